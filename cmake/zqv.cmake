@@ -1,0 +1,50 @@
+# Helpers shared by every area.
+
+# The build id and date come from version control when there is one.
+find_package(Git QUIET)
+set(ZQV_GIT_ID "unknown")
+set(ZQV_GIT_DATE "unknown")
+set(ZQV_GIT_STATUS "unknown")
+if(GIT_FOUND AND EXISTS ${PROJECT_SOURCE_DIR}/.git)
+  execute_process(COMMAND ${GIT_EXECUTABLE} rev-parse HEAD WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+                  OUTPUT_VARIABLE ZQV_GIT_ID OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  execute_process(COMMAND ${GIT_EXECUTABLE} log -1 --format=%ci WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+                  OUTPUT_VARIABLE ZQV_GIT_DATE OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  execute_process(COMMAND ${GIT_EXECUTABLE} status --porcelain --untracked-files=no WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+                  OUTPUT_VARIABLE _zqv_status OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  if(_zqv_status STREQUAL "")
+    set(ZQV_GIT_STATUS "clean")
+  else()
+    set(ZQV_GIT_STATUS "modified")
+  endif()
+endif()
+
+# zqv_library(<area> SOURCES ... [DEPS ...] [PUBLIC_DEPS ...])
+# One static library per area, target zqv_<area>, headers included as "<area>/file.h".
+function(zqv_library area)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PUBLIC_DEPS" ${ARGN})
+  set(target zqv_${area})
+  add_library(${target} STATIC ${ARG_SOURCES})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${target} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_DEPS})
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  if(ZQV_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+  endif()
+endfunction()
+
+# zqv_test(<area> SOURCES ... DEPS ...)
+# One GoogleTest executable per area, its cases registered with CTest one by one.
+function(zqv_test area)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  set(target test_${area})
+  add_executable(${target} ${ARG_SOURCES})
+  target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  if(ZQV_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+  endif()
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
+                       PROPERTIES ENVIRONMENT "ALSOFT_DRIVERS=null;LIBGL_ALWAYS_SOFTWARE=1")
+endfunction()

@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "kernel/locks.h"
+
+namespace {
+
+bool TryFromOtherThread(cXCriticalSection& lock) {
+  bool got = false;
+  std::thread t([&] {
+    got = lock.TryLock();
+    if (got) lock.Unlock();
+  });
+  t.join();
+  return got;
+}
+
+TEST(CriticalSection, RecursiveLockNeedsMatchingUnlocks) {
+  cXCriticalSection lock;
+  lock.Lock();
+  lock.Lock();
+  EXPECT_FALSE(TryFromOtherThread(lock));
+  lock.Unlock();
+  EXPECT_FALSE(TryFromOtherThread(lock)) << "one unlock of two must keep the lock held";
+  lock.Unlock();
+  EXPECT_TRUE(TryFromOtherThread(lock));
+}
+
+TEST(CriticalSection, TryLockOnOwnLockRecurses) {
+  cXCriticalSection lock;
+  lock.Lock();
+  ASSERT_TRUE(lock.TryLock());
+  lock.Unlock();
+  EXPECT_FALSE(TryFromOtherThread(lock));
+  lock.Unlock();
+  EXPECT_TRUE(TryFromOtherThread(lock));
+}
+
+TEST(ScopedLock, EarlyReleaseUnlocksOnce) {
+  cXCriticalSection lock;
+  lock.Lock();  // held once by the test itself
+  {
+    cXScopedLock guard(&lock);
+    guard.Release();
+    EXPECT_FALSE(guard.Owns());
+  }
+  // The guard's lock and release are balanced; the test's own hold remains.
+  EXPECT_FALSE(TryFromOtherThread(lock));
+  lock.Unlock();
+  EXPECT_TRUE(TryFromOtherThread(lock));
+}
+
+TEST(Semaphore, TwoSignalsReleaseExactlyTwoWaits) {
+  cSemaphore sem;
+  sem.Signal();
+  sem.Signal();
+  sem.Wait();
+  sem.Wait();
+  std::atomic<bool> third{false};
+  std::thread t([&] {
+    sem.Wait();
+    third = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  EXPECT_FALSE(third.load()) << "a third wait must block";
+  sem.Signal();
+  t.join();
+  EXPECT_TRUE(third.load());
+}
+
+TEST(Semaphore, ModifyWakesEveryWaiter) {
+  cSemaphore sem;
+  std::atomic<int> woken{0};
+  std::thread a([&] { sem.Wait(); ++woken; });
+  std::thread b([&] { sem.Wait(); ++woken; });
+  std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  sem.Modify([](int& count) { count = 2; });
+  a.join();
+  b.join();
+  EXPECT_EQ(woken.load(), 2);
+  EXPECT_EQ(sem.GetCount(), 0);
+}
+
+}  // namespace

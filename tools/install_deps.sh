@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Installs every Debian package the build, the game and the tests need.
+# Safe to run again: packages already present are left alone.
+set -euo pipefail
+
+PACKAGES=(
+  # toolchain
+  build-essential cmake ninja-build ccache pkg-config git
+  # tests and benchmarks
+  googletest libgtest-dev libgmock-dev libbenchmark-dev libglm-dev
+  # libraries the engine links
+  zlib1g-dev libpng-dev libfreetype-dev libglfw3-dev libglew-dev
+  libtinyxml2-dev librapidxml-dev libbox2d-dev libstb-dev
+  libpolyclipping-dev libmeshoptimizer-dev libopenal-dev libopenal1
+  # headless OpenGL and sound
+  xvfb xauth libgl1-mesa-dri libgl1-mesa-dev libglu1-mesa-dev mesa-utils
+  glslang-tools
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "install_deps: all packages present"
+  exit 0
+fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+echo "install_deps: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -q
+$SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
