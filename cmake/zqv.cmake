@@ -19,12 +19,14 @@ if(GIT_FOUND AND EXISTS ${PROJECT_SOURCE_DIR}/.git)
   endif()
 endif()
 
-# zqv_library(<area> SOURCES ... [DEPS ...] [PUBLIC_DEPS ...])
+# zqv_library(<area> [SOURCES ...] [DEPS ...] [PUBLIC_DEPS ...])
 # One static library per area, target zqv_<area>, headers included as "<area>/file.h".
+# Every .cpp of the area's folder (and its sub-folders) is compiled; SOURCES adds generated ones.
 function(zqv_library area)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PUBLIC_DEPS" ${ARGN})
   set(target zqv_${area})
-  add_library(${target} STATIC ${ARG_SOURCES})
+  file(GLOB_RECURSE _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(${target} STATIC ${_sources} ${ARG_SOURCES})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${target} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_DEPS})
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
@@ -33,12 +35,14 @@ function(zqv_library area)
   endif()
 endfunction()
 
-# zqv_test(<area> SOURCES ... DEPS ...)
-# One GoogleTest executable per area, its cases registered with CTest one by one.
+# zqv_test(<area> DEPS ...)
+# One GoogleTest executable per area from every .cpp of its folder, its cases
+# registered with CTest one by one.
 function(zqv_test area)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   set(target test_${area})
-  add_executable(${target} ${ARG_SOURCES})
+  file(GLOB_RECURSE _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(${target} ${_sources} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
