@@ -33,6 +33,7 @@ function(zqv_library area)
   if(ZQV_UNITY)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
   endif()
+  set_property(GLOBAL APPEND PROPERTY ZQV_ALL_LIBS ${target})
 endfunction()
 
 # zqv_test(<area> DEPS ...)
