@@ -46,11 +46,34 @@ const char* LabelOf(LogLevel level) {
   }
 }
 
-void PrintLine(bool colour, int attribute, const std::string& line) {
-  if (colour) platform::ConsoleSetColour(attribute);
-  platform::ConsoleWrite(line.data(), line.size());
-  platform::DebuggerOutput(line.c_str());
-  if (colour) platform::ConsoleSetColour(7);
+struct sQueuedLine {
+  bool colour;
+  int attribute;
+  std::string text;
+};
+
+// Lines wait here in the order Log queued them. Each writer job prints every
+// line still waiting, under the print lock: WaitLogWritten lets the waiting
+// thread run jobs beside the writer, and the lines must not overtake each other.
+std::mutex g_printMutex;
+std::mutex g_lineMutex;
+std::deque<sQueuedLine> g_lines;
+
+void PrintQueuedLines() {
+  std::lock_guard<std::mutex> print(g_printMutex);
+  for (;;) {
+    sQueuedLine line;
+    {
+      std::lock_guard<std::mutex> lock(g_lineMutex);
+      if (g_lines.empty()) return;
+      line = std::move(g_lines.front());
+      g_lines.pop_front();
+    }
+    if (line.colour) platform::ConsoleSetColour(line.attribute);
+    platform::ConsoleWrite(line.text.data(), line.text.size());
+    platform::DebuggerOutput(line.text.c_str());
+    if (line.colour) platform::ConsoleSetColour(7);
+  }
 }
 
 }  // namespace
@@ -153,7 +176,11 @@ void cXDebug::Log(LogLevel level, const char* tag, const char* text) {
   // Colours only make sense on a terminal.
   bool colour = platform::StdoutIsTerminal() && !(m_kernel != nullptr && m_kernel->HasSwitch("nocoloroutput"));
   int attribute = ColourOf(level);
-  Writer().Post([colour, attribute, line = std::move(line)] { PrintLine(colour, attribute, line); });
+  {
+    std::lock_guard<std::mutex> lock(g_lineMutex);
+    g_lines.push_back({colour, attribute, std::move(line)});
+  }
+  Writer().Post(&PrintQueuedLines);
 }
 
 void cXDebug::WaitLogWritten() { Writer().WaitIdle(); }

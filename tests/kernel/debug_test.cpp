@@ -67,6 +67,20 @@ TEST(DebugLog, LevelFiltering) {
             "[  TRACE][                   T]trace\n");
 }
 
+TEST(DebugLog, LinesKeepTheirOrderWhileTheWaiterHelpsPrint) {
+  cXDebug debug(nullptr);
+  testing::internal::CaptureStdout();
+  std::string expected;
+  for (int i = 0; i < 400; ++i) {
+    std::string text = std::to_string(i);
+    debug.Log(LOG_FATAL, nullptr, text.c_str());
+    expected += "[  FATAL]" + text + "\n";
+    if (i % 50 == 0) cXDebug::WaitLogWritten();
+  }
+  cXDebug::WaitLogWritten();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), expected);
+}
+
 TEST(DebugLog, DefaultLevelIsFatal) {
   cXDebug debug(nullptr);
   EXPECT_EQ(debug.GetLogLevel(), LOG_FATAL);

@@ -35,7 +35,15 @@ TEST(ThreadPool, ZeroWorkersRunOnTheWaiterInPostingOrder) {
 TEST(ThreadPool, SingleWorkerKeepsPostingOrder) {
   cThreadPool pool(1, -1);
   Recorder rec;
-  for (int i = 0; i < 50; ++i) pool.Post([&, i] { rec.Add(std::to_string(i)); });
+  cSemaphore finished;
+  for (int i = 0; i < 50; ++i) {
+    pool.Post([&, i] {
+      rec.Add(std::to_string(i));
+      if (i == 49) finished.Signal();
+    });
+  }
+  // Waiting on the worker alone: WaitIdle would run jobs on this thread too.
+  finished.Wait();
   pool.WaitIdle();
   ASSERT_EQ(rec.order.size(), 50u);
   for (int i = 0; i < 50; ++i) EXPECT_EQ(rec.order[i], std::to_string(i));
