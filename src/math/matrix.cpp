@@ -186,8 +186,34 @@ void XMatrixInterpolate(MATRIX4* out, const MATRIX4& from, const MATRIX4& to, fl
   *out = r;
 }
 
-// Cofactors from the twelve 2x2 determinants of the top and bottom row
-// pairs, which every 3x3 minor shares.
+namespace {
+
+// Four floats combined lane by lane, written so the compiler can keep each
+// in one SIMD register.
+struct Lanes {
+  float v[4];
+};
+
+inline Lanes operator*(const Lanes& a, const Lanes& b) {
+  Lanes r;
+  for (int i = 0; i < 4; ++i) r.v[i] = a.v[i] * b.v[i];
+  return r;
+}
+inline Lanes operator+(const Lanes& a, const Lanes& b) {
+  Lanes r;
+  for (int i = 0; i < 4; ++i) r.v[i] = a.v[i] + b.v[i];
+  return r;
+}
+inline Lanes operator-(const Lanes& a, const Lanes& b) {
+  Lanes r;
+  for (int i = 0; i < 4; ++i) r.v[i] = a.v[i] - b.v[i];
+  return r;
+}
+
+}  // namespace
+
+// Cofactors from the twelve 2x2 determinants of the top and bottom row pairs,
+// which every 3x3 minor shares. Lane j of adjugate row i is cofactor (j, i).
 bool MatrixInverse(MATRIX4* out, const MATRIX4& in) {
   const float* a = in.m;
   const float a00 = a[0], a01 = a[1], a02 = a[2], a03 = a[3];
@@ -195,6 +221,7 @@ bool MatrixInverse(MATRIX4* out, const MATRIX4& in) {
   const float a20 = a[8], a21 = a[9], a22 = a[10], a23 = a[11];
   const float a30 = a[12], a31 = a[13], a32 = a[14], a33 = a[15];
 
+  // Top pair (rows 0, 1) and bottom pair (rows 2, 3).
   const float s0 = a00 * a11 - a10 * a01;
   const float s1 = a00 * a12 - a10 * a02;
   const float s2 = a00 * a13 - a10 * a03;
@@ -208,27 +235,29 @@ bool MatrixInverse(MATRIX4* out, const MATRIX4& in) {
   const float c4 = a21 * a33 - a31 * a23;
   const float c5 = a22 * a33 - a32 * a23;
 
-  MATRIX4 adj{{a11 * c5 - a12 * c4 + a13 * c3, -a01 * c5 + a02 * c4 - a03 * c3, a31 * s5 - a32 * s4 + a33 * s3,
-               -a21 * s5 + a22 * s4 - a23 * s3,
-               -a10 * c5 + a12 * c2 - a13 * c1, a00 * c5 - a02 * c2 + a03 * c1, -a30 * s5 + a32 * s2 - a33 * s1,
-               a20 * s5 - a22 * s2 + a23 * s1,
-               a10 * c4 - a11 * c2 + a13 * c0, -a00 * c4 + a01 * c2 - a03 * c0, a30 * s4 - a31 * s2 + a33 * s0,
-               -a20 * s4 + a21 * s2 - a23 * s0,
-               -a10 * c3 + a11 * c1 - a12 * c0, a00 * c3 - a01 * c1 + a02 * c0, -a30 * s3 + a31 * s1 - a32 * s0,
-               a20 * s3 - a21 * s1 + a22 * s0}};
+  const Lanes f0{{c0, c0, s0, s0}}, f1{{c1, c1, s1, s1}}, f2{{c2, c2, s2, s2}};
+  const Lanes f3{{c3, c3, s3, s3}}, f4{{c4, c4, s4, s4}}, f5{{c5, c5, s5, s5}};
+  const Lanes col0{{a10, -a00, a30, -a20}}, col1{{a11, -a01, a31, -a21}};
+  const Lanes col2{{a12, -a02, a32, -a22}}, col3{{a13, -a03, a33, -a23}};
 
-  // Row 0 of the input against column 0 of the adjugate.
-  const float det = a00 * adj.m[0] + a01 * adj.m[4] + a02 * adj.m[8] + a03 * adj.m[12];
-  if (det == 0.0f) {
-    *out = adj;
-    return false;
+  const Lanes zero{{0, 0, 0, 0}};
+  const Lanes rows[4] = {
+      col1 * f5 - col2 * f4 + col3 * f3,
+      zero - col0 * f5 + col2 * f2 - col3 * f1,
+      col0 * f4 - col1 * f2 + col3 * f0,
+      zero - col0 * f3 + col1 * f1 - col2 * f0,
+  };
+
+  // Row 0 of the input against column 0 of the adjugate. A zero determinant
+  // leaves the adjugate unscaled.
+  const float det = a00 * rows[0].v[0] + a01 * rows[1].v[0] + a02 * rows[2].v[0] + a03 * rows[3].v[0];
+  const float inv = det == 0.0f ? 1.0f : 1.0f / det;
+  const Lanes scale{{inv, inv, inv, inv}};
+  for (int i = 0; i < 4; ++i) {
+    const Lanes r = rows[i] * scale;
+    for (int j = 0; j < 4; ++j) out->m[4 * i + j] = r.v[j];
   }
-  const float inv = 1.0f / det;
-  for (float& v : adj.m) {
-    v *= inv;
-  }
-  *out = adj;
-  return true;
+  return det != 0.0f;
 }
 
 QUATERNION& QUATERNION::XQuaternionFromMatrix(const MATRIX4& m) {
