@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fs/disk_file.h"
@@ -133,6 +135,32 @@ TEST_F(MemFileTest, ReplacingOrClearingBorrowedBytesWhileOpenAlsoDetaches) {
   cFileMan b("name", 0x12);
   cFileMan_MemData::UnregisterAll();
   EXPECT_EQ(b.Read(buffer, 6), 0);
+}
+
+TEST_F(MemFileTest, ReadersRacingRemovalNeverSeeReleasedBytes) {
+  std::atomic<bool> stop{false};
+  std::atomic<int> stale{0};
+  std::thread reader([&] {
+    while (!stop) {
+      cFileMan file("race", 0x112);
+      char buffer[7];
+      int32_t n;
+      while ((n = file.Read(buffer, sizeof(buffer))) > 0) {
+        for (int32_t i = 0; i < n; ++i) stale += buffer[i] != 'r';
+      }
+    }
+  });
+  for (int i = 0; i < 2000; ++i) {
+    auto bytes = std::make_unique<char[]>(64);
+    std::memset(bytes.get(), 'r', 64);
+    cFileMan_MemData::Register("race", bytes.get(), 64);
+    std::this_thread::yield();
+    cFileMan_MemData::Unregister("race");
+    std::memset(bytes.get(), 'X', 64);  // what a reader must never see
+  }
+  stop = true;
+  reader.join();
+  EXPECT_EQ(stale.load(), 0);
 }
 
 TEST_F(MemFileTest, CopiesStayReadableForHandlesOpenedBeforeTheirRemoval) {
