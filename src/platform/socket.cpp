@@ -199,7 +199,7 @@ bool cSocket::Poll(int32_t timeoutMs) {
 std::vector<char> cSocket::ReceiveLine() {
   std::vector<char> line;
   char c = 0;
-  while (Receive(&c, 1) == 1) {
+  while (line.size() < kMaxLineLength && Receive(&c, 1) == 1) {
     line.push_back(c);
     size_t n = line.size();
     if (n >= 2 && line[n - 2] == '\r' && line[n - 1] == '\n') break;

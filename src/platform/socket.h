@@ -8,6 +8,7 @@
 // gives up after a time-out, so a silent peer never hangs a thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -32,8 +33,10 @@ class cSocket {
   bool Poll(int32_t timeoutMs);
 
   // One line with its CR LF, then a 0 byte; a closed connection gives just
-  // the 0 byte.
+  // the 0 byte. A line longer than kMaxLineLength ends there, without its
+  // CR LF, so a peer cannot grow it without bound.
   std::vector<char> ReceiveLine();
+  static constexpr size_t kMaxLineLength = 65536;
   // Up to count bytes and a 0 byte after them; received (when given) gets
   // the count that really arrived. The bytes past it are zero.
   std::unique_ptr<char[]> ReceiveBytes(int32_t count, int32_t* received = nullptr);

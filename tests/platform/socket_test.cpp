@@ -72,6 +72,16 @@ TEST_F(SocketTest, ReceiveLineStopsAfterCrLfAndKeepsTheRest) {
   EXPECT_EQ(Text(pair.client.ReceiveLine()), std::string("\0", 1));
 }
 
+TEST_F(SocketTest, ReceiveLineIsBounded) {
+  ConnectedPair pair;
+  std::thread sender([&] { pair.PeerSends(std::string(cSocket::kMaxLineLength + 10, 'a') + "\r\n"); });
+  std::vector<char> line = pair.client.ReceiveLine();
+  sender.join();
+  EXPECT_EQ(line.size(), cSocket::kMaxLineLength + 1);
+  EXPECT_EQ(line.back(), '\0');
+  EXPECT_EQ(Text(pair.client.ReceiveLine()), std::string("aaaaaaaaaa\r\n\0", 13));
+}
+
 TEST_F(SocketTest, ReceiveBytesReportsWhatArrivedAndZeroesTheRest) {
   ConnectedPair pair;
   std::unique_ptr<char[]> none = pair.client.ReceiveBytes(0);
