@@ -48,7 +48,7 @@ class cVariableTable {
 
  private:
   template <class Text>
-  void ExpandText(const Text& text, Text& out);
+  void ExpandText(const Text& text, Text& out, int nesting);
   cVariable* Find(const std::string& name);
 
   cXCriticalSection m_lock;
