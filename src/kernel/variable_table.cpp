@@ -5,6 +5,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "kernel/arithmetic_expression.h"
 #include "kernel/number_util.h"
 #include "kernel/text_util.h"
 
@@ -215,8 +216,8 @@ void cVariableTable::ExpandText(const Text& text, Text& out, int nesting) {
 float cVariableTable::Evaluate(std::string text) {
   std::string expanded;
   Expand(std::move(text), expanded);
-  // SEAM (expression engine): solve `expanded` with ArithmeticExpression and
-  // return the result's number as float. Until then every text reads as one
-  // that does not evaluate, whose result carries the number 0.
-  return 0.0f;
+  ArithmeticExpression expression(expanded);
+  ArithmeticExpressionNode result;
+  expression.Solve(result);
+  return static_cast<float>(result.value);
 }

@@ -522,6 +522,30 @@ TEST_F(ExpressionTest, WithoutVariableTable) {
   EXPECT_EQ(write.log, cXDebug::BuildLine(LOG_ERROR, "ArithmeticExpression", "No variable table: x"));
 }
 
+TEST_F(ExpressionTest, VariableTableEvaluateSolvesTheExpandedText) {
+  cVariableTable* table = GetKernel()->m_variableTable;
+  table->Get("n")->SetInt(4);
+  table->Get("name")->SetString("score");
+  table->Get("score")->SetFloat(2.5f);
+  EXPECT_FLOAT_EQ(table->Evaluate("${n}*2+1"), 9.0f);
+  EXPECT_FLOAT_EQ(table->Evaluate("${n}-1"), 3.0f);  // expanded before parsing
+  EXPECT_FLOAT_EQ(table->Evaluate("${name}*2"), 5.0f);
+  EXPECT_FLOAT_EQ(table->Evaluate("r=${n}+1"), 5.0f);
+  EXPECT_FLOAT_EQ(table->Get("r")->GetFloat(), 5.0f);
+  EXPECT_FLOAT_EQ(table->Evaluate("[7]"), 7.0f);
+  // No number: vectors, texts, bare names and the empty text read as 0.
+  EXPECT_FLOAT_EQ(table->Evaluate("[1,2]"), 0.0f);
+  EXPECT_FLOAT_EQ(table->Evaluate("'7'"), 0.0f);
+  EXPECT_FLOAT_EQ(table->Evaluate("score"), 0.0f);
+  EXPECT_FLOAT_EQ(table->Evaluate(""), 0.0f);
+
+  GetKernel()->m_debug->SetLogLevel(LOG_FATAL);
+  testing::internal::CaptureStdout();
+  EXPECT_FLOAT_EQ(table->Evaluate("${n}+."), 0.0f);
+  cXDebug::WaitLogWritten();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), Line("Invalid number: ."));
+}
+
 eBuiltinResult FakeScale(const std::vector<Node>& args, Node& result) {
   if (!args.empty()) return eBuiltinResult::NoRow;
   result.SetNumber(2);
