@@ -8,6 +8,14 @@
 
 #include <cstdint>
 
+// A handle outlives its object by design and bit 0 of the counter guards every
+// access to it; GCC cannot follow that through the counter and warns about
+// paths that the bit rules out.
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ >= 12
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuse-after-free"
+#endif
+
 // Base of every object reached through cHandle; derive from it first.
 struct cHandleTarget {
   cHandleTarget() = default;
@@ -133,3 +141,7 @@ class cHandleShared : public cHandle<T> {
     if (last && !destroyed) delete object;
   }
 };
+
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ >= 12
+#pragma GCC diagnostic pop
+#endif
