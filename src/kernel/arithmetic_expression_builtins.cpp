@@ -14,7 +14,7 @@
 #include "kernel/random.h"
 #include "kernel/text_util.h"
 
-namespace {
+namespace expression_builtins {
 
 using Args = std::vector<ArithmeticExpressionNode>;
 using Node = ArithmeticExpressionNode;
@@ -233,14 +233,16 @@ std::array<std::atomic<ArithmeticBuiltin>, OP_COUNT>& Builtins() {
   return table.entries;
 }
 
-}  // namespace
+}  // namespace expression_builtins
 
 void ArithmeticExpression::RegisterBuiltin(int32_t code, ArithmeticBuiltin builtin) {
+  using namespace expression_builtins;
   if (code <= OP_NONE || code >= OP_COUNT) return;
   Builtins()[static_cast<size_t>(code)].store(builtin);
 }
 
 ArithmeticBuiltin ArithmeticExpression::GetBuiltin(int32_t code) {
+  using namespace expression_builtins;
   if (code <= OP_NONE || code >= OP_COUNT) return nullptr;
   return Builtins()[static_cast<size_t>(code)].load(std::memory_order_acquire);
 }

@@ -98,7 +98,7 @@ ArithmeticExpression::~ArithmeticExpression() = default;
 // ---------------------------------------------------------------------------
 // Lookup tables
 
-namespace {
+namespace expression_parse {
 
 struct sExpressionName {
   const char* name;
@@ -203,9 +203,10 @@ std::unique_ptr<ArithmeticExpressionNode> MakeOperatorNode(int32_t code) {
   return node;
 }
 
-}  // namespace
+}  // namespace expression_parse
 
 int32_t ArithmeticExpression::LookupFunction(const std::string& name) {
+  using namespace expression_parse;
   for (const sExpressionName& entry : kExpressionFunctions) {
     if (name == entry.name) return entry.code;
   }
@@ -213,6 +214,7 @@ int32_t ArithmeticExpression::LookupFunction(const std::string& name) {
 }
 
 int32_t ArithmeticExpression::LookupOperator(const std::string& token) {
+  using namespace expression_parse;
   for (const sExpressionName& entry : kExpressionOperators) {
     if (token == entry.name) return entry.code;
   }
@@ -246,6 +248,7 @@ int32_t ArithmeticExpression::Precedence(int32_t code) {
 // Parsing
 
 std::string ArithmeticExpression::Preprocess(const std::string& text) {
+  using namespace expression_parse;
   std::string work = "(";
   work.reserve(text.size() + 8);
   bool quoted = false;
@@ -354,6 +357,7 @@ size_t ArithmeticExpression::CollectArguments(const std::string& work, size_t st
 }
 
 void ArithmeticExpression::Parse() {
+  using namespace expression_parse;
   const std::string work = Preprocess(m_text);
   const size_t length = work.size();
 

@@ -35,7 +35,7 @@ std::string ExpressionFixedText(double value, uint32_t decimals) {
   return StringFormat("%.*f", static_cast<int>(decimals), value);
 }
 
-namespace {
+namespace expression_solve {
 
 std::string ExpressionComponentText(float value) {
   if (std::isfinite(value) && std::fabs(value) < 2147483648.0f) return FormatFloat(value, 0, '0', 3);
@@ -140,7 +140,7 @@ void ExpressionScaleOperator(int32_t code, ArithmeticExpressionNode& left, const
 // Depth of Solve calls on this thread: calls and vector literals nest.
 thread_local int g_expressionNesting = 0;
 
-}  // namespace
+}  // namespace expression_solve
 
 // ---------------------------------------------------------------------------
 // Variables
@@ -221,6 +221,7 @@ void ArithmeticExpression::StoreVariable(const std::string& name, const Arithmet
 // Evaluation
 
 ArithmeticExpressionNode& ArithmeticExpression::Solve(ArithmeticExpressionNode& result) {
+  using namespace expression_solve;
   if (g_expressionNesting >= kMaxNesting) {
     XLog(LOG_FATAL, "ArithmeticExpression", "Expression nested too deeply");
     result.SetEmpty();
@@ -266,6 +267,7 @@ ArithmeticExpressionNode& ArithmeticExpression::SolveRPN(ArithmeticExpressionNod
 }
 
 bool ArithmeticExpression::RunOperator(int32_t code, std::vector<ArithmeticExpressionNode>& stack) {
+  using namespace expression_solve;
   if (code == OP_NOT) {
     if (!EngineAssert((stack.size() >= 1))) return false;
     ArithmeticExpressionNode& operand = stack.back();

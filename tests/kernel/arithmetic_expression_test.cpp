@@ -12,7 +12,7 @@
 #include "kernel/variable_table.h"
 #include "platform/platform.h"
 
-namespace {
+namespace expression_test {
 
 using Node = ArithmeticExpressionNode;
 
@@ -230,6 +230,8 @@ TEST_F(ExpressionTest, VectorsAndStrings) {
       {"5+'x'", Str("5x")},
       {"'a'-1", Str("a1")},
       {"'a'==1", Str("a1")},
+      {"'a'+min(1,2)", Str("a0.0000")},  // the empty value reads as 0.0000
+      {"1+min(1,2)", Num(1)},             // a number and the empty value: L
       {"'v'+[1,2]", Str("v[1.000,2.000]")},
       {"'v'+[1,2,3]", Str("v[1.000,2.000,3.000,0.000]")},
       {"'big '+10^20", Str("big 100000000000000000000.0000")},
@@ -584,4 +586,4 @@ TEST_F(ExpressionTest, RegisteredBuiltins) {
   EXPECT_FALSE(ArithmeticExpression::TakesAnyArgumentCount(OP_MAKE_VECTOR));
 }
 
-}  // namespace
+}  // namespace expression_test
