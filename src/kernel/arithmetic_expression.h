@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class ArithmeticExpression;
@@ -117,11 +118,34 @@ class ArithmeticExpressionNode {
   bool IsAnyVector() const { return isVector2 || isVector; }
 
   // Turn the node into a value of one kind (code and arguments are dropped).
-  void SetEmpty();
-  void SetNumber(double number);
-  void SetVector2(float x, float y);
-  void SetVector(float x, float y, float z, float w);
-  void SetString(std::string value);
+  void SetEmpty() {
+    code = 0;
+    if (!args.empty()) ClearArgs();
+    isNumber = isVector2 = isVector = isString = isOperator = isFunction = isVariable = false;
+    value = 0.0;
+    text.clear();
+    vector = Vector{};
+  }
+  void SetNumber(double number) {
+    SetEmpty();
+    isNumber = true;
+    value = number;
+  }
+  void SetVector2(float x, float y) {
+    SetEmpty();
+    isVector2 = true;
+    vector = Vector{x, y, 0.0f, 0.0f};
+  }
+  void SetVector(float x, float y, float z, float w) {
+    SetEmpty();
+    isVector = true;
+    vector = Vector{x, y, z, w};
+  }
+  void SetString(std::string newText) {
+    SetEmpty();
+    isString = true;
+    text = std::move(newText);
+  }
 
   int32_t code = 0;  // ARITHMETIC_OP of an operator or function token
   std::vector<std::unique_ptr<ArithmeticExpression>> args;  // a call's arguments, in call order
@@ -135,6 +159,9 @@ class ArithmeticExpressionNode {
   double value = 0.0;
   std::string text;  // string value or variable name
   Vector vector;     // unused components are 0
+
+ private:
+  void ClearArgs();  // out of line: the argument type is incomplete here
 };
 
 // What a built-in reports back to the evaluator.

@@ -48,38 +48,7 @@ ArithmeticExpressionNode& ArithmeticExpressionNode::operator=(ArithmeticExpressi
 
 ArithmeticExpressionNode::~ArithmeticExpressionNode() = default;
 
-void ArithmeticExpressionNode::SetEmpty() {
-  code = 0;
-  args.clear();
-  isNumber = isVector2 = isVector = isString = isOperator = isFunction = isVariable = false;
-  value = 0.0;
-  text.clear();
-  vector = Vector{};
-}
-
-void ArithmeticExpressionNode::SetNumber(double number) {
-  SetEmpty();
-  isNumber = true;
-  value = number;
-}
-
-void ArithmeticExpressionNode::SetVector2(float x, float y) {
-  SetEmpty();
-  isVector2 = true;
-  vector = Vector{x, y, 0.0f, 0.0f};
-}
-
-void ArithmeticExpressionNode::SetVector(float x, float y, float z, float w) {
-  SetEmpty();
-  isVector = true;
-  vector = Vector{x, y, z, w};
-}
-
-void ArithmeticExpressionNode::SetString(std::string value_) {
-  SetEmpty();
-  isString = true;
-  text = std::move(value_);
-}
+void ArithmeticExpressionNode::ClearArgs() { args.clear(); }
 
 // ---------------------------------------------------------------------------
 // Expressions
