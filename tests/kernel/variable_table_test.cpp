@@ -144,7 +144,7 @@ TEST_F(VariableTableTest, DeepNestingEnds) {
 TEST_F(VariableTableTest, GetKeepsPointersAndExistsInsertsNothing) {
   cVariable* s = table.Get("s");
   EXPECT_EQ(table.GetCopy("s"), s);
-  for (int i = 0; i < 1000; ++i) table.Get("filler" + std::to_string(i));
+  for (int i = 0; i < 1000; ++i) table.Get(std::to_string(i));
   EXPECT_EQ(table.Get("s"), s) << "pointers survive growth";
   EXPECT_EQ(s->GetString(), "Q");
   EXPECT_FALSE(table.Exists("nope"));

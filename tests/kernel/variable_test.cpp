@@ -21,6 +21,14 @@ void SetVector(cVariable& variable, VAR_TYPE type, std::initializer_list<float> 
   for (float c : components) variable.GetValue().v[i++] = c;
 }
 
+// prefix followed by the number (built without operator+ on a literal, which
+// GCC 12 at -O3 flags with a false -Wrestrict).
+std::string Numbered(const char* prefix, int number) {
+  std::string text(prefix);
+  text += std::to_string(number);
+  return text;
+}
+
 void SetInt64(cVariable& variable, int64_t value) {
   cXScopedLock lock(variable.GetLock());
   variable.sync(VAR_INT);
@@ -184,13 +192,15 @@ TEST(Variable, ThreadsReadAndWriteSharedVariables) {
     threads.emplace_back([&table, t] {
       cVariable* counter = table.Get("counter");
       cVariable* mixed = table.Get("mixed");
+      const std::string ownName = Numbered("own", t);
+      const std::string ownReference = "${counter}/${mixed}/${2|mixed}/${" + ownName + "}";
       std::string out;
       for (int i = 0; i < kRounds; ++i) {
         counter->Add(1);
         switch ((i + t) % 4) {
           case 0: mixed->SetInt(i); break;
           case 1: mixed->SetFloat(static_cast<float>(i) + 0.5f); break;
-          case 2: mixed->SetString("s" + std::to_string(i)); break;
+          case 2: mixed->SetString(Numbered("s", i)); break;
           default: {
             cXScopedLock lock(mixed->GetLock());
             mixed->sync(VAR_VECTOR2);
@@ -199,8 +209,8 @@ TEST(Variable, ThreadsReadAndWriteSharedVariables) {
         }
         (void)mixed->GetString();
         (void)mixed->GetFloat();
-        table.Expand("${counter}/${mixed}/${2|mixed}/${own" + std::to_string(t) + "}", out);
-        table.Get("own" + std::to_string(t))->SetInt(i);
+        table.Expand(ownReference, out);
+        table.Get(ownName)->SetInt(i);
         if (i % 200 == 0) {
           auto snapshot = table.Clone();
           cVariable copy;
@@ -211,7 +221,7 @@ TEST(Variable, ThreadsReadAndWriteSharedVariables) {
   }
   for (std::thread& thread : threads) thread.join();
   EXPECT_EQ(table.Get("counter")->GetInt(), kThreads * kRounds);
-  for (int t = 0; t < kThreads; ++t) EXPECT_EQ(table.Get("own" + std::to_string(t))->GetInt(), kRounds - 1);
+  for (int t = 0; t < kThreads; ++t) EXPECT_EQ(table.Get(Numbered("own", t))->GetInt(), kRounds - 1);
 }
 
 }  // namespace
