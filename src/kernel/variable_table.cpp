@@ -167,10 +167,11 @@ void cVariableTable::ExpandText(const Text& text, Text& out, int nesting) {
     int depth = 1;
     size_t cursor = start + 2;
     size_t close = Text::npos;
+    size_t nextOpen = text.find(open, cursor);
     for (;;) {
       const size_t nextClose = text.find(Char('}'), cursor);
       if (nextClose == Text::npos) break;
-      const size_t nextOpen = text.find(open, cursor);
+      if (nextOpen != Text::npos && nextOpen < cursor) nextOpen = text.find(open, cursor);
       if (nextOpen != Text::npos && nextOpen < nextClose) {
         ++depth;
         cursor = nextOpen + 2;
