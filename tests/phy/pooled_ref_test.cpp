@@ -33,8 +33,12 @@ TEST(TokenPool, ReleasedCellIsNextAcquiredLastInFirstOut) {
   a.release();
   b.release();
   EXPECT_EQ(a.get(), nullptr);
-  EXPECT_EQ(Pool().acquire(), cell_b) << "the last cell released goes out first";
-  EXPECT_EQ(Pool().acquire(), cell_a);
+  PooledRefCount* first = Pool().acquire();
+  PooledRefCount* second = Pool().acquire();
+  EXPECT_EQ(first, cell_b) << "the last cell released goes out first";
+  EXPECT_EQ(second, cell_a);
+  Pool().release(second);
+  Pool().release(first);
 }
 
 TEST(TokenPool, HeldCellIsNeverHandedOutAgain) {
