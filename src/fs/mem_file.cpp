@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
-#include <random>
 #include <unordered_set>
 
 #include "fs/file_man.h"
 #include "fs/remote_data.h"
 #include "kernel/kernel.h"
 #include "kernel/locks.h"
+#include "kernel/random.h"
 
 namespace {
 
@@ -18,7 +18,6 @@ struct sMemTable {
   std::map<std::string, std::shared_ptr<sMemFileEntry>> entries;
   std::unordered_set<std::string> usedNames;
   uint32_t (*random)() = nullptr;
-  std::mt19937 generator{std::random_device{}()};
 };
 
 // Lives for the whole process, so handles closed during static destruction
@@ -70,11 +69,7 @@ void StoreBytes(const std::string& name, const void* bytes, uint32_t size, bool 
   Store(key, std::move(entry));
 }
 
-uint32_t NextRandomDefault() {
-  sMemTable& table = Table();
-  cXScopedLock guard(table.lock);
-  return static_cast<uint32_t>(table.generator());
-}
+uint32_t NextRandomDefault() { return static_cast<uint32_t>(NextRandom()); }
 
 }  // namespace
 

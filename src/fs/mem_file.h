@@ -61,7 +61,7 @@ class cFileMan_MemData : public cFileMan_Interface {
 
   static std::string MakeUniqueName();
   static void ReleaseUniqueName(const std::string& name);
-  // The random source of unique names; by default a generator of our own.
+  // The random source of unique names; by default the engine-wide NextRandom.
   static void SetRandomSource(uint32_t (*next)());
 
  private:
