@@ -1,22 +1,13 @@
 // Whole-word replacement and the per-target renames of dialect words.
 #include <string>
+#include <utility>
 
+#include "kernel/text_util.h"
 #include "shaderc/complex_xml_shader.h"
 
 namespace shader_rewrite {
 
 using Shader = cComplexXMLShader;
-
-// STAND-IN(kernel StringReplaceAll): replaces every occurrence of key,
-// resuming behind each inserted value.
-void ReplaceAllText(std::string& text, const std::string& key, const std::string& value) {
-  if (key.empty()) return;
-  size_t position = 0;
-  while ((position = text.find(key, position)) != std::string::npos) {
-    text.replace(position, key.size(), value);
-    position += value.size();
-  }
-}
 
 bool IsGLSL(int32_t type) {
   switch (type) {
@@ -80,7 +71,9 @@ void cComplexXMLShader::ReplaceWord(std::string& text, const std::string& word, 
 void cComplexXMLShader::ApplyReplacements(std::string& text, const CXSHReplacementMap& replacements,
                                           const CXSHReplacementMap& suffixReplacements) {
   for (const auto& [word, replacement] : replacements) ReplaceWord(text, word, replacement, IsDelimiter);
-  for (const auto& [key, value] : suffixReplacements) shader_rewrite::ReplaceAllText(text, key, value);
+  for (const auto& [key, value] : suffixReplacements) {
+    if (text.find(key) != std::string::npos) text = StringReplaceAll(std::move(text), key, value);
+  }
 }
 
 void cComplexXMLShader::RewriteIdentifiers(int32_t type, CXSHReplacementMap& replacements,
