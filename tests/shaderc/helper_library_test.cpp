@@ -130,6 +130,12 @@ TEST_F(HelperLibraryTest, ArrayAccessorsClampOrSearch) {
               "for (int k = 0; k <= i && k < 32; ++k)\n\tif (i == k)\n\t\treturn SkinningMatrix[k];\n"
               "return SkinningMatrix[0];\n");
   }
+
+  // Without arrays there are no accessors, though the skinning helpers still call one.
+  shader.uniforms.clear();
+  for (const sCXSHFunction& f : Generate(Shader::SHADER_COMPILE_GLSL_330)) {
+    EXPECT_NE(f.declaration.name.rfind("getDynamicArray_", 0), 0u) << f.declaration.name;
+  }
 }
 
 TEST_F(HelperLibraryTest, SkinningAndAtlasBodies) {

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <list>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "shaderc/complex_xml_shader.h"
+#include "shaderc_test_support.h"
 
 namespace {
 
@@ -178,35 +180,52 @@ TEST(RewriteIdentifiers, AddsToTheCallersMaps) {
   EXPECT_EQ(suffixReplacements.size(), 16u);
 }
 
-// Threads compiling at once share nothing the rewrite changes.
-TEST(RewriteIdentifiers, ConcurrentRewritesAgree) {
+// What a compile does with its working copies, short of the writer: the
+// helpers, the option variables and the renames over every function.
+std::string RewriteAll(const Shader& shader, int32_t type, const std::string& code) {
+  std::list<sCXSHFunction> functions = shader.functions;
+  std::vector<sCXSHVariable> varyings = shader.varyings;
+  std::vector<sCXSHVariable> uniforms;
+  shader.AddOptionVariables(varyings, uniforms);
+  shader.HelperLibrary(type, functions);
+  CXSHReplacementMap replacements;
+  CXSHReplacementMap suffixReplacements;
+  shader.RewriteIdentifiers(type, replacements, suffixReplacements);
+  std::string text = code;
+  Shader::ApplyReplacements(text, replacements, suffixReplacements);
+  for (sCXSHFunction& function : functions) {
+    Shader::ApplyReplacements(function.parameter, replacements, suffixReplacements);
+    Shader::ApplyReplacements(function.body, replacements, suffixReplacements);
+    text += "\n" + function.declaration.name + "(" + function.parameter + ")" + function.body;
+  }
+  return text;
+}
+
+// Threads compiling at once share nothing that a compile changes.
+TEST(RewriteIdentifiers, ConcurrentCompilesAgree) {
   const std::string code =
       "for (int i = 0; i < 4; ++i) c += mix(texture2D(Texture0, uv), textureCube(Texture1, d), m._12);\n"
-      "lowp float l = length(normalize(v)); gl_FragColor = vec4(fract(c.x));";
+      "lowp float l = length(normalize(v)); gl_FragColor = vec4(fract(c.x)); p = get_position;";
+  shadertest::DescriptionFiles files(
+      "r/lit", "<shader><options><ShaderSkinning/><DynamicMatrix/></options>"
+               "<uniforms><vec4 name=\"Lights\" size=\"8\"/></uniforms>"
+               "<function name=\"tint\" parameter=\"sampler2D tex, vec2 uv\" ret=\"vec4\">"
+               "return lerp(texture2D(tex, uv), getDynamicArray_Lights(2), 0.5);</function></shader>");
+  Shader reference("r/lit");
+  ASSERT_FALSE(reference.loadFailed);
   std::vector<std::string> expected;
-  for (int32_t type = 0; type < 12; ++type) {
-    Shader shader("r/none");
-    CXSHReplacementMap replacements;
-    CXSHReplacementMap suffixReplacements;
-    shader.RewriteIdentifiers(type, replacements, suffixReplacements);
-    std::string text = code;
-    Shader::ApplyReplacements(text, replacements, suffixReplacements);
-    expected.push_back(text);
-  }
+  for (int32_t type = 0; type < 12; ++type) expected.push_back(RewriteAll(reference, type, code));
 
   std::vector<std::thread> threads;
   std::vector<int> mismatches(8, 0);
   for (int t = 0; t < 8; ++t) {
     threads.emplace_back([&, t] {
-      Shader shader("r/none");
-      for (int round = 0; round < 200; ++round) {
+      for (int round = 0; round < 60; ++round) {
+        Shader shader("r/lit");
         int32_t type = (t + round) % 12;
-        CXSHReplacementMap replacements;
-        CXSHReplacementMap suffixReplacements;
-        shader.RewriteIdentifiers(type, replacements, suffixReplacements);
-        std::string text = code;
-        Shader::ApplyReplacements(text, replacements, suffixReplacements);
-        if (text != expected[static_cast<size_t>(type)]) ++mismatches[static_cast<size_t>(t)];
+        if (RewriteAll(shader, type, code) != expected[static_cast<size_t>(type)]) {
+          ++mismatches[static_cast<size_t>(t)];
+        }
       }
     });
   }
