@@ -1,0 +1,116 @@
+// One shader description (".cxsh"): its uniforms, varyings, consts,
+// functions, stage code, options and precisions, and the text tools the
+// compiler rewrites dialect code with.
+//
+// The compiler works on text only: every rewrite is a whole-word
+// substitution bounded by one delimiter table, or a plain substring
+// replacement.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <list>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "shaderc/shader_enums.h"
+
+// One declared variable: a uniform, a varying, a const, or an entry of a
+// stage's uniform list.
+struct sCXSHVariable {
+  std::string name;
+  int32_t type = cComplexXMLShaderEnums::TYPE_NONE;  // kVariableType
+  // Texture uniforms: the texture unit. Consts: the current value, written
+  // by the shader side before each compile. "gl_Position": 1.
+  int32_t value = 0;
+  int32_t size = 0;       // array length; 1 for plain variables, 0 for consts
+  int32_t precision = cComplexXMLShaderEnums::CXSH_PRECISION_UNSPECIFIED;
+  int32_t min = 0;        // consts only
+  int32_t max = 0;        // consts only
+  int32_t interpolation = 0;  // varyings: 0 none, 1 no perspective, 2 flat
+};
+
+// One function: name, return type and its precision in the declaration.
+struct sCXSHFunction {
+  sCXSHVariable declaration;
+  std::string parameter;  // the parameter list without parentheses
+  std::string body;       // the statements without braces
+};
+
+// The characters that end a word of shader code.
+constexpr std::array<bool, 256> MakeShaderDelimiters() {
+  std::array<bool, 256> table{};
+  for (unsigned char c : std::string_view(" \t\r\n+-*/!@#$%^&(){}[]<>'\",.:;|=")) table[c] = true;
+  return table;
+}
+inline constexpr std::array<bool, 256> kShaderDelimiters = MakeShaderDelimiters();
+
+using CXSHReplacementMap = std::unordered_map<std::string, std::string>;
+
+class cComplexXMLShader : public cComplexXMLShaderEnums {
+ public:
+  // Reads "<fileName>.cxsh" through the file layer. Never fails: loadFailed
+  // tells whether the file was read.
+  explicit cComplexXMLShader(std::string fileName);
+  ~cComplexXMLShader();
+  cComplexXMLShader(const cComplexXMLShader&) = delete;
+  cComplexXMLShader& operator=(const cComplexXMLShader&) = delete;
+
+  // A nonzero value sets the bit and stores the value; 0 clears both.
+  void SetOption(int32_t bit, int32_t value);
+  // Adds the varyings and uniforms the option bits ask for to a compile's
+  // working lists.
+  void AddOptionVariables(std::vector<sCXSHVariable>& varyings, std::vector<sCXSHVariable>& uniforms) const;
+  // The MD5 of target, stage, vertex format, flags and the const values.
+  std::string GetCompileKey(int32_t type, int32_t stage, VERTEX_FORMAT vertexFormat) const;
+
+  // The generated helper functions of a target, put at the front of a
+  // compile's function list.
+  void HelperLibrary(int32_t type, std::list<sCXSHFunction>& functions) const;
+
+  // ---- vocabulary of the dialect (no state) ----
+  static int32_t ParseTypeName(std::string name);
+  // The dialect name of a type code; empty for 22 and codes out of range.
+  static const std::string& TypeNameDialect(int32_t type);
+  static int32_t ParsePrecision(std::string name);
+  // The type name of extra vertex slot k of a vertex format.
+  static std::string ExtraAttributeTypeName(VERTEX_FORMAT vertexFormat, int32_t slot);
+
+  // ---- delimiters and identifier rewriting ----
+  // The delimiter table is fixed when the program is built: every compile
+  // used to refill one shared table, which threads compiling at once raced
+  // on.
+  static constexpr bool IsDelimiter(char c) { return kShaderDelimiters[static_cast<unsigned char>(c)]; }
+  using BoundaryTest = bool (*)(char);
+  // Replaces every whole-word occurrence of word. The search resumes behind
+  // the inserted text, so a replacement holding the word is left alone.
+  static void ReplaceWord(std::string& text, const std::string& word, const std::string& replacement,
+                          BoundaryTest isBoundary);
+  // Whole-word replacements first, then the plain substring ones.
+  static void ApplyReplacements(std::string& text, const CXSHReplacementMap& replacements,
+                                const CXSHReplacementMap& suffixReplacements);
+  // The per-target renames of dialect words and matrix element suffixes.
+  void RewriteIdentifiers(int32_t type, CXSHReplacementMap& replacements,
+                          CXSHReplacementMap& suffixReplacements) const;
+
+  // Where "BindlessTexture0" reads the render device's bindless kind (1 ARB,
+  // 3 NV, 0 none). The graphics core sets it at start-up; unset means none.
+  using BindlessKindQuery = int32_t (*)();
+  static void SetBindlessKindQuery(BindlessKindQuery query);
+
+  // ---- the description ----
+  int32_t flags = CXSH_OPTION_DEFAULT;
+  std::unordered_map<int32_t, int32_t> optionValues;  // option bit -> value
+  bool loadFailed = true;
+  std::array<int32_t, 3> vertexPrecision = {3, 3, 3};  // integer, float, matrix
+  std::array<int32_t, 3> pixelPrecision = {0, 0, 3};
+  std::string vertexCode;
+  std::string pixelCode;
+  int32_t output = CXSH_OUTPUT_COLOR;
+  std::list<sCXSHFunction> functions;      // includes expanded in place
+  std::vector<sCXSHVariable> consts;       // compile-time consts
+  std::vector<sCXSHVariable> varyings;     // then "gl_Position"
+  std::vector<sCXSHVariable> uniforms;     // then the four dynamic arrays
+};

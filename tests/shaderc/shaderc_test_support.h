@@ -1,0 +1,87 @@
+// Shared pieces of the shader compiler tests: memory-file descriptions and
+// short ways to look at a description's lists.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "fs/mem_file.h"
+#include "shaderc/complex_xml_shader.h"
+
+namespace shadertest {
+
+// Registers ".cxsh" memory files for the life of the object.
+class DescriptionFiles {
+ public:
+  DescriptionFiles() = default;
+  explicit DescriptionFiles(const std::vector<std::pair<std::string, std::string>>& files) {
+    for (const auto& [name, text] : files) Add(name, text);
+  }
+  DescriptionFiles(const std::string& name, const std::string& text) { Add(name, text); }
+  ~DescriptionFiles() {
+    for (const std::string& name : m_names) cFileMan_MemData::Unregister(name);
+  }
+  DescriptionFiles(const DescriptionFiles&) = delete;
+  DescriptionFiles& operator=(const DescriptionFiles&) = delete;
+
+  void Add(const std::string& name, const std::string& text) {
+    cFileMan_MemData::RegisterCopy(name + ".cxsh", text);
+    m_names.push_back(name + ".cxsh");
+  }
+
+ private:
+  std::vector<std::string> m_names;
+};
+
+inline const sCXSHVariable* FindVariable(const std::vector<sCXSHVariable>& list, const std::string& name) {
+  for (const sCXSHVariable& variable : list) {
+    if (variable.name == name) return &variable;
+  }
+  return nullptr;
+}
+
+inline std::vector<std::string> Names(const std::vector<sCXSHVariable>& list) {
+  std::vector<std::string> names;
+  for (const sCXSHVariable& variable : list) names.push_back(variable.name);
+  return names;
+}
+
+// "name(parameter)" per function, in list order.
+inline std::vector<std::string> Signatures(const std::list<sCXSHFunction>& functions) {
+  std::vector<std::string> signatures;
+  for (const sCXSHFunction& f : functions) signatures.push_back(f.declaration.name + "(" + f.parameter + ")");
+  return signatures;
+}
+
+// name, type, value, size, precision, min, max, interpolation
+inline std::string Describe(const sCXSHVariable& v) {
+  return v.name + " " + std::to_string(v.type) + " " + std::to_string(v.value) + " " + std::to_string(v.size) + " " +
+         std::to_string(v.precision) + " " + std::to_string(v.min) + " " + std::to_string(v.max) + " " +
+         std::to_string(v.interpolation);
+}
+
+inline std::vector<std::string> DescribeAll(const std::vector<sCXSHVariable>& list) {
+  std::vector<std::string> lines;
+  for (const sCXSHVariable& variable : list) lines.push_back(Describe(variable));
+  return lines;
+}
+
+// What every description holds after the file's own entries.
+inline const std::vector<std::string>& BuiltInUniforms() {
+  static const std::vector<std::string> lines = {
+      "SkinningMatrix 5 0 32 1 0 0 0",
+      "QuaterionVector 2 0 64 1 0 0 0",
+      "PositionOpacityVector 2 0 64 1 0 0 0",
+      "ScaleVector 1 0 64 1 0 0 0",
+  };
+  return lines;
+}
+inline const std::string& BuiltInVarying() {
+  static const std::string line = "gl_Position 22 1 0 3 0 0 0";
+  return line;
+}
+
+}  // namespace shadertest
