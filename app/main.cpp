@@ -3,10 +3,18 @@
 #include <exception>
 #include <new>
 
+#include "components.h"
+#include "kernel/clock.h"
 #include "kernel/debug.h"
+#include "kernel/event_control.h"
 #include "kernel/kernel.h"
 #include "kernel/thread.h"
+#include "kernel/window.h"
+#include "menu/loading_screen.h"
+#include "menu/main_menu.h"
 #include "platform/platform.h"
+#include "platform/store_client.h"
+#include "play/pinball_table.h"
 
 namespace {
 
@@ -17,22 +25,71 @@ const uint32_t kApplicationFlags =
     CXKERNEL_FLAG_SCOREBOARD | CXKERNEL_FLAG_RENDERTARGET | CXKERNEL_FLAG_ACHIEVEMENTS | CXKERNEL_FLAG_DEBUG |
     CXKERNEL_FLAG_ATLAS;
 
+// The store overlay's open and close, told to every screen.
+struct CSteamCallback {
+  CSteamCallback() { platform::store::SetOverlayCallback(&OnOverlay); }
+  ~CSteamCallback() { platform::store::SetOverlayCallback(nullptr); }
+  static void OnOverlay(bool active) {
+    cXEventControl* screens = GetKernel()->m_eventControl;
+    if (screens != nullptr) screens->Broadcast(active ? "STEAM_GameOverlayActivated" : "STEAM_GameOverlayDeactivated");
+  }
+};
+CSteamCallback g_steamCallback;
+
 void OnOutOfMemory() {
   std::printf("Memory allocation failed, terminating\n");
   std::fflush(stdout);
   std::set_new_handler(nullptr);
 }
 
+void OnStoreWarning(int, const char* text) { platform::DebuggerOutput(text); }
+
+// Registers a screen; a refused one is still ours to delete.
+void AddScreen(cXEventControl* screens, iBaseEventEntry* screen) {
+  if (!screens->AddEntry(screen)) delete screen;
+}
+
 bool OnApplicationStart(cXKernel* kernel) {
-  if (kernel == nullptr || kernel->m_window == nullptr) {
-    cXDebug::WaitLogWritten();
+  if (kernel == nullptr || kernel->m_window == nullptr) return false;
+
+  // The main window starts hidden; the menu shows it.
+  sWindowSettings settings;
+  settings.Set("main", "Brivanta Rivovid", 512, 908);
+  settings.fullscreen = 0;
+  settings.visible = 0;
+  kernel->m_window->Configure(settings);
+
+  SetKernelVariableInt(kernel, "graphics.core.d3d.shader", 1);
+  kernel->InitRenderDevice();
+
+  if (kernel->m_window == nullptr || kernel->m_d3d == nullptr || kernel->m_manTexture == nullptr ||
+      kernel->m_manObject == nullptr || kernel->m_clock == nullptr || kernel->m_eventControl == nullptr ||
+      kernel->m_manFont == nullptr || kernel->m_scoreBoard == nullptr) {
     return false;
   }
+
+  // Camera planes and matrices, the sound distance model, the cursor-hide
+  // delay and the "standard" shader come with their components.
+  platform::store::SetOverlayNotificationPosition(1);
+  SetKernelVariableInt(kernel, "kernel.fileman.convertolower", 0);
+
+  cXEventControl* screens = kernel->m_eventControl;
+  AddScreen(screens, new c_menu("menu"));
+  AddScreen(screens, new c_LoadingScreen("loading"));
+  AddScreen(screens, new c_pinballtable("game"));
+  screens->SetNextEntry(screens->Find("menu"));
+
+  kernel->m_clock->Reset();
   cXDebug::WaitLogWritten();
   return true;
 }
 
-bool OnApplicationFrame(cXKernel* kernel) { return kernel != nullptr && kernel->m_eventControl != nullptr; }
+bool OnApplicationFrame(cXKernel* kernel) {
+  static cXEventControl* screens = kernel != nullptr ? kernel->m_eventControl : nullptr;
+  if (screens == nullptr) return false;
+  screens->Update();
+  return true;
+}
 
 bool OnApplicationExit(cXKernel*) { return true; }
 
@@ -42,9 +99,18 @@ int ApplicationMain(int argc, char** argv) {
   for (const char* name : {"vr", "rotate", "safemode", "skipmenu", "skipmenu_gamemode", "skipmenu_player"}) {
     kernel->RegisterSwitch(name);
   }
+  RegisterApplicationComponents(kernel);
   kernel->SetConfig(kApplicationFlags, &OnApplicationStart, &OnApplicationFrame, &OnApplicationExit);
   kernel->SetName("Brivanta_Rivovid");
   return kernel->Run(argc, argv);
+}
+
+int RunWithStore(int argc, char** argv) {
+  platform::store::Init();
+  platform::store::SetWarningHook(&OnStoreWarning);
+  const int result = ApplicationMain(argc, argv);
+  platform::store::Shutdown();
+  return result;
 }
 
 }  // namespace
@@ -54,9 +120,9 @@ static int ExitCode(int result) { return result == 1 ? 0 : 1; }
 
 int main(int argc, char** argv) {
   GetMainThread();
-  if (platform::IsDebuggerAttached()) return ExitCode(ApplicationMain(argc, argv));
+  if (platform::IsDebuggerAttached()) return ExitCode(RunWithStore(argc, argv));
   try {
-    return ExitCode(ApplicationMain(argc, argv));
+    return ExitCode(RunWithStore(argc, argv));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "unhandled exception: %s\n", e.what());
     return 255;
