@@ -309,6 +309,8 @@ void cWindow::Close() {
   if (m_window != nullptr) glfwSetWindowShouldClose(m_window, GLFW_TRUE);
 }
 
+bool cWindow::IsShown() const { return m_window != nullptr && glfwGetWindowAttrib(m_window, GLFW_VISIBLE) != 0; }
+
 uint64_t cWindow::GetNativeHandle() const {
   if (m_window == nullptr) return 0;
   return static_cast<uint64_t>(glfwGetX11Window(m_window));
@@ -425,6 +427,10 @@ void cXWindow::RefreshMonitors() {
     }
     m_monitors.push_back(info);
   }
+}
+
+void cXWindow::PollEvents() {
+  if (m_glfwReady) glfwPollEvents();
 }
 
 void cXWindow::MakeCurrent(cWindow* window) {
@@ -599,7 +605,7 @@ void cXWindow::MainLoop() {
       }
       frameStart = glfwGetTime();
     }
-    glfwPollEvents();
+    PollEvents();
     if (!Step()) break;
   }
   Broadcast("applicationDidExit");

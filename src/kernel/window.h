@@ -68,6 +68,8 @@ class cWindow {
   // The X11 window id, 0 without a GLFW window.
   uint64_t GetNativeHandle() const;
 
+  // True while the window is shown on screen.
+  bool IsShown() const;
   GLFWwindow* GetHandle() const { return m_window; }
   sWindowSettings& Settings() { return m_settings; }
   const std::string& GetTitle() const { return m_title; }
@@ -135,6 +137,8 @@ class cXWindow {
   // Runs frames until every window is closed or the frame callback says stop.
   void MainLoop();
   void RefreshMonitors();
+  // Delivers the window system's pending events to the callbacks.
+  void PollEvents();
   void MakeCurrent(cWindow* window);
   void SelectWindow(uint32_t index);
   cWindow* GetCurrentWindow();

@@ -68,7 +68,7 @@ TEST(MainThreadTasks, MiddleDurationLogsEightMilliseconds) {
   WithClock clock;
   LogCapture capture(LOG_FATAL);
   XThreadTask::SetBudget(-1.0f);
-  XThreadTask::AddToList(XThreadTask::MainQueue(), [] { Sleep(11); });
+  XThreadTask::AddToList(XThreadTask::MainQueue(), [] { Sleep(10); });
   clock.BeginFrame();
   XThreadTask::RunQueued(false);
   const std::string out = capture.Take();
