@@ -527,6 +527,8 @@ void cXWindow::Configure(sWindowSettings settings) {
   GLFWwindow* share = m_windows.size() > 1 ? m_windows.front()->m_window : nullptr;
   window->m_window = glfwCreateWindow(own.width, own.height, window->m_title.c_str(), fullscreenOn, share);
   if (window->m_window == nullptr) {
+    // The window stays listed without a GLFW window; the main loop then ends at once.
+    XLog(LOG_ERROR, "cXWindow", "Window creation failed [%s]", window->m_title.c_str());
     glfwTerminate();
     m_glfwReady = false;
     return;
