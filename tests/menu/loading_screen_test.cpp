@@ -27,8 +27,9 @@ using Events = std::vector<std::string>;
 class GameScreen : public RecordingScreen {
  public:
   explicit GameScreen(Events* log) : RecordingScreen("game", log) {}
+  // Called on the loading thread: records into the promise only, since the
+  // shared log belongs to the main thread.
   int OnMessage(const char* text) override {
-    RecordingScreen::OnMessage(text);
     onMainThread = XThreadTask::IsMainThread();
     received.set_value(text);
     std::unique_lock<std::mutex> lock(mutex);
