@@ -9,6 +9,7 @@
 
 #include "kernel/locks.h"
 
+class XThread;
 struct XThread_Data;
 
 class XThreadTask {
@@ -32,7 +33,7 @@ class XThreadTask {
   static void RunList(XThreadTask& queue);
   static void StartWorker(const Task& body, const Task& completion);
   static void StartWorkerWithData(const std::function<void(XThread_Data*)>& body, void* data, const Task& completion);
-  static void AddCompletion(class XThread* worker, const Task& completion);
+  static void AddCompletion(XThread* worker, const Task& completion);
 
   // The main queue's budget in seconds per frame; 0 or less means no limit.
   static void SetBudget(float seconds);
