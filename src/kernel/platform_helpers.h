@@ -30,7 +30,8 @@ void OpenMailClient(const char* recipient, const char* subject, const char* body
 std::string ShowFileDialog(const std::vector<std::pair<std::string, std::string>>& types, bool open,
                            uint32_t defaultIndex);
 
-// The pieces, for their tests.
+// Building blocks of the links, open to tests.
 // "mailto:?to=...&subject=...&body=..." with each part percent-encoded.
 std::string BuildMailLink(const char* recipient, const char* subject, const char* body);
+// Percent-encodes every byte but letters, digits, "-._~" and "@".
 std::string PercentEncode(const std::string& text);

@@ -35,7 +35,11 @@ TEST(ThreadPool, ZeroWorkersRunOnTheWaiterInPostingOrder) {
 TEST(ThreadPool, SingleWorkerKeepsPostingOrder) {
   cThreadPool pool(1, -1);
   Recorder rec;
-  for (int i = 0; i < 50; ++i) pool.Post([&, i] { rec.Add(std::to_string(i)); });
+  std::atomic<int> done{0};
+  for (int i = 0; i < 50; ++i) pool.Post([&, i] { rec.Add(std::to_string(i)); ++done; });
+  // WaitIdle would put this thread to work beside the worker, and two threads
+  // need not keep the order: let the worker finish alone first.
+  for (int i = 0; i < 5000 && done < 50; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   pool.WaitIdle();
   ASSERT_EQ(rec.order.size(), 50u);
   for (int i = 0; i < 50; ++i) EXPECT_EQ(rec.order[i], std::to_string(i));

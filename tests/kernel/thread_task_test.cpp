@@ -10,6 +10,7 @@
 #include "kernel/kernel.h"
 #include "kernel/thread.h"
 #include "kernel/thread_task.h"
+#include "platform/platform.h"
 #include "support/log_capture.h"
 
 namespace {
@@ -66,14 +67,25 @@ TEST(MainThreadTasks, SlowTaskIsLoggedAndTheRestStaysQueuedInOrder) {
 
 TEST(MainThreadTasks, MiddleDurationLogsEightMilliseconds) {
   WithClock clock;
-  LogCapture capture(LOG_FATAL);
   XThreadTask::SetBudget(-1.0f);
-  XThreadTask::AddToList(XThreadTask::MainQueue(), [] { Sleep(10); });
-  clock.BeginFrame();
-  XThreadTask::RunQueued(false);
-  const std::string out = capture.Take();
-  EXPECT_EQ(LogCapture::Count(out, "more then 8ms ("), 1u) << out;
-  EXPECT_EQ(LogCapture::Count(out, "not able"), 0u) << "no deadline without a budget: " << out;
+  // A busy machine may stretch the sleep past 16 ms: try again then.
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    LogCapture capture(LOG_FATAL);
+    double took = 0.0;
+    XThreadTask::AddToList(XThreadTask::MainQueue(), [&took] {
+      const double start = platform::MonotonicSeconds();
+      Sleep(10);
+      took = platform::MonotonicSeconds() - start;
+    });
+    clock.BeginFrame();
+    XThreadTask::RunQueued(false);
+    const std::string out = capture.Take();
+    if (took > 0.015) continue;
+    EXPECT_EQ(LogCapture::Count(out, "[  FATAL][         XThreadTask]more then 8ms ("), 1u) << out;
+    EXPECT_EQ(LogCapture::Count(out, "not able"), 0u) << "no deadline without a budget: " << out;
+    return;
+  }
+  GTEST_SKIP() << "the machine is too busy for a 10 ms task";
 }
 
 TEST(MainThreadTasks, UnlimitedPassRunsEverything) {
