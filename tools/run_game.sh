@@ -7,6 +7,7 @@ bash "$root/tools/build.sh"
 build="${BUILD_DIR:-$root/build}"
 cd "$build/app"
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
-  exec xvfb-run -a ./rivovid "$@"
+  # A 24-bit screen tall enough for the 512 x 908 portrait window.
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" ./rivovid "$@"
 fi
 exec ./rivovid "$@"

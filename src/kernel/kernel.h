@@ -72,6 +72,7 @@ struct sKernelHooks {
   void (*runMainLoop)(cXKernel*) = nullptr;          // the window's main loop
   double (*frameTime)(cXKernel*) = nullptr;          // the clock's smoothed frame time
   void (*updateClock)(cXKernel*) = nullptr;          // the clock's per-frame step
+  bool (*loadTextFile)(const char* name, std::string* text) = nullptr;  // a file through the file layer
 };
 
 class cXKernel {

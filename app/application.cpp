@@ -1,0 +1,95 @@
+#include "application.h"
+
+#include <cstdio>
+#include <new>
+
+#include "components.h"
+#include "kernel/clock.h"
+#include "kernel/debug.h"
+#include "kernel/event_control.h"
+#include "kernel/kernel.h"
+#include "kernel/window.h"
+#include "menu/loading_screen.h"
+#include "menu/main_menu.h"
+#include "platform/store_client.h"
+#include "play/pinball_table.h"
+
+const uint32_t kApplicationFlags =
+    CXKERNEL_FLAG_WINDOW | CXKERNEL_FLAG_D3D | CXKERNEL_FLAG_TEXTURE | CXKERNEL_FLAG_SPRITE | CXKERNEL_FLAG_CAMERA |
+    CXKERNEL_FLAG_CLOCK | CXKERNEL_FLAG_FONT | CXKERNEL_FLAG_OBJECT | CXKERNEL_FLAG_CONTROLL |
+    CXKERNEL_FLAG_EVENTCONTROL | CXKERNEL_FLAG_SHADER | CXKERNEL_FLAG_VARIABLE | CXKERNEL_FLAG_SOUND |
+    CXKERNEL_FLAG_SCOREBOARD | CXKERNEL_FLAG_RENDERTARGET | CXKERNEL_FLAG_ACHIEVEMENTS | CXKERNEL_FLAG_DEBUG |
+    CXKERNEL_FLAG_ATLAS;
+
+namespace {
+
+// Registers a screen; a refused one is still ours to delete.
+void AddScreen(cXEventControl* screens, iBaseEventEntry* screen) {
+  if (!screens->AddEntry(screen)) delete screen;
+}
+
+}  // namespace
+
+void OnOutOfMemory() {
+  std::printf("Memory allocation failed, terminating\n");
+  std::fflush(stdout);
+  std::set_new_handler(nullptr);
+}
+
+bool OnApplicationStart(cXKernel* kernel) {
+  if (kernel == nullptr || kernel->m_window == nullptr) return false;
+
+  // The main window starts hidden; the menu shows it.
+  sWindowSettings settings;
+  settings.Set("main", "Brivanta Rivovid", 512, 908);
+  settings.fullscreen = 0;
+  settings.visible = 0;
+  kernel->m_window->Configure(settings);
+
+  SetKernelVariableInt(kernel, "graphics.core.d3d.shader", 1);
+  kernel->InitRenderDevice();
+
+  if (kernel->m_window == nullptr || kernel->m_d3d == nullptr || kernel->m_manTexture == nullptr ||
+      kernel->m_manObject == nullptr || kernel->m_clock == nullptr || kernel->m_eventControl == nullptr ||
+      kernel->m_manFont == nullptr || kernel->m_scoreBoard == nullptr) {
+    return false;
+  }
+
+  // Camera planes and matrices, the sound distance model, the cursor-hide
+  // delay and the "standard" shader come with their components.
+  platform::store::SetOverlayNotificationPosition(1);
+  SetKernelVariableInt(kernel, "kernel.fileman.convertolower", 0);
+
+  // The table editor's screen would start first with "editor", a switch the
+  // application does not register; so the menu always starts.
+  cXEventControl* screens = kernel->m_eventControl;
+  AddScreen(screens, new c_menu("menu"));
+  AddScreen(screens, new c_LoadingScreen("loading"));
+  AddScreen(screens, new c_pinballtable("game"));
+  screens->SetNextEntry(screens->Find("menu"));
+
+  kernel->m_clock->Reset();
+  cXDebug::WaitLogWritten();
+  return true;
+}
+
+bool OnApplicationFrame(cXKernel* kernel) {
+  static cXEventControl* screens = kernel != nullptr ? kernel->m_eventControl : nullptr;
+  if (screens == nullptr) return false;
+  screens->Update();
+  return true;
+}
+
+bool OnApplicationExit(cXKernel*) { return true; }
+
+int ApplicationMain(int argc, char** argv) {
+  std::set_new_handler(&OnOutOfMemory);
+  cXKernel* kernel = GetKernel();
+  for (const char* name : {"vr", "rotate", "safemode", "skipmenu", "skipmenu_gamemode", "skipmenu_player"}) {
+    kernel->RegisterSwitch(name);
+  }
+  RegisterApplicationComponents(kernel);
+  kernel->SetConfig(kApplicationFlags, &OnApplicationStart, &OnApplicationFrame, &OnApplicationExit);
+  kernel->SetName("Brivanta_Rivovid");
+  return kernel->Run(argc, argv);
+}

@@ -1,0 +1,74 @@
+#include "components.h"
+
+#include "draw2d/font_manager.h"
+#include "gfx/render_device.h"
+#include "gfx/texture_manager.h"
+#include "kernel/kernel.h"
+#include "kernel/kernel_components.h"
+#include "kernel/window.h"
+#include "model/object_manager.h"
+#include "online/score_board.h"
+
+namespace {
+
+// A factory pair for a component built without arguments and kept in the
+// kernel field Field.
+template <class T, T* cXKernel::*Field>
+sKernelComponentFactory Plain() {
+  sKernelComponentFactory factory;
+  factory.create = [](cXKernel* kernel) { kernel->*Field = new T(); };
+  factory.destroy = [](cXKernel* kernel) {
+    delete (kernel->*Field);
+    kernel->*Field = nullptr;
+  };
+  return factory;
+}
+
+cXD3D* Device(cXKernel* kernel) { return kernel != nullptr ? kernel->m_d3d : nullptr; }
+
+}  // namespace
+
+void RegisterApplicationComponents(cXKernel* kernel) {
+  RegisterKernelComponents(kernel);
+
+  sKernelComponentFactory device;
+  device.create = [](cXKernel* k) { k->m_d3d = new cXD3D(k); };
+  device.destroy = [](cXKernel* k) {
+    delete k->m_d3d;
+    k->m_d3d = nullptr;
+  };
+  kernel->SetComponentFactory(CXKERNEL_FLAG_D3D, device);
+  kernel->SetRenderDeviceInit([](cXKernel* k) { return k->m_d3d != nullptr && k->m_d3d->Init(); });
+
+  kernel->SetComponentFactory(CXKERNEL_FLAG_TEXTURE, Plain<cManTexture, &cXKernel::m_manTexture>());
+  kernel->SetComponentFactory(CXKERNEL_FLAG_FONT, Plain<cManFont, &cXKernel::m_manFont>());
+  kernel->SetComponentFactory(CXKERNEL_FLAG_OBJECT, Plain<cManObject, &cXKernel::m_manObject>());
+
+  sKernelComponentFactory scores;
+  scores.create = [](cXKernel* k) {
+    k->m_scoreBoard = new cxScoreBoard();
+    k->m_scoreBoard->Init();
+  };
+  scores.destroy = [](cXKernel* k) {
+    if (k->m_scoreBoard != nullptr) k->m_scoreBoard->Shutdown();
+    delete k->m_scoreBoard;
+    k->m_scoreBoard = nullptr;
+  };
+  kernel->SetComponentFactory(CXKERNEL_FLAG_SCOREBOARD, scores);
+
+  sWindowHooks hooks = cXWindow::GetHooks();
+  hooks.flushRenderStates = [](cXKernel* k) {
+    if (cXD3D* d3d = Device(k)) d3d->FlushRenderStates();
+  };
+  hooks.requestResize = [](cXKernel* k) {
+    if (cXD3D* d3d = Device(k)) d3d->RequestResize();
+  };
+  hooks.setDensityFactor = [](cXKernel* k, float factor) {
+    if (cXD3D* d3d = Device(k)) d3d->SetDensityFactor(factor);
+  };
+  cXWindow::SetHooks(hooks);
+}
+
+// The variable table is not part of the game yet: the settings written here
+// take effect once it is (cVariableTable::Get and cVariable::SetInt).
+void SetKernelVariableInt(cXKernel*, const char*, long long) {}

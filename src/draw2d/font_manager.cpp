@@ -1,0 +1,1 @@
+#include "draw2d/font_manager.h"

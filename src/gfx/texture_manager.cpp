@@ -1,0 +1,1 @@
+#include "gfx/texture_manager.h"

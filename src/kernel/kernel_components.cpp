@@ -1,0 +1,45 @@
+#include "kernel/kernel_components.h"
+
+#include "kernel/clock.h"
+#include "kernel/event_control.h"
+#include "kernel/kernel.h"
+#include "kernel/window.h"
+
+void RegisterKernelComponents(cXKernel* kernel) {
+  if (kernel == nullptr) return;
+  sKernelComponentFactory window;
+  window.create = [](cXKernel* k) { k->m_window = new cXWindow(k); };
+  window.destroy = [](cXKernel* k) {
+    delete k->m_window;
+    k->m_window = nullptr;
+  };
+  kernel->SetComponentFactory(CXKERNEL_FLAG_WINDOW, window);
+
+  sKernelComponentFactory clock;
+  clock.create = [](cXKernel* k) { k->m_clock = new cXClock(); };
+  clock.destroy = [](cXKernel* k) {
+    delete k->m_clock;
+    k->m_clock = nullptr;
+  };
+  kernel->SetComponentFactory(CXKERNEL_FLAG_CLOCK, clock);
+
+  sKernelComponentFactory screens;
+  screens.create = [](cXKernel* k) { k->m_eventControl = new cXEventControl(k); };
+  screens.destroy = [](cXKernel* k) {
+    // Screens may look at the controller while they exit; clear the field after.
+    delete k->m_eventControl;
+    k->m_eventControl = nullptr;
+  };
+  kernel->SetComponentFactory(CXKERNEL_FLAG_EVENTCONTROL, screens);
+
+  sKernelHooks& hooks = kernel->Hooks();
+  hooks.runMainLoop = [](cXKernel* k) {
+    if (k->m_window != nullptr) k->m_window->MainLoop();
+  };
+  hooks.updateClock = [](cXKernel* k) {
+    if (k->m_clock != nullptr) k->m_clock->Update();
+  };
+  hooks.frameTime = [](cXKernel* k) {
+    return k->m_clock != nullptr ? static_cast<double>(k->m_clock->GetElapsedTime()) : 0.0;
+  };
+}

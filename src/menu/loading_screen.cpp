@@ -1,0 +1,92 @@
+#include "menu/loading_screen.h"
+
+#include <cstring>
+
+#include "kernel/clock.h"
+#include "kernel/debug.h"
+#include "kernel/kernel.h"
+#include "kernel/named_signal.h"
+#include "kernel/thread.h"
+#include "kernel/thread_task.h"
+
+namespace {
+const char* const kFromMenu = "fromMenu ";
+const float kLoadingBudget = 1.0f / 60.0f;
+}  // namespace
+
+c_LoadingScreen::c_LoadingScreen(const char* name) : iBaseEventEntry(name) {}
+
+c_LoadingScreen::~c_LoadingScreen() { StopLoader(); }
+
+int c_LoadingScreen::Init() { return 0; }
+
+int c_LoadingScreen::Enter() {
+  cXClock* clock = GetKernel() != nullptr ? GetKernel()->m_clock : nullptr;
+  if (clock != nullptr) clock->Reset();
+  XThreadTask::SetBudget(kLoadingBudget);
+  StopLoader();
+  const std::string request = m_story ? std::string("changeNextTableT") : m_loadKey;
+  m_loader = std::make_unique<XThread>(
+      [this, request](XThread_Data*) { SendTo("game", request.c_str()); }, nullptr, true);
+  return 0;
+}
+
+int c_LoadingScreen::Update() {
+  cXClock* clock = GetKernel() != nullptr ? GetKernel()->m_clock : nullptr;
+  const float elapsed = clock != nullptr ? clock->GetElapsedTime() : 1.0f / 60.0f;
+  if (clock != nullptr && clock->GetRawElapsedTime() > 1.0f / 30.0f) {
+    XLog(LOG_INFO, "c_LoadingScreen", "FPS: %.1f", 1.0 / static_cast<double>(clock->GetRawElapsedTime()));
+  }
+  StepFadeHandOver(elapsed);
+  if (m_loader != nullptr && m_loader->IsFinished()) {
+    XThreadTask::SetBudget(-1.0f);
+    SwitchTo("game", 1);
+    StopLoader();
+  }
+  return 0;
+}
+
+int c_LoadingScreen::Leave() { return 0; }
+
+int c_LoadingScreen::OnMessage(const char* text) {
+  if (text == nullptr) return 0;
+  if (std::strncmp(text, kFromMenu, std::strlen(kFromMenu)) == 0) {
+    m_loadKey = text + std::strlen(kFromMenu);
+    m_story = false;
+    SwitchTo(GetName(), 0);
+  } else if (std::strstr(text, "fromStory") != nullptr) {
+    m_story = true;
+    SwitchTo(GetName(), 0, 3);
+  }
+  return 0;
+}
+
+int c_LoadingScreen::Exit() {
+  StopLoader();
+  return 0;
+}
+
+void c_LoadingScreen::StopLoader() {
+  if (m_loader == nullptr) return;
+  m_loader->Stop();
+  m_loader.reset();
+}
+
+// The table load asks for a fade to black with "start" and waits for "end".
+void c_LoadingScreen::StepFadeHandOver(float elapsed) {
+  cNamedSignal* signal = GetNamedSignal("screenToBlack");
+  if (signal->Get() == "start") {
+    signal->Set("proccess");
+    m_fade.SetFrom(0.0f, 0.0f, 0.0f, 0.0f);
+    m_fade.SetTo(0.0f, 0.0f, 0.0f, 1.0f);
+    m_fade.Reset();
+    m_fade.Start();
+    m_fadeToBlack = true;
+  }
+  if (!m_fadeToBlack) return;
+  m_fade.Advance(elapsed * kFadeSpeed);
+  if (!m_fade.IsRunning()) {
+    m_fadeToBlack = false;
+    signal->Set("end");
+  }
+}

@@ -1,0 +1,45 @@
+// The loading screen, "loading". Told what to load ("fromMenu " and a load
+// key, or "fromStory"), it becomes current, runs the load on its own thread
+// (the thread hands the request to "game") and, once the thread has ended,
+// switches to "game". It also fades to black for the table load through the
+// "screenToBlack" signal.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "kernel/event_control.h"
+#include "menu/screen_fade.h"
+
+class XThread;
+
+class c_LoadingScreen : public iBaseEventEntry {
+ public:
+  explicit c_LoadingScreen(const char* name);
+  ~c_LoadingScreen() override;
+
+  int Init() override;
+  int Enter() override;
+  int Update() override;
+  int Leave() override;
+  int OnMessage(const char* text) override;
+  int Exit() override;
+
+  const std::string& GetLoadKey() const { return m_loadKey; }
+  bool IsStoryLoad() const { return m_story; }
+  bool IsLoading() const { return m_loader != nullptr; }
+  cScreenFade& GetFade() { return m_fade; }
+
+  // The whole fade takes 1 / kFadeSpeed seconds.
+  static constexpr float kFadeSpeed = 2.0f;
+
+ private:
+  void StopLoader();
+  void StepFadeHandOver(float elapsed);
+
+  std::string m_loadKey;
+  bool m_story = false;
+  std::unique_ptr<XThread> m_loader;
+  cScreenFade m_fade;
+  bool m_fadeToBlack = false;  // a fade asked for through "screenToBlack" is running
+};

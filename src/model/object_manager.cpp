@@ -1,0 +1,1 @@
+#include "model/object_manager.h"

@@ -1,0 +1,1 @@
+#include "online/score_board.h"

@@ -1,0 +1,1 @@
+#include "play/pinball_table.h"

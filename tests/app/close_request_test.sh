@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Starts the game on its own virtual screen, waits for its window to be shown,
+# asks it to close as a window manager would and expects exit code 0.
+# Usage: close_request_test.sh <game> <send_close>
+set -u
+game="$1"
+send_close="$2"
+if [ -z "${ZQV_INSIDE_XVFB:-}" ]; then
+  if ! command -v xvfb-run >/dev/null; then
+    echo "xvfb-run missing"
+    exit 77
+  fi
+  ZQV_INSIDE_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
+fi
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+export HOME="$work" LIBGL_ALWAYS_SOFTWARE=1 ALSOFT_DRIVERS=null
+"$game" >"$work/game.log" 2>&1 &
+pid=$!
+if ! "$send_close" "Brivanta_Rivovid" 30; then
+  kill "$pid" 2>/dev/null
+  wait "$pid"
+  cat "$work/game.log"
+  exit 1
+fi
+for _ in $(seq 1 300); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+if kill -0 "$pid" 2>/dev/null; then
+  echo "the game did not end after the close request"
+  kill -9 "$pid"
+  cat "$work/game.log"
+  exit 1
+fi
+wait "$pid"
+rc=$?
+cat "$work/game.log"
+echo "exit code $rc"
+exit "$rc"

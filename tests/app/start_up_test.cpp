@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "application.h"
+#include "components.h"
+#include "kernel/clock.h"
+#include "kernel/event_control.h"
+#include "kernel/kernel.h"
+#include "kernel/window.h"
+#include "online/score_board.h"
+
+namespace {
+
+std::vector<std::string> ScreenNames(cXEventControl* screens) {
+  std::vector<std::string> names;
+  for (auto* node = screens->GetFirstEntry(); node != nullptr; node = node->next) {
+    names.push_back(node->entry->GetName());
+  }
+  return names;
+}
+
+// A kernel configured as ApplicationMain configures it, initialised with
+// the command line; null when there is no display for the window.
+cXKernel* StartKernel(uint32_t flags, std::vector<const char*> argv) {
+  auto* kernel = new cXKernel();
+  for (const char* name : {"vr", "rotate", "safemode", "skipmenu", "skipmenu_gamemode", "skipmenu_player"}) {
+    kernel->RegisterSwitch(name);
+  }
+  RegisterApplicationComponents(kernel);
+  kernel->SetConfig(flags, &OnApplicationStart, &OnApplicationFrame, &OnApplicationExit);
+  kernel->SetName("Brivanta_Rivovid");
+  testing::internal::CaptureStdout();  // the media folder line
+  kernel->Init(static_cast<int>(argv.size()), argv.data());
+  testing::internal::GetCapturedStdout();
+  if (kernel->m_window == nullptr || !kernel->m_window->IsReady()) {
+    delete kernel;
+    return nullptr;
+  }
+  return kernel;
+}
+
+TEST(StartUp, RegistersTheScreensAndStartsOnTheMenuWithAHiddenWindow) {
+  // "-editor" is not a registered switch: the menu still starts.
+  cXKernel* kernel = StartKernel(kApplicationFlags, {"rivovid", "-editor"});
+  if (kernel == nullptr) GTEST_SKIP() << "no display for GLFW";
+  EXPECT_FALSE(kernel->HasSwitch("editor"));
+  ASSERT_TRUE(OnApplicationStart(kernel));
+
+  ASSERT_EQ(kernel->m_window->GetWindowCount(), 1u);
+  cWindow* main = kernel->m_window->GetWindow(0);
+  EXPECT_FALSE(main->IsShown()) << "hidden when the start-up returns";
+  EXPECT_EQ(main->GetTitle(), "Brivanta_Rivovid " + GetBuildDate() + " " + GetBuildId());
+  ASSERT_NE(kernel->m_scoreBoard, nullptr);
+  EXPECT_TRUE(kernel->m_scoreBoard->IsReady());
+
+  cXEventControl* screens = kernel->m_eventControl;
+  EXPECT_EQ(ScreenNames(screens), (std::vector<std::string>{"menu", "loading", "game"}));
+  ASSERT_NE(screens->GetPendingEntry(), nullptr);
+  EXPECT_STREQ(screens->GetPendingEntry()->GetName(), "menu");
+  EXPECT_EQ(kernel->m_clock->GetElapsedTime(), 1.0f / 60.0f);
+
+  screens->Update();  // first frame: the menu starts and shows the window
+  EXPECT_STREQ(screens->GetCurrentEntry()->GetName(), "menu");
+  EXPECT_TRUE(main->IsShown());
+  delete kernel;
+}
+
+TEST(StartUp, MissingComponentFailsTheCheckBeforeTheScreens) {
+  cXKernel* kernel = StartKernel(kApplicationFlags & ~CXKERNEL_FLAG_SCOREBOARD, {"rivovid"});
+  if (kernel == nullptr) GTEST_SKIP() << "no display for GLFW";
+  EXPECT_FALSE(OnApplicationStart(kernel));
+  EXPECT_EQ(kernel->m_window->GetWindowCount(), 1u) << "the window was made before the check";
+  EXPECT_EQ(kernel->m_eventControl->GetFirstEntry(), nullptr);
+  delete kernel;
+}
+
+TEST(StartUp, WithoutAWindowNothingStarts) {
+  EXPECT_FALSE(OnApplicationStart(nullptr));
+  cXKernel kernel;
+  EXPECT_FALSE(OnApplicationStart(&kernel));
+  EXPECT_TRUE(OnApplicationExit(&kernel));
+}
+
+}  // namespace

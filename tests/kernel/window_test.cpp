@@ -1,0 +1,313 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "kernel/event_control.h"
+#include "kernel/kernel.h"
+#include "kernel/window.h"
+#include "kernel/x11_close_request.h"
+#include "platform/platform.h"
+#include "support/log_capture.h"
+#include "support/recording_screen.h"
+
+namespace {
+
+sWindowSettings Portrait() {
+  sWindowSettings settings;
+  settings.Set("main", "Brivanta Rivovid", 512, 908);
+  return settings;
+}
+
+TEST(WindowSettings, ProfilesKeepTheOrientation) {
+  struct Case {
+    int32_t width, height;
+    const char* profile;
+    int32_t expectedWidth, expectedHeight, highDensity;
+  };
+  const Case cases[] = {
+      {512, 908, "16:9", 337, 600, 0},  {908, 512, "16:9", 600, 337, 0},    {512, 908, "ipad3", 1536, 2048, 1},
+      {800, 600, "21:9", 800, 342, 0},  {512, 908, "unknown", 512, 908, 0}, {512, 908, "16:9 ", 512, 908, 0},
+  };
+  for (const Case& c : cases) {
+    sWindowSettings settings;
+    settings.Set("main", "t", c.width, c.height);
+    const int32_t orientation = settings.orientation;
+    settings.ApplyProfile(c.profile);
+    EXPECT_EQ(settings.width, c.expectedWidth) << c.profile << " on " << c.width << "x" << c.height;
+    EXPECT_EQ(settings.height, c.expectedHeight) << c.profile;
+    EXPECT_EQ(settings.highDensity, c.highDensity) << c.profile;
+    EXPECT_EQ(settings.orientation, orientation) << c.profile;
+  }
+}
+
+TEST(WindowSettings, SetDefaultsAndOrientation) {
+  sWindowSettings settings;
+  EXPECT_STREQ(settings.title, "Default #1");
+  EXPECT_EQ(settings.width, 800);
+  settings.Set("main", "Brivanta Rivovid", 512, 908);
+  EXPECT_EQ(settings.orientation, 0x11);
+  settings.SetOrientation(0x20);  // still portrait: nothing changes
+  EXPECT_EQ(settings.width, 512);
+  settings.SetOrientation(0x200);
+  EXPECT_EQ(settings.orientation, 0x202);
+  EXPECT_EQ(settings.width, 908);
+  EXPECT_EQ(settings.height, 512);
+}
+
+TEST(EngineConfig, WindowAndScreenSettings) {
+  struct Case {
+    const char* xml;
+    int32_t width, height, fullscreen, highDensity;
+    bool safeClose;
+    const char* title;  // null: none given
+  };
+  const Case cases[] = {
+      {"<engine/>", 512, 908, 0, 0, false, nullptr},
+      {"<e><screen id=\"16:9\" scale=\"1\"/></e>", 337, 600, 0, 0, false, nullptr},
+      {"<e><screen id=\"16:9\" scale=\"1\" rotate=\"true\"/></e>", 600, 337, 0, 0, false, nullptr},
+      {"<e><screen id=\"ipad3\" scale=\"1\"/></e>", 1536, 2048, 0, 1, false, nullptr},
+      {"<e><screen x=\"512\" y=\"908\" scale=\"0.5\"/></e>", 256, 454, 0, 0, false, nullptr},
+      {"<e><screen x=\"512\" y=\"908\" scale=\"0.5\" rotate=\"true\"/></e>", 454, 256, 0, 0, false, nullptr},
+      {"<e><screen x=\"700\" scale=\"0.5\" fullscreen=\"true\"/></e>", 700, 908, 0, 0, false, nullptr},
+      {"<e><screen x=\"400\" y=\"300\"/></e>", 400, 300, 0, 0, false, nullptr},  // no scale: rest skipped
+      {"<e><screen x=\"400\" y=\"300\" scale=\"1\" fullscreen=\"true\"/></e>", 400, 300, 1, 0, false, nullptr},
+      {"<e><window close=\"safe\" title=\"Demo\"/></e>", 512, 908, 0, 0, true, "Demo"},
+      {"<e><window close=\"Safe\"/><other x=\"1\"/></e>", 512, 908, 0, 0, false, nullptr},
+  };
+  for (const Case& c : cases) {
+    sWindowSettings settings = Portrait();
+    sEngineWindowConfig config;
+    ASSERT_TRUE(ReadEngineWindowConfig(c.xml, &settings, &config)) << c.xml;
+    EXPECT_EQ(settings.width, c.width) << c.xml;
+    EXPECT_EQ(settings.height, c.height) << c.xml;
+    EXPECT_EQ(settings.fullscreen, c.fullscreen) << c.xml;
+    EXPECT_EQ(settings.highDensity, c.highDensity) << c.xml;
+    EXPECT_EQ(config.safeClose, c.safeClose) << c.xml;
+    EXPECT_EQ(config.hasTitle, c.title != nullptr) << c.xml;
+    if (c.title != nullptr) {
+      EXPECT_EQ(config.title, c.title);
+    }
+  }
+}
+
+TEST(EngineConfig, BrokenTextChangesNothing) {
+  for (const char* xml : {"", "<e><screen x=\"1\"", "not xml at all", "<a></b>"}) {
+    sWindowSettings settings = Portrait();
+    sEngineWindowConfig config;
+    EXPECT_FALSE(ReadEngineWindowConfig(xml, &settings, &config)) << xml;
+    EXPECT_EQ(settings.width, 512);
+    EXPECT_EQ(settings.height, 908);
+  }
+}
+
+TEST(WindowSettings, TallWindowKeepsItsAspectOnAShortScreen) {
+  sWindowSettings settings = Portrait();
+  FitToAvailableHeight(&settings, 768 - 63);
+  EXPECT_EQ(settings.width, 397);
+  EXPECT_EQ(settings.height, 705);
+  settings = Portrait();
+  FitToAvailableHeight(&settings, 1000);
+  EXPECT_EQ(settings.width, 512);
+  FitToAvailableHeight(&settings, 0);
+  EXPECT_EQ(settings.height, 908);
+}
+
+// --- with a display -----------------------------------------------------------
+
+std::vector<std::string> g_touches;
+
+struct WindowFixture : testing::Test {
+  cXKernel kernel;
+  std::vector<std::string> screens;
+  static int frames;
+
+  void SetUp() override {
+    frames = 0;
+    kernel.SetName("Brivanta_Rivovid");
+    kernel.SetConfig(0, nullptr, [](cXKernel*) { return ++frames > 0; }, nullptr);
+    kernel.m_eventControl = new cXEventControl(&kernel);
+    kernel.m_eventControl->AddEntry(new RecordingScreen("menu", &screens));
+  }
+  void TearDown() override {
+    delete kernel.m_eventControl;
+    kernel.m_eventControl = nullptr;
+    platform::ClearMessageBoxAnswer();
+  }
+  static void Show(cXWindow& window, cWindow* which) {
+    window.MakeCurrent(which);
+    sWindowSettings settings = *window.GetWindowSettings();
+    settings.visible = 1;
+    window.ApplyWindowSettings(&settings);
+  }
+};
+int WindowFixture::frames = 0;
+
+#define REQUIRE_DISPLAY(window) \
+  if (!(window).IsReady()) GTEST_SKIP() << "no display for GLFW"
+
+TEST_F(WindowFixture, MainWindowStartsHiddenWithTheBuildTitle) {
+  LogCapture capture(LOG_WARNING);
+  cXWindow window(&kernel);
+  REQUIRE_DISPLAY(window);
+  sWindowSettings settings = Portrait();
+  settings.visible = 0;
+  window.Configure(settings);
+  ASSERT_EQ(window.GetWindowCount(), 1u);
+  cWindow* main = window.GetWindow(0);
+  ASSERT_NE(main->GetHandle(), nullptr);
+  EXPECT_EQ(main->GetTitle(), "Brivanta_Rivovid " + GetBuildDate() + " " + GetBuildId());
+  EXPECT_FALSE(main->IsShown());
+  EXPECT_FALSE(main->HasSafeClose());
+  EXPECT_EQ(window.GetCurrentWindow(), main);
+
+  sWindowSettings expected = Portrait();
+  ASSERT_FALSE(window.GetMonitors().empty());
+  const sMonitorInfo* monitor = window.GetMonitors().front();
+  FitToAvailableHeight(&expected, monitor->modes[monitor->currentMode].height - GetTaskbarHeight());
+  EXPECT_EQ(main->Settings().width, expected.width);
+  EXPECT_EQ(main->Settings().height, expected.height);
+  EXPECT_NE(capture.Take().find("[WARNING][            cXWindow]Load failed [engine_config.xml]"), std::string::npos)
+      << "a missing file is logged and the start-up goes on";
+}
+
+TEST_F(WindowFixture, BrokenEngineConfigFallsBackWithALogLine) {
+  LogCapture capture(LOG_ERROR);
+  kernel.Hooks().loadTextFile = [](const char* name, std::string* text) {
+    *text = std::strcmp(name, "engine_config.xml") == 0 ? "<engine><window title=\"x\"" : "";
+    return true;
+  };
+  cXWindow window(&kernel);
+  REQUIRE_DISPLAY(window);
+  window.Configure(Portrait());
+  EXPECT_EQ(window.GetWindow(0)->GetTitle().rfind("Brivanta_Rivovid ", 0), 0u);
+  EXPECT_NE(capture.Take().find("[  ERROR][            cXWindow]Broken XML [engine_config.xml]"), std::string::npos);
+}
+
+// Sends a close request as a window manager does and lets GLFW see it.
+void RequestCloseLikeAWindowManager(cXWindow& window, cWindow* target) {
+  ASSERT_TRUE(SendWindowManagerClose(target->GetNativeHandle()));
+  for (int i = 0; i < 20; ++i) {
+    window.PollEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+TEST_F(WindowFixture, SafeCloseAsksAndCancelKeepsTheWindow) {
+  kernel.Hooks().loadTextFile = [](const char*, std::string* text) {
+    *text = "<engine><window close=\"safe\" title=\"Table Test\"/><screen x=\"400\" y=\"300\" scale=\"1\"/></engine>";
+    return true;
+  };
+  cXWindow window(&kernel);
+  REQUIRE_DISPLAY(window);
+  window.Configure(Portrait());
+  cWindow* main = window.GetWindow(0);
+  EXPECT_EQ(main->GetTitle(), "Table Test");
+  EXPECT_TRUE(main->HasSafeClose());
+  EXPECT_EQ(main->Settings().width, 400);
+  EXPECT_EQ(main->Settings().height, 300);
+  EXPECT_TRUE(main->IsShown());
+
+  platform::SetMessageBoxAnswer(platform::MessageBoxResult::Cancel);
+  testing::internal::CaptureStderr();
+  RequestCloseLikeAWindowManager(window, main);
+  const std::string asked = testing::internal::GetCapturedStderr();
+  EXPECT_NE(asked.find("Brivanta_Rivovid: Are you sure you want to exit?"), std::string::npos) << asked;
+  EXPECT_TRUE(window.Step());
+  EXPECT_EQ(window.GetWindowCount(), 1u) << "Cancel withdraws the close request";
+
+  platform::SetMessageBoxAnswer(platform::MessageBoxResult::Ok);
+  testing::internal::CaptureStderr();
+  RequestCloseLikeAWindowManager(window, main);
+  testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(window.Step());
+  EXPECT_EQ(window.GetWindowCount(), 0u);
+}
+
+TEST_F(WindowFixture, HiddenWindowKeepsItsCloseRequestUntilShown) {
+  cXWindow window(&kernel);
+  REQUIRE_DISPLAY(window);
+  sWindowSettings settings = Portrait();
+  settings.visible = 0;
+  window.Configure(settings);
+  cWindow* main = window.GetWindow(0);
+  main->Close();
+  EXPECT_TRUE(window.Step());
+  EXPECT_EQ(frames, 1) << "the frame ran";
+  EXPECT_EQ(window.GetWindowCount(), 1u);
+  EXPECT_EQ(screens, (std::vector<std::string>{"menu.msg:applicationDidEnterBackground"}))
+      << "the hidden window is not focused";
+
+  Show(window, main);
+  EXPECT_TRUE(main->IsShown());
+  EXPECT_TRUE(window.Step());
+  EXPECT_EQ(frames, 1) << "no frame while windows close";
+  EXPECT_EQ(window.GetWindowCount(), 0u);
+
+  screens.clear();
+  window.MainLoop();
+  EXPECT_EQ(screens, (std::vector<std::string>{"menu.msg:applicationDidExit",
+                                               "menu.msg:iphone_applicationDidEnterBackground"}));
+}
+
+TEST_F(WindowFixture, ClosingASecondWindowKeepsTheMainOne) {
+  cXWindow window(&kernel);
+  REQUIRE_DISPLAY(window);
+  window.Configure(Portrait());
+  sWindowSettings second;
+  second.Set("second", "Backglass", 400, 300);
+  window.Configure(second);
+  ASSERT_EQ(window.GetWindowCount(), 2u);
+  cWindow* main = window.GetWindow(0);
+  window.GetWindow(1)->Close();
+  EXPECT_TRUE(window.Step());
+  EXPECT_EQ(window.GetWindowCount(), 1u);
+  EXPECT_EQ(window.GetCurrentWindow(), main);
+  main->Close();
+  EXPECT_TRUE(window.Step());
+  EXPECT_EQ(window.GetWindowCount(), 0u);
+  EXPECT_EQ(window.GetCurrentWindow(), nullptr);
+}
+
+TEST_F(WindowFixture, FalseFrameResultEndsTheLoop) {
+  kernel.SetConfig(0, nullptr, [](cXKernel*) { return ++frames < 3; }, nullptr);
+  cXWindow window(&kernel);
+  REQUIRE_DISPLAY(window);
+  window.Configure(Portrait());
+  window.MainLoop();
+  EXPECT_EQ(frames, 3);
+  EXPECT_EQ(window.GetWindowCount(), 1u) << "the windows are left to the destructor";
+}
+
+TEST_F(WindowFixture, TouchesGetTheSmallestFreeSlot) {
+  sWindowHooks hooks;
+  hooks.setTouch = [](cXKernel*, int32_t slot, float x, float y) {
+    g_touches.push_back("set " + std::to_string(slot) + " " + std::to_string(x) + " " + std::to_string(y));
+  };
+  hooks.releaseTouch = [](cXKernel*, int32_t slot) { g_touches.push_back("release " + std::to_string(slot)); };
+  const sWindowHooks saved = cXWindow::GetHooks();
+  cXWindow::SetHooks(hooks);
+  cXWindow window(&kernel);
+  g_touches.clear();
+  using Point = cXWindow::sTouchPoint;
+  const Point pressed[] = {{10, 1, 100, 50}, {11, 1, 0, 0}, {12, 1, 200, 100}};
+  window.DispatchTouches(pressed, 3, 200, 100);
+  const Point change[] = {{11, 0, 0, 0}, {13, 1, 0, 0}, {99, 2, 5, 5}};
+  window.DispatchTouches(change, 3, 200, 100);
+  EXPECT_EQ(g_touches, (std::vector<std::string>{"set 3 0.500000 0.500000", "set 4 0.000000 0.000000",
+                                                 "set 5 1.000000 1.000000", "release 4",
+                                                 "set 4 0.000000 0.000000"}));
+  // Slots above 21 are not passed on.
+  g_touches.clear();
+  std::vector<Point> many;
+  for (int32_t id = 100; id < 125; ++id) many.push_back({id, 1, 0, 0});
+  window.DispatchTouches(many.data(), static_cast<int32_t>(many.size()), 200, 100);
+  EXPECT_EQ(g_touches.size(), 19u) << "slots 3 to 21 were free";
+  EXPECT_EQ(g_touches.back(), "set 24 0.000000 0.000000");
+  cXWindow::SetHooks(saved);
+}
+
+}  // namespace

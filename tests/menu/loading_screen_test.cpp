@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <future>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "kernel/clock.h"
+#include "kernel/event_control.h"
+#include "kernel/kernel.h"
+#include "kernel/named_signal.h"
+#include "kernel/thread.h"
+#include "kernel/thread_task.h"
+#include "menu/loading_screen.h"
+#include "support/recording_screen.h"
+
+namespace {
+
+using Events = std::vector<std::string>;
+
+// Stands for "game": records what it gets and, for a load key, holds the
+// loading thread until the test lets it go.
+class GameScreen : public RecordingScreen {
+ public:
+  explicit GameScreen(Events* log) : RecordingScreen("game", log) {}
+  // Called on the loading thread: records into the promise only, since the
+  // shared log belongs to the main thread.
+  int OnMessage(const char* text) override {
+    onMainThread = XThreadTask::IsMainThread();
+    received.set_value(text);
+    std::unique_lock<std::mutex> lock(mutex);
+    released.wait(lock, [this] { return release; });
+    return 0;
+  }
+  void Release() {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      release = true;
+    }
+    released.notify_all();
+  }
+
+  std::promise<std::string> received;
+  std::atomic<bool> onMainThread{true};
+  std::mutex mutex;
+  std::condition_variable released;
+  bool release = false;
+};
+
+struct Frames {
+  Events log;
+  cXKernel* kernel = GetKernel();
+  c_LoadingScreen* loading = new c_LoadingScreen("loading");
+  GameScreen* game = new GameScreen(&log);
+
+  Frames() {
+    GetMainThread();
+    kernel->m_clock = new cXClock();
+    kernel->m_eventControl = new cXEventControl(kernel);
+    kernel->m_eventControl->AddEntry(new RecordingScreen("menu", &log));
+    kernel->m_eventControl->AddEntry(loading);
+    kernel->m_eventControl->AddEntry(game);
+    kernel->m_eventControl->SetNextEntry(kernel->m_eventControl->Find("menu"));
+    for (int i = 0; i < 3; ++i) Frame();
+  }
+  ~Frames() {
+    game->Release();
+    delete kernel->m_eventControl;
+    kernel->m_eventControl = nullptr;
+    delete kernel->m_clock;
+    kernel->m_clock = nullptr;
+    XThreadTask::SetBudget(1.0f / 60.0f);
+  }
+  // One frame as the main loop runs it.
+  Events Frame() {
+    log.clear();
+    kernel->m_clock->Update();
+    kernel->m_eventControl->Update();
+    return log;
+  }
+  std::string Current() { return kernel->m_eventControl->GetCurrentEntry()->GetName(); }
+};
+
+TEST(LoadingScreen, LoadsOnItsThreadAndHandsOverToGame) {
+  Frames frames;
+  XThreadTask::SetBudget(-1.0f);
+  frames.kernel->m_eventControl->SendMessage("loading", "fromMenu load_demo");
+  EXPECT_EQ(frames.loading->GetLoadKey(), "load_demo");
+
+  EXPECT_EQ(frames.Frame(), (Events{"menu.Leave"})) << "the menu is left, the loading screen initialised";
+  EXPECT_EQ(frames.Current(), "loading");
+  EXPECT_EQ(XThreadTask::GetBudget(), -1.0f);
+
+  std::future<std::string> key = frames.game->received.get_future();
+  frames.Frame();  // Enter: clock reset, budget, loading thread
+  EXPECT_EQ(XThreadTask::GetBudget(), 1.0f / 60.0f) << "the budget while loading";
+  EXPECT_EQ(frames.kernel->m_clock->GetElapsedTime(), 1.0f / 60.0f) << "the clock was reset";
+  ASSERT_EQ(key.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+  EXPECT_EQ(key.get(), "load_demo");
+  EXPECT_FALSE(frames.game->onMainThread.load()) << "the key arrives on the loading thread";
+
+  // While "game" holds the loading thread, the loading screen stays.
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(frames.Frame(), Events{});
+    EXPECT_EQ(frames.Current(), "loading");
+    EXPECT_EQ(XThreadTask::GetBudget(), 1.0f / 60.0f);
+  }
+  frames.game->Release();
+  for (int i = 0; i < 500 && frames.loading->IsLoading(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    frames.Frame();
+  }
+  EXPECT_FALSE(frames.loading->IsLoading()) << "the thread was joined";
+  EXPECT_EQ(XThreadTask::GetBudget(), -1.0f) << "no budget once loaded";
+  EXPECT_EQ(frames.kernel->m_eventControl->GetPendingEntry(), frames.game);
+  EXPECT_EQ(frames.game->GetMode(), 1);
+  EXPECT_EQ(frames.Frame(), (Events{"game.Enter"})) << "mode 1: entered without Init";
+  EXPECT_EQ(frames.Frame(), (Events{"game.Update"}));
+}
+
+TEST(LoadingScreen, StoryLoadLeavesTheCurrentScreenAlone) {
+  Frames frames;
+  frames.kernel->m_eventControl->SendMessage("loading", "xfromStory");
+  EXPECT_TRUE(frames.loading->IsStoryLoad());
+  std::future<std::string> key = frames.game->received.get_future();
+  EXPECT_EQ(frames.Frame(), Events{}) << "current mode 3: the menu is neither left nor exited";
+  frames.Frame();
+  ASSERT_EQ(key.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+  EXPECT_EQ(key.get(), "changeNextTableT");
+}
+
+TEST(LoadingScreen, OtherMessagesChangeNothing) {
+  Frames frames;
+  frames.kernel->m_eventControl->SendMessage("loading", "fromMenu");  // no blank, no key
+  frames.kernel->m_eventControl->SendMessage("loading", "applicationDidExit");
+  EXPECT_EQ(frames.kernel->m_eventControl->GetPendingEntry(), nullptr);
+  EXPECT_EQ(frames.Frame(), (Events{"menu.Update"}));
+}
+
+TEST(LoadingScreen, FadesToBlackForTheTableLoad) {
+  // "game" holds the loading thread, as the table load does while it waits
+  // for the fade.
+  Frames frames;
+  frames.kernel->m_eventControl->SendMessage("loading", "fromMenu load_demo");
+  frames.Frame();
+  frames.Frame();
+  cNamedSignal* signal = GetNamedSignal("screenToBlack");
+  std::atomic<bool> sawEnd{false};
+  std::thread loader([&] {
+    signal->Set("start");
+    sawEnd = signal->WaitFor("end", std::chrono::seconds(10));
+    signal->Set("");
+  });
+  for (int i = 0; i < 200 && signal->Get() != "proccess"; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (signal->Get() == "start") frames.Frame();
+  }
+  EXPECT_TRUE(frames.loading->GetFade().IsRunning());
+  int fadeFrames = 0;
+  while (frames.loading->GetFade().IsRunning() && fadeFrames < 1000) {
+    frames.kernel->m_clock->SetFrameTime(1.0 / 60.0);
+    frames.kernel->m_eventControl->Update();
+    ++fadeFrames;
+  }
+  loader.join();
+  EXPECT_EQ(frames.Current(), "loading");
+  EXPECT_TRUE(sawEnd.load());
+  EXPECT_NEAR(fadeFrames, 30, 1) << "half a second at 60 frames a second";
+  float colour[4];
+  frames.loading->GetFade().GetColour(colour);
+  EXPECT_EQ(colour[3], 1.0f);
+  EXPECT_EQ(signal->Get(), "");
+}
+
+TEST(ScreenFade, RunsFromStartToEndColour) {
+  cScreenFade fade;
+  fade.SetFrom(1.0f, 0.0f, 0.0f, 0.0f);
+  fade.SetTo(0.0f, 0.0f, 1.0f, 1.0f);
+  fade.Reset();
+  fade.Advance(0.5f);
+  EXPECT_EQ(fade.GetTime(), 0.0f) << "not started";
+  fade.Start();
+  fade.Advance(0.25f);
+  float colour[4];
+  fade.GetColour(colour);
+  EXPECT_FLOAT_EQ(colour[0], 0.75f);
+  EXPECT_FLOAT_EQ(colour[3], 0.25f);
+  fade.Advance(5.0f);
+  EXPECT_EQ(fade.GetTime(), 1.0f);
+  EXPECT_FALSE(fade.IsRunning());
+  fade.Reset();
+  fade.GetColour(colour);
+  EXPECT_EQ(colour[0], 1.0f);
+}
+
+}  // namespace

@@ -1,0 +1,48 @@
+// Gives the process kernel a debug log at a chosen level and collects the
+// lines it prints while the capture lives.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "kernel/debug.h"
+#include "kernel/kernel.h"
+
+class LogCapture {
+ public:
+  explicit LogCapture(int32_t level = LOG_INFO) : m_kernel(GetKernel()) {
+    m_kernel->m_debug = new cXDebug(m_kernel);
+    m_kernel->m_debug->SetLogLevel(level);
+    testing::internal::CaptureStdout();
+    m_capturing = true;
+  }
+  ~LogCapture() {
+    Take();
+    delete m_kernel->m_debug;
+    m_kernel->m_debug = nullptr;
+  }
+  LogCapture(const LogCapture&) = delete;
+  LogCapture& operator=(const LogCapture&) = delete;
+
+  // Every line printed so far; the capture then ends.
+  std::string Take() {
+    if (m_capturing) {
+      cXDebug::WaitLogWritten();
+      m_text += testing::internal::GetCapturedStdout();
+      m_capturing = false;
+    }
+    return m_text;
+  }
+
+  static size_t Count(const std::string& text, const std::string& what) {
+    size_t count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++count;
+    return count;
+  }
+
+ private:
+  cXKernel* m_kernel;
+  bool m_capturing = false;
+  std::string m_text;
+};
