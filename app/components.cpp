@@ -1,10 +1,14 @@
 #include "components.h"
 
 #include "draw2d/font_manager.h"
+#include "fs/file_man.h"
+#include "fs/mem_file.h"
 #include "gfx/render_device.h"
 #include "gfx/texture_manager.h"
 #include "kernel/kernel.h"
 #include "kernel/kernel_components.h"
+#include "kernel/variable.h"
+#include "kernel/variable_table.h"
 #include "kernel/window.h"
 #include "model/object_manager.h"
 #include "online/score_board.h"
@@ -26,10 +30,28 @@ sKernelComponentFactory Plain() {
 
 cXD3D* Device(cXKernel* kernel) { return kernel != nullptr ? kernel->m_d3d : nullptr; }
 
+// Reads a whole file through the file layer (memory files and packages).
+bool LoadTextFile(const char* name, std::string* text) {
+  if (name == nullptr || text == nullptr) return false;
+  cFileMan file(name, FILEMAN_READ | FILEMAN_BINARY);
+  if (!file.IsOpen()) return false;
+  int32_t size = file.GetInterface()->GetSize();
+  if (size < 0) return false;
+  text->assign(static_cast<size_t>(size), '\0');
+  int32_t read = size > 0 ? file.Read(text->data(), static_cast<uint32_t>(size)) : 0;
+  if (read != size) {
+    text->clear();
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void RegisterApplicationComponents(cXKernel* kernel) {
   RegisterKernelComponents(kernel);
+  kernel->Hooks().loadTextFile = &LoadTextFile;
+  kernel->Hooks().unregisterMemoryFiles = [] { cFileMan_MemData::UnregisterAll(); };
 
   sKernelComponentFactory device;
   device.create = [](cXKernel* k) { k->m_d3d = new cXD3D(k); };
@@ -69,6 +91,7 @@ void RegisterApplicationComponents(cXKernel* kernel) {
   cXWindow::SetHooks(hooks);
 }
 
-// The variable table is not part of the game yet: the settings written here
-// take effect once it is (cVariableTable::Get and cVariable::SetInt).
-void SetKernelVariableInt(cXKernel*, const char*, long long) {}
+void SetKernelVariableInt(cXKernel* kernel, const char* name, long long value) {
+  if (kernel == nullptr || kernel->m_variableTable == nullptr || name == nullptr) return;
+  if (cVariable* variable = kernel->m_variableTable->Get(name)) variable->SetInt(static_cast<int32_t>(value));
+}

@@ -8,6 +8,8 @@
 #include "kernel/clock.h"
 #include "kernel/event_control.h"
 #include "kernel/kernel.h"
+#include "kernel/variable.h"
+#include "kernel/variable_table.h"
 #include "kernel/window.h"
 #include "online/score_board.h"
 
@@ -60,6 +62,9 @@ TEST(StartUp, RegistersTheScreensAndStartsOnTheMenuWithAHiddenWindow) {
   ASSERT_NE(screens->GetPendingEntry(), nullptr);
   EXPECT_STREQ(screens->GetPendingEntry()->GetName(), "menu");
   EXPECT_EQ(kernel->m_clock->GetElapsedTime(), 1.0f / 60.0f);
+  ASSERT_NE(kernel->m_variableTable, nullptr);
+  EXPECT_EQ(kernel->m_variableTable->Get("graphics.core.d3d.shader")->GetInt(), 1);
+  EXPECT_EQ(kernel->m_variableTable->Get("kernel.fileman.convertolower")->GetInt(), 0);
 
   screens->Update();  // first frame: the menu starts and shows the window
   EXPECT_STREQ(screens->GetCurrentEntry()->GetName(), "menu");
