@@ -17,7 +17,7 @@ constexpr uint32_t kNone = 0xffffffffu;
 // Box tests against tree nodes are widened by this much (relative to the
 // coordinates in play) so that rounding never prunes a triangle that the exact
 // test would accept.
-constexpr float kSlack = 1e-5f;
+constexpr float kSlack = 4e-6f;
 
 // A rigid placement: the rows of the rotation and the translation.
 struct Frame {
