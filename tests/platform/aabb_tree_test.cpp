@@ -749,6 +749,8 @@ TEST(AabbBoundaries, ExactTouchingCounts) {
       {"corner, a hair away", {-3, 4, 0}, 4.999f, false},
       {"zero radius on the face", {0.5f, 0, 0.5f}, 0, true},
       {"negative radius", {0.5f, 0, 0.5f}, -1, false},
+      {"not a number", {NAN, 0, 0.5f}, 1, false},
+      {"infinite radius", {0.5f, 9, 0.5f}, INFINITY, true},
   };
   SphereCollider sc;
   SphereCache sphere_cache;

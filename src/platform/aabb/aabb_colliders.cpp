@@ -185,19 +185,24 @@ void Walk(const Model& model, const Shape& shape, bool primitive_tests, bool fir
   const AABBNode* nodes = model.GetNodes();
   const MeshInterface& mesh = model.GetMeshInterface();
   stack.clear();
-  stack.push_back(0);  // slot = node * 2 + side: the header's root slot
+  // Entries are slots (node * 2 + side) whose boxes the shape already meets;
+  // the header's root slot is the start.
+  if (!shape.Box(nodes[0].min[0], nodes[0].max[0])) {
+    return;
+  }
+  stack.push_back(0);
   while (!stack.empty()) {
     const uint32_t slot = stack.back();
     stack.pop_back();
-    const AABBNode& n = nodes[slot >> 1];
-    const uint32_t side = slot & 1;
-    if (!shape.Box(n.min[side], n.max[side])) {
-      continue;
-    }
-    const uint32_t child = n.child[side];
+    const uint32_t child = nodes[slot >> 1].child[slot & 1];
     if ((child & kLeafBit) == 0) {
-      stack.push_back(child * 2 + 1);
-      stack.push_back(child * 2);
+      const AABBNode& n = nodes[child];
+      if (shape.Box(n.min[1], n.max[1])) {
+        stack.push_back(child * 2 + 1);
+      }
+      if (shape.Box(n.min[0], n.max[0])) {
+        stack.push_back(child * 2);
+      }
       continue;
     }
     const uint32_t id = child & ~kLeafBit;
@@ -257,7 +262,10 @@ void RunVolume(const Model& model, Cache& cache, const Shape& shape, bool first_
   std::sort(cache.touched.begin(), cache.touched.end());
 }
 
-bool UsableRadius(float r) { return r >= 0 && std::isfinite(r); }
+bool UsableRadius(float r) { return r >= 0; }  // NaN fails too
+
+// A non-finite coordinate would pass every box test and walk the whole tree.
+bool Finite(const VECTOR3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 }  // namespace
 
@@ -266,7 +274,7 @@ bool SphereCollider::Collide(SphereCache& cache, const Sphere& sphere, const Mod
   if (!model.IsBuilt()) {
     return false;
   }
-  if (!UsableRadius(sphere.radius)) {
+  if (!UsableRadius(sphere.radius) || !Finite(sphere.center)) {
     cache.touched.clear();
     return true;
   }
@@ -294,6 +302,10 @@ bool OBBCollider::Collide(OBBCache& cache, const OBB& box, const Model& model, c
   contact_ = false;
   if (!model.IsBuilt()) {
     return false;
+  }
+  if (!Finite(box.center) || !Finite(box.extents)) {
+    cache.touched.clear();
+    return true;
   }
   const Frame frame = Frame::From(world);
   OBB local;
@@ -334,7 +346,7 @@ bool LSSCollider::Collide(LSSCache& cache, const LSS& capsule, const Model& mode
   if (!model.IsBuilt()) {
     return false;
   }
-  if (!UsableRadius(capsule.radius)) {
+  if (!UsableRadius(capsule.radius) || !Finite(capsule.p0) || !Finite(capsule.p1)) {
     cache.touched.clear();
     return true;
   }
@@ -427,7 +439,7 @@ bool RayCollider::Collide(const Ray& ray, const Model& model, const MATRIX4* wor
   r.o = frame.ToLocalPoint(ray.origin);
   r.d = frame.ToLocalDir(ray.direction);
   const float len = std::sqrt(Dot(r.d, r.d));
-  if (!(len > 0) || !std::isfinite(len) || !(max_dist_ >= 0) || model.GetNbTriangles() == 0) {
+  if (!(len > 0) || !std::isfinite(len) || !Finite(r.o) || !(max_dist_ >= 0) || model.GetNbTriangles() == 0) {
     return true;
   }
   r.d = Mul(r.d, 1.0f / len);
