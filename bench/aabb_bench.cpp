@@ -72,6 +72,7 @@ void BM_TreeBuild(benchmark::State& state) {
   }
   state.counters["triangles"] = static_cast<double>(model.GetNbTriangles());
   state.counters["MB"] = static_cast<double>(model.GetUsedBytes()) / (1 << 20);
+  state.counters["depth"] = static_cast<double>(model.GetDepth());
 }
 BENCHMARK(BM_TreeBuild)->Unit(benchmark::kMillisecond);
 

@@ -553,6 +553,18 @@ TEST_P(AabbQueries, TreesOverlapWherePairsOfTrianglesDo) {
     }
     std::vector<std::pair<uint32_t, uint32_t>> got;
     for (uint32_t k = 0; k < count; ++k) got.emplace_back(pairs[k].id0, pairs[k].id1);
+    // First contact stops at one of these pairs and remembers it.
+    AABBTreeCollider first;
+    first.SetFirstContact(true);
+    BVTCache first_cache = cache;
+    ASSERT_TRUE(first.Collide(first_cache, w0, &p1));
+    ASSERT_EQ(first.GetNbPairs(), count ? 1u : 0u);
+    if (count) {
+      const Pair p = first.GetPairs()[0];
+      EXPECT_TRUE(std::binary_search(got.begin(), got.end(), std::make_pair(p.id0, p.id1)));
+      EXPECT_EQ(first_cache.id0, p.id0);
+      EXPECT_EQ(first_cache.id1, p.id1);
+    }
     for (uint32_t a = 0; a < mesh_.triangles.size(); ++a) {
       D3 ta[3];
       WorldTri(mesh_, a, w0, ta);
