@@ -5,14 +5,35 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <random>
 #include <vector>
 
 #include "math/matrix.h"
 #include "platform/aabb/aabb_colliders.h"
 #include "platform/aabb/aabb_tree.h"
+
+// Counts the test program's allocations, to show that queries stop
+// allocating once their lists have grown.
+namespace {
+std::atomic<size_t> g_allocations{0};
+}  // namespace
+
+__attribute__((noinline)) void* operator new(size_t size) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size ? size : 1)) {
+    return p;
+  }
+  throw std::bad_alloc();
+}
+// All kept out of line: inlined, the compiler would see malloc() and free()
+// meet new and delete.
+__attribute__((noinline)) void operator delete(void* p) noexcept { std::free(p); }
+__attribute__((noinline)) void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -908,6 +929,47 @@ TEST(AabbBoundaries, EmptyBrokenAndSingleMeshes) {
   EXPECT_EQ(broken.model.GetNbTriangles(), 2u);
   sc.Collide(cache, {{0.2f, 0, 0.2f}, 0.5f}, broken.model);
   EXPECT_EQ(cache.touched, (std::vector<uint32_t>{0, 3}));
+}
+
+TEST(AabbTree, QueriesStopAllocatingOnceTheirListsHaveGrown) {
+  TestMesh a, b;
+  MakeGrid(&a, 24, 0.5f, Terrain);
+  MakeGrid(&b, 6, 0.5f, [](float x, float z) { return 0.2f * std::sin(x - z); });
+  SphereCollider sc;
+  SphereCache scache;
+  OBBCollider oc;
+  OBBCache ocache;
+  LSSCollider lc;
+  LSSCache lcache;
+  RayCollider rc, all;
+  CollisionFaces faces, all_faces;
+  rc.SetDestination(&faces);
+  all.SetDestination(&all_faces);
+  all.SetClosestHit(false);
+  AABBTreeCollider tc;
+  BVTCache tcache;
+  tcache.model0 = &a.model;
+  tcache.model1 = &b.model;
+  sc.SetTemporalCoherence(true);
+  auto run = [&] {
+    for (int i = 0; i < 50; ++i) {
+      const VECTOR3 c{-4 + 0.16f * i, 0.1f, -3 + 0.1f * i};
+      sc.Collide(scache, {c, 0.8f}, a.model);
+      oc.Collide(ocache, {c, {0.6f, 0.3f, 0.5f}, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, a.model);
+      lc.Collide(lcache, {c, c.Add({1, 0.2f, 0}), 0.4f}, a.model);
+      rc.Collide({c.Add({0, 2, 0}), {0.1f, -1, 0}}, a.model);
+      all.Collide({c.Add({-3, 0.01f, 0}), {1, 0, 0.1f}}, a.model);
+      MATRIX4 place;
+      MatrixTranslation(&place, c.x, 0, c.z);
+      tc.Collide(tcache, nullptr, &place);
+    }
+  };
+  run();
+  const size_t before = g_allocations.load();
+  run();
+  EXPECT_EQ(g_allocations.load(), before);
+  EXPECT_FALSE(scache.touched.empty());
+  EXPECT_GT(tc.GetNbPairs(), 0u);
 }
 
 TEST(AabbTree, FlatNodesOneTrianglePerLeaf) {
