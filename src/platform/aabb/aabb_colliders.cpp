@@ -245,9 +245,11 @@ void RunVolume(const Model& model, Cache& cache, const Shape& shape, bool first_
   }
   if (coherence) {
     if (!cache.fat_valid || !contains(cache)) {
+      // The fat shape keeps every triangle whose box it meets: a superset of
+      // what any shape inside it touches, with or without primitive tests.
       const Shape fat = make_fat(cache);
       cache.fat_touched.clear();
-      Walk(model, fat, primitive_tests, false, stack, cache.fat_touched);
+      Walk(model, fat, false, false, stack, cache.fat_touched);
       std::sort(cache.fat_touched.begin(), cache.fat_touched.end());
       cache.fat_valid = true;
     }

@@ -66,9 +66,9 @@ struct Pair {
 
 // Per-shape caches. `touched` is the test's output list. With temporal
 // coherence the cache also remembers a fat copy of the shape (its size times
-// fat_coeff) and the triangles that touch it: a later shape inside that fat
-// shape is tested against those triangles only (same answer, less work), and
-// with first contact the previous touched triangle is tried first.
+// fat_coeff) and the triangles whose boxes meet it: a later shape inside that
+// fat shape is tested against those triangles only (same answer, less work),
+// and with first contact the previous touched triangle is tried first.
 struct SphereCache {
   std::vector<uint32_t> touched;
   const Model* model = nullptr;  // the model the remembered state belongs to
