@@ -16,7 +16,8 @@
 //
 // Results go to reusable containers (the caches, the pair list, the ray's
 // face list), so a query allocates nothing once these have grown. A collider
-// and its cache serve one test at a time; they have no lock.
+// and its cache serve one test at a time; they have no lock. A built model is
+// only read, so any number of colliders may walk it at once.
 #pragma once
 
 #include <cstdint>
