@@ -413,4 +413,41 @@ TEST(WorldStep, JointThatLostItsBodiesIsLeftOut) {
   EXPECT_EQ(world.solver.row_count, 0);
 }
 
+TEST(WorldStep, BadInputStaysFinite) {
+  c_dynamic_system world;
+  c_body* ball = world.create_dynamic_body();
+  phy_test::MakeBall(ball);
+  ball->linear_velocity = {0, -2, 0};
+
+  world.begin_step();
+  c_contact c;
+  c.body1 = ball;  // against nothing: a still, unnamed body
+  c.normal = {0, -1, 0};
+  c.offset1 = {0, -1, 0};
+  c.friction = 0.5f;
+  compute_tangent_basis(c.normal, c.tangent1, c.tangent2);
+  world.add_contact(c);
+  world.get_contact(0).friction_rows = 40;  // edited after it was counted
+  c.friction_rows = 3;
+  world.add_contact(c);
+  world.solve_velocities();
+  EXPECT_EQ(world.solver.row_count, 2 + 10 + 2) << "rows held to an even count up to 10";
+  EXPECT_NEAR(ball->linear_velocity.y, 0.0f, 0.05f) << "stopped by the still body";
+
+  ball->inertia = 0;  // cannot turn
+  world.begin_step();
+  ball->torque_accumulator = {1, 0, 0};
+  world.solve_velocities();
+  EXPECT_TRUE(std::isfinite(ball->angular_velocity.x));
+  EXPECT_EQ(ball->angular_velocity.x, 0.0f);
+
+  world.set_time_step(0);
+  const VECTOR3 at = ball->position;
+  ball->linear_velocity = {5, 0, 0};
+  world.begin_step();
+  world.solve_velocities();
+  world.solve_positions();
+  EXPECT_TRUE(Near(ball->position, at, 0)) << "a step of no length moves nothing";
+}
+
 }  // namespace
