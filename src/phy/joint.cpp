@@ -120,8 +120,8 @@ float c_joint_row_writer::velocity_term(const c_body* body, int32_t s, kinematic
 }
 
 c_constraint_row& c_joint_row_writer::add(kinematic_use use, const VECTOR3& linear1, const VECTOR3& angular1,
-                                          const VECTOR3& linear2, const VECTOR3& angular2, float position_rhs,
-                                          float lo, float hi, float softness, float target) {
+                                          const VECTOR3& linear2, const VECTOR3& angular2, float position_rhs, float lo,
+                                          float hi, float softness, float target) {
   c_constraint_row& row = m_context->rows[m_next++];
   row.body1 = slot(m_body1, use);
   row.body2 = slot(m_body2, use);

@@ -113,7 +113,6 @@ class c_joint_row_writer {
   c_joint_row_writer(c_solver_context* context, uint8_t position_pass, int32_t first_row, const c_body* body1,
                      const c_body* body2);
 
-  bool position_pass() const { return m_position_pass; }
   float step_length() const { return m_context->step_length; }
   float context_softness() const { return m_context->softness; }
 

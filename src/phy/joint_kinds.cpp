@@ -60,8 +60,8 @@ c_axis_frame AxisFrame(c_body& b1, c_body& b2, const VECTOR3& direction) {
 }
 
 struct c_anchor_points {
-  VECTOR3 r1, r2;    // offsets from the bodies' positions
-  VECTOR3 a1, a2;    // world points
+  VECTOR3 r1, r2;  // offsets from the bodies' positions
+  VECTOR3 a1, a2;  // world points
 };
 
 c_anchor_points AnchorPoints(i_joint& joint) {

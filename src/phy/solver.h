@@ -102,9 +102,9 @@ void iterate_rows(c_solver_context& context, bool position_pass, int32_t iterati
 // Bounds of the friction rows of one contact. Rows at these bounds form a
 // polygon of 2R sides around the unit circle (R rows, each two-sided),
 // squeezed along the second tangent by the anisotropy.
-inline constexpr int kFrictionRowSets = 5;        // R = 2, 4, 6, 8, 10
+inline constexpr int kFrictionRowSets = 5;            // R = 2, 4, 6, 8, 10
 inline constexpr int kFrictionAnisotropySteps = 100;  // hundredths, 0 to 99
-inline constexpr int kFrictionDirections = 6;     // direction index up to R / 2
+inline constexpr int kFrictionDirections = 6;         // direction index up to R / 2
 
 struct c_friction_polygon_table {
   float entry[kFrictionRowSets][kFrictionAnisotropySteps][kFrictionDirections];

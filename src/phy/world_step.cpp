@@ -181,12 +181,11 @@ void c_dynamic_system::predict_velocities() {
     const float relief = std::min(std::max(0.0f, length(b.linear_velocity) + 0.7f * gravity.z) / 10.0f, 0.999f);
     const VECTOR3 g{gravity.x, gravity.y, gravity.z * (1.0f - relief)};
 
-    const VECTOR3 acceleration =
-        add(sub(g, scale(b.linear_velocity, linear_damping)), scale(force, b.inverse_mass));
+    const VECTOR3 acceleration = add(sub(g, scale(b.linear_velocity, linear_damping)), scale(force, b.inverse_mass));
     const VECTOR3 linear = add(b.linear_velocity, scale(acceleration, dt));
-    const VECTOR3 angular = sub(
-        b.angular_velocity,
-        scale(sub(scale(b.angular_velocity, angular_damping), scale(torque, step_detail::InverseInertia(b))), dt));
+    const VECTOR3 angular =
+        sub(b.angular_velocity,
+            scale(sub(scale(b.angular_velocity, angular_damping), scale(torque, step_detail::InverseInertia(b))), dt));
     solver.predicted_velocity[i] = make_vector6(linear, angular);
   }
 }
@@ -249,8 +248,8 @@ void c_dynamic_system::build_friction_rows() {
     const int32_t R = solver_friction_rows(c);
     for (int32_t f = 0; f < R; ++f) {
       const double theta = f * step_detail::kPi / R;
-      const VECTOR3 d =
-          add(scale(c.tangent1, static_cast<float>(std::cos(theta))), scale(c.tangent2, static_cast<float>(std::sin(theta))));
+      const VECTOR3 d = add(scale(c.tangent1, static_cast<float>(std::cos(theta))),
+                            scale(c.tangent2, static_cast<float>(std::sin(theta))));
       c_constraint_row& row = solver.rows[m_next_row++];
       row.jacobian1 = make_vector6(d, cross(c.offset1, d));
       const VECTOR3 lever2 = cross(c.offset2, d);

@@ -409,8 +409,7 @@ TEST(BallJoint, PendulumPeriod) {
     joint->set_anchor({0, 0, 0});
 
     const float m = phy_test::kBallMass;
-    const float expected =
-        2 * kPi * std::sqrt((phy_test::kBallInertia + m * length_ * length_) / (m * g * length_));
+    const float expected = 2 * kPi * std::sqrt((phy_test::kBallInertia + m * length_ * length_) / (m * g * length_));
     std::vector<float> crossings;  // times x passes 0 going up
     float drift = 0;
     float t = 0;

@@ -1,3 +1,5 @@
+#include "phy/solver.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -5,7 +7,6 @@
 
 #include "phy/dynamic_system.h"
 #include "phy/joint_kinds.h"
-#include "phy/solver.h"
 #include "phy_test_util.h"
 
 namespace {
@@ -34,7 +35,7 @@ class BallOnFloor : public ::testing::Test {
     c.body1 = ball;
     c.body2 = floor;
     c.normal = {0, -1, 0};
-    c.offset1 = {0, -1, 0};                       // the point (0, 0, 0)
+    c.offset1 = {0, -1, 0};  // the point (0, 0, 0)
     c.offset2 = sub(VECTOR3{0, 0, 0}, floor->position);
     c.depth = depth;
     c.friction_rows = 0;
@@ -337,8 +338,7 @@ TEST(FreeFlight, SpeedReliefOfTheSlopeGravity) {
     float speed;
     float share;  // of g.z felt
   };
-  const ReliefCase cases[] = {
-      {0, 1}, {60, 1}, {65, 1 - (65 + 0.7f * g.z) / 10}, {70.5f, 0.001f}, {200, 0.001f}};
+  const ReliefCase cases[] = {{0, 1}, {60, 1}, {65, 1 - (65 + 0.7f * g.z) / 10}, {70.5f, 0.001f}, {200, 0.001f}};
   for (const ReliefCase& rc : cases) {
     SCOPED_TRACE(rc.speed);
     c_dynamic_system world;
