@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 #include "phy/dynamic_system.h"
@@ -448,6 +451,70 @@ TEST(WorldStep, BadInputStaysFinite) {
   world.solve_velocities();
   world.solve_positions();
   EXPECT_TRUE(Near(ball->position, at, 0)) << "a step of no length moves nothing";
+}
+
+// Two runs of the same scene, their bodies at different addresses, end
+// bit for bit in the same state: what a replay needs.
+TEST(WorldStep, ReplaysBitForBit) {
+  const auto run = [](int padding) {
+    std::vector<std::unique_ptr<char[]>> shift;
+    for (int i = 0; i < padding; ++i) shift.emplace_back(new char[48 + 16 * i]);
+    c_dynamic_system world;
+    world.set_iterations(10, 6);
+    world.set_gravity({0, -990, -80});
+    c_body* floor = world.create_body();
+    std::vector<c_body*> balls;
+    for (int i = 0; i < 4; ++i) {
+      shift.emplace_back(new char[24 * (i + padding)]);
+      c_body* ball = world.create_dynamic_body();
+      MakeBall(ball);
+      ball->position = {3.0f * i, 1, 0};
+      ball->linear_velocity = {1.0f - i, 0, 2};
+      ball->moved();
+      balls.push_back(ball);
+    }
+    c_joint_hinge* hinge = world.create_joint_hinge(balls[0], balls[1]);
+    hinge->set_anchor({1.5f, 1, 0});
+    hinge->set_axis({0, 1, 0});
+    world.create_joint_ball_in_socket(balls[2], floor)->set_anchor({6, 4, 0});
+    world.create_joint_slider(balls[3], floor)->set_anchor({9, 1, 0});
+    for (int step = 0; step < 50; ++step) {
+      for (int pass = 0; pass < 2; ++pass) {
+        world.begin_step();
+        for (c_body* ball : balls) {
+          c_contact c;
+          c.body1 = ball;
+          c.body2 = floor;
+          c.normal = {0, -1, 0};
+          c.offset1 = {0, -1, 0};
+          c.offset2 = {ball->position.x, 0, ball->position.z};
+          c.depth = std::max(0.0f, 1 - ball->position.y);
+          c.friction = 0.3f;
+          c.restitution = 0.4f;
+          compute_tangent_basis(c.normal, c.tangent1, c.tangent2);
+          world.add_contact(c);
+        }
+        if (pass == 0) {
+          world.solve_velocities();
+        } else {
+          world.solve_positions();
+        }
+      }
+    }
+    std::vector<float> state;
+    for (c_body* b : balls) {
+      for (const float f : {b->position.x, b->position.y, b->position.z, b->orientation.x, b->orientation.y,
+                            b->orientation.z, b->orientation.w, b->linear_velocity.x, b->angular_velocity.y}) {
+        state.push_back(f);
+      }
+    }
+    return state;
+  };
+  const std::vector<float> first = run(0);
+  const std::vector<float> second = run(7);
+  ASSERT_EQ(first.size(), second.size());
+  EXPECT_EQ(std::memcmp(first.data(), second.data(), first.size() * sizeof(float)), 0);
+  for (const float f : first) ASSERT_TRUE(std::isfinite(f));
 }
 
 }  // namespace
