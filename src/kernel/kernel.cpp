@@ -8,6 +8,7 @@
 #include "kernel/debug.h"
 #include "kernel/locks.h"
 #include "kernel/thread_pool.h"
+#include "kernel/variable_table.h"
 #include "platform/platform.h"
 
 namespace {
@@ -19,6 +20,16 @@ cXKernel*& KernelSlot() {
 std::mutex g_kernelCreate;
 
 size_t FlagIndex(uint32_t flag) { return static_cast<size_t>(std::countr_zero(flag)); }
+
+// The variable table lives in this library, so the kernel knows its factory
+// from the start; an application may still replace it.
+void CreateVariableTable(cXKernel* kernel) { kernel->m_variableTable = new cVariableTable(); }
+void DestroyVariableTable(cXKernel* kernel) {
+  if (kernel->m_variableTable == nullptr) return;
+  kernel->m_variableTable->Clear();
+  delete kernel->m_variableTable;
+  kernel->m_variableTable = nullptr;
+}
 
 // The kernel's two periodic jobs (achievements once a second, sound at 60 Hz)
 // and the pool that runs them; they outlive the kernel.
@@ -75,7 +86,9 @@ std::string& GetMediaDir() {
   return mediaDir;
 }
 
-cXKernel::cXKernel() : m_factories(32) {}
+cXKernel::cXKernel() : m_factories(32) {
+  SetComponentFactory(CXKERNEL_FLAG_VARIABLE, {CreateVariableTable, DestroyVariableTable, nullptr});
+}
 
 void cXKernel::SetConfig(uint32_t flags, KernelCallback onStart, KernelCallback onFrame, KernelCallback onExit) {
   m_flags = flags;

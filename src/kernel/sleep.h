@@ -1,0 +1,6 @@
+// Puts the calling thread to sleep.
+#pragma once
+
+// Sleeps for `ms` milliseconds with microsecond resolution; 0 microseconds
+// or fewer return at once.
+void SleepMs(double ms);

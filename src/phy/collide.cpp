@@ -1,0 +1,74 @@
+#include "phy/collide.h"
+
+#include "phy/geom.h"
+
+namespace zqv::phy {
+
+c_pair_dispatch select_pair_query(uint32_t first_kind, uint32_t second_kind) {
+  using q = pair_query;
+  const uint32_t p = first_kind;
+  switch (second_kind) {
+    case geom_kind_mesh:
+      switch (p) {
+        case geom_kind_sphere: return {q::sphere_mesh, false};
+        case geom_kind_rcwheel: return {q::rcwheel_mesh, false};
+        case geom_kind_ray: return {q::ray_mesh, false};
+        case geom_kind_lss: return {q::lss_mesh, false};
+        case geom_kind_box: return {q::box_mesh, false};
+        case geom_kind_mesh: return {q::mesh_mesh, false};
+        default: return {};
+      }
+    case geom_kind_sphere:
+      switch (p) {
+        case geom_kind_plane: return {q::sphere_plane, true};
+        case geom_kind_sphere: return {q::sphere_sphere, false};
+        case geom_kind_lss: return {q::sphere_lss, true};
+        case geom_kind_box: return {q::box_sphere, false};
+        case geom_kind_mesh: return {q::sphere_mesh, true};
+        default: return {};
+      }
+    case geom_kind_plane:
+      switch (p) {
+        case geom_kind_sphere: return {q::sphere_plane, false};
+        case geom_kind_box: return {q::box_plane, false};
+        default: return {};
+      }
+    case geom_kind_box:
+      switch (p) {
+        case geom_kind_plane: return {q::box_plane, true};
+        case geom_kind_sphere: return {q::box_sphere, true};
+        case geom_kind_box: return {q::box_box, false};
+        case geom_kind_mesh: return {q::box_mesh, true};
+        default: return {};
+      }
+    case geom_kind_lss:
+      switch (p) {
+        case geom_kind_sphere: return {q::sphere_lss, false};
+        case geom_kind_mesh: return {q::lss_mesh, true};
+        default: return {};
+      }
+    case geom_kind_ray:
+      return p == geom_kind_mesh ? c_pair_dispatch{q::ray_mesh, true} : c_pair_dispatch{};
+    case geom_kind_rcwheel:
+      return p == geom_kind_mesh ? c_pair_dispatch{q::rcwheel_mesh, true} : c_pair_dispatch{};
+    default:
+      return {};
+  }
+}
+
+const c_pair_tests& engine_pair_tests() {
+  // The queries fill their entries as they are built.
+  static const c_pair_tests tests;
+  return tests;
+}
+
+bool collide_geoms(i_geom* first, i_geom* second, const c_pair_tests& tests) {
+  if (first == nullptr || second == nullptr) return false;
+  const c_pair_dispatch pick = select_pair_query(geom_kind_of(first->type), geom_kind_of(second->type));
+  if (pick.query == pair_query::none) return false;
+  const pair_test_fn test = tests.tests[static_cast<int>(pick.query)];
+  if (test == nullptr) return false;
+  return pick.swapped ? test(second, first) : test(first, second);
+}
+
+}  // namespace zqv::phy

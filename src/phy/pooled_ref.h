@@ -1,0 +1,78 @@
+// Change tokens.
+//
+// A token (PooledRefPtr) is a counted pointer to a reference-count cell.
+// Whoever changes a piece of state gives its token a freshly acquired cell;
+// whoever caches something derived from it keeps a copy of the token it was
+// computed from. The cache is current exactly when both hold the same cell.
+// Cells whose count reaches 0 return to the pool and are handed out again,
+// so marking a change costs no heap allocation once the pool has warmed up.
+// A cell still held by any token is never handed out, so an old state can
+// never be taken for a new one. Nothing here is locked.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace zqv::phy {
+
+using PooledRefCount = int32_t;
+
+class PooledRefCountPool {
+ public:
+  // The process-wide pool, created on first use and never destroyed.
+  static PooledRefCountPool& instance();
+
+  PooledRefCountPool() = default;
+  PooledRefCountPool(const PooledRefCountPool&) = delete;
+  PooledRefCountPool& operator=(const PooledRefCountPool&) = delete;
+  ~PooledRefCountPool();
+
+  // The most recently released cell, or a new one; its count is 0.
+  PooledRefCount* acquire();
+  // Puts a cell with count 0 back on the free list; null is ignored.
+  void release(PooledRefCount* cell);
+  // Frees every cell on the free list.
+  void clear();
+
+  uint32_t free_count() const { return static_cast<uint32_t>(m_free.size()); }
+  uint32_t free_capacity() const { return static_cast<uint32_t>(m_free.capacity()); }
+
+ private:
+  std::vector<PooledRefCount*> m_free;  // the last entry goes out next
+};
+
+class PooledRefPtr {
+ public:
+  PooledRefPtr() = default;
+  PooledRefPtr(const PooledRefPtr& other) { assign(other.m_cell); }
+  PooledRefPtr& operator=(const PooledRefPtr& other) {
+    assign(other.m_cell);
+    return *this;
+  }
+  ~PooledRefPtr() { release(); }
+
+  // Counts the new cell before dropping the old one, so assigning a token
+  // its own cell is harmless. A cell whose count reaches 0 goes back to the
+  // pool.
+  void assign(PooledRefCount* cell);
+  // Gives the token a fresh cell that no cache holds: marks a change.
+  void renew() { assign(PooledRefCountPool::instance().acquire()); }
+  // Drops the token's count and leaves it null. A cell whose count is
+  // already 0 is left alone.
+  void release();
+
+  PooledRefCount* get() const { return m_cell; }
+  friend bool operator==(const PooledRefPtr& a, const PooledRefPtr& b) { return a.m_cell == b.m_cell; }
+
+ private:
+  PooledRefCount* m_cell = nullptr;
+};
+
+// A token holding a freshly acquired cell.
+inline PooledRefPtr fresh_token() {
+  PooledRefPtr token;
+  token.renew();
+  return token;
+}
+
+}  // namespace zqv::phy

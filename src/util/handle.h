@@ -1,0 +1,133 @@
+// Weak handles: a reference that survives the death of its object.
+//
+// A handle shares one heap cell with its object. Bits 1 to 31 count the
+// live handles in steps of 2, bit 0 is set once the object is dead. The
+// object marks the cell when it dies and the last handle frees it, so a
+// handle never dangles although nobody tells it about the death.
+#pragma once
+
+#include <cstdint>
+
+#include "util/ref_count.h"
+
+namespace zqv::util {
+
+constexpr int32_t kHandleStep = 2;
+constexpr int32_t kHandleDead = 1;
+
+// Cells are made and freed out of line: one place owns their allocation.
+int32_t* new_handle_cell();
+void free_handle_cell(int32_t* cell);
+
+// Base of objects reached by Handle without a count (the entity).
+class handleAble {
+ public:
+  handleAble() = default;
+  // A copy is another object: its handles start from scratch.
+  handleAble(const handleAble&) {}
+  handleAble& operator=(const handleAble&) { return *this; }
+  ~handleAble() {
+    if (cell != nullptr) *cell |= kHandleDead;
+  }
+
+  int32_t* cell = nullptr;  // shared with the Handles, null while there are none
+};
+
+// Weak reference to a T deriving from handleAble or refCounted<1>. Test
+// isAlive() (or use get(), which answers null) before every use.
+template <class T>
+class Handle {
+ public:
+  Handle() = default;
+  Handle(T* object) {  // NOLINT: implicit like a raw pointer
+    if (object == nullptr) return;
+    if (object->cell == nullptr) {
+      object->cell = new_handle_cell();
+    } else {
+      *object->cell += kHandleStep;
+    }
+    m_object = object;
+    m_cell = object->cell;
+  }
+  // A copy of a dead handle is empty.
+  Handle(const Handle& other) {
+    if (other.isAlive()) {
+      m_object = other.m_object;
+      m_cell = other.m_cell;
+      *m_cell += kHandleStep;
+    }
+  }
+  Handle(Handle&& other) noexcept {
+    if (other.isAlive()) {
+      m_object = other.m_object;
+      m_cell = other.m_cell;
+      other.m_object = nullptr;
+      other.m_cell = nullptr;
+    } else {
+      other.release();
+    }
+  }
+  ~Handle() { release(); }
+
+  // Copies first, then releases the old value: self-assignment is safe.
+  Handle& operator=(const Handle& other) {
+    Handle copy(other);
+    swap(copy);
+    return *this;
+  }
+  Handle& operator=(Handle&& other) noexcept {
+    Handle moved(static_cast<Handle&&>(other));
+    swap(moved);
+    return *this;
+  }
+
+  void release() {
+    int32_t* cell = m_cell;
+    T* object = m_object;
+    m_object = nullptr;
+    m_cell = nullptr;
+    if (cell == nullptr) return;
+    *cell -= kHandleStep;
+    if (*cell < kHandleStep) {
+      // Last handle: a living object forgets the cell and starts a new one
+      // with its next handle; a dead object is not touched.
+      if ((*cell & kHandleDead) == 0) object->cell = nullptr;
+      free_handle_cell(cell);
+    }
+  }
+
+  bool isAlive() const { return m_cell != nullptr && (*m_cell & kHandleDead) == 0; }
+  T* get() const { return isAlive() ? m_object : nullptr; }
+  T* operator->() const { return get(); }
+
+  // A counted reference to a living object, null otherwise.
+  smartPtr<T> lock() const { return smartPtr<T>(get()); }
+
+  // The shared cell, for inspection; null for an empty handle.
+  const int32_t* cell() const { return m_cell; }
+
+  friend bool operator==(const Handle& a, const Handle& b) { return a.get() == b.get(); }
+
+ private:
+  void swap(Handle& other) {
+    T* object = m_object;
+    int32_t* cell = m_cell;
+    m_object = other.m_object;
+    m_cell = other.m_cell;
+    other.m_object = object;
+    other.m_cell = cell;
+  }
+
+  T* m_object = nullptr;
+  int32_t* m_cell = nullptr;
+};
+
+// Two handles kept together inside a component. Members are released in
+// reverse order (second, then first) and assigned first, then second.
+template <class T>
+struct HandlePair {
+  Handle<T> first;
+  Handle<T> second;
+};
+
+}  // namespace zqv::util
