@@ -3,6 +3,8 @@
 #include <exception>
 #include <new>
 
+#include "fs/file_system.h"
+#include "fs/mem_file.h"
 #include "kernel/debug.h"
 #include "kernel/kernel.h"
 #include "kernel/thread.h"
@@ -44,6 +46,8 @@ int ApplicationMain(int argc, char** argv) {
   }
   kernel->SetConfig(kApplicationFlags, &OnApplicationStart, &OnApplicationFrame, &OnApplicationExit);
   kernel->SetName("Brivanta_Rivovid");
+  kernel->Hooks().initFileSystem = [](cXKernel*) { InitFileSystem(); };
+  kernel->Hooks().unregisterMemoryFiles = &cFileMan_MemData::UnregisterAll;
   return kernel->Run(argc, argv);
 }
 
