@@ -14,6 +14,8 @@
 
 namespace filesystem_detail {
 
+constexpr const char* kIndexFileName = "disk.ask";
+
 bool EndsWith(const std::string& text, const std::string& ending) {
   return text.size() >= ending.size() && text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
 }
@@ -66,13 +68,16 @@ void InitFileSystem() {
   std::vector<std::string> folders;
   std::vector<std::string> files;
   cFileMan::ListFolder("Content/", folders, files);
+  // The index file lies in "Content/" itself: it is not a package, and it
+  // must not count as one, or it could never be read.
+  std::erase(files, std::string(filesystem_detail::kIndexFileName));
   if (!files.empty()) {
     for (const std::string& file : files) {
       std::string path = "Content/" + file;
       if (filesystem_detail::EndsWith(path, ".ask")) MountArchive(path, "");
     }
   } else {
-    ReadArchiveIndex("~Content/disk.ask");
+    ReadArchiveIndex(std::string("~Content/") + filesystem_detail::kIndexFileName);
   }
 
   filesystem_detail::MountConfiguredArchives();
