@@ -306,60 +306,67 @@ TEST(SaveContainerCrc, MatchesTheStandardCheckValue) {
 
 // ---- against an independent coder: Python's zlib ----------------------------
 
+// Arguments: the mode, our zlib version, then pairs of source and target
+// files; one run handles every pair (starting Python is slow).
 const char kPythonCoder[] = R"PY(
 import struct, sys, zlib
-mode, source, target = sys.argv[1], sys.argv[2], sys.argv[3]
-raw = open(source, 'rb').read()
-if mode == 'decode':
-    magic, version, size, crc = struct.unpack('<HHII', raw[:12])
-    stream = raw[12:]
-    if magic != 0xBAAD or version != 2: sys.exit('bad header %x %d' % (magic, version))
-    if zlib.crc32(stream) != crc: sys.exit('bad crc')
-    if stream[1] >> 6 != 3: sys.exit('not compressed at the highest level')
-    data = zlib.decompress(stream)
-    if len(data) != size: sys.exit('size %d, header says %d' % (len(data), size))
-    if zlib.ZLIB_RUNTIME_VERSION == sys.argv[4] and zlib.compress(data, 9) != stream:
-        sys.exit('stream differs from zlib level 9')
-    open(target, 'wb').write(data)
-else:
-    stream = zlib.compress(raw, 9)
-    open(target, 'wb').write(struct.pack('<HHII', 0xBAAD, 2, len(raw), zlib.crc32(stream)) + stream)
+mode, version, files = sys.argv[1], sys.argv[2], sys.argv[3:]
+for source, target in zip(files[0::2], files[1::2]):
+    raw = open(source, 'rb').read()
+    if mode == 'decode':
+        magic, stored_version, size, crc = struct.unpack('<HHII', raw[:12])
+        stream = raw[12:]
+        if magic != 0xBAAD or stored_version != 2: sys.exit('bad header %x %d' % (magic, stored_version))
+        if zlib.crc32(stream) != crc: sys.exit('bad crc')
+        if stream[1] >> 6 != 3: sys.exit('not compressed at the highest level')
+        data = zlib.decompress(stream)
+        if len(data) != size: sys.exit('size %d, header says %d' % (len(data), size))
+        if zlib.ZLIB_RUNTIME_VERSION == version and zlib.compress(data, 9) != stream:
+            sys.exit('stream differs from zlib level 9')
+        open(target, 'wb').write(data)
+    else:
+        stream = zlib.compress(raw, 9)
+        open(target, 'wb').write(struct.pack('<HHII', 0xBAAD, 2, len(raw), zlib.crc32(stream)) + stream)
 )PY";
+
+const size_t kCoderSizes[] = {0, 1, 7, 100, 200000};
 
 class SaveContainerPythonTest : public SaveContainerTest {
  protected:
   void SetUp() override {
-    if (std::system("python3 -c pass >/dev/null 2>&1") != 0) GTEST_SKIP() << "python3 is not installed";
+    if (std::system("command -v python3 >/dev/null 2>&1") != 0) GTEST_SKIP() << "python3 is not installed";
     fstest::WriteDiskFile(home.root + "/coder.py", kPythonCoder);
   }
+  std::string File(const std::string& name, size_t size) const {
+    return home.root + "/" + name + std::to_string(size);
+  }
   int RunCoder(const std::string& mode, const std::string& source, const std::string& target) {
-    std::string command = "python3 " + home.root + "/coder.py " + mode + " " + source + " " + target + " " +
-                          zlibVersion();
+    std::string command = "python3 " + home.root + "/coder.py " + mode + " " + zlibVersion();
+    for (size_t size : kCoderSizes) command += " " + File(source, size) + " " + File(target, size);
     return std::system(command.c_str());
   }
 };
 
 TEST_F(SaveContainerPythonTest, PythonDecodesOurContainers) {
-  for (size_t size : {size_t{0}, size_t{1}, size_t{100}, size_t{200000}}) {
-    SCOPED_TRACE(size);
+  for (size_t size : kCoderSizes) {
     const std::string data = SaveLikeText(size, 6);
     ASSERT_TRUE(cSaveContainer("ours.dat").Save(data.data(), static_cast<uint32_t>(size)));
-    fstest::WriteDiskFile(home.root + "/ours.image", ReadImage(home.Save("ours.dat")));
-    ASSERT_EQ(RunCoder("decode", home.root + "/ours.image", home.root + "/ours.data"), 0);
-    EXPECT_EQ(fstest::ReadDiskFile(home.root + "/ours.data"), data);
+    fstest::WriteDiskFile(File("ours.image", size), ReadImage(home.Save("ours.dat")));
+  }
+  ASSERT_EQ(RunCoder("decode", "ours.image", "ours.data"), 0);
+  for (size_t size : kCoderSizes) {
+    EXPECT_TRUE(fstest::ReadDiskFile(File("ours.data", size)) == SaveLikeText(size, 6)) << size << " bytes";
   }
 }
 
 TEST_F(SaveContainerPythonTest, WeLoadPythonsContainers) {
-  for (size_t size : {size_t{0}, size_t{7}, size_t{200000}}) {
-    SCOPED_TRACE(size);
-    const std::string data = SaveLikeText(size, 7);
-    fstest::WriteDiskFile(home.root + "/theirs.data", data);
-    ASSERT_EQ(RunCoder("encode", home.root + "/theirs.data", home.root + "/theirs.image"), 0);
-    WriteImage(home.Save("theirs.dat"), fstest::ReadDiskFile(home.root + "/theirs.image"));
+  for (size_t size : kCoderSizes) fstest::WriteDiskFile(File("theirs.data", size), SaveLikeText(size, 7));
+  ASSERT_EQ(RunCoder("encode", "theirs.data", "theirs.image"), 0);
+  for (size_t size : kCoderSizes) {
+    WriteImage(home.Save("theirs.dat"), fstest::ReadDiskFile(File("theirs.image", size)));
     sLoaded loaded = LoadFrom(cSaveContainer("theirs.dat"));
-    EXPECT_TRUE(loaded.ok);
-    EXPECT_EQ(loaded.data, data);
+    EXPECT_TRUE(loaded.ok) << size << " bytes";
+    EXPECT_TRUE(loaded.data == SaveLikeText(size, 7)) << size << " bytes";
   }
 }
 
