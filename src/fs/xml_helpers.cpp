@@ -2,72 +2,46 @@
 
 #include <tinyxml2.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 
 #include "fs/file_man.h"
+#include "kernel/arithmetic_expression.h"
 #include "kernel/debug.h"
 #include "kernel/kernel.h"
+#include "kernel/number_util.h"
+#include "kernel/variable_table.h"
 
 // Named, not anonymous: the area is built as one unity source.
 namespace xml_detail {
 
-// The value of an attribute after evaluation.
-struct sEvaluated {
-  bool isNumber = false;
-  bool isVector = false;  // two, three or four components
-  double number = 0.0;
-  VECTOR4 vector{0.0f, 0.0f, 0.0f, 0.0f};
-};
-
-// ---- expansion and evaluation: the only calls into the variables and the
-// expression engine. Until those exist, texts stay as they are and only
-// plain numbers and bracketed lists of them evaluate.
-std::string ExpandVariables(const char* text) { return text; }
-
-bool ParseNumber(const std::string& text, double& value) {
-  const char* begin = text.c_str();
-  char* end = nullptr;
-  value = std::strtod(begin, &end);
-  if (end == begin) return false;
-  while (*end == ' ' || *end == '\t') ++end;
-  return *end == '\0';
+// Variable references replaced by their values; without a variable table
+// the text stays as it is.
+std::string ExpandVariables(const char* text) {
+  cVariableTable* variables = GetKernel()->m_variableTable;
+  if (variables == nullptr) return text;
+  std::string expanded;
+  variables->Expand(text, expanded);
+  return expanded;
 }
 
-sEvaluated Evaluate(const std::string& text) {
-  sEvaluated result;
-  if (text.size() >= 2 && text.front() == '[' && text.back() == ']') {
-    float components[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    size_t count = 0;
-    size_t start = 1;
-    while (start <= text.size() - 1) {
-      size_t comma = text.find(',', start);
-      if (comma == std::string::npos || comma > text.size() - 1) comma = text.size() - 1;
-      double value = 0.0;
-      if (count == 4 || !ParseNumber(text.substr(start, comma - start), value)) return {};
-      components[count++] = static_cast<float>(value);
-      start = comma + 1;
-    }
-    if (count == 1) {
-      result.isNumber = true;
-      result.number = components[0];
-    } else {
-      result.isVector = true;
-      result.vector = VECTOR4(components[0], components[1], components[2], components[3]);
-    }
-    return result;
-  }
-  result.isNumber = ParseNumber(text, result.number);
+ArithmeticExpressionNode Evaluate(const std::string& text) {
+  ArithmeticExpression expression(text);
+  ArithmeticExpressionNode result;
+  expression.Solve(result);
   return result;
 }
 
-std::string FormatFixed4(double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.4f", value);
+std::string FormatFloat4(float value) {
+  std::string text;
+  FloatToStringPadded(text, value, 0, '0', 4);
   return text;
 }
-// ---- end of the calls into the variables and the expression engine.
+
+std::string FormatDouble4(double value) {
+  std::string text;
+  FloatToStringFixed(text, value, 0, '0', 4);
+  return text;
+}
 
 }  // namespace xml_detail
 
@@ -116,8 +90,8 @@ void RewriteXMLFile(const std::string& path, const char* suffix, bool scrambled)
 float XMLReadFloat(const tinyxml2::XMLElement* element, const char* name) {
   const char* stored = element != nullptr ? element->Attribute(name) : nullptr;
   if (stored == nullptr) return 0.0f;
-  sEvaluated value = Evaluate(ExpandVariables(stored));
-  if (value.isNumber) return static_cast<float>(value.number);
+  ArithmeticExpressionNode value = Evaluate(ExpandVariables(stored));
+  if (value.isNumber) return static_cast<float>(value.value);
   XLog(LOG_FATAL, "Attribute", "not float %s", stored);
   return 0.0f;
 }
@@ -125,8 +99,9 @@ float XMLReadFloat(const tinyxml2::XMLElement* element, const char* name) {
 VECTOR4 XMLReadVector(const tinyxml2::XMLElement* element, const char* name) {
   const char* stored = element != nullptr ? element->Attribute(name) : nullptr;
   if (stored == nullptr) return VECTOR4(0.0f, 0.0f, 0.0f, 0.0f);
-  sEvaluated value = Evaluate("[" + ExpandVariables(stored) + "]");
-  if (value.isVector) return value.vector;
+  // The engine reads a bracketed list as a vector of its components.
+  ArithmeticExpressionNode value = Evaluate("[" + ExpandVariables(stored) + "]");
+  if (value.IsAnyVector()) return VECTOR4(value.vector.x, value.vector.y, value.vector.z, value.vector.w);
   XLog(LOG_FATAL, "Attribute", "not vector %s", name);
   return VECTOR4(0.0f, 0.0f, 0.0f, 0.0f);
 }
@@ -143,19 +118,21 @@ void XMLSetAttribute(tinyxml2::XMLElement* element, const char* name, const std:
 }
 
 void XMLSetAttributeInt(tinyxml2::XMLElement* element, const char* name, int32_t value) {
-  XMLSetAttribute(element, name, std::to_string(value));
+  XMLSetAttribute(element, name, FormatInt(value, 0, '0'));
 }
 
 void XMLSetAttributeUInt(tinyxml2::XMLElement* element, const char* name, uint32_t value) {
-  XMLSetAttribute(element, name, std::to_string(value));
+  std::string text;
+  WriteUIntPadded(text, value, 0, '0');
+  XMLSetAttribute(element, name, text);
 }
 
 void XMLSetAttributeFloat(tinyxml2::XMLElement* element, const char* name, float value) {
-  XMLSetAttribute(element, name, FormatFixed4(value));
+  XMLSetAttribute(element, name, FormatFloat4(value));
 }
 
 void XMLSetAttributeDouble(tinyxml2::XMLElement* element, const char* name, double value) {
-  XMLSetAttribute(element, name, FormatFixed4(value));
+  XMLSetAttribute(element, name, FormatDouble4(value));
 }
 
 // ---- the writer ---------------------------------------------------------------
@@ -201,7 +178,7 @@ void cXMLWriter::SetAttribute(const char* name, const std::string& value) { XMLS
 void cXMLWriter::SetAttributeInt(const char* name, int32_t value) { XMLSetAttributeInt(m_current, name, value); }
 void cXMLWriter::SetAttributeUInt(const char* name, uint32_t value) { XMLSetAttributeUInt(m_current, name, value); }
 void cXMLWriter::SetAttributeInt64(const char* name, int64_t value) {
-  XMLSetAttribute(m_current, name, std::to_string(value));
+  XMLSetAttribute(m_current, name, FormatInt64(value, 0, '0'));
 }
 void cXMLWriter::SetAttributeFloat(const char* name, float value) { XMLSetAttributeFloat(m_current, name, value); }
 void cXMLWriter::SetAttributeDouble(const char* name, double value) { XMLSetAttributeDouble(m_current, name, value); }

@@ -9,6 +9,9 @@
 #include "fs/mem_file.h"
 #include "fs/scramble.h"
 #include "fs/xml_helpers.h"
+#include "kernel/kernel.h"
+#include "kernel/variable.h"
+#include "kernel/variable_table.h"
 
 namespace xml_helpers_test {
 
@@ -86,6 +89,27 @@ TEST_F(XmlHelpersTest, ReadsNumbersVectorsAndTexts) {
   const std::string& log = output.Take();
   EXPECT_NE(log.find("[  FATAL][           Attribute]not vector one\n"), std::string::npos) << log;
   EXPECT_NE(log.find("[  FATAL][           Attribute]not float \n"), std::string::npos) << log;
+}
+
+TEST_F(XmlHelpersTest, ValuesExpandVariablesAndEvaluateExpressions) {
+  cVariableTable variables;
+  cVariableTable* kept = GetKernel()->m_variableTable;
+  GetKernel()->m_variableTable = &variables;
+  variables.Get("k")->SetInt(3);
+  variables.Get("name")->SetString("ball");
+  variables.Get("half")->SetFloat(0.5f);
+  const tinyxml2::XMLElement* e =
+      Element("f='2*${k}+1' v='${half}, ${k}*2, 1+1' s='${name}_${k}' bad='${name}' raw='2*${k}+1'");
+  EXPECT_FLOAT_EQ(XMLReadFloat(e, "f"), 7.0f);
+  VECTOR4 v = XMLReadVector(e, "v");
+  EXPECT_EQ((std::vector<float>{v.x, v.y, v.z, v.w}), (std::vector<float>{0.5f, 6, 2, 0}));
+  EXPECT_EQ(XMLReadString(e, "s"), "ball_3");
+  EXPECT_EQ(XMLReadString(e, "raw"), "2*3+1");  // texts are expanded, not evaluated
+  fstest::OutputCapture output;
+  EXPECT_FLOAT_EQ(XMLReadFloat(e, "bad"), 0.0f);
+  EXPECT_NE(output.Take().find("[  FATAL][           Attribute]not float ${name}\n"), std::string::npos)
+      << output.Take();
+  GetKernel()->m_variableTable = kept;
 }
 
 TEST_F(XmlHelpersTest, WriterNestsWithPushAndPop) {
