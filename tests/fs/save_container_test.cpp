@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <cstdlib>
@@ -232,6 +235,28 @@ TEST_F(SaveContainerTest, SaveInterruptedBeforeTheRenameKeepsThePreviousData) {
   EXPECT_EQ(LoadFrom(container).data, "after");
   EXPECT_FALSE(std::filesystem::exists(home.Save("slot.dat.tmp")));
   EXPECT_FALSE(std::filesystem::exists(home.Save("slot.dat.backup.tmp")));
+}
+
+// The process is killed at random moments while it saves over and over:
+// whatever moment it died, one of the saves loads whole.
+TEST_F(SaveContainerTest, ProcessKilledDuringSavesLeavesALoadableSave) {
+  const std::string versions[2] = {SaveLikeText(150000, 8), SaveLikeText(150000, 9)};
+  cSaveContainer container("killed.dat");
+  ASSERT_TRUE(container.Save(versions[0].data(), 150000));
+  for (int round = 0; round < 8; ++round) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (int i = 1;; ++i) container.Save(versions[i % 2].data(), 150000);
+    }
+    usleep(static_cast<useconds_t>(3000 + round * 7919 % 40000));
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    sLoaded loaded = LoadFrom(container);
+    EXPECT_TRUE(loaded.ok) << "round " << round;
+    EXPECT_TRUE(loaded.data == versions[0] || loaded.data == versions[1]) << "round " << round;
+  }
 }
 
 // root ignores file modes, so unwritable places are made of folders.
