@@ -126,8 +126,6 @@ sCentralDirectory ReadCentralDirectory(cFileMan& file, uint32_t fileSize) {
 
 }  // namespace zip_detail
 
-using namespace zip_detail;
-
 // ---- the index ------------------------------------------------------------
 
 ArchiveIndexMap& ArchiveIndex() {
@@ -136,6 +134,7 @@ ArchiveIndexMap& ArchiveIndex() {
 }
 
 std::string ArchiveKey(const std::string& mountPoint, const std::string& name) {
+  using namespace zip_detail;
   return NormalizePath(Lower(mountPoint + name));
 }
 
@@ -193,6 +192,7 @@ std::string WriteArchiveIndex() {
 // ---- the scan ---------------------------------------------------------------
 
 void cFileMan_Zip::ScanArchive(const std::string& archivePath, const std::string& mountPoint) {
+  using namespace zip_detail;
   cFileMan file(archivePath, kOpenScan);
   if (!file.IsOpen()) {
     XLog(LOG_TRACE, "cFileMan_Physfs", "Mount failed[%s][%s]", archivePath.c_str(), mountPoint.c_str());
@@ -294,6 +294,7 @@ cFileMan_Interface* cFileMan_Zip::Open(const std::string& path, uint32_t flags) 
 }
 
 cFileMan_Zip::cFileMan_Zip(const std::string& path, uint32_t flags) : cFileMan_Interface(flags) {
+  using namespace zip_detail;
   if (flags & FILEMAN_WRITE) return;
   std::string key = Lower(path);
   const ArchiveIndexMap& index = ArchiveIndex();
@@ -310,6 +311,7 @@ cFileMan_Zip::cFileMan_Zip(const std::string& path, uint32_t flags) : cFileMan_I
 }
 
 bool cFileMan_Zip::Load(const sArchiveEntry& entry) {
+  using namespace zip_detail;
   cFileMan_Interface* back = m_archive->GetInterface();
   // The record may come from an index file or an archive replaced since the
   // scan: nothing it states is trusted beyond the file's real size.

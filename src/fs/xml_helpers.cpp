@@ -45,8 +45,6 @@ std::string FormatDouble4(double value) {
 
 }  // namespace xml_detail
 
-using namespace xml_detail;
-
 // ---- loading --------------------------------------------------------------
 
 tinyxml2::XMLDocument* openXMLDoc(const std::string& path, const char* suffix, bool scrambled, std::string& text) {
@@ -90,7 +88,7 @@ void RewriteXMLFile(const std::string& path, const char* suffix, bool scrambled)
 float XMLReadFloat(const tinyxml2::XMLElement* element, const char* name) {
   const char* stored = element != nullptr ? element->Attribute(name) : nullptr;
   if (stored == nullptr) return 0.0f;
-  ArithmeticExpressionNode value = Evaluate(ExpandVariables(stored));
+  ArithmeticExpressionNode value = xml_detail::Evaluate(xml_detail::ExpandVariables(stored));
   if (value.isNumber) return static_cast<float>(value.value);
   XLog(LOG_FATAL, "Attribute", "not float %s", stored);
   return 0.0f;
@@ -100,7 +98,7 @@ VECTOR4 XMLReadVector(const tinyxml2::XMLElement* element, const char* name) {
   const char* stored = element != nullptr ? element->Attribute(name) : nullptr;
   if (stored == nullptr) return VECTOR4(0.0f, 0.0f, 0.0f, 0.0f);
   // The engine reads a bracketed list as a vector of its components.
-  ArithmeticExpressionNode value = Evaluate("[" + ExpandVariables(stored) + "]");
+  ArithmeticExpressionNode value = xml_detail::Evaluate("[" + xml_detail::ExpandVariables(stored) + "]");
   if (value.IsAnyVector()) return VECTOR4(value.vector.x, value.vector.y, value.vector.z, value.vector.w);
   XLog(LOG_FATAL, "Attribute", "not vector %s", name);
   return VECTOR4(0.0f, 0.0f, 0.0f, 0.0f);
@@ -108,7 +106,7 @@ VECTOR4 XMLReadVector(const tinyxml2::XMLElement* element, const char* name) {
 
 std::string XMLReadString(const tinyxml2::XMLElement* element, const char* name) {
   const char* stored = element != nullptr ? element->Attribute(name) : nullptr;
-  return stored != nullptr ? ExpandVariables(stored) : std::string();
+  return stored != nullptr ? xml_detail::ExpandVariables(stored) : std::string();
 }
 
 // ---- attribute setters ------------------------------------------------------
@@ -128,11 +126,11 @@ void XMLSetAttributeUInt(tinyxml2::XMLElement* element, const char* name, uint32
 }
 
 void XMLSetAttributeFloat(tinyxml2::XMLElement* element, const char* name, float value) {
-  XMLSetAttribute(element, name, FormatFloat4(value));
+  XMLSetAttribute(element, name, xml_detail::FormatFloat4(value));
 }
 
 void XMLSetAttributeDouble(tinyxml2::XMLElement* element, const char* name, double value) {
-  XMLSetAttribute(element, name, FormatDouble4(value));
+  XMLSetAttribute(element, name, xml_detail::FormatDouble4(value));
 }
 
 // ---- the writer ---------------------------------------------------------------
