@@ -88,6 +88,19 @@ TEST_F(ArchiveTest, StreamedEntriesTakeTheirSizesFromTheCentralDirectory) {
   EXPECT_EQ(ArchiveIndex().count("b.txt"), 1u);
 }
 
+// Zipping standard input, zip writes a Zip64 local header with unknown sizes.
+TEST_F(ArchiveTest, EntryZippedFromStandardInputReadsBack) {
+  std::string text = fstest::TextBytes(5000, 12);
+  fstest::WriteDiskFile(home.root + "/in.txt", text);
+  std::string command = "zip -q - - < '" + home.root + "/in.txt' | cat > '" + home.root + "/stdin.zip'";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  fstest::WriteDiskFile(home.Base("pkg.ask"), fstest::Scrambled(fstest::ReadDiskFile(home.root + "/stdin.zip")));
+  cFileMan_Zip::ScanArchive("~pkg.ask", "in/");
+  std::string read;
+  ASSERT_TRUE(fstest::ReadEntry("in/-", read));
+  EXPECT_TRUE(read == text);
+}
+
 TEST_F(ArchiveTest, RecordFieldsComeFromTheLocalHeader) {
   std::string plain = MakePackage({{"Dir/File.txt", "hello hello hello hello"}}, ZipMode::kDeflated);
   cFileMan_Zip::ScanArchive("~pkg.ask", "mnt/");
