@@ -362,13 +362,10 @@ cFileMan_Zip::~cFileMan_Zip() = default;
 int32_t cFileMan_Zip::GetSize() { return m_size; }
 
 int32_t cFileMan_Zip::Seek(int32_t origin, int32_t offset) {
-  if (origin == 1) {
-    m_position += offset;
-  } else if (origin == 2) {
-    m_position = m_size + offset;
-  } else {
-    m_position = offset;
-  }
+  // Not clamped; computed unsigned so that a wild offset wraps instead of
+  // overflowing, and Read refuses whatever lies outside the entry.
+  uint32_t base = origin == 1 ? static_cast<uint32_t>(m_position) : origin == 2 ? static_cast<uint32_t>(m_size) : 0;
+  m_position = static_cast<int32_t>(base + static_cast<uint32_t>(offset));
   return m_position;
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 #include <string>
 
@@ -164,6 +165,11 @@ TEST_F(ArchiveTest, EntryIsReadOnlyAndSeeksLikeAFile) {
   EXPECT_EQ(file.Read(buffer, 4), 0);
   EXPECT_EQ(entry->IsEOF(), 1);
   EXPECT_EQ(entry->Seek(2, 5), 15);  // not clamped
+  EXPECT_EQ(file.Read(buffer, 4), 0);
+  EXPECT_EQ(entry->Seek(0, -3), -3);
+  EXPECT_EQ(file.Read(buffer, 4), 0);
+  entry->Seek(0, INT32_MAX);
+  entry->Seek(1, INT32_MAX);  // wraps, never reads outside the entry
   EXPECT_EQ(file.Read(buffer, 4), 0);
   EXPECT_EQ(entry->Write("x", 1), 0);
 }
