@@ -49,7 +49,8 @@ std::string FormatDouble4(double value) {
 
 tinyxml2::XMLDocument* openXMLDoc(const std::string& path, const char* suffix, bool scrambled, std::string& text) {
   std::string name = suffix != nullptr ? path + suffix : path;
-  cFileMan file(name, scrambled ? (FILEMAN_SCRAMBLE | FILEMAN_BINARY | FILEMAN_READ) : (FILEMAN_BINARY | FILEMAN_READ));
+  uint32_t flags = FILEMAN_BINARY | FILEMAN_READ | (scrambled ? FILEMAN_SCRAMBLE : 0);  // 0x92 or 0x12
+  cFileMan file(name, flags);
   if (!file.IsOpen()) return nullptr;
   int32_t size = file.GetInterface()->GetSize();
   if (size <= 0) return nullptr;
@@ -78,7 +79,8 @@ void RewriteXMLFile(const std::string& path, const char* suffix, bool scrambled)
   tinyxml2::XMLPrinter printer;
   document->Print(&printer);
   std::string name = suffix != nullptr ? path + suffix : path;
-  cFileMan file(name, scrambled ? (FILEMAN_SCRAMBLE | FILEMAN_BINARY | FILEMAN_WRITE) : (FILEMAN_BINARY | FILEMAN_WRITE));
+  uint32_t flags = FILEMAN_BINARY | FILEMAN_WRITE | (scrambled ? FILEMAN_SCRAMBLE : 0);  // 0x94 or 0x14
+  cFileMan file(name, flags);
   // CStrSize counts the terminating zero, which is not written.
   if (printer.CStrSize() > 1) file.Write(printer.CStr(), static_cast<uint32_t>(printer.CStrSize() - 1));
 }

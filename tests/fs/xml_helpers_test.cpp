@@ -137,7 +137,8 @@ TEST_F(XmlHelpersTest, WriterCopiesNodesFromOtherDocuments) {
   writer.SetAttribute("still", "first");
   tinyxml2::XMLPrinter printer(nullptr, true);
   writer.Print(&printer);
-  EXPECT_STREQ(printer.CStr(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?><root><first still=\"first\"/><x k=\"1\"><y/></x></root>");
+  EXPECT_STREQ(printer.CStr(),
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?><root><first still=\"first\"/><x k=\"1\"><y/></x></root>");
 }
 
 TEST_F(XmlHelpersTest, NumbersAreWrittenPlainOrWithFourDecimals) {
