@@ -49,7 +49,7 @@ std::string FormatDouble4(double value) {
 
 tinyxml2::XMLDocument* openXMLDoc(const std::string& path, const char* suffix, bool scrambled, std::string& text) {
   std::string name = suffix != nullptr ? path + suffix : path;
-  uint32_t flags = FILEMAN_BINARY | FILEMAN_READ | (scrambled ? FILEMAN_SCRAMBLE : 0);  // 0x92 or 0x12
+  uint32_t flags = FILEMAN_BINARY | FILEMAN_READ | (scrambled ? uint32_t{FILEMAN_SCRAMBLE} : 0u);  // 0x92 or 0x12
   cFileMan file(name, flags);
   if (!file.IsOpen()) return nullptr;
   int32_t size = file.GetInterface()->GetSize();
@@ -79,7 +79,7 @@ void RewriteXMLFile(const std::string& path, const char* suffix, bool scrambled)
   tinyxml2::XMLPrinter printer;
   document->Print(&printer);
   std::string name = suffix != nullptr ? path + suffix : path;
-  uint32_t flags = FILEMAN_BINARY | FILEMAN_WRITE | (scrambled ? FILEMAN_SCRAMBLE : 0);  // 0x94 or 0x14
+  uint32_t flags = FILEMAN_BINARY | FILEMAN_WRITE | (scrambled ? uint32_t{FILEMAN_SCRAMBLE} : 0u);  // 0x94 or 0x14
   cFileMan file(name, flags);
   // CStrSize counts the terminating zero, which is not written.
   if (printer.CStrSize() > 1) file.Write(printer.CStr(), static_cast<uint32_t>(printer.CStrSize() - 1));
