@@ -2,6 +2,7 @@
 
 #include "draw2d/font_manager.h"
 #include "fs/file_man.h"
+#include "fs/file_system.h"
 #include "fs/mem_file.h"
 #include "gfx/render_device.h"
 #include "gfx/texture_manager.h"
@@ -50,6 +51,7 @@ bool LoadTextFile(const char* name, std::string* text) {
 
 void RegisterApplicationComponents(cXKernel* kernel) {
   RegisterKernelComponents(kernel);
+  kernel->Hooks().initFileSystem = [](cXKernel*) { InitFileSystem(); };
   kernel->Hooks().loadTextFile = &LoadTextFile;
   kernel->Hooks().unregisterMemoryFiles = [] { cFileMan_MemData::UnregisterAll(); };
 
