@@ -1,7 +1,5 @@
-// Who is signed in to the store client. Until the store client's stand-in is
-// wired in, this is a fixed local user: the id comes from the environment
-// variable ZQV_USER_ID (decimal, default 1) and the persona name from
-// ZQV_USER_NAME (default "Player"). Both are read on every call.
+// Who is signed in to the store client (offline: the fixed local user of
+// platform/store_client.h). A bad ZQV_USER_ID setting is logged here.
 #pragma once
 
 #include <cstdint>

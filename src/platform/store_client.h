@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace platform::store {
 
@@ -28,6 +29,14 @@ void ActivateOverlayWebPage(const char* url);
 // Called with true when the overlay opens and false when it closes.
 using OverlayCallback = void (*)(bool active);
 void SetOverlayCallback(OverlayCallback callback);
+
+// The signed-in user: offline a fixed local user whose id comes from the
+// environment variable ZQV_USER_ID (decimal, default 1) and whose persona
+// name comes from ZQV_USER_NAME (default "Player"), read on every call.
+// *validSetting (when given) is false when ZQV_USER_ID is set but no id.
+uint64_t GetSignedInUserId(bool* validSetting = nullptr);
+// The persona name of a user, UTF-8; empty for anyone but the signed-in user.
+std::string GetPersonaName(uint64_t userId);
 
 // Delivers pending callbacks; offline there are none.
 void RunCallbacks();
