@@ -42,6 +42,8 @@ int32_t cBaseBuffer::GetActiveCount() const {
   return std::min(m_uploadCount, m_elementCount);
 }
 
+void cBaseBuffer::PendingUploadDone() { m_uploadDone.Signal(); }
+
 void cBaseBuffer::WaitPendingUpload() {
   if (m_pendingUpload == 1) {
     m_uploadDone.Wait();
@@ -52,7 +54,7 @@ void cBaseBuffer::WaitPendingUpload() {
 void* cBaseBuffer::LockArray(int32_t mode, void* data) {
   // A buffer without elements grants nothing: a caller seeing null must not
   // unlock, so counting such a lock would leave the buffer locked for good.
-  if (data == nullptr) return nullptr;
+  if (data == nullptr || mode < BUFFER_LOCK_READ || mode > BUFFER_LOCK_READWRITE) return nullptr;
   const bool shareRead = m_lockMode == BUFFER_LOCK_READ && mode == BUFFER_LOCK_READ;
   if (m_lockMode != BUFFER_UNLOCKED && !shareRead) return nullptr;
   ++m_lockCount;

@@ -72,8 +72,10 @@ class cBaseBuffer {
   bool IsDirty() const { return m_dirty != 0; }
   int32_t GetDrawableCount() const { return m_drawableCount; }
   cXCriticalSection& GetBufferLock() { return m_lock; }
-  // Set by whoever starts an upload that others must wait for.
+  // Whoever starts an upload that others must wait for sets the flag, and
+  // reports its end with PendingUploadDone.
   void SetPendingUpload() { m_pendingUpload = 1; }
+  void PendingUploadDone();
   // Waits for a pending upload and clears the flag.
   void WaitPendingUpload();
 
@@ -148,8 +150,15 @@ class cBuffer : public cBaseBuffer {
     return true;
   }
 
-  // Replaces the CPU array by count zeroed elements.
-  void Allocate(int32_t count) { m_data = count > 0 ? std::make_unique<T[]>(count) : nullptr; }
+  // Replaces the CPU array by count zeroed elements. The element count
+  // follows, and a GPU object of the old size is released.
+  void Allocate(int32_t count) {
+    cXScopedLock guard(m_lock);
+    if (count < 0) count = 0;
+    if (HasGPU() && count != m_elementCount) ReleaseGPU();
+    m_data = count > 0 ? std::make_unique<T[]>(count) : nullptr;
+    m_elementCount = count;
+  }
 
  protected:
   T* Data() const { return m_data.get(); }

@@ -6,7 +6,7 @@
 
 namespace {
 
-void BindBufferObject(iDrawDevice& device, bool element, uint32_t name) {
+void BindGPUBufferObject(iDrawDevice& device, bool element, uint32_t name) {
   device.SetRenderState(element ? iDrawDevice::kStateElementBuffer : iDrawDevice::kStateArrayBuffer,
                         static_cast<int32_t>(name));
   device.FlushRenderStates();
@@ -22,7 +22,7 @@ void cBaseBuffer::CreateObject(sGPUNames& gpu, bool element, const void* data) {
   glGenBuffers(static_cast<GLsizei>(gpu.names.size()), gpu.names.data());
   const GLenum target = element ? GL_ELEMENT_ARRAY_BUFFER : GL_ARRAY_BUFFER;
   for (uint32_t name : gpu.names) {
-    BindBufferObject(device, element, name);
+    BindGPUBufferObject(device, element, name);
     glBufferData(target, static_cast<GLsizeiptr>(m_elementCount) * m_elementSize, data, GL_STATIC_DRAW);
   }
   m_drawableCount = m_elementCount;
@@ -32,7 +32,7 @@ void cBaseBuffer::UploadObject(sGPUNames& gpu, bool element, const void* data) {
   const int32_t count = GetActiveCount();
   if (!gpu.names.empty() && gpu.Current() != 0) {
     gpu.ring = (gpu.ring + 1) % static_cast<int32_t>(gpu.names.size());
-    BindBufferObject(GetDrawDevice(), element, gpu.Current());
+    BindGPUBufferObject(GetDrawDevice(), element, gpu.Current());
     glBufferSubData(element ? GL_ELEMENT_ARRAY_BUFFER : GL_ARRAY_BUFFER, 0,
                     static_cast<GLsizeiptr>(count) * m_elementSize, data);
   }

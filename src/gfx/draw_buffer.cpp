@@ -43,7 +43,7 @@ void DeleteRetiredVertexArrays(const void* window) {
   }
 }
 
-GLenum PrimitiveMode(int32_t primitive) {
+GLenum DrawPrimitiveMode(int32_t primitive) {
   switch (primitive) {
     case cDrawBuffer::PRIMITIVE_TRIANGLE_STRIP:
       return GL_TRIANGLE_STRIP;
@@ -176,7 +176,7 @@ bool cDrawBuffer::Draw(int32_t primitive) {
     debug->vertexCount += m_vertexCount;
   }
 
-  const GLenum mode = PrimitiveMode(primitive);
+  const GLenum mode = DrawPrimitiveMode(primitive);
   if (device.GetRenderState(iDrawDevice::kStateCustomViewport) == 0) {
     DrawElements(mode);
   } else {

@@ -9,12 +9,12 @@
 
 namespace {
 
-struct sVertexAttribute {
+struct sGFXVertexAttribute {
   GLint size;
   size_t offset;
 };
 
-constexpr sVertexAttribute kVertexAttributes[] = {
+constexpr sGFXVertexAttribute kGFXVertexAttributes[] = {
     {3, offsetof(GFXVertexBuffer, x)}, {3, offsetof(GFXVertexBuffer, nx)}, {4, offsetof(GFXVertexBuffer, r)},
     {2, offsetof(GFXVertexBuffer, u)}, {2, offsetof(GFXVertexBuffer, u2)}, {3, offsetof(GFXVertexBuffer, tx)},
 };
@@ -87,8 +87,8 @@ void cVertexBufferBase<T, FORMAT>::SetAttributes(const void* base) {
   const uintptr_t start = reinterpret_cast<uintptr_t>(base);
   for (GLuint i = 0; i < 6; ++i) {
     device.SetRenderState(iDrawDevice::kStateVertexAttrib, static_cast<int32_t>(i));
-    glVertexAttribPointer(i, kVertexAttributes[i].size, GL_FLOAT, GL_FALSE, sizeof(T),
-                          reinterpret_cast<const void*>(start + kVertexAttributes[i].offset));
+    glVertexAttribPointer(i, kGFXVertexAttributes[i].size, GL_FLOAT, GL_FALSE, sizeof(T),
+                          reinterpret_cast<const void*>(start + kGFXVertexAttributes[i].offset));
   }
 }
 

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "gfx/index_buffer.h"
@@ -75,6 +77,10 @@ TEST(Buffer, ReadLocksShareAndWriteLocksExclude) {
     EXPECT_EQ(buffer.GetLockCount(), 1);
     buffer.Unlock();
   }
+  for (int32_t mode : {0, 4, -1}) {
+    EXPECT_EQ(buffer.Lock(mode), nullptr) << "mode " << mode << " is no lock mode";
+    EXPECT_EQ(buffer.GetLockCount(), 0) << "mode " << mode;
+  }
   buffer.Unlock();  // without a lock: nothing changes
   EXPECT_EQ(buffer.GetLockCount(), 0);
   EXPECT_EQ(buffer.GetLockMode(), 0);
@@ -124,6 +130,36 @@ TEST(Buffer, ResizingAnEmptyVertexBufferGivesZeroedRecords) {
   ASSERT_NE(v, nullptr);
   for (int i = 0; i < 10; ++i) EXPECT_EQ(v[i].x + v[i].a + v[i].tz, 0.0f);
   buffer.Unlock();
+}
+
+TEST(Buffer, AllocateReplacesTheArrayAndTheCount) {
+  cVertexBuffer buffer(nullptr, 2, 0);
+  GFXVertexBuffer* v = buffer.LockElements(BUFFER_LOCK_WRITE);
+  v[1].x = 5.0f;
+  buffer.Unlock();
+  buffer.Allocate(6);
+  EXPECT_EQ(buffer.GetElementCount(), 6) << "the count must match the array that uploads read";
+  v = buffer.LockElements(BUFFER_LOCK_READ);
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(v[1].x, 0.0f);
+  buffer.Unlock();
+  buffer.Allocate(0);
+  EXPECT_EQ(buffer.GetElementCount(), 0);
+  EXPECT_EQ(buffer.Lock(BUFFER_LOCK_READ), nullptr);
+}
+
+TEST(Buffer, PendingUploadIsWaitedForOnce) {
+  cIndexBuffer buffer(nullptr, 1, 0);
+  buffer.WaitPendingUpload();  // none pending: returns at once
+  buffer.SetPendingUpload();
+  std::thread uploader([&buffer] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    buffer.PendingUploadDone();
+  });
+  buffer.WaitPendingUpload();
+  uploader.join();
+  buffer.WaitPendingUpload();  // cleared: does not wait again
+  SUCCEED();
 }
 
 TEST(Buffer, ActiveCountIsClampedToTheElements) {
