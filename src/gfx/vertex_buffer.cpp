@@ -60,7 +60,9 @@ void cVertexBufferBase<T, FORMAT>::Bind(cShader* shader) {
     Upload();
   }
   m_inUse = 1;
-  if (shader == nullptr) return;
+  // An empty buffer binds nothing: attribute arrays at client address 0
+  // would crash the next draw that reads them.
+  if (shader == nullptr || (!this->HasGPU() && this->Data() == nullptr)) return;
   device.PrepareShader(shader, FORMAT);
   const void* base = nullptr;
   if (this->HasGPU()) {

@@ -197,4 +197,18 @@ TEST_F(BufferGL, BindWithAShaderDescribesTheSixAttributes) {
   glDeleteVertexArrays(1, &vertexArray);
 }
 
+TEST_F(BufferGL, AnEmptyVertexBufferBindsNothing) {
+  cVertexBuffer empty(&kernel, 0, 0);
+  GLuint vertexArray = 0;
+  glGenVertexArrays(1, &vertexArray);
+  glBindVertexArray(vertexArray);
+  empty.Bind(device.GetCurrentShader());
+  EXPECT_FALSE(empty.HasGPU());
+  GLint enabled = -1;
+  glGetVertexAttribiv(0, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &enabled);
+  EXPECT_EQ(enabled, GL_FALSE) << "no attribute array may point at client address 0";
+  glBindVertexArray(0);
+  glDeleteVertexArrays(1, &vertexArray);
+}
+
 }  // namespace
