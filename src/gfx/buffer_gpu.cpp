@@ -1,0 +1,53 @@
+// The GL buffer objects behind vertex and index buffers.
+#include <GL/glew.h>
+
+#include "gfx/buffer.h"
+#include "gfx/draw_device.h"
+
+namespace {
+
+void BindGPUBufferObject(iDrawDevice& device, bool element, uint32_t name) {
+  device.SetRenderState(element ? iDrawDevice::kStateElementBuffer : iDrawDevice::kStateArrayBuffer,
+                        static_cast<int32_t>(name));
+  device.FlushRenderStates();
+}
+
+}  // namespace
+
+void cBaseBuffer::CreateObject(sGPUNames& gpu, bool element, const void* data) {
+  iDrawDevice& device = GetDrawDevice();
+  m_dirty = 0;
+  gpu.ring = 0;
+  gpu.names.assign(1, 0);
+  glGenBuffers(static_cast<GLsizei>(gpu.names.size()), gpu.names.data());
+  const GLenum target = element ? GL_ELEMENT_ARRAY_BUFFER : GL_ARRAY_BUFFER;
+  for (uint32_t name : gpu.names) {
+    BindGPUBufferObject(device, element, name);
+    glBufferData(target, static_cast<GLsizeiptr>(m_elementCount) * m_elementSize, data, GL_STATIC_DRAW);
+  }
+  m_drawableCount = m_elementCount;
+}
+
+void cBaseBuffer::UploadObject(sGPUNames& gpu, bool element, const void* data) {
+  const int32_t count = GetActiveCount();
+  if (!gpu.names.empty() && gpu.Current() != 0) {
+    gpu.ring = (gpu.ring + 1) % static_cast<int32_t>(gpu.names.size());
+    BindGPUBufferObject(GetDrawDevice(), element, gpu.Current());
+    glBufferSubData(element ? GL_ELEMENT_ARRAY_BUFFER : GL_ARRAY_BUFFER, 0,
+                    static_cast<GLsizeiptr>(count) * m_elementSize, data);
+  }
+  m_dirty = 0;
+  m_drawableCount = count;
+}
+
+void cBaseBuffer::ReleaseObject(sGPUNames& gpu, bool element) {
+  iDrawDevice& device = GetDrawDevice();
+  for (uint32_t name : gpu.names) {
+    if (name == 0) continue;
+    device.UnsetRenderState(element ? iDrawDevice::kStateElementBuffer : iDrawDevice::kStateArrayBuffer, 0);
+    device.FlushRenderStates();
+    glDeleteBuffers(1, &name);
+  }
+  gpu.names.clear();
+  gpu.ring = 0;
+}
