@@ -3,6 +3,7 @@
 #include "draw2d/font_manager.h"
 #include "fs/file_man.h"
 #include "fs/mem_file.h"
+#include "gfx/camera_manager.h"
 #include "gfx/render_device.h"
 #include "gfx/texture_manager.h"
 #include "kernel/kernel.h"
@@ -63,6 +64,14 @@ void RegisterApplicationComponents(cXKernel* kernel) {
   kernel->SetRenderDeviceInit([](cXKernel* k) { return k->m_d3d != nullptr && k->m_d3d->Init(); });
 
   kernel->SetComponentFactory(CXKERNEL_FLAG_TEXTURE, Plain<cManTexture, &cXKernel::m_manTexture>());
+
+  sKernelComponentFactory camera;
+  camera.create = [](cXKernel* k) { k->m_manCamera = new cManCamera(k); };
+  camera.destroy = [](cXKernel* k) {
+    delete k->m_manCamera;
+    k->m_manCamera = nullptr;
+  };
+  kernel->SetComponentFactory(CXKERNEL_FLAG_CAMERA, camera);
   kernel->SetComponentFactory(CXKERNEL_FLAG_FONT, Plain<cManFont, &cXKernel::m_manFont>());
   kernel->SetComponentFactory(CXKERNEL_FLAG_OBJECT, Plain<cManObject, &cXKernel::m_manObject>());
 
