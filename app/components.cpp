@@ -2,9 +2,11 @@
 
 #include "draw2d/font_manager.h"
 #include "fs/file_man.h"
+#include "fs/file_system.h"
 #include "fs/mem_file.h"
 #include "gfx/camera_manager.h"
 #include "gfx/render_device.h"
+#include "gfx/render_target_manager.h"
 #include "gfx/texture_manager.h"
 #include "kernel/kernel.h"
 #include "kernel/kernel_components.h"
@@ -51,6 +53,7 @@ bool LoadTextFile(const char* name, std::string* text) {
 
 void RegisterApplicationComponents(cXKernel* kernel) {
   RegisterKernelComponents(kernel);
+  kernel->Hooks().initFileSystem = [](cXKernel*) { InitFileSystem(); };
   kernel->Hooks().loadTextFile = &LoadTextFile;
   kernel->Hooks().unregisterMemoryFiles = [] { cFileMan_MemData::UnregisterAll(); };
 
@@ -72,6 +75,16 @@ void RegisterApplicationComponents(cXKernel* kernel) {
     k->m_manCamera = nullptr;
   };
   kernel->SetComponentFactory(CXKERNEL_FLAG_CAMERA, camera);
+
+  // Render targets make and return their textures through the texture
+  // manager, which the kernel creates before and deletes after them.
+  sKernelComponentFactory renderTargets;
+  renderTargets.create = [](cXKernel* k) { k->m_manRenderTarget = new cManRenderTarget(k->m_manTexture); };
+  renderTargets.destroy = [](cXKernel* k) {
+    delete k->m_manRenderTarget;
+    k->m_manRenderTarget = nullptr;
+  };
+  kernel->SetComponentFactory(CXKERNEL_FLAG_RENDERTARGET, renderTargets);
   kernel->SetComponentFactory(CXKERNEL_FLAG_FONT, Plain<cManFont, &cXKernel::m_manFont>());
   kernel->SetComponentFactory(CXKERNEL_FLAG_OBJECT, Plain<cManObject, &cXKernel::m_manObject>());
 
