@@ -9,6 +9,8 @@
 #include "gfx/camera_manager.h"
 #include "gfx/device_resources.h"
 #include "gfx/gl_calls.h"
+#include "gfx/manager_collect.h"
+#include "gfx/render_target_manager.h"
 #include "kernel/clock.h"
 #include "kernel/debug.h"
 #include "kernel/kernel.h"
@@ -158,7 +160,15 @@ bool cXD3D::Init() {
   m_currentTarget = nullptr;
   m_previousTarget = nullptr;
 
-  m_originalTarget = m_hooks.createOriginalTarget != nullptr ? m_hooks.createOriginalTarget(m_kernel) : nullptr;
+  m_originalTarget = nullptr;
+  if (cManRenderTarget* targets = m_kernel->m_manRenderTarget) {
+    if (cRenderTarget* original = targets->Create("_ORIGINAL_RT", nullptr, nullptr, nullptr, nullptr)) {
+      original->m_noDepthResolve = 1;
+      m_originalTarget = original;
+    }
+  }
+  // Without a render-target manager the device stands in for the window's
+  // framebuffer itself.
   if (m_originalTarget == nullptr) {
     m_ownOriginalTarget = std::make_unique<cBackBufferTarget>();
     m_originalTarget = m_ownOriginalTarget.get();
@@ -718,7 +728,7 @@ int32_t cXD3D::EndScene() {
   if (mainWindow) {
     // The managers take their own locks and may take this one inside them.
     lock.Unlock();
-    if (m_hooks.collectGarbage != nullptr) m_hooks.collectGarbage(m_kernel);
+    CollectManagers();
     lock.Lock();
     platform::store::RunCallbacks();
     XThreadTask::RunQueued(false);

@@ -107,13 +107,6 @@ enum CXD3D_CAPS : uint32_t {
 
 // Calls into areas built on top of this one; each entry may stay null.
 struct sD3DHooks {
-  // The managers' garbage collection at the end of a main-window frame:
-  // models, render targets, atlas maps, shaders, fonts, textures.
-  void (*collectGarbage)(cXKernel*) = nullptr;
-  // The original render target "_ORIGINAL_RT" from the render-target
-  // manager, its no-depth-resolve flag set; null keeps the device's own
-  // back-buffer target.
-  iRenderTarget* (*createOriginalTarget)(cXKernel*) = nullptr;
   void (*drawDebugOverlay)(cXKernel*) = nullptr;
   // Unbinds the current shader after the full state re-application.
   void (*unbindShader)(cXKernel*) = nullptr;
