@@ -96,6 +96,11 @@ TEST_F(GLDeviceFixture, StartsOnTheCompatibilityContextWithItsDefaults) {
   EXPECT_EQ(device->UsesShaders(), 1);
   EXPECT_EQ(device->GetApiLevel(), 2);
   EXPECT_GE(device->GetGLVersion(), 210);
+  if (device->GetGLVersion() >= 320) {
+    GLint profile = 0;
+    glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &profile);
+    EXPECT_NE(profile & GL_CONTEXT_COMPATIBILITY_PROFILE_BIT, 0) << "GLFW's default context keeps the old entry points";
+  }
   EXPECT_FALSE(device->GetVendor().empty());
   EXPECT_NE(log.find("Vendor: " + device->GetVendor()), std::string::npos);
   EXPECT_NE(log.find("maxVertUniformsVect: "), std::string::npos);
@@ -180,6 +185,12 @@ TEST_F(GLDeviceFixture, ClearReachesThePixelsAndTheStatesReachGL) {
   device->EndScene();
   std::string error;
   EXPECT_TRUE(device->GetGLErrorName(&error)) << error;
+
+  LogCapture capture(LOG_FATAL);
+  glEnable(0x1234);
+  EXPECT_FALSE(device->CheckGLError("Draw", "scene.cpp", 12));
+  EXPECT_NE(capture.Take().find("\nFunction:\nDraw\n\nFile:\nscene.cpp:12\n\nValue:\nGL_INVALID_ENUM 0x500"),
+            std::string::npos);
 }
 
 TEST_F(GLDeviceFixture, MainWindowFrameEndRunsTheEngineWork) {
