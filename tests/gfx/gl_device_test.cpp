@@ -31,6 +31,12 @@ struct ResidentTexture : iResidentTexture {
   int released = 0;
 };
 
+struct NamedTexture : iDeviceTexture {
+  void Update() override {}
+  bool IsCube() const override { return false; }
+  uint32_t GetGLName() const override { return 0; }
+};
+
 std::vector<std::string>* g_events = nullptr;
 
 void RecordCollect(void*) { g_events->push_back("collect"); }
@@ -244,6 +250,8 @@ TEST_F(GLDeviceFixture, NestedFramesAndASecondWindow) {
   kernel.m_window->SelectWindow(1);
   ResidentTexture texture;
   device->KeepResident(&texture);
+  NamedTexture stageTexture;
+  for (int32_t stage = 0; stage < cXD3D::kStages; ++stage) device->SetTexture(stage, &stageTexture);
   device->SetRenderState(CXD3D_RS_ARRAYBUFFER, 3);
   device->FlushRenderStates();
   XThreadTask::AddToList(XThreadTask::MainQueue(), [] { g_events->push_back("task"); });
@@ -252,6 +260,9 @@ TEST_F(GLDeviceFixture, NestedFramesAndASecondWindow) {
 
   device->BeginScene(0);
   EXPECT_EQ(device->GetRenderState(CXD3D_RS_ARRAYBUFFER), 0) << "a new context starts with no buffer bound";
+  for (int32_t stage = 0; stage < cXD3D::kStages; ++stage) {
+    EXPECT_EQ(device->GetTexture(stage), nullptr) << "stage " << stage << " is emptied";
+  }
   EXPECT_EQ(device->GetWidth(), kernel.m_window->GetWindowSettings()->width);
   device->EndScene();
   EXPECT_TRUE(events.empty()) << "no task, overlay or collection for a second window";
