@@ -4,6 +4,7 @@
 #include <new>
 
 #include "components.h"
+#include "gfx/camera_manager.h"
 #include "kernel/clock.h"
 #include "kernel/debug.h"
 #include "kernel/event_control.h"
@@ -55,8 +56,11 @@ bool OnApplicationStart(cXKernel* kernel) {
     return false;
   }
 
-  // Camera planes and matrices, the sound distance model, the cursor-hide
-  // delay and the "standard" shader come with their components.
+  cManCamera* camera = kernel->m_manCamera;
+  if (camera != nullptr) camera->SetNearFar(0.01f, 1000.0f);
+  // The sound distance model, the cursor-hide delay and the "standard"
+  // shader come with their components.
+  if (camera != nullptr) camera->ResetMatrices();
   platform::store::SetOverlayNotificationPosition(1);
   SetKernelVariableInt(kernel, "kernel.fileman.convertolower", 0);
 

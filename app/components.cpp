@@ -4,6 +4,7 @@
 #include "fs/file_man.h"
 #include "fs/file_system.h"
 #include "fs/mem_file.h"
+#include "gfx/camera_manager.h"
 #include "gfx/render_device.h"
 #include "gfx/render_target_manager.h"
 #include "gfx/texture_manager.h"
@@ -66,6 +67,15 @@ void RegisterApplicationComponents(cXKernel* kernel) {
   kernel->SetRenderDeviceInit([](cXKernel* k) { return k->m_d3d != nullptr && k->m_d3d->Init(); });
 
   kernel->SetComponentFactory(CXKERNEL_FLAG_TEXTURE, Plain<cManTexture, &cXKernel::m_manTexture>());
+
+  sKernelComponentFactory camera;
+  camera.create = [](cXKernel* k) { k->m_manCamera = new cManCamera(k); };
+  camera.destroy = [](cXKernel* k) {
+    delete k->m_manCamera;
+    k->m_manCamera = nullptr;
+  };
+  kernel->SetComponentFactory(CXKERNEL_FLAG_CAMERA, camera);
+
   // Render targets make and return their textures through the texture
   // manager, which the kernel creates before and deletes after them.
   sKernelComponentFactory renderTargets;

@@ -1,5 +1,9 @@
 #include "gfx/render_target.h"
 
+#include <GL/glew.h>
+
+#include "gfx/gl_calls.h"
+#include "gfx/render_device.h"
 #include "gfx/render_target_manager.h"
 #include "gfx/texture.h"
 #include "gfx/texture_manager.h"
@@ -43,3 +47,13 @@ void cRenderTarget::Setup(uint32_t framebuffer, uint32_t depthBuffer, int32_t wi
   m_value1 = value1;
   m_value2 = value2;
 }
+
+void cRenderTarget::Bind(cXD3D* device) {
+  if (device == nullptr) return;
+  cXScopedLock guard(cXD3D::GetLock());
+  device->GL().BindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
+  device->OnTargetBound(m_width, m_height);
+}
+
+// Nothing to resolve while targets have no multisample framebuffer.
+void cRenderTarget::Unbind(cXD3D*) {}

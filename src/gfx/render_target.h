@@ -1,9 +1,11 @@
 // A managed render target over textures. So far only what the managers and
-// the render device's start-up use exists; the framebuffer objects come later.
+// the render device use exists; the framebuffer objects come later, so a
+// target binds its recorded framebuffer name (0, the window's, until then).
 #pragma once
 
 #include <cstdint>
 
+#include "gfx/device_resources.h"
 #include "gfx/resource_manager.h"
 
 class cTexture;
@@ -12,7 +14,7 @@ class cManRenderTarget;
 // The family tag of render targets in their manager.
 enum RENDERTARGET_MEM_TYPE : int32_t {};
 
-class cRenderTarget : public cManagerEx<RENDERTARGET_MEM_TYPE, cRenderTarget> {
+class cRenderTarget : public cManagerEx<RENDERTARGET_MEM_TYPE, cRenderTarget>, public iRenderTarget {
  public:
   // Takes one reference on each texture given. Without any texture the
   // target stands for the window's framebuffer.
@@ -24,7 +26,13 @@ class cRenderTarget : public cManagerEx<RENDERTARGET_MEM_TYPE, cRenderTarget> {
   // Stores the framebuffer and depth render-buffer names (a 0 keeps the
   // current one), the size and two further values.
   void Setup(uint32_t framebuffer, uint32_t depthBuffer, int32_t width, int32_t height, int32_t value1,
-             int32_t value2);
+             int32_t value2) override;
+
+  // Binds the framebuffer and hands the target's size to the device.
+  void Bind(cXD3D* device) override;
+  void Unbind(cXD3D* device) override;
+  // Off-screen targets flip the projection against the window's framebuffer.
+  bool IsFlipped() const override { return m_offScreen; }
 
   cManRenderTarget* GetManager() const { return m_manager; }
   cTexture* GetColorTexture() const { return m_colour; }

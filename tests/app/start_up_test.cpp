@@ -5,6 +5,8 @@
 
 #include "application.h"
 #include "components.h"
+#include "gfx/camera_manager.h"
+#include "gfx/render_device.h"
 #include "kernel/clock.h"
 #include "kernel/event_control.h"
 #include "kernel/kernel.h"
@@ -65,6 +67,12 @@ TEST(StartUp, RegistersTheScreensAndStartsOnTheMenuWithAHiddenWindow) {
   ASSERT_NE(kernel->m_variableTable, nullptr);
   EXPECT_EQ(kernel->m_variableTable->Get("graphics.core.d3d.shader")->GetInt(), 1);
   EXPECT_EQ(kernel->m_variableTable->Get("kernel.fileman.convertolower")->GetInt(), 0);
+
+  ASSERT_NE(kernel->m_manCamera, nullptr);
+  EXPECT_EQ(kernel->m_manCamera->GetLevel(), 1) << "the default 3D level over the device's 2D level";
+  EXPECT_FLOAT_EQ(kernel->m_manCamera->GetNear(), 0.01f);
+  EXPECT_FLOAT_EQ(kernel->m_manCamera->GetFar(), 1000.0f);
+  EXPECT_EQ(kernel->m_d3d->GetDeviceId(), CXD3D_DEVICEID_PC);
 
   screens->Update();  // first frame: the menu starts and shows the window
   EXPECT_STREQ(screens->GetCurrentEntry()->GetName(), "menu");

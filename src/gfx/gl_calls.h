@@ -1,0 +1,63 @@
+// The OpenGL and GLFW calls the render device and the camera make, behind one
+// thin class. The device issues every call through its cGLCalls, so a test can
+// put a recording one in its place and see exactly which calls a state change
+// costs. The types are the GL ones by size, which keeps the GL headers out of
+// this header.
+#pragma once
+
+#include <cstdint>
+
+struct GLFWwindow;
+
+class cGLCalls {
+ public:
+  virtual ~cGLCalls() = default;
+
+  // The process-wide instance that calls OpenGL.
+  static cGLCalls& Real();
+
+  // Context and entry points.
+  virtual void MakeContextCurrent(GLFWwindow* window);
+  virtual GLFWwindow* GetCurrentContext();
+  // glewInit on the current context; false when it fails.
+  virtual bool InitExtensions();
+  // What GLEW reports for an extension name ("GL_ARB_texture_multisample").
+  virtual bool GlewSupports(const char* name);
+  virtual void SwapBuffers(GLFWwindow* window);
+  virtual void SwapInterval(int32_t interval);
+
+  // Queries.
+  virtual const char* GetString(uint32_t name);
+  virtual const char* GetStringi(uint32_t name, uint32_t index);
+  virtual void GetIntegerv(uint32_t name, int32_t* out);
+  virtual uint32_t GetError();
+
+  // Pipeline state.
+  virtual void Enable(uint32_t cap);
+  virtual void Disable(uint32_t cap);
+  virtual void BlendFunc(uint32_t source, uint32_t destination);
+  virtual void FrontFace(uint32_t mode);
+  virtual void DepthMask(bool write);
+  virtual void DepthFunc(uint32_t function);
+  virtual void ColorMask(bool r, bool g, bool b, bool a);
+  virtual void PolygonMode(uint32_t face, uint32_t mode);
+  virtual void StencilMask(uint32_t mask);
+  virtual void StencilFunc(uint32_t function, int32_t reference, uint32_t mask);
+  virtual void StencilOp(uint32_t fail, uint32_t depthFail, uint32_t pass);
+  virtual void EnableVertexAttribArray(uint32_t index);
+  virtual void DisableVertexAttribArray(uint32_t index);
+  virtual void BindBuffer(uint32_t target, uint32_t name);
+  virtual void BindVertexArray(uint32_t name);
+  virtual void BindFramebuffer(uint32_t target, uint32_t name);
+  virtual void Viewport(int32_t x, int32_t y, int32_t width, int32_t height);
+  virtual void ActiveTexture(uint32_t unit);
+  virtual void BindTexture(uint32_t target, uint32_t name);
+
+  // Clearing and the fixed-function matrices.
+  virtual void ClearColor(float r, float g, float b, float a);
+  virtual void ClearStencil(int32_t value);
+  virtual void Clear(uint32_t bits);
+  virtual void Finish();
+  virtual void MatrixMode(uint32_t mode);
+  virtual void LoadMatrixf(const float* matrix);
+};

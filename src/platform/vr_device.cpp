@@ -1,0 +1,19 @@
+#include "platform/vr_device.h"
+
+namespace platform::vr {
+
+namespace {
+
+class cNoRuntime : public cXBaseVR {
+ public:
+  const char* GetRuntimeName() const override { return "none"; }
+  bool IsReady() const override { return false; }
+  void BeginFrame(int32_t) override {}
+  void Submit() override {}
+};
+
+}  // namespace
+
+std::unique_ptr<cXBaseVR> CreateDevice() { return std::make_unique<cNoRuntime>(); }
+
+}  // namespace platform::vr
