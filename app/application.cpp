@@ -82,6 +82,18 @@ bool OnApplicationFrame(cXKernel* kernel) {
 
 bool OnApplicationExit(cXKernel*) { return true; }
 
+void ConfigureAlternateApplication(cXKernel* kernel) {
+  RegisterApplicationComponents(kernel);
+  kernel->SetConfig(kApplicationFlags, &OnApplicationStart, &OnApplicationFrame, &OnApplicationExit);
+  kernel->SetName("vollmark_briv");
+}
+
+int AlternateApplicationMain(int argc, char** argv) {
+  cXKernel* kernel = GetKernel();
+  ConfigureAlternateApplication(kernel);
+  return kernel->Run(argc, argv);
+}
+
 int ApplicationMain(int argc, char** argv) {
   std::set_new_handler(&OnOutOfMemory);
   cXKernel* kernel = GetKernel();

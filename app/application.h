@@ -9,6 +9,11 @@ class cXKernel;
 extern const uint32_t kApplicationFlags;
 
 int ApplicationMain(int argc, char** argv);
+// The entry of a build of the minigames alone: no out-of-memory handler, no
+// switches (so every switch is dropped), the name "vollmark_briv". Nothing
+// in this program calls it.
+int AlternateApplicationMain(int argc, char** argv);
+void ConfigureAlternateApplication(cXKernel* kernel);
 void OnOutOfMemory();
 // Creates the hidden main window, starts the render device, checks the
 // components and registers the screens, "menu" first.

@@ -97,6 +97,14 @@ struct c_body {
   void moved() { state_token.renew(); }
 };
 
+// Rebuilds the cached transforms when the body moved since they were made.
+inline void refresh_transform(c_body& b) {
+  if (b.transform_token == b.state_token) return;
+  b.transform = transform_of(b.orientation, b.position);
+  b.inverse_transform = inverse_transform_of(b.orientation, b.position);
+  b.transform_token = b.state_token;
+}
+
 inline bool by_body_serial::operator()(const c_body* a, const c_body* b) const { return a->serial < b->serial; }
 
 }  // namespace zqv::phy

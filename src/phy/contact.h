@@ -51,6 +51,17 @@ struct c_contact {
   int32_t contact_value = 0;
 };
 
+// The friction rows the solver builds for a record: friction_rows held to
+// an even count from 0 to 10.
+inline int32_t solver_friction_rows(const c_contact& c) {
+  if (c.friction_rows <= 0) return 0;
+  return c.friction_rows >= 10 ? 10 : (c.friction_rows & ~1);
+}
+
+// Rows a record adds beside its normal and friction rows: one for flag 1
+// (reserved, left unwritten) and one for flag 2 (spin).
+inline int32_t solver_extra_rows(const c_contact& c) { return ((c.flags & 1) ? 1 : 0) + ((c.flags & 2) ? 1 : 0); }
+
 // Hears every contact record at the moment the world stores it, in the
 // order the queries submit them. Process-wide; the default does nothing.
 using contact_hook_fn = void (*)(c_contact* stored);

@@ -12,8 +12,6 @@ namespace {
 
 void IgnoreContact(c_contact*) {}
 
-int32_t ExtraRowsOf(const c_contact& c) { return ((c.flags & 1) ? 1 : 0) + ((c.flags & 2) ? 1 : 0); }
-
 bool Counts(const c_body* b) { return b != nullptr && b->dynamic; }
 
 }  // namespace
@@ -113,8 +111,8 @@ void c_dynamic_system::remove_from(std::vector<std::unique_ptr<c_body>>& list, i
   std::erase(woken_bodies, body);
   for (int32_t i = static_cast<int32_t>(contacts.size()) - 1; i >= 0; --i) {
     if (contacts[i].body1 == body || contacts[i].body2 == body) {
-      contact_rows -= contacts[i].friction_rows;
-      contact_extra_rows -= ExtraRowsOf(contacts[i]);
+      contact_rows -= solver_friction_rows(contacts[i]);
+      contact_extra_rows -= solver_extra_rows(contacts[i]);
       contacts.erase(contacts.begin() + i);
     }
   }
@@ -237,16 +235,16 @@ void c_dynamic_system::add_contact(const c_contact& contact) {
   if (contacts.size() == contacts.capacity()) contacts.reserve(std::bit_ceil(contacts.size() + 1));
   contacts.push_back(contact);
   c_contact& stored = contacts.back();
-  contact_rows += stored.friction_rows;
-  contact_extra_rows += ExtraRowsOf(stored);
+  contact_rows += solver_friction_rows(stored);
+  contact_extra_rows += solver_extra_rows(stored);
   if (contact_added_hook != nullptr) contact_added_hook(&stored);
 }
 
 void c_dynamic_system::remove_contacts_of_geom(const i_geom* geom) {
   std::erase_if(contacts, [&](const c_contact& c) {
     if (c.geom1 != geom && c.geom2 != geom) return false;
-    contact_rows -= c.friction_rows;
-    contact_extra_rows -= ExtraRowsOf(c);
+    contact_rows -= solver_friction_rows(c);
+    contact_extra_rows -= solver_extra_rows(c);
     return true;
   });
 }
@@ -307,11 +305,7 @@ void c_dynamic_system::begin_step() {
       c_body& b = *owned;
       b.contact_count = 0;
       b.in_solve = 0;
-      if (!(b.transform_token == b.state_token)) {
-        b.transform = transform_of(b.orientation, b.position);
-        b.inverse_transform = inverse_transform_of(b.orientation, b.position);
-        b.transform_token = b.state_token;
-      }
+      refresh_transform(b);
       b.force_flags = b.aero_flags;
       b.force_accumulator = {0, 0, 0};
       b.torque_accumulator = {0, 0, 0};

@@ -21,12 +21,17 @@
 #include "phy/body.h"
 #include "phy/contact.h"
 #include "phy/joint.h"
+#include "phy/solver.h"
 #include "util/ref_count.h"
 
 namespace zqv::phy {
 
 class i_geom;
 class i_geom_placeable;
+class c_joint_ball_in_socket;
+class c_joint_fixed;
+class c_joint_hinge;
+class c_joint_slider;
 
 class i_dynamic_system : public util::i_ref_<0> {
  public:
@@ -65,7 +70,12 @@ class i_dynamic_system : public util::i_ref_<0> {
   // Stores a copy, hands it to contact_added_hook and counts its rows.
   virtual void add_contact(const c_contact& contact) = 0;
 
-  // Joints
+  // Joints: the world keeps a counted reference and sets both bodies; the
+  // caller then sets the anchor (and the axis where the joint has one).
+  virtual c_joint_ball_in_socket* create_joint_ball_in_socket(c_body* body1, c_body* body2) = 0;
+  virtual c_joint_hinge* create_joint_hinge(c_body* body1, c_body* body2) = 0;
+  virtual c_joint_slider* create_joint_slider(c_body* body1, c_body* body2) = 0;
+  virtual c_joint_fixed* create_joint_fixed(c_body* body1, c_body* body2) = 0;
   virtual void remove_all_joints() = 0;
   virtual void remove_joint(i_joint* joint) = 0;
   // Removes every joint attached to a or to b (null stands for no body).
@@ -84,9 +94,18 @@ class i_dynamic_system : public util::i_ref_<0> {
   virtual void set_iterations(int32_t velocity, int32_t position) = 0;
   virtual void get_iterations(int32_t& velocity, int32_t& position) const = 0;
 
-  // Step: forgets the last step's contacts, refreshes cached transforms,
-  // clears the accumulators and adds drag and lift.
+  // Step, in this order: begin_step, the collision passes (which add the
+  // contacts), solve_velocities; for the correction pass begin_step, the
+  // collision passes again and solve_positions.
+  // begin_step forgets the last step's contacts, refreshes cached
+  // transforms, clears the accumulators and adds drag and lift.
   virtual void begin_step() = 0;
+  // Solves contact and joint rows on velocities after gravity, forces and
+  // damping, then moves every awake body by its velocity.
+  virtual void solve_velocities() = 0;
+  // Moves dynamic bodies out of penetration and joint drift; velocities
+  // are left as they were.
+  virtual void solve_positions() = 0;
 
   // Contacts of the current step
   virtual int32_t get_num_contacts() const = 0;
@@ -134,6 +153,10 @@ class c_dynamic_system final : public i_dynamic_system {
 
   void add_contact(const c_contact& contact) override;
 
+  c_joint_ball_in_socket* create_joint_ball_in_socket(c_body* body1, c_body* body2) override;
+  c_joint_hinge* create_joint_hinge(c_body* body1, c_body* body2) override;
+  c_joint_slider* create_joint_slider(c_body* body1, c_body* body2) override;
+  c_joint_fixed* create_joint_fixed(c_body* body1, c_body* body2) override;
   void remove_all_joints() override;
   void remove_joint(i_joint* joint) override;
   void remove_joints_of_bodies(const c_body* a, const c_body* b) override;
@@ -150,6 +173,8 @@ class c_dynamic_system final : public i_dynamic_system {
   void get_iterations(int32_t& velocity, int32_t& position) const override;
 
   void begin_step() override;
+  void solve_velocities() override;
+  void solve_positions() override;
 
   int32_t get_num_contacts() const override { return static_cast<int32_t>(contacts.size()); }
   void remove_contacts_of_geom(const i_geom* geom) override;
@@ -194,7 +219,26 @@ class c_dynamic_system final : public i_dynamic_system {
   int32_t velocity_iterations = 6;
   int32_t position_iterations = 4;
 
+  // Rows, blocks and per-body velocities of the last row build
+  c_solver_context solver;
+
  private:
+  template <class Joint>
+  Joint* add_joint(c_body* body1, c_body* body2);
+
+  // Phases of a row build, in order. Each pass runs them all; the position
+  // pass skips the forces and the friction rows.
+  void prepare_joints();
+  // False when there is no dynamic body and the build stopped.
+  bool build_rows(bool position_pass);
+  void predict_velocities();
+  void build_contact_rows(bool position_pass);
+  void build_friction_rows();
+  void build_joint_rows(bool position_pass);
+  void finish_rows();
+  // Moves one body by its velocities over time_step.
+  static void integrate(c_body& body, float dt);
+
   c_body* make_body(const std::string& name, bool dynamic);
   // Removes body i (0-based) of a list; sign is +1 for dynamic, -1 for kinematic.
   void remove_from(std::vector<std::unique_ptr<c_body>>& list, int32_t index, int32_t sign);
@@ -203,6 +247,7 @@ class c_dynamic_system final : public i_dynamic_system {
   void touch_pair(c_body* b1, c_body* b2);
 
   uint64_t m_next_body_serial = 0;
+  int32_t m_next_row = 0;  // next free row of the build in progress
 };
 
 }  // namespace zqv::phy

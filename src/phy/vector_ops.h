@@ -88,6 +88,26 @@ c_matrix34 transform_of(const QUATERNION& q, const VECTOR3& p);
 c_matrix34 inverse_transform_of(const QUATERNION& q, const VECTOR3& p);
 c_matrix4 to_matrix4(const c_matrix34& t);
 
+// The rotation part times v.
+inline VECTOR3 rotate_by(const c_matrix34& t, const VECTOR3& v) {
+  const auto& m = t.m;
+  return {m[0][0] * v.x + m[0][1] * v.y + m[0][2] * v.z, m[1][0] * v.x + m[1][1] * v.y + m[1][2] * v.z,
+          m[2][0] * v.x + m[2][1] * v.y + m[2][2] * v.z};
+}
+
+// The transposed rotation part times v: back into the frame t places.
+inline VECTOR3 rotate_back(const c_matrix34& t, const VECTOR3& v) {
+  const auto& m = t.m;
+  return {m[0][0] * v.x + m[1][0] * v.y + m[2][0] * v.z, m[0][1] * v.x + m[1][1] * v.y + m[2][1] * v.z,
+          m[0][2] * v.x + m[1][2] * v.y + m[2][2] * v.z};
+}
+
+inline VECTOR3 transform_point(const c_matrix34& t, const VECTOR3& p) {
+  return add(rotate_by(t, p), {t.m[0][3], t.m[1][3], t.m[2][3]});
+}
+
+inline QUATERNION conjugate(const QUATERNION& q) { return {-q.x, -q.y, -q.z, q.w}; }
+
 inline VECTOR3 transform_point(const c_matrix4& t, const VECTOR3& p) {
   const auto& m = t.m;
   return {m[0][0] * p.x + m[0][1] * p.y + m[0][2] * p.z + m[0][3], m[1][0] * p.x + m[1][1] * p.y + m[1][2] * p.z + m[1][3],

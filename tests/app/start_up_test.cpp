@@ -72,6 +72,20 @@ TEST(StartUp, RegistersTheScreensAndStartsOnTheMenuWithAHiddenWindow) {
   delete kernel;
 }
 
+TEST(StartUp, AlternateEntryRegistersNoSwitch) {
+  cXKernel kernel;
+  ConfigureAlternateApplication(&kernel);
+  EXPECT_EQ(kernel.GetName(), "vollmark_briv");
+  kernel.SetConfig(0, nullptr, nullptr, nullptr);  // the filter alone, no components
+  const char* argv[] = {"minigames", "-vr", "-rotate", "left", "level1"};
+  testing::internal::CaptureStdout();
+  kernel.Init(5, argv);
+  testing::internal::GetCapturedStdout();
+  EXPECT_FALSE(kernel.HasSwitch("vr"));
+  EXPECT_FALSE(kernel.HasSwitch("rotate"));
+  EXPECT_EQ(kernel.GetArgumentCount(), 3);
+}
+
 TEST(StartUp, MissingComponentFailsTheCheckBeforeTheScreens) {
   cXKernel* kernel = StartKernel(kApplicationFlags & ~CXKERNEL_FLAG_SCOREBOARD, {"rivovid"});
   if (kernel == nullptr) GTEST_SKIP() << "no display for GLFW";

@@ -7,6 +7,7 @@
 
 #include "phy/dynamic_system.h"
 #include "phy/geom_kinds.h"
+#include "phy/joint_kinds.h"
 #include "phy_test_util.h"
 
 namespace {
@@ -197,8 +198,8 @@ TEST(World, SwitchingAutoSleepOffWakesDynamicBodiesOnly) {
 
 // --- joints ---
 
-struct TestJoint : i_joint {
-  TestJoint(c_body* a, c_body* b, int* deaths) : deaths(deaths) {
+struct TestJoint : c_joint_ball_in_socket {
+  TestJoint(c_dynamic_system* world, c_body* a, c_body* b, int* deaths) : c_joint_ball_in_socket(world), deaths(deaths) {
     body1 = a;
     body2 = b;
   }
@@ -209,7 +210,7 @@ struct TestJoint : i_joint {
 class WorldJoints : public ::testing::Test {
  protected:
   i_joint* Link(c_body* a, c_body* b) {
-    auto* joint = new TestJoint(a, b, &deaths);
+    auto* joint = new TestJoint(&world, a, b, &deaths);
     world.joints.emplace_back(joint);
     return joint;
   }
@@ -499,8 +500,8 @@ TEST_F(Touch, KinematicBodiesDoNotCount) {
 
 TEST_F(Touch, JointLinksSortTouchedBodiesByCreation) {
   int deaths = 0;
-  world.joints.emplace_back(new TestJoint(b2, a, &deaths));
-  world.joints.emplace_back(new TestJoint(a, b2, &deaths));
+  world.joints.emplace_back(new TestJoint(&world, b2, a, &deaths));
+  world.joints.emplace_back(new TestJoint(&world, a, b2, &deaths));
   a->linear_velocity = {5, 0, 0};
   a->at_rest = 1;
   world.register_joint_links();

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "math/vector.h"
+#include "phy/body.h"
 
 namespace phy_test {
 
@@ -35,6 +36,21 @@ inline ::testing::AssertionResult BoxNear(const float* got, const float (&want)[
     }
   }
   return ::testing::AssertionSuccess();
+}
+
+// The table's ball: radius 1, mass 0.07, the scalar inertia of a solid sphere.
+inline constexpr float kBallMass = 0.07f;
+inline constexpr float kBallInertia = 0.4f * kBallMass;
+
+inline void MakeBall(zqv::phy::c_body* body) {
+  body->mass = kBallMass;
+  body->inverse_mass = 1.0f / kBallMass;
+  body->inertia = kBallInertia;
+}
+
+// Velocity of a point of the body at offset r from its centre.
+inline VECTOR3 PointVelocity(const zqv::phy::c_body& body, const VECTOR3& r) {
+  return zqv::phy::add(body.linear_velocity, zqv::phy::cross(body.angular_velocity, r));
 }
 
 }  // namespace phy_test

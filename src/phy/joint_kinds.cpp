@@ -1,0 +1,315 @@
+#include "phy/joint_kinds.h"
+
+#include <cmath>
+
+#include "phy/body.h"
+#include "phy/vector_ops.h"
+
+namespace zqv::phy {
+
+namespace joint_detail {
+
+constexpr float kCorrection = 0.99f;  // share of a positional error removed per step
+constexpr float kHingeLimitCorrection = 0.995f;
+constexpr float kFixedTurnCorrection = 0.99f * 0.995f;
+constexpr float kHingeSoftness = 0.01f;
+constexpr float kSliderSoftness = 0.005f;
+
+const VECTOR3 kZero{0, 0, 0};
+const VECTOR3 kAxes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+
+float Component(const VECTOR3& v, int k) { return k == 0 ? v.x : (k == 1 ? v.y : v.z); }
+VECTOR3 Negated(const VECTOR3& v) { return {-v.x, -v.y, -v.z}; }
+VECTOR3 VectorPart(const QUATERNION& q) { return {q.x, q.y, q.z}; }
+
+// Both anchors start at the same world point.
+void SetAnchors(i_joint& joint, const VECTOR3& point) {
+  refresh_transform(*joint.body1);
+  refresh_transform(*joint.body2);
+  joint.anchor1 = transform_point(joint.body1->inverse_transform, point);
+  joint.anchor2 = transform_point(joint.body2->inverse_transform, point);
+}
+
+// Normalised q2 q1*, the identity when degenerate.
+QUATERNION RelativeOrientation(const c_body& b1, const c_body& b2) {
+  return normalize(multiply(b2.orientation, conjugate(b1.orientation)));
+}
+
+// How far body2 turned relative to body1 since the reference was taken:
+// q2 q1* reference*, the identity while nothing turned.
+QUATERNION TurnSinceReference(const c_body& b1, const c_body& b2, const QUATERNION& reference) {
+  return multiply(multiply(b2.orientation, conjugate(b1.orientation)), conjugate(reference));
+}
+
+struct c_axis_frame {
+  VECTOR3 axis1, axis2, u1, u2, v1, v2;
+};
+
+// The unit axis with its right-handed perpendicular pair (u, v, axis), in
+// both body frames.
+c_axis_frame AxisFrame(c_body& b1, c_body& b2, const VECTOR3& direction) {
+  const VECTOR3 n = normalize(direction);
+  VECTOR3 u, v;
+  compute_tangent_basis(n, u, v);
+  refresh_transform(b1);
+  refresh_transform(b2);
+  const c_matrix34& t1 = b1.transform;
+  const c_matrix34& t2 = b2.transform;
+  return {rotate_back(t1, n), rotate_back(t2, n), rotate_back(t1, u),
+          rotate_back(t2, u), rotate_back(t1, v), rotate_back(t2, v)};
+}
+
+struct c_anchor_points {
+  VECTOR3 r1, r2;  // offsets from the bodies' positions
+  VECTOR3 a1, a2;  // world points
+};
+
+c_anchor_points AnchorPoints(i_joint& joint) {
+  c_anchor_points p;
+  p.r1 = joint.get_anchor1_offset();
+  p.r2 = joint.get_anchor2_offset();
+  p.a1 = add(joint.body1->position, p.r1);
+  p.a2 = add(joint.body2->position, p.r2);
+  return p;
+}
+
+// Rows 1 to 3 of the hinge, ball and fixed joints: the two anchors move together.
+void WritePointRows(c_joint_row_writer& w, const c_anchor_points& p, float softness) {
+  const float dt = w.step_length();
+  const VECTOR3 gap = sub(p.a1, p.a2);
+  for (int k = 0; k < 3; ++k) {
+    const VECTOR3& e = kAxes[k];
+    w.add(c_joint_row_writer::kinematic_by_index, Negated(e), Negated(cross(p.r1, e)), e, cross(p.r2, e),
+          -kCorrection * Component(gap, k) / dt, -kUnbounded, kUnbounded, softness);
+  }
+}
+
+}  // namespace joint_detail
+
+using namespace joint_detail;
+
+// --- hinge ---
+
+int32_t c_joint_hinge::get_num_limit_rows() { return limits_enabled ? at_lo_limit + at_hi_limit : 0; }
+
+bool c_joint_hinge::is_at_limit() { return limits_enabled && (at_lo_limit || at_hi_limit); }
+
+void c_joint_hinge::capture_reference() { reference = RelativeOrientation(*body1, *body2); }
+
+void c_joint_hinge::set_anchor(const VECTOR3& world_point) {
+  if (body1 == nullptr || body2 == nullptr) return;
+  SetAnchors(*this, world_point);
+  capture_reference();
+}
+
+void c_joint_hinge::set_axis(const VECTOR3& world_direction) {
+  if (body1 == nullptr || body2 == nullptr) return;
+  const c_axis_frame f = AxisFrame(*body1, *body2, world_direction);
+  axis1 = f.axis1;
+  axis2 = f.axis2;
+  perp_u1 = f.u1;
+  perp_u2 = f.u2;
+  perp_v1 = f.v1;
+  perp_v2 = f.v2;
+}
+
+bool c_joint_hinge::update_limits() {
+  at_lo_limit = 0;
+  at_hi_limit = 0;
+  refresh_transform(*body1);
+  refresh_transform(*body2);
+  world_axis = scale(add(rotate_by(body1->transform, axis1), rotate_by(body2->transform, axis2)), 0.5f);
+
+  const QUATERNION d = multiply(multiply(reference, body1->orientation), conjugate(body2->orientation));
+  const VECTOR3 turn = VectorPart(d);
+  const float m = length(turn);
+  const float sigma = dot(world_axis, turn) < 0.0f ? -1.0f : 1.0f;
+  const float half = static_cast<float>(std::atan2(static_cast<double>(sigma * m), static_cast<double>(d.w)));
+  angle = -2.0f * half;
+
+  if (lo_limit >= angle) {
+    at_lo_limit = 1;
+    limit_error = lo_limit - angle;
+  }
+  if (hi_limit <= angle) {
+    at_hi_limit = 1;
+    limit_error = angle - hi_limit;
+  }
+  return is_at_limit();
+}
+
+int32_t c_joint_hinge::fill_rows(uint8_t position_pass, int32_t first_row, c_solver_context* context) {
+  c_joint_row_writer w(context, position_pass, first_row, body1, body2);
+  const float dt = w.step_length();
+  const c_anchor_points p = AnchorPoints(*this);
+  WritePointRows(w, p, kHingeSoftness);
+
+  // The perpendicular pair follows the dynamic bodies.
+  const c_matrix34& t1 = body1->transform;
+  const c_matrix34& t2 = body2->transform;
+  VECTOR3 u, v;
+  if (body1->dynamic && body2->dynamic) {
+    u = scale(add(rotate_by(t1, perp_u1), rotate_by(t2, perp_u2)), 0.5f);
+    v = scale(add(rotate_by(t1, perp_v1), rotate_by(t2, perp_v2)), 0.5f);
+  } else if (body1->dynamic) {
+    u = rotate_by(t1, perp_u1);
+    v = rotate_by(t1, perp_v1);
+  } else {
+    u = rotate_by(t2, perp_u2);
+    v = rotate_by(t2, perp_v2);
+  }
+  const VECTOR3 tilt = cross(rotate_by(t1, axis1), rotate_by(t2, axis2));
+  for (const VECTOR3& dir : {u, v}) {
+    w.add(c_joint_row_writer::kinematic_by_index, kZero, Negated(dir), kZero, dir, kCorrection * dot(tilt, dir) / dt,
+          -kUnbounded, kUnbounded, kHingeSoftness);
+  }
+
+  const VECTOR3 a = world_axis;
+  if (!position_pass && motor_enabled) {
+    const float cap = motor_max_force * dt;
+    w.add(c_joint_row_writer::kinematic_by_index, kZero, Negated(a), kZero, a, 0.0f, -cap, cap, kHingeSoftness,
+          motor_velocity);
+  }
+  if (limits_enabled && at_lo_limit) {
+    w.add(c_joint_row_writer::kinematic_left_out, kZero, Negated(a), kZero, a,
+          -kHingeLimitCorrection * limit_error / dt, 0.0f, kUnbounded, kHingeSoftness);
+  }
+  if (limits_enabled && at_hi_limit) {
+    w.add(c_joint_row_writer::kinematic_left_out, kZero, a, kZero, Negated(a),
+          -kHingeLimitCorrection * limit_error / dt, 0.0f, kUnbounded, kHingeSoftness);
+  }
+  return w.written();
+}
+
+// --- ball-in-socket ---
+
+void c_joint_ball_in_socket::set_anchor(const VECTOR3& world_point) {
+  if (body1 == nullptr || body2 == nullptr) return;
+  SetAnchors(*this, world_point);
+}
+
+int32_t c_joint_ball_in_socket::fill_rows(uint8_t position_pass, int32_t first_row, c_solver_context* context) {
+  c_joint_row_writer w(context, position_pass, first_row, body1, body2);
+  const float softness = w.context_softness();
+  WritePointRows(w, AnchorPoints(*this), softness);
+  if (!position_pass && motor_enabled) {
+    // Angular friction: brakes the relative turn about each world axis.
+    const float cap = motor_max_force * w.step_length();
+    for (const VECTOR3& e : kAxes) {
+      w.add(c_joint_row_writer::kinematic_left_out, kZero, Negated(e), kZero, e, 0.0f, -cap, cap, softness);
+    }
+  }
+  return w.written();
+}
+
+// --- fixed ---
+
+void c_joint_fixed::set_anchor(const VECTOR3& world_point) {
+  if (body1 == nullptr || body2 == nullptr) return;
+  SetAnchors(*this, world_point);
+  reference = RelativeOrientation(*body1, *body2);
+}
+
+int32_t c_joint_fixed::fill_rows(uint8_t position_pass, int32_t first_row, c_solver_context* context) {
+  c_joint_row_writer w(context, position_pass, first_row, body1, body2);
+  const float softness = w.context_softness();
+  const float dt = w.step_length();
+  WritePointRows(w, AnchorPoints(*this), softness);
+  // Twice the vector part of the turn is the small rotation since set_anchor.
+  const VECTOR3 turn = VectorPart(TurnSinceReference(*body1, *body2, reference));
+  for (int k = 0; k < 3; ++k) {
+    const VECTOR3& e = kAxes[k];
+    w.add(c_joint_row_writer::kinematic_by_index, kZero, Negated(e), kZero, e,
+          kFixedTurnCorrection * 2.0f * Component(turn, k) / dt, -kUnbounded, kUnbounded, softness);
+  }
+  return w.written();
+}
+
+// --- slider ---
+
+int32_t c_joint_slider::get_num_limit_rows() { return limits_enabled ? at_lo_limit + at_hi_limit : 0; }
+
+bool c_joint_slider::is_at_limit() { return limits_enabled && (at_lo_limit || at_hi_limit); }
+
+void c_joint_slider::set_anchor(const VECTOR3& world_point) {
+  if (body1 == nullptr || body2 == nullptr) return;
+  refresh_transform(*body1);
+  const VECTOR3 current_axis = rotate_by(body1->transform, axis1);
+  SetAnchors(*this, world_point);
+  reference = RelativeOrientation(*body1, *body2);
+  set_axis(current_axis);
+}
+
+void c_joint_slider::set_axis(const VECTOR3& world_direction) {
+  if (body1 == nullptr || body2 == nullptr) return;
+  const c_axis_frame f = AxisFrame(*body1, *body2, world_direction);
+  axis1 = f.axis1;
+  axis2 = f.axis2;
+  perp_u1 = f.u1;
+  perp_u2 = f.u2;
+  perp_v1 = f.v1;
+  perp_v2 = f.v2;
+  const VECTOR3 n = normalize(world_direction);
+  position_offset = dot(sub(sub(body2->position, body1->position), rotate_by(body1->transform, anchor1)), n);
+}
+
+bool c_joint_slider::update_limits() {
+  at_lo_limit = 0;
+  at_hi_limit = 0;
+  refresh_transform(*body1);
+  world_axis = rotate_by(body1->transform, axis1);
+  if (!limits_enabled) return false;
+
+  const VECTOR3 a1w = add(body1->position, rotate_by(body1->transform, anchor1));
+  position = dot(sub(body2->position, a1w), world_axis) - position_offset;
+  if (lo_limit >= position) {
+    at_lo_limit = 1;
+    limit_error = lo_limit - position;
+  }
+  if (position >= hi_limit) {
+    at_hi_limit = 1;
+    limit_error = position - hi_limit;
+  }
+  return at_lo_limit || at_hi_limit;
+}
+
+int32_t c_joint_slider::fill_rows(uint8_t position_pass, int32_t first_row, c_solver_context* context) {
+  c_joint_row_writer w(context, position_pass, first_row, body1, body2);
+  const float dt = w.step_length();
+  constexpr auto kOut = c_joint_row_writer::kinematic_left_out;
+
+  refresh_transform(*body1);
+  const c_matrix34& t1 = body1->transform;
+  const VECTOR3 u = rotate_by(t1, perp_u1);
+  const VECTOR3 v = rotate_by(t1, perp_v1);
+  const VECTOR3 d = sub(add(body1->position, rotate_by(t1, anchor1)), body2->position);
+  const VECTOR3 a = world_axis;
+
+  const QUATERNION turn = TurnSinceReference(*body1, *body2, reference);
+  const float turn_length = std::sqrt(turn.x * turn.x + turn.y * turn.y + turn.z * turn.z + turn.w * turn.w);
+  const VECTOR3 g = turn_length <= FLT_EPSILON ? kZero : scale(VectorPart(turn), 1.0f / turn_length);
+  for (int k = 0; k < 3; ++k) {
+    const VECTOR3& e = kAxes[k];
+    w.add(kOut, kZero, Negated(e), kZero, e, kCorrection * 2.0f * Component(g, k) / dt, -kUnbounded, kUnbounded,
+          kSliderSoftness);
+  }
+  for (const VECTOR3& side : {u, v}) {
+    const VECTOR3 lever = scale(cross(side, d), 0.5f);
+    w.add(kOut, Negated(side), lever, side, lever, -kCorrection * dot(d, side) / dt, -kUnbounded, kUnbounded,
+          kSliderSoftness);
+  }
+
+  if (!position_pass && motor_enabled) {
+    const float cap = motor_max_force * dt;
+    w.add(kOut, Negated(a), kZero, a, kZero, 0.0f, -cap, cap, kSliderSoftness, motor_velocity);
+  }
+  if (limits_enabled && at_lo_limit) {
+    w.add(kOut, Negated(a), kZero, a, kZero, -kCorrection * limit_error / dt, 0.0f, kUnbounded, kSliderSoftness);
+  }
+  if (limits_enabled && at_hi_limit) {
+    w.add(kOut, a, kZero, Negated(a), kZero, -kCorrection * limit_error / dt, 0.0f, kUnbounded, kSliderSoftness);
+  }
+  return w.written();
+}
+
+}  // namespace zqv::phy

@@ -1,0 +1,115 @@
+// The joint kinds: hinge, ball-in-socket, slider and fixed.
+//
+// Notation of the row code: p1, p2 are the bodies' positions, R1, R2 their
+// rotations, r1 = R1 anchor1 and r2 = R2 anchor2 the anchors' offsets, and
+// a1w = p1 + r1, a2w = p2 + r2 the anchors in the world. Rows come in a
+// fixed order: main rows, then motor or friction rows (velocity pass only),
+// then limit rows. Position-pass rows ask the solver to remove most of the
+// positional error within one step.
+#pragma once
+
+#include <cstdint>
+
+#include "math/vector.h"
+#include "phy/joint.h"
+
+namespace zqv::phy {
+
+// Two bodies turning about one axis through a shared anchor; the angle can
+// be held between limits and driven by a motor of bounded torque.
+class c_joint_hinge : public i_joint {
+ public:
+  explicit c_joint_hinge(c_dynamic_system* world) : i_joint(world) {}
+
+  int32_t get_num_rows() override { return 5; }
+  int32_t get_num_limit_rows() override;
+  int32_t get_num_motor_rows() override { return motor_enabled ? 1 : 0; }
+  // Computes the angle and the limit flags whether or not the limits are on.
+  bool update_limits() override;
+  bool is_at_limit() override;
+  // Anchors from the world point, then the reference pose of angle 0.
+  void set_anchor(const VECTOR3& world_point) override;
+  // Call after set_anchor.
+  void set_axis(const VECTOR3& world_direction) override;
+  int32_t fill_rows(uint8_t position_pass, int32_t first_row, c_solver_context* context) override;
+
+  // The pose of angle 0: normalised q2 q1* at set_anchor.
+  void capture_reference();
+
+  QUATERNION reference{0, 0, 0, 1};
+  VECTOR3 axis1{1, 0, 0};  // body1's frame
+  VECTOR3 axis2{1, 0, 0};  // body2's frame
+  VECTOR3 perp_u1{0, 1, 0};
+  VECTOR3 perp_u2{0, 1, 0};
+  VECTOR3 perp_v1{0, 0, 1};
+  VECTOR3 perp_v2{0, 0, 1};
+  uint8_t at_lo_limit = 0;
+  uint8_t at_hi_limit = 0;
+  float angle = 0;        // radians; grows as body2 turns positively about the axis relative to body1
+  float limit_error = 0;  // how far the active limit is passed
+  VECTOR3 world_axis{1, 0, 0};
+};
+
+// Keeps one anchor point of both bodies together; all rotation is free,
+// optionally braked by an angular friction (motor_enabled, motor_max_force).
+class c_joint_ball_in_socket : public i_joint {
+ public:
+  explicit c_joint_ball_in_socket(c_dynamic_system* world) : i_joint(world) {}
+
+  int32_t get_num_rows() override { return 3; }
+  int32_t get_num_motor_rows() override { return motor_enabled ? 3 : 0; }
+  void set_anchor(const VECTOR3& world_point) override;
+  void set_axis(const VECTOR3& /*world_direction*/) override {}
+  int32_t fill_rows(uint8_t position_pass, int32_t first_row, c_solver_context* context) override;
+};
+
+// Welds two bodies: the anchor point and the relative orientation at
+// set_anchor are held.
+class c_joint_fixed : public i_joint {
+ public:
+  explicit c_joint_fixed(c_dynamic_system* world) : i_joint(world) {}
+
+  int32_t get_num_rows() override { return 6; }
+  void set_anchor(const VECTOR3& world_point) override;
+  void set_axis(const VECTOR3& /*world_direction*/) override {}
+  int32_t fill_rows(uint8_t position_pass, int32_t first_row, c_solver_context* context) override;
+
+  QUATERNION reference{0, 0, 0, 1};  // normalised q2 q1* at set_anchor
+};
+
+// A prismatic joint: the relative orientation is locked and body2 moves
+// relative to body1 along one axis, optionally between limits and driven by
+// a motor of bounded force.
+class c_joint_slider : public i_joint {
+ public:
+  explicit c_joint_slider(c_dynamic_system* world) : i_joint(world) {}
+
+  int32_t get_num_rows() override { return 5; }
+  int32_t get_num_limit_rows() override;
+  int32_t get_num_motor_rows() override { return motor_enabled ? 1 : 0; }
+  // Refreshes the world axis always, the position and flags only with the
+  // limits on.
+  bool update_limits() override;
+  bool is_at_limit() override;
+  // Anchors and reference, then set_axis with the current world axis.
+  void set_anchor(const VECTOR3& world_point) override;
+  // The axis in both frames and the offset that makes the position start at 0.
+  void set_axis(const VECTOR3& world_direction) override;
+  int32_t fill_rows(uint8_t position_pass, int32_t first_row, c_solver_context* context) override;
+
+  QUATERNION reference{0, 0, 0, 1};  // the relative orientation held
+  VECTOR3 axis1{1, 0, 0};            // body1's frame; the rows read the body1 copies only
+  VECTOR3 axis2{1, 0, 0};
+  VECTOR3 perp_u1{0, 1, 0};
+  VECTOR3 perp_u2{0, 1, 0};
+  VECTOR3 perp_v1{0, 0, 1};
+  VECTOR3 perp_v2{0, 0, 1};
+  uint8_t at_lo_limit = 0;
+  uint8_t at_hi_limit = 0;
+  float position = 0;  // body2's travel along the axis from where set_axis found it
+  float limit_error = 0;
+  float position_offset = 0;
+  VECTOR3 world_axis{1, 0, 0};
+};
+
+}  // namespace zqv::phy

@@ -1,0 +1,119 @@
+// Constraint rows and the state of one row build.
+//
+// A step turns contacts and joints into rows, each a linear constraint on
+// the velocities of at most two dynamic bodies, and solves them by
+// projected Gauss-Seidel: rows are visited in order and each one's impulse
+// is corrected and clamped against the velocity changes the others have
+// made so far. The same machinery runs twice per step, on velocities and
+// then on pseudo-velocities that only move the bodies.
+//
+// Layout is chosen for the iteration: a row carries its jacobians and the
+// inverse-mass products, and body velocities sit in two flat per-body arrays
+// addressed by index, so one row update touches one row and two entries.
+// All storage lives in the world, is reused from step to step and only grows.
+#pragma once
+
+#include <array>
+#include <cfloat>
+#include <cstdint>
+#include <vector>
+
+#include "math/vector.h"
+
+namespace zqv::phy {
+
+// Linear part, then angular part.
+using c_vector6 = std::array<float, 6>;
+
+inline c_vector6 make_vector6(const VECTOR3& linear, const VECTOR3& angular) {
+  return {linear.x, linear.y, linear.z, angular.x, angular.y, angular.z};
+}
+
+inline float dot6(const c_vector6& a, const c_vector6& b) {
+  return a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + a[3] * b[3] + a[4] * b[4] + a[5] * b[5];
+}
+
+inline constexpr float kUnbounded = FLT_MAX;
+
+struct c_constraint_row {
+  // Solve
+  float rhs = 0;
+  float softness = 0;  // added to the diagonal
+  float diagonal = 0;  // J M^-1 J^T
+  float inverse_diagonal = 0;
+  float impulse = 0;  // accumulated
+  float lo = 0;       // bounds, or factors of the friction row's impulse
+  float hi = 0;
+  int32_t block = 0;
+
+  // Friction
+  int32_t friction_row = -1;  // row whose impulse scales the bounds; -1 for none
+  int32_t contact_value = 0;  // carried along for the owner, not read by the solver
+  float friction = 0.8f;      // coefficient of the isotropic clamp
+  int32_t friction_index = -1;
+  int32_t isotropic = 0;  // nonzero: clamp by friction instead of lo and hi
+
+  // Bodies: 0-based dynamic index; negative for a body the solver does not move
+  int32_t body1 = -1;
+  int32_t body2 = -1;
+  c_vector6 jacobian1{};
+  c_vector6 jacobian2{};
+  int32_t contact = -1;  // record the row came from
+  int32_t body1_copy = -1;
+  int32_t body2_copy = -1;
+  c_vector6 response1{};  // M^-1 jacobian1
+  c_vector6 response2{};
+  float restitution = 0;
+};
+
+static_assert(sizeof(c_constraint_row) == 43 * 4, "a row is 43 plain 32-bit values");
+
+struct c_solver_context {
+  // Rows of the current build; storage keeps its capacity between builds
+  int32_t row_count = 0;  // the build's row budget
+  std::vector<c_constraint_row> rows;
+  int32_t active_row_count = 0;  // rows the iterations visit
+
+  float step_length = 1.0f / 60.0f;
+  float softness = 0.1f;  // of contact rows
+
+  std::vector<int32_t> row_blocks;  // first row of each block
+
+  // Per dynamic body: entry i belongs to the body whose index is i + 1
+  std::vector<c_vector6> delta_velocity;      // change made by the rows
+  std::vector<c_vector6> predicted_velocity;  // after gravity, forces and damping
+  int32_t body_count = 0;
+
+  int32_t row_capacity() const { return static_cast<int32_t>(rows.capacity()); }
+  // The block joints and contacts give their rows: the last one started.
+  int32_t current_block() const { return static_cast<int32_t>(row_blocks.size()) - 1; }
+};
+
+// Sizes the context for a build of budget rows over body_count dynamic
+// bodies: rows reset to their defaults, blocks emptied, both velocity arrays
+// zeroed. Storage grows to a power of two and is never given back.
+void reset_rows(c_solver_context& context, int32_t budget, int32_t body_count);
+
+// One Gauss-Seidel sweep per iteration over the active rows. The position
+// pass clamps every row to its bounds; the velocity pass scales the bounds
+// of friction rows by the impulse of their normal row.
+void iterate_rows(c_solver_context& context, bool position_pass, int32_t iterations);
+
+// Bounds of the friction rows of one contact. Rows at these bounds form a
+// polygon of 2R sides around the unit circle (R rows, each two-sided),
+// squeezed along the second tangent by the anisotropy.
+inline constexpr int kFrictionRowSets = 5;            // R = 2, 4, 6, 8, 10
+inline constexpr int kFrictionAnisotropySteps = 100;  // hundredths, 0 to 99
+inline constexpr int kFrictionDirections = 6;         // direction index up to R / 2
+
+struct c_friction_polygon_table {
+  float entry[kFrictionRowSets][kFrictionAnisotropySteps][kFrictionDirections];
+};
+
+const c_friction_polygon_table& friction_polygon_table();
+
+// The bound factor (to be multiplied by the friction coefficient) of
+// friction row f out of friction_rows (2 to 10, even) at the anisotropy.
+float friction_row_bound(int32_t friction_rows, int32_t f, float anisotropy);
+
+}  // namespace zqv::phy

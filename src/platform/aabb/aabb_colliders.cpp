@@ -1,0 +1,651 @@
+#include "platform/aabb/aabb_colliders.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/aabb/aabb_primitives.h"
+
+namespace zqv::aabb {
+
+using namespace detail;
+
+namespace {
+
+constexpr uint32_t kNone = 0xffffffffu;
+
+// Box tests against tree nodes are widened by this much (relative to the
+// coordinates in play) so that rounding never prunes a triangle that the exact
+// test would accept.
+constexpr float kSlack = 4e-6f;
+
+// A rigid placement: the rows of the rotation and the translation.
+struct Frame {
+  VECTOR3 r[3];
+  VECTOR3 t;
+
+  static Frame From(const MATRIX4* m) {
+    if (m == nullptr) {
+      return {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {0, 0, 0}};
+    }
+    const float* a = m->m;
+    return {{{a[0], a[1], a[2]}, {a[4], a[5], a[6]}, {a[8], a[9], a[10]}}, {a[12], a[13], a[14]}};
+  }
+  VECTOR3 ToLocalDir(const VECTOR3& d) const { return {Dot(d, r[0]), Dot(d, r[1]), Dot(d, r[2])}; }
+  VECTOR3 ToLocalPoint(const VECTOR3& p) const { return ToLocalDir(Sub(p, t)); }
+  VECTOR3 ToWorldDir(const VECTOR3& d) const {
+    return Add(Add(Mul(r[0], d.x), Mul(r[1], d.y)), Mul(r[2], d.z));
+  }
+  VECTOR3 ToWorldPoint(const VECTOR3& p) const { return Add(ToWorldDir(p), t); }
+};
+
+float MaxAbs(const VECTOR3& v) { return std::max(std::fabs(v.x), std::max(std::fabs(v.y), std::fabs(v.z))); }
+
+// The largest coordinate magnitude of a model's triangles.
+float ModelScale(const Model& model) {
+  VECTOR3 lo, hi;
+  return model.GetBounds(&lo, &hi) ? std::max(MaxAbs(lo), MaxAbs(hi)) : 0.0f;
+}
+
+VECTOR3 BoxCentre(const float* mn, const float* mx) {
+  return {0.5f * (mn[0] + mx[0]), 0.5f * (mn[1] + mx[1]), 0.5f * (mn[2] + mx[2])};
+}
+VECTOR3 BoxHalf(const float* mn, const float* mx) {
+  return {0.5f * (mx[0] - mn[0]), 0.5f * (mx[1] - mn[1]), 0.5f * (mx[2] - mn[2])};
+}
+
+// An axis-aligned box (centre ca, half extents ea) against a box with centre
+// cb, unit axes b[3] and half extents eb, by the fifteen separating axes.
+bool BoxesOverlap(const VECTOR3& ca, const VECTOR3& ea, const VECTOR3& cb, const VECTOR3 b[3], const VECTOR3& eb,
+                  float slack) {
+  const VECTOR3 t = Sub(cb, ca);
+  for (int i = 0; i < 3; ++i) {
+    const float rb = eb.x * std::fabs(Comp(b[0], i)) + eb.y * std::fabs(Comp(b[1], i)) +
+                     eb.z * std::fabs(Comp(b[2], i));
+    if (std::fabs(Comp(t, i)) > Comp(ea, i) + rb + slack) {
+      return false;
+    }
+  }
+  for (int j = 0; j < 3; ++j) {
+    const float ra = ea.x * std::fabs(b[j].x) + ea.y * std::fabs(b[j].y) + ea.z * std::fabs(b[j].z);
+    if (std::fabs(Dot(t, b[j])) > ra + Comp(eb, j) + slack) {
+      return false;
+    }
+  }
+  for (int j = 0; j < 3; ++j) {
+    const VECTOR3& v = b[j];
+    const VECTOR3 axes[3] = {{0, -v.z, v.y}, {v.z, 0, -v.x}, {-v.y, v.x, 0}};
+    for (const VECTOR3& l : axes) {
+      const float ra = ea.x * std::fabs(l.x) + ea.y * std::fabs(l.y) + ea.z * std::fabs(l.z);
+      const float rb = eb.x * std::fabs(Dot(l, b[0])) + eb.y * std::fabs(Dot(l, b[1])) +
+                       eb.z * std::fabs(Dot(l, b[2]));
+      const float len = std::fabs(l.x) + std::fabs(l.y) + std::fabs(l.z);
+      if (std::fabs(Dot(t, l)) > ra + rb + slack * len) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+struct SphereShape {
+  VECTOR3 c;
+  float r2;
+  float prune2;
+
+  SphereShape(const VECTOR3& centre, float radius, float slack)
+      : c(centre), r2(radius * radius), prune2((radius + slack) * (radius + slack)) {}
+  bool Box(const float* mn, const float* mx) const {
+    float d2 = 0;
+    for (int k = 0; k < 3; ++k) {
+      const float v = Comp(c, k);
+      const float e = v < mn[k] ? mn[k] - v : (v > mx[k] ? v - mx[k] : 0.0f);
+      d2 += e * e;
+    }
+    return d2 <= prune2;
+  }
+  bool Triangle(const VECTOR3 v[3]) const { return PointTriangleDist2(c, v) <= r2; }
+};
+
+struct OBBShape {
+  OBB box;  // in the model's space
+  float slack;
+
+  bool Box(const float* mn, const float* mx) const {
+    return BoxesOverlap(BoxCentre(mn, mx), BoxHalf(mn, mx), box.center, box.axis, box.extents, slack);
+  }
+  bool Triangle(const VECTOR3 v[3]) const {
+    VECTOR3 local[3];
+    for (int k = 0; k < 3; ++k) {
+      const VECTOR3 d = Sub(v[k], box.center);
+      local[k] = {Dot(d, box.axis[0]), Dot(d, box.axis[1]), Dot(d, box.axis[2])};
+    }
+    return TriangleBoxOverlap(local, box.extents);
+  }
+};
+
+struct LSSShape {
+  VECTOR3 a, b;
+  float r2;
+  float grow;  // radius plus slack: boxes are widened by it
+  VECTOR3 d, inv;
+
+  LSSShape(const VECTOR3& p0, const VECTOR3& p1, float radius, float slack)
+      : a(p0), b(p1), r2(radius * radius), grow(radius + slack), d(Sub(p1, p0)) {
+    inv = {d.x != 0 ? 1.0f / d.x : 0.0f, d.y != 0 ? 1.0f / d.y : 0.0f, d.z != 0 ? 1.0f / d.z : 0.0f};
+  }
+  // The segment against the box grown by the radius on every side.
+  bool Box(const float* mn, const float* mx) const {
+    float t0 = 0, t1 = 1;
+    for (int k = 0; k < 3; ++k) {
+      const float lo = mn[k] - grow, hi = mx[k] + grow, o = Comp(a, k);
+      if (Comp(d, k) == 0) {
+        if (o < lo || o > hi) {
+          return false;
+        }
+        continue;
+      }
+      float ta = (lo - o) * Comp(inv, k), tb = (hi - o) * Comp(inv, k);
+      if (ta > tb) {
+        std::swap(ta, tb);
+      }
+      t0 = std::max(t0, ta);
+      t1 = std::min(t1, tb);
+      if (t0 > t1 + 1e-6f) {
+        return false;
+      }
+    }
+    return true;
+  }
+  bool Triangle(const VECTOR3 v[3]) const { return SegmentTriangleDist2(a, b, v) <= r2; }
+};
+
+template <class Shape>
+bool TestOne(const Model& model, const Shape& shape, uint32_t id, bool primitive_tests) {
+  VECTOR3 v[3];
+  model.GetMeshInterface().GetTriangle(id, v);
+  if (primitive_tests) {
+    return shape.Triangle(v);
+  }
+  float mn[3], mx[3];
+  for (int k = 0; k < 3; ++k) {
+    mn[k] = std::min(Comp(v[0], k), std::min(Comp(v[1], k), Comp(v[2], k)));
+    mx[k] = std::max(Comp(v[0], k), std::max(Comp(v[1], k), Comp(v[2], k)));
+  }
+  return shape.Box(mn, mx);
+}
+
+// Walks the tree with a volume, appending what it touches in the order found.
+template <class Shape>
+void Walk(const Model& model, const Shape& shape, bool primitive_tests, bool first_contact,
+          std::vector<uint32_t>& stack, std::vector<uint32_t>& out) {
+  if (model.GetNbTriangles() == 0) {
+    return;
+  }
+  const AABBNode* nodes = model.GetNodes();
+  const MeshInterface& mesh = model.GetMeshInterface();
+  stack.clear();
+  // Entries are slots (node * 2 + side) whose boxes the shape already meets;
+  // the header's root slot is the start.
+  if (!shape.Box(nodes[0].min[0], nodes[0].max[0])) {
+    return;
+  }
+  stack.push_back(0);
+  while (!stack.empty()) {
+    const uint32_t slot = stack.back();
+    stack.pop_back();
+    const uint32_t child = nodes[slot >> 1].child[slot & 1];
+    if ((child & kLeafBit) == 0) {
+      const AABBNode& n = nodes[child];
+      if (shape.Box(n.min[1], n.max[1])) {
+        stack.push_back(child * 2 + 1);
+      }
+      if (shape.Box(n.min[0], n.max[0])) {
+        stack.push_back(child * 2);
+      }
+      continue;
+    }
+    const uint32_t id = child & ~kLeafBit;
+    if (primitive_tests) {
+      VECTOR3 v[3];
+      mesh.GetTriangle(id, v);
+      if (!shape.Triangle(v)) {
+        continue;
+      }
+    }
+    out.push_back(id);
+    if (first_contact) {
+      return;
+    }
+  }
+}
+
+// The common run of the sphere, box and capsule tests (see SphereCache).
+// contains(cache) says whether the shape lies inside the cache's fat shape;
+// make_fat(cache) stores a fat shape in the cache and returns it.
+template <class Shape, class Cache, class Contains, class MakeFat>
+void RunVolume(const Model& model, Cache& cache, const Shape& shape, bool first_contact, bool coherence,
+               bool primitive_tests, std::vector<uint32_t>& stack, Contains contains, MakeFat make_fat) {
+  const bool same = cache.model == &model && cache.build_id == model.GetBuildId();
+  const uint32_t previous = same && cache.touched.size() == 1 ? cache.touched[0] : kNone;
+  if (!same) {
+    cache.fat_valid = false;
+  }
+  cache.model = &model;
+  cache.build_id = model.GetBuildId();
+  cache.touched.clear();
+
+  if (first_contact) {
+    if (coherence && previous != kNone && TestOne(model, shape, previous, primitive_tests)) {
+      cache.touched.push_back(previous);
+      return;
+    }
+    Walk(model, shape, primitive_tests, true, stack, cache.touched);
+    return;
+  }
+  if (coherence) {
+    if (!cache.fat_valid || !contains(cache)) {
+      // The fat shape keeps every triangle whose box it meets: a superset of
+      // what any shape inside it touches, with or without primitive tests.
+      const Shape fat = make_fat(cache);
+      cache.fat_touched.clear();
+      Walk(model, fat, false, false, stack, cache.fat_touched);
+      std::sort(cache.fat_touched.begin(), cache.fat_touched.end());
+      cache.fat_valid = true;
+    }
+    for (const uint32_t id : cache.fat_touched) {
+      if (TestOne(model, shape, id, primitive_tests)) {
+        cache.touched.push_back(id);
+      }
+    }
+    return;
+  }
+  Walk(model, shape, primitive_tests, false, stack, cache.touched);
+  std::sort(cache.touched.begin(), cache.touched.end());
+}
+
+bool UsableRadius(float r) { return r >= 0; }  // NaN fails too
+
+// A non-finite coordinate would pass every box test and walk the whole tree.
+bool Finite(const VECTOR3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+}  // namespace
+
+bool SphereCollider::Collide(SphereCache& cache, const Sphere& sphere, const Model& model, const MATRIX4* world) {
+  contact_ = false;
+  if (!model.IsBuilt()) {
+    return false;
+  }
+  if (!UsableRadius(sphere.radius) || !Finite(sphere.center)) {
+    cache.touched.clear();
+    return true;
+  }
+  const Frame frame = Frame::From(world);
+  const VECTOR3 c = frame.ToLocalPoint(sphere.center);
+  const float slack = kSlack * (1 + ModelScale(model) + MaxAbs(c) + sphere.radius);
+  const SphereShape shape(c, sphere.radius, slack);
+  RunVolume(
+      model, cache, shape, first_contact_, temporal_coherence_, primitive_tests_, stack_,
+      [&](const SphereCache& k) {
+        const VECTOR3 d = Sub(c, k.center);
+        return std::sqrt(Dot(d, d)) + sphere.radius <= std::sqrt(k.fat_radius2) - slack;
+      },
+      [&](SphereCache& k) {
+        const float fat = sphere.radius * k.fat_coeff;
+        k.center = c;
+        k.fat_radius2 = fat * fat;
+        return SphereShape(c, fat, slack);
+      });
+  contact_ = !cache.touched.empty();
+  return true;
+}
+
+bool OBBCollider::Collide(OBBCache& cache, const OBB& box, const Model& model, const MATRIX4* world) {
+  contact_ = false;
+  if (!model.IsBuilt()) {
+    return false;
+  }
+  if (!Finite(box.center) || !Finite(box.extents)) {
+    cache.touched.clear();
+    return true;
+  }
+  const Frame frame = Frame::From(world);
+  OBB local;
+  local.center = frame.ToLocalPoint(box.center);
+  local.extents = box.extents;
+  for (int k = 0; k < 3; ++k) {
+    local.axis[k] = frame.ToLocalDir(box.axis[k]);
+  }
+  const float slack = kSlack * (1 + ModelScale(model) + MaxAbs(local.center) + MaxAbs(box.extents));
+  const OBBShape shape{local, slack};
+  RunVolume(
+      model, cache, shape, first_contact_, temporal_coherence_, primitive_tests_, stack_,
+      [&](const OBBCache& k) {
+        const VECTOR3 d = Sub(local.center, k.fat_box.center);
+        for (int i = 0; i < 3; ++i) {
+          const VECTOR3& f = k.fat_box.axis[i];
+          float reach = std::fabs(Dot(d, f));
+          for (int j = 0; j < 3; ++j) {
+            reach += Comp(local.extents, j) * std::fabs(Dot(local.axis[j], f));
+          }
+          if (reach > Comp(k.fat_box.extents, i) - slack) {
+            return false;
+          }
+        }
+        return true;
+      },
+      [&](OBBCache& k) {
+        k.fat_box = local;
+        k.fat_box.extents = Mul(local.extents, k.fat_coeff);
+        return OBBShape{k.fat_box, slack};
+      });
+  contact_ = !cache.touched.empty();
+  return true;
+}
+
+bool LSSCollider::Collide(LSSCache& cache, const LSS& capsule, const Model& model, const MATRIX4* world) {
+  contact_ = false;
+  if (!model.IsBuilt()) {
+    return false;
+  }
+  if (!UsableRadius(capsule.radius) || !Finite(capsule.p0) || !Finite(capsule.p1)) {
+    cache.touched.clear();
+    return true;
+  }
+  const Frame frame = Frame::From(world);
+  const VECTOR3 a = frame.ToLocalPoint(capsule.p0);
+  const VECTOR3 b = frame.ToLocalPoint(capsule.p1);
+  const float slack = kSlack * (1 + ModelScale(model) + std::max(MaxAbs(a), MaxAbs(b)) + capsule.radius);
+  const LSSShape shape(a, b, capsule.radius, slack);
+  RunVolume(
+      model, cache, shape, first_contact_, temporal_coherence_, primitive_tests_, stack_,
+      [&](const LSSCache& k) {
+        const float room = k.previous.radius - capsule.radius - slack;
+        if (room < 0) {
+          return false;
+        }
+        return PointSegmentDist2(a, k.previous.p0, k.previous.p1) <= room * room &&
+               PointSegmentDist2(b, k.previous.p0, k.previous.p1) <= room * room;
+      },
+      [&](LSSCache& k) {
+        k.previous = {a, b, capsule.radius * k.fat_coeff};
+        return LSSShape(a, b, k.previous.radius, slack);
+      });
+  contact_ = !cache.touched.empty();
+  return true;
+}
+
+const char* RayCollider::ValidateSettings() const {
+  if (temporal_coherence_ && !first_contact_) {
+    return "temporal coherence needs first contact";
+  }
+  return nullptr;
+}
+
+namespace {
+
+struct RayShape {
+  VECTOR3 o, d, inv;
+  bool flat[3];  // the direction has no component along this axis
+  float slack;
+
+  // Where the ray enters the (slightly widened) box within 0..t_max.
+  bool Box(const float* mn, const float* mx, float t_max, float* enter) const {
+    float t0 = 0, t1 = t_max;
+    for (int k = 0; k < 3; ++k) {
+      const float lo = mn[k] - slack, hi = mx[k] + slack, p = Comp(o, k);
+      if (flat[k]) {
+        if (p < lo || p > hi) {
+          return false;
+        }
+        continue;
+      }
+      float ta = (lo - p) * Comp(inv, k), tb = (hi - p) * Comp(inv, k);
+      if (ta > tb) {
+        std::swap(ta, tb);
+      }
+      t0 = std::max(t0, ta);
+      t1 = std::min(t1, tb);
+      if (t0 > t1) {
+        return false;
+      }
+    }
+    *enter = t0;
+    return true;
+  }
+};
+
+uint32_t FloatBits(float f) {
+  uint32_t u;
+  std::memcpy(&u, &f, sizeof u);
+  return u;
+}
+float BitsFloat(uint32_t u) {
+  float f;
+  std::memcpy(&f, &u, sizeof f);
+  return f;
+}
+
+}  // namespace
+
+bool RayCollider::Collide(const Ray& ray, const Model& model, const MATRIX4* world, uint32_t* face_cache) {
+  contact_ = false;
+  if (destination_ != nullptr) {
+    destination_->clear();
+  }
+  if (!model.IsBuilt() || ValidateSettings() != nullptr) {
+    return false;
+  }
+  const Frame frame = Frame::From(world);
+  RayShape r;
+  r.o = frame.ToLocalPoint(ray.origin);
+  r.d = frame.ToLocalDir(ray.direction);
+  const float len = std::sqrt(Dot(r.d, r.d));
+  if (!(len > 0) || !std::isfinite(len) || !Finite(r.o) || !(max_dist_ >= 0) || model.GetNbTriangles() == 0) {
+    return true;
+  }
+  r.d = Mul(r.d, 1.0f / len);
+  for (int k = 0; k < 3; ++k) {
+    r.flat[k] = Comp(r.d, k) == 0;
+    (&r.inv.x)[k] = r.flat[k] ? 0.0f : 1.0f / Comp(r.d, k);
+  }
+  r.slack = kSlack * (1 + ModelScale(model) + MaxAbs(r.o));
+  const MeshInterface& mesh = model.GetMeshInterface();
+
+  CollisionFace best{kNone, max_dist_, 0, 0};
+  auto record = [&](const CollisionFace& f) {
+    contact_ = true;
+    if (destination_ != nullptr) {
+      destination_->push_back(f);
+    }
+  };
+
+  if (first_contact_ && temporal_coherence_ && face_cache != nullptr && *face_cache < mesh.GetNbTriangles()) {
+    // Only a face the tree holds may be read.
+    uint32_t ids[3];
+    mesh.GetTriangleIndices(*face_cache, ids);
+    const uint32_t nv = mesh.GetNbVertices();
+    if (ids[0] < nv && ids[1] < nv && ids[2] < nv) {
+      VECTOR3 v[3];
+      mesh.GetTriangle(*face_cache, v);
+      CollisionFace f{*face_cache, 0, 0, 0};
+      if (RayTriangle(r.o, r.d, v, culling_, max_dist_, &f.distance, &f.u, &f.v) && std::isfinite(f.distance)) {
+        record(f);
+        return true;
+      }
+    }
+  }
+
+  const bool closest = closest_hit_ && !first_contact_;
+  const AABBNode* nodes = model.GetNodes();
+  // Entries are (slot, entry distance) pairs.
+  stack_.clear();
+  stack_.push_back(0);
+  stack_.push_back(FloatBits(0));
+  const size_t first_hit = destination_ != nullptr ? destination_->size() : 0;
+  while (!stack_.empty()) {
+    const float enter = BitsFloat(stack_.back());
+    stack_.pop_back();
+    const uint32_t slot = stack_.back();
+    stack_.pop_back();
+    const float reach = closest ? best.distance : max_dist_;
+    if (enter > reach + r.slack) {
+      continue;
+    }
+    const AABBNode& n = nodes[slot >> 1];
+    const uint32_t side = slot & 1;
+    const uint32_t child = n.child[side];
+    if ((child & kLeafBit) == 0) {
+      // Push the farther child first, so the nearer is walked first.
+      const AABBNode& c = nodes[child];
+      float e0 = 0, e1 = 0;
+      const float limit = reach + r.slack;
+      const bool h0 = r.Box(c.min[0], c.max[0], limit, &e0);
+      const bool h1 = r.Box(c.min[1], c.max[1], limit, &e1);
+      const uint32_t order[2] = {e0 <= e1 ? 1u : 0u, e0 <= e1 ? 0u : 1u};
+      for (const uint32_t s : order) {
+        if (s == 0 ? h0 : h1) {
+          stack_.push_back(child * 2 + s);
+          stack_.push_back(FloatBits(s == 0 ? e0 : e1));
+        }
+      }
+      continue;
+    }
+    if (slot == 0) {
+      // A tree of one triangle: its box was never tested.
+      float e;
+      if (!r.Box(n.min[0], n.max[0], reach + r.slack, &e)) {
+        continue;
+      }
+    }
+    const uint32_t id = child & ~kLeafBit;
+    VECTOR3 v[3];
+    mesh.GetTriangle(id, v);
+    CollisionFace f{id, 0, 0, 0};
+    if (!RayTriangle(r.o, r.d, v, culling_, reach, &f.distance, &f.u, &f.v)) {
+      continue;
+    }
+    if (closest) {
+      if (best.face_id == kNone || f.distance < best.distance ||
+          (f.distance == best.distance && id < best.face_id)) {
+        best = f;
+      }
+      continue;
+    }
+    record(f);
+    if (first_contact_) {
+      if (face_cache != nullptr) {
+        *face_cache = id;
+      }
+      return true;
+    }
+  }
+  if (closest) {
+    if (best.face_id != kNone) {
+      record(best);
+    }
+  } else if (destination_ != nullptr) {
+    std::sort(destination_->begin() + static_cast<std::ptrdiff_t>(first_hit), destination_->end(),
+              [](const CollisionFace& a, const CollisionFace& b) {
+                return a.distance < b.distance || (a.distance == b.distance && a.face_id < b.face_id);
+              });
+  }
+  return true;
+}
+
+bool AABBTreeCollider::Collide(BVTCache& cache, const MATRIX4* world0, const MATRIX4* world1) {
+  contact_ = false;
+  pairs_.clear();
+  if (cache.model0 == nullptr || cache.model1 == nullptr || !cache.model0->IsBuilt() || !cache.model1->IsBuilt()) {
+    return false;
+  }
+  const Model& m0 = *cache.model0;
+  const Model& m1 = *cache.model1;
+  if (m0.GetNbTriangles() == 0 || m1.GetNbTriangles() == 0) {
+    return true;
+  }
+  // The second model's space expressed in the first's.
+  const Frame f0 = Frame::From(world0);
+  const Frame f1 = Frame::From(world1);
+  Frame rel;
+  for (int k = 0; k < 3; ++k) {
+    rel.r[k] = f0.ToLocalDir(f1.r[k]);
+  }
+  rel.t = f0.ToLocalPoint(f1.t);
+  const float slack = kSlack * (1 + ModelScale(m0) + ModelScale(m1) + MaxAbs(rel.t));
+  const MeshInterface& mesh0 = m0.GetMeshInterface();
+  const MeshInterface& mesh1 = m1.GetMeshInterface();
+
+  auto overlap = [&](uint32_t id0, uint32_t id1) {
+    VECTOR3 a[3], b[3];
+    mesh0.GetTriangle(id0, a);
+    mesh1.GetTriangle(id1, b);
+    for (VECTOR3& p : b) {
+      p = rel.ToWorldPoint(p);
+    }
+    return TriangleTriangleOverlap(a, b);
+  };
+
+  if (first_contact_ && temporal_coherence_ && cache.id0 < mesh0.GetNbTriangles() &&
+      cache.id1 < mesh1.GetNbTriangles()) {
+    uint32_t i0[3], i1[3];
+    mesh0.GetTriangleIndices(cache.id0, i0);
+    mesh1.GetTriangleIndices(cache.id1, i1);
+    const uint32_t n0 = mesh0.GetNbVertices(), n1 = mesh1.GetNbVertices();
+    if (i0[0] < n0 && i0[1] < n0 && i0[2] < n0 && i1[0] < n1 && i1[1] < n1 && i1[2] < n1 && primitive_tests_ &&
+        overlap(cache.id0, cache.id1)) {
+      pairs_.push_back({cache.id0, cache.id1});
+      contact_ = true;
+      return true;
+    }
+  }
+
+  const AABBNode* n0 = m0.GetNodes();
+  const AABBNode* n1 = m1.GetNodes();
+  pair_stack_.clear();
+  pair_stack_.push_back(0);
+  pair_stack_.push_back(0);
+  while (!pair_stack_.empty()) {
+    const uint32_t s1 = pair_stack_.back();
+    pair_stack_.pop_back();
+    const uint32_t s0 = pair_stack_.back();
+    pair_stack_.pop_back();
+    const AABBNode& a = n0[s0 >> 1];
+    const AABBNode& b = n1[s1 >> 1];
+    const uint32_t sa = s0 & 1, sb = s1 & 1;
+    const VECTOR3 ca = BoxCentre(a.min[sa], a.max[sa]), ea = BoxHalf(a.min[sa], a.max[sa]);
+    const VECTOR3 cb = rel.ToWorldPoint(BoxCentre(b.min[sb], b.max[sb])), eb = BoxHalf(b.min[sb], b.max[sb]);
+    if (!BoxesOverlap(ca, ea, cb, rel.r, eb, slack)) {
+      continue;
+    }
+    const uint32_t c0 = a.child[sa], c1 = b.child[sb];
+    const bool leaf0 = (c0 & kLeafBit) != 0, leaf1 = (c1 & kLeafBit) != 0;
+    if (leaf0 && leaf1) {
+      const uint32_t id0 = c0 & ~kLeafBit, id1 = c1 & ~kLeafBit;
+      if (primitive_tests_ && !overlap(id0, id1)) {
+        continue;
+      }
+      pairs_.push_back({id0, id1});
+      if (first_contact_) {
+        cache.id0 = id0;
+        cache.id1 = id1;
+        break;
+      }
+      continue;
+    }
+    // Open the bigger box (or the one that is not a triangle).
+    const bool open0 = leaf1 || (!leaf0 && MaxAbs(ea) >= MaxAbs(eb));
+    for (uint32_t s = 2; s-- > 0;) {
+      pair_stack_.push_back(open0 ? c0 * 2 + s : s0);
+      pair_stack_.push_back(open0 ? s1 : c1 * 2 + s);
+    }
+  }
+  if (!first_contact_) {
+    std::sort(pairs_.begin(), pairs_.end(),
+              [](const Pair& x, const Pair& y) { return x.id0 < y.id0 || (x.id0 == y.id0 && x.id1 < y.id1); });
+  }
+  contact_ = !pairs_.empty();
+  return true;
+}
+
+}  // namespace zqv::aabb

@@ -1,0 +1,246 @@
+// Exact shape-against-triangle tests behind the colliders. Every test counts
+// exact touching as an overlap. Internal to the AABB tree.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+
+#include "math/vector.h"
+
+namespace zqv::aabb::detail {
+
+inline VECTOR3 Sub(const VECTOR3& a, const VECTOR3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+inline VECTOR3 Add(const VECTOR3& a, const VECTOR3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+inline VECTOR3 Mul(const VECTOR3& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
+inline float Dot(const VECTOR3& a, const VECTOR3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline VECTOR3 Cross(const VECTOR3& a, const VECTOR3& b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+inline float Comp(const VECTOR3& v, int k) { return (&v.x)[k]; }
+
+// Squared distance from p to the segment a - b.
+inline float PointSegmentDist2(const VECTOR3& p, const VECTOR3& a, const VECTOR3& b) {
+  const VECTOR3 ab = Sub(b, a);
+  const VECTOR3 ap = Sub(p, a);
+  const float t = Dot(ap, ab);
+  if (t <= 0) {
+    return Dot(ap, ap);
+  }
+  const float len2 = Dot(ab, ab);
+  if (t >= len2) {
+    const VECTOR3 bp = Sub(p, b);
+    return Dot(bp, bp);
+  }
+  const VECTOR3 d = Sub(p, Add(a, Mul(ab, t / len2)));
+  return Dot(d, d);
+}
+
+// A triangle's unnormalised normal, or false when the triangle is too thin
+// for its plane to be trusted (its corner angle's sine below about 1e-6): such
+// triangles are measured by their edges alone.
+inline bool TriangleNormal(const VECTOR3 v[3], VECTOR3* n) {
+  const VECTOR3 e0 = Sub(v[1], v[0]);
+  const VECTOR3 e2 = Sub(v[2], v[0]);
+  *n = Cross(e0, e2);
+  const float nn = Dot(*n, *n);
+  return nn > 0 && nn > 1e-12f * Dot(e0, e0) * Dot(e2, e2);
+}
+
+// p projects into the triangle (edges included) along its normal n.
+inline bool ProjectsInside(const VECTOR3& p, const VECTOR3 v[3], const VECTOR3& n) {
+  for (int k = 0; k < 3; ++k) {
+    const VECTOR3& a = v[k];
+    const VECTOR3& b = v[k == 2 ? 0 : k + 1];
+    if (Dot(Cross(Sub(b, a), Sub(p, a)), n) < 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+inline float PointTriangleDist2(const VECTOR3& p, const VECTOR3 v[3]) {
+  VECTOR3 n;
+  if (TriangleNormal(v, &n) && ProjectsInside(p, v, n)) {
+    const float h = Dot(n, Sub(p, v[0]));
+    return h * h / Dot(n, n);
+  }
+  return std::min(PointSegmentDist2(p, v[0], v[1]),
+                  std::min(PointSegmentDist2(p, v[1], v[2]), PointSegmentDist2(p, v[2], v[0])));
+}
+
+// Squared distance between the segments p1 - q1 and p2 - q2.
+inline float SegmentSegmentDist2(const VECTOR3& p1, const VECTOR3& q1, const VECTOR3& p2, const VECTOR3& q2) {
+  const VECTOR3 d1 = Sub(q1, p1);
+  const VECTOR3 d2 = Sub(q2, p2);
+  const VECTOR3 r = Sub(p1, p2);
+  const float a = Dot(d1, d1);
+  const float e = Dot(d2, d2);
+  const float f = Dot(d2, r);
+  float s = 0, t = 0;
+  if (a <= 0 && e <= 0) {
+    return Dot(r, r);
+  }
+  if (a <= 0) {
+    t = std::clamp(f / e, 0.0f, 1.0f);
+  } else {
+    const float c = Dot(d1, r);
+    if (e <= 0) {
+      s = std::clamp(-c / a, 0.0f, 1.0f);
+    } else {
+      const float b = Dot(d1, d2);
+      const float denom = a * e - b * b;
+      s = denom > 0 ? std::clamp((b * f - c * e) / denom, 0.0f, 1.0f) : 0.0f;
+      t = (b * s + f) / e;
+      if (t < 0) {
+        t = 0;
+        s = std::clamp(-c / a, 0.0f, 1.0f);
+      } else if (t > 1) {
+        t = 1;
+        s = std::clamp((b - c) / a, 0.0f, 1.0f);
+      }
+    }
+  }
+  const VECTOR3 d = Sub(Add(p1, Mul(d1, s)), Add(p2, Mul(d2, t)));
+  return Dot(d, d);
+}
+
+// Squared distance between the segment a - b and a triangle.
+inline float SegmentTriangleDist2(const VECTOR3& a, const VECTOR3& b, const VECTOR3 v[3]) {
+  VECTOR3 n;
+  if (TriangleNormal(v, &n)) {
+    const float da = Dot(n, Sub(a, v[0]));
+    const float db = Dot(n, Sub(b, v[0]));
+    if (((da <= 0 && db >= 0) || (da >= 0 && db <= 0)) && da != db) {
+      const VECTOR3 q = Add(a, Mul(Sub(b, a), da / (da - db)));
+      if (ProjectsInside(q, v, n)) {
+        return 0;
+      }
+    }
+  }
+  float d = std::min(PointTriangleDist2(a, v), PointTriangleDist2(b, v));
+  for (int k = 0; k < 3; ++k) {
+    d = std::min(d, SegmentSegmentDist2(a, b, v[k], v[k == 2 ? 0 : k + 1]));
+  }
+  return d;
+}
+
+// A triangle given in a box's own frame against the box of half extents h
+// centred on the origin: the box's three axes, the triangle's normal and the
+// nine edge-against-edge axes.
+inline bool TriangleBoxOverlap(const VECTOR3 v[3], const VECTOR3& h) {
+  for (int k = 0; k < 3; ++k) {
+    const float a = Comp(v[0], k), b = Comp(v[1], k), c = Comp(v[2], k);
+    if (std::min(a, std::min(b, c)) > Comp(h, k) || std::max(a, std::max(b, c)) < -Comp(h, k)) {
+      return false;
+    }
+  }
+  const VECTOR3 e[3] = {Sub(v[1], v[0]), Sub(v[2], v[1]), Sub(v[0], v[2])};
+  const VECTOR3 n = Cross(e[0], e[1]);
+  const float rn = h.x * std::fabs(n.x) + h.y * std::fabs(n.y) + h.z * std::fabs(n.z);
+  if (std::fabs(Dot(n, v[0])) > rn) {
+    return false;
+  }
+  for (int k = 0; k < 3; ++k) {
+    // Box axis x cross e, y cross e, z cross e.
+    const VECTOR3 axes[3] = {{0, -e[k].z, e[k].y}, {e[k].z, 0, -e[k].x}, {-e[k].y, e[k].x, 0}};
+    for (const VECTOR3& ax : axes) {
+      const float p0 = Dot(ax, v[0]), p1 = Dot(ax, v[1]), p2 = Dot(ax, v[2]);
+      const float r = h.x * std::fabs(ax.x) + h.y * std::fabs(ax.y) + h.z * std::fabs(ax.z);
+      if (std::min(p0, std::min(p1, p2)) > r || std::max(p0, std::max(p1, p2)) < -r) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+// The two triangles' projections onto axis are apart.
+inline bool SeparatedOn(const VECTOR3& axis, const VECTOR3 a[3], const VECTOR3 b[3]) {
+  const float a0 = Dot(axis, a[0]), a1 = Dot(axis, a[1]), a2 = Dot(axis, a[2]);
+  const float b0 = Dot(axis, b[0]), b1 = Dot(axis, b[1]), b2 = Dot(axis, b[2]);
+  const float amin = std::min(a0, std::min(a1, a2)), amax = std::max(a0, std::max(a1, a2));
+  const float bmin = std::min(b0, std::min(b1, b2)), bmax = std::max(b0, std::max(b1, b2));
+  return amax < bmin || bmax < amin;
+}
+
+// Triangle against triangle by separating axes: both normals, the nine edge
+// crosses and, for triangles in one or parallel planes, the in-plane edge
+// normals. Two triangles that are both flattened to segments or points are
+// measured edge against edge instead.
+inline bool TriangleTriangleOverlap(const VECTOR3 a_in[3], const VECTOR3 b_in[3]) {
+  // Work near the origin: the projections keep more of their precision.
+  const VECTOR3 o = a_in[0];
+  const VECTOR3 a[3] = {Sub(a_in[0], o), Sub(a_in[1], o), Sub(a_in[2], o)};
+  const VECTOR3 b[3] = {Sub(b_in[0], o), Sub(b_in[1], o), Sub(b_in[2], o)};
+  const VECTOR3 ea[3] = {Sub(a[1], a[0]), Sub(a[2], a[1]), Sub(a[0], a[2])};
+  const VECTOR3 eb[3] = {Sub(b[1], b[0]), Sub(b[2], b[1]), Sub(b[0], b[2])};
+  const VECTOR3 na = Cross(ea[0], ea[1]);
+  const VECTOR3 nb = Cross(eb[0], eb[1]);
+  const bool flat_a = na.x == 0 && na.y == 0 && na.z == 0;
+  const bool flat_b = nb.x == 0 && nb.y == 0 && nb.z == 0;
+  if (flat_a && flat_b) {
+    for (int i = 0; i < 3; ++i) {
+      for (int j = 0; j < 3; ++j) {
+        if (SegmentSegmentDist2(a[i], a[i == 2 ? 0 : i + 1], b[j], b[j == 2 ? 0 : j + 1]) <= 0) {
+          return true;
+        }
+      }
+    }
+    return false;
+  }
+  if (SeparatedOn(na, a, b) || SeparatedOn(nb, a, b)) {
+    return false;
+  }
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) {
+      if (SeparatedOn(Cross(ea[i], eb[j]), a, b)) {
+        return false;
+      }
+    }
+  }
+  for (int i = 0; i < 3; ++i) {
+    if (SeparatedOn(Cross(na, ea[i]), a, b) || SeparatedOn(Cross(nb, eb[i]), a, b) ||
+        SeparatedOn(Cross(na, eb[i]), a, b) || SeparatedOn(Cross(nb, ea[i]), a, b)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Ray (unit direction d) against a triangle, from either side unless culling:
+// the distance t in 0..t_max and the barycentric u, v of the hit. A ray in
+// the triangle's plane misses it.
+inline bool RayTriangle(const VECTOR3& o, const VECTOR3& d, const VECTOR3 v[3], bool culling, float t_max,
+                        float* t_out, float* u_out, float* v_out) {
+  const VECTOR3 e1 = Sub(v[1], v[0]);
+  const VECTOR3 e2 = Sub(v[2], v[0]);
+  const VECTOR3 p = Cross(d, e2);
+  const float det = Dot(e1, p);
+  // det is -d.(e1 x e2): positive when the ray meets the front side.
+  const VECTOR3 n = Cross(e1, e2);
+  const float nn = Dot(n, n);
+  if (!(det * det > 1e-14f * nn) || (culling && det <= 0)) {
+    return false;
+  }
+  const float inv = 1.0f / det;
+  const VECTOR3 s = Sub(o, v[0]);
+  const float u = Dot(s, p) * inv;
+  if (u < 0 || u > 1) {
+    return false;
+  }
+  const VECTOR3 q = Cross(s, e1);
+  const float w = Dot(d, q) * inv;
+  if (w < 0 || u + w > 1) {
+    return false;
+  }
+  const float t = Dot(e2, q) * inv;
+  if (t < 0 || t > t_max) {
+    return false;
+  }
+  *t_out = t;
+  *u_out = u;
+  *v_out = w;
+  return true;
+}
+
+}  // namespace zqv::aabb::detail

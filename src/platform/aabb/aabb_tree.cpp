@@ -1,0 +1,235 @@
+#include "platform/aabb/aabb_tree.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+
+namespace zqv::aabb {
+
+namespace {
+
+std::atomic<uint64_t> g_next_build_id{1};
+
+struct Box {
+  float min[3], max[3];
+
+  void Clear() {
+    for (int k = 0; k < 3; ++k) {
+      min[k] = 3.40282347e38f;
+      max[k] = -3.40282347e38f;
+    }
+  }
+  void Grow(const Box& b) {
+    for (int k = 0; k < 3; ++k) {
+      min[k] = std::min(min[k], b.min[k]);
+      max[k] = std::max(max[k], b.max[k]);
+    }
+  }
+};
+
+// What the build knows of one triangle.
+struct Prim {
+  Box box;
+  float centre[3];
+  uint32_t index;
+};
+
+struct Work {
+  uint32_t begin, end;  // range of the order array
+  uint32_t node;        // the parent node and the slot this range fills
+  uint32_t slot;
+  uint32_t depth;
+};
+
+}  // namespace
+
+bool MeshInterface::SetPointers(const void* triangles, const void* vertices) {
+  if (triangles == nullptr || vertices == nullptr) {
+    return false;
+  }
+  triangles_ = static_cast<const unsigned char*>(triangles);
+  vertices_ = static_cast<const unsigned char*>(vertices);
+  return true;
+}
+
+bool MeshInterface::SetStrides(uint32_t triangle_stride, uint32_t vertex_stride) {
+  if (triangle_stride < 12 || vertex_stride < 12) {
+    return false;
+  }
+  triangle_stride_ = triangle_stride;
+  vertex_stride_ = vertex_stride;
+  return true;
+}
+
+bool MeshInterface::IsValid() const {
+  if (nb_triangles_ == 0) {
+    return true;
+  }
+  return triangles_ != nullptr && vertices_ != nullptr && triangle_stride_ >= 12 && vertex_stride_ >= 12;
+}
+
+void MeshInterface::GetTriangleIndices(uint32_t index, uint32_t out[3]) const {
+  std::memcpy(out, triangles_ + static_cast<size_t>(index) * triangle_stride_, 3 * sizeof(uint32_t));
+}
+
+void MeshInterface::GetTriangle(uint32_t index, VECTOR3 out[3]) const {
+  uint32_t ids[3];
+  GetTriangleIndices(index, ids);
+  for (int k = 0; k < 3; ++k) {
+    std::memcpy(&out[k], vertices_ + static_cast<size_t>(ids[k]) * vertex_stride_, sizeof(VECTOR3));
+  }
+}
+
+void Model::Release() {
+  nodes_.clear();
+  nodes_.shrink_to_fit();
+  mesh_ = MeshInterface();
+  nb_tree_triangles_ = 0;
+  depth_ = 0;
+  build_id_ = 0;
+  built_ = false;
+}
+
+bool Model::GetBounds(VECTOR3* min, VECTOR3* max) const {
+  if (nb_tree_triangles_ == 0) {
+    return false;
+  }
+  const AABBNode& h = nodes_[0];
+  *min = {h.min[0][0], h.min[0][1], h.min[0][2]};
+  *max = {h.max[0][0], h.max[0][1], h.max[0][2]};
+  return true;
+}
+
+bool Model::Build(const MeshInterface& mesh) {
+  Release();
+  if (!mesh.IsValid() || mesh.GetNbTriangles() >= kLeafBit) {
+    return false;
+  }
+  mesh_ = mesh;
+  build_id_ = g_next_build_id.fetch_add(1);
+  built_ = true;
+
+  // Gather the usable triangles.
+  const uint32_t count = mesh.GetNbTriangles();
+  std::vector<Prim> prims;
+  prims.reserve(count);
+  for (uint32_t i = 0; i < count; ++i) {
+    uint32_t ids[3];
+    mesh.GetTriangleIndices(i, ids);
+    if (ids[0] >= mesh.GetNbVertices() || ids[1] >= mesh.GetNbVertices() || ids[2] >= mesh.GetNbVertices()) {
+      continue;
+    }
+    VECTOR3 v[3];
+    mesh.GetTriangle(i, v);
+    bool finite = true;
+    for (const VECTOR3& p : v) {
+      finite = finite && std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+    }
+    if (!finite) {
+      continue;
+    }
+    Prim p;
+    p.index = i;
+    for (int k = 0; k < 3; ++k) {
+      const float a = (&v[0].x)[k], b = (&v[1].x)[k], c = (&v[2].x)[k];
+      p.box.min[k] = std::min(a, std::min(b, c));
+      p.box.max[k] = std::max(a, std::max(b, c));
+      p.centre[k] = (a + b + c) * (1.0f / 3.0f);
+    }
+    prims.push_back(p);
+  }
+  nb_tree_triangles_ = static_cast<uint32_t>(prims.size());
+
+  // Header node: child 0 is the root.
+  AABBNode header{};
+  header.child[0] = kLeafBit;
+  header.child[1] = kLeafBit;
+  nodes_.reserve(prims.size() > 1 ? prims.size() : 1);
+  nodes_.push_back(header);
+  if (prims.empty()) {
+    return true;
+  }
+  Box all;
+  all.Clear();
+  for (const Prim& p : prims) {
+    all.Grow(p.box);
+  }
+  std::memcpy(nodes_[0].min[0], all.min, sizeof all.min);
+  std::memcpy(nodes_[0].max[0], all.max, sizeof all.max);
+  if (prims.size() == 1) {
+    nodes_[0].child[0] = kLeafBit | prims[0].index;
+    depth_ = 1;
+    return true;
+  }
+
+  std::vector<uint32_t> order(prims.size());
+  for (uint32_t i = 0; i < order.size(); ++i) {
+    order[i] = i;
+  }
+  std::vector<Work> work;
+  work.push_back({0, static_cast<uint32_t>(order.size()), 0, 0, 1});
+  while (!work.empty()) {
+    const Work w = work.back();
+    work.pop_back();
+    const uint32_t node = static_cast<uint32_t>(nodes_.size());
+    nodes_.push_back(AABBNode{});
+    nodes_[w.node].child[w.slot] = node;
+    depth_ = std::max(depth_, w.depth + 1);
+
+    // Split at the middle of the centres along their widest axis.
+    float cmin[3], cmax[3];
+    for (int k = 0; k < 3; ++k) {
+      cmin[k] = 3.40282347e38f;
+      cmax[k] = -3.40282347e38f;
+    }
+    for (uint32_t i = w.begin; i < w.end; ++i) {
+      const float* c = prims[order[i]].centre;
+      for (int k = 0; k < 3; ++k) {
+        cmin[k] = std::min(cmin[k], c[k]);
+        cmax[k] = std::max(cmax[k], c[k]);
+      }
+    }
+    int axis = 0;
+    for (int k = 1; k < 3; ++k) {
+      if (cmax[k] - cmin[k] > cmax[axis] - cmin[axis]) {
+        axis = k;
+      }
+    }
+    const float mid = 0.5f * (cmin[axis] + cmax[axis]);
+    uint32_t* first = order.data() + w.begin;
+    uint32_t* last = order.data() + w.end;
+    uint32_t* cut =
+        std::stable_partition(first, last, [&](uint32_t p) { return prims[p].centre[axis] < mid; });
+    if (cut == first || cut == last) {
+      // The centres cannot be told apart along the axis: halve by position.
+      cut = first + (last - first) / 2;
+    }
+    const uint32_t split = static_cast<uint32_t>(cut - order.data());
+
+    const uint32_t ranges[2][2] = {{w.begin, split}, {split, w.end}};
+    for (uint32_t side = 0; side < 2; ++side) {
+      Box b;
+      b.Clear();
+      for (uint32_t i = ranges[side][0]; i < ranges[side][1]; ++i) {
+        b.Grow(prims[order[i]].box);
+      }
+      AABBNode& n = nodes_[node];
+      std::memcpy(n.min[side], b.min, sizeof b.min);
+      std::memcpy(n.max[side], b.max, sizeof b.max);
+      if (ranges[side][1] - ranges[side][0] == 1) {
+        n.child[side] = kLeafBit | prims[order[ranges[side][0]]].index;
+        depth_ = std::max(depth_, w.depth + 2);
+      }
+    }
+    // Right first, so the left child comes next, right after its parent.
+    for (int side = 1; side >= 0; --side) {
+      if (ranges[side][1] - ranges[side][0] > 1) {
+        work.push_back({ranges[side][0], ranges[side][1], node, static_cast<uint32_t>(side), w.depth + 1});
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace zqv::aabb

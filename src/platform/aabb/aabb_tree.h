@@ -1,0 +1,105 @@
+// The AABB tree over a triangle mesh that the physics engine's mesh colliders
+// walk: a mesh interface over the caller's own triangle and vertex arrays,
+// and a model, the tree built once from it.
+//
+// The tree holds one triangle per leaf and no leaf nodes of its own: every
+// node stores the boxes of its two children side by side (one 64-byte line),
+// and a child is either another node or a triangle index. Nodes sit in one
+// flat array in depth-first order, the left child right after its parent.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "math/vector.h"
+
+namespace zqv::aabb {
+
+// Two arrays the caller owns and keeps alive and unchanged while a model built
+// from them is in use: triangles (each element starts with three uint32_t
+// vertex indices) and vertices (each element starts with three floats), both
+// read in place with their strides in bytes.
+class MeshInterface {
+ public:
+  // Refuse (false, nothing changed) a null pointer.
+  bool SetPointers(const void* triangles, const void* vertices);
+  // Refuse (false, nothing changed) a stride below the 12 bytes an element needs.
+  bool SetStrides(uint32_t triangle_stride, uint32_t vertex_stride);
+  void SetNbTriangles(uint32_t count) { nb_triangles_ = count; }
+  void SetNbVertices(uint32_t count) { nb_vertices_ = count; }
+
+  uint32_t GetNbTriangles() const { return nb_triangles_; }
+  uint32_t GetNbVertices() const { return nb_vertices_; }
+  const void* GetTriangles() const { return triangles_; }
+  const void* GetVertices() const { return vertices_; }
+  uint32_t GetTriangleStride() const { return triangle_stride_; }
+  uint32_t GetVertexStride() const { return vertex_stride_; }
+
+  // No triangles at all, or both arrays and both strides set.
+  bool IsValid() const;
+
+  // The three vertex indices of a triangle, in the mesh's order. The index
+  // is not checked against the count.
+  void GetTriangleIndices(uint32_t index, uint32_t out[3]) const;
+  // The three vertices of a triangle, in the mesh's order; unchecked likewise.
+  void GetTriangle(uint32_t index, VECTOR3 out[3]) const;
+
+ private:
+  const unsigned char* triangles_ = nullptr;
+  const unsigned char* vertices_ = nullptr;
+  uint32_t nb_triangles_ = 0;
+  uint32_t nb_vertices_ = 0;
+  uint32_t triangle_stride_ = 0;
+  uint32_t vertex_stride_ = 0;
+};
+
+// Child references: a triangle when kLeafBit is set (the low bits are its
+// index), otherwise the index of a node.
+inline constexpr uint32_t kLeafBit = 0x80000000u;
+
+struct alignas(64) AABBNode {
+  float min[2][3];  // the two children's boxes
+  float max[2][3];
+  uint32_t child[2];
+};
+
+// A built tree. Node 0 is a header whose child 0 is the root (a triangle when
+// the tree holds one) with the whole tree's box; its child 1 is unused.
+class Model {
+ public:
+  Model() = default;
+
+  // Builds the tree over the mesh's triangles, one per leaf, splitting each
+  // node's triangles at the middle of their centres along the axis where the
+  // centres spread most (halving by position where that cannot split them).
+  // The interface is copied; the arrays are read in place. Triangles with a
+  // vertex index out of range or a non-finite coordinate are left out of the
+  // tree, so no query ever touches them. False (and an empty model) when the
+  // interface is not valid or holds 2^31 triangles or more.
+  bool Build(const MeshInterface& mesh);
+  void Release();
+
+  bool IsBuilt() const { return built_; }
+  const MeshInterface& GetMeshInterface() const { return mesh_; }
+  // Triangles in the tree (the mesh's count less those left out).
+  uint32_t GetNbTriangles() const { return nb_tree_triangles_; }
+  uint32_t GetNbNodes() const { return static_cast<uint32_t>(nodes_.size()); }
+  const AABBNode* GetNodes() const { return nodes_.data(); }
+  uint32_t GetDepth() const { return depth_; }
+  size_t GetUsedBytes() const { return nodes_.capacity() * sizeof(AABBNode); }
+  // Box of every triangle in the tree; false (nothing written) when it is empty.
+  bool GetBounds(VECTOR3* min, VECTOR3* max) const;
+  // Changes at every build of any model; caches compare it to notice a rebuild.
+  uint64_t GetBuildId() const { return build_id_; }
+
+ private:
+  MeshInterface mesh_;
+  std::vector<AABBNode> nodes_;
+  uint32_t nb_tree_triangles_ = 0;
+  uint32_t depth_ = 0;
+  uint64_t build_id_ = 0;
+  bool built_ = false;
+};
+
+}  // namespace zqv::aabb

@@ -1,0 +1,520 @@
+#include "phy/solver.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "phy/dynamic_system.h"
+#include "phy/joint_kinds.h"
+#include "phy_test_util.h"
+
+namespace {
+
+using namespace zqv::phy;
+using phy_test::MakeBall;
+using phy_test::Near;
+using phy_test::PointVelocity;
+
+constexpr float kDt = 1.0f / 60.0f;
+
+// A ball of radius 1 touching a kinematic floor body from above; the
+// contact normal points from the ball toward the floor.
+class BallOnFloor : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    MakeBall(ball);
+    ball->position = {0, 1, 0};
+    ball->moved();
+    floor->position = {3, -2, 0};
+    floor->moved();
+  }
+
+  c_contact Touch(float depth = 0) const {
+    c_contact c;
+    c.body1 = ball;
+    c.body2 = floor;
+    c.normal = {0, -1, 0};
+    c.offset1 = {0, -1, 0};  // the point (0, 0, 0)
+    c.offset2 = sub(VECTOR3{0, 0, 0}, floor->position);
+    c.depth = depth;
+    c.friction_rows = 0;
+    compute_tangent_basis(c.normal, c.tangent1, c.tangent2);
+    return c;
+  }
+
+  // n . (velocity of the floor's point - velocity of the ball's point)
+  float RelativeNormalVelocity(const c_contact& c) const {
+    return dot(c.normal, sub(PointVelocity(*floor, c.offset2), PointVelocity(*ball, c.offset1)));
+  }
+
+  c_dynamic_system world;
+  c_body* ball = world.create_dynamic_body();
+  c_body* floor = world.create_body();
+};
+
+TEST_F(BallOnFloor, RestitutionAgainstAMovingKinematicBody) {
+  for (const float e : {0.0f, 0.5f, 1.0f}) {
+    SCOPED_TRACE(e);
+    ball->linear_velocity = {1, -3, 0.5f};
+    ball->angular_velocity = {0, 0, 0};
+    floor->linear_velocity = {0.2f, 0.5f, 0};  // rising under the ball
+    floor->angular_velocity = {0, 0, 0.2f};
+
+    world.begin_step();
+    c_contact c = Touch();
+    c.restitution = e;
+    world.add_contact(c);
+    const float before = RelativeNormalVelocity(c);
+    ASSERT_LT(before, 0.0f) << "the ball must be approaching";
+    world.solve_velocities();
+    const float after = RelativeNormalVelocity(c);
+
+    // The row lands at -e times the approach speed, less the softness
+    // times its impulse.
+    const float impulse = world.solver.rows[0].impulse;
+    EXPECT_GT(impulse, 0.0f);
+    EXPECT_NEAR(after, -e * before - 0.1f * impulse, 1e-4f);
+    EXPECT_NEAR(after, -e * before, 0.01f * (1.0f + e) * -before) << "the softness residual stays under 1%";
+  }
+}
+
+TEST_F(BallOnFloor, SeparatingContactGetsNoImpulse) {
+  ball->linear_velocity = {0, 2, 0};
+  world.set_gravity({0, 0, 0});
+  world.begin_step();
+  world.add_contact(Touch());
+  world.solve_velocities();
+  EXPECT_EQ(world.solver.rows[0].impulse, 0.0f);
+  EXPECT_TRUE(Near(ball->linear_velocity, {0, 2, 0}));
+}
+
+struct FrictionCase {
+  int32_t rows;
+  uint32_t flags;
+  float factor;  // bound of each row over friction x normal impulse
+};
+
+TEST_F(BallOnFloor, FrictionRowsStayInsideTheirPolygonBound) {
+  const FrictionCase cases[] = {{2, 0, 1.0f}, {4, 0, 0.414214f}, {4, 4, 1.0f}, {10, 0, 0.158384f}};
+  for (const FrictionCase& fc : cases) {
+    SCOPED_TRACE(::testing::Message() << fc.rows << " rows, flags " << fc.flags);
+    ball->linear_velocity = {8, -1, 5};  // sliding fast: friction saturates
+    ball->angular_velocity = {0, 0, 0};
+    floor->linear_velocity = {0, 0, 0};
+    floor->angular_velocity = {0, 0, 0};
+
+    world.begin_step();
+    c_contact c = Touch();
+    c.friction = 0.3f;
+    c.anisotropy = 1.0f;
+    c.friction_rows = fc.rows;
+    c.flags = fc.flags;
+    world.add_contact(c);
+    world.solve_velocities();
+
+    const auto& rows = world.solver.rows;
+    const float normal = rows[0].impulse;
+    ASSERT_GT(normal, 0.0f);
+    const float bound = fc.factor * c.friction * normal;
+    float largest = 0;
+    for (int32_t f = 0; f < fc.rows; ++f) {
+      const c_constraint_row& row = rows[1 + f];
+      EXPECT_EQ(row.friction_row, 0);
+      EXPECT_EQ(row.friction_index, f);
+      EXPECT_LE(std::fabs(row.impulse), bound * (1 + 1e-5f)) << "row " << f;
+      largest = std::max(largest, std::fabs(row.impulse));
+    }
+    EXPECT_NEAR(largest, bound, bound * 1e-4f) << "a sliding ball saturates friction";
+  }
+}
+
+TEST(FrictionPolygon, TableRowsGivenAndMonotone) {
+  const float full[] = {1.0f, 0.414214f, 0.267949f, 0.198912f, 0.158384f};
+  const auto& t = friction_polygon_table().entry;
+  for (int set = 0; set < kFrictionRowSets; ++set) {
+    const int rows = 2 * (set + 1);
+    for (int g = 0; g < kFrictionDirections; ++g) {
+      const float want = g <= rows / 2 ? full[set] : 0.0f;
+      EXPECT_NEAR(t[set][99][g], want, 1e-6f) << "R " << rows << " g " << g;
+      for (int a = 1; a < kFrictionAnisotropySteps; ++a) EXPECT_GE(t[set][a][g], t[set][a - 1][g]);
+      if (g >= 1) {
+        EXPECT_EQ(t[set][0][g], 0.0f);
+      } else {
+        EXPECT_NEAR(t[set][0][0], full[set], 1e-6f);
+      }
+    }
+  }
+  EXPECT_NEAR(t[0][40][1], 40.0f / 99.0f, 1e-6f) << "two rows: the second tangent scales with the anisotropy";
+  EXPECT_NEAR(friction_row_bound(2, 1, 0.4f), 40.0f / 99.0f, 1e-5f);
+  EXPECT_NEAR(friction_row_bound(4, 3, 1.0f), 0.414214f, 1e-6f) << "row 3 of 4 uses direction 1";
+  EXPECT_NEAR(friction_row_bound(4, 0, 0.0f), 0.414214f, 1e-6f);
+}
+
+TEST(RowIteration, UpdateClampAndFrictionScaling) {
+  c_solver_context s;
+  reset_rows(s, 3, 2);
+  auto& r = s.rows;
+  // Row 0: a normal row on body 0 along x.
+  r[0].jacobian1 = {1, 0, 0, 0, 0, 0};
+  r[0].response1 = {2, 0, 0, 0, 0, 0};
+  r[0].diagonal = 2;
+  r[0].softness = 0.5f;
+  r[0].inverse_diagonal = 1 / 2.5f;
+  r[0].rhs = -3;
+  r[0].body1 = 0;
+  r[0].lo = 0;
+  r[0].hi = kUnbounded;
+  // Row 1: friction on body 1 along y, bounded by 0.5 x row 0.
+  r[1].jacobian1 = {0, 1, 0, 0, 0, 0};
+  r[1].response1 = {0, 1, 0, 0, 0, 0};
+  r[1].diagonal = 1;
+  r[1].inverse_diagonal = 1;
+  r[1].rhs = 10;
+  r[1].body1 = 1;
+  r[1].lo = -0.5f;
+  r[1].hi = 0.5f;
+  r[1].friction_row = 0;
+  // Row 2: isotropic friction, same body and direction, friction 0.25.
+  r[2] = r[1];
+  r[2].isotropic = 2;
+  r[2].friction = 0.25f;
+
+  iterate_rows(s, false, 1);
+  EXPECT_FLOAT_EQ(r[0].impulse, 1.2f);  // (0 + 3) / 2.5
+  EXPECT_FLOAT_EQ(s.delta_velocity[0][0], 2.4f);
+  EXPECT_FLOAT_EQ(r[1].impulse, -0.6f) << "clamped to 0.5 x 1.2";
+  EXPECT_FLOAT_EQ(r[2].impulse, -0.3f) << "clamped to 0.25 x 1.2";
+  EXPECT_FLOAT_EQ(s.delta_velocity[1][1], -0.9f);
+
+  // The position pass clamps by the rows' own bounds.
+  const c_constraint_row normal = r[0];
+  reset_rows(s, 1, 1);
+  s.rows[0] = normal;
+  s.rows[0].impulse = 0;
+  s.rows[0].lo = -kUnbounded;
+  s.rows[0].hi = 0.5f;
+  s.rows[0].friction_row = 0;
+  iterate_rows(s, true, 3);
+  EXPECT_FLOAT_EQ(s.rows[0].impulse, 0.5f);
+}
+
+TEST(RowBuild, BudgetBlocksAndLayout) {
+  c_dynamic_system world;
+  world.set_gravity({0, 0, 0});
+  c_body* ball = world.create_dynamic_body();
+  c_body* other = world.create_dynamic_body();
+  c_body* fixed = world.create_body();
+  other->position = {5, 0, 0};
+  other->moved();
+  c_joint_hinge* hinge = world.create_joint_hinge(other, fixed);
+  hinge->set_anchor({5, 0, 0});
+  hinge->set_axis({0, 0, 1});
+  hinge->set_motor_enabled(1);
+  hinge->set_limits_enabled(1);  // limits 0 and 0 at angle 0: two limit rows
+
+  world.begin_step();
+  c_contact first;
+  first.body1 = ball;
+  first.body2 = fixed;
+  first.normal = {0, -1, 0};
+  first.friction_rows = 2;
+  first.flags = 1 | 2;
+  compute_tangent_basis(first.normal, first.tangent1, first.tangent2);
+  c_contact second = first;
+  second.body1 = other;
+  second.friction_rows = 4;
+  second.flags = 0;
+  world.add_contact(first);
+  world.add_contact(second);
+  world.solve_velocities();
+
+  const c_solver_context& s = world.solver;
+  // 5 + 2 + 1 joint rows, 6 friction rows, 2 flag rows, 2 normal rows.
+  EXPECT_EQ(s.row_count, 18);
+  EXPECT_EQ(s.active_row_count, 18);
+  EXPECT_EQ(s.row_capacity() & (s.row_capacity() - 1), 0) << "capacity is a power of two";
+  EXPECT_EQ(s.row_blocks, (std::vector<int32_t>{0, 2, 9}));
+  EXPECT_EQ(s.rows[0].body1, 0);
+  EXPECT_EQ(s.rows[0].body2, -1) << "the first kinematic body stands as -1";
+  EXPECT_EQ(s.rows[1].body1, 1);
+  EXPECT_EQ(s.rows[2].friction_row, 0);
+  EXPECT_EQ(s.rows[3].friction_row, 0);
+  EXPECT_EQ(s.rows[4].jacobian1[0], 0.0f) << "row 4 is the spin row";
+  EXPECT_EQ(s.rows[4].friction_row, -1);
+  for (int r = 5; r < 9; ++r) EXPECT_EQ(s.rows[r].friction_row, 1) << r;
+  for (int r = 9; r < 17; ++r) EXPECT_EQ(s.rows[r].block, 2) << r;
+  // The row reserved by flag 1 is never written and has no effect.
+  EXPECT_EQ(s.rows[17].body1_copy, -1);
+  EXPECT_EQ(s.rows[17].inverse_diagonal, 0.0f);
+
+  world.begin_step();
+  world.solve_positions();
+  EXPECT_EQ(world.solver.row_count, 7) << "position pass: hinge rows and limits, no motor, no contacts";
+}
+
+TEST(FreeFlight, FollowsTheAnalyticPath) {
+  c_dynamic_system world;
+  world.set_gravity({0, -10, 0});
+  world.set_time_step(kDt);
+  c_body* body = world.create_dynamic_body();
+  const VECTOR3 x0{0, 5, -1};
+  const VECTOR3 v0{2, 3, 1};
+  body->position = x0;
+  body->linear_velocity = v0;
+  body->moved();
+  const int n = 60;
+  for (int i = 0; i < n; ++i) {
+    world.begin_step();
+    world.solve_velocities();
+    world.begin_step();
+    world.solve_positions();
+  }
+  const float t = n * kDt;
+  // Velocity first, then position: the path runs half a step's fall ahead
+  // of the parabola at every step.
+  const VECTOR3 discrete{x0.x + v0.x * t, x0.y + v0.y * t - 10 * kDt * kDt * n * (n + 1) / 2, x0.z + v0.z * t};
+  EXPECT_TRUE(Near(body->position, discrete, 1e-3f));
+  const VECTOR3 analytic{x0.x + v0.x * t, x0.y + v0.y * t - 5 * t * t, x0.z + v0.z * t};
+  EXPECT_TRUE(Near(body->position, analytic, 10 * kDt * t / 2 + 1e-3f));
+  EXPECT_TRUE(Near(body->linear_velocity, {v0.x, v0.y - 10 * t, v0.z}, 1e-3f));
+}
+
+TEST(FreeFlight, OnlyKinematicBodiesMoveNothing) {
+  c_dynamic_system world;
+  c_body* body = world.create_body();
+  body->linear_velocity = {1, 0, 0};
+  world.begin_step();
+  world.solve_velocities();
+  EXPECT_TRUE(Near(body->position, {0, 0, 0}, 0));
+}
+
+TEST(FreeFlight, KinematicBodiesMoveByTheirOwnVelocity) {
+  c_dynamic_system world;
+  world.create_dynamic_body();
+  c_body* body = world.create_body();
+  body->linear_velocity = {6, 0, 0};
+  body->angular_velocity = {0, 0, 3};
+  world.begin_step();
+  world.solve_velocities();
+  EXPECT_TRUE(Near(body->position, {6 * kDt, 0, 0}));
+  EXPECT_NEAR(body->orientation.z, std::sin(1.5f * kDt), 1e-5f);
+  EXPECT_TRUE(Near(body->linear_velocity, {6, 0, 0})) << "no gravity on kinematic bodies";
+}
+
+TEST(FreeFlight, SlowBodiesRest) {
+  struct RestCase {
+    VECTOR3 v, w;
+    bool moves;
+  };
+  const RestCase cases[] = {
+      {{0.009f, 0, 0}, {0, 0, 0}, false},
+      {{0, 0, 0}, {0, 0.009f, 0}, false},
+      {{0.011f, 0, 0}, {0, 0, 0}, true},
+      {{0, 0, 0}, {0.011f, 0, 0}, true},
+  };
+  for (const RestCase& rc : cases) {
+    c_dynamic_system world;
+    world.set_gravity({0, 0, 0});
+    world.set_angular_damping(0);
+    c_body* body = world.create_dynamic_body();
+    body->linear_velocity = rc.v;
+    body->angular_velocity = rc.w;
+    const PooledRefPtr token = body->state_token;
+    world.begin_step();
+    world.solve_velocities();
+    EXPECT_EQ(!(body->state_token == token), rc.moves);
+    if (!rc.moves) {
+      EXPECT_TRUE(Near(body->position, {0, 0, 0}, 0));
+      EXPECT_EQ(body->orientation.w, 1.0f);
+    }
+  }
+}
+
+TEST(FreeFlight, SpeedReliefOfTheSlopeGravity) {
+  const float degrees5 = 5.0f * 3.14159265f / 180.0f;
+  const VECTOR3 g{0, -990 * std::cos(degrees5), -990 * std::sin(degrees5)};
+  struct ReliefCase {
+    float speed;
+    float share;  // of g.z felt
+  };
+  const ReliefCase cases[] = {{0, 1}, {60, 1}, {65, 1 - (65 + 0.7f * g.z) / 10}, {70.5f, 0.001f}, {200, 0.001f}};
+  for (const ReliefCase& rc : cases) {
+    SCOPED_TRACE(rc.speed);
+    c_dynamic_system world;
+    world.set_gravity(g);
+    c_body* body = world.create_dynamic_body();
+    body->linear_velocity = {rc.speed, 0, 0};
+    world.begin_step();
+    world.solve_velocities();
+    EXPECT_NEAR(body->linear_velocity.z, kDt * g.z * rc.share, 1e-4f);
+    EXPECT_NEAR(body->linear_velocity.y, kDt * g.y, 1e-3f) << "only z is relieved";
+  }
+}
+
+TEST(Forces, LocalForceTorqueAndDamping) {
+  c_dynamic_system world;
+  world.set_gravity({0, 0, 0});
+  world.set_linear_damping(0.5f);
+  world.set_angular_damping(0);
+  c_body* body = world.create_dynamic_body();
+  body->orientation = phy_test::AxisAngle({0, 0, 1}, 90);  // body x is world y
+  body->moved();
+  body->linear_velocity = {2, 0, 0};
+  body->local_force = {1, 0, 0};
+  body->local_force_point = {0, 1, 0};
+  body->local_force_flags = 1;
+  body->extra_force = {0, 0, 3};
+  body->extra_force_flags = 1;
+  world.begin_step();
+  world.solve_velocities();
+  // F = R (1, 0, 0) + extra = (0, 1, 3); v += dt (-0.5 v + 20 F).
+  EXPECT_TRUE(Near(body->linear_velocity, {2 - kDt * 1.0f, kDt * 20, kDt * 60}, 1e-4f));
+  // T = R ((0, 1, 0) x (1, 0, 0)) = (0, 0, -1); w += dt T / 0.0005.
+  EXPECT_TRUE(Near(body->angular_velocity, {0, 0, -kDt / 0.0005f}, 1e-3f));
+}
+
+TEST_F(BallOnFloor, CorrectionPassMovesButKeepsVelocities) {
+  ball->linear_velocity = {0.5f, -0.25f, 0};
+  ball->angular_velocity = {0, 1, 0};
+  const VECTOR3 start = ball->position;
+  world.begin_step();
+  world.add_contact(Touch(0.1f));
+  world.solve_positions();
+  EXPECT_TRUE(Near(ball->linear_velocity, {0.5f, -0.25f, 0}, 0));
+  EXPECT_TRUE(Near(ball->angular_velocity, {0, 1, 0}, 0));
+  EXPECT_NEAR(ball->position.y - start.y, 0.1f, 0.001f) << "pushed out of the floor";
+  EXPECT_NEAR(ball->position.x, start.x, 1e-6f);
+}
+
+TEST(WorldStep, SleepingBodiesKeepTheirState) {
+  c_dynamic_system world;
+  c_body* body = world.create_dynamic_body();
+  body->linear_velocity = {1, 0, 0};
+  body->awake = 0;
+  world.begin_step();
+  world.solve_velocities();
+  EXPECT_TRUE(Near(body->linear_velocity, {1, 0, 0}, 0));
+  EXPECT_TRUE(Near(body->position, {0, 0, 0}, 0));
+}
+
+TEST(WorldStep, JointThatLostItsBodiesIsLeftOut) {
+  c_dynamic_system world;
+  c_body* a = world.create_dynamic_body();
+  c_body* b = world.create_body();
+  world.create_joint_ball_in_socket(a, b)->set_anchor({0, 1, 0});
+  world.clear();
+  world.create_dynamic_body();
+  world.begin_step();
+  world.solve_velocities();
+  world.begin_step();
+  world.solve_positions();
+  EXPECT_TRUE(world.active_joints.empty());
+  EXPECT_EQ(world.solver.row_count, 0);
+}
+
+TEST(WorldStep, BadInputStaysFinite) {
+  c_dynamic_system world;
+  c_body* ball = world.create_dynamic_body();
+  phy_test::MakeBall(ball);
+  ball->linear_velocity = {0, -2, 0};
+
+  world.begin_step();
+  c_contact c;
+  c.body1 = ball;  // against nothing: a still, unnamed body
+  c.normal = {0, -1, 0};
+  c.offset1 = {0, -1, 0};
+  c.friction = 0.5f;
+  compute_tangent_basis(c.normal, c.tangent1, c.tangent2);
+  world.add_contact(c);
+  world.get_contact(0).friction_rows = 40;  // edited after it was counted
+  c.friction_rows = 3;
+  world.add_contact(c);
+  world.solve_velocities();
+  EXPECT_EQ(world.solver.row_count, 2 + 10 + 2) << "rows held to an even count up to 10";
+  EXPECT_NEAR(ball->linear_velocity.y, 0.0f, 0.05f) << "stopped by the still body";
+
+  ball->inertia = 0;  // cannot turn
+  world.begin_step();
+  ball->torque_accumulator = {1, 0, 0};
+  world.solve_velocities();
+  EXPECT_TRUE(std::isfinite(ball->angular_velocity.x));
+  EXPECT_EQ(ball->angular_velocity.x, 0.0f);
+
+  world.set_time_step(0);
+  const VECTOR3 at = ball->position;
+  ball->linear_velocity = {5, 0, 0};
+  world.begin_step();
+  world.solve_velocities();
+  world.solve_positions();
+  EXPECT_TRUE(Near(ball->position, at, 0)) << "a step of no length moves nothing";
+}
+
+// Two runs of the same scene, their bodies at different addresses, end
+// bit for bit in the same state: what a replay needs.
+TEST(WorldStep, ReplaysBitForBit) {
+  const auto run = [](int padding) {
+    std::vector<std::unique_ptr<char[]>> shift;
+    for (int i = 0; i < padding; ++i) shift.emplace_back(new char[48 + 16 * i]);
+    c_dynamic_system world;
+    world.set_iterations(10, 6);
+    world.set_gravity({0, -990, -80});
+    c_body* floor = world.create_body();
+    std::vector<c_body*> balls;
+    for (int i = 0; i < 4; ++i) {
+      shift.emplace_back(new char[24 * (i + padding)]);
+      c_body* ball = world.create_dynamic_body();
+      MakeBall(ball);
+      ball->position = {3.0f * i, 1, 0};
+      ball->linear_velocity = {1.0f - i, 0, 2};
+      ball->moved();
+      balls.push_back(ball);
+    }
+    c_joint_hinge* hinge = world.create_joint_hinge(balls[0], balls[1]);
+    hinge->set_anchor({1.5f, 1, 0});
+    hinge->set_axis({0, 1, 0});
+    world.create_joint_ball_in_socket(balls[2], floor)->set_anchor({6, 4, 0});
+    world.create_joint_slider(balls[3], floor)->set_anchor({9, 1, 0});
+    for (int step = 0; step < 50; ++step) {
+      for (int pass = 0; pass < 2; ++pass) {
+        world.begin_step();
+        for (c_body* ball : balls) {
+          c_contact c;
+          c.body1 = ball;
+          c.body2 = floor;
+          c.normal = {0, -1, 0};
+          c.offset1 = {0, -1, 0};
+          c.offset2 = {ball->position.x, 0, ball->position.z};
+          c.depth = std::max(0.0f, 1 - ball->position.y);
+          c.friction = 0.3f;
+          c.restitution = 0.4f;
+          compute_tangent_basis(c.normal, c.tangent1, c.tangent2);
+          world.add_contact(c);
+        }
+        if (pass == 0) {
+          world.solve_velocities();
+        } else {
+          world.solve_positions();
+        }
+      }
+    }
+    std::vector<float> state;
+    for (c_body* b : balls) {
+      for (const float f : {b->position.x, b->position.y, b->position.z, b->orientation.x, b->orientation.y,
+                            b->orientation.z, b->orientation.w, b->linear_velocity.x, b->angular_velocity.y}) {
+        state.push_back(f);
+      }
+    }
+    return state;
+  };
+  const std::vector<float> first = run(0);
+  const std::vector<float> second = run(7);
+  ASSERT_EQ(first.size(), second.size());
+  EXPECT_EQ(std::memcmp(first.data(), second.data(), first.size() * sizeof(float)), 0);
+  for (const float f : first) ASSERT_TRUE(std::isfinite(f));
+}
+
+}  // namespace

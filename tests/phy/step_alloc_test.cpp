@@ -1,0 +1,89 @@
+// Counts heap allocations during steady steps: the step must reuse its
+// storage. Replaces the global allocation functions of this test program.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "phy/dynamic_system.h"
+#include "phy/joint_kinds.h"
+#include "phy_test_util.h"
+
+namespace {
+std::atomic<bool> g_counting{false};
+std::atomic<long> g_allocations{0};
+}  // namespace
+
+// The replacements pair malloc with free; the compiler cannot see that.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) {
+  if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
+
+namespace {
+
+using namespace zqv::phy;
+
+TEST(SteadyStep, AllocatesNothing) {
+  c_dynamic_system world;
+  world.set_auto_sleep(0);
+  world.set_iterations(10, 6);
+  world.set_gravity({0, -990, 0});
+  c_body* floor = world.create_body();
+  c_body* ball = world.create_dynamic_body();
+  phy_test::MakeBall(ball);
+  ball->position = {0, 1, 0};
+  ball->linear_velocity = {5, 0, 0};
+  ball->moved();
+  c_body* flipper = world.create_dynamic_body();
+  flipper->position = {10, 0, 0};
+  flipper->moved();
+  c_joint_hinge* hinge = world.create_joint_hinge(flipper, floor);
+  hinge->set_anchor({10, 0, 0});
+  hinge->set_axis({0, 0, 1});
+  hinge->set_motor_enabled(1);
+  hinge->set_motor_velocity(10);
+  hinge->set_motor_max_force(1);
+  hinge->set_limits_enabled(1);
+  hinge->set_lo_limit(-0.3f);
+  hinge->set_hi_limit(0.3f);
+  c_body* bob = world.create_dynamic_body();
+  bob->position = {-5, -4, 0};
+  bob->moved();
+  world.create_joint_ball_in_socket(bob, floor)->set_anchor({-5, 0, 0});
+
+  c_contact touch;
+  touch.body1 = ball;
+  touch.body2 = floor;
+  touch.normal = {0, -1, 0};
+  touch.offset1 = {0, -1, 0};
+  touch.friction = 0.3f;
+  touch.flags = 2;
+  compute_tangent_basis(touch.normal, touch.tangent1, touch.tangent2);
+
+  const auto step = [&] {
+    world.begin_step();
+    touch.offset2 = {ball->position.x, 0, ball->position.z};
+    touch.depth = std::max(0.0f, 1.0f - ball->position.y);
+    world.add_contact(touch);
+    world.solve_velocities();
+    world.begin_step();
+    world.add_contact(touch);
+    world.solve_positions();
+  };
+  for (int i = 0; i < 20; ++i) step();  // storage grows to its working size
+  g_counting = true;
+  for (int i = 0; i < 100; ++i) step();
+  g_counting = false;
+  EXPECT_EQ(g_allocations.load(), 0);
+  EXPECT_GE(world.solver.row_count, 9) << "the correction pass had hinge, ball joint and contact rows";
+}
+
+}  // namespace
