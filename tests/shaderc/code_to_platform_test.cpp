@@ -148,3 +148,26 @@ TEST(ShaderCodeToPlatform, TextureCallsPerGLSLVersion) {
 }
 
 }  // namespace
+
+namespace {
+
+// Broken code (unclosed parentheses, braces and comments, stray else) ends
+// the scans at the end of the text; nothing reads past it.
+TEST(ShaderCodeToPlatform, ArbitraryTextNeverBreaksTheScans) {
+  const char alphabet[] = "if else(){};01 x+-/*\n\te5f";
+  uint32_t seed = 12345;
+  for (int round = 0; round < 3000; ++round) {
+    std::string code;
+    seed = seed * 1103515245u + 12345u;
+    const size_t length = (seed >> 16) % 40;
+    for (size_t i = 0; i < length; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      code += alphabet[(seed >> 16) % (sizeof(alphabet) - 1)];
+    }
+    std::string text = code;
+    Shader::CodeToPlatform(Shader::SHADER_COMPILE_GLSL_450, text, {}, {});
+    EXPECT_LE(text.size(), code.size() * 3 + 8) << code;
+  }
+}
+
+}  // namespace

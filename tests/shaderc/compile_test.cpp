@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "shaderc_test_support.h"
@@ -203,6 +204,30 @@ TEST(ShaderCompile, DescriptionIsNotChanged) {
   EXPECT_EQ(shader.vertexCode, vertexCode);
   EXPECT_EQ(shadertest::Signatures(shader.functions), signatures);
   EXPECT_EQ(shadertest::DescribeAll(shader.varyings), varyings);
+}
+
+// Compiles share no state: threads compiling one description at once get
+// what a lone compile gets.
+TEST(ShaderCompile, ConcurrentCompilesAgree) {
+  shadertest::DescriptionFiles files(
+      "compile_threads", Description(kChainFunctions, "gl_Position = vec4(a(1.0e-3f));", "gl_FragColor = vec4(b(2.0));"));
+  Shader shader("compile_threads");
+  std::vector<sCXSHVariable> uniforms;
+  const std::string expected = shader.Compile(Shader::SHADER_COMPILE_GLSL_330, 1, uniforms, 0x10004E);
+  ASSERT_FALSE(expected.empty());
+  std::vector<std::string> results(4);
+  std::vector<std::thread> threads;
+  for (size_t t = 0; t < results.size(); ++t) {
+    threads.emplace_back([&shader, &results, t] {
+      for (int i = 0; i < 20; ++i) {
+        std::vector<sCXSHVariable> list;
+        std::string text = shader.Compile(Shader::SHADER_COMPILE_GLSL_330, 1, list, 0x10004E);
+        if (i == 0 || text != results[t]) results[t] = text;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (const std::string& result : results) EXPECT_EQ(result, expected);
 }
 
 TEST(ShaderCompile, TargetsWithoutAWriterGiveNoText) {
