@@ -77,7 +77,9 @@ struct sTarget {
   const char* name;
 };
 
-TEST(ShaderGLSLValidation, FixturesAndStandardShaderPassTheReferenceCompiler) {
+// Compiles every fixture and the standard shader for each target and stage
+// and hands each text to the reference compiler.
+void ValidateAll(const std::vector<sTarget>& targets) {
   TempFolder folder;
   ASSERT_FALSE(folder.Path().empty());
   shadertest::DescriptionFiles files;
@@ -85,10 +87,6 @@ TEST(ShaderGLSLValidation, FixturesAndStandardShaderPassTheReferenceCompiler) {
   RegisterDescriptions(files, names);
   ASSERT_GE(names.size(), 4u);
 
-  const sTarget targets[] = {{cComplexXMLShader::SHADER_COMPILE_GLSL_330, "glsl330"},
-                             {cComplexXMLShader::SHADER_COMPILE_GLSL_400, "glsl400"},
-                             {cComplexXMLShader::SHADER_COMPILE_GLSL_450, "glsl450"},
-                             {cComplexXMLShader::SHADER_COMPILE_GLSL_ES3, "es300"}};
   int file = 0;
   for (const std::string& name : names) {
     cComplexXMLShader shader(name);
@@ -112,25 +110,20 @@ TEST(ShaderGLSLValidation, FixturesAndStandardShaderPassTheReferenceCompiler) {
   }
 }
 
-// The standard shader also serves the oldest contexts the game accepts.
-TEST(ShaderGLSLValidation, StandardShaderPassesForGLSL120AndES100) {
-  TempFolder folder;
-  ASSERT_FALSE(folder.Path().empty());
-  shadertest::DescriptionFiles files;
-  files.Add("shader/standard", ReadFile(fs::path(ZQV_SOURCE_DIR) / "content/shader/standard.cxsh"));
-  cComplexXMLShader shader("shader/standard");
-  ASSERT_FALSE(shader.loadFailed);
-  int file = 0;
-  for (int32_t type : {cComplexXMLShader::SHADER_COMPILE_GLSL_120, cComplexXMLShader::SHADER_COMPILE_GLSL_ES2}) {
-    for (int32_t stage : {0, 1}) {
-      std::vector<sCXSHVariable> uniforms;
-      std::string text = shader.Compile(type, stage, uniforms, 0x10004E);
-      fs::path path = folder.Path() / (std::to_string(file++) + (stage == 0 ? ".vert" : ".frag"));
-      std::ofstream(path, std::ios::binary) << text;
-      fs::path log = folder.Path() / "validator.txt";
-      EXPECT_EQ(RunProgram({"glslangValidator", path.string()}, log), 0) << ReadFile(log) << "\n" << text;
-    }
-  }
+TEST(ShaderGLSLValidation, GLSL330To450AndES300) {
+  ValidateAll({{cComplexXMLShader::SHADER_COMPILE_GLSL_330, "glsl330"},
+               {cComplexXMLShader::SHADER_COMPILE_GLSL_400, "glsl400"},
+               {cComplexXMLShader::SHADER_COMPILE_GLSL_450, "glsl450"},
+               {cComplexXMLShader::SHADER_COMPILE_GLSL_ES3, "es300"}});
+}
+
+// The oldest contexts the game accepts: vertex inputs, varyings and helpers
+// in the forms those versions know.
+TEST(ShaderGLSLValidation, GLSL120To140AndES100) {
+  ValidateAll({{cComplexXMLShader::SHADER_COMPILE_GLSL_120, "glsl120"},
+               {cComplexXMLShader::SHADER_COMPILE_GLSL_130, "glsl130"},
+               {cComplexXMLShader::SHADER_COMPILE_GLSL_140, "glsl140"},
+               {cComplexXMLShader::SHADER_COMPILE_GLSL_ES2, "es100"}});
 }
 
 // What the engine relies on: the standard shader samples slot 0 only (mesh
