@@ -167,6 +167,7 @@ int main(int argc, char** argv) {
         result = 1;
       } else {
         std::fwrite(text.data(), 1, text.size(), stdout);
+        std::fflush(stdout);  // the text first when both streams share a terminal
         for (const sCXSHVariable& uniform : uniforms) {
           std::fprintf(stderr, "uniform %s %s size %d\n", cComplexXMLShader::TypeNameDialect(uniform.type).c_str(),
                        uniform.name.c_str(), uniform.size);

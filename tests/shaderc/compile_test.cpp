@@ -210,11 +210,13 @@ TEST(ShaderCompile, DescriptionIsNotChanged) {
 // what a lone compile gets.
 TEST(ShaderCompile, ConcurrentCompilesAgree) {
   shadertest::DescriptionFiles files(
-      "compile_threads", Description(kChainFunctions, "gl_Position = vec4(a(1.0e-3f));", "gl_FragColor = vec4(b(2.0));"));
+      "compile_threads",
+      Description(kChainFunctions, "gl_Position = vec4(a(1.0e-3f));",
+                  "if (2 > 1) { gl_FragColor = vec4(b(2.0)); } else { gl_FragColor = vec4(0.0); }"));
   Shader shader("compile_threads");
   std::vector<sCXSHVariable> uniforms;
   const std::string expected = shader.Compile(Shader::SHADER_COMPILE_GLSL_330, 1, uniforms, 0x10004E);
-  ASSERT_FALSE(expected.empty());
+  ASSERT_NE(expected.find("{_glext_FragColor = vec4(b(2.0));}"), std::string::npos) << expected;
   std::vector<std::string> results(4);
   std::vector<std::thread> threads;
   for (size_t t = 0; t < results.size(); ++t) {
