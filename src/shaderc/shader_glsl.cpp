@@ -183,10 +183,12 @@ void WriteGLSLES(const Shader& shader, bool es3, int32_t stage, const std::vecto
                 : "#version 100\n#define CXSH_GLSL_ES 1\n#define CXSH_GLSL_ES2 1\n";
   if (es3) AppendBindlessExtensions(shader, output, true);
 
-  // Each line carries its own kind's precision. A fragment shader has no
-  // default float precision, so an unset one falls back to medium there.
+  // Each stage takes its own section and each line its own kind's
+  // precision (the pixel section's low default would put vertex positions
+  // at low precision). A fragment shader has no default float precision, so
+  // an unset one falls back to medium there.
   if (vertex || pixel) {
-    const std::array<int32_t, 3>& precision = (es3 && vertex) ? shader.vertexPrecision : shader.pixelPrecision;
+    const std::array<int32_t, 3>& precision = vertex ? shader.vertexPrecision : shader.pixelPrecision;
     int32_t floatPrecision = precision[1];
     if (pixel && floatPrecision == Shader::CXSH_PRECISION_UNSPECIFIED) floatPrecision = Shader::CXSH_PRECISION_MEDIUM;
     AppendPrecision(output, floatPrecision, "float");

@@ -106,7 +106,10 @@ TEST(ShaderGLSLWriter, ESPrecisionLines) {
       {"<pixel precisionInteger='high' precisionFloat='medium' precisionMatrix='low'/>",
        Shader::SHADER_COMPILE_GLSL_ES3, 1, "precision mediump float;\nprecision highp int;\n"},
       {"<pixel precisionInteger='high' precisionFloat='medium' precisionMatrix='low'/>",
-       Shader::SHADER_COMPILE_GLSL_ES2, 0, "precision mediump float;\nprecision highp int;\n"},
+       Shader::SHADER_COMPILE_GLSL_ES2, 1, "precision mediump float;\nprecision highp int;\n"},
+      // The vertex stage never takes the pixel section's (low) defaults.
+      {"<pixel precisionInteger='high' precisionFloat='medium' precisionMatrix='low'/>",
+       Shader::SHADER_COMPILE_GLSL_ES2, 0, ""},
       {"<pixel precisionFloat='high'/>", Shader::SHADER_COMPILE_GLSL_ES3, 1, "precision highp float;\n"},
       {"<pixel precisionFloat='high'/>", Shader::SHADER_COMPILE_GLSL_ES2, 1, "precision highp float;\n"},
       {"<pixel precisionInteger='low'/>", Shader::SHADER_COMPILE_GLSL_ES3, 1,
@@ -118,7 +121,9 @@ TEST(ShaderGLSLWriter, ESPrecisionLines) {
       {"<vertex precisionInteger='medium' precisionFloat='high' precisionMatrix='high'/>",
        Shader::SHADER_COMPILE_GLSL_ES3, 0, "precision highp float;\nprecision mediump int;\n"},
       {"<vertex precisionInteger='medium' precisionFloat='high' precisionMatrix='high'/>",
-       Shader::SHADER_COMPILE_GLSL_ES2, 0, "precision lowp float;\nprecision lowp int;\n"},
+       Shader::SHADER_COMPILE_GLSL_ES2, 0, "precision highp float;\nprecision mediump int;\n"},
+      {"", Shader::SHADER_COMPILE_GLSL_ES2, 0, ""},
+      {"", Shader::SHADER_COMPILE_GLSL_ES2, 1, "precision lowp float;\nprecision lowp int;\n"},
   };
   int index = 0;
   for (const sPrecisionCase& c : cases) {
