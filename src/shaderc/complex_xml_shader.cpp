@@ -130,8 +130,7 @@ class cDescriptionReader {
       } else if (IsNamed(e, "ShaderSkinning")) {
         m_shader.flags |= cComplexXMLShader::CXSH_OPTION_SHADER_SKINNING;
       } else if (IsNamed(e, "BindlessTexture0")) {
-        cComplexXMLShader::BindlessKindQuery query = g_bindlessKindQuery.load();
-        int32_t kind = query != nullptr ? query() : 0;
+        int32_t kind = cComplexXMLShader::QueryBindlessKind();
         if (kind != 0) {
           m_shader.optionValues[cComplexXMLShader::CXSH_OPTION_BINDLESS] = kind;
           m_shader.flags |= cComplexXMLShader::CXSH_OPTION_BINDLESS;
@@ -224,6 +223,11 @@ cComplexXMLShader::cComplexXMLShader(std::string fileName) {
 cComplexXMLShader::~cComplexXMLShader() = default;
 
 void cComplexXMLShader::SetBindlessKindQuery(BindlessKindQuery query) { g_bindlessKindQuery.store(query); }
+
+int32_t cComplexXMLShader::QueryBindlessKind() {
+  BindlessKindQuery query = g_bindlessKindQuery.load();
+  return query != nullptr ? query() : 0;
+}
 
 // ---- options and compile key -------------------------------------------------
 

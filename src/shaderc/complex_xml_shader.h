@@ -48,6 +48,19 @@ constexpr std::array<bool, 256> MakeShaderDelimiters() {
 inline constexpr std::array<bool, 256> kShaderDelimiters = MakeShaderDelimiters();
 
 using CXSHReplacementMap = std::unordered_map<std::string, std::string>;
+// Function name -> stage bits: 1 vertex, 2 pixel.
+using CXSHFunctionUsage = std::unordered_map<std::string, int32_t>;
+
+// One branch of an if / else if / else chain: positions into the code, all
+// inclusive.
+struct sIfBranch {
+  int32_t start = 0;           // the "i" of if or the "e" of else
+  int32_t end = 0;             // last character (the body's end)
+  int32_t conditionBegin = 0;  // plain else: the body's first character
+  int32_t conditionEnd = 0;
+  int32_t bodyBegin = 0;
+  int32_t bodyEnd = 0;  // matching "}" of a braced body, else the first ";"
+};
 
 class cComplexXMLShader : public cComplexXMLShaderEnums {
  public:
@@ -95,10 +108,74 @@ class cComplexXMLShader : public cComplexXMLShaderEnums {
   void RewriteIdentifiers(int32_t type, CXSHReplacementMap& replacements,
                           CXSHReplacementMap& suffixReplacements) const;
 
+  // ---- compiling ----
+  // The complete text of one stage for one target, empty when the stage has
+  // no code. Appends the uniforms the stage uses to `stageUniforms`. The
+  // description is not changed.
+  std::string Compile(int32_t type, int32_t stage, std::vector<sCXSHVariable>& stageUniforms,
+                      VERTEX_FORMAT vertexFormat) const;
+  // The desktop GLSL target for a context version (major * 100 + minor * 10),
+  // -1 below 2.1.
+  static int32_t GLSLTargetForContextVersion(int32_t version);
+
+  // ---- code to platform ----
+  // Normalises, rewrites for the target and folds constant if chains.
+  static void CodeToPlatform(int32_t type, std::string& code, const CXSHReplacementMap& replacements,
+                             const CXSHReplacementMap& suffixReplacements);
+  // Comments out; blanks, line breaks and indentation in one canonical form.
+  static void NormalizeCode(std::string& code);
+  // Replaces every span from `open` through `close`; an unclosed span stays.
+  static void ReplaceSpans(std::string& text, const std::string& open, const std::string& close,
+                           const std::string& replacement);
+  static void FoldConstantIfs(std::string& code);
+  static bool FindIfChain(const std::string& code, int32_t start, std::vector<sIfBranch>& chain);
+  // Moves the cursor to the character that closes the next `open`.
+  static void SkipToMatching(const std::string& code, int32_t& cursor, char open, char close);
+
+  // ---- usage analysis ----
+  static int32_t CountWord(std::string text, const std::string& word, BoundaryTest isBoundary);
+  // Type and precision of built-in uniform `number` (0 to 26).
+  static int32_t BuiltinUniformType(int32_t number);
+  static int32_t BuiltinUniformPrecision(int32_t number);
+
+  // ---- GLSL and GLSL ES ----
+  static std::string TypeNameGLSL(int32_t type);
+  static std::string TypeNameGLSLES(int32_t type);
+  static const std::string& InterpolationNameGLSL(int32_t interpolation);
+  static const std::string& PrecisionNameGLSL(int32_t precision);
+  static void CodeToGLSL(std::string& code, const CXSHReplacementMap& replacements,
+                         const CXSHReplacementMap& suffixReplacements);
+
+  // Every writer takes the same arguments and appends one stage's text to
+  // `output`. The HLSL, PSSL and Metal writers join this list later.
+  using Writer = void (cComplexXMLShader::*)(const int32_t& stage, std::vector<sCXSHVariable>& uniforms,
+                                             std::vector<sCXSHVariable>& varyings,
+                                             std::list<sCXSHFunction>& functions, const VERTEX_FORMAT& vertexFormat,
+                                             CXSHFunctionUsage& functionUsage, std::string& pixelMain,
+                                             std::string& vertexMain, std::string& output) const;
+  // The writer of a target; null for targets without one.
+  static Writer WriterFor(int32_t type);
+#define CXSH_DECLARE_WRITER(name)                                                                            \
+  void name(const int32_t& stage, std::vector<sCXSHVariable>& uniforms, std::vector<sCXSHVariable>& varyings, \
+            std::list<sCXSHFunction>& functions, const VERTEX_FORMAT& vertexFormat,                          \
+            CXSHFunctionUsage& functionUsage, std::string& pixelMain, std::string& vertexMain,               \
+            std::string& output) const;
+  CXSH_DECLARE_WRITER(GenerateGLSL120)
+  CXSH_DECLARE_WRITER(GenerateGLSL130)
+  CXSH_DECLARE_WRITER(GenerateGLSL140)
+  CXSH_DECLARE_WRITER(GenerateGLSL330)
+  CXSH_DECLARE_WRITER(GenerateGLSL400)
+  CXSH_DECLARE_WRITER(GenerateGLSL450)
+  CXSH_DECLARE_WRITER(GenerateGLSLES2)
+  CXSH_DECLARE_WRITER(GenerateGLSLES3)
+#undef CXSH_DECLARE_WRITER
+
   // Where "BindlessTexture0" reads the render device's bindless kind (1 ARB,
   // 3 NV, 0 none). The graphics core sets it at start-up; unset means none.
   using BindlessKindQuery = int32_t (*)();
   static void SetBindlessKindQuery(BindlessKindQuery query);
+  // The render device's bindless kind now (0 when unset).
+  static int32_t QueryBindlessKind();
 
   // ---- the description ----
   int32_t flags = CXSH_OPTION_DEFAULT;

@@ -177,9 +177,16 @@ void cComplexXMLShader::HelperLibrary(int32_t type, std::list<sCXSHFunction>& fu
     if (uniform.size <= 1) continue;
     const std::string length = std::to_string(uniform.size);
     const std::string& name = uniform.name;
-    std::string body = es ? "for (int k = 0; k <= i && k < " + length + "; ++k)\n\tif (i == k)\n\t\treturn " + name +
-                                "[k];\nreturn " + name + "[0];\n"
-                          : "i = clamp(i, 0," + length + " - 1);\nreturn " + name + "[i];\n";
+    std::string body;
+    if (es) {
+      body = "for (int k = 0; k <= i && k < " + length + "; ++k)\n\tif (i == k)\n\t\treturn " + name + "[k];\nreturn " +
+             name + "[0];\n";
+    } else if (type == SHADER_COMPILE_GLSL_120) {
+      // GLSL 1.20 has no integer clamp; the float one is exact in this range.
+      body = "i = int(clamp(float(i), 0.0, float(" + length + " - 1)));\nreturn " + name + "[i];\n";
+    } else {
+      body = "i = clamp(i, 0," + length + " - 1);\nreturn " + name + "[i];\n";
+    }
     list.Add("getDynamicArray_" + name, uniform.type, "int i", body);
   }
 

@@ -121,6 +121,9 @@ TEST_F(HelperLibraryTest, ArrayAccessorsClampOrSearch) {
   const sCXSHFunction* pair = Find(glsl, "getDynamicArray_Pair(int i)");
   ASSERT_NE(pair, nullptr);
   EXPECT_EQ(pair->body, "i = clamp(i, 0,2 - 1);\nreturn Pair[i];\n");
+  // GLSL 1.20 has no integer clamp.
+  EXPECT_EQ(Find(Generate(Shader::SHADER_COMPILE_GLSL_120), "getDynamicArray_Pair(int i)")->body,
+            "i = int(clamp(float(i), 0.0, float(2 - 1)));\nreturn Pair[i];\n");
   EXPECT_EQ(pair->declaration.type, Shader::TYPE_MAT3);
   EXPECT_EQ(pair->declaration.precision, 3);
 

@@ -1,0 +1,143 @@
+// Every fixture and the game's standard shader compile, for the GLSL versions
+// the game runs on and for GLSL ES 3.00, into text that the reference GLSL
+// compiler accepts.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "shaderc_test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+// Runs a program with an argument vector (no shell); its output lands in a
+// file. Returns the exit code, or -1 when it could not run.
+int RunProgram(const std::vector<std::string>& arguments, const fs::path& outputFile) {
+  pid_t child = fork();
+  if (child < 0) return -1;
+  if (child == 0) {
+    FILE* output = std::freopen(outputFile.c_str(), "w", stdout);
+    if (output != nullptr) dup2(fileno(output), STDERR_FILENO);
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern = (fs::temp_directory_path() / "shaderc_glslang_XXXXXX").string();
+    if (mkdtemp(pattern.data()) != nullptr) m_path = pattern;
+  }
+  ~TempFolder() {
+    std::error_code error;
+    if (!m_path.empty()) fs::remove_all(m_path, error);
+  }
+  const fs::path& Path() const { return m_path; }
+
+ private:
+  fs::path m_path;
+};
+
+// The fixtures under "fixtures/<name>" and the game's shaders under their own
+// names, as memory files.
+void RegisterDescriptions(shadertest::DescriptionFiles& files, std::vector<std::string>& names) {
+  const fs::path source = ZQV_SOURCE_DIR;
+  for (const auto& entry : fs::directory_iterator(source / "tests/shaderc/fixtures")) {
+    if (entry.path().extension() != ".cxsh") continue;
+    std::string name = "fixtures/" + entry.path().stem().string();
+    files.Add(name, ReadFile(entry.path()));
+    if (name != "fixtures/common") names.push_back(name);
+  }
+  files.Add("shader/standard", ReadFile(source / "content/shader/standard.cxsh"));
+  names.push_back("shader/standard");
+}
+
+struct sTarget {
+  int32_t type;
+  const char* name;
+};
+
+// Compiles every fixture and the standard shader for each target and stage
+// and hands each text to the reference compiler.
+void ValidateAll(const std::vector<sTarget>& targets) {
+  TempFolder folder;
+  ASSERT_FALSE(folder.Path().empty());
+  shadertest::DescriptionFiles files;
+  std::vector<std::string> names;
+  RegisterDescriptions(files, names);
+  ASSERT_GE(names.size(), 4u);
+
+  int file = 0;
+  for (const std::string& name : names) {
+    cComplexXMLShader shader(name);
+    ASSERT_FALSE(shader.loadFailed) << name;
+    for (const sTarget& target : targets) {
+      for (int32_t stage : {0, 1}) {
+        std::vector<sCXSHVariable> uniforms;
+        std::string text = shader.Compile(target.type, stage, uniforms, 0x10004E);
+        ASSERT_FALSE(text.empty()) << name << " " << target.name << " stage " << stage;
+        // The reference compiler tells the stage by the file extension.
+        fs::path path = folder.Path() / (std::to_string(file++) + (stage == 0 ? ".vert" : ".frag"));
+        std::ofstream(path, std::ios::binary) << text;
+        fs::path log = folder.Path() / "validator.txt";
+        int code = RunProgram({"glslangValidator", path.string()}, log);
+        ASSERT_NE(code, 127) << "glslangValidator is missing (tools/install_deps.sh installs glslang-tools)";
+        EXPECT_EQ(code, 0) << name << " " << target.name << " stage " << stage << "\n"
+                           << ReadFile(log) << "\n"
+                           << text;
+      }
+    }
+  }
+}
+
+TEST(ShaderGLSLValidation, GLSL330To450AndES300) {
+  ValidateAll({{cComplexXMLShader::SHADER_COMPILE_GLSL_330, "glsl330"},
+               {cComplexXMLShader::SHADER_COMPILE_GLSL_400, "glsl400"},
+               {cComplexXMLShader::SHADER_COMPILE_GLSL_450, "glsl450"},
+               {cComplexXMLShader::SHADER_COMPILE_GLSL_ES3, "es300"}});
+}
+
+// The oldest contexts the game accepts: vertex inputs, varyings and helpers
+// in the forms those versions know.
+TEST(ShaderGLSLValidation, GLSL120To140AndES100) {
+  ValidateAll({{cComplexXMLShader::SHADER_COMPILE_GLSL_120, "glsl120"},
+               {cComplexXMLShader::SHADER_COMPILE_GLSL_130, "glsl130"},
+               {cComplexXMLShader::SHADER_COMPILE_GLSL_140, "glsl140"},
+               {cComplexXMLShader::SHADER_COMPILE_GLSL_ES2, "es100"}});
+}
+
+// What the engine relies on: the standard shader samples slot 0 only (mesh
+// drawing skips meshes without a texture in a slot the shader declares) and
+// reads the mesh's opacity.
+TEST(StandardShader, UsesSlotZeroAndOpacityOnly) {
+  shadertest::DescriptionFiles files;
+  files.Add("shader/standard", ReadFile(fs::path(ZQV_SOURCE_DIR) / "content/shader/standard.cxsh"));
+  cComplexXMLShader shader("shader/standard");
+  ASSERT_FALSE(shader.loadFailed);
+  std::vector<sCXSHVariable> uniforms;
+  ASSERT_FALSE(shader.Compile(cComplexXMLShader::SHADER_COMPILE_GLSL_330, 1, uniforms, 0x10004E).empty());
+  EXPECT_EQ(shadertest::Names(uniforms),
+            (std::vector<std::string>{"ModelViewProjectionMatrix", "Opacity", "Texture0"}));
+}
+
+}  // namespace
