@@ -6,9 +6,7 @@
 #include <memory>
 #include <string>
 
-// STAND-IN(fs xml): the file layer's loadXMLDoc takes this place once it is
-// there. Opens name + extension for reading (binary, not scrambled), reads it
-// whole and parses it with entities decoded and whitespace kept. Null when
-// the file cannot be opened or is empty; a document that is not well-formed
-// is logged ("openXMLDoc") and gives null too.
+// Opens name + extension through the file layer's loadXMLDoc (not
+// scrambled, whitespace kept). Null when the file cannot be opened, is empty
+// or is not well-formed (logged under "openXMLDoc").
 std::unique_ptr<tinyxml2::XMLDocument> LoadShaderXML(const std::string& name, const std::string& extension);
