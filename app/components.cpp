@@ -3,6 +3,7 @@
 #include "draw2d/font_manager.h"
 #include "fs/file_man.h"
 #include "fs/file_system.h"
+#include "fs/language.h"
 #include "fs/mem_file.h"
 #include "gfx/camera_manager.h"
 #include "gfx/render_device.h"
@@ -55,6 +56,10 @@ void RegisterApplicationComponents(cXKernel* kernel) {
   RegisterKernelComponents(kernel);
   kernel->Hooks().initFileSystem = [](cXKernel*) { InitFileSystem(); };
   kernel->Hooks().loadTextFile = &LoadTextFile;
+  SetLanguageDeviceIdSource([]() -> int32_t {
+    cXD3D* d3d = GetKernel()->m_d3d;
+    return d3d != nullptr ? static_cast<int32_t>(d3d->GetDeviceId()) : LANGUAGE_DEVICE_PC;
+  });
   kernel->Hooks().unregisterMemoryFiles = [] { cFileMan_MemData::UnregisterAll(); };
 
   sKernelComponentFactory device;

@@ -1,5 +1,7 @@
 #include "fs/language.h"
 
+#include <atomic>
+
 #include <tinyxml2.h>
 
 #include <cstring>
@@ -46,7 +48,16 @@ std::u16string ReplaceLanguageEscapes(const std::u16string& text) {
 
 }  // namespace
 
-int32_t GetLanguageDeviceId() { return LANGUAGE_DEVICE_PC; }
+namespace {
+std::atomic<int32_t (*)()> g_deviceIdSource{nullptr};
+}  // namespace
+
+int32_t GetLanguageDeviceId() {
+  int32_t (*source)() = g_deviceIdSource.load();
+  return source != nullptr ? source() : LANGUAGE_DEVICE_PC;
+}
+
+void SetLanguageDeviceIdSource(int32_t (*source)()) { g_deviceIdSource = source; }
 
 bool LanguagePlatformMatches(const std::string& list, int32_t deviceId) {
   if (list.empty()) return true;

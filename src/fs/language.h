@@ -24,8 +24,11 @@ enum : int32_t {
   LANGUAGE_DEVICE_ANDROID = 21,
 };
 
-// The device the texts are chosen for. Always the PC in this program.
+// The device the texts are chosen for: the render device's id, asked through
+// the source the application sets (the file layer sits below the render
+// device); the PC without one.
 int32_t GetLanguageDeviceId();
+void SetLanguageDeviceIdSource(int32_t (*source)());
 // True when a piece of the "|"-separated list names the device (case
 // matters). An empty list names every device.
 bool LanguagePlatformMatches(const std::string& list, int32_t deviceId);

@@ -42,6 +42,17 @@ TEST_F(LanguageTest, PlatformListsPickTheLinesOfThePc) {
   EXPECT_EQ(language->getText("pieces"), "found");
 }
 
+TEST_F(LanguageTest, TheDeviceComesFromTheRenderDeviceSource) {
+  SetLanguageDeviceIdSource([]() -> int32_t { return LANGUAGE_DEVICE_PS4; });
+  cLanguage* language = LoadLanguage(R"(<language><en>
+    <msg id="console"><text>all</text><text platform="xo|ps4">console only</text></msg>
+  </en></language>)");
+  EXPECT_EQ(GetLanguageDeviceId(), LANGUAGE_DEVICE_PS4);
+  EXPECT_EQ(language->getText("console"), "all\nconsole only");
+  SetLanguageDeviceIdSource(nullptr);
+  EXPECT_EQ(GetLanguageDeviceId(), LANGUAGE_DEVICE_PC);
+}
+
 TEST(LanguagePlatform, ListNamesMatchTheirDeviceIds) {
   struct sCase {
     const char* list;
