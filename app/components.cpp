@@ -2,8 +2,10 @@
 
 #include "draw2d/font_manager.h"
 #include "fs/file_man.h"
+#include "fs/file_system.h"
 #include "fs/mem_file.h"
 #include "gfx/render_device.h"
+#include "gfx/render_target_manager.h"
 #include "gfx/texture_manager.h"
 #include "kernel/kernel.h"
 #include "kernel/kernel_components.h"
@@ -50,6 +52,7 @@ bool LoadTextFile(const char* name, std::string* text) {
 
 void RegisterApplicationComponents(cXKernel* kernel) {
   RegisterKernelComponents(kernel);
+  kernel->Hooks().initFileSystem = [](cXKernel*) { InitFileSystem(); };
   kernel->Hooks().loadTextFile = &LoadTextFile;
   kernel->Hooks().unregisterMemoryFiles = [] { cFileMan_MemData::UnregisterAll(); };
 
@@ -63,6 +66,15 @@ void RegisterApplicationComponents(cXKernel* kernel) {
   kernel->SetRenderDeviceInit([](cXKernel* k) { return k->m_d3d != nullptr && k->m_d3d->Init(); });
 
   kernel->SetComponentFactory(CXKERNEL_FLAG_TEXTURE, Plain<cManTexture, &cXKernel::m_manTexture>());
+  // Render targets make and return their textures through the texture
+  // manager, which the kernel creates before and deletes after them.
+  sKernelComponentFactory renderTargets;
+  renderTargets.create = [](cXKernel* k) { k->m_manRenderTarget = new cManRenderTarget(k->m_manTexture); };
+  renderTargets.destroy = [](cXKernel* k) {
+    delete k->m_manRenderTarget;
+    k->m_manRenderTarget = nullptr;
+  };
+  kernel->SetComponentFactory(CXKERNEL_FLAG_RENDERTARGET, renderTargets);
   kernel->SetComponentFactory(CXKERNEL_FLAG_FONT, Plain<cManFont, &cXKernel::m_manFont>());
   kernel->SetComponentFactory(CXKERNEL_FLAG_OBJECT, Plain<cManObject, &cXKernel::m_manObject>());
 

@@ -17,6 +17,8 @@ PACKAGES=(
   # headless OpenGL and sound
   xvfb xauth libgl1-mesa-dri libgl1-mesa-dev libglu1-mesa-dev mesa-utils
   glslang-tools
+  # archives for the package tests and benchmark
+  zip unzip
 )
 
 missing=()

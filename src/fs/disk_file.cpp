@@ -119,7 +119,7 @@ void cFileMan_Basic::ListFolder(const std::string& folder, std::vector<std::stri
                                 std::vector<std::string>& files) {
   std::string path;
   if (!ResolveDiskPath(folder, 0, path)) return;
-  if (path.empty()) path = ".";
+  if (path.empty()) path.assign(1, '.');
   DIR* dir = opendir(path.c_str());
   if (dir == nullptr) return;
   std::string prefix = path.back() == '/' ? path : path + "/";

@@ -1,5 +1,8 @@
 #include "fs/scramble.h"
 
+#include <bit>
+#include <cstring>
+
 namespace {
 
 // The fixed values of both scramblers. This is obfuscation that keeps casual
@@ -46,11 +49,25 @@ void ScrambleContent(void* buffer, uint32_t position, uint32_t length) {
   uint32_t group = position / 4;
   sStreamState state = t_lastState.group <= group ? t_lastState : sStreamState{};
   while (state.group < group) state.Step();
-  for (uint32_t i = 0; i < length; ++i) {
+  auto oneByte = [&](uint32_t i) {
     uint32_t p = position + i;
     bytes[i] ^= static_cast<uint8_t>(state.s0 >> (8 * (p % 4)));
     if (p % 4 == 3) state.Step();
+  };
+  uint32_t i = 0;
+  for (; i < length && (position + i) % 4 != 0; ++i) oneByte(i);
+  // Whole groups a word at a time: the group's bytes take s0 low byte first,
+  // which is a little-endian word.
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; length - i >= 4; i += 4) {
+      uint32_t word;
+      std::memcpy(&word, bytes + i, 4);
+      word ^= state.s0;
+      std::memcpy(bytes + i, &word, 4);
+      state.Step();
+    }
   }
+  for (; i < length; ++i) oneByte(i);
   t_lastState = state;
 }
 

@@ -1,10 +1,29 @@
-// The texture manager component; its resources come with the graphics core.
+// The texture manager: textures by name, loaded from files or made in memory,
+// shared by reference count (see resource_manager.h).
 #pragma once
 
-class cManTexture {
+#include <cstdint>
+#include <string>
+
+#include "gfx/resource_manager.h"
+#include "gfx/texture.h"
+
+class cManTexture : public cManagerThreadSafe<cTexture> {
  public:
-  cManTexture() = default;
-  virtual ~cManTexture() = default;
-  cManTexture(const cManTexture&) = delete;
-  cManTexture& operator=(const cManTexture&) = delete;
+  cManTexture();
+  ~cManTexture() override;
+
+  // GetOrLoad with the name as file name and key.
+  cTexture* Get(const std::string& folder, const std::string& name, int32_t loadFlags, int32_t kind, bool cube);
+  // The texture registered under key, or one loaded from the file name in
+  // folder and then in each search folder; null when none yields it.
+  cTexture* GetOrLoad(const std::string& folder, const std::string& fileName, const std::string& key,
+                      int32_t loadFlags, int32_t kind, bool cube);
+  // The texture registered under name when it has this size; otherwise a new
+  // empty one (a registered one of another size is replaced and lives on
+  // until unreferenced).
+  cTexture* Create(const std::string& name, int32_t format, int32_t width, int32_t height, int32_t kind);
+
+ protected:
+  void OnDelete(cTexture* texture) override;
 };

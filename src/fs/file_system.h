@@ -1,0 +1,12 @@
+// The file system's start-up: folders, the content packages (or the archive
+// index that stands in for them) and the mounts of "engine_config.xml".
+#pragma once
+
+#include <string>
+
+// Runs once, from the kernel's start-up, after the log exists and before any
+// other component.
+void InitFileSystem();
+// Enters the archive's entries into the archive index, each under the mount
+// point followed directly by its name ("" mounts at the root).
+void MountArchive(const std::string& archivePath, const std::string& mountPoint);
