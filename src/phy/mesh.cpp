@@ -45,6 +45,11 @@ void CopyStrided(std::vector<T>& out, const void* pointer, uint32_t count, uint3
   }
 }
 
+// rand() over 0 to 32767 as a fraction from 0 to 1. The C library's range
+// differs between platforms (here it reaches 2^31 - 1); the heights are meant
+// for the 15-bit range, so only its low 15 bits are used.
+double UnitRandom() { return (std::rand() & 0x7fff) / 32767.0; }
+
 }  // namespace mesh_detail
 
 using mesh_detail::Acceptable;
@@ -389,7 +394,7 @@ void c_mesh::make_random_grid(float half_x, float height, float half_z, int32_t 
   columns = std::max(columns, 1);
   rows = std::max(rows, 1);
   make_grid_layout(half_x, half_z, columns, rows, centre);
-  for (VECTOR3& v : vertices) v.y = static_cast<float>(centre.y + height * std::rand() / 32767.0);
+  for (VECTOR3& v : vertices) v.y = static_cast<float>(centre.y + height * mesh_detail::UnitRandom());
   grid_uvs(half_x, half_z);
 }
 
@@ -400,7 +405,7 @@ void c_mesh::make_terrain(float half_x, float height, float half_z, int32_t colu
   make_grid_layout(half_x, half_z, columns, rows, centre);
   const int32_t w = 2 * columns + 1;
   for (VECTOR3& v : vertices) {
-    const double r = std::rand() / 32767.0;
+    const double r = mesh_detail::UnitRandom();
     v.y = r > 0.0995 ? centre.y + height : static_cast<float>(centre.y + height * (1 - r * r));
   }
   const float rim = centre.y + height * 1.0099002f;
