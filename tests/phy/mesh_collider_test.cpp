@@ -421,4 +421,45 @@ TEST(MeshPlacement, PlacedMeshAnswersLikeItsPreTransformedVertices) {
   EXPECT_GE(same_boxes, 198);
 }
 
+// Shapes that exactly touch the surface touch it, as the contact making
+// expects (a resting sphere has depth 0).
+TEST(MeshTouching, ExactTouchingCounts) {
+  c_geom_handler handler;
+  smartPtr<c_mesh> floor = new c_mesh();
+  floor->make_grid(2, 2, 2, 2, {0, 0, 0});  // cells of 1 x 1 at y = 0
+  ASSERT_TRUE(floor->build());
+  const c_matrix4& w = kIdentity4;
+
+  c_collider_mesh_sphere& spheres = *handler.default_mesh_sphere;
+  spheres.apply_settings();
+  ASSERT_TRUE(spheres.collide({{0.25f, 1, 0.25f}, 1}, *floor, w));
+  EXPECT_TRUE(spheres.get_contact_status());
+  ASSERT_TRUE(spheres.collide({{0.25f, 1.001f, 0.25f}, 1}, *floor, w));
+  EXPECT_FALSE(spheres.get_contact_status());
+
+  c_collider_mesh_box& boxes = *handler.default_mesh_box;
+  boxes.apply_settings();
+  ASSERT_TRUE(boxes.collide({{0.25f, 0.5f, 0.25f}, {0.1f, 0.5f, 0.1f}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, *floor, w));
+  EXPECT_TRUE(boxes.get_contact_status());
+
+  c_collider_mesh_lss& capsules = *handler.default_mesh_lss;
+  capsules.apply_settings();
+  ASSERT_TRUE(capsules.collide({{0.25f, 0.5f, 0.25f}, {0.25f, 2, 0.25f}, 0.5f}, *floor, w));
+  EXPECT_TRUE(capsules.get_contact_status());
+  // A capsule lying on the surface touches every triangle under its segment.
+  ASSERT_TRUE(capsules.collide({{-1.5f, 0.5f, 0.5f}, {1.5f, 0.5f, 0.5f}, 0.5f}, *floor, w));
+  EXPECT_GE(capsules.get_touched().size(), 6u);
+
+  // Two floors, the second lying on the first.
+  c_collider_mesh_mesh& meshes = *handler.default_mesh_mesh;
+  meshes.apply_settings();
+  const c_matrix4 beside = to_matrix4(transform_of({0, 0, 0, 1}, {4, 0, 0}));  // edges meet at x = 2
+  ASSERT_TRUE(meshes.collide(*floor, w, *floor, beside));
+  EXPECT_TRUE(meshes.get_contact_status());
+  const c_matrix4 apart = to_matrix4(transform_of({0, 0, 0, 1}, {4.01f, 0, 0}));
+  ASSERT_TRUE(meshes.collide(*floor, w, *floor, apart));
+  EXPECT_FALSE(meshes.get_contact_status());
+  EXPECT_EQ(meshes.get_num_pairs(), 0u);
+}
+
 }  // namespace
