@@ -462,4 +462,49 @@ TEST(MeshTouching, ExactTouchingCounts) {
   EXPECT_EQ(meshes.get_num_pairs(), 0u);
 }
 
+TEST(ColliderWrappers, KindsPoolsAndSettings) {
+  c_geom_handler handler;
+  EXPECT_EQ(handler.mesh_mesh_pool.size(), 10u);
+  EXPECT_EQ(handler.mesh_box_pool.size(), 10u);
+  EXPECT_EQ(handler.default_mesh_sphere, &handler.mesh_sphere_pool.back());
+  EXPECT_EQ(handler.default_mesh_ray, &handler.mesh_ray_pool.back());
+  EXPECT_EQ(handler.default_mesh_mesh->kind, 15);
+  EXPECT_EQ(handler.default_mesh_sphere->kind, 2);
+  EXPECT_EQ(handler.default_mesh_box->kind, 13);
+  EXPECT_EQ(handler.default_mesh_ray->kind, 4);
+  EXPECT_EQ(handler.default_mesh_lss->kind, 5);
+  EXPECT_EQ(handler.default_mesh_lss->partner, nullptr);
+  EXPECT_FLOAT_EQ(handler.default_mesh_sphere->cache.fat_coeff, 1.1f);
+
+  // Only ray_closest_hit decides closest hit; culling is always off.
+  c_collider_mesh_ray ray;
+  ray.settings.closest_hit = true;
+  ray.settings.ray_closest_hit = false;
+  ray.settings.max_distance = 7;
+  ray.collider.SetCulling(true);
+  ray.apply_settings();
+  EXPECT_FALSE(ray.collider.ClosestHitEnabled());
+  EXPECT_FALSE(ray.collider.CullingEnabled());
+  EXPECT_EQ(ray.collider.GetMaxDist(), 7.0f);
+  EXPECT_EQ(ray.collider.GetDestination(), &ray.faces);
+  EXPECT_TRUE(ray.settings_valid);
+
+  c_collider_mesh_sphere sphere;
+  sphere.settings.primitive_tests = false;
+  sphere.settings.first_contact = true;
+  sphere.apply_settings();
+  EXPECT_FALSE(sphere.collider.PrimitiveTestsEnabled());
+  EXPECT_TRUE(sphere.collider.FirstContactEnabled());
+  EXPECT_FALSE(sphere.collider.TemporalCoherenceEnabled());
+
+  // A copied ray wrapper writes its hits into its own list.
+  smartPtr<c_mesh> floor = new c_mesh();
+  floor->make_grid(1, 1, 1, 1, {0, 0, 0});
+  ASSERT_TRUE(floor->build());
+  c_collider_mesh_ray copy = ray;
+  ASSERT_TRUE(copy.collide({{0.2f, 1, 0.2f}, {0, -1, 0}}, *floor, kIdentity4));
+  EXPECT_EQ(copy.get_faces().size(), 1u);
+  EXPECT_TRUE(ray.get_faces().empty());
+}
+
 }  // namespace
