@@ -326,4 +326,31 @@ TEST(GeomMesh, BoxFollowsTheMeshBoundsAndPose) {
   EXPECT_EQ(mesh->count, 1);
 }
 
+TEST(GeomHandler, SteadySceneKeepsItsStorageFromPassToPass) {
+  c_dynamic_system world;
+  c_geom_handler handler;
+  c_body* body = world.create_dynamic_body();
+  for (int i = 0; i < 20; ++i) {
+    c_geom_sphere* s = handler.create_sphere(1, static_cast<uint32_t>(i % 3), 0);
+    s->collide_mask = 7;
+    if (i % 2) s->set_body(body);
+  }
+  handler.update_geoms();
+  handler.collide();
+  const int32_t* candidates = handler.candidate_pairs.data();
+  const size_t count = handler.candidate_pairs.size();
+  const float* boxes = handler.buckets[1].boxes.data();
+  for (int step = 0; step < 5; ++step) {
+    body->position = {0.01f * step, 0, 0};
+    body->moved();
+    handler.update_geoms();
+    handler.collide();
+    handler.update_dynamic_geoms();
+    handler.collide();
+  }
+  EXPECT_EQ(handler.candidate_pairs.data(), candidates);
+  EXPECT_EQ(handler.candidate_pairs.size(), count);
+  EXPECT_EQ(handler.buckets[1].boxes.data(), boxes);
+}
+
 }  // namespace
