@@ -1,6 +1,7 @@
 #include "phy/collide.h"
 
 #include "phy/geom.h"
+#include "phy/ray_query.h"
 
 namespace zqv::phy {
 
@@ -58,7 +59,11 @@ c_pair_dispatch select_pair_query(uint32_t first_kind, uint32_t second_kind) {
 
 const c_pair_tests& engine_pair_tests() {
   // The queries fill their entries as they are built.
-  static const c_pair_tests tests;
+  static const c_pair_tests tests = [] {
+    c_pair_tests t;
+    t.tests[static_cast<int>(pair_query::ray_mesh)] = &ray_mesh_pair_test;
+    return t;
+  }();
   return tests;
 }
 

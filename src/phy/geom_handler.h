@@ -1,0 +1,148 @@
+// The collision side of a world: creates and registers the geometries,
+// refreshes their boxes, finds candidate pairs by group buckets, filters
+// them by group, mask and body, and runs the pair dispatch on the rest.
+// It also holds the group-pair and surface-pair tables the engine reads and
+// the collider wrappers the mesh queries share.
+//
+// Every pass walks the registry in geom creation order, so the candidate
+// list, the queries and the contacts come out the same in every run.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "math/vector.h"
+#include "phy/collide.h"
+#include "phy/collider.h"
+#include "phy/contact.h"
+#include "util/ref_count.h"
+
+namespace zqv::phy {
+
+struct c_body;
+class c_mesh;
+class i_geom_placeable;
+class c_geom_sphere;
+class c_geom_box;
+class c_geom_plane;
+class c_geom_mesh;
+class c_geom_ray;
+class c_geom_rcwheel;
+class c_geom_lss;
+
+inline constexpr int kGroupCount = 32;
+
+// Contact parameters of one pair of surface materials.
+struct surface_pair {
+  uint32_t flags = 1;  // bit 0: set by set_surface_pair_flag; the queries do not read it
+  float friction = 0.2f;
+  float anisotropy = 1.0f;
+  float restitution = 0.4f;
+};
+
+// The geoms of one group during a pass, with copies of their world boxes.
+struct geom_bucket {
+  uint32_t self_test = 0;  // copy of group_pairs[index][index] at each reset
+  uint8_t index = 0;
+  std::vector<float> boxes;              // kBoxFloats per geom
+  std::vector<i_geom_placeable*> geoms;  // same order, not counted
+};
+
+// A candidate entry: bucket in bits 0 to 4, position in the bucket above.
+inline constexpr int32_t candidate_entry(uint32_t bucket, uint32_t position) {
+  return static_cast<int32_t>(bucket | position << 5);
+}
+
+class c_geom_handler : public util::i_ref_<0> {
+ public:
+  static constexpr int kPoolSize = 10;
+
+  c_geom_handler();
+  c_geom_handler(const c_geom_handler&) = delete;
+  c_geom_handler& operator=(const c_geom_handler&) = delete;
+  ~c_geom_handler() override;
+
+  // Factories: the kind with group and material written in, registered.
+  c_geom_sphere* create_sphere(float radius, uint32_t group, uint32_t material);
+  c_geom_box* create_box(const VECTOR3& half_extents, uint32_t group, uint32_t material);
+  c_geom_plane* create_plane(const VECTOR3& normal, float distance, uint32_t group, uint32_t material);
+  c_geom_mesh* create_mesh(const util::smartPtr<c_mesh>& mesh, uint32_t group, uint32_t material);
+  c_geom_ray* create_ray(const VECTOR3& origin, const VECTOR3& direction, float length, uint32_t group,
+                         uint32_t material);
+  // Of length FLT_MAX.
+  c_geom_ray* create_ray(const VECTOR3& origin, const VECTOR3& direction, uint32_t group, uint32_t material);
+  c_geom_rcwheel* create_rcwheel(const VECTOR3& origin, const VECTOR3& direction, const VECTOR3& axle, float radius,
+                                 float suspension_length, uint32_t group, uint32_t material);
+  c_geom_lss* create_lss(float half_length, float radius, uint32_t group, uint32_t material);
+
+  // Registry
+  // Takes a counted reference; registering twice changes nothing.
+  void register_geom(i_geom_placeable* geom);
+  // Detaches from its body and drops the registry's reference (the geom
+  // lives on while someone else holds one). Null does nothing.
+  void destroy_geom(i_geom_placeable* geom);
+  void destroy_body_geoms(c_body* body);
+  // Drops every registry reference without detaching: the world is ending.
+  void clear_geoms();
+  int32_t get_num_geoms() const { return static_cast<int32_t>(geoms.size()); }
+
+  // Tables. Indices of 32 or more are ignored.
+  void set_group_pair(uint32_t i, uint32_t j, uint8_t enable);
+  void set_surface_pair(uint32_t i, uint32_t j, const surface_pair& record);
+  void set_surface_pair_flag(uint32_t i, uint32_t j);
+  // Off-diagonal friction and restitution: geometric means of the diagonal.
+  void mix_surface_pairs();
+  // Row: the first geom's material, column: the second's. Materials of 32 or
+  // more read the default record.
+  const surface_pair& get_surface_pair(uint32_t row, uint32_t column) const;
+
+  // Passes
+  // Steps the unflagged wheels, refreshes stale boxes and fills the buckets.
+  void update_geoms();
+  // Refreshes the geoms of dynamic bodies only and fills the buckets.
+  void update_dynamic_geoms();
+  // Broad phase, then the filter and the dispatch on every candidate pair.
+  void collide();
+  // Broad phase alone: the number of entries (two per pair).
+  int32_t find_pairs();
+  int32_t count_pairs() { return find_pairs() / 2; }
+  // The narrow part of collide over the current candidate list.
+  void collide_pairs();
+
+  // The geom a candidate entry names.
+  i_geom_placeable* geom_of_entry(int32_t entry) const;
+
+  // Registry, by creation serial
+  std::map<uint64_t, util::smartPtr<i_geom_placeable>> geoms;
+  util::smartPtr<i_detector_callback> detector_callback;
+  uint8_t group_pairs[kGroupCount][kGroupCount];
+  std::vector<int32_t> candidate_pairs;
+  geom_bucket buckets[kGroupCount];
+  surface_pair surface_pairs[kGroupCount][kGroupCount];
+
+  // Collider pools; the last wrapper of each is the shared default.
+  std::vector<c_collider_mesh_mesh> mesh_mesh_pool;
+  std::vector<c_collider_mesh_sphere> mesh_sphere_pool;
+  std::vector<c_collider_mesh_ray> mesh_ray_pool;
+  std::vector<c_collider_mesh_lss> mesh_lss_pool;
+  std::vector<c_collider_mesh_box> mesh_box_pool;
+  c_collider_mesh_mesh* default_mesh_mesh = nullptr;
+  c_collider_mesh_sphere* default_mesh_sphere = nullptr;
+  c_collider_mesh_ray* default_mesh_ray = nullptr;
+  c_collider_mesh_lss* default_mesh_lss = nullptr;
+  c_collider_mesh_box* default_mesh_box = nullptr;
+
+  // The pair test collide runs; the engine's queries unless a test swaps it.
+  const c_pair_tests* pair_tests = nullptr;
+
+ private:
+  void reset_buckets();
+  void add_to_bucket(i_geom_placeable* geom);
+  void test_bucket_self(uint32_t a);
+  void test_buckets(uint32_t a, uint32_t b);
+  template <class T>
+  T* adopt(T* geom, uint32_t group, uint32_t material);
+};
+
+}  // namespace zqv::phy
