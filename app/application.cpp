@@ -5,6 +5,7 @@
 
 #include "components.h"
 #include "kernel/clock.h"
+#include "kernel/controll.h"
 #include "kernel/debug.h"
 #include "kernel/event_control.h"
 #include "kernel/kernel.h"
@@ -55,8 +56,9 @@ bool OnApplicationStart(cXKernel* kernel) {
     return false;
   }
 
-  // Camera planes and matrices, the sound distance model, the cursor-hide
-  // delay and the "standard" shader come with their components.
+  // Camera planes and matrices, the sound distance model and the "standard"
+  // shader come with their components.
+  if (kernel->m_controll != nullptr) kernel->m_controll->SetCursorHideDelay(5.0f);
   platform::store::SetOverlayNotificationPosition(1);
   SetKernelVariableInt(kernel, "kernel.fileman.convertolower", 0);
 
