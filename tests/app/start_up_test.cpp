@@ -6,6 +6,7 @@
 #include "application.h"
 #include "components.h"
 #include "kernel/clock.h"
+#include "kernel/controll.h"
 #include "kernel/event_control.h"
 #include "kernel/kernel.h"
 #include "kernel/variable.h"
@@ -65,6 +66,8 @@ TEST(StartUp, RegistersTheScreensAndStartsOnTheMenuWithAHiddenWindow) {
   ASSERT_NE(kernel->m_variableTable, nullptr);
   EXPECT_EQ(kernel->m_variableTable->Get("graphics.core.d3d.shader")->GetInt(), 1);
   EXPECT_EQ(kernel->m_variableTable->Get("kernel.fileman.convertolower")->GetInt(), 0);
+  ASSERT_NE(kernel->m_controll, nullptr);
+  EXPECT_EQ(kernel->m_controll->GetCursorHideDelay(), 5.0f);
 
   screens->Update();  // first frame: the menu starts and shows the window
   EXPECT_STREQ(screens->GetCurrentEntry()->GetName(), "menu");
