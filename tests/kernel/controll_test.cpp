@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/clock.h"
 #include "kernel/controll.h"
 #include "kernel/kernel.h"
 #include "kernel/kernel_components.h"
@@ -680,6 +681,57 @@ TEST(InputComponent, KernelCreatesItAndWindowHooksReachIt) {
   factory->destroy(&kernel);
   EXPECT_EQ(kernel.m_controll, nullptr);
   hooks.addScroll(&kernel, 1.0f, 1.0f);  // no component: nothing happens
+}
+
+TEST(InputUpdate, LevelAnimatesOnClockSlot39) {
+  InputRig rig;
+  rig.kernel.m_clock = new cXClock();
+  rig.input->SetLevel(50.0f);  // first level: starts 5 above
+  rig.Frame();
+  EXPECT_FLOAT_EQ(rig.input->GetLevel(), 55.0f);
+  EXPECT_EQ(rig.kernel.m_clock->GetCountdownLength(39), 600.0f);
+  EXPECT_EQ(rig.kernel.m_clock->GetCountdownState(39), 3);
+  rig.kernel.m_clock->SetCountdownValue(39, 300.0f);
+  rig.Frame();
+  EXPECT_FLOAT_EQ(rig.input->GetLevel(), 52.5f);
+  rig.input->SetLevel(50.0f);  // unchanged: the animation goes on
+  rig.Frame();
+  EXPECT_FLOAT_EQ(rig.input->GetLevel(), 52.5f);
+  rig.input->SetLevel(40.0f);  // from where it stands
+  rig.Frame();
+  EXPECT_FLOAT_EQ(rig.input->GetLevel(), 52.5f);
+  rig.kernel.m_clock->SetCountdownValue(39, 600.0f);
+  rig.Frame();
+  EXPECT_FLOAT_EQ(rig.input->GetLevel(), 40.0f);
+  delete rig.kernel.m_clock;
+  rig.kernel.m_clock = nullptr;
+}
+
+TEST(InputUpdate, GlfwSourceReadsARealWindow) {
+  cXKernel kernel;
+  kernel.m_window = new cXWindow(&kernel);
+  if (!kernel.m_window->IsReady()) {
+    delete kernel.m_window;
+    kernel.m_window = nullptr;
+    GTEST_SKIP() << "no display for GLFW";
+  }
+  sWindowSettings settings;
+  settings.Set("main", "input", 400, 300);
+  kernel.m_window->Configure(settings);
+  {
+    cXControll input(&kernel);
+    input.SetCursorHideDelay(0.0f);
+    for (int i = 0; i < 3; ++i) {
+      kernel.m_window->PollEvents();
+      input.Update(0.016);
+    }
+    // Nobody presses anything on the virtual screen.
+    EXPECT_EQ(input.GetKeyState(65), INPUT_UP);
+    EXPECT_EQ(input.GetMouseButtonState(0), INPUT_UP);
+    EXPECT_TRUE(input.GetConnectedProfiles().empty());
+  }
+  delete kernel.m_window;
+  kernel.m_window = nullptr;
 }
 
 }  // namespace
