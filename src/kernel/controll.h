@@ -294,7 +294,7 @@ class cXControll {
   void ActivateActionSet(int32_t controller, const std::string& name);
   void ApplyActionSet(int32_t controller, const std::string& name);
   void SetVibration(float left, float right);
-  const std::vector<int32_t>& GetControllerIndices();
+  std::vector<int32_t> GetControllerIndices();  // empty while store input is off
   int32_t GetDigitalAction(const std::string& action);
   sInputPair GetAnalogAction(const std::string& action);
 

@@ -78,7 +78,10 @@ class cGlfwInputSource final : public iInputSource {
       cWindow* current = windows != nullptr ? windows->GetCurrentWindow() : nullptr;
       target = current != nullptr ? current->GetHandle() : nullptr;
     }
-    if (target != nullptr) glfwSetInputMode(target, GLFW_CURSOR, shown ? GLFW_CURSOR_NORMAL : GLFW_CURSOR_HIDDEN);
+    if (target == nullptr) return;
+    // Asked every frame; only a change reaches the window system.
+    const int mode = shown ? GLFW_CURSOR_NORMAL : GLFW_CURSOR_HIDDEN;
+    if (glfwGetInputMode(target, GLFW_CURSOR) != mode) glfwSetInputMode(target, GLFW_CURSOR, mode);
   }
 
  private:

@@ -100,10 +100,10 @@ void cXControll::SetVibration(float left, float right) {
   m_storeVibrationRight = ClampUnit(right);
 }
 
-const std::vector<int32_t>& cXControll::GetControllerIndices() {
+std::vector<int32_t> cXControll::GetControllerIndices() {
+  // A copy: the update rewrites the list every frame.
   cXScopedLock guard(m_lock);
-  static const std::vector<int32_t> kNone;
-  return m_storeInputActive != 0 ? m_storeControllers : kNone;
+  return m_storeInputActive != 0 ? m_storeControllers : std::vector<int32_t>();
 }
 
 int32_t cXControll::GetDigitalAction(const std::string& action) {
