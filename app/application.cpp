@@ -6,6 +6,7 @@
 #include "components.h"
 #include "gfx/camera_manager.h"
 #include "kernel/clock.h"
+#include "kernel/controll.h"
 #include "kernel/debug.h"
 #include "kernel/event_control.h"
 #include "kernel/kernel.h"
@@ -58,8 +59,8 @@ bool OnApplicationStart(cXKernel* kernel) {
 
   cManCamera* camera = kernel->m_manCamera;
   if (camera != nullptr) camera->SetNearFar(0.01f, 1000.0f);
-  // The sound distance model, the cursor-hide delay and the "standard"
-  // shader come with their components.
+  // The sound distance model comes with the sound manager.
+  if (kernel->m_controll != nullptr) kernel->m_controll->SetCursorHideDelay(5.0f);
   if (camera != nullptr) camera->ResetMatrices();
   platform::store::SetOverlayNotificationPosition(1);
   SetKernelVariableInt(kernel, "kernel.fileman.convertolower", 0);

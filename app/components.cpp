@@ -9,6 +9,7 @@
 #include "gfx/render_device.h"
 #include "gfx/render_target_manager.h"
 #include "gfx/texture_manager.h"
+#include "kernel/controll.h"
 #include "kernel/kernel.h"
 #include "kernel/kernel_components.h"
 #include "kernel/variable.h"
@@ -116,6 +117,11 @@ void RegisterApplicationComponents(cXKernel* kernel) {
     if (cXD3D* d3d = Device(k)) d3d->SetDensityFactor(factor);
   };
   cXWindow::SetHooks(hooks);
+
+  // Gamepad control names come from the language table.
+  sControllHooks input = cXControll::GetHooks();
+  input.translate = [](const char* key) { return GetCurrentLanguage()->getText(key); };
+  cXControll::SetHooks(input);
 }
 
 void SetKernelVariableInt(cXKernel* kernel, const char* name, long long value) {

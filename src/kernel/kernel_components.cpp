@@ -1,6 +1,7 @@
 #include "kernel/kernel_components.h"
 
 #include "kernel/clock.h"
+#include "kernel/controll.h"
 #include "kernel/event_control.h"
 #include "kernel/kernel.h"
 #include "kernel/window.h"
@@ -22,6 +23,27 @@ void RegisterKernelComponents(cXKernel* kernel) {
     k->m_clock = nullptr;
   };
   kernel->SetComponentFactory(CXKERNEL_FLAG_CLOCK, clock);
+
+  sKernelComponentFactory input;
+  input.create = [](cXKernel* k) { k->m_controll = new cXControll(k); };
+  input.destroy = [](cXKernel* k) {
+    delete k->m_controll;
+    k->m_controll = nullptr;
+  };
+  kernel->SetComponentFactory(CXKERNEL_FLAG_CONTROLL, input);
+
+  // The window's scroll and touch callbacks feed the input component.
+  sWindowHooks windowHooks = cXWindow::GetHooks();
+  windowHooks.addScroll = [](cXKernel* k, float x, float y) {
+    if (k != nullptr && k->m_controll != nullptr) k->m_controll->AddScroll(x, y);
+  };
+  windowHooks.setTouch = [](cXKernel* k, int32_t slot, float x, float y) {
+    if (k != nullptr && k->m_controll != nullptr) k->m_controll->SetTouch(slot, x, y);
+  };
+  windowHooks.releaseTouch = [](cXKernel* k, int32_t slot) {
+    if (k != nullptr && k->m_controll != nullptr) k->m_controll->ReleaseTouch(slot);
+  };
+  cXWindow::SetHooks(windowHooks);
 
   sKernelComponentFactory screens;
   screens.create = [](cXKernel* k) { k->m_eventControl = new cXEventControl(k); };

@@ -7,6 +7,30 @@
 namespace platform::store {
 
 namespace {
+
+class OfflineController final : public ControllerApi {
+ public:
+  bool Init() override { return true; }
+  bool Shutdown() override { return true; }
+  void RunFrame() override {}
+  int32_t GetConnectedControllers(uint64_t* handles) override {
+    if (handles != nullptr) {
+      for (int32_t i = 0; i < kMaxControllers; ++i) handles[i] = 0;
+    }
+    return 0;
+  }
+  uint64_t GetActionSetHandle(const char*) override { return 0; }
+  uint64_t GetDigitalActionHandle(const char*) override { return 0; }
+  uint64_t GetAnalogActionHandle(const char*) override { return 0; }
+  uint64_t GetCurrentActionSet(uint64_t) override { return 0; }
+  void ActivateActionSet(uint64_t, uint64_t) override {}
+  bool GetDigitalActionData(uint64_t, uint64_t) override { return false; }
+  AnalogData GetAnalogActionData(uint64_t, uint64_t) override { return {}; }
+  void TriggerVibration(uint64_t, uint16_t, uint16_t) override {}
+};
+
+OfflineController g_offlineController;
+std::atomic<ControllerApi*> g_controller{nullptr};
 std::atomic<bool> g_running{false};
 std::atomic<WarningHook> g_warningHook{nullptr};
 std::atomic<OverlayCallback> g_overlayCallback{nullptr};
@@ -52,5 +76,12 @@ std::string GetPersonaName(uint64_t userId) {
   const char* name = std::getenv("ZQV_USER_NAME");
   return name != nullptr && name[0] != '\0' ? name : kDefaultUserName;
 }
+
+ControllerApi* Controller() {
+  ControllerApi* api = g_controller;
+  return api != nullptr ? api : &g_offlineController;
+}
+
+void SetController(ControllerApi* api) { g_controller = api; }
 
 }  // namespace platform::store

@@ -41,4 +41,37 @@ std::string GetPersonaName(uint64_t userId);
 // Delivers pending callbacks; offline there are none.
 void RunCallbacks();
 
+// The client's controller interface ("SteamController006"): controllers,
+// action sets and actions are 64-bit handles, 0 meaning none.
+class ControllerApi {
+ public:
+  static const int32_t kMaxControllers = 16;
+  struct AnalogData {
+    float x = 0.0f;
+    float y = 0.0f;
+    bool active = false;
+  };
+
+  virtual ~ControllerApi() = default;
+  virtual bool Init() = 0;
+  virtual bool Shutdown() = 0;
+  virtual void RunFrame() = 0;
+  // Fills kMaxControllers slots, 0 where no controller is; returns the count.
+  virtual int32_t GetConnectedControllers(uint64_t* handles) = 0;
+  virtual uint64_t GetActionSetHandle(const char* name) = 0;
+  virtual uint64_t GetDigitalActionHandle(const char* name) = 0;
+  virtual uint64_t GetAnalogActionHandle(const char* name) = 0;
+  virtual uint64_t GetCurrentActionSet(uint64_t controller) = 0;
+  virtual void ActivateActionSet(uint64_t controller, uint64_t actionSet) = 0;
+  virtual bool GetDigitalActionData(uint64_t controller, uint64_t action) = 0;
+  virtual AnalogData GetAnalogActionData(uint64_t controller, uint64_t action) = 0;
+  virtual void TriggerVibration(uint64_t controller, uint16_t left, uint16_t right) = 0;
+};
+
+// The controller interface in use: offline one without controllers, sets or
+// actions (every handle 0), unless SetController put another in its place.
+ControllerApi* Controller();
+// Null goes back to the offline interface; the caller keeps ownership.
+void SetController(ControllerApi* api);
+
 }  // namespace platform::store

@@ -8,6 +8,7 @@
 #include "gfx/camera_manager.h"
 #include "gfx/render_device.h"
 #include "kernel/clock.h"
+#include "kernel/controll.h"
 #include "kernel/event_control.h"
 #include "kernel/kernel.h"
 #include "kernel/variable.h"
@@ -67,6 +68,8 @@ TEST(StartUp, RegistersTheScreensAndStartsOnTheMenuWithAHiddenWindow) {
   ASSERT_NE(kernel->m_variableTable, nullptr);
   EXPECT_EQ(kernel->m_variableTable->Get("graphics.core.d3d.shader")->GetInt(), 1);
   EXPECT_EQ(kernel->m_variableTable->Get("kernel.fileman.convertolower")->GetInt(), 0);
+  ASSERT_NE(kernel->m_controll, nullptr);
+  EXPECT_EQ(kernel->m_controll->GetCursorHideDelay(), 5.0f);
 
   ASSERT_NE(kernel->m_manCamera, nullptr);
   EXPECT_EQ(kernel->m_manCamera->GetLevel(), 1) << "the default 3D level over the device's 2D level";

@@ -15,3 +15,32 @@ TEST(StoreClient, OfflineStartUpSucceedsWithoutOverlay) {
 }
 
 }  // namespace
+
+#include "platform/gamepad.h"
+
+namespace {
+
+TEST(StoreClient, OfflineControllersHaveNoHandles) {
+  platform::store::ControllerApi* api = platform::store::Controller();
+  ASSERT_NE(api, nullptr);
+  uint64_t handles[platform::store::ControllerApi::kMaxControllers];
+  for (uint64_t& handle : handles) handle = 99;
+  EXPECT_EQ(api->GetConnectedControllers(handles), 0);
+  for (uint64_t handle : handles) EXPECT_EQ(handle, 0u);
+  EXPECT_EQ(api->GetActionSetHandle("table"), 0u);
+  EXPECT_FALSE(api->GetDigitalActionData(0, 0));
+  EXPECT_FALSE(api->GetAnalogActionData(0, 0).active);
+}
+
+TEST(GamepadVibration, RequestsAreKeptNotSent) {
+  const uint32_t before = platform::GetGamepadVibration(1).requests;
+  EXPECT_FALSE(platform::SetGamepadVibration(1, 1000, 65535));
+  const platform::GamepadVibration kept = platform::GetGamepadVibration(1);
+  EXPECT_EQ(kept.left, 1000);
+  EXPECT_EQ(kept.right, 65535);
+  EXPECT_EQ(kept.requests, before + 1);
+  EXPECT_FALSE(platform::SetGamepadVibration(4, 1, 1));  // no such user
+  EXPECT_EQ(platform::GetGamepadVibration(4).requests, 0u);
+}
+
+}  // namespace

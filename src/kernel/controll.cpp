@@ -1,0 +1,604 @@
+// The input component: construction, profiles and the per-frame update.
+#include "kernel/controll.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+
+#include "kernel/clock.h"
+#include "kernel/debug.h"
+#include "kernel/kernel.h"
+#include "platform/gamepad.h"
+#include "platform/store_client.h"
+
+namespace {
+
+sControllHooks g_inputHooks;
+
+const char* const kControllerFile = "controller.xml";
+const int32_t kLevelSlot = 39;
+const float kTouchTolerance = 1.1920929e-7f;
+// Controls of an unconnected profile that are let go every update; the
+// stick and trigger buttons follow from the zeroed pairs.
+const int32_t kReleasedWhenUnplugged[] = {4, 5, 6, 7, 8, 9, 14, 15, 12, 13, 0, 3, 1, 2};
+
+}  // namespace
+
+int32_t AdvanceInputState(int32_t state, bool down) {
+  if (down) {
+    if (state == INPUT_PRESSED || state == INPUT_HELD) return INPUT_HELD;
+    if (state == INPUT_RELEASED || state == INPUT_UP) return INPUT_PRESSED;
+    return state;
+  }
+  return state == INPUT_RELEASED || state == INPUT_UP ? INPUT_UP : INPUT_RELEASED;
+}
+
+sControllerProfile::sControllerProfile() {
+  std::fill(std::begin(working), std::end(working), INPUT_UP);
+  std::fill(std::begin(published), std::end(published), INPUT_UP);
+}
+
+void cXControll::SetHooks(const sControllHooks& hooks) { g_inputHooks = hooks; }
+const sControllHooks& cXControll::GetHooks() { return g_inputHooks; }
+
+cXControll::cXControll(cXKernel* kernel)
+    : m_profiles(new sControllerProfile[kInputProfiles]), m_active(&m_default), m_kernel(kernel) {
+  // A missing or broken file leaves the device list empty, silently.
+  std::string text;
+  auto load = kernel != nullptr ? kernel->Hooks().loadTextFile : nullptr;
+  if (load != nullptr && load(kControllerFile, &text)) ReadControllerDevices(text, &m_devices);
+  m_source = CreateGlfwInputSource(kernel);
+  m_initialised = 1;
+  ResetState();
+}
+
+cXControll::~cXControll() {
+  cXScopedLock guard(m_lock);
+  if (m_storeInputActive != 0) platform::store::Controller()->Shutdown();
+}
+
+void cXControll::ResetState() {
+  cXScopedLock guard(m_lock);
+  std::fill(std::begin(m_touchPublished), std::end(m_touchPublished), TOUCH_FREE);
+  std::fill(std::begin(m_touchWorking), std::end(m_touchWorking), TOUCH_FREE);
+  std::fill(std::begin(m_touchPublishedPos), std::end(m_touchPublishedPos), sInputPair());
+  std::fill(std::begin(m_touchWorkingPos), std::end(m_touchWorkingPos), sInputPair());
+  std::fill(std::begin(m_keyDown), std::end(m_keyDown), 0);
+  std::fill(std::begin(m_keyState), std::end(m_keyState), INPUT_UP);
+  std::fill(std::begin(m_mouseDown), std::end(m_mouseDown), 0);
+  std::fill(std::begin(m_mouseState), std::end(m_mouseState), INPUT_UP);
+  for (int32_t i = 0; i < kInputProfiles; ++i) m_profiles[i] = sControllerProfile();
+  m_active = &m_default;
+  m_touchBlock = 0;
+  m_acceleration = {0.0f, 0.0f, 1.0f};
+  m_screenRotation = 0.0f;
+  m_aspectMode = 0;
+}
+
+void cXControll::SetInputSource(std::unique_ptr<iInputSource> source) {
+  cXScopedLock guard(m_lock);
+  m_source = source != nullptr ? std::move(source) : CreateGlfwInputSource(m_kernel);
+}
+
+// --- Profiles -------------------------------------------------------------------
+
+void cXControll::SetProfile(sControllerProfile* profile) {
+  cXScopedLock guard(m_lock);
+  m_active = profile != nullptr ? profile : &m_default;
+}
+
+sControllerProfile* cXControll::GetProfile() {
+  cXScopedLock guard(m_lock);
+  return m_active;
+}
+
+sControllerProfile* cXControll::GetProfileSlot(int32_t slot) {
+  cXScopedLock guard(m_lock);
+  return slot >= 0 && slot < kInputProfiles ? &m_profiles[slot] : nullptr;
+}
+
+void cXControll::SetProfileState(int32_t kind) {
+  cXScopedLock guard(m_lock);
+  m_active->deviceKind = kind;
+}
+
+int32_t cXControll::GetProfileState() {
+  cXScopedLock guard(m_lock);
+  return m_active->deviceKind;
+}
+
+void cXControll::SetButtonInput(int32_t control, bool pressed) {
+  cXScopedLock guard(m_lock);
+  // An id outside the controls would feed a neighbour; it is dropped.
+  if (control < 0 || control >= kInputControls) return;
+  m_active->working[control] = AdvanceInputState(m_active->working[control], pressed);
+}
+
+void cXControll::SetPadVibration(float left, float right) {
+  cXScopedLock guard(m_lock);
+  left = ClampUnit(left);
+  right = ClampUnit(right);
+  const float dx = left - m_active->vibrationLeft;
+  const float dy = right - m_active->vibrationRight;
+  if (std::sqrt(dx * dx + dy * dy) > 0.0f) {
+    m_active->vibrationLeft = left;
+    m_active->vibrationRight = right;
+    m_active->vibrationChanged = 1;
+  }
+}
+
+// --- Queues -----------------------------------------------------------------------
+
+void cXControll::QueueKey(int32_t key) {
+  cXScopedLock guard(m_lock);
+  if (key >= 0 && key < kInputKeys) m_keyQueue.push_back(key);
+}
+
+void cXControll::QueueMouseButton(int32_t button) {
+  cXScopedLock guard(m_lock);
+  if (button >= 0 && button < kInputMouseButtons) m_mouseQueue.push_back(button);
+}
+
+void cXControll::QueuePointer(float x, float y) {
+  cXScopedLock guard(m_lock);
+  m_pointerQueue.push_back({x, y});
+}
+
+void cXControll::QueueTouchBegan(float x, float y) {
+  cXScopedLock guard(m_lock);
+  m_touchBegan.push_back({x, y});
+}
+
+void cXControll::QueueTouchMoved(float x, float y, float previousX, float previousY) {
+  cXScopedLock guard(m_lock);
+  m_touchMoved.push_back({x, y, previousX, previousY});
+}
+
+void cXControll::QueueTouchEnded(float x, float y) {
+  cXScopedLock guard(m_lock);
+  m_touchEnded.push_back({x, y});
+}
+
+void cXControll::AddScroll(float x, float y) {
+  cXScopedLock guard(m_lock);
+  m_scrollTotal.x += x;
+  m_scrollTotal.y += y;
+  m_scrollNext.x += x;
+  m_scrollNext.y += y;
+}
+
+// --- Touch slots ------------------------------------------------------------------
+
+int32_t cXControll::FindTouchAt(float x, float y) {
+  cXScopedLock guard(m_lock);
+  for (int32_t slot = 0; slot < kInputTouches; ++slot) {
+    if (m_touchWorking[slot] != TOUCH_FREE && m_touchWorkingPos[slot].x == x && m_touchWorkingPos[slot].y == y) {
+      return slot;
+    }
+  }
+  return -1;
+}
+
+int32_t cXControll::FindFreeTouch() {
+  cXScopedLock guard(m_lock);
+  // Slots 0 to 2 belong to the mouse buttons, which end any touch there in
+  // the same update while they are up.
+  for (int32_t slot = kInputMouseButtons; slot < kInputTouches; ++slot) {
+    if (m_touchWorking[slot] == TOUCH_FREE) return slot;
+  }
+  return -1;
+}
+
+void cXControll::SetTouch(int32_t slot, float x, float y) {
+  cXScopedLock guard(m_lock);
+  if (slot < 0 || slot >= kInputTouches) return;
+  if (m_touchWorking[slot] == TOUCH_FREE) m_touchWorking[slot] = TOUCH_BEGAN;
+  m_touchWorkingPos[slot] = {x, y};
+}
+
+void cXControll::ReleaseTouch(int32_t slot) {
+  cXScopedLock guard(m_lock);
+  if (slot < 0 || slot >= kInputTouches) return;
+  if (m_touchWorking[slot] != TOUCH_FREE && (m_touchWorking[slot] & 4) == 0) m_touchWorking[slot] = TOUCH_ENDED;
+}
+
+void cXControll::TouchBegin(float x, float y) {
+  cXScopedLock guard(m_lock);
+  if (FindTouchAt(x, y) >= 0) return;
+  const int32_t slot = FindFreeTouch();
+  if (slot >= 0) SetTouch(slot, x, y);
+}
+
+void cXControll::TouchMove(float x, float y, float previousX, float previousY) {
+  cXScopedLock guard(m_lock);
+  int32_t slot = FindTouchAt(previousX, previousY);
+  if (slot < 0) slot = FindTouchAt(x, y);
+  if (slot >= 0) SetTouch(slot, x, y);
+}
+
+int32_t cXControll::TouchEnd(float x, float y) {
+  cXScopedLock guard(m_lock);
+  const int32_t slot = FindTouchAt(x, y);
+  if (slot >= 0 && (m_touchWorking[slot] & 4) == 0) m_touchWorking[slot] = TOUCH_ENDED;
+  return slot;
+}
+
+void cXControll::SetTouchScale(float width, float height) {
+  cXScopedLock guard(m_lock);
+  m_touchScale = {width, height};
+}
+
+void cXControll::SetTouchOffset(float x, float y) {
+  cXScopedLock guard(m_lock);
+  m_touchOffset = {x, y};
+}
+
+void cXControll::DrainTouchQueues() {
+  // A tap that begins and ends within one frame keeps its end for the next
+  // update, so that it is seen down once.
+  std::vector<sInputPair> deferred;
+  for (auto it = m_touchEnded.begin(); it != m_touchEnded.end();) {
+    const bool began = std::any_of(m_touchBegan.begin(), m_touchBegan.end(), [&](const sInputPair& b) {
+      return std::fabs(b.x - it->x) <= kTouchTolerance && std::fabs(b.y - it->y) <= kTouchTolerance;
+    });
+    if (!began) {
+      ++it;
+      continue;
+    }
+    deferred.push_back(*it);
+    it = m_touchEnded.erase(it);
+  }
+  for (const sInputPair& touch : m_touchBegan) TouchBegin(touch.x, touch.y);
+  m_touchBegan.clear();
+  for (const sTouchMove& move : m_touchMoved) TouchMove(move.x, move.y, move.previousX, move.previousY);
+  m_touchMoved.clear();
+  for (const sInputPair& touch : m_touchEnded) {
+    if (TouchEnd(touch.x, touch.y) >= 0) continue;
+    // An end nobody began: start over with no touches.
+    std::fill(std::begin(m_touchWorking), std::end(m_touchWorking), TOUCH_FREE);
+    std::fill(std::begin(m_touchPublished), std::end(m_touchPublished), TOUCH_FREE);
+    deferred.clear();
+    break;
+  }
+  m_touchEnded = std::move(deferred);
+}
+
+// --- The frame --------------------------------------------------------------------
+
+void cXControll::Update(double frameTime) {
+  if (!m_vrChecked) {
+    m_vrChecked = true;
+    m_vrInput = g_inputHooks.vrInputOn != nullptr && g_inputHooks.vrInputOn(m_kernel);
+  }
+  {
+    cXScopedLock guard(m_lock);
+    if (frameTime == 0.0 && m_kernel != nullptr && m_kernel->m_clock != nullptr) {
+      frameTime = m_kernel->m_clock->GetElapsedTime();
+    }
+    m_active = &m_default;
+    std::fill(std::begin(m_mouseDown), std::end(m_mouseDown), 0);
+    for (int32_t i = 0; i < kInputProfiles; ++i) m_profiles[i].connected = 0;
+  }
+  UpdateKeyboardMouse(frameTime);
+
+  cXScopedLock guard(m_lock);
+  DrainTouchQueues();
+
+  for (int32_t key : m_keyQueue) m_keyDown[key] = 1;
+  m_keyQueue.clear();
+
+  if (!m_pointerQueue.empty()) {
+    const sInputPair old = m_pointer;
+    m_pointer = m_pointerQueue.front();
+    m_pointerDelta = {old.x - m_pointer.x, old.y - m_pointer.y};
+    m_pointerQueue.clear();
+  }
+  for (int32_t button : m_mouseQueue) ++m_mouseDown[button];
+  m_mouseQueue.clear();
+
+  m_scroll = m_scrollNext;
+  m_scrollNext = {};
+
+  for (int32_t button = 0; button < kInputMouseButtons; ++button) {
+    if (m_mouseDown[button] > 0) {
+      SetTouch(button, m_pointer.x, m_pointer.y);
+    } else {
+      ReleaseTouch(button);
+    }
+  }
+
+  m_headingSin += (m_headingTargetSin - m_headingSin) * 0.2f;
+  m_headingCos += (m_headingTargetCos - m_headingCos) * 0.2f;
+  m_heading = std::atan2(m_headingSin, m_headingCos) * 57.295776f;
+
+  std::copy(std::begin(m_touchWorking), std::end(m_touchWorking), std::begin(m_touchPublished));
+  std::copy(std::begin(m_touchWorkingPos), std::end(m_touchWorkingPos), std::begin(m_touchPublishedPos));
+  for (int32_t& state : m_touchWorking) {
+    if (state == TOUCH_BEGAN) {
+      state = TOUCH_HELD;
+    } else if ((state & 4) != 0) {
+      state = TOUCH_FREE;
+      m_touchBlock = 0;
+    }
+  }
+
+  for (int32_t button = 0; button < kInputMouseButtons; ++button) {
+    m_mouseState[button] = AdvanceInputState(m_mouseState[button], m_mouseDown[button] != 0);
+  }
+  for (int32_t key = 0; key < kInputKeys; ++key) m_keyState[key] = AdvanceInputState(m_keyState[key], m_keyDown[key] != 0);
+
+  // VR controllers would feed profile 16 here; they come with the VR layer.
+
+  for (int32_t slot = 0; slot < kInputProfiles; ++slot) {
+    m_active = &m_profiles[slot];
+    ProcessProfile(m_active);
+  }
+
+  if (m_storeInputActive != 0) PollStore();
+
+  m_connected.clear();
+  const bool storeInUse = !m_actionSets.empty() && !m_storeControllers.empty();
+  for (int32_t slot = 0; slot < kInputProfiles; ++slot) {
+    sControllerProfile* profile = &m_profiles[slot];
+    if (profile->connected == 0) continue;
+    if (profile->deviceKind == CONTROLLER_JOYSTICK && storeInUse) continue;
+    m_connected.push_back(profile);
+  }
+
+  AnimateLevel();
+}
+
+void cXControll::ProcessProfile(sControllerProfile* profile) {
+  if (profile->connected == 0) {
+    for (int32_t control : kReleasedWhenUnplugged) {
+      profile->working[control] = AdvanceInputState(profile->working[control], false);
+    }
+    for (int32_t pair = 0; pair < 4; ++pair) profile->raw[pair] = {};
+  }
+  std::copy(std::begin(profile->working), std::end(profile->working), std::begin(profile->published));
+  for (int32_t& state : profile->working) {
+    if (state == INPUT_PRESSED) state = INPUT_HELD;
+    if (state == INPUT_RELEASED) state = INPUT_UP;
+  }
+
+  // Pads: a dead zone of 0.3 and full deflection at 0.9.
+  for (int32_t pair = 0; pair < 2; ++pair) {
+    const sInputPair raw = profile->raw[pair];
+    const float square = raw.x * raw.x + raw.y * raw.y;
+    const bool long_enough = static_cast<double>(square) > 1e-30;
+    const float length = long_enough ? std::sqrt(square) : square;
+    const float r = ClampUnit((length - 0.3f) / 0.6f);
+    const sInputPair direction = long_enough ? sInputPair{raw.x / length, raw.y / length} : raw;
+    profile->processed[pair] = {direction.x * r, direction.y * r};
+  }
+  // Triggers: released up to 0.15, fully pressed from 0.9.
+  for (int32_t pair = 2; pair < 4; ++pair) {
+    const float v = ClampUnit((profile->raw[pair].x - 0.15f) / 0.75f);
+    profile->processed[pair] = {v, v};
+  }
+
+  const sInputPair left = profile->processed[0];
+  const sInputPair right = profile->processed[1];
+  auto derive = [profile](int32_t control, bool down) {
+    profile->working[control] = AdvanceInputState(profile->working[control], down);
+  };
+  derive(GAMEPAD_LS_UP, left.y <= -0.6f);
+  derive(GAMEPAD_LS_DOWN, left.y >= 0.6f);
+  derive(GAMEPAD_LS_LEFT, left.x <= -0.6f);
+  derive(GAMEPAD_LS_RIGHT, left.x >= 0.6f);
+  derive(GAMEPAD_RS_UP, right.y <= -0.6f);
+  derive(GAMEPAD_RS_DOWN, right.y >= 0.6f);
+  derive(GAMEPAD_RS_LEFT, right.x <= -0.6f);
+  derive(GAMEPAD_RS_RIGHT, right.x >= 0.6f);
+  derive(GAMEPAD_LT, profile->processed[2].x >= 0.05f || profile->triggerButtons[0] != 0);
+  derive(GAMEPAD_RT, profile->processed[3].x >= 0.05f || profile->triggerButtons[1] != 0);
+  profile->triggerButtons[0] = 0;
+  profile->triggerButtons[1] = 0;
+}
+
+void cXControll::UpdateKeyboardMouse(double frameTime) {
+  cXScopedLock guard(m_lock);
+  iInputSource* source = m_source.get();
+  if (source == nullptr || !source->FindFocusedWindow()) {
+    for (int32_t& state : m_active->working) state = AdvanceInputState(state, false);
+    for (int32_t i = 0; i < kInputProfiles; ++i) m_profiles[i] = sControllerProfile();
+    std::fill(std::begin(m_keyDown), std::end(m_keyDown), 0);
+    std::fill(std::begin(m_mouseDown), std::end(m_mouseDown), 0);
+    m_pointerDelta = {};
+    ReleaseTouch(0);
+    SetAcceleration(0.0f, 0.0f, 1.0f);
+    if (source != nullptr) source->ShowCursor(true);
+    return;
+  }
+
+  for (int32_t joystick = 0; joystick < kInputJoysticks; ++joystick) {
+    if (source->IsJoystickPresent(joystick)) MapJoystick(joystick, frameTime);
+  }
+
+  // Codes below 32 are no keys; cleared too, so a queued one cannot stick.
+  for (int32_t key = 0; key < kInputKeys; ++key) m_keyDown[key] = key >= 32 && source->IsKeyPressed(key) ? 1 : 0;
+
+  SetAcceleration(0.0f, 0.0f, 1.0f);
+
+  for (int32_t button = 0; button < kInputMouseButtons; ++button) {
+    m_mouseDown[button] = source->IsMouseButtonPressed(button) ? 1 : 0;
+  }
+  int32_t width = 0;
+  int32_t height = 0;
+  source->GetWindowSize(&width, &height);
+  double cursorX = 0.0;
+  double cursorY = 0.0;
+  source->GetCursorPos(&cursorX, &cursorY);
+  sInputPair position = m_pointerPrevious;
+  if (width > 0 && height > 0) {
+    position = {static_cast<float>(cursorX / width), static_cast<float>(cursorY / height)};
+  }
+  m_pointerDelta = {m_pointerPrevious.x - position.x, m_pointerPrevious.y - position.y};
+  m_pointerPrevious = position;
+
+  const bool moved = m_pointerDelta.x != 0.0f || m_pointerDelta.y != 0.0f;
+  if (m_cursorLocked != m_cursorLockedBefore) {
+    m_cursorLockedBefore = m_cursorLocked;
+    RecentreCursor(width, height);
+    m_pointerDelta = {};
+  } else if (m_cursorLocked != 0 && moved) {
+    RecentreCursor(width, height);
+  }
+  if (m_cursorLocked == 0) m_pointer = position;
+
+  if (m_cursorHideDelay >= 0.0f) {
+    if (m_pointerDelta.x != 0.0f || m_pointerDelta.y != 0.0f) {
+      m_cursorHideTimer = m_cursorHideDelay;
+      source->ShowCursor(true);
+    }
+    m_cursorHideTimer -= static_cast<float>(frameTime);
+    if (m_cursorHideTimer <= 0.0f) {
+      m_cursorHideTimer = 0.0f;
+      source->ShowCursor(false);
+    }
+  } else {
+    source->ShowCursor(true);
+  }
+}
+
+void cXControll::RecentreCursor(int32_t width, int32_t height) {
+  m_source->SetCursorPos(width / 2.0, height / 2.0);
+  m_pointer = {0.5f, 0.5f};
+  // The next movement is measured from where the cursor was put.
+  m_pointerPrevious = {0.5f, 0.5f};
+}
+
+void cXControll::MapJoystick(int32_t joystick, double frameTime) {
+  sControllerProfile* profile = &m_profiles[joystick];
+  profile->deviceId = joystick;
+  profile->connected = 1;
+  m_active = profile;
+
+  std::string name = m_source->GetJoystickName(joystick);
+  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const sControllerDevice* device = nullptr;
+  for (const sControllerDevice& candidate : m_devices) {
+    const bool named = std::any_of(candidate.names.begin(), candidate.names.end(),
+                                   [&](const std::string& n) { return name.find(n) != std::string::npos; });
+    const bool platform = std::find(candidate.platforms.begin(), candidate.platforms.end(), kControllerPlatform) !=
+                          candidate.platforms.end();
+    if (named && platform) {
+      device = &candidate;
+      break;
+    }
+  }
+  if (device == nullptr) return;
+
+  profile->deviceKind = CONTROLLER_JOYSTICK;
+  int32_t buttonCount = 0;
+  const unsigned char* buttons = m_source->GetJoystickButtons(joystick, &buttonCount);
+  // A control mapped to several buttons is down when any of them is, and
+  // advances once.
+  bool mapped[kInputControls] = {};
+  bool down[kInputControls] = {};
+  for (const sControllerDevice::sDigital& mapping : device->digital) {
+    if (buttons == nullptr || mapping.button < 1 || mapping.button > buttonCount) continue;
+    mapped[mapping.control] = true;
+    down[mapping.control] = down[mapping.control] || buttons[mapping.button - 1] != 0;
+  }
+  for (int32_t control = 0; control < kInputControls; ++control) {
+    if (!mapped[control]) continue;
+    if (control == GAMEPAD_LT || control == GAMEPAD_RT) {
+      profile->triggerButtons[control - GAMEPAD_LT] = down[control] ? 1 : 0;
+    } else {
+      SetButtonInput(control, down[control]);
+    }
+  }
+  int32_t axisCount = 0;
+  const float* axes = m_source->GetJoystickAxes(joystick, &axisCount);
+  for (const sControllerDevice::sAnalog& mapping : device->analog) {
+    if (axes == nullptr || mapping.axisX == 0 || mapping.axisY == 0) continue;
+    if (std::abs(mapping.axisX) > axisCount || std::abs(mapping.axisY) > axisCount) continue;
+    float x = axes[std::abs(mapping.axisX) - 1];
+    float y = axes[std::abs(mapping.axisY) - 1];
+    if (mapping.axisX < 0) x = -x;
+    if (mapping.axisY < 0) y = -y;
+    if (mapping.control == GAMEPAD_LEFT_TRIGGER || mapping.control == GAMEPAD_RIGHT_TRIGGER) {
+      // A trigger's axis runs from -1 to 1.
+      x = x * 0.5f + 0.5f;
+      y = y * 0.5f + 0.5f;
+    }
+    profile->raw[mapping.control - GAMEPAD_LEFT_PAD] = {x, y};
+  }
+
+  // Vibration goes out at most once per 1/60 s, the requests in between averaged.
+  profile->vibrationTime += static_cast<float>(frameTime);
+  if (profile->vibrationChanged != 0) {
+    profile->vibrationSumLeft += profile->vibrationLeft;
+    profile->vibrationSumRight += profile->vibrationRight;
+    ++profile->vibrationCount;
+    profile->vibrationChanged = 0;
+  }
+  if (profile->vibrationTime > 0.016666668f) {
+    if (profile->vibrationCount > 0) {
+      const float count = static_cast<float>(profile->vibrationCount);
+      const auto left = static_cast<uint16_t>(ClampUnit(profile->vibrationSumLeft / count) * 65535.0f);
+      const auto right = static_cast<uint16_t>(ClampUnit(profile->vibrationSumRight / count) * 65535.0f);
+      if (!platform::SetGamepadVibration(0, left, right)) {
+        XLog(LOG_INFO, "cXControll", "Vibration %u %u of joystick %d accepted, no rumble motor reached",
+             static_cast<unsigned>(left), static_cast<unsigned>(right), joystick);
+      }
+    }
+    profile->vibrationSumLeft = 0.0f;
+    profile->vibrationSumRight = 0.0f;
+    profile->vibrationTime = 0.0f;
+    profile->vibrationCount = 0;
+  }
+}
+
+void cXControll::UpdateScreenTransform() {
+  const float rotation = g_inputHooks.screenRotation != nullptr ? g_inputHooks.screenRotation(m_kernel) : 0.0f;
+  const int32_t mode = g_inputHooks.aspectMode != nullptr ? g_inputHooks.aspectMode(m_kernel) : -1;
+  cXScopedLock guard(m_lock);
+  m_screenRotation = rotation;
+  m_aspectMode = mode;
+}
+
+// --- Level animation --------------------------------------------------------------
+
+void cXControll::SetLevel(float value) {
+  cXScopedLock guard(m_lock);
+  if (value != m_levelPrevious) {
+    m_levelStart = m_levelReset != 0 || m_levelPrevious == -1.0f ? std::min(value + 5.0f, 100.0f) : m_level;
+    m_levelEnd = value;
+    if (cXClock* clock = m_kernel != nullptr ? m_kernel->m_clock : nullptr) {
+      clock->ResetCountdown(kLevelSlot, 0.0f);
+      clock->SetCountdownLength(kLevelSlot, 600.0f);
+      clock->SetCountdownUserData(kLevelSlot, 0);
+      clock->SetCountdownState(kLevelSlot, 3);
+    }
+    m_levelPrevious = value;
+  }
+  m_levelReset = 0;
+}
+
+float cXControll::GetLevel() {
+  cXScopedLock guard(m_lock);
+  return m_level;
+}
+
+void cXControll::AnimateLevel() {
+  cXClock* clock = m_kernel != nullptr ? m_kernel->m_clock : nullptr;
+  if (clock == nullptr) {
+    m_level = m_levelStart;
+    return;
+  }
+  const float length = clock->GetCountdownLength(kLevelSlot);
+  m_level = std::fabs(length) > 1.1754944e-38f
+                ? m_levelStart + clock->GetCountdownValue(kLevelSlot) / length * (m_levelEnd - m_levelStart)
+                : m_levelStart;
+  if (clock->GetCountdownState(kLevelSlot) == 1 && length == 60.0f) {
+    m_levelStart = m_level;
+    m_levelEnd = m_level - 5.0f;
+    clock->ResetCountdown(kLevelSlot, 0.0f);
+    clock->SetCountdownLength(kLevelSlot, 600.0f);
+    clock->RestartCountdown(kLevelSlot);
+    clock->SetCountdownState(kLevelSlot, 3);
+  }
+}
