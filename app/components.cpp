@@ -118,8 +118,23 @@ void RegisterApplicationComponents(cXKernel* kernel) {
   };
   cXWindow::SetHooks(hooks);
 
-  // Gamepad control names come from the language table.
+  // The input's screen transform follows the camera and the render device;
+  // gamepad control names come from the language table.
   sControllHooks input = cXControll::GetHooks();
+  input.screenRotation = [](cXKernel* k) { return k->m_manCamera != nullptr ? k->m_manCamera->GetRotation() : 0.0f; };
+  input.aspectMode = [](cXKernel* k) { return k->m_manCamera != nullptr ? k->m_manCamera->m_aspect2D : 0; };
+  input.viewScale = [](cXKernel* k) { return k->m_manCamera != nullptr ? k->m_manCamera->GetViewScale() : 1.0f; };
+  input.deviceSize = [](cXKernel* k, int32_t* width, int32_t* height) {
+    cXD3D* d3d = Device(k);
+    if (d3d == nullptr) return false;
+    *width = d3d->GetWidth();
+    *height = d3d->GetHeight();
+    return true;
+  };
+  input.vrInputOn = [](cXKernel* k) {
+    cXD3D* d3d = Device(k);
+    return d3d != nullptr && d3d->GetRenderState(28) != 0;
+  };
   input.translate = [](const char* key) { return GetCurrentLanguage()->getText(key); };
   cXControll::SetHooks(input);
 }

@@ -217,6 +217,7 @@ bool cXD3D::Init() {
   if (!platformName.empty()) SetDeviceId(DeviceIdFromPlatform(platformName));
 
   if (m_hooks.loadTextureDebug != nullptr) m_hooks.loadTextureDebug(m_kernel);
+  m_started = true;
   return true;
 }
 

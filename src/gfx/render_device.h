@@ -139,6 +139,8 @@ class cXD3D {
   // Starts the device on the current window's context; false without a
   // window component or when GLEW fails.
   bool Init();
+  // True once Init has succeeded: GL entry points are loaded.
+  bool IsStarted() const { return m_started; }
   int32_t InitGLEW(cXWindow* window);
   void LogGLInfo();
   bool HasExtension(const std::string& name) const { return m_extensions.count(name) != 0; }
@@ -265,6 +267,7 @@ class cXD3D {
   int32_t m_glVersion = 0;
   std::unique_ptr<platform::vr::cXBaseVR> m_vr;
   bool m_resizeRequested = false;
+  bool m_started = false;
   // 1 to 48 the render states, 49 the shader pipeline, 50 the device id,
   // 51 the capability bits.
   int32_t m_states[52] = {};

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "gfx/screen_frame.h"
 #include "kernel/clock.h"
 #include "kernel/debug.h"
 #include "kernel/kernel.h"
@@ -38,6 +39,8 @@ int c_LoadingScreen::Update() {
     XLog(LOG_INFO, "c_LoadingScreen", "FPS: %.1f", 1.0 / static_cast<double>(clock->GetRawElapsedTime()));
   }
   StepFadeHandOver(elapsed);
+  // The frame's end runs the loader's queued main-thread steps.
+  RunBlankScreenFrame(GetKernel());
   if (m_loader != nullptr && m_loader->IsFinished()) {
     XThreadTask::SetBudget(-1.0f);
     SwitchTo("game", 1);

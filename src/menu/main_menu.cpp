@@ -2,11 +2,18 @@
 
 #include <cstring>
 
+#include "gfx/screen_frame.h"
 #include "kernel/kernel.h"
 #include "kernel/window.h"
 
 int c_menu::Init() {
   SendToSelf("resolution_switch");
+  return 0;
+}
+
+// The menu has nothing of its own to draw yet.
+int c_menu::Update() {
+  RunBlankScreenFrame(GetKernel());
   return 0;
 }
 

@@ -9,6 +9,7 @@ class c_menu : public iBaseEventEntry {
   explicit c_menu(const char* name) : iBaseEventEntry(name) {}
 
   int Init() override;
+  int Update() override;
   int OnMessage(const char* text) override;
 
  private:

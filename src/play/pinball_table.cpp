@@ -1,1 +1,10 @@
 #include "play/pinball_table.h"
+
+#include "gfx/screen_frame.h"
+#include "kernel/kernel.h"
+
+// No table yet: the frame only reads the input and clears the screen.
+int c_pinballtable::Update() {
+  RunBlankScreenFrame(GetKernel());
+  return 0;
+}

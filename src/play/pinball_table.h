@@ -7,4 +7,5 @@
 class c_pinballtable : public iBaseEventEntry {
  public:
   explicit c_pinballtable(const char* name) : iBaseEventEntry(name) {}
+  int Update() override;
 };
