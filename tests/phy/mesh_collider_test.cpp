@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "mesh_reference.h"
+#include "support/mesh_reference.h"
 #include "phy/body.h"
 #include "phy/collide.h"
 #include "phy/collider.h"
@@ -26,7 +26,7 @@
 namespace {
 
 using namespace zqv::phy;
-using namespace phy_ref;
+using namespace mesh_ref;
 using zqv::util::smartPtr;
 
 D3 WorldPoint(const c_matrix4& w, const VECTOR3& p) {

@@ -1,4 +1,4 @@
-// Brute-force references for the mesh tests: distances and overlaps of
+// Brute-force references for the mesh and AABB-tree tests: distances and overlaps of
 // triangles, segments, boxes and points computed in double precision by
 // other means than the tree's own tests.
 #pragma once
@@ -10,7 +10,7 @@
 
 #include "math/vector.h"
 
-namespace phy_ref {
+namespace mesh_ref {
 
 // How far a shape may grow or shrink before a borderline answer must agree.
 inline constexpr double kEps = 1e-4;
@@ -131,4 +131,4 @@ inline void Shrink(const D3 in[3], D3 out[3]) {
   }
 }
 
-}  // namespace phy_ref
+}  // namespace mesh_ref
