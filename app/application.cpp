@@ -5,6 +5,7 @@
 
 #include "components.h"
 #include "gfx/camera_manager.h"
+#include "gfx/shader_manager.h"
 #include "kernel/clock.h"
 #include "kernel/debug.h"
 #include "kernel/event_control.h"
@@ -58,9 +59,11 @@ bool OnApplicationStart(cXKernel* kernel) {
 
   cManCamera* camera = kernel->m_manCamera;
   if (camera != nullptr) camera->SetNearFar(0.01f, 1000.0f);
-  // The sound distance model, the cursor-hide delay and the "standard"
-  // shader come with their components.
+  // The sound distance model and the cursor-hide delay come with their
+  // components.
   if (camera != nullptr) camera->ResetMatrices();
+  // Registered now, compiled at its first draw.
+  if (kernel->m_manShader != nullptr) kernel->m_manShader->GetShader("shader/", "standard", 1);
   platform::store::SetOverlayNotificationPosition(1);
   SetKernelVariableInt(kernel, "kernel.fileman.convertolower", 0);
 

@@ -22,6 +22,7 @@ class cManCamera;
 class iRenderTarget;
 class iDeviceTexture;
 class iResidentTexture;
+class iDrawDevice;
 struct GLFWwindow;
 namespace platform::vr {
 class cXBaseVR;
@@ -254,6 +255,8 @@ class cXD3D {
   cXKernel* m_kernel = nullptr;
   cGLCalls* m_gl = nullptr;
   sD3DHooks m_hooks;
+  // What the buffers draw through; registered by Init.
+  std::unique_ptr<iDrawDevice> m_drawDevice;
 
   double m_frameStart = 0.0;
   float m_viewport[6] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f};
