@@ -3,11 +3,14 @@
 // value snapshot, and the shader manager's registry and binding.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "fs/file_man.h"
 #include "fs/mem_file.h"
 #include "gfx/render_device.h"
 #include "gfx/shader.h"
@@ -481,6 +484,75 @@ TEST_F(ShaderManagerFixture, CollectedWhenClearedUp) {
   manager->GC();
   LogCapture capture(LOG_NONE);
   EXPECT_EQ(manager->Search("color"), nullptr);
+}
+
+TEST(ShaderTeardown, DestroyedWhileReferencedLogsOnceWithItsAddress) {
+  LogCapture capture(LOG_FATAL);
+  auto* shader = new cShader();
+  shader->RefAdd();
+  const std::string address = StringFormat("RefSub [0x%llx]", static_cast<unsigned long long>(
+                                                                  reinterpret_cast<uintptr_t>(shader)));
+  delete shader;
+  const std::string log = capture.Take();
+  EXPECT_EQ(LogCapture::Count(log, "RefSub ["), 1u) << log;
+  EXPECT_NE(log.find(address), std::string::npos) << log;
+}
+
+// A fresh disk folder as the file layer's base folder, for "~" paths.
+class DiskBase {
+ public:
+  DiskBase() : m_previous(GetBaseFolder()) {
+    char pattern[] = "/tmp/zqv_shader_XXXXXX";
+    const char* made = mkdtemp(pattern);
+    m_root = made != nullptr ? made : "";
+    GetBaseFolder() = m_root + "/";
+  }
+  ~DiskBase() {
+    GetBaseFolder() = m_previous;
+    std::error_code ignored;
+    if (!m_root.empty()) std::filesystem::remove_all(m_root, ignored);
+  }
+  void Write(const std::string& relative, const std::string& text) const {
+    const std::filesystem::path path = std::filesystem::path(m_root) / relative;
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path) << text;
+  }
+  bool Ready() const { return !m_root.empty(); }
+
+ private:
+  std::string m_previous;
+  std::string m_root;
+};
+
+TEST(ShaderManagerOpenPath, BuildsEveryShaderAndConstantCombinationOfAFolder) {
+  DiskBase disk;
+  ASSERT_TRUE(disk.Ready());
+  disk.Write("shaders/glow.cxsh", Description("<vec4 name='tint'/>", " + tint * float(MODE)",
+                                              "<int name='MODE' min='0' max='2'/>"));
+  disk.Write("shaders/common.cxsh", Description("<float name='x'/>", " + vec4(x)"));
+  disk.Write("shaders/notes.txt", "not a shader");
+  disk.Write("shaders/editor/linea.cxsh", Description("<float name='w'/>", " + vec4(w)"));
+
+  cManShader flat;
+  LogCapture capture(LOG_INFO);
+  flat.OpenPath("~shaders/", false);
+  const std::string log = capture.Take();
+  EXPECT_NE(log.find("File: glow"), std::string::npos) << log;
+  EXPECT_EQ(log.find("File: common"), std::string::npos) << "skipped by name";
+  cShader* glow = flat.Search("glow");
+  ASSERT_NE(glow, nullptr);
+  ASSERT_NE(flat.Search("dynamicsstruct_glow"), nullptr) << "the dynamic-matrix variant";
+  EXPECT_EQ(glow->getOptions(), 1);
+  EXPECT_EQ(flat.Search("dynamicsstruct_glow")->getOptions(), 8);
+  int32_t mode = -1;
+  ASSERT_TRUE(glow->findVariable("MODE")->getInt(&mode, 0));
+  EXPECT_EQ(mode, 2) << "the enumeration ends on the last value";
+  EXPECT_NE(glow->getStateFlags() & 0x4u, 0u) << "texts made, compiling left to the first draw";
+
+  cManShader deep;
+  deep.OpenPath("~shaders/", true);
+  ASSERT_NE(deep.Search("linea"), nullptr);
+  EXPECT_EQ(deep.Search("linea")->getFolder(), "~shaders/editor/");
 }
 
 }  // namespace
