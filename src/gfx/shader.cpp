@@ -349,6 +349,9 @@ int32_t cShader::load(const std::string& folder, const std::string& name, int32_
   const std::string path = folder == "./" ? name : folder + name;
 
   DropVariables();
+  // The variant keys do not cover the file's text: texts of an earlier
+  // description must not answer for the new one.
+  m_textCache.clear();
   m_description = std::make_unique<cComplexXMLShader>(path);
   if ((options & 0x8) != 0) m_description->flags |= Enums::CXSH_OPTION_DYNAMIC_MATRIX;
   if ((options & 0x20) != 0) {

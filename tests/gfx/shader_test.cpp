@@ -139,6 +139,10 @@ TEST(ShaderLoad, FolderDotSlashMeansTheNameAlone) {
   ASSERT_EQ(nested.load("shader/", "plain", 1), 1);
   EXPECT_NE(nested.findVariable("inFolder"), nullptr);
   EXPECT_EQ(nested.getFolder(), "shader/");
+  // The same object loading another description gets that description's text.
+  ASSERT_EQ(top.load("shader/", "plain", 1), 1);
+  EXPECT_NE(top.findVariable("inFolder"), nullptr);
+  EXPECT_EQ(top.findVariable("here"), nullptr);
 
   LogCapture capture(LOG_TRACE);
   cShader missing;
