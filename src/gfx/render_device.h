@@ -109,7 +109,8 @@ enum CXD3D_CAPS : uint32_t {
 // Calls into areas built on top of this one; each entry may stay null.
 struct sD3DHooks {
   void (*drawDebugOverlay)(cXKernel*) = nullptr;
-  // Unbinds the current shader after the full state re-application.
+  // Unbinds the current shader after the full state re-application; the
+  // device fills it with the shader manager's Bind(nullptr).
   void (*unbindShader)(cXKernel*) = nullptr;
   // After a resize: marks the top-level dialogs for redraw; with refocus
   // the keyboard focus is taken away and given back as well.
