@@ -5,6 +5,7 @@
 
 #include "components.h"
 #include "gfx/camera_manager.h"
+#include "gfx/shader_manager.h"
 #include "kernel/clock.h"
 #include "kernel/controll.h"
 #include "kernel/debug.h"
@@ -64,6 +65,8 @@ bool OnApplicationStart(cXKernel* kernel) {
   if (camera != nullptr) camera->ResetMatrices();
   platform::store::SetOverlayNotificationPosition(1);
   SetKernelVariableInt(kernel, "kernel.fileman.convertolower", 0);
+  // Registered now, compiled at its first draw.
+  if (kernel->m_manShader != nullptr) kernel->m_manShader->GetShader("shader/", "standard", 1);
 
   // The table editor's screen would start first with "editor", a switch the
   // application does not register; so the menu always starts.

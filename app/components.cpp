@@ -8,6 +8,7 @@
 #include "gfx/camera_manager.h"
 #include "gfx/render_device.h"
 #include "gfx/render_target_manager.h"
+#include "gfx/shader_manager.h"
 #include "gfx/texture_manager.h"
 #include "kernel/controll.h"
 #include "kernel/kernel.h"
@@ -91,6 +92,7 @@ void RegisterApplicationComponents(cXKernel* kernel) {
     k->m_manRenderTarget = nullptr;
   };
   kernel->SetComponentFactory(CXKERNEL_FLAG_RENDERTARGET, renderTargets);
+  kernel->SetComponentFactory(CXKERNEL_FLAG_SHADER, Plain<cManShader, &cXKernel::m_manShader>());
   kernel->SetComponentFactory(CXKERNEL_FLAG_FONT, Plain<cManFont, &cXKernel::m_manFont>());
   kernel->SetComponentFactory(CXKERNEL_FLAG_OBJECT, Plain<cManObject, &cXKernel::m_manObject>());
 

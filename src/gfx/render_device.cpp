@@ -10,7 +10,9 @@
 #include "gfx/device_resources.h"
 #include "gfx/gl_calls.h"
 #include "gfx/manager_collect.h"
+#include "gfx/render_device_draw.h"
 #include "gfx/render_target_manager.h"
+#include "gfx/shader_manager.h"
 #include "kernel/clock.h"
 #include "kernel/debug.h"
 #include "kernel/kernel.h"
@@ -21,6 +23,7 @@
 #include "platform/platform.h"
 #include "platform/store_client.h"
 #include "platform/vr_device.h"
+#include "shaderc/complex_xml_shader.h"
 
 namespace {
 
@@ -86,9 +89,15 @@ cXD3D::cXD3D(cXKernel* kernel) : m_kernel(kernel), m_gl(&cGLCalls::Real()) {
   m_states[50] = CXD3D_DEVICEID_UNKNOW;
   m_states[51] = CXD3D_CAPS_DEFAULT;
   for (uint32_t& target : m_stageTargets) target = GL_TEXTURE_2D;
+  // A full re-application leaves no program assumed current.
+  m_hooks.unbindShader = [](cXKernel* k) {
+    if (k != nullptr && k->m_manShader != nullptr) k->m_manShader->Bind(nullptr);
+  };
 }
 
-cXD3D::~cXD3D() = default;
+cXD3D::~cXD3D() {
+  if (m_drawDevice != nullptr && &GetDrawDevice() == m_drawDevice.get()) SetDrawDevice(nullptr);
+}
 
 void cXD3D::SetGLCalls(cGLCalls* calls) { m_gl = calls != nullptr ? calls : &cGLCalls::Real(); }
 
@@ -157,6 +166,13 @@ bool cXD3D::Init() {
   XLog(LOG_FATAL, "cComplexXMLShader", "maxTextureImageUnits: %d", m_states[CXD3D_RS_MAXTEXTUREUNITS]);
 
   SetDeviceId(CXD3D_DEVICEID_PC);
+  // The buffers draw through this device from now on.
+  m_drawDevice = std::make_unique<cXD3DDrawDevice>(this);
+  SetDrawDevice(m_drawDevice.get());
+  cComplexXMLShader::SetBindlessKindQuery([]() -> int32_t {
+    cXD3D* device = ::GetKernel() != nullptr ? ::GetKernel()->m_d3d : nullptr;
+    return device != nullptr ? device->GetCapValue(CXD3D_CAPS_BINDLESS) : 0;
+  });
   m_currentTarget = nullptr;
   m_previousTarget = nullptr;
 

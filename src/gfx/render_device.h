@@ -22,6 +22,7 @@ class cManCamera;
 class iRenderTarget;
 class iDeviceTexture;
 class iResidentTexture;
+class iDrawDevice;
 struct GLFWwindow;
 namespace platform::vr {
 class cXBaseVR;
@@ -108,7 +109,8 @@ enum CXD3D_CAPS : uint32_t {
 // Calls into areas built on top of this one; each entry may stay null.
 struct sD3DHooks {
   void (*drawDebugOverlay)(cXKernel*) = nullptr;
-  // Unbinds the current shader after the full state re-application.
+  // Unbinds the current shader after the full state re-application; the
+  // device fills it with the shader manager's Bind(nullptr).
   void (*unbindShader)(cXKernel*) = nullptr;
   // After a resize: marks the top-level dialogs for redraw; with refocus
   // the keyboard focus is taken away and given back as well.
@@ -256,6 +258,8 @@ class cXD3D {
   cXKernel* m_kernel = nullptr;
   cGLCalls* m_gl = nullptr;
   sD3DHooks m_hooks;
+  // What the buffers draw through; registered by Init.
+  std::unique_ptr<iDrawDevice> m_drawDevice;
 
   double m_frameStart = 0.0;
   float m_viewport[6] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f};

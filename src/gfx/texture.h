@@ -1,20 +1,23 @@
-// A managed texture. So far only what the texture and render-target managers
-// call exists: the size and format of a texture made in memory; the images
-// and the OpenGL texture come later.
+// A managed texture. So far: the size and format of a texture made in
+// memory, and RGBA pixels handed over in memory, uploaded into an OpenGL
+// texture when the render device binds it. Image files come later.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "gfx/device_resources.h"
 #include "gfx/resource_manager.h"
 
 // The family tag of textures and atlas maps in their managers.
 enum TEXTURE_MEM_TYPE : int32_t {};
 
-class cTexture : public cManagerEx<TEXTURE_MEM_TYPE, cTexture> {
+class cTexture : public cManagerEx<TEXTURE_MEM_TYPE, cTexture>, public iDeviceTexture {
  public:
   cTexture() = default;  // empty, static
-  ~cTexture() override = default;
+  // Deletes the OpenGL texture, under the render-device lock.
+  ~cTexture() override;
 
   // Load one image file, or the six faces of a cube; non-zero on success.
   int32_t LoadFile(const char* folder, const char* name, int32_t loadFlags);
@@ -29,10 +32,20 @@ class cTexture : public cManagerEx<TEXTURE_MEM_TYPE, cTexture> {
   int32_t GetKind() const { return m_kind; }
   int32_t GetWidth() const { return m_width; }
   int32_t GetHeight() const { return m_height; }
-  bool IsCube() const;
+  bool IsCube() const override;
+
+  // Keeps width x height RGBA8 pixels (rows bottom up) for the next bind;
+  // false when the size does not match the texture's.
+  bool SetPixels(const uint8_t* rgba, int32_t width, int32_t height);
+  // Creates the OpenGL texture and uploads pending pixels; the render device
+  // calls it before every bind.
+  void Update() override;
+  uint32_t GetGLName() const override { return m_glName; }
 
  private:
   int32_t m_kind = 14;
   int32_t m_width = 0;
   int32_t m_height = 0;
+  std::vector<uint8_t> m_pendingPixels;
+  uint32_t m_glName = 0;
 };

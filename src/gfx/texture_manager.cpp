@@ -1,5 +1,8 @@
 #include "gfx/texture_manager.h"
 
+#include "gfx/render_device.h"
+#include "kernel/kernel.h"
+
 cManTexture::cManTexture() : cManagerThreadSafe<cTexture>(COLLECT_TEXTURES) {}
 
 // Collected here, while OnDelete is still this class's.
@@ -42,6 +45,8 @@ cTexture* cManTexture::Create(const std::string& name, int32_t format, int32_t w
   return texture;
 }
 
-// The render device's texture stages must let go of the texture before it
-// goes; they do not exist yet.
-void cManTexture::OnDelete(cTexture* texture) { (void)texture; }
+// The render device's texture stages let go of the texture before it goes.
+void cManTexture::OnDelete(cTexture* texture) {
+  cXKernel* kernel = GetKernel();
+  if (kernel != nullptr && kernel->m_d3d != nullptr) kernel->m_d3d->UnbindTexture(texture);
+}

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -7,6 +10,9 @@
 #include "components.h"
 #include "gfx/camera_manager.h"
 #include "gfx/render_device.h"
+#include "gfx/shader.h"
+#include "gfx/shader_manager.h"
+#include "gfx/vertex_buffer.h"
 #include "kernel/clock.h"
 #include "kernel/controll.h"
 #include "kernel/event_control.h"
@@ -80,6 +86,44 @@ TEST(StartUp, RegistersTheScreensAndStartsOnTheMenuWithAHiddenWindow) {
   screens->Update();  // first frame: the menu starts and shows the window
   EXPECT_STREQ(screens->GetCurrentEntry()->GetName(), "menu");
   EXPECT_TRUE(main->IsShown());
+  delete kernel;
+}
+
+// Runs the game's start-up in the folder that holds "Content/".
+class InContentFolder {
+ public:
+  InContentFolder() {
+    char here[PATH_MAX] = {};
+    if (getcwd(here, sizeof(here)) != nullptr) m_previous = here;
+    m_entered = chdir(ZQV_CONTENT_PARENT) == 0;
+  }
+  ~InContentFolder() {
+    if (!m_previous.empty() && chdir(m_previous.c_str()) != 0) ADD_FAILURE() << "could not return to " << m_previous;
+  }
+  bool Entered() const { return m_entered; }
+
+ private:
+  std::string m_previous;
+  bool m_entered = false;
+};
+
+TEST(StartUp, LoadsTheStandardShaderFromTheContentPackage) {
+  InContentFolder folder;
+  ASSERT_TRUE(folder.Entered()) << ZQV_CONTENT_PARENT;
+  cXKernel* kernel = StartKernel(kApplicationFlags, {"rivovid"});
+  if (kernel == nullptr) GTEST_SKIP() << "no display for GLFW";
+  ASSERT_NE(kernel->m_manShader, nullptr) << "the shader manager is a kernel component";
+  ASSERT_TRUE(OnApplicationStart(kernel));
+
+  cShader* standard = kernel->m_manShader->Search("standard");
+  ASSERT_NE(standard, nullptr) << "shader/standard.cxsh from Content/base.ask";
+  EXPECT_EQ(standard->GetFolder(), "shader/");
+  EXPECT_EQ(standard->getStages().size(), 2u);
+  EXPECT_NE(standard->findVariable("Texture0"), nullptr);
+  EXPECT_EQ(standard->getProgram(), 0u) << "compiled at its first draw";
+  kernel->m_manShader->Bind(standard);
+  standard->prepare(kGFXVertexFormat);
+  EXPECT_NE(standard->getProgram(), 0u) << "the packed text compiles on the game's context";
   delete kernel;
 }
 
