@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "phy/dynamic_system.h"
@@ -143,6 +144,7 @@ struct BallState {
 
 struct Result {
   std::vector<double> micros;  // per timed step
+  uint64_t checksum = 0;       // of our final ball states: a faster build must not change it
   double collide_share = -1, solve_share = -1;
   int inside = 0;
   double energy = 0;
@@ -266,8 +268,16 @@ Result RunOurs(int n) {
     states.push_back({b->position.x, b->position.y, b->position.z, b->linear_velocity.x, b->linear_velocity.y,
                       b->linear_velocity.z, b->angular_velocity.x, b->angular_velocity.y, b->angular_velocity.z});
   }
-  std::printf("  ours: flipper 0 turns at %.2f rad/s about y at the end\n",
-              static_cast<double>(world->get_dynamic_body(0)->angular_velocity.y));
+  uint64_t hash = 1469598103934665603ull;
+  for (const c_body* b : balls) {
+    for (const float f : {b->position.x, b->position.y, b->position.z, b->linear_velocity.x, b->linear_velocity.y,
+                          b->linear_velocity.z, b->angular_velocity.x, b->angular_velocity.y, b->angular_velocity.z}) {
+      uint32_t bits = 0;
+      std::memcpy(&bits, &f, sizeof bits);
+      hash = (hash ^ bits) * 1099511628211ull;
+    }
+  }
+  r.checksum = hash;
   Finish(r, states);
   return r;
 }
@@ -410,8 +420,6 @@ Result RunOde(int n) {
     const dReal* w = dBodyGetAngularVel(b);
     states.push_back({p[0], p[1], p[2], v[0], v[1], v[2], w[0], w[1], w[2]});
   }
-  std::printf("  ode:  flipper 0 turns at %.2f rad/s about y at the end\n",
-              static_cast<double>(dJointGetHingeAngleRate(hinges[0])));
   Finish(r, states);
 
   dJointGroupDestroy(scene.contacts);
@@ -454,8 +462,8 @@ int main() {
     Report("ours", n, ours);
     Report("ode", n, ode);
     const Stats a = StatsOf(ours.micros), b = StatsOf(ode.micros);
-    std::printf("  ratio ours/ode %2d balls: mean %.2fx  median %.2fx  p99 %.2fx\n", n, a.mean / b.mean,
-                a.median / b.median, a.p99 / b.p99);
+    std::printf("  ratio ours/ode %2d balls: mean %.2fx  median %.2fx  p99 %.2fx  (our state checksum %016llx)\n", n,
+                a.mean / b.mean, a.median / b.median, a.p99 / b.p99, static_cast<unsigned long long>(ours.checksum));
   }
   dCloseODE();
   return 0;
