@@ -304,7 +304,8 @@ int32_t c_sphere_mesh_query::get_num_contacts() {
   // A sphere without a body is a probe: it hears of hits, makes no contacts.
   if (sphere_body == nullptr || mesh_body == nullptr) return count;
   if (sphere->sensor || mesh_geom->sensor) return 0;
-  if (sphere_body->world == nullptr) return count;
+  // No world to hand contacts to, or the mesh data was taken since the test.
+  if (sphere_body->world == nullptr || mesh_geom->get_mesh() == nullptr) return count;
 
   const c_matrix4& world = mesh_geom->get_world_matrix();
   const c_matrix4& inverse = mesh_geom->get_inverse_world_matrix();
