@@ -215,10 +215,12 @@ bool sphere_triangle_contact(const float sphere[4], const float tri[9], float& d
   return false;
 }
 
-void merge_mesh_contact(std::vector<c_contact>& records, const c_contact& c) {
-  using sphere_mesh_detail::Distance;
+namespace sphere_mesh_detail {
+
+template <class Record>
+void MergeTouch(std::vector<Record>& records, const Record& c) {
   const bool c_interior = c.interior_flag == 0;
-  for (c_contact& e : records) {
+  for (Record& e : records) {
     // Neighbours share an edge: two of the nine corner pairs match,
     // whatever order each triangle lists its corners in.
     int shared = 0;
@@ -253,6 +255,12 @@ void merge_mesh_contact(std::vector<c_contact>& records, const c_contact& c) {
   }
   if (records.size() == records.capacity()) records.reserve(records.empty() ? 8 : records.size() * 2);
   records.push_back(c);
+}
+
+}  // namespace sphere_mesh_detail
+
+void merge_mesh_contact(std::vector<c_contact>& records, const c_contact& c) {
+  sphere_mesh_detail::MergeTouch(records, c);
 }
 
 // --- the query ---
@@ -337,40 +345,24 @@ int32_t c_sphere_mesh_query::get_num_contacts() {
 
     const VECTOR3 at = transform_point(world, point);
     if (m_raw.size() == m_raw.capacity()) m_raw.reserve(m_raw.empty() ? 8 : m_raw.size() * 2);
-    m_raw.emplace_back();
-    c_contact& c = m_raw.back();
-    c.face_vertices[0] = static_cast<int32_t>(corners[0]);
-    c.face_vertices[1] = static_cast<int32_t>(corners[1]);
-    c.face_vertices[2] = static_cast<int32_t>(corners[2]);
-    c.interior_flag = region == 0 ? 0 : 1;
-    c.body1 = sphere_body;
-    c.geom1 = sphere;
-    c.body2 = mesh_body;
-    c.geom2 = mesh_geom;
-    c.depth = depth;
-    c.offset1 = sub(at, sphere_body->position);
-    c.offset2 = sub(at, mesh_body->position);
-    c.normal = RotateByMatrix(world, normalize(n));
-    c.face_normal = normalize(face);
-    c.lo = 0;
-    c.hi = FLT_MAX;
-    c.reserved_flag = 0;
-    c.friction = pair.friction;
-    c.anisotropy = pair.anisotropy;
-    c.restitution = pair.restitution;
-    c.friction_rows = 2;
-    c.flags = 0;
-    c.spin_target = 0;
+    m_raw.push_back({{static_cast<int32_t>(corners[0]), static_cast<int32_t>(corners[1]),
+                      static_cast<int32_t>(corners[2])},
+                     region == 0 ? 0 : 1,
+                     depth,
+                     sub(at, sphere_body->position),
+                     sub(at, mesh_body->position),
+                     RotateByMatrix(world, normalize(n)),
+                     normalize(face)});
   }
 
   // Interior touches are merged first, so an edge touch beside one is
   // dropped whatever order the triangles came in.
   m_candidates.clear();
-  for (const c_contact& c : m_raw) {
-    if (c.interior_flag == 0) merge_mesh_contact(m_candidates, c);
+  for (const sphere_mesh_detail::c_mesh_touch& c : m_raw) {
+    if (c.interior_flag == 0) sphere_mesh_detail::MergeTouch(m_candidates, c);
   }
-  for (const c_contact& c : m_raw) {
-    if (c.interior_flag != 0) merge_mesh_contact(m_candidates, c);
+  for (const sphere_mesh_detail::c_mesh_touch& c : m_raw) {
+    if (c.interior_flag != 0) sphere_mesh_detail::MergeTouch(m_candidates, c);
   }
 
   // A still or kinematic surface keeps only the touches the ball moves
@@ -381,10 +373,33 @@ int32_t c_sphere_mesh_query::get_num_contacts() {
   const bool judge_motion = mesh_body->dynamic == 0 && length(relative) > kMeshContactRestSpeed;
   const VECTOR3 motion = normalize(relative);
   c_dynamic_system& target = *sphere_body->world;
-  for (c_contact& c : m_candidates) {
-    c.normal = normalize(c.normal);
-    if (judge_motion && dot(motion, c.normal) < 0.0f) continue;
-    compute_tangent_basis(c.normal, c.tangent1, c.tangent2);
+  for (const sphere_mesh_detail::c_mesh_touch& t : m_candidates) {
+    const VECTOR3 n = normalize(t.normal);
+    if (judge_motion && dot(motion, n) < 0.0f) continue;
+    c_contact c;
+    c.face_vertices[0] = t.face_vertices[0];
+    c.face_vertices[1] = t.face_vertices[1];
+    c.face_vertices[2] = t.face_vertices[2];
+    c.interior_flag = t.interior_flag;
+    c.body1 = sphere_body;
+    c.geom1 = sphere;
+    c.body2 = mesh_body;
+    c.geom2 = mesh_geom;
+    c.depth = t.depth;
+    c.offset1 = t.offset1;
+    c.offset2 = t.offset2;
+    c.normal = n;
+    c.face_normal = t.face_normal;
+    c.lo = 0;
+    c.hi = FLT_MAX;
+    c.reserved_flag = 0;
+    c.friction = pair.friction;
+    c.anisotropy = pair.anisotropy;
+    c.restitution = pair.restitution;
+    c.friction_rows = 2;
+    c.flags = 0;
+    c.spin_target = 0;
+    compute_tangent_basis(n, c.tangent1, c.tangent2);
     target.add_contact(c);
   }
   return count;

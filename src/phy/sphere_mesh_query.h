@@ -16,6 +16,20 @@ namespace zqv::phy {
 class c_collider_mesh_sphere;
 class i_geom;
 
+namespace sphere_mesh_detail {
+// The fields merging reads and writes: the query merges these compact
+// records and builds full contacts for the survivors alone.
+struct c_mesh_touch {
+  int32_t face_vertices[3];
+  int32_t interior_flag;
+  float depth;
+  VECTOR3 offset1;
+  VECTOR3 offset2;
+  VECTOR3 normal;
+  VECTOR3 face_normal;
+};
+}  // namespace sphere_mesh_detail
+
 // A sphere (centre x, y, z and radius) against the triangle p0, p1, p2
 // (nine floats). False when the centre lies behind the triangle's front
 // side (depth, s and t unwritten) or the closest point is farther than the
@@ -54,8 +68,8 @@ class c_sphere_mesh_query : public i_collision_query {
  private:
   // The touches of one test before and after merging; kept so a steady
   // scene allocates nothing.
-  std::vector<c_contact> m_raw;
-  std::vector<c_contact> m_candidates;
+  std::vector<sphere_mesh_detail::c_mesh_touch> m_raw;
+  std::vector<sphere_mesh_detail::c_mesh_touch> m_candidates;
 };
 
 c_sphere_mesh_query& sphere_mesh_query();
