@@ -8,6 +8,8 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config git
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev libglm-dev
+  # the reference physics engine of the playfield benchmark
+  libode-dev
   # libraries the engine links
   zlib1g-dev libpng-dev libfreetype-dev libglfw3-dev libglew-dev
   libtinyxml2-dev librapidxml-dev libbox2d-dev libstb-dev

@@ -2,6 +2,8 @@
 
 #include "phy/geom.h"
 #include "phy/ray_query.h"
+#include "phy/sphere_mesh_query.h"
+#include "phy/sphere_queries.h"
 
 namespace zqv::phy {
 
@@ -62,6 +64,10 @@ const c_pair_tests& engine_pair_tests() {
   static const c_pair_tests tests = [] {
     c_pair_tests t;
     t.tests[static_cast<int>(pair_query::ray_mesh)] = &ray_mesh_pair_test;
+    t.tests[static_cast<int>(pair_query::sphere_mesh)] = &sphere_mesh_pair_test;
+    t.tests[static_cast<int>(pair_query::sphere_sphere)] = &sphere_sphere_pair_test;
+    t.tests[static_cast<int>(pair_query::sphere_plane)] = &sphere_plane_pair_test;
+    t.tests[static_cast<int>(pair_query::sphere_lss)] = &sphere_lss_pair_test;
     return t;
   }();
   return tests;

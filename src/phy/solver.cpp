@@ -8,6 +8,21 @@ namespace zqv::phy {
 
 namespace solver_detail {
 
+// v += r * delta. The response is read into registers first: the stores
+// into v could otherwise alias it and force a reload after each one.
+inline void AddScaled(c_vector6& v, const c_vector6& r, float delta) {
+  const float r0 = r[0], r1 = r[1], r2 = r[2], r3 = r[3], r4 = r[4], r5 = r[5];
+  const float v0 = v[0] + r0 * delta, v1 = v[1] + r1 * delta, v2 = v[2] + r2 * delta;
+  const float v3 = v[3] + r3 * delta, v4 = v[4] + r4 * delta, v5 = v[5] + r5 * delta;
+  v[0] = v0;
+  v[1] = v1;
+  v[2] = v2;
+  v[3] = v3;
+  v[4] = v4;
+  v[5] = v5;
+}
+
+
 template <class T>
 void GrowToPowerOfTwo(std::vector<T>& v, int32_t count) {
   const size_t want = static_cast<size_t>(std::max(count, 0));
@@ -65,15 +80,18 @@ void reset_rows(c_solver_context& context, int32_t budget, int32_t body_count) {
 }
 
 void iterate_rows(c_solver_context& context, bool position_pass, int32_t iterations) {
+  using solver_detail::AddScaled;
   c_constraint_row* rows = context.rows.data();
   c_vector6* dv = context.delta_velocity.data();
   const int32_t count = context.active_row_count;
   for (int32_t it = 0; it < iterations; ++it) {
     for (int32_t r = 0; r < count; ++r) {
       c_constraint_row& row = rows[r];
+      const int32_t b1 = row.body1;
+      const int32_t b2 = row.body2;
       float c = -row.rhs;
-      if (row.body1 >= 0) c -= dot6(row.jacobian1, dv[row.body1]);
-      if (row.body2 >= 0) c -= dot6(row.jacobian2, dv[row.body2]);
+      if (b1 >= 0) c -= dot6(row.jacobian1, dv[b1]);
+      if (b2 >= 0) c -= dot6(row.jacobian2, dv[b2]);
       float next = (row.diagonal * row.impulse + c) * row.inverse_diagonal;
 
       float lo = row.lo;
@@ -92,12 +110,8 @@ void iterate_rows(c_solver_context& context, bool position_pass, int32_t iterati
 
       const float delta = next - row.impulse;
       row.impulse = next;
-      if (row.body1 >= 0) {
-        for (int k = 0; k < 6; ++k) dv[row.body1][k] += row.response1[k] * delta;
-      }
-      if (row.body2 >= 0) {
-        for (int k = 0; k < 6; ++k) dv[row.body2][k] += row.response2[k] * delta;
-      }
+      if (b1 >= 0) AddScaled(dv[b1], row.response1, delta);
+      if (b2 >= 0) AddScaled(dv[b2], row.response2, delta);
     }
   }
 }

@@ -8,6 +8,7 @@
 
 #include "phy/dynamic_system.h"
 #include "phy/joint_kinds.h"
+#include "ball_scene.h"
 #include "phy_test_util.h"
 
 namespace {
@@ -84,6 +85,22 @@ TEST(SteadyStep, AllocatesNothing) {
   g_counting = false;
   EXPECT_EQ(g_allocations.load(), 0);
   EXPECT_GE(world.solver.row_count, 9) << "the correction pass had hinge, ball joint and contact rows";
+}
+
+TEST(SteadyStep, TimedStepWithBallsOnAMeshAllocatesNothing) {
+  c_simulation_context ctx;
+  phy_test::BallScene scene({0, -990, 0}, ctx);
+  scene.set_surfaces(0.3f, 0.4f, 0.1f, 0.9f);
+  scene.add_mesh(phy_test::MakeFlatGrid(20, 0.5f));
+  scene.add_ball({0.3f, 1, 0.1f}, {10, 0, 5});
+  scene.add_ball({2.4f, 1, 0.1f}, {-10, 0, 5});
+  scene.add_ball({-5, 1, -5}, {0, 0, 0});
+  scene.step(200);  // storage grows to its working size
+  g_counting = true;
+  scene.step(200);
+  g_counting = false;
+  EXPECT_EQ(g_allocations.load(), 0);
+  EXPECT_GE(scene.world->get_num_contacts(), 1);
 }
 
 }  // namespace

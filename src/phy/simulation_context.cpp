@@ -1,0 +1,129 @@
+#include "phy/simulation_context.h"
+
+#include <time.h>
+
+#include "phy/dynamic_system.h"
+#include "phy/geom_handler.h"
+
+namespace zqv::phy {
+
+namespace context_detail {
+
+int64_t RawMonotonic() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * c_simulation_context::kCounterFrequency + ts.tv_nsec;
+}
+
+struct c_monotonic_clock {
+  int64_t last_reading = RawMonotonic();
+  int64_t frequency = c_simulation_context::kCounterFrequency;
+};
+
+c_monotonic_clock& Clock() {
+  static c_monotonic_clock clock;
+  return clock;
+}
+
+// Adds the time a phase takes to its slot.
+template <class F>
+void Timed(int64_t* ticks, int32_t slot, F&& phase) {
+  const int64_t start = c_simulation_context::read_monotonic_counter();
+  phase();
+  ticks[slot] += c_simulation_context::read_monotonic_counter() - start;
+}
+
+}  // namespace context_detail
+
+int64_t filter_monotonic_reading(int64_t& last_reading, int64_t reading, int64_t frequency) {
+  if (reading < last_reading && last_reading - reading < frequency) return last_reading;
+  last_reading = reading;
+  return reading;
+}
+
+c_simulation_context& c_simulation_context::instance() {
+  static c_simulation_context context;
+  return context;
+}
+
+int64_t c_simulation_context::read_monotonic_counter() {
+  context_detail::c_monotonic_clock& clock = context_detail::Clock();
+  return filter_monotonic_reading(clock.last_reading, context_detail::RawMonotonic(), clock.frequency);
+}
+
+c_dynamic_system* c_simulation_context::create_world() {
+  auto* world = new c_dynamic_system();
+  worlds.emplace_back(world);
+  return world;
+}
+
+void c_simulation_context::remove_world(i_dynamic_system* world) {
+  for (auto it = worlds.begin(); it != worlds.end(); ++it) {
+    if (it->get() == world) {
+      worlds.erase(it);
+      return;
+    }
+  }
+}
+
+c_geom_handler* c_simulation_context::create_geom_handler() {
+  auto* handler = new c_geom_handler();
+  handlers.emplace_back(handler);
+  return handler;
+}
+
+void c_simulation_context::remove_geom_handler(c_geom_handler* handler) {
+  for (auto it = handlers.begin(); it != handlers.end(); ++it) {
+    if (it->get() == handler) {
+      handlers.erase(it);
+      return;
+    }
+  }
+}
+
+void c_simulation_context::set_scales(float a, float b, float c) {
+  scale_a = a;
+  scale_b = b;
+  scale_c = c;
+}
+
+void c_simulation_context::step_profiled() {
+  using context_detail::Timed;
+  if (timer_names.empty()) {
+    timer_names = {{10, "tr_all"}, {2, "tr_res"},  {3, "tr_upd"},  {4, "tr_col"}, {5, "tr_step"},
+                   {6, "tr_cres"}, {7, "tr_cupd"}, {8, "tr_ccol"}, {9, "tr_corr"}};
+  }
+  // Without a world and a handler there is nothing to step.
+  if (worlds.empty() || handlers.empty()) return;
+  for (int64_t& t : m_ticks) t = 0;
+  const int64_t start = read_monotonic_counter();
+  m_ticks[step_timer_start] = start;
+
+  i_dynamic_system& world = *worlds.front();
+  c_geom_handler& handler = *handlers.front();
+  for (int32_t i = 0; i < iterations; ++i) {
+    Timed(m_ticks, step_timer_begin, [&] { world.begin_step(); });
+    Timed(m_ticks, step_timer_update, [&] { handler.update_geoms(); });
+    Timed(m_ticks, step_timer_collide, [&] { handler.collide(); });
+    if (handler.detector_callback) handler.detector_callback->after_collide();
+    m_ticks[step_timer_solve_start] = read_monotonic_counter();
+    Timed(m_ticks, step_timer_solve, [&] { world.solve_velocities(); });
+    if (correction_pass != 0) {
+      Timed(m_ticks, step_timer_correction_begin, [&] { world.begin_step(); });
+      Timed(m_ticks, step_timer_correction_update, [&] { handler.update_dynamic_geoms(); });
+      Timed(m_ticks, step_timer_correction_collide, [&] { handler.collide(); });
+      Timed(m_ticks, step_timer_correction, [&] { world.solve_positions(); });
+    }
+  }
+  if (handler.detector_callback) handler.detector_callback->end_step();
+  m_ticks[step_timer_all] = read_monotonic_counter() - start;
+  const double per_ms = static_cast<double>(kCounterFrequency) * 0.001;
+  for (int32_t i = 0; i < step_timer_count; ++i) timings_ms[i] = static_cast<double>(m_ticks[i]) / per_ms;
+}
+
+void c_simulation_context::get_timing(int32_t index, std::string& name, double& milliseconds) {
+  name = timer_names[index];
+  milliseconds = index >= 0 && index < step_timer_count ? timings_ms[index] : 0.0;
+}
+
+}  // namespace zqv::phy
