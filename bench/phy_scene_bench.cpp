@@ -49,8 +49,16 @@ constexpr Surface kBallField{0.3f, 0.4f}, kBallWall{0.2f, 0.6f}, kBallFlipper{0.
 struct TriangleMesh {
   std::vector<float> vertices;     // x, y, z
   std::vector<uint32_t> indices;   // three per triangle
-  void add_vertex(float x, float y, float z) { vertices.insert(vertices.end(), {x, y, z}); }
-  void add_triangle(uint32_t a, uint32_t b, uint32_t c) { indices.insert(indices.end(), {a, b, c}); }
+  void add_vertex(float x, float y, float z) {
+    vertices.push_back(x);
+    vertices.push_back(y);
+    vertices.push_back(z);
+  }
+  void add_triangle(uint32_t a, uint32_t b, uint32_t c) {
+    indices.push_back(a);
+    indices.push_back(b);
+    indices.push_back(c);
+  }
   uint32_t vertex_count() const { return static_cast<uint32_t>(vertices.size() / 3); }
   uint32_t triangle_count() const { return static_cast<uint32_t>(indices.size() / 3); }
 };
