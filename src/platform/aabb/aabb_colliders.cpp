@@ -184,24 +184,30 @@ void Walk(const Model& model, const Shape& shape, bool primitive_tests, bool fir
   }
   const AABBNode* nodes = model.GetNodes();
   const MeshInterface& mesh = model.GetMeshInterface();
-  stack.clear();
   // Entries are slots (node * 2 + side) whose boxes the shape already meets;
-  // the header's root slot is the start.
+  // the header's root slot is the start. A pop makes room for the two pushes
+  // after it, so the stack never holds more than the depth plus one: sized
+  // once, it is walked through a plain pointer the compiler keeps in a register.
   if (!shape.Box(nodes[0].min[0], nodes[0].max[0])) {
     return;
   }
-  stack.push_back(0);
-  while (!stack.empty()) {
-    const uint32_t slot = stack.back();
-    stack.pop_back();
+  const size_t room = static_cast<size_t>(model.GetDepth()) + 2;
+  if (stack.size() < room) {
+    stack.resize(room);
+  }
+  uint32_t* const base = stack.data();
+  uint32_t* top = base;
+  *top++ = 0;
+  while (top != base) {
+    const uint32_t slot = *--top;
     const uint32_t child = nodes[slot >> 1].child[slot & 1];
     if ((child & kLeafBit) == 0) {
       const AABBNode& n = nodes[child];
       if (shape.Box(n.min[1], n.max[1])) {
-        stack.push_back(child * 2 + 1);
+        *top++ = child * 2 + 1;
       }
       if (shape.Box(n.min[0], n.max[0])) {
-        stack.push_back(child * 2);
+        *top++ = child * 2;
       }
       continue;
     }
