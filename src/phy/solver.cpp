@@ -68,7 +68,10 @@ float friction_row_bound(int32_t friction_rows, int32_t f, float anisotropy) {
 void reset_rows(c_solver_context& context, int32_t budget, int32_t body_count) {
   budget = std::max(budget, 0);
   solver_detail::GrowToPowerOfTwo(context.rows, budget);
-  context.rows.assign(static_cast<size_t>(budget), c_constraint_row{});
+  // Rebuilt in place from the member defaults: g++ compiles assign's copies of
+  // one blank row through a stack temporary that stalls every row.
+  context.rows.clear();
+  context.rows.resize(static_cast<size_t>(budget));
   context.row_count = budget;
   context.active_row_count = budget;
   context.row_blocks.clear();

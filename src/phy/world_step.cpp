@@ -36,6 +36,28 @@ float PredictedTerm(const c_solver_context& s, const c_body* body, int32_t slot,
   return include_kinematic ? dot6(j, OwnVelocity(*body)) : 0.0f;
 }
 
+// The friction directions' cosine and sine for f of R rows (R up to 10, even),
+// worked out once: the step used to call cos and sin in double for every row.
+struct FrictionDirections {
+  float c[11][10];
+  float s[11][10];
+};
+
+const FrictionDirections& FrictionDirectionTable() {
+  static const FrictionDirections table = [] {
+    FrictionDirections t{};
+    for (int32_t R = 1; R <= 10; ++R) {
+      for (int32_t f = 0; f < R; ++f) {
+        const double theta = f * kPi / R;
+        t.c[R][f] = static_cast<float>(std::cos(theta));
+        t.s[R][f] = static_cast<float>(std::sin(theta));
+      }
+    }
+    return t;
+  }();
+  return table;
+}
+
 }  // namespace step_detail
 
 // --- joint creation ---
@@ -241,15 +263,16 @@ void c_dynamic_system::build_friction_rows() {
   using step_detail::ContactSlot;
   using step_detail::PredictedTerm;
   if (contact_rows != 0) solver.row_blocks.push_back(m_next_row);
+  const step_detail::FrictionDirections& directions = step_detail::FrictionDirectionTable();
   for (int32_t k = 0; k < get_num_contacts(); ++k) {
     const c_contact& c = contacts[k];
     const int32_t slot1 = ContactSlot(c.body1);
     const int32_t slot2 = ContactSlot(c.body2);
     const int32_t R = solver_friction_rows(c);
+    const float* cosines = directions.c[R];
+    const float* sines = directions.s[R];
     for (int32_t f = 0; f < R; ++f) {
-      const double theta = f * step_detail::kPi / R;
-      const VECTOR3 d = add(scale(c.tangent1, static_cast<float>(std::cos(theta))),
-                            scale(c.tangent2, static_cast<float>(std::sin(theta))));
+      const VECTOR3 d = add(scale(c.tangent1, cosines[f]), scale(c.tangent2, sines[f]));
       c_constraint_row& row = solver.rows[m_next_row++];
       row.jacobian1 = make_vector6(d, cross(c.offset1, d));
       const VECTOR3 lever2 = cross(c.offset2, d);

@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/aabb/aabb_primitives.h"
 
@@ -105,6 +110,32 @@ struct SphereShape {
     return d2 <= prune2;
   }
   bool Triangle(const VECTOR3 v[3]) const { return PointTriangleDist2(c, v) <= r2; }
+
+  // Box for both children of a node at once, with the same arithmetic per
+  // axis: at most one of the two gap terms is positive (a box is never
+  // inverted), so their sum is exactly Box's gap, and the squares are added
+  // in Box's order.
+  void Children(const AABBNode& n, bool* left, bool* right) const {
+#if defined(__SSE2__)
+    const __m128 keep = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+    const __m128 centre = _mm_setr_ps(c.x, c.y, c.z, 0.0f);
+    const __m128 zero = _mm_setzero_ps();
+    const auto square_gap = [&](const float* mn, const float* mx) {
+      // The fourth lane reads past a box into the node; it is masked to zero.
+      const __m128 lo = _mm_and_ps(_mm_loadu_ps(mn), keep);
+      const __m128 hi = _mm_and_ps(_mm_loadu_ps(mx), keep);
+      const __m128 e = _mm_add_ps(_mm_max_ps(_mm_sub_ps(lo, centre), zero), _mm_max_ps(_mm_sub_ps(centre, hi), zero));
+      const __m128 e2 = _mm_mul_ps(e, e);
+      const __m128 xy = _mm_add_ss(e2, _mm_shuffle_ps(e2, e2, _MM_SHUFFLE(1, 1, 1, 1)));
+      return _mm_cvtss_f32(_mm_add_ss(xy, _mm_movehl_ps(e2, e2)));
+    };
+    *left = square_gap(n.min[0], n.max[0]) <= prune2;
+    *right = square_gap(n.min[1], n.max[1]) <= prune2;
+#else
+    *left = Box(n.min[0], n.max[0]);
+    *right = Box(n.min[1], n.max[1]);
+#endif
+  }
 };
 
 struct OBBShape {
@@ -184,24 +215,37 @@ void Walk(const Model& model, const Shape& shape, bool primitive_tests, bool fir
   }
   const AABBNode* nodes = model.GetNodes();
   const MeshInterface& mesh = model.GetMeshInterface();
-  stack.clear();
   // Entries are slots (node * 2 + side) whose boxes the shape already meets;
-  // the header's root slot is the start.
+  // the header's root slot is the start. A pop makes room for the two pushes
+  // after it, so the stack never holds more than the depth plus one: sized
+  // once, it is walked through a plain pointer the compiler keeps in a register.
   if (!shape.Box(nodes[0].min[0], nodes[0].max[0])) {
     return;
   }
-  stack.push_back(0);
-  while (!stack.empty()) {
-    const uint32_t slot = stack.back();
-    stack.pop_back();
+  const size_t room = static_cast<size_t>(model.GetDepth()) + 2;
+  if (stack.size() < room) {
+    stack.resize(room);
+  }
+  uint32_t* const base = stack.data();
+  uint32_t* top = base;
+  *top++ = 0;
+  while (top != base) {
+    const uint32_t slot = *--top;
     const uint32_t child = nodes[slot >> 1].child[slot & 1];
     if ((child & kLeafBit) == 0) {
       const AABBNode& n = nodes[child];
-      if (shape.Box(n.min[1], n.max[1])) {
-        stack.push_back(child * 2 + 1);
+      bool left, right;
+      if constexpr (std::is_same_v<Shape, SphereShape>) {
+        shape.Children(n, &left, &right);
+      } else {
+        right = shape.Box(n.min[1], n.max[1]);
+        left = shape.Box(n.min[0], n.max[0]);
       }
-      if (shape.Box(n.min[0], n.max[0])) {
-        stack.push_back(child * 2);
+      if (right) {
+        *top++ = child * 2 + 1;
+      }
+      if (left) {
+        *top++ = child * 2;
       }
       continue;
     }
