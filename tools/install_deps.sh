@@ -19,8 +19,8 @@ PACKAGES=(
   # headless OpenGL and sound
   xvfb xauth libgl1-mesa-dri libgl1-mesa-dev libglu1-mesa-dev mesa-utils
   glslang-tools
-  # archives for the package tests and benchmark
-  zip unzip
+  # archives for the package tests and benchmark; Python's zlib checks the save container
+  zip unzip python3
 )
 
 missing=()
