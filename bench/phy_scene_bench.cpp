@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -464,8 +465,18 @@ int main() {
   dInitODE2(0);
   std::printf("playfield scene: %d warm-up and %d timed steps of %.6f s\n", kWarmUp, kTimed,
               static_cast<double>(kStep));
+  // ZQV_BENCH_BALLS=8 or 32 runs one scene; ZQV_BENCH_ONLY=ours skips ODE (for profiling).
+  const char* only_balls = std::getenv("ZQV_BENCH_BALLS");
+  const char* only_engine = std::getenv("ZQV_BENCH_ONLY");
+  const bool ours_only = only_engine != nullptr && std::strcmp(only_engine, "ours") == 0;
   for (int n : {8, 32}) {
+    if (only_balls != nullptr && std::atoi(only_balls) != n) continue;
     const Result ours = RunOurs(n);
+    if (ours_only) {
+      Report("ours", n, ours);
+      std::printf("  (our state checksum %016llx)\n", static_cast<unsigned long long>(ours.checksum));
+      continue;
+    }
     const Result ode = RunOde(n);
     Report("ours", n, ours);
     Report("ode", n, ode);
