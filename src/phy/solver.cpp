@@ -4,24 +4,117 @@
 #include <bit>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zqv::phy {
 
 namespace solver_detail {
 
-// v += r * delta. The response is read into registers first: the stores
-// into v could otherwise alias it and force a reload after each one.
-inline void AddScaled(c_vector6& v, const c_vector6& r, float delta) {
-  const float r0 = r[0], r1 = r[1], r2 = r[2], r3 = r[3], r4 = r[4], r5 = r[5];
-  const float v0 = v[0] + r0 * delta, v1 = v[1] + r1 * delta, v2 = v[2] + r2 * delta;
-  const float v3 = v[3] + r3 * delta, v4 = v[4] + r4 * delta, v5 = v[5] + r5 * delta;
-  v[0] = v0;
-  v[1] = v1;
-  v[2] = v2;
-  v[3] = v3;
-  v[4] = v4;
-  v[5] = v5;
+// The dot product of a padded row vector with a body's six values, summed
+// strictly left to right like dot6: the products are formed side by side,
+// the sum stays one addition at a time.
+inline float Dot6(const float* j, const float* v) {
+#if defined(__SSE2__)
+  const __m128 p = _mm_mul_ps(_mm_loadu_ps(v), _mm_load_ps(j));
+  const __m128 q = _mm_mul_ps(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(v + 4))), _mm_load_ps(j + 4));
+  __m128 s = _mm_add_ss(p, _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(p), 1)));
+  s = _mm_add_ss(s, _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(p), 2)));
+  s = _mm_add_ss(s, _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(p), 3)));
+  s = _mm_add_ss(s, q);
+  s = _mm_add_ss(s, _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(q), 1)));
+  return _mm_cvtss_f32(s);
+#else
+  return j[0] * v[0] + j[1] * v[1] + j[2] * v[2] + j[3] * v[3] + j[4] * v[4] + j[5] * v[5];
+#endif
 }
 
+// v += r * delta over six values; r is padded and aligned.
+inline void AddScaled(float* v, const float* r, float delta) {
+#if defined(__SSE2__)
+  const __m128 d = _mm_set1_ps(delta);
+  _mm_storeu_ps(v, _mm_add_ps(_mm_loadu_ps(v), _mm_mul_ps(_mm_load_ps(r), d)));
+  double* tail = reinterpret_cast<double*>(v + 4);
+  const __m128 t = _mm_add_ps(_mm_castpd_ps(_mm_load_sd(tail)), _mm_mul_ps(_mm_load_ps(r + 4), d));
+  _mm_store_sd(tail, _mm_castps_pd(t));
+#else
+  for (int k = 0; k < 6; ++k) v[k] = v[k] + r[k] * delta;
+#endif
+}
+
+void PackSlot(float* jacobian, float* response, const c_vector6& j, const c_vector6& r) {
+#if defined(__SSE2__)
+  _mm_store_ps(jacobian, _mm_loadu_ps(j.data()));
+  _mm_store_ps(jacobian + 4, _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(j.data() + 4))));
+  _mm_store_ps(response, _mm_loadu_ps(r.data()));
+  _mm_store_ps(response + 4, _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(r.data() + 4))));
+#else
+  for (int k = 0; k < 6; ++k) {
+    jacobian[k] = j[k];
+    response[k] = r[k];
+  }
+  jacobian[6] = jacobian[7] = 0.0f;
+  response[6] = response[7] = 0.0f;
+#endif
+}
+
+// Builds the packed copies of the active rows for one pass.
+void PackRows(c_solver_context& context, bool position_pass) {
+  const int32_t count = context.active_row_count;
+  if (context.packed_rows.size() < static_cast<size_t>(count)) {
+    context.packed_rows.reserve(std::bit_ceil(static_cast<size_t>(count)));
+    context.packed_rows.resize(static_cast<size_t>(count));
+  }
+  c_constraint_row* rows = context.rows.data();
+  c_vector6* dv = context.delta_velocity.data();
+  c_packed_row* packed = context.packed_rows.data();
+  int32_t seconds = 0;
+  for (int32_t r = 0; r < count; ++r) {
+    const c_constraint_row& row = rows[r];
+    c_packed_row& p = packed[r];
+    p.neg_rhs = -row.rhs;
+    p.diagonal = row.diagonal;
+    p.inverse_diagonal = row.inverse_diagonal;
+    p.impulse = row.impulse;
+    p.friction = row.friction;
+    p.isotropic = row.isotropic;
+    p.second = -1;
+    p.velocity = nullptr;
+    if (row.body1 >= 0) {
+      PackSlot(p.jacobian, p.response, row.jacobian1, row.response1);
+      p.velocity = &dv[row.body1];
+      if (row.body2 >= 0) p.second = seconds++;
+    } else if (row.body2 >= 0) {
+      PackSlot(p.jacobian, p.response, row.jacobian2, row.response2);
+      p.velocity = &dv[row.body2];
+    }
+    if (!position_pass && row.friction_row >= 0) {
+      // The iteration updates the packed impulse of an active row only.
+      p.bound_impulse = row.friction_row < count ? &packed[row.friction_row].impulse : &rows[row.friction_row].impulse;
+      p.lo = row.lo;
+      p.hi = row.hi;
+    } else {
+      p.bound_impulse = nullptr;
+      p.lo = std::min(row.lo, row.hi);
+      p.hi = std::max(row.lo, row.hi);
+    }
+  }
+  if (seconds == 0) return;
+  if (context.packed_seconds.size() < static_cast<size_t>(seconds)) {
+    context.packed_seconds.reserve(std::bit_ceil(static_cast<size_t>(seconds)));
+    context.packed_seconds.resize(static_cast<size_t>(seconds));
+  }
+  c_packed_second* second = context.packed_seconds.data();
+  for (int32_t r = 0; r < count; ++r) {
+    const c_packed_row& p = packed[r];
+    if (p.second < 0) continue;
+    const c_constraint_row& row = rows[r];
+    c_packed_second& s = second[p.second];
+    PackSlot(s.jacobian, s.response, row.jacobian2, row.response2);
+    s.velocity = &dv[row.body2];
+  }
+}
 
 template <class T>
 void GrowToPowerOfTwo(std::vector<T>& v, int32_t count) {
@@ -83,24 +176,25 @@ void reset_rows(c_solver_context& context, int32_t budget, int32_t body_count) {
 }
 
 void iterate_rows(c_solver_context& context, bool position_pass, int32_t iterations) {
-  using solver_detail::AddScaled;
-  c_constraint_row* rows = context.rows.data();
-  c_vector6* dv = context.delta_velocity.data();
+  using namespace solver_detail;
   const int32_t count = context.active_row_count;
+  if (count <= 0 || iterations <= 0) return;
+  PackRows(context, position_pass);
+  c_packed_row* packed = context.packed_rows.data();
+  const c_packed_second* seconds = context.packed_seconds.data();
   for (int32_t it = 0; it < iterations; ++it) {
     for (int32_t r = 0; r < count; ++r) {
-      c_constraint_row& row = rows[r];
-      const int32_t b1 = row.body1;
-      const int32_t b2 = row.body2;
-      float c = -row.rhs;
-      if (b1 >= 0) c -= dot6(row.jacobian1, dv[b1]);
-      if (b2 >= 0) c -= dot6(row.jacobian2, dv[b2]);
+      c_packed_row& row = packed[r];
+      float c = row.neg_rhs;
+      if (row.velocity != nullptr) c -= Dot6(row.jacobian, row.velocity->data());
+      const c_packed_second* second = row.second >= 0 ? &seconds[row.second] : nullptr;
+      if (second != nullptr) c -= Dot6(second->jacobian, second->velocity->data());
       float next = (row.diagonal * row.impulse + c) * row.inverse_diagonal;
 
       float lo = row.lo;
       float hi = row.hi;
-      if (!position_pass && row.friction_row >= 0) {
-        const float p = rows[row.friction_row].impulse;
+      if (row.bound_impulse != nullptr) {
+        const float p = *row.bound_impulse;
         if (row.isotropic != 0) {
           hi = std::max(0.0f, p) * row.friction;
           lo = -hi;
@@ -108,15 +202,20 @@ void iterate_rows(c_solver_context& context, bool position_pass, int32_t iterati
           lo *= p;
           hi *= p;
         }
+        const float low = std::min(lo, hi);
+        hi = std::max(lo, hi);
+        lo = low;
       }
-      next = std::clamp(next, std::min(lo, hi), std::max(lo, hi));
+      next = std::clamp(next, lo, hi);
 
       const float delta = next - row.impulse;
       row.impulse = next;
-      if (b1 >= 0) AddScaled(dv[b1], row.response1, delta);
-      if (b2 >= 0) AddScaled(dv[b2], row.response2, delta);
+      if (row.velocity != nullptr) AddScaled(row.velocity->data(), row.response, delta);
+      if (second != nullptr) AddScaled(second->velocity->data(), second->response, delta);
     }
   }
+  c_constraint_row* rows = context.rows.data();
+  for (int32_t r = 0; r < count; ++r) rows[r].impulse = packed[r].impulse;
 }
 
 }  // namespace zqv::phy

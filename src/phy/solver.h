@@ -68,6 +68,34 @@ struct c_constraint_row {
 
 static_assert(sizeof(c_constraint_row) == 43 * 4, "a row is 43 plain 32-bit values");
 
+// The part of a row the iteration reads and writes, packed at the start of
+// iterate_rows and written back at its end (the impulse). The first slot
+// holds the row's first dynamic body, so a row on one body (the common case:
+// a contact or joint against the fixed world) reads a single slot; a second
+// dynamic body sits in a side record. Jacobian and response are padded to
+// eight floats for aligned loads.
+struct alignas(16) c_packed_row {
+  float jacobian[8];
+  float response[8];
+  c_vector6* velocity;         // delta_velocity entry of the first slot's body; null for none
+  const float* bound_impulse;  // impulse scaling the bounds; null for fixed bounds
+  float neg_rhs;
+  float diagonal;
+  float inverse_diagonal;
+  float impulse;
+  float lo;  // fixed bounds come ordered; scaled ones as the row has them
+  float hi;
+  float friction;
+  int32_t isotropic;
+  int32_t second;  // index of the second body's record, -1 for none
+};
+
+struct alignas(16) c_packed_second {
+  float jacobian[8];
+  float response[8];
+  c_vector6* velocity;
+};
+
 struct c_solver_context {
   // Rows of the current build; storage keeps its capacity between builds
   int32_t row_count = 0;  // the build's row budget
@@ -83,6 +111,10 @@ struct c_solver_context {
   std::vector<c_vector6> delta_velocity;      // change made by the rows
   std::vector<c_vector6> predicted_velocity;  // after gravity, forces and damping
   int32_t body_count = 0;
+
+  // Working copies of iterate_rows; they only grow.
+  std::vector<c_packed_row> packed_rows;
+  std::vector<c_packed_second> packed_seconds;
 
   int32_t row_capacity() const { return static_cast<int32_t>(rows.capacity()); }
   // The block joints and contacts give their rows: the last one started.

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "phy/dynamic_system.h"
@@ -200,6 +201,108 @@ TEST(RowIteration, UpdateClampAndFrictionScaling) {
   s.rows[0].friction_row = 0;
   iterate_rows(s, true, 3);
   EXPECT_FLOAT_EQ(s.rows[0].impulse, 0.5f);
+}
+
+// The row update written plainly over the full rows: the iteration must
+// reproduce it bit for bit, whatever layout it runs on.
+void ReferenceIterate(std::vector<c_constraint_row>& rows, std::vector<c_vector6>& dv, int32_t count,
+                      bool position_pass, int32_t iterations) {
+  const auto dot = [](const c_vector6& a, const c_vector6& b) {
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + a[3] * b[3] + a[4] * b[4] + a[5] * b[5];
+  };
+  const auto add = [](c_vector6& v, const c_vector6& r, float d) {
+    for (int k = 0; k < 6; ++k) v[k] = v[k] + r[k] * d;
+  };
+  for (int32_t it = 0; it < iterations; ++it) {
+    for (int32_t i = 0; i < count; ++i) {
+      c_constraint_row& row = rows[i];
+      float c = -row.rhs;
+      if (row.body1 >= 0) c -= dot(row.jacobian1, dv[row.body1]);
+      if (row.body2 >= 0) c -= dot(row.jacobian2, dv[row.body2]);
+      float next = (row.diagonal * row.impulse + c) * row.inverse_diagonal;
+      float lo = row.lo;
+      float hi = row.hi;
+      if (!position_pass && row.friction_row >= 0) {
+        const float p = rows[row.friction_row].impulse;
+        if (row.isotropic != 0) {
+          hi = std::max(0.0f, p) * row.friction;
+          lo = -hi;
+        } else {
+          lo *= p;
+          hi *= p;
+        }
+      }
+      next = std::clamp(next, std::min(lo, hi), std::max(lo, hi));
+      const float delta = next - row.impulse;
+      row.impulse = next;
+      if (row.body1 >= 0) add(dv[row.body1], row.response1, delta);
+      if (row.body2 >= 0) add(dv[row.body2], row.response2, delta);
+    }
+  }
+}
+
+TEST(RowIteration, MatchesThePlainUpdateBitForBit) {
+  std::mt19937 rng(20261214);
+  std::uniform_real_distribution<float> value(-3.0f, 3.0f);
+  for (int trial = 0; trial < 300; ++trial) {
+    SCOPED_TRACE(trial);
+    const int32_t bodies = 1 + static_cast<int32_t>(rng() % 4);
+    const int32_t count = 1 + static_cast<int32_t>(rng() % 40);
+    const bool position_pass = rng() % 3 == 0;
+    c_solver_context s;
+    reset_rows(s, count, bodies);
+    // Some passes leave the tail of the budget out of the iteration.
+    if (rng() % 4 == 0) s.active_row_count = 1 + static_cast<int32_t>(rng() % count);
+    for (c_vector6& v : s.delta_velocity) {
+      for (float& x : v) x = value(rng);
+    }
+    for (int32_t i = 0; i < count; ++i) {
+      c_constraint_row& row = s.rows[i];
+      const auto pick_body = [&] {
+        const uint32_t k = rng() % 5;
+        return k < 3 ? static_cast<int32_t>(rng() % bodies) : -1 - static_cast<int32_t>(rng() % 2);
+      };
+      row.body1 = pick_body();
+      row.body2 = pick_body();
+      for (int k = 0; k < 6; ++k) {
+        // Zeros and signs as the joints' angular rows have them.
+        row.jacobian1[k] = rng() % 4 == 0 ? 0.0f : value(rng);
+        row.jacobian2[k] = rng() % 4 == 0 ? -0.0f : value(rng);
+        row.response1[k] = row.jacobian1[k] * 0.7f;
+        row.response2[k] = row.jacobian2[k] * 1.3f;
+      }
+      row.rhs = rng() % 8 == 0 ? 0.0f : value(rng);
+      row.diagonal = std::fabs(value(rng));
+      row.softness = 0.1f;
+      row.inverse_diagonal = rng() % 10 == 0 ? 0.0f : 1.0f / (row.diagonal + row.softness);
+      row.impulse = rng() % 3 == 0 ? value(rng) : 0.0f;
+      switch (rng() % 4) {
+        case 0:
+          row.lo = -kUnbounded;
+          row.hi = kUnbounded;
+          break;
+        case 1:
+          row.lo = 0;
+          row.hi = kUnbounded;
+          break;
+        default:
+          row.lo = value(rng);  // possibly above hi
+          row.hi = value(rng);
+      }
+      if (i > 0 && rng() % 2 == 0) {
+        row.friction_row = static_cast<int32_t>(rng() % count);  // earlier, later or itself
+        row.isotropic = rng() % 3 == 0 ? 2 : 0;
+        row.friction = std::fabs(value(rng));
+      }
+    }
+    std::vector<c_constraint_row> want_rows = s.rows;
+    std::vector<c_vector6> want_dv = s.delta_velocity;
+    const int32_t iterations = 1 + static_cast<int32_t>(rng() % 6);
+    ReferenceIterate(want_rows, want_dv, s.active_row_count, position_pass, iterations);
+    iterate_rows(s, position_pass, iterations);
+    ASSERT_EQ(0, std::memcmp(want_rows.data(), s.rows.data(), sizeof(c_constraint_row) * count));
+    ASSERT_EQ(0, std::memcmp(want_dv.data(), s.delta_velocity.data(), sizeof(c_vector6) * bodies));
+  }
 }
 
 TEST(RowBuild, BudgetBlocksAndLayout) {
