@@ -235,7 +235,7 @@ class c_dynamic_system final : public i_dynamic_system {
   void build_contact_rows(bool position_pass);
   void build_friction_rows();
   void build_joint_rows(bool position_pass);
-  void finish_rows();
+  void finish_rows(bool position_pass);
   // Moves one body by its velocities over time_step.
   static void integrate(c_body& body, float dt);
 

@@ -12,19 +12,32 @@ namespace zqv::phy {
 
 namespace solver_detail {
 
-// The dot product of a padded row vector with a body's six values, summed
-// strictly left to right like dot6: the products are formed side by side,
-// the sum stays one addition at a time.
+#if defined(__SSE2__)
+template <int k>
+inline __m128 LaneOf(__m128 v) {
+  return _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(v), k));
+}
+
+// ((((p0 + p1) + p2) + p3) + q0) + q1: the products are formed side by
+// side, the sum stays one addition at a time, left to right like dot6.
+inline float SumInOrder(__m128 p, __m128 q) {
+  __m128 s = _mm_add_ss(p, LaneOf<1>(p));
+  s = _mm_add_ss(s, LaneOf<2>(p));
+  s = _mm_add_ss(s, LaneOf<3>(p));
+  s = _mm_add_ss(s, q);
+  s = _mm_add_ss(s, LaneOf<1>(q));
+  return _mm_cvtss_f32(s);
+}
+
+// Values 4 and 5 of a six-value vector, the other lanes zero.
+inline __m128 LoadTail(const float* v) { return _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(v + 4))); }
+inline void StoreTail(float* v, __m128 t) { _mm_store_sd(reinterpret_cast<double*>(v + 4), _mm_castps_pd(t)); }
+#endif
+
+// The dot product of a padded, aligned row vector with six values.
 inline float Dot6(const float* j, const float* v) {
 #if defined(__SSE2__)
-  const __m128 p = _mm_mul_ps(_mm_loadu_ps(v), _mm_load_ps(j));
-  const __m128 q = _mm_mul_ps(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(v + 4))), _mm_load_ps(j + 4));
-  __m128 s = _mm_add_ss(p, _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(p), 1)));
-  s = _mm_add_ss(s, _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(p), 2)));
-  s = _mm_add_ss(s, _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(p), 3)));
-  s = _mm_add_ss(s, q);
-  s = _mm_add_ss(s, _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(q), 1)));
-  return _mm_cvtss_f32(s);
+  return SumInOrder(_mm_mul_ps(_mm_loadu_ps(v), _mm_load_ps(j)), _mm_mul_ps(LoadTail(v), _mm_load_ps(j + 4)));
 #else
   return j[0] * v[0] + j[1] * v[1] + j[2] * v[2] + j[3] * v[3] + j[4] * v[4] + j[5] * v[5];
 #endif
@@ -35,9 +48,7 @@ inline void AddScaled(float* v, const float* r, float delta) {
 #if defined(__SSE2__)
   const __m128 d = _mm_set1_ps(delta);
   _mm_storeu_ps(v, _mm_add_ps(_mm_loadu_ps(v), _mm_mul_ps(_mm_load_ps(r), d)));
-  double* tail = reinterpret_cast<double*>(v + 4);
-  const __m128 t = _mm_add_ps(_mm_castpd_ps(_mm_load_sd(tail)), _mm_mul_ps(_mm_load_ps(r + 4), d));
-  _mm_store_sd(tail, _mm_castps_pd(t));
+  StoreTail(v, _mm_add_ps(LoadTail(v), _mm_mul_ps(_mm_load_ps(r + 4), d)));
 #else
   for (int k = 0; k < 6; ++k) v[k] = v[k] + r[k] * delta;
 #endif
@@ -46,9 +57,9 @@ inline void AddScaled(float* v, const float* r, float delta) {
 void PackSlot(float* jacobian, float* response, const c_vector6& j, const c_vector6& r) {
 #if defined(__SSE2__)
   _mm_store_ps(jacobian, _mm_loadu_ps(j.data()));
-  _mm_store_ps(jacobian + 4, _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(j.data() + 4))));
+  _mm_store_ps(jacobian + 4, LoadTail(j.data()));
   _mm_store_ps(response, _mm_loadu_ps(r.data()));
-  _mm_store_ps(response + 4, _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(r.data() + 4))));
+  _mm_store_ps(response + 4, LoadTail(r.data()));
 #else
   for (int k = 0; k < 6; ++k) {
     jacobian[k] = j[k];
@@ -59,61 +70,85 @@ void PackSlot(float* jacobian, float* response, const c_vector6& j, const c_vect
 #endif
 }
 
-// Builds the packed copies of the active rows for one pass.
-void PackRows(c_solver_context& context, bool position_pass) {
-  const int32_t count = context.active_row_count;
-  if (context.packed_rows.size() < static_cast<size_t>(count)) {
-    context.packed_rows.reserve(std::bit_ceil(static_cast<size_t>(count)));
-    context.packed_rows.resize(static_cast<size_t>(count));
-  }
+template <class T>
+void GrowTo(std::vector<T>& v, int32_t count) {
+  const size_t want = static_cast<size_t>(std::max(count, 0));
+  if (v.size() >= want) return;
+  v.reserve(std::bit_ceil(want));
+  v.resize(want);
+}
+
+// Sizes the packed arrays for count active rows.
+void PreparePacking(c_solver_context& context, int32_t count) {
+  GrowTo(context.packed_rows, count);
+  GrowTo(context.packed_seconds, count);
+}
+
+// Packs row r of count active rows; seconds counts the side records used.
+inline void PackRow(c_solver_context& context, int32_t r, int32_t count, bool position_pass, int32_t& seconds) {
   c_constraint_row* rows = context.rows.data();
   c_vector6* dv = context.delta_velocity.data();
   c_packed_row* packed = context.packed_rows.data();
+  const c_constraint_row& row = rows[r];
+  c_packed_row& p = packed[r];
+  p.neg_rhs = -row.rhs;
+  p.diagonal = row.diagonal;
+  p.inverse_diagonal = row.inverse_diagonal;
+  p.impulse = row.impulse;
+  p.friction = row.friction;
+  p.isotropic = row.isotropic;
+  p.second = nullptr;
+  p.velocity = nullptr;
+  if (row.body1 >= 0) {
+    PackSlot(p.jacobian, p.response, row.jacobian1, row.response1);
+    p.velocity = &dv[row.body1];
+    if (row.body2 >= 0) {
+      c_packed_second& s = context.packed_seconds[static_cast<size_t>(seconds++)];
+      PackSlot(s.jacobian, s.response, row.jacobian2, row.response2);
+      s.velocity = &dv[row.body2];
+      p.second = &s;
+    }
+  } else if (row.body2 >= 0) {
+    PackSlot(p.jacobian, p.response, row.jacobian2, row.response2);
+    p.velocity = &dv[row.body2];
+  }
+  if (!position_pass && row.friction_row >= 0) {
+    // The iteration updates the packed impulse of an active row only.
+    p.bound_impulse = row.friction_row < count ? &packed[row.friction_row].impulse : &rows[row.friction_row].impulse;
+    p.lo = row.lo;
+    p.hi = row.hi;
+  } else {
+    p.bound_impulse = nullptr;
+    p.lo = std::min(row.lo, row.hi);
+    p.hi = std::max(row.lo, row.hi);
+  }
+}
+
+// Builds the packed copies of the active rows for one pass.
+void PackRows(c_solver_context& context, bool position_pass) {
+  const int32_t count = context.active_row_count;
+  PreparePacking(context, count);
   int32_t seconds = 0;
-  for (int32_t r = 0; r < count; ++r) {
-    const c_constraint_row& row = rows[r];
-    c_packed_row& p = packed[r];
-    p.neg_rhs = -row.rhs;
-    p.diagonal = row.diagonal;
-    p.inverse_diagonal = row.inverse_diagonal;
-    p.impulse = row.impulse;
-    p.friction = row.friction;
-    p.isotropic = row.isotropic;
-    p.second = -1;
-    p.velocity = nullptr;
-    if (row.body1 >= 0) {
-      PackSlot(p.jacobian, p.response, row.jacobian1, row.response1);
-      p.velocity = &dv[row.body1];
-      if (row.body2 >= 0) p.second = seconds++;
-    } else if (row.body2 >= 0) {
-      PackSlot(p.jacobian, p.response, row.jacobian2, row.response2);
-      p.velocity = &dv[row.body2];
-    }
-    if (!position_pass && row.friction_row >= 0) {
-      // The iteration updates the packed impulse of an active row only.
-      p.bound_impulse = row.friction_row < count ? &packed[row.friction_row].impulse : &rows[row.friction_row].impulse;
-      p.lo = row.lo;
-      p.hi = row.hi;
-    } else {
-      p.bound_impulse = nullptr;
-      p.lo = std::min(row.lo, row.hi);
-      p.hi = std::max(row.lo, row.hi);
-    }
+  for (int32_t r = 0; r < count; ++r) PackRow(context, r, count, position_pass, seconds);
+}
+
+// response = jacobian scaled by the body's factors; answers jacobian . response.
+inline float FinishSlot(const c_vector6& j, c_vector6& response, const c_body_response_scale& scale) {
+#if defined(__SSE2__)
+  const __m128 jh = _mm_loadu_ps(j.data());
+  const __m128 jt = LoadTail(j.data());
+  const __m128 rh = _mm_mul_ps(jh, _mm_load_ps(scale.head));
+  const __m128 rt = _mm_mul_ps(jt, _mm_load_ps(scale.tail));
+  _mm_storeu_ps(response.data(), rh);
+  StoreTail(response.data(), rt);
+  return SumInOrder(_mm_mul_ps(jh, rh), _mm_mul_ps(jt, rt));
+#else
+  for (int k = 0; k < 3; ++k) {
+    response[k] = j[k] * scale.head[k];
+    response[k + 3] = j[k + 3] * scale.tail[0];
   }
-  if (seconds == 0) return;
-  if (context.packed_seconds.size() < static_cast<size_t>(seconds)) {
-    context.packed_seconds.reserve(std::bit_ceil(static_cast<size_t>(seconds)));
-    context.packed_seconds.resize(static_cast<size_t>(seconds));
-  }
-  c_packed_second* second = context.packed_seconds.data();
-  for (int32_t r = 0; r < count; ++r) {
-    const c_packed_row& p = packed[r];
-    if (p.second < 0) continue;
-    const c_constraint_row& row = rows[r];
-    c_packed_second& s = second[p.second];
-    PackSlot(s.jacobian, s.response, row.jacobian2, row.response2);
-    s.velocity = &dv[row.body2];
-  }
+  return dot6(j, response);
+#endif
 }
 
 template <class T>
@@ -173,21 +208,56 @@ void reset_rows(c_solver_context& context, int32_t budget, int32_t body_count) {
   context.delta_velocity.assign(static_cast<size_t>(body_count), c_vector6{});
   context.predicted_velocity.assign(static_cast<size_t>(body_count), c_vector6{});
   context.body_count = body_count;
+  context.packed = false;
+}
+
+void complete_rows(c_solver_context& context, bool position_pass) {
+  using namespace solver_detail;
+  const int32_t count = context.row_count;
+  const int32_t active = std::min(context.active_row_count, count);
+  PreparePacking(context, active);
+  c_constraint_row* rows = context.rows.data();
+  const c_body_response_scale* scales = context.response_scales.data();
+  int32_t seconds = 0;
+  for (int32_t r = 0; r < count; ++r) {
+    c_constraint_row& row = rows[r];
+    row.body1_copy = row.body1;
+    row.body2_copy = row.body2;
+    float diagonal = 0;
+    bool moves = false;
+    if (row.body1 >= 0) {
+      diagonal += FinishSlot(row.jacobian1, row.response1, scales[row.body1]);
+      moves = true;
+    }
+    if (row.body2 >= 0) {
+      diagonal += FinishSlot(row.jacobian2, row.response2, scales[row.body2]);
+      moves = true;
+    }
+    row.diagonal = diagonal;
+    // A row with nothing to push against gets no impulse.
+    if (moves && diagonal + row.softness > 0.0f) row.inverse_diagonal = 1.0f / (diagonal + row.softness);
+    if (r < active) PackRow(context, r, active, position_pass, seconds);
+  }
+  context.packed = true;
+  context.packed_position_pass = position_pass;
+  context.packed_count = active;
 }
 
 void iterate_rows(c_solver_context& context, bool position_pass, int32_t iterations) {
   using namespace solver_detail;
   const int32_t count = context.active_row_count;
   if (count <= 0 || iterations <= 0) return;
-  PackRows(context, position_pass);
+  if (!context.packed || context.packed_position_pass != position_pass || context.packed_count != count) {
+    PackRows(context, position_pass);
+  }
+  context.packed = false;  // the rows may change before the next call
   c_packed_row* packed = context.packed_rows.data();
-  const c_packed_second* seconds = context.packed_seconds.data();
   for (int32_t it = 0; it < iterations; ++it) {
     for (int32_t r = 0; r < count; ++r) {
       c_packed_row& row = packed[r];
       float c = row.neg_rhs;
       if (row.velocity != nullptr) c -= Dot6(row.jacobian, row.velocity->data());
-      const c_packed_second* second = row.second >= 0 ? &seconds[row.second] : nullptr;
+      const c_packed_second* second = row.second;
       if (second != nullptr) c -= Dot6(second->jacobian, second->velocity->data());
       float next = (row.diagonal * row.impulse + c) * row.inverse_diagonal;
 

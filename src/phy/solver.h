@@ -68,17 +68,24 @@ struct c_constraint_row {
 
 static_assert(sizeof(c_constraint_row) == 43 * 4, "a row is 43 plain 32-bit values");
 
-// The part of a row the iteration reads and writes, packed at the start of
-// iterate_rows and written back at its end (the impulse). The first slot
+// The part of a row the iteration reads and writes, packed for one pass and
+// written back at the end of iterate_rows (the impulse). The first slot
 // holds the row's first dynamic body, so a row on one body (the common case:
 // a contact or joint against the fixed world) reads a single slot; a second
-// dynamic body sits in a side record. Jacobian and response are padded to
+// dynamic body sits in a side record. Jacobians and responses are padded to
 // eight floats for aligned loads.
+struct alignas(16) c_packed_second {
+  float jacobian[8];
+  float response[8];
+  c_vector6* velocity;
+};
+
 struct alignas(16) c_packed_row {
   float jacobian[8];
   float response[8];
-  c_vector6* velocity;         // delta_velocity entry of the first slot's body; null for none
-  const float* bound_impulse;  // impulse scaling the bounds; null for fixed bounds
+  c_vector6* velocity;             // delta_velocity entry of the first slot's body; null for none
+  const c_packed_second* second;   // null for none
+  const float* bound_impulse;      // impulse scaling the bounds; null for fixed bounds
   float neg_rhs;
   float diagonal;
   float inverse_diagonal;
@@ -87,13 +94,13 @@ struct alignas(16) c_packed_row {
   float hi;
   float friction;
   int32_t isotropic;
-  int32_t second;  // index of the second body's record, -1 for none
 };
 
-struct alignas(16) c_packed_second {
-  float jacobian[8];
-  float response[8];
-  c_vector6* velocity;
+// A dynamic body's factors from jacobian to response: inverse mass three
+// times, then the inverse inertia three times (padded).
+struct alignas(16) c_body_response_scale {
+  float head[4];
+  float tail[4];
 };
 
 struct c_solver_context {
@@ -112,9 +119,16 @@ struct c_solver_context {
   std::vector<c_vector6> predicted_velocity;  // after gravity, forces and damping
   int32_t body_count = 0;
 
-  // Working copies of iterate_rows; they only grow.
+  // Per dynamic body, filled by the world before complete_rows.
+  std::vector<c_body_response_scale> response_scales;
+
+  // Working copies of iterate_rows; they only grow. complete_rows packs
+  // them for the pass that follows, iterate_rows otherwise packs them itself.
   std::vector<c_packed_row> packed_rows;
   std::vector<c_packed_second> packed_seconds;
+  bool packed = false;
+  bool packed_position_pass = false;
+  int32_t packed_count = 0;
 
   int32_t row_capacity() const { return static_cast<int32_t>(rows.capacity()); }
   // The block joints and contacts give their rows: the last one started.
@@ -125,6 +139,12 @@ struct c_solver_context {
 // bodies: rows reset to their defaults, blocks emptied, both velocity arrays
 // zeroed. Storage grows to a power of two and is never given back.
 void reset_rows(c_solver_context& context, int32_t budget, int32_t body_count);
+
+// Finishes every row of the budget: copies the body indices, forms the
+// responses from response_scales, the diagonal and, for a row that moves a
+// body, the inverse diagonal; then packs the active rows for iterate_rows
+// of the pass.
+void complete_rows(c_solver_context& context, bool position_pass);
 
 // One Gauss-Seidel sweep per iteration over the active rows. The position
 // pass clamps every row to its bounds; the velocity pass scales the bounds

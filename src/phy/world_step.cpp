@@ -1,5 +1,6 @@
 // The world's step: joint preparation, row build, iteration, integration.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "phy/dynamic_system.h"
@@ -179,7 +180,7 @@ bool c_dynamic_system::build_rows(bool position_pass) {
   build_contact_rows(position_pass);
   if (!position_pass) build_friction_rows();
   build_joint_rows(position_pass);
-  finish_rows();
+  finish_rows(position_pass);
   return true;
 }
 
@@ -321,33 +322,19 @@ void c_dynamic_system::build_joint_rows(bool position_pass) {
   }
 }
 
-void c_dynamic_system::finish_rows() {
-  for (int32_t r = 0; r < solver.row_count; ++r) {
-    c_constraint_row& row = solver.rows[r];
-    row.body1_copy = row.body1;
-    row.body2_copy = row.body2;
-    float diagonal = 0;
-    bool moves = false;
-    const int32_t slots[2] = {row.body1, row.body2};
-    const c_vector6* jacobians[2] = {&row.jacobian1, &row.jacobian2};
-    c_vector6* responses[2] = {&row.response1, &row.response2};
-    for (int s = 0; s < 2; ++s) {
-      if (slots[s] < 0) continue;
-      const c_body& b = *dynamic_bodies[slots[s]];
-      const float inv_inertia = step_detail::InverseInertia(b);
-      const c_vector6& j = *jacobians[s];
-      c_vector6& response = *responses[s];
-      for (int k = 0; k < 3; ++k) {
-        response[k] = j[k] * b.inverse_mass;
-        response[k + 3] = j[k + 3] * inv_inertia;
-      }
-      diagonal += dot6(j, response);
-      moves = true;
-    }
-    row.diagonal = diagonal;
-    // A row with nothing to push against gets no impulse.
-    if (moves && diagonal + row.softness > 0.0f) row.inverse_diagonal = 1.0f / (diagonal + row.softness);
+void c_dynamic_system::finish_rows(bool position_pass) {
+  std::vector<c_body_response_scale>& scales = solver.response_scales;
+  if (scales.size() < dynamic_bodies.size()) {
+    scales.reserve(std::bit_ceil(dynamic_bodies.size()));
+    scales.resize(dynamic_bodies.size());
   }
+  for (size_t i = 0; i < dynamic_bodies.size(); ++i) {
+    const c_body& b = *dynamic_bodies[i];
+    const float m = b.inverse_mass;
+    const float w = step_detail::InverseInertia(b);
+    scales[i] = {{m, m, m, w}, {w, w, 0.0f, 0.0f}};
+  }
+  complete_rows(solver, position_pass);
 }
 
 // --- passes ---
