@@ -265,11 +265,22 @@ void c_dynamic_system::build_friction_rows() {
   using step_detail::PredictedTerm;
   if (contact_rows != 0) solver.row_blocks.push_back(m_next_row);
   const step_detail::FrictionDirections& directions = step_detail::FrictionDirectionTable();
+  // Contacts mostly share their row count and anisotropy: the bound factors
+  // of the last pair are kept.
+  float factors[10];
+  int32_t factors_rows = -1;
+  uint32_t factors_anisotropy = 0;
   for (int32_t k = 0; k < get_num_contacts(); ++k) {
     const c_contact& c = contacts[k];
     const int32_t slot1 = ContactSlot(c.body1);
     const int32_t slot2 = ContactSlot(c.body2);
     const int32_t R = solver_friction_rows(c);
+    const uint32_t anisotropy = std::bit_cast<uint32_t>(c.anisotropy);
+    if (R != factors_rows || anisotropy != factors_anisotropy) {
+      for (int32_t f = 0; f < R; ++f) factors[f] = friction_row_bound(R, f, c.anisotropy);
+      factors_rows = R;
+      factors_anisotropy = anisotropy;
+    }
     const float* cosines = directions.c[R];
     const float* sines = directions.s[R];
     for (int32_t f = 0; f < R; ++f) {
@@ -283,7 +294,7 @@ void c_dynamic_system::build_friction_rows() {
       row.rhs = PredictedTerm(solver, c.body1, slot1, row.jacobian1, true) +
                 PredictedTerm(solver, c.body2, slot2, row.jacobian2, true);
       if (c.flags & 4) row.rhs += -dot(c.tangent2, d) * c.surface_speed;
-      const float bound = friction_row_bound(R, f, c.anisotropy) * c.friction;
+      const float bound = factors[f] * c.friction;
       row.lo = -bound;
       row.hi = bound;
       row.block = solver.current_block();
