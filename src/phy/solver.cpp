@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -196,10 +197,13 @@ float friction_row_bound(int32_t friction_rows, int32_t f, float anisotropy) {
 void reset_rows(c_solver_context& context, int32_t budget, int32_t body_count) {
   budget = std::max(budget, 0);
   solver_detail::GrowToPowerOfTwo(context.rows, budget);
-  // Rebuilt in place from the member defaults: g++ compiles assign's copies of
-  // one blank row through a stack temporary that stalls every row.
-  context.rows.clear();
+  // Rows kept from the last build are overwritten by a blank one, new rows
+  // are built from the member defaults.
+  static const c_constraint_row blank{};
+  const size_t kept = std::min(context.rows.size(), static_cast<size_t>(budget));
   context.rows.resize(static_cast<size_t>(budget));
+  c_constraint_row* rows = context.rows.data();
+  for (size_t r = 0; r < kept; ++r) std::memcpy(&rows[r], &blank, sizeof(c_constraint_row));
   context.row_count = budget;
   context.active_row_count = budget;
   context.row_blocks.clear();
