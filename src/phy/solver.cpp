@@ -83,10 +83,39 @@ void GrowTo(std::vector<T>& v, int32_t count) {
 void PreparePacking(c_solver_context& context, int32_t count) {
   GrowTo(context.packed_rows, count);
   GrowTo(context.packed_seconds, count);
+  GrowTo(context.packed_runs, count);
+  context.packed_run_count = 0;
 }
 
+enum : int32_t { kFixedBounds = 0, kScaledBounds = 1, kIsotropicBounds = 2 };
+
+// Gathers packed rows into stretches of one shape.
+class c_run_builder {
+ public:
+  explicit c_run_builder(c_solver_context& context) : m_context(context), m_runs(context.packed_runs.data()) {}
+  ~c_run_builder() { m_context.packed_run_count = m_count; }
+  c_run_builder(const c_run_builder&) = delete;
+  c_run_builder& operator=(const c_run_builder&) = delete;
+
+  void add(int32_t r, int32_t shape) {
+    if (shape == m_shape) {
+      m_runs[m_count - 1].end = r + 1;
+      return;
+    }
+    m_runs[m_count++] = {r, r + 1, shape};
+    m_shape = shape;
+  }
+
+ private:
+  c_solver_context& m_context;
+  c_packed_run* m_runs;
+  int32_t m_count = 0;
+  int32_t m_shape = -1;
+};
+
 // Packs row r of count active rows; seconds counts the side records used.
-inline void PackRow(c_solver_context& context, int32_t r, int32_t count, bool position_pass, int32_t& seconds) {
+// Answers the row's shape.
+inline int32_t PackRow(c_solver_context& context, int32_t r, int32_t count, bool position_pass, int32_t& seconds) {
   c_constraint_row* rows = context.rows.data();
   c_vector6* dv = context.delta_velocity.data();
   c_packed_row* packed = context.packed_rows.data();
@@ -113,15 +142,66 @@ inline void PackRow(c_solver_context& context, int32_t r, int32_t count, bool po
     PackSlot(p.jacobian, p.response, row.jacobian2, row.response2);
     p.velocity = &dv[row.body2];
   }
+  int32_t bounds = kFixedBounds;
   if (!position_pass && row.friction_row >= 0) {
     // The iteration updates the packed impulse of an active row only.
     p.bound_impulse = row.friction_row < count ? &packed[row.friction_row].impulse : &rows[row.friction_row].impulse;
     p.lo = row.lo;
     p.hi = row.hi;
+    bounds = row.isotropic != 0 ? kIsotropicBounds : kScaledBounds;
   } else {
     p.bound_impulse = nullptr;
     p.lo = std::min(row.lo, row.hi);
     p.hi = std::max(row.lo, row.hi);
+  }
+  const int32_t bodies = (p.velocity != nullptr ? 1 : 0) + (p.second != nullptr ? 1 : 0);
+  return bodies + 3 * bounds;
+}
+
+// One sweep over a stretch of rows of one shape.
+template <int32_t Bodies, int32_t Bounds>
+void SweepRun(c_packed_row* row, c_packed_row* end) {
+  for (; row != end; ++row) {
+    float c = row->neg_rhs;
+    if constexpr (Bodies >= 1) c -= Dot6(row->jacobian, row->velocity->data());
+    if constexpr (Bodies == 2) c -= Dot6(row->second->jacobian, row->second->velocity->data());
+    float next = (row->diagonal * row->impulse + c) * row->inverse_diagonal;
+
+    float lo = row->lo;
+    float hi = row->hi;
+    if constexpr (Bounds != kFixedBounds) {
+      const float p = *row->bound_impulse;
+      if constexpr (Bounds == kIsotropicBounds) {
+        hi = std::max(0.0f, p) * row->friction;
+        lo = -hi;
+      } else {
+        lo *= p;
+        hi *= p;
+      }
+      const float low = std::min(lo, hi);
+      hi = std::max(lo, hi);
+      lo = low;
+    }
+    next = std::clamp(next, lo, hi);
+
+    const float delta = next - row->impulse;
+    row->impulse = next;
+    if constexpr (Bodies >= 1) AddScaled(row->velocity->data(), row->response, delta);
+    if constexpr (Bodies == 2) AddScaled(row->second->velocity->data(), row->second->response, delta);
+  }
+}
+
+template <int32_t Bounds>
+void SweepRunWithBodies(int32_t bodies, c_packed_row* row, c_packed_row* end) {
+  switch (bodies) {
+    case 0:
+      SweepRun<0, Bounds>(row, end);
+      break;
+    case 1:
+      SweepRun<1, Bounds>(row, end);
+      break;
+    default:
+      SweepRun<2, Bounds>(row, end);
   }
 }
 
@@ -130,7 +210,8 @@ void PackRows(c_solver_context& context, bool position_pass) {
   const int32_t count = context.active_row_count;
   PreparePacking(context, count);
   int32_t seconds = 0;
-  for (int32_t r = 0; r < count; ++r) PackRow(context, r, count, position_pass, seconds);
+  c_run_builder runs(context);
+  for (int32_t r = 0; r < count; ++r) runs.add(r, PackRow(context, r, count, position_pass, seconds));
 }
 
 // response = jacobian scaled by the body's factors; answers jacobian . response.
@@ -223,6 +304,7 @@ void complete_rows(c_solver_context& context, bool position_pass) {
   c_constraint_row* rows = context.rows.data();
   const c_body_response_scale* scales = context.response_scales.data();
   int32_t seconds = 0;
+  c_run_builder runs(context);
   for (int32_t r = 0; r < count; ++r) {
     c_constraint_row& row = rows[r];
     row.body1_copy = row.body1;
@@ -240,7 +322,7 @@ void complete_rows(c_solver_context& context, bool position_pass) {
     row.diagonal = diagonal;
     // A row with nothing to push against gets no impulse.
     if (moves && diagonal + row.softness > 0.0f) row.inverse_diagonal = 1.0f / (diagonal + row.softness);
-    if (r < active) PackRow(context, r, active, position_pass, seconds);
+    if (r < active) runs.add(r, PackRow(context, r, active, position_pass, seconds));
   }
   context.packed = true;
   context.packed_position_pass = position_pass;
@@ -256,36 +338,23 @@ void iterate_rows(c_solver_context& context, bool position_pass, int32_t iterati
   }
   context.packed = false;  // the rows may change before the next call
   c_packed_row* packed = context.packed_rows.data();
+  const c_packed_run* runs = context.packed_runs.data();
+  const int32_t run_count = context.packed_run_count;
   for (int32_t it = 0; it < iterations; ++it) {
-    for (int32_t r = 0; r < count; ++r) {
-      c_packed_row& row = packed[r];
-      float c = row.neg_rhs;
-      if (row.velocity != nullptr) c -= Dot6(row.jacobian, row.velocity->data());
-      const c_packed_second* second = row.second;
-      if (second != nullptr) c -= Dot6(second->jacobian, second->velocity->data());
-      float next = (row.diagonal * row.impulse + c) * row.inverse_diagonal;
-
-      float lo = row.lo;
-      float hi = row.hi;
-      if (row.bound_impulse != nullptr) {
-        const float p = *row.bound_impulse;
-        if (row.isotropic != 0) {
-          hi = std::max(0.0f, p) * row.friction;
-          lo = -hi;
-        } else {
-          lo *= p;
-          hi *= p;
-        }
-        const float low = std::min(lo, hi);
-        hi = std::max(lo, hi);
-        lo = low;
+    for (int32_t k = 0; k < run_count; ++k) {
+      const c_packed_run& run = runs[k];
+      c_packed_row* begin = packed + run.begin;
+      c_packed_row* end = packed + run.end;
+      switch (run.shape / 3) {
+        case kFixedBounds:
+          SweepRunWithBodies<kFixedBounds>(run.shape % 3, begin, end);
+          break;
+        case kScaledBounds:
+          SweepRunWithBodies<kScaledBounds>(run.shape % 3, begin, end);
+          break;
+        default:
+          SweepRunWithBodies<kIsotropicBounds>(run.shape % 3, begin, end);
       }
-      next = std::clamp(next, lo, hi);
-
-      const float delta = next - row.impulse;
-      row.impulse = next;
-      if (row.velocity != nullptr) AddScaled(row.velocity->data(), row.response, delta);
-      if (second != nullptr) AddScaled(second->velocity->data(), second->response, delta);
     }
   }
   c_constraint_row* rows = context.rows.data();

@@ -96,6 +96,15 @@ struct alignas(16) c_packed_row {
   int32_t isotropic;
 };
 
+// Consecutive packed rows of one shape: how many dynamic bodies (0 to 2)
+// and how the bounds are found (fixed, scaled by another row's impulse,
+// isotropic). The iteration runs each stretch with a loop made for it.
+struct c_packed_run {
+  int32_t begin;
+  int32_t end;
+  int32_t shape;  // bodies + 3 x bounds
+};
+
 // A dynamic body's factors from jacobian to response: inverse mass three
 // times, then the inverse inertia three times (padded).
 struct alignas(16) c_body_response_scale {
@@ -126,6 +135,8 @@ struct c_solver_context {
   // them for the pass that follows, iterate_rows otherwise packs them itself.
   std::vector<c_packed_row> packed_rows;
   std::vector<c_packed_second> packed_seconds;
+  std::vector<c_packed_run> packed_runs;
+  int32_t packed_run_count = 0;
   bool packed = false;
   bool packed_position_pass = false;
   int32_t packed_count = 0;
