@@ -241,6 +241,34 @@ void ReferenceIterate(std::vector<c_constraint_row>& rows, std::vector<c_vector6
   }
 }
 
+// The row finish written plainly: responses, diagonal, inverse diagonal.
+void ReferenceFinish(std::vector<c_constraint_row>& rows, const std::vector<float>& inverse_mass,
+                     const std::vector<float>& inverse_inertia) {
+  for (c_constraint_row& row : rows) {
+    row.body1_copy = row.body1;
+    row.body2_copy = row.body2;
+    float diagonal = 0;
+    bool moves = false;
+    const int32_t slots[2] = {row.body1, row.body2};
+    const c_vector6* jacobians[2] = {&row.jacobian1, &row.jacobian2};
+    c_vector6* responses[2] = {&row.response1, &row.response2};
+    for (int s = 0; s < 2; ++s) {
+      if (slots[s] < 0) continue;
+      const c_vector6& j = *jacobians[s];
+      c_vector6& response = *responses[s];
+      for (int k = 0; k < 3; ++k) {
+        response[k] = j[k] * inverse_mass[slots[s]];
+        response[k + 3] = j[k + 3] * inverse_inertia[slots[s]];
+      }
+      diagonal += j[0] * response[0] + j[1] * response[1] + j[2] * response[2] + j[3] * response[3] +
+                  j[4] * response[4] + j[5] * response[5];
+      moves = true;
+    }
+    row.diagonal = diagonal;
+    if (moves && diagonal + row.softness > 0.0f) row.inverse_diagonal = 1.0f / (diagonal + row.softness);
+  }
+}
+
 TEST(RowIteration, MatchesThePlainUpdateBitForBit) {
   std::mt19937 rng(20261214);
   std::uniform_real_distribution<float> value(-3.0f, 3.0f);
@@ -295,9 +323,33 @@ TEST(RowIteration, MatchesThePlainUpdateBitForBit) {
         row.friction = std::fabs(value(rng));
       }
     }
+    // Half the trials finish the rows as a build does, which also packs them.
+    const bool finish = trial % 2 == 1;
+    std::vector<float> inverse_mass(bodies), inverse_inertia(bodies);
+    if (finish) {
+      s.response_scales.resize(bodies);
+      for (int32_t b = 0; b < bodies; ++b) {
+        inverse_mass[b] = std::fabs(value(rng));
+        inverse_inertia[b] = rng() % 5 == 0 ? 0.0f : std::fabs(value(rng));
+        const float m = inverse_mass[b], w = inverse_inertia[b];
+        s.response_scales[b] = {{m, m, m, w}, {w, w, 0, 0}};
+      }
+      for (c_constraint_row& row : s.rows) {
+        row.response1 = {};
+        row.response2 = {};
+        row.diagonal = 0;
+        row.inverse_diagonal = 0;
+        row.softness = rng() % 6 == 0 ? 0.0f : 0.1f;  // with a zero jacobian: nothing to invert
+        if (rng() % 8 == 0) row.jacobian1 = {};
+      }
+    }
     std::vector<c_constraint_row> want_rows = s.rows;
     std::vector<c_vector6> want_dv = s.delta_velocity;
     const int32_t iterations = 1 + static_cast<int32_t>(rng() % 6);
+    if (finish) {
+      ReferenceFinish(want_rows, inverse_mass, inverse_inertia);
+      complete_rows(s, position_pass);
+    }
     ReferenceIterate(want_rows, want_dv, s.active_row_count, position_pass, iterations);
     iterate_rows(s, position_pass, iterations);
     ASSERT_EQ(0, std::memcmp(want_rows.data(), s.rows.data(), sizeof(c_constraint_row) * count));
