@@ -98,10 +98,22 @@ struct c_body {
 };
 
 // Rebuilds the cached transforms when the body moved since they were made.
+// Both come from one rotation matrix, as transform_of and
+// inverse_transform_of give them.
 inline void refresh_transform(c_body& b) {
   if (b.transform_token == b.state_token) return;
-  b.transform = transform_of(b.orientation, b.position);
-  b.inverse_transform = inverse_transform_of(b.orientation, b.position);
+  const c_rotation R = rotation_of(b.orientation);
+  const VECTOR3 back = apply_transposed(R, b.position);
+  const float position[3] = {b.position.x, b.position.y, b.position.z};
+  const float inverse_position[3] = {-back.x, -back.y, -back.z};
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) {
+      b.transform.m[i][j] = R.r[i][j];
+      b.inverse_transform.m[i][j] = R.r[j][i];
+    }
+    b.transform.m[i][3] = position[i];
+    b.inverse_transform.m[i][3] = inverse_position[i];
+  }
   b.transform_token = b.state_token;
 }
 
