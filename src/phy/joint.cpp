@@ -103,42 +103,30 @@ c_joint_row_writer::c_joint_row_writer(c_solver_context* context, uint8_t positi
       m_position_pass(position_pass),
       m_first(first_row),
       m_next(first_row),
-      m_body1(body1),
-      m_body2(body2) {}
-
-int32_t c_joint_row_writer::slot(const c_body* body, kinematic_use use) const {
-  if (body == nullptr) return -1;
-  if (body->dynamic) return body->index - 1;
-  return use == kinematic_by_index ? -body->index : -1;
-}
-
-float c_joint_row_writer::velocity_term(const c_body* body, int32_t s, kinematic_use use,
-                                        const c_vector6& jacobian) const {
-  if (s >= 0) return dot6(jacobian, m_context->predicted_velocity[s]);
-  if (body == nullptr || body->dynamic || use != kinematic_by_index) return 0.0f;
-  return dot6(jacobian, make_vector6(body->linear_velocity, body->angular_velocity));
-}
-
-c_constraint_row& c_joint_row_writer::add(kinematic_use use, const VECTOR3& linear1, const VECTOR3& angular1,
-                                          const VECTOR3& linear2, const VECTOR3& angular2, float position_rhs, float lo,
-                                          float hi, float softness, float target) {
-  c_constraint_row& row = m_context->rows[m_next++];
-  row.body1 = slot(m_body1, use);
-  row.body2 = slot(m_body2, use);
-  row.jacobian1 = make_vector6(linear1, angular1);
-  row.jacobian2 = make_vector6(linear2, angular2);
-  row.softness = softness;
-  row.lo = lo;
-  row.hi = hi;
-  row.block = m_context->current_block();
-  row.friction_row = -1;
-  if (m_position_pass) {
-    row.rhs = position_rhs;
-  } else {
-    row.rhs = velocity_term(m_body1, row.body1, use, row.jacobian1) +
-              velocity_term(m_body2, row.body2, use, row.jacobian2) - target;
+      m_block(context->current_block()) {
+  const c_body* bodies[2] = {body1, body2};
+  for (int b = 0; b < 2; ++b) {
+    const c_body* body = bodies[b];
+    m_own[b] = body != nullptr ? make_vector6(body->linear_velocity, body->angular_velocity) : c_vector6{};
+    for (kinematic_use use : {kinematic_by_index, kinematic_left_out}) m_side[use][b] = side(body, use, m_own[b]);
   }
-  return row;
+}
+
+c_joint_row_writer::c_side c_joint_row_writer::side(const c_body* body, kinematic_use use,
+                                                    const c_vector6& own) const {
+  int32_t slot = -1;
+  if (body != nullptr) {
+    if (body->dynamic) {
+      slot = body->index - 1;
+    } else if (use == kinematic_by_index) {
+      slot = -body->index;
+    }
+  }
+  // A dynamic slot meets the predicted velocity, a kinematic body named by
+  // its index its own velocity.
+  if (slot >= 0) return {slot, m_context->predicted_velocity.data() + slot};
+  if (body == nullptr || body->dynamic || use != kinematic_by_index) return {slot, nullptr};
+  return {slot, &own};
 }
 
 }  // namespace zqv::phy

@@ -112,6 +112,9 @@ class c_joint_row_writer {
 
   c_joint_row_writer(c_solver_context* context, uint8_t position_pass, int32_t first_row, const c_body* body1,
                      const c_body* body2);
+  // Rows read the writer's own copies of the bodies' velocities.
+  c_joint_row_writer(const c_joint_row_writer&) = delete;
+  c_joint_row_writer& operator=(const c_joint_row_writer&) = delete;
 
   float step_length() const { return m_context->step_length; }
   float context_softness() const { return m_context->softness; }
@@ -120,20 +123,48 @@ class c_joint_row_writer {
   // from the velocity-pass right-hand side (motor rows).
   c_constraint_row& add(kinematic_use use, const VECTOR3& linear1, const VECTOR3& angular1, const VECTOR3& linear2,
                         const VECTOR3& angular2, float position_rhs, float lo, float hi, float softness,
-                        float target = 0.0f);
+                        float target = 0.0f) {
+    c_constraint_row& row = m_context->rows[m_next++];
+    const c_side& side1 = m_side[use][0];
+    const c_side& side2 = m_side[use][1];
+    row.body1 = side1.slot;
+    row.body2 = side2.slot;
+    row.jacobian1 = make_vector6(linear1, angular1);
+    row.jacobian2 = make_vector6(linear2, angular2);
+    row.softness = softness;
+    row.lo = lo;
+    row.hi = hi;
+    row.block = m_block;
+    row.friction_row = -1;
+    if (m_position_pass) {
+      row.rhs = position_rhs;
+    } else {
+      const float term1 = side1.velocity != nullptr ? dot6(row.jacobian1, *side1.velocity) : 0.0f;
+      const float term2 = side2.velocity != nullptr ? dot6(row.jacobian2, *side2.velocity) : 0.0f;
+      row.rhs = term1 + term2 - target;
+    }
+    return row;
+  }
 
   int32_t written() const { return m_next - m_first; }
 
  private:
-  int32_t slot(const c_body* body, kinematic_use use) const;
-  float velocity_term(const c_body* body, int32_t slot, kinematic_use use, const c_vector6& jacobian) const;
+  // How a row sees one body under one kinematic_use: its index in the row
+  // and the velocity its jacobian meets in the right-hand side (none: 0).
+  struct c_side {
+    int32_t slot;
+    const c_vector6* velocity;
+  };
+
+  c_side side(const c_body* body, kinematic_use use, const c_vector6& own) const;
 
   c_solver_context* m_context;
   uint8_t m_position_pass;
   int32_t m_first;
   int32_t m_next;
-  const c_body* m_body1;
-  const c_body* m_body2;
+  int32_t m_block;
+  c_vector6 m_own[2];      // velocities of non-dynamic bodies
+  c_side m_side[2][2];     // [kinematic_use][body]
 };
 
 }  // namespace zqv::phy
