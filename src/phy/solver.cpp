@@ -293,7 +293,7 @@ void reset_rows(c_solver_context& context, int32_t budget, int32_t body_count) {
   context.delta_velocity.assign(static_cast<size_t>(body_count), c_vector6{});
   context.predicted_velocity.assign(static_cast<size_t>(body_count), c_vector6{});
   context.body_count = body_count;
-  context.packed = false;
+  context.packed = {};
 }
 
 void complete_rows(c_solver_context& context, bool position_pass) {
@@ -324,19 +324,20 @@ void complete_rows(c_solver_context& context, bool position_pass) {
     if (moves && diagonal + row.softness > 0.0f) row.inverse_diagonal = 1.0f / (diagonal + row.softness);
     if (r < active) runs.add(r, PackRow(context, r, active, position_pass, seconds));
   }
-  context.packed = true;
-  context.packed_position_pass = position_pass;
-  context.packed_count = active;
+  context.packed = {&context, context.rows.data(), context.delta_velocity.data(), active, position_pass};
 }
 
 void iterate_rows(c_solver_context& context, bool position_pass, int32_t iterations) {
   using namespace solver_detail;
   const int32_t count = context.active_row_count;
   if (count <= 0 || iterations <= 0) return;
-  if (!context.packed || context.packed_position_pass != position_pass || context.packed_count != count) {
+  const c_solver_context::c_pack_stamp& stamp = context.packed;
+  if (stamp.context != &context || stamp.rows != context.rows.data() ||
+      stamp.velocities != context.delta_velocity.data() || stamp.count != count ||
+      stamp.position_pass != position_pass) {
     PackRows(context, position_pass);
   }
-  context.packed = false;  // the rows may change before the next call
+  context.packed = {};  // the rows may change before the next call
   c_packed_row* packed = context.packed_rows.data();
   const c_packed_run* runs = context.packed_runs.data();
   const int32_t run_count = context.packed_run_count;

@@ -137,9 +137,15 @@ struct c_solver_context {
   std::vector<c_packed_second> packed_seconds;
   std::vector<c_packed_run> packed_runs;
   int32_t packed_run_count = 0;
-  bool packed = false;
-  bool packed_position_pass = false;
-  int32_t packed_count = 0;
+  // The pack complete_rows made: it holds addresses into this context's
+  // arrays, so a copied context or moved storage packs afresh.
+  struct c_pack_stamp {
+    const c_solver_context* context = nullptr;  // null: nothing packed
+    const c_constraint_row* rows = nullptr;
+    const c_vector6* velocities = nullptr;
+    int32_t count = 0;
+    bool position_pass = false;
+  } packed;
 
   int32_t row_capacity() const { return static_cast<int32_t>(rows.capacity()); }
   // The block joints and contacts give their rows: the last one started.

@@ -357,6 +357,30 @@ TEST(RowIteration, MatchesThePlainUpdateBitForBit) {
   }
 }
 
+TEST(RowIteration, CopiedContextIteratesItsOwnRows) {
+  c_solver_context s;
+  reset_rows(s, 2, 1);
+  s.response_scales = {{{2, 2, 2, 1}, {1, 1, 0, 0}}};
+  s.rows[0].body1 = 0;
+  s.rows[0].jacobian1 = {1, 0, 0, 0, 0, 0};
+  s.rows[0].rhs = -3;
+  s.rows[0].lo = -kUnbounded;
+  s.rows[0].hi = kUnbounded;
+  s.rows[1] = s.rows[0];
+  s.rows[1].friction_row = 0;
+  complete_rows(s, false);
+
+  // The copy must not move the original's bodies or read its impulses.
+  c_solver_context copy = s;
+  iterate_rows(copy, false, 2);
+  EXPECT_EQ(s.delta_velocity[0][0], 0.0f);
+  EXPECT_EQ(s.rows[0].impulse, 0.0f);
+  iterate_rows(s, false, 2);
+  EXPECT_EQ(0, std::memcmp(copy.rows.data(), s.rows.data(), sizeof(c_constraint_row) * 2));
+  EXPECT_EQ(copy.delta_velocity, s.delta_velocity);
+  EXPECT_GT(s.delta_velocity[0][0], 0.0f);
+}
+
 TEST(RowBuild, BudgetBlocksAndLayout) {
   c_dynamic_system world;
   world.set_gravity({0, 0, 0});
