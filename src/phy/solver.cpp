@@ -114,6 +114,29 @@ class c_run_builder {
 };
 
 // Packs row r of count active rows; seconds counts the side records used.
+// Packs the row's values beside the bodies; answers how its bounds are found.
+inline int32_t PackScalars(const c_constraint_row& row, c_packed_row& p, c_packed_row* packed,
+                           const c_constraint_row* rows, int32_t count, bool position_pass) {
+  p.neg_rhs = -row.rhs;
+  p.diagonal = row.diagonal;
+  p.inverse_diagonal = row.inverse_diagonal;
+  p.impulse = row.impulse;
+  p.friction = row.friction;
+  p.isotropic = row.isotropic;
+  if (!position_pass && row.friction_row >= 0) {
+    // The iteration updates the packed impulse of an active row only.
+    p.bound_impulse = row.friction_row < count ? &packed[row.friction_row].impulse : &rows[row.friction_row].impulse;
+    p.lo = row.lo;
+    p.hi = row.hi;
+    return row.isotropic != 0 ? kIsotropicBounds : kScaledBounds;
+  }
+  p.bound_impulse = nullptr;
+  p.lo = std::min(row.lo, row.hi);
+  p.hi = std::max(row.lo, row.hi);
+  return kFixedBounds;
+}
+
+// Packs row r of count active rows; seconds counts the side records used.
 // Answers the row's shape.
 inline int32_t PackRow(c_solver_context& context, int32_t r, int32_t count, bool position_pass, int32_t& seconds) {
   c_constraint_row* rows = context.rows.data();
@@ -121,41 +144,26 @@ inline int32_t PackRow(c_solver_context& context, int32_t r, int32_t count, bool
   c_packed_row* packed = context.packed_rows.data();
   const c_constraint_row& row = rows[r];
   c_packed_row& p = packed[r];
-  p.neg_rhs = -row.rhs;
-  p.diagonal = row.diagonal;
-  p.inverse_diagonal = row.inverse_diagonal;
-  p.impulse = row.impulse;
-  p.friction = row.friction;
-  p.isotropic = row.isotropic;
   p.second = nullptr;
   p.velocity = nullptr;
+  int32_t bodies = 0;
   if (row.body1 >= 0) {
     PackSlot(p.jacobian, p.response, row.jacobian1, row.response1);
     p.velocity = &dv[row.body1];
+    bodies = 1;
     if (row.body2 >= 0) {
       c_packed_second& s = context.packed_seconds[static_cast<size_t>(seconds++)];
       PackSlot(s.jacobian, s.response, row.jacobian2, row.response2);
       s.velocity = &dv[row.body2];
       p.second = &s;
+      bodies = 2;
     }
   } else if (row.body2 >= 0) {
     PackSlot(p.jacobian, p.response, row.jacobian2, row.response2);
     p.velocity = &dv[row.body2];
+    bodies = 1;
   }
-  int32_t bounds = kFixedBounds;
-  if (!position_pass && row.friction_row >= 0) {
-    // The iteration updates the packed impulse of an active row only.
-    p.bound_impulse = row.friction_row < count ? &packed[row.friction_row].impulse : &rows[row.friction_row].impulse;
-    p.lo = row.lo;
-    p.hi = row.hi;
-    bounds = row.isotropic != 0 ? kIsotropicBounds : kScaledBounds;
-  } else {
-    p.bound_impulse = nullptr;
-    p.lo = std::min(row.lo, row.hi);
-    p.hi = std::max(row.lo, row.hi);
-  }
-  const int32_t bodies = (p.velocity != nullptr ? 1 : 0) + (p.second != nullptr ? 1 : 0);
-  return bodies + 3 * bounds;
+  return bodies + 3 * PackScalars(row, p, packed, rows, count, position_pass);
 }
 
 // One sweep over a stretch of rows of one shape.
@@ -214,8 +222,10 @@ void PackRows(c_solver_context& context, bool position_pass) {
   for (int32_t r = 0; r < count; ++r) runs.add(r, PackRow(context, r, count, position_pass, seconds));
 }
 
-// response = jacobian scaled by the body's factors; answers jacobian . response.
-inline float FinishSlot(const c_vector6& j, c_vector6& response, const c_body_response_scale& scale) {
+// response = jacobian scaled by the body's factors, stored in the row and,
+// with the jacobian, in a packed slot; answers jacobian . response.
+inline float FinishSlot(const c_vector6& j, c_vector6& response, const c_body_response_scale& scale,
+                        float* packed_jacobian, float* packed_response) {
 #if defined(__SSE2__)
   const __m128 jh = _mm_loadu_ps(j.data());
   const __m128 jt = LoadTail(j.data());
@@ -223,12 +233,17 @@ inline float FinishSlot(const c_vector6& j, c_vector6& response, const c_body_re
   const __m128 rt = _mm_mul_ps(jt, _mm_load_ps(scale.tail));
   _mm_storeu_ps(response.data(), rh);
   StoreTail(response.data(), rt);
+  _mm_store_ps(packed_jacobian, jh);
+  _mm_store_ps(packed_jacobian + 4, jt);
+  _mm_store_ps(packed_response, rh);
+  _mm_store_ps(packed_response + 4, rt);
   return SumInOrder(_mm_mul_ps(jh, rh), _mm_mul_ps(jt, rt));
 #else
   for (int k = 0; k < 3; ++k) {
     response[k] = j[k] * scale.head[k];
     response[k + 3] = j[k + 3] * scale.tail[0];
   }
+  PackSlot(packed_jacobian, packed_response, j, response);
   return dot6(j, response);
 #endif
 }
@@ -302,27 +317,48 @@ void complete_rows(c_solver_context& context, bool position_pass) {
   const int32_t active = std::min(context.active_row_count, count);
   PreparePacking(context, active);
   c_constraint_row* rows = context.rows.data();
+  c_vector6* dv = context.delta_velocity.data();
+  c_packed_row* packed = context.packed_rows.data();
+  c_packed_second* seconds = context.packed_seconds.data();
   const c_body_response_scale* scales = context.response_scales.data();
-  int32_t seconds = 0;
+  c_packed_row spare_row;  // takes the slots of rows past the active ones
+  c_packed_second spare_second;
+  int32_t second_count = 0;
   c_run_builder runs(context);
   for (int32_t r = 0; r < count; ++r) {
     c_constraint_row& row = rows[r];
-    row.body1_copy = row.body1;
-    row.body2_copy = row.body2;
+    const int32_t b1 = row.body1;
+    const int32_t b2 = row.body2;
+    row.body1_copy = b1;
+    row.body2_copy = b2;
+    const bool pack = r < active;
+    c_packed_row& p = pack ? packed[r] : spare_row;
+    p.velocity = nullptr;
+    p.second = nullptr;
     float diagonal = 0;
-    bool moves = false;
-    if (row.body1 >= 0) {
-      diagonal += FinishSlot(row.jacobian1, row.response1, scales[row.body1]);
-      moves = true;
+    int32_t bodies = 0;
+    if (b1 >= 0) {
+      diagonal += FinishSlot(row.jacobian1, row.response1, scales[b1], p.jacobian, p.response);
+      p.velocity = dv + b1;
+      bodies = 1;
     }
-    if (row.body2 >= 0) {
-      diagonal += FinishSlot(row.jacobian2, row.response2, scales[row.body2]);
-      moves = true;
+    if (b2 >= 0) {
+      if (bodies == 0) {
+        diagonal += FinishSlot(row.jacobian2, row.response2, scales[b2], p.jacobian, p.response);
+        p.velocity = dv + b2;
+        bodies = 1;
+      } else {
+        c_packed_second& s = pack ? seconds[second_count++] : spare_second;
+        diagonal += FinishSlot(row.jacobian2, row.response2, scales[b2], s.jacobian, s.response);
+        s.velocity = dv + b2;
+        p.second = &s;
+        bodies = 2;
+      }
     }
     row.diagonal = diagonal;
     // A row with nothing to push against gets no impulse.
-    if (moves && diagonal + row.softness > 0.0f) row.inverse_diagonal = 1.0f / (diagonal + row.softness);
-    if (r < active) runs.add(r, PackRow(context, r, active, position_pass, seconds));
+    if (bodies > 0 && diagonal + row.softness > 0.0f) row.inverse_diagonal = 1.0f / (diagonal + row.softness);
+    if (pack) runs.add(r, bodies + 3 * PackScalars(row, p, packed, rows, active, position_pass));
   }
   context.packed = {&context, context.rows.data(), context.delta_velocity.data(), active, position_pass};
 }
