@@ -37,6 +37,14 @@ float PredictedTerm(const c_solver_context& s, const c_body* body, int32_t slot,
   return include_kinematic ? dot6(j, OwnVelocity(*body)) : 0.0f;
 }
 
+// The velocity a friction row's jacobian meets: the predicted velocity of a
+// dynamic body, else own (the body's own velocity); null without a body.
+const c_vector6* PredictedOr(const c_solver_context& s, const c_body* body, int32_t slot, const c_vector6& own) {
+  if (body == nullptr) return nullptr;
+  if (slot >= 0) return &s.predicted_velocity[static_cast<size_t>(slot)];
+  return &own;
+}
+
 // The friction directions' cosine and sine for f of R rows (R up to 10, even),
 // worked out once: the step used to call cos and sin in double for every row.
 struct FrictionDirections {
@@ -262,6 +270,8 @@ void c_dynamic_system::build_contact_rows(bool position_pass) {
 
 void c_dynamic_system::build_friction_rows() {
   using step_detail::ContactSlot;
+  using step_detail::OwnVelocity;
+  using step_detail::PredictedOr;
   using step_detail::PredictedTerm;
   if (contact_rows != 0) solver.row_blocks.push_back(m_next_row);
   const step_detail::FrictionDirections& directions = step_detail::FrictionDirectionTable();
@@ -283,6 +293,12 @@ void c_dynamic_system::build_friction_rows() {
     }
     const float* cosines = directions.c[R];
     const float* sines = directions.s[R];
+    // The velocity each jacobian meets in the right-hand side: predicted for
+    // a dynamic body, its own for any other; none without a body.
+    const c_vector6 own1 = c.body1 != nullptr ? OwnVelocity(*c.body1) : c_vector6{};
+    const c_vector6 own2 = c.body2 != nullptr ? OwnVelocity(*c.body2) : c_vector6{};
+    const c_vector6* seen1 = PredictedOr(solver, c.body1, slot1, own1);
+    const c_vector6* seen2 = PredictedOr(solver, c.body2, slot2, own2);
     for (int32_t f = 0; f < R; ++f) {
       const VECTOR3 d = add(scale(c.tangent1, cosines[f]), scale(c.tangent2, sines[f]));
       c_constraint_row& row = solver.rows[m_next_row++];
@@ -291,8 +307,8 @@ void c_dynamic_system::build_friction_rows() {
       row.jacobian2 = make_vector6({-d.x, -d.y, -d.z}, {-lever2.x, -lever2.y, -lever2.z});
       row.body1 = slot1;
       row.body2 = slot2;
-      row.rhs = PredictedTerm(solver, c.body1, slot1, row.jacobian1, true) +
-                PredictedTerm(solver, c.body2, slot2, row.jacobian2, true);
+      row.rhs = (seen1 != nullptr ? dot6(row.jacobian1, *seen1) : 0.0f) +
+                (seen2 != nullptr ? dot6(row.jacobian2, *seen2) : 0.0f);
       if (c.flags & 4) row.rhs += -dot(c.tangent2, d) * c.surface_speed;
       const float bound = factors[f] * c.friction;
       row.lo = -bound;
