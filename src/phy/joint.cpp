@@ -102,8 +102,7 @@ c_joint_row_writer::c_joint_row_writer(c_solver_context* context, uint8_t positi
     : m_context(context),
       m_position_pass(position_pass),
       m_first(first_row),
-      m_next(first_row),
-      m_block(context->current_block()) {
+      m_next(first_row) {
   const c_body* bodies[2] = {body1, body2};
   for (int b = 0; b < 2; ++b) {
     const c_body* body = bodies[b];

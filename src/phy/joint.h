@@ -134,7 +134,7 @@ class c_joint_row_writer {
     row.softness = softness;
     row.lo = lo;
     row.hi = hi;
-    row.block = m_block;
+    row.block = m_context->current_block();
     row.friction_row = -1;
     if (m_position_pass) {
       row.rhs = position_rhs;
@@ -162,7 +162,6 @@ class c_joint_row_writer {
   uint8_t m_position_pass;
   int32_t m_first;
   int32_t m_next;
-  int32_t m_block;
   c_vector6 m_own[2];      // velocities of non-dynamic bodies
   c_side m_side[2][2];     // [kinematic_use][body]
 };
