@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "phy/dynamic_system.h"
@@ -53,6 +54,72 @@ struct RowBench {
   }
   c_solver_context context;
 };
+
+// --- the row writer ---
+
+// The writer's rows against the rule written plainly, bit for bit: every
+// pairing of dynamic, kinematic and missing bodies, both kinematic uses and
+// both passes.
+TEST(RowWriter, MatchesThePlainRule) {
+  c_dynamic_system world;
+  c_body* d1 = world.create_dynamic_body();
+  c_body* d2 = world.create_dynamic_body();
+  c_body* k1 = world.create_body();
+  c_body* k2 = world.create_body();
+  c_body* candidates[] = {d1, d2, k1, k2, nullptr};
+  float seed = 0.37f;
+  const auto next = [&] {
+    seed = std::fmod(seed * 7.31f + 0.113f, 2.0f);
+    return seed - 1.0f;
+  };
+  for (c_body* b : {d1, d2, k1, k2}) {
+    b->linear_velocity = {next(), next(), next()};
+    b->angular_velocity = {next(), next(), next()};
+  }
+  const auto plain_slot = [](const c_body* b, c_joint_row_writer::kinematic_use use) {
+    if (b == nullptr) return -1;
+    if (b->dynamic) return b->index - 1;
+    return use == c_joint_row_writer::kinematic_by_index ? -b->index : -1;
+  };
+  for (c_body* b1 : candidates) {
+    for (c_body* b2 : candidates) {
+      for (uint8_t position_pass : {0, 1}) {
+        RowBench bench(world, 2);
+        for (c_vector6& v : bench.context.predicted_velocity) {
+          for (float& x : v) x = next();
+        }
+        c_joint_row_writer w(&bench.context, position_pass, 0, b1, b2);
+        for (auto use : {c_joint_row_writer::kinematic_by_index, c_joint_row_writer::kinematic_left_out}) {
+          const VECTOR3 l1{next(), next(), 0.0f}, a1{-0.0f, next(), next()};
+          const VECTOR3 l2{next(), -0.0f, next()}, a2{next(), next(), 0.0f};
+          const float target = next();
+          const c_constraint_row& row = w.add(use, l1, a1, l2, a2, 0.25f, -1.0f, 2.0f, 0.01f, target);
+
+          c_constraint_row want;
+          want.body1 = plain_slot(b1, use);
+          want.body2 = plain_slot(b2, use);
+          want.jacobian1 = make_vector6(l1, a1);
+          want.jacobian2 = make_vector6(l2, a2);
+          want.softness = 0.01f;
+          want.lo = -1.0f;
+          want.hi = 2.0f;
+          want.block = 0;
+          const auto term = [&](const c_body* b, int32_t slot, const c_vector6& j) {
+            if (slot >= 0) return dot6(j, bench.context.predicted_velocity[slot]);
+            if (b == nullptr || b->dynamic || use != c_joint_row_writer::kinematic_by_index) return 0.0f;
+            return dot6(j, make_vector6(b->linear_velocity, b->angular_velocity));
+          };
+          want.rhs = position_pass ? 0.25f
+                                   : term(b1, want.body1, want.jacobian1) + term(b2, want.body2, want.jacobian2) - target;
+          EXPECT_EQ(0, std::memcmp(&want, &row, sizeof(c_constraint_row)))
+              << "bodies " << (b1 ? b1->index : 0) << ", " << (b2 ? b2->index : 0) << " pass " << int(position_pass)
+              << " use " << int(use);
+        }
+        EXPECT_EQ(w.written(), 2);
+      }
+    }
+  }
+}
 
 // --- the joint base ---
 
