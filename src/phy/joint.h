@@ -162,8 +162,8 @@ class c_joint_row_writer {
   uint8_t m_position_pass;
   int32_t m_first;
   int32_t m_next;
-  c_vector6 m_own[2];      // velocities of non-dynamic bodies
-  c_side m_side[2][2];     // [kinematic_use][body]
+  c_vector6 m_own[2];   // the bodies' own velocities
+  c_side m_side[2][2];  // [kinematic_use][body]
 };
 
 }  // namespace zqv::phy

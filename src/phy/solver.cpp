@@ -30,9 +30,17 @@ inline float SumInOrder(__m128 p, __m128 q) {
   return _mm_cvtss_f32(s);
 }
 
-// Values 4 and 5 of a six-value vector, the other lanes zero.
-inline __m128 LoadTail(const float* v) { return _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(v + 4))); }
-inline void StoreTail(float* v, __m128 t) { _mm_store_sd(reinterpret_cast<double*>(v + 4), _mm_castps_pd(t)); }
+// Values 4 and 5 of a six-value vector, the other lanes zero. The pair
+// moves as one 64-bit value; memcpy keeps that free of aliasing doubts.
+inline __m128 LoadTail(const float* v) {
+  double pair;
+  std::memcpy(&pair, v + 4, sizeof pair);
+  return _mm_castpd_ps(_mm_set_sd(pair));
+}
+inline void StoreTail(float* v, __m128 t) {
+  const double pair = _mm_cvtsd_f64(_mm_castps_pd(t));
+  std::memcpy(v + 4, &pair, sizeof pair);
+}
 #endif
 
 // The dot product of a padded, aligned row vector with six values.

@@ -83,9 +83,9 @@ struct alignas(16) c_packed_second {
 struct alignas(16) c_packed_row {
   float jacobian[8];
   float response[8];
-  c_vector6* velocity;             // delta_velocity entry of the first slot's body; null for none
-  const c_packed_second* second;   // null for none
-  const float* bound_impulse;      // impulse scaling the bounds; null for fixed bounds
+  c_vector6* velocity;            // delta_velocity entry of the first slot's body; null for none
+  const c_packed_second* second;  // null for none
+  const float* bound_impulse;     // impulse scaling the bounds; null for fixed bounds
   float neg_rhs;
   float diagonal;
   float inverse_diagonal;
