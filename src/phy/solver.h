@@ -10,6 +10,9 @@
 // Layout is chosen for the iteration: a row carries its jacobians and the
 // inverse-mass products, and body velocities sit in two flat per-body arrays
 // addressed by index, so one row update touches one row and two entries.
+// The iteration itself runs on packed copies of the rows (the values it
+// reads, the body entries resolved to addresses, stretches of rows of one
+// shape) and writes the impulses back; every sum keeps the rows' order.
 // All storage lives in the world, is reused from step to step and only grows.
 #pragma once
 
