@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -46,11 +45,7 @@ struct Frame {
 
 float MaxAbs(const VECTOR3& v) { return std::max(std::fabs(v.x), std::max(std::fabs(v.y), std::fabs(v.z))); }
 
-// The largest coordinate magnitude of a model's triangles.
-float ModelScale(const Model& model) {
-  VECTOR3 lo, hi;
-  return model.GetBounds(&lo, &hi) ? std::max(MaxAbs(lo), MaxAbs(hi)) : 0.0f;
-}
+float ModelScale(const Model& model) { return model.GetScale(); }
 
 VECTOR3 BoxCentre(const float* mn, const float* mx) {
   return {0.5f * (mn[0] + mx[0]), 0.5f * (mn[1] + mx[1]), 0.5f * (mn[2] + mx[2])};
@@ -110,32 +105,6 @@ struct SphereShape {
     return d2 <= prune2;
   }
   bool Triangle(const VECTOR3 v[3]) const { return PointTriangleDist2(c, v) <= r2; }
-
-  // Box for both children of a node at once, with the same arithmetic per
-  // axis: at most one of the two gap terms is positive (a box is never
-  // inverted), so their sum is exactly Box's gap, and the squares are added
-  // in Box's order.
-  void Children(const AABBNode& n, bool* left, bool* right) const {
-#if defined(__SSE2__)
-    const __m128 keep = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
-    const __m128 centre = _mm_setr_ps(c.x, c.y, c.z, 0.0f);
-    const __m128 zero = _mm_setzero_ps();
-    const auto square_gap = [&](const float* mn, const float* mx) {
-      // The fourth lane reads past a box into the node; it is masked to zero.
-      const __m128 lo = _mm_and_ps(_mm_loadu_ps(mn), keep);
-      const __m128 hi = _mm_and_ps(_mm_loadu_ps(mx), keep);
-      const __m128 e = _mm_add_ps(_mm_max_ps(_mm_sub_ps(lo, centre), zero), _mm_max_ps(_mm_sub_ps(centre, hi), zero));
-      const __m128 e2 = _mm_mul_ps(e, e);
-      const __m128 xy = _mm_add_ss(e2, _mm_shuffle_ps(e2, e2, _MM_SHUFFLE(1, 1, 1, 1)));
-      return _mm_cvtss_f32(_mm_add_ss(xy, _mm_movehl_ps(e2, e2)));
-    };
-    *left = square_gap(n.min[0], n.max[0]) <= prune2;
-    *right = square_gap(n.min[1], n.max[1]) <= prune2;
-#else
-    *left = Box(n.min[0], n.max[0]);
-    *right = Box(n.min[1], n.max[1]);
-#endif
-  }
 };
 
 struct OBBShape {
@@ -234,18 +203,97 @@ void Walk(const Model& model, const Shape& shape, bool primitive_tests, bool fir
     const uint32_t child = nodes[slot >> 1].child[slot & 1];
     if ((child & kLeafBit) == 0) {
       const AABBNode& n = nodes[child];
-      bool left, right;
-      if constexpr (std::is_same_v<Shape, SphereShape>) {
-        shape.Children(n, &left, &right);
-      } else {
-        right = shape.Box(n.min[1], n.max[1]);
-        left = shape.Box(n.min[0], n.max[0]);
-      }
+      const bool right = shape.Box(n.min[1], n.max[1]);
+      const bool left = shape.Box(n.min[0], n.max[0]);
       if (right) {
         *top++ = child * 2 + 1;
       }
       if (left) {
         *top++ = child * 2;
+      }
+      continue;
+    }
+    const uint32_t id = child & ~kLeafBit;
+    if (primitive_tests) {
+      VECTOR3 v[3];
+      mesh.GetTriangle(id, v);
+      if (!shape.Triangle(v)) {
+        continue;
+      }
+    }
+    out.push_back(id);
+    if (first_contact) {
+      return;
+    }
+  }
+}
+
+// The sphere against a quad node's children: bit i set when child i's box
+// passes SphereShape::Box. The SSE form does the same arithmetic lane by
+// lane: at most one of the two gap terms of an axis is positive (a box is
+// never inverted), so their sum is exactly Box's gap, and the squares are
+// added in Box's order.
+struct SphereQuad {
+#if defined(__SSE2__)
+  __m128 cx, cy, cz, prune2;
+
+  explicit SphereQuad(const SphereShape& s)
+      : cx(_mm_set1_ps(s.c.x)), cy(_mm_set1_ps(s.c.y)), cz(_mm_set1_ps(s.c.z)), prune2(_mm_set1_ps(s.prune2)) {}
+  uint32_t Hits(const AABBQuadNode& n) const {
+    const __m128 zero = _mm_setzero_ps();
+    const auto gap = [&](int k, __m128 c) {
+      return _mm_add_ps(_mm_max_ps(_mm_sub_ps(_mm_load_ps(n.min[k]), c), zero),
+                        _mm_max_ps(_mm_sub_ps(c, _mm_load_ps(n.max[k])), zero));
+    };
+    const __m128 ex = gap(0, cx), ey = gap(1, cy), ez = gap(2, cz);
+    const __m128 d2 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(ex, ex), _mm_mul_ps(ey, ey)), _mm_mul_ps(ez, ez));
+    return static_cast<uint32_t>(_mm_movemask_ps(_mm_cmple_ps(d2, prune2))) & ((1u << n.count) - 1);
+  }
+#else
+  const SphereShape& s;
+
+  explicit SphereQuad(const SphereShape& shape) : s(shape) {}
+  uint32_t Hits(const AABBQuadNode& n) const {
+    uint32_t hits = 0;
+    for (uint32_t i = 0; i < n.count; ++i) {
+      const float mn[3] = {n.min[0][i], n.min[1][i], n.min[2][i]};
+      const float mx[3] = {n.max[0][i], n.max[1][i], n.max[2][i]};
+      hits |= s.Box(mn, mx) ? 1u << i : 0u;
+    }
+    return hits;
+  }
+#endif
+};
+
+// The sphere's walk, over the quad tree. It meets the leaves that the binary
+// walk meets, in the same left-to-right order: a leaf's box passes only if
+// every box above it does (they contain it, and the test grows with the box).
+void Walk(const Model& model, const SphereShape& shape, bool primitive_tests, bool first_contact,
+          std::vector<uint32_t>& stack, std::vector<uint32_t>& out) {
+  if (model.GetNbTriangles() == 0) {
+    return;
+  }
+  const AABBQuadNode* nodes = model.GetQuadNodes();
+  const MeshInterface& mesh = model.GetMeshInterface();
+  const SphereQuad quad(shape);
+  // Entries are children whose boxes the sphere meets. A node's pop makes
+  // room for one of its four pushes: at most three more per level.
+  const size_t room = 3 * static_cast<size_t>(model.GetQuadDepth()) + 2;
+  if (stack.size() < room) {
+    stack.resize(room);
+  }
+  uint32_t* const base = stack.data();
+  uint32_t* top = base;
+  *top++ = 0;
+  while (top != base) {
+    const uint32_t child = *--top;
+    if ((child & kLeafBit) == 0) {
+      const AABBQuadNode& n = nodes[child];
+      // Last first, so that the first child is walked first.
+      for (uint32_t hits = quad.Hits(n); hits != 0;) {
+        const int i = 31 - __builtin_clz(hits);
+        hits ^= 1u << i;
+        *top++ = n.child[i];
       }
       continue;
     }
