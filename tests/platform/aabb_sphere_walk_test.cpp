@@ -1,7 +1,7 @@
-// The sphere query walks the folded (four children a node) tree. It must
-// answer exactly as the plain computation does: every triangle of the tree
-// whose box passes the sphere's box test, then the exact distance test, in
-// float arithmetic.
+// The sphere query walks the folded (four children a node) tree and tests
+// the three edges of a triangle side by side. Both must answer exactly as
+// the plain computation does: every triangle of the tree whose box passes the
+// sphere's box test, then the exact distance test, in float arithmetic.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -266,6 +266,38 @@ TEST(AabbSphereWalk, MatchesBruteForceOverManyMeshesAndSpheres) {
   }
   // The spheres do reach the triangles, several at a time.
   EXPECT_GT(touched, 3 * queries);
+}
+
+TEST(AabbSphereWalk, EdgesSideBySideGiveThePlainDistance) {
+  Rng rng(77);
+  int inside = 0;
+  for (int i = 0; i < 200000; ++i) {
+    VECTOR3 v[3], p{U(rng, -2, 2), U(rng, -2, 2), U(rng, -2, 2)};
+    for (VECTOR3& q : v) q = {U(rng, -2, 2), U(rng, -2, 2), U(rng, -2, 2)};
+    float scale = 1;
+    switch (i % 10) {
+      case 0: v[1] = v[0]; break;
+      case 1: v[1] = v[0], v[2] = v[0]; break;
+      case 2: v[2] = {0.5f * (v[0].x + v[1].x), 0.5f * (v[0].y + v[1].y), 0.5f * (v[0].z + v[1].z)}; break;
+      case 3: p = v[i % 3]; break;
+      case 4: v[0].y = v[1].y = v[2].y = p.y = 0; break;
+      case 5: scale = 1e30f; break;  // overflows to infinities and NaNs
+      case 6: scale = 1e-30f; break;
+      default: break;
+    }
+    for (VECTOR3& q : v) q = {q.x * scale, q.y * scale, q.z * scale};
+    if (i % 10 == 6) p = {p.x * scale, p.y * scale, p.z * scale};
+    const float plain = PlainPointTriangleDist2(p, v);
+    const float fast = detail::PointTriangleDist2(p, v);
+    if (std::isnan(plain)) {
+      ASSERT_TRUE(std::isnan(fast)) << i;
+    } else {
+      ASSERT_EQ(std::memcmp(&plain, &fast, sizeof plain), 0) << i << ": " << plain << " " << fast;
+    }
+    VECTOR3 n;
+    inside += detail::TriangleNormal(v, &n) && detail::ProjectsInside(p, v, n);
+  }
+  EXPECT_GT(inside, 10000);  // both ways through the test are taken
 }
 
 TEST(AabbSphereWalk, FoldedTreeHoldsEveryTriangleOnceInBoxesAroundIt) {

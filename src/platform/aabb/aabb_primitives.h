@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "math/vector.h"
 
 namespace zqv::aabb::detail {
@@ -58,7 +62,63 @@ inline bool ProjectsInside(const VECTOR3& p, const VECTOR3 v[3], const VECTOR3& 
   return true;
 }
 
+#if defined(__SSE2__)
+// PointTriangleDist2 with the three edges side by side in the lanes of SSE
+// registers (lane k: the edge from corner k to the next). Every lane does the
+// scalar code's arithmetic in the scalar code's order, and what is taken from
+// the lanes is combined as the scalar code does, so the result is the same to
+// the bit.
+inline float PointTriangleDist2Sse(const VECTOR3& p, const VECTOR3 v[3]) {
+  VECTOR3 n;
+  const bool flat = !TriangleNormal(v, &n);
+  // Corner k in lane k (a), and the next corner in lane k (b).
+  const __m128 ax = _mm_setr_ps(v[0].x, v[1].x, v[2].x, 0.0f);
+  const __m128 ay = _mm_setr_ps(v[0].y, v[1].y, v[2].y, 0.0f);
+  const __m128 az = _mm_setr_ps(v[0].z, v[1].z, v[2].z, 0.0f);
+  const auto next = [](__m128 x) { return _mm_shuffle_ps(x, x, _MM_SHUFFLE(3, 0, 2, 1)); };
+  const __m128 px = _mm_set1_ps(p.x), py = _mm_set1_ps(p.y), pz = _mm_set1_ps(p.z);
+  // u = b - a (the edge), w = p - a; p - b is then next(w).
+  const __m128 ux = _mm_sub_ps(next(ax), ax), uy = _mm_sub_ps(next(ay), ay), uz = _mm_sub_ps(next(az), az);
+  const __m128 wx = _mm_sub_ps(px, ax), wy = _mm_sub_ps(py, ay), wz = _mm_sub_ps(pz, az);
+  const auto dot = [](__m128 x0, __m128 y0, __m128 z0, __m128 x1, __m128 y1, __m128 z1) {
+    return _mm_add_ps(_mm_add_ps(_mm_mul_ps(x0, x1), _mm_mul_ps(y0, y1)), _mm_mul_ps(z0, z1));
+  };
+  if (!flat) {
+    // ProjectsInside: Dot(Cross(u, w), n) < 0 on no edge.
+    const __m128 cx = _mm_sub_ps(_mm_mul_ps(uy, wz), _mm_mul_ps(uz, wy));
+    const __m128 cy = _mm_sub_ps(_mm_mul_ps(uz, wx), _mm_mul_ps(ux, wz));
+    const __m128 cz = _mm_sub_ps(_mm_mul_ps(ux, wy), _mm_mul_ps(uy, wx));
+    const __m128 side = dot(cx, cy, cz, _mm_set1_ps(n.x), _mm_set1_ps(n.y), _mm_set1_ps(n.z));
+    if ((_mm_movemask_ps(_mm_cmplt_ps(side, _mm_setzero_ps())) & 7) == 0) {
+      const float h = Dot(n, Sub(p, v[0]));
+      return h * h / Dot(n, n);
+    }
+  }
+  // PointSegmentDist2 on each edge, every case worked out and the lane's
+  // case picked after.
+  const __m128 t = dot(wx, wy, wz, ux, uy, uz);
+  const __m128 to_a = dot(wx, wy, wz, wx, wy, wz);
+  const __m128 to_b = next(to_a);
+  const __m128 len2 = dot(ux, uy, uz, ux, uy, uz);
+  const __m128 s = _mm_div_ps(t, len2);
+  const __m128 dx = _mm_sub_ps(px, _mm_add_ps(ax, _mm_mul_ps(ux, s)));
+  const __m128 dy = _mm_sub_ps(py, _mm_add_ps(ay, _mm_mul_ps(uy, s)));
+  const __m128 dz = _mm_sub_ps(pz, _mm_add_ps(az, _mm_mul_ps(uz, s)));
+  const __m128 to_in = dot(dx, dy, dz, dx, dy, dz);
+  const __m128 at_a = _mm_cmple_ps(t, _mm_setzero_ps());
+  const __m128 at_b = _mm_andnot_ps(at_a, _mm_cmpge_ps(t, len2));
+  const __m128 in = _mm_andnot_ps(_mm_or_ps(at_a, at_b), to_in);
+  const __m128 d = _mm_or_ps(_mm_or_ps(_mm_and_ps(at_a, to_a), _mm_and_ps(at_b, to_b)), in);
+  alignas(16) float e[4];
+  _mm_store_ps(e, d);
+  return std::min(e[0], std::min(e[1], e[2]));
+}
+#endif
+
 inline float PointTriangleDist2(const VECTOR3& p, const VECTOR3 v[3]) {
+#if defined(__SSE2__)
+  return PointTriangleDist2Sse(p, v);
+#else
   VECTOR3 n;
   if (TriangleNormal(v, &n) && ProjectsInside(p, v, n)) {
     const float h = Dot(n, Sub(p, v[0]));
@@ -66,6 +126,7 @@ inline float PointTriangleDist2(const VECTOR3& p, const VECTOR3 v[3]) {
   }
   return std::min(PointSegmentDist2(p, v[0], v[1]),
                   std::min(PointSegmentDist2(p, v[1], v[2]), PointSegmentDist2(p, v[2], v[0])));
+#endif
 }
 
 // Squared distance between the segments p1 - q1 and p2 - q2.
