@@ -1,7 +1,8 @@
 // The sphere query walks the folded (four children a node) tree and tests
-// the three edges of a triangle side by side. Both must answer exactly as
-// the plain computation does: every triangle of the tree whose box passes the
-// sphere's box test, then the exact distance test, in float arithmetic.
+// triangles with SSE (three edges, or four triangles, side by side). Both
+// must answer exactly as the plain computation does: every triangle of the
+// tree whose box passes the sphere's box test, then the exact distance test,
+// in float arithmetic.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -268,36 +269,57 @@ TEST(AabbSphereWalk, MatchesBruteForceOverManyMeshesAndSpheres) {
   EXPECT_GT(touched, 3 * queries);
 }
 
-TEST(AabbSphereWalk, EdgesSideBySideGiveThePlainDistance) {
+// Random triangles, and thin, flat, tiny and huge ones, around a point.
+void RandomTriangle(Rng& rng, int kind, VECTOR3 v[3], VECTOR3* p) {
+  for (int k = 0; k < 3; ++k) v[k] = {U(rng, -2, 2), U(rng, -2, 2), U(rng, -2, 2)};
+  float scale = 1;
+  switch (kind) {
+    case 0: v[1] = v[0]; break;
+    case 1: v[1] = v[0], v[2] = v[0]; break;
+    case 2: v[2] = {0.5f * (v[0].x + v[1].x), 0.5f * (v[0].y + v[1].y), 0.5f * (v[0].z + v[1].z)}; break;
+    case 3: v[kind % 3] = *p; break;
+    case 4: v[0].y = v[1].y = v[2].y = p->y; break;
+    case 5: scale = 1e30f; break;  // overflows to infinities and NaNs
+    case 6: scale = 1e-30f; break;
+    default: break;
+  }
+  for (int k = 0; k < 3; ++k) v[k] = {v[k].x * scale, v[k].y * scale, v[k].z * scale};
+  if (kind == 6) {
+    for (int k = 0; k < 3; ++k) v[k] = {p->x + v[k].x, p->y + v[k].y, p->z + v[k].z};
+  }
+}
+
+void ExpectSameBits(float plain, float fast, int i) {
+  if (std::isnan(plain)) {
+    ASSERT_TRUE(std::isnan(fast)) << i;
+  } else {
+    ASSERT_EQ(std::memcmp(&plain, &fast, sizeof plain), 0) << i << ": " << plain << " " << fast;
+  }
+}
+
+TEST(AabbSphereWalk, FastDistancesAreThePlainOnesToTheBit) {
   Rng rng(77);
   int inside = 0;
-  for (int i = 0; i < 200000; ++i) {
-    VECTOR3 v[3], p{U(rng, -2, 2), U(rng, -2, 2), U(rng, -2, 2)};
-    for (VECTOR3& q : v) q = {U(rng, -2, 2), U(rng, -2, 2), U(rng, -2, 2)};
-    float scale = 1;
-    switch (i % 10) {
-      case 0: v[1] = v[0]; break;
-      case 1: v[1] = v[0], v[2] = v[0]; break;
-      case 2: v[2] = {0.5f * (v[0].x + v[1].x), 0.5f * (v[0].y + v[1].y), 0.5f * (v[0].z + v[1].z)}; break;
-      case 3: p = v[i % 3]; break;
-      case 4: v[0].y = v[1].y = v[2].y = p.y = 0; break;
-      case 5: scale = 1e30f; break;  // overflows to infinities and NaNs
-      case 6: scale = 1e-30f; break;
-      default: break;
+  for (int i = 0; i < 100000; ++i) {
+    VECTOR3 p{U(rng, -2, 2), U(rng, -2, 2), U(rng, -2, 2)};
+    VECTOR3 v[4][3];
+    for (int j = 0; j < 4; ++j) {
+      RandomTriangle(rng, (i + j) % 10, v[j], &p);
+      VECTOR3 n;
+      inside += detail::TriangleNormal(v[j], &n) && detail::ProjectsInside(p, v[j], n);
     }
-    for (VECTOR3& q : v) q = {q.x * scale, q.y * scale, q.z * scale};
-    if (i % 10 == 6) p = {p.x * scale, p.y * scale, p.z * scale};
-    const float plain = PlainPointTriangleDist2(p, v);
-    const float fast = detail::PointTriangleDist2(p, v);
-    if (std::isnan(plain)) {
-      ASSERT_TRUE(std::isnan(fast)) << i;
-    } else {
-      ASSERT_EQ(std::memcmp(&plain, &fast, sizeof plain), 0) << i << ": " << plain << " " << fast;
+    // Edges side by side, one triangle.
+    ExpectSameBits(PlainPointTriangleDist2(p, v[0]), detail::PointTriangleDist2(p, v[0]), i);
+#if defined(__SSE2__)
+    // Four triangles side by side.
+    float four[4];
+    detail::PointTriangleDist2x4(p, v, four);
+    for (int j = 0; j < 4; ++j) {
+      ExpectSameBits(PlainPointTriangleDist2(p, v[j]), four[j], i);
     }
-    VECTOR3 n;
-    inside += detail::TriangleNormal(v, &n) && detail::ProjectsInside(p, v, n);
+#endif
   }
-  EXPECT_GT(inside, 10000);  // both ways through the test are taken
+  EXPECT_GT(inside, 40000);  // both ways through the test are taken
 }
 
 TEST(AabbSphereWalk, FoldedTreeHoldsEveryTriangleOnceInBoxesAroundIt) {

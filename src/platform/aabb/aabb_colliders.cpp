@@ -265,9 +265,51 @@ struct SphereQuad {
 #endif
 };
 
+// Keeps the listed triangles from first on that pass the exact test, in
+// their order.
+void SiftTriangles(const MeshInterface& mesh, const SphereShape& shape, std::vector<uint32_t>& out, size_t first) {
+  uint32_t* kept = out.data() + first;
+  const uint32_t* const end = out.data() + out.size();
+#if defined(__SSE2__)
+  // Four triangles a test, the last group filled up with its last one;
+  // a lone triangle is tested by itself.
+  for (const uint32_t* it = kept; it < end; it += 4) {
+    const size_t n = std::min<size_t>(4, static_cast<size_t>(end - it));
+    if (n == 1) {
+      VECTOR3 v[3];
+      mesh.GetTriangle(*it, v);
+      if (shape.Triangle(v)) {
+        *kept++ = *it;
+      }
+      break;
+    }
+    VECTOR3 v[4][3];
+    for (size_t j = 0; j < 4; ++j) {
+      mesh.GetTriangle(it[j < n ? j : n - 1], v[j]);
+    }
+    float d2[4];
+    PointTriangleDist2x4(shape.c, v, d2);
+    for (size_t j = 0; j < n; ++j) {
+      if (d2[j] <= shape.r2) {
+        *kept++ = it[j];
+      }
+    }
+  }
+#else
+  for (const uint32_t* it = kept; it != end; ++it) {
+    VECTOR3 v[3];
+    mesh.GetTriangle(*it, v);
+    if (shape.Triangle(v)) {
+      *kept++ = *it;
+    }
+  }
+#endif
+  out.resize(static_cast<size_t>(kept - out.data()));
+}
+
 // The sphere's walk, over the quad tree. It meets the leaves that the binary
-// walk meets, in the same left-to-right order: a leaf's box passes only if
-// every box above it does (they contain it, and the test grows with the box).
+// walk meets: a leaf's box passes only if every box above it does (they
+// contain it, and the test grows with the box).
 void Walk(const Model& model, const SphereShape& shape, bool primitive_tests, bool first_contact,
           std::vector<uint32_t>& stack, std::vector<uint32_t>& out) {
   if (model.GetNbTriangles() == 0) {
@@ -276,8 +318,8 @@ void Walk(const Model& model, const SphereShape& shape, bool primitive_tests, bo
   const AABBQuadNode* nodes = model.GetQuadNodes();
   const MeshInterface& mesh = model.GetMeshInterface();
   const SphereQuad quad(shape);
-  // Entries are children whose boxes the sphere meets. A node's pop makes
-  // room for one of its four pushes: at most three more per level.
+  // A node's pop makes room for one of its four pushes: at most three more
+  // entries per level.
   const size_t room = 3 * static_cast<size_t>(model.GetQuadDepth()) + 2;
   if (stack.size() < room) {
     stack.resize(room);
@@ -285,30 +327,47 @@ void Walk(const Model& model, const SphereShape& shape, bool primitive_tests, bo
   uint32_t* const base = stack.data();
   uint32_t* top = base;
   *top++ = 0;
-  while (top != base) {
-    const uint32_t child = *--top;
-    if ((child & kLeafBit) == 0) {
-      const AABBQuadNode& n = nodes[child];
-      // Last first, so that the first child is walked first.
-      for (uint32_t hits = quad.Hits(n); hits != 0;) {
-        const int i = 31 - __builtin_clz(hits);
-        hits ^= 1u << i;
-        *top++ = n.child[i];
-      }
-      continue;
-    }
-    const uint32_t id = child & ~kLeafBit;
-    if (primitive_tests) {
-      VECTOR3 v[3];
-      mesh.GetTriangle(id, v);
-      if (!shape.Triangle(v)) {
+  if (first_contact) {
+    // Entries are children whose boxes the sphere meets, the leaves among
+    // them too, so that they are met in the binary walk's left-to-right order.
+    while (top != base) {
+      const uint32_t child = *--top;
+      if ((child & kLeafBit) == 0) {
+        const AABBQuadNode& n = nodes[child];
+        // Last first, so that the first child is walked first.
+        for (uint32_t hits = quad.Hits(n); hits != 0;) {
+          const int i = 31 - __builtin_clz(hits);
+          hits ^= 1u << i;
+          *top++ = n.child[i];
+        }
         continue;
       }
+      const uint32_t id = child & ~kLeafBit;
+      VECTOR3 v[3];
+      mesh.GetTriangle(id, v);
+      if (!primitive_tests || shape.Triangle(v)) {
+        out.push_back(id);
+        return;
+      }
     }
-    out.push_back(id);
-    if (first_contact) {
-      return;
+    return;
+  }
+  // Every touch is wanted, in any order: the walk lists the triangles whose
+  // boxes the sphere meets, then the exact test sifts the list in place.
+  const size_t first = out.size();
+  while (top != base) {
+    const AABBQuadNode& n = nodes[*--top];
+    for (uint32_t hits = quad.Hits(n); hits != 0; hits &= hits - 1) {
+      const uint32_t child = n.child[__builtin_ctz(hits)];
+      if (child & kLeafBit) {
+        out.push_back(child & ~kLeafBit);
+      } else {
+        *top++ = child;
+      }
     }
+  }
+  if (primitive_tests) {
+    SiftTriangles(mesh, shape, out, first);
   }
 }
 

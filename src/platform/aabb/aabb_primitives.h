@@ -113,6 +113,78 @@ inline float PointTriangleDist2Sse(const VECTOR3& p, const VECTOR3 v[3]) {
   _mm_store_ps(e, d);
   return std::min(e[0], std::min(e[1], e[2]));
 }
+
+// PointTriangleDist2 of one point to four triangles at once, one triangle a
+// lane: v[j] holds triangle j's corners. Each lane does the scalar code's
+// arithmetic in its order, both ways through it worked out and the lane's
+// way picked after, so every distance is the scalar one to the bit.
+inline void PointTriangleDist2x4(const VECTOR3& p, const VECTOR3 v[4][3], float out[4]) {
+  const auto corner = [&](int k, int axis) {
+    return _mm_setr_ps((&v[0][k].x)[axis], (&v[1][k].x)[axis], (&v[2][k].x)[axis], (&v[3][k].x)[axis]);
+  };
+  const auto dot = [](__m128 x0, __m128 y0, __m128 z0, __m128 x1, __m128 y1, __m128 z1) {
+    return _mm_add_ps(_mm_add_ps(_mm_mul_ps(x0, x1), _mm_mul_ps(y0, y1)), _mm_mul_ps(z0, z1));
+  };
+  const __m128 zero = _mm_setzero_ps();
+  const __m128 px = _mm_set1_ps(p.x), py = _mm_set1_ps(p.y), pz = _mm_set1_ps(p.z);
+  __m128 ax[3], ay[3], az[3];
+  for (int k = 0; k < 3; ++k) {
+    ax[k] = corner(k, 0);
+    ay[k] = corner(k, 1);
+    az[k] = corner(k, 2);
+  }
+  // Edge k runs from corner k to the next: u = b - a, w = p - a.
+  __m128 ux[3], uy[3], uz[3], wx[3], wy[3], wz[3];
+  for (int k = 0; k < 3; ++k) {
+    const int b = k == 2 ? 0 : k + 1;
+    ux[k] = _mm_sub_ps(ax[b], ax[k]);
+    uy[k] = _mm_sub_ps(ay[b], ay[k]);
+    uz[k] = _mm_sub_ps(az[b], az[k]);
+    wx[k] = _mm_sub_ps(px, ax[k]);
+    wy[k] = _mm_sub_ps(py, ay[k]);
+    wz[k] = _mm_sub_ps(pz, az[k]);
+  }
+  // TriangleNormal: e0 is edge 0, e2 = v2 - v0.
+  const __m128 e2x = _mm_sub_ps(ax[2], ax[0]), e2y = _mm_sub_ps(ay[2], ay[0]), e2z = _mm_sub_ps(az[2], az[0]);
+  const __m128 nx = _mm_sub_ps(_mm_mul_ps(uy[0], e2z), _mm_mul_ps(uz[0], e2y));
+  const __m128 ny = _mm_sub_ps(_mm_mul_ps(uz[0], e2x), _mm_mul_ps(ux[0], e2z));
+  const __m128 nz = _mm_sub_ps(_mm_mul_ps(ux[0], e2y), _mm_mul_ps(uy[0], e2x));
+  const __m128 nn = dot(nx, ny, nz, nx, ny, nz);
+  const __m128 len2_0 = dot(ux[0], uy[0], uz[0], ux[0], uy[0], uz[0]);
+  const __m128 thin = _mm_mul_ps(_mm_mul_ps(_mm_set1_ps(1e-12f), len2_0), dot(e2x, e2y, e2z, e2x, e2y, e2z));
+  __m128 inside = _mm_and_ps(_mm_cmpgt_ps(nn, zero), _mm_cmpgt_ps(nn, thin));
+  // ProjectsInside: Dot(Cross(u, w), n) < 0 on no edge.
+  for (int k = 0; k < 3; ++k) {
+    const __m128 cx = _mm_sub_ps(_mm_mul_ps(uy[k], wz[k]), _mm_mul_ps(uz[k], wy[k]));
+    const __m128 cy = _mm_sub_ps(_mm_mul_ps(uz[k], wx[k]), _mm_mul_ps(ux[k], wz[k]));
+    const __m128 cz = _mm_sub_ps(_mm_mul_ps(ux[k], wy[k]), _mm_mul_ps(uy[k], wx[k]));
+    inside = _mm_andnot_ps(_mm_cmplt_ps(dot(cx, cy, cz, nx, ny, nz), zero), inside);
+  }
+  const __m128 h = dot(nx, ny, nz, wx[0], wy[0], wz[0]);
+  const __m128 to_plane = _mm_div_ps(_mm_mul_ps(h, h), nn);
+  // PointSegmentDist2 on each edge; the distance to the edge's end b is the
+  // distance to the next edge's start.
+  __m128 to_a[3], to_edge[3];
+  for (int k = 0; k < 3; ++k) {
+    to_a[k] = dot(wx[k], wy[k], wz[k], wx[k], wy[k], wz[k]);
+  }
+  for (int k = 0; k < 3; ++k) {
+    const __m128 t = dot(wx[k], wy[k], wz[k], ux[k], uy[k], uz[k]);
+    const __m128 len2 = k == 0 ? len2_0 : dot(ux[k], uy[k], uz[k], ux[k], uy[k], uz[k]);
+    const __m128 s = _mm_div_ps(t, len2);
+    const __m128 dx = _mm_sub_ps(px, _mm_add_ps(ax[k], _mm_mul_ps(ux[k], s)));
+    const __m128 dy = _mm_sub_ps(py, _mm_add_ps(ay[k], _mm_mul_ps(uy[k], s)));
+    const __m128 dz = _mm_sub_ps(pz, _mm_add_ps(az[k], _mm_mul_ps(uz[k], s)));
+    const __m128 to_in = dot(dx, dy, dz, dx, dy, dz);
+    const __m128 at_a = _mm_cmple_ps(t, zero);
+    const __m128 at_b = _mm_andnot_ps(at_a, _mm_cmpge_ps(t, len2));
+    const __m128 between = _mm_andnot_ps(_mm_or_ps(at_a, at_b), to_in);
+    to_edge[k] = _mm_or_ps(_mm_or_ps(_mm_and_ps(at_a, to_a[k]), _mm_and_ps(at_b, to_a[k == 2 ? 0 : k + 1])), between);
+  }
+  // std::min(x, y) is _mm_min_ps(y, x), NaNs included.
+  const __m128 to_edges = _mm_min_ps(_mm_min_ps(to_edge[2], to_edge[1]), to_edge[0]);
+  _mm_storeu_ps(out, _mm_or_ps(_mm_and_ps(inside, to_plane), _mm_andnot_ps(inside, to_edges)));
+}
 #endif
 
 inline float PointTriangleDist2(const VECTOR3& p, const VECTOR3 v[3]) {

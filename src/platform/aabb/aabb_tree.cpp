@@ -72,18 +72,6 @@ bool MeshInterface::IsValid() const {
   return triangles_ != nullptr && vertices_ != nullptr && triangle_stride_ >= 12 && vertex_stride_ >= 12;
 }
 
-void MeshInterface::GetTriangleIndices(uint32_t index, uint32_t out[3]) const {
-  std::memcpy(out, triangles_ + static_cast<size_t>(index) * triangle_stride_, 3 * sizeof(uint32_t));
-}
-
-void MeshInterface::GetTriangle(uint32_t index, VECTOR3 out[3]) const {
-  uint32_t ids[3];
-  GetTriangleIndices(index, ids);
-  for (int k = 0; k < 3; ++k) {
-    std::memcpy(&out[k], vertices_ + static_cast<size_t>(ids[k]) * vertex_stride_, sizeof(VECTOR3));
-  }
-}
-
 void Model::Release() {
   nodes_.clear();
   nodes_.shrink_to_fit();

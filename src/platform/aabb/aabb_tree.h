@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "math/vector.h"
@@ -44,9 +45,17 @@ class MeshInterface {
 
   // The three vertex indices of a triangle, in the mesh's order. The index
   // is not checked against the count.
-  void GetTriangleIndices(uint32_t index, uint32_t out[3]) const;
+  void GetTriangleIndices(uint32_t index, uint32_t out[3]) const {
+    std::memcpy(out, triangles_ + static_cast<size_t>(index) * triangle_stride_, 3 * sizeof(uint32_t));
+  }
   // The three vertices of a triangle, in the mesh's order; unchecked likewise.
-  void GetTriangle(uint32_t index, VECTOR3 out[3]) const;
+  void GetTriangle(uint32_t index, VECTOR3 out[3]) const {
+    uint32_t ids[3];
+    GetTriangleIndices(index, ids);
+    for (int k = 0; k < 3; ++k) {
+      std::memcpy(&out[k], vertices_ + static_cast<size_t>(ids[k]) * vertex_stride_, sizeof(VECTOR3));
+    }
+  }
 
  private:
   const unsigned char* triangles_ = nullptr;
