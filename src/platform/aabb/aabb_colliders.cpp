@@ -271,15 +271,17 @@ void SiftTriangles(const MeshInterface& mesh, const SphereShape& shape, std::vec
   uint32_t* kept = out.data() + first;
   const uint32_t* const end = out.data() + out.size();
 #if defined(__SSE2__)
-  // Four triangles a test, the last group filled up with its last one;
-  // a lone triangle is tested by itself.
+  // Four triangles a test, the last group filled up with its last one; one
+  // or two left over are cheaper tested one by one.
   for (const uint32_t* it = kept; it < end; it += 4) {
     const size_t n = std::min<size_t>(4, static_cast<size_t>(end - it));
-    if (n == 1) {
-      VECTOR3 v[3];
-      mesh.GetTriangle(*it, v);
-      if (shape.Triangle(v)) {
-        *kept++ = *it;
+    if (n <= 2) {
+      for (size_t j = 0; j < n; ++j) {
+        VECTOR3 v[3];
+        mesh.GetTriangle(it[j], v);
+        if (shape.Triangle(v)) {
+          *kept++ = it[j];
+        }
       }
       break;
     }
