@@ -373,6 +373,23 @@ void Walk(const Model& model, const SphereShape& shape, bool primitive_tests, bo
   }
 }
 
+// Ascending; a tree holds a triangle once, so the ids are distinct and any
+// sort gives the same list. The lists are mostly a handful long.
+void SortIds(std::vector<uint32_t>& ids) {
+  if (ids.size() > 16) {
+    std::sort(ids.begin(), ids.end());
+    return;
+  }
+  for (size_t i = 1; i < ids.size(); ++i) {
+    const uint32_t id = ids[i];
+    size_t j = i;
+    for (; j > 0 && ids[j - 1] > id; --j) {
+      ids[j] = ids[j - 1];
+    }
+    ids[j] = id;
+  }
+}
+
 // The common run of the sphere, box and capsule tests (see SphereCache).
 // contains(cache) says whether the shape lies inside the cache's fat shape;
 // make_fat(cache) stores a fat shape in the cache and returns it.
@@ -414,7 +431,7 @@ void RunVolume(const Model& model, Cache& cache, const Shape& shape, bool first_
     return;
   }
   Walk(model, shape, primitive_tests, false, stack, cache.touched);
-  std::sort(cache.touched.begin(), cache.touched.end());
+  SortIds(cache.touched);
 }
 
 bool UsableRadius(float r) { return r >= 0; }  // NaN fails too
