@@ -265,6 +265,35 @@ struct SphereQuad {
 #endif
 };
 
+#if defined(__SSE2__)
+// Corner k of triangles ids[0..n), the last repeated up to four, as x, y and z
+// across the lanes: each corner is loaded whole and the four are transposed.
+void GatherTriangles(const MeshInterface& mesh, const uint32_t* ids, size_t n, __m128 x[3], __m128 y[3], __m128 z[3]) {
+  const auto* tris = static_cast<const unsigned char*>(mesh.GetTriangles());
+  const auto* verts = static_cast<const unsigned char*>(mesh.GetVertices());
+  const size_t tstride = mesh.GetTriangleStride(), vstride = mesh.GetVertexStride();
+  uint32_t corners[4][3];
+  for (size_t j = 0; j < 4; ++j) {
+    std::memcpy(corners[j], tris + ids[j < n ? j : n - 1] * tstride, sizeof corners[j]);
+  }
+  for (int k = 0; k < 3; ++k) {
+    __m128 row[4];
+    for (size_t j = 0; j < 4; ++j) {
+      const unsigned char* p = verts + corners[j][k] * vstride;
+      int64_t xy;
+      float pz;
+      std::memcpy(&xy, p, sizeof xy);
+      std::memcpy(&pz, p + 8, sizeof pz);
+      row[j] = _mm_movelh_ps(_mm_castsi128_ps(_mm_cvtsi64_si128(xy)), _mm_set_ss(pz));
+    }
+    _MM_TRANSPOSE4_PS(row[0], row[1], row[2], row[3]);
+    x[k] = row[0];
+    y[k] = row[1];
+    z[k] = row[2];
+  }
+}
+#endif
+
 // Keeps the listed triangles from first on that pass the exact test, in
 // their order.
 void SiftTriangles(const MeshInterface& mesh, const SphereShape& shape, std::vector<uint32_t>& out, size_t first) {
@@ -285,14 +314,12 @@ void SiftTriangles(const MeshInterface& mesh, const SphereShape& shape, std::vec
       }
       break;
     }
-    VECTOR3 v[4][3];
-    for (size_t j = 0; j < 4; ++j) {
-      mesh.GetTriangle(it[j < n ? j : n - 1], v[j]);
-    }
-    float d2[4];
-    PointTriangleDist2x4(shape.c, v, d2);
+    __m128 x[3], y[3], z[3];
+    GatherTriangles(mesh, it, n, x, y, z);
+    const uint32_t pass =
+        static_cast<uint32_t>(_mm_movemask_ps(_mm_cmple_ps(PointTriangleDist2x4(shape.c, x, y, z), _mm_set1_ps(shape.r2))));
     for (size_t j = 0; j < n; ++j) {
-      if (d2[j] <= shape.r2) {
+      if (pass & (1u << j)) {
         *kept++ = it[j];
       }
     }

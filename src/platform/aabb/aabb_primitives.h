@@ -115,24 +115,16 @@ inline float PointTriangleDist2Sse(const VECTOR3& p, const VECTOR3 v[3]) {
 }
 
 // PointTriangleDist2 of one point to four triangles at once, one triangle a
-// lane: v[j] holds triangle j's corners. Each lane does the scalar code's
+// lane. Each lane does the scalar code's
 // arithmetic in its order, both ways through it worked out and the lane's
 // way picked after, so every distance is the scalar one to the bit.
-inline void PointTriangleDist2x4(const VECTOR3& p, const VECTOR3 v[4][3], float out[4]) {
-  const auto corner = [&](int k, int axis) {
-    return _mm_setr_ps((&v[0][k].x)[axis], (&v[1][k].x)[axis], (&v[2][k].x)[axis], (&v[3][k].x)[axis]);
-  };
+// ax[k], ay[k], az[k]: corner k of the four triangles, one triangle a lane.
+inline __m128 PointTriangleDist2x4(const VECTOR3& p, const __m128 ax[3], const __m128 ay[3], const __m128 az[3]) {
   const auto dot = [](__m128 x0, __m128 y0, __m128 z0, __m128 x1, __m128 y1, __m128 z1) {
     return _mm_add_ps(_mm_add_ps(_mm_mul_ps(x0, x1), _mm_mul_ps(y0, y1)), _mm_mul_ps(z0, z1));
   };
   const __m128 zero = _mm_setzero_ps();
   const __m128 px = _mm_set1_ps(p.x), py = _mm_set1_ps(p.y), pz = _mm_set1_ps(p.z);
-  __m128 ax[3], ay[3], az[3];
-  for (int k = 0; k < 3; ++k) {
-    ax[k] = corner(k, 0);
-    ay[k] = corner(k, 1);
-    az[k] = corner(k, 2);
-  }
   // Edge k runs from corner k to the next: u = b - a, w = p - a.
   __m128 ux[3], uy[3], uz[3], wx[3], wy[3], wz[3];
   for (int k = 0; k < 3; ++k) {
@@ -183,7 +175,18 @@ inline void PointTriangleDist2x4(const VECTOR3& p, const VECTOR3 v[4][3], float 
   }
   // std::min(x, y) is _mm_min_ps(y, x), NaNs included.
   const __m128 to_edges = _mm_min_ps(_mm_min_ps(to_edge[2], to_edge[1]), to_edge[0]);
-  _mm_storeu_ps(out, _mm_or_ps(_mm_and_ps(inside, to_plane), _mm_andnot_ps(inside, to_edges)));
+  return _mm_or_ps(_mm_and_ps(inside, to_plane), _mm_andnot_ps(inside, to_edges));
+}
+
+// The same with triangle j's corners in v[j].
+inline void PointTriangleDist2x4(const VECTOR3& p, const VECTOR3 v[4][3], float out[4]) {
+  __m128 ax[3], ay[3], az[3];
+  for (int k = 0; k < 3; ++k) {
+    ax[k] = _mm_setr_ps(v[0][k].x, v[1][k].x, v[2][k].x, v[3][k].x);
+    ay[k] = _mm_setr_ps(v[0][k].y, v[1][k].y, v[2][k].y, v[3][k].y);
+    az[k] = _mm_setr_ps(v[0][k].z, v[1][k].z, v[2][k].z, v[3][k].z);
+  }
+  _mm_storeu_ps(out, PointTriangleDist2x4(p, ax, ay, az));
 }
 #endif
 
