@@ -266,25 +266,28 @@ struct SphereQuad {
 };
 
 #if defined(__SSE2__)
+// A vertex of the mesh as a row (x, y, z, 0).
+__m128 VertexRow(const MeshInterface& mesh, uint32_t vertex) {
+  const unsigned char* p =
+      static_cast<const unsigned char*>(mesh.GetVertices()) + static_cast<size_t>(vertex) * mesh.GetVertexStride();
+  int64_t xy;
+  float z;
+  std::memcpy(&xy, p, sizeof xy);
+  std::memcpy(&z, p + 8, sizeof z);
+  return _mm_movelh_ps(_mm_castsi128_ps(_mm_cvtsi64_si128(xy)), _mm_set_ss(z));
+}
+
 // Corner k of triangles ids[0..n), the last repeated up to four, as x, y and z
 // across the lanes: each corner is loaded whole and the four are transposed.
 void GatherTriangles(const MeshInterface& mesh, const uint32_t* ids, size_t n, __m128 x[3], __m128 y[3], __m128 z[3]) {
-  const auto* tris = static_cast<const unsigned char*>(mesh.GetTriangles());
-  const auto* verts = static_cast<const unsigned char*>(mesh.GetVertices());
-  const size_t tstride = mesh.GetTriangleStride(), vstride = mesh.GetVertexStride();
   uint32_t corners[4][3];
   for (size_t j = 0; j < 4; ++j) {
-    std::memcpy(corners[j], tris + ids[j < n ? j : n - 1] * tstride, sizeof corners[j]);
+    mesh.GetTriangleIndices(ids[j < n ? j : n - 1], corners[j]);
   }
   for (int k = 0; k < 3; ++k) {
     __m128 row[4];
     for (size_t j = 0; j < 4; ++j) {
-      const unsigned char* p = verts + corners[j][k] * vstride;
-      int64_t xy;
-      float pz;
-      std::memcpy(&xy, p, sizeof xy);
-      std::memcpy(&pz, p + 8, sizeof pz);
-      row[j] = _mm_movelh_ps(_mm_castsi128_ps(_mm_cvtsi64_si128(xy)), _mm_set_ss(pz));
+      row[j] = VertexRow(mesh, corners[j][k]);
     }
     _MM_TRANSPOSE4_PS(row[0], row[1], row[2], row[3]);
     x[k] = row[0];
@@ -306,9 +309,10 @@ void SiftTriangles(const MeshInterface& mesh, const SphereShape& shape, std::vec
     const size_t n = std::min<size_t>(4, static_cast<size_t>(end - it));
     if (n <= 2) {
       for (size_t j = 0; j < n; ++j) {
-        VECTOR3 v[3];
-        mesh.GetTriangle(it[j], v);
-        if (shape.Triangle(v)) {
+        uint32_t corners[3];
+        mesh.GetTriangleIndices(it[j], corners);
+        if (PointTriangleDist2Rows(shape.c, VertexRow(mesh, corners[0]), VertexRow(mesh, corners[1]),
+                                   VertexRow(mesh, corners[2])) <= shape.r2) {
           *kept++ = it[j];
         }
       }

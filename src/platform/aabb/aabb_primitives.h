@@ -68,13 +68,24 @@ inline bool ProjectsInside(const VECTOR3& p, const VECTOR3 v[3], const VECTOR3& 
 // scalar code's arithmetic in the scalar code's order, and what is taken from
 // the lanes is combined as the scalar code does, so the result is the same to
 // the bit.
-inline float PointTriangleDist2Sse(const VECTOR3& p, const VECTOR3 v[3]) {
-  VECTOR3 n;
-  const bool flat = !TriangleNormal(v, &n);
+// The corners come as rows (x, y, z, 0). TriangleNormal and the plane
+// distance are worked out on the rows, the edges on their transpose.
+inline float PointTriangleDist2Rows(const VECTOR3& p, __m128 r0, __m128 r1, __m128 r2) {
+  const auto yzx = [](__m128 a) { return _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 0, 2, 1)); };
+  const auto zxy = [](__m128 a) { return _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 1, 0, 2)); };
+  // Dot's sum, (x + y) + z.
+  const auto sum = [](__m128 a) {
+    return _mm_cvtss_f32(_mm_add_ss(_mm_add_ss(a, _mm_shuffle_ps(a, a, 1)), _mm_movehl_ps(a, a)));
+  };
+  const __m128 e0 = _mm_sub_ps(r1, r0), e2 = _mm_sub_ps(r2, r0);
+  const __m128 n = _mm_sub_ps(_mm_mul_ps(yzx(e0), zxy(e2)), _mm_mul_ps(zxy(e0), yzx(e2)));
+  const float nn = sum(_mm_mul_ps(n, n));
+  const bool flat = !(nn > 0 && nn > 1e-12f * sum(_mm_mul_ps(e0, e0)) * sum(_mm_mul_ps(e2, e2)));
+  const __m128 p_row = _mm_setr_ps(p.x, p.y, p.z, 0.0f);
+  const __m128 w0 = _mm_sub_ps(p_row, r0);
   // Corner k in lane k (a), and the next corner in lane k (b).
-  const __m128 ax = _mm_setr_ps(v[0].x, v[1].x, v[2].x, 0.0f);
-  const __m128 ay = _mm_setr_ps(v[0].y, v[1].y, v[2].y, 0.0f);
-  const __m128 az = _mm_setr_ps(v[0].z, v[1].z, v[2].z, 0.0f);
+  __m128 ax = r0, ay = r1, az = r2, unused = _mm_setzero_ps();
+  _MM_TRANSPOSE4_PS(ax, ay, az, unused);
   const auto next = [](__m128 x) { return _mm_shuffle_ps(x, x, _MM_SHUFFLE(3, 0, 2, 1)); };
   const __m128 px = _mm_set1_ps(p.x), py = _mm_set1_ps(p.y), pz = _mm_set1_ps(p.z);
   // u = b - a (the edge), w = p - a; p - b is then next(w).
@@ -88,10 +99,11 @@ inline float PointTriangleDist2Sse(const VECTOR3& p, const VECTOR3 v[3]) {
     const __m128 cx = _mm_sub_ps(_mm_mul_ps(uy, wz), _mm_mul_ps(uz, wy));
     const __m128 cy = _mm_sub_ps(_mm_mul_ps(uz, wx), _mm_mul_ps(ux, wz));
     const __m128 cz = _mm_sub_ps(_mm_mul_ps(ux, wy), _mm_mul_ps(uy, wx));
-    const __m128 side = dot(cx, cy, cz, _mm_set1_ps(n.x), _mm_set1_ps(n.y), _mm_set1_ps(n.z));
+    const __m128 side = dot(cx, cy, cz, _mm_shuffle_ps(n, n, _MM_SHUFFLE(0, 0, 0, 0)),
+                            _mm_shuffle_ps(n, n, _MM_SHUFFLE(1, 1, 1, 1)), _mm_shuffle_ps(n, n, _MM_SHUFFLE(2, 2, 2, 2)));
     if ((_mm_movemask_ps(_mm_cmplt_ps(side, _mm_setzero_ps())) & 7) == 0) {
-      const float h = Dot(n, Sub(p, v[0]));
-      return h * h / Dot(n, n);
+      const float h = sum(_mm_mul_ps(n, w0));
+      return h * h / nn;
     }
   }
   // PointSegmentDist2 on each edge, every case worked out and the lane's
@@ -112,6 +124,11 @@ inline float PointTriangleDist2Sse(const VECTOR3& p, const VECTOR3 v[3]) {
   alignas(16) float e[4];
   _mm_store_ps(e, d);
   return std::min(e[0], std::min(e[1], e[2]));
+}
+
+inline float PointTriangleDist2Sse(const VECTOR3& p, const VECTOR3 v[3]) {
+  return PointTriangleDist2Rows(p, _mm_setr_ps(v[0].x, v[0].y, v[0].z, 0.0f), _mm_setr_ps(v[1].x, v[1].y, v[1].z, 0.0f),
+                                _mm_setr_ps(v[2].x, v[2].y, v[2].z, 0.0f));
 }
 
 // PointTriangleDist2 of one point to four triangles at once, one triangle a
