@@ -270,11 +270,10 @@ struct SphereQuad {
 __m128 VertexRow(const MeshInterface& mesh, uint32_t vertex) {
   const unsigned char* p =
       static_cast<const unsigned char*>(mesh.GetVertices()) + static_cast<size_t>(vertex) * mesh.GetVertexStride();
-  int64_t xy;
   float z;
-  std::memcpy(&xy, p, sizeof xy);
   std::memcpy(&z, p + 8, sizeof z);
-  return _mm_movelh_ps(_mm_castsi128_ps(_mm_cvtsi64_si128(xy)), _mm_set_ss(z));
+  // x and y in one 8-byte load (movq reads no further).
+  return _mm_movelh_ps(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))), _mm_set_ss(z));
 }
 
 // Corner k of triangles ids[0..n), the last repeated up to four, as x, y and z
