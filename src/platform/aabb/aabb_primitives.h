@@ -142,56 +142,57 @@ inline __m128 PointTriangleDist2x4(const VECTOR3& p, const __m128 ax[3], const _
   };
   const __m128 zero = _mm_setzero_ps();
   const __m128 px = _mm_set1_ps(p.x), py = _mm_set1_ps(p.y), pz = _mm_set1_ps(p.z);
-  // Edge k runs from corner k to the next: u = b - a, w = p - a.
-  __m128 ux[3], uy[3], uz[3], wx[3], wy[3], wz[3];
-  for (int k = 0; k < 3; ++k) {
+  // TriangleNormal: e0 = v1 - v0, e2 = v2 - v0.
+  __m128 nx, ny, nz, nn, inside;
+  {
+    const __m128 e0x = _mm_sub_ps(ax[1], ax[0]), e0y = _mm_sub_ps(ay[1], ay[0]), e0z = _mm_sub_ps(az[1], az[0]);
+    const __m128 e2x = _mm_sub_ps(ax[2], ax[0]), e2y = _mm_sub_ps(ay[2], ay[0]), e2z = _mm_sub_ps(az[2], az[0]);
+    nx = _mm_sub_ps(_mm_mul_ps(e0y, e2z), _mm_mul_ps(e0z, e2y));
+    ny = _mm_sub_ps(_mm_mul_ps(e0z, e2x), _mm_mul_ps(e0x, e2z));
+    nz = _mm_sub_ps(_mm_mul_ps(e0x, e2y), _mm_mul_ps(e0y, e2x));
+    nn = dot(nx, ny, nz, nx, ny, nz);
+    const __m128 thin =
+        _mm_mul_ps(_mm_mul_ps(_mm_set1_ps(1e-12f), dot(e0x, e0y, e0z, e0x, e0y, e0z)), dot(e2x, e2y, e2z, e2x, e2y, e2z));
+    inside = _mm_and_ps(_mm_cmpgt_ps(nn, zero), _mm_cmpgt_ps(nn, thin));
+  }
+  // The plane distance, from w0 = p - v0.
+  __m128 to_plane, to_a0;
+  {
+    const __m128 wx = _mm_sub_ps(px, ax[0]), wy = _mm_sub_ps(py, ay[0]), wz = _mm_sub_ps(pz, az[0]);
+    const __m128 h = dot(nx, ny, nz, wx, wy, wz);
+    to_plane = _mm_div_ps(_mm_mul_ps(h, h), nn);
+    to_a0 = dot(wx, wy, wz, wx, wy, wz);
+  }
+  // Edge k runs from corner k to the next: u = b - a, w = p - a. Each edge
+  // adds its ProjectsInside test and gives its PointSegmentDist2, whose
+  // distance to the end b is the next edge's distance to its start. The
+  // edges go last to first, the order std::min(e0, std::min(e1, e2)) takes
+  // them in (std::min(x, y) is _mm_min_ps(y, x), NaNs included).
+  __m128 to_edges = zero, to_next = to_a0;
+  for (int k = 2; k >= 0; --k) {
     const int b = k == 2 ? 0 : k + 1;
-    ux[k] = _mm_sub_ps(ax[b], ax[k]);
-    uy[k] = _mm_sub_ps(ay[b], ay[k]);
-    uz[k] = _mm_sub_ps(az[b], az[k]);
-    wx[k] = _mm_sub_ps(px, ax[k]);
-    wy[k] = _mm_sub_ps(py, ay[k]);
-    wz[k] = _mm_sub_ps(pz, az[k]);
-  }
-  // TriangleNormal: e0 is edge 0, e2 = v2 - v0.
-  const __m128 e2x = _mm_sub_ps(ax[2], ax[0]), e2y = _mm_sub_ps(ay[2], ay[0]), e2z = _mm_sub_ps(az[2], az[0]);
-  const __m128 nx = _mm_sub_ps(_mm_mul_ps(uy[0], e2z), _mm_mul_ps(uz[0], e2y));
-  const __m128 ny = _mm_sub_ps(_mm_mul_ps(uz[0], e2x), _mm_mul_ps(ux[0], e2z));
-  const __m128 nz = _mm_sub_ps(_mm_mul_ps(ux[0], e2y), _mm_mul_ps(uy[0], e2x));
-  const __m128 nn = dot(nx, ny, nz, nx, ny, nz);
-  const __m128 len2_0 = dot(ux[0], uy[0], uz[0], ux[0], uy[0], uz[0]);
-  const __m128 thin = _mm_mul_ps(_mm_mul_ps(_mm_set1_ps(1e-12f), len2_0), dot(e2x, e2y, e2z, e2x, e2y, e2z));
-  __m128 inside = _mm_and_ps(_mm_cmpgt_ps(nn, zero), _mm_cmpgt_ps(nn, thin));
-  // ProjectsInside: Dot(Cross(u, w), n) < 0 on no edge.
-  for (int k = 0; k < 3; ++k) {
-    const __m128 cx = _mm_sub_ps(_mm_mul_ps(uy[k], wz[k]), _mm_mul_ps(uz[k], wy[k]));
-    const __m128 cy = _mm_sub_ps(_mm_mul_ps(uz[k], wx[k]), _mm_mul_ps(ux[k], wz[k]));
-    const __m128 cz = _mm_sub_ps(_mm_mul_ps(ux[k], wy[k]), _mm_mul_ps(uy[k], wx[k]));
+    const __m128 ux = _mm_sub_ps(ax[b], ax[k]), uy = _mm_sub_ps(ay[b], ay[k]), uz = _mm_sub_ps(az[b], az[k]);
+    const __m128 wx = _mm_sub_ps(px, ax[k]), wy = _mm_sub_ps(py, ay[k]), wz = _mm_sub_ps(pz, az[k]);
+    const __m128 cx = _mm_sub_ps(_mm_mul_ps(uy, wz), _mm_mul_ps(uz, wy));
+    const __m128 cy = _mm_sub_ps(_mm_mul_ps(uz, wx), _mm_mul_ps(ux, wz));
+    const __m128 cz = _mm_sub_ps(_mm_mul_ps(ux, wy), _mm_mul_ps(uy, wx));
     inside = _mm_andnot_ps(_mm_cmplt_ps(dot(cx, cy, cz, nx, ny, nz), zero), inside);
-  }
-  const __m128 h = dot(nx, ny, nz, wx[0], wy[0], wz[0]);
-  const __m128 to_plane = _mm_div_ps(_mm_mul_ps(h, h), nn);
-  // PointSegmentDist2 on each edge; the distance to the edge's end b is the
-  // distance to the next edge's start.
-  __m128 to_a[3], to_edge[3];
-  for (int k = 0; k < 3; ++k) {
-    to_a[k] = dot(wx[k], wy[k], wz[k], wx[k], wy[k], wz[k]);
-  }
-  for (int k = 0; k < 3; ++k) {
-    const __m128 t = dot(wx[k], wy[k], wz[k], ux[k], uy[k], uz[k]);
-    const __m128 len2 = k == 0 ? len2_0 : dot(ux[k], uy[k], uz[k], ux[k], uy[k], uz[k]);
+
+    const __m128 to_a = k == 0 ? to_a0 : dot(wx, wy, wz, wx, wy, wz);
+    const __m128 t = dot(wx, wy, wz, ux, uy, uz);
+    const __m128 len2 = dot(ux, uy, uz, ux, uy, uz);
     const __m128 s = _mm_div_ps(t, len2);
-    const __m128 dx = _mm_sub_ps(px, _mm_add_ps(ax[k], _mm_mul_ps(ux[k], s)));
-    const __m128 dy = _mm_sub_ps(py, _mm_add_ps(ay[k], _mm_mul_ps(uy[k], s)));
-    const __m128 dz = _mm_sub_ps(pz, _mm_add_ps(az[k], _mm_mul_ps(uz[k], s)));
+    const __m128 dx = _mm_sub_ps(px, _mm_add_ps(ax[k], _mm_mul_ps(ux, s)));
+    const __m128 dy = _mm_sub_ps(py, _mm_add_ps(ay[k], _mm_mul_ps(uy, s)));
+    const __m128 dz = _mm_sub_ps(pz, _mm_add_ps(az[k], _mm_mul_ps(uz, s)));
     const __m128 to_in = dot(dx, dy, dz, dx, dy, dz);
     const __m128 at_a = _mm_cmple_ps(t, zero);
     const __m128 at_b = _mm_andnot_ps(at_a, _mm_cmpge_ps(t, len2));
     const __m128 between = _mm_andnot_ps(_mm_or_ps(at_a, at_b), to_in);
-    to_edge[k] = _mm_or_ps(_mm_or_ps(_mm_and_ps(at_a, to_a[k]), _mm_and_ps(at_b, to_a[k == 2 ? 0 : k + 1])), between);
+    const __m128 to_edge = _mm_or_ps(_mm_or_ps(_mm_and_ps(at_a, to_a), _mm_and_ps(at_b, to_next)), between);
+    to_edges = k == 2 ? to_edge : _mm_min_ps(to_edges, to_edge);
+    to_next = to_a;
   }
-  // std::min(x, y) is _mm_min_ps(y, x), NaNs included.
-  const __m128 to_edges = _mm_min_ps(_mm_min_ps(to_edge[2], to_edge[1]), to_edge[0]);
   return _mm_or_ps(_mm_and_ps(inside, to_plane), _mm_andnot_ps(inside, to_edges));
 }
 
