@@ -79,10 +79,11 @@ struct alignas(64) AABBNode {
 
 // Up to four children's boxes stored axis by axis (min[axis][slot]), so that
 // one query tests all four at once; children as in AABBNode, the first
-// `count` slots used. The quad tree is the binary tree with nodes opened in
-// place (a child node replaced by its two children, the biggest box first)
-// until four children fill a node: its leaves keep their boxes and their
-// left-to-right order. Quad node 0 is the root.
+// `count` slots used. The quad tree is the binary tree with child nodes
+// opened in place (replaced by their two children, the biggest box first),
+// up to four children a node: its leaves keep their boxes and their
+// left-to-right order, and every box holds the boxes below it. Quad node 0
+// is the root.
 struct alignas(64) AABBQuadNode {
   float min[3][4];
   float max[3][4];
