@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -46,11 +45,7 @@ struct Frame {
 
 float MaxAbs(const VECTOR3& v) { return std::max(std::fabs(v.x), std::max(std::fabs(v.y), std::fabs(v.z))); }
 
-// The largest coordinate magnitude of a model's triangles.
-float ModelScale(const Model& model) {
-  VECTOR3 lo, hi;
-  return model.GetBounds(&lo, &hi) ? std::max(MaxAbs(lo), MaxAbs(hi)) : 0.0f;
-}
+float ModelScale(const Model& model) { return model.GetScale(); }
 
 VECTOR3 BoxCentre(const float* mn, const float* mx) {
   return {0.5f * (mn[0] + mx[0]), 0.5f * (mn[1] + mx[1]), 0.5f * (mn[2] + mx[2])};
@@ -110,32 +105,6 @@ struct SphereShape {
     return d2 <= prune2;
   }
   bool Triangle(const VECTOR3 v[3]) const { return PointTriangleDist2(c, v) <= r2; }
-
-  // Box for both children of a node at once, with the same arithmetic per
-  // axis: at most one of the two gap terms is positive (a box is never
-  // inverted), so their sum is exactly Box's gap, and the squares are added
-  // in Box's order.
-  void Children(const AABBNode& n, bool* left, bool* right) const {
-#if defined(__SSE2__)
-    const __m128 keep = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
-    const __m128 centre = _mm_setr_ps(c.x, c.y, c.z, 0.0f);
-    const __m128 zero = _mm_setzero_ps();
-    const auto square_gap = [&](const float* mn, const float* mx) {
-      // The fourth lane reads past a box into the node; it is masked to zero.
-      const __m128 lo = _mm_and_ps(_mm_loadu_ps(mn), keep);
-      const __m128 hi = _mm_and_ps(_mm_loadu_ps(mx), keep);
-      const __m128 e = _mm_add_ps(_mm_max_ps(_mm_sub_ps(lo, centre), zero), _mm_max_ps(_mm_sub_ps(centre, hi), zero));
-      const __m128 e2 = _mm_mul_ps(e, e);
-      const __m128 xy = _mm_add_ss(e2, _mm_shuffle_ps(e2, e2, _MM_SHUFFLE(1, 1, 1, 1)));
-      return _mm_cvtss_f32(_mm_add_ss(xy, _mm_movehl_ps(e2, e2)));
-    };
-    *left = square_gap(n.min[0], n.max[0]) <= prune2;
-    *right = square_gap(n.min[1], n.max[1]) <= prune2;
-#else
-    *left = Box(n.min[0], n.max[0]);
-    *right = Box(n.min[1], n.max[1]);
-#endif
-  }
 };
 
 struct OBBShape {
@@ -234,13 +203,8 @@ void Walk(const Model& model, const Shape& shape, bool primitive_tests, bool fir
     const uint32_t child = nodes[slot >> 1].child[slot & 1];
     if ((child & kLeafBit) == 0) {
       const AABBNode& n = nodes[child];
-      bool left, right;
-      if constexpr (std::is_same_v<Shape, SphereShape>) {
-        shape.Children(n, &left, &right);
-      } else {
-        right = shape.Box(n.min[1], n.max[1]);
-        left = shape.Box(n.min[0], n.max[0]);
-      }
+      const bool right = shape.Box(n.min[1], n.max[1]);
+      const bool left = shape.Box(n.min[0], n.max[0]);
       if (right) {
         *top++ = child * 2 + 1;
       }
@@ -261,6 +225,198 @@ void Walk(const Model& model, const Shape& shape, bool primitive_tests, bool fir
     if (first_contact) {
       return;
     }
+  }
+}
+
+// The sphere against a quad node's children: bit i set when child i's box
+// passes SphereShape::Box. The SSE form does the same arithmetic lane by
+// lane: at most one of the two gap terms of an axis is positive (a box is
+// never inverted), so their sum is exactly Box's gap, and the squares are
+// added in Box's order.
+struct SphereQuad {
+#if defined(__SSE2__)
+  __m128 cx, cy, cz, prune2;
+
+  explicit SphereQuad(const SphereShape& s)
+      : cx(_mm_set1_ps(s.c.x)), cy(_mm_set1_ps(s.c.y)), cz(_mm_set1_ps(s.c.z)), prune2(_mm_set1_ps(s.prune2)) {}
+  uint32_t Hits(const AABBQuadNode& n) const {
+    const __m128 zero = _mm_setzero_ps();
+    const auto gap = [&](int k, __m128 c) {
+      return _mm_add_ps(_mm_max_ps(_mm_sub_ps(_mm_load_ps(n.min[k]), c), zero),
+                        _mm_max_ps(_mm_sub_ps(c, _mm_load_ps(n.max[k])), zero));
+    };
+    const __m128 ex = gap(0, cx), ey = gap(1, cy), ez = gap(2, cz);
+    const __m128 d2 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(ex, ex), _mm_mul_ps(ey, ey)), _mm_mul_ps(ez, ez));
+    return static_cast<uint32_t>(_mm_movemask_ps(_mm_cmple_ps(d2, prune2))) & ((1u << n.count) - 1);
+  }
+#else
+  const SphereShape& s;
+
+  explicit SphereQuad(const SphereShape& shape) : s(shape) {}
+  uint32_t Hits(const AABBQuadNode& n) const {
+    uint32_t hits = 0;
+    for (uint32_t i = 0; i < n.count; ++i) {
+      const float mn[3] = {n.min[0][i], n.min[1][i], n.min[2][i]};
+      const float mx[3] = {n.max[0][i], n.max[1][i], n.max[2][i]};
+      hits |= s.Box(mn, mx) ? 1u << i : 0u;
+    }
+    return hits;
+  }
+#endif
+};
+
+#if defined(__SSE2__)
+// A vertex of the mesh as a row (x, y, z, 0).
+__m128 VertexRow(const MeshInterface& mesh, uint32_t vertex) {
+  const unsigned char* p =
+      static_cast<const unsigned char*>(mesh.GetVertices()) + static_cast<size_t>(vertex) * mesh.GetVertexStride();
+  float z;
+  std::memcpy(&z, p + 8, sizeof z);
+  // x and y in one 8-byte load (movq reads no further).
+  return _mm_movelh_ps(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))), _mm_set_ss(z));
+}
+
+// Corner k of triangles ids[0..n), the last repeated up to four, as x, y and z
+// across the lanes: each corner is loaded whole and the four are transposed.
+void GatherTriangles(const MeshInterface& mesh, const uint32_t* ids, size_t n, __m128 x[3], __m128 y[3], __m128 z[3]) {
+  uint32_t corners[4][3];
+  for (size_t j = 0; j < 4; ++j) {
+    mesh.GetTriangleIndices(ids[j < n ? j : n - 1], corners[j]);
+  }
+  for (int k = 0; k < 3; ++k) {
+    __m128 row[4];
+    for (size_t j = 0; j < 4; ++j) {
+      row[j] = VertexRow(mesh, corners[j][k]);
+    }
+    _MM_TRANSPOSE4_PS(row[0], row[1], row[2], row[3]);
+    x[k] = row[0];
+    y[k] = row[1];
+    z[k] = row[2];
+  }
+}
+#endif
+
+// Keeps the listed triangles from first on that pass the exact test, in
+// their order.
+void SiftTriangles(const MeshInterface& mesh, const SphereShape& shape, std::vector<uint32_t>& out, size_t first) {
+  uint32_t* kept = out.data() + first;
+  const uint32_t* const end = out.data() + out.size();
+#if defined(__SSE2__)
+  // Four triangles a test, the last group filled up with its last one; one
+  // or two left over are cheaper tested one by one.
+  for (const uint32_t* it = kept; it < end; it += 4) {
+    const size_t n = std::min<size_t>(4, static_cast<size_t>(end - it));
+    if (n <= 2) {
+      for (size_t j = 0; j < n; ++j) {
+        uint32_t corners[3];
+        mesh.GetTriangleIndices(it[j], corners);
+        if (PointTriangleDist2Rows(shape.c, VertexRow(mesh, corners[0]), VertexRow(mesh, corners[1]),
+                                   VertexRow(mesh, corners[2])) <= shape.r2) {
+          *kept++ = it[j];
+        }
+      }
+      break;
+    }
+    __m128 x[3], y[3], z[3];
+    GatherTriangles(mesh, it, n, x, y, z);
+    const uint32_t pass =
+        static_cast<uint32_t>(_mm_movemask_ps(_mm_cmple_ps(PointTriangleDist2x4(shape.c, x, y, z), _mm_set1_ps(shape.r2))));
+    for (size_t j = 0; j < n; ++j) {
+      if (pass & (1u << j)) {
+        *kept++ = it[j];
+      }
+    }
+  }
+#else
+  for (const uint32_t* it = kept; it != end; ++it) {
+    VECTOR3 v[3];
+    mesh.GetTriangle(*it, v);
+    if (shape.Triangle(v)) {
+      *kept++ = *it;
+    }
+  }
+#endif
+  out.resize(static_cast<size_t>(kept - out.data()));
+}
+
+// The sphere's walk, over the quad tree. It meets the leaves that the binary
+// walk meets: a leaf's box passes only if every box above it does (they
+// contain it, and the test grows with the box).
+void Walk(const Model& model, const SphereShape& shape, bool primitive_tests, bool first_contact,
+          std::vector<uint32_t>& stack, std::vector<uint32_t>& out) {
+  if (model.GetNbTriangles() == 0) {
+    return;
+  }
+  const AABBQuadNode* nodes = model.GetQuadNodes();
+  const MeshInterface& mesh = model.GetMeshInterface();
+  const SphereQuad quad(shape);
+  // A node's pop makes room for one of its four pushes: at most three more
+  // entries per level.
+  const size_t room = 3 * static_cast<size_t>(model.GetQuadDepth()) + 2;
+  if (stack.size() < room) {
+    stack.resize(room);
+  }
+  uint32_t* const base = stack.data();
+  uint32_t* top = base;
+  *top++ = 0;
+  if (first_contact) {
+    // Entries are children whose boxes the sphere meets, the leaves among
+    // them too, so that they are met in the binary walk's left-to-right order.
+    while (top != base) {
+      const uint32_t child = *--top;
+      if ((child & kLeafBit) == 0) {
+        const AABBQuadNode& n = nodes[child];
+        // Last first, so that the first child is walked first.
+        for (uint32_t hits = quad.Hits(n); hits != 0;) {
+          const int i = 31 - __builtin_clz(hits);
+          hits ^= 1u << i;
+          *top++ = n.child[i];
+        }
+        continue;
+      }
+      const uint32_t id = child & ~kLeafBit;
+      VECTOR3 v[3];
+      mesh.GetTriangle(id, v);
+      if (!primitive_tests || shape.Triangle(v)) {
+        out.push_back(id);
+        return;
+      }
+    }
+    return;
+  }
+  // Every touch is wanted, in any order: the walk lists the triangles whose
+  // boxes the sphere meets, then the exact test sifts the list in place.
+  const size_t first = out.size();
+  while (top != base) {
+    const AABBQuadNode& n = nodes[*--top];
+    for (uint32_t hits = quad.Hits(n); hits != 0; hits &= hits - 1) {
+      const uint32_t child = n.child[__builtin_ctz(hits)];
+      if (child & kLeafBit) {
+        out.push_back(child & ~kLeafBit);
+      } else {
+        *top++ = child;
+      }
+    }
+  }
+  if (primitive_tests) {
+    SiftTriangles(mesh, shape, out, first);
+  }
+}
+
+// Ascending; a tree holds a triangle once, so the ids are distinct and any
+// sort gives the same list. The lists are mostly a handful long.
+void SortIds(std::vector<uint32_t>& ids) {
+  if (ids.size() > 16) {
+    std::sort(ids.begin(), ids.end());
+    return;
+  }
+  for (size_t i = 1; i < ids.size(); ++i) {
+    const uint32_t id = ids[i];
+    size_t j = i;
+    for (; j > 0 && ids[j - 1] > id; --j) {
+      ids[j] = ids[j - 1];
+    }
+    ids[j] = id;
   }
 }
 
@@ -305,7 +461,7 @@ void RunVolume(const Model& model, Cache& cache, const Shape& shape, bool first_
     return;
   }
   Walk(model, shape, primitive_tests, false, stack, cache.touched);
-  std::sort(cache.touched.begin(), cache.touched.end());
+  SortIds(cache.touched);
 }
 
 bool UsableRadius(float r) { return r >= 0; }  // NaN fails too

@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "math/vector.h"
 
 namespace zqv::aabb::detail {
@@ -58,7 +62,156 @@ inline bool ProjectsInside(const VECTOR3& p, const VECTOR3 v[3], const VECTOR3& 
   return true;
 }
 
+#if defined(__SSE2__)
+// PointTriangleDist2 with the three edges side by side in the lanes of SSE
+// registers (lane k: the edge from corner k to the next). Every lane does the
+// scalar code's arithmetic in the scalar code's order, and what is taken from
+// the lanes is combined as the scalar code does, so the result is the same to
+// the bit.
+// The corners come as rows (x, y, z, 0). TriangleNormal and the plane
+// distance are worked out on the rows, the edges on their transpose.
+inline float PointTriangleDist2Rows(const VECTOR3& p, __m128 r0, __m128 r1, __m128 r2) {
+  const auto yzx = [](__m128 a) { return _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 0, 2, 1)); };
+  const auto zxy = [](__m128 a) { return _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 1, 0, 2)); };
+  // Dot's sum, (x + y) + z.
+  const auto sum = [](__m128 a) {
+    return _mm_cvtss_f32(_mm_add_ss(_mm_add_ss(a, _mm_shuffle_ps(a, a, 1)), _mm_movehl_ps(a, a)));
+  };
+  const __m128 e0 = _mm_sub_ps(r1, r0), e2 = _mm_sub_ps(r2, r0);
+  const __m128 n = _mm_sub_ps(_mm_mul_ps(yzx(e0), zxy(e2)), _mm_mul_ps(zxy(e0), yzx(e2)));
+  const float nn = sum(_mm_mul_ps(n, n));
+  const bool flat = !(nn > 0 && nn > 1e-12f * sum(_mm_mul_ps(e0, e0)) * sum(_mm_mul_ps(e2, e2)));
+  const __m128 p_row = _mm_setr_ps(p.x, p.y, p.z, 0.0f);
+  const __m128 w0 = _mm_sub_ps(p_row, r0);
+  // Corner k in lane k (a), and the next corner in lane k (b).
+  __m128 ax = r0, ay = r1, az = r2, unused = _mm_setzero_ps();
+  _MM_TRANSPOSE4_PS(ax, ay, az, unused);
+  const auto next = [](__m128 x) { return _mm_shuffle_ps(x, x, _MM_SHUFFLE(3, 0, 2, 1)); };
+  const __m128 px = _mm_set1_ps(p.x), py = _mm_set1_ps(p.y), pz = _mm_set1_ps(p.z);
+  // u = b - a (the edge), w = p - a; p - b is then next(w).
+  const __m128 ux = _mm_sub_ps(next(ax), ax), uy = _mm_sub_ps(next(ay), ay), uz = _mm_sub_ps(next(az), az);
+  const __m128 wx = _mm_sub_ps(px, ax), wy = _mm_sub_ps(py, ay), wz = _mm_sub_ps(pz, az);
+  const auto dot = [](__m128 x0, __m128 y0, __m128 z0, __m128 x1, __m128 y1, __m128 z1) {
+    return _mm_add_ps(_mm_add_ps(_mm_mul_ps(x0, x1), _mm_mul_ps(y0, y1)), _mm_mul_ps(z0, z1));
+  };
+  if (!flat) {
+    // ProjectsInside: Dot(Cross(u, w), n) < 0 on no edge.
+    const __m128 cx = _mm_sub_ps(_mm_mul_ps(uy, wz), _mm_mul_ps(uz, wy));
+    const __m128 cy = _mm_sub_ps(_mm_mul_ps(uz, wx), _mm_mul_ps(ux, wz));
+    const __m128 cz = _mm_sub_ps(_mm_mul_ps(ux, wy), _mm_mul_ps(uy, wx));
+    const __m128 side = dot(cx, cy, cz, _mm_shuffle_ps(n, n, _MM_SHUFFLE(0, 0, 0, 0)),
+                            _mm_shuffle_ps(n, n, _MM_SHUFFLE(1, 1, 1, 1)), _mm_shuffle_ps(n, n, _MM_SHUFFLE(2, 2, 2, 2)));
+    if ((_mm_movemask_ps(_mm_cmplt_ps(side, _mm_setzero_ps())) & 7) == 0) {
+      const float h = sum(_mm_mul_ps(n, w0));
+      return h * h / nn;
+    }
+  }
+  // PointSegmentDist2 on each edge, every case worked out and the lane's
+  // case picked after.
+  const __m128 t = dot(wx, wy, wz, ux, uy, uz);
+  const __m128 to_a = dot(wx, wy, wz, wx, wy, wz);
+  const __m128 to_b = next(to_a);
+  const __m128 len2 = dot(ux, uy, uz, ux, uy, uz);
+  const __m128 s = _mm_div_ps(t, len2);
+  const __m128 dx = _mm_sub_ps(px, _mm_add_ps(ax, _mm_mul_ps(ux, s)));
+  const __m128 dy = _mm_sub_ps(py, _mm_add_ps(ay, _mm_mul_ps(uy, s)));
+  const __m128 dz = _mm_sub_ps(pz, _mm_add_ps(az, _mm_mul_ps(uz, s)));
+  const __m128 to_in = dot(dx, dy, dz, dx, dy, dz);
+  const __m128 at_a = _mm_cmple_ps(t, _mm_setzero_ps());
+  const __m128 at_b = _mm_andnot_ps(at_a, _mm_cmpge_ps(t, len2));
+  const __m128 in = _mm_andnot_ps(_mm_or_ps(at_a, at_b), to_in);
+  const __m128 d = _mm_or_ps(_mm_or_ps(_mm_and_ps(at_a, to_a), _mm_and_ps(at_b, to_b)), in);
+  alignas(16) float e[4];
+  _mm_store_ps(e, d);
+  return std::min(e[0], std::min(e[1], e[2]));
+}
+
+inline float PointTriangleDist2Sse(const VECTOR3& p, const VECTOR3 v[3]) {
+  return PointTriangleDist2Rows(p, _mm_setr_ps(v[0].x, v[0].y, v[0].z, 0.0f), _mm_setr_ps(v[1].x, v[1].y, v[1].z, 0.0f),
+                                _mm_setr_ps(v[2].x, v[2].y, v[2].z, 0.0f));
+}
+
+// PointTriangleDist2 of one point to four triangles at once, one triangle a
+// lane. Each lane does the scalar code's
+// arithmetic in its order, both ways through it worked out and the lane's
+// way picked after, so every distance is the scalar one to the bit.
+// ax[k], ay[k], az[k]: corner k of the four triangles, one triangle a lane.
+inline __m128 PointTriangleDist2x4(const VECTOR3& p, const __m128 ax[3], const __m128 ay[3], const __m128 az[3]) {
+  const auto dot = [](__m128 x0, __m128 y0, __m128 z0, __m128 x1, __m128 y1, __m128 z1) {
+    return _mm_add_ps(_mm_add_ps(_mm_mul_ps(x0, x1), _mm_mul_ps(y0, y1)), _mm_mul_ps(z0, z1));
+  };
+  const __m128 zero = _mm_setzero_ps();
+  const __m128 px = _mm_set1_ps(p.x), py = _mm_set1_ps(p.y), pz = _mm_set1_ps(p.z);
+  // TriangleNormal: e0 = v1 - v0, e2 = v2 - v0.
+  __m128 nx, ny, nz, nn, inside;
+  {
+    const __m128 e0x = _mm_sub_ps(ax[1], ax[0]), e0y = _mm_sub_ps(ay[1], ay[0]), e0z = _mm_sub_ps(az[1], az[0]);
+    const __m128 e2x = _mm_sub_ps(ax[2], ax[0]), e2y = _mm_sub_ps(ay[2], ay[0]), e2z = _mm_sub_ps(az[2], az[0]);
+    nx = _mm_sub_ps(_mm_mul_ps(e0y, e2z), _mm_mul_ps(e0z, e2y));
+    ny = _mm_sub_ps(_mm_mul_ps(e0z, e2x), _mm_mul_ps(e0x, e2z));
+    nz = _mm_sub_ps(_mm_mul_ps(e0x, e2y), _mm_mul_ps(e0y, e2x));
+    nn = dot(nx, ny, nz, nx, ny, nz);
+    const __m128 thin =
+        _mm_mul_ps(_mm_mul_ps(_mm_set1_ps(1e-12f), dot(e0x, e0y, e0z, e0x, e0y, e0z)), dot(e2x, e2y, e2z, e2x, e2y, e2z));
+    inside = _mm_and_ps(_mm_cmpgt_ps(nn, zero), _mm_cmpgt_ps(nn, thin));
+  }
+  // The plane distance, from w0 = p - v0.
+  __m128 to_plane, to_a0;
+  {
+    const __m128 wx = _mm_sub_ps(px, ax[0]), wy = _mm_sub_ps(py, ay[0]), wz = _mm_sub_ps(pz, az[0]);
+    const __m128 h = dot(nx, ny, nz, wx, wy, wz);
+    to_plane = _mm_div_ps(_mm_mul_ps(h, h), nn);
+    to_a0 = dot(wx, wy, wz, wx, wy, wz);
+  }
+  // Edge k runs from corner k to the next: u = b - a, w = p - a. Each edge
+  // adds its ProjectsInside test and gives its PointSegmentDist2, whose
+  // distance to the end b is the next edge's distance to its start. The
+  // edges go last to first, the order std::min(e0, std::min(e1, e2)) takes
+  // them in (std::min(x, y) is _mm_min_ps(y, x), NaNs included).
+  __m128 to_edges = zero, to_next = to_a0;
+  for (int k = 2; k >= 0; --k) {
+    const int b = k == 2 ? 0 : k + 1;
+    const __m128 ux = _mm_sub_ps(ax[b], ax[k]), uy = _mm_sub_ps(ay[b], ay[k]), uz = _mm_sub_ps(az[b], az[k]);
+    const __m128 wx = _mm_sub_ps(px, ax[k]), wy = _mm_sub_ps(py, ay[k]), wz = _mm_sub_ps(pz, az[k]);
+    const __m128 cx = _mm_sub_ps(_mm_mul_ps(uy, wz), _mm_mul_ps(uz, wy));
+    const __m128 cy = _mm_sub_ps(_mm_mul_ps(uz, wx), _mm_mul_ps(ux, wz));
+    const __m128 cz = _mm_sub_ps(_mm_mul_ps(ux, wy), _mm_mul_ps(uy, wx));
+    inside = _mm_andnot_ps(_mm_cmplt_ps(dot(cx, cy, cz, nx, ny, nz), zero), inside);
+
+    const __m128 to_a = k == 0 ? to_a0 : dot(wx, wy, wz, wx, wy, wz);
+    const __m128 t = dot(wx, wy, wz, ux, uy, uz);
+    const __m128 len2 = dot(ux, uy, uz, ux, uy, uz);
+    const __m128 s = _mm_div_ps(t, len2);
+    const __m128 dx = _mm_sub_ps(px, _mm_add_ps(ax[k], _mm_mul_ps(ux, s)));
+    const __m128 dy = _mm_sub_ps(py, _mm_add_ps(ay[k], _mm_mul_ps(uy, s)));
+    const __m128 dz = _mm_sub_ps(pz, _mm_add_ps(az[k], _mm_mul_ps(uz, s)));
+    const __m128 to_in = dot(dx, dy, dz, dx, dy, dz);
+    const __m128 at_a = _mm_cmple_ps(t, zero);
+    const __m128 at_b = _mm_andnot_ps(at_a, _mm_cmpge_ps(t, len2));
+    const __m128 between = _mm_andnot_ps(_mm_or_ps(at_a, at_b), to_in);
+    const __m128 to_edge = _mm_or_ps(_mm_or_ps(_mm_and_ps(at_a, to_a), _mm_and_ps(at_b, to_next)), between);
+    to_edges = k == 2 ? to_edge : _mm_min_ps(to_edges, to_edge);
+    to_next = to_a;
+  }
+  return _mm_or_ps(_mm_and_ps(inside, to_plane), _mm_andnot_ps(inside, to_edges));
+}
+
+// The same with triangle j's corners in v[j].
+inline void PointTriangleDist2x4(const VECTOR3& p, const VECTOR3 v[4][3], float out[4]) {
+  __m128 ax[3], ay[3], az[3];
+  for (int k = 0; k < 3; ++k) {
+    ax[k] = _mm_setr_ps(v[0][k].x, v[1][k].x, v[2][k].x, v[3][k].x);
+    ay[k] = _mm_setr_ps(v[0][k].y, v[1][k].y, v[2][k].y, v[3][k].y);
+    az[k] = _mm_setr_ps(v[0][k].z, v[1][k].z, v[2][k].z, v[3][k].z);
+  }
+  _mm_storeu_ps(out, PointTriangleDist2x4(p, ax, ay, az));
+}
+#endif
+
 inline float PointTriangleDist2(const VECTOR3& p, const VECTOR3 v[3]) {
+#if defined(__SSE2__)
+  return PointTriangleDist2Sse(p, v);
+#else
   VECTOR3 n;
   if (TriangleNormal(v, &n) && ProjectsInside(p, v, n)) {
     const float h = Dot(n, Sub(p, v[0]));
@@ -66,6 +219,7 @@ inline float PointTriangleDist2(const VECTOR3& p, const VECTOR3 v[3]) {
   }
   return std::min(PointSegmentDist2(p, v[0], v[1]),
                   std::min(PointSegmentDist2(p, v[1], v[2]), PointSegmentDist2(p, v[2], v[0])));
+#endif
 }
 
 // Squared distance between the segments p1 - q1 and p2 - q2.

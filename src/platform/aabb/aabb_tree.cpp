@@ -11,6 +11,9 @@ namespace {
 
 std::atomic<uint64_t> g_next_build_id{1};
 
+// No padding the compiler could leave unset.
+static_assert(sizeof(AABBNode) == 64 && sizeof(AABBQuadNode) == 128);
+
 struct Box {
   float min[3], max[3];
 
@@ -69,24 +72,16 @@ bool MeshInterface::IsValid() const {
   return triangles_ != nullptr && vertices_ != nullptr && triangle_stride_ >= 12 && vertex_stride_ >= 12;
 }
 
-void MeshInterface::GetTriangleIndices(uint32_t index, uint32_t out[3]) const {
-  std::memcpy(out, triangles_ + static_cast<size_t>(index) * triangle_stride_, 3 * sizeof(uint32_t));
-}
-
-void MeshInterface::GetTriangle(uint32_t index, VECTOR3 out[3]) const {
-  uint32_t ids[3];
-  GetTriangleIndices(index, ids);
-  for (int k = 0; k < 3; ++k) {
-    std::memcpy(&out[k], vertices_ + static_cast<size_t>(ids[k]) * vertex_stride_, sizeof(VECTOR3));
-  }
-}
-
 void Model::Release() {
   nodes_.clear();
   nodes_.shrink_to_fit();
+  quad_nodes_.clear();
+  quad_nodes_.shrink_to_fit();
   mesh_ = MeshInterface();
   nb_tree_triangles_ = 0;
   depth_ = 0;
+  quad_depth_ = 0;
+  scale_ = 0;
   build_id_ = 0;
   built_ = false;
 }
@@ -157,9 +152,13 @@ bool Model::Build(const MeshInterface& mesh) {
   }
   std::memcpy(nodes_[0].min[0], all.min, sizeof all.min);
   std::memcpy(nodes_[0].max[0], all.max, sizeof all.max);
+  for (int k = 0; k < 3; ++k) {
+    scale_ = std::max(scale_, std::max(std::fabs(all.min[k]), std::fabs(all.max[k])));
+  }
   if (prims.size() == 1) {
     nodes_[0].child[0] = kLeafBit | prims[0].index;
     depth_ = 1;
+    BuildQuadTree();
     return true;
   }
 
@@ -229,7 +228,111 @@ bool Model::Build(const MeshInterface& mesh) {
       }
     }
   }
+  BuildQuadTree();
   return true;
+}
+
+void Model::BuildQuadTree() {
+  quad_nodes_.clear();
+  quad_depth_ = 0;
+  if (nb_tree_triangles_ == 0) {
+    return;
+  }
+  // A child of the binary tree: the node and side holding its box.
+  struct Ref {
+    uint32_t node, side;
+  };
+  const auto child_of = [&](Ref r) { return nodes_[r.node].child[r.side]; };
+  // Levels of nodes in each node's subtree, 1 for a node over two triangles.
+  // Children come after their parents, so a backward sweep sees them first.
+  std::vector<uint32_t> height(nodes_.size(), 0);
+  for (size_t i = nodes_.size(); i-- > 1;) {
+    uint32_t h = 0;
+    for (const uint32_t c : nodes_[i].child) {
+      h = std::max(h, (c & kLeafBit) ? 0u : height[c]);
+    }
+    height[i] = h + 1;
+  }
+  // A child is opened only where its subtree has an odd number of levels, so
+  // that quad nodes stand for even ones: in a balanced tree each then folds
+  // two levels and the last holds four triangles, not two.
+  const auto opens = [&](Ref r) {
+    const uint32_t c = child_of(r);
+    return (c & kLeafBit) == 0 && height[c] % 2 == 1;
+  };
+  const auto area = [&](Ref r) {
+    const float* mn = nodes_[r.node].min[r.side];
+    const float* mx = nodes_[r.node].max[r.side];
+    const float dx = mx[0] - mn[0], dy = mx[1] - mn[1], dz = mx[2] - mn[2];
+    return dx * dy + dy * dz + dz * dx;
+  };
+  // A quad node to fill from the binary slot it stands for.
+  struct Pending {
+    Ref from;
+    uint32_t parent, slot, depth;
+  };
+  std::vector<Pending> work;
+  work.push_back({{0, 0}, 0, 0, 1});
+  quad_nodes_.reserve(nb_tree_triangles_ / 2 + 1);
+  while (!work.empty()) {
+    const Pending p = work.back();
+    work.pop_back();
+    const uint32_t index = static_cast<uint32_t>(quad_nodes_.size());
+    quad_nodes_.emplace_back();
+    if (index != 0) {
+      quad_nodes_[p.parent].child[p.slot] = index;
+    }
+    quad_depth_ = std::max(quad_depth_, p.depth);
+
+    // Open the slot, then the biggest box among the children that may be
+    // opened, each in place, until four children fill the node.
+    Ref items[4];
+    uint32_t count = 0;
+    const uint32_t top = child_of(p.from);
+    if (top & kLeafBit) {
+      items[count++] = p.from;
+    } else {
+      items[count++] = {top, 0};
+      items[count++] = {top, 1};
+    }
+    while (count < 4) {
+      int open = -1;
+      float best = 0;
+      for (uint32_t i = 0; i < count; ++i) {
+        if (opens(items[i]) && (open < 0 || area(items[i]) > best)) {
+          open = static_cast<int>(i);
+          best = area(items[i]);
+        }
+      }
+      if (open < 0) {
+        break;
+      }
+      const uint32_t node = child_of(items[open]);
+      for (uint32_t i = count; i > static_cast<uint32_t>(open) + 1; --i) {
+        items[i] = items[i - 1];
+      }
+      items[open] = {node, 0};
+      items[open + 1] = {node, 1};
+      ++count;
+    }
+
+    AABBQuadNode& q = quad_nodes_[index];
+    q.count = count;
+    for (uint32_t i = 0; i < 4; ++i) {
+      for (int k = 0; k < 3; ++k) {
+        // Unused slots hold an inverted box.
+        q.min[k][i] = i < count ? nodes_[items[i].node].min[items[i].side][k] : 3.40282347e38f;
+        q.max[k][i] = i < count ? nodes_[items[i].node].max[items[i].side][k] : -3.40282347e38f;
+      }
+      q.child[i] = i < count ? child_of(items[i]) : kLeafBit;
+    }
+    // Last first, so the first child node comes right after its parent.
+    for (uint32_t i = count; i-- > 0;) {
+      if ((q.child[i] & kLeafBit) == 0) {
+        work.push_back({items[i], index, i, p.depth + 1});
+      }
+    }
+  }
 }
 
 }  // namespace zqv::aabb

@@ -6,10 +6,14 @@
 // node stores the boxes of its two children side by side (one 64-byte line),
 // and a child is either another node or a triangle index. Nodes sit in one
 // flat array in depth-first order, the left child right after its parent.
+//
+// The model also keeps the same tree with levels folded together, four
+// children to a node, for the sphere query: see AABBQuadNode.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "math/vector.h"
@@ -41,9 +45,17 @@ class MeshInterface {
 
   // The three vertex indices of a triangle, in the mesh's order. The index
   // is not checked against the count.
-  void GetTriangleIndices(uint32_t index, uint32_t out[3]) const;
+  void GetTriangleIndices(uint32_t index, uint32_t out[3]) const {
+    std::memcpy(out, triangles_ + static_cast<size_t>(index) * triangle_stride_, 3 * sizeof(uint32_t));
+  }
   // The three vertices of a triangle, in the mesh's order; unchecked likewise.
-  void GetTriangle(uint32_t index, VECTOR3 out[3]) const;
+  void GetTriangle(uint32_t index, VECTOR3 out[3]) const {
+    uint32_t ids[3];
+    GetTriangleIndices(index, ids);
+    for (int k = 0; k < 3; ++k) {
+      std::memcpy(&out[k], vertices_ + static_cast<size_t>(ids[k]) * vertex_stride_, sizeof(VECTOR3));
+    }
+  }
 
  private:
   const unsigned char* triangles_ = nullptr;
@@ -62,6 +74,22 @@ struct alignas(64) AABBNode {
   float min[2][3];  // the two children's boxes
   float max[2][3];
   uint32_t child[2];
+  uint32_t unused[2];  // zero: a built tree is the same to the byte every time
+};
+
+// Up to four children's boxes stored axis by axis (min[axis][slot]), so that
+// one query tests all four at once; children as in AABBNode, the first
+// `count` slots used. The quad tree is the binary tree with child nodes
+// opened in place (replaced by their two children, the biggest box first),
+// up to four children a node: its leaves keep their boxes and their
+// left-to-right order, and every box holds the boxes below it. Quad node 0
+// is the root.
+struct alignas(64) AABBQuadNode {
+  float min[3][4];
+  float max[3][4];
+  uint32_t child[4];
+  uint32_t count;
+  uint32_t unused[3];  // zero
 };
 
 // A built tree. Node 0 is a header whose child 0 is the root (a triangle when
@@ -87,19 +115,33 @@ class Model {
   uint32_t GetNbNodes() const { return static_cast<uint32_t>(nodes_.size()); }
   const AABBNode* GetNodes() const { return nodes_.data(); }
   uint32_t GetDepth() const { return depth_; }
-  size_t GetUsedBytes() const { return nodes_.capacity() * sizeof(AABBNode); }
+  // The folded tree: empty when the model holds no triangle, else node 0 is
+  // the root; its depth counts the levels of nodes (a root of leaves is 1).
+  uint32_t GetNbQuadNodes() const { return static_cast<uint32_t>(quad_nodes_.size()); }
+  const AABBQuadNode* GetQuadNodes() const { return quad_nodes_.data(); }
+  uint32_t GetQuadDepth() const { return quad_depth_; }
+  size_t GetUsedBytes() const {
+    return nodes_.capacity() * sizeof(AABBNode) + quad_nodes_.capacity() * sizeof(AABBQuadNode);
+  }
   // Box of every triangle in the tree; false (nothing written) when it is empty.
   bool GetBounds(VECTOR3* min, VECTOR3* max) const;
+  // The largest coordinate magnitude of the tree's triangles; 0 when empty.
+  float GetScale() const { return scale_; }
   // Changes at every build of any model; caches compare it to notice a rebuild.
   uint64_t GetBuildId() const { return build_id_; }
 
  private:
   MeshInterface mesh_;
   std::vector<AABBNode> nodes_;
+  std::vector<AABBQuadNode> quad_nodes_;
   uint32_t nb_tree_triangles_ = 0;
   uint32_t depth_ = 0;
+  uint32_t quad_depth_ = 0;
+  float scale_ = 0;
   uint64_t build_id_ = 0;
   bool built_ = false;
+
+  void BuildQuadTree();
 };
 
 }  // namespace zqv::aabb

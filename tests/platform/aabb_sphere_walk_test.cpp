@@ -1,0 +1,395 @@
+// The sphere query walks the folded (four children a node) tree and tests
+// triangles with SSE (three edges, or four triangles, side by side). Both
+// must answer exactly as the plain computation does: every triangle of the
+// tree whose box passes the sphere's box test, then the exact distance test,
+// in float arithmetic.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <random>
+#include <vector>
+
+#include "platform/aabb/aabb_colliders.h"
+#include "platform/aabb/aabb_primitives.h"
+#include "platform/aabb/aabb_tree.h"
+
+namespace {
+// Named, so that its helpers keep apart from other test files' built together.
+namespace sphere_walk {
+
+using namespace zqv::aabb;
+
+struct Soup {
+  std::vector<VECTOR3> vertices;
+  std::vector<uint32_t> indices;
+  MeshInterface mi;
+  Model model;
+
+  void Add(const VECTOR3& a, const VECTOR3& b, const VECTOR3& c) {
+    const uint32_t base = static_cast<uint32_t>(vertices.size());
+    vertices.insert(vertices.end(), {a, b, c});
+    indices.insert(indices.end(), {base, base + 1, base + 2});
+  }
+  bool Build() {
+    mi = MeshInterface();
+    mi.SetNbTriangles(static_cast<uint32_t>(indices.size() / 3));
+    mi.SetNbVertices(static_cast<uint32_t>(vertices.size()));
+    if (!indices.empty()) {
+      mi.SetPointers(indices.data(), vertices.data());
+      mi.SetStrides(12, 12);
+    }
+    return model.Build(mi);
+  }
+  // In the tree: indices in range and finite corners.
+  bool InTree(uint32_t t) const {
+    for (int k = 0; k < 3; ++k) {
+      const uint32_t i = indices[3 * t + k];
+      if (i >= vertices.size()) return false;
+      const VECTOR3& p = vertices[i];
+      if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return false;
+    }
+    return true;
+  }
+  void Corners(uint32_t t, VECTOR3 v[3]) const {
+    for (int k = 0; k < 3; ++k) v[k] = vertices[indices[3 * t + k]];
+  }
+};
+
+// ---------------------------------------------------------------- plain float reference
+
+float MaxAbs(const VECTOR3& v) { return std::max(std::fabs(v.x), std::max(std::fabs(v.y), std::fabs(v.z))); }
+
+// The point-triangle distance written out plainly, one edge after another.
+float PlainPointTriangleDist2(const VECTOR3& p, const VECTOR3 v[3]) {
+  using namespace detail;
+  VECTOR3 n;
+  if (TriangleNormal(v, &n) && ProjectsInside(p, v, n)) {
+    const float h = Dot(n, Sub(p, v[0]));
+    return h * h / Dot(n, n);
+  }
+  return std::min(PointSegmentDist2(p, v[0], v[1]),
+                  std::min(PointSegmentDist2(p, v[1], v[2]), PointSegmentDist2(p, v[2], v[0])));
+}
+
+// The sphere query's tests on one triangle, with the collider's own margin
+// for the box test (the centre is in the model's space: no placement).
+struct PlainSphere {
+  VECTOR3 c;
+  float r2, prune2;
+
+  PlainSphere(const Model& m, const Sphere& s) : c(s.center), r2(s.radius * s.radius) {
+    const float slack = 4e-6f * (1 + m.GetScale() + MaxAbs(s.center) + s.radius);
+    prune2 = (s.radius + slack) * (s.radius + slack);
+  }
+  bool Box(const VECTOR3 v[3]) const {
+    float d2 = 0;
+    for (int k = 0; k < 3; ++k) {
+      const float a = (&v[0].x)[k], b = (&v[1].x)[k], cc = (&v[2].x)[k];
+      const float lo = std::min(a, std::min(b, cc)), hi = std::max(a, std::max(b, cc));
+      const float x = (&c.x)[k];
+      const float e = x < lo ? lo - x : (x > hi ? x - hi : 0.0f);
+      d2 += e * e;
+    }
+    return d2 <= prune2;
+  }
+  bool Exact(const VECTOR3 v[3]) const { return PlainPointTriangleDist2(c, v) <= r2; }
+};
+
+// Every triangle of the tree, ascending.
+std::vector<uint32_t> BruteForce(const Soup& s, const Sphere& sphere, bool exact) {
+  const PlainSphere plain(s.model, sphere);
+  std::vector<uint32_t> out;
+  for (uint32_t t = 0; t < s.indices.size() / 3; ++t) {
+    if (!s.InTree(t)) continue;
+    VECTOR3 v[3];
+    s.Corners(t, v);
+    if (plain.Box(v) && (!exact || plain.Exact(v))) out.push_back(t);
+  }
+  return out;
+}
+
+// The first touched triangle in the binary tree's left-to-right order.
+std::vector<uint32_t> FirstInBinaryOrder(const Soup& s, const Sphere& sphere) {
+  const PlainSphere plain(s.model, sphere);
+  const AABBNode* nodes = s.model.GetNodes();
+  std::vector<uint32_t> out;
+  if (s.model.GetNbTriangles() == 0) return out;
+  const std::function<bool(uint32_t, int)> walk = [&](uint32_t node, int side) {
+    const AABBNode& n = nodes[node];
+    float d2 = 0;
+    for (int k = 0; k < 3; ++k) {
+      const float x = (&plain.c.x)[k];
+      const float e = x < n.min[side][k] ? n.min[side][k] - x : (x > n.max[side][k] ? x - n.max[side][k] : 0.0f);
+      d2 += e * e;
+    }
+    if (!(d2 <= plain.prune2)) return false;
+    const uint32_t c = n.child[side];
+    if ((c & kLeafBit) == 0) return walk(c, 0) || walk(c, 1);
+    VECTOR3 v[3];
+    s.Corners(c & ~kLeafBit, v);
+    if (!plain.Exact(v)) return false;
+    out.push_back(c & ~kLeafBit);
+    return true;
+  };
+  walk(0, 0);
+  return out;
+}
+
+// ---------------------------------------------------------------- meshes
+
+using Rng = std::mt19937;
+float U(Rng& rng, float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); }
+
+void RandomSoup(Soup* s, Rng& rng, int count, float spread, float size, VECTOR3 offset) {
+  for (int i = 0; i < count; ++i) {
+    const VECTOR3 c{offset.x + U(rng, -spread, spread), offset.y + U(rng, -spread, spread),
+                    offset.z + U(rng, -spread, spread)};
+    VECTOR3 v[3];
+    for (VECTOR3& p : v) p = {c.x + U(rng, -size, size), c.y + U(rng, -size, size), c.z + U(rng, -size, size)};
+    switch (i % 9) {
+      case 0: v[1] = v[0]; break;                                               // a segment
+      case 1: v[1] = v[0], v[2] = v[0]; break;                                  // a point
+      case 2: v[2] = {0.5f * (v[0].x + v[1].x), 0.5f * (v[0].y + v[1].y), 0.5f * (v[0].z + v[1].z)}; break;
+      case 3: v[0].y = v[1].y = v[2].y = c.y; break;                            // flat along an axis
+      default: break;
+    }
+    s->Add(v[0], v[1], v[2]);
+    if (i % 13 == 0) s->Add(v[0], v[1], v[2]);  // the same triangle twice
+  }
+}
+
+void Terrain(Soup* s, int nx, int nz, float cx, float cz) {
+  const auto h = [](float x, float z) { return 0.185f * std::sin(0.19f * x) * std::cos(0.135f * z); };
+  for (int i = 0; i <= nx; ++i) {
+    for (int j = 0; j <= nz; ++j) {
+      const float x = cx * static_cast<float>(i), z = cz * static_cast<float>(j);
+      s->vertices.push_back({x, h(x, z), z});
+    }
+  }
+  const auto v = [&](int i, int j) { return static_cast<uint32_t>(i * (nz + 1) + j); };
+  for (int i = 0; i < nx; ++i) {
+    for (int j = 0; j < nz; ++j) {
+      s->indices.insert(s->indices.end(), {v(i, j), v(i, j + 1), v(i + 1, j + 1), v(i, j), v(i + 1, j + 1), v(i + 1, j)});
+    }
+  }
+}
+
+// Triangles spaced ever wider apart: each split cuts off one, so the tree is
+// as deep as the triangles are many.
+void Chain(Soup* s, int count) {
+  float x = 1;
+  for (int i = 0; i < count; ++i, x *= 1.5f) s->Add({x, 0, 0}, {x, 1, 0}, {x, 0, 1});
+}
+
+Sphere RandomSphere(Rng& rng, const Soup& s, const std::vector<uint32_t>& in_tree) {
+  VECTOR3 lo, hi;
+  s.model.GetBounds(&lo, &hi);
+  const float span = std::max(hi.x - lo.x, std::max(hi.y - lo.y, hi.z - lo.z));
+  Sphere sphere;
+  const int kind = std::uniform_int_distribution<int>(0, 9)(rng);
+  if (kind < 3 && !in_tree.empty()) {
+    // Near a triangle's corner, often exactly on it.
+    VECTOR3 v[3];
+    s.Corners(in_tree[std::uniform_int_distribution<size_t>(0, in_tree.size() - 1)(rng)], v);
+    const float jitter = kind == 0 ? 0.0f : 0.05f * span;
+    sphere.center = {v[kind % 3].x + U(rng, -jitter, jitter), v[kind % 3].y + U(rng, -jitter, jitter),
+                     v[kind % 3].z + U(rng, -jitter, jitter)};
+  } else {
+    sphere.center = {U(rng, lo.x - 0.2f * span, hi.x + 0.2f * span), U(rng, lo.y - 0.2f * span, hi.y + 0.2f * span),
+                     U(rng, lo.z - 0.2f * span, hi.z + 0.2f * span)};
+  }
+  switch (std::uniform_int_distribution<int>(0, 19)(rng)) {
+    case 0: sphere.radius = 0; break;
+    case 1: sphere.radius = 1e30f; break;  // its square overflows
+    case 2: sphere.radius = INFINITY; break;
+    default: sphere.radius = span * std::pow(10.0f, U(rng, -4, 0)); break;
+  }
+  return sphere;
+}
+
+// ---------------------------------------------------------------- tests
+
+TEST(AabbSphereWalk, MatchesBruteForceOverManyMeshesAndSpheres) {
+  Rng rng(2024);
+  std::vector<std::function<void(Soup*)>> makers;
+  for (const int count : {1, 2, 3, 4, 5, 7, 9, 17, 64, 250, 1500}) {
+    makers.push_back([&rng, count](Soup* s) { RandomSoup(s, rng, count, 10, 2, {0, 0, 0}); });
+  }
+  makers.push_back([&rng](Soup* s) { RandomSoup(s, rng, 300, 5, 0.5f, {3e4f, -2e4f, 1e4f}); });  // far out
+  makers.push_back([&rng](Soup* s) { RandomSoup(s, rng, 300, 0.01f, 0.002f, {0, 0, 0}); });      // tiny
+  makers.push_back([](Soup* s) { Terrain(s, 40, 40, 74.0f / 40, 148.0f / 40); });
+  makers.push_back([](Soup* s) { Terrain(s, 13, 29, 0.3f, 0.6f); });
+  makers.push_back([](Soup* s) { Chain(s, 150); });
+  makers.push_back([&rng](Soup* s) {
+    // Left-out triangles among good ones.
+    RandomSoup(s, rng, 200, 4, 1, {0, 0, 0});
+    for (size_t t = 0; t < s->indices.size() / 3; t += 7) s->indices[3 * t + 1] = 1u << 30;
+    for (size_t i = 5; i < s->vertices.size(); i += 11) s->vertices[i].y = NAN;
+  });
+
+  SphereCollider plain, boxes, first, coherent;  // shared across meshes of every depth
+  boxes.SetPrimitiveTests(false);
+  first.SetFirstContact(true);
+  coherent.SetTemporalCoherence(true);
+  SphereCache cache;
+  size_t touched = 0, queries = 0;
+  for (size_t m = 0; m < makers.size(); ++m) {
+    Soup s;
+    makers[m](&s);
+    ASSERT_TRUE(s.Build()) << m;
+    std::vector<uint32_t> in_tree;
+    for (uint32_t t = 0; t < s.indices.size() / 3; ++t) {
+      if (s.InTree(t)) in_tree.push_back(t);
+    }
+    ASSERT_EQ(s.model.GetNbTriangles(), in_tree.size()) << m;
+    SphereCache coherent_cache;
+    for (int i = 0; i < 400; ++i) {
+      const Sphere sphere = RandomSphere(rng, s, in_tree);
+      const std::vector<uint32_t> expect = BruteForce(s, sphere, true);
+      ASSERT_TRUE(plain.Collide(cache, sphere, s.model));
+      ASSERT_EQ(cache.touched, expect) << "mesh " << m << " sphere " << i;
+      EXPECT_EQ(plain.GetContactStatus(), !expect.empty());
+      touched += expect.size();
+      ++queries;
+
+      boxes.Collide(cache, sphere, s.model);
+      ASSERT_EQ(cache.touched, BruteForce(s, sphere, false)) << "mesh " << m << " sphere " << i;
+
+      first.Collide(cache, sphere, s.model);
+      ASSERT_EQ(cache.touched, FirstInBinaryOrder(s, sphere)) << "mesh " << m << " sphere " << i;
+
+      coherent.Collide(coherent_cache, sphere, s.model);
+      ASSERT_EQ(coherent_cache.touched, expect) << "mesh " << m << " sphere " << i;
+    }
+  }
+  // The spheres do reach the triangles, several at a time.
+  EXPECT_GT(touched, 3 * queries);
+}
+
+// Random triangles, and thin, flat, tiny and huge ones, around a point.
+void RandomTriangle(Rng& rng, int kind, VECTOR3 v[3], VECTOR3* p) {
+  for (int k = 0; k < 3; ++k) v[k] = {U(rng, -2, 2), U(rng, -2, 2), U(rng, -2, 2)};
+  float scale = 1;
+  switch (kind) {
+    case 0: v[1] = v[0]; break;
+    case 1: v[1] = v[0], v[2] = v[0]; break;
+    case 2: v[2] = {0.5f * (v[0].x + v[1].x), 0.5f * (v[0].y + v[1].y), 0.5f * (v[0].z + v[1].z)}; break;
+    case 3: v[kind % 3] = *p; break;
+    case 4: v[0].y = v[1].y = v[2].y = p->y; break;
+    case 5: scale = 1e30f; break;  // overflows to infinities and NaNs
+    case 6: scale = 1e-30f; break;
+    default: break;
+  }
+  for (int k = 0; k < 3; ++k) v[k] = {v[k].x * scale, v[k].y * scale, v[k].z * scale};
+  if (kind == 6) {
+    for (int k = 0; k < 3; ++k) v[k] = {p->x + v[k].x, p->y + v[k].y, p->z + v[k].z};
+  }
+}
+
+void ExpectSameBits(float plain, float fast, int i) {
+  if (std::isnan(plain)) {
+    ASSERT_TRUE(std::isnan(fast)) << i;
+  } else {
+    ASSERT_EQ(std::memcmp(&plain, &fast, sizeof plain), 0) << i << ": " << plain << " " << fast;
+  }
+}
+
+TEST(AabbSphereWalk, FastDistancesAreThePlainOnesToTheBit) {
+  Rng rng(77);
+  int inside = 0;
+  for (int i = 0; i < 100000; ++i) {
+    VECTOR3 p{U(rng, -2, 2), U(rng, -2, 2), U(rng, -2, 2)};
+    VECTOR3 v[4][3];
+    for (int j = 0; j < 4; ++j) {
+      RandomTriangle(rng, (i + j) % 10, v[j], &p);
+      VECTOR3 n;
+      inside += detail::TriangleNormal(v[j], &n) && detail::ProjectsInside(p, v[j], n);
+    }
+    // Edges side by side, one triangle.
+    ExpectSameBits(PlainPointTriangleDist2(p, v[0]), detail::PointTriangleDist2(p, v[0]), i);
+#if defined(__SSE2__)
+    // Four triangles side by side.
+    float four[4];
+    detail::PointTriangleDist2x4(p, v, four);
+    for (int j = 0; j < 4; ++j) {
+      ExpectSameBits(PlainPointTriangleDist2(p, v[j]), four[j], i);
+    }
+#endif
+  }
+  EXPECT_GT(inside, 40000);  // both ways through the test are taken
+}
+
+TEST(AabbSphereWalk, FoldedTreeHoldsEveryTriangleOnceInBoxesAroundIt) {
+  for (const int n : {1, 2, 3, 5, 100, 1000}) {
+    Soup s;
+    Rng rng(n);
+    RandomSoup(&s, rng, n, 10, 1, {0, 0, 0});
+    ASSERT_TRUE(s.Build());
+    const Model& m = s.model;
+    const AABBQuadNode* q = m.GetQuadNodes();
+    ASSERT_GT(m.GetNbQuadNodes(), 0u);
+    std::vector<int> seen(s.indices.size() / 3, 0);
+    uint32_t depth = 0;
+    struct Item {
+      uint32_t node, depth;
+    };
+    std::vector<Item> todo{{0, 1}};
+    while (!todo.empty()) {
+      const Item it = todo.back();
+      todo.pop_back();
+      depth = std::max(depth, it.depth);
+      const AABBQuadNode& node = q[it.node];
+      ASSERT_GE(node.count, 1u);
+      ASSERT_LE(node.count, 4u);
+      for (uint32_t i = 0; i < node.count; ++i) {
+        const uint32_t c = node.child[i];
+        if (c & kLeafBit) {
+          // A leaf's box is its triangle's box.
+          const uint32_t id = c & ~kLeafBit;
+          ++seen[id];
+          VECTOR3 v[3];
+          s.Corners(id, v);
+          for (int k = 0; k < 3; ++k) {
+            const float a = (&v[0].x)[k], b = (&v[1].x)[k], d = (&v[2].x)[k];
+            EXPECT_EQ(node.min[k][i], std::min(a, std::min(b, d)));
+            EXPECT_EQ(node.max[k][i], std::max(a, std::max(b, d)));
+          }
+          continue;
+        }
+        ASSERT_GT(c, it.node);
+        ASSERT_LT(c, m.GetNbQuadNodes());
+        // A node's box holds every box of its children.
+        const AABBQuadNode& below = q[c];
+        for (uint32_t j = 0; j < below.count; ++j) {
+          for (int k = 0; k < 3; ++k) {
+            EXPECT_LE(node.min[k][i], below.min[k][j]);
+            EXPECT_GE(node.max[k][i], below.max[k][j]);
+          }
+        }
+        todo.push_back({c, it.depth + 1});
+      }
+    }
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), static_cast<long>(seen.size())) << n;
+    EXPECT_EQ(depth, m.GetQuadDepth()) << n;
+    EXPECT_LE(m.GetQuadDepth(), m.GetDepth()) << n;
+    VECTOR3 lo, hi;
+    ASSERT_TRUE(m.GetBounds(&lo, &hi));
+    EXPECT_EQ(m.GetScale(), std::max(MaxAbs(lo), MaxAbs(hi))) << n;
+  }
+  // A balanced tree folds two levels a node and fills its last nodes.
+  Soup grid;
+  Terrain(&grid, 32, 32, 1, 1);
+  ASSERT_TRUE(grid.Build());
+  EXPECT_EQ(grid.model.GetNbQuadNodes(), 1u + 2 + 8 + 32 + 128 + 512);  // 2048 triangles, 4 to a last node
+  EXPECT_EQ(grid.model.GetQuadDepth(), 6u);
+  Soup empty;
+  ASSERT_TRUE(empty.Build());
+  EXPECT_EQ(empty.model.GetNbQuadNodes(), 0u);
+  EXPECT_EQ(empty.model.GetScale(), 0.0f);
+}
+
+}  // namespace sphere_walk
+}  // namespace
