@@ -28,6 +28,16 @@ struct c_mesh_touch {
   VECTOR3 normal;
   VECTOR3 face_normal;
 };
+
+// An edge or corner touch waiting to be merged, in the mesh's frame: its
+// world point and normal are made only if it is kept or absorbed.
+struct c_edge_touch {
+  int32_t face_vertices[3];
+  float depth;
+  VECTOR3 point;        // closest point
+  VECTOR3 normal;       // leaning normal, not yet normalised
+  VECTOR3 face_normal;  // unit
+};
 }  // namespace sphere_mesh_detail
 
 // A sphere (centre x, y, z and radius) against the triangle p0, p1, p2
@@ -66,10 +76,11 @@ class c_sphere_mesh_query : public i_collision_query {
   bool test_ran = false;
 
  private:
-  // The touches of one test before and after merging; kept so a steady
-  // scene allocates nothing.
-  std::vector<sphere_mesh_detail::c_mesh_touch> m_raw;
+  // The edge touches of one test before merging, and the merged touches;
+  // kept so a steady scene allocates nothing.
+  std::vector<sphere_mesh_detail::c_edge_touch> m_raw;
   std::vector<sphere_mesh_detail::c_mesh_touch> m_candidates;
+  c_contact m_contact;  // handed to the world for each kept touch
 };
 
 c_sphere_mesh_query& sphere_mesh_query();
