@@ -6,6 +6,7 @@
 
 #include "phy/body.h"
 #include "phy/collider.h"
+#include "phy/contact_math.h"
 #include "phy/dynamic_system.h"
 #include "phy/geom_handler.h"
 #include "phy/geom_kinds.h"
@@ -17,18 +18,15 @@ namespace zqv::phy {
 
 namespace sphere_mesh_detail {
 
+using contact_math::LargestAbs;
+using contact_math::TangentBasis;
+using contact_math::Unit;
+
 // A parameter whose divisor is too small to divide by is 0.
 inline float Ratio(float numer, float denom) { return denom > FLT_EPSILON ? numer / denom : 0.0f; }
 
 // The helpers of the per-triangle loop are forced inline: called, they
 // spill the loop's state at every triangle.
-
-// The engine's normalising rule, spelled out here for the loop.
-[[gnu::always_inline]] inline VECTOR3 Unit(const VECTOR3& a) {
-  const float len = std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z);
-  if (len <= FLT_EPSILON) return {1.0f, 0.0f, 0.0f};
-  return {a.x / len, a.y / len, a.z / len};
-}
 
 [[gnu::always_inline]] inline VECTOR3 RotateByMatrix(const c_matrix4& m, const VECTOR3& v) {
   return {m.m[0][0] * v.x + m.m[0][1] * v.y + m.m[0][2] * v.z, m.m[1][0] * v.x + m.m[1][1] * v.y + m.m[1][2] * v.z,
@@ -39,28 +37,6 @@ inline float Ratio(float numer, float denom) { return denom > FLT_EPSILON ? nume
   return {m.m[0][0] * p.x + m.m[0][1] * p.y + m.m[0][2] * p.z + m.m[0][3],
           m.m[1][0] * p.x + m.m[1][1] * p.y + m.m[1][2] * p.z + m.m[1][3],
           m.m[2][0] * p.x + m.m[2][1] * p.y + m.m[2][2] * p.z + m.m[2][3]};
-}
-
-// std::fmax without the library call: a NaN loses to a number.
-[[gnu::always_inline]] inline float MaxOf(float a, float b) {
-  if (std::isnan(a)) return b;
-  if (std::isnan(b)) return a;
-  return a < b ? b : a;
-}
-
-[[gnu::always_inline]] inline float LargestAbs(const VECTOR3& v) { return MaxOf(std::fabs(v.x), MaxOf(std::fabs(v.y), std::fabs(v.z))); }
-
-// compute_tangent_basis, inline for the contact loop.
-inline void TangentBasis(const VECTOR3& n, VECTOR3& t1, VECTOR3& t2) {
-  const float ax = std::fabs(n.x), ay = std::fabs(n.y), az = std::fabs(n.z);
-  VECTOR3 axis;
-  if (ay >= ax) {
-    axis = ax <= az ? VECTOR3{1, 0, 0} : VECTOR3{0, 0, 1};
-  } else {
-    axis = ay <= az ? VECTOR3{0, 1, 0} : VECTOR3{0, 0, 1};
-  }
-  t2 = Unit(cross(n, axis));
-  t1 = cross(t2, n);
 }
 
 [[gnu::always_inline]] inline float Distance(const VECTOR3& a, const VECTOR3& b) { return length(sub(a, b)); }
