@@ -39,6 +39,22 @@ inline float Ratio(float numer, float denom) { return denom > FLT_EPSILON ? nume
           m.m[2][0] * p.x + m.m[2][1] * p.y + m.m[2][2] * p.z + m.m[2][3]};
 }
 
+// Array elements read in place, one component at a time, straight into
+// registers.
+[[gnu::always_inline]] inline uint32_t LoadIndex(const unsigned char* at) {
+  uint32_t i;
+  std::memcpy(&i, at, sizeof(i));
+  return i;
+}
+
+[[gnu::always_inline]] inline VECTOR3 LoadVector(const unsigned char* at) {
+  float c[3];
+  std::memcpy(&c[0], at, 4);
+  std::memcpy(&c[1], at + 4, 4);
+  std::memcpy(&c[2], at + 8, 4);
+  return {c[0], c[1], c[2]};
+}
+
 [[gnu::always_inline]] inline float Distance(const VECTOR3& a, const VECTOR3& b) { return length(sub(a, b)); }
 
 [[gnu::always_inline]] inline float FullDistance2(float a, float b, float c, float d, float e, float f, float s, float t) {
@@ -381,18 +397,22 @@ bool c_sphere_mesh_query::collide(i_geom* sphere_geom, i_geom* mesh_geom, bool m
 
   sphere->update_pose();
   const c_matrix4& world = mesh->get_world_matrix();
-  const bool result = wrapper->collide(sphere->get_sphere(), *mesh->get_mesh(), world);
+  const c_sphere_shape shape = sphere->get_sphere();
+  const bool result = wrapper->collide(shape, *mesh->get_mesh(), world);
 
   geom2 = mesh;
   test_ran = result;
   geom1 = sphere;
-  if (result && wrapper->get_contact_status() && make_contacts) get_num_contacts();
+  // The pose and matrix just brought up to date are handed on as they are.
+  if (result && wrapper->get_contact_status() && make_contacts) build_contacts(&world, &shape);
   return result;
 }
 
 bool c_sphere_mesh_query::get_contact_status() { return collider != nullptr && collider->get_contact_status(); }
 
-int32_t c_sphere_mesh_query::get_num_contacts() {
+int32_t c_sphere_mesh_query::get_num_contacts() { return build_contacts(nullptr, nullptr); }
+
+int32_t c_sphere_mesh_query::build_contacts(const c_matrix4* current_world, const c_sphere_shape* current_sphere) {
   using namespace sphere_mesh_detail;
   if (collider == nullptr || !test_ran || !collider->get_contact_status()) return 0;
   const std::vector<uint32_t>& touched = collider->get_touched();
@@ -410,9 +430,9 @@ int32_t c_sphere_mesh_query::get_num_contacts() {
   if (sphere_body->world == nullptr || mesh_geom->get_mesh() == nullptr) return count;
 
   c_touch_frame frame;
-  frame.world = mesh_geom->get_world_matrix();
+  frame.world = current_world != nullptr ? *current_world : mesh_geom->get_world_matrix();
   const c_matrix4& inverse = mesh_geom->get_inverse_world_matrix();
-  const c_sphere_shape shape = sphere->get_sphere();
+  const c_sphere_shape shape = current_sphere != nullptr ? *current_sphere : sphere->get_sphere();
   const VECTOR3 centre = TransformPoint(inverse, shape.centre);
   const float radius = shape.radius;
   frame.sphere_position = sphere_body->position;
@@ -436,12 +456,11 @@ int32_t c_sphere_mesh_query::get_num_contacts() {
   m_candidates.clear();
   m_raw.clear();
   for (const uint32_t tri : touched) {
-    uint32_t corners[3];
-    std::memcpy(corners, triangles + tri * triangle_stride, sizeof(corners));
-    VECTOR3 p0, p1, p2;
-    std::memcpy(&p0, vertices + corners[0] * vertex_stride, sizeof(VECTOR3));
-    std::memcpy(&p1, vertices + corners[1] * vertex_stride, sizeof(VECTOR3));
-    std::memcpy(&p2, vertices + corners[2] * vertex_stride, sizeof(VECTOR3));
+    const unsigned char* row = triangles + tri * triangle_stride;
+    const uint32_t corners[3] = {LoadIndex(row), LoadIndex(row + 4), LoadIndex(row + 8)};
+    const VECTOR3 p0 = LoadVector(vertices + corners[0] * vertex_stride);
+    const VECTOR3 p1 = LoadVector(vertices + corners[1] * vertex_stride);
+    const VECTOR3 p2 = LoadVector(vertices + corners[2] * vertex_stride);
 
     // The front-side test of sphere_triangle_contact, sharing the cross
     // product and its length with the face normal below.

@@ -15,6 +15,8 @@ namespace zqv::phy {
 
 class c_collider_mesh_sphere;
 class i_geom;
+struct c_matrix4;
+struct c_sphere_shape;
 
 namespace sphere_mesh_detail {
 // The fields merging reads and writes: the query merges these compact
@@ -76,6 +78,10 @@ class c_sphere_mesh_query : public i_collision_query {
   bool test_ran = false;
 
  private:
+  // get_num_contacts, given the mesh's world matrix and the world sphere
+  // when the caller has them up to date (null: fetched here).
+  int32_t build_contacts(const c_matrix4* current_world, const c_sphere_shape* current_sphere);
+
   // The edge touches of one test before merging, and the merged touches;
   // kept so a steady scene allocates nothing.
   std::vector<sphere_mesh_detail::c_edge_touch> m_raw;
