@@ -296,7 +296,7 @@ void MergeTouch(std::vector<Record>& records, const Record& c) {
 }
 
 template <class T>
-inline void PushKeepingCapacity(std::vector<T>& v, const T& value) {
+[[gnu::always_inline]] inline void PushKeepingCapacity(std::vector<T>& v, const T& value) {
   if (v.size() == v.capacity()) v.reserve(v.empty() ? 8 : v.size() * 2);
   v.push_back(value);
 }
