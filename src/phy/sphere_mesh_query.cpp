@@ -395,9 +395,8 @@ bool c_sphere_mesh_query::collide(i_geom* sphere_geom, i_geom* mesh_geom, bool m
   wrapper->apply_settings();
   if (mesh->get_mesh() == nullptr) return false;
 
-  sphere->update_pose();
+  const c_sphere_shape shape = sphere->get_sphere();  // brings the sphere's pose up to date
   const c_matrix4& world = mesh->get_world_matrix();
-  const c_sphere_shape shape = sphere->get_sphere();
   const bool result = wrapper->collide(shape, *mesh->get_mesh(), world);
 
   geom2 = mesh;
