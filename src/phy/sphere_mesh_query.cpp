@@ -346,6 +346,7 @@ inline void MergeEdgeTouch(std::vector<c_mesh_touch>& records, const c_edge_touc
       if (shared || near(e, 0.5f)) return;
       continue;
     }
+    // Beside an edge touch: a neighbour, or the same touch again.
     if (!shared && !(near(e, 0.1f) && Distance(e.face_normal, c.face_normal) < 0.01f)) continue;
     if (!have_offsets) {
       frame.offsets(c.point, offset1, offset2);
