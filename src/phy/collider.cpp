@@ -65,26 +65,4 @@ bool c_collider_mesh_lss::collide(const c_segment_shape& capsule, const c_mesh& 
   return collider.Collide(cache, aabb::LSS{capsule.from, capsule.to, capsule.radius}, mesh.model, &w);
 }
 
-i_collider* dedicated_collider(const i_geom* geom) {
-  if (geom == nullptr) return nullptr;
-  switch (geom_kind_of(geom->type)) {
-    case geom_kind_plane: return static_cast<const c_geom_plane*>(geom)->collider;
-    case geom_kind_sphere: return static_cast<const c_geom_sphere*>(geom)->collider;
-    case geom_kind_rcwheel: return static_cast<const c_geom_rcwheel*>(geom)->collider;
-    case geom_kind_ray: return static_cast<const c_geom_ray*>(geom)->collider;
-    case geom_kind_lss: return static_cast<const c_geom_lss*>(geom)->collider;
-    case geom_kind_box: return static_cast<const c_geom_box*>(geom)->collider;
-    case geom_kind_mesh: return static_cast<const c_geom_mesh*>(geom)->collider;
-    default: return nullptr;
-  }
-}
-
-i_collider* select_dedicated_collider(const i_geom* a, const i_geom* b, int32_t kind) {
-  i_collider* own = dedicated_collider(a);
-  if (own != nullptr && own->kind == kind && own->partner == b) return own;
-  own = dedicated_collider(b);
-  if (own != nullptr && own->kind == kind && own->partner == a) return own;
-  return nullptr;
-}
-
 }  // namespace zqv::phy

@@ -11,6 +11,7 @@
 
 #include "math/matrix.h"
 #include "phy/geom_kinds.h"
+#include "phy/geom_mesh.h"
 #include "phy/vector_ops.h"
 #include "platform/aabb/aabb_colliders.h"
 #include "util/ref_count.h"
@@ -131,11 +132,30 @@ class c_collider_mesh_lss : public i_collider {
 };
 
 // A geom's dedicated wrapper field (null for kinds without one).
-i_collider* dedicated_collider(const i_geom* geom);
+inline i_collider* dedicated_collider(const i_geom* geom) {
+  if (geom == nullptr) return nullptr;
+  switch (geom_kind_of(geom->type)) {
+    case geom_kind_plane: return static_cast<const c_geom_plane*>(geom)->collider;
+    case geom_kind_sphere: return static_cast<const c_geom_sphere*>(geom)->collider;
+    case geom_kind_rcwheel: return static_cast<const c_geom_rcwheel*>(geom)->collider;
+    case geom_kind_ray: return static_cast<const c_geom_ray*>(geom)->collider;
+    case geom_kind_lss: return static_cast<const c_geom_lss*>(geom)->collider;
+    case geom_kind_box: return static_cast<const c_geom_box*>(geom)->collider;
+    case geom_kind_mesh: return static_cast<const c_geom_mesh*>(geom)->collider;
+    default: return nullptr;
+  }
+}
 
 // The dedicated wrapper of the given kind for the pair (a, b): a's when it
 // is bound to b, else b's when bound to a; null when neither is (the query
-// then takes the shared wrapper of a's handler).
-i_collider* select_dedicated_collider(const i_geom* a, const i_geom* b, int32_t kind);
+// then takes the shared wrapper of a's handler). Inline: every mesh query
+// asks it once per pair.
+inline i_collider* select_dedicated_collider(const i_geom* a, const i_geom* b, int32_t kind) {
+  i_collider* own = dedicated_collider(a);
+  if (own != nullptr && own->kind == kind && own->partner == b) return own;
+  own = dedicated_collider(b);
+  if (own != nullptr && own->kind == kind && own->partner == a) return own;
+  return nullptr;
+}
 
 }  // namespace zqv::phy

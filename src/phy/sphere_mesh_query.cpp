@@ -2,9 +2,11 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 
 #include "phy/body.h"
 #include "phy/collider.h"
+#include "phy/contact_math.h"
 #include "phy/dynamic_system.h"
 #include "phy/geom_handler.h"
 #include "phy/geom_kinds.h"
@@ -16,32 +18,53 @@ namespace zqv::phy {
 
 namespace sphere_mesh_detail {
 
+using contact_math::LargestAbs;
+using contact_math::TangentBasis;
+using contact_math::Unit;
+
 // A parameter whose divisor is too small to divide by is 0.
 inline float Ratio(float numer, float denom) { return denom > FLT_EPSILON ? numer / denom : 0.0f; }
 
-inline VECTOR3 RotateByMatrix(const c_matrix4& m, const VECTOR3& v) {
+// The helpers of the per-triangle loop are forced inline: called, they
+// spill the loop's state at every triangle.
+
+[[gnu::always_inline]] inline VECTOR3 RotateByMatrix(const c_matrix4& m, const VECTOR3& v) {
   return {m.m[0][0] * v.x + m.m[0][1] * v.y + m.m[0][2] * v.z, m.m[1][0] * v.x + m.m[1][1] * v.y + m.m[1][2] * v.z,
           m.m[2][0] * v.x + m.m[2][1] * v.y + m.m[2][2] * v.z};
 }
 
-inline float Distance(const VECTOR3& a, const VECTOR3& b) { return length(sub(a, b)); }
+[[gnu::always_inline]] inline VECTOR3 TransformPoint(const c_matrix4& m, const VECTOR3& p) {
+  return {m.m[0][0] * p.x + m.m[0][1] * p.y + m.m[0][2] * p.z + m.m[0][3],
+          m.m[1][0] * p.x + m.m[1][1] * p.y + m.m[1][2] * p.z + m.m[1][3],
+          m.m[2][0] * p.x + m.m[2][1] * p.y + m.m[2][2] * p.z + m.m[2][3]};
+}
 
-const surface_pair kDefaultPair;
+// Array elements read in place, one component at a time, straight into
+// registers.
+[[gnu::always_inline]] inline uint32_t LoadIndex(const unsigned char* at) {
+  uint32_t i;
+  std::memcpy(&i, at, sizeof(i));
+  return i;
+}
 
-}  // namespace sphere_mesh_detail
+[[gnu::always_inline]] inline VECTOR3 LoadVector(const unsigned char* at) {
+  float c[3];
+  std::memcpy(&c[0], at, 4);
+  std::memcpy(&c[1], at + 4, 4);
+  std::memcpy(&c[2], at + 8, 4);
+  return {c[0], c[1], c[2]};
+}
 
-using sphere_mesh_detail::Ratio;
+[[gnu::always_inline]] inline float Distance(const VECTOR3& a, const VECTOR3& b) { return length(sub(a, b)); }
 
-bool sphere_triangle_contact(const float sphere[4], const float tri[9], float& depth, float& s_out, float& t_out,
-                             int32_t& region) {
-  region = -1;
-  const VECTOR3 centre{sphere[0], sphere[1], sphere[2]};
-  const VECTOR3 p0{tri[0], tri[1], tri[2]};
-  const VECTOR3 e1 = sub({tri[3], tri[4], tri[5]}, p0);
-  const VECTOR3 e2 = sub({tri[6], tri[7], tri[8]}, p0);
-  const VECTOR3 n = normalize(cross(e1, e2));
-  if (dot(n, sub(centre, p0)) < 0.0f) return false;
+[[gnu::always_inline]] inline float FullDistance2(float a, float b, float c, float d, float e, float f, float s, float t) {
+  return s * (a * s + b * t + 2 * d) + t * (b * s + c * t + 2 * e) + f;
+}
 
+// The closest point of the triangle p0 + s e1 + t e2 to a centre already
+// known to lie on its front side; see sphere_triangle_contact.
+[[gnu::always_inline]] inline bool ClosestOnTriangle(const VECTOR3& centre, float radius, const VECTOR3& p0, const VECTOR3& e1,
+                              const VECTOR3& e2, float& depth, float& s_out, float& t_out, int32_t& region) {
   // Closest point by the seven regions of the (s, t) plane.
   const VECTOR3 D = sub(p0, centre);
   const float a = dot(e1, e1);
@@ -54,7 +77,6 @@ bool sphere_triangle_contact(const float sphere[4], const float tri[9], float& d
   float s = b * e - c * d;
   float t = b * d - a * e;
   float sqr = 0;
-  const auto full = [&] { return s * (a * s + b * t + 2 * d) + t * (b * s + c * t + 2 * e) + f; };
 
   if (s + t <= det) {
     if (s < 0) {
@@ -114,7 +136,7 @@ bool sphere_triangle_contact(const float sphere[4], const float tri[9], float& d
       if (det > FLT_EPSILON) {
         s /= det;
         t /= det;
-        sqr = full();
+        sqr = FullDistance2(a, b, c, d, e, f, s, t);
       } else {
         // A sliver: project on each edge from p0 and measure directly.
         s = Ratio(-d, a);
@@ -138,7 +160,7 @@ bool sphere_triangle_contact(const float sphere[4], const float tri[9], float& d
         } else {
           s = Ratio(numer, denom);
           t = 1 - s;
-          sqr = full();
+          sqr = FullDistance2(a, b, c, d, e, f, s, t);
         }
       } else {
         s = 0;
@@ -167,7 +189,7 @@ bool sphere_triangle_contact(const float sphere[4], const float tri[9], float& d
         } else {
           t = Ratio(numer, denom);
           s = 1 - t;
-          sqr = full();
+          sqr = FullDistance2(a, b, c, d, e, f, s, t);
         }
       } else {
         t = 0;
@@ -198,7 +220,7 @@ bool sphere_triangle_contact(const float sphere[4], const float tri[9], float& d
         } else {
           s = Ratio(numer, denom);
           t = 1 - s;
-          sqr = full();
+          sqr = FullDistance2(a, b, c, d, e, f, s, t);
         }
       }
     }
@@ -207,12 +229,28 @@ bool sphere_triangle_contact(const float sphere[4], const float tri[9], float& d
   s_out = s;
   t_out = t;
   const float dist = std::sqrt(std::fabs(sqr));
-  if (dist <= sphere[3]) {
-    depth = sphere[3] - dist;
+  if (dist <= radius) {
+    depth = radius - dist;
     return true;
   }
   depth = 0;
   return false;
+}
+
+const surface_pair kDefaultPair;
+
+}  // namespace sphere_mesh_detail
+
+bool sphere_triangle_contact(const float sphere[4], const float tri[9], float& depth, float& s, float& t,
+                             int32_t& region) {
+  region = -1;
+  const VECTOR3 centre{sphere[0], sphere[1], sphere[2]};
+  const VECTOR3 p0{tri[0], tri[1], tri[2]};
+  const VECTOR3 e1 = sub({tri[3], tri[4], tri[5]}, p0);
+  const VECTOR3 e2 = sub({tri[6], tri[7], tri[8]}, p0);
+  const VECTOR3 n = sphere_mesh_detail::Unit(cross(e1, e2));
+  if (dot(n, sub(centre, p0)) < 0.0f) return false;
+  return sphere_mesh_detail::ClosestOnTriangle(centre, sphere[3], p0, e1, e2, depth, s, t, region);
 }
 
 namespace sphere_mesh_detail {
@@ -257,6 +295,79 @@ void MergeTouch(std::vector<Record>& records, const Record& c) {
   records.push_back(c);
 }
 
+template <class T>
+[[gnu::always_inline]] inline void PushKeepingCapacity(std::vector<T>& v, const T& value) {
+  if (v.size() == v.capacity()) v.reserve(v.empty() ? 8 : v.size() * 2);
+  v.push_back(value);
+}
+
+inline int SharedCorners(const int32_t a[3], const int32_t b[3]) {
+  int shared = 0;
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) shared += a[i] == b[j] ? 1 : 0;
+  }
+  return shared;
+}
+
+// What the contact making needs of the sphere, the mesh and their bodies,
+// copied once per test so the loops read locals.
+struct c_touch_frame {
+  c_matrix4 world;
+  VECTOR3 sphere_position;
+  VECTOR3 mesh_position;
+
+  // The contact point in the world, relative to each body.
+  [[gnu::always_inline]] void offsets(const VECTOR3& point, VECTOR3& offset1, VECTOR3& offset2) const {
+    const VECTOR3 at = TransformPoint(world, point);
+    offset1 = sub(at, sphere_position);
+    offset2 = sub(at, mesh_position);
+  }
+  [[gnu::always_inline]] VECTOR3 world_normal(const VECTOR3& n) const { return RotateByMatrix(world, Unit(n)); }
+};
+
+// Folds an edge or corner touch into the records: the interior touches,
+// then the edge touches kept so far. Matches as MergeTouch does for an edge
+// candidate; its world point and normal are made only when read.
+inline void MergeEdgeTouch(std::vector<c_mesh_touch>& records, const c_edge_touch& c, const c_touch_frame& frame) {
+  VECTOR3 offset1{}, offset2{};
+  bool have_offsets = false;
+  auto near = [&](const c_mesh_touch& e, float limit) {
+    if (!have_offsets) {
+      frame.offsets(c.point, offset1, offset2);
+      have_offsets = true;
+    }
+    return Distance(e.offset1, offset1) < limit && Distance(e.offset2, offset2) < limit;
+  };
+  for (c_mesh_touch& e : records) {
+    const bool shared = SharedCorners(c.face_vertices, e.face_vertices) > 1;
+    if (e.interior_flag == 0) {
+      // Beside an interior touch (near enough for the coinciding test is
+      // near enough for this one): dropped.
+      if (shared || near(e, 0.5f)) return;
+      continue;
+    }
+    // Beside an edge touch: a neighbour, or the same touch again.
+    if (!shared && !(near(e, 0.1f) && Distance(e.face_normal, c.face_normal) < 0.01f)) continue;
+    if (!have_offsets) {
+      frame.offsets(c.point, offset1, offset2);
+      have_offsets = true;
+    }
+    e.offset1 = scale(add(e.offset1, offset1), 0.5f);
+    e.offset2 = scale(add(e.offset2, offset2), 0.5f);
+    e.depth = std::fmin(e.depth, c.depth);
+    e.normal = add(e.normal, frame.world_normal(c.normal));  // normalised in the final pass
+    return;
+  }
+  if (!have_offsets) frame.offsets(c.point, offset1, offset2);
+  PushKeepingCapacity(records, c_mesh_touch{{c.face_vertices[0], c.face_vertices[1], c.face_vertices[2]},
+                                            1,
+                                            c.depth,
+                                            offset1,
+                                            offset2,
+                                            frame.world_normal(c.normal),
+                                            c.face_normal});
+}
+
 }  // namespace sphere_mesh_detail
 
 void merge_mesh_contact(std::vector<c_contact>& records, const c_contact& c) {
@@ -285,21 +396,24 @@ bool c_sphere_mesh_query::collide(i_geom* sphere_geom, i_geom* mesh_geom, bool m
   wrapper->apply_settings();
   if (mesh->get_mesh() == nullptr) return false;
 
-  sphere->update_pose();
+  const c_sphere_shape shape = sphere->get_sphere();  // brings the sphere's pose up to date
   const c_matrix4& world = mesh->get_world_matrix();
-  const bool result = wrapper->collide(sphere->get_sphere(), *mesh->get_mesh(), world);
+  const bool result = wrapper->collide(shape, *mesh->get_mesh(), world);
 
   geom2 = mesh;
   test_ran = result;
   geom1 = sphere;
-  if (result && wrapper->get_contact_status() && make_contacts) get_num_contacts();
+  // The pose and matrix just brought up to date are handed on as they are.
+  if (result && wrapper->get_contact_status() && make_contacts) build_contacts(&world, &shape);
   return result;
 }
 
 bool c_sphere_mesh_query::get_contact_status() { return collider != nullptr && collider->get_contact_status(); }
 
-int32_t c_sphere_mesh_query::get_num_contacts() {
-  using sphere_mesh_detail::RotateByMatrix;
+int32_t c_sphere_mesh_query::get_num_contacts() { return build_contacts(nullptr, nullptr); }
+
+int32_t c_sphere_mesh_query::build_contacts(const c_matrix4* current_world, const c_sphere_shape* current_sphere) {
+  using namespace sphere_mesh_detail;
   if (collider == nullptr || !test_ran || !collider->get_contact_status()) return 0;
   const std::vector<uint32_t>& touched = collider->get_touched();
   if (touched.empty()) return 0;
@@ -315,55 +429,73 @@ int32_t c_sphere_mesh_query::get_num_contacts() {
   // No world to hand contacts to, or the mesh data was taken since the test.
   if (sphere_body->world == nullptr || mesh_geom->get_mesh() == nullptr) return count;
 
-  const c_matrix4& world = mesh_geom->get_world_matrix();
+  c_touch_frame frame;
+  frame.world = current_world != nullptr ? *current_world : mesh_geom->get_world_matrix();
   const c_matrix4& inverse = mesh_geom->get_inverse_world_matrix();
-  const c_sphere_shape shape = sphere->get_sphere();
-  const VECTOR3 centre = transform_point(inverse, shape.centre);
-  const float ball[4] = {centre.x, centre.y, centre.z, shape.radius};
+  const c_sphere_shape shape = current_sphere != nullptr ? *current_sphere : sphere->get_sphere();
+  const VECTOR3 centre = TransformPoint(inverse, shape.centre);
+  const float radius = shape.radius;
+  frame.sphere_position = sphere_body->position;
+  frame.mesh_position = mesh_body->position;
   const c_geom_handler* handler = sphere->handler != nullptr ? sphere->handler : mesh_geom->handler;
   const surface_pair& pair =
-      handler != nullptr ? handler->get_surface_pair(sphere->material, mesh_geom->material) : sphere_mesh_detail::kDefaultPair;
+      handler != nullptr ? handler->get_surface_pair(sphere->material, mesh_geom->material) : kDefaultPair;
   const float w = pair.restitution;
+  const float w_rest = 1.0f - w;
 
-  const c_mesh& mesh = *mesh_geom->get_mesh();
+  // The triangles and vertices straight from the arrays the tree was built on.
+  const aabb::MeshInterface& arrays = mesh_geom->get_mesh()->mesh_interface;
+  const auto* triangles = static_cast<const unsigned char*>(arrays.GetTriangles());
+  const auto* vertices = static_cast<const unsigned char*>(arrays.GetVertices());
+  const size_t triangle_stride = arrays.GetTriangleStride();
+  const size_t vertex_stride = arrays.GetVertexStride();
+
+  // Interior touches never merge with one another, so they are the first
+  // records as they come; edge and corner touches are folded in after them,
+  // so one beside an interior touch is dropped whatever the triangle order.
+  m_candidates.clear();
   m_raw.clear();
   for (const uint32_t tri : touched) {
-    uint32_t corners[3];
-    VECTOR3 p[3];
-    mesh.get_triangle_indices(tri, corners);
-    mesh.get_triangle(tri, p);
-    const float triangle[9] = {p[0].x, p[0].y, p[0].z, p[1].x, p[1].y, p[1].z, p[2].x, p[2].y, p[2].z};
+    const unsigned char* row = triangles + tri * triangle_stride;
+    const uint32_t corners[3] = {LoadIndex(row), LoadIndex(row + 4), LoadIndex(row + 8)};
+    const VECTOR3 p0 = LoadVector(vertices + corners[0] * vertex_stride);
+    const VECTOR3 p1 = LoadVector(vertices + corners[1] * vertex_stride);
+    const VECTOR3 p2 = LoadVector(vertices + corners[2] * vertex_stride);
+
+    // The front-side test of sphere_triangle_contact, sharing the cross
+    // product and its length with the face normal below.
+    const VECTOR3 e1 = sub(p1, p0);
+    const VECTOR3 e2 = sub(p2, p0);
+    const VECTOR3 front = cross(e1, e2);
+    const float len = std::sqrt(front.x * front.x + front.y * front.y + front.z * front.z);
+    const bool flat = len <= FLT_EPSILON;
+    const VECTOR3 up = flat ? VECTOR3{1.0f, 0.0f, 0.0f} : VECTOR3{front.x / len, front.y / len, front.z / len};
+    if (dot(up, sub(centre, p0)) < 0.0f) continue;
     float depth = 0, s = 0, t = 0;
     int32_t region = -1;
-    if (!sphere_triangle_contact(ball, triangle, depth, s, t, region)) continue;
+    if (!ClosestOnTriangle(centre, radius, p0, e1, e2, depth, s, t, region)) continue;
 
-    const VECTOR3 point = add(add(scale(p[0], 1.0f - s - t), scale(p[1], s)), scale(p[2], t));
-    const VECTOR3 face = scale(cross(sub(p[1], p[0]), sub(p[2], p[0])), -1.0f);
-    VECTOR3 n = face;
-    if (region != 0) n = add(scale(normalize(face), w), scale(normalize(sub(point, centre)), 1.0f - w));
-    if (std::fmax(std::fabs(n.x), std::fmax(std::fabs(n.y), std::fabs(n.z))) <= FLT_EPSILON) continue;
+    const VECTOR3 point = add(add(scale(p0, 1.0f - s - t), scale(p1, s)), scale(p2, t));
+    const VECTOR3 face = scale(front, -1.0f);
+    // normalize(face): the same length as front's.
+    const VECTOR3 face_unit = flat ? VECTOR3{1.0f, 0.0f, 0.0f} : VECTOR3{face.x / len, face.y / len, face.z / len};
+    const int32_t ids[3] = {static_cast<int32_t>(corners[0]), static_cast<int32_t>(corners[1]),
+                            static_cast<int32_t>(corners[2])};
+    if (region == 0) {
+      if (LargestAbs(face) <= FLT_EPSILON) continue;
+      c_mesh_touch touch{{ids[0], ids[1], ids[2]}, 0, depth, {}, {}, RotateByMatrix(frame.world, face_unit),
+                         face_unit};
+      frame.offsets(point, touch.offset1, touch.offset2);
+      PushKeepingCapacity(m_candidates, touch);
+      continue;
+    }
+    const VECTOR3 n = add(scale(face_unit, w), scale(Unit(sub(point, centre)), w_rest));
+    if (LargestAbs(n) <= FLT_EPSILON) continue;
+    PushKeepingCapacity(m_raw, c_edge_touch{{ids[0], ids[1], ids[2]}, depth, point, n, face_unit});
+  }
+  for (const c_edge_touch& c : m_raw) MergeEdgeTouch(m_candidates, c, frame);
 
-    const VECTOR3 at = transform_point(world, point);
-    if (m_raw.size() == m_raw.capacity()) m_raw.reserve(m_raw.empty() ? 8 : m_raw.size() * 2);
-    m_raw.push_back({{static_cast<int32_t>(corners[0]), static_cast<int32_t>(corners[1]),
-                      static_cast<int32_t>(corners[2])},
-                     region == 0 ? 0 : 1,
-                     depth,
-                     sub(at, sphere_body->position),
-                     sub(at, mesh_body->position),
-                     RotateByMatrix(world, normalize(n)),
-                     normalize(face)});
-  }
-
-  // Interior touches are merged first, so an edge touch beside one is
-  // dropped whatever order the triangles came in.
-  m_candidates.clear();
-  for (const sphere_mesh_detail::c_mesh_touch& c : m_raw) {
-    if (c.interior_flag == 0) sphere_mesh_detail::MergeTouch(m_candidates, c);
-  }
-  for (const sphere_mesh_detail::c_mesh_touch& c : m_raw) {
-    if (c.interior_flag != 0) sphere_mesh_detail::MergeTouch(m_candidates, c);
-  }
+  if (m_candidates.empty()) return count;
 
   // A still or kinematic surface keeps only the touches the ball moves
   // toward or rests on. Judged after merging: an edge touch hidden by the
@@ -371,35 +503,37 @@ int32_t c_sphere_mesh_query::get_num_contacts() {
   // Too slow a relative motion has no direction: such touches all stay.
   const VECTOR3 relative = sub(sphere_body->linear_velocity, mesh_body->linear_velocity);
   const bool judge_motion = mesh_body->dynamic == 0 && length(relative) > kMeshContactRestSpeed;
-  const VECTOR3 motion = normalize(relative);
+  const VECTOR3 motion = judge_motion ? Unit(relative) : VECTOR3{};
   c_dynamic_system& target = *sphere_body->world;
-  for (const sphere_mesh_detail::c_mesh_touch& t : m_candidates) {
-    const VECTOR3 n = normalize(t.normal);
+  // The fields every contact of this test shares; the rest are written per
+  // touch, and those never written keep their defaults.
+  c_contact& c = m_contact;
+  c.body1 = sphere_body;
+  c.geom1 = sphere;
+  c.body2 = mesh_body;
+  c.geom2 = mesh_geom;
+  c.lo = 0;
+  c.hi = FLT_MAX;
+  c.reserved_flag = 0;
+  c.friction = pair.friction;
+  c.anisotropy = pair.anisotropy;
+  c.restitution = pair.restitution;
+  c.friction_rows = 2;
+  c.flags = 0;
+  c.spin_target = 0;
+  for (const c_mesh_touch& k : m_candidates) {
+    const VECTOR3 n = Unit(k.normal);
     if (judge_motion && dot(motion, n) < 0.0f) continue;
-    c_contact c;
-    c.face_vertices[0] = t.face_vertices[0];
-    c.face_vertices[1] = t.face_vertices[1];
-    c.face_vertices[2] = t.face_vertices[2];
-    c.interior_flag = t.interior_flag;
-    c.body1 = sphere_body;
-    c.geom1 = sphere;
-    c.body2 = mesh_body;
-    c.geom2 = mesh_geom;
-    c.depth = t.depth;
-    c.offset1 = t.offset1;
-    c.offset2 = t.offset2;
+    c.face_vertices[0] = k.face_vertices[0];
+    c.face_vertices[1] = k.face_vertices[1];
+    c.face_vertices[2] = k.face_vertices[2];
+    c.interior_flag = k.interior_flag;
+    c.depth = k.depth;
+    c.offset1 = k.offset1;
+    c.offset2 = k.offset2;
     c.normal = n;
-    c.face_normal = t.face_normal;
-    c.lo = 0;
-    c.hi = FLT_MAX;
-    c.reserved_flag = 0;
-    c.friction = pair.friction;
-    c.anisotropy = pair.anisotropy;
-    c.restitution = pair.restitution;
-    c.friction_rows = 2;
-    c.flags = 0;
-    c.spin_target = 0;
-    compute_tangent_basis(n, c.tangent1, c.tangent2);
+    c.face_normal = k.face_normal;
+    TangentBasis(n, c.tangent1, c.tangent2);
     target.add_contact(c);
   }
   return count;

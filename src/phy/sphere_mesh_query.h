@@ -15,6 +15,8 @@ namespace zqv::phy {
 
 class c_collider_mesh_sphere;
 class i_geom;
+struct c_matrix4;
+struct c_sphere_shape;
 
 namespace sphere_mesh_detail {
 // The fields merging reads and writes: the query merges these compact
@@ -27,6 +29,16 @@ struct c_mesh_touch {
   VECTOR3 offset2;
   VECTOR3 normal;
   VECTOR3 face_normal;
+};
+
+// An edge or corner touch waiting to be merged, in the mesh's frame: its
+// world point and normal are made only if it is kept or absorbed.
+struct c_edge_touch {
+  int32_t face_vertices[3];
+  float depth;
+  VECTOR3 point;        // closest point
+  VECTOR3 normal;       // leaning normal, not yet normalised
+  VECTOR3 face_normal;  // unit
 };
 }  // namespace sphere_mesh_detail
 
@@ -66,10 +78,15 @@ class c_sphere_mesh_query : public i_collision_query {
   bool test_ran = false;
 
  private:
-  // The touches of one test before and after merging; kept so a steady
-  // scene allocates nothing.
-  std::vector<sphere_mesh_detail::c_mesh_touch> m_raw;
+  // get_num_contacts, given the mesh's world matrix and the world sphere
+  // when the caller has them up to date (null: fetched here).
+  int32_t build_contacts(const c_matrix4* current_world, const c_sphere_shape* current_sphere);
+
+  // The edge touches of one test before merging, and the merged touches;
+  // kept so a steady scene allocates nothing.
+  std::vector<sphere_mesh_detail::c_edge_touch> m_raw;
   std::vector<sphere_mesh_detail::c_mesh_touch> m_candidates;
+  c_contact m_contact;  // handed to the world for each kept touch
 };
 
 c_sphere_mesh_query& sphere_mesh_query();

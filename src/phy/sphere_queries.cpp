@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "phy/body.h"
+#include "phy/contact_math.h"
 #include "phy/dynamic_system.h"
 #include "phy/geom_handler.h"
 #include "phy/geom_kinds.h"
@@ -13,7 +14,7 @@ namespace zqv::phy {
 
 namespace sphere_detail {
 
-float MaxAbs(const VECTOR3& v) { return std::fmax(std::fabs(v.x), std::fmax(std::fabs(v.y), std::fabs(v.z))); }
+inline float MaxAbs(const VECTOR3& v) { return contact_math::LargestAbs(v); }
 
 const surface_pair kDefaultPair;
 
@@ -57,7 +58,9 @@ int32_t c_primitive_query::get_num_contacts() {
   if (b1 == nullptr || b1->world == nullptr) return 0;
   const surface_pair& pair = sphere_detail::PairOf(g1, g2);
 
-  c_contact c;
+  // Every field a contact of these queries carries is written; the others
+  // keep their defaults.
+  c_contact& c = m_contact;
   c.interior_flag = 0;
   c.body1 = b1;
   c.geom1 = g1;
@@ -74,7 +77,7 @@ int32_t c_primitive_query::get_num_contacts() {
   c.anisotropy = anisotropy_of_pair(pair.anisotropy);
   c.restitution = pair.restitution;
   c.friction_rows = 2;
-  compute_tangent_basis(contact_normal, c.tangent1, c.tangent2);
+  contact_math::TangentBasis(contact_normal, c.tangent1, c.tangent2);
   c.flags = 0;
   c.spin_target = 0;
   b1->world->add_contact(c);

@@ -38,6 +38,9 @@ class c_primitive_query : public i_collision_query {
   float anisotropy_of_pair(float pair_value) const { return uses_pair_anisotropy ? pair_value : 1.0f; }
   bool uses_pair_anisotropy = true;  // the plane query always writes 1
   bool offset2_from_geom = false;    // the plane query measures offset2 from the plane's position
+
+ private:
+  c_contact m_contact;  // the record handed to the world
 };
 
 class c_sphere_sphere_query : public c_primitive_query {

@@ -3,7 +3,12 @@
 // touches a still surface keeps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
 
 #include "phy/collide.h"
 #include "phy/dynamic_system.h"
@@ -318,6 +323,212 @@ TEST_F(SphereMesh, EdgeNormalLeansByRestitution) {
     EXPECT_EQ(world.get_contact(0).interior_flag, 1);
     EXPECT_TRUE(Near(world.get_contact(0).normal, k.normal)) << "restitution " << k.restitution;
   }
+}
+
+
+// --- the query against a plain rebuild of its contact making ---
+
+namespace contact_reference {
+
+VECTOR3 RotateByMatrix(const c_matrix4& m, const VECTOR3& v) {
+  return {m.m[0][0] * v.x + m.m[0][1] * v.y + m.m[0][2] * v.z, m.m[1][0] * v.x + m.m[1][1] * v.y + m.m[1][2] * v.z,
+          m.m[2][0] * v.x + m.m[2][1] * v.y + m.m[2][2] * v.z};
+}
+
+// Contact making done the plain way, one step at a time: every touched
+// triangle through sphere_triangle_contact into a full record, interior
+// touches merged before edge ones, then the motion test and the tangents.
+std::vector<c_contact> Contacts(c_geom_sphere* sphere, c_geom_mesh* mesh_geom, const std::vector<uint32_t>& touched,
+                                const surface_pair& pair) {
+  c_body* sphere_body = sphere->get_body();
+  c_body* mesh_body = mesh_geom->get_body();
+  const c_matrix4 world = mesh_geom->get_world_matrix();
+  const c_matrix4 inverse = mesh_geom->get_inverse_world_matrix();
+  const c_sphere_shape shape = sphere->get_sphere();
+  const VECTOR3 centre = transform_point(inverse, shape.centre);
+  const float ball[4] = {centre.x, centre.y, centre.z, shape.radius};
+  const float w = pair.restitution;
+  const c_mesh& mesh = *mesh_geom->get_mesh();
+
+  std::vector<c_contact> raw;
+  for (const uint32_t tri : touched) {
+    uint32_t corners[3];
+    VECTOR3 p[3];
+    mesh.get_triangle_indices(tri, corners);
+    mesh.get_triangle(tri, p);
+    const float triangle[9] = {p[0].x, p[0].y, p[0].z, p[1].x, p[1].y, p[1].z, p[2].x, p[2].y, p[2].z};
+    float depth = 0, s = 0, t = 0;
+    int32_t region = -1;
+    if (!sphere_triangle_contact(ball, triangle, depth, s, t, region)) continue;
+    const VECTOR3 point = add(add(scale(p[0], 1.0f - s - t), scale(p[1], s)), scale(p[2], t));
+    const VECTOR3 face = scale(cross(sub(p[1], p[0]), sub(p[2], p[0])), -1.0f);
+    VECTOR3 n = face;
+    if (region != 0) n = add(scale(normalize(face), w), scale(normalize(sub(point, centre)), 1.0f - w));
+    if (std::fmax(std::fabs(n.x), std::fmax(std::fabs(n.y), std::fabs(n.z))) <= FLT_EPSILON) continue;
+    const VECTOR3 at = transform_point(world, point);
+    c_contact c;
+    for (int k = 0; k < 3; ++k) c.face_vertices[k] = static_cast<int32_t>(corners[k]);
+    c.interior_flag = region == 0 ? 0 : 1;
+    c.depth = depth;
+    c.offset1 = sub(at, sphere_body->position);
+    c.offset2 = sub(at, mesh_body->position);
+    c.normal = RotateByMatrix(world, normalize(n));
+    c.face_normal = normalize(face);
+    raw.push_back(c);
+  }
+  std::vector<c_contact> merged;
+  for (const c_contact& c : raw) {
+    if (c.interior_flag == 0) merge_mesh_contact(merged, c);
+  }
+  for (const c_contact& c : raw) {
+    if (c.interior_flag != 0) merge_mesh_contact(merged, c);
+  }
+
+  const VECTOR3 relative = sub(sphere_body->linear_velocity, mesh_body->linear_velocity);
+  const bool judge_motion = mesh_body->dynamic == 0 && length(relative) > kMeshContactRestSpeed;
+  const VECTOR3 motion = normalize(relative);
+  std::vector<c_contact> out;
+  for (const c_contact& m : merged) {
+    const VECTOR3 n = normalize(m.normal);
+    if (judge_motion && dot(motion, n) < 0.0f) continue;
+    c_contact c;
+    for (int k = 0; k < 3; ++k) c.face_vertices[k] = m.face_vertices[k];
+    c.interior_flag = m.interior_flag;
+    c.body1 = sphere_body;
+    c.geom1 = sphere;
+    c.body2 = mesh_body;
+    c.geom2 = mesh_geom;
+    c.depth = m.depth;
+    c.offset1 = m.offset1;
+    c.offset2 = m.offset2;
+    c.normal = n;
+    c.face_normal = m.face_normal;
+    c.friction = pair.friction;
+    c.anisotropy = pair.anisotropy;
+    c.restitution = pair.restitution;
+    c.friction_rows = 2;
+    compute_tangent_basis(n, c.tangent1, c.tangent2);
+    out.push_back(c);
+  }
+  return out;
+}
+
+bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof(float)) == 0; }
+bool SameBits(const VECTOR3& a, const VECTOR3& b) {
+  return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z);
+}
+
+::testing::AssertionResult Same(const c_contact& got, const c_contact& want) {
+  const char* field = nullptr;
+  if (!std::equal(got.face_vertices, got.face_vertices + 3, want.face_vertices)) field = "face_vertices";
+  else if (got.interior_flag != want.interior_flag) field = "interior_flag";
+  else if (got.body1 != want.body1 || got.body2 != want.body2) field = "bodies";
+  else if (got.geom1 != want.geom1 || got.geom2 != want.geom2) field = "geoms";
+  else if (!SameBits(got.depth, want.depth)) field = "depth";
+  else if (!SameBits(got.offset1, want.offset1)) field = "offset1";
+  else if (!SameBits(got.offset2, want.offset2)) field = "offset2";
+  else if (!SameBits(got.normal, want.normal)) field = "normal";
+  else if (!SameBits(got.face_normal, want.face_normal)) field = "face_normal";
+  else if (!SameBits(got.lo, want.lo) || !SameBits(got.hi, want.hi)) field = "bounds";
+  else if (got.reserved_flag != want.reserved_flag) field = "reserved_flag";
+  else if (!SameBits(got.friction, want.friction) || !SameBits(got.anisotropy, want.anisotropy) ||
+           !SameBits(got.restitution, want.restitution)) field = "surface";
+  else if (got.friction_rows != want.friction_rows) field = "friction_rows";
+  else if (!SameBits(got.tangent1, want.tangent1) || !SameBits(got.tangent2, want.tangent2)) field = "tangents";
+  else if (got.flags != want.flags || !SameBits(got.spin_target, want.spin_target) ||
+           !SameBits(got.spin_limit, want.spin_limit) || !SameBits(got.surface_speed, want.surface_speed) ||
+           got.contact_value != want.contact_value) field = "optional rows";
+  if (field == nullptr) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "differs in " << field;
+}
+
+}  // namespace contact_reference
+
+// Bumpy grids with shuffled corner orders, flipped and degenerate
+// triangles, strided arrays, turned and moved placements, still and moving
+// mesh bodies, balls of many sizes and speeds: every contact the query
+// makes must equal the plain rebuild's, bit for bit and in order.
+TEST_F(SphereMesh, ContactsMatchAPlainRebuildBitForBit) {
+  std::mt19937 rng(20261214);
+  auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+  auto chance = [&](float p) { return uniform(0, 1) < p; };
+
+  // The arrays the strided meshes read in place; kept alive here.
+  std::vector<std::vector<float>> vertex_arrays;
+  std::vector<std::vector<uint32_t>> triangle_arrays;
+
+  int compared = 0, edge_contacts = 0, skipped_by_motion = 0;
+  for (int scene = 0; scene < 40; ++scene) {
+    const int columns = 2 + static_cast<int>(rng() % 8), rows = 2 + static_cast<int>(rng() % 8);
+    const float cell = uniform(0.2f, 1.2f), bump = uniform(0, 0.6f);
+    const uint32_t vstride = chance(0.5f) ? 3 : 4, tstride = chance(0.5f) ? 3 : 5;  // in elements
+    std::vector<float>& verts = vertex_arrays.emplace_back();
+    for (int r = 0; r <= rows; ++r) {
+      for (int c = 0; c <= columns; ++c) {
+        const float v[4] = {c * cell, uniform(0, bump), r * cell, -7.0f};
+        verts.insert(verts.end(), v, v + vstride);
+      }
+    }
+    std::vector<uint32_t>& tris = triangle_arrays.emplace_back();
+    uint32_t triangle_count = 0;
+    auto add_triangle = [&](uint32_t a, uint32_t b, uint32_t c) {
+      uint32_t k[3] = {a, b, c};
+      if (chance(0.1f)) std::swap(k[1], k[2]);  // facing down
+      std::rotate(k, k + rng() % 3, k + 3);     // same triangle, another first corner
+      const uint32_t row[5] = {k[0], k[1], k[2], 99, 99};
+      tris.insert(tris.end(), row, row + tstride);
+      ++triangle_count;
+    };
+    for (int r = 0; r < rows; ++r) {
+      for (int c = 0; c < columns; ++c) {
+        const uint32_t i = r * (columns + 1) + c, j = i + columns + 1;
+        add_triangle(i, j, i + 1);
+        add_triangle(i + 1, j, j + 1);
+        if (chance(0.05f)) add_triangle(i, i, j);  // degenerate
+      }
+    }
+    auto* mesh = new c_mesh();
+    mesh->set_vertex_source(verts.data(), static_cast<uint32_t>(verts.size() / vstride), vstride * 4);
+    mesh->set_triangle_source(tris.data(), triangle_count, tstride * 4);
+
+    c_body* body = chance(0.3f) ? world.create_dynamic_body() : ground;
+    c_geom_mesh* geom = add_mesh(mesh, body);
+    geom->set_offset_position({uniform(-3, 3), uniform(-3, 3), uniform(-3, 3)});
+    geom->set_offset_orientation(
+        phy_test::AxisAngle({uniform(-1, 1), uniform(-1, 1), uniform(0.1f, 1)}, uniform(0, 360)));
+    handler.set_surface_pair(0, 1, {1, uniform(0, 1), uniform(0.5f, 1.5f), chance(0.2f) ? 1.0f : uniform(0, 1)});
+    c_geom_sphere* probe = handler.create_sphere(uniform(0.2f, 1.5f), 2, 0);
+    probe->set_body(ball);
+
+    for (int shot = 0; shot < 60; ++shot) {
+      const VECTOR3 local{uniform(-0.5f, columns * cell + 0.5f), uniform(-0.5f, bump + 1.2f),
+                          uniform(-0.5f, rows * cell + 0.5f)};
+      const float speed = chance(0.2f) ? 0.004f : uniform(0, 5);
+      place_ball(transform_point(geom->get_world_matrix(), local),
+                 scale(normalize(VECTOR3{uniform(-1, 1), uniform(-1, 1), uniform(-1, 1)}), speed));
+      c_sphere_mesh_query& q = sphere_mesh_query();
+      q.collide(probe, geom, false);
+      if (!q.get_contact_status()) continue;
+      const std::vector<c_contact> want = contact_reference::Contacts(
+          probe, geom, q.collider->get_touched(), handler.get_surface_pair(probe->material, geom->material));
+      const int32_t before = world.get_num_contacts();
+      EXPECT_EQ(q.get_num_contacts(), static_cast<int32_t>(q.collider->get_touched().size()));
+      ASSERT_EQ(world.get_num_contacts() - before, static_cast<int32_t>(want.size())) << "scene " << scene;
+      for (size_t i = 0; i < want.size(); ++i) {
+        ASSERT_TRUE(contact_reference::Same(world.get_contact(before + static_cast<int32_t>(i)), want[i]))
+            << "scene " << scene << " shot " << shot << " contact " << i;
+        edge_contacts += want[i].interior_flag;
+      }
+      compared += static_cast<int>(want.size());
+      skipped_by_motion += want.empty() ? 1 : 0;
+    }
+    handler.destroy_geom(probe);
+  }
+  // The scenes reach every path: many contacts, edge ones among them, and
+  // touches all left out by the motion test.
+  EXPECT_GT(compared, 1000);
+  EXPECT_GT(edge_contacts, 100);
+  EXPECT_GT(skipped_by_motion, 10);
 }
 
 }  // namespace

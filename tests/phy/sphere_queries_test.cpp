@@ -2,7 +2,14 @@
 // contact record they hand to the world, and their place in the dispatch.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
+
 #include "phy/collide.h"
+#include "phy/contact_math.h"
 #include "phy/dynamic_system.h"
 #include "phy/geom_handler.h"
 #include "phy/geom_kinds.h"
@@ -176,6 +183,36 @@ TEST_F(SphereQueries, DispatchPutsTheSphereFirst) {
   EXPECT_EQ(sphere_sphere_query().geom1, other) << "sphere-sphere keeps the pair's order";
   EXPECT_EQ(world.get_num_contacts(), 3);
   EXPECT_EQ(world.get_contact(2).body1, b3);
+}
+
+// The inline helpers the contact loops use must answer exactly as the
+// shared ones: random vectors of every scale, plus zeros of both signs,
+// tiny, huge, infinite and NaN components.
+TEST(ContactMath, MatchesTheSharedHelpersBitForBit) {
+  auto same = [](float a, float b) { return std::memcmp(&a, &b, sizeof(float)) == 0; };
+  auto same3 = [&](const VECTOR3& a, const VECTOR3& b) { return same(a.x, b.x) && same(a.y, b.y) && same(a.z, b.z); };
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  const float specials[] = {0.0f, -0.0f, 1e-30f, -1e-8f, 1e-7f, 1.1920929e-7f, 1, -1, 3e19f, -3e38f, inf, -inf, nan};
+  std::vector<VECTOR3> vectors;
+  for (const float x : specials) {
+    for (const float y : specials) vectors.push_back({x, y, specials[(vectors.size() * 7) % 13]});
+  }
+  std::mt19937 rng(7);
+  for (int i = 0; i < 20000; ++i) {
+    const float scale = std::ldexp(1.0f, static_cast<int>(rng() % 80) - 40);
+    std::uniform_real_distribution<float> u(-scale, scale);
+    vectors.push_back({u(rng), u(rng), u(rng)});
+    if (i % 4 == 0) vectors.back().y = vectors.back().x;  // ties between components
+  }
+  for (const VECTOR3& v : vectors) {
+    ASSERT_TRUE(same3(contact_math::Unit(v), normalize(v))) << v.x << ", " << v.y << ", " << v.z;
+    const float want = std::fmax(std::fabs(v.x), std::fmax(std::fabs(v.y), std::fabs(v.z)));
+    ASSERT_TRUE(same(contact_math::LargestAbs(v), want)) << v.x << ", " << v.y << ", " << v.z;
+    VECTOR3 t1, t2, w1, w2;
+    contact_math::TangentBasis(v, t1, t2);
+    compute_tangent_basis(v, w1, w2);
+    ASSERT_TRUE(same3(t1, w1) && same3(t2, w2)) << v.x << ", " << v.y << ", " << v.z;
+  }
 }
 
 }  // namespace

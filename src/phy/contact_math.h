@@ -1,0 +1,46 @@
+// Inline copies of the vector helpers the contact-making loops run most:
+// each computes exactly what its namesake in vector_ops (or the standard
+// library) computes, in the same order, but is forced inline so the loops
+// keep their state in registers.
+#pragma once
+
+#include <cfloat>
+#include <cmath>
+
+#include "math/vector.h"
+#include "phy/vector_ops.h"
+
+namespace zqv::phy::contact_math {
+
+// normalize: a vector no longer than FLT_EPSILON becomes the unit x axis.
+[[gnu::always_inline]] inline VECTOR3 Unit(const VECTOR3& a) {
+  const float len = std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z);
+  if (len <= FLT_EPSILON) return {1.0f, 0.0f, 0.0f};
+  return {a.x / len, a.y / len, a.z / len};
+}
+
+// std::fmax without the library call: a NaN loses to a number.
+[[gnu::always_inline]] inline float MaxOf(float a, float b) {
+  if (std::isnan(a)) return b;
+  if (std::isnan(b)) return a;
+  return a < b ? b : a;
+}
+
+[[gnu::always_inline]] inline float LargestAbs(const VECTOR3& v) {
+  return MaxOf(std::fabs(v.x), MaxOf(std::fabs(v.y), std::fabs(v.z)));
+}
+
+// compute_tangent_basis.
+[[gnu::always_inline]] inline void TangentBasis(const VECTOR3& n, VECTOR3& t1, VECTOR3& t2) {
+  const float ax = std::fabs(n.x), ay = std::fabs(n.y), az = std::fabs(n.z);
+  VECTOR3 axis;
+  if (ay >= ax) {
+    axis = ax <= az ? VECTOR3{1, 0, 0} : VECTOR3{0, 0, 1};
+  } else {
+    axis = ay <= az ? VECTOR3{0, 1, 0} : VECTOR3{0, 0, 1};
+  }
+  t2 = Unit(cross(n, axis));
+  t1 = cross(t2, n);
+}
+
+}  // namespace zqv::phy::contact_math
