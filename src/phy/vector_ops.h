@@ -84,9 +84,27 @@ inline constexpr c_matrix34 kIdentity34 = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1
 inline constexpr c_matrix4 kIdentity4 = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
 
 // R(q) with p as the fourth column, and its inverse (R^T, -R^T p).
-c_matrix34 transform_of(const QUATERNION& q, const VECTOR3& p);
-c_matrix34 inverse_transform_of(const QUATERNION& q, const VECTOR3& p);
-c_matrix4 to_matrix4(const c_matrix34& t);
+inline c_matrix34 transform_of(const QUATERNION& q, const VECTOR3& p) {
+  const c_rotation R = rotation_of(q);
+  return {{{R.r[0][0], R.r[0][1], R.r[0][2], p.x},
+           {R.r[1][0], R.r[1][1], R.r[1][2], p.y},
+           {R.r[2][0], R.r[2][1], R.r[2][2], p.z}}};
+}
+
+inline c_matrix34 inverse_transform_of(const QUATERNION& q, const VECTOR3& p) {
+  const c_rotation R = rotation_of(q);
+  const VECTOR3 back = apply_transposed(R, p);
+  return {{{R.r[0][0], R.r[1][0], R.r[2][0], -back.x},
+           {R.r[0][1], R.r[1][1], R.r[2][1], -back.y},
+           {R.r[0][2], R.r[1][2], R.r[2][2], -back.z}}};
+}
+
+inline c_matrix4 to_matrix4(const c_matrix34& t) {
+  return {{{t.m[0][0], t.m[0][1], t.m[0][2], t.m[0][3]},
+           {t.m[1][0], t.m[1][1], t.m[1][2], t.m[1][3]},
+           {t.m[2][0], t.m[2][1], t.m[2][2], t.m[2][3]},
+           {0, 0, 0, 1}}};
+}
 
 // The rotation part times v.
 inline VECTOR3 rotate_by(const c_matrix34& t, const VECTOR3& v) {
