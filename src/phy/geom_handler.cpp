@@ -1,7 +1,13 @@
 #include "phy/geom_handler.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
+#include <utility>
+
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 #include "phy/body.h"
 #include "phy/geom_kinds.h"
@@ -18,10 +24,33 @@ void PushGrowing(std::vector<T>& v, const T& value) {
   v.push_back(value);
 }
 
+#if defined(__SSE__)
+// A world box in two lanes: the minimum and the maximum corner (the fourth
+// lane of each is unused).
+struct c_box_lanes {
+  __m128 lo, hi;
+};
+
+inline c_box_lanes LoadBox(const float* b) {
+  const __m128 upper = _mm_loadu_ps(b + 2);  // min z, max x, max y, max z
+  return {_mm_loadu_ps(b), _mm_shuffle_ps(upper, upper, _MM_SHUFFLE(3, 3, 2, 1))};
+}
+
+// Boxes that only touch overlap; a NaN bound separates nothing.
+inline bool BoxesOverlap(const c_box_lanes& p, const c_box_lanes& q) {
+  const __m128 apart = _mm_or_ps(_mm_cmpgt_ps(q.lo, p.hi), _mm_cmpgt_ps(p.lo, q.hi));
+  return (_mm_movemask_ps(apart) & 7) == 0;
+}
+#else
+using c_box_lanes = const float*;
+
+inline c_box_lanes LoadBox(const float* b) { return b; }
+
 // Boxes that only touch overlap.
-bool BoxesOverlap(const float* p, const float* q) {
+inline bool BoxesOverlap(const float* p, const float* q) {
   return !(q[2] > p[5] || p[2] > q[5] || q[0] > p[3] || p[0] > q[3] || q[1] > p[4] || p[1] > q[4]);
 }
+#endif
 
 const surface_pair kDefaultSurface;
 
@@ -101,19 +130,30 @@ c_geom_lss* c_geom_handler::create_lss(float half_length, float radius, uint32_t
 
 // --- registry ---
 
+std::vector<util::smartPtr<i_geom_placeable>>::iterator c_geom_handler::find_slot(uint64_t serial) {
+  // Geoms register in creation order as a rule: look at the end first.
+  if (geoms.empty() || geoms.back()->serial < serial) return geoms.end();
+  return std::lower_bound(geoms.begin(), geoms.end(), serial,
+                          [](const util::smartPtr<i_geom_placeable>& g, uint64_t s) { return g->serial < s; });
+}
+
 void c_geom_handler::register_geom(i_geom_placeable* geom) {
   if (geom == nullptr) return;
   geom->handler = this;
-  geoms.emplace(geom->serial, util::smartPtr<i_geom_placeable>(geom));
+  const auto slot = find_slot(geom->serial);
+  if (slot != geoms.end() && (*slot)->serial == geom->serial) return;
+  geoms.insert(slot, util::smartPtr<i_geom_placeable>(geom));
 }
 
 void c_geom_handler::destroy_geom(i_geom_placeable* geom) {
   if (geom == nullptr) return;
   geom->set_body(nullptr);
-  const auto it = geoms.find(geom->serial);
-  if (it == geoms.end() || it->second.get() != geom) return;
+  const auto it = find_slot(geom->serial);
+  if (it == geoms.end() || it->get() != geom) return;
   // A geom that outlives its registration must not point at this handler.
   if (geom->handler == this) geom->handler = nullptr;
+  // The registry's reference goes last, once the slot is gone.
+  const util::smartPtr<i_geom_placeable> dropped = std::move(*it);
   geoms.erase(it);
 }
 
@@ -123,10 +163,13 @@ void c_geom_handler::destroy_body_geoms(c_body* body) {
 }
 
 void c_geom_handler::clear_geoms() {
-  for (auto& [serial, geom] : geoms) {
+  for (const auto& geom : geoms) {
     if (geom->handler == this) geom->handler = nullptr;
   }
-  geoms.clear();
+  // Clear a moved-out copy: a dying geom then never sees a half-cleared registry.
+  std::vector<util::smartPtr<i_geom_placeable>> dropped;
+  dropped.swap(geoms);
+  dropped.clear();
   for (geom_bucket& bucket : buckets) {
     bucket.boxes.clear();
     bucket.geoms.clear();
@@ -183,7 +226,7 @@ void c_geom_handler::reset_buckets() {
   }
 }
 
-void c_geom_handler::add_to_bucket(i_geom_placeable* geom) {
+inline void c_geom_handler::add_to_bucket(i_geom_placeable* geom) {
   // A group outside the table has no bucket: it takes part in no pair.
   if (geom->group >= kGroupCount) return;
   geom_bucket& bucket = buckets[geom->group];
@@ -194,24 +237,37 @@ void c_geom_handler::add_to_bucket(i_geom_placeable* geom) {
   PushGrowing(bucket.geoms, geom);
 }
 
+// The passes refresh only the boxes: each kind's update_box brings the pose
+// (and the world matrix where the box needs it) up to date on its way, and
+// the matrices nobody asked for are built when first read.
 void c_geom_handler::update_geoms() {
   reset_buckets();
-  for (auto& [serial, ref] : geoms) {
+  for (const auto& ref : geoms) {
     i_geom_placeable* geom = ref.get();
     if (geom->type == geom_kind_rcwheel) geom->step();
-    if (geom->is_box_stale()) geom->update_all();
+    geom->update_box();
     add_to_bucket(geom);
   }
 }
 
 void c_geom_handler::update_dynamic_geoms() {
   reset_buckets();
-  for (auto& [serial, ref] : geoms) {
+  for (const auto& ref : geoms) {
     i_geom_placeable* geom = ref.get();
     const c_body* body = geom->get_body();
-    if (body != nullptr && body->dynamic) geom->update_all();
+    if (body != nullptr && body->dynamic) geom->update_box();
     add_to_bucket(geom);
   }
+}
+
+void c_geom_handler::grow_candidates() {
+  candidate_pairs.reserve(std::bit_ceil(candidate_pairs.size() + 2));
+}
+
+inline void c_geom_handler::push_pair(int32_t first, int32_t second) {
+  if (candidate_pairs.capacity() - candidate_pairs.size() < 2) grow_candidates();
+  candidate_pairs.push_back(first);
+  candidate_pairs.push_back(second);
 }
 
 void c_geom_handler::test_bucket_self(uint32_t a) {
@@ -220,10 +276,10 @@ void c_geom_handler::test_bucket_self(uint32_t a) {
   if (bucket.self_test == 0 || n < 2) return;
   const float* boxes = bucket.boxes.data();
   for (uint32_t k = 0; k < n; ++k) {
+    const handler_detail::c_box_lanes p = handler_detail::LoadBox(boxes + k * kBoxFloats);
     for (uint32_t l = k + 1; l < n; ++l) {
-      if (!handler_detail::BoxesOverlap(boxes + k * kBoxFloats, boxes + l * kBoxFloats)) continue;
-      PushGrowing(candidate_pairs, candidate_entry(a, k));
-      PushGrowing(candidate_pairs, candidate_entry(a, l));
+      if (!handler_detail::BoxesOverlap(p, handler_detail::LoadBox(boxes + l * kBoxFloats))) continue;
+      push_pair(candidate_entry(a, k), candidate_entry(a, l));
     }
   }
 }
@@ -234,27 +290,33 @@ void c_geom_handler::test_buckets(uint32_t a, uint32_t b) {
   const uint32_t n = static_cast<uint32_t>(first.geoms.size());
   const uint32_t m = static_cast<uint32_t>(second.geoms.size());
   if (n == 0 || m == 0) return;
+  const float* first_boxes = first.boxes.data();
+  const float* second_boxes = second.boxes.data();
   for (uint32_t k = 0; k < n; ++k) {
+    const handler_detail::c_box_lanes p = handler_detail::LoadBox(first_boxes + k * kBoxFloats);
     for (uint32_t l = 0; l < m; ++l) {
-      if (!handler_detail::BoxesOverlap(first.boxes.data() + k * kBoxFloats, second.boxes.data() + l * kBoxFloats)) {
-        continue;
-      }
-      PushGrowing(candidate_pairs, candidate_entry(a, k));
-      PushGrowing(candidate_pairs, candidate_entry(b, l));
+      if (!handler_detail::BoxesOverlap(p, handler_detail::LoadBox(second_boxes + l * kBoxFloats))) continue;
+      push_pair(candidate_entry(a, k), candidate_entry(b, l));
     }
   }
 }
 
 int32_t c_geom_handler::find_pairs() {
   candidate_pairs.clear();
-  for (uint32_t i = 0; i < kGroupCount - 1; ++i) {
-    if (buckets[i].geoms.empty()) continue;
+  // Only occupied buckets take part; walking them by ascending index keeps
+  // the order of the full double loop over the groups.
+  uint32_t occupied = 0;
+  for (uint32_t i = 0; i < kGroupCount; ++i) {
+    if (!buckets[i].geoms.empty()) occupied |= 1u << i;
+  }
+  for (uint32_t rest = occupied; rest != 0; rest &= rest - 1) {
+    const uint32_t i = static_cast<uint32_t>(std::countr_zero(rest));
     test_bucket_self(i);
-    for (uint32_t j = i + 1; j < kGroupCount; ++j) {
+    for (uint32_t later = rest & (rest - 1); later != 0; later &= later - 1) {
+      const uint32_t j = static_cast<uint32_t>(std::countr_zero(later));
       if (group_pairs[i][j] != 0) test_buckets(i, j);
     }
   }
-  test_bucket_self(kGroupCount - 1);
   return static_cast<int32_t>(candidate_pairs.size());
 }
 

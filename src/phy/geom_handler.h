@@ -9,7 +9,6 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <vector>
 
 #include "math/vector.h"
@@ -113,8 +112,8 @@ class c_geom_handler : public util::i_ref_<0> {
   // The geom a candidate entry names.
   i_geom_placeable* geom_of_entry(int32_t entry) const;
 
-  // Registry, by creation serial
-  std::map<uint64_t, util::smartPtr<i_geom_placeable>> geoms;
+  // Registry, sorted by creation serial
+  std::vector<util::smartPtr<i_geom_placeable>> geoms;
   util::smartPtr<i_detector_callback> detector_callback;
   uint8_t group_pairs[kGroupCount][kGroupCount];
   std::vector<int32_t> candidate_pairs;
@@ -141,6 +140,10 @@ class c_geom_handler : public util::i_ref_<0> {
   void add_to_bucket(i_geom_placeable* geom);
   void test_bucket_self(uint32_t a);
   void test_buckets(uint32_t a, uint32_t b);
+  void push_pair(int32_t first, int32_t second);
+  void grow_candidates();
+  // The registry slot of serial, or where it would go.
+  std::vector<util::smartPtr<i_geom_placeable>>::iterator find_slot(uint64_t serial);
   template <class T>
   T* adopt(T* geom, uint32_t group, uint32_t material);
 };
