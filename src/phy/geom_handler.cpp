@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 #if defined(__SSE__)
@@ -17,12 +18,6 @@
 namespace zqv::phy {
 
 namespace handler_detail {
-
-template <class T>
-void PushGrowing(std::vector<T>& v, const T& value) {
-  if (v.size() == v.capacity()) v.reserve(std::bit_ceil(v.size() + 1));
-  v.push_back(value);
-}
 
 #if defined(__SSE__)
 // A world box in two lanes: the minimum and the maximum corner (the fourth
@@ -56,7 +51,6 @@ const surface_pair kDefaultSurface;
 
 }  // namespace handler_detail
 
-using handler_detail::PushGrowing;
 
 c_geom_handler::c_geom_handler()
     : mesh_mesh_pool(kPoolSize),
@@ -216,25 +210,47 @@ const surface_pair& c_geom_handler::get_surface_pair(uint32_t row, uint32_t colu
 
 // --- passes ---
 
-void c_geom_handler::reset_buckets() {
-  for (uint32_t i = 0; i < kGroupCount; ++i) {
-    geom_bucket& bucket = buckets[i];
-    bucket.self_test = group_pairs[i][i];
-    bucket.index = static_cast<uint8_t>(i);
-    bucket.boxes.clear();
-    bucket.geoms.clear();
+// A pass refills the buckets over their old contents: a geom lands in the
+// same slot as last time in a steady scene, so most slots are plain
+// overwrites, and end_buckets cuts each bucket to what this pass put in and
+// takes the self-test flags (nothing in between reads them).
+void c_geom_handler::reset_buckets() { std::memset(bucket_fill, 0, sizeof bucket_fill); }
+
+void c_geom_handler::append_to_bucket(geom_bucket& bucket, uint32_t slot, i_geom_placeable* geom) {
+  // Drop what lies beyond the slots this pass has filled.
+  bucket.geoms.resize(slot);
+  bucket.boxes.resize(slot * kBoxFloats);
+  if (bucket.boxes.size() + kBoxFloats > bucket.boxes.capacity()) {
+    bucket.boxes.reserve(std::bit_ceil(bucket.boxes.size() + kBoxFloats));
   }
+  if (bucket.geoms.size() == bucket.geoms.capacity()) bucket.geoms.reserve(std::bit_ceil(bucket.geoms.size() + 1));
+  bucket.boxes.insert(bucket.boxes.end(), geom->box, geom->box + kBoxFloats);
+  bucket.geoms.push_back(geom);
 }
 
 inline void c_geom_handler::add_to_bucket(i_geom_placeable* geom) {
   // A group outside the table has no bucket: it takes part in no pair.
-  if (geom->group >= kGroupCount) return;
-  geom_bucket& bucket = buckets[geom->group];
-  if (bucket.boxes.size() + kBoxFloats > bucket.boxes.capacity()) {
-    bucket.boxes.reserve(std::bit_ceil(bucket.boxes.size() + kBoxFloats));
+  const uint32_t group = geom->group;
+  if (group >= kGroupCount) return;
+  geom_bucket& bucket = buckets[group];
+  const uint32_t slot = bucket_fill[group]++;
+  if (slot >= bucket.geoms.size() || (slot + 1) * kBoxFloats > bucket.boxes.size()) {
+    append_to_bucket(bucket, slot, geom);
+    return;
   }
-  bucket.boxes.insert(bucket.boxes.end(), geom->box, geom->box + kBoxFloats);
-  PushGrowing(bucket.geoms, geom);
+  bucket.geoms[slot] = geom;
+  std::memcpy(bucket.boxes.data() + slot * kBoxFloats, geom->box, sizeof geom->box);
+}
+
+void c_geom_handler::end_buckets() {
+  for (uint32_t i = 0; i < kGroupCount; ++i) {
+    geom_bucket& bucket = buckets[i];
+    bucket.self_test = group_pairs[i][i];
+    bucket.index = static_cast<uint8_t>(i);
+    const uint32_t n = bucket_fill[i];
+    if (bucket.geoms.size() != n) bucket.geoms.resize(n);
+    if (bucket.boxes.size() != n * kBoxFloats) bucket.boxes.resize(n * kBoxFloats);
+  }
 }
 
 // The passes refresh only the boxes: each kind's update_box brings the pose
@@ -248,6 +264,7 @@ void c_geom_handler::update_geoms() {
     geom->update_box();
     add_to_bucket(geom);
   }
+  end_buckets();
 }
 
 void c_geom_handler::update_dynamic_geoms() {
@@ -258,6 +275,7 @@ void c_geom_handler::update_dynamic_geoms() {
     if (body != nullptr && body->dynamic) geom->update_box();
     add_to_bucket(geom);
   }
+  end_buckets();
 }
 
 void c_geom_handler::grow_candidates() {

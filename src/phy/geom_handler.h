@@ -138,10 +138,13 @@ class c_geom_handler : public util::i_ref_<0> {
  private:
   void reset_buckets();
   void add_to_bucket(i_geom_placeable* geom);
+  void append_to_bucket(geom_bucket& bucket, uint32_t slot, i_geom_placeable* geom);
+  void end_buckets();
   void test_bucket_self(uint32_t a);
   void test_buckets(uint32_t a, uint32_t b);
   void push_pair(int32_t first, int32_t second);
   void grow_candidates();
+  uint32_t bucket_fill[kGroupCount] = {};  // geoms put in each bucket by the running pass
   // The registry slot of serial, or where it would go.
   std::vector<util::smartPtr<i_geom_placeable>>::iterator find_slot(uint64_t serial);
   template <class T>
