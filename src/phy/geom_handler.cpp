@@ -17,32 +17,42 @@
 
 namespace zqv::phy {
 
+// A world box in the form the broad phase compares.
+#if defined(__SSE__)
+// Two lanes, the minimum and the maximum corner (the fourth lane of each
+// unused), aligned so that the compares read them directly.
+struct c_box_lane {
+  __m128 lo, hi;
+};
+#else
+struct c_box_lane {
+  float b[kBoxFloats];
+};
+#endif
+
 namespace handler_detail {
 
 #if defined(__SSE__)
-// A world box in two lanes: the minimum and the maximum corner (the fourth
-// lane of each is unused).
-struct c_box_lanes {
-  __m128 lo, hi;
-};
-
-inline c_box_lanes LoadBox(const float* b) {
+inline void LoadBox(const float* b, c_box_lane& out) {
   const __m128 upper = _mm_loadu_ps(b + 2);  // min z, max x, max y, max z
-  return {_mm_loadu_ps(b), _mm_shuffle_ps(upper, upper, _MM_SHUFFLE(3, 3, 2, 1))};
+  out.lo = _mm_loadu_ps(b);
+  out.hi = _mm_shuffle_ps(upper, upper, _MM_SHUFFLE(3, 3, 2, 1));
 }
 
 // Boxes that only touch overlap; a NaN bound separates nothing.
-inline bool BoxesOverlap(const c_box_lanes& p, const c_box_lanes& q) {
+inline bool BoxesOverlap(const c_box_lane& p, const c_box_lane& q) {
   const __m128 apart = _mm_or_ps(_mm_cmpgt_ps(q.lo, p.hi), _mm_cmpgt_ps(p.lo, q.hi));
   return (_mm_movemask_ps(apart) & 7) == 0;
 }
 #else
-using c_box_lanes = const float*;
-
-inline c_box_lanes LoadBox(const float* b) { return b; }
+inline void LoadBox(const float* b, c_box_lane& out) {
+  for (int c = 0; c < kBoxFloats; ++c) out.b[c] = b[c];
+}
 
 // Boxes that only touch overlap.
-inline bool BoxesOverlap(const float* p, const float* q) {
+inline bool BoxesOverlap(const c_box_lane& pl, const c_box_lane& ql) {
+  const float* p = pl.b;
+  const float* q = ql.b;
   return !(q[2] > p[5] || p[2] > q[5] || q[0] > p[3] || p[0] > q[3] || q[1] > p[4] || p[1] > q[4]);
 }
 #endif
@@ -50,7 +60,6 @@ inline bool BoxesOverlap(const float* p, const float* q) {
 const surface_pair kDefaultSurface;
 
 }  // namespace handler_detail
-
 
 c_geom_handler::c_geom_handler()
     : mesh_mesh_pool(kPoolSize),
@@ -288,32 +297,40 @@ inline void c_geom_handler::push_pair(int32_t first, int32_t second) {
   candidate_pairs.push_back(second);
 }
 
-void c_geom_handler::test_bucket_self(uint32_t a) {
+void c_geom_handler::fill_box_lanes(uint32_t a) {
   const geom_bucket& bucket = buckets[a];
-  const uint32_t n = static_cast<uint32_t>(bucket.geoms.size());
-  if (bucket.self_test == 0 || n < 2) return;
-  const float* boxes = bucket.boxes.data();
+  std::vector<c_box_lane>& lanes = box_lanes[a];
+  lanes.resize(bucket.geoms.size());
+  const float* box = bucket.boxes.data();
+  for (c_box_lane& lane : lanes) {
+    handler_detail::LoadBox(box, lane);
+    box += kBoxFloats;
+  }
+}
+
+void c_geom_handler::test_bucket_self(uint32_t a) {
+  const uint32_t n = static_cast<uint32_t>(buckets[a].geoms.size());
+  if (buckets[a].self_test == 0 || n < 2) return;
+  const c_box_lane* lanes = box_lanes[a].data();
   for (uint32_t k = 0; k < n; ++k) {
-    const handler_detail::c_box_lanes p = handler_detail::LoadBox(boxes + k * kBoxFloats);
+    const c_box_lane p = lanes[k];
     for (uint32_t l = k + 1; l < n; ++l) {
-      if (!handler_detail::BoxesOverlap(p, handler_detail::LoadBox(boxes + l * kBoxFloats))) continue;
+      if (!handler_detail::BoxesOverlap(p, lanes[l])) continue;
       push_pair(candidate_entry(a, k), candidate_entry(a, l));
     }
   }
 }
 
 void c_geom_handler::test_buckets(uint32_t a, uint32_t b) {
-  const geom_bucket& first = buckets[a];
-  const geom_bucket& second = buckets[b];
-  const uint32_t n = static_cast<uint32_t>(first.geoms.size());
-  const uint32_t m = static_cast<uint32_t>(second.geoms.size());
+  const uint32_t n = static_cast<uint32_t>(buckets[a].geoms.size());
+  const uint32_t m = static_cast<uint32_t>(buckets[b].geoms.size());
   if (n == 0 || m == 0) return;
-  const float* first_boxes = first.boxes.data();
-  const float* second_boxes = second.boxes.data();
+  const c_box_lane* first = box_lanes[a].data();
+  const c_box_lane* second = box_lanes[b].data();
   for (uint32_t k = 0; k < n; ++k) {
-    const handler_detail::c_box_lanes p = handler_detail::LoadBox(first_boxes + k * kBoxFloats);
+    const c_box_lane p = first[k];
     for (uint32_t l = 0; l < m; ++l) {
-      if (!handler_detail::BoxesOverlap(p, handler_detail::LoadBox(second_boxes + l * kBoxFloats))) continue;
+      if (!handler_detail::BoxesOverlap(p, second[l])) continue;
       push_pair(candidate_entry(a, k), candidate_entry(b, l));
     }
   }
@@ -325,7 +342,9 @@ int32_t c_geom_handler::find_pairs() {
   // the order of the full double loop over the groups.
   uint32_t occupied = 0;
   for (uint32_t i = 0; i < kGroupCount; ++i) {
-    if (!buckets[i].geoms.empty()) occupied |= 1u << i;
+    if (buckets[i].geoms.empty()) continue;
+    occupied |= 1u << i;
+    fill_box_lanes(i);
   }
   for (uint32_t rest = occupied; rest != 0; rest &= rest - 1) {
     const uint32_t i = static_cast<uint32_t>(std::countr_zero(rest));

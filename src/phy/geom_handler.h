@@ -29,6 +29,7 @@ class c_geom_mesh;
 class c_geom_ray;
 class c_geom_rcwheel;
 class c_geom_lss;
+struct c_box_lane;
 
 inline constexpr int kGroupCount = 32;
 
@@ -142,9 +143,12 @@ class c_geom_handler : public util::i_ref_<0> {
   void end_buckets();
   void test_bucket_self(uint32_t a);
   void test_buckets(uint32_t a, uint32_t b);
+  void fill_box_lanes(uint32_t a);
   void push_pair(int32_t first, int32_t second);
   void grow_candidates();
-  uint32_t bucket_fill[kGroupCount] = {};  // geoms put in each bucket by the running pass
+  uint32_t bucket_fill[kGroupCount] = {};
+  // Each bucket's boxes in the form the broad phase compares, refilled by find_pairs.
+  std::vector<c_box_lane> box_lanes[kGroupCount];  // geoms put in each bucket by the running pass
   // The registry slot of serial, or where it would go.
   std::vector<util::smartPtr<i_geom_placeable>>::iterator find_slot(uint64_t serial);
   template <class T>
