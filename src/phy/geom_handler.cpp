@@ -257,6 +257,11 @@ void c_geom_handler::end_buckets() {
     bucket.self_test = group_pairs[i][i];
     bucket.index = static_cast<uint8_t>(i);
     const uint32_t n = bucket_fill[i];
+    if (n == 0) {
+      bucket.geoms.clear();
+      bucket.boxes.clear();
+      continue;
+    }
     if (bucket.geoms.size() != n) bucket.geoms.resize(n);
     if (bucket.boxes.size() != n * kBoxFloats) bucket.boxes.resize(n * kBoxFloats);
   }
