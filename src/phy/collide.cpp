@@ -61,28 +61,21 @@ constexpr c_pair_dispatch SelectPairQuery(uint32_t first_kind, uint32_t second_k
   }
 }
 
-// Every kind with a query is below 16.
-constexpr uint32_t kTableKinds = 16;
-
-struct c_dispatch_table {
-  c_pair_dispatch cell[kTableKinds][kTableKinds];
-};
-
-constexpr c_dispatch_table MakeDispatchTable() {
-  c_dispatch_table t{};
-  for (uint32_t i = 0; i < kTableKinds; ++i) {
-    for (uint32_t j = 0; j < kTableKinds; ++j) t.cell[i][j] = SelectPairQuery(i, j);
+constexpr c_pair_dispatch_table MakeDispatchTable() {
+  c_pair_dispatch_table t{};
+  for (uint32_t i = 0; i < kPairTableKinds; ++i) {
+    for (uint32_t j = 0; j < kPairTableKinds; ++j) t.cell[i][j] = SelectPairQuery(i, j);
   }
   return t;
 }
 
-constexpr c_dispatch_table kDispatch = MakeDispatchTable();
-
 }  // namespace
 
+constinit const c_pair_dispatch_table pair_dispatch_table = MakeDispatchTable();
+
 c_pair_dispatch select_pair_query(uint32_t first_kind, uint32_t second_kind) {
-  if (first_kind >= kTableKinds || second_kind >= kTableKinds) return {};
-  return kDispatch.cell[first_kind][second_kind];
+  if (first_kind >= kPairTableKinds || second_kind >= kPairTableKinds) return {};
+  return pair_dispatch_table.cell[first_kind][second_kind];
 }
 
 const c_pair_tests& engine_pair_tests() {

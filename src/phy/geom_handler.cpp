@@ -378,7 +378,13 @@ void c_geom_handler::collide_pairs() {
     if ((b->group & a->collide_mask) == 0 || (b->collide_mask & a->group) == 0) continue;
     const bool awake = (body_a != nullptr && body_a->awake) || (body_b != nullptr && body_b->awake);
     if (!awake) continue;
-    if (!collide_geoms(a, b, tests)) continue;
+    // collide_geoms without its call: the same table, the same argument order.
+    const uint32_t kind_a = geom_kind_of(a->type), kind_b = geom_kind_of(b->type);
+    if (kind_a >= kPairTableKinds || kind_b >= kPairTableKinds) continue;
+    const c_pair_dispatch pick = pair_dispatch_table.cell[kind_a][kind_b];
+    const pair_test_fn test = tests.tests[static_cast<int>(pick.query)];
+    if (pick.query == pair_query::none || test == nullptr) continue;
+    if (!(pick.swapped ? test(b, a) : test(a, b))) continue;
     if (body_a != nullptr) ++body_a->contact_count;
     if (body_b != nullptr) ++body_b->contact_count;
     if (detector_callback && ((a->type | b->type) & kGeomReportFlag) != 0) detector_callback->on_collide(a, b);
