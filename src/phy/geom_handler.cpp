@@ -313,9 +313,54 @@ void c_geom_handler::fill_box_lanes(uint32_t a) {
   }
 }
 
+// A large bucket is swept along x: with the boxes ordered by minimum x, a
+// box meets only the boxes after it whose minimum x is not beyond its
+// maximum x; every other pair is apart on x. The pairs found are sorted back
+// into the order of the plain double loop. Answers false, having added
+// nothing, when a minimum x is NaN (no order to sweep in).
+bool c_geom_handler::sweep_bucket_self(uint32_t a) {
+  const uint32_t n = static_cast<uint32_t>(buckets[a].geoms.size());
+  const float* boxes = buckets[a].boxes.data();
+  for (uint32_t i = 0; i < n; ++i) {
+    if (std::isnan(boxes[i * kBoxFloats])) return false;
+  }
+  // Last pass's order is a good start: boxes move little from pass to pass.
+  std::vector<uint32_t>& order = sweep_order;
+  if (order.size() != n) {
+    order.resize(n);
+    for (uint32_t i = 0; i < n; ++i) order[i] = i;
+  }
+  for (uint32_t i = 1; i < n; ++i) {
+    const uint32_t moving = order[i];
+    const float key = boxes[moving * kBoxFloats];
+    uint32_t j = i;
+    for (; j > 0 && boxes[order[j - 1] * kBoxFloats] > key; --j) order[j] = order[j - 1];
+    order[j] = moving;
+  }
+  const c_box_lane* lanes = box_lanes[a].data();
+  std::vector<uint64_t>& found = sweep_pairs;
+  found.clear();
+  for (uint32_t i = 0; i < n; ++i) {
+    const uint32_t k = order[i];
+    const float max_x = boxes[k * kBoxFloats + 3];
+    for (uint32_t j = i + 1; j < n; ++j) {
+      const uint32_t l = order[j];
+      if (boxes[l * kBoxFloats] > max_x) break;
+      if (!handler_detail::BoxesOverlap(lanes[k], lanes[l])) continue;
+      found.push_back(k < l ? (uint64_t{k} << 32 | l) : (uint64_t{l} << 32 | k));
+    }
+  }
+  std::sort(found.begin(), found.end());
+  for (const uint64_t pair : found) {
+    push_pair(candidate_entry(a, static_cast<uint32_t>(pair >> 32)), candidate_entry(a, static_cast<uint32_t>(pair)));
+  }
+  return true;
+}
+
 void c_geom_handler::test_bucket_self(uint32_t a) {
   const uint32_t n = static_cast<uint32_t>(buckets[a].geoms.size());
   if (buckets[a].self_test == 0 || n < 2) return;
+  if (n >= kSweepBucket && sweep_bucket_self(a)) return;
   const c_box_lane* lanes = box_lanes[a].data();
   for (uint32_t k = 0; k < n; ++k) {
     const c_box_lane p = lanes[k];

@@ -142,13 +142,18 @@ class c_geom_handler : public util::i_ref_<0> {
   void append_to_bucket(geom_bucket& bucket, uint32_t slot, i_geom_placeable* geom);
   void end_buckets();
   void test_bucket_self(uint32_t a);
+  bool sweep_bucket_self(uint32_t a);
   void test_buckets(uint32_t a, uint32_t b);
   void fill_box_lanes(uint32_t a);
   void push_pair(int32_t first, int32_t second);
   void grow_candidates();
   uint32_t bucket_fill[kGroupCount] = {};
   // Each bucket's boxes in the form the broad phase compares, refilled by find_pairs.
-  std::vector<c_box_lane> box_lanes[kGroupCount];  // geoms put in each bucket by the running pass
+  std::vector<c_box_lane> box_lanes[kGroupCount];
+  // Buckets this large test themselves by a sweep along x.
+  static constexpr uint32_t kSweepBucket = 16;
+  std::vector<uint32_t> sweep_order;  // positions by minimum x, kept between passes
+  std::vector<uint64_t> sweep_pairs;  // found pairs, first position in the high half  // geoms put in each bucket by the running pass
   // The registry slot of serial, or where it would go.
   std::vector<util::smartPtr<i_geom_placeable>>::iterator find_slot(uint64_t serial);
   template <class T>

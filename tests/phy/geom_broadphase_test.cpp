@@ -172,4 +172,36 @@ TEST(BroadPhase, MatchesTheDoubleLoopReferenceEntryForEntry) {
   }
 }
 
+// Large buckets take another path through the self test; it must answer the
+// same over moving scenes, equal and touching x bounds, infinite boxes and
+// NaN bounds.
+TEST(BroadPhase, LargeBucketsMatchTheReferenceOverMovingScenes) {
+  std::mt19937 rng(23);
+  for (int scene = 0; scene < 40; ++scene) {
+    SCOPED_TRACE(scene);
+    c_geom_handler handler;
+    std::vector<c_geom_sphere*> spheres;
+    const int count = 12 + static_cast<int>(rng() % 60);
+    for (int n = 0; n < count; ++n) {
+      c_geom_sphere* s = handler.create_sphere(0.5f + static_cast<float>(rng() % 3) * 0.25f, 2, 0);
+      spheres.push_back(s);
+    }
+    if (scene % 4 == 1) handler.create_plane({0, 1, 0}, 0, 2, 0);  // infinite bounds in the bucket
+    for (int pass = 0; pass < 6; ++pass) {
+      SCOPED_TRACE(pass);
+      for (c_geom_sphere* s : spheres) {
+        // A coarse grid in x makes equal and touching x bounds common.
+        const float x = static_cast<float>(rng() % 12) * 0.5f;
+        s->set_offset_position({x, static_cast<float>(rng() % 4), static_cast<float>(rng() % 6)});
+      }
+      if (scene % 5 == 2 && pass == 3) spheres[rng() % spheres.size()]->set_offset_position({NAN, 1, 1});
+      if (scene % 5 == 3 && pass == 4) spheres[rng() % spheres.size()]->set_offset_position({1, NAN, 1});
+      handler.update_geoms();
+      const std::vector<int32_t> want = ReferencePairs(handler);
+      EXPECT_EQ(handler.find_pairs(), static_cast<int32_t>(want.size()));
+      ASSERT_EQ(handler.candidate_pairs, want);
+    }
+  }
+}
+
 }  // namespace broadphase_test
