@@ -315,8 +315,8 @@ void c_geom_handler::fill_box_lanes(uint32_t a) {
 
 // A large bucket is swept along x: with the boxes ordered by minimum x, a
 // box meets only the boxes after it whose minimum x is not beyond its
-// maximum x; every other pair is apart on x. The pairs found are sorted back
-// into the order of the plain double loop. Answers false, having added
+// maximum x; every other pair is apart on x. The pairs found are read back
+// in the order of the plain double loop. Answers false, having added
 // nothing, when a minimum x is NaN (no order to sweep in).
 bool c_geom_handler::sweep_bucket_self(uint32_t a) {
   const uint32_t n = static_cast<uint32_t>(buckets[a].geoms.size());
@@ -337,9 +337,12 @@ bool c_geom_handler::sweep_bucket_self(uint32_t a) {
     for (; j > 0 && boxes[order[j - 1] * kBoxFloats] > key; --j) order[j] = order[j - 1];
     order[j] = moving;
   }
+  // Overlaps go into a bit matrix, row = the earlier position, read back row
+  // by row.
+  const uint32_t words = (n + 63) / 64;
+  std::vector<uint64_t>& found = sweep_bits;
+  found.assign(size_t{n} * words, 0);
   const c_box_lane* lanes = box_lanes[a].data();
-  std::vector<uint64_t>& found = sweep_pairs;
-  found.clear();
   for (uint32_t i = 0; i < n; ++i) {
     const uint32_t k = order[i];
     const float max_x = boxes[k * kBoxFloats + 3];
@@ -347,12 +350,17 @@ bool c_geom_handler::sweep_bucket_self(uint32_t a) {
       const uint32_t l = order[j];
       if (boxes[l * kBoxFloats] > max_x) break;
       if (!handler_detail::BoxesOverlap(lanes[k], lanes[l])) continue;
-      found.push_back(k < l ? (uint64_t{k} << 32 | l) : (uint64_t{l} << 32 | k));
+      const uint32_t row = std::min(k, l), column = std::max(k, l);
+      found[size_t{row} * words + column / 64] |= uint64_t{1} << (column % 64);
     }
   }
-  std::sort(found.begin(), found.end());
-  for (const uint64_t pair : found) {
-    push_pair(candidate_entry(a, static_cast<uint32_t>(pair >> 32)), candidate_entry(a, static_cast<uint32_t>(pair)));
+  const uint64_t* bits = found.data();
+  for (uint32_t k = 0; k < n; ++k) {
+    for (uint32_t w = 0; w < words; ++w, ++bits) {
+      for (uint64_t b = *bits; b != 0; b &= b - 1) {
+        push_pair(candidate_entry(a, k), candidate_entry(a, w * 64 + static_cast<uint32_t>(std::countr_zero(b))));
+      }
+    }
   }
   return true;
 }

@@ -153,7 +153,7 @@ class c_geom_handler : public util::i_ref_<0> {
   // Buckets this large test themselves by a sweep along x.
   static constexpr uint32_t kSweepBucket = 16;
   std::vector<uint32_t> sweep_order;  // positions by minimum x, kept between passes
-  std::vector<uint64_t> sweep_pairs;  // found pairs, first position in the high half  // geoms put in each bucket by the running pass
+  std::vector<uint64_t> sweep_bits;   // found pairs: a row of bits per position  // geoms put in each bucket by the running pass
   // The registry slot of serial, or where it would go.
   std::vector<util::smartPtr<i_geom_placeable>>::iterator find_slot(uint64_t serial);
   template <class T>
