@@ -7,7 +7,9 @@
 
 namespace zqv::phy {
 
-c_pair_dispatch select_pair_query(uint32_t first_kind, uint32_t second_kind) {
+namespace {
+
+constexpr c_pair_dispatch SelectPairQuery(uint32_t first_kind, uint32_t second_kind) {
   using q = pair_query;
   const uint32_t p = first_kind;
   switch (second_kind) {
@@ -57,6 +59,23 @@ c_pair_dispatch select_pair_query(uint32_t first_kind, uint32_t second_kind) {
     default:
       return {};
   }
+}
+
+constexpr c_pair_dispatch_table MakeDispatchTable() {
+  c_pair_dispatch_table t{};
+  for (uint32_t i = 0; i < kPairTableKinds; ++i) {
+    for (uint32_t j = 0; j < kPairTableKinds; ++j) t.cell[i][j] = SelectPairQuery(i, j);
+  }
+  return t;
+}
+
+}  // namespace
+
+constinit const c_pair_dispatch_table pair_dispatch_table = MakeDispatchTable();
+
+c_pair_dispatch select_pair_query(uint32_t first_kind, uint32_t second_kind) {
+  if (first_kind >= kPairTableKinds || second_kind >= kPairTableKinds) return {};
+  return pair_dispatch_table.cell[first_kind][second_kind];
 }
 
 const c_pair_tests& engine_pair_tests() {

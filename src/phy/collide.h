@@ -52,6 +52,14 @@ struct c_pair_dispatch {
 // before a plane and a capsule, a box before a plane, a sphere and a mesh.
 c_pair_dispatch select_pair_query(uint32_t first_kind, uint32_t second_kind);
 
+// select_pair_query as a table, for callers in a loop: every kind with a
+// query is below kPairTableKinds.
+inline constexpr uint32_t kPairTableKinds = 16;
+struct c_pair_dispatch_table {
+  c_pair_dispatch cell[kPairTableKinds][kPairTableKinds];  // [first kind][second kind]
+};
+extern const c_pair_dispatch_table pair_dispatch_table;
+
 // Runs one query's test on (a, b) with contact making on and answers its
 // contact status.
 using pair_test_fn = bool (*)(i_geom* a, i_geom* b);

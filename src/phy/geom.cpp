@@ -33,9 +33,7 @@ i_geom_placeable::~i_geom_placeable() {
   if (body != nullptr) body->geoms.erase(this);
 }
 
-const PooledRefPtr& i_geom_placeable::pose_source() const { return body != nullptr ? body->state_token : pose_token; }
-
-void i_geom_placeable::update_pose() {
+void i_geom_placeable::refresh_pose() {
   if (body == nullptr) {
     orientation = offset_orientation;
     position = offset_position;
@@ -98,26 +96,6 @@ VECTOR3 i_geom_placeable::get_world_point_velocity() {
   return rotate(orientation, cross(add(local_point, offset_position), local_angular_velocity));
 }
 
-const c_matrix4& i_geom_placeable::get_world_matrix() {
-  update_world_matrix();
-  return world_matrix;
-}
-
-const c_matrix4& i_geom_placeable::get_inverse_world_matrix() {
-  update_inverse_world_matrix();
-  return inverse_world_matrix;
-}
-
-const VECTOR3& i_geom_placeable::get_position() {
-  update_pose();
-  return position;
-}
-
-const QUATERNION& i_geom_placeable::get_orientation() {
-  update_pose();
-  return orientation;
-}
-
 void i_geom_placeable::clear_offset_position() {
   if (offset_position_zero) return;
   offset_position_zero = 1;
@@ -163,6 +141,7 @@ void i_geom_placeable::set_body(c_body* b) {
   if (body != nullptr) body->geoms.erase(this);
   if (b != nullptr) b->geoms.insert(this);
   body = b;
+  body_state = b != nullptr ? &b->state_token : nullptr;
 }
 
 void i_geom_placeable::forget_body() {
@@ -171,6 +150,7 @@ void i_geom_placeable::forget_body() {
   matrix_token.renew();
   inverse_token.renew();
   body = nullptr;
+  body_state = nullptr;
 }
 
 void i_geom_placeable::set_box_everything() {

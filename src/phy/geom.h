@@ -63,7 +63,10 @@ class i_geom_placeable : public i_geom {
 
   void update_all() override;
 
-  void update_pose();
+  // Each is one token comparison when nothing changed.
+  void update_pose() {
+    if (!pose_current()) refresh_pose();
+  }
   void update_world_matrix();
   void update_inverse_world_matrix();
 
@@ -72,10 +75,22 @@ class i_geom_placeable : public i_geom {
   VECTOR3 get_world_angular_velocity();
   VECTOR3 get_world_point_velocity();
 
-  const c_matrix4& get_world_matrix();
-  const c_matrix4& get_inverse_world_matrix();
-  const VECTOR3& get_position();
-  const QUATERNION& get_orientation();
+  const c_matrix4& get_world_matrix() {
+    if (!(matrix_token == pose_token && pose_follows_body())) update_world_matrix();
+    return world_matrix;
+  }
+  const c_matrix4& get_inverse_world_matrix() {
+    if (!(inverse_token == pose_token && pose_follows_body())) update_inverse_world_matrix();
+    return inverse_world_matrix;
+  }
+  const VECTOR3& get_position() {
+    update_pose();
+    return position;
+  }
+  const QUATERNION& get_orientation() {
+    update_pose();
+    return orientation;
+  }
 
   uint8_t is_offset_position_zero() const { return offset_position_zero; }
   uint8_t is_offset_orientation_identity() const { return offset_orientation_identity; }
@@ -96,7 +111,7 @@ class i_geom_placeable : public i_geom {
   void forget_body();
 
   // The token the pose is derived from: the body's state, or the geom's own.
-  const PooledRefPtr& pose_source() const;
+  const PooledRefPtr& pose_source() const { return body_state != nullptr ? *body_state : pose_token; }
 
   // Offset: relative to the body, or the world pose when free-standing
   QUATERNION offset_orientation{0, 0, 0, 1};
@@ -126,6 +141,15 @@ class i_geom_placeable : public i_geom {
   bool box_behind_pose_source() const { return !(box_token == pose_source()); }
 
   c_body* body = nullptr;
+
+ private:
+  // With a body: the pose was taken from its current state.
+  bool pose_current() const { return body_state != nullptr && pose_token == *body_state; }
+  // Without a body there is nothing to follow.
+  bool pose_follows_body() const { return body_state == nullptr || pose_token == *body_state; }
+  void refresh_pose();
+
+  const PooledRefPtr* body_state = nullptr;  // &body->state_token while attached
 };
 
 }  // namespace zqv::phy

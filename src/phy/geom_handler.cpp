@@ -1,7 +1,14 @@
 #include "phy/geom_handler.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
+#include <utility>
+
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 #include "phy/body.h"
 #include "phy/geom_kinds.h"
@@ -10,24 +17,49 @@
 
 namespace zqv::phy {
 
+// A world box in the form the broad phase compares.
+#if defined(__SSE__)
+// Two lanes, the minimum and the maximum corner (the fourth lane of each
+// unused), aligned so that the compares read them directly.
+struct c_box_lane {
+  __m128 lo, hi;
+};
+#else
+struct c_box_lane {
+  float b[kBoxFloats];
+};
+#endif
+
 namespace handler_detail {
 
-template <class T>
-void PushGrowing(std::vector<T>& v, const T& value) {
-  if (v.size() == v.capacity()) v.reserve(std::bit_ceil(v.size() + 1));
-  v.push_back(value);
+#if defined(__SSE__)
+inline void LoadBox(const float* b, c_box_lane& out) {
+  const __m128 upper = _mm_loadu_ps(b + 2);  // min z, max x, max y, max z
+  out.lo = _mm_loadu_ps(b);
+  out.hi = _mm_shuffle_ps(upper, upper, _MM_SHUFFLE(3, 3, 2, 1));
+}
+
+// Boxes that only touch overlap; a NaN bound separates nothing.
+inline bool BoxesOverlap(const c_box_lane& p, const c_box_lane& q) {
+  const __m128 apart = _mm_or_ps(_mm_cmpgt_ps(q.lo, p.hi), _mm_cmpgt_ps(p.lo, q.hi));
+  return (_mm_movemask_ps(apart) & 7) == 0;
+}
+#else
+inline void LoadBox(const float* b, c_box_lane& out) {
+  for (int c = 0; c < kBoxFloats; ++c) out.b[c] = b[c];
 }
 
 // Boxes that only touch overlap.
-bool BoxesOverlap(const float* p, const float* q) {
+inline bool BoxesOverlap(const c_box_lane& pl, const c_box_lane& ql) {
+  const float* p = pl.b;
+  const float* q = ql.b;
   return !(q[2] > p[5] || p[2] > q[5] || q[0] > p[3] || p[0] > q[3] || q[1] > p[4] || p[1] > q[4]);
 }
+#endif
 
 const surface_pair kDefaultSurface;
 
 }  // namespace handler_detail
-
-using handler_detail::PushGrowing;
 
 c_geom_handler::c_geom_handler()
     : mesh_mesh_pool(kPoolSize),
@@ -101,19 +133,30 @@ c_geom_lss* c_geom_handler::create_lss(float half_length, float radius, uint32_t
 
 // --- registry ---
 
+std::vector<util::smartPtr<i_geom_placeable>>::iterator c_geom_handler::find_slot(uint64_t serial) {
+  // Geoms register in creation order as a rule: look at the end first.
+  if (geoms.empty() || geoms.back()->serial < serial) return geoms.end();
+  return std::lower_bound(geoms.begin(), geoms.end(), serial,
+                          [](const util::smartPtr<i_geom_placeable>& g, uint64_t s) { return g->serial < s; });
+}
+
 void c_geom_handler::register_geom(i_geom_placeable* geom) {
   if (geom == nullptr) return;
   geom->handler = this;
-  geoms.emplace(geom->serial, util::smartPtr<i_geom_placeable>(geom));
+  const auto slot = find_slot(geom->serial);
+  if (slot != geoms.end() && (*slot)->serial == geom->serial) return;
+  geoms.insert(slot, util::smartPtr<i_geom_placeable>(geom));
 }
 
 void c_geom_handler::destroy_geom(i_geom_placeable* geom) {
   if (geom == nullptr) return;
   geom->set_body(nullptr);
-  const auto it = geoms.find(geom->serial);
-  if (it == geoms.end() || it->second.get() != geom) return;
+  const auto it = find_slot(geom->serial);
+  if (it == geoms.end() || it->get() != geom) return;
   // A geom that outlives its registration must not point at this handler.
   if (geom->handler == this) geom->handler = nullptr;
+  // The registry's reference goes last, once the slot is gone.
+  const util::smartPtr<i_geom_placeable> dropped = std::move(*it);
   geoms.erase(it);
 }
 
@@ -123,10 +166,13 @@ void c_geom_handler::destroy_body_geoms(c_body* body) {
 }
 
 void c_geom_handler::clear_geoms() {
-  for (auto& [serial, geom] : geoms) {
+  for (const auto& geom : geoms) {
     if (geom->handler == this) geom->handler = nullptr;
   }
-  geoms.clear();
+  // Clear a moved-out copy: a dying geom then never sees a half-cleared registry.
+  std::vector<util::smartPtr<i_geom_placeable>> dropped;
+  dropped.swap(geoms);
+  dropped.clear();
   for (geom_bucket& bucket : buckets) {
     bucket.boxes.clear();
     bucket.geoms.clear();
@@ -173,88 +219,199 @@ const surface_pair& c_geom_handler::get_surface_pair(uint32_t row, uint32_t colu
 
 // --- passes ---
 
-void c_geom_handler::reset_buckets() {
+// A pass refills the buckets over their old contents: a geom lands in the
+// same slot as last time in a steady scene, so most slots are plain
+// overwrites, and end_buckets cuts each bucket to what this pass put in and
+// takes the self-test flags (nothing in between reads them).
+void c_geom_handler::reset_buckets() { std::memset(bucket_fill, 0, sizeof bucket_fill); }
+
+void c_geom_handler::append_to_bucket(geom_bucket& bucket, uint32_t slot, i_geom_placeable* geom) {
+  // Drop what lies beyond the slots this pass has filled.
+  bucket.geoms.resize(slot);
+  bucket.boxes.resize(slot * kBoxFloats);
+  if (bucket.boxes.size() + kBoxFloats > bucket.boxes.capacity()) {
+    bucket.boxes.reserve(std::bit_ceil(bucket.boxes.size() + kBoxFloats));
+  }
+  if (bucket.geoms.size() == bucket.geoms.capacity()) bucket.geoms.reserve(std::bit_ceil(bucket.geoms.size() + 1));
+  bucket.boxes.insert(bucket.boxes.end(), geom->box, geom->box + kBoxFloats);
+  bucket.geoms.push_back(geom);
+}
+
+inline void c_geom_handler::add_to_bucket(i_geom_placeable* geom) {
+  // A group outside the table has no bucket: it takes part in no pair.
+  const uint32_t group = geom->group;
+  if (group >= kGroupCount) return;
+  geom_bucket& bucket = buckets[group];
+  const uint32_t slot = bucket_fill[group]++;
+  if (slot >= bucket.geoms.size() || (slot + 1) * kBoxFloats > bucket.boxes.size()) {
+    append_to_bucket(bucket, slot, geom);
+    return;
+  }
+  bucket.geoms[slot] = geom;
+  std::memcpy(bucket.boxes.data() + slot * kBoxFloats, geom->box, sizeof geom->box);
+}
+
+void c_geom_handler::end_buckets() {
   for (uint32_t i = 0; i < kGroupCount; ++i) {
     geom_bucket& bucket = buckets[i];
     bucket.self_test = group_pairs[i][i];
     bucket.index = static_cast<uint8_t>(i);
-    bucket.boxes.clear();
-    bucket.geoms.clear();
+    const uint32_t n = bucket_fill[i];
+    if (n == 0) {
+      bucket.geoms.clear();
+      bucket.boxes.clear();
+      continue;
+    }
+    if (bucket.geoms.size() != n) bucket.geoms.resize(n);
+    if (bucket.boxes.size() != n * kBoxFloats) bucket.boxes.resize(n * kBoxFloats);
   }
 }
 
-void c_geom_handler::add_to_bucket(i_geom_placeable* geom) {
-  // A group outside the table has no bucket: it takes part in no pair.
-  if (geom->group >= kGroupCount) return;
-  geom_bucket& bucket = buckets[geom->group];
-  if (bucket.boxes.size() + kBoxFloats > bucket.boxes.capacity()) {
-    bucket.boxes.reserve(std::bit_ceil(bucket.boxes.size() + kBoxFloats));
-  }
-  bucket.boxes.insert(bucket.boxes.end(), geom->box, geom->box + kBoxFloats);
-  PushGrowing(bucket.geoms, geom);
-}
-
+// The passes refresh only the boxes: each kind's update_box brings the pose
+// (and the world matrix where the box needs it) up to date on its way, and
+// the matrices nobody asked for are built when first read.
 void c_geom_handler::update_geoms() {
   reset_buckets();
-  for (auto& [serial, ref] : geoms) {
+  for (const auto& ref : geoms) {
     i_geom_placeable* geom = ref.get();
     if (geom->type == geom_kind_rcwheel) geom->step();
-    if (geom->is_box_stale()) geom->update_all();
+    geom->update_box();
     add_to_bucket(geom);
   }
+  end_buckets();
 }
 
 void c_geom_handler::update_dynamic_geoms() {
   reset_buckets();
-  for (auto& [serial, ref] : geoms) {
+  for (const auto& ref : geoms) {
     i_geom_placeable* geom = ref.get();
     const c_body* body = geom->get_body();
-    if (body != nullptr && body->dynamic) geom->update_all();
+    if (body != nullptr && body->dynamic) geom->update_box();
     add_to_bucket(geom);
+  }
+  end_buckets();
+}
+
+void c_geom_handler::grow_candidates() {
+  candidate_pairs.reserve(std::bit_ceil(candidate_pairs.size() + 2));
+}
+
+inline void c_geom_handler::push_pair(int32_t first, int32_t second) {
+  if (candidate_pairs.capacity() - candidate_pairs.size() < 2) grow_candidates();
+  candidate_pairs.push_back(first);
+  candidate_pairs.push_back(second);
+}
+
+void c_geom_handler::fill_box_lanes(uint32_t a) {
+  const geom_bucket& bucket = buckets[a];
+  std::vector<c_box_lane>& lanes = box_lanes[a];
+  lanes.resize(bucket.geoms.size());
+  const float* box = bucket.boxes.data();
+  for (c_box_lane& lane : lanes) {
+    handler_detail::LoadBox(box, lane);
+    box += kBoxFloats;
   }
 }
 
-void c_geom_handler::test_bucket_self(uint32_t a) {
-  const geom_bucket& bucket = buckets[a];
-  const uint32_t n = static_cast<uint32_t>(bucket.geoms.size());
-  if (bucket.self_test == 0 || n < 2) return;
-  const float* boxes = bucket.boxes.data();
+// A large bucket is swept along x: with the boxes ordered by minimum x, a
+// box meets only the boxes after it whose minimum x is not beyond its
+// maximum x; every other pair is apart on x. The pairs found are read back
+// in the order of the plain double loop. Answers false, having added
+// nothing, when a minimum x is NaN (no order to sweep in).
+bool c_geom_handler::sweep_bucket_self(uint32_t a) {
+  const uint32_t n = static_cast<uint32_t>(buckets[a].geoms.size());
+  const float* boxes = buckets[a].boxes.data();
+  for (uint32_t i = 0; i < n; ++i) {
+    if (std::isnan(boxes[i * kBoxFloats])) return false;
+  }
+  // Last pass's order is a good start: boxes move little from pass to pass.
+  std::vector<uint32_t>& order = sweep_order;
+  if (order.size() != n) {
+    order.resize(n);
+    for (uint32_t i = 0; i < n; ++i) order[i] = i;
+  }
+  for (uint32_t i = 1; i < n; ++i) {
+    const uint32_t moving = order[i];
+    const float key = boxes[moving * kBoxFloats];
+    uint32_t j = i;
+    for (; j > 0 && boxes[order[j - 1] * kBoxFloats] > key; --j) order[j] = order[j - 1];
+    order[j] = moving;
+  }
+  // Overlaps go into a bit matrix, row = the earlier position, read back row
+  // by row.
+  const uint32_t words = (n + 63) / 64;
+  std::vector<uint64_t>& found = sweep_bits;
+  found.assign(size_t{n} * words, 0);
+  const c_box_lane* lanes = box_lanes[a].data();
+  for (uint32_t i = 0; i < n; ++i) {
+    const uint32_t k = order[i];
+    const float max_x = boxes[k * kBoxFloats + 3];
+    for (uint32_t j = i + 1; j < n; ++j) {
+      const uint32_t l = order[j];
+      if (boxes[l * kBoxFloats] > max_x) break;
+      if (!handler_detail::BoxesOverlap(lanes[k], lanes[l])) continue;
+      const uint32_t row = std::min(k, l), column = std::max(k, l);
+      found[size_t{row} * words + column / 64] |= uint64_t{1} << (column % 64);
+    }
+  }
+  const uint64_t* bits = found.data();
   for (uint32_t k = 0; k < n; ++k) {
+    for (uint32_t w = 0; w < words; ++w, ++bits) {
+      for (uint64_t b = *bits; b != 0; b &= b - 1) {
+        push_pair(candidate_entry(a, k), candidate_entry(a, w * 64 + static_cast<uint32_t>(std::countr_zero(b))));
+      }
+    }
+  }
+  return true;
+}
+
+void c_geom_handler::test_bucket_self(uint32_t a) {
+  const uint32_t n = static_cast<uint32_t>(buckets[a].geoms.size());
+  if (buckets[a].self_test == 0 || n < 2) return;
+  if (n >= kSweepBucket && sweep_bucket_self(a)) return;
+  const c_box_lane* lanes = box_lanes[a].data();
+  for (uint32_t k = 0; k < n; ++k) {
+    const c_box_lane p = lanes[k];
     for (uint32_t l = k + 1; l < n; ++l) {
-      if (!handler_detail::BoxesOverlap(boxes + k * kBoxFloats, boxes + l * kBoxFloats)) continue;
-      PushGrowing(candidate_pairs, candidate_entry(a, k));
-      PushGrowing(candidate_pairs, candidate_entry(a, l));
+      if (!handler_detail::BoxesOverlap(p, lanes[l])) continue;
+      push_pair(candidate_entry(a, k), candidate_entry(a, l));
     }
   }
 }
 
 void c_geom_handler::test_buckets(uint32_t a, uint32_t b) {
-  const geom_bucket& first = buckets[a];
-  const geom_bucket& second = buckets[b];
-  const uint32_t n = static_cast<uint32_t>(first.geoms.size());
-  const uint32_t m = static_cast<uint32_t>(second.geoms.size());
+  const uint32_t n = static_cast<uint32_t>(buckets[a].geoms.size());
+  const uint32_t m = static_cast<uint32_t>(buckets[b].geoms.size());
   if (n == 0 || m == 0) return;
+  const c_box_lane* first = box_lanes[a].data();
+  const c_box_lane* second = box_lanes[b].data();
   for (uint32_t k = 0; k < n; ++k) {
+    const c_box_lane p = first[k];
     for (uint32_t l = 0; l < m; ++l) {
-      if (!handler_detail::BoxesOverlap(first.boxes.data() + k * kBoxFloats, second.boxes.data() + l * kBoxFloats)) {
-        continue;
-      }
-      PushGrowing(candidate_pairs, candidate_entry(a, k));
-      PushGrowing(candidate_pairs, candidate_entry(b, l));
+      if (!handler_detail::BoxesOverlap(p, second[l])) continue;
+      push_pair(candidate_entry(a, k), candidate_entry(b, l));
     }
   }
 }
 
 int32_t c_geom_handler::find_pairs() {
   candidate_pairs.clear();
-  for (uint32_t i = 0; i < kGroupCount - 1; ++i) {
+  // Only occupied buckets take part; walking them by ascending index keeps
+  // the order of the full double loop over the groups.
+  uint32_t occupied = 0;
+  for (uint32_t i = 0; i < kGroupCount; ++i) {
     if (buckets[i].geoms.empty()) continue;
+    occupied |= 1u << i;
+    fill_box_lanes(i);
+  }
+  for (uint32_t rest = occupied; rest != 0; rest &= rest - 1) {
+    const uint32_t i = static_cast<uint32_t>(std::countr_zero(rest));
     test_bucket_self(i);
-    for (uint32_t j = i + 1; j < kGroupCount; ++j) {
+    for (uint32_t later = rest & (rest - 1); later != 0; later &= later - 1) {
+      const uint32_t j = static_cast<uint32_t>(std::countr_zero(later));
       if (group_pairs[i][j] != 0) test_buckets(i, j);
     }
   }
-  test_bucket_self(kGroupCount - 1);
   return static_cast<int32_t>(candidate_pairs.size());
 }
 
@@ -274,7 +431,13 @@ void c_geom_handler::collide_pairs() {
     if ((b->group & a->collide_mask) == 0 || (b->collide_mask & a->group) == 0) continue;
     const bool awake = (body_a != nullptr && body_a->awake) || (body_b != nullptr && body_b->awake);
     if (!awake) continue;
-    if (!collide_geoms(a, b, tests)) continue;
+    // collide_geoms without its call: the same table, the same argument order.
+    const uint32_t kind_a = geom_kind_of(a->type), kind_b = geom_kind_of(b->type);
+    if (kind_a >= kPairTableKinds || kind_b >= kPairTableKinds) continue;
+    const c_pair_dispatch pick = pair_dispatch_table.cell[kind_a][kind_b];
+    const pair_test_fn test = tests.tests[static_cast<int>(pick.query)];
+    if (pick.query == pair_query::none || test == nullptr) continue;
+    if (!(pick.swapped ? test(b, a) : test(a, b))) continue;
     if (body_a != nullptr) ++body_a->contact_count;
     if (body_b != nullptr) ++body_b->contact_count;
     if (detector_callback && ((a->type | b->type) & kGeomReportFlag) != 0) detector_callback->on_collide(a, b);

@@ -9,7 +9,6 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <vector>
 
 #include "math/vector.h"
@@ -30,6 +29,7 @@ class c_geom_mesh;
 class c_geom_ray;
 class c_geom_rcwheel;
 class c_geom_lss;
+struct c_box_lane;
 
 inline constexpr int kGroupCount = 32;
 
@@ -113,8 +113,8 @@ class c_geom_handler : public util::i_ref_<0> {
   // The geom a candidate entry names.
   i_geom_placeable* geom_of_entry(int32_t entry) const;
 
-  // Registry, by creation serial
-  std::map<uint64_t, util::smartPtr<i_geom_placeable>> geoms;
+  // Registry, sorted by creation serial
+  std::vector<util::smartPtr<i_geom_placeable>> geoms;
   util::smartPtr<i_detector_callback> detector_callback;
   uint8_t group_pairs[kGroupCount][kGroupCount];
   std::vector<int32_t> candidate_pairs;
@@ -139,8 +139,23 @@ class c_geom_handler : public util::i_ref_<0> {
  private:
   void reset_buckets();
   void add_to_bucket(i_geom_placeable* geom);
+  void append_to_bucket(geom_bucket& bucket, uint32_t slot, i_geom_placeable* geom);
+  void end_buckets();
   void test_bucket_self(uint32_t a);
+  bool sweep_bucket_self(uint32_t a);
   void test_buckets(uint32_t a, uint32_t b);
+  void fill_box_lanes(uint32_t a);
+  void push_pair(int32_t first, int32_t second);
+  void grow_candidates();
+  uint32_t bucket_fill[kGroupCount] = {};
+  // Each bucket's boxes in the form the broad phase compares, refilled by find_pairs.
+  std::vector<c_box_lane> box_lanes[kGroupCount];
+  // Buckets this large test themselves by a sweep along x.
+  static constexpr uint32_t kSweepBucket = 16;
+  std::vector<uint32_t> sweep_order;  // positions by minimum x, kept between passes
+  std::vector<uint64_t> sweep_bits;   // found pairs: a row of bits per position  // geoms put in each bucket by the running pass
+  // The registry slot of serial, or where it would go.
+  std::vector<util::smartPtr<i_geom_placeable>>::iterator find_slot(uint64_t serial);
   template <class T>
   T* adopt(T* geom, uint32_t group, uint32_t material);
 };

@@ -117,11 +117,6 @@ void c_geom_sphere::set_radius(float r) {
   box_token.renew();
 }
 
-c_sphere_shape c_geom_sphere::get_sphere() {
-  update_pose();
-  return {position, radius};
-}
-
 // --- wheel ---
 
 c_geom_rcwheel::c_geom_rcwheel(const VECTOR3& origin, const VECTOR3& dir, const VECTOR3& ax, float r,

@@ -69,7 +69,7 @@ class c_geom_sphere : public i_geom_placeable {
   float get_radius() const { return radius; }
   // Also makes the box stale.
   void set_radius(float r);
-  c_sphere_shape get_sphere();
+  c_sphere_shape get_sphere() { return {get_position(), radius}; }
 
   float radius;
   i_collider* collider = nullptr;

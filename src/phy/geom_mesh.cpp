@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cfloat>
 
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 #include "phy/collide.h"
 
 namespace zqv::phy {
@@ -24,19 +28,55 @@ float* c_geom_mesh::get_local_box(float* out) {
 
 bool c_geom_mesh::is_box_stale() { return box_behind_pose_source(); }
 
-void c_geom_mesh::update_box() {
-  if (!mesh || !is_box_stale()) return;
-  update_world_matrix();
-  const float* b = mesh->bounds;
+namespace {
+
+#if defined(__SSE__)
+// The world box of the eight corners of the local box b under the matrix m.
+// Each lane sums one row of m in the order of transform_point, and the
+// corners are folded in ascending order as std::min and std::max would.
+void TransformedBounds(const c_matrix4& m, const float* b, float* box) {
+  const __m128 col0 = _mm_setr_ps(m.m[0][0], m.m[1][0], m.m[2][0], 0);
+  const __m128 col1 = _mm_setr_ps(m.m[0][1], m.m[1][1], m.m[2][1], 0);
+  const __m128 col2 = _mm_setr_ps(m.m[0][2], m.m[1][2], m.m[2][2], 0);
+  const __m128 col3 = _mm_setr_ps(m.m[0][3], m.m[1][3], m.m[2][3], 0);
+  const __m128 x[2] = {_mm_mul_ps(col0, _mm_set1_ps(b[0])), _mm_mul_ps(col0, _mm_set1_ps(b[3]))};
+  const __m128 y[2] = {_mm_mul_ps(col1, _mm_set1_ps(b[1])), _mm_mul_ps(col1, _mm_set1_ps(b[4]))};
+  const __m128 z[2] = {_mm_mul_ps(col2, _mm_set1_ps(b[2])), _mm_mul_ps(col2, _mm_set1_ps(b[5]))};
+  __m128 lo = _mm_add_ps(_mm_add_ps(_mm_add_ps(x[0], y[0]), z[0]), col3);
+  __m128 hi = lo;
+  for (int corner = 1; corner < 8; ++corner) {
+    const __m128 p = _mm_add_ps(_mm_add_ps(_mm_add_ps(x[corner & 1], y[(corner >> 1) & 1]), z[corner >> 2]), col3);
+    lo = _mm_min_ps(p, lo);  // p < lo ? p : lo, as std::min(lo, p)
+    hi = _mm_max_ps(p, hi);  // p > hi ? p : hi, as std::max(hi, p)
+  }
+  float out[8];
+  _mm_storeu_ps(out, lo);
+  _mm_storeu_ps(out + 4, hi);
+  for (int k = 0; k < 3; ++k) {
+    box[k] = out[k];
+    box[k + 3] = out[k + 4];
+  }
+}
+#else
+void TransformedBounds(const c_matrix4& m, const float* b, float* box) {
   for (int corner = 0; corner < 8; ++corner) {
     const VECTOR3 local{b[(corner & 1) ? 3 : 0], b[(corner & 2) ? 4 : 1], b[(corner & 4) ? 5 : 2]};
-    const VECTOR3 p = transform_point(world_matrix, local);
+    const VECTOR3 p = transform_point(m, local);
     const float c[3] = {p.x, p.y, p.z};
     for (int k = 0; k < 3; ++k) {
       box[k] = corner == 0 ? c[k] : std::min(box[k], c[k]);
       box[k + 3] = corner == 0 ? c[k] : std::max(box[k + 3], c[k]);
     }
   }
+}
+#endif
+
+}  // namespace
+
+void c_geom_mesh::update_box() {
+  if (!mesh || !is_box_stale()) return;
+  update_world_matrix();
+  TransformedBounds(world_matrix, mesh->bounds, box);
   mark_box_current();
 }
 

@@ -31,12 +31,7 @@ void PooledRefCountPool::clear() {
   m_free.clear();
 }
 
-void PooledRefPtr::assign(PooledRefCount* cell) {
-  if (cell != nullptr) ++*cell;
-  PooledRefCount* old = m_cell;
-  m_cell = cell;
-  if (old != nullptr && *old > 0 && --*old == 0) PooledRefCountPool::instance().release(old);
-}
+void PooledRefPtr::give_back(PooledRefCount* cell) { PooledRefCountPool::instance().release(cell); }
 
 void PooledRefPtr::release() {
   if (m_cell == nullptr || *m_cell == 0) return;

@@ -54,7 +54,12 @@ class PooledRefPtr {
   // Counts the new cell before dropping the old one, so assigning a token
   // its own cell is harmless. A cell whose count reaches 0 goes back to the
   // pool.
-  void assign(PooledRefCount* cell);
+  void assign(PooledRefCount* cell) {
+    if (cell != nullptr) ++*cell;
+    PooledRefCount* old = m_cell;
+    m_cell = cell;
+    if (old != nullptr && *old > 0 && --*old == 0) give_back(old);
+  }
   // Gives the token a fresh cell that no cache holds: marks a change.
   void renew() { assign(PooledRefCountPool::instance().acquire()); }
   // Drops the token's count and leaves it null. A cell whose count is
@@ -65,6 +70,9 @@ class PooledRefPtr {
   friend bool operator==(const PooledRefPtr& a, const PooledRefPtr& b) { return a.m_cell == b.m_cell; }
 
  private:
+  // Out of line: the rare path of assign.
+  static void give_back(PooledRefCount* cell);
+
   PooledRefCount* m_cell = nullptr;
 };
 

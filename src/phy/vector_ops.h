@@ -13,6 +13,14 @@
 
 #include "math/vector.h"
 
+// The small helpers below sit in the innermost loops of the queries and the
+// solver; a call costs as much as their arithmetic.
+#if defined(__GNUC__)
+#define ZQV_PHY_INLINE [[gnu::always_inline]] inline
+#else
+#define ZQV_PHY_INLINE inline
+#endif
+
 namespace zqv::phy {
 
 inline VECTOR3 add(const VECTOR3& a, const VECTOR3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
@@ -26,13 +34,13 @@ inline float length(const VECTOR3& a) { return std::sqrt(dot(a, a)); }
 // Sum of the absolute components: what the sleep thresholds are compared with.
 inline float length_l1(const VECTOR3& a) { return std::fabs(a.x) + std::fabs(a.y) + std::fabs(a.z); }
 
-inline VECTOR3 normalize(const VECTOR3& a) {
+ZQV_PHY_INLINE VECTOR3 normalize(const VECTOR3& a) {
   const float len = length(a);
   if (len <= FLT_EPSILON) return {1.0f, 0.0f, 0.0f};
   return {a.x / len, a.y / len, a.z / len};
 }
 
-inline QUATERNION normalize(const QUATERNION& q) {
+ZQV_PHY_INLINE QUATERNION normalize(const QUATERNION& q) {
   const float len = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
   if (len <= FLT_EPSILON) return {0.0f, 0.0f, 0.0f, 1.0f};
   return {q.x / len, q.y / len, q.z / len, q.w / len};
@@ -49,7 +57,7 @@ struct c_rotation {
   float r[3][3];
 };
 
-inline c_rotation rotation_of(const QUATERNION& q) {
+ZQV_PHY_INLINE c_rotation rotation_of(const QUATERNION& q) {
   const float x = q.x, y = q.y, z = q.z, w = q.w;
   return {{{1 - 2 * (y * y + z * z), 2 * (x * y - w * z), 2 * (x * z + w * y)},
            {2 * (x * y + w * z), 1 - 2 * (x * x + z * z), 2 * (y * z - w * x)},
@@ -57,18 +65,18 @@ inline c_rotation rotation_of(const QUATERNION& q) {
 }
 
 // R v
-inline VECTOR3 apply(const c_rotation& R, const VECTOR3& v) {
+ZQV_PHY_INLINE VECTOR3 apply(const c_rotation& R, const VECTOR3& v) {
   return {R.r[0][0] * v.x + R.r[0][1] * v.y + R.r[0][2] * v.z, R.r[1][0] * v.x + R.r[1][1] * v.y + R.r[1][2] * v.z,
           R.r[2][0] * v.x + R.r[2][1] * v.y + R.r[2][2] * v.z};
 }
 
 // R^T v
-inline VECTOR3 apply_transposed(const c_rotation& R, const VECTOR3& v) {
+ZQV_PHY_INLINE VECTOR3 apply_transposed(const c_rotation& R, const VECTOR3& v) {
   return {R.r[0][0] * v.x + R.r[1][0] * v.y + R.r[2][0] * v.z, R.r[0][1] * v.x + R.r[1][1] * v.y + R.r[2][1] * v.z,
           R.r[0][2] * v.x + R.r[1][2] * v.y + R.r[2][2] * v.z};
 }
 
-inline VECTOR3 rotate(const QUATERNION& q, const VECTOR3& v) { return apply(rotation_of(q), v); }
+ZQV_PHY_INLINE VECTOR3 rotate(const QUATERNION& q, const VECTOR3& v) { return apply(rotation_of(q), v); }
 
 // Rigid transform: rotation rows with the translation as fourth column.
 struct c_matrix34 {
@@ -84,31 +92,49 @@ inline constexpr c_matrix34 kIdentity34 = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1
 inline constexpr c_matrix4 kIdentity4 = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
 
 // R(q) with p as the fourth column, and its inverse (R^T, -R^T p).
-c_matrix34 transform_of(const QUATERNION& q, const VECTOR3& p);
-c_matrix34 inverse_transform_of(const QUATERNION& q, const VECTOR3& p);
-c_matrix4 to_matrix4(const c_matrix34& t);
+inline c_matrix34 transform_of(const QUATERNION& q, const VECTOR3& p) {
+  const c_rotation R = rotation_of(q);
+  return {{{R.r[0][0], R.r[0][1], R.r[0][2], p.x},
+           {R.r[1][0], R.r[1][1], R.r[1][2], p.y},
+           {R.r[2][0], R.r[2][1], R.r[2][2], p.z}}};
+}
+
+inline c_matrix34 inverse_transform_of(const QUATERNION& q, const VECTOR3& p) {
+  const c_rotation R = rotation_of(q);
+  const VECTOR3 back = apply_transposed(R, p);
+  return {{{R.r[0][0], R.r[1][0], R.r[2][0], -back.x},
+           {R.r[0][1], R.r[1][1], R.r[2][1], -back.y},
+           {R.r[0][2], R.r[1][2], R.r[2][2], -back.z}}};
+}
+
+inline c_matrix4 to_matrix4(const c_matrix34& t) {
+  return {{{t.m[0][0], t.m[0][1], t.m[0][2], t.m[0][3]},
+           {t.m[1][0], t.m[1][1], t.m[1][2], t.m[1][3]},
+           {t.m[2][0], t.m[2][1], t.m[2][2], t.m[2][3]},
+           {0, 0, 0, 1}}};
+}
 
 // The rotation part times v.
-inline VECTOR3 rotate_by(const c_matrix34& t, const VECTOR3& v) {
+ZQV_PHY_INLINE VECTOR3 rotate_by(const c_matrix34& t, const VECTOR3& v) {
   const auto& m = t.m;
   return {m[0][0] * v.x + m[0][1] * v.y + m[0][2] * v.z, m[1][0] * v.x + m[1][1] * v.y + m[1][2] * v.z,
           m[2][0] * v.x + m[2][1] * v.y + m[2][2] * v.z};
 }
 
 // The transposed rotation part times v: back into the frame t places.
-inline VECTOR3 rotate_back(const c_matrix34& t, const VECTOR3& v) {
+ZQV_PHY_INLINE VECTOR3 rotate_back(const c_matrix34& t, const VECTOR3& v) {
   const auto& m = t.m;
   return {m[0][0] * v.x + m[1][0] * v.y + m[2][0] * v.z, m[0][1] * v.x + m[1][1] * v.y + m[2][1] * v.z,
           m[0][2] * v.x + m[1][2] * v.y + m[2][2] * v.z};
 }
 
-inline VECTOR3 transform_point(const c_matrix34& t, const VECTOR3& p) {
+ZQV_PHY_INLINE VECTOR3 transform_point(const c_matrix34& t, const VECTOR3& p) {
   return add(rotate_by(t, p), {t.m[0][3], t.m[1][3], t.m[2][3]});
 }
 
 inline QUATERNION conjugate(const QUATERNION& q) { return {-q.x, -q.y, -q.z, q.w}; }
 
-inline VECTOR3 transform_point(const c_matrix4& t, const VECTOR3& p) {
+ZQV_PHY_INLINE VECTOR3 transform_point(const c_matrix4& t, const VECTOR3& p) {
   const auto& m = t.m;
   return {m[0][0] * p.x + m[0][1] * p.y + m[0][2] * p.z + m[0][3], m[1][0] * p.x + m[1][1] * p.y + m[1][2] * p.z + m[1][3],
           m[2][0] * p.x + m[2][1] * p.y + m[2][2] * p.z + m[2][3]};

@@ -1,0 +1,207 @@
+// The box passes and the broad phase against plain references: the mesh box
+// corner by corner through the world matrix, and the candidate list by the
+// double loop over groups with the scalar overlap rule. Both must agree bit
+// for bit and entry for entry, since boxes and pair order feed the contacts.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "phy/body.h"
+#include "phy/dynamic_system.h"
+#include "phy/geom_handler.h"
+#include "phy/geom_kinds.h"
+#include "phy/geom_mesh.h"
+#include "phy/mesh.h"
+
+namespace broadphase_test {
+
+using namespace zqv::phy;
+using zqv::util::smartPtr;
+
+QUATERNION RandomRotation(std::mt19937& rng) {
+  std::normal_distribution<float> n(0.0f, 1.0f);
+  return normalize(QUATERNION{n(rng), n(rng), n(rng), n(rng)});
+}
+
+// A quarter or half turn about an axis, or none: matrix entries of exactly
+// 0 and -0 that make the order of min and max visible.
+QUATERNION RightAngleRotation(std::mt19937& rng) {
+  const float h = std::sqrt(0.5f);
+  const QUATERNION choices[] = {{0, 0, 0, 1}, {h, 0, 0, h}, {0, h, 0, h}, {0, 0, h, h},
+                                {1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, -h, h}, {-h, 0, 0, h}};
+  return choices[rng() % 8];
+}
+
+// Corner by corner, in ascending corner order, as std::min and std::max fold them.
+void ReferenceMeshBox(const c_matrix4& m, const float* b, float* box) {
+  for (int corner = 0; corner < 8; ++corner) {
+    const VECTOR3 local{b[(corner & 1) ? 3 : 0], b[(corner & 2) ? 4 : 1], b[(corner & 4) ? 5 : 2]};
+    const VECTOR3 p = transform_point(m, local);
+    const float c[3] = {p.x, p.y, p.z};
+    for (int k = 0; k < 3; ++k) {
+      box[k] = corner == 0 ? c[k] : std::min(box[k], c[k]);
+      box[k + 3] = corner == 0 ? c[k] : std::max(box[k + 3], c[k]);
+    }
+  }
+}
+
+TEST(MeshBox, MatchesTheCornerByCornerReferenceBitForBit) {
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> coord(-20.0f, 20.0f);
+  c_dynamic_system world;
+  c_geom_handler handler;
+  for (int trial = 0; trial < 400; ++trial) {
+    SCOPED_TRACE(trial);
+    // Bounds from a few random vertices; some flat, some touching 0.
+    std::vector<float> verts;
+    for (int v = 0; v < 4; ++v) {
+      for (int k = 0; k < 3; ++k) {
+        float value = coord(rng);
+        if (trial % 3 == 0 && k == 1) value = 0.0f;  // a flat mesh in the plane y = 0
+        if (trial % 5 == 0 && v == 0) value = -0.0f;
+        if (trial % 10 == 0 && k == 1) value = -0.0f;  // with a -0 position: corners at -0 and +0
+        verts.push_back(value);
+      }
+    }
+    const uint32_t tris[6] = {0, 1, 2, 0, 2, 3};
+    smartPtr<c_mesh> mesh = new c_mesh();
+    ASSERT_TRUE(mesh->set_vertices(verts.data(), 4, 12));
+    ASSERT_TRUE(mesh->set_triangles(tris, 2, 12));
+    ASSERT_TRUE(mesh->build());
+
+    c_geom_mesh* geom = handler.create_mesh(mesh, 1, 0);
+    const QUATERNION q = trial % 2 ? RandomRotation(rng) : RightAngleRotation(rng);
+    VECTOR3 p = trial % 4 == 0 ? VECTOR3{0, 0, 0} : VECTOR3{coord(rng), coord(rng), coord(rng)};
+    if (trial % 10 == 0) p = {-0.0f, -0.0f, -0.0f};
+    if (trial % 3 == 1) {
+      c_body* body = world.create_dynamic_body();
+      body->orientation = q;
+      body->position = p;
+      body->moved();
+      geom->set_body(body);
+    } else {
+      geom->set_offset_orientation(q);
+      geom->set_offset_position(p);
+    }
+    float want[6];
+    ReferenceMeshBox(geom->get_world_matrix(), mesh->bounds, want);
+    const float* got = geom->get_box();
+    EXPECT_EQ(std::memcmp(got, want, sizeof want), 0)
+        << got[0] << " " << got[1] << " " << got[2] << " " << got[3] << " " << got[4] << " " << got[5];
+    handler.destroy_geom(geom);
+  }
+}
+
+bool ReferenceOverlap(const float* p, const float* q) {
+  return !(q[2] > p[5] || p[2] > q[5] || q[0] > p[3] || p[0] > q[3] || q[1] > p[4] || p[1] > q[4]);
+}
+
+// The candidate list by the plain double loop over every group.
+std::vector<int32_t> ReferencePairs(const c_geom_handler& h) {
+  std::vector<int32_t> out;
+  const auto self = [&](uint32_t a) {
+    const geom_bucket& bucket = h.buckets[a];
+    const uint32_t n = static_cast<uint32_t>(bucket.geoms.size());
+    if (bucket.self_test == 0 || n < 2) return;
+    for (uint32_t k = 0; k < n; ++k) {
+      for (uint32_t l = k + 1; l < n; ++l) {
+        if (!ReferenceOverlap(&bucket.boxes[k * kBoxFloats], &bucket.boxes[l * kBoxFloats])) continue;
+        out.push_back(candidate_entry(a, k));
+        out.push_back(candidate_entry(a, l));
+      }
+    }
+  };
+  for (uint32_t i = 0; i < kGroupCount - 1; ++i) {
+    if (h.buckets[i].geoms.empty()) continue;
+    self(i);
+    for (uint32_t j = i + 1; j < kGroupCount; ++j) {
+      if (h.group_pairs[i][j] == 0) continue;
+      const geom_bucket& first = h.buckets[i];
+      const geom_bucket& second = h.buckets[j];
+      for (uint32_t k = 0; k < first.geoms.size(); ++k) {
+        for (uint32_t l = 0; l < second.geoms.size(); ++l) {
+          if (!ReferenceOverlap(&first.boxes[k * kBoxFloats], &second.boxes[l * kBoxFloats])) continue;
+          out.push_back(candidate_entry(i, k));
+          out.push_back(candidate_entry(j, l));
+        }
+      }
+    }
+  }
+  self(kGroupCount - 1);
+  return out;
+}
+
+TEST(BroadPhase, MatchesTheDoubleLoopReferenceEntryForEntry) {
+  std::mt19937 rng(11);
+  const uint32_t groups[] = {0, 1, 2, 5, 30, 31};
+  for (int scene = 0; scene < 60; ++scene) {
+    SCOPED_TRACE(scene);
+    c_geom_handler handler;
+    for (int g = 0; g < 8; ++g) {
+      handler.set_group_pair(groups[rng() % 6], groups[rng() % 6], static_cast<uint8_t>(rng() % 2));
+    }
+    // Half-unit spheres on a unit grid: many boxes touch exactly.
+    const int count = 1 + static_cast<int>(rng() % 40);
+    for (int n = 0; n < count; ++n) {
+      const uint32_t group = groups[rng() % 6];
+      const VECTOR3 at{static_cast<float>(rng() % 5), static_cast<float>(rng() % 3), static_cast<float>(rng() % 5)};
+      switch (rng() % 4) {
+        case 0: {
+          c_geom_box* box = handler.create_box({0.5f, 0.25f, 1.0f}, group, 0);
+          box->set_offset_orientation(RandomRotation(rng));
+          box->set_offset_position(at);
+          break;
+        }
+        case 1:
+          handler.create_plane({0, 1, 0}, 0, group, 0);  // the whole space
+          break;
+        default:
+          handler.create_sphere(0.5f, group, 0)->set_offset_position(at);
+          break;
+      }
+    }
+    if (scene % 7 == 0) handler.create_sphere(1, 2, 0)->set_offset_position({NAN, 0, 0});
+    handler.update_geoms();
+    const std::vector<int32_t> want = ReferencePairs(handler);
+    EXPECT_EQ(handler.find_pairs(), static_cast<int32_t>(want.size()));
+    EXPECT_EQ(handler.candidate_pairs, want);
+  }
+}
+
+// Large buckets take another path through the self test; it must answer the
+// same over moving scenes, equal and touching x bounds, infinite boxes and
+// NaN bounds.
+TEST(BroadPhase, LargeBucketsMatchTheReferenceOverMovingScenes) {
+  std::mt19937 rng(23);
+  for (int scene = 0; scene < 40; ++scene) {
+    SCOPED_TRACE(scene);
+    c_geom_handler handler;
+    std::vector<c_geom_sphere*> spheres;
+    const int count = 12 + static_cast<int>(rng() % 60);
+    for (int n = 0; n < count; ++n) {
+      c_geom_sphere* s = handler.create_sphere(0.5f + static_cast<float>(rng() % 3) * 0.25f, 2, 0);
+      spheres.push_back(s);
+    }
+    if (scene % 4 == 1) handler.create_plane({0, 1, 0}, 0, 2, 0);  // infinite bounds in the bucket
+    for (int pass = 0; pass < 6; ++pass) {
+      SCOPED_TRACE(pass);
+      for (c_geom_sphere* s : spheres) {
+        // A coarse grid in x makes equal and touching x bounds common.
+        const float x = static_cast<float>(rng() % 12) * 0.5f;
+        s->set_offset_position({x, static_cast<float>(rng() % 4), static_cast<float>(rng() % 6)});
+      }
+      if (scene % 5 == 2 && pass == 3) spheres[rng() % spheres.size()]->set_offset_position({NAN, 1, 1});
+      if (scene % 5 == 3 && pass == 4) spheres[rng() % spheres.size()]->set_offset_position({1, NAN, 1});
+      handler.update_geoms();
+      const std::vector<int32_t> want = ReferencePairs(handler);
+      EXPECT_EQ(handler.find_pairs(), static_cast<int32_t>(want.size()));
+      ASSERT_EQ(handler.candidate_pairs, want);
+    }
+  }
+}
+
+}  // namespace broadphase_test
