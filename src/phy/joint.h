@@ -12,6 +12,7 @@
 
 #include "math/vector.h"
 #include "phy/solver.h"
+#include "phy/vector_ops.h"
 #include "util/ref_count.h"
 
 namespace zqv::phy {
@@ -120,8 +121,9 @@ class c_joint_row_writer {
   float context_softness() const { return m_context->softness; }
 
   // position_rhs is used in the position pass only; target is subtracted
-  // from the velocity-pass right-hand side (motor rows).
-  c_constraint_row& add(kinematic_use use, const VECTOR3& linear1, const VECTOR3& angular1, const VECTOR3& linear2,
+  // from the velocity-pass right-hand side (motor rows). Inlined: its
+  // arguments are mostly constants and small vectors of the caller.
+  ZQV_PHY_INLINE c_constraint_row& add(kinematic_use use, const VECTOR3& linear1, const VECTOR3& angular1, const VECTOR3& linear2,
                         const VECTOR3& angular2, float position_rhs, float lo, float hi, float softness,
                         float target = 0.0f) {
     c_constraint_row& row = m_context->rows[m_next++];

@@ -64,7 +64,7 @@ struct c_anchor_points {
   VECTOR3 a1, a2;  // world points
 };
 
-c_anchor_points AnchorPoints(i_joint& joint) {
+ZQV_PHY_INLINE c_anchor_points AnchorPoints(i_joint& joint) {
   c_anchor_points p;
   p.r1 = joint.get_anchor1_offset();
   p.r2 = joint.get_anchor2_offset();
@@ -74,7 +74,7 @@ c_anchor_points AnchorPoints(i_joint& joint) {
 }
 
 // Rows 1 to 3 of the hinge, ball and fixed joints: the two anchors move together.
-void WritePointRows(c_joint_row_writer& w, const c_anchor_points& p, float softness) {
+ZQV_PHY_INLINE void WritePointRows(c_joint_row_writer& w, const c_anchor_points& p, float softness) {
   const float dt = w.step_length();
   const VECTOR3 gap = sub(p.a1, p.a2);
   for (int k = 0; k < 3; ++k) {
