@@ -97,11 +97,9 @@ struct c_body {
   void moved() { state_token.renew(); }
 };
 
-// Rebuilds the cached transforms when the body moved since they were made.
-// Both come from one rotation matrix, as transform_of and
-// inverse_transform_of give them.
-inline void refresh_transform(c_body& b) {
-  if (b.transform_token == b.state_token) return;
+// Rebuilds the cached transforms from the body's pose. Both come from one
+// rotation matrix, as transform_of and inverse_transform_of give them.
+ZQV_PHY_INLINE void rebuild_transform(c_body& b) {
   const c_rotation R = rotation_of(b.orientation);
   const VECTOR3 back = apply_transposed(R, b.position);
   const float position[3] = {b.position.x, b.position.y, b.position.z};
@@ -115,6 +113,13 @@ inline void refresh_transform(c_body& b) {
     b.inverse_transform.m[i][3] = inverse_position[i];
   }
   b.transform_token = b.state_token;
+}
+
+// Rebuilds the cached transforms when the body moved since they were made.
+// The test is inlined everywhere: most calls find them current.
+ZQV_PHY_INLINE void refresh_transform(c_body& b) {
+  if (b.transform_token == b.state_token) return;
+  rebuild_transform(b);
 }
 
 inline bool by_body_serial::operator()(const c_body* a, const c_body* b) const { return a->serial < b->serial; }
