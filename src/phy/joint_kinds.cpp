@@ -64,10 +64,14 @@ struct c_anchor_points {
   VECTOR3 a1, a2;  // world points
 };
 
+// get_anchor1_offset and get_anchor2_offset worked out in place (no kind
+// replaces them); fill_rows needs both bodies.
 ZQV_PHY_INLINE c_anchor_points AnchorPoints(i_joint& joint) {
   c_anchor_points p;
-  p.r1 = joint.get_anchor1_offset();
-  p.r2 = joint.get_anchor2_offset();
+  refresh_transform(*joint.body1);
+  p.r1 = rotate_by(joint.body1->transform, joint.anchor1);
+  refresh_transform(*joint.body2);
+  p.r2 = rotate_by(joint.body2->transform, joint.anchor2);
   p.a1 = add(joint.body1->position, p.r1);
   p.a2 = add(joint.body2->position, p.r2);
   return p;
