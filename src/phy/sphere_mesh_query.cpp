@@ -335,16 +335,27 @@ struct c_touch_frame {
 
 // Folds an edge or corner touch into the records: the interior touches,
 // then the edge touches kept so far. Matches as MergeTouch does for an edge
-// candidate; its world point and normal are made only when read.
-inline void MergeEdgeTouch(std::vector<c_mesh_touch>& records, const c_edge_touch& c, const c_touch_frame& frame) {
+// candidate; its world point and normal are made only when read. Its
+// leaning normal is made only once no interior touch has dropped it: a
+// touch whose normal is too short to use is left out, and a dropped one
+// leaves nothing behind either way.
+inline void MergeEdgeTouch(std::vector<c_mesh_touch>& records, c_edge_touch& c, const c_touch_frame& frame,
+                           const VECTOR3& centre, float w, float w_rest) {
   VECTOR3 offset1{}, offset2{};
   bool have_offsets = false;
+  bool have_normal = false;
   auto near = [&](const c_mesh_touch& e, float limit) {
     if (!have_offsets) {
       frame.offsets(c.point, offset1, offset2);
       have_offsets = true;
     }
     return Distance(e.offset1, offset1) < limit && Distance(e.offset2, offset2) < limit;
+  };
+  // False when the normal is too short: the touch is then left out.
+  auto make_normal = [&]() {
+    have_normal = true;
+    c.normal = add(scale(c.face_normal, w), scale(Unit(sub(c.point, centre)), w_rest));
+    return !(LargestAbs(c.normal) <= FLT_EPSILON);
   };
   for (c_mesh_touch& e : records) {
     const bool shared = SharedCorners(c.face_vertices, e.face_vertices) > 1;
@@ -354,6 +365,7 @@ inline void MergeEdgeTouch(std::vector<c_mesh_touch>& records, const c_edge_touc
       if (shared || near(e, 0.5f)) return;
       continue;
     }
+    if (!have_normal && !make_normal()) return;
     // Beside an edge touch: a neighbour, or the same touch again.
     if (!shared && !(near(e, 0.1f) && Distance(e.face_normal, c.face_normal) < 0.01f)) continue;
     if (!have_offsets) {
@@ -366,6 +378,7 @@ inline void MergeEdgeTouch(std::vector<c_mesh_touch>& records, const c_edge_touc
     e.normal = add(e.normal, frame.world_normal(c.normal));  // normalised in the final pass
     return;
   }
+  if (!have_normal && !make_normal()) return;
   if (!have_offsets) frame.offsets(c.point, offset1, offset2);
   PushKeepingCapacity(records, c_mesh_touch{{c.face_vertices[0], c.face_vertices[1], c.face_vertices[2]},
                                             1,
@@ -523,11 +536,9 @@ int32_t c_sphere_mesh_query::build_contacts(const c_matrix4* current_world, cons
       PushKeepingCapacity(m_candidates, touch);
       continue;
     }
-    const VECTOR3 n = add(scale(T.face_unit, w), scale(Unit(sub(point, centre)), w_rest));
-    if (LargestAbs(n) <= FLT_EPSILON) continue;
-    PushKeepingCapacity(m_raw, c_edge_touch{{T.ids[0], T.ids[1], T.ids[2]}, depth, point, n, T.face_unit});
+    PushKeepingCapacity(m_raw, c_edge_touch{{T.ids[0], T.ids[1], T.ids[2]}, depth, point, {}, T.face_unit});
   }
-  for (const c_edge_touch& c : m_raw) MergeEdgeTouch(m_candidates, c, frame);
+  for (c_edge_touch& c : m_raw) MergeEdgeTouch(m_candidates, c, frame, centre, w, w_rest);
 
   if (m_candidates.empty()) return count;
 

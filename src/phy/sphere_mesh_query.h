@@ -37,7 +37,7 @@ struct c_edge_touch {
   int32_t face_vertices[3];
   float depth;
   VECTOR3 point;        // closest point
-  VECTOR3 normal;       // leaning normal, not yet normalised
+  VECTOR3 normal;       // leaning normal, not yet normalised; made while merging
   VECTOR3 face_normal;  // unit
 };
 
