@@ -6,7 +6,9 @@
 // mesh is in use: nothing is copied but the tree. The mesh also keeps copies
 // of its own (vertices, triangles, normals with per-corner indices, uvs) for
 // meshes made here: copied in, merged, edited or generated. Editing never
-// rebuilds the tree; call build again before the mesh is used.
+// rebuilds the tree; call build again before the mesh is used. (The
+// sphere-mesh query remembers triangles it has read under the tree's build
+// id: corners changed without a new build are not seen.)
 #pragma once
 
 #include <cstdint>

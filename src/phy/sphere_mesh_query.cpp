@@ -62,18 +62,15 @@ inline float Ratio(float numer, float denom) { return denom > FLT_EPSILON ? nume
 }
 
 // The closest point of the triangle p0 + s e1 + t e2 to a centre already
-// known to lie on its front side; see sphere_triangle_contact.
-[[gnu::always_inline]] inline bool ClosestOnTriangle(const VECTOR3& centre, float radius, const VECTOR3& p0, const VECTOR3& e1,
-                              const VECTOR3& e2, float& depth, float& s_out, float& t_out, int32_t& region) {
+// known to lie on its front side; see sphere_triangle_contact. D is
+// p0 - centre; a, b, c and det come from the edges alone (TriangleTerms).
+[[gnu::always_inline]] inline bool ClosestOnTriangle(float radius, const VECTOR3& D, const VECTOR3& e1,
+                                                     const VECTOR3& e2, float a, float b, float c, float det,
+                                                     float& depth, float& s_out, float& t_out, int32_t& region) {
   // Closest point by the seven regions of the (s, t) plane.
-  const VECTOR3 D = sub(p0, centre);
-  const float a = dot(e1, e1);
-  const float b = dot(e1, e2);
-  const float c = dot(e2, e2);
   const float d = dot(D, e1);
   const float e = dot(D, e2);
   const float f = dot(D, D);
-  const float det = std::fabs(a * c - b * b);
   float s = b * e - c * d;
   float t = b * d - a * e;
   float sqr = 0;
@@ -237,6 +234,14 @@ inline float Ratio(float numer, float denom) { return denom > FLT_EPSILON ? nume
   return false;
 }
 
+[[gnu::always_inline]] inline void TriangleTerms(const VECTOR3& e1, const VECTOR3& e2, float& a, float& b, float& c,
+                                                 float& det) {
+  a = dot(e1, e1);
+  b = dot(e1, e2);
+  c = dot(e2, e2);
+  det = std::fabs(a * c - b * b);
+}
+
 const surface_pair kDefaultPair;
 
 }  // namespace sphere_mesh_detail
@@ -250,7 +255,10 @@ bool sphere_triangle_contact(const float sphere[4], const float tri[9], float& d
   const VECTOR3 e2 = sub({tri[6], tri[7], tri[8]}, p0);
   const VECTOR3 n = sphere_mesh_detail::Unit(cross(e1, e2));
   if (dot(n, sub(centre, p0)) < 0.0f) return false;
-  return sphere_mesh_detail::ClosestOnTriangle(centre, sphere[3], p0, e1, e2, depth, s, t, region);
+  float a, b, c, det;
+  sphere_mesh_detail::TriangleTerms(e1, e2, a, b, c, det);
+  return sphere_mesh_detail::ClosestOnTriangle(sphere[3], sub(p0, centre), e1, e2, a, b, c, det, depth, s, t,
+                                               region);
 }
 
 namespace sphere_mesh_detail {
@@ -327,16 +335,27 @@ struct c_touch_frame {
 
 // Folds an edge or corner touch into the records: the interior touches,
 // then the edge touches kept so far. Matches as MergeTouch does for an edge
-// candidate; its world point and normal are made only when read.
-inline void MergeEdgeTouch(std::vector<c_mesh_touch>& records, const c_edge_touch& c, const c_touch_frame& frame) {
+// candidate; its world point and normal are made only when read. Its
+// leaning normal is made only once no interior touch has dropped it: a
+// touch whose normal is too short to use is left out, and a dropped one
+// leaves nothing behind either way.
+inline void MergeEdgeTouch(std::vector<c_mesh_touch>& records, c_edge_touch& c, const c_touch_frame& frame,
+                           const VECTOR3& centre, float w, float w_rest) {
   VECTOR3 offset1{}, offset2{};
   bool have_offsets = false;
+  bool have_normal = false;
   auto near = [&](const c_mesh_touch& e, float limit) {
     if (!have_offsets) {
       frame.offsets(c.point, offset1, offset2);
       have_offsets = true;
     }
     return Distance(e.offset1, offset1) < limit && Distance(e.offset2, offset2) < limit;
+  };
+  // False when the normal is too short: the touch is then left out.
+  auto make_normal = [&]() {
+    have_normal = true;
+    c.normal = add(scale(c.face_normal, w), scale(Unit(sub(c.point, centre)), w_rest));
+    return !(LargestAbs(c.normal) <= FLT_EPSILON);
   };
   for (c_mesh_touch& e : records) {
     const bool shared = SharedCorners(c.face_vertices, e.face_vertices) > 1;
@@ -346,6 +365,7 @@ inline void MergeEdgeTouch(std::vector<c_mesh_touch>& records, const c_edge_touc
       if (shared || near(e, 0.5f)) return;
       continue;
     }
+    if (!have_normal && !make_normal()) return;
     // Beside an edge touch: a neighbour, or the same touch again.
     if (!shared && !(near(e, 0.1f) && Distance(e.face_normal, c.face_normal) < 0.01f)) continue;
     if (!have_offsets) {
@@ -358,6 +378,7 @@ inline void MergeEdgeTouch(std::vector<c_mesh_touch>& records, const c_edge_touc
     e.normal = add(e.normal, frame.world_normal(c.normal));  // normalised in the final pass
     return;
   }
+  if (!have_normal && !make_normal()) return;
   if (!have_offsets) frame.offsets(c.point, offset1, offset2);
   PushKeepingCapacity(records, c_mesh_touch{{c.face_vertices[0], c.face_vertices[1], c.face_vertices[2]},
                                             1,
@@ -366,6 +387,45 @@ inline void MergeEdgeTouch(std::vector<c_mesh_touch>& records, const c_edge_touc
                                             offset2,
                                             frame.world_normal(c.normal),
                                             c.face_normal});
+}
+
+// Slots of the triangle table: a power of two, many times the triangles
+// all balls touch in one step. Neighbouring triangles of a grid lie a row
+// length apart in index, so the index is scattered (Fibonacci hashing).
+inline constexpr uint32_t kTriangleSlotBits = 10;
+inline constexpr uint32_t kTriangleSlots = 1u << kTriangleSlotBits;
+
+inline uint32_t TriangleSlot(uint64_t build, uint32_t triangle) {
+  const auto key = triangle ^ static_cast<uint32_t>(build * 0x9E3779B97F4A7C15ull >> 32);
+  return (key * 0x9E3779B1u) >> (32 - kTriangleSlotBits);
+}
+
+// Reads triangle tri from the arrays and works out its terms.
+[[gnu::noinline]] void FillTriangle(c_triangle_entry& entry, uint64_t build, uint32_t tri,
+                                    const aabb::MeshInterface& arrays) {
+  const auto* triangles = static_cast<const unsigned char*>(arrays.GetTriangles());
+  const auto* vertices = static_cast<const unsigned char*>(arrays.GetVertices());
+  const size_t vertex_stride = arrays.GetVertexStride();
+  const unsigned char* row = triangles + tri * arrays.GetTriangleStride();
+  const uint32_t corners[3] = {LoadIndex(row), LoadIndex(row + 4), LoadIndex(row + 8)};
+  for (int k = 0; k < 3; ++k) entry.ids[k] = static_cast<int32_t>(corners[k]);
+  entry.p0 = LoadVector(vertices + corners[0] * vertex_stride);
+  entry.p1 = LoadVector(vertices + corners[1] * vertex_stride);
+  entry.p2 = LoadVector(vertices + corners[2] * vertex_stride);
+  entry.e1 = sub(entry.p1, entry.p0);
+  entry.e2 = sub(entry.p2, entry.p0);
+  // The normal of sphere_triangle_contact's front-side test, and the back
+  // normal, normalised by the same length.
+  const VECTOR3 front = cross(entry.e1, entry.e2);
+  const float len = std::sqrt(front.x * front.x + front.y * front.y + front.z * front.z);
+  const bool flat = len <= FLT_EPSILON;
+  entry.up = flat ? VECTOR3{1.0f, 0.0f, 0.0f} : VECTOR3{front.x / len, front.y / len, front.z / len};
+  const VECTOR3 face = scale(front, -1.0f);
+  entry.face_unit = flat ? VECTOR3{1.0f, 0.0f, 0.0f} : VECTOR3{face.x / len, face.y / len, face.z / len};
+  entry.no_face = LargestAbs(face) <= FLT_EPSILON;
+  TriangleTerms(entry.e1, entry.e2, entry.a, entry.b, entry.c, entry.det);
+  entry.build = build;
+  entry.triangle = tri;
 }
 
 }  // namespace sphere_mesh_detail
@@ -443,12 +503,12 @@ int32_t c_sphere_mesh_query::build_contacts(const c_matrix4* current_world, cons
   const float w = pair.restitution;
   const float w_rest = 1.0f - w;
 
-  // The triangles and vertices straight from the arrays the tree was built on.
-  const aabb::MeshInterface& arrays = mesh_geom->get_mesh()->mesh_interface;
-  const auto* triangles = static_cast<const unsigned char*>(arrays.GetTriangles());
-  const auto* vertices = static_cast<const unsigned char*>(arrays.GetVertices());
-  const size_t triangle_stride = arrays.GetTriangleStride();
-  const size_t vertex_stride = arrays.GetVertexStride();
+  // The triangles come from the arrays the tree was built on, through the
+  // table of recently touched ones.
+  const c_mesh& mesh = *mesh_geom->get_mesh();
+  const aabb::MeshInterface& arrays = mesh.mesh_interface;
+  const uint64_t build = mesh.model.GetBuildId();
+  if (m_triangles.empty()) m_triangles.resize(kTriangleSlots);
 
   // Interior touches never merge with one another, so they are the first
   // records as they come; edge and corner touches are folded in after them,
@@ -456,44 +516,29 @@ int32_t c_sphere_mesh_query::build_contacts(const c_matrix4* current_world, cons
   m_candidates.clear();
   m_raw.clear();
   for (const uint32_t tri : touched) {
-    const unsigned char* row = triangles + tri * triangle_stride;
-    const uint32_t corners[3] = {LoadIndex(row), LoadIndex(row + 4), LoadIndex(row + 8)};
-    const VECTOR3 p0 = LoadVector(vertices + corners[0] * vertex_stride);
-    const VECTOR3 p1 = LoadVector(vertices + corners[1] * vertex_stride);
-    const VECTOR3 p2 = LoadVector(vertices + corners[2] * vertex_stride);
+    c_triangle_entry& T = m_triangles[TriangleSlot(build, tri)];
+    // Build 0 (no tree) is the empty tag: never trusted.
+    if (T.build != build || T.triangle != tri || build == 0) FillTriangle(T, build, tri, arrays);
 
-    // The front-side test of sphere_triangle_contact, sharing the cross
-    // product and its length with the face normal below.
-    const VECTOR3 e1 = sub(p1, p0);
-    const VECTOR3 e2 = sub(p2, p0);
-    const VECTOR3 front = cross(e1, e2);
-    const float len = std::sqrt(front.x * front.x + front.y * front.y + front.z * front.z);
-    const bool flat = len <= FLT_EPSILON;
-    const VECTOR3 up = flat ? VECTOR3{1.0f, 0.0f, 0.0f} : VECTOR3{front.x / len, front.y / len, front.z / len};
-    if (dot(up, sub(centre, p0)) < 0.0f) continue;
+    if (dot(T.up, sub(centre, T.p0)) < 0.0f) continue;
     float depth = 0, s = 0, t = 0;
     int32_t region = -1;
-    if (!ClosestOnTriangle(centre, radius, p0, e1, e2, depth, s, t, region)) continue;
+    if (!ClosestOnTriangle(radius, sub(T.p0, centre), T.e1, T.e2, T.a, T.b, T.c, T.det, depth, s, t, region)) {
+      continue;
+    }
 
-    const VECTOR3 point = add(add(scale(p0, 1.0f - s - t), scale(p1, s)), scale(p2, t));
-    const VECTOR3 face = scale(front, -1.0f);
-    // normalize(face): the same length as front's.
-    const VECTOR3 face_unit = flat ? VECTOR3{1.0f, 0.0f, 0.0f} : VECTOR3{face.x / len, face.y / len, face.z / len};
-    const int32_t ids[3] = {static_cast<int32_t>(corners[0]), static_cast<int32_t>(corners[1]),
-                            static_cast<int32_t>(corners[2])};
+    const VECTOR3 point = add(add(scale(T.p0, 1.0f - s - t), scale(T.p1, s)), scale(T.p2, t));
     if (region == 0) {
-      if (LargestAbs(face) <= FLT_EPSILON) continue;
-      c_mesh_touch touch{{ids[0], ids[1], ids[2]}, 0, depth, {}, {}, RotateByMatrix(frame.world, face_unit),
-                         face_unit};
+      if (T.no_face) continue;
+      c_mesh_touch touch{{T.ids[0], T.ids[1], T.ids[2]}, 0, depth, {}, {}, RotateByMatrix(frame.world, T.face_unit),
+                         T.face_unit};
       frame.offsets(point, touch.offset1, touch.offset2);
       PushKeepingCapacity(m_candidates, touch);
       continue;
     }
-    const VECTOR3 n = add(scale(face_unit, w), scale(Unit(sub(point, centre)), w_rest));
-    if (LargestAbs(n) <= FLT_EPSILON) continue;
-    PushKeepingCapacity(m_raw, c_edge_touch{{ids[0], ids[1], ids[2]}, depth, point, n, face_unit});
+    PushKeepingCapacity(m_raw, c_edge_touch{{T.ids[0], T.ids[1], T.ids[2]}, depth, point, {}, T.face_unit});
   }
-  for (const c_edge_touch& c : m_raw) MergeEdgeTouch(m_candidates, c, frame);
+  for (c_edge_touch& c : m_raw) MergeEdgeTouch(m_candidates, c, frame, centre, w, w_rest);
 
   if (m_candidates.empty()) return count;
 

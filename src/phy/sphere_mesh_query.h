@@ -37,8 +37,25 @@ struct c_edge_touch {
   int32_t face_vertices[3];
   float depth;
   VECTOR3 point;        // closest point
-  VECTOR3 normal;       // leaning normal, not yet normalised
+  VECTOR3 normal;       // leaning normal, not yet normalised; made while merging
   VECTOR3 face_normal;  // unit
+};
+
+// A touched triangle with what the contact test works out from its corners
+// alone, in the mesh's frame. Tagged with the build of the tree it was read
+// under: a mesh's arrays stay unchanged between builds, and build ids are
+// never reused, so a matching tag means the same corners.
+struct c_triangle_entry {
+  uint64_t build = 0;  // 0: empty
+  uint32_t triangle = 0;
+  int32_t ids[3] = {};
+  VECTOR3 p0{}, p1{}, p2{};
+  VECTOR3 e1{}, e2{};       // p1 - p0, p2 - p0
+  VECTOR3 up{};             // unit front normal (the x axis for a sliver)
+  VECTOR3 face_unit{};      // unit back normal, the face normal of a contact
+  float a = 0, b = 0, c = 0;  // e1.e1, e1.e2, e2.e2
+  float det = 0;              // |ac - b^2|
+  bool no_face = false;       // back normal too short for an interior touch
 };
 }  // namespace sphere_mesh_detail
 
@@ -86,6 +103,9 @@ class c_sphere_mesh_query : public i_collision_query {
   // kept so a steady scene allocates nothing.
   std::vector<sphere_mesh_detail::c_edge_touch> m_raw;
   std::vector<sphere_mesh_detail::c_mesh_touch> m_candidates;
+  // The triangles of recent tests, direct-mapped by build and index: a ball
+  // meets the same few triangles step after step.
+  std::vector<sphere_mesh_detail::c_triangle_entry> m_triangles;
   c_contact m_contact;  // handed to the world for each kept touch
 };
 

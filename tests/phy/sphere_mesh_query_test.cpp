@@ -531,4 +531,61 @@ TEST_F(SphereMesh, ContactsMatchAPlainRebuildBitForBit) {
   EXPECT_GT(skipped_by_motion, 10);
 }
 
+// The query remembers triangles it has read. Two meshes over the same
+// triangle indices but different heights, asked in turn, and one of them
+// edited in place and built again: every answer must come from the
+// corners the mesh has now.
+TEST_F(SphereMesh, RememberedTrianglesFollowTheMeshAndItsBuild) {
+  std::vector<float> low, high;
+  std::vector<uint32_t> tris;
+  for (int r = 0; r <= 3; ++r) {
+    for (int c = 0; c <= 3; ++c) {
+      const float x = static_cast<float>(c), z = static_cast<float>(r), bump = 0.1f * static_cast<float>((r * 5 + c * 3) % 4);
+      low.insert(low.end(), {x, bump, z});
+      high.insert(high.end(), {x, 0.3f - bump, z});
+    }
+  }
+  for (uint32_t r = 0; r < 3; ++r) {
+    for (uint32_t c = 0; c < 3; ++c) {
+      const uint32_t i = r * 4 + c, j = i + 4;
+      tris.insert(tris.end(), {i, j, i + 1, i + 1, j, j + 1});
+    }
+  }
+  c_geom_mesh* geoms[2];
+  std::vector<float>* arrays[2] = {&low, &high};
+  for (int k = 0; k < 2; ++k) {
+    auto* mesh = new c_mesh();
+    mesh->set_vertex_source(arrays[k]->data(), 16, 12);
+    mesh->set_triangle_source(tris.data(), 18, 12);
+    geoms[k] = add_mesh(mesh, ground);
+  }
+  const surface_pair& pair = handler.get_surface_pair(sphere->material, 1);
+
+  std::mt19937 rng(7);
+  auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+  int compared = 0;
+  for (int round = 0; round < 200; ++round) {
+    if (round == 100) {
+      // Edited in place, then built again as the mesh asks.
+      for (size_t i = 1; i < low.size(); i += 3) low[i] = 0.5f - low[i];
+      ASSERT_TRUE(geoms[0]->get_mesh()->build());
+    }
+    c_geom_mesh* geom = geoms[round % 2];
+    place_ball({uniform(0.2f, 2.8f), uniform(0.8f, 1.4f), uniform(0.2f, 2.8f)}, {0, -1, 0});
+    c_sphere_mesh_query& q = sphere_mesh_query();
+    q.collide(sphere, geom, false);
+    if (!q.get_contact_status()) continue;
+    const std::vector<c_contact> want = contact_reference::Contacts(sphere, geom, q.collider->get_touched(), pair);
+    const int32_t before = world.get_num_contacts();
+    q.get_num_contacts();
+    ASSERT_EQ(world.get_num_contacts() - before, static_cast<int32_t>(want.size())) << "round " << round;
+    for (size_t i = 0; i < want.size(); ++i) {
+      ASSERT_TRUE(contact_reference::Same(world.get_contact(before + static_cast<int32_t>(i)), want[i]))
+          << "round " << round << " contact " << i;
+    }
+    compared += static_cast<int>(want.size());
+  }
+  EXPECT_GT(compared, 100);
+}
+
 }  // namespace
