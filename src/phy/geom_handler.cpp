@@ -243,7 +243,10 @@ const surface_pair& c_geom_handler::get_surface_pair(uint32_t row, uint32_t colu
 // same slot as last time in a steady scene, so most slots are plain
 // overwrites, and end_buckets cuts each bucket to what this pass put in and
 // takes the self-test flags (nothing in between reads them).
-void c_geom_handler::reset_buckets() { std::memset(bucket_fill, 0, sizeof bucket_fill); }
+void c_geom_handler::reset_buckets() {
+  std::memset(bucket_fill, 0, sizeof bucket_fill);
+  pass_buckets = 0;
+}
 
 void c_geom_handler::append_to_bucket(geom_bucket& bucket, uint32_t slot, i_geom_placeable* geom) {
   // Drop what lies beyond the slots this pass has filled.
@@ -263,6 +266,7 @@ inline void c_geom_handler::add_to_bucket(i_geom_placeable* geom) {
   if (group >= kGroupCount) return;
   geom_bucket& bucket = buckets[group];
   const uint32_t slot = bucket_fill[group]++;
+  pass_buckets |= 1u << group;
   if (slot >= bucket.geoms.size() || (slot + 1) * kBoxFloats > bucket.boxes.size()) {
     append_to_bucket(bucket, slot, geom);
     return;
@@ -273,8 +277,7 @@ inline void c_geom_handler::add_to_bucket(i_geom_placeable* geom) {
 
 void c_geom_handler::end_buckets() {
   // A bucket empty in this pass and the last is already cut to nothing.
-  uint32_t filled = 0;
-  for (uint32_t i = 0; i < kGroupCount; ++i) filled |= (bucket_fill[i] != 0 ? 1u : 0u) << i;
+  const uint32_t filled = pass_buckets;
   for (uint32_t rest = filled | held_buckets; rest != 0; rest &= rest - 1) {
     const uint32_t i = static_cast<uint32_t>(std::countr_zero(rest));
     geom_bucket& bucket = buckets[i];
@@ -324,13 +327,21 @@ inline int32_t* c_geom_handler::room_for_pairs(uint32_t pairs) {
   return pair_scratch.data() + pair_count;
 }
 
-void c_geom_handler::fill_box_blocks(uint32_t a) {
+// A bucket's blocks are filled when a pass first compares against them.
+const c_box_block* c_geom_handler::box_blocks_of(uint32_t a) {
+  std::vector<c_box_block>& blocks = box_blocks[a];
+  if ((blocks_ready & 1u << a) != 0) return blocks.data();
+  blocks_ready |= 1u << a;
   const geom_bucket& bucket = buckets[a];
   const uint32_t n = static_cast<uint32_t>(bucket.geoms.size());
-  std::vector<c_box_block>& blocks = box_blocks[a];
   if (blocks.size() < (n + 3) / 4) blocks.resize((n + 3) / 4);
   const float* box = bucket.boxes.data();
-  for (uint32_t k = 0; k < n; ++k, box += kBoxFloats) handler_detail::StoreBox(box, blocks[k / 4], k % 4);
+  c_box_block* block = blocks.data();
+  for (uint32_t k = 0; k < n; k += 4, ++block) {
+    const uint32_t lanes = std::min(n - k, 4u);
+    for (uint32_t lane = 0; lane < lanes; ++lane, box += kBoxFloats) handler_detail::StoreBox(box, *block, lane);
+  }
+  return blocks.data();
 }
 
 // A large bucket is swept along x: with the boxes ordered by minimum x, a
@@ -396,7 +407,7 @@ void c_geom_handler::test_bucket_self(uint32_t a) {
   if (buckets[a].self_test == 0 || n < 2) return;
   if (n >= kSweepBucket && sweep_bucket_self(a)) return;
   const float* boxes = buckets[a].boxes.data();
-  const c_box_block* blocks = box_blocks[a].data();
+  const c_box_block* blocks = box_blocks_of(a);
   for (uint32_t k = 0; k + 1 < n; ++k) {
     const handler_detail::c_box_probe p(boxes + k * kBoxFloats);
     const uint32_t first = k + 1;
@@ -420,7 +431,7 @@ void c_geom_handler::test_buckets(uint32_t a, uint32_t b) {
   const uint32_t m = static_cast<uint32_t>(buckets[b].geoms.size());
   if (n == 0 || m == 0) return;
   const float* boxes = buckets[a].boxes.data();
-  const c_box_block* blocks = box_blocks[b].data();
+  const c_box_block* blocks = box_blocks_of(b);
   for (uint32_t k = 0; k < n; ++k) {
     const handler_detail::c_box_probe p(boxes + k * kBoxFloats);
     int32_t* out = room_for_pairs(m);
@@ -449,12 +460,11 @@ int32_t c_geom_handler::find_pairs() {
 // pass the filter collide_pairs applies.
 void c_geom_handler::find_pairs_among(uint32_t occupied_hint, const c_bucket_filter* filters) {
   pair_count = 0;
+  blocks_ready = 0;
   uint32_t occupied = 0;
   for (uint32_t rest = occupied_hint; rest != 0; rest &= rest - 1) {
     const uint32_t i = static_cast<uint32_t>(std::countr_zero(rest));
-    if (buckets[i].geoms.empty()) continue;
-    occupied |= 1u << i;
-    fill_box_blocks(i);
+    if (!buckets[i].geoms.empty()) occupied |= 1u << i;
   }
   for (uint32_t rest = occupied; rest != 0; rest &= rest - 1) {
     const uint32_t i = static_cast<uint32_t>(std::countr_zero(rest));

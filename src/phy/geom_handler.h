@@ -146,7 +146,7 @@ class c_geom_handler : public util::i_ref_<0> {
   void test_bucket_self(uint32_t a);
   bool sweep_bucket_self(uint32_t a);
   void test_buckets(uint32_t a, uint32_t b);
-  void fill_box_blocks(uint32_t a);
+  const c_box_block* box_blocks_of(uint32_t a);
   // The groups and the collide masks of a bucket's geoms, or-ed together.
   struct c_bucket_filter {
     uint32_t groups = 0, masks = 0;
@@ -159,9 +159,11 @@ class c_geom_handler : public util::i_ref_<0> {
   std::vector<int32_t> pair_scratch;  // the running broad phase's entries
   size_t pair_count = 0;              // entries in pair_scratch
   uint32_t bucket_fill[kGroupCount] = {};  // geoms put in each bucket by the running pass
+  uint32_t pass_buckets = 0;               // buckets the running pass has put geoms in
   uint32_t held_buckets = 0;               // buckets the last pass left with geoms
   // Each bucket's boxes in blocks of four, refilled by the broad phase.
   std::vector<c_box_block> box_blocks[kGroupCount];
+  uint32_t blocks_ready = 0;  // buckets whose blocks the running broad phase has filled
   // Buckets this large test themselves by a sweep along x.
   static constexpr uint32_t kSweepBucket = 16;
   std::vector<uint32_t> sweep_order;  // positions by minimum x, kept between passes
