@@ -512,9 +512,12 @@ void c_geom_handler::collide_pairs() {
 }
 
 void c_geom_handler::collide() {
+  // Only buckets the last pass filled can hold geoms; the rest of filters
+  // is never read.
   c_bucket_filter filters[kGroupCount];
   uint32_t occupied = 0;
-  for (uint32_t i = 0; i < kGroupCount; ++i) {
+  for (uint32_t rest = held_buckets; rest != 0; rest &= rest - 1) {
+    const uint32_t i = static_cast<uint32_t>(std::countr_zero(rest));
     const std::vector<i_geom_placeable*>& members = buckets[i].geoms;
     if (members.empty()) continue;
     occupied |= 1u << i;

@@ -149,7 +149,7 @@ class c_geom_handler : public util::i_ref_<0> {
   const c_box_block* box_blocks_of(uint32_t a);
   // The groups and the collide masks of a bucket's geoms, or-ed together.
   struct c_bucket_filter {
-    uint32_t groups = 0, masks = 0;
+    uint32_t groups, masks;
   };
   // The broad phase over the buckets in occupied_hint, with filters (one
   // per bucket) or without (null).
