@@ -370,9 +370,12 @@ bool c_geom_handler::sweep_bucket_self(uint32_t a) {
   }
   // Overlaps go into a bit matrix, row = the earlier position, read back row
   // by row.
+  // A second bit set marks the rows holding any pair, so the read-back
+  // visits only those.
   const uint32_t words = (n + 63) / 64;
   std::vector<uint64_t>& found = sweep_bits;
-  found.assign(size_t{n} * words, 0);
+  found.assign(size_t{n} * words + words, 0);
+  uint64_t* const rows = found.data() + size_t{n} * words;
   for (uint32_t i = 0; i < n; ++i) {
     const uint32_t k = order[i];
     const float* p = boxes + k * kBoxFloats;
@@ -384,18 +387,23 @@ bool c_geom_handler::sweep_bucket_self(uint32_t a) {
       if (!handler_detail::BoxesOverlap(p, q)) continue;
       const uint32_t row = std::min(k, l), column = std::max(k, l);
       found[size_t{row} * words + column / 64] |= uint64_t{1} << (column % 64);
+      rows[row / 64] |= uint64_t{1} << (row % 64);
     }
   }
-  const uint64_t* bits = found.data();
-  for (uint32_t k = 0; k < n; ++k) {
-    int32_t* out = room_for_pairs(n);
-    for (uint32_t w = 0; w < words; ++w, ++bits) {
-      for (uint64_t b = *bits; b != 0; b &= b - 1) {
-        *out++ = candidate_entry(a, k);
-        *out++ = candidate_entry(a, w * 64 + static_cast<uint32_t>(std::countr_zero(b)));
+  for (uint32_t rw = 0; rw < words; ++rw) {
+    for (uint64_t r = rows[rw]; r != 0; r &= r - 1) {
+      const uint32_t k = rw * 64 + static_cast<uint32_t>(std::countr_zero(r));
+      const uint64_t* bits = found.data() + size_t{k} * words;
+      int32_t* out = room_for_pairs(n);
+      const int32_t entry = candidate_entry(a, k);
+      for (uint32_t w = 0; w < words; ++w) {
+        for (uint64_t b = bits[w]; b != 0; b &= b - 1) {
+          *out++ = entry;
+          *out++ = candidate_entry(a, w * 64 + static_cast<uint32_t>(std::countr_zero(b)));
+        }
       }
+      pair_count = static_cast<size_t>(out - pair_scratch.data());
     }
-    pair_count = static_cast<size_t>(out - pair_scratch.data());
   }
   return true;
 }
