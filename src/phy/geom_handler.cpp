@@ -352,24 +352,32 @@ const c_box_block* c_geom_handler::box_blocks_of(uint32_t a) {
 bool c_geom_handler::sweep_bucket_self(uint32_t a) {
   const uint32_t n = static_cast<uint32_t>(buckets[a].geoms.size());
   const float* boxes = buckets[a].boxes.data();
-  for (uint32_t i = 0; i < n; ++i) {
-    if (std::isnan(boxes[i * kBoxFloats])) return false;
-  }
   // Last pass's order is a good start: boxes move little from pass to pass.
+  // The keys (minimum x) are read afresh into the order's slots and the two
+  // are sorted together.
   std::vector<uint32_t>& order = sweep_order;
+  std::vector<float>& keys = sweep_keys;
   if (order.size() != n) {
     order.resize(n);
     for (uint32_t i = 0; i < n; ++i) order[i] = i;
   }
+  keys.resize(n);
+  for (uint32_t i = 0; i < n; ++i) {
+    const float key = boxes[order[i] * kBoxFloats];
+    if (std::isnan(key)) return false;
+    keys[i] = key;
+  }
   for (uint32_t i = 1; i < n; ++i) {
     const uint32_t moving = order[i];
-    const float key = boxes[moving * kBoxFloats];
+    const float key = keys[i];
     uint32_t j = i;
-    for (; j > 0 && boxes[order[j - 1] * kBoxFloats] > key; --j) order[j] = order[j - 1];
+    for (; j > 0 && keys[j - 1] > key; --j) {
+      order[j] = order[j - 1];
+      keys[j] = keys[j - 1];
+    }
     order[j] = moving;
+    keys[j] = key;
   }
-  // Overlaps go into a bit matrix, row = the earlier position, read back row
-  // by row.
   // A second bit set marks the rows holding any pair, so the read-back
   // visits only those.
   const uint32_t words = (n + 63) / 64;
@@ -381,9 +389,9 @@ bool c_geom_handler::sweep_bucket_self(uint32_t a) {
     const float* p = boxes + k * kBoxFloats;
     const float max_x = p[3];
     for (uint32_t j = i + 1; j < n; ++j) {
+      if (keys[j] > max_x) break;
       const uint32_t l = order[j];
       const float* q = boxes + l * kBoxFloats;
-      if (q[0] > max_x) break;
       if (!handler_detail::BoxesOverlap(p, q)) continue;
       const uint32_t row = std::min(k, l), column = std::max(k, l);
       found[size_t{row} * words + column / 64] |= uint64_t{1} << (column % 64);

@@ -167,6 +167,7 @@ class c_geom_handler : public util::i_ref_<0> {
   // Buckets this large test themselves by a sweep along x.
   static constexpr uint32_t kSweepBucket = 16;
   std::vector<uint32_t> sweep_order;  // positions by minimum x, kept between passes
+  std::vector<float> sweep_keys;      // the minimum x of each position in sweep_order
   std::vector<uint64_t> sweep_bits;   // found pairs: a row of bits per position
   // The registry slot of serial, or where it would go.
   std::vector<util::smartPtr<i_geom_placeable>>::iterator find_slot(uint64_t serial);
