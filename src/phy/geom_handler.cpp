@@ -17,44 +17,63 @@
 
 namespace zqv::phy {
 
-// A world box in the form the broad phase compares.
-#if defined(__SSE__)
-// Two lanes, the minimum and the maximum corner (the fourth lane of each
-// unused), aligned so that the compares read them directly.
-struct c_box_lane {
-  __m128 lo, hi;
+// Four world boxes of a bucket in the form the broad phase compares: each
+// bound of the four side by side. Lanes past the bucket's end are never
+// reported (the caller masks them off).
+struct alignas(16) c_box_block {
+  float lo_x[4], lo_y[4], lo_z[4], hi_x[4], hi_y[4], hi_z[4];
 };
-#else
-struct c_box_lane {
-  float b[kBoxFloats];
-};
-#endif
 
 namespace handler_detail {
 
-#if defined(__SSE__)
-inline void LoadBox(const float* b, c_box_lane& out) {
-  const __m128 upper = _mm_loadu_ps(b + 2);  // min z, max x, max y, max z
-  out.lo = _mm_loadu_ps(b);
-  out.hi = _mm_shuffle_ps(upper, upper, _MM_SHUFFLE(3, 3, 2, 1));
+inline void StoreBox(const float* b, c_box_block& block, uint32_t lane) {
+  block.lo_x[lane] = b[0];
+  block.lo_y[lane] = b[1];
+  block.lo_z[lane] = b[2];
+  block.hi_x[lane] = b[3];
+  block.hi_y[lane] = b[4];
+  block.hi_z[lane] = b[5];
 }
 
 // Boxes that only touch overlap; a NaN bound separates nothing.
-inline bool BoxesOverlap(const c_box_lane& p, const c_box_lane& q) {
-  const __m128 apart = _mm_or_ps(_mm_cmpgt_ps(q.lo, p.hi), _mm_cmpgt_ps(p.lo, q.hi));
-  return (_mm_movemask_ps(apart) & 7) == 0;
-}
-#else
-inline void LoadBox(const float* b, c_box_lane& out) {
-  for (int c = 0; c < kBoxFloats; ++c) out.b[c] = b[c];
+inline bool BoxesOverlap(const float* p, const float* q) {
+  return !(q[0] > p[3] || p[0] > q[3] || q[1] > p[4] || p[1] > q[4] || q[2] > p[5] || p[2] > q[5]);
 }
 
-// Boxes that only touch overlap.
-inline bool BoxesOverlap(const c_box_lane& pl, const c_box_lane& ql) {
-  const float* p = pl.b;
-  const float* q = ql.b;
-  return !(q[2] > p[5] || p[2] > q[5] || q[0] > p[3] || p[0] > q[3] || q[1] > p[4] || p[1] > q[4]);
-}
+#if defined(__SSE__)
+// One box against a block of four, the compares of BoxesOverlap lane by
+// lane: bit k is set when the box meets the block's box k.
+struct c_box_probe {
+  __m128 lo_x, lo_y, lo_z, hi_x, hi_y, hi_z;
+  explicit c_box_probe(const float* b)
+      : lo_x(_mm_set1_ps(b[0])),
+        lo_y(_mm_set1_ps(b[1])),
+        lo_z(_mm_set1_ps(b[2])),
+        hi_x(_mm_set1_ps(b[3])),
+        hi_y(_mm_set1_ps(b[4])),
+        hi_z(_mm_set1_ps(b[5])) {}
+  uint32_t meets(const c_box_block& q) const {
+    const __m128 x = _mm_or_ps(_mm_cmpgt_ps(_mm_load_ps(q.lo_x), hi_x), _mm_cmpgt_ps(lo_x, _mm_load_ps(q.hi_x)));
+    const __m128 y = _mm_or_ps(_mm_cmpgt_ps(_mm_load_ps(q.lo_y), hi_y), _mm_cmpgt_ps(lo_y, _mm_load_ps(q.hi_y)));
+    const __m128 z = _mm_or_ps(_mm_cmpgt_ps(_mm_load_ps(q.lo_z), hi_z), _mm_cmpgt_ps(lo_z, _mm_load_ps(q.hi_z)));
+    return static_cast<uint32_t>(_mm_movemask_ps(_mm_or_ps(_mm_or_ps(x, y), z))) ^ 15u;
+  }
+};
+#else
+struct c_box_probe {
+  float b[kBoxFloats];
+  explicit c_box_probe(const float* box) {
+    for (int c = 0; c < kBoxFloats; ++c) b[c] = box[c];
+  }
+  uint32_t meets(const c_box_block& q) const {
+    uint32_t bits = 0;
+    for (int k = 0; k < 4; ++k) {
+      const float other[kBoxFloats] = {q.lo_x[k], q.lo_y[k], q.lo_z[k], q.hi_x[k], q.hi_y[k], q.hi_z[k]};
+      if (BoxesOverlap(b, other)) bits |= 1u << k;
+    }
+    return bits;
+  }
+};
 #endif
 
 const surface_pair kDefaultSurface;
@@ -75,6 +94,7 @@ c_geom_handler::c_geom_handler()
   default_mesh_ray = &mesh_ray_pool.back();
   default_mesh_lss = &mesh_lss_pool.back();
   default_mesh_box = &mesh_box_pool.back();
+  for (uint32_t i = 0; i < kGroupCount; ++i) buckets[i].index = static_cast<uint8_t>(i);
 }
 
 c_geom_handler::~c_geom_handler() {
@@ -223,7 +243,10 @@ const surface_pair& c_geom_handler::get_surface_pair(uint32_t row, uint32_t colu
 // same slot as last time in a steady scene, so most slots are plain
 // overwrites, and end_buckets cuts each bucket to what this pass put in and
 // takes the self-test flags (nothing in between reads them).
-void c_geom_handler::reset_buckets() { std::memset(bucket_fill, 0, sizeof bucket_fill); }
+void c_geom_handler::reset_buckets() {
+  std::memset(bucket_fill, 0, sizeof bucket_fill);
+  pass_buckets = 0;
+}
 
 void c_geom_handler::append_to_bucket(geom_bucket& bucket, uint32_t slot, i_geom_placeable* geom) {
   // Drop what lies beyond the slots this pass has filled.
@@ -243,6 +266,7 @@ inline void c_geom_handler::add_to_bucket(i_geom_placeable* geom) {
   if (group >= kGroupCount) return;
   geom_bucket& bucket = buckets[group];
   const uint32_t slot = bucket_fill[group]++;
+  pass_buckets |= 1u << group;
   if (slot >= bucket.geoms.size() || (slot + 1) * kBoxFloats > bucket.boxes.size()) {
     append_to_bucket(bucket, slot, geom);
     return;
@@ -252,10 +276,12 @@ inline void c_geom_handler::add_to_bucket(i_geom_placeable* geom) {
 }
 
 void c_geom_handler::end_buckets() {
-  for (uint32_t i = 0; i < kGroupCount; ++i) {
+  // A bucket empty in this pass and the last is already cut to nothing.
+  const uint32_t filled = pass_buckets;
+  for (uint32_t rest = filled | held_buckets; rest != 0; rest &= rest - 1) {
+    const uint32_t i = static_cast<uint32_t>(std::countr_zero(rest));
     geom_bucket& bucket = buckets[i];
     bucket.self_test = group_pairs[i][i];
-    bucket.index = static_cast<uint8_t>(i);
     const uint32_t n = bucket_fill[i];
     if (n == 0) {
       bucket.geoms.clear();
@@ -265,6 +291,7 @@ void c_geom_handler::end_buckets() {
     if (bucket.geoms.size() != n) bucket.geoms.resize(n);
     if (bucket.boxes.size() != n * kBoxFloats) bucket.boxes.resize(n * kBoxFloats);
   }
+  held_buckets = filled;
 }
 
 // The passes refresh only the boxes: each kind's update_box brings the pose
@@ -292,25 +319,29 @@ void c_geom_handler::update_dynamic_geoms() {
   end_buckets();
 }
 
-void c_geom_handler::grow_candidates() {
-  candidate_pairs.reserve(std::bit_ceil(candidate_pairs.size() + 2));
+// The broad phase writes its entries straight into pair_scratch, making room
+// for a row's worth at a time, and hands them to candidate_pairs at the end.
+inline int32_t* c_geom_handler::room_for_pairs(uint32_t pairs) {
+  const size_t need = pair_count + 2 * size_t{pairs};
+  if (need > pair_scratch.size()) pair_scratch.resize(std::bit_ceil(need));
+  return pair_scratch.data() + pair_count;
 }
 
-inline void c_geom_handler::push_pair(int32_t first, int32_t second) {
-  if (candidate_pairs.capacity() - candidate_pairs.size() < 2) grow_candidates();
-  candidate_pairs.push_back(first);
-  candidate_pairs.push_back(second);
-}
-
-void c_geom_handler::fill_box_lanes(uint32_t a) {
+// A bucket's blocks are filled when a pass first compares against them.
+const c_box_block* c_geom_handler::box_blocks_of(uint32_t a) {
+  std::vector<c_box_block>& blocks = box_blocks[a];
+  if ((blocks_ready & 1u << a) != 0) return blocks.data();
+  blocks_ready |= 1u << a;
   const geom_bucket& bucket = buckets[a];
-  std::vector<c_box_lane>& lanes = box_lanes[a];
-  lanes.resize(bucket.geoms.size());
+  const uint32_t n = static_cast<uint32_t>(bucket.geoms.size());
+  if (blocks.size() < (n + 3) / 4) blocks.resize((n + 3) / 4);
   const float* box = bucket.boxes.data();
-  for (c_box_lane& lane : lanes) {
-    handler_detail::LoadBox(box, lane);
-    box += kBoxFloats;
+  c_box_block* block = blocks.data();
+  for (uint32_t k = 0; k < n; k += 4, ++block) {
+    const uint32_t lanes = std::min(n - k, 4u);
+    for (uint32_t lane = 0; lane < lanes; ++lane, box += kBoxFloats) handler_detail::StoreBox(box, *block, lane);
   }
+  return blocks.data();
 }
 
 // A large bucket is swept along x: with the boxes ordered by minimum x, a
@@ -321,61 +352,93 @@ void c_geom_handler::fill_box_lanes(uint32_t a) {
 bool c_geom_handler::sweep_bucket_self(uint32_t a) {
   const uint32_t n = static_cast<uint32_t>(buckets[a].geoms.size());
   const float* boxes = buckets[a].boxes.data();
-  for (uint32_t i = 0; i < n; ++i) {
-    if (std::isnan(boxes[i * kBoxFloats])) return false;
-  }
   // Last pass's order is a good start: boxes move little from pass to pass.
+  // The keys (minimum x) are read afresh into the order's slots and the two
+  // are sorted together.
   std::vector<uint32_t>& order = sweep_order;
+  std::vector<float>& keys = sweep_keys;
   if (order.size() != n) {
     order.resize(n);
     for (uint32_t i = 0; i < n; ++i) order[i] = i;
   }
+  keys.resize(n);
+  for (uint32_t i = 0; i < n; ++i) {
+    const float key = boxes[order[i] * kBoxFloats];
+    if (std::isnan(key)) return false;
+    keys[i] = key;
+  }
   for (uint32_t i = 1; i < n; ++i) {
     const uint32_t moving = order[i];
-    const float key = boxes[moving * kBoxFloats];
+    const float key = keys[i];
     uint32_t j = i;
-    for (; j > 0 && boxes[order[j - 1] * kBoxFloats] > key; --j) order[j] = order[j - 1];
+    for (; j > 0 && keys[j - 1] > key; --j) {
+      order[j] = order[j - 1];
+      keys[j] = keys[j - 1];
+    }
     order[j] = moving;
+    keys[j] = key;
   }
-  // Overlaps go into a bit matrix, row = the earlier position, read back row
-  // by row.
+  // A second bit set marks the rows holding any pair, so the read-back
+  // visits only those.
   const uint32_t words = (n + 63) / 64;
   std::vector<uint64_t>& found = sweep_bits;
-  found.assign(size_t{n} * words, 0);
-  const c_box_lane* lanes = box_lanes[a].data();
+  found.assign(size_t{n} * words + words, 0);
+  uint64_t* const rows = found.data() + size_t{n} * words;
   for (uint32_t i = 0; i < n; ++i) {
     const uint32_t k = order[i];
-    const float max_x = boxes[k * kBoxFloats + 3];
+    const float* p = boxes + k * kBoxFloats;
+    const float max_x = p[3];
     for (uint32_t j = i + 1; j < n; ++j) {
+      if (keys[j] > max_x) break;
       const uint32_t l = order[j];
-      if (boxes[l * kBoxFloats] > max_x) break;
-      if (!handler_detail::BoxesOverlap(lanes[k], lanes[l])) continue;
+      const float* q = boxes + l * kBoxFloats;
+      if (!handler_detail::BoxesOverlap(p, q)) continue;
       const uint32_t row = std::min(k, l), column = std::max(k, l);
       found[size_t{row} * words + column / 64] |= uint64_t{1} << (column % 64);
+      rows[row / 64] |= uint64_t{1} << (row % 64);
     }
   }
-  const uint64_t* bits = found.data();
-  for (uint32_t k = 0; k < n; ++k) {
-    for (uint32_t w = 0; w < words; ++w, ++bits) {
-      for (uint64_t b = *bits; b != 0; b &= b - 1) {
-        push_pair(candidate_entry(a, k), candidate_entry(a, w * 64 + static_cast<uint32_t>(std::countr_zero(b))));
+  for (uint32_t rw = 0; rw < words; ++rw) {
+    for (uint64_t r = rows[rw]; r != 0; r &= r - 1) {
+      const uint32_t k = rw * 64 + static_cast<uint32_t>(std::countr_zero(r));
+      const uint64_t* bits = found.data() + size_t{k} * words;
+      int32_t* out = room_for_pairs(n);
+      const int32_t entry = candidate_entry(a, k);
+      for (uint32_t w = 0; w < words; ++w) {
+        for (uint64_t b = bits[w]; b != 0; b &= b - 1) {
+          *out++ = entry;
+          *out++ = candidate_entry(a, w * 64 + static_cast<uint32_t>(std::countr_zero(b)));
+        }
       }
+      pair_count = static_cast<size_t>(out - pair_scratch.data());
     }
   }
   return true;
 }
 
+// Each box against the blocks of four holding the boxes after it; the
+// hits of a block come out by ascending position.
 void c_geom_handler::test_bucket_self(uint32_t a) {
   const uint32_t n = static_cast<uint32_t>(buckets[a].geoms.size());
   if (buckets[a].self_test == 0 || n < 2) return;
   if (n >= kSweepBucket && sweep_bucket_self(a)) return;
-  const c_box_lane* lanes = box_lanes[a].data();
-  for (uint32_t k = 0; k < n; ++k) {
-    const c_box_lane p = lanes[k];
-    for (uint32_t l = k + 1; l < n; ++l) {
-      if (!handler_detail::BoxesOverlap(p, lanes[l])) continue;
-      push_pair(candidate_entry(a, k), candidate_entry(a, l));
+  const float* boxes = buckets[a].boxes.data();
+  const c_box_block* blocks = box_blocks_of(a);
+  for (uint32_t k = 0; k + 1 < n; ++k) {
+    const handler_detail::c_box_probe p(boxes + k * kBoxFloats);
+    const uint32_t first = k + 1;
+    int32_t* out = room_for_pairs(n - first);
+    const int32_t entry = candidate_entry(a, k);
+    for (uint32_t base = first & ~3u; base < n; base += 4) {
+      uint32_t hits = p.meets(blocks[base / 4]);
+      if (base < first) hits &= ~0u << (first - base);
+      if (n - base < 4) hits &= (1u << (n - base)) - 1;
+      for (; hits != 0; hits &= hits - 1) {
+        *out++ = entry;
+        *out++ = candidate_entry(a, base + static_cast<uint32_t>(std::countr_zero(hits)));
+      }
     }
+    pair_count = static_cast<size_t>(out - pair_scratch.data());
   }
 }
 
@@ -383,36 +446,56 @@ void c_geom_handler::test_buckets(uint32_t a, uint32_t b) {
   const uint32_t n = static_cast<uint32_t>(buckets[a].geoms.size());
   const uint32_t m = static_cast<uint32_t>(buckets[b].geoms.size());
   if (n == 0 || m == 0) return;
-  const c_box_lane* first = box_lanes[a].data();
-  const c_box_lane* second = box_lanes[b].data();
+  const float* boxes = buckets[a].boxes.data();
+  const c_box_block* blocks = box_blocks_of(b);
   for (uint32_t k = 0; k < n; ++k) {
-    const c_box_lane p = first[k];
-    for (uint32_t l = 0; l < m; ++l) {
-      if (!handler_detail::BoxesOverlap(p, second[l])) continue;
-      push_pair(candidate_entry(a, k), candidate_entry(b, l));
+    const handler_detail::c_box_probe p(boxes + k * kBoxFloats);
+    int32_t* out = room_for_pairs(m);
+    const int32_t entry = candidate_entry(a, k);
+    for (uint32_t base = 0; base < m; base += 4) {
+      uint32_t hits = p.meets(blocks[base / 4]);
+      if (m - base < 4) hits &= (1u << (m - base)) - 1;
+      for (; hits != 0; hits &= hits - 1) {
+        *out++ = entry;
+        *out++ = candidate_entry(b, base + static_cast<uint32_t>(std::countr_zero(hits)));
+      }
     }
+    pair_count = static_cast<size_t>(out - pair_scratch.data());
   }
 }
 
 int32_t c_geom_handler::find_pairs() {
-  candidate_pairs.clear();
-  // Only occupied buckets take part; walking them by ascending index keeps
-  // the order of the full double loop over the groups.
+  find_pairs_among(~0u, nullptr);
+  return static_cast<int32_t>(candidate_pairs.size());
+}
+
+// Only occupied buckets take part; walking them by ascending index keeps the
+// order of the full double loop over the groups. With filters, a pair of
+// buckets (or a bucket with itself) is left out when no geom of one has a
+// mask bit in common with the groups of the other: none of its pairs could
+// pass the filter collide_pairs applies.
+void c_geom_handler::find_pairs_among(uint32_t occupied_hint, const c_bucket_filter* filters) {
+  pair_count = 0;
+  blocks_ready = 0;
   uint32_t occupied = 0;
-  for (uint32_t i = 0; i < kGroupCount; ++i) {
-    if (buckets[i].geoms.empty()) continue;
-    occupied |= 1u << i;
-    fill_box_lanes(i);
+  for (uint32_t rest = occupied_hint; rest != 0; rest &= rest - 1) {
+    const uint32_t i = static_cast<uint32_t>(std::countr_zero(rest));
+    if (!buckets[i].geoms.empty()) occupied |= 1u << i;
   }
   for (uint32_t rest = occupied; rest != 0; rest &= rest - 1) {
     const uint32_t i = static_cast<uint32_t>(std::countr_zero(rest));
-    test_bucket_self(i);
+    if (filters == nullptr || (filters[i].groups & filters[i].masks) != 0) test_bucket_self(i);
     for (uint32_t later = rest & (rest - 1); later != 0; later &= later - 1) {
       const uint32_t j = static_cast<uint32_t>(std::countr_zero(later));
-      if (group_pairs[i][j] != 0) test_buckets(i, j);
+      if (group_pairs[i][j] == 0) continue;
+      if (filters != nullptr &&
+          ((filters[j].groups & filters[i].masks) == 0 || (filters[j].masks & filters[i].groups) == 0)) {
+        continue;
+      }
+      test_buckets(i, j);
     }
   }
-  return static_cast<int32_t>(candidate_pairs.size());
+  candidate_pairs.assign(pair_scratch.data(), pair_scratch.data() + pair_count);
 }
 
 i_geom_placeable* c_geom_handler::geom_of_entry(int32_t entry) const {
@@ -445,7 +528,23 @@ void c_geom_handler::collide_pairs() {
 }
 
 void c_geom_handler::collide() {
-  find_pairs();
+  // Only buckets the last pass filled can hold geoms; the rest of filters
+  // is never read.
+  c_bucket_filter filters[kGroupCount];
+  uint32_t occupied = 0;
+  for (uint32_t rest = held_buckets; rest != 0; rest &= rest - 1) {
+    const uint32_t i = static_cast<uint32_t>(std::countr_zero(rest));
+    const std::vector<i_geom_placeable*>& members = buckets[i].geoms;
+    if (members.empty()) continue;
+    occupied |= 1u << i;
+    uint32_t groups = 0, masks = 0;
+    for (const i_geom_placeable* geom : members) {
+      groups |= geom->group;
+      masks |= geom->collide_mask;
+    }
+    filters[i] = {groups, masks};
+  }
+  find_pairs_among(occupied, filters);
   collide_pairs();
 }
 

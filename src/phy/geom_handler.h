@@ -29,7 +29,7 @@ class c_geom_mesh;
 class c_geom_ray;
 class c_geom_rcwheel;
 class c_geom_lss;
-struct c_box_lane;
+struct c_box_block;
 
 inline constexpr int kGroupCount = 32;
 
@@ -43,7 +43,7 @@ struct surface_pair {
 
 // The geoms of one group during a pass, with copies of their world boxes.
 struct geom_bucket {
-  uint32_t self_test = 0;  // copy of group_pairs[index][index] at each reset
+  uint32_t self_test = 0;  // copy of group_pairs[index][index] at the end of each pass that fills the bucket
   uint8_t index = 0;
   std::vector<float> boxes;              // kBoxFloats per geom
   std::vector<i_geom_placeable*> geoms;  // same order, not counted
@@ -103,6 +103,8 @@ class c_geom_handler : public util::i_ref_<0> {
   // Refreshes the geoms of dynamic bodies only and fills the buckets.
   void update_dynamic_geoms();
   // Broad phase, then the filter and the dispatch on every candidate pair.
+  // The broad phase here skips the pairs of buckets whose groups and masks
+  // never meet, so candidate_pairs keeps only the rest (in the same order).
   void collide();
   // Broad phase alone: the number of entries (two per pair).
   int32_t find_pairs();
@@ -144,16 +146,29 @@ class c_geom_handler : public util::i_ref_<0> {
   void test_bucket_self(uint32_t a);
   bool sweep_bucket_self(uint32_t a);
   void test_buckets(uint32_t a, uint32_t b);
-  void fill_box_lanes(uint32_t a);
-  void push_pair(int32_t first, int32_t second);
-  void grow_candidates();
-  uint32_t bucket_fill[kGroupCount] = {};
-  // Each bucket's boxes in the form the broad phase compares, refilled by find_pairs.
-  std::vector<c_box_lane> box_lanes[kGroupCount];
+  const c_box_block* box_blocks_of(uint32_t a);
+  // The groups and the collide masks of a bucket's geoms, or-ed together.
+  struct c_bucket_filter {
+    uint32_t groups, masks;
+  };
+  // The broad phase over the buckets in occupied_hint, with filters (one
+  // per bucket) or without (null).
+  void find_pairs_among(uint32_t occupied_hint, const c_bucket_filter* filters);
+  // Where the next entries go, with room for this many more pairs.
+  int32_t* room_for_pairs(uint32_t pairs);
+  std::vector<int32_t> pair_scratch;  // the running broad phase's entries
+  size_t pair_count = 0;              // entries in pair_scratch
+  uint32_t bucket_fill[kGroupCount] = {};  // geoms put in each bucket by the running pass
+  uint32_t pass_buckets = 0;               // buckets the running pass has put geoms in
+  uint32_t held_buckets = 0;               // buckets the last pass left with geoms
+  // Each bucket's boxes in blocks of four, refilled by the broad phase.
+  std::vector<c_box_block> box_blocks[kGroupCount];
+  uint32_t blocks_ready = 0;  // buckets whose blocks the running broad phase has filled
   // Buckets this large test themselves by a sweep along x.
   static constexpr uint32_t kSweepBucket = 16;
   std::vector<uint32_t> sweep_order;  // positions by minimum x, kept between passes
-  std::vector<uint64_t> sweep_bits;   // found pairs: a row of bits per position  // geoms put in each bucket by the running pass
+  std::vector<float> sweep_keys;      // the minimum x of each position in sweep_order
+  std::vector<uint64_t> sweep_bits;   // found pairs: a row of bits per position
   // The registry slot of serial, or where it would go.
   std::vector<util::smartPtr<i_geom_placeable>>::iterator find_slot(uint64_t serial);
   template <class T>

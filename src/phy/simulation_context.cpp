@@ -25,13 +25,27 @@ c_monotonic_clock& Clock() {
   return clock;
 }
 
-// Adds the time a phase takes to its slot.
-template <class F>
-void Timed(int64_t* ticks, int32_t slot, F&& phase) {
-  const int64_t start = c_simulation_context::read_monotonic_counter();
-  phase();
-  ticks[slot] += c_simulation_context::read_monotonic_counter() - start;
-}
+// Phase timing with one clock reading between two phases: the reading that
+// ends a phase starts the next.
+class c_phase_clock {
+ public:
+  c_phase_clock(int64_t* ticks, int64_t start) : m_ticks(ticks), m_mark(start) {}
+  // Runs the phase and adds the time since the last mark to its slot.
+  template <class F>
+  void run(int32_t slot, F&& phase) {
+    phase();
+    const int64_t now = c_simulation_context::read_monotonic_counter();
+    m_ticks[slot] += now - m_mark;
+    m_mark = now;
+  }
+  // Time spent outside the phases is left out of them.
+  void restart() { m_mark = c_simulation_context::read_monotonic_counter(); }
+  int64_t mark() const { return m_mark; }
+
+ private:
+  int64_t* m_ticks;
+  int64_t m_mark;
+};
 
 }  // namespace context_detail
 
@@ -88,7 +102,6 @@ void c_simulation_context::set_scales(float a, float b, float c) {
 }
 
 void c_simulation_context::step_profiled() {
-  using context_detail::Timed;
   if (timer_names.empty()) {
     timer_names = {{10, "tr_all"}, {2, "tr_res"},  {3, "tr_upd"},  {4, "tr_col"}, {5, "tr_step"},
                    {6, "tr_cres"}, {7, "tr_cupd"}, {8, "tr_ccol"}, {9, "tr_corr"}};
@@ -101,22 +114,29 @@ void c_simulation_context::step_profiled() {
 
   i_dynamic_system& world = *worlds.front();
   c_geom_handler& handler = *handlers.front();
+  context_detail::c_phase_clock clock(m_ticks, start);
   for (int32_t i = 0; i < iterations; ++i) {
-    Timed(m_ticks, step_timer_begin, [&] { world.begin_step(); });
-    Timed(m_ticks, step_timer_update, [&] { handler.update_geoms(); });
-    Timed(m_ticks, step_timer_collide, [&] { handler.collide(); });
-    if (handler.detector_callback) handler.detector_callback->after_collide();
-    m_ticks[step_timer_solve_start] = read_monotonic_counter();
-    Timed(m_ticks, step_timer_solve, [&] { world.solve_velocities(); });
+    clock.run(step_timer_begin, [&] { world.begin_step(); });
+    clock.run(step_timer_update, [&] { handler.update_geoms(); });
+    clock.run(step_timer_collide, [&] { handler.collide(); });
+    if (handler.detector_callback) {
+      handler.detector_callback->after_collide();
+      clock.restart();
+    }
+    m_ticks[step_timer_solve_start] = clock.mark();
+    clock.run(step_timer_solve, [&] { world.solve_velocities(); });
     if (correction_pass != 0) {
-      Timed(m_ticks, step_timer_correction_begin, [&] { world.begin_step(); });
-      Timed(m_ticks, step_timer_correction_update, [&] { handler.update_dynamic_geoms(); });
-      Timed(m_ticks, step_timer_correction_collide, [&] { handler.collide(); });
-      Timed(m_ticks, step_timer_correction, [&] { world.solve_positions(); });
+      clock.run(step_timer_correction_begin, [&] { world.begin_step(); });
+      clock.run(step_timer_correction_update, [&] { handler.update_dynamic_geoms(); });
+      clock.run(step_timer_correction_collide, [&] { handler.collide(); });
+      clock.run(step_timer_correction, [&] { world.solve_positions(); });
     }
   }
-  if (handler.detector_callback) handler.detector_callback->end_step();
-  m_ticks[step_timer_all] = read_monotonic_counter() - start;
+  if (handler.detector_callback) {
+    handler.detector_callback->end_step();
+    clock.restart();
+  }
+  m_ticks[step_timer_all] = clock.mark() - start;
   const double per_ms = static_cast<double>(kCounterFrequency) * 0.001;
   for (int32_t i = 0; i < step_timer_count; ++i) timings_ms[i] = static_cast<double>(m_ticks[i]) / per_ms;
 }

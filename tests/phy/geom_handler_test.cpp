@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -126,6 +127,51 @@ TEST(GeomHandlerFilter, Table) {
     if (b->get_body() != nullptr) {
       EXPECT_EQ(b->get_body()->contact_count, 1);
     }
+  }
+}
+
+// collide leaves out whole bucket pairs whose groups and masks never meet;
+// the pairs it dispatches must be exactly those of the full candidate list
+// that pass the filter, in the same order.
+TEST(GeomHandlerFilter, CollideDispatchesTheFilteredCandidatesInOrder) {
+  const c_pair_tests tests = PairRecordingTests();
+  std::mt19937 rng(5);
+  const uint32_t groups[] = {0, 1, 2, 3, 6, 7};
+  for (int scene = 0; scene < 60; ++scene) {
+    SCOPED_TRACE(scene);
+    c_dynamic_system world;
+    c_geom_handler handler;
+    handler.pair_tests = &tests;
+    c_body* bodies[3] = {world.create_dynamic_body(), world.create_dynamic_body(), world.create_dynamic_body()};
+    bodies[2]->awake = 0;
+    const int count = 2 + static_cast<int>(rng() % 30);
+    for (int n = 0; n < count; ++n) {
+      c_geom_sphere* s = handler.create_sphere(0.75f, groups[rng() % 6], 0);
+      s->collide_mask = static_cast<uint32_t>(rng() % 16);
+      const uint32_t body = rng() % 4;
+      if (body < 3) {
+        s->set_body(bodies[body]);
+        s->set_offset_position({static_cast<float>(rng() % 4), static_cast<float>(rng() % 3), 0});
+      } else {
+        s->set_offset_position({static_cast<float>(rng() % 4), static_cast<float>(rng() % 3), 0});
+      }
+    }
+    handler.update_geoms();
+    handler.find_pairs();
+    std::vector<std::pair<i_geom*, i_geom*>> want;
+    for (size_t k = 0; k + 1 < handler.candidate_pairs.size(); k += 2) {
+      i_geom_placeable* a = handler.geom_of_entry(handler.candidate_pairs[k]);
+      i_geom_placeable* b = handler.geom_of_entry(handler.candidate_pairs[k + 1]);
+      const c_body* body_a = a->get_body();
+      const c_body* body_b = b->get_body();
+      if (body_a == body_b) continue;
+      if ((b->group & a->collide_mask) == 0 || (b->collide_mask & a->group) == 0) continue;
+      if (!((body_a != nullptr && body_a->awake) || (body_b != nullptr && body_b->awake))) continue;
+      want.emplace_back(a, b);
+    }
+    g_handler_dispatched.clear();
+    handler.collide();
+    EXPECT_EQ(g_handler_dispatched, want);
   }
 }
 
