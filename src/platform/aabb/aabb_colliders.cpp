@@ -92,9 +92,17 @@ struct SphereShape {
   VECTOR3 c;
   float r2;
   float prune2;
+  // Half the width of a cube around the centre that holds every box passing
+  // Box: a box beyond a face of it is at least half - (rounding of c + half)
+  // away along that axis alone, which squares, rounded, to more than prune2
+  // (unless prune2 overflows: then every box passes).
+  float half;
 
   SphereShape(const VECTOR3& centre, float radius, float slack)
-      : c(centre), r2(radius * radius), prune2((radius + slack) * (radius + slack)) {}
+      : c(centre),
+        r2(radius * radius),
+        prune2((radius + slack) * (radius + slack)),
+        half(prune2 <= 3.40282347e38f ? (radius + slack) * 1.001f + MaxAbs(centre) * 1e-6f : INFINITY) {}
   bool Box(const float* mn, const float* mx) const {
     float d2 = 0;
     for (int k = 0; k < 3; ++k) {
@@ -339,6 +347,49 @@ void SiftTriangles(const MeshInterface& mesh, const SphereShape& shape, std::vec
   out.resize(static_cast<size_t>(kept - out.data()));
 }
 
+// Model::GetEntryNode for the cube around the sphere. The SSE form does the
+// same arithmetic lane by lane (max and min pick as CellOf's comparisons do),
+// sums whole numbers below 2^24, and picks the first grid to try by the
+// cube's nominal width: any grid tried answers rightly or not at all.
+uint32_t EntryNode(const Model& model, const SphereShape& shape) {
+#if defined(__SSE2__)
+  const uint32_t count = model.GetNbEntryGrids();
+  const AABBEntryGrid* grids = model.GetEntryGrids();
+  const float width = shape.half + shape.half;
+  uint32_t i = 0;
+  for (; i < count && !(grids[i].reach >= width); ++i) {
+  }
+  if (i == count) {
+    return 0;
+  }
+  const __m128 c = _mm_setr_ps(shape.c.x, shape.c.y, shape.c.z, 0.0f);
+  const __m128 h = _mm_set1_ps(shape.half);
+  const __m128 lo = _mm_sub_ps(c, h), hi = _mm_add_ps(c, h);
+  const __m128 zero = _mm_setzero_ps();
+  for (; i < count; ++i) {
+    const AABBEntryGrid& g = grids[i];
+    const __m128 origin = _mm_load_ps(g.origin), inv = _mm_load_ps(g.inv), top = _mm_load_ps(g.top);
+    const auto cell = [&](__m128 x) {
+      return _mm_min_ps(_mm_max_ps(_mm_mul_ps(_mm_sub_ps(x, origin), inv), zero), top);
+    };
+    const __m128i a = _mm_cvttps_epi32(cell(lo));
+    const __m128i b = _mm_cvttps_epi32(cell(hi));
+    if (_mm_movemask_epi8(_mm_cmpgt_epi32(_mm_sub_epi32(b, a), _mm_set1_epi32(1))) != 0) {
+      continue;
+    }
+    const __m128 steps = _mm_mul_ps(_mm_cvtepi32_ps(a), _mm_load_ps(g.stride));
+    const __m128 sum = _mm_add_ps(steps, _mm_movehl_ps(steps, steps));  // x + z, y + 0
+    const float index = _mm_cvtss_f32(_mm_add_ss(sum, _mm_shuffle_ps(sum, sum, 1)));
+    return model.GetEntryNodes()[g.first + static_cast<uint32_t>(index)];
+  }
+  return 0;
+#else
+  const float lo[3] = {shape.c.x - shape.half, shape.c.y - shape.half, shape.c.z - shape.half};
+  const float hi[3] = {shape.c.x + shape.half, shape.c.y + shape.half, shape.c.z + shape.half};
+  return model.GetEntryNode(lo, hi);
+#endif
+}
+
 // The sphere's walk, over the quad tree. It meets the leaves that the binary
 // walk meets: a leaf's box passes only if every box above it does (they
 // contain it, and the test grows with the box).
@@ -356,9 +407,15 @@ void Walk(const Model& model, const SphereShape& shape, bool primitive_tests, bo
   if (stack.size() < room) {
     stack.resize(room);
   }
+  // The walk may start below the root, at a node over every leaf whose box
+  // meets the cube around the sphere.
+  const uint32_t entry = EntryNode(model, shape);
+  if (entry == kNoEntry) {
+    return;
+  }
   uint32_t* const base = stack.data();
   uint32_t* top = base;
-  *top++ = 0;
+  *top++ = entry;
   if (first_contact) {
     // Entries are children whose boxes the sphere meets, the leaves among
     // them too, so that they are met in the binary walk's left-to-right order.
