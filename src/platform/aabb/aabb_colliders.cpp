@@ -357,7 +357,7 @@ uint32_t EntryNode(const Model& model, const SphereShape& shape) {
   const AABBEntryGrid* grids = model.GetEntryGrids();
   const float width = shape.half + shape.half;
   uint32_t i = 0;
-  for (; i < count && !(grids[i].reach >= width); ++i) {
+  for (; i < count && !(grids[i].reach * (kEntryBlock - 1) >= width); ++i) {
   }
   if (i == count) {
     return 0;
@@ -374,7 +374,7 @@ uint32_t EntryNode(const Model& model, const SphereShape& shape) {
     };
     const __m128i a = _mm_cvttps_epi32(cell(lo));
     const __m128i b = _mm_cvttps_epi32(cell(hi));
-    if (_mm_movemask_epi8(_mm_cmpgt_epi32(_mm_sub_epi32(b, a), _mm_set1_epi32(1))) != 0) {
+    if (_mm_movemask_epi8(_mm_cmpgt_epi32(_mm_sub_epi32(b, a), _mm_set1_epi32(kEntryBlock - 1))) != 0) {
       continue;
     }
     const __m128 steps = _mm_mul_ps(_mm_cvtepi32_ps(a), _mm_load_ps(g.stride));

@@ -452,9 +452,9 @@ void Model::BuildEntryGrids() {
       for (uint32_t y = 0; y < n[1]; ++y) {
         for (uint32_t z = 0; z < n[2]; ++z) {
           uint32_t node = kNoEntry;
-          for (uint32_t a = x; a <= std::min(x + 1, n[0] - 1); ++a) {
-            for (uint32_t b = y; b <= std::min(y + 1, n[1] - 1); ++b) {
-              for (uint32_t c = z; c <= std::min(z + 1, n[2] - 1); ++c) {
+          for (uint32_t a = x; a <= std::min(x + kEntryBlock - 1, n[0] - 1); ++a) {
+            for (uint32_t b = y; b <= std::min(y + kEntryBlock - 1, n[1] - 1); ++b) {
+              for (uint32_t c = z; c <= std::min(z + kEntryBlock - 1, n[2] - 1); ++c) {
                 node = common(node, cell[a * stride[0] + b * stride[1] + c]);
               }
             }

@@ -94,7 +94,7 @@ struct alignas(64) AABBQuadNode {
 
 // Where a small query may start in the quad tree instead of at its root: a
 // few grids over the model's box, one cell size each (halving from grid to
-// grid). Every cell of a grid holds, for the block of up to 2x2x2 cells from
+// grid). Every cell of a grid holds, for the block of up to kEntryBlock cells a side from
 // it on, the deepest quad node over every leaf whose box reaches into the
 // block (kNoEntry: none does). Cells are found by CellOf, the same function
 // for the leaves' boxes and the query's box, so a leaf whose box meets the
@@ -111,6 +111,8 @@ struct alignas(16) AABBEntryGrid {
 };
 
 inline constexpr uint32_t kNoEntry = 0xffffffffu;
+// Cells along each side of a grid's block.
+inline constexpr uint32_t kEntryBlock = 3;
 
 // The cell along an axis holding the coordinate; non-decreasing in x, clamped
 // to the grid (a NaN goes to cell 0).
@@ -161,7 +163,7 @@ class Model {
       width = hi[k] - lo[k] > width ? hi[k] - lo[k] : width;
     }
     for (const AABBEntryGrid& g : entry_grids_) {
-      if (!(g.reach >= width)) {
+      if (!(g.reach * (kEntryBlock - 1) >= width)) {
         continue;
       }
       uint32_t cell = g.first;
@@ -169,7 +171,7 @@ class Model {
       for (int k = 0; k < 3; ++k) {
         const uint32_t a = CellOf(lo[k], g.origin[k], g.inv[k], g.top[k]);
         const uint32_t b = CellOf(hi[k], g.origin[k], g.inv[k], g.top[k]);
-        fits = fits && b - a <= 1;
+        fits = fits && b - a < kEntryBlock;
         cell += a * static_cast<uint32_t>(g.stride[k]);
       }
       if (fits) {
