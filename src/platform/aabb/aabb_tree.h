@@ -94,9 +94,9 @@ struct alignas(64) AABBQuadNode {
 
 // Where a small query may start in the quad tree instead of at its root: a
 // few grids over the model's box, one cell size each (halving from grid to
-// grid). Every cell of a grid holds, for the block of up to kEntryBlock cells a side from
-// it on, the deepest quad node over every leaf whose box reaches into the
-// block (kNoEntry: none does). Cells are found by CellOf, the same function
+// grid). Every cell of a grid holds, for the block of up to kEntryBlock
+// cells a side from it on, the deepest quad node over every leaf whose box
+// reaches into the block (kNoEntry: none does). Cells are found by CellOf, the same function
 // for the leaves' boxes and the query's box, so a leaf whose box meets the
 // query's box shares a cell with it.
 struct alignas(16) AABBEntryGrid {
