@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -247,6 +248,10 @@ struct SphereQuad {
 
   explicit SphereQuad(const SphereShape& s)
       : cx(_mm_set1_ps(s.c.x)), cy(_mm_set1_ps(s.c.y)), cz(_mm_set1_ps(s.c.z)), prune2(_mm_set1_ps(s.prune2)) {}
+  // Unused slots hold inverted boxes, whose gap along an axis is at least
+  // FLT_MAX: they pass only when prune2 is infinite, so with a finite prune2
+  // (and so a finite centre, which the slack holds) their bits need no mask.
+  template <bool kMasked = true>
   uint32_t Hits(const AABBQuadNode& n) const {
     const __m128 zero = _mm_setzero_ps();
     const auto gap = [&](int k, __m128 c) {
@@ -255,12 +260,14 @@ struct SphereQuad {
     };
     const __m128 ex = gap(0, cx), ey = gap(1, cy), ez = gap(2, cz);
     const __m128 d2 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(ex, ex), _mm_mul_ps(ey, ey)), _mm_mul_ps(ez, ez));
-    return static_cast<uint32_t>(_mm_movemask_ps(_mm_cmple_ps(d2, prune2))) & ((1u << n.count) - 1);
+    const uint32_t hits = static_cast<uint32_t>(_mm_movemask_ps(_mm_cmple_ps(d2, prune2)));
+    return kMasked ? hits & ((1u << n.count) - 1) : hits;
   }
 #else
   const SphereShape& s;
 
   explicit SphereQuad(const SphereShape& shape) : s(shape) {}
+  template <bool kMasked = true>
   uint32_t Hits(const AABBQuadNode& n) const {
     uint32_t hits = 0;
     for (uint32_t i = 0; i < n.count; ++i) {
@@ -444,16 +451,23 @@ void Walk(const Model& model, const SphereShape& shape, bool primitive_tests, bo
   // Every touch is wanted, in any order: the walk lists the triangles whose
   // boxes the sphere meets, then the exact test sifts the list in place.
   const size_t first = out.size();
-  while (top != base) {
-    const AABBQuadNode& n = nodes[*--top];
-    for (uint32_t hits = quad.Hits(n); hits != 0; hits &= hits - 1) {
-      const uint32_t child = n.child[__builtin_ctz(hits)];
-      if (child & kLeafBit) {
-        out.push_back(child & ~kLeafBit);
-      } else {
-        *top++ = child;
+  const auto walk = [&](auto masked) {
+    while (top != base) {
+      const AABBQuadNode& n = nodes[*--top];
+      for (uint32_t hits = quad.template Hits<decltype(masked)::value>(n); hits != 0; hits &= hits - 1) {
+        const uint32_t child = n.child[__builtin_ctz(hits)];
+        if (child & kLeafBit) {
+          out.push_back(child & ~kLeafBit);
+        } else {
+          *top++ = child;
+        }
       }
     }
+  };
+  if (shape.prune2 <= 3.40282347e38f) {
+    walk(std::false_type{});
+  } else {
+    walk(std::true_type{});
   }
   if (primitive_tests) {
     SiftTriangles(mesh, shape, out, first);
