@@ -223,6 +223,12 @@ TEST(AabbSphereWalk, MatchesBruteForceOverManyMeshesAndSpheres) {
   makers.push_back([](Soup* s) { Terrain(s, 40, 40, 74.0f / 40, 148.0f / 40); });
   makers.push_back([](Soup* s) { Terrain(s, 13, 29, 0.3f, 0.6f); });
   makers.push_back([](Soup* s) { Chain(s, 150); });
+  makers.push_back([](Soup* s) { Terrain(s, 96, 96, 74.0f / 96, 148.0f / 96); });
+  makers.push_back([&rng](Soup* s) {
+    // Two clusters with nothing between them.
+    RandomSoup(s, rng, 400, 3, 0.5f, {0, 0, 0});
+    RandomSoup(s, rng, 400, 3, 0.5f, {60, 20, 0});
+  });
   makers.push_back([&rng](Soup* s) {
     // Left-out triangles among good ones.
     RandomSoup(s, rng, 200, 4, 1, {0, 0, 0});
@@ -250,7 +256,7 @@ TEST(AabbSphereWalk, MatchesBruteForceOverManyMeshesAndSpheres) {
       const Sphere sphere = RandomSphere(rng, s, in_tree);
       const std::vector<uint32_t> expect = BruteForce(s, sphere, true);
       ASSERT_TRUE(plain.Collide(cache, sphere, s.model));
-      ASSERT_EQ(cache.touched, expect) << "mesh " << m << " sphere " << i;
+      ASSERT_EQ(cache.touched, expect) << "mesh " << m << " sphere " << i << " radius " << sphere.radius;
       EXPECT_EQ(plain.GetContactStatus(), !expect.empty());
       touched += expect.size();
       ++queries;
@@ -320,6 +326,97 @@ TEST(AabbSphereWalk, FastDistancesAreThePlainOnesToTheBit) {
 #endif
   }
   EXPECT_GT(inside, 40000);  // both ways through the test are taken
+}
+
+// Leaves whose boxes meet lo..hi (inclusive), and the leaves below a quad node.
+std::vector<uint32_t> LeavesMeeting(const Model& m, const float lo[3], const float hi[3]) {
+  std::vector<uint32_t> out;
+  const AABBQuadNode* q = m.GetQuadNodes();
+  for (uint32_t i = 0; i < m.GetNbQuadNodes(); ++i) {
+    for (uint32_t j = 0; j < q[i].count; ++j) {
+      if ((q[i].child[j] & kLeafBit) == 0) continue;
+      bool meets = true;
+      for (int k = 0; k < 3; ++k) meets = meets && q[i].min[k][j] <= hi[k] && lo[k] <= q[i].max[k][j];
+      if (meets) out.push_back(q[i].child[j] & ~kLeafBit);
+    }
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::vector<uint32_t> LeavesBelow(const Model& m, uint32_t node) {
+  std::vector<uint32_t> out, todo{node};
+  const AABBQuadNode* q = m.GetQuadNodes();
+  while (!todo.empty()) {
+    const AABBQuadNode& n = q[todo.back()];
+    todo.pop_back();
+    for (uint32_t j = 0; j < n.count; ++j) {
+      if (n.child[j] & kLeafBit) {
+        out.push_back(n.child[j] & ~kLeafBit);
+      } else {
+        todo.push_back(n.child[j]);
+      }
+    }
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+TEST(AabbSphereWalk, EntryNodeIsOverEveryLeafMeetingTheBox) {
+  Rng rng(5);
+  std::vector<std::function<void(Soup*)>> makers;
+  makers.push_back([](Soup* s) { Terrain(s, 64, 64, 74.0f / 64, 148.0f / 64); });
+  makers.push_back([&rng](Soup* s) { RandomSoup(s, rng, 2000, 10, 1, {0, 0, 0}); });
+  makers.push_back([&rng](Soup* s) { RandomSoup(s, rng, 600, 0.01f, 0.002f, {3e4f, -2e4f, 1e4f}); });
+  makers.push_back([](Soup* s) { Chain(s, 150); });
+  for (size_t m = 0; m < makers.size(); ++m) {
+    Soup s;
+    makers[m](&s);
+    ASSERT_TRUE(s.Build());
+    const Model& model = s.model;
+    ASSERT_GT(model.GetNbEntryGrids(), 0u) << m;
+    VECTOR3 blo, bhi;
+    model.GetBounds(&blo, &bhi);
+    const float span[3] = {bhi.x - blo.x, bhi.y - blo.y, bhi.z - blo.z};
+    int below_root = 0;
+    for (int i = 0; i < 3000; ++i) {
+      float lo[3], hi[3];
+      const float size = std::pow(10.0f, U(rng, -4, 0));
+      for (int k = 0; k < 3; ++k) {
+        const float a = (&blo.x)[k] + U(rng, -0.2f, 1.2f) * span[k];
+        const float b = a + U(rng, 0, size) * std::max(span[k], 1e-3f);
+        lo[k] = a;
+        hi[k] = i % 7 == 0 ? a : b;  // flat boxes too
+      }
+      const std::vector<uint32_t> meeting = LeavesMeeting(model, lo, hi);
+      const uint32_t entry = model.GetEntryNode(lo, hi);
+      if (entry == kNoEntry) {
+        ASSERT_TRUE(meeting.empty()) << m << " " << i;
+        continue;
+      }
+      ASSERT_LT(entry, model.GetNbQuadNodes());
+      below_root += entry != 0;
+      const std::vector<uint32_t> below = LeavesBelow(model, entry);
+      ASSERT_TRUE(std::includes(below.begin(), below.end(), meeting.begin(), meeting.end())) << m << " " << i;
+    }
+    // The grids do cut walks short.
+    EXPECT_GT(below_root, 300) << m;
+  }
+  // Boxes no grid can place start at the root.
+  Soup t;
+  Terrain(&t, 64, 64, 1, 1);
+  ASSERT_TRUE(t.Build());
+  const float wide_lo[3] = {0, 0, 0}, wide_hi[3] = {64, 1, 64};
+  EXPECT_EQ(t.model.GetEntryNode(wide_lo, wide_hi), 0u);
+  const float inf_lo[3] = {-INFINITY, 0, 0}, inf_hi[3] = {INFINITY, 0, 0};
+  EXPECT_EQ(t.model.GetEntryNode(inf_lo, inf_hi), 0u);
+  const float nan_lo[3] = {NAN, 0, 0}, nan_hi[3] = {NAN, 0, 0};
+  EXPECT_EQ(t.model.GetEntryNode(nan_lo, nan_hi), 0u);
+  // A small tree has no grid.
+  Soup few;
+  Terrain(&few, 2, 2, 1, 1);
+  ASSERT_TRUE(few.Build());
+  EXPECT_EQ(few.model.GetNbEntryGrids(), 0u);
 }
 
 TEST(AabbSphereWalk, FoldedTreeHoldsEveryTriangleOnceInBoxesAroundIt) {

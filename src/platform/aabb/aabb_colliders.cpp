@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -92,9 +93,17 @@ struct SphereShape {
   VECTOR3 c;
   float r2;
   float prune2;
+  // Half the width of a cube around the centre that holds every box passing
+  // Box: a box beyond a face of it is at least half - (rounding of c + half)
+  // away along that axis alone, which squares, rounded, to more than prune2
+  // (unless prune2 overflows: then every box passes).
+  float half;
 
   SphereShape(const VECTOR3& centre, float radius, float slack)
-      : c(centre), r2(radius * radius), prune2((radius + slack) * (radius + slack)) {}
+      : c(centre),
+        r2(radius * radius),
+        prune2((radius + slack) * (radius + slack)),
+        half(prune2 <= 3.40282347e38f ? (radius + slack) * 1.001f + MaxAbs(centre) * 1e-6f : INFINITY) {}
   bool Box(const float* mn, const float* mx) const {
     float d2 = 0;
     for (int k = 0; k < 3; ++k) {
@@ -239,6 +248,10 @@ struct SphereQuad {
 
   explicit SphereQuad(const SphereShape& s)
       : cx(_mm_set1_ps(s.c.x)), cy(_mm_set1_ps(s.c.y)), cz(_mm_set1_ps(s.c.z)), prune2(_mm_set1_ps(s.prune2)) {}
+  // Unused slots hold inverted boxes, whose gap along an axis is at least
+  // FLT_MAX: they pass only when prune2 is infinite, so with a finite prune2
+  // (and so a finite centre, which the slack holds) their bits need no mask.
+  template <bool kMasked = true>
   uint32_t Hits(const AABBQuadNode& n) const {
     const __m128 zero = _mm_setzero_ps();
     const auto gap = [&](int k, __m128 c) {
@@ -247,12 +260,14 @@ struct SphereQuad {
     };
     const __m128 ex = gap(0, cx), ey = gap(1, cy), ez = gap(2, cz);
     const __m128 d2 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(ex, ex), _mm_mul_ps(ey, ey)), _mm_mul_ps(ez, ez));
-    return static_cast<uint32_t>(_mm_movemask_ps(_mm_cmple_ps(d2, prune2))) & ((1u << n.count) - 1);
+    const uint32_t hits = static_cast<uint32_t>(_mm_movemask_ps(_mm_cmple_ps(d2, prune2)));
+    return kMasked ? hits & ((1u << n.count) - 1) : hits;
   }
 #else
   const SphereShape& s;
 
   explicit SphereQuad(const SphereShape& shape) : s(shape) {}
+  template <bool kMasked = true>
   uint32_t Hits(const AABBQuadNode& n) const {
     uint32_t hits = 0;
     for (uint32_t i = 0; i < n.count; ++i) {
@@ -339,6 +354,49 @@ void SiftTriangles(const MeshInterface& mesh, const SphereShape& shape, std::vec
   out.resize(static_cast<size_t>(kept - out.data()));
 }
 
+// Model::GetEntryNode for the cube around the sphere. The SSE form does the
+// same arithmetic lane by lane (max and min pick as CellOf's comparisons do),
+// sums whole numbers below 2^24, and picks the first grid to try by the
+// cube's nominal width: any grid tried answers rightly or not at all.
+uint32_t EntryNode(const Model& model, const SphereShape& shape) {
+#if defined(__SSE2__)
+  const uint32_t count = model.GetNbEntryGrids();
+  const AABBEntryGrid* grids = model.GetEntryGrids();
+  const float width = shape.half + shape.half;
+  uint32_t i = 0;
+  for (; i < count && !(grids[i].reach * (kEntryBlock - 1) >= width); ++i) {
+  }
+  if (i == count) {
+    return 0;
+  }
+  const __m128 c = _mm_setr_ps(shape.c.x, shape.c.y, shape.c.z, 0.0f);
+  const __m128 h = _mm_set1_ps(shape.half);
+  const __m128 lo = _mm_sub_ps(c, h), hi = _mm_add_ps(c, h);
+  const __m128 zero = _mm_setzero_ps();
+  for (; i < count; ++i) {
+    const AABBEntryGrid& g = grids[i];
+    const __m128 origin = _mm_load_ps(g.origin), inv = _mm_load_ps(g.inv), top = _mm_load_ps(g.top);
+    const auto cell = [&](__m128 x) {
+      return _mm_min_ps(_mm_max_ps(_mm_mul_ps(_mm_sub_ps(x, origin), inv), zero), top);
+    };
+    const __m128i a = _mm_cvttps_epi32(cell(lo));
+    const __m128i b = _mm_cvttps_epi32(cell(hi));
+    if (_mm_movemask_epi8(_mm_cmpgt_epi32(_mm_sub_epi32(b, a), _mm_set1_epi32(kEntryBlock - 1))) != 0) {
+      continue;
+    }
+    const __m128 steps = _mm_mul_ps(_mm_cvtepi32_ps(a), _mm_load_ps(g.stride));
+    const __m128 sum = _mm_add_ps(steps, _mm_movehl_ps(steps, steps));  // x + z, y + 0
+    const float index = _mm_cvtss_f32(_mm_add_ss(sum, _mm_shuffle_ps(sum, sum, 1)));
+    return model.GetEntryNodes()[g.first + static_cast<uint32_t>(index)];
+  }
+  return 0;
+#else
+  const float lo[3] = {shape.c.x - shape.half, shape.c.y - shape.half, shape.c.z - shape.half};
+  const float hi[3] = {shape.c.x + shape.half, shape.c.y + shape.half, shape.c.z + shape.half};
+  return model.GetEntryNode(lo, hi);
+#endif
+}
+
 // The sphere's walk, over the quad tree. It meets the leaves that the binary
 // walk meets: a leaf's box passes only if every box above it does (they
 // contain it, and the test grows with the box).
@@ -356,9 +414,15 @@ void Walk(const Model& model, const SphereShape& shape, bool primitive_tests, bo
   if (stack.size() < room) {
     stack.resize(room);
   }
+  // The walk may start below the root, at a node over every leaf whose box
+  // meets the cube around the sphere.
+  const uint32_t entry = EntryNode(model, shape);
+  if (entry == kNoEntry) {
+    return;
+  }
   uint32_t* const base = stack.data();
   uint32_t* top = base;
-  *top++ = 0;
+  *top++ = entry;
   if (first_contact) {
     // Entries are children whose boxes the sphere meets, the leaves among
     // them too, so that they are met in the binary walk's left-to-right order.
@@ -387,16 +451,23 @@ void Walk(const Model& model, const SphereShape& shape, bool primitive_tests, bo
   // Every touch is wanted, in any order: the walk lists the triangles whose
   // boxes the sphere meets, then the exact test sifts the list in place.
   const size_t first = out.size();
-  while (top != base) {
-    const AABBQuadNode& n = nodes[*--top];
-    for (uint32_t hits = quad.Hits(n); hits != 0; hits &= hits - 1) {
-      const uint32_t child = n.child[__builtin_ctz(hits)];
-      if (child & kLeafBit) {
-        out.push_back(child & ~kLeafBit);
-      } else {
-        *top++ = child;
+  const auto walk = [&](auto masked) {
+    while (top != base) {
+      const AABBQuadNode& n = nodes[*--top];
+      for (uint32_t hits = quad.template Hits<decltype(masked)::value>(n); hits != 0; hits &= hits - 1) {
+        const uint32_t child = n.child[__builtin_ctz(hits)];
+        if (child & kLeafBit) {
+          out.push_back(child & ~kLeafBit);
+        } else {
+          *top++ = child;
+        }
       }
     }
+  };
+  if (shape.prune2 <= 3.40282347e38f) {
+    walk(std::false_type{});
+  } else {
+    walk(std::true_type{});
   }
   if (primitive_tests) {
     SiftTriangles(mesh, shape, out, first);

@@ -12,7 +12,7 @@ namespace {
 std::atomic<uint64_t> g_next_build_id{1};
 
 // No padding the compiler could leave unset.
-static_assert(sizeof(AABBNode) == 64 && sizeof(AABBQuadNode) == 128);
+static_assert(sizeof(AABBNode) == 64 && sizeof(AABBQuadNode) == 128 && sizeof(AABBEntryGrid) == 80);
 
 struct Box {
   float min[3], max[3];
@@ -77,6 +77,10 @@ void Model::Release() {
   nodes_.shrink_to_fit();
   quad_nodes_.clear();
   quad_nodes_.shrink_to_fit();
+  entry_grids_.clear();
+  entry_grids_.shrink_to_fit();
+  entry_nodes_.clear();
+  entry_nodes_.shrink_to_fit();
   mesh_ = MeshInterface();
   nb_tree_triangles_ = 0;
   depth_ = 0;
@@ -333,6 +337,136 @@ void Model::BuildQuadTree() {
       }
     }
   }
+  BuildEntryGrids();
+}
+
+void Model::BuildEntryGrids() {
+  entry_grids_.clear();
+  entry_nodes_.clear();
+  // A shallow tree is walked from its root about as fast.
+  if (quad_depth_ < 3) {
+    return;
+  }
+  const uint32_t nb_quads = static_cast<uint32_t>(quad_nodes_.size());
+  std::vector<uint32_t> parent(nb_quads, kNoEntry), level(nb_quads, 0);
+  for (uint32_t i = 0; i < nb_quads; ++i) {
+    const AABBQuadNode& q = quad_nodes_[i];
+    for (uint32_t s = 0; s < q.count; ++s) {
+      if ((q.child[s] & kLeafBit) == 0) {
+        parent[q.child[s]] = i;
+        level[q.child[s]] = level[i] + 1;
+      }
+    }
+  }
+  const auto common = [&](uint32_t a, uint32_t b) {
+    if (a == kNoEntry) {
+      return b;
+    }
+    if (b == kNoEntry) {
+      return a;
+    }
+    while (level[a] > level[b]) {
+      a = parent[a];
+    }
+    while (level[b] > level[a]) {
+      b = parent[b];
+    }
+    while (a != b) {
+      a = parent[a];
+      b = parent[b];
+    }
+    return a;
+  };
+
+  const AABBNode& h = nodes_[0];
+  float extent[3], widest = 0;
+  for (int k = 0; k < 3; ++k) {
+    extent[k] = h.max[0][k] - h.min[0][k];
+    if (std::isfinite(extent[k])) {
+      widest = std::max(widest, extent[k]);
+    }
+  }
+  if (!(widest > 0)) {
+    return;
+  }
+  // Cells halve until the finest grid has about one per four leaves.
+  const size_t most = std::max<size_t>(nb_tree_triangles_ / 4, 8);
+  std::vector<AABBEntryGrid> grids;
+  float size = widest;
+  for (int step = 0; step < 24; ++step) {
+    size *= 0.5f;
+    AABBEntryGrid g{};
+    uint32_t n[3];
+    size_t cells = 1;
+    g.reach = 3.40282347e38f;
+    for (int k = 0; k < 3; ++k) {
+      const float e = extent[k];
+      const float count = std::isfinite(e) && e > 0 ? std::floor(e / size) : 1.0f;
+      n[k] = static_cast<uint32_t>(std::min(std::max(count, 1.0f), 65536.0f));
+      g.origin[k] = h.min[0][k];
+      g.inv[k] = n[k] > 1 ? static_cast<float>(n[k]) / e : 0.0f;
+      g.top[k] = static_cast<float>(n[k] - 1);
+      if (n[k] > 1) {
+        g.reach = std::min(g.reach, e / static_cast<float>(n[k]));
+      }
+      cells *= n[k];
+    }
+    if (cells > most || cells >= (1u << 24)) {
+      break;
+    }
+    if (cells == 1 || !std::isfinite(g.reach)) {
+      continue;
+    }
+    const uint32_t stride[3] = {n[1] * n[2], n[2], 1};
+    for (int k = 0; k < 3; ++k) {
+      g.stride[k] = static_cast<float>(stride[k]);
+    }
+    g.first = static_cast<uint32_t>(entry_nodes_.size());
+
+    // Each cell's deepest node over the leaves reaching into it...
+    std::vector<uint32_t> cell(cells, kNoEntry);
+    for (uint32_t i = 0; i < nb_quads; ++i) {
+      const AABBQuadNode& q = quad_nodes_[i];
+      for (uint32_t s = 0; s < q.count; ++s) {
+        if ((q.child[s] & kLeafBit) == 0) {
+          continue;
+        }
+        uint32_t lo[3], hi[3];
+        for (int k = 0; k < 3; ++k) {
+          lo[k] = CellOf(q.min[k][s], g.origin[k], g.inv[k], g.top[k]);
+          hi[k] = CellOf(q.max[k][s], g.origin[k], g.inv[k], g.top[k]);
+        }
+        for (uint32_t x = lo[0]; x <= hi[0]; ++x) {
+          for (uint32_t y = lo[1]; y <= hi[1]; ++y) {
+            for (uint32_t z = lo[2]; z <= hi[2]; ++z) {
+              uint32_t& c = cell[x * stride[0] + y * stride[1] + z];
+              c = common(c, i);
+            }
+          }
+        }
+      }
+    }
+    // ... then over the block of cells from each on.
+    entry_nodes_.resize(entry_nodes_.size() + cells, kNoEntry);
+    for (uint32_t x = 0; x < n[0]; ++x) {
+      for (uint32_t y = 0; y < n[1]; ++y) {
+        for (uint32_t z = 0; z < n[2]; ++z) {
+          uint32_t node = kNoEntry;
+          for (uint32_t a = x; a <= std::min(x + kEntryBlock - 1, n[0] - 1); ++a) {
+            for (uint32_t b = y; b <= std::min(y + kEntryBlock - 1, n[1] - 1); ++b) {
+              for (uint32_t c = z; c <= std::min(z + kEntryBlock - 1, n[2] - 1); ++c) {
+                node = common(node, cell[a * stride[0] + b * stride[1] + c]);
+              }
+            }
+          }
+          entry_nodes_[g.first + x * stride[0] + y * stride[1] + z] = node;
+        }
+      }
+    }
+    grids.push_back(g);
+  }
+  // Finest first: a query takes the first grid whose cells are wide enough.
+  entry_grids_.assign(grids.rbegin(), grids.rend());
 }
 
 }  // namespace zqv::aabb

@@ -92,6 +92,35 @@ struct alignas(64) AABBQuadNode {
   uint32_t unused[3];  // zero
 };
 
+// Where a small query may start in the quad tree instead of at its root: a
+// few grids over the model's box, one cell size each (halving from grid to
+// grid). Every cell of a grid holds, for the block of up to kEntryBlock
+// cells a side from it on, the deepest quad node over every leaf whose box
+// reaches into the block (kNoEntry: none does). Cells are found by CellOf, the same function
+// for the leaves' boxes and the query's box, so a leaf whose box meets the
+// query's box shares a cell with it.
+struct alignas(16) AABBEntryGrid {
+  // Per axis in the first three lanes; the fourth is zero.
+  float origin[4];
+  float inv[4];     // cells per unit along each axis (0 where the grid has one cell)
+  float top[4];     // the last cell's index along each axis
+  float stride[4];  // cell index step along each axis (whole numbers)
+  float reach;      // the smallest cell width along an axis cut into cells
+  uint32_t first;   // where the grid's cells start in the model's entry table
+  uint32_t unused[2];
+};
+
+inline constexpr uint32_t kNoEntry = 0xffffffffu;
+// Cells along each side of a grid's block.
+inline constexpr uint32_t kEntryBlock = 3;
+
+// The cell along an axis holding the coordinate; non-decreasing in x, clamped
+// to the grid (a NaN goes to cell 0).
+inline uint32_t CellOf(float x, float origin, float inv, float top) {
+  const float t = (x - origin) * inv;
+  return static_cast<uint32_t>(t > 0 ? (t < top ? t : top) : 0.0f);
+}
+
 // A built tree. Node 0 is a header whose child 0 is the root (a triangle when
 // the tree holds one) with the whole tree's box; its child 1 is unused.
 class Model {
@@ -121,8 +150,39 @@ class Model {
   const AABBQuadNode* GetQuadNodes() const { return quad_nodes_.data(); }
   uint32_t GetQuadDepth() const { return quad_depth_; }
   size_t GetUsedBytes() const {
-    return nodes_.capacity() * sizeof(AABBNode) + quad_nodes_.capacity() * sizeof(AABBQuadNode);
+    return nodes_.capacity() * sizeof(AABBNode) + quad_nodes_.capacity() * sizeof(AABBQuadNode) +
+           entry_grids_.capacity() * sizeof(AABBEntryGrid) + entry_nodes_.capacity() * sizeof(uint32_t);
   }
+  // The quad node from which a walk meets every leaf whose box meets the box
+  // lo..hi (lo <= hi): 0 (the root) when no grid has cells
+  // wide enough or a corner is not finite, kNoEntry when no leaf's box can
+  // meet it.
+  uint32_t GetEntryNode(const float lo[3], const float hi[3]) const {
+    float width = hi[0] - lo[0];
+    for (int k = 1; k < 3; ++k) {
+      width = hi[k] - lo[k] > width ? hi[k] - lo[k] : width;
+    }
+    for (const AABBEntryGrid& g : entry_grids_) {
+      if (!(g.reach * (kEntryBlock - 1) >= width)) {
+        continue;
+      }
+      uint32_t cell = g.first;
+      bool fits = true;
+      for (int k = 0; k < 3; ++k) {
+        const uint32_t a = CellOf(lo[k], g.origin[k], g.inv[k], g.top[k]);
+        const uint32_t b = CellOf(hi[k], g.origin[k], g.inv[k], g.top[k]);
+        fits = fits && b - a < kEntryBlock;
+        cell += a * static_cast<uint32_t>(g.stride[k]);
+      }
+      if (fits) {
+        return entry_nodes_[cell];
+      }
+    }
+    return 0;
+  }
+  uint32_t GetNbEntryGrids() const { return static_cast<uint32_t>(entry_grids_.size()); }
+  const AABBEntryGrid* GetEntryGrids() const { return entry_grids_.data(); }
+  const uint32_t* GetEntryNodes() const { return entry_nodes_.data(); }
   // Box of every triangle in the tree; false (nothing written) when it is empty.
   bool GetBounds(VECTOR3* min, VECTOR3* max) const;
   // The largest coordinate magnitude of the tree's triangles; 0 when empty.
@@ -137,11 +197,14 @@ class Model {
   uint32_t nb_tree_triangles_ = 0;
   uint32_t depth_ = 0;
   uint32_t quad_depth_ = 0;
+  std::vector<AABBEntryGrid> entry_grids_;  // finest first
+  std::vector<uint32_t> entry_nodes_;
   float scale_ = 0;
   uint64_t build_id_ = 0;
   bool built_ = false;
 
   void BuildQuadTree();
+  void BuildEntryGrids();
 };
 
 }  // namespace zqv::aabb
