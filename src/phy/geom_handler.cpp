@@ -464,38 +464,25 @@ void c_geom_handler::test_buckets(uint32_t a, uint32_t b) {
   }
 }
 
-int32_t c_geom_handler::find_pairs() {
-  find_pairs_among(~0u, nullptr);
-  return static_cast<int32_t>(candidate_pairs.size());
-}
-
 // Only occupied buckets take part; walking them by ascending index keeps the
-// order of the full double loop over the groups. With filters, a pair of
-// buckets (or a bucket with itself) is left out when no geom of one has a
-// mask bit in common with the groups of the other: none of its pairs could
-// pass the filter collide_pairs applies.
-void c_geom_handler::find_pairs_among(uint32_t occupied_hint, const c_bucket_filter* filters) {
+// order of the full double loop over the groups.
+int32_t c_geom_handler::find_pairs() {
   pair_count = 0;
   blocks_ready = 0;
   uint32_t occupied = 0;
-  for (uint32_t rest = occupied_hint; rest != 0; rest &= rest - 1) {
-    const uint32_t i = static_cast<uint32_t>(std::countr_zero(rest));
+  for (uint32_t i = 0; i < kGroupCount; ++i) {
     if (!buckets[i].geoms.empty()) occupied |= 1u << i;
   }
   for (uint32_t rest = occupied; rest != 0; rest &= rest - 1) {
     const uint32_t i = static_cast<uint32_t>(std::countr_zero(rest));
-    if (filters == nullptr || (filters[i].groups & filters[i].masks) != 0) test_bucket_self(i);
+    test_bucket_self(i);
     for (uint32_t later = rest & (rest - 1); later != 0; later &= later - 1) {
       const uint32_t j = static_cast<uint32_t>(std::countr_zero(later));
-      if (group_pairs[i][j] == 0) continue;
-      if (filters != nullptr &&
-          ((filters[j].groups & filters[i].masks) == 0 || (filters[j].masks & filters[i].groups) == 0)) {
-        continue;
-      }
-      test_buckets(i, j);
+      if (group_pairs[i][j] != 0) test_buckets(i, j);
     }
   }
   candidate_pairs.assign(pair_scratch.data(), pair_scratch.data() + pair_count);
+  return static_cast<int32_t>(candidate_pairs.size());
 }
 
 i_geom_placeable* c_geom_handler::geom_of_entry(int32_t entry) const {
@@ -528,23 +515,10 @@ void c_geom_handler::collide_pairs() {
 }
 
 void c_geom_handler::collide() {
-  // Only buckets the last pass filled can hold geoms; the rest of filters
-  // is never read.
-  c_bucket_filter filters[kGroupCount];
-  uint32_t occupied = 0;
-  for (uint32_t rest = held_buckets; rest != 0; rest &= rest - 1) {
-    const uint32_t i = static_cast<uint32_t>(std::countr_zero(rest));
-    const std::vector<i_geom_placeable*>& members = buckets[i].geoms;
-    if (members.empty()) continue;
-    occupied |= 1u << i;
-    uint32_t groups = 0, masks = 0;
-    for (const i_geom_placeable* geom : members) {
-      groups |= geom->group;
-      masks |= geom->collide_mask;
-    }
-    filters[i] = {groups, masks};
-  }
-  find_pairs_among(occupied, filters);
+  // Every candidate pair, even of groups whose masks never meet now: the
+  // filter is applied pair by pair at dispatch, so a callback that changes
+  // a mask during the pass still sees the pairs that follow.
+  find_pairs();
   collide_pairs();
 }
 

@@ -103,8 +103,6 @@ class c_geom_handler : public util::i_ref_<0> {
   // Refreshes the geoms of dynamic bodies only and fills the buckets.
   void update_dynamic_geoms();
   // Broad phase, then the filter and the dispatch on every candidate pair.
-  // The broad phase here skips the pairs of buckets whose groups and masks
-  // never meet, so candidate_pairs keeps only the rest (in the same order).
   void collide();
   // Broad phase alone: the number of entries (two per pair).
   int32_t find_pairs();
@@ -147,13 +145,6 @@ class c_geom_handler : public util::i_ref_<0> {
   bool sweep_bucket_self(uint32_t a);
   void test_buckets(uint32_t a, uint32_t b);
   const c_box_block* box_blocks_of(uint32_t a);
-  // The groups and the collide masks of a bucket's geoms, or-ed together.
-  struct c_bucket_filter {
-    uint32_t groups, masks;
-  };
-  // The broad phase over the buckets in occupied_hint, with filters (one
-  // per bucket) or without (null).
-  void find_pairs_among(uint32_t occupied_hint, const c_bucket_filter* filters);
   // Where the next entries go, with room for this many more pairs.
   int32_t* room_for_pairs(uint32_t pairs);
   std::vector<int32_t> pair_scratch;  // the running broad phase's entries
