@@ -166,6 +166,190 @@ void ClearLane(c_packed_quad& q, int32_t l) {
   q.bound_impulse[l] = &kIdleBound;
 }
 
+// --- sweeps ---
+
+// One sweep over a stretch of rows of one shape.
+template <int32_t Bodies, int32_t Bounds>
+void SweepRun(const c_packed_run& run) {
+  c_packed_row* row = static_cast<c_packed_row*>(run.first);
+  c_packed_row* const end = static_cast<c_packed_row*>(run.last);
+  for (; row != end; ++row) {
+    float c = row->neg_rhs;
+    float* v1 = nullptr;
+    float* v2 = nullptr;
+#if defined(__SSE2__)
+    // The velocities are read once, before the impulse is stored.
+    __m128 v1h, v1t, v2h, v2t;
+    if constexpr (Bodies >= 1) {
+      v1 = row->velocity->data();
+      v1h = _mm_loadu_ps(v1);
+      v1t = LoadTail(v1);
+      c -= SumInOrder(_mm_mul_ps(v1h, _mm_load_ps(row->jacobian)), _mm_mul_ps(v1t, _mm_load_ps(row->jacobian + 4)));
+    }
+    if constexpr (Bodies == 2) {
+      v2 = row->second->velocity->data();
+      v2h = _mm_loadu_ps(v2);
+      v2t = LoadTail(v2);
+      c -= SumInOrder(_mm_mul_ps(v2h, _mm_load_ps(row->second->jacobian)),
+                      _mm_mul_ps(v2t, _mm_load_ps(row->second->jacobian + 4)));
+    }
+#else
+    if constexpr (Bodies >= 1) {
+      v1 = row->velocity->data();
+      c -= Dot6(row->jacobian, v1);
+    }
+    if constexpr (Bodies == 2) {
+      v2 = row->second->velocity->data();
+      c -= Dot6(row->second->jacobian, v2);
+    }
+#endif
+    const float impulse = row->impulse;
+    float next = (row->diagonal * impulse + c) * row->inverse_diagonal;
+
+    float lo = row->lo;
+    float hi = row->hi;
+    if constexpr (Bounds != kFixedBounds) {
+      const float p = *row->bound_impulse;
+      if constexpr (Bounds == kIsotropicBounds) {
+        hi = std::max(0.0f, p) * row->friction;
+        lo = -hi;
+      } else {
+        lo *= p;
+        hi *= p;
+      }
+      const float low = std::min(lo, hi);
+      hi = std::max(lo, hi);
+      lo = low;
+    }
+    next = std::clamp(next, lo, hi);
+
+    const float delta = next - impulse;
+    row->impulse = next;
+#if defined(__SSE2__)
+    const __m128 d = _mm_set1_ps(delta);
+    if constexpr (Bodies >= 1) {
+      v1h = _mm_add_ps(v1h, _mm_mul_ps(_mm_load_ps(row->response), d));
+      v1t = _mm_add_ps(v1t, _mm_mul_ps(_mm_load_ps(row->response + 4), d));
+      _mm_storeu_ps(v1, v1h);
+      StoreTail(v1, v1t);
+    }
+    if constexpr (Bodies == 2) {
+      // One body in both slots takes the second change on top of the first.
+      if (v2 == v1) {
+        v2h = v1h;
+        v2t = v1t;
+      }
+      _mm_storeu_ps(v2, _mm_add_ps(v2h, _mm_mul_ps(_mm_load_ps(row->second->response), d)));
+      StoreTail(v2, _mm_add_ps(v2t, _mm_mul_ps(_mm_load_ps(row->second->response + 4), d)));
+    }
+#else
+    if constexpr (Bodies >= 1) AddScaled(v1, row->response, delta);
+    if constexpr (Bodies == 2) AddScaled(v2, row->second->response, delta);
+#endif
+  }
+}
+
+#if defined(__SSE2__)
+inline __m128 Load4(const float* v) { return _mm_load_ps(v); }
+
+// One sweep over a stretch of quads: the lanes' velocities are gathered into
+// registers, value k of the four bodies in v[k], and put back at the end.
+// Every lane repeats SweepRun's arithmetic for one body.
+template <int32_t Bounds>
+void SweepQuads(const c_packed_run& run) {
+  c_packed_quad* q = static_cast<c_packed_quad*>(run.first);
+  c_packed_quad* const end = static_cast<c_packed_quad*>(run.last);
+  float* a = run.lanes[0]->data();
+  float* b = run.lanes[1]->data();
+  float* c = run.lanes[2]->data();
+  float* d = run.lanes[3]->data();
+  __m128 v[6];
+  LoadLanes(a, b, c, d, v);
+  for (; q != end; ++q) {
+    __m128 dot = _mm_mul_ps(v[0], Load4(q->jacobian[0]));
+    for (int k = 1; k < 6; ++k) dot = _mm_add_ps(dot, _mm_mul_ps(v[k], Load4(q->jacobian[k])));
+    const __m128 impulse = Load4(q->impulse);
+    const __m128 cv = _mm_sub_ps(Load4(q->neg_rhs), dot);
+    __m128 next = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(Load4(q->diagonal), impulse), cv), Load4(q->inverse_diagonal));
+
+    __m128 lo;
+    __m128 hi;
+    if constexpr (Bounds == kFixedBounds) {
+      lo = Load4(q->lo);
+      hi = Load4(q->hi);
+    } else {
+      const __m128 p = _mm_setr_ps(*q->bound_impulse[0], *q->bound_impulse[1], *q->bound_impulse[2],
+                                   *q->bound_impulse[3]);
+      if constexpr (Bounds == kIsotropicBounds) {
+        // max(0, p) as std::max(0.0f, p) has it: p only when 0 < p.
+        hi = _mm_mul_ps(_mm_max_ps(p, _mm_setzero_ps()), Load4(q->friction));
+        lo = _mm_xor_ps(hi, _mm_set1_ps(-0.0f));
+      } else {
+        lo = _mm_mul_ps(Load4(q->lo), p);
+        hi = _mm_mul_ps(Load4(q->hi), p);
+      }
+      // std::min(lo, hi) and std::max(lo, hi): hi only when it is below or above.
+      const __m128 low = _mm_min_ps(hi, lo);
+      hi = _mm_max_ps(hi, lo);
+      lo = low;
+    }
+    // std::clamp: max(next, lo) first, lo only when next is below it.
+    next = _mm_min_ps(hi, _mm_max_ps(lo, next));
+    _mm_store_ps(q->impulse, next);
+
+    const __m128 delta = _mm_and_ps(_mm_sub_ps(next, impulse), _mm_load_ps(reinterpret_cast<const float*>(q->keep)));
+    for (int k = 0; k < 6; ++k) v[k] = _mm_add_ps(v[k], _mm_mul_ps(Load4(q->response[k]), delta));
+  }
+  StoreLanes(v, a, b, c, d);
+}
+#else
+// Without SSE the lanes run one after another: each body's rows keep their
+// order, which is all the quads promise.
+template <int32_t Bounds>
+void SweepQuads(const c_packed_run& run) {
+  c_packed_quad* q = static_cast<c_packed_quad*>(run.first);
+  c_packed_quad* const end = static_cast<c_packed_quad*>(run.last);
+  for (int32_t l = 0; l < 4; ++l) {
+    float* v = run.lanes[l]->data();
+    for (c_packed_quad* s = q; s != end; ++s) {
+      if (s->keep[l] == 0) continue;
+      float c = s->neg_rhs[l];
+      c -= s->jacobian[0][l] * v[0] + s->jacobian[1][l] * v[1] + s->jacobian[2][l] * v[2] +
+           s->jacobian[3][l] * v[3] + s->jacobian[4][l] * v[4] + s->jacobian[5][l] * v[5];
+      float next = (s->diagonal[l] * s->impulse[l] + c) * s->inverse_diagonal[l];
+      float lo = s->lo[l];
+      float hi = s->hi[l];
+      if constexpr (Bounds != kFixedBounds) {
+        const float p = *s->bound_impulse[l];
+        if constexpr (Bounds == kIsotropicBounds) {
+          hi = std::max(0.0f, p) * s->friction[l];
+          lo = -hi;
+        } else {
+          lo *= p;
+          hi *= p;
+        }
+        const float low = std::min(lo, hi);
+        hi = std::max(lo, hi);
+        lo = low;
+      }
+      next = std::clamp(next, lo, hi);
+      const float delta = next - s->impulse[l];
+      s->impulse[l] = next;
+      for (int k = 0; k < 6; ++k) v[k] = v[k] + s->response[k][l] * delta;
+    }
+  }
+}
+#endif
+
+// The loop for each run shape: rows one at a time, bodies + 3 x bounds,
+// then quads by bounds.
+constexpr void (*kSweeps[kQuadRun + 3])(const c_packed_run&) = {
+    SweepRun<0, kFixedBounds>,     SweepRun<1, kFixedBounds>,     SweepRun<2, kFixedBounds>,
+    SweepRun<0, kScaledBounds>,    SweepRun<1, kScaledBounds>,    SweepRun<2, kScaledBounds>,
+    SweepRun<0, kIsotropicBounds>, SweepRun<1, kIsotropicBounds>, SweepRun<2, kIsotropicBounds>,
+    SweepQuads<kFixedBounds>,      SweepQuads<kScaledBounds>,     SweepQuads<kIsotropicBounds>,
+};
+
 // --- planning a pass ---
 //
 // Consecutive active rows of one shape form a stretch. The rows of a
@@ -197,7 +381,7 @@ void AddSingles(c_solver_context& context, c_plan_counts& n, int32_t begin, int3
   if (n.runs > 0 && runs[n.runs - 1].shape == shape && runs[n.runs - 1].end == first) {
     runs[n.runs - 1].end = place;
   } else {
-    runs[n.runs++] = {first, place, shape, {}};
+    runs[n.runs++] = {first, place, shape, {}, nullptr, nullptr, nullptr};
   }
 }
 
@@ -290,6 +474,17 @@ void PlanPass(c_solver_context& context, int32_t count, bool position_pass) {
   context.packed_row_count = n.rows;
   context.packed_quad_count = n.quads;
   context.packed_run_count = n.runs;
+  for (int32_t k = 0; k < n.runs; ++k) {
+    c_packed_run& run = context.packed_runs[static_cast<size_t>(k)];
+    run.sweep = kSweeps[run.shape];
+    if (run.shape >= kQuadRun) {
+      run.first = context.packed_quads.data() + run.begin;
+      run.last = context.packed_quads.data() + run.end;
+    } else {
+      run.first = context.packed_rows.data() + run.begin;
+      run.last = context.packed_rows.data() + run.end;
+    }
+  }
 }
 
 // --- packing ---
@@ -591,129 +786,6 @@ void FinishQuad(c_solver_context& context, int32_t quad, int32_t active, bool po
   }
 }
 
-// --- sweeps ---
-
-// One sweep over a stretch of rows of one shape.
-template <int32_t Bodies, int32_t Bounds>
-void SweepRun(c_packed_row* row, c_packed_row* end) {
-  for (; row != end; ++row) {
-    float c = row->neg_rhs;
-    if constexpr (Bodies >= 1) c -= Dot6(row->jacobian, row->velocity->data());
-    if constexpr (Bodies == 2) c -= Dot6(row->second->jacobian, row->second->velocity->data());
-    float next = (row->diagonal * row->impulse + c) * row->inverse_diagonal;
-
-    float lo = row->lo;
-    float hi = row->hi;
-    if constexpr (Bounds != kFixedBounds) {
-      const float p = *row->bound_impulse;
-      if constexpr (Bounds == kIsotropicBounds) {
-        hi = std::max(0.0f, p) * row->friction;
-        lo = -hi;
-      } else {
-        lo *= p;
-        hi *= p;
-      }
-      const float low = std::min(lo, hi);
-      hi = std::max(lo, hi);
-      lo = low;
-    }
-    next = std::clamp(next, lo, hi);
-
-    const float delta = next - row->impulse;
-    row->impulse = next;
-    if constexpr (Bodies >= 1) AddScaled(row->velocity->data(), row->response, delta);
-    if constexpr (Bodies == 2) AddScaled(row->second->velocity->data(), row->second->response, delta);
-  }
-}
-
-#if defined(__SSE2__)
-inline __m128 Load4(const float* v) { return _mm_load_ps(v); }
-
-// One sweep over a stretch of quads: the lanes' velocities are gathered into
-// registers, value k of the four bodies in v[k], and put back at the end.
-// Every lane repeats SweepRun's arithmetic for one body.
-template <int32_t Bounds>
-void SweepQuads(const c_packed_run& run, c_packed_quad* q, c_packed_quad* end) {
-  float* a = run.lanes[0]->data();
-  float* b = run.lanes[1]->data();
-  float* c = run.lanes[2]->data();
-  float* d = run.lanes[3]->data();
-  __m128 v[6];
-  LoadLanes(a, b, c, d, v);
-  for (; q != end; ++q) {
-    __m128 dot = _mm_mul_ps(v[0], Load4(q->jacobian[0]));
-    for (int k = 1; k < 6; ++k) dot = _mm_add_ps(dot, _mm_mul_ps(v[k], Load4(q->jacobian[k])));
-    const __m128 impulse = Load4(q->impulse);
-    const __m128 cv = _mm_sub_ps(Load4(q->neg_rhs), dot);
-    __m128 next = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(Load4(q->diagonal), impulse), cv), Load4(q->inverse_diagonal));
-
-    __m128 lo;
-    __m128 hi;
-    if constexpr (Bounds == kFixedBounds) {
-      lo = Load4(q->lo);
-      hi = Load4(q->hi);
-    } else {
-      const __m128 p = _mm_setr_ps(*q->bound_impulse[0], *q->bound_impulse[1], *q->bound_impulse[2],
-                                   *q->bound_impulse[3]);
-      if constexpr (Bounds == kIsotropicBounds) {
-        // max(0, p) as std::max(0.0f, p) has it: p only when 0 < p.
-        hi = _mm_mul_ps(_mm_max_ps(p, _mm_setzero_ps()), Load4(q->friction));
-        lo = _mm_xor_ps(hi, _mm_set1_ps(-0.0f));
-      } else {
-        lo = _mm_mul_ps(Load4(q->lo), p);
-        hi = _mm_mul_ps(Load4(q->hi), p);
-      }
-      // std::min(lo, hi) and std::max(lo, hi): hi only when it is below or above.
-      const __m128 low = _mm_min_ps(hi, lo);
-      hi = _mm_max_ps(hi, lo);
-      lo = low;
-    }
-    // std::clamp: max(next, lo) first, lo only when next is below it.
-    next = _mm_min_ps(hi, _mm_max_ps(lo, next));
-    _mm_store_ps(q->impulse, next);
-
-    const __m128 delta = _mm_and_ps(_mm_sub_ps(next, impulse), _mm_load_ps(reinterpret_cast<const float*>(q->keep)));
-    for (int k = 0; k < 6; ++k) v[k] = _mm_add_ps(v[k], _mm_mul_ps(Load4(q->response[k]), delta));
-  }
-  StoreLanes(v, a, b, c, d);
-}
-#else
-// Without SSE the lanes run one after another: each body's rows keep their
-// order, which is all the quads promise.
-template <int32_t Bounds>
-void SweepQuads(const c_packed_run& run, c_packed_quad* q, c_packed_quad* end) {
-  for (int32_t l = 0; l < 4; ++l) {
-    float* v = run.lanes[l]->data();
-    for (c_packed_quad* s = q; s != end; ++s) {
-      if (s->keep[l] == 0) continue;
-      float c = s->neg_rhs[l];
-      c -= s->jacobian[0][l] * v[0] + s->jacobian[1][l] * v[1] + s->jacobian[2][l] * v[2] +
-           s->jacobian[3][l] * v[3] + s->jacobian[4][l] * v[4] + s->jacobian[5][l] * v[5];
-      float next = (s->diagonal[l] * s->impulse[l] + c) * s->inverse_diagonal[l];
-      float lo = s->lo[l];
-      float hi = s->hi[l];
-      if constexpr (Bounds != kFixedBounds) {
-        const float p = *s->bound_impulse[l];
-        if constexpr (Bounds == kIsotropicBounds) {
-          hi = std::max(0.0f, p) * s->friction[l];
-          lo = -hi;
-        } else {
-          lo *= p;
-          hi *= p;
-        }
-        const float low = std::min(lo, hi);
-        hi = std::max(lo, hi);
-        lo = low;
-      }
-      next = std::clamp(next, lo, hi);
-      const float delta = next - s->impulse[l];
-      s->impulse[l] = next;
-      for (int k = 0; k < 6; ++k) v[k] = v[k] + s->response[k][l] * delta;
-    }
-  }
-}
-#endif
-
 template <class T>
 void GrowToPowerOfTwo(std::vector<T>& v, int32_t count) {
   const size_t want = static_cast<size_t>(std::max(count, 0));
@@ -851,53 +923,10 @@ void iterate_rows(c_solver_context& context, bool position_pass, int32_t iterati
     PackRows(context, position_pass);
   }
   context.packed = {};  // the rows may change before the next call
-  c_packed_row* packed = context.packed_rows.data();
-  c_packed_quad* quads = context.packed_quads.data();
   const c_packed_run* runs = context.packed_runs.data();
   const int32_t run_count = context.packed_run_count;
   for (int32_t it = 0; it < iterations; ++it) {
-    for (int32_t k = 0; k < run_count; ++k) {
-      const c_packed_run& run = runs[k];
-      c_packed_row* begin = packed + run.begin;
-      c_packed_row* end = packed + run.end;
-      switch (run.shape) {
-        case 0 + 3 * kFixedBounds:
-          SweepRun<0, kFixedBounds>(begin, end);
-          break;
-        case 1 + 3 * kFixedBounds:
-          SweepRun<1, kFixedBounds>(begin, end);
-          break;
-        case 2 + 3 * kFixedBounds:
-          SweepRun<2, kFixedBounds>(begin, end);
-          break;
-        case 0 + 3 * kScaledBounds:
-          SweepRun<0, kScaledBounds>(begin, end);
-          break;
-        case 1 + 3 * kScaledBounds:
-          SweepRun<1, kScaledBounds>(begin, end);
-          break;
-        case 2 + 3 * kScaledBounds:
-          SweepRun<2, kScaledBounds>(begin, end);
-          break;
-        case 0 + 3 * kIsotropicBounds:
-          SweepRun<0, kIsotropicBounds>(begin, end);
-          break;
-        case 1 + 3 * kIsotropicBounds:
-          SweepRun<1, kIsotropicBounds>(begin, end);
-          break;
-        case 2 + 3 * kIsotropicBounds:
-          SweepRun<2, kIsotropicBounds>(begin, end);
-          break;
-        case kQuadRun + kFixedBounds:
-          SweepQuads<kFixedBounds>(run, quads + run.begin, quads + run.end);
-          break;
-        case kQuadRun + kScaledBounds:
-          SweepQuads<kScaledBounds>(run, quads + run.begin, quads + run.end);
-          break;
-        default:
-          SweepQuads<kIsotropicBounds>(run, quads + run.begin, quads + run.end);
-      }
-    }
+    for (int32_t k = 0; k < run_count; ++k) runs[k].sweep(runs[k]);
   }
   c_constraint_row* rows = context.rows.data();
   float* const* impulses = context.packed_impulses.data();
