@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -40,6 +41,35 @@ inline __m128 LoadTail(const float* v) {
 inline void StoreTail(float* v, __m128 t) {
   const double pair = _mm_cvtsd_f64(_mm_castps_pd(t));
   std::memcpy(v + 4, &pair, sizeof pair);
+}
+
+// Four six-value vectors turned so that value k of the four is in v[k].
+inline void LoadLanes(const float* a, const float* b, const float* c, const float* d, __m128 (&v)[6]) {
+  v[0] = _mm_loadu_ps(a);
+  v[1] = _mm_loadu_ps(b);
+  v[2] = _mm_loadu_ps(c);
+  v[3] = _mm_loadu_ps(d);
+  _MM_TRANSPOSE4_PS(v[0], v[1], v[2], v[3]);
+  const __m128 ab = _mm_unpacklo_ps(LoadTail(a), LoadTail(b));  // a4 b4 a5 b5
+  const __m128 cd = _mm_unpacklo_ps(LoadTail(c), LoadTail(d));
+  v[4] = _mm_movelh_ps(ab, cd);
+  v[5] = _mm_movehl_ps(cd, ab);
+}
+
+// LoadLanes backwards.
+inline void StoreLanes(__m128 (&v)[6], float* a, float* b, float* c, float* d) {
+  __m128 h0 = v[0], h1 = v[1], h2 = v[2], h3 = v[3];
+  _MM_TRANSPOSE4_PS(h0, h1, h2, h3);
+  _mm_storeu_ps(a, h0);
+  _mm_storeu_ps(b, h1);
+  _mm_storeu_ps(c, h2);
+  _mm_storeu_ps(d, h3);
+  const __m128 ab = _mm_unpacklo_ps(v[4], v[5]);  // a4 a5 b4 b5
+  const __m128 cd = _mm_unpackhi_ps(v[4], v[5]);
+  StoreTail(a, ab);
+  StoreTail(b, _mm_movehl_ps(ab, ab));
+  StoreTail(c, cd);
+  StoreTail(d, _mm_movehl_ps(cd, cd));
 }
 #endif
 
@@ -87,101 +117,94 @@ void GrowTo(std::vector<T>& v, int32_t count) {
   v.resize(want);
 }
 
-// Sizes the packed arrays for count active rows.
+// Sizes the packed arrays for count active rows: each run, packed row and
+// quad holds at least one of them.
 void PreparePacking(c_solver_context& context, int32_t count) {
   GrowTo(context.packed_rows, count);
   GrowTo(context.packed_seconds, count);
+  GrowTo(context.packed_quads, count);
   GrowTo(context.packed_runs, count);
+  GrowTo(context.packed_places, count);
+  GrowTo(context.packed_sources, count);
+  GrowTo(context.packed_impulses, count);
+  GrowTo(context.packed_cells, 4 * count);
   context.packed_run_count = 0;
+  context.packed_row_count = 0;
+  context.packed_quad_count = 0;
 }
 
 enum : int32_t { kFixedBounds = 0, kScaledBounds = 1, kIsotropicBounds = 2 };
 
-// Gathers packed rows into stretches of one shape.
-class c_run_builder {
- public:
-  explicit c_run_builder(c_solver_context& context) : m_context(context), m_runs(context.packed_runs.data()) {}
-  ~c_run_builder() { m_context.packed_run_count = m_count; }
-  c_run_builder(const c_run_builder&) = delete;
-  c_run_builder& operator=(const c_run_builder&) = delete;
+// What the empty lanes of a quad with scaled bounds read as their bound.
+const float kIdleBound = 0.0f;
 
-  void add(int32_t r, int32_t shape) {
-    if (shape == m_shape) {
-      m_runs[m_count - 1].end = r + 1;
-      return;
-    }
-    m_runs[m_count++] = {r, r + 1, shape};
-    m_shape = shape;
-  }
-
- private:
-  c_solver_context& m_context;
-  c_packed_run* m_runs;
-  int32_t m_count = 0;
-  int32_t m_shape = -1;
-};
-
-// Packs row r of count active rows; seconds counts the side records used.
-// Packs the row's values beside the bodies; answers how its bounds are found.
-inline int32_t PackScalars(const c_constraint_row& row, c_packed_row& p, c_packed_row* packed,
-                           const c_constraint_row* rows, int32_t count, bool position_pass) {
-  p.neg_rhs = -row.rhs;
-  p.diagonal = row.diagonal;
-  p.inverse_diagonal = row.inverse_diagonal;
-  p.impulse = row.impulse;
-  p.friction = row.friction;
-  p.isotropic = row.isotropic;
-  if (!position_pass && row.friction_row >= 0) {
-    // The iteration updates the packed impulse of an active row only.
-    p.bound_impulse = row.friction_row < count ? &packed[row.friction_row].impulse : &rows[row.friction_row].impulse;
-    p.lo = row.lo;
-    p.hi = row.hi;
-    return row.isotropic != 0 ? kIsotropicBounds : kScaledBounds;
-  }
-  p.bound_impulse = nullptr;
-  p.lo = std::min(row.lo, row.hi);
-  p.hi = std::max(row.lo, row.hi);
-  return kFixedBounds;
+// How many dynamic bodies (0 to 2) + 3 x how the bounds are found.
+inline int32_t RowShape(const c_constraint_row& row, bool position_pass) {
+  const int32_t bodies = (row.body1 >= 0 ? 1 : 0) + (row.body2 >= 0 ? 1 : 0);
+  if (position_pass || row.friction_row < 0) return bodies;
+  return bodies + 3 * (row.isotropic != 0 ? kIsotropicBounds : kScaledBounds);
 }
 
-// Packs row r of count active rows; seconds counts the side records used.
-// Answers the row's shape.
-inline int32_t PackRow(c_solver_context& context, int32_t r, int32_t count, bool position_pass, int32_t& seconds) {
-  c_constraint_row* rows = context.rows.data();
-  c_vector6* dv = context.delta_velocity.data();
-  c_packed_row* packed = context.packed_rows.data();
-  const c_constraint_row& row = rows[r];
-  c_packed_row& p = packed[r];
-  p.second = nullptr;
-  p.velocity = nullptr;
-  int32_t bodies = 0;
-  if (row.body1 >= 0) {
-    PackSlot(p.jacobian, p.response, row.jacobian1, row.response1);
-    p.velocity = &dv[row.body1];
-    bodies = 1;
-    if (row.body2 >= 0) {
-      c_packed_second& s = context.packed_seconds[static_cast<size_t>(seconds++)];
-      PackSlot(s.jacobian, s.response, row.jacobian2, row.response2);
-      s.velocity = &dv[row.body2];
-      p.second = &s;
-      bodies = 2;
-    }
-  } else if (row.body2 >= 0) {
-    PackSlot(p.jacobian, p.response, row.jacobian2, row.response2);
-    p.velocity = &dv[row.body2];
-    bodies = 1;
+// The row's first dynamic body, -1 for none.
+inline int32_t FirstBody(const c_constraint_row& row) { return row.body1 >= 0 ? row.body1 : row.body2; }
+
+// An empty lane: no jacobian, a response of -0 and a delta held at +0,
+// so its body's velocity gains -0 and keeps every bit.
+void ClearLane(c_packed_quad& q, int32_t l) {
+  for (int k = 0; k < 6; ++k) {
+    q.jacobian[k][l] = 0.0f;
+    q.response[k][l] = -0.0f;
   }
-  return bodies + 3 * PackScalars(row, p, packed, rows, count, position_pass);
+  q.neg_rhs[l] = 0.0f;
+  q.diagonal[l] = 0.0f;
+  q.inverse_diagonal[l] = 0.0f;
+  q.impulse[l] = 0.0f;
+  q.lo[l] = 0.0f;
+  q.hi[l] = 0.0f;
+  q.friction[l] = 0.0f;
+  q.keep[l] = 0;
+  q.bound_impulse[l] = &kIdleBound;
 }
+
+// --- sweeps ---
 
 // One sweep over a stretch of rows of one shape.
 template <int32_t Bodies, int32_t Bounds>
-void SweepRun(c_packed_row* row, c_packed_row* end) {
+void SweepRun(const c_packed_run& run) {
+  c_packed_row* row = static_cast<c_packed_row*>(run.first);
+  c_packed_row* const end = static_cast<c_packed_row*>(run.last);
   for (; row != end; ++row) {
     float c = row->neg_rhs;
-    if constexpr (Bodies >= 1) c -= Dot6(row->jacobian, row->velocity->data());
-    if constexpr (Bodies == 2) c -= Dot6(row->second->jacobian, row->second->velocity->data());
-    float next = (row->diagonal * row->impulse + c) * row->inverse_diagonal;
+    float* v1 = nullptr;
+    float* v2 = nullptr;
+#if defined(__SSE2__)
+    // The velocities are read once, before the impulse is stored.
+    __m128 v1h, v1t, v2h, v2t;
+    if constexpr (Bodies >= 1) {
+      v1 = row->velocity->data();
+      v1h = _mm_loadu_ps(v1);
+      v1t = LoadTail(v1);
+      c -= SumInOrder(_mm_mul_ps(v1h, _mm_load_ps(row->jacobian)), _mm_mul_ps(v1t, _mm_load_ps(row->jacobian + 4)));
+    }
+    if constexpr (Bodies == 2) {
+      v2 = row->second->velocity->data();
+      v2h = _mm_loadu_ps(v2);
+      v2t = LoadTail(v2);
+      c -= SumInOrder(_mm_mul_ps(v2h, _mm_load_ps(row->second->jacobian)),
+                      _mm_mul_ps(v2t, _mm_load_ps(row->second->jacobian + 4)));
+    }
+#else
+    if constexpr (Bodies >= 1) {
+      v1 = row->velocity->data();
+      c -= Dot6(row->jacobian, v1);
+    }
+    if constexpr (Bodies == 2) {
+      v2 = row->second->velocity->data();
+      c -= Dot6(row->second->jacobian, v2);
+    }
+#endif
+    const float impulse = row->impulse;
+    float next = (row->diagonal * impulse + c) * row->inverse_diagonal;
 
     float lo = row->lo;
     float hi = row->hi;
@@ -200,35 +223,376 @@ void SweepRun(c_packed_row* row, c_packed_row* end) {
     }
     next = std::clamp(next, lo, hi);
 
-    const float delta = next - row->impulse;
+    const float delta = next - impulse;
     row->impulse = next;
-    if constexpr (Bodies >= 1) AddScaled(row->velocity->data(), row->response, delta);
-    if constexpr (Bodies == 2) AddScaled(row->second->velocity->data(), row->second->response, delta);
+#if defined(__SSE2__)
+    const __m128 d = _mm_set1_ps(delta);
+    if constexpr (Bodies >= 1) {
+      v1h = _mm_add_ps(v1h, _mm_mul_ps(_mm_load_ps(row->response), d));
+      v1t = _mm_add_ps(v1t, _mm_mul_ps(_mm_load_ps(row->response + 4), d));
+      _mm_storeu_ps(v1, v1h);
+      StoreTail(v1, v1t);
+    }
+    if constexpr (Bodies == 2) {
+      // One body in both slots takes the second change on top of the first.
+      if (v2 == v1) {
+        v2h = v1h;
+        v2t = v1t;
+      }
+      _mm_storeu_ps(v2, _mm_add_ps(v2h, _mm_mul_ps(_mm_load_ps(row->second->response), d)));
+      StoreTail(v2, _mm_add_ps(v2t, _mm_mul_ps(_mm_load_ps(row->second->response + 4), d)));
+    }
+#else
+    if constexpr (Bodies >= 1) AddScaled(v1, row->response, delta);
+    if constexpr (Bodies == 2) AddScaled(v2, row->second->response, delta);
+#endif
   }
 }
 
+#if defined(__SSE2__)
+inline __m128 Load4(const float* v) { return _mm_load_ps(v); }
+
+// One sweep over a stretch of quads: the lanes' velocities are gathered into
+// registers, value k of the four bodies in v[k], and put back at the end.
+// Every lane repeats SweepRun's arithmetic for one body.
 template <int32_t Bounds>
-void SweepRunWithBodies(int32_t bodies, c_packed_row* row, c_packed_row* end) {
-  switch (bodies) {
-    case 0:
-      SweepRun<0, Bounds>(row, end);
-      break;
-    case 1:
-      SweepRun<1, Bounds>(row, end);
-      break;
-    default:
-      SweepRun<2, Bounds>(row, end);
+void SweepQuads(const c_packed_run& run) {
+  c_packed_quad* q = static_cast<c_packed_quad*>(run.first);
+  c_packed_quad* const end = static_cast<c_packed_quad*>(run.last);
+  float* a = run.lanes[0]->data();
+  float* b = run.lanes[1]->data();
+  float* c = run.lanes[2]->data();
+  float* d = run.lanes[3]->data();
+  __m128 v[6];
+  LoadLanes(a, b, c, d, v);
+  for (; q != end; ++q) {
+    __m128 dot = _mm_mul_ps(v[0], Load4(q->jacobian[0]));
+    for (int k = 1; k < 6; ++k) dot = _mm_add_ps(dot, _mm_mul_ps(v[k], Load4(q->jacobian[k])));
+    const __m128 impulse = Load4(q->impulse);
+    const __m128 cv = _mm_sub_ps(Load4(q->neg_rhs), dot);
+    __m128 next = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(Load4(q->diagonal), impulse), cv), Load4(q->inverse_diagonal));
+
+    __m128 lo;
+    __m128 hi;
+    if constexpr (Bounds == kFixedBounds) {
+      lo = Load4(q->lo);
+      hi = Load4(q->hi);
+    } else {
+      const __m128 p = _mm_setr_ps(*q->bound_impulse[0], *q->bound_impulse[1], *q->bound_impulse[2],
+                                   *q->bound_impulse[3]);
+      if constexpr (Bounds == kIsotropicBounds) {
+        // max(0, p) as std::max(0.0f, p) has it: p only when 0 < p.
+        hi = _mm_mul_ps(_mm_max_ps(p, _mm_setzero_ps()), Load4(q->friction));
+        lo = _mm_xor_ps(hi, _mm_set1_ps(-0.0f));
+      } else {
+        lo = _mm_mul_ps(Load4(q->lo), p);
+        hi = _mm_mul_ps(Load4(q->hi), p);
+      }
+      // std::min(lo, hi) and std::max(lo, hi): hi only when it is below or above.
+      const __m128 low = _mm_min_ps(hi, lo);
+      hi = _mm_max_ps(hi, lo);
+      lo = low;
+    }
+    // std::clamp: max(next, lo) first, lo only when next is below it.
+    next = _mm_min_ps(hi, _mm_max_ps(lo, next));
+    _mm_store_ps(q->impulse, next);
+
+    const __m128 delta = _mm_and_ps(_mm_sub_ps(next, impulse), _mm_load_ps(reinterpret_cast<const float*>(q->keep)));
+    for (int k = 0; k < 6; ++k) v[k] = _mm_add_ps(v[k], _mm_mul_ps(Load4(q->response[k]), delta));
   }
+  StoreLanes(v, a, b, c, d);
+}
+#else
+// Without SSE the lanes run one after another: each body's rows keep their
+// order, which is all the quads promise.
+template <int32_t Bounds>
+void SweepQuads(const c_packed_run& run) {
+  c_packed_quad* q = static_cast<c_packed_quad*>(run.first);
+  c_packed_quad* const end = static_cast<c_packed_quad*>(run.last);
+  for (int32_t l = 0; l < 4; ++l) {
+    float* v = run.lanes[l]->data();
+    for (c_packed_quad* s = q; s != end; ++s) {
+      if (s->keep[l] == 0) continue;
+      float c = s->neg_rhs[l];
+      c -= s->jacobian[0][l] * v[0] + s->jacobian[1][l] * v[1] + s->jacobian[2][l] * v[2] +
+           s->jacobian[3][l] * v[3] + s->jacobian[4][l] * v[4] + s->jacobian[5][l] * v[5];
+      float next = (s->diagonal[l] * s->impulse[l] + c) * s->inverse_diagonal[l];
+      float lo = s->lo[l];
+      float hi = s->hi[l];
+      if constexpr (Bounds != kFixedBounds) {
+        const float p = *s->bound_impulse[l];
+        if constexpr (Bounds == kIsotropicBounds) {
+          hi = std::max(0.0f, p) * s->friction[l];
+          lo = -hi;
+        } else {
+          lo *= p;
+          hi *= p;
+        }
+        const float low = std::min(lo, hi);
+        hi = std::max(lo, hi);
+        lo = low;
+      }
+      next = std::clamp(next, lo, hi);
+      const float delta = next - s->impulse[l];
+      s->impulse[l] = next;
+      for (int k = 0; k < 6; ++k) v[k] = v[k] + s->response[k][l] * delta;
+    }
+  }
+}
+#endif
+
+// The loop for each run shape: rows one at a time, bodies + 3 x bounds,
+// then quads by bounds.
+constexpr void (*kSweeps[kQuadRun + 3])(const c_packed_run&) = {
+    SweepRun<0, kFixedBounds>,     SweepRun<1, kFixedBounds>,     SweepRun<2, kFixedBounds>,
+    SweepRun<0, kScaledBounds>,    SweepRun<1, kScaledBounds>,    SweepRun<2, kScaledBounds>,
+    SweepRun<0, kIsotropicBounds>, SweepRun<1, kIsotropicBounds>, SweepRun<2, kIsotropicBounds>,
+    SweepQuads<kFixedBounds>,      SweepQuads<kScaledBounds>,     SweepQuads<kIsotropicBounds>,
+};
+
+// --- planning a pass ---
+//
+// Consecutive active rows of one shape form a stretch. The rows of a
+// stretch on one body each are dealt out to blocks of up to four bodies,
+// one lane each, a body's rows in their order down its lane; a block closes
+// when a fifth body comes. Rows on different bodies commute, so each body
+// still meets its rows in their order. A block too thin to pay for itself
+// runs its rows one at a time, and so does every other stretch, and a
+// stretch where a row's bounds read a row of another body in it.
+
+struct c_plan_counts {
+  int32_t rows = 0;
+  int32_t quads = 0;
+  int32_t runs = 0;
+};
+
+// Rows begin to end of one shape run alone, after the rows placed so far.
+void AddSingles(c_solver_context& context, c_plan_counts& n, int32_t begin, int32_t end, int32_t shape) {
+  int32_t* places = context.packed_places.data();
+  int32_t* sources = context.packed_sources.data();
+  const int32_t first = n.rows;
+  int32_t place = first;
+  for (int32_t r = begin; r < end; ++r, ++place) {
+    places[r] = place;
+    sources[place] = r;
+  }
+  n.rows = place;
+  c_packed_run* runs = context.packed_runs.data();
+  if (n.runs > 0 && runs[n.runs - 1].shape == shape && runs[n.runs - 1].end == first) {
+    runs[n.runs - 1].end = place;
+  } else {
+    runs[n.runs++] = {first, place, shape, {}, nullptr, nullptr, nullptr};
+  }
+}
+
+// Whether the rows may be dealt out by body: no row's bounds read the
+// impulse of a row of another body in the stretch.
+bool SelfContained(const c_constraint_row* rows, int32_t begin, int32_t end, int32_t shape) {
+  if (shape / 3 == kFixedBounds) return true;
+  for (int32_t r = begin; r < end; ++r) {
+    const int32_t f = rows[r].friction_row;
+    if (f >= begin && f < end && FirstBody(rows[f]) != FirstBody(rows[r])) return false;
+  }
+  return true;
+}
+
+// Deals out a stretch of rows on one body each. Its state stays in locals:
+// the stores into the row arrays must not make the compiler read it back
+// from memory after each row.
+void DealStretch(c_solver_context& context, c_plan_counts& n, int32_t begin, int32_t end, int32_t shape) {
+  const c_constraint_row* rows = context.rows.data();
+  int32_t* places = context.packed_places.data();
+  int32_t* cells = context.packed_cells.data();
+  int32_t quads = n.quads;
+  int32_t lanes = 0;
+  int32_t lane_body[4] = {};
+  int32_t lane_rows[4] = {};
+  int32_t block_begin = begin;
+  int32_t block_base = quads;
+  int32_t steps = 0;
+  const auto close_block = [&](int32_t stop) __attribute__((always_inline)) {
+    // A quad step costs about as much as five rows one at a time over four
+    // of them, and a block's start and end about one more row.
+    if (lanes < 2 || 4 * (stop - block_begin) < 5 * steps + 4) {
+      quads = block_base;
+      AddSingles(context, n, block_begin, stop, shape);
+      return;
+    }
+    c_packed_run& run = context.packed_runs[static_cast<size_t>(n.runs++)];
+    run.begin = block_base;
+    run.end = block_base + steps;
+    run.shape = kQuadRun + shape / 3;
+    c_vector6* dv = context.delta_velocity.data();
+    for (int32_t l = 0; l < 4; ++l) run.lanes[l] = l < lanes ? dv + lane_body[l] : &context.idle_velocity;
+  };
+  for (int32_t r = begin; r < end; ++r) {
+    const int32_t body = FirstBody(rows[r]);
+    int32_t l = 0;
+    while (l < lanes && lane_body[l] != body) ++l;
+    if (l == lanes) {
+      if (l == 4) {
+        close_block(r);
+        block_begin = r;
+        block_base = quads;
+        steps = 0;
+        l = 0;
+      }
+      lane_body[l] = body;
+      lane_rows[l] = 0;
+      lanes = l + 1;
+    }
+    const int32_t step = lane_rows[l]++;
+    const int32_t q = block_base + step;
+    if (step == steps) {
+      ++steps;
+      ++quads;
+      for (int32_t k = 0; k < 4; ++k) cells[4 * q + k] = -1;
+    }
+    cells[4 * q + l] = r;
+    places[r] = ~(4 * q + l);
+  }
+  close_block(end);
+  n.quads = quads;
+}
+
+// Gives every active row its place: packed_places holds a packed row, or
+// ~(4 x quad + lane); packed_sources and packed_cells say which row is where.
+void PlanPass(c_solver_context& context, int32_t count, bool position_pass) {
+  const c_constraint_row* rows = context.rows.data();
+  c_plan_counts n;
+  for (int32_t begin = 0; begin < count;) {
+    const int32_t shape = RowShape(rows[begin], position_pass);
+    int32_t end = begin + 1;
+    while (end < count && RowShape(rows[end], position_pass) == shape) ++end;
+    if (shape % 3 == 1 && end - begin >= 2 && SelfContained(rows, begin, end, shape)) {
+      DealStretch(context, n, begin, end, shape);
+    } else {
+      AddSingles(context, n, begin, end, shape);
+    }
+    begin = end;
+  }
+  context.packed_row_count = n.rows;
+  context.packed_quad_count = n.quads;
+  context.packed_run_count = n.runs;
+  for (int32_t k = 0; k < n.runs; ++k) {
+    c_packed_run& run = context.packed_runs[static_cast<size_t>(k)];
+    run.sweep = kSweeps[run.shape];
+    if (run.shape >= kQuadRun) {
+      run.first = context.packed_quads.data() + run.begin;
+      run.last = context.packed_quads.data() + run.end;
+    } else {
+      run.first = context.packed_rows.data() + run.begin;
+      run.last = context.packed_rows.data() + run.end;
+    }
+  }
+}
+
+// --- packing ---
+
+// The impulse scaling row's bounds, in its packed place when it is active;
+// null for fixed bounds.
+inline const float* BoundImpulse(const c_solver_context& context, const c_constraint_row& row, int32_t count,
+                                 bool position_pass) {
+  if (position_pass || row.friction_row < 0) return nullptr;
+  const int32_t f = row.friction_row;
+  if (f >= count) return &context.rows[static_cast<size_t>(f)].impulse;
+  const int32_t place = context.packed_places[static_cast<size_t>(f)];
+  if (place >= 0) return &context.packed_rows[static_cast<size_t>(place)].impulse;
+  return &context.packed_quads[static_cast<size_t>(~place >> 2)].impulse[~place & 3];
+}
+
+// The values of a packed row beside its bodies.
+inline void PackScalars(const c_constraint_row& row, c_packed_row& p, const float* bound) {
+  p.neg_rhs = -row.rhs;
+  p.diagonal = row.diagonal;
+  p.inverse_diagonal = row.inverse_diagonal;
+  p.impulse = row.impulse;
+  p.friction = row.friction;
+  p.isotropic = row.isotropic;
+  p.bound_impulse = bound;
+  if (bound != nullptr) {
+    p.lo = row.lo;
+    p.hi = row.hi;
+  } else {
+    p.lo = std::min(row.lo, row.hi);
+    p.hi = std::max(row.lo, row.hi);
+  }
+}
+
+// Row values into lane l of a quad; jacobian and response are the row's one
+// dynamic body's.
+inline void PackLane(const c_constraint_row& row, c_packed_quad& q, int32_t l, const c_vector6& jacobian,
+                     const c_vector6& response, const float* bound) {
+  for (int k = 0; k < 6; ++k) {
+    q.jacobian[k][l] = jacobian[k];
+    q.response[k][l] = response[k];
+  }
+  q.neg_rhs[l] = -row.rhs;
+  q.diagonal[l] = row.diagonal;
+  q.inverse_diagonal[l] = row.inverse_diagonal;
+  q.impulse[l] = row.impulse;
+  q.friction[l] = row.friction;
+  q.keep[l] = ~0u;
+  if (bound != nullptr) {
+    q.bound_impulse[l] = bound;
+    q.lo[l] = row.lo;
+    q.hi[l] = row.hi;
+  } else {
+    q.bound_impulse[l] = &kIdleBound;
+    q.lo[l] = std::min(row.lo, row.hi);
+    q.hi[l] = std::max(row.lo, row.hi);
+  }
+}
+
+// Packs active row r at its place from the row's jacobians and responses
+// as they stand.
+void PackRow(c_solver_context& context, int32_t r, int32_t count, bool position_pass, int32_t& seconds) {
+  c_vector6* dv = context.delta_velocity.data();
+  const c_constraint_row& row = context.rows[static_cast<size_t>(r)];
+  const float* bound = BoundImpulse(context, row, count, position_pass);
+  const int32_t place = context.packed_places[static_cast<size_t>(r)];
+  if (place < 0) {
+    c_packed_quad& q = context.packed_quads[static_cast<size_t>(~place >> 2)];
+    const bool first = row.body1 >= 0;
+    PackLane(row, q, ~place & 3, first ? row.jacobian1 : row.jacobian2, first ? row.response1 : row.response2,
+             bound);
+    context.packed_impulses[static_cast<size_t>(r)] = &q.impulse[~place & 3];
+    return;
+  }
+  c_packed_row& p = context.packed_rows[static_cast<size_t>(place)];
+  context.packed_impulses[static_cast<size_t>(r)] = &p.impulse;
+  p.second = nullptr;
+  p.velocity = nullptr;
+  if (row.body1 >= 0) {
+    PackSlot(p.jacobian, p.response, row.jacobian1, row.response1);
+    p.velocity = &dv[row.body1];
+    if (row.body2 >= 0) {
+      c_packed_second& s = context.packed_seconds[static_cast<size_t>(seconds++)];
+      PackSlot(s.jacobian, s.response, row.jacobian2, row.response2);
+      s.velocity = &dv[row.body2];
+      p.second = &s;
+    }
+  } else if (row.body2 >= 0) {
+    PackSlot(p.jacobian, p.response, row.jacobian2, row.response2);
+    p.velocity = &dv[row.body2];
+  }
+  PackScalars(row, p, bound);
 }
 
 // Builds the packed copies of the active rows for one pass.
 void PackRows(c_solver_context& context, bool position_pass) {
   const int32_t count = context.active_row_count;
   PreparePacking(context, count);
+  PlanPass(context, count, position_pass);
   int32_t seconds = 0;
-  c_run_builder runs(context);
-  for (int32_t r = 0; r < count; ++r) runs.add(r, PackRow(context, r, count, position_pass, seconds));
+  for (int32_t r = 0; r < count; ++r) PackRow(context, r, count, position_pass, seconds);
+  const int32_t* cells = context.packed_cells.data();
+  for (int32_t c = 0; c < 4 * context.packed_quad_count; ++c) {
+    if (cells[c] < 0) ClearLane(context.packed_quads[static_cast<size_t>(c >> 2)], c & 3);
+  }
 }
+
+// --- finishing rows ---
 
 // response = jacobian scaled by the body's factors, stored in the row and,
 // with the jacobian, in a packed slot; answers jacobian . response.
@@ -254,6 +618,172 @@ inline float FinishSlot(const c_vector6& j, c_vector6& response, const c_body_re
   PackSlot(packed_jacobian, packed_response, j, response);
   return dot6(j, response);
 #endif
+}
+
+// Finishes a row one at a time: body copies, responses, diagonal and, for
+// a row that moves a body, the inverse diagonal; the slots and bodies go
+// to p and, for a second dynamic body, to second.
+inline void FinishRow(c_solver_context& context, c_constraint_row& row, c_packed_row& p, c_packed_second& second) {
+  c_vector6* dv = context.delta_velocity.data();
+  const c_body_response_scale* scales = context.response_scales.data();
+  const int32_t b1 = row.body1;
+  const int32_t b2 = row.body2;
+  row.body1_copy = b1;
+  row.body2_copy = b2;
+  p.velocity = nullptr;
+  p.second = nullptr;
+  float diagonal = 0;
+  int32_t bodies = 0;
+  if (b1 >= 0) {
+    diagonal += FinishSlot(row.jacobian1, row.response1, scales[b1], p.jacobian, p.response);
+    p.velocity = dv + b1;
+    bodies = 1;
+  }
+  if (b2 >= 0) {
+    if (bodies == 0) {
+      diagonal += FinishSlot(row.jacobian2, row.response2, scales[b2], p.jacobian, p.response);
+      p.velocity = dv + b2;
+      bodies = 1;
+    } else {
+      diagonal += FinishSlot(row.jacobian2, row.response2, scales[b2], second.jacobian, second.response);
+      second.velocity = dv + b2;
+      p.second = &second;
+      bodies = 2;
+    }
+  }
+  row.diagonal = diagonal;
+  // A row with nothing to push against gets no impulse.
+  if (bodies > 0 && diagonal + row.softness > 0.0f) row.inverse_diagonal = 1.0f / (diagonal + row.softness);
+}
+
+// The row finish for the rows of one quad, the four lanes side by side,
+// each with FinishRow's arithmetic for its row alone; then the quad is
+// packed. An empty lane works on a blank row and is cleared at the end.
+template <int32_t Bounds>
+void FinishQuad(c_solver_context& context, int32_t quad, int32_t active, bool position_pass,
+                c_constraint_row& blank) {
+  static const c_body_response_scale no_scale{};
+  c_constraint_row* rows = context.rows.data();
+  c_packed_quad& q = context.packed_quads[static_cast<size_t>(quad)];
+  const int32_t* cells = &context.packed_cells[static_cast<size_t>(4 * quad)];
+  c_constraint_row* lane_row[4];
+  const float* jacobian[4];
+  float* response[4];
+  const c_body_response_scale* scale[4];
+  for (int32_t l = 0; l < 4; ++l) {
+    c_constraint_row* row = cells[l] >= 0 ? rows + cells[l] : &blank;
+    lane_row[l] = row;
+    std::memcpy(&row->body1_copy, &row->body1, 2 * sizeof(int32_t));  // both body copies
+    const bool first = row->body1 >= 0;
+    const int32_t body = first ? row->body1 : row->body2;
+    jacobian[l] = first ? row->jacobian1.data() : row->jacobian2.data();
+    response[l] = first ? row->response1.data() : row->response2.data();
+    scale[l] = body >= 0 ? &context.response_scales[static_cast<size_t>(body)] : &no_scale;
+  }
+#if defined(__SSE2__)
+  // Value k of the four lanes in one register, staged through the quad to
+  // keep few registers live: jacobians, the bodies' factors, responses.
+  {
+    __m128 j[6];
+    LoadLanes(jacobian[0], jacobian[1], jacobian[2], jacobian[3], j);
+    for (int k = 0; k < 6; ++k) _mm_store_ps(q.jacobian[k], j[k]);
+  }
+  {
+    __m128 s0 = _mm_load_ps(scale[0]->head);
+    __m128 s1 = _mm_load_ps(scale[1]->head);
+    __m128 s2 = _mm_load_ps(scale[2]->head);
+    __m128 s3 = _mm_load_ps(scale[3]->head);
+    _MM_TRANSPOSE4_PS(s0, s1, s2, s3);
+    _mm_store_ps(q.response[0], _mm_mul_ps(_mm_load_ps(q.jacobian[0]), s0));
+    _mm_store_ps(q.response[1], _mm_mul_ps(_mm_load_ps(q.jacobian[1]), s1));
+    _mm_store_ps(q.response[2], _mm_mul_ps(_mm_load_ps(q.jacobian[2]), s2));
+    _mm_store_ps(q.response[3], _mm_mul_ps(_mm_load_ps(q.jacobian[3]), s3));
+    const __m128 sab = _mm_unpacklo_ps(_mm_load_ps(scale[0]->tail), _mm_load_ps(scale[1]->tail));
+    const __m128 scd = _mm_unpacklo_ps(_mm_load_ps(scale[2]->tail), _mm_load_ps(scale[3]->tail));
+    _mm_store_ps(q.response[4], _mm_mul_ps(_mm_load_ps(q.jacobian[4]), _mm_movelh_ps(sab, scd)));
+    _mm_store_ps(q.response[5], _mm_mul_ps(_mm_load_ps(q.jacobian[5]), _mm_movehl_ps(scd, sab)));
+  }
+  {
+    __m128 r[6];
+    for (int k = 0; k < 6; ++k) r[k] = _mm_load_ps(q.response[k]);
+    StoreLanes(r, response[0], response[1], response[2], response[3]);
+  }
+  // diagonal = 0 + jacobian . response, in order.
+  __m128 dot = _mm_mul_ps(_mm_load_ps(q.jacobian[0]), _mm_load_ps(q.response[0]));
+  for (int k = 1; k < 6; ++k) dot = _mm_add_ps(dot, _mm_mul_ps(_mm_load_ps(q.jacobian[k]), _mm_load_ps(q.response[k])));
+  const __m128 diagonal = _mm_add_ps(_mm_setzero_ps(), dot);
+  _mm_store_ps(q.diagonal, diagonal);
+
+  // rhs, softness, diagonal, inverse_diagonal; impulse, lo, hi, block.
+  const auto column = [&](size_t at, int32_t l) {
+    return _mm_loadu_ps(reinterpret_cast<const float*>(reinterpret_cast<const char*>(lane_row[l]) + at));
+  };
+  {
+    __m128 impulse = column(offsetof(c_constraint_row, impulse), 0);
+    __m128 lo = column(offsetof(c_constraint_row, impulse), 1);
+    __m128 hi = column(offsetof(c_constraint_row, impulse), 2);
+    __m128 block = column(offsetof(c_constraint_row, impulse), 3);
+    _MM_TRANSPOSE4_PS(impulse, lo, hi, block);
+    _mm_store_ps(q.impulse, impulse);
+    if constexpr (Bounds == kFixedBounds) {
+      // std::min(lo, hi) and std::max(lo, hi): hi only when it is below or above.
+      _mm_store_ps(q.lo, _mm_min_ps(hi, lo));
+      _mm_store_ps(q.hi, _mm_max_ps(hi, lo));
+    } else {
+      _mm_store_ps(q.lo, lo);
+      _mm_store_ps(q.hi, hi);
+    }
+  }
+  __m128 rhs = column(offsetof(c_constraint_row, rhs), 0);
+  __m128 softness = column(offsetof(c_constraint_row, rhs), 1);
+  __m128 old_diagonal = column(offsetof(c_constraint_row, rhs), 2);
+  __m128 old_inverse = column(offsetof(c_constraint_row, rhs), 3);
+  _MM_TRANSPOSE4_PS(rhs, softness, old_diagonal, old_inverse);
+  _mm_store_ps(q.neg_rhs, _mm_xor_ps(rhs, _mm_set1_ps(-0.0f)));
+  // Inverted only where diagonal + softness > 0; elsewhere the row keeps its value.
+  const __m128 sum = _mm_add_ps(diagonal, softness);
+  const __m128 invert = _mm_cmpgt_ps(sum, _mm_setzero_ps());
+  const __m128 inverse =
+      _mm_or_ps(_mm_and_ps(invert, _mm_div_ps(_mm_set1_ps(1.0f), sum)), _mm_andnot_ps(invert, old_inverse));
+  _mm_store_ps(q.inverse_diagonal, inverse);
+  _mm_store_ps(reinterpret_cast<float*>(q.keep), _mm_castsi128_ps(_mm_set1_epi32(-1)));
+
+  // Back into the rows: the first four values, rhs and softness as they were.
+  __m128 w0 = rhs, w1 = softness, w2 = diagonal, w3 = inverse;
+  _MM_TRANSPOSE4_PS(w0, w1, w2, w3);
+  _mm_storeu_ps(&lane_row[0]->rhs, w0);
+  _mm_storeu_ps(&lane_row[1]->rhs, w1);
+  _mm_storeu_ps(&lane_row[2]->rhs, w2);
+  _mm_storeu_ps(&lane_row[3]->rhs, w3);
+#else
+  for (int32_t l = 0; l < 4; ++l) {
+    c_constraint_row& row = *lane_row[l];
+    c_vector6& out = *reinterpret_cast<c_vector6*>(response[l]);
+    const c_vector6& jl = *reinterpret_cast<const c_vector6*>(jacobian[l]);
+    float spare_jacobian[8];
+    float spare_response[8];
+    float diagonal = 0;
+    diagonal += FinishSlot(jl, out, *scale[l], spare_jacobian, spare_response);
+    row.diagonal = diagonal;
+    if (diagonal + row.softness > 0.0f) row.inverse_diagonal = 1.0f / (diagonal + row.softness);
+    PackLane(row, q, l, jl, out, Bounds == kFixedBounds ? nullptr : &kIdleBound);
+  }
+#endif
+  float** impulses = context.packed_impulses.data();
+  for (int32_t l = 0; l < 4; ++l) {
+    const int32_t r = cells[l];
+    if (r < 0) {
+      ClearLane(q, l);
+      continue;
+    }
+    impulses[r] = &q.impulse[l];
+    if constexpr (Bounds == kFixedBounds) {
+      q.bound_impulse[l] = &kIdleBound;
+    } else {
+      q.friction[l] = rows[r].friction;
+      q.bound_impulse[l] = BoundImpulse(context, rows[r], active, position_pass);
+    }
+  }
 }
 
 template <class T>
@@ -302,12 +832,27 @@ void reset_rows(c_solver_context& context, int32_t budget, int32_t body_count) {
   budget = std::max(budget, 0);
   solver_detail::GrowToPowerOfTwo(context.rows, budget);
   // Rows kept from the last build are overwritten by a blank one, new rows
-  // are built from the member defaults.
+  // are copies of it.
   static const c_constraint_row blank{};
   const size_t kept = std::min(context.rows.size(), static_cast<size_t>(budget));
-  context.rows.resize(static_cast<size_t>(budget));
+  context.rows.resize(static_cast<size_t>(budget), blank);
   c_constraint_row* rows = context.rows.data();
+#if defined(__SSE2__)
+  // The blank row sits in eleven registers, the last one overlapping the
+  // tenth: every kept row takes eleven stores.
+  static_assert(sizeof(c_constraint_row) == 43 * sizeof(float));
+  const float* from = reinterpret_cast<const float*>(&blank);
+  __m128 piece[11];
+  for (int k = 0; k < 10; ++k) piece[k] = _mm_loadu_ps(from + 4 * k);
+  piece[10] = _mm_loadu_ps(from + 39);
+  for (size_t r = 0; r < kept; ++r) {
+    float* to = reinterpret_cast<float*>(&rows[r]);
+    for (int k = 0; k < 10; ++k) _mm_storeu_ps(to + 4 * k, piece[k]);
+    _mm_storeu_ps(to + 39, piece[10]);
+  }
+#else
   for (size_t r = 0; r < kept; ++r) std::memcpy(&rows[r], &blank, sizeof(c_constraint_row));
+#endif
   context.row_count = budget;
   context.active_row_count = budget;
   context.row_blocks.clear();
@@ -324,50 +869,46 @@ void complete_rows(c_solver_context& context, bool position_pass) {
   const int32_t count = context.row_count;
   const int32_t active = std::min(context.active_row_count, count);
   PreparePacking(context, active);
+  PlanPass(context, active, position_pass);
   c_constraint_row* rows = context.rows.data();
-  c_vector6* dv = context.delta_velocity.data();
   c_packed_row* packed = context.packed_rows.data();
   c_packed_second* seconds = context.packed_seconds.data();
-  const c_body_response_scale* scales = context.response_scales.data();
-  c_packed_row spare_row;  // takes the slots of rows past the active ones
-  c_packed_second spare_second;
+  const int32_t* sources = context.packed_sources.data();
+  float** impulses = context.packed_impulses.data();
+  // Rows one at a time
   int32_t second_count = 0;
-  c_run_builder runs(context);
-  for (int32_t r = 0; r < count; ++r) {
+  for (int32_t place = 0; place < context.packed_row_count; ++place) {
+    const int32_t r = sources[place];
     c_constraint_row& row = rows[r];
-    const int32_t b1 = row.body1;
-    const int32_t b2 = row.body2;
-    row.body1_copy = b1;
-    row.body2_copy = b2;
-    const bool pack = r < active;
-    c_packed_row& p = pack ? packed[r] : spare_row;
-    p.velocity = nullptr;
-    p.second = nullptr;
-    float diagonal = 0;
-    int32_t bodies = 0;
-    if (b1 >= 0) {
-      diagonal += FinishSlot(row.jacobian1, row.response1, scales[b1], p.jacobian, p.response);
-      p.velocity = dv + b1;
-      bodies = 1;
-    }
-    if (b2 >= 0) {
-      if (bodies == 0) {
-        diagonal += FinishSlot(row.jacobian2, row.response2, scales[b2], p.jacobian, p.response);
-        p.velocity = dv + b2;
-        bodies = 1;
-      } else {
-        c_packed_second& s = pack ? seconds[second_count++] : spare_second;
-        diagonal += FinishSlot(row.jacobian2, row.response2, scales[b2], s.jacobian, s.response);
-        s.velocity = dv + b2;
-        p.second = &s;
-        bodies = 2;
+    c_packed_row& p = packed[place];
+    FinishRow(context, row, p, seconds[second_count]);
+    if (p.second != nullptr) ++second_count;
+    impulses[r] = &p.impulse;
+    PackScalars(row, p, BoundImpulse(context, row, active, position_pass));
+  }
+  // Rows four at a time
+  c_constraint_row blank;  // stands in for the rows of empty lanes
+  const c_packed_run* runs = context.packed_runs.data();
+  for (int32_t k = 0; k < context.packed_run_count; ++k) {
+    const c_packed_run& run = runs[k];
+    if (run.shape < kQuadRun) continue;
+    for (int32_t quad = run.begin; quad < run.end; ++quad) {
+      switch (run.shape - kQuadRun) {
+        case kFixedBounds:
+          FinishQuad<kFixedBounds>(context, quad, active, position_pass, blank);
+          break;
+        case kScaledBounds:
+          FinishQuad<kScaledBounds>(context, quad, active, position_pass, blank);
+          break;
+        default:
+          FinishQuad<kIsotropicBounds>(context, quad, active, position_pass, blank);
       }
     }
-    row.diagonal = diagonal;
-    // A row with nothing to push against gets no impulse.
-    if (bodies > 0 && diagonal + row.softness > 0.0f) row.inverse_diagonal = 1.0f / (diagonal + row.softness);
-    if (pack) runs.add(r, bodies + 3 * PackScalars(row, p, packed, rows, active, position_pass));
   }
+  // Rows past the active ones are finished, not packed.
+  c_packed_row spare_row;
+  c_packed_second spare_second;
+  for (int32_t r = active; r < count; ++r) FinishRow(context, rows[r], spare_row, spare_second);
   context.packed = {&context, context.rows.data(), context.delta_velocity.data(), active, position_pass};
 }
 
@@ -382,28 +923,14 @@ void iterate_rows(c_solver_context& context, bool position_pass, int32_t iterati
     PackRows(context, position_pass);
   }
   context.packed = {};  // the rows may change before the next call
-  c_packed_row* packed = context.packed_rows.data();
   const c_packed_run* runs = context.packed_runs.data();
   const int32_t run_count = context.packed_run_count;
   for (int32_t it = 0; it < iterations; ++it) {
-    for (int32_t k = 0; k < run_count; ++k) {
-      const c_packed_run& run = runs[k];
-      c_packed_row* begin = packed + run.begin;
-      c_packed_row* end = packed + run.end;
-      switch (run.shape / 3) {
-        case kFixedBounds:
-          SweepRunWithBodies<kFixedBounds>(run.shape % 3, begin, end);
-          break;
-        case kScaledBounds:
-          SweepRunWithBodies<kScaledBounds>(run.shape % 3, begin, end);
-          break;
-        default:
-          SweepRunWithBodies<kIsotropicBounds>(run.shape % 3, begin, end);
-      }
-    }
+    for (int32_t k = 0; k < run_count; ++k) runs[k].sweep(runs[k]);
   }
   c_constraint_row* rows = context.rows.data();
-  for (int32_t r = 0; r < count; ++r) rows[r].impulse = packed[r].impulse;
+  float* const* impulses = context.packed_impulses.data();
+  for (int32_t r = 0; r < count; ++r) rows[r].impulse = *impulses[r];
 }
 
 }  // namespace zqv::phy

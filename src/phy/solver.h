@@ -13,6 +13,9 @@
 // The iteration itself runs on packed copies of the rows (the values it
 // reads, the body entries resolved to addresses, stretches of rows of one
 // shape) and writes the impulses back; every sum keeps the rows' order.
+// Rows on different bodies commute, so a stretch of rows on one body each
+// runs four bodies side by side, each body's rows in their order, as long
+// as no row's bounds read a row of another body in the same stretch.
 // All storage lives in the world, is reused from step to step and only grows.
 #pragma once
 
@@ -99,14 +102,40 @@ struct alignas(16) c_packed_row {
   int32_t isotropic;
 };
 
-// Consecutive packed rows of one shape: how many dynamic bodies (0 to 2)
-// and how the bounds are found (fixed, scaled by another row's impulse,
-// isotropic). The iteration runs each stretch with a loop made for it.
+// Four rows on four different bodies, one per lane, run side by side: value
+// k of lane l is row l's. Each lane does exactly the arithmetic of its row
+// alone. A lane without a row keeps its body's velocity as it is.
+struct alignas(16) c_packed_quad {
+  float jacobian[6][4];
+  float response[6][4];
+  float neg_rhs[4];
+  float diagonal[4];
+  float inverse_diagonal[4];
+  float impulse[4];
+  float lo[4];  // as in c_packed_row
+  float hi[4];
+  float friction[4];
+  uint32_t keep[4];                // all ones for a row, zero for an empty lane
+  const float* bound_impulse[4];  // read by scaled bounds only
+};
+
+// A stretch of the pass run with one loop. Rows one at a time: packed rows
+// of one shape, how many dynamic bodies (0 to 2) plus 3 x how the bounds are
+// found (fixed, scaled by another row's impulse, isotropic). Rows four at a
+// time: packed quads (shape kQuadRun + bounds), rows on one body each, whose
+// lanes keep the bodies' velocities across the stretch.
 struct c_packed_run {
   int32_t begin;
   int32_t end;
-  int32_t shape;  // bodies + 3 x bounds
+  int32_t shape;
+  c_vector6* lanes[4];  // quads only: the lanes' bodies
+  // The loop made for the shape, and the first and last packed row or quad.
+  void (*sweep)(const c_packed_run& run) = nullptr;
+  void* first = nullptr;
+  void* last = nullptr;
 };
+
+inline constexpr int32_t kQuadRun = 9;
 
 // A dynamic body's factors from jacobian to response: inverse mass three
 // times, then the inverse inertia three times (padded).
@@ -138,8 +167,19 @@ struct c_solver_context {
   // them for the pass that follows, iterate_rows otherwise packs them itself.
   std::vector<c_packed_row> packed_rows;
   std::vector<c_packed_second> packed_seconds;
+  std::vector<c_packed_quad> packed_quads;
   std::vector<c_packed_run> packed_runs;
   int32_t packed_run_count = 0;
+  // Per active row: where it is packed (a packed row, or ~(4 x quad +
+  // lane)) and its impulse there. Per packed row and per quad lane: the row
+  // in it, -1 for an empty lane.
+  std::vector<int32_t> packed_places;
+  std::vector<float*> packed_impulses;
+  std::vector<int32_t> packed_sources;
+  std::vector<int32_t> packed_cells;
+  int32_t packed_row_count = 0;
+  int32_t packed_quad_count = 0;
+  c_vector6 idle_velocity{};  // taken by the empty lanes of a quad
   // The pack complete_rows made: it holds addresses into this context's
   // arrays, so a copied context or moved storage packs afresh.
   struct c_pack_stamp {

@@ -357,6 +357,165 @@ TEST(RowIteration, MatchesThePlainUpdateBitForBit) {
   }
 }
 
+// Rows as builds make them: stretches of one shape over many bodies (so
+// rows on one body each run four bodies side by side), friction rows
+// reading a row of their own body or one outside their stretch, and now and
+// then a row reading another body's row in its stretch or a later row.
+TEST(RowIteration, StretchesOverManyBodiesMatchThePlainUpdate) {
+  std::mt19937 rng(77031);
+  std::uniform_real_distribution<float> value(-3.0f, 3.0f);
+  int32_t trials_with_quads = 0;
+  for (int trial = 0; trial < 400; ++trial) {
+    SCOPED_TRACE(trial);
+    const int32_t bodies = 1 + static_cast<int32_t>(rng() % 11);
+    const bool position_pass = rng() % 3 == 0;
+    std::vector<c_constraint_row> built;
+    while (built.size() < 8 + rng() % 80) {
+      const uint32_t kind = rng() % 8;
+      const int32_t dynamic = kind < 5 ? 1 : (kind < 7 ? 2 : 0);
+      const bool friction = rng() % 2 == 0;
+      const bool isotropic = friction && rng() % 3 == 0;
+      const int32_t length = 1 + static_cast<int32_t>(rng() % 14);
+      const int32_t begin = static_cast<int32_t>(built.size());
+      // A few bodies per stretch, their rows now bunched, now interleaved.
+      const int32_t own = 1 + static_cast<int32_t>(rng() % std::min(bodies, 6));
+      std::vector<int32_t> pool(own);
+      for (int32_t& b : pool) b = static_cast<int32_t>(rng() % bodies);
+      const bool bunched = rng() % 2 == 0;
+      for (int32_t i = 0; i < length; ++i) {
+        c_constraint_row row;
+        const int32_t b = pool[bunched ? i * own / length : rng() % own];
+        const int32_t kinematic = -1 - static_cast<int32_t>(rng() % 2);
+        if (dynamic == 1) {
+          const bool first = rng() % 4 != 0;
+          row.body1 = first ? b : kinematic;
+          row.body2 = first ? kinematic : b;
+        } else if (dynamic == 2) {
+          row.body1 = b;
+          row.body2 = static_cast<int32_t>(rng() % bodies);  // now and then the same body twice
+        } else {
+          row.body1 = kinematic;
+          row.body2 = -1;
+        }
+        for (int k = 0; k < 6; ++k) {
+          row.jacobian1[k] = rng() % 4 == 0 ? 0.0f : value(rng);
+          row.jacobian2[k] = rng() % 4 == 0 ? -0.0f : value(rng);
+          row.response1[k] = row.jacobian1[k] * 0.7f;
+          row.response2[k] = row.jacobian2[k] * 1.3f;
+        }
+        row.rhs = rng() % 8 == 0 ? 0.0f : value(rng);
+        row.diagonal = std::fabs(value(rng));
+        row.softness = 0.1f;
+        row.inverse_diagonal = rng() % 10 == 0 ? 0.0f : 1.0f / (row.diagonal + row.softness);
+        row.impulse = rng() % 3 == 0 ? value(rng) : 0.0f;
+        if (rng() % 3 == 0) {
+          row.lo = 0;
+          row.hi = kUnbounded;
+        } else {
+          row.lo = value(rng);  // possibly above hi
+          row.hi = value(rng);
+        }
+        if (friction) {
+          const int32_t here = static_cast<int32_t>(built.size());
+          const uint32_t pick = rng() % 10;
+          if (pick < 6 && begin > 0) {
+            row.friction_row = static_cast<int32_t>(rng() % begin);  // an earlier stretch
+          } else if (pick < 8) {
+            // A row of its own stretch: its own body's, or now and then another's.
+            row.friction_row = begin + static_cast<int32_t>(rng() % (here - begin + 1));
+          } else {
+            row.friction_row = here + static_cast<int32_t>(rng() % 3);  // itself or a later row
+          }
+          row.isotropic = isotropic ? 2 : 0;
+          row.friction = std::fabs(value(rng));
+        }
+        built.push_back(row);
+      }
+    }
+    const int32_t count = static_cast<int32_t>(built.size());
+    for (c_constraint_row& row : built) row.friction_row = std::min(row.friction_row, count - 1);
+
+    c_solver_context s;
+    reset_rows(s, count, bodies);
+    std::copy(built.begin(), built.end(), s.rows.begin());
+    if (rng() % 4 == 0) s.active_row_count = 1 + static_cast<int32_t>(rng() % count);
+    for (c_vector6& v : s.delta_velocity) {
+      for (float& x : v) x = rng() % 6 == 0 ? -0.0f : value(rng);
+    }
+    const bool finish = trial % 2 == 1;
+    std::vector<float> inverse_mass(bodies), inverse_inertia(bodies);
+    if (finish) {
+      s.response_scales.resize(bodies);
+      for (int32_t b = 0; b < bodies; ++b) {
+        inverse_mass[b] = std::fabs(value(rng));
+        inverse_inertia[b] = rng() % 5 == 0 ? 0.0f : std::fabs(value(rng));
+        const float m = inverse_mass[b], w = inverse_inertia[b];
+        s.response_scales[b] = {{m, m, m, w}, {w, w, 0, 0}};
+      }
+      for (c_constraint_row& row : s.rows) {
+        row.response1 = {};
+        row.response2 = {};
+        row.diagonal = 0;
+        row.inverse_diagonal = rng() % 7 == 0 ? 0.5f : 0.0f;  // kept where there is nothing to invert
+        row.softness = rng() % 6 == 0 ? 0.0f : 0.1f;
+        if (rng() % 8 == 0) row.jacobian1 = {};
+      }
+    }
+    std::vector<c_constraint_row> want_rows = s.rows;
+    std::vector<c_vector6> want_dv = s.delta_velocity;
+    const int32_t iterations = 1 + static_cast<int32_t>(rng() % 6);
+    if (finish) {
+      ReferenceFinish(want_rows, inverse_mass, inverse_inertia);
+      complete_rows(s, position_pass);
+    }
+    ReferenceIterate(want_rows, want_dv, s.active_row_count, position_pass, iterations);
+    // Iterating twice from one pack: the second call packs afresh.
+    const int32_t first = iterations / 2;
+    if (first > 0) iterate_rows(s, position_pass, first);
+    const int32_t runs = s.packed_run_count;
+    bool quads = false;
+    for (int32_t k = 0; k < runs; ++k) quads = quads || s.packed_runs[k].shape >= kQuadRun;
+    iterate_rows(s, position_pass, iterations - first);
+    for (int32_t k = 0; k < s.packed_run_count; ++k) quads = quads || s.packed_runs[k].shape >= kQuadRun;
+    trials_with_quads += quads ? 1 : 0;
+    ASSERT_EQ(0, std::memcmp(want_rows.data(), s.rows.data(), sizeof(c_constraint_row) * count));
+    ASSERT_EQ(0, std::memcmp(want_dv.data(), s.delta_velocity.data(), sizeof(c_vector6) * bodies));
+  }
+  EXPECT_GT(trials_with_quads, 200) << "the trials must run rows side by side";
+}
+
+// Bodies run side by side with fewer rows than their neighbours sit idle
+// in their lanes: their velocities keep every bit, an infinite value and a
+// -0 among them.
+TEST(RowIteration, IdleLanesKeepTheirVelocities) {
+  c_solver_context s;
+  reset_rows(s, 7, 3);
+  const int32_t bodies[7] = {0, 0, 0, 1, 2, 2, 2};
+  for (int32_t r = 0; r < 7; ++r) {
+    c_constraint_row& row = s.rows[r];
+    row.body1 = bodies[r];
+    row.jacobian1 = {1.0f, 0.5f * r, 0, -1.0f, 0, 0.25f};
+    row.response1 = {0.5f, 0.25f, 0, -0.5f, 0, 0.125f};
+    row.rhs = 0.3f * r - 1.0f;
+    row.diagonal = 1.0f;
+    row.inverse_diagonal = 1.0f / 1.1f;
+    row.lo = -1.0f;
+    row.hi = 1.0f;
+  }
+  s.delta_velocity[0] = {0.5f, -0.0f, 2.0f, 1.0f, -0.0f, 3.0f};
+  s.delta_velocity[1] = {INFINITY, 1.0f, -0.0f, 3.0f, 4.0f, -0.0f};
+  s.delta_velocity[2] = {-1.0f, 2.0f, 0.0f, -0.0f, 1.0f, 1.0f};
+  std::vector<c_constraint_row> want_rows = s.rows;
+  std::vector<c_vector6> want_dv = s.delta_velocity;
+  ReferenceIterate(want_rows, want_dv, 7, false, 3);
+  iterate_rows(s, false, 3);
+  ASSERT_GT(s.packed_run_count, 0);
+  EXPECT_EQ(s.packed_runs[0].shape, kQuadRun) << "the three bodies run side by side";
+  EXPECT_EQ(s.delta_velocity[1][0], INFINITY);
+  EXPECT_EQ(0, std::memcmp(want_rows.data(), s.rows.data(), sizeof(c_constraint_row) * 7));
+  EXPECT_EQ(0, std::memcmp(want_dv.data(), s.delta_velocity.data(), sizeof(c_vector6) * 3));
+}
+
 TEST(RowIteration, CopiedContextIteratesItsOwnRows) {
   c_solver_context s;
   reset_rows(s, 2, 1);
