@@ -1,7 +1,6 @@
-// Inline copies of the vector helpers the contact-making loops run most:
-// each computes exactly what its namesake in vector_ops (or the standard
-// library) computes, in the same order, but is forced inline so the loops
-// keep their state in registers.
+// Vector helpers the contact-making loops run most, forced inline so the
+// loops keep their state in registers: each computes exactly what its
+// namesake in vector_ops (or the standard library) computes.
 #pragma once
 
 #include <cfloat>
@@ -13,11 +12,7 @@
 namespace zqv::phy::contact_math {
 
 // normalize: a vector no longer than FLT_EPSILON becomes the unit x axis.
-[[gnu::always_inline]] inline VECTOR3 Unit(const VECTOR3& a) {
-  const float len = std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z);
-  if (len <= FLT_EPSILON) return {1.0f, 0.0f, 0.0f};
-  return {a.x / len, a.y / len, a.z / len};
-}
+[[gnu::always_inline]] inline VECTOR3 Unit(const VECTOR3& a) { return normalize(a); }
 
 // std::fmax without the library call: a NaN loses to a number.
 [[gnu::always_inline]] inline float MaxOf(float a, float b) {
@@ -30,7 +25,7 @@ namespace zqv::phy::contact_math {
   return MaxOf(std::fabs(v.x), MaxOf(std::fabs(v.y), std::fabs(v.z)));
 }
 
-// compute_tangent_basis.
+// compute_tangent_basis (whose out-of-line body this is).
 [[gnu::always_inline]] inline void TangentBasis(const VECTOR3& n, VECTOR3& t1, VECTOR3& t2) {
   const float ax = std::fabs(n.x), ay = std::fabs(n.y), az = std::fabs(n.z);
   VECTOR3 axis;

@@ -135,6 +135,27 @@ void PreparePacking(c_solver_context& context, int32_t count) {
 
 enum : int32_t { kFixedBounds = 0, kScaledBounds = 1, kIsotropicBounds = 2 };
 
+// An impulse clamped to its row's bounds: fixed, scaled by the impulse the
+// row's bounds follow, or the isotropic friction clamp.
+template <int32_t Bounds>
+[[gnu::always_inline]] inline float ClampToBounds(float next, float lo, float hi, const float* bound_impulse,
+                                                  float friction) {
+  if constexpr (Bounds != kFixedBounds) {
+    const float p = *bound_impulse;
+    if constexpr (Bounds == kIsotropicBounds) {
+      hi = std::max(0.0f, p) * friction;
+      lo = -hi;
+    } else {
+      lo *= p;
+      hi *= p;
+    }
+    const float low = std::min(lo, hi);
+    hi = std::max(lo, hi);
+    lo = low;
+  }
+  return std::clamp(next, lo, hi);
+}
+
 // What the empty lanes of a quad with scaled bounds read as their bound.
 const float kIdleBound = 0.0f;
 
@@ -206,22 +227,7 @@ void SweepRun(const c_packed_run& run) {
     const float impulse = row->impulse;
     float next = (row->diagonal * impulse + c) * row->inverse_diagonal;
 
-    float lo = row->lo;
-    float hi = row->hi;
-    if constexpr (Bounds != kFixedBounds) {
-      const float p = *row->bound_impulse;
-      if constexpr (Bounds == kIsotropicBounds) {
-        hi = std::max(0.0f, p) * row->friction;
-        lo = -hi;
-      } else {
-        lo *= p;
-        hi *= p;
-      }
-      const float low = std::min(lo, hi);
-      hi = std::max(lo, hi);
-      lo = low;
-    }
-    next = std::clamp(next, lo, hi);
+    next = ClampToBounds<Bounds>(next, row->lo, row->hi, row->bound_impulse, row->friction);
 
     const float delta = next - impulse;
     row->impulse = next;
@@ -317,22 +323,7 @@ void SweepQuads(const c_packed_run& run) {
       c -= s->jacobian[0][l] * v[0] + s->jacobian[1][l] * v[1] + s->jacobian[2][l] * v[2] +
            s->jacobian[3][l] * v[3] + s->jacobian[4][l] * v[4] + s->jacobian[5][l] * v[5];
       float next = (s->diagonal[l] * s->impulse[l] + c) * s->inverse_diagonal[l];
-      float lo = s->lo[l];
-      float hi = s->hi[l];
-      if constexpr (Bounds != kFixedBounds) {
-        const float p = *s->bound_impulse[l];
-        if constexpr (Bounds == kIsotropicBounds) {
-          hi = std::max(0.0f, p) * s->friction[l];
-          lo = -hi;
-        } else {
-          lo *= p;
-          hi *= p;
-        }
-        const float low = std::min(lo, hi);
-        hi = std::max(lo, hi);
-        lo = low;
-      }
-      next = std::clamp(next, lo, hi);
+      next = ClampToBounds<Bounds>(next, s->lo[l], s->hi[l], s->bound_impulse[l], s->friction[l]);
       const float delta = next - s->impulse[l];
       s->impulse[l] = next;
       for (int k = 0; k < 6; ++k) v[k] = v[k] + s->response[k][l] * delta;
