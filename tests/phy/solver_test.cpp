@@ -269,6 +269,20 @@ void ReferenceFinish(std::vector<c_constraint_row>& rows, const std::vector<floa
   }
 }
 
+// Random inverse masses and inertias, some inertias zero, and the per-body
+// response scales a build would derive from them.
+void RandomResponseScales(c_solver_context& s, std::mt19937& rng, std::uniform_real_distribution<float>& value,
+                          std::vector<float>& inverse_mass, std::vector<float>& inverse_inertia) {
+  const size_t bodies = inverse_mass.size();
+  s.response_scales.resize(bodies);
+  for (size_t b = 0; b < bodies; ++b) {
+    inverse_mass[b] = std::fabs(value(rng));
+    inverse_inertia[b] = rng() % 5 == 0 ? 0.0f : std::fabs(value(rng));
+    const float m = inverse_mass[b], w = inverse_inertia[b];
+    s.response_scales[b] = {{m, m, m, w}, {w, w, 0, 0}};
+  }
+}
+
 TEST(RowIteration, MatchesThePlainUpdateBitForBit) {
   std::mt19937 rng(20261214);
   std::uniform_real_distribution<float> value(-3.0f, 3.0f);
@@ -327,13 +341,7 @@ TEST(RowIteration, MatchesThePlainUpdateBitForBit) {
     const bool finish = trial % 2 == 1;
     std::vector<float> inverse_mass(bodies), inverse_inertia(bodies);
     if (finish) {
-      s.response_scales.resize(bodies);
-      for (int32_t b = 0; b < bodies; ++b) {
-        inverse_mass[b] = std::fabs(value(rng));
-        inverse_inertia[b] = rng() % 5 == 0 ? 0.0f : std::fabs(value(rng));
-        const float m = inverse_mass[b], w = inverse_inertia[b];
-        s.response_scales[b] = {{m, m, m, w}, {w, w, 0, 0}};
-      }
+      RandomResponseScales(s, rng, value, inverse_mass, inverse_inertia);
       for (c_constraint_row& row : s.rows) {
         row.response1 = {};
         row.response2 = {};
@@ -445,13 +453,7 @@ TEST(RowIteration, StretchesOverManyBodiesMatchThePlainUpdate) {
     const bool finish = trial % 2 == 1;
     std::vector<float> inverse_mass(bodies), inverse_inertia(bodies);
     if (finish) {
-      s.response_scales.resize(bodies);
-      for (int32_t b = 0; b < bodies; ++b) {
-        inverse_mass[b] = std::fabs(value(rng));
-        inverse_inertia[b] = rng() % 5 == 0 ? 0.0f : std::fabs(value(rng));
-        const float m = inverse_mass[b], w = inverse_inertia[b];
-        s.response_scales[b] = {{m, m, m, w}, {w, w, 0, 0}};
-      }
+      RandomResponseScales(s, rng, value, inverse_mass, inverse_inertia);
       for (c_constraint_row& row : s.rows) {
         row.response1 = {};
         row.response2 = {};
