@@ -12,6 +12,7 @@
 #include <random>
 #include <vector>
 
+#include "math/matrix.h"
 #include "platform/aabb/aabb_colliders.h"
 #include "platform/aabb/aabb_primitives.h"
 #include "platform/aabb/aabb_tree.h"
@@ -275,6 +276,142 @@ TEST(AabbSphereWalk, MatchesBruteForceOverManyMeshesAndSpheres) {
   EXPECT_GT(touched, 3 * queries);
 }
 
+// A rigid placement (row vectors, translation in the last row): none, a
+// translation, or a rotation from a random unit quaternion and a translation.
+MATRIX4 RandomWorld(Rng& rng, int kind) {
+  MATRIX4 m{};
+  m.m[0] = m.m[5] = m.m[10] = m.m[15] = 1;
+  if (kind == 0) return m;
+  m.m[12] = U(rng, -50, 50), m.m[13] = U(rng, -50, 50), m.m[14] = U(rng, -50, 50);
+  if (kind == 1) return m;
+  float q[4], len = 0;
+  for (float& c : q) c = U(rng, -1, 1), len += c * c;
+  for (float& c : q) c /= std::sqrt(len);
+  const float w = q[0], x = q[1], y = q[2], z = q[3];
+  const float r[3][3] = {{1 - 2 * (y * y + z * z), 2 * (x * y + w * z), 2 * (x * z - w * y)},
+                         {2 * (x * y - w * z), 1 - 2 * (x * x + z * z), 2 * (y * z + w * x)},
+                         {2 * (x * z + w * y), 2 * (y * z - w * x), 1 - 2 * (x * x + y * y)}};
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) m.m[4 * i + j] = r[i][j];
+  }
+  return m;
+}
+
+// A model-space point placed in the world, and back the way the collider
+// takes it (the dot products with the rotation's rows, after the translation).
+VECTOR3 ToWorld(const MATRIX4& m, const VECTOR3& p) {
+  return {p.x * m.m[0] + p.y * m.m[4] + p.z * m.m[8] + m.m[12], p.x * m.m[1] + p.y * m.m[5] + p.z * m.m[9] + m.m[13],
+          p.x * m.m[2] + p.y * m.m[6] + p.z * m.m[10] + m.m[14]};
+}
+VECTOR3 ToModel(const MATRIX4& m, const VECTOR3& p) {
+  const VECTOR3 d{p.x - m.m[12], p.y - m.m[13], p.z - m.m[14]};
+  return {d.x * m.m[0] + d.y * m.m[1] + d.z * m.m[2], d.x * m.m[4] + d.y * m.m[5] + d.z * m.m[6],
+          d.x * m.m[8] + d.y * m.m[9] + d.z * m.m[10]};
+}
+
+// A vertical rectangle as two triangles, and a closed box of twelve.
+void Wall(Soup* s) {
+  s->Add({0, -4, 0}, {0, 8, 0}, {0, 8, 148});
+  s->Add({0, -4, 0}, {0, 8, 148}, {0, -4, 148});
+}
+void BoxMesh(Soup* s) {
+  const auto p = [](int i) { return VECTOR3{i & 1 ? 5.5f : -5.5f, i & 2 ? 1.0f : -1.0f, i & 4 ? 0.6f : -0.6f}; };
+  const int faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+  for (const auto& f : faces) {
+    s->Add(p(f[0]), p(f[1]), p(f[2]));
+    s->Add(p(f[0]), p(f[2]), p(f[3]));
+  }
+}
+
+TEST(AabbSphereWalk, SmallModelsAndPlacedModelsMatchBruteForce) {
+  Rng rng(31);
+  std::vector<std::function<void(Soup*)>> makers;
+  for (const int count : {1, 2, 3, 4, 5, 8, 11, 12, 13, 14, 15, 16, 17, 30}) {
+    makers.push_back([&rng, count](Soup* s) { RandomSoup(s, rng, count, 3, 2, {0, 0, 0}); });
+  }
+  makers.push_back(Wall);
+  makers.push_back(BoxMesh);
+  makers.push_back([&rng](Soup* s) {
+    // Left-out triangles among a few good ones.
+    RandomSoup(s, rng, 14, 2, 1, {0, 0, 0});
+    s->indices[3 * 2 + 1] = 1u << 30;
+    s->vertices[10].z = INFINITY;
+  });
+  makers.push_back([](Soup* s) { Terrain(s, 30, 30, 74.0f / 30, 148.0f / 30); });
+
+  SphereCollider plain, boxes, first, coherent;
+  boxes.SetPrimitiveTests(false);
+  first.SetFirstContact(true);
+  coherent.SetTemporalCoherence(true);
+  SphereCache cache;
+  size_t touched = 0, queries = 0, flat_models = 0;
+  for (size_t m = 0; m < makers.size(); ++m) {
+    Soup s;
+    makers[m](&s);
+    ASSERT_TRUE(s.Build()) << m;
+    std::vector<uint32_t> in_tree;
+    for (uint32_t t = 0; t < s.indices.size() / 3; ++t) {
+      if (s.InTree(t)) in_tree.push_back(t);
+    }
+    // Small models keep every triangle of the tree in flat quads, ascending,
+    // four a quad but the last, with each triangle's box.
+    const Model& model = s.model;
+    if (in_tree.size() <= kFlatMaxTriangles) {
+      ++flat_models;
+      ASSERT_EQ(model.GetNbFlatQuads(), (in_tree.size() + 3) / 4) << m;
+      std::vector<uint32_t> ids;
+      for (uint32_t q = 0; q < model.GetNbFlatQuads(); ++q) {
+        const AABBFlatQuad& f = model.GetFlatQuads()[q];
+        ASSERT_EQ(f.count, q + 1 < model.GetNbFlatQuads() ? 4u : in_tree.size() - 4 * q) << m;
+        for (uint32_t i = 0; i < f.count; ++i) {
+          ids.push_back(f.id[i]);
+          VECTOR3 v[3];
+          s.Corners(f.id[i], v);
+          for (int k = 0; k < 3; ++k) {
+            const float a = (&v[0].x)[k], b = (&v[1].x)[k], c = (&v[2].x)[k];
+            EXPECT_EQ(f.min[k][i], std::min(a, std::min(b, c)));
+            EXPECT_EQ(f.max[k][i], std::max(a, std::max(b, c)));
+          }
+        }
+      }
+      EXPECT_EQ(ids, in_tree) << m;
+    } else {
+      EXPECT_EQ(model.GetNbFlatQuads(), 0u) << m;
+    }
+
+    SphereCache coherent_cache;
+    for (int i = 0; i < 300; ++i) {
+      const MATRIX4 world = RandomWorld(rng, i % 3);
+      const MATRIX4* placed = i % 6 == 0 ? nullptr : &world;
+      Sphere sphere = RandomSphere(rng, s, in_tree);
+      Sphere local = sphere;
+      if (placed != nullptr) {
+        sphere.center = ToWorld(world, local.center);
+        local.center = ToModel(world, sphere.center);
+      }
+      const std::vector<uint32_t> expect = BruteForce(s, local, true);
+      ASSERT_TRUE(plain.Collide(cache, sphere, model, placed));
+      ASSERT_EQ(cache.touched, expect) << "mesh " << m << " sphere " << i << " radius " << sphere.radius;
+      EXPECT_EQ(plain.GetContactStatus(), !expect.empty());
+      touched += expect.size();
+      ++queries;
+
+      boxes.Collide(cache, sphere, model, placed);
+      ASSERT_EQ(cache.touched, BruteForce(s, local, false)) << "mesh " << m << " sphere " << i;
+
+      first.Collide(cache, sphere, model, placed);
+      ASSERT_EQ(cache.touched, FirstInBinaryOrder(s, local)) << "mesh " << m << " sphere " << i;
+
+      coherent.Collide(coherent_cache, sphere, model, placed);
+      ASSERT_EQ(coherent_cache.touched, expect) << "mesh " << m << " sphere " << i;
+    }
+  }
+  // Models on both sides of the flat quads' limit.
+  EXPECT_GT(flat_models, 10u);
+  EXPECT_LT(flat_models, makers.size() - 3);
+  EXPECT_GT(touched, 2 * queries);
+}
+
 // Random triangles, and thin, flat, tiny and huge ones, around a point.
 void RandomTriangle(Rng& rng, int kind, VECTOR3 v[3], VECTOR3* p) {
   for (int k = 0; k < 3; ++k) v[k] = {U(rng, -2, 2), U(rng, -2, 2), U(rng, -2, 2)};
@@ -320,6 +457,19 @@ TEST(AabbSphereWalk, FastDistancesAreThePlainOnesToTheBit) {
     // Four triangles side by side.
     float four[4];
     detail::PointTriangleDist2x4(p, v, four);
+    for (int j = 0; j < 4; ++j) {
+      ExpectSameBits(PlainPointTriangleDist2(p, v[j]), four[j], i);
+    }
+    // The same from terms worked out beforehand and kept as a model keeps them.
+    __m128 ax[3], ay[3], az[3];
+    for (int k = 0; k < 3; ++k) {
+      ax[k] = _mm_setr_ps(v[0][k].x, v[1][k].x, v[2][k].x, v[3][k].x);
+      ay[k] = _mm_setr_ps(v[0][k].y, v[1][k].y, v[2][k].y, v[3][k].y);
+      az[k] = _mm_setr_ps(v[0][k].z, v[1][k].z, v[2][k].z, v[3][k].z);
+    }
+    alignas(16) float rows[detail::kTriangleTermRows][4];
+    detail::StoreTriangleTerms4(detail::MakeTriangleTerms4(ax, ay, az), rows);
+    _mm_storeu_ps(four, detail::PointTriangleDist2x4(p, detail::LoadTriangleTerms4(rows)));
     for (int j = 0; j < 4; ++j) {
       ExpectSameBits(PlainPointTriangleDist2(p, v[j]), four[j], i);
     }

@@ -251,8 +251,8 @@ struct SphereQuad {
   // Unused slots hold inverted boxes, whose gap along an axis is at least
   // FLT_MAX: they pass only when prune2 is infinite, so with a finite prune2
   // (and so a finite centre, which the slack holds) their bits need no mask.
-  template <bool kMasked = true>
-  uint32_t Hits(const AABBQuadNode& n) const {
+  template <bool kMasked = true, class Node>
+  uint32_t Hits(const Node& n) const {
     const __m128 zero = _mm_setzero_ps();
     const auto gap = [&](int k, __m128 c) {
       return _mm_add_ps(_mm_max_ps(_mm_sub_ps(_mm_load_ps(n.min[k]), c), zero),
@@ -267,8 +267,8 @@ struct SphereQuad {
   const SphereShape& s;
 
   explicit SphereQuad(const SphereShape& shape) : s(shape) {}
-  template <bool kMasked = true>
-  uint32_t Hits(const AABBQuadNode& n) const {
+  template <bool kMasked = true, class Node>
+  uint32_t Hits(const Node& n) const {
     uint32_t hits = 0;
     for (uint32_t i = 0; i < n.count; ++i) {
       const float mn[3] = {n.min[0][i], n.min[1][i], n.min[2][i]};
@@ -395,6 +395,39 @@ uint32_t EntryNode(const Model& model, const SphereShape& shape) {
   const float hi[3] = {shape.c.x + shape.half, shape.c.y + shape.half, shape.c.z + shape.half};
   return model.GetEntryNode(lo, hi);
 #endif
+}
+
+// A small model's walk: the boxes of each flat quad, then the exact test on
+// the four triangles at once. The quads hold the tree's triangles in
+// ascending order, so the list comes out ascending.
+void FlatWalk(const Model& model, const SphereShape& shape, bool primitive_tests, std::vector<uint32_t>& out) {
+  const SphereQuad quad(shape);
+  const AABBFlatQuad* q = model.GetFlatQuads();
+  const AABBFlatQuad* const end = q + model.GetNbFlatQuads();
+  for (; q != end; ++q) {
+    uint32_t hits = quad.Hits(*q);
+    if (hits == 0) {
+      continue;
+    }
+    if (primitive_tests) {
+#if defined(__SSE2__)
+      const __m128 d2 = PointTriangleDist2x4(shape.c, LoadTriangleTerms4(q->terms));
+      hits &= static_cast<uint32_t>(_mm_movemask_ps(_mm_cmple_ps(d2, _mm_set1_ps(shape.r2))));
+#else
+      for (uint32_t left = hits; left != 0; left &= left - 1) {
+        const uint32_t i = static_cast<uint32_t>(__builtin_ctz(left));
+        VECTOR3 v[3];
+        model.GetMeshInterface().GetTriangle(q->id[i], v);
+        if (!shape.Triangle(v)) {
+          hits ^= 1u << i;
+        }
+      }
+#endif
+    }
+    for (; hits != 0; hits &= hits - 1) {
+      out.push_back(q->id[__builtin_ctz(hits)]);
+    }
+  }
 }
 
 // The sphere's walk, over the quad tree. It meets the leaves that the binary
@@ -555,6 +588,24 @@ bool SphereCollider::Collide(SphereCache& cache, const Sphere& sphere, const Mod
   const VECTOR3 c = frame.ToLocalPoint(sphere.center);
   const float slack = kSlack * (1 + ModelScale(model) + MaxAbs(c) + sphere.radius);
   const SphereShape shape(c, sphere.radius, slack);
+  if (!first_contact_ && !temporal_coherence_) {
+    // Every touch and nothing to reuse: RunVolume's plain run, with small
+    // models tested whole.
+    if (cache.model != &model || cache.build_id != model.GetBuildId()) {
+      cache.fat_valid = false;
+      cache.model = &model;
+      cache.build_id = model.GetBuildId();
+    }
+    cache.touched.clear();
+    if (model.GetNbFlatQuads() != 0) {
+      FlatWalk(model, shape, primitive_tests_, cache.touched);
+    } else {
+      Walk(model, shape, primitive_tests_, false, stack_, cache.touched);
+      SortIds(cache.touched);
+    }
+    contact_ = !cache.touched.empty();
+    return true;
+  }
   RunVolume(
       model, cache, shape, first_contact_, temporal_coherence_, primitive_tests_, stack_,
       [&](const SphereCache& k) {

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/aabb/aabb_primitives.h"
+
 namespace zqv::aabb {
 
 namespace {
@@ -12,7 +14,8 @@ namespace {
 std::atomic<uint64_t> g_next_build_id{1};
 
 // No padding the compiler could leave unset.
-static_assert(sizeof(AABBNode) == 64 && sizeof(AABBQuadNode) == 128 && sizeof(AABBEntryGrid) == 80);
+static_assert(sizeof(AABBNode) == 64 && sizeof(AABBQuadNode) == 128 && sizeof(AABBEntryGrid) == 80 &&
+              sizeof(AABBFlatQuad) == 576);
 
 struct Box {
   float min[3], max[3];
@@ -77,6 +80,8 @@ void Model::Release() {
   nodes_.shrink_to_fit();
   quad_nodes_.clear();
   quad_nodes_.shrink_to_fit();
+  flat_quads_.clear();
+  flat_quads_.shrink_to_fit();
   entry_grids_.clear();
   entry_grids_.shrink_to_fit();
   entry_nodes_.clear();
@@ -163,6 +168,7 @@ bool Model::Build(const MeshInterface& mesh) {
     nodes_[0].child[0] = kLeafBit | prims[0].index;
     depth_ = 1;
     BuildQuadTree();
+    BuildFlatQuads();
     return true;
   }
 
@@ -233,6 +239,7 @@ bool Model::Build(const MeshInterface& mesh) {
     }
   }
   BuildQuadTree();
+  BuildFlatQuads();
   return true;
 }
 
@@ -467,6 +474,48 @@ void Model::BuildEntryGrids() {
   }
   // Finest first: a query takes the first grid whose cells are wide enough.
   entry_grids_.assign(grids.rbegin(), grids.rend());
+}
+
+void Model::BuildFlatQuads() {
+  flat_quads_.clear();
+  if (nb_tree_triangles_ == 0 || nb_tree_triangles_ > kFlatMaxTriangles) {
+    return;
+  }
+  // The tree's triangles, ascending.
+  std::vector<uint32_t> ids;
+  for (const AABBQuadNode& q : quad_nodes_) {
+    for (uint32_t s = 0; s < q.count; ++s) {
+      if (q.child[s] & kLeafBit) {
+        ids.push_back(q.child[s] & ~kLeafBit);
+      }
+    }
+  }
+  std::sort(ids.begin(), ids.end());
+  for (size_t first = 0; first < ids.size(); first += 4) {
+    AABBFlatQuad q{};
+    q.count = static_cast<uint32_t>(std::min<size_t>(4, ids.size() - first));
+    VECTOR3 v[4][3];
+    for (uint32_t i = 0; i < 4; ++i) {
+      q.id[i] = ids[first + std::min(i, q.count - 1)];
+      mesh_.GetTriangle(q.id[i], v[i]);
+      for (int k = 0; k < 3; ++k) {
+        const float a = (&v[i][0].x)[k], b = (&v[i][1].x)[k], c = (&v[i][2].x)[k];
+        q.min[k][i] = i < q.count ? std::min(a, std::min(b, c)) : 3.40282347e38f;
+        q.max[k][i] = i < q.count ? std::max(a, std::max(b, c)) : -3.40282347e38f;
+      }
+    }
+#if defined(__SSE2__)
+    __m128 ax[3], ay[3], az[3];
+    for (int k = 0; k < 3; ++k) {
+      ax[k] = _mm_setr_ps(v[0][k].x, v[1][k].x, v[2][k].x, v[3][k].x);
+      ay[k] = _mm_setr_ps(v[0][k].y, v[1][k].y, v[2][k].y, v[3][k].y);
+      az[k] = _mm_setr_ps(v[0][k].z, v[1][k].z, v[2][k].z, v[3][k].z);
+    }
+    static_assert(sizeof q.terms == sizeof(float[detail::kTriangleTermRows][4]));
+    detail::StoreTriangleTerms4(detail::MakeTriangleTerms4(ax, ay, az), q.terms);
+#endif
+    flat_quads_.push_back(q);
+  }
 }
 
 }  // namespace zqv::aabb

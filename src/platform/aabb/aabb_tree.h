@@ -8,7 +8,8 @@
 // flat array in depth-first order, the left child right after its parent.
 //
 // The model also keeps the same tree with levels folded together, four
-// children to a node, for the sphere query: see AABBQuadNode.
+// children to a node, for the sphere query: see AABBQuadNode; a small model
+// also keeps its triangles in flat quads (AABBFlatQuad).
 #pragma once
 
 #include <cstddef>
@@ -110,6 +111,24 @@ struct alignas(16) AABBEntryGrid {
   uint32_t unused[2];
 };
 
+// A small model's triangles four at a time in ascending index order, for a
+// query to test them all instead of walking the tree: their boxes as in
+// AABBQuadNode (unused slots hold an inverted box and repeat the last id),
+// and what the sphere's exact test works out from the triangles alone (rows
+// of detail::TriangleTerms4; zero where SSE is not used).
+struct alignas(64) AABBFlatQuad {
+  float min[3][4];
+  float max[3][4];
+  uint32_t id[4];
+  uint32_t count;
+  uint32_t unused[3];  // zero
+  float terms[26][4];
+  uint32_t unused_tail[8];  // zero
+};
+
+// Models of at most this many triangles keep them in flat quads.
+inline constexpr uint32_t kFlatMaxTriangles = 16;
+
 inline constexpr uint32_t kNoEntry = 0xffffffffu;
 // Cells along each side of a grid's block.
 inline constexpr uint32_t kEntryBlock = 3;
@@ -149,8 +168,12 @@ class Model {
   uint32_t GetNbQuadNodes() const { return static_cast<uint32_t>(quad_nodes_.size()); }
   const AABBQuadNode* GetQuadNodes() const { return quad_nodes_.data(); }
   uint32_t GetQuadDepth() const { return quad_depth_; }
+  // The flat quads: empty unless the tree holds 1 to kFlatMaxTriangles triangles.
+  uint32_t GetNbFlatQuads() const { return static_cast<uint32_t>(flat_quads_.size()); }
+  const AABBFlatQuad* GetFlatQuads() const { return flat_quads_.data(); }
   size_t GetUsedBytes() const {
     return nodes_.capacity() * sizeof(AABBNode) + quad_nodes_.capacity() * sizeof(AABBQuadNode) +
+           flat_quads_.capacity() * sizeof(AABBFlatQuad) +
            entry_grids_.capacity() * sizeof(AABBEntryGrid) + entry_nodes_.capacity() * sizeof(uint32_t);
   }
   // The quad node from which a walk meets every leaf whose box meets the box
@@ -194,6 +217,7 @@ class Model {
   MeshInterface mesh_;
   std::vector<AABBNode> nodes_;
   std::vector<AABBQuadNode> quad_nodes_;
+  std::vector<AABBFlatQuad> flat_quads_;
   uint32_t nb_tree_triangles_ = 0;
   uint32_t depth_ = 0;
   uint32_t quad_depth_ = 0;
@@ -205,6 +229,7 @@ class Model {
 
   void BuildQuadTree();
   void BuildEntryGrids();
+  void BuildFlatQuads();
 };
 
 }  // namespace zqv::aabb
