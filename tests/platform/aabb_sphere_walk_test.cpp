@@ -460,18 +460,13 @@ TEST(AabbSphereWalk, FastDistancesAreThePlainOnesToTheBit) {
     for (int j = 0; j < 4; ++j) {
       ExpectSameBits(PlainPointTriangleDist2(p, v[j]), four[j], i);
     }
-    // The same from terms worked out beforehand and kept as a model keeps them.
-    __m128 ax[3], ay[3], az[3];
-    for (int k = 0; k < 3; ++k) {
-      ax[k] = _mm_setr_ps(v[0][k].x, v[1][k].x, v[2][k].x, v[3][k].x);
-      ay[k] = _mm_setr_ps(v[0][k].y, v[1][k].y, v[2][k].y, v[3][k].y);
-      az[k] = _mm_setr_ps(v[0][k].z, v[1][k].z, v[2][k].z, v[3][k].z);
-    }
-    alignas(16) float rows[detail::kTriangleTermRows][4];
-    detail::StoreTriangleTerms4(detail::MakeTriangleTerms4(ax, ay, az), rows);
-    _mm_storeu_ps(four, detail::PointTriangleDist2x4(p, detail::LoadTriangleTerms4(rows)));
+    // One triangle from terms worked out beforehand and kept as a model keeps them.
     for (int j = 0; j < 4; ++j) {
-      ExpectSameBits(PlainPointTriangleDist2(p, v[j]), four[j], i);
+      const auto row = [](const VECTOR3& c) { return _mm_setr_ps(c.x, c.y, c.z, 0.0f); };
+      alignas(16) float rows[detail::kTriangleTermRows][4];
+      detail::StoreTriangleRowTerms(detail::MakeTriangleRowTerms(row(v[j][0]), row(v[j][1]), row(v[j][2])), rows);
+      ExpectSameBits(PlainPointTriangleDist2(p, v[j]),
+                     detail::PointTriangleDist2Rows(p, rows), i);
     }
 #endif
   }

@@ -398,9 +398,10 @@ uint32_t EntryNode(const Model& model, const SphereShape& shape) {
 }
 
 // A small model's walk: the boxes of each flat quad, then the exact test on
-// the four triangles at once. The quads hold the tree's triangles in
+// the triangles whose boxes pass, from their kept terms. The quads hold the tree's triangles in
 // ascending order, so the list comes out ascending.
-void FlatWalk(const Model& model, const SphereShape& shape, bool primitive_tests, std::vector<uint32_t>& out) {
+__attribute__((noinline)) void FlatWalk(const Model& model, const SphereShape& shape, bool primitive_tests,
+                                         std::vector<uint32_t>& out) {
   const SphereQuad quad(shape);
   const AABBFlatQuad* q = model.GetFlatQuads();
   const AABBFlatQuad* const end = q + model.GetNbFlatQuads();
@@ -411,8 +412,12 @@ void FlatWalk(const Model& model, const SphereShape& shape, bool primitive_tests
     }
     if (primitive_tests) {
 #if defined(__SSE2__)
-      const __m128 d2 = PointTriangleDist2x4(shape.c, LoadTriangleTerms4(q->terms));
-      hits &= static_cast<uint32_t>(_mm_movemask_ps(_mm_cmple_ps(d2, _mm_set1_ps(shape.r2))));
+      for (uint32_t left = hits; left != 0; left &= left - 1) {
+        const uint32_t i = static_cast<uint32_t>(__builtin_ctz(left));
+        if (!(PointTriangleDist2Rows(shape.c, q->terms[i]) <= shape.r2)) {
+          hits ^= 1u << i;
+        }
+      }
 #else
       for (uint32_t left = hits; left != 0; left &= left - 1) {
         const uint32_t i = static_cast<uint32_t>(__builtin_ctz(left));

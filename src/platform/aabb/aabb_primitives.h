@@ -126,133 +126,109 @@ inline float PointTriangleDist2Rows(const VECTOR3& p, __m128 r0, __m128 r1, __m1
   return std::min(e[0], std::min(e[1], e[2]));
 }
 
+// What PointTriangleDist2Rows works out from the triangle alone: worked out
+// once, it serves any number of points.
+struct TriangleRowTerms {
+  __m128 r0;             // corner 0 as a row
+  __m128 n;              // TriangleNormal's normal as a row
+  __m128 nx, ny, nz;     // its components, each in every lane
+  __m128 ax, ay, az;     // corner k in lane k
+  __m128 ux, uy, uz;     // edge k (the next corner less corner k) in lane k
+  __m128 len2;           // edge k's squared length in lane k
+  float nn;              // the normal's squared length
+  bool flat;             // the normal is not trusted
+};
+// The terms as a model keeps them: the twelve rows in the order above, then
+// (nn, all ones when flat, 0, 0).
+inline constexpr int kTriangleTermRows = 13;
+
+inline TriangleRowTerms MakeTriangleRowTerms(__m128 r0, __m128 r1, __m128 r2) {
+  const auto yzx = [](__m128 a) { return _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 0, 2, 1)); };
+  const auto zxy = [](__m128 a) { return _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 1, 0, 2)); };
+  const auto sum = [](__m128 a) {
+    return _mm_cvtss_f32(_mm_add_ss(_mm_add_ss(a, _mm_shuffle_ps(a, a, 1)), _mm_movehl_ps(a, a)));
+  };
+  const auto next = [](__m128 x) { return _mm_shuffle_ps(x, x, _MM_SHUFFLE(3, 0, 2, 1)); };
+  const auto dot = [](__m128 x0, __m128 y0, __m128 z0, __m128 x1, __m128 y1, __m128 z1) {
+    return _mm_add_ps(_mm_add_ps(_mm_mul_ps(x0, x1), _mm_mul_ps(y0, y1)), _mm_mul_ps(z0, z1));
+  };
+  TriangleRowTerms t;
+  t.r0 = r0;
+  const __m128 e0 = _mm_sub_ps(r1, r0), e2 = _mm_sub_ps(r2, r0);
+  t.n = _mm_sub_ps(_mm_mul_ps(yzx(e0), zxy(e2)), _mm_mul_ps(zxy(e0), yzx(e2)));
+  t.nn = sum(_mm_mul_ps(t.n, t.n));
+  t.flat = !(t.nn > 0 && t.nn > 1e-12f * sum(_mm_mul_ps(e0, e0)) * sum(_mm_mul_ps(e2, e2)));
+  t.nx = _mm_shuffle_ps(t.n, t.n, _MM_SHUFFLE(0, 0, 0, 0));
+  t.ny = _mm_shuffle_ps(t.n, t.n, _MM_SHUFFLE(1, 1, 1, 1));
+  t.nz = _mm_shuffle_ps(t.n, t.n, _MM_SHUFFLE(2, 2, 2, 2));
+  __m128 ax = r0, ay = r1, az = r2, unused = _mm_setzero_ps();
+  _MM_TRANSPOSE4_PS(ax, ay, az, unused);
+  t.ax = ax;
+  t.ay = ay;
+  t.az = az;
+  t.ux = _mm_sub_ps(next(ax), ax);
+  t.uy = _mm_sub_ps(next(ay), ay);
+  t.uz = _mm_sub_ps(next(az), az);
+  t.len2 = dot(t.ux, t.uy, t.uz, t.ux, t.uy, t.uz);
+  return t;
+}
+
+inline void StoreTriangleRowTerms(const TriangleRowTerms& t, float rows[kTriangleTermRows][4]) {
+  int r = 0;
+  for (const __m128 x : {t.r0, t.n, t.nx, t.ny, t.nz, t.ax, t.ay, t.az, t.ux, t.uy, t.uz, t.len2}) {
+    _mm_storeu_ps(rows[r++], x);
+  }
+  const float flat = t.flat ? -1.0f : 0.0f;  // its sign bit is what counts
+  _mm_storeu_ps(rows[r], _mm_setr_ps(t.nn, flat, 0.0f, 0.0f));
+}
+
+// PointTriangleDist2Rows above with the triangle's own terms worked out
+// before and read from a model's rows (16-byte aligned): the same arithmetic
+// in the same order, so the same bits. Each row is read where it is used.
+inline float PointTriangleDist2Rows(const VECTOR3& p, const float rows[kTriangleTermRows][4]) {
+  const auto sum = [](__m128 a) {
+    return _mm_cvtss_f32(_mm_add_ss(_mm_add_ss(a, _mm_shuffle_ps(a, a, 1)), _mm_movehl_ps(a, a)));
+  };
+  const auto next = [](__m128 x) { return _mm_shuffle_ps(x, x, _MM_SHUFFLE(3, 0, 2, 1)); };
+  const auto dot = [](__m128 x0, __m128 y0, __m128 z0, __m128 x1, __m128 y1, __m128 z1) {
+    return _mm_add_ps(_mm_add_ps(_mm_mul_ps(x0, x1), _mm_mul_ps(y0, y1)), _mm_mul_ps(z0, z1));
+  };
+  const auto row = [&](int i) { return _mm_load_ps(rows[i]); };
+  enum { kR0, kN, kNx, kNy, kNz, kAx, kAy, kAz, kUx, kUy, kUz, kLen2, kLast };
+  const __m128 px = _mm_set1_ps(p.x), py = _mm_set1_ps(p.y), pz = _mm_set1_ps(p.z);
+  const __m128 wx = _mm_sub_ps(px, row(kAx)), wy = _mm_sub_ps(py, row(kAy)), wz = _mm_sub_ps(pz, row(kAz));
+  if (!std::signbit(rows[kLast][1])) {
+    const __m128 cx = _mm_sub_ps(_mm_mul_ps(row(kUy), wz), _mm_mul_ps(row(kUz), wy));
+    const __m128 cy = _mm_sub_ps(_mm_mul_ps(row(kUz), wx), _mm_mul_ps(row(kUx), wz));
+    const __m128 cz = _mm_sub_ps(_mm_mul_ps(row(kUx), wy), _mm_mul_ps(row(kUy), wx));
+    const __m128 side = dot(cx, cy, cz, row(kNx), row(kNy), row(kNz));
+    if ((_mm_movemask_ps(_mm_cmplt_ps(side, _mm_setzero_ps())) & 7) == 0) {
+      const __m128 w0 = _mm_sub_ps(_mm_setr_ps(p.x, p.y, p.z, 0.0f), row(kR0));
+      const float h = sum(_mm_mul_ps(row(kN), w0));
+      return h * h / rows[kLast][0];
+    }
+  }
+  const __m128 ux = row(kUx), uy = row(kUy), uz = row(kUz), len2 = row(kLen2);
+  const __m128 tk = dot(wx, wy, wz, ux, uy, uz);
+  const __m128 to_a = dot(wx, wy, wz, wx, wy, wz);
+  const __m128 to_b = next(to_a);
+  const __m128 s = _mm_div_ps(tk, len2);
+  const __m128 dx = _mm_sub_ps(px, _mm_add_ps(row(kAx), _mm_mul_ps(ux, s)));
+  const __m128 dy = _mm_sub_ps(py, _mm_add_ps(row(kAy), _mm_mul_ps(uy, s)));
+  const __m128 dz = _mm_sub_ps(pz, _mm_add_ps(row(kAz), _mm_mul_ps(uz, s)));
+  const __m128 to_in = dot(dx, dy, dz, dx, dy, dz);
+  const __m128 at_a = _mm_cmple_ps(tk, _mm_setzero_ps());
+  const __m128 at_b = _mm_andnot_ps(at_a, _mm_cmpge_ps(tk, len2));
+  const __m128 in = _mm_andnot_ps(_mm_or_ps(at_a, at_b), to_in);
+  const __m128 d = _mm_or_ps(_mm_or_ps(_mm_and_ps(at_a, to_a), _mm_and_ps(at_b, to_b)), in);
+  alignas(16) float e[4];
+  _mm_store_ps(e, d);
+  return std::min(e[0], std::min(e[1], e[2]));
+}
+
 inline float PointTriangleDist2Sse(const VECTOR3& p, const VECTOR3 v[3]) {
   return PointTriangleDist2Rows(p, _mm_setr_ps(v[0].x, v[0].y, v[0].z, 0.0f), _mm_setr_ps(v[1].x, v[1].y, v[1].z, 0.0f),
                                 _mm_setr_ps(v[2].x, v[2].y, v[2].z, 0.0f));
-}
-
-// What PointTriangleDist2x4 works out from four triangles alone, one
-// triangle a lane: worked out once, it serves any number of points.
-struct TriangleTerms4 {
-  __m128 ax[3], ay[3], az[3];  // corner k
-  __m128 nx, ny, nz, nn;       // TriangleNormal's normal and its squared length
-  __m128 inside;               // all ones where the normal is trusted
-  __m128 ux[3], uy[3], uz[3];  // edge k: the next corner less corner k
-  __m128 len2[3];              // edge k's squared length
-};
-// The terms as stored in a model: 26 rows of four lanes, in the order above.
-inline constexpr int kTriangleTermRows = 26;
-static_assert(sizeof(TriangleTerms4) == kTriangleTermRows * 16);
-
-// The rows in and out of a model's store, in the order of the members.
-inline void StoreTriangleTerms4(const TriangleTerms4& t, float rows[kTriangleTermRows][4]) {
-  int r = 0;
-  const auto put = [&](__m128 x) { _mm_storeu_ps(rows[r++], x); };
-  for (const __m128* a : {t.ax, t.ay, t.az}) {
-    for (int k = 0; k < 3; ++k) put(a[k]);
-  }
-  for (const __m128 x : {t.nx, t.ny, t.nz, t.nn, t.inside}) put(x);
-  for (const __m128* a : {t.ux, t.uy, t.uz, t.len2}) {
-    for (int k = 0; k < 3; ++k) put(a[k]);
-  }
-}
-// rows: 16-byte aligned.
-inline TriangleTerms4 LoadTriangleTerms4(const float rows[kTriangleTermRows][4]) {
-  TriangleTerms4 t;
-  int r = 0;
-  const auto get = [&] { return _mm_load_ps(rows[r++]); };
-  for (__m128* a : {t.ax, t.ay, t.az}) {
-    for (int k = 0; k < 3; ++k) a[k] = get();
-  }
-  t.nx = get();
-  t.ny = get();
-  t.nz = get();
-  t.nn = get();
-  t.inside = get();
-  for (__m128* a : {t.ux, t.uy, t.uz, t.len2}) {
-    for (int k = 0; k < 3; ++k) a[k] = get();
-  }
-  return t;
-}
-
-inline TriangleTerms4 MakeTriangleTerms4(const __m128 ax[3], const __m128 ay[3], const __m128 az[3]) {
-  const auto dot = [](__m128 x0, __m128 y0, __m128 z0, __m128 x1, __m128 y1, __m128 z1) {
-    return _mm_add_ps(_mm_add_ps(_mm_mul_ps(x0, x1), _mm_mul_ps(y0, y1)), _mm_mul_ps(z0, z1));
-  };
-  TriangleTerms4 t;
-  for (int k = 0; k < 3; ++k) {
-    t.ax[k] = ax[k];
-    t.ay[k] = ay[k];
-    t.az[k] = az[k];
-  }
-  // TriangleNormal: e0 = v1 - v0, e2 = v2 - v0.
-  const __m128 e0x = _mm_sub_ps(ax[1], ax[0]), e0y = _mm_sub_ps(ay[1], ay[0]), e0z = _mm_sub_ps(az[1], az[0]);
-  const __m128 e2x = _mm_sub_ps(ax[2], ax[0]), e2y = _mm_sub_ps(ay[2], ay[0]), e2z = _mm_sub_ps(az[2], az[0]);
-  t.nx = _mm_sub_ps(_mm_mul_ps(e0y, e2z), _mm_mul_ps(e0z, e2y));
-  t.ny = _mm_sub_ps(_mm_mul_ps(e0z, e2x), _mm_mul_ps(e0x, e2z));
-  t.nz = _mm_sub_ps(_mm_mul_ps(e0x, e2y), _mm_mul_ps(e0y, e2x));
-  t.nn = dot(t.nx, t.ny, t.nz, t.nx, t.ny, t.nz);
-  const __m128 thin =
-      _mm_mul_ps(_mm_mul_ps(_mm_set1_ps(1e-12f), dot(e0x, e0y, e0z, e0x, e0y, e0z)), dot(e2x, e2y, e2z, e2x, e2y, e2z));
-  t.inside = _mm_and_ps(_mm_cmpgt_ps(t.nn, _mm_setzero_ps()), _mm_cmpgt_ps(t.nn, thin));
-  for (int k = 0; k < 3; ++k) {
-    const int b = k == 2 ? 0 : k + 1;
-    t.ux[k] = _mm_sub_ps(ax[b], ax[k]);
-    t.uy[k] = _mm_sub_ps(ay[b], ay[k]);
-    t.uz[k] = _mm_sub_ps(az[b], az[k]);
-    t.len2[k] = dot(t.ux[k], t.uy[k], t.uz[k], t.ux[k], t.uy[k], t.uz[k]);
-  }
-  return t;
-}
-
-// PointTriangleDist2x4 below with the triangles' own terms worked out
-// before: the same arithmetic in the same order, so the same bits. (Worked
-// out on the spot, the terms would hold more registers than there are.)
-inline __m128 PointTriangleDist2x4(const VECTOR3& p, const TriangleTerms4& t) {
-  const auto dot = [](__m128 x0, __m128 y0, __m128 z0, __m128 x1, __m128 y1, __m128 z1) {
-    return _mm_add_ps(_mm_add_ps(_mm_mul_ps(x0, x1), _mm_mul_ps(y0, y1)), _mm_mul_ps(z0, z1));
-  };
-  const __m128 zero = _mm_setzero_ps();
-  const __m128 px = _mm_set1_ps(p.x), py = _mm_set1_ps(p.y), pz = _mm_set1_ps(p.z);
-  __m128 inside = t.inside;
-  // The plane distance, from w0 = p - v0.
-  __m128 to_plane, to_a0;
-  {
-    const __m128 wx = _mm_sub_ps(px, t.ax[0]), wy = _mm_sub_ps(py, t.ay[0]), wz = _mm_sub_ps(pz, t.az[0]);
-    const __m128 h = dot(t.nx, t.ny, t.nz, wx, wy, wz);
-    to_plane = _mm_div_ps(_mm_mul_ps(h, h), t.nn);
-    to_a0 = dot(wx, wy, wz, wx, wy, wz);
-  }
-  // Edge k runs from corner k to the next: u = b - a, w = p - a. Each edge
-  // adds its ProjectsInside test and gives its PointSegmentDist2, whose
-  // distance to the end b is the next edge's distance to its start. The
-  // edges go last to first, the order std::min(e0, std::min(e1, e2)) takes
-  // them in (std::min(x, y) is _mm_min_ps(y, x), NaNs included).
-  __m128 to_edges = zero, to_next = to_a0;
-  for (int k = 2; k >= 0; --k) {
-    const __m128 ux = t.ux[k], uy = t.uy[k], uz = t.uz[k];
-    const __m128 wx = _mm_sub_ps(px, t.ax[k]), wy = _mm_sub_ps(py, t.ay[k]), wz = _mm_sub_ps(pz, t.az[k]);
-    const __m128 cx = _mm_sub_ps(_mm_mul_ps(uy, wz), _mm_mul_ps(uz, wy));
-    const __m128 cy = _mm_sub_ps(_mm_mul_ps(uz, wx), _mm_mul_ps(ux, wz));
-    const __m128 cz = _mm_sub_ps(_mm_mul_ps(ux, wy), _mm_mul_ps(uy, wx));
-    inside = _mm_andnot_ps(_mm_cmplt_ps(dot(cx, cy, cz, t.nx, t.ny, t.nz), zero), inside);
-
-    const __m128 to_a = k == 0 ? to_a0 : dot(wx, wy, wz, wx, wy, wz);
-    const __m128 tk = dot(wx, wy, wz, ux, uy, uz);
-    const __m128 len2 = t.len2[k];
-    const __m128 s = _mm_div_ps(tk, len2);
-    const __m128 dx = _mm_sub_ps(px, _mm_add_ps(t.ax[k], _mm_mul_ps(ux, s)));
-    const __m128 dy = _mm_sub_ps(py, _mm_add_ps(t.ay[k], _mm_mul_ps(uy, s)));
-    const __m128 dz = _mm_sub_ps(pz, _mm_add_ps(t.az[k], _mm_mul_ps(uz, s)));
-    const __m128 to_in = dot(dx, dy, dz, dx, dy, dz);
-    const __m128 at_a = _mm_cmple_ps(tk, zero);
-    const __m128 at_b = _mm_andnot_ps(at_a, _mm_cmpge_ps(tk, len2));
-    const __m128 between = _mm_andnot_ps(_mm_or_ps(at_a, at_b), to_in);
-    const __m128 to_edge = _mm_or_ps(_mm_or_ps(_mm_and_ps(at_a, to_a), _mm_and_ps(at_b, to_next)), between);
-    to_edges = k == 2 ? to_edge : _mm_min_ps(to_edges, to_edge);
-    to_next = to_a;
-  }
-  return _mm_or_ps(_mm_and_ps(inside, to_plane), _mm_andnot_ps(inside, to_edges));
 }
 
 // PointTriangleDist2 of one point to four triangles at once, one triangle a

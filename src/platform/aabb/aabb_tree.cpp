@@ -15,7 +15,7 @@ std::atomic<uint64_t> g_next_build_id{1};
 
 // No padding the compiler could leave unset.
 static_assert(sizeof(AABBNode) == 64 && sizeof(AABBQuadNode) == 128 && sizeof(AABBEntryGrid) == 80 &&
-              sizeof(AABBFlatQuad) == 576);
+              sizeof(AABBFlatQuad) == 1024);
 
 struct Box {
   float min[3], max[3];
@@ -505,14 +505,11 @@ void Model::BuildFlatQuads() {
       }
     }
 #if defined(__SSE2__)
-    __m128 ax[3], ay[3], az[3];
-    for (int k = 0; k < 3; ++k) {
-      ax[k] = _mm_setr_ps(v[0][k].x, v[1][k].x, v[2][k].x, v[3][k].x);
-      ay[k] = _mm_setr_ps(v[0][k].y, v[1][k].y, v[2][k].y, v[3][k].y);
-      az[k] = _mm_setr_ps(v[0][k].z, v[1][k].z, v[2][k].z, v[3][k].z);
+    static_assert(sizeof q.terms[0] == sizeof(float[detail::kTriangleTermRows][4]));
+    for (uint32_t i = 0; i < 4; ++i) {
+      const auto row = [](const VECTOR3& p) { return _mm_setr_ps(p.x, p.y, p.z, 0.0f); };
+      detail::StoreTriangleRowTerms(detail::MakeTriangleRowTerms(row(v[i][0]), row(v[i][1]), row(v[i][2])), q.terms[i]);
     }
-    static_assert(sizeof q.terms == sizeof(float[detail::kTriangleTermRows][4]));
-    detail::StoreTriangleTerms4(detail::MakeTriangleTerms4(ax, ay, az), q.terms);
 #endif
     flat_quads_.push_back(q);
   }

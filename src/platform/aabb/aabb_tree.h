@@ -114,16 +114,16 @@ struct alignas(16) AABBEntryGrid {
 // A small model's triangles four at a time in ascending index order, for a
 // query to test them all instead of walking the tree: their boxes as in
 // AABBQuadNode (unused slots hold an inverted box and repeat the last id),
-// and what the sphere's exact test works out from the triangles alone (rows
-// of detail::TriangleTerms4; zero where SSE is not used).
+// and for each what the sphere's exact test works out from the triangle
+// alone (rows of detail::TriangleRowTerms; zero where SSE is not used).
 struct alignas(64) AABBFlatQuad {
   float min[3][4];
   float max[3][4];
   uint32_t id[4];
   uint32_t count;
   uint32_t unused[3];  // zero
-  float terms[26][4];
-  uint32_t unused_tail[8];  // zero
+  float terms[4][13][4];
+  uint32_t unused_tail[16];  // zero
 };
 
 // Models of at most this many triangles keep them in flat quads.
