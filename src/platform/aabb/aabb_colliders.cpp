@@ -281,27 +281,18 @@ struct SphereQuad {
 };
 
 #if defined(__SSE2__)
-// A vertex of the mesh as a row (x, y, z, 0).
-__m128 VertexRow(const MeshInterface& mesh, uint32_t vertex) {
-  const unsigned char* p =
-      static_cast<const unsigned char*>(mesh.GetVertices()) + static_cast<size_t>(vertex) * mesh.GetVertexStride();
-  float z;
-  std::memcpy(&z, p + 8, sizeof z);
-  // x and y in one 8-byte load (movq reads no further).
-  return _mm_movelh_ps(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))), _mm_set_ss(z));
-}
-
 // Corner k of triangles ids[0..n), the last repeated up to four, as x, y and z
 // across the lanes: each corner is loaded whole and the four are transposed.
-void GatherTriangles(const MeshInterface& mesh, const uint32_t* ids, size_t n, __m128 x[3], __m128 y[3], __m128 z[3]) {
-  uint32_t corners[4][3];
+void GatherTriangles(const AABBCornerRows* rows, const uint32_t* ids, size_t n, __m128 x[3], __m128 y[3],
+                     __m128 z[3]) {
+  const AABBCornerRows* t[4];
   for (size_t j = 0; j < 4; ++j) {
-    mesh.GetTriangleIndices(ids[j < n ? j : n - 1], corners[j]);
+    t[j] = rows + ids[j < n ? j : n - 1];
   }
   for (int k = 0; k < 3; ++k) {
     __m128 row[4];
     for (size_t j = 0; j < 4; ++j) {
-      row[j] = VertexRow(mesh, corners[j][k]);
+      row[j] = _mm_load_ps(t[j]->corner[k]);
     }
     _MM_TRANSPOSE4_PS(row[0], row[1], row[2], row[3]);
     x[k] = row[0];
@@ -312,28 +303,28 @@ void GatherTriangles(const MeshInterface& mesh, const uint32_t* ids, size_t n, _
 #endif
 
 // Keeps the listed triangles from first on that pass the exact test, in
-// their order.
-void SiftTriangles(const MeshInterface& mesh, const SphereShape& shape, std::vector<uint32_t>& out, size_t first) {
+// their order. Only a model without flat quads is sifted: it keeps corner rows.
+void SiftTriangles(const Model& model, const SphereShape& shape, std::vector<uint32_t>& out, size_t first) {
   uint32_t* kept = out.data() + first;
   const uint32_t* const end = out.data() + out.size();
 #if defined(__SSE2__)
+  const AABBCornerRows* const rows = model.GetCornerRows();
   // Four triangles a test, the last group filled up with its last one; one
   // or two left over are cheaper tested one by one.
   for (const uint32_t* it = kept; it < end; it += 4) {
     const size_t n = std::min<size_t>(4, static_cast<size_t>(end - it));
     if (n <= 2) {
       for (size_t j = 0; j < n; ++j) {
-        uint32_t corners[3];
-        mesh.GetTriangleIndices(it[j], corners);
-        if (PointTriangleDist2Rows(shape.c, VertexRow(mesh, corners[0]), VertexRow(mesh, corners[1]),
-                                   VertexRow(mesh, corners[2])) <= shape.r2) {
+        const AABBCornerRows& t = rows[it[j]];
+        if (PointTriangleDist2Rows(shape.c, _mm_load_ps(t.corner[0]), _mm_load_ps(t.corner[1]),
+                                   _mm_load_ps(t.corner[2])) <= shape.r2) {
           *kept++ = it[j];
         }
       }
       break;
     }
     __m128 x[3], y[3], z[3];
-    GatherTriangles(mesh, it, n, x, y, z);
+    GatherTriangles(rows, it, n, x, y, z);
     const uint32_t pass =
         static_cast<uint32_t>(_mm_movemask_ps(_mm_cmple_ps(PointTriangleDist2x4(shape.c, x, y, z), _mm_set1_ps(shape.r2))));
     for (size_t j = 0; j < n; ++j) {
@@ -343,6 +334,7 @@ void SiftTriangles(const MeshInterface& mesh, const SphereShape& shape, std::vec
     }
   }
 #else
+  const MeshInterface& mesh = model.GetMeshInterface();
   for (const uint32_t* it = kept; it != end; ++it) {
     VECTOR3 v[3];
     mesh.GetTriangle(*it, v);
@@ -508,7 +500,7 @@ void Walk(const Model& model, const SphereShape& shape, bool primitive_tests, bo
     walk(std::true_type{});
   }
   if (primitive_tests) {
-    SiftTriangles(mesh, shape, out, first);
+    SiftTriangles(model, shape, out, first);
   }
 }
 

@@ -15,7 +15,7 @@ std::atomic<uint64_t> g_next_build_id{1};
 
 // No padding the compiler could leave unset.
 static_assert(sizeof(AABBNode) == 64 && sizeof(AABBQuadNode) == 128 && sizeof(AABBEntryGrid) == 80 &&
-              sizeof(AABBFlatQuad) == 1024);
+              sizeof(AABBFlatQuad) == 1024 && sizeof(AABBCornerRows) == 48);
 
 struct Box {
   float min[3], max[3];
@@ -82,6 +82,8 @@ void Model::Release() {
   quad_nodes_.shrink_to_fit();
   flat_quads_.clear();
   flat_quads_.shrink_to_fit();
+  corner_rows_.clear();
+  corner_rows_.shrink_to_fit();
   entry_grids_.clear();
   entry_grids_.shrink_to_fit();
   entry_nodes_.clear();
@@ -478,7 +480,27 @@ void Model::BuildEntryGrids() {
 
 void Model::BuildFlatQuads() {
   flat_quads_.clear();
-  if (nb_tree_triangles_ == 0 || nb_tree_triangles_ > kFlatMaxTriangles) {
+  corner_rows_.clear();
+  if (nb_tree_triangles_ == 0) {
+    return;
+  }
+  if (nb_tree_triangles_ > kFlatMaxTriangles) {
+    // The corners of the tree's triangles, found from its leaves.
+    corner_rows_.assign(mesh_.GetNbTriangles(), AABBCornerRows{});
+    for (const AABBQuadNode& q : quad_nodes_) {
+      for (uint32_t s = 0; s < q.count; ++s) {
+        if (q.child[s] & kLeafBit) {
+          const uint32_t id = q.child[s] & ~kLeafBit;
+          VECTOR3 v[3];
+          mesh_.GetTriangle(id, v);
+          for (int k = 0; k < 3; ++k) {
+            corner_rows_[id].corner[k][0] = v[k].x;
+            corner_rows_[id].corner[k][1] = v[k].y;
+            corner_rows_[id].corner[k][2] = v[k].z;
+          }
+        }
+      }
+    }
     return;
   }
   // The tree's triangles, ascending.

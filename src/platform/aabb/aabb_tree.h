@@ -126,6 +126,12 @@ struct alignas(64) AABBFlatQuad {
   uint32_t unused_tail[16];  // zero
 };
 
+// A triangle's corners as rows (x, y, z, 0), as a larger model keeps them for
+// the sphere's exact test: read together, without the mesh's indices.
+struct alignas(16) AABBCornerRows {
+  float corner[3][4];
+};
+
 // Models of at most this many triangles keep them in flat quads.
 inline constexpr uint32_t kFlatMaxTriangles = 16;
 
@@ -171,9 +177,12 @@ class Model {
   // The flat quads: empty unless the tree holds 1 to kFlatMaxTriangles triangles.
   uint32_t GetNbFlatQuads() const { return static_cast<uint32_t>(flat_quads_.size()); }
   const AABBFlatQuad* GetFlatQuads() const { return flat_quads_.data(); }
+  // The corners of every triangle, by index, where there are no flat quads
+  // (zero for triangles left out); empty otherwise.
+  const AABBCornerRows* GetCornerRows() const { return corner_rows_.data(); }
   size_t GetUsedBytes() const {
     return nodes_.capacity() * sizeof(AABBNode) + quad_nodes_.capacity() * sizeof(AABBQuadNode) +
-           flat_quads_.capacity() * sizeof(AABBFlatQuad) +
+           flat_quads_.capacity() * sizeof(AABBFlatQuad) + corner_rows_.capacity() * sizeof(AABBCornerRows) +
            entry_grids_.capacity() * sizeof(AABBEntryGrid) + entry_nodes_.capacity() * sizeof(uint32_t);
   }
   // The quad node from which a walk meets every leaf whose box meets the box
@@ -218,6 +227,7 @@ class Model {
   std::vector<AABBNode> nodes_;
   std::vector<AABBQuadNode> quad_nodes_;
   std::vector<AABBFlatQuad> flat_quads_;
+  std::vector<AABBCornerRows> corner_rows_;
   uint32_t nb_tree_triangles_ = 0;
   uint32_t depth_ = 0;
   uint32_t quad_depth_ = 0;
