@@ -598,7 +598,15 @@ bool SphereCollider::Collide(SphereCache& cache, const Sphere& sphere, const Mod
       FlatWalk(model, shape, primitive_tests_, cache.touched);
     } else {
       Walk(model, shape, primitive_tests_, false, stack_, cache.touched);
-      SortIds(cache.touched);
+      // Mostly one or two: those are put in order here.
+      std::vector<uint32_t>& ids = cache.touched;
+      if (ids.size() == 2) {
+        if (ids[0] > ids[1]) {
+          std::swap(ids[0], ids[1]);
+        }
+      } else if (ids.size() > 2) {
+        SortIds(ids);
+      }
     }
     contact_ = !cache.touched.empty();
     return true;
