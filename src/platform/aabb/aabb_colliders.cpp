@@ -325,6 +325,9 @@ void SiftTriangles(const Model& model, const SphereShape& shape, std::vector<uin
     }
     __m128 x[3], y[3], z[3];
     GatherTriangles(rows, it, n, x, y, z);
+    // The corners are read from memory from here on: held in registers they
+    // would crowd out the test's working values and be spilled anyway.
+    asm volatile("" : : "r"(x), "r"(y), "r"(z) : "memory");
     const uint32_t pass =
         static_cast<uint32_t>(_mm_movemask_ps(_mm_cmple_ps(PointTriangleDist2x4(shape.c, x, y, z), _mm_set1_ps(shape.r2))));
     for (size_t j = 0; j < n; ++j) {
