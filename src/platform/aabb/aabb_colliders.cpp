@@ -238,25 +238,24 @@ void Walk(const Model& model, const Shape& shape, bool primitive_tests, bool fir
 }
 
 // The sphere against a quad node's children: bit i set when child i's box
-// passes SphereShape::Box. The SSE form does the same arithmetic lane by
-// lane: at most one of the two gap terms of an axis is positive (a box is
-// never inverted), so their sum is exactly Box's gap, and the squares are
-// added in Box's order.
+// passes SphereShape::Box. The SSE form gets the same squares lane by lane:
+// the centre clamped to the box, less the centre, is Box's gap along the
+// axis (min - c below the box, the exact negative of c - max above it, zero
+// within; a box is never inverted), and the squares are added in Box's order.
 struct SphereQuad {
 #if defined(__SSE2__)
   __m128 cx, cy, cz, prune2;
 
   explicit SphereQuad(const SphereShape& s)
       : cx(_mm_set1_ps(s.c.x)), cy(_mm_set1_ps(s.c.y)), cz(_mm_set1_ps(s.c.z)), prune2(_mm_set1_ps(s.prune2)) {}
-  // Unused slots hold inverted boxes, whose gap along an axis is at least
-  // FLT_MAX: they pass only when prune2 is infinite, so with a finite prune2
-  // (and so a finite centre, which the slack holds) their bits need no mask.
+  // Unused slots hold inverted boxes (min FLT_MAX, max -FLT_MAX), whose gap
+  // along an axis is FLT_MAX less the centre: with a finite prune2 the slack
+  // keeps the centre far below that, so they never pass and their bits need
+  // no mask; an infinite centre gives an infinite slack and prune2.
   template <bool kMasked = true, class Node>
   uint32_t Hits(const Node& n) const {
-    const __m128 zero = _mm_setzero_ps();
     const auto gap = [&](int k, __m128 c) {
-      return _mm_add_ps(_mm_max_ps(_mm_sub_ps(_mm_load_ps(n.min[k]), c), zero),
-                        _mm_max_ps(_mm_sub_ps(c, _mm_load_ps(n.max[k])), zero));
+      return _mm_sub_ps(_mm_max_ps(_mm_load_ps(n.min[k]), _mm_min_ps(c, _mm_load_ps(n.max[k]))), c);
     };
     const __m128 ex = gap(0, cx), ey = gap(1, cy), ez = gap(2, cz);
     const __m128 d2 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(ex, ex), _mm_mul_ps(ey, ey)), _mm_mul_ps(ez, ez));
