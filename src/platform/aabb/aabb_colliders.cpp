@@ -93,17 +93,16 @@ struct SphereShape {
   VECTOR3 c;
   float r2;
   float prune2;
+  float grow;  // the radius plus the slack
+
+  SphereShape(const VECTOR3& centre, float radius, float slack)
+      : c(centre), r2(radius * radius), prune2((radius + slack) * (radius + slack)), grow(radius + slack) {}
   // Half the width of a cube around the centre that holds every box passing
   // Box: a box beyond a face of it is at least half - (rounding of c + half)
   // away along that axis alone, which squares, rounded, to more than prune2
-  // (unless prune2 overflows: then every box passes).
-  float half;
-
-  SphereShape(const VECTOR3& centre, float radius, float slack)
-      : c(centre),
-        r2(radius * radius),
-        prune2((radius + slack) * (radius + slack)),
-        half(prune2 <= 3.40282347e38f ? (radius + slack) * 1.001f + MaxAbs(centre) * 1e-6f : INFINITY) {}
+  // (unless prune2 overflows: then every box passes). Only the tree's entry
+  // grids want it.
+  float Half() const { return prune2 <= 3.40282347e38f ? grow * 1.001f + MaxAbs(c) * 1e-6f : INFINITY; }
   bool Box(const float* mn, const float* mx) const {
     float d2 = 0;
     for (int k = 0; k < 3; ++k) {
@@ -356,7 +355,8 @@ uint32_t EntryNode(const Model& model, const SphereShape& shape) {
 #if defined(__SSE2__)
   const uint32_t count = model.GetNbEntryGrids();
   const AABBEntryGrid* grids = model.GetEntryGrids();
-  const float width = shape.half + shape.half;
+  const float half = shape.Half();
+  const float width = half + half;
   uint32_t i = 0;
   for (; i < count && !(grids[i].reach * (kEntryBlock - 1) >= width); ++i) {
   }
@@ -364,7 +364,7 @@ uint32_t EntryNode(const Model& model, const SphereShape& shape) {
     return 0;
   }
   const __m128 c = _mm_setr_ps(shape.c.x, shape.c.y, shape.c.z, 0.0f);
-  const __m128 h = _mm_set1_ps(shape.half);
+  const __m128 h = _mm_set1_ps(half);
   const __m128 lo = _mm_sub_ps(c, h), hi = _mm_add_ps(c, h);
   const __m128 zero = _mm_setzero_ps();
   for (; i < count; ++i) {
@@ -385,8 +385,9 @@ uint32_t EntryNode(const Model& model, const SphereShape& shape) {
   }
   return 0;
 #else
-  const float lo[3] = {shape.c.x - shape.half, shape.c.y - shape.half, shape.c.z - shape.half};
-  const float hi[3] = {shape.c.x + shape.half, shape.c.y + shape.half, shape.c.z + shape.half};
+  const float half = shape.Half();
+  const float lo[3] = {shape.c.x - half, shape.c.y - half, shape.c.z - half};
+  const float hi[3] = {shape.c.x + half, shape.c.y + half, shape.c.z + half};
   return model.GetEntryNode(lo, hi);
 #endif
 }
