@@ -398,10 +398,14 @@ uint32_t EntryNode(const Model& model, const SphereShape& shape) {
 __attribute__((noinline)) void FlatWalk(const Model& model, const SphereShape& shape, bool primitive_tests,
                                          std::vector<uint32_t>& out) {
   const SphereQuad quad(shape);
-  const AABBFlatQuad* q = model.GetFlatQuads();
-  const AABBFlatQuad* const end = q + model.GetNbFlatQuads();
-  for (; q != end; ++q) {
-    uint32_t hits = quad.Hits(*q);
+  const AABBFlatQuad* const quads = model.GetFlatQuads();
+  const uint32_t nb_quads = model.GetNbFlatQuads();
+  // Each quad's touches, listed only once every test is done.
+  uint32_t touches[kFlatMaxTriangles / 4];
+  for (uint32_t k = 0; k < nb_quads; ++k) {
+    const AABBFlatQuad* const q = quads + k;
+    uint32_t& hits = touches[k];
+    hits = quad.Hits(*q);
     if (hits == 0) {
       continue;
     }
@@ -424,8 +428,10 @@ __attribute__((noinline)) void FlatWalk(const Model& model, const SphereShape& s
       }
 #endif
     }
-    for (; hits != 0; hits &= hits - 1) {
-      out.push_back(q->id[__builtin_ctz(hits)]);
+  }
+  for (uint32_t k = 0; k < nb_quads; ++k) {
+    for (uint32_t hits = touches[k]; hits != 0; hits &= hits - 1) {
+      out.push_back(quads[k].id[__builtin_ctz(hits)]);
     }
   }
 }
