@@ -376,16 +376,16 @@ TEST(AabbSphereWalk, SmallModelsAndPlacedModelsMatchBruteForce) {
       }
       EXPECT_EQ(ids, in_tree) << m;
     } else {
-      // Larger ones keep the corners of the tree's triangles as rows.
       EXPECT_EQ(model.GetNbFlatQuads(), 0u) << m;
-      ASSERT_NE(model.GetCornerRows(), nullptr) << m;
-      for (const uint32_t t : in_tree) {
-        VECTOR3 v[3];
-        s.Corners(t, v);
-        for (int k = 0; k < 3; ++k) {
-          const float* row = model.GetCornerRows()[t].corner[k];
-          EXPECT_TRUE(row[0] == v[k].x && row[1] == v[k].y && row[2] == v[k].z && row[3] == 0) << m << " " << t;
-        }
+    }
+    // Every model keeps the corners of the tree's triangles as rows.
+    ASSERT_NE(model.GetCornerRows(), nullptr) << m;
+    for (const uint32_t t : in_tree) {
+      VECTOR3 v[3];
+      s.Corners(t, v);
+      for (int k = 0; k < 3; ++k) {
+        const float* row = model.GetCornerRows()[t].corner[k];
+        EXPECT_TRUE(row[0] == v[k].x && row[1] == v[k].y && row[2] == v[k].z && row[3] == 0) << m << " " << t;
       }
     }
 

@@ -301,7 +301,7 @@ void GatherTriangles(const AABBCornerRows* rows, const uint32_t* ids, size_t n, 
 #endif
 
 // Keeps the listed triangles from first on that pass the exact test, in
-// their order. Only a model without flat quads is sifted: it keeps corner rows.
+// their order.
 void SiftTriangles(const Model& model, const SphereShape& shape, std::vector<uint32_t>& out, size_t first) {
   uint32_t* kept = out.data() + first;
   const uint32_t* const end = out.data() + out.size();
@@ -393,8 +393,9 @@ uint32_t EntryNode(const Model& model, const SphereShape& shape) {
 }
 
 // A small model's walk: the boxes of each flat quad, then the exact test on
-// the triangles whose boxes pass, from their kept terms. The quads hold the tree's triangles in
-// ascending order, so the list comes out ascending.
+// the triangles whose boxes pass, from their kept terms. The quads hold the
+// tree's triangles in ascending order, so the list comes out ascending. Kept
+// out of Collide: inlined there, its terms would be spilled.
 __attribute__((noinline)) void FlatWalk(const Model& model, const SphereShape& shape, bool primitive_tests,
                                          std::vector<uint32_t>& out) {
   const SphereQuad quad(shape);

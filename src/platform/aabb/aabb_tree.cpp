@@ -484,23 +484,23 @@ void Model::BuildFlatQuads() {
   if (nb_tree_triangles_ == 0) {
     return;
   }
-  if (nb_tree_triangles_ > kFlatMaxTriangles) {
-    // The corners of the tree's triangles, found from its leaves.
-    corner_rows_.assign(mesh_.GetNbTriangles(), AABBCornerRows{});
-    for (const AABBQuadNode& q : quad_nodes_) {
-      for (uint32_t s = 0; s < q.count; ++s) {
-        if (q.child[s] & kLeafBit) {
-          const uint32_t id = q.child[s] & ~kLeafBit;
-          VECTOR3 v[3];
-          mesh_.GetTriangle(id, v);
-          for (int k = 0; k < 3; ++k) {
-            corner_rows_[id].corner[k][0] = v[k].x;
-            corner_rows_[id].corner[k][1] = v[k].y;
-            corner_rows_[id].corner[k][2] = v[k].z;
-          }
+  // The corners of the tree's triangles, found from its leaves.
+  corner_rows_.assign(mesh_.GetNbTriangles(), AABBCornerRows{});
+  for (const AABBQuadNode& q : quad_nodes_) {
+    for (uint32_t s = 0; s < q.count; ++s) {
+      if (q.child[s] & kLeafBit) {
+        const uint32_t id = q.child[s] & ~kLeafBit;
+        VECTOR3 v[3];
+        mesh_.GetTriangle(id, v);
+        for (int k = 0; k < 3; ++k) {
+          corner_rows_[id].corner[k][0] = v[k].x;
+          corner_rows_[id].corner[k][1] = v[k].y;
+          corner_rows_[id].corner[k][2] = v[k].z;
         }
       }
     }
+  }
+  if (nb_tree_triangles_ > kFlatMaxTriangles) {
     return;
   }
   // The tree's triangles, ascending.

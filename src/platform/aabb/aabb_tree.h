@@ -126,8 +126,8 @@ struct alignas(64) AABBFlatQuad {
   uint32_t unused_tail[16];  // zero
 };
 
-// A triangle's corners as rows (x, y, z, 0), as a larger model keeps them for
-// the sphere's exact test: read together, without the mesh's indices.
+// A triangle's corners as rows (x, y, z, 0), as a model keeps them for the
+// sphere's exact test: read together, without the mesh's indices.
 struct alignas(16) AABBCornerRows {
   float corner[3][4];
 };
@@ -177,8 +177,8 @@ class Model {
   // The flat quads: empty unless the tree holds 1 to kFlatMaxTriangles triangles.
   uint32_t GetNbFlatQuads() const { return static_cast<uint32_t>(flat_quads_.size()); }
   const AABBFlatQuad* GetFlatQuads() const { return flat_quads_.data(); }
-  // The corners of every triangle, by index, where there are no flat quads
-  // (zero for triangles left out); empty otherwise.
+  // The corners of every triangle, by index (zero for triangles left out);
+  // empty when the tree holds no triangle.
   const AABBCornerRows* GetCornerRows() const { return corner_rows_.data(); }
   size_t GetUsedBytes() const {
     return nodes_.capacity() * sizeof(AABBNode) + quad_nodes_.capacity() * sizeof(AABBQuadNode) +
