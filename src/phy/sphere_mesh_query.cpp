@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <emmintrin.h>
+
 #include "phy/body.h"
 #include "phy/collider.h"
 #include "phy/contact_math.h"
@@ -344,10 +346,14 @@ inline void MergeEdgeTouch(std::vector<c_mesh_touch>& records, c_edge_touch& c, 
   VECTOR3 offset1{}, offset2{};
   bool have_offsets = false;
   bool have_normal = false;
-  auto near = [&](const c_mesh_touch& e, float limit) {
+  auto near = [&](c_mesh_touch& e, float limit) {
     if (!have_offsets) {
       frame.offsets(c.point, offset1, offset2);
       have_offsets = true;
+    }
+    if (!e.have_offsets) {
+      frame.offsets(e.point, e.offset1, e.offset2);
+      e.have_offsets = true;
     }
     return Distance(e.offset1, offset1) < limit && Distance(e.offset2, offset2) < limit;
   };
@@ -383,10 +389,14 @@ inline void MergeEdgeTouch(std::vector<c_mesh_touch>& records, c_edge_touch& c, 
   PushKeepingCapacity(records, c_mesh_touch{{c.face_vertices[0], c.face_vertices[1], c.face_vertices[2]},
                                             1,
                                             c.depth,
+                                            true,
+                                            c.point,
                                             offset1,
                                             offset2,
                                             frame.world_normal(c.normal),
-                                            c.face_normal});
+                                            c.face_normal,
+                                            {},
+                                            {}});
 }
 
 // Slots of the triangle table: a power of two, many times the triangles
@@ -426,6 +436,7 @@ inline uint32_t TriangleSlot(uint64_t build, uint32_t triangle) {
   TriangleTerms(entry.e1, entry.e2, entry.a, entry.b, entry.c, entry.det);
   entry.build = build;
   entry.triangle = tri;
+  entry.frame = 0;
 }
 
 }  // namespace sphere_mesh_detail
@@ -463,8 +474,16 @@ bool c_sphere_mesh_query::collide(i_geom* sphere_geom, i_geom* mesh_geom, bool m
   geom2 = mesh;
   test_ran = result;
   geom1 = sphere;
-  // The pose and matrix just brought up to date are handed on as they are.
-  if (result && wrapper->get_contact_status() && make_contacts) build_contacts(&world, &shape);
+  // The pose and matrix just brought up to date are handed on as they are;
+  // the checks are build_contacts' own.
+  if (result && make_contacts && wrapper->get_contact_status() && !wrapper->get_touched().empty()) {
+    c_body* sphere_body = sphere->get_body();
+    c_body* mesh_body = mesh->get_body();
+    if (sphere_body != nullptr && mesh_body != nullptr && !sphere->sensor && !mesh->sensor &&
+        sphere_body->world != nullptr) {
+      this->make_contacts(world, shape, sphere_body, mesh_body);
+    }
+  }
   return result;
 }
 
@@ -473,7 +492,6 @@ bool c_sphere_mesh_query::get_contact_status() { return collider != nullptr && c
 int32_t c_sphere_mesh_query::get_num_contacts() { return build_contacts(nullptr, nullptr); }
 
 int32_t c_sphere_mesh_query::build_contacts(const c_matrix4* current_world, const c_sphere_shape* current_sphere) {
-  using namespace sphere_mesh_detail;
   if (collider == nullptr || !test_ran || !collider->get_contact_status()) return 0;
   const std::vector<uint32_t>& touched = collider->get_touched();
   if (touched.empty()) return 0;
@@ -489,10 +507,40 @@ int32_t c_sphere_mesh_query::build_contacts(const c_matrix4* current_world, cons
   // No world to hand contacts to, or the mesh data was taken since the test.
   if (sphere_body->world == nullptr || mesh_geom->get_mesh() == nullptr) return count;
 
-  c_touch_frame frame;
-  frame.world = current_world != nullptr ? *current_world : mesh_geom->get_world_matrix();
-  const c_matrix4& inverse = mesh_geom->get_inverse_world_matrix();
+  const c_matrix4& world = current_world != nullptr ? *current_world : mesh_geom->get_world_matrix();
   const c_sphere_shape shape = current_sphere != nullptr ? *current_sphere : sphere->get_sphere();
+  make_contacts(world, shape, sphere_body, mesh_body);
+  return count;
+}
+
+uint64_t c_sphere_mesh_query::frame_id(const i_geom* mesh, const c_matrix4& world) {
+  using sphere_mesh_detail::c_frame_slot;
+  c_frame_slot& slot = m_frames[(reinterpret_cast<uintptr_t>(mesh) * 0x9E3779B97F4A7C15ull) >> 60];
+  const __m128i same = _mm_and_si128(
+      _mm_and_si128(_mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&slot.rows[0])),
+                                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(&world.m[0][0]))),
+                    _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&slot.rows[4])),
+                                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(&world.m[1][0])))),
+      _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&slot.rows[8])),
+                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(&world.m[2][0]))));
+  if (slot.id != 0 && _mm_movemask_epi8(same) == 0xFFFF) return slot.id;
+  std::memcpy(&slot.rows[0], &world.m[0][0], 4 * sizeof(float));
+  std::memcpy(&slot.rows[4], &world.m[1][0], 4 * sizeof(float));
+  std::memcpy(&slot.rows[8], &world.m[2][0], 4 * sizeof(float));
+  slot.id = ++m_last_frame;
+  return slot.id;
+}
+
+void c_sphere_mesh_query::make_contacts(const c_matrix4& world, const c_sphere_shape& shape, c_body* sphere_body,
+                                        c_body* mesh_body) {
+  using namespace sphere_mesh_detail;
+  auto* sphere = static_cast<c_geom_sphere*>(geom1);
+  auto* mesh_geom = static_cast<c_geom_mesh*>(geom2);
+  const std::vector<uint32_t>& touched = collider->get_touched();
+
+  c_touch_frame frame;
+  frame.world = world;
+  const c_matrix4& inverse = mesh_geom->get_inverse_world_matrix();
   const VECTOR3 centre = TransformPoint(inverse, shape.centre);
   const float radius = shape.radius;
   frame.sphere_position = sphere_body->position;
@@ -509,6 +557,7 @@ int32_t c_sphere_mesh_query::build_contacts(const c_matrix4* current_world, cons
   const aabb::MeshInterface& arrays = mesh.mesh_interface;
   const uint64_t build = mesh.model.GetBuildId();
   if (m_triangles.empty()) m_triangles.resize(kTriangleSlots);
+  uint64_t frame_tag = 0;  // looked up at the first interior touch
 
   // Interior touches never merge with one another, so they are the first
   // records as they come; edge and corner touches are folded in after them,
@@ -530,17 +579,30 @@ int32_t c_sphere_mesh_query::build_contacts(const c_matrix4* current_world, cons
     const VECTOR3 point = add(add(scale(T.p0, 1.0f - s - t), scale(T.p1, s)), scale(T.p2, t));
     if (region == 0) {
       if (T.no_face) continue;
-      c_mesh_touch touch{{T.ids[0], T.ids[1], T.ids[2]}, 0, depth, {}, {}, RotateByMatrix(frame.world, T.face_unit),
-                         T.face_unit};
-      frame.offsets(point, touch.offset1, touch.offset2);
-      PushKeepingCapacity(m_candidates, touch);
+      if (frame_tag == 0) frame_tag = frame_id(mesh_geom, frame.world);
+      if (T.frame != frame_tag) {
+        T.world_normal = Unit(RotateByMatrix(frame.world, T.face_unit));
+        TangentBasis(T.world_normal, T.tangent1, T.tangent2);
+        T.frame = frame_tag;
+      }
+      PushKeepingCapacity(m_candidates, c_mesh_touch{{T.ids[0], T.ids[1], T.ids[2]},
+                                                     0,
+                                                     depth,
+                                                     false,
+                                                     point,
+                                                     {},
+                                                     {},
+                                                     T.world_normal,
+                                                     T.face_unit,
+                                                     T.tangent1,
+                                                     T.tangent2});
       continue;
     }
     PushKeepingCapacity(m_raw, c_edge_touch{{T.ids[0], T.ids[1], T.ids[2]}, depth, point, {}, T.face_unit});
   }
   for (c_edge_touch& c : m_raw) MergeEdgeTouch(m_candidates, c, frame, centre, w, w_rest);
 
-  if (m_candidates.empty()) return count;
+  if (m_candidates.empty()) return;
 
   // A still or kinematic surface keeps only the touches the ball moves
   // toward or rests on. Judged after merging: an edge touch hidden by the
@@ -551,37 +613,42 @@ int32_t c_sphere_mesh_query::build_contacts(const c_matrix4* current_world, cons
   const VECTOR3 motion = judge_motion ? Unit(relative) : VECTOR3{};
   c_dynamic_system& target = *sphere_body->world;
   // The fields every contact of this test shares; the rest are written per
-  // touch, and those never written keep their defaults.
+  // touch. Those this query never writes (bounds, rows, flags) keep the
+  // defaults the record was made with.
   c_contact& c = m_contact;
   c.body1 = sphere_body;
   c.geom1 = sphere;
   c.body2 = mesh_body;
   c.geom2 = mesh_geom;
-  c.lo = 0;
-  c.hi = FLT_MAX;
-  c.reserved_flag = 0;
   c.friction = pair.friction;
   c.anisotropy = pair.anisotropy;
   c.restitution = pair.restitution;
-  c.friction_rows = 2;
-  c.flags = 0;
-  c.spin_target = 0;
   for (const c_mesh_touch& k : m_candidates) {
-    const VECTOR3 n = Unit(k.normal);
+    // An interior touch's normal is already the unit one.
+    const bool interior = k.interior_flag == 0;
+    const VECTOR3 n = interior ? k.normal : Unit(k.normal);
     if (judge_motion && dot(motion, n) < 0.0f) continue;
     c.face_vertices[0] = k.face_vertices[0];
     c.face_vertices[1] = k.face_vertices[1];
     c.face_vertices[2] = k.face_vertices[2];
     c.interior_flag = k.interior_flag;
     c.depth = k.depth;
-    c.offset1 = k.offset1;
-    c.offset2 = k.offset2;
+    if (k.have_offsets) {
+      c.offset1 = k.offset1;
+      c.offset2 = k.offset2;
+    } else {
+      frame.offsets(k.point, c.offset1, c.offset2);
+    }
     c.normal = n;
     c.face_normal = k.face_normal;
-    TangentBasis(n, c.tangent1, c.tangent2);
+    if (interior) {
+      c.tangent1 = k.tangent1;
+      c.tangent2 = k.tangent2;
+    } else {
+      TangentBasis(n, c.tangent1, c.tangent2);
+    }
     target.add_contact(c);
   }
-  return count;
 }
 
 // --- instance and dispatch ---
