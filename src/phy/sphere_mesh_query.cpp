@@ -341,62 +341,54 @@ struct c_touch_frame {
 // leaning normal is made only once no interior touch has dropped it: a
 // touch whose normal is too short to use is left out, and a dropped one
 // leaves nothing behind either way.
-inline void MergeEdgeTouch(std::vector<c_mesh_touch>& records, c_edge_touch& c, const c_touch_frame& frame,
-                           const VECTOR3& centre, float w, float w_rest) {
+inline void MergeEdgeTouch(std::vector<c_interior_touch>& interior, std::vector<c_mesh_touch>& records,
+                           c_edge_touch& c, const c_touch_frame& frame, const VECTOR3& centre, float w,
+                           float w_rest) {
   VECTOR3 offset1{}, offset2{};
   bool have_offsets = false;
-  bool have_normal = false;
-  auto near = [&](c_mesh_touch& e, float limit) {
+  auto make_offsets = [&]() {
     if (!have_offsets) {
       frame.offsets(c.point, offset1, offset2);
       have_offsets = true;
     }
+  };
+  auto near = [&](const VECTOR3& e_offset1, const VECTOR3& e_offset2, float limit) {
+    make_offsets();
+    return Distance(e_offset1, offset1) < limit && Distance(e_offset2, offset2) < limit;
+  };
+  for (c_interior_touch& e : interior) {
+    // Beside an interior touch (near enough for the coinciding test is
+    // near enough for this one): dropped.
+    if (SharedCorners(c.face_vertices, e.face_vertices) > 1) return;
     if (!e.have_offsets) {
       frame.offsets(e.point, e.offset1, e.offset2);
       e.have_offsets = true;
     }
-    return Distance(e.offset1, offset1) < limit && Distance(e.offset2, offset2) < limit;
-  };
-  // False when the normal is too short: the touch is then left out.
-  auto make_normal = [&]() {
-    have_normal = true;
-    c.normal = add(scale(c.face_normal, w), scale(Unit(sub(c.point, centre)), w_rest));
-    return !(LargestAbs(c.normal) <= FLT_EPSILON);
-  };
+    if (near(e.offset1, e.offset2, 0.5f)) return;
+  }
+  // Too short a normal: the touch is left out.
+  c.normal = add(scale(c.face_normal, w), scale(Unit(sub(c.point, centre)), w_rest));
+  if (LargestAbs(c.normal) <= FLT_EPSILON) return;
   for (c_mesh_touch& e : records) {
-    const bool shared = SharedCorners(c.face_vertices, e.face_vertices) > 1;
-    if (e.interior_flag == 0) {
-      // Beside an interior touch (near enough for the coinciding test is
-      // near enough for this one): dropped.
-      if (shared || near(e, 0.5f)) return;
+    // Beside an edge touch: a neighbour, or the same touch again.
+    if (SharedCorners(c.face_vertices, e.face_vertices) <= 1 &&
+        !(near(e.offset1, e.offset2, 0.1f) && Distance(e.face_normal, c.face_normal) < 0.01f)) {
       continue;
     }
-    if (!have_normal && !make_normal()) return;
-    // Beside an edge touch: a neighbour, or the same touch again.
-    if (!shared && !(near(e, 0.1f) && Distance(e.face_normal, c.face_normal) < 0.01f)) continue;
-    if (!have_offsets) {
-      frame.offsets(c.point, offset1, offset2);
-      have_offsets = true;
-    }
+    make_offsets();
     e.offset1 = scale(add(e.offset1, offset1), 0.5f);
     e.offset2 = scale(add(e.offset2, offset2), 0.5f);
     e.depth = std::fmin(e.depth, c.depth);
     e.normal = add(e.normal, frame.world_normal(c.normal));  // normalised in the final pass
     return;
   }
-  if (!have_normal && !make_normal()) return;
-  if (!have_offsets) frame.offsets(c.point, offset1, offset2);
+  make_offsets();
   PushKeepingCapacity(records, c_mesh_touch{{c.face_vertices[0], c.face_vertices[1], c.face_vertices[2]},
-                                            1,
                                             c.depth,
-                                            true,
-                                            c.point,
                                             offset1,
                                             offset2,
                                             frame.world_normal(c.normal),
-                                            c.face_normal,
-                                            {},
-                                            {}});
+                                            c.face_normal});
 }
 
 // Slots of the triangle table: a power of two, many times the triangles
@@ -559,10 +551,31 @@ void c_sphere_mesh_query::make_contacts(const c_matrix4& world, const c_sphere_s
   if (m_triangles.empty()) m_triangles.resize(kTriangleSlots);
   uint64_t frame_tag = 0;  // looked up at the first interior touch
 
-  // Interior touches never merge with one another, so they are the first
-  // records as they come; edge and corner touches are folded in after them,
-  // so one beside an interior touch is dropped whatever the triangle order.
-  m_candidates.clear();
+  // A still or kinematic surface keeps only the touches the ball moves
+  // toward or rests on. Judged after merging: an edge touch hidden by the
+  // face beside it must not come back when the ball lifts off that face.
+  // Too slow a relative motion has no direction: such touches all stay.
+  const VECTOR3 relative = sub(sphere_body->linear_velocity, mesh_body->linear_velocity);
+  const bool judge_motion = mesh_body->dynamic == 0 && length(relative) > kMeshContactRestSpeed;
+  const VECTOR3 motion = judge_motion ? Unit(relative) : VECTOR3{};
+  c_dynamic_system& target = *sphere_body->world;
+  // The fields every contact of this test shares are written once; the
+  // rest per touch. Those this query never writes (bounds, rows, flags)
+  // keep the defaults the record was made with.
+  c_contact& c = m_contact;
+  c.body1 = sphere_body;
+  c.geom1 = sphere;
+  c.body2 = mesh_body;
+  c.geom2 = mesh_geom;
+  c.friction = pair.friction;
+  c.anisotropy = pair.anisotropy;
+  c.restitution = pair.restitution;
+
+  // Interior touches never merge with one another, and merging never
+  // changes them: each becomes its contact as it comes, ahead of the edge
+  // touches. Edge and corner touches are folded in after them, so one
+  // beside an interior touch is dropped whatever the triangle order.
+  m_interior.clear();
   m_raw.clear();
   for (const uint32_t tri : touched) {
     c_triangle_entry& T = m_triangles[TriangleSlot(build, tri)];
@@ -577,76 +590,52 @@ void c_sphere_mesh_query::make_contacts(const c_matrix4& world, const c_sphere_s
     }
 
     const VECTOR3 point = add(add(scale(T.p0, 1.0f - s - t), scale(T.p1, s)), scale(T.p2, t));
-    if (region == 0) {
-      if (T.no_face) continue;
-      if (frame_tag == 0) frame_tag = frame_id(mesh_geom, frame.world);
-      if (T.frame != frame_tag) {
-        T.world_normal = Unit(RotateByMatrix(frame.world, T.face_unit));
-        TangentBasis(T.world_normal, T.tangent1, T.tangent2);
-        T.frame = frame_tag;
-      }
-      PushKeepingCapacity(m_candidates, c_mesh_touch{{T.ids[0], T.ids[1], T.ids[2]},
-                                                     0,
-                                                     depth,
-                                                     false,
-                                                     point,
-                                                     {},
-                                                     {},
-                                                     T.world_normal,
-                                                     T.face_unit,
-                                                     T.tangent1,
-                                                     T.tangent2});
+    if (region != 0) {
+      PushKeepingCapacity(m_raw, c_edge_touch{{T.ids[0], T.ids[1], T.ids[2]}, depth, point, {}, T.face_unit});
       continue;
     }
-    PushKeepingCapacity(m_raw, c_edge_touch{{T.ids[0], T.ids[1], T.ids[2]}, depth, point, {}, T.face_unit});
+    if (T.no_face) continue;
+    if (frame_tag == 0) frame_tag = frame_id(mesh_geom, frame.world);
+    if (T.frame != frame_tag) {
+      T.world_normal = Unit(RotateByMatrix(frame.world, T.face_unit));
+      TangentBasis(T.world_normal, T.tangent1, T.tangent2);
+      T.frame = frame_tag;
+    }
+    PushKeepingCapacity(m_interior, c_interior_touch{{T.ids[0], T.ids[1], T.ids[2]}, false, point, {}, {}});
+    if (judge_motion && dot(motion, T.world_normal) < 0.0f) continue;
+    c_interior_touch& k = m_interior.back();
+    frame.offsets(point, k.offset1, k.offset2);
+    k.have_offsets = true;
+    c.face_vertices[0] = T.ids[0];
+    c.face_vertices[1] = T.ids[1];
+    c.face_vertices[2] = T.ids[2];
+    c.interior_flag = 0;
+    c.depth = depth;
+    c.offset1 = k.offset1;
+    c.offset2 = k.offset2;
+    c.normal = T.world_normal;
+    c.face_normal = T.face_unit;
+    c.tangent1 = T.tangent1;
+    c.tangent2 = T.tangent2;
+    target.add_contact(c);
   }
-  for (c_edge_touch& c : m_raw) MergeEdgeTouch(m_candidates, c, frame, centre, w, w_rest);
+  if (m_raw.empty()) return;
 
-  if (m_candidates.empty()) return;
-
-  // A still or kinematic surface keeps only the touches the ball moves
-  // toward or rests on. Judged after merging: an edge touch hidden by the
-  // face beside it must not come back when the ball lifts off that face.
-  // Too slow a relative motion has no direction: such touches all stay.
-  const VECTOR3 relative = sub(sphere_body->linear_velocity, mesh_body->linear_velocity);
-  const bool judge_motion = mesh_body->dynamic == 0 && length(relative) > kMeshContactRestSpeed;
-  const VECTOR3 motion = judge_motion ? Unit(relative) : VECTOR3{};
-  c_dynamic_system& target = *sphere_body->world;
-  // The fields every contact of this test shares; the rest are written per
-  // touch. Those this query never writes (bounds, rows, flags) keep the
-  // defaults the record was made with.
-  c_contact& c = m_contact;
-  c.body1 = sphere_body;
-  c.geom1 = sphere;
-  c.body2 = mesh_body;
-  c.geom2 = mesh_geom;
-  c.friction = pair.friction;
-  c.anisotropy = pair.anisotropy;
-  c.restitution = pair.restitution;
+  m_candidates.clear();
+  for (c_edge_touch& k : m_raw) MergeEdgeTouch(m_interior, m_candidates, k, frame, centre, w, w_rest);
   for (const c_mesh_touch& k : m_candidates) {
-    // An interior touch's normal is already the unit one.
-    const bool interior = k.interior_flag == 0;
-    const VECTOR3 n = interior ? k.normal : Unit(k.normal);
+    const VECTOR3 n = Unit(k.normal);
     if (judge_motion && dot(motion, n) < 0.0f) continue;
     c.face_vertices[0] = k.face_vertices[0];
     c.face_vertices[1] = k.face_vertices[1];
     c.face_vertices[2] = k.face_vertices[2];
-    c.interior_flag = k.interior_flag;
+    c.interior_flag = 1;
     c.depth = k.depth;
-    if (k.have_offsets) {
-      c.offset1 = k.offset1;
-      c.offset2 = k.offset2;
-    } else {
-      frame.offsets(k.point, c.offset1, c.offset2);
-    }
+    c.offset1 = k.offset1;
+    c.offset2 = k.offset2;
     c.normal = n;
     c.face_normal = k.face_normal;
-    if (interior) {
-      c.tangent1 = k.tangent1;
-      c.tangent2 = k.tangent2;
-    } else {
-      TangentBasis(n, c.tangent1, c.tangent2);
-    }
+    TangentBasis(n, c.tangent1, c.tangent2);
     target.add_contact(c);
   }
 }

@@ -20,23 +20,26 @@ struct c_matrix4;
 struct c_sphere_shape;
 
 namespace sphere_mesh_detail {
-// A touch being merged. An interior touch keeps its point in the mesh's
-// frame and makes its offsets only when they are read (merging beside an
-// edge touch, or the contact it becomes); its unit world normal and
-// tangents come from the triangle table. An edge touch carries offsets
-// from the start and a world normal summed over the touches it absorbed.
-struct c_mesh_touch {
+// An interior touch as merging reads it: its triangle and its point in the
+// mesh's frame, with the offsets made when first read (its contact, or an
+// edge touch near it). Interior touches are never changed by merging: each
+// becomes its contact as soon as it is found.
+struct c_interior_touch {
   int32_t face_vertices[3];
-  int32_t interior_flag;
-  float depth;
   bool have_offsets;
-  VECTOR3 point;  // mesh frame; read until have_offsets
+  VECTOR3 point;
   VECTOR3 offset1;
   VECTOR3 offset2;
-  VECTOR3 normal;  // interior: unit; edge: not yet normalised
+};
+
+// A merged edge or corner touch.
+struct c_mesh_touch {
+  int32_t face_vertices[3];
+  float depth;
+  VECTOR3 offset1;
+  VECTOR3 offset2;
+  VECTOR3 normal;  // world, not yet normalised
   VECTOR3 face_normal;
-  VECTOR3 tangent1;  // interior only
-  VECTOR3 tangent2;
 };
 
 // An edge or corner touch waiting to be merged, in the mesh's frame: its
@@ -122,8 +125,9 @@ class c_sphere_mesh_query : public i_collision_query {
   // The id of this world matrix for the triangle table's world normals.
   uint64_t frame_id(const i_geom* mesh, const c_matrix4& world);
 
-  // The edge touches of one test before merging, and the merged touches;
-  // kept so a steady scene allocates nothing.
+  // The touches of one test: interior ones, edge ones before merging and
+  // the merged edge ones; kept so a steady scene allocates nothing.
+  std::vector<sphere_mesh_detail::c_interior_touch> m_interior;
   std::vector<sphere_mesh_detail::c_edge_touch> m_raw;
   std::vector<sphere_mesh_detail::c_mesh_touch> m_candidates;
   // The triangles of recent tests, direct-mapped by build and index: a ball
