@@ -311,12 +311,17 @@ template <class T>
   v.push_back(value);
 }
 
-inline int SharedCorners(const int32_t a[3], const int32_t b[3]) {
-  int shared = 0;
-  for (int i = 0; i < 3; ++i) {
-    for (int j = 0; j < 3; ++j) shared += a[i] == b[j] ? 1 : 0;
-  }
-  return shared;
+// A triangle's corner ids in the first three lanes.
+[[gnu::always_inline]] inline __m128i CornerLanes(const int32_t a[3]) { return _mm_setr_epi32(a[0], a[1], a[2], a[2]); }
+
+// Neighbours share an edge: two or more of the nine corner pairs of a and b
+// match (a counted as CornerLanes gives it). One bit per matching pair.
+[[gnu::always_inline]] inline bool SharesEdge(__m128i a, const int32_t b[3]) {
+  const int m0 = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(a, _mm_set1_epi32(b[0])))) & 7;
+  const int m1 = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(a, _mm_set1_epi32(b[1])))) & 7;
+  const int m2 = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(a, _mm_set1_epi32(b[2])))) & 7;
+  const int pairs = m0 | (m1 << 3) | (m2 << 6);
+  return (pairs & (pairs - 1)) != 0;
 }
 
 // What the contact making needs of the sphere, the mesh and their bodies,
@@ -344,6 +349,7 @@ struct c_touch_frame {
 inline void MergeEdgeTouch(std::vector<c_interior_touch>& interior, std::vector<c_mesh_touch>& records,
                            c_edge_touch& c, const c_touch_frame& frame, const VECTOR3& centre, float w,
                            float w_rest) {
+  const __m128i corners = CornerLanes(c.face_vertices);
   VECTOR3 offset1{}, offset2{};
   bool have_offsets = false;
   auto make_offsets = [&]() {
@@ -359,7 +365,7 @@ inline void MergeEdgeTouch(std::vector<c_interior_touch>& interior, std::vector<
   for (c_interior_touch& e : interior) {
     // Beside an interior touch (near enough for the coinciding test is
     // near enough for this one): dropped.
-    if (SharedCorners(c.face_vertices, e.face_vertices) > 1) return;
+    if (SharesEdge(corners, e.face_vertices)) return;
     if (!e.have_offsets) {
       frame.offsets(e.point, e.offset1, e.offset2);
       e.have_offsets = true;
@@ -371,7 +377,7 @@ inline void MergeEdgeTouch(std::vector<c_interior_touch>& interior, std::vector<
   if (LargestAbs(c.normal) <= FLT_EPSILON) return;
   for (c_mesh_touch& e : records) {
     // Beside an edge touch: a neighbour, or the same touch again.
-    if (SharedCorners(c.face_vertices, e.face_vertices) <= 1 &&
+    if (!SharesEdge(corners, e.face_vertices) &&
         !(near(e.offset1, e.offset2, 0.1f) && Distance(e.face_normal, c.face_normal) < 0.01f)) {
       continue;
     }
@@ -582,10 +588,13 @@ void c_sphere_mesh_query::make_contacts(const c_matrix4& world, const c_sphere_s
     // Build 0 (no tree) is the empty tag: never trusted.
     if (T.build != build || T.triangle != tri || build == 0) FillTriangle(T, build, tri, arrays);
 
-    if (dot(T.up, sub(centre, T.p0)) < 0.0f) continue;
+    // Behind the front side: up . (centre - p0) < 0. p0 - centre is its
+    // exact negation, and so is every product and sum made from it.
+    const VECTOR3 D = sub(T.p0, centre);
+    if (dot(T.up, D) > 0.0f) continue;
     float depth = 0, s = 0, t = 0;
     int32_t region = -1;
-    if (!ClosestOnTriangle(radius, sub(T.p0, centre), T.e1, T.e2, T.a, T.b, T.c, T.det, depth, s, t, region)) {
+    if (!ClosestOnTriangle(radius, D, T.e1, T.e2, T.a, T.b, T.c, T.det, depth, s, t, region)) {
       continue;
     }
 
