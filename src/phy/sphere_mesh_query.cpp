@@ -610,18 +610,18 @@ void c_sphere_mesh_query::make_contacts(const c_matrix4& world, const c_sphere_s
       TangentBasis(T.world_normal, T.tangent1, T.tangent2);
       T.frame = frame_tag;
     }
-    PushKeepingCapacity(m_interior, c_interior_touch{{T.ids[0], T.ids[1], T.ids[2]}, false, point, {}, {}});
-    if (judge_motion && dot(motion, T.world_normal) < 0.0f) continue;
-    c_interior_touch& k = m_interior.back();
-    frame.offsets(point, k.offset1, k.offset2);
-    k.have_offsets = true;
+    if (judge_motion && dot(motion, T.world_normal) < 0.0f) {
+      PushKeepingCapacity(m_interior, c_interior_touch{{T.ids[0], T.ids[1], T.ids[2]}, false, point, {}, {}});
+      continue;
+    }
+    frame.offsets(point, c.offset1, c.offset2);
+    PushKeepingCapacity(m_interior,
+                        c_interior_touch{{T.ids[0], T.ids[1], T.ids[2]}, true, point, c.offset1, c.offset2});
     c.face_vertices[0] = T.ids[0];
     c.face_vertices[1] = T.ids[1];
     c.face_vertices[2] = T.ids[2];
     c.interior_flag = 0;
     c.depth = depth;
-    c.offset1 = k.offset1;
-    c.offset2 = k.offset2;
     c.normal = T.world_normal;
     c.face_normal = T.face_unit;
     c.tangent1 = T.tangent1;
