@@ -327,7 +327,7 @@ template <class T>
 // What the contact making needs of the sphere, the mesh and their bodies,
 // copied once per test so the loops read locals.
 struct c_touch_frame {
-  c_matrix4 world;
+  const c_matrix4& world;  // the mesh's, unchanged while contacts are made
   VECTOR3 sphere_position;
   VECTOR3 mesh_position;
 
@@ -536,13 +536,10 @@ void c_sphere_mesh_query::make_contacts(const c_matrix4& world, const c_sphere_s
   auto* mesh_geom = static_cast<c_geom_mesh*>(geom2);
   const std::vector<uint32_t>& touched = collider->get_touched();
 
-  c_touch_frame frame;
-  frame.world = world;
+  const c_touch_frame frame{world, sphere_body->position, mesh_body->position};
   const c_matrix4& inverse = mesh_geom->get_inverse_world_matrix();
   const VECTOR3 centre = TransformPoint(inverse, shape.centre);
   const float radius = shape.radius;
-  frame.sphere_position = sphere_body->position;
-  frame.mesh_position = mesh_body->position;
   const c_geom_handler* handler = sphere->handler != nullptr ? sphere->handler : mesh_geom->handler;
   const surface_pair& pair =
       handler != nullptr ? handler->get_surface_pair(sphere->material, mesh_geom->material) : kDefaultPair;
