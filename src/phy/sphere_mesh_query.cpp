@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <emmintrin.h>
+
 #include "phy/body.h"
 #include "phy/collider.h"
 #include "phy/contact_math.h"
@@ -309,18 +311,23 @@ template <class T>
   v.push_back(value);
 }
 
-inline int SharedCorners(const int32_t a[3], const int32_t b[3]) {
-  int shared = 0;
-  for (int i = 0; i < 3; ++i) {
-    for (int j = 0; j < 3; ++j) shared += a[i] == b[j] ? 1 : 0;
-  }
-  return shared;
+// A triangle's corner ids in the first three lanes.
+[[gnu::always_inline]] inline __m128i CornerLanes(const int32_t a[3]) { return _mm_setr_epi32(a[0], a[1], a[2], a[2]); }
+
+// Neighbours share an edge: two or more of the nine corner pairs of a and b
+// match (a counted as CornerLanes gives it). One bit per matching pair.
+[[gnu::always_inline]] inline bool SharesEdge(__m128i a, const int32_t b[3]) {
+  const int m0 = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(a, _mm_set1_epi32(b[0])))) & 7;
+  const int m1 = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(a, _mm_set1_epi32(b[1])))) & 7;
+  const int m2 = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(a, _mm_set1_epi32(b[2])))) & 7;
+  const int pairs = m0 | (m1 << 3) | (m2 << 6);
+  return (pairs & (pairs - 1)) != 0;
 }
 
 // What the contact making needs of the sphere, the mesh and their bodies,
 // copied once per test so the loops read locals.
 struct c_touch_frame {
-  c_matrix4 world;
+  const c_matrix4& world;  // the mesh's, unchanged while contacts are made
   VECTOR3 sphere_position;
   VECTOR3 mesh_position;
 
@@ -339,49 +346,50 @@ struct c_touch_frame {
 // leaning normal is made only once no interior touch has dropped it: a
 // touch whose normal is too short to use is left out, and a dropped one
 // leaves nothing behind either way.
-inline void MergeEdgeTouch(std::vector<c_mesh_touch>& records, c_edge_touch& c, const c_touch_frame& frame,
-                           const VECTOR3& centre, float w, float w_rest) {
+inline void MergeEdgeTouch(std::vector<c_interior_touch>& interior, std::vector<c_mesh_touch>& records,
+                           c_edge_touch& c, const c_touch_frame& frame, const VECTOR3& centre, float w,
+                           float w_rest) {
+  const __m128i corners = CornerLanes(c.face_vertices);
   VECTOR3 offset1{}, offset2{};
   bool have_offsets = false;
-  bool have_normal = false;
-  auto near = [&](const c_mesh_touch& e, float limit) {
+  auto make_offsets = [&]() {
     if (!have_offsets) {
       frame.offsets(c.point, offset1, offset2);
       have_offsets = true;
     }
-    return Distance(e.offset1, offset1) < limit && Distance(e.offset2, offset2) < limit;
   };
-  // False when the normal is too short: the touch is then left out.
-  auto make_normal = [&]() {
-    have_normal = true;
-    c.normal = add(scale(c.face_normal, w), scale(Unit(sub(c.point, centre)), w_rest));
-    return !(LargestAbs(c.normal) <= FLT_EPSILON);
+  auto near = [&](const VECTOR3& e_offset1, const VECTOR3& e_offset2, float limit) {
+    make_offsets();
+    return Distance(e_offset1, offset1) < limit && Distance(e_offset2, offset2) < limit;
   };
+  for (c_interior_touch& e : interior) {
+    // Beside an interior touch (near enough for the coinciding test is
+    // near enough for this one): dropped.
+    if (SharesEdge(corners, e.face_vertices)) return;
+    if (!e.have_offsets) {
+      frame.offsets(e.point, e.offset1, e.offset2);
+      e.have_offsets = true;
+    }
+    if (near(e.offset1, e.offset2, 0.5f)) return;
+  }
+  // Too short a normal: the touch is left out.
+  c.normal = add(scale(c.face_normal, w), scale(Unit(sub(c.point, centre)), w_rest));
+  if (LargestAbs(c.normal) <= FLT_EPSILON) return;
   for (c_mesh_touch& e : records) {
-    const bool shared = SharedCorners(c.face_vertices, e.face_vertices) > 1;
-    if (e.interior_flag == 0) {
-      // Beside an interior touch (near enough for the coinciding test is
-      // near enough for this one): dropped.
-      if (shared || near(e, 0.5f)) return;
+    // Beside an edge touch: a neighbour, or the same touch again.
+    if (!SharesEdge(corners, e.face_vertices) &&
+        !(near(e.offset1, e.offset2, 0.1f) && Distance(e.face_normal, c.face_normal) < 0.01f)) {
       continue;
     }
-    if (!have_normal && !make_normal()) return;
-    // Beside an edge touch: a neighbour, or the same touch again.
-    if (!shared && !(near(e, 0.1f) && Distance(e.face_normal, c.face_normal) < 0.01f)) continue;
-    if (!have_offsets) {
-      frame.offsets(c.point, offset1, offset2);
-      have_offsets = true;
-    }
+    make_offsets();
     e.offset1 = scale(add(e.offset1, offset1), 0.5f);
     e.offset2 = scale(add(e.offset2, offset2), 0.5f);
     e.depth = std::fmin(e.depth, c.depth);
     e.normal = add(e.normal, frame.world_normal(c.normal));  // normalised in the final pass
     return;
   }
-  if (!have_normal && !make_normal()) return;
-  if (!have_offsets) frame.offsets(c.point, offset1, offset2);
+  make_offsets();
   PushKeepingCapacity(records, c_mesh_touch{{c.face_vertices[0], c.face_vertices[1], c.face_vertices[2]},
-                                            1,
                                             c.depth,
                                             offset1,
                                             offset2,
@@ -426,6 +434,7 @@ inline uint32_t TriangleSlot(uint64_t build, uint32_t triangle) {
   TriangleTerms(entry.e1, entry.e2, entry.a, entry.b, entry.c, entry.det);
   entry.build = build;
   entry.triangle = tri;
+  entry.frame = 0;
 }
 
 }  // namespace sphere_mesh_detail
@@ -463,8 +472,16 @@ bool c_sphere_mesh_query::collide(i_geom* sphere_geom, i_geom* mesh_geom, bool m
   geom2 = mesh;
   test_ran = result;
   geom1 = sphere;
-  // The pose and matrix just brought up to date are handed on as they are.
-  if (result && wrapper->get_contact_status() && make_contacts) build_contacts(&world, &shape);
+  // The pose and matrix just brought up to date are handed on as they are;
+  // the checks are build_contacts' own.
+  if (result && make_contacts && wrapper->get_contact_status() && !wrapper->get_touched().empty()) {
+    c_body* sphere_body = sphere->get_body();
+    c_body* mesh_body = mesh->get_body();
+    if (sphere_body != nullptr && mesh_body != nullptr && !sphere->sensor && !mesh->sensor &&
+        sphere_body->world != nullptr) {
+      this->make_contacts(world, shape, sphere_body, mesh_body);
+    }
+  }
   return result;
 }
 
@@ -473,7 +490,6 @@ bool c_sphere_mesh_query::get_contact_status() { return collider != nullptr && c
 int32_t c_sphere_mesh_query::get_num_contacts() { return build_contacts(nullptr, nullptr); }
 
 int32_t c_sphere_mesh_query::build_contacts(const c_matrix4* current_world, const c_sphere_shape* current_sphere) {
-  using namespace sphere_mesh_detail;
   if (collider == nullptr || !test_ran || !collider->get_contact_status()) return 0;
   const std::vector<uint32_t>& touched = collider->get_touched();
   if (touched.empty()) return 0;
@@ -489,14 +505,41 @@ int32_t c_sphere_mesh_query::build_contacts(const c_matrix4* current_world, cons
   // No world to hand contacts to, or the mesh data was taken since the test.
   if (sphere_body->world == nullptr || mesh_geom->get_mesh() == nullptr) return count;
 
-  c_touch_frame frame;
-  frame.world = current_world != nullptr ? *current_world : mesh_geom->get_world_matrix();
-  const c_matrix4& inverse = mesh_geom->get_inverse_world_matrix();
+  const c_matrix4& world = current_world != nullptr ? *current_world : mesh_geom->get_world_matrix();
   const c_sphere_shape shape = current_sphere != nullptr ? *current_sphere : sphere->get_sphere();
+  make_contacts(world, shape, sphere_body, mesh_body);
+  return count;
+}
+
+uint64_t c_sphere_mesh_query::frame_id(const i_geom* mesh, const c_matrix4& world) {
+  using sphere_mesh_detail::c_frame_slot;
+  c_frame_slot& slot = m_frames[(reinterpret_cast<uintptr_t>(mesh) * 0x9E3779B97F4A7C15ull) >> 60];
+  const __m128i same = _mm_and_si128(
+      _mm_and_si128(_mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&slot.rows[0])),
+                                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(&world.m[0][0]))),
+                    _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&slot.rows[4])),
+                                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(&world.m[1][0])))),
+      _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&slot.rows[8])),
+                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(&world.m[2][0]))));
+  if (slot.id != 0 && _mm_movemask_epi8(same) == 0xFFFF) return slot.id;
+  std::memcpy(&slot.rows[0], &world.m[0][0], 4 * sizeof(float));
+  std::memcpy(&slot.rows[4], &world.m[1][0], 4 * sizeof(float));
+  std::memcpy(&slot.rows[8], &world.m[2][0], 4 * sizeof(float));
+  slot.id = ++m_last_frame;
+  return slot.id;
+}
+
+void c_sphere_mesh_query::make_contacts(const c_matrix4& world, const c_sphere_shape& shape, c_body* sphere_body,
+                                        c_body* mesh_body) {
+  using namespace sphere_mesh_detail;
+  auto* sphere = static_cast<c_geom_sphere*>(geom1);
+  auto* mesh_geom = static_cast<c_geom_mesh*>(geom2);
+  const std::vector<uint32_t>& touched = collider->get_touched();
+
+  const c_touch_frame frame{world, sphere_body->position, mesh_body->position};
+  const c_matrix4& inverse = mesh_geom->get_inverse_world_matrix();
   const VECTOR3 centre = TransformPoint(inverse, shape.centre);
   const float radius = shape.radius;
-  frame.sphere_position = sphere_body->position;
-  frame.mesh_position = mesh_body->position;
   const c_geom_handler* handler = sphere->handler != nullptr ? sphere->handler : mesh_geom->handler;
   const surface_pair& pair =
       handler != nullptr ? handler->get_surface_pair(sphere->material, mesh_geom->material) : kDefaultPair;
@@ -509,38 +552,7 @@ int32_t c_sphere_mesh_query::build_contacts(const c_matrix4* current_world, cons
   const aabb::MeshInterface& arrays = mesh.mesh_interface;
   const uint64_t build = mesh.model.GetBuildId();
   if (m_triangles.empty()) m_triangles.resize(kTriangleSlots);
-
-  // Interior touches never merge with one another, so they are the first
-  // records as they come; edge and corner touches are folded in after them,
-  // so one beside an interior touch is dropped whatever the triangle order.
-  m_candidates.clear();
-  m_raw.clear();
-  for (const uint32_t tri : touched) {
-    c_triangle_entry& T = m_triangles[TriangleSlot(build, tri)];
-    // Build 0 (no tree) is the empty tag: never trusted.
-    if (T.build != build || T.triangle != tri || build == 0) FillTriangle(T, build, tri, arrays);
-
-    if (dot(T.up, sub(centre, T.p0)) < 0.0f) continue;
-    float depth = 0, s = 0, t = 0;
-    int32_t region = -1;
-    if (!ClosestOnTriangle(radius, sub(T.p0, centre), T.e1, T.e2, T.a, T.b, T.c, T.det, depth, s, t, region)) {
-      continue;
-    }
-
-    const VECTOR3 point = add(add(scale(T.p0, 1.0f - s - t), scale(T.p1, s)), scale(T.p2, t));
-    if (region == 0) {
-      if (T.no_face) continue;
-      c_mesh_touch touch{{T.ids[0], T.ids[1], T.ids[2]}, 0, depth, {}, {}, RotateByMatrix(frame.world, T.face_unit),
-                         T.face_unit};
-      frame.offsets(point, touch.offset1, touch.offset2);
-      PushKeepingCapacity(m_candidates, touch);
-      continue;
-    }
-    PushKeepingCapacity(m_raw, c_edge_touch{{T.ids[0], T.ids[1], T.ids[2]}, depth, point, {}, T.face_unit});
-  }
-  for (c_edge_touch& c : m_raw) MergeEdgeTouch(m_candidates, c, frame, centre, w, w_rest);
-
-  if (m_candidates.empty()) return count;
+  uint64_t frame_tag = 0;  // looked up at the first interior touch
 
   // A still or kinematic surface keeps only the touches the ball moves
   // toward or rests on. Judged after merging: an edge touch hidden by the
@@ -550,29 +562,80 @@ int32_t c_sphere_mesh_query::build_contacts(const c_matrix4* current_world, cons
   const bool judge_motion = mesh_body->dynamic == 0 && length(relative) > kMeshContactRestSpeed;
   const VECTOR3 motion = judge_motion ? Unit(relative) : VECTOR3{};
   c_dynamic_system& target = *sphere_body->world;
-  // The fields every contact of this test shares; the rest are written per
-  // touch, and those never written keep their defaults.
+  // The fields every contact of this test shares are written once; the
+  // rest per touch. Those this query never writes (bounds, rows, flags)
+  // keep the defaults the record was made with.
   c_contact& c = m_contact;
   c.body1 = sphere_body;
   c.geom1 = sphere;
   c.body2 = mesh_body;
   c.geom2 = mesh_geom;
-  c.lo = 0;
-  c.hi = FLT_MAX;
-  c.reserved_flag = 0;
   c.friction = pair.friction;
   c.anisotropy = pair.anisotropy;
   c.restitution = pair.restitution;
-  c.friction_rows = 2;
-  c.flags = 0;
-  c.spin_target = 0;
+
+  // Interior touches never merge with one another, and merging never
+  // changes them: each becomes its contact as it comes, ahead of the edge
+  // touches. Edge and corner touches are folded in after them, so one
+  // beside an interior touch is dropped whatever the triangle order.
+  m_interior.clear();
+  m_raw.clear();
+  for (const uint32_t tri : touched) {
+    c_triangle_entry& T = m_triangles[TriangleSlot(build, tri)];
+    // Build 0 (no tree) is the empty tag: never trusted.
+    if (T.build != build || T.triangle != tri || build == 0) FillTriangle(T, build, tri, arrays);
+
+    // Behind the front side: up . (centre - p0) < 0. p0 - centre is its
+    // exact negation, and so is every product and sum made from it.
+    const VECTOR3 D = sub(T.p0, centre);
+    if (dot(T.up, D) > 0.0f) continue;
+    float depth = 0, s = 0, t = 0;
+    int32_t region = -1;
+    if (!ClosestOnTriangle(radius, D, T.e1, T.e2, T.a, T.b, T.c, T.det, depth, s, t, region)) {
+      continue;
+    }
+
+    const VECTOR3 point = add(add(scale(T.p0, 1.0f - s - t), scale(T.p1, s)), scale(T.p2, t));
+    if (region != 0) {
+      PushKeepingCapacity(m_raw, c_edge_touch{{T.ids[0], T.ids[1], T.ids[2]}, depth, point, {}, T.face_unit});
+      continue;
+    }
+    if (T.no_face) continue;
+    if (frame_tag == 0) frame_tag = frame_id(mesh_geom, frame.world);
+    if (T.frame != frame_tag) {
+      T.world_normal = Unit(RotateByMatrix(frame.world, T.face_unit));
+      TangentBasis(T.world_normal, T.tangent1, T.tangent2);
+      T.frame = frame_tag;
+    }
+    if (judge_motion && dot(motion, T.world_normal) < 0.0f) {
+      PushKeepingCapacity(m_interior, c_interior_touch{{T.ids[0], T.ids[1], T.ids[2]}, false, point, {}, {}});
+      continue;
+    }
+    frame.offsets(point, c.offset1, c.offset2);
+    PushKeepingCapacity(m_interior,
+                        c_interior_touch{{T.ids[0], T.ids[1], T.ids[2]}, true, point, c.offset1, c.offset2});
+    c.face_vertices[0] = T.ids[0];
+    c.face_vertices[1] = T.ids[1];
+    c.face_vertices[2] = T.ids[2];
+    c.interior_flag = 0;
+    c.depth = depth;
+    c.normal = T.world_normal;
+    c.face_normal = T.face_unit;
+    c.tangent1 = T.tangent1;
+    c.tangent2 = T.tangent2;
+    target.add_contact(c);
+  }
+  if (m_raw.empty()) return;
+
+  m_candidates.clear();
+  for (c_edge_touch& k : m_raw) MergeEdgeTouch(m_interior, m_candidates, k, frame, centre, w, w_rest);
   for (const c_mesh_touch& k : m_candidates) {
     const VECTOR3 n = Unit(k.normal);
     if (judge_motion && dot(motion, n) < 0.0f) continue;
     c.face_vertices[0] = k.face_vertices[0];
     c.face_vertices[1] = k.face_vertices[1];
     c.face_vertices[2] = k.face_vertices[2];
-    c.interior_flag = k.interior_flag;
+    c.interior_flag = 1;
     c.depth = k.depth;
     c.offset1 = k.offset1;
     c.offset2 = k.offset2;
@@ -581,7 +644,6 @@ int32_t c_sphere_mesh_query::build_contacts(const c_matrix4* current_world, cons
     TangentBasis(n, c.tangent1, c.tangent2);
     target.add_contact(c);
   }
-  return count;
 }
 
 // --- instance and dispatch ---

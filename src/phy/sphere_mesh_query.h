@@ -14,20 +14,31 @@
 namespace zqv::phy {
 
 class c_collider_mesh_sphere;
+struct c_body;
 class i_geom;
 struct c_matrix4;
 struct c_sphere_shape;
 
 namespace sphere_mesh_detail {
-// The fields merging reads and writes: the query merges these compact
-// records and builds full contacts for the survivors alone.
+// An interior touch as merging reads it: its triangle and its point in the
+// mesh's frame, with the offsets made when first read (its contact, or an
+// edge touch near it). Interior touches are never changed by merging: each
+// becomes its contact as soon as it is found.
+struct c_interior_touch {
+  int32_t face_vertices[3];
+  bool have_offsets;
+  VECTOR3 point;
+  VECTOR3 offset1;
+  VECTOR3 offset2;
+};
+
+// A merged edge or corner touch.
 struct c_mesh_touch {
   int32_t face_vertices[3];
-  int32_t interior_flag;
   float depth;
   VECTOR3 offset1;
   VECTOR3 offset2;
-  VECTOR3 normal;
+  VECTOR3 normal;  // world, not yet normalised
   VECTOR3 face_normal;
 };
 
@@ -44,7 +55,9 @@ struct c_edge_touch {
 // A touched triangle with what the contact test works out from its corners
 // alone, in the mesh's frame. Tagged with the build of the tree it was read
 // under: a mesh's arrays stay unchanged between builds, and build ids are
-// never reused, so a matching tag means the same corners.
+// never reused, so a matching tag means the same corners. The face normal
+// in the world and its tangents are kept too, tagged by the world matrix
+// they were turned by (frame ids are never reused either).
 struct c_triangle_entry {
   uint64_t build = 0;  // 0: empty
   uint32_t triangle = 0;
@@ -56,6 +69,15 @@ struct c_triangle_entry {
   float a = 0, b = 0, c = 0;  // e1.e1, e1.e2, e2.e2
   float det = 0;              // |ac - b^2|
   bool no_face = false;       // back normal too short for an interior touch
+  uint64_t frame = 0;         // 0: none
+  VECTOR3 world_normal{};     // unit, face_unit turned into the world
+  VECTOR3 tangent1{}, tangent2{};
+};
+
+// A world matrix seen recently, by the bits of its upper three rows.
+struct c_frame_slot {
+  uint64_t id = 0;  // 0: empty
+  float rows[12] = {};
 };
 }  // namespace sphere_mesh_detail
 
@@ -98,15 +120,25 @@ class c_sphere_mesh_query : public i_collision_query {
   // get_num_contacts, given the mesh's world matrix and the world sphere
   // when the caller has them up to date (null: fetched here).
   int32_t build_contacts(const c_matrix4* current_world, const c_sphere_shape* current_sphere);
+  // The contacts of a test that touched, with everything checked and current.
+  void make_contacts(const c_matrix4& world, const c_sphere_shape& shape, c_body* sphere_body, c_body* mesh_body);
+  // The id of this world matrix for the triangle table's world normals.
+  uint64_t frame_id(const i_geom* mesh, const c_matrix4& world);
 
-  // The edge touches of one test before merging, and the merged touches;
-  // kept so a steady scene allocates nothing.
+  // The touches of one test: interior ones, edge ones before merging and
+  // the merged edge ones; kept so a steady scene allocates nothing.
+  std::vector<sphere_mesh_detail::c_interior_touch> m_interior;
   std::vector<sphere_mesh_detail::c_edge_touch> m_raw;
   std::vector<sphere_mesh_detail::c_mesh_touch> m_candidates;
   // The triangles of recent tests, direct-mapped by build and index: a ball
   // meets the same few triangles step after step.
   std::vector<sphere_mesh_detail::c_triangle_entry> m_triangles;
-  c_contact m_contact;  // handed to the world for each kept touch
+  // World matrices of recent tests, direct-mapped by mesh geom.
+  sphere_mesh_detail::c_frame_slot m_frames[16];
+  uint64_t m_last_frame = 0;
+  // Handed to the world for each kept touch; the fields no query writes
+  // keep their defaults.
+  c_contact m_contact;
 };
 
 c_sphere_mesh_query& sphere_mesh_query();

@@ -44,12 +44,16 @@ void c_primitive_query::begin(i_geom* g1, i_geom* g2) {
 }
 
 bool c_primitive_query::finish(bool make_contacts) {
-  if (touching && make_contacts) get_num_contacts();
+  if (touching && make_contacts) add_touch_contact();
   return test_ran;
 }
 
 int32_t c_primitive_query::get_num_contacts() {
-  if (!test_ran || !get_contact_status()) return 0;
+  if (!test_ran || !touching) return 0;
+  return add_touch_contact();
+}
+
+int32_t c_primitive_query::add_touch_contact() {
   auto* g1 = static_cast<i_geom_placeable*>(geom1);
   auto* g2 = static_cast<i_geom_placeable*>(geom2);
   c_body* b1 = g1->get_body();
@@ -59,9 +63,9 @@ int32_t c_primitive_query::get_num_contacts() {
   const surface_pair& pair = sphere_detail::PairOf(g1, g2);
 
   // Every field a contact of these queries carries is written; the others
-  // keep their defaults.
+  // (triangle, bounds, rows, flags) are never written and keep the
+  // defaults the record was made with.
   c_contact& c = m_contact;
-  c.interior_flag = 0;
   c.body1 = b1;
   c.geom1 = g1;
   c.body2 = b2;
@@ -70,16 +74,10 @@ int32_t c_primitive_query::get_num_contacts() {
   c.offset1 = sub(contact_point, b1->position);
   c.offset2 = sub(contact_point, offset2_from_geom ? position_2 : sphere_detail::BodyPosition(b2));
   c.normal = contact_normal;
-  c.lo = 0;
-  c.hi = FLT_MAX;
-  c.reserved_flag = 0;
   c.friction = pair.friction;
   c.anisotropy = anisotropy_of_pair(pair.anisotropy);
   c.restitution = pair.restitution;
-  c.friction_rows = 2;
   contact_math::TangentBasis(contact_normal, c.tangent1, c.tangent2);
-  c.flags = 0;
-  c.spin_target = 0;
   b1->world->add_contact(c);
   return 1;
 }

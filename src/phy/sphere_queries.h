@@ -32,7 +32,7 @@ class c_primitive_query : public i_collision_query {
  protected:
   // Starts a test: stores the pair, marks it run and not touching.
   void begin(i_geom* g1, i_geom* g2);
-  // Calls get_num_contacts when the test touched and contacts are wanted.
+  // Hands over the contact when the test touched and contacts are wanted.
   bool finish(bool make_contacts);
 
   float anisotropy_of_pair(float pair_value) const { return uses_pair_anisotropy ? pair_value : 1.0f; }
@@ -40,6 +40,8 @@ class c_primitive_query : public i_collision_query {
   bool offset2_from_geom = false;    // the plane query measures offset2 from the plane's position
 
  private:
+  // get_num_contacts for a test known to touch.
+  int32_t add_touch_contact();
   c_contact m_contact;  // the record handed to the world
 };
 

@@ -504,23 +504,37 @@ TEST_F(SphereMesh, ContactsMatchAPlainRebuildBitForBit) {
       const VECTOR3 local{uniform(-0.5f, columns * cell + 0.5f), uniform(-0.5f, bump + 1.2f),
                           uniform(-0.5f, rows * cell + 0.5f)};
       const float speed = chance(0.2f) ? 0.004f : uniform(0, 5);
-      place_ball(transform_point(geom->get_world_matrix(), local),
-                 scale(normalize(VECTOR3{uniform(-1, 1), uniform(-1, 1), uniform(-1, 1)}), speed));
-      c_sphere_mesh_query& q = sphere_mesh_query();
-      q.collide(probe, geom, false);
-      if (!q.get_contact_status()) continue;
-      const std::vector<c_contact> want = contact_reference::Contacts(
-          probe, geom, q.collider->get_touched(), handler.get_surface_pair(probe->material, geom->material));
-      const int32_t before = world.get_num_contacts();
-      EXPECT_EQ(q.get_num_contacts(), static_cast<int32_t>(q.collider->get_touched().size()));
-      ASSERT_EQ(world.get_num_contacts() - before, static_cast<int32_t>(want.size())) << "scene " << scene;
-      for (size_t i = 0; i < want.size(); ++i) {
-        ASSERT_TRUE(contact_reference::Same(world.get_contact(before + static_cast<int32_t>(i)), want[i]))
-            << "scene " << scene << " shot " << shot << " contact " << i;
-        edge_contacts += want[i].interior_flag;
+      const VECTOR3 velocity = scale(normalize(VECTOR3{uniform(-1, 1), uniform(-1, 1), uniform(-1, 1)}), speed);
+      // Now and then the same shot again after the mesh has turned: the
+      // world normals the query keeps for its triangles must follow.
+      const int turns = chance(0.3f) ? 1 : 0;
+      for (int turn = 0; turn <= turns; ++turn) {
+        if (turn > 0) {
+          body->orientation = phy_test::AxisAngle({uniform(-1, 1), uniform(-1, 1), uniform(0.1f, 1)}, uniform(0, 360));
+          body->moved();
+        }
+        place_ball(transform_point(geom->get_world_matrix(), local), velocity);
+        c_sphere_mesh_query& q = sphere_mesh_query();
+        // Half the shots make their contacts inside collide, as the dispatch
+        // does, the others through get_num_contacts.
+        const bool inside = ((shot + turn) & 1) != 0;
+        const int32_t before = world.get_num_contacts();
+        q.collide(probe, geom, inside);
+        if (!q.get_contact_status()) continue;
+        const std::vector<c_contact> want = contact_reference::Contacts(
+            probe, geom, q.collider->get_touched(), handler.get_surface_pair(probe->material, geom->material));
+        if (!inside) {
+          EXPECT_EQ(q.get_num_contacts(), static_cast<int32_t>(q.collider->get_touched().size()));
+        }
+        ASSERT_EQ(world.get_num_contacts() - before, static_cast<int32_t>(want.size())) << "scene " << scene;
+        for (size_t i = 0; i < want.size(); ++i) {
+          ASSERT_TRUE(contact_reference::Same(world.get_contact(before + static_cast<int32_t>(i)), want[i]))
+              << "scene " << scene << " shot " << shot << " turn " << turn << " contact " << i;
+          edge_contacts += want[i].interior_flag;
+        }
+        compared += static_cast<int>(want.size());
+        skipped_by_motion += want.empty() ? 1 : 0;
       }
-      compared += static_cast<int>(want.size());
-      skipped_by_motion += want.empty() ? 1 : 0;
     }
     handler.destroy_geom(probe);
   }
