@@ -31,6 +31,19 @@ inline float SumInOrder(__m128 p, __m128 q) {
   return _mm_cvtss_f32(s);
 }
 
+// Two sums like SumInOrder side by side, p and q in lane 0, r and t in
+// lane 1: (((((p0 + p1) + p2) + p3) + q0) + q1) and the same over r and t.
+inline __m128 SumPairInOrder(__m128 p, __m128 q, __m128 r, __m128 t) {
+  const __m128 low = _mm_unpacklo_ps(p, r);   // p0 r0 p1 r1
+  const __m128 high = _mm_unpackhi_ps(p, r);  // p2 r2 p3 r3
+  const __m128 tail = _mm_unpacklo_ps(q, t);  // q0 t0 q1 t1
+  __m128 s = _mm_add_ps(low, _mm_movehl_ps(low, low));
+  s = _mm_add_ps(s, high);
+  s = _mm_add_ps(s, _mm_movehl_ps(high, high));
+  s = _mm_add_ps(s, tail);
+  return _mm_add_ps(s, _mm_movehl_ps(tail, tail));
+}
+
 // Values 4 and 5 of a six-value vector, the other lanes zero. The pair
 // moves as one 64-bit value; memcpy keeps that free of aliasing doubts.
 inline __m128 LoadTail(const float* v) {
@@ -201,18 +214,26 @@ void SweepRun(const c_packed_run& run) {
 #if defined(__SSE2__)
     // The velocities are read once, before the impulse is stored.
     __m128 v1h, v1t, v2h, v2t;
+    const c_packed_second* second = nullptr;
     if constexpr (Bodies >= 1) {
       v1 = row->velocity->data();
       v1h = _mm_loadu_ps(v1);
       v1t = LoadTail(v1);
+    }
+    if constexpr (Bodies == 1) {
       c -= SumInOrder(_mm_mul_ps(v1h, _mm_load_ps(row->jacobian)), _mm_mul_ps(v1t, _mm_load_ps(row->jacobian + 4)));
     }
     if constexpr (Bodies == 2) {
-      v2 = row->second->velocity->data();
+      second = row->second;
+      v2 = second->velocity->data();
       v2h = _mm_loadu_ps(v2);
       v2t = LoadTail(v2);
-      c -= SumInOrder(_mm_mul_ps(v2h, _mm_load_ps(row->second->jacobian)),
-                      _mm_mul_ps(v2t, _mm_load_ps(row->second->jacobian + 4)));
+      // Both dot products at once, then taken off one after the other.
+      const __m128 dots = SumPairInOrder(
+          _mm_mul_ps(v1h, _mm_load_ps(row->jacobian)), _mm_mul_ps(v1t, _mm_load_ps(row->jacobian + 4)),
+          _mm_mul_ps(v2h, _mm_load_ps(second->jacobian)), _mm_mul_ps(v2t, _mm_load_ps(second->jacobian + 4)));
+      c -= _mm_cvtss_f32(dots);
+      c -= _mm_cvtss_f32(LaneOf<1>(dots));
     }
 #else
     if constexpr (Bodies >= 1) {
@@ -245,8 +266,8 @@ void SweepRun(const c_packed_run& run) {
         v2h = v1h;
         v2t = v1t;
       }
-      _mm_storeu_ps(v2, _mm_add_ps(v2h, _mm_mul_ps(_mm_load_ps(row->second->response), d)));
-      StoreTail(v2, _mm_add_ps(v2t, _mm_mul_ps(_mm_load_ps(row->second->response + 4), d)));
+      _mm_storeu_ps(v2, _mm_add_ps(v2h, _mm_mul_ps(_mm_load_ps(second->response), d)));
+      StoreTail(v2, _mm_add_ps(v2t, _mm_mul_ps(_mm_load_ps(second->response + 4), d)));
     }
 #else
     if constexpr (Bodies >= 1) AddScaled(v1, row->response, delta);
