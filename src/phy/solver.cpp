@@ -693,36 +693,33 @@ void FinishQuad(c_solver_context& context, int32_t quad, int32_t active, bool po
     scale[l] = body >= 0 ? &context.response_scales[static_cast<size_t>(body)] : &no_scale;
   }
 #if defined(__SSE2__)
-  // Value k of the four lanes in one register, staged through the quad to
-  // keep few registers live: jacobians, the bodies' factors, responses.
+  // Jacobians turned so that value k of the four lanes is in one register;
+  // each lane's response formed whole from its row and body, stored in the
+  // row and turned the same way.
+  __m128 j[6];
+  LoadLanes(jacobian[0], jacobian[1], jacobian[2], jacobian[3], j);
+  for (int k = 0; k < 6; ++k) _mm_store_ps(q.jacobian[k], j[k]);
+  __m128 r[6];
   {
-    __m128 j[6];
-    LoadLanes(jacobian[0], jacobian[1], jacobian[2], jacobian[3], j);
-    for (int k = 0; k < 6; ++k) _mm_store_ps(q.jacobian[k], j[k]);
+    __m128 head[4];
+    __m128 tail[4];
+    for (int32_t l = 0; l < 4; ++l) {
+      head[l] = _mm_mul_ps(_mm_loadu_ps(jacobian[l]), _mm_load_ps(scale[l]->head));
+      tail[l] = _mm_mul_ps(LoadTail(jacobian[l]), _mm_load_ps(scale[l]->tail));
+      _mm_storeu_ps(response[l], head[l]);
+      StoreTail(response[l], tail[l]);
+    }
+    _MM_TRANSPOSE4_PS(head[0], head[1], head[2], head[3]);
+    for (int k = 0; k < 4; ++k) r[k] = head[k];
+    const __m128 ab = _mm_unpacklo_ps(tail[0], tail[1]);  // a4 b4 a5 b5
+    const __m128 cd = _mm_unpacklo_ps(tail[2], tail[3]);
+    r[4] = _mm_movelh_ps(ab, cd);
+    r[5] = _mm_movehl_ps(cd, ab);
   }
-  {
-    __m128 s0 = _mm_load_ps(scale[0]->head);
-    __m128 s1 = _mm_load_ps(scale[1]->head);
-    __m128 s2 = _mm_load_ps(scale[2]->head);
-    __m128 s3 = _mm_load_ps(scale[3]->head);
-    _MM_TRANSPOSE4_PS(s0, s1, s2, s3);
-    _mm_store_ps(q.response[0], _mm_mul_ps(_mm_load_ps(q.jacobian[0]), s0));
-    _mm_store_ps(q.response[1], _mm_mul_ps(_mm_load_ps(q.jacobian[1]), s1));
-    _mm_store_ps(q.response[2], _mm_mul_ps(_mm_load_ps(q.jacobian[2]), s2));
-    _mm_store_ps(q.response[3], _mm_mul_ps(_mm_load_ps(q.jacobian[3]), s3));
-    const __m128 sab = _mm_unpacklo_ps(_mm_load_ps(scale[0]->tail), _mm_load_ps(scale[1]->tail));
-    const __m128 scd = _mm_unpacklo_ps(_mm_load_ps(scale[2]->tail), _mm_load_ps(scale[3]->tail));
-    _mm_store_ps(q.response[4], _mm_mul_ps(_mm_load_ps(q.jacobian[4]), _mm_movelh_ps(sab, scd)));
-    _mm_store_ps(q.response[5], _mm_mul_ps(_mm_load_ps(q.jacobian[5]), _mm_movehl_ps(scd, sab)));
-  }
-  {
-    __m128 r[6];
-    for (int k = 0; k < 6; ++k) r[k] = _mm_load_ps(q.response[k]);
-    StoreLanes(r, response[0], response[1], response[2], response[3]);
-  }
+  for (int k = 0; k < 6; ++k) _mm_store_ps(q.response[k], r[k]);
   // diagonal = 0 + jacobian . response, in order.
-  __m128 dot = _mm_mul_ps(_mm_load_ps(q.jacobian[0]), _mm_load_ps(q.response[0]));
-  for (int k = 1; k < 6; ++k) dot = _mm_add_ps(dot, _mm_mul_ps(_mm_load_ps(q.jacobian[k]), _mm_load_ps(q.response[k])));
+  __m128 dot = _mm_mul_ps(j[0], r[0]);
+  for (int k = 1; k < 6; ++k) dot = _mm_add_ps(dot, _mm_mul_ps(j[k], r[k]));
   const __m128 diagonal = _mm_add_ps(_mm_setzero_ps(), dot);
   _mm_store_ps(q.diagonal, diagonal);
 
