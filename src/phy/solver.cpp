@@ -31,6 +31,19 @@ inline float SumInOrder(__m128 p, __m128 q) {
   return _mm_cvtss_f32(s);
 }
 
+// Two sums like SumInOrder side by side, p and q in lane 0, r and t in
+// lane 1: (((((p0 + p1) + p2) + p3) + q0) + q1) and the same over r and t.
+inline __m128 SumPairInOrder(__m128 p, __m128 q, __m128 r, __m128 t) {
+  const __m128 low = _mm_unpacklo_ps(p, r);   // p0 r0 p1 r1
+  const __m128 high = _mm_unpackhi_ps(p, r);  // p2 r2 p3 r3
+  const __m128 tail = _mm_unpacklo_ps(q, t);  // q0 t0 q1 t1
+  __m128 s = _mm_add_ps(low, _mm_movehl_ps(low, low));
+  s = _mm_add_ps(s, high);
+  s = _mm_add_ps(s, _mm_movehl_ps(high, high));
+  s = _mm_add_ps(s, tail);
+  return _mm_add_ps(s, _mm_movehl_ps(tail, tail));
+}
+
 // Values 4 and 5 of a six-value vector, the other lanes zero. The pair
 // moves as one 64-bit value; memcpy keeps that free of aliasing doubts.
 inline __m128 LoadTail(const float* v) {
@@ -201,18 +214,26 @@ void SweepRun(const c_packed_run& run) {
 #if defined(__SSE2__)
     // The velocities are read once, before the impulse is stored.
     __m128 v1h, v1t, v2h, v2t;
+    const c_packed_second* second = nullptr;
     if constexpr (Bodies >= 1) {
       v1 = row->velocity->data();
       v1h = _mm_loadu_ps(v1);
       v1t = LoadTail(v1);
+    }
+    if constexpr (Bodies == 1) {
       c -= SumInOrder(_mm_mul_ps(v1h, _mm_load_ps(row->jacobian)), _mm_mul_ps(v1t, _mm_load_ps(row->jacobian + 4)));
     }
     if constexpr (Bodies == 2) {
-      v2 = row->second->velocity->data();
+      second = row->second;
+      v2 = second->velocity->data();
       v2h = _mm_loadu_ps(v2);
       v2t = LoadTail(v2);
-      c -= SumInOrder(_mm_mul_ps(v2h, _mm_load_ps(row->second->jacobian)),
-                      _mm_mul_ps(v2t, _mm_load_ps(row->second->jacobian + 4)));
+      // Both dot products at once, then taken off one after the other.
+      const __m128 dots = SumPairInOrder(
+          _mm_mul_ps(v1h, _mm_load_ps(row->jacobian)), _mm_mul_ps(v1t, _mm_load_ps(row->jacobian + 4)),
+          _mm_mul_ps(v2h, _mm_load_ps(second->jacobian)), _mm_mul_ps(v2t, _mm_load_ps(second->jacobian + 4)));
+      c -= _mm_cvtss_f32(dots);
+      c -= _mm_cvtss_f32(LaneOf<1>(dots));
     }
 #else
     if constexpr (Bodies >= 1) {
@@ -245,8 +266,8 @@ void SweepRun(const c_packed_run& run) {
         v2h = v1h;
         v2t = v1t;
       }
-      _mm_storeu_ps(v2, _mm_add_ps(v2h, _mm_mul_ps(_mm_load_ps(row->second->response), d)));
-      StoreTail(v2, _mm_add_ps(v2t, _mm_mul_ps(_mm_load_ps(row->second->response + 4), d)));
+      _mm_storeu_ps(v2, _mm_add_ps(v2h, _mm_mul_ps(_mm_load_ps(second->response), d)));
+      StoreTail(v2, _mm_add_ps(v2t, _mm_mul_ps(_mm_load_ps(second->response + 4), d)));
     }
 #else
     if constexpr (Bodies >= 1) AddScaled(v1, row->response, delta);
@@ -672,36 +693,33 @@ void FinishQuad(c_solver_context& context, int32_t quad, int32_t active, bool po
     scale[l] = body >= 0 ? &context.response_scales[static_cast<size_t>(body)] : &no_scale;
   }
 #if defined(__SSE2__)
-  // Value k of the four lanes in one register, staged through the quad to
-  // keep few registers live: jacobians, the bodies' factors, responses.
+  // Jacobians turned so that value k of the four lanes is in one register;
+  // each lane's response formed whole from its row and body, stored in the
+  // row and turned the same way.
+  __m128 j[6];
+  LoadLanes(jacobian[0], jacobian[1], jacobian[2], jacobian[3], j);
+  for (int k = 0; k < 6; ++k) _mm_store_ps(q.jacobian[k], j[k]);
+  __m128 r[6];
   {
-    __m128 j[6];
-    LoadLanes(jacobian[0], jacobian[1], jacobian[2], jacobian[3], j);
-    for (int k = 0; k < 6; ++k) _mm_store_ps(q.jacobian[k], j[k]);
+    __m128 head[4];
+    __m128 tail[4];
+    for (int32_t l = 0; l < 4; ++l) {
+      head[l] = _mm_mul_ps(_mm_loadu_ps(jacobian[l]), _mm_load_ps(scale[l]->head));
+      tail[l] = _mm_mul_ps(LoadTail(jacobian[l]), _mm_load_ps(scale[l]->tail));
+      _mm_storeu_ps(response[l], head[l]);
+      StoreTail(response[l], tail[l]);
+    }
+    _MM_TRANSPOSE4_PS(head[0], head[1], head[2], head[3]);
+    for (int k = 0; k < 4; ++k) r[k] = head[k];
+    const __m128 ab = _mm_unpacklo_ps(tail[0], tail[1]);  // a4 b4 a5 b5
+    const __m128 cd = _mm_unpacklo_ps(tail[2], tail[3]);
+    r[4] = _mm_movelh_ps(ab, cd);
+    r[5] = _mm_movehl_ps(cd, ab);
   }
-  {
-    __m128 s0 = _mm_load_ps(scale[0]->head);
-    __m128 s1 = _mm_load_ps(scale[1]->head);
-    __m128 s2 = _mm_load_ps(scale[2]->head);
-    __m128 s3 = _mm_load_ps(scale[3]->head);
-    _MM_TRANSPOSE4_PS(s0, s1, s2, s3);
-    _mm_store_ps(q.response[0], _mm_mul_ps(_mm_load_ps(q.jacobian[0]), s0));
-    _mm_store_ps(q.response[1], _mm_mul_ps(_mm_load_ps(q.jacobian[1]), s1));
-    _mm_store_ps(q.response[2], _mm_mul_ps(_mm_load_ps(q.jacobian[2]), s2));
-    _mm_store_ps(q.response[3], _mm_mul_ps(_mm_load_ps(q.jacobian[3]), s3));
-    const __m128 sab = _mm_unpacklo_ps(_mm_load_ps(scale[0]->tail), _mm_load_ps(scale[1]->tail));
-    const __m128 scd = _mm_unpacklo_ps(_mm_load_ps(scale[2]->tail), _mm_load_ps(scale[3]->tail));
-    _mm_store_ps(q.response[4], _mm_mul_ps(_mm_load_ps(q.jacobian[4]), _mm_movelh_ps(sab, scd)));
-    _mm_store_ps(q.response[5], _mm_mul_ps(_mm_load_ps(q.jacobian[5]), _mm_movehl_ps(scd, sab)));
-  }
-  {
-    __m128 r[6];
-    for (int k = 0; k < 6; ++k) r[k] = _mm_load_ps(q.response[k]);
-    StoreLanes(r, response[0], response[1], response[2], response[3]);
-  }
+  for (int k = 0; k < 6; ++k) _mm_store_ps(q.response[k], r[k]);
   // diagonal = 0 + jacobian . response, in order.
-  __m128 dot = _mm_mul_ps(_mm_load_ps(q.jacobian[0]), _mm_load_ps(q.response[0]));
-  for (int k = 1; k < 6; ++k) dot = _mm_add_ps(dot, _mm_mul_ps(_mm_load_ps(q.jacobian[k]), _mm_load_ps(q.response[k])));
+  __m128 dot = _mm_mul_ps(j[0], r[0]);
+  for (int k = 1; k < 6; ++k) dot = _mm_add_ps(dot, _mm_mul_ps(j[k], r[k]));
   const __m128 diagonal = _mm_add_ps(_mm_setzero_ps(), dot);
   _mm_store_ps(q.diagonal, diagonal);
 
