@@ -67,8 +67,14 @@ ZQV_PHY_INLINE __m128 Load3(const VECTOR3& v) {
   return _mm_and_ps(_mm_loadu_ps(&v.x), xyz);
 }
 
-ZQV_PHY_INLINE __m128 Yzx(__m128 v) { return _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 0, 2, 1)); }
-ZQV_PHY_INLINE __m128 Zxy(__m128 v) { return _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 1, 0, 2)); }
+// Lanes of one vector moved by the integer shuffle, which takes its source
+// apart from its destination and saves the register copy a float shuffle needs.
+template <int i0, int i1, int i2, int i3>
+ZQV_PHY_INLINE __m128 Lanes(__m128 v) {
+  return _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(v), _MM_SHUFFLE(i3, i2, i1, i0)));
+}
+ZQV_PHY_INLINE __m128 Yzx(__m128 v) { return Lanes<1, 2, 0, 3>(v); }
+ZQV_PHY_INLINE __m128 Zxy(__m128 v) { return Lanes<2, 0, 1, 3>(v); }
 
 // cross(a, b) from a and b turned to (y, z, x) and (z, x, y).
 ZQV_PHY_INLINE __m128 Cross(__m128 a_yzx, __m128 a_zxy, __m128 b_yzx, __m128 b_zxy) {
@@ -90,27 +96,26 @@ ZQV_PHY_INLINE c_lanes6 OwnLanes(const c_body& b) {
 
 // An entry of a velocity array, read without going past its end.
 ZQV_PHY_INLINE c_lanes6 EntryLanes(const c_vector6& v) {
-  const __m128 high = _mm_loadu_ps(v.data() + 2);
-  return {_mm_loadu_ps(v.data()), _mm_shuffle_ps(high, high, _MM_SHUFFLE(3, 3, 2, 1))};
+  return {_mm_loadu_ps(v.data()), Lanes<1, 2, 3, 3>(_mm_loadu_ps(v.data() + 2))};
 }
 
 // dot6 of the jacobian (linear, angular) and v.
 ZQV_PHY_INLINE float Dot6(__m128 linear, __m128 angular, const c_lanes6& v) {
   const __m128 p = _mm_mul_ps(linear, v.linear);
   const __m128 q = _mm_mul_ps(angular, v.angular);
-  float sum = _mm_cvtss_f32(p) + _mm_cvtss_f32(_mm_shuffle_ps(p, p, _MM_SHUFFLE(1, 1, 1, 1)));
-  sum += _mm_cvtss_f32(_mm_movehl_ps(p, p));
+  float sum = _mm_cvtss_f32(p) + _mm_cvtss_f32(Lanes<1, 1, 1, 1>(p));
+  sum += _mm_cvtss_f32(Lanes<2, 2, 2, 2>(p));
   sum += _mm_cvtss_f32(q);
-  sum += _mm_cvtss_f32(_mm_shuffle_ps(q, q, _MM_SHUFFLE(1, 1, 1, 1)));
-  sum += _mm_cvtss_f32(_mm_movehl_ps(q, q));
+  sum += _mm_cvtss_f32(Lanes<1, 1, 1, 1>(q));
+  sum += _mm_cvtss_f32(Lanes<2, 2, 2, 2>(q));
   return sum;
 }
 
 // dot(a, b) of two vectors in lanes.
 ZQV_PHY_INLINE float Dot3(__m128 a, __m128 b) {
   const __m128 p = _mm_mul_ps(a, b);
-  float sum = _mm_cvtss_f32(p) + _mm_cvtss_f32(_mm_shuffle_ps(p, p, _MM_SHUFFLE(1, 1, 1, 1)));
-  sum += _mm_cvtss_f32(_mm_movehl_ps(p, p));
+  float sum = _mm_cvtss_f32(p) + _mm_cvtss_f32(Lanes<1, 1, 1, 1>(p));
+  sum += _mm_cvtss_f32(Lanes<2, 2, 2, 2>(p));
   return sum;
 }
 
