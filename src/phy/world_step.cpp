@@ -279,12 +279,18 @@ bool c_dynamic_system::build_rows(bool position_pass) {
 
 void c_dynamic_system::predict_velocities() {
   const float dt = time_step;
-  for (int32_t i = 0; i < get_num_dynamic_bodies(); ++i) {
-    const c_body& b = *dynamic_bodies[i];
-    const c_rotation R = rotation_of(b.orientation);
+  const VECTOR3 gravity_now = gravity;
+  const float linear_damping_now = linear_damping;
+  const float angular_damping_now = angular_damping;
+  const int32_t count = get_num_dynamic_bodies();
+  const std::unique_ptr<c_body>* const bodies = dynamic_bodies.data();
+  c_vector6* const predicted = solver.predicted_velocity.data();
+  for (int32_t i = 0; i < count; ++i) {
+    const c_body& b = *bodies[i];
     VECTOR3 force = b.force_accumulator;
     VECTOR3 torque = b.torque_accumulator;
     if (b.local_force_flags & 1) {
+      const c_rotation R = rotation_of(b.orientation);
       force = apply(R, b.local_force);
       if (b.force_flags & 1) force = add(force, b.force_accumulator);
       if (b.extra_force_flags & 1) force = add(force, b.extra_force);
@@ -294,15 +300,35 @@ void c_dynamic_system::predict_velocities() {
 
     // Fast bodies feel less of the gravity's z component: a ball racing
     // down the slope is not pressed into the playfield as hard.
-    const float relief = std::min(std::max(0.0f, length(b.linear_velocity) + 0.7f * gravity.z) / 10.0f, 0.999f);
-    const VECTOR3 g{gravity.x, gravity.y, gravity.z * (1.0f - relief)};
-
-    const VECTOR3 acceleration = add(sub(g, scale(b.linear_velocity, linear_damping)), scale(force, b.inverse_mass));
+    const float relief =
+        std::min(std::max(0.0f, length(b.linear_velocity) + 0.7f * gravity_now.z) / 10.0f, 0.999f);
+    const VECTOR3 g{gravity_now.x, gravity_now.y, gravity_now.z * (1.0f - relief)};
+    const float inverse_inertia = step_detail::InverseInertia(b);
+#if defined(__SSE2__)
+    // The same sums component by component, in lanes.
+    const __m128 v = _mm_loadu_ps(&b.linear_velocity.x);
+    const __m128 w = _mm_loadu_ps(&b.angular_velocity.x);
+    const __m128 acceleration =
+        _mm_add_ps(_mm_sub_ps(_mm_setr_ps(g.x, g.y, g.z, 0.0f), _mm_mul_ps(v, _mm_set1_ps(linear_damping_now))),
+                   _mm_mul_ps(_mm_setr_ps(force.x, force.y, force.z, 0.0f), _mm_set1_ps(b.inverse_mass)));
+    const __m128 linear = _mm_add_ps(v, _mm_mul_ps(acceleration, _mm_set1_ps(dt)));
+    const __m128 angular = _mm_sub_ps(
+        w, _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(w, _mm_set1_ps(angular_damping_now)),
+                                 _mm_mul_ps(_mm_setr_ps(torque.x, torque.y, torque.z, 0.0f), _mm_set1_ps(inverse_inertia))),
+                      _mm_set1_ps(dt)));
+    // Entries 0 to 3, then 2 to 5: neither store leaves the entry.
+    float* const p = predicted[i].data();
+    _mm_storeu_ps(p, linear);
+    _mm_storeu_ps(p + 2, _mm_move_ss(step_detail::Lanes<3, 0, 1, 2>(angular), step_detail::Lanes<2, 2, 2, 2>(linear)));
+#else
+    const VECTOR3 acceleration =
+        add(sub(g, scale(b.linear_velocity, linear_damping_now)), scale(force, b.inverse_mass));
     const VECTOR3 linear = add(b.linear_velocity, scale(acceleration, dt));
     const VECTOR3 angular =
         sub(b.angular_velocity,
-            scale(sub(scale(b.angular_velocity, angular_damping), scale(torque, step_detail::InverseInertia(b))), dt));
-    solver.predicted_velocity[i] = make_vector6(linear, angular);
+            scale(sub(scale(b.angular_velocity, angular_damping_now), scale(torque, inverse_inertia)), dt));
+    predicted[i] = make_vector6(linear, angular);
+#endif
   }
 }
 
@@ -529,11 +555,20 @@ void c_dynamic_system::finish_rows(bool position_pass) {
     scales.reserve(std::bit_ceil(dynamic_bodies.size()));
     scales.resize(dynamic_bodies.size());
   }
-  for (size_t i = 0; i < dynamic_bodies.size(); ++i) {
-    const c_body& b = *dynamic_bodies[i];
+  const size_t count = dynamic_bodies.size();
+  const std::unique_ptr<c_body>* const bodies = dynamic_bodies.data();
+  c_body_response_scale* const out = scales.data();
+  for (size_t i = 0; i < count; ++i) {
+    const c_body& b = *bodies[i];
     const float m = b.inverse_mass;
     const float w = step_detail::InverseInertia(b);
-    scales[i] = {{m, m, m, w}, {w, w, 0.0f, 0.0f}};
+#if defined(__SSE2__)
+    const __m128 mw = _mm_setr_ps(m, w, 0.0f, 0.0f);
+    _mm_store_ps(out[i].head, step_detail::Lanes<0, 0, 0, 1>(mw));
+    _mm_store_ps(out[i].tail, step_detail::Lanes<1, 1, 2, 2>(mw));
+#else
+    out[i] = {{m, m, m, w}, {w, w, 0.0f, 0.0f}};
+#endif
   }
   complete_rows(solver, position_pass);
 }
