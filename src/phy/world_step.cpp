@@ -144,10 +144,36 @@ ZQV_PHY_INLINE void Integrate(c_body& b, float dt) {
   }
   const VECTOR3& w = b.angular_velocity;
   if (dot(w, w) > kRestSpeedSquared) {
-    const QUATERNION spin = multiply({w.x, w.y, w.z, 0.0f}, b.orientation);
     const float h = 0.5f * dt;
+#if defined(__SSE2__)
+    // multiply({w, 0}, q) with each lane's four products summed in the
+    // Hamilton product's order (a - b as a + -b), then normalize as the
+    // quaternion rule does.
+    const __m128 q = _mm_loadu_ps(&b.orientation.x);
+    const __m128 a = _mm_loadu_ps(&w.x);
+    const __m128 t0 = _mm_mul_ps(_mm_setzero_ps(), q);
+    const __m128 t1 = _mm_xor_ps(_mm_mul_ps(Lanes<0, 0, 0, 0>(a), Lanes<3, 2, 1, 0>(q)),
+                                 _mm_setr_ps(0.0f, -0.0f, 0.0f, -0.0f));
+    const __m128 t2 = _mm_xor_ps(_mm_mul_ps(Lanes<1, 1, 1, 1>(a), Lanes<2, 3, 0, 1>(q)),
+                                 _mm_setr_ps(0.0f, 0.0f, -0.0f, -0.0f));
+    const __m128 t3 = _mm_xor_ps(_mm_mul_ps(Lanes<2, 2, 2, 2>(a), Lanes<1, 0, 3, 2>(q)),
+                                 _mm_setr_ps(-0.0f, 0.0f, 0.0f, -0.0f));
+    const __m128 spin = _mm_add_ps(_mm_add_ps(_mm_add_ps(t0, t1), t2), t3);
+    const __m128 turned = _mm_add_ps(q, _mm_mul_ps(_mm_set1_ps(h), spin));
+    const __m128 squares = _mm_mul_ps(turned, turned);
+    const float len = std::sqrt(((_mm_cvtss_f32(squares) + _mm_cvtss_f32(Lanes<1, 1, 1, 1>(squares))) +
+                                 _mm_cvtss_f32(Lanes<2, 2, 2, 2>(squares))) +
+                                _mm_cvtss_f32(Lanes<3, 3, 3, 3>(squares)));
+    if (len <= FLT_EPSILON) {
+      b.orientation = {0.0f, 0.0f, 0.0f, 1.0f};
+    } else {
+      _mm_storeu_ps(&b.orientation.x, _mm_div_ps(turned, _mm_set1_ps(len)));
+    }
+#else
+    const QUATERNION spin = multiply({w.x, w.y, w.z, 0.0f}, b.orientation);
     const QUATERNION& q = b.orientation;
     b.orientation = normalize(QUATERNION{q.x + h * spin.x, q.y + h * spin.y, q.z + h * spin.z, q.w + h * spin.w});
+#endif
     moved = true;
   }
   if (moved) b.moved();
