@@ -35,6 +35,7 @@ struct c_body {
   // Motion, world frame. Whoever writes position or orientation must call
   // moved() afterwards so that cached placements notice.
   uint8_t dynamic = 1;  // 0: kinematic, never moved by impulses
+  // The step reads and writes both velocities as six floats in a row.
   VECTOR3 linear_velocity{};
   VECTOR3 angular_velocity{};  // radians per second
   VECTOR3 position{};          // centre of mass

@@ -606,13 +606,25 @@ void c_dynamic_system::solve_velocities() {
   if (!(time_step > 0.0f)) return;
   if (!build_rows(false)) return;
   iterate_rows(solver, false, velocity_iterations);
-  for (int32_t i = 0; i < get_num_dynamic_bodies(); ++i) {
-    c_body& b = *dynamic_bodies[i];
+  const int32_t count = get_num_dynamic_bodies();
+  const std::unique_ptr<c_body>* const bodies = dynamic_bodies.data();
+  const c_vector6* const predicted = solver.predicted_velocity.data();
+  const c_vector6* const delta = solver.delta_velocity.data();
+  for (int32_t i = 0; i < count; ++i) {
+    c_body& b = *bodies[i];
     if (!b.awake) continue;
-    const c_vector6& p = solver.predicted_velocity[i];
-    const c_vector6& d = solver.delta_velocity[i];
+    const c_vector6& p = predicted[i];
+    const c_vector6& d = delta[i];
+#if defined(__SSE2__)
+    // p + d component by component: entries 0 to 3, then 2 to 5, stored
+    // from linear_velocity.x and linear_velocity.z (the angular velocity
+    // follows the linear one).
+    _mm_storeu_ps(&b.linear_velocity.x, _mm_add_ps(_mm_loadu_ps(p.data()), _mm_loadu_ps(d.data())));
+    _mm_storeu_ps(&b.linear_velocity.z, _mm_add_ps(_mm_loadu_ps(p.data() + 2), _mm_loadu_ps(d.data() + 2)));
+#else
     b.linear_velocity = {p[0] + d[0], p[1] + d[1], p[2] + d[2]};
     b.angular_velocity = {p[3] + d[3], p[4] + d[4], p[5] + d[5]};
+#endif
     step_detail::Integrate(b, time_step);
   }
   for (auto& b : kinematic_bodies) {
@@ -627,17 +639,32 @@ void c_dynamic_system::solve_positions() {
   if (contacts.empty() && active_joints.empty()) return;
   iterate_rows(solver, true, position_iterations);
   // The rows' pseudo-velocities move the bodies; their real velocities stay.
-  for (int32_t i = 0; i < get_num_dynamic_bodies(); ++i) {
-    c_body& b = *dynamic_bodies[i];
+  const int32_t count = get_num_dynamic_bodies();
+  const std::unique_ptr<c_body>* const bodies = dynamic_bodies.data();
+  const c_vector6* const delta = solver.delta_velocity.data();
+  for (int32_t i = 0; i < count; ++i) {
+    c_body& b = *bodies[i];
     if (!b.awake) continue;
+    const c_vector6& d = delta[i];
+#if defined(__SSE2__)
+    // Both velocities, six floats from linear_velocity.x on, moved as
+    // entries 0 to 3 and 2 to 5.
+    const __m128 low = _mm_loadu_ps(&b.linear_velocity.x);
+    const __m128 high = _mm_loadu_ps(&b.linear_velocity.z);
+    _mm_storeu_ps(&b.linear_velocity.x, _mm_loadu_ps(d.data()));
+    _mm_storeu_ps(&b.linear_velocity.z, _mm_loadu_ps(d.data() + 2));
+    step_detail::Integrate(b, time_step);
+    _mm_storeu_ps(&b.linear_velocity.x, low);
+    _mm_storeu_ps(&b.linear_velocity.z, high);
+#else
     const VECTOR3 linear = b.linear_velocity;
     const VECTOR3 angular = b.angular_velocity;
-    const c_vector6& d = solver.delta_velocity[i];
     b.linear_velocity = {d[0], d[1], d[2]};
     b.angular_velocity = {d[3], d[4], d[5]};
     step_detail::Integrate(b, time_step);
     b.linear_velocity = linear;
     b.angular_velocity = angular;
+#endif
   }
 }
 
