@@ -35,6 +35,7 @@ struct c_body {
   // Motion, world frame. Whoever writes position or orientation must call
   // moved() afterwards so that cached placements notice.
   uint8_t dynamic = 1;  // 0: kinematic, never moved by impulses
+  // The step reads and writes both velocities as six floats in a row.
   VECTOR3 linear_velocity{};
   VECTOR3 angular_velocity{};  // radians per second
   VECTOR3 position{};          // centre of mass
@@ -98,22 +99,9 @@ struct c_body {
 };
 
 // Rebuilds the cached transforms from the body's pose. Both come from one
-// rotation matrix, as transform_of and inverse_transform_of give them.
-ZQV_PHY_INLINE void rebuild_transform(c_body& b) {
-  const c_rotation R = rotation_of(b.orientation);
-  const VECTOR3 back = apply_transposed(R, b.position);
-  const float position[3] = {b.position.x, b.position.y, b.position.z};
-  const float inverse_position[3] = {-back.x, -back.y, -back.z};
-  for (int i = 0; i < 3; ++i) {
-    for (int j = 0; j < 3; ++j) {
-      b.transform.m[i][j] = R.r[i][j];
-      b.inverse_transform.m[i][j] = R.r[j][i];
-    }
-    b.transform.m[i][3] = position[i];
-    b.inverse_transform.m[i][3] = inverse_position[i];
-  }
-  b.transform_token = b.state_token;
-}
+// rotation matrix, as transform_of and inverse_transform_of give them, bit
+// for bit.
+void rebuild_transform(c_body& b);
 
 // Rebuilds the cached transforms when the body moved since they were made.
 // The test is inlined everywhere: most calls find them current.

@@ -232,12 +232,24 @@ void c_dynamic_system::register_joint_links() {
 // --- contacts ---
 
 void c_dynamic_system::add_contact(const c_contact& contact) {
-  if (contacts.size() == contacts.capacity()) contacts.reserve(std::bit_ceil(contacts.size() + 1));
-  contacts.push_back(contact);
-  c_contact& stored = contacts.back();
+  // Growth is rare and kept apart: the common path is a copy into room the
+  // list already has.
+  c_contact* end = contacts.data() + contacts.size();
+  if (contacts.size() == contacts.capacity()) {
+    add_contact_growing(contact);
+    return;
+  }
+  if (end == contacts.data() + contacts.capacity()) __builtin_unreachable();
+  c_contact& stored = contacts.emplace_back(contact);
   contact_rows += solver_friction_rows(stored);
   contact_extra_rows += solver_extra_rows(stored);
-  if (contact_added_hook != nullptr) contact_added_hook(&stored);
+  const contact_hook_fn hook = contact_added_hook;
+  if (hook != &IgnoreContact && hook != nullptr) hook(&stored);
+}
+
+void c_dynamic_system::add_contact_growing(const c_contact& contact) {
+  contacts.reserve(std::bit_ceil(contacts.size() + 1));
+  add_contact(contact);
 }
 
 void c_dynamic_system::remove_contacts_of_geom(const i_geom* geom) {

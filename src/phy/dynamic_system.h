@@ -232,13 +232,14 @@ class c_dynamic_system final : public i_dynamic_system {
   // False when there is no dynamic body and the build stopped.
   bool build_rows(bool position_pass);
   void predict_velocities();
+  // The contacts' normal rows, then (velocity pass) their friction and spin
+  // rows, in one pass over the contacts.
   void build_contact_rows(bool position_pass);
-  void build_friction_rows();
   void build_joint_rows(bool position_pass);
   void finish_rows(bool position_pass);
-  // Moves one body by its velocities over time_step.
-  static void integrate(c_body& body, float dt);
 
+  // add_contact when the list is full: its room grows to a power of two.
+  [[gnu::noinline, gnu::cold]] void add_contact_growing(const c_contact& contact);
   c_body* make_body(const std::string& name, bool dynamic);
   // Removes body i (0-based) of a list; sign is +1 for dynamic, -1 for kinematic.
   void remove_from(std::vector<std::unique_ptr<c_body>>& list, int32_t index, int32_t sign);

@@ -137,8 +137,10 @@ void c_simulation_context::step_profiled() {
     clock.restart();
   }
   m_ticks[step_timer_all] = clock.mark() - start;
+  // Slots past step_timer_all are never timed and read 0.
   const double per_ms = static_cast<double>(kCounterFrequency) * 0.001;
-  for (int32_t i = 0; i < step_timer_count; ++i) timings_ms[i] = static_cast<double>(m_ticks[i]) / per_ms;
+  for (int32_t i = 0; i <= step_timer_all; ++i) timings_ms[i] = static_cast<double>(m_ticks[i]) / per_ms;
+  for (int32_t i = step_timer_all + 1; i < step_timer_count; ++i) timings_ms[i] = 0.0;
 }
 
 void c_simulation_context::get_timing(int32_t index, std::string& name, double& milliseconds) {

@@ -2,6 +2,11 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "phy/dynamic_system.h"
 #include "phy/joint_kinds.h"
@@ -28,23 +33,6 @@ c_vector6 OwnVelocity(const c_body& body) { return make_vector6(body.linear_velo
 
 float InverseInertia(const c_body& body) { return body.inertia > 0.0f ? 1.0f / body.inertia : 0.0f; }
 
-// J . v' for a friction or spin row: the predicted velocity of a dynamic
-// body, the own velocity of a kinematic one when include_kinematic is set.
-float PredictedTerm(const c_solver_context& s, const c_body* body, int32_t slot, const c_vector6& j,
-                    bool include_kinematic) {
-  if (body == nullptr) return 0.0f;
-  if (slot >= 0) return dot6(j, s.predicted_velocity[slot]);
-  return include_kinematic ? dot6(j, OwnVelocity(*body)) : 0.0f;
-}
-
-// The velocity a friction row's jacobian meets: the predicted velocity of a
-// dynamic body, else own (the body's own velocity); null without a body.
-const c_vector6* PredictedOr(const c_solver_context& s, const c_body* body, int32_t slot, const c_vector6& own) {
-  if (body == nullptr) return nullptr;
-  if (slot >= 0) return &s.predicted_velocity[static_cast<size_t>(slot)];
-  return &own;
-}
-
 // The friction directions' cosine and sine for f of R rows (R up to 10, even),
 // worked out once: the step used to call cos and sin in double for every row.
 struct FrictionDirections {
@@ -65,6 +53,130 @@ const FrictionDirections& FrictionDirectionTable() {
     return t;
   }();
   return table;
+}
+
+#if defined(__SSE2__)
+// Contact rows worked out in SSE lanes: x, y and z of a vector in lanes 0 to
+// 2. Every lane does the arithmetic of its component alone, and the sums of
+// the dot products run in the same order as dot6's.
+
+// A contact's vector, lane 3 cleared (it may hold the bits of an integer
+// that follows it).
+ZQV_PHY_INLINE __m128 Load3(const VECTOR3& v) {
+  const __m128 xyz = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
+  return _mm_and_ps(_mm_loadu_ps(&v.x), xyz);
+}
+
+// Lanes of one vector moved by the integer shuffle, which takes its source
+// apart from its destination and saves the register copy a float shuffle needs.
+template <int i0, int i1, int i2, int i3>
+ZQV_PHY_INLINE __m128 Lanes(__m128 v) {
+  return _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(v), _MM_SHUFFLE(i3, i2, i1, i0)));
+}
+ZQV_PHY_INLINE __m128 Yzx(__m128 v) { return Lanes<1, 2, 0, 3>(v); }
+ZQV_PHY_INLINE __m128 Zxy(__m128 v) { return Lanes<2, 0, 1, 3>(v); }
+
+// cross(a, b) from a and b turned to (y, z, x) and (z, x, y).
+ZQV_PHY_INLINE __m128 Cross(__m128 a_yzx, __m128 a_zxy, __m128 b_yzx, __m128 b_zxy) {
+  return _mm_sub_ps(_mm_mul_ps(a_yzx, b_zxy), _mm_mul_ps(a_zxy, b_yzx));
+}
+
+ZQV_PHY_INLINE __m128 Negate(__m128 v) { return _mm_xor_ps(v, _mm_set1_ps(-0.0f)); }
+
+// A velocity: linear part and angular part, lane 3 unused.
+struct c_lanes6 {
+  __m128 linear;
+  __m128 angular;
+};
+
+// The body's own velocity: its angular velocity follows the linear one.
+ZQV_PHY_INLINE c_lanes6 OwnLanes(const c_body& b) {
+  return {_mm_loadu_ps(&b.linear_velocity.x), _mm_loadu_ps(&b.angular_velocity.x)};
+}
+
+// An entry of a velocity array, read without going past its end.
+ZQV_PHY_INLINE c_lanes6 EntryLanes(const c_vector6& v) {
+  return {_mm_loadu_ps(v.data()), Lanes<1, 2, 3, 3>(_mm_loadu_ps(v.data() + 2))};
+}
+
+// dot6 of the jacobian (linear, angular) and v.
+ZQV_PHY_INLINE float Dot6(__m128 linear, __m128 angular, const c_lanes6& v) {
+  const __m128 p = _mm_mul_ps(linear, v.linear);
+  const __m128 q = _mm_mul_ps(angular, v.angular);
+  float sum = _mm_cvtss_f32(p) + _mm_cvtss_f32(Lanes<1, 1, 1, 1>(p));
+  sum += _mm_cvtss_f32(Lanes<2, 2, 2, 2>(p));
+  sum += _mm_cvtss_f32(q);
+  sum += _mm_cvtss_f32(Lanes<1, 1, 1, 1>(q));
+  sum += _mm_cvtss_f32(Lanes<2, 2, 2, 2>(q));
+  return sum;
+}
+
+// dot(a, b) of two vectors in lanes.
+ZQV_PHY_INLINE float Dot3(__m128 a, __m128 b) {
+  const __m128 p = _mm_mul_ps(a, b);
+  float sum = _mm_cvtss_f32(p) + _mm_cvtss_f32(Lanes<1, 1, 1, 1>(p));
+  sum += _mm_cvtss_f32(Lanes<2, 2, 2, 2>(p));
+  return sum;
+}
+
+// Writes both jacobians with four stores. Each store also writes the lane
+// after its part: the next store covers it, and the last one reaches into
+// the row's contact field, which the caller writes afterwards.
+static_assert(offsetof(c_constraint_row, jacobian2) == offsetof(c_constraint_row, jacobian1) + 6 * sizeof(float));
+static_assert(offsetof(c_constraint_row, contact) == offsetof(c_constraint_row, jacobian2) + 6 * sizeof(float));
+ZQV_PHY_INLINE void StoreJacobians(c_constraint_row& row, __m128 linear1, __m128 angular1, __m128 linear2,
+                                   __m128 angular2) {
+  float* const j = reinterpret_cast<float*>(reinterpret_cast<char*>(&row) + offsetof(c_constraint_row, jacobian1));
+  _mm_storeu_ps(j, linear1);
+  _mm_storeu_ps(j + 3, angular1);
+  _mm_storeu_ps(j + 6, linear2);
+  _mm_storeu_ps(j + 9, angular2);
+}
+#endif
+
+// Moves one body by its velocities over dt.
+ZQV_PHY_INLINE void Integrate(c_body& b, float dt) {
+  bool moved = false;
+  const VECTOR3& v = b.linear_velocity;
+  if (dot(v, v) > kRestSpeedSquared) {
+    b.position = add(b.position, scale(v, dt));
+    moved = true;
+  }
+  const VECTOR3& w = b.angular_velocity;
+  if (dot(w, w) > kRestSpeedSquared) {
+    const float h = 0.5f * dt;
+#if defined(__SSE2__)
+    // multiply({w, 0}, q) with each lane's four products summed in the
+    // Hamilton product's order (a - b as a + -b), then normalize as the
+    // quaternion rule does.
+    const __m128 q = _mm_loadu_ps(&b.orientation.x);
+    const __m128 a = _mm_loadu_ps(&w.x);
+    const __m128 t0 = _mm_mul_ps(_mm_setzero_ps(), q);
+    const __m128 t1 = _mm_xor_ps(_mm_mul_ps(Lanes<0, 0, 0, 0>(a), Lanes<3, 2, 1, 0>(q)),
+                                 _mm_setr_ps(0.0f, -0.0f, 0.0f, -0.0f));
+    const __m128 t2 = _mm_xor_ps(_mm_mul_ps(Lanes<1, 1, 1, 1>(a), Lanes<2, 3, 0, 1>(q)),
+                                 _mm_setr_ps(0.0f, 0.0f, -0.0f, -0.0f));
+    const __m128 t3 = _mm_xor_ps(_mm_mul_ps(Lanes<2, 2, 2, 2>(a), Lanes<1, 0, 3, 2>(q)),
+                                 _mm_setr_ps(-0.0f, 0.0f, 0.0f, -0.0f));
+    const __m128 spin = _mm_add_ps(_mm_add_ps(_mm_add_ps(t0, t1), t2), t3);
+    const __m128 turned = _mm_add_ps(q, _mm_mul_ps(_mm_set1_ps(h), spin));
+    const __m128 squares = _mm_mul_ps(turned, turned);
+    const float len = std::sqrt(((_mm_cvtss_f32(squares) + _mm_cvtss_f32(Lanes<1, 1, 1, 1>(squares))) +
+                                 _mm_cvtss_f32(Lanes<2, 2, 2, 2>(squares))) +
+                                _mm_cvtss_f32(Lanes<3, 3, 3, 3>(squares)));
+    if (len <= FLT_EPSILON) {
+      b.orientation = {0.0f, 0.0f, 0.0f, 1.0f};
+    } else {
+      _mm_storeu_ps(&b.orientation.x, _mm_div_ps(turned, _mm_set1_ps(len)));
+    }
+#else
+    const QUATERNION spin = multiply({w.x, w.y, w.z, 0.0f}, b.orientation);
+    const QUATERNION& q = b.orientation;
+    b.orientation = normalize(QUATERNION{q.x + h * spin.x, q.y + h * spin.y, q.z + h * spin.z, q.w + h * spin.w});
+#endif
+    moved = true;
+  }
+  if (moved) b.moved();
 }
 
 }  // namespace step_detail
@@ -186,7 +298,6 @@ bool c_dynamic_system::build_rows(bool position_pass) {
 
   if (!position_pass) predict_velocities();
   build_contact_rows(position_pass);
-  if (!position_pass) build_friction_rows();
   build_joint_rows(position_pass);
   finish_rows(position_pass);
   return true;
@@ -194,12 +305,18 @@ bool c_dynamic_system::build_rows(bool position_pass) {
 
 void c_dynamic_system::predict_velocities() {
   const float dt = time_step;
-  for (int32_t i = 0; i < get_num_dynamic_bodies(); ++i) {
-    const c_body& b = *dynamic_bodies[i];
-    const c_rotation R = rotation_of(b.orientation);
+  const VECTOR3 gravity_now = gravity;
+  const float linear_damping_now = linear_damping;
+  const float angular_damping_now = angular_damping;
+  const int32_t count = get_num_dynamic_bodies();
+  const std::unique_ptr<c_body>* const bodies = dynamic_bodies.data();
+  c_vector6* const predicted = solver.predicted_velocity.data();
+  for (int32_t i = 0; i < count; ++i) {
+    const c_body& b = *bodies[i];
     VECTOR3 force = b.force_accumulator;
     VECTOR3 torque = b.torque_accumulator;
     if (b.local_force_flags & 1) {
+      const c_rotation R = rotation_of(b.orientation);
       force = apply(R, b.local_force);
       if (b.force_flags & 1) force = add(force, b.force_accumulator);
       if (b.extra_force_flags & 1) force = add(force, b.extra_force);
@@ -209,81 +326,160 @@ void c_dynamic_system::predict_velocities() {
 
     // Fast bodies feel less of the gravity's z component: a ball racing
     // down the slope is not pressed into the playfield as hard.
-    const float relief = std::min(std::max(0.0f, length(b.linear_velocity) + 0.7f * gravity.z) / 10.0f, 0.999f);
-    const VECTOR3 g{gravity.x, gravity.y, gravity.z * (1.0f - relief)};
-
-    const VECTOR3 acceleration = add(sub(g, scale(b.linear_velocity, linear_damping)), scale(force, b.inverse_mass));
+    const float relief =
+        std::min(std::max(0.0f, length(b.linear_velocity) + 0.7f * gravity_now.z) / 10.0f, 0.999f);
+    const VECTOR3 g{gravity_now.x, gravity_now.y, gravity_now.z * (1.0f - relief)};
+    const float inverse_inertia = step_detail::InverseInertia(b);
+#if defined(__SSE2__)
+    // The same sums component by component, in lanes.
+    const __m128 v = _mm_loadu_ps(&b.linear_velocity.x);
+    const __m128 w = _mm_loadu_ps(&b.angular_velocity.x);
+    const __m128 acceleration =
+        _mm_add_ps(_mm_sub_ps(_mm_setr_ps(g.x, g.y, g.z, 0.0f), _mm_mul_ps(v, _mm_set1_ps(linear_damping_now))),
+                   _mm_mul_ps(_mm_setr_ps(force.x, force.y, force.z, 0.0f), _mm_set1_ps(b.inverse_mass)));
+    const __m128 linear = _mm_add_ps(v, _mm_mul_ps(acceleration, _mm_set1_ps(dt)));
+    const __m128 angular = _mm_sub_ps(
+        w, _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(w, _mm_set1_ps(angular_damping_now)),
+                                 _mm_mul_ps(_mm_setr_ps(torque.x, torque.y, torque.z, 0.0f), _mm_set1_ps(inverse_inertia))),
+                      _mm_set1_ps(dt)));
+    // Entries 0 to 3, then 2 to 5: neither store leaves the entry.
+    float* const p = predicted[i].data();
+    _mm_storeu_ps(p, linear);
+    _mm_storeu_ps(p + 2, _mm_move_ss(step_detail::Lanes<3, 0, 1, 2>(angular), step_detail::Lanes<2, 2, 2, 2>(linear)));
+#else
+    const VECTOR3 acceleration =
+        add(sub(g, scale(b.linear_velocity, linear_damping_now)), scale(force, b.inverse_mass));
     const VECTOR3 linear = add(b.linear_velocity, scale(acceleration, dt));
     const VECTOR3 angular =
         sub(b.angular_velocity,
-            scale(sub(scale(b.angular_velocity, angular_damping), scale(torque, step_detail::InverseInertia(b))), dt));
-    solver.predicted_velocity[i] = make_vector6(linear, angular);
+            scale(sub(scale(b.angular_velocity, angular_damping_now), scale(torque, inverse_inertia)), dt));
+    predicted[i] = make_vector6(linear, angular);
+#endif
   }
 }
 
 void c_dynamic_system::build_contact_rows(bool position_pass) {
   using step_detail::ContactSlot;
-  using step_detail::OwnVelocity;
-  const float inv_dt = 1.0f / time_step;
-  solver.row_blocks.push_back(0);
-  for (int32_t k = 0; k < get_num_contacts(); ++k) {
-    const c_contact& c = contacts[k];
-    c_constraint_row& row = solver.rows[m_next_row++];
-    const VECTOR3& n = c.normal;
-    const float e = c.restitution;
-    row.jacobian1 = make_vector6({-n.x, -n.y, -n.z}, cross(n, c.offset1));
-    row.jacobian2 = make_vector6(n, cross(c.offset2, n));
-    row.body1 = ContactSlot(c.body1);
-    row.body2 = ContactSlot(c.body2);
+  const c_contact* const records = contacts.data();
+  const int32_t count = get_num_contacts();
+  const c_vector6* const predicted = solver.predicted_velocity.data();
+  const float softness = step_detail::kContactSoftness;
 
-    // Restitution aims the relative normal velocity at minus e times its
-    // value before the step, measured against the bodies' own velocities.
-    float rhs = 0;
-    const c_body* bodies[2] = {c.body1, c.body2};
-    const int32_t slots[2] = {row.body1, row.body2};
-    const c_vector6* jacobians[2] = {&row.jacobian1, &row.jacobian2};
-    for (int s = 0; s < 2; ++s) {
-      if (bodies[s] == nullptr) continue;
-      const float current = dot6(*jacobians[s], OwnVelocity(*bodies[s]));
-      if (slots[s] >= 0) {
-        rhs += e * current + dot6(*jacobians[s], solver.predicted_velocity[slots[s]]);
-      } else {
-        rhs += (1.0f + e) * current;
-      }
-    }
-    if (position_pass) {
-      row.rhs = -(c.depth * inv_dt + rhs);
-      row.lo = 0;
-      row.hi = kUnbounded;
-    } else {
-      row.rhs = rhs;
-      row.lo = c.lo;
-      row.hi = c.hi;
-    }
-    row.block = solver.current_block();
-    row.friction_row = -1;
-    row.softness = step_detail::kContactSoftness;
-    row.restitution = e;
-    row.contact = k;
+  // Normal rows come first, one per contact in its own block; the velocity
+  // pass follows them with a block of every contact's friction rows (and
+  // its spin row), written in the same pass over the contacts.
+  solver.row_blocks.push_back(m_next_row);
+  const int32_t normal_block = solver.current_block();
+  c_constraint_row* normal_row = solver.rows.data() + m_next_row;
+  c_constraint_row* friction_row = normal_row + count;
+  int32_t friction_block = normal_block;
+  if (!position_pass && contact_rows != 0) {
+    solver.row_blocks.push_back(m_next_row + count);
+    friction_block = solver.current_block();
   }
-}
 
-void c_dynamic_system::build_friction_rows() {
-  using step_detail::ContactSlot;
-  using step_detail::OwnVelocity;
-  using step_detail::PredictedOr;
-  using step_detail::PredictedTerm;
-  if (contact_rows != 0) solver.row_blocks.push_back(m_next_row);
   const step_detail::FrictionDirections& directions = step_detail::FrictionDirectionTable();
   // Contacts mostly share their row count and anisotropy: the bound factors
   // of the last pair are kept.
   float factors[10];
   int32_t factors_rows = -1;
   uint32_t factors_anisotropy = 0;
-  for (int32_t k = 0; k < get_num_contacts(); ++k) {
-    const c_contact& c = contacts[k];
-    const int32_t slot1 = ContactSlot(c.body1);
-    const int32_t slot2 = ContactSlot(c.body2);
+  const float inv_dt = 1.0f / time_step;
+
+  for (int32_t k = 0; k < count; ++k, ++normal_row) {
+    const c_contact& c = records[k];
+    const c_body* const body1 = c.body1;
+    const c_body* const body2 = c.body2;
+    const int32_t slot1 = ContactSlot(body1);
+    const int32_t slot2 = ContactSlot(body2);
+#if defined(__SSE2__)
+    using namespace step_detail;
+    // Each body's own velocity; zero without a body.
+    const c_lanes6 own1 = body1 != nullptr ? OwnLanes(*body1) : c_lanes6{_mm_setzero_ps(), _mm_setzero_ps()};
+    const c_lanes6 own2 = body2 != nullptr ? OwnLanes(*body2) : c_lanes6{_mm_setzero_ps(), _mm_setzero_ps()};
+    const __m128 n = Load3(c.normal);
+    const __m128 o1 = Load3(c.offset1);
+    const __m128 o2 = Load3(c.offset2);
+    const __m128 n_yzx = Yzx(n), n_zxy = Zxy(n);
+    const __m128 o1_yzx = Yzx(o1), o1_zxy = Zxy(o1);
+    const __m128 o2_yzx = Yzx(o2), o2_zxy = Zxy(o2);
+    {
+      c_constraint_row& row = *normal_row;
+      const float e = c.restitution;
+      const __m128 linear1 = Negate(n);
+      const __m128 angular1 = Cross(n_yzx, n_zxy, o1_yzx, o1_zxy);  // n x offset1
+      const __m128 angular2 = Cross(o2_yzx, o2_zxy, n_yzx, n_zxy);  // offset2 x n
+      // Restitution aims the relative normal velocity at minus e times its
+      // value before the step, measured against the bodies' own velocities.
+      float rhs = 0;
+      if (body1 != nullptr) {
+        const float current = Dot6(linear1, angular1, own1);
+        if (slot1 >= 0) {
+          rhs += e * current + Dot6(linear1, angular1, EntryLanes(predicted[slot1]));
+        } else {
+          rhs += (1.0f + e) * current;
+        }
+      }
+      if (body2 != nullptr) {
+        const float current = Dot6(n, angular2, own2);
+        if (slot2 >= 0) {
+          rhs += e * current + Dot6(n, angular2, EntryLanes(predicted[slot2]));
+        } else {
+          rhs += (1.0f + e) * current;
+        }
+      }
+      StoreJacobians(row, linear1, angular1, n, angular2);
+#else
+    // Each body's own velocity; zero without a body.
+    const c_vector6 own1 = body1 != nullptr ? step_detail::OwnVelocity(*body1) : c_vector6{};
+    const c_vector6 own2 = body2 != nullptr ? step_detail::OwnVelocity(*body2) : c_vector6{};
+    {
+      c_constraint_row& row = *normal_row;
+      const VECTOR3 n = c.normal;
+      const float e = c.restitution;
+      const c_vector6 j1 = make_vector6({-n.x, -n.y, -n.z}, cross(n, c.offset1));
+      const c_vector6 j2 = make_vector6(n, cross(c.offset2, n));
+      // Restitution aims the relative normal velocity at minus e times its
+      // value before the step, measured against the bodies' own velocities.
+      float rhs = 0;
+      if (body1 != nullptr) {
+        const float current = dot6(j1, own1);
+        if (slot1 >= 0) {
+          rhs += e * current + dot6(j1, predicted[slot1]);
+        } else {
+          rhs += (1.0f + e) * current;
+        }
+      }
+      if (body2 != nullptr) {
+        const float current = dot6(j2, own2);
+        if (slot2 >= 0) {
+          rhs += e * current + dot6(j2, predicted[slot2]);
+        } else {
+          rhs += (1.0f + e) * current;
+        }
+      }
+      row.jacobian1 = j1;
+      row.jacobian2 = j2;
+#endif
+      row.body1 = slot1;
+      row.body2 = slot2;
+      if (position_pass) {
+        row.rhs = -(c.depth * inv_dt + rhs);
+        row.lo = 0;
+        row.hi = kUnbounded;
+      } else {
+        row.rhs = rhs;
+        row.lo = c.lo;
+        row.hi = c.hi;
+      }
+      row.block = normal_block;
+      row.friction_row = -1;
+      row.softness = softness;
+      row.restitution = e;
+      row.contact = k;
+    }
+    if (position_pass) continue;
+
     const int32_t R = solver_friction_rows(c);
     const uint32_t anisotropy = std::bit_cast<uint32_t>(c.anisotropy);
     if (R != factors_rows || anisotropy != factors_anisotropy) {
@@ -291,54 +487,84 @@ void c_dynamic_system::build_friction_rows() {
       factors_rows = R;
       factors_anisotropy = anisotropy;
     }
-    const float* cosines = directions.c[R];
-    const float* sines = directions.s[R];
-    // The velocity each jacobian meets in the right-hand side: predicted for
-    // a dynamic body, its own for any other; none without a body.
-    const c_vector6 own1 = c.body1 != nullptr ? OwnVelocity(*c.body1) : c_vector6{};
-    const c_vector6 own2 = c.body2 != nullptr ? OwnVelocity(*c.body2) : c_vector6{};
-    const c_vector6* seen1 = PredictedOr(solver, c.body1, slot1, own1);
-    const c_vector6* seen2 = PredictedOr(solver, c.body2, slot2, own2);
-    for (int32_t f = 0; f < R; ++f) {
-      const VECTOR3 d = add(scale(c.tangent1, cosines[f]), scale(c.tangent2, sines[f]));
-      c_constraint_row& row = solver.rows[m_next_row++];
-      row.jacobian1 = make_vector6(d, cross(c.offset1, d));
-      const VECTOR3 lever2 = cross(c.offset2, d);
-      row.jacobian2 = make_vector6({-d.x, -d.y, -d.z}, {-lever2.x, -lever2.y, -lever2.z});
+    const float* const cosines = directions.c[R];
+    const float* const sines = directions.s[R];
+    const float friction = c.friction;
+    const uint32_t flags = c.flags;
+    const int32_t isotropic = (flags & 4) ? R : 0;
+    const int32_t contact_value = c.contact_value;
+    // The velocity a friction row's jacobian meets: predicted for a dynamic
+    // body, its own for any other; none without a body.
+#if defined(__SSE2__)
+    const c_lanes6 seen1 = slot1 >= 0 ? EntryLanes(predicted[slot1]) : own1;
+    const c_lanes6 seen2 = slot2 >= 0 ? EntryLanes(predicted[slot2]) : own2;
+    const __m128 t1 = Load3(c.tangent1);
+    const __m128 t2 = Load3(c.tangent2);
+    for (int32_t f = 0; f < R; ++f, ++friction_row) {
+      c_constraint_row& row = *friction_row;
+      const __m128 d = _mm_add_ps(_mm_mul_ps(t1, _mm_set1_ps(cosines[f])), _mm_mul_ps(t2, _mm_set1_ps(sines[f])));
+      const __m128 d_yzx = Yzx(d), d_zxy = Zxy(d);
+      const __m128 angular1 = Cross(o1_yzx, o1_zxy, d_yzx, d_zxy);                  // offset1 x d
+      const __m128 angular2 = Negate(Cross(o2_yzx, o2_zxy, d_yzx, d_zxy));          // -(offset2 x d)
+      const __m128 linear2 = Negate(d);
+      float rhs = (body1 != nullptr ? Dot6(d, angular1, seen1) : 0.0f) +
+                  (body2 != nullptr ? Dot6(linear2, angular2, seen2) : 0.0f);
+      if (flags & 4) rhs += -Dot3(t2, d) * c.surface_speed;
+      StoreJacobians(row, d, angular1, linear2, angular2);
+#else
+    const c_vector6* const seen1 = body1 == nullptr ? nullptr : (slot1 >= 0 ? &predicted[slot1] : &own1);
+    const c_vector6* const seen2 = body2 == nullptr ? nullptr : (slot2 >= 0 ? &predicted[slot2] : &own2);
+    const VECTOR3 t1 = c.tangent1;
+    const VECTOR3 t2 = c.tangent2;
+    const VECTOR3 o1 = c.offset1;
+    const VECTOR3 o2 = c.offset2;
+    for (int32_t f = 0; f < R; ++f, ++friction_row) {
+      c_constraint_row& row = *friction_row;
+      const VECTOR3 d = add(scale(t1, cosines[f]), scale(t2, sines[f]));
+      const VECTOR3 lever2 = cross(o2, d);
+      const c_vector6 j1 = make_vector6(d, cross(o1, d));
+      const c_vector6 j2 = make_vector6({-d.x, -d.y, -d.z}, {-lever2.x, -lever2.y, -lever2.z});
+      float rhs = (seen1 != nullptr ? dot6(j1, *seen1) : 0.0f) + (seen2 != nullptr ? dot6(j2, *seen2) : 0.0f);
+      if (flags & 4) rhs += -dot(t2, d) * c.surface_speed;
+      row.jacobian1 = j1;
+      row.jacobian2 = j2;
+#endif
+      const float bound = factors[f] * friction;
       row.body1 = slot1;
       row.body2 = slot2;
-      row.rhs = (seen1 != nullptr ? dot6(row.jacobian1, *seen1) : 0.0f) +
-                (seen2 != nullptr ? dot6(row.jacobian2, *seen2) : 0.0f);
-      if (c.flags & 4) row.rhs += -dot(c.tangent2, d) * c.surface_speed;
-      const float bound = factors[f] * c.friction;
+      row.rhs = rhs;
       row.lo = -bound;
       row.hi = bound;
-      row.block = solver.current_block();
+      row.block = friction_block;
       row.friction_row = k;
-      row.friction = c.friction;
+      row.friction = friction;
       row.friction_index = f;
-      row.isotropic = (c.flags & 4) ? R : 0;
-      row.contact_value = c.contact_value;
-      row.softness = step_detail::kContactSoftness;
+      row.isotropic = isotropic;
+      row.contact_value = contact_value;
+      row.softness = softness;
       row.contact = k;
     }
-    if (c.flags & 2) {
+    if (flags & 2) {
       // Spin about the normal, driven toward spin_target within spin_limit.
-      c_constraint_row& row = solver.rows[m_next_row++];
-      row.jacobian1 = make_vector6({0, 0, 0}, c.normal);
-      row.jacobian2 = make_vector6({0, 0, 0}, {-c.normal.x, -c.normal.y, -c.normal.z});
+      c_constraint_row& row = *friction_row++;
+      const VECTOR3 normal = c.normal;
+      const c_vector6 j1 = make_vector6({0, 0, 0}, normal);
+      const c_vector6 j2 = make_vector6({0, 0, 0}, {-normal.x, -normal.y, -normal.z});
+      row.jacobian1 = j1;
+      row.jacobian2 = j2;
       row.body1 = slot1;
       row.body2 = slot2;
-      row.rhs = PredictedTerm(solver, c.body1, slot1, row.jacobian1, false) +
-                PredictedTerm(solver, c.body2, slot2, row.jacobian2, false) + c.spin_target;
+      row.rhs = (slot1 >= 0 ? dot6(j1, predicted[slot1]) : 0.0f) + (slot2 >= 0 ? dot6(j2, predicted[slot2]) : 0.0f) +
+                c.spin_target;
       row.lo = -c.spin_limit;
       row.hi = c.spin_limit;
-      row.block = solver.current_block();
+      row.block = friction_block;
       row.friction_row = -1;
-      row.softness = step_detail::kContactSoftness;
+      row.softness = softness;
       row.contact = k;
     }
   }
+  m_next_row = static_cast<int32_t>(friction_row - solver.rows.data());
 }
 
 void c_dynamic_system::build_joint_rows(bool position_pass) {
@@ -355,11 +581,20 @@ void c_dynamic_system::finish_rows(bool position_pass) {
     scales.reserve(std::bit_ceil(dynamic_bodies.size()));
     scales.resize(dynamic_bodies.size());
   }
-  for (size_t i = 0; i < dynamic_bodies.size(); ++i) {
-    const c_body& b = *dynamic_bodies[i];
+  const size_t count = dynamic_bodies.size();
+  const std::unique_ptr<c_body>* const bodies = dynamic_bodies.data();
+  c_body_response_scale* const out = scales.data();
+  for (size_t i = 0; i < count; ++i) {
+    const c_body& b = *bodies[i];
     const float m = b.inverse_mass;
     const float w = step_detail::InverseInertia(b);
-    scales[i] = {{m, m, m, w}, {w, w, 0.0f, 0.0f}};
+#if defined(__SSE2__)
+    const __m128 mw = _mm_setr_ps(m, w, 0.0f, 0.0f);
+    _mm_store_ps(out[i].head, step_detail::Lanes<0, 0, 0, 1>(mw));
+    _mm_store_ps(out[i].tail, step_detail::Lanes<1, 1, 2, 2>(mw));
+#else
+    out[i] = {{m, m, m, w}, {w, w, 0.0f, 0.0f}};
+#endif
   }
   complete_rows(solver, position_pass);
 }
@@ -371,17 +606,29 @@ void c_dynamic_system::solve_velocities() {
   if (!(time_step > 0.0f)) return;
   if (!build_rows(false)) return;
   iterate_rows(solver, false, velocity_iterations);
-  for (int32_t i = 0; i < get_num_dynamic_bodies(); ++i) {
-    c_body& b = *dynamic_bodies[i];
+  const int32_t count = get_num_dynamic_bodies();
+  const std::unique_ptr<c_body>* const bodies = dynamic_bodies.data();
+  const c_vector6* const predicted = solver.predicted_velocity.data();
+  const c_vector6* const delta = solver.delta_velocity.data();
+  for (int32_t i = 0; i < count; ++i) {
+    c_body& b = *bodies[i];
     if (!b.awake) continue;
-    const c_vector6& p = solver.predicted_velocity[i];
-    const c_vector6& d = solver.delta_velocity[i];
+    const c_vector6& p = predicted[i];
+    const c_vector6& d = delta[i];
+#if defined(__SSE2__)
+    // p + d component by component: entries 0 to 3, then 2 to 5, stored
+    // from linear_velocity.x and linear_velocity.z (the angular velocity
+    // follows the linear one).
+    _mm_storeu_ps(&b.linear_velocity.x, _mm_add_ps(_mm_loadu_ps(p.data()), _mm_loadu_ps(d.data())));
+    _mm_storeu_ps(&b.linear_velocity.z, _mm_add_ps(_mm_loadu_ps(p.data() + 2), _mm_loadu_ps(d.data() + 2)));
+#else
     b.linear_velocity = {p[0] + d[0], p[1] + d[1], p[2] + d[2]};
     b.angular_velocity = {p[3] + d[3], p[4] + d[4], p[5] + d[5]};
-    integrate(b, time_step);
+#endif
+    step_detail::Integrate(b, time_step);
   }
   for (auto& b : kinematic_bodies) {
-    if (b->awake) integrate(*b, time_step);
+    if (b->awake) step_detail::Integrate(*b, time_step);
   }
 }
 
@@ -392,36 +639,33 @@ void c_dynamic_system::solve_positions() {
   if (contacts.empty() && active_joints.empty()) return;
   iterate_rows(solver, true, position_iterations);
   // The rows' pseudo-velocities move the bodies; their real velocities stay.
-  for (int32_t i = 0; i < get_num_dynamic_bodies(); ++i) {
-    c_body& b = *dynamic_bodies[i];
+  const int32_t count = get_num_dynamic_bodies();
+  const std::unique_ptr<c_body>* const bodies = dynamic_bodies.data();
+  const c_vector6* const delta = solver.delta_velocity.data();
+  for (int32_t i = 0; i < count; ++i) {
+    c_body& b = *bodies[i];
     if (!b.awake) continue;
+    const c_vector6& d = delta[i];
+#if defined(__SSE2__)
+    // Both velocities, six floats from linear_velocity.x on, moved as
+    // entries 0 to 3 and 2 to 5.
+    const __m128 low = _mm_loadu_ps(&b.linear_velocity.x);
+    const __m128 high = _mm_loadu_ps(&b.linear_velocity.z);
+    _mm_storeu_ps(&b.linear_velocity.x, _mm_loadu_ps(d.data()));
+    _mm_storeu_ps(&b.linear_velocity.z, _mm_loadu_ps(d.data() + 2));
+    step_detail::Integrate(b, time_step);
+    _mm_storeu_ps(&b.linear_velocity.x, low);
+    _mm_storeu_ps(&b.linear_velocity.z, high);
+#else
     const VECTOR3 linear = b.linear_velocity;
     const VECTOR3 angular = b.angular_velocity;
-    const c_vector6& d = solver.delta_velocity[i];
     b.linear_velocity = {d[0], d[1], d[2]};
     b.angular_velocity = {d[3], d[4], d[5]};
-    integrate(b, time_step);
+    step_detail::Integrate(b, time_step);
     b.linear_velocity = linear;
     b.angular_velocity = angular;
+#endif
   }
-}
-
-void c_dynamic_system::integrate(c_body& b, float dt) {
-  bool moved = false;
-  const VECTOR3& v = b.linear_velocity;
-  if (dot(v, v) > step_detail::kRestSpeedSquared) {
-    b.position = add(b.position, scale(v, dt));
-    moved = true;
-  }
-  const VECTOR3& w = b.angular_velocity;
-  if (dot(w, w) > step_detail::kRestSpeedSquared) {
-    const QUATERNION spin = multiply({w.x, w.y, w.z, 0.0f}, b.orientation);
-    const float h = 0.5f * dt;
-    const QUATERNION& q = b.orientation;
-    b.orientation = normalize(QUATERNION{q.x + h * spin.x, q.y + h * spin.y, q.z + h * spin.z, q.w + h * spin.w});
-    moved = true;
-  }
-  if (moved) b.moved();
 }
 
 }  // namespace zqv::phy
