@@ -1,9 +1,14 @@
 #include "phy/joint_kinds.h"
 
 #include <cmath>
+#include <cstddef>
 
 #include "phy/body.h"
 #include "phy/vector_ops.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace zqv::phy {
 
@@ -88,6 +93,157 @@ ZQV_PHY_INLINE void WritePointRows(c_joint_row_writer& w, const c_anchor_points&
   }
 }
 
+
+#if defined(__SSE2__)
+// The hinge works on whole vectors in SSE lanes (x, y, z, and a fourth lane
+// nobody reads). Every lane does the arithmetic of the plain helpers in their
+// order: products side by side, sums left to right.
+using f4 = __m128;
+
+ZQV_PHY_INLINE f4 Load3(const VECTOR3& v) {
+  return _mm_movelh_ps(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&v.x)), _mm_load_ss(&v.z));
+}
+ZQV_PHY_INLINE f4 Load3(const float* v) {
+  return _mm_movelh_ps(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(v)), _mm_load_ss(v + 2));
+}
+ZQV_PHY_INLINE VECTOR3 Store3(f4 v) {
+  alignas(16) float out[4];
+  _mm_store_ps(out, v);
+  return {out[0], out[1], out[2]};
+}
+ZQV_PHY_INLINE f4 LoadQ(const QUATERNION& q) { return _mm_loadu_ps(&q.x); }
+
+// Lane moves within one vector go through pshufd, which leaves its source
+// alone (shufps would need a copy first).
+template <int a, int b, int c, int d>
+ZQV_PHY_INLINE f4 Swizzle(f4 v) {
+  return _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(v), _MM_SHUFFLE(d, c, b, a)));
+}
+template <int k>
+ZQV_PHY_INLINE f4 Lane(f4 v) {
+  return Swizzle<k, k, k, k>(v);
+}
+ZQV_PHY_INLINE float First(f4 v) { return _mm_cvtss_f32(v); }
+
+ZQV_PHY_INLINE f4 Negate(f4 v) { return _mm_xor_ps(v, _mm_set1_ps(-0.0f)); }
+
+// The columns of a body's rotation: inverse_transform holds the transpose
+// of transform's rotation (rebuild_transform writes both from one matrix),
+// so its rows are transform's columns.
+struct c_columns {
+  f4 c0, c1, c2;
+};
+ZQV_PHY_INLINE c_columns ColumnsOf(const c_body& b) {
+  return {_mm_loadu_ps(b.inverse_transform.m[0]), _mm_loadu_ps(b.inverse_transform.m[1]),
+          _mm_loadu_ps(b.inverse_transform.m[2])};
+}
+// rotate_by: lane i is (m[i][0] v.x + m[i][1] v.y) + m[i][2] v.z.
+ZQV_PHY_INLINE f4 Rotate(const c_columns& c, const VECTOR3& v) {
+  return _mm_add_ps(_mm_add_ps(_mm_mul_ps(c.c0, _mm_set1_ps(v.x)), _mm_mul_ps(c.c1, _mm_set1_ps(v.y))),
+                    _mm_mul_ps(c.c2, _mm_set1_ps(v.z)));
+}
+// cross: (a.y b.z - a.z b.y, a.z b.x - a.x b.z, a.x b.y - a.y b.x).
+ZQV_PHY_INLINE f4 Cross(f4 a, f4 b) {
+  return _mm_sub_ps(_mm_mul_ps(Swizzle<1, 2, 0, 3>(a), Swizzle<2, 0, 1, 3>(b)),
+                    _mm_mul_ps(Swizzle<2, 0, 1, 3>(a), Swizzle<1, 2, 0, 3>(b)));
+}
+// (a.x b.x + a.y b.y) + a.z b.z
+ZQV_PHY_INLINE float Dot3(f4 a, f4 b) {
+  const f4 p = _mm_mul_ps(a, b);
+  return First(_mm_add_ss(_mm_add_ss(p, Lane<1>(p)), Lane<2>(p)));
+}
+// dot6 of (linear, angular) with (velocity linear, velocity angular).
+ZQV_PHY_INLINE float Dot6(f4 linear, f4 angular, f4 velocity_linear, f4 velocity_angular) {
+  const f4 p = _mm_mul_ps(linear, velocity_linear);
+  const f4 q = _mm_mul_ps(angular, velocity_angular);
+  f4 s = _mm_add_ss(p, Lane<1>(p));
+  s = _mm_add_ss(s, Lane<2>(p));
+  s = _mm_add_ss(s, q);
+  s = _mm_add_ss(s, Lane<1>(q));
+  return First(_mm_add_ss(s, Lane<2>(q)));
+}
+
+// a + b in the lanes of mask, a - b in the others.
+ZQV_PHY_INLINE f4 AddOrSub(f4 a, f4 b, f4 add_mask) {
+  return _mm_or_ps(_mm_and_ps(add_mask, _mm_add_ps(a, b)), _mm_andnot_ps(add_mask, _mm_sub_ps(a, b)));
+}
+ZQV_PHY_INLINE f4 LaneMask(bool x, bool y, bool z, bool w) {
+  return _mm_castsi128_ps(_mm_set_epi32(w ? -1 : 0, z ? -1 : 0, y ? -1 : 0, x ? -1 : 0));
+}
+
+// multiply(a, b): each lane sums its four products left to right with the
+// signs of the plain Hamilton product.
+ZQV_PHY_INLINE f4 Multiply(f4 a, f4 b) {
+  const f4 t1 = _mm_mul_ps(Lane<3>(a), b);                         // w: x y z w
+  const f4 t2 = _mm_mul_ps(Lane<0>(a), Swizzle<3, 2, 1, 0>(b));    // x: w z y x, + - + -
+  const f4 t3 = _mm_mul_ps(Lane<1>(a), Swizzle<2, 3, 0, 1>(b));    // y: z w x y, + + - -
+  const f4 t4 = _mm_mul_ps(Lane<2>(a), Swizzle<1, 0, 3, 2>(b));    // z: y x w z, - + + -
+  f4 s = AddOrSub(t1, t2, LaneMask(true, false, true, false));
+  s = AddOrSub(s, t3, LaneMask(true, true, false, false));
+  return AddOrSub(s, t4, LaneMask(false, true, true, false));
+}
+ZQV_PHY_INLINE f4 Conjugate(f4 q) {
+  return _mm_xor_ps(q, _mm_castsi128_ps(_mm_set_epi32(0, INT32_MIN, INT32_MIN, INT32_MIN)));
+}
+
+// How a hinge row sees one body: its slot under each kinematic use, and the
+// velocity its jacobian meets in the velocity pass (see c_joint_row_writer).
+struct c_row_side {
+  int32_t slot[2];       // [kinematic_use]
+  bool has_velocity[2];  // [kinematic_use]
+  f4 linear, angular;    // the velocity met, when there is one
+};
+
+ZQV_PHY_INLINE c_row_side RowSide(const c_body& b, const c_solver_context& context, bool velocity_pass) {
+  // A dynamic slot meets the predicted velocity; a kinematic body named by
+  // its index meets its own velocity, and one left out none.
+  c_row_side s;
+  s.slot[0] = b.dynamic ? b.index - 1 : -b.index;
+  s.slot[1] = b.dynamic ? b.index - 1 : -1;
+  const bool predicted = s.slot[0] >= 0;
+  s.has_velocity[0] = predicted || !b.dynamic;
+  s.has_velocity[1] = s.slot[1] >= 0;
+  s.linear = s.angular = _mm_setzero_ps();
+  if (velocity_pass && predicted) {
+    const float* v = context.predicted_velocity[static_cast<size_t>(s.slot[0])].data();
+    s.linear = Load3(v);
+    s.angular = Load3(v + 3);
+  } else if (velocity_pass && s.has_velocity[0]) {
+    s.linear = Load3(b.linear_velocity);
+    s.angular = Load3(b.angular_velocity);
+  }
+  return s;
+}
+
+// Writes what c_joint_row_writer::add writes, with the same values; the
+// jacobians go out as three 16-byte stores over both six-value vectors.
+ZQV_PHY_INLINE void PutRow(c_constraint_row& row, int use, const c_row_side& s1, const c_row_side& s2, f4 linear1,
+                           f4 angular1, f4 linear2, f4 angular2, bool velocity_pass, float position_rhs, float lo,
+                           float hi, float softness, int32_t block, float target = 0.0f) {
+  static_assert(offsetof(c_constraint_row, jacobian2) == offsetof(c_constraint_row, jacobian1) + 24);
+  row.body1 = s1.slot[use];
+  row.body2 = s2.slot[use];
+  float* j = row.jacobian1.data();
+  const f4 l1z_a1x = _mm_shuffle_ps(linear1, angular1, _MM_SHUFFLE(0, 0, 2, 2));
+  _mm_storeu_ps(j, _mm_shuffle_ps(linear1, l1z_a1x, _MM_SHUFFLE(2, 0, 1, 0)));
+  _mm_storeu_ps(j + 4, _mm_shuffle_ps(angular1, linear2, _MM_SHUFFLE(1, 0, 2, 1)));
+  const f4 l2z_a2x = _mm_shuffle_ps(linear2, angular2, _MM_SHUFFLE(0, 0, 2, 2));
+  _mm_storeu_ps(j + 8, _mm_shuffle_ps(l2z_a2x, angular2, _MM_SHUFFLE(2, 1, 2, 0)));
+  row.softness = softness;
+  row.lo = lo;
+  row.hi = hi;
+  row.block = block;
+  row.friction_row = -1;
+  if (!velocity_pass) {
+    row.rhs = position_rhs;
+  } else {
+    const float term1 = s1.has_velocity[use] ? Dot6(linear1, angular1, s1.linear, s1.angular) : 0.0f;
+    const float term2 = s2.has_velocity[use] ? Dot6(linear2, angular2, s2.linear, s2.angular) : 0.0f;
+    row.rhs = term1 + term2 - target;
+  }
+}
+#endif
+
 }  // namespace joint_detail
 
 using namespace joint_detail;
@@ -122,13 +278,22 @@ bool c_joint_hinge::update_limits() {
   at_hi_limit = 0;
   refresh_transform(*body1);
   refresh_transform(*body2);
+#if defined(__SSE2__)
+  const f4 axis_sum = _mm_add_ps(Rotate(ColumnsOf(*body1), axis1), Rotate(ColumnsOf(*body2), axis2));
+  const f4 axis = _mm_mul_ps(axis_sum, _mm_set1_ps(0.5f));
+  world_axis = Store3(axis);
+  const f4 d = Multiply(Multiply(LoadQ(reference), LoadQ(body1->orientation)), Conjugate(LoadQ(body2->orientation)));
+  const float m = std::sqrt(Dot3(d, d));
+  const float sigma = Dot3(axis, d) < 0.0f ? -1.0f : 1.0f;
+  const float dw = First(Lane<3>(d));
+#else
   world_axis = scale(add(rotate_by(body1->transform, axis1), rotate_by(body2->transform, axis2)), 0.5f);
-
-  const QUATERNION d = multiply(multiply(reference, body1->orientation), conjugate(body2->orientation));
-  const VECTOR3 turn = VectorPart(d);
-  const float m = length(turn);
-  const float sigma = dot(world_axis, turn) < 0.0f ? -1.0f : 1.0f;
-  const float half = static_cast<float>(std::atan2(static_cast<double>(sigma * m), static_cast<double>(d.w)));
+  const QUATERNION q = multiply(multiply(reference, body1->orientation), conjugate(body2->orientation));
+  const float m = length(VectorPart(q));
+  const float sigma = dot(world_axis, VectorPart(q)) < 0.0f ? -1.0f : 1.0f;
+  const float dw = q.w;
+#endif
+  const float half = static_cast<float>(std::atan2(static_cast<double>(sigma * m), static_cast<double>(dw)));
   angle = -2.0f * half;
 
   if (lo_limit >= angle) {
@@ -143,6 +308,87 @@ bool c_joint_hinge::update_limits() {
 }
 
 int32_t c_joint_hinge::fill_rows(uint8_t position_pass, int32_t first_row, c_solver_context* context) {
+#if defined(__SSE2__)
+  // The rows c_joint_row_writer would write, formed on whole vectors and
+  // stored straight into the context's rows.
+  constexpr int kByIndex = c_joint_row_writer::kinematic_by_index;
+  constexpr int kLeftOut = c_joint_row_writer::kinematic_left_out;
+  c_body& b1 = *body1;
+  c_body& b2 = *body2;
+  refresh_transform(b1);
+  refresh_transform(b2);
+  const bool velocity_pass = !position_pass;
+  const float dt = context->step_length;
+  const int32_t block = context->current_block();
+  const c_row_side s1 = RowSide(b1, *context, velocity_pass);
+  const c_row_side s2 = RowSide(b2, *context, velocity_pass);
+  c_constraint_row* row = context->rows.data() + first_row;
+  const f4 zero = _mm_setzero_ps();
+  const float unbounded = kUnbounded;
+
+  // The anchors move together: rows along the world axes.
+  const c_columns c1 = ColumnsOf(b1);
+  const c_columns c2 = ColumnsOf(b2);
+  const f4 r1 = Rotate(c1, anchor1);
+  const f4 r2 = Rotate(c2, anchor2);
+  const f4 r1_yzx = Swizzle<1, 2, 0, 3>(r1), r1_zxy = Swizzle<2, 0, 1, 3>(r1);
+  const f4 r2_yzx = Swizzle<1, 2, 0, 3>(r2), r2_zxy = Swizzle<2, 0, 1, 3>(r2);
+  alignas(16) float position_rhs[4] = {};
+  if (!velocity_pass) {
+    const f4 gap = _mm_sub_ps(_mm_add_ps(Load3(b1.position), r1), _mm_add_ps(Load3(b2.position), r2));
+    _mm_store_ps(position_rhs, _mm_div_ps(_mm_mul_ps(_mm_set1_ps(-kCorrection), gap), _mm_set1_ps(dt)));
+  }
+  for (int k = 0; k < 3; ++k) {
+    // e and its turned copies (e.z, e.x, e.y), (e.y, e.z, e.x)
+    const f4 e = _mm_castsi128_ps(_mm_set_epi32(0, k == 2 ? 0x3f800000 : 0, k == 1 ? 0x3f800000 : 0,
+                                                k == 0 ? 0x3f800000 : 0));
+    const f4 e_zxy = Swizzle<2, 0, 1, 3>(e), e_yzx = Swizzle<1, 2, 0, 3>(e);
+    const f4 lever1 = _mm_sub_ps(_mm_mul_ps(r1_yzx, e_zxy), _mm_mul_ps(r1_zxy, e_yzx));
+    const f4 lever2 = _mm_sub_ps(_mm_mul_ps(r2_yzx, e_zxy), _mm_mul_ps(r2_zxy, e_yzx));
+    PutRow(*row++, kByIndex, s1, s2, Negate(e), Negate(lever1), e, lever2, velocity_pass, position_rhs[k],
+           -unbounded, unbounded, kHingeSoftness, block);
+  }
+
+  // The perpendicular pair follows the dynamic bodies.
+  f4 u, v;
+  if (b1.dynamic && b2.dynamic) {
+    const f4 half = _mm_set1_ps(0.5f);
+    u = _mm_mul_ps(_mm_add_ps(Rotate(c1, perp_u1), Rotate(c2, perp_u2)), half);
+    v = _mm_mul_ps(_mm_add_ps(Rotate(c1, perp_v1), Rotate(c2, perp_v2)), half);
+  } else if (b1.dynamic) {
+    u = Rotate(c1, perp_u1);
+    v = Rotate(c1, perp_v1);
+  } else {
+    u = Rotate(c2, perp_u2);
+    v = Rotate(c2, perp_v2);
+  }
+  const f4 tilt = Cross(Rotate(c1, axis1), Rotate(c2, axis2));
+  for (const f4 dir : {u, v}) {
+    const float rhs = velocity_pass ? 0.0f : kCorrection * Dot3(tilt, dir) / dt;
+    PutRow(*row++, kByIndex, s1, s2, zero, Negate(dir), zero, dir, velocity_pass, rhs, -unbounded, unbounded,
+           kHingeSoftness, block);
+  }
+
+  const f4 a = Load3(world_axis);
+  const f4 minus_a = Negate(a);
+  if (velocity_pass && motor_enabled) {
+    const float cap = motor_max_force * dt;
+    PutRow(*row++, kByIndex, s1, s2, zero, minus_a, zero, a, velocity_pass, 0.0f, -cap, cap, kHingeSoftness, block,
+           motor_velocity);
+  }
+  if (limits_enabled && (at_lo_limit || at_hi_limit)) {
+    const float rhs = velocity_pass ? 0.0f : -kHingeLimitCorrection * limit_error / dt;
+    if (at_lo_limit) {
+      PutRow(*row++, kLeftOut, s1, s2, zero, minus_a, zero, a, velocity_pass, rhs, 0.0f, unbounded, kHingeSoftness,
+             block);
+    }
+    if (at_hi_limit) {
+      PutRow(*row++, kLeftOut, s1, s2, zero, a, zero, minus_a, velocity_pass, rhs, 0.0f, unbounded, kHingeSoftness,
+             block);
+    }
+  }
+  return static_cast<int32_t>(row - (context->rows.data() + first_row));
+#else
   c_joint_row_writer w(context, position_pass, first_row, body1, body2);
   const float dt = w.step_length();
   const c_anchor_points p = AnchorPoints(*this);
@@ -183,6 +429,7 @@ int32_t c_joint_hinge::fill_rows(uint8_t position_pass, int32_t first_row, c_sol
           -kHingeLimitCorrection * limit_error / dt, 0.0f, kUnbounded, kHingeSoftness);
   }
   return w.written();
+#endif
 }
 
 // --- ball-in-socket ---
