@@ -1,5 +1,6 @@
 #include "phy/joint_kinds.h"
 
+#include <bit>
 #include <cmath>
 #include <cstddef>
 
@@ -192,9 +193,13 @@ struct c_row_side {
   int32_t slot[2];       // [kinematic_use]
   bool has_velocity[2];  // [kinematic_use]
   f4 linear, angular;    // the velocity met, when there is one
+  // ((0 v.x + 0 v.y) + 0 v.z): how dot6 starts on a row whose linear part
+  // is zero; the same for every such row.
+  float zero_linear;
 };
 
-ZQV_PHY_INLINE c_row_side RowSide(const c_body& b, const c_solver_context& context, bool velocity_pass) {
+template <bool kVelocityPass>
+ZQV_PHY_INLINE c_row_side RowSide(const c_body& b, const c_solver_context& context) {
   // A dynamic slot meets the predicted velocity; a kinematic body named by
   // its index meets its own velocity, and one left out none.
   c_row_side s;
@@ -204,43 +209,165 @@ ZQV_PHY_INLINE c_row_side RowSide(const c_body& b, const c_solver_context& conte
   s.has_velocity[0] = predicted || !b.dynamic;
   s.has_velocity[1] = s.slot[1] >= 0;
   s.linear = s.angular = _mm_setzero_ps();
-  if (velocity_pass && predicted) {
-    const float* v = context.predicted_velocity[static_cast<size_t>(s.slot[0])].data();
-    s.linear = Load3(v);
-    s.angular = Load3(v + 3);
-  } else if (velocity_pass && s.has_velocity[0]) {
-    s.linear = Load3(b.linear_velocity);
-    s.angular = Load3(b.angular_velocity);
+  s.zero_linear = 0.0f;
+  if constexpr (kVelocityPass) {
+    if (predicted) {
+      const float* v = context.predicted_velocity[static_cast<size_t>(s.slot[0])].data();
+      s.linear = Load3(v);
+      s.angular = Load3(v + 3);
+    } else if (s.has_velocity[0]) {
+      s.linear = Load3(b.linear_velocity);
+      s.angular = Load3(b.angular_velocity);
+    }
+    const f4 p = _mm_mul_ps(_mm_setzero_ps(), s.linear);
+    s.zero_linear = First(_mm_add_ss(_mm_add_ss(p, Lane<1>(p)), Lane<2>(p)));
   }
   return s;
 }
 
-// Writes what c_joint_row_writer::add writes, with the same values; the
-// jacobians go out as three 16-byte stores over both six-value vectors.
-ZQV_PHY_INLINE void PutRow(c_constraint_row& row, int use, const c_row_side& s1, const c_row_side& s2, f4 linear1,
-                           f4 angular1, f4 linear2, f4 angular2, bool velocity_pass, float position_rhs, float lo,
-                           float hi, float softness, int32_t block, float target = 0.0f) {
+// dot6 of a row whose linear part is zero.
+ZQV_PHY_INLINE float AngularDot6(float zero_linear, f4 angular, f4 velocity_angular) {
+  const f4 q = _mm_mul_ps(angular, velocity_angular);
+  f4 s = _mm_add_ss(_mm_set_ss(zero_linear), q);
+  s = _mm_add_ss(s, Lane<1>(q));
+  return First(_mm_add_ss(s, Lane<2>(q)));
+}
+
+// A row's lo, hi, block and friction row (none), side by side as the row
+// keeps them.
+ZQV_PHY_INLINE f4 RowBounds(float lo, float hi, int32_t block) {
+  return _mm_castsi128_ps(_mm_setr_epi32(std::bit_cast<int32_t>(lo), std::bit_cast<int32_t>(hi), block, -1));
+}
+
+// Both six-value jacobians as three vectors of four, in the row's order.
+struct c_packed_jacobians {
+  f4 part[3];
+};
+ZQV_PHY_INLINE c_packed_jacobians PackJacobians(f4 linear1, f4 angular1, f4 linear2, f4 angular2) {
+  const f4 l1z_a1x = _mm_shuffle_ps(linear1, angular1, _MM_SHUFFLE(0, 0, 2, 2));
+  const f4 l2z_a2x = _mm_shuffle_ps(linear2, angular2, _MM_SHUFFLE(0, 0, 2, 2));
+  return {{_mm_shuffle_ps(linear1, l1z_a1x, _MM_SHUFFLE(2, 0, 1, 0)),
+           _mm_shuffle_ps(angular1, linear2, _MM_SHUFFLE(1, 0, 2, 1)),
+           _mm_shuffle_ps(l2z_a2x, angular2, _MM_SHUFFLE(2, 1, 2, 0))}};
+}
+// The same with both linear parts zero: (0 0 0 a1x) (a1y a1z 0 0) (0 a2x a2y a2z).
+ZQV_PHY_INLINE c_packed_jacobians PackAngular(f4 angular1, f4 angular2) {
+  const __m128i a1 = _mm_castps_si128(angular1);
+  return {{_mm_castsi128_ps(_mm_slli_si128(a1, 12)), _mm_castsi128_ps(_mm_move_epi64(_mm_srli_si128(a1, 4))),
+           _mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(angular2), 4))}};
+}
+
+// Writes what c_joint_row_writer::add writes but the right-hand side.
+ZQV_PHY_INLINE void StoreRow(c_constraint_row& row, int use, const c_row_side& s1, const c_row_side& s2,
+                             const c_packed_jacobians& j, f4 bounds, float softness) {
   static_assert(offsetof(c_constraint_row, jacobian2) == offsetof(c_constraint_row, jacobian1) + 24);
+  static_assert(offsetof(c_constraint_row, hi) == offsetof(c_constraint_row, lo) + 4);
+  static_assert(offsetof(c_constraint_row, block) == offsetof(c_constraint_row, lo) + 8);
+  static_assert(offsetof(c_constraint_row, friction_row) == offsetof(c_constraint_row, lo) + 12);
+  char* base = reinterpret_cast<char*>(&row);
+  float* jacobians = reinterpret_cast<float*>(base + offsetof(c_constraint_row, jacobian1));
   row.body1 = s1.slot[use];
   row.body2 = s2.slot[use];
-  float* j = row.jacobian1.data();
-  const f4 l1z_a1x = _mm_shuffle_ps(linear1, angular1, _MM_SHUFFLE(0, 0, 2, 2));
-  _mm_storeu_ps(j, _mm_shuffle_ps(linear1, l1z_a1x, _MM_SHUFFLE(2, 0, 1, 0)));
-  _mm_storeu_ps(j + 4, _mm_shuffle_ps(angular1, linear2, _MM_SHUFFLE(1, 0, 2, 1)));
-  const f4 l2z_a2x = _mm_shuffle_ps(linear2, angular2, _MM_SHUFFLE(0, 0, 2, 2));
-  _mm_storeu_ps(j + 8, _mm_shuffle_ps(l2z_a2x, angular2, _MM_SHUFFLE(2, 1, 2, 0)));
+  _mm_storeu_ps(jacobians, j.part[0]);
+  _mm_storeu_ps(jacobians + 4, j.part[1]);
+  _mm_storeu_ps(jacobians + 8, j.part[2]);
+  _mm_storeu_ps(reinterpret_cast<float*>(base + offsetof(c_constraint_row, lo)), bounds);
   row.softness = softness;
-  row.lo = lo;
-  row.hi = hi;
-  row.block = block;
-  row.friction_row = -1;
-  if (!velocity_pass) {
-    row.rhs = position_rhs;
-  } else {
-    const float term1 = s1.has_velocity[use] ? Dot6(linear1, angular1, s1.linear, s1.angular) : 0.0f;
-    const float term2 = s2.has_velocity[use] ? Dot6(linear2, angular2, s2.linear, s2.angular) : 0.0f;
-    row.rhs = term1 + term2 - target;
+}
+
+// The hinge's rows of one pass; see c_joint_hinge::fill_rows.
+template <bool kVelocityPass>
+int32_t FillHingeRows(c_joint_hinge& h, int32_t first_row, c_solver_context& context) {
+  constexpr int kByIndex = c_joint_row_writer::kinematic_by_index;
+  constexpr int kLeftOut = c_joint_row_writer::kinematic_left_out;
+  c_body& b1 = *h.body1;
+  c_body& b2 = *h.body2;
+  refresh_transform(b1);
+  refresh_transform(b2);
+  const float dt = context.step_length;
+  const c_row_side s1 = RowSide<kVelocityPass>(b1, context);
+  const c_row_side s2 = RowSide<kVelocityPass>(b2, context);
+  c_constraint_row* const first = context.rows.data() + first_row;
+  c_constraint_row* row = first;
+  const int32_t block = context.current_block();
+  const f4 free = RowBounds(-kUnbounded, kUnbounded, block);
+
+  // The anchors move together: rows along the world axes.
+  const c_columns c1 = ColumnsOf(b1);
+  const c_columns c2 = ColumnsOf(b2);
+  const f4 r1 = Rotate(c1, h.anchor1);
+  const f4 r2 = Rotate(c2, h.anchor2);
+  const f4 r1_yzx = Swizzle<1, 2, 0, 3>(r1), r1_zxy = Swizzle<2, 0, 1, 3>(r1);
+  const f4 r2_yzx = Swizzle<1, 2, 0, 3>(r2), r2_zxy = Swizzle<2, 0, 1, 3>(r2);
+  alignas(16) float position_rhs[4] = {};
+  if constexpr (!kVelocityPass) {
+    const f4 gap = _mm_sub_ps(_mm_add_ps(Load3(b1.position), r1), _mm_add_ps(Load3(b2.position), r2));
+    _mm_store_ps(position_rhs, _mm_div_ps(_mm_mul_ps(_mm_set1_ps(-kCorrection), gap), _mm_set1_ps(dt)));
   }
+  for (int k = 0; k < 3; ++k) {
+    // e and its turned copies (e.z, e.x, e.y), (e.y, e.z, e.x)
+    const f4 e = _mm_castsi128_ps(_mm_set_epi32(0, k == 2 ? 0x3f800000 : 0, k == 1 ? 0x3f800000 : 0,
+                                                k == 0 ? 0x3f800000 : 0));
+    const f4 e_zxy = Swizzle<2, 0, 1, 3>(e), e_yzx = Swizzle<1, 2, 0, 3>(e);
+    const f4 linear1 = Negate(e);
+    const f4 angular1 = Negate(_mm_sub_ps(_mm_mul_ps(r1_yzx, e_zxy), _mm_mul_ps(r1_zxy, e_yzx)));
+    const f4 angular2 = _mm_sub_ps(_mm_mul_ps(r2_yzx, e_zxy), _mm_mul_ps(r2_zxy, e_yzx));
+    StoreRow(*row, kByIndex, s1, s2, PackJacobians(linear1, angular1, e, angular2), free, kHingeSoftness);
+    if constexpr (kVelocityPass) {
+      const float term1 = s1.has_velocity[kByIndex] ? Dot6(linear1, angular1, s1.linear, s1.angular) : 0.0f;
+      const float term2 = s2.has_velocity[kByIndex] ? Dot6(e, angular2, s2.linear, s2.angular) : 0.0f;
+      row->rhs = term1 + term2 - 0.0f;
+    } else {
+      row->rhs = position_rhs[k];
+    }
+    ++row;
+  }
+
+  // Rows on the angular parts alone: -angular for body1, angular for body2.
+  const auto angular_row = [&](int use, f4 angular, f4 bounds, float position, float target) {
+    const f4 minus = Negate(angular);
+    StoreRow(*row, use, s1, s2, PackAngular(minus, angular), bounds, kHingeSoftness);
+    if constexpr (kVelocityPass) {
+      const float term1 = s1.has_velocity[use] ? AngularDot6(s1.zero_linear, minus, s1.angular) : 0.0f;
+      const float term2 = s2.has_velocity[use] ? AngularDot6(s2.zero_linear, angular, s2.angular) : 0.0f;
+      row->rhs = term1 + term2 - target;
+    } else {
+      row->rhs = position;
+    }
+    ++row;
+  };
+
+  // The perpendicular pair follows the dynamic bodies.
+  f4 u, v;
+  if (b1.dynamic && b2.dynamic) {
+    const f4 half = _mm_set1_ps(0.5f);
+    u = _mm_mul_ps(_mm_add_ps(Rotate(c1, h.perp_u1), Rotate(c2, h.perp_u2)), half);
+    v = _mm_mul_ps(_mm_add_ps(Rotate(c1, h.perp_v1), Rotate(c2, h.perp_v2)), half);
+  } else if (b1.dynamic) {
+    u = Rotate(c1, h.perp_u1);
+    v = Rotate(c1, h.perp_v1);
+  } else {
+    u = Rotate(c2, h.perp_u2);
+    v = Rotate(c2, h.perp_v2);
+  }
+  const f4 tilt = Cross(Rotate(c1, h.axis1), Rotate(c2, h.axis2));
+  for (const f4 dir : {u, v}) {
+    const float position = kVelocityPass ? 0.0f : kCorrection * Dot3(tilt, dir) / dt;
+    angular_row(kByIndex, dir, free, position, 0.0f);
+  }
+
+  const f4 a = Load3(h.world_axis);
+  if (kVelocityPass && h.motor_enabled) {
+    const float cap = h.motor_max_force * dt;
+    angular_row(kByIndex, a, RowBounds(-cap, cap, block), 0.0f, h.motor_velocity);
+  }
+  if (h.limits_enabled && (h.at_lo_limit || h.at_hi_limit)) {
+    const float position = kVelocityPass ? 0.0f : -kHingeLimitCorrection * h.limit_error / dt;
+    const f4 one_sided = RowBounds(0.0f, kUnbounded, block);
+    if (h.at_lo_limit) angular_row(kLeftOut, a, one_sided, position, 0.0f);
+    if (h.at_hi_limit) angular_row(kLeftOut, Negate(a), one_sided, position, 0.0f);
+  }
+  return static_cast<int32_t>(row - first);
 }
 #endif
 
@@ -311,83 +438,8 @@ int32_t c_joint_hinge::fill_rows(uint8_t position_pass, int32_t first_row, c_sol
 #if defined(__SSE2__)
   // The rows c_joint_row_writer would write, formed on whole vectors and
   // stored straight into the context's rows.
-  constexpr int kByIndex = c_joint_row_writer::kinematic_by_index;
-  constexpr int kLeftOut = c_joint_row_writer::kinematic_left_out;
-  c_body& b1 = *body1;
-  c_body& b2 = *body2;
-  refresh_transform(b1);
-  refresh_transform(b2);
-  const bool velocity_pass = !position_pass;
-  const float dt = context->step_length;
-  const int32_t block = context->current_block();
-  const c_row_side s1 = RowSide(b1, *context, velocity_pass);
-  const c_row_side s2 = RowSide(b2, *context, velocity_pass);
-  c_constraint_row* row = context->rows.data() + first_row;
-  const f4 zero = _mm_setzero_ps();
-  const float unbounded = kUnbounded;
-
-  // The anchors move together: rows along the world axes.
-  const c_columns c1 = ColumnsOf(b1);
-  const c_columns c2 = ColumnsOf(b2);
-  const f4 r1 = Rotate(c1, anchor1);
-  const f4 r2 = Rotate(c2, anchor2);
-  const f4 r1_yzx = Swizzle<1, 2, 0, 3>(r1), r1_zxy = Swizzle<2, 0, 1, 3>(r1);
-  const f4 r2_yzx = Swizzle<1, 2, 0, 3>(r2), r2_zxy = Swizzle<2, 0, 1, 3>(r2);
-  alignas(16) float position_rhs[4] = {};
-  if (!velocity_pass) {
-    const f4 gap = _mm_sub_ps(_mm_add_ps(Load3(b1.position), r1), _mm_add_ps(Load3(b2.position), r2));
-    _mm_store_ps(position_rhs, _mm_div_ps(_mm_mul_ps(_mm_set1_ps(-kCorrection), gap), _mm_set1_ps(dt)));
-  }
-  for (int k = 0; k < 3; ++k) {
-    // e and its turned copies (e.z, e.x, e.y), (e.y, e.z, e.x)
-    const f4 e = _mm_castsi128_ps(_mm_set_epi32(0, k == 2 ? 0x3f800000 : 0, k == 1 ? 0x3f800000 : 0,
-                                                k == 0 ? 0x3f800000 : 0));
-    const f4 e_zxy = Swizzle<2, 0, 1, 3>(e), e_yzx = Swizzle<1, 2, 0, 3>(e);
-    const f4 lever1 = _mm_sub_ps(_mm_mul_ps(r1_yzx, e_zxy), _mm_mul_ps(r1_zxy, e_yzx));
-    const f4 lever2 = _mm_sub_ps(_mm_mul_ps(r2_yzx, e_zxy), _mm_mul_ps(r2_zxy, e_yzx));
-    PutRow(*row++, kByIndex, s1, s2, Negate(e), Negate(lever1), e, lever2, velocity_pass, position_rhs[k],
-           -unbounded, unbounded, kHingeSoftness, block);
-  }
-
-  // The perpendicular pair follows the dynamic bodies.
-  f4 u, v;
-  if (b1.dynamic && b2.dynamic) {
-    const f4 half = _mm_set1_ps(0.5f);
-    u = _mm_mul_ps(_mm_add_ps(Rotate(c1, perp_u1), Rotate(c2, perp_u2)), half);
-    v = _mm_mul_ps(_mm_add_ps(Rotate(c1, perp_v1), Rotate(c2, perp_v2)), half);
-  } else if (b1.dynamic) {
-    u = Rotate(c1, perp_u1);
-    v = Rotate(c1, perp_v1);
-  } else {
-    u = Rotate(c2, perp_u2);
-    v = Rotate(c2, perp_v2);
-  }
-  const f4 tilt = Cross(Rotate(c1, axis1), Rotate(c2, axis2));
-  for (const f4 dir : {u, v}) {
-    const float rhs = velocity_pass ? 0.0f : kCorrection * Dot3(tilt, dir) / dt;
-    PutRow(*row++, kByIndex, s1, s2, zero, Negate(dir), zero, dir, velocity_pass, rhs, -unbounded, unbounded,
-           kHingeSoftness, block);
-  }
-
-  const f4 a = Load3(world_axis);
-  const f4 minus_a = Negate(a);
-  if (velocity_pass && motor_enabled) {
-    const float cap = motor_max_force * dt;
-    PutRow(*row++, kByIndex, s1, s2, zero, minus_a, zero, a, velocity_pass, 0.0f, -cap, cap, kHingeSoftness, block,
-           motor_velocity);
-  }
-  if (limits_enabled && (at_lo_limit || at_hi_limit)) {
-    const float rhs = velocity_pass ? 0.0f : -kHingeLimitCorrection * limit_error / dt;
-    if (at_lo_limit) {
-      PutRow(*row++, kLeftOut, s1, s2, zero, minus_a, zero, a, velocity_pass, rhs, 0.0f, unbounded, kHingeSoftness,
-             block);
-    }
-    if (at_hi_limit) {
-      PutRow(*row++, kLeftOut, s1, s2, zero, a, zero, minus_a, velocity_pass, rhs, 0.0f, unbounded, kHingeSoftness,
-             block);
-    }
-  }
-  return static_cast<int32_t>(row - (context->rows.data() + first_row));
+  return position_pass ? FillHingeRows<false>(*this, first_row, *context)
+                       : FillHingeRows<true>(*this, first_row, *context);
 #else
   c_joint_row_writer w(context, position_pass, first_row, body1, body2);
   const float dt = w.step_length();
