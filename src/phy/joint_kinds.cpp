@@ -164,24 +164,24 @@ ZQV_PHY_INLINE float Dot6(f4 linear, f4 angular, f4 velocity_linear, f4 velocity
   return First(_mm_add_ss(s, Lane<2>(q)));
 }
 
-// a + b in the lanes of mask, a - b in the others.
-ZQV_PHY_INLINE f4 AddOrSub(f4 a, f4 b, f4 add_mask) {
-  return _mm_or_ps(_mm_and_ps(add_mask, _mm_add_ps(a, b)), _mm_andnot_ps(add_mask, _mm_sub_ps(a, b)));
-}
-ZQV_PHY_INLINE f4 LaneMask(bool x, bool y, bool z, bool w) {
-  return _mm_castsi128_ps(_mm_set_epi32(w ? -1 : 0, z ? -1 : 0, y ? -1 : 0, x ? -1 : 0));
-}
-
 // multiply(a, b): each lane sums its four products left to right with the
-// signs of the plain Hamilton product.
+// signs of the plain Hamilton product. A step that adds in some lanes and
+// subtracts in others forms both and takes each lane from the right one.
 ZQV_PHY_INLINE f4 Multiply(f4 a, f4 b) {
-  const f4 t1 = _mm_mul_ps(Lane<3>(a), b);                         // w: x y z w
-  const f4 t2 = _mm_mul_ps(Lane<0>(a), Swizzle<3, 2, 1, 0>(b));    // x: w z y x, + - + -
-  const f4 t3 = _mm_mul_ps(Lane<1>(a), Swizzle<2, 3, 0, 1>(b));    // y: z w x y, + + - -
-  const f4 t4 = _mm_mul_ps(Lane<2>(a), Swizzle<1, 0, 3, 2>(b));    // z: y x w z, - + + -
-  f4 s = AddOrSub(t1, t2, LaneMask(true, false, true, false));
-  s = AddOrSub(s, t3, LaneMask(true, true, false, false));
-  return AddOrSub(s, t4, LaneMask(false, true, true, false));
+  const f4 t1 = _mm_mul_ps(Lane<3>(a), b);                       // w: x y z w
+  const f4 t2 = _mm_mul_ps(Lane<0>(a), Swizzle<3, 2, 1, 0>(b));  // x: w z y x, + - + -
+  const f4 t3 = _mm_mul_ps(Lane<1>(a), Swizzle<2, 3, 0, 1>(b));  // y: z w x y, + + - -
+  const f4 t4 = _mm_mul_ps(Lane<2>(a), Swizzle<1, 0, 3, 2>(b));  // z: y x w z, - + + -
+  f4 sum = _mm_add_ps(t1, t2), difference = _mm_sub_ps(t1, t2);
+  // (sum0, sum2, difference1, difference3), then back in lane order
+  f4 s = Swizzle<0, 2, 1, 3>(_mm_shuffle_ps(sum, difference, _MM_SHUFFLE(3, 1, 2, 0)));
+  sum = _mm_add_ps(s, t3);
+  difference = _mm_sub_ps(s, t3);
+  s = _mm_shuffle_ps(sum, difference, _MM_SHUFFLE(3, 2, 1, 0));  // (sum0, sum1, difference2, difference3)
+  sum = _mm_add_ps(s, t4);
+  difference = _mm_sub_ps(s, t4);
+  // (sum1, sum2, difference0, difference3), then back in lane order
+  return Swizzle<2, 0, 1, 3>(_mm_shuffle_ps(sum, difference, _MM_SHUFFLE(3, 0, 2, 1)));
 }
 ZQV_PHY_INLINE f4 Conjugate(f4 q) {
   return _mm_xor_ps(q, _mm_castsi128_ps(_mm_set_epi32(0, INT32_MIN, INT32_MIN, INT32_MIN)));

@@ -16,8 +16,9 @@
 namespace zqv::phy {
 
 // Two bodies turning about one axis through a shared anchor; the angle can
-// be held between limits and driven by a motor of bounded torque.
-class c_joint_hinge : public i_joint {
+// be held between limits and driven by a motor of bounded torque. Final: the
+// step's calls from one member to another go direct.
+class c_joint_hinge final : public i_joint {
  public:
   explicit c_joint_hinge(c_dynamic_system* world) : i_joint(world) {}
 
