@@ -153,17 +153,6 @@ ZQV_PHY_INLINE float Dot3(f4 a, f4 b) {
   const f4 p = _mm_mul_ps(a, b);
   return First(_mm_add_ss(_mm_add_ss(p, Lane<1>(p)), Lane<2>(p)));
 }
-// dot6 of (linear, angular) with (velocity linear, velocity angular).
-ZQV_PHY_INLINE float Dot6(f4 linear, f4 angular, f4 velocity_linear, f4 velocity_angular) {
-  const f4 p = _mm_mul_ps(linear, velocity_linear);
-  const f4 q = _mm_mul_ps(angular, velocity_angular);
-  f4 s = _mm_add_ss(p, Lane<1>(p));
-  s = _mm_add_ss(s, Lane<2>(p));
-  s = _mm_add_ss(s, q);
-  s = _mm_add_ss(s, Lane<1>(q));
-  return First(_mm_add_ss(s, Lane<2>(q)));
-}
-
 // multiply(a, b): each lane sums its four products left to right with the
 // signs of the plain Hamilton product. A step that adds in some lanes and
 // subtracts in others forms both and takes each lane from the right one.
@@ -225,12 +214,35 @@ ZQV_PHY_INLINE c_row_side RowSide(const c_body& b, const c_solver_context& conte
   return s;
 }
 
-// dot6 of a row whose linear part is zero.
-ZQV_PHY_INLINE float AngularDot6(float zero_linear, f4 angular, f4 velocity_angular) {
-  const f4 q = _mm_mul_ps(angular, velocity_angular);
-  f4 s = _mm_add_ss(_mm_set_ss(zero_linear), q);
-  s = _mm_add_ss(s, Lane<1>(q));
-  return First(_mm_add_ss(s, Lane<2>(q)));
+// The velocity-pass terms of a row, dot6(jacobian1, velocity1) and
+// dot6(jacobian2, velocity2), side by side in lanes 0 and 1, each summed
+// left to right; then the lanes of a body that meets no velocity are zeroed
+// (keep: all ones or zero per lane).
+ZQV_PHY_INLINE f4 Terms(f4 linear1, f4 angular1, f4 linear2, f4 angular2, const c_row_side& s1,
+                        const c_row_side& s2, f4 keep) {
+  const f4 p = _mm_unpacklo_ps(_mm_mul_ps(linear1, s1.linear), _mm_mul_ps(linear2, s2.linear));
+  const f4 p2 = _mm_unpackhi_ps(_mm_mul_ps(linear1, s1.linear), _mm_mul_ps(linear2, s2.linear));
+  const f4 q = _mm_unpacklo_ps(_mm_mul_ps(angular1, s1.angular), _mm_mul_ps(angular2, s2.angular));
+  const f4 q2 = _mm_unpackhi_ps(_mm_mul_ps(angular1, s1.angular), _mm_mul_ps(angular2, s2.angular));
+  f4 sum = _mm_add_ps(p, Swizzle<2, 3, 2, 3>(p));
+  sum = _mm_add_ps(sum, p2);
+  sum = _mm_add_ps(sum, q);
+  sum = _mm_add_ps(sum, Swizzle<2, 3, 2, 3>(q));
+  return _mm_and_ps(keep, _mm_add_ps(sum, q2));
+}
+// The same for a row whose linear parts are zero: the sums start from the
+// sides' zero_linear.
+ZQV_PHY_INLINE f4 AngularTerms(f4 zero_linear, f4 angular1, f4 angular2, const c_row_side& s1, const c_row_side& s2,
+                               f4 keep) {
+  const f4 q = _mm_unpacklo_ps(_mm_mul_ps(angular1, s1.angular), _mm_mul_ps(angular2, s2.angular));
+  const f4 q2 = _mm_unpackhi_ps(_mm_mul_ps(angular1, s1.angular), _mm_mul_ps(angular2, s2.angular));
+  f4 sum = _mm_add_ps(zero_linear, q);
+  sum = _mm_add_ps(sum, Swizzle<2, 3, 2, 3>(q));
+  return _mm_and_ps(keep, _mm_add_ps(sum, q2));
+}
+// term1 + term2 - target
+ZQV_PHY_INLINE float VelocityRhs(f4 terms, float target) {
+  return First(_mm_add_ss(terms, Lane<1>(terms))) - target;
 }
 
 // A row's lo, hi, block and friction row (none), side by side as the row
@@ -288,15 +300,68 @@ int32_t FillHingeRows(c_joint_hinge& h, int32_t first_row, c_solver_context& con
   const c_row_side s1 = RowSide<kVelocityPass>(b1, context);
   const c_row_side s2 = RowSide<kVelocityPass>(b2, context);
   c_constraint_row* const first = context.rows.data() + first_row;
-  c_constraint_row* row = first;
   const int32_t block = context.current_block();
   const f4 free = RowBounds(-kUnbounded, kUnbounded, block);
+  // Lanes 0 and 1 of the velocity terms: which bodies meet a velocity under
+  // each kinematic use, and how dot6 starts on a zero linear part.
+  f4 keep[2], zero_linear = _mm_setzero_ps();
+  for (int use : {kByIndex, kLeftOut}) {
+    keep[use] = _mm_castsi128_ps(_mm_setr_epi32(s1.has_velocity[use] ? -1 : 0, s2.has_velocity[use] ? -1 : 0, 0, 0));
+  }
+  if constexpr (kVelocityPass) zero_linear = _mm_unpacklo_ps(_mm_set_ss(s1.zero_linear), _mm_set_ss(s2.zero_linear));
 
-  // The anchors move together: rows along the world axes.
+  // Every pose-dependent vector first, while the bodies' rotations are at
+  // hand: the anchors' offsets, the perpendicular pair (it follows the
+  // dynamic bodies) and the tilt of one axis against the other.
   const c_columns c1 = ColumnsOf(b1);
   const c_columns c2 = ColumnsOf(b2);
   const f4 r1 = Rotate(c1, h.anchor1);
   const f4 r2 = Rotate(c2, h.anchor2);
+  f4 u, v;
+  if (b1.dynamic && b2.dynamic) {
+    const f4 half = _mm_set1_ps(0.5f);
+    u = _mm_mul_ps(_mm_add_ps(Rotate(c1, h.perp_u1), Rotate(c2, h.perp_u2)), half);
+    v = _mm_mul_ps(_mm_add_ps(Rotate(c1, h.perp_v1), Rotate(c2, h.perp_v2)), half);
+  } else if (b1.dynamic) {
+    u = Rotate(c1, h.perp_u1);
+    v = Rotate(c1, h.perp_v1);
+  } else {
+    u = Rotate(c2, h.perp_u2);
+    v = Rotate(c2, h.perp_v2);
+  }
+  const f4 tilt = Cross(Rotate(c1, h.axis1), Rotate(c2, h.axis2));
+
+  // Rows on the angular parts alone (-angular for body1, angular for body2)
+  // follow the three point rows; they are written first, which keeps fewer
+  // vectors alive at once.
+  c_constraint_row* row = first + 3;
+  const auto angular_row = [&](int use, f4 angular, f4 bounds, float position, float target) {
+    const f4 minus = Negate(angular);
+    StoreRow(*row, use, s1, s2, PackAngular(minus, angular), bounds, kHingeSoftness);
+    if constexpr (kVelocityPass) {
+      row->rhs = VelocityRhs(AngularTerms(zero_linear, minus, angular, s1, s2, keep[use]), target);
+    } else {
+      row->rhs = position;
+    }
+    ++row;
+  };
+  for (const f4 dir : {u, v}) {
+    const float position = kVelocityPass ? 0.0f : kCorrection * Dot3(tilt, dir) / dt;
+    angular_row(kByIndex, dir, free, position, 0.0f);
+  }
+  const f4 a = Load3(h.world_axis);
+  if (kVelocityPass && h.motor_enabled) {
+    const float cap = h.motor_max_force * dt;
+    angular_row(kByIndex, a, RowBounds(-cap, cap, block), 0.0f, h.motor_velocity);
+  }
+  if (h.limits_enabled && (h.at_lo_limit || h.at_hi_limit)) {
+    const float position = kVelocityPass ? 0.0f : -kHingeLimitCorrection * h.limit_error / dt;
+    const f4 one_sided = RowBounds(0.0f, kUnbounded, block);
+    if (h.at_lo_limit) angular_row(kLeftOut, a, one_sided, position, 0.0f);
+    if (h.at_hi_limit) angular_row(kLeftOut, Negate(a), one_sided, position, 0.0f);
+  }
+
+  // The anchors move together: the first three rows, along the world axes.
   const f4 r1_yzx = Swizzle<1, 2, 0, 3>(r1), r1_zxy = Swizzle<2, 0, 1, 3>(r1);
   const f4 r2_yzx = Swizzle<1, 2, 0, 3>(r2), r2_zxy = Swizzle<2, 0, 1, 3>(r2);
   alignas(16) float position_rhs[4] = {};
@@ -312,60 +377,13 @@ int32_t FillHingeRows(c_joint_hinge& h, int32_t first_row, c_solver_context& con
     const f4 linear1 = Negate(e);
     const f4 angular1 = Negate(_mm_sub_ps(_mm_mul_ps(r1_yzx, e_zxy), _mm_mul_ps(r1_zxy, e_yzx)));
     const f4 angular2 = _mm_sub_ps(_mm_mul_ps(r2_yzx, e_zxy), _mm_mul_ps(r2_zxy, e_yzx));
-    StoreRow(*row, kByIndex, s1, s2, PackJacobians(linear1, angular1, e, angular2), free, kHingeSoftness);
+    c_constraint_row& point = first[k];
+    StoreRow(point, kByIndex, s1, s2, PackJacobians(linear1, angular1, e, angular2), free, kHingeSoftness);
     if constexpr (kVelocityPass) {
-      const float term1 = s1.has_velocity[kByIndex] ? Dot6(linear1, angular1, s1.linear, s1.angular) : 0.0f;
-      const float term2 = s2.has_velocity[kByIndex] ? Dot6(e, angular2, s2.linear, s2.angular) : 0.0f;
-      row->rhs = term1 + term2 - 0.0f;
+      point.rhs = VelocityRhs(Terms(linear1, angular1, e, angular2, s1, s2, keep[kByIndex]), 0.0f);
     } else {
-      row->rhs = position_rhs[k];
+      point.rhs = position_rhs[k];
     }
-    ++row;
-  }
-
-  // Rows on the angular parts alone: -angular for body1, angular for body2.
-  const auto angular_row = [&](int use, f4 angular, f4 bounds, float position, float target) {
-    const f4 minus = Negate(angular);
-    StoreRow(*row, use, s1, s2, PackAngular(minus, angular), bounds, kHingeSoftness);
-    if constexpr (kVelocityPass) {
-      const float term1 = s1.has_velocity[use] ? AngularDot6(s1.zero_linear, minus, s1.angular) : 0.0f;
-      const float term2 = s2.has_velocity[use] ? AngularDot6(s2.zero_linear, angular, s2.angular) : 0.0f;
-      row->rhs = term1 + term2 - target;
-    } else {
-      row->rhs = position;
-    }
-    ++row;
-  };
-
-  // The perpendicular pair follows the dynamic bodies.
-  f4 u, v;
-  if (b1.dynamic && b2.dynamic) {
-    const f4 half = _mm_set1_ps(0.5f);
-    u = _mm_mul_ps(_mm_add_ps(Rotate(c1, h.perp_u1), Rotate(c2, h.perp_u2)), half);
-    v = _mm_mul_ps(_mm_add_ps(Rotate(c1, h.perp_v1), Rotate(c2, h.perp_v2)), half);
-  } else if (b1.dynamic) {
-    u = Rotate(c1, h.perp_u1);
-    v = Rotate(c1, h.perp_v1);
-  } else {
-    u = Rotate(c2, h.perp_u2);
-    v = Rotate(c2, h.perp_v2);
-  }
-  const f4 tilt = Cross(Rotate(c1, h.axis1), Rotate(c2, h.axis2));
-  for (const f4 dir : {u, v}) {
-    const float position = kVelocityPass ? 0.0f : kCorrection * Dot3(tilt, dir) / dt;
-    angular_row(kByIndex, dir, free, position, 0.0f);
-  }
-
-  const f4 a = Load3(h.world_axis);
-  if (kVelocityPass && h.motor_enabled) {
-    const float cap = h.motor_max_force * dt;
-    angular_row(kByIndex, a, RowBounds(-cap, cap, block), 0.0f, h.motor_velocity);
-  }
-  if (h.limits_enabled && (h.at_lo_limit || h.at_hi_limit)) {
-    const float position = kVelocityPass ? 0.0f : -kHingeLimitCorrection * h.limit_error / dt;
-    const f4 one_sided = RowBounds(0.0f, kUnbounded, block);
-    if (h.at_lo_limit) angular_row(kLeftOut, a, one_sided, position, 0.0f);
-    if (h.at_hi_limit) angular_row(kLeftOut, Negate(a), one_sided, position, 0.0f);
   }
   return static_cast<int32_t>(row - first);
 }
