@@ -333,9 +333,11 @@ int32_t FillHingeRows(c_joint_hinge& h, int32_t first_row, c_solver_context& con
 
   // Rows on the angular parts alone (-angular for body1, angular for body2)
   // follow the three point rows; they are written first, which keeps fewer
-  // vectors alive at once.
+  // vectors alive at once. The helper is inlined at each use: called, it
+  // would take its captures through memory.
   c_constraint_row* row = first + 3;
-  const auto angular_row = [&](int use, f4 angular, f4 bounds, float position, float target) {
+  const auto angular_row = [&](int use, f4 angular, f4 bounds, float position,
+                               float target) __attribute__((always_inline)) {
     const f4 minus = Negate(angular);
     StoreRow(*row, use, s1, s2, PackAngular(minus, angular), bounds, kHingeSoftness);
     if constexpr (kVelocityPass) {
