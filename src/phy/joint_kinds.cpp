@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 
 #include "phy/body.h"
 #include "phy/vector_ops.h"
@@ -270,16 +271,17 @@ ZQV_PHY_INLINE c_packed_jacobians PackAngular(f4 angular1, f4 angular2) {
 }
 
 // Writes what c_joint_row_writer::add writes but the right-hand side.
-ZQV_PHY_INLINE void StoreRow(c_constraint_row& row, int use, const c_row_side& s1, const c_row_side& s2,
-                             const c_packed_jacobians& j, f4 bounds, float softness) {
+// bodies: body1's slot in the low half, body2's in the high half.
+ZQV_PHY_INLINE void StoreRow(c_constraint_row& row, uint64_t bodies, const c_packed_jacobians& j, f4 bounds,
+                             float softness) {
+  static_assert(offsetof(c_constraint_row, body2) == offsetof(c_constraint_row, body1) + 4);
   static_assert(offsetof(c_constraint_row, jacobian2) == offsetof(c_constraint_row, jacobian1) + 24);
   static_assert(offsetof(c_constraint_row, hi) == offsetof(c_constraint_row, lo) + 4);
   static_assert(offsetof(c_constraint_row, block) == offsetof(c_constraint_row, lo) + 8);
   static_assert(offsetof(c_constraint_row, friction_row) == offsetof(c_constraint_row, lo) + 12);
   char* base = reinterpret_cast<char*>(&row);
   float* jacobians = reinterpret_cast<float*>(base + offsetof(c_constraint_row, jacobian1));
-  row.body1 = s1.slot[use];
-  row.body2 = s2.slot[use];
+  std::memcpy(base + offsetof(c_constraint_row, body1), &bodies, sizeof bodies);
   _mm_storeu_ps(jacobians, j.part[0]);
   _mm_storeu_ps(jacobians + 4, j.part[1]);
   _mm_storeu_ps(jacobians + 8, j.part[2]);
@@ -309,6 +311,12 @@ int32_t FillHingeRows(c_joint_hinge& h, int32_t first_row, c_solver_context& con
     keep[use] = _mm_castsi128_ps(_mm_setr_epi32(s1.has_velocity[use] ? -1 : 0, s2.has_velocity[use] ? -1 : 0, 0, 0));
   }
   if constexpr (kVelocityPass) zero_linear = _mm_unpacklo_ps(_mm_set_ss(s1.zero_linear), _mm_set_ss(s2.zero_linear));
+  // Both slots of a row under each kinematic use, as one 8-byte store.
+  uint64_t bodies[2];
+  for (int use : {kByIndex, kLeftOut}) {
+    const uint64_t slot2 = static_cast<uint32_t>(s2.slot[use]);
+    bodies[use] = static_cast<uint32_t>(s1.slot[use]) | slot2 << 32;
+  }
 
   // Every pose-dependent vector first, while the bodies' rotations are at
   // hand: the anchors' offsets, the perpendicular pair (it follows the
@@ -339,7 +347,7 @@ int32_t FillHingeRows(c_joint_hinge& h, int32_t first_row, c_solver_context& con
   const auto angular_row = [&](int use, f4 angular, f4 bounds, float position,
                                float target) __attribute__((always_inline)) {
     const f4 minus = Negate(angular);
-    StoreRow(*row, use, s1, s2, PackAngular(minus, angular), bounds, kHingeSoftness);
+    StoreRow(*row, bodies[use], PackAngular(minus, angular), bounds, kHingeSoftness);
     if constexpr (kVelocityPass) {
       row->rhs = VelocityRhs(AngularTerms(zero_linear, minus, angular, s1, s2, keep[use]), target);
     } else {
@@ -380,7 +388,7 @@ int32_t FillHingeRows(c_joint_hinge& h, int32_t first_row, c_solver_context& con
     const f4 angular1 = Negate(_mm_sub_ps(_mm_mul_ps(r1_yzx, e_zxy), _mm_mul_ps(r1_zxy, e_yzx)));
     const f4 angular2 = _mm_sub_ps(_mm_mul_ps(r2_yzx, e_zxy), _mm_mul_ps(r2_zxy, e_yzx));
     c_constraint_row& point = first[k];
-    StoreRow(point, kByIndex, s1, s2, PackJacobians(linear1, angular1, e, angular2), free, kHingeSoftness);
+    StoreRow(point, bodies[kByIndex], PackJacobians(linear1, angular1, e, angular2), free, kHingeSoftness);
     if constexpr (kVelocityPass) {
       point.rhs = VelocityRhs(Terms(linear1, angular1, e, angular2, s1, s2, keep[kByIndex]), 0.0f);
     } else {
