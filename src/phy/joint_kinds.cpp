@@ -399,6 +399,42 @@ int32_t FillHingeRows(c_joint_hinge& h, int32_t first_row, c_solver_context& con
 }
 #endif
 
+// update_limits' work, inlined into count_rows too.
+ZQV_PHY_INLINE bool HingeLimits(c_joint_hinge& h) {
+  h.at_lo_limit = 0;
+  h.at_hi_limit = 0;
+  refresh_transform(*h.body1);
+  refresh_transform(*h.body2);
+#if defined(__SSE2__)
+  const f4 axis_sum = _mm_add_ps(Rotate(ColumnsOf(*h.body1), h.axis1), Rotate(ColumnsOf(*h.body2), h.axis2));
+  const f4 axis = _mm_mul_ps(axis_sum, _mm_set1_ps(0.5f));
+  h.world_axis = Store3(axis);
+  const f4 turn1 = Multiply(LoadQ(h.reference), LoadQ(h.body1->orientation));
+  const f4 d = Multiply(turn1, Conjugate(LoadQ(h.body2->orientation)));
+  const float m = std::sqrt(Dot3(d, d));
+  const float sigma = Dot3(axis, d) < 0.0f ? -1.0f : 1.0f;
+  const float dw = First(Lane<3>(d));
+#else
+  h.world_axis = scale(add(rotate_by(h.body1->transform, h.axis1), rotate_by(h.body2->transform, h.axis2)), 0.5f);
+  const QUATERNION q = multiply(multiply(h.reference, h.body1->orientation), conjugate(h.body2->orientation));
+  const float m = length(VectorPart(q));
+  const float sigma = dot(h.world_axis, VectorPart(q)) < 0.0f ? -1.0f : 1.0f;
+  const float dw = q.w;
+#endif
+  const float half = static_cast<float>(std::atan2(static_cast<double>(sigma * m), static_cast<double>(dw)));
+  h.angle = -2.0f * half;
+
+  if (h.lo_limit >= h.angle) {
+    h.at_lo_limit = 1;
+    h.limit_error = h.lo_limit - h.angle;
+  }
+  if (h.hi_limit <= h.angle) {
+    h.at_hi_limit = 1;
+    h.limit_error = h.angle - h.hi_limit;
+  }
+  return h.is_at_limit();
+}
+
 }  // namespace joint_detail
 
 using namespace joint_detail;
@@ -428,38 +464,12 @@ void c_joint_hinge::set_axis(const VECTOR3& world_direction) {
   perp_v2 = f.v2;
 }
 
-bool c_joint_hinge::update_limits() {
-  at_lo_limit = 0;
-  at_hi_limit = 0;
-  refresh_transform(*body1);
-  refresh_transform(*body2);
-#if defined(__SSE2__)
-  const f4 axis_sum = _mm_add_ps(Rotate(ColumnsOf(*body1), axis1), Rotate(ColumnsOf(*body2), axis2));
-  const f4 axis = _mm_mul_ps(axis_sum, _mm_set1_ps(0.5f));
-  world_axis = Store3(axis);
-  const f4 d = Multiply(Multiply(LoadQ(reference), LoadQ(body1->orientation)), Conjugate(LoadQ(body2->orientation)));
-  const float m = std::sqrt(Dot3(d, d));
-  const float sigma = Dot3(axis, d) < 0.0f ? -1.0f : 1.0f;
-  const float dw = First(Lane<3>(d));
-#else
-  world_axis = scale(add(rotate_by(body1->transform, axis1), rotate_by(body2->transform, axis2)), 0.5f);
-  const QUATERNION q = multiply(multiply(reference, body1->orientation), conjugate(body2->orientation));
-  const float m = length(VectorPart(q));
-  const float sigma = dot(world_axis, VectorPart(q)) < 0.0f ? -1.0f : 1.0f;
-  const float dw = q.w;
-#endif
-  const float half = static_cast<float>(std::atan2(static_cast<double>(sigma * m), static_cast<double>(dw)));
-  angle = -2.0f * half;
+bool c_joint_hinge::update_limits() { return HingeLimits(*this); }
 
-  if (lo_limit >= angle) {
-    at_lo_limit = 1;
-    limit_error = lo_limit - angle;
-  }
-  if (hi_limit <= angle) {
-    at_hi_limit = 1;
-    limit_error = angle - hi_limit;
-  }
-  return is_at_limit();
+void c_joint_hinge::count_rows(int32_t& rows, int32_t& limit_rows, int32_t& motor_rows) {
+  if (HingeLimits(*this)) limit_rows += get_num_limit_rows();
+  motor_rows += get_num_motor_rows();
+  rows += get_num_rows();
 }
 
 int32_t c_joint_hinge::fill_rows(uint8_t position_pass, int32_t first_row, c_solver_context* context) {

@@ -28,6 +28,7 @@ class c_joint_hinge final : public i_joint {
   // Computes the angle and the limit flags whether or not the limits are on.
   bool update_limits() override;
   bool is_at_limit() override;
+  void count_rows(int32_t& rows, int32_t& limit_rows, int32_t& motor_rows) override;
   // Anchors from the world point, then the reference pose of angle 0.
   void set_anchor(const VECTOR3& world_point) override;
   // Call after set_anchor.
