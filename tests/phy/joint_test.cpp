@@ -480,6 +480,12 @@ TEST(Hinge, MatchesThePlainRule) {
       if (want.at_lo || want.at_hi) {
         ASSERT_EQ(std::memcmp(&want.limit_error, &hinge->limit_error, sizeof(float)), 0);
       }
+      // The preparation's counts, added to what is there.
+      int32_t rows = 1, limit_rows = 2, motor_rows = 3;
+      hinge->count_rows(rows, limit_rows, motor_rows);
+      ASSERT_EQ(rows, 1 + 5);
+      ASSERT_EQ(limit_rows, 2 + (active ? want.at_lo + want.at_hi : 0));
+      ASSERT_EQ(motor_rows, 3 + hinge->motor_enabled);
 
       for (uint8_t position_pass : {0, 1}) {
         RowBench got(world, 12), plain(world, 12);
