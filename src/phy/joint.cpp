@@ -74,6 +74,12 @@ void i_joint::set_rest_flag(uint8_t at_rest) {
   }
 }
 
+void i_joint::count_rows(int32_t& rows, int32_t& limit_rows, int32_t& motor_rows) {
+  if (update_limits()) limit_rows += get_num_limit_rows();
+  motor_rows += get_num_motor_rows();
+  rows += get_num_rows();
+}
+
 VECTOR3 i_joint::get_anchor1_offset() {
   if (body1 == nullptr) return {0, 0, 0};
   refresh_transform(*body1);

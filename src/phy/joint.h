@@ -47,6 +47,10 @@ class i_joint : public util::i_ref_<0> {
   virtual float get_hi_limit() { return hi_limit; }
   // Refreshes the joint's position; true when limit rows are needed.
   virtual bool update_limits() { return false; }
+  // A pass's preparation in one call: update_limits, then adds get_num_rows,
+  // the limit rows when it answered true and get_num_motor_rows to the
+  // counts.
+  virtual void count_rows(int32_t& rows, int32_t& limit_rows, int32_t& motor_rows);
   virtual bool is_at_limit() { return false; }
 
   // Sleeping. The timer counts down and the bodies are tested for rest only

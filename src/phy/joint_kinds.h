@@ -16,8 +16,9 @@
 namespace zqv::phy {
 
 // Two bodies turning about one axis through a shared anchor; the angle can
-// be held between limits and driven by a motor of bounded torque.
-class c_joint_hinge : public i_joint {
+// be held between limits and driven by a motor of bounded torque. Final: the
+// step's calls from one member to another go direct.
+class c_joint_hinge final : public i_joint {
  public:
   explicit c_joint_hinge(c_dynamic_system* world) : i_joint(world) {}
 
@@ -27,6 +28,7 @@ class c_joint_hinge : public i_joint {
   // Computes the angle and the limit flags whether or not the limits are on.
   bool update_limits() override;
   bool is_at_limit() override;
+  void count_rows(int32_t& rows, int32_t& limit_rows, int32_t& motor_rows) override;
   // Anchors from the world point, then the reference pose of angle 0.
   void set_anchor(const VECTOR3& world_point) override;
   // Call after set_anchor.

@@ -250,16 +250,15 @@ void c_dynamic_system::prepare_joints() {
     i_joint* joint = owned.get();
     if (!HasBothBodies(*joint)) continue;
     c_body* pair[2] = {joint->body1, joint->body2};
-    if (!joint->is_awake() && !pair[0]->in_solve && !pair[1]->in_solve) {
+    const bool awake = joint->is_awake();
+    if (!awake && !pair[0]->in_solve && !pair[1]->in_solve) {
       for (c_body* b : pair) {
         if (b->dynamic) b->awake = 0;
       }
       continue;
     }
-    if (!joint->is_awake()) joint->reset_sleep_timer(1);
-    if (joint->update_limits()) joint_limit_rows += joint->get_num_limit_rows();
-    joint_motor_rows += joint->get_num_motor_rows();
-    joint_rows += joint->get_num_rows();
+    if (!awake) joint->reset_sleep_timer(1);
+    joint->count_rows(joint_rows, joint_limit_rows, joint_motor_rows);
     active_joints.push_back(joint);
     for (c_body* b : pair) {
       if (!b->dynamic || b->in_solve) continue;

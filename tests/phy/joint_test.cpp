@@ -349,6 +349,162 @@ TEST(Hinge, AxisFrames) {
   EXPECT_TRUE(Near(hinge->axis2, {0, 0, 1}));
 }
 
+// The hinge's preparation and rows written plainly, through the row writer
+// and the vector helpers one step at a time.
+struct PlainHinge {
+  float angle, limit_error;
+  uint8_t at_lo, at_hi;
+  VECTOR3 world_axis;
+};
+
+PlainHinge PlainUpdateLimits(const c_joint_hinge& h) {
+  PlainHinge out{};
+  const c_matrix34& t1 = h.body1->transform;
+  const c_matrix34& t2 = h.body2->transform;
+  out.world_axis = scale(add(rotate_by(t1, h.axis1), rotate_by(t2, h.axis2)), 0.5f);
+  const QUATERNION d = multiply(multiply(h.reference, h.body1->orientation), conjugate(h.body2->orientation));
+  const VECTOR3 turn{d.x, d.y, d.z};
+  const float m = length(turn);
+  const float sigma = dot(out.world_axis, turn) < 0.0f ? -1.0f : 1.0f;
+  out.angle = -2.0f * static_cast<float>(std::atan2(static_cast<double>(sigma * m), static_cast<double>(d.w)));
+  if (h.lo_limit >= out.angle) {
+    out.at_lo = 1;
+    out.limit_error = h.lo_limit - out.angle;
+  }
+  if (h.hi_limit <= out.angle) {
+    out.at_hi = 1;
+    out.limit_error = out.angle - h.hi_limit;
+  }
+  return out;
+}
+
+int32_t PlainHingeRows(const c_joint_hinge& h, uint8_t position_pass, int32_t first_row, c_solver_context* context) {
+  using W = c_joint_row_writer;
+  const VECTOR3 zero{0, 0, 0};
+  const auto neg = [](const VECTOR3& v) { return VECTOR3{-v.x, -v.y, -v.z}; };
+  const VECTOR3 axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  W w(context, position_pass, first_row, h.body1, h.body2);
+  const float dt = context->step_length;
+  const c_matrix34& t1 = h.body1->transform;
+  const c_matrix34& t2 = h.body2->transform;
+  const VECTOR3 r1 = rotate_by(t1, h.anchor1);
+  const VECTOR3 r2 = rotate_by(t2, h.anchor2);
+  const VECTOR3 gap = sub(add(h.body1->position, r1), add(h.body2->position, r2));
+  const float gaps[3] = {gap.x, gap.y, gap.z};
+  for (int k = 0; k < 3; ++k) {
+    const VECTOR3& e = axes[k];
+    w.add(W::kinematic_by_index, neg(e), neg(cross(r1, e)), e, cross(r2, e), -0.99f * gaps[k] / dt, -kUnbounded,
+          kUnbounded, 0.01f);
+  }
+  VECTOR3 u, v;
+  if (h.body1->dynamic && h.body2->dynamic) {
+    u = scale(add(rotate_by(t1, h.perp_u1), rotate_by(t2, h.perp_u2)), 0.5f);
+    v = scale(add(rotate_by(t1, h.perp_v1), rotate_by(t2, h.perp_v2)), 0.5f);
+  } else if (h.body1->dynamic) {
+    u = rotate_by(t1, h.perp_u1);
+    v = rotate_by(t1, h.perp_v1);
+  } else {
+    u = rotate_by(t2, h.perp_u2);
+    v = rotate_by(t2, h.perp_v2);
+  }
+  const VECTOR3 tilt = cross(rotate_by(t1, h.axis1), rotate_by(t2, h.axis2));
+  for (const VECTOR3& dir : {u, v}) {
+    w.add(W::kinematic_by_index, zero, neg(dir), zero, dir, 0.99f * dot(tilt, dir) / dt, -kUnbounded, kUnbounded,
+          0.01f);
+  }
+  const VECTOR3 a = h.world_axis;
+  if (!position_pass && h.motor_enabled) {
+    const float cap = h.motor_max_force * dt;
+    w.add(W::kinematic_by_index, zero, neg(a), zero, a, 0.0f, -cap, cap, 0.01f, h.motor_velocity);
+  }
+  if (h.limits_enabled && h.at_lo_limit) {
+    w.add(W::kinematic_left_out, zero, neg(a), zero, a, -0.995f * h.limit_error / dt, 0.0f, kUnbounded, 0.01f);
+  }
+  if (h.limits_enabled && h.at_hi_limit) {
+    w.add(W::kinematic_left_out, zero, a, zero, neg(a), -0.995f * h.limit_error / dt, 0.0f, kUnbounded, 0.01f);
+  }
+  return w.written();
+}
+
+// Random poses, velocities and settings over every pairing of dynamic and
+// kinematic bodies: the hinge's preparation and rows match the plain rule
+// bit for bit, in both passes.
+TEST(Hinge, MatchesThePlainRule) {
+  uint32_t state = 12345;
+  const auto next = [&] {
+    state = state * 1664525u + 1013904223u;
+    return static_cast<float>(state >> 8) / 8388608.0f - 1.0f;  // [-1, 1)
+  };
+  const auto vec = [&](float s) { return VECTOR3{s * next(), s * next(), s * next()}; };
+  const auto turn = [&] { return normalize(QUATERNION{next(), next(), next(), next()}); };
+  for (int pairing = 0; pairing < 4; ++pairing) {
+    for (int trial = 0; trial < 60; ++trial) {
+      c_dynamic_system world;
+      world.create_body();  // kinematic bodies start at index 2
+      world.create_dynamic_body();
+      // dynamic and dynamic, dynamic and kinematic, kinematic and dynamic, both kinematic
+      c_body* b1 = pairing >= 2 ? world.create_body() : world.create_dynamic_body();
+      c_body* b2 = pairing % 2 == 1 ? world.create_body() : world.create_dynamic_body();
+      for (c_body* b : {b1, b2}) {
+        b->position = vec(5);
+        b->orientation = turn();
+        b->linear_velocity = vec(3);
+        b->angular_velocity = vec(3);
+        b->moved();
+      }
+      c_joint_hinge* hinge = world.create_joint_hinge(b1, b2);
+      hinge->set_anchor(vec(4));
+      hinge->set_axis(vec(1));
+      // Then the bodies drift apart and tilt, so every error term is alive.
+      for (c_body* b : {b1, b2}) {
+        b->position = add(b->position, vec(0.2f));
+        b->orientation = normalize(multiply(turn(), b->orientation));
+        b->orientation = normalize(QUATERNION{b->orientation.x + 0.1f * next(), b->orientation.y,
+                                              b->orientation.z, b->orientation.w});
+        b->moved();
+      }
+      hinge->set_limits_enabled(trial % 3 != 0);
+      hinge->set_lo_limit(next() * 2);
+      hinge->set_hi_limit(next() * 2);
+      hinge->set_motor_enabled(trial % 2);
+      hinge->set_motor_max_force(100 * next());
+      hinge->set_motor_velocity(10 * next());
+
+      const bool active = hinge->update_limits();
+      const PlainHinge want = PlainUpdateLimits(*hinge);
+      ASSERT_EQ(active, hinge->limits_enabled && (want.at_lo || want.at_hi));
+      ASSERT_EQ(std::memcmp(&want.world_axis, &hinge->world_axis, sizeof(VECTOR3)), 0);
+      ASSERT_EQ(std::memcmp(&want.angle, &hinge->angle, sizeof(float)), 0);
+      ASSERT_EQ(want.at_lo, hinge->at_lo_limit);
+      ASSERT_EQ(want.at_hi, hinge->at_hi_limit);
+      if (want.at_lo || want.at_hi) {
+        ASSERT_EQ(std::memcmp(&want.limit_error, &hinge->limit_error, sizeof(float)), 0);
+      }
+      // The preparation's counts, added to what is there.
+      int32_t rows = 1, limit_rows = 2, motor_rows = 3;
+      hinge->count_rows(rows, limit_rows, motor_rows);
+      ASSERT_EQ(rows, 1 + 5);
+      ASSERT_EQ(limit_rows, 2 + (active ? want.at_lo + want.at_hi : 0));
+      ASSERT_EQ(motor_rows, 3 + hinge->motor_enabled);
+
+      for (uint8_t position_pass : {0, 1}) {
+        RowBench got(world, 12), plain(world, 12);
+        got.context.step_length = plain.context.step_length = 0.003f + 0.01f * (next() + 1);
+        for (size_t i = 0; i < got.context.predicted_velocity.size(); ++i) {
+          for (float& x : got.context.predicted_velocity[i]) x = 4 * next();
+          plain.context.predicted_velocity[i] = got.context.predicted_velocity[i];
+        }
+        const int32_t n = hinge->fill_rows(position_pass, 2, &got.context);
+        ASSERT_EQ(n, PlainHingeRows(*hinge, position_pass, 2, &plain.context));
+        for (int32_t r = 0; r < 12; ++r) {
+          ASSERT_EQ(std::memcmp(&got.context.rows[r], &plain.context.rows[r], sizeof(c_constraint_row)), 0)
+              << "pairing " << pairing << " trial " << trial << " pass " << int(position_pass) << " row " << r;
+        }
+      }
+    }
+  }
+}
+
 // A flipper turning about its own centre, hinged to the fixed world.
 class Flipper : public ::testing::Test {
  protected:
