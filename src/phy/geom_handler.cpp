@@ -52,12 +52,14 @@ struct c_box_probe {
         hi_x(_mm_set1_ps(b[3])),
         hi_y(_mm_set1_ps(b[4])),
         hi_z(_mm_set1_ps(b[5])) {}
-  uint32_t meets(const c_box_block& q) const {
+  // Bit k set when the box is apart from the block's box k.
+  uint32_t apart(const c_box_block& q) const {
     const __m128 x = _mm_or_ps(_mm_cmpgt_ps(_mm_load_ps(q.lo_x), hi_x), _mm_cmpgt_ps(lo_x, _mm_load_ps(q.hi_x)));
     const __m128 y = _mm_or_ps(_mm_cmpgt_ps(_mm_load_ps(q.lo_y), hi_y), _mm_cmpgt_ps(lo_y, _mm_load_ps(q.hi_y)));
     const __m128 z = _mm_or_ps(_mm_cmpgt_ps(_mm_load_ps(q.lo_z), hi_z), _mm_cmpgt_ps(lo_z, _mm_load_ps(q.hi_z)));
-    return static_cast<uint32_t>(_mm_movemask_ps(_mm_or_ps(_mm_or_ps(x, y), z))) ^ 15u;
+    return static_cast<uint32_t>(_mm_movemask_ps(_mm_or_ps(_mm_or_ps(x, y), z)));
   }
+  uint32_t meets(const c_box_block& q) const { return apart(q) ^ 15u; }
 };
 #else
 struct c_box_probe {
@@ -73,8 +75,31 @@ struct c_box_probe {
     }
     return bits;
   }
+  uint32_t apart(const c_box_block& q) const { return meets(q) ^ 15u; }
 };
 #endif
+
+// The boxes of blocks [from, to) the probe meets: block b's lanes at bits 4b
+// to 4b + 3, lanes past the bucket's end included (the caller masks them).
+// Up to sixteen blocks.
+inline uint64_t MeetsRow(const c_box_probe& p, const c_box_block* blocks, uint32_t from, uint32_t to) {
+  uint64_t apart = 0;
+  for (uint32_t b = from; b < to; ++b) apart |= uint64_t{p.apart(blocks[b])} << (4 * b);
+  return ~apart;
+}
+
+// The low n bits.
+inline uint64_t LowBits(uint32_t n) { return n >= 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1; }
+
+// One entry pair per bit of hits, by ascending bit.
+inline int32_t* EmitRow(int32_t* out, int32_t entry, uint32_t bucket, uint64_t hits) {
+  for (; hits != 0; hits &= hits - 1) {
+    out[0] = entry;
+    out[1] = candidate_entry(bucket, static_cast<uint32_t>(std::countr_zero(hits)));
+    out += 2;
+  }
+  return out;
+}
 
 const surface_pair kDefaultSurface;
 
@@ -197,6 +222,7 @@ void c_geom_handler::clear_geoms() {
     bucket.boxes.clear();
     bucket.geoms.clear();
   }
+  held_buckets = 0;
   candidate_pairs.clear();
 }
 
@@ -424,6 +450,20 @@ void c_geom_handler::test_bucket_self(uint32_t a) {
   if (n >= kSweepBucket && sweep_bucket_self(a)) return;
   const float* boxes = buckets[a].boxes.data();
   const c_box_block* blocks = box_blocks_of(a);
+  if (n <= kRowBucket) {
+    // A row of bits per box: the blocks from the one holding the next box on.
+    const uint32_t block_count = (n + 3) / 4;
+    const uint64_t valid = handler_detail::LowBits(n);
+    int32_t* out = room_for_pairs(n * (n - 1) / 2);
+    for (uint32_t k = 0; k + 1 < n; ++k) {
+      const handler_detail::c_box_probe p(boxes + k * kBoxFloats);
+      const uint32_t first = k + 1;
+      const uint64_t hits = handler_detail::MeetsRow(p, blocks, first / 4, block_count) & valid & ~uint64_t{0} << first;
+      if (hits != 0) out = handler_detail::EmitRow(out, candidate_entry(a, k), a, hits);
+    }
+    pair_count = static_cast<size_t>(out - pair_scratch.data());
+    return;
+  }
   for (uint32_t k = 0; k + 1 < n; ++k) {
     const handler_detail::c_box_probe p(boxes + k * kBoxFloats);
     const uint32_t first = k + 1;
@@ -448,6 +488,25 @@ void c_geom_handler::test_buckets(uint32_t a, uint32_t b) {
   if (n == 0 || m == 0) return;
   const float* boxes = buckets[a].boxes.data();
   const c_box_block* blocks = box_blocks_of(b);
+  if (m <= kRowBucket) {
+    const uint32_t block_count = (m + 3) / 4;
+    const uint64_t valid = handler_detail::LowBits(m);
+    // Room for every pair at once while that is modest, else row by row.
+    const bool whole = n <= kRowBucket;
+    int32_t* out = room_for_pairs(whole ? n * m : 0);
+    for (uint32_t k = 0; k < n; ++k) {
+      const handler_detail::c_box_probe p(boxes + k * kBoxFloats);
+      const uint64_t hits = handler_detail::MeetsRow(p, blocks, 0, block_count) & valid;
+      if (hits == 0) continue;
+      if (!whole) {
+        pair_count = static_cast<size_t>(out - pair_scratch.data());
+        out = room_for_pairs(m);
+      }
+      out = handler_detail::EmitRow(out, candidate_entry(a, k), b, hits);
+    }
+    pair_count = static_cast<size_t>(out - pair_scratch.data());
+    return;
+  }
   for (uint32_t k = 0; k < n; ++k) {
     const handler_detail::c_box_probe p(boxes + k * kBoxFloats);
     int32_t* out = room_for_pairs(m);
@@ -469,11 +528,8 @@ void c_geom_handler::test_buckets(uint32_t a, uint32_t b) {
 int32_t c_geom_handler::find_pairs() {
   pair_count = 0;
   blocks_ready = 0;
-  uint32_t occupied = 0;
-  for (uint32_t i = 0; i < kGroupCount; ++i) {
-    if (!buckets[i].geoms.empty()) occupied |= 1u << i;
-  }
-  for (uint32_t rest = occupied; rest != 0; rest &= rest - 1) {
+  // The buckets the last pass left with geoms are exactly the occupied ones.
+  for (uint32_t rest = held_buckets; rest != 0; rest &= rest - 1) {
     const uint32_t i = static_cast<uint32_t>(std::countr_zero(rest));
     test_bucket_self(i);
     for (uint32_t later = rest & (rest - 1); later != 0; later &= later - 1) {

@@ -157,6 +157,8 @@ class c_geom_handler : public util::i_ref_<0> {
   uint32_t blocks_ready = 0;  // buckets whose blocks the running broad phase has filled
   // Buckets this large test themselves by a sweep along x.
   static constexpr uint32_t kSweepBucket = 16;
+  // Buckets up to this size are compared a row of bits per box.
+  static constexpr uint32_t kRowBucket = 64;
   std::vector<uint32_t> sweep_order;  // positions by minimum x, kept between passes
   std::vector<float> sweep_keys;      // the minimum x of each position in sweep_order
   std::vector<uint64_t> sweep_bits;   // found pairs: a row of bits per position

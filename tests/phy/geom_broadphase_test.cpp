@@ -204,4 +204,33 @@ TEST(BroadPhase, LargeBucketsMatchTheReferenceOverMovingScenes) {
   }
 }
 
+// Buckets against buckets of every size class: small against large, large
+// against small and large against large, each both ways round.
+TEST(BroadPhase, BucketPairsOfMixedSizesMatchTheReference) {
+  std::mt19937 rng(31);
+  for (int scene = 0; scene < 24; ++scene) {
+    SCOPED_TRACE(scene);
+    c_geom_handler handler;
+    std::vector<c_geom_sphere*> spheres;
+    const uint32_t sizes[3] = {1 + static_cast<uint32_t>(rng() % 6), 60 + static_cast<uint32_t>(rng() % 12),
+                               62 + static_cast<uint32_t>(rng() % 70)};
+    for (uint32_t group = 0; group < 3; ++group) {
+      const uint32_t size = sizes[(group + static_cast<uint32_t>(scene)) % 3];
+      for (uint32_t n = 0; n < size; ++n) spheres.push_back(handler.create_sphere(0.5f, group + 1, 0));
+    }
+    for (int pass = 0; pass < 3; ++pass) {
+      SCOPED_TRACE(pass);
+      for (c_geom_sphere* s : spheres) {
+        const float x = static_cast<float>(rng() % 16) * 0.5f;
+        s->set_offset_position({x, static_cast<float>(rng() % 4), static_cast<float>(rng() % 4)});
+      }
+      if (pass == 2) spheres[rng() % spheres.size()]->set_offset_position({NAN, 0, 0});
+      handler.update_geoms();
+      const std::vector<int32_t> want = ReferencePairs(handler);
+      EXPECT_EQ(handler.find_pairs(), static_cast<int32_t>(want.size()));
+      ASSERT_EQ(handler.candidate_pairs, want);
+    }
+  }
+}
+
 }  // namespace broadphase_test
