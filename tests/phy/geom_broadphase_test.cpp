@@ -100,6 +100,13 @@ bool ReferenceOverlap(const float* p, const float* q) {
   return !(q[2] > p[5] || p[2] > q[5] || q[0] > p[3] || p[0] > q[3] || q[1] > p[4] || p[1] > q[4]);
 }
 
+bool ReferenceOverlap(const geom_bucket& first, uint32_t k, const geom_bucket& second, uint32_t l) {
+  float p[kBoxFloats], q[kBoxFloats];
+  first.get_box(k, p);
+  second.get_box(l, q);
+  return ReferenceOverlap(p, q);
+}
+
 // The candidate list by the plain double loop over every group.
 std::vector<int32_t> ReferencePairs(const c_geom_handler& h) {
   std::vector<int32_t> out;
@@ -109,7 +116,7 @@ std::vector<int32_t> ReferencePairs(const c_geom_handler& h) {
     if (bucket.self_test == 0 || n < 2) return;
     for (uint32_t k = 0; k < n; ++k) {
       for (uint32_t l = k + 1; l < n; ++l) {
-        if (!ReferenceOverlap(&bucket.boxes[k * kBoxFloats], &bucket.boxes[l * kBoxFloats])) continue;
+        if (!ReferenceOverlap(bucket, k, bucket, l)) continue;
         out.push_back(candidate_entry(a, k));
         out.push_back(candidate_entry(a, l));
       }
@@ -124,7 +131,7 @@ std::vector<int32_t> ReferencePairs(const c_geom_handler& h) {
       const geom_bucket& second = h.buckets[j];
       for (uint32_t k = 0; k < first.geoms.size(); ++k) {
         for (uint32_t l = 0; l < second.geoms.size(); ++l) {
-          if (!ReferenceOverlap(&first.boxes[k * kBoxFloats], &second.boxes[l * kBoxFloats])) continue;
+          if (!ReferenceOverlap(first, k, second, l)) continue;
           out.push_back(candidate_entry(i, k));
           out.push_back(candidate_entry(j, l));
         }
