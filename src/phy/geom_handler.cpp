@@ -267,6 +267,7 @@ void c_geom_handler::append_to_bucket(geom_bucket& bucket, uint32_t slot, i_geom
   bucket.geoms.resize(slot);
   if (bucket.geoms.size() == bucket.geoms.capacity()) bucket.geoms.reserve(std::bit_ceil(bucket.geoms.size() + 1));
   bucket.geoms.push_back(geom);
+  slot_geoms[bucket.index] = bucket.geoms.data();
   if (slot / 4 >= bucket.blocks.size()) {
     if (bucket.blocks.size() == bucket.blocks.capacity()) {
       bucket.blocks.reserve(std::bit_ceil(bucket.blocks.size() + 1));
@@ -523,8 +524,11 @@ i_geom_placeable* c_geom_handler::geom_of_entry(int32_t entry) const {
 void c_geom_handler::collide_pairs() {
   const c_pair_tests& tests = pair_tests != nullptr ? *pair_tests : engine_pair_tests();
   for (size_t p = 0; p + 1 < candidate_pairs.size(); p += 2) {
-    i_geom_placeable* a = geom_of_entry(candidate_pairs[p]);
-    i_geom_placeable* b = geom_of_entry(candidate_pairs[p + 1]);
+    // geom_of_entry through the flat table of the buckets' arrays.
+    const uint32_t entry_a = static_cast<uint32_t>(candidate_pairs[p]);
+    const uint32_t entry_b = static_cast<uint32_t>(candidate_pairs[p + 1]);
+    i_geom_placeable* a = slot_geoms[entry_a & 31][entry_a >> 5];
+    i_geom_placeable* b = slot_geoms[entry_b & 31][entry_b >> 5];
     c_body* body_a = a->get_body();
     c_body* body_b = b->get_body();
     if (body_a == body_b) continue;

@@ -168,6 +168,7 @@ class c_geom_handler : public util::i_ref_<0> {
   uint32_t bucket_fill[kGroupCount] = {};  // geoms put in each bucket by the running pass
   uint32_t pass_buckets = 0;               // buckets the running pass has put geoms in
   uint32_t held_buckets = 0;               // buckets the last pass left with geoms
+  i_geom_placeable* const* slot_geoms[kGroupCount] = {};  // each bucket's geoms.data(), kept by the passes
   // Buckets this large test themselves by a sweep along x.
   static constexpr uint32_t kSweepBucket = 16;
   // Buckets up to this size are compared a row of bits per box.
