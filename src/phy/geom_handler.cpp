@@ -210,6 +210,7 @@ void c_geom_handler::clear_geoms() {
   dropped.swap(geoms);
   dropped.clear();
   for (geom_bucket& bucket : buckets) bucket.geoms.clear();
+  std::memset(bucket_fill, 0, sizeof bucket_fill);
   held_buckets = 0;
   candidate_pairs.clear();
 }
@@ -258,7 +259,8 @@ const surface_pair& c_geom_handler::get_surface_pair(uint32_t row, uint32_t colu
 // overwrites, and end_buckets cuts each bucket to what this pass put in and
 // takes the self-test flags (nothing in between reads them).
 void c_geom_handler::reset_buckets() {
-  std::memset(bucket_fill, 0, sizeof bucket_fill);
+  // Only the buckets the last pass filled have counts to clear.
+  for (uint32_t rest = held_buckets; rest != 0; rest &= rest - 1) bucket_fill[std::countr_zero(rest)] = 0;
   pass_buckets = 0;
 }
 
