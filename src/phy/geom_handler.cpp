@@ -73,10 +73,27 @@ struct c_box_probe {
 // The boxes of blocks [from, to) the probe meets: block b's lanes at bits 4b
 // to 4b + 3, lanes past the bucket's end included (the caller masks them).
 // Up to sixteen blocks.
-inline uint64_t MeetsRow(const c_box_probe& p, const c_box_block* blocks, uint32_t from, uint32_t to) {
+template <uint32_t kBlocks>
+inline uint64_t ApartRun(const c_box_probe& p, const c_box_block* blocks) {
   uint64_t apart = 0;
-  for (uint32_t b = from; b < to; ++b) apart |= uint64_t{p.apart(blocks[b])} << (4 * b);
-  return ~apart;
+  for (uint32_t b = 0; b < kBlocks; ++b) apart |= uint64_t{p.apart(blocks[b])} << (4 * b);
+  return apart;
+}
+
+inline uint64_t MeetsRow(const c_box_probe& p, const c_box_block* blocks, uint32_t from, uint32_t to) {
+  // Short runs, the usual case, unrolled.
+  uint64_t apart = 0;
+  switch (to - from) {
+    case 0: break;
+    case 1: apart = ApartRun<1>(p, blocks + from); break;
+    case 2: apart = ApartRun<2>(p, blocks + from); break;
+    case 3: apart = ApartRun<3>(p, blocks + from); break;
+    case 4: apart = ApartRun<4>(p, blocks + from); break;
+    default:
+      for (uint32_t b = from; b < to; ++b) apart |= uint64_t{p.apart(blocks[b])} << (4 * (b - from));
+      break;
+  }
+  return ~(apart << (4 * from));
 }
 
 // The low n bits.
