@@ -49,6 +49,14 @@ void i_geom_placeable::update_world_matrix() {
   if (body != nullptr) {
     if (!(body->state_token == pose_token)) update_pose();
     if (matrix_token == pose_token) return;
+    if (offset_orientation_identity && offset_position_zero) {
+      // The pose is the body's own: its cached transform is this matrix,
+      // made by the same rule from the same orientation and position.
+      refresh_transform(*body);
+      world_matrix = to_matrix4(body->transform);
+      matrix_token = pose_token;
+      return;
+    }
   } else {
     if (matrix_token == pose_token) return;
     update_pose();

@@ -138,6 +138,15 @@ class i_geom_placeable : public i_geom {
   void set_box_everything();
   // box_token := the token the pose was computed from.
   void mark_box_current() { box_token = pose_token; }
+  // update_pose, inline, for a geom at its body's own pose (no offsets):
+  // the body's orientation, position and state token.
+  bool placed_by_body_alone() const { return body != nullptr && offset_orientation_identity && offset_position_zero; }
+  void take_body_pose(const QUATERNION& q, const VECTOR3& p, const PooledRefPtr& state) {
+    if (pose_token == state) return;
+    orientation = q;
+    position = p;
+    pose_token = state;
+  }
   bool box_behind_pose_source() const { return !(box_token == pose_source()); }
 
   c_body* body = nullptr;

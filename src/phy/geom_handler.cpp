@@ -17,23 +17,7 @@
 
 namespace zqv::phy {
 
-// Four world boxes of a bucket in the form the broad phase compares: each
-// bound of the four side by side. Lanes past the bucket's end are never
-// reported (the caller masks them off).
-struct alignas(16) c_box_block {
-  float lo_x[4], lo_y[4], lo_z[4], hi_x[4], hi_y[4], hi_z[4];
-};
-
 namespace handler_detail {
-
-inline void StoreBox(const float* b, c_box_block& block, uint32_t lane) {
-  block.lo_x[lane] = b[0];
-  block.lo_y[lane] = b[1];
-  block.lo_z[lane] = b[2];
-  block.hi_x[lane] = b[3];
-  block.hi_y[lane] = b[4];
-  block.hi_z[lane] = b[5];
-}
 
 // Boxes that only touch overlap; a NaN bound separates nothing.
 inline bool BoxesOverlap(const float* p, const float* q) {
@@ -45,24 +29,33 @@ inline bool BoxesOverlap(const float* p, const float* q) {
 // lane: bit k is set when the box meets the block's box k.
 struct c_box_probe {
   __m128 lo_x, lo_y, lo_z, hi_x, hi_y, hi_z;
-  explicit c_box_probe(const float* b)
-      : lo_x(_mm_set1_ps(b[0])),
-        lo_y(_mm_set1_ps(b[1])),
-        lo_z(_mm_set1_ps(b[2])),
-        hi_x(_mm_set1_ps(b[3])),
-        hi_y(_mm_set1_ps(b[4])),
-        hi_z(_mm_set1_ps(b[5])) {}
-  uint32_t meets(const c_box_block& q) const {
+  // Box k of the blocks.
+  c_box_probe(const c_box_block* blocks, uint32_t k) {
+    const c_box_block& b = blocks[k / 4];
+    const uint32_t lane = k % 4;
+    lo_x = _mm_set1_ps(b.lo_x[lane]);
+    lo_y = _mm_set1_ps(b.lo_y[lane]);
+    lo_z = _mm_set1_ps(b.lo_z[lane]);
+    hi_x = _mm_set1_ps(b.hi_x[lane]);
+    hi_y = _mm_set1_ps(b.hi_y[lane]);
+    hi_z = _mm_set1_ps(b.hi_z[lane]);
+  }
+  // Bit k set when the box is apart from the block's box k.
+  uint32_t apart(const c_box_block& q) const {
     const __m128 x = _mm_or_ps(_mm_cmpgt_ps(_mm_load_ps(q.lo_x), hi_x), _mm_cmpgt_ps(lo_x, _mm_load_ps(q.hi_x)));
     const __m128 y = _mm_or_ps(_mm_cmpgt_ps(_mm_load_ps(q.lo_y), hi_y), _mm_cmpgt_ps(lo_y, _mm_load_ps(q.hi_y)));
     const __m128 z = _mm_or_ps(_mm_cmpgt_ps(_mm_load_ps(q.lo_z), hi_z), _mm_cmpgt_ps(lo_z, _mm_load_ps(q.hi_z)));
-    return static_cast<uint32_t>(_mm_movemask_ps(_mm_or_ps(_mm_or_ps(x, y), z))) ^ 15u;
+    return static_cast<uint32_t>(_mm_movemask_ps(_mm_or_ps(_mm_or_ps(x, y), z)));
   }
+  uint32_t meets(const c_box_block& q) const { return apart(q) ^ 15u; }
 };
 #else
 struct c_box_probe {
   float b[kBoxFloats];
-  explicit c_box_probe(const float* box) {
+  c_box_probe(const c_box_block* blocks, uint32_t k) {
+    const c_box_block& q = blocks[k / 4];
+    const uint32_t lane = k % 4;
+    const float box[kBoxFloats] = {q.lo_x[lane], q.lo_y[lane], q.lo_z[lane], q.hi_x[lane], q.hi_y[lane], q.hi_z[lane]};
     for (int c = 0; c < kBoxFloats; ++c) b[c] = box[c];
   }
   uint32_t meets(const c_box_block& q) const {
@@ -73,8 +66,48 @@ struct c_box_probe {
     }
     return bits;
   }
+  uint32_t apart(const c_box_block& q) const { return meets(q) ^ 15u; }
 };
 #endif
+
+// The boxes of blocks [from, to) the probe meets: block b's lanes at bits 4b
+// to 4b + 3, lanes past the bucket's end included (the caller masks them).
+// Up to sixteen blocks.
+template <uint32_t kBlocks>
+inline uint64_t ApartRun(const c_box_probe& p, const c_box_block* blocks) {
+  uint64_t apart = 0;
+  for (uint32_t b = 0; b < kBlocks; ++b) apart |= uint64_t{p.apart(blocks[b])} << (4 * b);
+  return apart;
+}
+
+inline uint64_t MeetsRow(const c_box_probe& p, const c_box_block* blocks, uint32_t from, uint32_t to) {
+  // Short runs, the usual case, unrolled.
+  uint64_t apart = 0;
+  switch (to - from) {
+    case 0: break;
+    case 1: apart = ApartRun<1>(p, blocks + from); break;
+    case 2: apart = ApartRun<2>(p, blocks + from); break;
+    case 3: apart = ApartRun<3>(p, blocks + from); break;
+    case 4: apart = ApartRun<4>(p, blocks + from); break;
+    default:
+      for (uint32_t b = from; b < to; ++b) apart |= uint64_t{p.apart(blocks[b])} << (4 * (b - from));
+      break;
+  }
+  return ~(apart << (4 * from));
+}
+
+// The low n bits.
+inline uint64_t LowBits(uint32_t n) { return n >= 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1; }
+
+// One entry pair per bit of hits, by ascending bit.
+inline int32_t* EmitRow(int32_t* out, int32_t entry, uint32_t bucket, uint64_t hits) {
+  for (; hits != 0; hits &= hits - 1) {
+    out[0] = entry;
+    out[1] = candidate_entry(bucket, static_cast<uint32_t>(std::countr_zero(hits)));
+    out += 2;
+  }
+  return out;
+}
 
 const surface_pair kDefaultSurface;
 
@@ -193,10 +226,9 @@ void c_geom_handler::clear_geoms() {
   std::vector<util::smartPtr<i_geom_placeable>> dropped;
   dropped.swap(geoms);
   dropped.clear();
-  for (geom_bucket& bucket : buckets) {
-    bucket.boxes.clear();
-    bucket.geoms.clear();
-  }
+  for (geom_bucket& bucket : buckets) bucket.geoms.clear();
+  std::memset(bucket_fill, 0, sizeof bucket_fill);
+  held_buckets = 0;
   candidate_pairs.clear();
 }
 
@@ -244,20 +276,23 @@ const surface_pair& c_geom_handler::get_surface_pair(uint32_t row, uint32_t colu
 // overwrites, and end_buckets cuts each bucket to what this pass put in and
 // takes the self-test flags (nothing in between reads them).
 void c_geom_handler::reset_buckets() {
-  std::memset(bucket_fill, 0, sizeof bucket_fill);
+  // Only the buckets the last pass filled have counts to clear.
+  for (uint32_t rest = held_buckets; rest != 0; rest &= rest - 1) bucket_fill[std::countr_zero(rest)] = 0;
   pass_buckets = 0;
 }
 
 void c_geom_handler::append_to_bucket(geom_bucket& bucket, uint32_t slot, i_geom_placeable* geom) {
   // Drop what lies beyond the slots this pass has filled.
   bucket.geoms.resize(slot);
-  bucket.boxes.resize(slot * kBoxFloats);
-  if (bucket.boxes.size() + kBoxFloats > bucket.boxes.capacity()) {
-    bucket.boxes.reserve(std::bit_ceil(bucket.boxes.size() + kBoxFloats));
-  }
   if (bucket.geoms.size() == bucket.geoms.capacity()) bucket.geoms.reserve(std::bit_ceil(bucket.geoms.size() + 1));
-  bucket.boxes.insert(bucket.boxes.end(), geom->box, geom->box + kBoxFloats);
   bucket.geoms.push_back(geom);
+  slot_geoms[bucket.index] = bucket.geoms.data();
+  if (slot / 4 >= bucket.blocks.size()) {
+    if (bucket.blocks.size() == bucket.blocks.capacity()) {
+      bucket.blocks.reserve(std::bit_ceil(bucket.blocks.size() + 1));
+    }
+    bucket.blocks.resize(slot / 4 + 1);
+  }
 }
 
 inline void c_geom_handler::add_to_bucket(i_geom_placeable* geom) {
@@ -267,12 +302,20 @@ inline void c_geom_handler::add_to_bucket(i_geom_placeable* geom) {
   geom_bucket& bucket = buckets[group];
   const uint32_t slot = bucket_fill[group]++;
   pass_buckets |= 1u << group;
-  if (slot >= bucket.geoms.size() || (slot + 1) * kBoxFloats > bucket.boxes.size()) {
+  if (slot < bucket.geoms.size()) {
+    bucket.geoms[slot] = geom;
+  } else {
     append_to_bucket(bucket, slot, geom);
-    return;
   }
-  bucket.geoms[slot] = geom;
-  std::memcpy(bucket.boxes.data() + slot * kBoxFloats, geom->box, sizeof geom->box);
+  c_box_block& block = bucket.blocks[slot / 4];
+  const uint32_t lane = slot % 4;
+  const float* box = geom->box;
+  block.lo_x[lane] = box[0];
+  block.lo_y[lane] = box[1];
+  block.lo_z[lane] = box[2];
+  block.hi_x[lane] = box[3];
+  block.hi_y[lane] = box[4];
+  block.hi_z[lane] = box[5];
 }
 
 void c_geom_handler::end_buckets() {
@@ -283,13 +326,7 @@ void c_geom_handler::end_buckets() {
     geom_bucket& bucket = buckets[i];
     bucket.self_test = group_pairs[i][i];
     const uint32_t n = bucket_fill[i];
-    if (n == 0) {
-      bucket.geoms.clear();
-      bucket.boxes.clear();
-      continue;
-    }
     if (bucket.geoms.size() != n) bucket.geoms.resize(n);
-    if (bucket.boxes.size() != n * kBoxFloats) bucket.boxes.resize(n * kBoxFloats);
   }
   held_buckets = filled;
 }
@@ -327,23 +364,6 @@ inline int32_t* c_geom_handler::room_for_pairs(uint32_t pairs) {
   return pair_scratch.data() + pair_count;
 }
 
-// A bucket's blocks are filled when a pass first compares against them.
-const c_box_block* c_geom_handler::box_blocks_of(uint32_t a) {
-  std::vector<c_box_block>& blocks = box_blocks[a];
-  if ((blocks_ready & 1u << a) != 0) return blocks.data();
-  blocks_ready |= 1u << a;
-  const geom_bucket& bucket = buckets[a];
-  const uint32_t n = static_cast<uint32_t>(bucket.geoms.size());
-  if (blocks.size() < (n + 3) / 4) blocks.resize((n + 3) / 4);
-  const float* box = bucket.boxes.data();
-  c_box_block* block = blocks.data();
-  for (uint32_t k = 0; k < n; k += 4, ++block) {
-    const uint32_t lanes = std::min(n - k, 4u);
-    for (uint32_t lane = 0; lane < lanes; ++lane, box += kBoxFloats) handler_detail::StoreBox(box, *block, lane);
-  }
-  return blocks.data();
-}
-
 // A large bucket is swept along x: with the boxes ordered by minimum x, a
 // box meets only the boxes after it whose minimum x is not beyond its
 // maximum x; every other pair is apart on x. The pairs found are read back
@@ -351,7 +371,7 @@ const c_box_block* c_geom_handler::box_blocks_of(uint32_t a) {
 // nothing, when a minimum x is NaN (no order to sweep in).
 bool c_geom_handler::sweep_bucket_self(uint32_t a) {
   const uint32_t n = static_cast<uint32_t>(buckets[a].geoms.size());
-  const float* boxes = buckets[a].boxes.data();
+  const geom_bucket& bucket = buckets[a];
   // Last pass's order is a good start: boxes move little from pass to pass.
   // The keys (minimum x) are read afresh into the order's slots and the two
   // are sorted together.
@@ -363,7 +383,7 @@ bool c_geom_handler::sweep_bucket_self(uint32_t a) {
   }
   keys.resize(n);
   for (uint32_t i = 0; i < n; ++i) {
-    const float key = boxes[order[i] * kBoxFloats];
+    const float key = bucket.blocks[order[i] / 4].lo_x[order[i] % 4];
     if (std::isnan(key)) return false;
     keys[i] = key;
   }
@@ -386,12 +406,14 @@ bool c_geom_handler::sweep_bucket_self(uint32_t a) {
   uint64_t* const rows = found.data() + size_t{n} * words;
   for (uint32_t i = 0; i < n; ++i) {
     const uint32_t k = order[i];
-    const float* p = boxes + k * kBoxFloats;
+    float p[kBoxFloats];
+    bucket.get_box(k, p);
     const float max_x = p[3];
     for (uint32_t j = i + 1; j < n; ++j) {
       if (keys[j] > max_x) break;
       const uint32_t l = order[j];
-      const float* q = boxes + l * kBoxFloats;
+      float q[kBoxFloats];
+      bucket.get_box(l, q);
       if (!handler_detail::BoxesOverlap(p, q)) continue;
       const uint32_t row = std::min(k, l), column = std::max(k, l);
       found[size_t{row} * words + column / 64] |= uint64_t{1} << (column % 64);
@@ -422,10 +444,23 @@ void c_geom_handler::test_bucket_self(uint32_t a) {
   const uint32_t n = static_cast<uint32_t>(buckets[a].geoms.size());
   if (buckets[a].self_test == 0 || n < 2) return;
   if (n >= kSweepBucket && sweep_bucket_self(a)) return;
-  const float* boxes = buckets[a].boxes.data();
-  const c_box_block* blocks = box_blocks_of(a);
+  const c_box_block* blocks = buckets[a].blocks.data();
+  if (n <= kRowBucket) {
+    // A row of bits per box: the blocks from the one holding the next box on.
+    const uint32_t block_count = (n + 3) / 4;
+    const uint64_t valid = handler_detail::LowBits(n);
+    int32_t* out = room_for_pairs(n * (n - 1) / 2);
+    for (uint32_t k = 0; k + 1 < n; ++k) {
+      const handler_detail::c_box_probe p(blocks, k);
+      const uint32_t first = k + 1;
+      const uint64_t hits = handler_detail::MeetsRow(p, blocks, first / 4, block_count) & valid & ~uint64_t{0} << first;
+      if (hits != 0) out = handler_detail::EmitRow(out, candidate_entry(a, k), a, hits);
+    }
+    pair_count = static_cast<size_t>(out - pair_scratch.data());
+    return;
+  }
   for (uint32_t k = 0; k + 1 < n; ++k) {
-    const handler_detail::c_box_probe p(boxes + k * kBoxFloats);
+    const handler_detail::c_box_probe p(blocks, k);
     const uint32_t first = k + 1;
     int32_t* out = room_for_pairs(n - first);
     const int32_t entry = candidate_entry(a, k);
@@ -446,10 +481,29 @@ void c_geom_handler::test_buckets(uint32_t a, uint32_t b) {
   const uint32_t n = static_cast<uint32_t>(buckets[a].geoms.size());
   const uint32_t m = static_cast<uint32_t>(buckets[b].geoms.size());
   if (n == 0 || m == 0) return;
-  const float* boxes = buckets[a].boxes.data();
-  const c_box_block* blocks = box_blocks_of(b);
+  const c_box_block* probes = buckets[a].blocks.data();
+  const c_box_block* blocks = buckets[b].blocks.data();
+  if (m <= kRowBucket) {
+    const uint32_t block_count = (m + 3) / 4;
+    const uint64_t valid = handler_detail::LowBits(m);
+    // Room for every pair at once while that is modest, else row by row.
+    const bool whole = n <= kRowBucket;
+    int32_t* out = room_for_pairs(whole ? n * m : 0);
+    for (uint32_t k = 0; k < n; ++k) {
+      const handler_detail::c_box_probe p(probes, k);
+      const uint64_t hits = handler_detail::MeetsRow(p, blocks, 0, block_count) & valid;
+      if (hits == 0) continue;
+      if (!whole) {
+        pair_count = static_cast<size_t>(out - pair_scratch.data());
+        out = room_for_pairs(m);
+      }
+      out = handler_detail::EmitRow(out, candidate_entry(a, k), b, hits);
+    }
+    pair_count = static_cast<size_t>(out - pair_scratch.data());
+    return;
+  }
   for (uint32_t k = 0; k < n; ++k) {
-    const handler_detail::c_box_probe p(boxes + k * kBoxFloats);
+    const handler_detail::c_box_probe p(probes, k);
     int32_t* out = room_for_pairs(m);
     const int32_t entry = candidate_entry(a, k);
     for (uint32_t base = 0; base < m; base += 4) {
@@ -468,12 +522,8 @@ void c_geom_handler::test_buckets(uint32_t a, uint32_t b) {
 // order of the full double loop over the groups.
 int32_t c_geom_handler::find_pairs() {
   pair_count = 0;
-  blocks_ready = 0;
-  uint32_t occupied = 0;
-  for (uint32_t i = 0; i < kGroupCount; ++i) {
-    if (!buckets[i].geoms.empty()) occupied |= 1u << i;
-  }
-  for (uint32_t rest = occupied; rest != 0; rest &= rest - 1) {
+  // The buckets the last pass left with geoms are exactly the occupied ones.
+  for (uint32_t rest = held_buckets; rest != 0; rest &= rest - 1) {
     const uint32_t i = static_cast<uint32_t>(std::countr_zero(rest));
     test_bucket_self(i);
     for (uint32_t later = rest & (rest - 1); later != 0; later &= later - 1) {
@@ -493,8 +543,11 @@ i_geom_placeable* c_geom_handler::geom_of_entry(int32_t entry) const {
 void c_geom_handler::collide_pairs() {
   const c_pair_tests& tests = pair_tests != nullptr ? *pair_tests : engine_pair_tests();
   for (size_t p = 0; p + 1 < candidate_pairs.size(); p += 2) {
-    i_geom_placeable* a = geom_of_entry(candidate_pairs[p]);
-    i_geom_placeable* b = geom_of_entry(candidate_pairs[p + 1]);
+    // geom_of_entry through the flat table of the buckets' arrays.
+    const uint32_t entry_a = static_cast<uint32_t>(candidate_pairs[p]);
+    const uint32_t entry_b = static_cast<uint32_t>(candidate_pairs[p + 1]);
+    i_geom_placeable* a = slot_geoms[entry_a & 31][entry_a >> 5];
+    i_geom_placeable* b = slot_geoms[entry_b & 31][entry_b >> 5];
     c_body* body_a = a->get_body();
     c_body* body_b = b->get_body();
     if (body_a == body_b) continue;

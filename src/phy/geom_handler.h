@@ -29,9 +29,13 @@ class c_geom_mesh;
 class c_geom_ray;
 class c_geom_rcwheel;
 class c_geom_lss;
-struct c_box_block;
-
 inline constexpr int kGroupCount = 32;
+
+// Four world boxes side by side, each bound of the four in one row, the
+// form the broad phase compares.
+struct alignas(16) c_box_block {
+  float lo_x[4], lo_y[4], lo_z[4], hi_x[4], hi_y[4], hi_z[4];
+};
 
 // Contact parameters of one pair of surface materials.
 struct surface_pair {
@@ -45,8 +49,21 @@ struct surface_pair {
 struct geom_bucket {
   uint32_t self_test = 0;  // copy of group_pairs[index][index] at the end of each pass that fills the bucket
   uint8_t index = 0;
-  std::vector<float> boxes;              // kBoxFloats per geom
-  std::vector<i_geom_placeable*> geoms;  // same order, not counted
+  // Geom k's box is lane k % 4 of block k / 4; lanes past the last geom
+  // hold whatever was there.
+  std::vector<c_box_block> blocks;
+  std::vector<i_geom_placeable*> geoms;  // not counted
+  // Geom k's box, minimum x, y, z then maximum x, y, z.
+  void get_box(uint32_t k, float* out) const {
+    const c_box_block& b = blocks[k / 4];
+    const uint32_t lane = k % 4;
+    out[0] = b.lo_x[lane];
+    out[1] = b.lo_y[lane];
+    out[2] = b.lo_z[lane];
+    out[3] = b.hi_x[lane];
+    out[4] = b.hi_y[lane];
+    out[5] = b.hi_z[lane];
+  }
 };
 
 // A candidate entry: bucket in bits 0 to 4, position in the bucket above.
@@ -144,7 +161,6 @@ class c_geom_handler : public util::i_ref_<0> {
   void test_bucket_self(uint32_t a);
   bool sweep_bucket_self(uint32_t a);
   void test_buckets(uint32_t a, uint32_t b);
-  const c_box_block* box_blocks_of(uint32_t a);
   // Where the next entries go, with room for this many more pairs.
   int32_t* room_for_pairs(uint32_t pairs);
   std::vector<int32_t> pair_scratch;  // the running broad phase's entries
@@ -152,11 +168,11 @@ class c_geom_handler : public util::i_ref_<0> {
   uint32_t bucket_fill[kGroupCount] = {};  // geoms put in each bucket by the running pass
   uint32_t pass_buckets = 0;               // buckets the running pass has put geoms in
   uint32_t held_buckets = 0;               // buckets the last pass left with geoms
-  // Each bucket's boxes in blocks of four, refilled by the broad phase.
-  std::vector<c_box_block> box_blocks[kGroupCount];
-  uint32_t blocks_ready = 0;  // buckets whose blocks the running broad phase has filled
+  i_geom_placeable* const* slot_geoms[kGroupCount] = {};  // each bucket's geoms.data(), kept by the passes
   // Buckets this large test themselves by a sweep along x.
   static constexpr uint32_t kSweepBucket = 16;
+  // Buckets up to this size are compared a row of bits per box.
+  static constexpr uint32_t kRowBucket = 64;
   std::vector<uint32_t> sweep_order;  // positions by minimum x, kept between passes
   std::vector<float> sweep_keys;      // the minimum x of each position in sweep_order
   std::vector<uint64_t> sweep_bits;   // found pairs: a row of bits per position

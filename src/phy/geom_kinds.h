@@ -38,7 +38,7 @@ struct c_segment_shape {
 
 // The points x with (R normal) . (x - position) = distance. Its box is the
 // whole space, so it is a candidate against every geom.
-class c_geom_plane : public i_geom_placeable {
+class c_geom_plane final : public i_geom_placeable {
  public:
   // Both are divided by |normal|.
   c_geom_plane(const VECTOR3& normal, float distance);
@@ -76,7 +76,7 @@ class c_geom_sphere : public i_geom_placeable {
 };
 
 // A ray-cast wheel with suspension. Its mount point is its offset position.
-class c_geom_rcwheel : public i_geom_placeable {
+class c_geom_rcwheel final : public i_geom_placeable {
  public:
   c_geom_rcwheel(const VECTOR3& origin, const VECTOR3& direction, const VECTOR3& axle, float radius,
                  float suspension_length);
@@ -127,7 +127,7 @@ class c_geom_rcwheel : public i_geom_placeable {
 
 inline constexpr uint32_t kWheelDriven = 4;
 
-class c_geom_ray : public i_geom_placeable {
+class c_geom_ray final : public i_geom_placeable {
  public:
   c_geom_ray(const VECTOR3& origin, const VECTOR3& direction, float length);
 
@@ -148,7 +148,7 @@ class c_geom_ray : public i_geom_placeable {
 
 // Capsule: every point within radius of the segment along its local y axis
 // from -half_length to +half_length.
-class c_geom_lss : public i_geom_placeable {
+class c_geom_lss final : public i_geom_placeable {
  public:
   c_geom_lss(float half_length, float radius);
 
@@ -169,7 +169,7 @@ class c_geom_lss : public i_geom_placeable {
   i_collider* collider = nullptr;
 };
 
-class c_geom_box : public i_geom_placeable {
+class c_geom_box final : public i_geom_placeable {
  public:
   explicit c_geom_box(const VECTOR3& half_extents);
 

@@ -7,6 +7,7 @@
 #include <xmmintrin.h>
 #endif
 
+#include "phy/body.h"
 #include "phy/collide.h"
 
 namespace zqv::phy {
@@ -75,7 +76,18 @@ void TransformedBounds(const c_matrix4& m, const float* b, float* box) {
 
 void c_geom_mesh::update_box() {
   if (!mesh || !is_box_stale()) return;
-  update_world_matrix();
+  if (placed_by_body_alone()) {
+    // update_world_matrix inline: the body's pose, and its cached transform
+    // as the matrix.
+    take_body_pose(body->orientation, body->position, body->state_token);
+    if (!(matrix_token == pose_token)) {
+      refresh_transform(*body);
+      world_matrix = to_matrix4(body->transform);
+      matrix_token = pose_token;
+    }
+  } else {
+    update_world_matrix();
+  }
   TransformedBounds(world_matrix, mesh->bounds, box);
   mark_box_current();
 }

@@ -10,7 +10,7 @@ namespace zqv::phy {
 
 class i_collider;
 
-class c_geom_mesh : public i_geom_placeable {
+class c_geom_mesh final : public i_geom_placeable {
  public:
   c_geom_mesh();
 

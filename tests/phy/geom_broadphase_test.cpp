@@ -100,6 +100,13 @@ bool ReferenceOverlap(const float* p, const float* q) {
   return !(q[2] > p[5] || p[2] > q[5] || q[0] > p[3] || p[0] > q[3] || q[1] > p[4] || p[1] > q[4]);
 }
 
+bool ReferenceOverlap(const geom_bucket& first, uint32_t k, const geom_bucket& second, uint32_t l) {
+  float p[kBoxFloats], q[kBoxFloats];
+  first.get_box(k, p);
+  second.get_box(l, q);
+  return ReferenceOverlap(p, q);
+}
+
 // The candidate list by the plain double loop over every group.
 std::vector<int32_t> ReferencePairs(const c_geom_handler& h) {
   std::vector<int32_t> out;
@@ -109,7 +116,7 @@ std::vector<int32_t> ReferencePairs(const c_geom_handler& h) {
     if (bucket.self_test == 0 || n < 2) return;
     for (uint32_t k = 0; k < n; ++k) {
       for (uint32_t l = k + 1; l < n; ++l) {
-        if (!ReferenceOverlap(&bucket.boxes[k * kBoxFloats], &bucket.boxes[l * kBoxFloats])) continue;
+        if (!ReferenceOverlap(bucket, k, bucket, l)) continue;
         out.push_back(candidate_entry(a, k));
         out.push_back(candidate_entry(a, l));
       }
@@ -124,7 +131,7 @@ std::vector<int32_t> ReferencePairs(const c_geom_handler& h) {
       const geom_bucket& second = h.buckets[j];
       for (uint32_t k = 0; k < first.geoms.size(); ++k) {
         for (uint32_t l = 0; l < second.geoms.size(); ++l) {
-          if (!ReferenceOverlap(&first.boxes[k * kBoxFloats], &second.boxes[l * kBoxFloats])) continue;
+          if (!ReferenceOverlap(first, k, second, l)) continue;
           out.push_back(candidate_entry(i, k));
           out.push_back(candidate_entry(j, l));
         }
@@ -196,6 +203,35 @@ TEST(BroadPhase, LargeBucketsMatchTheReferenceOverMovingScenes) {
       }
       if (scene % 5 == 2 && pass == 3) spheres[rng() % spheres.size()]->set_offset_position({NAN, 1, 1});
       if (scene % 5 == 3 && pass == 4) spheres[rng() % spheres.size()]->set_offset_position({1, NAN, 1});
+      handler.update_geoms();
+      const std::vector<int32_t> want = ReferencePairs(handler);
+      EXPECT_EQ(handler.find_pairs(), static_cast<int32_t>(want.size()));
+      ASSERT_EQ(handler.candidate_pairs, want);
+    }
+  }
+}
+
+// Buckets against buckets of every size class: small against large, large
+// against small and large against large, each both ways round.
+TEST(BroadPhase, BucketPairsOfMixedSizesMatchTheReference) {
+  std::mt19937 rng(31);
+  for (int scene = 0; scene < 24; ++scene) {
+    SCOPED_TRACE(scene);
+    c_geom_handler handler;
+    std::vector<c_geom_sphere*> spheres;
+    const uint32_t sizes[3] = {1 + static_cast<uint32_t>(rng() % 6), 60 + static_cast<uint32_t>(rng() % 12),
+                               62 + static_cast<uint32_t>(rng() % 70)};
+    for (uint32_t group = 0; group < 3; ++group) {
+      const uint32_t size = sizes[(group + static_cast<uint32_t>(scene)) % 3];
+      for (uint32_t n = 0; n < size; ++n) spheres.push_back(handler.create_sphere(0.5f, group + 1, 0));
+    }
+    for (int pass = 0; pass < 3; ++pass) {
+      SCOPED_TRACE(pass);
+      for (c_geom_sphere* s : spheres) {
+        const float x = static_cast<float>(rng() % 16) * 0.5f;
+        s->set_offset_position({x, static_cast<float>(rng() % 4), static_cast<float>(rng() % 4)});
+      }
+      if (pass == 2) spheres[rng() % spheres.size()]->set_offset_position({NAN, 0, 0});
       handler.update_geoms();
       const std::vector<int32_t> want = ReferencePairs(handler);
       EXPECT_EQ(handler.find_pairs(), static_cast<int32_t>(want.size()));

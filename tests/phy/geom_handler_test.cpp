@@ -236,10 +236,14 @@ TEST(GeomHandler, UpdatePassesStepWheelsAndRefreshStaleBoxes) {
   wheel->current_length = 0.25f;
   handler.update_dynamic_geoms();
   EXPECT_EQ(wheel->current_length, 0.25f);
-  EXPECT_TRUE(BoxNear(handler.buckets[1].boxes.data() + 2 * kBoxFloats, {4, -1, -1, 6, 1, 1}));
-  EXPECT_TRUE(BoxNear(handler.buckets[1].boxes.data() + 3 * kBoxFloats, {-1, -1, -1, 1, 1, 1}));
+  float copy[kBoxFloats];
+  handler.buckets[1].get_box(2, copy);
+  EXPECT_TRUE(BoxNear(copy, {4, -1, -1, 6, 1, 1}));
+  handler.buckets[1].get_box(3, copy);
+  EXPECT_TRUE(BoxNear(copy, {-1, -1, -1, 1, 1, 1}));
   handler.update_geoms();
-  EXPECT_TRUE(BoxNear(handler.buckets[1].boxes.data() + 3 * kBoxFloats, {-1, 4, -1, 1, 6, 1}));
+  handler.buckets[1].get_box(3, copy);
+  EXPECT_TRUE(BoxNear(copy, {-1, 4, -1, 1, 6, 1}));
 }
 
 TEST(GeomHandler, SurfaceAndGroupTables) {
@@ -385,7 +389,7 @@ TEST(GeomHandler, SteadySceneKeepsItsStorageFromPassToPass) {
   handler.collide();
   const int32_t* candidates = handler.candidate_pairs.data();
   const size_t count = handler.candidate_pairs.size();
-  const float* boxes = handler.buckets[1].boxes.data();
+  const c_box_block* boxes = handler.buckets[1].blocks.data();
   for (int step = 0; step < 5; ++step) {
     body->position = {0.01f * step, 0, 0};
     body->moved();
@@ -396,7 +400,7 @@ TEST(GeomHandler, SteadySceneKeepsItsStorageFromPassToPass) {
   }
   EXPECT_EQ(handler.candidate_pairs.data(), candidates);
   EXPECT_EQ(handler.candidate_pairs.size(), count);
-  EXPECT_EQ(handler.buckets[1].boxes.data(), boxes);
+  EXPECT_EQ(handler.buckets[1].blocks.data(), boxes);
 }
 
 }  // namespace
