@@ -96,6 +96,40 @@ TEST(MeshBox, MatchesTheCornerByCornerReferenceBitForBit) {
   }
 }
 
+// A mesh at its body's own pose takes the body's cached transform as its
+// world matrix: it must be the matrix built from the pose, bit for bit, also
+// when the body moved since its transform was cached.
+TEST(MeshBox, BodyPlacedMatrixIsTheOneBuiltFromThePose) {
+  std::mt19937 rng(13);
+  std::uniform_real_distribution<float> coord(-20.0f, 20.0f);
+  c_dynamic_system world;
+  c_geom_handler handler;
+  smartPtr<c_mesh> mesh = new c_mesh();
+  mesh->make_grid(2, 1, 2, 2, {0, 0.5f, 0});
+  ASSERT_TRUE(mesh->build());
+  c_body* body = world.create_dynamic_body();
+  c_geom_mesh* geom = handler.create_mesh(mesh, 1, 0);
+  geom->set_body(body);
+  for (int trial = 0; trial < 200; ++trial) {
+    SCOPED_TRACE(trial);
+    body->orientation = trial % 2 ? RandomRotation(rng) : RightAngleRotation(rng);
+    body->position = {coord(rng), coord(rng), coord(rng)};
+    body->moved();
+    if (trial % 3 == 0) refresh_transform(*body);
+    if (trial % 2) {
+      handler.update_geoms();
+    } else {
+      handler.update_dynamic_geoms();
+    }
+    const c_matrix4 want = to_matrix4(transform_of(body->orientation, body->position));
+    EXPECT_EQ(std::memcmp(&geom->world_matrix, &want, sizeof want), 0);
+    EXPECT_EQ(std::memcmp(&geom->get_world_matrix(), &want, sizeof want), 0);
+    float box[6];
+    ReferenceMeshBox(want, mesh->bounds, box);
+    EXPECT_EQ(std::memcmp(geom->box, box, sizeof box), 0);
+  }
+}
+
 bool ReferenceOverlap(const float* p, const float* q) {
   return !(q[2] > p[5] || p[2] > q[5] || q[0] > p[3] || p[0] > q[3] || q[1] > p[4] || p[1] > q[4]);
 }
