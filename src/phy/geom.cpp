@@ -104,18 +104,32 @@ VECTOR3 i_geom_placeable::get_world_point_velocity() {
   return rotate(orientation, cross(add(local_point, offset_position), local_angular_velocity));
 }
 
+namespace {
+
+// A new offset moves an attached geom while its body stays put. Refreshing
+// the pose takes the body's unchanged token again, so every cache derived
+// from the old pose gets a token of its own, which no pose matches.
+void ForgetDerivedPose(i_geom_placeable& g) {
+  g.pose_token.renew();
+  g.matrix_token.renew();
+  g.inverse_token.renew();
+  g.box_token.renew();
+}
+
+}  // namespace
+
 void i_geom_placeable::clear_offset_position() {
   if (offset_position_zero) return;
   offset_position_zero = 1;
   offset_position = {0, 0, 0};
-  pose_token.renew();
+  ForgetDerivedPose(*this);
 }
 
 void i_geom_placeable::clear_offset_orientation() {
   if (offset_orientation_identity) return;
   offset_orientation_identity = 1;
   offset_orientation = {0, 0, 0, 1};
-  pose_token.renew();
+  ForgetDerivedPose(*this);
 }
 
 const VECTOR3& i_geom_placeable::get_offset_position() {
@@ -126,7 +140,7 @@ const VECTOR3& i_geom_placeable::get_offset_position() {
 void i_geom_placeable::set_offset_position(const VECTOR3& p) {
   offset_position = p;
   offset_position_zero = 0;
-  pose_token.renew();
+  ForgetDerivedPose(*this);
 }
 
 const QUATERNION& i_geom_placeable::get_offset_orientation() {
@@ -137,7 +151,7 @@ const QUATERNION& i_geom_placeable::get_offset_orientation() {
 void i_geom_placeable::set_offset_orientation(const QUATERNION& q) {
   offset_orientation = q;
   offset_orientation_identity = 0;
-  pose_token.renew();
+  ForgetDerivedPose(*this);
 }
 
 void i_geom_placeable::set_body(c_body* b) {

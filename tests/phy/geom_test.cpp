@@ -79,6 +79,42 @@ TEST_F(Placement, EachCacheFollowsItsOwnToken) {
   EXPECT_FALSE(geom.inverse_token == body->state_token);
 }
 
+// An offset changed while the body stays put still moves the geom: the
+// matrices and the box follow it, whichever setter changed it.
+TEST_F(Placement, OffsetChangedOnAStillBodyReachesEveryCache) {
+  struct Case {
+    const char* name;
+    void (*change)(c_geom_sphere&);
+    VECTOR3 origin;  // where the geom's own origin lands afterwards
+    VECTOR3 x_tip;   // and where its (1, 0, 0)
+  };
+  const Case cases[] = {
+      {"set position", [](c_geom_sphere& g) { g.set_offset_position({0, 3, 0}); }, {1, 3, 0}, {1, 2, 0}},
+      {"clear position", [](c_geom_sphere& g) { g.clear_offset_position(); }, {1, 0, 0}, {1, -1, 0}},
+      {"set orientation", [](c_geom_sphere& g) { g.set_offset_orientation(AxisAngle({0, 0, 1}, 90)); }, {1, 0, 2},
+       {1, 1, 2}},
+      {"clear orientation", [](c_geom_sphere& g) { g.clear_offset_orientation(); }, {1, 0, 2}, {2, 0, 2}},
+  };
+  for (const Case& c : cases) {
+    c_geom_sphere g{0.5f};
+    g.set_offset_position({0, 0, 2});
+    g.set_offset_orientation(AxisAngle({0, 0, 1}, -90));
+    body->position = {1, 0, 0};
+    body->moved();
+    g.set_body(body);
+    g.update_all();  // every cache current for the old offset
+    g.get_box();
+    c.change(g);
+    const c_matrix4& m = g.get_world_matrix();
+    EXPECT_TRUE(Near({m.m[0][3], m.m[1][3], m.m[2][3]}, c.origin)) << c.name;
+    EXPECT_TRUE(Near(transform_point(m, {1, 0, 0}), c.x_tip)) << c.name;
+    EXPECT_TRUE(Near(transform_point(g.get_inverse_world_matrix(), c.origin), {0, 0, 0})) << c.name;
+    EXPECT_FLOAT_EQ(g.get_box()[0], c.origin.x - 0.5f) << c.name;
+    EXPECT_FLOAT_EQ(g.get_box()[4], c.origin.y + 0.5f) << c.name;
+    EXPECT_FLOAT_EQ(g.get_box()[5], c.origin.z + 0.5f) << c.name;
+  }
+}
+
 TEST(FreeGeom, OffsetIsWorldPoseAndChangesMarkTheBoxStale) {
   c_geom_sphere geom(1);
   geom.set_offset_position({3, 0, 0});
