@@ -126,6 +126,8 @@ INSTANTIATE_TEST_SUITE_P(GridAndTerrain, MeshColliders, ::testing::Values(0, 1))
 TEST_P(MeshColliders, SpheresTouchWhatBruteForceTouches) {
   c_collider_mesh_sphere* collider = handler_.default_mesh_sphere;
   c_geom_sphere* sphere = handler_.create_sphere(1, 1, 0);
+  zqv::aabb::SphereCollider direct;
+  zqv::aabb::SphereCache direct_cache;
   size_t touched = 0;
   for (int i = 0; i < 300; ++i) {
     Place(i);
@@ -136,6 +138,11 @@ TEST_P(MeshColliders, SpheresTouchWhatBruteForceTouches) {
     ASSERT_TRUE(collider->collide(s, *mesh_, geom_->get_world_matrix()));
     EXPECT_EQ(collider->get_contact_status(), !collider->get_touched().empty());
     touched += collider->get_touched().size();
+    // The wrapper moves the sphere into the mesh's space itself: the same
+    // list as the collider given the world matrix.
+    const MATRIX4 w = to_aabb_matrix(geom_->get_world_matrix());
+    ASSERT_TRUE(direct.Collide(direct_cache, zqv::aabb::Sphere{s.centre, s.radius}, mesh_->model, &w));
+    EXPECT_EQ(direct_cache.touched, collider->get_touched());
     ExpectSameTriangles(
         *mesh_, collider->get_touched(),
         [&](uint32_t t, double grow) {

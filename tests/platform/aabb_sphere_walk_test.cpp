@@ -403,6 +403,10 @@ TEST(AabbSphereWalk, SmallModelsAndPlacedModelsMatchBruteForce) {
       ASSERT_TRUE(plain.Collide(cache, sphere, model, placed));
       ASSERT_EQ(cache.touched, expect) << "mesh " << m << " sphere " << i << " radius " << sphere.radius;
       EXPECT_EQ(plain.GetContactStatus(), !expect.empty());
+      // The same sphere handed over in the model's space.
+      ASSERT_TRUE(plain.CollideLocal(cache, local, model));
+      ASSERT_EQ(cache.touched, expect) << "mesh " << m << " local sphere " << i;
+      EXPECT_EQ(plain.GetContactStatus(), !expect.empty());
       touched += expect.size();
       ++queries;
 

@@ -591,8 +591,20 @@ bool SphereCollider::Collide(SphereCache& cache, const Sphere& sphere, const Mod
     cache.touched.clear();
     return true;
   }
-  const Frame frame = Frame::From(world);
-  const VECTOR3 c = frame.ToLocalPoint(sphere.center);
+  return CollideLocal(cache, Sphere{Frame::From(world).ToLocalPoint(sphere.center), sphere.radius}, model);
+}
+
+bool SphereCollider::CollideLocal(SphereCache& cache, const Sphere& local, const Model& model) {
+  contact_ = false;
+  if (!model.IsBuilt()) {
+    return false;
+  }
+  const VECTOR3 c = local.center;
+  const Sphere& sphere = local;
+  if (!UsableRadius(sphere.radius) || !Finite(c)) {
+    cache.touched.clear();
+    return true;
+  }
   const float slack = kSlack * (1 + ModelScale(model) + MaxAbs(c) + sphere.radius);
   const SphereShape shape(c, sphere.radius, slack);
   if (!first_contact_ && !temporal_coherence_) {

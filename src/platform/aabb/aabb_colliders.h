@@ -141,6 +141,10 @@ class Collider {
 class SphereCollider : public Collider {
  public:
   bool Collide(SphereCache& cache, const Sphere& sphere, const Model& model, const MATRIX4* world = nullptr);
+  // The same with the sphere already in the model's space, for callers that
+  // keep the placement in another form: Collide is this test on the centre
+  // its world matrix gives.
+  bool CollideLocal(SphereCache& cache, const Sphere& local, const Model& model);
 };
 
 class OBBCollider : public Collider {

@@ -69,8 +69,10 @@ inline bool ProjectsInside(const VECTOR3& p, const VECTOR3 v[3], const VECTOR3& 
 // the lanes is combined as the scalar code does, so the result is the same to
 // the bit.
 // The corners come as rows (x, y, z, 0). TriangleNormal and the plane
-// distance are worked out on the rows, the edges on their transpose.
-inline float PointTriangleDist2Rows(const VECTOR3& p, __m128 r0, __m128 r1, __m128 r2) {
+// distance are worked out on the rows, the edges on their transpose. Always
+// inlined: called, its vector arguments and results go through memory.
+__attribute__((always_inline)) inline float PointTriangleDist2Rows(const VECTOR3& p, __m128 r0, __m128 r1,
+                                                                   __m128 r2) {
   const auto yzx = [](__m128 a) { return _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 0, 2, 1)); };
   const auto zxy = [](__m128 a) { return _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 1, 0, 2)); };
   // Dot's sum, (x + y) + z.
