@@ -102,7 +102,12 @@ bool c_geom_sphere::is_box_stale() { return box_behind_pose_source(); }
 
 void c_geom_sphere::update_box() {
   if (!is_box_stale()) return;
-  update_pose();
+  // A ball sits at its body's own pose: taken inline.
+  if (placed_by_body_alone()) {
+    take_body_pose(body->orientation, body->position, body->state_token);
+  } else {
+    update_pose();
+  }
   SetCentredBox(box, position, {radius, radius, radius});
   mark_box_current();
 }
