@@ -111,6 +111,25 @@ ZQV_PHY_INLINE float Dot6(__m128 linear, __m128 angular, const c_lanes6& v) {
   return sum;
 }
 
+// Two dot6 side by side: lane 0 holds dot6 of (linear1, angular1) and v1,
+// lane 1 that of (linear2, angular2) and v2, each summed in dot6's order.
+ZQV_PHY_INLINE __m128 Dot6Pair(__m128 linear1, __m128 angular1, const c_lanes6& v1, __m128 linear2,
+                               __m128 angular2, const c_lanes6& v2) {
+  const __m128 p1 = _mm_mul_ps(linear1, v1.linear);
+  const __m128 p2 = _mm_mul_ps(linear2, v2.linear);
+  const __m128 q1 = _mm_mul_ps(angular1, v1.angular);
+  const __m128 q2 = _mm_mul_ps(angular2, v2.angular);
+  const __m128 p_xy = _mm_unpacklo_ps(p1, p2);  // x1 x2 y1 y2
+  const __m128 q_xy = _mm_unpacklo_ps(q1, q2);
+  __m128 sum = _mm_add_ps(p_xy, _mm_movehl_ps(p_xy, p_xy));
+  sum = _mm_add_ps(sum, _mm_unpackhi_ps(p1, p2));
+  sum = _mm_add_ps(sum, q_xy);
+  sum = _mm_add_ps(sum, _mm_movehl_ps(q_xy, q_xy));
+  return _mm_add_ps(sum, _mm_unpackhi_ps(q1, q2));
+}
+
+ZQV_PHY_INLINE float Lane1(__m128 v) { return _mm_cvtss_f32(Lanes<1, 1, 1, 1>(v)); }
+
 // dot(a, b) of two vectors in lanes.
 ZQV_PHY_INLINE float Dot3(__m128 a, __m128 b) {
   const __m128 p = _mm_mul_ps(a, b);
@@ -413,9 +432,12 @@ void c_dynamic_system::build_contact_rows(bool position_pass) {
       // The position pass predicts nothing (its predicted velocities are all
       // zero): the dot product with them is a zero whose sign never reaches
       // rhs, which starts at +0, so it is left out.
+      // Both bodies' current normal velocities at once (a missing body's
+      // lanes are zero and unused).
+      const __m128 currents = Dot6Pair(linear1, angular1, own1, n, angular2, own2);
       float rhs = 0;
       if (body1 != nullptr) {
-        const float current = Dot6(linear1, angular1, own1);
+        const float current = _mm_cvtss_f32(currents);
         if (slot1 >= 0) {
           rhs += position_pass ? e * current : e * current + Dot6(linear1, angular1, EntryLanes(predicted[slot1]));
         } else {
@@ -423,7 +445,7 @@ void c_dynamic_system::build_contact_rows(bool position_pass) {
         }
       }
       if (body2 != nullptr) {
-        const float current = Dot6(n, angular2, own2);
+        const float current = Lane1(currents);
         if (slot2 >= 0) {
           rhs += position_pass ? e * current : e * current + Dot6(n, angular2, EntryLanes(predicted[slot2]));
         } else {
@@ -512,8 +534,8 @@ void c_dynamic_system::build_contact_rows(bool position_pass) {
       const __m128 angular1 = Cross(o1_yzx, o1_zxy, d_yzx, d_zxy);                  // offset1 x d
       const __m128 angular2 = Negate(Cross(o2_yzx, o2_zxy, d_yzx, d_zxy));          // -(offset2 x d)
       const __m128 linear2 = Negate(d);
-      float rhs = (body1 != nullptr ? Dot6(d, angular1, seen1) : 0.0f) +
-                  (body2 != nullptr ? Dot6(linear2, angular2, seen2) : 0.0f);
+      const __m128 seen = Dot6Pair(d, angular1, seen1, linear2, angular2, seen2);
+      float rhs = (body1 != nullptr ? _mm_cvtss_f32(seen) : 0.0f) + (body2 != nullptr ? Lane1(seen) : 0.0f);
       if (flags & 4) rhs += -Dot3(t2, d) * c.surface_speed;
       StoreJacobians(row, d, angular1, linear2, angular2);
 #else
