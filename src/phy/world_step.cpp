@@ -415,7 +415,7 @@ void c_dynamic_system::build_contact_rows(bool position_pass) {
       const c_body* const body2 = c.body2;
       const int32_t slot1 = ContactSlot(body1);
       const int32_t slot2 = ContactSlot(body2);
-  #if defined(__SSE2__)
+#if defined(__SSE2__)
       using namespace step_detail;
       // Each body's own velocity; zero without a body.
       const c_lanes6 own1 = body1 != nullptr ? OwnLanes(*body1) : c_lanes6{_mm_setzero_ps(), _mm_setzero_ps()};
@@ -458,7 +458,7 @@ void c_dynamic_system::build_contact_rows(bool position_pass) {
           }
         }
         StoreJacobians(row, linear1, angular1, n, angular2);
-  #else
+#else
       // Each body's own velocity; zero without a body.
       const c_vector6 own1 = body1 != nullptr ? step_detail::OwnVelocity(*body1) : c_vector6{};
       const c_vector6 own2 = body2 != nullptr ? step_detail::OwnVelocity(*body2) : c_vector6{};
@@ -492,12 +492,13 @@ void c_dynamic_system::build_contact_rows(bool position_pass) {
         }
         row.jacobian1 = j1;
         row.jacobian2 = j2;
-  #endif
+#endif
         row.body1 = slot1;
         row.body2 = slot2;
+        // Rows come blank from reset_rows: fields a row leaves at the blank
+        // row's values (lo 0, friction_row -1) are not written again.
         if (position_pass) {
           row.rhs = -(c.depth * inv_dt + rhs);
-          row.lo = 0;
           row.hi = kUnbounded;
         } else {
           row.rhs = rhs;
@@ -505,7 +506,6 @@ void c_dynamic_system::build_contact_rows(bool position_pass) {
           row.hi = c.hi;
         }
         row.block = normal_block;
-        row.friction_row = -1;
         row.softness = softness;
         row.restitution = e;
         row.contact = k;
@@ -527,7 +527,7 @@ void c_dynamic_system::build_contact_rows(bool position_pass) {
       const int32_t contact_value = c.contact_value;
       // The velocity a friction row's jacobian meets: predicted for a dynamic
       // body, its own for any other; none without a body.
-  #if defined(__SSE2__)
+#if defined(__SSE2__)
       const c_lanes6 seen1 = slot1 >= 0 ? EntryLanes(predicted[slot1]) : own1;
       const c_lanes6 seen2 = slot2 >= 0 ? EntryLanes(predicted[slot2]) : own2;
       const __m128 t1 = Load3(c.tangent1);
@@ -543,7 +543,7 @@ void c_dynamic_system::build_contact_rows(bool position_pass) {
         float rhs = (body1 != nullptr ? _mm_cvtss_f32(seen) : 0.0f) + (body2 != nullptr ? Lane1(seen) : 0.0f);
         if (flags & 4) rhs += -Dot3(t2, d) * c.surface_speed;
         StoreJacobians(row, d, angular1, linear2, angular2);
-  #else
+#else
       const c_vector6* const seen1 = body1 == nullptr ? nullptr : (slot1 >= 0 ? &predicted[slot1] : &own1);
       const c_vector6* const seen2 = body2 == nullptr ? nullptr : (slot2 >= 0 ? &predicted[slot2] : &own2);
       const VECTOR3 t1 = c.tangent1;
@@ -560,7 +560,7 @@ void c_dynamic_system::build_contact_rows(bool position_pass) {
         if (flags & 4) rhs += -dot(t2, d) * c.surface_speed;
         row.jacobian1 = j1;
         row.jacobian2 = j2;
-  #endif
+#endif
         const float bound = factors[f] * friction;
         row.body1 = slot1;
         row.body2 = slot2;
