@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "phy/body.h"
 #include "phy/dynamic_system.h"
 
@@ -102,8 +106,25 @@ bool c_geom_sphere::is_box_stale() { return box_behind_pose_source(); }
 
 void c_geom_sphere::update_box() {
   if (!is_box_stale()) return;
-  update_pose();
+  // A ball sits at its body's own pose: taken inline.
+  if (placed_by_body_alone()) {
+    take_body_pose(body->orientation, body->position, body->state_token);
+  } else {
+    update_pose();
+  }
+#if defined(__SSE2__)
+  // The corners in lanes, each lane alone (the position's fourth lane reads
+  // the world matrix after it): the lower one stored whole, its fourth lane
+  // overwritten next, the upper one as two floats and one.
+  const __m128 centre = _mm_loadu_ps(&position.x);
+  const __m128 extent = _mm_set1_ps(radius);
+  const __m128 upper = _mm_add_ps(centre, extent);
+  _mm_storeu_ps(box, _mm_sub_ps(centre, extent));
+  _mm_storel_pi(reinterpret_cast<__m64*>(box + 3), upper);
+  _mm_store_ss(box + 5, _mm_movehl_ps(upper, upper));
+#else
   SetCentredBox(box, position, {radius, radius, radius});
+#endif
   mark_box_current();
 }
 

@@ -1,34 +1,36 @@
 #include "phy/pooled_ref.h"
 
+#include <algorithm>
 #include <bit>
 
 namespace zqv::phy {
 
-PooledRefCountPool& PooledRefCountPool::instance() {
+// Both rare paths stay out of the inlined fast ones.
+[[gnu::noinline]] PooledRefCountPool& PooledRefCountPool::create_instance() {
   // Never destroyed: tokens in objects that outlive static destruction may
   // still give their cells back.
   static PooledRefCountPool* pool = new PooledRefCountPool;
+  s_instance = pool;
   return *pool;
 }
 
-PooledRefCountPool::~PooledRefCountPool() { clear(); }
-
-PooledRefCount* PooledRefCountPool::acquire() {
-  if (m_free.empty()) return new PooledRefCount(0);
-  PooledRefCount* cell = m_free.back();
-  m_free.pop_back();
-  return cell;
+PooledRefCountPool::~PooledRefCountPool() {
+  clear();
+  delete[] m_free;
 }
 
-void PooledRefCountPool::release(PooledRefCount* cell) {
-  if (cell == nullptr) return;
-  if (m_free.size() == m_free.capacity()) m_free.reserve(std::bit_ceil(m_free.size() + 1));
-  m_free.push_back(cell);
+[[gnu::noinline]] void PooledRefCountPool::grow() {
+  const uint32_t capacity = std::bit_ceil(m_count + 1);
+  PooledRefCount** const cells = new PooledRefCount*[capacity];
+  std::copy(m_free, m_free + m_count, cells);
+  delete[] m_free;
+  m_free = cells;
+  m_capacity = capacity;
 }
 
 void PooledRefCountPool::clear() {
-  for (PooledRefCount* cell : m_free) delete cell;
-  m_free.clear();
+  for (uint32_t i = 0; i < m_count; ++i) delete m_free[i];
+  m_count = 0;
 }
 
 void PooledRefPtr::give_back(PooledRefCount* cell) { PooledRefCountPool::instance().release(cell); }

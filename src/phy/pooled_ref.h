@@ -19,8 +19,12 @@ using PooledRefCount = int32_t;
 
 class PooledRefCountPool {
  public:
-  // The process-wide pool, created on first use and never destroyed.
-  static PooledRefCountPool& instance();
+  // The process-wide pool, created on first use and never destroyed. Its
+  // address is kept in a plain pointer so the common call is one load.
+  static PooledRefCountPool& instance() {
+    PooledRefCountPool* const pool = s_instance;
+    return pool != nullptr ? *pool : create_instance();
+  }
 
   PooledRefCountPool() = default;
   PooledRefCountPool(const PooledRefCountPool&) = delete;
@@ -28,17 +32,32 @@ class PooledRefCountPool {
   ~PooledRefCountPool();
 
   // The most recently released cell, or a new one; its count is 0.
-  PooledRefCount* acquire();
+  PooledRefCount* acquire() {
+    if (m_count == 0) return new PooledRefCount(0);
+    return m_free[--m_count];
+  }
   // Puts a cell with count 0 back on the free list; null is ignored.
-  void release(PooledRefCount* cell);
+  void release(PooledRefCount* cell) {
+    if (cell == nullptr) return;
+    if (m_count == m_capacity) grow();
+    m_free[m_count++] = cell;
+  }
   // Frees every cell on the free list.
   void clear();
 
-  uint32_t free_count() const { return static_cast<uint32_t>(m_free.size()); }
-  uint32_t free_capacity() const { return static_cast<uint32_t>(m_free.capacity()); }
+  uint32_t free_count() const { return m_count; }
+  uint32_t free_capacity() const { return m_capacity; }
 
  private:
-  std::vector<PooledRefCount*> m_free;  // the last entry goes out next
+  static PooledRefCountPool& create_instance();
+  // Doubles the free list's room (to a power of two).
+  void grow();
+
+  static inline PooledRefCountPool* s_instance = nullptr;
+
+  PooledRefCount** m_free = nullptr;  // the last entry goes out next
+  uint32_t m_count = 0;
+  uint32_t m_capacity = 0;
 };
 
 class PooledRefPtr {

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 #include <cstddef>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -110,6 +111,25 @@ ZQV_PHY_INLINE float Dot6(__m128 linear, __m128 angular, const c_lanes6& v) {
   sum += _mm_cvtss_f32(Lanes<2, 2, 2, 2>(q));
   return sum;
 }
+
+// Two dot6 side by side: lane 0 holds dot6 of (linear1, angular1) and v1,
+// lane 1 that of (linear2, angular2) and v2, each summed in dot6's order.
+ZQV_PHY_INLINE __m128 Dot6Pair(__m128 linear1, __m128 angular1, const c_lanes6& v1, __m128 linear2,
+                               __m128 angular2, const c_lanes6& v2) {
+  const __m128 p1 = _mm_mul_ps(linear1, v1.linear);
+  const __m128 p2 = _mm_mul_ps(linear2, v2.linear);
+  const __m128 q1 = _mm_mul_ps(angular1, v1.angular);
+  const __m128 q2 = _mm_mul_ps(angular2, v2.angular);
+  const __m128 p_xy = _mm_unpacklo_ps(p1, p2);  // x1 x2 y1 y2
+  const __m128 q_xy = _mm_unpacklo_ps(q1, q2);
+  __m128 sum = _mm_add_ps(p_xy, _mm_movehl_ps(p_xy, p_xy));
+  sum = _mm_add_ps(sum, _mm_unpackhi_ps(p1, p2));
+  sum = _mm_add_ps(sum, q_xy);
+  sum = _mm_add_ps(sum, _mm_movehl_ps(q_xy, q_xy));
+  return _mm_add_ps(sum, _mm_unpackhi_ps(q1, q2));
+}
+
+ZQV_PHY_INLINE float Lane1(__m128 v) { return _mm_cvtss_f32(Lanes<1, 1, 1, 1>(v)); }
 
 // dot(a, b) of two vectors in lanes.
 ZQV_PHY_INLINE float Dot3(__m128 a, __m128 b) {
@@ -385,183 +405,202 @@ void c_dynamic_system::build_contact_rows(bool position_pass) {
   uint32_t factors_anisotropy = 0;
   const float inv_dt = 1.0f / time_step;
 
-  for (int32_t k = 0; k < count; ++k, ++normal_row) {
-    const c_contact& c = records[k];
-    const c_body* const body1 = c.body1;
-    const c_body* const body2 = c.body2;
-    const int32_t slot1 = ContactSlot(body1);
-    const int32_t slot2 = ContactSlot(body2);
+  // The loop is made once for each pass: the position pass keeps only its
+  // normal rows' work.
+  const auto fill = [&](auto pass) {
+    constexpr bool position_pass = decltype(pass)::value;
+    for (int32_t k = 0; k < count; ++k, ++normal_row) {
+      const c_contact& c = records[k];
+      const c_body* const body1 = c.body1;
+      const c_body* const body2 = c.body2;
+      const int32_t slot1 = ContactSlot(body1);
+      const int32_t slot2 = ContactSlot(body2);
 #if defined(__SSE2__)
-    using namespace step_detail;
-    // Each body's own velocity; zero without a body.
-    const c_lanes6 own1 = body1 != nullptr ? OwnLanes(*body1) : c_lanes6{_mm_setzero_ps(), _mm_setzero_ps()};
-    const c_lanes6 own2 = body2 != nullptr ? OwnLanes(*body2) : c_lanes6{_mm_setzero_ps(), _mm_setzero_ps()};
-    const __m128 n = Load3(c.normal);
-    const __m128 o1 = Load3(c.offset1);
-    const __m128 o2 = Load3(c.offset2);
-    const __m128 n_yzx = Yzx(n), n_zxy = Zxy(n);
-    const __m128 o1_yzx = Yzx(o1), o1_zxy = Zxy(o1);
-    const __m128 o2_yzx = Yzx(o2), o2_zxy = Zxy(o2);
-    {
-      c_constraint_row& row = *normal_row;
-      const float e = c.restitution;
-      const __m128 linear1 = Negate(n);
-      const __m128 angular1 = Cross(n_yzx, n_zxy, o1_yzx, o1_zxy);  // n x offset1
-      const __m128 angular2 = Cross(o2_yzx, o2_zxy, n_yzx, n_zxy);  // offset2 x n
-      // Restitution aims the relative normal velocity at minus e times its
-      // value before the step, measured against the bodies' own velocities.
-      float rhs = 0;
-      if (body1 != nullptr) {
-        const float current = Dot6(linear1, angular1, own1);
-        if (slot1 >= 0) {
-          rhs += e * current + Dot6(linear1, angular1, EntryLanes(predicted[slot1]));
-        } else {
-          rhs += (1.0f + e) * current;
+      using namespace step_detail;
+      // Each body's own velocity; zero without a body.
+      const c_lanes6 own1 = body1 != nullptr ? OwnLanes(*body1) : c_lanes6{_mm_setzero_ps(), _mm_setzero_ps()};
+      const c_lanes6 own2 = body2 != nullptr ? OwnLanes(*body2) : c_lanes6{_mm_setzero_ps(), _mm_setzero_ps()};
+      const __m128 n = Load3(c.normal);
+      const __m128 o1 = Load3(c.offset1);
+      const __m128 o2 = Load3(c.offset2);
+      const __m128 n_yzx = Yzx(n), n_zxy = Zxy(n);
+      const __m128 o1_yzx = Yzx(o1), o1_zxy = Zxy(o1);
+      const __m128 o2_yzx = Yzx(o2), o2_zxy = Zxy(o2);
+      {
+        c_constraint_row& row = *normal_row;
+        const float e = c.restitution;
+        const __m128 linear1 = Negate(n);
+        const __m128 angular1 = Cross(n_yzx, n_zxy, o1_yzx, o1_zxy);  // n x offset1
+        const __m128 angular2 = Cross(o2_yzx, o2_zxy, n_yzx, n_zxy);  // offset2 x n
+        // Restitution aims the relative normal velocity at minus e times its
+        // value before the step, measured against the bodies' own velocities.
+        // The position pass predicts nothing (its predicted velocities are all
+        // zero): the dot product with them is a zero whose sign never reaches
+        // rhs, which starts at +0, so it is left out.
+        // Both bodies' current normal velocities at once (a missing body's
+        // lanes are zero and unused).
+        const __m128 currents = Dot6Pair(linear1, angular1, own1, n, angular2, own2);
+        float rhs = 0;
+        if (body1 != nullptr) {
+          const float current = _mm_cvtss_f32(currents);
+          if (slot1 >= 0) {
+            rhs += position_pass ? e * current : e * current + Dot6(linear1, angular1, EntryLanes(predicted[slot1]));
+          } else {
+            rhs += (1.0f + e) * current;
+          }
         }
-      }
-      if (body2 != nullptr) {
-        const float current = Dot6(n, angular2, own2);
-        if (slot2 >= 0) {
-          rhs += e * current + Dot6(n, angular2, EntryLanes(predicted[slot2]));
-        } else {
-          rhs += (1.0f + e) * current;
+        if (body2 != nullptr) {
+          const float current = Lane1(currents);
+          if (slot2 >= 0) {
+            rhs += position_pass ? e * current : e * current + Dot6(n, angular2, EntryLanes(predicted[slot2]));
+          } else {
+            rhs += (1.0f + e) * current;
+          }
         }
-      }
-      StoreJacobians(row, linear1, angular1, n, angular2);
+        StoreJacobians(row, linear1, angular1, n, angular2);
 #else
-    // Each body's own velocity; zero without a body.
-    const c_vector6 own1 = body1 != nullptr ? step_detail::OwnVelocity(*body1) : c_vector6{};
-    const c_vector6 own2 = body2 != nullptr ? step_detail::OwnVelocity(*body2) : c_vector6{};
-    {
-      c_constraint_row& row = *normal_row;
-      const VECTOR3 n = c.normal;
-      const float e = c.restitution;
-      const c_vector6 j1 = make_vector6({-n.x, -n.y, -n.z}, cross(n, c.offset1));
-      const c_vector6 j2 = make_vector6(n, cross(c.offset2, n));
-      // Restitution aims the relative normal velocity at minus e times its
-      // value before the step, measured against the bodies' own velocities.
-      float rhs = 0;
-      if (body1 != nullptr) {
-        const float current = dot6(j1, own1);
-        if (slot1 >= 0) {
-          rhs += e * current + dot6(j1, predicted[slot1]);
-        } else {
-          rhs += (1.0f + e) * current;
+      // Each body's own velocity; zero without a body.
+      const c_vector6 own1 = body1 != nullptr ? step_detail::OwnVelocity(*body1) : c_vector6{};
+      const c_vector6 own2 = body2 != nullptr ? step_detail::OwnVelocity(*body2) : c_vector6{};
+      {
+        c_constraint_row& row = *normal_row;
+        const VECTOR3 n = c.normal;
+        const float e = c.restitution;
+        const c_vector6 j1 = make_vector6({-n.x, -n.y, -n.z}, cross(n, c.offset1));
+        const c_vector6 j2 = make_vector6(n, cross(c.offset2, n));
+        // Restitution aims the relative normal velocity at minus e times its
+        // value before the step, measured against the bodies' own velocities.
+        // The position pass predicts nothing (its predicted velocities are all
+        // zero): the dot product with them is a zero whose sign never reaches
+        // rhs, which starts at +0, so it is left out.
+        float rhs = 0;
+        if (body1 != nullptr) {
+          const float current = dot6(j1, own1);
+          if (slot1 >= 0) {
+            rhs += position_pass ? e * current : e * current + dot6(j1, predicted[slot1]);
+          } else {
+            rhs += (1.0f + e) * current;
+          }
         }
-      }
-      if (body2 != nullptr) {
-        const float current = dot6(j2, own2);
-        if (slot2 >= 0) {
-          rhs += e * current + dot6(j2, predicted[slot2]);
-        } else {
-          rhs += (1.0f + e) * current;
+        if (body2 != nullptr) {
+          const float current = dot6(j2, own2);
+          if (slot2 >= 0) {
+            rhs += position_pass ? e * current : e * current + dot6(j2, predicted[slot2]);
+          } else {
+            rhs += (1.0f + e) * current;
+          }
         }
-      }
-      row.jacobian1 = j1;
-      row.jacobian2 = j2;
+        row.jacobian1 = j1;
+        row.jacobian2 = j2;
 #endif
-      row.body1 = slot1;
-      row.body2 = slot2;
-      if (position_pass) {
-        row.rhs = -(c.depth * inv_dt + rhs);
-        row.lo = 0;
-        row.hi = kUnbounded;
-      } else {
-        row.rhs = rhs;
-        row.lo = c.lo;
-        row.hi = c.hi;
+        row.body1 = slot1;
+        row.body2 = slot2;
+        // Rows come blank from reset_rows: fields a row leaves at the blank
+        // row's values (lo 0, friction_row -1) are not written again.
+        if (position_pass) {
+          row.rhs = -(c.depth * inv_dt + rhs);
+          row.hi = kUnbounded;
+        } else {
+          row.rhs = rhs;
+          row.lo = c.lo;
+          row.hi = c.hi;
+        }
+        row.block = normal_block;
+        row.softness = softness;
+        row.restitution = e;
+        row.contact = k;
       }
-      row.block = normal_block;
-      row.friction_row = -1;
-      row.softness = softness;
-      row.restitution = e;
-      row.contact = k;
-    }
-    if (position_pass) continue;
+      if (position_pass) continue;
 
-    const int32_t R = solver_friction_rows(c);
-    const uint32_t anisotropy = std::bit_cast<uint32_t>(c.anisotropy);
-    if (R != factors_rows || anisotropy != factors_anisotropy) {
-      for (int32_t f = 0; f < R; ++f) factors[f] = friction_row_bound(R, f, c.anisotropy);
-      factors_rows = R;
-      factors_anisotropy = anisotropy;
-    }
-    const float* const cosines = directions.c[R];
-    const float* const sines = directions.s[R];
-    const float friction = c.friction;
-    const uint32_t flags = c.flags;
-    const int32_t isotropic = (flags & 4) ? R : 0;
-    const int32_t contact_value = c.contact_value;
-    // The velocity a friction row's jacobian meets: predicted for a dynamic
-    // body, its own for any other; none without a body.
+      const int32_t R = solver_friction_rows(c);
+      const uint32_t anisotropy = std::bit_cast<uint32_t>(c.anisotropy);
+      if (R != factors_rows || anisotropy != factors_anisotropy) {
+        for (int32_t f = 0; f < R; ++f) factors[f] = friction_row_bound(R, f, c.anisotropy);
+        factors_rows = R;
+        factors_anisotropy = anisotropy;
+      }
+      const float* const cosines = directions.c[R];
+      const float* const sines = directions.s[R];
+      const float friction = c.friction;
+      const uint32_t flags = c.flags;
+      const int32_t isotropic = (flags & 4) ? R : 0;
+      const int32_t contact_value = c.contact_value;
+      // The velocity a friction row's jacobian meets: predicted for a dynamic
+      // body, its own for any other; none without a body.
 #if defined(__SSE2__)
-    const c_lanes6 seen1 = slot1 >= 0 ? EntryLanes(predicted[slot1]) : own1;
-    const c_lanes6 seen2 = slot2 >= 0 ? EntryLanes(predicted[slot2]) : own2;
-    const __m128 t1 = Load3(c.tangent1);
-    const __m128 t2 = Load3(c.tangent2);
-    for (int32_t f = 0; f < R; ++f, ++friction_row) {
-      c_constraint_row& row = *friction_row;
-      const __m128 d = _mm_add_ps(_mm_mul_ps(t1, _mm_set1_ps(cosines[f])), _mm_mul_ps(t2, _mm_set1_ps(sines[f])));
-      const __m128 d_yzx = Yzx(d), d_zxy = Zxy(d);
-      const __m128 angular1 = Cross(o1_yzx, o1_zxy, d_yzx, d_zxy);                  // offset1 x d
-      const __m128 angular2 = Negate(Cross(o2_yzx, o2_zxy, d_yzx, d_zxy));          // -(offset2 x d)
-      const __m128 linear2 = Negate(d);
-      float rhs = (body1 != nullptr ? Dot6(d, angular1, seen1) : 0.0f) +
-                  (body2 != nullptr ? Dot6(linear2, angular2, seen2) : 0.0f);
-      if (flags & 4) rhs += -Dot3(t2, d) * c.surface_speed;
-      StoreJacobians(row, d, angular1, linear2, angular2);
+      const c_lanes6 seen1 = slot1 >= 0 ? EntryLanes(predicted[slot1]) : own1;
+      const c_lanes6 seen2 = slot2 >= 0 ? EntryLanes(predicted[slot2]) : own2;
+      const __m128 t1 = Load3(c.tangent1);
+      const __m128 t2 = Load3(c.tangent2);
+      for (int32_t f = 0; f < R; ++f, ++friction_row) {
+        c_constraint_row& row = *friction_row;
+        const __m128 d = _mm_add_ps(_mm_mul_ps(t1, _mm_set1_ps(cosines[f])), _mm_mul_ps(t2, _mm_set1_ps(sines[f])));
+        const __m128 d_yzx = Yzx(d), d_zxy = Zxy(d);
+        const __m128 angular1 = Cross(o1_yzx, o1_zxy, d_yzx, d_zxy);                  // offset1 x d
+        const __m128 angular2 = Negate(Cross(o2_yzx, o2_zxy, d_yzx, d_zxy));          // -(offset2 x d)
+        const __m128 linear2 = Negate(d);
+        const __m128 seen = Dot6Pair(d, angular1, seen1, linear2, angular2, seen2);
+        float rhs = (body1 != nullptr ? _mm_cvtss_f32(seen) : 0.0f) + (body2 != nullptr ? Lane1(seen) : 0.0f);
+        if (flags & 4) rhs += -Dot3(t2, d) * c.surface_speed;
+        StoreJacobians(row, d, angular1, linear2, angular2);
 #else
-    const c_vector6* const seen1 = body1 == nullptr ? nullptr : (slot1 >= 0 ? &predicted[slot1] : &own1);
-    const c_vector6* const seen2 = body2 == nullptr ? nullptr : (slot2 >= 0 ? &predicted[slot2] : &own2);
-    const VECTOR3 t1 = c.tangent1;
-    const VECTOR3 t2 = c.tangent2;
-    const VECTOR3 o1 = c.offset1;
-    const VECTOR3 o2 = c.offset2;
-    for (int32_t f = 0; f < R; ++f, ++friction_row) {
-      c_constraint_row& row = *friction_row;
-      const VECTOR3 d = add(scale(t1, cosines[f]), scale(t2, sines[f]));
-      const VECTOR3 lever2 = cross(o2, d);
-      const c_vector6 j1 = make_vector6(d, cross(o1, d));
-      const c_vector6 j2 = make_vector6({-d.x, -d.y, -d.z}, {-lever2.x, -lever2.y, -lever2.z});
-      float rhs = (seen1 != nullptr ? dot6(j1, *seen1) : 0.0f) + (seen2 != nullptr ? dot6(j2, *seen2) : 0.0f);
-      if (flags & 4) rhs += -dot(t2, d) * c.surface_speed;
-      row.jacobian1 = j1;
-      row.jacobian2 = j2;
+      const c_vector6* const seen1 = body1 == nullptr ? nullptr : (slot1 >= 0 ? &predicted[slot1] : &own1);
+      const c_vector6* const seen2 = body2 == nullptr ? nullptr : (slot2 >= 0 ? &predicted[slot2] : &own2);
+      const VECTOR3 t1 = c.tangent1;
+      const VECTOR3 t2 = c.tangent2;
+      const VECTOR3 o1 = c.offset1;
+      const VECTOR3 o2 = c.offset2;
+      for (int32_t f = 0; f < R; ++f, ++friction_row) {
+        c_constraint_row& row = *friction_row;
+        const VECTOR3 d = add(scale(t1, cosines[f]), scale(t2, sines[f]));
+        const VECTOR3 lever2 = cross(o2, d);
+        const c_vector6 j1 = make_vector6(d, cross(o1, d));
+        const c_vector6 j2 = make_vector6({-d.x, -d.y, -d.z}, {-lever2.x, -lever2.y, -lever2.z});
+        float rhs = (seen1 != nullptr ? dot6(j1, *seen1) : 0.0f) + (seen2 != nullptr ? dot6(j2, *seen2) : 0.0f);
+        if (flags & 4) rhs += -dot(t2, d) * c.surface_speed;
+        row.jacobian1 = j1;
+        row.jacobian2 = j2;
 #endif
-      const float bound = factors[f] * friction;
-      row.body1 = slot1;
-      row.body2 = slot2;
-      row.rhs = rhs;
-      row.lo = -bound;
-      row.hi = bound;
-      row.block = friction_block;
-      row.friction_row = k;
-      row.friction = friction;
-      row.friction_index = f;
-      row.isotropic = isotropic;
-      row.contact_value = contact_value;
-      row.softness = softness;
-      row.contact = k;
+        const float bound = factors[f] * friction;
+        row.body1 = slot1;
+        row.body2 = slot2;
+        row.rhs = rhs;
+        row.lo = -bound;
+        row.hi = bound;
+        row.block = friction_block;
+        row.friction_row = k;
+        row.friction = friction;
+        row.friction_index = f;
+        row.isotropic = isotropic;
+        row.contact_value = contact_value;
+        row.softness = softness;
+        row.contact = k;
+      }
+      if (flags & 2) {
+        // Spin about the normal, driven toward spin_target within spin_limit.
+        c_constraint_row& row = *friction_row++;
+        const VECTOR3 normal = c.normal;
+        const c_vector6 j1 = make_vector6({0, 0, 0}, normal);
+        const c_vector6 j2 = make_vector6({0, 0, 0}, {-normal.x, -normal.y, -normal.z});
+        row.jacobian1 = j1;
+        row.jacobian2 = j2;
+        row.body1 = slot1;
+        row.body2 = slot2;
+        row.rhs = (slot1 >= 0 ? dot6(j1, predicted[slot1]) : 0.0f) + (slot2 >= 0 ? dot6(j2, predicted[slot2]) : 0.0f) +
+                  c.spin_target;
+        row.lo = -c.spin_limit;
+        row.hi = c.spin_limit;
+        row.block = friction_block;
+        row.friction_row = -1;
+        row.softness = softness;
+        row.contact = k;
+      }
     }
-    if (flags & 2) {
-      // Spin about the normal, driven toward spin_target within spin_limit.
-      c_constraint_row& row = *friction_row++;
-      const VECTOR3 normal = c.normal;
-      const c_vector6 j1 = make_vector6({0, 0, 0}, normal);
-      const c_vector6 j2 = make_vector6({0, 0, 0}, {-normal.x, -normal.y, -normal.z});
-      row.jacobian1 = j1;
-      row.jacobian2 = j2;
-      row.body1 = slot1;
-      row.body2 = slot2;
-      row.rhs = (slot1 >= 0 ? dot6(j1, predicted[slot1]) : 0.0f) + (slot2 >= 0 ? dot6(j2, predicted[slot2]) : 0.0f) +
-                c.spin_target;
-      row.lo = -c.spin_limit;
-      row.hi = c.spin_limit;
-      row.block = friction_block;
-      row.friction_row = -1;
-      row.softness = softness;
-      row.contact = k;
-    }
+  };
+  if (position_pass) {
+    fill(std::true_type{});
+  } else {
+    fill(std::false_type{});
   }
   m_next_row = static_cast<int32_t>(friction_row - solver.rows.data());
 }

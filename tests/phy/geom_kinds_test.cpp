@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cfloat>
+#include <cmath>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 
 #include "phy/body.h"
@@ -115,6 +119,36 @@ TEST(GeomKinds, SetRadiusRecomputesBoxOfUnmovedBody) {
   EXPECT_TRUE(sphere.is_box_stale());
   EXPECT_FLOAT_EQ(sphere.get_box()[3], 2.0f);
   EXPECT_FLOAT_EQ(sphere.get_sphere().radius, 2.0f);
+}
+
+// The sphere's box is the pose's position minus and plus the radius, bit
+// for bit: on its body's own pose (taken inline), with an offset, and free.
+TEST(GeomKinds, SphereBoxIsCentreMinusAndPlusRadiusExactly) {
+  std::mt19937 rng(1214);
+  std::uniform_real_distribution<float> unit(-100.0f, 100.0f);
+  c_dynamic_system world;
+  c_body* body = world.create_dynamic_body();
+  for (int round = 0; round < 60; ++round) {
+    SCOPED_TRACE(::testing::Message() << "round " << round);
+    c_geom_sphere sphere(std::fabs(unit(rng)) * 0.01f + 1e-3f);
+    if (round % 3 != 2) sphere.set_body(body);
+    if (round % 3 == 1) sphere.set_offset_position({unit(rng), unit(rng), unit(rng)});
+    if (round % 3 == 2) sphere.set_offset_position({unit(rng), unit(rng), unit(rng)});
+    for (int move = 0; move < 3; ++move) {
+      body->position = {unit(rng), unit(rng), unit(rng)};
+      body->orientation = normalize(QUATERNION{unit(rng), unit(rng), unit(rng), unit(rng)});
+      body->moved();
+      const float* box = sphere.get_box();
+      const VECTOR3 c = sphere.get_position();
+      const float r = sphere.radius;
+      const float want[6] = {c.x - r, c.y - r, c.z - r, c.x + r, c.y + r, c.z + r};
+      for (int i = 0; i < 6; ++i) EXPECT_EQ(std::bit_cast<uint32_t>(box[i]), std::bit_cast<uint32_t>(want[i])) << i;
+      if (round % 3 == 0) {
+        EXPECT_EQ(std::bit_cast<uint32_t>(c.x), std::bit_cast<uint32_t>(body->position.x));
+        EXPECT_EQ(std::bit_cast<uint32_t>(c.z), std::bit_cast<uint32_t>(body->position.z));
+      }
+    }
+  }
 }
 
 TEST(GeomKinds, PlaneIsNormalisedAndStaleOnlyWithABody) {
