@@ -434,9 +434,6 @@ void c_dynamic_system::build_contact_rows(bool position_pass) {
         const __m128 angular2 = Cross(o2_yzx, o2_zxy, n_yzx, n_zxy);  // offset2 x n
         // Restitution aims the relative normal velocity at minus e times its
         // value before the step, measured against the bodies' own velocities.
-        // The position pass predicts nothing (its predicted velocities are all
-        // zero): the dot product with them is a zero whose sign never reaches
-        // rhs, which starts at +0, so it is left out.
         // Both bodies' current normal velocities at once (a missing body's
         // lanes are zero and unused).
         const __m128 currents = Dot6Pair(linear1, angular1, own1, n, angular2, own2);
@@ -444,7 +441,7 @@ void c_dynamic_system::build_contact_rows(bool position_pass) {
         if (body1 != nullptr) {
           const float current = _mm_cvtss_f32(currents);
           if (slot1 >= 0) {
-            rhs += position_pass ? e * current : e * current + Dot6(linear1, angular1, EntryLanes(predicted[slot1]));
+            rhs += e * current + Dot6(linear1, angular1, EntryLanes(predicted[slot1]));
           } else {
             rhs += (1.0f + e) * current;
           }
@@ -452,7 +449,7 @@ void c_dynamic_system::build_contact_rows(bool position_pass) {
         if (body2 != nullptr) {
           const float current = Lane1(currents);
           if (slot2 >= 0) {
-            rhs += position_pass ? e * current : e * current + Dot6(n, angular2, EntryLanes(predicted[slot2]));
+            rhs += e * current + Dot6(n, angular2, EntryLanes(predicted[slot2]));
           } else {
             rhs += (1.0f + e) * current;
           }
@@ -470,14 +467,11 @@ void c_dynamic_system::build_contact_rows(bool position_pass) {
         const c_vector6 j2 = make_vector6(n, cross(c.offset2, n));
         // Restitution aims the relative normal velocity at minus e times its
         // value before the step, measured against the bodies' own velocities.
-        // The position pass predicts nothing (its predicted velocities are all
-        // zero): the dot product with them is a zero whose sign never reaches
-        // rhs, which starts at +0, so it is left out.
         float rhs = 0;
         if (body1 != nullptr) {
           const float current = dot6(j1, own1);
           if (slot1 >= 0) {
-            rhs += position_pass ? e * current : e * current + dot6(j1, predicted[slot1]);
+            rhs += e * current + dot6(j1, predicted[slot1]);
           } else {
             rhs += (1.0f + e) * current;
           }
@@ -485,7 +479,7 @@ void c_dynamic_system::build_contact_rows(bool position_pass) {
         if (body2 != nullptr) {
           const float current = dot6(j2, own2);
           if (slot2 >= 0) {
-            rhs += position_pass ? e * current : e * current + dot6(j2, predicted[slot2]);
+            rhs += e * current + dot6(j2, predicted[slot2]);
           } else {
             rhs += (1.0f + e) * current;
           }
