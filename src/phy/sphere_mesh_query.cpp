@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include <emmintrin.h>
@@ -39,6 +40,20 @@ inline float Ratio(float numer, float denom) { return denom > FLT_EPSILON ? nume
   return {m.m[0][0] * p.x + m.m[0][1] * p.y + m.m[0][2] * p.z + m.m[0][3],
           m.m[1][0] * p.x + m.m[1][1] * p.y + m.m[1][2] * p.z + m.m[1][3],
           m.m[2][0] * p.x + m.m[2][1] * p.y + m.m[2][2] * p.z + m.m[2][3]};
+}
+
+// TransformPoint with the matrix's columns in lanes: each lane sums its
+// row's products in the same order, ((m0 x + m1 y) + m2 z) + m3.
+[[gnu::always_inline]] inline VECTOR3 TransformPointByColumns(const c_matrix4& m, const VECTOR3& p) {
+  __m128 c0 = _mm_loadu_ps(m.m[0]), c1 = _mm_loadu_ps(m.m[1]), c2 = _mm_loadu_ps(m.m[2]), c3 = _mm_setzero_ps();
+  _MM_TRANSPOSE4_PS(c0, c1, c2, c3);
+  const __m128 at = _mm_add_ps(
+      _mm_add_ps(_mm_add_ps(_mm_mul_ps(c0, _mm_set1_ps(p.x)), _mm_mul_ps(c1, _mm_set1_ps(p.y))),
+                 _mm_mul_ps(c2, _mm_set1_ps(p.z))),
+      c3);
+  float lanes[4];
+  _mm_storeu_ps(lanes, at);
+  return {lanes[0], lanes[1], lanes[2]};
 }
 
 // Array elements read in place, one component at a time, straight into
@@ -246,6 +261,11 @@ inline float Ratio(float numer, float denom) { return denom > FLT_EPSILON ? nume
 
 const surface_pair kDefaultPair;
 
+// PointOf reads a fourth float past each corner.
+static_assert(offsetof(c_triangle_entry, p1) == offsetof(c_triangle_entry, p0) + 12 &&
+              offsetof(c_triangle_entry, p2) == offsetof(c_triangle_entry, p1) + 12 &&
+              offsetof(c_triangle_entry, e1) == offsetof(c_triangle_entry, p2) + 12);
+
 }  // namespace sphere_mesh_detail
 
 bool sphere_triangle_contact(const float sphere[4], const float tri[9], float& depth, float& s, float& t,
@@ -408,6 +428,18 @@ inline uint32_t TriangleSlot(uint64_t build, uint32_t triangle) {
   return (key * 0x9E3779B1u) >> (32 - kTriangleSlotBits);
 }
 
+// p0 (1 - s - t) + p1 s + p2 t, in the lanes of one register: each lane
+// sums its three products in the same order. The loads read one float past
+// each corner, which the entry holds (p1, p2, then e1).
+[[gnu::always_inline]] inline VECTOR3 PointOf(const c_triangle_entry& T, float s, float t) {
+  const __m128 sum = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_loadu_ps(&T.p0.x), _mm_set1_ps(1.0f - s - t)),
+                                           _mm_mul_ps(_mm_loadu_ps(&T.p1.x), _mm_set1_ps(s))),
+                                _mm_mul_ps(_mm_loadu_ps(&T.p2.x), _mm_set1_ps(t)));
+  float lanes[4];
+  _mm_storeu_ps(lanes, sum);
+  return {lanes[0], lanes[1], lanes[2]};
+}
+
 // Reads triangle tri from the arrays and works out its terms.
 [[gnu::noinline]] void FillTriangle(c_triangle_entry& entry, uint64_t build, uint32_t tri,
                                     const aabb::MeshInterface& arrays) {
@@ -538,7 +570,7 @@ void c_sphere_mesh_query::make_contacts(const c_matrix4& world, const c_sphere_s
 
   const c_touch_frame frame{world, sphere_body->position, mesh_body->position};
   const c_matrix4& inverse = mesh_geom->get_inverse_world_matrix();
-  const VECTOR3 centre = TransformPoint(inverse, shape.centre);
+  const VECTOR3 centre = TransformPointByColumns(inverse, shape.centre);
   const float radius = shape.radius;
   const c_geom_handler* handler = sphere->handler != nullptr ? sphere->handler : mesh_geom->handler;
   const surface_pair& pair =
@@ -595,7 +627,7 @@ void c_sphere_mesh_query::make_contacts(const c_matrix4& world, const c_sphere_s
       continue;
     }
 
-    const VECTOR3 point = add(add(scale(T.p0, 1.0f - s - t), scale(T.p1, s)), scale(T.p2, t));
+    const VECTOR3 point = PointOf(T, s, t);
     if (region != 0) {
       PushKeepingCapacity(m_raw, c_edge_touch{{T.ids[0], T.ids[1], T.ids[2]}, depth, point, {}, T.face_unit});
       continue;
@@ -653,7 +685,8 @@ c_sphere_mesh_query& sphere_mesh_query() {
   return query;
 }
 
-bool sphere_mesh_pair_test(i_geom* sphere, i_geom* mesh) {
+// The whole test in one body: the dispatch calls this once per pair.
+[[gnu::flatten]] bool sphere_mesh_pair_test(i_geom* sphere, i_geom* mesh) {
   c_sphere_mesh_query& query = sphere_mesh_query();
   query.collide(sphere, mesh, true);
   return query.get_contact_status();

@@ -62,7 +62,7 @@ struct c_triangle_entry {
   uint64_t build = 0;  // 0: empty
   uint32_t triangle = 0;
   int32_t ids[3] = {};
-  VECTOR3 p0{}, p1{}, p2{};
+  VECTOR3 p0{}, p1{}, p2{};  // followed by e1: the corners are read four floats at a time
   VECTOR3 e1{}, e2{};       // p1 - p0, p2 - p0
   VECTOR3 up{};             // unit front normal (the x axis for a sliver)
   VECTOR3 face_unit{};      // unit back normal, the face normal of a contact
