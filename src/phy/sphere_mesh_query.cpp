@@ -81,13 +81,12 @@ inline float Ratio(float numer, float denom) { return denom > FLT_EPSILON ? nume
 // The closest point of the triangle p0 + s e1 + t e2 to a centre already
 // known to lie on its front side; see sphere_triangle_contact. D is
 // p0 - centre; a, b, c and det come from the edges alone (TriangleTerms).
-[[gnu::always_inline]] inline bool ClosestOnTriangle(float radius, const VECTOR3& D, const VECTOR3& e1,
-                                                     const VECTOR3& e2, float a, float b, float c, float det,
-                                                     float& depth, float& s_out, float& t_out, int32_t& region) {
+// d, e and f are D.e1, D.e2 and D.D.
+[[gnu::always_inline]] inline bool ClosestFromDots(float radius, const VECTOR3& D, const VECTOR3& e1,
+                                                   const VECTOR3& e2, float a, float b, float c, float det, float d,
+                                                   float e, float f, float& depth, float& s_out, float& t_out,
+                                                   int32_t& region) {
   // Closest point by the seven regions of the (s, t) plane.
-  const float d = dot(D, e1);
-  const float e = dot(D, e2);
-  const float f = dot(D, D);
   float s = b * e - c * d;
   float t = b * d - a * e;
   float sqr = 0;
@@ -249,6 +248,13 @@ inline float Ratio(float numer, float denom) { return denom > FLT_EPSILON ? nume
   }
   depth = 0;
   return false;
+}
+
+[[gnu::always_inline]] inline bool ClosestOnTriangle(float radius, const VECTOR3& D, const VECTOR3& e1,
+                                                     const VECTOR3& e2, float a, float b, float c, float det,
+                                                     float& depth, float& s_out, float& t_out, int32_t& region) {
+  return ClosestFromDots(radius, D, e1, e2, a, b, c, det, dot(D, e1), dot(D, e2), dot(D, D), depth, s_out, t_out,
+                         region);
 }
 
 [[gnu::always_inline]] inline void TriangleTerms(const VECTOR3& e1, const VECTOR3& e2, float& a, float& b, float& c,
@@ -464,6 +470,12 @@ inline uint32_t TriangleSlot(uint64_t build, uint32_t triangle) {
   entry.face_unit = flat ? VECTOR3{1.0f, 0.0f, 0.0f} : VECTOR3{face.x / len, face.y / len, face.z / len};
   entry.no_face = LargestAbs(face) <= FLT_EPSILON;
   TriangleTerms(entry.e1, entry.e2, entry.a, entry.b, entry.c, entry.det);
+  const VECTOR3 lanes[3] = {entry.up, entry.e1, entry.e2};
+  for (int k = 0; k < 3; ++k) {
+    entry.rows[0][k] = lanes[k].x;
+    entry.rows[1][k] = lanes[k].y;
+    entry.rows[2][k] = lanes[k].z;
+  }
   entry.build = build;
   entry.triangle = tri;
   entry.frame = 0;
@@ -571,6 +583,7 @@ void c_sphere_mesh_query::make_contacts(const c_matrix4& world, const c_sphere_s
   const c_touch_frame frame{world, sphere_body->position, mesh_body->position};
   const c_matrix4& inverse = mesh_geom->get_inverse_world_matrix();
   const VECTOR3 centre = TransformPointByColumns(inverse, shape.centre);
+  const __m128 centre_lanes = _mm_setr_ps(centre.x, centre.y, centre.z, 0.0f);
   const float radius = shape.radius;
   const c_geom_handler* handler = sphere->handler != nullptr ? sphere->handler : mesh_geom->handler;
   const surface_pair& pair =
@@ -619,11 +632,22 @@ void c_sphere_mesh_query::make_contacts(const c_matrix4& world, const c_sphere_s
 
     // Behind the front side: up . (centre - p0) < 0. p0 - centre is its
     // exact negation, and so is every product and sum made from it.
-    const VECTOR3 D = sub(T.p0, centre);
-    if (dot(T.up, D) > 0.0f) continue;
+    // The lanes of the rows hold up, e1 and e2: one pass makes up.D, D.e1
+    // and D.e2, each summed x, y, z in order.
+    const __m128 Dv = _mm_sub_ps(_mm_loadu_ps(&T.p0.x), centre_lanes);
+    const __m128 dots = _mm_add_ps(
+        _mm_add_ps(_mm_mul_ps(_mm_load_ps(T.rows[0]), _mm_shuffle_ps(Dv, Dv, _MM_SHUFFLE(0, 0, 0, 0))),
+                   _mm_mul_ps(_mm_load_ps(T.rows[1]), _mm_shuffle_ps(Dv, Dv, _MM_SHUFFLE(1, 1, 1, 1)))),
+        _mm_mul_ps(_mm_load_ps(T.rows[2]), _mm_shuffle_ps(Dv, Dv, _MM_SHUFFLE(2, 2, 2, 2))));
+    if (_mm_cvtss_f32(dots) > 0.0f) continue;
+    float lanes[4];
+    _mm_storeu_ps(lanes, Dv);
+    const VECTOR3 D{lanes[0], lanes[1], lanes[2]};
+    _mm_storeu_ps(lanes, dots);
     float depth = 0, s = 0, t = 0;
     int32_t region = -1;
-    if (!ClosestOnTriangle(radius, D, T.e1, T.e2, T.a, T.b, T.c, T.det, depth, s, t, region)) {
+    if (!ClosestFromDots(radius, D, T.e1, T.e2, T.a, T.b, T.c, T.det, lanes[1], lanes[2], dot(D, D), depth, s, t,
+                         region)) {
       continue;
     }
 

@@ -59,6 +59,7 @@ struct c_edge_touch {
 // in the world and its tangents are kept too, tagged by the world matrix
 // they were turned by (frame ids are never reused either).
 struct c_triangle_entry {
+  alignas(16) float rows[3][4] = {};  // x, y and z of up, e1, e2 (and 0) in lanes
   uint64_t build = 0;  // 0: empty
   uint32_t triangle = 0;
   int32_t ids[3] = {};
