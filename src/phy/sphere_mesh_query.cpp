@@ -45,8 +45,14 @@ inline float Ratio(float numer, float denom) { return denom > FLT_EPSILON ? nume
 // TransformPoint with the matrix's columns in lanes: each lane sums its
 // row's products in the same order, ((m0 x + m1 y) + m2 z) + m3.
 [[gnu::always_inline]] inline VECTOR3 TransformPointByColumns(const c_matrix4& m, const VECTOR3& p) {
-  __m128 c0 = _mm_loadu_ps(m.m[0]), c1 = _mm_loadu_ps(m.m[1]), c2 = _mm_loadu_ps(m.m[2]), c3 = _mm_setzero_ps();
-  _MM_TRANSPOSE4_PS(c0, c1, c2, c3);
+  // Columns of the upper three rows; the fourth lane is left over.
+  const __m128 r0 = _mm_loadu_ps(m.m[0]), r1 = _mm_loadu_ps(m.m[1]), r2 = _mm_loadu_ps(m.m[2]);
+  const __m128 low = _mm_unpacklo_ps(r0, r1);   // m00 m10 m01 m11
+  const __m128 high = _mm_unpackhi_ps(r0, r1);  // m02 m12 m03 m13
+  const __m128 c0 = _mm_movelh_ps(low, r2);
+  const __m128 c1 = _mm_shuffle_ps(low, r2, _MM_SHUFFLE(1, 1, 3, 2));
+  const __m128 c2 = _mm_shuffle_ps(high, r2, _MM_SHUFFLE(2, 2, 1, 0));
+  const __m128 c3 = _mm_shuffle_ps(high, r2, _MM_SHUFFLE(3, 3, 3, 2));
   const __m128 at = _mm_add_ps(
       _mm_add_ps(_mm_add_ps(_mm_mul_ps(c0, _mm_set1_ps(p.x)), _mm_mul_ps(c1, _mm_set1_ps(p.y))),
                  _mm_mul_ps(c2, _mm_set1_ps(p.z))),

@@ -203,7 +203,8 @@ c_sphere_lss_query& sphere_lss_query() {
   return query;
 }
 
-bool sphere_sphere_pair_test(i_geom* a, i_geom* b) {
+// The whole test in one body: the dispatch calls this once per pair.
+[[gnu::flatten]] bool sphere_sphere_pair_test(i_geom* a, i_geom* b) {
   c_sphere_sphere_query& query = sphere_sphere_query();
   query.collide(a, b, true);
   return query.get_contact_status();
