@@ -487,6 +487,23 @@ inline uint32_t TriangleSlot(uint64_t build, uint32_t triangle) {
   entry.frame = 0;
 }
 
+// select_dedicated_collider for the pair, reading the wrapper fields of a
+// sphere and a mesh directly (the usual kinds here).
+[[gnu::always_inline]] inline i_collider* SelectCollider(const i_geom* a, const i_geom* b) {
+  auto own = [](const i_geom* g) -> i_collider* {
+    if (g == nullptr) return nullptr;
+    const uint32_t kind = geom_kind_of(g->type);
+    if (kind == geom_kind_sphere) return static_cast<const c_geom_sphere*>(g)->collider;
+    if (kind == geom_kind_mesh) return static_cast<const c_geom_mesh*>(g)->collider;
+    return dedicated_collider(g);
+  };
+  i_collider* first = own(a);
+  if (first != nullptr && first->kind == collider_kind_sphere && first->partner == b) return first;
+  i_collider* second = own(b);
+  if (second != nullptr && second->kind == collider_kind_sphere && second->partner == a) return second;
+  return nullptr;
+}
+
 }  // namespace sphere_mesh_detail
 
 void merge_mesh_contact(std::vector<c_contact>& records, const c_contact& c) {
@@ -499,8 +516,7 @@ bool c_sphere_mesh_query::collide(i_geom* sphere_geom, i_geom* mesh_geom, bool m
   collider = nullptr;
   auto* sphere = static_cast<c_geom_sphere*>(sphere_geom);
   auto* mesh = static_cast<c_geom_mesh*>(mesh_geom);
-  auto* wrapper =
-      static_cast<c_collider_mesh_sphere*>(select_dedicated_collider(sphere, mesh, collider_kind_sphere));
+  auto* wrapper = static_cast<c_collider_mesh_sphere*>(sphere_mesh_detail::SelectCollider(sphere, mesh));
   if (wrapper == nullptr) {
     c_geom_handler* handler = sphere->handler != nullptr ? sphere->handler : mesh->handler;
     if (handler != nullptr) wrapper = handler->default_mesh_sphere;
