@@ -78,7 +78,9 @@ inline float Ratio(float numer, float denom) { return denom > FLT_EPSILON ? nume
   return {c[0], c[1], c[2]};
 }
 
-[[gnu::always_inline]] inline float Distance(const VECTOR3& a, const VECTOR3& b) { return length(sub(a, b)); }
+[[gnu::always_inline]] inline float Distance(const VECTOR3& a, const VECTOR3& b) {
+  return contact_math::Length(sub(a, b));
+}
 
 [[gnu::always_inline]] inline float FullDistance2(float a, float b, float c, float d, float e, float f, float s, float t) {
   return s * (a * s + b * t + 2 * d) + t * (b * s + c * t + 2 * e) + f;
@@ -247,7 +249,7 @@ inline float Ratio(float numer, float denom) { return denom > FLT_EPSILON ? nume
 
   s_out = s;
   t_out = t;
-  const float dist = std::sqrt(std::fabs(sqr));
+  const float dist = contact_math::Sqrt(std::fabs(sqr));
   if (dist <= radius) {
     depth = radius - dist;
     return true;
@@ -626,7 +628,7 @@ void c_sphere_mesh_query::make_contacts(const c_matrix4& world, const c_sphere_s
   // face beside it must not come back when the ball lifts off that face.
   // Too slow a relative motion has no direction: such touches all stay.
   const VECTOR3 relative = sub(sphere_body->linear_velocity, mesh_body->linear_velocity);
-  const bool judge_motion = mesh_body->dynamic == 0 && length(relative) > kMeshContactRestSpeed;
+  const bool judge_motion = mesh_body->dynamic == 0 && contact_math::Length(relative) > kMeshContactRestSpeed;
   const VECTOR3 motion = judge_motion ? Unit(relative) : VECTOR3{};
   c_dynamic_system& target = *sphere_body->world;
   // The fields every contact of this test shares are written once; the

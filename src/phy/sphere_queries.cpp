@@ -98,7 +98,7 @@ bool c_sphere_sphere_query::collide(i_geom* a, i_geom* b, bool make_contacts) {
   const float d2 = dot(d, d);
   if (d2 > R * R) return finish(make_contacts);
   touching = true;
-  const float dist = std::sqrt(d2);
+  const float dist = contact_math::Sqrt(d2);
   if (dist > FLT_EPSILON) {
     contact_point = add(position_2, scale(d, (r2 - r1 + dist) / (2.0f * dist)));
     contact_normal = scale(d, -1.0f / dist);
