@@ -345,6 +345,19 @@ template <class T>
   v.push_back(value);
 }
 
+// An interior touch whose offsets are made only if read, written in place
+// (a whole record built aside is copied over word by word).
+[[gnu::always_inline]] inline void AppendWithoutOffsets(std::vector<c_interior_touch>& v, const int32_t ids[3],
+                                                        const VECTOR3& point) {
+  if (v.size() == v.capacity()) v.reserve(v.empty() ? 8 : v.size() * 2);
+  c_interior_touch& k = v.emplace_back();
+  k.face_vertices[0] = ids[0];
+  k.face_vertices[1] = ids[1];
+  k.face_vertices[2] = ids[2];
+  k.have_offsets = false;
+  k.point = point;
+}
+
 // A triangle's corner ids in the first three lanes.
 [[gnu::always_inline]] inline __m128i CornerLanes(const int32_t a[3]) { return _mm_setr_epi32(a[0], a[1], a[2], a[2]); }
 
@@ -688,7 +701,7 @@ void c_sphere_mesh_query::make_contacts(const c_matrix4& world, const c_sphere_s
       T.frame = frame_tag;
     }
     if (judge_motion && dot(motion, T.world_normal) < 0.0f) {
-      PushKeepingCapacity(m_interior, c_interior_touch{{T.ids[0], T.ids[1], T.ids[2]}, false, point, {}, {}});
+      AppendWithoutOffsets(m_interior, T.ids, point);
       continue;
     }
     frame.offsets(point, c.offset1, c.offset2);
