@@ -275,6 +275,8 @@ inline float Ratio(float numer, float denom) { return denom > FLT_EPSILON ? nume
 
 const surface_pair kDefaultPair;
 
+static_assert(sizeof(c_triangle_entry) == 256);
+
 // PointOf reads a fourth float past each corner.
 static_assert(offsetof(c_triangle_entry, p1) == offsetof(c_triangle_entry, p0) + 12 &&
               offsetof(c_triangle_entry, p2) == offsetof(c_triangle_entry, p1) + 12 &&

@@ -73,6 +73,7 @@ struct c_triangle_entry {
   uint64_t frame = 0;         // 0: none
   VECTOR3 world_normal{};     // unit, face_unit turned into the world
   VECTOR3 tangent1{}, tangent2{};
+  float unused[8] = {};  // to 256 bytes: a slot's place is its index shifted
 };
 
 // A world matrix seen recently, by the bits of its upper three rows.
