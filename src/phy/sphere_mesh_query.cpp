@@ -373,12 +373,13 @@ template <class T>
   return (pairs & (pairs - 1)) != 0;
 }
 
-// What the contact making needs of the sphere, the mesh and their bodies,
-// copied once per test so the loops read locals.
+// What the contact making needs of the sphere, the mesh and their bodies:
+// the mesh's world matrix and the bodies' positions, read in place (none
+// changes while contacts are made; a copy costs more than it saves).
 struct c_touch_frame {
-  const c_matrix4& world;  // the mesh's, unchanged while contacts are made
-  VECTOR3 sphere_position;
-  VECTOR3 mesh_position;
+  const c_matrix4& world;
+  const VECTOR3& sphere_position;
+  const VECTOR3& mesh_position;
 
   // The contact point in the world, relative to each body.
   [[gnu::always_inline]] void offsets(const VECTOR3& point, VECTOR3& offset1, VECTOR3& offset2) const {
