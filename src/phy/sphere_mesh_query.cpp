@@ -36,16 +36,10 @@ inline float Ratio(float numer, float denom) { return denom > FLT_EPSILON ? nume
           m.m[2][0] * v.x + m.m[2][1] * v.y + m.m[2][2] * v.z};
 }
 
-[[gnu::always_inline]] inline VECTOR3 TransformPoint(const c_matrix4& m, const VECTOR3& p) {
-  return {m.m[0][0] * p.x + m.m[0][1] * p.y + m.m[0][2] * p.z + m.m[0][3],
-          m.m[1][0] * p.x + m.m[1][1] * p.y + m.m[1][2] * p.z + m.m[1][3],
-          m.m[2][0] * p.x + m.m[2][1] * p.y + m.m[2][2] * p.z + m.m[2][3]};
-}
-
-// TransformPoint with the matrix's columns in lanes: each lane sums its
-// row's products in the same order, ((m0 x + m1 y) + m2 z) + m3.
-[[gnu::always_inline]] inline VECTOR3 TransformPointByColumns(const c_matrix4& m, const VECTOR3& p) {
-  // Columns of the upper three rows; the fourth lane is left over.
+// A point transformed by m, with the columns in lanes: each lane sums its
+// row's products in the same order, ((m0 x + m1 y) + m2 z) + m3. The
+// fourth lane is left over.
+[[gnu::always_inline]] inline __m128 TransformLanes(const c_matrix4& m, const VECTOR3& p) {
   const __m128 r0 = _mm_loadu_ps(m.m[0]), r1 = _mm_loadu_ps(m.m[1]), r2 = _mm_loadu_ps(m.m[2]);
   const __m128 low = _mm_unpacklo_ps(r0, r1);   // m00 m10 m01 m11
   const __m128 high = _mm_unpackhi_ps(r0, r1);  // m02 m12 m03 m13
@@ -53,13 +47,22 @@ inline float Ratio(float numer, float denom) { return denom > FLT_EPSILON ? nume
   const __m128 c1 = _mm_shuffle_ps(low, r2, _MM_SHUFFLE(1, 1, 3, 2));
   const __m128 c2 = _mm_shuffle_ps(high, r2, _MM_SHUFFLE(2, 2, 1, 0));
   const __m128 c3 = _mm_shuffle_ps(high, r2, _MM_SHUFFLE(3, 3, 3, 2));
-  const __m128 at = _mm_add_ps(
-      _mm_add_ps(_mm_add_ps(_mm_mul_ps(c0, _mm_set1_ps(p.x)), _mm_mul_ps(c1, _mm_set1_ps(p.y))),
-                 _mm_mul_ps(c2, _mm_set1_ps(p.z))),
-      c3);
-  float lanes[4];
-  _mm_storeu_ps(lanes, at);
-  return {lanes[0], lanes[1], lanes[2]};
+  return _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(c0, _mm_set1_ps(p.x)), _mm_mul_ps(c1, _mm_set1_ps(p.y))),
+                               _mm_mul_ps(c2, _mm_set1_ps(p.z))),
+                    c3);
+}
+
+[[gnu::always_inline]] inline __m128 Lanes(const VECTOR3& v) { return _mm_setr_ps(v.x, v.y, v.z, 0.0f); }
+
+[[gnu::always_inline]] inline void StoreLanes(VECTOR3& out, __m128 v) {
+  _mm_storel_pi(reinterpret_cast<__m64*>(&out.x), v);
+  out.z = _mm_cvtss_f32(_mm_movehl_ps(v, v));
+}
+
+[[gnu::always_inline]] inline VECTOR3 TransformPointByColumns(const c_matrix4& m, const VECTOR3& p) {
+  VECTOR3 out;
+  StoreLanes(out, TransformLanes(m, p));
+  return out;
 }
 
 // Array elements read in place, one component at a time, straight into
@@ -383,9 +386,9 @@ struct c_touch_frame {
 
   // The contact point in the world, relative to each body.
   [[gnu::always_inline]] void offsets(const VECTOR3& point, VECTOR3& offset1, VECTOR3& offset2) const {
-    const VECTOR3 at = TransformPoint(world, point);
-    offset1 = sub(at, sphere_position);
-    offset2 = sub(at, mesh_position);
+    const __m128 at = TransformLanes(world, point);
+    StoreLanes(offset1, _mm_sub_ps(at, Lanes(sphere_position)));
+    StoreLanes(offset2, _mm_sub_ps(at, Lanes(mesh_position)));
   }
   [[gnu::always_inline]] VECTOR3 world_normal(const VECTOR3& n) const { return RotateByMatrix(world, Unit(n)); }
 };
