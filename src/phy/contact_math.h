@@ -3,6 +3,8 @@
 // namesake in vector_ops (or the standard library) computes.
 #pragma once
 
+#include <xmmintrin.h>
+
 #include <cfloat>
 #include <cmath>
 
@@ -11,8 +13,20 @@
 
 namespace zqv::phy::contact_math {
 
+// std::sqrt for what is never negative (a square, a sum of squares, an
+// absolute value) or NaN: the one instruction, without the library call
+// kept for negative input.
+[[gnu::always_inline]] inline float Sqrt(float x) { return _mm_cvtss_f32(_mm_sqrt_ss(_mm_set_ss(x))); }
+
+// length.
+[[gnu::always_inline]] inline float Length(const VECTOR3& a) { return Sqrt(dot(a, a)); }
+
 // normalize: a vector no longer than FLT_EPSILON becomes the unit x axis.
-[[gnu::always_inline]] inline VECTOR3 Unit(const VECTOR3& a) { return normalize(a); }
+[[gnu::always_inline]] inline VECTOR3 Unit(const VECTOR3& a) {
+  const float len = Length(a);
+  if (len <= FLT_EPSILON) return {1.0f, 0.0f, 0.0f};
+  return {a.x / len, a.y / len, a.z / len};
+}
 
 // std::fmax without the library call: a NaN loses to a number.
 [[gnu::always_inline]] inline float MaxOf(float a, float b) {

@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include <emmintrin.h>
@@ -35,10 +36,33 @@ inline float Ratio(float numer, float denom) { return denom > FLT_EPSILON ? nume
           m.m[2][0] * v.x + m.m[2][1] * v.y + m.m[2][2] * v.z};
 }
 
-[[gnu::always_inline]] inline VECTOR3 TransformPoint(const c_matrix4& m, const VECTOR3& p) {
-  return {m.m[0][0] * p.x + m.m[0][1] * p.y + m.m[0][2] * p.z + m.m[0][3],
-          m.m[1][0] * p.x + m.m[1][1] * p.y + m.m[1][2] * p.z + m.m[1][3],
-          m.m[2][0] * p.x + m.m[2][1] * p.y + m.m[2][2] * p.z + m.m[2][3]};
+// A point transformed by m, with the columns in lanes: each lane sums its
+// row's products in the same order, ((m0 x + m1 y) + m2 z) + m3. The
+// fourth lane is left over.
+[[gnu::always_inline]] inline __m128 TransformLanes(const c_matrix4& m, const VECTOR3& p) {
+  const __m128 r0 = _mm_loadu_ps(m.m[0]), r1 = _mm_loadu_ps(m.m[1]), r2 = _mm_loadu_ps(m.m[2]);
+  const __m128 low = _mm_unpacklo_ps(r0, r1);   // m00 m10 m01 m11
+  const __m128 high = _mm_unpackhi_ps(r0, r1);  // m02 m12 m03 m13
+  const __m128 c0 = _mm_movelh_ps(low, r2);
+  const __m128 c1 = _mm_shuffle_ps(low, r2, _MM_SHUFFLE(1, 1, 3, 2));
+  const __m128 c2 = _mm_shuffle_ps(high, r2, _MM_SHUFFLE(2, 2, 1, 0));
+  const __m128 c3 = _mm_shuffle_ps(high, r2, _MM_SHUFFLE(3, 3, 3, 2));
+  return _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(c0, _mm_set1_ps(p.x)), _mm_mul_ps(c1, _mm_set1_ps(p.y))),
+                               _mm_mul_ps(c2, _mm_set1_ps(p.z))),
+                    c3);
+}
+
+[[gnu::always_inline]] inline __m128 Lanes(const VECTOR3& v) { return _mm_setr_ps(v.x, v.y, v.z, 0.0f); }
+
+[[gnu::always_inline]] inline void StoreLanes(VECTOR3& out, __m128 v) {
+  _mm_storel_pi(reinterpret_cast<__m64*>(&out.x), v);
+  out.z = _mm_cvtss_f32(_mm_movehl_ps(v, v));
+}
+
+[[gnu::always_inline]] inline VECTOR3 TransformPointByColumns(const c_matrix4& m, const VECTOR3& p) {
+  VECTOR3 out;
+  StoreLanes(out, TransformLanes(m, p));
+  return out;
 }
 
 // Array elements read in place, one component at a time, straight into
@@ -57,7 +81,9 @@ inline float Ratio(float numer, float denom) { return denom > FLT_EPSILON ? nume
   return {c[0], c[1], c[2]};
 }
 
-[[gnu::always_inline]] inline float Distance(const VECTOR3& a, const VECTOR3& b) { return length(sub(a, b)); }
+[[gnu::always_inline]] inline float Distance(const VECTOR3& a, const VECTOR3& b) {
+  return contact_math::Length(sub(a, b));
+}
 
 [[gnu::always_inline]] inline float FullDistance2(float a, float b, float c, float d, float e, float f, float s, float t) {
   return s * (a * s + b * t + 2 * d) + t * (b * s + c * t + 2 * e) + f;
@@ -66,13 +92,12 @@ inline float Ratio(float numer, float denom) { return denom > FLT_EPSILON ? nume
 // The closest point of the triangle p0 + s e1 + t e2 to a centre already
 // known to lie on its front side; see sphere_triangle_contact. D is
 // p0 - centre; a, b, c and det come from the edges alone (TriangleTerms).
-[[gnu::always_inline]] inline bool ClosestOnTriangle(float radius, const VECTOR3& D, const VECTOR3& e1,
-                                                     const VECTOR3& e2, float a, float b, float c, float det,
-                                                     float& depth, float& s_out, float& t_out, int32_t& region) {
+// d, e and f are D.e1, D.e2 and D.D.
+[[gnu::always_inline]] inline bool ClosestFromDots(float radius, const VECTOR3& D, const VECTOR3& e1,
+                                                   const VECTOR3& e2, float a, float b, float c, float det, float d,
+                                                   float e, float f, float& depth, float& s_out, float& t_out,
+                                                   int32_t& region) {
   // Closest point by the seven regions of the (s, t) plane.
-  const float d = dot(D, e1);
-  const float e = dot(D, e2);
-  const float f = dot(D, D);
   float s = b * e - c * d;
   float t = b * d - a * e;
   float sqr = 0;
@@ -227,13 +252,20 @@ inline float Ratio(float numer, float denom) { return denom > FLT_EPSILON ? nume
 
   s_out = s;
   t_out = t;
-  const float dist = std::sqrt(std::fabs(sqr));
+  const float dist = contact_math::Sqrt(std::fabs(sqr));
   if (dist <= radius) {
     depth = radius - dist;
     return true;
   }
   depth = 0;
   return false;
+}
+
+[[gnu::always_inline]] inline bool ClosestOnTriangle(float radius, const VECTOR3& D, const VECTOR3& e1,
+                                                     const VECTOR3& e2, float a, float b, float c, float det,
+                                                     float& depth, float& s_out, float& t_out, int32_t& region) {
+  return ClosestFromDots(radius, D, e1, e2, a, b, c, det, dot(D, e1), dot(D, e2), dot(D, D), depth, s_out, t_out,
+                         region);
 }
 
 [[gnu::always_inline]] inline void TriangleTerms(const VECTOR3& e1, const VECTOR3& e2, float& a, float& b, float& c,
@@ -245,6 +277,13 @@ inline float Ratio(float numer, float denom) { return denom > FLT_EPSILON ? nume
 }
 
 const surface_pair kDefaultPair;
+
+static_assert(sizeof(c_triangle_entry) == 256);
+
+// PointOf reads a fourth float past each corner.
+static_assert(offsetof(c_triangle_entry, p1) == offsetof(c_triangle_entry, p0) + 12 &&
+              offsetof(c_triangle_entry, p2) == offsetof(c_triangle_entry, p1) + 12 &&
+              offsetof(c_triangle_entry, e1) == offsetof(c_triangle_entry, p2) + 12);
 
 }  // namespace sphere_mesh_detail
 
@@ -311,6 +350,19 @@ template <class T>
   v.push_back(value);
 }
 
+// An interior touch whose offsets are made only if read, written in place
+// (a whole record built aside is copied over word by word).
+[[gnu::always_inline]] inline void AppendWithoutOffsets(std::vector<c_interior_touch>& v, const int32_t ids[3],
+                                                        const VECTOR3& point) {
+  if (v.size() == v.capacity()) v.reserve(v.empty() ? 8 : v.size() * 2);
+  c_interior_touch& k = v.emplace_back();
+  k.face_vertices[0] = ids[0];
+  k.face_vertices[1] = ids[1];
+  k.face_vertices[2] = ids[2];
+  k.have_offsets = false;
+  k.point = point;
+}
+
 // A triangle's corner ids in the first three lanes.
 [[gnu::always_inline]] inline __m128i CornerLanes(const int32_t a[3]) { return _mm_setr_epi32(a[0], a[1], a[2], a[2]); }
 
@@ -324,18 +376,19 @@ template <class T>
   return (pairs & (pairs - 1)) != 0;
 }
 
-// What the contact making needs of the sphere, the mesh and their bodies,
-// copied once per test so the loops read locals.
+// What the contact making needs of the sphere, the mesh and their bodies:
+// the mesh's world matrix and the bodies' positions, read in place (none
+// changes while contacts are made; a copy costs more than it saves).
 struct c_touch_frame {
-  const c_matrix4& world;  // the mesh's, unchanged while contacts are made
-  VECTOR3 sphere_position;
-  VECTOR3 mesh_position;
+  const c_matrix4& world;
+  const VECTOR3& sphere_position;
+  const VECTOR3& mesh_position;
 
   // The contact point in the world, relative to each body.
   [[gnu::always_inline]] void offsets(const VECTOR3& point, VECTOR3& offset1, VECTOR3& offset2) const {
-    const VECTOR3 at = TransformPoint(world, point);
-    offset1 = sub(at, sphere_position);
-    offset2 = sub(at, mesh_position);
+    const __m128 at = TransformLanes(world, point);
+    StoreLanes(offset1, _mm_sub_ps(at, Lanes(sphere_position)));
+    StoreLanes(offset2, _mm_sub_ps(at, Lanes(mesh_position)));
   }
   [[gnu::always_inline]] VECTOR3 world_normal(const VECTOR3& n) const { return RotateByMatrix(world, Unit(n)); }
 };
@@ -408,6 +461,18 @@ inline uint32_t TriangleSlot(uint64_t build, uint32_t triangle) {
   return (key * 0x9E3779B1u) >> (32 - kTriangleSlotBits);
 }
 
+// p0 (1 - s - t) + p1 s + p2 t, in the lanes of one register: each lane
+// sums its three products in the same order. The loads read one float past
+// each corner, which the entry holds (p1, p2, then e1).
+[[gnu::always_inline]] inline VECTOR3 PointOf(const c_triangle_entry& T, float s, float t) {
+  const __m128 sum = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_loadu_ps(&T.p0.x), _mm_set1_ps(1.0f - s - t)),
+                                           _mm_mul_ps(_mm_loadu_ps(&T.p1.x), _mm_set1_ps(s))),
+                                _mm_mul_ps(_mm_loadu_ps(&T.p2.x), _mm_set1_ps(t)));
+  float lanes[4];
+  _mm_storeu_ps(lanes, sum);
+  return {lanes[0], lanes[1], lanes[2]};
+}
+
 // Reads triangle tri from the arrays and works out its terms.
 [[gnu::noinline]] void FillTriangle(c_triangle_entry& entry, uint64_t build, uint32_t tri,
                                     const aabb::MeshInterface& arrays) {
@@ -432,9 +497,32 @@ inline uint32_t TriangleSlot(uint64_t build, uint32_t triangle) {
   entry.face_unit = flat ? VECTOR3{1.0f, 0.0f, 0.0f} : VECTOR3{face.x / len, face.y / len, face.z / len};
   entry.no_face = LargestAbs(face) <= FLT_EPSILON;
   TriangleTerms(entry.e1, entry.e2, entry.a, entry.b, entry.c, entry.det);
+  const VECTOR3 lanes[3] = {entry.up, entry.e1, entry.e2};
+  for (int k = 0; k < 3; ++k) {
+    entry.rows[0][k] = lanes[k].x;
+    entry.rows[1][k] = lanes[k].y;
+    entry.rows[2][k] = lanes[k].z;
+  }
   entry.build = build;
   entry.triangle = tri;
   entry.frame = 0;
+}
+
+// select_dedicated_collider for the pair, reading the wrapper fields of a
+// sphere and a mesh directly (the usual kinds here).
+[[gnu::always_inline]] inline i_collider* SelectCollider(const i_geom* a, const i_geom* b) {
+  auto own = [](const i_geom* g) -> i_collider* {
+    if (g == nullptr) return nullptr;
+    const uint32_t kind = geom_kind_of(g->type);
+    if (kind == geom_kind_sphere) return static_cast<const c_geom_sphere*>(g)->collider;
+    if (kind == geom_kind_mesh) return static_cast<const c_geom_mesh*>(g)->collider;
+    return dedicated_collider(g);
+  };
+  i_collider* first = own(a);
+  if (first != nullptr && first->kind == collider_kind_sphere && first->partner == b) return first;
+  i_collider* second = own(b);
+  if (second != nullptr && second->kind == collider_kind_sphere && second->partner == a) return second;
+  return nullptr;
 }
 
 }  // namespace sphere_mesh_detail
@@ -449,8 +537,7 @@ bool c_sphere_mesh_query::collide(i_geom* sphere_geom, i_geom* mesh_geom, bool m
   collider = nullptr;
   auto* sphere = static_cast<c_geom_sphere*>(sphere_geom);
   auto* mesh = static_cast<c_geom_mesh*>(mesh_geom);
-  auto* wrapper =
-      static_cast<c_collider_mesh_sphere*>(select_dedicated_collider(sphere, mesh, collider_kind_sphere));
+  auto* wrapper = static_cast<c_collider_mesh_sphere*>(sphere_mesh_detail::SelectCollider(sphere, mesh));
   if (wrapper == nullptr) {
     c_geom_handler* handler = sphere->handler != nullptr ? sphere->handler : mesh->handler;
     if (handler != nullptr) wrapper = handler->default_mesh_sphere;
@@ -538,7 +625,8 @@ void c_sphere_mesh_query::make_contacts(const c_matrix4& world, const c_sphere_s
 
   const c_touch_frame frame{world, sphere_body->position, mesh_body->position};
   const c_matrix4& inverse = mesh_geom->get_inverse_world_matrix();
-  const VECTOR3 centre = TransformPoint(inverse, shape.centre);
+  const VECTOR3 centre = TransformPointByColumns(inverse, shape.centre);
+  const __m128 centre_lanes = _mm_setr_ps(centre.x, centre.y, centre.z, 0.0f);
   const float radius = shape.radius;
   const c_geom_handler* handler = sphere->handler != nullptr ? sphere->handler : mesh_geom->handler;
   const surface_pair& pair =
@@ -559,7 +647,7 @@ void c_sphere_mesh_query::make_contacts(const c_matrix4& world, const c_sphere_s
   // face beside it must not come back when the ball lifts off that face.
   // Too slow a relative motion has no direction: such touches all stay.
   const VECTOR3 relative = sub(sphere_body->linear_velocity, mesh_body->linear_velocity);
-  const bool judge_motion = mesh_body->dynamic == 0 && length(relative) > kMeshContactRestSpeed;
+  const bool judge_motion = mesh_body->dynamic == 0 && contact_math::Length(relative) > kMeshContactRestSpeed;
   const VECTOR3 motion = judge_motion ? Unit(relative) : VECTOR3{};
   c_dynamic_system& target = *sphere_body->world;
   // The fields every contact of this test shares are written once; the
@@ -587,15 +675,26 @@ void c_sphere_mesh_query::make_contacts(const c_matrix4& world, const c_sphere_s
 
     // Behind the front side: up . (centre - p0) < 0. p0 - centre is its
     // exact negation, and so is every product and sum made from it.
-    const VECTOR3 D = sub(T.p0, centre);
-    if (dot(T.up, D) > 0.0f) continue;
+    // The lanes of the rows hold up, e1 and e2: one pass makes up.D, D.e1
+    // and D.e2, each summed x, y, z in order.
+    const __m128 Dv = _mm_sub_ps(_mm_loadu_ps(&T.p0.x), centre_lanes);
+    const __m128 dots = _mm_add_ps(
+        _mm_add_ps(_mm_mul_ps(_mm_load_ps(T.rows[0]), _mm_shuffle_ps(Dv, Dv, _MM_SHUFFLE(0, 0, 0, 0))),
+                   _mm_mul_ps(_mm_load_ps(T.rows[1]), _mm_shuffle_ps(Dv, Dv, _MM_SHUFFLE(1, 1, 1, 1)))),
+        _mm_mul_ps(_mm_load_ps(T.rows[2]), _mm_shuffle_ps(Dv, Dv, _MM_SHUFFLE(2, 2, 2, 2))));
+    if (_mm_cvtss_f32(dots) > 0.0f) continue;
+    float lanes[4];
+    _mm_storeu_ps(lanes, Dv);
+    const VECTOR3 D{lanes[0], lanes[1], lanes[2]};
+    _mm_storeu_ps(lanes, dots);
     float depth = 0, s = 0, t = 0;
     int32_t region = -1;
-    if (!ClosestOnTriangle(radius, D, T.e1, T.e2, T.a, T.b, T.c, T.det, depth, s, t, region)) {
+    if (!ClosestFromDots(radius, D, T.e1, T.e2, T.a, T.b, T.c, T.det, lanes[1], lanes[2], dot(D, D), depth, s, t,
+                         region)) {
       continue;
     }
 
-    const VECTOR3 point = add(add(scale(T.p0, 1.0f - s - t), scale(T.p1, s)), scale(T.p2, t));
+    const VECTOR3 point = PointOf(T, s, t);
     if (region != 0) {
       PushKeepingCapacity(m_raw, c_edge_touch{{T.ids[0], T.ids[1], T.ids[2]}, depth, point, {}, T.face_unit});
       continue;
@@ -608,7 +707,7 @@ void c_sphere_mesh_query::make_contacts(const c_matrix4& world, const c_sphere_s
       T.frame = frame_tag;
     }
     if (judge_motion && dot(motion, T.world_normal) < 0.0f) {
-      PushKeepingCapacity(m_interior, c_interior_touch{{T.ids[0], T.ids[1], T.ids[2]}, false, point, {}, {}});
+      AppendWithoutOffsets(m_interior, T.ids, point);
       continue;
     }
     frame.offsets(point, c.offset1, c.offset2);
@@ -653,7 +752,8 @@ c_sphere_mesh_query& sphere_mesh_query() {
   return query;
 }
 
-bool sphere_mesh_pair_test(i_geom* sphere, i_geom* mesh) {
+// The whole test in one body: the dispatch calls this once per pair.
+[[gnu::flatten]] bool sphere_mesh_pair_test(i_geom* sphere, i_geom* mesh) {
   c_sphere_mesh_query& query = sphere_mesh_query();
   query.collide(sphere, mesh, true);
   return query.get_contact_status();

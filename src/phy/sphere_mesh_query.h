@@ -59,10 +59,11 @@ struct c_edge_touch {
 // in the world and its tangents are kept too, tagged by the world matrix
 // they were turned by (frame ids are never reused either).
 struct c_triangle_entry {
+  alignas(16) float rows[3][4] = {};  // x, y and z of up, e1, e2 (and 0) in lanes
   uint64_t build = 0;  // 0: empty
   uint32_t triangle = 0;
   int32_t ids[3] = {};
-  VECTOR3 p0{}, p1{}, p2{};
+  VECTOR3 p0{}, p1{}, p2{};  // followed by e1: the corners are read four floats at a time
   VECTOR3 e1{}, e2{};       // p1 - p0, p2 - p0
   VECTOR3 up{};             // unit front normal (the x axis for a sliver)
   VECTOR3 face_unit{};      // unit back normal, the face normal of a contact
@@ -72,6 +73,7 @@ struct c_triangle_entry {
   uint64_t frame = 0;         // 0: none
   VECTOR3 world_normal{};     // unit, face_unit turned into the world
   VECTOR3 tangent1{}, tangent2{};
+  float unused[8] = {};  // to 256 bytes: a slot's place is its index shifted
 };
 
 // A world matrix seen recently, by the bits of its upper three rows.

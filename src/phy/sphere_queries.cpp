@@ -98,7 +98,7 @@ bool c_sphere_sphere_query::collide(i_geom* a, i_geom* b, bool make_contacts) {
   const float d2 = dot(d, d);
   if (d2 > R * R) return finish(make_contacts);
   touching = true;
-  const float dist = std::sqrt(d2);
+  const float dist = contact_math::Sqrt(d2);
   if (dist > FLT_EPSILON) {
     contact_point = add(position_2, scale(d, (r2 - r1 + dist) / (2.0f * dist)));
     contact_normal = scale(d, -1.0f / dist);
@@ -203,7 +203,8 @@ c_sphere_lss_query& sphere_lss_query() {
   return query;
 }
 
-bool sphere_sphere_pair_test(i_geom* a, i_geom* b) {
+// The whole test in one body: the dispatch calls this once per pair.
+[[gnu::flatten]] bool sphere_sphere_pair_test(i_geom* a, i_geom* b) {
   c_sphere_sphere_query& query = sphere_sphere_query();
   query.collide(a, b, true);
   return query.get_contact_status();

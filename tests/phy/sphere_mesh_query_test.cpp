@@ -515,11 +515,17 @@ TEST_F(SphereMesh, ContactsMatchAPlainRebuildBitForBit) {
         }
         place_ball(transform_point(geom->get_world_matrix(), local), velocity);
         c_sphere_mesh_query& q = sphere_mesh_query();
-        // Half the shots make their contacts inside collide, as the dispatch
-        // does, the others through get_num_contacts.
-        const bool inside = ((shot + turn) & 1) != 0;
+        // A third of the shots make their contacts inside collide, a third
+        // through the dispatch's pair test, the others through
+        // get_num_contacts.
+        const int way = (shot + turn) % 3;
+        const bool inside = way != 0;
         const int32_t before = world.get_num_contacts();
-        q.collide(probe, geom, inside);
+        if (way == 2) {
+          sphere_mesh_pair_test(probe, geom);
+        } else {
+          q.collide(probe, geom, inside);
+        }
         if (!q.get_contact_status()) continue;
         const std::vector<c_contact> want = contact_reference::Contacts(
             probe, geom, q.collider->get_touched(), handler.get_surface_pair(probe->material, geom->material));

@@ -206,6 +206,8 @@ TEST(ContactMath, MatchesTheSharedHelpersBitForBit) {
   }
   for (const VECTOR3& v : vectors) {
     ASSERT_TRUE(same3(contact_math::Unit(v), normalize(v))) << v.x << ", " << v.y << ", " << v.z;
+    ASSERT_TRUE(same(contact_math::Length(v), length(v))) << v.x << ", " << v.y << ", " << v.z;
+    ASSERT_TRUE(same(contact_math::Sqrt(std::fabs(v.x)), std::sqrt(std::fabs(v.x)))) << v.x;
     const float want = std::fmax(std::fabs(v.x), std::fmax(std::fabs(v.y), std::fabs(v.z)));
     ASSERT_TRUE(same(contact_math::LargestAbs(v), want)) << v.x << ", " << v.y << ", " << v.z;
     VECTOR3 t1, t2, w1, w2;
