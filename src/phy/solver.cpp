@@ -141,6 +141,7 @@ void PreparePacking(c_solver_context& context, int32_t count) {
   GrowTo(context.packed_sources, count);
   GrowTo(context.packed_impulses, count);
   GrowTo(context.packed_cells, 4 * count);
+  GrowTo(context.packed_lane_of, std::max(context.body_count, static_cast<int32_t>(context.delta_velocity.size())));
   context.packed_run_count = 0;
   context.packed_row_count = 0;
   context.packed_quad_count = 0;
@@ -422,7 +423,11 @@ void DealStretch(c_solver_context& context, c_plan_counts& n, int32_t begin, int
   int32_t block_begin = begin;
   int32_t block_base = quads;
   int32_t steps = 0;
+  // Per body: its lane in the open block + 1, 0 for none; emptied as each
+  // block closes.
+  int32_t* lane_of = context.packed_lane_of.data();
   const auto close_block = [&](int32_t stop) __attribute__((always_inline)) {
+    for (int32_t l = 0; l < lanes; ++l) lane_of[lane_body[l]] = 0;
     // A quad step costs about as much as five rows one at a time over four
     // of them, and a block's start and end about one more row.
     if (lanes < 2 || 4 * (stop - block_begin) < 5 * steps + 4) {
@@ -439,9 +444,9 @@ void DealStretch(c_solver_context& context, c_plan_counts& n, int32_t begin, int
   };
   for (int32_t r = begin; r < end; ++r) {
     const int32_t body = FirstBody(rows[r]);
-    int32_t l = 0;
-    while (l < lanes && lane_body[l] != body) ++l;
-    if (l == lanes) {
+    int32_t l = lane_of[body] - 1;
+    if (l < 0) {
+      l = lanes;
       if (l == 4) {
         close_block(r);
         block_begin = r;
@@ -452,6 +457,7 @@ void DealStretch(c_solver_context& context, c_plan_counts& n, int32_t begin, int
       lane_body[l] = body;
       lane_rows[l] = 0;
       lanes = l + 1;
+      lane_of[body] = lanes;
     }
     const int32_t step = lane_rows[l]++;
     const int32_t q = block_base + step;

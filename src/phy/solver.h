@@ -177,6 +177,7 @@ struct c_solver_context {
   std::vector<float*> packed_impulses;
   std::vector<int32_t> packed_sources;
   std::vector<int32_t> packed_cells;
+  std::vector<int32_t> packed_lane_of;  // per body, all zero between plans
   int32_t packed_row_count = 0;
   int32_t packed_quad_count = 0;
   c_vector6 idle_velocity{};  // taken by the empty lanes of a quad
