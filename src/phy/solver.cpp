@@ -677,43 +677,56 @@ inline void FinishRow(c_solver_context& context, c_constraint_row& row, c_packed
 // The row finish for the rows of one quad, the four lanes side by side,
 // each with FinishRow's arithmetic for its row alone; then the quad is
 // packed. An empty lane works on a blank row and is cleared at the end.
+// scale holds the factors of the lanes' bodies: every row in a lane is on
+// the lane's body.
 template <int32_t Bounds>
-void FinishQuad(c_solver_context& context, int32_t quad, int32_t active, bool position_pass,
-                c_constraint_row& blank) {
-  static const c_body_response_scale no_scale{};
+[[gnu::always_inline]] inline void FinishQuad(c_solver_context& context, int32_t quad, int32_t active,
+                                              bool position_pass, c_constraint_row& blank,
+                                              const c_body_response_scale* const (&scale)[4]) {
   c_constraint_row* rows = context.rows.data();
   c_packed_quad& q = context.packed_quads[static_cast<size_t>(quad)];
   const int32_t* cells = &context.packed_cells[static_cast<size_t>(4 * quad)];
+  // A row's response sits as far past its jacobian in either slot.
+  constexpr size_t kToResponse = (offsetof(c_constraint_row, response1) - offsetof(c_constraint_row, jacobian1)) / 4;
+  static_assert(offsetof(c_constraint_row, response2) - offsetof(c_constraint_row, jacobian2) == 4 * kToResponse);
   c_constraint_row* lane_row[4];
-  const float* jacobian[4];
-  float* response[4];
-  const c_body_response_scale* scale[4];
+  float* jacobian[4];
   for (int32_t l = 0; l < 4; ++l) {
     c_constraint_row* row = cells[l] >= 0 ? rows + cells[l] : &blank;
     lane_row[l] = row;
-    std::memcpy(&row->body1_copy, &row->body1, 2 * sizeof(int32_t));  // both body copies
-    const bool first = row->body1 >= 0;
-    const int32_t body = first ? row->body1 : row->body2;
-    jacobian[l] = first ? row->jacobian1.data() : row->jacobian2.data();
-    response[l] = first ? row->response1.data() : row->response2.data();
-    scale[l] = body >= 0 ? &context.response_scales[static_cast<size_t>(body)] : &no_scale;
+    const int32_t b1 = row->body1;
+    const int32_t b2 = row->body2;
+    row->body1_copy = b1;
+    row->body2_copy = b2;
+    jacobian[l] = b1 >= 0 ? row->jacobian1.data() : row->jacobian2.data();
   }
 #if defined(__SSE2__)
   // Jacobians turned so that value k of the four lanes is in one register;
   // each lane's response formed whole from its row and body, stored in the
-  // row and turned the same way.
+  // row and turned the same way. The jacobians are read once, before the
+  // responses are stored beside them.
   __m128 j[6];
-  LoadLanes(jacobian[0], jacobian[1], jacobian[2], jacobian[3], j);
-  for (int k = 0; k < 6; ++k) _mm_store_ps(q.jacobian[k], j[k]);
   __m128 r[6];
   {
     __m128 head[4];
     __m128 tail[4];
+    __m128 jacobian_tail[4];
     for (int32_t l = 0; l < 4; ++l) {
-      head[l] = _mm_mul_ps(_mm_loadu_ps(jacobian[l]), _mm_load_ps(scale[l]->head));
-      tail[l] = _mm_mul_ps(LoadTail(jacobian[l]), _mm_load_ps(scale[l]->tail));
-      _mm_storeu_ps(response[l], head[l]);
-      StoreTail(response[l], tail[l]);
+      j[l] = _mm_loadu_ps(jacobian[l]);
+      jacobian_tail[l] = LoadTail(jacobian[l]);
+      head[l] = _mm_mul_ps(j[l], _mm_load_ps(scale[l]->head));
+      tail[l] = _mm_mul_ps(jacobian_tail[l], _mm_load_ps(scale[l]->tail));
+    }
+    for (int32_t l = 0; l < 4; ++l) {
+      _mm_storeu_ps(jacobian[l] + kToResponse, head[l]);
+      StoreTail(jacobian[l] + kToResponse, tail[l]);
+    }
+    _MM_TRANSPOSE4_PS(j[0], j[1], j[2], j[3]);
+    {
+      const __m128 ab = _mm_unpacklo_ps(jacobian_tail[0], jacobian_tail[1]);  // a4 b4 a5 b5
+      const __m128 cd = _mm_unpacklo_ps(jacobian_tail[2], jacobian_tail[3]);
+      j[4] = _mm_movelh_ps(ab, cd);
+      j[5] = _mm_movehl_ps(cd, ab);
     }
     _MM_TRANSPOSE4_PS(head[0], head[1], head[2], head[3]);
     for (int k = 0; k < 4; ++k) r[k] = head[k];
@@ -722,6 +735,7 @@ void FinishQuad(c_solver_context& context, int32_t quad, int32_t active, bool po
     r[4] = _mm_movelh_ps(ab, cd);
     r[5] = _mm_movehl_ps(cd, ab);
   }
+  for (int k = 0; k < 6; ++k) _mm_store_ps(q.jacobian[k], j[k]);
   for (int k = 0; k < 6; ++k) _mm_store_ps(q.response[k], r[k]);
   // diagonal = 0 + jacobian . response, in order.
   __m128 dot = _mm_mul_ps(j[0], r[0]);
@@ -773,7 +787,7 @@ void FinishQuad(c_solver_context& context, int32_t quad, int32_t active, bool po
 #else
   for (int32_t l = 0; l < 4; ++l) {
     c_constraint_row& row = *lane_row[l];
-    c_vector6& out = *reinterpret_cast<c_vector6*>(response[l]);
+    c_vector6& out = *reinterpret_cast<c_vector6*>(jacobian[l] + kToResponse);
     const c_vector6& jl = *reinterpret_cast<const c_vector6*>(jacobian[l]);
     float spare_jacobian[8];
     float spare_response[8];
@@ -798,6 +812,22 @@ void FinishQuad(c_solver_context& context, int32_t quad, int32_t active, bool po
       q.friction[l] = rows[r].friction;
       q.bound_impulse[l] = BoundImpulse(context, rows[r], active, position_pass);
     }
+  }
+}
+
+// The row finish for the quads of one run. A blank row (no jacobian, so
+// no response whatever the factors) stands in for the rows of empty lanes.
+template <int32_t Bounds>
+void FinishQuads(c_solver_context& context, const c_packed_run& run, int32_t active, bool position_pass,
+                 c_constraint_row& blank) {
+  static const c_body_response_scale no_scale{};
+  const c_vector6* dv = context.delta_velocity.data();
+  const c_body_response_scale* scale[4];
+  for (int32_t l = 0; l < 4; ++l) {
+    scale[l] = run.lanes[l] == &context.idle_velocity ? &no_scale : &context.response_scales[static_cast<size_t>(run.lanes[l] - dv)];
+  }
+  for (int32_t quad = run.begin; quad < run.end; ++quad) {
+    FinishQuad<Bounds>(context, quad, active, position_pass, blank, scale);
   }
 }
 
@@ -907,17 +937,15 @@ void complete_rows(c_solver_context& context, bool position_pass) {
   for (int32_t k = 0; k < context.packed_run_count; ++k) {
     const c_packed_run& run = runs[k];
     if (run.shape < kQuadRun) continue;
-    for (int32_t quad = run.begin; quad < run.end; ++quad) {
-      switch (run.shape - kQuadRun) {
-        case kFixedBounds:
-          FinishQuad<kFixedBounds>(context, quad, active, position_pass, blank);
-          break;
-        case kScaledBounds:
-          FinishQuad<kScaledBounds>(context, quad, active, position_pass, blank);
-          break;
-        default:
-          FinishQuad<kIsotropicBounds>(context, quad, active, position_pass, blank);
-      }
+    switch (run.shape - kQuadRun) {
+      case kFixedBounds:
+        FinishQuads<kFixedBounds>(context, run, active, position_pass, blank);
+        break;
+      case kScaledBounds:
+        FinishQuads<kScaledBounds>(context, run, active, position_pass, blank);
+        break;
+      default:
+        FinishQuads<kIsotropicBounds>(context, run, active, position_pass, blank);
     }
   }
   // Rows past the active ones are finished, not packed.
