@@ -123,11 +123,16 @@ void PackSlot(float* jacobian, float* response, const c_vector6& j, const c_vect
 }
 
 template <class T>
-void GrowTo(std::vector<T>& v, int32_t count) {
-  const size_t want = static_cast<size_t>(std::max(count, 0));
-  if (v.size() >= want) return;
+[[gnu::noinline]] void GrowToSlowly(std::vector<T>& v, size_t want) {
   v.reserve(std::bit_ceil(want));
   v.resize(want);
+}
+
+// Storage seldom grows: the check is inline, the growing is not.
+template <class T>
+inline void GrowTo(std::vector<T>& v, int32_t count) {
+  const size_t want = static_cast<size_t>(std::max(count, 0));
+  if (v.size() < want) [[unlikely]] GrowToSlowly(v, want);
 }
 
 // Sizes the packed arrays for count active rows: each run, packed row and
@@ -832,9 +837,14 @@ void FinishQuads(c_solver_context& context, const c_packed_run& run, int32_t act
 }
 
 template <class T>
-void GrowToPowerOfTwo(std::vector<T>& v, int32_t count) {
+[[gnu::noinline]] void ReservePowerOfTwo(std::vector<T>& v, size_t want) {
+  v.reserve(std::bit_ceil(want));
+}
+
+template <class T>
+inline void GrowToPowerOfTwo(std::vector<T>& v, int32_t count) {
   const size_t want = static_cast<size_t>(std::max(count, 0));
-  if (want > v.capacity()) v.reserve(std::bit_ceil(want));
+  if (want > v.capacity()) [[unlikely]] ReservePowerOfTwo(v, want);
 }
 
 c_friction_polygon_table MakeFrictionTable() {
