@@ -310,7 +310,10 @@ void SiftTriangles(const Model& model, const SphereShape& shape, std::vector<uin
 #if defined(__SSE2__)
   const AABBCornerRows* const rows = model.GetCornerRows();
   // Four triangles a test, the last group filled up with its last one; one
-  // or two left over are cheaper tested one by one.
+  // or two left over are cheaper tested one by one. Inlined in the walk, this
+  // loop shares its registers: taking the leftovers' normals from the rows
+  // too, or setting up the centre's lanes once before the loop, saved work
+  // here but cost more in the node loop; kept out of line, it cost more still.
   for (const uint32_t* it = kept; it < end; it += 4) {
     const size_t n = std::min<size_t>(4, static_cast<size_t>(end - it));
     if (n <= 2) {
