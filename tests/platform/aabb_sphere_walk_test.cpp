@@ -378,14 +378,20 @@ TEST(AabbSphereWalk, SmallModelsAndPlacedModelsMatchBruteForce) {
     } else {
       EXPECT_EQ(model.GetNbFlatQuads(), 0u) << m;
     }
-    // Every model keeps the corners of the tree's triangles as rows.
+    // Every model keeps the corners of the tree's triangles as rows, with
+    // the triangle's normal down the fourth lanes.
     ASSERT_NE(model.GetCornerRows(), nullptr) << m;
     for (const uint32_t t : in_tree) {
       VECTOR3 v[3];
       s.Corners(t, v);
+      const VECTOR3 e0 = {v[1].x - v[0].x, v[1].y - v[0].y, v[1].z - v[0].z};
+      const VECTOR3 e2 = {v[2].x - v[0].x, v[2].y - v[0].y, v[2].z - v[0].z};
+      const float n[3] = {e0.y * e2.z - e0.z * e2.y, e0.z * e2.x - e0.x * e2.z, e0.x * e2.y - e0.y * e2.x};
       for (int k = 0; k < 3; ++k) {
         const float* row = model.GetCornerRows()[t].corner[k];
-        EXPECT_TRUE(row[0] == v[k].x && row[1] == v[k].y && row[2] == v[k].z && row[3] == 0) << m << " " << t;
+        EXPECT_TRUE(row[0] == v[k].x && row[1] == v[k].y && row[2] == v[k].z &&
+                    std::memcmp(&row[3], &n[k], sizeof(float)) == 0)
+            << m << " " << t;
       }
     }
 
@@ -481,6 +487,26 @@ TEST(AabbSphereWalk, FastDistancesAreThePlainOnesToTheBit) {
       detail::StoreTriangleRowTerms(detail::MakeTriangleRowTerms(row(v[j][0]), row(v[j][1]), row(v[j][2])), rows);
       ExpectSameBits(PlainPointTriangleDist2(p, v[j]),
                      detail::PointTriangleDist2Rows(p, rows), i);
+    }
+    // Four from corners and normals, as a model's corner rows give them.
+    __m128 ax[3], ay[3], az[3], nk[3];
+    for (int k = 0; k < 3; ++k) {
+      float x[4], y[4], z[4], c[4];
+      for (int j = 0; j < 4; ++j) {
+        const VECTOR3 n = detail::Cross(detail::Sub(v[j][1], v[j][0]), detail::Sub(v[j][2], v[j][0]));
+        x[j] = v[j][k].x;
+        y[j] = v[j][k].y;
+        z[j] = v[j][k].z;
+        c[j] = detail::Comp(n, k);
+      }
+      ax[k] = _mm_loadu_ps(x);
+      ay[k] = _mm_loadu_ps(y);
+      az[k] = _mm_loadu_ps(z);
+      nk[k] = _mm_loadu_ps(c);
+    }
+    _mm_storeu_ps(four, detail::PointTriangleDist2x4(p, ax, ay, az, nk[0], nk[1], nk[2]));
+    for (int j = 0; j < 4; ++j) {
+      ExpectSameBits(PlainPointTriangleDist2(p, v[j]), four[j], i);
     }
 #endif
   }

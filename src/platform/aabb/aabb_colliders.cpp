@@ -280,9 +280,10 @@ struct SphereQuad {
 
 #if defined(__SSE2__)
 // Corner k of triangles ids[0..n), the last repeated up to four, as x, y and z
-// across the lanes: each corner is loaded whole and the four are transposed.
+// across the lanes, and the normals' components k as n[k]: each corner row is
+// loaded whole and the four are transposed.
 void GatherTriangles(const AABBCornerRows* rows, const uint32_t* ids, size_t n, __m128 x[3], __m128 y[3],
-                     __m128 z[3]) {
+                     __m128 z[3], __m128 nk[3]) {
   const AABBCornerRows* t[4];
   for (size_t j = 0; j < 4; ++j) {
     t[j] = rows + ids[j < n ? j : n - 1];
@@ -296,6 +297,7 @@ void GatherTriangles(const AABBCornerRows* rows, const uint32_t* ids, size_t n, 
     x[k] = row[0];
     y[k] = row[1];
     z[k] = row[2];
+    nk[k] = row[3];
   }
 }
 #endif
@@ -308,7 +310,10 @@ void SiftTriangles(const Model& model, const SphereShape& shape, std::vector<uin
 #if defined(__SSE2__)
   const AABBCornerRows* const rows = model.GetCornerRows();
   // Four triangles a test, the last group filled up with its last one; one
-  // or two left over are cheaper tested one by one.
+  // or two left over are cheaper tested one by one. Inlined in the walk, this
+  // loop shares its registers: taking the leftovers' normals from the rows
+  // too, or setting up the centre's lanes once before the loop, saved work
+  // here but cost more in the node loop; kept out of line, it cost more still.
   for (const uint32_t* it = kept; it < end; it += 4) {
     const size_t n = std::min<size_t>(4, static_cast<size_t>(end - it));
     if (n <= 2) {
@@ -321,13 +326,13 @@ void SiftTriangles(const Model& model, const SphereShape& shape, std::vector<uin
       }
       break;
     }
-    __m128 x[3], y[3], z[3];
-    GatherTriangles(rows, it, n, x, y, z);
+    __m128 x[3], y[3], z[3], nk[3];
+    GatherTriangles(rows, it, n, x, y, z, nk);
     // The corners are read from memory from here on: held in registers they
     // would crowd out the test's working values and be spilled anyway.
-    asm volatile("" : : "r"(x), "r"(y), "r"(z) : "memory");
-    const uint32_t pass =
-        static_cast<uint32_t>(_mm_movemask_ps(_mm_cmple_ps(PointTriangleDist2x4(shape.c, x, y, z), _mm_set1_ps(shape.r2))));
+    asm volatile("" : : "r"(x), "r"(y), "r"(z), "r"(nk) : "memory");
+    const __m128 d2 = PointTriangleDist2x4(shape.c, x, y, z, nk[0], nk[1], nk[2]);
+    const uint32_t pass = static_cast<uint32_t>(_mm_movemask_ps(_mm_cmple_ps(d2, _mm_set1_ps(shape.r2))));
     for (size_t j = 0; j < n; ++j) {
       if (pass & (1u << j)) {
         *kept++ = it[j];

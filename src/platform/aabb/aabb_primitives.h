@@ -237,26 +237,16 @@ inline float PointTriangleDist2Sse(const VECTOR3& p, const VECTOR3 v[3]) {
 // lane. Each lane does the scalar code's
 // arithmetic in its order, both ways through it worked out and the lane's
 // way picked after, so every distance is the scalar one to the bit.
-// ax[k], ay[k], az[k]: corner k of the four triangles, one triangle a lane.
-inline __m128 PointTriangleDist2x4(const VECTOR3& p, const __m128 ax[3], const __m128 ay[3], const __m128 az[3]) {
+// ax[k], ay[k], az[k]: corner k of the four triangles, one triangle a lane;
+// nx, ny, nz: TriangleNormal's normals, (v1 - v0) x (v2 - v0).
+inline __m128 PointTriangleDist2x4(const VECTOR3& p, const __m128 ax[3], const __m128 ay[3], const __m128 az[3],
+                                   __m128 nx, __m128 ny, __m128 nz) {
   const auto dot = [](__m128 x0, __m128 y0, __m128 z0, __m128 x1, __m128 y1, __m128 z1) {
     return _mm_add_ps(_mm_add_ps(_mm_mul_ps(x0, x1), _mm_mul_ps(y0, y1)), _mm_mul_ps(z0, z1));
   };
   const __m128 zero = _mm_setzero_ps();
   const __m128 px = _mm_set1_ps(p.x), py = _mm_set1_ps(p.y), pz = _mm_set1_ps(p.z);
-  // TriangleNormal: e0 = v1 - v0, e2 = v2 - v0.
-  __m128 nx, ny, nz, nn, inside;
-  {
-    const __m128 e0x = _mm_sub_ps(ax[1], ax[0]), e0y = _mm_sub_ps(ay[1], ay[0]), e0z = _mm_sub_ps(az[1], az[0]);
-    const __m128 e2x = _mm_sub_ps(ax[2], ax[0]), e2y = _mm_sub_ps(ay[2], ay[0]), e2z = _mm_sub_ps(az[2], az[0]);
-    nx = _mm_sub_ps(_mm_mul_ps(e0y, e2z), _mm_mul_ps(e0z, e2y));
-    ny = _mm_sub_ps(_mm_mul_ps(e0z, e2x), _mm_mul_ps(e0x, e2z));
-    nz = _mm_sub_ps(_mm_mul_ps(e0x, e2y), _mm_mul_ps(e0y, e2x));
-    nn = dot(nx, ny, nz, nx, ny, nz);
-    const __m128 thin =
-        _mm_mul_ps(_mm_mul_ps(_mm_set1_ps(1e-12f), dot(e0x, e0y, e0z, e0x, e0y, e0z)), dot(e2x, e2y, e2z, e2x, e2y, e2z));
-    inside = _mm_and_ps(_mm_cmpgt_ps(nn, zero), _mm_cmpgt_ps(nn, thin));
-  }
+  const __m128 nn = dot(nx, ny, nz, nx, ny, nz);
   // The plane distance, from w0 = p - v0.
   __m128 to_plane, to_a0;
   {
@@ -270,7 +260,9 @@ inline __m128 PointTriangleDist2x4(const VECTOR3& p, const __m128 ax[3], const _
   // distance to the end b is the next edge's distance to its start. The
   // edges go last to first, the order std::min(e0, std::min(e1, e2)) takes
   // them in (std::min(x, y) is _mm_min_ps(y, x), NaNs included).
-  __m128 to_edges = zero, to_next = to_a0;
+  // TriangleNormal's squared lengths of v1 - v0 and v2 - v0 are those of
+  // edges 0 and 2 (the second negated, which squares the same).
+  __m128 to_edges = zero, to_next = to_a0, outside = zero, len2_0 = zero, len2_2 = zero;
   for (int k = 2; k >= 0; --k) {
     const int b = k == 2 ? 0 : k + 1;
     const __m128 ux = _mm_sub_ps(ax[b], ax[k]), uy = _mm_sub_ps(ay[b], ay[k]), uz = _mm_sub_ps(az[b], az[k]);
@@ -278,11 +270,17 @@ inline __m128 PointTriangleDist2x4(const VECTOR3& p, const __m128 ax[3], const _
     const __m128 cx = _mm_sub_ps(_mm_mul_ps(uy, wz), _mm_mul_ps(uz, wy));
     const __m128 cy = _mm_sub_ps(_mm_mul_ps(uz, wx), _mm_mul_ps(ux, wz));
     const __m128 cz = _mm_sub_ps(_mm_mul_ps(ux, wy), _mm_mul_ps(uy, wx));
-    inside = _mm_andnot_ps(_mm_cmplt_ps(dot(cx, cy, cz, nx, ny, nz), zero), inside);
+    const __m128 behind = _mm_cmplt_ps(dot(cx, cy, cz, nx, ny, nz), zero);
+    outside = k == 2 ? behind : _mm_or_ps(outside, behind);
 
     const __m128 to_a = k == 0 ? to_a0 : dot(wx, wy, wz, wx, wy, wz);
     const __m128 t = dot(wx, wy, wz, ux, uy, uz);
     const __m128 len2 = dot(ux, uy, uz, ux, uy, uz);
+    if (k == 2) {
+      len2_2 = len2;
+    } else if (k == 0) {
+      len2_0 = len2;
+    }
     const __m128 s = _mm_div_ps(t, len2);
     const __m128 dx = _mm_sub_ps(px, _mm_add_ps(ax[k], _mm_mul_ps(ux, s)));
     const __m128 dy = _mm_sub_ps(py, _mm_add_ps(ay[k], _mm_mul_ps(uy, s)));
@@ -295,7 +293,20 @@ inline __m128 PointTriangleDist2x4(const VECTOR3& p, const __m128 ax[3], const _
     to_edges = k == 2 ? to_edge : _mm_min_ps(to_edges, to_edge);
     to_next = to_a;
   }
+  // TriangleNormal trusts the plane, and the point projects into it.
+  const __m128 thin = _mm_mul_ps(_mm_mul_ps(_mm_set1_ps(1e-12f), len2_0), len2_2);
+  const __m128 inside = _mm_andnot_ps(outside, _mm_and_ps(_mm_cmpgt_ps(nn, zero), _mm_cmpgt_ps(nn, thin)));
   return _mm_or_ps(_mm_and_ps(inside, to_plane), _mm_andnot_ps(inside, to_edges));
+}
+
+// The same with the normals worked out here.
+inline __m128 PointTriangleDist2x4(const VECTOR3& p, const __m128 ax[3], const __m128 ay[3], const __m128 az[3]) {
+  const __m128 e0x = _mm_sub_ps(ax[1], ax[0]), e0y = _mm_sub_ps(ay[1], ay[0]), e0z = _mm_sub_ps(az[1], az[0]);
+  const __m128 e2x = _mm_sub_ps(ax[2], ax[0]), e2y = _mm_sub_ps(ay[2], ay[0]), e2z = _mm_sub_ps(az[2], az[0]);
+  const __m128 nx = _mm_sub_ps(_mm_mul_ps(e0y, e2z), _mm_mul_ps(e0z, e2y));
+  const __m128 ny = _mm_sub_ps(_mm_mul_ps(e0z, e2x), _mm_mul_ps(e0x, e2z));
+  const __m128 nz = _mm_sub_ps(_mm_mul_ps(e0x, e2y), _mm_mul_ps(e0y, e2x));
+  return PointTriangleDist2x4(p, ax, ay, az, nx, ny, nz);
 }
 
 // The same with triangle j's corners in v[j].

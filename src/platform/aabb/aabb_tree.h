@@ -126,8 +126,10 @@ struct alignas(64) AABBFlatQuad {
   uint32_t unused_tail[16];  // zero
 };
 
-// A triangle's corners as rows (x, y, z, 0), as a model keeps them for the
-// sphere's exact test: read together, without the mesh's indices.
+// A triangle's corners as rows, as a model keeps them for the sphere's exact
+// test: read together, without the mesh's indices. Row k is corner k's x, y
+// and z, then component k of the normal (v1 - v0) x (v2 - v0), so that four
+// triangles' rows transposed give their normals too.
 struct alignas(16) AABBCornerRows {
   float corner[3][4];
 };
