@@ -185,6 +185,25 @@ void Chain(Soup* s, int count) {
   for (int i = 0; i < count; ++i, x *= 1.5f) s->Add({x, 0, 0}, {x, 1, 0}, {x, 0, 1});
 }
 
+// The triangles a built soup's tree holds, ascending.
+std::vector<uint32_t> InTreeIds(const Soup& s) {
+  std::vector<uint32_t> ids;
+  for (uint32_t t = 0; t < s.indices.size() / 3; ++t) {
+    if (s.InTree(t)) ids.push_back(t);
+  }
+  return ids;
+}
+
+// One collider per mode the comparisons cover.
+struct SphereModes {
+  SphereCollider plain, boxes, first, coherent;
+  SphereModes() {
+    boxes.SetPrimitiveTests(false);
+    first.SetFirstContact(true);
+    coherent.SetTemporalCoherence(true);
+  }
+};
+
 Sphere RandomSphere(Rng& rng, const Soup& s, const std::vector<uint32_t>& in_tree) {
   VECTOR3 lo, hi;
   s.model.GetBounds(&lo, &hi);
@@ -237,20 +256,15 @@ TEST(AabbSphereWalk, MatchesBruteForceOverManyMeshesAndSpheres) {
     for (size_t i = 5; i < s->vertices.size(); i += 11) s->vertices[i].y = NAN;
   });
 
-  SphereCollider plain, boxes, first, coherent;  // shared across meshes of every depth
-  boxes.SetPrimitiveTests(false);
-  first.SetFirstContact(true);
-  coherent.SetTemporalCoherence(true);
+  SphereModes modes;  // shared across meshes of every depth
+  SphereCollider &plain = modes.plain, &boxes = modes.boxes, &first = modes.first, &coherent = modes.coherent;
   SphereCache cache;
   size_t touched = 0, queries = 0;
   for (size_t m = 0; m < makers.size(); ++m) {
     Soup s;
     makers[m](&s);
     ASSERT_TRUE(s.Build()) << m;
-    std::vector<uint32_t> in_tree;
-    for (uint32_t t = 0; t < s.indices.size() / 3; ++t) {
-      if (s.InTree(t)) in_tree.push_back(t);
-    }
+    const std::vector<uint32_t> in_tree = InTreeIds(s);
     ASSERT_EQ(s.model.GetNbTriangles(), in_tree.size()) << m;
     SphereCache coherent_cache;
     for (int i = 0; i < 400; ++i) {
@@ -339,20 +353,15 @@ TEST(AabbSphereWalk, SmallModelsAndPlacedModelsMatchBruteForce) {
   });
   makers.push_back([](Soup* s) { Terrain(s, 30, 30, 74.0f / 30, 148.0f / 30); });
 
-  SphereCollider plain, boxes, first, coherent;
-  boxes.SetPrimitiveTests(false);
-  first.SetFirstContact(true);
-  coherent.SetTemporalCoherence(true);
+  SphereModes modes;  // shared across meshes of every depth
+  SphereCollider &plain = modes.plain, &boxes = modes.boxes, &first = modes.first, &coherent = modes.coherent;
   SphereCache cache;
   size_t touched = 0, queries = 0, flat_models = 0;
   for (size_t m = 0; m < makers.size(); ++m) {
     Soup s;
     makers[m](&s);
     ASSERT_TRUE(s.Build()) << m;
-    std::vector<uint32_t> in_tree;
-    for (uint32_t t = 0; t < s.indices.size() / 3; ++t) {
-      if (s.InTree(t)) in_tree.push_back(t);
-    }
+    const std::vector<uint32_t> in_tree = InTreeIds(s);
     // Small models keep every triangle of the tree in flat quads, ascending,
     // four a quad but the last, with each triangle's box.
     const Model& model = s.model;

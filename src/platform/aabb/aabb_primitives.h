@@ -63,6 +63,34 @@ inline bool ProjectsInside(const VECTOR3& p, const VECTOR3 v[3], const VECTOR3& 
 }
 
 #if defined(__SSE2__)
+// PointSegmentDist2 on a triangle's three edges side by side: edge k runs
+// from corner a (lane k) along u, w is p - a, len2 the edge's squared length.
+// Every case is worked out and each lane's case picked after; the least of
+// the three distances is returned.
+__attribute__((always_inline)) inline float EdgeLanesDist2(__m128 px, __m128 py, __m128 pz, __m128 ax, __m128 ay,
+                                                           __m128 az, __m128 ux, __m128 uy, __m128 uz, __m128 wx,
+                                                           __m128 wy, __m128 wz, __m128 len2) {
+  const auto next = [](__m128 x) { return _mm_shuffle_ps(x, x, _MM_SHUFFLE(3, 0, 2, 1)); };
+  const auto dot = [](__m128 x0, __m128 y0, __m128 z0, __m128 x1, __m128 y1, __m128 z1) {
+    return _mm_add_ps(_mm_add_ps(_mm_mul_ps(x0, x1), _mm_mul_ps(y0, y1)), _mm_mul_ps(z0, z1));
+  };
+  const __m128 t = dot(wx, wy, wz, ux, uy, uz);
+  const __m128 to_a = dot(wx, wy, wz, wx, wy, wz);
+  const __m128 to_b = next(to_a);  // p - b is next(w)
+  const __m128 s = _mm_div_ps(t, len2);
+  const __m128 dx = _mm_sub_ps(px, _mm_add_ps(ax, _mm_mul_ps(ux, s)));
+  const __m128 dy = _mm_sub_ps(py, _mm_add_ps(ay, _mm_mul_ps(uy, s)));
+  const __m128 dz = _mm_sub_ps(pz, _mm_add_ps(az, _mm_mul_ps(uz, s)));
+  const __m128 to_in = dot(dx, dy, dz, dx, dy, dz);
+  const __m128 at_a = _mm_cmple_ps(t, _mm_setzero_ps());
+  const __m128 at_b = _mm_andnot_ps(at_a, _mm_cmpge_ps(t, len2));
+  const __m128 in = _mm_andnot_ps(_mm_or_ps(at_a, at_b), to_in);
+  const __m128 d = _mm_or_ps(_mm_or_ps(_mm_and_ps(at_a, to_a), _mm_and_ps(at_b, to_b)), in);
+  alignas(16) float e[4];
+  _mm_store_ps(e, d);
+  return std::min(e[0], std::min(e[1], e[2]));
+}
+
 // PointTriangleDist2 with the three edges side by side in the lanes of SSE
 // registers (lane k: the edge from corner k to the next). Every lane does the
 // scalar code's arithmetic in the scalar code's order, and what is taken from
@@ -108,24 +136,7 @@ __attribute__((always_inline)) inline float PointTriangleDist2Rows(const VECTOR3
       return h * h / nn;
     }
   }
-  // PointSegmentDist2 on each edge, every case worked out and the lane's
-  // case picked after.
-  const __m128 t = dot(wx, wy, wz, ux, uy, uz);
-  const __m128 to_a = dot(wx, wy, wz, wx, wy, wz);
-  const __m128 to_b = next(to_a);
-  const __m128 len2 = dot(ux, uy, uz, ux, uy, uz);
-  const __m128 s = _mm_div_ps(t, len2);
-  const __m128 dx = _mm_sub_ps(px, _mm_add_ps(ax, _mm_mul_ps(ux, s)));
-  const __m128 dy = _mm_sub_ps(py, _mm_add_ps(ay, _mm_mul_ps(uy, s)));
-  const __m128 dz = _mm_sub_ps(pz, _mm_add_ps(az, _mm_mul_ps(uz, s)));
-  const __m128 to_in = dot(dx, dy, dz, dx, dy, dz);
-  const __m128 at_a = _mm_cmple_ps(t, _mm_setzero_ps());
-  const __m128 at_b = _mm_andnot_ps(at_a, _mm_cmpge_ps(t, len2));
-  const __m128 in = _mm_andnot_ps(_mm_or_ps(at_a, at_b), to_in);
-  const __m128 d = _mm_or_ps(_mm_or_ps(_mm_and_ps(at_a, to_a), _mm_and_ps(at_b, to_b)), in);
-  alignas(16) float e[4];
-  _mm_store_ps(e, d);
-  return std::min(e[0], std::min(e[1], e[2]));
+  return EdgeLanesDist2(px, py, pz, ax, ay, az, ux, uy, uz, wx, wy, wz, dot(ux, uy, uz, ux, uy, uz));
 }
 
 // What PointTriangleDist2Rows works out from the triangle alone: worked out
@@ -191,7 +202,6 @@ inline float PointTriangleDist2Rows(const VECTOR3& p, const float rows[kTriangle
   const auto sum = [](__m128 a) {
     return _mm_cvtss_f32(_mm_add_ss(_mm_add_ss(a, _mm_shuffle_ps(a, a, 1)), _mm_movehl_ps(a, a)));
   };
-  const auto next = [](__m128 x) { return _mm_shuffle_ps(x, x, _MM_SHUFFLE(3, 0, 2, 1)); };
   const auto dot = [](__m128 x0, __m128 y0, __m128 z0, __m128 x1, __m128 y1, __m128 z1) {
     return _mm_add_ps(_mm_add_ps(_mm_mul_ps(x0, x1), _mm_mul_ps(y0, y1)), _mm_mul_ps(z0, z1));
   };
@@ -210,22 +220,8 @@ inline float PointTriangleDist2Rows(const VECTOR3& p, const float rows[kTriangle
       return h * h / rows[kLast][0];
     }
   }
-  const __m128 ux = row(kUx), uy = row(kUy), uz = row(kUz), len2 = row(kLen2);
-  const __m128 tk = dot(wx, wy, wz, ux, uy, uz);
-  const __m128 to_a = dot(wx, wy, wz, wx, wy, wz);
-  const __m128 to_b = next(to_a);
-  const __m128 s = _mm_div_ps(tk, len2);
-  const __m128 dx = _mm_sub_ps(px, _mm_add_ps(row(kAx), _mm_mul_ps(ux, s)));
-  const __m128 dy = _mm_sub_ps(py, _mm_add_ps(row(kAy), _mm_mul_ps(uy, s)));
-  const __m128 dz = _mm_sub_ps(pz, _mm_add_ps(row(kAz), _mm_mul_ps(uz, s)));
-  const __m128 to_in = dot(dx, dy, dz, dx, dy, dz);
-  const __m128 at_a = _mm_cmple_ps(tk, _mm_setzero_ps());
-  const __m128 at_b = _mm_andnot_ps(at_a, _mm_cmpge_ps(tk, len2));
-  const __m128 in = _mm_andnot_ps(_mm_or_ps(at_a, at_b), to_in);
-  const __m128 d = _mm_or_ps(_mm_or_ps(_mm_and_ps(at_a, to_a), _mm_and_ps(at_b, to_b)), in);
-  alignas(16) float e[4];
-  _mm_store_ps(e, d);
-  return std::min(e[0], std::min(e[1], e[2]));
+  return EdgeLanesDist2(px, py, pz, row(kAx), row(kAy), row(kAz), row(kUx), row(kUy), row(kUz), wx, wy, wz,
+                        row(kLen2));
 }
 
 inline float PointTriangleDist2Sse(const VECTOR3& p, const VECTOR3 v[3]) {
