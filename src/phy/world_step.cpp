@@ -437,11 +437,16 @@ void c_dynamic_system::build_contact_rows(bool position_pass) {
         // Both bodies' current normal velocities at once (a missing body's
         // lanes are zero and unused).
         const __m128 currents = Dot6Pair(linear1, angular1, own1, n, angular2, own2);
+        // The position pass runs on predicted velocities reset_rows left at
+        // +0: they are taken as such instead of read.
+        const auto predicted_lanes = [&](int32_t slot) {
+          return position_pass ? c_lanes6{_mm_setzero_ps(), _mm_setzero_ps()} : EntryLanes(predicted[slot]);
+        };
         float rhs = 0;
         if (body1 != nullptr) {
           const float current = _mm_cvtss_f32(currents);
           if (slot1 >= 0) {
-            rhs += e * current + Dot6(linear1, angular1, EntryLanes(predicted[slot1]));
+            rhs += e * current + Dot6(linear1, angular1, predicted_lanes(slot1));
           } else {
             rhs += (1.0f + e) * current;
           }
@@ -449,7 +454,7 @@ void c_dynamic_system::build_contact_rows(bool position_pass) {
         if (body2 != nullptr) {
           const float current = Lane1(currents);
           if (slot2 >= 0) {
-            rhs += e * current + Dot6(n, angular2, EntryLanes(predicted[slot2]));
+            rhs += e * current + Dot6(n, angular2, predicted_lanes(slot2));
           } else {
             rhs += (1.0f + e) * current;
           }
