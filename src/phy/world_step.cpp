@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <type_traits>
 
 #if defined(__SSE2__)
@@ -382,7 +383,13 @@ void c_dynamic_system::build_contact_rows(bool position_pass) {
   const c_contact* const records = contacts.data();
   const int32_t count = get_num_contacts();
   const c_vector6* const predicted = solver.predicted_velocity.data();
-  const float softness = step_detail::kContactSoftness;
+  // Stored as its bits: an immediate store, no register held for it
+  // across the loop.
+  constexpr uint32_t softness_bits = std::bit_cast<uint32_t>(step_detail::kContactSoftness);
+  const auto set_softness = [](c_constraint_row& row) {
+    const uint32_t bits = softness_bits;
+    std::memcpy(&row.softness, &bits, sizeof(float));
+  };
 
   // Normal rows come first, one per contact in its own block; the velocity
   // pass follows them with a block of every contact's friction rows (and
@@ -505,7 +512,7 @@ void c_dynamic_system::build_contact_rows(bool position_pass) {
           row.hi = c.hi;
         }
         row.block = normal_block;
-        row.softness = softness;
+        set_softness(row);
         row.restitution = e;
         row.contact = k;
       }
@@ -572,7 +579,7 @@ void c_dynamic_system::build_contact_rows(bool position_pass) {
         row.friction_index = f;
         row.isotropic = isotropic;
         row.contact_value = contact_value;
-        row.softness = softness;
+        set_softness(row);
         row.contact = k;
       }
       if (flags & 2) {
@@ -591,7 +598,7 @@ void c_dynamic_system::build_contact_rows(bool position_pass) {
         row.hi = c.spin_limit;
         row.block = friction_block;
         row.friction_row = -1;
-        row.softness = softness;
+        set_softness(row);
         row.contact = k;
       }
     }
