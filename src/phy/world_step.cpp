@@ -413,7 +413,10 @@ void c_dynamic_system::build_contact_rows(bool position_pass) {
   const float inv_dt = 1.0f / time_step;
 
   // The loop is made once for each pass: the position pass keeps only its
-  // normal rows' work.
+  // normal rows' work. The velocity pass holds more vectors than there are
+  // registers; a second loop over the contacts for the friction rows, a
+  // table of the rows' bounds per friction and a lane mask for a missing
+  // body each moved the spills elsewhere and took no instructions off.
   const auto fill = [&](auto pass) {
     constexpr bool position_pass = decltype(pass)::value;
     for (int32_t k = 0; k < count; ++k, ++normal_row) {
