@@ -542,10 +542,14 @@ i_geom_placeable* c_geom_handler::geom_of_entry(int32_t entry) const {
 
 void c_geom_handler::collide_pairs() {
   const c_pair_tests& tests = pair_tests != nullptr ? *pair_tests : engine_pair_tests();
-  for (size_t p = 0; p + 1 < candidate_pairs.size(); p += 2) {
+  // The list is read again after every call out: a test or the callback may
+  // change it (clear empties it).
+  const int32_t* pairs = candidate_pairs.data();
+  size_t size = candidate_pairs.size();
+  for (size_t p = 0; p + 1 < size; p += 2) {
     // geom_of_entry through the flat table of the buckets' arrays.
-    const uint32_t entry_a = static_cast<uint32_t>(candidate_pairs[p]);
-    const uint32_t entry_b = static_cast<uint32_t>(candidate_pairs[p + 1]);
+    const uint32_t entry_a = static_cast<uint32_t>(pairs[p]);
+    const uint32_t entry_b = static_cast<uint32_t>(pairs[p + 1]);
     i_geom_placeable* a = slot_geoms[entry_a & 31][entry_a >> 5];
     i_geom_placeable* b = slot_geoms[entry_b & 31][entry_b >> 5];
     c_body* body_a = a->get_body();
@@ -560,10 +564,17 @@ void c_geom_handler::collide_pairs() {
     const c_pair_dispatch pick = pair_dispatch_table.cell[kind_a][kind_b];
     const pair_test_fn test = tests.tests[static_cast<int>(pick.query)];
     if (pick.query == pair_query::none || test == nullptr) continue;
-    if (!(pick.swapped ? test(b, a) : test(a, b))) continue;
+    const bool touched = pick.swapped ? test(b, a) : test(a, b);
+    pairs = candidate_pairs.data();
+    size = candidate_pairs.size();
+    if (!touched) continue;
     if (body_a != nullptr) ++body_a->contact_count;
     if (body_b != nullptr) ++body_b->contact_count;
-    if (detector_callback && ((a->type | b->type) & kGeomReportFlag) != 0) detector_callback->on_collide(a, b);
+    if (detector_callback && ((a->type | b->type) & kGeomReportFlag) != 0) {
+      detector_callback->on_collide(a, b);
+      pairs = candidate_pairs.data();
+      size = candidate_pairs.size();
+    }
   }
 }
 

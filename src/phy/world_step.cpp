@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <type_traits>
 
 #if defined(__SSE2__)
@@ -382,7 +383,13 @@ void c_dynamic_system::build_contact_rows(bool position_pass) {
   const c_contact* const records = contacts.data();
   const int32_t count = get_num_contacts();
   const c_vector6* const predicted = solver.predicted_velocity.data();
-  const float softness = step_detail::kContactSoftness;
+  // Stored as its bits: an immediate store, no register held for it
+  // across the loop.
+  constexpr uint32_t softness_bits = std::bit_cast<uint32_t>(step_detail::kContactSoftness);
+  const auto set_softness = [](c_constraint_row& row) {
+    const uint32_t bits = softness_bits;
+    std::memcpy(&row.softness, &bits, sizeof(float));
+  };
 
   // Normal rows come first, one per contact in its own block; the velocity
   // pass follows them with a block of every contact's friction rows (and
@@ -406,7 +413,10 @@ void c_dynamic_system::build_contact_rows(bool position_pass) {
   const float inv_dt = 1.0f / time_step;
 
   // The loop is made once for each pass: the position pass keeps only its
-  // normal rows' work.
+  // normal rows' work. The velocity pass holds more vectors than there are
+  // registers; a second loop over the contacts for the friction rows, a
+  // table of the rows' bounds per friction and a lane mask for a missing
+  // body each moved the spills elsewhere and took no instructions off.
   const auto fill = [&](auto pass) {
     constexpr bool position_pass = decltype(pass)::value;
     for (int32_t k = 0; k < count; ++k, ++normal_row) {
@@ -437,11 +447,16 @@ void c_dynamic_system::build_contact_rows(bool position_pass) {
         // Both bodies' current normal velocities at once (a missing body's
         // lanes are zero and unused).
         const __m128 currents = Dot6Pair(linear1, angular1, own1, n, angular2, own2);
+        // The position pass runs on predicted velocities reset_rows left at
+        // +0: they are taken as such instead of read.
+        const auto predicted_lanes = [&](int32_t slot) {
+          return position_pass ? c_lanes6{_mm_setzero_ps(), _mm_setzero_ps()} : EntryLanes(predicted[slot]);
+        };
         float rhs = 0;
         if (body1 != nullptr) {
           const float current = _mm_cvtss_f32(currents);
           if (slot1 >= 0) {
-            rhs += e * current + Dot6(linear1, angular1, EntryLanes(predicted[slot1]));
+            rhs += e * current + Dot6(linear1, angular1, predicted_lanes(slot1));
           } else {
             rhs += (1.0f + e) * current;
           }
@@ -449,7 +464,7 @@ void c_dynamic_system::build_contact_rows(bool position_pass) {
         if (body2 != nullptr) {
           const float current = Lane1(currents);
           if (slot2 >= 0) {
-            rhs += e * current + Dot6(n, angular2, EntryLanes(predicted[slot2]));
+            rhs += e * current + Dot6(n, angular2, predicted_lanes(slot2));
           } else {
             rhs += (1.0f + e) * current;
           }
@@ -500,7 +515,7 @@ void c_dynamic_system::build_contact_rows(bool position_pass) {
           row.hi = c.hi;
         }
         row.block = normal_block;
-        row.softness = softness;
+        set_softness(row);
         row.restitution = e;
         row.contact = k;
       }
@@ -567,7 +582,7 @@ void c_dynamic_system::build_contact_rows(bool position_pass) {
         row.friction_index = f;
         row.isotropic = isotropic;
         row.contact_value = contact_value;
-        row.softness = softness;
+        set_softness(row);
         row.contact = k;
       }
       if (flags & 2) {
@@ -586,7 +601,7 @@ void c_dynamic_system::build_contact_rows(bool position_pass) {
         row.hi = c.spin_limit;
         row.block = friction_block;
         row.friction_row = -1;
-        row.softness = softness;
+        set_softness(row);
         row.contact = k;
       }
     }

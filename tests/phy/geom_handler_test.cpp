@@ -175,6 +175,52 @@ TEST(GeomHandlerFilter, CollideDispatchesTheFilteredCandidatesInOrder) {
   }
 }
 
+// A test or a callback may change the candidate list during the pass: the
+// pass reads it again after each call and ends where an emptied list ends.
+c_geom_handler* g_emptied_handler = nullptr;
+size_t g_empty_at = 0;
+
+bool EmptyingPairTest(i_geom* a, i_geom* b) {
+  g_handler_dispatched.emplace_back(a, b);
+  if (g_handler_dispatched.size() == g_empty_at) g_emptied_handler->candidate_pairs.clear();
+  return true;
+}
+
+class EmptyingDetector : public i_detector_callback {
+ public:
+  void on_collide(i_geom*, i_geom*) override {
+    if (++calls == 1) g_emptied_handler->candidate_pairs.clear();
+  }
+  int calls = 0;
+};
+
+TEST(GeomHandlerFilter, PassEndsWhereATestOrTheCallbackEmptiesTheList) {
+  c_pair_tests tests;
+  for (auto& t : tests.tests) t = &EmptyingPairTest;
+  for (const bool by_callback : {false, true}) {
+    SCOPED_TRACE(by_callback ? "callback" : "test");
+    c_dynamic_system world;
+    c_geom_handler handler;
+    handler.pair_tests = &tests;
+    g_emptied_handler = &handler;
+    g_empty_at = by_callback ? 0 : 2;
+    smartPtr<EmptyingDetector> detector = new EmptyingDetector();
+    if (by_callback) handler.detector_callback = detector.get();
+    for (int n = 0; n < 4; ++n) {
+      c_geom_sphere* s = handler.create_sphere(1, 3, 0);
+      s->collide_mask = 3;
+      s->type |= kGeomReportFlag;
+      s->set_body(world.create_dynamic_body());
+    }
+    handler.update_geoms();
+    ASSERT_EQ(handler.find_pairs(), 12);  // every pair of the four overlaps
+    g_handler_dispatched.clear();
+    handler.collide_pairs();
+    EXPECT_EQ(g_handler_dispatched.size(), by_callback ? 1u : 2u);
+    EXPECT_EQ(detector->calls, by_callback ? 1 : 0);
+  }
+}
+
 TEST(GeomHandler, CandidateOrderFollowsBucketsThenCreation) {
   c_geom_handler handler;
   // Everything overlaps everything; groups 2, 0, 2, 5, 0 in creation order.
