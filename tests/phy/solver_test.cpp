@@ -271,6 +271,22 @@ void ReferenceFinish(std::vector<c_constraint_row>& rows, const std::vector<floa
 
 // Random inverse masses and inertias, some inertias zero, and the per-body
 // response scales a build would derive from them.
+// A row's jacobians, responses, target, diagonal and impulse drawn at
+// random, with zeros and signs as the joints' angular rows have them.
+void RandomRowTerms(c_constraint_row& row, std::mt19937& rng, std::uniform_real_distribution<float>& value) {
+  for (int k = 0; k < 6; ++k) {
+    row.jacobian1[k] = rng() % 4 == 0 ? 0.0f : value(rng);
+    row.jacobian2[k] = rng() % 4 == 0 ? -0.0f : value(rng);
+    row.response1[k] = row.jacobian1[k] * 0.7f;
+    row.response2[k] = row.jacobian2[k] * 1.3f;
+  }
+  row.rhs = rng() % 8 == 0 ? 0.0f : value(rng);
+  row.diagonal = std::fabs(value(rng));
+  row.softness = 0.1f;
+  row.inverse_diagonal = rng() % 10 == 0 ? 0.0f : 1.0f / (row.diagonal + row.softness);
+  row.impulse = rng() % 3 == 0 ? value(rng) : 0.0f;
+}
+
 void RandomResponseScales(c_solver_context& s, std::mt19937& rng, std::uniform_real_distribution<float>& value,
                           std::vector<float>& inverse_mass, std::vector<float>& inverse_inertia) {
   const size_t bodies = inverse_mass.size();
@@ -306,18 +322,7 @@ TEST(RowIteration, MatchesThePlainUpdateBitForBit) {
       };
       row.body1 = pick_body();
       row.body2 = pick_body();
-      for (int k = 0; k < 6; ++k) {
-        // Zeros and signs as the joints' angular rows have them.
-        row.jacobian1[k] = rng() % 4 == 0 ? 0.0f : value(rng);
-        row.jacobian2[k] = rng() % 4 == 0 ? -0.0f : value(rng);
-        row.response1[k] = row.jacobian1[k] * 0.7f;
-        row.response2[k] = row.jacobian2[k] * 1.3f;
-      }
-      row.rhs = rng() % 8 == 0 ? 0.0f : value(rng);
-      row.diagonal = std::fabs(value(rng));
-      row.softness = 0.1f;
-      row.inverse_diagonal = rng() % 10 == 0 ? 0.0f : 1.0f / (row.diagonal + row.softness);
-      row.impulse = rng() % 3 == 0 ? value(rng) : 0.0f;
+      RandomRowTerms(row, rng, value);
       switch (rng() % 4) {
         case 0:
           row.lo = -kUnbounded;
@@ -405,17 +410,7 @@ TEST(RowIteration, StretchesOverManyBodiesMatchThePlainUpdate) {
           row.body1 = kinematic;
           row.body2 = -1;
         }
-        for (int k = 0; k < 6; ++k) {
-          row.jacobian1[k] = rng() % 4 == 0 ? 0.0f : value(rng);
-          row.jacobian2[k] = rng() % 4 == 0 ? -0.0f : value(rng);
-          row.response1[k] = row.jacobian1[k] * 0.7f;
-          row.response2[k] = row.jacobian2[k] * 1.3f;
-        }
-        row.rhs = rng() % 8 == 0 ? 0.0f : value(rng);
-        row.diagonal = std::fabs(value(rng));
-        row.softness = 0.1f;
-        row.inverse_diagonal = rng() % 10 == 0 ? 0.0f : 1.0f / (row.diagonal + row.softness);
-        row.impulse = rng() % 3 == 0 ? value(rng) : 0.0f;
+        RandomRowTerms(row, rng, value);
         if (rng() % 3 == 0) {
           row.lo = 0;
           row.hi = kUnbounded;
