@@ -64,16 +64,7 @@ struct Soup {
 float MaxAbs(const VECTOR3& v) { return std::max(std::fabs(v.x), std::max(std::fabs(v.y), std::fabs(v.z))); }
 
 // The point-triangle distance written out plainly, one edge after another.
-float PlainPointTriangleDist2(const VECTOR3& p, const VECTOR3 v[3]) {
-  using namespace detail;
-  VECTOR3 n;
-  if (TriangleNormal(v, &n) && ProjectsInside(p, v, n)) {
-    const float h = Dot(n, Sub(p, v[0]));
-    return h * h / Dot(n, n);
-  }
-  return std::min(PointSegmentDist2(p, v[0], v[1]),
-                  std::min(PointSegmentDist2(p, v[1], v[2]), PointSegmentDist2(p, v[2], v[0])));
-}
+float PlainPointTriangleDist2(const VECTOR3& p, const VECTOR3 v[3]) { return detail::PointTriangleDist2Plain(p, v); }
 
 // The sphere query's tests on one triangle, with the collider's own margin
 // for the box test (the centre is in the model's space: no placement).

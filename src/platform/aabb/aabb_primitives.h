@@ -317,10 +317,9 @@ inline void PointTriangleDist2x4(const VECTOR3& p, const VECTOR3 v[4][3], float 
 }
 #endif
 
-inline float PointTriangleDist2(const VECTOR3& p, const VECTOR3 v[3]) {
-#if defined(__SSE2__)
-  return PointTriangleDist2Sse(p, v);
-#else
+// The point-triangle distance written out plainly, one edge after another:
+// the rule the lane forms above follow to the bit.
+inline float PointTriangleDist2Plain(const VECTOR3& p, const VECTOR3 v[3]) {
   VECTOR3 n;
   if (TriangleNormal(v, &n) && ProjectsInside(p, v, n)) {
     const float h = Dot(n, Sub(p, v[0]));
@@ -328,6 +327,13 @@ inline float PointTriangleDist2(const VECTOR3& p, const VECTOR3 v[3]) {
   }
   return std::min(PointSegmentDist2(p, v[0], v[1]),
                   std::min(PointSegmentDist2(p, v[1], v[2]), PointSegmentDist2(p, v[2], v[0])));
+}
+
+inline float PointTriangleDist2(const VECTOR3& p, const VECTOR3 v[3]) {
+#if defined(__SSE2__)
+  return PointTriangleDist2Sse(p, v);
+#else
+  return PointTriangleDist2Plain(p, v);
 #endif
 }
 
