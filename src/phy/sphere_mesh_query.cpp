@@ -52,7 +52,39 @@ inline float Ratio(float numer, float denom) { return denom > FLT_EPSILON ? nume
                     c3);
 }
 
+// TransformLanes of a point held in the first three lanes of p.
+[[gnu::always_inline]] inline __m128 TransformLanes(const c_matrix4& m, __m128 p) {
+  const __m128 r0 = _mm_loadu_ps(m.m[0]), r1 = _mm_loadu_ps(m.m[1]), r2 = _mm_loadu_ps(m.m[2]);
+  const __m128 low = _mm_unpacklo_ps(r0, r1);
+  const __m128 high = _mm_unpackhi_ps(r0, r1);
+  const __m128 c0 = _mm_movelh_ps(low, r2);
+  const __m128 c1 = _mm_shuffle_ps(low, r2, _MM_SHUFFLE(1, 1, 3, 2));
+  const __m128 c2 = _mm_shuffle_ps(high, r2, _MM_SHUFFLE(2, 2, 1, 0));
+  const __m128 c3 = _mm_shuffle_ps(high, r2, _MM_SHUFFLE(3, 3, 3, 2));
+  return _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(c0, _mm_shuffle_ps(p, p, _MM_SHUFFLE(0, 0, 0, 0))),
+                                          _mm_mul_ps(c1, _mm_shuffle_ps(p, p, _MM_SHUFFLE(1, 1, 1, 1)))),
+                               _mm_mul_ps(c2, _mm_shuffle_ps(p, p, _MM_SHUFFLE(2, 2, 2, 2)))),
+                    c3);
+}
+
 [[gnu::always_inline]] inline __m128 Lanes(const VECTOR3& v) { return _mm_setr_ps(v.x, v.y, v.z, 0.0f); }
+
+// The point p moved into the frame of the rigid m: the rotation's columns
+// dotted with p minus the translation, each lane summed ((x m0k + y m1k) +
+// z m2k) as the wrapper's scalar loop sums it.
+[[gnu::always_inline]] inline VECTOR3 IntoRigidFrame(const c_matrix4& m, const VECTOR3& p) {
+  const __m128 r0 = _mm_loadu_ps(m.m[0]), r1 = _mm_loadu_ps(m.m[1]), r2 = _mm_loadu_ps(m.m[2]);
+  const __m128 high = _mm_unpackhi_ps(r0, r1);                            // m02 m12 m03 m13
+  const __m128 origin = _mm_shuffle_ps(high, r2, _MM_SHUFFLE(3, 3, 3, 2));  // m03 m13 m23
+  const __m128 d = _mm_sub_ps(Lanes(p), origin);
+  const __m128 local =
+      _mm_add_ps(_mm_add_ps(_mm_mul_ps(r0, _mm_shuffle_ps(d, d, _MM_SHUFFLE(0, 0, 0, 0))),
+                            _mm_mul_ps(r1, _mm_shuffle_ps(d, d, _MM_SHUFFLE(1, 1, 1, 1)))),
+                 _mm_mul_ps(r2, _mm_shuffle_ps(d, d, _MM_SHUFFLE(2, 2, 2, 2))));
+  float lanes[4];
+  _mm_storeu_ps(lanes, local);
+  return {lanes[0], lanes[1], lanes[2]};
+}
 
 [[gnu::always_inline]] inline void StoreLanes(VECTOR3& out, __m128 v) {
   _mm_storel_pi(reinterpret_cast<__m64*>(&out.x), v);
@@ -344,23 +376,17 @@ void MergeTouch(std::vector<Record>& records, const Record& c) {
   records.push_back(c);
 }
 
+// A blank record at the end of v, for the caller to fill in.
+template <class T>
+[[gnu::always_inline]] inline T& AppendBlank(std::vector<T>& v) {
+  if (v.size() == v.capacity()) v.reserve(v.empty() ? 8 : v.size() * 2);
+  return v.emplace_back();
+}
+
 template <class T>
 [[gnu::always_inline]] inline void PushKeepingCapacity(std::vector<T>& v, const T& value) {
   if (v.size() == v.capacity()) v.reserve(v.empty() ? 8 : v.size() * 2);
   v.push_back(value);
-}
-
-// An interior touch whose offsets are made only if read, written in place
-// (a whole record built aside is copied over word by word).
-[[gnu::always_inline]] inline void AppendWithoutOffsets(std::vector<c_interior_touch>& v, const int32_t ids[3],
-                                                        const VECTOR3& point) {
-  if (v.size() == v.capacity()) v.reserve(v.empty() ? 8 : v.size() * 2);
-  c_interior_touch& k = v.emplace_back();
-  k.face_vertices[0] = ids[0];
-  k.face_vertices[1] = ids[1];
-  k.face_vertices[2] = ids[2];
-  k.have_offsets = false;
-  k.point = point;
 }
 
 // A triangle's corner ids in the first three lanes.
@@ -464,13 +490,20 @@ inline uint32_t TriangleSlot(uint64_t build, uint32_t triangle) {
 // p0 (1 - s - t) + p1 s + p2 t, in the lanes of one register: each lane
 // sums its three products in the same order. The loads read one float past
 // each corner, which the entry holds (p1, p2, then e1).
-[[gnu::always_inline]] inline VECTOR3 PointOf(const c_triangle_entry& T, float s, float t) {
-  const __m128 sum = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_loadu_ps(&T.p0.x), _mm_set1_ps(1.0f - s - t)),
-                                           _mm_mul_ps(_mm_loadu_ps(&T.p1.x), _mm_set1_ps(s))),
-                                _mm_mul_ps(_mm_loadu_ps(&T.p2.x), _mm_set1_ps(t)));
-  float lanes[4];
-  _mm_storeu_ps(lanes, sum);
-  return {lanes[0], lanes[1], lanes[2]};
+[[gnu::always_inline]] inline __m128 PointOf(const c_triangle_entry& T, float s, float t) {
+  return _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_loadu_ps(&T.p0.x), _mm_set1_ps(1.0f - s - t)),
+                               _mm_mul_ps(_mm_loadu_ps(&T.p1.x), _mm_set1_ps(s))),
+                    _mm_mul_ps(_mm_loadu_ps(&T.p2.x), _mm_set1_ps(t)));
+}
+
+// A body's position in the first three lanes; the fourth is read from the
+// orientation declared after it, inside the body.
+[[gnu::always_inline]] inline __m128 PositionLanes(const c_body& body) { return _mm_loadu_ps(&body.position.x); }
+
+[[gnu::always_inline]] inline void CopyIds(int32_t out[3], const int32_t ids[3]) {
+  out[0] = ids[0];
+  out[1] = ids[1];
+  out[2] = ids[2];
 }
 
 // Reads triangle tri from the arrays and works out its terms.
@@ -554,7 +587,11 @@ bool c_sphere_mesh_query::collide(i_geom* sphere_geom, i_geom* mesh_geom, bool m
 
   const c_sphere_shape shape = sphere->get_sphere();  // brings the sphere's pose up to date
   const c_matrix4& world = mesh->get_world_matrix();
-  const bool result = wrapper->collide(shape, *mesh->get_mesh(), world);
+  // The wrapper's collide, with the centre moved into the mesh's frame in
+  // SSE lanes: the same sums, so the same touched triangles.
+  const bool result = wrapper->collider.CollideLocal(
+      wrapper->cache, aabb::Sphere{sphere_mesh_detail::IntoRigidFrame(world, shape.centre), shape.radius},
+      mesh->get_mesh()->model);
 
   geom2 = mesh;
   test_ran = result;
@@ -694,9 +731,13 @@ void c_sphere_mesh_query::make_contacts(const c_matrix4& world, const c_sphere_s
       continue;
     }
 
-    const VECTOR3 point = PointOf(T, s, t);
+    const __m128 point = PointOf(T, s, t);
     if (region != 0) {
-      PushKeepingCapacity(m_raw, c_edge_touch{{T.ids[0], T.ids[1], T.ids[2]}, depth, point, {}, T.face_unit});
+      c_edge_touch& k = AppendBlank(m_raw);
+      CopyIds(k.face_vertices, T.ids);
+      k.depth = depth;
+      StoreLanes(k.point, point);
+      k.face_normal = T.face_unit;
       continue;
     }
     if (T.no_face) continue;
@@ -706,18 +747,26 @@ void c_sphere_mesh_query::make_contacts(const c_matrix4& world, const c_sphere_s
       TangentBasis(T.world_normal, T.tangent1, T.tangent2);
       T.frame = frame_tag;
     }
+    // Kept for merging whether or not it makes a contact; its offsets are
+    // made here only for a contact, else when merging reads them.
+    c_interior_touch& k = AppendBlank(m_interior);
+    CopyIds(k.face_vertices, T.ids);
+    StoreLanes(k.point, point);
     if (judge_motion && dot(motion, T.world_normal) < 0.0f) {
-      AppendWithoutOffsets(m_interior, T.ids, point);
+      k.have_offsets = false;
       continue;
     }
-    frame.offsets(point, c.offset1, c.offset2);
-    PushKeepingCapacity(m_interior,
-                        c_interior_touch{{T.ids[0], T.ids[1], T.ids[2]}, true, point, c.offset1, c.offset2});
-    c.face_vertices[0] = T.ids[0];
-    c.face_vertices[1] = T.ids[1];
-    c.face_vertices[2] = T.ids[2];
+    const __m128 at = TransformLanes(frame.world, point);
+    const __m128 offset1 = _mm_sub_ps(at, PositionLanes(*sphere_body));
+    const __m128 offset2 = _mm_sub_ps(at, PositionLanes(*mesh_body));
+    k.have_offsets = true;
+    StoreLanes(k.offset1, offset1);
+    StoreLanes(k.offset2, offset2);
+    CopyIds(c.face_vertices, T.ids);
     c.interior_flag = 0;
     c.depth = depth;
+    StoreLanes(c.offset1, offset1);
+    StoreLanes(c.offset2, offset2);
     c.normal = T.world_normal;
     c.face_normal = T.face_unit;
     c.tangent1 = T.tangent1;

@@ -25,6 +25,7 @@ namespace sphere_mesh_detail {
 // edge touch near it). Interior touches are never changed by merging: each
 // becomes its contact as soon as it is found.
 struct c_interior_touch {
+  c_interior_touch() {}  // made blank: the query writes every field it reads
   int32_t face_vertices[3];
   bool have_offsets;
   VECTOR3 point;
@@ -45,6 +46,7 @@ struct c_mesh_touch {
 // An edge or corner touch waiting to be merged, in the mesh's frame: its
 // world point and normal are made only if it is kept or absorbed.
 struct c_edge_touch {
+  c_edge_touch() {}  // made blank, as an interior touch
   int32_t face_vertices[3];
   float depth;
   VECTOR3 point;        // closest point

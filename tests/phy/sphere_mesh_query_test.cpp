@@ -526,6 +526,11 @@ TEST_F(SphereMesh, ContactsMatchAPlainRebuildBitForBit) {
         } else {
           q.collide(probe, geom, inside);
         }
+        // The query moves the centre into the mesh's frame itself: the
+        // wrapper's own test must touch the same triangles.
+        const std::vector<uint32_t> touched = q.collider->get_touched();
+        ASSERT_TRUE(q.collider->collide(probe->get_sphere(), *geom->get_mesh(), geom->get_world_matrix()));
+        ASSERT_EQ(q.collider->get_touched(), touched) << "scene " << scene << " shot " << shot;
         if (!q.get_contact_status()) continue;
         const std::vector<c_contact> want = contact_reference::Contacts(
             probe, geom, q.collider->get_touched(), handler.get_surface_pair(probe->material, geom->material));
