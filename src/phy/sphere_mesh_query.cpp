@@ -91,12 +91,6 @@ inline float Ratio(float numer, float denom) { return denom > FLT_EPSILON ? nume
   out.z = _mm_cvtss_f32(_mm_movehl_ps(v, v));
 }
 
-[[gnu::always_inline]] inline VECTOR3 TransformPointByColumns(const c_matrix4& m, const VECTOR3& p) {
-  VECTOR3 out;
-  StoreLanes(out, TransformLanes(m, p));
-  return out;
-}
-
 // Array elements read in place, one component at a time, straight into
 // registers.
 [[gnu::always_inline]] inline uint32_t LoadIndex(const unsigned char* at) {
@@ -662,8 +656,8 @@ void c_sphere_mesh_query::make_contacts(const c_matrix4& world, const c_sphere_s
 
   const c_touch_frame frame{world, sphere_body->position, mesh_body->position};
   const c_matrix4& inverse = mesh_geom->get_inverse_world_matrix();
-  const VECTOR3 centre = TransformPointByColumns(inverse, shape.centre);
-  const __m128 centre_lanes = _mm_setr_ps(centre.x, centre.y, centre.z, 0.0f);
+  // The centre in the mesh's frame; its fourth lane is never read.
+  const __m128 centre_lanes = TransformLanes(inverse, shape.centre);
   const float radius = shape.radius;
   const c_geom_handler* handler = sphere->handler != nullptr ? sphere->handler : mesh_geom->handler;
   const surface_pair& pair =
@@ -775,6 +769,8 @@ void c_sphere_mesh_query::make_contacts(const c_matrix4& world, const c_sphere_s
   }
   if (m_raw.empty()) return;
 
+  VECTOR3 centre;
+  StoreLanes(centre, centre_lanes);
   m_candidates.clear();
   for (c_edge_touch& k : m_raw) MergeEdgeTouch(m_interior, m_candidates, k, frame, centre, w, w_rest);
   for (const c_mesh_touch& k : m_candidates) {
