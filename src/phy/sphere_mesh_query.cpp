@@ -306,6 +306,12 @@ const surface_pair kDefaultPair;
 
 static_assert(sizeof(c_triangle_entry) == 256);
 
+// Normal and face normal, and the two tangents, are copied as blocks.
+static_assert(offsetof(c_triangle_entry, face_unit) == offsetof(c_triangle_entry, world_normal) + 12 &&
+              offsetof(c_triangle_entry, tangent2) == offsetof(c_triangle_entry, tangent1) + 12);
+static_assert(offsetof(c_contact, face_normal) == offsetof(c_contact, normal) + 12 &&
+              offsetof(c_contact, tangent2) == offsetof(c_contact, tangent1) + 12);
+
 // PointOf reads a fourth float past each corner.
 static_assert(offsetof(c_triangle_entry, p1) == offsetof(c_triangle_entry, p0) + 12 &&
               offsetof(c_triangle_entry, p2) == offsetof(c_triangle_entry, p1) + 12 &&
@@ -761,10 +767,8 @@ void c_sphere_mesh_query::make_contacts(const c_matrix4& world, const c_sphere_s
     c.depth = depth;
     StoreLanes(c.offset1, offset1);
     StoreLanes(c.offset2, offset2);
-    c.normal = T.world_normal;
-    c.face_normal = T.face_unit;
-    c.tangent1 = T.tangent1;
-    c.tangent2 = T.tangent2;
+    std::memcpy(&c.normal, &T.world_normal, 2 * sizeof(VECTOR3));
+    std::memcpy(&c.tangent1, &T.tangent1, 2 * sizeof(VECTOR3));
     target.add_contact(c);
   }
   if (m_raw.empty()) return;

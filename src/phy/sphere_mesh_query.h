@@ -68,12 +68,13 @@ struct c_triangle_entry {
   VECTOR3 p0{}, p1{}, p2{};  // followed by e1: the corners are read four floats at a time
   VECTOR3 e1{}, e2{};       // p1 - p0, p2 - p0
   VECTOR3 up{};             // unit front normal (the x axis for a sliver)
-  VECTOR3 face_unit{};      // unit back normal, the face normal of a contact
   float a = 0, b = 0, c = 0;  // e1.e1, e1.e2, e2.e2
   float det = 0;              // |ac - b^2|
   bool no_face = false;       // back normal too short for an interior touch
   uint64_t frame = 0;         // 0: none
-  VECTOR3 world_normal{};     // unit, face_unit turned into the world
+  // In a contact's order, so each pair is copied as one block.
+  VECTOR3 world_normal{};  // unit, face_unit turned into the world
+  VECTOR3 face_unit{};     // unit back normal, the face normal of a contact
   VECTOR3 tangent1{}, tangent2{};
   float unused[8] = {};  // to 256 bytes: a slot's place is its index shifted
 };
