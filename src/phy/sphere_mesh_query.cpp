@@ -72,11 +72,12 @@ inline float Ratio(float numer, float denom) { return denom > FLT_EPSILON ? nume
 // The point p moved into the frame of the rigid m: the rotation's columns
 // dotted with p minus the translation, each lane summed ((x m0k + y m1k) +
 // z m2k) as the wrapper's scalar loop sums it.
-[[gnu::always_inline]] inline VECTOR3 IntoRigidFrame(const c_matrix4& m, const VECTOR3& p) {
+// p is in the first three lanes.
+[[gnu::always_inline]] inline VECTOR3 IntoRigidFrame(const c_matrix4& m, __m128 p) {
   const __m128 r0 = _mm_loadu_ps(m.m[0]), r1 = _mm_loadu_ps(m.m[1]), r2 = _mm_loadu_ps(m.m[2]);
   const __m128 high = _mm_unpackhi_ps(r0, r1);                            // m02 m12 m03 m13
   const __m128 origin = _mm_shuffle_ps(high, r2, _MM_SHUFFLE(3, 3, 3, 2));  // m03 m13 m23
-  const __m128 d = _mm_sub_ps(Lanes(p), origin);
+  const __m128 d = _mm_sub_ps(p, origin);
   const __m128 local =
       _mm_add_ps(_mm_add_ps(_mm_mul_ps(r0, _mm_shuffle_ps(d, d, _MM_SHUFFLE(0, 0, 0, 0))),
                             _mm_mul_ps(r1, _mm_shuffle_ps(d, d, _MM_SHUFFLE(1, 1, 1, 1)))),
@@ -585,12 +586,15 @@ bool c_sphere_mesh_query::collide(i_geom* sphere_geom, i_geom* mesh_geom, bool m
   wrapper->apply_settings();
   if (mesh->get_mesh() == nullptr) return false;
 
-  const c_sphere_shape shape = sphere->get_sphere();  // brings the sphere's pose up to date
+  // The sphere's pose brought up to date; its position is followed by its
+  // world matrix, so it is read four floats at a time.
+  const VECTOR3& centre = sphere->get_position();
+  const float radius = sphere->get_radius();
   const c_matrix4& world = mesh->get_world_matrix();
   // The wrapper's collide, with the centre moved into the mesh's frame in
   // SSE lanes: the same sums, so the same touched triangles.
   const bool result = wrapper->collider.CollideLocal(
-      wrapper->cache, aabb::Sphere{sphere_mesh_detail::IntoRigidFrame(world, shape.centre), shape.radius},
+      wrapper->cache, aabb::Sphere{sphere_mesh_detail::IntoRigidFrame(world, _mm_loadu_ps(&centre.x)), radius},
       mesh->get_mesh()->model);
 
   geom2 = mesh;
@@ -603,7 +607,7 @@ bool c_sphere_mesh_query::collide(i_geom* sphere_geom, i_geom* mesh_geom, bool m
     c_body* mesh_body = mesh->get_body();
     if (sphere_body != nullptr && mesh_body != nullptr && !sphere->sensor && !mesh->sensor &&
         sphere_body->world != nullptr) {
-      this->make_contacts(world, shape, sphere_body, mesh_body);
+      this->make_contacts(world, centre, radius, sphere_body, mesh_body);
     }
   }
   return result;
@@ -631,7 +635,7 @@ int32_t c_sphere_mesh_query::build_contacts(const c_matrix4* current_world, cons
 
   const c_matrix4& world = current_world != nullptr ? *current_world : mesh_geom->get_world_matrix();
   const c_sphere_shape shape = current_sphere != nullptr ? *current_sphere : sphere->get_sphere();
-  make_contacts(world, shape, sphere_body, mesh_body);
+  make_contacts(world, shape.centre, shape.radius, sphere_body, mesh_body);
   return count;
 }
 
@@ -653,8 +657,8 @@ uint64_t c_sphere_mesh_query::frame_id(const i_geom* mesh, const c_matrix4& worl
   return slot.id;
 }
 
-void c_sphere_mesh_query::make_contacts(const c_matrix4& world, const c_sphere_shape& shape, c_body* sphere_body,
-                                        c_body* mesh_body) {
+void c_sphere_mesh_query::make_contacts(const c_matrix4& world, const VECTOR3& sphere_centre, float radius,
+                                        c_body* sphere_body, c_body* mesh_body) {
   using namespace sphere_mesh_detail;
   auto* sphere = static_cast<c_geom_sphere*>(geom1);
   auto* mesh_geom = static_cast<c_geom_mesh*>(geom2);
@@ -663,8 +667,7 @@ void c_sphere_mesh_query::make_contacts(const c_matrix4& world, const c_sphere_s
   const c_touch_frame frame{world, sphere_body->position, mesh_body->position};
   const c_matrix4& inverse = mesh_geom->get_inverse_world_matrix();
   // The centre in the mesh's frame; its fourth lane is never read.
-  const __m128 centre_lanes = TransformLanes(inverse, shape.centre);
-  const float radius = shape.radius;
+  const __m128 centre_lanes = TransformLanes(inverse, _mm_loadu_ps(&sphere_centre.x));
   const c_geom_handler* handler = sphere->handler != nullptr ? sphere->handler : mesh_geom->handler;
   const surface_pair& pair =
       handler != nullptr ? handler->get_surface_pair(sphere->material, mesh_geom->material) : kDefaultPair;

@@ -126,7 +126,10 @@ class c_sphere_mesh_query : public i_collision_query {
   // when the caller has them up to date (null: fetched here).
   int32_t build_contacts(const c_matrix4* current_world, const c_sphere_shape* current_sphere);
   // The contacts of a test that touched, with everything checked and current.
-  void make_contacts(const c_matrix4& world, const c_sphere_shape& shape, c_body* sphere_body, c_body* mesh_body);
+  // The centre is read four floats at a time: a float must follow it (the
+  // fourth is never used).
+  void make_contacts(const c_matrix4& world, const VECTOR3& centre, float radius, c_body* sphere_body,
+                     c_body* mesh_body);
   // The id of this world matrix for the triangle table's world normals.
   uint64_t frame_id(const i_geom* mesh, const c_matrix4& world);
 
