@@ -67,6 +67,26 @@ inline float Ratio(float numer, float denom) { return denom > FLT_EPSILON ? nume
                     c3);
 }
 
+// The columns TransformLanes forms from m's rows, stored.
+inline void StoreColumns(const c_matrix4& m, float columns[4][4]) {
+  const __m128 r0 = _mm_loadu_ps(m.m[0]), r1 = _mm_loadu_ps(m.m[1]), r2 = _mm_loadu_ps(m.m[2]);
+  const __m128 low = _mm_unpacklo_ps(r0, r1);
+  const __m128 high = _mm_unpackhi_ps(r0, r1);
+  _mm_store_ps(columns[0], _mm_movelh_ps(low, r2));
+  _mm_store_ps(columns[1], _mm_shuffle_ps(low, r2, _MM_SHUFFLE(1, 1, 3, 2)));
+  _mm_store_ps(columns[2], _mm_shuffle_ps(high, r2, _MM_SHUFFLE(2, 2, 1, 0)));
+  _mm_store_ps(columns[3], _mm_shuffle_ps(high, r2, _MM_SHUFFLE(3, 3, 3, 2)));
+}
+
+// TransformLanes from stored columns: the same sums.
+[[gnu::always_inline]] inline __m128 TransformByColumns(const float columns[4][4], __m128 p) {
+  return _mm_add_ps(
+      _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_load_ps(columns[0]), _mm_shuffle_ps(p, p, _MM_SHUFFLE(0, 0, 0, 0))),
+                            _mm_mul_ps(_mm_load_ps(columns[1]), _mm_shuffle_ps(p, p, _MM_SHUFFLE(1, 1, 1, 1)))),
+                 _mm_mul_ps(_mm_load_ps(columns[2]), _mm_shuffle_ps(p, p, _MM_SHUFFLE(2, 2, 2, 2)))),
+      _mm_load_ps(columns[3]));
+}
+
 [[gnu::always_inline]] inline __m128 Lanes(const VECTOR3& v) { return _mm_setr_ps(v.x, v.y, v.z, 0.0f); }
 
 // The point p moved into the frame of the rigid m: the rotation's columns
@@ -639,7 +659,7 @@ int32_t c_sphere_mesh_query::build_contacts(const c_matrix4* current_world, cons
   return count;
 }
 
-uint64_t c_sphere_mesh_query::frame_id(const i_geom* mesh, const c_matrix4& world) {
+const sphere_mesh_detail::c_frame_slot& c_sphere_mesh_query::frame_slot(const i_geom* mesh, const c_matrix4& world) {
   using sphere_mesh_detail::c_frame_slot;
   c_frame_slot& slot = m_frames[(reinterpret_cast<uintptr_t>(mesh) * 0x9E3779B97F4A7C15ull) >> 60];
   const __m128i same = _mm_and_si128(
@@ -649,12 +669,13 @@ uint64_t c_sphere_mesh_query::frame_id(const i_geom* mesh, const c_matrix4& worl
                                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(&world.m[1][0])))),
       _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&slot.rows[8])),
                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(&world.m[2][0]))));
-  if (slot.id != 0 && _mm_movemask_epi8(same) == 0xFFFF) return slot.id;
+  if (slot.id != 0 && _mm_movemask_epi8(same) == 0xFFFF) return slot;
   std::memcpy(&slot.rows[0], &world.m[0][0], 4 * sizeof(float));
   std::memcpy(&slot.rows[4], &world.m[1][0], 4 * sizeof(float));
   std::memcpy(&slot.rows[8], &world.m[2][0], 4 * sizeof(float));
+  sphere_mesh_detail::StoreColumns(world, slot.columns);
   slot.id = ++m_last_frame;
-  return slot.id;
+  return slot;
 }
 
 void c_sphere_mesh_query::make_contacts(const c_matrix4& world, const VECTOR3& sphere_centre, float radius,
@@ -680,7 +701,8 @@ void c_sphere_mesh_query::make_contacts(const c_matrix4& world, const VECTOR3& s
   const aabb::MeshInterface& arrays = mesh.mesh_interface;
   const uint64_t build = mesh.model.GetBuildId();
   if (m_triangles.empty()) m_triangles.resize(kTriangleSlots);
-  uint64_t frame_tag = 0;  // looked up at the first interior touch
+  // Looked up at the first interior touch.
+  const c_frame_slot* slot = nullptr;
 
   // A still or kinematic surface keeps only the touches the ball moves
   // toward or rests on. Judged after merging: an edge touch hidden by the
@@ -744,11 +766,11 @@ void c_sphere_mesh_query::make_contacts(const c_matrix4& world, const VECTOR3& s
       continue;
     }
     if (T.no_face) continue;
-    if (frame_tag == 0) frame_tag = frame_id(mesh_geom, frame.world);
-    if (T.frame != frame_tag) {
+    if (slot == nullptr) slot = &frame_slot(mesh_geom, world);
+    if (T.frame != slot->id) {
       T.world_normal = Unit(RotateByMatrix(frame.world, T.face_unit));
       TangentBasis(T.world_normal, T.tangent1, T.tangent2);
-      T.frame = frame_tag;
+      T.frame = slot->id;
     }
     // Kept for merging whether or not it makes a contact; its offsets are
     // made here only for a contact, else when merging reads them.
@@ -759,7 +781,7 @@ void c_sphere_mesh_query::make_contacts(const c_matrix4& world, const VECTOR3& s
       k.have_offsets = false;
       continue;
     }
-    const __m128 at = TransformLanes(frame.world, point);
+    const __m128 at = TransformByColumns(slot->columns, point);
     const __m128 offset1 = _mm_sub_ps(at, PositionLanes(*sphere_body));
     const __m128 offset2 = _mm_sub_ps(at, PositionLanes(*mesh_body));
     k.have_offsets = true;

@@ -83,6 +83,8 @@ struct c_triangle_entry {
 struct c_frame_slot {
   uint64_t id = 0;  // 0: empty
   float rows[12] = {};
+  // Its columns, the translation last, for turning points in SSE lanes.
+  alignas(16) float columns[4][4] = {};
 };
 }  // namespace sphere_mesh_detail
 
@@ -130,8 +132,9 @@ class c_sphere_mesh_query : public i_collision_query {
   // fourth is never used).
   void make_contacts(const c_matrix4& world, const VECTOR3& centre, float radius, c_body* sphere_body,
                      c_body* mesh_body);
-  // The id of this world matrix for the triangle table's world normals.
-  uint64_t frame_id(const i_geom* mesh, const c_matrix4& world);
+  // The slot of this world matrix: its id for the triangle table's world
+  // normals, and its columns.
+  const sphere_mesh_detail::c_frame_slot& frame_slot(const i_geom* mesh, const c_matrix4& world);
 
   // The touches of one test: interior ones, edge ones before merging and
   // the merged edge ones; kept so a steady scene allocates nothing.
