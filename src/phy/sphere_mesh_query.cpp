@@ -92,8 +92,9 @@ inline void StoreColumns(const c_matrix4& m, float columns[4][4]) {
 // The point p moved into the frame of the rigid m: the rotation's columns
 // dotted with p minus the translation, each lane summed ((x m0k + y m1k) +
 // z m2k) as the wrapper's scalar loop sums it.
-// p is in the first three lanes.
-[[gnu::always_inline]] inline VECTOR3 IntoRigidFrame(const c_matrix4& m, __m128 p) {
+// p is in the first three lanes; the result holds the moved point in its
+// first three, radius in the fourth.
+[[gnu::always_inline]] inline aabb::Sphere IntoRigidFrame(const c_matrix4& m, __m128 p, float radius) {
   const __m128 r0 = _mm_loadu_ps(m.m[0]), r1 = _mm_loadu_ps(m.m[1]), r2 = _mm_loadu_ps(m.m[2]);
   const __m128 high = _mm_unpackhi_ps(r0, r1);                            // m02 m12 m03 m13
   const __m128 origin = _mm_shuffle_ps(high, r2, _MM_SHUFFLE(3, 3, 3, 2));  // m03 m13 m23
@@ -102,9 +103,10 @@ inline void StoreColumns(const c_matrix4& m, float columns[4][4]) {
       _mm_add_ps(_mm_add_ps(_mm_mul_ps(r0, _mm_shuffle_ps(d, d, _MM_SHUFFLE(0, 0, 0, 0))),
                             _mm_mul_ps(r1, _mm_shuffle_ps(d, d, _MM_SHUFFLE(1, 1, 1, 1)))),
                  _mm_mul_ps(r2, _mm_shuffle_ps(d, d, _MM_SHUFFLE(2, 2, 2, 2))));
-  float lanes[4];
-  _mm_storeu_ps(lanes, local);
-  return {lanes[0], lanes[1], lanes[2]};
+  aabb::Sphere out;
+  const __m128 z_and_radius = _mm_shuffle_ps(local, _mm_set_ss(radius), _MM_SHUFFLE(0, 0, 2, 2));
+  _mm_storeu_ps(&out.center.x, _mm_shuffle_ps(local, z_and_radius, _MM_SHUFFLE(2, 0, 1, 0)));
+  return out;
 }
 
 [[gnu::always_inline]] inline void StoreLanes(VECTOR3& out, __m128 v) {
@@ -326,6 +328,9 @@ inline void StoreColumns(const c_matrix4& m, float columns[4][4]) {
 const surface_pair kDefaultPair;
 
 static_assert(sizeof(c_triangle_entry) == 256);
+
+// IntoRigidFrame writes a sphere as four lanes.
+static_assert(sizeof(aabb::Sphere) == 16 && offsetof(aabb::Sphere, radius) == 12);
 
 // Normal and face normal, and the two tangents, are copied as blocks.
 static_assert(offsetof(c_triangle_entry, face_unit) == offsetof(c_triangle_entry, world_normal) + 12 &&
@@ -614,7 +619,7 @@ bool c_sphere_mesh_query::collide(i_geom* sphere_geom, i_geom* mesh_geom, bool m
   // The wrapper's collide, with the centre moved into the mesh's frame in
   // SSE lanes: the same sums, so the same touched triangles.
   const bool result = wrapper->collider.CollideLocal(
-      wrapper->cache, aabb::Sphere{sphere_mesh_detail::IntoRigidFrame(world, _mm_loadu_ps(&centre.x)), radius},
+      wrapper->cache, sphere_mesh_detail::IntoRigidFrame(world, _mm_loadu_ps(&centre.x), radius),
       mesh->get_mesh()->model);
 
   geom2 = mesh;
