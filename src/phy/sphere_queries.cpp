@@ -18,9 +18,13 @@ inline float MaxAbs(const VECTOR3& v) { return contact_math::LargestAbs(v); }
 
 const surface_pair kDefaultPair;
 
+// get_surface_pair read in place: its unit is out of the queries' reach
+// for inlining, and a call here spills the whole touch around it.
 const surface_pair& PairOf(const i_geom* g1, const i_geom* g2) {
-  if (g1->handler == nullptr) return kDefaultPair;
-  return g1->handler->get_surface_pair(g1->material, g2->material);
+  const c_geom_handler* handler = g1->handler;
+  const uint32_t row = g1->material, column = g2->material;
+  if (handler == nullptr || row >= kGroupCount || column >= kGroupCount) return kDefaultPair;
+  return handler->surface_pairs[row][column];
 }
 
 VECTOR3 BodyPosition(const c_body* body) { return body != nullptr ? body->position : VECTOR3{0, 0, 0}; }
