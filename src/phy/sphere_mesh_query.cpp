@@ -735,6 +735,7 @@ void c_sphere_mesh_query::make_contacts(const c_matrix4& world, const VECTOR3& s
   // beside an interior touch is dropped whatever the triangle order.
   m_interior.clear();
   m_raw.clear();
+  const bool lone = touched.size() == 1;
   for (const uint32_t tri : touched) {
     c_triangle_entry& T = m_triangles[TriangleSlot(build, tri)];
     // Build 0 (no tree) is the empty tag: never trusted.
@@ -777,21 +778,25 @@ void c_sphere_mesh_query::make_contacts(const c_matrix4& world, const VECTOR3& s
       TangentBasis(T.world_normal, T.tangent1, T.tangent2);
       T.frame = slot->id;
     }
-    // Kept for merging whether or not it makes a contact; its offsets are
-    // made here only for a contact, else when merging reads them.
-    c_interior_touch& k = AppendBlank(m_interior);
-    CopyIds(k.face_vertices, T.ids);
-    StoreLanes(k.point, point);
-    if (judge_motion && dot(motion, T.world_normal) < 0.0f) {
-      k.have_offsets = false;
-      continue;
+    // Kept for merging whether or not it makes a contact (unless it is the
+    // only touch, with nothing to merge); its offsets are made here only for
+    // a contact, else when merging reads them.
+    c_interior_touch* k = nullptr;
+    if (!lone) {
+      k = &AppendBlank(m_interior);
+      CopyIds(k->face_vertices, T.ids);
+      StoreLanes(k->point, point);
+      k->have_offsets = false;
     }
+    if (judge_motion && dot(motion, T.world_normal) < 0.0f) continue;
     const __m128 at = TransformByColumns(slot->columns, point);
     const __m128 offset1 = _mm_sub_ps(at, PositionLanes(*sphere_body));
     const __m128 offset2 = _mm_sub_ps(at, PositionLanes(*mesh_body));
-    k.have_offsets = true;
-    StoreLanes(k.offset1, offset1);
-    StoreLanes(k.offset2, offset2);
+    if (k != nullptr) {
+      k->have_offsets = true;
+      StoreLanes(k->offset1, offset1);
+      StoreLanes(k->offset2, offset2);
+    }
     CopyIds(c.face_vertices, T.ids);
     c.interior_flag = 0;
     c.depth = depth;
