@@ -455,6 +455,12 @@ inline void MergeEdgeTouch(std::vector<c_interior_touch>& interior, std::vector<
                            c_edge_touch& c, const c_touch_frame& frame, const VECTOR3& centre, float w,
                            float w_rest) {
   const __m128i corners = CornerLanes(c.face_vertices);
+  // Beside an interior touch (near enough for the coinciding test is near
+  // enough for this one): dropped. The shared edge, the usual case, is
+  // looked for first; either way the touch is dropped.
+  for (const c_interior_touch& e : interior) {
+    if (SharesEdge(corners, e.face_vertices)) return;
+  }
   VECTOR3 offset1{}, offset2{};
   bool have_offsets = false;
   auto make_offsets = [&]() {
@@ -468,9 +474,6 @@ inline void MergeEdgeTouch(std::vector<c_interior_touch>& interior, std::vector<
     return Distance(e_offset1, offset1) < limit && Distance(e_offset2, offset2) < limit;
   };
   for (c_interior_touch& e : interior) {
-    // Beside an interior touch (near enough for the coinciding test is
-    // near enough for this one): dropped.
-    if (SharesEdge(corners, e.face_vertices)) return;
     if (!e.have_offsets) {
       frame.offsets(e.point, e.offset1, e.offset2);
       e.have_offsets = true;
