@@ -767,6 +767,12 @@ void c_sphere_mesh_query::make_contacts(const c_matrix4& world, const VECTOR3& s
 
     const __m128 point = PointOf(T, s, t);
     if (region != 0) {
+      // Merging drops a touch sharing an edge with an interior one: one
+      // already found drops it here.
+      const __m128i corners = CornerLanes(T.ids);
+      bool beside = false;
+      for (const c_interior_touch& e : m_interior) beside = beside || SharesEdge(corners, e.face_vertices);
+      if (beside) continue;
       c_edge_touch& k = AppendBlank(m_raw);
       CopyIds(k.face_vertices, T.ids);
       k.depth = depth;
