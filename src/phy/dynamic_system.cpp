@@ -247,6 +247,20 @@ void c_dynamic_system::add_contact(const c_contact& contact) {
   if (hook != &IgnoreContact && hook != nullptr) hook(&stored);
 }
 
+c_contact& c_dynamic_system::place_contact(const c_contact& model) {
+  if (contacts.size() == contacts.capacity()) contacts.reserve(std::bit_ceil(contacts.size() + 1));
+  c_contact* end = contacts.data() + contacts.size();
+  if (end == contacts.data() + contacts.capacity()) __builtin_unreachable();
+  return contacts.emplace_back(model);
+}
+
+void c_dynamic_system::contact_placed(c_contact& stored) {
+  contact_rows += solver_friction_rows(stored);
+  contact_extra_rows += solver_extra_rows(stored);
+  const contact_hook_fn hook = contact_added_hook;
+  if (hook != &IgnoreContact && hook != nullptr) hook(&stored);
+}
+
 void c_dynamic_system::add_contact_growing(const c_contact& contact) {
   contacts.reserve(std::bit_ceil(contacts.size() + 1));
   add_contact(contact);

@@ -152,6 +152,12 @@ class c_dynamic_system final : public i_dynamic_system {
   void register_joint_links() override;
 
   void add_contact(const c_contact& contact) override;
+  // add_contact in two halves, for a query that writes its record in place:
+  // place_contact appends a copy of model (room grows as add_contact's
+  // does) for the query to fill in; contact_placed then counts its rows and
+  // hands it to the hook. Nothing adds a contact between the two.
+  c_contact& place_contact(const c_contact& model);
+  void contact_placed(c_contact& stored);
 
   c_joint_ball_in_socket* create_joint_ball_in_socket(c_body* body1, c_body* body2) override;
   c_joint_hinge* create_joint_hinge(c_body* body1, c_body* body2) override;

@@ -806,14 +806,15 @@ void c_sphere_mesh_query::make_contacts(const c_matrix4& world, const VECTOR3& s
       StoreLanes(k->offset1, offset1);
       StoreLanes(k->offset2, offset2);
     }
-    CopyIds(c.face_vertices, T.ids);
-    c.interior_flag = 0;
-    c.depth = depth;
-    StoreLanes(c.offset1, offset1);
-    StoreLanes(c.offset2, offset2);
-    std::memcpy(&c.normal, &T.world_normal, 2 * sizeof(VECTOR3));
-    std::memcpy(&c.tangent1, &T.tangent1, 2 * sizeof(VECTOR3));
-    target.add_contact(c);
+    c_contact& placed = target.place_contact(c);
+    CopyIds(placed.face_vertices, T.ids);
+    placed.interior_flag = 0;
+    placed.depth = depth;
+    StoreLanes(placed.offset1, offset1);
+    StoreLanes(placed.offset2, offset2);
+    std::memcpy(&placed.normal, &T.world_normal, 2 * sizeof(VECTOR3));
+    std::memcpy(&placed.tangent1, &T.tangent1, 2 * sizeof(VECTOR3));
+    target.contact_placed(placed);
   }
   if (m_raw.empty()) return;
 

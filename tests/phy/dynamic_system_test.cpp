@@ -313,6 +313,25 @@ TEST_F(WorldContacts, HookHearsTheStoredCopyAndRowsAreCounted) {
   EXPECT_EQ(world.contacts.capacity() & (world.contacts.capacity() - 1), 0u) << "capacity is a power of two";
 }
 
+// A record written in place is counted like an added one, and the hook
+// hears it once it is filled in; the list grows from empty as it goes.
+TEST_F(WorldContacts, PlacedRecordsAreCountedAndHeardOnceFilledIn) {
+  const c_contact model = Make(&ball, &floor, 4, 3);
+  for (int i = 0; i < 5; ++i) {
+    c_contact& placed = world.place_contact(model);
+    EXPECT_EQ(placed.geom2, &floor) << "a copy of the model";
+    placed.depth = static_cast<float>(i);
+    world.contact_placed(placed);
+    ASSERT_EQ(g_heard.size(), static_cast<size_t>(i + 1));
+    EXPECT_EQ(g_heard.back(), &world.get_contact(i));
+    EXPECT_EQ(g_heard.back()->depth, static_cast<float>(i));
+  }
+  EXPECT_EQ(world.get_num_contacts(), 5);
+  EXPECT_EQ(world.contact_rows, 20);
+  EXPECT_EQ(world.contact_extra_rows, 10);
+  EXPECT_EQ(world.get_contact(3).depth, 3.0f);
+}
+
 TEST_F(WorldContacts, RemovingAGeomsContactsKeepsTheOthersInOrder) {
   world.add_contact(Make(&ball, &floor, 2, 0));   // depth 0.1
   world.add_contact(Make(&other, &floor, 4, 2));  // 0.2
