@@ -89,11 +89,10 @@ inline void StoreColumns(const c_matrix4& m, float columns[4][4]) {
 
 [[gnu::always_inline]] inline __m128 Lanes(const VECTOR3& v) { return _mm_setr_ps(v.x, v.y, v.z, 0.0f); }
 
-// The point p moved into the frame of the rigid m: the rotation's columns
-// dotted with p minus the translation, each lane summed ((x m0k + y m1k) +
-// z m2k) as the wrapper's scalar loop sums it.
-// p is in the first three lanes; the result holds the moved point in its
-// first three, radius in the fourth.
+// The sphere of centre p (first three lanes) and radius moved into the
+// frame of the rigid m: the rotation's columns dotted with p minus the
+// translation, each lane summed ((x m0k + y m1k) + z m2k) as the wrapper's
+// scalar loop sums it. Written as one four-lane store.
 [[gnu::always_inline]] inline aabb::Sphere IntoRigidFrame(const c_matrix4& m, __m128 p, float radius) {
   const __m128 r0 = _mm_loadu_ps(m.m[0]), r1 = _mm_loadu_ps(m.m[1]), r2 = _mm_loadu_ps(m.m[2]);
   const __m128 high = _mm_unpackhi_ps(r0, r1);                            // m02 m12 m03 m13
@@ -720,9 +719,10 @@ void c_sphere_mesh_query::make_contacts(const c_matrix4& world, const VECTOR3& s
   const bool judge_motion = mesh_body->dynamic == 0 && contact_math::Length(relative) > kMeshContactRestSpeed;
   const VECTOR3 motion = judge_motion ? Unit(relative) : VECTOR3{};
   c_dynamic_system& target = *sphere_body->world;
-  // The fields every contact of this test shares are written once; the
-  // rest per touch. Those this query never writes (bounds, rows, flags)
-  // keep the defaults the record was made with.
+  // The model of this test's contacts: the fields they all share are
+  // written once; the rest per touch, in the placed copy (interior
+  // touches) or here (edge touches). Those this query never writes
+  // (bounds, rows, flags) keep the defaults the record was made with.
   c_contact& c = m_contact;
   c.body1 = sphere_body;
   c.geom1 = sphere;

@@ -147,8 +147,8 @@ class c_sphere_mesh_query : public i_collision_query {
   // World matrices of recent tests, direct-mapped by mesh geom.
   sphere_mesh_detail::c_frame_slot m_frames[16];
   uint64_t m_last_frame = 0;
-  // Handed to the world for each kept touch; the fields no query writes
-  // keep their defaults.
+  // The model of each contact handed to the world; the fields no query
+  // writes keep their defaults.
   c_contact m_contact;
 };
 
