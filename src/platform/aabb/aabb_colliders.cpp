@@ -580,6 +580,26 @@ void RunVolume(const Model& model, Cache& cache, const Shape& shape, bool first_
   SortIds(cache.touched);
 }
 
+// RunVolume for the sphere. Kept out of CollideLocal, whose plain run then
+// saves and restores fewer registers.
+__attribute__((noinline)) void RunSphereVolume(const Model& model, SphereCache& cache, const Sphere& sphere,
+                                                float slack, bool first_contact, bool coherence,
+                                                bool primitive_tests, std::vector<uint32_t>& stack) {
+  const VECTOR3 c = sphere.center;
+  RunVolume(
+      model, cache, SphereShape(c, sphere.radius, slack), first_contact, coherence, primitive_tests, stack,
+      [&](const SphereCache& k) {
+        const VECTOR3 d = Sub(c, k.center);
+        return std::sqrt(Dot(d, d)) + sphere.radius <= std::sqrt(k.fat_radius2) - slack;
+      },
+      [&](SphereCache& k) {
+        const float fat = sphere.radius * k.fat_coeff;
+        k.center = c;
+        k.fat_radius2 = fat * fat;
+        return SphereShape(c, fat, slack);
+      });
+}
+
 bool UsableRadius(float r) { return r >= 0; }  // NaN fails too
 
 // A non-finite coordinate would pass every box test and walk the whole tree.
@@ -638,18 +658,7 @@ bool SphereCollider::CollideLocal(SphereCache& cache, const Sphere& local, const
     contact_ = !cache.touched.empty();
     return true;
   }
-  RunVolume(
-      model, cache, shape, first_contact_, temporal_coherence_, primitive_tests_, stack_,
-      [&](const SphereCache& k) {
-        const VECTOR3 d = Sub(c, k.center);
-        return std::sqrt(Dot(d, d)) + sphere.radius <= std::sqrt(k.fat_radius2) - slack;
-      },
-      [&](SphereCache& k) {
-        const float fat = sphere.radius * k.fat_coeff;
-        k.center = c;
-        k.fat_radius2 = fat * fat;
-        return SphereShape(c, fat, slack);
-      });
+  RunSphereVolume(model, cache, sphere, slack, first_contact_, temporal_coherence_, primitive_tests_, stack_);
   contact_ = !cache.touched.empty();
   return true;
 }
