@@ -399,9 +399,9 @@ uint32_t EntryNode(const Model& model, const SphereShape& shape) {
 
 // A small model's walk: the boxes of each flat quad, then the exact test on
 // the triangles whose boxes pass, from their kept terms. The quads hold the
-// tree's triangles in ascending order, so the list comes out ascending. Kept
-// out of Collide: inlined there, its terms would be spilled.
-__attribute__((noinline)) void FlatWalk(const Model& model, const SphereShape& shape, bool primitive_tests,
+// tree's triangles in ascending order, so the list comes out ascending.
+// Inlined in CollideLocal, whose plain run holds little else.
+__attribute__((always_inline)) inline void FlatWalk(const Model& model, const SphereShape& shape, bool primitive_tests,
                                          std::vector<uint32_t>& out) {
   const SphereQuad quad(shape);
   const AABBFlatQuad* const quads = model.GetFlatQuads();
