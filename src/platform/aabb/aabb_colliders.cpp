@@ -526,6 +526,27 @@ void SortIds(std::vector<uint32_t>& ids) {
     std::sort(ids.begin(), ids.end());
     return;
   }
+  // Three or four by a fixed set of swaps, without branches.
+  const auto order = [](uint32_t& a, uint32_t& b) {
+    const uint32_t lo = std::min(a, b), hi = std::max(a, b);
+    a = lo;
+    b = hi;
+  };
+  uint32_t* const v = ids.data();
+  if (ids.size() == 3) {
+    order(v[0], v[1]);
+    order(v[1], v[2]);
+    order(v[0], v[1]);
+    return;
+  }
+  if (ids.size() == 4) {
+    order(v[0], v[1]);
+    order(v[2], v[3]);
+    order(v[0], v[2]);
+    order(v[1], v[3]);
+    order(v[1], v[2]);
+    return;
+  }
   for (size_t i = 1; i < ids.size(); ++i) {
     const uint32_t id = ids[i];
     size_t j = i;
