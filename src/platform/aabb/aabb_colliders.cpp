@@ -358,22 +358,21 @@ void SiftTriangles(const Model& model, const SphereShape& shape, std::vector<uin
 // cube's nominal width: any grid tried answers rightly or not at all.
 uint32_t EntryNode(const Model& model, const SphereShape& shape) {
 #if defined(__SSE2__)
-  const uint32_t count = model.GetNbEntryGrids();
-  const AABBEntryGrid* grids = model.GetEntryGrids();
+  const AABBEntryGrid* grid = model.GetEntryGrids();
+  const AABBEntryGrid* const end = grid + model.GetNbEntryGrids();
   const float half = shape.Half();
   const float width = half + half;
-  uint32_t i = 0;
-  for (; i < count && !(grids[i].reach * (kEntryBlock - 1) >= width); ++i) {
+  for (; grid != end && !(grid->reach * (kEntryBlock - 1) >= width); ++grid) {
   }
-  if (i == count) {
+  if (grid == end) {
     return 0;
   }
   const __m128 c = _mm_setr_ps(shape.c.x, shape.c.y, shape.c.z, 0.0f);
   const __m128 h = _mm_set1_ps(half);
   const __m128 lo = _mm_sub_ps(c, h), hi = _mm_add_ps(c, h);
   const __m128 zero = _mm_setzero_ps();
-  for (; i < count; ++i) {
-    const AABBEntryGrid& g = grids[i];
+  for (; grid != end; ++grid) {
+    const AABBEntryGrid& g = *grid;
     const __m128 origin = _mm_load_ps(g.origin), inv = _mm_load_ps(g.inv), top = _mm_load_ps(g.top);
     const auto cell = [&](__m128 x) {
       return _mm_min_ps(_mm_max_ps(_mm_mul_ps(_mm_sub_ps(x, origin), inv), zero), top);
