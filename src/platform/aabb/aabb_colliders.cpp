@@ -443,7 +443,11 @@ __attribute__((always_inline)) inline void FlatWalk(const Model& model, const Sp
 
 // The sphere's walk, over the quad tree. It meets the leaves that the binary
 // walk meets: a leaf's box passes only if every box above it does (they
-// contain it, and the test grows with the box).
+// contain it, and the test grows with the box). Tried and dropped, each
+// costing more in the plain run than it saved: the every-touch walk as a
+// function of its own (with the entry lookup inlined or called), the entry
+// looked up before the centre's lanes are set up, and a local array as the
+// stack of shallow trees.
 void Walk(const Model& model, const SphereShape& shape, bool primitive_tests, bool first_contact,
           std::vector<uint32_t>& stack, std::vector<uint32_t>& out) {
   if (model.GetNbTriangles() == 0) {
@@ -639,6 +643,8 @@ bool SphereCollider::Collide(SphereCache& cache, const Sphere& sphere, const Mod
   return CollideLocal(cache, Sphere{Frame::From(world).ToLocalPoint(sphere.center), sphere.radius}, model);
 }
 
+// Testing the centre's finiteness and magnitude in SSE lanes cost more here
+// than the three scalar tests.
 bool SphereCollider::CollideLocal(SphereCache& cache, const Sphere& local, const Model& model) {
   contact_ = false;
   if (!model.IsBuilt()) {
