@@ -358,22 +358,21 @@ void SiftTriangles(const Model& model, const SphereShape& shape, std::vector<uin
 // cube's nominal width: any grid tried answers rightly or not at all.
 uint32_t EntryNode(const Model& model, const SphereShape& shape) {
 #if defined(__SSE2__)
-  const uint32_t count = model.GetNbEntryGrids();
-  const AABBEntryGrid* grids = model.GetEntryGrids();
+  const AABBEntryGrid* grid = model.GetEntryGrids();
+  const AABBEntryGrid* const end = grid + model.GetNbEntryGrids();
   const float half = shape.Half();
   const float width = half + half;
-  uint32_t i = 0;
-  for (; i < count && !(grids[i].reach * (kEntryBlock - 1) >= width); ++i) {
+  for (; grid != end && !(grid->reach * (kEntryBlock - 1) >= width); ++grid) {
   }
-  if (i == count) {
+  if (grid == end) {
     return 0;
   }
   const __m128 c = _mm_setr_ps(shape.c.x, shape.c.y, shape.c.z, 0.0f);
   const __m128 h = _mm_set1_ps(half);
   const __m128 lo = _mm_sub_ps(c, h), hi = _mm_add_ps(c, h);
   const __m128 zero = _mm_setzero_ps();
-  for (; i < count; ++i) {
-    const AABBEntryGrid& g = grids[i];
+  for (; grid != end; ++grid) {
+    const AABBEntryGrid& g = *grid;
     const __m128 origin = _mm_load_ps(g.origin), inv = _mm_load_ps(g.inv), top = _mm_load_ps(g.top);
     const auto cell = [&](__m128 x) {
       return _mm_min_ps(_mm_max_ps(_mm_mul_ps(_mm_sub_ps(x, origin), inv), zero), top);
@@ -399,9 +398,9 @@ uint32_t EntryNode(const Model& model, const SphereShape& shape) {
 
 // A small model's walk: the boxes of each flat quad, then the exact test on
 // the triangles whose boxes pass, from their kept terms. The quads hold the
-// tree's triangles in ascending order, so the list comes out ascending. Kept
-// out of Collide: inlined there, its terms would be spilled.
-__attribute__((noinline)) void FlatWalk(const Model& model, const SphereShape& shape, bool primitive_tests,
+// tree's triangles in ascending order, so the list comes out ascending.
+// Inlined in CollideLocal, whose plain run holds little else.
+__attribute__((always_inline)) inline void FlatWalk(const Model& model, const SphereShape& shape, bool primitive_tests,
                                          std::vector<uint32_t>& out) {
   const SphereQuad quad(shape);
   const AABBFlatQuad* const quads = model.GetFlatQuads();
@@ -444,7 +443,11 @@ __attribute__((noinline)) void FlatWalk(const Model& model, const SphereShape& s
 
 // The sphere's walk, over the quad tree. It meets the leaves that the binary
 // walk meets: a leaf's box passes only if every box above it does (they
-// contain it, and the test grows with the box).
+// contain it, and the test grows with the box). Tried and dropped, each
+// costing more in the plain run than it saved: the every-touch walk as a
+// function of its own (with the entry lookup inlined or called), the entry
+// looked up before the centre's lanes are set up, and a local array as the
+// stack of shallow trees.
 void Walk(const Model& model, const SphereShape& shape, bool primitive_tests, bool first_contact,
           std::vector<uint32_t>& stack, std::vector<uint32_t>& out) {
   if (model.GetNbTriangles() == 0) {
@@ -526,6 +529,27 @@ void SortIds(std::vector<uint32_t>& ids) {
     std::sort(ids.begin(), ids.end());
     return;
   }
+  // Three or four by a fixed set of swaps, without branches.
+  const auto order = [](uint32_t& a, uint32_t& b) {
+    const uint32_t lo = std::min(a, b), hi = std::max(a, b);
+    a = lo;
+    b = hi;
+  };
+  uint32_t* const v = ids.data();
+  if (ids.size() == 3) {
+    order(v[0], v[1]);
+    order(v[1], v[2]);
+    order(v[0], v[1]);
+    return;
+  }
+  if (ids.size() == 4) {
+    order(v[0], v[1]);
+    order(v[2], v[3]);
+    order(v[0], v[2]);
+    order(v[1], v[3]);
+    order(v[1], v[2]);
+    return;
+  }
   for (size_t i = 1; i < ids.size(); ++i) {
     const uint32_t id = ids[i];
     size_t j = i;
@@ -580,6 +604,26 @@ void RunVolume(const Model& model, Cache& cache, const Shape& shape, bool first_
   SortIds(cache.touched);
 }
 
+// RunVolume for the sphere. Kept out of CollideLocal, whose plain run then
+// saves and restores fewer registers.
+__attribute__((noinline)) void RunSphereVolume(const Model& model, SphereCache& cache, const Sphere& sphere,
+                                                float slack, bool first_contact, bool coherence,
+                                                bool primitive_tests, std::vector<uint32_t>& stack) {
+  const VECTOR3 c = sphere.center;
+  RunVolume(
+      model, cache, SphereShape(c, sphere.radius, slack), first_contact, coherence, primitive_tests, stack,
+      [&](const SphereCache& k) {
+        const VECTOR3 d = Sub(c, k.center);
+        return std::sqrt(Dot(d, d)) + sphere.radius <= std::sqrt(k.fat_radius2) - slack;
+      },
+      [&](SphereCache& k) {
+        const float fat = sphere.radius * k.fat_coeff;
+        k.center = c;
+        k.fat_radius2 = fat * fat;
+        return SphereShape(c, fat, slack);
+      });
+}
+
 bool UsableRadius(float r) { return r >= 0; }  // NaN fails too
 
 // A non-finite coordinate would pass every box test and walk the whole tree.
@@ -599,6 +643,8 @@ bool SphereCollider::Collide(SphereCache& cache, const Sphere& sphere, const Mod
   return CollideLocal(cache, Sphere{Frame::From(world).ToLocalPoint(sphere.center), sphere.radius}, model);
 }
 
+// Testing the centre's finiteness and magnitude in SSE lanes cost more here
+// than the three scalar tests.
 bool SphereCollider::CollideLocal(SphereCache& cache, const Sphere& local, const Model& model) {
   contact_ = false;
   if (!model.IsBuilt()) {
@@ -638,18 +684,7 @@ bool SphereCollider::CollideLocal(SphereCache& cache, const Sphere& local, const
     contact_ = !cache.touched.empty();
     return true;
   }
-  RunVolume(
-      model, cache, shape, first_contact_, temporal_coherence_, primitive_tests_, stack_,
-      [&](const SphereCache& k) {
-        const VECTOR3 d = Sub(c, k.center);
-        return std::sqrt(Dot(d, d)) + sphere.radius <= std::sqrt(k.fat_radius2) - slack;
-      },
-      [&](SphereCache& k) {
-        const float fat = sphere.radius * k.fat_coeff;
-        k.center = c;
-        k.fat_radius2 = fat * fat;
-        return SphereShape(c, fat, slack);
-      });
+  RunSphereVolume(model, cache, sphere, slack, first_contact_, temporal_coherence_, primitive_tests_, stack_);
   contact_ = !cache.touched.empty();
   return true;
 }

@@ -455,23 +455,27 @@ void Model::BuildEntryGrids() {
         }
       }
     }
-    // ... then over the block of cells from each on.
-    entry_nodes_.resize(entry_nodes_.size() + cells, kNoEntry);
-    for (uint32_t x = 0; x < n[0]; ++x) {
-      for (uint32_t y = 0; y < n[1]; ++y) {
-        for (uint32_t z = 0; z < n[2]; ++z) {
-          uint32_t node = kNoEntry;
-          for (uint32_t a = x; a <= std::min(x + kEntryBlock - 1, n[0] - 1); ++a) {
-            for (uint32_t b = y; b <= std::min(y + kEntryBlock - 1, n[1] - 1); ++b) {
-              for (uint32_t c = z; c <= std::min(z + kEntryBlock - 1, n[2] - 1); ++c) {
-                node = common(node, cell[a * stride[0] + b * stride[1] + c]);
-              }
+    // ... then over the block of cells from each on, an axis at a time: a
+    // block's common node is that of its rows' common nodes.
+    std::vector<uint32_t> swept(cells);
+    for (int k = 0; k < 3; ++k) {
+      for (uint32_t x = 0; x < n[0]; ++x) {
+        for (uint32_t y = 0; y < n[1]; ++y) {
+          for (uint32_t z = 0; z < n[2]; ++z) {
+            const uint32_t at[3] = {x, y, z};
+            const uint32_t index = x * stride[0] + y * stride[1] + z;
+            const uint32_t last = std::min(at[k] + kEntryBlock - 1, n[k] - 1);
+            uint32_t node = kNoEntry;
+            for (uint32_t i = at[k]; i <= last; ++i) {
+              node = common(node, cell[index + (i - at[k]) * stride[k]]);
             }
+            swept[index] = node;
           }
-          entry_nodes_[g.first + x * stride[0] + y * stride[1] + z] = node;
         }
       }
+      cell.swap(swept);
     }
+    entry_nodes_.insert(entry_nodes_.end(), cell.begin(), cell.end());
     grids.push_back(g);
   }
   // Finest first: a query takes the first grid whose cells are wide enough.

@@ -139,7 +139,7 @@ inline constexpr uint32_t kFlatMaxTriangles = 16;
 
 inline constexpr uint32_t kNoEntry = 0xffffffffu;
 // Cells along each side of a grid's block.
-inline constexpr uint32_t kEntryBlock = 3;
+inline constexpr uint32_t kEntryBlock = 5;
 
 // The cell along an axis holding the coordinate; non-decreasing in x, clamped
 // to the grid (a NaN goes to cell 0).
