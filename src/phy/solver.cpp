@@ -414,13 +414,17 @@ bool SelfContained(const c_constraint_row* rows, int32_t begin, int32_t end, int
   return true;
 }
 
-// Deals out a stretch of rows on one body each. Its state stays in locals:
-// the stores into the row arrays must not make the compiler read it back
-// from memory after each row.
-void DealStretch(c_solver_context& context, c_plan_counts& n, int32_t begin, int32_t end, int32_t shape) {
+// Deals out the stretch of rows on one body each that starts at begin,
+// finding its end as it goes, and answers that end. A stretch found not to
+// be self-contained is taken back and runs one row at a time. The state
+// stays in locals: the stores into the row arrays must not make the
+// compiler read it back from memory after each row.
+template <bool PositionPass>
+int32_t DealStretch(c_solver_context& context, c_plan_counts& n, int32_t begin, int32_t count, int32_t shape) {
   const c_constraint_row* rows = context.rows.data();
   int32_t* places = context.packed_places.data();
   int32_t* cells = context.packed_cells.data();
+  const c_plan_counts before = n;
   int32_t quads = n.quads;
   int32_t lanes = 0;
   int32_t lane_body[4] = {};
@@ -428,6 +432,11 @@ void DealStretch(c_solver_context& context, c_plan_counts& n, int32_t begin, int
   int32_t block_begin = begin;
   int32_t block_base = quads;
   int32_t steps = 0;
+  // Bounds read from a row of another body earlier in the stretch; one
+  // read from the row itself or a later one is checked at the end.
+  const bool scaled = !PositionPass && shape != 1;
+  bool contained = true;
+  bool forward = false;
   // Per body: its lane in the open block + 1, 0 for none; emptied as each
   // block closes.
   int32_t* lane_of = context.packed_lane_of.data();
@@ -447,8 +456,21 @@ void DealStretch(c_solver_context& context, c_plan_counts& n, int32_t begin, int
     c_vector6* dv = context.delta_velocity.data();
     for (int32_t l = 0; l < 4; ++l) run.lanes[l] = l < lanes ? dv + lane_body[l] : &context.idle_velocity;
   };
-  for (int32_t r = begin; r < end; ++r) {
-    const int32_t body = FirstBody(rows[r]);
+  int32_t r = begin;
+  for (; r < count; ++r) {
+    const c_constraint_row& row = rows[r];
+    if (RowShape(row, PositionPass) != shape) break;
+    const int32_t body = FirstBody(row);
+    if (scaled) {
+      const int32_t f = row.friction_row;
+      if (f >= begin) {
+        if (f < r) {
+          contained = contained && FirstBody(rows[f]) == body;
+        } else {
+          forward = true;
+        }
+      }
+    }
     int32_t l = lane_of[body] - 1;
     if (l < 0) {
       l = lanes;
@@ -474,24 +496,34 @@ void DealStretch(c_solver_context& context, c_plan_counts& n, int32_t begin, int
     cells[4 * q + l] = r;
     places[r] = ~(4 * q + l);
   }
-  close_block(end);
+  if (forward && contained) contained = SelfContained(rows, begin, r, shape);
+  if (!contained) {
+    for (int32_t l = 0; l < lanes; ++l) lane_of[lane_body[l]] = 0;
+    n = before;
+    AddSingles(context, n, begin, r, shape);
+    return r;
+  }
+  close_block(r);
   n.quads = quads;
+  return r;
 }
 
 // Gives every active row its place: packed_places holds a packed row, or
 // ~(4 x quad + lane); packed_sources and packed_cells say which row is where.
-void PlanPass(c_solver_context& context, int32_t count, bool position_pass) {
+template <bool PositionPass>
+void PlanPassOf(c_solver_context& context, int32_t count) {
   const c_constraint_row* rows = context.rows.data();
   c_plan_counts n;
   for (int32_t begin = 0; begin < count;) {
-    const int32_t shape = RowShape(rows[begin], position_pass);
-    int32_t end = begin + 1;
-    while (end < count && RowShape(rows[end], position_pass) == shape) ++end;
-    if (shape % 3 == 1 && end - begin >= 2 && SelfContained(rows, begin, end, shape)) {
-      DealStretch(context, n, begin, end, shape);
-    } else {
-      AddSingles(context, n, begin, end, shape);
+    const int32_t shape = RowShape(rows[begin], PositionPass);
+    if (shape % 3 == 1) {
+      // A stretch of one row comes out as one row alone.
+      begin = DealStretch<PositionPass>(context, n, begin, count, shape);
+      continue;
     }
+    int32_t end = begin + 1;
+    while (end < count && RowShape(rows[end], PositionPass) == shape) ++end;
+    AddSingles(context, n, begin, end, shape);
     begin = end;
   }
   context.packed_row_count = n.rows;
@@ -507,6 +539,14 @@ void PlanPass(c_solver_context& context, int32_t count, bool position_pass) {
       run.first = context.packed_rows.data() + run.begin;
       run.last = context.packed_rows.data() + run.end;
     }
+  }
+}
+
+void PlanPass(c_solver_context& context, int32_t count, bool position_pass) {
+  if (position_pass) {
+    PlanPassOf<true>(context, count);
+  } else {
+    PlanPassOf<false>(context, count);
   }
 }
 
