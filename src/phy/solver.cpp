@@ -489,7 +489,7 @@ bool SelfContained(const c_constraint_row* rows, int32_t begin, int32_t end, int
 // be self-contained is taken back and runs one row at a time. The state
 // stays in locals: the stores into the row arrays must not make the
 // compiler read it back from memory after each row.
-template <bool PositionPass>
+template <bool PositionPass, bool Scaled>
 int32_t DealStretch(c_solver_context& context, c_plan_counts& n, int32_t begin, int32_t count, int32_t shape) {
   const c_constraint_row* rows = context.rows.data();
   int32_t* places = context.packed_places.data();
@@ -498,17 +498,15 @@ int32_t DealStretch(c_solver_context& context, c_plan_counts& n, int32_t begin, 
   int32_t quads = n.quads;
   int32_t lanes = 0;
   int32_t lane_body[4] = {};
-  int32_t lane_rows[4] = {};
   int32_t block_begin = begin;
   int32_t block_base = quads;
   int32_t steps = 0;
   // Bounds read from a row of another body earlier in the stretch; one
   // read from the row itself or a later one is checked at the end.
-  const bool scaled = !PositionPass && shape != 1;
   bool contained = true;
   bool forward = false;
-  // Per body: its lane in the open block + 1, 0 for none; emptied as each
-  // block closes.
+  // Per body: 1 + its next cell in the open block (4 x step + lane), 0
+  // for none; emptied as each block closes.
   int32_t* lane_of = context.packed_lane_of.data();
   const auto close_block = [&](int32_t stop) __attribute__((always_inline)) {
     for (int32_t l = 0; l < lanes; ++l) lane_of[lane_body[l]] = 0;
@@ -531,7 +529,7 @@ int32_t DealStretch(c_solver_context& context, c_plan_counts& n, int32_t begin, 
     const c_constraint_row& row = rows[r];
     if (RowShape(row, PositionPass) != shape) break;
     const int32_t body = FirstBody(row);
-    if (scaled) {
+    if constexpr (Scaled) {
       const int32_t f = row.friction_row;
       if (f >= begin) {
         if (f < r) {
@@ -541,9 +539,10 @@ int32_t DealStretch(c_solver_context& context, c_plan_counts& n, int32_t begin, 
         }
       }
     }
-    int32_t l = lane_of[body] - 1;
-    if (l < 0) {
-      l = lanes;
+    // The body's next cell in the block, 4 x step + lane, + 1.
+    int32_t next = lane_of[body];
+    if (next == 0) {
+      int32_t l = lanes;
       if (l == 4) {
         close_block(r);
         block_begin = r;
@@ -552,19 +551,19 @@ int32_t DealStretch(c_solver_context& context, c_plan_counts& n, int32_t begin, 
         l = 0;
       }
       lane_body[l] = body;
-      lane_rows[l] = 0;
       lanes = l + 1;
-      lane_of[body] = lanes;
+      next = lanes;
     }
-    const int32_t step = lane_rows[l]++;
-    const int32_t q = block_base + step;
+    lane_of[body] = next + 4;
+    const int32_t step = (next - 1) >> 2;
+    const int32_t cell = 4 * block_base + next - 1;
     if (step == steps) {
       ++steps;
       ++quads;
-      for (int32_t k = 0; k < 4; ++k) cells[4 * q + k] = -1;
+      for (int32_t k = 0; k < 4; ++k) cells[(cell & ~3) + k] = -1;
     }
-    cells[4 * q + l] = r;
-    places[r] = ~(4 * q + l);
+    cells[cell] = r;
+    places[r] = ~cell;
   }
   if (forward && contained) contained = SelfContained(rows, begin, r, shape);
   if (!contained) {
@@ -680,7 +679,8 @@ void PlanPassOf(c_solver_context& context, int32_t count) {
     const int32_t shape = RowShape(rows[begin], PositionPass);
     if (shape % 3 == 1) {
       // A stretch of one row comes out as one row alone.
-      begin = DealStretch<PositionPass>(context, n, begin, count, shape);
+      begin = shape == 1 ? DealStretch<PositionPass, false>(context, n, begin, count, shape)
+                         : DealStretch<PositionPass, !PositionPass>(context, n, begin, count, shape);
       continue;
     }
     int32_t end = begin + 1;
