@@ -720,6 +720,13 @@ void PlanPass(c_solver_context& context, int32_t count, bool position_pass) {
 
 // --- packing ---
 
+// The packed impulse of active row r.
+inline const float* PlacedImpulse(const c_solver_context& context, int32_t r) {
+  const int32_t place = context.packed_places[static_cast<size_t>(r)];
+  if (place >= 0) return &context.packed_rows[static_cast<size_t>(place)].impulse;
+  return &context.packed_quads[static_cast<size_t>(~place >> 2)].impulse[~place & 3];
+}
+
 // The impulse scaling row's bounds, in its packed place when it is active;
 // null for fixed bounds.
 inline const float* BoundImpulse(const c_solver_context& context, const c_constraint_row& row, int32_t count,
@@ -727,9 +734,7 @@ inline const float* BoundImpulse(const c_solver_context& context, const c_constr
   if (position_pass || row.friction_row < 0) return nullptr;
   const int32_t f = row.friction_row;
   if (f >= count) return &context.rows[static_cast<size_t>(f)].impulse;
-  const int32_t place = context.packed_places[static_cast<size_t>(f)];
-  if (place >= 0) return &context.packed_rows[static_cast<size_t>(place)].impulse;
-  return &context.packed_quads[static_cast<size_t>(~place >> 2)].impulse[~place & 3];
+  return PlacedImpulse(context, f);
 }
 
 // The values of a packed row beside its bodies.
@@ -999,8 +1004,7 @@ void PackPairs(c_solver_context& context, const c_packed_run& run, int32_t count
 // the lane's body.
 template <int32_t Bounds>
 [[gnu::always_inline]] inline void FinishQuad(c_solver_context& context, int32_t quad, int32_t active,
-                                              bool position_pass, c_constraint_row& blank,
-                                              const c_body_response_scale* const (&scale)[4]) {
+                                              c_constraint_row& blank, const c_body_response_scale* const (&scale)[4]) {
   c_constraint_row* rows = context.rows.data();
   c_packed_quad& q = context.packed_quads[static_cast<size_t>(quad)];
   const int32_t* cells = &context.packed_cells[static_cast<size_t>(4 * quad)];
@@ -1124,11 +1128,12 @@ template <int32_t Bounds>
       continue;
     }
     impulses[r] = &q.impulse[l];
-    if constexpr (Bounds == kFixedBounds) {
-      q.bound_impulse[l] = &kIdleBound;
-    } else {
-      q.friction[l] = rows[r].friction;
-      q.bound_impulse[l] = BoundImpulse(context, rows[r], active, position_pass);
+    // Fixed bounds read no bound impulse, scaled ones no friction. Scaled
+    // bounds come only in the velocity pass, from a row's friction row.
+    if constexpr (Bounds != kFixedBounds) {
+      if constexpr (Bounds == kIsotropicBounds) q.friction[l] = rows[r].friction;
+      const int32_t f = rows[r].friction_row;
+      q.bound_impulse[l] = f >= active ? &rows[f].impulse : PlacedImpulse(context, f);
     }
   }
 }
@@ -1136,8 +1141,7 @@ template <int32_t Bounds>
 // The row finish for the quads of one run. A blank row (no jacobian, so
 // no response whatever the factors) stands in for the rows of empty lanes.
 template <int32_t Bounds>
-void FinishQuads(c_solver_context& context, const c_packed_run& run, int32_t active, bool position_pass,
-                 c_constraint_row& blank) {
+void FinishQuads(c_solver_context& context, const c_packed_run& run, int32_t active, c_constraint_row& blank) {
   static const c_body_response_scale no_scale{};
   const c_vector6* dv = context.delta_velocity.data();
   const c_body_response_scale* scale[4];
@@ -1145,7 +1149,7 @@ void FinishQuads(c_solver_context& context, const c_packed_run& run, int32_t act
     scale[l] = run.lanes[l] == &context.idle_velocity ? &no_scale : &context.response_scales[static_cast<size_t>(run.lanes[l] - dv)];
   }
   for (int32_t quad = run.begin; quad < run.end; ++quad) {
-    FinishQuad<Bounds>(context, quad, active, position_pass, blank, scale);
+    FinishQuad<Bounds>(context, quad, active, blank, scale);
   }
 }
 
@@ -1266,13 +1270,13 @@ void complete_rows(c_solver_context& context, bool position_pass) {
     }
     switch (run.shape - kQuadRun) {
       case kFixedBounds:
-        FinishQuads<kFixedBounds>(context, run, active, position_pass, blank);
+        FinishQuads<kFixedBounds>(context, run, active, blank);
         break;
       case kScaledBounds:
-        FinishQuads<kScaledBounds>(context, run, active, position_pass, blank);
+        FinishQuads<kScaledBounds>(context, run, active, blank);
         break;
       default:
-        FinishQuads<kIsotropicBounds>(context, run, active, position_pass, blank);
+        FinishQuads<kIsotropicBounds>(context, run, active, blank);
     }
   }
   // Rows past the active ones are finished, not packed.
