@@ -686,7 +686,9 @@ void PlanPassOf(c_solver_context& context, int32_t count) {
     int32_t end = begin + 1;
     while (end < count && RowShape(rows[end], PositionPass) == shape) ++end;
     // Rows on two bodies pay for pair quads only where their bounds are
-    // scaled: friction rows come two or more to a pair of bodies.
+    // scaled: friction rows come two or more to a pair of bodies. Normal
+    // rows, one to a pair, cost more to deal and pack as pairs than their
+    // sweeps save.
     if (!PositionPass && shape == 2 + 3 * kScaledBounds && end - begin >= 4 && Pairable(rows, begin, end, true)) {
       DealPairs(context, n, begin, end, shape);
     } else {
