@@ -203,6 +203,7 @@ void ClearLane(c_packed_quad& q, int32_t l) {
   q.hi[l] = 0.0f;
   q.friction[l] = 0.0f;
   q.keep[l] = 0;
+  q.partner[l] = 0;
   q.bound_impulse[l] = &kIdleBound;
 }
 
@@ -285,6 +286,33 @@ void SweepRun(const c_packed_run& run) {
 #if defined(__SSE2__)
 inline __m128 Load4(const float* v) { return _mm_load_ps(v); }
 
+// The impulses of a quad clamped to their bounds, each lane as ClampToBounds.
+template <int32_t Bounds>
+[[gnu::always_inline]] inline __m128 ClampQuad(const c_packed_quad& q, __m128 next) {
+  __m128 lo;
+  __m128 hi;
+  if constexpr (Bounds == kFixedBounds) {
+    lo = Load4(q.lo);
+    hi = Load4(q.hi);
+  } else {
+    const __m128 p = _mm_setr_ps(*q.bound_impulse[0], *q.bound_impulse[1], *q.bound_impulse[2], *q.bound_impulse[3]);
+    if constexpr (Bounds == kIsotropicBounds) {
+      // max(0, p) as std::max(0.0f, p) has it: p only when 0 < p.
+      hi = _mm_mul_ps(_mm_max_ps(p, _mm_setzero_ps()), Load4(q.friction));
+      lo = _mm_xor_ps(hi, _mm_set1_ps(-0.0f));
+    } else {
+      lo = _mm_mul_ps(Load4(q.lo), p);
+      hi = _mm_mul_ps(Load4(q.hi), p);
+    }
+    // std::min(lo, hi) and std::max(lo, hi): hi only when it is below or above.
+    const __m128 low = _mm_min_ps(hi, lo);
+    hi = _mm_max_ps(hi, lo);
+    lo = low;
+  }
+  // std::clamp: max(next, lo) first, lo only when next is below it.
+  return _mm_min_ps(hi, _mm_max_ps(lo, next));
+}
+
 // One sweep over a stretch of quads: the lanes' velocities are gathered into
 // registers, value k of the four bodies in v[k], and put back at the end.
 // Every lane repeats SweepRun's arithmetic for one body.
@@ -305,32 +333,45 @@ void SweepQuads(const c_packed_run& run) {
     const __m128 cv = _mm_sub_ps(Load4(q->neg_rhs), dot);
     __m128 next = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(Load4(q->diagonal), impulse), cv), Load4(q->inverse_diagonal));
 
-    __m128 lo;
-    __m128 hi;
-    if constexpr (Bounds == kFixedBounds) {
-      lo = Load4(q->lo);
-      hi = Load4(q->hi);
-    } else {
-      const __m128 p = _mm_setr_ps(*q->bound_impulse[0], *q->bound_impulse[1], *q->bound_impulse[2],
-                                   *q->bound_impulse[3]);
-      if constexpr (Bounds == kIsotropicBounds) {
-        // max(0, p) as std::max(0.0f, p) has it: p only when 0 < p.
-        hi = _mm_mul_ps(_mm_max_ps(p, _mm_setzero_ps()), Load4(q->friction));
-        lo = _mm_xor_ps(hi, _mm_set1_ps(-0.0f));
-      } else {
-        lo = _mm_mul_ps(Load4(q->lo), p);
-        hi = _mm_mul_ps(Load4(q->hi), p);
-      }
-      // std::min(lo, hi) and std::max(lo, hi): hi only when it is below or above.
-      const __m128 low = _mm_min_ps(hi, lo);
-      hi = _mm_max_ps(hi, lo);
-      lo = low;
-    }
-    // std::clamp: max(next, lo) first, lo only when next is below it.
-    next = _mm_min_ps(hi, _mm_max_ps(lo, next));
+    next = ClampQuad<Bounds>(*q, next);
     _mm_store_ps(q->impulse, next);
 
     const __m128 delta = _mm_and_ps(_mm_sub_ps(next, impulse), _mm_load_ps(reinterpret_cast<const float*>(q->keep)));
+    for (int k = 0; k < 6; ++k) v[k] = _mm_add_ps(v[k], _mm_mul_ps(Load4(q->response[k]), delta));
+  }
+  StoreLanes(v, a, b, c, d);
+}
+
+// Lanes 1, 0, 3, 2: each lane of a pair takes the other's value.
+inline __m128 SwapPairs(__m128 v) { return LaneOf<_MM_SHUFFLE(2, 3, 0, 1)>(v); }
+
+// One sweep over a stretch of pair quads. The first lane of a row does
+// SweepRun's arithmetic for a row on two bodies: its own dot product taken
+// off first, then its partner's; the partner lane takes the same change of
+// impulse. Lanes outside a row keep their velocities as in SweepQuads.
+template <int32_t Bounds>
+void SweepPairs(const c_packed_run& run) {
+  c_packed_quad* q = static_cast<c_packed_quad*>(run.first);
+  c_packed_quad* const end = static_cast<c_packed_quad*>(run.last);
+  float* a = run.lanes[0]->data();
+  float* b = run.lanes[1]->data();
+  float* c = run.lanes[2]->data();
+  float* d = run.lanes[3]->data();
+  __m128 v[6];
+  LoadLanes(a, b, c, d, v);
+  for (; q != end; ++q) {
+    __m128 dot = _mm_mul_ps(v[0], Load4(q->jacobian[0]));
+    for (int k = 1; k < 6; ++k) dot = _mm_add_ps(dot, _mm_mul_ps(v[k], Load4(q->jacobian[k])));
+    const __m128 first = _mm_load_ps(reinterpret_cast<const float*>(q->keep));
+    const __m128 second = _mm_load_ps(reinterpret_cast<const float*>(q->partner));
+    const __m128 impulse = Load4(q->impulse);
+    const __m128 cv = _mm_sub_ps(_mm_sub_ps(Load4(q->neg_rhs), dot), _mm_and_ps(SwapPairs(dot), first));
+    __m128 next = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(Load4(q->diagonal), impulse), cv), Load4(q->inverse_diagonal));
+    next = ClampQuad<Bounds>(*q, next);
+    _mm_store_ps(q->impulse, next);
+
+    const __m128 change = _mm_sub_ps(next, impulse);
+    const __m128 delta = _mm_or_ps(_mm_and_ps(change, first), _mm_and_ps(SwapPairs(change), second));
     for (int k = 0; k < 6; ++k) v[k] = _mm_add_ps(v[k], _mm_mul_ps(Load4(q->response[k]), delta));
   }
   StoreLanes(v, a, b, c, d);
@@ -359,13 +400,42 @@ void SweepQuads(const c_packed_run& run) {
 }
 #endif
 
+#if !defined(__SSE2__)
+// Without SSE the rows of a pair quad run one after another.
+template <int32_t Bounds>
+void SweepPairs(const c_packed_run& run) {
+  c_packed_quad* q = static_cast<c_packed_quad*>(run.first);
+  c_packed_quad* const end = static_cast<c_packed_quad*>(run.last);
+  for (c_packed_quad* s = q; s != end; ++s) {
+    for (int32_t f = 0; f < 4; ++f) {
+      if (s->keep[f] == 0) continue;
+      const int32_t o = f ^ 1;
+      float* v1 = run.lanes[f]->data();
+      float* v2 = run.lanes[o]->data();
+      float c = s->neg_rhs[f];
+      c -= s->jacobian[0][f] * v1[0] + s->jacobian[1][f] * v1[1] + s->jacobian[2][f] * v1[2] +
+           s->jacobian[3][f] * v1[3] + s->jacobian[4][f] * v1[4] + s->jacobian[5][f] * v1[5];
+      c -= s->jacobian[0][o] * v2[0] + s->jacobian[1][o] * v2[1] + s->jacobian[2][o] * v2[2] +
+           s->jacobian[3][o] * v2[3] + s->jacobian[4][o] * v2[4] + s->jacobian[5][o] * v2[5];
+      float next = (s->diagonal[f] * s->impulse[f] + c) * s->inverse_diagonal[f];
+      next = ClampToBounds<Bounds>(next, s->lo[f], s->hi[f], s->bound_impulse[f], s->friction[f]);
+      const float delta = next - s->impulse[f];
+      s->impulse[f] = next;
+      for (int k = 0; k < 6; ++k) v1[k] = v1[k] + s->response[k][f] * delta;
+      for (int k = 0; k < 6; ++k) v2[k] = v2[k] + s->response[k][o] * delta;
+    }
+  }
+}
+#endif
+
 // The loop for each run shape: rows one at a time, bodies + 3 x bounds,
-// then quads by bounds.
-constexpr void (*kSweeps[kQuadRun + 3])(const c_packed_run&) = {
+// then quads and pair quads by bounds.
+constexpr void (*kSweeps[kPairRun + 3])(const c_packed_run&) = {
     SweepRun<0, kFixedBounds>,     SweepRun<1, kFixedBounds>,     SweepRun<2, kFixedBounds>,
     SweepRun<0, kScaledBounds>,    SweepRun<1, kScaledBounds>,    SweepRun<2, kScaledBounds>,
     SweepRun<0, kIsotropicBounds>, SweepRun<1, kIsotropicBounds>, SweepRun<2, kIsotropicBounds>,
     SweepQuads<kFixedBounds>,      SweepQuads<kScaledBounds>,     SweepQuads<kIsotropicBounds>,
+    SweepPairs<kFixedBounds>,      SweepPairs<kScaledBounds>,     SweepPairs<kIsotropicBounds>,
 };
 
 // --- planning a pass ---
@@ -414,22 +484,29 @@ bool SelfContained(const c_constraint_row* rows, int32_t begin, int32_t end, int
   return true;
 }
 
-// Deals out a stretch of rows on one body each. Its state stays in locals:
-// the stores into the row arrays must not make the compiler read it back
-// from memory after each row.
-void DealStretch(c_solver_context& context, c_plan_counts& n, int32_t begin, int32_t end, int32_t shape) {
+// Deals out the stretch of rows on one body each that starts at begin,
+// finding its end as it goes, and answers that end. A stretch found not to
+// be self-contained is taken back and runs one row at a time. The state
+// stays in locals: the stores into the row arrays must not make the
+// compiler read it back from memory after each row.
+template <bool PositionPass, bool Scaled>
+int32_t DealStretch(c_solver_context& context, c_plan_counts& n, int32_t begin, int32_t count, int32_t shape) {
   const c_constraint_row* rows = context.rows.data();
   int32_t* places = context.packed_places.data();
   int32_t* cells = context.packed_cells.data();
+  const c_plan_counts before = n;
   int32_t quads = n.quads;
   int32_t lanes = 0;
   int32_t lane_body[4] = {};
-  int32_t lane_rows[4] = {};
   int32_t block_begin = begin;
   int32_t block_base = quads;
   int32_t steps = 0;
-  // Per body: its lane in the open block + 1, 0 for none; emptied as each
-  // block closes.
+  // Bounds read from a row of another body earlier in the stretch; one
+  // read from the row itself or a later one is checked at the end.
+  bool contained = true;
+  bool forward = false;
+  // Per body: 1 + its next cell in the open block (4 x step + lane), 0
+  // for none; emptied as each block closes.
   int32_t* lane_of = context.packed_lane_of.data();
   const auto close_block = [&](int32_t stop) __attribute__((always_inline)) {
     for (int32_t l = 0; l < lanes; ++l) lane_of[lane_body[l]] = 0;
@@ -447,11 +524,25 @@ void DealStretch(c_solver_context& context, c_plan_counts& n, int32_t begin, int
     c_vector6* dv = context.delta_velocity.data();
     for (int32_t l = 0; l < 4; ++l) run.lanes[l] = l < lanes ? dv + lane_body[l] : &context.idle_velocity;
   };
-  for (int32_t r = begin; r < end; ++r) {
-    const int32_t body = FirstBody(rows[r]);
-    int32_t l = lane_of[body] - 1;
-    if (l < 0) {
-      l = lanes;
+  int32_t r = begin;
+  for (; r < count; ++r) {
+    const c_constraint_row& row = rows[r];
+    if (RowShape(row, PositionPass) != shape) break;
+    const int32_t body = FirstBody(row);
+    if constexpr (Scaled) {
+      const int32_t f = row.friction_row;
+      if (f >= begin) {
+        if (f < r) {
+          contained = contained && FirstBody(rows[f]) == body;
+        } else {
+          forward = true;
+        }
+      }
+    }
+    // The body's next cell in the block, 4 x step + lane, + 1.
+    int32_t next = lane_of[body];
+    if (next == 0) {
+      int32_t l = lanes;
       if (l == 4) {
         close_block(r);
         block_begin = r;
@@ -460,19 +551,119 @@ void DealStretch(c_solver_context& context, c_plan_counts& n, int32_t begin, int
         l = 0;
       }
       lane_body[l] = body;
-      lane_rows[l] = 0;
       lanes = l + 1;
-      lane_of[body] = lanes;
+      next = lanes;
     }
-    const int32_t step = lane_rows[l]++;
+    lane_of[body] = next + 4;
+    const int32_t step = (next - 1) >> 2;
+    const int32_t cell = 4 * block_base + next - 1;
+    if (step == steps) {
+      ++steps;
+      ++quads;
+      for (int32_t k = 0; k < 4; ++k) cells[(cell & ~3) + k] = -1;
+    }
+    cells[cell] = r;
+    places[r] = ~cell;
+  }
+  if (forward && contained) contained = SelfContained(rows, begin, r, shape);
+  if (!contained) {
+    for (int32_t l = 0; l < lanes; ++l) lane_of[lane_body[l]] = 0;
+    n = before;
+    AddSingles(context, n, begin, r, shape);
+    return r;
+  }
+  close_block(r);
+  n.quads = quads;
+  return r;
+}
+
+// Whether a stretch of rows on two bodies each may run as pair quads: no
+// row on one body twice, no row's bounds reading a row of the stretch.
+bool Pairable(const c_constraint_row* rows, int32_t begin, int32_t end, bool scaled) {
+  for (int32_t r = begin; r < end; ++r) {
+    if (rows[r].body1 == rows[r].body2) return false;
+    const int32_t f = rows[r].friction_row;
+    if (scaled && f >= begin && f < end) return false;
+  }
+  return true;
+}
+
+// Deals out a stretch of rows on two different bodies each to blocks of up
+// to two pairs of bodies, a pair's rows in their order down its two lanes;
+// a block closes when a row's bodies are neither one of its pairs nor both
+// new to it with room for another pair. Rows on different bodies commute,
+// so each body still meets its rows in their order.
+void DealPairs(c_solver_context& context, c_plan_counts& n, int32_t begin, int32_t end, int32_t shape) {
+  const c_constraint_row* rows = context.rows.data();
+  int32_t* places = context.packed_places.data();
+  int32_t* cells = context.packed_cells.data();
+  int32_t quads = n.quads;
+  int32_t pairs = 0;
+  // The block's pairs of bodies (a, b) and how many rows each holds.
+  int32_t a0 = -1, b0 = -1, a1 = -1, b1 = -1;
+  int32_t rows0 = 0, rows1 = 0;
+  int32_t block_begin = begin;
+  int32_t block_base = quads;
+  int32_t steps = 0;
+  const auto close_block = [&](int32_t stop) __attribute__((always_inline)) {
+    // A pair step costs about as much as four fifths of a row on two
+    // bodies one at a time, and a block's start and end about one more.
+    if (5 * (stop - block_begin) < 4 * steps + 4) {
+      quads = block_base;
+      AddSingles(context, n, block_begin, stop, shape);
+      return;
+    }
+    c_packed_run& run = context.packed_runs[static_cast<size_t>(n.runs++)];
+    run.begin = block_base;
+    run.end = block_base + steps;
+    run.shape = kPairRun + shape / 3;
+    c_vector6* dv = context.delta_velocity.data();
+    run.lanes[0] = dv + a0;
+    run.lanes[1] = dv + b0;
+    run.lanes[2] = pairs == 2 ? dv + a1 : &context.idle_velocity;
+    run.lanes[3] = pairs == 2 ? dv + b1 : &context.idle_velocity;
+  };
+  for (int32_t r = begin; r < end; ++r) {
+    const int32_t x = rows[r].body1;
+    const int32_t y = rows[r].body2;
+    int32_t step;
+    int32_t first;
+    if ((x == a0 && y == b0) || (x == b0 && y == a0)) {
+      step = rows0++;
+      first = x == a0 ? 0 : 1;
+    } else if ((x == a1 && y == b1) || (x == b1 && y == a1)) {
+      step = rows1++;
+      first = x == a1 ? 2 : 3;
+    } else if (pairs == 1 && x != a0 && x != b0 && y != a0 && y != b0) {
+      a1 = x;
+      b1 = y;
+      pairs = 2;
+      step = 0;
+      rows1 = 1;
+      first = 2;
+    } else {
+      if (pairs > 0) {
+        close_block(r);
+        block_begin = r;
+        block_base = quads;
+        steps = 0;
+        a1 = b1 = -1;
+      }
+      a0 = x;
+      b0 = y;
+      pairs = 1;
+      step = 0;
+      rows0 = 1;
+      first = 0;
+    }
     const int32_t q = block_base + step;
     if (step == steps) {
       ++steps;
       ++quads;
       for (int32_t k = 0; k < 4; ++k) cells[4 * q + k] = -1;
     }
-    cells[4 * q + l] = r;
-    places[r] = ~(4 * q + l);
+    cells[4 * q + first] = r;
+    places[r] = ~(4 * q + first);
   }
   close_block(end);
   n.quads = quads;
@@ -480,15 +671,26 @@ void DealStretch(c_solver_context& context, c_plan_counts& n, int32_t begin, int
 
 // Gives every active row its place: packed_places holds a packed row, or
 // ~(4 x quad + lane); packed_sources and packed_cells say which row is where.
-void PlanPass(c_solver_context& context, int32_t count, bool position_pass) {
+template <bool PositionPass>
+void PlanPassOf(c_solver_context& context, int32_t count) {
   const c_constraint_row* rows = context.rows.data();
   c_plan_counts n;
   for (int32_t begin = 0; begin < count;) {
-    const int32_t shape = RowShape(rows[begin], position_pass);
+    const int32_t shape = RowShape(rows[begin], PositionPass);
+    if (shape % 3 == 1) {
+      // A stretch of one row comes out as one row alone.
+      begin = shape == 1 ? DealStretch<PositionPass, false>(context, n, begin, count, shape)
+                         : DealStretch<PositionPass, !PositionPass>(context, n, begin, count, shape);
+      continue;
+    }
     int32_t end = begin + 1;
-    while (end < count && RowShape(rows[end], position_pass) == shape) ++end;
-    if (shape % 3 == 1 && end - begin >= 2 && SelfContained(rows, begin, end, shape)) {
-      DealStretch(context, n, begin, end, shape);
+    while (end < count && RowShape(rows[end], PositionPass) == shape) ++end;
+    // Rows on two bodies pay for pair quads only where their bounds are
+    // scaled: friction rows come two or more to a pair of bodies. Normal
+    // rows, one to a pair, cost more to deal and pack as pairs than their
+    // sweeps save.
+    if (!PositionPass && shape == 2 + 3 * kScaledBounds && end - begin >= 4 && Pairable(rows, begin, end, true)) {
+      DealPairs(context, n, begin, end, shape);
     } else {
       AddSingles(context, n, begin, end, shape);
     }
@@ -510,7 +712,22 @@ void PlanPass(c_solver_context& context, int32_t count, bool position_pass) {
   }
 }
 
+void PlanPass(c_solver_context& context, int32_t count, bool position_pass) {
+  if (position_pass) {
+    PlanPassOf<true>(context, count);
+  } else {
+    PlanPassOf<false>(context, count);
+  }
+}
+
 // --- packing ---
+
+// The packed impulse of active row r.
+inline const float* PlacedImpulse(const c_solver_context& context, int32_t r) {
+  const int32_t place = context.packed_places[static_cast<size_t>(r)];
+  if (place >= 0) return &context.packed_rows[static_cast<size_t>(place)].impulse;
+  return &context.packed_quads[static_cast<size_t>(~place >> 2)].impulse[~place & 3];
+}
 
 // The impulse scaling row's bounds, in its packed place when it is active;
 // null for fixed bounds.
@@ -519,9 +736,7 @@ inline const float* BoundImpulse(const c_solver_context& context, const c_constr
   if (position_pass || row.friction_row < 0) return nullptr;
   const int32_t f = row.friction_row;
   if (f >= count) return &context.rows[static_cast<size_t>(f)].impulse;
-  const int32_t place = context.packed_places[static_cast<size_t>(f)];
-  if (place >= 0) return &context.packed_rows[static_cast<size_t>(place)].impulse;
-  return &context.packed_quads[static_cast<size_t>(~place >> 2)].impulse[~place & 3];
+  return PlacedImpulse(context, f);
 }
 
 // The values of a packed row beside its bodies.
@@ -567,6 +782,61 @@ inline void PackLane(const c_constraint_row& row, c_packed_quad& q, int32_t l, c
   }
 }
 
+// Six-value vectors a to d turned into the columns of a quad's table:
+// value k of lane l in out[k][l].
+inline void StoreColumns(const float* a, const float* b, const float* c, const float* d, float (&out)[6][4]) {
+#if defined(__SSE2__)
+  __m128 v[6];
+  LoadLanes(a, b, c, d, v);
+  for (int k = 0; k < 6; ++k) _mm_store_ps(out[k], v[k]);
+#else
+  const float* lanes[4] = {a, b, c, d};
+  for (int k = 0; k < 6; ++k) {
+    for (int l = 0; l < 4; ++l) out[k][l] = lanes[l][k];
+  }
+#endif
+}
+
+// What the lanes of a pair quad without a row take as jacobian and response.
+alignas(16) const float kNoJacobian[8] = {};
+alignas(16) const float kNoResponse[8] = {-0.0f, -0.0f, -0.0f, -0.0f, -0.0f, -0.0f, -0.0f, -0.0f};
+
+// The values of a row on two bodies into lane f of a pair quad, the lane of
+// its first body; the other lane of the pair takes its impulse change.
+void PackPairValues(const c_constraint_row& row, c_packed_quad& q, int32_t f, const float* bound) {
+  const int32_t o = f ^ 1;
+  q.neg_rhs[f] = -row.rhs;
+  q.diagonal[f] = row.diagonal;
+  q.inverse_diagonal[f] = row.inverse_diagonal;
+  q.impulse[f] = row.impulse;
+  q.friction[f] = row.friction;
+  q.keep[f] = ~0u;
+  q.partner[f] = 0;
+  if (bound != nullptr) {
+    q.bound_impulse[f] = bound;
+    q.lo[f] = row.lo;
+    q.hi[f] = row.hi;
+  } else {
+    q.bound_impulse[f] = &kIdleBound;
+    q.lo[f] = std::min(row.lo, row.hi);
+    q.hi[f] = std::max(row.lo, row.hi);
+  }
+  q.neg_rhs[o] = 0.0f;
+  q.diagonal[o] = 0.0f;
+  q.inverse_diagonal[o] = 0.0f;
+  q.impulse[o] = 0.0f;
+  q.friction[o] = 0.0f;
+  q.lo[o] = 0.0f;
+  q.hi[o] = 0.0f;
+  q.keep[o] = 0;
+  q.partner[o] = ~0u;
+  q.bound_impulse[o] = &kIdleBound;
+}
+
+// Packs the pair quads of a run from their rows as they stand, finishing
+// each row first when finish is set.
+void PackPairs(c_solver_context& context, const c_packed_run& run, int32_t count, bool position_pass, bool finish);
+
 // Packs active row r at its place from the row's jacobians and responses
 // as they stand.
 void PackRow(c_solver_context& context, int32_t r, int32_t count, bool position_pass, int32_t& seconds) {
@@ -608,10 +878,24 @@ void PackRows(c_solver_context& context, bool position_pass) {
   PreparePacking(context, count);
   PlanPass(context, count, position_pass);
   int32_t seconds = 0;
-  for (int32_t r = 0; r < count; ++r) PackRow(context, r, count, position_pass, seconds);
+  const int32_t* sources = context.packed_sources.data();
+  for (int32_t place = 0; place < context.packed_row_count; ++place) {
+    PackRow(context, sources[place], count, position_pass, seconds);
+  }
   const int32_t* cells = context.packed_cells.data();
-  for (int32_t c = 0; c < 4 * context.packed_quad_count; ++c) {
-    if (cells[c] < 0) ClearLane(context.packed_quads[static_cast<size_t>(c >> 2)], c & 3);
+  for (int32_t k = 0; k < context.packed_run_count; ++k) {
+    const c_packed_run& run = context.packed_runs[static_cast<size_t>(k)];
+    if (run.shape >= kPairRun) {
+      PackPairs(context, run, count, position_pass, false);
+    } else if (run.shape >= kQuadRun) {
+      for (int32_t c = 4 * run.begin; c < 4 * run.end; ++c) {
+        if (cells[c] < 0) {
+          ClearLane(context.packed_quads[static_cast<size_t>(c >> 2)], c & 3);
+        } else {
+          PackRow(context, cells[c], count, position_pass, seconds);
+        }
+      }
+    }
   }
 }
 
@@ -679,6 +963,42 @@ inline void FinishRow(c_solver_context& context, c_constraint_row& row, c_packed
   if (bodies > 0 && diagonal + row.softness > 0.0f) row.inverse_diagonal = 1.0f / (diagonal + row.softness);
 }
 
+void PackPairs(c_solver_context& context, const c_packed_run& run, int32_t count, bool position_pass, bool finish) {
+  c_constraint_row* rows = context.rows.data();
+  const int32_t* cells = context.packed_cells.data();
+  float** impulses = context.packed_impulses.data();
+  c_packed_row spare_row;
+  c_packed_second spare_second;
+  for (int32_t quad = run.begin; quad < run.end; ++quad) {
+    c_packed_quad& q = context.packed_quads[static_cast<size_t>(quad)];
+    const float* jacobian[4] = {kNoJacobian, kNoJacobian, kNoJacobian, kNoJacobian};
+    const float* response[4] = {kNoResponse, kNoResponse, kNoResponse, kNoResponse};
+    for (int32_t l = 0; l < 4; l += 2) {
+      int32_t f = l;
+      int32_t r = cells[4 * quad + l];
+      if (r < 0) {
+        f = l + 1;
+        r = cells[4 * quad + f];
+      }
+      if (r < 0) {
+        ClearLane(q, l);
+        ClearLane(q, l + 1);
+        continue;
+      }
+      c_constraint_row& row = rows[r];
+      if (finish) FinishRow(context, row, spare_row, spare_second);
+      jacobian[f] = row.jacobian1.data();
+      response[f] = row.response1.data();
+      jacobian[f ^ 1] = row.jacobian2.data();
+      response[f ^ 1] = row.response2.data();
+      PackPairValues(row, q, f, BoundImpulse(context, row, count, position_pass));
+      impulses[r] = &q.impulse[f];
+    }
+    StoreColumns(jacobian[0], jacobian[1], jacobian[2], jacobian[3], q.jacobian);
+    StoreColumns(response[0], response[1], response[2], response[3], q.response);
+  }
+}
+
 // The row finish for the rows of one quad, the four lanes side by side,
 // each with FinishRow's arithmetic for its row alone; then the quad is
 // packed. An empty lane works on a blank row and is cleared at the end.
@@ -686,8 +1006,7 @@ inline void FinishRow(c_solver_context& context, c_constraint_row& row, c_packed
 // the lane's body.
 template <int32_t Bounds>
 [[gnu::always_inline]] inline void FinishQuad(c_solver_context& context, int32_t quad, int32_t active,
-                                              bool position_pass, c_constraint_row& blank,
-                                              const c_body_response_scale* const (&scale)[4]) {
+                                              c_constraint_row& blank, const c_body_response_scale* const (&scale)[4]) {
   c_constraint_row* rows = context.rows.data();
   c_packed_quad& q = context.packed_quads[static_cast<size_t>(quad)];
   const int32_t* cells = &context.packed_cells[static_cast<size_t>(4 * quad)];
@@ -811,11 +1130,12 @@ template <int32_t Bounds>
       continue;
     }
     impulses[r] = &q.impulse[l];
-    if constexpr (Bounds == kFixedBounds) {
-      q.bound_impulse[l] = &kIdleBound;
-    } else {
-      q.friction[l] = rows[r].friction;
-      q.bound_impulse[l] = BoundImpulse(context, rows[r], active, position_pass);
+    // Fixed bounds read no bound impulse, scaled ones no friction. Scaled
+    // bounds come only in the velocity pass, from a row's friction row.
+    if constexpr (Bounds != kFixedBounds) {
+      if constexpr (Bounds == kIsotropicBounds) q.friction[l] = rows[r].friction;
+      const int32_t f = rows[r].friction_row;
+      q.bound_impulse[l] = f >= active ? &rows[f].impulse : PlacedImpulse(context, f);
     }
   }
 }
@@ -823,8 +1143,7 @@ template <int32_t Bounds>
 // The row finish for the quads of one run. A blank row (no jacobian, so
 // no response whatever the factors) stands in for the rows of empty lanes.
 template <int32_t Bounds>
-void FinishQuads(c_solver_context& context, const c_packed_run& run, int32_t active, bool position_pass,
-                 c_constraint_row& blank) {
+void FinishQuads(c_solver_context& context, const c_packed_run& run, int32_t active, c_constraint_row& blank) {
   static const c_body_response_scale no_scale{};
   const c_vector6* dv = context.delta_velocity.data();
   const c_body_response_scale* scale[4];
@@ -832,7 +1151,7 @@ void FinishQuads(c_solver_context& context, const c_packed_run& run, int32_t act
     scale[l] = run.lanes[l] == &context.idle_velocity ? &no_scale : &context.response_scales[static_cast<size_t>(run.lanes[l] - dv)];
   }
   for (int32_t quad = run.begin; quad < run.end; ++quad) {
-    FinishQuad<Bounds>(context, quad, active, position_pass, blank, scale);
+    FinishQuad<Bounds>(context, quad, active, blank, scale);
   }
 }
 
@@ -947,15 +1266,19 @@ void complete_rows(c_solver_context& context, bool position_pass) {
   for (int32_t k = 0; k < context.packed_run_count; ++k) {
     const c_packed_run& run = runs[k];
     if (run.shape < kQuadRun) continue;
+    if (run.shape >= kPairRun) {
+      PackPairs(context, run, active, position_pass, true);
+      continue;
+    }
     switch (run.shape - kQuadRun) {
       case kFixedBounds:
-        FinishQuads<kFixedBounds>(context, run, active, position_pass, blank);
+        FinishQuads<kFixedBounds>(context, run, active, blank);
         break;
       case kScaledBounds:
-        FinishQuads<kScaledBounds>(context, run, active, position_pass, blank);
+        FinishQuads<kScaledBounds>(context, run, active, blank);
         break;
       default:
-        FinishQuads<kIsotropicBounds>(context, run, active, position_pass, blank);
+        FinishQuads<kIsotropicBounds>(context, run, active, blank);
     }
   }
   // Rows past the active ones are finished, not packed.

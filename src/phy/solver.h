@@ -15,7 +15,8 @@
 // shape) and writes the impulses back; every sum keeps the rows' order.
 // Rows on different bodies commute, so a stretch of rows on one body each
 // runs four bodies side by side, each body's rows in their order, as long
-// as no row's bounds read a row of another body in the same stretch.
+// as no row's bounds read a row of another body in the same stretch; a
+// stretch of rows on two bodies runs two pairs of bodies side by side.
 // All storage lives in the world, is reused from step to step and only grows.
 #pragma once
 
@@ -105,6 +106,11 @@ struct alignas(16) c_packed_row {
 // Four rows on four different bodies, one per lane, run side by side: value
 // k of lane l is row l's. Each lane does exactly the arithmetic of its row
 // alone. A lane without a row keeps its body's velocity as it is.
+// A pair quad holds up to two rows on two bodies each, one in lanes 0 and 1
+// and one in lanes 2 and 3, on four different bodies: the lane of the row's
+// first body (keep) holds its values and takes the other lane's dot
+// product; the other lane (partner) holds that body's jacobian and response
+// and takes the first lane's impulse change.
 struct alignas(16) c_packed_quad {
   float jacobian[6][4];
   float response[6][4];
@@ -116,6 +122,7 @@ struct alignas(16) c_packed_quad {
   float hi[4];
   float friction[4];
   uint32_t keep[4];                // all ones for a row, zero for an empty lane
+  uint32_t partner[4];             // pair quads: all ones for a row's second lane
   const float* bound_impulse[4];  // read by scaled bounds only
 };
 
@@ -123,7 +130,8 @@ struct alignas(16) c_packed_quad {
 // of one shape, how many dynamic bodies (0 to 2) plus 3 x how the bounds are
 // found (fixed, scaled by another row's impulse, isotropic). Rows four at a
 // time: packed quads (shape kQuadRun + bounds), rows on one body each, whose
-// lanes keep the bodies' velocities across the stretch.
+// lanes keep the bodies' velocities across the stretch, or pair quads (shape
+// kPairRun + bounds), rows on two bodies each.
 struct c_packed_run {
   int32_t begin;
   int32_t end;
@@ -136,6 +144,7 @@ struct c_packed_run {
 };
 
 inline constexpr int32_t kQuadRun = 9;
+inline constexpr int32_t kPairRun = 12;
 
 // A dynamic body's factors from jacobian to response: inverse mass three
 // times, then the inverse inertia three times (padded).

@@ -481,6 +481,80 @@ TEST(RowIteration, StretchesOverManyBodiesMatchThePlainUpdate) {
   EXPECT_GT(trials_with_quads, 200) << "the trials must run rows side by side";
 }
 
+// Rows as contacts between dynamic bodies make them: a block of normal rows
+// on two bodies each, then each contact's friction rows bounded by its
+// normal row. Pairs of bodies share bodies now and then, and now and then
+// a row has one body twice, so the friction rows run as pair quads, as
+// rows one at a time, or split between both.
+TEST(RowIteration, RowsOnTwoBodiesMatchThePlainUpdate) {
+  std::mt19937 rng(5150);
+  std::uniform_real_distribution<float> value(-3.0f, 3.0f);
+  int32_t trials_with_pairs = 0;
+  for (int trial = 0; trial < 300; ++trial) {
+    SCOPED_TRACE(trial);
+    const int32_t bodies = 2 + static_cast<int32_t>(rng() % 10);
+    const int32_t contacts = 1 + static_cast<int32_t>(rng() % 8);
+    const int32_t friction_rows = 1 + static_cast<int32_t>(rng() % 4);
+    const bool isotropic = rng() % 4 == 0;
+    std::vector<c_constraint_row> built;
+    for (int32_t k = 0; k < contacts; ++k) {
+      c_constraint_row row;
+      row.body1 = static_cast<int32_t>(rng() % bodies);
+      row.body2 = static_cast<int32_t>(rng() % bodies);
+      if (row.body2 == row.body1 && rng() % 4 != 0) row.body2 = (row.body1 + 1) % bodies;
+      RandomRowTerms(row, rng, value);
+      row.lo = 0;
+      row.hi = kUnbounded;
+      built.push_back(row);
+    }
+    for (int32_t k = 0; k < contacts; ++k) {
+      for (int32_t f = 0; f < friction_rows; ++f) {
+        c_constraint_row row;
+        row.body1 = built[k].body1;
+        row.body2 = built[k].body2;
+        if (rng() % 2 == 0) std::swap(row.body1, row.body2);
+        RandomRowTerms(row, rng, value);
+        row.lo = -std::fabs(value(rng));
+        row.hi = rng() % 5 == 0 ? -row.lo * 0.5f : -row.lo;
+        row.friction_row = k;
+        row.isotropic = isotropic ? friction_rows : 0;
+        row.friction = std::fabs(value(rng));
+        built.push_back(row);
+      }
+    }
+    const int32_t count = static_cast<int32_t>(built.size());
+    c_solver_context s;
+    reset_rows(s, count, bodies);
+    std::copy(built.begin(), built.end(), s.rows.begin());
+    for (c_vector6& v : s.delta_velocity) {
+      for (float& x : v) x = rng() % 6 == 0 ? -0.0f : value(rng);
+    }
+    // Half the trials finish the rows as a build does; the others leave
+    // the packing to the iteration.
+    const bool finish = trial % 2 == 1;
+    std::vector<float> inverse_mass(bodies), inverse_inertia(bodies);
+    if (finish) RandomResponseScales(s, rng, value, inverse_mass, inverse_inertia);
+    std::vector<c_constraint_row> want_rows = s.rows;
+    std::vector<c_vector6> want_dv = s.delta_velocity;
+    const int32_t iterations = 1 + static_cast<int32_t>(rng() % 6);
+    if (finish) {
+      ReferenceFinish(want_rows, inverse_mass, inverse_inertia);
+      complete_rows(s, false);
+    }
+    ReferenceIterate(want_rows, want_dv, count, false, iterations);
+    const int32_t first = iterations / 2;
+    if (first > 0) iterate_rows(s, false, first);
+    bool pairs = false;
+    for (int32_t k = 0; k < s.packed_run_count; ++k) pairs = pairs || s.packed_runs[k].shape >= kPairRun;
+    iterate_rows(s, false, iterations - first);
+    for (int32_t k = 0; k < s.packed_run_count; ++k) pairs = pairs || s.packed_runs[k].shape >= kPairRun;
+    trials_with_pairs += pairs ? 1 : 0;
+    ASSERT_EQ(0, std::memcmp(want_rows.data(), s.rows.data(), sizeof(c_constraint_row) * count));
+    ASSERT_EQ(0, std::memcmp(want_dv.data(), s.delta_velocity.data(), sizeof(c_vector6) * bodies));
+  }
+  EXPECT_GT(trials_with_pairs, 100) << "the trials must run rows on two bodies side by side";
+}
+
 // Bodies run side by side with fewer rows than their neighbours sit idle
 // in their lanes: their velocities keep every bit, an infinite value and a
 // -0 among them.
