@@ -406,10 +406,12 @@ void c_dynamic_system::build_contact_rows(bool position_pass) {
 
   const step_detail::FrictionDirections& directions = step_detail::FrictionDirectionTable();
   // Contacts mostly share their row count and anisotropy: the bound factors
-  // of the last pair are kept.
+  // of the last pair are kept, from one build to the next. Held in locals
+  // while the rows are written (a row's floats could alias the members).
   float factors[10];
-  int32_t factors_rows = -1;
-  uint32_t factors_anisotropy = 0;
+  std::memcpy(factors, m_friction_factors.bounds, sizeof factors);
+  int32_t factors_rows = m_friction_factors.rows;
+  uint32_t factors_anisotropy = m_friction_factors.anisotropy;
   const float inv_dt = 1.0f / time_step;
 
   // The loop is made once for each pass: the position pass keeps only its
@@ -610,6 +612,11 @@ void c_dynamic_system::build_contact_rows(bool position_pass) {
     fill(std::true_type{});
   } else {
     fill(std::false_type{});
+    if (factors_rows != m_friction_factors.rows || factors_anisotropy != m_friction_factors.anisotropy) {
+      std::memcpy(m_friction_factors.bounds, factors, sizeof factors);
+      m_friction_factors.rows = factors_rows;
+      m_friction_factors.anisotropy = factors_anisotropy;
+    }
   }
   m_next_row = static_cast<int32_t>(friction_row - solver.rows.data());
 }
