@@ -293,12 +293,15 @@ void c_dynamic_system::prepare_joints() {
 bool c_dynamic_system::build_rows(bool position_pass) {
   prepare_joints();
 
-  // Counted afresh: records stay writable after add_contact.
-  contact_rows = 0;
-  contact_extra_rows = 0;
-  for (const c_contact& c : contacts) {
-    contact_rows += solver_friction_rows(c);
-    contact_extra_rows += solver_extra_rows(c);
+  // Counted afresh: records stay writable after add_contact. The position
+  // pass writes no friction or spin rows and leaves the counts alone.
+  if (!position_pass) {
+    contact_rows = 0;
+    contact_extra_rows = 0;
+    for (const c_contact& c : contacts) {
+      contact_rows += solver_friction_rows(c);
+      contact_extra_rows += solver_extra_rows(c);
+    }
   }
   const int32_t contact_count = get_num_contacts();
   const int32_t budget = position_pass ? joint_rows + joint_limit_rows + contact_count
