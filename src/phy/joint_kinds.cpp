@@ -421,7 +421,7 @@ ZQV_PHY_INLINE bool HingeLimits(c_joint_hinge& h) {
   const float sigma = dot(h.world_axis, VectorPart(q)) < 0.0f ? -1.0f : 1.0f;
   const float dw = q.w;
 #endif
-  const float half = static_cast<float>(std::atan2(static_cast<double>(sigma * m), static_cast<double>(dw)));
+  const float half = h.half_angle(sigma * m, dw);
   h.angle = -2.0f * half;
 
   if (h.lo_limit >= h.angle) {
@@ -438,6 +438,39 @@ ZQV_PHY_INLINE bool HingeLimits(c_joint_hinge& h) {
 }  // namespace joint_detail
 
 using namespace joint_detail;
+
+namespace {
+
+float Atan2(float y, float x) {
+  return static_cast<float>(std::atan2(static_cast<double>(y), static_cast<double>(x)));
+}
+
+uint64_t Atan2Key(float y, float x) {
+  return uint64_t{std::bit_cast<uint32_t>(y)} << 32 | std::bit_cast<uint32_t>(x);
+}
+
+}  // namespace
+
+// Both slots start with a true pair, so no flag tells a filled slot apart.
+c_atan2_memo::c_atan2_memo()
+    : m_keys{Atan2Key(0.0f, 1.0f), Atan2Key(0.0f, 1.0f)}, m_values{Atan2(0.0f, 1.0f), Atan2(0.0f, 1.0f)} {}
+
+float c_atan2_memo::operator()(float y, float x) {
+  const uint64_t key = Atan2Key(y, x);
+  // The other slot first: the passes take turns.
+  for (uint32_t slot : {m_latest ^ 1, m_latest}) {
+    if (m_keys[slot] == key) {
+      m_latest = slot;
+      return m_values[slot];
+    }
+  }
+  // The slot not met last takes the new pair.
+  const uint32_t slot = m_latest ^ 1;
+  m_keys[slot] = key;
+  m_values[slot] = Atan2(y, x);
+  m_latest = slot;
+  return m_values[slot];
+}
 
 // --- hinge ---
 

@@ -15,6 +15,21 @@
 
 namespace zqv::phy {
 
+// atan2 of two floats, worked out in double and rounded to float, kept for
+// the last two distinct pairs of arguments (compared bit for bit): a hinge
+// pressed against its stop swings between the same two poses, one for each
+// pass of the step.
+class c_atan2_memo {
+ public:
+  c_atan2_memo();
+  float operator()(float y, float x);
+
+ private:
+  uint64_t m_keys[2];
+  float m_values[2];
+  uint32_t m_latest = 0;  // slot of the pair met last
+};
+
 // Two bodies turning about one axis through a shared anchor; the angle can
 // be held between limits and driven by a motor of bounded torque. Final: the
 // step's calls from one member to another go direct.
@@ -50,6 +65,7 @@ class c_joint_hinge final : public i_joint {
   float angle = 0;        // radians; grows as body2 turns positively about the axis relative to body1
   float limit_error = 0;  // how far the active limit is passed
   VECTOR3 world_axis{1, 0, 0};
+  c_atan2_memo half_angle;  // the angle's atan2
 };
 
 // Keeps one anchor point of both bodies together; all rotation is free,
