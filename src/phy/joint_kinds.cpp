@@ -337,7 +337,7 @@ int32_t FillHingeRows(c_joint_hinge& h, int32_t first_row, c_solver_context& con
     u = Rotate(c2, h.perp_u2);
     v = Rotate(c2, h.perp_v2);
   }
-  const f4 tilt = Cross(Rotate(c1, h.axis1), Rotate(c2, h.axis2));
+  const f4 tilt = Cross(_mm_load_ps(h.turned_axes[0]), _mm_load_ps(h.turned_axes[1]));
 
   // Rows on the angular parts alone (-angular for body1, angular for body2)
   // follow the three point rows; they are written first, which keeps fewer
@@ -406,7 +406,11 @@ ZQV_PHY_INLINE bool HingeLimits(c_joint_hinge& h) {
   refresh_transform(*h.body1);
   refresh_transform(*h.body2);
 #if defined(__SSE2__)
-  const f4 axis_sum = _mm_add_ps(Rotate(ColumnsOf(*h.body1), h.axis1), Rotate(ColumnsOf(*h.body2), h.axis2));
+  const f4 axis1 = Rotate(ColumnsOf(*h.body1), h.axis1);
+  const f4 axis2 = Rotate(ColumnsOf(*h.body2), h.axis2);
+  _mm_store_ps(h.turned_axes[0], axis1);
+  _mm_store_ps(h.turned_axes[1], axis2);
+  const f4 axis_sum = _mm_add_ps(axis1, axis2);
   const f4 axis = _mm_mul_ps(axis_sum, _mm_set1_ps(0.5f));
   h.world_axis = Store3(axis);
   const f4 turn1 = Multiply(LoadQ(h.reference), LoadQ(h.body1->orientation));
