@@ -243,8 +243,12 @@ void c_dynamic_system::prepare_joints() {
   joint_motor_rows = 0;
 
   // A joint that lost a body (clear) stays in the list but takes no part.
-  for (auto& joint : joints) {
-    if (HasBothBodies(*joint)) joint->update_sleep_timer(dt);
+  // The timers run only while the world's sleeping is on: no joint kind
+  // replaces i_joint::update_sleep_timer, which does nothing otherwise.
+  if (auto_sleep) {
+    for (auto& joint : joints) {
+      if (HasBothBodies(*joint)) joint->update_sleep_timer(dt);
+    }
   }
 
   // A sleeping body that collided is woken and restarts its joint's timer.
