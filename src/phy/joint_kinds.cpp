@@ -263,12 +263,6 @@ ZQV_PHY_INLINE c_packed_jacobians PackJacobians(f4 linear1, f4 angular1, f4 line
            _mm_shuffle_ps(angular1, linear2, _MM_SHUFFLE(1, 0, 2, 1)),
            _mm_shuffle_ps(l2z_a2x, angular2, _MM_SHUFFLE(2, 1, 2, 0))}};
 }
-// The same with both linear parts zero: (0 0 0 a1x) (a1y a1z 0 0) (0 a2x a2y a2z).
-ZQV_PHY_INLINE c_packed_jacobians PackAngular(f4 angular1, f4 angular2) {
-  const __m128i a1 = _mm_castps_si128(angular1);
-  return {{_mm_castsi128_ps(_mm_slli_si128(a1, 12)), _mm_castsi128_ps(_mm_move_epi64(_mm_srli_si128(a1, 4))),
-           _mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(angular2), 4))}};
-}
 
 // Writes what c_joint_row_writer::add writes but the right-hand side.
 // bodies: body1's slot in the low half, body2's in the high half.
@@ -285,6 +279,24 @@ ZQV_PHY_INLINE void StoreRow(c_constraint_row& row, uint64_t bodies, const c_pac
   _mm_storeu_ps(jacobians, j.part[0]);
   _mm_storeu_ps(jacobians + 4, j.part[1]);
   _mm_storeu_ps(jacobians + 8, j.part[2]);
+  _mm_storeu_ps(reinterpret_cast<float*>(base + offsetof(c_constraint_row, lo)), bounds);
+  row.softness = softness;
+}
+
+// StoreRow for a row whose linear parts are zero, written on a blank row
+// (reset_rows'), whose zero linear parts stay. angular1 goes from
+// jacobian1[3] on with its lane 3 cleared, which lands on jacobian2[0];
+// angular2 from jacobian2[3] on, its lane 3 reaching into the row's contact
+// field, which is written back.
+ZQV_PHY_INLINE void StoreAngularRow(c_constraint_row& row, uint64_t bodies, f4 angular1, f4 angular2, f4 bounds,
+                                    float softness) {
+  static_assert(offsetof(c_constraint_row, contact) == offsetof(c_constraint_row, jacobian2) + 24);
+  char* base = reinterpret_cast<char*>(&row);
+  float* jacobians = reinterpret_cast<float*>(base + offsetof(c_constraint_row, jacobian1));
+  std::memcpy(base + offsetof(c_constraint_row, body1), &bodies, sizeof bodies);
+  _mm_storeu_ps(jacobians + 3, _mm_and_ps(angular1, _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0))));
+  _mm_storeu_ps(jacobians + 9, angular2);
+  row.contact = -1;
   _mm_storeu_ps(reinterpret_cast<float*>(base + offsetof(c_constraint_row, lo)), bounds);
   row.softness = softness;
 }
@@ -347,7 +359,7 @@ int32_t FillHingeRows(c_joint_hinge& h, int32_t first_row, c_solver_context& con
   const auto angular_row = [&](int use, f4 angular, f4 bounds, float position,
                                float target) __attribute__((always_inline)) {
     const f4 minus = Negate(angular);
-    StoreRow(*row, bodies[use], PackAngular(minus, angular), bounds, kHingeSoftness);
+    StoreAngularRow(*row, bodies[use], minus, angular, bounds, kHingeSoftness);
     if constexpr (kVelocityPass) {
       row->rhs = VelocityRhs(AngularTerms(zero_linear, minus, angular, s1, s2, keep[use]), target);
     } else {
