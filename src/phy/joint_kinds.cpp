@@ -252,33 +252,27 @@ ZQV_PHY_INLINE f4 RowBounds(float lo, float hi, int32_t block) {
   return _mm_castsi128_ps(_mm_setr_epi32(std::bit_cast<int32_t>(lo), std::bit_cast<int32_t>(hi), block, -1));
 }
 
-// Both six-value jacobians as three vectors of four, in the row's order.
-struct c_packed_jacobians {
-  f4 part[3];
-};
-ZQV_PHY_INLINE c_packed_jacobians PackJacobians(f4 linear1, f4 angular1, f4 linear2, f4 angular2) {
-  const f4 l1z_a1x = _mm_shuffle_ps(linear1, angular1, _MM_SHUFFLE(0, 0, 2, 2));
-  const f4 l2z_a2x = _mm_shuffle_ps(linear2, angular2, _MM_SHUFFLE(0, 0, 2, 2));
-  return {{_mm_shuffle_ps(linear1, l1z_a1x, _MM_SHUFFLE(2, 0, 1, 0)),
-           _mm_shuffle_ps(angular1, linear2, _MM_SHUFFLE(1, 0, 2, 1)),
-           _mm_shuffle_ps(l2z_a2x, angular2, _MM_SHUFFLE(2, 1, 2, 0))}};
-}
-
 // Writes what c_joint_row_writer::add writes but the right-hand side.
-// bodies: body1's slot in the low half, body2's in the high half.
-ZQV_PHY_INLINE void StoreRow(c_constraint_row& row, uint64_t bodies, const c_packed_jacobians& j, f4 bounds,
-                             float softness) {
+// bodies: body1's slot in the low half, body2's in the high half. The four
+// parts go in four stores, each also writing the lane after its part: the
+// next store covers it, and the last one reaches into the row's contact
+// field, which is written back.
+ZQV_PHY_INLINE void StoreRow(c_constraint_row& row, uint64_t bodies, f4 linear1, f4 angular1, f4 linear2,
+                             f4 angular2, f4 bounds, float softness) {
   static_assert(offsetof(c_constraint_row, body2) == offsetof(c_constraint_row, body1) + 4);
   static_assert(offsetof(c_constraint_row, jacobian2) == offsetof(c_constraint_row, jacobian1) + 24);
+  static_assert(offsetof(c_constraint_row, contact) == offsetof(c_constraint_row, jacobian2) + 24);
   static_assert(offsetof(c_constraint_row, hi) == offsetof(c_constraint_row, lo) + 4);
   static_assert(offsetof(c_constraint_row, block) == offsetof(c_constraint_row, lo) + 8);
   static_assert(offsetof(c_constraint_row, friction_row) == offsetof(c_constraint_row, lo) + 12);
   char* base = reinterpret_cast<char*>(&row);
   float* jacobians = reinterpret_cast<float*>(base + offsetof(c_constraint_row, jacobian1));
   std::memcpy(base + offsetof(c_constraint_row, body1), &bodies, sizeof bodies);
-  _mm_storeu_ps(jacobians, j.part[0]);
-  _mm_storeu_ps(jacobians + 4, j.part[1]);
-  _mm_storeu_ps(jacobians + 8, j.part[2]);
+  _mm_storeu_ps(jacobians, linear1);
+  _mm_storeu_ps(jacobians + 3, angular1);
+  _mm_storeu_ps(jacobians + 6, linear2);
+  _mm_storeu_ps(jacobians + 9, angular2);
+  row.contact = -1;
   _mm_storeu_ps(reinterpret_cast<float*>(base + offsetof(c_constraint_row, lo)), bounds);
   row.softness = softness;
 }
@@ -290,7 +284,6 @@ ZQV_PHY_INLINE void StoreRow(c_constraint_row& row, uint64_t bodies, const c_pac
 // field, which is written back.
 ZQV_PHY_INLINE void StoreAngularRow(c_constraint_row& row, uint64_t bodies, f4 angular1, f4 angular2, f4 bounds,
                                     float softness) {
-  static_assert(offsetof(c_constraint_row, contact) == offsetof(c_constraint_row, jacobian2) + 24);
   char* base = reinterpret_cast<char*>(&row);
   float* jacobians = reinterpret_cast<float*>(base + offsetof(c_constraint_row, jacobian1));
   std::memcpy(base + offsetof(c_constraint_row, body1), &bodies, sizeof bodies);
@@ -400,7 +393,7 @@ int32_t FillHingeRows(c_joint_hinge& h, int32_t first_row, c_solver_context& con
     const f4 angular1 = Negate(_mm_sub_ps(_mm_mul_ps(r1_yzx, e_zxy), _mm_mul_ps(r1_zxy, e_yzx)));
     const f4 angular2 = _mm_sub_ps(_mm_mul_ps(r2_yzx, e_zxy), _mm_mul_ps(r2_zxy, e_yzx));
     c_constraint_row& point = first[k];
-    StoreRow(point, bodies[kByIndex], PackJacobians(linear1, angular1, e, angular2), free, kHingeSoftness);
+    StoreRow(point, bodies[kByIndex], linear1, angular1, e, angular2, free, kHingeSoftness);
     if constexpr (kVelocityPass) {
       point.rhs = VelocityRhs(Terms(linear1, angular1, e, angular2, s1, s2, keep[kByIndex]), 0.0f);
     } else {
