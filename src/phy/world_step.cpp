@@ -550,8 +550,20 @@ void c_dynamic_system::build_contact_rows(bool position_pass) {
       const c_lanes6 seen2 = slot2 >= 0 ? EntryLanes(predicted[slot2]) : own2;
       const __m128 t1 = Load3(c.tangent1);
       const __m128 t2 = Load3(c.tangent2);
+      // The fields every friction row of the contact shares, in the row's
+      // order: block to friction, then friction_index (the row's own, stored
+      // over it) to body2.
+      static_assert(offsetof(c_constraint_row, friction) == offsetof(c_constraint_row, block) + 12);
+      static_assert(offsetof(c_constraint_row, body2) == offsetof(c_constraint_row, friction_index) + 12);
+      const __m128i shared_head =
+          _mm_setr_epi32(friction_block, k, contact_value, std::bit_cast<int32_t>(friction));
+      const __m128i shared_tail = _mm_setr_epi32(0, isotropic, slot1, slot2);
       for (int32_t f = 0; f < R; ++f, ++friction_row) {
         c_constraint_row& row = *friction_row;
+        char* const base = reinterpret_cast<char*>(&row);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(base + offsetof(c_constraint_row, block)), shared_head);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(base + offsetof(c_constraint_row, friction_index)), shared_tail);
+        row.friction_index = f;
         const __m128 d = _mm_add_ps(_mm_mul_ps(t1, _mm_set1_ps(cosines[f])), _mm_mul_ps(t2, _mm_set1_ps(sines[f])));
         const __m128 d_yzx = Yzx(d), d_zxy = Zxy(d);
         const __m128 angular1 = Cross(o1_yzx, o1_zxy, d_yzx, d_zxy);                  // offset1 x d
@@ -578,19 +590,19 @@ void c_dynamic_system::build_contact_rows(bool position_pass) {
         if (flags & 4) rhs += -dot(t2, d) * c.surface_speed;
         row.jacobian1 = j1;
         row.jacobian2 = j2;
-#endif
-        const float bound = factors[f] * friction;
         row.body1 = slot1;
         row.body2 = slot2;
-        row.rhs = rhs;
-        row.lo = -bound;
-        row.hi = bound;
         row.block = friction_block;
         row.friction_row = k;
         row.friction = friction;
         row.friction_index = f;
         row.isotropic = isotropic;
         row.contact_value = contact_value;
+#endif
+        const float bound = factors[f] * friction;
+        row.rhs = rhs;
+        row.lo = -bound;
+        row.hi = bound;
         set_softness(row);
         row.contact = k;
       }
