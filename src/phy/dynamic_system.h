@@ -255,6 +255,13 @@ class c_dynamic_system final : public i_dynamic_system {
 
   uint64_t m_next_body_serial = 0;
   int32_t m_next_row = 0;  // next free row of the build in progress
+  // The friction rows' bound factors of the last row count and anisotropy
+  // (its bits) the contact rows met; rows -1 while none was met.
+  struct c_friction_factors {
+    float bounds[10] = {};
+    int32_t rows = -1;
+    uint32_t anisotropy = 0;
+  } m_friction_factors;
 };
 
 }  // namespace zqv::phy

@@ -252,39 +252,44 @@ ZQV_PHY_INLINE f4 RowBounds(float lo, float hi, int32_t block) {
   return _mm_castsi128_ps(_mm_setr_epi32(std::bit_cast<int32_t>(lo), std::bit_cast<int32_t>(hi), block, -1));
 }
 
-// Both six-value jacobians as three vectors of four, in the row's order.
-struct c_packed_jacobians {
-  f4 part[3];
-};
-ZQV_PHY_INLINE c_packed_jacobians PackJacobians(f4 linear1, f4 angular1, f4 linear2, f4 angular2) {
-  const f4 l1z_a1x = _mm_shuffle_ps(linear1, angular1, _MM_SHUFFLE(0, 0, 2, 2));
-  const f4 l2z_a2x = _mm_shuffle_ps(linear2, angular2, _MM_SHUFFLE(0, 0, 2, 2));
-  return {{_mm_shuffle_ps(linear1, l1z_a1x, _MM_SHUFFLE(2, 0, 1, 0)),
-           _mm_shuffle_ps(angular1, linear2, _MM_SHUFFLE(1, 0, 2, 1)),
-           _mm_shuffle_ps(l2z_a2x, angular2, _MM_SHUFFLE(2, 1, 2, 0))}};
-}
-// The same with both linear parts zero: (0 0 0 a1x) (a1y a1z 0 0) (0 a2x a2y a2z).
-ZQV_PHY_INLINE c_packed_jacobians PackAngular(f4 angular1, f4 angular2) {
-  const __m128i a1 = _mm_castps_si128(angular1);
-  return {{_mm_castsi128_ps(_mm_slli_si128(a1, 12)), _mm_castsi128_ps(_mm_move_epi64(_mm_srli_si128(a1, 4))),
-           _mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(angular2), 4))}};
-}
-
 // Writes what c_joint_row_writer::add writes but the right-hand side.
-// bodies: body1's slot in the low half, body2's in the high half.
-ZQV_PHY_INLINE void StoreRow(c_constraint_row& row, uint64_t bodies, const c_packed_jacobians& j, f4 bounds,
-                             float softness) {
+// bodies: body1's slot in the low half, body2's in the high half. The four
+// parts go in four stores, each also writing the lane after its part: the
+// next store covers it, and the last one reaches into the row's contact
+// field, which is written back.
+ZQV_PHY_INLINE void StoreRow(c_constraint_row& row, uint64_t bodies, f4 linear1, f4 angular1, f4 linear2,
+                             f4 angular2, f4 bounds, float softness) {
   static_assert(offsetof(c_constraint_row, body2) == offsetof(c_constraint_row, body1) + 4);
   static_assert(offsetof(c_constraint_row, jacobian2) == offsetof(c_constraint_row, jacobian1) + 24);
+  static_assert(offsetof(c_constraint_row, contact) == offsetof(c_constraint_row, jacobian2) + 24);
   static_assert(offsetof(c_constraint_row, hi) == offsetof(c_constraint_row, lo) + 4);
   static_assert(offsetof(c_constraint_row, block) == offsetof(c_constraint_row, lo) + 8);
   static_assert(offsetof(c_constraint_row, friction_row) == offsetof(c_constraint_row, lo) + 12);
   char* base = reinterpret_cast<char*>(&row);
   float* jacobians = reinterpret_cast<float*>(base + offsetof(c_constraint_row, jacobian1));
   std::memcpy(base + offsetof(c_constraint_row, body1), &bodies, sizeof bodies);
-  _mm_storeu_ps(jacobians, j.part[0]);
-  _mm_storeu_ps(jacobians + 4, j.part[1]);
-  _mm_storeu_ps(jacobians + 8, j.part[2]);
+  _mm_storeu_ps(jacobians, linear1);
+  _mm_storeu_ps(jacobians + 3, angular1);
+  _mm_storeu_ps(jacobians + 6, linear2);
+  _mm_storeu_ps(jacobians + 9, angular2);
+  row.contact = -1;
+  _mm_storeu_ps(reinterpret_cast<float*>(base + offsetof(c_constraint_row, lo)), bounds);
+  row.softness = softness;
+}
+
+// StoreRow for a row whose linear parts are zero, written on a blank row
+// (reset_rows'), whose zero linear parts stay. angular1 goes from
+// jacobian1[3] on with its lane 3 cleared, which lands on jacobian2[0];
+// angular2 from jacobian2[3] on, its lane 3 reaching into the row's contact
+// field, which is written back.
+ZQV_PHY_INLINE void StoreAngularRow(c_constraint_row& row, uint64_t bodies, f4 angular1, f4 angular2, f4 bounds,
+                                    float softness) {
+  char* base = reinterpret_cast<char*>(&row);
+  float* jacobians = reinterpret_cast<float*>(base + offsetof(c_constraint_row, jacobian1));
+  std::memcpy(base + offsetof(c_constraint_row, body1), &bodies, sizeof bodies);
+  _mm_storeu_ps(jacobians + 3, _mm_and_ps(angular1, _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0))));
+  _mm_storeu_ps(jacobians + 9, angular2);
+  row.contact = -1;
   _mm_storeu_ps(reinterpret_cast<float*>(base + offsetof(c_constraint_row, lo)), bounds);
   row.softness = softness;
 }
@@ -337,7 +342,7 @@ int32_t FillHingeRows(c_joint_hinge& h, int32_t first_row, c_solver_context& con
     u = Rotate(c2, h.perp_u2);
     v = Rotate(c2, h.perp_v2);
   }
-  const f4 tilt = Cross(Rotate(c1, h.axis1), Rotate(c2, h.axis2));
+  const f4 tilt = Cross(_mm_load_ps(h.turned_axes[0]), _mm_load_ps(h.turned_axes[1]));
 
   // Rows on the angular parts alone (-angular for body1, angular for body2)
   // follow the three point rows; they are written first, which keeps fewer
@@ -347,7 +352,7 @@ int32_t FillHingeRows(c_joint_hinge& h, int32_t first_row, c_solver_context& con
   const auto angular_row = [&](int use, f4 angular, f4 bounds, float position,
                                float target) __attribute__((always_inline)) {
     const f4 minus = Negate(angular);
-    StoreRow(*row, bodies[use], PackAngular(minus, angular), bounds, kHingeSoftness);
+    StoreAngularRow(*row, bodies[use], minus, angular, bounds, kHingeSoftness);
     if constexpr (kVelocityPass) {
       row->rhs = VelocityRhs(AngularTerms(zero_linear, minus, angular, s1, s2, keep[use]), target);
     } else {
@@ -388,7 +393,7 @@ int32_t FillHingeRows(c_joint_hinge& h, int32_t first_row, c_solver_context& con
     const f4 angular1 = Negate(_mm_sub_ps(_mm_mul_ps(r1_yzx, e_zxy), _mm_mul_ps(r1_zxy, e_yzx)));
     const f4 angular2 = _mm_sub_ps(_mm_mul_ps(r2_yzx, e_zxy), _mm_mul_ps(r2_zxy, e_yzx));
     c_constraint_row& point = first[k];
-    StoreRow(point, bodies[kByIndex], PackJacobians(linear1, angular1, e, angular2), free, kHingeSoftness);
+    StoreRow(point, bodies[kByIndex], linear1, angular1, e, angular2, free, kHingeSoftness);
     if constexpr (kVelocityPass) {
       point.rhs = VelocityRhs(Terms(linear1, angular1, e, angular2, s1, s2, keep[kByIndex]), 0.0f);
     } else {
@@ -406,7 +411,11 @@ ZQV_PHY_INLINE bool HingeLimits(c_joint_hinge& h) {
   refresh_transform(*h.body1);
   refresh_transform(*h.body2);
 #if defined(__SSE2__)
-  const f4 axis_sum = _mm_add_ps(Rotate(ColumnsOf(*h.body1), h.axis1), Rotate(ColumnsOf(*h.body2), h.axis2));
+  const f4 axis1 = Rotate(ColumnsOf(*h.body1), h.axis1);
+  const f4 axis2 = Rotate(ColumnsOf(*h.body2), h.axis2);
+  _mm_store_ps(h.turned_axes[0], axis1);
+  _mm_store_ps(h.turned_axes[1], axis2);
+  const f4 axis_sum = _mm_add_ps(axis1, axis2);
   const f4 axis = _mm_mul_ps(axis_sum, _mm_set1_ps(0.5f));
   h.world_axis = Store3(axis);
   const f4 turn1 = Multiply(LoadQ(h.reference), LoadQ(h.body1->orientation));
@@ -421,7 +430,7 @@ ZQV_PHY_INLINE bool HingeLimits(c_joint_hinge& h) {
   const float sigma = dot(h.world_axis, VectorPart(q)) < 0.0f ? -1.0f : 1.0f;
   const float dw = q.w;
 #endif
-  const float half = static_cast<float>(std::atan2(static_cast<double>(sigma * m), static_cast<double>(dw)));
+  const float half = h.half_angle(sigma * m, dw);
   h.angle = -2.0f * half;
 
   if (h.lo_limit >= h.angle) {
@@ -438,6 +447,39 @@ ZQV_PHY_INLINE bool HingeLimits(c_joint_hinge& h) {
 }  // namespace joint_detail
 
 using namespace joint_detail;
+
+namespace {
+
+float Atan2(float y, float x) {
+  return static_cast<float>(std::atan2(static_cast<double>(y), static_cast<double>(x)));
+}
+
+uint64_t Atan2Key(float y, float x) {
+  return uint64_t{std::bit_cast<uint32_t>(y)} << 32 | std::bit_cast<uint32_t>(x);
+}
+
+}  // namespace
+
+// Both slots start with a true pair, so no flag tells a filled slot apart.
+c_atan2_memo::c_atan2_memo()
+    : m_keys{Atan2Key(0.0f, 1.0f), Atan2Key(0.0f, 1.0f)}, m_values{Atan2(0.0f, 1.0f), Atan2(0.0f, 1.0f)} {}
+
+float c_atan2_memo::operator()(float y, float x) {
+  const uint64_t key = Atan2Key(y, x);
+  // The other slot first: the passes take turns.
+  for (uint32_t slot : {m_latest ^ 1, m_latest}) {
+    if (m_keys[slot] == key) {
+      m_latest = slot;
+      return m_values[slot];
+    }
+  }
+  // The slot not met last takes the new pair.
+  const uint32_t slot = m_latest ^ 1;
+  m_keys[slot] = key;
+  m_values[slot] = Atan2(y, x);
+  m_latest = slot;
+  return m_values[slot];
+}
 
 // --- hinge ---
 

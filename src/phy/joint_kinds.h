@@ -15,6 +15,21 @@
 
 namespace zqv::phy {
 
+// atan2 of two floats, worked out in double and rounded to float, kept for
+// the last two distinct pairs of arguments (compared bit for bit): a hinge
+// pressed against its stop swings between the same two poses, one for each
+// pass of the step.
+class c_atan2_memo {
+ public:
+  c_atan2_memo();
+  float operator()(float y, float x);
+
+ private:
+  uint64_t m_keys[2];
+  float m_values[2];
+  uint32_t m_latest = 0;  // slot of the pair met last
+};
+
 // Two bodies turning about one axis through a shared anchor; the angle can
 // be held between limits and driven by a motor of bounded torque. Final: the
 // step's calls from one member to another go direct.
@@ -33,6 +48,8 @@ class c_joint_hinge final : public i_joint {
   void set_anchor(const VECTOR3& world_point) override;
   // Call after set_anchor.
   void set_axis(const VECTOR3& world_direction) override;
+  // The axes and limits are those of the pass's preparation (count_rows or
+  // update_limits), made on the same poses.
   int32_t fill_rows(uint8_t position_pass, int32_t first_row, c_solver_context* context) override;
 
   // The pose of angle 0: normalised q2 q1* at set_anchor.
@@ -50,6 +67,10 @@ class c_joint_hinge final : public i_joint {
   float angle = 0;        // radians; grows as body2 turns positively about the axis relative to body1
   float limit_error = 0;  // how far the active limit is passed
   VECTOR3 world_axis{1, 0, 0};
+  // axis1 and axis2 turned into the world by the preparation, which the
+  // rows of the same pass read; lane 3 unused.
+  alignas(16) float turned_axes[2][4] = {{1, 0, 0, 0}, {1, 0, 0, 0}};
+  c_atan2_memo half_angle;  // the angle's atan2
 };
 
 // Keeps one anchor point of both bodies together; all rotation is free,

@@ -243,8 +243,12 @@ void c_dynamic_system::prepare_joints() {
   joint_motor_rows = 0;
 
   // A joint that lost a body (clear) stays in the list but takes no part.
-  for (auto& joint : joints) {
-    if (HasBothBodies(*joint)) joint->update_sleep_timer(dt);
+  // The timers run only while the world's sleeping is on: no joint kind
+  // replaces i_joint::update_sleep_timer, which does nothing otherwise.
+  if (auto_sleep) {
+    for (auto& joint : joints) {
+      if (HasBothBodies(*joint)) joint->update_sleep_timer(dt);
+    }
   }
 
   // A sleeping body that collided is woken and restarts its joint's timer.
@@ -293,12 +297,15 @@ void c_dynamic_system::prepare_joints() {
 bool c_dynamic_system::build_rows(bool position_pass) {
   prepare_joints();
 
-  // Counted afresh: records stay writable after add_contact.
-  contact_rows = 0;
-  contact_extra_rows = 0;
-  for (const c_contact& c : contacts) {
-    contact_rows += solver_friction_rows(c);
-    contact_extra_rows += solver_extra_rows(c);
+  // Counted afresh: records stay writable after add_contact. The position
+  // pass writes no friction or spin rows and leaves the counts alone.
+  if (!position_pass) {
+    contact_rows = 0;
+    contact_extra_rows = 0;
+    for (const c_contact& c : contacts) {
+      contact_rows += solver_friction_rows(c);
+      contact_extra_rows += solver_extra_rows(c);
+    }
   }
   const int32_t contact_count = get_num_contacts();
   const int32_t budget = position_pass ? joint_rows + joint_limit_rows + contact_count
@@ -406,10 +413,12 @@ void c_dynamic_system::build_contact_rows(bool position_pass) {
 
   const step_detail::FrictionDirections& directions = step_detail::FrictionDirectionTable();
   // Contacts mostly share their row count and anisotropy: the bound factors
-  // of the last pair are kept.
+  // of the last pair are kept, from one build to the next. Held in locals
+  // while the rows are written (a row's floats could alias the members).
   float factors[10];
-  int32_t factors_rows = -1;
-  uint32_t factors_anisotropy = 0;
+  std::memcpy(factors, m_friction_factors.bounds, sizeof factors);
+  int32_t factors_rows = m_friction_factors.rows;
+  uint32_t factors_anisotropy = m_friction_factors.anisotropy;
   const float inv_dt = 1.0f / time_step;
 
   // The loop is made once for each pass: the position pass keeps only its
@@ -541,8 +550,20 @@ void c_dynamic_system::build_contact_rows(bool position_pass) {
       const c_lanes6 seen2 = slot2 >= 0 ? EntryLanes(predicted[slot2]) : own2;
       const __m128 t1 = Load3(c.tangent1);
       const __m128 t2 = Load3(c.tangent2);
+      // The fields every friction row of the contact shares, in the row's
+      // order: block to friction, then friction_index (the row's own, stored
+      // over it) to body2.
+      static_assert(offsetof(c_constraint_row, friction) == offsetof(c_constraint_row, block) + 12);
+      static_assert(offsetof(c_constraint_row, body2) == offsetof(c_constraint_row, friction_index) + 12);
+      const __m128i shared_head =
+          _mm_setr_epi32(friction_block, k, contact_value, std::bit_cast<int32_t>(friction));
+      const __m128i shared_tail = _mm_setr_epi32(0, isotropic, slot1, slot2);
       for (int32_t f = 0; f < R; ++f, ++friction_row) {
         c_constraint_row& row = *friction_row;
+        char* const base = reinterpret_cast<char*>(&row);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(base + offsetof(c_constraint_row, block)), shared_head);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(base + offsetof(c_constraint_row, friction_index)), shared_tail);
+        row.friction_index = f;
         const __m128 d = _mm_add_ps(_mm_mul_ps(t1, _mm_set1_ps(cosines[f])), _mm_mul_ps(t2, _mm_set1_ps(sines[f])));
         const __m128 d_yzx = Yzx(d), d_zxy = Zxy(d);
         const __m128 angular1 = Cross(o1_yzx, o1_zxy, d_yzx, d_zxy);                  // offset1 x d
@@ -569,19 +590,19 @@ void c_dynamic_system::build_contact_rows(bool position_pass) {
         if (flags & 4) rhs += -dot(t2, d) * c.surface_speed;
         row.jacobian1 = j1;
         row.jacobian2 = j2;
-#endif
-        const float bound = factors[f] * friction;
         row.body1 = slot1;
         row.body2 = slot2;
-        row.rhs = rhs;
-        row.lo = -bound;
-        row.hi = bound;
         row.block = friction_block;
         row.friction_row = k;
         row.friction = friction;
         row.friction_index = f;
         row.isotropic = isotropic;
         row.contact_value = contact_value;
+#endif
+        const float bound = factors[f] * friction;
+        row.rhs = rhs;
+        row.lo = -bound;
+        row.hi = bound;
         set_softness(row);
         row.contact = k;
       }
@@ -610,6 +631,11 @@ void c_dynamic_system::build_contact_rows(bool position_pass) {
     fill(std::true_type{});
   } else {
     fill(std::false_type{});
+    if (factors_rows != m_friction_factors.rows || factors_anisotropy != m_friction_factors.anisotropy) {
+      std::memcpy(m_friction_factors.bounds, factors, sizeof factors);
+      m_friction_factors.rows = factors_rows;
+      m_friction_factors.anisotropy = factors_anisotropy;
+    }
   }
   m_next_row = static_cast<int32_t>(friction_row - solver.rows.data());
 }

@@ -176,7 +176,6 @@ TEST(ContactRows, MatchThePlainBuildBitForBit) {
 
   for (int round = 0; round < 60; ++round) {
     SCOPED_TRACE(::testing::Message() << "round " << round);
-    const bool position_pass = round % 3 == 2;
     c_dynamic_system world;
     world.set_gravity({0, -9.8f, unit(rng) * 5});
     world.set_linear_damping(0.01f);
@@ -191,51 +190,57 @@ TEST(ContactRows, MatchThePlainBuildBitForBit) {
       b->moved();
     }
 
-    world.begin_step();
-    std::vector<c_contact> contacts;
-    const int count = round % 7;  // none, one, and several
-    for (int k = 0; k < count; ++k) {
-      c_contact c;
-      const auto body = [&]() -> c_body* {
-        const int p = pick(rng);
-        return p < 10 ? nullptr : bodies[static_cast<size_t>(p % 6)];
-      };
-      c.body1 = body();
-      c.body2 = body();
-      c.normal = normalize(vec(1));
-      c.offset1 = vec(1);
-      c.offset2 = vec(2);
-      c.depth = std::fabs(unit(rng)) * 0.1f;
-      c.lo = pick(rng) < 50 ? 0.0f : -std::fabs(unit(rng));
-      c.hi = pick(rng) < 50 ? kUnbounded : std::fabs(unit(rng)) * 10;
-      c.friction = std::fabs(unit(rng));
-      c.anisotropy = pick(rng) < 60 ? 1.0f : std::fabs(unit(rng));
-      c.restitution = std::fabs(unit(rng)) * 0.5f;
-      c.friction_rows = pick(rng) % 13 - 1;
-      c.flags = static_cast<uint32_t>(pick(rng) % 8);
-      c.spin_target = unit(rng);
-      c.spin_limit = std::fabs(unit(rng));
-      c.surface_speed = unit(rng) * 2;
-      c.contact_value = pick(rng);
-      compute_tangent_basis(c.normal, c.tangent1, c.tangent2);
-      contacts.push_back(c);
-      world.add_contact(c);
-    }
-    c_reference ref;
-    ref.bodies = &bodies;
-    for (c_body* b : bodies) ref.own.push_back(Own(*b));
+    // Several builds in one world: nothing of a build may leak into the next.
+    for (int build = 0; build < 3; ++build) {
+      SCOPED_TRACE(::testing::Message() << "build " << build);
+      const bool position_pass = (round + build) % 3 == 2;
+      world.begin_step();
+      std::vector<c_contact> contacts;
+      const int count = (round + build) % 7;  // none, one, and several
+      for (int k = 0; k < count; ++k) {
+        c_contact c;
+        const auto body = [&]() -> c_body* {
+          const int p = pick(rng);
+          return p < 10 ? nullptr : bodies[static_cast<size_t>(p % 6)];
+        };
+        c.body1 = body();
+        c.body2 = body();
+        c.normal = normalize(vec(1));
+        c.offset1 = vec(1);
+        c.offset2 = vec(2);
+        c.depth = std::fabs(unit(rng)) * 0.1f;
+        c.lo = pick(rng) < 50 ? 0.0f : -std::fabs(unit(rng));
+        c.hi = pick(rng) < 50 ? kUnbounded : std::fabs(unit(rng)) * 10;
+        c.friction = std::fabs(unit(rng));
+        c.anisotropy = pick(rng) < 60 ? 1.0f : std::fabs(unit(rng));
+        c.restitution = std::fabs(unit(rng)) * 0.5f;
+        c.friction_rows = pick(rng) % 13 - 1;
+        c.flags = static_cast<uint32_t>(pick(rng) % 8);
+        c.spin_target = unit(rng);
+        c.spin_limit = std::fabs(unit(rng));
+        c.surface_speed = unit(rng) * 2;
+        c.contact_value = pick(rng);
+        compute_tangent_basis(c.normal, c.tangent1, c.tangent2);
+        contacts.push_back(c);
+        world.add_contact(c);
+      }
+      c_reference ref;
+      ref.bodies = &bodies;
+      for (c_body* b : bodies) ref.own.push_back(Own(*b));
 
-    if (position_pass) {
-      world.solve_positions();
-    } else {
-      world.solve_velocities();
+      if (position_pass) {
+        world.solve_positions();
+      } else {
+        world.solve_velocities();
+      }
+      if (contacts.empty()) continue;
+      const std::vector<c_vector6> predicted(world.solver.predicted_velocity.begin(),
+                                             world.solver.predicted_velocity.begin() + 3);
+      const std::vector<c_constraint_row> want =
+          PlainRows(ref, contacts, predicted, world.get_time_step(), position_pass);
+      ASSERT_LE(want.size(), world.solver.rows.size());
+      for (size_t r = 0; r < want.size(); ++r) EXPECT_TRUE(SameBuild(world.solver.rows[r], want[r])) << "row " << r;
     }
-    if (contacts.empty()) continue;
-    const std::vector<c_vector6> predicted(world.solver.predicted_velocity.begin(),
-                                           world.solver.predicted_velocity.begin() + 3);
-    const std::vector<c_constraint_row> want = PlainRows(ref, contacts, predicted, world.get_time_step(), position_pass);
-    ASSERT_LE(want.size(), world.solver.rows.size());
-    for (size_t r = 0; r < want.size(); ++r) EXPECT_TRUE(SameBuild(world.solver.rows[r], want[r])) << "row " << r;
   }
 }
 

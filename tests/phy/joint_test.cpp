@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <utility>
 #include <vector>
 
 #include "phy/dynamic_system.h"
@@ -502,6 +504,64 @@ TEST(Hinge, MatchesThePlainRule) {
         }
       }
     }
+  }
+}
+
+// The memo against atan2 itself, bit for bit, over pairs drawn from a small
+// pool (so pairs come back at every distance, alternating ones included).
+// The pool holds signed zeros, infinities, a NaN and subnormals, and pairs
+// that differ from another in one argument only: by one ulp, by its sign, or
+// by trading places.
+TEST(Atan2Memo, MatchesTheLibraryCall) {
+  const float special[] = {0.0f, -0.0f, INFINITY, -INFINITY, NAN, 1e-40f, -1e-40f, 1.0f, -1.0f};
+  uint32_t state = 777;
+  const auto next = [&] {
+    state = state * 1664525u + 1013904223u;
+    return state >> 8;
+  };
+  const auto value = [&] {
+    const uint32_t pick = next();
+    return pick % 4 == 0 ? special[pick / 4 % std::size(special)] : static_cast<float>(pick % 20001) / 1000.0f - 10.0f;
+  };
+  std::vector<std::pair<float, float>> pool;
+  for (int i = 0; i < 4; ++i) {
+    const float y = value(), x = value();
+    for (const auto& pair : {std::pair{y, x}, std::pair{y, std::nextafter(x, INFINITY)},
+                             std::pair{std::nextafter(y, -INFINITY), x}, std::pair{-y, x}, std::pair{y, -x},
+                             std::pair{x, y}}) {
+      pool.push_back(pair);
+    }
+  }
+  c_atan2_memo memo;
+  for (int k = 0; k < 20000; ++k) {
+    // Runs of two alternating pairs, broken by others now and then.
+    const uint32_t pick = next();
+    const size_t run = k / 64 % (pool.size() - 1);
+    const auto& [y, x] = pool[pick % 8 < 6 ? run + k % 2 : pick / 8 % pool.size()];
+    const float want = static_cast<float>(std::atan2(static_cast<double>(y), static_cast<double>(x)));
+    const float got = memo(y, x);
+    ASSERT_EQ(std::memcmp(&want, &got, sizeof(float)), 0) << "call " << k << ": atan2(" << y << ", " << x << ")";
+  }
+}
+
+// A hinge whose bodies come back to poses met before (one, two or more
+// preparations back) finds the angle of the plain rule every time.
+TEST(Hinge, PosesMetAgainGiveThePlainAngle) {
+  c_dynamic_system world;
+  c_body* flipper = world.create_dynamic_body();
+  c_body* base = world.create_body();
+  c_joint_hinge* hinge = world.create_joint_hinge(flipper, base);
+  hinge->set_anchor({0, 0, 0});
+  hinge->set_axis({0, 0, 1});
+  const QUATERNION poses[] = {AxisAngle({0, 0, 1}, 20), AxisAngle({0, 0, 1}, 20.001f), AxisAngle({0, 0, 1}, -35),
+                              AxisAngle({0, 1, 1}, 3)};
+  const int order[] = {0, 1, 0, 1, 0, 2, 0, 2, 1, 3, 1, 3, 3, 0, 0, 2, 1, 0};
+  for (int pose : order) {
+    flipper->orientation = poses[pose];
+    flipper->moved();
+    hinge->update_limits();
+    const PlainHinge want = PlainUpdateLimits(*hinge);
+    ASSERT_EQ(std::memcmp(&want.angle, &hinge->angle, sizeof(float)), 0) << "pose " << pose;
   }
 }
 
