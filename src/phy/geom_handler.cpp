@@ -227,6 +227,7 @@ void c_geom_handler::clear_geoms() {
   dropped.swap(geoms);
   dropped.clear();
   for (geom_bucket& bucket : buckets) bucket.geoms.clear();
+  places.clear();
   std::memset(bucket_fill, 0, sizeof bucket_fill);
   held_buckets = 0;
   candidate_pairs.clear();
@@ -295,10 +296,11 @@ void c_geom_handler::append_to_bucket(geom_bucket& bucket, uint32_t slot, i_geom
   }
 }
 
-inline void c_geom_handler::add_to_bucket(i_geom_placeable* geom) {
+// The geom's slot in its bucket, or ~0u when its group has none.
+inline uint32_t c_geom_handler::add_to_bucket(i_geom_placeable* geom) {
   // A group outside the table has no bucket: it takes part in no pair.
   const uint32_t group = geom->group;
-  if (group >= kGroupCount) return;
+  if (group >= kGroupCount) return ~0u;
   geom_bucket& bucket = buckets[group];
   const uint32_t slot = bucket_fill[group]++;
   pass_buckets |= 1u << group;
@@ -316,6 +318,7 @@ inline void c_geom_handler::add_to_bucket(i_geom_placeable* geom) {
   block.hi_x[lane] = box[3];
   block.hi_y[lane] = box[4];
   block.hi_z[lane] = box[5];
+  return slot;
 }
 
 void c_geom_handler::end_buckets() {
@@ -331,29 +334,86 @@ void c_geom_handler::end_buckets() {
   held_buckets = filled;
 }
 
+// Each geom goes to the next slot of its group's bucket, in registry order.
+// While the registry holds the same geoms with the same groups as when the
+// buckets were last laid out, every geom lands where it did then: the
+// buckets' geoms and counts already read as this pass would leave them, and
+// only the boxes are written, straight into their places. The first geom
+// that differs ends the shortcut; from there the pass lays the buckets out
+// as usual, with the geoms before it counted into their buckets as they stand.
+template <class Refresh>
+void c_geom_handler::fill_buckets(Refresh refresh) {
+  const size_t count = geoms.size();
+  const util::smartPtr<i_geom_placeable>* const registry = geoms.data();
+  size_t i = 0;
+  bool refreshed = false;  // geom i has been refreshed already
+  if (places.size() == count) {
+    const c_bucket_place* const place = places.data();
+    for (; i < count; ++i) {
+      i_geom_placeable* geom = registry[i].get();
+      if (geom != place[i].geom) break;
+      refresh(geom);
+      if (geom->group != place[i].group) {
+        refreshed = true;
+        break;
+      }
+      c_box_block* const block = place[i].block;
+      if (block == nullptr) continue;
+      const uint32_t lane = place[i].slot % 4;
+      const float* box = geom->box;
+      block->lo_x[lane] = box[0];
+      block->lo_y[lane] = box[1];
+      block->lo_z[lane] = box[2];
+      block->hi_x[lane] = box[3];
+      block->hi_y[lane] = box[4];
+      block->hi_z[lane] = box[5];
+    }
+    if (i == count) {
+      // What end_buckets would still change: the self-test flags.
+      for (uint32_t rest = held_buckets; rest != 0; rest &= rest - 1) {
+        const uint32_t b = static_cast<uint32_t>(std::countr_zero(rest));
+        buckets[b].self_test = group_pairs[b][b];
+      }
+      return;
+    }
+  }
+  reset_buckets();
+  for (size_t k = 0; k < i; ++k) {
+    const uint32_t group = places[k].group;
+    if (group >= kGroupCount) continue;
+    ++bucket_fill[group];
+    pass_buckets |= 1u << group;
+  }
+  places.resize(count);
+  for (; i < count; ++i) {
+    i_geom_placeable* geom = registry[i].get();
+    if (!refreshed) refresh(geom);
+    refreshed = false;
+    const uint32_t slot = add_to_bucket(geom);
+    places[i] = {geom, nullptr, geom->group, slot};
+  }
+  end_buckets();
+  // The blocks may have moved as the buckets grew: places are taken last.
+  for (c_bucket_place& place : places) {
+    place.block = place.group < kGroupCount ? &buckets[place.group].blocks[place.slot / 4] : nullptr;
+  }
+}
+
 // The passes refresh only the boxes: each kind's update_box brings the pose
 // (and the world matrix where the box needs it) up to date on its way, and
 // the matrices nobody asked for are built when first read.
 void c_geom_handler::update_geoms() {
-  reset_buckets();
-  for (const auto& ref : geoms) {
-    i_geom_placeable* geom = ref.get();
+  fill_buckets([](i_geom_placeable* geom) {
     if (geom->type == geom_kind_rcwheel) geom->step();
     geom->update_box();
-    add_to_bucket(geom);
-  }
-  end_buckets();
+  });
 }
 
 void c_geom_handler::update_dynamic_geoms() {
-  reset_buckets();
-  for (const auto& ref : geoms) {
-    i_geom_placeable* geom = ref.get();
+  fill_buckets([](i_geom_placeable* geom) {
     const c_body* body = geom->get_body();
     if (body != nullptr && body->dynamic) geom->update_box();
-    add_to_bucket(geom);
-  }
-  end_buckets();
+  });
 }
 
 // The broad phase writes its entries straight into pair_scratch, making room
