@@ -464,6 +464,7 @@ bool c_geom_handler::sweep_bucket_self(uint32_t a) {
   std::vector<uint64_t>& found = sweep_bits;
   found.assign(size_t{n} * words + words, 0);
   uint64_t* const rows = found.data() + size_t{n} * words;
+  uint32_t pairs = 0;
   for (uint32_t i = 0; i < n; ++i) {
     const uint32_t k = order[i];
     float p[kBoxFloats];
@@ -478,13 +479,15 @@ bool c_geom_handler::sweep_bucket_self(uint32_t a) {
       const uint32_t row = std::min(k, l), column = std::max(k, l);
       found[size_t{row} * words + column / 64] |= uint64_t{1} << (column % 64);
       rows[row / 64] |= uint64_t{1} << (row % 64);
+      ++pairs;
     }
   }
+  // Each pair sets one bit: room for them all at once.
+  int32_t* out = room_for_pairs(pairs);
   for (uint32_t rw = 0; rw < words; ++rw) {
     for (uint64_t r = rows[rw]; r != 0; r &= r - 1) {
       const uint32_t k = rw * 64 + static_cast<uint32_t>(std::countr_zero(r));
       const uint64_t* bits = found.data() + size_t{k} * words;
-      int32_t* out = room_for_pairs(n);
       const int32_t entry = candidate_entry(a, k);
       for (uint32_t w = 0; w < words; ++w) {
         for (uint64_t b = bits[w]; b != 0; b &= b - 1) {
@@ -492,9 +495,9 @@ bool c_geom_handler::sweep_bucket_self(uint32_t a) {
           *out++ = candidate_entry(a, w * 64 + static_cast<uint32_t>(std::countr_zero(b)));
         }
       }
-      pair_count = static_cast<size_t>(out - pair_scratch.data());
     }
   }
+  pair_count = static_cast<size_t>(out - pair_scratch.data());
   return true;
 }
 
