@@ -90,6 +90,7 @@ inline uint64_t MeetsRow(const c_box_probe& p, const c_box_block* blocks, uint32
     case 3: apart = ApartRun<3>(p, blocks + from); break;
     case 4: apart = ApartRun<4>(p, blocks + from); break;
     default:
+#pragma GCC unroll 4
       for (uint32_t b = from; b < to; ++b) apart |= uint64_t{p.apart(blocks[b])} << (4 * (b - from));
       break;
   }
@@ -105,6 +106,19 @@ inline int32_t* EmitRow(int32_t* out, int32_t entry, uint32_t bucket, uint64_t h
     out[0] = entry;
     out[1] = candidate_entry(bucket, static_cast<uint32_t>(std::countr_zero(hits)));
     out += 2;
+  }
+  return out;
+}
+
+// Each of n probe boxes against kBlocks whole blocks, one entry pair per
+// box met, by probe and then by position.
+template <uint32_t kBlocks>
+int32_t* CrossRows(int32_t* out, const c_box_block* probes, uint32_t n, uint32_t a, const c_box_block* blocks,
+                   uint32_t b, uint64_t valid) {
+  for (uint32_t k = 0; k < n; ++k) {
+    const c_box_probe p(probes, k);
+    const uint64_t hits = ~ApartRun<kBlocks>(p, blocks) & valid;
+    if (hits != 0) out = EmitRow(out, candidate_entry(a, k), b, hits);
   }
   return out;
 }
@@ -552,6 +566,17 @@ void c_geom_handler::test_buckets(uint32_t a, uint32_t b) {
     // Room for every pair at once while that is modest, else row by row.
     const bool whole = n <= kRowBucket;
     int32_t* out = room_for_pairs(whole ? n * m : 0);
+    if (whole && block_count <= 8) {
+      // The usual sizes, with the count of blocks fixed for the whole loop.
+      using handler_detail::CrossRows;
+      using rows_fn = int32_t* (*)(int32_t*, const c_box_block*, uint32_t, uint32_t, const c_box_block*, uint32_t,
+                                   uint64_t);
+      static constexpr rows_fn kRows[9] = {nullptr,         CrossRows<1>, CrossRows<2>, CrossRows<3>, CrossRows<4>,
+                                           CrossRows<5>, CrossRows<6>, CrossRows<7>, CrossRows<8>};
+      out = kRows[block_count](out, probes, n, a, blocks, b, valid);
+      pair_count = static_cast<size_t>(out - pair_scratch.data());
+      return;
+    }
     for (uint32_t k = 0; k < n; ++k) {
       const handler_detail::c_box_probe p(probes, k);
       const uint64_t hits = handler_detail::MeetsRow(p, blocks, 0, block_count) & valid;
