@@ -123,6 +123,29 @@ int32_t* CrossRows(int32_t* out, const c_box_block* probes, uint32_t n, uint32_t
   return out;
 }
 
+// The self rows of a bucket's probes from block kb on, kLeft blocks from
+// there to the end: a probe meets the blocks from its own (the boxes up to
+// itself masked off), the last lane of a block those from the next.
+template <uint32_t kLeft>
+int32_t* SelfRows(int32_t* out, const c_box_block* blocks, uint32_t kb, uint32_t n, uint32_t a, uint64_t valid) {
+  for (uint32_t lane = 0; lane < 3; ++lane) {
+    const uint32_t k = 4 * kb + lane;
+    if (k + 1 >= n) return out;
+    const c_box_probe p(blocks, k);
+    const uint64_t hits = ~ApartRun<kLeft>(p, blocks + kb) << (4 * kb) & valid & ~uint64_t{0} << (k + 1);
+    if (hits != 0) out = EmitRow(out, candidate_entry(a, k), a, hits);
+  }
+  if constexpr (kLeft > 1) {
+    const uint32_t k = 4 * kb + 3;
+    if (k + 1 >= n) return out;
+    const c_box_probe p(blocks, k);
+    const uint64_t hits = ~ApartRun<kLeft - 1>(p, blocks + kb + 1) << (4 * kb + 4) & valid;
+    if (hits != 0) out = EmitRow(out, candidate_entry(a, k), a, hits);
+    return SelfRows<kLeft - 1>(out, blocks, kb + 1, n, a, valid);
+  }
+  return out;
+}
+
 const surface_pair kDefaultSurface;
 
 }  // namespace handler_detail
@@ -527,6 +550,16 @@ void c_geom_handler::test_bucket_self(uint32_t a) {
     const uint32_t block_count = (n + 3) / 4;
     const uint64_t valid = handler_detail::LowBits(n);
     int32_t* out = room_for_pairs(n * (n - 1) / 2);
+    if (block_count <= 8) {
+      // The usual sizes, with the count of blocks fixed for the whole bucket.
+      using handler_detail::SelfRows;
+      using rows_fn = int32_t* (*)(int32_t*, const c_box_block*, uint32_t, uint32_t, uint32_t, uint64_t);
+      static constexpr rows_fn kRows[9] = {nullptr,     SelfRows<1>, SelfRows<2>, SelfRows<3>, SelfRows<4>,
+                                           SelfRows<5>, SelfRows<6>, SelfRows<7>, SelfRows<8>};
+      out = kRows[block_count](out, blocks, 0, n, a, valid);
+      pair_count = static_cast<size_t>(out - pair_scratch.data());
+      return;
+    }
     for (uint32_t k = 0; k + 1 < n; ++k) {
       const handler_detail::c_box_probe p(blocks, k);
       const uint32_t first = k + 1;

@@ -274,22 +274,29 @@ TEST(BroadPhase, BucketPairsOfMixedSizesMatchTheReference) {
   }
 }
 
-// A bucket against a later one of every size up to nine blocks: the pass
-// over a bucket pair takes a loop fixed to the later bucket's block count.
-TEST(BroadPhase, BucketPairsOfEveryBlockCountMatchTheReference) {
+// Buckets of every size up to nine blocks, alone and against another: the
+// passes over them take loops fixed to the block count. With a NaN minimum
+// x the larger buckets test themselves by rows too.
+TEST(BroadPhase, BucketsOfEveryBlockCountMatchTheReference) {
   std::mt19937 rng(53);
   for (uint32_t m = 1; m <= 36; ++m) {
     for (uint32_t n : {1u, 3u, 9u}) {
-      SCOPED_TRACE(testing::Message() << n << " against " << m);
+      const bool self = (m + n) % 2 == 0;
+      SCOPED_TRACE(testing::Message() << n << " against " << m << (self ? " and themselves" : ""));
       c_geom_handler handler;
       const auto place = [&](uint32_t group) {
         const VECTOR3 at{static_cast<float>(rng() % 6), static_cast<float>(rng() % 2), static_cast<float>(rng() % 3)};
         handler.create_sphere(0.5f, group, 0)->set_offset_position(at);
       };
       for (uint32_t k = 0; k < n; ++k) place(1);
-      for (uint32_t k = 0; k < m; ++k) place(2);
-      handler.set_group_pair(1, 1, 0);
-      handler.set_group_pair(2, 2, 0);
+      for (uint32_t k = 0; k + 1 < m; ++k) place(2);
+      if (self) {
+        handler.create_sphere(0.5f, 2, 0)->set_offset_position({NAN, 1, 1});
+      } else {
+        place(2);
+        handler.set_group_pair(1, 1, 0);
+        handler.set_group_pair(2, 2, 0);
+      }
       handler.update_geoms();
       const std::vector<int32_t> want = ReferencePairs(handler);
       EXPECT_EQ(handler.find_pairs(), static_cast<int32_t>(want.size()));
