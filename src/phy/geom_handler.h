@@ -179,11 +179,12 @@ class c_geom_handler : public util::i_ref_<0> {
   uint32_t pass_buckets = 0;               // buckets the running pass has put geoms in
   uint32_t held_buckets = 0;               // buckets the last pass left with geoms
   i_geom_placeable* const* slot_geoms[kGroupCount] = {};  // each bucket's geoms.data(), kept by the passes
-  // Per registry entry, the place the last laying-out pass gave it (slot in
-  // the meantime); empty until a pass has laid the buckets out.
+  // Per registry entry, the place the last laying-out pass gave it; empty
+  // until a pass has laid the buckets out.
   std::vector<c_bucket_place> places;
-  // Buckets this large test themselves by a sweep along x.
-  static constexpr uint32_t kSweepBucket = 16;
+  // Buckets this large test themselves by a sweep along x; smaller ones by
+  // rows fixed to their count of blocks (up to eight), which costs less.
+  static constexpr uint32_t kSweepBucket = 33;
   // Buckets up to this size are compared a row of bits per box.
   static constexpr uint32_t kRowBucket = 64;
   std::vector<uint32_t> sweep_order;  // positions by minimum x, kept between passes
