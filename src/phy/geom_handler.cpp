@@ -90,7 +90,6 @@ inline uint64_t MeetsRow(const c_box_probe& p, const c_box_block* blocks, uint32
     case 3: apart = ApartRun<3>(p, blocks + from); break;
     case 4: apart = ApartRun<4>(p, blocks + from); break;
     default:
-#pragma GCC unroll 4
       for (uint32_t b = from; b < to; ++b) apart |= uint64_t{p.apart(blocks[b])} << (4 * (b - from));
       break;
   }
