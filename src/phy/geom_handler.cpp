@@ -109,6 +109,42 @@ inline int32_t* EmitRow(int32_t* out, int32_t entry, uint32_t bucket, uint64_t h
   return out;
 }
 
+// Each of n probe boxes against kBlocks whole blocks, one entry pair per
+// box met, by probe and then by position.
+template <uint32_t kBlocks>
+int32_t* CrossRows(int32_t* out, const c_box_block* probes, uint32_t n, uint32_t a, const c_box_block* blocks,
+                   uint32_t b, uint64_t valid) {
+  for (uint32_t k = 0; k < n; ++k) {
+    const c_box_probe p(probes, k);
+    const uint64_t hits = ~ApartRun<kBlocks>(p, blocks) & valid;
+    if (hits != 0) out = EmitRow(out, candidate_entry(a, k), b, hits);
+  }
+  return out;
+}
+
+// The self rows of a bucket's probes from block kb on, kLeft blocks from
+// there to the end: a probe meets the blocks from its own (the boxes up to
+// itself masked off), the last lane of a block those from the next.
+template <uint32_t kLeft>
+int32_t* SelfRows(int32_t* out, const c_box_block* blocks, uint32_t kb, uint32_t n, uint32_t a, uint64_t valid) {
+  for (uint32_t lane = 0; lane < 3; ++lane) {
+    const uint32_t k = 4 * kb + lane;
+    if (k + 1 >= n) return out;
+    const c_box_probe p(blocks, k);
+    const uint64_t hits = ~ApartRun<kLeft>(p, blocks + kb) << (4 * kb) & valid & ~uint64_t{0} << (k + 1);
+    if (hits != 0) out = EmitRow(out, candidate_entry(a, k), a, hits);
+  }
+  if constexpr (kLeft > 1) {
+    const uint32_t k = 4 * kb + 3;
+    if (k + 1 >= n) return out;
+    const c_box_probe p(blocks, k);
+    const uint64_t hits = ~ApartRun<kLeft - 1>(p, blocks + kb + 1) << (4 * kb + 4) & valid;
+    if (hits != 0) out = EmitRow(out, candidate_entry(a, k), a, hits);
+    return SelfRows<kLeft - 1>(out, blocks, kb + 1, n, a, valid);
+  }
+  return out;
+}
+
 const surface_pair kDefaultSurface;
 
 }  // namespace handler_detail
@@ -227,6 +263,7 @@ void c_geom_handler::clear_geoms() {
   dropped.swap(geoms);
   dropped.clear();
   for (geom_bucket& bucket : buckets) bucket.geoms.clear();
+  places.clear();
   std::memset(bucket_fill, 0, sizeof bucket_fill);
   held_buckets = 0;
   candidate_pairs.clear();
@@ -295,10 +332,11 @@ void c_geom_handler::append_to_bucket(geom_bucket& bucket, uint32_t slot, i_geom
   }
 }
 
-inline void c_geom_handler::add_to_bucket(i_geom_placeable* geom) {
+// The geom's slot in its bucket, or ~0u when its group has none.
+inline uint32_t c_geom_handler::add_to_bucket(i_geom_placeable* geom) {
   // A group outside the table has no bucket: it takes part in no pair.
   const uint32_t group = geom->group;
-  if (group >= kGroupCount) return;
+  if (group >= kGroupCount) return ~0u;
   geom_bucket& bucket = buckets[group];
   const uint32_t slot = bucket_fill[group]++;
   pass_buckets |= 1u << group;
@@ -316,6 +354,7 @@ inline void c_geom_handler::add_to_bucket(i_geom_placeable* geom) {
   block.hi_x[lane] = box[3];
   block.hi_y[lane] = box[4];
   block.hi_z[lane] = box[5];
+  return slot;
 }
 
 void c_geom_handler::end_buckets() {
@@ -331,29 +370,86 @@ void c_geom_handler::end_buckets() {
   held_buckets = filled;
 }
 
+// Each geom goes to the next slot of its group's bucket, in registry order.
+// While the registry holds the same geoms with the same groups as when the
+// buckets were last laid out, every geom lands where it did then: the
+// buckets' geoms and counts already read as this pass would leave them, and
+// only the boxes are written, straight into their places. The first geom
+// that differs ends the shortcut; from there the pass lays the buckets out
+// as usual, with the geoms before it counted into their buckets as they stand.
+template <class Refresh>
+void c_geom_handler::fill_buckets(Refresh refresh) {
+  const size_t count = geoms.size();
+  const util::smartPtr<i_geom_placeable>* const registry = geoms.data();
+  size_t i = 0;
+  bool refreshed = false;  // geom i has been refreshed already
+  if (places.size() == count) {
+    const c_bucket_place* const place = places.data();
+    for (; i < count; ++i) {
+      i_geom_placeable* geom = registry[i].get();
+      if (geom != place[i].geom) break;
+      refresh(geom);
+      if (geom->group != place[i].group) {
+        refreshed = true;
+        break;
+      }
+      c_box_block* const block = place[i].block;
+      if (block == nullptr) continue;
+      const uint32_t lane = place[i].slot % 4;
+      const float* box = geom->box;
+      block->lo_x[lane] = box[0];
+      block->lo_y[lane] = box[1];
+      block->lo_z[lane] = box[2];
+      block->hi_x[lane] = box[3];
+      block->hi_y[lane] = box[4];
+      block->hi_z[lane] = box[5];
+    }
+    if (i == count) {
+      // What end_buckets would still change: the self-test flags.
+      for (uint32_t rest = held_buckets; rest != 0; rest &= rest - 1) {
+        const uint32_t b = static_cast<uint32_t>(std::countr_zero(rest));
+        buckets[b].self_test = group_pairs[b][b];
+      }
+      return;
+    }
+  }
+  reset_buckets();
+  for (size_t k = 0; k < i; ++k) {
+    const uint32_t group = places[k].group;
+    if (group >= kGroupCount) continue;
+    ++bucket_fill[group];
+    pass_buckets |= 1u << group;
+  }
+  places.resize(count);
+  for (; i < count; ++i) {
+    i_geom_placeable* geom = registry[i].get();
+    if (!refreshed) refresh(geom);
+    refreshed = false;
+    const uint32_t slot = add_to_bucket(geom);
+    places[i] = {geom, nullptr, geom->group, slot};
+  }
+  end_buckets();
+  // The blocks may have moved as the buckets grew: places are taken last.
+  for (c_bucket_place& place : places) {
+    place.block = place.group < kGroupCount ? &buckets[place.group].blocks[place.slot / 4] : nullptr;
+  }
+}
+
 // The passes refresh only the boxes: each kind's update_box brings the pose
 // (and the world matrix where the box needs it) up to date on its way, and
 // the matrices nobody asked for are built when first read.
 void c_geom_handler::update_geoms() {
-  reset_buckets();
-  for (const auto& ref : geoms) {
-    i_geom_placeable* geom = ref.get();
+  fill_buckets([](i_geom_placeable* geom) {
     if (geom->type == geom_kind_rcwheel) geom->step();
     geom->update_box();
-    add_to_bucket(geom);
-  }
-  end_buckets();
+  });
 }
 
 void c_geom_handler::update_dynamic_geoms() {
-  reset_buckets();
-  for (const auto& ref : geoms) {
-    i_geom_placeable* geom = ref.get();
+  fill_buckets([](i_geom_placeable* geom) {
     const c_body* body = geom->get_body();
     if (body != nullptr && body->dynamic) geom->update_box();
-    add_to_bucket(geom);
-  }
-  end_buckets();
+  });
 }
 
 // The broad phase writes its entries straight into pair_scratch, making room
@@ -404,6 +500,7 @@ bool c_geom_handler::sweep_bucket_self(uint32_t a) {
   std::vector<uint64_t>& found = sweep_bits;
   found.assign(size_t{n} * words + words, 0);
   uint64_t* const rows = found.data() + size_t{n} * words;
+  uint32_t pairs = 0;
   for (uint32_t i = 0; i < n; ++i) {
     const uint32_t k = order[i];
     float p[kBoxFloats];
@@ -418,13 +515,15 @@ bool c_geom_handler::sweep_bucket_self(uint32_t a) {
       const uint32_t row = std::min(k, l), column = std::max(k, l);
       found[size_t{row} * words + column / 64] |= uint64_t{1} << (column % 64);
       rows[row / 64] |= uint64_t{1} << (row % 64);
+      ++pairs;
     }
   }
+  // Each pair sets one bit: room for them all at once.
+  int32_t* out = room_for_pairs(pairs);
   for (uint32_t rw = 0; rw < words; ++rw) {
     for (uint64_t r = rows[rw]; r != 0; r &= r - 1) {
       const uint32_t k = rw * 64 + static_cast<uint32_t>(std::countr_zero(r));
       const uint64_t* bits = found.data() + size_t{k} * words;
-      int32_t* out = room_for_pairs(n);
       const int32_t entry = candidate_entry(a, k);
       for (uint32_t w = 0; w < words; ++w) {
         for (uint64_t b = bits[w]; b != 0; b &= b - 1) {
@@ -432,9 +531,9 @@ bool c_geom_handler::sweep_bucket_self(uint32_t a) {
           *out++ = candidate_entry(a, w * 64 + static_cast<uint32_t>(std::countr_zero(b)));
         }
       }
-      pair_count = static_cast<size_t>(out - pair_scratch.data());
     }
   }
+  pair_count = static_cast<size_t>(out - pair_scratch.data());
   return true;
 }
 
@@ -450,6 +549,16 @@ void c_geom_handler::test_bucket_self(uint32_t a) {
     const uint32_t block_count = (n + 3) / 4;
     const uint64_t valid = handler_detail::LowBits(n);
     int32_t* out = room_for_pairs(n * (n - 1) / 2);
+    if (block_count <= 8) {
+      // The usual sizes, with the count of blocks fixed for the whole bucket.
+      using handler_detail::SelfRows;
+      using rows_fn = int32_t* (*)(int32_t*, const c_box_block*, uint32_t, uint32_t, uint32_t, uint64_t);
+      static constexpr rows_fn kRows[9] = {nullptr,     SelfRows<1>, SelfRows<2>, SelfRows<3>, SelfRows<4>,
+                                           SelfRows<5>, SelfRows<6>, SelfRows<7>, SelfRows<8>};
+      out = kRows[block_count](out, blocks, 0, n, a, valid);
+      pair_count = static_cast<size_t>(out - pair_scratch.data());
+      return;
+    }
     for (uint32_t k = 0; k + 1 < n; ++k) {
       const handler_detail::c_box_probe p(blocks, k);
       const uint32_t first = k + 1;
@@ -489,6 +598,17 @@ void c_geom_handler::test_buckets(uint32_t a, uint32_t b) {
     // Room for every pair at once while that is modest, else row by row.
     const bool whole = n <= kRowBucket;
     int32_t* out = room_for_pairs(whole ? n * m : 0);
+    if (whole && block_count <= 8) {
+      // The usual sizes, with the count of blocks fixed for the whole loop.
+      using handler_detail::CrossRows;
+      using rows_fn = int32_t* (*)(int32_t*, const c_box_block*, uint32_t, uint32_t, const c_box_block*, uint32_t,
+                                   uint64_t);
+      static constexpr rows_fn kRows[9] = {nullptr,         CrossRows<1>, CrossRows<2>, CrossRows<3>, CrossRows<4>,
+                                           CrossRows<5>, CrossRows<6>, CrossRows<7>, CrossRows<8>};
+      out = kRows[block_count](out, probes, n, a, blocks, b, valid);
+      pair_count = static_cast<size_t>(out - pair_scratch.data());
+      return;
+    }
     for (uint32_t k = 0; k < n; ++k) {
       const handler_detail::c_box_probe p(probes, k);
       const uint64_t hits = handler_detail::MeetsRow(p, blocks, 0, block_count) & valid;

@@ -154,8 +154,18 @@ class c_geom_handler : public util::i_ref_<0> {
   const c_pair_tests* pair_tests = nullptr;
 
  private:
+  // Where a geom's box went in the last pass that laid the buckets out.
+  struct c_bucket_place {
+    i_geom_placeable* geom;
+    c_box_block* block;  // null for a group without a bucket
+    uint32_t group;
+    uint32_t slot;
+  };
+  // Refreshes each geom by refresh (in registry order) and fills the buckets.
+  template <class Refresh>
+  void fill_buckets(Refresh refresh);
   void reset_buckets();
-  void add_to_bucket(i_geom_placeable* geom);
+  uint32_t add_to_bucket(i_geom_placeable* geom);
   void append_to_bucket(geom_bucket& bucket, uint32_t slot, i_geom_placeable* geom);
   void end_buckets();
   void test_bucket_self(uint32_t a);
@@ -169,8 +179,12 @@ class c_geom_handler : public util::i_ref_<0> {
   uint32_t pass_buckets = 0;               // buckets the running pass has put geoms in
   uint32_t held_buckets = 0;               // buckets the last pass left with geoms
   i_geom_placeable* const* slot_geoms[kGroupCount] = {};  // each bucket's geoms.data(), kept by the passes
-  // Buckets this large test themselves by a sweep along x.
-  static constexpr uint32_t kSweepBucket = 16;
+  // Per registry entry, the place the last laying-out pass gave it; empty
+  // until a pass has laid the buckets out.
+  std::vector<c_bucket_place> places;
+  // Buckets this large test themselves by a sweep along x; smaller ones by
+  // rows fixed to their count of blocks (up to eight), which costs less.
+  static constexpr uint32_t kSweepBucket = 33;
   // Buckets up to this size are compared a row of bits per box.
   static constexpr uint32_t kRowBucket = 64;
   std::vector<uint32_t> sweep_order;  // positions by minimum x, kept between passes

@@ -62,7 +62,8 @@ class c_geom_sphere : public i_geom_placeable {
 
   const float* get_box() override;
   float* get_local_box(float* out) override;
-  bool is_box_stale() override;
+  // Final: the box pass asks it for every sphere.
+  bool is_box_stale() final;
   void update_box() override;
   void update_all() override;
 

@@ -36,10 +36,19 @@ namespace {
 // Each lane sums one row of m in the order of transform_point, and the
 // corners are folded in ascending order as std::min and std::max would.
 void TransformedBounds(const c_matrix4& m, const float* b, float* box) {
-  const __m128 col0 = _mm_setr_ps(m.m[0][0], m.m[1][0], m.m[2][0], 0);
-  const __m128 col1 = _mm_setr_ps(m.m[0][1], m.m[1][1], m.m[2][1], 0);
-  const __m128 col2 = _mm_setr_ps(m.m[0][2], m.m[1][2], m.m[2][2], 0);
-  const __m128 col3 = _mm_setr_ps(m.m[0][3], m.m[1][3], m.m[2][3], 0);
+  // The columns of the top three rows, fourth lanes 0, by a transpose.
+  const __m128 row0 = _mm_loadu_ps(m.m[0]);
+  const __m128 row1 = _mm_loadu_ps(m.m[1]);
+  const __m128 row2 = _mm_loadu_ps(m.m[2]);
+  const __m128 zero = _mm_setzero_ps();
+  const __m128 low01 = _mm_unpacklo_ps(row0, row1);   // m00 m10 m01 m11
+  const __m128 low2z = _mm_unpacklo_ps(row2, zero);   // m20 0 m21 0
+  const __m128 high01 = _mm_unpackhi_ps(row0, row1);  // m02 m12 m03 m13
+  const __m128 high2z = _mm_unpackhi_ps(row2, zero);  // m22 0 m23 0
+  const __m128 col0 = _mm_movelh_ps(low01, low2z);
+  const __m128 col1 = _mm_movehl_ps(low2z, low01);
+  const __m128 col2 = _mm_movelh_ps(high01, high2z);
+  const __m128 col3 = _mm_movehl_ps(high2z, high01);
   const __m128 x[2] = {_mm_mul_ps(col0, _mm_set1_ps(b[0])), _mm_mul_ps(col0, _mm_set1_ps(b[3]))};
   const __m128 y[2] = {_mm_mul_ps(col1, _mm_set1_ps(b[1])), _mm_mul_ps(col1, _mm_set1_ps(b[4]))};
   const __m128 z[2] = {_mm_mul_ps(col2, _mm_set1_ps(b[2])), _mm_mul_ps(col2, _mm_set1_ps(b[5]))};

@@ -274,4 +274,132 @@ TEST(BroadPhase, BucketPairsOfMixedSizesMatchTheReference) {
   }
 }
 
+// Buckets of every size up to nine blocks, alone and against another: the
+// passes over them take loops fixed to the block count. With a NaN minimum
+// x the larger buckets test themselves by rows too.
+TEST(BroadPhase, BucketsOfEveryBlockCountMatchTheReference) {
+  std::mt19937 rng(53);
+  for (uint32_t m = 1; m <= 36; ++m) {
+    for (uint32_t n : {1u, 3u, 9u}) {
+      const bool self = (m + n) % 2 == 0;
+      SCOPED_TRACE(testing::Message() << n << " against " << m << (self ? " and themselves" : ""));
+      c_geom_handler handler;
+      const auto place = [&](uint32_t group) {
+        const VECTOR3 at{static_cast<float>(rng() % 6), static_cast<float>(rng() % 2), static_cast<float>(rng() % 3)};
+        handler.create_sphere(0.5f, group, 0)->set_offset_position(at);
+      };
+      for (uint32_t k = 0; k < n; ++k) place(1);
+      for (uint32_t k = 0; k + 1 < m; ++k) place(2);
+      if (self) {
+        handler.create_sphere(0.5f, 2, 0)->set_offset_position({NAN, 1, 1});
+      } else {
+        place(2);
+        handler.set_group_pair(1, 1, 0);
+        handler.set_group_pair(2, 2, 0);
+      }
+      handler.update_geoms();
+      const std::vector<int32_t> want = ReferencePairs(handler);
+      EXPECT_EQ(handler.find_pairs(), static_cast<int32_t>(want.size()));
+      ASSERT_EQ(handler.candidate_pairs, want);
+    }
+  }
+}
+
+}  // namespace broadphase_test
+
+namespace broadphase_test {
+
+// The buckets as a plain pass would leave them: per group, the registered
+// geoms of that group in registry order, each with its box as it stands.
+void ExpectBucketsFollowTheRegistry(const c_geom_handler& h) {
+  for (uint32_t g = 0; g < kGroupCount; ++g) {
+    SCOPED_TRACE(g);
+    std::vector<i_geom_placeable*> want;
+    for (const auto& ref : h.geoms) {
+      if (ref->group == g) want.push_back(ref.get());
+    }
+    const geom_bucket& bucket = h.buckets[g];
+    ASSERT_EQ(bucket.geoms, want);
+    if (!want.empty()) {
+      EXPECT_EQ(bucket.self_test, h.group_pairs[g][g]);
+    }
+    for (uint32_t k = 0; k < want.size(); ++k) {
+      float box[kBoxFloats];
+      bucket.get_box(k, box);
+      EXPECT_EQ(std::memcmp(box, want[k]->box, sizeof box), 0) << k;
+    }
+  }
+}
+
+// Passes over a scene that changes between them in every way the buckets
+// depend on: boxes, groups (into and out of the table), the registry's
+// contents and order, bodies that turn static, and a cleared registry.
+TEST(BucketFill, MatchesThePlainFillOverChangingScenes) {
+  std::mt19937 rng(41);
+  for (int scene = 0; scene < 30; ++scene) {
+    SCOPED_TRACE(scene);
+    c_dynamic_system world;
+    c_geom_handler handler;
+    c_body* bodies[3] = {world.create_dynamic_body(), world.create_dynamic_body(), world.create_dynamic_body()};
+    std::vector<c_geom_sphere*> spheres;
+    std::vector<smartPtr<i_geom_placeable>> keep;  // the geoms outlive the registry's references
+    const auto add = [&] {
+      const uint32_t group = rng() % 9 == 0 ? 40 : rng() % 4;
+      c_geom_sphere* s = handler.create_sphere(0.5f, group, 0);
+      s->set_offset_position({static_cast<float>(rng() % 6), 0, 0});
+      if (rng() % 2) s->set_body(bodies[rng() % 3]);
+      spheres.push_back(s);
+      keep.emplace_back(s);
+    };
+    const int count = 1 + static_cast<int>(rng() % 30);
+    for (int n = 0; n < count; ++n) add();
+    for (int pass = 0; pass < 24; ++pass) {
+      SCOPED_TRACE(pass);
+      switch (rng() % 10) {
+        case 0:
+          if (!spheres.empty()) spheres[rng() % spheres.size()]->group = rng() % 5 == 0 ? 33 : rng() % 4;
+          break;
+        case 1:
+          if (!spheres.empty()) {
+            const size_t k = rng() % spheres.size();
+            handler.destroy_geom(spheres[k]);
+            spheres.erase(spheres.begin() + static_cast<std::ptrdiff_t>(k));
+          }
+          break;
+        case 2: add(); break;
+        case 3:
+          if (!spheres.empty()) {
+            // Out of its place in the registry and back in at its serial's.
+            c_geom_sphere* s = spheres[rng() % spheres.size()];
+            handler.destroy_geom(s);
+            handler.register_geom(s);
+          }
+          break;
+        case 4: bodies[rng() % 3]->dynamic ^= 1; break;
+        case 5: handler.set_group_pair(rng() % 4, rng() % 4, static_cast<uint8_t>(rng() % 2)); break;
+        case 6:
+          if (rng() % 4 == 0) {
+            handler.clear_geoms();
+            for (c_geom_sphere* s : spheres) handler.register_geom(s);
+          }
+          break;
+        default: break;
+      }
+      for (c_body* b : bodies) {
+        b->position = {static_cast<float>(rng() % 8) * 0.5f, static_cast<float>(rng() % 3), 0};
+        b->moved();
+      }
+      if (rng() % 2) {
+        handler.update_geoms();
+      } else {
+        handler.update_dynamic_geoms();
+      }
+      ExpectBucketsFollowTheRegistry(handler);
+      const std::vector<int32_t> want = ReferencePairs(handler);
+      EXPECT_EQ(handler.find_pairs(), static_cast<int32_t>(want.size()));
+      ASSERT_EQ(handler.candidate_pairs, want);
+    }
+  }
+}
+
 }  // namespace broadphase_test
