@@ -2,6 +2,7 @@
 
 #include "phy/geom_mesh.h"
 #include "phy/mesh.h"
+#include "phy/mesh_frame.h"
 
 namespace zqv::phy {
 
@@ -36,16 +37,13 @@ bool c_collider_mesh_mesh::collide(const c_mesh& mesh0, const c_matrix4& world0,
   return collider.Collide(cache, &w0, &w1);
 }
 
+// The centre is read four floats at a time: the radius follows it.
+static_assert(offsetof(c_sphere_shape, radius) == sizeof(VECTOR3));
+
 bool c_collider_mesh_sphere::collide(const c_sphere_shape& sphere, const c_mesh& mesh, const c_matrix4& world) {
-  // Collide's world-to-model step, read straight from the matrix: the
-  // rotation's columns dotted with the offset from the translation. A
+  // Collide's world-to-model step, read straight from the rigid matrix; a
   // non-finite centre stays non-finite, and is refused as Collide refuses it.
-  const float(*m)[4] = world.m;
-  const VECTOR3 d{sphere.centre.x - m[0][3], sphere.centre.y - m[1][3], sphere.centre.z - m[2][3]};
-  VECTOR3 local;
-  float* out = &local.x;
-  for (int k = 0; k < 3; ++k) out[k] = d.x * m[0][k] + d.y * m[1][k] + d.z * m[2][k];
-  return collider.CollideLocal(cache, aabb::Sphere{local, sphere.radius}, mesh.model);
+  return collider.CollideLocal(cache, sphere_in_rigid_frame(world, sphere.centre, sphere.radius), mesh.model);
 }
 
 bool c_collider_mesh_box::collide(const c_oriented_box& box, const c_mesh& mesh, const c_matrix4& world) {

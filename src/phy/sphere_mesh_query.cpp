@@ -14,6 +14,7 @@
 #include "phy/geom_handler.h"
 #include "phy/geom_kinds.h"
 #include "phy/geom_mesh.h"
+#include "phy/mesh_frame.h"
 #include "phy/mesh.h"
 #include "phy/vector_ops.h"
 
@@ -88,25 +89,6 @@ inline void StoreColumns(const c_matrix4& m, float columns[4][4]) {
 }
 
 [[gnu::always_inline]] inline __m128 Lanes(const VECTOR3& v) { return _mm_setr_ps(v.x, v.y, v.z, 0.0f); }
-
-// The sphere of centre p (first three lanes) and radius moved into the
-// frame of the rigid m: the rotation's columns dotted with p minus the
-// translation, each lane summed ((x m0k + y m1k) + z m2k) as the wrapper's
-// scalar loop sums it. Written as one four-lane store.
-[[gnu::always_inline]] inline aabb::Sphere IntoRigidFrame(const c_matrix4& m, __m128 p, float radius) {
-  const __m128 r0 = _mm_loadu_ps(m.m[0]), r1 = _mm_loadu_ps(m.m[1]), r2 = _mm_loadu_ps(m.m[2]);
-  const __m128 high = _mm_unpackhi_ps(r0, r1);                            // m02 m12 m03 m13
-  const __m128 origin = _mm_shuffle_ps(high, r2, _MM_SHUFFLE(3, 3, 3, 2));  // m03 m13 m23
-  const __m128 d = _mm_sub_ps(p, origin);
-  const __m128 local =
-      _mm_add_ps(_mm_add_ps(_mm_mul_ps(r0, _mm_shuffle_ps(d, d, _MM_SHUFFLE(0, 0, 0, 0))),
-                            _mm_mul_ps(r1, _mm_shuffle_ps(d, d, _MM_SHUFFLE(1, 1, 1, 1)))),
-                 _mm_mul_ps(r2, _mm_shuffle_ps(d, d, _MM_SHUFFLE(2, 2, 2, 2))));
-  aabb::Sphere out;
-  const __m128 z_and_radius = _mm_shuffle_ps(local, _mm_set_ss(radius), _MM_SHUFFLE(0, 0, 2, 2));
-  _mm_storeu_ps(&out.center.x, _mm_shuffle_ps(local, z_and_radius, _MM_SHUFFLE(2, 0, 1, 0)));
-  return out;
-}
 
 [[gnu::always_inline]] inline void StoreLanes(VECTOR3& out, __m128 v) {
   _mm_storel_pi(reinterpret_cast<__m64*>(&out.x), v);
@@ -327,9 +309,6 @@ inline void StoreColumns(const c_matrix4& m, float columns[4][4]) {
 const surface_pair kDefaultPair;
 
 static_assert(sizeof(c_triangle_entry) == 256);
-
-// IntoRigidFrame writes a sphere as four lanes.
-static_assert(sizeof(aabb::Sphere) == 16 && offsetof(aabb::Sphere, radius) == 12);
 
 // Normal and face normal, and the two tangents, are copied as blocks.
 static_assert(offsetof(c_triangle_entry, face_unit) == offsetof(c_triangle_entry, world_normal) + 12 &&
@@ -618,11 +597,9 @@ bool c_sphere_mesh_query::collide(i_geom* sphere_geom, i_geom* mesh_geom, bool m
   const VECTOR3& centre = sphere->get_position();
   const float radius = sphere->get_radius();
   const c_matrix4& world = mesh->get_world_matrix();
-  // The wrapper's collide, with the centre moved into the mesh's frame in
-  // SSE lanes: the same sums, so the same touched triangles.
-  const bool result = wrapper->collider.CollideLocal(
-      wrapper->cache, sphere_mesh_detail::IntoRigidFrame(world, _mm_loadu_ps(&centre.x), radius),
-      mesh->get_mesh()->model);
+  // The wrapper's collide, with the pose and matrix already at hand.
+  const bool result = wrapper->collider.CollideLocal(wrapper->cache, sphere_in_rigid_frame(world, centre, radius),
+                                                     mesh->get_mesh()->model);
 
   geom2 = mesh;
   test_ran = result;
