@@ -716,6 +716,16 @@ void c_sphere_mesh_query::make_contacts(const c_matrix4& world, const VECTOR3& s
   m_interior.clear();
   m_raw.clear();
   const bool lone = touched.size() == 1;
+  // The face normal in the world and its tangents, made current for this
+  // test's world matrix.
+  auto refresh_face = [&](c_triangle_entry& T) {
+    if (slot == nullptr) slot = &frame_slot(mesh_geom, world);
+    if (T.frame != slot->id) {
+      T.world_normal = Unit(RotateByMatrix(frame.world, T.face_unit));
+      TangentBasis(T.world_normal, T.tangent1, T.tangent2);
+      T.frame = slot->id;
+    }
+  };
   for (const uint32_t tri : touched) {
     c_triangle_entry& T = m_triangles[TriangleSlot(build, tri)];
     // Build 0 (no tree) is the empty tag: never trusted.
@@ -735,6 +745,18 @@ void c_sphere_mesh_query::make_contacts(const c_matrix4& world, const VECTOR3& s
     _mm_storeu_ps(lanes, Dv);
     const VECTOR3 D{lanes[0], lanes[1], lanes[2]};
     _mm_storeu_ps(lanes, dots);
+    if (lone) {
+      // A lone triangle's interior touch is kept for nothing but its
+      // contact: one that would make none is dropped before its closest
+      // point is worked out. Interior: region 0 of ClosestFromDots.
+      const float s0 = T.b * lanes[2] - T.c * lanes[1];
+      const float t0 = T.b * lanes[1] - T.a * lanes[2];
+      if (s0 + t0 <= T.det && !(s0 < 0) && !(t0 < 0)) {
+        if (T.no_face) continue;
+        refresh_face(T);
+        if (judge_motion && dot(motion, T.world_normal) < 0.0f) continue;
+      }
+    }
     float depth = 0, s = 0, t = 0;
     int32_t region = -1;
     if (!ClosestFromDots(radius, D, T.e1, T.e2, T.a, T.b, T.c, T.det, lanes[1], lanes[2], dot(D, D), depth, s, t,
@@ -757,24 +779,19 @@ void c_sphere_mesh_query::make_contacts(const c_matrix4& world, const VECTOR3& s
       k.face_normal = T.face_unit;
       continue;
     }
-    if (T.no_face) continue;
-    if (slot == nullptr) slot = &frame_slot(mesh_geom, world);
-    if (T.frame != slot->id) {
-      T.world_normal = Unit(RotateByMatrix(frame.world, T.face_unit));
-      TangentBasis(T.world_normal, T.tangent1, T.tangent2);
-      T.frame = slot->id;
-    }
     // Kept for merging whether or not it makes a contact (unless it is the
-    // only touch, with nothing to merge); its offsets are made here only for
-    // a contact, else when merging reads them.
+    // only touch, with nothing to merge, and judged above); its offsets are
+    // made here only for a contact, else when merging reads them.
     c_interior_touch* k = nullptr;
     if (!lone) {
+      if (T.no_face) continue;
+      refresh_face(T);
       k = &AppendBlank(m_interior);
       CopyIds(k->face_vertices, T.ids);
       StoreLanes(k->point, point);
       k->have_offsets = false;
+      if (judge_motion && dot(motion, T.world_normal) < 0.0f) continue;
     }
-    if (judge_motion && dot(motion, T.world_normal) < 0.0f) continue;
     const __m128 at = TransformByColumns(slot->columns, point);
     const __m128 offset1 = _mm_sub_ps(at, PositionLanes(*sphere_body));
     const __m128 offset2 = _mm_sub_ps(at, PositionLanes(*mesh_body));
