@@ -573,6 +573,8 @@ void merge_mesh_contact(std::vector<c_contact>& records, const c_contact& c) {
 
 // --- the query ---
 
+c_sphere_mesh_query::c_sphere_mesh_query() : m_triangles(sphere_mesh_detail::kTriangleSlots) {}
+
 bool c_sphere_mesh_query::collide(i_geom* sphere_geom, i_geom* mesh_geom, bool make_contacts) {
   collider = nullptr;
   auto* sphere = static_cast<c_geom_sphere*>(sphere_geom);
@@ -684,7 +686,6 @@ void c_sphere_mesh_query::make_contacts(const c_matrix4& world, const VECTOR3& s
   const c_mesh& mesh = *mesh_geom->get_mesh();
   const aabb::MeshInterface& arrays = mesh.mesh_interface;
   const uint64_t build = mesh.model.GetBuildId();
-  if (m_triangles.empty()) m_triangles.resize(kTriangleSlots);
   // Looked up at the first interior touch.
   const c_frame_slot* slot = nullptr;
 

@@ -109,6 +109,9 @@ inline constexpr float kMeshContactRestSpeed = 0.01f;
 
 class c_sphere_mesh_query : public i_collision_query {
  public:
+  // Makes the whole triangle table, so the tests read it unchecked.
+  c_sphere_mesh_query();
+
   // The collider's result: whether the test could run. False, with the
   // other members left as they were, for a mesh geom without mesh data or a
   // pair with no wrapper to run it.
