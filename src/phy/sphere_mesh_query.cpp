@@ -678,8 +678,6 @@ void c_sphere_mesh_query::make_contacts(const c_matrix4& world, const VECTOR3& s
   const c_geom_handler* handler = sphere->handler != nullptr ? sphere->handler : mesh_geom->handler;
   const surface_pair& pair =
       handler != nullptr ? handler->get_surface_pair(sphere->material, mesh_geom->material) : kDefaultPair;
-  const float w = pair.restitution;
-  const float w_rest = 1.0f - w;
 
   // The triangles come from the arrays the tree was built on, through the
   // table of recently touched ones.
@@ -816,6 +814,9 @@ void c_sphere_mesh_query::make_contacts(const c_matrix4& world, const VECTOR3& s
   VECTOR3 centre;
   StoreLanes(centre, centre_lanes);
   m_candidates.clear();
+  // Edge normals lean by the restitution, read back from the model.
+  const float w = c.restitution;
+  const float w_rest = 1.0f - w;
   for (c_edge_touch& k : m_raw) MergeEdgeTouch(m_interior, m_candidates, k, frame, centre, w, w_rest);
   for (const c_mesh_touch& k : m_candidates) {
     const VECTOR3 n = Unit(k.normal);
