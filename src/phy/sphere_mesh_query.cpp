@@ -693,6 +693,8 @@ void c_sphere_mesh_query::make_contacts(const c_matrix4& world, const VECTOR3& s
   // Too slow a relative motion has no direction: such touches all stay.
   const VECTOR3 relative = sub(sphere_body->linear_velocity, mesh_body->linear_velocity);
   const bool judge_motion = mesh_body->dynamic == 0 && contact_math::Length(relative) > kMeshContactRestSpeed;
+  // Unjudged, the motion is zero: its dot with any normal is a zero or a
+  // NaN, never below 0, so the touch stays without a test of its own.
   const VECTOR3 motion = judge_motion ? Unit(relative) : VECTOR3{};
   c_dynamic_system& target = *sphere_body->world;
   // The model of this test's contacts: the fields they all share are
@@ -753,7 +755,7 @@ void c_sphere_mesh_query::make_contacts(const c_matrix4& world, const VECTOR3& s
       if (s0 + t0 <= T.det && !(s0 < 0) && !(t0 < 0)) {
         if (T.no_face) continue;
         refresh_face(T);
-        if (judge_motion && dot(motion, T.world_normal) < 0.0f) continue;
+        if (dot(motion, T.world_normal) < 0.0f) continue;
       }
     }
     float depth = 0, s = 0, t = 0;
@@ -789,7 +791,7 @@ void c_sphere_mesh_query::make_contacts(const c_matrix4& world, const VECTOR3& s
       CopyIds(k->face_vertices, T.ids);
       StoreLanes(k->point, point);
       k->have_offsets = false;
-      if (judge_motion && dot(motion, T.world_normal) < 0.0f) continue;
+      if (dot(motion, T.world_normal) < 0.0f) continue;
     }
     const __m128 at = TransformByColumns(slot->columns, point);
     const __m128 offset1 = _mm_sub_ps(at, PositionLanes(*sphere_body));
@@ -820,7 +822,7 @@ void c_sphere_mesh_query::make_contacts(const c_matrix4& world, const VECTOR3& s
   for (c_edge_touch& k : m_raw) MergeEdgeTouch(m_interior, m_candidates, k, frame, centre, w, w_rest);
   for (const c_mesh_touch& k : m_candidates) {
     const VECTOR3 n = Unit(k.normal);
-    if (judge_motion && dot(motion, n) < 0.0f) continue;
+    if (dot(motion, n) < 0.0f) continue;
     c.face_vertices[0] = k.face_vertices[0];
     c.face_vertices[1] = k.face_vertices[1];
     c.face_vertices[2] = k.face_vertices[2];
