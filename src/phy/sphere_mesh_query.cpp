@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <type_traits>
 
 #include <emmintrin.h>
 
@@ -716,7 +717,6 @@ void c_sphere_mesh_query::make_contacts(const c_matrix4& world, const VECTOR3& s
   // beside an interior touch is dropped whatever the triangle order.
   m_interior.clear();
   m_raw.clear();
-  const bool lone = touched.size() == 1;
   // The face normal in the world and its tangents, made current for this
   // test's world matrix.
   auto refresh_face = [&](c_triangle_entry& T) {
@@ -727,7 +727,10 @@ void c_sphere_mesh_query::make_contacts(const c_matrix4& world, const VECTOR3& s
       T.frame = slot->id;
     }
   };
-  for (const uint32_t tri : touched) {
+  // One triangle; lone is fixed per instance, so a lone touch runs its
+  // own copy with the merging bookkeeping left out.
+  auto visit = [&](const uint32_t tri, auto lone_tag) {
+    constexpr bool lone = decltype(lone_tag)::value;
     c_triangle_entry& T = m_triangles[TriangleSlot(build, tri)];
     // Build 0 (no tree) is the empty tag: never trusted.
     if (T.build != build || T.triangle != tri || build == 0) FillTriangle(T, build, tri, arrays);
@@ -741,7 +744,7 @@ void c_sphere_mesh_query::make_contacts(const c_matrix4& world, const VECTOR3& s
         _mm_add_ps(_mm_mul_ps(_mm_load_ps(T.rows[0]), _mm_shuffle_ps(Dv, Dv, _MM_SHUFFLE(0, 0, 0, 0))),
                    _mm_mul_ps(_mm_load_ps(T.rows[1]), _mm_shuffle_ps(Dv, Dv, _MM_SHUFFLE(1, 1, 1, 1)))),
         _mm_mul_ps(_mm_load_ps(T.rows[2]), _mm_shuffle_ps(Dv, Dv, _MM_SHUFFLE(2, 2, 2, 2))));
-    if (_mm_cvtss_f32(dots) > 0.0f) continue;
+    if (_mm_cvtss_f32(dots) > 0.0f) return;
     float lanes[4];
     _mm_storeu_ps(lanes, Dv);
     const VECTOR3 D{lanes[0], lanes[1], lanes[2]};
@@ -753,16 +756,16 @@ void c_sphere_mesh_query::make_contacts(const c_matrix4& world, const VECTOR3& s
       const float s0 = T.b * lanes[2] - T.c * lanes[1];
       const float t0 = T.b * lanes[1] - T.a * lanes[2];
       if (s0 + t0 <= T.det && !(s0 < 0) && !(t0 < 0)) {
-        if (T.no_face) continue;
+        if (T.no_face) return;
         refresh_face(T);
-        if (dot(motion, T.world_normal) < 0.0f) continue;
+        if (dot(motion, T.world_normal) < 0.0f) return;
       }
     }
     float depth = 0, s = 0, t = 0;
     int32_t region = -1;
     if (!ClosestFromDots(radius, D, T.e1, T.e2, T.a, T.b, T.c, T.det, lanes[1], lanes[2], dot(D, D), depth, s, t,
                          region)) {
-      continue;
+      return;
     }
 
     const __m128 point = PointOf(T, s, t);
@@ -772,26 +775,26 @@ void c_sphere_mesh_query::make_contacts(const c_matrix4& world, const VECTOR3& s
       const __m128i corners = CornerLanes(T.ids);
       bool beside = false;
       for (const c_interior_touch& e : m_interior) beside = beside || SharesEdge(corners, e.face_vertices);
-      if (beside) continue;
+      if (beside) return;
       c_edge_touch& k = AppendBlank(m_raw);
       CopyIds(k.face_vertices, T.ids);
       k.depth = depth;
       StoreLanes(k.point, point);
       k.face_normal = T.face_unit;
-      continue;
+      return;
     }
     // Kept for merging whether or not it makes a contact (unless it is the
     // only touch, with nothing to merge, and judged above); its offsets are
     // made here only for a contact, else when merging reads them.
     c_interior_touch* k = nullptr;
     if (!lone) {
-      if (T.no_face) continue;
+      if (T.no_face) return;
       refresh_face(T);
       k = &AppendBlank(m_interior);
       CopyIds(k->face_vertices, T.ids);
       StoreLanes(k->point, point);
       k->have_offsets = false;
-      if (dot(motion, T.world_normal) < 0.0f) continue;
+      if (dot(motion, T.world_normal) < 0.0f) return;
     }
     const __m128 at = TransformByColumns(slot->columns, point);
     const __m128 offset1 = _mm_sub_ps(at, PositionLanes(*sphere_body));
@@ -810,6 +813,11 @@ void c_sphere_mesh_query::make_contacts(const c_matrix4& world, const VECTOR3& s
     std::memcpy(&placed.normal, &T.world_normal, 2 * sizeof(VECTOR3));
     std::memcpy(&placed.tangent1, &T.tangent1, 2 * sizeof(VECTOR3));
     target.contact_placed(placed);
+  };
+  if (touched.size() == 1) {
+    visit(touched[0], std::true_type{});
+  } else {
+    for (const uint32_t tri : touched) visit(tri, std::false_type{});
   }
   if (m_raw.empty()) return;
 
