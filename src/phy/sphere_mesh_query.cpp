@@ -853,6 +853,13 @@ c_sphere_mesh_query& sphere_mesh_query() {
 }
 
 // The whole test in one body: the dispatch calls this once per pair.
+// Tried without gain: the motion test answered by the sign of the
+// unnormalised dot when it is clear of rounding (the bound costs more than
+// the unit it saves); the triangle tag check without its build-0 test (a
+// tag no entry holds instead); the contact status handed back by the test
+// itself; a lone edge touch made without the merging lists; skipping the
+// beside-an-interior check in the lone copy. Each moved the register
+// allocation of the triangle step for the worse.
 [[gnu::flatten]] bool sphere_mesh_pair_test(i_geom* sphere, i_geom* mesh) {
   c_sphere_mesh_query& query = sphere_mesh_query();
   query.collide(sphere, mesh, true);
