@@ -313,11 +313,37 @@ template <int32_t Bounds>
   return _mm_min_ps(hi, _mm_max_ps(lo, next));
 }
 
-// One sweep over a stretch of quads: the lanes' velocities are gathered into
-// registers, value k of the four bodies in v[k], and put back at the end.
-// Every lane repeats SweepRun's arithmetic for one body.
+// The pieces a quad step is made of, shared by quads and pair quads.
+
+// Each lane's jacobian . velocity: products of value 0 to 5 added in order.
+[[gnu::always_inline]] inline __m128 QuadDot(const c_packed_quad& q, const __m128 (&v)[6]) {
+  __m128 dot = _mm_mul_ps(v[0], Load4(q.jacobian[0]));
+  for (int k = 1; k < 6; ++k) dot = _mm_add_ps(dot, _mm_mul_ps(v[k], Load4(q.jacobian[k])));
+  return dot;
+}
+
+// Each lane's impulse after the step, clamped and stored, from its
+// right-hand side less the dot products (c) and its impulse before.
 template <int32_t Bounds>
-void SweepQuads(const c_packed_run& run) {
+[[gnu::always_inline]] inline __m128 QuadImpulse(c_packed_quad& q, __m128 c, __m128 impulse) {
+  const __m128 next = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(Load4(q.diagonal), impulse), c), Load4(q.inverse_diagonal));
+  const __m128 clamped = ClampQuad<Bounds>(q, next);
+  _mm_store_ps(q.impulse, clamped);
+  return clamped;
+}
+
+// Each lane's velocity moved along its response by its impulse change.
+[[gnu::always_inline]] inline void QuadApply(const c_packed_quad& q, __m128 delta, __m128 (&v)[6]) {
+  for (int k = 0; k < 6; ++k) v[k] = _mm_add_ps(v[k], _mm_mul_ps(Load4(q.response[k]), delta));
+}
+
+inline __m128 LoadMask(const uint32_t (&mask)[4]) { return _mm_load_ps(reinterpret_cast<const float*>(mask)); }
+
+// A sweep over the quads of a run: the lanes' velocities are gathered into
+// registers, value k of the four bodies in v[k], each quad takes a step,
+// and the velocities are put back at the end.
+template <class Step>
+[[gnu::always_inline]] inline void SweepLanes(const c_packed_run& run, Step step) {
   c_packed_quad* q = static_cast<c_packed_quad*>(run.first);
   c_packed_quad* const end = static_cast<c_packed_quad*>(run.last);
   float* a = run.lanes[0]->data();
@@ -326,20 +352,19 @@ void SweepQuads(const c_packed_run& run) {
   float* d = run.lanes[3]->data();
   __m128 v[6];
   LoadLanes(a, b, c, d, v);
-  for (; q != end; ++q) {
-    __m128 dot = _mm_mul_ps(v[0], Load4(q->jacobian[0]));
-    for (int k = 1; k < 6; ++k) dot = _mm_add_ps(dot, _mm_mul_ps(v[k], Load4(q->jacobian[k])));
-    const __m128 impulse = Load4(q->impulse);
-    const __m128 cv = _mm_sub_ps(Load4(q->neg_rhs), dot);
-    __m128 next = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(Load4(q->diagonal), impulse), cv), Load4(q->inverse_diagonal));
-
-    next = ClampQuad<Bounds>(*q, next);
-    _mm_store_ps(q->impulse, next);
-
-    const __m128 delta = _mm_and_ps(_mm_sub_ps(next, impulse), _mm_load_ps(reinterpret_cast<const float*>(q->keep)));
-    for (int k = 0; k < 6; ++k) v[k] = _mm_add_ps(v[k], _mm_mul_ps(Load4(q->response[k]), delta));
-  }
+  for (; q != end; ++q) step(*q, v);
   StoreLanes(v, a, b, c, d);
+}
+
+// One sweep over a stretch of quads. Every lane repeats SweepRun's
+// arithmetic for one body.
+template <int32_t Bounds>
+void SweepQuads(const c_packed_run& run) {
+  SweepLanes(run, [](c_packed_quad& q, __m128(&v)[6]) __attribute__((always_inline)) {
+    const __m128 impulse = Load4(q.impulse);
+    const __m128 next = QuadImpulse<Bounds>(q, _mm_sub_ps(Load4(q.neg_rhs), QuadDot(q, v)), impulse);
+    QuadApply(q, _mm_and_ps(_mm_sub_ps(next, impulse), LoadMask(q.keep)), v);
+  });
 }
 
 // Lanes 1, 0, 3, 2: each lane of a pair takes the other's value.
@@ -351,30 +376,15 @@ inline __m128 SwapPairs(__m128 v) { return LaneOf<_MM_SHUFFLE(2, 3, 0, 1)>(v); }
 // impulse. Lanes outside a row keep their velocities as in SweepQuads.
 template <int32_t Bounds>
 void SweepPairs(const c_packed_run& run) {
-  c_packed_quad* q = static_cast<c_packed_quad*>(run.first);
-  c_packed_quad* const end = static_cast<c_packed_quad*>(run.last);
-  float* a = run.lanes[0]->data();
-  float* b = run.lanes[1]->data();
-  float* c = run.lanes[2]->data();
-  float* d = run.lanes[3]->data();
-  __m128 v[6];
-  LoadLanes(a, b, c, d, v);
-  for (; q != end; ++q) {
-    __m128 dot = _mm_mul_ps(v[0], Load4(q->jacobian[0]));
-    for (int k = 1; k < 6; ++k) dot = _mm_add_ps(dot, _mm_mul_ps(v[k], Load4(q->jacobian[k])));
-    const __m128 first = _mm_load_ps(reinterpret_cast<const float*>(q->keep));
-    const __m128 second = _mm_load_ps(reinterpret_cast<const float*>(q->partner));
-    const __m128 impulse = Load4(q->impulse);
-    const __m128 cv = _mm_sub_ps(_mm_sub_ps(Load4(q->neg_rhs), dot), _mm_and_ps(SwapPairs(dot), first));
-    __m128 next = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(Load4(q->diagonal), impulse), cv), Load4(q->inverse_diagonal));
-    next = ClampQuad<Bounds>(*q, next);
-    _mm_store_ps(q->impulse, next);
-
-    const __m128 change = _mm_sub_ps(next, impulse);
-    const __m128 delta = _mm_or_ps(_mm_and_ps(change, first), _mm_and_ps(SwapPairs(change), second));
-    for (int k = 0; k < 6; ++k) v[k] = _mm_add_ps(v[k], _mm_mul_ps(Load4(q->response[k]), delta));
-  }
-  StoreLanes(v, a, b, c, d);
+  SweepLanes(run, [](c_packed_quad& q, __m128(&v)[6]) __attribute__((always_inline)) {
+    const __m128 dot = QuadDot(q, v);
+    const __m128 first = LoadMask(q.keep);
+    const __m128 second = LoadMask(q.partner);
+    const __m128 impulse = Load4(q.impulse);
+    const __m128 c = _mm_sub_ps(_mm_sub_ps(Load4(q.neg_rhs), dot), _mm_and_ps(SwapPairs(dot), first));
+    const __m128 change = _mm_sub_ps(QuadImpulse<Bounds>(q, c, impulse), impulse);
+    QuadApply(q, _mm_or_ps(_mm_and_ps(change, first), _mm_and_ps(SwapPairs(change), second)), v);
+  });
 }
 #else
 // Without SSE the lanes run one after another: each body's rows keep their
