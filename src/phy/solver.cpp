@@ -1216,26 +1216,35 @@ void reset_rows(c_solver_context& context, int32_t budget, int32_t body_count) {
   budget = std::max(budget, 0);
   solver_detail::GrowToPowerOfTwo(context.rows, budget);
   // Rows kept from the last build are overwritten by a blank one, new rows
-  // are copies of it.
+  // are copies of it. A kept row's body copies and responses stay as they
+  // were: complete_rows writes the copies of every row and the response of
+  // every slot with a body, and a slot without one has its response read by
+  // nobody.
   static const c_constraint_row blank{};
   const size_t kept = std::min(context.rows.size(), static_cast<size_t>(budget));
   context.rows.resize(static_cast<size_t>(budget), blank);
   c_constraint_row* rows = context.rows.data();
 #if defined(__SSE2__)
-  // The blank row sits in eleven registers, the last one overlapping the
-  // tenth: every kept row takes eleven stores.
+  // The blank row up to the body copies sits in seven registers, its last
+  // values from the second response on in an eighth: every kept row takes
+  // eight stores.
   static_assert(sizeof(c_constraint_row) == 43 * sizeof(float));
+  static_assert(offsetof(c_constraint_row, body1_copy) == 28 * sizeof(float));
+  static_assert(offsetof(c_constraint_row, response2) == 36 * sizeof(float));
   const float* from = reinterpret_cast<const float*>(&blank);
-  __m128 piece[11];
-  for (int k = 0; k < 10; ++k) piece[k] = _mm_loadu_ps(from + 4 * k);
-  piece[10] = _mm_loadu_ps(from + 39);
+  __m128 piece[7];
+  for (int k = 0; k < 7; ++k) piece[k] = _mm_loadu_ps(from + 4 * k);
+  const __m128 last = _mm_loadu_ps(from + 39);
   for (size_t r = 0; r < kept; ++r) {
     float* to = reinterpret_cast<float*>(&rows[r]);
-    for (int k = 0; k < 10; ++k) _mm_storeu_ps(to + 4 * k, piece[k]);
-    _mm_storeu_ps(to + 39, piece[10]);
+    for (int k = 0; k < 7; ++k) _mm_storeu_ps(to + 4 * k, piece[k]);
+    _mm_storeu_ps(to + 39, last);
   }
 #else
-  for (size_t r = 0; r < kept; ++r) std::memcpy(&rows[r], &blank, sizeof(c_constraint_row));
+  for (size_t r = 0; r < kept; ++r) {
+    std::memcpy(&rows[r], &blank, offsetof(c_constraint_row, body1_copy));
+    rows[r].restitution = blank.restitution;
+  }
 #endif
   context.row_count = budget;
   context.active_row_count = budget;

@@ -206,8 +206,10 @@ struct c_solver_context {
 };
 
 // Sizes the context for a build of budget rows over body_count dynamic
-// bodies: rows reset to their defaults, blocks emptied, both velocity arrays
-// zeroed. Storage grows to a power of two and is never given back.
+// bodies: rows reset to their defaults (but for the body copies and
+// responses a kept row leaves to complete_rows), blocks emptied, both
+// velocity arrays zeroed. Storage grows to a power of two and is never
+// given back.
 void reset_rows(c_solver_context& context, int32_t budget, int32_t body_count);
 
 // Finishes every row of the budget: copies the body indices, forms the

@@ -611,6 +611,72 @@ TEST(RowIteration, CopiedContextIteratesItsOwnRows) {
   EXPECT_GT(s.delta_velocity[0][0], 0.0f);
 }
 
+// A context reused from build to build answers as a fresh one: whatever
+// the last build left in a row (responses of slots that now have no body,
+// body copies) reaches neither the solve nor the finished rows' values.
+TEST(RowIteration, ReusedContextSolvesAsAFreshOne) {
+  std::mt19937 rng(5150);
+  std::uniform_real_distribution<float> value(-3.0f, 3.0f);
+  c_solver_context kept;
+  for (int trial = 0; trial < 80; ++trial) {
+    SCOPED_TRACE(trial);
+    const int32_t bodies = 1 + static_cast<int32_t>(rng() % 9);
+    const int32_t count = 1 + static_cast<int32_t>(rng() % 60);
+    const bool position_pass = rng() % 3 == 0;
+    std::vector<c_constraint_row> built(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) {
+      c_constraint_row& row = built[static_cast<size_t>(i)];
+      const uint32_t kind = rng() % 4;  // body in slot 1, slot 2, both, none
+      row.body1 = kind == 0 || kind == 2 ? static_cast<int32_t>(rng() % bodies) : -1;
+      row.body2 = kind == 1 || kind == 2 ? static_cast<int32_t>(rng() % bodies) : -1;
+      RandomRowTerms(row, rng, value);
+      row.response1 = row.response2 = {};
+      row.diagonal = row.inverse_diagonal = 0;
+      row.impulse = 0;
+      row.softness = rng() % 6 == 0 ? 0.0f : 0.1f;
+      row.lo = value(rng);
+      row.hi = value(rng);
+      if (rng() % 2 == 0) row.friction_row = static_cast<int32_t>(rng() % count);
+    }
+    std::vector<float> inverse_mass(bodies), inverse_inertia(bodies);
+    c_solver_context fresh;
+    RandomResponseScales(fresh, rng, value, inverse_mass, inverse_inertia);
+    kept.response_scales = fresh.response_scales;
+    for (c_solver_context* s : {&kept, &fresh}) {
+      reset_rows(*s, count, bodies);
+      // A build writes every field but those complete_rows works out.
+      for (int32_t i = 0; i < count; ++i) {
+        c_constraint_row& row = s->rows[static_cast<size_t>(i)];
+        const c_constraint_row left = row;
+        row = built[static_cast<size_t>(i)];
+        row.body1_copy = left.body1_copy;
+        row.body2_copy = left.body2_copy;
+        row.response1 = left.response1;
+        row.response2 = left.response2;
+      }
+      for (c_vector6& v : s->delta_velocity) v = {0.5f, -1.0f, 0.25f, 2.0f, -0.5f, 1.0f};
+      complete_rows(*s, position_pass);
+      iterate_rows(*s, position_pass, 4);
+    }
+    ASSERT_EQ(0, std::memcmp(fresh.delta_velocity.data(), kept.delta_velocity.data(), sizeof(c_vector6) * bodies));
+    for (int32_t i = 0; i < count; ++i) {
+      const c_constraint_row& want = fresh.rows[static_cast<size_t>(i)];
+      const c_constraint_row& got = kept.rows[static_cast<size_t>(i)];
+      const float want_values[] = {want.impulse, want.diagonal, want.inverse_diagonal};
+      const float got_values[] = {got.impulse, got.diagonal, got.inverse_diagonal};
+      ASSERT_EQ(0, std::memcmp(want_values, got_values, sizeof want_values)) << "row " << i;
+      ASSERT_EQ(want.body1_copy, got.body1_copy) << "row " << i;
+      ASSERT_EQ(want.body2_copy, got.body2_copy) << "row " << i;
+      if (want.body1 >= 0) {
+        ASSERT_EQ(want.response1, got.response1) << "row " << i;
+      }
+      if (want.body2 >= 0) {
+        ASSERT_EQ(want.response2, got.response2) << "row " << i;
+      }
+    }
+  }
+}
+
 TEST(RowBuild, BudgetBlocksAndLayout) {
   c_dynamic_system world;
   world.set_gravity({0, 0, 0});
