@@ -357,13 +357,15 @@ template <class Step>
 }
 
 // One sweep over a stretch of quads. Every lane repeats SweepRun's
-// arithmetic for one body.
-template <int32_t Bounds>
+// arithmetic for one body. Full: every lane of every quad holds a row, so
+// no lane's impulse change is masked off.
+template <int32_t Bounds, bool Full = false>
 void SweepQuads(const c_packed_run& run) {
   SweepLanes(run, [](c_packed_quad& q, __m128(&v)[6]) __attribute__((always_inline)) {
     const __m128 impulse = Load4(q.impulse);
     const __m128 next = QuadImpulse<Bounds>(q, _mm_sub_ps(Load4(q.neg_rhs), QuadDot(q, v)), impulse);
-    QuadApply(q, _mm_and_ps(_mm_sub_ps(next, impulse), LoadMask(q.keep)), v);
+    const __m128 change = _mm_sub_ps(next, impulse);
+    QuadApply(q, Full ? change : _mm_and_ps(change, LoadMask(q.keep)), v);
   });
 }
 
@@ -389,7 +391,7 @@ void SweepPairs(const c_packed_run& run) {
 #else
 // Without SSE the lanes run one after another: each body's rows keep their
 // order, which is all the quads promise.
-template <int32_t Bounds>
+template <int32_t Bounds, bool Full = false>
 void SweepQuads(const c_packed_run& run) {
   c_packed_quad* q = static_cast<c_packed_quad*>(run.first);
   c_packed_quad* const end = static_cast<c_packed_quad*>(run.last);
@@ -448,6 +450,10 @@ constexpr void (*kSweeps[kPairRun + 3])(const c_packed_run&) = {
     SweepPairs<kFixedBounds>,      SweepPairs<kScaledBounds>,     SweepPairs<kIsotropicBounds>,
 };
 
+// The loop for a run of full quads, by bounds.
+constexpr void (*kFullSweeps[3])(const c_packed_run&) = {
+    SweepQuads<kFixedBounds, true>, SweepQuads<kScaledBounds, true>, SweepQuads<kIsotropicBounds, true>};
+
 // --- planning a pass ---
 //
 // Consecutive active rows of one shape form a stretch. The rows of a
@@ -479,7 +485,7 @@ void AddSingles(c_solver_context& context, c_plan_counts& n, int32_t begin, int3
   if (n.runs > 0 && runs[n.runs - 1].shape == shape && runs[n.runs - 1].end == first) {
     runs[n.runs - 1].end = place;
   } else {
-    runs[n.runs++] = {first, place, shape, {}, nullptr, nullptr, nullptr};
+    runs[n.runs++] = {first, place, shape, {}, kSweeps[shape], nullptr, nullptr};
   }
 }
 
@@ -531,6 +537,8 @@ int32_t DealStretch(c_solver_context& context, c_plan_counts& n, int32_t begin, 
     run.begin = block_base;
     run.end = block_base + steps;
     run.shape = kQuadRun + shape / 3;
+    // Every lane full at every step: no lane's change needs masking off.
+    run.sweep = lanes == 4 && 4 * steps == stop - block_begin ? kFullSweeps[shape / 3] : kSweeps[run.shape];
     c_vector6* dv = context.delta_velocity.data();
     for (int32_t l = 0; l < 4; ++l) run.lanes[l] = l < lanes ? dv + lane_body[l] : &context.idle_velocity;
   };
@@ -627,6 +635,7 @@ void DealPairs(c_solver_context& context, c_plan_counts& n, int32_t begin, int32
     run.begin = block_base;
     run.end = block_base + steps;
     run.shape = kPairRun + shape / 3;
+    run.sweep = kSweeps[run.shape];
     c_vector6* dv = context.delta_velocity.data();
     run.lanes[0] = dv + a0;
     run.lanes[1] = dv + b0;
@@ -711,7 +720,6 @@ void PlanPassOf(c_solver_context& context, int32_t count) {
   context.packed_run_count = n.runs;
   for (int32_t k = 0; k < n.runs; ++k) {
     c_packed_run& run = context.packed_runs[static_cast<size_t>(k)];
-    run.sweep = kSweeps[run.shape];
     if (run.shape >= kQuadRun) {
       run.first = context.packed_quads.data() + run.begin;
       run.last = context.packed_quads.data() + run.end;

@@ -137,7 +137,7 @@ struct c_packed_run {
   int32_t end;
   int32_t shape;
   c_vector6* lanes[4];  // quads only: the lanes' bodies
-  // The loop made for the shape, and the first and last packed row or quad.
+  // The loop made for the run, and the first and last packed row or quad.
   void (*sweep)(const c_packed_run& run) = nullptr;
   void* first = nullptr;
   void* last = nullptr;

@@ -557,34 +557,49 @@ TEST(RowIteration, RowsOnTwoBodiesMatchThePlainUpdate) {
 
 // Bodies run side by side with fewer rows than their neighbours sit idle
 // in their lanes: their velocities keep every bit, an infinite value and a
-// -0 among them.
+// -0 among them. Lanes all busy at every step answer as the plain update too.
 TEST(RowIteration, IdleLanesKeepTheirVelocities) {
-  c_solver_context s;
-  reset_rows(s, 7, 3);
-  const int32_t bodies[7] = {0, 0, 0, 1, 2, 2, 2};
-  for (int32_t r = 0; r < 7; ++r) {
-    c_constraint_row& row = s.rows[r];
-    row.body1 = bodies[r];
-    row.jacobian1 = {1.0f, 0.5f * r, 0, -1.0f, 0, 0.25f};
-    row.response1 = {0.5f, 0.25f, 0, -0.5f, 0, 0.125f};
-    row.rhs = 0.3f * r - 1.0f;
-    row.diagonal = 1.0f;
-    row.inverse_diagonal = 1.0f / 1.1f;
-    row.lo = -1.0f;
-    row.hi = 1.0f;
+  struct Case {
+    std::vector<int32_t> bodies;  // of the rows, in order
+    bool infinite;                // body 1 holds an infinite value
+  };
+  const Case cases[] = {
+      {{0, 0, 0, 1, 2, 2, 2}, true},           // three lanes, body 1 idle after one row
+      {{0, 0, 0, 1, 2, 2, 2, 3, 3, 3}, true},  // four lanes, body 1 idle
+      {{0, 1, 2, 3, 3, 2, 1, 0}, false},       // four lanes busy throughout
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bodies.size());
+    const int32_t count = static_cast<int32_t>(c.bodies.size());
+    c_solver_context s;
+    reset_rows(s, count, 4);
+    for (int32_t r = 0; r < count; ++r) {
+      c_constraint_row& row = s.rows[r];
+      row.body1 = c.bodies[r];
+      row.jacobian1 = {1.0f, 0.5f * r, 0, -1.0f, 0, 0.25f};
+      row.response1 = {0.5f, 0.25f, 0, -0.5f, 0, 0.125f};
+      row.rhs = 0.3f * r - 1.0f;
+      row.diagonal = 1.0f;
+      row.inverse_diagonal = 1.0f / 1.1f;
+      row.lo = -1.0f;
+      row.hi = 1.0f;
+    }
+    s.delta_velocity[0] = {0.5f, -0.0f, 2.0f, 1.0f, -0.0f, 3.0f};
+    s.delta_velocity[1] = {c.infinite ? INFINITY : 1.5f, 1.0f, -0.0f, 3.0f, 4.0f, -0.0f};
+    s.delta_velocity[2] = {-1.0f, 2.0f, 0.0f, -0.0f, 1.0f, 1.0f};
+    s.delta_velocity[3] = {-0.0f, -2.0f, 0.5f, 0.0f, -1.0f, 2.0f};
+    std::vector<c_constraint_row> want_rows = s.rows;
+    std::vector<c_vector6> want_dv = s.delta_velocity;
+    ReferenceIterate(want_rows, want_dv, count, false, 3);
+    iterate_rows(s, false, 3);
+    ASSERT_GT(s.packed_run_count, 0);
+    EXPECT_EQ(s.packed_runs[0].shape, kQuadRun) << "the bodies run side by side";
+    if (c.infinite) {
+      EXPECT_EQ(s.delta_velocity[1][0], INFINITY);
+    }
+    EXPECT_EQ(0, std::memcmp(want_rows.data(), s.rows.data(), sizeof(c_constraint_row) * count));
+    EXPECT_EQ(0, std::memcmp(want_dv.data(), s.delta_velocity.data(), sizeof(c_vector6) * 4));
   }
-  s.delta_velocity[0] = {0.5f, -0.0f, 2.0f, 1.0f, -0.0f, 3.0f};
-  s.delta_velocity[1] = {INFINITY, 1.0f, -0.0f, 3.0f, 4.0f, -0.0f};
-  s.delta_velocity[2] = {-1.0f, 2.0f, 0.0f, -0.0f, 1.0f, 1.0f};
-  std::vector<c_constraint_row> want_rows = s.rows;
-  std::vector<c_vector6> want_dv = s.delta_velocity;
-  ReferenceIterate(want_rows, want_dv, 7, false, 3);
-  iterate_rows(s, false, 3);
-  ASSERT_GT(s.packed_run_count, 0);
-  EXPECT_EQ(s.packed_runs[0].shape, kQuadRun) << "the three bodies run side by side";
-  EXPECT_EQ(s.delta_velocity[1][0], INFINITY);
-  EXPECT_EQ(0, std::memcmp(want_rows.data(), s.rows.data(), sizeof(c_constraint_row) * 7));
-  EXPECT_EQ(0, std::memcmp(want_dv.data(), s.delta_velocity.data(), sizeof(c_vector6) * 3));
 }
 
 TEST(RowIteration, CopiedContextIteratesItsOwnRows) {
