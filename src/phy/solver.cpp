@@ -188,20 +188,12 @@ inline int32_t RowShape(const c_constraint_row& row, bool position_pass) {
 // The row's first dynamic body, -1 for none.
 inline int32_t FirstBody(const c_constraint_row& row) { return row.body1 >= 0 ? row.body1 : row.body2; }
 
-// An empty lane: no jacobian, a response of -0 and a delta held at +0,
-// so its body's velocity gains -0 and keeps every bit.
+// An empty lane: a response of -0 and a delta held at +0, so its body's
+// velocity gains -0 and keeps every bit. The lane's other values stay as
+// they were: they reach only its own impulse, which nobody reads, and its
+// bound is read from a place that is always there.
 void ClearLane(c_packed_quad& q, int32_t l) {
-  for (int k = 0; k < 6; ++k) {
-    q.jacobian[k][l] = 0.0f;
-    q.response[k][l] = -0.0f;
-  }
-  q.neg_rhs[l] = 0.0f;
-  q.diagonal[l] = 0.0f;
-  q.inverse_diagonal[l] = 0.0f;
-  q.impulse[l] = 0.0f;
-  q.lo[l] = 0.0f;
-  q.hi[l] = 0.0f;
-  q.friction[l] = 0.0f;
+  for (int k = 0; k < 6; ++k) q.response[k][l] = -0.0f;
   q.keep[l] = 0;
   q.partner[l] = 0;
   q.bound_impulse[l] = &kIdleBound;
@@ -839,13 +831,8 @@ void PackPairValues(const c_constraint_row& row, c_packed_quad& q, int32_t f, co
     q.lo[f] = std::min(row.lo, row.hi);
     q.hi[f] = std::max(row.lo, row.hi);
   }
-  q.neg_rhs[o] = 0.0f;
-  q.diagonal[o] = 0.0f;
-  q.inverse_diagonal[o] = 0.0f;
-  q.impulse[o] = 0.0f;
-  q.friction[o] = 0.0f;
-  q.lo[o] = 0.0f;
-  q.hi[o] = 0.0f;
+  // The partner lane's own impulse is read by nobody: only its masks and
+  // a bound that is always there count.
   q.keep[o] = 0;
   q.partner[o] = ~0u;
   q.bound_impulse[o] = &kIdleBound;
@@ -1119,13 +1106,14 @@ template <int32_t Bounds>
   _mm_store_ps(q.inverse_diagonal, inverse);
   _mm_store_ps(reinterpret_cast<float*>(q.keep), _mm_castsi128_ps(_mm_set1_epi32(-1)));
 
-  // Back into the rows: the first four values, rhs and softness as they were.
-  __m128 w0 = rhs, w1 = softness, w2 = diagonal, w3 = inverse;
-  _MM_TRANSPOSE4_PS(w0, w1, w2, w3);
-  _mm_storeu_ps(&lane_row[0]->rhs, w0);
-  _mm_storeu_ps(&lane_row[1]->rhs, w1);
-  _mm_storeu_ps(&lane_row[2]->rhs, w2);
-  _mm_storeu_ps(&lane_row[3]->rhs, w3);
+  // Back into the rows: diagonal and inverse diagonal, side by side.
+  static_assert(offsetof(c_constraint_row, inverse_diagonal) == offsetof(c_constraint_row, diagonal) + 4);
+  const __m128 low = _mm_unpacklo_ps(diagonal, inverse);   // d0 i0 d1 i1
+  const __m128 high = _mm_unpackhi_ps(diagonal, inverse);  // d2 i2 d3 i3
+  _mm_storel_pi(reinterpret_cast<__m64*>(&lane_row[0]->diagonal), low);
+  _mm_storeh_pi(reinterpret_cast<__m64*>(&lane_row[1]->diagonal), low);
+  _mm_storel_pi(reinterpret_cast<__m64*>(&lane_row[2]->diagonal), high);
+  _mm_storeh_pi(reinterpret_cast<__m64*>(&lane_row[3]->diagonal), high);
 #else
   for (int32_t l = 0; l < 4; ++l) {
     c_constraint_row& row = *lane_row[l];
