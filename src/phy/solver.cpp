@@ -185,6 +185,21 @@ inline int32_t RowShape(const c_constraint_row& row, bool position_pass) {
   return bodies + 3 * (row.isotropic != 0 ? kIsotropicBounds : kScaledBounds);
 }
 
+// Whether a row has shape, a shape of rows on one body: RowShape's answer
+// found with fewer steps. Exactly one body is dynamic when the signs of the
+// two body fields differ.
+template <bool PositionPass, bool Scaled>
+[[gnu::always_inline]] inline bool HasOneBodyShape(const c_constraint_row& row, int32_t shape) {
+  const int32_t one = row.body1 ^ row.body2;
+  if constexpr (PositionPass) {
+    return one < 0;
+  } else if constexpr (!Scaled) {
+    return (one & row.friction_row) < 0;
+  } else {
+    return (one & ~row.friction_row) < 0 && (row.isotropic != 0) == (shape == 1 + 3 * kIsotropicBounds);
+  }
+}
+
 // The row's first dynamic body, -1 for none.
 inline int32_t FirstBody(const c_constraint_row& row) { return row.body1 >= 0 ? row.body1 : row.body2; }
 
@@ -493,7 +508,8 @@ bool SelfContained(const c_constraint_row* rows, int32_t begin, int32_t end, int
 }
 
 // Deals out the stretch of rows on one body each that starts at begin,
-// finding its end as it goes, and answers that end. A stretch found not to
+// finding its end as it goes, and answers that end. Scaled: the shape's
+// bounds are scaled or isotropic, never in the position pass. A stretch found not to
 // be self-contained is taken back and runs one row at a time. The state
 // stays in locals: the stores into the row arrays must not make the
 // compiler read it back from memory after each row.
@@ -537,7 +553,7 @@ int32_t DealStretch(c_solver_context& context, c_plan_counts& n, int32_t begin, 
   int32_t r = begin;
   for (; r < count; ++r) {
     const c_constraint_row& row = rows[r];
-    if (RowShape(row, PositionPass) != shape) break;
+    if (!HasOneBodyShape<PositionPass, Scaled>(row, shape)) break;
     const int32_t body = FirstBody(row);
     if constexpr (Scaled) {
       const int32_t f = row.friction_row;
