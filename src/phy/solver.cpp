@@ -200,6 +200,20 @@ template <bool PositionPass, bool Scaled>
   }
 }
 
+// The same for a shape of rows on no dynamic body (both body fields
+// negative) or on two (neither negative).
+template <bool PositionPass>
+[[gnu::always_inline]] inline bool HasShape(const c_constraint_row& row, int32_t shape) {
+  const bool bodies = shape % 3 == 0 ? (row.body1 & row.body2) < 0 : (row.body1 | row.body2) >= 0;
+  if constexpr (PositionPass) {
+    return bodies;
+  } else {
+    const int32_t f = row.friction_row;
+    if (shape < 3) return bodies && f < 0;
+    return bodies && f >= 0 && (row.isotropic != 0) == (shape >= 3 * kIsotropicBounds);
+  }
+}
+
 // The row's first dynamic body, -1 for none.
 inline int32_t FirstBody(const c_constraint_row& row) { return row.body1 >= 0 ? row.body1 : row.body2; }
 
@@ -711,7 +725,7 @@ void PlanPassOf(c_solver_context& context, int32_t count) {
       continue;
     }
     int32_t end = begin + 1;
-    while (end < count && RowShape(rows[end], PositionPass) == shape) ++end;
+    while (end < count && HasShape<PositionPass>(rows[end], shape)) ++end;
     // Rows on two bodies pay for pair quads only where their bounds are
     // scaled: friction rows come two or more to a pair of bodies. Normal
     // rows, one to a pair, cost more to deal and pack as pairs than their
@@ -1022,12 +1036,12 @@ void PackPairs(c_solver_context& context, const c_packed_run& run, int32_t count
 
 // The row finish for the rows of one quad, the four lanes side by side,
 // each with FinishRow's arithmetic for its row alone; then the quad is
-// packed. An empty lane works on a blank row and is cleared at the end.
+// packed. An empty lane works on a stand-in row and is cleared at the end.
 // scale holds the factors of the lanes' bodies: every row in a lane is on
 // the lane's body.
 template <int32_t Bounds>
 [[gnu::always_inline]] inline void FinishQuad(c_solver_context& context, int32_t quad, int32_t active,
-                                              c_constraint_row& blank, const c_body_response_scale* const (&scale)[4]) {
+                                              c_constraint_row& idle, const c_body_response_scale* const (&scale)[4]) {
   c_constraint_row* rows = context.rows.data();
   c_packed_quad& q = context.packed_quads[static_cast<size_t>(quad)];
   const int32_t* cells = &context.packed_cells[static_cast<size_t>(4 * quad)];
@@ -1037,7 +1051,7 @@ template <int32_t Bounds>
   c_constraint_row* lane_row[4];
   float* jacobian[4];
   for (int32_t l = 0; l < 4; ++l) {
-    c_constraint_row* row = cells[l] >= 0 ? rows + cells[l] : &blank;
+    c_constraint_row* row = cells[l] >= 0 ? rows + cells[l] : &idle;
     lane_row[l] = row;
     const int32_t b1 = row->body1;
     const int32_t b2 = row->body2;
@@ -1162,10 +1176,10 @@ template <int32_t Bounds>
   }
 }
 
-// The row finish for the quads of one run. A blank row (no jacobian, so
-// no response whatever the factors) stands in for the rows of empty lanes.
+// The row finish for the quads of one run. The context's idle row stands
+// in for the rows of empty lanes: whatever it holds, the lanes are cleared.
 template <int32_t Bounds>
-void FinishQuads(c_solver_context& context, const c_packed_run& run, int32_t active, c_constraint_row& blank) {
+void FinishQuads(c_solver_context& context, const c_packed_run& run, int32_t active, c_constraint_row& idle) {
   static const c_body_response_scale no_scale{};
   const c_vector6* dv = context.delta_velocity.data();
   const c_body_response_scale* scale[4];
@@ -1173,7 +1187,7 @@ void FinishQuads(c_solver_context& context, const c_packed_run& run, int32_t act
     scale[l] = run.lanes[l] == &context.idle_velocity ? &no_scale : &context.response_scales[static_cast<size_t>(run.lanes[l] - dv)];
   }
   for (int32_t quad = run.begin; quad < run.end; ++quad) {
-    FinishQuad<Bounds>(context, quad, active, blank, scale);
+    FinishQuad<Bounds>(context, quad, active, idle, scale);
   }
 }
 
@@ -1292,7 +1306,7 @@ void complete_rows(c_solver_context& context, bool position_pass) {
     PackScalars(row, p, BoundImpulse(context, row, active, position_pass));
   }
   // Rows four at a time
-  c_constraint_row blank;  // stands in for the rows of empty lanes
+  c_constraint_row& idle = context.idle_row;
   const c_packed_run* runs = context.packed_runs.data();
   for (int32_t k = 0; k < context.packed_run_count; ++k) {
     const c_packed_run& run = runs[k];
@@ -1303,13 +1317,13 @@ void complete_rows(c_solver_context& context, bool position_pass) {
     }
     switch (run.shape - kQuadRun) {
       case kFixedBounds:
-        FinishQuads<kFixedBounds>(context, run, active, blank);
+        FinishQuads<kFixedBounds>(context, run, active, idle);
         break;
       case kScaledBounds:
-        FinishQuads<kScaledBounds>(context, run, active, blank);
+        FinishQuads<kScaledBounds>(context, run, active, idle);
         break;
       default:
-        FinishQuads<kIsotropicBounds>(context, run, active, blank);
+        FinishQuads<kIsotropicBounds>(context, run, active, idle);
     }
   }
   // Rows past the active ones are finished, not packed.

@@ -190,6 +190,9 @@ struct c_solver_context {
   int32_t packed_row_count = 0;
   int32_t packed_quad_count = 0;
   c_vector6 idle_velocity{};  // taken by the empty lanes of a quad
+  // Stands in for the rows of a quad's empty lanes in the row finish: what
+  // it holds reaches only those lanes, whose impulse changes are masked off.
+  c_constraint_row idle_row{};
   // The pack complete_rows made: it holds addresses into this context's
   // arrays, so a copied context or moved storage packs afresh.
   struct c_pack_stamp {
