@@ -1351,6 +1351,8 @@ void iterate_rows(c_solver_context& context, bool position_pass, int32_t iterati
   }
   c_constraint_row* rows = context.rows.data();
   float* const* impulses = context.packed_impulses.data();
+  // Four rows a turn: the loop's own steps cost as much as a row's copy.
+#pragma GCC unroll 4
   for (int32_t r = 0; r < count; ++r) rows[r].impulse = *impulses[r];
 }
 
