@@ -308,7 +308,9 @@ void SweepRun(const c_packed_run& run) {
 inline __m128 Load4(const float* v) { return _mm_load_ps(v); }
 
 // The impulses of a quad clamped to their bounds, each lane as ClampToBounds.
-template <int32_t Bounds>
+// Side by side: the lanes' bound impulses are the four values from
+// bound_impulse[0] on (where an empty lane's bound does not count).
+template <int32_t Bounds, bool SideBySide = false>
 [[gnu::always_inline]] inline __m128 ClampQuad(const c_packed_quad& q, __m128 next) {
   __m128 lo;
   __m128 hi;
@@ -316,7 +318,9 @@ template <int32_t Bounds>
     lo = Load4(q.lo);
     hi = Load4(q.hi);
   } else {
-    const __m128 p = _mm_setr_ps(*q.bound_impulse[0], *q.bound_impulse[1], *q.bound_impulse[2], *q.bound_impulse[3]);
+    const __m128 p =
+        SideBySide ? _mm_loadu_ps(q.bound_impulse[0])
+                   : _mm_setr_ps(*q.bound_impulse[0], *q.bound_impulse[1], *q.bound_impulse[2], *q.bound_impulse[3]);
     if constexpr (Bounds == kIsotropicBounds) {
       // max(0, p) as std::max(0.0f, p) has it: p only when 0 < p.
       hi = _mm_mul_ps(_mm_max_ps(p, _mm_setzero_ps()), Load4(q.friction));
@@ -345,10 +349,10 @@ template <int32_t Bounds>
 
 // Each lane's impulse after the step, clamped and stored, from its
 // right-hand side less the dot products (c) and its impulse before.
-template <int32_t Bounds>
+template <int32_t Bounds, bool SideBySide = false>
 [[gnu::always_inline]] inline __m128 QuadImpulse(c_packed_quad& q, __m128 c, __m128 impulse) {
   const __m128 next = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(Load4(q.diagonal), impulse), c), Load4(q.inverse_diagonal));
-  const __m128 clamped = ClampQuad<Bounds>(q, next);
+  const __m128 clamped = ClampQuad<Bounds, SideBySide>(q, next);
   _mm_store_ps(q.impulse, clamped);
   return clamped;
 }
@@ -379,12 +383,13 @@ template <class Step>
 
 // One sweep over a stretch of quads. Every lane repeats SweepRun's
 // arithmetic for one body. Full: every lane of every quad holds a row, so
-// no lane's impulse change is masked off.
-template <int32_t Bounds, bool Full = false>
+// no lane's impulse change is masked off. SideBySide: every quad's bound
+// impulses are read as four values side by side, as ClampQuad has it.
+template <int32_t Bounds, bool Full = false, bool SideBySide = false>
 void SweepQuads(const c_packed_run& run) {
   SweepLanes(run, [](c_packed_quad& q, __m128(&v)[6]) __attribute__((always_inline)) {
     const __m128 impulse = Load4(q.impulse);
-    const __m128 next = QuadImpulse<Bounds>(q, _mm_sub_ps(Load4(q.neg_rhs), QuadDot(q, v)), impulse);
+    const __m128 next = QuadImpulse<Bounds, SideBySide>(q, _mm_sub_ps(Load4(q.neg_rhs), QuadDot(q, v)), impulse);
     const __m128 change = _mm_sub_ps(next, impulse);
     QuadApply(q, Full ? change : _mm_and_ps(change, LoadMask(q.keep)), v);
   });
@@ -412,7 +417,7 @@ void SweepPairs(const c_packed_run& run) {
 #else
 // Without SSE the lanes run one after another: each body's rows keep their
 // order, which is all the quads promise.
-template <int32_t Bounds, bool Full = false>
+template <int32_t Bounds, bool Full = false, bool SideBySide = false>
 void SweepQuads(const c_packed_run& run) {
   c_packed_quad* q = static_cast<c_packed_quad*>(run.first);
   c_packed_quad* const end = static_cast<c_packed_quad*>(run.last);
@@ -474,6 +479,12 @@ constexpr void (*kSweeps[kPairRun + 3])(const c_packed_run&) = {
 // The loop for a run of full quads, by bounds.
 constexpr void (*kFullSweeps[3])(const c_packed_run&) = {
     SweepQuads<kFixedBounds, true>, SweepQuads<kScaledBounds, true>, SweepQuads<kIsotropicBounds, true>};
+
+// The loop for a run of quads whose bound impulses sit side by side, by
+// bounds (scaled, isotropic) and by whether the quads are full.
+constexpr void (*kSideBySideSweeps[2][2])(const c_packed_run&) = {
+    {SweepQuads<kScaledBounds, false, true>, SweepQuads<kScaledBounds, true, true>},
+    {SweepQuads<kIsotropicBounds, false, true>, SweepQuads<kIsotropicBounds, true, true>}};
 
 // --- planning a pass ---
 //
@@ -1041,7 +1052,8 @@ void PackPairs(c_solver_context& context, const c_packed_run& run, int32_t count
 // the lane's body.
 template <int32_t Bounds>
 [[gnu::always_inline]] inline void FinishQuad(c_solver_context& context, int32_t quad, int32_t active,
-                                              c_constraint_row& idle, const c_body_response_scale* const (&scale)[4]) {
+                                              c_constraint_row& idle, const c_body_response_scale* const (&scale)[4],
+                                              bool& side_by_side) {
   c_constraint_row* rows = context.rows.data();
   c_packed_quad& q = context.packed_quads[static_cast<size_t>(quad)];
   const int32_t* cells = &context.packed_cells[static_cast<size_t>(4 * quad)];
@@ -1159,6 +1171,9 @@ template <int32_t Bounds>
   }
 #endif
   float** impulses = context.packed_impulses.data();
+  // Where the lanes' bounds would sit side by side: lane l's bound, l
+  // places back.
+  const float* first = nullptr;
   for (int32_t l = 0; l < 4; ++l) {
     const int32_t r = cells[l];
     if (r < 0) {
@@ -1171,23 +1186,38 @@ template <int32_t Bounds>
     if constexpr (Bounds != kFixedBounds) {
       if constexpr (Bounds == kIsotropicBounds) q.friction[l] = rows[r].friction;
       const int32_t f = rows[r].friction_row;
-      q.bound_impulse[l] = f >= active ? &rows[f].impulse : PlacedImpulse(context, f);
+      const float* at = f >= active ? &rows[f].impulse : PlacedImpulse(context, f);
+      q.bound_impulse[l] = at;
+      if (first == nullptr) first = at - l;
+      side_by_side = side_by_side && at - l == first;
     }
+  }
+  // An empty first lane reads its bound from there too: any value does for
+  // it, and the four values from there on are all in one row or one quad.
+  if constexpr (Bounds != kFixedBounds) {
+    if (cells[0] < 0) q.bound_impulse[0] = first;
   }
 }
 
 // The row finish for the quads of one run. The context's idle row stands
 // in for the rows of empty lanes: whatever it holds, the lanes are cleared.
 template <int32_t Bounds>
-void FinishQuads(c_solver_context& context, const c_packed_run& run, int32_t active, c_constraint_row& idle) {
+void FinishQuads(c_solver_context& context, c_packed_run& run, int32_t active, c_constraint_row& idle) {
   static const c_body_response_scale no_scale{};
   const c_vector6* dv = context.delta_velocity.data();
   const c_body_response_scale* scale[4];
   for (int32_t l = 0; l < 4; ++l) {
     scale[l] = run.lanes[l] == &context.idle_velocity ? &no_scale : &context.response_scales[static_cast<size_t>(run.lanes[l] - dv)];
   }
+  // Rows in lane l reading the impulse in lane l of one quad (rows on the
+  // same bodies in the same lanes): where every quad of the run has it, the
+  // bounds are read side by side.
+  bool side_by_side = true;
   for (int32_t quad = run.begin; quad < run.end; ++quad) {
-    FinishQuad<Bounds>(context, quad, active, idle, scale);
+    FinishQuad<Bounds>(context, quad, active, idle, scale, side_by_side);
+  }
+  if constexpr (Bounds != kFixedBounds) {
+    if (side_by_side) run.sweep = kSideBySideSweeps[Bounds - 1][run.sweep == kFullSweeps[Bounds] ? 1 : 0];
   }
 }
 
@@ -1307,9 +1337,9 @@ void complete_rows(c_solver_context& context, bool position_pass) {
   }
   // Rows four at a time
   c_constraint_row& idle = context.idle_row;
-  const c_packed_run* runs = context.packed_runs.data();
+  c_packed_run* runs = context.packed_runs.data();
   for (int32_t k = 0; k < context.packed_run_count; ++k) {
-    const c_packed_run& run = runs[k];
+    c_packed_run& run = runs[k];
     if (run.shape < kQuadRun) continue;
     if (run.shape >= kPairRun) {
       PackPairs(context, run, active, position_pass, true);

@@ -602,6 +602,85 @@ TEST(RowIteration, IdleLanesKeepTheirVelocities) {
   }
 }
 
+// Friction rows dealt to the same lanes as the normal rows they read take
+// their bounds from the normal rows' quads, also where a lane runs out of
+// rows first or a bound is read from past the active rows.
+TEST(RowIteration, FrictionQuadsOverTheirNormalQuadsMatchThePlainUpdate) {
+  struct Case {
+    int32_t friction_rows[4];  // per body
+    int32_t isotropic;
+    bool tail_inactive;  // the last body's normal row left out of the iteration, after the friction rows
+  };
+  const Case cases[] = {
+      {{2, 2, 2, 2}, 0, false},
+      {{1, 2, 2, 3}, 0, false},
+      {{2, 2, 2, 2}, 2, false},
+      {{1, 3, 2, 2}, 2, false},
+      {{2, 2, 2, 2}, 0, true},
+  };
+  std::mt19937 rng(4242);
+  std::uniform_real_distribution<float> value(-3.0f, 3.0f);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(&c - cases);
+    std::vector<c_constraint_row> built;
+    const auto add = [&](int32_t body, int32_t friction_row) {
+      c_constraint_row row;
+      row.body1 = body;
+      RandomRowTerms(row, rng, value);
+      row.response1 = row.response2 = {};
+      row.diagonal = row.inverse_diagonal = 0;
+      if (friction_row < 0) {
+        row.lo = 0;
+        row.hi = kUnbounded;
+      } else {
+        row.friction_row = friction_row;
+        row.isotropic = c.isotropic;
+        row.friction = 0.5f;
+        row.lo = -0.75f;
+        row.hi = 0.75f;
+      }
+      built.push_back(row);
+    };
+    // Normal rows first, their friction rows after them; with the tail
+    // left out, the last body's normal row comes last.
+    const int32_t normals = c.tail_inactive ? 3 : 4;
+    for (int32_t b = 0; b < normals; ++b) add(b, -1);
+    const int32_t friction_begin = static_cast<int32_t>(built.size());
+    int32_t friction_count = 0;
+    for (int32_t b = 0; b < 4; ++b) friction_count += c.friction_rows[b];
+    const int32_t last_normal = friction_begin + friction_count;
+    for (int32_t b = 0; b < 4; ++b) {
+      for (int32_t k = 0; k < c.friction_rows[b]; ++k) add(b, b < normals ? b : last_normal);
+    }
+    if (c.tail_inactive) add(3, -1);
+    const int32_t count = static_cast<int32_t>(built.size());
+
+    c_solver_context s;
+    reset_rows(s, count, 4);
+    std::copy(built.begin(), built.end(), s.rows.begin());
+    if (c.tail_inactive) {
+      s.rows[static_cast<size_t>(last_normal)].impulse = 0.5f;
+      s.active_row_count = count - 1;
+    }
+    for (c_vector6& v : s.delta_velocity) {
+      for (float& x : v) x = value(rng);
+    }
+    std::vector<float> inverse_mass(4), inverse_inertia(4);
+    RandomResponseScales(s, rng, value, inverse_mass, inverse_inertia);
+    std::vector<c_constraint_row> want_rows = s.rows;
+    std::vector<c_vector6> want_dv = s.delta_velocity;
+    ReferenceFinish(want_rows, inverse_mass, inverse_inertia);
+    ReferenceIterate(want_rows, want_dv, s.active_row_count, false, 5);
+    complete_rows(s, false);
+    iterate_rows(s, false, 5);
+    bool quads = false;
+    for (int32_t k = 0; k < s.packed_run_count; ++k) quads = quads || s.packed_runs[k].shape == kQuadRun + 1 + (c.isotropic != 0);
+    EXPECT_TRUE(quads) << "the friction rows run side by side";
+    EXPECT_EQ(0, std::memcmp(want_rows.data(), s.rows.data(), sizeof(c_constraint_row) * count));
+    EXPECT_EQ(0, std::memcmp(want_dv.data(), s.delta_velocity.data(), sizeof(c_vector6) * 4));
+  }
+}
+
 TEST(RowIteration, CopiedContextIteratesItsOwnRows) {
   c_solver_context s;
   reset_rows(s, 2, 1);
