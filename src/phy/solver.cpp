@@ -196,7 +196,8 @@ template <bool PositionPass, bool Scaled>
   } else if constexpr (!Scaled) {
     return (one & row.friction_row) < 0;
   } else {
-    return (one & ~row.friction_row) < 0 && (row.isotropic != 0) == (shape == 1 + 3 * kIsotropicBounds);
+    const int32_t bounds = row.isotropic != 0 ? 3 * kIsotropicBounds : 3 * kScaledBounds;
+    return (one & ~row.friction_row) < 0 && 1 + bounds == shape;
   }
 }
 
