@@ -231,8 +231,9 @@ void ClearLane(c_packed_quad& q, int32_t l) {
 
 // --- sweeps ---
 
-// One sweep over a stretch of rows of one shape.
-template <int32_t Bodies, int32_t Bounds>
+// One sweep over a stretch of rows of one shape. Distinct: no row has one
+// body in both slots.
+template <int32_t Bodies, int32_t Bounds, bool Distinct = false>
 void SweepRun(const c_packed_run& run) {
   c_packed_row* row = static_cast<c_packed_row*>(run.first);
   c_packed_row* const end = static_cast<c_packed_row*>(run.last);
@@ -291,7 +292,7 @@ void SweepRun(const c_packed_run& run) {
     }
     if constexpr (Bodies == 2) {
       // One body in both slots takes the second change on top of the first.
-      if (v2 == v1) {
+      if (!Distinct && v2 == v1) {
         v2h = v1h;
         v2t = v1t;
       }
@@ -477,6 +478,10 @@ constexpr void (*kSweeps[kPairRun + 3])(const c_packed_run&) = {
     SweepPairs<kFixedBounds>,      SweepPairs<kScaledBounds>,     SweepPairs<kIsotropicBounds>,
 };
 
+// The loop for rows on two different bodies each, one at a time, by bounds.
+constexpr void (*kDistinctSweeps[3])(const c_packed_run&) = {
+    SweepRun<2, kFixedBounds, true>, SweepRun<2, kScaledBounds, true>, SweepRun<2, kIsotropicBounds, true>};
+
 // The loop for a run of full quads, by bounds.
 constexpr void (*kFullSweeps[3])(const c_packed_run&) = {
     SweepQuads<kFixedBounds, true>, SweepQuads<kScaledBounds, true>, SweepQuads<kIsotropicBounds, true>};
@@ -514,11 +519,20 @@ void AddSingles(c_solver_context& context, c_plan_counts& n, int32_t begin, int3
     sources[place] = r;
   }
   n.rows = place;
+  void (*sweep)(const c_packed_run&) = kSweeps[shape];
+  if (shape % 3 == 2) {
+    const c_constraint_row* rows = context.rows.data();
+    bool distinct = true;
+    for (int32_t r = begin; r < end; ++r) distinct = distinct && rows[r].body1 != rows[r].body2;
+    if (distinct) sweep = kDistinctSweeps[shape / 3];
+  }
   c_packed_run* runs = context.packed_runs.data();
   if (n.runs > 0 && runs[n.runs - 1].shape == shape && runs[n.runs - 1].end == first) {
-    runs[n.runs - 1].end = place;
+    c_packed_run& run = runs[n.runs - 1];
+    run.end = place;
+    if (run.sweep != sweep) run.sweep = kSweeps[shape];
   } else {
-    runs[n.runs++] = {first, place, shape, {}, kSweeps[shape], nullptr, nullptr};
+    runs[n.runs++] = {first, place, shape, {}, sweep, nullptr, nullptr};
   }
 }
 
