@@ -185,23 +185,45 @@ inline int32_t RowShape(const c_constraint_row& row, bool position_pass) {
   return bodies + 3 * (row.isotropic != 0 ? kIsotropicBounds : kScaledBounds);
 }
 
+// Whether a row has shape, a shape of rows on one body: RowShape's answer
+// found with fewer steps. Exactly one body is dynamic when the signs of the
+// two body fields differ.
+template <bool PositionPass, bool Scaled>
+[[gnu::always_inline]] inline bool HasOneBodyShape(const c_constraint_row& row, int32_t shape) {
+  const int32_t one = row.body1 ^ row.body2;
+  if constexpr (PositionPass) {
+    return one < 0;
+  } else if constexpr (!Scaled) {
+    return (one & row.friction_row) < 0;
+  } else {
+    const int32_t bounds = row.isotropic != 0 ? 3 * kIsotropicBounds : 3 * kScaledBounds;
+    return (one & ~row.friction_row) < 0 && 1 + bounds == shape;
+  }
+}
+
+// The same for a shape of rows on no dynamic body (both body fields
+// negative) or on two (neither negative).
+template <bool PositionPass>
+[[gnu::always_inline]] inline bool HasShape(const c_constraint_row& row, int32_t shape) {
+  const bool bodies = shape % 3 == 0 ? (row.body1 & row.body2) < 0 : (row.body1 | row.body2) >= 0;
+  if constexpr (PositionPass) {
+    return bodies;
+  } else {
+    const int32_t f = row.friction_row;
+    if (shape < 3) return bodies && f < 0;
+    return bodies && f >= 0 && (row.isotropic != 0) == (shape >= 3 * kIsotropicBounds);
+  }
+}
+
 // The row's first dynamic body, -1 for none.
 inline int32_t FirstBody(const c_constraint_row& row) { return row.body1 >= 0 ? row.body1 : row.body2; }
 
-// An empty lane: no jacobian, a response of -0 and a delta held at +0,
-// so its body's velocity gains -0 and keeps every bit.
+// An empty lane: a response of -0 and a delta held at +0, so its body's
+// velocity gains -0 and keeps every bit. The lane's other values stay as
+// they were: they reach only its own impulse, which nobody reads, and its
+// bound is read from a place that is always there.
 void ClearLane(c_packed_quad& q, int32_t l) {
-  for (int k = 0; k < 6; ++k) {
-    q.jacobian[k][l] = 0.0f;
-    q.response[k][l] = -0.0f;
-  }
-  q.neg_rhs[l] = 0.0f;
-  q.diagonal[l] = 0.0f;
-  q.inverse_diagonal[l] = 0.0f;
-  q.impulse[l] = 0.0f;
-  q.lo[l] = 0.0f;
-  q.hi[l] = 0.0f;
-  q.friction[l] = 0.0f;
+  for (int k = 0; k < 6; ++k) q.response[k][l] = -0.0f;
   q.keep[l] = 0;
   q.partner[l] = 0;
   q.bound_impulse[l] = &kIdleBound;
@@ -209,8 +231,9 @@ void ClearLane(c_packed_quad& q, int32_t l) {
 
 // --- sweeps ---
 
-// One sweep over a stretch of rows of one shape.
-template <int32_t Bodies, int32_t Bounds>
+// One sweep over a stretch of rows of one shape. Distinct: no row has one
+// body in both slots.
+template <int32_t Bodies, int32_t Bounds, bool Distinct = false>
 void SweepRun(const c_packed_run& run) {
   c_packed_row* row = static_cast<c_packed_row*>(run.first);
   c_packed_row* const end = static_cast<c_packed_row*>(run.last);
@@ -269,7 +292,7 @@ void SweepRun(const c_packed_run& run) {
     }
     if constexpr (Bodies == 2) {
       // One body in both slots takes the second change on top of the first.
-      if (v2 == v1) {
+      if (!Distinct && v2 == v1) {
         v2h = v1h;
         v2t = v1t;
       }
@@ -287,7 +310,9 @@ void SweepRun(const c_packed_run& run) {
 inline __m128 Load4(const float* v) { return _mm_load_ps(v); }
 
 // The impulses of a quad clamped to their bounds, each lane as ClampToBounds.
-template <int32_t Bounds>
+// Side by side: the lanes' bound impulses are the four values from
+// bound_impulse[0] on (where an empty lane's bound does not count).
+template <int32_t Bounds, bool SideBySide = false>
 [[gnu::always_inline]] inline __m128 ClampQuad(const c_packed_quad& q, __m128 next) {
   __m128 lo;
   __m128 hi;
@@ -295,7 +320,9 @@ template <int32_t Bounds>
     lo = Load4(q.lo);
     hi = Load4(q.hi);
   } else {
-    const __m128 p = _mm_setr_ps(*q.bound_impulse[0], *q.bound_impulse[1], *q.bound_impulse[2], *q.bound_impulse[3]);
+    const __m128 p =
+        SideBySide ? _mm_loadu_ps(q.bound_impulse[0])
+                   : _mm_setr_ps(*q.bound_impulse[0], *q.bound_impulse[1], *q.bound_impulse[2], *q.bound_impulse[3]);
     if constexpr (Bounds == kIsotropicBounds) {
       // max(0, p) as std::max(0.0f, p) has it: p only when 0 < p.
       hi = _mm_mul_ps(_mm_max_ps(p, _mm_setzero_ps()), Load4(q.friction));
@@ -313,11 +340,37 @@ template <int32_t Bounds>
   return _mm_min_ps(hi, _mm_max_ps(lo, next));
 }
 
-// One sweep over a stretch of quads: the lanes' velocities are gathered into
-// registers, value k of the four bodies in v[k], and put back at the end.
-// Every lane repeats SweepRun's arithmetic for one body.
-template <int32_t Bounds>
-void SweepQuads(const c_packed_run& run) {
+// The pieces a quad step is made of, shared by quads and pair quads.
+
+// Each lane's jacobian . velocity: products of value 0 to 5 added in order.
+[[gnu::always_inline]] inline __m128 QuadDot(const c_packed_quad& q, const __m128 (&v)[6]) {
+  __m128 dot = _mm_mul_ps(v[0], Load4(q.jacobian[0]));
+  for (int k = 1; k < 6; ++k) dot = _mm_add_ps(dot, _mm_mul_ps(v[k], Load4(q.jacobian[k])));
+  return dot;
+}
+
+// Each lane's impulse after the step, clamped and stored, from its
+// right-hand side less the dot products (c) and its impulse before.
+template <int32_t Bounds, bool SideBySide = false>
+[[gnu::always_inline]] inline __m128 QuadImpulse(c_packed_quad& q, __m128 c, __m128 impulse) {
+  const __m128 next = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(Load4(q.diagonal), impulse), c), Load4(q.inverse_diagonal));
+  const __m128 clamped = ClampQuad<Bounds, SideBySide>(q, next);
+  _mm_store_ps(q.impulse, clamped);
+  return clamped;
+}
+
+// Each lane's velocity moved along its response by its impulse change.
+[[gnu::always_inline]] inline void QuadApply(const c_packed_quad& q, __m128 delta, __m128 (&v)[6]) {
+  for (int k = 0; k < 6; ++k) v[k] = _mm_add_ps(v[k], _mm_mul_ps(Load4(q.response[k]), delta));
+}
+
+inline __m128 LoadMask(const uint32_t (&mask)[4]) { return _mm_load_ps(reinterpret_cast<const float*>(mask)); }
+
+// A sweep over the quads of a run: the lanes' velocities are gathered into
+// registers, value k of the four bodies in v[k], each quad takes a step,
+// and the velocities are put back at the end.
+template <class Step>
+[[gnu::always_inline]] inline void SweepLanes(const c_packed_run& run, Step step) {
   c_packed_quad* q = static_cast<c_packed_quad*>(run.first);
   c_packed_quad* const end = static_cast<c_packed_quad*>(run.last);
   float* a = run.lanes[0]->data();
@@ -326,20 +379,22 @@ void SweepQuads(const c_packed_run& run) {
   float* d = run.lanes[3]->data();
   __m128 v[6];
   LoadLanes(a, b, c, d, v);
-  for (; q != end; ++q) {
-    __m128 dot = _mm_mul_ps(v[0], Load4(q->jacobian[0]));
-    for (int k = 1; k < 6; ++k) dot = _mm_add_ps(dot, _mm_mul_ps(v[k], Load4(q->jacobian[k])));
-    const __m128 impulse = Load4(q->impulse);
-    const __m128 cv = _mm_sub_ps(Load4(q->neg_rhs), dot);
-    __m128 next = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(Load4(q->diagonal), impulse), cv), Load4(q->inverse_diagonal));
-
-    next = ClampQuad<Bounds>(*q, next);
-    _mm_store_ps(q->impulse, next);
-
-    const __m128 delta = _mm_and_ps(_mm_sub_ps(next, impulse), _mm_load_ps(reinterpret_cast<const float*>(q->keep)));
-    for (int k = 0; k < 6; ++k) v[k] = _mm_add_ps(v[k], _mm_mul_ps(Load4(q->response[k]), delta));
-  }
+  for (; q != end; ++q) step(*q, v);
   StoreLanes(v, a, b, c, d);
+}
+
+// One sweep over a stretch of quads. Every lane repeats SweepRun's
+// arithmetic for one body. Full: every lane of every quad holds a row, so
+// no lane's impulse change is masked off. SideBySide: every quad's bound
+// impulses are read as four values side by side, as ClampQuad has it.
+template <int32_t Bounds, bool Full = false, bool SideBySide = false>
+void SweepQuads(const c_packed_run& run) {
+  SweepLanes(run, [](c_packed_quad& q, __m128(&v)[6]) __attribute__((always_inline)) {
+    const __m128 impulse = Load4(q.impulse);
+    const __m128 next = QuadImpulse<Bounds, SideBySide>(q, _mm_sub_ps(Load4(q.neg_rhs), QuadDot(q, v)), impulse);
+    const __m128 change = _mm_sub_ps(next, impulse);
+    QuadApply(q, Full ? change : _mm_and_ps(change, LoadMask(q.keep)), v);
+  });
 }
 
 // Lanes 1, 0, 3, 2: each lane of a pair takes the other's value.
@@ -351,35 +406,20 @@ inline __m128 SwapPairs(__m128 v) { return LaneOf<_MM_SHUFFLE(2, 3, 0, 1)>(v); }
 // impulse. Lanes outside a row keep their velocities as in SweepQuads.
 template <int32_t Bounds>
 void SweepPairs(const c_packed_run& run) {
-  c_packed_quad* q = static_cast<c_packed_quad*>(run.first);
-  c_packed_quad* const end = static_cast<c_packed_quad*>(run.last);
-  float* a = run.lanes[0]->data();
-  float* b = run.lanes[1]->data();
-  float* c = run.lanes[2]->data();
-  float* d = run.lanes[3]->data();
-  __m128 v[6];
-  LoadLanes(a, b, c, d, v);
-  for (; q != end; ++q) {
-    __m128 dot = _mm_mul_ps(v[0], Load4(q->jacobian[0]));
-    for (int k = 1; k < 6; ++k) dot = _mm_add_ps(dot, _mm_mul_ps(v[k], Load4(q->jacobian[k])));
-    const __m128 first = _mm_load_ps(reinterpret_cast<const float*>(q->keep));
-    const __m128 second = _mm_load_ps(reinterpret_cast<const float*>(q->partner));
-    const __m128 impulse = Load4(q->impulse);
-    const __m128 cv = _mm_sub_ps(_mm_sub_ps(Load4(q->neg_rhs), dot), _mm_and_ps(SwapPairs(dot), first));
-    __m128 next = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(Load4(q->diagonal), impulse), cv), Load4(q->inverse_diagonal));
-    next = ClampQuad<Bounds>(*q, next);
-    _mm_store_ps(q->impulse, next);
-
-    const __m128 change = _mm_sub_ps(next, impulse);
-    const __m128 delta = _mm_or_ps(_mm_and_ps(change, first), _mm_and_ps(SwapPairs(change), second));
-    for (int k = 0; k < 6; ++k) v[k] = _mm_add_ps(v[k], _mm_mul_ps(Load4(q->response[k]), delta));
-  }
-  StoreLanes(v, a, b, c, d);
+  SweepLanes(run, [](c_packed_quad& q, __m128(&v)[6]) __attribute__((always_inline)) {
+    const __m128 dot = QuadDot(q, v);
+    const __m128 first = LoadMask(q.keep);
+    const __m128 second = LoadMask(q.partner);
+    const __m128 impulse = Load4(q.impulse);
+    const __m128 c = _mm_sub_ps(_mm_sub_ps(Load4(q.neg_rhs), dot), _mm_and_ps(SwapPairs(dot), first));
+    const __m128 change = _mm_sub_ps(QuadImpulse<Bounds>(q, c, impulse), impulse);
+    QuadApply(q, _mm_or_ps(_mm_and_ps(change, first), _mm_and_ps(SwapPairs(change), second)), v);
+  });
 }
 #else
 // Without SSE the lanes run one after another: each body's rows keep their
 // order, which is all the quads promise.
-template <int32_t Bounds>
+template <int32_t Bounds, bool Full = false, bool SideBySide = false>
 void SweepQuads(const c_packed_run& run) {
   c_packed_quad* q = static_cast<c_packed_quad*>(run.first);
   c_packed_quad* const end = static_cast<c_packed_quad*>(run.last);
@@ -438,6 +478,20 @@ constexpr void (*kSweeps[kPairRun + 3])(const c_packed_run&) = {
     SweepPairs<kFixedBounds>,      SweepPairs<kScaledBounds>,     SweepPairs<kIsotropicBounds>,
 };
 
+// The loop for rows on two different bodies each, one at a time, by bounds.
+constexpr void (*kDistinctSweeps[3])(const c_packed_run&) = {
+    SweepRun<2, kFixedBounds, true>, SweepRun<2, kScaledBounds, true>, SweepRun<2, kIsotropicBounds, true>};
+
+// The loop for a run of full quads, by bounds.
+constexpr void (*kFullSweeps[3])(const c_packed_run&) = {
+    SweepQuads<kFixedBounds, true>, SweepQuads<kScaledBounds, true>, SweepQuads<kIsotropicBounds, true>};
+
+// The loop for a run of quads whose bound impulses sit side by side, by
+// bounds (scaled, isotropic) and by whether the quads are full.
+constexpr void (*kSideBySideSweeps[2][2])(const c_packed_run&) = {
+    {SweepQuads<kScaledBounds, false, true>, SweepQuads<kScaledBounds, true, true>},
+    {SweepQuads<kIsotropicBounds, false, true>, SweepQuads<kIsotropicBounds, true, true>}};
+
 // --- planning a pass ---
 //
 // Consecutive active rows of one shape form a stretch. The rows of a
@@ -465,11 +519,20 @@ void AddSingles(c_solver_context& context, c_plan_counts& n, int32_t begin, int3
     sources[place] = r;
   }
   n.rows = place;
+  void (*sweep)(const c_packed_run&) = kSweeps[shape];
+  if (shape % 3 == 2) {
+    const c_constraint_row* rows = context.rows.data();
+    bool distinct = true;
+    for (int32_t r = begin; r < end; ++r) distinct = distinct && rows[r].body1 != rows[r].body2;
+    if (distinct) sweep = kDistinctSweeps[shape / 3];
+  }
   c_packed_run* runs = context.packed_runs.data();
   if (n.runs > 0 && runs[n.runs - 1].shape == shape && runs[n.runs - 1].end == first) {
-    runs[n.runs - 1].end = place;
+    c_packed_run& run = runs[n.runs - 1];
+    run.end = place;
+    if (run.sweep != sweep) run.sweep = kSweeps[shape];
   } else {
-    runs[n.runs++] = {first, place, shape, {}, nullptr, nullptr, nullptr};
+    runs[n.runs++] = {first, place, shape, {}, sweep, nullptr, nullptr};
   }
 }
 
@@ -485,7 +548,8 @@ bool SelfContained(const c_constraint_row* rows, int32_t begin, int32_t end, int
 }
 
 // Deals out the stretch of rows on one body each that starts at begin,
-// finding its end as it goes, and answers that end. A stretch found not to
+// finding its end as it goes, and answers that end. Scaled: the shape's
+// bounds are scaled or isotropic, never in the position pass. A stretch found not to
 // be self-contained is taken back and runs one row at a time. The state
 // stays in locals: the stores into the row arrays must not make the
 // compiler read it back from memory after each row.
@@ -521,13 +585,15 @@ int32_t DealStretch(c_solver_context& context, c_plan_counts& n, int32_t begin, 
     run.begin = block_base;
     run.end = block_base + steps;
     run.shape = kQuadRun + shape / 3;
+    // Every lane full at every step: no lane's change needs masking off.
+    run.sweep = lanes == 4 && 4 * steps == stop - block_begin ? kFullSweeps[shape / 3] : kSweeps[run.shape];
     c_vector6* dv = context.delta_velocity.data();
     for (int32_t l = 0; l < 4; ++l) run.lanes[l] = l < lanes ? dv + lane_body[l] : &context.idle_velocity;
   };
   int32_t r = begin;
   for (; r < count; ++r) {
     const c_constraint_row& row = rows[r];
-    if (RowShape(row, PositionPass) != shape) break;
+    if (!HasOneBodyShape<PositionPass, Scaled>(row, shape)) break;
     const int32_t body = FirstBody(row);
     if constexpr (Scaled) {
       const int32_t f = row.friction_row;
@@ -617,6 +683,7 @@ void DealPairs(c_solver_context& context, c_plan_counts& n, int32_t begin, int32
     run.begin = block_base;
     run.end = block_base + steps;
     run.shape = kPairRun + shape / 3;
+    run.sweep = kSweeps[run.shape];
     c_vector6* dv = context.delta_velocity.data();
     run.lanes[0] = dv + a0;
     run.lanes[1] = dv + b0;
@@ -684,7 +751,7 @@ void PlanPassOf(c_solver_context& context, int32_t count) {
       continue;
     }
     int32_t end = begin + 1;
-    while (end < count && RowShape(rows[end], PositionPass) == shape) ++end;
+    while (end < count && HasShape<PositionPass>(rows[end], shape)) ++end;
     // Rows on two bodies pay for pair quads only where their bounds are
     // scaled: friction rows come two or more to a pair of bodies. Normal
     // rows, one to a pair, cost more to deal and pack as pairs than their
@@ -701,7 +768,6 @@ void PlanPassOf(c_solver_context& context, int32_t count) {
   context.packed_run_count = n.runs;
   for (int32_t k = 0; k < n.runs; ++k) {
     c_packed_run& run = context.packed_runs[static_cast<size_t>(k)];
-    run.sweep = kSweeps[run.shape];
     if (run.shape >= kQuadRun) {
       run.first = context.packed_quads.data() + run.begin;
       run.last = context.packed_quads.data() + run.end;
@@ -821,13 +887,8 @@ void PackPairValues(const c_constraint_row& row, c_packed_quad& q, int32_t f, co
     q.lo[f] = std::min(row.lo, row.hi);
     q.hi[f] = std::max(row.lo, row.hi);
   }
-  q.neg_rhs[o] = 0.0f;
-  q.diagonal[o] = 0.0f;
-  q.inverse_diagonal[o] = 0.0f;
-  q.impulse[o] = 0.0f;
-  q.friction[o] = 0.0f;
-  q.lo[o] = 0.0f;
-  q.hi[o] = 0.0f;
+  // The partner lane's own impulse is read by nobody: only its masks and
+  // a bound that is always there count.
   q.keep[o] = 0;
   q.partner[o] = ~0u;
   q.bound_impulse[o] = &kIdleBound;
@@ -1001,12 +1062,13 @@ void PackPairs(c_solver_context& context, const c_packed_run& run, int32_t count
 
 // The row finish for the rows of one quad, the four lanes side by side,
 // each with FinishRow's arithmetic for its row alone; then the quad is
-// packed. An empty lane works on a blank row and is cleared at the end.
+// packed. An empty lane works on a stand-in row and is cleared at the end.
 // scale holds the factors of the lanes' bodies: every row in a lane is on
 // the lane's body.
 template <int32_t Bounds>
 [[gnu::always_inline]] inline void FinishQuad(c_solver_context& context, int32_t quad, int32_t active,
-                                              c_constraint_row& blank, const c_body_response_scale* const (&scale)[4]) {
+                                              c_constraint_row& idle, const c_body_response_scale* const (&scale)[4],
+                                              bool& side_by_side) {
   c_constraint_row* rows = context.rows.data();
   c_packed_quad& q = context.packed_quads[static_cast<size_t>(quad)];
   const int32_t* cells = &context.packed_cells[static_cast<size_t>(4 * quad)];
@@ -1016,7 +1078,7 @@ template <int32_t Bounds>
   c_constraint_row* lane_row[4];
   float* jacobian[4];
   for (int32_t l = 0; l < 4; ++l) {
-    c_constraint_row* row = cells[l] >= 0 ? rows + cells[l] : &blank;
+    c_constraint_row* row = cells[l] >= 0 ? rows + cells[l] : &idle;
     lane_row[l] = row;
     const int32_t b1 = row->body1;
     const int32_t b2 = row->body2;
@@ -1101,13 +1163,14 @@ template <int32_t Bounds>
   _mm_store_ps(q.inverse_diagonal, inverse);
   _mm_store_ps(reinterpret_cast<float*>(q.keep), _mm_castsi128_ps(_mm_set1_epi32(-1)));
 
-  // Back into the rows: the first four values, rhs and softness as they were.
-  __m128 w0 = rhs, w1 = softness, w2 = diagonal, w3 = inverse;
-  _MM_TRANSPOSE4_PS(w0, w1, w2, w3);
-  _mm_storeu_ps(&lane_row[0]->rhs, w0);
-  _mm_storeu_ps(&lane_row[1]->rhs, w1);
-  _mm_storeu_ps(&lane_row[2]->rhs, w2);
-  _mm_storeu_ps(&lane_row[3]->rhs, w3);
+  // Back into the rows: diagonal and inverse diagonal, side by side.
+  static_assert(offsetof(c_constraint_row, inverse_diagonal) == offsetof(c_constraint_row, diagonal) + 4);
+  const __m128 low = _mm_unpacklo_ps(diagonal, inverse);   // d0 i0 d1 i1
+  const __m128 high = _mm_unpackhi_ps(diagonal, inverse);  // d2 i2 d3 i3
+  _mm_storel_pi(reinterpret_cast<__m64*>(&lane_row[0]->diagonal), low);
+  _mm_storeh_pi(reinterpret_cast<__m64*>(&lane_row[1]->diagonal), low);
+  _mm_storel_pi(reinterpret_cast<__m64*>(&lane_row[2]->diagonal), high);
+  _mm_storeh_pi(reinterpret_cast<__m64*>(&lane_row[3]->diagonal), high);
 #else
   for (int32_t l = 0; l < 4; ++l) {
     c_constraint_row& row = *lane_row[l];
@@ -1123,6 +1186,9 @@ template <int32_t Bounds>
   }
 #endif
   float** impulses = context.packed_impulses.data();
+  // Where the lanes' bounds would sit side by side: lane l's bound, l
+  // places back.
+  const float* first = nullptr;
   for (int32_t l = 0; l < 4; ++l) {
     const int32_t r = cells[l];
     if (r < 0) {
@@ -1135,23 +1201,38 @@ template <int32_t Bounds>
     if constexpr (Bounds != kFixedBounds) {
       if constexpr (Bounds == kIsotropicBounds) q.friction[l] = rows[r].friction;
       const int32_t f = rows[r].friction_row;
-      q.bound_impulse[l] = f >= active ? &rows[f].impulse : PlacedImpulse(context, f);
+      const float* at = f >= active ? &rows[f].impulse : PlacedImpulse(context, f);
+      q.bound_impulse[l] = at;
+      if (first == nullptr) first = at - l;
+      side_by_side = side_by_side && at - l == first;
     }
+  }
+  // An empty first lane reads its bound from there too: any value does for
+  // it, and the four values from there on are all in one row or one quad.
+  if constexpr (Bounds != kFixedBounds) {
+    if (cells[0] < 0) q.bound_impulse[0] = first;
   }
 }
 
-// The row finish for the quads of one run. A blank row (no jacobian, so
-// no response whatever the factors) stands in for the rows of empty lanes.
+// The row finish for the quads of one run. The context's idle row stands
+// in for the rows of empty lanes: whatever it holds, the lanes are cleared.
 template <int32_t Bounds>
-void FinishQuads(c_solver_context& context, const c_packed_run& run, int32_t active, c_constraint_row& blank) {
+void FinishQuads(c_solver_context& context, c_packed_run& run, int32_t active, c_constraint_row& idle) {
   static const c_body_response_scale no_scale{};
   const c_vector6* dv = context.delta_velocity.data();
   const c_body_response_scale* scale[4];
   for (int32_t l = 0; l < 4; ++l) {
     scale[l] = run.lanes[l] == &context.idle_velocity ? &no_scale : &context.response_scales[static_cast<size_t>(run.lanes[l] - dv)];
   }
+  // Rows in lane l reading the impulse in lane l of one quad (rows on the
+  // same bodies in the same lanes): where every quad of the run has it, the
+  // bounds are read side by side.
+  bool side_by_side = true;
   for (int32_t quad = run.begin; quad < run.end; ++quad) {
-    FinishQuad<Bounds>(context, quad, active, blank, scale);
+    FinishQuad<Bounds>(context, quad, active, idle, scale, side_by_side);
+  }
+  if constexpr (Bounds != kFixedBounds) {
+    if (side_by_side) run.sweep = kSideBySideSweeps[Bounds - 1][run.sweep == kFullSweeps[Bounds] ? 1 : 0];
   }
 }
 
@@ -1206,26 +1287,35 @@ void reset_rows(c_solver_context& context, int32_t budget, int32_t body_count) {
   budget = std::max(budget, 0);
   solver_detail::GrowToPowerOfTwo(context.rows, budget);
   // Rows kept from the last build are overwritten by a blank one, new rows
-  // are copies of it.
+  // are copies of it. A kept row's body copies and responses stay as they
+  // were: complete_rows writes the copies of every row and the response of
+  // every slot with a body, and a slot without one has its response read by
+  // nobody.
   static const c_constraint_row blank{};
   const size_t kept = std::min(context.rows.size(), static_cast<size_t>(budget));
   context.rows.resize(static_cast<size_t>(budget), blank);
   c_constraint_row* rows = context.rows.data();
 #if defined(__SSE2__)
-  // The blank row sits in eleven registers, the last one overlapping the
-  // tenth: every kept row takes eleven stores.
+  // The blank row up to the body copies sits in seven registers, its last
+  // values from the second response on in an eighth: every kept row takes
+  // eight stores.
   static_assert(sizeof(c_constraint_row) == 43 * sizeof(float));
+  static_assert(offsetof(c_constraint_row, body1_copy) == 28 * sizeof(float));
+  static_assert(offsetof(c_constraint_row, response2) == 36 * sizeof(float));
   const float* from = reinterpret_cast<const float*>(&blank);
-  __m128 piece[11];
-  for (int k = 0; k < 10; ++k) piece[k] = _mm_loadu_ps(from + 4 * k);
-  piece[10] = _mm_loadu_ps(from + 39);
+  __m128 piece[7];
+  for (int k = 0; k < 7; ++k) piece[k] = _mm_loadu_ps(from + 4 * k);
+  const __m128 last = _mm_loadu_ps(from + 39);
   for (size_t r = 0; r < kept; ++r) {
     float* to = reinterpret_cast<float*>(&rows[r]);
-    for (int k = 0; k < 10; ++k) _mm_storeu_ps(to + 4 * k, piece[k]);
-    _mm_storeu_ps(to + 39, piece[10]);
+    for (int k = 0; k < 7; ++k) _mm_storeu_ps(to + 4 * k, piece[k]);
+    _mm_storeu_ps(to + 39, last);
   }
 #else
-  for (size_t r = 0; r < kept; ++r) std::memcpy(&rows[r], &blank, sizeof(c_constraint_row));
+  for (size_t r = 0; r < kept; ++r) {
+    std::memcpy(&rows[r], &blank, offsetof(c_constraint_row, body1_copy));
+    rows[r].restitution = blank.restitution;
+  }
 #endif
   context.row_count = budget;
   context.active_row_count = budget;
@@ -1261,10 +1351,10 @@ void complete_rows(c_solver_context& context, bool position_pass) {
     PackScalars(row, p, BoundImpulse(context, row, active, position_pass));
   }
   // Rows four at a time
-  c_constraint_row blank;  // stands in for the rows of empty lanes
-  const c_packed_run* runs = context.packed_runs.data();
+  c_constraint_row& idle = context.idle_row;
+  c_packed_run* runs = context.packed_runs.data();
   for (int32_t k = 0; k < context.packed_run_count; ++k) {
-    const c_packed_run& run = runs[k];
+    c_packed_run& run = runs[k];
     if (run.shape < kQuadRun) continue;
     if (run.shape >= kPairRun) {
       PackPairs(context, run, active, position_pass, true);
@@ -1272,13 +1362,13 @@ void complete_rows(c_solver_context& context, bool position_pass) {
     }
     switch (run.shape - kQuadRun) {
       case kFixedBounds:
-        FinishQuads<kFixedBounds>(context, run, active, blank);
+        FinishQuads<kFixedBounds>(context, run, active, idle);
         break;
       case kScaledBounds:
-        FinishQuads<kScaledBounds>(context, run, active, blank);
+        FinishQuads<kScaledBounds>(context, run, active, idle);
         break;
       default:
-        FinishQuads<kIsotropicBounds>(context, run, active, blank);
+        FinishQuads<kIsotropicBounds>(context, run, active, idle);
     }
   }
   // Rows past the active ones are finished, not packed.
@@ -1306,6 +1396,8 @@ void iterate_rows(c_solver_context& context, bool position_pass, int32_t iterati
   }
   c_constraint_row* rows = context.rows.data();
   float* const* impulses = context.packed_impulses.data();
+  // Four rows a turn: the loop's own steps cost as much as a row's copy.
+#pragma GCC unroll 4
   for (int32_t r = 0; r < count; ++r) rows[r].impulse = *impulses[r];
 }
 

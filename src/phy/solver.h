@@ -137,7 +137,7 @@ struct c_packed_run {
   int32_t end;
   int32_t shape;
   c_vector6* lanes[4];  // quads only: the lanes' bodies
-  // The loop made for the shape, and the first and last packed row or quad.
+  // The loop made for the run, and the first and last packed row or quad.
   void (*sweep)(const c_packed_run& run) = nullptr;
   void* first = nullptr;
   void* last = nullptr;
@@ -190,6 +190,9 @@ struct c_solver_context {
   int32_t packed_row_count = 0;
   int32_t packed_quad_count = 0;
   c_vector6 idle_velocity{};  // taken by the empty lanes of a quad
+  // Stands in for the rows of a quad's empty lanes in the row finish: what
+  // it holds reaches only those lanes, whose impulse changes are masked off.
+  c_constraint_row idle_row{};
   // The pack complete_rows made: it holds addresses into this context's
   // arrays, so a copied context or moved storage packs afresh.
   struct c_pack_stamp {
@@ -206,8 +209,10 @@ struct c_solver_context {
 };
 
 // Sizes the context for a build of budget rows over body_count dynamic
-// bodies: rows reset to their defaults, blocks emptied, both velocity arrays
-// zeroed. Storage grows to a power of two and is never given back.
+// bodies: rows reset to their defaults (but for the body copies and
+// responses a kept row leaves to complete_rows), blocks emptied, both
+// velocity arrays zeroed. Storage grows to a power of two and is never
+// given back.
 void reset_rows(c_solver_context& context, int32_t budget, int32_t body_count);
 
 // Finishes every row of the budget: copies the body indices, forms the

@@ -557,34 +557,128 @@ TEST(RowIteration, RowsOnTwoBodiesMatchThePlainUpdate) {
 
 // Bodies run side by side with fewer rows than their neighbours sit idle
 // in their lanes: their velocities keep every bit, an infinite value and a
-// -0 among them.
+// -0 among them. Lanes all busy at every step answer as the plain update too.
 TEST(RowIteration, IdleLanesKeepTheirVelocities) {
-  c_solver_context s;
-  reset_rows(s, 7, 3);
-  const int32_t bodies[7] = {0, 0, 0, 1, 2, 2, 2};
-  for (int32_t r = 0; r < 7; ++r) {
-    c_constraint_row& row = s.rows[r];
-    row.body1 = bodies[r];
-    row.jacobian1 = {1.0f, 0.5f * r, 0, -1.0f, 0, 0.25f};
-    row.response1 = {0.5f, 0.25f, 0, -0.5f, 0, 0.125f};
-    row.rhs = 0.3f * r - 1.0f;
-    row.diagonal = 1.0f;
-    row.inverse_diagonal = 1.0f / 1.1f;
-    row.lo = -1.0f;
-    row.hi = 1.0f;
+  struct Case {
+    std::vector<int32_t> bodies;  // of the rows, in order
+    bool infinite;                // body 1 holds an infinite value
+  };
+  const Case cases[] = {
+      {{0, 0, 0, 1, 2, 2, 2}, true},           // three lanes, body 1 idle after one row
+      {{0, 0, 0, 1, 2, 2, 2, 3, 3, 3}, true},  // four lanes, body 1 idle
+      {{0, 1, 2, 3, 3, 2, 1, 0}, false},       // four lanes busy throughout
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bodies.size());
+    const int32_t count = static_cast<int32_t>(c.bodies.size());
+    c_solver_context s;
+    reset_rows(s, count, 4);
+    for (int32_t r = 0; r < count; ++r) {
+      c_constraint_row& row = s.rows[r];
+      row.body1 = c.bodies[r];
+      row.jacobian1 = {1.0f, 0.5f * r, 0, -1.0f, 0, 0.25f};
+      row.response1 = {0.5f, 0.25f, 0, -0.5f, 0, 0.125f};
+      row.rhs = 0.3f * r - 1.0f;
+      row.diagonal = 1.0f;
+      row.inverse_diagonal = 1.0f / 1.1f;
+      row.lo = -1.0f;
+      row.hi = 1.0f;
+    }
+    s.delta_velocity[0] = {0.5f, -0.0f, 2.0f, 1.0f, -0.0f, 3.0f};
+    s.delta_velocity[1] = {c.infinite ? INFINITY : 1.5f, 1.0f, -0.0f, 3.0f, 4.0f, -0.0f};
+    s.delta_velocity[2] = {-1.0f, 2.0f, 0.0f, -0.0f, 1.0f, 1.0f};
+    s.delta_velocity[3] = {-0.0f, -2.0f, 0.5f, 0.0f, -1.0f, 2.0f};
+    std::vector<c_constraint_row> want_rows = s.rows;
+    std::vector<c_vector6> want_dv = s.delta_velocity;
+    ReferenceIterate(want_rows, want_dv, count, false, 3);
+    iterate_rows(s, false, 3);
+    ASSERT_GT(s.packed_run_count, 0);
+    EXPECT_EQ(s.packed_runs[0].shape, kQuadRun) << "the bodies run side by side";
+    if (c.infinite) {
+      EXPECT_EQ(s.delta_velocity[1][0], INFINITY);
+    }
+    EXPECT_EQ(0, std::memcmp(want_rows.data(), s.rows.data(), sizeof(c_constraint_row) * count));
+    EXPECT_EQ(0, std::memcmp(want_dv.data(), s.delta_velocity.data(), sizeof(c_vector6) * 4));
   }
-  s.delta_velocity[0] = {0.5f, -0.0f, 2.0f, 1.0f, -0.0f, 3.0f};
-  s.delta_velocity[1] = {INFINITY, 1.0f, -0.0f, 3.0f, 4.0f, -0.0f};
-  s.delta_velocity[2] = {-1.0f, 2.0f, 0.0f, -0.0f, 1.0f, 1.0f};
-  std::vector<c_constraint_row> want_rows = s.rows;
-  std::vector<c_vector6> want_dv = s.delta_velocity;
-  ReferenceIterate(want_rows, want_dv, 7, false, 3);
-  iterate_rows(s, false, 3);
-  ASSERT_GT(s.packed_run_count, 0);
-  EXPECT_EQ(s.packed_runs[0].shape, kQuadRun) << "the three bodies run side by side";
-  EXPECT_EQ(s.delta_velocity[1][0], INFINITY);
-  EXPECT_EQ(0, std::memcmp(want_rows.data(), s.rows.data(), sizeof(c_constraint_row) * 7));
-  EXPECT_EQ(0, std::memcmp(want_dv.data(), s.delta_velocity.data(), sizeof(c_vector6) * 3));
+}
+
+// Friction rows dealt to the same lanes as the normal rows they read take
+// their bounds from the normal rows' quads, also where a lane runs out of
+// rows first or a bound is read from past the active rows.
+TEST(RowIteration, FrictionQuadsOverTheirNormalQuadsMatchThePlainUpdate) {
+  struct Case {
+    int32_t friction_rows[4];  // per body
+    int32_t isotropic;
+    bool tail_inactive;  // the last body's normal row left out of the iteration, after the friction rows
+  };
+  const Case cases[] = {
+      {{2, 2, 2, 2}, 0, false},
+      {{1, 2, 2, 3}, 0, false},
+      {{2, 2, 2, 2}, 2, false},
+      {{1, 3, 2, 2}, 2, false},
+      {{2, 2, 2, 2}, 0, true},
+  };
+  std::mt19937 rng(4242);
+  std::uniform_real_distribution<float> value(-3.0f, 3.0f);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(&c - cases);
+    std::vector<c_constraint_row> built;
+    const auto add = [&](int32_t body, int32_t friction_row) {
+      c_constraint_row row;
+      row.body1 = body;
+      RandomRowTerms(row, rng, value);
+      row.response1 = row.response2 = {};
+      row.diagonal = row.inverse_diagonal = 0;
+      if (friction_row < 0) {
+        row.lo = 0;
+        row.hi = kUnbounded;
+      } else {
+        row.friction_row = friction_row;
+        row.isotropic = c.isotropic;
+        row.friction = 0.5f;
+        row.lo = -0.75f;
+        row.hi = 0.75f;
+      }
+      built.push_back(row);
+    };
+    // Normal rows first, their friction rows after them; with the tail
+    // left out, the last body's normal row comes last.
+    const int32_t normals = c.tail_inactive ? 3 : 4;
+    for (int32_t b = 0; b < normals; ++b) add(b, -1);
+    const int32_t friction_begin = static_cast<int32_t>(built.size());
+    int32_t friction_count = 0;
+    for (int32_t b = 0; b < 4; ++b) friction_count += c.friction_rows[b];
+    const int32_t last_normal = friction_begin + friction_count;
+    for (int32_t b = 0; b < 4; ++b) {
+      for (int32_t k = 0; k < c.friction_rows[b]; ++k) add(b, b < normals ? b : last_normal);
+    }
+    if (c.tail_inactive) add(3, -1);
+    const int32_t count = static_cast<int32_t>(built.size());
+
+    c_solver_context s;
+    reset_rows(s, count, 4);
+    std::copy(built.begin(), built.end(), s.rows.begin());
+    if (c.tail_inactive) {
+      s.rows[static_cast<size_t>(last_normal)].impulse = 0.5f;
+      s.active_row_count = count - 1;
+    }
+    for (c_vector6& v : s.delta_velocity) {
+      for (float& x : v) x = value(rng);
+    }
+    std::vector<float> inverse_mass(4), inverse_inertia(4);
+    RandomResponseScales(s, rng, value, inverse_mass, inverse_inertia);
+    std::vector<c_constraint_row> want_rows = s.rows;
+    std::vector<c_vector6> want_dv = s.delta_velocity;
+    ReferenceFinish(want_rows, inverse_mass, inverse_inertia);
+    ReferenceIterate(want_rows, want_dv, s.active_row_count, false, 5);
+    complete_rows(s, false);
+    iterate_rows(s, false, 5);
+    bool quads = false;
+    for (int32_t k = 0; k < s.packed_run_count; ++k) quads = quads || s.packed_runs[k].shape == kQuadRun + 1 + (c.isotropic != 0);
+    EXPECT_TRUE(quads) << "the friction rows run side by side";
+    EXPECT_EQ(0, std::memcmp(want_rows.data(), s.rows.data(), sizeof(c_constraint_row) * count));
+    EXPECT_EQ(0, std::memcmp(want_dv.data(), s.delta_velocity.data(), sizeof(c_vector6) * 4));
+  }
 }
 
 TEST(RowIteration, CopiedContextIteratesItsOwnRows) {
@@ -609,6 +703,72 @@ TEST(RowIteration, CopiedContextIteratesItsOwnRows) {
   EXPECT_EQ(0, std::memcmp(copy.rows.data(), s.rows.data(), sizeof(c_constraint_row) * 2));
   EXPECT_EQ(copy.delta_velocity, s.delta_velocity);
   EXPECT_GT(s.delta_velocity[0][0], 0.0f);
+}
+
+// A context reused from build to build answers as a fresh one: whatever
+// the last build left in a row (responses of slots that now have no body,
+// body copies) reaches neither the solve nor the finished rows' values.
+TEST(RowIteration, ReusedContextSolvesAsAFreshOne) {
+  std::mt19937 rng(5150);
+  std::uniform_real_distribution<float> value(-3.0f, 3.0f);
+  c_solver_context kept;
+  for (int trial = 0; trial < 80; ++trial) {
+    SCOPED_TRACE(trial);
+    const int32_t bodies = 1 + static_cast<int32_t>(rng() % 9);
+    const int32_t count = 1 + static_cast<int32_t>(rng() % 60);
+    const bool position_pass = rng() % 3 == 0;
+    std::vector<c_constraint_row> built(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) {
+      c_constraint_row& row = built[static_cast<size_t>(i)];
+      const uint32_t kind = rng() % 4;  // body in slot 1, slot 2, both, none
+      row.body1 = kind == 0 || kind == 2 ? static_cast<int32_t>(rng() % bodies) : -1;
+      row.body2 = kind == 1 || kind == 2 ? static_cast<int32_t>(rng() % bodies) : -1;
+      RandomRowTerms(row, rng, value);
+      row.response1 = row.response2 = {};
+      row.diagonal = row.inverse_diagonal = 0;
+      row.impulse = 0;
+      row.softness = rng() % 6 == 0 ? 0.0f : 0.1f;
+      row.lo = value(rng);
+      row.hi = value(rng);
+      if (rng() % 2 == 0) row.friction_row = static_cast<int32_t>(rng() % count);
+    }
+    std::vector<float> inverse_mass(bodies), inverse_inertia(bodies);
+    c_solver_context fresh;
+    RandomResponseScales(fresh, rng, value, inverse_mass, inverse_inertia);
+    kept.response_scales = fresh.response_scales;
+    for (c_solver_context* s : {&kept, &fresh}) {
+      reset_rows(*s, count, bodies);
+      // A build writes every field but those complete_rows works out.
+      for (int32_t i = 0; i < count; ++i) {
+        c_constraint_row& row = s->rows[static_cast<size_t>(i)];
+        const c_constraint_row left = row;
+        row = built[static_cast<size_t>(i)];
+        row.body1_copy = left.body1_copy;
+        row.body2_copy = left.body2_copy;
+        row.response1 = left.response1;
+        row.response2 = left.response2;
+      }
+      for (c_vector6& v : s->delta_velocity) v = {0.5f, -1.0f, 0.25f, 2.0f, -0.5f, 1.0f};
+      complete_rows(*s, position_pass);
+      iterate_rows(*s, position_pass, 4);
+    }
+    ASSERT_EQ(0, std::memcmp(fresh.delta_velocity.data(), kept.delta_velocity.data(), sizeof(c_vector6) * bodies));
+    for (int32_t i = 0; i < count; ++i) {
+      const c_constraint_row& want = fresh.rows[static_cast<size_t>(i)];
+      const c_constraint_row& got = kept.rows[static_cast<size_t>(i)];
+      const float want_values[] = {want.impulse, want.diagonal, want.inverse_diagonal};
+      const float got_values[] = {got.impulse, got.diagonal, got.inverse_diagonal};
+      ASSERT_EQ(0, std::memcmp(want_values, got_values, sizeof want_values)) << "row " << i;
+      ASSERT_EQ(want.body1_copy, got.body1_copy) << "row " << i;
+      ASSERT_EQ(want.body2_copy, got.body2_copy) << "row " << i;
+      if (want.body1 >= 0) {
+        ASSERT_EQ(want.response1, got.response1) << "row " << i;
+      }
+      if (want.body2 >= 0) {
+        ASSERT_EQ(want.response2, got.response2) << "row " << i;
+      }
+    }
+  }
 }
 
 TEST(RowBuild, BudgetBlocksAndLayout) {
