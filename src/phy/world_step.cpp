@@ -155,29 +155,31 @@ ZQV_PHY_INLINE void StoreJacobians(c_constraint_row& row, __m128 linear1, __m128
 }
 #endif
 
-// Moves one body by its velocities over dt.
-ZQV_PHY_INLINE void Integrate(c_body& b, float dt) {
+#if defined(__SSE2__)
+// Moves one body over dt by the linear velocity v and the angular velocity
+// w, both in lanes 0 to 2 (lane 3 unused): the body's own or any other.
+ZQV_PHY_INLINE void Integrate(c_body& b, __m128 v, __m128 w, float dt) {
   bool moved = false;
-  const VECTOR3& v = b.linear_velocity;
-  if (dot(v, v) > kRestSpeedSquared) {
-    b.position = add(b.position, scale(v, dt));
+  if (Dot3(v, v) > kRestSpeedSquared) {
+    // position + v * dt component by component; the load takes the
+    // orientation's x in lane 3, the stores leave it alone.
+    const __m128 p = _mm_add_ps(_mm_loadu_ps(&b.position.x), _mm_mul_ps(v, _mm_set1_ps(dt)));
+    _mm_storel_pi(reinterpret_cast<__m64*>(&b.position.x), p);
+    _mm_store_ss(&b.position.z, Lanes<2, 2, 2, 2>(p));
     moved = true;
   }
-  const VECTOR3& w = b.angular_velocity;
-  if (dot(w, w) > kRestSpeedSquared) {
+  if (Dot3(w, w) > kRestSpeedSquared) {
     const float h = 0.5f * dt;
-#if defined(__SSE2__)
     // multiply({w, 0}, q) with each lane's four products summed in the
     // Hamilton product's order (a - b as a + -b), then normalize as the
     // quaternion rule does.
     const __m128 q = _mm_loadu_ps(&b.orientation.x);
-    const __m128 a = _mm_loadu_ps(&w.x);
     const __m128 t0 = _mm_mul_ps(_mm_setzero_ps(), q);
-    const __m128 t1 = _mm_xor_ps(_mm_mul_ps(Lanes<0, 0, 0, 0>(a), Lanes<3, 2, 1, 0>(q)),
+    const __m128 t1 = _mm_xor_ps(_mm_mul_ps(Lanes<0, 0, 0, 0>(w), Lanes<3, 2, 1, 0>(q)),
                                  _mm_setr_ps(0.0f, -0.0f, 0.0f, -0.0f));
-    const __m128 t2 = _mm_xor_ps(_mm_mul_ps(Lanes<1, 1, 1, 1>(a), Lanes<2, 3, 0, 1>(q)),
+    const __m128 t2 = _mm_xor_ps(_mm_mul_ps(Lanes<1, 1, 1, 1>(w), Lanes<2, 3, 0, 1>(q)),
                                  _mm_setr_ps(0.0f, 0.0f, -0.0f, -0.0f));
-    const __m128 t3 = _mm_xor_ps(_mm_mul_ps(Lanes<2, 2, 2, 2>(a), Lanes<1, 0, 3, 2>(q)),
+    const __m128 t3 = _mm_xor_ps(_mm_mul_ps(Lanes<2, 2, 2, 2>(w), Lanes<1, 0, 3, 2>(q)),
                                  _mm_setr_ps(-0.0f, 0.0f, 0.0f, -0.0f));
     const __m128 spin = _mm_add_ps(_mm_add_ps(_mm_add_ps(t0, t1), t2), t3);
     const __m128 turned = _mm_add_ps(q, _mm_mul_ps(_mm_set1_ps(h), spin));
@@ -190,15 +192,37 @@ ZQV_PHY_INLINE void Integrate(c_body& b, float dt) {
     } else {
       _mm_storeu_ps(&b.orientation.x, _mm_div_ps(turned, _mm_set1_ps(len)));
     }
-#else
-    const QUATERNION spin = multiply({w.x, w.y, w.z, 0.0f}, b.orientation);
-    const QUATERNION& q = b.orientation;
-    b.orientation = normalize(QUATERNION{q.x + h * spin.x, q.y + h * spin.y, q.z + h * spin.z, q.w + h * spin.w});
-#endif
     moved = true;
   }
   if (moved) b.moved();
 }
+
+// Moves one body by its own velocities over dt.
+ZQV_PHY_INLINE void Integrate(c_body& b, float dt) {
+  const c_lanes6 own = OwnLanes(b);
+  Integrate(b, own.linear, own.angular, dt);
+}
+#else
+// Moves one body over dt by the linear velocity v and the angular velocity w.
+inline void Integrate(c_body& b, const VECTOR3& v, const VECTOR3& w, float dt) {
+  bool moved = false;
+  if (dot(v, v) > kRestSpeedSquared) {
+    b.position = add(b.position, scale(v, dt));
+    moved = true;
+  }
+  if (dot(w, w) > kRestSpeedSquared) {
+    const float h = 0.5f * dt;
+    const QUATERNION spin = multiply({w.x, w.y, w.z, 0.0f}, b.orientation);
+    const QUATERNION& q = b.orientation;
+    b.orientation = normalize(QUATERNION{q.x + h * spin.x, q.y + h * spin.y, q.z + h * spin.z, q.w + h * spin.w});
+    moved = true;
+  }
+  if (moved) b.moved();
+}
+
+// Moves one body by its own velocities over dt.
+inline void Integrate(c_body& b, float dt) { Integrate(b, VECTOR3(b.linear_velocity), VECTOR3(b.angular_velocity), dt); }
+#endif
 
 }  // namespace step_detail
 
@@ -691,14 +715,17 @@ void c_dynamic_system::solve_velocities() {
 #if defined(__SSE2__)
     // p + d component by component: entries 0 to 3, then 2 to 5, stored
     // from linear_velocity.x and linear_velocity.z (the angular velocity
-    // follows the linear one).
-    _mm_storeu_ps(&b.linear_velocity.x, _mm_add_ps(_mm_loadu_ps(p.data()), _mm_loadu_ps(d.data())));
-    _mm_storeu_ps(&b.linear_velocity.z, _mm_add_ps(_mm_loadu_ps(p.data() + 2), _mm_loadu_ps(d.data() + 2)));
+    // follows the linear one), and moved by as they are.
+    const __m128 low = _mm_add_ps(_mm_loadu_ps(p.data()), _mm_loadu_ps(d.data()));
+    const __m128 high = _mm_add_ps(_mm_loadu_ps(p.data() + 2), _mm_loadu_ps(d.data() + 2));
+    _mm_storeu_ps(&b.linear_velocity.x, low);
+    _mm_storeu_ps(&b.linear_velocity.z, high);
+    step_detail::Integrate(b, low, step_detail::Lanes<1, 2, 3, 3>(high), time_step);
 #else
     b.linear_velocity = {p[0] + d[0], p[1] + d[1], p[2] + d[2]};
     b.angular_velocity = {p[3] + d[3], p[4] + d[4], p[5] + d[5]};
-#endif
     step_detail::Integrate(b, time_step);
+#endif
   }
   for (auto& b : kinematic_bodies) {
     if (b->awake) step_detail::Integrate(*b, time_step);
@@ -720,23 +747,10 @@ void c_dynamic_system::solve_positions() {
     if (!b.awake) continue;
     const c_vector6& d = delta[i];
 #if defined(__SSE2__)
-    // Both velocities, six floats from linear_velocity.x on, moved as
-    // entries 0 to 3 and 2 to 5.
-    const __m128 low = _mm_loadu_ps(&b.linear_velocity.x);
-    const __m128 high = _mm_loadu_ps(&b.linear_velocity.z);
-    _mm_storeu_ps(&b.linear_velocity.x, _mm_loadu_ps(d.data()));
-    _mm_storeu_ps(&b.linear_velocity.z, _mm_loadu_ps(d.data() + 2));
-    step_detail::Integrate(b, time_step);
-    _mm_storeu_ps(&b.linear_velocity.x, low);
-    _mm_storeu_ps(&b.linear_velocity.z, high);
+    const step_detail::c_lanes6 shift = step_detail::EntryLanes(d);
+    step_detail::Integrate(b, shift.linear, shift.angular, time_step);
 #else
-    const VECTOR3 linear = b.linear_velocity;
-    const VECTOR3 angular = b.angular_velocity;
-    b.linear_velocity = {d[0], d[1], d[2]};
-    b.angular_velocity = {d[3], d[4], d[5]};
-    step_detail::Integrate(b, time_step);
-    b.linear_velocity = linear;
-    b.angular_velocity = angular;
+    step_detail::Integrate(b, VECTOR3{d[0], d[1], d[2]}, VECTOR3{d[3], d[4], d[5]}, time_step);
 #endif
   }
 }
