@@ -242,6 +242,8 @@ class c_dynamic_system final : public i_dynamic_system {
   void prepare_joints();
   // False when there is no dynamic body and the build stopped.
   bool build_rows(bool position_pass);
+  // The velocity pass's predicted velocities, and the bodies' response
+  // scales (finish_rows writes those in the position pass).
   void predict_velocities();
   // The contacts' normal rows, then (velocity pass) their friction and spin
   // rows, in one pass over the contacts.

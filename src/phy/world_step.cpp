@@ -35,6 +35,15 @@ c_vector6 OwnVelocity(const c_body& body) { return make_vector6(body.linear_velo
 
 float InverseInertia(const c_body& body) { return body.inertia > 0.0f ? 1.0f / body.inertia : 0.0f; }
 
+// The list of the bodies' response scales, with room for count bodies.
+c_body_response_scale* ResponseScales(std::vector<c_body_response_scale>& scales, size_t count) {
+  if (scales.size() < count) {
+    scales.reserve(std::bit_ceil(count));
+    scales.resize(count);
+  }
+  return scales.data();
+}
+
 // The friction directions' cosine and sine for f of R rows (R up to 10, even),
 // worked out once: the step used to call cos and sin in double for every row.
 struct FrictionDirections {
@@ -154,6 +163,18 @@ ZQV_PHY_INLINE void StoreJacobians(c_constraint_row& row, __m128 linear1, __m128
   _mm_storeu_ps(j + 9, angular2);
 }
 #endif
+
+// A body's response scales: its inverse mass m on the linear lanes, its
+// inverse inertia w on the angular ones.
+ZQV_PHY_INLINE void StoreResponseScale(c_body_response_scale& out, float m, float w) {
+#if defined(__SSE2__)
+  const __m128 mw = _mm_setr_ps(m, w, 0.0f, 0.0f);
+  _mm_store_ps(out.head, Lanes<0, 0, 0, 1>(mw));
+  _mm_store_ps(out.tail, Lanes<1, 1, 2, 2>(mw));
+#else
+  out = {{m, m, m, w}, {w, w, 0.0f, 0.0f}};
+#endif
+}
 
 #if defined(__SSE2__)
 // Moves one body over dt by the linear velocity v and the angular velocity
@@ -362,6 +383,9 @@ void c_dynamic_system::predict_velocities() {
   const int32_t count = get_num_dynamic_bodies();
   const std::unique_ptr<c_body>* const bodies = dynamic_bodies.data();
   c_vector6* const predicted = solver.predicted_velocity.data();
+  // The response scales are written here too, saving finish_rows a pass
+  // over the bodies: nothing the rows' build does changes a mass.
+  c_body_response_scale* const scales = step_detail::ResponseScales(solver.response_scales, dynamic_bodies.size());
   for (int32_t i = 0; i < count; ++i) {
     const c_body& b = *bodies[i];
     VECTOR3 force = b.force_accumulator;
@@ -381,6 +405,7 @@ void c_dynamic_system::predict_velocities() {
         std::min(std::max(0.0f, length(b.linear_velocity) + 0.7f * gravity_now.z) / 10.0f, 0.999f);
     const VECTOR3 g{gravity_now.x, gravity_now.y, gravity_now.z * (1.0f - relief)};
     const float inverse_inertia = step_detail::InverseInertia(b);
+    step_detail::StoreResponseScale(scales[i], b.inverse_mass, inverse_inertia);
 #if defined(__SSE2__)
     // The same sums component by component, in lanes.
     const __m128 v = _mm_loadu_ps(&b.linear_velocity.x);
@@ -673,25 +698,15 @@ void c_dynamic_system::build_joint_rows(bool position_pass) {
 }
 
 void c_dynamic_system::finish_rows(bool position_pass) {
-  std::vector<c_body_response_scale>& scales = solver.response_scales;
-  if (scales.size() < dynamic_bodies.size()) {
-    scales.reserve(std::bit_ceil(dynamic_bodies.size()));
-    scales.resize(dynamic_bodies.size());
-  }
-  const size_t count = dynamic_bodies.size();
-  const std::unique_ptr<c_body>* const bodies = dynamic_bodies.data();
-  c_body_response_scale* const out = scales.data();
-  for (size_t i = 0; i < count; ++i) {
-    const c_body& b = *bodies[i];
-    const float m = b.inverse_mass;
-    const float w = step_detail::InverseInertia(b);
-#if defined(__SSE2__)
-    const __m128 mw = _mm_setr_ps(m, w, 0.0f, 0.0f);
-    _mm_store_ps(out[i].head, step_detail::Lanes<0, 0, 0, 1>(mw));
-    _mm_store_ps(out[i].tail, step_detail::Lanes<1, 1, 2, 2>(mw));
-#else
-    out[i] = {{m, m, m, w}, {w, w, 0.0f, 0.0f}};
-#endif
+  // The velocity pass's predict_velocities wrote the response scales.
+  if (position_pass) {
+    const size_t count = dynamic_bodies.size();
+    const std::unique_ptr<c_body>* const bodies = dynamic_bodies.data();
+    c_body_response_scale* const scales = step_detail::ResponseScales(solver.response_scales, count);
+    for (size_t i = 0; i < count; ++i) {
+      const c_body& b = *bodies[i];
+      step_detail::StoreResponseScale(scales[i], b.inverse_mass, step_detail::InverseInertia(b));
+    }
   }
   complete_rows(solver, position_pass);
 }
