@@ -718,6 +718,8 @@ void c_dynamic_system::solve_velocities() {
   if (!(time_step > 0.0f)) return;
   if (!build_rows(false)) return;
   iterate_rows(solver, false, velocity_iterations);
+  // Held in a local: the bodies' stores could otherwise alias the member.
+  const float dt = time_step;
   const int32_t count = get_num_dynamic_bodies();
   const std::unique_ptr<c_body>* const bodies = dynamic_bodies.data();
   const c_vector6* const predicted = solver.predicted_velocity.data();
@@ -735,15 +737,15 @@ void c_dynamic_system::solve_velocities() {
     const __m128 high = _mm_add_ps(_mm_loadu_ps(p.data() + 2), _mm_loadu_ps(d.data() + 2));
     _mm_storeu_ps(&b.linear_velocity.x, low);
     _mm_storeu_ps(&b.linear_velocity.z, high);
-    step_detail::Integrate(b, low, step_detail::Lanes<1, 2, 3, 3>(high), time_step);
+    step_detail::Integrate(b, low, step_detail::Lanes<1, 2, 3, 3>(high), dt);
 #else
     b.linear_velocity = {p[0] + d[0], p[1] + d[1], p[2] + d[2]};
     b.angular_velocity = {p[3] + d[3], p[4] + d[4], p[5] + d[5]};
-    step_detail::Integrate(b, time_step);
+    step_detail::Integrate(b, dt);
 #endif
   }
   for (auto& b : kinematic_bodies) {
-    if (b->awake) step_detail::Integrate(*b, time_step);
+    if (b->awake) step_detail::Integrate(*b, dt);
   }
 }
 
@@ -754,6 +756,7 @@ void c_dynamic_system::solve_positions() {
   if (contacts.empty() && active_joints.empty()) return;
   iterate_rows(solver, true, position_iterations);
   // The rows' pseudo-velocities move the bodies; their real velocities stay.
+  const float dt = time_step;
   const int32_t count = get_num_dynamic_bodies();
   const std::unique_ptr<c_body>* const bodies = dynamic_bodies.data();
   const c_vector6* const delta = solver.delta_velocity.data();
@@ -763,9 +766,9 @@ void c_dynamic_system::solve_positions() {
     const c_vector6& d = delta[i];
 #if defined(__SSE2__)
     const step_detail::c_lanes6 shift = step_detail::EntryLanes(d);
-    step_detail::Integrate(b, shift.linear, shift.angular, time_step);
+    step_detail::Integrate(b, shift.linear, shift.angular, dt);
 #else
-    step_detail::Integrate(b, VECTOR3{d[0], d[1], d[2]}, VECTOR3{d[3], d[4], d[5]}, time_step);
+    step_detail::Integrate(b, VECTOR3{d[0], d[1], d[2]}, VECTOR3{d[3], d[4], d[5]}, dt);
 #endif
   }
 }
