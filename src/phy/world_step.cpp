@@ -472,8 +472,10 @@ void c_dynamic_system::build_contact_rows(bool position_pass) {
 
   // The loop is made once for each pass: the position pass keeps only its
   // normal rows' work. The velocity pass holds more vectors than there are
-  // registers; a second loop over the contacts for the friction rows, a
-  // table of the rows' bounds per friction and a lane mask for a missing
+  // registers; a second loop over the contacts for the friction rows (its
+  // slots read back from the normal rows, a body's own velocity read only
+  // for a kinematic body), the offsets turned afresh for each friction row,
+  // a table of the rows' bounds per friction and a lane mask for a missing
   // body each moved the spills elsewhere and took no instructions off.
   const auto fill = [&](auto pass) {
     constexpr bool position_pass = decltype(pass)::value;
