@@ -505,7 +505,9 @@ void c_dynamic_system::build_contact_rows(bool position_pass) {
         // Restitution aims the relative normal velocity at minus e times its
         // value before the step, measured against the bodies' own velocities.
         // Both bodies' current normal velocities at once (a missing body's
-        // lanes are zero and unused).
+        // lanes are zero and unused). A contact on one body taking its
+        // current and predicted ones side by side instead branched more than
+        // it saved: most contacts join two bodies.
         const __m128 currents = Dot6Pair(linear1, angular1, own1, n, angular2, own2);
         // The position pass runs on predicted velocities reset_rows left at
         // +0: they are taken as such instead of read.
