@@ -196,8 +196,13 @@ class c_dynamic_system final : public i_dynamic_system {
 
   // Contacts of the current step; capacity is kept between steps.
   std::vector<c_contact> contacts;
-  int32_t contact_rows = 0;        // friction rows of the stored contacts
-  int32_t contact_extra_rows = 0;  // contacts with flag 1, plus contacts with flag 2
+  // Friction rows of the stored contacts, and contacts with flag 1 plus
+  // contacts with flag 2. Kept up as contacts come and go and counted
+  // afresh by the velocity pass's build, the only reader: a record edited
+  // after it was added (by the added hook, say) is counted right there. The
+  // position pass writes none of these rows and leaves the counts as they are.
+  int32_t contact_rows = 0;
+  int32_t contact_extra_rows = 0;
 
   // Joints
   std::vector<util::smartPtr<i_joint>> joints;
@@ -237,6 +242,8 @@ class c_dynamic_system final : public i_dynamic_system {
   void prepare_joints();
   // False when there is no dynamic body and the build stopped.
   bool build_rows(bool position_pass);
+  // The velocity pass's predicted velocities, and the bodies' response
+  // scales (finish_rows writes those in the position pass).
   void predict_velocities();
   // The contacts' normal rows, then (velocity pass) their friction and spin
   // rows, in one pass over the contacts.

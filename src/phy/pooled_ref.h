@@ -75,12 +75,14 @@ class PooledRefPtr {
   // pool.
   void assign(PooledRefCount* cell) {
     if (cell != nullptr) ++*cell;
-    PooledRefCount* old = m_cell;
-    m_cell = cell;
-    if (old != nullptr && *old > 0 && --*old == 0) give_back(old);
+    hold(cell);
   }
   // Gives the token a fresh cell that no cache holds: marks a change.
-  void renew() { assign(PooledRefCountPool::instance().acquire()); }
+  void renew() {
+    PooledRefCount* const cell = PooledRefCountPool::instance().acquire();
+    ++*cell;  // never null: no test for it on this path
+    hold(cell);
+  }
   // Drops the token's count and leaves it null. A cell whose count is
   // already 0 is left alone.
   void release();
@@ -89,6 +91,13 @@ class PooledRefPtr {
   friend bool operator==(const PooledRefPtr& a, const PooledRefPtr& b) { return a.m_cell == b.m_cell; }
 
  private:
+  // Takes cell, already counted, in place of the token's own cell, whose
+  // count drops.
+  void hold(PooledRefCount* cell) {
+    PooledRefCount* old = m_cell;
+    m_cell = cell;
+    if (old != nullptr && *old > 0 && --*old == 0) give_back(old);
+  }
   // Out of line: the rare path of assign.
   static void give_back(PooledRefCount* cell);
 

@@ -35,6 +35,15 @@ c_vector6 OwnVelocity(const c_body& body) { return make_vector6(body.linear_velo
 
 float InverseInertia(const c_body& body) { return body.inertia > 0.0f ? 1.0f / body.inertia : 0.0f; }
 
+// The list of the bodies' response scales, with room for count bodies.
+c_body_response_scale* ResponseScales(std::vector<c_body_response_scale>& scales, size_t count) {
+  if (scales.size() < count) {
+    scales.reserve(std::bit_ceil(count));
+    scales.resize(count);
+  }
+  return scales.data();
+}
+
 // The friction directions' cosine and sine for f of R rows (R up to 10, even),
 // worked out once: the step used to call cos and sin in double for every row.
 struct FrictionDirections {
@@ -155,29 +164,43 @@ ZQV_PHY_INLINE void StoreJacobians(c_constraint_row& row, __m128 linear1, __m128
 }
 #endif
 
-// Moves one body by its velocities over dt.
-ZQV_PHY_INLINE void Integrate(c_body& b, float dt) {
+// A body's response scales: its inverse mass m on the linear lanes, its
+// inverse inertia w on the angular ones.
+ZQV_PHY_INLINE void StoreResponseScale(c_body_response_scale& out, float m, float w) {
+#if defined(__SSE2__)
+  const __m128 mw = _mm_setr_ps(m, w, 0.0f, 0.0f);
+  _mm_store_ps(out.head, Lanes<0, 0, 0, 1>(mw));
+  _mm_store_ps(out.tail, Lanes<1, 1, 2, 2>(mw));
+#else
+  out = {{m, m, m, w}, {w, w, 0.0f, 0.0f}};
+#endif
+}
+
+#if defined(__SSE2__)
+// Moves one body over dt by the linear velocity v and the angular velocity
+// w, both in lanes 0 to 2 (lane 3 unused): the body's own or any other.
+ZQV_PHY_INLINE void Integrate(c_body& b, __m128 v, __m128 w, float dt) {
   bool moved = false;
-  const VECTOR3& v = b.linear_velocity;
-  if (dot(v, v) > kRestSpeedSquared) {
-    b.position = add(b.position, scale(v, dt));
+  if (Dot3(v, v) > kRestSpeedSquared) {
+    // position + v * dt component by component; the load takes the
+    // orientation's x in lane 3, the stores leave it alone.
+    const __m128 p = _mm_add_ps(_mm_loadu_ps(&b.position.x), _mm_mul_ps(v, _mm_set1_ps(dt)));
+    _mm_storel_pi(reinterpret_cast<__m64*>(&b.position.x), p);
+    _mm_store_ss(&b.position.z, Lanes<2, 2, 2, 2>(p));
     moved = true;
   }
-  const VECTOR3& w = b.angular_velocity;
-  if (dot(w, w) > kRestSpeedSquared) {
+  if (Dot3(w, w) > kRestSpeedSquared) {
     const float h = 0.5f * dt;
-#if defined(__SSE2__)
     // multiply({w, 0}, q) with each lane's four products summed in the
     // Hamilton product's order (a - b as a + -b), then normalize as the
     // quaternion rule does.
     const __m128 q = _mm_loadu_ps(&b.orientation.x);
-    const __m128 a = _mm_loadu_ps(&w.x);
     const __m128 t0 = _mm_mul_ps(_mm_setzero_ps(), q);
-    const __m128 t1 = _mm_xor_ps(_mm_mul_ps(Lanes<0, 0, 0, 0>(a), Lanes<3, 2, 1, 0>(q)),
+    const __m128 t1 = _mm_xor_ps(_mm_mul_ps(Lanes<0, 0, 0, 0>(w), Lanes<3, 2, 1, 0>(q)),
                                  _mm_setr_ps(0.0f, -0.0f, 0.0f, -0.0f));
-    const __m128 t2 = _mm_xor_ps(_mm_mul_ps(Lanes<1, 1, 1, 1>(a), Lanes<2, 3, 0, 1>(q)),
+    const __m128 t2 = _mm_xor_ps(_mm_mul_ps(Lanes<1, 1, 1, 1>(w), Lanes<2, 3, 0, 1>(q)),
                                  _mm_setr_ps(0.0f, 0.0f, -0.0f, -0.0f));
-    const __m128 t3 = _mm_xor_ps(_mm_mul_ps(Lanes<2, 2, 2, 2>(a), Lanes<1, 0, 3, 2>(q)),
+    const __m128 t3 = _mm_xor_ps(_mm_mul_ps(Lanes<2, 2, 2, 2>(w), Lanes<1, 0, 3, 2>(q)),
                                  _mm_setr_ps(-0.0f, 0.0f, 0.0f, -0.0f));
     const __m128 spin = _mm_add_ps(_mm_add_ps(_mm_add_ps(t0, t1), t2), t3);
     const __m128 turned = _mm_add_ps(q, _mm_mul_ps(_mm_set1_ps(h), spin));
@@ -190,15 +213,37 @@ ZQV_PHY_INLINE void Integrate(c_body& b, float dt) {
     } else {
       _mm_storeu_ps(&b.orientation.x, _mm_div_ps(turned, _mm_set1_ps(len)));
     }
-#else
-    const QUATERNION spin = multiply({w.x, w.y, w.z, 0.0f}, b.orientation);
-    const QUATERNION& q = b.orientation;
-    b.orientation = normalize(QUATERNION{q.x + h * spin.x, q.y + h * spin.y, q.z + h * spin.z, q.w + h * spin.w});
-#endif
     moved = true;
   }
   if (moved) b.moved();
 }
+
+// Moves one body by its own velocities over dt.
+ZQV_PHY_INLINE void Integrate(c_body& b, float dt) {
+  const c_lanes6 own = OwnLanes(b);
+  Integrate(b, own.linear, own.angular, dt);
+}
+#else
+// Moves one body over dt by the linear velocity v and the angular velocity w.
+inline void Integrate(c_body& b, const VECTOR3& v, const VECTOR3& w, float dt) {
+  bool moved = false;
+  if (dot(v, v) > kRestSpeedSquared) {
+    b.position = add(b.position, scale(v, dt));
+    moved = true;
+  }
+  if (dot(w, w) > kRestSpeedSquared) {
+    const float h = 0.5f * dt;
+    const QUATERNION spin = multiply({w.x, w.y, w.z, 0.0f}, b.orientation);
+    const QUATERNION& q = b.orientation;
+    b.orientation = normalize(QUATERNION{q.x + h * spin.x, q.y + h * spin.y, q.z + h * spin.z, q.w + h * spin.w});
+    moved = true;
+  }
+  if (moved) b.moved();
+}
+
+// Moves one body by its own velocities over dt.
+inline void Integrate(c_body& b, float dt) { Integrate(b, VECTOR3(b.linear_velocity), VECTOR3(b.angular_velocity), dt); }
+#endif
 
 }  // namespace step_detail
 
@@ -338,6 +383,9 @@ void c_dynamic_system::predict_velocities() {
   const int32_t count = get_num_dynamic_bodies();
   const std::unique_ptr<c_body>* const bodies = dynamic_bodies.data();
   c_vector6* const predicted = solver.predicted_velocity.data();
+  // The response scales are written here too, saving finish_rows a pass
+  // over the bodies: nothing the rows' build does changes a mass.
+  c_body_response_scale* const scales = step_detail::ResponseScales(solver.response_scales, dynamic_bodies.size());
   for (int32_t i = 0; i < count; ++i) {
     const c_body& b = *bodies[i];
     VECTOR3 force = b.force_accumulator;
@@ -357,6 +405,7 @@ void c_dynamic_system::predict_velocities() {
         std::min(std::max(0.0f, length(b.linear_velocity) + 0.7f * gravity_now.z) / 10.0f, 0.999f);
     const VECTOR3 g{gravity_now.x, gravity_now.y, gravity_now.z * (1.0f - relief)};
     const float inverse_inertia = step_detail::InverseInertia(b);
+    step_detail::StoreResponseScale(scales[i], b.inverse_mass, inverse_inertia);
 #if defined(__SSE2__)
     // The same sums component by component, in lanes.
     const __m128 v = _mm_loadu_ps(&b.linear_velocity.x);
@@ -423,8 +472,10 @@ void c_dynamic_system::build_contact_rows(bool position_pass) {
 
   // The loop is made once for each pass: the position pass keeps only its
   // normal rows' work. The velocity pass holds more vectors than there are
-  // registers; a second loop over the contacts for the friction rows, a
-  // table of the rows' bounds per friction and a lane mask for a missing
+  // registers; a second loop over the contacts for the friction rows (its
+  // slots read back from the normal rows, a body's own velocity read only
+  // for a kinematic body), the offsets turned afresh for each friction row,
+  // a table of the rows' bounds per friction and a lane mask for a missing
   // body each moved the spills elsewhere and took no instructions off.
   const auto fill = [&](auto pass) {
     constexpr bool position_pass = decltype(pass)::value;
@@ -454,7 +505,9 @@ void c_dynamic_system::build_contact_rows(bool position_pass) {
         // Restitution aims the relative normal velocity at minus e times its
         // value before the step, measured against the bodies' own velocities.
         // Both bodies' current normal velocities at once (a missing body's
-        // lanes are zero and unused).
+        // lanes are zero and unused). A contact on one body taking its
+        // current and predicted ones side by side instead branched more than
+        // it saved: most contacts join two bodies.
         const __m128 currents = Dot6Pair(linear1, angular1, own1, n, angular2, own2);
         // The position pass runs on predicted velocities reset_rows left at
         // +0: they are taken as such instead of read.
@@ -649,25 +702,15 @@ void c_dynamic_system::build_joint_rows(bool position_pass) {
 }
 
 void c_dynamic_system::finish_rows(bool position_pass) {
-  std::vector<c_body_response_scale>& scales = solver.response_scales;
-  if (scales.size() < dynamic_bodies.size()) {
-    scales.reserve(std::bit_ceil(dynamic_bodies.size()));
-    scales.resize(dynamic_bodies.size());
-  }
-  const size_t count = dynamic_bodies.size();
-  const std::unique_ptr<c_body>* const bodies = dynamic_bodies.data();
-  c_body_response_scale* const out = scales.data();
-  for (size_t i = 0; i < count; ++i) {
-    const c_body& b = *bodies[i];
-    const float m = b.inverse_mass;
-    const float w = step_detail::InverseInertia(b);
-#if defined(__SSE2__)
-    const __m128 mw = _mm_setr_ps(m, w, 0.0f, 0.0f);
-    _mm_store_ps(out[i].head, step_detail::Lanes<0, 0, 0, 1>(mw));
-    _mm_store_ps(out[i].tail, step_detail::Lanes<1, 1, 2, 2>(mw));
-#else
-    out[i] = {{m, m, m, w}, {w, w, 0.0f, 0.0f}};
-#endif
+  // The velocity pass's predict_velocities wrote the response scales.
+  if (position_pass) {
+    const size_t count = dynamic_bodies.size();
+    const std::unique_ptr<c_body>* const bodies = dynamic_bodies.data();
+    c_body_response_scale* const scales = step_detail::ResponseScales(solver.response_scales, count);
+    for (size_t i = 0; i < count; ++i) {
+      const c_body& b = *bodies[i];
+      step_detail::StoreResponseScale(scales[i], b.inverse_mass, step_detail::InverseInertia(b));
+    }
   }
   complete_rows(solver, position_pass);
 }
@@ -679,6 +722,8 @@ void c_dynamic_system::solve_velocities() {
   if (!(time_step > 0.0f)) return;
   if (!build_rows(false)) return;
   iterate_rows(solver, false, velocity_iterations);
+  // Held in a local: the bodies' stores could otherwise alias the member.
+  const float dt = time_step;
   const int32_t count = get_num_dynamic_bodies();
   const std::unique_ptr<c_body>* const bodies = dynamic_bodies.data();
   const c_vector6* const predicted = solver.predicted_velocity.data();
@@ -691,17 +736,20 @@ void c_dynamic_system::solve_velocities() {
 #if defined(__SSE2__)
     // p + d component by component: entries 0 to 3, then 2 to 5, stored
     // from linear_velocity.x and linear_velocity.z (the angular velocity
-    // follows the linear one).
-    _mm_storeu_ps(&b.linear_velocity.x, _mm_add_ps(_mm_loadu_ps(p.data()), _mm_loadu_ps(d.data())));
-    _mm_storeu_ps(&b.linear_velocity.z, _mm_add_ps(_mm_loadu_ps(p.data() + 2), _mm_loadu_ps(d.data() + 2)));
+    // follows the linear one), and moved by as they are.
+    const __m128 low = _mm_add_ps(_mm_loadu_ps(p.data()), _mm_loadu_ps(d.data()));
+    const __m128 high = _mm_add_ps(_mm_loadu_ps(p.data() + 2), _mm_loadu_ps(d.data() + 2));
+    _mm_storeu_ps(&b.linear_velocity.x, low);
+    _mm_storeu_ps(&b.linear_velocity.z, high);
+    step_detail::Integrate(b, low, step_detail::Lanes<1, 2, 3, 3>(high), dt);
 #else
     b.linear_velocity = {p[0] + d[0], p[1] + d[1], p[2] + d[2]};
     b.angular_velocity = {p[3] + d[3], p[4] + d[4], p[5] + d[5]};
+    step_detail::Integrate(b, dt);
 #endif
-    step_detail::Integrate(b, time_step);
   }
   for (auto& b : kinematic_bodies) {
-    if (b->awake) step_detail::Integrate(*b, time_step);
+    if (b->awake) step_detail::Integrate(*b, dt);
   }
 }
 
@@ -712,6 +760,7 @@ void c_dynamic_system::solve_positions() {
   if (contacts.empty() && active_joints.empty()) return;
   iterate_rows(solver, true, position_iterations);
   // The rows' pseudo-velocities move the bodies; their real velocities stay.
+  const float dt = time_step;
   const int32_t count = get_num_dynamic_bodies();
   const std::unique_ptr<c_body>* const bodies = dynamic_bodies.data();
   const c_vector6* const delta = solver.delta_velocity.data();
@@ -720,23 +769,10 @@ void c_dynamic_system::solve_positions() {
     if (!b.awake) continue;
     const c_vector6& d = delta[i];
 #if defined(__SSE2__)
-    // Both velocities, six floats from linear_velocity.x on, moved as
-    // entries 0 to 3 and 2 to 5.
-    const __m128 low = _mm_loadu_ps(&b.linear_velocity.x);
-    const __m128 high = _mm_loadu_ps(&b.linear_velocity.z);
-    _mm_storeu_ps(&b.linear_velocity.x, _mm_loadu_ps(d.data()));
-    _mm_storeu_ps(&b.linear_velocity.z, _mm_loadu_ps(d.data() + 2));
-    step_detail::Integrate(b, time_step);
-    _mm_storeu_ps(&b.linear_velocity.x, low);
-    _mm_storeu_ps(&b.linear_velocity.z, high);
+    const step_detail::c_lanes6 shift = step_detail::EntryLanes(d);
+    step_detail::Integrate(b, shift.linear, shift.angular, dt);
 #else
-    const VECTOR3 linear = b.linear_velocity;
-    const VECTOR3 angular = b.angular_velocity;
-    b.linear_velocity = {d[0], d[1], d[2]};
-    b.angular_velocity = {d[3], d[4], d[5]};
-    step_detail::Integrate(b, time_step);
-    b.linear_velocity = linear;
-    b.angular_velocity = angular;
+    step_detail::Integrate(b, VECTOR3{d[0], d[1], d[2]}, VECTOR3{d[3], d[4], d[5]}, dt);
 #endif
   }
 }
