@@ -660,8 +660,28 @@ i_geom_placeable* c_geom_handler::geom_of_entry(int32_t entry) const {
   return buckets[e & 31].geoms[e >> 5];
 }
 
-void c_geom_handler::collide_pairs() {
-  const c_pair_tests& tests = pair_tests != nullptr ? *pair_tests : engine_pair_tests();
+namespace handler_detail {
+
+// The engine's tests never change: a kind pair's call is one table read.
+struct c_engine_calls {
+  c_pair_call operator()(uint32_t kind_a, uint32_t kind_b) const { return engine_pair_calls.cell[kind_a][kind_b]; }
+};
+
+// Any other table is read at each pair, as collide_geoms reads it: a test or
+// the callback may change it during the pass.
+struct c_table_calls {
+  const c_pair_tests& tests;
+  c_pair_call operator()(uint32_t kind_a, uint32_t kind_b) const {
+    const c_pair_dispatch pick = pair_dispatch_table.cell[kind_a][kind_b];
+    if (pick.query == pair_query::none) return {};
+    return {tests.tests[static_cast<int>(pick.query)], pick.swapped};
+  }
+};
+
+}  // namespace handler_detail
+
+template <class Calls>
+void c_geom_handler::run_pairs(Calls calls) {
   // The list is read again after every call out: a test or the callback may
   // change it (clear empties it).
   const int32_t* pairs = candidate_pairs.data();
@@ -681,10 +701,9 @@ void c_geom_handler::collide_pairs() {
     // collide_geoms without its call: the same table, the same argument order.
     const uint32_t kind_a = geom_kind_of(a->type), kind_b = geom_kind_of(b->type);
     if (kind_a >= kPairTableKinds || kind_b >= kPairTableKinds) continue;
-    const c_pair_dispatch pick = pair_dispatch_table.cell[kind_a][kind_b];
-    const pair_test_fn test = tests.tests[static_cast<int>(pick.query)];
-    if (pick.query == pair_query::none || test == nullptr) continue;
-    const bool touched = pick.swapped ? test(b, a) : test(a, b);
+    const c_pair_call call = calls(kind_a, kind_b);
+    if (call.test == nullptr) continue;
+    const bool touched = call.swapped ? call.test(b, a) : call.test(a, b);
     pairs = candidate_pairs.data();
     size = candidate_pairs.size();
     if (!touched) continue;
@@ -695,6 +714,14 @@ void c_geom_handler::collide_pairs() {
       pairs = candidate_pairs.data();
       size = candidate_pairs.size();
     }
+  }
+}
+
+void c_geom_handler::collide_pairs() {
+  if (pair_tests == nullptr || pair_tests == &engine_pair_tests()) {
+    run_pairs(handler_detail::c_engine_calls{});
+  } else {
+    run_pairs(handler_detail::c_table_calls{*pair_tests});
   }
 }
 

@@ -171,6 +171,9 @@ class c_geom_handler : public util::i_ref_<0> {
   void test_bucket_self(uint32_t a);
   bool sweep_bucket_self(uint32_t a);
   void test_buckets(uint32_t a, uint32_t b);
+  // collide_pairs with calls(kind_a, kind_b) giving each pair's test.
+  template <class Calls>
+  void run_pairs(Calls calls);
   // Where the next entries go, with room for this many more pairs.
   int32_t* room_for_pairs(uint32_t pairs);
   std::vector<int32_t> pair_scratch;  // the running broad phase's entries
