@@ -82,13 +82,11 @@ void TransformedBounds(const c_matrix4& m, const float* b, float* box) {
       hi = _mm_max_ps(p, hi);  // p > hi ? p : hi, as std::max(hi, p)
     }
   }
-  float out[8];
-  _mm_storeu_ps(out, lo);
-  _mm_storeu_ps(out + 4, hi);
-  for (int k = 0; k < 3; ++k) {
-    box[k] = out[k];
-    box[k + 3] = out[k + 4];
-  }
+  // The lower corner stored whole, its fourth lane overwritten by the upper
+  // one's two floats and one.
+  _mm_storeu_ps(box, lo);
+  _mm_storel_pi(reinterpret_cast<__m64*>(box + 3), hi);
+  _mm_store_ss(box + 5, _mm_movehl_ps(hi, hi));
 }
 #else
 void TransformedBounds(const c_matrix4& m, const float* b, float* box) {
