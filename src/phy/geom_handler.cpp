@@ -456,9 +456,11 @@ void c_geom_handler::update_dynamic_geoms() {
 // for a row's worth at a time, and hands them to candidate_pairs at the end.
 inline int32_t* c_geom_handler::room_for_pairs(uint32_t pairs) {
   const size_t need = pair_count + 2 * size_t{pairs};
-  if (need > pair_scratch.size()) pair_scratch.resize(std::bit_ceil(need));
+  if (need > pair_scratch.size()) grow_pairs(need);
   return pair_scratch.data() + pair_count;
 }
+
+[[gnu::noinline]] void c_geom_handler::grow_pairs(size_t need) { pair_scratch.resize(std::bit_ceil(need)); }
 
 // A large bucket is swept along x: with the boxes ordered by minimum x, a
 // box meets only the boxes after it whose minimum x is not beyond its
@@ -538,27 +540,38 @@ bool c_geom_handler::sweep_bucket_self(uint32_t a) {
 }
 
 // Each box against the blocks of four holding the boxes after it; the
-// hits of a block come out by ascending position.
+// hits of a block come out by ascending position. The usual sizes, up to
+// eight blocks, run rows fixed to their count of blocks for the whole
+// bucket; larger buckets go out of line.
 void c_geom_handler::test_bucket_self(uint32_t a) {
   const uint32_t n = static_cast<uint32_t>(buckets[a].geoms.size());
   if (buckets[a].self_test == 0 || n < 2) return;
-  if (n >= kSweepBucket && sweep_bucket_self(a)) return;
+  static_assert((kSweepBucket - 1 + 3) / 4 <= 8 && kSweepBucket - 1 <= kRowBucket);
+  if (n >= kSweepBucket) {
+    test_large_bucket_self(a);
+    return;
+  }
+  const uint32_t block_count = (n + 3) / 4;
+  int32_t* out = room_for_pairs(n * (n - 1) / 2);
+  using handler_detail::SelfRows;
+  using rows_fn = int32_t* (*)(int32_t*, const c_box_block*, uint32_t, uint32_t, uint32_t, uint64_t);
+  static constexpr rows_fn kRows[9] = {nullptr,     SelfRows<1>, SelfRows<2>, SelfRows<3>, SelfRows<4>,
+                                       SelfRows<5>, SelfRows<6>, SelfRows<7>, SelfRows<8>};
+  out = kRows[block_count](out, buckets[a].blocks.data(), 0, n, a, handler_detail::LowBits(n));
+  pair_count = static_cast<size_t>(out - pair_scratch.data());
+}
+
+// A large bucket: by the sweep, or where a minimum x is NaN, a row of bits
+// per box or the blocks one at a time.
+[[gnu::noinline]] void c_geom_handler::test_large_bucket_self(uint32_t a) {
+  const uint32_t n = static_cast<uint32_t>(buckets[a].geoms.size());
+  if (sweep_bucket_self(a)) return;
   const c_box_block* blocks = buckets[a].blocks.data();
   if (n <= kRowBucket) {
     // A row of bits per box: the blocks from the one holding the next box on.
     const uint32_t block_count = (n + 3) / 4;
     const uint64_t valid = handler_detail::LowBits(n);
     int32_t* out = room_for_pairs(n * (n - 1) / 2);
-    if (block_count <= 8) {
-      // The usual sizes, with the count of blocks fixed for the whole bucket.
-      using handler_detail::SelfRows;
-      using rows_fn = int32_t* (*)(int32_t*, const c_box_block*, uint32_t, uint32_t, uint32_t, uint64_t);
-      static constexpr rows_fn kRows[9] = {nullptr,     SelfRows<1>, SelfRows<2>, SelfRows<3>, SelfRows<4>,
-                                           SelfRows<5>, SelfRows<6>, SelfRows<7>, SelfRows<8>};
-      out = kRows[block_count](out, blocks, 0, n, a, valid);
-      pair_count = static_cast<size_t>(out - pair_scratch.data());
-      return;
-    }
     for (uint32_t k = 0; k + 1 < n; ++k) {
       const handler_detail::c_box_probe p(blocks, k);
       const uint32_t first = k + 1;
@@ -586,10 +599,32 @@ void c_geom_handler::test_bucket_self(uint32_t a) {
   }
 }
 
+// Every box of bucket a against the blocks of bucket b. The usual sizes, up
+// to eight blocks against at most a row's worth of probes, run rows fixed to
+// the count of blocks; larger buckets go out of line.
 void c_geom_handler::test_buckets(uint32_t a, uint32_t b) {
   const uint32_t n = static_cast<uint32_t>(buckets[a].geoms.size());
   const uint32_t m = static_cast<uint32_t>(buckets[b].geoms.size());
   if (n == 0 || m == 0) return;
+  if (n > kRowBucket || m > 32) {
+    test_large_buckets(a, b);
+    return;
+  }
+  const uint32_t block_count = (m + 3) / 4;
+  int32_t* out = room_for_pairs(n * m);
+  using handler_detail::CrossRows;
+  using rows_fn = int32_t* (*)(int32_t*, const c_box_block*, uint32_t, uint32_t, const c_box_block*, uint32_t,
+                               uint64_t);
+  static constexpr rows_fn kRows[9] = {nullptr,      CrossRows<1>, CrossRows<2>, CrossRows<3>, CrossRows<4>,
+                                       CrossRows<5>, CrossRows<6>, CrossRows<7>, CrossRows<8>};
+  out = kRows[block_count](out, buckets[a].blocks.data(), n, a, buckets[b].blocks.data(), b,
+                           handler_detail::LowBits(m));
+  pair_count = static_cast<size_t>(out - pair_scratch.data());
+}
+
+[[gnu::noinline]] void c_geom_handler::test_large_buckets(uint32_t a, uint32_t b) {
+  const uint32_t n = static_cast<uint32_t>(buckets[a].geoms.size());
+  const uint32_t m = static_cast<uint32_t>(buckets[b].geoms.size());
   const c_box_block* probes = buckets[a].blocks.data();
   const c_box_block* blocks = buckets[b].blocks.data();
   if (m <= kRowBucket) {
@@ -598,17 +633,6 @@ void c_geom_handler::test_buckets(uint32_t a, uint32_t b) {
     // Room for every pair at once while that is modest, else row by row.
     const bool whole = n <= kRowBucket;
     int32_t* out = room_for_pairs(whole ? n * m : 0);
-    if (whole && block_count <= 8) {
-      // The usual sizes, with the count of blocks fixed for the whole loop.
-      using handler_detail::CrossRows;
-      using rows_fn = int32_t* (*)(int32_t*, const c_box_block*, uint32_t, uint32_t, const c_box_block*, uint32_t,
-                                   uint64_t);
-      static constexpr rows_fn kRows[9] = {nullptr,         CrossRows<1>, CrossRows<2>, CrossRows<3>, CrossRows<4>,
-                                           CrossRows<5>, CrossRows<6>, CrossRows<7>, CrossRows<8>};
-      out = kRows[block_count](out, probes, n, a, blocks, b, valid);
-      pair_count = static_cast<size_t>(out - pair_scratch.data());
-      return;
-    }
     for (uint32_t k = 0; k < n; ++k) {
       const handler_detail::c_box_probe p(probes, k);
       const uint64_t hits = handler_detail::MeetsRow(p, blocks, 0, block_count) & valid;
