@@ -145,6 +145,41 @@ int32_t* SelfRows(int32_t* out, const c_box_block* blocks, uint32_t kb, uint32_t
   return out;
 }
 
+// SelfRows for a bucket whose last block holds a single box, the one at
+// position n - 1: that box is probed once against the kLeft full blocks
+// before it, and each probe takes its bit for the lone box from that column
+// rather than comparing itself with the whole last block (the test is
+// symmetric). Probes from block kb on; kLeft full blocks from there.
+template <uint32_t kLeft>
+int32_t* SelfRowsLone(int32_t* out, const c_box_block* blocks, uint32_t kb, uint32_t n, uint32_t a, uint64_t column) {
+  const uint32_t lone = n - 1;
+  const uint64_t full = LowBits(lone);
+  for (uint32_t lane = 0; lane < 3; ++lane) {
+    const uint32_t k = 4 * kb + lane;
+    const c_box_probe p(blocks, k);
+    const uint64_t hits = (~ApartRun<kLeft>(p, blocks + kb) << (4 * kb) & full & ~uint64_t{0} << (k + 1)) |
+                          (column >> k & 1) << lone;
+    if (hits != 0) out = EmitRow(out, candidate_entry(a, k), a, hits);
+  }
+  const uint32_t k = 4 * kb + 3;
+  uint64_t hits = (column >> k & 1) << lone;
+  if constexpr (kLeft > 1) {
+    const c_box_probe p(blocks, k);
+    hits |= ~ApartRun<kLeft - 1>(p, blocks + kb + 1) << (4 * kb + 4) & full;
+  }
+  if (hits != 0) out = EmitRow(out, candidate_entry(a, k), a, hits);
+  if constexpr (kLeft > 1) return SelfRowsLone<kLeft - 1>(out, blocks, kb + 1, n, a, column);
+  return out;
+}
+
+// The lone box's column: bit k set when box k of the kFull full blocks meets it.
+template <uint32_t kFull>
+int32_t* SelfRowsWithLone(int32_t* out, const c_box_block* blocks, uint32_t n, uint32_t a) {
+  const c_box_probe p(blocks, n - 1);
+  const uint64_t column = ~ApartRun<kFull>(p, blocks) & LowBits(n - 1);
+  return SelfRowsLone<kFull>(out, blocks, 0, n, a, column);
+}
+
 const surface_pair kDefaultSurface;
 
 }  // namespace handler_detail
@@ -553,11 +588,23 @@ void c_geom_handler::test_bucket_self(uint32_t a) {
   }
   const uint32_t block_count = (n + 3) / 4;
   int32_t* out = room_for_pairs(n * (n - 1) / 2);
-  using handler_detail::SelfRows;
-  using rows_fn = int32_t* (*)(int32_t*, const c_box_block*, uint32_t, uint32_t, uint32_t, uint64_t);
-  static constexpr rows_fn kRows[9] = {nullptr,     SelfRows<1>, SelfRows<2>, SelfRows<3>, SelfRows<4>,
-                                       SelfRows<5>, SelfRows<6>, SelfRows<7>, SelfRows<8>};
-  out = kRows[block_count](out, buckets[a].blocks.data(), 0, n, a, handler_detail::LowBits(n));
+  const c_box_block* blocks = buckets[a].blocks.data();
+  if (n % 4 == 1) {
+    // A lone box in the last block: one column for it instead of a block
+    // compare per probe.
+    using handler_detail::SelfRowsWithLone;
+    using lone_fn = int32_t* (*)(int32_t*, const c_box_block*, uint32_t, uint32_t);
+    static constexpr lone_fn kLone[8] = {nullptr,             SelfRowsWithLone<1>, SelfRowsWithLone<2>,
+                                         SelfRowsWithLone<3>, SelfRowsWithLone<4>, SelfRowsWithLone<5>,
+                                         SelfRowsWithLone<6>, SelfRowsWithLone<7>};
+    out = kLone[block_count - 1](out, blocks, n, a);
+  } else {
+    using handler_detail::SelfRows;
+    using rows_fn = int32_t* (*)(int32_t*, const c_box_block*, uint32_t, uint32_t, uint32_t, uint64_t);
+    static constexpr rows_fn kRows[9] = {nullptr,     SelfRows<1>, SelfRows<2>, SelfRows<3>, SelfRows<4>,
+                                         SelfRows<5>, SelfRows<6>, SelfRows<7>, SelfRows<8>};
+    out = kRows[block_count](out, blocks, 0, n, a, handler_detail::LowBits(n));
+  }
   pair_count = static_cast<size_t>(out - pair_scratch.data());
 }
 
