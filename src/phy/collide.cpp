@@ -69,28 +69,42 @@ constexpr c_pair_dispatch_table MakeDispatchTable() {
   return t;
 }
 
+// The queries fill their entries as they are built.
+constexpr c_pair_tests MakeEngineTests() {
+  c_pair_tests t;
+  t.tests[static_cast<int>(pair_query::ray_mesh)] = &ray_mesh_pair_test;
+  t.tests[static_cast<int>(pair_query::sphere_mesh)] = &sphere_mesh_pair_test;
+  t.tests[static_cast<int>(pair_query::sphere_sphere)] = &sphere_sphere_pair_test;
+  t.tests[static_cast<int>(pair_query::sphere_plane)] = &sphere_plane_pair_test;
+  t.tests[static_cast<int>(pair_query::sphere_lss)] = &sphere_lss_pair_test;
+  return t;
+}
+
+constinit const c_pair_tests kEngineTests = MakeEngineTests();
+
+constexpr c_pair_call_table MakeCallTable() {
+  c_pair_call_table t{};
+  for (uint32_t i = 0; i < kPairTableKinds; ++i) {
+    for (uint32_t j = 0; j < kPairTableKinds; ++j) {
+      const c_pair_dispatch pick = SelectPairQuery(i, j);
+      if (pick.query == pair_query::none) continue;
+      t.cell[i][j] = {kEngineTests.tests[static_cast<int>(pick.query)], pick.swapped};
+    }
+  }
+  return t;
+}
+
 }  // namespace
 
 constinit const c_pair_dispatch_table pair_dispatch_table = MakeDispatchTable();
+constinit const c_pair_call_table engine_pair_calls = MakeCallTable();
 
 c_pair_dispatch select_pair_query(uint32_t first_kind, uint32_t second_kind) {
   if (first_kind >= kPairTableKinds || second_kind >= kPairTableKinds) return {};
   return pair_dispatch_table.cell[first_kind][second_kind];
 }
 
-const c_pair_tests& engine_pair_tests() {
-  // The queries fill their entries as they are built.
-  static const c_pair_tests tests = [] {
-    c_pair_tests t;
-    t.tests[static_cast<int>(pair_query::ray_mesh)] = &ray_mesh_pair_test;
-    t.tests[static_cast<int>(pair_query::sphere_mesh)] = &sphere_mesh_pair_test;
-    t.tests[static_cast<int>(pair_query::sphere_sphere)] = &sphere_sphere_pair_test;
-    t.tests[static_cast<int>(pair_query::sphere_plane)] = &sphere_plane_pair_test;
-    t.tests[static_cast<int>(pair_query::sphere_lss)] = &sphere_lss_pair_test;
-    return t;
-  }();
-  return tests;
-}
+const c_pair_tests& engine_pair_tests() { return kEngineTests; }
 
 bool collide_geoms(i_geom* first, i_geom* second, const c_pair_tests& tests) {
   if (first == nullptr || second == nullptr) return false;

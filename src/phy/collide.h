@@ -71,6 +71,18 @@ struct c_pair_tests {
 // The engine's queries; an entry still null answers false (no test).
 const c_pair_tests& engine_pair_tests();
 
+// A kind pair's test among the engine's queries with its argument order,
+// found in one step: null where select_pair_query has no query or the
+// engine no test for it.
+struct c_pair_call {
+  pair_test_fn test = nullptr;
+  bool swapped = false;
+};
+struct c_pair_call_table {
+  c_pair_call cell[kPairTableKinds][kPairTableKinds];  // [first kind][second kind]
+};
+extern const c_pair_call_table engine_pair_calls;
+
 // Tests two geoms with the query their kinds select, passing them in the
 // order it expects. Null geoms and kind pairs without a query answer false.
 bool collide_geoms(i_geom* first, i_geom* second, const c_pair_tests& tests = engine_pair_tests());

@@ -145,6 +145,41 @@ int32_t* SelfRows(int32_t* out, const c_box_block* blocks, uint32_t kb, uint32_t
   return out;
 }
 
+// SelfRows for a bucket whose last block holds a single box, the one at
+// position n - 1: that box is probed once against the kLeft full blocks
+// before it, and each probe takes its bit for the lone box from that column
+// rather than comparing itself with the whole last block (the test is
+// symmetric). Probes from block kb on; kLeft full blocks from there.
+template <uint32_t kLeft>
+int32_t* SelfRowsLone(int32_t* out, const c_box_block* blocks, uint32_t kb, uint32_t n, uint32_t a, uint64_t column) {
+  const uint32_t lone = n - 1;
+  const uint64_t full = LowBits(lone);
+  for (uint32_t lane = 0; lane < 3; ++lane) {
+    const uint32_t k = 4 * kb + lane;
+    const c_box_probe p(blocks, k);
+    const uint64_t hits = (~ApartRun<kLeft>(p, blocks + kb) << (4 * kb) & full & ~uint64_t{0} << (k + 1)) |
+                          (column >> k & 1) << lone;
+    if (hits != 0) out = EmitRow(out, candidate_entry(a, k), a, hits);
+  }
+  const uint32_t k = 4 * kb + 3;
+  uint64_t hits = (column >> k & 1) << lone;
+  if constexpr (kLeft > 1) {
+    const c_box_probe p(blocks, k);
+    hits |= ~ApartRun<kLeft - 1>(p, blocks + kb + 1) << (4 * kb + 4) & full;
+  }
+  if (hits != 0) out = EmitRow(out, candidate_entry(a, k), a, hits);
+  if constexpr (kLeft > 1) return SelfRowsLone<kLeft - 1>(out, blocks, kb + 1, n, a, column);
+  return out;
+}
+
+// The lone box's column: bit k set when box k of the kFull full blocks meets it.
+template <uint32_t kFull>
+int32_t* SelfRowsWithLone(int32_t* out, const c_box_block* blocks, uint32_t n, uint32_t a) {
+  const c_box_probe p(blocks, n - 1);
+  const uint64_t column = ~ApartRun<kFull>(p, blocks) & LowBits(n - 1);
+  return SelfRowsLone<kFull>(out, blocks, 0, n, a, column);
+}
+
 const surface_pair kDefaultSurface;
 
 }  // namespace handler_detail
@@ -456,9 +491,11 @@ void c_geom_handler::update_dynamic_geoms() {
 // for a row's worth at a time, and hands them to candidate_pairs at the end.
 inline int32_t* c_geom_handler::room_for_pairs(uint32_t pairs) {
   const size_t need = pair_count + 2 * size_t{pairs};
-  if (need > pair_scratch.size()) pair_scratch.resize(std::bit_ceil(need));
+  if (need > pair_scratch.size()) grow_pairs(need);
   return pair_scratch.data() + pair_count;
 }
+
+[[gnu::noinline]] void c_geom_handler::grow_pairs(size_t need) { pair_scratch.resize(std::bit_ceil(need)); }
 
 // A large bucket is swept along x: with the boxes ordered by minimum x, a
 // box meets only the boxes after it whose minimum x is not beyond its
@@ -538,27 +575,50 @@ bool c_geom_handler::sweep_bucket_self(uint32_t a) {
 }
 
 // Each box against the blocks of four holding the boxes after it; the
-// hits of a block come out by ascending position.
+// hits of a block come out by ascending position. The usual sizes, up to
+// eight blocks, run rows fixed to their count of blocks for the whole
+// bucket; larger buckets go out of line.
 void c_geom_handler::test_bucket_self(uint32_t a) {
   const uint32_t n = static_cast<uint32_t>(buckets[a].geoms.size());
   if (buckets[a].self_test == 0 || n < 2) return;
-  if (n >= kSweepBucket && sweep_bucket_self(a)) return;
+  static_assert((kSweepBucket - 1 + 3) / 4 <= 8 && kSweepBucket - 1 <= kRowBucket);
+  if (n >= kSweepBucket) {
+    test_large_bucket_self(a);
+    return;
+  }
+  const uint32_t block_count = (n + 3) / 4;
+  int32_t* out = room_for_pairs(n * (n - 1) / 2);
+  const c_box_block* blocks = buckets[a].blocks.data();
+  if (n % 4 == 1) {
+    // A lone box in the last block: one column for it instead of a block
+    // compare per probe.
+    using handler_detail::SelfRowsWithLone;
+    using lone_fn = int32_t* (*)(int32_t*, const c_box_block*, uint32_t, uint32_t);
+    static constexpr lone_fn kLone[8] = {nullptr,             SelfRowsWithLone<1>, SelfRowsWithLone<2>,
+                                         SelfRowsWithLone<3>, SelfRowsWithLone<4>, SelfRowsWithLone<5>,
+                                         SelfRowsWithLone<6>, SelfRowsWithLone<7>};
+    out = kLone[block_count - 1](out, blocks, n, a);
+  } else {
+    using handler_detail::SelfRows;
+    using rows_fn = int32_t* (*)(int32_t*, const c_box_block*, uint32_t, uint32_t, uint32_t, uint64_t);
+    static constexpr rows_fn kRows[9] = {nullptr,     SelfRows<1>, SelfRows<2>, SelfRows<3>, SelfRows<4>,
+                                         SelfRows<5>, SelfRows<6>, SelfRows<7>, SelfRows<8>};
+    out = kRows[block_count](out, blocks, 0, n, a, handler_detail::LowBits(n));
+  }
+  pair_count = static_cast<size_t>(out - pair_scratch.data());
+}
+
+// A large bucket: by the sweep, or where a minimum x is NaN, a row of bits
+// per box or the blocks one at a time.
+[[gnu::noinline]] void c_geom_handler::test_large_bucket_self(uint32_t a) {
+  const uint32_t n = static_cast<uint32_t>(buckets[a].geoms.size());
+  if (sweep_bucket_self(a)) return;
   const c_box_block* blocks = buckets[a].blocks.data();
   if (n <= kRowBucket) {
     // A row of bits per box: the blocks from the one holding the next box on.
     const uint32_t block_count = (n + 3) / 4;
     const uint64_t valid = handler_detail::LowBits(n);
     int32_t* out = room_for_pairs(n * (n - 1) / 2);
-    if (block_count <= 8) {
-      // The usual sizes, with the count of blocks fixed for the whole bucket.
-      using handler_detail::SelfRows;
-      using rows_fn = int32_t* (*)(int32_t*, const c_box_block*, uint32_t, uint32_t, uint32_t, uint64_t);
-      static constexpr rows_fn kRows[9] = {nullptr,     SelfRows<1>, SelfRows<2>, SelfRows<3>, SelfRows<4>,
-                                           SelfRows<5>, SelfRows<6>, SelfRows<7>, SelfRows<8>};
-      out = kRows[block_count](out, blocks, 0, n, a, valid);
-      pair_count = static_cast<size_t>(out - pair_scratch.data());
-      return;
-    }
     for (uint32_t k = 0; k + 1 < n; ++k) {
       const handler_detail::c_box_probe p(blocks, k);
       const uint32_t first = k + 1;
@@ -586,10 +646,32 @@ void c_geom_handler::test_bucket_self(uint32_t a) {
   }
 }
 
+// Every box of bucket a against the blocks of bucket b. The usual sizes, up
+// to eight blocks against at most a row's worth of probes, run rows fixed to
+// the count of blocks; larger buckets go out of line.
 void c_geom_handler::test_buckets(uint32_t a, uint32_t b) {
   const uint32_t n = static_cast<uint32_t>(buckets[a].geoms.size());
   const uint32_t m = static_cast<uint32_t>(buckets[b].geoms.size());
   if (n == 0 || m == 0) return;
+  if (n > kRowBucket || m > 32) {
+    test_large_buckets(a, b);
+    return;
+  }
+  const uint32_t block_count = (m + 3) / 4;
+  int32_t* out = room_for_pairs(n * m);
+  using handler_detail::CrossRows;
+  using rows_fn = int32_t* (*)(int32_t*, const c_box_block*, uint32_t, uint32_t, const c_box_block*, uint32_t,
+                               uint64_t);
+  static constexpr rows_fn kRows[9] = {nullptr,      CrossRows<1>, CrossRows<2>, CrossRows<3>, CrossRows<4>,
+                                       CrossRows<5>, CrossRows<6>, CrossRows<7>, CrossRows<8>};
+  out = kRows[block_count](out, buckets[a].blocks.data(), n, a, buckets[b].blocks.data(), b,
+                           handler_detail::LowBits(m));
+  pair_count = static_cast<size_t>(out - pair_scratch.data());
+}
+
+[[gnu::noinline]] void c_geom_handler::test_large_buckets(uint32_t a, uint32_t b) {
+  const uint32_t n = static_cast<uint32_t>(buckets[a].geoms.size());
+  const uint32_t m = static_cast<uint32_t>(buckets[b].geoms.size());
   const c_box_block* probes = buckets[a].blocks.data();
   const c_box_block* blocks = buckets[b].blocks.data();
   if (m <= kRowBucket) {
@@ -598,17 +680,6 @@ void c_geom_handler::test_buckets(uint32_t a, uint32_t b) {
     // Room for every pair at once while that is modest, else row by row.
     const bool whole = n <= kRowBucket;
     int32_t* out = room_for_pairs(whole ? n * m : 0);
-    if (whole && block_count <= 8) {
-      // The usual sizes, with the count of blocks fixed for the whole loop.
-      using handler_detail::CrossRows;
-      using rows_fn = int32_t* (*)(int32_t*, const c_box_block*, uint32_t, uint32_t, const c_box_block*, uint32_t,
-                                   uint64_t);
-      static constexpr rows_fn kRows[9] = {nullptr,         CrossRows<1>, CrossRows<2>, CrossRows<3>, CrossRows<4>,
-                                           CrossRows<5>, CrossRows<6>, CrossRows<7>, CrossRows<8>};
-      out = kRows[block_count](out, probes, n, a, blocks, b, valid);
-      pair_count = static_cast<size_t>(out - pair_scratch.data());
-      return;
-    }
     for (uint32_t k = 0; k < n; ++k) {
       const handler_detail::c_box_probe p(probes, k);
       const uint64_t hits = handler_detail::MeetsRow(p, blocks, 0, block_count) & valid;
@@ -660,8 +731,28 @@ i_geom_placeable* c_geom_handler::geom_of_entry(int32_t entry) const {
   return buckets[e & 31].geoms[e >> 5];
 }
 
-void c_geom_handler::collide_pairs() {
-  const c_pair_tests& tests = pair_tests != nullptr ? *pair_tests : engine_pair_tests();
+namespace handler_detail {
+
+// The engine's tests never change: a kind pair's call is one table read.
+struct c_engine_calls {
+  c_pair_call operator()(uint32_t kind_a, uint32_t kind_b) const { return engine_pair_calls.cell[kind_a][kind_b]; }
+};
+
+// Any other table is read at each pair, as collide_geoms reads it: a test or
+// the callback may change it during the pass.
+struct c_table_calls {
+  const c_pair_tests& tests;
+  c_pair_call operator()(uint32_t kind_a, uint32_t kind_b) const {
+    const c_pair_dispatch pick = pair_dispatch_table.cell[kind_a][kind_b];
+    if (pick.query == pair_query::none) return {};
+    return {tests.tests[static_cast<int>(pick.query)], pick.swapped};
+  }
+};
+
+}  // namespace handler_detail
+
+template <class Calls>
+void c_geom_handler::run_pairs(Calls calls) {
   // The list is read again after every call out: a test or the callback may
   // change it (clear empties it).
   const int32_t* pairs = candidate_pairs.data();
@@ -681,10 +772,9 @@ void c_geom_handler::collide_pairs() {
     // collide_geoms without its call: the same table, the same argument order.
     const uint32_t kind_a = geom_kind_of(a->type), kind_b = geom_kind_of(b->type);
     if (kind_a >= kPairTableKinds || kind_b >= kPairTableKinds) continue;
-    const c_pair_dispatch pick = pair_dispatch_table.cell[kind_a][kind_b];
-    const pair_test_fn test = tests.tests[static_cast<int>(pick.query)];
-    if (pick.query == pair_query::none || test == nullptr) continue;
-    const bool touched = pick.swapped ? test(b, a) : test(a, b);
+    const c_pair_call call = calls(kind_a, kind_b);
+    if (call.test == nullptr) continue;
+    const bool touched = call.swapped ? call.test(b, a) : call.test(a, b);
     pairs = candidate_pairs.data();
     size = candidate_pairs.size();
     if (!touched) continue;
@@ -695,6 +785,14 @@ void c_geom_handler::collide_pairs() {
       pairs = candidate_pairs.data();
       size = candidate_pairs.size();
     }
+  }
+}
+
+void c_geom_handler::collide_pairs() {
+  if (pair_tests == nullptr || pair_tests == &engine_pair_tests()) {
+    run_pairs(handler_detail::c_engine_calls{});
+  } else {
+    run_pairs(handler_detail::c_table_calls{*pair_tests});
   }
 }
 

@@ -169,10 +169,16 @@ class c_geom_handler : public util::i_ref_<0> {
   void append_to_bucket(geom_bucket& bucket, uint32_t slot, i_geom_placeable* geom);
   void end_buckets();
   void test_bucket_self(uint32_t a);
+  void test_large_bucket_self(uint32_t a);
   bool sweep_bucket_self(uint32_t a);
   void test_buckets(uint32_t a, uint32_t b);
+  void test_large_buckets(uint32_t a, uint32_t b);
+  // collide_pairs with calls(kind_a, kind_b) giving each pair's test.
+  template <class Calls>
+  void run_pairs(Calls calls);
   // Where the next entries go, with room for this many more pairs.
   int32_t* room_for_pairs(uint32_t pairs);
+  void grow_pairs(size_t need);
   std::vector<int32_t> pair_scratch;  // the running broad phase's entries
   size_t pair_count = 0;              // entries in pair_scratch
   uint32_t bucket_fill[kGroupCount] = {};  // geoms put in each bucket by the running pass

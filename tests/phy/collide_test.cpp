@@ -67,6 +67,23 @@ TEST(PairDispatch, EveryKindPairSelectsItsQueryAndOrder) {
   }
 }
 
+// The one-step table the pair loop reads must answer as the dispatch and the
+// engine's test table do, for every kind below the table's bound.
+TEST(PairDispatch, EngineCallTableAgreesWithDispatchAndEngineTests) {
+  const c_pair_tests& tests = engine_pair_tests();
+  for (uint32_t first = 0; first < kPairTableKinds; ++first) {
+    for (uint32_t second = 0; second < kPairTableKinds; ++second) {
+      const c_pair_dispatch pick = select_pair_query(first, second);
+      const c_pair_call& call = engine_pair_calls.cell[first][second];
+      const pair_test_fn want = pick.query == pair_query::none ? nullptr : tests.tests[static_cast<int>(pick.query)];
+      EXPECT_EQ(call.test, want) << "kinds " << first << ", " << second;
+      if (want != nullptr) {
+        EXPECT_EQ(call.swapped, pick.swapped) << "kinds " << first << ", " << second;
+      }
+    }
+  }
+}
+
 TEST(PairDispatch, MeshGoesSecondSphereBeforePlaneAndCapsuleBoxFirst) {
   // Every selected query gets the kinds in the order its name gives them.
   const std::map<pair_query, std::pair<uint32_t, uint32_t>> order = {

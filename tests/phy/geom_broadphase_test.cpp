@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -54,13 +55,19 @@ TEST(MeshBox, MatchesTheCornerByCornerReferenceBitForBit) {
   std::uniform_real_distribution<float> coord(-20.0f, 20.0f);
   c_dynamic_system world;
   c_geom_handler handler;
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
   for (int trial = 0; trial < 400; ++trial) {
     SCOPED_TRACE(trial);
+    // Now and then bounds or a pose at the edge of the floats: products and
+    // sums that overflow, an infinite or NaN position, a NaN or huge rotation,
+    // one bound NaN.
+    const int edge = trial % 7 == 3 ? static_cast<int>(rng() % 6) : -1;
     // Bounds from a few random vertices; some flat, some touching 0.
     std::vector<float> verts;
     for (int v = 0; v < 4; ++v) {
       for (int k = 0; k < 3; ++k) {
-        float value = coord(rng);
+        float value = coord(rng) * (edge == 0 ? 1e37f : 1.0f);
         if (trial % 3 == 0 && k == 1) value = 0.0f;  // a flat mesh in the plane y = 0
         if (trial % 5 == 0 && v == 0) value = -0.0f;
         if (trial % 10 == 0 && k == 1) value = -0.0f;  // with a -0 position: corners at -0 and +0
@@ -72,11 +79,16 @@ TEST(MeshBox, MatchesTheCornerByCornerReferenceBitForBit) {
     ASSERT_TRUE(mesh->set_vertices(verts.data(), 4, 12));
     ASSERT_TRUE(mesh->set_triangles(tris, 2, 12));
     ASSERT_TRUE(mesh->build());
+    if (edge == 5) mesh->bounds[rng() % 6] = nan;
 
     c_geom_mesh* geom = handler.create_mesh(mesh, 1, 0);
-    const QUATERNION q = trial % 2 ? RandomRotation(rng) : RightAngleRotation(rng);
+    QUATERNION q = trial % 2 ? RandomRotation(rng) : RightAngleRotation(rng);
     VECTOR3 p = trial % 4 == 0 ? VECTOR3{0, 0, 0} : VECTOR3{coord(rng), coord(rng), coord(rng)};
     if (trial % 10 == 0) p = {-0.0f, -0.0f, -0.0f};
+    if (edge == 1) p.y = rng() % 2 ? inf : -inf;
+    if (edge == 2) p.z = nan;
+    if (edge == 3) q.x = nan;
+    if (edge == 4) q = {q.x * 1e19f, q.y * 1e19f, q.z * 1e19f, q.w * 1e19f};
     if (trial % 3 == 1) {
       c_body* body = world.create_dynamic_body();
       body->orientation = q;
