@@ -513,6 +513,63 @@ TEST(AabbSphereWalk, FastDistancesAreThePlainOnesToTheBit) {
   EXPECT_GT(inside, 40000);  // both ways through the test are taken
 }
 
+#if defined(__SSE2__)
+// The quick rejection never turns away a triangle the exact test keeps: points
+// placed around the sphere's reach of an edge (in and off the plane, by
+// amounts down to the rounding), on triangles of every shape, far from the
+// origin too, and degenerate ones.
+TEST(AabbSphereWalk, QuickRejectionNeverDropsATouch) {
+  Rng rng(91);
+  int rejected = 0, near = 0;
+  for (int i = 0; i < 200000; ++i) {
+    VECTOR3 p{U(rng, -2, 2), U(rng, -2, 2), U(rng, -2, 2)};
+    VECTOR3 v[3];
+    const int kind = i % 12;
+    RandomTriangle(rng, kind < 10 ? kind : 9, v, &p);
+    if (kind == 10) {
+      v[2] = {v[0].x + 1e-4f * (v[1].x - v[0].x) + 1e-5f, v[0].y + 1e-4f * (v[1].y - v[0].y), v[0].z};  // thin
+    }
+    const float shift = (i / 12) % 3 == 0 ? 0.0f : U(rng, -300, 300);
+    for (VECTOR3& c : v) c.x += shift, c.z -= shift;
+    const float r = (i / 36) % 4 == 0 ? 0.0f : U(rng, 0, 3);
+    // Beside edge k, at the sphere's reach (give or take a little) from it.
+    const int k = i % 3;
+    const VECTOR3 a = v[k], b = v[k == 2 ? 0 : k + 1];
+    VECTOR3 n;
+    detail::TriangleNormal(v, &n);
+    const VECTOR3 u = detail::Sub(b, a);
+    VECTOR3 out = detail::Cross(u, n);  // away from the triangle
+    const float ol = std::sqrt(detail::Dot(out, out)), nl = std::sqrt(detail::Dot(n, n));
+    if (ol > 0 && nl > 0 && std::isfinite(ol) && i % 5 != 0) {
+      const float s = U(rng, -0.2f, 1.2f), lift = U(rng, -1, 1) * r;
+      const float across = std::sqrt(std::max(0.0f, r * r - lift * lift));
+      const float off = std::pow(10.0f, U(rng, -9, -1)) * (i % 2 ? 1.0f : -1.0f);
+      p = detail::Add(detail::Add(a, detail::Mul(u, s)), detail::Mul(out, (across + off) / ol));
+      p = detail::Add(p, detail::Mul(n, lift / nl));
+      ++near;
+    } else {
+      p = {p.x + shift, p.y, p.z - shift};
+    }
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) continue;
+    alignas(16) float rows[detail::kTriangleOutRows][4];
+    detail::MakeTriangleOutRows(v, rows);
+    float scale = 0;
+    for (const VECTOR3& c : v) scale = std::max({scale, std::fabs(c.x), std::fabs(c.y), std::fabs(c.z)});
+    const float pmax = std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
+    // As the sphere query takes it: none where the sums could overflow.
+    const float slack = 4e-6f * (1 + scale + pmax + r);
+    const float margin = slack < 1e12f ? 2.5f * slack : INFINITY;
+    if (detail::TriangleSurelyFarther(_mm_set1_ps(p.x), _mm_set1_ps(p.y), _mm_set1_ps(p.z), rows, r, margin)) {
+      ++rejected;
+      ASSERT_FALSE(PlainPointTriangleDist2(p, v) <= r * r) << i;
+      ASSERT_FALSE(detail::PointTriangleDist2(p, v) <= r * r) << i;
+    }
+  }
+  EXPECT_GT(rejected, 20000);  // the rejection is taken, near the reach too
+  EXPECT_GT(near, 100000);
+}
+#endif
+
 // Leaves whose boxes meet lo..hi (inclusive), and the leaves below a quad node.
 std::vector<uint32_t> LeavesMeeting(const Model& m, const float lo[3], const float hi[3]) {
   std::vector<uint32_t> out;

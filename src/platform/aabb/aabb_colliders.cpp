@@ -400,8 +400,10 @@ uint32_t EntryNode(const Model& model, const SphereShape& shape) {
 // the triangles whose boxes pass, from their kept terms. The quads hold the
 // tree's triangles in ascending order, so the list comes out ascending.
 // Inlined in CollideLocal, whose plain run holds little else.
-__attribute__((always_inline)) inline void FlatWalk(const Model& model, const SphereShape& shape, bool primitive_tests,
-                                         std::vector<uint32_t>& out) {
+// A triangle surely out of reach is passed over before the exact test (see
+// TriangleSurelyFarther; margin is its margin for this sphere).
+__attribute__((always_inline)) inline void FlatWalk(const Model& model, const SphereShape& shape, float radius,
+                                                    float margin, bool primitive_tests, std::vector<uint32_t>& out) {
   const SphereQuad quad(shape);
   const AABBFlatQuad* const quads = model.GetFlatQuads();
   const uint32_t nb_quads = model.GetNbFlatQuads();
@@ -416,13 +418,17 @@ __attribute__((always_inline)) inline void FlatWalk(const Model& model, const Sp
     }
     if (primitive_tests) {
 #if defined(__SSE2__)
+      const __m128 px = _mm_set1_ps(shape.c.x), py = _mm_set1_ps(shape.c.y), pz = _mm_set1_ps(shape.c.z);
       for (uint32_t left = hits; left != 0; left &= left - 1) {
         const uint32_t i = static_cast<uint32_t>(__builtin_ctz(left));
-        if (!(PointTriangleDist2Rows(shape.c, q->terms[i]) <= shape.r2)) {
+        if (TriangleSurelyFarther(px, py, pz, q->outs[i], radius, margin) ||
+            !(PointTriangleDist2Rows(shape.c, q->terms[i]) <= shape.r2)) {
           hits ^= 1u << i;
         }
       }
 #else
+      (void)radius;
+      (void)margin;
       for (uint32_t left = hits; left != 0; left &= left - 1) {
         const uint32_t i = static_cast<uint32_t>(__builtin_ctz(left));
         VECTOR3 v[3];
@@ -668,7 +674,10 @@ bool SphereCollider::CollideLocal(SphereCache& cache, const Sphere& local, const
     }
     cache.touched.clear();
     if (model.GetNbFlatQuads() != 0) {
-      FlatWalk(model, shape, primitive_tests_, cache.touched);
+      // 1e-5 (1 + radius + |c| + scale), as TriangleSurelyFarther wants it;
+      // none is taken where its sums could overflow.
+      const float margin = slack < 1e12f ? 2.5f * slack : INFINITY;
+      FlatWalk(model, shape, sphere.radius, margin, primitive_tests_, cache.touched);
     } else {
       Walk(model, shape, primitive_tests_, false, stack_, cache.touched);
       // Mostly one or two: those are put in order here.

@@ -224,6 +224,104 @@ inline float PointTriangleDist2Rows(const VECTOR3& p, const float rows[kTriangle
                         row(kLen2));
 }
 
+// A quick and safe rejection for the distance test, from rows a model keeps
+// per triangle (worked out in double): for each edge k (lane k) a unit vector
+// m_k across the edge into the triangle and an offset o_k, so that
+// m_k . x - o_k >= -slop for every point x of the triangle. A point with
+// m_k . p - o_k well below -r lies outside edge k's line, in the plane, by
+// more than r: farther than r from the triangle. "Well below" is the slop
+// plus a margin for the rounding of this test and of the exact one, which
+// must also find the point outside that edge: the margin grows with the
+// coordinates in play and with the triangle's thinness at corner 0, where
+// the exact test's normal is taken (cond = 1 + |e0| |e2| / |e0 x e2|).
+// Rows: m's x, y and z components by edge, cond in the first row's lane 3;
+// the offsets, the slop in lane 3. A triangle without a plane keeps zero
+// vectors and offsets of -FLT_MAX: nothing is rejected.
+inline constexpr int kTriangleOutRows = 4;
+
+inline void MakeTriangleOutRows(const VECTOR3 v[3], float rows[kTriangleOutRows][4]) {
+  double c[3][3];
+  for (int k = 0; k < 3; ++k) {
+    c[k][0] = v[k].x;
+    c[k][1] = v[k].y;
+    c[k][2] = v[k].z;
+  }
+  const auto sub = [](const double* a, const double* b, double* o) {
+    for (int i = 0; i < 3; ++i) o[i] = a[i] - b[i];
+  };
+  const auto cross = [](const double* a, const double* b, double* o) {
+    o[0] = a[1] * b[2] - a[2] * b[1];
+    o[1] = a[2] * b[0] - a[0] * b[2];
+    o[2] = a[0] * b[1] - a[1] * b[0];
+  };
+  const auto len = [](const double* a) { return std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]); };
+  for (int r = 0; r < kTriangleOutRows; ++r) {
+    for (int i = 0; i < 4; ++i) rows[r][i] = 0.0f;
+  }
+  for (int k = 0; k < 3; ++k) rows[3][k] = -3.40282347e38f;
+  double e0[3], e2[3], n[3];
+  sub(c[1], c[0], e0);
+  sub(c[2], c[0], e2);
+  cross(e0, e2, n);
+  const double nl = len(n);
+  // Thinner triangles, whose normal here or in float is not trusted, keep
+  // nothing.
+  const double cond = 1.0 + 1.01 * len(e0) * len(e2) / nl;
+  if (!(nl > 0) || !(cond < 1e6)) {
+    return;
+  }
+  float m[3][3], o[3];
+  for (int k = 0; k < 3; ++k) {
+    double u[3], a[3];
+    sub(c[k == 2 ? 0 : k + 1], c[k], u);
+    cross(n, u, a);  // in the plane, across edge k, towards the triangle
+    const double al = len(a);
+    if (!(al > 0)) {
+      return;
+    }
+    for (int i = 0; i < 3; ++i) m[k][i] = static_cast<float>(a[i] / al);
+    o[k] = static_cast<float>(m[k][0] * c[k][0] + m[k][1] * c[k][1] + m[k][2] * c[k][2]);
+  }
+  // The slop: how far below the offsets the stored rows put the corners,
+  // worked out in double (float products are exact there), rounded up.
+  double slop = 0;
+  for (int k = 0; k < 3; ++k) {
+    for (int j = 0; j < 3; ++j) {
+      const double t[3] = {m[k][0] * c[j][0], m[k][1] * c[j][1], m[k][2] * c[j][2]};
+      const double g = t[0] + t[1] + t[2] - o[k];
+      const double size = std::fabs(t[0]) + std::fabs(t[1]) + std::fabs(t[2]) + std::fabs(o[k]);
+      slop = std::max(slop, -g + 1e-12 * size);
+    }
+  }
+  float slop_f = static_cast<float>(slop * (1 + 1e-6) + 1e-30);
+  float cond_f = static_cast<float>(cond * (1 + 1e-6));
+  for (int k = 0; k < 3; ++k) {
+    rows[0][k] = m[k][0];
+    rows[1][k] = m[k][1];
+    rows[2][k] = m[k][2];
+    rows[3][k] = o[k];
+  }
+  rows[0][3] = cond_f;
+  rows[3][3] = slop_f;
+}
+
+// True when the point (its coordinates in every lane of px, py, pz) is surely
+// farther than r from the triangle of the rows, so that the exact test finds
+// its squared distance above r * r. margin is 1e-5 (1 + r + |p| + s), |p|
+// the point's largest coordinate and s the largest of the model's: the bound
+// worked out for the rounding of both tests is a few times smaller. The
+// coordinates and r are taken small enough for nothing here to overflow.
+__attribute__((always_inline)) inline bool TriangleSurelyFarther(__m128 px, __m128 py, __m128 pz,
+                                                                 const float rows[kTriangleOutRows][4], float r,
+                                                                 float margin) {
+  const __m128 g = _mm_sub_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(px, _mm_load_ps(rows[0])),
+                                                    _mm_mul_ps(py, _mm_load_ps(rows[1]))),
+                                         _mm_mul_ps(pz, _mm_load_ps(rows[2]))),
+                              _mm_load_ps(rows[3]));
+  const float reach = rows[3][3] + (r + margin * rows[0][3]);
+  return (_mm_movemask_ps(_mm_cmplt_ps(g, _mm_set1_ps(-reach))) & 7) != 0;
+}
+
 inline float PointTriangleDist2Sse(const VECTOR3& p, const VECTOR3 v[3]) {
   return PointTriangleDist2Rows(p, _mm_setr_ps(v[0].x, v[0].y, v[0].z, 0.0f), _mm_setr_ps(v[1].x, v[1].y, v[1].z, 0.0f),
                                 _mm_setr_ps(v[2].x, v[2].y, v[2].z, 0.0f));

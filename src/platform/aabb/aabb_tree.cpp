@@ -15,7 +15,7 @@ std::atomic<uint64_t> g_next_build_id{1};
 
 // No padding the compiler could leave unset.
 static_assert(sizeof(AABBNode) == 64 && sizeof(AABBQuadNode) == 128 && sizeof(AABBEntryGrid) == 80 &&
-              sizeof(AABBFlatQuad) == 1024 && sizeof(AABBCornerRows) == 48);
+              sizeof(AABBFlatQuad) == 1280 && sizeof(AABBCornerRows) == 48);
 
 struct Box {
   float min[3], max[3];
@@ -537,6 +537,7 @@ void Model::BuildFlatQuads() {
     for (uint32_t i = 0; i < 4; ++i) {
       const auto row = [](const VECTOR3& p) { return _mm_setr_ps(p.x, p.y, p.z, 0.0f); };
       detail::StoreTriangleRowTerms(detail::MakeTriangleRowTerms(row(v[i][0]), row(v[i][1]), row(v[i][2])), q.terms[i]);
+      detail::MakeTriangleOutRows(v[i], q.outs[i]);
     }
 #endif
     flat_quads_.push_back(q);

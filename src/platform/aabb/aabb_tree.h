@@ -115,7 +115,8 @@ struct alignas(16) AABBEntryGrid {
 // query to test them all instead of walking the tree: their boxes as in
 // AABBQuadNode (unused slots hold an inverted box and repeat the last id),
 // and for each what the sphere's exact test works out from the triangle
-// alone (rows of detail::TriangleRowTerms; zero where SSE is not used).
+// alone (rows of detail::TriangleRowTerms) and the rows of its quick
+// rejection (zero where SSE is not used).
 struct alignas(64) AABBFlatQuad {
   float min[3][4];
   float max[3][4];
@@ -123,6 +124,7 @@ struct alignas(64) AABBFlatQuad {
   uint32_t count;
   uint32_t unused[3];  // zero
   float terms[4][13][4];
+  float outs[4][4][4];       // detail::MakeTriangleOutRows for each
   uint32_t unused_tail[16];  // zero
 };
 
