@@ -397,6 +397,51 @@ void SweepQuads(const c_packed_run& run) {
   });
 }
 
+// A run of one full quad with fixed bounds whose jacobians and responses
+// FinishQuad stored by lane: values 0 to 3 of lane l in row l, values 4 and
+// 5 of lanes 0 and 1 in row 4, of lanes 2 and 3 in row 5. Each body's
+// velocity is read and written in place, with no turning into lanes and
+// back: only the products are turned, and each lane adds them in
+// SweepQuads' order.
+void SweepLoneQuad(const c_packed_run& run) {
+  c_packed_quad& q = *static_cast<c_packed_quad*>(run.first);
+  float* a = run.lanes[0]->data();
+  float* b = run.lanes[1]->data();
+  float* c = run.lanes[2]->data();
+  float* d = run.lanes[3]->data();
+  const __m128 va = _mm_loadu_ps(a);
+  const __m128 vb = _mm_loadu_ps(b);
+  const __m128 vc = _mm_loadu_ps(c);
+  const __m128 vd = _mm_loadu_ps(d);
+  const __m128 tab = _mm_loadh_pi(LoadTail(a), reinterpret_cast<const __m64*>(b + 4));  // a4 a5 b4 b5
+  const __m128 tcd = _mm_loadh_pi(LoadTail(c), reinterpret_cast<const __m64*>(d + 4));
+  __m128 p0 = _mm_mul_ps(va, Load4(q.jacobian[0]));
+  __m128 p1 = _mm_mul_ps(vb, Load4(q.jacobian[1]));
+  __m128 p2 = _mm_mul_ps(vc, Load4(q.jacobian[2]));
+  __m128 p3 = _mm_mul_ps(vd, Load4(q.jacobian[3]));
+  _MM_TRANSPOSE4_PS(p0, p1, p2, p3);
+  const __m128 pab = _mm_mul_ps(tab, Load4(q.jacobian[4]));
+  const __m128 pcd = _mm_mul_ps(tcd, Load4(q.jacobian[5]));
+  __m128 dot = _mm_add_ps(p0, p1);
+  dot = _mm_add_ps(dot, p2);
+  dot = _mm_add_ps(dot, p3);
+  dot = _mm_add_ps(dot, _mm_shuffle_ps(pab, pcd, _MM_SHUFFLE(2, 0, 2, 0)));
+  dot = _mm_add_ps(dot, _mm_shuffle_ps(pab, pcd, _MM_SHUFFLE(3, 1, 3, 1)));
+  const __m128 impulse = Load4(q.impulse);
+  const __m128 change =
+      _mm_sub_ps(QuadImpulse<kFixedBounds>(q, _mm_sub_ps(Load4(q.neg_rhs), dot), impulse), impulse);
+  _mm_storeu_ps(a, _mm_add_ps(va, _mm_mul_ps(Load4(q.response[0]), LaneOf<0x00>(change))));
+  _mm_storeu_ps(b, _mm_add_ps(vb, _mm_mul_ps(Load4(q.response[1]), LaneOf<0x55>(change))));
+  _mm_storeu_ps(c, _mm_add_ps(vc, _mm_mul_ps(Load4(q.response[2]), LaneOf<0xaa>(change))));
+  _mm_storeu_ps(d, _mm_add_ps(vd, _mm_mul_ps(Load4(q.response[3]), LaneOf<0xff>(change))));
+  const __m128 nab = _mm_add_ps(tab, _mm_mul_ps(Load4(q.response[4]), _mm_unpacklo_ps(change, change)));
+  const __m128 ncd = _mm_add_ps(tcd, _mm_mul_ps(Load4(q.response[5]), _mm_unpackhi_ps(change, change)));
+  _mm_storel_pi(reinterpret_cast<__m64*>(a + 4), nab);
+  _mm_storeh_pi(reinterpret_cast<__m64*>(b + 4), nab);
+  _mm_storel_pi(reinterpret_cast<__m64*>(c + 4), ncd);
+  _mm_storeh_pi(reinterpret_cast<__m64*>(d + 4), ncd);
+}
+
 // Lanes 1, 0, 3, 2: each lane of a pair takes the other's value.
 inline __m128 SwapPairs(__m128 v) { return LaneOf<_MM_SHUFFLE(2, 3, 0, 1)>(v); }
 
@@ -1065,7 +1110,8 @@ void PackPairs(c_solver_context& context, const c_packed_run& run, int32_t count
 // packed. An empty lane works on a stand-in row and is cleared at the end.
 // scale holds the factors of the lanes' bodies: every row in a lane is on
 // the lane's body.
-template <int32_t Bounds>
+// ByLane: the jacobians and responses are stored as SweepLoneQuad reads them.
+template <int32_t Bounds, bool ByLane = false>
 [[gnu::always_inline]] inline void FinishQuad(c_solver_context& context, int32_t quad, int32_t active,
                                               c_constraint_row& idle, const c_body_response_scale* const (&scale)[4],
                                               bool& side_by_side) {
@@ -1107,6 +1153,16 @@ template <int32_t Bounds>
       _mm_storeu_ps(jacobian[l] + kToResponse, head[l]);
       StoreTail(jacobian[l] + kToResponse, tail[l]);
     }
+    if constexpr (ByLane) {
+      for (int32_t l = 0; l < 4; ++l) {
+        _mm_store_ps(q.jacobian[l], j[l]);
+        _mm_store_ps(q.response[l], head[l]);
+      }
+      _mm_store_ps(q.jacobian[4], _mm_movelh_ps(jacobian_tail[0], jacobian_tail[1]));
+      _mm_store_ps(q.jacobian[5], _mm_movelh_ps(jacobian_tail[2], jacobian_tail[3]));
+      _mm_store_ps(q.response[4], _mm_movelh_ps(tail[0], tail[1]));
+      _mm_store_ps(q.response[5], _mm_movelh_ps(tail[2], tail[3]));
+    }
     _MM_TRANSPOSE4_PS(j[0], j[1], j[2], j[3]);
     {
       const __m128 ab = _mm_unpacklo_ps(jacobian_tail[0], jacobian_tail[1]);  // a4 b4 a5 b5
@@ -1121,8 +1177,10 @@ template <int32_t Bounds>
     r[4] = _mm_movelh_ps(ab, cd);
     r[5] = _mm_movehl_ps(cd, ab);
   }
-  for (int k = 0; k < 6; ++k) _mm_store_ps(q.jacobian[k], j[k]);
-  for (int k = 0; k < 6; ++k) _mm_store_ps(q.response[k], r[k]);
+  if constexpr (!ByLane) {
+    for (int k = 0; k < 6; ++k) _mm_store_ps(q.jacobian[k], j[k]);
+    for (int k = 0; k < 6; ++k) _mm_store_ps(q.response[k], r[k]);
+  }
   // diagonal = 0 + jacobian . response, in order.
   __m128 dot = _mm_mul_ps(j[0], r[0]);
   for (int k = 1; k < 6; ++k) dot = _mm_add_ps(dot, _mm_mul_ps(j[k], r[k]));
@@ -1228,6 +1286,16 @@ void FinishQuads(c_solver_context& context, c_packed_run& run, int32_t active, c
   // same bodies in the same lanes): where every quad of the run has it, the
   // bounds are read side by side.
   bool side_by_side = true;
+#if defined(__SSE2__)
+  if constexpr (Bounds == kFixedBounds) {
+    // A lone full quad: its lanes' velocities are cheaper read in place.
+    if (run.end - run.begin == 1 && run.sweep == kFullSweeps[kFixedBounds]) {
+      FinishQuad<Bounds, true>(context, run.begin, active, idle, scale, side_by_side);
+      run.sweep = SweepLoneQuad;
+      return;
+    }
+  }
+#endif
   for (int32_t quad = run.begin; quad < run.end; ++quad) {
     FinishQuad<Bounds>(context, quad, active, idle, scale, side_by_side);
   }

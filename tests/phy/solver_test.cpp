@@ -481,6 +481,84 @@ TEST(RowIteration, StretchesOverManyBodiesMatchThePlainUpdate) {
   EXPECT_GT(trials_with_quads, 200) << "the trials must run rows side by side";
 }
 
+// Stretches of one row on each of four bodies, as lone full quads, between
+// rows on two bodies, in both passes; iterated from the finished pack and
+// then from a fresh one.
+TEST(RowIteration, LoneQuadsMatchThePlainUpdate) {
+  std::mt19937 rng(51377);
+  std::uniform_real_distribution<float> value(-3.0f, 3.0f);
+  int32_t trials_with_lone_quads = 0;
+  for (int trial = 0; trial < 300; ++trial) {
+    SCOPED_TRACE(trial);
+    const int32_t bodies = 4 + static_cast<int32_t>(rng() % 6);
+    const bool position_pass = rng() % 3 == 0;
+    std::vector<c_constraint_row> built;
+    const int32_t stretches = 1 + static_cast<int32_t>(rng() % 4);
+    for (int32_t k = 0; k < stretches; ++k) {
+      // Four different bodies in any order; now and then three or five rows.
+      std::vector<int32_t> pool(static_cast<size_t>(bodies));
+      for (int32_t b = 0; b < bodies; ++b) pool[static_cast<size_t>(b)] = b;
+      std::shuffle(pool.begin(), pool.end(), rng);
+      const uint32_t pick = rng() % 8;
+      const int32_t length = pick == 0 ? 3 : (pick == 1 ? 5 : 4);
+      for (int32_t i = 0; i < length; ++i) {
+        c_constraint_row row;
+        const int32_t b = pool[static_cast<size_t>(i % 4)];
+        const bool first = rng() % 4 != 0;
+        row.body1 = first ? b : -1;
+        row.body2 = first ? -1 : b;
+        RandomRowTerms(row, rng, value);
+        row.lo = rng() % 2 == 0 ? 0.0f : value(rng);
+        row.hi = rng() % 2 == 0 ? kUnbounded : value(rng);
+        built.push_back(row);
+      }
+      // A row on two bodies closes the stretch.
+      c_constraint_row row;
+      row.body1 = static_cast<int32_t>(rng() % bodies);
+      row.body2 = (row.body1 + 1 + static_cast<int32_t>(rng() % (bodies - 1))) % bodies;
+      RandomRowTerms(row, rng, value);
+      row.lo = -1.0f;
+      row.hi = 1.0f;
+      if (rng() % 2 == 0) row.friction_row = static_cast<int32_t>(rng() % built.size());
+      built.push_back(row);
+    }
+    const int32_t count = static_cast<int32_t>(built.size());
+    c_solver_context s;
+    reset_rows(s, count, bodies);
+    std::copy(built.begin(), built.end(), s.rows.begin());
+    for (c_vector6& v : s.delta_velocity) {
+      for (float& x : v) x = rng() % 6 == 0 ? -0.0f : value(rng);
+    }
+    std::vector<float> inverse_mass(bodies), inverse_inertia(bodies);
+    RandomResponseScales(s, rng, value, inverse_mass, inverse_inertia);
+    for (c_constraint_row& row : s.rows) {
+      row.response1 = {};
+      row.response2 = {};
+      row.diagonal = 0;
+      row.inverse_diagonal = 0;
+      row.softness = rng() % 6 == 0 ? 0.0f : 0.1f;
+    }
+    std::vector<c_constraint_row> want_rows = s.rows;
+    std::vector<c_vector6> want_dv = s.delta_velocity;
+    const int32_t iterations = 1 + static_cast<int32_t>(rng() % 6);
+    ReferenceFinish(want_rows, inverse_mass, inverse_inertia);
+    complete_rows(s, position_pass);
+    bool lone = false;
+    for (int32_t k = 0; k < s.packed_run_count; ++k) {
+      const c_packed_run& run = s.packed_runs[k];
+      lone = lone || (run.shape == kQuadRun && run.end - run.begin == 1);
+    }
+    trials_with_lone_quads += lone ? 1 : 0;
+    ReferenceIterate(want_rows, want_dv, count, position_pass, iterations);
+    const int32_t first = (iterations + 1) / 2;
+    iterate_rows(s, position_pass, first);
+    iterate_rows(s, position_pass, iterations - first);
+    ASSERT_EQ(0, std::memcmp(want_rows.data(), s.rows.data(), sizeof(c_constraint_row) * count));
+    ASSERT_EQ(0, std::memcmp(want_dv.data(), s.delta_velocity.data(), sizeof(c_vector6) * bodies));
+  }
+  EXPECT_GT(trials_with_lone_quads, 150) << "the trials must run lone quads";
+}
+
 // Rows as contacts between dynamic bodies make them: a block of normal rows
 // on two bodies each, then each contact's friction rows bounded by its
 // normal row. Pairs of bodies share bodies now and then, and now and then
