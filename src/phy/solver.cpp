@@ -1136,9 +1136,10 @@ template <int32_t Bounds, bool ByLane = false>
   // Jacobians turned so that value k of the four lanes is in one register;
   // each lane's response formed whole from its row and body, stored in the
   // row and turned the same way. The jacobians are read once, before the
-  // responses are stored beside them.
+  // responses are stored beside them. By lane, only the products of the
+  // diagonal are turned.
   __m128 j[6];
-  __m128 r[6];
+  __m128 dot;
   {
     __m128 head[4];
     __m128 tail[4];
@@ -1158,32 +1159,49 @@ template <int32_t Bounds, bool ByLane = false>
         _mm_store_ps(q.jacobian[l], j[l]);
         _mm_store_ps(q.response[l], head[l]);
       }
-      _mm_store_ps(q.jacobian[4], _mm_movelh_ps(jacobian_tail[0], jacobian_tail[1]));
-      _mm_store_ps(q.jacobian[5], _mm_movelh_ps(jacobian_tail[2], jacobian_tail[3]));
-      _mm_store_ps(q.response[4], _mm_movelh_ps(tail[0], tail[1]));
-      _mm_store_ps(q.response[5], _mm_movelh_ps(tail[2], tail[3]));
+      const __m128 jab = _mm_movelh_ps(jacobian_tail[0], jacobian_tail[1]);  // a4 a5 b4 b5
+      const __m128 jcd = _mm_movelh_ps(jacobian_tail[2], jacobian_tail[3]);
+      const __m128 rab = _mm_movelh_ps(tail[0], tail[1]);
+      const __m128 rcd = _mm_movelh_ps(tail[2], tail[3]);
+      _mm_store_ps(q.jacobian[4], jab);
+      _mm_store_ps(q.jacobian[5], jcd);
+      _mm_store_ps(q.response[4], rab);
+      _mm_store_ps(q.response[5], rcd);
+      // jacobian . response with only the products turned, added in the
+      // order below.
+      __m128 p0 = _mm_mul_ps(j[0], head[0]);
+      __m128 p1 = _mm_mul_ps(j[1], head[1]);
+      __m128 p2 = _mm_mul_ps(j[2], head[2]);
+      __m128 p3 = _mm_mul_ps(j[3], head[3]);
+      _MM_TRANSPOSE4_PS(p0, p1, p2, p3);
+      const __m128 pab = _mm_mul_ps(jab, rab);
+      const __m128 pcd = _mm_mul_ps(jcd, rcd);
+      dot = _mm_add_ps(_mm_add_ps(_mm_add_ps(p0, p1), p2), p3);
+      dot = _mm_add_ps(dot, _mm_shuffle_ps(pab, pcd, _MM_SHUFFLE(2, 0, 2, 0)));
+      dot = _mm_add_ps(dot, _mm_shuffle_ps(pab, pcd, _MM_SHUFFLE(3, 1, 3, 1)));
+    } else {
+      __m128 r[6];
+      _MM_TRANSPOSE4_PS(j[0], j[1], j[2], j[3]);
+      {
+        const __m128 ab = _mm_unpacklo_ps(jacobian_tail[0], jacobian_tail[1]);  // a4 b4 a5 b5
+        const __m128 cd = _mm_unpacklo_ps(jacobian_tail[2], jacobian_tail[3]);
+        j[4] = _mm_movelh_ps(ab, cd);
+        j[5] = _mm_movehl_ps(cd, ab);
+      }
+      _MM_TRANSPOSE4_PS(head[0], head[1], head[2], head[3]);
+      for (int k = 0; k < 4; ++k) r[k] = head[k];
+      const __m128 ab = _mm_unpacklo_ps(tail[0], tail[1]);  // a4 b4 a5 b5
+      const __m128 cd = _mm_unpacklo_ps(tail[2], tail[3]);
+      r[4] = _mm_movelh_ps(ab, cd);
+      r[5] = _mm_movehl_ps(cd, ab);
+      for (int k = 0; k < 6; ++k) _mm_store_ps(q.jacobian[k], j[k]);
+      for (int k = 0; k < 6; ++k) _mm_store_ps(q.response[k], r[k]);
+      // jacobian . response, in order.
+      dot = _mm_mul_ps(j[0], r[0]);
+      for (int k = 1; k < 6; ++k) dot = _mm_add_ps(dot, _mm_mul_ps(j[k], r[k]));
     }
-    _MM_TRANSPOSE4_PS(j[0], j[1], j[2], j[3]);
-    {
-      const __m128 ab = _mm_unpacklo_ps(jacobian_tail[0], jacobian_tail[1]);  // a4 b4 a5 b5
-      const __m128 cd = _mm_unpacklo_ps(jacobian_tail[2], jacobian_tail[3]);
-      j[4] = _mm_movelh_ps(ab, cd);
-      j[5] = _mm_movehl_ps(cd, ab);
-    }
-    _MM_TRANSPOSE4_PS(head[0], head[1], head[2], head[3]);
-    for (int k = 0; k < 4; ++k) r[k] = head[k];
-    const __m128 ab = _mm_unpacklo_ps(tail[0], tail[1]);  // a4 b4 a5 b5
-    const __m128 cd = _mm_unpacklo_ps(tail[2], tail[3]);
-    r[4] = _mm_movelh_ps(ab, cd);
-    r[5] = _mm_movehl_ps(cd, ab);
   }
-  if constexpr (!ByLane) {
-    for (int k = 0; k < 6; ++k) _mm_store_ps(q.jacobian[k], j[k]);
-    for (int k = 0; k < 6; ++k) _mm_store_ps(q.response[k], r[k]);
-  }
-  // diagonal = 0 + jacobian . response, in order.
-  __m128 dot = _mm_mul_ps(j[0], r[0]);
-  for (int k = 1; k < 6; ++k) dot = _mm_add_ps(dot, _mm_mul_ps(j[k], r[k]));
+  // diagonal = 0 + jacobian . response.
   const __m128 diagonal = _mm_add_ps(_mm_setzero_ps(), dot);
   _mm_store_ps(q.diagonal, diagonal);
 
