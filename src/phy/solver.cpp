@@ -397,12 +397,15 @@ void SweepQuads(const c_packed_run& run) {
   });
 }
 
-// A run of one full quad with fixed bounds whose jacobians and responses
+// A run of one quad with fixed bounds whose jacobians and responses
 // FinishQuad stored by lane: values 0 to 3 of lane l in row l, values 4 and
 // 5 of lanes 0 and 1 in row 4, of lanes 2 and 3 in row 5. Each body's
 // velocity is read and written in place, with no turning into lanes and
 // back: only the products are turned, and each lane adds them in
-// SweepQuads' order.
+// SweepQuads' order. Full: every lane holds a row; otherwise the empty
+// lanes' changes are masked off as in SweepQuads (lanes sharing the idle
+// velocity all write back the value they read).
+template <bool Full>
 void SweepLoneQuad(const c_packed_run& run) {
   c_packed_quad& q = *static_cast<c_packed_quad*>(run.first);
   float* a = run.lanes[0]->data();
@@ -428,8 +431,8 @@ void SweepLoneQuad(const c_packed_run& run) {
   dot = _mm_add_ps(dot, _mm_shuffle_ps(pab, pcd, _MM_SHUFFLE(2, 0, 2, 0)));
   dot = _mm_add_ps(dot, _mm_shuffle_ps(pab, pcd, _MM_SHUFFLE(3, 1, 3, 1)));
   const __m128 impulse = Load4(q.impulse);
-  const __m128 change =
-      _mm_sub_ps(QuadImpulse<kFixedBounds>(q, _mm_sub_ps(Load4(q.neg_rhs), dot), impulse), impulse);
+  __m128 change = _mm_sub_ps(QuadImpulse<kFixedBounds>(q, _mm_sub_ps(Load4(q.neg_rhs), dot), impulse), impulse);
+  if constexpr (!Full) change = _mm_and_ps(change, LoadMask(q.keep));
   _mm_storeu_ps(a, _mm_add_ps(va, _mm_mul_ps(Load4(q.response[0]), LaneOf<0x00>(change))));
   _mm_storeu_ps(b, _mm_add_ps(vb, _mm_mul_ps(Load4(q.response[1]), LaneOf<0x55>(change))));
   _mm_storeu_ps(c, _mm_add_ps(vc, _mm_mul_ps(Load4(q.response[2]), LaneOf<0xaa>(change))));
@@ -1268,6 +1271,18 @@ template <int32_t Bounds, bool ByLane = false>
   for (int32_t l = 0; l < 4; ++l) {
     const int32_t r = cells[l];
     if (r < 0) {
+#if defined(__SSE2__)
+      if constexpr (ByLane) {
+        // ClearLane with the lane's response where SweepLoneQuad reads it.
+        for (int k = 0; k < 4; ++k) q.response[l][k] = -0.0f;
+        q.response[4 + (l >> 1)][2 * (l & 1)] = -0.0f;
+        q.response[4 + (l >> 1)][2 * (l & 1) + 1] = -0.0f;
+        q.keep[l] = 0;
+        q.partner[l] = 0;
+        q.bound_impulse[l] = &kIdleBound;
+        continue;
+      }
+#endif
       ClearLane(q, l);
       continue;
     }
@@ -1306,10 +1321,11 @@ void FinishQuads(c_solver_context& context, c_packed_run& run, int32_t active, c
   bool side_by_side = true;
 #if defined(__SSE2__)
   if constexpr (Bounds == kFixedBounds) {
-    // A lone full quad: its lanes' velocities are cheaper read in place.
-    if (run.end - run.begin == 1 && run.sweep == kFullSweeps[kFixedBounds]) {
+    // A lone quad: its lanes' velocities are cheaper read in place.
+    const bool full = run.sweep == kFullSweeps[kFixedBounds];
+    if (run.end - run.begin == 1 && (full || run.sweep == kSweeps[kQuadRun + kFixedBounds])) {
       FinishQuad<Bounds, true>(context, run.begin, active, idle, scale, side_by_side);
-      run.sweep = SweepLoneQuad;
+      run.sweep = full ? SweepLoneQuad<true> : SweepLoneQuad<false>;
       return;
     }
   }
