@@ -1408,6 +1408,8 @@ void reset_rows(c_solver_context& context, int32_t budget, int32_t body_count) {
   __m128 piece[7];
   for (int k = 0; k < 7; ++k) piece[k] = _mm_loadu_ps(from + 4 * k);
   const __m128 last = _mm_loadu_ps(from + 39);
+  // Two rows a turn: the loop's own steps cost a third of a row's stores.
+#pragma GCC unroll 2
   for (size_t r = 0; r < kept; ++r) {
     float* to = reinterpret_cast<float*>(&rows[r]);
     for (int k = 0; k < 7; ++k) _mm_storeu_ps(to + 4 * k, piece[k]);
