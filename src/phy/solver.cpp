@@ -404,7 +404,10 @@ void SweepQuads(const c_packed_run& run) {
 // back: only the products are turned, and each lane adds them in
 // SweepQuads' order. Full: every lane holds a row; otherwise the empty
 // lanes' changes are masked off as in SweepQuads (lanes sharing the idle
-// velocity all write back the value they read).
+// velocity all write back the value they read). Runs of two or three
+// quads swept this way, the velocities kept by lane across the steps, did
+// not pay: each step's turning of the products costs what the run's start
+// and end save.
 template <bool Full>
 void SweepLoneQuad(const c_packed_run& run) {
   c_packed_quad& q = *static_cast<c_packed_quad*>(run.first);
