@@ -867,7 +867,11 @@ c_sphere_mesh_query& sphere_mesh_query() {
 // tag no entry holds instead); the contact status handed back by the test
 // itself; a lone edge touch made without the merging lists; skipping the
 // beside-an-interior check in the lone copy. Each moved the register
-// allocation of the triangle step for the worse.
+// allocation of the triangle step for the worse. Nor did these pay: the
+// lone interior touch's closest point worked out from the s and t of its
+// interior check (the compiler already shares most of it); branch hints
+// meant to have the lone contact's model copied in blocks rather than a
+// word at a time (the copy stayed as it was).
 [[gnu::flatten]] bool sphere_mesh_pair_test(i_geom* sphere, i_geom* mesh) {
   c_sphere_mesh_query& query = sphere_mesh_query();
   query.collide(sphere, mesh, true);
