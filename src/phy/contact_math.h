@@ -16,7 +16,12 @@ namespace zqv::phy::contact_math {
 // std::sqrt for what is never negative (a square, a sum of squares, an
 // absolute value) or NaN: the one instruction, without the library call
 // kept for negative input.
-[[gnu::always_inline]] inline float Sqrt(float x) { return _mm_cvtss_f32(_mm_sqrt_ss(_mm_set_ss(x))); }
+// Worked in the register that holds x: the intrinsic form first clears the
+// other lanes, by a move out to an integer register and back.
+[[gnu::always_inline]] inline float Sqrt(float x) {
+  asm("sqrtss %0, %0" : "+x"(x));
+  return x;
+}
 
 // length.
 [[gnu::always_inline]] inline float Length(const VECTOR3& a) { return Sqrt(dot(a, a)); }

@@ -676,9 +676,6 @@ void c_sphere_mesh_query::make_contacts(const c_matrix4& world, const VECTOR3& s
   const c_matrix4& inverse = mesh_geom->get_inverse_world_matrix();
   // The centre in the mesh's frame; its fourth lane is never read.
   const __m128 centre_lanes = TransformLanes(inverse, _mm_loadu_ps(&sphere_centre.x));
-  const c_geom_handler* handler = sphere->handler != nullptr ? sphere->handler : mesh_geom->handler;
-  const surface_pair& pair =
-      handler != nullptr ? handler->get_surface_pair(sphere->material, mesh_geom->material) : kDefaultPair;
 
   // The triangles come from the arrays the tree was built on, through the
   // table of recently touched ones.
@@ -699,17 +696,26 @@ void c_sphere_mesh_query::make_contacts(const c_matrix4& world, const VECTOR3& s
   const VECTOR3 motion = judge_motion ? Unit(relative) : VECTOR3{};
   c_dynamic_system& target = *sphere_body->world;
   // The model of this test's contacts: the fields they all share are
-  // written once; the rest per touch, in the placed copy (interior
-  // touches) or here (edge touches). Those this query never writes
-  // (bounds, rows, flags) keep the defaults the record was made with.
+  // written once, before the first contact (most tests make none); the
+  // rest per touch, in the placed copy (interior touches) or here (edge
+  // touches). Those this query never writes (bounds, rows, flags) keep the
+  // defaults the record was made with.
   c_contact& c = m_contact;
-  c.body1 = sphere_body;
-  c.geom1 = sphere;
-  c.body2 = mesh_body;
-  c.geom2 = mesh_geom;
-  c.friction = pair.friction;
-  c.anisotropy = pair.anisotropy;
-  c.restitution = pair.restitution;
+  bool model_ready = false;
+  auto ready_model = [&]() {
+    if (model_ready) return;
+    const c_geom_handler* handler = sphere->handler != nullptr ? sphere->handler : mesh_geom->handler;
+    const surface_pair& pair =
+        handler != nullptr ? handler->get_surface_pair(sphere->material, mesh_geom->material) : kDefaultPair;
+    c.body1 = sphere_body;
+    c.geom1 = sphere;
+    c.body2 = mesh_body;
+    c.geom2 = mesh_geom;
+    c.friction = pair.friction;
+    c.anisotropy = pair.anisotropy;
+    c.restitution = pair.restitution;
+    model_ready = true;
+  };
 
   // Interior touches never merge with one another, and merging never
   // changes them: each becomes its contact as it comes, ahead of the edge
@@ -804,6 +810,7 @@ void c_sphere_mesh_query::make_contacts(const c_matrix4& world, const VECTOR3& s
       StoreLanes(k->offset1, offset1);
       StoreLanes(k->offset2, offset2);
     }
+    ready_model();
     c_contact& placed = target.place_contact(c);
     CopyIds(placed.face_vertices, T.ids);
     placed.interior_flag = 0;
@@ -820,6 +827,7 @@ void c_sphere_mesh_query::make_contacts(const c_matrix4& world, const VECTOR3& s
     for (const uint32_t tri : touched) visit(tri, std::false_type{});
   }
   if (m_raw.empty()) return;
+  ready_model();
 
   VECTOR3 centre;
   StoreLanes(centre, centre_lanes);
@@ -859,7 +867,11 @@ c_sphere_mesh_query& sphere_mesh_query() {
 // tag no entry holds instead); the contact status handed back by the test
 // itself; a lone edge touch made without the merging lists; skipping the
 // beside-an-interior check in the lone copy. Each moved the register
-// allocation of the triangle step for the worse.
+// allocation of the triangle step for the worse. Nor did these pay: the
+// lone interior touch's closest point worked out from the s and t of its
+// interior check (the compiler already shares most of it); branch hints
+// meant to have the lone contact's model copied in blocks rather than a
+// word at a time (the copy stayed as it was).
 [[gnu::flatten]] bool sphere_mesh_pair_test(i_geom* sphere, i_geom* mesh) {
   c_sphere_mesh_query& query = sphere_mesh_query();
   query.collide(sphere, mesh, true);
