@@ -19,8 +19,12 @@ namespace zqv::phy::contact_math {
 // Worked in the register that holds x: the intrinsic form first clears the
 // other lanes, by a move out to an integer register and back.
 [[gnu::always_inline]] inline float Sqrt(float x) {
+#if defined(__SSE__)
   asm("sqrtss %0, %0" : "+x"(x));
   return x;
+#else
+  return std::sqrt(x);
+#endif
 }
 
 // length.
