@@ -269,8 +269,6 @@ void ReferenceFinish(std::vector<c_constraint_row>& rows, const std::vector<floa
   }
 }
 
-// Random inverse masses and inertias, some inertias zero, and the per-body
-// response scales a build would derive from them.
 // A row's jacobians, responses, target, diagonal and impulse drawn at
 // random, with zeros and signs as the joints' angular rows have them.
 void RandomRowTerms(c_constraint_row& row, std::mt19937& rng, std::uniform_real_distribution<float>& value) {
@@ -287,6 +285,8 @@ void RandomRowTerms(c_constraint_row& row, std::mt19937& rng, std::uniform_real_
   row.impulse = rng() % 3 == 0 ? value(rng) : 0.0f;
 }
 
+// Random inverse masses and inertias, some inertias zero, and the per-body
+// response scales a build would derive from them.
 void RandomResponseScales(c_solver_context& s, std::mt19937& rng, std::uniform_real_distribution<float>& value,
                           std::vector<float>& inverse_mass, std::vector<float>& inverse_inertia) {
   const size_t bodies = inverse_mass.size();
@@ -297,6 +297,30 @@ void RandomResponseScales(c_solver_context& s, std::mt19937& rng, std::uniform_r
     const float m = inverse_mass[b], w = inverse_inertia[b];
     s.response_scales[b] = {{m, m, m, w}, {w, w, 0, 0}};
   }
+}
+
+// A context holding the built rows, its bodies moving at random (now and
+// then at -0).
+void LoadBuiltRows(c_solver_context& s, const std::vector<c_constraint_row>& built, int32_t bodies, std::mt19937& rng,
+                   std::uniform_real_distribution<float>& value) {
+  reset_rows(s, static_cast<int32_t>(built.size()), bodies);
+  std::copy(built.begin(), built.end(), s.rows.begin());
+  for (c_vector6& v : s.delta_velocity) {
+    for (float& x : v) x = rng() % 6 == 0 ? -0.0f : value(rng);
+  }
+}
+
+// The first count rows and the bodies' velocities bit for bit as wanted.
+::testing::AssertionResult SameState(const std::vector<c_constraint_row>& want_rows,
+                                     const std::vector<c_vector6>& want_dv, const c_solver_context& s, int32_t count,
+                                     int32_t bodies) {
+  if (std::memcmp(want_rows.data(), s.rows.data(), sizeof(c_constraint_row) * count) != 0) {
+    return ::testing::AssertionFailure() << "the rows differ";
+  }
+  if (std::memcmp(want_dv.data(), s.delta_velocity.data(), sizeof(c_vector6) * bodies) != 0) {
+    return ::testing::AssertionFailure() << "the velocities differ";
+  }
+  return ::testing::AssertionSuccess();
 }
 
 TEST(RowIteration, MatchesThePlainUpdateBitForBit) {
@@ -365,8 +389,7 @@ TEST(RowIteration, MatchesThePlainUpdateBitForBit) {
     }
     ReferenceIterate(want_rows, want_dv, s.active_row_count, position_pass, iterations);
     iterate_rows(s, position_pass, iterations);
-    ASSERT_EQ(0, std::memcmp(want_rows.data(), s.rows.data(), sizeof(c_constraint_row) * count));
-    ASSERT_EQ(0, std::memcmp(want_dv.data(), s.delta_velocity.data(), sizeof(c_vector6) * bodies));
+    ASSERT_TRUE(SameState(want_rows, want_dv, s, count, bodies));
   }
 }
 
@@ -475,8 +498,7 @@ TEST(RowIteration, StretchesOverManyBodiesMatchThePlainUpdate) {
     iterate_rows(s, position_pass, iterations - first);
     for (int32_t k = 0; k < s.packed_run_count; ++k) quads = quads || s.packed_runs[k].shape >= kQuadRun;
     trials_with_quads += quads ? 1 : 0;
-    ASSERT_EQ(0, std::memcmp(want_rows.data(), s.rows.data(), sizeof(c_constraint_row) * count));
-    ASSERT_EQ(0, std::memcmp(want_dv.data(), s.delta_velocity.data(), sizeof(c_vector6) * bodies));
+    ASSERT_TRUE(SameState(want_rows, want_dv, s, count, bodies));
   }
   EXPECT_GT(trials_with_quads, 200) << "the trials must run rows side by side";
 }
@@ -524,11 +546,7 @@ TEST(RowIteration, LoneQuadsMatchThePlainUpdate) {
     }
     const int32_t count = static_cast<int32_t>(built.size());
     c_solver_context s;
-    reset_rows(s, count, bodies);
-    std::copy(built.begin(), built.end(), s.rows.begin());
-    for (c_vector6& v : s.delta_velocity) {
-      for (float& x : v) x = rng() % 6 == 0 ? -0.0f : value(rng);
-    }
+    LoadBuiltRows(s, built, bodies, rng, value);
     std::vector<float> inverse_mass(bodies), inverse_inertia(bodies);
     RandomResponseScales(s, rng, value, inverse_mass, inverse_inertia);
     for (c_constraint_row& row : s.rows) {
@@ -553,8 +571,7 @@ TEST(RowIteration, LoneQuadsMatchThePlainUpdate) {
     const int32_t first = (iterations + 1) / 2;
     iterate_rows(s, position_pass, first);
     iterate_rows(s, position_pass, iterations - first);
-    ASSERT_EQ(0, std::memcmp(want_rows.data(), s.rows.data(), sizeof(c_constraint_row) * count));
-    ASSERT_EQ(0, std::memcmp(want_dv.data(), s.delta_velocity.data(), sizeof(c_vector6) * bodies));
+    ASSERT_TRUE(SameState(want_rows, want_dv, s, count, bodies));
   }
   EXPECT_GT(trials_with_lone_quads, 150) << "the trials must run lone quads";
 }
@@ -602,11 +619,7 @@ TEST(RowIteration, RowsOnTwoBodiesMatchThePlainUpdate) {
     }
     const int32_t count = static_cast<int32_t>(built.size());
     c_solver_context s;
-    reset_rows(s, count, bodies);
-    std::copy(built.begin(), built.end(), s.rows.begin());
-    for (c_vector6& v : s.delta_velocity) {
-      for (float& x : v) x = rng() % 6 == 0 ? -0.0f : value(rng);
-    }
+    LoadBuiltRows(s, built, bodies, rng, value);
     // Half the trials finish the rows as a build does; the others leave
     // the packing to the iteration.
     const bool finish = trial % 2 == 1;
@@ -627,8 +640,7 @@ TEST(RowIteration, RowsOnTwoBodiesMatchThePlainUpdate) {
     iterate_rows(s, false, iterations - first);
     for (int32_t k = 0; k < s.packed_run_count; ++k) pairs = pairs || s.packed_runs[k].shape >= kPairRun;
     trials_with_pairs += pairs ? 1 : 0;
-    ASSERT_EQ(0, std::memcmp(want_rows.data(), s.rows.data(), sizeof(c_constraint_row) * count));
-    ASSERT_EQ(0, std::memcmp(want_dv.data(), s.delta_velocity.data(), sizeof(c_vector6) * bodies));
+    ASSERT_TRUE(SameState(want_rows, want_dv, s, count, bodies));
   }
   EXPECT_GT(trials_with_pairs, 100) << "the trials must run rows on two bodies side by side";
 }
