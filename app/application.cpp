@@ -17,6 +17,9 @@
 #include "platform/store_client.h"
 #include "play/pinball_table.h"
 
+
+namespace zqv {
+
 const uint32_t kApplicationFlags =
     CXKERNEL_FLAG_WINDOW | CXKERNEL_FLAG_D3D | CXKERNEL_FLAG_TEXTURE | CXKERNEL_FLAG_SPRITE | CXKERNEL_FLAG_CAMERA |
     CXKERNEL_FLAG_CLOCK | CXKERNEL_FLAG_FONT | CXKERNEL_FLAG_OBJECT | CXKERNEL_FLAG_CONTROLL |
@@ -113,3 +116,5 @@ int ApplicationMain(int argc, char** argv) {
   kernel->SetName("Brivanta_Rivovid");
   return kernel->Run(argc, argv);
 }
+
+}  // namespace zqv

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace zqv {
+
 class cXKernel;
 
 extern const uint32_t kApplicationFlags;
@@ -20,3 +22,5 @@ void OnOutOfMemory();
 bool OnApplicationStart(cXKernel* kernel);
 bool OnApplicationFrame(cXKernel* kernel);
 bool OnApplicationExit(cXKernel* kernel);
+
+}  // namespace zqv

@@ -19,6 +19,9 @@
 #include "model/object_manager.h"
 #include "online/score_board.h"
 
+
+namespace zqv {
+
 namespace {
 
 // A factory pair for a component built without arguments and kept in the
@@ -145,3 +148,5 @@ void SetKernelVariableInt(cXKernel* kernel, const char* name, long long value) {
   if (kernel == nullptr || kernel->m_variableTable == nullptr || name == nullptr) return;
   if (cVariable* variable = kernel->m_variableTable->Get(name)) variable->SetInt(static_cast<int32_t>(value));
 }
+
+}  // namespace zqv

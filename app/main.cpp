@@ -10,6 +10,8 @@
 #include "platform/platform.h"
 #include "platform/store_client.h"
 
+using namespace zqv;
+
 namespace {
 
 // The store overlay's open and close, told to every screen.

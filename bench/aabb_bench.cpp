@@ -7,8 +7,10 @@
 #include <random>
 #include <vector>
 
-#include "platform/aabb/aabb_colliders.h"
-#include "platform/aabb/aabb_tree.h"
+#include "aabb/colliders.h"
+#include "aabb/tree.h"
+
+using namespace zqv;
 
 namespace {
 

@@ -7,6 +7,8 @@
 #include "kernel/variable.h"
 #include "kernel/variable_table.h"
 
+using namespace zqv;
+
 namespace {
 
 // Twenty tokens once parsed: ten operands, nine operators and a negation.

@@ -10,6 +10,8 @@
 
 #include "gfx/resource_manager.h"
 
+using namespace zqv;
+
 namespace {
 
 constexpr int kNames = 1000;

@@ -11,6 +11,8 @@
 
 #include "math/matrix.h"
 
+using namespace zqv;
+
 namespace {
 
 constexpr size_t kCount = 256;  // small enough to stay in L1

@@ -11,6 +11,8 @@
 
 #include "fs/md5.h"
 
+using namespace zqv;
+
 namespace {
 
 const size_t kSize = 256u << 20;

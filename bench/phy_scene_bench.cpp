@@ -22,6 +22,8 @@
 #include "phy/mesh.h"
 #include "phy/simulation_context.h"
 
+using namespace zqv;
+
 namespace {
 
 using namespace zqv::phy;

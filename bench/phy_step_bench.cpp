@@ -9,6 +9,8 @@
 #include "phy/dynamic_system.h"
 #include "phy/joint_kinds.h"
 
+using namespace zqv;
+
 namespace {
 
 using namespace zqv::phy;

@@ -7,6 +7,8 @@
 
 #include "kernel/random.h"
 
+using namespace zqv;
+
 namespace {
 
 void BM_NextRandom(benchmark::State& state) {

@@ -18,6 +18,8 @@
 #include "fs/file_man.h"
 #include "fs/save_container.h"
 
+using namespace zqv;
+
 namespace {
 
 const uint32_t kSize = cSaveContainer::kMaxDataSize;  // 3 MiB

@@ -19,6 +19,8 @@
 #include "fs/file_man.h"
 #include "fs/scramble.h"
 
+using namespace zqv;
+
 namespace {
 
 constexpr size_t kFileCount = 200;

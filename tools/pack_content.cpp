@@ -16,6 +16,8 @@
 
 #include "fs/scramble.h"
 
+using namespace zqv;
+
 namespace {
 
 namespace fs = std::filesystem;

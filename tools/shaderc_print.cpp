@@ -23,6 +23,8 @@
 #include "fs/mem_file.h"
 #include "shaderc/complex_xml_shader.h"
 
+using namespace zqv;
+
 namespace {
 
 const std::map<std::string, int32_t>& TargetNames() {

@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+
 namespace {
 
 std::string TitleOf(Display* display, Window window) {

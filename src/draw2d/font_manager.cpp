@@ -1,1 +1,5 @@
 #include "draw2d/font_manager.h"
+
+namespace zqv {
+
+}  // namespace zqv

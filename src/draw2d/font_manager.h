@@ -1,6 +1,8 @@
 // The font manager component; fonts come with the 2D drawing code.
 #pragma once
 
+namespace zqv {
+
 class cManFont {
  public:
   cManFont() = default;
@@ -8,3 +10,5 @@ class cManFont {
   cManFont(const cManFont&) = delete;
   cManFont& operator=(const cManFont&) = delete;
 };
+
+}  // namespace zqv

@@ -11,6 +11,8 @@
 #include "fs/xml_helpers.h"
 #include "kernel/debug.h"
 
+namespace zqv {
+
 // Helpers in a named namespace: the area is built as one unity source.
 namespace zip_detail {
 
@@ -384,3 +386,5 @@ int32_t cFileMan_Zip::Read(void* buffer, uint32_t length) {
 int32_t cFileMan_Zip::Write(const void*, uint32_t) { return 0; }
 
 bool cFileMan_Zip::IsOpen() { return m_archive != nullptr; }
+
+}  // namespace zqv

@@ -11,6 +11,8 @@
 
 #include "fs/file_interface.h"
 
+namespace zqv {
+
 class cFileMan;
 
 // One entry of the index. The fields up to the extra field come from the
@@ -77,3 +79,5 @@ class cFileMan_Zip : public cFileMan_Interface {
   int32_t m_size = 0;
   int32_t m_position = 0;
 };
+
+}  // namespace zqv

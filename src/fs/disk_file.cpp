@@ -11,6 +11,8 @@
 #include "kernel/debug.h"
 #include "kernel/locks.h"
 
+namespace zqv {
+
 namespace {
 
 cXCriticalSection& CountLock() {
@@ -186,3 +188,5 @@ cFileMan_Basic::sFileTimes cFileMan_Basic::GetFileTimes(const std::string& path)
   times.lastWrite = static_cast<int64_t>(info.st_mtime);
   return times;
 }
+
+}  // namespace zqv

@@ -10,6 +10,8 @@
 
 #include "fs/file_interface.h"
 
+namespace zqv {
+
 class cFileMan_Basic : public cFileMan_Interface {
  public:
   cFileMan_Basic(const std::string& path, uint32_t flags);
@@ -60,3 +62,5 @@ class cFileMan_Null : public cFileMan_Interface {
   int32_t Write(const void*, uint32_t) override { return 0; }
   bool IsOpen() override { return false; }
 };
+
+}  // namespace zqv

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace zqv {
+
 enum FILEMAN_FLAG : uint32_t {
   FILEMAN_READ = 0x02,
   FILEMAN_WRITE = 0x04,
@@ -39,3 +41,5 @@ class cFileMan_Interface {
  protected:
   uint32_t m_flags = 0;
 };
+
+}  // namespace zqv

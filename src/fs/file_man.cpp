@@ -13,6 +13,8 @@
 #include "kernel/debug.h"
 #include "kernel/kernel.h"
 
+namespace zqv {
+
 namespace {
 
 std::atomic<ArchiveOpener> g_archiveOpener{nullptr};
@@ -284,3 +286,5 @@ cFileMan* OpenFile(const std::string& path, uint32_t flags) {
   delete file;
   return nullptr;
 }
+
+}  // namespace zqv

@@ -12,6 +12,8 @@
 
 #include "fs/file_interface.h"
 
+namespace zqv {
+
 class cFileMan_HL {
  public:
   virtual ~cFileMan_HL() = default;
@@ -88,3 +90,5 @@ cFileMan* OpenFile(const std::string& path, uint32_t flags);
 std::string GetFolderPart(const std::string& path);
 std::string GetFileNamePart(const std::string& path, bool keepExtension);
 std::string GetExtensionPart(const std::string& path);
+
+}  // namespace zqv

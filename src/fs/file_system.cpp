@@ -12,6 +12,8 @@
 #include "kernel/debug.h"
 #include "kernel/kernel.h"
 
+namespace zqv {
+
 namespace filesystem_detail {
 
 constexpr const char* kIndexFileName = "disk.ask";
@@ -88,3 +90,5 @@ void InitFileSystem() {
     XLog(LOG_INFO, "cFileMan", "save_directory: %s", GetSaveFolder().c_str());
   }
 }
+
+}  // namespace zqv

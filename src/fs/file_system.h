@@ -4,9 +4,13 @@
 
 #include <string>
 
+namespace zqv {
+
 // Runs once, from the kernel's start-up, after the log exists and before any
 // other component.
 void InitFileSystem();
 // Enters the archive's entries into the archive index, each under the mount
 // point followed directly by its name ("" mounts at the root).
 void MountArchive(const std::string& archivePath, const std::string& mountPoint);
+
+}  // namespace zqv

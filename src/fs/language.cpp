@@ -13,6 +13,8 @@
 #include "kernel/engine_assert.h"
 #include "kernel/text_util.h"
 
+namespace zqv {
+
 namespace {
 
 // Keyed byte for byte; shared by every cLanguage.
@@ -130,3 +132,5 @@ cLanguage* GetCurrentLanguage() {
   static cLanguage* language = new cLanguage();
   return language;
 }
+
+}  // namespace zqv

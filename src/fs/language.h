@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <string>
 
+namespace zqv {
+
 // Device ids as the render device reports them, and the names a platform
 // list uses for them.
 enum : int32_t {
@@ -62,3 +64,5 @@ class cLanguage {
 // Created, and its table loaded, on first use. The table has no lock:
 // reloads and lookups must not overlap.
 cLanguage* GetCurrentLanguage();
+
+}  // namespace zqv

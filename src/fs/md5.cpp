@@ -4,6 +4,8 @@
 #include <cstring>
 #include <ostream>
 
+namespace zqv {
+
 namespace {
 
 inline uint32_t RotateLeft(uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
@@ -142,3 +144,5 @@ std::string cMD5::HexDigest() const {
 std::ostream& operator<<(std::ostream& out, const cMD5& md5) { return out << md5.HexDigest(); }
 
 std::string MD5String(const std::string& text) { return cMD5(text).HexDigest(); }
+
+}  // namespace zqv

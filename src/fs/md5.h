@@ -6,6 +6,8 @@
 #include <iosfwd>
 #include <string>
 
+namespace zqv {
+
 class cMD5 {
  public:
   cMD5();
@@ -34,3 +36,5 @@ class cMD5 {
 std::ostream& operator<<(std::ostream& out, const cMD5& md5);
 
 std::string MD5String(const std::string& text);
+
+}  // namespace zqv

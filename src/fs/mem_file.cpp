@@ -11,6 +11,8 @@
 #include "kernel/locks.h"
 #include "kernel/random.h"
 
+namespace zqv {
+
 namespace {
 
 struct sMemTable {
@@ -211,3 +213,5 @@ void cFileMan_MemData::SetRandomSource(uint32_t (*next)()) {
   cXScopedLock guard(table.lock);
   table.random = next;
 }
+
+}  // namespace zqv

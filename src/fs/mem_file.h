@@ -11,6 +11,8 @@
 
 #include "fs/file_interface.h"
 
+namespace zqv {
+
 class cRemoteData;
 
 // One record of the memory-file table.
@@ -72,3 +74,5 @@ class cFileMan_MemData : public cFileMan_Interface {
   uint32_t m_position = 0;
   bool m_ownsBytes = false;
 };
+
+}  // namespace zqv

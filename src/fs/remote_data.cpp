@@ -12,6 +12,8 @@
 #include "kernel/debug.h"
 #include "platform/socket.h"
 
+namespace zqv {
+
 namespace {
 
 // The data size is 32-bit; larger replies are refused.
@@ -269,3 +271,5 @@ bool IsInternetReachable() {
   cRemoteData probe(address);
   return probe.GetData() != nullptr;
 }
+
+}  // namespace zqv

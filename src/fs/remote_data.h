@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace zqv {
+
 class cSocket;
 
 class cRemoteData {
@@ -45,3 +47,5 @@ class cRemoteData {
 bool IsInternetReachable();
 void SetInternetProbeAddress(const std::string& url);
 std::string GetInternetProbeAddress();
+
+}  // namespace zqv

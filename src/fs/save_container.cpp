@@ -14,6 +14,8 @@
 #include "fs/scramble.h"
 #include "kernel/debug.h"
 
+namespace zqv {
+
 namespace {
 
 constexpr uint32_t kSaveReadFlags = FILEMAN_READ | FILEMAN_BINARY | FILEMAN_SCRAMBLE;    // 0x92
@@ -323,3 +325,5 @@ bool cSaveContainer::ImportFile(const std::string& source) const {
   }
   return cFileMan::deleteFile("@" + source);
 }
+
+}  // namespace zqv

@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <string>
 
+namespace zqv {
+
 class cSaveContainer {
  public:
   static constexpr uint16_t kMagic = 0xBAAD;
@@ -69,3 +71,5 @@ bool SaveContainerDecode(const cSaveContainer& container, const void* bytes, uin
 
 // zlib's CRC-32 of a block, starting from 0.
 uint32_t ComputeCRC32(const void* data, uint32_t length);
+
+}  // namespace zqv

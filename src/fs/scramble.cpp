@@ -3,6 +3,8 @@
 #include <bit>
 #include <cstring>
 
+namespace zqv {
+
 namespace {
 
 // The fixed values of both scramblers. This is obfuscation that keeps casual
@@ -85,3 +87,5 @@ void ScrambleContentAlt(void* buffer, uint32_t position, uint32_t length) {
     bytes[i] ^= static_cast<uint8_t>(y >> (8 * kAltOrder[p % 8]));
   }
 }
+
+}  // namespace zqv

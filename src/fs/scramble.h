@@ -6,5 +6,9 @@
 
 #include <cstdint>
 
+namespace zqv {
+
 void ScrambleContent(void* buffer, uint32_t position, uint32_t length);
 void ScrambleContentAlt(void* buffer, uint32_t position, uint32_t length);
+
+}  // namespace zqv

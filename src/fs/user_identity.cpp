@@ -5,6 +5,8 @@
 #include "kernel/debug.h"
 #include "platform/store_client.h"
 
+namespace zqv {
+
 uint64_t GetStoreSignedInUserId() {
   bool valid = true;
   uint64_t id = platform::store::GetSignedInUserId(&valid);
@@ -17,3 +19,5 @@ uint64_t GetStoreSignedInUserId() {
 }
 
 std::string GetStorePersonaName(uint64_t userId) { return platform::store::GetPersonaName(userId); }
+
+}  // namespace zqv

@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <string>
 
+namespace zqv {
+
 uint64_t GetStoreSignedInUserId();
 // The persona name of a user, UTF-8; empty for anyone but the signed-in user.
 std::string GetStorePersonaName(uint64_t userId);
+
+}  // namespace zqv

@@ -3,6 +3,8 @@
 #include "fs/user_identity.h"
 #include "kernel/text_util.h"
 
+namespace zqv {
+
 cUserProfiles::~cUserProfiles() {
   SignOut();
   m_profiles.clear();
@@ -42,3 +44,5 @@ cUserProfiles* GetUserProfiles() {
   static cUserProfiles profiles;
   return &profiles;
 }
+
+}  // namespace zqv

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace zqv {
+
 struct sUserProfile {
   std::u16string displayName;  // the store's persona name
   std::string name;            // empty when created
@@ -54,3 +56,5 @@ class cUserProfiles {
 
 // Created on first use, destroyed at process exit.
 cUserProfiles* GetUserProfiles();
+
+}  // namespace zqv

@@ -11,6 +11,8 @@
 #include "kernel/number_util.h"
 #include "kernel/variable_table.h"
 
+namespace zqv {
+
 // Named, not anonymous: the area is built as one unity source.
 namespace xml_detail {
 
@@ -192,3 +194,5 @@ std::string cXMLWriter::ToString() const {
 void cXMLWriter::Print(tinyxml2::XMLPrinter* printer) const {
   if (printer != nullptr) m_document->Print(printer);
 }
+
+}  // namespace zqv

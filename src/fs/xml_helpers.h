@@ -16,6 +16,8 @@ class XMLNode;
 class XMLPrinter;
 }  // namespace tinyxml2
 
+namespace zqv {
+
 // Opens path + suffix (suffix may be null) with FILEMAN_SCRAMBLE when
 // scrambled is set, reads it whole into text and parses it. Returns a
 // document the caller deletes, or null (missing, empty or broken file).
@@ -75,3 +77,5 @@ class cXMLWriter {
   tinyxml2::XMLElement* m_parent = nullptr;
   std::deque<tinyxml2::XMLElement*> m_stack;
 };
+
+}  // namespace zqv

@@ -5,6 +5,8 @@
 #include "kernel/debug.h"
 #include "kernel/kernel.h"
 
+namespace zqv {
+
 std::list<cBaseBuffer*>& cBaseBuffer::allBuffers() {
   static std::list<cBaseBuffer*> buffers;
   return buffers;
@@ -101,3 +103,5 @@ void cBaseBuffer::RemoveGPUMemory(const char* prefix, bool isSigned) {
   cXDebug* debug = m_kernel != nullptr ? m_kernel->GetDebug() : nullptr;
   if (debug != nullptr) debug->RemoveMemory(m_elementCount * m_elementSize, BufferMemoryName(prefix, this, isSigned));
 }
+
+}  // namespace zqv

@@ -12,6 +12,8 @@
 
 #include "kernel/locks.h"
 
+namespace zqv {
+
 class cXKernel;
 class cShader;
 
@@ -165,3 +167,5 @@ class cBuffer : public cBaseBuffer {
 
   std::unique_ptr<T[]> m_data;
 };
+
+}  // namespace zqv

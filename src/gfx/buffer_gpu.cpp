@@ -4,6 +4,8 @@
 #include "gfx/buffer.h"
 #include "gfx/draw_device.h"
 
+namespace zqv {
+
 namespace {
 
 void BindGPUBufferObject(iDrawDevice& device, bool element, uint32_t name) {
@@ -51,3 +53,5 @@ void cBaseBuffer::ReleaseObject(sGPUNames& gpu, bool element) {
   gpu.names.clear();
   gpu.ring = 0;
 }
+
+}  // namespace zqv

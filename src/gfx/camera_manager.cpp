@@ -8,6 +8,8 @@
 #include "gfx/render_device.h"
 #include "kernel/kernel.h"
 
+namespace zqv {
+
 namespace {
 
 constexpr float kDegToRad = 0.017453292f;
@@ -585,3 +587,5 @@ void cManCamera::RebuildMatrices() {
   }
   SetMatrix(MATRIX_VIEW, view.m);
 }
+
+}  // namespace zqv

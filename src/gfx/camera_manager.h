@@ -10,6 +10,8 @@
 #include "math/matrix.h"
 #include "math/vector.h"
 
+namespace zqv {
+
 class cXKernel;
 class cXD3D;
 
@@ -203,3 +205,5 @@ class cManCamera {
   VECTOR3 m_up = {0.0f, 1.0f, 0.0f};
   cCameraState m_state;
 };
+
+}  // namespace zqv

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+namespace zqv {
+
 class cXD3D;
 
 class iRenderTarget {
@@ -43,3 +45,5 @@ class iResidentTexture {
   // Makes the handle non-resident; it may call cXD3D::ForgetResident.
   virtual void MakeNonResident() = 0;
 };
+
+}  // namespace zqv

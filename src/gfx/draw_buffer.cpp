@@ -12,6 +12,8 @@
 #include "kernel/debug.h"
 #include "kernel/kernel.h"
 
+namespace zqv {
+
 namespace {
 
 uint8_t g_firstEye = 0;
@@ -291,3 +293,5 @@ void cDrawBuffer::AddInspectionLines() {
     }
   }
 }
+
+}  // namespace zqv

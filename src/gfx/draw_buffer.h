@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <unordered_map>
 
+namespace zqv {
+
 class cXKernel;
 class cBaseBuffer;
 
@@ -69,3 +71,5 @@ class cDrawBuffer {
   int32_t m_vertexCount = 0;
   std::unordered_map<const void*, uint32_t, sWindowHashFNV> m_vertexArrays;
 };
+
+}  // namespace zqv

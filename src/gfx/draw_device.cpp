@@ -5,6 +5,8 @@
 #include "kernel/kernel.h"
 #include "kernel/window.h"
 
+namespace zqv {
+
 namespace {
 
 iDrawDevice* g_drawDevice = nullptr;
@@ -90,3 +92,5 @@ const void* cDirectDrawDevice::GetCurrentWindow() {
   cXWindow* windows = GetKernel()->m_window;
   return windows != nullptr ? windows->GetCurrentWindow() : nullptr;
 }
+
+}  // namespace zqv

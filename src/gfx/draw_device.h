@@ -12,6 +12,8 @@
 #include "math/matrix.h"
 #include "math/vector.h"
 
+namespace zqv {
+
 class cShader;
 
 // The mesh that the object manager records as being drawn (debug inspection).
@@ -132,3 +134,5 @@ class cDirectDrawDevice : public iDrawDevice {
 // cDirectDrawDevice. Register null to go back to that default.
 iDrawDevice& GetDrawDevice();
 void SetDrawDevice(iDrawDevice* device);
+
+}  // namespace zqv

@@ -4,6 +4,8 @@
 
 #include "gfx/gl_calls.h"
 
+namespace zqv {
+
 cGLCalls& cGLCalls::Real() {
   static cGLCalls calls;
   return calls;
@@ -56,3 +58,5 @@ void cGLCalls::Clear(uint32_t bits) { glClear(bits); }
 void cGLCalls::Finish() { glFinish(); }
 void cGLCalls::MatrixMode(uint32_t mode) { glMatrixMode(mode); }
 void cGLCalls::LoadMatrixf(const float* matrix) { glLoadMatrixf(matrix); }
+
+}  // namespace zqv

@@ -9,6 +9,8 @@
 
 struct GLFWwindow;
 
+namespace zqv {
+
 class cGLCalls {
  public:
   virtual ~cGLCalls() = default;
@@ -61,3 +63,5 @@ class cGLCalls {
   virtual void MatrixMode(uint32_t mode);
   virtual void LoadMatrixf(const float* matrix);
 };
+
+}  // namespace zqv

@@ -10,6 +10,8 @@
 #include "gfx/vertex_buffer.h"
 #include "kernel/debug.h"
 
+namespace zqv {
+
 namespace {
 
 constexpr unsigned int kVertexCacheSize = 24;
@@ -156,3 +158,5 @@ int32_t cIndexBuffer::CountCacheMisses() {
   }
   return misses;
 }
+
+}  // namespace zqv

@@ -6,6 +6,8 @@
 
 #include "gfx/buffer.h"
 
+namespace zqv {
+
 class cVertexBuffer;
 
 class cIndexBuffer : public cBuffer<unsigned int> {
@@ -44,3 +46,5 @@ class cIndexBuffer : public cBuffer<unsigned int> {
   sGPUNames m_gpu;
   uint8_t m_bound = 0;
 };
+
+}  // namespace zqv

@@ -4,6 +4,8 @@
 #include <mutex>
 #include <vector>
 
+namespace zqv {
+
 namespace {
 
 struct sCollector {
@@ -46,3 +48,5 @@ void CollectManagers() {
   std::lock_guard<std::mutex> guard(collectors.lock);
   for (const sCollector& item : collectors.list) item.collect(item.manager);
 }
+
+}  // namespace zqv

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace zqv {
+
 // Collection order: a model deleted first releases its shaders and textures,
 // and a deleted render target marks its textures, before their GCs run.
 enum MANAGER_COLLECT_ORDER : int32_t {
@@ -26,3 +28,5 @@ void AddManagerCollector(int32_t order, void* manager, ManagerCollectFn collect)
 void RemoveManagerCollector(void* manager);
 // Runs every registered collector in order, on the calling thread.
 void CollectManagers();
+
+}  // namespace zqv

@@ -25,6 +25,8 @@
 #include "platform/vr_device.h"
 #include "shaderc/complex_xml_shader.h"
 
+namespace zqv {
+
 namespace {
 
 const uint32_t kStencilOps[8] = {GL_KEEP, GL_ZERO, GL_REPLACE, GL_INCR, GL_INCR_WRAP, GL_DECR, GL_DECR_WRAP, GL_INVERT};
@@ -170,7 +172,7 @@ bool cXD3D::Init() {
   m_drawDevice = std::make_unique<cXD3DDrawDevice>(this);
   SetDrawDevice(m_drawDevice.get());
   cComplexXMLShader::SetBindlessKindQuery([]() -> int32_t {
-    cXD3D* device = ::GetKernel() != nullptr ? ::GetKernel()->m_d3d : nullptr;
+    cXD3D* device = zqv::GetKernel() != nullptr ? zqv::GetKernel()->m_d3d : nullptr;
     return device != nullptr ? device->GetCapValue(CXD3D_CAPS_BINDLESS) : 0;
   });
   m_currentTarget = nullptr;
@@ -968,3 +970,5 @@ void cXD3D::ForgetResident(iResidentTexture* texture) { m_resident.erase(texture
 void cXD3D::CreateVRDevice() {
   if (m_vr == nullptr && m_states[CXD3D_RS_CUSTOMVIEWPORT] == 1) m_vr = platform::vr::CreateDevice();
 }
+
+}  // namespace zqv

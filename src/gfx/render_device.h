@@ -15,6 +15,10 @@
 
 #include "kernel/locks.h"
 
+struct GLFWwindow;
+
+namespace zqv {
+
 class cXKernel;
 class cXWindow;
 class cGLCalls;
@@ -23,7 +27,6 @@ class iRenderTarget;
 class iDeviceTexture;
 class iResidentTexture;
 class iDrawDevice;
-struct GLFWwindow;
 namespace platform::vr {
 class cXBaseVR;
 }
@@ -301,3 +304,5 @@ class cXD3D {
   int32_t m_dialogRefresh = 0;
   float m_clearColour[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
 };
+
+}  // namespace zqv

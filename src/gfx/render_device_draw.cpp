@@ -8,6 +8,8 @@
 #include "kernel/kernel.h"
 #include "kernel/window.h"
 
+namespace zqv {
+
 namespace {
 
 cXKernel* KernelOf(cXD3D* device) { return device->GetKernel() != nullptr ? device->GetKernel() : GetKernel(); }
@@ -97,3 +99,5 @@ void cXD3DDrawDevice::SetCameraMatrix(int32_t type, const MATRIX4& matrix) {
 void cXD3DDrawDevice::SetCameraEye(const VECTOR3& eye) {
   if (cManCamera* camera = KernelOf(m_device)->m_manCamera) camera->SetEye(eye);
 }
+
+}  // namespace zqv

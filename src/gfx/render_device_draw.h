@@ -6,6 +6,8 @@
 
 #include "gfx/draw_device.h"
 
+namespace zqv {
+
 class cXD3D;
 
 class cXD3DDrawDevice : public iDrawDevice {
@@ -42,3 +44,5 @@ class cXD3DDrawDevice : public iDrawDevice {
  private:
   cXD3D* m_device;
 };
+
+}  // namespace zqv

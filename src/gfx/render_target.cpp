@@ -8,6 +8,8 @@
 #include "gfx/texture.h"
 #include "gfx/texture_manager.h"
 
+namespace zqv {
+
 cRenderTarget::cRenderTarget(cManRenderTarget* manager, cTexture* colour, cTexture* depth, cTexture* colour2,
                              cTexture* colour3)
     : m_manager(manager), m_colour(colour), m_depth(depth), m_colour2(colour2), m_colour3(colour3) {
@@ -57,3 +59,5 @@ void cRenderTarget::Bind(cXD3D* device) {
 
 // Nothing to resolve while targets have no multisample framebuffer.
 void cRenderTarget::Unbind(cXD3D*) {}
+
+}  // namespace zqv

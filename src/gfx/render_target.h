@@ -8,6 +8,8 @@
 #include "gfx/device_resources.h"
 #include "gfx/resource_manager.h"
 
+namespace zqv {
+
 class cTexture;
 class cManRenderTarget;
 
@@ -60,3 +62,5 @@ class cRenderTarget : public cManagerEx<RENDERTARGET_MEM_TYPE, cRenderTarget>, p
   int32_t m_value1 = 0;
   int32_t m_value2 = 0;
 };
+
+}  // namespace zqv

@@ -4,6 +4,8 @@
 #include "gfx/texture_manager.h"
 #include "kernel/engine_assert.h"
 
+namespace zqv {
+
 namespace {
 
 // Reports a broken rule about rt_type; the caller goes on when answered Continue.
@@ -95,3 +97,5 @@ cManRenderTarget::Registry::iterator cManRenderTarget::Detach(Registry::iterator
   }
   return cManagerThreadSafe<cRenderTarget>::Detach(position);
 }
+
+}  // namespace zqv

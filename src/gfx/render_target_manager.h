@@ -9,6 +9,8 @@
 #include "gfx/render_target.h"
 #include "gfx/resource_manager.h"
 
+namespace zqv {
+
 class cManTexture;
 class cTexture;
 
@@ -47,3 +49,5 @@ class cManRenderTarget : public cManagerThreadSafe<cRenderTarget> {
  private:
   cManTexture* m_textures = nullptr;
 };
+
+}  // namespace zqv

@@ -19,6 +19,8 @@
 #include "kernel/debug.h"
 #include "kernel/locks.h"
 
+namespace zqv {
+
 // The kind of a managed entry: a dynamic one is marked for collection when
 // its last reference goes, a static one only when someone clears it up.
 enum MANAGER_KIND : int32_t {
@@ -341,3 +343,5 @@ class cManagerThreadSafe {
   std::vector<std::string> m_searchFolders;
   bool m_shutDown = false;
 };
+
+}  // namespace zqv

@@ -4,6 +4,8 @@
 #include "kernel/controll.h"
 #include "kernel/kernel.h"
 
+namespace zqv {
+
 void RunBlankScreenFrame(cXKernel* kernel) {
   if (kernel == nullptr) return;
   if (cXControll* input = kernel->m_controll) {
@@ -16,3 +18,5 @@ void RunBlankScreenFrame(cXKernel* kernel) {
   device->Clear(0x1 | 0x2, 0.0f, 0.0f, 0.0f, 1.0f);
   device->EndScene();
 }
+
+}  // namespace zqv

@@ -3,6 +3,10 @@
 // runs the main-thread tasks, the managers' collection and the swap.
 #pragma once
 
+namespace zqv {
+
 class cXKernel;
 
 void RunBlankScreenFrame(cXKernel* kernel);
+
+}  // namespace zqv

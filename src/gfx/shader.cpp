@@ -13,9 +13,11 @@
 #include "kernel/debug.h"
 #include "kernel/engine_assert.h"
 #include "kernel/kernel.h"
-#include "kernel/shader_uniform_names.h"
+#include "shaderc/uniform_names.h"
 #include "math/matrix.h"
 #include "math/vector.h"
+
+namespace zqv {
 
 namespace {
 
@@ -865,3 +867,5 @@ void sShaderValueSnapshot::Restore(cShader& shader) const {
     }
   }
 }
+
+}  // namespace zqv

@@ -18,6 +18,8 @@
 #include "shaderc/complex_xml_shader.h"
 #include "shaderc/shader_enums.h"
 
+namespace zqv {
+
 class cXKernel;
 class cXD3D;
 class cShader;
@@ -267,3 +269,5 @@ struct sShaderValueSnapshot {
   std::unordered_map<std::string, std::array<float, 16>> matrices;
   std::unordered_map<std::string, uint32_t> samplers;
 };
+
+}  // namespace zqv

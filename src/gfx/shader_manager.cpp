@@ -7,6 +7,8 @@
 #include "kernel/debug.h"
 #include "kernel/kernel.h"
 
+namespace zqv {
+
 namespace {
 
 // Every combination of the constants from index on, each built once.
@@ -101,3 +103,5 @@ void cManShader::OpenPath(const std::string& folder, bool recursive) {
   if (!recursive) return;
   for (const std::string& sub : folders) OpenPath(folder + sub + "/", recursive);
 }
+
+}  // namespace zqv

@@ -10,6 +10,8 @@
 #include "gfx/resource_manager.h"
 #include "gfx/shader.h"
 
+namespace zqv {
+
 class cManShader : public cManagerThreadSafe<cShader> {
  public:
   cManShader();
@@ -44,3 +46,5 @@ class cManShader : public cManagerThreadSafe<cShader> {
   cShader* m_current = nullptr;
   uint8_t m_programApplied = 0;
 };
+
+}  // namespace zqv

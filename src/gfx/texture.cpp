@@ -5,6 +5,8 @@
 #include "gfx/render_device.h"
 #include "kernel/debug.h"
 
+namespace zqv {
+
 cTexture::~cTexture() {
   if (m_glName == 0) return;
   cXScopedLock guard(cXD3D::GetLock());
@@ -69,3 +71,5 @@ void cTexture::Update() {
   m_pendingPixels.clear();
   m_pendingPixels.shrink_to_fit();
 }
+
+}  // namespace zqv

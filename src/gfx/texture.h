@@ -10,6 +10,8 @@
 #include "gfx/device_resources.h"
 #include "gfx/resource_manager.h"
 
+namespace zqv {
+
 // The family tag of textures and atlas maps in their managers.
 enum TEXTURE_MEM_TYPE : int32_t {};
 
@@ -49,3 +51,5 @@ class cTexture : public cManagerEx<TEXTURE_MEM_TYPE, cTexture>, public iDeviceTe
   std::vector<uint8_t> m_pendingPixels;
   uint32_t m_glName = 0;
 };
+
+}  // namespace zqv

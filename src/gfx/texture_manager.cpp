@@ -3,6 +3,8 @@
 #include "gfx/render_device.h"
 #include "kernel/kernel.h"
 
+namespace zqv {
+
 cManTexture::cManTexture() : cManagerThreadSafe<cTexture>(COLLECT_TEXTURES) {}
 
 // Collected here, while OnDelete is still this class's.
@@ -50,3 +52,5 @@ void cManTexture::OnDelete(cTexture* texture) {
   cXKernel* kernel = GetKernel();
   if (kernel != nullptr && kernel->m_d3d != nullptr) kernel->m_d3d->UnbindTexture(texture);
 }
+
+}  // namespace zqv

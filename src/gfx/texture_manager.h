@@ -8,6 +8,8 @@
 #include "gfx/resource_manager.h"
 #include "gfx/texture.h"
 
+namespace zqv {
+
 class cManTexture : public cManagerThreadSafe<cTexture> {
  public:
   cManTexture();
@@ -27,3 +29,5 @@ class cManTexture : public cManagerThreadSafe<cTexture> {
  protected:
   void OnDelete(cTexture* texture) override;
 };
+
+}  // namespace zqv

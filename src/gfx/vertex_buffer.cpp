@@ -7,6 +7,8 @@
 
 #include "gfx/draw_device.h"
 
+namespace zqv {
+
 namespace {
 
 struct sGFXVertexAttribute {
@@ -95,3 +97,5 @@ void cVertexBufferBase<T, FORMAT>::SetAttributes(const void* base) {
 }
 
 template class cVertexBufferBase<GFXVertexBuffer, kGFXVertexFormat>;
+
+}  // namespace zqv

@@ -5,6 +5,8 @@
 
 #include "gfx/buffer.h"
 
+namespace zqv {
+
 // 68 bytes, 17 packed floats: the layout uploaded and described to OpenGL.
 struct GFXVertexBuffer {
   float x, y, z;      // attribute 0 "get_position"
@@ -54,3 +56,5 @@ class cVertexBuffer : public cVertexBufferBase<GFXVertexBuffer, kGFXVertexFormat
   cVertexBuffer(cXKernel* kernel, int32_t count, int32_t flags)
       : cVertexBufferBase<GFXVertexBuffer, kGFXVertexFormat>(kernel, count, flags) {}
 };
+
+}  // namespace zqv

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+namespace zqv {
+
 class ArithmeticExpression;
 
 // Operation codes of operator and function tokens.
@@ -235,3 +237,5 @@ class ArithmeticExpression {
   std::string m_text;
   NodeList m_rpn;  // empty until the first evaluation
 };
+
+}  // namespace zqv

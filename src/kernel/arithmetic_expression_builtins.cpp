@@ -14,6 +14,8 @@
 #include "kernel/random.h"
 #include "kernel/text_util.h"
 
+namespace zqv {
+
 namespace expression_builtins {
 
 using Args = std::vector<ArithmeticExpressionNode>;
@@ -262,3 +264,5 @@ bool ArithmeticExpression::TakesAnyArgumentCount(int32_t code) {
     default: return false;
   }
 }
+
+}  // namespace zqv

@@ -11,6 +11,8 @@
 #include "kernel/debug.h"
 #include "kernel/engine_assert.h"
 
+namespace zqv {
+
 // ---------------------------------------------------------------------------
 // Nodes
 
@@ -482,3 +484,5 @@ void ArithmeticExpression::Parse() {
   }
   // Operators left here come from a surplus "(" and are dropped.
 }
+
+}  // namespace zqv

@@ -14,6 +14,8 @@
 #include "kernel/variable.h"
 #include "kernel/variable_table.h"
 
+namespace zqv {
+
 // ---------------------------------------------------------------------------
 // Number helpers shared with the built-ins
 
@@ -349,3 +351,5 @@ bool ArithmeticExpression::RunFunction(const ArithmeticExpressionNode& token,
   stack.push_back(std::move(result));
   return true;
 }
+
+}  // namespace zqv

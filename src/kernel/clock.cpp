@@ -12,6 +12,8 @@
 #include "kernel/kernel.h"
 #include "platform/platform.h"
 
+namespace zqv {
+
 namespace {
 
 // The first counter reading of the process.
@@ -407,3 +409,5 @@ void PinThreadToFirstCpu() {
     return;
   }
 }
+
+}  // namespace zqv

@@ -10,6 +10,8 @@
 
 #include "kernel/locks.h"
 
+namespace zqv {
+
 class cXClock;
 
 class cXTimer {
@@ -184,3 +186,5 @@ void GetLocalTime(sLocalTime* out);
 int32_t DayOfWeek(int32_t year, int32_t month, int32_t day);
 // Restricts the calling thread to the lowest processor it may run on.
 void PinThreadToFirstCpu();
+
+}  // namespace zqv

@@ -12,6 +12,8 @@
 #include "platform/gamepad.h"
 #include "platform/store_client.h"
 
+namespace zqv {
+
 namespace {
 
 sControllHooks g_inputHooks;
@@ -602,3 +604,5 @@ void cXControll::AnimateLevel() {
     clock->SetCountdownState(kLevelSlot, 3);
   }
 }
+
+}  // namespace zqv

@@ -13,6 +13,8 @@
 #include "kernel/locks.h"
 #include "math/vector.h"
 
+namespace zqv {
+
 class cXKernel;
 struct MATRIX4;
 
@@ -417,3 +419,5 @@ class cXControll {
   cXKernel* m_kernel = nullptr;
   std::unique_ptr<iInputSource> m_source;
 };
+
+}  // namespace zqv

@@ -4,6 +4,8 @@
 
 #include "kernel/controll.h"
 
+namespace zqv {
+
 namespace {
 
 bool ValidControl(int32_t control) { return control >= 0 && control < kInputControls; }
@@ -267,3 +269,5 @@ void cXControll::BlockTouches() {
   cXScopedLock guard(m_lock);
   m_touchBlock = 1;
 }
+
+}  // namespace zqv

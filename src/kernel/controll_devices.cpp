@@ -7,6 +7,8 @@
 
 #include "kernel/controll.h"
 
+namespace zqv {
+
 // The Linux build is the desktop build, so it answers to the desktop's
 // platform name and existing files keep working unchanged.
 const char* const kControllerPlatform = "win32";
@@ -91,3 +93,5 @@ bool ReadControllerDevices(const std::string& xml, std::vector<sControllerDevice
   }
   return true;
 }
+
+}  // namespace zqv

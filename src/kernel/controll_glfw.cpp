@@ -6,6 +6,8 @@
 #include "kernel/kernel.h"
 #include "kernel/window.h"
 
+namespace zqv {
+
 namespace {
 
 class cGlfwInputSource final : public iInputSource {
@@ -98,3 +100,5 @@ class cGlfwInputSource final : public iInputSource {
 std::unique_ptr<iInputSource> CreateGlfwInputSource(cXKernel* kernel) {
   return std::make_unique<cGlfwInputSource>(kernel);
 }
+
+}  // namespace zqv

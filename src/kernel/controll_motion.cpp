@@ -4,6 +4,8 @@
 #include "kernel/controll.h"
 #include "math/matrix.h"
 
+namespace zqv {
+
 int32_t cXControll::SetAcceleration(float x, float y, float z) {
   cXScopedLock guard(m_lock);
   const VECTOR3 input{x, y, z};
@@ -114,3 +116,5 @@ float cXControll::GetRotationAmount() {
   }
   return mean.Scale(1.0f / 11.0f).Length();
 }
+
+}  // namespace zqv

@@ -4,6 +4,8 @@
 #include "kernel/controll.h"
 #include "platform/store_client.h"
 
+namespace zqv {
+
 namespace {
 
 platform::store::ControllerApi* Api() { return platform::store::Controller(); }
@@ -143,3 +145,5 @@ void cXControll::PollStore() {
   }
   for (auto& [name, set] : m_actionSets) set.Update(handles);
 }
+
+}  // namespace zqv

@@ -10,6 +10,8 @@
 #include "kernel/thread_pool.h"
 #include "platform/platform.h"
 
+namespace zqv {
+
 namespace {
 
 // The log lock lives for the whole process, from before main.
@@ -226,3 +228,5 @@ void XLog(LogLevel level, const char* tag, const char* format, ...) {
   va_end(args);
   debug->Log(level, tag, text.c_str());
 }
+
+}  // namespace zqv

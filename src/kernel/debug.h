@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace zqv {
+
 class cXKernel;
 class cXConsole;
 class cDebugServer;
@@ -90,3 +92,5 @@ class cXDebug {
 
 // Formats and logs through the kernel's cXDebug when the kernel has one.
 void XLog(LogLevel level, const char* tag, const char* format, ...) __attribute__((format(printf, 3, 4)));
+
+}  // namespace zqv

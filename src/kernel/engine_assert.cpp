@@ -4,6 +4,8 @@
 
 #include "platform/platform.h"
 
+namespace zqv {
+
 std::string BuildAssertText(const char* expression, const char* file, int line, const char* function,
                             const char* message) {
   std::string name = "EMPTY";
@@ -37,3 +39,5 @@ void EngineAssertFailed(const char* expression, const char* file, int line, cons
     default: break;
   }
 }
+
+}  // namespace zqv

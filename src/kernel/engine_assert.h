@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace zqv {
+
 // The box's text.
 std::string BuildAssertText(const char* expression, const char* file, int line, const char* function,
                             const char* message);
@@ -26,3 +28,5 @@ inline bool EngineAssertCheck(bool condition, const char* expression, const char
   EngineAssertCheck(static_cast<bool>(condition), #condition, __FILE__, __LINE__, __PRETTY_FUNCTION__, nullptr)
 #define EngineAssertMsg(condition, message) \
   EngineAssertCheck(static_cast<bool>(condition), #condition, __FILE__, __LINE__, __PRETTY_FUNCTION__, message)
+
+}  // namespace zqv

@@ -5,7 +5,9 @@
 #include "kernel/debug.h"
 #include "kernel/kernel.h"
 
-iBaseEventEntry::iBaseEventEntry(const char* name) : m_kernel(::GetKernel()) {
+namespace zqv {
+
+iBaseEventEntry::iBaseEventEntry(const char* name) : m_kernel(zqv::GetKernel()) {
   if (name != nullptr) std::strncpy(m_name, name, sizeof(m_name) - 1);
 }
 
@@ -200,3 +202,5 @@ int cXEventControl::DoStep(iBaseEventEntry* entry, int32_t state) {
   }
   return 1;
 }
+
+}  // namespace zqv

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+namespace zqv {
+
 class cXKernel;
 class cXEventControl;
 
@@ -120,3 +122,5 @@ class cXEventControl {
   cXKernel* m_kernel = nullptr;
   int32_t m_state = EVENTCONTROL_IDLE;
 };
+
+}  // namespace zqv

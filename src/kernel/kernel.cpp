@@ -11,6 +11,8 @@
 #include "kernel/variable_table.h"
 #include "platform/platform.h"
 
+namespace zqv {
+
 namespace {
 
 cXKernel*& KernelSlot() {
@@ -267,3 +269,5 @@ cXKernel::~cXKernel() {
   m_arguments.clear();
   m_name.clear();
 }
+
+}  // namespace zqv

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace zqv {
+
 class cXKernel;
 class cXWindow;
 class cXD3D;
@@ -165,3 +167,5 @@ const std::string& GetBuildId();
 const std::string& GetBuildDate();
 const std::string& GetBuildTime();
 const std::string& GetBuildStatus();
+
+}  // namespace zqv

@@ -6,6 +6,8 @@
 #include "kernel/kernel.h"
 #include "kernel/window.h"
 
+namespace zqv {
+
 void RegisterKernelComponents(cXKernel* kernel) {
   if (kernel == nullptr) return;
   sKernelComponentFactory window;
@@ -65,3 +67,5 @@ void RegisterKernelComponents(cXKernel* kernel) {
     return k->m_clock != nullptr ? static_cast<double>(k->m_clock->GetElapsedTime()) : 0.0;
   };
 }
+
+}  // namespace zqv

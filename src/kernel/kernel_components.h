@@ -4,6 +4,10 @@
 // application calls this before cXKernel::Run, beside its own factories.
 #pragma once
 
+namespace zqv {
+
 class cXKernel;
 
 void RegisterKernelComponents(cXKernel* kernel);
+
+}  // namespace zqv

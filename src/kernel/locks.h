@@ -5,6 +5,8 @@
 #include <functional>
 #include <mutex>
 
+namespace zqv {
+
 class cXCriticalSection {
  public:
   cXCriticalSection() = default;
@@ -96,3 +98,5 @@ class cSemaphore {
   std::mutex m_mutex;
   int m_count = 0;
 };
+
+}  // namespace zqv

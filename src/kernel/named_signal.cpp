@@ -3,6 +3,8 @@
 #include <map>
 #include <memory>
 
+namespace zqv {
+
 void cNamedSignal::Set(const std::string& value) {
   {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -34,3 +36,5 @@ cNamedSignal* GetNamedSignal(const std::string& name) {
   if (!signal) signal = std::make_unique<cNamedSignal>();
   return signal.get();
 }
+
+}  // namespace zqv

@@ -8,6 +8,8 @@
 #include <mutex>
 #include <string>
 
+namespace zqv {
+
 class cNamedSignal {
  public:
   // Stores the value and wakes every waiter.
@@ -26,3 +28,5 @@ class cNamedSignal {
 
 // The signal of a name, created on first use; it lives for the process.
 cNamedSignal* GetNamedSignal(const std::string& name);
+
+}  // namespace zqv

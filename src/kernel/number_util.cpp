@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+namespace zqv {
+
 namespace number_detail {
 
 constexpr uint32_t kMaxPaddedField = 21;
@@ -148,3 +150,5 @@ std::string NumberToString(int64_t v, uint8_t width, std::string separator) {
   for (size_t pos = text.size(); pos >= runStart + 4; pos -= 3) text.insert(pos - 3, separator);
   return text;
 }
+
+}  // namespace zqv

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+namespace zqv {
+
 // (b - a) * t + a
 float Lerp(float a, float b, float t);
 
@@ -36,3 +38,5 @@ void FloatToStringFixed(std::string& destination, double v, uint8_t width, char 
 // group of three digits from the right. Padding goes in front of the sign:
 // NumberToString(-42, 5, "") is "00-42".
 std::string NumberToString(int64_t v, uint8_t width, std::string separator);
+
+}  // namespace zqv

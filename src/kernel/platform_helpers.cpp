@@ -10,6 +10,8 @@
 #include "platform/platform.h"
 #include "platform/store_client.h"
 
+namespace zqv {
+
 namespace {
 
 std::atomic<void (*)()> g_releasePointers{nullptr};
@@ -108,3 +110,5 @@ std::string ShowFileDialog(const std::vector<std::pair<std::string, std::string>
   if (path.empty()) return {};
   return "#" + path;
 }
+
+}  // namespace zqv

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+namespace zqv {
+
 // The UI's release of every pointer a control has captured; the UI sets it.
 void SetDialogPointerRelease(void (*release)());
 
@@ -35,3 +37,5 @@ std::string ShowFileDialog(const std::vector<std::pair<std::string, std::string>
 std::string BuildMailLink(const char* recipient, const char* subject, const char* body);
 // Percent-encodes every byte but letters, digits, "-._~" and "@".
 std::string PercentEncode(const std::string& text);
+
+}  // namespace zqv

@@ -1,5 +1,7 @@
 #include "kernel/random.h"
 
+namespace zqv {
+
 namespace random_detail {
 uint32_t g_seed = 0;
 }
@@ -10,3 +12,5 @@ int32_t NextRandom() {
   random_detail::g_seed = random_detail::g_seed * 214013u + 2531011u;
   return static_cast<int32_t>((random_detail::g_seed >> 16) & 0x7FFF);
 }
+
+}  // namespace zqv

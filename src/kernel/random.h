@@ -8,7 +8,9 @@
 #include <type_traits>
 #include <vector>
 
-#include "kernel/handle.h"
+#include "util/handle.h"
+
+namespace zqv {
 
 // Sets the global seed (0 at process start).
 void SetRandomSeed(uint32_t seed);
@@ -172,3 +174,5 @@ size_t PickSpacedPoints(std::vector<Point>& source, std::vector<Point>& result, 
   }
   return added;
 }
+
+}  // namespace zqv

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace zqv {
+
 namespace record_field_detail {
 
 bool AppendField(char* record, size_t capacity, char type, const char* value) {
@@ -46,3 +48,5 @@ bool ReadField(char* destination, size_t capacity, const char* record, size_t& c
   if (destination != nullptr && capacity > 0) destination[written] = '\0';
   return true;
 }
+
+}  // namespace zqv

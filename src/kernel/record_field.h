@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace zqv {
+
 constexpr size_t kRecordSize = 1024;
 
 // Appends "I<n>#" to the zero-terminated text in `record` (room for
@@ -33,3 +35,5 @@ template <size_t N>
 bool ReadField(char (&destination)[N], const char* record, size_t& cursor) {
   return ReadField(destination, N, record, cursor);
 }
+
+}  // namespace zqv

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <ctime>
 
+namespace zqv {
+
 void SleepMs(double ms) {
   if (!(ms > 0)) return;
   // Whole microseconds; a fraction below one returns at once.
@@ -25,3 +27,5 @@ void SleepMs(double ms) {
   while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
   }
 }
+
+}  // namespace zqv

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace zqv {
+
 namespace text_detail {
 
 constexpr char16_t kReplacementChar = 0xFFFD;
@@ -149,3 +151,5 @@ std::u16string Utf8ToWideString(const std::string& text) {
   }
   return out;
 }
+
+}  // namespace zqv

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace zqv {
+
 // Splits at any character of `delimiters`. Two delimiters in a row (or one at
 // the start) give an empty token only with keepEmpty; a trailing delimiter
 // never does.
@@ -31,3 +33,5 @@ std::u16string Utf8ToWide(std::string text);
 // sequences give U+FFFD; a leading byte-order mark is dropped; a sequence cut
 // off by the end gives nothing.
 std::u16string Utf8ToWideString(const std::string& text);
+
+}  // namespace zqv

@@ -2,6 +2,8 @@
 
 #include "platform/platform.h"
 
+namespace zqv {
+
 XThread_Data::XThread_Data(XThread* ownerThread, bool renderContext)
     : owner(ownerThread),
       renderSlot(-1),
@@ -132,3 +134,5 @@ XThread* GetMainThread() {
   static XThread* mainThread = new XThread();
   return mainThread;
 }
+
+}  // namespace zqv

@@ -12,6 +12,8 @@
 
 #include "kernel/locks.h"
 
+namespace zqv {
+
 class XThread;
 
 // Thread states.
@@ -93,3 +95,5 @@ void SetDebuggerThreadName(uint64_t nativeHandle, const char* name);
 
 // The main thread's record, created by the first call (main calls it first).
 XThread* GetMainThread();
+
+}  // namespace zqv

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace zqv {
+
 cThreadPool::cThreadPoolData::cThreadPoolData() {
   deferred.reserve(8);
   deferred.max_load_factor(1.0f);
@@ -126,3 +128,5 @@ void cThreadPool::WaitIdle() {
     return m_shared.ready.empty() && m_shared.deferred.empty() && m_shared.running == 0;
   });
 }
+
+}  // namespace zqv

@@ -14,6 +14,8 @@
 
 #include "kernel/thread.h"
 
+namespace zqv {
+
 class cThreadPool {
  public:
   using Job = std::function<void()>;
@@ -63,3 +65,5 @@ class cThreadPool {
   std::mutex m_queueMutex;
   cThreadPoolData m_shared;
 };
+
+}  // namespace zqv

@@ -11,6 +11,8 @@
 #include "kernel/thread.h"
 #include "platform/platform.h"
 
+namespace zqv {
+
 namespace {
 
 struct sCompletions {
@@ -182,3 +184,5 @@ void XThreadTask::AddCompletion(XThread* worker, const Task& completion) {
   cXScopedLock guard(completions.lock);
   completions.pending.emplace_back(worker, completion);
 }
+
+}  // namespace zqv

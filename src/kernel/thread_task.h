@@ -9,6 +9,8 @@
 
 #include "kernel/locks.h"
 
+namespace zqv {
+
 class XThread;
 struct XThread_Data;
 
@@ -50,3 +52,5 @@ class XThreadTask {
   std::deque<Task> m_tasks;
   cXCriticalSection m_lock;
 };
+
+}  // namespace zqv

@@ -5,6 +5,8 @@
 
 #include "kernel/number_util.h"
 
+namespace zqv {
+
 namespace variable_detail {
 
 bool IsVector(VAR_TYPE type) { return type >= VAR_VECTOR2 && type <= VAR_VECTOR4; }
@@ -162,3 +164,5 @@ VAR_TYPE cVariable::GetType() const {
   cXScopedLock lock(m_lock);
   return m_type;
 }
+
+}  // namespace zqv

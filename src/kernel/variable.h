@@ -8,6 +8,8 @@
 
 #include "kernel/locks.h"
 
+namespace zqv {
+
 // The current type of a variable's value.
 enum VAR_TYPE : uint32_t {
   VAR_INT = 0,      // signed 64-bit integer
@@ -83,3 +85,5 @@ class cVariable {
   uint32_t m_tag = 0;  // validity tag, carried along with the value
   cXCriticalSection* m_lock;
 };
+
+}  // namespace zqv

@@ -9,6 +9,8 @@
 #include "kernel/number_util.h"
 #include "kernel/text_util.h"
 
+namespace zqv {
+
 namespace variable_table_detail {
 
 constexpr size_t kInitialBuckets = 8;
@@ -222,3 +224,5 @@ float cVariableTable::Evaluate(std::string text) {
   expression.Solve(result);
   return static_cast<float>(result.value);
 }
+
+}  // namespace zqv

@@ -13,6 +13,8 @@
 #include "kernel/locks.h"
 #include "kernel/variable.h"
 
+namespace zqv {
+
 class cVariableTable {
  public:
   cVariableTable();
@@ -54,3 +56,5 @@ class cVariableTable {
   cXCriticalSection m_lock;
   std::unordered_map<std::string, cVariable> m_variables;
 };
+
+}  // namespace zqv

@@ -23,6 +23,8 @@
 // macros stay out of the engine.
 extern "C" unsigned long glfwGetX11Window(GLFWwindow* window);
 
+namespace zqv {
+
 namespace {
 
 cXCriticalSection& WindowLock() {
@@ -652,3 +654,5 @@ void cXWindow::DispatchTouches(const sTouchPoint* points, int32_t count, int32_t
     }
   }
 }
+
+}  // namespace zqv

@@ -8,6 +8,8 @@
 
 struct GLFWwindow;
 struct GLFWmonitor;
+
+namespace zqv {
 class cXKernel;
 struct sMonitorInfo;
 
@@ -172,3 +174,5 @@ class cXWindow {
   bool m_glfwReady = false;
   bool m_focused = true;  // the focus state last broadcast
 };
+
+}  // namespace zqv

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace zqv {
+
 VECTOR4* XPlaneTransform(VECTOR4* out, const VECTOR3& point, const VECTOR3& normal, const MATRIX4& M) {
   const float* m = M.m;
   const VECTOR3 n{normal.x * m[0] + normal.y * m[4] + normal.z * m[8],
@@ -29,3 +31,5 @@ void XFrustumFromMatrix(XFrustum* frustum, const MATRIX4& M) {
   frustum->planes[XFrustum::kNear] = plane(c3, c2, 1);
   frustum->planes[XFrustum::kFar] = plane(c3, c2, -1);
 }
+
+}  // namespace zqv

@@ -6,6 +6,8 @@
 
 #include "math/matrix.h"
 
+namespace zqv {
+
 // Inside means on the positive side of all six planes.
 struct XFrustum {
   enum { kLeft, kRight, kTop, kBottom, kNear, kFar, kPlaneCount };
@@ -31,3 +33,5 @@ inline bool XFrustumTestSphere(const XFrustum& frustum, float x, float y, float 
   }
   return true;
 }
+
+}  // namespace zqv

@@ -3,6 +3,8 @@
 
 #include "math/vector.h"
 
+namespace zqv {
+
 namespace math_detail {
 
 inline float Dot(const VECTOR3& a, const VECTOR3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
@@ -12,3 +14,5 @@ inline VECTOR3 Cross(const VECTOR3& a, const VECTOR3& b) {
 }
 
 }  // namespace math_detail
+
+}  // namespace zqv

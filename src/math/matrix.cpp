@@ -4,6 +4,8 @@
 
 #include "math/internal.h"
 
+namespace zqv {
+
 using math_detail::Cross;
 using math_detail::Dot;
 
@@ -284,3 +286,5 @@ void XMatrixDecompose(const MATRIX4& m, QUATERNION* rotation, VECTOR3* translati
   *translation = {m.m[12], m.m[13], m.m[14]};
   *scale = {s[0], s[1], s[2]};
 }
+
+}  // namespace zqv

@@ -17,6 +17,8 @@
 
 #include "math/vector.h"
 
+namespace zqv {
+
 struct MATRIX4 {
   float m[16];
 };
@@ -101,3 +103,5 @@ void XQuaternionFromMatrix(QUATERNION* out, const MATRIX4& m);
 // Splits a transform into the rotation of its normalised axis rows, its
 // translation row and its three axis lengths.
 void XMatrixDecompose(const MATRIX4& m, QUATERNION* rotation, VECTOR3* translation, VECTOR3* scale);
+
+}  // namespace zqv

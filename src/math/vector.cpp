@@ -4,6 +4,8 @@
 
 #include "math/internal.h"
 
+namespace zqv {
+
 using math_detail::Cross;
 using math_detail::Dot;
 
@@ -34,3 +36,5 @@ QUATERNION* XQuaternionNlerp(QUATERNION* out, const QUATERNION& a, const QUATERN
   *out = q;
   return out;
 }
+
+}  // namespace zqv

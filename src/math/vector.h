@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+namespace zqv {
+
 struct MATRIX4;
 
 inline constexpr double kLengthGuard = 1e-30;
@@ -65,3 +67,5 @@ VECTOR3* XVec3RotateAxis(VECTOR3* out, const VECTOR3& v, const VECTOR3& axis, fl
 
 // normalise(a + (b - a) t) over all four components, under the length guard.
 QUATERNION* XQuaternionNlerp(QUATERNION* out, const QUATERNION& a, const QUATERNION& b, float t);
+
+}  // namespace zqv

@@ -10,6 +10,8 @@
 #include "kernel/thread.h"
 #include "kernel/thread_task.h"
 
+namespace zqv {
+
 namespace {
 const char* const kFromMenu = "fromMenu ";
 const float kLoadingBudget = 1.0f / 60.0f;
@@ -93,3 +95,5 @@ void c_LoadingScreen::StepFadeHandOver(float elapsed) {
     signal->Set("end");
   }
 }
+
+}  // namespace zqv

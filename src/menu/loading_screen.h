@@ -11,6 +11,8 @@
 #include "kernel/event_control.h"
 #include "menu/screen_fade.h"
 
+namespace zqv {
+
 class XThread;
 
 class c_LoadingScreen : public iBaseEventEntry {
@@ -43,3 +45,5 @@ class c_LoadingScreen : public iBaseEventEntry {
   cScreenFade m_fade;
   bool m_fadeToBlack = false;  // a fade asked for through "screenToBlack" is running
 };
+
+}  // namespace zqv

@@ -6,6 +6,8 @@
 #include "kernel/kernel.h"
 #include "kernel/window.h"
 
+namespace zqv {
+
 int c_menu::Init() {
   SendToSelf("resolution_switch");
   return 0;
@@ -31,3 +33,5 @@ void c_menu::ApplyDisplaySettings() {
   settings.visible = 1;
   window->ApplyWindowSettings(&settings);
 }
+
+}  // namespace zqv

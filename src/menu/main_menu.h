@@ -4,6 +4,8 @@
 
 #include "kernel/event_control.h"
 
+namespace zqv {
+
 class c_menu : public iBaseEventEntry {
  public:
   explicit c_menu(const char* name) : iBaseEventEntry(name) {}
@@ -16,3 +18,5 @@ class c_menu : public iBaseEventEntry {
   // Applies the playfield window's display settings, visible.
   void ApplyDisplaySettings();
 };
+
+}  // namespace zqv

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace zqv {
+
 void cScreenFade::SetFrom(float r, float g, float b, float a) {
   cXScopedLock guard(m_lock);
   m_from[0] = r;
@@ -51,3 +53,5 @@ void cScreenFade::GetColour(float out[4]) {
   cXScopedLock guard(m_lock);
   std::copy(std::begin(m_current), std::end(m_current), out);
 }
+
+}  // namespace zqv

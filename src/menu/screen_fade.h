@@ -4,6 +4,8 @@
 
 #include "kernel/locks.h"
 
+namespace zqv {
+
 class cScreenFade {
  public:
   void SetFrom(float r, float g, float b, float a);
@@ -25,3 +27,5 @@ class cScreenFade {
   float m_to[4] = {};
   float m_current[4] = {};
 };
+
+}  // namespace zqv

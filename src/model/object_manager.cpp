@@ -1,1 +1,5 @@
 #include "model/object_manager.h"
+
+namespace zqv {
+
+}  // namespace zqv

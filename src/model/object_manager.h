@@ -1,6 +1,8 @@
 // The model manager component; models come with the mesh and model code.
 #pragma once
 
+namespace zqv {
+
 class cManObject {
  public:
   cManObject() = default;
@@ -8,3 +10,5 @@ class cManObject {
   cManObject(const cManObject&) = delete;
   cManObject& operator=(const cManObject&) = delete;
 };
+
+}  // namespace zqv

@@ -1,1 +1,5 @@
 #include "online/score_board.h"
+
+namespace zqv {
+
+}  // namespace zqv

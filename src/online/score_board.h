@@ -2,6 +2,8 @@
 // online code.
 #pragma once
 
+namespace zqv {
+
 class cxScoreBoard {
  public:
   cxScoreBoard() = default;
@@ -17,3 +19,5 @@ class cxScoreBoard {
  private:
   bool m_ready = false;
 };
+
+}  // namespace zqv

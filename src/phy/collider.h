@@ -13,7 +13,7 @@
 #include "phy/geom_kinds.h"
 #include "phy/geom_mesh.h"
 #include "phy/vector_ops.h"
-#include "platform/aabb/aabb_colliders.h"
+#include "aabb/colliders.h"
 #include "util/ref_count.h"
 
 namespace zqv::phy {

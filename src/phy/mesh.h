@@ -16,7 +16,7 @@
 
 #include "math/vector.h"
 #include "phy/vector_ops.h"
-#include "platform/aabb/aabb_tree.h"
+#include "aabb/tree.h"
 #include "util/ref_count.h"
 
 namespace zqv::phy {

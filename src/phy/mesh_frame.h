@@ -9,7 +9,7 @@
 
 #include "math/vector.h"
 #include "phy/vector_ops.h"
-#include "platform/aabb/aabb_colliders.h"
+#include "aabb/colliders.h"
 
 namespace zqv::phy {
 

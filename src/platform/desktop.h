@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-namespace platform {
+namespace zqv::platform {
 
 // True when a graphical session is reachable (DISPLAY or WAYLAND_DISPLAY).
 bool HasDisplay();
@@ -28,4 +28,4 @@ std::string ChooseFile(const std::vector<FileType>& types, bool open, const std:
 void SetFileDialogAnswer(const std::string& path);
 void ClearFileDialogAnswer();
 
-}  // namespace platform
+}  // namespace zqv::platform

@@ -11,7 +11,7 @@
 
 extern char** environ;
 
-namespace platform {
+namespace zqv::platform {
 
 namespace {
 
@@ -119,4 +119,4 @@ std::string ChooseFile(const std::vector<FileType>& types, bool open, const std:
   return chosen;
 }
 
-}  // namespace platform
+}  // namespace zqv::platform

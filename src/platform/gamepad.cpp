@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-namespace platform {
+namespace zqv::platform {
 
 namespace {
 std::mutex g_lock;
@@ -24,4 +24,4 @@ GamepadVibration GetGamepadVibration(uint32_t user) {
   return g_users[user];
 }
 
-}  // namespace platform
+}  // namespace zqv::platform

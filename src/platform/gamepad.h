@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace platform {
+namespace zqv::platform {
 
 const uint32_t kGamepadUsers = 4;
 
@@ -20,4 +20,4 @@ struct GamepadVibration {
 // The last request accepted for a user.
 GamepadVibration GetGamepadVibration(uint32_t user);
 
-}  // namespace platform
+}  // namespace zqv::platform

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-namespace platform {
+namespace zqv::platform {
 
 // True when a tracer (a debugger) is attached to the process.
 bool IsDebuggerAttached();
@@ -58,4 +58,4 @@ MessageBoxResult ShowMessageBox(const std::string& text, const std::string& capt
 // Ends the process at once with the exit code, without running destructors.
 [[noreturn]] void TerminateProcess(int exitCode);
 
-}  // namespace platform
+}  // namespace zqv::platform

@@ -12,7 +12,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-namespace platform {
+namespace zqv::platform {
 
 bool IsDebuggerAttached() {
   std::ifstream status("/proc/self/status");
@@ -131,4 +131,4 @@ void TerminateProcess(int exitCode) {
   _exit(exitCode);
 }
 
-}  // namespace platform
+}  // namespace zqv::platform

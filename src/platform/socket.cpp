@@ -18,6 +18,8 @@
 #include <mutex>
 #include <string>
 
+namespace zqv {
+
 namespace {
 
 std::mutex g_startLock;
@@ -229,3 +231,5 @@ void cSocket::Close() {
   close(m_handle);
   m_handle = -1;
 }
+
+}  // namespace zqv

@@ -13,6 +13,8 @@
 #include <memory>
 #include <vector>
 
+namespace zqv {
+
 class cSocket {
  public:
   cSocket();
@@ -61,3 +63,5 @@ class cSocket {
 
 // Starts the socket layer once per process; always 1.
 int32_t InitWinsock();
+
+}  // namespace zqv

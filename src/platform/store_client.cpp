@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-namespace platform::store {
+namespace zqv::platform::store {
 
 namespace {
 
@@ -84,4 +84,4 @@ ControllerApi* Controller() {
 
 void SetController(ControllerApi* api) { g_controller = api; }
 
-}  // namespace platform::store
+}  // namespace zqv::platform::store

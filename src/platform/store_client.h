@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-namespace platform::store {
+namespace zqv::platform::store {
 
 // Starts the client; true offline.
 bool Init();
@@ -74,4 +74,4 @@ ControllerApi* Controller();
 // Null goes back to the offline interface; the caller keeps ownership.
 void SetController(ControllerApi* api);
 
-}  // namespace platform::store
+}  // namespace zqv::platform::store

@@ -1,6 +1,6 @@
 #include "platform/vr_device.h"
 
-namespace platform::vr {
+namespace zqv::platform::vr {
 
 namespace {
 
@@ -16,4 +16,4 @@ class cNoRuntime : public cXBaseVR {
 
 std::unique_ptr<cXBaseVR> CreateDevice() { return std::make_unique<cNoRuntime>(); }
 
-}  // namespace platform::vr
+}  // namespace zqv::platform::vr

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-namespace platform::vr {
+namespace zqv::platform::vr {
 
 class cXBaseVR {
  public:
@@ -25,4 +25,4 @@ class cXBaseVR {
 // The device of the runtime this build has.
 std::unique_ptr<cXBaseVR> CreateDevice();
 
-}  // namespace platform::vr
+}  // namespace zqv::platform::vr

@@ -4,8 +4,12 @@
 
 #include "kernel/event_control.h"
 
+namespace zqv {
+
 class c_pinballtable : public iBaseEventEntry {
  public:
   explicit c_pinballtable(const char* name) : iBaseEventEntry(name) {}
   int Update() override;
 };
+
+}  // namespace zqv

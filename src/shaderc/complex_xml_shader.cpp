@@ -7,6 +7,8 @@
 #include "fs/md5.h"
 #include "shaderc/shader_xml.h"
 
+namespace zqv {
+
 namespace {
 
 std::atomic<cComplexXMLShader::BindlessKindQuery> g_bindlessKindQuery{nullptr};
@@ -272,3 +274,5 @@ std::string cComplexXMLShader::GetCompileKey(int32_t type, int32_t stage, VERTEX
   }
   return MD5String(key);
 }
+
+}  // namespace zqv

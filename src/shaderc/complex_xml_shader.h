@@ -17,6 +17,8 @@
 
 #include "shaderc/shader_enums.h"
 
+namespace zqv {
+
 // One declared variable: a uniform, a varying, a const, or an entry of a
 // stage's uniform list.
 struct sCXSHVariable {
@@ -191,3 +193,5 @@ class cComplexXMLShader : public cComplexXMLShaderEnums {
   std::vector<sCXSHVariable> varyings;     // then "gl_Position"
   std::vector<sCXSHVariable> uniforms;     // then the four dynamic arrays
 };
+
+}  // namespace zqv

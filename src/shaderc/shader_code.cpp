@@ -8,6 +8,8 @@
 #include "kernel/engine_assert.h"
 #include "shaderc/complex_xml_shader.h"
 
+namespace zqv {
+
 namespace shader_code {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -283,3 +285,5 @@ void cComplexXMLShader::CodeToPlatform(int32_t type, std::string& code, const CX
   }
   FoldConstantIfs(code);
 }
+
+}  // namespace zqv

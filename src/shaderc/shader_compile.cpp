@@ -4,6 +4,8 @@
 
 #include "shaderc/complex_xml_shader.h"
 
+namespace zqv {
+
 namespace shader_compile {
 
 using Shader = cComplexXMLShader;
@@ -340,3 +342,5 @@ std::string cComplexXMLShader::Compile(int32_t type, int32_t stage, std::vector<
   }
   return output;
 }
+
+}  // namespace zqv

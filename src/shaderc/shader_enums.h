@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace zqv {
+
 // The vertex layout word a shader is compiled for: 0x2 position, 0x4 normal,
 // 0x8 colour, 0x10 << k extra slot k present, bits 16 + 2k and 17 + 2k the
 // component code of extra slot k (0 two, 1 three, 2 four, 3 one).
@@ -79,3 +81,5 @@ struct cComplexXMLShaderEnums {
     CXSH_OUTPUT_DEPTH = 1,
   };
 };
+
+}  // namespace zqv

@@ -5,6 +5,8 @@
 
 #include "shaderc/complex_xml_shader.h"
 
+namespace zqv {
+
 namespace shader_glsl {
 
 using Shader = cComplexXMLShader;
@@ -309,3 +311,5 @@ void cComplexXMLShader::GenerateGLSLES3(CXSH_WRITER_ARGUMENTS) const {
   shader_glsl::WriteGLSLES(*this, true, stage, uniforms, varyings, functions, vertexFormat, functionUsage, pixelMain,
                            vertexMain, output);
 }
+
+}  // namespace zqv

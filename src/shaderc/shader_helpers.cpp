@@ -5,6 +5,8 @@
 
 #include "shaderc/complex_xml_shader.h"
 
+namespace zqv {
+
 namespace shader_helpers {
 
 using Shader = cComplexXMLShader;
@@ -228,3 +230,5 @@ void cComplexXMLShader::HelperLibrary(int32_t type, std::list<sCXSHFunction>& fu
       return;
   }
 }
+
+}  // namespace zqv

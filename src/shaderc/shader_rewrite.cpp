@@ -5,6 +5,8 @@
 #include "kernel/text_util.h"
 #include "shaderc/complex_xml_shader.h"
 
+namespace zqv {
+
 namespace shader_rewrite {
 
 using Shader = cComplexXMLShader;
@@ -165,3 +167,5 @@ void cComplexXMLShader::RewriteIdentifiers(int32_t type, CXSHReplacementMap& rep
     }
   }
 }
+
+}  // namespace zqv

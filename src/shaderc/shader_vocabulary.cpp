@@ -3,6 +3,8 @@
 
 #include "shaderc/complex_xml_shader.h"
 
+namespace zqv {
+
 namespace shader_vocabulary {
 
 // STAND-IN(minigame hashStr): the engine's 64-bit string hash, computed from
@@ -85,3 +87,5 @@ std::string cComplexXMLShader::ExtraAttributeTypeName(VERTEX_FORMAT vertexFormat
   uint32_t shift = 16u + 2u * static_cast<uint32_t>(slot);
   return kSlotTypes[(static_cast<uint32_t>(vertexFormat) >> shift) & 3u];
 }
+
+}  // namespace zqv

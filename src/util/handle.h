@@ -10,6 +10,14 @@
 
 #include "util/ref_count.h"
 
+// A handle outlives its object by design and bit 0 of the cell guards every
+// access to it; GCC cannot follow that through the cell and warns about paths
+// that the bit rules out.
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ >= 12
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuse-after-free"
+#endif
+
 namespace zqv::util {
 
 constexpr int32_t kHandleStep = 2;
@@ -108,7 +116,17 @@ class Handle {
 
   friend bool operator==(const Handle& a, const Handle& b) { return a.get() == b.get(); }
 
- private:
+  // The engine's spellings of the same operations (cHandle).
+  static Handle Acquire(T* object) { return Handle(object); }
+  T* Get() const { return get(); }
+  int32_t* GetCounter() const { return m_cell; }
+  void Release() { release(); }
+  // Marks the object dead for every handle; its destruction does the same.
+  static void MarkDestroyed(T* object) {
+    if (object != nullptr && object->cell != nullptr) *object->cell |= kHandleDead;
+  }
+
+ protected:
   void swap(Handle& other) {
     T* object = m_object;
     int32_t* cell = m_cell;
@@ -122,6 +140,47 @@ class Handle {
   int32_t* m_cell = nullptr;
 };
 
+// A handle that owns its object jointly with the other shared handles: the
+// last one deletes it, unless someone else destroyed it first.
+template <class T>
+class SharedHandle : public Handle<T> {
+ public:
+  SharedHandle() = default;
+  SharedHandle(const SharedHandle& other) : Handle<T>(other) {}
+  SharedHandle& operator=(const SharedHandle& other) {
+    Assign(other);
+    return *this;
+  }
+  ~SharedHandle() { Release(); }
+
+  static SharedHandle Acquire(T* object) {
+    SharedHandle handle;
+    Handle<T> weak(object);
+    handle.swap(weak);
+    return handle;
+  }
+
+  // Takes a reference to the other handle's object (none when it is empty or
+  // dead), then gives back the one held before.
+  void Assign(const Handle<T>& other) {
+    if (&other == this) return;
+    SharedHandle previous;
+    previous.swap(*this);
+    Handle<T> taken(other);
+    this->swap(taken);
+  }
+
+  void Release() {
+    int32_t* cell = this->m_cell;
+    T* object = this->m_object;
+    if (cell == nullptr) return;
+    const bool last = *cell < 2 * kHandleStep;
+    const bool dead = (*cell & kHandleDead) != 0;
+    this->release();
+    if (last && !dead) delete object;
+  }
+};
+
 // Two handles kept together inside a component. Members are released in
 // reverse order (second, then first) and assigned first, then second.
 template <class T>
@@ -131,3 +190,19 @@ struct HandlePair {
 };
 
 }  // namespace zqv::util
+
+namespace zqv {
+
+// The engine's names for the same handles: cHandleTarget is the base of an
+// object reached by handle, cHandle a weak handle, cHandleShared an owning one.
+using cHandleTarget = util::handleAble;
+template <class T>
+using cHandle = util::Handle<T>;
+template <class T>
+using cHandleShared = util::SharedHandle<T>;
+
+}  // namespace zqv
+
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ >= 12
+#pragma GCC diagnostic pop
+#endif

@@ -5,6 +5,8 @@
 #include "gfx/texture_manager.h"
 #include "kernel/kernel.h"
 
+using namespace zqv;
+
 namespace {
 
 TEST(Components, RenderTargetManagerUsesTheKernelsTextureManager) {

@@ -22,6 +22,8 @@
 #include "kernel/window.h"
 #include "online/score_board.h"
 
+using namespace zqv;
+
 namespace {
 
 std::vector<std::string> ScreenNames(cXEventControl* screens) {

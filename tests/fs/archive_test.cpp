@@ -11,6 +11,8 @@
 #include "fs/mem_file.h"
 #include "fs/scramble.h"
 
+using namespace zqv;
+
 namespace archive_test {
 
 using fstest::FileTree;

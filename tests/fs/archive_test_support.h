@@ -14,6 +14,8 @@
 #include "fs/fs_test_support.h"
 #include "fs/scramble.h"
 
+namespace zqv {
+
 namespace fstest {
 
 using FileTree = std::map<std::string, std::string>;
@@ -100,3 +102,5 @@ class ArchiveIndexReset {
 };
 
 }  // namespace fstest
+
+}  // namespace zqv

@@ -11,6 +11,8 @@
 #include "fs/fs_test_support.h"
 #include "fs/mem_file.h"
 
+using namespace zqv;
+
 namespace {
 
 class DiskFileTest : public testing::Test {

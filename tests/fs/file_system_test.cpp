@@ -16,6 +16,8 @@
 #include "fs/xml_helpers.h"
 #include "kernel/kernel.h"
 
+using namespace zqv;
+
 namespace file_system_test {
 
 using fstest::FileTree;

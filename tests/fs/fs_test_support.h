@@ -17,6 +17,8 @@
 #include "kernel/debug.h"
 #include "kernel/kernel.h"
 
+namespace zqv {
+
 namespace fstest {
 
 // HOME and XDG_DOCUMENTS_DIR point into a new folder, the save folder is
@@ -137,3 +139,5 @@ inline std::string ReadAll(cFileMan& file) {
 }
 
 }  // namespace fstest
+
+}  // namespace zqv

@@ -6,6 +6,8 @@
 #include "fs/language.h"
 #include "fs/mem_file.h"
 
+using namespace zqv;
+
 namespace languagetest {
 
 // Loads the text as the content root's language.xml into a fresh table.

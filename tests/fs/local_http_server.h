@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+namespace zqv {
+
 namespace fstest {
 
 class LocalHttpServer {
@@ -113,3 +115,5 @@ class LocalHttpServer {
 };
 
 }  // namespace fstest
+
+}  // namespace zqv

@@ -7,6 +7,8 @@
 
 #include "fs/md5.h"
 
+using namespace zqv;
+
 namespace {
 
 TEST(MD5, RfcTestSuite) {

@@ -14,6 +14,8 @@
 #include "fs/mem_file.h"
 #include "kernel/kernel.h"
 
+using namespace zqv;
+
 namespace {
 
 class MemFileTest : public testing::Test {

@@ -5,6 +5,8 @@
 #include "fs/file_man.h"
 #include "fs/fs_test_support.h"
 
+using namespace zqv;
+
 namespace {
 
 // Folders with recognisable texts; nothing here touches the disk.

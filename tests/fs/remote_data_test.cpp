@@ -11,6 +11,8 @@
 #include "fs/remote_data.h"
 #include "platform/socket.h"
 
+using namespace zqv;
+
 namespace {
 
 using fstest::LocalHttpServer;

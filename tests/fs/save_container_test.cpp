@@ -16,6 +16,8 @@
 #include "fs/save_container.h"
 #include "fs/scramble.h"
 
+using namespace zqv;
+
 namespace savetest {
 
 // Saved data shaped like a real save: XML text with numbers that vary.

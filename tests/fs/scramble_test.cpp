@@ -9,6 +9,8 @@
 #include "fs/mem_file.h"
 #include "fs/scramble.h"
 
+using namespace zqv;
+
 namespace {
 
 std::string Pattern(size_t size) {

@@ -7,6 +7,8 @@
 #include "fs/user_identity.h"
 #include "fs/user_profiles.h"
 
+using namespace zqv;
+
 namespace profilestest {
 
 // Sets the local user's environment for one test and puts it back after.

@@ -13,6 +13,8 @@
 #include "kernel/variable.h"
 #include "kernel/variable_table.h"
 
+using namespace zqv;
+
 namespace xml_helpers_test {
 
 class XmlHelpersTest : public testing::Test {

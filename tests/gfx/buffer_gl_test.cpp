@@ -10,6 +10,8 @@
 #include "kernel/debug.h"
 #include "kernel/kernel.h"
 
+using namespace zqv;
+
 namespace {
 
 class BufferGL : public testing::Test {

@@ -8,7 +8,9 @@
 
 #include "gfx/index_buffer.h"
 #include "gfx/vertex_buffer.h"
-#include "kernel/shader_uniform_names.h"
+#include "shaderc/uniform_names.h"
+
+using namespace zqv;
 
 namespace {
 

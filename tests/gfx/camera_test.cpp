@@ -10,6 +10,8 @@
 #include "math/matrix.h"
 #include "recording_gl.h"
 
+using namespace zqv;
+
 namespace {
 
 MATRIX4 Get(const cManCamera& camera, int32_t type) {

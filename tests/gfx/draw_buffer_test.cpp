@@ -11,6 +11,8 @@
 #include "kernel/debug.h"
 #include "kernel/kernel.h"
 
+using namespace zqv;
+
 namespace {
 
 // A quad: four vertices, two triangles.

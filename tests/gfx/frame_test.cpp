@@ -12,6 +12,8 @@
 #include "recording_gl.h"
 #include "support/log_capture.h"
 
+using namespace zqv;
+
 namespace {
 
 using Calls = std::vector<std::string>;

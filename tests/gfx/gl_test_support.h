@@ -12,6 +12,8 @@
 
 #include "gfx/draw_device.h"
 
+namespace zqv {
+
 // Two hidden windows; the second shares the first one's buffers, as the
 // game's windows do, but vertex arrays stay per context.
 class GLWindows {
@@ -131,3 +133,5 @@ inline std::vector<unsigned char> ReadBufferObject(uint32_t name, size_t bytes) 
   glBindBuffer(GL_COPY_READ_BUFFER, 0);
   return out;
 }
+
+}  // namespace zqv

@@ -8,6 +8,8 @@
 #include "gfx/index_buffer.h"
 #include "gfx/vertex_buffer.h"
 
+using namespace zqv;
+
 namespace {
 
 void Fill(cIndexBuffer& buffer, const std::vector<unsigned int>& indices) {

@@ -12,6 +12,8 @@
 
 #include "gfx/gl_calls.h"
 
+namespace zqv {
+
 class RecordingGL : public cGLCalls {
  public:
   explicit RecordingGL(bool forward = false) : m_forward(forward) {}
@@ -135,3 +137,5 @@ class RecordingGL : public cGLCalls {
 
   bool m_forward;
 };
+
+}  // namespace zqv

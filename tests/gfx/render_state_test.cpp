@@ -9,6 +9,8 @@
 #include "kernel/kernel.h"
 #include "recording_gl.h"
 
+using namespace zqv;
+
 namespace {
 
 using Calls = std::vector<std::string>;

@@ -8,6 +8,8 @@
 #include "platform/platform.h"
 #include "support/log_capture.h"
 
+using namespace zqv;
+
 namespace {
 
 struct sManagers {

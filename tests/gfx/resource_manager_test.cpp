@@ -11,6 +11,8 @@
 #include "gfx/resource_manager.h"
 #include "support/log_capture.h"
 
+using namespace zqv;
+
 namespace {
 
 enum TEST_MEM_TYPE : int32_t {};

@@ -29,6 +29,8 @@
 #include "kernel/window.h"
 #include "support/log_capture.h"
 
+using namespace zqv;
+
 namespace {
 
 // Records the calls a shader makes to its owner before each draw.

@@ -20,6 +20,8 @@
 #include "math/vector.h"
 #include "support/log_capture.h"
 
+using namespace zqv;
+
 namespace {
 
 using Enums = cComplexXMLShaderEnums;

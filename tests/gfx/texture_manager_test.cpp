@@ -5,6 +5,8 @@
 #include "gfx/texture_manager.h"
 #include "support/log_capture.h"
 
+using namespace zqv;
+
 namespace {
 
 TEST(TextureManagerCreate, SameSizeReusesOtherSizeReplaces) {

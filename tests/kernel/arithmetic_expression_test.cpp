@@ -12,6 +12,8 @@
 #include "kernel/variable_table.h"
 #include "platform/platform.h"
 
+using namespace zqv;
+
 namespace expression_test {
 
 using Node = ArithmeticExpressionNode;

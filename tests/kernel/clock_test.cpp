@@ -9,6 +9,8 @@
 #include "kernel/kernel.h"
 #include "support/recording_screen.h"
 
+using namespace zqv;
+
 namespace {
 
 const double kSixtieth = static_cast<double>(1.0f / 60.0f);

@@ -15,6 +15,8 @@
 #include "platform/gamepad.h"
 #include "platform/store_client.h"
 
+using namespace zqv;
+
 namespace {
 
 const char* const kFixture = R"(<?xml version="1.0"?>

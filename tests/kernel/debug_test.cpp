@@ -5,6 +5,8 @@
 #include "kernel/debug.h"
 #include "kernel/kernel.h"
 
+using namespace zqv;
+
 namespace {
 
 struct LineCase {

@@ -3,6 +3,8 @@
 #include "kernel/engine_assert.h"
 #include "platform/platform.h"
 
+using namespace zqv;
+
 namespace {
 
 TEST(EngineAssert, TextAsShown) {

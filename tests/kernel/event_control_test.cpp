@@ -8,6 +8,8 @@
 #include "support/log_capture.h"
 #include "support/recording_screen.h"
 
+using namespace zqv;
+
 namespace {
 
 using Events = std::vector<std::string>;

@@ -9,6 +9,8 @@
 #include "kernel/debug.h"
 #include "kernel/kernel.h"
 
+using namespace zqv;
+
 namespace {
 
 std::vector<std::string> Filter(const std::vector<std::string>& registered, const std::vector<const char*>& argv) {

@@ -6,6 +6,8 @@
 
 #include "kernel/locks.h"
 
+using namespace zqv;
+
 namespace {
 
 bool TryFromOtherThread(cXCriticalSection& lock) {

@@ -6,6 +6,8 @@
 
 #include "kernel/number_util.h"
 
+using namespace zqv;
+
 namespace {
 
 TEST(NumberUtil, WriteIntPaddedAndWriteUIntPadded) {

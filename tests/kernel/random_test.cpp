@@ -4,8 +4,10 @@
 #include <set>
 #include <vector>
 
-#include "kernel/handle.h"
+#include "util/handle.h"
 #include "kernel/random.h"
+
+using namespace zqv;
 
 namespace {
 
@@ -172,21 +174,21 @@ TEST(Handle, CountsInStepsOfTwo) {
   sTracked object;
   {
     cHandle<sTracked> first = cHandle<sTracked>::Acquire(&object);
-    ASSERT_NE(object.m_handleCounter, nullptr);
-    EXPECT_EQ(*object.m_handleCounter, 2);
+    ASSERT_NE(object.cell, nullptr);
+    EXPECT_EQ(*object.cell, 2);
     cHandle<sTracked> second = cHandle<sTracked>::Acquire(&object);
-    EXPECT_EQ(*object.m_handleCounter, 4);
+    EXPECT_EQ(*object.cell, 4);
     EXPECT_EQ(first.GetCounter(), second.GetCounter());
     EXPECT_EQ(second.Get(), &object);
     first.Release();
-    EXPECT_EQ(*object.m_handleCounter, 2);
+    EXPECT_EQ(*object.cell, 2);
     EXPECT_EQ(first.Get(), nullptr) << "a released handle is empty";
     first.Release();  // nothing for an empty handle
-    EXPECT_EQ(*object.m_handleCounter, 2);
+    EXPECT_EQ(*object.cell, 2);
     cHandle<sTracked> copy = second;
-    EXPECT_EQ(*object.m_handleCounter, 4);
+    EXPECT_EQ(*object.cell, 4);
   }
-  EXPECT_EQ(object.m_handleCounter, nullptr) << "the last handle leaves the object untracked";
+  EXPECT_EQ(object.cell, nullptr) << "the last handle leaves the object untracked";
   EXPECT_EQ(cHandle<sTracked>::Acquire(nullptr).Get(), nullptr);
 }
 
@@ -203,10 +205,13 @@ TEST(Handle, SeesTheObjectDestroyed) {
   handle.Release();  // frees the counter without touching the object
   EXPECT_EQ(handle.GetCounter(), nullptr);
 
-  sTracked marked;
-  cHandle<sTracked> other = cHandle<sTracked>::Acquire(&marked);
-  cHandle<sTracked>::MarkDestroyed(&marked);
+  // What a destructor does: mark, then the object is gone.
+  auto* marked = new sTracked();
+  cHandle<sTracked> other = cHandle<sTracked>::Acquire(marked);
+  cHandle<sTracked>::MarkDestroyed(marked);
   EXPECT_EQ(other.Get(), nullptr);
+  delete marked;
+  EXPECT_EQ(*other.GetCounter(), 3) << "marking twice keeps one handle and the mark";
 }
 
 TEST(Handle, SharedHandlesDeleteWithTheLast) {
@@ -217,7 +222,7 @@ TEST(Handle, SharedHandlesDeleteWithTheLast) {
     {
       cHandleShared<sTracked> second;
       second.Assign(first);
-      EXPECT_EQ(*object->m_handleCounter, 4);
+      EXPECT_EQ(*object->cell, 4);
     }
     EXPECT_EQ(deaths, 0);
   }

@@ -7,6 +7,8 @@
 #include "kernel/sleep.h"
 #include "kernel/text_util.h"
 
+using namespace zqv;
+
 namespace {
 
 using Tokens = std::vector<std::string>;

@@ -9,6 +9,8 @@
 
 #include "kernel/thread_pool.h"
 
+using namespace zqv;
+
 namespace {
 
 struct Recorder {

@@ -13,6 +13,8 @@
 #include "platform/platform.h"
 #include "support/log_capture.h"
 
+using namespace zqv;
+
 namespace {
 
 // The kernel's clock, which the pass reads, for the length of a test.

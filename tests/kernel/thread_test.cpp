@@ -6,6 +6,8 @@
 
 #include "kernel/thread.h"
 
+using namespace zqv;
+
 namespace {
 
 TEST(XThread, StateTransitionsOfACooperativeStop) {

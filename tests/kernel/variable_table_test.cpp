@@ -10,6 +10,8 @@
 #include "kernel/text_util.h"
 #include "kernel/variable_table.h"
 
+using namespace zqv;
+
 namespace {
 
 class VariableTableTest : public testing::Test {

@@ -10,6 +10,8 @@
 #include "kernel/variable.h"
 #include "kernel/variable_table.h"
 
+using namespace zqv;
+
 namespace {
 
 // Puts a vector value into a variable the way engine code does: under the

@@ -14,6 +14,8 @@
 #include "support/log_capture.h"
 #include "support/recording_screen.h"
 
+using namespace zqv;
+
 namespace {
 
 sWindowSettings Portrait() {

@@ -8,6 +8,8 @@
 #include "math/frustum.h"
 #include "math/glm_compare.h"
 
+using namespace zqv;
+
 namespace {
 
 using math_test::FromGlm;

@@ -20,6 +20,8 @@
 
 #include "math/matrix.h"
 
+namespace zqv {
+
 namespace math_test {
 
 inline constexpr float kPi = 3.14159265358979f;
@@ -84,3 +86,5 @@ class Random {
 };
 
 }  // namespace math_test
+
+}  // namespace zqv

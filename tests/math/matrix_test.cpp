@@ -10,6 +10,8 @@
 #include "math/glm_compare.h"
 #include "math/matrix.h"
 
+using namespace zqv;
+
 namespace {
 
 using math_test::FromGlm;

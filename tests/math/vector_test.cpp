@@ -7,6 +7,8 @@
 #include "math/glm_compare.h"
 #include "math/vector.h"
 
+using namespace zqv;
+
 namespace {
 
 using math_test::Random;

@@ -18,6 +18,8 @@
 #include "menu/loading_screen.h"
 #include "support/recording_screen.h"
 
+using namespace zqv;
+
 namespace {
 
 using Events = std::vector<std::string>;

@@ -5,6 +5,8 @@
 #include "kernel/window.h"
 #include "menu/main_menu.h"
 
+using namespace zqv;
+
 namespace {
 
 TEST(MainMenu, FirstStartShowsTheHiddenMainWindow) {

@@ -8,6 +8,8 @@
 
 #include "ball_scene.h"
 
+using namespace zqv;
+
 namespace {
 
 using namespace phy_test;

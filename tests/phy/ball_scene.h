@@ -15,6 +15,7 @@
 
 namespace phy_test {
 
+using namespace zqv;
 using namespace zqv::phy;
 
 inline constexpr uint32_t kBallMaterial = 0;

@@ -11,6 +11,8 @@
 #include "phy/dynamic_system.h"
 #include "phy/vector_ops.h"
 
+using namespace zqv;
+
 namespace {
 
 using namespace zqv::phy;

@@ -12,6 +12,8 @@
 #include "phy/solver.h"
 #include "phy/vector_ops.h"
 
+using namespace zqv;
+
 namespace {
 
 using namespace zqv::phy;

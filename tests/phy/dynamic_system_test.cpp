@@ -10,6 +10,8 @@
 #include "phy/joint_kinds.h"
 #include "phy_test_util.h"
 
+using namespace zqv;
+
 namespace {
 
 using namespace zqv::phy;

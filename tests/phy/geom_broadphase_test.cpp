@@ -18,6 +18,8 @@
 #include "phy/geom_mesh.h"
 #include "phy/mesh.h"
 
+using namespace zqv;
+
 namespace broadphase_test {
 
 using namespace zqv::phy;

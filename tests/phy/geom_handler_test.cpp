@@ -13,6 +13,8 @@
 #include "phy/mesh.h"
 #include "phy_test_util.h"
 
+using namespace zqv;
+
 namespace {
 
 using namespace zqv::phy;

@@ -14,6 +14,8 @@
 #include "phy/geom_kinds.h"
 #include "phy_test_util.h"
 
+using namespace zqv;
+
 namespace {
 
 using namespace zqv::phy;

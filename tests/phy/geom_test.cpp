@@ -5,6 +5,8 @@
 #include "phy/geom_kinds.h"
 #include "phy_test_util.h"
 
+using namespace zqv;
+
 namespace {
 
 using namespace zqv::phy;

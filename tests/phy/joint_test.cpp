@@ -11,6 +11,8 @@
 #include "phy/solver.h"
 #include "phy_test_util.h"
 
+using namespace zqv;
+
 namespace {
 
 using namespace zqv::phy;

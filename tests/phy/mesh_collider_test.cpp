@@ -23,6 +23,8 @@
 #include "phy/ray_query.h"
 #include "phy_test_util.h"
 
+using namespace zqv;
+
 namespace {
 
 using namespace zqv::phy;

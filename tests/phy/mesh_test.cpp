@@ -8,6 +8,8 @@
 #include "phy/vector_ops.h"
 #include "phy_test_util.h"
 
+using namespace zqv;
+
 namespace {
 
 using namespace zqv::phy;

@@ -10,6 +10,8 @@
 
 namespace phy_test {
 
+using namespace zqv;
+
 inline QUATERNION AxisAngle(VECTOR3 axis, float degrees) {
   const float half = degrees * 3.14159265358979f / 360.0f;
   const float len = std::sqrt(axis.x * axis.x + axis.y * axis.y + axis.z * axis.z);

@@ -5,6 +5,8 @@
 
 #include "phy/pooled_ref.h"
 
+using namespace zqv;
+
 namespace {
 
 using zqv::phy::PooledRefCount;

@@ -7,6 +7,8 @@
 #include "ball_scene.h"
 #include "phy/simulation_context.h"
 
+using namespace zqv;
+
 namespace {
 
 using namespace phy_test;

@@ -13,6 +13,8 @@
 #include "phy/joint_kinds.h"
 #include "phy_test_util.h"
 
+using namespace zqv;
+
 namespace {
 
 using namespace zqv::phy;

@@ -19,6 +19,8 @@
 #include "phy/sphere_mesh_query.h"
 #include "phy_test_util.h"
 
+using namespace zqv;
+
 namespace {
 
 using namespace zqv::phy;
@@ -324,7 +326,6 @@ TEST_F(SphereMesh, EdgeNormalLeansByRestitution) {
     EXPECT_TRUE(Near(world.get_contact(0).normal, k.normal)) << "restitution " << k.restitution;
   }
 }
-
 
 // --- the query against a plain rebuild of its contact making ---
 

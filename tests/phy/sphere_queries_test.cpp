@@ -16,6 +16,8 @@
 #include "phy/sphere_queries.h"
 #include "phy_test_util.h"
 
+using namespace zqv;
+
 namespace {
 
 using namespace zqv::phy;

@@ -11,6 +11,8 @@
 #include "ball_scene.h"
 #include "phy_test_util.h"
 
+using namespace zqv;
+
 namespace {
 std::atomic<bool> g_counting{false};
 std::atomic<long> g_allocations{0};

@@ -5,6 +5,8 @@
 
 #include "platform/platform.h"
 
+using namespace zqv;
+
 namespace {
 
 TEST(Platform, ExecutablePathNamesThisTest) {

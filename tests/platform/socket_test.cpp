@@ -12,6 +12,8 @@
 
 #include "platform/socket.h"
 
+using namespace zqv;
+
 namespace {
 
 // A listening socket on 127.0.0.1 and an ephemeral port.

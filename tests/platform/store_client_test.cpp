@@ -18,6 +18,8 @@ TEST(StoreClient, OfflineStartUpSucceedsWithoutOverlay) {
 
 #include "platform/gamepad.h"
 
+using namespace zqv;
+
 namespace {
 
 TEST(StoreClient, OfflineControllersHaveNoHandles) {

@@ -2,6 +2,8 @@
 
 #include "platform/vr_device.h"
 
+using namespace zqv;
+
 namespace {
 
 TEST(VRDevice, TheBuildsRuntimeIsNoneAndNeverReady) {

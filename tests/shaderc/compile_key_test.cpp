@@ -10,6 +10,8 @@
 #include "shaderc/complex_xml_shader.h"
 #include "shaderc_test_support.h"
 
+using namespace zqv;
+
 namespace {
 
 // The digest coreutils gives for the exact bytes of text.

@@ -7,6 +7,8 @@
 
 #include "shaderc_test_support.h"
 
+using namespace zqv;
+
 namespace {
 
 using Shader = cComplexXMLShader;

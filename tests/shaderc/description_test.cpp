@@ -7,6 +7,8 @@
 #include "shaderc/complex_xml_shader.h"
 #include "shaderc_test_support.h"
 
+using namespace zqv;
+
 namespace {
 
 using shadertest::DescribeAll;

@@ -14,6 +14,8 @@
 
 #include "shaderc_test_support.h"
 
+using namespace zqv;
+
 namespace {
 
 namespace fs = std::filesystem;

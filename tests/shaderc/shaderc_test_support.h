@@ -11,6 +11,8 @@
 #include "fs/mem_file.h"
 #include "shaderc/complex_xml_shader.h"
 
+namespace zqv {
+
 namespace shadertest {
 
 // Registers ".cxsh" memory files for the life of the object.
@@ -85,3 +87,5 @@ inline const std::string& BuiltInVarying() {
 }
 
 }  // namespace shadertest
+
+}  // namespace zqv

@@ -4,6 +4,8 @@
 
 #include "shaderc/complex_xml_shader.h"
 
+using namespace zqv;
+
 namespace {
 
 TEST(Vocabulary, TypeNamesRoundTrip) {

@@ -9,6 +9,8 @@
 #include "kernel/debug.h"
 #include "kernel/kernel.h"
 
+namespace zqv {
+
 class LogCapture {
  public:
   explicit LogCapture(int32_t level = LOG_INFO) : m_kernel(GetKernel()) {
@@ -46,3 +48,5 @@ class LogCapture {
   bool m_capturing = false;
   std::string m_text;
 };
+
+}  // namespace zqv

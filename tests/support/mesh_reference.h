@@ -10,6 +10,8 @@
 
 #include "math/vector.h"
 
+namespace zqv {
+
 namespace mesh_ref {
 
 // How far a shape may grow or shrink before a borderline answer must agree.
@@ -132,3 +134,5 @@ inline void Shrink(const D3 in[3], D3 out[3]) {
 }
 
 }  // namespace mesh_ref
+
+}  // namespace zqv

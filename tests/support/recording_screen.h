@@ -7,6 +7,8 @@
 
 #include "kernel/event_control.h"
 
+namespace zqv {
+
 class RecordingScreen : public iBaseEventEntry {
  public:
   RecordingScreen(const char* name, std::vector<std::string>* log) : iBaseEventEntry(name), m_log(log) {}
@@ -30,3 +32,5 @@ class RecordingScreen : public iBaseEventEntry {
  private:
   std::vector<std::string>* m_log;
 };
+
+}  // namespace zqv

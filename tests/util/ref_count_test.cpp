@@ -5,6 +5,8 @@
 #include "util/handle.h"
 #include "util/ref_count.h"
 
+using namespace zqv;
+
 namespace {
 
 using zqv::util::Handle;

@@ -13,9 +13,11 @@
 #include <vector>
 
 #include "math/matrix.h"
-#include "platform/aabb/aabb_colliders.h"
-#include "platform/aabb/aabb_primitives.h"
-#include "platform/aabb/aabb_tree.h"
+#include "aabb/colliders.h"
+#include "aabb/primitives.h"
+#include "aabb/tree.h"
+
+using namespace zqv;
 
 namespace {
 // Named, so that its helpers keep apart from other test files' built together.

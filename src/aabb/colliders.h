@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "math/matrix.h"
-#include "platform/aabb/aabb_tree.h"
+#include "aabb/tree.h"
 
 namespace zqv::aabb {
 

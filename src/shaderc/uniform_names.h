@@ -4,8 +4,12 @@
 
 #include <cstdint>
 
+namespace zqv {
+
 inline constexpr uint32_t kBuiltinUniformCount = 27;
 
 // "ModelViewProjectionMatrix" for 0 up to "AtlasSize" for 26; the empty text
 // for any other number, negative ones included.
 const char* GetUniformNameByType(int32_t type);
+
+}  // namespace zqv

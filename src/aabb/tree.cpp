@@ -1,11 +1,11 @@
-#include "platform/aabb/aabb_tree.h"
+#include "aabb/tree.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
 
-#include "platform/aabb/aabb_primitives.h"
+#include "aabb/primitives.h"
 
 namespace zqv::aabb {
 

@@ -1,4 +1,6 @@
-#include "kernel/shader_uniform_names.h"
+#include "shaderc/uniform_names.h"
+
+namespace zqv {
 
 namespace {
 
@@ -38,3 +40,5 @@ const char* GetUniformNameByType(int32_t type) {
   const uint32_t index = static_cast<uint32_t>(type);
   return index < kBuiltinUniformCount ? kBuiltinUniformNames[index] : "";
 }
+
+}  // namespace zqv

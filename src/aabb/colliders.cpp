@@ -1,4 +1,4 @@
-#include "platform/aabb/aabb_colliders.h"
+#include "aabb/colliders.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +9,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "platform/aabb/aabb_primitives.h"
+#include "aabb/primitives.h"
 
 namespace zqv::aabb {
 

@@ -14,9 +14,11 @@
 #include <vector>
 
 #include "math/matrix.h"
-#include "platform/aabb/aabb_colliders.h"
-#include "platform/aabb/aabb_tree.h"
+#include "aabb/colliders.h"
+#include "aabb/tree.h"
 #include "support/mesh_reference.h"
+
+using namespace zqv;
 
 // Counts the test program's allocations, to show that queries stop
 // allocating once their lists have grown.
@@ -39,7 +41,6 @@ __attribute__((noinline)) void operator delete(void* p, size_t) noexcept { std::
 namespace {
 
 using namespace zqv::aabb;
-
 
 // ---------------------------------------------------------------- meshes
 
