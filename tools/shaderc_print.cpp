@@ -37,6 +37,9 @@ const std::map<std::string, int32_t>& TargetNames() {
       {"glsl450", cComplexXMLShader::SHADER_COMPILE_GLSL_450},
       {"es100", cComplexXMLShader::SHADER_COMPILE_GLSL_ES2},
       {"es300", cComplexXMLShader::SHADER_COMPILE_GLSL_ES3},
+      {"hlsl9", cComplexXMLShader::SHADER_COMPILE_HLSL_9},
+      {"hlsl11", cComplexXMLShader::SHADER_COMPILE_HLSL_11},
+      {"pssl", cComplexXMLShader::SHADER_COMPILE_PSSL},
   };
   return names;
 }

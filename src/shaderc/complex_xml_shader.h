@@ -148,8 +148,31 @@ class cComplexXMLShader : public cComplexXMLShaderEnums {
   static void CodeToGLSL(std::string& code, const CXSHReplacementMap& replacements,
                          const CXSHReplacementMap& suffixReplacements);
 
+  // ---- HLSL 9, HLSL 11 and PSSL ----
+  static std::string TypeNameHLSL9(int32_t type);
+  static std::string TypeNameHLSL11(int32_t type);
+  static std::string TypeNamePSSL(int32_t type);
+  static void CodeToHLSL9(std::string& code, const CXSHReplacementMap& replacements,
+                          const CXSHReplacementMap& suffixReplacements);
+  static void CodeToHLSL11(std::string& code, const CXSHReplacementMap& replacements,
+                           const CXSHReplacementMap& suffixReplacements);
+  static void CodeToPSSL(std::string& code, const CXSHReplacementMap& replacements,
+                         const CXSHReplacementMap& suffixReplacements);
+  // ReplaceWord that leaves its input alone and returns the result.
+  static std::string ReplaceWordCopy(std::string text, const std::string& word, const std::string& replacement,
+                                     BoundaryTest isBoundary);
+  // Renames calls of `targetName` with one or sixteen arguments to
+  // `replacementName`; an unclosed argument list ends the scan.
+  static void FixConstructorCalls(std::string& code, const std::string& targetName,
+                                  const std::string& replacementName);
+  // Blanks, most punctuation and braces end a word; letters, digits, "_",
+  // "?", "\\", "`" and "~" do not.
+  static bool IsWordBreak(char c);
+  static bool IsNotAlphanumeric(char c);
+
   // Every writer takes the same arguments and appends one stage's text to
-  // `output`. The HLSL, PSSL and Metal writers join this list later.
+  // `output`. The HLSL, PSSL and Metal writers may rewrite the function list
+  // and the main texts, which are the compile's own copies.
   using Writer = void (cComplexXMLShader::*)(const int32_t& stage, std::vector<sCXSHVariable>& uniforms,
                                              std::vector<sCXSHVariable>& varyings,
                                              std::list<sCXSHFunction>& functions, const VERTEX_FORMAT& vertexFormat,
@@ -170,6 +193,9 @@ class cComplexXMLShader : public cComplexXMLShaderEnums {
   CXSH_DECLARE_WRITER(GenerateGLSL450)
   CXSH_DECLARE_WRITER(GenerateGLSLES2)
   CXSH_DECLARE_WRITER(GenerateGLSLES3)
+  CXSH_DECLARE_WRITER(GenerateHLSL9)
+  CXSH_DECLARE_WRITER(GenerateHLSL11)
+  CXSH_DECLARE_WRITER(GeneratePSSL)
 #undef CXSH_DECLARE_WRITER
 
   // Where "BindlessTexture0" reads the render device's bindless kind (1 ARB,

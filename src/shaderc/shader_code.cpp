@@ -273,10 +273,16 @@ void cComplexXMLShader::CodeToPlatform(int32_t type, std::string& code, const CX
       CodeToGLSL(code, replacements, suffixReplacements);
       break;
     case SHADER_COMPILE_HLSL_9:
+      CodeToHLSL9(code, replacements, suffixReplacements);
+      break;
     case SHADER_COMPILE_HLSL_11:
+      CodeToHLSL11(code, replacements, suffixReplacements);
+      break;
     case SHADER_COMPILE_PSSL:
+      CodeToPSSL(code, replacements, suffixReplacements);
+      break;
     case SHADER_COMPILE_METAL:
-      // Their rewrites come with their writers; until then the code stays
+      // The Metal rewrite comes with its writer; until then the code stays
       // normalised only.
       break;
     default:

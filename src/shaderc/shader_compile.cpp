@@ -226,8 +226,14 @@ cComplexXMLShader::Writer cComplexXMLShader::WriterFor(int32_t type) {
       return &cComplexXMLShader::GenerateGLSL400;
     case SHADER_COMPILE_GLSL_450:
       return &cComplexXMLShader::GenerateGLSL450;
+    case SHADER_COMPILE_HLSL_9:
+      return &cComplexXMLShader::GenerateHLSL9;
+    case SHADER_COMPILE_HLSL_11:
+      return &cComplexXMLShader::GenerateHLSL11;
+    case SHADER_COMPILE_PSSL:
+      return &cComplexXMLShader::GeneratePSSL;
     default:
-      return nullptr;  // HLSL 9, HLSL 11, PSSL and Metal: not written yet
+      return nullptr;  // Metal: not written yet
   }
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "shaderc/complex_xml_shader.h"
+#include "shaderc/shader_family.h"
 
 namespace zqv {
 
@@ -26,20 +27,8 @@ bool IsSamplerType(int32_t type) {
   return type == Shader::TYPE_SAMPLER || type == Shader::TYPE_SAMPLER2D || type == Shader::TYPE_SAMPLERCUBE;
 }
 
-std::string ArraySuffix(int32_t size) { return size > 1 ? "[" + std::to_string(size) + "]" : std::string(); }
-
-int32_t RowCount(int32_t type) {
-  switch (type) {
-    case Shader::TYPE_MAT4:
-      return 4;
-    case Shader::TYPE_MAT3:
-      return 3;
-    case Shader::TYPE_MAT2:
-      return 2;
-    default:
-      return 1;
-  }
-}
+using shader_family::ArraySuffix;
+using shader_family::RowCount;
 
 bool StageUses(CXSHFunctionUsage& usage, const std::string& name, int32_t stage) {
   if (stage != Shader::CXSH_STAGE_VERTEX && stage != Shader::CXSH_STAGE_PIXEL) return false;

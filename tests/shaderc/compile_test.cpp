@@ -237,11 +237,9 @@ TEST(ShaderCompile, ConcurrentCompilesAgree) {
 TEST(ShaderCompile, TargetsWithoutAWriterGiveNoText) {
   shadertest::DescriptionFiles files("compile_hlsl", Description("", "gl_Position = vec4(0.0);", "gl_FragColor = vec4(0.0);"));
   Shader shader("compile_hlsl");
-  for (int32_t type : {Shader::SHADER_COMPILE_HLSL_9, Shader::SHADER_COMPILE_HLSL_11, Shader::SHADER_COMPILE_PSSL,
-                       Shader::SHADER_COMPILE_METAL}) {
-    std::vector<sCXSHVariable> uniforms;
-    EXPECT_EQ(shader.Compile(type, 0, uniforms, 0x10004E), "") << type;
-  }
+  std::vector<sCXSHVariable> uniforms;
+  EXPECT_EQ(shader.Compile(Shader::SHADER_COMPILE_METAL, 0, uniforms, 0x10004E), "");
+  EXPECT_EQ(shader.Compile(Shader::SHADER_COMPILE_HLSL_11, 0, uniforms, 0x10004E).rfind("//DEFINE\n", 0), 0u);
 }
 
 TEST(ShaderCompile, TargetForContextVersion) {

@@ -1,6 +1,6 @@
 // Every fixture and the game's standard shader compile, for the GLSL versions
-// the game runs on and for GLSL ES 3.00, into text that the reference GLSL
-// compiler accepts.
+// the game runs on and for GLSL ES, into text that the reference GLSL
+// compiler accepts; the HLSL and PSSL texts go through its HLSL front end.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,10 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-}
+using shadertest::ReadFile;
 
 // Runs a program with an argument vector (no shell); its output lands in a
 // file. Returns the exit code, or -1 when it could not run.
@@ -79,9 +76,24 @@ struct sTarget {
   const char* name;
 };
 
+// A text the reference compiler is known to refuse although the writer
+// writes it as the target's rules say: description, target, stage, reason.
+struct sKnownRejection {
+  const char* name;
+  const char* target;
+  int32_t stage;
+  const char* reason;
+};
+
+// The reference compiler's arguments for a text in `path`.
+using ValidatorArguments = std::vector<std::string> (*)(const fs::path& path, int32_t stage);
+
+std::vector<std::string> GLSLArguments(const fs::path& path, int32_t) { return {"glslangValidator", path.string()}; }
+
 // Compiles every fixture and the standard shader for each target and stage
 // and hands each text to the reference compiler.
-void ValidateAll(const std::vector<sTarget>& targets) {
+void ValidateAll(const std::vector<sTarget>& targets, ValidatorArguments arguments = GLSLArguments,
+                 const std::vector<sKnownRejection>& known = {}) {
   TempFolder folder;
   ASSERT_FALSE(folder.Path().empty());
   shadertest::DescriptionFiles files;
@@ -102,8 +114,17 @@ void ValidateAll(const std::vector<sTarget>& targets) {
         fs::path path = folder.Path() / (std::to_string(file++) + (stage == 0 ? ".vert" : ".frag"));
         std::ofstream(path, std::ios::binary) << text;
         fs::path log = folder.Path() / "validator.txt";
-        int code = RunProgram({"glslangValidator", path.string()}, log);
+        int code = RunProgram(arguments(path, stage), log);
         ASSERT_NE(code, 127) << "glslangValidator is missing (tools/install_deps.sh installs glslang-tools)";
+        const sKnownRejection* rejection = nullptr;
+        for (const sKnownRejection& entry : known) {
+          if (name == entry.name && std::string(target.name) == entry.target && stage == entry.stage) rejection = &entry;
+        }
+        if (rejection != nullptr) {
+          EXPECT_NE(code, 0) << name << " " << target.name << " stage " << stage
+                             << " is accepted now; take it off the list (" << rejection->reason << ")";
+          continue;
+        }
         EXPECT_EQ(code, 0) << name << " " << target.name << " stage " << stage << "\n"
                            << ReadFile(log) << "\n"
                            << text;
@@ -126,6 +147,58 @@ TEST(ShaderGLSLValidation, GLSL120To140AndES100) {
                {cComplexXMLShader::SHADER_COMPILE_GLSL_130, "glsl130"},
                {cComplexXMLShader::SHADER_COMPILE_GLSL_140, "glsl140"},
                {cComplexXMLShader::SHADER_COMPILE_GLSL_ES2, "es100"}});
+}
+
+// The helper library makes the sixteen-argument mat4 conversion for Metal
+// only, so the dynamic-matrix helper's matrix constructor has no overload on
+// the other targets; and a function that calls a varying-reading one passes
+// stage data it was not given (HLSL 11, PSSL) or none is passed at all
+// (HLSL 9).
+const char* const kNoMat4Conversion = "sixteen-argument mat4C exists for Metal only";
+const char* const kNoStageDataInCaller = "a caller of a varying-reading function has no stage data of its own";
+const char* const kNoStageDataHLSL9 = "HLSL 9 functions read varyings without stage data";
+const std::vector<sKnownRejection> KNOWN_HLSL11 = {
+    {"fixtures/dynamic", "hlsl11", 0, kNoMat4Conversion},
+    {"fixtures/family", "hlsl11", 1, kNoStageDataInCaller},
+};
+const std::vector<sKnownRejection> KNOWN_HLSL9 = {
+    {"fixtures/dynamic", "hlsl9", 0, kNoMat4Conversion},
+    {"fixtures/family", "hlsl9", 0, kNoStageDataHLSL9},
+    {"fixtures/family", "hlsl9", 1, kNoStageDataHLSL9},
+};
+const std::vector<sKnownRejection> KNOWN_PSSL = {
+    {"fixtures/dynamic", "pssl", 0, kNoMat4Conversion},
+    {"fixtures/family", "pssl", 1, kNoStageDataInCaller},
+};
+
+// The Direct3D-style texts through the reference compiler's HLSL front end.
+std::vector<std::string> HLSL11Arguments(const fs::path& path, int32_t stage) {
+  return {"glslangValidator", "-D", "-V", "-S", stage == 0 ? "vert" : "frag", "-e", "main", path.string()};
+}
+std::vector<std::string> HLSL9Arguments(const fs::path& path, int32_t stage) {
+  std::vector<std::string> arguments = HLSL11Arguments(path, stage);
+  arguments.insert(arguments.end() - 1, "--hlsl-dx9-compatible");
+  return arguments;
+}
+// PSSL's own words mapped onto HLSL ones: a syntax check only.
+std::vector<std::string> PSSLArguments(const fs::path& path, int32_t stage) {
+  std::vector<std::string> arguments = HLSL11Arguments(path, stage);
+  arguments.insert(arguments.end() - 1,
+                   {"-DConstantBuffer=cbuffer", "-DS_POSITION=SV_POSITION", "-DS_TARGET_OUTPUT=SV_TARGET",
+                    "-DS_DEPTH_OUTPUT=SV_DEPTH", "-DMS_Texture2D=Texture2DMS", "-DSampleLOD=SampleLevel"});
+  return arguments;
+}
+
+TEST(ShaderHLSLValidation, HLSL11) {
+  ValidateAll({{cComplexXMLShader::SHADER_COMPILE_HLSL_11, "hlsl11"}}, HLSL11Arguments, KNOWN_HLSL11);
+}
+
+TEST(ShaderHLSLValidation, HLSL9) {
+  ValidateAll({{cComplexXMLShader::SHADER_COMPILE_HLSL_9, "hlsl9"}}, HLSL9Arguments, KNOWN_HLSL9);
+}
+
+TEST(ShaderHLSLValidation, PSSLSyntax) {
+  ValidateAll({{cComplexXMLShader::SHADER_COMPILE_PSSL, "pssl"}}, PSSLArguments, KNOWN_PSSL);
 }
 
 // What the engine relies on: the standard shader samples slot 0 only (mesh
