@@ -173,7 +173,9 @@ const std::vector<sKnownRejection> KNOWN_PSSL = {
 
 // The Direct3D-style texts through the reference compiler's HLSL front end.
 std::vector<std::string> HLSL11Arguments(const fs::path& path, int32_t stage) {
-  return {"glslangValidator", "-D", "-V", "-S", stage == 0 ? "vert" : "frag", "-e", "main", path.string()};
+  // The SPIR-V goes beside the text, never into the working folder.
+  return {"glslangValidator", "-D", "-V", "-S", stage == 0 ? "vert" : "frag", "-e", "main", "-o",
+          path.string() + ".spv", path.string()};
 }
 std::vector<std::string> HLSL9Arguments(const fs::path& path, int32_t stage) {
   std::vector<std::string> arguments = HLSL11Arguments(path, stage);
