@@ -8,6 +8,8 @@
 #include <cstring>
 #include <mutex>
 
+#include <strings.h>
+
 #include "fs/mem_file.h"
 #include "kernel/debug.h"
 #include "platform/socket.h"
@@ -36,6 +38,46 @@ void Print(const char* format, ...) {
 }
 
 bool StartsWith(const std::string& text, const char* prefix) { return text.compare(0, std::strlen(prefix), prefix) == 0; }
+
+bool SameLetters(const std::string& text, const char* word) { return strcasecmp(text.c_str(), word) == 0; }
+
+// "Name: value" split at the first colon, the value without the blanks
+// around it. Header names are not case-sensitive, so callers compare them
+// with SameLetters.
+bool SplitHeader(const std::string& line, std::string& name, std::string& value) {
+  const size_t colon = line.find(':');
+  if (colon == std::string::npos) return false;
+  name = line.substr(0, colon);
+  const size_t first = line.find_first_not_of(" \t", colon + 1);
+  const size_t last = line.find_last_not_of(" \t");
+  value = first == std::string::npos ? std::string() : line.substr(first, last - first + 1);
+  return true;
+}
+
+// The code of a status line "HTTP/x.y nnn reason", or 0 when the line is not
+// one.
+int32_t StatusCode(const std::string& line) {
+  if (!StartsWith(line, "HTTP/")) return 0;
+  const size_t space = line.find(' ');
+  if (space == std::string::npos || line.size() < space + 4) return 0;
+  int32_t code = 0;
+  for (size_t i = space + 1; i < space + 4; ++i) {
+    if (line[i] < '0' || line[i] > '9') return 0;
+    code = code * 10 + (line[i] - '0');
+  }
+  if (line.size() > space + 4 && line[space + 4] != ' ') return 0;
+  return code;
+}
+
+// The server's text made safe to print: control bytes become '?', and a
+// runaway line is cut.
+std::string Printable(const std::string& text) {
+  std::string out = text.substr(0, 200);
+  for (char& c : out) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  }
+  return out;
+}
 
 // One CR LF terminated line, without the CR LF; false when the connection
 // closed or timed out before the line ended.
@@ -105,6 +147,7 @@ cRemoteData::~cRemoteData() {
 void cRemoteData::Fetch(const std::string& url) {
   m_data.clear();
   m_hasData = false;
+  m_answered = false;
   bool post = false;
   size_t skip = 0;
   if (StartsWith(url, "http://")) {
@@ -132,6 +175,8 @@ void cRemoteData::Fetch(const std::string& url) {
     path.erase(mark);
   }
   post = post && !query.empty();
+  // "GET ?" is no request target; a URL without a path asks for the root.
+  if (path.empty()) path = "/";
 
   std::string request;
   if (post) {
@@ -162,6 +207,21 @@ void cRemoteData::Fetch(const std::string& url) {
     return;
   }
 
+  std::string statusLine;
+  if (!ReadLine(socket, statusLine)) {
+    Print("Header Error! <connection closed or timed out>\n");
+    socket.Close();
+    return;
+  }
+  m_answered = true;
+  const int32_t status = StatusCode(statusLine);
+  if (status < 200 || status > 299) {
+    // An error page is not the resource asked for.
+    Print("Status Error! <%s>\n", Printable(statusLine).c_str());
+    socket.Close();
+    return;
+  }
+
   bool chunked = false;
   int64_t contentLength = -1;
   for (;;) {
@@ -172,19 +232,20 @@ void cRemoteData::Fetch(const std::string& url) {
       return;
     }
     if (line.empty()) break;
-    if (line == "Transfer-Encoding: chunked") chunked = true;
-    size_t at = line.find("Content-Length: ");
-    if (at != std::string::npos) {
-      const char* digits = line.c_str() + at + 16;
+    std::string name, value;
+    if (!SplitHeader(line, name, value)) continue;
+    if (SameLetters(name, "Transfer-Encoding") && SameLetters(value, "chunked")) chunked = true;
+    if (SameLetters(name, "Content-Length")) {
+      const char* digits = value.c_str();
       char* end = nullptr;
       errno = 0;
-      long long value = std::strtoll(digits, &end, 10);
-      if (end == digits || errno != 0 || value < 0 || value > kMaxBodyBytes) {
+      long long length = std::strtoll(digits, &end, 10);
+      if (end == digits || errno != 0 || length < 0 || length > kMaxBodyBytes) {
         Print("Header Error! <Content-Length>\n");
         socket.Close();
         return;
       }
-      contentLength = value;
+      contentLength = length;
     }
   }
 
@@ -269,7 +330,8 @@ bool IsInternetReachable() {
   std::string address = GetInternetProbeAddress();
   if (address.empty()) return false;
   cRemoteData probe(address);
-  return probe.GetData() != nullptr;
+  // Any reply counts, an error status too: something out there answered.
+  return probe.Answered();
 }
 
 }  // namespace zqv

@@ -4,7 +4,8 @@
 // "http://host[:port]/path?query" is fetched with GET, "http-post://" with
 // POST when the query is not empty. There is no TLS here, so "https://" and
 // "https-post://" are refused rather than sent in the clear. Failures are
-// printed to standard output; a reply cut short or timed out gives no data.
+// printed to standard output; a reply cut short or timed out, or one whose
+// status is not 2xx, gives no data.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +29,8 @@ class cRemoteData {
   // The body with a 0 byte after it, or null when nothing was fetched.
   const char* GetData() const { return m_hasData ? m_data.data() : nullptr; }
   uint32_t GetSize() const { return m_hasData ? static_cast<uint32_t>(m_data.size() - 1) : 0; }
+  // True when the server sent at least its status line, whatever the status.
+  bool Answered() const { return m_answered; }
 
   void Fetch(const std::string& url);
 
@@ -40,10 +43,12 @@ class cRemoteData {
   std::string m_name;
   std::vector<char> m_data;
   bool m_hasData = false;
+  bool m_answered = false;
 };
 
-// True when the probe address answers with data. The address is a setting,
-// empty by default: then nothing is contacted and the answer is false.
+// True when the probe address answers at all, with any status. The address
+// is a setting, empty by default: then nothing is contacted and the answer is
+// false.
 bool IsInternetReachable();
 void SetInternetProbeAddress(const std::string& url);
 std::string GetInternetProbeAddress();

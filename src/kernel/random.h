@@ -1,5 +1,5 @@
-// The process-wide linear congruential generator and per-object xorshift64*
-// generators over a seed that several of them may share.
+// The process-wide linear congruential generator and per-object generators of
+// the xorshift family over a seed that several of them may share.
 #pragma once
 
 #include <cmath>
@@ -41,10 +41,16 @@ class cRandomBase {
   cHandleShared<cRandomSeed>& Seed() { return m_seed; }
 
  protected:
-  // One xorshift64* step of the shared state; the new state.
+  // One step of the shared state; the new state. It borrows the shifts and
+  // the multiplier of xorshift64* but is not that generator: the right shifts
+  // are arithmetic and the product becomes the state, so its sequences differ
+  // from the published one.
   int64_t Step() {
     cRandomSeed* seed = m_seed.Get();
     if (seed == nullptr) return 0;
+    // The steps keep a state of 0 at 0 for ever (and send a few others, such
+    // as -1, there), so 0 restarts from a fixed state instead.
+    if (seed->m_state == 0) seed->m_state = kZeroSeedReplacement;
     uint64_t x = static_cast<uint64_t>(seed->m_state);
     x ^= static_cast<uint64_t>(static_cast<int64_t>(x) >> 12);
     x ^= x << 25;
@@ -55,6 +61,9 @@ class cRandomBase {
   }
 
   cHandleShared<cRandomSeed> m_seed;
+
+ private:
+  static constexpr int64_t kZeroSeedReplacement = 0x2545F4914F6CDD1D;
 };
 
 template <class T>
@@ -63,15 +72,17 @@ class cRandom : public cRandomBase<T> {
   cRandom() { SetDefaults(); }
   explicit cRandom(int64_t seed) : cRandomBase<T>(seed) { SetDefaults(); }
 
-  // A value from minimum to maximum (floats in steps of 1 / precision).
+  // A value between the two bounds (floats in steps of 1 / precision),
+  // counted from the smaller one.
   T Next() {
     const int64_t x = this->Step();
     const uint64_t magnitude = x < 0 ? 0 - static_cast<uint64_t>(x) : static_cast<uint64_t>(x);
     const int64_t k = static_cast<int64_t>(magnitude % static_cast<uint64_t>(m_range));
+    const T low = m_maximum < m_minimum ? m_maximum : m_minimum;
     if constexpr (std::is_same_v<T, int>) {
-      return static_cast<int>(static_cast<int64_t>(m_minimum) + k);
+      return static_cast<int>(static_cast<int64_t>(low) + k);
     } else {
-      return m_minimum + static_cast<float>(static_cast<double>(k) / m_precision);
+      return low + static_cast<float>(static_cast<double>(k) / m_precision);
     }
   }
 

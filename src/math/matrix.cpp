@@ -21,6 +21,12 @@ void SetRow(MATRIX4* m, int i, const VECTOR3& v) {
 
 float HalfRoot(float v) { return v > 0.0f ? 0.5f * std::sqrt(v) : 0.0f; }
 
+// Below this w the rotation is within about 0.002 rad of a half turn. The
+// differences m9 - m6, m2 - m8, m4 - m1 are 4wx, 4wy, 4wz, so there they
+// shrink to rounding noise, while rounding alone can lift the w read from the
+// diagonal of an exact half turn to about 3e-4.
+constexpr float kHalfTurnW = 1e-3f;
+
 // Quaternion of the rotation whose rows are r0, r1, r2. The magnitudes come
 // from the diagonal, the signs from the off-diagonal differences (a
 // difference of exactly 0 counts as positive; w is never negative).
@@ -33,9 +39,27 @@ QUATERNION QuaternionFromRows(const VECTOR3& r0, const VECTOR3& r1, const VECTOR
   q.x = HalfRoot(1.0f + m0 - m5 - m10);
   q.y = HalfRoot(1.0f - m0 + m5 - m10);
   q.z = HalfRoot(1.0f - m0 - m5 + m10);
-  if (m9 - m6 < 0.0f) q.x = -q.x;
-  if (m2 - m8 < 0.0f) q.y = -q.y;
-  if (m4 - m1 < 0.0f) q.z = -q.z;
+  if (q.w >= kHalfTurnW) {
+    if (m9 - m6 < 0.0f) q.x = -q.x;
+    if (m2 - m8 < 0.0f) q.y = -q.y;
+    if (m4 - m1 < 0.0f) q.z = -q.z;
+  } else {
+    // Near a half turn the sums m1 + m4 = 4xy, m2 + m8 = 4xz, m6 + m9 = 4yz
+    // give the signs relative to the largest component, which is at least
+    // 0.57 there. The largest takes the sign of its own difference (0 counts
+    // as positive): that keeps angles just short of a half turn turning the
+    // right way while w stays non-negative. A sum of exactly 0 leaves its
+    // component positive, as a zero difference does above.
+    const float difference[3] = {m9 - m6, m2 - m8, m4 - m1};
+    const float sum[3][3] = {{0, m1 + m4, m2 + m8}, {m1 + m4, 0, m6 + m9}, {m2 + m8, m6 + m9, 0}};
+    float* component[3] = {&q.x, &q.y, &q.z};
+    const int lead = q.x >= q.y && q.x >= q.z ? 0 : q.y >= q.z ? 1 : 2;
+    const bool flip = difference[lead] < 0.0f;
+    for (int i = 0; i < 3; ++i) {
+      const float s = sum[lead][i];
+      if (i == lead ? flip : s != 0.0f && (s < 0.0f) != flip) *component[i] = -*component[i];
+    }
+  }
   // The four squared magnitudes add up to at least 1/4, so no guard is needed.
   const float len = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
   return {q.x / len, q.y / len, q.z / len, q.w / len};

@@ -1,7 +1,7 @@
 // A tiny HTTP server on 127.0.0.1 and an ephemeral port, run by a test on a
 // thread of its own: it reads each request (headers and a Content-Length
-// body), keeps its bytes, sends a fixed reply and closes, or, when told to
-// stay silent, keeps the connection open without answering.
+// body), keeps its bytes, sends a fixed reply and closes, or, when told to,
+// keeps the connection open after the reply or without answering at all.
 #pragma once
 
 #include <arpa/inet.h>
@@ -23,7 +23,7 @@ namespace fstest {
 
 class LocalHttpServer {
  public:
-  enum class Mode { Reply, Silent };
+  enum class Mode { Reply, ReplyThenHold, Silent };
 
   explicit LocalHttpServer(std::string reply, Mode mode = Mode::Reply) : m_reply(std::move(reply)), m_mode(mode) {
     m_listen = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -77,9 +77,8 @@ class LocalHttpServer {
         std::lock_guard<std::mutex> guard(m_lock);
         m_requests.push_back(request);
       }
-      if (m_mode == Mode::Reply) {
-        send(client, m_reply.data(), m_reply.size(), MSG_NOSIGNAL);
-      } else {
+      if (m_mode != Mode::Silent) send(client, m_reply.data(), m_reply.size(), MSG_NOSIGNAL);
+      if (m_mode != Mode::Reply) {
         while (!m_stop) std::this_thread::sleep_for(std::chrono::milliseconds(10));
       }
       close(client);

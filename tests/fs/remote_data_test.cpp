@@ -73,7 +73,15 @@ TEST_F(RemoteDataTest, ReplyBodies) {
       {"chunk size with extension", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nA;x=y\r\n0123456789\r\n0\r\n\r\n",
        "0123456789"},
       {"until closed", "HTTP/1.1 200 OK\r\nServer: t\r\n\r\nall of this", "all of this"},
-      {"error status is still data", "HTTP/1.1 404 Not Found\r\nContent-Length: 4\r\n\r\nnope", "nope"},
+      {"lower-case chunked", "HTTP/1.1 200 OK\r\ntransfer-encoding: chunked\r\n\r\n5\r\nabcde\r\n3\r\nfgh\r\n0\r\n\r\n",
+       "abcdefgh"},
+      {"chunked in other letters, blanks around",
+       "HTTP/1.1 200 OK\r\nTRANSFER-ENCODING:  Chunked \r\n\r\n3\r\nabc\r\n0\r\n\r\n", "abc"},
+      {"length without a blank", "HTTP/1.1 200 OK\r\nContent-Length:4\r\n\r\nabcd", "abcd"},
+      {"length in another header ignored",
+       "HTTP/1.1 200 OK\r\nContent-Length: 10\r\nX-Original-Content-Length: 3\r\n\r\n0123456789", "0123456789"},
+      {"only a length in another header", "HTTP/1.1 200 OK\r\nX-Content-Length: 3\r\n\r\n0123456789", "0123456789"},
+      {"another 2xx", "HTTP/1.0 203 Non-Authoritative Information\r\nContent-Length: 2\r\n\r\nok", "ok"},
       {"length cut short", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabcd", "<none>"},
       {"chunk cut short", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nabcde\r\n8\r\nfgh", "<none>"},
       {"chunked without last chunk", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n", "<none>"},
@@ -93,6 +101,56 @@ TEST_F(RemoteDataTest, ReplyBodies) {
     if (std::string(c.data) == "<none>") {
       EXPECT_NE(printed, "");
     }
+  }
+}
+
+// A server that keeps the connection open after its reply: only a length
+// that is read ends the body before the transfer time-out.
+TEST_F(RemoteDataTest, LengthEndsTheBodyWhateverItsLetters) {
+  for (const char* header : {"Content-Length: 5", "content-length: 5", "CONTENT-LENGTH:\t5 "}) {
+    SCOPED_TRACE(header);
+    LocalHttpServer server(std::string("HTTP/1.1 200 OK\r\n") + header + "\r\n\r\nhello",
+                           LocalHttpServer::Mode::ReplyThenHold);
+    cRemoteData remote("http://" + server.Address() + "/x");
+    EXPECT_EQ(Data(remote), "hello");
+  }
+}
+
+TEST_F(RemoteDataTest, ErrorStatusIsNoData) {
+  struct Case {
+    const char* reply;
+    const char* printed;
+  };
+  const Case cases[] = {
+      {"HTTP/1.1 404 Not Found\r\nContent-Length: 4\r\n\r\nnope", "Status Error! <HTTP/1.1 404 Not Found>\n"},
+      {"HTTP/1.1 500 Internal Server Error\r\nTransfer-Encoding: chunked\r\n\r\n4\r\noops\r\n0\r\n\r\n",
+       "Status Error! <HTTP/1.1 500 Internal Server Error>\n"},
+      {"HTTP/1.1 301 Moved Permanently\r\nLocation: /y\r\nContent-Length: 0\r\n\r\n",
+       "Status Error! <HTTP/1.1 301 Moved Permanently>\n"},
+      {"not a status\x1b[2J\r\n\r\nbody", "Status Error! <not a status?[2J>\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reply);
+    LocalHttpServer server(c.reply);
+    testing::internal::CaptureStdout();
+    cRemoteData remote("http://" + server.Address() + "/x", "remote/error.xml");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.printed);
+    EXPECT_EQ(remote.GetData(), nullptr);
+    EXPECT_EQ(remote.GetSize(), 0u);
+    EXPECT_TRUE(remote.Answered());
+    EXPECT_FALSE(cFileMan_MemData::Find("remote/error.xml")) << "an error page is no memory file";
+  }
+}
+
+TEST_F(RemoteDataTest, UrlWithoutPathAsksForTheRoot) {
+  LocalHttpServer server("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+  cRemoteData plain("http://" + server.Address());
+  cRemoteData post("http-post://" + server.Address());
+  EXPECT_EQ(Data(plain), "ok");
+  ASSERT_EQ(server.Requests().size(), 2u);
+  for (const std::string& request : server.Requests()) {
+    EXPECT_EQ(request, "GET /? HTTP/1.1\r\nHost: " + server.Address() +
+                           "\r\nContent-Type: application/x-www-form-urlencoded\r\n\r\n");
   }
 }
 
@@ -173,6 +231,12 @@ TEST_F(RemoteDataTest, InternetProbeUsesTheSetting) {
   SetInternetProbeAddress("http://" + server.Address() + "/generate_204");
   EXPECT_TRUE(IsInternetReachable());
   EXPECT_EQ(server.Connections(), 1);
+  // An error reply is still an answer.
+  LocalHttpServer missing("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n");
+  SetInternetProbeAddress("http://" + missing.Address() + "/generate_204");
+  testing::internal::CaptureStdout();
+  EXPECT_TRUE(IsInternetReachable());
+  testing::internal::GetCapturedStdout();
   LocalHttpServer silent("", LocalHttpServer::Mode::Silent);
   SetInternetProbeAddress("http://" + silent.Address() + "/");
   testing::internal::CaptureStdout();

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "util/handle.h"
@@ -61,14 +62,20 @@ TEST(RandomGenerator, IntegersStayInTheirRange) {
   }
   EXPECT_EQ(seen.size(), 10u);
 
-  cRandom<int> reversed(7);
-  reversed.SetRange(-3, -8);  // the range counts |maximum - minimum| + 1 values from the minimum
-  EXPECT_EQ(reversed.GetRange(), 6);
-  for (int i = 0; i < 100; ++i) {
-    const int value = reversed.Next();
-    EXPECT_GE(value, -3);
-    EXPECT_LE(value, 2);
+  // Bounds given either way round draw from the same values.
+  for (auto bounds : {std::pair{-3, -8}, std::pair{-8, -3}}) {
+    cRandom<int> reversed(7);
+    reversed.SetRange(bounds.first, bounds.second);
+    EXPECT_EQ(reversed.GetRange(), 6);
+    std::set<int> values;
+    for (int i = 0; i < 200; ++i) values.insert(reversed.Next());
+    EXPECT_EQ(values, (std::set<int>{-8, -7, -6, -5, -4, -3}));
   }
+  cRandom<int> up(31);
+  cRandom<int> down(31);
+  up.SetRange(0, 10);
+  down.SetRange(10, 0);
+  for (int i = 0; i < 100; ++i) ASSERT_EQ(down.Next(), up.Next());
 
   cRandom<int> wide(99);
   wide.SetRange(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
@@ -89,6 +96,11 @@ TEST(RandomGenerator, FloatsComeInStepsOfThePrecision) {
     seen.insert(value);
   }
   EXPECT_EQ(seen.size(), 17u);
+
+  cRandom<float> reversed(2024);
+  reversed.SetPrecision(8.0f);
+  reversed.SetRange(2.0f, 0.0f);
+  for (int i = 0; i < 1000; ++i) ASSERT_TRUE(seen.count(reversed.Next()));
 }
 
 TEST(RandomGenerator, SameSeedSameSequenceAndSharedSeedsAdvanceTogether) {
@@ -111,10 +123,28 @@ TEST(RandomGenerator, SameSeedSameSequenceAndSharedSeedsAdvanceTogether) {
   }
 }
 
-TEST(RandomGenerator, ZeroStateStaysDefined) {
-  cRandom<int> generator(0);  // xorshift keeps 0 at 0; the result is the minimum
-  generator.SetRange(3, 9);
-  EXPECT_EQ(generator.Next(), 3);
+TEST(RandomGenerator, ZeroSeedStillMoves) {
+  // The steps alone would keep 0 at 0; -1 reaches 0 after one step.
+  for (int64_t seed : {int64_t{0}, int64_t{-1}}) {
+    cRandom<int> generator(seed);
+    std::set<int> values;
+    for (int i = 0; i < 1000; ++i) values.insert(generator.Next());
+    EXPECT_GT(values.size(), 900u) << seed;
+  }
+  cRandom<float> floats(0);
+  floats.SetPrecision(8.0f);
+  floats.SetRange(0.0f, 2.0f);
+  std::set<float> values;
+  for (int i = 0; i < 1000; ++i) values.insert(floats.Next());
+  EXPECT_EQ(values.size(), 17u);
+}
+
+// The sequences of other seeds, as they were before zero seeds were mended.
+TEST(RandomGenerator, KnownSequence) {
+  cRandom<int> generator(1);
+  std::vector<int> drawn;
+  for (int i = 0; i < 4; ++i) drawn.push_back(generator.Next());
+  EXPECT_EQ(drawn, (std::vector<int>{423000501, 249631925, 1068858872, 2002357051}));
 }
 
 struct sPoint {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 
@@ -271,6 +272,98 @@ TEST(Quaternion, DecomposeSplitsScaleRotationAndTranslation) {
     ExpectSameRotation(q, g, 2e-3f);
     EXPECT_VEC3_NEAR(translation, t, 1e-6f);
     EXPECT_VEC3_NEAR(scale, s, 1e-5f);
+  }
+}
+
+// The engine matrix of a turn by angle about axis, worked out in double and
+// rounded once.
+MATRIX4 TurnMatrix(glm::dvec3 axis, double angle) {
+  const glm::dmat4 g = glm::mat4_cast(glm::conjugate(glm::angleAxis(angle, glm::normalize(axis))));
+  return FromGlm(glm::mat4(g));
+}
+
+MATRIX4 MatrixOf(const QUATERNION& q) {
+  MATRIX4 m;
+  return *XMatrixFromQuaternion(&m, q.x, q.y, q.z, q.w, 0, 0, 0, true);
+}
+
+// At a half turn m9 - m6, m2 - m8 and m4 - m1 all vanish; the axis must still
+// come back with its mixed signs, not mirrored to (1, 1, 0) and the like.
+TEST(Quaternion, HalfTurnsKeepTheirAxis) {
+  const MATRIX4 exact{{0, -1, 0, 0, -1, 0, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1}};  // about (1, -1, 0)
+  QUATERNION q;
+  q.XQuaternionFromMatrix(exact);
+  const float sign = q.x < 0 ? -1.0f : 1.0f;
+  EXPECT_NEAR(sign * q.x, 0.70710678f, 1e-6f);
+  EXPECT_NEAR(sign * q.y, -0.70710678f, 1e-6f);
+  EXPECT_EQ(q.z, 0.0f);
+  EXPECT_EQ(q.w, 0.0f);
+
+  const glm::dvec3 axes[] = {{1, -1, 0}, {1, 0, -1}, {0, 1, -1}, {1, -2, 2}, {-1, 1, 1}, {3, -1, -2}, {0, 0, -1}};
+  for (const glm::dvec3& axis : axes) {
+    SCOPED_TRACE(testing::Message() << axis.x << " " << axis.y << " " << axis.z);
+    const MATRIX4 m = TurnMatrix(axis, glm::pi<double>());
+    XQuaternionFromMatrix(&q, m);
+    EXPECT_GE(q.w, 0.0f);
+    EXPECT_MATRIX_NEAR(MatrixOf(q), m, 1e-5f);
+    // The decomposition reads the rotation the same way.
+    MATRIX4 scaled = m;
+    for (int i = 0; i < 12; ++i) scaled.m[i] *= 1.0f + static_cast<float>(i / 4);
+    scaled.m[13] = 4;
+    VECTOR3 translation, scale;
+    XMatrixDecompose(scaled, &q, &translation, &scale);
+    EXPECT_MATRIX_NEAR(MatrixOf(q), m, 1e-5f);
+  }
+
+  // Just short of a half turn the turn keeps its direction too; single
+  // precision leaves about 2e-3 there.
+  Random rnd;
+  for (int i = 0; i < 300; ++i) {
+    const VECTOR3 a = rnd.Vec3(-1, 1);
+    const double shortBy[] = {0, 1e-7, 1e-6, 1e-5, 1e-4, 1e-3, 3e-3, 1e-2};
+    const double by = shortBy[i % 8];
+    SCOPED_TRACE(testing::Message() << a.x << " " << a.y << " " << a.z << " short by " << by);
+    const MATRIX4 m = TurnMatrix({a.x, a.y, a.z}, glm::pi<double>() - by);
+    XQuaternionFromMatrix(&q, m);
+    EXPECT_GE(q.w, 0.0f);
+    EXPECT_MATRIX_NEAR(MatrixOf(q), m, 2e-3f);
+  }
+}
+
+// The method as it stands for every rotation away from a half turn: signs
+// from the differences, nothing else.
+QUATERNION PlainQuaternion(const MATRIX4& m) {
+  auto half = [](float v) { return v > 0.0f ? 0.5f * std::sqrt(v) : 0.0f; };
+  const float* e = m.m;
+  float x = half(1.0f + e[0] - e[5] - e[10]), y = half(1.0f - e[0] + e[5] - e[10]);
+  float z = half(1.0f - e[0] - e[5] + e[10]), w = half(1.0f + e[0] + e[5] + e[10]);
+  if (e[9] - e[6] < 0.0f) x = -x;
+  if (e[2] - e[8] < 0.0f) y = -y;
+  if (e[4] - e[1] < 0.0f) z = -z;
+  const float len = std::sqrt(x * x + y * y + z * z + w * w);
+  return {x / len, y / len, z / len, w / len};
+}
+
+void ExpectSameBits(const QUATERNION& a, const QUATERNION& b) {
+  EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0)
+      << a.x << " " << a.y << " " << a.z << " " << a.w << " vs " << b.x << " " << b.y << " " << b.z << " " << b.w;
+}
+
+TEST(Quaternion, AwayFromHalfTurnsTheResultIsUnchanged) {
+  QUATERNION q;
+  // Rotations about Z right up to, and at, a half turn either way.
+  for (float angle : {-kPi, -3.1415f, -3.14f, -3.0f, -1.0f, 0.0f, 0.5f, 2.9f, 3.14f, 3.1415f, kPi}) {
+    SCOPED_TRACE(angle);
+    MATRIX4 rz;
+    MatrixRotationZ(&rz, angle);
+    ExpectSameBits(q.XQuaternionFromMatrix(rz), PlainQuaternion(rz));
+  }
+  Random rnd;
+  for (int i = 0; i < 2000; ++i) {
+    const glm::quat g = rnd.UnitQuat();
+    if (std::fabs(g.w) < 0.01f) continue;
+    const MATRIX4 m = GlmRotation(g);
+    ExpectSameBits(q.XQuaternionFromMatrix(m), PlainQuaternion(m));
   }
 }
 
