@@ -40,6 +40,7 @@ const std::map<std::string, int32_t>& TargetNames() {
       {"hlsl9", cComplexXMLShader::SHADER_COMPILE_HLSL_9},
       {"hlsl11", cComplexXMLShader::SHADER_COMPILE_HLSL_11},
       {"pssl", cComplexXMLShader::SHADER_COMPILE_PSSL},
+      {"metal", cComplexXMLShader::SHADER_COMPILE_METAL},
   };
   return names;
 }

@@ -10,6 +10,8 @@
 #include <array>
 #include <cstdint>
 #include <list>
+#include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -52,6 +54,11 @@ inline constexpr std::array<bool, 256> kShaderDelimiters = MakeShaderDelimiters(
 using CXSHReplacementMap = std::unordered_map<std::string, std::string>;
 // Function name -> stage bits: 1 vertex, 2 pixel.
 using CXSHFunctionUsage = std::unordered_map<std::string, int32_t>;
+
+// Metal: per function, the parameters the writer put in front of its own,
+// as (argument name, type prefix) in the order they were added.
+using CXSHExtraParameters = std::map<std::string, std::vector<std::pair<std::string, std::string>>>;
+using CXSHNameSet = std::set<std::string>;
 
 // One branch of an if / else if / else chain: positions into the code, all
 // inclusive.
@@ -158,6 +165,15 @@ class cComplexXMLShader : public cComplexXMLShaderEnums {
                            const CXSHReplacementMap& suffixReplacements);
   static void CodeToPSSL(std::string& code, const CXSHReplacementMap& replacements,
                          const CXSHReplacementMap& suffixReplacements);
+  // ---- Metal ----
+  static std::string TypeNameMetal(int32_t type);
+  static void CodeToMetal(std::string& code, const CXSHReplacementMap& replacements,
+                          const CXSHReplacementMap& suffixReplacements);
+  // Calls in `body` of the functions with extra parameters pass them; the
+  // owner takes the ones it does not have yet.
+  static void PropagateExtraParameters(CXSHExtraParameters& extraParameters, CXSHNameSet& parameterlessFunctions,
+                                       std::string& body, sCXSHFunction& owner);
+
   // ReplaceWord that leaves its input alone and returns the result.
   static std::string ReplaceWordCopy(std::string text, const std::string& word, const std::string& replacement,
                                      BoundaryTest isBoundary);
@@ -178,7 +194,7 @@ class cComplexXMLShader : public cComplexXMLShaderEnums {
                                              std::list<sCXSHFunction>& functions, const VERTEX_FORMAT& vertexFormat,
                                              CXSHFunctionUsage& functionUsage, std::string& pixelMain,
                                              std::string& vertexMain, std::string& output) const;
-  // The writer of a target; null for targets without one.
+  // The writer of a target; null for a value outside 0 to 11.
   static Writer WriterFor(int32_t type);
 #define CXSH_DECLARE_WRITER(name)                                                                            \
   void name(const int32_t& stage, std::vector<sCXSHVariable>& uniforms, std::vector<sCXSHVariable>& varyings, \
@@ -196,6 +212,7 @@ class cComplexXMLShader : public cComplexXMLShaderEnums {
   CXSH_DECLARE_WRITER(GenerateHLSL9)
   CXSH_DECLARE_WRITER(GenerateHLSL11)
   CXSH_DECLARE_WRITER(GeneratePSSL)
+  CXSH_DECLARE_WRITER(GenerateMetal)
 #undef CXSH_DECLARE_WRITER
 
   // Where "BindlessTexture0" reads the render device's bindless kind (1 ARB,

@@ -282,8 +282,7 @@ void cComplexXMLShader::CodeToPlatform(int32_t type, std::string& code, const CX
       CodeToPSSL(code, replacements, suffixReplacements);
       break;
     case SHADER_COMPILE_METAL:
-      // The Metal rewrite comes with its writer; until then the code stays
-      // normalised only.
+      CodeToMetal(code, replacements, suffixReplacements);
       break;
     default:
       EngineAssert(false);

@@ -232,8 +232,10 @@ cComplexXMLShader::Writer cComplexXMLShader::WriterFor(int32_t type) {
       return &cComplexXMLShader::GenerateHLSL11;
     case SHADER_COMPILE_PSSL:
       return &cComplexXMLShader::GeneratePSSL;
+    case SHADER_COMPILE_METAL:
+      return &cComplexXMLShader::GenerateMetal;
     default:
-      return nullptr;  // Metal: not written yet
+      return nullptr;
   }
 }
 

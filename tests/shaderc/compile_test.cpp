@@ -234,12 +234,12 @@ TEST(ShaderCompile, ConcurrentCompilesAgree) {
   for (const std::string& result : results) EXPECT_EQ(result, expected);
 }
 
-TEST(ShaderCompile, TargetsWithoutAWriterGiveNoText) {
-  shadertest::DescriptionFiles files("compile_hlsl", Description("", "gl_Position = vec4(0.0);", "gl_FragColor = vec4(0.0);"));
-  Shader shader("compile_hlsl");
-  std::vector<sCXSHVariable> uniforms;
-  EXPECT_EQ(shader.Compile(Shader::SHADER_COMPILE_METAL, 0, uniforms, 0x10004E), "");
-  EXPECT_EQ(shader.Compile(Shader::SHADER_COMPILE_HLSL_11, 0, uniforms, 0x10004E).rfind("//DEFINE\n", 0), 0u);
+TEST(ShaderCompile, EveryTargetHasAWriter) {
+  for (int32_t type = Shader::SHADER_COMPILE_HLSL_9; type <= Shader::SHADER_COMPILE_METAL; ++type) {
+    EXPECT_NE(Shader::WriterFor(type), nullptr) << type;
+  }
+  EXPECT_EQ(Shader::WriterFor(-1), nullptr);
+  EXPECT_EQ(Shader::WriterFor(12), nullptr);
 }
 
 TEST(ShaderCompile, TargetForContextVersion) {

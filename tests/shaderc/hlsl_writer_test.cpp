@@ -42,50 +42,10 @@ TEST(ShaderFamilyWriters, WholeTextsOfOneDescription) {
   }
 }
 
-// A writer called straight on hand-made lists.
-struct sWriterCall {
-  std::vector<sCXSHVariable> uniforms;
-  std::vector<sCXSHVariable> varyings;
-  std::list<sCXSHFunction> functions;
-  CXSHFunctionUsage usage;
-  std::string vertexMain;
-  std::string pixelMain;
-  int32_t outputKind = Shader::CXSH_OUTPUT_COLOR;
-  VERTEX_FORMAT vertexFormat = 0x10004E;
-
-  std::string Run(Shader::Writer writer, int32_t stage) {
-    Shader shader("no_such_description");
-    shader.output = outputKind;
-    std::string text;
-    (shader.*writer)(stage, uniforms, varyings, functions, vertexFormat, usage, pixelMain, vertexMain, text);
-    return text;
-  }
-};
-
-sCXSHVariable Variable(const std::string& name, int32_t type, int32_t size = 1, int32_t value = 0) {
-  sCXSHVariable variable;
-  variable.name = name;
-  variable.type = type;
-  variable.size = size;
-  variable.value = value;
-  return variable;
-}
-
-sCXSHFunction Function(const std::string& name, int32_t type, const std::string& parameter, const std::string& body) {
-  sCXSHFunction function;
-  function.declaration.name = name;
-  function.declaration.type = type;
-  function.parameter = parameter;
-  function.body = body;
-  return function;
-}
-
-std::string Section(const std::string& text, const std::string& from, const std::string& to) {
-  size_t begin = text.find(from);
-  if (begin == std::string::npos) return "<no " + from + ">";
-  size_t end = text.find(to, begin);
-  return text.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
-}
+using shadertest::Function;
+using shadertest::Section;
+using shadertest::sWriterCall;
+using shadertest::Variable;
 
 TEST(ShaderHLSL11Writer, DeclarationsAndSlots) {
   sWriterCall call;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -92,6 +93,51 @@ inline const std::vector<std::string>& BuiltInUniforms() {
 inline const std::string& BuiltInVarying() {
   static const std::string line = "gl_Position 22 1 0 3 0 0 0";
   return line;
+}
+
+// A writer called straight on hand-made lists.
+struct sWriterCall {
+  std::vector<sCXSHVariable> uniforms;
+  std::vector<sCXSHVariable> varyings;
+  std::list<sCXSHFunction> functions;
+  CXSHFunctionUsage usage;
+  std::string vertexMain;
+  std::string pixelMain;
+  int32_t outputKind = cComplexXMLShader::CXSH_OUTPUT_COLOR;
+  VERTEX_FORMAT vertexFormat = 0x10004E;
+
+  std::string Run(cComplexXMLShader::Writer writer, int32_t stage) {
+    cComplexXMLShader shader("no_such_description");
+    shader.output = outputKind;
+    std::string text;
+    (shader.*writer)(stage, uniforms, varyings, functions, vertexFormat, usage, pixelMain, vertexMain, text);
+    return text;
+  }
+};
+
+inline sCXSHVariable Variable(const std::string& name, int32_t type, int32_t size = 1, int32_t value = 0) {
+  sCXSHVariable variable;
+  variable.name = name;
+  variable.type = type;
+  variable.size = size;
+  variable.value = value;
+  return variable;
+}
+
+inline sCXSHFunction Function(const std::string& name, int32_t type, const std::string& parameter, const std::string& body) {
+  sCXSHFunction function;
+  function.declaration.name = name;
+  function.declaration.type = type;
+  function.parameter = parameter;
+  function.body = body;
+  return function;
+}
+
+inline std::string Section(const std::string& text, const std::string& from, const std::string& to) {
+  size_t begin = text.find(from);
+  if (begin == std::string::npos) return "<no " + from + ">";
+  size_t end = text.find(to, begin);
+  return text.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
 }
 
 }  // namespace shadertest
