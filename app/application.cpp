@@ -16,6 +16,7 @@
 #include "menu/main_menu.h"
 #include "platform/store_client.h"
 #include "play/pinball_table.h"
+#include "sound/sound_manager.h"
 
 
 namespace zqv {
@@ -63,7 +64,7 @@ bool OnApplicationStart(cXKernel* kernel) {
 
   cManCamera* camera = kernel->m_manCamera;
   if (camera != nullptr) camera->SetNearFar(0.01f, 1000.0f);
-  // The sound distance model comes with the sound manager.
+  if (kernel->m_manSound != nullptr) kernel->m_manSound->SetDistanceModel(false);
   if (kernel->m_controll != nullptr) kernel->m_controll->SetCursorHideDelay(5.0f);
   if (camera != nullptr) camera->ResetMatrices();
   platform::store::SetOverlayNotificationPosition(1);

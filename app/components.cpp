@@ -18,6 +18,7 @@
 #include "kernel/window.h"
 #include "model/object_manager.h"
 #include "online/score_board.h"
+#include "sound/sound_manager.h"
 
 
 namespace zqv {
@@ -110,6 +111,19 @@ void RegisterApplicationComponents(cXKernel* kernel) {
     k->m_scoreBoard = nullptr;
   };
   kernel->SetComponentFactory(CXKERNEL_FLAG_SCOREBOARD, scores);
+
+  // The sound manager opens the default device; its step is the kernel's
+  // 60 Hz periodic job.
+  sKernelComponentFactory sound;
+  sound.create = [](cXKernel* k) { k->m_manSound = new cManSound(); };
+  sound.destroy = [](cXKernel* k) {
+    delete k->m_manSound;
+    k->m_manSound = nullptr;
+  };
+  sound.periodic = [](cXKernel* k) {
+    if (k->m_manSound != nullptr) k->m_manSound->Update();
+  };
+  kernel->SetComponentFactory(CXKERNEL_FLAG_SOUND, sound);
 
   sWindowHooks hooks = cXWindow::GetHooks();
   hooks.flushRenderStates = [](cXKernel* k) {

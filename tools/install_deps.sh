@@ -21,6 +21,8 @@ PACKAGES=(
   glslang-tools
   # archives for the package tests and benchmark; Python's zlib checks the save container
   zip unzip python3
+  # independent sound encoders and decoders for the sound tests' fixtures
+  vorbis-tools sox
 )
 
 missing=()

@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
+#include <type_traits>
 
 #include "util/ref_count.h"
 
@@ -41,6 +43,33 @@ class handleAble {
   int32_t* cell = nullptr;  // shared with the Handles, null while there are none
 };
 
+// The one lock of the cells of handleAbleLocked objects.
+std::recursive_mutex& handle_cell_lock();
+
+// Base of objects whose handles are made, copied and dropped on several
+// threads at once (the sound manager's effects and sources): every touch of
+// their cell takes handle_cell_lock(). Other objects pay nothing for it.
+class handleAbleLocked : public handleAble {
+ public:
+  handleAbleLocked() = default;
+  handleAbleLocked(const handleAbleLocked& other) : handleAble(other) {}
+  handleAbleLocked& operator=(const handleAbleLocked&) { return *this; }
+  ~handleAbleLocked() {
+    std::lock_guard<std::recursive_mutex> guard(handle_cell_lock());
+    if (cell != nullptr) *cell |= kHandleDead;
+    cell = nullptr;  // marked here, under the lock; the base has nothing left to do
+  }
+};
+
+// Holds handle_cell_lock() for the handles of handleAbleLocked objects and is
+// empty for every other kind.
+template <bool Locked>
+struct cellGuard {};
+template <>
+struct cellGuard<true> {
+  std::lock_guard<std::recursive_mutex> guard{handle_cell_lock()};
+};
+
 // Weak reference to a T deriving from handleAble or refCounted<1>. Test
 // isAlive() (or use get(), which answers null) before every use.
 template <class T>
@@ -49,6 +78,7 @@ class Handle {
   Handle() = default;
   Handle(T* object) {  // NOLINT: implicit like a raw pointer
     if (object == nullptr) return;
+    [[maybe_unused]] Guard guard;
     if (object->cell == nullptr) {
       object->cell = new_handle_cell();
     } else {
@@ -59,6 +89,7 @@ class Handle {
   }
   // A copy of a dead handle is empty.
   Handle(const Handle& other) {
+    [[maybe_unused]] Guard guard;
     if (other.isAlive()) {
       m_object = other.m_object;
       m_cell = other.m_cell;
@@ -66,6 +97,7 @@ class Handle {
     }
   }
   Handle(Handle&& other) noexcept {
+    [[maybe_unused]] Guard guard;
     if (other.isAlive()) {
       m_object = other.m_object;
       m_cell = other.m_cell;
@@ -90,6 +122,7 @@ class Handle {
   }
 
   void release() {
+    [[maybe_unused]] Guard guard;
     int32_t* cell = m_cell;
     T* object = m_object;
     m_object = nullptr;
@@ -104,7 +137,10 @@ class Handle {
     }
   }
 
-  bool isAlive() const { return m_cell != nullptr && (*m_cell & kHandleDead) == 0; }
+  bool isAlive() const {
+    [[maybe_unused]] Guard guard;
+    return m_cell != nullptr && (*m_cell & kHandleDead) == 0;
+  }
   T* get() const { return isAlive() ? m_object : nullptr; }
   T* operator->() const { return get(); }
 
@@ -123,10 +159,14 @@ class Handle {
   void Release() { release(); }
   // Marks the object dead for every handle; its destruction does the same.
   static void MarkDestroyed(T* object) {
+    [[maybe_unused]] Guard guard;
     if (object != nullptr && object->cell != nullptr) *object->cell |= kHandleDead;
   }
 
  protected:
+  // Instantiated inside the member functions only, where T is complete.
+  struct Guard : cellGuard<std::is_base_of_v<handleAbleLocked, T>> {};
+
   void swap(Handle& other) {
     T* object = m_object;
     int32_t* cell = m_cell;
@@ -171,12 +211,18 @@ class SharedHandle : public Handle<T> {
   }
 
   void Release() {
-    int32_t* cell = this->m_cell;
     T* object = this->m_object;
-    if (cell == nullptr) return;
-    const bool last = *cell < 2 * kHandleStep;
-    const bool dead = (*cell & kHandleDead) != 0;
-    this->release();
+    bool last = false;
+    bool dead = false;
+    {
+      [[maybe_unused]] typename Handle<T>::Guard guard;
+      int32_t* cell = this->m_cell;
+      if (cell == nullptr) return;
+      last = *cell < 2 * kHandleStep;
+      dead = (*cell & kHandleDead) != 0;
+      this->release();
+    }
+    // Outside the lock: the object's destructor may take it again.
     if (last && !dead) delete object;
   }
 };

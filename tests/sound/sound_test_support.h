@@ -1,0 +1,126 @@
+// Shared pieces of the sound tests: the null driver when nothing else is
+// asked for, fixtures and made-up WAV bytes as memory files, managers on the
+// null or a loopback device, and measures of rendered output.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fs/mem_file.h"
+#include "sound/sound_manager.h"
+#include "sound/sound_source.h"
+
+namespace zqv::soundtest {
+
+// OpenAL reads its driver list once, at its first call: the null driver
+// unless the test's environment names another.
+inline const bool kDriverChosen = setenv("ALSOFT_DRIVERS", "null", 0) == 0;
+
+inline std::string Fixture(const std::string& name) { return std::string(ZQV_SOUND_FIXTURES) + "/" + name; }
+
+inline std::vector<uint8_t> ReadDiskFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Memory files that go away with the object.
+class MemoryFiles {
+ public:
+  MemoryFiles() = default;
+  ~MemoryFiles() {
+    for (const std::string& name : m_names) cFileMan_MemData::Unregister(name);
+  }
+  MemoryFiles(const MemoryFiles&) = delete;
+  MemoryFiles& operator=(const MemoryFiles&) = delete;
+
+  void Add(const std::string& name, const std::vector<uint8_t>& bytes) {
+    cFileMan_MemData::RegisterCopy(name, bytes);
+    m_names.push_back(name);
+  }
+  void Add(const std::string& name, const std::string& text) {
+    cFileMan_MemData::RegisterCopy(name, text);
+    m_names.push_back(name);
+  }
+  // A fixture under the name the loader looks for.
+  void AddFixture(const std::string& name, const std::string& fixture) { Add(name, ReadDiskFile(Fixture(fixture))); }
+
+ private:
+  std::vector<std::string> m_names;
+};
+
+inline void PutU16(std::vector<uint8_t>& out, uint32_t v) {
+  out.push_back(static_cast<uint8_t>(v));
+  out.push_back(static_cast<uint8_t>(v >> 8));
+}
+inline void PutU32(std::vector<uint8_t>& out, uint32_t v) {
+  PutU16(out, v & 0xFFFF);
+  PutU16(out, v >> 16);
+}
+inline void PutTag(std::vector<uint8_t>& out, const char* tag) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(tag[i]));
+}
+
+// A 16-bit mono WAV of a sine tone (amplitude 0..1 of full scale).
+inline std::vector<uint8_t> ToneWav(float seconds, float frequency = 440.0f, int32_t rate = 22050,
+                                    float amplitude = 0.5f) {
+  const uint32_t frames = static_cast<uint32_t>(seconds * static_cast<float>(rate));
+  std::vector<uint8_t> out;
+  PutTag(out, "RIFF");
+  PutU32(out, 36 + frames * 2);
+  PutTag(out, "WAVE");
+  PutTag(out, "fmt ");
+  PutU32(out, 16);
+  PutU16(out, 1);
+  PutU16(out, 1);
+  PutU32(out, static_cast<uint32_t>(rate));
+  PutU32(out, static_cast<uint32_t>(rate) * 2);
+  PutU16(out, 2);
+  PutU16(out, 16);
+  PutTag(out, "data");
+  PutU32(out, frames * 2);
+  for (uint32_t i = 0; i < frames; ++i) {
+    const double v = amplitude * std::sin(2.0 * M_PI * frequency * i / rate);
+    PutU16(out, static_cast<uint16_t>(static_cast<int16_t>(std::lround(v * 32767.0))));
+  }
+  return out;
+}
+
+// A manager on the null driver, or on a loopback device that renders only
+// when asked.
+inline std::unique_ptr<cManSound> NullManager() { return std::make_unique<cManSound>(); }
+inline std::unique_ptr<cManSound> LoopbackManager() {
+  sSoundDevice device;
+  device.kind = sSoundDevice::LOOPBACK;
+  return std::make_unique<cManSound>(device);
+}
+
+// Root mean square of one channel (or both with channel -1) of stereo frames.
+inline double Rms(const std::vector<float>& stereo, int channel) {
+  double sum = 0.0;
+  size_t count = 0;
+  for (size_t i = 0; i + 1 < stereo.size(); i += 2) {
+    for (int c = 0; c < 2; ++c) {
+      if (channel != -1 && c != channel) continue;
+      sum += static_cast<double>(stereo[i + c]) * stereo[i + c];
+      ++count;
+    }
+  }
+  return count > 0 ? std::sqrt(sum / static_cast<double>(count)) : 0.0;
+}
+
+inline std::vector<float> Render(cManSound& sound, int32_t frames) {
+  std::vector<float> out(static_cast<size_t>(frames) * 2);
+  EXPECT_TRUE(sound.RenderLoopback(out.data(), frames));
+  return out;
+}
+
+}  // namespace zqv::soundtest
