@@ -93,6 +93,7 @@ void cSoundSource::Play(const cHandle<cSFX>& effect, int32_t loop, VECTOR3 posit
   LogError("AL_PITCH");
   alSourcef(source, AL_GAIN, 1.0f);
   LogError("AL_GAIN");
+  m_sentGain = 1.0f;
   m_buffer = sfx->GetBuffer();
 
   SetPosition(sfx->hasPosition ? sfx->position : position, VECTOR3{0.0f, 0.0f, 0.0f});
@@ -180,10 +181,16 @@ void cSoundSource::Fade(int32_t direction, float duration) {
   m_fadeMode = direction;
 }
 
+// The step re-applies the gain 60 times a second; OpenAL recomputes a
+// source's mix parameters on every property change, so an unchanged gain is
+// not sent again.
 void cSoundSource::ApplyGain() {
   const cSFX* sfx = m_effect.Get();
   const float effectVolume = sfx != nullptr ? sfx->GetVolume() : 1.0f;
-  alSourcef(m_alSource, AL_GAIN, m_manager->GetSourceVolumeFactor(m_index) * m_volume * effectVolume);
+  const float gain = m_manager->GetSourceVolumeFactor(m_index) * m_volume * effectVolume;
+  if (gain == m_sentGain) return;
+  alSourcef(m_alSource, AL_GAIN, gain);
+  m_sentGain = gain;
 }
 
 void cSoundSource::SetVolume(float volume) {

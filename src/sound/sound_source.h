@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <limits>
 
 #include "math/vector.h"
 #include "util/handle.h"
@@ -115,6 +116,7 @@ class cSoundSource : public util::handleAbleLocked {
   int32_t m_fadeMode = SOUND_FADE_NONE;
   int32_t m_index = 0;
   cManSound* m_manager = nullptr;
+  float m_sentGain = std::numeric_limits<float>::quiet_NaN();  // AL_GAIN as OpenAL holds it
   std::deque<sQueued> m_queue;
 };
 
