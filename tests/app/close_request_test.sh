@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Starts the game on its own virtual screen, waits for its window to be shown,
-# asks it to close as a window manager would and expects exit code 0.
-# Usage: close_request_test.sh <game> <send_close>
+# asks it to close as a window manager would and expects exit code 0 (and,
+# when given, a line of its log).
+# Usage: close_request_test.sh <game> <send_close> [<sound drivers> <expected log text>]
 set -u
 game="$1"
 send_close="$2"
+drivers="${3:-null}"
+expected="${4:-}"
 if [ -z "${ZQV_INSIDE_XVFB:-}" ]; then
   if ! command -v xvfb-run >/dev/null; then
     echo "xvfb-run missing"
@@ -15,7 +18,7 @@ fi
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cd "$work"
-export HOME="$work" LIBGL_ALWAYS_SOFTWARE=1 ALSOFT_DRIVERS=null
+export HOME="$work" LIBGL_ALWAYS_SOFTWARE=1 ALSOFT_DRIVERS="$drivers"
 "$game" >"$work/game.log" 2>&1 &
 pid=$!
 if ! "$send_close" "Brivanta_Rivovid" 30; then
@@ -38,4 +41,8 @@ wait "$pid"
 rc=$?
 cat "$work/game.log"
 echo "exit code $rc"
+if [ "$rc" -eq 0 ] && [ -n "$expected" ] && ! grep -qF -- "$expected" "$work/game.log"; then
+  echo "the log lacks: $expected"
+  exit 1
+fi
 exit "$rc"
