@@ -23,6 +23,9 @@ PACKAGES=(
   zip unzip python3
   # independent sound encoders and decoders for the sound tests' fixtures
   vorbis-tools sox
+  # the image fixtures' generator (tests/gfx/images/make_images.py) and the
+  # screenshots of the running game
+  imagemagick python3-png libnvtt-bin
 )
 
 missing=()
