@@ -1,75 +1,131 @@
 #include "gfx/texture.h"
 
-#include <GL/glew.h>
-
-#include "gfx/render_device.h"
+#include "gfx/image/image_record.h"
 #include "kernel/debug.h"
+#include "kernel/kernel.h"
 
 namespace zqv {
 
-cTexture::~cTexture() {
-  if (m_glName == 0) return;
-  cXScopedLock guard(cXD3D::GetLock());
-  glDeleteTextures(1, &m_glName);
+namespace {
+
+std::string TextOf(const char* text) { return text != nullptr ? text : ""; }
+
+}  // namespace
+
+cTexture::cTexture() {
+  cXKernel* kernel = GetKernel();
+  m_manager = kernel != nullptr ? kernel->m_manTexture : nullptr;
 }
 
-// No image format can be read yet, so every file load fails the way a
-// missing file does.
-int32_t cTexture::LoadFile(const char* folder, const char* name, int32_t loadFlags) {
-  (void)folder;
-  (void)loadFlags;
-  XLog(LOG_ERROR, "cTexture", "Load failed [%s]", name != nullptr ? name : "");
+cTexture::~cTexture() = default;
+
+int32_t cTexture::LoadFile(const char* folder, const char* name, int32_t memoryType) {
+  m_textureGL = std::make_unique<cTextureGL>(GetKernel(), TextOf(name), memoryType);
+  for (int32_t kind = 1; kind <= TEXTURE_FILE_HDR; ++kind) {
+    if (m_textureGL->Load(TextOf(folder), TextOf(name), kind) != 0) {
+      m_kind = TEXTURE_FORMAT_IMAGE;
+      return 1;
+    }
+  }
+  XLog(LOG_ERROR, "cTexture", "Load failed [%s]", TextOf(name).c_str());
   return 0;
 }
 
-int32_t cTexture::LoadCube(const char* folder, const char* name, int32_t loadFlags) {
-  (void)folder;
-  (void)loadFlags;
-  XLog(LOG_FATAL, "cTexture", "Load failed [%s]", name != nullptr ? name : "");
+// One cTextureGL serves every kind, so faces read by one kind stay and make
+// the later kinds fail as well.
+int32_t cTexture::LoadCube(const char* folder, const char* name, int32_t memoryType) {
+  m_textureGL = std::make_unique<cTextureGL>(GetKernel(), TextOf(name), memoryType);
+  for (int32_t kind = 1; kind <= TEXTURE_FILE_HDR; ++kind) {
+    if (m_textureGL->LoadCube(TextOf(folder), TextOf(name), kind) != 0) {
+      m_kind = TEXTURE_FORMAT_CUBE_FILES;
+      return 1;
+    }
+  }
+  XLog(LOG_FATAL, "cTexture", "Load failed [%s]", TextOf(name).c_str());
   return 0;
 }
 
-int32_t cTexture::CreateEmpty(int32_t format, int32_t width, int32_t height, const std::string& name) {
-  (void)name;
+int32_t cTexture::Create(int32_t format, int32_t width, int32_t height, const std::string& name) {
+  m_textureGL = std::make_unique<cTextureGL>(GetKernel(), name, TEXTURE_MEM_FREE);
+  m_textureGL->Create(format, width, height, name);
   m_kind = format;
-  m_width = width;
-  m_height = height;
   return 1;
 }
 
-bool cTexture::IsCube() const { return m_kind == 5 || m_kind == 10; }
-
-bool cTexture::SetPixels(const uint8_t* rgba, int32_t width, int32_t height) {
-  if (rgba == nullptr || width <= 0 || height <= 0 || width != m_width || height != m_height) {
-    XLog(LOG_ERROR, "cTexture", "SetPixels refused [%s]: %dx%d for a %dx%d texture", GetName().c_str(), width, height,
-         m_width, m_height);
-    return false;
+int32_t cTexture::Reload(const char* folder, const char* name, int32_t memoryType) {
+  int32_t magnification = 0;
+  int32_t minification = 0;
+  int32_t wrap = 1;
+  if (m_textureGL != nullptr) {
+    magnification = m_textureGL->GetMagFilter();
+    minification = m_textureGL->GetMinFilter();
+    wrap = m_textureGL->GetWrap();
   }
-  m_pendingPixels.assign(rgba, rgba + static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
-  return true;
+  m_textureGL.reset();
+  const int32_t result = m_kind == TEXTURE_FORMAT_CUBE_FILES ? LoadCube(folder, name, memoryType)
+                                                             : LoadFile(folder, name, memoryType);
+  if (result != 0) {
+    m_textureGL->SetFilter(magnification, minification, false);
+    m_textureGL->SetWrap(wrap, false);
+  }
+  return result;
+}
+
+int32_t cTexture::ReloadFromSource() {
+  if (m_kind != TEXTURE_FORMAT_IMAGE || (GetFolder().empty() && GetName().empty())) return 0;
+  const std::string folder = GetFolder();
+  const std::string name = GetName();
+  Reload(folder.c_str(), name.c_str(), GetCreationValue());
+  return 0;
+}
+
+int32_t cTexture::Save(const char* folder, const char* name) {
+  return m_textureGL != nullptr ? m_textureGL->Save(TextOf(folder), TextOf(name)) : 0;
 }
 
 void cTexture::Update() {
-  if (m_pendingPixels.empty()) return;
-  cXScopedLock guard(cXD3D::GetLock());
-  GLint previous = 0;
-  glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
-  if (m_glName == 0) {
-    glGenTextures(1, &m_glName);
-    glBindTexture(GL_TEXTURE_2D, m_glName);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  } else {
-    glBindTexture(GL_TEXTURE_2D, m_glName);
+  if (m_textureGL != nullptr) m_textureGL->Upload();
+}
+
+int32_t cTexture::GetWidth() const { return m_textureGL != nullptr ? m_textureGL->GetWidth(0) : 0; }
+
+int32_t cTexture::GetHeight() const { return m_textureGL != nullptr ? m_textureGL->GetHeight(0) : 0; }
+
+int32_t cTexture::GetBitsPerPixel() const { return m_textureGL != nullptr ? m_textureGL->GetBitsPerPixel() : 0; }
+
+bool cTexture::IsCube() const { return m_textureGL != nullptr && m_textureGL->IsCube(); }
+
+uint32_t cTexture::GetGLName() const { return m_textureGL != nullptr ? m_textureGL->GetHandle() : 0; }
+
+uint32_t cTexture::GetPixel(float x, float y, bool normalised) {
+  if (m_textureGL == nullptr) return 0;
+  if (normalised) {
+    x *= static_cast<float>(GetWidth());
+    y *= static_cast<float>(GetHeight());
   }
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, m_width, m_height, 0, GL_RGBA, GL_UNSIGNED_BYTE, m_pendingPixels.data());
-  // The device keeps track of what its stages bind: leave the unit as it was.
-  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
-  m_pendingPixels.clear();
-  m_pendingPixels.shrink_to_fit();
+  return m_textureGL->GetPixel(x, y);
+}
+
+uint8_t* cTexture::Lock(int32_t mode) { return m_textureGL != nullptr ? m_textureGL->Lock(mode, 0) : nullptr; }
+
+int32_t cTexture::Unlock() { return m_textureGL != nullptr ? m_textureGL->Unlock() : 0; }
+
+int32_t cTexture::GetMaxLevel() const { return m_textureGL != nullptr ? m_textureGL->GetLevelCount() - 1 : -1; }
+
+void cTexture::SetBaseLevel(int32_t level) {
+  if (m_textureGL != nullptr) m_textureGL->SetBaseLevel(level, false);
+}
+
+void cTexture::SetFilter(int32_t magnification, int32_t minification) {
+  if (m_textureGL != nullptr) m_textureGL->SetFilter(magnification, minification, false);
+}
+
+void cTexture::SetWrap(int32_t mode) {
+  if (m_textureGL != nullptr) m_textureGL->SetWrap(mode, false);
+}
+
+void cTexture::SetAnisotropy(int32_t value) {
+  if (m_textureGL != nullptr) m_textureGL->SetAnisotropy(value, false);
 }
 
 }  // namespace zqv

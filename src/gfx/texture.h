@@ -1,55 +1,70 @@
-// A managed texture. So far: the size and format of a texture made in
-// memory, and RGBA pixels handed over in memory, uploaded into an OpenGL
-// texture when the render device binds it. Image files come later.
+// The texture the rest of the engine holds: a managed resource of the
+// texture manager, shared by name and reference count. It owns one
+// cTextureGL and forwards to it: loads from one image file or six cube-face
+// files, creates empty textures, reloads, saves, and the size, sampling,
+// lock and pixel operations. Setters only store; Update (which the render
+// device runs before every bind) uploads and applies.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "gfx/device_resources.h"
 #include "gfx/resource_manager.h"
+#include "gfx/texture_gl.h"
 
 namespace zqv {
 
-// The family tag of textures and atlas maps in their managers.
-enum TEXTURE_MEM_TYPE : int32_t {};
+class cManTexture;
 
 class cTexture : public cManagerEx<TEXTURE_MEM_TYPE, cTexture>, public iDeviceTexture {
  public:
-  cTexture() = default;  // empty, static
-  // Deletes the OpenGL texture, under the render-device lock.
+  cTexture();  // kind 14, no GL texture, static
   ~cTexture() override;
 
-  // Load one image file, or the six faces of a cube; non-zero on success.
-  int32_t LoadFile(const char* folder, const char* name, int32_t loadFlags);
-  int32_t LoadCube(const char* folder, const char* name, int32_t loadFlags);
+  // One image file: DDS, PNG, TGA, then HDR; the kind becomes 0. A failure
+  // logs "Load failed [name]" once (ERROR). memoryType: TEXTURE_MEM_TYPE.
+  int32_t LoadFile(const char* folder, const char* name, int32_t memoryType);
+  // Six files name + "_c00" to "_c05" of one kind; the kind becomes 11. A
+  // failure logs "Load failed [name]" at FATAL.
+  int32_t LoadCube(const char* folder, const char* name, int32_t memoryType);
+  // Empty images of a TEXTURE_FORMAT (5 and 10 are cubes); the kind becomes
+  // the format. Made once, right after construction.
+  int32_t Create(int32_t format, int32_t width, int32_t height, const std::string& name);
+  // Loads again (a cube as a cube), keeping the filters and the wrap mode.
+  int32_t Reload(const char* folder, const char* name, int32_t memoryType);
+  // Reload from the folder, name and memory type it was registered with;
+  // only for kind 0. Always 0.
+  int32_t ReloadFromSource();
+  int32_t Save(const char* folder, const char* name);
 
-  // Makes empty storage of a format code (1 colour, 2 float colour, 4 16-bit
-  // colour, 5 colour cube, 7 16-bit depth, 8 24-bit depth, 9 24-bit depth
-  // with 8-bit stencil, 10 depth cube); the kind becomes the format code.
-  int32_t CreateEmpty(int32_t format, int32_t width, int32_t height, const std::string& name);
-
-  // The format code of a created texture; 14 before anything was made.
-  int32_t GetKind() const { return m_kind; }
-  int32_t GetWidth() const { return m_width; }
-  int32_t GetHeight() const { return m_height; }
-  bool IsCube() const override;
-
-  // Keeps width x height RGBA8 pixels (rows bottom up) for the next bind;
-  // false when the size does not match the texture's.
-  bool SetPixels(const uint8_t* rgba, int32_t width, int32_t height);
-  // Creates the OpenGL texture and uploads pending pixels; the render device
-  // calls it before every bind.
+  // Uploads pending pixels and parameters (cTextureGL::Upload).
   void Update() override;
-  uint32_t GetGLName() const override { return m_glName; }
+  cTextureGL* GetTextureGL() const { return m_textureGL.get(); }
+  int32_t GetKind() const { return m_kind; }
+  // The current face's level 0; 0 without images.
+  int32_t GetWidth() const;
+  int32_t GetHeight() const;
+  int32_t GetBitsPerPixel() const;
+  bool IsCube() const override;
+  uint32_t GetGLName() const override;
+  // normalised: x and y are fractions of the width and height.
+  uint32_t GetPixel(float x, float y, bool normalised);
+  uint8_t* Lock(int32_t mode);
+  int32_t Unlock();
+  int32_t GetMaxLevel() const;
+  void SetBaseLevel(int32_t level);
+  void SetFilter(int32_t magnification, int32_t minification);
+  void SetWrap(int32_t mode);
+  void SetAnisotropy(int32_t value);
+
+  cManTexture* GetManager() const { return m_manager; }
 
  private:
+  cManTexture* m_manager = nullptr;
   int32_t m_kind = 14;
-  int32_t m_width = 0;
-  int32_t m_height = 0;
-  std::vector<uint8_t> m_pendingPixels;
-  uint32_t m_glName = 0;
+  std::unique_ptr<cTextureGL> m_textureGL;
 };
 
 }  // namespace zqv

@@ -42,7 +42,7 @@ cTexture* cManTexture::Create(const std::string& name, int32_t format, int32_t w
   if (!BeginLoad(name, texture, kind, otherSize)) return texture;
 
   texture = new cTexture();
-  texture->CreateEmpty(format, width, height, name);
+  texture->Create(format, width, height, name);
   FinishLoad(std::string(), name, texture, kind, 0, false);
   return texture;
 }

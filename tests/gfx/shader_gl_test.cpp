@@ -126,9 +126,11 @@ TEST_F(ShaderGL, StandardDrawsTextureTimesVertexColourThroughADrawBuffer) {
   EXPECT_EQ(standard->getStateFlags(), 0x5u) << "compiled at the first draw";
 
   cTexture white;
-  white.CreateEmpty(1, 1, 1, "white");
-  const uint8_t pixel[4] = {255, 255, 255, 255};
-  ASSERT_TRUE(white.SetPixels(pixel, 1, 1));
+  white.Create(0, 1, 1, "white");
+  uint8_t* pixel = white.Lock(2);
+  ASSERT_NE(pixel, nullptr);
+  pixel[0] = pixel[1] = pixel[2] = 255;
+  white.Unlock();
 
   // A quad over the left half of the window.
   cVertexBuffer vertices(kernel, 4, 0);
