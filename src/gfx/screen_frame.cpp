@@ -6,7 +6,7 @@
 
 namespace zqv {
 
-void RunBlankScreenFrame(cXKernel* kernel) {
+void RunBlankScreenFrame(cXKernel* kernel, const std::function<void()>& draw) {
   if (kernel == nullptr) return;
   if (cXControll* input = kernel->m_controll) {
     input->Update(0.0);
@@ -16,6 +16,7 @@ void RunBlankScreenFrame(cXKernel* kernel) {
   if (device == nullptr || !device->IsStarted()) return;
   device->BeginScene();
   device->Clear(0x1 | 0x2, 0.0f, 0.0f, 0.0f, 1.0f);
+  if (draw) draw();
   device->EndScene();
 }
 

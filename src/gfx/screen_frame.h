@@ -3,10 +3,13 @@
 // runs the main-thread tasks, the managers' collection and the swap.
 #pragma once
 
+#include <functional>
+
 namespace zqv {
 
 class cXKernel;
 
-void RunBlankScreenFrame(cXKernel* kernel);
+// draw, when given, runs inside the frame after the clear.
+void RunBlankScreenFrame(cXKernel* kernel, const std::function<void()>& draw = nullptr);
 
 }  // namespace zqv

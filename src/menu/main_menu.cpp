@@ -5,17 +5,24 @@
 #include "gfx/screen_frame.h"
 #include "kernel/kernel.h"
 #include "kernel/window.h"
+#include "menu/menu_picture.h"
 
 namespace zqv {
+
+c_menu::c_menu(const char* name) : iBaseEventEntry(name) {}
+
+c_menu::~c_menu() = default;
 
 int c_menu::Init() {
   SendToSelf("resolution_switch");
   return 0;
 }
 
-// The menu has nothing of its own to draw yet.
+// The dialogs do not draw the menu yet: its picture stands in for them.
 int c_menu::Update() {
-  RunBlankScreenFrame(GetKernel());
+  cXKernel* kernel = GetKernel();
+  if (m_picture == nullptr) m_picture = std::make_unique<cMenuPicture>(kernel);
+  RunBlankScreenFrame(kernel, [this] { m_picture->Draw(); });
   return 0;
 }
 

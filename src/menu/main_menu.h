@@ -2,13 +2,18 @@
 // which the start-up created hidden.
 #pragma once
 
+#include <memory>
+
 #include "kernel/event_control.h"
 
 namespace zqv {
 
+class cMenuPicture;
+
 class c_menu : public iBaseEventEntry {
  public:
-  explicit c_menu(const char* name) : iBaseEventEntry(name) {}
+  explicit c_menu(const char* name);
+  ~c_menu() override;
 
   int Init() override;
   int Update() override;
@@ -17,6 +22,9 @@ class c_menu : public iBaseEventEntry {
  private:
   // Applies the playfield window's display settings, visible.
   void ApplyDisplaySettings();
+
+  // Drawn until the dialogs draw the menu.
+  std::unique_ptr<cMenuPicture> m_picture;
 };
 
 }  // namespace zqv

@@ -1,3 +1,4 @@
+#include <GL/glew.h>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -12,6 +13,8 @@
 #include "gfx/render_device.h"
 #include "gfx/shader.h"
 #include "gfx/shader_manager.h"
+#include "gfx/texture.h"
+#include "gfx/texture_manager.h"
 #include "gfx/vertex_buffer.h"
 #include "kernel/clock.h"
 #include "kernel/controll.h"
@@ -127,6 +130,72 @@ TEST(StartUp, LoadsTheStandardShaderFromTheContentPackage) {
   standard->prepare(kGFXVertexFormat);
   EXPECT_NE(standard->getProgram(), 0u) << "the packed text compiles on the game's context";
   delete kernel;
+}
+
+// What the menu test saw at the end of a menu frame, right before the swap.
+struct sMenuFrame {
+  bool ran = false;
+  bool pictureUploaded = false;
+  int32_t width = 0;
+  int32_t height = 0;
+  std::vector<uint8_t> pixels;
+};
+sMenuFrame g_menuFrame;
+
+// The menu's frames show the picture from the content package, upright:
+// its corner markers land in the window's corners. The game runs on the
+// process kernel (GetKernel), which textures and shaders reach, as main()
+// runs it; the main loop is replaced by a few frames.
+TEST(StartUp, MenuShowsThePictureFromTheContentPackage) {
+  InContentFolder folder;
+  ASSERT_TRUE(folder.Entered()) << ZQV_CONTENT_PARENT;
+  cXKernel* kernel = GetKernel();
+  for (const char* name : {"vr", "rotate", "safemode", "skipmenu", "skipmenu_gamemode", "skipmenu_player"}) {
+    kernel->RegisterSwitch(name);
+  }
+  RegisterApplicationComponents(kernel);
+  kernel->SetConfig(kApplicationFlags, &OnApplicationStart, &OnApplicationFrame, &OnApplicationExit);
+  kernel->SetName("Brivanta_Rivovid");
+  g_menuFrame = sMenuFrame{};
+  kernel->Hooks().runMainLoop = [](cXKernel* k) {
+    if (!k->m_window->IsReady() || k->m_eventControl == nullptr || k->m_d3d == nullptr) return;
+    g_menuFrame.ran = true;
+    for (int frame = 0; frame < 4; ++frame) k->m_eventControl->Update();
+    cTexture* picture = k->m_manTexture->Search("splash");
+    g_menuFrame.pictureUploaded = picture != nullptr && picture->GetGLName() != 0;
+    g_menuFrame.width = k->m_d3d->GetWidth();
+    g_menuFrame.height = k->m_d3d->GetHeight();
+    g_menuFrame.pixels.assign(static_cast<size_t>(g_menuFrame.width) * static_cast<size_t>(g_menuFrame.height) * 4, 0);
+    k->m_d3d->Hooks().drawDebugOverlay = [](cXKernel*) {
+      glReadBuffer(GL_BACK);
+      glPixelStorei(GL_PACK_ALIGNMENT, 1);
+      glReadPixels(0, 0, g_menuFrame.width, g_menuFrame.height, GL_RGBA, GL_UNSIGNED_BYTE, g_menuFrame.pixels.data());
+    };
+    k->m_eventControl->Update();
+    k->m_d3d->Hooks().drawDebugOverlay = nullptr;
+  };
+  const char* argv[] = {"rivovid"};
+  testing::internal::CaptureStdout();
+  kernel->Run(1, argv);  // deletes the kernel
+  testing::internal::GetCapturedStdout();
+  if (!g_menuFrame.ran) GTEST_SKIP() << "no display for GLFW";
+
+  EXPECT_TRUE(g_menuFrame.pictureUploaded) << "texture/menu/splash from Content/base.ask";
+  const int32_t width = g_menuFrame.width;
+  const int32_t height = g_menuFrame.height;
+  ASSERT_GT(width, 40);
+  ASSERT_GT(height, 40);
+  auto at = [&](int32_t x, int32_t yFromTop) {
+    const uint8_t* p =
+        &g_menuFrame.pixels[(static_cast<size_t>(height - 1 - yFromTop) * static_cast<size_t>(width) + x) * 4];
+    return std::vector<int>{p[0], p[1], p[2]};
+  };
+  const int32_t in = 6;  // well inside the 32-pixel markers
+  EXPECT_EQ(at(in, in), (std::vector<int>{255, 0, 0})) << "red top left";
+  EXPECT_EQ(at(width - 1 - in, in), (std::vector<int>{0, 255, 0})) << "green top right";
+  EXPECT_EQ(at(in, height - 1 - in), (std::vector<int>{0, 0, 255})) << "blue bottom left";
+  EXPECT_EQ(at(width - 1 - in, height - 1 - in), (std::vector<int>{255, 255, 0})) << "yellow bottom right";
+  EXPECT_NE(at(width / 2, height / 4), (std::vector<int>{0, 0, 0})) << "not a cleared frame";
 }
 
 TEST(StartUp, AlternateEntryRegistersNoSwitch) {

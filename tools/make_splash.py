@@ -1,0 +1,136 @@
+#!/usr/bin/env python3
+"""Draws the main menu's picture, content/texture/menu/splash.png.
+
+A playfield seen from above: a night-blue cabinet, lamps in an arc, a ball,
+two flippers and the game's name in block letters. Each corner holds a
+solid marker square (red top left, green top right, blue bottom left,
+yellow bottom right), so a screenshot shows whether the picture is upright.
+Python's standard library only: python3 tools/make_splash.py [output]
+"""
+import math
+import os
+import struct
+import sys
+import zlib
+
+W, H = 512, 1024
+MARKER = 32
+MARKERS = {  # corner: colour
+    "top_left": (255, 0, 0),
+    "top_right": (0, 255, 0),
+    "bottom_left": (0, 0, 255),
+    "bottom_right": (255, 255, 0),
+}
+
+# 5 x 7 block letters, '#' set.
+GLYPHS = {
+    "R": ["####.", "#...#", "#...#", "####.", "#.#..", "#..#.", "#...#"],
+    "I": ["#####", "..#..", "..#..", "..#..", "..#..", "..#..", "#####"],
+    "V": ["#...#", "#...#", "#...#", "#...#", "#...#", ".#.#.", "..#.."],
+    "O": [".###.", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."],
+    "D": ["####.", "#...#", "#...#", "#...#", "#...#", "#...#", "####."],
+}
+
+
+def clamp(v):
+    return max(0, min(255, int(v)))
+
+
+def mix(a, b, t):
+    return tuple(clamp(a[i] + (b[i] - a[i]) * t) for i in range(3))
+
+
+def draw():
+    img = [[(0, 0, 0)] * W for _ in range(H)]
+    top, bottom = (18, 22, 60), (70, 20, 90)
+    for y in range(H):
+        row_colour = mix(top, bottom, y / (H - 1))
+        img[y] = [row_colour] * W
+
+    def put(x, y, c):
+        if 0 <= x < W and 0 <= y < H:
+            img[y][x] = c
+
+    def disc(cx, cy, r, shade):
+        for y in range(int(cy - r) - 1, int(cy + r) + 2):
+            for x in range(int(cx - r) - 1, int(cx + r) + 2):
+                d = math.hypot(x - cx, y - cy)
+                if d <= r:
+                    put(x, y, shade(x, y, d))
+
+    # playfield border: an arch over two straight sides
+    for y in range(376, 980):
+        for x in (40, 41, 42, W - 43, W - 42, W - 41):
+            put(x, y, (120, 140, 220))
+    for a in range(0, 1800):
+        t = math.pi * a / 1800
+        for r in (214, 215, 216):
+            put(int(W / 2 + r * math.cos(t)), int(376 - r * math.sin(t)), (120, 140, 220))
+
+    # lamps in an arc
+    for i in range(9):
+        t = math.pi * (0.15 + 0.7 * i / 8)
+        cx, cy = W / 2 + 160 * math.cos(t), 420 - 160 * math.sin(t)
+        hue = [(255, 90, 60), (255, 200, 40), (80, 230, 120), (60, 180, 255), (220, 90, 255)][i % 5]
+        disc(cx, cy, 14, lambda x, y, d, hue=hue: mix(hue, (255, 255, 255), max(0.0, 0.6 - d / 14)))
+
+    # the ball: a shaded steel sphere
+    def steel(x, y, d):
+        light = max(0.0, 1.0 - math.hypot(x - 236, y - 566) / 40)
+        return mix((90, 95, 110), (250, 250, 255), 0.25 + 0.75 * light * light)
+    disc(W / 2, 580, 34, steel)
+
+    # flippers: thick bars angled towards the drain
+    for side in (-1, 1):
+        px, py = W / 2 + side * 150, 860
+        for s in range(0, 120):
+            cx = px - side * s * math.cos(0.45)
+            cy = py + s * math.sin(0.45)
+            disc(cx, cy, 14 - s * 0.06, lambda x, y, d: (240, 240, 240) if d < 9 else (200, 40, 40))
+
+    # the name in block letters
+    text = "RIVOVID"
+    scale = 9
+    width = len(text) * 6 * scale - scale
+    x0, y0 = (W - width) // 2, 96
+    for n, ch in enumerate(text):
+        for gy, line in enumerate(GLYPHS[ch]):
+            for gx, cell in enumerate(line):
+                if cell != "#":
+                    continue
+                for y in range(scale):
+                    for x in range(scale):
+                        put(x0 + (n * 6 + gx) * scale + x, y0 + gy * scale + y,
+                            mix((255, 230, 120), (255, 140, 40), y / scale))
+
+    # corner markers
+    corners = {
+        "top_left": (0, 0), "top_right": (W - MARKER, 0),
+        "bottom_left": (0, H - MARKER), "bottom_right": (W - MARKER, H - MARKER),
+    }
+    for name, (cx, cy) in corners.items():
+        for y in range(cy, cy + MARKER):
+            for x in range(cx, cx + MARKER):
+                img[y][x] = MARKERS[name]
+    return img
+
+
+def write_png(path, img):
+    raw = b"".join(b"\x00" + bytes(c for px in row for c in px) for row in img)
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n")
+        f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", W, H, 8, 2, 0, 0, 0)))
+        f.write(chunk(b"IDAT", zlib.compress(raw, 9)))
+        f.write(chunk(b"IEND", b""))
+
+
+if __name__ == "__main__":
+    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "content", "texture", "menu", "splash.png")
+    os.makedirs(os.path.dirname(out), exist_ok=True)
+    write_png(out, draw())
