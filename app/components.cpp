@@ -5,6 +5,7 @@
 #include "fs/file_system.h"
 #include "fs/language.h"
 #include "fs/mem_file.h"
+#include "gfx/camera_feed.h"
 #include "gfx/camera_manager.h"
 #include "gfx/render_device.h"
 #include "gfx/render_target_manager.h"
@@ -97,6 +98,16 @@ void RegisterApplicationComponents(cXKernel* kernel) {
   };
   kernel->SetComponentFactory(CXKERNEL_FLAG_RENDERTARGET, renderTargets);
   kernel->SetComponentFactory(CXKERNEL_FLAG_SHADER, Plain<cManShader, &cXKernel::m_manShader>());
+
+  // Made after the other components (its textures need the texture
+  // manager); the application's flags leave it out.
+  sKernelComponentFactory cameraFeed;
+  cameraFeed.create = [](cXKernel* k) { k->m_cameraFeed = new cXCameraFeed(k); };
+  cameraFeed.destroy = [](cXKernel* k) {
+    delete k->m_cameraFeed;
+    k->m_cameraFeed = nullptr;
+  };
+  kernel->SetComponentFactory(CXKERNEL_FLAG_CAMERAFEED, cameraFeed);
   kernel->SetComponentFactory(CXKERNEL_FLAG_FONT, Plain<cManFont, &cXKernel::m_manFont>());
   kernel->SetComponentFactory(CXKERNEL_FLAG_OBJECT, Plain<cManObject, &cXKernel::m_manObject>());
 

@@ -23,7 +23,7 @@ class iRenderTarget {
   virtual bool IsFlipped() const = 0;
   // The framebuffer and depth render-buffer names (0 keeps the current one),
   // the size and two further values.
-  virtual void Setup(uint32_t framebuffer, uint32_t depthBuffer, int32_t width, int32_t height, int32_t a,
+  virtual void SetFramebuffer(uint32_t framebuffer, uint32_t depthBuffer, int32_t width, int32_t height, int32_t a,
                      int32_t b) = 0;
 };
 

@@ -52,6 +52,51 @@ void cGLCalls::Viewport(int32_t x, int32_t y, int32_t width, int32_t height) { g
 void cGLCalls::ActiveTexture(uint32_t unit) { glActiveTexture(unit); }
 void cGLCalls::BindTexture(uint32_t target, uint32_t name) { glBindTexture(target, name); }
 
+uint32_t cGLCalls::GenFramebuffer() {
+  GLuint name = 0;
+  glGenFramebuffers(1, &name);
+  return name;
+}
+void cGLCalls::DeleteFramebuffer(uint32_t name) { glDeleteFramebuffers(1, &name); }
+void cGLCalls::FramebufferTexture2D(uint32_t target, uint32_t attachment, uint32_t textureTarget, uint32_t texture,
+                                    int32_t level) {
+  glFramebufferTexture2D(target, attachment, textureTarget, texture, level);
+}
+uint32_t cGLCalls::CheckFramebufferStatus(uint32_t target) { return glCheckFramebufferStatus(target); }
+uint32_t cGLCalls::GenRenderbuffer() {
+  GLuint name = 0;
+  glGenRenderbuffers(1, &name);
+  return name;
+}
+void cGLCalls::DeleteRenderbuffer(uint32_t name) { glDeleteRenderbuffers(1, &name); }
+void cGLCalls::BindRenderbuffer(uint32_t target, uint32_t name) { glBindRenderbuffer(target, name); }
+void cGLCalls::RenderbufferStorage(uint32_t target, uint32_t format, int32_t width, int32_t height) {
+  glRenderbufferStorage(target, format, width, height);
+}
+void cGLCalls::RenderbufferStorageMultisample(uint32_t target, int32_t samples, uint32_t format, int32_t width,
+                                              int32_t height) {
+  glRenderbufferStorageMultisample(target, samples, format, width, height);
+}
+void cGLCalls::FramebufferRenderbuffer(uint32_t target, uint32_t attachment, uint32_t renderbufferTarget,
+                                       uint32_t renderbuffer) {
+  glFramebufferRenderbuffer(target, attachment, renderbufferTarget, renderbuffer);
+}
+void cGLCalls::BlitFramebuffer(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t dx0, int32_t dy0, int32_t dx1,
+                               int32_t dy1, uint32_t mask, uint32_t filter) {
+  glBlitFramebuffer(x0, y0, x1, y1, dx0, dy0, dx1, dy1, mask, filter);
+}
+void cGLCalls::ReadBuffer(uint32_t mode) { glReadBuffer(mode); }
+uint32_t cGLCalls::GenTexture() {
+  GLuint name = 0;
+  glGenTextures(1, &name);
+  return name;
+}
+void cGLCalls::DeleteTexture(uint32_t name) { glDeleteTextures(1, &name); }
+void cGLCalls::TexImage2DMultisample(uint32_t target, int32_t samples, uint32_t format, int32_t width, int32_t height,
+                                     bool fixedLocations) {
+  glTexImage2DMultisample(target, samples, format, width, height, fixedLocations ? GL_TRUE : GL_FALSE);
+}
+
 void cGLCalls::ClearColor(float r, float g, float b, float a) { glClearColor(r, g, b, a); }
 void cGLCalls::ClearStencil(int32_t value) { glClearStencil(value); }
 void cGLCalls::Clear(uint32_t bits) { glClear(bits); }

@@ -55,6 +55,28 @@ class cGLCalls {
   virtual void ActiveTexture(uint32_t unit);
   virtual void BindTexture(uint32_t target, uint32_t name);
 
+  // Framebuffers, renderbuffers and multisample textures (render targets).
+  virtual uint32_t GenFramebuffer();
+  virtual void DeleteFramebuffer(uint32_t name);
+  virtual void FramebufferTexture2D(uint32_t target, uint32_t attachment, uint32_t textureTarget, uint32_t texture,
+                                    int32_t level);
+  virtual uint32_t CheckFramebufferStatus(uint32_t target);
+  virtual uint32_t GenRenderbuffer();
+  virtual void DeleteRenderbuffer(uint32_t name);
+  virtual void BindRenderbuffer(uint32_t target, uint32_t name);
+  virtual void RenderbufferStorage(uint32_t target, uint32_t format, int32_t width, int32_t height);
+  virtual void RenderbufferStorageMultisample(uint32_t target, int32_t samples, uint32_t format, int32_t width,
+                                              int32_t height);
+  virtual void FramebufferRenderbuffer(uint32_t target, uint32_t attachment, uint32_t renderbufferTarget,
+                                       uint32_t renderbuffer);
+  virtual void BlitFramebuffer(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t dx0, int32_t dy0, int32_t dx1,
+                               int32_t dy1, uint32_t mask, uint32_t filter);
+  virtual void ReadBuffer(uint32_t mode);
+  virtual uint32_t GenTexture();
+  virtual void DeleteTexture(uint32_t name);
+  virtual void TexImage2DMultisample(uint32_t target, int32_t samples, uint32_t format, int32_t width, int32_t height,
+                                     bool fixedLocations);
+
   // Clearing and the fixed-function matrices.
   virtual void ClearColor(float r, float g, float b, float a);
   virtual void ClearStencil(int32_t value);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "gfx/camera_feed.h"
 #include "gfx/camera_manager.h"
 #include "gfx/device_resources.h"
 #include "gfx/gl_calls.h"
@@ -67,7 +68,7 @@ class cXD3D::cBackBufferTarget : public iRenderTarget {
   }
   void Unbind(cXD3D*) override {}
   bool IsFlipped() const override { return false; }
-  void Setup(uint32_t, uint32_t, int32_t width, int32_t height, int32_t, int32_t) override {
+  void SetFramebuffer(uint32_t, uint32_t, int32_t width, int32_t height, int32_t, int32_t) override {
     m_width = width;
     m_height = height;
   }
@@ -191,7 +192,9 @@ bool cXD3D::Init() {
     m_ownOriginalTarget = std::make_unique<cBackBufferTarget>();
     m_originalTarget = m_ownOriginalTarget.get();
   }
-  m_originalTarget->Setup(0, 0, backWidth, backHeight, 0, 0);
+  m_originalTarget->SetFramebuffer(0, 0, backWidth, backHeight, 0, 0);
+
+  if (m_kernel->m_cameraFeed != nullptr) m_kernel->m_cameraFeed->Init();
 
   if (cManCamera* camera = Camera()) camera->Push(cManCamera::PUSH_2D, 1);
   SetRenderTarget(m_originalTarget);
@@ -713,7 +716,7 @@ int32_t cXD3D::BeginScene(int32_t) {
         if (sWindowSettings* settings = m_kernel->m_window->GetWindowSettings()) {
           m_width = settings->width;
           m_height = settings->height;
-          if (m_originalTarget != nullptr) m_originalTarget->Setup(0, 0, m_width, m_height, 0, 0);
+          if (m_originalTarget != nullptr) m_originalTarget->SetFramebuffer(0, 0, m_width, m_height, 0, 0);
           SetViewport(0, 0, m_width, m_height);
         }
       }

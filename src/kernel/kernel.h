@@ -29,7 +29,7 @@ class cManSound;
 class cxScoreBoard;
 class cAchievementsEX;
 class cXDebug;
-class cCameraFeed;
+class cXCameraFeed;
 class cAdvertisingStub;
 
 enum CXKERNEL_FLAG : uint32_t {
@@ -130,7 +130,7 @@ class cXKernel {
   cxScoreBoard* m_scoreBoard = nullptr;
   cAchievementsEX* m_achievements = nullptr;
   cXDebug* m_debug = nullptr;
-  cCameraFeed* m_cameraFeed = nullptr;
+  cXCameraFeed* m_cameraFeed = nullptr;
   cAdvertisingStub* m_advertising = nullptr;
 
   // Creation order of the components after cXDebug.

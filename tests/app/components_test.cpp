@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "components.h"
+#include "gfx/camera_feed.h"
 #include "gfx/render_target_manager.h"
+#include "gfx/texture.h"
 #include "gfx/texture_manager.h"
 #include "kernel/kernel.h"
 
@@ -24,6 +26,44 @@ TEST(Components, RenderTargetManagerUsesTheKernelsTextureManager) {
   ASSERT_NE(target, nullptr);
   EXPECT_EQ(kernel->m_manTexture->Search("dialog_color"), target->GetColorTexture());
   delete kernel;  // render targets go before the textures they hold
+}
+
+// The camera feed exists only with its flag, after the texture manager:
+// two static 0 x 0 textures that nothing fills.
+TEST(Components, CameraFeedReservesItsTexturesOnlyWithItsFlag) {
+  for (bool withFeed : {false, true}) {
+    SCOPED_TRACE(withFeed);
+    auto* kernel = new cXKernel();
+    RegisterApplicationComponents(kernel);
+    kernel->SetConfig(CXKERNEL_FLAG_TEXTURE | (withFeed ? static_cast<uint32_t>(CXKERNEL_FLAG_CAMERAFEED) : 0u), nullptr, nullptr, nullptr);
+    testing::internal::CaptureStdout();  // the media folder line
+    kernel->Init(0, nullptr);
+    testing::internal::GetCapturedStdout();
+    ASSERT_NE(kernel->m_manTexture, nullptr);
+    EXPECT_EQ(kernel->m_cameraFeed != nullptr, withFeed);
+    testing::internal::CaptureStdout();
+    cTexture* camera = kernel->m_manTexture->Search("_Camera");
+    cTexture* photo = kernel->m_manTexture->Search("_CameraPhoto");
+    testing::internal::GetCapturedStdout();
+    if (!withFeed) {
+      EXPECT_EQ(camera, nullptr);
+      EXPECT_EQ(photo, nullptr);
+    } else {
+      ASSERT_NE(camera, nullptr);
+      ASSERT_NE(photo, nullptr);
+      EXPECT_EQ(kernel->m_cameraFeed->GetCameraTexture(), camera);
+      EXPECT_EQ(kernel->m_cameraFeed->GetPhotoTexture(), photo);
+      for (cTexture* texture : {camera, photo}) {
+        EXPECT_EQ(texture->GetKind(), 1);
+        EXPECT_EQ(texture->GetWidth(), 0);
+        EXPECT_EQ(texture->GetHeight(), 0);
+        EXPECT_TRUE(texture->IsStatic());
+        EXPECT_EQ(texture->GetRefCount(), 0) << "the feed takes no reference";
+      }
+      EXPECT_EQ(kernel->m_cameraFeed->Init(), 0);
+    }
+    delete kernel;  // the feed goes first
+  }
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ struct FakeTarget : iRenderTarget {
   }
   void Unbind(cXD3D*) override { log->push_back(std::string("unbind ") + name); }
   bool IsFlipped() const override { return flipped; }
-  void Setup(uint32_t, uint32_t, int32_t width, int32_t height, int32_t, int32_t) override {
+  void SetFramebuffer(uint32_t, uint32_t, int32_t width, int32_t height, int32_t, int32_t) override {
     w = width;
     h = height;
   }

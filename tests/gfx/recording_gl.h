@@ -70,6 +70,52 @@ class RecordingGL : public cGLCalls {
     }
   }
   uint32_t GetError() override { return m_forward ? cGLCalls::GetError() : 0; }
+  // Without forwarding there is a pretend context, so code that asks for one
+  // goes on.
+  GLFWwindow* GetCurrentContext() override {
+    return m_forward ? cGLCalls::GetCurrentContext() : reinterpret_cast<GLFWwindow*>(&m_forward);
+  }
+
+  // Answers of the framebuffer calls without forwarding.
+  uint32_t framebufferStatus = 0x8CD5;  // GL_FRAMEBUFFER_COMPLETE
+  uint32_t nextName = 100;
+
+  uint32_t GenFramebuffer() override {
+    const uint32_t name = m_forward ? cGLCalls::GenFramebuffer() : nextName++;
+    Note("GenFramebuffer %u", name);
+    return name;
+  }
+  uint32_t GenRenderbuffer() override {
+    const uint32_t name = m_forward ? cGLCalls::GenRenderbuffer() : nextName++;
+    Note("GenRenderbuffer %u", name);
+    return name;
+  }
+  uint32_t GenTexture() override {
+    const uint32_t name = m_forward ? cGLCalls::GenTexture() : nextName++;
+    Note("GenTexture %u", name);
+    return name;
+  }
+  uint32_t CheckFramebufferStatus(uint32_t target) override {
+    Note("CheckFramebufferStatus 0x%x", target);
+    return m_forward ? cGLCalls::CheckFramebufferStatus(target) : framebufferStatus;
+  }
+  void RenderbufferStorageMultisample(uint32_t t, int32_t samples, uint32_t f, int32_t w, int32_t h) override {
+    Note("RenderbufferStorageMultisample 0x%x %d 0x%x %d %d", t, samples, f, w, h);
+    if (m_forward) cGLCalls::RenderbufferStorageMultisample(t, samples, f, w, h);
+  }
+  void FramebufferTexture2D(uint32_t t, uint32_t a, uint32_t tt, uint32_t tex, int32_t level) override {
+    Note("FramebufferTexture2D 0x%x 0x%x 0x%x %u %d", t, a, tt, tex, level);
+    if (m_forward) cGLCalls::FramebufferTexture2D(t, a, tt, tex, level);
+  }
+  void BlitFramebuffer(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t dx0, int32_t dy0, int32_t dx1,
+                       int32_t dy1, uint32_t mask, uint32_t filter) override {
+    Note("BlitFramebuffer %d %d %d %d %d %d %d %d 0x%x 0x%x", x0, y0, x1, y1, dx0, dy0, dx1, dy1, mask, filter);
+    if (m_forward) cGLCalls::BlitFramebuffer(x0, y0, x1, y1, dx0, dy0, dx1, dy1, mask, filter);
+  }
+  void TexImage2DMultisample(uint32_t t, int32_t samples, uint32_t f, int32_t w, int32_t h, bool fixed) override {
+    Note("TexImage2DMultisample 0x%x %d 0x%x %d %d %d", t, samples, f, w, h, fixed);
+    if (m_forward) cGLCalls::TexImage2DMultisample(t, samples, f, w, h, fixed);
+  }
 
 #define RECORD1(Name, T1, fmt)                    \
   void Name(T1 a) override {                      \
@@ -114,6 +160,13 @@ class RecordingGL : public cGLCalls {
   RECORD1(ClearStencil, int32_t, "%d")
   RECORD1(Clear, uint32_t, "0x%x")
   RECORD1(MatrixMode, uint32_t, "0x%x")
+  RECORD1(DeleteFramebuffer, uint32_t, "%u")
+  RECORD1(DeleteRenderbuffer, uint32_t, "%u")
+  RECORD2(BindRenderbuffer, uint32_t, uint32_t, "0x%x %u")
+  RECORD4(RenderbufferStorage, uint32_t, uint32_t, int32_t, int32_t, "0x%x 0x%x %d %d")
+  RECORD4(FramebufferRenderbuffer, uint32_t, uint32_t, uint32_t, uint32_t, "0x%x 0x%x 0x%x %u")
+  RECORD1(ReadBuffer, uint32_t, "0x%x")
+  RECORD1(DeleteTexture, uint32_t, "%u")
 #undef RECORD1
 #undef RECORD2
 #undef RECORD3

@@ -160,7 +160,7 @@ TEST(RenderTargetCreate, SameNameReturnsTheFirstTarget) {
 
   cRenderTarget* window = m.targets.Create("_ORIGINAL_RT", nullptr, nullptr, nullptr, nullptr);
   EXPECT_FALSE(window->IsOffScreen());
-  window->Setup(0, 0, 800, 600, 0, 0);
+  window->SetFramebuffer(0, 0, 800, 600, 0, 0);
   EXPECT_EQ(window->GetWidth(), 800);
 
   // Deleting a target that does not own its texture leaves the texture registered.

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "gfx/camera_feed.h"
 #include "gfx/image/image_formats.h"
+#include "gfx/texture_manager.h"
 #include "gfx/texture.h"
 #include "gl_test_support.h"
 #include "image_test_support.h"
@@ -438,6 +440,24 @@ TEST_F(TextureGL, UploadWaitsForAContext) {
   windows.Use(windows.First());
   texture.Update();
   EXPECT_NE(texture.GetGLName(), 0u);
+}
+
+// The camera feed's textures are 0 x 0: an update never makes a GL texture.
+TEST_F(TextureGL, CameraFeedTexturesAreNeverUploaded) {
+  REQUIRE_WINDOW();
+  cXKernel* kernel = GetKernel();
+  cManTexture textures;
+  kernel->m_manTexture = &textures;
+  {
+    cXCameraFeed feed(kernel);
+    ASSERT_NE(feed.GetCameraTexture(), nullptr);
+    for (cTexture* texture : {feed.GetCameraTexture(), feed.GetPhotoTexture()}) {
+      texture->Update();
+      EXPECT_EQ(texture->GetGLName(), 0u);
+      EXPECT_FALSE(texture->GetTextureGL()->IsPixelsDirty());
+    }
+  }
+  kernel->m_manTexture = nullptr;
 }
 
 }  // namespace
