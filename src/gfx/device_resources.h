@@ -24,7 +24,7 @@ class iRenderTarget {
   // The framebuffer and depth render-buffer names (0 keeps the current one),
   // the size and two further values.
   virtual void SetFramebuffer(uint32_t framebuffer, uint32_t depthBuffer, int32_t width, int32_t height, int32_t a,
-                     int32_t b) = 0;
+                              int32_t b) = 0;
 };
 
 class iDeviceTexture {
