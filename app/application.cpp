@@ -106,15 +106,19 @@ int AlternateApplicationMain(int argc, char** argv) {
   return kernel->Run(argc, argv);
 }
 
-int ApplicationMain(int argc, char** argv) {
-  std::set_new_handler(&OnOutOfMemory);
-  cXKernel* kernel = GetKernel();
+void ConfigureApplication(cXKernel* kernel) {
   for (const char* name : {"vr", "rotate", "safemode", "skipmenu", "skipmenu_gamemode", "skipmenu_player"}) {
     kernel->RegisterSwitch(name);
   }
   RegisterApplicationComponents(kernel);
   kernel->SetConfig(kApplicationFlags, &OnApplicationStart, &OnApplicationFrame, &OnApplicationExit);
   kernel->SetName("Brivanta_Rivovid");
+}
+
+int ApplicationMain(int argc, char** argv) {
+  std::set_new_handler(&OnOutOfMemory);
+  cXKernel* kernel = GetKernel();
+  ConfigureApplication(kernel);
   return kernel->Run(argc, argv);
 }
 

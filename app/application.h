@@ -11,6 +11,9 @@ class cXKernel;
 extern const uint32_t kApplicationFlags;
 
 int ApplicationMain(int argc, char** argv);
+// The switches, components, flags, callbacks and name ApplicationMain gives
+// the kernel before it runs it.
+void ConfigureApplication(cXKernel* kernel);
 // The entry of a build of the minigames alone: no out-of-memory handler, no
 // switches (so every switch is dropped), the name "vollmark_briv". Nothing
 // in this program calls it.

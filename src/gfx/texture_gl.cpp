@@ -254,6 +254,11 @@ void cTextureGL::FullUpload() {
 }
 
 void cTextureGL::GenerateMipmaps(bool force, bool apply) {
+  ApplyNowOrLater(apply, [this, force] { GenerateMipmapsBound(force); });
+}
+
+template <class Step>
+void cTextureGL::ApplyNowOrLater(bool apply, Step&& step) {
   if (!apply) {
     m_parametersDirty = 1;
     return;
@@ -261,7 +266,7 @@ void cTextureGL::GenerateMipmaps(bool force, bool apply) {
   cXScopedLock guard(cXD3D::GetLock());
   if (m_glName == 0 || !HasContext()) return;
   cBindScope bind(GetTarget(), m_glName);
-  GenerateMipmapsBound(force);
+  step();
 }
 
 void cTextureGL::GenerateMipmapsBound(bool force) {
@@ -326,50 +331,22 @@ void cTextureGL::ApplyBaseLevel() {
 void cTextureGL::SetFilter(int32_t magnification, int32_t minification, bool apply) {
   m_magFilter = magnification;
   m_minFilter = minification;
-  if (!apply) {
-    m_parametersDirty = 1;
-    return;
-  }
-  cXScopedLock guard(cXD3D::GetLock());
-  if (m_glName == 0 || !HasContext()) return;
-  cBindScope bind(GetTarget(), m_glName);
-  ApplyFilters();
+  ApplyNowOrLater(apply, [this] { ApplyFilters(); });
 }
 
 void cTextureGL::SetWrap(int32_t mode, bool apply) {
   m_wrap = mode;
-  if (!apply) {
-    m_parametersDirty = 1;
-    return;
-  }
-  cXScopedLock guard(cXD3D::GetLock());
-  if (m_glName == 0 || !HasContext()) return;
-  cBindScope bind(GetTarget(), m_glName);
-  ApplyWrap();
+  ApplyNowOrLater(apply, [this] { ApplyWrap(); });
 }
 
 void cTextureGL::SetBaseLevel(int32_t level, bool apply) {
   m_baseLevel = std::clamp(level, 0, m_maxLevel);
-  if (!apply) {
-    m_parametersDirty = 1;
-    return;
-  }
-  cXScopedLock guard(cXD3D::GetLock());
-  if (m_glName == 0 || !HasContext()) return;
-  cBindScope bind(GetTarget(), m_glName);
-  ApplyBaseLevel();
+  ApplyNowOrLater(apply, [this] { ApplyBaseLevel(); });
 }
 
 void cTextureGL::SetAnisotropy(int32_t value, bool apply) {
   m_anisotropy = value;
-  if (!apply) {
-    m_parametersDirty = 1;
-    return;
-  }
-  cXScopedLock guard(cXD3D::GetLock());
-  if (m_glName == 0 || !HasContext()) return;
-  cBindScope bind(GetTarget(), m_glName);
-  ApplyAnisotropy();
+  ApplyNowOrLater(apply, [this] { ApplyAnisotropy(); });
 }
 
 // --- CPU access ---------------------------------------------------------------
@@ -472,37 +449,34 @@ uint64_t cTextureGL::GetBindlessHandle() {
   return m_bindlessHandle;
 }
 
-void cTextureGL::MakeResident() {
+// Makes the handle resident (or not) through the device's interface, when
+// it is not so already.
+void cTextureGL::SetResident(bool resident) {
   const int32_t kind = BindlessKind();
   if (m_bindlessHandle == 0 || (kind != 1 && kind != 3)) return;
   cXScopedLock guard(cXD3D::GetLock());
-  const bool resident = kind == 1 ? glIsTextureHandleResidentARB(m_bindlessHandle) != GL_FALSE
-                                  : glIsTextureHandleResidentNV(m_bindlessHandle) != GL_FALSE;
-  if (!resident) {
-    if (kind == 1) {
-      glMakeTextureHandleResidentARB(m_bindlessHandle);
+  const bool arb = kind == 1;
+  const bool now = arb ? glIsTextureHandleResidentARB(m_bindlessHandle) != GL_FALSE
+                       : glIsTextureHandleResidentNV(m_bindlessHandle) != GL_FALSE;
+  if (now != resident) {
+    if (resident) {
+      arb ? glMakeTextureHandleResidentARB(m_bindlessHandle) : glMakeTextureHandleResidentNV(m_bindlessHandle);
     } else {
-      glMakeTextureHandleResidentNV(m_bindlessHandle);
+      arb ? glMakeTextureHandleNonResidentARB(m_bindlessHandle) : glMakeTextureHandleNonResidentNV(m_bindlessHandle);
     }
   }
-  if (cXD3D* device = DeviceOf(m_kernel)) device->KeepResident(this);
+  cXD3D* device = DeviceOf(m_kernel);
+  if (device == nullptr) return;
+  if (resident) {
+    device->KeepResident(this);
+  } else {
+    device->ForgetResident(this);
+  }
 }
 
-void cTextureGL::MakeNonResident() {
-  const int32_t kind = BindlessKind();
-  if (m_bindlessHandle == 0 || (kind != 1 && kind != 3)) return;
-  cXScopedLock guard(cXD3D::GetLock());
-  const bool resident = kind == 1 ? glIsTextureHandleResidentARB(m_bindlessHandle) != GL_FALSE
-                                  : glIsTextureHandleResidentNV(m_bindlessHandle) != GL_FALSE;
-  if (resident) {
-    if (kind == 1) {
-      glMakeTextureHandleNonResidentARB(m_bindlessHandle);
-    } else {
-      glMakeTextureHandleNonResidentNV(m_bindlessHandle);
-    }
-  }
-  if (cXD3D* device = DeviceOf(m_kernel)) device->ForgetResident(this);
-}
+void cTextureGL::MakeResident() { SetResident(true); }
+
+void cTextureGL::MakeNonResident() { SetResident(false); }
 
 // --- sizes and memory ---------------------------------------------------------
 

@@ -121,6 +121,11 @@ class cTextureGL : public iResidentTexture {
   void RemoveMemory();
   void DeleteGLTexture();
   int32_t BindlessKind() const;
+  void SetResident(bool resident);
+  // apply false marks the parameters for the next Upload; true runs step
+  // with the texture bound, when it has a GL texture and a context.
+  template <class Step>
+  void ApplyNowOrLater(bool apply, Step&& step);
 
   cXKernel* m_kernel = nullptr;
   int32_t m_currentFace = 0;

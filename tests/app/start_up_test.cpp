@@ -41,12 +41,8 @@ std::vector<std::string> ScreenNames(cXEventControl* screens) {
 // the command line; null when there is no display for the window.
 cXKernel* StartKernel(uint32_t flags, std::vector<const char*> argv) {
   auto* kernel = new cXKernel();
-  for (const char* name : {"vr", "rotate", "safemode", "skipmenu", "skipmenu_gamemode", "skipmenu_player"}) {
-    kernel->RegisterSwitch(name);
-  }
-  RegisterApplicationComponents(kernel);
+  ConfigureApplication(kernel);
   kernel->SetConfig(flags, &OnApplicationStart, &OnApplicationFrame, &OnApplicationExit);
-  kernel->SetName("Brivanta_Rivovid");
   testing::internal::CaptureStdout();  // the media folder line
   kernel->Init(static_cast<int>(argv.size()), argv.data());
   testing::internal::GetCapturedStdout();
@@ -150,12 +146,7 @@ TEST(StartUp, MenuShowsThePictureFromTheContentPackage) {
   InContentFolder folder;
   ASSERT_TRUE(folder.Entered()) << ZQV_CONTENT_PARENT;
   cXKernel* kernel = GetKernel();
-  for (const char* name : {"vr", "rotate", "safemode", "skipmenu", "skipmenu_gamemode", "skipmenu_player"}) {
-    kernel->RegisterSwitch(name);
-  }
-  RegisterApplicationComponents(kernel);
-  kernel->SetConfig(kApplicationFlags, &OnApplicationStart, &OnApplicationFrame, &OnApplicationExit);
-  kernel->SetName("Brivanta_Rivovid");
+  ConfigureApplication(kernel);
   g_menuFrame = sMenuFrame{};
   kernel->Hooks().runMainLoop = [](cXKernel* k) {
     if (!k->m_window->IsReady() || k->m_eventControl == nullptr || k->m_d3d == nullptr) return;

@@ -26,6 +26,7 @@
 #include "gfx/texture.h"
 #include "gfx/texture_manager.h"
 #include "gfx/vertex_buffer.h"
+#include "kernel_gl_support.h"
 #include "kernel/clock.h"
 #include "kernel/kernel.h"
 #include "kernel/variable.h"
@@ -63,30 +64,16 @@ GLint Renderbuffer(GLuint name, GLenum parameter) {
   return value;
 }
 
-// The process kernel with a window, a started device, the camera, the
-// shader, texture and render-target managers: targets reach the device
-// through GetKernel.
-struct RenderTargetGL : testing::Test {
-  cXKernel* kernel = GetKernel();
-  std::unique_ptr<cXD3D> device;
-  std::unique_ptr<cManCamera> camera;
-  std::unique_ptr<cManShader> shaders;
+// Besides the drawing kernel, the texture and render-target managers:
+// targets reach the device through GetKernel.
+struct RenderTargetGL : KernelGLFixture {
   std::unique_ptr<cManTexture> textures;
   std::unique_ptr<cManRenderTarget> targets;
 
   void SetUp() override {
-    kernel->m_variableTable = new cVariableTable();
-    kernel->m_variableTable->Get("graphics.core.d3d.shader")->SetInt(1);
-    kernel->m_clock = new cXClock();
-    kernel->m_window = new cXWindow(kernel);
-    device = std::make_unique<cXD3D>(kernel);
-    camera = std::make_unique<cManCamera>(kernel);
-    shaders = std::make_unique<cManShader>();
+    KernelGLFixture::SetUp();
     textures = std::make_unique<cManTexture>();
     targets = std::make_unique<cManRenderTarget>(textures.get());
-    kernel->m_d3d = device.get();
-    kernel->m_manCamera = camera.get();
-    kernel->m_manShader = shaders.get();
     kernel->m_manTexture = textures.get();
     kernel->m_manRenderTarget = targets.get();
   }
@@ -96,28 +83,9 @@ struct RenderTargetGL : testing::Test {
     targets.reset();  // targets go before their textures and the device
     kernel->m_manTexture = nullptr;
     textures.reset();
-    kernel->m_manShader = nullptr;
-    shaders.reset();
-    kernel->m_manCamera = nullptr;
-    camera.reset();
-    kernel->m_d3d = nullptr;
-    device.reset();
-    delete kernel->m_window;
-    kernel->m_window = nullptr;
-    delete kernel->m_clock;
-    kernel->m_clock = nullptr;
-    delete kernel->m_variableTable;
-    kernel->m_variableTable = nullptr;
+    KernelGLFixture::TearDown();
   }
-  bool Start() {
-    if (!kernel->m_window->IsReady()) return false;
-    sWindowSettings settings;
-    settings.Set("main", "render target test", 320, 240);
-    settings.visible = 0;
-    kernel->m_window->Configure(settings);
-    if (kernel->m_window->GetCurrentWindow() == nullptr) return false;
-    return device->Init();
-  }
+  bool Start() { return KernelGLFixture::Start("render target test"); }
 
   // A triangle list in clip coordinates, one colour, drawn with the
   // "standard" shader over a white texel.
@@ -151,10 +119,7 @@ struct RenderTargetGL : testing::Test {
     indices.Unlock();
     const float one = 1.0f;
     standard->findVariable("Opacity")->setFloat(&one, 1);
-    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    for (int32_t type : {cManCamera::MATRIX_WORLD, cManCamera::MATRIX_VIEW, cManCamera::MATRIX_PROJECTION}) {
-      camera->SetMatrix(type, identity);
-    }
+    IdentityCamera();
     device->SetRenderState(CXD3D_RS_CULLNONE, 1);
     device->SetTexture(0, m_white);
     shaders->Bind(standard);

@@ -22,6 +22,7 @@
 #include "gfx/shader_manager.h"
 #include "gfx/texture.h"
 #include "gfx/vertex_buffer.h"
+#include "kernel_gl_support.h"
 #include "kernel/clock.h"
 #include "kernel/kernel.h"
 #include "kernel/variable.h"
@@ -51,62 +52,18 @@ std::string ReadSourceFile(const std::string& relative) {
   return text.str();
 }
 
-// The process kernel with a window, a started render device, the camera and
-// the shader manager; shaders read their descriptions from memory files.
-struct ShaderGL : testing::Test {
-  cXKernel* kernel = GetKernel();
-  std::unique_ptr<cXD3D> device;
-  std::unique_ptr<cManCamera> camera;
-  std::unique_ptr<cManShader> shaders;
+// Shaders read their descriptions from memory files.
+struct ShaderGL : KernelGLFixture {
   std::vector<std::string> files;
 
-  void SetUp() override {
-    kernel->m_variableTable = new cVariableTable();
-    kernel->m_variableTable->Get("graphics.core.d3d.shader")->SetInt(1);
-    kernel->m_clock = new cXClock();
-    kernel->m_window = new cXWindow(kernel);
-    device = std::make_unique<cXD3D>(kernel);
-    camera = std::make_unique<cManCamera>(kernel);
-    shaders = std::make_unique<cManShader>();
-    kernel->m_d3d = device.get();
-    kernel->m_manCamera = camera.get();
-    kernel->m_manShader = shaders.get();
-  }
   void TearDown() override {
     for (const std::string& name : files) cFileMan_MemData::Unregister(name);
-    kernel->m_manShader = nullptr;
-    shaders.reset();  // deletes programs while the context lives
-    kernel->m_manCamera = nullptr;
-    camera.reset();
-    kernel->m_d3d = nullptr;
-    device.reset();
-    delete kernel->m_window;
-    kernel->m_window = nullptr;
-    delete kernel->m_clock;
-    kernel->m_clock = nullptr;
-    delete kernel->m_variableTable;
-    kernel->m_variableTable = nullptr;
+    KernelGLFixture::TearDown();
   }
-  bool Start() {
-    if (!kernel->m_window->IsReady()) return false;
-    sWindowSettings settings;
-    settings.Set("main", "shader test", 320, 240);
-    settings.visible = 0;
-    kernel->m_window->Configure(settings);
-    if (kernel->m_window->GetCurrentWindow() == nullptr) return false;
-    return device->Init();
-  }
+  bool Start() { return KernelGLFixture::Start("shader test"); }
   void AddFile(const std::string& name, const std::string& text) {
     cFileMan_MemData::RegisterCopy(name, text);
     files.push_back(name);
-  }
-  // Every matrix of the current camera level becomes the identity, so
-  // positions are clip coordinates.
-  void IdentityCamera() {
-    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    for (int32_t type : {cManCamera::MATRIX_WORLD, cManCamera::MATRIX_VIEW, cManCamera::MATRIX_PROJECTION}) {
-      camera->SetMatrix(type, identity);
-    }
   }
 };
 
