@@ -20,6 +20,7 @@
 #include "model/object_manager.h"
 #include "online/score_board.h"
 #include "sound/sound_manager.h"
+#include "ui/dialog_hooks.h"
 
 
 namespace zqv {
@@ -68,9 +69,13 @@ void RegisterApplicationComponents(cXKernel* kernel) {
     return d3d != nullptr ? static_cast<int32_t>(d3d->GetDeviceId()) : LANGUAGE_DEVICE_PC;
   });
   kernel->Hooks().unregisterMemoryFiles = [] { cFileMan_MemData::UnregisterAll(); };
+  InstallDialogKernelHooks(kernel);
 
   sKernelComponentFactory device;
-  device.create = [](cXKernel* k) { k->m_d3d = new cXD3D(k); };
+  device.create = [](cXKernel* k) {
+    k->m_d3d = new cXD3D(k);
+    k->m_d3d->Hooks().refreshDialogs = &RefreshDialogsAfterResize;
+  };
   device.destroy = [](cXKernel* k) {
     delete k->m_d3d;
     k->m_d3d = nullptr;

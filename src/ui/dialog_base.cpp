@@ -1,0 +1,418 @@
+#include "ui/dialog_base.h"
+
+#include <algorithm>
+#include <string>
+
+#include "kernel/locks.h"
+#include "ui/dialog_events.h"
+#include "ui/dialog_registry.h"
+#include "ui/dialog_script.h"
+#include "ui/dialog_settings.h"
+#include "ui/dialog_values.h"
+
+namespace zqv {
+
+namespace {
+
+const char* OnOff(bool value) { return value ? "on" : "off"; }
+
+void SortByLayer(std::vector<cDialogBase*>& children) {
+  std::stable_sort(children.begin(), children.end(),
+                   [](const cDialogBase* a, const cDialogBase* b) { return a->layer < b->layer; });
+}
+
+}  // namespace
+
+// --- construction and destruction -----------------------------------------
+
+cDialogBase::cDialogBase() { Construct(nullptr, false); }
+cDialogBase::cDialogBase(const char* givenName) { Construct(givenName, true); }
+cDialogBase::cDialogBase(int32_t ignored, const char* givenName) {
+  (void)ignored;
+  Construct(givenName, true);
+}
+cDialogBase::cDialogBase(int32_t ignored) {
+  (void)ignored;
+  Construct(nullptr, false);
+}
+
+void cDialogBase::Construct(const char* givenName, bool named) {
+  Reset();
+  if (!named) return;
+  if (givenName != nullptr) {
+    name.Set(givenName);
+  } else {
+    // The object's address is unique among live controls.
+    name.Set(std::to_string(reinterpret_cast<uintptr_t>(this)).c_str());
+  }
+}
+
+void cDialogBase::Reset() {
+  const sDialogFrameworkSettings& settings = GetDialogFrameworkSettings();
+  selectTexture.clear();
+  selectShader.clear();
+  highlight = nullptr;
+  selectKeyEnabled = false;
+  highlightIsImage = true;
+  selectPulseOnlyText = false;
+  selectPulse = sDialogPoint{1.0f, 1.0f};
+  selectSpeed = 2.5f;
+  effectLock = 0;
+  scaleEffectCount = 0;
+  effectBaseScale = 1.0f;
+  flags = 0;
+  anchoredDependents.clear();
+  sizeDependents.clear();
+  anchorName.clear();
+  anchorPosition = sDialogPoint{};
+  anchor = nullptr;
+  anchorSizeName.clear();
+  anchorSizePosition = sDialogPoint{};
+  anchorSize = nullptr;
+  clipMode = 0;
+  attributesRead = false;
+  textureDimensionName.clear();
+  pixelUnit = sDialogPoint{};
+  pixelSize = sDialogPoint{};
+  hitboxScale = 1.0f;
+  enabled = true;
+  multiTouch = false;
+  searchable = true;
+  disabled = false;
+  pointerFocus = false;
+  separated = false;
+  color = sDialogColor{};
+  margin = sDialogRect{};
+  clip = sDialogRect{0.0f, 0.0f, 1.0f, 1.0f};
+  shaderName.clear();
+  layer = 0;
+  spriteLayer = 0;
+  target.Set(nullptr);
+  stretch = false;
+  stretchType = 0;
+  stretchAspectRatio = 0.0f;
+  defaultFontName.clear();
+  soundChannel = -1;
+  soundWhen = 1;
+  clickable = false;
+  capturedPointer = 0;
+  tag.Set(nullptr);
+  messageHook = &QueueControlMessage;
+  flushHook = &FlushControlMessages;
+
+  SetScale(1.0f);
+  scaleFactor = 1.0f;
+  visible = true;
+  if (settings.newStyle) {
+    SetDimension(0.5f, 0.5f, 1.0f, 1.0f);
+  } else {
+    SetDimension(0.0f, 0.0f, 1.0f, 1.0f);
+  }
+  SetAlign(settings.newStyle ? (DIALOG_ALIGN_HCENTER | DIALOG_ALIGN_VCENTER) : (DIALOG_ALIGN_LEFT | DIALOG_ALIGN_TOP));
+  SetSound("click");
+  SetSoundEnable(true);
+}
+
+cDialogBase::~cDialogBase() {
+  std::vector<cDialogBase*>& roots = TopLevelDialogs();
+  auto listed = std::find(roots.begin(), roots.end(), this);
+  if (listed != roots.end()) roots.erase(listed);
+
+  for (cDialogBase* child : children) {
+    EraseDialogName(child->GetName(), child);
+    delete child;
+  }
+  children.clear();
+  highlight = nullptr;
+
+  events.clear();
+  ownedScripts.clear();
+  templates.clear();
+}
+
+// --- virtual defaults ------------------------------------------------------
+
+sDialogRect cDialogBase::GetBaseDimension() { return baseRect; }
+
+void cDialogBase::UpdateLayout() {}
+
+sDialogColor cDialogBase::GetColor() { return color; }
+
+bool cDialogBase::IsDisabled() { return disabled; }
+
+bool cDialogBase::LoadResources() { return false; }
+
+int32_t cDialogBase::Update(float frameTime) {
+  (void)frameTime;
+  return 0;
+}
+
+void cDialogBase::OnChildEvent(cDialogBase* child, const std::string& event, int32_t value) {
+  (void)child;
+  if (parent != nullptr) parent->OnChildEvent(this, event, value);
+}
+
+void cDialogBase::OnPropertyChanged(cDialogBase* source, const char* property, const char* value) {
+  (void)source;
+  (void)property;
+  (void)value;
+}
+
+bool cDialogBase::SetProperty(const std::string& property, const void* value, int32_t kind) {
+  (void)property;
+  (void)value;
+  (void)kind;
+  return false;
+}
+
+// --- tree ------------------------------------------------------------------
+
+void cDialogBase::AddChild(cDialogBase* child, bool addToRegistry) {
+  if (child == nullptr) return;
+  child->parent = this;
+  cXScopedLock guard(GetDialogLock());
+  children.push_back(child);
+  SortByLayer(children);
+  if (addToRegistry) RegisterDialogName(child->GetName(), child, true);
+}
+
+void cDialogBase::RemoveChild(cDialogBase* child) {
+  if (child == nullptr) return;
+  cXScopedLock guard(GetDialogLock());
+  auto found = std::find(children.begin(), children.end(), child);
+  if (found == children.end()) return;
+  children.erase(found);
+  EraseDialogName(child->GetName(), child);
+  // A removed child must not reach a parent that may be deleted before it.
+  child->parent = nullptr;
+}
+
+cDialogBase* cDialogBase::FindChild(const char* text) {
+  if (text == nullptr) return nullptr;
+  cXScopedLock guard(GetDialogLock());
+  for (cDialogBase* child : children) {
+    if (child->name.Equals(text)) return child;
+  }
+  return nullptr;
+}
+
+cDialogBase* cDialogBase::GetChild(int32_t index) {
+  if (index < 0 || index >= GetChildCount()) return nullptr;
+  return children[static_cast<size_t>(index)];
+}
+
+cDialogBase* cDialogBase::GetFirstChild() { return children.empty() ? nullptr : children.front(); }
+
+cDialogBase* cDialogBase::GetLastChild() { return children.empty() ? nullptr : children.back(); }
+
+void cDialogBase::SetLayer(int32_t value) {
+  if (value == layer) return;
+  layer = value;
+  if (parent != nullptr) parent->MarkDirty();
+}
+
+void cDialogBase::SortChildren() {
+  cXScopedLock guard(GetDialogLock());
+  SortByLayer(children);
+  if (parent != nullptr) parent->MarkDirty();
+}
+
+void cDialogBase::QueueInit() { QueueEvent("init"); }
+
+void cDialogBase::VisitTree() {
+  QueueInit();
+  for (size_t i = 0; i < children.size(); ++i) children[i]->VisitTree();
+}
+
+void cDialogBase::NotifyDescendants(cDialogBase* source, const char* property, const char* value) {
+  for (size_t i = 0; i < children.size(); ++i) {
+    children[i]->OnPropertyChanged(source, property, value);
+    children[i]->NotifyDescendants(source, property, value);
+  }
+}
+
+// --- names -----------------------------------------------------------------
+
+void cDialogBase::SetName(const char* text) {
+  if (!name.IsNull() && parent != nullptr) {
+    cXScopedLock guard(GetDialogLock());
+    EraseDialogName(name.Get(), this);
+    if (text != nullptr) RegisterDialogName(text, this, false);
+  }
+  name.Set(text);
+}
+
+cDialogBase* cDialogBase::FindByName(const char* text) {
+  if (text == nullptr || !searchable) return nullptr;
+  if (name.Equals(text)) return this;
+  for (cDialogBase* child : children) {
+    if (cDialogBase* found = child->FindByName(text)) return found;
+  }
+  return nullptr;
+}
+
+void cDialogBase::ReloadResources() {
+  LoadResources();
+  if (!textureDimensionName.empty()) {
+    std::string picture = textureDimensionName;
+    SetTextureDimension(picture.c_str(), 1.0f);
+  }
+  for (size_t i = 0; i < children.size(); ++i) children[i]->ReloadResources();
+}
+
+// --- properties ------------------------------------------------------------
+
+void cDialogBase::SetScale(float value) {
+  if (value == scale) return;
+  scale = value;
+  MarkDirty();
+}
+
+float cDialogBase::GetWorldScale() const { return parent != nullptr ? scale * parent->GetWorldScale() : scale; }
+
+void cDialogBase::SetScaleFactor(float value) {
+  if (value == scaleFactor) return;
+  scaleFactor = value;
+  MarkDirty();
+}
+
+float cDialogBase::GetWorldScaleFactor() const {
+  return parent != nullptr ? scaleFactor * parent->GetWorldScaleFactor() : scaleFactor;
+}
+
+void cDialogBase::SetColorText(const std::string& text) {
+  if (text.empty()) return;
+  ParseColor(color, text.c_str());
+}
+
+sDialogColor cDialogBase::GetWorldColor() {
+  sDialogColor own = GetColor();
+  if (parent == nullptr) return own;
+  sDialogColor above = parent->GetWorldColor();
+  return sDialogColor{above.r * own.r / 255.0f, above.g * own.g / 255.0f, above.b * own.b / 255.0f,
+                      above.a * own.a / 255.0f};
+}
+
+const std::string& cDialogBase::GetShaderName() const {
+  if (!shaderName.empty() || parent == nullptr) return shaderName;
+  return parent->GetShaderName();
+}
+
+void cDialogBase::SetAlign(uint32_t value) {
+  if (!GetDialogFrameworkSettings().newStyle) {
+    for (size_t i = 0; i < children.size(); ++i) children[i]->SetAlign(value);
+  }
+  if (value == align) return;
+  align = value;
+  MarkDirty();
+}
+
+void cDialogBase::SetEnable(bool value) {
+  if (value == enabled) return;
+  enabled = value;
+  OnPropertyChanged(this, "enable", OnOff(value));
+  NotifyDescendants(this, "enable", OnOff(value));
+}
+
+bool cDialogBase::IsEnabledInTree(bool ignoreLock) const {
+  if (parent != nullptr && !parent->IsEnabledInTree(ignoreLock)) return false;
+  return IsEnabledHere(ignoreLock);
+}
+
+bool cDialogBase::IsEnabledHere(bool ignoreLock) const { return enabled && (effectLock == 0 || ignoreLock); }
+
+bool cDialogBase::IsDisabledInTree() {
+  for (cDialogBase* control = this; control != nullptr; control = control->parent) {
+    if (control->IsDisabled()) return true;
+  }
+  return false;
+}
+
+void cDialogBase::SetVisible(bool value, bool notify) {
+  if (value == visible) return;
+  visible = value;
+  if (value) {
+    for (size_t i = 0; i < children.size(); ++i) children[i]->InvalidateTree();
+  }
+  flags |= DIALOG_FLAG_LAYOUT | DIALOG_FLAG_RECT;
+  if (parent != nullptr) parent->InvalidateLayout();
+  if (notify) {
+    OnPropertyChanged(this, "visible", OnOff(value));
+    NotifyDescendants(this, "visible", OnOff(value));
+    QueueEvent(value ? "changeVisibleOn" : "changeVisibleOff");
+  }
+}
+
+bool cDialogBase::IsVisibleInTree() const {
+  for (const cDialogBase* control = this; control != nullptr; control = control->parent) {
+    if (!control->visible) return false;
+  }
+  return true;
+}
+
+bool cDialogBase::IsMultiTouchInTree() const {
+  for (const cDialogBase* control = this; control != nullptr; control = control->parent) {
+    if (control->multiTouch) return true;
+  }
+  return false;
+}
+
+int32_t cDialogBase::GetWorldSpriteLayer() const {
+  int32_t largest = spriteLayer;
+  for (const cDialogBase* control = parent; control != nullptr; control = control->parent) {
+    largest = std::max(largest, control->spriteLayer);
+  }
+  return largest;
+}
+
+const std::string& cDialogBase::GetDefaultFontName() const {
+  static const std::string kNone;
+  for (const cDialogBase* control = this; control != nullptr; control = control->parent) {
+    if (!control->defaultFontName.empty()) return control->defaultFontName;
+  }
+  return kNone;
+}
+
+void cDialogBase::SetTarget(const char* text) {
+  if (text != nullptr) target.Set(text);
+}
+
+void cDialogBase::SetTag(const char* text) {
+  if (text != nullptr) tag.Set(text);
+}
+
+void cDialogBase::SetSound(const char* text) {
+  sound.Set(text);
+  if (text == nullptr) return;
+  for (size_t i = 0; i < children.size(); ++i) children[i]->SetSound(text);
+}
+
+int32_t cDialogBase::GetSoundWhen() const {
+  for (const cDialogBase* control = this; control != nullptr; control = control->parent) {
+    if (control->soundWhen != 1) return control->soundWhen;
+  }
+  return 1;
+}
+
+void cDialogBase::SetSoundEnable(bool value) {
+  soundEnable = value;
+  for (size_t i = 0; i < children.size(); ++i) children[i]->SetSoundEnable(value);
+}
+
+float cDialogBase::GetWorldHitboxScale() const {
+  return parent != nullptr ? hitboxScale * parent->GetWorldHitboxScale() : hitboxScale;
+}
+
+float cDialogBase::GetValue() {
+  // Radio panels and sliders answer once their classes exist.
+  return -1.0f;
+}
+
+sDialogPoint cDialogBase::GetValueRange() { return sDialogPoint{0.0f, 0.0f}; }
+
+void cDialogBase::SetTextUtf8(const std::string& text) {
+  // Only text controls hold a literal text; they come with their class.
+  (void)text;
+}
+
+}  // namespace zqv

@@ -1,0 +1,360 @@
+// The one base class of every user-interface control. A screen is a tree of
+// controls below a root; the base holds the tree, the name, the rectangle
+// and the settings the layout works from, colour and alpha, visibility and
+// enabling, the key-navigation highlight, sound settings, the event scripts
+// and the hooks through which a control reports to the screens. Widgets add
+// their drawing and behaviour through the virtual operations.
+//
+// Members are public, as plain data the widgets, effects and loader share;
+// the setters are the way to change anything the layout depends on, since
+// they mark the tree dirty.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ui/dialog_geometry.h"
+
+namespace zqv {
+
+class cDialogScript;
+
+// Type ids of the control classes; every test of a control's kind uses them.
+enum DIALOG_TYPE : int32_t {
+  DIALOG_TYPE_DIALOG = 0,  // "dialog", "window", "menu"
+  DIALOG_TYPE_TEXT = 1,    // "label", "labelscroller"
+  DIALOG_TYPE_CHECKBOX = 2,
+  DIALOG_TYPE_SLIDER = 3,
+  DIALOG_TYPE_BUTTON = 4,
+  DIALOG_TYPE_RADIOPANEL = 5,
+  DIALOG_TYPE_IMAGE = 6,
+  DIALOG_TYPE_ROLLER = 7,
+  DIALOG_TYPE_SELECTER = 8,
+  DIALOG_TYPE_HITBOX = 9,
+  DIALOG_TYPE_CONTAINER = 10,
+  DIALOG_TYPE_PAGER = 11,
+  DIALOG_TYPE_HIGHSCORE = 12,
+  DIALOG_TYPE_PROGRESSBAR = 13,
+  DIALOG_TYPE_SCROLLER = 14,
+  DIALOG_TYPE_GRID = 15,
+  DIALOG_TYPE_SCROLLBAR = 16,
+  DIALOG_TYPE_JOYSTICK = 17,
+  DIALOG_TYPE_BORDER = 18,
+  DIALOG_TYPE_SLIDERBUTTON = 19,
+  DIALOG_TYPE_PARTICLE = 20,
+  DIALOG_TYPE_TEXTBOX = 21,
+  DIALOG_TYPE_DYNBUTTON = 22,
+  DIALOG_TYPE_COUNT = 23,
+};
+
+// Layout state bits of `flags`.
+enum DIALOG_FLAG : uint32_t {
+  DIALOG_FLAG_LAYOUT = 0x2,  // this control or one below it must be laid out
+  DIALOG_FLAG_RECT = 0x4,    // this control's own rectangle must be recomputed
+};
+
+// Value kinds of SetProperty.
+enum DIALOG_PROPERTY_KIND : int32_t {
+  DIALOG_PROPERTY_NONE = 0,     // action names "down", "press", "up"
+  DIALOG_PROPERTY_VECTOR = 2,   // four floats
+  DIALOG_PROPERTY_NUMBER = 4,   // one float
+  DIALOG_PROPERTY_TEXT = 6,     // a zero-terminated text
+};
+
+// A text that may be absent (null), as opposed to empty.
+class cOwnedText {
+ public:
+  cOwnedText() = default;
+  explicit cOwnedText(const char* text) { Set(text); }
+  void Set(const char* text) {
+    m_present = text != nullptr;
+    m_text = text != nullptr ? text : "";
+  }
+  const char* Get() const { return m_present ? m_text.c_str() : nullptr; }
+  bool IsNull() const { return !m_present; }
+  // False for an absent text or a null argument.
+  bool Equals(const char* text) const { return m_present && text != nullptr && m_text == text; }
+  const std::string& Str() const { return m_text; }
+
+ private:
+  std::string m_text;
+  bool m_present = false;
+};
+
+class cDialogBase;
+using DialogMessageHook = std::function<void(cDialogBase* control, int32_t kind)>;
+using DialogFlushHook = std::function<void()>;
+
+class cDialogBase {
+ public:
+  cDialogBase();
+  // A null name gives a decimal name unique among live controls.
+  explicit cDialogBase(const char* name);
+  cDialogBase(int32_t ignored, const char* name);
+  explicit cDialogBase(int32_t ignored);
+  cDialogBase(const cDialogBase&) = delete;
+  cDialogBase& operator=(const cDialogBase&) = delete;
+
+  // --- virtual operations, in slot order ---
+  // Deletes the children (erasing their registry entries), the scripts and
+  // the templates; leaves the top-level list.
+  virtual ~cDialogBase();
+  virtual sDialogRect GetBaseDimension();
+  // The control's extent grown by its visible children; with clip, clipped.
+  virtual sDialogRect GetRect(bool clip);
+  // Widgets place their inner controls here; called before and after the
+  // children are laid out.
+  virtual void UpdateLayout();
+  virtual sDialogColor GetColor();
+  virtual bool IsDisabled();
+  // 1-based id of a pointer held down (pressed this frame) over the hit
+  // rectangle, 0 when none.
+  virtual int32_t GetPointerDown();
+  virtual int32_t GetPointerPressed();
+  // True when the control has something to load.
+  virtual bool LoadResources();
+  // The per-frame input and drawing step of a widget.
+  virtual int32_t Update(float frameTime);
+  // Passes the event to the parent with this control as the child.
+  virtual void OnChildEvent(cDialogBase* child, const std::string& event, int32_t value);
+  virtual void OnPropertyChanged(cDialogBase* source, const char* property, const char* value);
+  // Sets a property by name for the expression engine; true when handled.
+  virtual bool SetProperty(const std::string& property, const void* value, int32_t kind);
+
+  // Sets every default again (used by the constructors).
+  void Reset();
+
+  // --- tree ---
+  // The child keeps its order of addition among equal layers. With
+  // addToRegistry the child's name enters the name registry, replacing an
+  // older entry with a FATAL line.
+  void AddChild(cDialogBase* child, bool addToRegistry);
+  // Takes the child out of the tree and the registry; does not delete it.
+  void RemoveChild(cDialogBase* child);
+  cDialogBase* FindChild(const char* name);
+  cDialogBase* GetChild(int32_t index);
+  cDialogBase* GetFirstChild();
+  cDialogBase* GetLastChild();
+  int32_t GetChildCount() const { return static_cast<int32_t>(children.size()); }
+  const std::vector<cDialogBase*>& GetChildren() const { return children; }
+  cDialogBase* GetParent() const { return parent; }
+  void SetLayer(int32_t value);
+  int32_t GetLayer() const { return layer; }
+  void SortChildren();
+  void QueueInit();
+  void VisitTree();
+  // Slot 11 on every descendant, depth first, parents before children.
+  void NotifyDescendants(cDialogBase* source, const char* property, const char* value);
+
+  // --- names and lookup ---
+  void SetName(const char* text);
+  const char* GetName() const { return name.Get(); }
+  void SetSearchable(bool value) { searchable = value; }
+  // Depth-first search of this subtree; a subtree that is not searchable is
+  // skipped whole.
+  cDialogBase* FindByName(const char* text);
+  // Slot 8, the pixel size from "textureDimension", then the children.
+  void ReloadResources();
+
+  // --- properties ---
+  void SetType(int32_t value) { type = value; }
+  int32_t GetType() const { return type; }
+  void SetScale(float value);
+  float GetScale() const { return scale; }
+  float GetWorldScale() const;
+  void SetScaleFactor(float value);
+  float GetWorldScaleFactor() const;
+  void SetColor(const sDialogColor& value) { color = value; }
+  void SetColorText(const std::string& text);
+  // The colour multiplied down the tree, still on the 0..255 scale.
+  sDialogColor GetWorldColor();
+  float GetWorldAlpha() { return GetWorldColor().a; }
+  void SetAlpha(float value) { color.a = value; }
+  float GetAlpha() const { return color.a; }
+  void SetShaderName(const std::string& value) { shaderName = value; }
+  // The nearest non-empty shader name up the tree (the root's, even empty).
+  const std::string& GetShaderName() const;
+  const std::string& GetOwnShaderName() const { return shaderName; }
+  void SetAlign(uint32_t value);
+  uint32_t GetAlign() const { return align; }
+  void SetEnable(bool value);
+  bool IsEnabledInTree(bool ignoreLock) const;
+  bool IsEnabledHere(bool ignoreLock) const;
+  void SetDisabled(bool value) { disabled = value; }
+  bool IsDisabledInTree();
+  void SetVisible(bool value, bool notify);
+  bool IsVisible() const { return visible; }
+  bool IsVisibleInTree() const;
+  void SetMultiTouch(bool value) { multiTouch = value; }
+  bool IsMultiTouchInTree() const;
+  void SetFocusFlag(bool value) { pointerFocus = value; }
+  bool GetFocusFlag() const { return pointerFocus; }
+  void SetSpriteLayer(int32_t value) { spriteLayer = value; }
+  int32_t GetSpriteLayer() const { return spriteLayer; }
+  int32_t GetWorldSpriteLayer() const;
+  void SetDefaultFontName(const std::string& value) { defaultFontName = value; }
+  const std::string& GetDefaultFontName() const;
+  void SetMargin(const sDialogRect& value) { margin = value; }
+  const sDialogRect& GetMargin() const { return margin; }
+  void SetTarget(const char* text);
+  const char* GetTarget() const { return target.Get(); }
+  void SetTag(const char* text);
+  const char* GetTag() const { return tag.Get(); }
+  void SetSeparated(bool value) { separated = value; }
+  bool IsSeparated() const { return separated; }
+  void SetStretch(bool value) { stretch = value; }
+  bool GetStretch() const { return stretch; }
+  void SetStretchType(int32_t value) { stretchType = value; }
+  int32_t GetStretchType() const { return stretchType; }
+  void SetStretchAspectRatio(float value) { stretchAspectRatio = value; }
+  float GetStretchAspectRatio() const { return stretchAspectRatio; }
+  void SetAttributesRead(bool value) { attributesRead = value; }
+  bool AreAttributesRead() const { return attributesRead; }
+  // Copies the text into this control and every descendant; null leaves
+  // this control without a sound and the children unchanged.
+  void SetSound(const char* text);
+  const char* GetSound() const { return sound.Get(); }
+  void SetSoundChannel(int32_t value) { soundChannel = value; }
+  void SetSoundWhen(int32_t value) { soundWhen = value; }
+  // The first value up the tree that is not 1.
+  int32_t GetSoundWhen() const;
+  void SetSoundEnable(bool value);
+  bool IsSoundEnabled() const { return soundEnable; }
+  // Plays `sound` (not gated by soundEnable); nothing without a sound manager.
+  void PlayClickSound();
+  void SetHitboxScale(float value) { hitboxScale = value; }
+  float GetWorldHitboxScale() const;
+  // Radio panel: the selected index; slider: its value; else -1.
+  float GetValue();
+  // Slider: minimum and maximum; else 0, 0.
+  sDialogPoint GetValueRange();
+  // Text controls only: the literal text from UTF-8, the text id cleared.
+  void SetTextUtf8(const std::string& text);
+
+  // --- events ---
+  void QueueEvent(const std::string& event);
+  // Runs the control's script of that name at once, with "thisDialog" set.
+  void RunEvent(const std::string& event);
+  cDialogScript* FindEvent(const std::string& event) const;
+  // The control owns the script from now on, also after a replacement.
+  void AddEvent(const std::string& event, cDialogScript* script);
+  const std::map<std::string, cDialogScript*>& GetEventMap() const { return events; }
+
+  // --- layout ---
+  // Bit 2 here and on every ancestor.
+  void InvalidateLayout();
+  // Bits 2 and 4 here and on every descendant.
+  void InvalidateTree();
+  // Both bits here and below, bit 2 above.
+  void MarkDirty();
+  void SetDimension(float x0, float y0, float x1, float y1);
+  void SetDimension(const sDialogRect& value) { SetDimension(value.left, value.top, value.right, value.bottom); }
+  void SetDimensionKeepBase(float x0, float y0, float x1, float y1);
+  // A rectangle in screen units turned into the parent's terms; needs a parent.
+  void SetOverrideDimension(float left, float top, float right, float bottom);
+  void SetPosition(float x, float y);
+  const sDialogRect& GetDimensionRect() const { return dimension; }
+  const sDialogRect& GetBaseRect() const { return baseRect; }
+  sDialogPoint GetPosition() const { return sDialogPoint{baseRect.left, baseRect.top}; }
+  void SetAnchor(const std::string& anchorControl, float x, float y);
+  void SetAnchorSize(const std::string& sizeControl, float x, float y);
+  // Pixel size from a picture (atlas item or texture) or "screenSize".
+  void SetTextureDimension(const char* picture, float factor);
+  void SetPixelSize(float width, float height);
+  void SetPixelDimension(float width, float height, float unitX, float unitY);
+  sPixelDimension GetPixelSettings() const { return sPixelDimension{pixelUnit.x, pixelUnit.y, pixelSize.x, pixelSize.y}; }
+  const std::string& GetTextureDimensionName() const { return textureDimensionName; }
+  // Units and sizes with a screen-sized (-1) value resolved.
+  sPixelDimension GetPixelDimension() const;
+  bool HasPixelSize() const { return pixelSize.x != 0.0f && pixelSize.y != 0.0f; }
+  cDialogBase* FindSizedAncestor() const;
+  float GetRatioScale(const sDialogPoint& reference) const;
+  void SetClipMode(int32_t value) { clipMode = value; }
+  int32_t GetClipMode() const { return clipMode; }
+  void SetClip(const sDialogRect& value) { clip = value; }
+  const sDialogRect& GetOwnClip() const { return clip; }
+  sDialogRect GetClipRect();
+  void ComputeBaseRect();
+  void ApplyAnchor();
+  void ApplyAnchorSize();
+  // Lays out this subtree when it is dirty; see the layout pass.
+  void UpdateDimension(bool clearFlags);
+
+  // --- members, as the widgets, effects and loader share them ---
+  std::string selectTexture;       // highlight picture
+  std::string selectShader;        // highlight shader
+  cDialogBase* highlight = nullptr;  // the "selectKey" child
+  bool selectKeyEnabled = false;
+  bool highlightIsImage = true;    // image (true) or border highlight
+  bool selectPulseOnlyText = false;
+  sDialogPoint selectPulse{1.0f, 1.0f};  // low and high pulse factor
+  float selectSpeed = 2.5f;
+  int32_t effectLock = 0;          // running locking effects; non-zero: not enabled
+  int32_t scaleEffectCount = 0;
+  float effectBaseScale = 1.0f;
+  uint32_t flags = 0;              // DIALOG_FLAG bits
+  std::vector<cDialogBase*> anchoredDependents;
+  std::vector<cDialogBase*> sizeDependents;
+  std::string anchorName;
+  sDialogPoint anchorPosition;
+  cDialogBase* anchor = nullptr;   // resolved by the layout
+  std::string anchorSizeName;
+  sDialogPoint anchorSizePosition;
+  cDialogBase* anchorSize = nullptr;
+  int32_t clipMode = 0;            // 1: clip relative to the parent's base rectangle
+  uint32_t align = 0;
+  bool attributesRead = false;
+  std::vector<cDialogBase*> children;  // owned, sorted by layer
+  std::string textureDimensionName;
+  sDialogPoint pixelUnit;
+  sDialogPoint pixelSize;          // 0: none; -1: the screen's size
+  float scale = 1.0f;
+  float scaleFactor = 1.0f;
+  float hitboxScale = 1.0f;
+  bool enabled = true;
+  bool visible = true;
+  bool multiTouch = false;
+  bool searchable = true;
+  bool disabled = false;
+  bool pointerFocus = false;
+  bool separated = false;
+  sDialogColor color;
+  cDialogBase* parent = nullptr;
+  sDialogRect baseRect;            // computed, screen units
+  sDialogRect dimension;           // as given
+  sDialogRect margin;
+  sDialogRect clip{0.0f, 0.0f, 1.0f, 1.0f};
+  std::string shaderName;
+  int32_t layer = 0;
+  int32_t spriteLayer = 0;
+  cOwnedText target;
+  int32_t type = 0;
+  bool stretch = false;
+  int32_t stretchType = 0;         // 1 "inside", 2 "outside"
+  float stretchAspectRatio = 0.0f;
+  cOwnedText name;
+  std::string defaultFontName;
+  bool soundEnable = true;
+  cOwnedText sound;
+  int32_t soundChannel = -1;       // -1: any free source
+  int32_t soundWhen = 1;
+  bool clickable = false;
+  int32_t capturedPointer = 0;     // 1-based
+  cOwnedText tag;
+  std::map<std::string, cDialogScript*> events;
+  std::vector<std::unique_ptr<cDialogScript>> ownedScripts;
+  std::vector<std::unique_ptr<cDialogBase>> templates;  // on a root: its set's templates
+  DialogMessageHook messageHook;
+  DialogFlushHook flushHook;
+
+ private:
+  void Construct(const char* givenName, bool named);
+  bool DimensionDiffers(float x0, float y0, float x1, float y1) const;
+  void ResolveAnchors();
+};
+
+}  // namespace zqv

@@ -1,0 +1,82 @@
+#include "ui/dialog_events.h"
+
+#include "kernel/event_control.h"
+#include "kernel/kernel.h"
+#include "kernel/locks.h"
+#include "kernel/variable.h"
+#include "kernel/variable_table.h"
+#include "ui/dialog_base.h"
+#include "ui/dialog_registry.h"
+#include "ui/dialog_script.h"
+#include "ui/dialog_settings.h"
+
+namespace zqv {
+
+std::deque<std::pair<std::string, cDialogBase*>>& DialogEventQueue() {
+  static std::deque<std::pair<std::string, cDialogBase*>> queue;
+  return queue;
+}
+
+std::deque<std::string>& DialogMessageQueue() {
+  static std::deque<std::string> queue;
+  return queue;
+}
+
+void cDialogBase::QueueEvent(const std::string& event) {
+  cXScopedLock guard(GetDialogLock());
+  DialogEventQueue().emplace_back(event, this);
+}
+
+void cDialogBase::RunEvent(const std::string& event) {
+  cDialogScript* script = FindEvent(event);
+  if (script == nullptr) return;
+  cXKernel* kernel = DialogKernel();
+  if (kernel != nullptr && kernel->m_variableTable != nullptr) {
+    cVariable* variable = kernel->m_variableTable->Get("thisDialog");
+    variable->SetString(name.Str());
+  }
+  ArithmeticExpressionNode result;
+  script->Execute(result);
+}
+
+cDialogScript* cDialogBase::FindEvent(const std::string& event) const {
+  auto found = events.find(event);
+  return found != events.end() ? found->second : nullptr;
+}
+
+void cDialogBase::AddEvent(const std::string& event, cDialogScript* script) {
+  if (script == nullptr) return;
+  events[event] = script;
+  ownedScripts.emplace_back(script);
+}
+
+void RunQueuedDialogEvents() {
+  cXScopedLock guard(GetDialogLock());
+  auto& queue = DialogEventQueue();
+  while (!queue.empty()) {
+    // Taken off before it runs, so a script that runs the queue itself
+    // cannot run the same entry again.
+    std::pair<std::string, cDialogBase*> entry = std::move(queue.front());
+    queue.pop_front();
+    entry.second->RunEvent(entry.first);
+  }
+}
+
+void QueueControlMessage(cDialogBase* control, int32_t kind) {
+  // The message texts of the widgets come with their classes.
+  (void)control;
+  (void)kind;
+}
+
+void FlushControlMessages() {
+  cXScopedLock guard(GetDialogLock());
+  auto& queue = DialogMessageQueue();
+  cXKernel* kernel = DialogKernel();
+  while (!queue.empty()) {
+    std::string text = std::move(queue.front());
+    queue.pop_front();
+    if (kernel != nullptr && kernel->m_eventControl != nullptr) kernel->m_eventControl->Broadcast(text.c_str());
+  }
+}
+
+}  // namespace zqv

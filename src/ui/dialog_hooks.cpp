@@ -1,0 +1,21 @@
+#include "ui/dialog_hooks.h"
+
+#include "kernel/kernel.h"
+#include "ui/dialog_base.h"
+#include "ui/dialog_registry.h"
+
+namespace zqv {
+
+void InstallDialogKernelHooks(cXKernel* kernel) {
+  if (kernel == nullptr) return;
+  kernel->Hooks().deleteTopDialogs = &DeleteTopLevelDialogs;
+}
+
+void RefreshDialogsAfterResize(cXKernel* kernel, bool refocus) {
+  (void)kernel;
+  // The key focus refresh comes with the key focus.
+  (void)refocus;
+  for (cDialogBase* root : TopLevelDialogs()) root->InvalidateTree();
+}
+
+}  // namespace zqv

@@ -1,0 +1,483 @@
+#include "ui/dialog_layout.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "gfx/render_device.h"
+#include "gfx/texture.h"
+#include "gfx/texture_manager.h"
+#include "kernel/debug.h"
+#include "kernel/kernel.h"
+#include "ui/dialog_base.h"
+#include "ui/dialog_registry.h"
+#include "ui/dialog_settings.h"
+#include "ui/dialog_values.h"
+
+namespace zqv {
+
+namespace {
+
+// Changes smaller than one float step at 1.0 do not count.
+constexpr float kDimensionEpsilon = 1.1920929e-7f;
+
+// A pass gives up on its deferred controls after a cycle that laid out none
+// of them, or after this many cycles or queued entries: anchors that wait on
+// each other would otherwise keep the frame from ending.
+constexpr int32_t kMaxDeferredCycles = 1000;
+constexpr size_t kMaxDeferredEntries = 100000;
+
+bool Near(float a, float b) { return std::fabs(a - b) < kDimensionEpsilon; }
+
+void RemoveFrom(std::vector<cDialogBase*>& list, const cDialogBase* control) {
+  list.erase(std::remove(list.begin(), list.end(), control), list.end());
+}
+
+// Resolves one anchor name into its control and keeps the control's
+// dependents list in step.
+void ResolveAnchor(cDialogBase* self, const std::string& anchorName, cDialogBase*& resolved,
+                   std::vector<cDialogBase*> cDialogBase::*dependents) {
+  if (!anchorName.empty() && resolved == nullptr) {
+    resolved = FindDialog(anchorName.c_str());
+    if (resolved != nullptr) (resolved->*dependents).push_back(self);
+  } else if (anchorName.empty() && resolved != nullptr) {
+    RemoveFrom(resolved->*dependents, self);
+    resolved = nullptr;
+  }
+}
+
+// Places [low, high] around the reference value by the alignment bits of
+// one axis; with none of them the values stay.
+void AlignAxis(uint32_t align, uint32_t first, uint32_t second, uint32_t centre, float reference, float extent,
+               float& low, float& high) {
+  if ((align & first) != 0) {
+    low = reference;
+    high = reference + extent;
+  } else if ((align & second) != 0) {
+    low = reference - extent;
+    high = reference;
+  } else if ((align & centre) != 0) {
+    low = reference - extent * 0.5f;
+    high = reference + extent * 0.5f;
+  }
+}
+
+// Pixels per unit of the sized ancestor, or of the screen at the current ratio.
+sDialogPoint PixelGrid(const cDialogBase* sizedAncestor) {
+  if (sizedAncestor != nullptr) {
+    sPixelDimension a = sizedAncestor->GetPixelDimension();
+    return sDialogPoint{SafeDivide(a.width, a.unitX), SafeDivide(a.height, a.unitY)};
+  }
+  sDialogPoint view = DialogViewSize();
+  const sDialogPoint& ratio = CurrentLayoutRatio();
+  return sDialogPoint{SafeDivide(view.x, ratio.x), SafeDivide(view.y, ratio.y)};
+}
+
+}  // namespace
+
+std::deque<cDialogBase*>& DeferredLayoutQueue() {
+  static std::deque<cDialogBase*> queue;
+  return queue;
+}
+
+sDialogPoint& CurrentLayoutRatio() {
+  static sDialogPoint ratio{1.0f, 1.0f};
+  return ratio;
+}
+
+sDialogPoint DialogViewSize() {
+  cXKernel* kernel = DialogKernel();
+  if (kernel == nullptr || kernel->m_d3d == nullptr) return sDialogPoint{0.0f, 0.0f};
+  return sDialogPoint{static_cast<float>(kernel->m_d3d->GetViewWidth()),
+                      static_cast<float>(kernel->m_d3d->GetViewHeight())};
+}
+
+bool FindPicturePixelSize(const char* picture, float factor, sDialogPoint* size) {
+  if (picture == nullptr) return false;
+  cXKernel* kernel = DialogKernel();
+  if (kernel == nullptr) return false;
+  // Atlas items are searched first once atlases exist (see README, "Not yet").
+  if (kernel->m_manTexture == nullptr) return false;
+  cTexture* texture = kernel->m_manTexture->Search(picture);
+  if (texture == nullptr) return false;
+  *size = sDialogPoint{static_cast<float>(texture->GetWidth()) * factor,
+                       static_cast<float>(texture->GetHeight()) * factor};
+  return true;
+}
+
+// --- marking dirty -----------------------------------------------------------
+
+void cDialogBase::InvalidateLayout() {
+  for (cDialogBase* control = this; control != nullptr; control = control->parent) {
+    control->flags |= DIALOG_FLAG_LAYOUT;
+  }
+}
+
+void cDialogBase::InvalidateTree() {
+  flags |= DIALOG_FLAG_LAYOUT | DIALOG_FLAG_RECT;
+  for (size_t i = 0; i < children.size(); ++i) children[i]->InvalidateTree();
+}
+
+void cDialogBase::MarkDirty() {
+  flags |= DIALOG_FLAG_LAYOUT;
+  if (parent != nullptr) parent->InvalidateLayout();
+  flags |= DIALOG_FLAG_LAYOUT | DIALOG_FLAG_RECT;
+  for (size_t i = 0; i < children.size(); ++i) children[i]->InvalidateTree();
+}
+
+// --- setters -------------------------------------------------------------------
+
+bool cDialogBase::DimensionDiffers(float x0, float y0, float x1, float y1) const {
+  return !(Near(x0, dimension.left) && Near(y0, dimension.top) && Near(x1, dimension.right) &&
+           Near(y1, dimension.bottom));
+}
+
+void cDialogBase::SetDimension(float x0, float y0, float x1, float y1) {
+  if (!DimensionDiffers(x0, y0, x1, y1)) return;
+  dimension = sDialogRect{x0, y0, x1, y1};
+  // A root has nothing to be laid out against: its rectangle applies at once.
+  if (parent == nullptr) baseRect = dimension;
+  MarkDirty();
+}
+
+void cDialogBase::SetDimensionKeepBase(float x0, float y0, float x1, float y1) {
+  if (!DimensionDiffers(x0, y0, x1, y1)) return;
+  dimension = sDialogRect{x0, y0, x1, y1};
+  MarkDirty();
+}
+
+void cDialogBase::SetOverrideDimension(float left, float top, float right, float bottom) {
+  if (parent == nullptr) return;
+  const sDialogRect& pd = parent->dimension;
+  const sDialogRect& pb = parent->baseRect;
+  float width = pd.Width();
+  float height = pd.Height();
+  SetDimensionKeepBase(width * SafeDivide(left - pb.left, pb.Width()), height * SafeDivide(top - pb.top, pb.Height()),
+                       width * SafeDivide(right - pb.left, pb.Width()),
+                       height * SafeDivide(bottom - pb.top, pb.Height()));
+}
+
+void cDialogBase::SetPosition(float x, float y) {
+  if ((align & DIALOG_ALIGN_RIGHT) != 0) x = -x;
+  SetDimension(x, y, 1.0f, 1.0f);
+}
+
+void cDialogBase::SetAnchor(const std::string& anchorControl, float x, float y) {
+  if (anchorControl == anchorName && Near(x, anchorPosition.x) && Near(y, anchorPosition.y)) return;
+  if (anchor != nullptr) RemoveFrom(anchor->anchoredDependents, this);
+  anchorName = anchorControl;
+  anchorPosition = sDialogPoint{x, y};
+  anchor = nullptr;
+  MarkDirty();
+}
+
+void cDialogBase::SetAnchorSize(const std::string& sizeControl, float x, float y) {
+  if (sizeControl == anchorSizeName && Near(x, anchorSizePosition.x) && Near(y, anchorSizePosition.y)) return;
+  if (anchorSize != nullptr) RemoveFrom(anchorSize->sizeDependents, this);
+  anchorSizeName = sizeControl;
+  anchorSizePosition = sDialogPoint{x, y};
+  anchorSize = nullptr;
+  MarkDirty();
+}
+
+void cDialogBase::SetTextureDimension(const char* picture, float factor) {
+  if (picture == nullptr) {
+    MarkDirty();
+    return;
+  }
+  std::string pictureName(picture);
+  if (pictureName == "screenSize") {
+    pixelSize = sDialogPoint{-1.0f, -1.0f};
+    pixelUnit = sDialogPoint{1.0f, 1.0f};
+  } else {
+    pixelSize = sDialogPoint{};
+    pixelUnit = sDialogPoint{};
+    sDialogPoint size;
+    if (FindPicturePixelSize(pictureName.c_str(), factor, &size)) {
+      pixelSize = size;
+      pixelUnit = sDialogPoint{1.0f, 1.0f};
+    }
+  }
+  textureDimensionName = pictureName;
+  MarkDirty();
+}
+
+void cDialogBase::SetPixelSize(float width, float height) {
+  pixelSize = sDialogPoint{width, height};
+  pixelUnit = sDialogPoint{1.0f, 1.0f};
+  MarkDirty();
+}
+
+void cDialogBase::SetPixelDimension(float width, float height, float unitX, float unitY) {
+  pixelSize = sDialogPoint{width, height};
+  pixelUnit = sDialogPoint{unitX, unitY};
+  MarkDirty();
+}
+
+// --- queries -------------------------------------------------------------------
+
+sPixelDimension cDialogBase::GetPixelDimension() const {
+  sPixelDimension d{pixelUnit.x, pixelUnit.y, pixelSize.x, pixelSize.y};
+  if (d.width >= 0.0f && d.height >= 0.0f) return d;
+  sDialogPoint grid = PixelGrid(FindSizedAncestor());
+  if (d.width < 0.0f) {
+    d.width = std::fabs(d.width) * grid.x;
+    d.unitX = 1.0f;
+  }
+  if (d.height < 0.0f) {
+    d.height = std::fabs(d.height) * grid.y;
+    d.unitY = 1.0f;
+  }
+  return d;
+}
+
+cDialogBase* cDialogBase::FindSizedAncestor() const {
+  for (cDialogBase* control = parent; control != nullptr; control = control->parent) {
+    if (control->HasPixelSize()) return control;
+  }
+  return nullptr;
+}
+
+float cDialogBase::GetRatioScale(const sDialogPoint& reference) const {
+  sDialogPoint view = DialogViewSize();
+  if ((align & DIALOG_ALIGN_FWIDTH) != 0) return SafeDivide(view.x, reference.x);
+  if ((align & DIALOG_ALIGN_FHEIGHT) != 0) return SafeDivide(view.y, reference.y);
+  float a = 0.0f;
+  float b = 0.0f;
+  if (view.x > view.y) {
+    a = SafeDivide(view.x, reference.x);
+    b = SafeDivide(view.y, reference.y);
+  } else {
+    // Portrait: the reference is turned with the screen.
+    a = SafeDivide(view.x, reference.y);
+    b = SafeDivide(view.y, reference.x);
+  }
+  return b < a ? b : a;
+}
+
+sDialogRect cDialogBase::GetClipRect() {
+  sDialogRect r = clip;
+  if (parent == nullptr) return r;
+  if (clipMode == 1) {
+    sDialogRect pb = parent->GetBaseDimension();
+    r = sDialogRect{pb.left + pb.Width() * clip.left, pb.top + pb.Height() * clip.top,
+                    pb.left + pb.Width() * clip.right, pb.top + pb.Height() * clip.bottom};
+  }
+  sDialogRect pc = parent->GetClipRect();
+  r.left = std::max(r.left, pc.left);
+  r.top = std::max(r.top, pc.top);
+  r.right = std::min(r.right, pc.right);
+  r.bottom = std::min(r.bottom, pc.bottom);
+  if (r.left > r.right || r.top > r.bottom) {
+    r.left = r.right;
+    r.top = r.bottom;
+  }
+  return r;
+}
+
+sDialogRect cDialogBase::GetRect(bool withClip) {
+  sDialogRect r = GetBaseDimension();
+  if (withClip) {
+    sDialogRect c = GetClipRect();
+    r.left = std::max(r.left, c.left);
+    r.top = std::max(r.top, c.top);
+    r.right = std::min(r.right, c.right);
+    r.bottom = std::min(r.bottom, c.bottom);
+  }
+  for (size_t i = 0; i < children.size(); ++i) {
+    cDialogBase* child = children[i];
+    if (!child->visible || child == highlight) continue;
+    sDialogRect cr = child->GetRect(withClip);
+    if (cr.IsZero()) continue;
+    r.left = std::min(r.left, cr.left);
+    r.top = std::min(r.top, cr.top);
+    r.right = std::max(r.right, cr.right);
+    r.bottom = std::max(r.bottom, cr.bottom);
+  }
+  return r;
+}
+
+// --- computing rectangles ----------------------------------------------------------
+
+void cDialogBase::ResolveAnchors() {
+  ResolveAnchor(this, anchorName, anchor, &cDialogBase::anchoredDependents);
+  ResolveAnchor(this, anchorSizeName, anchorSize, &cDialogBase::sizeDependents);
+}
+
+void cDialogBase::ComputeBaseRect() {
+  if (parent == nullptr) return;
+  ResolveAnchors();
+
+  float ratio = GetRatioScale(GetDialogFrameworkSettings().referenceSize);
+  CurrentLayoutRatio() = sDialogPoint{ratio, ratio};
+
+  cDialogBase* sized = FindSizedAncestor();
+  sPixelDimension d = GetPixelDimension();
+  if (d.width > 0.0f && d.height > 0.0f) {
+    float sx = d.unitX * scale;
+    float sy = d.unitY * scale;
+    float fx = 0.0f;
+    float fy = 0.0f;
+    if (sized != nullptr) {
+      sPixelDimension a = sized->GetPixelDimension();
+      fx = SafeDivide(d.width, a.width);
+      fy = SafeDivide(d.height, a.height);
+    } else {
+      sDialogPoint view = DialogViewSize();
+      fx = SafeDivide(d.width, view.x) * ratio;
+      fy = SafeDivide(d.height, view.y) * ratio;
+    }
+    AlignAxis(align, DIALOG_ALIGN_TOP, DIALOG_ALIGN_BOTTOM, DIALOG_ALIGN_VCENTER, dimension.top, sy * fy, baseRect.top,
+              baseRect.bottom);
+    AlignAxis(align, DIALOG_ALIGN_LEFT, DIALOG_ALIGN_RIGHT, DIALOG_ALIGN_HCENTER, dimension.left, sx * fx,
+              baseRect.left, baseRect.right);
+  } else {
+    baseRect = dimension;
+  }
+
+  const sDialogRect& pb = parent->baseRect;
+  if (sized != nullptr) {
+    const sDialogRect& ab = sized->baseRect;
+    baseRect.left = baseRect.left * ab.Width() + pb.left;
+    baseRect.right = baseRect.right * ab.Width() + pb.left;
+    baseRect.top = baseRect.top * ab.Height() + pb.top;
+    baseRect.bottom = baseRect.bottom * ab.Height() + pb.top;
+  } else {
+    baseRect.left += pb.left;
+    baseRect.right += pb.left;
+    baseRect.top += pb.top;
+    baseRect.bottom += pb.top;
+  }
+}
+
+void cDialogBase::ApplyAnchor() {
+  if (anchor == nullptr || parent == nullptr) return;
+  float fx = anchorPosition.x;
+  float fy = anchorPosition.y;
+  if (!anchor->visible) {
+    // A hidden anchor is passed by the side the control is aligned to.
+    if ((align & DIALOG_ALIGN_LEFT) != 0) {
+      fx = 0.0f;
+    } else if ((align & DIALOG_ALIGN_RIGHT) != 0) {
+      fx = 1.0f;
+    }
+    if ((align & DIALOG_ALIGN_TOP) != 0) {
+      fy = 0.0f;
+    } else if ((align & DIALOG_ALIGN_BOTTOM) != 0) {
+      fy = 1.0f;
+    }
+  }
+  sDialogRect r = anchor->GetRect(true);
+  float px = r.left + r.Width() * fx;
+  float py = r.top + r.Height() * fy;
+  const sDialogRect& pb = parent->baseRect;
+  sDialogRect placed{SafeDivide(px - pb.left, pb.Width()), SafeDivide(py - pb.top, pb.Height()),
+                     SafeDivide(1.0f - pb.left, pb.Width()), SafeDivide(1.0f - pb.top, pb.Height())};
+  dimension = placed;
+  baseRect = placed;
+  MarkDirty();
+}
+
+void cDialogBase::ApplyAnchorSize() {
+  if (anchorSize == nullptr || parent == nullptr) return;
+  sDialogRect r = anchorSize->GetRect(true);
+  float qx = r.left + r.Width() * anchorSizePosition.x;
+  float qy = r.top + r.Height() * anchorSizePosition.y;
+  const sDialogRect& pb = parent->baseRect;
+  float qxr = SafeDivide(qx - pb.left, pb.Width());
+  float qyr = SafeDivide(qy - pb.top, pb.Height());
+  float ex = 0.0f;
+  float ey = 0.0f;
+  if (anchor != nullptr) {
+    // The anchor step has just stored fractions of the parent here.
+    ex = qxr - baseRect.left;
+    ey = qyr - baseRect.top;
+  } else {
+    ex = qxr - SafeDivide(baseRect.left - pb.left, pb.Width());
+    ey = qyr - SafeDivide(baseRect.top - pb.top, pb.Height());
+  }
+  cDialogBase* sized = FindSizedAncestor();
+  if (sized == nullptr) {
+    float ratio = GetRatioScale(GetDialogFrameworkSettings().referenceSize);
+    CurrentLayoutRatio() = sDialogPoint{ratio, ratio};
+  }
+  sDialogPoint grid = PixelGrid(sized);
+  pixelUnit = sDialogPoint{1.0f, 1.0f};
+  pixelSize = sDialogPoint{SafeDivide(grid.x * ex, scale), SafeDivide(grid.y * ey, scale)};
+  MarkDirty();
+}
+
+// --- the pass ------------------------------------------------------------------------
+
+void cDialogBase::UpdateDimension(bool clearFlags) {
+  if ((flags & DIALOG_FLAG_LAYOUT) == 0) return;
+  bool rectDirty = (flags & DIALOG_FLAG_RECT) != 0;
+  if (rectDirty) {
+    RunEvent("onUpdate");
+    ComputeBaseRect();
+    if (anchor != nullptr || anchorSize != nullptr) {
+      bool anchorWaits = anchor != nullptr && (anchor->flags & DIALOG_FLAG_RECT) != 0;
+      bool sizeWaits = anchorSize != nullptr && (anchorSize->flags & DIALOG_FLAG_RECT) != 0;
+      if (anchorWaits || sizeWaits) {
+        std::deque<cDialogBase*>& queue = DeferredLayoutQueue();
+        if (anchorWaits) queue.push_back(anchor);
+        if (sizeWaits) queue.push_back(anchorSize);
+        queue.push_back(this);
+        return;
+      }
+      ApplyAnchor();
+      ApplyAnchorSize();
+      ComputeBaseRect();
+    }
+  }
+
+  UpdateLayout();
+  size_t count = children.size();
+  for (size_t i = 0; i < count && i < children.size(); ++i) children[i]->UpdateDimension(clearFlags);
+  UpdateLayout();
+
+  if (rectDirty) {
+    // Controls placed against this one follow it in the next cycle.
+    auto requeue = [](std::vector<cDialogBase*>& dependents) {
+      for (size_t i = 0; i < dependents.size(); ++i) {
+        cDialogBase* dependent = dependents[i];
+        if ((dependent->flags & DIALOG_FLAG_RECT) != 0) continue;
+        dependent->InvalidateTree();
+        if (dependent->parent != nullptr) dependent->parent->InvalidateLayout();
+        DeferredLayoutQueue().push_back(dependent);
+      }
+    };
+    requeue(anchoredDependents);
+    requeue(sizeDependents);
+  }
+
+  if (clearFlags) flags = 0;
+}
+
+void RunDialogLayoutPass(cDialogBase* root) {
+  if (root == nullptr) return;
+  root->UpdateDimension(true);
+  std::deque<cDialogBase*>& deferred = DeferredLayoutQueue();
+  int32_t cycles = 0;
+  while (!deferred.empty()) {
+    std::deque<cDialogBase*> cycle;
+    cycle.swap(deferred);
+    bool progress = false;
+    for (cDialogBase* control : cycle) {
+      bool waiting = (control->flags & DIALOG_FLAG_RECT) != 0;
+      control->UpdateDimension(true);
+      if (waiting && (control->flags & DIALOG_FLAG_RECT) == 0) progress = true;
+    }
+    if (deferred.empty()) break;
+    if (!progress || ++cycles >= kMaxDeferredCycles || deferred.size() > kMaxDeferredEntries) {
+      cDialogBase* first = deferred.front();
+      XLog(LOG_ERROR, "cDialogBase", "Anchors wait on each other, layout left [%s]",
+           first->GetName() != nullptr ? first->GetName() : "");
+      // Left clean, so the next frame does not wait on them again.
+      for (cDialogBase* control : deferred) control->flags = 0;
+      deferred.clear();
+    }
+  }
+}
+
+}  // namespace zqv
