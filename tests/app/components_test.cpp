@@ -2,10 +2,14 @@
 
 #include "components.h"
 #include "gfx/camera_feed.h"
+#include "gfx/render_device.h"
 #include "gfx/render_target_manager.h"
 #include "gfx/texture.h"
 #include "gfx/texture_manager.h"
 #include "kernel/kernel.h"
+#include "ui/dialog.h"
+#include "ui/dialog_hooks.h"
+#include "ui/dialog_registry.h"
 
 using namespace zqv;
 
@@ -64,6 +68,24 @@ TEST(Components, CameraFeedReservesItsTexturesOnlyWithItsFlag) {
     }
     delete kernel;  // the feed goes first
   }
+}
+
+TEST(Components, DialogsAreRefreshedAfterAResizeAndDeletedAtShutdown) {
+  auto* kernel = new cXKernel();
+  RegisterApplicationComponents(kernel);
+  EXPECT_EQ(kernel->Hooks().deleteTopDialogs, &DeleteTopLevelDialogs);
+  const sKernelComponentFactory* device = kernel->GetComponentFactory(CXKERNEL_FLAG_D3D);
+  ASSERT_NE(device, nullptr);
+  device->create(kernel);
+  ASSERT_NE(kernel->m_d3d, nullptr);
+  EXPECT_EQ(kernel->m_d3d->Hooks().refreshDialogs, &RefreshDialogsAfterResize);
+  device->destroy(kernel);
+
+  auto* root = new cDialog("root");
+  TopLevelDialogs().push_back(root);
+  kernel->Hooks().deleteTopDialogs();
+  EXPECT_TRUE(TopLevelDialogs().empty());
+  delete kernel;
 }
 
 }  // namespace
