@@ -46,6 +46,18 @@ void ResolveAnchor(cDialogBase* self, const std::string& anchorName, cDialogBase
   }
 }
 
+// Stores a new anchor name and point, leaving the old anchor's dependents;
+// the control is resolved again by the next layout. False when nothing changes.
+bool ReplaceAnchor(cDialogBase* self, const std::string& newName, float x, float y, std::string& name,
+                   sDialogPoint& point, cDialogBase*& resolved, std::vector<cDialogBase*> cDialogBase::*dependents) {
+  if (newName == name && Near(x, point.x) && Near(y, point.y)) return false;
+  if (resolved != nullptr) RemoveFrom(resolved->*dependents, self);
+  name = newName;
+  point = sDialogPoint{x, y};
+  resolved = nullptr;
+  return true;
+}
+
 // Places [low, high] around the reference value by the alignment bits of
 // one axis; with none of them the values stay.
 void AlignAxis(uint32_t align, uint32_t first, uint32_t second, uint32_t centre, float reference, float extent,
@@ -163,21 +175,16 @@ void cDialogBase::SetPosition(float x, float y) {
 }
 
 void cDialogBase::SetAnchor(const std::string& anchorControl, float x, float y) {
-  if (anchorControl == anchorName && Near(x, anchorPosition.x) && Near(y, anchorPosition.y)) return;
-  if (anchor != nullptr) RemoveFrom(anchor->anchoredDependents, this);
-  anchorName = anchorControl;
-  anchorPosition = sDialogPoint{x, y};
-  anchor = nullptr;
-  MarkDirty();
+  if (ReplaceAnchor(this, anchorControl, x, y, anchorName, anchorPosition, anchor, &cDialogBase::anchoredDependents)) {
+    MarkDirty();
+  }
 }
 
 void cDialogBase::SetAnchorSize(const std::string& sizeControl, float x, float y) {
-  if (sizeControl == anchorSizeName && Near(x, anchorSizePosition.x) && Near(y, anchorSizePosition.y)) return;
-  if (anchorSize != nullptr) RemoveFrom(anchorSize->sizeDependents, this);
-  anchorSizeName = sizeControl;
-  anchorSizePosition = sDialogPoint{x, y};
-  anchorSize = nullptr;
-  MarkDirty();
+  if (ReplaceAnchor(this, sizeControl, x, y, anchorSizeName, anchorSizePosition, anchorSize,
+                    &cDialogBase::sizeDependents)) {
+    MarkDirty();
+  }
 }
 
 void cDialogBase::SetTextureDimension(const char* picture, float factor) {
