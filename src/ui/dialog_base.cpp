@@ -4,6 +4,7 @@
 #include <string>
 
 #include "kernel/locks.h"
+#include "ui/dialog_effects.h"
 #include "ui/dialog_events.h"
 #include "ui/dialog_registry.h"
 #include "ui/dialog_script.h"
@@ -114,6 +115,7 @@ void cDialogBase::Reset() {
 }
 
 cDialogBase::~cDialogBase() {
+  DialogEffects().Remove(this, "all");
   std::vector<cDialogBase*>& roots = TopLevelDialogs();
   auto listed = std::find(roots.begin(), roots.end(), this);
   if (listed != roots.end()) roots.erase(listed);
@@ -125,6 +127,10 @@ cDialogBase::~cDialogBase() {
   children.clear();
   highlight = nullptr;
 
+  // A deleted control's scripts must not stay callable by name.
+  if (!GlobalDialogScripts().empty()) {
+    for (const std::unique_ptr<cDialogScript>& script : ownedScripts) ForgetGlobalDialogScript(script.get());
+  }
   events.clear();
   ownedScripts.clear();
   templates.clear();
@@ -409,10 +415,5 @@ float cDialogBase::GetValue() {
 }
 
 sDialogPoint cDialogBase::GetValueRange() { return sDialogPoint{0.0f, 0.0f}; }
-
-void cDialogBase::SetTextUtf8(const std::string& text) {
-  // Only text controls hold a literal text; they come with their class.
-  (void)text;
-}
 
 }  // namespace zqv

@@ -22,6 +22,7 @@
 namespace zqv {
 
 class cDialogScript;
+class cRenderTarget;
 
 // Type ids of the control classes; every test of a control's kind uses them.
 enum DIALOG_TYPE : int32_t {
@@ -243,6 +244,24 @@ class cDialogBase {
   // The control owns the script from now on, also after a replacement.
   void AddEvent(const std::string& event, cDialogScript* script);
   const std::map<std::string, cDialogScript*>& GetEventMap() const { return events; }
+
+  // --- frame update and pointer input ---
+  // The frame update of the tree below this root: events, effects, layout,
+  // input and drawing, navigation, messages.
+  void UpdateFrame(float frameTime);
+  // The same drawn at once into a render target.
+  void RenderDialogToTarget(float frameTime, cRenderTarget* target);
+  // Input and drawing of the visible subtree, depth first.
+  void UpdateCore(float frameTime);
+  // The clipped extent grown by the world hit box scale about its centre.
+  sDialogRect GetHitRect();
+  // Press, hold and release of a clickable control with its events; 0 when
+  // the control declines the pointer.
+  int32_t HandlePointer();
+  // False where the control's picture is transparent (alpha 128 or less).
+  bool IsOpaqueAt(const sDialogPoint& position);
+  // Slot 10 of the parent with this control as the child.
+  void ChildEvent(const std::string& event, int32_t value);
 
   // --- layout ---
   // Bit 2 here and on every ancestor.

@@ -62,10 +62,27 @@ void RunQueuedDialogEvents() {
   }
 }
 
-void QueueControlMessage(cDialogBase* control, int32_t kind) {
-  // The message texts of the widgets come with their classes.
-  (void)control;
-  (void)kind;
+std::map<std::string, cDialogScript*>& GlobalDialogScripts() {
+  static std::map<std::string, cDialogScript*> scripts;
+  return scripts;
+}
+
+cDialogScript* FindDialogScript(const std::string& path) {
+  size_t separator = path.find("::");
+  if (separator == std::string::npos) {
+    auto& scripts = GlobalDialogScripts();
+    auto found = scripts.find(path);
+    return found != scripts.end() ? found->second : nullptr;
+  }
+  cDialogBase* control = FindDialog(path.substr(0, separator).c_str());
+  return control != nullptr ? control->FindEvent(path.substr(separator + 2)) : nullptr;
+}
+
+void ForgetGlobalDialogScript(const cDialogScript* script) {
+  auto& scripts = GlobalDialogScripts();
+  for (auto entry = scripts.begin(); entry != scripts.end();) {
+    entry = entry->second == script ? scripts.erase(entry) : std::next(entry);
+  }
 }
 
 void FlushControlMessages() {

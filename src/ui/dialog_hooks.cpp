@@ -1,7 +1,9 @@
 #include "ui/dialog_hooks.h"
 
 #include "kernel/kernel.h"
+#include "kernel/platform_helpers.h"
 #include "ui/dialog_base.h"
+#include "ui/dialog_pointer.h"
 #include "ui/dialog_registry.h"
 
 namespace zqv {
@@ -9,6 +11,8 @@ namespace zqv {
 void InstallDialogKernelHooks(cXKernel* kernel) {
   if (kernel == nullptr) return;
   kernel->Hooks().deleteTopDialogs = &DeleteTopLevelDialogs;
+  // Text input and message boxes drop every pointer the controls hold.
+  SetDialogPointerRelease(&ReleaseAllDialogPointers);
 }
 
 void RefreshDialogsAfterResize(cXKernel* kernel, bool refocus) {

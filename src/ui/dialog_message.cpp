@@ -1,0 +1,129 @@
+#include "ui/dialog_message.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+
+#include "kernel/debug.h"
+#include "kernel/locks.h"
+#include "ui/dialog_base.h"
+#include "ui/dialog_events.h"
+#include "ui/dialog_registry.h"
+
+namespace zqv {
+
+namespace {
+
+// The texts must fit the screens' 256-byte message buffers.
+constexpr size_t kMaxMessageLength = 255;
+
+const char* NameOf(const cDialogBase* control) {
+  const char* name = control != nullptr ? control->GetName() : nullptr;
+  return name != nullptr ? name : "";
+}
+
+// "DIALOG type parent name" and the given values.
+std::string Words(cDialogBase* control, const std::string& values) {
+  std::string text = "DIALOG " + std::to_string(control->GetType()) + " " + NameOf(control->GetParent()) + " " +
+                     NameOf(control) + " " + values;
+  return text;
+}
+
+// The leading integer of a word; false when it starts with none.
+bool ReadInt(const std::string& word, int32_t* out) {
+  const char* start = word.c_str();
+  char* end = nullptr;
+  long number = std::strtol(start, &end, 10);
+  if (end == start) return false;
+  *out = static_cast<int32_t>(number);
+  return true;
+}
+
+bool ReadFloat(const std::string& word, float* out) {
+  const char* start = word.c_str();
+  char* end = nullptr;
+  float number = std::strtof(start, &end);
+  if (end == start) return false;
+  *out = number;
+  return true;
+}
+
+}  // namespace
+
+std::string FormatControlMessage(cDialogBase* control, int32_t kind) {
+  if (control == nullptr) return std::string();
+  switch (control->GetType()) {
+    case DIALOG_TYPE_TEXT:
+    case DIALOG_TYPE_TEXTBOX:
+      return Words(control, std::to_string(kind));
+    case DIALOG_TYPE_BUTTON:
+    case DIALOG_TYPE_DYNBUTTON:
+      return kind == 1 || kind == 5 ? Words(control, std::to_string(kind)) : std::string();
+    case DIALOG_TYPE_SLIDERBUTTON:
+      return Words(control, "1");
+    default:
+      // Checkboxes, sliders, panels, rollers, selecters, hit boxes and
+      // scrollers report their values once their classes exist.
+      return std::string();
+  }
+}
+
+void QueueControlMessage(cDialogBase* control, int32_t kind) {
+  std::string text = FormatControlMessage(control, kind);
+  if (text.empty()) return;
+  if (text.size() > kMaxMessageLength) {
+    XLog(LOG_ERROR, "cDialogBase", "Control message too long, not sent [%s]", NameOf(control));
+    return;
+  }
+  cXScopedLock guard(GetDialogLock());
+  DialogMessageQueue().push_back(std::move(text));
+}
+
+void cDialogMessage::Parse(const char* text) {
+  itemText.clear();
+  typeId = 0;
+  value = 0;
+  extra = -1;
+  fValue = -1.0f;
+  if (text == nullptr) return;
+
+  int32_t number = 0;
+  if (std::sscanf(text, "DIALOG %d", &number) == 1) typeId = number;
+
+  std::istringstream words(text);
+  std::string word;
+  if (!(words >> word) || word != "DIALOG") return;
+  if (words >> word) ReadInt(word, &typeId);
+  if (!(words >> parentName)) return;
+  if (!(words >> controlName)) return;
+
+  switch (typeId) {
+    case DIALOG_TYPE_TEXT:
+    case DIALOG_TYPE_BUTTON:
+    case DIALOG_TYPE_TEXTBOX:
+    case DIALOG_TYPE_DYNBUTTON:
+      if (words >> word) ReadInt(word, &value);
+      break;
+    case DIALOG_TYPE_CHECKBOX:
+    case DIALOG_TYPE_RADIOPANEL:
+    case DIALOG_TYPE_ROLLER:
+    case DIALOG_TYPE_SELECTER:
+    case DIALOG_TYPE_HITBOX:
+      if (words >> word) ReadInt(word, &extra);
+      if (words >> word) ReadInt(word, &value);
+      break;
+    case DIALOG_TYPE_SLIDER:
+      if (words >> word) ReadFloat(word, &fValue);
+      if (words >> word) ReadInt(word, &value);
+      break;
+    default:
+      break;
+  }
+  if (typeId == DIALOG_TYPE_ROLLER) {
+    const char* bars = std::strstr(text, "||");
+    if (bars != nullptr) itemText = bars + 2;
+  }
+}
+
+}  // namespace zqv

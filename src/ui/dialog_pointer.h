@@ -1,0 +1,43 @@
+// The pointer model the controls share: touch and mouse pointers of the
+// input component, numbered from 0 there and passed around here as 1-based
+// ids (0 = none). A pointer whose state word is 0 is idle; one released in
+// this frame still counts during the frame.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "ui/dialog_geometry.h"
+
+namespace zqv {
+
+class cDialogBase;
+
+// The state word of a 0-based pointer (0 without an input component).
+int32_t DialogPointerState(int32_t pointer);
+
+// The pointer that presses controls without multi-touch; -1 when none.
+int32_t GetActivePointer();
+// Keeps a busy active pointer; else the highest of pointers 0 to 9 that went
+// down this frame becomes active.
+void UpdateActivePointer();
+
+// 1-based ids of pointers pressed on a control and not yet released.
+std::vector<int32_t>& CapturedPointers();
+void CaptureDialogPointer(int32_t id);
+// With check, an id whose pointer is idle is dropped and reported false.
+bool IsDialogPointerCaptured(int32_t id, bool check);
+void ReleaseDialogPointer(int32_t id);
+void ReleaseAllDialogPointers();
+// Drops every captured id whose pointer is idle.
+void ReleaseLiftedPointers();
+
+// The first pointer inside the control's hit rectangle, kept only while it
+// is held (GetPointerDown...) or only in the frame it went down
+// (...Pressed...); its position is written out.
+int32_t GetPointerDownAt(cDialogBase* control, sDialogPoint* position);
+int32_t GetPointerDownOn(cDialogBase* control);
+int32_t GetPointerPressedAt(cDialogBase* control, sDialogPoint* position);
+int32_t IsPointerPressedOn(cDialogBase* control);
+
+}  // namespace zqv
