@@ -186,10 +186,17 @@ int32_t cDialogBase::HandlePointer() {
 
 bool cDialogBase::IsOpaqueAt(const sDialogPoint& position) {
   if (textureDimensionName.empty()) return true;
-  (void)position;
-  // Reading a texel needs the texture's pixels on the CPU; until textures
-  // keep them, every point counts as opaque.
-  return true;
+  cXKernel* kernel = DialogKernel();
+  // Atlas items are looked at first once atlases exist (see README).
+  cTexture* texture = kernel != nullptr && kernel->m_manTexture != nullptr
+                          ? kernel->m_manTexture->Search(textureDimensionName)
+                          : nullptr;
+  if (texture == nullptr) return true;
+  float u = SafeDivide(position.x - baseRect.left, baseRect.Width());
+  float v = SafeDivide(position.y - baseRect.top, baseRect.Height());
+  uint32_t texel = texture->GetPixel(static_cast<float>(texture->GetWidth()) * u,
+                                     static_cast<float>(texture->GetHeight()) * v, false);
+  return (texel >> 24) > 128;
 }
 
 }  // namespace zqv

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "dialog_fixture.h"
+#include "fs/mem_file.h"
 #include "kernel/controll.h"
 #include "kernel/event_control.h"
 #include "kernel/platform_helpers.h"
@@ -281,6 +282,31 @@ TEST_F(DialogFrame, HitRectangleGrowsAboutItsCentre) {
   button->SetHitboxScale(2.0f);
   ExpectRect(button->GetHitRect(), {0.2f, 0.2f, 0.8f, 0.8f}, "hit box scale 2");
   EXPECT_TRUE(button->IsOpaqueAt({0.5f, 0.5f})) << "no picture: opaque";
+}
+
+// A 2 x 1 picture, 32-bit TGA: alpha 128 on the left, 129 on the right.
+std::vector<uint8_t> TwoTexelTga() {
+  std::vector<uint8_t> tga = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 1, 0, 32, 0x28};
+  for (uint8_t alpha : {128, 129}) {
+    for (uint8_t byte : {uint8_t{10}, uint8_t{20}, uint8_t{30}, alpha}) tga.push_back(byte);
+  }
+  return tga;
+}
+
+TEST_F(DialogFrame, OpaqueWhereThePictureHasAlphaAbove128) {
+  cFileMan_MemData::RegisterCopy("texture/halves.tga", TwoTexelTga());
+  ASSERT_NE(m_kernel->m_manTexture->Get("texture/", "halves", 2, MANAGER_STATIC, false), nullptr);
+  cClickable* image = AddClickable("image", {0.0f, 0.0f, 1.0f, 1.0f});
+  image->SetTextureDimension("halves", 1.0f);
+  image->SetDimension(0.2f, 0.4f, 1.0f, 1.0f);
+  RunDialogLayoutPass(m_root);
+  const sDialogRect& r = image->GetBaseRect();
+  float middle = (r.top + r.bottom) * 0.5f;
+  EXPECT_FALSE(image->IsOpaqueAt({r.left + r.Width() * 0.25f, middle})) << "alpha 128";
+  EXPECT_TRUE(image->IsOpaqueAt({r.left + r.Width() * 0.75f, middle})) << "alpha 129";
+  image->SetTextureDimension("missing", 1.0f);
+  EXPECT_TRUE(image->IsOpaqueAt({r.left, middle})) << "no picture found: opaque";
+  cFileMan_MemData::Unregister("texture/halves.tga");
 }
 
 TEST_F(DialogFrame, QueuedEventsChainAndSetThisDialog) {
