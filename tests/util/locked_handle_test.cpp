@@ -55,8 +55,10 @@ TEST(LockedHandle, DeathSeenByEveryThreadsHandles) {
   for (int t = 0; t < 4; ++t) {
     threads.emplace_back([&held, t] {
       for (int i = 0; i < 2000; ++i) {
+        // A weak handle does not keep its object alive: only the cell is
+        // looked at here, never the object the main thread is destroying.
         Handle<Shared> copy = held[t];
-        if (copy.get() != nullptr && copy->value != 7) ADD_FAILURE();
+        if (copy.isAlive() && copy.cell() != held[t].cell()) ADD_FAILURE();
       }
     });
   }
