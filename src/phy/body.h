@@ -98,6 +98,11 @@ struct c_body {
   void moved() { state_token.renew(); }
 };
 
+// Both velocities as six floats in a row, linear first (angular_velocity
+// follows linear_velocity): the fast path reads and writes them that way.
+inline float* velocity_words(c_body& b) { return &b.linear_velocity.x; }
+inline const float* velocity_words(const c_body& b) { return &b.linear_velocity.x; }
+
 // Rebuilds the cached transforms from the body's pose. Both come from one
 // rotation matrix, as transform_of and inverse_transform_of give them, bit
 // for bit.

@@ -106,13 +106,13 @@ c_pair_dispatch select_pair_query(uint32_t first_kind, uint32_t second_kind) {
 
 const c_pair_tests& engine_pair_tests() { return kEngineTests; }
 
-bool collide_geoms(i_geom* first, i_geom* second, const c_pair_tests& tests) {
+bool collide_geoms(c_collision_queries& queries, i_geom* first, i_geom* second, const c_pair_tests& tests) {
   if (first == nullptr || second == nullptr) return false;
   const c_pair_dispatch pick = select_pair_query(geom_kind_of(first->type), geom_kind_of(second->type));
   if (pick.query == pair_query::none) return false;
   const pair_test_fn test = tests.tests[static_cast<int>(pick.query)];
   if (test == nullptr) return false;
-  return pick.swapped ? test(second, first) : test(first, second);
+  return pick.swapped ? test(queries, second, first) : test(queries, first, second);
 }
 
 }  // namespace zqv::phy

@@ -7,6 +7,7 @@
 namespace zqv::phy {
 
 class i_geom;
+struct c_collision_queries;
 
 // Geometry kinds: the low byte of a geom's type word.
 enum geom_kind : uint32_t {
@@ -61,8 +62,8 @@ struct c_pair_dispatch_table {
 extern const c_pair_dispatch_table pair_dispatch_table;
 
 // Runs one query's test on (a, b) with contact making on and answers its
-// contact status.
-using pair_test_fn = bool (*)(i_geom* a, i_geom* b);
+// contact status; the query is the one of the given set.
+using pair_test_fn = bool (*)(c_collision_queries& queries, i_geom* a, i_geom* b);
 
 struct c_pair_tests {
   pair_test_fn tests[static_cast<int>(pair_query::count)] = {};
@@ -84,7 +85,9 @@ struct c_pair_call_table {
 extern const c_pair_call_table engine_pair_calls;
 
 // Tests two geoms with the query their kinds select, passing them in the
-// order it expects. Null geoms and kind pairs without a query answer false.
-bool collide_geoms(i_geom* first, i_geom* second, const c_pair_tests& tests = engine_pair_tests());
+// order it expects, on the queries of the given set (a handler's).
+// Null geoms and kind pairs without a query answer false.
+bool collide_geoms(c_collision_queries& queries, i_geom* first, i_geom* second,
+                   const c_pair_tests& tests = engine_pair_tests());
 
 }  // namespace zqv::phy

@@ -37,8 +37,6 @@ bool c_collider_mesh_mesh::collide(const c_mesh& mesh0, const c_matrix4& world0,
   return collider.Collide(cache, &w0, &w1);
 }
 
-// The centre is read four floats at a time: the radius follows it.
-static_assert(offsetof(c_sphere_shape, radius) == sizeof(VECTOR3));
 
 bool c_collider_mesh_sphere::collide(const c_sphere_shape& sphere, const c_mesh& mesh, const c_matrix4& world) {
   // Collide's world-to-model step, read straight from the rigid matrix; a

@@ -67,8 +67,8 @@ inline int32_t solver_extra_rows(const c_contact& c) { return ((c.flags & 1) ? 1
 using contact_hook_fn = void (*)(c_contact* stored);
 extern contact_hook_fn contact_added_hook;
 
-// A collision test between two kinds of geometry. Each query class has one
-// process-wide instance and keeps the result of its last test only.
+// A collision test between two kinds of geometry. Each query keeps the
+// result of its last test only; every geometry handler has its own set.
 class i_collision_query : public util::i_ref_<0> {
  public:
   // Writes the contacts of the last test into the world of the first geom's

@@ -1,9 +1,9 @@
 // Vector helpers the contact-making loops run most, forced inline so the
 // loops keep their state in registers: each computes exactly what its
-// namesake in vector_ops (or the standard library) computes.
+// namesake in vector_ops (or the standard library) computes. The square
+// root is a parameter: the fast path passes its one-instruction form
+// (fast/simd.h), which gives the same bits for what is never negative.
 #pragma once
-
-#include <xmmintrin.h>
 
 #include <cfloat>
 #include <cmath>
@@ -13,26 +13,20 @@
 
 namespace zqv::phy::contact_math {
 
-// std::sqrt for what is never negative (a square, a sum of squares, an
-// absolute value) or NaN: the one instruction, without the library call
-// kept for negative input.
-// Worked in the register that holds x: the intrinsic form first clears the
-// other lanes, by a move out to an integer register and back.
-[[gnu::always_inline]] inline float Sqrt(float x) {
-#if defined(__SSE__)
-  asm("sqrtss %0, %0" : "+x"(x));
-  return x;
-#else
-  return std::sqrt(x);
-#endif
-}
+struct c_library_sqrt {
+  float operator()(float x) const { return std::sqrt(x); }
+};
 
 // length.
-[[gnu::always_inline]] inline float Length(const VECTOR3& a) { return Sqrt(dot(a, a)); }
+template <class Sqrt = c_library_sqrt>
+[[gnu::always_inline]] inline float Length(const VECTOR3& a) {
+  return Sqrt{}(dot(a, a));
+}
 
 // normalize: a vector no longer than FLT_EPSILON becomes the unit x axis.
+template <class Sqrt = c_library_sqrt>
 [[gnu::always_inline]] inline VECTOR3 Unit(const VECTOR3& a) {
-  const float len = Length(a);
+  const float len = Length<Sqrt>(a);
   if (len <= FLT_EPSILON) return {1.0f, 0.0f, 0.0f};
   return {a.x / len, a.y / len, a.z / len};
 }
@@ -49,6 +43,7 @@ namespace zqv::phy::contact_math {
 }
 
 // compute_tangent_basis (whose out-of-line body this is).
+template <class Sqrt = c_library_sqrt>
 [[gnu::always_inline]] inline void TangentBasis(const VECTOR3& n, VECTOR3& t1, VECTOR3& t2) {
   const float ax = std::fabs(n.x), ay = std::fabs(n.y), az = std::fabs(n.z);
   VECTOR3 axis;
@@ -57,7 +52,7 @@ namespace zqv::phy::contact_math {
   } else {
     axis = ay <= az ? VECTOR3{0, 1, 0} : VECTOR3{0, 0, 1};
   }
-  t2 = Unit(cross(n, axis));
+  t2 = Unit<Sqrt>(cross(n, axis));
   t1 = cross(t2, n);
 }
 

@@ -233,23 +233,37 @@ class c_dynamic_system final : public i_dynamic_system {
   // Rows, blocks and per-body velocities of the last row build
   c_solver_context solver;
 
+  // Which path the step runs on: the fast one (the default when it is
+  // built) or the reference one. Both give the same bits; tests compare them.
+  void set_fast_path(bool on) { solver.fast_path = on && kFastPathBuilt; }
+  bool get_fast_path() const { return solver.fast_path; }
+
+  // The phases of a pass, in order; public for the fast path, which runs
+  // its own forms of some of them (src/phy/fast).
+  // Sleep timers, waking, limits and row counts of the joints.
+  void prepare_joints();
+  // The whole row build of a pass; false when there is no dynamic body and
+  // nothing was built.
+  bool build_rows(bool position_pass);
+  // Velocity pass: each dynamic body's velocity after gravity, forces and
+  // damping, and its response scales.
+  void predict_velocities();
+  // The contacts' rows from first_row on: each contact's normal row in one
+  // block, then (velocity pass) every contact's friction rows and spin row
+  // in a second. Answers the row after the last one written.
+  int32_t build_contact_rows(bool position_pass, int32_t first_row);
+  // The active joints' rows from first_row on, in one block; answers the
+  // row after the last one.
+  int32_t build_joint_rows(bool position_pass, int32_t first_row);
+  // Velocity pass: every awake body moves by its new velocity
+  // (predicted plus the rows' change; kinematic bodies by their own).
+  void integrate_velocities();
+  // Position pass: every awake dynamic body moves by the rows' change alone.
+  void integrate_positions();
+
  private:
   template <class Joint>
   Joint* add_joint(c_body* body1, c_body* body2);
-
-  // Phases of a row build, in order. Each pass runs them all; the position
-  // pass skips the forces and the friction rows.
-  void prepare_joints();
-  // False when there is no dynamic body and the build stopped.
-  bool build_rows(bool position_pass);
-  // The velocity pass's predicted velocities, and the bodies' response
-  // scales (finish_rows writes those in the position pass).
-  void predict_velocities();
-  // The contacts' normal rows, then (velocity pass) their friction and spin
-  // rows, in one pass over the contacts.
-  void build_contact_rows(bool position_pass);
-  void build_joint_rows(bool position_pass);
-  void finish_rows(bool position_pass);
 
   // add_contact when the list is full: its room grows to a power of two.
   [[gnu::noinline, gnu::cold]] void add_contact_growing(const c_contact& contact);
@@ -261,14 +275,6 @@ class c_dynamic_system final : public i_dynamic_system {
   void touch_pair(c_body* b1, c_body* b2);
 
   uint64_t m_next_body_serial = 0;
-  int32_t m_next_row = 0;  // next free row of the build in progress
-  // The friction rows' bound factors of the last row count and anisotropy
-  // (its bits) the contact rows met; rows -1 while none was met.
-  struct c_friction_factors {
-    float bounds[10] = {};
-    int32_t rows = -1;
-    uint32_t anisotropy = 0;
-  } m_friction_factors;
 };
 
 }  // namespace zqv::phy

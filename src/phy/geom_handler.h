@@ -9,15 +9,21 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "math/vector.h"
 #include "phy/collide.h"
 #include "phy/collider.h"
 #include "phy/contact.h"
+#include "phy/fast_path.h"
 #include "util/ref_count.h"
 
 namespace zqv::phy {
+
+namespace fast {
+struct c_broad_phase;
+}
 
 struct c_body;
 class c_mesh;
@@ -29,6 +35,7 @@ class c_geom_mesh;
 class c_geom_ray;
 class c_geom_rcwheel;
 class c_geom_lss;
+struct c_collision_queries;
 inline constexpr int kGroupCount = 32;
 
 // Four world boxes side by side, each bound of the four in one row, the
@@ -130,6 +137,15 @@ class c_geom_handler : public util::i_ref_<0> {
   // The geom a candidate entry names.
   i_geom_placeable* geom_of_entry(int32_t entry) const;
 
+  // Which path the passes run on (the broad phase, the mesh boxes and the
+  // sphere-mesh contacts): the fast one when it is built, or the reference
+  // one. Both give the same bits; tests compare them.
+  void set_fast_path(bool on);
+  bool get_fast_path() const { return m_fast_path; }
+
+  // The queries this handler's passes run, each keeping its last test.
+  c_collision_queries& queries() { return *m_queries; }
+
   // Registry, sorted by creation serial
   std::vector<util::smartPtr<i_geom_placeable>> geoms;
   util::smartPtr<i_detector_callback> detector_callback;
@@ -168,19 +184,9 @@ class c_geom_handler : public util::i_ref_<0> {
   uint32_t add_to_bucket(i_geom_placeable* geom);
   void append_to_bucket(geom_bucket& bucket, uint32_t slot, i_geom_placeable* geom);
   void end_buckets();
-  void test_bucket_self(uint32_t a);
-  void test_large_bucket_self(uint32_t a);
-  bool sweep_bucket_self(uint32_t a);
-  void test_buckets(uint32_t a, uint32_t b);
-  void test_large_buckets(uint32_t a, uint32_t b);
   // collide_pairs with calls(kind_a, kind_b) giving each pair's test.
   template <class Calls>
   void run_pairs(Calls calls);
-  // Where the next entries go, with room for this many more pairs.
-  int32_t* room_for_pairs(uint32_t pairs);
-  void grow_pairs(size_t need);
-  std::vector<int32_t> pair_scratch;  // the running broad phase's entries
-  size_t pair_count = 0;              // entries in pair_scratch
   uint32_t bucket_fill[kGroupCount] = {};  // geoms put in each bucket by the running pass
   uint32_t pass_buckets = 0;               // buckets the running pass has put geoms in
   uint32_t held_buckets = 0;               // buckets the last pass left with geoms
@@ -188,6 +194,11 @@ class c_geom_handler : public util::i_ref_<0> {
   // Per registry entry, the place the last laying-out pass gave it; empty
   // until a pass has laid the buckets out.
   std::vector<c_bucket_place> places;
+
+  // The fast broad phase and its working arrays, kept between passes.
+  friend struct fast::c_broad_phase;
+  std::vector<int32_t> pair_scratch;  // the running broad phase's entries
+  size_t pair_count = 0;              // entries in pair_scratch
   // Buckets this large test themselves by a sweep along x; smaller ones by
   // rows fixed to their count of blocks (up to eight), which costs less.
   static constexpr uint32_t kSweepBucket = 33;
@@ -196,10 +207,17 @@ class c_geom_handler : public util::i_ref_<0> {
   std::vector<uint32_t> sweep_order;  // positions by minimum x, kept between passes
   std::vector<float> sweep_keys;      // the minimum x of each position in sweep_order
   std::vector<uint64_t> sweep_bits;   // found pairs: a row of bits per position
+  bool m_fast_path = kFastPathBuilt;
+  std::unique_ptr<c_collision_queries> m_queries;
   // The registry slot of serial, or where it would go.
   std::vector<util::smartPtr<i_geom_placeable>>::iterator find_slot(uint64_t serial);
   template <class T>
   T* adopt(T* geom, uint32_t group, uint32_t material);
 };
+
+// A geom's handler's switch; the build's default for a geom without one.
+inline bool on_fast_path(const c_geom_handler* handler) {
+  return handler != nullptr ? handler->get_fast_path() : kFastPathBuilt;
+}
 
 }  // namespace zqv::phy

@@ -9,6 +9,12 @@
 namespace zqv::phy {
 
 class i_collider;
+struct c_matrix4;
+
+// The world box (least x, y, z, then greatest) of the local box b placed by
+// m: its eight corners placed one by one, ascending, and folded by std::min
+// and std::max.
+void mesh_world_box(const c_matrix4& m, const float* b, float* box);
 
 class c_geom_mesh final : public i_geom_placeable {
  public:

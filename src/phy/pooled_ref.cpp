@@ -7,9 +7,9 @@ namespace zqv::phy {
 
 // Both rare paths stay out of the inlined fast ones.
 [[gnu::noinline]] PooledRefCountPool& PooledRefCountPool::create_instance() {
-  // Never destroyed: tokens in objects that outlive static destruction may
-  // still give their cells back.
-  static PooledRefCountPool* pool = new PooledRefCountPool;
+  // Never destroyed: tokens in objects that outlive the thread's (or the
+  // program's) end may still give their cells back.
+  auto* pool = new PooledRefCountPool;
   s_instance = pool;
   return *pool;
 }

@@ -7,7 +7,9 @@
 // Cells whose count reaches 0 return to the pool and are handed out again,
 // so marking a change costs no heap allocation once the pool has warmed up.
 // A cell still held by any token is never handed out, so an old state can
-// never be taken for a new one. Nothing here is locked.
+// never be taken for a new one. Each thread has its own pool (a world and
+// its geoms are stepped by one thread at a time), so nothing is locked; a
+// cell taken on one thread may go back to another thread's pool.
 #pragma once
 
 #include <cstdint>
@@ -19,7 +21,7 @@ using PooledRefCount = int32_t;
 
 class PooledRefCountPool {
  public:
-  // The process-wide pool, created on first use and never destroyed. Its
+  // This thread's pool, created on first use and never destroyed. Its
   // address is kept in a plain pointer so the common call is one load.
   static PooledRefCountPool& instance() {
     PooledRefCountPool* const pool = s_instance;
@@ -53,7 +55,7 @@ class PooledRefCountPool {
   // Doubles the free list's room (to a power of two).
   void grow();
 
-  static inline PooledRefCountPool* s_instance = nullptr;
+  static inline thread_local PooledRefCountPool* s_instance = nullptr;
 
   PooledRefCount** m_free = nullptr;  // the last entry goes out next
   uint32_t m_count = 0;

@@ -7,6 +7,7 @@
 #include "phy/geom_kinds.h"
 #include "phy/geom_mesh.h"
 #include "phy/mesh.h"
+#include "phy/queries.h"
 
 namespace zqv::phy {
 
@@ -100,20 +101,10 @@ bool c_ray_sphere_query::collide(c_geom_ray* ray, c_geom_sphere* sphere, bool /*
   return true;
 }
 
-// --- instances and dispatch ---
+// --- dispatch ---
 
-c_ray_mesh_query& ray_mesh_query() {
-  static c_ray_mesh_query query;
-  return query;
-}
-
-c_ray_sphere_query& ray_sphere_query() {
-  static c_ray_sphere_query query;
-  return query;
-}
-
-bool ray_mesh_pair_test(i_geom* ray, i_geom* mesh) {
-  c_ray_mesh_query& query = ray_mesh_query();
+bool ray_mesh_pair_test(c_collision_queries& queries, i_geom* ray, i_geom* mesh) {
+  c_ray_mesh_query& query = queries.ray_mesh;
   query.collide(static_cast<c_geom_ray*>(ray), static_cast<c_geom_mesh*>(mesh), true);
   return query.get_contact_status();
 }

@@ -1,7 +1,7 @@
 // Ray tests: a ray geom against a mesh geom (through the ray collider
 // wrapper) and against a sphere geom. Neither makes contact records; the
-// callers read the hit back. Each query is one process-wide object that
-// keeps its last test only.
+// callers read the hit back. Each query keeps its last test only; every
+// geometry handler has its own (queries.h).
 #pragma once
 
 #include <cstdint>
@@ -15,6 +15,7 @@ class c_collider_mesh_ray;
 class c_geom_ray;
 class c_geom_mesh;
 class c_geom_sphere;
+struct c_collision_queries;
 
 class c_ray_mesh_query : public i_collision_query {
  public:
@@ -57,11 +58,7 @@ class c_ray_sphere_query : public i_collision_query {
   bool hit = false;
 };
 
-// The process-wide instances.
-c_ray_mesh_query& ray_mesh_query();
-c_ray_sphere_query& ray_sphere_query();
-
 // The dispatch's ray/mesh test: collide with contact making, then the status.
-bool ray_mesh_pair_test(i_geom* ray, i_geom* mesh);
+bool ray_mesh_pair_test(c_collision_queries& queries, i_geom* ray, i_geom* mesh);
 
 }  // namespace zqv::phy

@@ -15,34 +15,26 @@ int64_t RawMonotonic() {
   return static_cast<int64_t>(ts.tv_sec) * c_simulation_context::kCounterFrequency + ts.tv_nsec;
 }
 
-struct c_monotonic_clock {
-  int64_t last_reading = RawMonotonic();
-  int64_t frequency = c_simulation_context::kCounterFrequency;
-};
-
-c_monotonic_clock& Clock() {
-  static c_monotonic_clock clock;
-  return clock;
-}
-
 // Phase timing with one clock reading between two phases: the reading that
 // ends a phase starts the next.
 class c_phase_clock {
  public:
-  c_phase_clock(int64_t* ticks, int64_t start) : m_ticks(ticks), m_mark(start) {}
+  c_phase_clock(c_simulation_context& context, int64_t* ticks, int64_t start)
+      : m_context(context), m_ticks(ticks), m_mark(start) {}
   // Runs the phase and adds the time since the last mark to its slot.
   template <class F>
   void run(int32_t slot, F&& phase) {
     phase();
-    const int64_t now = c_simulation_context::read_monotonic_counter();
+    const int64_t now = m_context.read_monotonic_counter();
     m_ticks[slot] += now - m_mark;
     m_mark = now;
   }
   // Time spent outside the phases is left out of them.
-  void restart() { m_mark = c_simulation_context::read_monotonic_counter(); }
+  void restart() { m_mark = m_context.read_monotonic_counter(); }
   int64_t mark() const { return m_mark; }
 
  private:
+  c_simulation_context& m_context;
   int64_t* m_ticks;
   int64_t m_mark;
 };
@@ -60,13 +52,15 @@ c_simulation_context& c_simulation_context::instance() {
   return context;
 }
 
+c_simulation_context::c_simulation_context() : m_last_reading(context_detail::RawMonotonic()) {}
+
 int64_t c_simulation_context::read_monotonic_counter() {
-  context_detail::c_monotonic_clock& clock = context_detail::Clock();
-  return filter_monotonic_reading(clock.last_reading, context_detail::RawMonotonic(), clock.frequency);
+  return filter_monotonic_reading(m_last_reading, context_detail::RawMonotonic(), kCounterFrequency);
 }
 
 c_dynamic_system* c_simulation_context::create_world() {
   auto* world = new c_dynamic_system();
+  world->set_fast_path(fast_path);
   worlds.emplace_back(world);
   return world;
 }
@@ -82,6 +76,7 @@ void c_simulation_context::remove_world(i_dynamic_system* world) {
 
 c_geom_handler* c_simulation_context::create_geom_handler() {
   auto* handler = new c_geom_handler();
+  handler->set_fast_path(fast_path);
   handlers.emplace_back(handler);
   return handler;
 }
@@ -114,7 +109,7 @@ void c_simulation_context::step_profiled() {
 
   i_dynamic_system& world = *worlds.front();
   c_geom_handler& handler = *handlers.front();
-  context_detail::c_phase_clock clock(m_ticks, start);
+  context_detail::c_phase_clock clock(*this, m_ticks, start);
   for (int32_t i = 0; i < iterations; ++i) {
     clock.run(step_timer_begin, [&] { world.begin_step(); });
     clock.run(step_timer_update, [&] { handler.update_geoms(); });

@@ -3,8 +3,9 @@
 // handler's collision passes, each phase timed on the monotonic clock.
 //
 // Worlds and handlers are kept in registration order, so "the first" is the
-// same in every run. One thread at a time; only the creation of the single
-// instance is safe against concurrent first use.
+// same in every run. A context is used by one thread at a time; separate
+// contexts (each with its own worlds and handlers) may step on separate
+// threads. instance() is the game's context, the engine's one global.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "phy/fast_path.h"
 #include "util/ref_count.h"
 
 namespace zqv::phy {
@@ -52,7 +54,7 @@ class c_simulation_context {
  public:
   static c_simulation_context& instance();
 
-  c_simulation_context() = default;
+  c_simulation_context();
   c_simulation_context(const c_simulation_context&) = delete;
   c_simulation_context& operator=(const c_simulation_context&) = delete;
 
@@ -74,6 +76,8 @@ class c_simulation_context {
   int32_t get_step_iterations() const { return iterations; }
   // Stored only.
   void set_scales(float a, float b, float c);
+  // The path of the worlds and handlers made from now on (fast_path.h).
+  void set_fast_path(bool on) { fast_path = on; }
   void set_debug_drawer(const util::smartPtr<i_debug_drawer>& drawer) { debug_drawer = drawer; }
   i_debug_drawer* get_debug_drawer() const { return debug_drawer.get(); }
 
@@ -87,8 +91,8 @@ class c_simulation_context {
   void get_timing(int32_t index, std::string& name, double& milliseconds);
 
   // Nanoseconds of the monotonic clock, never running back by less than a
-  // second.
-  static int64_t read_monotonic_counter();
+  // second behind this context's last reading.
+  int64_t read_monotonic_counter();
   static constexpr int64_t kCounterFrequency = 1000000000;
 
   std::vector<util::smartPtr<i_dynamic_system>> worlds;
@@ -96,12 +100,14 @@ class c_simulation_context {
   uint8_t correction_pass = 1;
   int32_t iterations = 1;
   float scale_a = 1.0f, scale_b = 1.0f, scale_c = 1.0f;
+  bool fast_path = kFastPathBuilt;
   util::smartPtr<i_debug_drawer> debug_drawer;
   std::map<int32_t, std::string> timer_names;
   double timings_ms[step_timer_count] = {};
 
  private:
   int64_t m_ticks[step_timer_count] = {};
+  int64_t m_last_reading;
 };
 
 }  // namespace zqv::phy

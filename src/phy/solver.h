@@ -7,25 +7,20 @@
 // made so far. The same machinery runs twice per step, on velocities and
 // then on pseudo-velocities that only move the bodies.
 //
-// Layout is chosen for the iteration: a row carries its jacobians and the
-// inverse-mass products, and body velocities sit in two flat per-body arrays
-// addressed by index, so one row update touches one row and two entries.
-// The iteration itself runs on packed copies of the rows (the values it
-// reads, the body entries resolved to addresses, stretches of rows of one
-// shape) and writes the impulses back; every sum keeps the rows' order.
-// Rows on different bodies commute, so a stretch of rows on one body each
-// runs four bodies side by side, each body's rows in their order, as long
-// as no row's bounds read a row of another body in the same stretch; a
-// stretch of rows on two bodies runs two pairs of bodies side by side.
-// All storage lives in the world, is reused from step to step and only grows.
+// A build, in order: reset_rows sizes the context, the world writes the
+// rows (contacts, then joints), finish_rows works out what the iteration
+// needs of each row, iterate_rows solves. All storage lives in the world, is
+// reused from step to step and only grows.
 #pragma once
 
 #include <array>
 #include <cfloat>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "math/vector.h"
+#include "phy/fast_path.h"
 
 namespace zqv::phy {
 
@@ -36,6 +31,7 @@ inline c_vector6 make_vector6(const VECTOR3& linear, const VECTOR3& angular) {
   return {linear.x, linear.y, linear.z, angular.x, angular.y, angular.z};
 }
 
+// Summed left to right: every form of the step keeps this order.
 inline float dot6(const c_vector6& a, const c_vector6& b) {
   return a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + a[3] * b[3] + a[4] * b[4] + a[5] * b[5];
 }
@@ -73,84 +69,70 @@ struct c_constraint_row {
   float restitution = 0;
 };
 
-static_assert(sizeof(c_constraint_row) == 43 * 4, "a row is 43 plain 32-bit values");
+// The layout the fast path reads and writes whole groups of fields by: a
+// row is 43 plain 32-bit values, these are where fields start.
+namespace row_layout {
+inline constexpr int kRhs = 0;  // then softness, diagonal, inverse_diagonal
+inline constexpr int kDiagonal = 2;
+inline constexpr int kImpulse = 4;  // then lo, hi, block
+inline constexpr int kLo = 5;       // then hi, block, friction_row
+inline constexpr int kBlock = 7;    // then friction_row, contact_value, friction
+inline constexpr int kFrictionIndex = 11;  // then isotropic, body1, body2
+inline constexpr int kBody1 = 13;
+inline constexpr int kJacobian1 = 15;
+inline constexpr int kJacobian2 = 21;
+inline constexpr int kContact = 27;
+inline constexpr int kResponse1 = 30;
+inline constexpr int kResponse2 = 36;
 
-// The part of a row the iteration reads and writes, packed for one pass and
-// written back at the end of iterate_rows (the impulse). The first slot
-// holds the row's first dynamic body, so a row on one body (the common case:
-// a contact or joint against the fixed world) reads a single slot; a second
-// dynamic body sits in a side record. Jacobians and responses are padded to
-// eight floats for aligned loads.
-struct alignas(16) c_packed_second {
-  float jacobian[8];
-  float response[8];
-  c_vector6* velocity;
-};
+constexpr int at(size_t offset) { return static_cast<int>(offset / 4); }
+static_assert(sizeof(c_constraint_row) == 43 * 4);
+static_assert(at(offsetof(c_constraint_row, rhs)) == kRhs && at(offsetof(c_constraint_row, softness)) == kRhs + 1 &&
+              at(offsetof(c_constraint_row, diagonal)) == kDiagonal &&
+              at(offsetof(c_constraint_row, inverse_diagonal)) == kDiagonal + 1);
+static_assert(at(offsetof(c_constraint_row, impulse)) == kImpulse && at(offsetof(c_constraint_row, lo)) == kLo &&
+              at(offsetof(c_constraint_row, hi)) == kLo + 1 && at(offsetof(c_constraint_row, block)) == kBlock &&
+              at(offsetof(c_constraint_row, friction_row)) == kBlock + 1 &&
+              at(offsetof(c_constraint_row, contact_value)) == kBlock + 2 &&
+              at(offsetof(c_constraint_row, friction)) == kBlock + 3);
+static_assert(at(offsetof(c_constraint_row, friction_index)) == kFrictionIndex &&
+              at(offsetof(c_constraint_row, isotropic)) == kFrictionIndex + 1 &&
+              at(offsetof(c_constraint_row, body1)) == kBody1 && at(offsetof(c_constraint_row, body2)) == kBody1 + 1);
+static_assert(at(offsetof(c_constraint_row, jacobian1)) == kJacobian1 &&
+              at(offsetof(c_constraint_row, jacobian2)) == kJacobian2 &&
+              at(offsetof(c_constraint_row, contact)) == kContact &&
+              at(offsetof(c_constraint_row, response1)) == kResponse1 &&
+              at(offsetof(c_constraint_row, response2)) == kResponse2 &&
+              at(offsetof(c_constraint_row, body1_copy)) == kContact + 1 &&
+              at(offsetof(c_constraint_row, restitution)) == 42);
+}  // namespace row_layout
 
-struct alignas(16) c_packed_row {
-  float jacobian[8];
-  float response[8];
-  c_vector6* velocity;            // delta_velocity entry of the first slot's body; null for none
-  const c_packed_second* second;  // null for none
-  const float* bound_impulse;     // impulse scaling the bounds; null for fixed bounds
-  float neg_rhs;
-  float diagonal;
-  float inverse_diagonal;
-  float impulse;
-  float lo;  // fixed bounds come ordered; scaled ones as the row has them
-  float hi;
-  float friction;
-  int32_t isotropic;
-};
-
-// Four rows on four different bodies, one per lane, run side by side: value
-// k of lane l is row l's. Each lane does exactly the arithmetic of its row
-// alone. A lane without a row keeps its body's velocity as it is.
-// A pair quad holds up to two rows on two bodies each, one in lanes 0 and 1
-// and one in lanes 2 and 3, on four different bodies: the lane of the row's
-// first body (keep) holds its values and takes the other lane's dot
-// product; the other lane (partner) holds that body's jacobian and response
-// and takes the first lane's impulse change.
-struct alignas(16) c_packed_quad {
-  float jacobian[6][4];
-  float response[6][4];
-  float neg_rhs[4];
-  float diagonal[4];
-  float inverse_diagonal[4];
-  float impulse[4];
-  float lo[4];  // as in c_packed_row
-  float hi[4];
-  float friction[4];
-  uint32_t keep[4];                // all ones for a row, zero for an empty lane
-  uint32_t partner[4];             // pair quads: all ones for a row's second lane
-  const float* bound_impulse[4];  // read by scaled bounds only
-};
-
-// A stretch of the pass run with one loop. Rows one at a time: packed rows
-// of one shape, how many dynamic bodies (0 to 2) plus 3 x how the bounds are
-// found (fixed, scaled by another row's impulse, isotropic). Rows four at a
-// time: packed quads (shape kQuadRun + bounds), rows on one body each, whose
-// lanes keep the bodies' velocities across the stretch, or pair quads (shape
-// kPairRun + bounds), rows on two bodies each.
-struct c_packed_run {
-  int32_t begin;
-  int32_t end;
-  int32_t shape;
-  c_vector6* lanes[4];  // quads only: the lanes' bodies
-  // The loop made for the run, and the first and last packed row or quad.
-  void (*sweep)(const c_packed_run& run) = nullptr;
-  void* first = nullptr;
-  void* last = nullptr;
-};
-
-inline constexpr int32_t kQuadRun = 9;
-inline constexpr int32_t kPairRun = 12;
+// The row as its 43 values, for stores that cover neighbouring fields at once.
+inline float* row_words(c_constraint_row& row) { return reinterpret_cast<float*>(&row); }
+inline const float* row_words(const c_constraint_row& row) { return reinterpret_cast<const float*>(&row); }
 
 // A dynamic body's factors from jacobian to response: inverse mass three
 // times, then the inverse inertia three times (padded).
 struct alignas(16) c_body_response_scale {
   float head[4];
   float tail[4];
+};
+
+inline c_body_response_scale make_response_scale(float inverse_mass, float inverse_inertia) {
+  return {{inverse_mass, inverse_mass, inverse_mass, inverse_inertia}, {inverse_inertia, inverse_inertia, 0, 0}};
+}
+
+namespace fast {
+struct c_pack;
+}
+
+// The friction rows' bound factors of the last row count and anisotropy
+// (its bits) a contact build met; rows -1 while none was met. Contacts
+// mostly share both, so the factors are kept from build to build.
+struct c_friction_factors {
+  float bounds[10] = {};
+  int32_t rows = -1;
+  uint32_t anisotropy = 0;
 };
 
 struct c_solver_context {
@@ -169,39 +151,17 @@ struct c_solver_context {
   std::vector<c_vector6> predicted_velocity;  // after gravity, forces and damping
   int32_t body_count = 0;
 
-  // Per dynamic body, filled by the world before complete_rows.
+  // Per dynamic body, filled by the world before finish_rows.
   std::vector<c_body_response_scale> response_scales;
 
-  // Working copies of iterate_rows; they only grow. complete_rows packs
-  // them for the pass that follows, iterate_rows otherwise packs them itself.
-  std::vector<c_packed_row> packed_rows;
-  std::vector<c_packed_second> packed_seconds;
-  std::vector<c_packed_quad> packed_quads;
-  std::vector<c_packed_run> packed_runs;
-  int32_t packed_run_count = 0;
-  // Per active row: where it is packed (a packed row, or ~(4 x quad +
-  // lane)) and its impulse there. Per packed row and per quad lane: the row
-  // in it, -1 for an empty lane.
-  std::vector<int32_t> packed_places;
-  std::vector<float*> packed_impulses;
-  std::vector<int32_t> packed_sources;
-  std::vector<int32_t> packed_cells;
-  std::vector<int32_t> packed_lane_of;  // per body, all zero between plans
-  int32_t packed_row_count = 0;
-  int32_t packed_quad_count = 0;
-  c_vector6 idle_velocity{};  // taken by the empty lanes of a quad
-  // Stands in for the rows of a quad's empty lanes in the row finish: what
-  // it holds reaches only those lanes, whose impulse changes are masked off.
-  c_constraint_row idle_row{};
-  // The pack complete_rows made: it holds addresses into this context's
-  // arrays, so a copied context or moved storage packs afresh.
-  struct c_pack_stamp {
-    const c_solver_context* context = nullptr;  // null: nothing packed
-    const c_constraint_row* rows = nullptr;
-    const c_vector6* velocities = nullptr;
-    int32_t count = 0;
-    bool position_pass = false;
-  } packed;
+  c_friction_factors friction_factors;
+
+  // Which path the build runs on (the world's switch), and the fast path's
+  // working copies. Each reset_rows starts a new build: a pack made for an
+  // earlier one is never taken for it.
+  bool fast_path = kFastPathBuilt;
+  int64_t build = 0;
+  c_fast_slot<fast::c_pack> pack;
 
   int32_t row_capacity() const { return static_cast<int32_t>(rows.capacity()); }
   // The block joints and contacts give their rows: the last one started.
@@ -210,16 +170,16 @@ struct c_solver_context {
 
 // Sizes the context for a build of budget rows over body_count dynamic
 // bodies: rows reset to their defaults (but for the body copies and
-// responses a kept row leaves to complete_rows), blocks emptied, both
+// responses a kept row leaves to finish_rows), blocks emptied, both
 // velocity arrays zeroed. Storage grows to a power of two and is never
 // given back.
 void reset_rows(c_solver_context& context, int32_t budget, int32_t body_count);
 
 // Finishes every row of the budget: copies the body indices, forms the
 // responses from response_scales, the diagonal and, for a row that moves a
-// body, the inverse diagonal; then packs the active rows for iterate_rows
-// of the pass.
-void complete_rows(c_solver_context& context, bool position_pass);
+// body, the inverse of diagonal plus softness. position_pass names the pass
+// that iterates the rows next: the fast path packs them for it.
+void finish_rows(c_solver_context& context, bool position_pass);
 
 // One Gauss-Seidel sweep per iteration over the active rows. The position
 // pass clamps every row to its bounds; the velocity pass scales the bounds

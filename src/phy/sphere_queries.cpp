@@ -8,6 +8,7 @@
 #include "phy/dynamic_system.h"
 #include "phy/geom_handler.h"
 #include "phy/geom_kinds.h"
+#include "phy/queries.h"
 #include "phy/vector_ops.h"
 
 namespace zqv::phy {
@@ -108,7 +109,7 @@ bool c_sphere_sphere_query::collide(i_geom* a, i_geom* b, bool make_contacts) {
   const float d2 = dot(d, d);
   if (d2 > R * R) return finish(make_contacts);
   touching = true;
-  const float dist = contact_math::Sqrt(d2);
+  const float dist = std::sqrt(d2);
   if (dist > FLT_EPSILON) {
     contact_point = add(position_2, scale(d, (r2 - r1 + dist) / (2.0f * dist)));
     contact_normal = scale(d, -1.0f / dist);
@@ -196,38 +197,23 @@ bool c_sphere_plane_query::collide(i_geom* a, i_geom* b, bool make_contacts) {
   return finish(make_contacts);
 }
 
-// --- instances and dispatch ---
-
-c_sphere_sphere_query& sphere_sphere_query() {
-  static c_sphere_sphere_query query;
-  return query;
-}
-
-c_sphere_plane_query& sphere_plane_query() {
-  static c_sphere_plane_query query;
-  return query;
-}
-
-c_sphere_lss_query& sphere_lss_query() {
-  static c_sphere_lss_query query;
-  return query;
-}
+// --- dispatch ---
 
 // The whole test in one body: the dispatch calls this once per pair.
-[[gnu::flatten]] bool sphere_sphere_pair_test(i_geom* a, i_geom* b) {
-  c_sphere_sphere_query& query = sphere_sphere_query();
+[[gnu::flatten]] bool sphere_sphere_pair_test(c_collision_queries& queries, i_geom* a, i_geom* b) {
+  c_sphere_sphere_query& query = queries.sphere_sphere;
   query.collide(a, b, true);
   return query.get_contact_status();
 }
 
-bool sphere_plane_pair_test(i_geom* sphere, i_geom* plane) {
-  c_sphere_plane_query& query = sphere_plane_query();
+bool sphere_plane_pair_test(c_collision_queries& queries, i_geom* sphere, i_geom* plane) {
+  c_sphere_plane_query& query = queries.sphere_plane;
   query.collide(sphere, plane, true);
   return query.get_contact_status();
 }
 
-bool sphere_lss_pair_test(i_geom* sphere, i_geom* capsule) {
-  c_sphere_lss_query& query = sphere_lss_query();
+bool sphere_lss_pair_test(c_collision_queries& queries, i_geom* sphere, i_geom* capsule) {
+  c_sphere_lss_query& query = queries.sphere_lss;
   query.collide(sphere, capsule, true);
   return query.get_contact_status();
 }

@@ -1,5 +1,5 @@
 // Closed-form tests of a sphere against a sphere, a plane and a capsule.
-// Each query is one process-wide object that keeps its last test only;
+// Each query keeps its last test only (every handler has its own, queries.h);
 // the sphere is always geom 1. A touching test hands one contact record to
 // the world of geom 1's body.
 #pragma once
@@ -12,6 +12,7 @@
 namespace zqv::phy {
 
 class i_geom;
+struct c_collision_queries;
 
 // The shared members of the primitive queries.
 class c_primitive_query : public i_collision_query {
@@ -69,13 +70,9 @@ class c_sphere_lss_query : public c_primitive_query {
 // largest component (z, then y, then x on ties), pointing against v.
 VECTOR3 axis_fallback_normal(const VECTOR3& v);
 
-c_sphere_sphere_query& sphere_sphere_query();
-c_sphere_plane_query& sphere_plane_query();
-c_sphere_lss_query& sphere_lss_query();
-
 // The dispatch's tests: collide with contact making, then the status.
-bool sphere_sphere_pair_test(i_geom* a, i_geom* b);
-bool sphere_plane_pair_test(i_geom* sphere, i_geom* plane);
-bool sphere_lss_pair_test(i_geom* sphere, i_geom* capsule);
+bool sphere_sphere_pair_test(c_collision_queries& queries, i_geom* a, i_geom* b);
+bool sphere_plane_pair_test(c_collision_queries& queries, i_geom* sphere, i_geom* plane);
+bool sphere_lss_pair_test(c_collision_queries& queries, i_geom* sphere, i_geom* capsule);
 
 }  // namespace zqv::phy

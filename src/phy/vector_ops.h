@@ -134,6 +134,13 @@ ZQV_PHY_INLINE VECTOR3 transform_point(const c_matrix34& t, const VECTOR3& p) {
 
 inline QUATERNION conjugate(const QUATERNION& q) { return {-q.x, -q.y, -q.z, q.w}; }
 
+// The rotation part of a 4 x 4 transform times v.
+ZQV_PHY_INLINE VECTOR3 rotate_by(const c_matrix4& t, const VECTOR3& v) {
+  const auto& m = t.m;
+  return {m[0][0] * v.x + m[0][1] * v.y + m[0][2] * v.z, m[1][0] * v.x + m[1][1] * v.y + m[1][2] * v.z,
+          m[2][0] * v.x + m[2][1] * v.y + m[2][2] * v.z};
+}
+
 ZQV_PHY_INLINE VECTOR3 transform_point(const c_matrix4& t, const VECTOR3& p) {
   const auto& m = t.m;
   return {m[0][0] * p.x + m[0][1] * p.y + m[0][2] * p.z + m[0][3], m[1][0] * p.x + m[1][1] * p.y + m[1][2] * p.z + m[1][3],
