@@ -392,6 +392,16 @@ struct c_table_calls {
   }
 };
 
+// The engine's tests on the fast path: the sphere-mesh pair goes straight
+// to its fast form.
+struct c_fast_engine_calls {
+  c_pair_call operator()(uint32_t kind_a, uint32_t kind_b) const {
+    c_pair_call call = engine_pair_calls.cell[kind_a][kind_b];
+    if (call.test == &sphere_mesh_pair_test) call.test = &fast::sphere_mesh_pair_test;
+    return call;
+  }
+};
+
 }  // namespace handler_detail
 
 template <class Calls>
@@ -434,6 +444,9 @@ void c_geom_handler::run_pairs(Calls calls) {
 
 void c_geom_handler::collide_pairs() {
   if (pair_tests == nullptr || pair_tests == &engine_pair_tests()) {
+    if constexpr (kFastPathBuilt) {
+      if (m_fast_path) return run_pairs(handler_detail::c_fast_engine_calls{});
+    }
     run_pairs(handler_detail::c_engine_calls{});
   } else {
     run_pairs(handler_detail::c_table_calls{*pair_tests});

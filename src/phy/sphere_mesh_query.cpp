@@ -12,13 +12,13 @@
 #include "phy/contact_math.h"
 #include "phy/dynamic_system.h"
 #include "phy/fast/fast.h"
-#include "phy/fast/mesh_frame.h"
 #include "phy/geom_handler.h"
 #include "phy/geom_kinds.h"
 #include "phy/geom_mesh.h"
 #include "phy/mesh.h"
 #include "phy/mesh_frame.h"
 #include "phy/queries.h"
+#include "phy/sphere_mesh_test.h"
 #include "phy/sphere_triangle.h"
 #include "phy/vector_ops.h"
 
@@ -115,48 +115,19 @@ void merge_mesh_contact(std::vector<c_contact>& records, const c_contact& c) {
 // --- the query ---
 
 bool c_sphere_mesh_query::collide(i_geom* sphere_geom, i_geom* mesh_geom, bool make_contacts) {
-  collider = nullptr;
-  auto* sphere = static_cast<c_geom_sphere*>(sphere_geom);
-  auto* mesh = static_cast<c_geom_mesh*>(mesh_geom);
-  auto* wrapper = static_cast<c_collider_mesh_sphere*>(sphere_mesh_detail::SelectCollider(sphere, mesh));
-  if (wrapper == nullptr) {
-    c_geom_handler* handler = sphere->handler != nullptr ? sphere->handler : mesh->handler;
-    if (handler != nullptr) wrapper = handler->default_mesh_sphere;
+  if constexpr (kFastPathBuilt) {
+    if (fast_path) return fast::sphere_mesh_collide(*this, fast_scratch(), sphere_geom, mesh_geom, make_contacts);
   }
-  // Without a wrapper the test cannot run; nothing is kept, so another
-  // pair's status is never read as this one's.
-  if (wrapper == nullptr) {
-    test_ran = false;
-    return false;
-  }
-  collider = wrapper;
-  wrapper->apply_settings();
-  if (mesh->get_mesh() == nullptr) return false;
+  return sphere_mesh_test::run(
+      *this, sphere_geom, mesh_geom, make_contacts, &sphere_in_rigid_frame,
+      [this](const c_matrix4& world, const VECTOR3& centre, float radius, c_body* sphere_body, c_body* mesh_body) {
+        this->make_contacts(world, centre, radius, sphere_body, mesh_body);
+      });
+}
 
-  // The sphere's pose brought up to date; its position is followed by its
-  // world matrix, so it is read four floats at a time.
-  const VECTOR3& centre = sphere->get_position();
-  const float radius = sphere->get_radius();
-  const c_matrix4& world = mesh->get_world_matrix();
-  // The wrapper's collide, with the pose and matrix already at hand.
-  const aabb::Sphere local = kFastPathBuilt && fast_path ? fast::sphere_in_rigid_frame(world, centre, radius)
-                                                          : sphere_in_rigid_frame(world, centre, radius);
-  const bool result = wrapper->collider.CollideLocal(wrapper->cache, local, mesh->get_mesh()->model);
-
-  geom2 = mesh;
-  test_ran = result;
-  geom1 = sphere;
-  // The pose and matrix just brought up to date are handed on as they are;
-  // the checks are build_contacts' own.
-  if (result && make_contacts && wrapper->get_contact_status() && !wrapper->get_touched().empty()) {
-    c_body* sphere_body = sphere->get_body();
-    c_body* mesh_body = mesh->get_body();
-    if (sphere_body != nullptr && mesh_body != nullptr && !sphere->sensor && !mesh->sensor &&
-        sphere_body->world != nullptr) {
-      this->make_contacts(world, centre, radius, sphere_body, mesh_body);
-    }
-  }
-  return result;
+fast::c_sphere_mesh_scratch& c_sphere_mesh_query::fast_scratch() {
+  if (m_fast.get() == nullptr) [[unlikely]] m_fast.set(fast::make_sphere_mesh_scratch(), &fast::free_sphere_mesh_scratch);
+  return *m_fast.get();
 }
 
 bool c_sphere_mesh_query::get_contact_status() { return collider != nullptr && collider->get_contact_status(); }
@@ -189,8 +160,7 @@ void c_sphere_mesh_query::make_contacts(const c_matrix4& world, const VECTOR3& s
                                         c_body* sphere_body, c_body* mesh_body) {
   if constexpr (kFastPathBuilt) {
     if (fast_path) {
-      if (m_fast.get() == nullptr) [[unlikely]] m_fast.set(fast::make_sphere_mesh_scratch(), &fast::free_sphere_mesh_scratch);
-      return fast::make_sphere_mesh_contacts(*this, *m_fast.get(), world, sphere_centre, radius, sphere_body,
+      return fast::make_sphere_mesh_contacts(*this, fast_scratch(), world, sphere_centre, radius, sphere_body,
                                              mesh_body);
     }
   }

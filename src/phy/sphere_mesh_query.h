@@ -60,6 +60,8 @@ class c_sphere_mesh_query : public i_collision_query {
   c_collider_mesh_sphere* collider = nullptr;  // the wrapper of the last test, not owned
   bool test_ran = false;
   bool fast_path = kFastPathBuilt;  // the owning handler's switch
+  // The fast path's working copies, made on first use.
+  fast::c_sphere_mesh_scratch& fast_scratch();
 
  private:
   // get_num_contacts, given the mesh's world matrix and the world sphere

@@ -63,7 +63,15 @@ void Integrate(c_body& b, const VECTOR3& v, const VECTOR3& w, float dt) {
 
 }  // namespace step_detail
 
-using namespace step_detail;
+using step_detail::HasBothBodies;
+using step_detail::Integrate;
+using step_detail::OwnVelocity;
+using step_terms::contact_slot;
+using step_terms::c_friction_directions;
+using step_terms::friction_directions;
+using step_terms::inverse_inertia;
+using step_terms::kContactSoftness;
+using step_terms::room_for_scales;
 
 // --- joint creation ---
 

@@ -12,6 +12,8 @@ namespace zqv::phy {
 struct c_body;
 class c_geom_handler;
 class c_sphere_mesh_query;
+class i_geom;
+struct c_collision_queries;
 struct c_matrix4;
 struct c_solver_context;
 class c_dynamic_system;
@@ -48,6 +50,11 @@ int32_t find_pairs(c_geom_handler& handler);
 struct c_sphere_mesh_scratch;
 void make_sphere_mesh_contacts(c_sphere_mesh_query& query, c_sphere_mesh_scratch& scratch, const c_matrix4& world,
                                const VECTOR3& sphere_centre, float radius, c_body* sphere_body, c_body* mesh_body);
+// The query's whole test (its collide) on the fast path.
+bool sphere_mesh_collide(c_sphere_mesh_query& query, c_sphere_mesh_scratch& scratch, i_geom* sphere, i_geom* mesh,
+                         bool make_contacts);
+// The dispatch's sphere/mesh test (collide.h) on the fast path.
+bool sphere_mesh_pair_test(c_collision_queries& queries, i_geom* sphere, i_geom* mesh);
 c_sphere_mesh_scratch* make_sphere_mesh_scratch();
 void free_sphere_mesh_scratch(c_sphere_mesh_scratch* scratch);
 

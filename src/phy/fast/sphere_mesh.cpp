@@ -20,7 +20,10 @@
 #include "phy/geom_kinds.h"
 #include "phy/geom_mesh.h"
 #include "phy/mesh.h"
+#include "phy/queries.h"
+#include "phy/fast/mesh_frame.h"
 #include "phy/sphere_mesh_query.h"
+#include "phy/sphere_mesh_test.h"
 #include "phy/sphere_triangle.h"
 #include "phy/vector_ops.h"
 
@@ -382,8 +385,6 @@ inline uint32_t TriangleSlot(uint64_t build, uint32_t triangle) {
 
 }  // namespace sphere_mesh_detail
 
-using namespace sphere_mesh_detail;
-
 // The working copies of one query: the touches of one test (interior ones,
 // edge ones before merging, the merged edge ones), kept so a steady scene
 // allocates nothing; the triangles of recent tests, direct-mapped by build
@@ -392,11 +393,12 @@ using namespace sphere_mesh_detail;
 // each contact handed to the world, whose fields no query writes keep their
 // defaults.
 struct c_sphere_mesh_scratch {
-  std::vector<c_interior_touch> interior;
-  std::vector<c_edge_touch> raw;
-  std::vector<c_mesh_touch> candidates;
-  std::vector<c_triangle_entry> triangles = std::vector<c_triangle_entry>(kTriangleSlots);
-  c_frame_slot frames[16];
+  std::vector<sphere_mesh_detail::c_interior_touch> interior;
+  std::vector<sphere_mesh_detail::c_edge_touch> raw;
+  std::vector<sphere_mesh_detail::c_mesh_touch> candidates;
+  std::vector<sphere_mesh_detail::c_triangle_entry> triangles =
+      std::vector<sphere_mesh_detail::c_triangle_entry>(sphere_mesh_detail::kTriangleSlots);
+  sphere_mesh_detail::c_frame_slot frames[16];
   uint64_t last_frame = 0;
   c_contact contact;
 };
@@ -424,9 +426,11 @@ const c_frame_slot& FrameSlot(c_sphere_mesh_scratch& scratch, const i_geom* mesh
 
 }  // namespace sphere_mesh_detail
 
-void make_sphere_mesh_contacts(c_sphere_mesh_query& query, c_sphere_mesh_scratch& scratch, const c_matrix4& world,
-                               const VECTOR3& sphere_centre, float radius, c_body* sphere_body, c_body* mesh_body) {
-  using namespace sphere_mesh_detail;
+namespace sphere_mesh_detail {
+
+void MakeContacts(c_sphere_mesh_query& query, c_sphere_mesh_scratch& scratch,
+                                                const c_matrix4& world, const VECTOR3& sphere_centre, float radius,
+                                                c_body* sphere_body, c_body* mesh_body) {
   auto* sphere = static_cast<c_geom_sphere*>(query.geom1);
   auto* mesh_geom = static_cast<c_geom_mesh*>(query.geom2);
   const std::vector<uint32_t>& touched = query.collider->get_touched();
@@ -614,6 +618,36 @@ void make_sphere_mesh_contacts(c_sphere_mesh_query& query, c_sphere_mesh_scratch
     TangentBasis(n, c.tangent1, c.tangent2);
     target.add_contact(c);
   }
+}
+
+}  // namespace sphere_mesh_detail
+
+void make_sphere_mesh_contacts(c_sphere_mesh_query& query, c_sphere_mesh_scratch& scratch, const c_matrix4& world,
+                               const VECTOR3& sphere_centre, float radius, c_body* sphere_body, c_body* mesh_body) {
+  sphere_mesh_detail::MakeContacts(query, scratch, world, sphere_centre, radius, sphere_body, mesh_body);
+}
+
+// The whole test in one body: the dispatch calls this once per pair.
+[[gnu::flatten]] bool sphere_mesh_collide(c_sphere_mesh_query& query, c_sphere_mesh_scratch& scratch, i_geom* sphere,
+                                          i_geom* mesh, bool make_contacts) {
+  return sphere_mesh_test::run(
+      query, sphere, mesh, make_contacts, &sphere_in_rigid_frame,
+      [&](const c_matrix4& world, const VECTOR3& centre, float radius, c_body* sphere_body, c_body* mesh_body) {
+        sphere_mesh_detail::MakeContacts(query, scratch, world, centre, radius, sphere_body, mesh_body);
+      });
+}
+
+// The dispatch's sphere/mesh test on the fast path: collide with contact
+// making, then the status, in one body.
+[[gnu::flatten]] bool sphere_mesh_pair_test(c_collision_queries& queries, i_geom* sphere, i_geom* mesh) {
+  c_sphere_mesh_query& query = queries.sphere_mesh;
+  c_sphere_mesh_scratch& scratch = query.fast_scratch();
+  sphere_mesh_test::run(
+      query, sphere, mesh, true, &sphere_in_rigid_frame,
+      [&](const c_matrix4& world, const VECTOR3& centre, float radius, c_body* sphere_body, c_body* mesh_body) {
+        sphere_mesh_detail::MakeContacts(query, scratch, world, centre, radius, sphere_body, mesh_body);
+      });
+  return query.get_contact_status();
 }
 
 }  // namespace zqv::phy::fast
