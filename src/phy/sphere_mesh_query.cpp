@@ -126,7 +126,11 @@ bool c_sphere_mesh_query::collide(i_geom* sphere_geom, i_geom* mesh_geom, bool m
 }
 
 fast::c_sphere_mesh_scratch& c_sphere_mesh_query::fast_scratch() {
-  if (m_fast.get() == nullptr) [[unlikely]] m_fast.set(fast::make_sphere_mesh_scratch(), &fast::free_sphere_mesh_scratch);
+  if constexpr (kFastPathBuilt) {
+    if (m_fast.get() == nullptr) [[unlikely]] {
+      m_fast.set(fast::make_sphere_mesh_scratch(), &fast::free_sphere_mesh_scratch);
+    }
+  }
   return *m_fast.get();
 }
 
