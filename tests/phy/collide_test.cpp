@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "phy/collide.h"
+#include "phy/geom_handler.h"
+#include "phy/queries.h"
 #include "phy/geom_kinds.h"
 #include "phy/vector_ops.h"
 #include "phy_test_util.h"
@@ -119,7 +121,7 @@ std::vector<Call> g_calls;
 bool g_answer = true;
 
 template <pair_query Q>
-bool Record(i_geom* a, i_geom* b) {
+bool Record(c_collision_queries&, i_geom* a, i_geom* b) {
   g_calls.push_back({Q, a, b});
   return g_answer;
 }
@@ -148,6 +150,8 @@ class CollideGeoms : public ::testing::Test {
     g_answer = true;
   }
   c_pair_tests tests = RecordingTests();
+  c_geom_handler handler;
+  c_collision_queries& queries = handler.queries();
   c_geom_box box{{1, 1, 1}};
   c_geom_sphere sphere{1};
   c_geom_plane plane{{0, 1, 0}, 0};
@@ -157,8 +161,8 @@ class CollideGeoms : public ::testing::Test {
 };
 
 TEST_F(CollideGeoms, BoxAndSphereInEitherOrderRunBoxFirst) {
-  EXPECT_TRUE(collide_geoms(&box, &sphere, tests));
-  EXPECT_TRUE(collide_geoms(&sphere, &box, tests));
+  EXPECT_TRUE(collide_geoms(queries, &box, &sphere, tests));
+  EXPECT_TRUE(collide_geoms(queries, &sphere, &box, tests));
   ASSERT_EQ(g_calls.size(), 2u);
   for (const Call& call : g_calls) {
     EXPECT_EQ(call.query, pair_query::box_sphere);
@@ -166,14 +170,14 @@ TEST_F(CollideGeoms, BoxAndSphereInEitherOrderRunBoxFirst) {
     EXPECT_EQ(call.b, &sphere);
   }
   g_answer = false;
-  EXPECT_FALSE(collide_geoms(&sphere, &box, tests)) << "the answer is the query's contact status";
+  EXPECT_FALSE(collide_geoms(queries, &sphere, &box, tests)) << "the answer is the query's contact status";
 }
 
 TEST_F(CollideGeoms, SwappedPairsReachTheQueryInItsOrder) {
-  collide_geoms(&plane, &sphere, tests);
-  collide_geoms(&capsule, &sphere, tests);
-  collide_geoms(&mesh, &sphere, tests);
-  collide_geoms(&plane, &box, tests);
+  collide_geoms(queries, &plane, &sphere, tests);
+  collide_geoms(queries, &capsule, &sphere, tests);
+  collide_geoms(queries, &mesh, &sphere, tests);
+  collide_geoms(queries, &plane, &box, tests);
   ASSERT_EQ(g_calls.size(), 4u);
   EXPECT_EQ(g_calls[0].a, &sphere);
   EXPECT_EQ(g_calls[0].b, &plane);
@@ -188,26 +192,26 @@ TEST_F(CollideGeoms, SwappedPairsReachTheQueryInItsOrder) {
 TEST_F(CollideGeoms, PairsWithoutQueryAnswerFalseWithoutTest) {
   c_geom_lss capsule2{1, 0.5f};
   c_geom_plane plane2{{0, 1, 0}, 1};
-  EXPECT_FALSE(collide_geoms(&capsule, &plane, tests));
-  EXPECT_FALSE(collide_geoms(&capsule, &capsule2, tests));
-  EXPECT_FALSE(collide_geoms(&ray, &sphere, tests)) << "ray-sphere serves ray casts only";
-  EXPECT_FALSE(collide_geoms(&plane, &plane2, tests));
-  EXPECT_FALSE(collide_geoms(&plane, &mesh, tests));
-  EXPECT_FALSE(collide_geoms(nullptr, &sphere, tests));
-  EXPECT_FALSE(collide_geoms(&sphere, nullptr, tests));
+  EXPECT_FALSE(collide_geoms(queries, &capsule, &plane, tests));
+  EXPECT_FALSE(collide_geoms(queries, &capsule, &capsule2, tests));
+  EXPECT_FALSE(collide_geoms(queries, &ray, &sphere, tests)) << "ray-sphere serves ray casts only";
+  EXPECT_FALSE(collide_geoms(queries, &plane, &plane2, tests));
+  EXPECT_FALSE(collide_geoms(queries, &plane, &mesh, tests));
+  EXPECT_FALSE(collide_geoms(queries, nullptr, &sphere, tests));
+  EXPECT_FALSE(collide_geoms(queries, &sphere, nullptr, tests));
   EXPECT_TRUE(g_calls.empty());
 }
 
 TEST_F(CollideGeoms, ReportFlagDoesNotChangeTheKind) {
   sphere.type |= kGeomReportFlag;
-  EXPECT_TRUE(collide_geoms(&sphere, &box, tests));
+  EXPECT_TRUE(collide_geoms(queries, &sphere, &box, tests));
   ASSERT_EQ(g_calls.size(), 1u);
   EXPECT_EQ(g_calls[0].query, pair_query::box_sphere);
 }
 
 TEST_F(CollideGeoms, QueryNotYetBuiltAnswersFalse) {
-  EXPECT_FALSE(collide_geoms(&ray, &mesh, tests));
-  EXPECT_FALSE(collide_geoms(&box, &sphere, c_pair_tests{}));
+  EXPECT_FALSE(collide_geoms(queries, &ray, &mesh, tests));
+  EXPECT_FALSE(collide_geoms(queries, &box, &sphere, c_pair_tests{}));
   EXPECT_TRUE(g_calls.empty());
 }
 

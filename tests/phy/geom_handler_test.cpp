@@ -24,7 +24,7 @@ using zqv::util::smartPtr;
 // Records every pair that reaches the dispatch and answers "touching".
 std::vector<std::pair<i_geom*, i_geom*>> g_handler_dispatched;
 
-bool RecordHandlerPair(i_geom* a, i_geom* b) {
+bool RecordHandlerPair(c_collision_queries&, i_geom* a, i_geom* b) {
   g_handler_dispatched.emplace_back(a, b);
   return true;
 }
@@ -182,7 +182,7 @@ TEST(GeomHandlerFilter, CollideDispatchesTheFilteredCandidatesInOrder) {
 c_geom_handler* g_emptied_handler = nullptr;
 size_t g_empty_at = 0;
 
-bool EmptyingPairTest(i_geom* a, i_geom* b) {
+bool EmptyingPairTest(c_collision_queries&, i_geom* a, i_geom* b) {
   g_handler_dispatched.emplace_back(a, b);
   if (g_handler_dispatched.size() == g_empty_at) g_emptied_handler->candidate_pairs.clear();
   return true;

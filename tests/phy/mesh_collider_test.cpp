@@ -1,8 +1,8 @@
-// The mesh colliders and the ray queries against brute force over every
-// triangle, on a flat grid and a terrain placed in the world by a body.
-// Random shapes may land within a hair of a triangle, so an answer may differ
-// from the reference only where the reference itself flips when the shape
-// grows or shrinks by kEps.
+// The collider wrappers and the ray query answer exactly as the AABB tree's
+// colliders do when handed the same shapes and the mesh's placement (the
+// tree's own suite checks the colliders against brute force), on a flat
+// grid and a terrain placed in the world by a body; and the wrappers' own
+// rules: placement, exact touching, kinds, pools and settings.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,60 +11,23 @@
 #include <utility>
 #include <vector>
 
-#include "support/mesh_reference.h"
 #include "phy/body.h"
 #include "phy/collide.h"
 #include "phy/collider.h"
 #include "phy/dynamic_system.h"
 #include "phy/geom_handler.h"
+#include "phy/queries.h"
 #include "phy/geom_kinds.h"
 #include "phy/geom_mesh.h"
 #include "phy/mesh.h"
 #include "phy/ray_query.h"
 #include "phy_test_util.h"
 
-using namespace zqv;
-
 namespace {
 
+using namespace zqv;
 using namespace zqv::phy;
-using namespace mesh_ref;
 using zqv::util::smartPtr;
-
-D3 WorldPoint(const c_matrix4& w, const VECTOR3& p) {
-  const auto& m = w.m;
-  D3 out;
-  double* o = &out.x;
-  for (int i = 0; i < 3; ++i) {
-    o[i] = static_cast<double>(m[i][0]) * p.x + static_cast<double>(m[i][1]) * p.y +
-           static_cast<double>(m[i][2]) * p.z + m[i][3];
-  }
-  return out;
-}
-
-void WorldTri(const c_mesh& mesh, const c_matrix4& w, uint32_t t, D3 out[3]) {
-  VECTOR3 v[3];
-  mesh.get_triangle(t, v);
-  for (int k = 0; k < 3; ++k) out[k] = WorldPoint(w, v[k]);
-}
-
-uint32_t TriangleCount(const c_mesh& mesh) { return mesh.mesh_interface.GetNbTriangles(); }
-
-// Every triangle the shrunk shape touches is in got, every one in got is
-// touched by the grown shape; ascending and unique.
-template <class Touches>  // touches(triangle, grow)
-void ExpectSameTriangles(const c_mesh& mesh, const std::vector<uint32_t>& got, Touches touches, const char* what) {
-  ASSERT_TRUE(std::is_sorted(got.begin(), got.end())) << what;
-  ASSERT_TRUE(std::adjacent_find(got.begin(), got.end()) == got.end()) << what;
-  for (uint32_t t = 0; t < TriangleCount(mesh); ++t) {
-    const bool in = std::binary_search(got.begin(), got.end(), t);
-    if (in) {
-      EXPECT_TRUE(touches(t, kEps)) << what << ": triangle " << t << " reported but apart";
-    } else {
-      EXPECT_FALSE(touches(t, -kEps)) << what << ": triangle " << t << " touched but missed";
-    }
-  }
-}
 
 QUATERNION RandomRotation(std::mt19937& rng) {
   std::uniform_real_distribution<float> u(-1, 1);
@@ -94,12 +57,14 @@ class MeshColliders : public ::testing::TestWithParam<int> {
     geom_->set_body(body_);
   }
 
-  // Identity on even iterations, a random pose on odd ones.
-  void Place(int i) {
+  // Identity on even iterations, a random pose on odd ones; answers the
+  // tree's placement of the mesh.
+  MATRIX4 Place(int i) {
     body_->position = i % 2 ? VECTOR3{u(-3, 3), u(-3, 3), u(-3, 3)} : VECTOR3{0, 0, 0};
     body_->orientation = i % 2 ? RandomRotation(rng_) : QUATERNION{0, 0, 0, 1};
     body_->moved();
     world_matrix_ = geom_->get_world_matrix();
+    return to_aabb_matrix(world_matrix_);
   }
   // A point near the surface, in the world.
   VECTOR3 Near(float spread, float y_lo, float y_hi) {
@@ -125,181 +90,116 @@ class MeshColliders : public ::testing::TestWithParam<int> {
 
 INSTANTIATE_TEST_SUITE_P(GridAndTerrain, MeshColliders, ::testing::Values(0, 1));
 
-TEST_P(MeshColliders, SpheresTouchWhatBruteForceTouches) {
-  c_collider_mesh_sphere* collider = handler_.default_mesh_sphere;
+TEST_P(MeshColliders, SphereWrapperTouchesWhatTheColliderTouches) {
+  c_collider_mesh_sphere* wrapper = handler_.default_mesh_sphere;
   c_geom_sphere* sphere = handler_.create_sphere(1, 1, 0);
-  zqv::aabb::SphereCollider direct;
-  zqv::aabb::SphereCache direct_cache;
+  aabb::SphereCollider direct;
+  aabb::SphereCache cache;
   size_t touched = 0;
   for (int i = 0; i < 300; ++i) {
-    Place(i);
+    const MATRIX4 w = Place(i);
     sphere->set_radius(u(0.01f, 1.2f));
     sphere->set_offset_position(Near(5, -1, 1));
     const c_sphere_shape s = sphere->get_sphere();
-    collider->apply_settings();
-    ASSERT_TRUE(collider->collide(s, *mesh_, geom_->get_world_matrix()));
-    EXPECT_EQ(collider->get_contact_status(), !collider->get_touched().empty());
-    touched += collider->get_touched().size();
-    // The wrapper moves the sphere into the mesh's space itself: the same
-    // list as the collider given the world matrix.
-    const MATRIX4 w = to_aabb_matrix(geom_->get_world_matrix());
-    ASSERT_TRUE(direct.Collide(direct_cache, zqv::aabb::Sphere{s.centre, s.radius}, mesh_->model, &w));
-    EXPECT_EQ(direct_cache.touched, collider->get_touched());
-    ExpectSameTriangles(
-        *mesh_, collider->get_touched(),
-        [&](uint32_t t, double grow) {
-          D3 tri[3];
-          WorldTri(*mesh_, world_matrix_, t, tri);
-          return PointTri(ToD(s.centre), tri) <= s.radius + grow;
-        },
-        "sphere");
+    wrapper->apply_settings();
+    ASSERT_TRUE(wrapper->collide(s, *mesh_, geom_->get_world_matrix()));
+    EXPECT_EQ(wrapper->get_contact_status(), !wrapper->get_touched().empty());
+    touched += wrapper->get_touched().size();
+    // The wrapper moves the sphere into the mesh's space itself.
+    ASSERT_TRUE(direct.Collide(cache, aabb::Sphere{s.centre, s.radius}, mesh_->model, &w));
+    EXPECT_EQ(cache.touched, wrapper->get_touched()) << "sphere " << i;
   }
   EXPECT_GT(touched, 300u);  // the shapes do reach the surface
 }
 
-TEST_P(MeshColliders, BoxesTouchWhatBruteForceTouches) {
-  c_collider_mesh_box* collider = handler_.default_mesh_box;
+TEST_P(MeshColliders, BoxWrapperTouchesWhatTheColliderTouches) {
+  c_collider_mesh_box* wrapper = handler_.default_mesh_box;
+  aabb::OBBCollider direct;
+  aabb::OBBCache cache;
   size_t touched = 0;
   for (int i = 0; i < 300; ++i) {
-    Place(i);
+    const MATRIX4 w = Place(i);
     c_geom_box* box = handler_.create_box({u(0.05f, 1.5f), u(0.05f, 1.5f), u(0.05f, 1.5f)}, 1, 0);
     box->set_offset_orientation(RandomRotation(rng_));
     box->set_offset_position(Near(5, -1, 1));
     const c_oriented_box b = box->get_oriented_box();
-    collider->apply_settings();
-    ASSERT_TRUE(collider->collide(b, *mesh_, geom_->get_world_matrix()));
-    touched += collider->get_touched().size();
-    ExpectSameTriangles(
-        *mesh_, collider->get_touched(),
-        [&](uint32_t t, double grow) {
-          D3 tri[3], local[3];
-          WorldTri(*mesh_, world_matrix_, t, tri);
-          for (int k = 0; k < 3; ++k) {
-            const D3 d = tri[k] - ToD(b.position);
-            local[k] = {Dot(d, ToD(b.axis_x)), Dot(d, ToD(b.axis_y)), Dot(d, ToD(b.axis_z))};
-          }
-          const VECTOR3& h = b.half_extents;
-          return BoxTriRef(local, {h.x + grow, h.y + grow, h.z + grow});
-        },
-        "box");
+    wrapper->apply_settings();
+    ASSERT_TRUE(wrapper->collide(b, *mesh_, geom_->get_world_matrix()));
+    touched += wrapper->get_touched().size();
+    const aabb::OBB obb{b.position, b.half_extents, {b.axis_x, b.axis_y, b.axis_z}};
+    ASSERT_TRUE(direct.Collide(cache, obb, mesh_->model, &w));
+    EXPECT_EQ(cache.touched, wrapper->get_touched()) << "box " << i;
     handler_.destroy_geom(box);
   }
   EXPECT_GT(touched, 300u);
 }
 
-TEST_P(MeshColliders, CapsulesTouchWhatBruteForceTouches) {
-  c_collider_mesh_lss* collider = handler_.default_mesh_lss;
+TEST_P(MeshColliders, CapsuleWrapperTouchesWhatTheColliderTouches) {
+  c_collider_mesh_lss* wrapper = handler_.default_mesh_lss;
+  aabb::LSSCollider direct;
+  aabb::LSSCache cache;
   size_t touched = 0;
   for (int i = 0; i < 300; ++i) {
-    Place(i);
+    const MATRIX4 w = Place(i);
     // Every fifth capsule has no length: a sphere.
     c_geom_lss* capsule = handler_.create_lss(i % 5 == 0 ? 0.0f : u(0.05f, 1.5f), u(0.01f, 0.8f), 1, 0);
     capsule->set_offset_orientation(RandomRotation(rng_));
     capsule->set_offset_position(Near(5, -1, 1));
     const c_segment_shape s = capsule->get_segment();
-    collider->apply_settings();
-    ASSERT_TRUE(collider->collide(s, *mesh_, geom_->get_world_matrix()));
-    touched += collider->get_touched().size();
-    ExpectSameTriangles(
-        *mesh_, collider->get_touched(),
-        [&](uint32_t t, double grow) {
-          D3 tri[3];
-          WorldTri(*mesh_, world_matrix_, t, tri);
-          return SegTri(ToD(s.from), ToD(s.to), tri) <= s.radius + grow;
-        },
-        "capsule");
+    wrapper->apply_settings();
+    ASSERT_TRUE(wrapper->collide(s, *mesh_, geom_->get_world_matrix()));
+    touched += wrapper->get_touched().size();
+    ASSERT_TRUE(direct.Collide(cache, aabb::LSS{s.from, s.to, s.radius}, mesh_->model, &w));
+    EXPECT_EQ(cache.touched, wrapper->get_touched()) << "capsule " << i;
     handler_.destroy_geom(capsule);
   }
   EXPECT_GT(touched, 300u);
 }
 
-TEST_P(MeshColliders, RaysHitTheNearestFaceBruteForceFinds) {
-  c_ray_mesh_query& query = ray_mesh_query();
+TEST_P(MeshColliders, RayQueryHitsWhatTheColliderHits) {
+  c_ray_mesh_query& query = handler_.queries().ray_mesh;
+  aabb::RayCollider direct;
+  aabb::CollisionFaces faces;
+  direct.SetDestination(&faces);
+  direct.SetClosestHit(true);
   int hits = 0;
   for (int i = 0; i < 300; ++i) {
-    Place(i);
+    const MATRIX4 w = Place(i);
     VECTOR3 d = Unit();
     if (i % 3 == 0) d = normalize(VECTOR3{d.x * 0.2f, d.y > 0 ? -1.0f : 1.0f, d.z * 0.2f});
     const float len = u(0.5f, 12);
     c_geom_ray* ray = handler_.create_ray(Near(6, -2.5f, 2.5f), rotate(body_->orientation, d), len, 1, 0);
     ASSERT_TRUE(query.collide(ray, geom_, true));
     EXPECT_TRUE(query.is_collided());
-
-    // Reference: every triangle's hit by its plane and an inside test.
-    // Borderline: within kEps of an edge or of either end, or grazing.
-    struct Hit {
-      double t, u, v;
-      uint32_t id;
-    };
-    std::vector<Hit> ref;
-    std::vector<uint32_t> borderline;
     const c_ray_shape r = ray->get_ray();
-    const D3 O = ToD(r.origin), D = ToD(r.direction) * (1 / Len(ToD(r.direction)));
-    for (uint32_t t = 0; t < TriangleCount(*mesh_); ++t) {
-      D3 tri[3];
-      WorldTri(*mesh_, world_matrix_, t, tri);
-      const D3 e1 = tri[1] - tri[0], e2 = tri[2] - tri[0];
-      const D3 n = Cross(e1, e2);
-      const double dn = Dot(D, n);
-      if (std::fabs(dn) < 1e-6 * Len(n)) {
-        borderline.push_back(t);
-        continue;
-      }
-      const double th = Dot(tri[0] - O, n) / dn;
-      const D3 p = O + D * th;
-      double edge = 1e300;
-      for (int k = 0; k < 3; ++k) edge = std::min(edge, SegSeg(p, p, tri[k], tri[(k + 1) % 3]));
-      if (edge < kEps || std::fabs(th) < kEps || std::fabs(th - len) < kEps) borderline.push_back(t);
-      if (PointTri(p, tri) < 1e-12 && th >= 0 && th <= len) {
-        const double nn = Dot(n, n);
-        const D3 q = p - tri[0];
-        ref.push_back({th, Dot(Cross(q, e2), n) / nn, Dot(Cross(e1, q), n) / nn, t});
-      }
-    }
-    std::sort(ref.begin(), ref.end(), [](const Hit& a, const Hit& b) { return a.t < b.t; });
-    const auto is_borderline = [&](uint32_t t) {
-      return std::find(borderline.begin(), borderline.end(), t) != borderline.end();
-    };
-
+    direct.SetMaxDist(len);
+    ASSERT_TRUE(direct.Collide(aabb::Ray{r.origin, r.direction}, mesh_->model, &w));
+    ASSERT_EQ(query.get_num_contacts(), static_cast<int32_t>(faces.size())) << "ray " << i;
     VECTOR3 corners[3];
     int32_t indices[3];
     float uv[2];
-    if (query.get_num_contacts() == 0) {
+    if (faces.empty()) {
       EXPECT_EQ(query.get_distance(), -1.0f);
       EXPECT_FALSE(query.get_contact(corners, indices, uv));
-      for (const Hit& h : ref) EXPECT_TRUE(is_borderline(h.id)) << "ray " << i << " missed face " << h.id;
     } else {
-      ASSERT_EQ(query.get_num_contacts(), 1);  // closest hit only
       ++hits;
       ASSERT_TRUE(query.get_contact(corners, indices, uv));
-      const float distance = query.get_distance();
-      // The reported face is hit; nothing clearly nearer was passed over.
-      const auto it = std::find_if(ref.begin(), ref.end(), [&](const Hit& h) {
-        D3 tri[3];
-        WorldTri(*mesh_, world_matrix_, h.id, tri);
-        return Len(tri[0] - ToD(corners[0])) < 1e-4 && Len(tri[2] - ToD(corners[2])) < 1e-4;
-      });
-      if (it == ref.end()) {
-        ADD_FAILURE() << "ray " << i << " reported a face brute force does not hit";
-        continue;
-      }
-      EXPECT_NEAR(distance, it->t, 1e-3) << "ray " << i;
-      EXPECT_NEAR(uv[0], it->u, 1e-3) << "ray " << i;
-      EXPECT_NEAR(uv[1], it->v, 1e-3) << "ray " << i;
-      EXPECT_TRUE(ref.front().t >= distance - 1e-3 || is_borderline(ref.front().id)) << "ray " << i;
-      uint32_t expect_indices[3];
-      mesh_->get_triangle_indices(it->id, expect_indices);
-      for (int k = 0; k < 3; ++k) EXPECT_EQ(static_cast<uint32_t>(indices[k]), expect_indices[k]);
+      EXPECT_EQ(query.get_distance(), faces.front().distance) << "ray " << i;
+      EXPECT_EQ(uv[0], faces.front().u);
+      EXPECT_EQ(uv[1], faces.front().v);
+      uint32_t want[3];
+      mesh_->get_triangle_indices(faces.front().face_id, want);
+      for (int k = 0; k < 3; ++k) EXPECT_EQ(static_cast<uint32_t>(indices[k]), want[k]);
     }
     // The dispatch gives the same answer in either order.
-    EXPECT_EQ(collide_geoms(ray, geom_), query.get_num_contacts() > 0);
-    EXPECT_EQ(collide_geoms(geom_, ray), query.get_num_contacts() > 0);
+    EXPECT_EQ(collide_geoms(handler_.queries(), ray, geom_), query.get_num_contacts() > 0);
+    EXPECT_EQ(collide_geoms(handler_.queries(), geom_, ray), query.get_num_contacts() > 0);
     handler_.destroy_geom(ray);
   }
   EXPECT_GT(hits, 60);
 }
 
-TEST_P(MeshColliders, MeshesOverlapWherePairsOfTrianglesDo) {
+TEST_P(MeshColliders, MeshWrapperPairsWhatTheColliderPairs) {
   std::srand(9);
   smartPtr<c_mesh> other = new c_mesh();
   other->make_random_grid(1.5f, 0.6f, 1.5f, 3, 3, {0, -0.3f, 0});
@@ -307,43 +207,28 @@ TEST_P(MeshColliders, MeshesOverlapWherePairsOfTrianglesDo) {
   c_body* other_body = world_.create_body();
   c_geom_mesh* other_geom = handler_.create_mesh(other, 1, 0);
   other_geom->set_body(other_body);
-  c_collider_mesh_mesh* collider = handler_.default_mesh_mesh;
+  c_collider_mesh_mesh* wrapper = handler_.default_mesh_mesh;
+  aabb::AABBTreeCollider direct;
+  aabb::BVTCache cache;
+  cache.model0 = &mesh_->model;
+  cache.model1 = &other->model;
   size_t total = 0;
   for (int i = 0; i < 30; ++i) {
-    Place(i);
+    const MATRIX4 w0 = Place(i);
     other_body->orientation = RandomRotation(rng_);
     other_body->position = Near(4, -0.3f, 0.3f);
     other_body->moved();
-    const c_matrix4& w1 = other_geom->get_world_matrix();
-    collider->apply_settings();
-    ASSERT_TRUE(collider->collide(*mesh_, geom_->get_world_matrix(), *other, w1));
-    const zqv::aabb::Pair* pairs = collider->get_pairs();
-    const uint32_t count = collider->get_num_pairs();
-    total += count;
-    EXPECT_EQ(collider->get_contact_status(), count > 0);
-    std::vector<std::pair<uint32_t, uint32_t>> got;
-    for (uint32_t k = 0; k < count; ++k) got.emplace_back(pairs[k].id0, pairs[k].id1);
-    ASSERT_TRUE(std::is_sorted(got.begin(), got.end()));
-    for (uint32_t a = 0; a < TriangleCount(*mesh_); ++a) {
-      D3 ta[3];
-      WorldTri(*mesh_, world_matrix_, a, ta);
-      for (uint32_t b = 0; b < TriangleCount(*other); ++b) {
-        D3 tb[3];
-        WorldTri(*other, w1, b, tb);
-        const bool in = std::binary_search(got.begin(), got.end(), std::make_pair(a, b));
-        const D3 ca = (ta[0] + ta[1] + ta[2]) * (1.0 / 3), cb = (tb[0] + tb[1] + tb[2]) * (1.0 / 3);
-        double ra = 0, rb = 0;
-        for (int k = 0; k < 3; ++k) ra = std::max(ra, Len(ta[k] - ca)), rb = std::max(rb, Len(tb[k] - cb));
-        const double d = Len(ca - cb) > ra + rb + 1 ? 1.0 : TriTri(ta, tb);
-        if (in) {
-          EXPECT_LE(d, kEps) << "pair " << a << ", " << b << " reported but apart";
-        } else if (d == 0) {
-          D3 sa[3], sb[3];
-          Shrink(ta, sa);
-          Shrink(tb, sb);
-          EXPECT_GT(TriTri(sa, sb), 0) << "pair " << a << ", " << b << " overlaps but missed";
-        }
-      }
+    const c_matrix4& placed = other_geom->get_world_matrix();
+    const MATRIX4 w1 = to_aabb_matrix(placed);
+    wrapper->apply_settings();
+    ASSERT_TRUE(wrapper->collide(*mesh_, geom_->get_world_matrix(), *other, placed));
+    total += wrapper->get_num_pairs();
+    EXPECT_EQ(wrapper->get_contact_status(), wrapper->get_num_pairs() > 0);
+    ASSERT_TRUE(direct.Collide(cache, &w0, &w1));
+    ASSERT_EQ(wrapper->get_num_pairs(), direct.GetNbPairs()) << "pose " << i;
+    for (uint32_t k = 0; k < direct.GetNbPairs(); ++k) {
+      EXPECT_EQ(wrapper->get_pairs()[k].id0, direct.GetPairs()[k].id0);
+      EXPECT_EQ(wrapper->get_pairs()[k].id1, direct.GetPairs()[k].id1);
     }
   }
   EXPECT_GT(total, 30u);
@@ -384,7 +269,7 @@ TEST(MeshPlacement, PlacedMeshAnswersLikeItsPreTransformedVertices) {
   std::uniform_real_distribution<float> u(-4, 4);
   c_collider_mesh_sphere& spheres = *handler.default_mesh_sphere;
   c_collider_mesh_box& boxes = *handler.default_mesh_box;
-  c_ray_mesh_query& rays = ray_mesh_query();
+  c_ray_mesh_query& rays = handler.queries().ray_mesh;
   int same_spheres = 0, same_boxes = 0;
   for (int i = 0; i < 200; ++i) {
     const c_sphere_shape s{transform_point(w, {u(rng), u(rng) * 0.2f, u(rng)}), std::fabs(u(rng)) * 0.2f + 0.05f};

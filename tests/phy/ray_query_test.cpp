@@ -6,6 +6,7 @@
 
 #include "phy/collider.h"
 #include "phy/geom_handler.h"
+#include "phy/queries.h"
 #include "phy/geom_kinds.h"
 #include "phy/geom_mesh.h"
 #include "phy/mesh.h"
@@ -58,7 +59,7 @@ TEST(RayMeshQuery, Table) {
       {"across the sliver", {16, 1, 5}, {0, -1, 0}, 10, -1, 0, 0, 0},
       {"slanted", {10.2f - 3, 4, 0.3f}, {3, -4, 0}, 10, 0, 5, 0.3f, 0.2f},
   };
-  c_ray_mesh_query& query = ray_mesh_query();
+  c_ray_mesh_query& query = handler.queries().ray_mesh;
   for (const RayCase& c : cases) {
     SCOPED_TRACE(c.name);
     c_geom_ray* ray = handler.create_ray(c.origin, c.direction, c.length, 1, 0);
@@ -96,7 +97,7 @@ TEST(RayMeshQuery, WrapperChoiceAndMissingData) {
   c_geom_handler handler;
   c_geom_mesh* mesh = handler.create_mesh(StackedTriangles(), 1, 0);
   c_geom_ray* ray = handler.create_ray({0.2f, 4, 0.3f}, {0, -1, 0}, 10, 1, 0);
-  c_ray_mesh_query& query = ray_mesh_query();
+  c_ray_mesh_query& query = handler.queries().ray_mesh;
 
   // The shared wrapper by default.
   ASSERT_TRUE(query.collide(ray, mesh, true));
@@ -127,7 +128,7 @@ TEST(RayMeshQuery, WrapperChoiceAndMissingData) {
   EXPECT_FALSE(query.collide(ray, empty, true));
   EXPECT_FALSE(query.get_contact_status());
   EXPECT_EQ(query.get_distance(), -1.0f);
-  EXPECT_FALSE(collide_geoms(ray, empty));
+  EXPECT_FALSE(collide_geoms(handler.queries(), ray, empty));
 
   // A mesh whose tree was never built: the test cannot run.
   smartPtr<c_mesh> unbuilt = new c_mesh();
@@ -155,7 +156,7 @@ TEST(RayMeshQuery, MovingTheMeshBodyBetweenStepsIsSeenAtOnce) {
   c_geom_mesh* mesh = handler.create_mesh(StackedTriangles(), 1, 0);
   mesh->set_body(&body);
   c_geom_ray* ray = handler.create_ray({0.2f, 4, 0.3f}, {0, -1, 0}, 10, 1, 0);
-  c_ray_mesh_query& query = ray_mesh_query();
+  c_ray_mesh_query& query = handler.queries().ray_mesh;
   ASSERT_TRUE(query.collide(ray, mesh, true));
   EXPECT_NEAR(query.get_distance(), 4, 1e-5f);
   body.position = {0, 1, 0};
@@ -183,7 +184,7 @@ TEST(RaySphereQuery, Table) {
       {"beside", {0, 2, 0}, {1, 0, 0}, {5, 0, 0}, 1, false, 0},
   };
   c_geom_handler handler;
-  c_ray_sphere_query& query = ray_sphere_query();
+  c_ray_sphere_query& query = handler.queries().ray_sphere;
   for (const SphereCase& c : cases) {
     SCOPED_TRACE(c.name);
     c_geom_ray* ray = handler.create_ray(c.origin, c.direction, 10, 1, 0);
@@ -202,7 +203,7 @@ TEST(RaySphereQuery, Table) {
   // Not reachable through the dispatch.
   c_geom_ray ray({0, 0, 0}, {1, 0, 0}, 10);
   c_geom_sphere sphere(1);
-  EXPECT_FALSE(collide_geoms(&ray, &sphere));
+  EXPECT_FALSE(collide_geoms(handler.queries(), &ray, &sphere));
 }
 
 }  // namespace

@@ -124,8 +124,9 @@ TEST(MonotonicCounter, SmallStepsBackAreHeldAndLargeOnesAccepted) {
   EXPECT_EQ(last, 30000000);
   EXPECT_EQ(filter_monotonic_reading(last, 30000007, frequency), 30000007);
 
-  const int64_t a = c_simulation_context::read_monotonic_counter();
-  const int64_t b = c_simulation_context::read_monotonic_counter();
+  c_simulation_context clock;
+  const int64_t a = clock.read_monotonic_counter();
+  const int64_t b = clock.read_monotonic_counter();
   EXPECT_GE(b, a);
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "phy/dynamic_system.h"
+#include "phy/fast/fast.h"
 #include "phy/joint_kinds.h"
 #include "phy_test_util.h"
 
@@ -21,6 +22,7 @@ using namespace zqv::phy;
 using phy_test::MakeBall;
 using phy_test::Near;
 using phy_test::PointVelocity;
+using phy_test::SameBits;
 
 constexpr float kDt = 1.0f / 60.0f;
 
@@ -205,72 +207,6 @@ TEST(RowIteration, UpdateClampAndFrictionScaling) {
   EXPECT_FLOAT_EQ(s.rows[0].impulse, 0.5f);
 }
 
-// The row update written plainly over the full rows: the iteration must
-// reproduce it bit for bit, whatever layout it runs on.
-void ReferenceIterate(std::vector<c_constraint_row>& rows, std::vector<c_vector6>& dv, int32_t count,
-                      bool position_pass, int32_t iterations) {
-  const auto dot = [](const c_vector6& a, const c_vector6& b) {
-    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + a[3] * b[3] + a[4] * b[4] + a[5] * b[5];
-  };
-  const auto add = [](c_vector6& v, const c_vector6& r, float d) {
-    for (int k = 0; k < 6; ++k) v[k] = v[k] + r[k] * d;
-  };
-  for (int32_t it = 0; it < iterations; ++it) {
-    for (int32_t i = 0; i < count; ++i) {
-      c_constraint_row& row = rows[i];
-      float c = -row.rhs;
-      if (row.body1 >= 0) c -= dot(row.jacobian1, dv[row.body1]);
-      if (row.body2 >= 0) c -= dot(row.jacobian2, dv[row.body2]);
-      float next = (row.diagonal * row.impulse + c) * row.inverse_diagonal;
-      float lo = row.lo;
-      float hi = row.hi;
-      if (!position_pass && row.friction_row >= 0) {
-        const float p = rows[row.friction_row].impulse;
-        if (row.isotropic != 0) {
-          hi = std::max(0.0f, p) * row.friction;
-          lo = -hi;
-        } else {
-          lo *= p;
-          hi *= p;
-        }
-      }
-      next = std::clamp(next, std::min(lo, hi), std::max(lo, hi));
-      const float delta = next - row.impulse;
-      row.impulse = next;
-      if (row.body1 >= 0) add(dv[row.body1], row.response1, delta);
-      if (row.body2 >= 0) add(dv[row.body2], row.response2, delta);
-    }
-  }
-}
-
-// The row finish written plainly: responses, diagonal, inverse diagonal.
-void ReferenceFinish(std::vector<c_constraint_row>& rows, const std::vector<float>& inverse_mass,
-                     const std::vector<float>& inverse_inertia) {
-  for (c_constraint_row& row : rows) {
-    row.body1_copy = row.body1;
-    row.body2_copy = row.body2;
-    float diagonal = 0;
-    bool moves = false;
-    const int32_t slots[2] = {row.body1, row.body2};
-    const c_vector6* jacobians[2] = {&row.jacobian1, &row.jacobian2};
-    c_vector6* responses[2] = {&row.response1, &row.response2};
-    for (int s = 0; s < 2; ++s) {
-      if (slots[s] < 0) continue;
-      const c_vector6& j = *jacobians[s];
-      c_vector6& response = *responses[s];
-      for (int k = 0; k < 3; ++k) {
-        response[k] = j[k] * inverse_mass[slots[s]];
-        response[k + 3] = j[k + 3] * inverse_inertia[slots[s]];
-      }
-      diagonal += j[0] * response[0] + j[1] * response[1] + j[2] * response[2] + j[3] * response[3] +
-                  j[4] * response[4] + j[5] * response[5];
-      moves = true;
-    }
-    row.diagonal = diagonal;
-    if (moves && diagonal + row.softness > 0.0f) row.inverse_diagonal = 1.0f / (diagonal + row.softness);
-  }
-}
-
 // A row's jacobians, responses, target, diagonal and impulse drawn at
 // random, with zeros and signs as the joints' angular rows have them.
 void RandomRowTerms(c_constraint_row& row, std::mt19937& rng, std::uniform_real_distribution<float>& value) {
@@ -287,17 +223,15 @@ void RandomRowTerms(c_constraint_row& row, std::mt19937& rng, std::uniform_real_
   row.impulse = rng() % 3 == 0 ? value(rng) : 0.0f;
 }
 
-// Random inverse masses and inertias, some inertias zero, and the per-body
+// Random inverse masses and inertias, some inertias zero: the per-body
 // response scales a build would derive from them.
 void RandomResponseScales(c_solver_context& s, std::mt19937& rng, std::uniform_real_distribution<float>& value,
-                          std::vector<float>& inverse_mass, std::vector<float>& inverse_inertia) {
-  const size_t bodies = inverse_mass.size();
+                          size_t bodies) {
   s.response_scales.resize(bodies);
   for (size_t b = 0; b < bodies; ++b) {
-    inverse_mass[b] = std::fabs(value(rng));
-    inverse_inertia[b] = rng() % 5 == 0 ? 0.0f : std::fabs(value(rng));
-    const float m = inverse_mass[b], w = inverse_inertia[b];
-    s.response_scales[b] = {{m, m, m, w}, {w, w, 0, 0}};
+    const float m = std::fabs(value(rng));
+    const float w = rng() % 5 == 0 ? 0.0f : std::fabs(value(rng));
+    s.response_scales[b] = make_response_scale(m, w);
   }
 }
 
@@ -312,20 +246,34 @@ void LoadBuiltRows(c_solver_context& s, const std::vector<c_constraint_row>& bui
   }
 }
 
-// The first count rows and the bodies' velocities bit for bit as wanted.
-::testing::AssertionResult SameState(const std::vector<c_constraint_row>& want_rows,
-                                     const std::vector<c_vector6>& want_dv, const c_solver_context& s, int32_t count,
-                                     int32_t bodies) {
-  if (std::memcmp(want_rows.data(), s.rows.data(), sizeof(c_constraint_row) * count) != 0) {
-    return ::testing::AssertionFailure() << "the rows differ";
-  }
-  if (std::memcmp(want_dv.data(), s.delta_velocity.data(), sizeof(c_vector6) * bodies) != 0) {
-    return ::testing::AssertionFailure() << "the velocities differ";
-  }
-  return ::testing::AssertionSuccess();
+// What the fast path's plans put where, over the context's life.
+fast::c_pack_coverage Coverage(const c_solver_context& s) {
+#if ZQV_PHY_FAST
+  return fast::pack_coverage(s);
+#else
+  (void)s;
+  return {};
+#endif
 }
 
-TEST(RowIteration, MatchesThePlainUpdateBitForBit) {
+// A copy of the context (its rows as built, nothing finished) on the
+// reference path; the original runs on the fast path.
+c_solver_context OnReference(c_solver_context& s) {
+  s.fast_path = true;
+  c_solver_context reference = s;
+  reference.fast_path = false;
+  return reference;
+}
+
+// The rows and the bodies' velocities of both contexts, bit for bit.
+::testing::AssertionResult SameState(const c_solver_context& got, const c_solver_context& want) {
+  const ::testing::AssertionResult rows = SameBits(got.rows.data(), want.rows.data(), got.rows.size(), "row");
+  if (!rows) return rows;
+  return SameBits(got.delta_velocity, want.delta_velocity, "body");
+}
+
+TEST(RowIteration, FastPathMatchesTheReferenceBitForBit) {
+  if (!kFastPathBuilt) GTEST_SKIP() << "built without the fast path";
   std::mt19937 rng(20261214);
   std::uniform_real_distribution<float> value(-3.0f, 3.0f);
   for (int trial = 0; trial < 300; ++trial) {
@@ -370,9 +318,8 @@ TEST(RowIteration, MatchesThePlainUpdateBitForBit) {
     }
     // Half the trials finish the rows as a build does, which also packs them.
     const bool finish = trial % 2 == 1;
-    std::vector<float> inverse_mass(bodies), inverse_inertia(bodies);
     if (finish) {
-      RandomResponseScales(s, rng, value, inverse_mass, inverse_inertia);
+      RandomResponseScales(s, rng, value, static_cast<size_t>(bodies));
       for (c_constraint_row& row : s.rows) {
         row.response1 = {};
         row.response2 = {};
@@ -382,16 +329,13 @@ TEST(RowIteration, MatchesThePlainUpdateBitForBit) {
         if (rng() % 8 == 0) row.jacobian1 = {};
       }
     }
-    std::vector<c_constraint_row> want_rows = s.rows;
-    std::vector<c_vector6> want_dv = s.delta_velocity;
+    c_solver_context reference = OnReference(s);
     const int32_t iterations = 1 + static_cast<int32_t>(rng() % 6);
-    if (finish) {
-      ReferenceFinish(want_rows, inverse_mass, inverse_inertia);
-      complete_rows(s, position_pass);
+    for (c_solver_context* c : {&s, &reference}) {
+      if (finish) finish_rows(*c, position_pass);
+      iterate_rows(*c, position_pass, iterations);
     }
-    ReferenceIterate(want_rows, want_dv, s.active_row_count, position_pass, iterations);
-    iterate_rows(s, position_pass, iterations);
-    ASSERT_TRUE(SameState(want_rows, want_dv, s, count, bodies));
+    ASSERT_TRUE(SameState(s, reference));
   }
 }
 
@@ -399,7 +343,8 @@ TEST(RowIteration, MatchesThePlainUpdateBitForBit) {
 // rows on one body each run four bodies side by side), friction rows
 // reading a row of their own body or one outside their stretch, and now and
 // then a row reading another body's row in its stretch or a later row.
-TEST(RowIteration, StretchesOverManyBodiesMatchThePlainUpdate) {
+TEST(RowIteration, StretchesOverManyBodiesMatchTheReference) {
+  if (!kFastPathBuilt) GTEST_SKIP() << "built without the fast path";
   std::mt19937 rng(77031);
   std::uniform_real_distribution<float> value(-3.0f, 3.0f);
   int32_t trials_with_quads = 0;
@@ -471,9 +416,8 @@ TEST(RowIteration, StretchesOverManyBodiesMatchThePlainUpdate) {
       for (float& x : v) x = rng() % 6 == 0 ? -0.0f : value(rng);
     }
     const bool finish = trial % 2 == 1;
-    std::vector<float> inverse_mass(bodies), inverse_inertia(bodies);
     if (finish) {
-      RandomResponseScales(s, rng, value, inverse_mass, inverse_inertia);
+      RandomResponseScales(s, rng, value, static_cast<size_t>(bodies));
       for (c_constraint_row& row : s.rows) {
         row.response1 = {};
         row.response2 = {};
@@ -483,24 +427,17 @@ TEST(RowIteration, StretchesOverManyBodiesMatchThePlainUpdate) {
         if (rng() % 8 == 0) row.jacobian1 = {};
       }
     }
-    std::vector<c_constraint_row> want_rows = s.rows;
-    std::vector<c_vector6> want_dv = s.delta_velocity;
+    c_solver_context reference = OnReference(s);
     const int32_t iterations = 1 + static_cast<int32_t>(rng() % 6);
-    if (finish) {
-      ReferenceFinish(want_rows, inverse_mass, inverse_inertia);
-      complete_rows(s, position_pass);
-    }
-    ReferenceIterate(want_rows, want_dv, s.active_row_count, position_pass, iterations);
     // Iterating twice from one pack: the second call packs afresh.
     const int32_t first = iterations / 2;
-    if (first > 0) iterate_rows(s, position_pass, first);
-    const int32_t runs = s.packed_run_count;
-    bool quads = false;
-    for (int32_t k = 0; k < runs; ++k) quads = quads || s.packed_runs[k].shape >= kQuadRun;
-    iterate_rows(s, position_pass, iterations - first);
-    for (int32_t k = 0; k < s.packed_run_count; ++k) quads = quads || s.packed_runs[k].shape >= kQuadRun;
-    trials_with_quads += quads ? 1 : 0;
-    ASSERT_TRUE(SameState(want_rows, want_dv, s, count, bodies));
+    for (c_solver_context* c : {&s, &reference}) {
+      if (finish) finish_rows(*c, position_pass);
+      if (first > 0) iterate_rows(*c, position_pass, first);
+      iterate_rows(*c, position_pass, iterations - first);
+    }
+    trials_with_quads += Coverage(s).quads > 0 ? 1 : 0;
+    ASSERT_TRUE(SameState(s, reference));
   }
   EXPECT_GT(trials_with_quads, 200) << "the trials must run rows side by side";
 }
@@ -508,7 +445,8 @@ TEST(RowIteration, StretchesOverManyBodiesMatchThePlainUpdate) {
 // Stretches of one row on each of four bodies, as lone full quads, between
 // rows on two bodies, in both passes; iterated from the finished pack and
 // then from a fresh one.
-TEST(RowIteration, LoneQuadsMatchThePlainUpdate) {
+TEST(RowIteration, LoneQuadsMatchTheReference) {
+  if (!kFastPathBuilt) GTEST_SKIP() << "built without the fast path";
   std::mt19937 rng(51377);
   std::uniform_real_distribution<float> value(-3.0f, 3.0f);
   int32_t trials_with_lone_quads = 0;
@@ -546,11 +484,9 @@ TEST(RowIteration, LoneQuadsMatchThePlainUpdate) {
       if (rng() % 2 == 0) row.friction_row = static_cast<int32_t>(rng() % built.size());
       built.push_back(row);
     }
-    const int32_t count = static_cast<int32_t>(built.size());
     c_solver_context s;
     LoadBuiltRows(s, built, bodies, rng, value);
-    std::vector<float> inverse_mass(bodies), inverse_inertia(bodies);
-    RandomResponseScales(s, rng, value, inverse_mass, inverse_inertia);
+    RandomResponseScales(s, rng, value, static_cast<size_t>(bodies));
     for (c_constraint_row& row : s.rows) {
       row.response1 = {};
       row.response2 = {};
@@ -558,22 +494,16 @@ TEST(RowIteration, LoneQuadsMatchThePlainUpdate) {
       row.inverse_diagonal = 0;
       row.softness = rng() % 6 == 0 ? 0.0f : 0.1f;
     }
-    std::vector<c_constraint_row> want_rows = s.rows;
-    std::vector<c_vector6> want_dv = s.delta_velocity;
+    c_solver_context reference = OnReference(s);
     const int32_t iterations = 1 + static_cast<int32_t>(rng() % 6);
-    ReferenceFinish(want_rows, inverse_mass, inverse_inertia);
-    complete_rows(s, position_pass);
-    bool lone = false;
-    for (int32_t k = 0; k < s.packed_run_count; ++k) {
-      const c_packed_run& run = s.packed_runs[k];
-      lone = lone || (run.shape == kQuadRun && run.end - run.begin == 1);
-    }
-    trials_with_lone_quads += lone ? 1 : 0;
-    ReferenceIterate(want_rows, want_dv, count, position_pass, iterations);
     const int32_t first = (iterations + 1) / 2;
-    iterate_rows(s, position_pass, first);
-    iterate_rows(s, position_pass, iterations - first);
-    ASSERT_TRUE(SameState(want_rows, want_dv, s, count, bodies));
+    for (c_solver_context* c : {&s, &reference}) {
+      finish_rows(*c, position_pass);
+      iterate_rows(*c, position_pass, first);
+      iterate_rows(*c, position_pass, iterations - first);
+    }
+    trials_with_lone_quads += Coverage(s).lone_quads > 0 ? 1 : 0;
+    ASSERT_TRUE(SameState(s, reference));
   }
   EXPECT_GT(trials_with_lone_quads, 150) << "the trials must run lone quads";
 }
@@ -583,7 +513,8 @@ TEST(RowIteration, LoneQuadsMatchThePlainUpdate) {
 // normal row. Pairs of bodies share bodies now and then, and now and then
 // a row has one body twice, so the friction rows run as pair quads, as
 // rows one at a time, or split between both.
-TEST(RowIteration, RowsOnTwoBodiesMatchThePlainUpdate) {
+TEST(RowIteration, RowsOnTwoBodiesMatchTheReference) {
+  if (!kFastPathBuilt) GTEST_SKIP() << "built without the fast path";
   std::mt19937 rng(5150);
   std::uniform_real_distribution<float> value(-3.0f, 3.0f);
   int32_t trials_with_pairs = 0;
@@ -619,38 +550,31 @@ TEST(RowIteration, RowsOnTwoBodiesMatchThePlainUpdate) {
         built.push_back(row);
       }
     }
-    const int32_t count = static_cast<int32_t>(built.size());
     c_solver_context s;
     LoadBuiltRows(s, built, bodies, rng, value);
     // Half the trials finish the rows as a build does; the others leave
     // the packing to the iteration.
     const bool finish = trial % 2 == 1;
-    std::vector<float> inverse_mass(bodies), inverse_inertia(bodies);
-    if (finish) RandomResponseScales(s, rng, value, inverse_mass, inverse_inertia);
-    std::vector<c_constraint_row> want_rows = s.rows;
-    std::vector<c_vector6> want_dv = s.delta_velocity;
+    if (finish) RandomResponseScales(s, rng, value, static_cast<size_t>(bodies));
+    c_solver_context reference = OnReference(s);
     const int32_t iterations = 1 + static_cast<int32_t>(rng() % 6);
-    if (finish) {
-      ReferenceFinish(want_rows, inverse_mass, inverse_inertia);
-      complete_rows(s, false);
-    }
-    ReferenceIterate(want_rows, want_dv, count, false, iterations);
     const int32_t first = iterations / 2;
-    if (first > 0) iterate_rows(s, false, first);
-    bool pairs = false;
-    for (int32_t k = 0; k < s.packed_run_count; ++k) pairs = pairs || s.packed_runs[k].shape >= kPairRun;
-    iterate_rows(s, false, iterations - first);
-    for (int32_t k = 0; k < s.packed_run_count; ++k) pairs = pairs || s.packed_runs[k].shape >= kPairRun;
-    trials_with_pairs += pairs ? 1 : 0;
-    ASSERT_TRUE(SameState(want_rows, want_dv, s, count, bodies));
+    for (c_solver_context* c : {&s, &reference}) {
+      if (finish) finish_rows(*c, false);
+      if (first > 0) iterate_rows(*c, false, first);
+      iterate_rows(*c, false, iterations - first);
+    }
+    trials_with_pairs += Coverage(s).pair_quads > 0 ? 1 : 0;
+    ASSERT_TRUE(SameState(s, reference));
   }
   EXPECT_GT(trials_with_pairs, 100) << "the trials must run rows on two bodies side by side";
 }
 
 // Bodies run side by side with fewer rows than their neighbours sit idle
 // in their lanes: their velocities keep every bit, an infinite value and a
-// -0 among them. Lanes all busy at every step answer as the plain update too.
+// -0 among them. Lanes all busy at every step answer as the reference too.
 TEST(RowIteration, IdleLanesKeepTheirVelocities) {
+  if (!kFastPathBuilt) GTEST_SKIP() << "built without the fast path";
   struct Case {
     std::vector<int32_t> bodies;  // of the rows, in order
     bool infinite;                // body 1 holds an infinite value
@@ -680,24 +604,22 @@ TEST(RowIteration, IdleLanesKeepTheirVelocities) {
     s.delta_velocity[1] = {c.infinite ? INFINITY : 1.5f, 1.0f, -0.0f, 3.0f, 4.0f, -0.0f};
     s.delta_velocity[2] = {-1.0f, 2.0f, 0.0f, -0.0f, 1.0f, 1.0f};
     s.delta_velocity[3] = {-0.0f, -2.0f, 0.5f, 0.0f, -1.0f, 2.0f};
-    std::vector<c_constraint_row> want_rows = s.rows;
-    std::vector<c_vector6> want_dv = s.delta_velocity;
-    ReferenceIterate(want_rows, want_dv, count, false, 3);
+    c_solver_context reference = OnReference(s);
     iterate_rows(s, false, 3);
-    ASSERT_GT(s.packed_run_count, 0);
-    EXPECT_EQ(s.packed_runs[0].shape, kQuadRun) << "the bodies run side by side";
+    iterate_rows(reference, false, 3);
+    EXPECT_GT(Coverage(s).quads, 0) << "the bodies run side by side";
     if (c.infinite) {
       EXPECT_EQ(s.delta_velocity[1][0], INFINITY);
     }
-    EXPECT_EQ(0, std::memcmp(want_rows.data(), s.rows.data(), sizeof(c_constraint_row) * count));
-    EXPECT_EQ(0, std::memcmp(want_dv.data(), s.delta_velocity.data(), sizeof(c_vector6) * 4));
+    EXPECT_TRUE(SameState(s, reference));
   }
 }
 
 // Friction rows dealt to the same lanes as the normal rows they read take
 // their bounds from the normal rows' quads, also where a lane runs out of
 // rows first or a bound is read from past the active rows.
-TEST(RowIteration, FrictionQuadsOverTheirNormalQuadsMatchThePlainUpdate) {
+TEST(RowIteration, FrictionQuadsOverTheirNormalQuadsMatchTheReference) {
+  if (!kFastPathBuilt) GTEST_SKIP() << "built without the fast path";
   struct Case {
     int32_t friction_rows[4];  // per body
     int32_t isotropic;
@@ -757,19 +679,14 @@ TEST(RowIteration, FrictionQuadsOverTheirNormalQuadsMatchThePlainUpdate) {
     for (c_vector6& v : s.delta_velocity) {
       for (float& x : v) x = value(rng);
     }
-    std::vector<float> inverse_mass(4), inverse_inertia(4);
-    RandomResponseScales(s, rng, value, inverse_mass, inverse_inertia);
-    std::vector<c_constraint_row> want_rows = s.rows;
-    std::vector<c_vector6> want_dv = s.delta_velocity;
-    ReferenceFinish(want_rows, inverse_mass, inverse_inertia);
-    ReferenceIterate(want_rows, want_dv, s.active_row_count, false, 5);
-    complete_rows(s, false);
-    iterate_rows(s, false, 5);
-    bool quads = false;
-    for (int32_t k = 0; k < s.packed_run_count; ++k) quads = quads || s.packed_runs[k].shape == kQuadRun + 1 + (c.isotropic != 0);
-    EXPECT_TRUE(quads) << "the friction rows run side by side";
-    EXPECT_EQ(0, std::memcmp(want_rows.data(), s.rows.data(), sizeof(c_constraint_row) * count));
-    EXPECT_EQ(0, std::memcmp(want_dv.data(), s.delta_velocity.data(), sizeof(c_vector6) * 4));
+    RandomResponseScales(s, rng, value, 4);
+    c_solver_context reference = OnReference(s);
+    for (c_solver_context* context : {&s, &reference}) {
+      finish_rows(*context, false);
+      iterate_rows(*context, false, 5);
+    }
+    EXPECT_GE(Coverage(s).quads, 2) << "the friction rows run side by side too";
+    EXPECT_TRUE(SameState(s, reference));
   }
 }
 
@@ -784,7 +701,7 @@ TEST(RowIteration, CopiedContextIteratesItsOwnRows) {
   s.rows[0].hi = kUnbounded;
   s.rows[1] = s.rows[0];
   s.rows[1].friction_row = 0;
-  complete_rows(s, false);
+  finish_rows(s, false);
 
   // The copy must not move the original's bodies or read its impulses.
   c_solver_context copy = s;
@@ -792,7 +709,7 @@ TEST(RowIteration, CopiedContextIteratesItsOwnRows) {
   EXPECT_EQ(s.delta_velocity[0][0], 0.0f);
   EXPECT_EQ(s.rows[0].impulse, 0.0f);
   iterate_rows(s, false, 2);
-  EXPECT_EQ(0, std::memcmp(copy.rows.data(), s.rows.data(), sizeof(c_constraint_row) * 2));
+  EXPECT_TRUE(SameBits(copy.rows, s.rows, "row"));
   EXPECT_EQ(copy.delta_velocity, s.delta_velocity);
   EXPECT_GT(s.delta_velocity[0][0], 0.0f);
 }
@@ -824,13 +741,12 @@ TEST(RowIteration, ReusedContextSolvesAsAFreshOne) {
       row.hi = value(rng);
       if (rng() % 2 == 0) row.friction_row = static_cast<int32_t>(rng() % count);
     }
-    std::vector<float> inverse_mass(bodies), inverse_inertia(bodies);
     c_solver_context fresh;
-    RandomResponseScales(fresh, rng, value, inverse_mass, inverse_inertia);
+    RandomResponseScales(fresh, rng, value, static_cast<size_t>(bodies));
     kept.response_scales = fresh.response_scales;
     for (c_solver_context* s : {&kept, &fresh}) {
       reset_rows(*s, count, bodies);
-      // A build writes every field but those complete_rows works out.
+      // A build writes every field but those finish_rows works out.
       for (int32_t i = 0; i < count; ++i) {
         c_constraint_row& row = s->rows[static_cast<size_t>(i)];
         const c_constraint_row left = row;
@@ -841,16 +757,17 @@ TEST(RowIteration, ReusedContextSolvesAsAFreshOne) {
         row.response2 = left.response2;
       }
       for (c_vector6& v : s->delta_velocity) v = {0.5f, -1.0f, 0.25f, 2.0f, -0.5f, 1.0f};
-      complete_rows(*s, position_pass);
+      finish_rows(*s, position_pass);
       iterate_rows(*s, position_pass, 4);
     }
-    ASSERT_EQ(0, std::memcmp(fresh.delta_velocity.data(), kept.delta_velocity.data(), sizeof(c_vector6) * bodies));
+    ASSERT_TRUE(SameBits(kept.delta_velocity, fresh.delta_velocity, "body"));
     for (int32_t i = 0; i < count; ++i) {
+      SCOPED_TRACE(::testing::Message() << "row " << i);
       const c_constraint_row& want = fresh.rows[static_cast<size_t>(i)];
       const c_constraint_row& got = kept.rows[static_cast<size_t>(i)];
-      const float want_values[] = {want.impulse, want.diagonal, want.inverse_diagonal};
-      const float got_values[] = {got.impulse, got.diagonal, got.inverse_diagonal};
-      ASSERT_EQ(0, std::memcmp(want_values, got_values, sizeof want_values)) << "row " << i;
+      ASSERT_TRUE(SameBits(got.impulse, want.impulse, "impulse"));
+      ASSERT_TRUE(SameBits(got.diagonal, want.diagonal, "diagonal"));
+      ASSERT_TRUE(SameBits(got.inverse_diagonal, want.inverse_diagonal, "inverse diagonal"));
       ASSERT_EQ(want.body1_copy, got.body1_copy) << "row " << i;
       ASSERT_EQ(want.body2_copy, got.body2_copy) << "row " << i;
       if (want.body1 >= 0) {
@@ -1174,7 +1091,7 @@ TEST(WorldStep, ReplaysBitForBit) {
   const std::vector<float> first = run(0);
   const std::vector<float> second = run(7);
   ASSERT_EQ(first.size(), second.size());
-  EXPECT_EQ(std::memcmp(first.data(), second.data(), first.size() * sizeof(float)), 0);
+  EXPECT_TRUE(SameBits(first, second, "state value"));
   for (const float f : first) ASSERT_TRUE(std::isfinite(f));
 }
 

@@ -16,6 +16,7 @@
 #include "phy/geom_kinds.h"
 #include "phy/geom_mesh.h"
 #include "phy/mesh.h"
+#include "phy/queries.h"
 #include "phy/sphere_mesh_query.h"
 #include "phy_test_util.h"
 
@@ -25,6 +26,7 @@ namespace {
 
 using namespace zqv::phy;
 using phy_test::Near;
+using phy_test::SameBits;
 
 // The triangle (0,0,0), (0,0,2), (2,0,0): front side up.
 constexpr float kTriangle[9] = {0, 0, 0, 0, 0, 2, 2, 0, 0};
@@ -123,7 +125,7 @@ TEST_F(SphereMesh, RestingOnOneTriangleGivesOneInteriorContact) {
   c_geom_mesh* geom = add_mesh(mesh, ground);
   for (const VECTOR3 v : {VECTOR3{0, 0, 0}, VECTOR3{1, -3, 0}}) {
     place_ball({0.2f, 0.9f, 0.1f}, v);
-    c_sphere_mesh_query& q = sphere_mesh_query();
+    c_sphere_mesh_query& q = handler.queries().sphere_mesh;
     EXPECT_TRUE(q.collide(sphere, geom, true));
     EXPECT_TRUE(q.get_contact_status());
     ASSERT_EQ(world.get_num_contacts(), 1);
@@ -145,7 +147,7 @@ TEST_F(SphereMesh, TurnedMeshTurnsTheNormal) {
   c_geom_mesh* geom = add_mesh(mesh, ground);
   geom->set_offset_orientation(phy_test::AxisAngle({0, 0, 1}, 90));  // front side now faces -x
   place_ball({-0.5f, 0.2f, 0.1f}, {0, 0, 0});
-  sphere_mesh_query().collide(sphere, geom, true);
+  handler.queries().sphere_mesh.collide(sphere, geom, true);
   ASSERT_EQ(world.get_num_contacts(), 1);
   EXPECT_TRUE(Near(world.get_contact(0).normal, {1, 0, 0}));
   EXPECT_TRUE(Near(world.get_contact(0).face_normal, {0, -1, 0})) << "kept in the mesh's frame";
@@ -169,7 +171,7 @@ TEST_F(SphereMesh, StillSurfaceKeepsOnlyTouchesTheBallMovesTowardOrRestsOn) {
   };
   for (const Case& k : cases) {
     place_ball({0.95f, 0, 0}, k.velocity);
-    sphere_mesh_query().collide(sphere, wall, true);
+    handler.queries().sphere_mesh.collide(sphere, wall, true);
     EXPECT_EQ(world.get_num_contacts(), k.kept ? 1 : 0) << k.velocity.x << ", " << k.velocity.y;
   }
   // A dynamic surface keeps every touch.
@@ -178,7 +180,7 @@ TEST_F(SphereMesh, StillSurfaceKeepsOnlyTouchesTheBallMovesTowardOrRestsOn) {
   mesh2->make_triangle({0, -5, -5}, {0, 5, -5}, {0, -5, 5});
   c_geom_mesh* moving = add_mesh(mesh2, paddle);
   place_ball({0.95f, 0, 0}, {3, 0, 0});
-  sphere_mesh_query().collide(sphere, moving, true);
+  handler.queries().sphere_mesh.collide(sphere, moving, true);
   EXPECT_EQ(world.get_num_contacts(), 1);
 }
 
@@ -193,7 +195,7 @@ TEST_F(SphereMesh, EdgeTouchesOfNeighboursFoldIntoOne) {
   mesh->set_triangles(tri, 2, 12);
   c_geom_mesh* geom = add_mesh(mesh, ground);
   place_ball({0, 0.8f, 0}, {0, -1, 0});
-  c_sphere_mesh_query& q = sphere_mesh_query();
+  c_sphere_mesh_query& q = handler.queries().sphere_mesh;
   q.collide(sphere, geom, true);
   ASSERT_EQ(world.get_num_contacts(), 1);
   const c_contact& c = world.get_contact(0);
@@ -214,7 +216,7 @@ TEST_F(SphereMesh, ProbeWithoutBodyHearsOfHitsAndMakesNoContacts) {
   c_geom_mesh* geom = add_mesh(square(), ground);
   c_geom_sphere* probe = handler.create_sphere(1, 2, 0);
   probe->set_offset_position({0.5f, 0.5f, 0.5f});
-  c_sphere_mesh_query& q = sphere_mesh_query();
+  c_sphere_mesh_query& q = handler.queries().sphere_mesh;
   EXPECT_TRUE(q.collide(probe, geom, true));
   EXPECT_TRUE(q.get_contact_status());
   EXPECT_EQ(q.get_num_contacts(), 2) << "both triangles are touched";
@@ -227,16 +229,16 @@ TEST_F(SphereMesh, ProbeWithoutBodyHearsOfHitsAndMakesNoContacts) {
 TEST_F(SphereMesh, MeshWithoutDataDoesNotRun) {
   c_geom_mesh* empty = handler.create_mesh(zqv::util::smartPtr<c_mesh>(), 1, 1);
   empty->set_body(ground);
-  EXPECT_FALSE(sphere_mesh_query().collide(sphere, empty, true));
-  EXPECT_FALSE(collide_geoms(sphere, empty));
-  EXPECT_FALSE(collide_geoms(empty, sphere));
+  EXPECT_FALSE(handler.queries().sphere_mesh.collide(sphere, empty, true));
+  EXPECT_FALSE(collide_geoms(handler.queries(), sphere, empty));
+  EXPECT_FALSE(collide_geoms(handler.queries(), empty, sphere));
 }
 
 TEST_F(SphereMesh, DispatchRunsItForBothOrders) {
   c_geom_mesh* geom = add_mesh(square(), ground);
   place_ball({0.5f, 0.9f, 0.5f}, {0, 0, 0});
-  EXPECT_TRUE(collide_geoms(geom, sphere));
-  EXPECT_EQ(sphere_mesh_query().geom1, sphere);
+  EXPECT_TRUE(collide_geoms(handler.queries(), geom, sphere));
+  EXPECT_EQ(handler.queries().sphere_mesh.geom1, sphere);
   EXPECT_EQ(world.get_num_contacts(), 1);
 }
 
@@ -320,136 +322,41 @@ TEST_F(SphereMesh, EdgeNormalLeansByRestitution) {
     handler.set_surface_pair(0, 1, {1, 0.3f, 1.0f, k.restitution});
     // Beside the edge p0-p1 (x = 0), 0.5 out and 0.5 up.
     place_ball({-0.5f, 0.5f, 1}, {0, -1, 0});
-    sphere_mesh_query().collide(sphere, geom, true);
+    handler.queries().sphere_mesh.collide(sphere, geom, true);
     ASSERT_EQ(world.get_num_contacts(), 1);
     EXPECT_EQ(world.get_contact(0).interior_flag, 1);
     EXPECT_TRUE(Near(world.get_contact(0).normal, k.normal)) << "restitution " << k.restitution;
   }
 }
 
-// --- the query against a plain rebuild of its contact making ---
+// --- the fast path against the reference path ---
 
-namespace contact_reference {
+// The contacts the query makes for the ball where it is, added to the world
+// and taken back, on the handler's fast path and then on its reference path.
+struct c_both_paths {
+  std::vector<c_contact> fast, reference;
+};
 
-VECTOR3 RotateByMatrix(const c_matrix4& m, const VECTOR3& v) {
-  return {m.m[0][0] * v.x + m.m[0][1] * v.y + m.m[0][2] * v.z, m.m[1][0] * v.x + m.m[1][1] * v.y + m.m[1][2] * v.z,
-          m.m[2][0] * v.x + m.m[2][1] * v.y + m.m[2][2] * v.z};
-}
-
-// Contact making done the plain way, one step at a time: every touched
-// triangle through sphere_triangle_contact into a full record, interior
-// touches merged before edge ones, then the motion test and the tangents.
-std::vector<c_contact> Contacts(c_geom_sphere* sphere, c_geom_mesh* mesh_geom, const std::vector<uint32_t>& touched,
-                                const surface_pair& pair) {
-  c_body* sphere_body = sphere->get_body();
-  c_body* mesh_body = mesh_geom->get_body();
-  const c_matrix4 world = mesh_geom->get_world_matrix();
-  const c_matrix4 inverse = mesh_geom->get_inverse_world_matrix();
-  const c_sphere_shape shape = sphere->get_sphere();
-  const VECTOR3 centre = transform_point(inverse, shape.centre);
-  const float ball[4] = {centre.x, centre.y, centre.z, shape.radius};
-  const float w = pair.restitution;
-  const c_mesh& mesh = *mesh_geom->get_mesh();
-
-  std::vector<c_contact> raw;
-  for (const uint32_t tri : touched) {
-    uint32_t corners[3];
-    VECTOR3 p[3];
-    mesh.get_triangle_indices(tri, corners);
-    mesh.get_triangle(tri, p);
-    const float triangle[9] = {p[0].x, p[0].y, p[0].z, p[1].x, p[1].y, p[1].z, p[2].x, p[2].y, p[2].z};
-    float depth = 0, s = 0, t = 0;
-    int32_t region = -1;
-    if (!sphere_triangle_contact(ball, triangle, depth, s, t, region)) continue;
-    const VECTOR3 point = add(add(scale(p[0], 1.0f - s - t), scale(p[1], s)), scale(p[2], t));
-    const VECTOR3 face = scale(cross(sub(p[1], p[0]), sub(p[2], p[0])), -1.0f);
-    VECTOR3 n = face;
-    if (region != 0) n = add(scale(normalize(face), w), scale(normalize(sub(point, centre)), 1.0f - w));
-    if (std::fmax(std::fabs(n.x), std::fmax(std::fabs(n.y), std::fabs(n.z))) <= FLT_EPSILON) continue;
-    const VECTOR3 at = transform_point(world, point);
-    c_contact c;
-    for (int k = 0; k < 3; ++k) c.face_vertices[k] = static_cast<int32_t>(corners[k]);
-    c.interior_flag = region == 0 ? 0 : 1;
-    c.depth = depth;
-    c.offset1 = sub(at, sphere_body->position);
-    c.offset2 = sub(at, mesh_body->position);
-    c.normal = RotateByMatrix(world, normalize(n));
-    c.face_normal = normalize(face);
-    raw.push_back(c);
+template <class Make>
+c_both_paths BothPaths(c_dynamic_system& world, c_geom_handler& handler, Make make) {
+  c_both_paths out;
+  for (std::vector<c_contact>* got : {&out.fast, &out.reference}) {
+    handler.set_fast_path(got == &out.fast);
+    const size_t before = world.contacts.size();
+    make();
+    got->assign(world.contacts.begin() + static_cast<std::ptrdiff_t>(before), world.contacts.end());
+    world.contacts.resize(before);
   }
-  std::vector<c_contact> merged;
-  for (const c_contact& c : raw) {
-    if (c.interior_flag == 0) merge_mesh_contact(merged, c);
-  }
-  for (const c_contact& c : raw) {
-    if (c.interior_flag != 0) merge_mesh_contact(merged, c);
-  }
-
-  const VECTOR3 relative = sub(sphere_body->linear_velocity, mesh_body->linear_velocity);
-  const bool judge_motion = mesh_body->dynamic == 0 && length(relative) > kMeshContactRestSpeed;
-  const VECTOR3 motion = normalize(relative);
-  std::vector<c_contact> out;
-  for (const c_contact& m : merged) {
-    const VECTOR3 n = normalize(m.normal);
-    if (judge_motion && dot(motion, n) < 0.0f) continue;
-    c_contact c;
-    for (int k = 0; k < 3; ++k) c.face_vertices[k] = m.face_vertices[k];
-    c.interior_flag = m.interior_flag;
-    c.body1 = sphere_body;
-    c.geom1 = sphere;
-    c.body2 = mesh_body;
-    c.geom2 = mesh_geom;
-    c.depth = m.depth;
-    c.offset1 = m.offset1;
-    c.offset2 = m.offset2;
-    c.normal = n;
-    c.face_normal = m.face_normal;
-    c.friction = pair.friction;
-    c.anisotropy = pair.anisotropy;
-    c.restitution = pair.restitution;
-    c.friction_rows = 2;
-    compute_tangent_basis(n, c.tangent1, c.tangent2);
-    out.push_back(c);
-  }
+  handler.set_fast_path(kFastPathBuilt);
   return out;
 }
 
-bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof(float)) == 0; }
-bool SameBits(const VECTOR3& a, const VECTOR3& b) {
-  return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z);
-}
-
-::testing::AssertionResult Same(const c_contact& got, const c_contact& want) {
-  const char* field = nullptr;
-  if (!std::equal(got.face_vertices, got.face_vertices + 3, want.face_vertices)) field = "face_vertices";
-  else if (got.interior_flag != want.interior_flag) field = "interior_flag";
-  else if (got.body1 != want.body1 || got.body2 != want.body2) field = "bodies";
-  else if (got.geom1 != want.geom1 || got.geom2 != want.geom2) field = "geoms";
-  else if (!SameBits(got.depth, want.depth)) field = "depth";
-  else if (!SameBits(got.offset1, want.offset1)) field = "offset1";
-  else if (!SameBits(got.offset2, want.offset2)) field = "offset2";
-  else if (!SameBits(got.normal, want.normal)) field = "normal";
-  else if (!SameBits(got.face_normal, want.face_normal)) field = "face_normal";
-  else if (!SameBits(got.lo, want.lo) || !SameBits(got.hi, want.hi)) field = "bounds";
-  else if (got.reserved_flag != want.reserved_flag) field = "reserved_flag";
-  else if (!SameBits(got.friction, want.friction) || !SameBits(got.anisotropy, want.anisotropy) ||
-           !SameBits(got.restitution, want.restitution)) field = "surface";
-  else if (got.friction_rows != want.friction_rows) field = "friction_rows";
-  else if (!SameBits(got.tangent1, want.tangent1) || !SameBits(got.tangent2, want.tangent2)) field = "tangents";
-  else if (got.flags != want.flags || !SameBits(got.spin_target, want.spin_target) ||
-           !SameBits(got.spin_limit, want.spin_limit) || !SameBits(got.surface_speed, want.surface_speed) ||
-           got.contact_value != want.contact_value) field = "optional rows";
-  if (field == nullptr) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "differs in " << field;
-}
-
-}  // namespace contact_reference
-
 // Bumpy grids with shuffled corner orders, flipped and degenerate
 // triangles, strided arrays, turned and moved placements, still and moving
-// mesh bodies, balls of many sizes and speeds: every contact the query
-// makes must equal the plain rebuild's, bit for bit and in order.
-TEST_F(SphereMesh, ContactsMatchAPlainRebuildBitForBit) {
+// mesh bodies, balls of many sizes and speeds: every contact the fast path
+// makes must equal the reference path's, bit for bit and in order.
+TEST_F(SphereMesh, FastPathMakesTheReferenceContactsBitForBit) {
+  if (!kFastPathBuilt) GTEST_SKIP() << "built without the fast path";
   std::mt19937 rng(20261214);
   auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
   auto chance = [&](float p) { return uniform(0, 1) < p; };
@@ -515,37 +422,37 @@ TEST_F(SphereMesh, ContactsMatchAPlainRebuildBitForBit) {
           body->moved();
         }
         place_ball(transform_point(geom->get_world_matrix(), local), velocity);
-        c_sphere_mesh_query& q = sphere_mesh_query();
+        c_sphere_mesh_query& q = handler.queries().sphere_mesh;
         // A third of the shots make their contacts inside collide, a third
         // through the dispatch's pair test, the others through
         // get_num_contacts.
         const int way = (shot + turn) % 3;
         const bool inside = way != 0;
-        const int32_t before = world.get_num_contacts();
-        if (way == 2) {
-          sphere_mesh_pair_test(probe, geom);
-        } else {
-          q.collide(probe, geom, inside);
-        }
+        std::vector<uint32_t> touched[2];
+        bool touching = false;
+        const c_both_paths both = BothPaths(world, handler, [&] {
+          if (way == 2) {
+            sphere_mesh_pair_test(handler.queries(), probe, geom);
+          } else {
+            q.collide(probe, geom, inside);
+          }
+          touched[q.fast_path ? 0 : 1] = q.collider->get_touched();
+          touching = q.get_contact_status();
+          if (touching && !inside) {
+            EXPECT_EQ(q.get_num_contacts(), static_cast<int32_t>(q.collider->get_touched().size()));
+          }
+        });
+        SCOPED_TRACE(::testing::Message() << "scene " << scene << " shot " << shot << " turn " << turn);
+        ASSERT_EQ(touched[0], touched[1]);
         // The query moves the centre into the mesh's frame itself: the
         // wrapper's own test must touch the same triangles.
-        const std::vector<uint32_t> touched = q.collider->get_touched();
         ASSERT_TRUE(q.collider->collide(probe->get_sphere(), *geom->get_mesh(), geom->get_world_matrix()));
-        ASSERT_EQ(q.collider->get_touched(), touched) << "scene " << scene << " shot " << shot;
-        if (!q.get_contact_status()) continue;
-        const std::vector<c_contact> want = contact_reference::Contacts(
-            probe, geom, q.collider->get_touched(), handler.get_surface_pair(probe->material, geom->material));
-        if (!inside) {
-          EXPECT_EQ(q.get_num_contacts(), static_cast<int32_t>(q.collider->get_touched().size()));
-        }
-        ASSERT_EQ(world.get_num_contacts() - before, static_cast<int32_t>(want.size())) << "scene " << scene;
-        for (size_t i = 0; i < want.size(); ++i) {
-          ASSERT_TRUE(contact_reference::Same(world.get_contact(before + static_cast<int32_t>(i)), want[i]))
-              << "scene " << scene << " shot " << shot << " turn " << turn << " contact " << i;
-          edge_contacts += want[i].interior_flag;
-        }
-        compared += static_cast<int>(want.size());
-        skipped_by_motion += want.empty() ? 1 : 0;
+        ASSERT_EQ(q.collider->get_touched(), touched[0]);
+        if (!touching) continue;
+        ASSERT_TRUE(SameBits(both.fast, both.reference, "contact"));
+        for (const c_contact& c : both.reference) edge_contacts += c.interior_flag;
+        compared += static_cast<int>(both.reference.size());
+        skipped_by_motion += both.reference.empty() ? 1 : 0;
       }
     }
     handler.destroy_geom(probe);
@@ -562,6 +469,7 @@ TEST_F(SphereMesh, ContactsMatchAPlainRebuildBitForBit) {
 // edited in place and built again: every answer must come from the
 // corners the mesh has now.
 TEST_F(SphereMesh, RememberedTrianglesFollowTheMeshAndItsBuild) {
+  if (!kFastPathBuilt) GTEST_SKIP() << "built without the fast path";
   std::vector<float> low, high;
   std::vector<uint32_t> tris;
   for (int r = 0; r <= 3; ++r) {
@@ -585,7 +493,6 @@ TEST_F(SphereMesh, RememberedTrianglesFollowTheMeshAndItsBuild) {
     mesh->set_triangle_source(tris.data(), 18, 12);
     geoms[k] = add_mesh(mesh, ground);
   }
-  const surface_pair& pair = handler.get_surface_pair(sphere->material, 1);
 
   std::mt19937 rng(7);
   auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
@@ -598,18 +505,13 @@ TEST_F(SphereMesh, RememberedTrianglesFollowTheMeshAndItsBuild) {
     }
     c_geom_mesh* geom = geoms[round % 2];
     place_ball({uniform(0.2f, 2.8f), uniform(0.8f, 1.4f), uniform(0.2f, 2.8f)}, {0, -1, 0});
-    c_sphere_mesh_query& q = sphere_mesh_query();
-    q.collide(sphere, geom, false);
-    if (!q.get_contact_status()) continue;
-    const std::vector<c_contact> want = contact_reference::Contacts(sphere, geom, q.collider->get_touched(), pair);
-    const int32_t before = world.get_num_contacts();
-    q.get_num_contacts();
-    ASSERT_EQ(world.get_num_contacts() - before, static_cast<int32_t>(want.size())) << "round " << round;
-    for (size_t i = 0; i < want.size(); ++i) {
-      ASSERT_TRUE(contact_reference::Same(world.get_contact(before + static_cast<int32_t>(i)), want[i]))
-          << "round " << round << " contact " << i;
-    }
-    compared += static_cast<int>(want.size());
+    c_sphere_mesh_query& q = handler.queries().sphere_mesh;
+    const c_both_paths both = BothPaths(world, handler, [&] {
+      q.collide(sphere, geom, false);
+      if (q.get_contact_status()) q.get_num_contacts();
+    });
+    ASSERT_TRUE(SameBits(both.fast, both.reference, "contact")) << "round " << round;
+    compared += static_cast<int>(both.reference.size());
   }
   EXPECT_GT(compared, 100);
 }

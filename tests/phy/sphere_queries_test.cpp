@@ -10,8 +10,10 @@
 
 #include "phy/collide.h"
 #include "phy/contact_math.h"
+#include "phy/fast/simd.h"
 #include "phy/dynamic_system.h"
 #include "phy/geom_handler.h"
+#include "phy/queries.h"
 #include "phy/geom_kinds.h"
 #include "phy/sphere_queries.h"
 #include "phy_test_util.h"
@@ -49,7 +51,7 @@ class SphereQueries : public ::testing::Test {
 TEST_F(SphereQueries, SphereSphereTouchesAtTheMiddleOfTheOverlapWithHalfItsDepth) {
   c_geom_sphere* s1 = sphere_at(b1, {2.5f, 0, 0}, 1, 0);
   c_geom_sphere* s2 = sphere_at(b2, {0, 0, 0}, 2, 1);
-  c_sphere_sphere_query& q = sphere_sphere_query();
+  c_sphere_sphere_query& q = handler.queries().sphere_sphere;
   EXPECT_TRUE(q.collide(s1, s2, true));
   ASSERT_TRUE(q.get_contact_status());
   EXPECT_TRUE(Near(q.contact_normal, {-1, 0, 0}));
@@ -92,7 +94,7 @@ TEST_F(SphereQueries, SphereSphereEdgeCases) {
     b1->moved();
     s1->set_radius(k.r1);
     world.begin_step();
-    c_sphere_sphere_query& q = sphere_sphere_query();
+    c_sphere_sphere_query& q = handler.queries().sphere_sphere;
     EXPECT_TRUE(q.collide(s1, s2, true)) << "the test always runs";
     EXPECT_EQ(q.get_contact_status(), k.touching) << k.p1.x << ", " << k.p1.y;
     EXPECT_EQ(world.get_num_contacts(), k.touching ? 1 : 0);
@@ -116,7 +118,7 @@ TEST_F(SphereQueries, PlaneIsOneSided) {
     b1->position = {1, k.y, 2};
     b1->moved();
     world.begin_step();
-    c_sphere_plane_query& q = sphere_plane_query();
+    c_sphere_plane_query& q = handler.queries().sphere_plane;
     q.collide(s, plane, true);
     EXPECT_EQ(q.get_contact_status(), k.touching) << "centre at y = " << k.y;
     if (!k.touching) continue;
@@ -150,7 +152,7 @@ TEST_F(SphereQueries, CapsuleSideEndAndEndPoint) {
     b1->position = k.centre;
     b1->moved();
     world.begin_step();
-    c_sphere_lss_query& q = sphere_lss_query();
+    c_sphere_lss_query& q = handler.queries().sphere_lss;
     q.collide(s, capsule, true);
     EXPECT_EQ(q.get_contact_status(), k.touching) << k.centre.x << ", " << k.centre.y;
     if (!k.touching) continue;
@@ -177,12 +179,12 @@ TEST_F(SphereQueries, DispatchPutsTheSphereFirst) {
   c_body* b3 = world.create_dynamic_body();
   c_geom_sphere* other = sphere_at(b3, {1.5f, 1.5f, 0}, 1, 1);
 
-  EXPECT_TRUE(collide_geoms(plane, s));
-  EXPECT_EQ(sphere_plane_query().geom1, s);
-  EXPECT_TRUE(collide_geoms(capsule, s));
-  EXPECT_EQ(sphere_lss_query().geom1, s);
-  EXPECT_TRUE(collide_geoms(other, s));
-  EXPECT_EQ(sphere_sphere_query().geom1, other) << "sphere-sphere keeps the pair's order";
+  EXPECT_TRUE(collide_geoms(handler.queries(), plane, s));
+  EXPECT_EQ(handler.queries().sphere_plane.geom1, s);
+  EXPECT_TRUE(collide_geoms(handler.queries(), capsule, s));
+  EXPECT_EQ(handler.queries().sphere_lss.geom1, s);
+  EXPECT_TRUE(collide_geoms(handler.queries(), other, s));
+  EXPECT_EQ(handler.queries().sphere_sphere.geom1, other) << "sphere-sphere keeps the pair's order";
   EXPECT_EQ(world.get_num_contacts(), 3);
   EXPECT_EQ(world.get_contact(2).body1, b3);
 }
@@ -190,9 +192,13 @@ TEST_F(SphereQueries, DispatchPutsTheSphereFirst) {
 // The inline helpers the contact loops use must answer exactly as the
 // shared ones: random vectors of every scale, plus zeros of both signs,
 // tiny, huge, infinite and NaN components.
+// The square root the fast path's contact making passes them.
+struct c_lane_sqrt {
+  float operator()(float x) const { return simd::sqrt_of(x); }
+};
+
 TEST(ContactMath, MatchesTheSharedHelpersBitForBit) {
-  auto same = [](float a, float b) { return std::memcmp(&a, &b, sizeof(float)) == 0; };
-  auto same3 = [&](const VECTOR3& a, const VECTOR3& b) { return same(a.x, b.x) && same(a.y, b.y) && same(a.z, b.z); };
+  using phy_test::SameBits;
   const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
   const float specials[] = {0.0f, -0.0f, 1e-30f, -1e-8f, 1e-7f, 1.1920929e-7f, 1, -1, 3e19f, -3e38f, inf, -inf, nan};
   std::vector<VECTOR3> vectors;
@@ -207,15 +213,18 @@ TEST(ContactMath, MatchesTheSharedHelpersBitForBit) {
     if (i % 4 == 0) vectors.back().y = vectors.back().x;  // ties between components
   }
   for (const VECTOR3& v : vectors) {
-    ASSERT_TRUE(same3(contact_math::Unit(v), normalize(v))) << v.x << ", " << v.y << ", " << v.z;
-    ASSERT_TRUE(same(contact_math::Length(v), length(v))) << v.x << ", " << v.y << ", " << v.z;
-    ASSERT_TRUE(same(contact_math::Sqrt(std::fabs(v.x)), std::sqrt(std::fabs(v.x)))) << v.x;
+    SCOPED_TRACE(::testing::Message() << v.x << ", " << v.y << ", " << v.z);
+    ASSERT_TRUE(SameBits(contact_math::Unit(v), normalize(v)));
+    ASSERT_TRUE(SameBits(contact_math::Unit<c_lane_sqrt>(v), normalize(v)));
+    ASSERT_TRUE(SameBits(contact_math::Length<c_lane_sqrt>(v), length(v)));
+    ASSERT_TRUE(SameBits(simd::sqrt_of(std::fabs(v.x)), std::sqrt(std::fabs(v.x))));
     const float want = std::fmax(std::fabs(v.x), std::fmax(std::fabs(v.y), std::fabs(v.z)));
-    ASSERT_TRUE(same(contact_math::LargestAbs(v), want)) << v.x << ", " << v.y << ", " << v.z;
+    ASSERT_TRUE(SameBits(contact_math::LargestAbs(v), want));
     VECTOR3 t1, t2, w1, w2;
-    contact_math::TangentBasis(v, t1, t2);
+    contact_math::TangentBasis<c_lane_sqrt>(v, t1, t2);
     compute_tangent_basis(v, w1, w2);
-    ASSERT_TRUE(same3(t1, w1) && same3(t2, w2)) << v.x << ", " << v.y << ", " << v.z;
+    ASSERT_TRUE(SameBits(t1, w1, "t1"));
+    ASSERT_TRUE(SameBits(t2, w2, "t2"));
   }
 }
 
