@@ -192,8 +192,7 @@ Snapshot RunTable() {
 TEST(BallTable, SameSceneTwiceGivesBitIdenticalStates) {
   const Snapshot first = RunTable();
   const Snapshot second = RunTable();
-  ASSERT_EQ(first.values.size(), second.values.size());
-  EXPECT_EQ(std::memcmp(first.values.data(), second.values.data(), first.values.size() * sizeof(float)), 0);
+  EXPECT_TRUE(phy_test::SameBits(first.values, second.values, "state value"));
   EXPECT_EQ(c_simulation_context::instance().get_num_worlds(), 0);
   // The balls stayed on the field, in front of the wall.
   for (size_t i = 0; i < first.values.size(); i += 13) {

@@ -1,5 +1,5 @@
 // The cached transforms and the integration's turn, checked bit for bit
-// against the plain rules over random and awkward poses.
+// against the plain rules over random and awkward poses, on both paths.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -10,24 +10,14 @@
 #include "phy/body.h"
 #include "phy/dynamic_system.h"
 #include "phy/vector_ops.h"
+#include "phy_test_util.h"
 
 using namespace zqv;
 
 namespace {
 
 using namespace zqv::phy;
-
-::testing::AssertionResult SameMatrix(const c_matrix34& got, const c_matrix34& want) {
-  for (int i = 0; i < 3; ++i) {
-    for (int j = 0; j < 4; ++j) {
-      if (std::bit_cast<uint32_t>(got.m[i][j]) != std::bit_cast<uint32_t>(want.m[i][j])) {
-        return ::testing::AssertionFailure() << "entry " << i << ", " << j << ": " << got.m[i][j] << " vs "
-                                             << want.m[i][j];
-      }
-    }
-  }
-  return ::testing::AssertionSuccess();
-}
+using phy_test::SameBits;
 
 TEST(BodyTransform, RebuildMatchesThePlainTransformsBitForBit) {
   std::vector<QUATERNION> turns = {{0, 0, 0, 1}, {-0.0f, 0, -0.0f, 1}, {0, 0, 0, -1},  {1, 0, 0, 0},
@@ -40,17 +30,22 @@ TEST(BodyTransform, RebuildMatchesThePlainTransformsBitForBit) {
     turns.push_back(i % 2 ? normalize(q) : q);
     places.push_back({unit(rng) * 50, unit(rng) * 50, unit(rng) * 50});
   }
-  c_body body;
-  for (size_t i = 0; i < turns.size(); ++i) {
-    for (size_t j = 0; j < places.size(); j += 1 + i % 5) {
-      body.orientation = turns[i];
-      body.position = places[j];
-      body.moved();
-      rebuild_transform(body);
-      SCOPED_TRACE(::testing::Message() << "pose " << i << ", " << j);
-      EXPECT_TRUE(SameMatrix(body.transform, transform_of(turns[i], places[j])));
-      EXPECT_TRUE(SameMatrix(body.inverse_transform, inverse_transform_of(turns[i], places[j])));
-      EXPECT_TRUE(body.transform_token == body.state_token);
+  for (const bool fast : {true, false}) {
+    SCOPED_TRACE(fast ? "fast path" : "reference path");
+    c_dynamic_system world;
+    world.set_fast_path(fast);
+    c_body& body = *world.create_dynamic_body();
+    for (size_t i = 0; i < turns.size(); ++i) {
+      for (size_t j = 0; j < places.size(); j += 1 + i % 5) {
+        body.orientation = turns[i];
+        body.position = places[j];
+        body.moved();
+        rebuild_transform(body);
+        SCOPED_TRACE(::testing::Message() << "pose " << i << ", " << j);
+        EXPECT_TRUE(SameBits(body.transform, transform_of(turns[i], places[j]), "transform"));
+        EXPECT_TRUE(SameBits(body.inverse_transform, inverse_transform_of(turns[i], places[j]), "inverse"));
+        EXPECT_TRUE(body.transform_token == body.state_token);
+      }
     }
   }
 }
@@ -58,9 +53,12 @@ TEST(BodyTransform, RebuildMatchesThePlainTransformsBitForBit) {
 // A free body without forces or damping keeps its velocities through the
 // row build, so one step turns it by exactly the plain rule.
 TEST(BodyIntegration, TurnMatchesThePlainRuleBitForBit) {
+ for (const bool fast : {true, false}) {
+  SCOPED_TRACE(fast ? "fast path" : "reference path");
   std::mt19937 rng(11);
   std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
   c_dynamic_system world;
+  world.set_fast_path(fast);
   world.set_gravity({0, 0, 0});
   world.set_linear_damping(0);
   world.set_angular_damping(0);
@@ -82,12 +80,9 @@ TEST(BodyIntegration, TurnMatchesThePlainRuleBitForBit) {
       const float h = 0.5f * world.get_time_step();
       want = normalize(QUATERNION{q.x + h * spin.x, q.y + h * spin.y, q.z + h * spin.z, q.w + h * spin.w});
     }
-    const float got[4] = {body->orientation.x, body->orientation.y, body->orientation.z, body->orientation.w};
-    const float expected[4] = {want.x, want.y, want.z, want.w};
-    for (int k = 0; k < 4; ++k) {
-      EXPECT_EQ(std::bit_cast<uint32_t>(got[k]), std::bit_cast<uint32_t>(expected[k])) << "step " << i << ", lane " << k;
-    }
+    EXPECT_TRUE(SameBits(body->orientation, want, "orientation")) << "step " << i;
   }
+ }
 }
 
 }  // namespace

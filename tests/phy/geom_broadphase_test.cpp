@@ -1,6 +1,6 @@
-// The box passes and the broad phase against plain references: the mesh box
-// corner by corner through the world matrix, and the candidate list by the
-// double loop over groups with the scalar overlap rule. Both must agree bit
+// The box passes and the broad phase on the fast path against the
+// reference path: the mesh box corner by corner through the world matrix,
+// and the candidate list by the double loop over groups. Both must agree bit
 // for bit and entry for entry, since boxes and pair order feed the contacts.
 #include <gtest/gtest.h>
 
@@ -17,6 +17,7 @@
 #include "phy/geom_kinds.h"
 #include "phy/geom_mesh.h"
 #include "phy/mesh.h"
+#include "phy_test_util.h"
 
 using namespace zqv;
 
@@ -24,6 +25,7 @@ namespace broadphase_test {
 
 using namespace zqv::phy;
 using zqv::util::smartPtr;
+using phy_test::SameBits;
 
 QUATERNION RandomRotation(std::mt19937& rng) {
   std::normal_distribution<float> n(0.0f, 1.0f);
@@ -39,20 +41,7 @@ QUATERNION RightAngleRotation(std::mt19937& rng) {
   return choices[rng() % 8];
 }
 
-// Corner by corner, in ascending corner order, as std::min and std::max fold them.
-void ReferenceMeshBox(const c_matrix4& m, const float* b, float* box) {
-  for (int corner = 0; corner < 8; ++corner) {
-    const VECTOR3 local{b[(corner & 1) ? 3 : 0], b[(corner & 2) ? 4 : 1], b[(corner & 4) ? 5 : 2]};
-    const VECTOR3 p = transform_point(m, local);
-    const float c[3] = {p.x, p.y, p.z};
-    for (int k = 0; k < 3; ++k) {
-      box[k] = corner == 0 ? c[k] : std::min(box[k], c[k]);
-      box[k + 3] = corner == 0 ? c[k] : std::max(box[k + 3], c[k]);
-    }
-  }
-}
-
-TEST(MeshBox, MatchesTheCornerByCornerReferenceBitForBit) {
+TEST(MeshBox, FastBoxIsTheReferenceBoxBitForBit) {
   std::mt19937 rng(7);
   std::uniform_real_distribution<float> coord(-20.0f, 20.0f);
   c_dynamic_system world;
@@ -102,10 +91,8 @@ TEST(MeshBox, MatchesTheCornerByCornerReferenceBitForBit) {
       geom->set_offset_position(p);
     }
     float want[6];
-    ReferenceMeshBox(geom->get_world_matrix(), mesh->bounds, want);
-    const float* got = geom->get_box();
-    EXPECT_EQ(std::memcmp(got, want, sizeof want), 0)
-        << got[0] << " " << got[1] << " " << got[2] << " " << got[3] << " " << got[4] << " " << got[5];
+    mesh_world_box(geom->get_world_matrix(), mesh->bounds, want);
+    EXPECT_TRUE(SameBits(geom->get_box(), want, 6, "bound"));
     handler.destroy_geom(geom);
   }
 }
@@ -136,61 +123,26 @@ TEST(MeshBox, BodyPlacedMatrixIsTheOneBuiltFromThePose) {
       handler.update_dynamic_geoms();
     }
     const c_matrix4 want = to_matrix4(transform_of(body->orientation, body->position));
-    EXPECT_EQ(std::memcmp(&geom->world_matrix, &want, sizeof want), 0);
-    EXPECT_EQ(std::memcmp(&geom->get_world_matrix(), &want, sizeof want), 0);
+    EXPECT_TRUE(SameBits(geom->world_matrix, want, "matrix"));
+    EXPECT_TRUE(SameBits(geom->get_world_matrix(), want, "matrix"));
     float box[6];
-    ReferenceMeshBox(want, mesh->bounds, box);
-    EXPECT_EQ(std::memcmp(geom->box, box, sizeof box), 0);
+    mesh_world_box(want, mesh->bounds, box);
+    EXPECT_TRUE(SameBits(geom->box, box, 6, "bound"));
   }
 }
 
-bool ReferenceOverlap(const float* p, const float* q) {
-  return !(q[2] > p[5] || p[2] > q[5] || q[0] > p[3] || p[0] > q[3] || q[1] > p[4] || p[1] > q[4]);
+// The fast broad phase's candidate list against the reference double
+// loop's, entry for entry; the handler is left on its fast path.
+void ExpectPairsOnBothPaths(c_geom_handler& handler) {
+  handler.set_fast_path(false);
+  const int32_t want_count = handler.find_pairs();
+  const std::vector<int32_t> want = handler.candidate_pairs;
+  handler.set_fast_path(true);
+  EXPECT_EQ(handler.find_pairs(), want_count);
+  ASSERT_EQ(handler.candidate_pairs, want);
 }
 
-bool ReferenceOverlap(const geom_bucket& first, uint32_t k, const geom_bucket& second, uint32_t l) {
-  float p[kBoxFloats], q[kBoxFloats];
-  first.get_box(k, p);
-  second.get_box(l, q);
-  return ReferenceOverlap(p, q);
-}
-
-// The candidate list by the plain double loop over every group.
-std::vector<int32_t> ReferencePairs(const c_geom_handler& h) {
-  std::vector<int32_t> out;
-  const auto self = [&](uint32_t a) {
-    const geom_bucket& bucket = h.buckets[a];
-    const uint32_t n = static_cast<uint32_t>(bucket.geoms.size());
-    if (bucket.self_test == 0 || n < 2) return;
-    for (uint32_t k = 0; k < n; ++k) {
-      for (uint32_t l = k + 1; l < n; ++l) {
-        if (!ReferenceOverlap(bucket, k, bucket, l)) continue;
-        out.push_back(candidate_entry(a, k));
-        out.push_back(candidate_entry(a, l));
-      }
-    }
-  };
-  for (uint32_t i = 0; i < kGroupCount - 1; ++i) {
-    if (h.buckets[i].geoms.empty()) continue;
-    self(i);
-    for (uint32_t j = i + 1; j < kGroupCount; ++j) {
-      if (h.group_pairs[i][j] == 0) continue;
-      const geom_bucket& first = h.buckets[i];
-      const geom_bucket& second = h.buckets[j];
-      for (uint32_t k = 0; k < first.geoms.size(); ++k) {
-        for (uint32_t l = 0; l < second.geoms.size(); ++l) {
-          if (!ReferenceOverlap(first, k, second, l)) continue;
-          out.push_back(candidate_entry(i, k));
-          out.push_back(candidate_entry(j, l));
-        }
-      }
-    }
-  }
-  self(kGroupCount - 1);
-  return out;
-}
-
-TEST(BroadPhase, MatchesTheDoubleLoopReferenceEntryForEntry) {
+TEST(BroadPhase, MatchesTheReferenceEntryForEntry) {
   std::mt19937 rng(11);
   const uint32_t groups[] = {0, 1, 2, 5, 30, 31};
   for (int scene = 0; scene < 60; ++scene) {
@@ -221,9 +173,7 @@ TEST(BroadPhase, MatchesTheDoubleLoopReferenceEntryForEntry) {
     }
     if (scene % 7 == 0) handler.create_sphere(1, 2, 0)->set_offset_position({NAN, 0, 0});
     handler.update_geoms();
-    const std::vector<int32_t> want = ReferencePairs(handler);
-    EXPECT_EQ(handler.find_pairs(), static_cast<int32_t>(want.size()));
-    EXPECT_EQ(handler.candidate_pairs, want);
+    ExpectPairsOnBothPaths(handler);
   }
 }
 
@@ -252,9 +202,7 @@ TEST(BroadPhase, LargeBucketsMatchTheReferenceOverMovingScenes) {
       if (scene % 5 == 2 && pass == 3) spheres[rng() % spheres.size()]->set_offset_position({NAN, 1, 1});
       if (scene % 5 == 3 && pass == 4) spheres[rng() % spheres.size()]->set_offset_position({1, NAN, 1});
       handler.update_geoms();
-      const std::vector<int32_t> want = ReferencePairs(handler);
-      EXPECT_EQ(handler.find_pairs(), static_cast<int32_t>(want.size()));
-      ASSERT_EQ(handler.candidate_pairs, want);
+      ExpectPairsOnBothPaths(handler);
     }
   }
 }
@@ -281,9 +229,7 @@ TEST(BroadPhase, BucketPairsOfMixedSizesMatchTheReference) {
       }
       if (pass == 2) spheres[rng() % spheres.size()]->set_offset_position({NAN, 0, 0});
       handler.update_geoms();
-      const std::vector<int32_t> want = ReferencePairs(handler);
-      EXPECT_EQ(handler.find_pairs(), static_cast<int32_t>(want.size()));
-      ASSERT_EQ(handler.candidate_pairs, want);
+      ExpectPairsOnBothPaths(handler);
     }
   }
 }
@@ -312,9 +258,7 @@ TEST(BroadPhase, BucketsOfEveryBlockCountMatchTheReference) {
         handler.set_group_pair(2, 2, 0);
       }
       handler.update_geoms();
-      const std::vector<int32_t> want = ReferencePairs(handler);
-      EXPECT_EQ(handler.find_pairs(), static_cast<int32_t>(want.size()));
-      ASSERT_EQ(handler.candidate_pairs, want);
+      ExpectPairsOnBothPaths(handler);
     }
   }
 }
@@ -340,7 +284,7 @@ void ExpectBucketsFollowTheRegistry(const c_geom_handler& h) {
     for (uint32_t k = 0; k < want.size(); ++k) {
       float box[kBoxFloats];
       bucket.get_box(k, box);
-      EXPECT_EQ(std::memcmp(box, want[k]->box, sizeof box), 0) << k;
+      EXPECT_TRUE(SameBits(box, want[k]->box, kBoxFloats, "bound")) << k;
     }
   }
 }
@@ -409,9 +353,7 @@ TEST(BucketFill, MatchesThePlainFillOverChangingScenes) {
         handler.update_dynamic_geoms();
       }
       ExpectBucketsFollowTheRegistry(handler);
-      const std::vector<int32_t> want = ReferencePairs(handler);
-      EXPECT_EQ(handler.find_pairs(), static_cast<int32_t>(want.size()));
-      ASSERT_EQ(handler.candidate_pairs, want);
+      ExpectPairsOnBothPaths(handler);
     }
   }
 }

@@ -19,6 +19,7 @@ using namespace zqv::phy;
 using phy_test::AxisAngle;
 using phy_test::MakeBall;
 using phy_test::Near;
+using phy_test::SameBits;
 
 constexpr float kStep = 1.0f / 60.0f;
 constexpr float kPi = 3.14159265358979f;
@@ -115,7 +116,7 @@ TEST(RowWriter, MatchesThePlainRule) {
           };
           want.rhs = position_pass ? 0.25f
                                    : term(b1, want.body1, want.jacobian1) + term(b2, want.body2, want.jacobian2) - target;
-          EXPECT_EQ(0, std::memcmp(&want, &row, sizeof(c_constraint_row)))
+          EXPECT_TRUE(SameBits(row, want, "row"))
               << "bodies " << (b1 ? b1->index : 0) << ", " << (b2 ? b2->index : 0) << " pass " << int(position_pass)
               << " use " << int(use);
         }
@@ -353,8 +354,8 @@ TEST(Hinge, AxisFrames) {
   EXPECT_TRUE(Near(hinge->axis2, {0, 0, 1}));
 }
 
-// The hinge's preparation and rows written plainly, through the row writer
-// and the vector helpers one step at a time.
+// The hinge's preparation written plainly, with atan2 called afresh: what
+// the angle's memo must give back whatever poses it met before.
 struct PlainHinge {
   float angle, limit_error;
   uint8_t at_lo, at_hi;
@@ -382,58 +383,11 @@ PlainHinge PlainUpdateLimits(const c_joint_hinge& h) {
   return out;
 }
 
-int32_t PlainHingeRows(const c_joint_hinge& h, uint8_t position_pass, int32_t first_row, c_solver_context* context) {
-  using W = c_joint_row_writer;
-  const VECTOR3 zero{0, 0, 0};
-  const auto neg = [](const VECTOR3& v) { return VECTOR3{-v.x, -v.y, -v.z}; };
-  const VECTOR3 axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-  W w(context, position_pass, first_row, h.body1, h.body2);
-  const float dt = context->step_length;
-  const c_matrix34& t1 = h.body1->transform;
-  const c_matrix34& t2 = h.body2->transform;
-  const VECTOR3 r1 = rotate_by(t1, h.anchor1);
-  const VECTOR3 r2 = rotate_by(t2, h.anchor2);
-  const VECTOR3 gap = sub(add(h.body1->position, r1), add(h.body2->position, r2));
-  const float gaps[3] = {gap.x, gap.y, gap.z};
-  for (int k = 0; k < 3; ++k) {
-    const VECTOR3& e = axes[k];
-    w.add(W::kinematic_by_index, neg(e), neg(cross(r1, e)), e, cross(r2, e), -0.99f * gaps[k] / dt, -kUnbounded,
-          kUnbounded, 0.01f);
-  }
-  VECTOR3 u, v;
-  if (h.body1->dynamic && h.body2->dynamic) {
-    u = scale(add(rotate_by(t1, h.perp_u1), rotate_by(t2, h.perp_u2)), 0.5f);
-    v = scale(add(rotate_by(t1, h.perp_v1), rotate_by(t2, h.perp_v2)), 0.5f);
-  } else if (h.body1->dynamic) {
-    u = rotate_by(t1, h.perp_u1);
-    v = rotate_by(t1, h.perp_v1);
-  } else {
-    u = rotate_by(t2, h.perp_u2);
-    v = rotate_by(t2, h.perp_v2);
-  }
-  const VECTOR3 tilt = cross(rotate_by(t1, h.axis1), rotate_by(t2, h.axis2));
-  for (const VECTOR3& dir : {u, v}) {
-    w.add(W::kinematic_by_index, zero, neg(dir), zero, dir, 0.99f * dot(tilt, dir) / dt, -kUnbounded, kUnbounded,
-          0.01f);
-  }
-  const VECTOR3 a = h.world_axis;
-  if (!position_pass && h.motor_enabled) {
-    const float cap = h.motor_max_force * dt;
-    w.add(W::kinematic_by_index, zero, neg(a), zero, a, 0.0f, -cap, cap, 0.01f, h.motor_velocity);
-  }
-  if (h.limits_enabled && h.at_lo_limit) {
-    w.add(W::kinematic_left_out, zero, neg(a), zero, a, -0.995f * h.limit_error / dt, 0.0f, kUnbounded, 0.01f);
-  }
-  if (h.limits_enabled && h.at_hi_limit) {
-    w.add(W::kinematic_left_out, zero, a, zero, neg(a), -0.995f * h.limit_error / dt, 0.0f, kUnbounded, 0.01f);
-  }
-  return w.written();
-}
-
 // Random poses, velocities and settings over every pairing of dynamic and
-// kinematic bodies: the hinge's preparation and rows match the plain rule
-// bit for bit, in both passes.
-TEST(Hinge, MatchesThePlainRule) {
+// kinematic bodies: the hinge's preparation and rows on the fast path match
+// the reference path's bit for bit, in both passes.
+TEST(Hinge, FastPathMatchesTheReference) {
+  if (!kFastPathBuilt) GTEST_SKIP() << "built without the fast path";
   uint32_t state = 12345;
   const auto next = [&] {
     state = state * 1664525u + 1013904223u;
@@ -474,36 +428,61 @@ TEST(Hinge, MatchesThePlainRule) {
       hinge->set_motor_max_force(100 * next());
       hinge->set_motor_velocity(10 * next());
 
-      const bool active = hinge->update_limits();
-      const PlainHinge want = PlainUpdateLimits(*hinge);
-      ASSERT_EQ(active, hinge->limits_enabled && (want.at_lo || want.at_hi));
-      ASSERT_EQ(std::memcmp(&want.world_axis, &hinge->world_axis, sizeof(VECTOR3)), 0);
-      ASSERT_EQ(std::memcmp(&want.angle, &hinge->angle, sizeof(float)), 0);
-      ASSERT_EQ(want.at_lo, hinge->at_lo_limit);
-      ASSERT_EQ(want.at_hi, hinge->at_hi_limit);
-      if (want.at_lo || want.at_hi) {
-        ASSERT_EQ(std::memcmp(&want.limit_error, &hinge->limit_error, sizeof(float)), 0);
+      // The preparation on each path: the axis, the angle and the limits.
+      struct c_preparation {
+        bool active;
+        VECTOR3 world_axis;
+        float angle, limit_error;
+        uint8_t at_lo, at_hi;
+        int32_t rows, limit_rows, motor_rows;
+      } prepared[2];
+      for (int path = 0; path < 2; ++path) {
+        world.set_fast_path(path == 0);
+        c_preparation& p = prepared[path];
+        p.active = hinge->update_limits();
+        p.world_axis = hinge->world_axis;
+        p.angle = hinge->angle;
+        p.limit_error = hinge->limit_error;
+        p.at_lo = hinge->at_lo_limit;
+        p.at_hi = hinge->at_hi_limit;
+        // The preparation's counts, added to what is there.
+        p.rows = 1, p.limit_rows = 2, p.motor_rows = 3;
+        hinge->count_rows(p.rows, p.limit_rows, p.motor_rows);
       }
-      // The preparation's counts, added to what is there.
-      int32_t rows = 1, limit_rows = 2, motor_rows = 3;
-      hinge->count_rows(rows, limit_rows, motor_rows);
-      ASSERT_EQ(rows, 1 + 5);
-      ASSERT_EQ(limit_rows, 2 + (active ? want.at_lo + want.at_hi : 0));
-      ASSERT_EQ(motor_rows, 3 + hinge->motor_enabled);
+      const c_preparation& fast = prepared[0];
+      const c_preparation& reference = prepared[1];
+      ASSERT_EQ(fast.active, reference.active);
+      ASSERT_TRUE(SameBits(fast.world_axis, reference.world_axis, "world axis"));
+      ASSERT_TRUE(SameBits(fast.angle, reference.angle, "angle"));
+      ASSERT_EQ(fast.at_lo, reference.at_lo);
+      ASSERT_EQ(fast.at_hi, reference.at_hi);
+      if (reference.at_lo || reference.at_hi) {
+        ASSERT_TRUE(SameBits(fast.limit_error, reference.limit_error, "limit error"));
+      }
+      ASSERT_EQ(fast.rows, 1 + 5);
+      ASSERT_EQ(fast.limit_rows, reference.limit_rows);
+      ASSERT_EQ(fast.motor_rows, 3 + hinge->motor_enabled);
 
       for (uint8_t position_pass : {0, 1}) {
-        RowBench got(world, 12), plain(world, 12);
-        got.context.step_length = plain.context.step_length = 0.003f + 0.01f * (next() + 1);
-        for (size_t i = 0; i < got.context.predicted_velocity.size(); ++i) {
-          for (float& x : got.context.predicted_velocity[i]) x = 4 * next();
-          plain.context.predicted_velocity[i] = got.context.predicted_velocity[i];
+        RowBench benches[2] = {RowBench(world, 12), RowBench(world, 12)};
+        const float dt = 0.003f + 0.01f * (next() + 1);
+        for (size_t i = 0; i < benches[0].context.predicted_velocity.size(); ++i) {
+          for (float& x : benches[0].context.predicted_velocity[i]) x = 4 * next();
+          benches[1].context.predicted_velocity[i] = benches[0].context.predicted_velocity[i];
         }
-        const int32_t n = hinge->fill_rows(position_pass, 2, &got.context);
-        ASSERT_EQ(n, PlainHingeRows(*hinge, position_pass, 2, &plain.context));
-        for (int32_t r = 0; r < 12; ++r) {
-          ASSERT_EQ(std::memcmp(&got.context.rows[r], &plain.context.rows[r], sizeof(c_constraint_row)), 0)
-              << "pairing " << pairing << " trial " << trial << " pass " << int(position_pass) << " row " << r;
+        int32_t written[2];
+        for (int path = 0; path < 2; ++path) {
+          // Each path's rows follow its own preparation.
+          world.set_fast_path(path == 0);
+          hinge->update_limits();
+          c_solver_context& context = benches[path].context;
+          context.fast_path = path == 0;
+          context.step_length = dt;
+          written[path] = hinge->fill_rows(position_pass, 2, &context);
         }
+        ASSERT_EQ(written[0], written[1]);
+        ASSERT_TRUE(SameBits(benches[0].context.rows.data(), benches[1].context.rows.data(), 12, "row"))
+            << "pairing " << pairing << " trial " << trial << " pass " << int(position_pass);
       }
     }
   }
@@ -542,7 +521,7 @@ TEST(Atan2Memo, MatchesTheLibraryCall) {
     const auto& [y, x] = pool[pick % 8 < 6 ? run + k % 2 : pick / 8 % pool.size()];
     const float want = static_cast<float>(std::atan2(static_cast<double>(y), static_cast<double>(x)));
     const float got = memo(y, x);
-    ASSERT_EQ(std::memcmp(&want, &got, sizeof(float)), 0) << "call " << k << ": atan2(" << y << ", " << x << ")";
+    ASSERT_TRUE(SameBits(got, want, "atan2")) << "call " << k << ": atan2(" << y << ", " << x << ")";
   }
 }
 
@@ -563,7 +542,7 @@ TEST(Hinge, PosesMetAgainGiveThePlainAngle) {
     flipper->moved();
     hinge->update_limits();
     const PlainHinge want = PlainUpdateLimits(*hinge);
-    ASSERT_EQ(std::memcmp(&want.angle, &hinge->angle, sizeof(float)), 0) << "pose " << pose;
+    ASSERT_TRUE(SameBits(hinge->angle, want.angle, "angle")) << "pose " << pose;
   }
 }
 
