@@ -1,0 +1,203 @@
+// The SIMD layer's two forms, lane for lane and bit for bit: the scalar
+// form must give what the x86 instructions give for every operation, NaNs,
+// signed zeros, infinities and subnormals included, so the fast path
+// computes the same on any target.
+#include "phy/fast/simd.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+
+#include "phy_test_util.h"
+
+namespace {
+
+using phy_test::SameBits;
+namespace scalar = zqv::phy::simd::scalar;
+
+struct c_lanes {
+  float v[4];
+};
+
+c_lanes Of(scalar::f4 a) {
+  c_lanes out;
+  scalar::storeu(out.v, a);
+  return out;
+}
+
+// Random lanes, now and then a value at the edge of the floats.
+struct c_source {
+  std::mt19937 rng{20261214};
+  float next() {
+    static const float kSpecial[] = {0.0f,
+                                     -0.0f,
+                                     1.0f,
+                                     -1.0f,
+                                     std::numeric_limits<float>::infinity(),
+                                     -std::numeric_limits<float>::infinity(),
+                                     std::numeric_limits<float>::quiet_NaN(),
+                                     -std::numeric_limits<float>::quiet_NaN(),
+                                     std::numeric_limits<float>::denorm_min(),
+                                     -1e-40f,
+                                     std::numeric_limits<float>::max(),
+                                     std::bit_cast<float>(0xffffffffu)};
+    if (rng() % 4 == 0) return kSpecial[rng() % std::size(kSpecial)];
+    return std::uniform_real_distribution<float>(-100.0f, 100.0f)(rng);
+  }
+  c_lanes lanes() { return {{next(), next(), next(), next()}}; }
+};
+
+}  // namespace
+
+#if ZQV_SIMD_SSE2
+
+namespace {
+
+namespace sse2 = zqv::phy::simd::sse2;
+using zqv::phy::simd::order;
+
+c_lanes Of(sse2::f4 a) {
+  c_lanes out;
+  sse2::storeu(out.v, a);
+  return out;
+}
+
+::testing::AssertionResult Same(const c_lanes& got, const c_lanes& want) { return SameBits(got.v, want.v, 4, "lane"); }
+
+constexpr int kRounds = 4000;
+
+// op(forms, a, b) for either form's namespace: both forms on the same lanes.
+#define ZQV_EXPECT_SAME_BINARY(op)                                                                            \
+  do {                                                                                                        \
+    c_source source;                                                                                          \
+    for (int i = 0; i < kRounds; ++i) {                                                                       \
+      const c_lanes a = source.lanes(), b = source.lanes();                                                   \
+      ASSERT_TRUE(Same(Of(scalar::op(scalar::loadu(a.v), scalar::loadu(b.v))),                                \
+                       Of(sse2::op(sse2::loadu(a.v), sse2::loadu(b.v)))))                                     \
+          << #op << " round " << i;                                                                           \
+    }                                                                                                         \
+  } while (0)
+
+TEST(Simd, ArithmeticAndComparesAgreeLaneForLane) {
+  ZQV_EXPECT_SAME_BINARY(add);
+  ZQV_EXPECT_SAME_BINARY(sub);
+  ZQV_EXPECT_SAME_BINARY(mul);
+  ZQV_EXPECT_SAME_BINARY(div);
+  ZQV_EXPECT_SAME_BINARY(min);
+  ZQV_EXPECT_SAME_BINARY(max);
+  ZQV_EXPECT_SAME_BINARY(add_first);
+  ZQV_EXPECT_SAME_BINARY(move_first);
+  ZQV_EXPECT_SAME_BINARY(bit_and);
+  ZQV_EXPECT_SAME_BINARY(bit_or);
+  ZQV_EXPECT_SAME_BINARY(bit_xor);
+  ZQV_EXPECT_SAME_BINARY(and_not);
+  ZQV_EXPECT_SAME_BINARY(less);
+  ZQV_EXPECT_SAME_BINARY(greater);
+  ZQV_EXPECT_SAME_BINARY(less_equal);
+  ZQV_EXPECT_SAME_BINARY(greater_equal);
+  ZQV_EXPECT_SAME_BINARY(same_bits);
+  ZQV_EXPECT_SAME_BINARY(unpack_low);
+  ZQV_EXPECT_SAME_BINARY(unpack_high);
+  ZQV_EXPECT_SAME_BINARY(low_halves);
+  ZQV_EXPECT_SAME_BINARY(high_halves);
+}
+
+template <int k>
+void ExpectSameMoves(const c_lanes& a, const c_lanes& b) {
+  const scalar::f4 sa = scalar::loadu(a.v), sb = scalar::loadu(b.v);
+  const sse2::f4 xa = sse2::loadu(a.v), xb = sse2::loadu(b.v);
+  ASSERT_TRUE(Same(Of(scalar::shuffle<k>(sa, sb)), Of(sse2::shuffle<k>(xa, xb)))) << "shuffle " << k;
+  ASSERT_TRUE(Same(Of(scalar::swizzle<k>(sa)), Of(sse2::swizzle<k>(xa)))) << "swizzle " << k;
+}
+
+TEST(Simd, LaneMovesAgree) {
+  c_source source;
+  for (int i = 0; i < 200; ++i) {
+    const c_lanes a = source.lanes(), b = source.lanes();
+    ExpectSameMoves<order(0, 0, 0, 0)>(a, b);
+    ExpectSameMoves<order(3, 2, 1, 0)>(a, b);
+    ExpectSameMoves<order(0, 1, 2, 3)>(a, b);
+    ExpectSameMoves<order(2, 0, 2, 0)>(a, b);
+    ExpectSameMoves<order(3, 1, 3, 1)>(a, b);
+    ExpectSameMoves<order(1, 1, 3, 2)>(a, b);
+    ExpectSameMoves<order(3, 3, 3, 2)>(a, b);
+    ExpectSameMoves<order(2, 0, 1, 3)>(a, b);
+    ExpectSameMoves<order(2, 3, 0, 1)>(a, b);
+    const c_lanes c = source.lanes(), d = source.lanes();
+    scalar::f4 s[4] = {scalar::loadu(a.v), scalar::loadu(b.v), scalar::loadu(c.v), scalar::loadu(d.v)};
+    sse2::f4 x[4] = {sse2::loadu(a.v), sse2::loadu(b.v), sse2::loadu(c.v), sse2::loadu(d.v)};
+    scalar::transpose(s[0], s[1], s[2], s[3]);
+    sse2::transpose(x[0], x[1], x[2], x[3]);
+    for (int k = 0; k < 4; ++k) ASSERT_TRUE(Same(Of(s[k]), Of(x[k]))) << "transpose row " << k;
+  }
+}
+
+TEST(Simd, LoadsStoresAndValuesAgree) {
+  c_source source;
+  for (int i = 0; i < 500; ++i) {
+    const c_lanes a = source.lanes(), b = source.lanes();
+    const float* p = b.v;
+    const scalar::f4 sa = scalar::loadu(a.v);
+    const sse2::f4 xa = sse2::loadu(a.v);
+    ASSERT_TRUE(Same(Of(scalar::load1(p)), Of(sse2::load1(p))));
+    ASSERT_TRUE(Same(Of(scalar::load2(p)), Of(sse2::load2(p))));
+    ASSERT_TRUE(Same(Of(scalar::load_low2(sa, p)), Of(sse2::load_low2(xa, p))));
+    ASSERT_TRUE(Same(Of(scalar::load_high2(sa, p)), Of(sse2::load_high2(xa, p))));
+    ASSERT_TRUE(Same(Of(scalar::set1(a.v[1])), Of(sse2::set1(a.v[1]))));
+    ASSERT_TRUE(Same(Of(scalar::set_first(a.v[2])), Of(sse2::set_first(a.v[2]))));
+    ASSERT_TRUE(Same(Of(scalar::setr(a.v[0], b.v[1], a.v[2], b.v[3])), Of(sse2::setr(a.v[0], b.v[1], a.v[2], b.v[3]))));
+    const int32_t n = static_cast<int32_t>(source.rng());
+    ASSERT_TRUE(Same(Of(scalar::bits(n, -1, 0, n ^ 5)), Of(sse2::bits(n, -1, 0, n ^ 5))));
+    ASSERT_TRUE(Same(Of(scalar::bits1(n)), Of(sse2::bits1(n))));
+    ASSERT_TRUE(Same(Of(scalar::zero()), Of(sse2::zero())));
+    ASSERT_TRUE(SameBits(scalar::first(sa), sse2::first(xa), "first"));
+    ASSERT_EQ(scalar::sign_mask(sa), sse2::sign_mask(xa));
+    c_lanes got = b, want = b;
+    scalar::store1(got.v, sa);
+    sse2::store1(want.v, xa);
+    ASSERT_TRUE(Same(got, want));
+    scalar::store2(got.v + 1, sa);
+    sse2::store2(want.v + 1, xa);
+    ASSERT_TRUE(Same(got, want));
+    scalar::store_high2(got.v + 2, sa);
+    sse2::store_high2(want.v + 2, xa);
+    ASSERT_TRUE(Same(got, want));
+    const float x = std::fabs(a.v[3]);
+    ASSERT_TRUE(SameBits(scalar::sqrt_of(x), sse2::sqrt_of(x), "square root"));
+  }
+}
+
+}  // namespace
+
+#endif
+
+namespace {
+
+// The scalar form stands alone where the target has no SSE2: a few of its
+// answers by hand.
+TEST(Simd, ScalarFormFollowsTheInstructionsRules) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const scalar::f4 a = scalar::setr(1.0f, nan, -0.0f, 3.0f);
+  const scalar::f4 b = scalar::setr(2.0f, 5.0f, 0.0f, nan);
+  const c_lanes lo = Of(scalar::min(a, b)), hi = Of(scalar::max(a, b));
+  // The second operand wherever the first compare fails, a NaN included.
+  EXPECT_EQ(lo.v[0], 1.0f);
+  EXPECT_EQ(lo.v[1], 5.0f);
+  EXPECT_FALSE(std::signbit(lo.v[2]));
+  EXPECT_TRUE(std::isnan(lo.v[3]));
+  EXPECT_EQ(hi.v[0], 2.0f);
+  EXPECT_TRUE(std::isnan(hi.v[3]));
+  EXPECT_EQ(scalar::sign_mask(scalar::less(a, b)), 1) << "a NaN compares false";
+  // Lanes 2 and 3 of a, then 1 and 0 of b.
+  const c_lanes moved = Of(scalar::shuffle<zqv::phy::simd::order(0, 1, 3, 2)>(a, b));
+  EXPECT_TRUE(std::signbit(moved.v[0]));
+  EXPECT_EQ(moved.v[1], 3.0f);
+  EXPECT_EQ(moved.v[2], 5.0f);
+  EXPECT_EQ(moved.v[3], 2.0f);
+}
+
+}  // namespace
