@@ -118,8 +118,8 @@ void NearCallback(void* data, dGeomID a, dGeomID b) {
   dContact contact[kMax];
   const int count = dCollide(a, b, kMax, &contact[0].geom, sizeof(dContact));
   if (count == 0) return;
-  const Surface s = SurfaceOf(static_cast<GeomInfo*>(dGeomGetData(a))->kind,
-                              static_cast<GeomInfo*>(dGeomGetData(b))->kind);
+  const Surface s =
+      SurfaceOf(static_cast<GeomInfo*>(dGeomGetData(a))->kind, static_cast<GeomInfo*>(dGeomGetData(b))->kind);
   for (int i = 0; i < count; ++i) {
     contact[i].surface.mode = dContactBounce | dContactApprox1;
     contact[i].surface.mu = s.friction;
@@ -247,9 +247,10 @@ Stats StatsOf(std::vector<double> v) {
 
 void Report(const char* name, int n, const Result& r) {
   const Stats s = StatsOf(r.micros);
-  std::printf("  %-5s %2d balls: mean %8.1f us  median %8.1f us  p99 %8.1f us  collide %3.0f%%  solve %3.0f%%  "
-              "inside %2d/%d  kinetic energy %.1f\n",
-              name, n, s.mean, s.median, s.p99, 100 * r.collide_share, 100 * r.solve_share, r.inside, n, r.energy);
+  std::printf(
+      "  %-5s %2d balls: mean %8.1f us  median %8.1f us  p99 %8.1f us  collide %3.0f%%  solve %3.0f%%  "
+      "inside %2d/%d  kinetic energy %.1f\n",
+      name, n, s.mean, s.median, s.p99, 100 * r.collide_share, 100 * r.solve_share, r.inside, n, r.energy);
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ constexpr float kFlipperHalf[3] = {5.5f, 1.0f, 0.6f};
 constexpr float kPivots[4][3] = {{15, 1.2f, 11}, {59, 1.2f, 11}, {15, 1.2f, 45}, {59, 1.2f, 45}};
 
 inline const VECTOR3 kGravity{0, static_cast<float>(-990 * std::cos(5 * kPi / 180)),
-                       static_cast<float>(-990 * std::sin(5 * kPi / 180))};
+                              static_cast<float>(-990 * std::sin(5 * kPi / 180))};
 
 struct Surface {
   float friction, restitution;
@@ -43,8 +43,8 @@ struct Surface {
 constexpr Surface kBallField{0.3f, 0.4f}, kBallWall{0.2f, 0.6f}, kBallFlipper{0.4f, 0.5f}, kBallBall{0.1f, 0.9f};
 
 struct TriangleMesh {
-  std::vector<float> vertices;     // x, y, z
-  std::vector<uint32_t> indices;   // three per triangle
+  std::vector<float> vertices;    // x, y, z
+  std::vector<uint32_t> indices;  // three per triangle
   void add_vertex(float x, float y, float z) {
     vertices.push_back(x);
     vertices.push_back(y);
@@ -139,7 +139,7 @@ struct BallStart {
 
 inline BallStart BallStartOf(int k, int n) {
   return {8 + 58 * static_cast<float>((k * 7) % n) / n, 2.2f, 85 + 55 * static_cast<float>(k) / n,
-          40 * std::sin(static_cast<float>(k)), 0, -20 - 8 * static_cast<float>(k % 5)};
+          40 * std::sin(static_cast<float>(k)),         0,    -20 - 8 * static_cast<float>(k % 5)};
 }
 
 // --- our engine ---
@@ -244,9 +244,9 @@ struct OurScene {
   uint64_t Checksum() const {
     uint64_t hash = 1469598103934665603ull;
     for (const c_body* b : balls) {
-      for (const float f : {b->position.x, b->position.y, b->position.z, b->linear_velocity.x, b->linear_velocity.y,
-                            b->linear_velocity.z, b->angular_velocity.x, b->angular_velocity.y,
-                            b->angular_velocity.z}) {
+      for (const float f :
+           {b->position.x, b->position.y, b->position.z, b->linear_velocity.x, b->linear_velocity.y,
+            b->linear_velocity.z, b->angular_velocity.x, b->angular_velocity.y, b->angular_velocity.z}) {
         uint32_t bits = 0;
         std::memcpy(&bits, &f, sizeof bits);
         hash = (hash ^ bits) * 1099511628211ull;

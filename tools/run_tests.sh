@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test (under Xvfb when there
-# is no display).
+# is no display). The physics engine is also built and tested without its
+# fast path and for the x86-64-v3 instruction set, and its two-worlds test
+# runs under ThreadSanitizer, each in a build directory of its own with only
+# the physics targets.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$root/tools/install_deps.sh"
@@ -8,6 +11,35 @@ bash "$root/tools/build.sh"
 build="${BUILD_DIR:-$root/build}"
 export ALSOFT_DRIVERS=null LIBGL_ALWAYS_SOFTWARE=1
 jobs="$(nproc)"
+
+# phy_variant <name> <cmake options...>: configures build-phy-<name> beside
+# the main build and builds the physics tests there.
+phy_variant() {
+  local dir="$build-phy-$1"
+  shift
+  cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZQV_BENCH=OFF "$@" >/dev/null
+  cmake --build "$dir" -j "$jobs" --target test_phy test_phy_threads
+}
+run_phy() {
+  echo "physics, $1:"
+  "$build-phy-$1/tests/phy/test_phy" --gtest_brief=1
+  "$build-phy-$1/tests/phy_threads/test_phy_threads" --gtest_brief=1
+}
+
+phy_variant reference -DZQV_PHY_FAST=OFF
+run_phy reference
+phy_variant v3 -DCMAKE_CXX_FLAGS=-march=x86-64-v3
+if grep -qw avx2 /proc/cpuinfo && grep -qw fma /proc/cpuinfo && grep -qw bmi2 /proc/cpuinfo &&
+   grep -qw movbe /proc/cpuinfo; then
+  run_phy v3
+else
+  echo "physics, v3: built; this processor cannot run it"
+fi
+cmake -S "$root" -B "$build-phy-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZQV_BENCH=OFF -DZQV_TSAN=ON >/dev/null
+cmake --build "$build-phy-tsan" -j "$jobs" --target test_phy_threads
+echo "physics, two worlds under ThreadSanitizer:"
+"$build-phy-tsan/tests/phy_threads/test_phy_threads" --gtest_brief=1
+
 cd "$build"
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
   exec xvfb-run -a ctest --output-on-failure -j "$jobs" "$@"

@@ -7,11 +7,11 @@
 #include <utility>
 
 #include "phy/body.h"
+#include "phy/fast/fast.h"
 #include "phy/geom_kinds.h"
 #include "phy/geom_mesh.h"
 #include "phy/mesh.h"
 #include "phy/queries.h"
-#include "phy/fast/fast.h"
 
 namespace zqv::phy {
 
@@ -61,8 +61,7 @@ c_geom_box* c_geom_handler::create_box(const VECTOR3& half_extents, uint32_t gro
   return adopt(new c_geom_box(half_extents), group, material);
 }
 
-c_geom_plane* c_geom_handler::create_plane(const VECTOR3& normal, float distance, uint32_t group,
-                                           uint32_t material) {
+c_geom_plane* c_geom_handler::create_plane(const VECTOR3& normal, float distance, uint32_t group, uint32_t material) {
   return adopt(new c_geom_plane(normal, distance), group, material);
 }
 

@@ -187,9 +187,9 @@ class c_geom_handler : public util::i_ref_<0> {
   // collide_pairs with calls(kind_a, kind_b) giving each pair's test.
   template <class Calls>
   void run_pairs(Calls calls);
-  uint32_t bucket_fill[kGroupCount] = {};  // geoms put in each bucket by the running pass
-  uint32_t pass_buckets = 0;               // buckets the running pass has put geoms in
-  uint32_t held_buckets = 0;               // buckets the last pass left with geoms
+  uint32_t bucket_fill[kGroupCount] = {};                 // geoms put in each bucket by the running pass
+  uint32_t pass_buckets = 0;                              // buckets the running pass has put geoms in
+  uint32_t held_buckets = 0;                              // buckets the last pass left with geoms
   i_geom_placeable* const* slot_geoms[kGroupCount] = {};  // each bucket's geoms.data(), kept by the passes
   // Per registry entry, the place the last laying-out pass gave it; empty
   // until a pass has laid the buckets out.

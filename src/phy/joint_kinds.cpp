@@ -10,7 +10,6 @@
 #include "phy/fast/fast.h"
 #include "phy/vector_ops.h"
 
-
 namespace zqv::phy {
 
 namespace joint_detail {
@@ -94,8 +93,6 @@ ZQV_PHY_INLINE void WritePointRows(c_joint_row_writer& w, const c_anchor_points&
   }
 }
 
-
-
 bool OnFastPath(const i_joint& joint) { return joint.world != nullptr ? joint.world->get_fast_path() : kFastPathBuilt; }
 
 // The hinge's axis in the world (the mean of both bodies' turned axes) and
@@ -141,13 +138,9 @@ using namespace joint_detail;
 
 namespace {
 
-float Atan2(float y, float x) {
-  return static_cast<float>(std::atan2(static_cast<double>(y), static_cast<double>(x)));
-}
+float Atan2(float y, float x) { return static_cast<float>(std::atan2(static_cast<double>(y), static_cast<double>(x))); }
 
-uint64_t Atan2Key(float y, float x) {
-  return uint64_t{std::bit_cast<uint32_t>(y)} << 32 | std::bit_cast<uint32_t>(x);
-}
+uint64_t Atan2Key(float y, float x) { return uint64_t{std::bit_cast<uint32_t>(y)} << 32 | std::bit_cast<uint32_t>(x); }
 
 }  // namespace
 

@@ -21,7 +21,8 @@ template <class T>
 template <class T>
 inline void GrowToPowerOfTwo(std::vector<T>& v, int32_t count) {
   const size_t want = static_cast<size_t>(std::max(count, 0));
-  if (want > v.capacity()) [[unlikely]] ReservePowerOfTwo(v, want);
+  if (want > v.capacity()) [[unlikely]]
+    ReservePowerOfTwo(v, want);
 }
 
 // response = M^-1 jacobian for one slot; answers jacobian . response.
@@ -56,7 +57,8 @@ void SolveRow(c_solver_context& context, c_constraint_row& row, bool position_pa
   float c = -row.rhs;
   if (row.body1 >= 0) c -= dot6(row.jacobian1, velocity[row.body1]);
   if (row.body2 >= 0) c -= dot6(row.jacobian2, velocity[row.body2]);
-  const float next = ClampToBounds(context, row, position_pass, (row.diagonal * row.impulse + c) * row.inverse_diagonal);
+  const float next =
+      ClampToBounds(context, row, position_pass, (row.diagonal * row.impulse + c) * row.inverse_diagonal);
   const float delta = next - row.impulse;
   row.impulse = next;
   if (row.body1 >= 0) {

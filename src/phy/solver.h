@@ -74,9 +74,9 @@ struct c_constraint_row {
 namespace row_layout {
 inline constexpr int kRhs = 0;  // then softness, diagonal, inverse_diagonal
 inline constexpr int kDiagonal = 2;
-inline constexpr int kImpulse = 4;  // then lo, hi, block
-inline constexpr int kLo = 5;       // then hi, block, friction_row
-inline constexpr int kBlock = 7;    // then friction_row, contact_value, friction
+inline constexpr int kImpulse = 4;         // then lo, hi, block
+inline constexpr int kLo = 5;              // then hi, block, friction_row
+inline constexpr int kBlock = 7;           // then friction_row, contact_value, friction
 inline constexpr int kFrictionIndex = 11;  // then isotropic, body1, body2
 inline constexpr int kBody1 = 13;
 inline constexpr int kJacobian1 = 15;

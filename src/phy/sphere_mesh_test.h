@@ -34,8 +34,8 @@ namespace zqv::phy::sphere_mesh_test {
 // the sphere into the mesh's frame and contacts(world, centre, radius,
 // sphere_body, mesh_body) making the contacts of a test that touched.
 template <class ToLocal, class Contacts>
-inline bool run(c_sphere_mesh_query& query, i_geom* sphere_geom, i_geom* mesh_geom,
-                                       bool make_contacts, ToLocal to_local, Contacts contacts) {
+inline bool run(c_sphere_mesh_query& query, i_geom* sphere_geom, i_geom* mesh_geom, bool make_contacts,
+                ToLocal to_local, Contacts contacts) {
   query.collider = nullptr;
   auto* sphere = static_cast<c_geom_sphere*>(sphere_geom);
   auto* mesh = static_cast<c_geom_mesh*>(mesh_geom);
@@ -60,8 +60,8 @@ inline bool run(c_sphere_mesh_query& query, i_geom* sphere_geom, i_geom* mesh_ge
   const float radius = sphere->get_radius();
   const c_matrix4& world = mesh->get_world_matrix();
   // The wrapper's collide, with the pose and matrix already at hand.
-  const bool result = wrapper->collider.CollideLocal(wrapper->cache, to_local(world, centre, radius),
-                                                     mesh->get_mesh()->model);
+  const bool result =
+      wrapper->collider.CollideLocal(wrapper->cache, to_local(world, centre, radius), mesh->get_mesh()->model);
 
   query.geom2 = mesh;
   query.test_ran = result;

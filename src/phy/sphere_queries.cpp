@@ -89,12 +89,6 @@ int32_t c_primitive_query::add_touch_contact() {
 
 // --- sphere against sphere ---
 
-// Tried without gain: working the test in locals and handing them to the
-// contact making (the members written but not read back) costs more, as
-// they are kept across the out-of-line calls; the box test as three
-// compares instead of the largest component saves next to nothing; this
-// unit batched with the world's (add_contact inlined) saves nothing either.
-
 bool c_sphere_sphere_query::collide(i_geom* a, i_geom* b, bool make_contacts) {
   begin(a, b);
   auto* s1 = static_cast<c_geom_sphere*>(a);

@@ -17,7 +17,8 @@ namespace zqv::phy::sphere_triangle {
 // A parameter whose divisor is too small to divide by is 0.
 inline float Ratio(float numer, float denom) { return denom > FLT_EPSILON ? numer / denom : 0.0f; }
 
-[[gnu::always_inline]] inline float FullDistance2(float a, float b, float c, float d, float e, float f, float s, float t) {
+[[gnu::always_inline]] inline float FullDistance2(float a, float b, float c, float d, float e, float f, float s,
+                                                  float t) {
   return s * (a * s + b * t + 2 * d) + t * (b * s + c * t + 2 * e) + f;
 }
 
@@ -26,10 +27,9 @@ inline float Ratio(float numer, float denom) { return denom > FLT_EPSILON ? nume
 // p0 - centre; a, b, c and det come from the edges alone (TriangleTerms).
 // d, e and f are D.e1, D.e2 and D.D.
 template <class Sqrt = contact_math::c_library_sqrt>
-[[gnu::always_inline]] inline bool ClosestFromDots(float radius, const VECTOR3& D, const VECTOR3& e1,
-                                                   const VECTOR3& e2, float a, float b, float c, float det, float d,
-                                                   float e, float f, float& depth, float& s_out, float& t_out,
-                                                   int32_t& region) {
+[[gnu::always_inline]] inline bool ClosestFromDots(float radius, const VECTOR3& D, const VECTOR3& e1, const VECTOR3& e2,
+                                                   float a, float b, float c, float det, float d, float e, float f,
+                                                   float& depth, float& s_out, float& t_out, int32_t& region) {
   // Closest point by the seven regions of the (s, t) plane.
   float s = b * e - c * d;
   float t = b * d - a * e;
@@ -199,7 +199,7 @@ template <class Sqrt = contact_math::c_library_sqrt>
                                                      const VECTOR3& e2, float a, float b, float c, float det,
                                                      float& depth, float& s_out, float& t_out, int32_t& region) {
   return ClosestFromDots<Sqrt>(radius, D, e1, e2, a, b, c, det, dot(D, e1), dot(D, e2), dot(D, D), depth, s_out, t_out,
-                         region);
+                               region);
 }
 
 [[gnu::always_inline]] inline void TriangleTerms(const VECTOR3& e1, const VECTOR3& e2, float& a, float& b, float& c,

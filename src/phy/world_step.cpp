@@ -66,8 +66,8 @@ void Integrate(c_body& b, const VECTOR3& v, const VECTOR3& w, float dt) {
 using step_detail::HasBothBodies;
 using step_detail::Integrate;
 using step_detail::OwnVelocity;
-using step_terms::contact_slot;
 using step_terms::c_friction_directions;
+using step_terms::contact_slot;
 using step_terms::friction_directions;
 using step_terms::inverse_inertia;
 using step_terms::kContactSoftness;
@@ -336,8 +336,10 @@ int32_t c_dynamic_system::build_contact_rows(bool position_pass, int32_t first_r
     // body, its own for any other; none without a body.
     const c_vector6 own1 = c.body1 != nullptr ? OwnVelocity(*c.body1) : c_vector6{};
     const c_vector6 own2 = c.body2 != nullptr ? OwnVelocity(*c.body2) : c_vector6{};
-    const c_vector6* seen1 = c.body1 == nullptr ? nullptr : (slot1 >= 0 ? &predicted[static_cast<size_t>(slot1)] : &own1);
-    const c_vector6* seen2 = c.body2 == nullptr ? nullptr : (slot2 >= 0 ? &predicted[static_cast<size_t>(slot2)] : &own2);
+    const c_vector6* seen1 =
+        c.body1 == nullptr ? nullptr : (slot1 >= 0 ? &predicted[static_cast<size_t>(slot1)] : &own1);
+    const c_vector6* seen2 =
+        c.body2 == nullptr ? nullptr : (slot2 >= 0 ? &predicted[static_cast<size_t>(slot2)] : &own2);
     for (int32_t f = 0; f < R; ++f) {
       c_constraint_row& row = solver.rows[static_cast<size_t>(next++)];
       const VECTOR3 d = add(scale(c.tangent1, directions.cosine[R][f]), scale(c.tangent2, directions.sine[R][f]));

@@ -24,8 +24,8 @@ using namespace zqv;
 namespace broadphase_test {
 
 using namespace zqv::phy;
-using zqv::util::smartPtr;
 using phy_test::SameBits;
+using zqv::util::smartPtr;
 
 QUATERNION RandomRotation(std::mt19937& rng) {
   std::normal_distribution<float> n(0.0f, 1.0f);
@@ -36,7 +36,7 @@ QUATERNION RandomRotation(std::mt19937& rng) {
 // 0 and -0 that make the order of min and max visible.
 QUATERNION RightAngleRotation(std::mt19937& rng) {
   const float h = std::sqrt(0.5f);
-  const QUATERNION choices[] = {{0, 0, 0, 1}, {h, 0, 0, h}, {0, h, 0, h}, {0, 0, h, h},
+  const QUATERNION choices[] = {{0, 0, 0, 1}, {h, 0, 0, h}, {0, h, 0, h},  {0, 0, h, h},
                                 {1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, -h, h}, {-h, 0, 0, h}};
   return choices[rng() % 8];
 }
@@ -166,9 +166,7 @@ TEST(BroadPhase, MatchesTheReferenceEntryForEntry) {
         case 1:
           handler.create_plane({0, 1, 0}, 0, group, 0);  // the whole space
           break;
-        default:
-          handler.create_sphere(0.5f, group, 0)->set_offset_position(at);
-          break;
+        default: handler.create_sphere(0.5f, group, 0)->set_offset_position(at); break;
       }
     }
     if (scene % 7 == 0) handler.create_sphere(1, 2, 0)->set_offset_position({NAN, 0, 0});

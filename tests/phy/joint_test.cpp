@@ -114,11 +114,11 @@ TEST(RowWriter, MatchesThePlainRule) {
             if (b == nullptr || b->dynamic || use != c_joint_row_writer::kinematic_by_index) return 0.0f;
             return dot6(j, make_vector6(b->linear_velocity, b->angular_velocity));
           };
-          want.rhs = position_pass ? 0.25f
-                                   : term(b1, want.body1, want.jacobian1) + term(b2, want.body2, want.jacobian2) - target;
-          EXPECT_TRUE(SameBits(row, want, "row"))
-              << "bodies " << (b1 ? b1->index : 0) << ", " << (b2 ? b2->index : 0) << " pass " << int(position_pass)
-              << " use " << int(use);
+          want.rhs = position_pass
+                         ? 0.25f
+                         : term(b1, want.body1, want.jacobian1) + term(b2, want.body2, want.jacobian2) - target;
+          EXPECT_TRUE(SameBits(row, want, "row")) << "bodies " << (b1 ? b1->index : 0) << ", " << (b2 ? b2->index : 0)
+                                                  << " pass " << int(position_pass) << " use " << int(use);
         }
         EXPECT_EQ(w.written(), 2);
       }
@@ -417,8 +417,8 @@ TEST(Hinge, FastPathMatchesTheReference) {
       for (c_body* b : {b1, b2}) {
         b->position = add(b->position, vec(0.2f));
         b->orientation = normalize(multiply(turn(), b->orientation));
-        b->orientation = normalize(QUATERNION{b->orientation.x + 0.1f * next(), b->orientation.y,
-                                              b->orientation.z, b->orientation.w});
+        b->orientation = normalize(
+            QUATERNION{b->orientation.x + 0.1f * next(), b->orientation.y, b->orientation.z, b->orientation.w});
         b->moved();
       }
       hinge->set_limits_enabled(trial % 3 != 0);
@@ -507,9 +507,9 @@ TEST(Atan2Memo, MatchesTheLibraryCall) {
   std::vector<std::pair<float, float>> pool;
   for (int i = 0; i < 4; ++i) {
     const float y = value(), x = value();
-    for (const auto& pair : {std::pair{y, x}, std::pair{y, std::nextafter(x, INFINITY)},
-                             std::pair{std::nextafter(y, -INFINITY), x}, std::pair{-y, x}, std::pair{y, -x},
-                             std::pair{x, y}}) {
+    for (const auto& pair :
+         {std::pair{y, x}, std::pair{y, std::nextafter(x, INFINITY)}, std::pair{std::nextafter(y, -INFINITY), x},
+          std::pair{-y, x}, std::pair{y, -x}, std::pair{x, y}}) {
       pool.push_back(pair);
     }
   }

@@ -16,10 +16,10 @@
 #include "phy/collider.h"
 #include "phy/dynamic_system.h"
 #include "phy/geom_handler.h"
-#include "phy/queries.h"
 #include "phy/geom_kinds.h"
 #include "phy/geom_mesh.h"
 #include "phy/mesh.h"
+#include "phy/queries.h"
 #include "phy/ray_query.h"
 #include "phy_test_util.h"
 

@@ -100,27 +100,34 @@ inline std::string FieldValue(const void* record, const c_field& f) {
 template <class T>
 std::span<const c_field> FieldsOf();
 
-#define ZQV_TEST_FIELD(T, name, kind) c_field{#name, offsetof(T, name), sizeof(T::name), kind}
-#define ZQV_TEST_ELEMENT(T, name, k, kind) c_field{#name "[" #k "]", offsetof(T, name) + 4 * k, 4, kind}
-#define ZQV_TEST_SIX(T, name, kind)                                                                        \
+#define ZQV_TEST_FIELD(T, name, kind) \
+  c_field { #name, offsetof(T, name), sizeof(T::name), kind }
+#define ZQV_TEST_ELEMENT(T, name, k, kind) \
+  c_field { #name "[" #k "]", offsetof(T, name) + 4 * k, 4, kind }
+#define ZQV_TEST_SIX(T, name, kind)                                                                           \
   ZQV_TEST_ELEMENT(T, name, 0, kind), ZQV_TEST_ELEMENT(T, name, 1, kind), ZQV_TEST_ELEMENT(T, name, 2, kind), \
       ZQV_TEST_ELEMENT(T, name, 3, kind), ZQV_TEST_ELEMENT(T, name, 4, kind), ZQV_TEST_ELEMENT(T, name, 5, kind)
-#define ZQV_TEST_XYZ(T, name)                                                                 \
-  c_field{#name ".x", offsetof(T, name), 4, 'f'}, c_field{#name ".y", offsetof(T, name) + 4, 4, 'f'}, \
-      c_field{#name ".z", offsetof(T, name) + 8, 4, 'f'}
+#define ZQV_TEST_XYZ(T, name)                                                                                   \
+  c_field{#name ".x", offsetof(T, name), 4, 'f'}, c_field{#name ".y", offsetof(T, name) + 4, 4, 'f'}, c_field { \
+#name ".z", offsetof(T, name) + 8, 4, 'f'                                                                   \
+  }
 
 template <>
 inline std::span<const c_field> FieldsOf<zqv::phy::c_constraint_row>() {
   using R = zqv::phy::c_constraint_row;
   static const c_field fields[] = {
-      ZQV_TEST_FIELD(R, rhs, 'f'),          ZQV_TEST_FIELD(R, softness, 'f'),       ZQV_TEST_FIELD(R, diagonal, 'f'),
-      ZQV_TEST_FIELD(R, inverse_diagonal, 'f'), ZQV_TEST_FIELD(R, impulse, 'f'),    ZQV_TEST_FIELD(R, lo, 'f'),
-      ZQV_TEST_FIELD(R, hi, 'f'),           ZQV_TEST_FIELD(R, block, 'i'),          ZQV_TEST_FIELD(R, friction_row, 'i'),
-      ZQV_TEST_FIELD(R, contact_value, 'i'), ZQV_TEST_FIELD(R, friction, 'f'),      ZQV_TEST_FIELD(R, friction_index, 'i'),
-      ZQV_TEST_FIELD(R, isotropic, 'i'),    ZQV_TEST_FIELD(R, body1, 'i'),          ZQV_TEST_FIELD(R, body2, 'i'),
-      ZQV_TEST_SIX(R, jacobian1, 'f'),      ZQV_TEST_SIX(R, jacobian2, 'f'),        ZQV_TEST_FIELD(R, contact, 'i'),
-      ZQV_TEST_FIELD(R, body1_copy, 'i'),   ZQV_TEST_FIELD(R, body2_copy, 'i'),     ZQV_TEST_SIX(R, response1, 'f'),
-      ZQV_TEST_SIX(R, response2, 'f'),      ZQV_TEST_FIELD(R, restitution, 'f'),
+      ZQV_TEST_FIELD(R, rhs, 'f'),          ZQV_TEST_FIELD(R, softness, 'f'),
+      ZQV_TEST_FIELD(R, diagonal, 'f'),     ZQV_TEST_FIELD(R, inverse_diagonal, 'f'),
+      ZQV_TEST_FIELD(R, impulse, 'f'),      ZQV_TEST_FIELD(R, lo, 'f'),
+      ZQV_TEST_FIELD(R, hi, 'f'),           ZQV_TEST_FIELD(R, block, 'i'),
+      ZQV_TEST_FIELD(R, friction_row, 'i'), ZQV_TEST_FIELD(R, contact_value, 'i'),
+      ZQV_TEST_FIELD(R, friction, 'f'),     ZQV_TEST_FIELD(R, friction_index, 'i'),
+      ZQV_TEST_FIELD(R, isotropic, 'i'),    ZQV_TEST_FIELD(R, body1, 'i'),
+      ZQV_TEST_FIELD(R, body2, 'i'),        ZQV_TEST_SIX(R, jacobian1, 'f'),
+      ZQV_TEST_SIX(R, jacobian2, 'f'),      ZQV_TEST_FIELD(R, contact, 'i'),
+      ZQV_TEST_FIELD(R, body1_copy, 'i'),   ZQV_TEST_FIELD(R, body2_copy, 'i'),
+      ZQV_TEST_SIX(R, response1, 'f'),      ZQV_TEST_SIX(R, response2, 'f'),
+      ZQV_TEST_FIELD(R, restitution, 'f'),
   };
   return fields;
 }
@@ -129,19 +136,32 @@ template <>
 inline std::span<const c_field> FieldsOf<zqv::phy::c_contact>() {
   using C = zqv::phy::c_contact;
   static const c_field fields[] = {
-      ZQV_TEST_ELEMENT(C, face_vertices, 0, 'i'), ZQV_TEST_ELEMENT(C, face_vertices, 1, 'i'),
-      ZQV_TEST_ELEMENT(C, face_vertices, 2, 'i'), ZQV_TEST_FIELD(C, interior_flag, 'i'),
-      ZQV_TEST_FIELD(C, body1, 'p'),             ZQV_TEST_FIELD(C, geom1, 'p'),
-      ZQV_TEST_FIELD(C, body2, 'p'),             ZQV_TEST_FIELD(C, geom2, 'p'),
-      ZQV_TEST_FIELD(C, depth, 'f'),             ZQV_TEST_XYZ(C, offset1),
-      ZQV_TEST_XYZ(C, offset2),                  ZQV_TEST_XYZ(C, normal),
-      ZQV_TEST_XYZ(C, face_normal),              ZQV_TEST_FIELD(C, lo, 'f'),
-      ZQV_TEST_FIELD(C, hi, 'f'),                ZQV_TEST_FIELD(C, reserved_flag, 'b'),
-      ZQV_TEST_FIELD(C, friction, 'f'),          ZQV_TEST_FIELD(C, anisotropy, 'f'),
-      ZQV_TEST_FIELD(C, restitution, 'f'),       ZQV_TEST_FIELD(C, friction_rows, 'i'),
-      ZQV_TEST_XYZ(C, tangent1),                 ZQV_TEST_XYZ(C, tangent2),
-      ZQV_TEST_FIELD(C, flags, 'i'),             ZQV_TEST_FIELD(C, spin_target, 'f'),
-      ZQV_TEST_FIELD(C, spin_limit, 'f'),        ZQV_TEST_FIELD(C, surface_speed, 'f'),
+      ZQV_TEST_ELEMENT(C, face_vertices, 0, 'i'),
+      ZQV_TEST_ELEMENT(C, face_vertices, 1, 'i'),
+      ZQV_TEST_ELEMENT(C, face_vertices, 2, 'i'),
+      ZQV_TEST_FIELD(C, interior_flag, 'i'),
+      ZQV_TEST_FIELD(C, body1, 'p'),
+      ZQV_TEST_FIELD(C, geom1, 'p'),
+      ZQV_TEST_FIELD(C, body2, 'p'),
+      ZQV_TEST_FIELD(C, geom2, 'p'),
+      ZQV_TEST_FIELD(C, depth, 'f'),
+      ZQV_TEST_XYZ(C, offset1),
+      ZQV_TEST_XYZ(C, offset2),
+      ZQV_TEST_XYZ(C, normal),
+      ZQV_TEST_XYZ(C, face_normal),
+      ZQV_TEST_FIELD(C, lo, 'f'),
+      ZQV_TEST_FIELD(C, hi, 'f'),
+      ZQV_TEST_FIELD(C, reserved_flag, 'b'),
+      ZQV_TEST_FIELD(C, friction, 'f'),
+      ZQV_TEST_FIELD(C, anisotropy, 'f'),
+      ZQV_TEST_FIELD(C, restitution, 'f'),
+      ZQV_TEST_FIELD(C, friction_rows, 'i'),
+      ZQV_TEST_XYZ(C, tangent1),
+      ZQV_TEST_XYZ(C, tangent2),
+      ZQV_TEST_FIELD(C, flags, 'i'),
+      ZQV_TEST_FIELD(C, spin_target, 'f'),
+      ZQV_TEST_FIELD(C, spin_limit, 'f'),
+      ZQV_TEST_FIELD(C, surface_speed, 'f'),
       ZQV_TEST_FIELD(C, contact_value, 'i'),
   };
   return fields;
@@ -151,8 +171,8 @@ inline std::span<const c_field> FieldsOf<zqv::phy::c_contact>() {
 template <class T>
 inline std::span<const c_field> FloatFields() {
   static const std::vector<c_field> fields = [] {
-    static const char* const kNames[] = {"[0]",  "[1]",  "[2]",  "[3]",  "[4]",  "[5]",  "[6]",  "[7]",
-                                         "[8]",  "[9]",  "[10]", "[11]", "[12]", "[13]", "[14]", "[15]"};
+    static const char* const kNames[] = {"[0]", "[1]", "[2]",  "[3]",  "[4]",  "[5]",  "[6]",  "[7]",
+                                         "[8]", "[9]", "[10]", "[11]", "[12]", "[13]", "[14]", "[15]"};
     static_assert(sizeof(T) % 4 == 0 && sizeof(T) / 4 <= 16);
     std::vector<c_field> f;
     for (size_t k = 0; k < sizeof(T) / 4; ++k) f.push_back({kNames[k], 4 * k, 4, 'f'});
@@ -161,15 +181,25 @@ inline std::span<const c_field> FloatFields() {
   return fields;
 }
 template <>
-inline std::span<const c_field> FieldsOf<zqv::phy::c_vector6>() { return FloatFields<zqv::phy::c_vector6>(); }
+inline std::span<const c_field> FieldsOf<zqv::phy::c_vector6>() {
+  return FloatFields<zqv::phy::c_vector6>();
+}
 template <>
-inline std::span<const c_field> FieldsOf<zqv::VECTOR3>() { return FloatFields<zqv::VECTOR3>(); }
+inline std::span<const c_field> FieldsOf<zqv::VECTOR3>() {
+  return FloatFields<zqv::VECTOR3>();
+}
 template <>
-inline std::span<const c_field> FieldsOf<zqv::QUATERNION>() { return FloatFields<zqv::QUATERNION>(); }
+inline std::span<const c_field> FieldsOf<zqv::QUATERNION>() {
+  return FloatFields<zqv::QUATERNION>();
+}
 template <>
-inline std::span<const c_field> FieldsOf<zqv::phy::c_matrix34>() { return FloatFields<zqv::phy::c_matrix34>(); }
+inline std::span<const c_field> FieldsOf<zqv::phy::c_matrix34>() {
+  return FloatFields<zqv::phy::c_matrix34>();
+}
 template <>
-inline std::span<const c_field> FieldsOf<zqv::phy::c_matrix4>() { return FloatFields<zqv::phy::c_matrix4>(); }
+inline std::span<const c_field> FieldsOf<zqv::phy::c_matrix4>() {
+  return FloatFields<zqv::phy::c_matrix4>();
+}
 template <>
 inline std::span<const c_field> FieldsOf<float>() {
   static const c_field fields[] = {{"value", 0, 4, 'f'}};
@@ -185,15 +215,16 @@ template <class T>
       const auto* a = reinterpret_cast<const unsigned char*>(&got[i]) + f.offset;
       const auto* b = reinterpret_cast<const unsigned char*>(&want[i]) + f.offset;
       if (std::memcmp(a, b, f.size) == 0) continue;
-      return ::testing::AssertionFailure() << what << " " << i << ", " << f.name << ": got "
-                                           << FieldValue(&got[i], f) << ", want " << FieldValue(&want[i], f);
+      return ::testing::AssertionFailure() << what << " " << i << ", " << f.name << ": got " << FieldValue(&got[i], f)
+                                           << ", want " << FieldValue(&want[i], f);
     }
   }
   return ::testing::AssertionSuccess();
 }
 
 template <class T>
-::testing::AssertionResult SameBits(const std::vector<T>& got, const std::vector<T>& want, const char* what = "element") {
+::testing::AssertionResult SameBits(const std::vector<T>& got, const std::vector<T>& want,
+                                    const char* what = "element") {
   if (got.size() != want.size()) {
     return ::testing::AssertionFailure() << what << " count: got " << got.size() << ", want " << want.size();
   }

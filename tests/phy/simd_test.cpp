@@ -71,15 +71,15 @@ c_lanes Of(sse2::f4 a) {
 constexpr int kRounds = 4000;
 
 // op(forms, a, b) for either form's namespace: both forms on the same lanes.
-#define ZQV_EXPECT_SAME_BINARY(op)                                                                            \
-  do {                                                                                                        \
-    c_source source;                                                                                          \
-    for (int i = 0; i < kRounds; ++i) {                                                                       \
-      const c_lanes a = source.lanes(), b = source.lanes();                                                   \
-      ASSERT_TRUE(Same(Of(scalar::op(scalar::loadu(a.v), scalar::loadu(b.v))),                                \
-                       Of(sse2::op(sse2::loadu(a.v), sse2::loadu(b.v)))))                                     \
-          << #op << " round " << i;                                                                           \
-    }                                                                                                         \
+#define ZQV_EXPECT_SAME_BINARY(op)                                             \
+  do {                                                                         \
+    c_source source;                                                           \
+    for (int i = 0; i < kRounds; ++i) {                                        \
+      const c_lanes a = source.lanes(), b = source.lanes();                    \
+      ASSERT_TRUE(Same(Of(scalar::op(scalar::loadu(a.v), scalar::loadu(b.v))), \
+                       Of(sse2::op(sse2::loadu(a.v), sse2::loadu(b.v)))))      \
+          << #op << " round " << i;                                            \
+    }                                                                          \
   } while (0)
 
 TEST(Simd, ArithmeticAndComparesAgreeLaneForLane) {

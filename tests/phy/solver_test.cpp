@@ -626,11 +626,8 @@ TEST(RowIteration, FrictionQuadsOverTheirNormalQuadsMatchTheReference) {
     bool tail_inactive;  // the last body's normal row left out of the iteration, after the friction rows
   };
   const Case cases[] = {
-      {{2, 2, 2, 2}, 0, false},
-      {{1, 2, 2, 3}, 0, false},
-      {{2, 2, 2, 2}, 2, false},
-      {{1, 3, 2, 2}, 2, false},
-      {{2, 2, 2, 2}, 0, true},
+      {{2, 2, 2, 2}, 0, false}, {{1, 2, 2, 3}, 0, false}, {{2, 2, 2, 2}, 2, false},
+      {{1, 3, 2, 2}, 2, false}, {{2, 2, 2, 2}, 0, true},
   };
   std::mt19937 rng(4242);
   std::uniform_real_distribution<float> value(-3.0f, 3.0f);

@@ -1,6 +1,8 @@
 // The sphere-mesh query: the sphere-triangle test, the contacts it makes on
 // single triangles and pairs of triangles, how touches merge, and which
 // touches a still surface keeps.
+#include "phy/sphere_mesh_query.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,7 +19,6 @@
 #include "phy/geom_mesh.h"
 #include "phy/mesh.h"
 #include "phy/queries.h"
-#include "phy/sphere_mesh_query.h"
 #include "phy_test_util.h"
 
 using namespace zqv;
@@ -41,22 +42,22 @@ struct TriangleCase {
 
 TEST(SphereTriangleContact, RegionsPointsAndDepths) {
   const TriangleCase cases[] = {
-      {{0.5f, 0.5f, 0.5f}, true, 0, 0.25f, 0.25f, 0.5f},  // over the inside
-      {{-0.5f, 0.5f, 1}, true, 5, 0.5f, 0, 1 - std::sqrt(0.5f)},   // beside the p0-p1 edge
-      {{1, 0.5f, -0.5f}, true, 3, 0, 0.5f, 1 - std::sqrt(0.5f)},   // beside the p0-p2 edge
-      {{-0.3f, 0, -0.4f}, true, 4, 0, 0, 0.5f},                    // beyond the corner p0: 0.3, 0.4, 0.5
+      {{0.5f, 0.5f, 0.5f}, true, 0, 0.25f, 0.25f, 0.5f},                       // over the inside
+      {{-0.5f, 0.5f, 1}, true, 5, 0.5f, 0, 1 - std::sqrt(0.5f)},               // beside the p0-p1 edge
+      {{1, 0.5f, -0.5f}, true, 3, 0, 0.5f, 1 - std::sqrt(0.5f)},               // beside the p0-p2 edge
+      {{-0.3f, 0, -0.4f}, true, 4, 0, 0, 0.5f},                                // beyond the corner p0: 0.3, 0.4, 0.5
       {{1.5f, 0.5f, 1.5f}, true, 1, 0.5f, 0.5f, 1 - std::sqrt(0.25f + 0.5f)},  // beyond the long edge
-      {{0.5f, 1, 0.5f}, true, 0, 0.25f, 0.25f, 0},   // exactly touching: depth 0 counts
-      {{0.5f, 1.01f, 0.5f}, false, 0, 0.25f, 0.25f, 0},  // just out of reach
-      {{0.5f, -0.2f, 0.5f}, false, -1, 0, 0, 0},        // behind the front side
+      {{0.5f, 1, 0.5f}, true, 0, 0.25f, 0.25f, 0},                             // exactly touching: depth 0 counts
+      {{0.5f, 1.01f, 0.5f}, false, 0, 0.25f, 0.25f, 0},                        // just out of reach
+      {{0.5f, -0.2f, 0.5f}, false, -1, 0, 0, 0},                               // behind the front side
   };
   for (const TriangleCase& k : cases) {
     const float sphere[4] = {k.centre.x, k.centre.y, k.centre.z, 1};
     float depth = -1, s = -1, t = -1;
     int32_t region = 99;
     const bool touches = sphere_triangle_contact(sphere, kTriangle, depth, s, t, region);
-    const std::string at = std::to_string(k.centre.x) + ", " + std::to_string(k.centre.y) + ", " +
-                           std::to_string(k.centre.z);
+    const std::string at =
+        std::to_string(k.centre.x) + ", " + std::to_string(k.centre.y) + ", " + std::to_string(k.centre.z);
     EXPECT_EQ(touches, k.touches) << at;
     EXPECT_EQ(region, k.region) << at;
     if (k.region < 0) {
@@ -163,10 +164,10 @@ TEST_F(SphereMesh, StillSurfaceKeepsOnlyTouchesTheBallMovesTowardOrRestsOn) {
     bool kept;
   };
   const Case cases[] = {
-      {{-3, 0, 0}, true},       // into the wall
-      {{0, -5, 0}, true},       // along it (rolling down it)
-      {{3, 0, 0}, false},       // leaving it
-      {{1e-3f, 0, 0}, true},    // resting: too slow to have a direction
+      {{-3, 0, 0}, true},     // into the wall
+      {{0, -5, 0}, true},     // along it (rolling down it)
+      {{3, 0, 0}, false},     // leaving it
+      {{1e-3f, 0, 0}, true},  // resting: too slow to have a direction
       {{2e-3f, 1e-3f, 0}, true},
   };
   for (const Case& k : cases) {
@@ -474,7 +475,8 @@ TEST_F(SphereMesh, RememberedTrianglesFollowTheMeshAndItsBuild) {
   std::vector<uint32_t> tris;
   for (int r = 0; r <= 3; ++r) {
     for (int c = 0; c <= 3; ++c) {
-      const float x = static_cast<float>(c), z = static_cast<float>(r), bump = 0.1f * static_cast<float>((r * 5 + c * 3) % 4);
+      const float x = static_cast<float>(c), z = static_cast<float>(r),
+                  bump = 0.1f * static_cast<float>((r * 5 + c * 3) % 4);
       low.insert(low.end(), {x, bump, z});
       high.insert(high.end(), {x, 0.3f - bump, z});
     }

@@ -135,8 +135,8 @@ int32_t* SelfRowsLone(int32_t* out, const c_box_block* blocks, uint32_t kb, uint
   for (uint32_t lane = 0; lane < 3; ++lane) {
     const uint32_t k = 4 * kb + lane;
     const c_box_probe p(blocks, k);
-    const uint64_t hits = (~ApartRun<kLeft>(p, blocks + kb) << (4 * kb) & full & ~uint64_t{0} << (k + 1)) |
-                          (column >> k & 1) << lone;
+    const uint64_t hits =
+        (~ApartRun<kLeft>(p, blocks + kb) << (4 * kb) & full & ~uint64_t{0} << (k + 1)) | (column >> k & 1) << lone;
     if (hits != 0) out = EmitRow(out, candidate_entry(a, k), a, hits);
   }
   const uint32_t k = 4 * kb + 3;
@@ -269,7 +269,8 @@ bool c_broad_phase::sweep_bucket_self(uint32_t a) {
 void c_broad_phase::test_bucket_self(uint32_t a) {
   const uint32_t n = static_cast<uint32_t>(h.buckets[a].geoms.size());
   if (h.buckets[a].self_test == 0 || n < 2) return;
-  static_assert((c_geom_handler::kSweepBucket - 1 + 3) / 4 <= 8 && c_geom_handler::kSweepBucket - 1 <= c_geom_handler::kRowBucket);
+  static_assert((c_geom_handler::kSweepBucket - 1 + 3) / 4 <= 8 &&
+                c_geom_handler::kSweepBucket - 1 <= c_geom_handler::kRowBucket);
   if (n >= c_geom_handler::kSweepBucket) {
     test_large_bucket_self(a);
     return;
@@ -282,9 +283,14 @@ void c_broad_phase::test_bucket_self(uint32_t a) {
     // compare per probe.
     using broad_detail::SelfRowsWithLone;
     using lone_fn = int32_t* (*)(int32_t*, const c_box_block*, uint32_t, uint32_t);
-    static constexpr lone_fn kLone[8] = {nullptr,             SelfRowsWithLone<1>, SelfRowsWithLone<2>,
-                                         SelfRowsWithLone<3>, SelfRowsWithLone<4>, SelfRowsWithLone<5>,
-                                         SelfRowsWithLone<6>, SelfRowsWithLone<7>};
+    static constexpr lone_fn kLone[8] = {nullptr,
+                                         SelfRowsWithLone<1>,
+                                         SelfRowsWithLone<2>,
+                                         SelfRowsWithLone<3>,
+                                         SelfRowsWithLone<4>,
+                                         SelfRowsWithLone<5>,
+                                         SelfRowsWithLone<6>,
+                                         SelfRowsWithLone<7>};
     out = kLone[block_count - 1](out, blocks, n, a);
   } else {
     using broad_detail::SelfRows;
@@ -348,8 +354,8 @@ void c_broad_phase::test_buckets(uint32_t a, uint32_t b) {
   const uint32_t block_count = (m + 3) / 4;
   int32_t* out = room_for_pairs(n * m);
   using broad_detail::CrossRows;
-  using rows_fn = int32_t* (*)(int32_t*, const c_box_block*, uint32_t, uint32_t, const c_box_block*, uint32_t,
-                               uint64_t);
+  using rows_fn =
+      int32_t* (*)(int32_t*, const c_box_block*, uint32_t, uint32_t, const c_box_block*, uint32_t, uint64_t);
   static constexpr rows_fn kRows[9] = {nullptr,      CrossRows<1>, CrossRows<2>, CrossRows<3>, CrossRows<4>,
                                        CrossRows<5>, CrossRows<6>, CrossRows<7>, CrossRows<8>};
   out = kRows[block_count](out, h.buckets[a].blocks.data(), n, a, h.buckets[b].blocks.data(), b,

@@ -18,7 +18,7 @@ struct c_matrix4;
 struct c_solver_context;
 class c_dynamic_system;
 class c_joint_hinge;
-}
+}  // namespace zqv::phy
 
 namespace zqv::phy::fast {
 

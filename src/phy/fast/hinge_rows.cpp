@@ -28,12 +28,8 @@ constexpr float kHingeSoftness = 0.01f;
 // nobody reads). Every lane does the arithmetic of the plain helpers in their
 // order: products side by side, sums left to right.
 
-ZQV_PHY_INLINE f4 Load3(const VECTOR3& v) {
-  return low_halves(load_low2(zero(), &v.x), load1(&v.z));
-}
-ZQV_PHY_INLINE f4 Load3(const float* v) {
-  return low_halves(load_low2(zero(), v), load1(v + 2));
-}
+ZQV_PHY_INLINE f4 Load3(const VECTOR3& v) { return low_halves(load_low2(zero(), &v.x), load1(&v.z)); }
+ZQV_PHY_INLINE f4 Load3(const float* v) { return low_halves(load_low2(zero(), v), load1(v + 2)); }
 ZQV_PHY_INLINE VECTOR3 Store3(f4 v) {
   alignas(16) float out[4];
   store(out, v);
@@ -62,18 +58,15 @@ struct c_columns {
   f4 c0, c1, c2;
 };
 ZQV_PHY_INLINE c_columns ColumnsOf(const c_body& b) {
-  return {loadu(b.inverse_transform.m[0]), loadu(b.inverse_transform.m[1]),
-          loadu(b.inverse_transform.m[2])};
+  return {loadu(b.inverse_transform.m[0]), loadu(b.inverse_transform.m[1]), loadu(b.inverse_transform.m[2])};
 }
 // rotate_by: lane i is (m[i][0] v.x + m[i][1] v.y) + m[i][2] v.z.
 ZQV_PHY_INLINE f4 Rotate(const c_columns& c, const VECTOR3& v) {
-  return add(add(mul(c.c0, set1(v.x)), mul(c.c1, set1(v.y))),
-                    mul(c.c2, set1(v.z)));
+  return add(add(mul(c.c0, set1(v.x)), mul(c.c1, set1(v.y))), mul(c.c2, set1(v.z)));
 }
 // cross: (a.y b.z - a.z b.y, a.z b.x - a.x b.z, a.x b.y - a.y b.x).
 ZQV_PHY_INLINE f4 Cross(f4 a, f4 b) {
-  return sub(mul(Swizzle<1, 2, 0, 3>(a), Swizzle<2, 0, 1, 3>(b)),
-                    mul(Swizzle<2, 0, 1, 3>(a), Swizzle<1, 2, 0, 3>(b)));
+  return sub(mul(Swizzle<1, 2, 0, 3>(a), Swizzle<2, 0, 1, 3>(b)), mul(Swizzle<2, 0, 1, 3>(a), Swizzle<1, 2, 0, 3>(b)));
 }
 // (a.x b.x + a.y b.y) + a.z b.z
 ZQV_PHY_INLINE float Dot3(f4 a, f4 b) {
@@ -99,9 +92,7 @@ ZQV_PHY_INLINE f4 Multiply(f4 a, f4 b) {
   // (sum1, sum2, difference0, difference3), then back in lane order
   return Swizzle<2, 0, 1, 3>(shuffle<order(3, 0, 2, 1)>(sum, difference));
 }
-ZQV_PHY_INLINE f4 Conjugate(f4 q) {
-  return bit_xor(q, bits(INT32_MIN, INT32_MIN, INT32_MIN, 0));
-}
+ZQV_PHY_INLINE f4 Conjugate(f4 q) { return bit_xor(q, bits(INT32_MIN, INT32_MIN, INT32_MIN, 0)); }
 
 // How a hinge row sees one body: its slot under each kinematic use, and the
 // velocity its jacobian meets in the velocity pass (see c_joint_row_writer).
@@ -145,8 +136,8 @@ ZQV_PHY_INLINE c_row_side RowSide(const c_body& b, const c_solver_context& conte
 // dot6(jacobian2, velocity2), side by side in lanes 0 and 1, each summed
 // left to right; then the lanes of a body that meets no velocity are zeroed
 // (keep: all ones or zero per lane).
-ZQV_PHY_INLINE f4 Terms(f4 linear1, f4 angular1, f4 linear2, f4 angular2, const c_row_side& s1,
-                        const c_row_side& s2, f4 keep) {
+ZQV_PHY_INLINE f4 Terms(f4 linear1, f4 angular1, f4 linear2, f4 angular2, const c_row_side& s1, const c_row_side& s2,
+                        f4 keep) {
   const f4 p = unpack_low(mul(linear1, s1.linear), mul(linear2, s2.linear));
   const f4 p2 = unpack_high(mul(linear1, s1.linear), mul(linear2, s2.linear));
   const f4 q = unpack_low(mul(angular1, s1.angular), mul(angular2, s2.angular));
@@ -168,9 +159,7 @@ ZQV_PHY_INLINE f4 AngularTerms(f4 zero_linear, f4 angular1, f4 angular2, const c
   return bit_and(keep, add(sum, q2));
 }
 // term1 + term2 - target
-ZQV_PHY_INLINE float VelocityRhs(f4 terms, float target) {
-  return First(add_first(terms, Lane<1>(terms))) - target;
-}
+ZQV_PHY_INLINE float VelocityRhs(f4 terms, float target) { return First(add_first(terms, Lane<1>(terms))) - target; }
 
 // A row's lo, hi, block and friction row (none), side by side as the row
 // keeps them.
@@ -183,8 +172,8 @@ ZQV_PHY_INLINE f4 RowBounds(float lo, float hi, int32_t block) {
 // parts go in four stores, each also writing the lane after its part: the
 // next store covers it, and the last one reaches into the row's contact
 // field, which is written back.
-ZQV_PHY_INLINE void StoreRow(c_constraint_row& row, uint64_t bodies, f4 linear1, f4 angular1, f4 linear2,
-                             f4 angular2, f4 bounds, float softness) {
+ZQV_PHY_INLINE void StoreRow(c_constraint_row& row, uint64_t bodies, f4 linear1, f4 angular1, f4 linear2, f4 angular2,
+                             f4 bounds, float softness) {
   using namespace row_layout;
   float* const words = row_words(row);
   std::memcpy(words + kBody1, &bodies, sizeof bodies);
@@ -269,8 +258,8 @@ int32_t FillHingeRows(c_joint_hinge& h, int32_t first_row, c_solver_context& con
   // vectors alive at once. The helper is inlined at each use: called, it
   // would take its captures through memory.
   c_constraint_row* row = first + 3;
-  const auto angular_row = [&](int use, f4 angular, f4 bounds, float position,
-                               float target) __attribute__((always_inline)) {
+  const auto angular_row = [&](int use, f4 angular, f4 bounds, float position, float target)
+      __attribute__((always_inline)) {
     const f4 minus = Negate(angular);
     StoreAngularRow(*row, bodies[use], minus, angular, bounds, kHingeSoftness);
     if constexpr (kVelocityPass) {

@@ -23,13 +23,11 @@ static_assert(sizeof(aabb::Sphere) == 16 && offsetof(aabb::Sphere, radius) == 12
                                                                  float radius) {
   using namespace simd;
   const f4 r0 = loadu(m.m[0]), r1 = loadu(m.m[1]), r2 = loadu(m.m[2]);
-  const f4 high = unpack_high(r0, r1);                              // m02 m12 m03 m13
+  const f4 high = unpack_high(r0, r1);                     // m02 m12 m03 m13
   const f4 origin = shuffle<order(3, 3, 3, 2)>(high, r2);  // m03 m13 m23
   const f4 d = sub(loadu(&centre.x), origin);
-  const f4 local =
-      add(add(mul(r0, shuffle<order(0, 0, 0, 0)>(d, d)),
-                            mul(r1, shuffle<order(1, 1, 1, 1)>(d, d))),
-                 mul(r2, shuffle<order(2, 2, 2, 2)>(d, d)));
+  const f4 local = add(add(mul(r0, shuffle<order(0, 0, 0, 0)>(d, d)), mul(r1, shuffle<order(1, 1, 1, 1)>(d, d))),
+                       mul(r2, shuffle<order(2, 2, 2, 2)>(d, d)));
   // x, y, z and the radius, written as one four-lane store.
   aabb::Sphere out;
   const f4 z_and_radius = shuffle<order(0, 0, 2, 2)>(local, set_first(radius));

@@ -64,8 +64,8 @@ struct alignas(16) c_packed_quad {
   float lo[4];  // as in c_packed_row
   float hi[4];
   float friction[4];
-  uint32_t keep[4];                // all ones for a row, zero for an empty lane
-  uint32_t partner[4];             // pair quads: all ones for a row's second lane
+  uint32_t keep[4];               // all ones for a row, zero for an empty lane
+  uint32_t partner[4];            // pair quads: all ones for a row's second lane
   const float* bound_impulse[4];  // read by scaled bounds only
 };
 

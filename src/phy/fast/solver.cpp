@@ -2,6 +2,8 @@
 // stretches, packed, and swept four bodies side by side where the rows
 // allow. Every lane does exactly the arithmetic of its row alone, so the
 // results are the reference's (solver.cpp) to the bit.
+#include "phy/solver.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -11,7 +13,6 @@
 #include "phy/fast/fast.h"
 #include "phy/fast/packed_rows.h"
 #include "phy/fast/simd.h"
-#include "phy/solver.h"
 
 namespace zqv::phy::fast {
 
@@ -40,9 +41,9 @@ inline float SumInOrder(f4 p, f4 q) {
 // Two sums like SumInOrder side by side, p and q in lane 0, r and t in
 // lane 1: (((((p0 + p1) + p2) + p3) + q0) + q1) and the same over r and t.
 inline f4 SumPairInOrder(f4 p, f4 q, f4 r, f4 t) {
-  const f4 low = unpack_low(p, r);   // p0 r0 p1 r1
+  const f4 low = unpack_low(p, r);    // p0 r0 p1 r1
   const f4 high = unpack_high(p, r);  // p2 r2 p3 r3
-  const f4 tail = unpack_low(q, t);  // q0 t0 q1 t1
+  const f4 tail = unpack_low(q, t);   // q0 t0 q1 t1
   f4 s = add(low, high_halves(low, low));
   s = add(s, high);
   s = add(s, high_halves(high, high));
@@ -112,7 +113,8 @@ template <class T>
 template <class T>
 inline void GrowTo(std::vector<T>& v, int32_t count) {
   const size_t want = static_cast<size_t>(std::max(count, 0));
-  if (v.size() < want) [[unlikely]] GrowToSlowly(v, want);
+  if (v.size() < want) [[unlikely]]
+    GrowToSlowly(v, want);
 }
 
 // Sizes the packed arrays for count active rows: each run, packed row and
@@ -252,9 +254,8 @@ void SweepRun(const c_packed_run& run) {
       v2h = loadu(v2);
       v2t = LoadTail(v2);
       // Both dot products at once, then taken off one after the other.
-      const f4 dots = SumPairInOrder(
-          mul(v1h, load(row->jacobian)), mul(v1t, load(row->jacobian + 4)),
-          mul(v2h, load(second->jacobian)), mul(v2t, load(second->jacobian + 4)));
+      const f4 dots = SumPairInOrder(mul(v1h, load(row->jacobian)), mul(v1t, load(row->jacobian + 4)),
+                                     mul(v2h, load(second->jacobian)), mul(v2t, load(second->jacobian + 4)));
       c -= first(dots);
       c -= first(LaneOf<1>(dots));
     }
@@ -297,9 +298,8 @@ template <int32_t Bounds, bool SideBySide = false>
     lo = Load4(q.lo);
     hi = Load4(q.hi);
   } else {
-    const f4 p =
-        SideBySide ? loadu(q.bound_impulse[0])
-                   : setr(*q.bound_impulse[0], *q.bound_impulse[1], *q.bound_impulse[2], *q.bound_impulse[3]);
+    const f4 p = SideBySide ? loadu(q.bound_impulse[0])
+                            : setr(*q.bound_impulse[0], *q.bound_impulse[1], *q.bound_impulse[2], *q.bound_impulse[3]);
     if constexpr (Bounds == kIsotropicBounds) {
       // max(0, p) as std::max(0.0f, p) has it: p only when 0 < p.
       hi = mul(max(p, zero()), Load4(q.friction));
@@ -366,12 +366,13 @@ template <class Step>
 // impulses are read as four values side by side, as ClampQuad has it.
 template <int32_t Bounds, bool Full = false, bool SideBySide = false>
 void SweepQuads(const c_packed_run& run) {
-  SweepLanes(run, [](c_packed_quad& q, f4(&v)[6]) __attribute__((always_inline)) {
-    const f4 impulse = Load4(q.impulse);
-    const f4 next = QuadImpulse<Bounds, SideBySide>(q, sub(Load4(q.neg_rhs), QuadDot(q, v)), impulse);
-    const f4 change = sub(next, impulse);
-    QuadApply(q, Full ? change : bit_and(change, LoadMask(q.keep)), v);
-  });
+  SweepLanes(
+      run, [](c_packed_quad & q, f4(&v)[6]) __attribute__((always_inline)) {
+        const f4 impulse = Load4(q.impulse);
+        const f4 next = QuadImpulse<Bounds, SideBySide>(q, sub(Load4(q.neg_rhs), QuadDot(q, v)), impulse);
+        const f4 change = sub(next, impulse);
+        QuadApply(q, Full ? change : bit_and(change, LoadMask(q.keep)), v);
+      });
 }
 
 // A run of one quad with fixed bounds whose jacobians and responses
@@ -381,10 +382,7 @@ void SweepQuads(const c_packed_run& run) {
 // back: only the products are turned, and each lane adds them in
 // SweepQuads' order. Full: every lane holds a row; otherwise the empty
 // lanes' changes are masked off as in SweepQuads (lanes sharing the idle
-// velocity all write back the value they read). Runs of two or three
-// quads swept this way, the velocities kept by lane across the steps, did
-// not pay: each step's turning of the products costs what the run's start
-// and end save.
+// velocity all write back the value they read).
 template <bool Full>
 void SweepLoneQuad(const c_packed_run& run) {
   c_packed_quad& q = *static_cast<c_packed_quad*>(run.first);
@@ -434,17 +432,17 @@ inline f4 SwapPairs(f4 v) { return LaneOf<order(2, 3, 0, 1)>(v); }
 // impulse. Lanes outside a row keep their velocities as in SweepQuads.
 template <int32_t Bounds>
 void SweepPairs(const c_packed_run& run) {
-  SweepLanes(run, [](c_packed_quad& q, f4(&v)[6]) __attribute__((always_inline)) {
-    const f4 dot = QuadDot(q, v);
-    const f4 first = LoadMask(q.keep);
-    const f4 second = LoadMask(q.partner);
-    const f4 impulse = Load4(q.impulse);
-    const f4 c = sub(sub(Load4(q.neg_rhs), dot), bit_and(SwapPairs(dot), first));
-    const f4 change = sub(QuadImpulse<Bounds>(q, c, impulse), impulse);
-    QuadApply(q, bit_or(bit_and(change, first), bit_and(SwapPairs(change), second)), v);
-  });
+  SweepLanes(
+      run, [](c_packed_quad & q, f4(&v)[6]) __attribute__((always_inline)) {
+        const f4 dot = QuadDot(q, v);
+        const f4 first = LoadMask(q.keep);
+        const f4 second = LoadMask(q.partner);
+        const f4 impulse = Load4(q.impulse);
+        const f4 c = sub(sub(Load4(q.neg_rhs), dot), bit_and(SwapPairs(dot), first));
+        const f4 change = sub(QuadImpulse<Bounds>(q, c, impulse), impulse);
+        QuadApply(q, bit_or(bit_and(change, first), bit_and(SwapPairs(change), second)), v);
+      });
 }
-
 
 // The loop for each run shape: rows one at a time, bodies + 3 x bounds,
 // then quads and pair quads by bounds.
@@ -879,8 +877,7 @@ void PackRow(c_solver_context& context, int32_t r, int32_t count, bool position_
   if (place < 0) {
     c_packed_quad& q = pack_of(context).quads[static_cast<size_t>(~place >> 2)];
     const bool first = row.body1 >= 0;
-    PackLane(row, q, ~place & 3, first ? row.jacobian1 : row.jacobian2, first ? row.response1 : row.response2,
-             bound);
+    PackLane(row, q, ~place & 3, first ? row.jacobian1 : row.jacobian2, first ? row.response1 : row.response2, bound);
     pack_of(context).impulses[static_cast<size_t>(r)] = &q.impulse[~place & 3];
     return;
   }
@@ -1151,8 +1148,7 @@ template <int32_t Bounds, bool ByLane = false>
   // Inverted only where diagonal + softness > 0; elsewhere the row keeps its value.
   const f4 sum = add(diagonal, softness);
   const f4 invert = greater(sum, zero());
-  const f4 inverse =
-      bit_or(bit_and(invert, div(set1(1.0f), sum)), and_not(invert, old_inverse));
+  const f4 inverse = bit_or(bit_and(invert, div(set1(1.0f), sum)), and_not(invert, old_inverse));
   store(q.inverse_diagonal, inverse);
   store(reinterpret_cast<float*>(q.keep), bits1(-1));
 
@@ -1210,7 +1206,9 @@ void FinishQuads(c_solver_context& context, c_packed_run& run, int32_t active, c
   const c_vector6* dv = context.delta_velocity.data();
   const c_body_response_scale* scale[4];
   for (int32_t l = 0; l < 4; ++l) {
-    scale[l] = run.lanes[l] == &pack_of(context).idle_velocity ? &no_scale : &context.response_scales[static_cast<size_t>(run.lanes[l] - dv)];
+    scale[l] = run.lanes[l] == &pack_of(context).idle_velocity
+                   ? &no_scale
+                   : &context.response_scales[static_cast<size_t>(run.lanes[l] - dv)];
   }
   // Rows in lane l reading the impulse in lane l of one quad (rows on the
   // same bodies in the same lanes): where every quad of the run has it, the
@@ -1241,7 +1239,8 @@ void FreePack(c_pack* pack) { delete pack; }
 
 // The context's pack, made on the fast path's first use of it.
 c_pack& EnsurePack(c_solver_context& context) {
-  if (context.pack.get() == nullptr) [[unlikely]] context.pack.set(new c_pack, &FreePack);
+  if (context.pack.get() == nullptr) [[unlikely]]
+    context.pack.set(new c_pack, &FreePack);
   return *context.pack.get();
 }
 
@@ -1282,22 +1281,17 @@ void finish_rows(c_solver_context& context, bool position_pass) {
       continue;
     }
     switch (run.shape - kQuadRun) {
-      case kFixedBounds:
-        FinishQuads<kFixedBounds>(context, run, active, idle);
-        break;
-      case kScaledBounds:
-        FinishQuads<kScaledBounds>(context, run, active, idle);
-        break;
-      default:
-        FinishQuads<kIsotropicBounds>(context, run, active, idle);
+      case kFixedBounds: FinishQuads<kFixedBounds>(context, run, active, idle); break;
+      case kScaledBounds: FinishQuads<kScaledBounds>(context, run, active, idle); break;
+      default: FinishQuads<kIsotropicBounds>(context, run, active, idle);
     }
   }
   // Rows past the active ones are finished, not packed.
   c_packed_row spare_row;
   c_packed_second spare_second;
   for (int32_t r = active; r < count; ++r) FinishRow(context, rows[r], spare_row, spare_second);
-  pack_of(context).stamp = {&context, context.rows.data(), context.delta_velocity.data(), context.build, active,
-                            position_pass};
+  pack_of(context).stamp = {&context, context.rows.data(), context.delta_velocity.data(), context.build,
+                            active,   position_pass};
 }
 
 void iterate_rows(c_solver_context& context, bool position_pass, int32_t iterations) {

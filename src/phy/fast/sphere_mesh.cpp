@@ -15,13 +15,13 @@
 #include "phy/contact_math.h"
 #include "phy/dynamic_system.h"
 #include "phy/fast/fast.h"
+#include "phy/fast/mesh_frame.h"
 #include "phy/fast/simd.h"
 #include "phy/geom_handler.h"
 #include "phy/geom_kinds.h"
 #include "phy/geom_mesh.h"
 #include "phy/mesh.h"
 #include "phy/queries.h"
-#include "phy/fast/mesh_frame.h"
 #include "phy/sphere_mesh_query.h"
 #include "phy/sphere_mesh_test.h"
 #include "phy/sphere_triangle.h"
@@ -87,12 +87,12 @@ struct c_edge_touch {
 // they were turned by (frame ids are never reused either).
 struct c_triangle_entry {
   alignas(16) float rows[3][4] = {};  // x, y and z of up, e1, e2 (and 0) in lanes
-  uint64_t build = 0;  // 0: empty
+  uint64_t build = 0;                 // 0: empty
   uint32_t triangle = 0;
   int32_t ids[3] = {};
-  VECTOR3 p0{}, p1{}, p2{};  // followed by e1: the corners are read four floats at a time
-  VECTOR3 e1{}, e2{};       // p1 - p0, p2 - p0
-  VECTOR3 up{};             // unit front normal (the x axis for a sliver)
+  VECTOR3 p0{}, p1{}, p2{};   // followed by e1: the corners are read four floats at a time
+  VECTOR3 e1{}, e2{};         // p1 - p0, p2 - p0
+  VECTOR3 up{};               // unit front normal (the x axis for a sliver)
   float a = 0, b = 0, c = 0;  // e1.e1, e1.e2, e2.e2
   float det = 0;              // |ac - b^2|
   bool no_face = false;       // back normal too short for an interior touch
@@ -127,7 +127,6 @@ static_assert(offsetof(c_triangle_entry, p1) == offsetof(c_triangle_entry, p0) +
               offsetof(c_triangle_entry, p2) == offsetof(c_triangle_entry, p1) + 12 &&
               offsetof(c_triangle_entry, e1) == offsetof(c_triangle_entry, p2) + 12);
 
-
 // The helpers of the per-triangle loop are forced inline: called, they
 // spill the loop's state at every triangle.
 
@@ -141,15 +140,13 @@ static_assert(offsetof(c_triangle_entry, p1) == offsetof(c_triangle_entry, p0) +
 // fourth lane is left over.
 [[gnu::always_inline]] inline f4 TransformLanes(const c_matrix4& m, const VECTOR3& p) {
   const f4 r0 = loadu(m.m[0]), r1 = loadu(m.m[1]), r2 = loadu(m.m[2]);
-  const f4 low = unpack_low(r0, r1);   // m00 m10 m01 m11
+  const f4 low = unpack_low(r0, r1);    // m00 m10 m01 m11
   const f4 high = unpack_high(r0, r1);  // m02 m12 m03 m13
   const f4 c0 = low_halves(low, r2);
   const f4 c1 = shuffle<order(1, 1, 3, 2)>(low, r2);
   const f4 c2 = shuffle<order(2, 2, 1, 0)>(high, r2);
   const f4 c3 = shuffle<order(3, 3, 3, 2)>(high, r2);
-  return add(add(add(mul(c0, set1(p.x)), mul(c1, set1(p.y))),
-                               mul(c2, set1(p.z))),
-                    c3);
+  return add(add(add(mul(c0, set1(p.x)), mul(c1, set1(p.y))), mul(c2, set1(p.z))), c3);
 }
 
 // TransformLanes of a point held in the first three lanes of p.
@@ -161,10 +158,9 @@ static_assert(offsetof(c_triangle_entry, p1) == offsetof(c_triangle_entry, p0) +
   const f4 c1 = shuffle<order(1, 1, 3, 2)>(low, r2);
   const f4 c2 = shuffle<order(2, 2, 1, 0)>(high, r2);
   const f4 c3 = shuffle<order(3, 3, 3, 2)>(high, r2);
-  return add(add(add(mul(c0, shuffle<order(0, 0, 0, 0)>(p, p)),
-                                          mul(c1, shuffle<order(1, 1, 1, 1)>(p, p))),
-                               mul(c2, shuffle<order(2, 2, 2, 2)>(p, p))),
-                    c3);
+  return add(add(add(mul(c0, shuffle<order(0, 0, 0, 0)>(p, p)), mul(c1, shuffle<order(1, 1, 1, 1)>(p, p))),
+                 mul(c2, shuffle<order(2, 2, 2, 2)>(p, p))),
+             c3);
 }
 
 // The columns TransformLanes forms from m's rows, stored.
@@ -180,11 +176,10 @@ inline void StoreColumns(const c_matrix4& m, float columns[4][4]) {
 
 // TransformLanes from stored columns: the same sums.
 [[gnu::always_inline]] inline f4 TransformByColumns(const float columns[4][4], f4 p) {
-  return add(
-      add(add(mul(load(columns[0]), shuffle<order(0, 0, 0, 0)>(p, p)),
-                            mul(load(columns[1]), shuffle<order(1, 1, 1, 1)>(p, p))),
+  return add(add(add(mul(load(columns[0]), shuffle<order(0, 0, 0, 0)>(p, p)),
+                     mul(load(columns[1]), shuffle<order(1, 1, 1, 1)>(p, p))),
                  mul(load(columns[2]), shuffle<order(2, 2, 2, 2)>(p, p))),
-      load(columns[3]));
+             load(columns[3]));
 }
 
 [[gnu::always_inline]] inline f4 Lanes(const VECTOR3& v) { return setr(v.x, v.y, v.z, 0.0f); }
@@ -263,9 +258,8 @@ struct c_touch_frame {
 // leaning normal is made only once no interior touch has dropped it: a
 // touch whose normal is too short to use is left out, and a dropped one
 // leaves nothing behind either way.
-inline void MergeEdgeTouch(std::vector<c_interior_touch>& interior, std::vector<c_mesh_touch>& records,
-                           c_edge_touch& c, const c_touch_frame& frame, const VECTOR3& centre, float w,
-                           float w_rest) {
+inline void MergeEdgeTouch(std::vector<c_interior_touch>& interior, std::vector<c_mesh_touch>& records, c_edge_touch& c,
+                           const c_touch_frame& frame, const VECTOR3& centre, float w, float w_rest) {
   const f4 corners = CornerLanes(c.face_vertices);
   // Beside an interior touch (near enough for the coinciding test is near
   // enough for this one): dropped. The shared edge, the usual case, is
@@ -332,9 +326,7 @@ inline uint32_t TriangleSlot(uint64_t build, uint32_t triangle) {
 // sums its three products in the same order. The loads read one float past
 // each corner, which the entry holds (p1, p2, then e1).
 [[gnu::always_inline]] inline f4 PointOf(const c_triangle_entry& T, float s, float t) {
-  return add(add(mul(loadu(&T.p0.x), set1(1.0f - s - t)),
-                               mul(loadu(&T.p1.x), set1(s))),
-                    mul(loadu(&T.p2.x), set1(t)));
+  return add(add(mul(loadu(&T.p0.x), set1(1.0f - s - t)), mul(loadu(&T.p1.x), set1(s))), mul(loadu(&T.p2.x), set1(t)));
 }
 
 // A body's position in the first three lanes; the fourth is read from the
@@ -382,7 +374,6 @@ inline uint32_t TriangleSlot(uint64_t build, uint32_t triangle) {
   entry.frame = 0;
 }
 
-
 }  // namespace sphere_mesh_detail
 
 // The working copies of one query: the touches of one test (interior ones,
@@ -428,9 +419,8 @@ const c_frame_slot& FrameSlot(c_sphere_mesh_scratch& scratch, const i_geom* mesh
 
 namespace sphere_mesh_detail {
 
-void MakeContacts(c_sphere_mesh_query& query, c_sphere_mesh_scratch& scratch,
-                                                const c_matrix4& world, const VECTOR3& sphere_centre, float radius,
-                                                c_body* sphere_body, c_body* mesh_body) {
+void MakeContacts(c_sphere_mesh_query& query, c_sphere_mesh_scratch& scratch, const c_matrix4& world,
+                  const VECTOR3& sphere_centre, float radius, c_body* sphere_body, c_body* mesh_body) {
   auto* sphere = static_cast<c_geom_sphere*>(query.geom1);
   auto* mesh_geom = static_cast<c_geom_mesh*>(query.geom2);
   const std::vector<uint32_t>& touched = query.collider->get_touched();
@@ -513,10 +503,9 @@ void MakeContacts(c_sphere_mesh_query& query, c_sphere_mesh_scratch& scratch,
     // The lanes of the rows hold up, e1 and e2: one pass makes up.D, D.e1
     // and D.e2, each summed x, y, z in order.
     const f4 Dv = sub(loadu(&T.p0.x), centre_lanes);
-    const f4 dots = add(
-        add(mul(load(T.rows[0]), shuffle<order(0, 0, 0, 0)>(Dv, Dv)),
-                   mul(load(T.rows[1]), shuffle<order(1, 1, 1, 1)>(Dv, Dv))),
-        mul(load(T.rows[2]), shuffle<order(2, 2, 2, 2)>(Dv, Dv)));
+    const f4 dots = add(add(mul(load(T.rows[0]), shuffle<order(0, 0, 0, 0)>(Dv, Dv)),
+                            mul(load(T.rows[1]), shuffle<order(1, 1, 1, 1)>(Dv, Dv))),
+                        mul(load(T.rows[2]), shuffle<order(2, 2, 2, 2)>(Dv, Dv)));
     if (first(dots) > 0.0f) return;
     float lanes[4];
     storeu(lanes, Dv);
@@ -536,8 +525,8 @@ void MakeContacts(c_sphere_mesh_query& query, c_sphere_mesh_scratch& scratch,
     }
     float depth = 0, s = 0, t = 0;
     int32_t region = -1;
-    if (!ClosestFromDots<c_lane_sqrt>(radius, D, T.e1, T.e2, T.a, T.b, T.c, T.det, lanes[1], lanes[2], dot(D, D), depth, s, t,
-                         region)) {
+    if (!ClosestFromDots<c_lane_sqrt>(radius, D, T.e1, T.e2, T.a, T.b, T.c, T.det, lanes[1], lanes[2], dot(D, D), depth,
+                                      s, t, region)) {
       return;
     }
 

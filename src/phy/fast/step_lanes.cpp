@@ -23,7 +23,6 @@ namespace step_detail {
 using namespace simd;
 using namespace step_terms;
 
-
 // Contact rows worked out in SSE lanes: x, y and z of a vector in lanes 0 to
 // 2. Every lane does the arithmetic of its component alone, and the sums of
 // the dot products run in the same order as dot6's.
@@ -48,9 +47,7 @@ ZQV_PHY_INLINE f4 Yzx(f4 v) { return Lanes<1, 2, 0, 3>(v); }
 ZQV_PHY_INLINE f4 Zxy(f4 v) { return Lanes<2, 0, 1, 3>(v); }
 
 // cross(a, b) from a and b turned to (y, z, x) and (z, x, y).
-ZQV_PHY_INLINE f4 Cross(f4 a_yzx, f4 a_zxy, f4 b_yzx, f4 b_zxy) {
-  return sub(mul(a_yzx, b_zxy), mul(a_zxy, b_yzx));
-}
+ZQV_PHY_INLINE f4 Cross(f4 a_yzx, f4 a_zxy, f4 b_yzx, f4 b_zxy) { return sub(mul(a_yzx, b_zxy), mul(a_zxy, b_yzx)); }
 
 ZQV_PHY_INLINE f4 Negate(f4 v) { return bit_xor(v, set1(-0.0f)); }
 
@@ -85,8 +82,7 @@ ZQV_PHY_INLINE float Dot6(f4 linear, f4 angular, const c_lanes6& v) {
 
 // Two dot6 side by side: lane 0 holds dot6 of (linear1, angular1) and v1,
 // lane 1 that of (linear2, angular2) and v2, each summed in dot6's order.
-ZQV_PHY_INLINE f4 Dot6Pair(f4 linear1, f4 angular1, const c_lanes6& v1, f4 linear2,
-                               f4 angular2, const c_lanes6& v2) {
+ZQV_PHY_INLINE f4 Dot6Pair(f4 linear1, f4 angular1, const c_lanes6& v1, f4 linear2, f4 angular2, const c_lanes6& v2) {
   const f4 p1 = mul(linear1, v1.linear);
   const f4 p2 = mul(linear2, v2.linear);
   const f4 q1 = mul(angular1, v1.angular);
@@ -147,18 +143,15 @@ ZQV_PHY_INLINE void Integrate(c_body& b, f4 v, f4 w, float dt) {
     // quaternion rule does.
     const f4 q = loadu(&b.orientation.x);
     const f4 t0 = mul(zero(), q);
-    const f4 t1 = bit_xor(mul(Lanes<0, 0, 0, 0>(w), Lanes<3, 2, 1, 0>(q)),
-                                 setr(0.0f, -0.0f, 0.0f, -0.0f));
-    const f4 t2 = bit_xor(mul(Lanes<1, 1, 1, 1>(w), Lanes<2, 3, 0, 1>(q)),
-                                 setr(0.0f, 0.0f, -0.0f, -0.0f));
-    const f4 t3 = bit_xor(mul(Lanes<2, 2, 2, 2>(w), Lanes<1, 0, 3, 2>(q)),
-                                 setr(-0.0f, 0.0f, 0.0f, -0.0f));
+    const f4 t1 = bit_xor(mul(Lanes<0, 0, 0, 0>(w), Lanes<3, 2, 1, 0>(q)), setr(0.0f, -0.0f, 0.0f, -0.0f));
+    const f4 t2 = bit_xor(mul(Lanes<1, 1, 1, 1>(w), Lanes<2, 3, 0, 1>(q)), setr(0.0f, 0.0f, -0.0f, -0.0f));
+    const f4 t3 = bit_xor(mul(Lanes<2, 2, 2, 2>(w), Lanes<1, 0, 3, 2>(q)), setr(-0.0f, 0.0f, 0.0f, -0.0f));
     const f4 spin = add(add(add(t0, t1), t2), t3);
     const f4 turned = add(q, mul(set1(h), spin));
     const f4 squares = mul(turned, turned);
-    const float len = std::sqrt(((first(squares) + first(Lanes<1, 1, 1, 1>(squares))) +
-                                 first(Lanes<2, 2, 2, 2>(squares))) +
-                                first(Lanes<3, 3, 3, 3>(squares)));
+    const float len =
+        std::sqrt(((first(squares) + first(Lanes<1, 1, 1, 1>(squares))) + first(Lanes<2, 2, 2, 2>(squares))) +
+                  first(Lanes<3, 3, 3, 3>(squares)));
     if (len <= FLT_EPSILON) {
       b.orientation = {0.0f, 0.0f, 0.0f, 1.0f};
     } else {
@@ -203,22 +196,19 @@ void predict_velocities(c_dynamic_system& world) {
 
     // Fast bodies feel less of the gravity's z component: a ball racing
     // down the slope is not pressed into the playfield as hard.
-    const float relief =
-        std::min(std::max(0.0f, length(b.linear_velocity) + 0.7f * gravity_now.z) / 10.0f, 0.999f);
+    const float relief = std::min(std::max(0.0f, length(b.linear_velocity) + 0.7f * gravity_now.z) / 10.0f, 0.999f);
     const VECTOR3 g{gravity_now.x, gravity_now.y, gravity_now.z * (1.0f - relief)};
     const float inverse_inertia = step_terms::inverse_inertia(b);
     StoreResponseScale(scales[i], b.inverse_mass, inverse_inertia);
     // The same sums component by component, in lanes.
     const f4 v = loadu(&b.linear_velocity.x);
     const f4 w = loadu(&b.angular_velocity.x);
-    const f4 acceleration =
-        add(sub(setr(g.x, g.y, g.z, 0.0f), mul(v, set1(linear_damping_now))),
-                   mul(setr(force.x, force.y, force.z, 0.0f), set1(b.inverse_mass)));
+    const f4 acceleration = add(sub(setr(g.x, g.y, g.z, 0.0f), mul(v, set1(linear_damping_now))),
+                                mul(setr(force.x, force.y, force.z, 0.0f), set1(b.inverse_mass)));
     const f4 linear = add(v, mul(acceleration, set1(dt)));
-    const f4 angular = sub(
-        w, mul(sub(mul(w, set1(angular_damping_now)),
-                                 mul(setr(torque.x, torque.y, torque.z, 0.0f), set1(inverse_inertia))),
-                      set1(dt)));
+    const f4 angular = sub(w, mul(sub(mul(w, set1(angular_damping_now)),
+                                      mul(setr(torque.x, torque.y, torque.z, 0.0f), set1(inverse_inertia))),
+                                  set1(dt)));
     // Entries 0 to 3, then 2 to 5: neither store leaves the entry.
     float* const p = predicted[i].data();
     storeu(p, linear);
@@ -265,12 +255,7 @@ int32_t build_contact_rows(c_dynamic_system& world, bool position_pass, int32_t 
   const float inv_dt = 1.0f / world.time_step;
 
   // The loop is made once for each pass: the position pass keeps only its
-  // normal rows' work. The velocity pass holds more vectors than there are
-  // registers; a second loop over the contacts for the friction rows (its
-  // slots read back from the normal rows, a body's own velocity read only
-  // for a kinematic body), the offsets turned afresh for each friction row,
-  // a table of the rows' bounds per friction and a lane mask for a missing
-  // body each moved the spills elsewhere and took no instructions off.
+  // normal rows' work.
   const auto fill = [&](auto pass) {
     constexpr bool position_pass = decltype(pass)::value;
     for (int32_t k = 0; k < count; ++k, ++normal_row) {
@@ -297,9 +282,7 @@ int32_t build_contact_rows(c_dynamic_system& world, bool position_pass, int32_t 
         // Restitution aims the relative normal velocity at minus e times its
         // value before the step, measured against the bodies' own velocities.
         // Both bodies' current normal velocities at once (a missing body's
-        // lanes are zero and unused). A contact on one body taking its
-        // current and predicted ones side by side instead branched more than
-        // it saved: most contacts join two bodies.
+        // lanes are zero and unused): most contacts join two bodies.
         const f4 currents = Dot6Pair(linear1, angular1, own1, n, angular2, own2);
         // The position pass runs on predicted velocities reset_rows left at
         // +0: they are taken as such instead of read.
@@ -374,8 +357,8 @@ int32_t build_contact_rows(c_dynamic_system& world, bool position_pass, int32_t 
         row.friction_index = f;
         const f4 d = add(mul(t1, set1(cosines[f])), mul(t2, set1(sines[f])));
         const f4 d_yzx = Yzx(d), d_zxy = Zxy(d);
-        const f4 angular1 = Cross(o1_yzx, o1_zxy, d_yzx, d_zxy);                  // offset1 x d
-        const f4 angular2 = Negate(Cross(o2_yzx, o2_zxy, d_yzx, d_zxy));          // -(offset2 x d)
+        const f4 angular1 = Cross(o1_yzx, o1_zxy, d_yzx, d_zxy);          // offset1 x d
+        const f4 angular2 = Negate(Cross(o2_yzx, o2_zxy, d_yzx, d_zxy));  // -(offset2 x d)
         const f4 linear2 = Negate(d);
         const f4 seen = Dot6Pair(d, angular1, seen1, linear2, angular2, seen2);
         float rhs = (body1 != nullptr ? first(seen) : 0.0f) + (body2 != nullptr ? Lane1(seen) : 0.0f);

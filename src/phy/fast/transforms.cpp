@@ -38,8 +38,8 @@ void rebuild_transform(c_body& b) {
   const f4 p = loadu(&b.position.x);
   const f4 crossed = mul(Lanes<0, 0, 1, 3>(q), Lanes<1, 2, 2, 3>(q));  // xy xz yz
   const f4 turned = mul(Lanes<3, 3, 3, 3>(q), Lanes<2, 1, 0, 3>(q));   // wz wy wx
-  const f4 one = Lanes<1, 0, 0, 3>(q);                                      // y x x
-  const f4 other = Lanes<2, 2, 1, 3>(q);                                      // z z y
+  const f4 one = Lanes<1, 0, 0, 3>(q);                                 // y x x
+  const f4 other = Lanes<2, 2, 1, 3>(q);                               // z z y
   const f4 squares = add(mul(one, one), mul(other, other));
   const f4 sum = add(crossed, turned);
   const f4 difference = sub(crossed, turned);
@@ -48,10 +48,10 @@ void rebuild_transform(c_body& b) {
   const f4 minus = add(difference, difference);
 
   // Each row with its translation in lane 3.
-  const f4 dm = unpack_low(diagonal, minus);  // r00 r01 r11 r20
-  const f4 pp = unpack_low(plus, p);          // r10 px r02 py
-  const f4 row0 = Pick<0, 1, 2, 1>(dm, pp);        // r00 r01 r02 px
-  const f4 row1 = Pick<0, 2, 0, 2>(Pick<0, 0, 2, 2>(pp, dm), Pick<2, 2, 3, 3>(minus, pp));  // r10 r11 r12 py
+  const f4 dm = unpack_low(diagonal, minus);                                                  // r00 r01 r11 r20
+  const f4 pp = unpack_low(plus, p);                                                          // r10 px r02 py
+  const f4 row0 = Pick<0, 1, 2, 1>(dm, pp);                                                   // r00 r01 r02 px
+  const f4 row1 = Pick<0, 2, 0, 2>(Pick<0, 0, 2, 2>(pp, dm), Pick<2, 2, 3, 3>(minus, pp));    // r10 r11 r12 py
   const f4 row2 = Pick<0, 2, 0, 1>(Pick<1, 1, 2, 2>(minus, plus), unpack_high(diagonal, p));  // r20 r21 r22 pz
   float* const t = &b.transform.m[0][0];
   storeu(t, row0);
@@ -59,14 +59,14 @@ void rebuild_transform(c_body& b) {
   storeu(t + 8, row2);
 
   // R^T p, summed as apply_transposed sums it.
-  const f4 back = add(add(mul(row0, Lanes<0, 0, 0, 0>(p)), mul(row1, Lanes<1, 1, 1, 1>(p))),
-                                 mul(row2, Lanes<2, 2, 2, 2>(p)));
+  const f4 back =
+      add(add(mul(row0, Lanes<0, 0, 0, 0>(p)), mul(row1, Lanes<1, 1, 1, 1>(p))), mul(row2, Lanes<2, 2, 2, 2>(p)));
   const f4 inverse_position = bit_xor(back, set1(-0.0f));
 
   // The inverse's rows are the columns of (row0; row1; row2; -back).
-  const f4 low01 = unpack_low(row0, row1);              // r00 r10 r01 r11
-  const f4 low2b = unpack_low(row2, inverse_position);   // r20 -bx r21 -by
-  const f4 high01 = unpack_high(row0, row1);             // r02 r12 . .
+  const f4 low01 = unpack_low(row0, row1);                // r00 r10 r01 r11
+  const f4 low2b = unpack_low(row2, inverse_position);    // r20 -bx r21 -by
+  const f4 high01 = unpack_high(row0, row1);              // r02 r12 . .
   const f4 high2b = unpack_high(row2, inverse_position);  // r22 -bz . .
   float* const u = &b.inverse_transform.m[0][0];
   storeu(u, low_halves(low01, low2b));
@@ -74,7 +74,6 @@ void rebuild_transform(c_body& b) {
   storeu(u + 8, low_halves(high01, high2b));
   b.transform_token = b.state_token;
 }
-
 
 // The world box of the eight corners of the local box b under the matrix m.
 // Each lane sums one row of m in the order of transform_point, and the
@@ -96,8 +95,8 @@ void mesh_world_box(const c_matrix4& m, const float* b, float* box) {
   const f4 row1 = loadu(m.m[1]);
   const f4 row2 = loadu(m.m[2]);
   const f4 none = zero();
-  const f4 low01 = unpack_low(row0, row1);   // m00 m10 m01 m11
-  const f4 low2z = unpack_low(row2, none);   // m20 0 m21 0
+  const f4 low01 = unpack_low(row0, row1);    // m00 m10 m01 m11
+  const f4 low2z = unpack_low(row2, none);    // m20 0 m21 0
   const f4 high01 = unpack_high(row0, row1);  // m02 m12 m03 m13
   const f4 high2z = unpack_high(row2, none);  // m22 0 m23 0
   const f4 col0 = low_halves(low01, low2z);
@@ -107,17 +106,14 @@ void mesh_world_box(const c_matrix4& m, const float* b, float* box) {
   const f4 x[2] = {mul(col0, set1(b[0])), mul(col0, set1(b[3]))};
   const f4 y[2] = {mul(col1, set1(b[1])), mul(col1, set1(b[4]))};
   const f4 z[2] = {mul(col2, set1(b[2])), mul(col2, set1(b[5]))};
-  f4 lo = add(
-      add(add(min(x[0], x[1]), min(y[0], y[1])), min(z[0], z[1])), col3);
-  f4 hi = add(
-      add(add(max(x[1], x[0]), max(y[1], y[0])), max(z[1], z[0])), col3);
+  f4 lo = add(add(add(min(x[0], x[1]), min(y[0], y[1])), min(z[0], z[1])), col3);
+  f4 hi = add(add(add(max(x[1], x[0]), max(y[1], y[0])), max(z[1], z[0])), col3);
   // |lo| and |hi| in (0, inf): the minimum passes on a NaN |lo|, the
   // maximum a NaN |hi|, and neither compare holds for a NaN.
   const f4 magnitude = bits1(0x7fffffff);
   const f4 infinity = bits1(0x7f800000);
   const f4 lo_size = bit_and(lo, magnitude), hi_size = bit_and(hi, magnitude);
-  const f4 plain = bit_and(less(none, min(hi_size, lo_size)),
-                                  less(max(lo_size, hi_size), infinity));
+  const f4 plain = bit_and(less(none, min(hi_size, lo_size)), less(max(lo_size, hi_size), infinity));
   if ((sign_mask(plain) & 7) != 7) {
     lo = add(add(add(x[0], y[0]), z[0]), col3);
     hi = lo;
