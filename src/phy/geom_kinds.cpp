@@ -3,12 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "phy/body.h"
 #include "phy/dynamic_system.h"
+#include "phy/fast/fast.h"
+#include "phy/geom_handler.h"
 
 namespace zqv::phy {
 
@@ -27,9 +25,7 @@ void SetCentredBox(float* box, const VECTOR3& centre, const VECTOR3& extent) {
   SetBox(box, sub(centre, extent), add(centre, extent));
 }
 
-void SetEverything(float* box) {
-  SetBox(box, {-FLT_MAX, -FLT_MAX, -FLT_MAX}, {FLT_MAX, FLT_MAX, FLT_MAX});
-}
+void SetEverything(float* box) { SetBox(box, {-FLT_MAX, -FLT_MAX, -FLT_MAX}, {FLT_MAX, FLT_MAX, FLT_MAX}); }
 
 // Grows the box to contain p.
 void GrowBox(float* box, const VECTOR3& p) {
@@ -112,19 +108,14 @@ void c_geom_sphere::update_box() {
   } else {
     update_pose();
   }
-#if defined(__SSE2__)
-  // The corners in lanes, each lane alone (the position's fourth lane reads
-  // the world matrix after it): the lower one stored whole, its fourth lane
-  // overwritten next, the upper one as two floats and one.
-  const __m128 centre = _mm_loadu_ps(&position.x);
-  const __m128 extent = _mm_set1_ps(radius);
-  const __m128 upper = _mm_add_ps(centre, extent);
-  _mm_storeu_ps(box, _mm_sub_ps(centre, extent));
-  _mm_storel_pi(reinterpret_cast<__m64*>(box + 3), upper);
-  _mm_store_ss(box + 5, _mm_movehl_ps(upper, upper));
-#else
+  if constexpr (kFastPathBuilt) {
+    if (on_fast_path(handler)) {
+      fast::sphere_box(&position.x, radius, box);
+      mark_box_current();
+      return;
+    }
+  }
   SetCentredBox(box, position, {radius, radius, radius});
-#endif
   mark_box_current();
 }
 
@@ -140,8 +131,7 @@ void c_geom_sphere::set_radius(float r) {
 
 // --- wheel ---
 
-c_geom_rcwheel::c_geom_rcwheel(const VECTOR3& origin, const VECTOR3& dir, const VECTOR3& ax, float r,
-                               float suspension)
+c_geom_rcwheel::c_geom_rcwheel(const VECTOR3& origin, const VECTOR3& dir, const VECTOR3& ax, float r, float suspension)
     : direction(normalize(dir)),
       axle(normalize(ax)),
       radius(r),

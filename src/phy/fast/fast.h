@@ -41,6 +41,9 @@ int32_t fill_hinge_rows(c_joint_hinge& h, uint8_t position_pass, int32_t first_r
 // body.h, geom_mesh.h: a body's cached transforms, a mesh's world box.
 void rebuild_transform(c_body& b);
 void mesh_world_box(const c_matrix4& m, const float* b, float* box);
+// geom_kinds.cpp: a sphere's world box; the centre is read as four floats
+// (the fourth is not used).
+void sphere_box(const float* centre, float radius, float* box);
 
 // geom_handler.h: the broad phase.
 int32_t find_pairs(c_geom_handler& handler);

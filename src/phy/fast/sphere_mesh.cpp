@@ -97,7 +97,7 @@ struct c_triangle_entry {
   float det = 0;              // |ac - b^2|
   bool no_face = false;       // back normal too short for an interior touch
   uint64_t frame = 0;         // 0: none
-  // In a contact's order, so each pair is copied as one block.
+  // In a contact's order.
   VECTOR3 world_normal{};  // unit, face_unit turned into the world
   VECTOR3 face_unit{};     // unit back normal, the face normal of a contact
   VECTOR3 tangent1{}, tangent2{};
@@ -115,12 +115,6 @@ struct c_frame_slot {
 const surface_pair kDefaultPair;
 
 static_assert(sizeof(c_triangle_entry) == 256);
-
-// Normal and face normal, and the two tangents, are copied as blocks.
-static_assert(offsetof(c_triangle_entry, face_unit) == offsetof(c_triangle_entry, world_normal) + 12 &&
-              offsetof(c_triangle_entry, tangent2) == offsetof(c_triangle_entry, tangent1) + 12);
-static_assert(offsetof(c_contact, face_normal) == offsetof(c_contact, normal) + 12 &&
-              offsetof(c_contact, tangent2) == offsetof(c_contact, tangent1) + 12);
 
 // PointOf reads a fourth float past each corner.
 static_assert(offsetof(c_triangle_entry, p1) == offsetof(c_triangle_entry, p0) + 12 &&
@@ -573,8 +567,10 @@ void MakeContacts(c_sphere_mesh_query& query, c_sphere_mesh_scratch& scratch, co
     placed.depth = depth;
     StoreLanes(placed.offset1, offset1);
     StoreLanes(placed.offset2, offset2);
-    std::memcpy(&placed.normal, &T.world_normal, 2 * sizeof(VECTOR3));
-    std::memcpy(&placed.tangent1, &T.tangent1, 2 * sizeof(VECTOR3));
+    placed.normal = T.world_normal;
+    placed.face_normal = T.face_unit;
+    placed.tangent1 = T.tangent1;
+    placed.tangent2 = T.tangent2;
     target.contact_placed(placed);
   };
   if (touched.size() == 1) {

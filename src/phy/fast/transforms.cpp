@@ -130,4 +130,17 @@ void mesh_world_box(const c_matrix4& m, const float* b, float* box) {
   store1(box + 5, high_halves(hi, hi));
 }
 
+// The corners in lanes, each lane alone; the centre is read four floats at
+// a time (the fourth lane unused): the lower corner stored whole, its
+// fourth lane overwritten next, the upper one as two floats and one.
+void sphere_box(const float* centre, float radius, float* box) {
+  using namespace simd;
+  const f4 c = loadu(centre);
+  const f4 extent = set1(radius);
+  const f4 upper = add(c, extent);
+  storeu(box, sub(c, extent));
+  store2(box + 3, upper);
+  store1(box + 5, high_halves(upper, upper));
+}
+
 }  // namespace zqv::phy::fast
