@@ -34,8 +34,14 @@ namespace {
 
 using namespace zqv::phy;
 
-TEST(SteadyStep, AllocatesNothing) {
+class SteadyStep : public ::testing::TestWithParam<bool> {};
+INSTANTIATE_TEST_SUITE_P(BothPaths, SteadyStep, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& path) { return path.param ? "fast" : "reference"; });
+
+TEST_P(SteadyStep, AllocatesNothing) {
+  g_allocations = 0;
   c_dynamic_system world;
+  world.set_fast_path(GetParam());
   world.set_auto_sleep(0);
   world.set_iterations(10, 6);
   world.set_gravity({0, -990, 0});
@@ -89,8 +95,10 @@ TEST(SteadyStep, AllocatesNothing) {
   EXPECT_GE(world.solver.row_count, 9) << "the correction pass had hinge, ball joint and contact rows";
 }
 
-TEST(SteadyStep, TimedStepWithBallsOnAMeshAllocatesNothing) {
+TEST_P(SteadyStep, TimedStepWithBallsOnAMeshAllocatesNothing) {
+  g_allocations = 0;
   c_simulation_context ctx;
+  ctx.set_fast_path(GetParam());
   phy_test::BallScene scene({0, -990, 0}, ctx);
   scene.set_surfaces(0.3f, 0.4f, 0.1f, 0.9f);
   scene.add_mesh(phy_test::MakeFlatGrid(20, 0.5f));
