@@ -74,23 +74,6 @@ void MergeTouch(std::vector<Record>& records, const Record& c) {
   records.push_back(c);
 }
 
-// select_dedicated_collider for the pair, reading the wrapper fields of a
-// sphere and a mesh directly (the usual kinds here).
-[[gnu::always_inline]] inline i_collider* SelectCollider(const i_geom* a, const i_geom* b) {
-  auto own = [](const i_geom* g) -> i_collider* {
-    if (g == nullptr) return nullptr;
-    const uint32_t kind = geom_kind_of(g->type);
-    if (kind == geom_kind_sphere) return static_cast<const c_geom_sphere*>(g)->collider;
-    if (kind == geom_kind_mesh) return static_cast<const c_geom_mesh*>(g)->collider;
-    return dedicated_collider(g);
-  };
-  i_collider* first = own(a);
-  if (first != nullptr && first->kind == collider_kind_sphere && first->partner == b) return first;
-  i_collider* second = own(b);
-  if (second != nullptr && second->kind == collider_kind_sphere && second->partner == a) return second;
-  return nullptr;
-}
-
 }  // namespace sphere_mesh_detail
 
 bool sphere_triangle_contact(const float sphere[4], const float tri[9], float& depth, float& s, float& t,

@@ -66,7 +66,9 @@ void Integrate(c_body& b, const VECTOR3& v, const VECTOR3& w, float dt) {
 using step_detail::HasBothBodies;
 using step_detail::Integrate;
 using step_detail::OwnVelocity;
+using step_terms::applied_force;
 using step_terms::c_friction_directions;
+using step_terms::felt_gravity;
 using step_terms::contact_slot;
 using step_terms::friction_directions;
 using step_terms::inverse_inertia;
@@ -237,21 +239,9 @@ void c_dynamic_system::predict_velocities() {
   c_body_response_scale* const scales = room_for_scales(solver.response_scales, dynamic_bodies.size());
   for (size_t i = 0; i < dynamic_bodies.size(); ++i) {
     const c_body& b = *dynamic_bodies[i];
-    VECTOR3 force = b.force_accumulator;
-    VECTOR3 torque = b.torque_accumulator;
-    if (b.local_force_flags & 1) {
-      const c_rotation R = rotation_of(b.orientation);
-      force = apply(R, b.local_force);
-      if (b.force_flags & 1) force = add(force, b.force_accumulator);
-      if (b.extra_force_flags & 1) force = add(force, b.extra_force);
-      torque = apply(R, cross(b.local_force_point, b.local_force));
-      if (b.force_flags & 2) torque = add(torque, b.torque_accumulator);
-    }
-
-    // Fast bodies feel less of the gravity's z component: a ball racing
-    // down the slope is not pressed into the playfield as hard.
-    const float relief = std::min(std::max(0.0f, length(b.linear_velocity) + 0.7f * gravity.z) / 10.0f, 0.999f);
-    const VECTOR3 g{gravity.x, gravity.y, gravity.z * (1.0f - relief)};
+    VECTOR3 force, torque;
+    applied_force(b, force, torque);
+    const VECTOR3 g = felt_gravity(b, gravity);
     const float w = inverse_inertia(b);
     scales[i] = make_response_scale(b.inverse_mass, w);
 

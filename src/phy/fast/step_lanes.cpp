@@ -183,21 +183,9 @@ void predict_velocities(c_dynamic_system& world) {
   c_body_response_scale* const scales = room_for_scales(world.solver.response_scales, world.dynamic_bodies.size());
   for (int32_t i = 0; i < count; ++i) {
     const c_body& b = *bodies[i];
-    VECTOR3 force = b.force_accumulator;
-    VECTOR3 torque = b.torque_accumulator;
-    if (b.local_force_flags & 1) {
-      const c_rotation R = rotation_of(b.orientation);
-      force = apply(R, b.local_force);
-      if (b.force_flags & 1) force = add(force, b.force_accumulator);
-      if (b.extra_force_flags & 1) force = add(force, b.extra_force);
-      torque = apply(R, cross(b.local_force_point, b.local_force));
-      if (b.force_flags & 2) torque = add(torque, b.torque_accumulator);
-    }
-
-    // Fast bodies feel less of the gravity's z component: a ball racing
-    // down the slope is not pressed into the playfield as hard.
-    const float relief = std::min(std::max(0.0f, length(b.linear_velocity) + 0.7f * gravity_now.z) / 10.0f, 0.999f);
-    const VECTOR3 g{gravity_now.x, gravity_now.y, gravity_now.z * (1.0f - relief)};
+    VECTOR3 force, torque;
+    applied_force(b, force, torque);
+    const VECTOR3 g = felt_gravity(b, gravity_now);
     const float inverse_inertia = step_terms::inverse_inertia(b);
     StoreResponseScale(scales[i], b.inverse_mass, inverse_inertia);
     // The same sums component by component, in lanes.
