@@ -24,7 +24,7 @@ constexpr float kCorrection = 0.99f;  // as joint_kinds.cpp
 constexpr float kHingeLimitCorrection = 0.995f;
 constexpr float kHingeSoftness = 0.01f;
 
-// The hinge works on whole vectors in SSE lanes (x, y, z, and a fourth lane
+// The hinge works on whole vectors in SIMD lanes (x, y, z, and a fourth lane
 // nobody reads). Every lane does the arithmetic of the plain helpers in their
 // order: products side by side, sums left to right.
 

@@ -108,7 +108,7 @@ struct c_triangle_entry {
 struct c_frame_slot {
   uint64_t id = 0;  // 0: empty
   float rows[12] = {};
-  // Its columns, the translation last, for turning points in SSE lanes.
+  // Its columns, the translation last, for turning points in SIMD lanes.
   alignas(16) float columns[4][4] = {};
 };
 

@@ -23,7 +23,7 @@ namespace step_detail {
 using namespace simd;
 using namespace step_terms;
 
-// Contact rows worked out in SSE lanes: x, y and z of a vector in lanes 0 to
+// Contact rows worked out in SIMD lanes: x, y and z of a vector in lanes 0 to
 // 2. Every lane does the arithmetic of its component alone, and the sums of
 // the dot products run in the same order as dot6's.
 
