@@ -1,0 +1,110 @@
+// The table's physics world over the engine: one engine world and geometry
+// handler, stepped in fixed substeps; engine contacts blended per pair of
+// objects; contacts of dynamic balls queued during the step and handed to
+// the detector callback and the contact function after it; ray and sphere
+// queries against the table's geometry.
+//
+// The engine's simulation context steps the first world registered with
+// it, so one table world exists at a time.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <utility>
+
+#include "phy/contact.h"
+#include "tablephy/physics_world.h"
+
+namespace zqv {
+
+namespace phy {
+class c_dynamic_system;
+class c_geom_handler;
+class i_geom;
+struct c_body;
+struct c_contact;
+}  // namespace phy
+
+class XPhysis;
+
+// A ball contact waiting for the end of the engine step.
+struct sHitRecord {
+  sContactPair contact;
+  BPhysis_Object* other = nullptr;
+  BPhysis_Object* ball = nullptr;
+};
+
+// The engine's detector callback of one world; the geometry handler holds
+// the counted reference.
+class c_internal_detector_callback : public phy::i_detector_callback {
+ public:
+  explicit c_internal_detector_callback(XPhysis* world) : m_world(world) {}
+
+  // Queues a hit when either object is a dynamic ball (shape 3 or 4).
+  void on_collide(phy::i_geom* first, phy::i_geom* second) override;
+  // Every object's per-engine-step operation.
+  void after_collide() override;
+  void end_step() override {}
+
+  std::deque<sHitRecord>& getHitQueue() { return m_hits; }
+
+ private:
+  XPhysis* m_world;
+  std::deque<sHitRecord> m_hits;
+};
+
+class XPhysis : public BPhysis {
+ public:
+  XPhysis();
+  ~XPhysis() override;
+
+  void applyMaterials() override;
+  // Runs every whole substep of the accumulated time (elapsed x speed),
+  // each simulating time scale x step length; the rest waits for the next
+  // call.
+  void update(float elapsed, float speed = 1.0f) override;
+  void setGravity(const VECTOR3& gravity) override;
+  VECTOR3 getGravity() override;
+  BPhysis_Object* rayCast(const VECTOR3& from, const VECTOR3& to, VECTOR3* normal, VECTOR3* point,
+                          float* uv) override;
+  // rayCast over the meshes that are drawn with a texture in slot 0.
+  BPhysis_Object* rayCastTextured(const VECTOR3& from, const VECTOR3& to, VECTOR3* normal, VECTOR3* point,
+                                  float* uv);
+  // The last mesh object in list order that touches the sphere, skipping
+  // invisible detectors and the meshes named as playfield, helpers,
+  // curtains, physics-only parts and lamps.
+  BPhysis_Object* findMeshesInSphere(const VECTOR3& centre, float radius);
+
+  phy::c_dynamic_system* getDynamicSystem() const { return m_system; }
+  phy::c_geom_handler* getGeomHandler() const { return m_handler; }
+  phy::c_body* getWorldBody() const { return m_worldBody; }
+  c_internal_detector_callback* getInternalDetector() const { return m_internal; }
+
+  // The engine's contact hook: blends each contact into its pair's entry
+  // and damps ball bounces on rubber.
+  static void onEngineContact(phy::c_contact* contact);
+  // A ball's bounce on rubber ("gumi", "kar"): softened below speed 15 and
+  // above 80.
+  static float dampRubberBounce(float restitution, float ballSpeed);
+
+  // Blended (direction, normal) of engine contacts per ordered pair of
+  // objects, consumed by the ball reports.
+  using ContactPairs = std::map<std::pair<BPhysis_Object*, BPhysis_Object*>, sContactPair>;
+  ContactPairs& getContactPairs() { return m_contactPairs; }
+
+ protected:
+  void forgetObject(BPhysis_Object* object) override;
+
+ private:
+  BPhysis_Object* castRay(const VECTOR3& from, const VECTOR3& to, VECTOR3* normal, VECTOR3* point, float* uv,
+                          bool texturedOnly);
+
+  phy::c_dynamic_system* m_system = nullptr;  // counted
+  phy::c_geom_handler* m_handler = nullptr;   // counted
+  phy::c_body* m_worldBody = nullptr;
+  c_internal_detector_callback* m_internal = nullptr;  // held by the handler
+  ContactPairs m_contactPairs;
+};
+
+}  // namespace zqv
