@@ -36,13 +36,19 @@ sPhysicsMaterial* BPhysis::registerMaterial(const std::string& name) {
   }
   sPhysicsMaterial& material = m_materials[name];
   material.setIndex(m_nextMaterialIndex++);
+  m_indexOwners.push_back(name);
   return &material;
+}
+
+bool BPhysis::ownsMaterialIndex(const std::string& name, int32_t index) const {
+  return index >= 0 && index < static_cast<int32_t>(m_indexOwners.size()) && m_indexOwners[index] == name;
 }
 
 sPhysicsMaterial& BPhysis::getMaterial(const std::string& name) { return m_materials[name]; }
 
 void BPhysis::loadMaterials(const std::string& setName) {
   m_materials.clear();
+  m_indexOwners.clear();
   m_nextMaterialIndex = 0;
   for (const char* name : kBuiltInMaterials) registerMaterial(name);
 

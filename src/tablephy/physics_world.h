@@ -80,6 +80,8 @@ class BPhysis {
   sPhysicsMaterial* registerMaterial(const std::string& name);
   // The material of the name; an unknown name gets the defaults and index 0.
   sPhysicsMaterial& getMaterial(const std::string& name);
+  // Whether the name registered its index (only those reach the engine).
+  bool ownsMaterialIndex(const std::string& name, int32_t index) const;
   const std::map<std::string, sPhysicsMaterial>& getMaterials() const { return m_materials; }
   // applyMaterials, then every object's applyMaterial in list order.
   void refreshMaterials();
@@ -149,6 +151,9 @@ class BPhysis {
   XPhysis_Empty* m_anchor = nullptr;  // owned; deleted by the engine world
   std::unique_ptr<BPhysis_Registry> m_registry;
   std::map<std::string, sPhysicsMaterial> m_materials;
+  // The name that registered each index; names met by getMaterial only
+  // borrow index 0 and never write the engine's table.
+  std::vector<std::string> m_indexOwners;
   int32_t m_nextMaterialIndex = 0;
   StepFunction m_postStep;
   StepFunction m_preStep;

@@ -160,8 +160,7 @@ void XPhysis_Object::placeGeom(const VECTOR3& position, const QUATERNION& orient
 
 void XPhysis_Object::setMatrix(const MATRIX4& matrix) {
   const VECTOR3 position{matrix.m[12], matrix.m[13], matrix.m[14]};
-  QUATERNION orientation;
-  orientation.XQuaternionFromMatrix(matrix);
+  const QUATERNION orientation = ToEngineOrientation(matrix);
   if (m_kind == PHY_OBJECT_DYNAMICS_INVISIBLE) return;
   // A dynamic object moves its body; the others move their geom.
   if (m_kind == PHY_OBJECT_DYNAMICS && m_body != nullptr) {

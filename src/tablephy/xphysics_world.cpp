@@ -134,6 +134,8 @@ XPhysis::~XPhysis() {
 void XPhysis::applyMaterials() {
   cXScopedLock lock(m_lock);
   for (const auto& [name, material] : m_materials) {
+    // A name that only borrows index 0 must not overwrite "lap".
+    if (!ownsMaterialIndex(name, material.getIndex())) continue;
     const uint32_t index = static_cast<uint32_t>(material.getIndex());
     m_handler->set_surface_pair(index, index, {1, material.getFriction(), 1.0f, material.getRestitution()});
   }
