@@ -1,3 +1,4 @@
+#include "tablephy/engine_convert.h"
 #include "tablephy/physics_joint.h"
 
 #include <cmath>
@@ -8,12 +9,6 @@
 #include "tablephy/physics_object.h"
 
 namespace zqv {
-
-namespace {
-
-VECTOR3 Row(const MATRIX4& m, int row) { return {m.m[4 * row], m.m[4 * row + 1], m.m[4 * row + 2]}; }
-
-}  // namespace
 
 BPhysis_Joint::BPhysis_Joint(BPhysis_Object* object, int32_t shapeCode) : m_object(object) {
   cMesh* mesh = object != nullptr ? object->getMesh() : nullptr;
@@ -58,12 +53,12 @@ BPhysis_Joint::BPhysis_Joint(BPhysis_Object* object, int32_t shapeCode) : m_obje
       break;
     case 8:
       m_kind = PHY_JOINT_SLIDER;
-      m_axis = Row(placement, 2);
+      m_axis = MatrixRow(placement, 2);
       limits = Limits::kOn;
       break;
     case 15:
       m_kind = PHY_JOINT_BALL;
-      m_axis = Row(placement, 0);
+      m_axis = MatrixRow(placement, 0);
       break;
     case 16:
     case 17:
@@ -71,12 +66,12 @@ BPhysis_Joint::BPhysis_Joint(BPhysis_Object* object, int32_t shapeCode) : m_obje
     case 22:
     case 29:
       m_kind = PHY_JOINT_HINGE;
-      m_axis = Row(placement, 0);
+      m_axis = MatrixRow(placement, 0);
       break;
     case 24:
       m_kind = PHY_JOINT_HINGE;
       m_anchor = {0.8f, 0, 0};
-      m_axis = Row(placement, 0);
+      m_axis = MatrixRow(placement, 0);
       break;
     default:
       std::printf(">>> Not implented yet (%d)\n", shapeCode);

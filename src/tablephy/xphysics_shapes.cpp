@@ -1,3 +1,4 @@
+#include "tablephy/engine_convert.h"
 #include "tablephy/xphysics_shapes.h"
 
 #include <algorithm>
@@ -11,12 +12,6 @@
 #include "tablephy/xphysics_world.h"
 
 namespace zqv {
-
-namespace {
-
-float Dot(const VECTOR3& a, const VECTOR3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-
-}  // namespace
 
 // --- ball ---
 
@@ -125,7 +120,7 @@ void XPhysis_Ball::limitSpeed(float blend) {
       return;
     }
     m_limiterDecay *= 0.9995f;
-    if (Dot(d, m_limiterDirection) < 0.6f) m_limiterHoldSpeed = limit;
+    if (DotProduct(d, m_limiterDirection) < 0.6f) m_limiterHoldSpeed = limit;
     if (m_limiterHoldSpeed > limit) {
       m_limiterHoldSpeed += (0.9f * limit - m_limiterHoldSpeed) * (blend * 0.2f);
     } else {

@@ -13,15 +13,6 @@ namespace {
 
 using namespace tablephy_test;
 
-constexpr float kPi = 3.14159265358979f;
-
-MATRIX4 Placement(float degreesAboutY, const VECTOR3& at) {
-  MATRIX4 rotation, translation;
-  MatrixRotationY(&rotation, degreesAboutY * kPi / 180.0f);
-  MatrixTranslation(&translation, at.x, at.y, at.z);
-  return rotation * translation;
-}
-
 TEST(ObjectTest, TheKindDecidesTheBody) {
   XPhysis world;
   struct Case {
@@ -165,7 +156,7 @@ TEST(ObjectTest, ForceAndTorqueActForOneStep) {
 
 TEST(ObjectTest, SetMatrixPlacesGeomAndBody) {
   XPhysis world;
-  const MATRIX4 m = Placement(30, {1, 2, 3});
+  const MATRIX4 m = Rigid(30, {1, 2, 3});
   for (int32_t kind : {PHY_OBJECT_STATIC, PHY_OBJECT_DYNAMICS, PHY_OBJECT_KINEMATICS}) {
     GeomObject object(&world, "o", kind, MakeGrid(1));
     object.setMatrix(m);
@@ -213,7 +204,7 @@ TEST(ObjectTest, LocalForcesScaleByTheirLengthAndTurnBackByTheGeom) {
   object.addLocalForce(3, 4, 0);
   EXPECT_TRUE(Near(object.getForceSum(), {15, 20, 0}));
   GeomObject turned(&world, "t", PHY_OBJECT_STATIC, MakeGrid(1));
-  turned.setMatrix(Placement(90, {0, 0, 0}));
+  turned.setMatrix(Rigid(90, {0, 0, 0}));
   turned.addLocalForce(1, 0, 0);
   // The inverse of the placement's rotation takes x to the placement's
   // first column: the quarter turn sends x to -z, its inverse to +z.

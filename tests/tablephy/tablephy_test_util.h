@@ -40,6 +40,22 @@ inline ::testing::AssertionResult MatrixNear(const MATRIX4& got, const MATRIX4& 
   return ::testing::AssertionSuccess();
 }
 
+inline constexpr float kPi = 3.14159265358979f;
+
+// A turn about y followed by a move, as a row-vector placement.
+inline MATRIX4 Rigid(float degreesAboutY, const VECTOR3& at) {
+  MATRIX4 rotation, translation;
+  MatrixRotationY(&rotation, degreesAboutY * kPi / 180.0f);
+  MatrixTranslation(&translation, at.x, at.y, at.z);
+  return rotation * translation;
+}
+
+inline MATRIX4 Scaling(float x, float y, float z) {
+  MATRIX4 m;
+  MatrixScaling(&m, x, y, z);
+  return m;
+}
+
 inline MATRIX4 Identity() {
   MATRIX4 m;
   MatrixIdentity(&m);
@@ -122,6 +138,24 @@ class FakeMeshAccess {
   FakeMeshAccess(const FakeMeshAccess&) = delete;
   FakeMeshAccess& operator=(const FakeMeshAccess&) = delete;
 };
+
+// A closed box from lo to hi, its indices counted from firstVertex as a
+// mesh inside a shared buffer has them.
+inline void MakeBoxMesh(FakeMesh& mesh, const VECTOR3& lo, const VECTOR3& hi, uint32_t firstVertex = 0) {
+  mesh.positions.clear();
+  mesh.indices.clear();
+  for (int k = 0; k < 8; ++k) {
+    mesh.positions.push_back({(k & 1) ? hi.x : lo.x, (k & 2) ? hi.y : lo.y, (k & 4) ? hi.z : lo.z});
+  }
+  // Each face as two triangles, counter-clockwise seen from outside.
+  const uint32_t faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+  for (const auto& f : faces) {
+    for (uint32_t i : {f[0], f[1], f[2], f[0], f[2], f[3]}) mesh.indices.push_back(firstVertex + i);
+  }
+  mesh.firstVertex = firstVertex;
+  mesh.min = lo;
+  mesh.max = hi;
+}
 
 // A flat square grid of half size `half` at height y around (cx, cz), front faces up.
 inline phy::c_mesh* MakeGrid(float half, float y = 0, float cx = 0, float cz = 0) {
