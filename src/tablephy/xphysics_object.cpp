@@ -175,6 +175,8 @@ void XPhysis_Object::setMatrix(const MATRIX4& matrix) {
 void XPhysis_Object::applyMass() {
   cXScopedLock lock(worldLock());
   if (m_kind != PHY_OBJECT_DYNAMICS || m_body == nullptr) return;
+  // An unset mass (0) would make the inverse infinite.
+  if (!(m_mass > 0.0f)) return;
   m_body->mass = m_mass;
   m_body->inverse_mass = 1.0f / m_mass;
 }

@@ -214,6 +214,25 @@ TEST(ObjectTest, LocalForcesScaleByTheirLengthAndTurnBackByTheGeom) {
   EXPECT_TRUE(Near(turned.getForceSum(), {0, 0, 1}, 1e-5f));
 }
 
+TEST(ObjectTest, OnlyAPositiveMassReachesTheBody) {
+  XPhysis world;
+  XPhysis_Object block(&world, "block", PHY_OBJECT_DYNAMICS);
+  block.setMass(2.0f);
+  EXPECT_FLOAT_EQ(block.getBody()->mass, 2.0f);
+  EXPECT_FLOAT_EQ(block.getBody()->inverse_mass, 0.5f);
+  for (float bad : {0.0f, -1.0f}) {
+    block.setMass(bad);
+    EXPECT_FLOAT_EQ(block.getMass(), bad);
+    EXPECT_FLOAT_EQ(block.getBody()->mass, 2.0f);
+    EXPECT_FLOAT_EQ(block.getBody()->inverse_mass, 0.5f);
+  }
+  // Only dynamic objects carry their mass into the body.
+  XPhysis_Object fixed(&world, "fixed", PHY_OBJECT_STATIC);
+  const float before = fixed.getBody()->mass;
+  fixed.setMass(3.0f);
+  EXPECT_FLOAT_EQ(fixed.getBody()->mass, before);
+}
+
 TEST(ObjectTest, DisableStopsTheBodyAndEnableWakesIt) {
   XPhysis world;
   XPhysis_Ball ball(&world, "ball", PHY_OBJECT_DYNAMICS);
