@@ -20,6 +20,7 @@
 #include "model/object_manager.h"
 #include "online/score_board.h"
 #include "sound/sound_manager.h"
+#include "tablephy/mesh_link.h"
 #include "ui/dialog_hooks.h"
 
 
@@ -70,6 +71,8 @@ void RegisterApplicationComponents(cXKernel* kernel) {
   });
   kernel->Hooks().unregisterMemoryFiles = [] { cFileMan_MemData::UnregisterAll(); };
   InstallDialogKernelHooks(kernel);
+  // Meshes build their physics objects in the table's world.
+  RegisterTablePhysics();
 
   sKernelComponentFactory device;
   device.create = [](cXKernel* k) {

@@ -13,8 +13,8 @@ namespace zqv {
 BPhysis_Joint::BPhysis_Joint(BPhysis_Object* object, int32_t shapeCode) : m_object(object) {
   cMesh* mesh = object != nullptr ? object->getMesh() : nullptr;
   if (mesh == nullptr) return;
-  sMeshPhysicsSettings settings = MeshSettings(mesh);
-  const float s = settings.direction;
+  sMeshSettings settings = MeshSettings(mesh);
+  const float s = settings.Direction;
   const MATRIX4 placement = MeshBaseMatrix(mesh) * MeshParentMatrix(mesh);
 
   enum class Limits { kFromSettings, kOn };
@@ -48,8 +48,8 @@ BPhysis_Joint::BPhysis_Joint(BPhysis_Object* object, int32_t shapeCode) : m_obje
       m_kind = PHY_JOINT_SLIDER;
       m_axis = {0, 1, 0};
       limits = Limits::kOn;
-      settings.min = -4.0f;
-      settings.max = 0.0f;
+      settings.Min = -4.0f;
+      settings.Max = 0.0f;
       break;
     case 8:
       m_kind = PHY_JOINT_SLIDER;
@@ -83,13 +83,13 @@ BPhysis_Joint::BPhysis_Joint(BPhysis_Object* object, int32_t shapeCode) : m_obje
     m_limitParameter1 = 0;
     m_limitParameter2 = 0;
   } else {
-    m_limitsEnabled = settings.limit != 0 ? 1 : 0;
+    m_limitsEnabled = settings.Limit != 0 ? 1 : 0;
   }
-  m_low = settings.min;
-  m_high = settings.max;
-  m_motorEnabled = settings.motor != 0 ? 1 : 0;
-  m_motorVelocity = settings.motorVelocity;
-  m_motorForce = std::fabs(settings.motorForce);
+  m_low = settings.Min;
+  m_high = settings.Max;
+  m_motorEnabled = settings.Motor != 0 ? 1 : 0;
+  m_motorVelocity = settings.MotorVelocity;
+  m_motorForce = std::fabs(settings.MotorForce);
 }
 
 void BPhysis_Joint::create() {

@@ -96,7 +96,7 @@ void BPhysis_Object::update() {
   }
 
   if (m_shape == PHY_SHAPE_MESH) {
-    const int32_t code = MeshSettings(m_mesh).device;
+    const int32_t code = MeshSettings(m_mesh).Device;
     if (code == 17 || code == 23) countTurns();
   }
 }

@@ -11,6 +11,7 @@
 
 #include "math/matrix.h"
 #include "math/vector.h"
+#include "model/mesh_physics.h"
 #include "tablephy/name_id.h"
 
 namespace zqv {
@@ -19,15 +20,6 @@ class BPhysis;
 class BPhysis_Joint;
 class cMesh;
 class cXCriticalSection;
-
-enum PHY_OBJECT_TYPE : int32_t {
-  PHY_OBJECT_STATIC = 0,
-  PHY_OBJECT_KINEMATICS = 1,
-  PHY_OBJECT_DYNAMICS = 2,
-  PHY_OBJECT_DYNAMICS_INVISIBLE = 3,
-  PHY_OBJECT_DETECTOR_VISIBLE = 4,
-  PHY_OBJECT_DETECTOR_INVISIBLE = 5,
-};
 
 // Set by the concrete class. Shape 4 is reported like a ball; nothing makes it.
 enum PHY_OBJECT_SHAPE : int32_t {

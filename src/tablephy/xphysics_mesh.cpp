@@ -50,7 +50,7 @@ XPhysis_Mesh::XPhysis_Mesh(BPhysis* world, const std::string& name, int32_t kind
       addStaticCollider(world);
       break;
     default:
-      std::printf("FIX ME: g_pObj->l_pPhySettings.Physics : %d\n", MeshSettings(mesh).physics);
+      std::printf("FIX ME: g_pObj->l_pPhySettings.Physics : %d\n", MeshSettings(mesh).Physics);
       break;
   }
   settle();
@@ -136,7 +136,7 @@ bool XPhysis_Mesh::makeCollider(VECTOR3& centroid, bool& hasCentroid) {
   if (m_kind == PHY_OBJECT_DETECTOR_INVISIBLE) geom->sensor = 1;  // touches are reported, no contacts made
   adoptGeom(geom, true);
   setCollisionBits(1, 6);
-  setMaterial(MeshSettings(m_mesh).material);
+  setMaterial(MeshSettings(m_mesh).Material);
   return true;
 }
 
@@ -160,8 +160,8 @@ void XPhysis_Mesh::addDynamicCollider(BPhysis* world) {
   VECTOR3 centroid;
   bool hasCentroid = false;
   makeCollider(centroid, hasCentroid);
-  const sMeshPhysicsSettings settings = MeshSettings(m_mesh);
-  setMass(settings.mass);
+  const sMeshSettings settings = MeshSettings(m_mesh);
+  setMass(settings.Mass);
   if (m_body != nullptr) {
     m_body->inertia = m_body->mass * 0.90000004f;
     m_body->moved();
@@ -172,7 +172,7 @@ void XPhysis_Mesh::addDynamicCollider(BPhysis* world) {
 
   // The body's origin goes to the part's pivot; the triangles stay put.
   VECTOR3 pivot{0, 0, 0};
-  switch (settings.device) {
+  switch (settings.Device) {
     case 15:
     case 22:
       // Triangles without area have no centre: the pivot stays.
@@ -200,7 +200,7 @@ void XPhysis_Mesh::addDynamicCollider(BPhysis* world) {
   }
   settle();
 
-  addJointFront(new XPhysis_Joint(this, settings.device));
+  addJointFront(new XPhysis_Joint(this, settings.Device));
   if (world != nullptr) world->getRegistry()->addObject(this);
 }
 

@@ -84,7 +84,7 @@ XPhysis_Object::~XPhysis_Object() {
   cXScopedLock lock(worldLock());
   deleteJoints();
   if (m_world != nullptr) m_world->removeObject(this);
-  MeshSetPhysics(m_mesh, nullptr);
+  MeshForgetPhysics(m_mesh, this);
   if (m_engine != nullptr) {
     phy::c_dynamic_system* system = m_engine->getDynamicSystem();
     // An invisible detector's body stays with the world until it ends.

@@ -129,10 +129,8 @@ TEST(BallTest, ABallBelowThreeQuartersOfTheLimitIsLetGo) {
 }
 
 TEST(BallTest, ABallFromAMeshEndsWithOneMovableBodyCarryingItsSphere) {
-  FakeMeshAccess access;
   FakeMesh mesh;
-  mesh.min = {-1, -1, -1};
-  mesh.max = {1, 1, 1};
+  MakeBoxMesh(mesh, {-1, -1, -1}, {1, 1, 1});
   XPhysis world;
   phy::c_dynamic_system* system = world.getDynamicSystem();
 
@@ -155,7 +153,6 @@ TEST(BallTest, ABallFromAMeshEndsWithOneMovableBodyCarryingItsSphere) {
 }
 
 TEST(BallTest, BoxPlaneAndAnchorHaveNoGeom) {
-  FakeMeshAccess access;
   FakeMesh mesh;
   XPhysis world;
   XPhysis_Box box(&world, "box", PHY_OBJECT_STATIC, mesh.mesh());

@@ -27,13 +27,13 @@ class RealFlipperTest : public ::testing::Test {
 
     // A left flipper: a 6-long bar from its pivot along +x, kicking toward +z.
     MakeBoxMesh(mesh, {0, 0.05f, -0.5f}, {6, 2, 0.5f});
-    mesh.settings.device = 4;
-    mesh.settings.physics = 1;
-    mesh.settings.mass = 0.5f;
-    mesh.settings.limit = 1;
-    mesh.settings.min = 0;
-    mesh.settings.max = 50;
-    flipper = new XPhysis_Mesh(&world, "flipper_left", PHY_OBJECT_DYNAMICS, mesh.mesh());
+    mesh.settings.Device = 4;
+    mesh.settings.Physics = 1;
+    mesh.settings.Mass = 0.5f;
+    mesh.settings.Limit = 1;
+    mesh.settings.Min = 0;
+    mesh.settings.Max = 50;
+    flipper = mesh.make<XPhysis_Mesh>(world, "flipper_left", PHY_OBJECT_DYNAMICS);
     world.getRegistry()->getLeftFlippers().front()->mode = 1;
     joint = GetObjectJoint(flipper);
   }
@@ -44,7 +44,6 @@ class RealFlipperTest : public ::testing::Test {
     }
   }
 
-  FakeMeshAccess access;
   FakeMesh mesh;
   XPhysis world;
   XPhysis_Mesh* flipper = nullptr;

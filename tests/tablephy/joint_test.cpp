@@ -24,14 +24,13 @@ struct SetupCase {
 };
 
 TEST(JointSetupTest, TheShapeCodeChoosesKindAnchorAxisAndLimits) {
-  FakeMeshAccess access;
   FakeMesh mesh;
-  mesh.settings.direction = 2;
-  mesh.settings.min = 5;
-  mesh.settings.max = 40;
-  mesh.settings.motor = 1;
-  mesh.settings.motorVelocity = 3;
-  mesh.settings.motorForce = -7;
+  mesh.settings.Direction = 2;
+  mesh.settings.Min = 5;
+  mesh.settings.Max = 40;
+  mesh.settings.Motor = 1;
+  mesh.settings.MotorVelocity = 3;
+  mesh.settings.MotorForce = -7;
   // Rows 0 and 2 of base x parent: (0, 0, -1) and (1, 0, 0).
   mesh.base = Rigid(90, {1, 1, 1});
   mesh.parent = Rigid(0, {0, 0, 5});
@@ -51,7 +50,7 @@ TEST(JointSetupTest, TheShapeCodeChoosesKindAnchorAxisAndLimits) {
   XPhysis world;
   GeomObject part(&world, "part", PHY_OBJECT_DYNAMICS, MakeGrid(1), mesh.mesh());
   for (int32_t limitFlag : {0, 1}) {
-    mesh.settings.limit = limitFlag;
+    mesh.mesh()->l_pPhySettings.Limit = limitFlag;
     for (const SetupCase& c : cases) {
       XPhysis_Joint joint(&part, c.code);
       SCOPED_TRACE("code " + std::to_string(c.code) + " limit flag " + std::to_string(limitFlag));
@@ -98,18 +97,17 @@ class DrivenJointTest : public ::testing::Test {
  protected:
   XPhysis_Joint* make(int32_t code, float low, float high, float velocity, float force) {
     MakeBoxMesh(mesh, {0, 0, -0.5f}, {4, 1, 0.5f});
-    mesh.settings.device = code;
-    mesh.settings.mass = 1;
-    mesh.settings.limit = 1;
-    mesh.settings.min = low;
-    mesh.settings.max = high;
-    mesh.settings.motor = 1;
-    mesh.settings.motorVelocity = velocity;
-    mesh.settings.motorForce = force;
-    part = new XPhysis_Mesh(&world, "part", PHY_OBJECT_DYNAMICS, mesh.mesh());
+    mesh.settings.Device = code;
+    mesh.settings.Mass = 1;
+    mesh.settings.Limit = 1;
+    mesh.settings.Min = low;
+    mesh.settings.Max = high;
+    mesh.settings.Motor = 1;
+    mesh.settings.MotorVelocity = velocity;
+    mesh.settings.MotorForce = force;
+    part = mesh.make<XPhysis_Mesh>(world, "part", PHY_OBJECT_DYNAMICS);
     return static_cast<XPhysis_Joint*>(GetObjectJoint(part));
   }
-  FakeMeshAccess access;
   FakeMesh mesh;
   XPhysis world;
   XPhysis_Mesh* part = nullptr;

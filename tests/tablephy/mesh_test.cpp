@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "phy/body.h"
 #include "phy/geom_mesh.h"
@@ -27,7 +28,6 @@ TEST(SplitScaleTest, ScaleTimesRigidGivesTheMatrixBack) {
 
 class MeshTest : public ::testing::Test {
  protected:
-  FakeMeshAccess access;
   XPhysis world;
 };
 
@@ -36,8 +36,8 @@ TEST_F(MeshTest, AStaticMeshCarriesItsScaleInTheVerticesAndItsPlacementInTheGeom
   MakeBoxMesh(mesh, {-1, 0, -1}, {1, 1, 1}, 5);
   mesh.local = Scaling(2, 1, 1) * Rigid(30, {1, 2, 3});
   mesh.parent = Rigid(0, {0, 0, 10});
-  mesh.settings.material = "fem";
-  auto* object = new XPhysis_Mesh(&world, "wall", PHY_OBJECT_STATIC, mesh.mesh());
+  mesh.settings.Material = "fem";
+  auto* object = mesh.make<XPhysis_Mesh>(world, "wall", PHY_OBJECT_STATIC);
 
   ASSERT_EQ(object->getCollisionPositions().size(), 8u);
   for (size_t i = 0; i < 8; ++i) {
@@ -70,16 +70,16 @@ TEST_F(MeshTest, AStaticMeshCarriesItsScaleInTheVerticesAndItsPlacementInTheGeom
 TEST_F(MeshTest, AnInvisibleDetectorDetectsWithoutContacts) {
   FakeMesh mesh;
   MakeBoxMesh(mesh, {-1, 0, -1}, {1, 1, 1});
-  auto* object = new XPhysis_Mesh(&world, "sensor", PHY_OBJECT_DETECTOR_INVISIBLE, mesh.mesh());
+  auto* object = mesh.make<XPhysis_Mesh>(world, "sensor", PHY_OBJECT_DETECTOR_INVISIBLE);
   EXPECT_EQ(object->getGeom()->sensor, 1);
 }
 
 TEST_F(MeshTest, AnInvisibleDynamicMeshGetsNoCollider) {
   FakeMesh mesh;
   MakeBoxMesh(mesh, {-1, 0, -1}, {1, 1, 1});
-  mesh.settings.physics = 2;
+  mesh.settings.Physics = 2;
   testing::internal::CaptureStdout();
-  auto* object = new XPhysis_Mesh(&world, "ghost", PHY_OBJECT_DYNAMICS_INVISIBLE, mesh.mesh());
+  auto* object = mesh.make<XPhysis_Mesh>(world, "ghost", PHY_OBJECT_DYNAMICS_INVISIBLE);
   std::fflush(stdout);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "FIX ME: g_pObj->l_pPhySettings.Physics : 2\n");
   EXPECT_EQ(object->getGeom(), nullptr);
@@ -88,13 +88,13 @@ TEST_F(MeshTest, AnInvisibleDynamicMeshGetsNoCollider) {
 TEST_F(MeshTest, AFlipperGetsAHingeAtTheFrontAndAFlipperRecord) {
   FakeMesh mesh;
   MakeBoxMesh(mesh, {0, 0, -0.5f}, {6, 1, 0.5f});
-  mesh.settings.device = 4;
-  mesh.settings.physics = 1;
-  mesh.settings.mass = 0.5f;
-  mesh.settings.limit = 1;
-  mesh.settings.max = 50;
+  mesh.settings.Device = 4;
+  mesh.settings.Physics = 1;
+  mesh.settings.Mass = 0.5f;
+  mesh.settings.Limit = 1;
+  mesh.settings.Max = 50;
   mesh.local = Rigid(0, {10, 0, 20});
-  auto* flipper = new XPhysis_Mesh(&world, "flipper_left", PHY_OBJECT_DYNAMICS, mesh.mesh());
+  auto* flipper = mesh.make<XPhysis_Mesh>(world, "flipper_left", PHY_OBJECT_DYNAMICS);
 
   ASSERT_EQ(flipper->getJoints().size(), 1u);
   auto* joint = dynamic_cast<XPhysis_Joint*>(flipper->getJoints().front());
@@ -111,7 +111,7 @@ TEST_F(MeshTest, AFlipperGetsAHingeAtTheFrontAndAFlipperRecord) {
   EXPECT_TRUE(Near(flipper->getBody()->position, {10, 0, 20}));
   EXPECT_FLOAT_EQ(flipper->getBody()->mass, 0.5f);
   EXPECT_FLOAT_EQ(flipper->getBody()->inertia, 0.5f * 0.90000004f);
-  EXPECT_EQ(mesh.physics, nullptr);  // the mesh link is the factory's
+  EXPECT_EQ(mesh.physics(), flipper);
 
   delete flipper;
   EXPECT_TRUE(world.getRegistry()->getLeftFlippers().empty());
@@ -120,10 +120,10 @@ TEST_F(MeshTest, AFlipperGetsAHingeAtTheFrontAndAFlipperRecord) {
 TEST_F(MeshTest, ASpinnerTurnsAboutAPivotBelowItsOrigin) {
   FakeMesh mesh;
   MakeBoxMesh(mesh, {-2, -1, -0.1f}, {2, 1, 0.1f});
-  mesh.settings.device = 17;
-  mesh.settings.mass = 1;
+  mesh.settings.Device = 17;
+  mesh.settings.Mass = 1;
   mesh.local = Rigid(90, {5, 3, 7});
-  auto* spinner = new XPhysis_Mesh(&world, "spinner", PHY_OBJECT_DYNAMICS, mesh.mesh());
+  auto* spinner = mesh.make<XPhysis_Mesh>(world, "spinner", PHY_OBJECT_DYNAMICS);
   EXPECT_TRUE(Near(spinner->getBody()->position, {5, 2.6f, 7}, 1e-5f));
   // The geom is moved back: the triangles stay where the mesh is.
   MATRIX4 geomMatrix;
@@ -137,20 +137,20 @@ TEST_F(MeshTest, ASpinnerTurnsAboutAPivotBelowItsOrigin) {
 TEST_F(MeshTest, ABallJointPartPivotsAtItsCentroidUnlessItHasNoArea) {
   FakeMesh mesh;
   MakeBoxMesh(mesh, {0, 0, 0}, {4, 2, 2});
-  mesh.settings.device = 15;
-  mesh.settings.mass = 1;
+  mesh.settings.Device = 15;
+  mesh.settings.Mass = 1;
   mesh.local = Rigid(0, {1, 1, 1});
-  auto* part = new XPhysis_Mesh(&world, "gate", PHY_OBJECT_DYNAMICS, mesh.mesh());
+  auto* part = mesh.make<XPhysis_Mesh>(world, "gate", PHY_OBJECT_DYNAMICS);
   EXPECT_TRUE(Near(part->getBody()->position, {3, 2, 2}, 1e-5f));
 
   // Every triangle degenerate: no centre, the pivot stays (no NaN).
   FakeMesh flat;
   flat.positions = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}};
   flat.indices = {0, 1, 2, 0, 2, 1};
-  flat.settings.device = 22;
-  flat.settings.mass = 1;
+  flat.settings.Device = 22;
+  flat.settings.Mass = 1;
   flat.local = Rigid(0, {4, 5, 6});
-  auto* degenerate = new XPhysis_Mesh(&world, "sliver", PHY_OBJECT_DYNAMICS, flat.mesh());
+  auto* degenerate = flat.make<XPhysis_Mesh>(world, "sliver", PHY_OBJECT_DYNAMICS);
   const VECTOR3 p = degenerate->getBody()->position;
   EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
   EXPECT_TRUE(Near(p, {4, 5, 6}));
@@ -158,20 +158,63 @@ TEST_F(MeshTest, ABallJointPartPivotsAtItsCentroidUnlessItHasNoArea) {
 
 TEST_F(MeshTest, AMeshWithoutTrianglesIsReportedAndGetsNoGeom) {
   FakeMesh empty;
-  auto* object = new XPhysis_Mesh(&world, "nothing", PHY_OBJECT_STATIC, empty.mesh());
+  auto* object = empty.make<XPhysis_Mesh>(world, "nothing", PHY_OBJECT_STATIC);
   EXPECT_EQ(object->getGeom(), nullptr);
 }
 
 TEST_F(MeshTest, DestructionLeavesTheEngineMeshWithoutTheArrays) {
   FakeMesh mesh;
   MakeBoxMesh(mesh, {-1, 0, -1}, {1, 1, 1});
-  auto* object = new XPhysis_Mesh(&world, "wall", PHY_OBJECT_STATIC, mesh.mesh());
+  auto* object = mesh.make<XPhysis_Mesh>(world, "wall", PHY_OBJECT_STATIC);
   zqv::util::smartPtr<phy::c_mesh> engineMesh(static_cast<phy::c_geom_mesh*>(object->getGeom())->get_mesh());
-  mesh.physics = object;
   delete object;
   EXPECT_FALSE(engineMesh->vertex_source.is_set());
   EXPECT_FALSE(engineMesh->triangle_source.is_set());
-  EXPECT_EQ(mesh.physics, nullptr);
+  EXPECT_EQ(mesh.physics(), nullptr);
+}
+
+TEST_F(MeshTest, MeshesBuildEveryKindThroughTheFactory) {
+  struct Case {
+    int32_t device, physics;
+    int32_t shape, kind;
+  };
+  for (const Case& c : {Case{25, 0, PHY_SHAPE_BOX, PHY_OBJECT_STATIC}, Case{26, 1, PHY_SHAPE_BALL, PHY_OBJECT_DYNAMICS},
+                        Case{27, 4, PHY_SHAPE_PLANE, PHY_OBJECT_KINEMATICS},
+                        Case{16, 1, PHY_SHAPE_MESH, PHY_OBJECT_DYNAMICS},
+                        Case{33, 3, PHY_SHAPE_MESH, PHY_OBJECT_DETECTOR_VISIBLE},
+                        Case{11, 3, PHY_SHAPE_MESH, PHY_OBJECT_DETECTOR_INVISIBLE}}) {
+    FakeMesh mesh;
+    MakeBoxMesh(mesh, {-1, -1, -1}, {1, 1, 1});
+    mesh.name = "piece" + std::to_string(c.device);
+    mesh.settings.Device = c.device;
+    mesh.settings.Physics = c.physics;
+    mesh.settings.Mass = 1;
+    mesh.settings.Material = "wood";
+    mesh.local = Rigid(0, {1, 2, 3});
+    mesh.mesh()->RecreatePhysics(&world);
+    BPhysis_Object* object = mesh.physics();
+    ASSERT_NE(object, nullptr) << "device " << c.device;
+    EXPECT_EQ(object->getShape(), c.shape) << "device " << c.device;
+    EXPECT_EQ(object->getPhysicsType(), c.kind) << "device " << c.device;
+    EXPECT_EQ(object->getName(), mesh.name);
+    EXPECT_EQ(object->getMaterialName(), "wood");
+    EXPECT_EQ(object->getMesh(), mesh.mesh());
+    EXPECT_TRUE(world.containsObject(object));
+  }
+  // Every object went with its mesh.
+  EXPECT_EQ(world.getObjectList().size(), 1u);  // the anchor
+}
+
+TEST_F(MeshTest, TheTableWorldTurnsDynamicSensorsIntoDetectors) {
+  world.setDetectorConversion(1);
+  FakeMesh mesh;
+  MakeBoxMesh(mesh, {-1, -1, -1}, {1, 1, 1});
+  mesh.settings.Device = 6;
+  mesh.settings.Physics = 1;
+  mesh.mesh()->RecreatePhysics(&world);
+  ASSERT_NE(mesh.physics(), nullptr);
+  EXPECT_EQ(mesh.physics()->getPhysicsType(), PHY_OBJECT_DETECTOR_INVISIBLE);
+  EXPECT_EQ(mesh.mesh()->l_pPhySettings.Physics, 3);
 }
 
 }  // namespace

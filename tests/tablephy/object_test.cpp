@@ -249,9 +249,8 @@ TEST(ObjectTest, DisableStopsTheBodyAndEnableWakesIt) {
 }
 
 TEST(ObjectTest, SpinnersCountTurns) {
-  FakeMeshAccess access;
   FakeMesh spinner;
-  spinner.settings.device = 17;
+  spinner.settings.Device = 17;
   XPhysis world;
   world.setSubsteps(6);
   world.update(0);  // 360 steps per second from now on
@@ -264,7 +263,7 @@ TEST(ObjectTest, SpinnersCountTurns) {
   EXPECT_EQ(object.getHalfTurns(), 3);
 
   // Another shape code counts nothing.
-  spinner.settings.device = 16;
+  spinner.mesh()->l_pPhySettings.Device = 16;
   for (int i = 0; i < 3; ++i) object.update();
   EXPECT_EQ(object.getFullTurns(), 1);
 }

@@ -14,17 +14,18 @@ class RayTest : public ::testing::Test {
  protected:
   RayTest() {
     phy::c_mesh* grid = MakeGrid(10);
+    field.positions = grid->vertices;
     for (const VECTOR3& p : grid->vertices) {
       field.uvs.push_back(p.x);
       field.uvs.push_back(p.z);
     }
+    for (const phy::c_index_triple& t : grid->triangles) field.indices.insert(field.indices.end(), t.i, t.i + 3);
     field.name = "field";
     mesh = new GeomObject(&world, "field", PHY_OBJECT_STATIC, grid, field.mesh());
     sphere = new GeomObject(&world, "bumper", PHY_OBJECT_STATIC, 1.0f, {0, 5, 0});
     ball = new XPhysis_Ball(&world, "ball0", PHY_OBJECT_DYNAMICS);  // group 2: never hit
     ball->setPosition({3, 2, 3});
   }
-  FakeMeshAccess access;
   FakeMesh field;
   XPhysis world;
   GeomObject* mesh;
@@ -64,14 +65,13 @@ TEST_F(RayTest, AMissWritesNothing) {
 
 TEST_F(RayTest, TheTexturedCastSkipsMeshesWithoutATexture) {
   EXPECT_EQ(world.rayCastTextured({2, 10, 2}, {2, -10, 2}, nullptr, nullptr, nullptr), nullptr);
-  field.texture0 = true;
+  field.setTexture0(true);
   EXPECT_EQ(world.rayCastTextured({2, 10, 2}, {2, -10, 2}, nullptr, nullptr, nullptr), mesh);
   // Spheres are tested all the same.
   EXPECT_EQ(world.rayCastTextured({0, 10, 0}, {0, -10, 0}, nullptr, nullptr, nullptr), sphere);
 }
 
 TEST(SphereQueryTest, AnswersTheLastTouchingMeshAndSkipsThePlayfield) {
-  FakeMeshAccess access;
   FakeMesh a, b, playfield, detector, far;
   a.name = "wall_a";
   b.name = "wall_b";

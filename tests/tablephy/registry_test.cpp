@@ -16,14 +16,13 @@ using namespace tablephy_test;
 constexpr float kDt = 1.0f / 360.0f;
 
 TEST(RegistryTest, ObjectsEnterByTheirShapeCode) {
-  FakeMeshAccess access;
   XPhysis world;
   BPhysis_Registry registry;
   std::vector<std::unique_ptr<FakeMesh>> meshes;
   std::vector<BPhysis_Object*> objects;
   for (int32_t code : {4, 30, 5, 31, 26, 7}) {
     meshes.push_back(std::make_unique<FakeMesh>());
-    meshes.back()->settings.device = code;
+    meshes.back()->settings.Device = code;
     objects.push_back(new GeomObject(&world, "o" + std::to_string(code), PHY_OBJECT_STATIC, MakeGrid(1),
                                      meshes.back()->mesh()));
     registry.addObject(objects.back());
@@ -47,12 +46,11 @@ TEST(RegistryTest, ObjectsEnterByTheirShapeCode) {
 }
 
 TEST(RegistryTest, KickFlippersRaisesModesOneAndTwoOfOneSide) {
-  FakeMeshAccess access;
   XPhysis world;
   BPhysis_Registry registry;
   FakeMesh left, right;
-  left.settings.device = 4;
-  right.settings.device = 5;
+  left.settings.Device = 4;
+  right.settings.Device = 5;
   GeomObject a(&world, "a", PHY_OBJECT_STATIC, MakeGrid(1), left.mesh());
   GeomObject b(&world, "b", PHY_OBJECT_STATIC, MakeGrid(1), left.mesh());
   GeomObject c(&world, "c", PHY_OBJECT_STATIC, MakeGrid(1), left.mesh());

@@ -6,15 +6,23 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "gfx/draw_buffer.h"
+#include "gfx/index_buffer.h"
+#include "gfx/texture.h"
+#include "gfx/vertex_buffer.h"
+#include "kernel/kernel.h"
+#include "model/mesh.h"
+#include "model/object_entry.h"
 #include "phy/body.h"
 #include "phy/geom_handler.h"
 #include "phy/geom_kinds.h"
 #include "phy/geom_mesh.h"
 #include "phy/mesh.h"
-#include "tablephy/mesh_access.h"
+#include "tablephy/mesh_link.h"
 #include "tablephy/physics_world.h"
 #include "tablephy/xphysics_object.h"
 #include "tablephy/xphysics_world.h"
@@ -62,81 +70,78 @@ inline MATRIX4 Identity() {
   return m;
 }
 
-// What a stand-in mesh offers through the mesh access table.
-struct FakeMesh {
+// A mesh made in code under an object entry of its own: the fields are
+// read when mesh() first builds it; later changes go to the cMesh itself.
+// Objects made with make() belong to the mesh as cMesh::RecreatePhysics
+// leaves them, so the mesh and the world may go in either order.
+class FakeMesh {
+ public:
+  FakeMesh() { RegisterTablePhysics(); }
+  FakeMesh(const FakeMesh&) = delete;
+  FakeMesh& operator=(const FakeMesh&) = delete;
+
+  cMesh* mesh() {
+    if (m_mesh == nullptr) build();
+    return m_mesh;
+  }
+  BPhysis_Object* physics() { return mesh()->GetPhysics(); }
+  void setTexture0(bool on) { mesh()->SetTexture(0, on ? &m_texture : nullptr); }
+
+  template <class T>
+  T* make(BPhysis& world, const std::string& objectName, int32_t kind) {
+    auto* object = new T(&world, objectName, kind, mesh());
+    mesh()->SetPhysics(object);
+    return object;
+  }
+
   std::string name;
-  sMeshPhysicsSettings settings;
-  VECTOR3 min{0, 0, 0}, max{0, 0, 0};
-  bool boxValid = true;
+  sMeshSettings settings;
   std::vector<VECTOR3> positions;  // the mesh's vertex range
   std::vector<uint32_t> indices;   // relative to the buffer's start
-  uint32_t firstVertex = 0;
-  std::vector<float> uvs;  // two per vertex of the range
-  bool texture0 = false;
+  uint32_t firstVertex = 0;        // vertices before the range are zero
+  std::vector<float> uvs;          // two per vertex of the range
   MATRIX4 local = Identity();
   MATRIX4 base = Identity();
   MATRIX4 parent = Identity();
-  BPhysis_Object* physics = nullptr;
 
-  cMesh* mesh() { return reinterpret_cast<cMesh*>(this); }
-  static const FakeMesh* of(const cMesh* mesh) { return reinterpret_cast<const FakeMesh*>(mesh); }
-};
-
-// Installs the stand-in table while it lives.
-class FakeMeshAccess {
- public:
-  FakeMeshAccess() {
-    sMeshAccess a;
-    a.name = [](const cMesh* m) { return FakeMesh::of(m)->name; };
-    a.settings = [](const cMesh* m, sMeshPhysicsSettings& out) {
-      out = FakeMesh::of(m)->settings;
-      return true;
-    };
-    a.minMax = [](const cMesh* m, VECTOR3& lo, VECTOR3& hi) {
-      lo = FakeMesh::of(m)->min;
-      hi = FakeMesh::of(m)->max;
-      return true;
-    };
-    a.transformedBoxCentre = [](const cMesh* m, const MATRIX4& matrix, VECTOR3& centre) {
-      const FakeMesh* f = FakeMesh::of(m);
-      if (!f->boxValid) return false;
-      TransformPoint(&centre, f->min.Add(f->max).Scale(0.5f), matrix);
-      return true;
-    };
-    a.texCoords = [](const cMesh* m, const int32_t v[3], float uv[3][2]) {
-      const FakeMesh* f = FakeMesh::of(m);
-      for (int i = 0; i < 3; ++i) {
-        uv[i][0] = f->uvs[2 * v[i]];
-        uv[i][1] = f->uvs[2 * v[i] + 1];
+ private:
+  void build() {
+    m_entry = std::make_unique<cObjectEntry>();
+    m_entry->SetMatrix(parent);
+    m_mesh = new cMesh(m_entry.get(), 0);
+    m_entry->SetFirstMesh(m_mesh);
+    m_mesh->Name = name;
+    m_mesh->l_pPhySettings = settings;
+    m_mesh->SetLocalMatrix(local);
+    m_mesh->SetBaseMatrix(base);
+    if (positions.empty()) return;
+    auto* vertices = new cVertexBuffer(GetKernel(), static_cast<int32_t>(firstVertex + positions.size()), 2);
+    auto* triangles = new cIndexBuffer(GetKernel(), static_cast<int32_t>(indices.size()), 2);
+    GFXVertexBuffer* v = vertices->LockElements(BUFFER_LOCK_WRITE);
+    for (size_t i = 0; i < firstVertex + positions.size(); ++i) v[i] = GFXVertexBuffer{};
+    for (size_t i = 0; i < positions.size(); ++i) {
+      GFXVertexBuffer& out = v[firstVertex + i];
+      out.x = positions[i].x;
+      out.y = positions[i].y;
+      out.z = positions[i].z;
+      if (2 * i + 1 < uvs.size()) {
+        out.u = uvs[2 * i];
+        out.v = uvs[2 * i + 1];
       }
-      return true;
-    };
-    a.hasTexture0 = [](const cMesh* m) { return FakeMesh::of(m)->texture0; };
-    a.geometry = [](const cMesh* m, std::vector<VECTOR3>& p, std::vector<uint32_t>& i, uint32_t& first) {
-      const FakeMesh* f = FakeMesh::of(m);
-      p = f->positions;
-      i = f->indices;
-      first = f->firstVertex;
-      return !p.empty() && !i.empty();
-    };
-    a.localMatrix = [](const cMesh* m, MATRIX4& out) {
-      out = FakeMesh::of(m)->local;
-      return true;
-    };
-    a.baseMatrix = [](const cMesh* m, MATRIX4& out) {
-      out = FakeMesh::of(m)->base;
-      return true;
-    };
-    a.parentMatrix = [](const cMesh* m, MATRIX4& out) {
-      out = FakeMesh::of(m)->parent;
-      return true;
-    };
-    a.setPhysics = [](cMesh* m, BPhysis_Object* object) { reinterpret_cast<FakeMesh*>(m)->physics = object; };
-    SetMeshAccess(a);
+    }
+    vertices->Unlock();
+    unsigned int* t = triangles->LockElements(BUFFER_LOCK_WRITE);
+    for (size_t i = 0; i < indices.size(); ++i) t[i] = indices[i];
+    triangles->Unlock();
+    m_mesh->SetBuffers(new cDrawBuffer(GetKernel(), vertices, triangles));
+    m_mesh->FirstVertex = static_cast<int32_t>(firstVertex);
+    m_mesh->VertexCount = static_cast<int32_t>(positions.size());
+    m_mesh->ComputeBoundingBox();
   }
-  ~FakeMeshAccess() { SetMeshAccess(sMeshAccess{}); }
-  FakeMeshAccess(const FakeMeshAccess&) = delete;
-  FakeMeshAccess& operator=(const FakeMeshAccess&) = delete;
+
+  cTexture m_texture;  // outlives the mesh that holds it
+  std::unique_ptr<cObjectEntry> m_entry;  // owns the mesh
+  cMesh* m_mesh = nullptr;
 };
 
 // A closed box from lo to hi, its indices counted from firstVertex as a
@@ -153,8 +158,6 @@ inline void MakeBoxMesh(FakeMesh& mesh, const VECTOR3& lo, const VECTOR3& hi, ui
     for (uint32_t i : {f[0], f[1], f[2], f[0], f[2], f[3]}) mesh.indices.push_back(firstVertex + i);
   }
   mesh.firstVertex = firstVertex;
-  mesh.min = lo;
-  mesh.max = hi;
 }
 
 // A flat square grid of half size `half` at height y around (cx, cz), front faces up.
@@ -173,6 +176,7 @@ class GeomObject : public XPhysis_Object {
       : XPhysis_Object(world, name, kind) {
     m_shape = PHY_SHAPE_MESH;
     m_mesh = drawMesh;
+    if (drawMesh != nullptr) drawMesh->SetPhysics(this);
     phy::c_geom_mesh* geom = m_engine->getGeomHandler()->create_mesh(zqv::util::smartPtr<phy::c_mesh>(mesh), 0, 0);
     adoptGeom(geom, true);
     setCollisionBits(1, 6);
