@@ -29,6 +29,8 @@ std::string MeshName(const cMesh* mesh) { return mesh != nullptr ? mesh->Name : 
 
 sMeshSettings MeshSettings(const cMesh* mesh) { return mesh != nullptr ? mesh->l_pPhySettings : sMeshSettings(); }
 
+int32_t MeshShapeCode(const cMesh* mesh) { return mesh != nullptr ? mesh->l_pPhySettings.Device : 0; }
+
 bool MeshMinMax(cMesh* mesh, VECTOR3& min, VECTOR3& max) {
   if (mesh == nullptr) return false;
   mesh->GetMinMax(&min, &max);

@@ -19,6 +19,8 @@ class BPhysis_Object;
 
 std::string MeshName(const cMesh* mesh);
 sMeshSettings MeshSettings(const cMesh* mesh);
+// The settings' shape code (Device), 0 without a mesh.
+int32_t MeshShapeCode(const cMesh* mesh);
 // Corners of the mesh's box under its local placement.
 bool MeshMinMax(cMesh* mesh, VECTOR3& min, VECTOR3& max);
 // Centre of the mesh's own box transformed by the matrix; false when the

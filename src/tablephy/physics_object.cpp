@@ -51,8 +51,13 @@ void BPhysis_Object::setPhysicsType(int32_t kind) {
   if (kind != m_kind) m_kind = kind;
 }
 
-void BPhysis_Object::setMaterial(const std::string& name) {
+void BPhysis_Object::setMaterialName(const std::string& name) {
   m_materialName = name;
+  m_rubber = (name == "gumi" || name == "kar") ? 1 : 0;
+}
+
+void BPhysis_Object::setMaterial(const std::string& name) {
+  setMaterialName(name);
   applyMaterial();
 }
 
@@ -87,7 +92,7 @@ void BPhysis_Object::update() {
   // The hold gives the object the material "empty" for exactly one step.
   if (m_materialHold == 1) {
     if (m_materialName != "empty" && m_materialName != m_savedMaterial) m_savedMaterial = m_materialName;
-    m_materialName = "empty";
+    setMaterialName("empty");
     applyMaterial();
     m_materialHold = 0;
   } else if (m_materialHold == 0 && !m_savedMaterial.empty()) {
@@ -96,7 +101,7 @@ void BPhysis_Object::update() {
   }
 
   if (m_shape == PHY_SHAPE_MESH) {
-    const int32_t code = MeshSettings(m_mesh).Device;
+    const int32_t code = MeshShapeCode(m_mesh);
     if (code == 17 || code == 23) countTurns();
   }
 }

@@ -95,7 +95,9 @@ class BPhysis_Object {
   void setPhysicsType(int32_t kind);
   // Stores the name and applies it.
   void setMaterial(const std::string& name);
-  std::string getMaterialName() const { return m_materialName; }
+  const std::string& getMaterialName() const { return m_materialName; }
+  // The material is "gumi" or "kar": ball bounces on it are damped.
+  bool isRubber() const { return m_rubber != 0; }
   void setMass(float mass);
   float getMass() const { return m_mass; }
   void setRadius(float radius) { m_radius = radius; }
@@ -138,6 +140,7 @@ class BPhysis_Object {
   int32_t getCollisionVertices() const { return m_collisionVertices; }
 
  protected:
+  void setMaterialName(const std::string& name);
   // The world's lock, null without a world.
   cXCriticalSection* worldLock() const;
   // Deletes every joint and empties the list.
@@ -157,6 +160,7 @@ class BPhysis_Object {
   VECTOR3 m_offset{0, 0, 0};
   cNameId m_name;
   std::string m_materialName = "lap";
+  uint8_t m_rubber = 0;  // follows the material name; read for every contact
   VECTOR3 m_force{0, 0, 0};
   VECTOR3 m_torque{0, 0, 0};
   MATRIX4 m_storedTransform;

@@ -22,7 +22,7 @@ bool IsHelperOf(const BPhysis_BallHelper& helper, const BPhysis_Object* object) 
 }  // namespace
 
 void BPhysis_Registry::addObject(BPhysis_Object* object) {
-  switch (MeshSettings(object->getMesh()).Device) {
+  switch (MeshShapeCode(object->getMesh())) {
     case 4:
     case 30:
       m_left.push_back(std::make_unique<BPhysis_FlipperMotor>(object, m_strength, m_rampStep));

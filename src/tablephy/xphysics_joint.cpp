@@ -47,8 +47,10 @@ XPhysis_Joint::~XPhysis_Joint() {
 }
 
 float XPhysis_Joint::getPosition() {
-  if (auto* hinge = dynamic_cast<phy::c_joint_hinge*>(m_joint)) return hinge->angle;
-  if (auto* slider = dynamic_cast<phy::c_joint_slider*>(m_joint)) return slider->position;
+  if (m_joint == nullptr) return 0.0f;
+  // The engine joint was made for the kind.
+  if (m_kind == PHY_JOINT_HINGE) return static_cast<phy::c_joint_hinge*>(m_joint)->angle;
+  if (m_kind == PHY_JOINT_SLIDER) return static_cast<phy::c_joint_slider*>(m_joint)->position;
   return 0.0f;
 }
 

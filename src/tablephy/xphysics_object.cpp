@@ -113,6 +113,9 @@ void XPhysis_Object::adoptGeom(phy::i_geom_placeable* geom, bool attach) {
 
 void XPhysis_Object::setForceAndTorque(const VECTOR3& force, const VECTOR3& torque) {
   if (m_body == nullptr) return;
+  // Nothing applied and nothing to apply: every step of every resting
+  // object, so it skips the lock.
+  if (IsZero(force) && m_body->local_force_flags == 0 && m_body->extra_force_flags == 0) return;
   cXScopedLock lock(worldLock());
   SetExternalForce(*m_body, force, torque);
 }

@@ -8,6 +8,7 @@
 #include "phy/geom_handler.h"
 #include "phy/geom_kinds.h"
 #include "phy/geom_mesh.h"
+#include "phy/queries.h"
 #include "phy/ray_query.h"
 #include "phy/simulation_context.h"
 #include "phy/sphere_mesh_query.h"
@@ -32,17 +33,44 @@ bool IsDynamicBall(const BPhysis_Object* object) {
          object->getPhysicsType() == PHY_OBJECT_DYNAMICS;
 }
 
-bool IsRubber(const BPhysis_Object* object) {
-  const std::string material = object->getMaterialName();
-  return material == "gumi" || material == "kar";
-}
-
 VECTOR3 Negated(const VECTOR3& v) { return {-v.x, -v.y, -v.z}; }
 
 // Names of meshes the sphere query never answers.
 const char* const kSphereQuerySkips[] = {"fizikai", "fuggony", "help", "playfield", "lamp"};
 
 }  // namespace
+
+// --- the contact pair table ---
+
+sContactPair* cContactPairTable::find(const BPhysis_Object* first, const BPhysis_Object* second) {
+  for (sEntry& e : m_entries) {
+    if (e.first == first && e.second == second) return &e.pair;
+  }
+  return nullptr;
+}
+
+sContactPair& cContactPairTable::get(BPhysis_Object* first, BPhysis_Object* second, bool& inserted) {
+  sContactPair* found = find(first, second);
+  inserted = found == nullptr;
+  if (found != nullptr) return *found;
+  m_entries.push_back({first, second, {}});
+  return m_entries.back().pair;
+}
+
+bool cContactPairTable::take(const BPhysis_Object* first, const BPhysis_Object* second, sContactPair& out) {
+  for (size_t i = 0; i < m_entries.size(); ++i) {
+    if (m_entries[i].first != first || m_entries[i].second != second) continue;
+    out = m_entries[i].pair;
+    m_entries[i] = m_entries.back();
+    m_entries.pop_back();
+    return true;
+  }
+  return false;
+}
+
+void cContactPairTable::forget(const BPhysis_Object* object) {
+  std::erase_if(m_entries, [object](const sEntry& e) { return e.first == object || e.second == object; });
+}
 
 // --- the detector callback ---
 
@@ -55,14 +83,9 @@ void c_internal_detector_callback::on_collide(phy::i_geom* first, phy::i_geom* s
   // The engine's contact records name the pair as (b, a); the other order
   // is taken too, turned round, so no entry is left behind.
   sContactPair pair;
-  XPhysis::ContactPairs& pairs = m_world->getContactPairs();
-  auto found = pairs.find({b, a});
-  if (found != pairs.end()) {
-    pair = found->second;
-    pairs.erase(found);
-  } else if ((found = pairs.find({a, b})) != pairs.end()) {
-    pair = {Negated(found->second.direction), Negated(found->second.normal)};
-    pairs.erase(found);
+  cContactPairTable& pairs = m_world->getContactPairs();
+  if (!pairs.take(b, a, pair) && pairs.take(a, b, pair)) {
+    pair = {Negated(pair.direction), Negated(pair.normal)};
   }
   // pair.direction points from b's centre toward a's.
   if (IsDynamicBall(a)) {
@@ -170,13 +193,13 @@ void XPhysis::update(float elapsed, float speed) {
       context.step_profiled();
     }
 
-    std::deque<sHitRecord>& hits = m_internal->getHitQueue();
-    while (!hits.empty()) {
-      const sHitRecord hit = hits.front();
-      hits.pop_front();
+    std::vector<sHitRecord>& hits = m_internal->getHitQueue();
+    for (size_t i = 0; i < hits.size(); ++i) {
+      const sHitRecord hit = hits[i];
       if (m_detector != nullptr) m_detector->addContact(hit.ball, hit.other, hit.contact);
       if (m_contact) m_contact(hit.ball, hit.other, hit.contact);
     }
+    hits.clear();
     if (m_detector != nullptr) m_detector->update(step, 1.0f);
     if (m_postStep) m_postStep(step);
 
@@ -196,8 +219,7 @@ VECTOR3 XPhysis::getGravity() {
 }
 
 void XPhysis::forgetObject(BPhysis_Object* object) {
-  std::erase_if(m_contactPairs,
-                [object](const auto& entry) { return entry.first.first == object || entry.first.second == object; });
+  m_contactPairs.forget(object);
   if (m_internal != nullptr) {
     std::erase_if(m_internal->getHitQueue(),
                   [object](const sHitRecord& hit) { return hit.ball == object || hit.other == object; });
@@ -217,23 +239,25 @@ void XPhysis::onEngineContact(phy::c_contact* contact) {
   BPhysis_Object* first = ObjectOf(contact->geom1);
   BPhysis_Object* second = ObjectOf(contact->geom2);
   if (first == nullptr || second == nullptr) return;
-  auto* world = dynamic_cast<XPhysis*>(first->getWorld());
+  // Only engine objects give their geoms user data.
+  XPhysis* world = static_cast<XPhysis_Object*>(first)->getEngineWorld();
   if (world == nullptr) return;
 
   // From body 1's centre to body 2's.
   const VECTOR3 d = contact->offset1.Sub(contact->offset2);
-  auto [entry, inserted] = world->m_contactPairs.try_emplace({first, second});
+  bool inserted = false;
+  sContactPair& entry = world->m_contactPairs.get(first, second, inserted);
   if (inserted) {
-    entry->second = {d.Normalized(), contact->normal.Normalized()};
+    entry = {d.Normalized(), contact->normal.Normalized()};
   } else {
-    entry->second.direction = entry->second.direction.Add(d).Normalized();
-    entry->second.normal = entry->second.normal.Add(contact->normal).Normalized();
+    entry.direction = entry.direction.Add(d).Normalized();
+    entry.normal = entry.normal.Add(contact->normal).Normalized();
   }
 
   // Rubber takes the bite out of slow and very fast bounces.
-  if (second->getShape() == PHY_SHAPE_BALL && IsRubber(first)) {
+  if (second->getShape() == PHY_SHAPE_BALL && first->isRubber()) {
     contact->restitution = dampRubberBounce(contact->restitution, second->getSpeed());
-  } else if (first->getShape() == PHY_SHAPE_BALL && IsRubber(second)) {
+  } else if (first->getShape() == PHY_SHAPE_BALL && second->isRubber()) {
     contact->restitution = dampRubberBounce(contact->restitution, first->getSpeed());
   }
 }
@@ -266,7 +290,7 @@ BPhysis_Object* XPhysis::castRay(const VECTOR3& from, const VECTOR3& to, VECTOR3
     const uint32_t kind = phy::geom_kind_of(geom->type);
     if (kind == phy::geom_kind_mesh) {
       if (texturedOnly && !MeshHasTexture0(object->getMesh())) continue;
-      phy::c_ray_mesh_query& query = phy::ray_mesh_query();
+      phy::c_ray_mesh_query& query = m_handler->queries().ray_mesh;
       if (!query.collide(ray, static_cast<phy::c_geom_mesh*>(geom), false) || !query.get_contact_status()) continue;
       const float distance = query.get_distance();
       if (!(distance < best)) continue;
@@ -286,7 +310,7 @@ BPhysis_Object* XPhysis::castRay(const VECTOR3& from, const VECTOR3& to, VECTOR3
       best = distance;
       result = object;
     } else if (kind == phy::geom_kind_sphere) {
-      phy::c_ray_sphere_query& query = phy::ray_sphere_query();
+      phy::c_ray_sphere_query& query = m_handler->queries().ray_sphere;
       if (!query.collide(ray, static_cast<phy::c_geom_sphere*>(geom), false)) continue;
       // The sphere test answers for the whole line; behind the start is no hit.
       if (query.distance < 0.0f || !(query.distance < best)) continue;
@@ -315,7 +339,7 @@ BPhysis_Object* XPhysis::findMeshesInSphere(const VECTOR3& centre, float radius)
     bool skipped = false;
     for (const char* part : kSphereQuerySkips) skipped = skipped || name.find(part) != std::string::npos;
     if (skipped) continue;
-    phy::c_sphere_mesh_query& query = phy::sphere_mesh_query();
+    phy::c_sphere_mesh_query& query = m_handler->queries().sphere_mesh;
     if (query.collide(sphere, geom, false) && query.get_contact_status()) result = object;
   }
   m_handler->destroy_geom(sphere);

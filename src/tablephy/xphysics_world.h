@@ -9,9 +9,7 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
-#include <map>
-#include <utility>
+#include <vector>
 
 #include "phy/contact.h"
 #include "tablephy/physics_world.h"
@@ -27,6 +25,32 @@ struct c_contact;
 }  // namespace phy
 
 class XPhysis;
+
+// Blended (direction, normal) of engine contacts per ordered pair of
+// objects until a report consumes them. A handful of pairs touch at a time,
+// so a flat list beats a tree: no allocation once it has grown.
+class cContactPairTable {
+ public:
+  struct sEntry {
+    BPhysis_Object* first;
+    BPhysis_Object* second;
+    sContactPair pair;
+  };
+
+  sContactPair* find(const BPhysis_Object* first, const BPhysis_Object* second);
+  // The entry of the pair, made zero when new; inserted tells which.
+  sContactPair& get(BPhysis_Object* first, BPhysis_Object* second, bool& inserted);
+  // Copies the pair's entry out and removes it; false when there is none.
+  bool take(const BPhysis_Object* first, const BPhysis_Object* second, sContactPair& out);
+  // Removes every entry naming the object.
+  void forget(const BPhysis_Object* object);
+  size_t size() const { return m_entries.size(); }
+  bool empty() const { return m_entries.empty(); }
+  const std::vector<sEntry>& entries() const { return m_entries; }
+
+ private:
+  std::vector<sEntry> m_entries;
+};
 
 // A ball contact waiting for the end of the engine step.
 struct sHitRecord {
@@ -47,11 +71,12 @@ class c_internal_detector_callback : public phy::i_detector_callback {
   void after_collide() override;
   void end_step() override {}
 
-  std::deque<sHitRecord>& getHitQueue() { return m_hits; }
+  // In arrival order; the world hands them on after the step and empties it.
+  std::vector<sHitRecord>& getHitQueue() { return m_hits; }
 
  private:
   XPhysis* m_world;
-  std::deque<sHitRecord> m_hits;
+  std::vector<sHitRecord> m_hits;
 };
 
 class XPhysis : public BPhysis {
@@ -88,10 +113,7 @@ class XPhysis : public BPhysis {
   // above 80.
   static float dampRubberBounce(float restitution, float ballSpeed);
 
-  // Blended (direction, normal) of engine contacts per ordered pair of
-  // objects, consumed by the ball reports.
-  using ContactPairs = std::map<std::pair<BPhysis_Object*, BPhysis_Object*>, sContactPair>;
-  ContactPairs& getContactPairs() { return m_contactPairs; }
+  cContactPairTable& getContactPairs() { return m_contactPairs; }
 
  protected:
   void forgetObject(BPhysis_Object* object) override;
@@ -104,7 +126,7 @@ class XPhysis : public BPhysis {
   phy::c_geom_handler* m_handler = nullptr;   // counted
   phy::c_body* m_worldBody = nullptr;
   c_internal_detector_callback* m_internal = nullptr;  // held by the handler
-  ContactPairs m_contactPairs;
+  cContactPairTable m_contactPairs;
 };
 
 }  // namespace zqv

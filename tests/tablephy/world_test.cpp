@@ -206,8 +206,8 @@ TEST_F(BallOnGridTest, WithoutADetectorNothingIsQueuedAndADeletedObjectLeavesNoE
   world.update(4.0f / 360.0f + 1e-6f);
   EXPECT_TRUE(world.getInternalDetector()->getHitQueue().empty());
   ASSERT_EQ(world.getContactPairs().size(), 1u);
-  const std::pair<BPhysis_Object*, BPhysis_Object*> expected{ball, grid};
-  EXPECT_EQ(world.getContactPairs().begin()->first, expected);
+  EXPECT_EQ(world.getContactPairs().entries().front().first, ball);
+  EXPECT_EQ(world.getContactPairs().entries().front().second, grid);
   delete grid;
   EXPECT_TRUE(world.getContactPairs().empty());
 }
@@ -226,11 +226,32 @@ TEST_F(BallOnGridTest, AReportWithoutAnEngineContactCarriesZeroVectors) {
   EXPECT_TRUE(Near(hit.contact.normal, {0, 0, 0}, 0));
 }
 
+TEST_F(BallOnGridTest, ReportsPointFromTheBallWhicheverWayThePairComes) {
+  RecordingDetector detector;
+  world.setDetectorCallback(&detector);
+  const sContactPair stored{{0, -1, 0}, {0, -1, 0}};  // engine order: ball first
+  for (bool ballFirst : {true, false}) {
+    bool inserted = false;
+    world.getContactPairs().get(ball, grid, inserted) = stored;
+    phy::i_geom* a = ballFirst ? ball->getGeom() : grid->getGeom();
+    phy::i_geom* b = ballFirst ? grid->getGeom() : ball->getGeom();
+    world.getInternalDetector()->on_collide(a, b);
+    ASSERT_EQ(world.getInternalDetector()->getHitQueue().size(), 1u);
+    const sHitRecord hit = world.getInternalDetector()->getHitQueue().front();
+    world.getInternalDetector()->getHitQueue().clear();
+    EXPECT_EQ(hit.ball, ball);
+    EXPECT_EQ(hit.other, grid);
+    EXPECT_TRUE(Near(hit.contact.direction, {0, -1, 0})) << (ballFirst ? "ball first" : "grid first");
+    EXPECT_TRUE(world.getContactPairs().empty());
+  }
+}
+
 TEST_F(BallOnGridTest, PairsWithoutADynamicBallAreNotReported) {
   RecordingDetector detector;
   world.setDetectorCallback(&detector);
   auto* sphere = new GeomObject(&world, "bumper", PHY_OBJECT_STATIC, 1.0f, {0, 5, 0});
-  world.getContactPairs()[{sphere, grid}] = {{1, 0, 0}, {0, 1, 0}};
+  bool inserted = false;
+  world.getContactPairs().get(sphere, grid, inserted) = {{1, 0, 0}, {0, 1, 0}};
   world.getInternalDetector()->on_collide(grid->getGeom(), sphere->getGeom());
   EXPECT_TRUE(world.getInternalDetector()->getHitQueue().empty());
   // The entry is consumed all the same.
@@ -278,12 +299,13 @@ TEST(ContactPairTest, ContactsOfAPairAreBlended) {
   contact.offset2 = {-2, 0, 0};  // a at (2, 1, 0) seen from b at the origin
   contact.normal = {0, -1, 0};
   XPhysis::onEngineContact(&contact);
-  const sContactPair& first = world.getContactPairs().at({a, b});
+  ASSERT_NE(world.getContactPairs().find(a, b), nullptr);
+  const sContactPair first = *world.getContactPairs().find(a, b);
   EXPECT_TRUE(Near(first.direction, VECTOR3{2, -1, 0}.Normalized()));
   EXPECT_TRUE(Near(first.normal, {0, -1, 0}));
   contact.normal = {-1, 0, 0};
   XPhysis::onEngineContact(&contact);
-  const sContactPair& second = world.getContactPairs().at({a, b});
+  const sContactPair second = *world.getContactPairs().find(a, b);
   EXPECT_TRUE(Near(second.normal, VECTOR3{-1, -1, 0}.Normalized()));
   EXPECT_TRUE(Near(second.direction, VECTOR3{2, -1, 0}.Normalized()));
 }
