@@ -17,6 +17,7 @@
 #include "kernel/variable.h"
 #include "kernel/variable_table.h"
 #include "kernel/window.h"
+#include "model/device_hooks.h"
 #include "model/object_manager.h"
 #include "online/score_board.h"
 #include "sound/sound_manager.h"
@@ -78,6 +79,7 @@ void RegisterApplicationComponents(cXKernel* kernel) {
   device.create = [](cXKernel* k) {
     k->m_d3d = new cXD3D(k);
     k->m_d3d->Hooks().refreshDialogs = &RefreshDialogsAfterResize;
+    InstallObjectDeviceHooks(k->m_d3d);
   };
   device.destroy = [](cXKernel* k) {
     delete k->m_d3d;

@@ -27,6 +27,7 @@ class iRenderTarget;
 class iDeviceTexture;
 class iResidentTexture;
 class iDrawDevice;
+struct sDrawnMesh;
 namespace platform::vr {
 class cXBaseVR;
 }
@@ -120,6 +121,9 @@ struct sD3DHooks {
   void (*refreshDialogs)(cXKernel*, bool refocus) = nullptr;
   // End of start-up: the texture-debug display keeps "texture/xerror" loaded.
   void (*loadTextureDebug)(cXKernel*) = nullptr;
+  // The mesh the object manager records as being drawn (the debug
+  // inspection of a draw call); false when none.
+  bool (*drawnMesh)(cXKernel*, sDrawnMesh* out) = nullptr;
 };
 
 class cXD3D {

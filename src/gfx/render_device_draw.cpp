@@ -96,6 +96,11 @@ void cXD3DDrawDevice::SetCameraMatrix(int32_t type, const MATRIX4& matrix) {
   if (cManCamera* camera = KernelOf(m_device)->m_manCamera) camera->SetMatrix(type, matrix.m);
 }
 
+bool cXD3DDrawDevice::GetDrawnMesh(sDrawnMesh* out) {
+  const sD3DHooks& hooks = m_device->Hooks();
+  return hooks.drawnMesh != nullptr && out != nullptr && hooks.drawnMesh(KernelOf(m_device), out);
+}
+
 void cXD3DDrawDevice::SetCameraEye(const VECTOR3& eye) {
   if (cManCamera* camera = KernelOf(m_device)->m_manCamera) camera->SetEye(eye);
 }

@@ -38,8 +38,8 @@ class cXD3DDrawDevice : public iDrawDevice {
   void SetCameraEye(const VECTOR3& eye) override;
   // The VR runtime gives no eye matrices yet.
   bool GetStereoEye(int32_t, sStereoEye*) override { return false; }
-  // The object manager lives above this area.
-  bool GetDrawnMesh(sDrawnMesh*) override { return false; }
+  // Through the device's hook: the object manager lives above this area.
+  bool GetDrawnMesh(sDrawnMesh* out) override;
 
  private:
   cXD3D* m_device;

@@ -230,7 +230,9 @@ void cMesh::ReplaceBuffers(cVertexBuffer* vertexBuffer, cIndexBuffer* indexBuffe
   // Vertex arrays recorded over the old buffers are stale.
   DrawBuffer->Clear();
   RefreshCounts();
-  if (oldVertices != vertexBuffer) delete oldVertices;
+  // A buffer the object shares among its meshes is the object's to release.
+  const bool shared = Parent != nullptr && Parent->IsSharedBuffer(oldVertices);
+  if (oldVertices != vertexBuffer && !shared) delete oldVertices;
   if (oldIndices != indexBuffer) delete oldIndices;
 }
 

@@ -79,6 +79,19 @@ class cMesh {
   //   other (0, -1): M x P.
   void ComposeMatrix(int32_t mode, MATRIX4* out, const MATRIX4* parent, const MATRIX4* model) const;
 
+  // --- drawing ---
+  // RenderWith the mesh's own block.
+  void Render();
+  // Draws with block: nothing without a draw buffer, or when the block is
+  // invisible or drawn by a batch; queued instead while the object manager
+  // has a draw list; not drawn when the shader samples a stage the block
+  // cannot feed (with "texdebug": "xerror" stands in). Device states set
+  // here stay set.
+  void RenderWith(sMeshRenderState* block);
+  // The vertex normals as white lines with the current transforms, through
+  // the object manager's shared line batch (none: nothing drawn).
+  void DrawNormals();
+
   // --- buffers and links ---
   // Takes the draw buffer and its two buffers; the previous ones are not
   // released.

@@ -259,6 +259,7 @@ struct FollowFixture : PhysicsFixture {
     follower->FollowMesh = "flipper";
     target->Next = follower;
     object->SetFirstMesh(target);
+    object->RebuildMeshIndex();
     target->RecreatePhysics(&world);
     follower->RecreatePhysics(&world);
   }
