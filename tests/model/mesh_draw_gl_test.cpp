@@ -22,7 +22,7 @@
 #include "gfx/shader.h"
 #include "gfx/texture.h"
 #include "gfx/texture_manager.h"
-#include "mesh_fixture.h"
+#include "object_fixture.h"
 #include "model/atlas_item.h"
 #include "model/device_hooks.h"
 #include "model/mesh_bone.h"
@@ -111,14 +111,7 @@ std::vector<GFXVertexBuffer> QuadVertices(float x0, float x1, float u, float v) 
 }
 const std::vector<unsigned int> kQuadIndices = {0, 1, 2, 0, 2, 3};
 
-cDrawBuffer* QuadPair(float x0, float x1, float u, float v) {
-  auto mesh = MakeMesh(QuadVertices(x0, x1, u, v), kQuadIndices);
-  cDrawBuffer* pair = mesh->DrawBuffer;
-  mesh->DrawBuffer = nullptr;
-  mesh->VertexBuffer = nullptr;
-  mesh->IndexBuffer = nullptr;
-  return pair;
-}
+cDrawBuffer* QuadPair(float x0, float x1, float u, float v) { return MakePair(QuadVertices(x0, x1, u, v), kQuadIndices); }
 
 struct MeshDrawGL : KernelGLFixture {
   RecordingGL gl{true};
@@ -168,6 +161,15 @@ struct MeshDrawGL : KernelGLFixture {
     cFileMan_MemData::RegisterCopy(file, text);
     files.push_back(file);
     return shaders->GetShader("test/", name, 1);
+  }
+  // A quad over the middle of the view, drawn with shader over white in
+  // stages 0 and 1.
+  std::unique_ptr<cMesh> Quad(cShader* shader) {
+    auto mesh = MakeMesh(QuadVertices(-0.5f, 0.5f, 0.5f, 0.5f), kQuadIndices);
+    mesh->SetShader(shader);
+    mesh->SetTexture(0, white);
+    mesh->SetTexture(1, white);
+    return mesh;
   }
   int32_t DrawCalls() const { return kernel->GetDebug()->drawCalls; }
   // Every state the draw may touch starts from a known value.
@@ -290,10 +292,7 @@ TEST_F(MeshDrawGL, StagesTheShaderSamplesAndTheOverride) {
   REQUIRE_CONTEXT();
   cShader* two = Shader("two", kTwoStages);
   cShader* cubeShader = Shader("cube", kCubeStage);
-  auto mesh = MakeMesh(QuadVertices(-0.5f, 0.5f, 0.5f, 0.5f), kQuadIndices);
-  mesh->SetShader(two);
-  mesh->SetTexture(0, white);
-  mesh->SetTexture(1, white);
+  auto mesh = Quad(two);
   device->BeginScene(0);
   ResetStates();
 
@@ -342,10 +341,7 @@ TEST_F(MeshDrawGL, AtlasUniformsFromTheFirstItemAndOpacity) {
   b.texture = atlasB;
   b.uLeft = 0.0f;
 
-  auto mesh = MakeMesh(QuadVertices(-0.5f, 0.5f, 0.5f, 0.5f), kQuadIndices);
-  mesh->SetShader(two);
-  mesh->SetTexture(0, white);
-  mesh->SetTexture(1, white);
+  auto mesh = Quad(two);
   mesh->SetAtlasTexture(5, &b);
   mesh->SetAtlasTexture(2, &a);
   sMeshRenderState::Write(mesh->RenderState->Opacity, 128);
@@ -379,10 +375,7 @@ TEST_F(MeshDrawGL, AtlasUniformsFromTheFirstItemAndOpacity) {
 TEST_F(MeshDrawGL, DrawListOnlyQueues) {
   REQUIRE_CONTEXT();
   cShader* two = Shader("two", kTwoStages);
-  auto mesh = MakeMesh(QuadVertices(-0.5f, 0.5f, 0.5f, 0.5f), kQuadIndices);
-  mesh->SetShader(two);
-  mesh->SetTexture(0, white);
-  mesh->SetTexture(1, white);
+  auto mesh = Quad(two);
   RecordingDrawList list;
   objects->SetDrawQueryList(&list);
   device->BeginScene(0);
@@ -406,10 +399,7 @@ TEST_F(MeshDrawGL, TextureDebugStandsInForAnEmptySlot) {
   REQUIRE_CONTEXT();
   cShader* two = Shader("two", kTwoStages);
   cTexture* error = textures->Create("xerror", TEXTURE_FORMAT_IMAGE, 1, 1, MANAGER_STATIC);
-  auto mesh = MakeMesh(QuadVertices(-0.5f, 0.5f, 0.5f, 0.5f), kQuadIndices);
-  mesh->SetShader(two);
-  mesh->SetTexture(0, white);
-  mesh->SetTexture(1, white);
+  auto mesh = Quad(two);
   device->BeginScene(0);
   ResetStates();
   mesh->Render();  // the program is linked: the stage uniforms have locations
@@ -463,10 +453,7 @@ TEST_F(MeshDrawGL, NormalsOfTheOwnBlockThroughTheSharedLineBatch) {
   sLineRecord record;
   g_lines = &record;
   cShader* two = Shader("two", kTwoStages);
-  auto mesh = MakeMesh(QuadVertices(-0.5f, 0.5f, 0.5f, 0.5f), kQuadIndices);
-  mesh->SetShader(two);
-  mesh->SetTexture(0, white);
-  mesh->SetTexture(1, white);
+  auto mesh = Quad(two);
   device->BeginScene(0);
   ResetStates();
 

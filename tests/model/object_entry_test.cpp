@@ -34,16 +34,6 @@ std::vector<std::string> ListNames(const cObjectEntry& entry) {
   return names;
 }
 
-cDrawBuffer* Pair(const std::vector<GFXVertexBuffer>& vertices, const std::vector<unsigned int>& indices) {
-  auto mesh = MakeMesh(vertices, indices);
-  cDrawBuffer* pair = mesh->DrawBuffer;
-  // The mesh gives up its buffers to the caller.
-  mesh->DrawBuffer = nullptr;
-  mesh->VertexBuffer = nullptr;
-  mesh->IndexBuffer = nullptr;
-  return pair;
-}
-
 TEST(ObjectEntryOrder, ZOrderFirstThenOpaqueBeforeTransparentThenShader) {
   cShader low;
   cShader high;
@@ -265,10 +255,10 @@ TEST(ObjectEntryLoad, WeldingAMeshOnTheSharedBufferLeavesTheBufferToTheEntry) {
 
 TEST(ObjectEntryFill, AddMeshAppendsAndPreparesTheMesh) {
   cObjectEntry entry;
-  cMesh* first = entry.AddMesh("first", Pair({Vertex(0, 0, 0, 0, 0, 1, 0, 0), Vertex(2, 0, 0, 0, 0, 1, 1, 0),
+  cMesh* first = entry.AddMesh("first", MakePair({Vertex(0, 0, 0, 0, 0, 1, 0, 0), Vertex(2, 0, 0, 0, 0, 1, 1, 0),
                                               Vertex(2, 3, 0, 0, 0, 1, 1, 1)},
                                              {0, 1, 2}));
-  cMesh* second = entry.AddMesh("second", Pair({Vertex(-1, 0, 0), Vertex(0, 0, 0), Vertex(0, 1, 0)}, {0, 1, 2}));
+  cMesh* second = entry.AddMesh("second", MakePair({Vertex(-1, 0, 0), Vertex(0, 0, 0), Vertex(0, 1, 0)}, {0, 1, 2}));
   EXPECT_EQ(ListNames(entry), (std::vector<std::string>{"first", "second"}));
   EXPECT_EQ(entry.GetMesh("second"), second);
   EXPECT_EQ(first->GetParent(), &entry);
@@ -334,8 +324,8 @@ TEST(ObjectEntryBounds, UnionOfWorldBoxesAndEntryBounds) {
 
   cObjectEntry entry;
   entry.SetMatrix(Translation(10, 0, 0));
-  cMesh* a = entry.AddMesh("a", Pair({Vertex(0, 0, 0), Vertex(1, 1, 1), Vertex(1, 0, 0)}, {0, 1, 2}));
-  cMesh* b = entry.AddMesh("b", Pair({Vertex(-2, 0, 0), Vertex(0, 3, 0), Vertex(0, 0, 0)}, {0, 1, 2}));
+  cMesh* a = entry.AddMesh("a", MakePair({Vertex(0, 0, 0), Vertex(1, 1, 1), Vertex(1, 0, 0)}, {0, 1, 2}));
+  cMesh* b = entry.AddMesh("b", MakePair({Vertex(-2, 0, 0), Vertex(0, 3, 0), Vertex(0, 0, 0)}, {0, 1, 2}));
   b->SetLocalMatrix(Translation(0, 0, 5));
   a->SetMatrix(Translation(0, -1, 0));
   entry.GetBoundingBox(&box);
@@ -350,8 +340,8 @@ TEST(ObjectEntryBounds, UnionOfWorldBoxesAndEntryBounds) {
 
 TEST(ObjectEntryOperations, WholeObjectOperationsReachEveryMesh) {
   cObjectEntry entry;
-  cMesh* a = entry.AddMesh("a", Pair({Vertex(0, 0, 0), Vertex(1, 0, 0), Vertex(0, 1, 0)}, {0, 1, 2}));
-  cMesh* b = entry.AddMesh("b", Pair({Vertex(0, 0, 0), Vertex(0, 1, 0), Vertex(1, 0, 0)}, {0, 1, 2}));
+  cMesh* a = entry.AddMesh("a", MakePair({Vertex(0, 0, 0), Vertex(1, 0, 0), Vertex(0, 1, 0)}, {0, 1, 2}));
+  cMesh* b = entry.AddMesh("b", MakePair({Vertex(0, 0, 0), Vertex(0, 1, 0), Vertex(1, 0, 0)}, {0, 1, 2}));
   entry.Scale(2);
   ExpectVectorNear(a->LocalBounds.Max, {2, 2, 0}, 0, "a scaled");
   ExpectVectorNear(b->LocalBounds.Max, {2, 2, 0}, 0, "b scaled");

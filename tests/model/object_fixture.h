@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <map>
 #include <mutex>
@@ -34,6 +33,17 @@ inline cMesh* NewQuadMesh(cObjectEntry* parent, const std::string& name, float x
   mesh->SetParent(parent);
   mesh->Name = name;
   return mesh;
+}
+
+// A draw buffer over new buffers holding the lists, for AddMesh: the caller
+// owns all three.
+inline cDrawBuffer* MakePair(const std::vector<GFXVertexBuffer>& vertices, const std::vector<unsigned int>& indices) {
+  auto mesh = MakeMesh(vertices, indices);
+  cDrawBuffer* pair = mesh->DrawBuffer;
+  mesh->DrawBuffer = nullptr;
+  mesh->VertexBuffer = nullptr;
+  mesh->IndexBuffer = nullptr;
+  return pair;
 }
 
 // Links the meshes into the entry's list in this order.
