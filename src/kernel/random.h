@@ -21,6 +21,24 @@ int32_t NextRandom();
 // The state of one or more generators.
 struct cRandomSeed : cHandleTarget {
   int64_t m_state = 0;
+
+  // One step. It borrows the shifts and the multiplier of xorshift64* but
+  // is not that generator: the right shifts are arithmetic and the product
+  // becomes the state (and is returned), so its sequences differ from the
+  // published one. The steps keep a state of 0 at 0 for ever (and send a few
+  // others, such as -1, there), so 0 restarts from a fixed state instead.
+  int64_t next() {
+    if (m_state == 0) m_state = kZeroSeedReplacement;
+    uint64_t x = static_cast<uint64_t>(m_state);
+    x ^= static_cast<uint64_t>(static_cast<int64_t>(x) >> 12);
+    x ^= x << 25;
+    x ^= static_cast<uint64_t>(static_cast<int64_t>(x) >> 27);
+    x *= UINT64_C(0x2545F4914F6CDD1D);
+    m_state = static_cast<int64_t>(x);
+    return m_state;
+  }
+
+  static constexpr int64_t kZeroSeedReplacement = 0x2545F4914F6CDD1D;
 };
 
 template <class T>
@@ -41,29 +59,13 @@ class cRandomBase {
   cHandleShared<cRandomSeed>& Seed() { return m_seed; }
 
  protected:
-  // One step of the shared state; the new state. It borrows the shifts and
-  // the multiplier of xorshift64* but is not that generator: the right shifts
-  // are arithmetic and the product becomes the state, so its sequences differ
-  // from the published one.
+  // One step of the shared state (cRandomSeed::next); the new state.
   int64_t Step() {
     cRandomSeed* seed = m_seed.Get();
-    if (seed == nullptr) return 0;
-    // The steps keep a state of 0 at 0 for ever (and send a few others, such
-    // as -1, there), so 0 restarts from a fixed state instead.
-    if (seed->m_state == 0) seed->m_state = kZeroSeedReplacement;
-    uint64_t x = static_cast<uint64_t>(seed->m_state);
-    x ^= static_cast<uint64_t>(static_cast<int64_t>(x) >> 12);
-    x ^= x << 25;
-    x ^= static_cast<uint64_t>(static_cast<int64_t>(x) >> 27);
-    x *= UINT64_C(0x2545F4914F6CDD1D);
-    seed->m_state = static_cast<int64_t>(x);
-    return seed->m_state;
+    return seed != nullptr ? seed->next() : 0;
   }
 
   cHandleShared<cRandomSeed> m_seed;
-
- private:
-  static constexpr int64_t kZeroSeedReplacement = 0x2545F4914F6CDD1D;
 };
 
 template <class T>

@@ -1,0 +1,32 @@
+// Commands whose handlers are still to be written: each accepts its element
+// and reports what its row of the command table reports (1), so scripts that
+// use them already run.
+#include "script/event_base.h"
+
+namespace zqv {
+
+int32_t XMLEventBase::doMessage(const Element*) { return XMLEVENT_DONE; }
+int32_t XMLEventBase::doTexture(const Element*) { return XMLEVENT_DONE; }
+int32_t XMLEventBase::doSprite(const Element*) { return XMLEVENT_DONE; }
+int32_t XMLEventBase::doTeleport(const Element*) { return XMLEVENT_DONE; }
+int32_t XMLEventBase::doSet(const Element*) { return XMLEVENT_DONE; }
+int32_t XMLEventBase::doCamera(const Element*) { return XMLEVENT_DONE; }
+int32_t XMLEventBase::doCall(const Element*) { return XMLEVENT_DONE; }
+int32_t XMLEventBase::doMesh(const Element*) { return XMLEVENT_DONE; }
+int32_t XMLEventBase::doSoldier(const Element*) { return XMLEVENT_DONE; }
+int32_t XMLEventBase::doStateMachine(const Element*) { return XMLEVENT_DONE; }
+int32_t XMLEventBase::cmpStateMachine(const Element*) { return XMLEVENT_DONE; }
+int32_t XMLEventBase::doLampGroup(const Element*) { return XMLEVENT_DONE; }
+int32_t XMLEventBase::doLamp(const Element*) { return XMLEVENT_DONE; }
+int32_t XMLEventBase::doBall(const Element*) { return XMLEVENT_DONE; }
+int32_t XMLEventBase::cmpLamp(const Element*) { return XMLEVENT_DONE; }
+int32_t XMLEventBase::cmpBall(const Element*) { return XMLEVENT_DONE; }
+int32_t XMLEventBase::cmpPhysics(const Element*) { return XMLEVENT_DONE; }
+int32_t XMLEventBase::doDMD(const Element*) { return XMLEVENT_DONE; }
+int32_t XMLEventBase::doSound(const Element*) { return XMLEVENT_DONE; }
+int32_t XMLEventBase::doTimer(const Element*) { return XMLEVENT_DONE; }
+int32_t XMLEventBase::doAchievement(const Element*) { return XMLEVENT_DONE; }
+int32_t XMLEventBase::doPlayer(const Element*) { return XMLEVENT_DONE; }
+int32_t XMLEventBase::doActionCamera(const Element*) { return XMLEVENT_DONE; }
+
+}  // namespace zqv

@@ -1,0 +1,125 @@
+// Pieces the script tests share: stand-ins for the physics objects, the
+// display, sound, table camera and debug server, and a fixture that gives
+// the process kernel a variable table and loads scripts from memory files.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "fs/mem_file.h"
+#include "kernel/kernel.h"
+#include "kernel/variable.h"
+#include "kernel/variable_table.h"
+#include "script/event_base.h"
+#include "script/script_links.h"
+
+namespace zqv::scripttest {
+
+// A physics object as the stand-in physics sees it.
+struct FakeBody {
+  std::string name;
+  VECTOR3 position{1.0f, 2.0f, 3.0f};
+  VECTOR3 velocity{4.0f, 5.0f, 6.0f};
+  uint32_t group = 99;
+  uint32_t mask = 99;
+
+  XPhysis_Object* object() { return reinterpret_cast<XPhysis_Object*>(this); }
+};
+
+class FakePhysics : public iScriptPhysics {
+ public:
+  static FakeBody* Body(const XPhysis_Object* object) {
+    return reinterpret_cast<FakeBody*>(const_cast<XPhysis_Object*>(object));
+  }
+  std::string GetName(const XPhysis_Object* object) override { return Body(object)->name; }
+  void SetPosition(XPhysis_Object* object, const VECTOR3& position) override { Body(object)->position = position; }
+  void SetLinearVelocity(XPhysis_Object* object, const VECTOR3& velocity) override {
+    Body(object)->velocity = velocity;
+  }
+  void SetCollisionBits(XPhysis_Object* object, uint32_t group, uint32_t mask) override {
+    Body(object)->group = group;
+    Body(object)->mask = mask;
+  }
+  void SetDetectorCallback(XPhysis* world, c_XMLPhy_detector_callback* callback) override {
+    installed.emplace_back(world, callback);
+  }
+
+  std::vector<std::pair<XPhysis*, c_XMLPhy_detector_callback*>> installed;
+};
+
+class RecordingDisplay : public iScriptDisplay {
+ public:
+  struct Score {
+    int64_t points;
+    int32_t multiplier;
+    bool force;
+  };
+  void AddBallScore(int64_t points, int32_t multiplier, bool force) override {
+    scores.push_back({points, multiplier, force});
+    if (onScore) onScore();
+  }
+  std::vector<Score> scores;
+  std::function<void()> onScore;
+};
+
+class RecordingSound : public iScriptSound {
+ public:
+  int32_t GetMusicPlayState() override { return state; }
+  int32_t state = 4;
+};
+
+class RecordingCamera : public iScriptTableCamera {
+ public:
+  void SetActionCameraActive(bool active) override { calls.push_back(active); }
+  std::vector<bool> calls;
+};
+
+class RecordingDebugServer : public iScriptDebugServer {
+ public:
+  void SetCurrentScript(XMLEventBase* script) override { scripts.push_back(script); }
+  std::vector<XMLEventBase*> scripts;
+};
+
+// Each test gets a fresh variable table, services with the stand-in physics
+// and an empty memory-file table.
+class ScriptFixture : public testing::Test {
+ protected:
+  ScriptFixture() : kernel(GetKernel()) {
+    kernel->m_variableTable = new cVariableTable();
+    GetScriptServices() = sScriptServices();
+    GetScriptServices().physics = &physics;
+  }
+  ~ScriptFixture() override {
+    script.reset();
+    GetScriptServices() = sScriptServices();
+    delete kernel->m_variableTable;
+    kernel->m_variableTable = nullptr;
+    cFileMan_MemData::UnregisterAll();
+  }
+
+  static void AddFile(const std::string& name, const std::string& text) { cFileMan_MemData::RegisterCopy(name, text); }
+
+  // "t_events.xml" holding the given groups under <events>, and
+  // "t_point.xml" holding the given groups under <points> when not empty.
+  XMLEventBase& Load(const std::string& groups, const std::string& pointGroups = std::string()) {
+    AddFile("t_events.xml", "<events>" + groups + "</events>");
+    if (!pointGroups.empty()) AddFile("t_point.xml", "<points>" + pointGroups + "</points>");
+    script = std::make_unique<XMLEventBase>(kernel, "t");
+    return *script;
+  }
+
+  cVariable* Var(const std::string& name) { return kernel->m_variableTable->GetCopy(name); }
+  int32_t Int(const std::string& name) { return Var(name)->GetInt(); }
+  float Float(const std::string& name) { return Var(name)->GetFloat(); }
+
+  cXKernel* kernel;
+  FakePhysics physics;
+  std::unique_ptr<XMLEventBase> script;
+};
+
+}  // namespace zqv::scripttest
