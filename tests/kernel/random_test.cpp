@@ -35,6 +35,19 @@ TEST(NextRandom, KnownSequences) {
   }
 }
 
+TEST(RandomSeed, NextIsXorshift64StarOnTheSignedState) {
+  // Reference values from an independent big-integer implementation.
+  cRandomSeed seed;
+  seed.m_state = 1;
+  EXPECT_EQ(seed.next(), INT64_C(5180492295206395165));
+  EXPECT_EQ(seed.next(), INT64_C(2586950713725923525));
+  EXPECT_EQ(seed.next(), INT64_C(3968523955086520050));
+  EXPECT_EQ(seed.m_state, INT64_C(3968523955086520050));
+  // The right shifts carry the sign.
+  seed.m_state = -5;
+  EXPECT_EQ(seed.next(), INT64_C(4961046764852367761));
+}
+
 TEST(RandomGenerator, Defaults) {
   cRandom<int> ints(1);
   EXPECT_EQ(ints.GetMinimum(), 0);

@@ -85,6 +85,21 @@ class RecordingDebugServer : public iScriptDebugServer {
   std::vector<XMLEventBase*> scripts;
 };
 
+// An event of a group, as the text of the group element.
+inline std::string Event(const std::string& group, const std::string& id, const std::string& body) {
+  return "<" + group + "><event id=\"" + id + "\">" + body + "</event></" + group + ">";
+}
+
+// Adds 1 to the variable.
+inline std::string Add(const std::string& name) {
+  return "<do type=\"variable\"><add id=\"" + name + "\" value=\"1\"/></do>";
+}
+
+// Appends a digit to "order": order := order * 10 + digit.
+inline std::string Step(int digit) {
+  return "<do type=\"variable\"><set id=\"order\" value=\"${order}*10+" + std::to_string(digit) + "\"/></do>";
+}
+
 // Each test gets a fresh variable table, services with the stand-in physics
 // and an empty memory-file table.
 class ScriptFixture : public testing::Test {

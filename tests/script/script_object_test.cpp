@@ -1,0 +1,346 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "kernel/event_control.h"
+#include "script/detector_callback.h"
+#include "script/lamps.h"
+#include "script/script_test_support.h"
+#include "support/log_capture.h"
+#include "support/recording_screen.h"
+
+using namespace zqv;
+using namespace zqv::scripttest;
+
+namespace {
+
+void ExpectAt(const VECTOR3& v, float x, float y, float z, const char* what) {
+  EXPECT_FLOAT_EQ(v.x, x) << what;
+  EXPECT_FLOAT_EQ(v.y, y) << what;
+  EXPECT_FLOAT_EQ(v.z, z) << what;
+}
+
+using ScriptObject = ScriptFixture;
+
+TEST_F(ScriptObject, InitRunsInItsOrder) {
+  RecordingDebugServer server;
+  GetScriptServices().debugServer = &server;
+  LogCapture log(LOG_INFO);
+  Load(Event("common", "first_init",
+             "<do type=\"variable\"><set id=\"seenLamp\" value=\"${iDMDTimeLampID}\"/></do>"
+             "<switch type=\"root\"><set id=\"changed\"/></switch>"));
+  const std::string lines = log.Take();
+  const size_t init = lines.find("[   INFO][        XMLEventBase]Init XMLEventBase\n");
+  const size_t first = lines.find("Event Called: first_init (NULL) (NULL)\n");
+  ASSERT_NE(init, std::string::npos) << lines;
+  ASSERT_NE(first, std::string::npos) << lines;
+  EXPECT_LT(init, first);
+
+  // The lamp id is set before the event; "first_init" sees no balls yet.
+  EXPECT_EQ(Int("seenLamp"), -1);
+  EXPECT_EQ(Int("iDMDTimeLampID"), -1);
+  EXPECT_EQ(script->getBalls(), std::vector<XPhysis_Object*>(3, nullptr));
+  EXPECT_EQ(script->getRoot(), "changed");
+  EXPECT_EQ(script->getCommonRoot(), "");
+  EXPECT_FALSE(script->getVRMode());
+  EXPECT_EQ(script->getPhysics(), nullptr);
+  EXPECT_EQ(script->getDetectorCallback(), nullptr);
+  EXPECT_EQ(script->getVariables(), kernel->m_variableTable);
+  ASSERT_NE(script->getLamps(), nullptr);
+  EXPECT_NE(script->getMeshEvents(), nullptr);
+  EXPECT_NE(script->getMoveList(), nullptr);
+  EXPECT_NE(script->getAnimList(), nullptr);
+
+  XMLEventBase* made = script.get();
+  script.reset();
+  EXPECT_EQ(server.scripts, (std::vector<XMLEventBase*>{made, nullptr}));
+}
+
+TEST_F(ScriptObject, PhysicsAndBallsLink) {
+  Load("");
+  int worldStandIn = 0;
+  XPhysis* world = reinterpret_cast<XPhysis*>(&worldStandIn);
+  script->setPhysics(world);
+  EXPECT_EQ(script->getPhysics(), world);
+  ASSERT_NE(script->getDetectorCallback(), nullptr);
+  EXPECT_EQ(script->getDetectorCallback()->getScript(), script.get());
+  ASSERT_EQ(physics.installed.size(), 1u);
+  EXPECT_EQ(physics.installed[0].first, world);
+  EXPECT_EQ(physics.installed[0].second, script->getDetectorCallback());
+
+  // Unlinking keeps the callback.
+  script->setPhysics(nullptr);
+  EXPECT_EQ(script->getPhysics(), nullptr);
+  EXPECT_NE(script->getDetectorCallback(), nullptr);
+
+  FakeBody ball{"ball4"};
+  script->setBall(4, ball.object());
+  ASSERT_EQ(script->getBalls().size(), 5u);
+  EXPECT_EQ(script->getBalls()[4], ball.object());
+  EXPECT_EQ(script->getBalls()[3], nullptr);
+}
+
+TEST_F(ScriptObject, UpdateParksFreeBallsEveryStep) {
+  Load(Event("standard", "Update", Add("updates")));
+  FakeBody balls[3] = {{"b0"}, {"b1"}, {"b2"}};
+  for (uint32_t slot = 0; slot < 3; ++slot) script->setBall(slot, balls[slot].object());
+  Var("ball_usage[0]")->SetInt(0);
+  Var("ball_usage[1]")->SetInt(1);
+  Var("ball_usage[2]")->SetInt(2);
+
+  for (int step = 0; step < 2; ++step) {
+    balls[1].position = VECTOR3{5.0f, 5.0f, 5.0f};
+    balls[1].velocity = VECTOR3{1.0f, 1.0f, 1.0f};
+    script->update(1.0f / 30.0f);
+    ExpectAt(balls[1].position, 0.0f, -100.0f, 20.0f, "parked");
+    ExpectAt(balls[1].velocity, 0.0f, 0.0f, 0.0f, "parked velocity");
+  }
+  EXPECT_EQ(Int("updates"), 2);
+  ExpectAt(balls[0].position, 1.0f, 2.0f, 3.0f, "usage 0");
+  ExpectAt(balls[2].position, 1.0f, 2.0f, 3.0f, "usage 2");
+
+  // Without a physics link the balls are left alone.
+  GetScriptServices().physics = nullptr;
+  script = std::make_unique<XMLEventBase>(kernel, "t");
+  script->setBall(1, balls[1].object());
+  balls[1].position = VECTOR3{5.0f, 5.0f, 5.0f};
+  script->update(0.1f, 2.0f);
+  ExpectAt(balls[1].position, 5.0f, 5.0f, 5.0f, "no physics");
+}
+
+TEST_F(ScriptObject, UpdateFollowsTheDisplayTimerLamp) {
+  Load("");
+  script->update(0.0f);
+  EXPECT_EQ(Int("iDMDTimer"), -1);
+
+  script->getLamps()->getLamp(5)->timer = 2.5f;
+  Var("iDMDTimeLampID")->SetInt(5);
+  script->update(0.0f);
+  EXPECT_EQ(Var("iDMDTimer")->GetType(), VAR_FLOAT);
+  EXPECT_FLOAT_EQ(Float("iDMDTimer"), 2.5f);
+
+  Var("iDMDTimeLampID")->SetInt(999);  // no such lamp
+  script->update(0.0f);
+  EXPECT_EQ(Int("iDMDTimer"), -1);
+
+  Var("iDMDTimeLampID")->SetInt(-1);
+  script->update(0.0f);
+  EXPECT_EQ(Var("iDMDTimer")->GetType(), VAR_INT);
+  EXPECT_EQ(Int("iDMDTimer"), -1);
+}
+
+TEST_F(ScriptObject, QueuedMessagesArriveInOrderOnTheNextUpdate) {
+  std::vector<std::string> received;
+  kernel->m_eventControl = new cXEventControl(kernel);
+  kernel->m_eventControl->AddEntry(new RecordingScreen("game", &received));
+  Load("");
+  script->queueMessage("game", "first");
+  script->queueMessage("nobody", "lost");
+  script->queueMessage("game", "second");
+  EXPECT_TRUE(received.empty());
+  script->update(0.0f);
+  EXPECT_EQ(received, (std::vector<std::string>{"game.msg:first", "game.msg:second"}));
+  script->update(0.0f);
+  EXPECT_EQ(received.size(), 2u);
+  script.reset();
+  delete kernel->m_eventControl;
+  kernel->m_eventControl = nullptr;
+}
+
+TEST_F(ScriptObject, MusicEndEventFiresOnceAfterTheMusicStops) {
+  RecordingSound sound;
+  GetScriptServices().sound = &sound;
+  Load(Event("standard", "music_done", Add("done")));
+  script->setMusicEndEvent("music_done");
+  script->update(0.0f);
+  sound.state = 5;  // paused is not stopped
+  script->update(0.0f);
+  EXPECT_EQ(Int("done"), 0);
+  sound.state = 6;
+  script->update(0.0f);
+  script->update(0.0f);
+  EXPECT_EQ(Int("done"), 1);
+
+  // Without sound the event waits.
+  GetScriptServices().sound = nullptr;
+  script = std::make_unique<XMLEventBase>(kernel, "t");
+  script->setMusicEndEvent("music_done");
+  script->update(0.0f);
+  EXPECT_EQ(Int("done"), 1);
+}
+
+TEST_F(ScriptObject, ResetForANewGame) {
+  RecordingCamera camera;
+  RecordingSound sound;
+  sound.state = 6;
+  GetScriptServices().sound = &sound;
+  Load(Event("standard", "m", Add("m")));
+  FakeBody ball0{"b0"};
+  FakeBody ball1{"b1"};
+  script->setBall(0, ball0.object());
+  script->setBall(1, ball1.object());
+  script->setTableCamera(&camera);
+  script->setCollided(ball0.object(), ball1.object());
+  script->setRoot("mission");
+  script->setCommonRoot("M");
+  script->setMusicEndEvent("m");
+  script->getLamps()->getLamp(7)->status = LAMPS_ON;
+  script->getLamps()->disableTimers();
+  Var("ball_captive_ball[2]")->SetInt(1);
+  Var("eAutoBallLaunch")->SetInt(1);
+
+  script->resetGameVariables();
+
+  ExpectAt(ball0.position, 0.0f, 0.0f, 0.0f, "slot 0");
+  ExpectAt(ball1.position, 0.0f, 0.0f, 20.0f, "slot 1");
+  ExpectAt(ball1.velocity, 0.0f, 0.0f, 0.0f, "slot 1 velocity");
+  EXPECT_EQ(ball0.group, 2u);
+  EXPECT_EQ(ball0.mask, 0u);
+  EXPECT_EQ(Int("ball_usage[0]"), 1);
+  EXPECT_EQ(Int("ball_usage[1]"), 1);
+  EXPECT_EQ(Int("ball_usage[2]"), 0);
+  for (const char* name : {"ball_captive_ball[0]", "ball_captive_ball[1]", "ball_captive_ball[2]"}) {
+    EXPECT_EQ(Int(name), 0) << name;
+  }
+  for (const char* name : {"ball_skin[0]", "ball_skin[1]", "ball_skin[2]"}) EXPECT_EQ(Int(name), -1) << name;
+  EXPECT_EQ(Int("iDMDTimer"), -1);
+  EXPECT_EQ(Int("eAutoBallLaunch"), 0);
+  EXPECT_EQ(script->getRoot(), "standard");
+  EXPECT_EQ(script->getCommonRoot(), "");
+  XPhysis_Object* a = ball0.object();
+  XPhysis_Object* b = ball0.object();
+  script->getCollided(a, b);
+  EXPECT_EQ(a, nullptr);
+  EXPECT_EQ(b, nullptr);
+  EXPECT_EQ(script->getLamps()->getLamp(7)->status, LAMPS_OFF);
+  EXPECT_EQ(script->getLamps()->getTimersEnabled(), 1);
+  EXPECT_EQ(camera.calls, std::vector<bool>{false});
+  // The pending music-end event is dropped.
+  script->update(0.0f);
+  EXPECT_EQ(Int("m"), 0);
+}
+
+TEST_F(ScriptObject, PointsRunInTheFirstMatchingGroupOnce) {
+  const std::string points =
+      "<standard><point id=\"p\">" + Add("standard") + "</point><point id=\"p\">" + Add("twice") +
+      "</point></standard>"
+      "<common><point id=\"p\">" + Add("common") + "</point><point id=\"q\">" + Add("q") +
+      "</point><other id=\"r\">" + Add("r") + "</other></common>"
+      "<mission><point id=\"q\">" + Add("mission") + "</point><point id=\"r\">" + Add("r") + "</point></mission>";
+  Load("", points);
+  script->callPoint("p");
+  script->callPoint("q");
+  script->callPoint("r");
+  script->callPoint(nullptr);
+  EXPECT_EQ(Int("standard"), 1);
+  EXPECT_EQ(Int("twice"), 0);
+  EXPECT_EQ(Int("common"), 0);
+  EXPECT_EQ(Int("q"), 1);
+  EXPECT_EQ(Int("mission"), 0);
+  EXPECT_EQ(Int("r"), 0);
+
+  // With "mission" as root, "common" comes first in the document.
+  script->setRoot("mission");
+  script->callPoint("q");
+  script->callPoint("p");
+  EXPECT_EQ(Int("q"), 2);
+  EXPECT_EQ(Int("mission"), 0);
+  EXPECT_EQ(Int("common"), 1);
+
+  // A table without "_point.xml" runs no points.
+  cFileMan_MemData::UnregisterAll();
+  Load("");
+  script->callPoint("p");
+  EXPECT_EQ(Int("standard"), 1);
+}
+
+TEST_F(ScriptObject, EventsFromTwoThreadsSerialise) {
+  // Each firing marks itself busy for a while; an overlap would be seen.
+  Load(Event("standard", "work",
+             "<cmp type=\"variable\"><case id=\"busy\" value=\"1\">" + Add("overlap") +
+                 "</case></cmp><do type=\"variable\"><set id=\"busy\" value=\"1\"/></do>"
+                 "<for variable=\"i\" from=\"0\" to=\"20\">" + Add("counter") +
+                 "</for><do type=\"variable\"><set id=\"busy\" value=\"0\"/></do>"));
+  constexpr int kFirings = 200;
+  auto fire = [this] {
+    for (int n = 0; n < kFirings; ++n) script->callEvent("work", nullptr, nullptr);
+  };
+  std::thread first(fire);
+  std::thread second(fire);
+  first.join();
+  second.join();
+  EXPECT_EQ(Int("overlap"), 0);
+  EXPECT_EQ(Int("counter"), 2 * kFirings * 21);
+}
+
+TEST_F(ScriptObject, NestedEventsSeeTheirOwnPair) {
+  RecordingDisplay display;
+  Load(Event("standard", "outer", "<add type=\"score\" value=\"1\"/>") +
+       Event("standard", "inner", "<add type=\"score\" value=\"2\"/>"));
+  script->setDMD(&display);
+  FakeBody a{"a"}, b{"b"}, c{"c"}, d{"d"};
+  std::vector<std::pair<XPhysis_Object*, XPhysis_Object*>> seen;
+  auto record = [&] {
+    XPhysis_Object* x = nullptr;
+    XPhysis_Object* y = nullptr;
+    script->getCollided(x, y);
+    seen.emplace_back(x, y);
+  };
+  display.onScore = [&] {
+    record();
+    if (display.scores.back().points == 1) {
+      script->callEvent("inner", c.object(), d.object());
+      record();
+    }
+  };
+  script->callEvent("outer", a.object(), b.object());
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[0], std::make_pair(a.object(), b.object()));
+  EXPECT_EQ(seen[1], std::make_pair(c.object(), d.object()));
+  EXPECT_EQ(seen[2], std::make_pair(a.object(), b.object()));
+  record();
+  EXPECT_EQ(seen[3], std::make_pair(static_cast<XPhysis_Object*>(nullptr), static_cast<XPhysis_Object*>(nullptr)));
+}
+
+std::string ReadContent(const std::string& name) {
+  std::ifstream file(std::string(ZQV_CONTENT_DIR) + "/" + name, std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+TEST_F(ScriptObject, DemoScriptLoads) {
+  for (const char* name : {"script/demo/demo_events.xml", "script/demo/demo_point.xml"}) {
+    const std::string text = ReadContent(name);
+    ASSERT_FALSE(text.empty()) << name;
+    AddFile(name, text);
+  }
+  Var("eBallScore[0]")->SetInt(0);
+  script = std::make_unique<XMLEventBase>(kernel, "script/demo/demo");
+  ASSERT_EQ(script->getDocuments().size(), 1u);
+  EXPECT_EQ(Int("eBallScore[0]"), 1);
+  for (const char* group : {"common", "standard", "demo"}) {
+    EXPECT_NE(script->getEventIndex()->findGroup(group), nullptr) << group;
+  }
+
+  script->setRoot("demo");
+  script->fireEvent("demo");
+  Var("eBallScore[0]")->SetInt(7);
+  Var("eTilt")->SetInt(1);
+  Var("eBonusTilt")->SetInt(1);
+  script->fireEvent("NEW_GAME");
+  EXPECT_EQ(script->getRoot(), "standard");
+  EXPECT_EQ(Int("eBall"), 1);
+  EXPECT_EQ(Int("eTilt"), 0);
+  EXPECT_EQ(Int("eBonusTilt"), 0);
+  EXPECT_EQ(Int("eBallScore[0]"), 1);
+
+  script->fireEvent("game_over");
+  EXPECT_EQ(script->getRoot(), "demo");
+}
+
+}  // namespace
