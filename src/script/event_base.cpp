@@ -78,7 +78,8 @@ void XMLEventBase::init(cXKernel* kernel, const std::string& prefix) {
   if (m_balls.size() < 3) m_balls.resize(3);
   for (size_t slot = 0; slot < 3; ++slot) m_balls[slot] = nullptr;
 
-  fireWithoutPair("first_init");
+  // Under the lock, with the collided pair cleared for the event.
+  callEvent("first_init", nullptr, nullptr);
 
   m_vr = m_d3d != nullptr && m_d3d->GetRenderState(kRenderStateVR) != 0;
 }
@@ -125,17 +126,6 @@ void XMLEventBase::getCollided(XPhysis_Object*& a, XPhysis_Object*& b) const {
   b = m_collidedB;
 }
 
-void XMLEventBase::fireWithoutPair(const char* name) {
-  cXScopedLock lock(m_lock);
-  XPhysis_Object* a = m_collidedA;
-  XPhysis_Object* b = m_collidedB;
-  m_collidedA = nullptr;
-  m_collidedB = nullptr;
-  fireEvent(name);
-  m_collidedA = a;
-  m_collidedB = b;
-}
-
 void XMLEventBase::update(float dt) {
   // The music has ended: its event runs once.
   std::string musicEnd;
@@ -158,7 +148,7 @@ void XMLEventBase::update(float dt) {
   m_moveList->update(dt);
   m_animList->update(dt);
 
-  fireWithoutPair("Update");
+  callEvent("Update", nullptr, nullptr);
 
   // Balls whose slot is free wait below the playfield, one every 20 units.
   if (m_services.physics != nullptr) {

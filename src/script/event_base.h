@@ -177,8 +177,6 @@ class XMLEventBase {
  private:
   void init(cXKernel* kernel, const std::string& prefix);
   int32_t loadEventsChained(const std::string& prefix, std::vector<std::string>& chain);
-  // Fires the event with the collided pair cleared, under the lock.
-  void fireWithoutPair(const char* name);
   void runPoint(const char* name);
   cVariable* variable(const std::string& name);
   std::string objectName(const XPhysis_Object* object) const;
