@@ -108,19 +108,19 @@ void XMLEventBase::setPhysics(XPhysis* world) {
   if (m_services.physics != nullptr) m_services.physics->SetDetectorCallback(world, m_detector.get());
 }
 
-void XMLEventBase::setBall(uint32_t slot, XPhysis_Object* ball) {
+void XMLEventBase::setBall(uint32_t slot, BPhysis_Object* ball) {
   cXScopedLock lock(m_lock);
   if (m_balls.size() < static_cast<size_t>(slot) + 1) m_balls.resize(static_cast<size_t>(slot) + 1, nullptr);
   m_balls[slot] = ball;
 }
 
-void XMLEventBase::setCollided(XPhysis_Object* a, XPhysis_Object* b) {
+void XMLEventBase::setCollided(BPhysis_Object* a, BPhysis_Object* b) {
   cXScopedLock lock(m_lock);
   m_collidedA = a;
   m_collidedB = b;
 }
 
-void XMLEventBase::getCollided(XPhysis_Object*& a, XPhysis_Object*& b) const {
+void XMLEventBase::getCollided(BPhysis_Object*& a, BPhysis_Object*& b) const {
   cXScopedLock lock(m_lock);
   a = m_collidedA;
   b = m_collidedB;
@@ -153,7 +153,7 @@ void XMLEventBase::update(float dt) {
   // Balls whose slot is free wait below the playfield, one every 20 units.
   if (m_services.physics != nullptr) {
     for (size_t slot = 0; slot < m_balls.size(); ++slot) {
-      XPhysis_Object* ball = m_balls[slot];
+      BPhysis_Object* ball = m_balls[slot];
       if (ball == nullptr) continue;
       cVariable* usage = variable(SlotName("ball_usage[%d]", slot));
       if (usage == nullptr || usage->GetInt() != 1) continue;
@@ -191,7 +191,7 @@ void XMLEventBase::resetGameVariables() {
   m_collidedA = nullptr;
   m_collidedB = nullptr;
   for (size_t slot = 0; slot < m_balls.size(); ++slot) {
-    XPhysis_Object* ball = m_balls[slot];
+    BPhysis_Object* ball = m_balls[slot];
     cVariable* usage = variable(SlotName("ball_usage[%d]", slot));
     if (ball != nullptr) {
       if (m_services.physics != nullptr) {
@@ -282,7 +282,7 @@ cVariable* XMLEventBase::variable(const std::string& name) {
   return m_variables != nullptr ? m_variables->GetCopy(name) : nullptr;
 }
 
-std::string XMLEventBase::objectName(const XPhysis_Object* object) const {
+std::string XMLEventBase::objectName(const BPhysis_Object* object) const {
   if (object == nullptr || m_services.physics == nullptr) return std::string();
   return m_services.physics->GetName(object);
 }

@@ -42,7 +42,7 @@ class cXEventControl;
 class cManFont;
 class cxScoreBoard;
 class XPhysis;
-class XPhysis_Object;
+class BPhysis_Object;
 class XMLEventSpeed;
 class XMLEventMeshBase;
 class XMLEventLamps;
@@ -85,12 +85,12 @@ class XMLEventBase {
 
   // Links the world and gives it the contact callback; null unlinks.
   void setPhysics(XPhysis* world);
-  void setBall(uint32_t slot, XPhysis_Object* ball);
+  void setBall(uint32_t slot, BPhysis_Object* ball);
   void setDMD(iScriptDisplay* display) { m_dmd = display; }
   void setTableCamera(iScriptTableCamera* camera) { m_tableCamera = camera; }
   void setSoldierManager(iScriptFigures* figures) { m_figures = figures; }
-  void setCollided(XPhysis_Object* a, XPhysis_Object* b);
-  void getCollided(XPhysis_Object*& a, XPhysis_Object*& b) const;
+  void setCollided(BPhysis_Object* a, BPhysis_Object* b);
+  void getCollided(BPhysis_Object*& a, BPhysis_Object*& b) const;
 
   // The rules step: music end, lists, "Update", parked balls, "iDMDTimer",
   // queued messages.
@@ -111,7 +111,7 @@ class XMLEventBase {
   void queueMessage(const std::string& screen, const std::string& message);
 
   // Events.
-  void callEvent(const char* name, XPhysis_Object* a, XPhysis_Object* b);
+  void callEvent(const char* name, BPhysis_Object* a, BPhysis_Object* b);
   void fireEvent(const char* name);
   int32_t runChildren(const Element* element);
   int32_t runCommand(const Element* element);
@@ -168,7 +168,7 @@ class XMLEventBase {
   iScriptDisplay* getDMD() const { return m_dmd; }
   iScriptTableCamera* getTableCamera() const { return m_tableCamera; }
   iScriptFigures* getSoldierManager() const { return m_figures; }
-  const std::vector<XPhysis_Object*>& getBalls() const { return m_balls; }
+  const std::vector<BPhysis_Object*>& getBalls() const { return m_balls; }
   const std::vector<tinyxml2::XMLDocument*>& getDocuments() const { return m_documents; }
   cRandomSeed& getRandomSeed() { return m_randomSeed; }
   bool getVRMode() const { return m_vr; }
@@ -179,7 +179,7 @@ class XMLEventBase {
   int32_t loadEventsChained(const std::string& prefix, std::vector<std::string>& chain);
   void runPoint(const char* name);
   cVariable* variable(const std::string& name);
-  std::string objectName(const XPhysis_Object* object) const;
+  std::string objectName(const BPhysis_Object* object) const;
 
   std::vector<tinyxml2::XMLDocument*> m_documents;  // owned; the table's file first
   mutable cXCriticalSection m_lock;
@@ -190,10 +190,10 @@ class XMLEventBase {
   std::unique_ptr<XMLEventMeshMoveList> m_moveList;
   std::unique_ptr<XMLEventMeshAnimList> m_animList;
   XPhysis* m_physics = nullptr;
-  XPhysis_Object* m_collidedA = nullptr;  // the ball, normally
-  XPhysis_Object* m_collidedB = nullptr;
+  BPhysis_Object* m_collidedA = nullptr;  // the ball, normally
+  BPhysis_Object* m_collidedB = nullptr;
   std::unique_ptr<c_XMLPhy_detector_callback> m_detector;
-  std::vector<XPhysis_Object*> m_balls;  // by ball slot, not owned
+  std::vector<BPhysis_Object*> m_balls;  // by ball slot, not owned
 
   // Kernel components, copied at construction.
   cXControll* m_controll = nullptr;

@@ -78,10 +78,10 @@ const XMLEventBase::sCommandRow* XMLEventBase::findCommandRow(const char* tag, c
   return nullptr;
 }
 
-void XMLEventBase::callEvent(const char* name, XPhysis_Object* a, XPhysis_Object* b) {
+void XMLEventBase::callEvent(const char* name, BPhysis_Object* a, BPhysis_Object* b) {
   cXScopedLock lock(m_lock);
-  XPhysis_Object* savedA = m_collidedA;
-  XPhysis_Object* savedB = m_collidedB;
+  BPhysis_Object* savedA = m_collidedA;
+  BPhysis_Object* savedB = m_collidedB;
   m_collidedA = a;
   m_collidedB = b;
   fireEvent(name);

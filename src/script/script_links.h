@@ -14,7 +14,7 @@ namespace zqv {
 
 class XMLEventBase;
 class XPhysis;
-class XPhysis_Object;
+class BPhysis_Object;
 class c_XMLPhy_detector_callback;
 
 // The table's display: where score ends up.
@@ -60,10 +60,10 @@ class iScriptDebugServer {
 class iScriptPhysics {
  public:
   virtual ~iScriptPhysics() = default;
-  virtual std::string GetName(const XPhysis_Object* object) = 0;
-  virtual void SetPosition(XPhysis_Object* object, const VECTOR3& position) = 0;
-  virtual void SetLinearVelocity(XPhysis_Object* object, const VECTOR3& velocity) = 0;
-  virtual void SetCollisionBits(XPhysis_Object* object, uint32_t group, uint32_t mask) = 0;
+  virtual std::string GetName(const BPhysis_Object* object) = 0;
+  virtual void SetPosition(BPhysis_Object* object, const VECTOR3& position) = 0;
+  virtual void SetLinearVelocity(BPhysis_Object* object, const VECTOR3& velocity) = 0;
+  virtual void SetCollisionBits(BPhysis_Object* object, uint32_t group, uint32_t mask) = 0;
   // Hands the script's contact callback to the world.
   virtual void SetDetectorCallback(XPhysis* world, c_XMLPhy_detector_callback* callback) = 0;
 };

@@ -182,7 +182,7 @@ int32_t XMLEventBase::addScore(const Element* element) {
   // The ball that hit carries its own factor; no ball, no factor. (An empty
   // ball slot would otherwise match a missing ball and read 0.)
   int32_t multiplier = 1;
-  XPhysis_Object* ball = m_collidedA;
+  BPhysis_Object* ball = m_collidedA;
   for (size_t slot = 0; ball != nullptr && slot < m_balls.size(); ++slot) {
     if (m_balls[slot] == ball) {
       multiplier = m_variables->GetCopy(StringFormat("eBallScore[%d]", static_cast<int>(slot)))->GetInt();

@@ -277,8 +277,8 @@ TEST_F(Dispatch, EventCalledLinesNameTheCollidedPair) {
   EXPECT_EQ(LogCapture::Count(lines, "Event Called:"), 5u) << lines;
 
   // The pair is the caller's only for the event.
-  XPhysis_Object* a = nullptr;
-  XPhysis_Object* b = nullptr;
+  BPhysis_Object* a = nullptr;
+  BPhysis_Object* b = nullptr;
   script->getCollided(a, b);
   EXPECT_EQ(a, nullptr);
   EXPECT_EQ(b, nullptr);

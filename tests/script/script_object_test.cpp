@@ -43,7 +43,7 @@ TEST_F(ScriptObject, InitRunsInItsOrder) {
   // The lamp id is set before the event; "first_init" sees no balls yet.
   EXPECT_EQ(Int("seenLamp"), -1);
   EXPECT_EQ(Int("iDMDTimeLampID"), -1);
-  EXPECT_EQ(script->getBalls(), std::vector<XPhysis_Object*>(3, nullptr));
+  EXPECT_EQ(script->getBalls(), std::vector<BPhysis_Object*>(3, nullptr));
   EXPECT_EQ(script->getRoot(), "changed");
   EXPECT_EQ(script->getCommonRoot(), "");
   EXPECT_FALSE(script->getVRMode());
@@ -211,8 +211,8 @@ TEST_F(ScriptObject, ResetForANewGame) {
   EXPECT_EQ(Int("eAutoBallLaunch"), 0);
   EXPECT_EQ(script->getRoot(), "standard");
   EXPECT_EQ(script->getCommonRoot(), "");
-  XPhysis_Object* a = ball0.object();
-  XPhysis_Object* b = ball0.object();
+  BPhysis_Object* a = ball0.object();
+  BPhysis_Object* b = ball0.object();
   script->getCollided(a, b);
   EXPECT_EQ(a, nullptr);
   EXPECT_EQ(b, nullptr);
@@ -283,10 +283,10 @@ TEST_F(ScriptObject, NestedEventsSeeTheirOwnPair) {
        Event("standard", "inner", "<add type=\"score\" value=\"2\"/>"));
   script->setDMD(&display);
   FakeBody a{"a"}, b{"b"}, c{"c"}, d{"d"};
-  std::vector<std::pair<XPhysis_Object*, XPhysis_Object*>> seen;
+  std::vector<std::pair<BPhysis_Object*, BPhysis_Object*>> seen;
   auto record = [&] {
-    XPhysis_Object* x = nullptr;
-    XPhysis_Object* y = nullptr;
+    BPhysis_Object* x = nullptr;
+    BPhysis_Object* y = nullptr;
     script->getCollided(x, y);
     seen.emplace_back(x, y);
   };
@@ -303,7 +303,7 @@ TEST_F(ScriptObject, NestedEventsSeeTheirOwnPair) {
   EXPECT_EQ(seen[1], std::make_pair(c.object(), d.object()));
   EXPECT_EQ(seen[2], std::make_pair(a.object(), b.object()));
   record();
-  EXPECT_EQ(seen[3], std::make_pair(static_cast<XPhysis_Object*>(nullptr), static_cast<XPhysis_Object*>(nullptr)));
+  EXPECT_EQ(seen[3], std::make_pair(static_cast<BPhysis_Object*>(nullptr), static_cast<BPhysis_Object*>(nullptr)));
 }
 
 std::string ReadContent(const std::string& name) {

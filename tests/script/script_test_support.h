@@ -28,20 +28,20 @@ struct FakeBody {
   uint32_t group = 99;
   uint32_t mask = 99;
 
-  XPhysis_Object* object() { return reinterpret_cast<XPhysis_Object*>(this); }
+  BPhysis_Object* object() { return reinterpret_cast<BPhysis_Object*>(this); }
 };
 
 class FakePhysics : public iScriptPhysics {
  public:
-  static FakeBody* Body(const XPhysis_Object* object) {
-    return reinterpret_cast<FakeBody*>(const_cast<XPhysis_Object*>(object));
+  static FakeBody* Body(const BPhysis_Object* object) {
+    return reinterpret_cast<FakeBody*>(const_cast<BPhysis_Object*>(object));
   }
-  std::string GetName(const XPhysis_Object* object) override { return Body(object)->name; }
-  void SetPosition(XPhysis_Object* object, const VECTOR3& position) override { Body(object)->position = position; }
-  void SetLinearVelocity(XPhysis_Object* object, const VECTOR3& velocity) override {
+  std::string GetName(const BPhysis_Object* object) override { return Body(object)->name; }
+  void SetPosition(BPhysis_Object* object, const VECTOR3& position) override { Body(object)->position = position; }
+  void SetLinearVelocity(BPhysis_Object* object, const VECTOR3& velocity) override {
     Body(object)->velocity = velocity;
   }
-  void SetCollisionBits(XPhysis_Object* object, uint32_t group, uint32_t mask) override {
+  void SetCollisionBits(BPhysis_Object* object, uint32_t group, uint32_t mask) override {
     Body(object)->group = group;
     Body(object)->mask = mask;
   }
