@@ -17,6 +17,7 @@
 #include "script/lamps.h"
 #include "script/mesh_events.h"
 #include "script/mesh_lists.h"
+#include "script/physics_link.h"
 
 namespace zqv {
 
@@ -105,7 +106,7 @@ void XMLEventBase::setPhysics(XPhysis* world) {
   m_physics = world;
   if (world == nullptr) return;  // the callback stays for the world it was given to
   m_detector = std::make_unique<c_XMLPhy_detector_callback>(this);
-  if (m_services.physics != nullptr) m_services.physics->SetDetectorCallback(world, m_detector.get());
+  PhysicsSetDetectorCallback(world, m_detector.get());
 }
 
 void XMLEventBase::setBall(uint32_t slot, BPhysis_Object* ball) {
@@ -151,15 +152,13 @@ void XMLEventBase::update(float dt) {
   callEvent("Update", nullptr, nullptr);
 
   // Balls whose slot is free wait below the playfield, one every 20 units.
-  if (m_services.physics != nullptr) {
-    for (size_t slot = 0; slot < m_balls.size(); ++slot) {
-      BPhysis_Object* ball = m_balls[slot];
-      if (ball == nullptr) continue;
-      cVariable* usage = variable(SlotName("ball_usage[%d]", slot));
-      if (usage == nullptr || usage->GetInt() != 1) continue;
-      m_services.physics->SetPosition(ball, VECTOR3{0.0f, -100.0f, 20.0f * static_cast<float>(slot)});
-      m_services.physics->SetLinearVelocity(ball, VECTOR3{0.0f, 0.0f, 0.0f});
-    }
+  for (size_t slot = 0; slot < m_balls.size(); ++slot) {
+    BPhysis_Object* ball = m_balls[slot];
+    if (ball == nullptr) continue;
+    cVariable* usage = variable(SlotName("ball_usage[%d]", slot));
+    if (usage == nullptr || usage->GetInt() != 1) continue;
+    PhysicsSetPosition(ball, VECTOR3{0.0f, -100.0f, 20.0f * static_cast<float>(slot)});
+    PhysicsSetLinearVelocity(ball, VECTOR3{0.0f, 0.0f, 0.0f});
   }
 
   if (cVariable* timeLamp = variable("iDMDTimeLampID")) {
@@ -194,12 +193,10 @@ void XMLEventBase::resetGameVariables() {
     BPhysis_Object* ball = m_balls[slot];
     cVariable* usage = variable(SlotName("ball_usage[%d]", slot));
     if (ball != nullptr) {
-      if (m_services.physics != nullptr) {
-        m_services.physics->SetPosition(ball, VECTOR3{0.0f, 0.0f, 20.0f * static_cast<float>(slot)});
-        m_services.physics->SetLinearVelocity(ball, VECTOR3{0.0f, 0.0f, 0.0f});
-      }
+      PhysicsSetPosition(ball, VECTOR3{0.0f, 0.0f, 20.0f * static_cast<float>(slot)});
+      PhysicsSetLinearVelocity(ball, VECTOR3{0.0f, 0.0f, 0.0f});
       if (usage != nullptr) usage->SetInt(1);
-      if (m_services.physics != nullptr) m_services.physics->SetCollisionBits(ball, 2, 0);
+      PhysicsSetCollisionBits(ball, 2, 0);
     } else if (usage != nullptr) {
       usage->SetInt(0);
     }
@@ -280,11 +277,6 @@ void XMLEventBase::queueMessage(const std::string& screen, const std::string& me
 
 cVariable* XMLEventBase::variable(const std::string& name) {
   return m_variables != nullptr ? m_variables->GetCopy(name) : nullptr;
-}
-
-std::string XMLEventBase::objectName(const BPhysis_Object* object) const {
-  if (object == nullptr || m_services.physics == nullptr) return std::string();
-  return m_services.physics->GetName(object);
 }
 
 }  // namespace zqv

@@ -179,7 +179,6 @@ class XMLEventBase {
   int32_t loadEventsChained(const std::string& prefix, std::vector<std::string>& chain);
   void runPoint(const char* name);
   cVariable* variable(const std::string& name);
-  std::string objectName(const BPhysis_Object* object) const;
 
   std::vector<tinyxml2::XMLDocument*> m_documents;  // owned; the table's file first
   mutable cXCriticalSection m_lock;

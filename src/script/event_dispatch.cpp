@@ -11,6 +11,7 @@
 #include "kernel/variable_table.h"
 #include "script/event_base.h"
 #include "script/event_index.h"
+#include "script/physics_link.h"
 #include "script/script_values.h"
 
 namespace zqv {
@@ -94,12 +95,12 @@ void XMLEventBase::fireEvent(const char* name) {
   if (name == nullptr) return;
   if (!IsQuietEvent(name)) {
     if (m_collidedA != nullptr && m_collidedB != nullptr) {
-      XLog(LOG_INFO, "XMLEventBase", "Event Called: %s (%s) (%s)", name, objectName(m_collidedA).c_str(),
-           objectName(m_collidedB).c_str());
+      XLog(LOG_INFO, "XMLEventBase", "Event Called: %s (%s) (%s)", name, PhysicsName(m_collidedA).c_str(),
+           PhysicsName(m_collidedB).c_str());
     } else if (m_collidedA != nullptr) {
-      XLog(LOG_INFO, "XMLEventBase", "Event Called: %s (%s) (NULL)", name, objectName(m_collidedA).c_str());
+      XLog(LOG_INFO, "XMLEventBase", "Event Called: %s (%s) (NULL)", name, PhysicsName(m_collidedA).c_str());
     } else if (m_collidedB != nullptr) {
-      XLog(LOG_INFO, "XMLEventBase", "Event Called: %s (NULL) (%s)", name, objectName(m_collidedB).c_str());
+      XLog(LOG_INFO, "XMLEventBase", "Event Called: %s (NULL) (%s)", name, PhysicsName(m_collidedB).c_str());
     } else {
       XLog(LOG_INFO, "XMLEventBase", "Event Called: %s (NULL) (NULL)", name);
     }

@@ -5,13 +5,10 @@
 
 namespace zqv {
 
-int32_t XMLEventBase::doMessage(const Element*) { return XMLEVENT_DONE; }
-int32_t XMLEventBase::doTexture(const Element*) { return XMLEVENT_DONE; }
 int32_t XMLEventBase::doSprite(const Element*) { return XMLEVENT_DONE; }
 int32_t XMLEventBase::doTeleport(const Element*) { return XMLEVENT_DONE; }
 int32_t XMLEventBase::doSet(const Element*) { return XMLEVENT_DONE; }
 int32_t XMLEventBase::doCamera(const Element*) { return XMLEVENT_DONE; }
-int32_t XMLEventBase::doCall(const Element*) { return XMLEVENT_DONE; }
 int32_t XMLEventBase::doMesh(const Element*) { return XMLEVENT_DONE; }
 int32_t XMLEventBase::doSoldier(const Element*) { return XMLEVENT_DONE; }
 int32_t XMLEventBase::doStateMachine(const Element*) { return XMLEVENT_DONE; }
@@ -24,7 +21,6 @@ int32_t XMLEventBase::cmpBall(const Element*) { return XMLEVENT_DONE; }
 int32_t XMLEventBase::cmpPhysics(const Element*) { return XMLEVENT_DONE; }
 int32_t XMLEventBase::doDMD(const Element*) { return XMLEVENT_DONE; }
 int32_t XMLEventBase::doSound(const Element*) { return XMLEVENT_DONE; }
-int32_t XMLEventBase::doTimer(const Element*) { return XMLEVENT_DONE; }
 int32_t XMLEventBase::doAchievement(const Element*) { return XMLEVENT_DONE; }
 int32_t XMLEventBase::doPlayer(const Element*) { return XMLEVENT_DONE; }
 int32_t XMLEventBase::doActionCamera(const Element*) { return XMLEVENT_DONE; }

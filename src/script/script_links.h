@@ -16,6 +16,7 @@ class XMLEventBase;
 class XPhysis;
 class BPhysis_Object;
 class c_XMLPhy_detector_callback;
+class cMesh;
 
 // The table's display: where score ends up.
 class iScriptDisplay {
@@ -56,11 +57,15 @@ class iScriptDebugServer {
   virtual void SetCurrentScript(XMLEventBase* script) = 0;
 };
 
-// The table's physics objects as the script moves and names them.
+// The table's physics objects as the script moves and names them, until the
+// objects' own operations are reached directly (physics_link.h).
 class iScriptPhysics {
  public:
   virtual ~iScriptPhysics() = default;
   virtual std::string GetName(const BPhysis_Object* object) = 0;
+  virtual int32_t GetShape(const BPhysis_Object* object) = 0;
+  virtual cMesh* GetMesh(const BPhysis_Object* object) = 0;
+  virtual std::string GetMeshName(const cMesh* mesh) = 0;
   virtual void SetPosition(BPhysis_Object* object, const VECTOR3& position) = 0;
   virtual void SetLinearVelocity(BPhysis_Object* object, const VECTOR3& velocity) = 0;
   virtual void SetCollisionBits(BPhysis_Object* object, uint32_t group, uint32_t mask) = 0;
@@ -68,8 +73,8 @@ class iScriptPhysics {
   virtual void SetDetectorCallback(XPhysis* world, c_XMLPhy_detector_callback* callback) = 0;
 };
 
-// The process-wide services; app/ fills them at start-up, a script copies
-// them when it is made.
+// The process-wide services; app/ fills them at start-up. A script copies
+// the sound and debug-server pointers when it is made.
 struct sScriptServices {
   iScriptSound* sound = nullptr;
   iScriptDebugServer* debugServer = nullptr;

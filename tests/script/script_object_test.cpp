@@ -313,12 +313,15 @@ std::string ReadContent(const std::string& name) {
   return text.str();
 }
 
-TEST_F(ScriptObject, DemoScriptLoads) {
+TEST_F(ScriptObject, DemoScriptLoadsAndScores) {
   for (const char* name : {"script/demo/demo_events.xml", "script/demo/demo_point.xml"}) {
     const std::string text = ReadContent(name);
     ASSERT_FALSE(text.empty()) << name;
     AddFile(name, text);
   }
+  std::vector<std::string> received;
+  kernel->m_eventControl = new cXEventControl(kernel);
+  kernel->m_eventControl->AddEntry(new RecordingScreen("game", &received));
   Var("eBallScore[0]")->SetInt(0);
   script = std::make_unique<XMLEventBase>(kernel, "script/demo/demo");
   ASSERT_EQ(script->getDocuments().size(), 1u);
@@ -339,8 +342,38 @@ TEST_F(ScriptObject, DemoScriptLoads) {
   EXPECT_EQ(Int("eBonusTilt"), 0);
   EXPECT_EQ(Int("eBallScore[0]"), 1);
 
+  // Hits score through the points, times the ball's factor.
+  RecordingDisplay display;
+  script->setDMD(&display);
+  int world = 0;
+  script->setPhysics(reinterpret_cast<XPhysis*>(&world));
+  FakeBody ball{"ball0", 3};
+  script->setBall(0, ball.object());
+  Var("ball_usage[0]")->SetInt(0);
+  std::vector<FakeBody> hits;
+  for (const char* name : {"bumper1", "bumper2", "bumper3", "sling_left", "sling_right", "target1", "target2",
+                           "rollover1", "rollover2", "wall"}) {
+    hits.push_back(FakeBody{name});
+  }
+  for (FakeBody& hit : hits) {
+    script->getDetectorCallback()->addContact(ball.object(), hit.object(), VECTOR3{}, VECTOR3{0, 1, 0});
+    script->getDetectorCallback()->update(1.0f / 360.0f, 1.0f);
+  }
+  std::vector<int64_t> points;
+  for (const RecordingDisplay::Score& score : display.scores) {
+    EXPECT_EQ(score.multiplier, 1);
+    points.push_back(score.points);
+  }
+  EXPECT_EQ(points, (std::vector<int64_t>{100, 100, 100, 10, 10, 500, 500, 50, 50}));
+
   script->fireEvent("game_over");
   EXPECT_EQ(script->getRoot(), "demo");
+  EXPECT_TRUE(received.empty());
+  script->update(1.0f / 30.0f);
+  EXPECT_EQ(received, std::vector<std::string>{"game.msg:end_game"});
+  script.reset();
+  delete kernel->m_eventControl;
+  kernel->m_eventControl = nullptr;
 }
 
 }  // namespace

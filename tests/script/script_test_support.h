@@ -20,9 +20,18 @@
 
 namespace zqv::scripttest {
 
+// A mesh as the stand-in physics sees it.
+struct FakeMesh {
+  std::string name;
+
+  cMesh* mesh() { return reinterpret_cast<cMesh*>(this); }
+};
+
 // A physics object as the stand-in physics sees it.
 struct FakeBody {
   std::string name;
+  int32_t shape = 25;  // a box; 3 is a ball
+  FakeMesh* mesh = nullptr;
   VECTOR3 position{1.0f, 2.0f, 3.0f};
   VECTOR3 velocity{4.0f, 5.0f, 6.0f};
   uint32_t group = 99;
@@ -37,6 +46,14 @@ class FakePhysics : public iScriptPhysics {
     return reinterpret_cast<FakeBody*>(const_cast<BPhysis_Object*>(object));
   }
   std::string GetName(const BPhysis_Object* object) override { return Body(object)->name; }
+  int32_t GetShape(const BPhysis_Object* object) override { return Body(object)->shape; }
+  cMesh* GetMesh(const BPhysis_Object* object) override {
+    FakeMesh* mesh = Body(object)->mesh;
+    return mesh != nullptr ? mesh->mesh() : nullptr;
+  }
+  std::string GetMeshName(const cMesh* mesh) override {
+    return reinterpret_cast<const FakeMesh*>(mesh)->name;
+  }
   void SetPosition(BPhysis_Object* object, const VECTOR3& position) override { Body(object)->position = position; }
   void SetLinearVelocity(BPhysis_Object* object, const VECTOR3& velocity) override {
     Body(object)->velocity = velocity;

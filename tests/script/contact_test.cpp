@@ -1,0 +1,327 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "script/detector_callback.h"
+#include "script/detector_entry.h"
+#include "script/mesh_event.h"
+#include "script/mesh_events.h"
+#include "script/script_test_support.h"
+#include "support/log_capture.h"
+
+using namespace zqv;
+using namespace zqv::scripttest;
+
+namespace {
+
+using ContactTable = ScriptFixture;
+
+TEST_F(ContactTable, PairsLiveForTwoTenthsAfterTheirLastTouch) {
+  FakeBody ball{"ball"}, target{"target"}, other{"other"};
+  cDetectorEntry table;
+  EXPECT_FALSE(table.touch(nullptr, target.object()));
+  EXPECT_FALSE(table.touch(ball.object(), nullptr));
+  ASSERT_TRUE(table.touch(ball.object(), target.object()));
+  EXPECT_FLOAT_EQ(table.getTime(ball.object(), target.object()), 0.2f);
+  EXPECT_FALSE(table.contains(target.object(), ball.object()));  // pairs are ordered
+
+  table.update(0.1f, 1.0f);
+  EXPECT_TRUE(table.contains(ball.object(), target.object()));
+  EXPECT_TRUE(table.isTouching(ball.object(), target.object(), 0.05f));
+  EXPECT_FALSE(table.isTouching(ball.object(), target.object(), 0.15f));
+  table.update(0.1f, 1.0f);
+  EXPECT_FALSE(table.contains(ball.object(), target.object()));
+  EXPECT_FLOAT_EQ(table.getTime(ball.object(), target.object()), 0.0f);
+
+  // The step is dt / scale; a touch restores the full time.
+  table.touch(ball.object(), target.object());
+  table.update(0.1f, 2.0f);
+  table.touch(ball.object(), target.object());
+  table.update(0.15f, 1.0f);
+  EXPECT_TRUE(table.contains(ball.object(), target.object()));
+
+  LogCapture log(LOG_INFO);
+  table.touch(target.object(), other.object());
+  table.touch(ball.object(), other.object());
+  table.reset(target.object());
+  EXPECT_EQ(table.size(), 1u);
+  table.reset(ball.object(), target.object());  // absent: no line
+  table.reset(ball.object(), other.object());
+  EXPECT_EQ(table.size(), 0u);
+  table.touch(ball.object(), other.object());
+  table.reset();
+  EXPECT_EQ(table.size(), 0u);
+  const std::string lines = log.Take();
+  EXPECT_EQ(LogCapture::Count(lines, "[   INFO][      cDetectorEntry]reset: target\n"), 2u) << lines;
+  EXPECT_EQ(LogCapture::Count(lines, "]reset: ball other\n"), 1u) << lines;
+  EXPECT_EQ(LogCapture::Count(lines, "]reset\n"), 1u) << lines;
+  EXPECT_EQ(LogCapture::Count(lines, "reset"), 4u) << lines;
+}
+
+TEST(MeshEvent, DelaysClampToTheirValueAndUnknownTypesAreNeverMet) {
+  XMLEventMeshEvent delay;
+  delay.type = MESHEVENT_DELAY;
+  delay.value = 0.5f;
+  EXPECT_EQ(delay.update(0.2f), 0);
+  EXPECT_EQ(delay.update(0.2f), 0);
+  EXPECT_EQ(delay.update(0.2f), 1);
+  EXPECT_FLOAT_EQ(delay.state, 0.5f);
+
+  XMLEventMeshEvent now;
+  now.type = MESHEVENT_DELAY_CONTACT;
+  EXPECT_EQ(now.update(0.0f), 1);
+
+  LogCapture log(LOG_FATAL);
+  XMLEventMeshEvent odd;
+  odd.type = 7;
+  EXPECT_EQ(odd.update(1.0f), 0);
+  EXPECT_EQ(LogCapture::Count(log.Take(), "[  FATAL][   XMLEventMeshEvent]unknow case\n"), 1u);
+}
+
+class MeshEventLists : public ScriptFixture {
+ protected:
+  MeshEventLists() {
+    Load(Event("standard", "first", Add("first")) + Event("standard", "second", Add("second")) +
+         Event("standard", "cancel", "<do type=\"call\"><delete id=\"second\"/></do>" + Add("cancel")) +
+         Event("standard", "pair", "<add type=\"score\" value=\"1\"/>"));
+    script->setPhysics(reinterpret_cast<XPhysis*>(&m_world));
+    events = script->getMeshEvents();
+  }
+
+  XMLEventMeshEvent Delay(const std::string& name, float seconds, int32_t type = MESHEVENT_DELAY) {
+    XMLEventMeshEvent event;
+    event.type = type;
+    event.value = seconds;
+    event.name = name;
+    event.mesh = mesh.mesh();
+    return event;
+  }
+
+  FakeMesh mesh{"target_mesh"};
+  XMLEventMeshBase* events = nullptr;
+
+ private:
+  int m_world = 0;
+};
+
+TEST_F(MeshEventLists, AZeroDelayIsCalledAtTheNextProcessing) {
+  LogCapture log(LOG_INFO);
+  events->add(Delay("first", 0.0f));
+  EXPECT_EQ(Int("first"), 0);
+  EXPECT_EQ(events->getPendingCount(), 1u);
+  events->process(0.0f);
+  EXPECT_EQ(Int("first"), 1);
+  EXPECT_EQ(events->getActiveCount(), 0u);
+  events->process(1.0f);
+  EXPECT_EQ(Int("first"), 1);
+  const std::string lines = log.Take();
+  EXPECT_EQ(LogCapture::Count(lines, "[   INFO][    XMLEventMeshBase]Added List: first\n"), 1u) << lines;
+  EXPECT_EQ(LogCapture::Count(lines, "]Event Proccessing Callback Name: first (NULL)(NULL)\n"), 1u) << lines;
+}
+
+TEST_F(MeshEventLists, ContactDelaysNeedBothObjectsAndAStillTouchingPair) {
+  FakeBody ball{"ball", 3}, target{"target"};
+  LogCapture log(LOG_INFO);
+  events->add(Delay("first", 0.0f, MESHEVENT_DELAY_CONTACT));  // no pair: logged, not kept
+  EXPECT_EQ(events->getPendingCount(), 0u);
+
+  c_XMLPhy_detector_callback* detector = script->getDetectorCallback();
+  XMLEventMeshEvent touching = Delay("first", 0.3f, MESHEVENT_DELAY_CONTACT);
+  touching.ball = ball.object();
+  touching.other = target.object();
+  XMLEventMeshEvent lost = touching;
+  lost.name = "second";
+  detector->getEventTable().touch(ball.object(), target.object());
+  events->add(touching);
+  events->process(0.2f);  // both wait
+  detector->getEventTable().touch(ball.object(), target.object());
+  events->process(0.2f);  // met while the pair touches
+  EXPECT_EQ(Int("first"), 1);
+
+  // The contact ends before the delay: the record dies silently and the
+  // target may fire again at once.
+  events->add(lost);
+  events->process(0.0f);
+  EXPECT_EQ(events->getActiveCount(), 1u);
+  detector->getEventTable().update(0.25f, 1.0f);
+  events->process(0.1f);
+  EXPECT_EQ(Int("second"), 0);
+  EXPECT_EQ(events->getActiveCount(), 0u);
+  const std::string lines = log.Take();
+  EXPECT_EQ(LogCapture::Count(lines, "Added List: first\n"), 2u) << lines;
+  EXPECT_EQ(LogCapture::Count(lines, "Event Proccessing Callback Name: first (ball)(target)\n"), 1u) << lines;
+  EXPECT_EQ(LogCapture::Count(lines, "Event Proccessing Silent Die: second (ball)(target)\n"), 1u) << lines;
+}
+
+TEST_F(MeshEventLists, CancellationsFromCallbacksWaitForTheNextProcessing) {
+  events->add(Delay("cancel", 0.0f));
+  events->add(Delay("second", 0.0f));
+  events->add(Delay("second", 1.0f));
+  events->process(0.0f);
+  // "cancel" ran first and removed "second": the one already listed still ran.
+  EXPECT_EQ(Int("cancel"), 1);
+  EXPECT_EQ(Int("second"), 1);
+  events->process(2.0f);
+  EXPECT_EQ(Int("second"), 1);
+  EXPECT_EQ(events->getActiveCount(), 0u);
+}
+
+TEST_F(MeshEventLists, RemovalsByMeshPhysicsAndName) {
+  FakeBody ball{"ball", 3}, target{"target"};
+  FakeMesh otherMesh{"other_mesh"};
+  XMLEventMeshEvent byMesh = Delay("first", 0.0f);
+  XMLEventMeshEvent byBall = Delay("first", 0.0f);
+  byBall.mesh = otherMesh.mesh();
+  byBall.ball = ball.object();
+  XMLEventMeshEvent keep = Delay("second", 0.0f);
+  keep.mesh = otherMesh.mesh();
+
+  LogCapture log(LOG_INFO);
+  events->add(byMesh);
+  events->add(byBall);
+  events->add(keep);
+  events->removeByMesh(mesh.mesh());  // pending records go at once
+  events->removeByPhysics(ball.object());
+  events->removeByName("nothing");
+  events->removeByMesh(nullptr);
+  events->removeByPhysics(nullptr);
+  EXPECT_EQ(events->getPendingCount(), 1u);
+  events->process(0.0f);
+  EXPECT_EQ(Int("first"), 0);
+  EXPECT_EQ(Int("second"), 1);
+  const std::string lines = log.Take();
+  EXPECT_EQ(LogCapture::Count(lines, "Remove List [Mesh]: target_mesh\n"), 1u) << lines;
+  EXPECT_EQ(LogCapture::Count(lines, "Remove List [Mesh]: ball\n"), 1u) << lines;
+  EXPECT_EQ(LogCapture::Count(lines, "Remove List [ID]: nothing\n"), 1u) << lines;
+  EXPECT_EQ(LogCapture::Count(lines, "Remove List"), 3u) << lines;
+}
+
+TEST_F(MeshEventLists, NamelessRecordsStayUntilResetAndAlwaysRecordsSurviveIt) {
+  events->add(Delay("", 0.0f));
+  events->registerDefinition(mesh.mesh(), "spin", MESHEVENT_TURN, 0.0f);
+  events->registerDefinition(mesh.mesh(), "hit", MESHEVENT_DELAY, 0.0f);
+  EXPECT_EQ(events->getAlwaysCount(), 1u);
+  events->process(0.1f);
+  events->process(0.1f);
+  EXPECT_EQ(events->getActiveCount(), 1u);
+  events->add(Delay("first", 5.0f));
+  {
+    LogCapture log(LOG_INFO);
+    events->reset();
+    EXPECT_EQ(LogCapture::Count(log.Take(), "[   INFO][    XMLEventMeshBase]Reset List\n"), 1u);
+  }
+  EXPECT_EQ(events->getActiveCount(), 0u);
+  EXPECT_EQ(events->getPendingCount(), 0u);
+  EXPECT_EQ(events->getAlwaysCount(), 1u);
+}
+
+TEST_F(MeshEventLists, HitsOnAMeshWithDefinitionsAddRecordsInOrder) {
+  FakeBody ball{"ball", 3}, target{"target"}, plain{"plain"};
+  target.mesh = &mesh;
+  events->registerDefinition(mesh.mesh(), "first", MESHEVENT_DELAY, 0.0f);
+  events->registerDefinition(mesh.mesh(), "pair", MESHEVENT_DELAY_CONTACT, 0.0f);
+  events->registerDefinition(mesh.mesh(), "second", MESHEVENT_DELAY, 1.0f);
+  RecordingDisplay display;
+  script->setDMD(&display);
+  script->setBall(0, ball.object());
+  Var("eBallScore[0]")->SetInt(4);
+
+  events->addHitEvents(ball.object(), plain.object());  // no mesh, no definitions
+  EXPECT_EQ(events->getPendingCount(), 0u);
+  events->addHitEvents(ball.object(), target.object());
+  EXPECT_EQ(events->getPendingCount(), 3u);
+  script->getDetectorCallback()->getEventTable().touch(ball.object(), target.object());
+  events->process(0.5f);
+  EXPECT_EQ(Int("first"), 1);
+  ASSERT_EQ(display.scores.size(), 1u);  // the pair reached the event
+  EXPECT_EQ(display.scores[0].multiplier, 4);
+  EXPECT_EQ(Int("second"), 0);
+  events->process(0.5f);
+  EXPECT_EQ(Int("second"), 1);
+}
+
+class Contacts : public ScriptFixture {
+ protected:
+  Contacts() {
+    Load(Event("standard", "x", ""),
+         "<standard><point id=\"target\">" + Add("target_hits") + "</point><point id=\"ball1\">" + Add("ball_hits") +
+             "</point></standard>");
+    script->setPhysics(reinterpret_cast<XPhysis*>(&m_world));
+    detector = script->getDetectorCallback();
+    for (uint32_t slot = 0; slot < 4; ++slot) script->setBall(slot, balls[slot].object());
+    for (int slot = 0; slot < 3; ++slot) Var("ball_usage[" + std::to_string(slot) + "]")->SetInt(0);
+  }
+
+  // One physics substep of 1/360 s with the given contacts.
+  void Step(std::vector<std::pair<FakeBody*, FakeBody*>> contacts) {
+    for (auto [a, b] : contacts) detector->addContact(a->object(), b->object(), VECTOR3{}, VECTOR3{0, 1, 0});
+    detector->update(1.0f / 360.0f, 1.0f);
+  }
+
+  FakeBody balls[4] = {{"ball0", 3}, {"ball1", 3}, {"ball2", 3}, {"ball3", 3}};
+  FakeBody target{"target"};
+  c_XMLPhy_detector_callback* detector = nullptr;
+
+ private:
+  int m_world = 0;
+};
+
+TEST_F(Contacts, ARestingBallFiresOncePerTouch) {
+  for (int step = 0; step < 360; ++step) Step({{&balls[0], &target}});
+  EXPECT_EQ(Int("target_hits"), 1);
+  EXPECT_TRUE(detector->isTouching(balls[0].object(), target.object()));
+  EXPECT_FALSE(detector->isTouching(target.object(), balls[0].object()));
+  BPhysis_Object* first = nullptr;
+  BPhysis_Object* second = nullptr;
+  script->getCollided(first, second);
+  EXPECT_EQ(first, balls[0].object());
+  EXPECT_EQ(second, target.object());
+
+  // 0.2 s without a report ends the touch; the next contact fires again.
+  for (int step = 0; step < 75; ++step) Step({});
+  EXPECT_FALSE(detector->isTouching(balls[0].object(), target.object()));
+  Step({{&target, &balls[0]}});  // either order: the ball is found by its shape
+  EXPECT_EQ(Int("target_hits"), 2);
+  EXPECT_GT(detector->getTouchTime(balls[0].object(), target.object()), 0.19f);
+}
+
+TEST_F(Contacts, BallsFireEachTheirOwnUnlessParked) {
+  Step({{&balls[0], &target}, {&balls[1], &target}, {&balls[0], &target}});
+  EXPECT_EQ(Int("target_hits"), 2);
+
+  Var("ball_usage[1]")->SetInt(1);
+  for (int step = 0; step < 80; ++step) Step({});
+  Step({{&balls[1], &target}});
+  EXPECT_EQ(Int("target_hits"), 2);
+  EXPECT_FALSE(detector->isTouching(balls[1].object(), target.object()));
+
+  // A fourth ball's slot has no usage variable to ask.
+  Step({{&balls[3], &target}});
+  EXPECT_EQ(Int("target_hits"), 3);
+  EXPECT_FALSE(kernel->m_variableTable->Exists("ball_usage[3]"));
+
+  // Ball against ball: the first one counts as the ball.
+  Step({{&balls[2], &balls[1]}});
+  EXPECT_EQ(Int("ball_hits"), 1);
+}
+
+TEST_F(Contacts, ResetLetsAnObjectFireAgainAndClearsTheImpact) {
+  Step({{&balls[0], &target}});
+  detector->impactLevel = 2.0f;
+  detector->impactPosition = VECTOR3{1, 2, 3};
+  detector->reset(target.object());
+  EXPECT_FLOAT_EQ(detector->impactLevel, 0.0f);
+  EXPECT_FLOAT_EQ(detector->impactPosition.y, 0.0f);
+  Step({{&balls[0], &target}});
+  EXPECT_EQ(Int("target_hits"), 2);
+  detector->reset(balls[0].object(), target.object());
+  Step({{&balls[0], &target}});
+  EXPECT_EQ(Int("target_hits"), 3);
+
+  // Contacts with a missing object are dropped.
+  detector->addContact(nullptr, target.object(), VECTOR3{}, VECTOR3{});
+  EXPECT_EQ(detector->getPendingCount(), 0u);
+}
+
+}  // namespace
