@@ -81,12 +81,17 @@ int32_t XMLEventBase::doVariable(const Element* element) {
       XLog(LOG_INFO, "XMLEventBase", "Variable [%s] set to [%d][%.02f]", id, target->GetInt(),
            static_cast<double>(target->GetFloat()));
     } else if (TextEquals(tag, "random")) {
-      const int minimum = static_cast<int>(TruncateToInt(XMLReadFloat(child, "min")));
-      const int maximum = static_cast<int>(TruncateToInt(XMLReadFloat(child, "max")));
-      // One step of the script's seed seeds a generator that draws once.
-      cRandom<int> draw(m_randomSeed.next());
-      draw.SetRange(minimum, maximum);
-      m_variables->GetCopy(id)->SetInt(draw.Next());
+      const int64_t minimum = TruncateToInt(XMLReadFloat(child, "min"));
+      const int64_t maximum = TruncateToInt(XMLReadFloat(child, "max"));
+      // One step of the script's seed seeds a generator that draws once. The
+      // draw counts from "min" whichever bound is larger, so the scripts'
+      // reversed ranges (6 to 1 gives 6 to 11) keep their meaning.
+      cRandomSeed draw;
+      draw.m_state = m_randomSeed.next();
+      const int64_t x = draw.next();
+      const uint64_t magnitude = x < 0 ? 0 - static_cast<uint64_t>(x) : static_cast<uint64_t>(x);
+      const uint64_t range = static_cast<uint64_t>(maximum > minimum ? maximum - minimum : minimum - maximum) + 1;
+      m_variables->GetCopy(id)->SetInt(static_cast<int32_t>(minimum + static_cast<int64_t>(magnitude % range)));
     } else if (TextEquals(tag, "add") || TextEquals(tag, "sub") || TextEquals(tag, "mul") || TextEquals(tag, "div")) {
       // The value is read first: its expansion takes the table lock, which
       // comes before a variable's lock.
