@@ -68,10 +68,12 @@ int32_t XMLEventBase::doVariable(const Element* element) {
       if (id[0] == '\0') continue;
       cVariable* target = m_variables->GetCopy(id);
       cVariable* backup = m_variables->GetCopy(std::string(id) + "_BACKUP");
+      // Through a copy: Assign holds both variables' locks, and "load" and
+      // "save" would take the same two in opposite orders.
       if (TextEquals(tag, "load")) {
-        target->Assign(*backup);
+        target->Assign(cVariable(*backup));
       } else {
-        backup->Assign(*target);
+        backup->Assign(cVariable(*target));
         if (TextEquals(child->Attribute("reset"), "true")) target->SetInt(0);
       }
     } else if (TextEquals(tag, "set")) {

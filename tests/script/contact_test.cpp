@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "script/detector_callback.h"
@@ -322,6 +323,37 @@ TEST_F(Contacts, ResetLetsAnObjectFireAgainAndClearsTheImpact) {
   // Contacts with a missing object are dropped.
   detector->addContact(nullptr, target.object(), VECTOR3{}, VECTOR3{});
   EXPECT_EQ(detector->getPendingCount(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Contacts, EventsResettingTheCallbackWhileItTicksDoNotDeadlock) {
+  // One thread's events reach the callback's reset (script lock, then the
+  // callback's); the other ticks (the same order).
+  RecordingDisplay display;
+  script->setDMD(&display);
+  Load(Event("standard", "reset_target", "<add type=\"score\" value=\"1\"/>"),
+       "<standard><point id=\"target\">" + Add("target_hits") + "</point></standard>");
+  script->setDMD(&display);
+  int world = 0;
+  script->setPhysics(reinterpret_cast<XPhysis*>(&world));
+  detector = script->getDetectorCallback();
+  for (uint32_t slot = 0; slot < 3; ++slot) script->setBall(slot, balls[slot].object());
+  display.onScore = [this] { detector->reset(target.object()); };
+
+  constexpr int kRounds = 300;
+  std::thread events([this] {
+    for (int n = 0; n < kRounds; ++n) script->callEvent("reset_target", nullptr, nullptr);
+  });
+  std::thread physics([this] {
+    for (int n = 0; n < kRounds; ++n) Step({{&balls[n % 3], &target}});
+  });
+  events.join();
+  physics.join();
+  EXPECT_EQ(display.scores.size(), static_cast<size_t>(kRounds));
+  EXPECT_GE(Int("target_hits"), 3);
 }
 
 }  // namespace
