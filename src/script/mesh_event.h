@@ -31,6 +31,9 @@ struct XMLEventMeshEvent {
 
   // 1 when the condition is met (a fade only on the update that completes it).
   int32_t update(float dt);
+
+ private:
+  int32_t updateFade(float dt);
 };
 
 }  // namespace zqv

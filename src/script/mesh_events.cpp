@@ -4,6 +4,8 @@
 
 #include "kernel/debug.h"
 #include "kernel/locks.h"
+#include "model/mesh.h"
+#include "model/object_entry.h"
 #include "script/detector_callback.h"
 #include "script/event_base.h"
 #include "script/physics_link.h"
@@ -80,8 +82,14 @@ void XMLEventMeshBase::removeByMesh(cMesh* mesh) {
 
 void XMLEventMeshBase::removeByObject(cObjectEntry* object) {
   if (object == nullptr) return;
-  // Matching a record's mesh against the object's meshes needs the object
-  // entry, which comes with the model area.
+  cXScopedLock lock(m_script->getLock());
+  XLog(LOG_INFO, "XMLEventMeshBase", "Remove List [Object]: %s", object->GetName().c_str());
+  removeMatching([object](const XMLEventMeshEvent& event) {
+    for (const cMesh* mesh = object->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
+      if (event.mesh == mesh) return true;
+    }
+    return false;
+  });
 }
 
 void XMLEventMeshBase::removeByPhysics(BPhysis_Object* object) {

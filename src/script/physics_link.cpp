@@ -1,5 +1,6 @@
 #include "script/physics_link.h"
 
+#include "model/mesh.h"
 #include "script/script_links.h"
 
 namespace zqv {
@@ -22,9 +23,7 @@ cMesh* PhysicsMesh(const BPhysis_Object* object) {
   return object != nullptr && Link() != nullptr ? Link()->GetMesh(object) : nullptr;
 }
 
-std::string MeshName(const cMesh* mesh) {
-  return mesh != nullptr && Link() != nullptr ? Link()->GetMeshName(mesh) : std::string();
-}
+std::string MeshName(const cMesh* mesh) { return mesh != nullptr ? mesh->GetName() : std::string(); }
 
 void PhysicsSetPosition(BPhysis_Object* object, const VECTOR3& position) {
   if (object != nullptr && Link() != nullptr) Link()->SetPosition(object, position);

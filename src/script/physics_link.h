@@ -1,7 +1,8 @@
 // What the script does with the table's physics objects and their meshes,
-// in one place: the calls go through the stand-in `iScriptPhysics` of the
-// script services until the physics objects' own operations take over.
-// A null object (or no stand-in) reads as nameless, shapeless and meshless.
+// in one place: the calls on physics objects go through the stand-in
+// `iScriptPhysics` of the script services until the objects' own operations
+// take over. A null object (or no stand-in) reads as nameless, shapeless and
+// meshless.
 #pragma once
 
 #include <cstdint>

@@ -65,7 +65,6 @@ class iScriptPhysics {
   virtual std::string GetName(const BPhysis_Object* object) = 0;
   virtual int32_t GetShape(const BPhysis_Object* object) = 0;
   virtual cMesh* GetMesh(const BPhysis_Object* object) = 0;
-  virtual std::string GetMeshName(const cMesh* mesh) = 0;
   virtual void SetPosition(BPhysis_Object* object, const VECTOR3& position) = 0;
   virtual void SetLinearVelocity(BPhysis_Object* object, const VECTOR3& velocity) = 0;
   virtual void SetCollisionBits(BPhysis_Object* object, uint32_t group, uint32_t mask) = 0;

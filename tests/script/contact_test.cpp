@@ -4,6 +4,8 @@
 #include <thread>
 #include <vector>
 
+#include "model/object_entry.h"
+#include "model/render_state.h"
 #include "script/detector_callback.h"
 #include "script/detector_entry.h"
 #include "script/mesh_event.h"
@@ -80,6 +82,55 @@ TEST(MeshEvent, DelaysClampToTheirValueAndUnknownTypesAreNeverMet) {
   EXPECT_EQ(LogCapture::Count(log.Take(), "[  FATAL][   XMLEventMeshEvent]unknow case\n"), 1u);
 }
 
+TEST(MeshEvent, FadesMoveTheOpacityInWholeSteps) {
+  struct Case {
+    const char* name;
+    int32_t start;
+    float step;
+    int updates;   // at 60 per second
+    int metAt;     // the update that completes it, 0 for none
+    int32_t opacity;
+    int32_t visible;
+  };
+  const std::vector<Case> cases = {
+      // 3.33 a frame kept as 3: 237.3 on the 79th update passes 235.
+      {"in by 200", 0, 200.0f, 100, 79, 255, 1},
+      {"in by 30 never leaves 0", 0, 30.0f, 100, 0, 0, 0},
+      {"out by 30 loses 1 a frame", 255, -30.0f, 5, 0, 250, 1},
+      {"out by 300", 255, -300.0f, 100, 51, 0, 0},
+  };
+  for (const Case& c : cases) {
+    NamedMesh mesh("lamp");
+    sMeshRenderState::Write(mesh.RenderState->Opacity, c.start);
+    XMLEventMeshEvent fade;
+    fade.type = MESHEVENT_FADE;
+    fade.mesh = &mesh;
+    fade.value = c.step;
+    int metAt = 0;
+    for (int update = 1; update <= c.updates && metAt == 0; ++update) {
+      if (fade.update(1.0f / 60.0f) == 1) metAt = update;
+    }
+    EXPECT_EQ(metAt, c.metAt) << c.name;
+    EXPECT_EQ(mesh.RenderState->Opacity.load(), c.opacity) << c.name;
+    EXPECT_EQ(mesh.RenderState->Visible.load(), c.visible) << c.name;
+  }
+  // At 1 or below the mesh is hidden before the fade completes.
+  NamedMesh mesh("lamp");
+  sMeshRenderState::Write(mesh.RenderState->Opacity, 2);
+  XMLEventMeshEvent fade;
+  fade.type = MESHEVENT_FADE;
+  fade.mesh = &mesh;
+  fade.value = -1.0f;
+  EXPECT_EQ(fade.update(1.0f), 0);
+  EXPECT_EQ(mesh.RenderState->Opacity.load(), 1);
+  EXPECT_EQ(mesh.RenderState->Visible.load(), 0);
+
+  XMLEventMeshEvent meshless;
+  meshless.type = MESHEVENT_FADE;
+  meshless.value = 1000.0f;
+  EXPECT_EQ(meshless.update(1.0f), 0);
+}
+
 class MeshEventLists : public ScriptFixture {
  protected:
   MeshEventLists() {
@@ -95,11 +146,11 @@ class MeshEventLists : public ScriptFixture {
     event.type = type;
     event.value = seconds;
     event.name = name;
-    event.mesh = mesh.mesh();
+    event.mesh = &mesh;
     return event;
   }
 
-  FakeMesh mesh{"target_mesh"};
+  NamedMesh mesh{"target_mesh"};
   XMLEventMeshBase* events = nullptr;
 
  private:
@@ -170,19 +221,19 @@ TEST_F(MeshEventLists, CancellationsFromCallbacksWaitForTheNextProcessing) {
 
 TEST_F(MeshEventLists, RemovalsByMeshPhysicsAndName) {
   FakeBody ball{"ball", 3}, target{"target"};
-  FakeMesh otherMesh{"other_mesh"};
+  NamedMesh otherMesh{"other_mesh"};
   XMLEventMeshEvent byMesh = Delay("first", 0.0f);
   XMLEventMeshEvent byBall = Delay("first", 0.0f);
-  byBall.mesh = otherMesh.mesh();
+  byBall.mesh = &otherMesh;
   byBall.ball = ball.object();
   XMLEventMeshEvent keep = Delay("second", 0.0f);
-  keep.mesh = otherMesh.mesh();
+  keep.mesh = &otherMesh;
 
   LogCapture log(LOG_INFO);
   events->add(byMesh);
   events->add(byBall);
   events->add(keep);
-  events->removeByMesh(mesh.mesh());  // pending records go at once
+  events->removeByMesh(&mesh);  // pending records go at once
   events->removeByPhysics(ball.object());
   events->removeByName("nothing");
   events->removeByMesh(nullptr);
@@ -198,10 +249,26 @@ TEST_F(MeshEventLists, RemovalsByMeshPhysicsAndName) {
   EXPECT_EQ(LogCapture::Count(lines, "Remove List"), 3u) << lines;
 }
 
+TEST_F(MeshEventLists, RemovalByObjectMatchesItsMeshes) {
+  cObjectEntry object;
+  cMesh* first = new cMesh(&object, 0);
+  first->Next = new cMesh(&object, 1);
+  object.SetFirstMesh(first);
+  XMLEventMeshEvent onSecond = Delay("first", 0.0f);
+  onSecond.mesh = first->Next;
+  events->add(onSecond);
+  events->add(Delay("second", 0.0f));
+  events->removeByObject(&object);
+  events->removeByObject(nullptr);
+  events->process(0.0f);
+  EXPECT_EQ(Int("first"), 0);
+  EXPECT_EQ(Int("second"), 1);
+}
+
 TEST_F(MeshEventLists, NamelessRecordsStayUntilResetAndAlwaysRecordsSurviveIt) {
   events->add(Delay("", 0.0f));
-  events->registerDefinition(mesh.mesh(), "spin", MESHEVENT_TURN, 0.0f);
-  events->registerDefinition(mesh.mesh(), "hit", MESHEVENT_DELAY, 0.0f);
+  events->registerDefinition(&mesh, "spin", MESHEVENT_TURN, 0.0f);
+  events->registerDefinition(&mesh, "hit", MESHEVENT_DELAY, 0.0f);
   EXPECT_EQ(events->getAlwaysCount(), 1u);
   events->process(0.1f);
   events->process(0.1f);
@@ -220,9 +287,9 @@ TEST_F(MeshEventLists, NamelessRecordsStayUntilResetAndAlwaysRecordsSurviveIt) {
 TEST_F(MeshEventLists, HitsOnAMeshWithDefinitionsAddRecordsInOrder) {
   FakeBody ball{"ball", 3}, target{"target"}, plain{"plain"};
   target.mesh = &mesh;
-  events->registerDefinition(mesh.mesh(), "first", MESHEVENT_DELAY, 0.0f);
-  events->registerDefinition(mesh.mesh(), "pair", MESHEVENT_DELAY_CONTACT, 0.0f);
-  events->registerDefinition(mesh.mesh(), "second", MESHEVENT_DELAY, 1.0f);
+  events->registerDefinition(&mesh, "first", MESHEVENT_DELAY, 0.0f);
+  events->registerDefinition(&mesh, "pair", MESHEVENT_DELAY_CONTACT, 0.0f);
+  events->registerDefinition(&mesh, "second", MESHEVENT_DELAY, 1.0f);
   RecordingDisplay display;
   script->setDMD(&display);
   script->setBall(0, ball.object());

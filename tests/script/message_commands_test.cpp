@@ -44,7 +44,7 @@ class MessageCommands : public ScriptFixture {
 };
 
 TEST_F(MessageCommands, SendsGoOutNowWithTheCollisionOrInOrderOnTheNextUpdate) {
-  FakeMesh ballMesh{"b"}, targetMesh{"t"};
+  NamedMesh ballMesh{"b"}, targetMesh{"t"};
   FakeBody ball{"ball", 3, &ballMesh}, target{"target", 25, &targetMesh}, bare{"bare"};
   Load(Event("standard", "hit",
              "<do type=\"message\"><send id=\"game\" msg=\"later1\"/><send id=\"game\" withCollision=\"true\"/>"
@@ -71,7 +71,7 @@ TEST_F(MessageCommands, LogLinesAreExpanded) {
 }
 
 TEST_F(MessageCommands, CallsRunNowOrWaitInTheMeshEvents) {
-  FakeMesh targetMesh{"t"};
+  NamedMesh targetMesh{"t"};
   FakeBody ball{"ball", 3}, target{"target", 25, &targetMesh};
   RecordingDisplay display;
   Load(Event("standard", "now", "<add type=\"score\" value=\"1\"/>") +

@@ -15,23 +15,17 @@
 #include "kernel/kernel.h"
 #include "kernel/variable.h"
 #include "kernel/variable_table.h"
+#include "model/mesh.h"
 #include "script/event_base.h"
 #include "script/script_links.h"
 
 namespace zqv::scripttest {
 
-// A mesh as the stand-in physics sees it.
-struct FakeMesh {
-  std::string name;
-
-  cMesh* mesh() { return reinterpret_cast<cMesh*>(this); }
-};
-
 // A physics object as the stand-in physics sees it.
 struct FakeBody {
   std::string name;
   int32_t shape = 25;  // a box; 3 is a ball
-  FakeMesh* mesh = nullptr;
+  cMesh* mesh = nullptr;
   VECTOR3 position{1.0f, 2.0f, 3.0f};
   VECTOR3 velocity{4.0f, 5.0f, 6.0f};
   uint32_t group = 99;
@@ -47,13 +41,7 @@ class FakePhysics : public iScriptPhysics {
   }
   std::string GetName(const BPhysis_Object* object) override { return Body(object)->name; }
   int32_t GetShape(const BPhysis_Object* object) override { return Body(object)->shape; }
-  cMesh* GetMesh(const BPhysis_Object* object) override {
-    FakeMesh* mesh = Body(object)->mesh;
-    return mesh != nullptr ? mesh->mesh() : nullptr;
-  }
-  std::string GetMeshName(const cMesh* mesh) override {
-    return reinterpret_cast<const FakeMesh*>(mesh)->name;
-  }
+  cMesh* GetMesh(const BPhysis_Object* object) override { return Body(object)->mesh; }
   void SetPosition(BPhysis_Object* object, const VECTOR3& position) override { Body(object)->position = position; }
   void SetLinearVelocity(BPhysis_Object* object, const VECTOR3& velocity) override {
     Body(object)->velocity = velocity;
@@ -116,6 +104,11 @@ inline std::string Add(const std::string& name) {
 inline std::string Step(int digit) {
   return "<do type=\"variable\"><set id=\"order\" value=\"${order}*10+" + std::to_string(digit) + "\"/></do>";
 }
+
+// A mesh of no object, with a name.
+struct NamedMesh : cMesh {
+  explicit NamedMesh(const std::string& name) : cMesh(nullptr, 0) { Name = name; }
+};
 
 // Each test gets a fresh variable table, services with the stand-in physics
 // and an empty memory-file table.
