@@ -1,5 +1,7 @@
 #include "components.h"
 
+#include "script_services.h"
+
 #include "draw2d/font_manager.h"
 #include "fs/file_man.h"
 #include "fs/file_system.h"
@@ -64,6 +66,7 @@ bool LoadTextFile(const char* name, std::string* text) {
 
 void RegisterApplicationComponents(cXKernel* kernel) {
   RegisterKernelComponents(kernel);
+  RegisterScriptServices();
   kernel->Hooks().initFileSystem = [](cXKernel*) { InitFileSystem(); };
   kernel->Hooks().loadTextFile = &LoadTextFile;
   SetLanguageDeviceIdSource([]() -> int32_t {

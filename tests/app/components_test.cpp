@@ -7,6 +7,7 @@
 #include "gfx/texture.h"
 #include "gfx/texture_manager.h"
 #include "kernel/kernel.h"
+#include "script/script_links.h"
 #include "ui/dialog.h"
 #include "ui/dialog_hooks.h"
 #include "ui/dialog_registry.h"
@@ -86,6 +87,21 @@ TEST(Components, DialogsAreRefreshedAfterAResizeAndDeletedAtShutdown) {
   kernel->Hooks().deleteTopDialogs();
   EXPECT_TRUE(TopLevelDialogs().empty());
   delete kernel;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Components, TheScriptAsksTheKernelsSoundManagerForTheMusic) {
+  GetScriptServices() = sScriptServices();
+  RegisterApplicationComponents(GetKernel());
+  iScriptSound* sound = GetScriptServices().sound;
+  ASSERT_NE(sound, nullptr);
+  // Without a sound manager the music reads as stopped.
+  ASSERT_EQ(GetKernel()->m_manSound, nullptr);
+  EXPECT_EQ(sound->GetMusicPlayState(), 6);
+  GetScriptServices() = sScriptServices();
 }
 
 }  // namespace

@@ -1,0 +1,9 @@
+// The script's view of the engine parts above it, filled at start-up.
+#pragma once
+
+namespace zqv {
+
+// Fills the table script's services (sound) with the kernel's components.
+void RegisterScriptServices();
+
+}  // namespace zqv
