@@ -19,6 +19,18 @@ class cScriptSound : public iScriptSound {
     cSoundMusic* music = sound != nullptr ? sound->GetMusic() : nullptr;
     return music != nullptr ? music->GetPlayState() : SOUND_STOP;
   }
+
+  bool PlayOnFreeSource(const std::string& effect, const VECTOR3& position, float volume) override {
+    cManSound* sound = GetKernel()->m_manSound;
+    if (sound == nullptr) return false;
+    cHandle<cSoundSource> source = sound->GetFreeSource();
+    if (!source.isAlive()) return false;
+    cHandle<cSFX> sfx = sound->GetSFX(effect);
+    if (!sfx.isAlive()) return false;
+    source->Play(sfx, 0, position, true);
+    source->SetVolume(volume);
+    return true;
+  }
 };
 
 }  // namespace

@@ -48,6 +48,10 @@ class iScriptSound {
   // The music source's play state: 4 playing, 5 paused, 6 stopped (also
   // when there is no music player).
   virtual int32_t GetMusicPlayState() = 0;
+  // Plays the named effect once, positioned, on a free source at the volume
+  // (0..1). False, and nothing played, when no source is free or no effect
+  // has the name.
+  virtual bool PlayOnFreeSource(const std::string& effect, const VECTOR3& position, float volume) = 0;
 };
 
 // The developer's web server, which shows the running script.

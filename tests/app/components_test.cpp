@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "components.h"
+#include "fs/mem_file.h"
 #include "gfx/camera_feed.h"
 #include "gfx/render_device.h"
 #include "gfx/render_target_manager.h"
@@ -8,6 +9,8 @@
 #include "gfx/texture_manager.h"
 #include "kernel/kernel.h"
 #include "script/script_links.h"
+#include "sound/sound_manager.h"
+#include "sound/sound_source.h"
 #include "ui/dialog.h"
 #include "ui/dialog_hooks.h"
 #include "ui/dialog_registry.h"
@@ -101,6 +104,50 @@ TEST(Components, TheScriptAsksTheKernelsSoundManagerForTheMusic) {
   // Without a sound manager the music reads as stopped.
   ASSERT_EQ(GetKernel()->m_manSound, nullptr);
   EXPECT_EQ(sound->GetMusicPlayState(), 6);
+  EXPECT_FALSE(sound->PlayOnFreeSource("hit", VECTOR3{0, 0, 0}, 1.0f));
+  GetScriptServices() = sScriptServices();
+}
+
+// A short 16-bit mono PCM WAV.
+std::string SilentWav() {
+  auto put = [](std::string& out, uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+  };
+  const uint32_t samples = 441;
+  std::string wav = "RIFF";
+  put(wav, 36 + samples * 2, 4);
+  wav += "WAVEfmt ";
+  put(wav, 16, 4);
+  put(wav, 1, 2);      // PCM
+  put(wav, 1, 2);      // mono
+  put(wav, 44100, 4);  // rate
+  put(wav, 88200, 4);  // bytes per second
+  put(wav, 2, 2);      // block
+  put(wav, 16, 2);     // bits
+  wav += "data";
+  put(wav, samples * 2, 4);
+  wav.append(samples * 2, '\0');
+  return wav;
+}
+
+TEST(Components, TheScriptPlaysHitSoundsOnAFreeSource) {
+  GetScriptServices() = sScriptServices();
+  RegisterApplicationComponents(GetKernel());
+  cManSound* manager = new cManSound();  // the null driver in tests
+  GetKernel()->m_manSound = manager;
+  cFileMan_MemData::RegisterCopy("fx/hit.wav", SilentWav());
+  ASSERT_TRUE(manager->LoadSFX("hit", "fx/hit").isAlive());
+
+  iScriptSound* sound = GetScriptServices().sound;
+  EXPECT_FALSE(sound->PlayOnFreeSource("unknown", VECTOR3{0, 0, 0}, 1.0f));
+  EXPECT_TRUE(sound->PlayOnFreeSource("hit", VECTOR3{1, 2, 3}, 0.25f));
+  cHandle<cSoundSource> playing = manager->FindSourcePlayingName("hit");
+  ASSERT_TRUE(playing.isAlive());
+  EXPECT_FLOAT_EQ(playing->GetVolume(), 0.25f);
+
+  GetKernel()->m_manSound = nullptr;
+  delete manager;
+  cFileMan_MemData::UnregisterAll();
   GetScriptServices() = sScriptServices();
 }
 

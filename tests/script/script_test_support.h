@@ -75,7 +75,19 @@ class RecordingDisplay : public iScriptDisplay {
 class RecordingSound : public iScriptSound {
  public:
   int32_t GetMusicPlayState() override { return state; }
+  bool PlayOnFreeSource(const std::string& effect, const VECTOR3& position, float volume) override {
+    played.push_back({effect, position, volume});
+    return sourceFree;
+  }
+
+  struct Played {
+    std::string effect;
+    VECTOR3 position;
+    float volume;
+  };
   int32_t state = 4;
+  bool sourceFree = true;
+  std::vector<Played> played;
 };
 
 class RecordingCamera : public iScriptTableCamera {
