@@ -2,7 +2,8 @@
 // (ball, object) contact fires the object's collision point and queues its
 // mesh events once per touch: the event table keeps a pair for 0.2 s of
 // physics time after its last report, so a resting or rolling ball does not
-// fire every step.
+// fire every step; the sound table does the same for the ball's hit sound,
+// chosen by the other object's material and the impact.
 //
 // Lock order: the script lock before the callback's lock. The tick takes
 // both for its whole run; events it raises may call back in.
@@ -28,7 +29,8 @@ class c_XMLPhy_detector_callback {
   // Queues a contact for the next tick; ignored when either object is null.
   // `normal` is the unit contact normal.
   void addContact(BPhysis_Object* ball, BPhysis_Object* other, const VECTOR3& direction, const VECTOR3& normal);
-  // The per-substep tick: tables aged, then each queued contact's event.
+  // The per-substep tick: tables aged, then each queued contact's event and
+  // hit sound.
   void update(float dt, float scale);
   // Clears the impact and lets the object's (or the pair's) contacts fire again.
   void reset(BPhysis_Object* object);
@@ -57,6 +59,9 @@ class c_XMLPhy_detector_callback {
   };
 
   void handleContactEvent(BPhysis_Object* a, BPhysis_Object* b);
+  void playHitSound(BPhysis_Object* ball, BPhysis_Object* other, const VECTOR3& normal);
+  // Chooses, weighs and plays the sound; the impact grows when it plays.
+  void play(BPhysis_Object* ball, BPhysis_Object* other, const VECTOR3& normal);
 
   XMLEventBase* m_script;
   cXCriticalSection m_lock;

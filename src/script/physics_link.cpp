@@ -23,6 +23,24 @@ cMesh* PhysicsMesh(const BPhysis_Object* object) {
   return object != nullptr && Link() != nullptr ? Link()->GetMesh(object) : nullptr;
 }
 
+int32_t PhysicsType(const BPhysis_Object* object) {
+  return object != nullptr && Link() != nullptr ? Link()->GetPhysicsType(object) : -1;
+}
+
+std::string PhysicsMaterial(const BPhysis_Object* object) {
+  return object != nullptr && Link() != nullptr ? Link()->GetMaterialName(object) : std::string();
+}
+
+VECTOR3 PhysicsPosition(BPhysis_Object* object) {
+  return object != nullptr && Link() != nullptr ? Link()->GetPosition(object) : VECTOR3{0.0f, 0.0f, 0.0f};
+}
+
+VECTOR3 PhysicsLinearVelocity(BPhysis_Object* object) {
+  return object != nullptr && Link() != nullptr ? Link()->GetLinearVelocity(object) : VECTOR3{0.0f, 0.0f, 0.0f};
+}
+
+float PhysicsSpeed(BPhysis_Object* object) { return PhysicsLinearVelocity(object).Length(); }
+
 std::string MeshName(const cMesh* mesh) { return mesh != nullptr ? mesh->GetName() : std::string(); }
 
 void PhysicsSetPosition(BPhysis_Object* object, const VECTOR3& position) {

@@ -21,6 +21,13 @@ std::string PhysicsName(const BPhysis_Object* object);
 // -1 for no object.
 int32_t PhysicsShape(const BPhysis_Object* object);
 cMesh* PhysicsMesh(const BPhysis_Object* object);
+// -1 for no object.
+int32_t PhysicsType(const BPhysis_Object* object);
+std::string PhysicsMaterial(const BPhysis_Object* object);
+VECTOR3 PhysicsPosition(BPhysis_Object* object);
+VECTOR3 PhysicsLinearVelocity(BPhysis_Object* object);
+// The length of the linear velocity.
+float PhysicsSpeed(BPhysis_Object* object);
 std::string MeshName(const cMesh* mesh);
 void PhysicsSetPosition(BPhysis_Object* object, const VECTOR3& position);
 void PhysicsSetLinearVelocity(BPhysis_Object* object, const VECTOR3& velocity);

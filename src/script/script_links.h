@@ -69,6 +69,10 @@ class iScriptPhysics {
   virtual std::string GetName(const BPhysis_Object* object) = 0;
   virtual int32_t GetShape(const BPhysis_Object* object) = 0;
   virtual cMesh* GetMesh(const BPhysis_Object* object) = 0;
+  virtual int32_t GetPhysicsType(const BPhysis_Object* object) = 0;
+  virtual std::string GetMaterialName(const BPhysis_Object* object) = 0;
+  virtual VECTOR3 GetPosition(BPhysis_Object* object) = 0;
+  virtual VECTOR3 GetLinearVelocity(BPhysis_Object* object) = 0;
   virtual void SetPosition(BPhysis_Object* object, const VECTOR3& position) = 0;
   virtual void SetLinearVelocity(BPhysis_Object* object, const VECTOR3& velocity) = 0;
   virtual void SetCollisionBits(BPhysis_Object* object, uint32_t group, uint32_t mask) = 0;

@@ -424,3 +424,102 @@ TEST_F(Contacts, EventsResettingTheCallbackWhileItTicksDoNotDeadlock) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Contacts, HitSoundsByMaterialAndImpact) {
+  RecordingSound sound;
+  GetScriptServices().sound = &sound;
+  struct Case {
+    const char* name;
+    const char* material;
+    int32_t kind;
+    VECTOR3 ballVelocity;
+    VECTOR3 otherVelocity;
+    VECTOR3 normal;
+    const char* effect;  // null: silent
+    float volume;
+  };
+  const VECTOR3 down{0, -1, 0};
+  const std::vector<Case> cases = {
+      {"rubber head-on at 120", "gumi", 0, {0, 0, -120}, {0, 0, 0}, {0, 0, -1}, "hitrubber", 1.0f},
+      {"flipper rubber at 60", "kar", 1, {0, 0, -60}, {0, 0, 0}, {0, 0, -1}, "hitrubber", 0.5f},
+      // dot 0.8: w = ((0.8 - 0.2) x 1.25)^2 = 0.5625.
+      {"rubber at an angle", "gumi", 0, {0, 0, -60}, {0, 0, 0}, {0.6f, 0, -0.8f}, "hitrubber", 0.5f * 0.5625f},
+      {"rubber grazing", "gumi", 0, {0, 0, -120}, {0, 0, 0}, {0.866f, 0, -0.5f}, nullptr, 0},
+      {"sheet, falling", "lap", 0, {0, -60, 0}, {0, 0, 0}, down, "hitplayfield", 0.5f},
+      {"sheet, sliding", "lap", 0, {60, -10, 0}, {0, 0, 0}, {0.9864f, -0.1644f, 0}, "hitmetal", 0},
+      {"ball, hard", "golyo", 2, {0, 0, 40}, {0, 0, 41}, {1, 0, 0}, "hitball_hard", 81.0f / 120.0f},
+      {"ball, medium", "golyo", 2, {0, 0, 30}, {0, 0, 21}, {1, 0, 0}, "hitball_medium", 51.0f / 120.0f},
+      {"ball, light", "golyo", 2, {0, 0, 25}, {0, 0, 25}, {1, 0, 0}, "hitball_light", 50.0f / 120.0f},
+      {"wood", "wood", 4, {0, 0, -240}, {0, 0, 0}, {0, 0, -1}, "hitmetal", 1.0f},
+      {"unknown material", "", 0, {0, 0, -240}, {0, 0, 0}, {0, 0, -1}, "hitmetal", 1.0f},
+      {"invisible dynamic", "gumi", 3, {0, 0, -120}, {0, 0, 0}, {0, 0, -1}, nullptr, 0},
+      {"invisible detector", "gumi", 5, {0, 0, -120}, {0, 0, 0}, {0, 0, -1}, nullptr, 0},
+  };
+  for (const Case& c : cases) {
+    sound.played.clear();
+    FakeBody other{"other"};
+    other.material = c.material;
+    other.kind = c.kind;
+    other.velocity = c.otherVelocity;
+    balls[0].velocity = c.ballVelocity;
+    balls[0].position = VECTOR3{10, 0, 4};
+    detector->addContact(balls[0].object(), other.object(), VECTOR3{}, c.normal);
+    detector->update(1.0f / 360.0f, 1.0f);
+    // The pair is in the sound table whatever was played.
+    {
+      cXScopedLock lock(detector->getLock());
+      EXPECT_TRUE(detector->getSoundTable().contains(balls[0].object(), other.object())) << c.name;
+      detector->getSoundTable().reset();
+      detector->getEventTable().reset();
+    }
+    if (c.effect == nullptr) {
+      EXPECT_TRUE(sound.played.empty()) << c.name;
+      continue;
+    }
+    ASSERT_EQ(sound.played.size(), 1u) << c.name;
+    EXPECT_EQ(sound.played[0].effect, c.effect) << c.name;
+    if (c.volume > 0) {
+      EXPECT_NEAR(sound.played[0].volume, c.volume, 1e-5f) << c.name;
+    }
+    EXPECT_FLOAT_EQ(sound.played[0].position.x, 10.0f) << c.name;
+  }
+}
+
+TEST_F(Contacts, AHitSoundPlaysOncePerTouchAndFeedsTheImpact) {
+  RecordingSound sound;
+  GetScriptServices().sound = &sound;
+  FakeBody rubber{"rubber"};
+  rubber.material = "gumi";
+  rubber.velocity = VECTOR3{0, 0, 0};
+  balls[0].velocity = VECTOR3{0, 0, -60};
+  balls[0].position = VECTOR3{8, 2, 4};
+  for (int step = 0; step < 10; ++step) {
+    detector->addContact(balls[0].object(), rubber.object(), VECTOR3{}, VECTOR3{0, 0, -1});
+    detector->update(1.0f / 360.0f, 1.0f);
+  }
+  ASSERT_EQ(sound.played.size(), 1u);
+  EXPECT_FLOAT_EQ(detector->impactLevel, 0.5f);
+  EXPECT_FLOAT_EQ(detector->impactPosition.x, 4.0f);
+  EXPECT_FLOAT_EQ(detector->impactPosition.z, 2.0f);
+
+  // No free source: nothing played, no impact, and the pair waits to lapse.
+  sound.sourceFree = false;
+  FakeBody post{"post"};
+  post.velocity = VECTOR3{0, 0, 0};
+  balls[1].velocity = VECTOR3{0, 0, -60};
+  for (int step = 0; step < 2; ++step) {
+    detector->addContact(balls[1].object(), post.object(), VECTOR3{}, VECTOR3{0, 0, -1});
+    detector->update(1.0f / 360.0f, 1.0f);
+  }
+  EXPECT_EQ(sound.played.size(), 2u);
+  EXPECT_FLOAT_EQ(detector->impactLevel, 0.5f);
+
+  // Without sound the contact event still runs.
+  GetScriptServices().sound = nullptr;
+  Step({{&balls[2], &target}});
+  EXPECT_EQ(Int("target_hits"), 1);
+}
+
+}  // namespace

@@ -26,6 +26,8 @@ struct FakeBody {
   std::string name;
   int32_t shape = 25;  // a box; 3 is a ball
   cMesh* mesh = nullptr;
+  int32_t kind = 0;  // static
+  std::string material = "";
   VECTOR3 position{1.0f, 2.0f, 3.0f};
   VECTOR3 velocity{4.0f, 5.0f, 6.0f};
   uint32_t group = 99;
@@ -42,6 +44,10 @@ class FakePhysics : public iScriptPhysics {
   std::string GetName(const BPhysis_Object* object) override { return Body(object)->name; }
   int32_t GetShape(const BPhysis_Object* object) override { return Body(object)->shape; }
   cMesh* GetMesh(const BPhysis_Object* object) override { return Body(object)->mesh; }
+  int32_t GetPhysicsType(const BPhysis_Object* object) override { return Body(object)->kind; }
+  std::string GetMaterialName(const BPhysis_Object* object) override { return Body(object)->material; }
+  VECTOR3 GetPosition(BPhysis_Object* object) override { return Body(object)->position; }
+  VECTOR3 GetLinearVelocity(BPhysis_Object* object) override { return Body(object)->velocity; }
   void SetPosition(BPhysis_Object* object, const VECTOR3& position) override { Body(object)->position = position; }
   void SetLinearVelocity(BPhysis_Object* object, const VECTOR3& velocity) override {
     Body(object)->velocity = velocity;
