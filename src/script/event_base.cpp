@@ -30,11 +30,6 @@ std::string SlotName(const char* format, size_t slot) { return StringFormat(form
 
 }  // namespace
 
-sScriptServices& GetScriptServices() {
-  static sScriptServices services;
-  return services;
-}
-
 XMLEventBase::XMLEventBase(cXKernel* kernel, const std::string& prefix) : m_lock(this) { init(kernel, prefix); }
 
 void XMLEventBase::init(cXKernel* kernel, const std::string& prefix) {
