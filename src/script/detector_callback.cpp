@@ -24,11 +24,10 @@ c_XMLPhy_detector_callback::c_XMLPhy_detector_callback(XMLEventBase* script) : m
   m_soundTable.reset();
 }
 
-void c_XMLPhy_detector_callback::addContact(BPhysis_Object* ball, BPhysis_Object* other, const VECTOR3& direction,
-                                            const VECTOR3& normal) {
+void c_XMLPhy_detector_callback::addContact(BPhysis_Object* ball, BPhysis_Object* other, const sContactPair& contact) {
   if (ball == nullptr || other == nullptr) return;
   cXScopedLock lock(m_lock);
-  m_pending.push_back(sContact{ball, other, direction, normal});
+  m_pending.push_back(sContact{ball, other, contact});
 }
 
 void c_XMLPhy_detector_callback::update(float dt, float scale) {
@@ -43,9 +42,9 @@ void c_XMLPhy_detector_callback::update(float dt, float scale) {
   for (const sContact& contact : contacts) {
     handleContactEvent(contact.first, contact.second);
     if (PhysicsShape(contact.first) == kShapeBall) {
-      playHitSound(contact.first, contact.second, contact.normal);
+      playHitSound(contact.first, contact.second, contact.pair.normal);
     } else {
-      playHitSound(contact.second, contact.first, contact.normal);
+      playHitSound(contact.second, contact.first, contact.pair.normal);
     }
   }
 }

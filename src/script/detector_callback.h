@@ -14,24 +14,24 @@
 #include "kernel/locks.h"
 #include "math/vector.h"
 #include "script/detector_entry.h"
+#include "tablephy/physics_world.h"
 
 namespace zqv {
 
 class XMLEventBase;
 class BPhysis_Object;
 
-class c_XMLPhy_detector_callback {
+class c_XMLPhy_detector_callback : public i_detector_callback_template {
  public:
   explicit c_XMLPhy_detector_callback(XMLEventBase* script);
   c_XMLPhy_detector_callback(const c_XMLPhy_detector_callback&) = delete;
   c_XMLPhy_detector_callback& operator=(const c_XMLPhy_detector_callback&) = delete;
 
   // Queues a contact for the next tick; ignored when either object is null.
-  // `normal` is the unit contact normal.
-  void addContact(BPhysis_Object* ball, BPhysis_Object* other, const VECTOR3& direction, const VECTOR3& normal);
+  void addContact(BPhysis_Object* ball, BPhysis_Object* other, const sContactPair& contact) override;
   // The per-substep tick: tables aged, then each queued contact's event and
   // hit sound.
-  void update(float dt, float scale);
+  void update(float dt, float scale) override;
   // Clears the impact and lets the object's (or the pair's) contacts fire again.
   void reset(BPhysis_Object* object);
   void reset(BPhysis_Object* a, BPhysis_Object* b);
@@ -54,8 +54,7 @@ class c_XMLPhy_detector_callback {
   struct sContact {
     BPhysis_Object* first;
     BPhysis_Object* second;
-    VECTOR3 direction;
-    VECTOR3 normal;
+    sContactPair pair;
   };
 
   void handleContactEvent(BPhysis_Object* a, BPhysis_Object* b);

@@ -18,6 +18,7 @@
 #include "script/mesh_events.h"
 #include "script/mesh_lists.h"
 #include "script/physics_link.h"
+#include "tablephy/xphysics_world.h"
 
 namespace zqv {
 
@@ -82,6 +83,10 @@ void XMLEventBase::init(cXKernel* kernel, const std::string& prefix) {
 
 XMLEventBase::~XMLEventBase() {
   if (m_services.debugServer != nullptr) m_services.debugServer->SetCurrentScript(nullptr);
+  // The linked world outlives the script; it must not keep the callback.
+  if (m_physics != nullptr && m_physics->getDetectorCallback() == m_detector.get()) {
+    m_physics->setDetectorCallback(nullptr);
+  }
   m_detector.reset();
   for (tinyxml2::XMLDocument* document : m_documents) delete document;
   m_documents.clear();
@@ -101,7 +106,7 @@ void XMLEventBase::setPhysics(XPhysis* world) {
   m_physics = world;
   if (world == nullptr) return;  // the callback stays for the world it was given to
   m_detector = std::make_unique<c_XMLPhy_detector_callback>(this);
-  PhysicsSetDetectorCallback(world, m_detector.get());
+  world->setDetectorCallback(m_detector.get());
 }
 
 void XMLEventBase::setBall(uint32_t slot, BPhysis_Object* ball) {

@@ -3,6 +3,8 @@
 #include "kernel/debug.h"
 #include "model/mesh.h"
 #include "model/render_state.h"
+#include "tablephy/physics_joint.h"
+#include "tablephy/physics_object.h"
 
 namespace zqv {
 
@@ -19,11 +21,14 @@ int32_t XMLEventMeshEvent::update(float dt) {
     case MESHEVENT_FADE:
       return updateFade(dt);
     case MESHEVENT_TURN:
-    case MESHEVENT_HALF_TURN:
+    case MESHEVENT_HALF_TURN: {
+      // Clearing the counters is the caller's business.
+      const BPhysis_Object* spinner = mesh != nullptr ? mesh->GetPhysics() : nullptr;
+      if (spinner == nullptr) return 0;
+      return (type == MESHEVENT_TURN ? spinner->getFullTurns() : spinner->getHalfTurns()) > 0 ? 1 : 0;
+    }
     case MESHEVENT_SWING:
-      // The turn counters and the joint come with the physics objects; until
-      // then these conditions are never met.
-      return 0;
+      return updateSwing();
     default:
       XLog(LOG_FATAL, "XMLEventMeshEvent", "unknow case");
       return 0;
@@ -49,6 +54,24 @@ int32_t XMLEventMeshEvent::updateFade(float dt) {
   }
   sMeshRenderState::Write(state.Visible, opacity > 1.0f ? 1 : 0);
   sMeshRenderState::Write(state.Opacity, static_cast<int32_t>(opacity));
+  return 0;
+}
+
+// Met once per swing from below 85 degrees to 85 or more: the record arms
+// below the angle and fires when it is reached, so a joint resting beyond
+// it must come back first.
+int32_t XMLEventMeshEvent::updateSwing() {
+  constexpr float kSwingAngle = 1.4835298f;  // 85 degrees
+  const BPhysis_Object* object = mesh != nullptr ? mesh->GetPhysics() : nullptr;
+  BPhysis_Joint* joint = object != nullptr ? GetObjectJoint(object) : nullptr;
+  if (joint == nullptr) return 0;
+  const float angle = joint->getPosition();
+  if (state > 1.0f) {
+    if (angle < kSwingAngle) return 0;
+    state = 0.0f;
+    return 1;
+  }
+  if (angle < kSwingAngle) state = 2.0f;
   return 0;
 }
 

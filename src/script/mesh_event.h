@@ -34,6 +34,7 @@ struct XMLEventMeshEvent {
 
  private:
   int32_t updateFade(float dt);
+  int32_t updateSwing();
 };
 
 }  // namespace zqv

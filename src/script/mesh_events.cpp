@@ -1,6 +1,7 @@
 #include "script/mesh_events.h"
 
 #include <algorithm>
+#include <set>
 
 #include "kernel/debug.h"
 #include "kernel/locks.h"
@@ -9,6 +10,7 @@
 #include "script/detector_callback.h"
 #include "script/event_base.h"
 #include "script/physics_link.h"
+#include "tablephy/physics_object.h"
 
 namespace zqv {
 
@@ -166,14 +168,27 @@ void XMLEventMeshBase::process(float dt) {
   for (const XMLEventMeshEvent& call : calls) m_script->callEvent(call.name.c_str(), call.ball, call.other);
   movePending();
 
-  // Records added to the always list by these callbacks wait for the next frame.
+  // Records added to the always list by these callbacks wait for the next
+  // frame. Every record on a turned spinner fires; its counter then drops
+  // by one for the frame.
+  std::set<BPhysis_Object*> turned;
+  std::set<BPhysis_Object*> halfTurned;
   size_t count = m_always.size();
   for (auto it = m_always.begin(); count > 0; ++it, --count) {
     XMLEventMeshEvent& event = *it;
-    if (event.update(dt) != 1 || event.name.empty()) continue;
+    if (event.update(dt) != 1) continue;
+    if (event.type == MESHEVENT_TURN) turned.insert(event.mesh->GetPhysics());
+    if (event.type == MESHEVENT_HALF_TURN) halfTurned.insert(event.mesh->GetPhysics());
+    if (event.name.empty()) continue;
     XLog(LOG_INFO, "XMLEventMeshBase", "Event Always Callback Name: %s (%s)(%s)", event.name.c_str(),
          NameOrNull(event.ball).c_str(), NameOrNull(event.other).c_str());
     m_script->callEvent(event.name.c_str(), event.ball, event.other);
+  }
+  for (BPhysis_Object* spinner : turned) {
+    if (spinner->getFullTurns() > 0) spinner->setFullTurns(spinner->getFullTurns() - 1);
+  }
+  for (BPhysis_Object* spinner : halfTurned) {
+    if (spinner->getHalfTurns() > 0) spinner->setHalfTurns(spinner->getHalfTurns() - 1);
   }
 }
 

@@ -1,62 +1,47 @@
 #include "script/physics_link.h"
 
-#include "model/mesh.h"
-#include "script/script_links.h"
+#include "tablephy/physics_object.h"
 
 namespace zqv {
 
-namespace {
-
-iScriptPhysics* Link() { return GetScriptServices().physics; }
-
-}  // namespace
-
 std::string PhysicsName(const BPhysis_Object* object) {
-  return object != nullptr && Link() != nullptr ? Link()->GetName(object) : std::string();
+  return object != nullptr ? object->getName() : std::string();
 }
 
-int32_t PhysicsShape(const BPhysis_Object* object) {
-  return object != nullptr && Link() != nullptr ? Link()->GetShape(object) : -1;
-}
+int32_t PhysicsShape(const BPhysis_Object* object) { return object != nullptr ? object->getShape() : -1; }
 
-cMesh* PhysicsMesh(const BPhysis_Object* object) {
-  return object != nullptr && Link() != nullptr ? Link()->GetMesh(object) : nullptr;
-}
+cMesh* PhysicsMesh(const BPhysis_Object* object) { return object != nullptr ? object->getMesh() : nullptr; }
 
-int32_t PhysicsType(const BPhysis_Object* object) {
-  return object != nullptr && Link() != nullptr ? Link()->GetPhysicsType(object) : -1;
-}
+int32_t PhysicsType(const BPhysis_Object* object) { return object != nullptr ? object->getPhysicsType() : -1; }
 
 std::string PhysicsMaterial(const BPhysis_Object* object) {
-  return object != nullptr && Link() != nullptr ? Link()->GetMaterialName(object) : std::string();
+  return object != nullptr ? object->getMaterialName() : std::string();
 }
 
 VECTOR3 PhysicsPosition(BPhysis_Object* object) {
-  return object != nullptr && Link() != nullptr ? Link()->GetPosition(object) : VECTOR3{0.0f, 0.0f, 0.0f};
+  VECTOR3 position{0.0f, 0.0f, 0.0f};
+  if (object != nullptr) object->getPosition(position);
+  return position;
 }
 
 VECTOR3 PhysicsLinearVelocity(BPhysis_Object* object) {
-  return object != nullptr && Link() != nullptr ? Link()->GetLinearVelocity(object) : VECTOR3{0.0f, 0.0f, 0.0f};
+  VECTOR3 velocity{0.0f, 0.0f, 0.0f};
+  if (object != nullptr) object->getLinearVelocity(velocity);
+  return velocity;
 }
 
-float PhysicsSpeed(BPhysis_Object* object) { return PhysicsLinearVelocity(object).Length(); }
-
-std::string MeshName(const cMesh* mesh) { return mesh != nullptr ? mesh->GetName() : std::string(); }
+float PhysicsSpeed(BPhysis_Object* object) { return object != nullptr ? object->getSpeed() : 0.0f; }
 
 void PhysicsSetPosition(BPhysis_Object* object, const VECTOR3& position) {
-  if (object != nullptr && Link() != nullptr) Link()->SetPosition(object, position);
+  if (object != nullptr) object->setPosition(position);
 }
 
 void PhysicsSetLinearVelocity(BPhysis_Object* object, const VECTOR3& velocity) {
-  if (object != nullptr && Link() != nullptr) Link()->SetLinearVelocity(object, velocity);
+  if (object != nullptr) object->setLinearVelocity(velocity);
 }
 
 void PhysicsSetCollisionBits(BPhysis_Object* object, uint32_t group, uint32_t mask) {
-  if (object != nullptr && Link() != nullptr) Link()->SetCollisionBits(object, group, mask);
-}
-
-void PhysicsSetDetectorCallback(XPhysis* world, c_XMLPhy_detector_callback* callback) {
-  if (world != nullptr && Link() != nullptr) Link()->SetDetectorCallback(world, callback);
+  if (object != nullptr) object->setCollisionBits(group, mask);
 }
 
 }  // namespace zqv

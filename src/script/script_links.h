@@ -13,10 +13,6 @@
 namespace zqv {
 
 class XMLEventBase;
-class XPhysis;
-class BPhysis_Object;
-class c_XMLPhy_detector_callback;
-class cMesh;
 
 // The table's display: where score ends up.
 class iScriptDisplay {
@@ -61,31 +57,11 @@ class iScriptDebugServer {
   virtual void SetCurrentScript(XMLEventBase* script) = 0;
 };
 
-// The table's physics objects as the script moves and names them, until the
-// objects' own operations are reached directly (physics_link.h).
-class iScriptPhysics {
- public:
-  virtual ~iScriptPhysics() = default;
-  virtual std::string GetName(const BPhysis_Object* object) = 0;
-  virtual int32_t GetShape(const BPhysis_Object* object) = 0;
-  virtual cMesh* GetMesh(const BPhysis_Object* object) = 0;
-  virtual int32_t GetPhysicsType(const BPhysis_Object* object) = 0;
-  virtual std::string GetMaterialName(const BPhysis_Object* object) = 0;
-  virtual VECTOR3 GetPosition(BPhysis_Object* object) = 0;
-  virtual VECTOR3 GetLinearVelocity(BPhysis_Object* object) = 0;
-  virtual void SetPosition(BPhysis_Object* object, const VECTOR3& position) = 0;
-  virtual void SetLinearVelocity(BPhysis_Object* object, const VECTOR3& velocity) = 0;
-  virtual void SetCollisionBits(BPhysis_Object* object, uint32_t group, uint32_t mask) = 0;
-  // Hands the script's contact callback to the world.
-  virtual void SetDetectorCallback(XPhysis* world, c_XMLPhy_detector_callback* callback) = 0;
-};
-
 // The process-wide services; app/ fills them at start-up. A script copies
 // the sound and debug-server pointers when it is made.
 struct sScriptServices {
   iScriptSound* sound = nullptr;
   iScriptDebugServer* debugServer = nullptr;
-  iScriptPhysics* physics = nullptr;
 };
 
 sScriptServices& GetScriptServices();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "model/object_entry.h"
 #include "model/render_state.h"
 #include "script/detector_callback.h"
+#include "tablephy/physics_joint.h"
 #include "script/detector_entry.h"
 #include "script/mesh_event.h"
 #include "script/mesh_events.h"
@@ -21,38 +23,40 @@ namespace {
 using ContactTable = ScriptFixture;
 
 TEST_F(ContactTable, PairsLiveForTwoTenthsAfterTheirLastTouch) {
-  FakeBody ball{"ball"}, target{"target"}, other{"other"};
+  BPhysis_Object* ball = Box("ball");
+  BPhysis_Object* target = Box("target");
+  BPhysis_Object* other = Box("other");
   cDetectorEntry table;
-  EXPECT_FALSE(table.touch(nullptr, target.object()));
-  EXPECT_FALSE(table.touch(ball.object(), nullptr));
-  ASSERT_TRUE(table.touch(ball.object(), target.object()));
-  EXPECT_FLOAT_EQ(table.getTime(ball.object(), target.object()), 0.2f);
-  EXPECT_FALSE(table.contains(target.object(), ball.object()));  // pairs are ordered
+  EXPECT_FALSE(table.touch(nullptr, target));
+  EXPECT_FALSE(table.touch(ball, nullptr));
+  ASSERT_TRUE(table.touch(ball, target));
+  EXPECT_FLOAT_EQ(table.getTime(ball, target), 0.2f);
+  EXPECT_FALSE(table.contains(target, ball));  // pairs are ordered
 
   table.update(0.1f, 1.0f);
-  EXPECT_TRUE(table.contains(ball.object(), target.object()));
-  EXPECT_TRUE(table.isTouching(ball.object(), target.object(), 0.05f));
-  EXPECT_FALSE(table.isTouching(ball.object(), target.object(), 0.15f));
+  EXPECT_TRUE(table.contains(ball, target));
+  EXPECT_TRUE(table.isTouching(ball, target, 0.05f));
+  EXPECT_FALSE(table.isTouching(ball, target, 0.15f));
   table.update(0.1f, 1.0f);
-  EXPECT_FALSE(table.contains(ball.object(), target.object()));
-  EXPECT_FLOAT_EQ(table.getTime(ball.object(), target.object()), 0.0f);
+  EXPECT_FALSE(table.contains(ball, target));
+  EXPECT_FLOAT_EQ(table.getTime(ball, target), 0.0f);
 
   // The step is dt / scale; a touch restores the full time.
-  table.touch(ball.object(), target.object());
+  table.touch(ball, target);
   table.update(0.1f, 2.0f);
-  table.touch(ball.object(), target.object());
+  table.touch(ball, target);
   table.update(0.15f, 1.0f);
-  EXPECT_TRUE(table.contains(ball.object(), target.object()));
+  EXPECT_TRUE(table.contains(ball, target));
 
   LogCapture log(LOG_INFO);
-  table.touch(target.object(), other.object());
-  table.touch(ball.object(), other.object());
-  table.reset(target.object());
+  table.touch(target, other);
+  table.touch(ball, other);
+  table.reset(target);
   EXPECT_EQ(table.size(), 1u);
-  table.reset(ball.object(), target.object());  // absent: no line
-  table.reset(ball.object(), other.object());
+  table.reset(ball, target);  // absent: no line
+  table.reset(ball, other);
   EXPECT_EQ(table.size(), 0u);
-  table.touch(ball.object(), other.object());
+  table.touch(ball, other);
   table.reset();
   EXPECT_EQ(table.size(), 0u);
   const std::string lines = log.Take();
@@ -137,7 +141,7 @@ class MeshEventLists : public ScriptFixture {
     Load(Event("standard", "first", Add("first")) + Event("standard", "second", Add("second")) +
          Event("standard", "cancel", "<do type=\"call\"><delete id=\"second\"/></do>" + Add("cancel")) +
          Event("standard", "pair", "<add type=\"score\" value=\"1\"/>"));
-    script->setPhysics(reinterpret_cast<XPhysis*>(&m_world));
+    script->setPhysics(&world);
     events = script->getMeshEvents();
   }
 
@@ -146,15 +150,12 @@ class MeshEventLists : public ScriptFixture {
     event.type = type;
     event.value = seconds;
     event.name = name;
-    event.mesh = &mesh;
+    event.mesh = mesh;
     return event;
   }
 
-  NamedMesh mesh{"target_mesh"};
+  cMesh* mesh = Mesh("target_mesh");
   XMLEventMeshBase* events = nullptr;
-
- private:
-  int m_world = 0;
 };
 
 TEST_F(MeshEventLists, AZeroDelayIsCalledAtTheNextProcessing) {
@@ -173,21 +174,22 @@ TEST_F(MeshEventLists, AZeroDelayIsCalledAtTheNextProcessing) {
 }
 
 TEST_F(MeshEventLists, ContactDelaysNeedBothObjectsAndAStillTouchingPair) {
-  FakeBody ball{"ball", 3}, target{"target"};
+  BPhysis_Object* ball = Ball("ball");
+  BPhysis_Object* target = Box("target");
   LogCapture log(LOG_INFO);
   events->add(Delay("first", 0.0f, MESHEVENT_DELAY_CONTACT));  // no pair: logged, not kept
   EXPECT_EQ(events->getPendingCount(), 0u);
 
   c_XMLPhy_detector_callback* detector = script->getDetectorCallback();
   XMLEventMeshEvent touching = Delay("first", 0.3f, MESHEVENT_DELAY_CONTACT);
-  touching.ball = ball.object();
-  touching.other = target.object();
+  touching.ball = ball;
+  touching.other = target;
   XMLEventMeshEvent lost = touching;
   lost.name = "second";
-  detector->getEventTable().touch(ball.object(), target.object());
+  detector->getEventTable().touch(ball, target);
   events->add(touching);
   events->process(0.2f);  // both wait
-  detector->getEventTable().touch(ball.object(), target.object());
+  detector->getEventTable().touch(ball, target);
   events->process(0.2f);  // met while the pair touches
   EXPECT_EQ(Int("first"), 1);
 
@@ -220,12 +222,12 @@ TEST_F(MeshEventLists, CancellationsFromCallbacksWaitForTheNextProcessing) {
 }
 
 TEST_F(MeshEventLists, RemovalsByMeshPhysicsAndName) {
-  FakeBody ball{"ball", 3}, target{"target"};
+  BPhysis_Object* ball = Ball("ball");
   NamedMesh otherMesh{"other_mesh"};
   XMLEventMeshEvent byMesh = Delay("first", 0.0f);
   XMLEventMeshEvent byBall = Delay("first", 0.0f);
   byBall.mesh = &otherMesh;
-  byBall.ball = ball.object();
+  byBall.ball = ball;
   XMLEventMeshEvent keep = Delay("second", 0.0f);
   keep.mesh = &otherMesh;
 
@@ -233,8 +235,8 @@ TEST_F(MeshEventLists, RemovalsByMeshPhysicsAndName) {
   events->add(byMesh);
   events->add(byBall);
   events->add(keep);
-  events->removeByMesh(&mesh);  // pending records go at once
-  events->removeByPhysics(ball.object());
+  events->removeByMesh(mesh);  // pending records go at once
+  events->removeByPhysics(ball);
   events->removeByName("nothing");
   events->removeByMesh(nullptr);
   events->removeByPhysics(nullptr);
@@ -267,8 +269,8 @@ TEST_F(MeshEventLists, RemovalByObjectMatchesItsMeshes) {
 
 TEST_F(MeshEventLists, NamelessRecordsStayUntilResetAndAlwaysRecordsSurviveIt) {
   events->add(Delay("", 0.0f));
-  events->registerDefinition(&mesh, "spin", MESHEVENT_TURN, 0.0f);
-  events->registerDefinition(&mesh, "hit", MESHEVENT_DELAY, 0.0f);
+  events->registerDefinition(mesh, "spin", MESHEVENT_TURN, 0.0f);
+  events->registerDefinition(mesh, "hit", MESHEVENT_DELAY, 0.0f);
   EXPECT_EQ(events->getAlwaysCount(), 1u);
   events->process(0.1f);
   events->process(0.1f);
@@ -284,22 +286,89 @@ TEST_F(MeshEventLists, NamelessRecordsStayUntilResetAndAlwaysRecordsSurviveIt) {
   EXPECT_EQ(events->getAlwaysCount(), 1u);
 }
 
+TEST_F(MeshEventLists, SpinnerTurnsFireEveryRecordAndCountDownOnce) {
+  cMesh* spinnerMesh = Mesh("spinner");
+  BPhysis_Object* spinner = Box("spinner", spinnerMesh);
+  spinnerMesh->SetPhysics(spinner);
+  events->registerDefinition(spinnerMesh, "first", MESHEVENT_TURN, 0.0f);
+  events->registerDefinition(spinnerMesh, "second", MESHEVENT_TURN, 0.0f);
+  events->registerDefinition(spinnerMesh, "cancel", MESHEVENT_HALF_TURN, 0.0f);
+  EXPECT_EQ(events->getAlwaysCount(), 3u);
+
+  spinner->setFullTurns(2);
+  {
+    LogCapture log(LOG_INFO);
+    events->process(0.1f);
+    EXPECT_EQ(LogCapture::Count(log.Take(), "Event Always Callback Name: first (NULL)(NULL)\n"), 1u);
+  }
+  EXPECT_EQ(Int("first"), 1);
+  EXPECT_EQ(Int("second"), 1);
+  EXPECT_EQ(spinner->getFullTurns(), 1);
+  events->process(0.1f);
+  events->process(0.1f);
+  EXPECT_EQ(Int("first"), 2);
+  EXPECT_EQ(spinner->getFullTurns(), 0);
+  EXPECT_EQ(Int("cancel"), 0);
+
+  spinner->setHalfTurns(1);
+  events->process(0.1f);
+  EXPECT_EQ(Int("cancel"), 1);
+  EXPECT_EQ(spinner->getHalfTurns(), 0);
+
+  // A new game keeps the spinner's records.
+  events->reset();
+  spinner->setFullTurns(1);
+  events->process(0.1f);
+  EXPECT_EQ(Int("second"), 3);
+}
+
+// A hinge whose angle the test sets.
+class TestHinge : public BPhysis_Joint {
+ public:
+  explicit TestHinge(BPhysis_Object* object) : BPhysis_Joint(object, 4) {}
+  float getPosition() override { return angle; }
+  void createHinge() override {}
+  void createBallJoint() override {}
+  void createSlider() override {}
+
+  float angle = 0.0f;
+};
+
+TEST_F(MeshEventLists, AJointSwingFiresOncePerCrossingOf85Degrees) {
+  cMesh* gateMesh = Mesh("gate");
+  BPhysis_Object* gate = Box("gate", gateMesh);
+  gateMesh->SetPhysics(gate);
+  auto* hinge = new TestHinge(gate);
+  gate->addJoint(hinge);  // the object deletes it
+  events->registerDefinition(gateMesh, "first", MESHEVENT_SWING, 0.0f);
+
+  // Resting beyond the angle: it must come back below first.
+  const float degrees[] = {90, 90, 80, 90, 95, 84.9f, 86, 86};
+  const int32_t fired[] = {0, 0, 0, 1, 1, 1, 2, 2};
+  for (size_t step = 0; step < std::size(degrees); ++step) {
+    hinge->angle = degrees[step] * 3.14159265f / 180.0f;
+    events->process(0.1f);
+    EXPECT_EQ(Int("first"), fired[step]) << step;
+  }
+}
+
 TEST_F(MeshEventLists, HitsOnAMeshWithDefinitionsAddRecordsInOrder) {
-  FakeBody ball{"ball", 3}, target{"target"}, plain{"plain"};
-  target.mesh = &mesh;
-  events->registerDefinition(&mesh, "first", MESHEVENT_DELAY, 0.0f);
-  events->registerDefinition(&mesh, "pair", MESHEVENT_DELAY_CONTACT, 0.0f);
-  events->registerDefinition(&mesh, "second", MESHEVENT_DELAY, 1.0f);
+  BPhysis_Object* ball = Ball("ball");
+  BPhysis_Object* target = Box("target", mesh);
+  BPhysis_Object* plain = Box("plain");
+  events->registerDefinition(mesh, "first", MESHEVENT_DELAY, 0.0f);
+  events->registerDefinition(mesh, "pair", MESHEVENT_DELAY_CONTACT, 0.0f);
+  events->registerDefinition(mesh, "second", MESHEVENT_DELAY, 1.0f);
   RecordingDisplay display;
   script->setDMD(&display);
-  script->setBall(0, ball.object());
+  script->setBall(0, ball);
   Var("eBallScore[0]")->SetInt(4);
 
-  events->addHitEvents(ball.object(), plain.object());  // no mesh, no definitions
+  events->addHitEvents(ball, plain);  // no mesh, no definitions
   EXPECT_EQ(events->getPendingCount(), 0u);
-  events->addHitEvents(ball.object(), target.object());
+  events->addHitEvents(ball, target);
   EXPECT_EQ(events->getPendingCount(), 3u);
-  script->getDetectorCallback()->getEventTable().touch(ball.object(), target.object());
+  script->getDetectorCallback()->getEventTable().touch(ball, target);
   events->process(0.5f);
   EXPECT_EQ(Int("first"), 1);
   ASSERT_EQ(display.scores.size(), 1u);  // the pair reached the event
@@ -315,80 +384,85 @@ class Contacts : public ScriptFixture {
     Load(Event("standard", "x", ""),
          "<standard><point id=\"target\">" + Add("target_hits") + "</point><point id=\"ball1\">" + Add("ball_hits") +
              "</point></standard>");
-    script->setPhysics(reinterpret_cast<XPhysis*>(&m_world));
+    script->setPhysics(&world);
     detector = script->getDetectorCallback();
-    for (uint32_t slot = 0; slot < 4; ++slot) script->setBall(slot, balls[slot].object());
+    for (uint32_t slot = 0; slot < 4; ++slot) {
+      balls[slot] = Ball("ball" + std::to_string(slot));
+      script->setBall(slot, balls[slot]);
+    }
     for (int slot = 0; slot < 3; ++slot) Var("ball_usage[" + std::to_string(slot) + "]")->SetInt(0);
   }
 
   // One physics substep of 1/360 s with the given contacts.
-  void Step(std::vector<std::pair<FakeBody*, FakeBody*>> contacts) {
-    for (auto [a, b] : contacts) detector->addContact(a->object(), b->object(), VECTOR3{}, VECTOR3{0, 1, 0});
+  void Step(std::vector<std::pair<BPhysis_Object*, BPhysis_Object*>> contacts) {
+    for (auto [a, b] : contacts) Contact(a, b, VECTOR3{0, 1, 0});
     detector->update(1.0f / 360.0f, 1.0f);
   }
+  void Contact(BPhysis_Object* a, BPhysis_Object* b, const VECTOR3& normal) {
+    sContactPair pair;
+    pair.normal = normal;
+    detector->addContact(a, b, pair);
+  }
 
-  FakeBody balls[4] = {{"ball0", 3}, {"ball1", 3}, {"ball2", 3}, {"ball3", 3}};
-  FakeBody target{"target"};
+  BPhysis_Object* balls[4] = {};
+  BPhysis_Object* target = Box("target");
   c_XMLPhy_detector_callback* detector = nullptr;
-
- private:
-  int m_world = 0;
 };
 
 TEST_F(Contacts, ARestingBallFiresOncePerTouch) {
-  for (int step = 0; step < 360; ++step) Step({{&balls[0], &target}});
+  for (int step = 0; step < 360; ++step) Step({{balls[0], target}});
   EXPECT_EQ(Int("target_hits"), 1);
-  EXPECT_TRUE(detector->isTouching(balls[0].object(), target.object()));
-  EXPECT_FALSE(detector->isTouching(target.object(), balls[0].object()));
+  EXPECT_TRUE(detector->isTouching(balls[0], target));
+  EXPECT_FALSE(detector->isTouching(target, balls[0]));
   BPhysis_Object* first = nullptr;
   BPhysis_Object* second = nullptr;
   script->getCollided(first, second);
-  EXPECT_EQ(first, balls[0].object());
-  EXPECT_EQ(second, target.object());
+  EXPECT_EQ(first, balls[0]);
+  EXPECT_EQ(second, target);
 
   // 0.2 s without a report ends the touch; the next contact fires again.
   for (int step = 0; step < 75; ++step) Step({});
-  EXPECT_FALSE(detector->isTouching(balls[0].object(), target.object()));
-  Step({{&target, &balls[0]}});  // either order: the ball is found by its shape
+  EXPECT_FALSE(detector->isTouching(balls[0], target));
+  Step({{target, balls[0]}});  // either order: the ball is found by its shape
   EXPECT_EQ(Int("target_hits"), 2);
-  EXPECT_GT(detector->getTouchTime(balls[0].object(), target.object()), 0.19f);
+  EXPECT_GT(detector->getTouchTime(balls[0], target), 0.19f);
 }
 
 TEST_F(Contacts, BallsFireEachTheirOwnUnlessParked) {
-  Step({{&balls[0], &target}, {&balls[1], &target}, {&balls[0], &target}});
+  Step({{balls[0], target}, {balls[1], target}, {balls[0], target}});
   EXPECT_EQ(Int("target_hits"), 2);
 
   Var("ball_usage[1]")->SetInt(1);
   for (int step = 0; step < 80; ++step) Step({});
-  Step({{&balls[1], &target}});
+  Step({{balls[1], target}});
   EXPECT_EQ(Int("target_hits"), 2);
-  EXPECT_FALSE(detector->isTouching(balls[1].object(), target.object()));
+  EXPECT_FALSE(detector->isTouching(balls[1], target));
 
   // A fourth ball's slot has no usage variable to ask.
-  Step({{&balls[3], &target}});
+  Step({{balls[3], target}});
   EXPECT_EQ(Int("target_hits"), 3);
   EXPECT_FALSE(kernel->m_variableTable->Exists("ball_usage[3]"));
 
   // Ball against ball: the first one counts as the ball.
-  Step({{&balls[2], &balls[1]}});
+  Step({{balls[2], balls[1]}});
   EXPECT_EQ(Int("ball_hits"), 1);
 }
 
 TEST_F(Contacts, ResetLetsAnObjectFireAgainAndClearsTheImpact) {
-  Step({{&balls[0], &target}});
+  Step({{balls[0], target}});
   detector->impactLevel = 2.0f;
   detector->impactPosition = VECTOR3{1, 2, 3};
-  detector->reset(target.object());
+  detector->reset(target);
   EXPECT_FLOAT_EQ(detector->impactLevel, 0.0f);
   EXPECT_FLOAT_EQ(detector->impactPosition.y, 0.0f);
-  Step({{&balls[0], &target}});
+  Step({{balls[0], target}});
   EXPECT_EQ(Int("target_hits"), 2);
-  detector->reset(balls[0].object(), target.object());
-  Step({{&balls[0], &target}});
+  detector->reset(balls[0], target);
+  Step({{balls[0], target}});
   EXPECT_EQ(Int("target_hits"), 3);
 
   // Contacts with a missing object are dropped.
-  detector->addContact(nullptr, target.object(), VECTOR3{}, VECTOR3{});
+  detector->addContact(nullptr, target, sContactPair());
   EXPECT_EQ(detector->getPendingCount(), 0u);
 }
 
@@ -400,22 +474,20 @@ TEST_F(Contacts, EventsResettingTheCallbackWhileItTicksDoNotDeadlock) {
   // One thread's events reach the callback's reset (script lock, then the
   // callback's); the other ticks (the same order).
   RecordingDisplay display;
-  script->setDMD(&display);
   Load(Event("standard", "reset_target", "<add type=\"score\" value=\"1\"/>"),
        "<standard><point id=\"target\">" + Add("target_hits") + "</point></standard>");
   script->setDMD(&display);
-  int world = 0;
-  script->setPhysics(reinterpret_cast<XPhysis*>(&world));
+  script->setPhysics(&world);
   detector = script->getDetectorCallback();
-  for (uint32_t slot = 0; slot < 3; ++slot) script->setBall(slot, balls[slot].object());
-  display.onScore = [this] { detector->reset(target.object()); };
+  for (uint32_t slot = 0; slot < 3; ++slot) script->setBall(slot, balls[slot]);
+  display.onScore = [this] { detector->reset(target); };
 
   constexpr int kRounds = 300;
   std::thread events([this] {
     for (int n = 0; n < kRounds; ++n) script->callEvent("reset_target", nullptr, nullptr);
   });
   std::thread physics([this] {
-    for (int n = 0; n < kRounds; ++n) Step({{&balls[n % 3], &target}});
+    for (int n = 0; n < kRounds; ++n) Step({{balls[n % 3], target}});
   });
   events.join();
   physics.join();
@@ -459,18 +531,17 @@ TEST_F(Contacts, HitSoundsByMaterialAndImpact) {
   };
   for (const Case& c : cases) {
     sound.played.clear();
-    FakeBody other{"other"};
-    other.material = c.material;
-    other.kind = c.kind;
-    other.velocity = c.otherVelocity;
-    balls[0].velocity = c.ballVelocity;
-    balls[0].position = VECTOR3{10, 0, 4};
-    detector->addContact(balls[0].object(), other.object(), VECTOR3{}, c.normal);
+    BPhysis_Object* other = Box("other", nullptr, c.kind);
+    other->setMaterial(c.material);
+    other->setLinearVelocity(c.otherVelocity);
+    balls[0]->setLinearVelocity(c.ballVelocity);
+    balls[0]->setPosition(VECTOR3{10, 0, 4});
+    Contact(balls[0], other, c.normal);
     detector->update(1.0f / 360.0f, 1.0f);
     // The pair is in the sound table whatever was played.
     {
       cXScopedLock lock(detector->getLock());
-      EXPECT_TRUE(detector->getSoundTable().contains(balls[0].object(), other.object())) << c.name;
+      EXPECT_TRUE(detector->getSoundTable().contains(balls[0], other)) << c.name;
       detector->getSoundTable().reset();
       detector->getEventTable().reset();
     }
@@ -490,13 +561,12 @@ TEST_F(Contacts, HitSoundsByMaterialAndImpact) {
 TEST_F(Contacts, AHitSoundPlaysOncePerTouchAndFeedsTheImpact) {
   RecordingSound sound;
   GetScriptServices().sound = &sound;
-  FakeBody rubber{"rubber"};
-  rubber.material = "gumi";
-  rubber.velocity = VECTOR3{0, 0, 0};
-  balls[0].velocity = VECTOR3{0, 0, -60};
-  balls[0].position = VECTOR3{8, 2, 4};
+  BPhysis_Object* rubber = Box("rubber");
+  rubber->setMaterial("gumi");
+  balls[0]->setLinearVelocity(VECTOR3{0, 0, -60});
+  balls[0]->setPosition(VECTOR3{8, 2, 4});
   for (int step = 0; step < 10; ++step) {
-    detector->addContact(balls[0].object(), rubber.object(), VECTOR3{}, VECTOR3{0, 0, -1});
+    Contact(balls[0], rubber, VECTOR3{0, 0, -1});
     detector->update(1.0f / 360.0f, 1.0f);
   }
   ASSERT_EQ(sound.played.size(), 1u);
@@ -506,11 +576,10 @@ TEST_F(Contacts, AHitSoundPlaysOncePerTouchAndFeedsTheImpact) {
 
   // No free source: nothing played, no impact, and the pair waits to lapse.
   sound.sourceFree = false;
-  FakeBody post{"post"};
-  post.velocity = VECTOR3{0, 0, 0};
-  balls[1].velocity = VECTOR3{0, 0, -60};
+  BPhysis_Object* post = Box("post");
+  balls[1]->setLinearVelocity(VECTOR3{0, 0, -60});
   for (int step = 0; step < 2; ++step) {
-    detector->addContact(balls[1].object(), post.object(), VECTOR3{}, VECTOR3{0, 0, -1});
+    Contact(balls[1], post, VECTOR3{0, 0, -1});
     detector->update(1.0f / 360.0f, 1.0f);
   }
   EXPECT_EQ(sound.played.size(), 2u);
@@ -518,7 +587,7 @@ TEST_F(Contacts, AHitSoundPlaysOncePerTouchAndFeedsTheImpact) {
 
   // Without sound the contact event still runs.
   GetScriptServices().sound = nullptr;
-  Step({{&balls[2], &target}});
+  Step({{balls[2], target}});
   EXPECT_EQ(Int("target_hits"), 1);
 }
 

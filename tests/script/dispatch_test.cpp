@@ -254,13 +254,13 @@ TEST_F(Dispatch, LoopsCountInclusivelyAndFollowTheirVariable) {
 }
 
 TEST_F(Dispatch, EventCalledLinesNameTheCollidedPair) {
-  FakeBody ball{"ball0"};
-  FakeBody target{"target1"};
+  BPhysis_Object* ball = Ball("ball0");
+  BPhysis_Object* target = Box("target1");
   Load("");
   LogCapture log(LOG_INFO);
-  script->callEvent("hit", ball.object(), target.object());
-  script->callEvent("hit", ball.object(), nullptr);
-  script->callEvent("hit", nullptr, target.object());
+  script->callEvent("hit", ball, target);
+  script->callEvent("hit", ball, nullptr);
+  script->callEvent("hit", nullptr, target);
   script->callEvent("hit", nullptr, nullptr);
   // Quiet names: the per-step and flipper events and lamp and update names.
   for (const char* quiet : {"Update", "left_flipper", "right_flipper", "common_right_flipper", "kilovo_hatra",

@@ -44,20 +44,21 @@ class MessageCommands : public ScriptFixture {
 };
 
 TEST_F(MessageCommands, SendsGoOutNowWithTheCollisionOrInOrderOnTheNextUpdate) {
-  NamedMesh ballMesh{"b"}, targetMesh{"t"};
-  FakeBody ball{"ball", 3, &ballMesh}, target{"target", 25, &targetMesh}, bare{"bare"};
+  BPhysis_Object* ball = Box("ball", Mesh("b"));
+  BPhysis_Object* target = Box("target", Mesh("t"));
+  BPhysis_Object* bare = Box("bare");
   Load(Event("standard", "hit",
              "<do type=\"message\"><send id=\"game\" msg=\"later1\"/><send id=\"game\" withCollision=\"true\"/>"
              "<send id=\"game\" msg=\"later2\"/><send id=\"game\" msg=\"x\" withCollision=\"yes\"/>"
              "<send msg=\"nobody\"/><send id=\"game\"/></do>"));
-  script->callEvent("hit", ball.object(), target.object());
+  script->callEvent("hit", ball, target);
   EXPECT_EQ(received, std::vector<std::string>{"game.msg:COLL b t"});
   script->update(0.0f);
   EXPECT_EQ(received, (std::vector<std::string>{"game.msg:COLL b t", "game.msg:later1", "game.msg:later2"}));
 
   // Objects without a mesh give empty names.
   received.clear();
-  script->callEvent("hit", ball.object(), bare.object());
+  script->callEvent("hit", ball, bare);
   script->callEvent("hit", nullptr, nullptr);
   EXPECT_EQ(received, (std::vector<std::string>{"game.msg:COLL b ", "game.msg:COLL  "}));
 }
@@ -71,8 +72,8 @@ TEST_F(MessageCommands, LogLinesAreExpanded) {
 }
 
 TEST_F(MessageCommands, CallsRunNowOrWaitInTheMeshEvents) {
-  NamedMesh targetMesh{"t"};
-  FakeBody ball{"ball", 3}, target{"target", 25, &targetMesh};
+  BPhysis_Object* ball = Ball("ball");
+  BPhysis_Object* target = Box("target", Mesh("t"));
   RecordingDisplay display;
   Load(Event("standard", "now", "<add type=\"score\" value=\"1\"/>") +
        Event("standard", "outer", "<do type=\"call\"><call id=\"now\"/></do><add type=\"score\" value=\"2\"/>") +
@@ -95,11 +96,11 @@ TEST_F(MessageCommands, CallsRunNowOrWaitInTheMeshEvents) {
   };
 
   // Nested at once, with the pair; without it the rest of the event sees none.
-  script->callEvent("outer", ball.object(), target.object());
-  script->callEvent("cleared", ball.object(), target.object());
+  script->callEvent("outer", ball, target);
+  script->callEvent("cleared", ball, target);
   ASSERT_EQ(pairs.size(), 4u);
-  EXPECT_EQ(pairs[0], std::make_pair(ball.object(), target.object()));
-  EXPECT_EQ(pairs[1], std::make_pair(ball.object(), target.object()));
+  EXPECT_EQ(pairs[0], std::make_pair(ball, target));
+  EXPECT_EQ(pairs[1], std::make_pair(ball, target));
   EXPECT_EQ(pairs[2].first, nullptr);
   EXPECT_EQ(pairs[3].first, nullptr);
   EXPECT_EQ(pairs[3].second, nullptr);
@@ -109,14 +110,14 @@ TEST_F(MessageCommands, CallsRunNowOrWaitInTheMeshEvents) {
   Var("delay")->SetFloat(0.5f);
   {
     LogCapture log(LOG_INFO);
-    script->callEvent("timed", ball.object(), target.object());
+    script->callEvent("timed", ball, target);
     EXPECT_EQ(events->getPendingCount(), 1u);
-    script->callEvent("timed_free", ball.object(), target.object());
+    script->callEvent("timed_free", ball, target);
     EXPECT_EQ(events->getPendingCount(), 1u);
     // Children in order: the last timer type wins, a "timer" child times it.
-    script->callEvent("always", target.object(), ball.object());
+    script->callEvent("always", target, ball);
     EXPECT_EQ(events->getPendingCount(), 2u);
-    script->callEvent("nameless", ball.object(), target.object());
+    script->callEvent("nameless", ball, target);
     EXPECT_EQ(events->getPendingCount(), 2u);
     EXPECT_EQ(LogCapture::Count(log.Take(), "Added List: now\n"), 3u);
   }
@@ -127,7 +128,7 @@ TEST_F(MessageCommands, CallsRunNowOrWaitInTheMeshEvents) {
   events->process(0.5f);
   events->process(0.5f);
   ASSERT_EQ(pairs.size(), 1u);
-  EXPECT_EQ(pairs[0], std::make_pair(target.object(), ball.object()));
+  EXPECT_EQ(pairs[0], std::make_pair(target, ball));
 }
 
 TEST_F(MessageCommands, TimersDriveTheClockSlots) {

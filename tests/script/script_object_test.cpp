@@ -62,54 +62,52 @@ TEST_F(ScriptObject, InitRunsInItsOrder) {
 
 TEST_F(ScriptObject, PhysicsAndBallsLink) {
   Load("");
-  int worldStandIn = 0;
-  XPhysis* world = reinterpret_cast<XPhysis*>(&worldStandIn);
-  script->setPhysics(world);
-  EXPECT_EQ(script->getPhysics(), world);
+  script->setPhysics(&world);
+  EXPECT_EQ(script->getPhysics(), &world);
   ASSERT_NE(script->getDetectorCallback(), nullptr);
   EXPECT_EQ(script->getDetectorCallback()->getScript(), script.get());
-  ASSERT_EQ(physics.installed.size(), 1u);
-  EXPECT_EQ(physics.installed[0].first, world);
-  EXPECT_EQ(physics.installed[0].second, script->getDetectorCallback());
+  EXPECT_EQ(world.getDetectorCallback(), script->getDetectorCallback());
+  EXPECT_EQ(script->getDetectorCallback()->world, &world);
+
+  // The world does not keep the callback of a script that is gone.
+  script.reset();
+  EXPECT_EQ(world.getDetectorCallback(), nullptr);
 
   // Unlinking keeps the callback.
+  Load("");
+  script->setPhysics(&world);
   script->setPhysics(nullptr);
   EXPECT_EQ(script->getPhysics(), nullptr);
   EXPECT_NE(script->getDetectorCallback(), nullptr);
 
-  FakeBody ball{"ball4"};
-  script->setBall(4, ball.object());
+  BPhysis_Object* ball = Ball("ball4");
+  script->setBall(4, ball);
   ASSERT_EQ(script->getBalls().size(), 5u);
-  EXPECT_EQ(script->getBalls()[4], ball.object());
+  EXPECT_EQ(script->getBalls()[4], ball);
   EXPECT_EQ(script->getBalls()[3], nullptr);
 }
 
 TEST_F(ScriptObject, UpdateParksFreeBallsEveryStep) {
   Load(Event("standard", "Update", Add("updates")));
-  FakeBody balls[3] = {{"b0"}, {"b1"}, {"b2"}};
-  for (uint32_t slot = 0; slot < 3; ++slot) script->setBall(slot, balls[slot].object());
+  BPhysis_Object* balls[3] = {Ball("b0"), Ball("b1"), Ball("b2")};
+  for (uint32_t slot = 0; slot < 3; ++slot) {
+    balls[slot]->setPosition(VECTOR3{1.0f, 2.0f, 3.0f});
+    script->setBall(slot, balls[slot]);
+  }
   Var("ball_usage[0]")->SetInt(0);
   Var("ball_usage[1]")->SetInt(1);
   Var("ball_usage[2]")->SetInt(2);
 
   for (int step = 0; step < 2; ++step) {
-    balls[1].position = VECTOR3{5.0f, 5.0f, 5.0f};
-    balls[1].velocity = VECTOR3{1.0f, 1.0f, 1.0f};
+    balls[1]->setPosition(VECTOR3{5.0f, 5.0f, 5.0f});
+    balls[1]->setLinearVelocity(VECTOR3{1.0f, 1.0f, 1.0f});
     script->update(1.0f / 30.0f);
-    ExpectAt(balls[1].position, 0.0f, -100.0f, 20.0f, "parked");
-    ExpectAt(balls[1].velocity, 0.0f, 0.0f, 0.0f, "parked velocity");
+    ExpectAt(Position(balls[1]), 0.0f, -100.0f, 20.0f, "parked");
+    ExpectAt(Velocity(balls[1]), 0.0f, 0.0f, 0.0f, "parked velocity");
   }
   EXPECT_EQ(Int("updates"), 2);
-  ExpectAt(balls[0].position, 1.0f, 2.0f, 3.0f, "usage 0");
-  ExpectAt(balls[2].position, 1.0f, 2.0f, 3.0f, "usage 2");
-
-  // Without a physics link the balls are left alone.
-  GetScriptServices().physics = nullptr;
-  script = std::make_unique<XMLEventBase>(kernel, "t");
-  script->setBall(1, balls[1].object());
-  balls[1].position = VECTOR3{5.0f, 5.0f, 5.0f};
-  script->update(0.1f, 2.0f);
-  ExpectAt(balls[1].position, 5.0f, 5.0f, 5.0f, "no physics");
+  ExpectAt(Position(balls[0]), 1.0f, 2.0f, 3.0f, "usage 0");
+  ExpectAt(Position(balls[2]), 1.0f, 2.0f, 3.0f, "usage 2");
 }
 
 TEST_F(ScriptObject, UpdateFollowsTheDisplayTimerLamp) {
@@ -179,12 +177,13 @@ TEST_F(ScriptObject, ResetForANewGame) {
   sound.state = 6;
   GetScriptServices().sound = &sound;
   Load(Event("standard", "m", Add("m")));
-  FakeBody ball0{"b0"};
-  FakeBody ball1{"b1"};
-  script->setBall(0, ball0.object());
-  script->setBall(1, ball1.object());
+  BPhysis_Object* ball0 = Ball("b0");
+  BPhysis_Object* ball1 = Ball("b1");
+  ball1->setLinearVelocity(VECTOR3{3.0f, 3.0f, 3.0f});
+  script->setBall(0, ball0);
+  script->setBall(1, ball1);
   script->setTableCamera(&camera);
-  script->setCollided(ball0.object(), ball1.object());
+  script->setCollided(ball0, ball1);
   script->setRoot("mission");
   script->setCommonRoot("M");
   script->setMusicEndEvent("m");
@@ -195,11 +194,14 @@ TEST_F(ScriptObject, ResetForANewGame) {
 
   script->resetGameVariables();
 
-  ExpectAt(ball0.position, 0.0f, 0.0f, 0.0f, "slot 0");
-  ExpectAt(ball1.position, 0.0f, 0.0f, 20.0f, "slot 1");
-  ExpectAt(ball1.velocity, 0.0f, 0.0f, 0.0f, "slot 1 velocity");
-  EXPECT_EQ(ball0.group, 2u);
-  EXPECT_EQ(ball0.mask, 0u);
+  ExpectAt(Position(ball0), 0.0f, 0.0f, 0.0f, "slot 0");
+  ExpectAt(Position(ball1), 0.0f, 0.0f, 20.0f, "slot 1");
+  ExpectAt(Velocity(ball1), 0.0f, 0.0f, 0.0f, "slot 1 velocity");
+  uint32_t group = 0;
+  uint32_t mask = 0;
+  ball0->getCollisionBits(group, mask);
+  EXPECT_EQ(group, 2u);
+  EXPECT_EQ(mask, 0u);
   EXPECT_EQ(Int("ball_usage[0]"), 1);
   EXPECT_EQ(Int("ball_usage[1]"), 1);
   EXPECT_EQ(Int("ball_usage[2]"), 0);
@@ -211,8 +213,8 @@ TEST_F(ScriptObject, ResetForANewGame) {
   EXPECT_EQ(Int("eAutoBallLaunch"), 0);
   EXPECT_EQ(script->getRoot(), "standard");
   EXPECT_EQ(script->getCommonRoot(), "");
-  BPhysis_Object* a = ball0.object();
-  BPhysis_Object* b = ball0.object();
+  BPhysis_Object* a = ball0;
+  BPhysis_Object* b = ball0;
   script->getCollided(a, b);
   EXPECT_EQ(a, nullptr);
   EXPECT_EQ(b, nullptr);
@@ -282,7 +284,10 @@ TEST_F(ScriptObject, NestedEventsSeeTheirOwnPair) {
   Load(Event("standard", "outer", "<add type=\"score\" value=\"1\"/>") +
        Event("standard", "inner", "<add type=\"score\" value=\"2\"/>"));
   script->setDMD(&display);
-  FakeBody a{"a"}, b{"b"}, c{"c"}, d{"d"};
+  BPhysis_Object* a = Box("a");
+  BPhysis_Object* b = Box("b");
+  BPhysis_Object* c = Box("c");
+  BPhysis_Object* d = Box("d");
   std::vector<std::pair<BPhysis_Object*, BPhysis_Object*>> seen;
   auto record = [&] {
     BPhysis_Object* x = nullptr;
@@ -293,15 +298,15 @@ TEST_F(ScriptObject, NestedEventsSeeTheirOwnPair) {
   display.onScore = [&] {
     record();
     if (display.scores.back().points == 1) {
-      script->callEvent("inner", c.object(), d.object());
+      script->callEvent("inner", c, d);
       record();
     }
   };
-  script->callEvent("outer", a.object(), b.object());
+  script->callEvent("outer", a, b);
   ASSERT_EQ(seen.size(), 3u);
-  EXPECT_EQ(seen[0], std::make_pair(a.object(), b.object()));
-  EXPECT_EQ(seen[1], std::make_pair(c.object(), d.object()));
-  EXPECT_EQ(seen[2], std::make_pair(a.object(), b.object()));
+  EXPECT_EQ(seen[0], std::make_pair(a, b));
+  EXPECT_EQ(seen[1], std::make_pair(c, d));
+  EXPECT_EQ(seen[2], std::make_pair(a, b));
   record();
   EXPECT_EQ(seen[3], std::make_pair(static_cast<BPhysis_Object*>(nullptr), static_cast<BPhysis_Object*>(nullptr)));
 }
@@ -345,18 +350,13 @@ TEST_F(ScriptObject, DemoScriptLoadsAndScores) {
   // Hits score through the points, times the ball's factor.
   RecordingDisplay display;
   script->setDMD(&display);
-  int world = 0;
-  script->setPhysics(reinterpret_cast<XPhysis*>(&world));
-  FakeBody ball{"ball0", 3};
-  script->setBall(0, ball.object());
+  script->setPhysics(&world);
+  BPhysis_Object* ball = Ball("ball0");
+  script->setBall(0, ball);
   Var("ball_usage[0]")->SetInt(0);
-  std::vector<FakeBody> hits;
   for (const char* name : {"bumper1", "bumper2", "bumper3", "sling_left", "sling_right", "target1", "target2",
                            "rollover1", "rollover2", "wall"}) {
-    hits.push_back(FakeBody{name});
-  }
-  for (FakeBody& hit : hits) {
-    script->getDetectorCallback()->addContact(ball.object(), hit.object(), VECTOR3{}, VECTOR3{0, 1, 0});
+    script->getDetectorCallback()->addContact(ball, Box(name), sContactPair());
     script->getDetectorCallback()->update(1.0f / 360.0f, 1.0f);
   }
   std::vector<int64_t> points;

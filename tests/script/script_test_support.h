@@ -1,6 +1,7 @@
-// Pieces the script tests share: stand-ins for the physics objects, the
-// display, sound, table camera and debug server, and a fixture that gives
-// the process kernel a variable table and loads scripts from memory files.
+// Pieces the script tests share: stand-ins for the display, sound, table
+// camera and debug server, and a fixture that gives the process kernel a
+// variable table, has a physics world for the objects a test makes, and
+// loads scripts from memory files.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -18,50 +19,11 @@
 #include "model/mesh.h"
 #include "script/event_base.h"
 #include "script/script_links.h"
+#include "tablephy/physics_object.h"
+#include "tablephy/xphysics_shapes.h"
+#include "tablephy/xphysics_world.h"
 
 namespace zqv::scripttest {
-
-// A physics object as the stand-in physics sees it.
-struct FakeBody {
-  std::string name;
-  int32_t shape = 25;  // a box; 3 is a ball
-  cMesh* mesh = nullptr;
-  int32_t kind = 0;  // static
-  std::string material = "";
-  VECTOR3 position{1.0f, 2.0f, 3.0f};
-  VECTOR3 velocity{4.0f, 5.0f, 6.0f};
-  uint32_t group = 99;
-  uint32_t mask = 99;
-
-  BPhysis_Object* object() { return reinterpret_cast<BPhysis_Object*>(this); }
-};
-
-class FakePhysics : public iScriptPhysics {
- public:
-  static FakeBody* Body(const BPhysis_Object* object) {
-    return reinterpret_cast<FakeBody*>(const_cast<BPhysis_Object*>(object));
-  }
-  std::string GetName(const BPhysis_Object* object) override { return Body(object)->name; }
-  int32_t GetShape(const BPhysis_Object* object) override { return Body(object)->shape; }
-  cMesh* GetMesh(const BPhysis_Object* object) override { return Body(object)->mesh; }
-  int32_t GetPhysicsType(const BPhysis_Object* object) override { return Body(object)->kind; }
-  std::string GetMaterialName(const BPhysis_Object* object) override { return Body(object)->material; }
-  VECTOR3 GetPosition(BPhysis_Object* object) override { return Body(object)->position; }
-  VECTOR3 GetLinearVelocity(BPhysis_Object* object) override { return Body(object)->velocity; }
-  void SetPosition(BPhysis_Object* object, const VECTOR3& position) override { Body(object)->position = position; }
-  void SetLinearVelocity(BPhysis_Object* object, const VECTOR3& velocity) override {
-    Body(object)->velocity = velocity;
-  }
-  void SetCollisionBits(BPhysis_Object* object, uint32_t group, uint32_t mask) override {
-    Body(object)->group = group;
-    Body(object)->mask = mask;
-  }
-  void SetDetectorCallback(XPhysis* world, c_XMLPhy_detector_callback* callback) override {
-    installed.emplace_back(world, callback);
-  }
-
-  std::vector<std::pair<XPhysis*, c_XMLPhy_detector_callback*>> installed;
-};
 
 class RecordingDisplay : public iScriptDisplay {
  public:
@@ -128,14 +90,13 @@ struct NamedMesh : cMesh {
   explicit NamedMesh(const std::string& name) : cMesh(nullptr, 0) { Name = name; }
 };
 
-// Each test gets a fresh variable table, services with the stand-in physics
-// and an empty memory-file table.
+// Each test gets a fresh variable table, empty services, a physics world and
+// an empty memory-file table.
 class ScriptFixture : public testing::Test {
  protected:
   ScriptFixture() : kernel(GetKernel()) {
     kernel->m_variableTable = new cVariableTable();
     GetScriptServices() = sScriptServices();
-    GetScriptServices().physics = &physics;
   }
   ~ScriptFixture() override {
     script.reset();
@@ -156,12 +117,36 @@ class ScriptFixture : public testing::Test {
     return *script;
   }
 
+  // A mesh the fixture keeps until after the world: objects forget their
+  // mesh when they go.
+  cMesh* Mesh(const std::string& name) {
+    meshes.push_back(std::make_unique<NamedMesh>(name));
+    return meshes.back().get();
+  }
+  // A ball (shape 3, a body, material "golyo"); the world deletes it.
+  XPhysis_Ball* Ball(const std::string& name) { return new XPhysis_Ball(&world, name, PHY_OBJECT_DYNAMICS); }
+  // A named object of box shape without body or geom; the world deletes it.
+  XPhysis_Box* Box(const std::string& name, cMesh* mesh = nullptr, int32_t kind = PHY_OBJECT_STATIC) {
+    return new XPhysis_Box(&world, name, kind, mesh);
+  }
+  static VECTOR3 Position(BPhysis_Object* object) {
+    VECTOR3 position{0, 0, 0};
+    object->getPosition(position);
+    return position;
+  }
+  static VECTOR3 Velocity(BPhysis_Object* object) {
+    VECTOR3 velocity{0, 0, 0};
+    object->getLinearVelocity(velocity);
+    return velocity;
+  }
+
   cVariable* Var(const std::string& name) { return kernel->m_variableTable->GetCopy(name); }
   int32_t Int(const std::string& name) { return Var(name)->GetInt(); }
   float Float(const std::string& name) { return Var(name)->GetFloat(); }
 
   cXKernel* kernel;
-  FakePhysics physics;
+  std::vector<std::unique_ptr<NamedMesh>> meshes;
+  XPhysis world;  // outlives the script, which unhooks its callback from it
   std::unique_ptr<XMLEventBase> script;
 };
 

@@ -210,28 +210,28 @@ TEST_F(VariableCommands, ListIntegersParseLikeTheScriptsWriteThem) {
 
 TEST_F(VariableCommands, ScoreGoesToTheDisplayWithTheBallFactor) {
   RecordingDisplay display;
-  FakeBody ball0{"ball0"};
-  FakeBody ball1{"ball1"};
-  FakeBody target{"target"};
+  BPhysis_Object* ball0 = Ball("ball0");
+  BPhysis_Object* ball1 = Ball("ball1");
+  BPhysis_Object* target = Box("target");
 
   // Without a display nothing happens.
   Run("<add type=\"score\" value=\"10\"/>");
 
   script->setDMD(&display);
-  script->setBall(0, ball0.object());
-  script->setBall(1, ball1.object());
+  script->setBall(0, ball0);
+  script->setBall(1, ball1);
   Var("m")->SetInt(3);
   Var("eBallScore[1]")->SetInt(2);
   Var("eBallScore[0]")->SetInt(5);
 
-  script->setCollided(ball1.object(), target.object());
+  script->setCollided(ball1, target);
   EXPECT_EQ(Run("<add type=\"score\" value=\"1000\" mulvariable=\"m\"/>"), 1);
-  script->setCollided(ball0.object(), target.object());
+  script->setCollided(ball0, target);
   Run("<add type=\"score\" value=\"${m}*100\" force=\"true\"/>");
   // No ball hit: factor 1, also while ball slot 2 is empty.
   script->setCollided(nullptr, nullptr);
   Run("<add type=\"score\" value=\"7.9\" force=\"maybe\"/>");
-  script->setCollided(target.object(), nullptr);
+  script->setCollided(target, nullptr);
   Run("<add type=\"score\" value=\"6000000000\"/>");
 
   ASSERT_EQ(display.scores.size(), 4u);
