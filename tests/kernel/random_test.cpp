@@ -35,7 +35,7 @@ TEST(NextRandom, KnownSequences) {
   }
 }
 
-TEST(RandomSeed, NextIsXorshift64StarOnTheSignedState) {
+TEST(RandomSeed, NextStepsTheSignedStateAndKeepsTheProduct) {
   // Reference values from an independent big-integer implementation.
   cRandomSeed seed;
   seed.m_state = 1;
