@@ -36,7 +36,7 @@ TEST_F(DemoContentTest, DemoDefinitionsLoadEveryEffect) {
   sound->LoadSoundXml("script/demo/", "demo");
   for (const char* name : {"hitrubber", "hitplayfield", "hitmetal", "flipper_up", "flipper_down", "bumper01", "bumper02",
                            "bumper", "sling", "target", "drain", "launch", "coin", "nudge", "jackpot", "ballrolling",
-                           "background"}) {
+                           "background", "hitball_hard", "hitball_medium", "hitball_light"}) {
     cSFX* effect = sound->GetSFX(name).Get();
     ASSERT_NE(effect, nullptr) << name;
     EXPECT_GT(effect->GetDuration(), 0.0f) << name;
