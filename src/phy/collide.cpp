@@ -2,6 +2,7 @@
 
 #include "phy/geom.h"
 #include "phy/ray_query.h"
+#include "phy/rcwheel_mesh_query.h"
 #include "phy/sphere_mesh_query.h"
 #include "phy/sphere_queries.h"
 
@@ -77,6 +78,7 @@ constexpr c_pair_tests MakeEngineTests() {
   t.tests[static_cast<int>(pair_query::sphere_sphere)] = &sphere_sphere_pair_test;
   t.tests[static_cast<int>(pair_query::sphere_plane)] = &sphere_plane_pair_test;
   t.tests[static_cast<int>(pair_query::sphere_lss)] = &sphere_lss_pair_test;
+  t.tests[static_cast<int>(pair_query::rcwheel_mesh)] = &rcwheel_mesh_pair_test;
   return t;
 }
 

@@ -31,6 +31,8 @@ class i_geom_placeable;
 class c_joint_ball_in_socket;
 class c_joint_fixed;
 class c_joint_hinge;
+class c_joint_projected;
+class c_joint_rcwheel;
 class c_joint_slider;
 
 class i_dynamic_system : public util::i_ref_<0> {
@@ -75,7 +77,9 @@ class i_dynamic_system : public util::i_ref_<0> {
   virtual c_joint_ball_in_socket* create_joint_ball_in_socket(c_body* body1, c_body* body2) = 0;
   virtual c_joint_hinge* create_joint_hinge(c_body* body1, c_body* body2) = 0;
   virtual c_joint_slider* create_joint_slider(c_body* body1, c_body* body2) = 0;
+  virtual c_joint_rcwheel* create_joint_rcwheel(c_body* body1, c_body* body2) = 0;
   virtual c_joint_fixed* create_joint_fixed(c_body* body1, c_body* body2) = 0;
+  virtual c_joint_projected* create_joint_projected(c_body* body1, c_body* body2) = 0;
   virtual void remove_all_joints() = 0;
   virtual void remove_joint(i_joint* joint) = 0;
   // Removes every joint attached to a or to b (null stands for no body).
@@ -162,7 +166,9 @@ class c_dynamic_system final : public i_dynamic_system {
   c_joint_ball_in_socket* create_joint_ball_in_socket(c_body* body1, c_body* body2) override;
   c_joint_hinge* create_joint_hinge(c_body* body1, c_body* body2) override;
   c_joint_slider* create_joint_slider(c_body* body1, c_body* body2) override;
+  c_joint_rcwheel* create_joint_rcwheel(c_body* body1, c_body* body2) override;
   c_joint_fixed* create_joint_fixed(c_body* body1, c_body* body2) override;
+  c_joint_projected* create_joint_projected(c_body* body1, c_body* body2) override;
   void remove_all_joints() override;
   void remove_joint(i_joint* joint) override;
   void remove_joints_of_bodies(const c_body* a, const c_body* b) override;

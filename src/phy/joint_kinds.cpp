@@ -19,6 +19,9 @@ constexpr float kHingeLimitCorrection = 0.995f;
 constexpr float kFixedTurnCorrection = 0.99f * 0.995f;
 constexpr float kHingeSoftness = 0.01f;
 constexpr float kSliderSoftness = 0.005f;
+constexpr float kWheelCorrection = 0.95f;
+constexpr float kWheelLimitCorrection = 0.9f;
+constexpr float kProjectedCorrection = 0.95f;  // applied after kCorrection
 
 const VECTOR3 kZero{0, 0, 0};
 const VECTOR3 kAxes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
@@ -64,6 +67,17 @@ c_axis_frame AxisFrame(c_body& b1, c_body& b2, const VECTOR3& direction) {
           rotate_back(t2, u), rotate_back(t1, v), rotate_back(t2, v)};
 }
 
+// The joints with an axis keep it and its perpendicular pair in both frames.
+template <class Joint>
+void StoreAxisFrame(Joint& joint, const c_axis_frame& f) {
+  joint.axis1 = f.axis1;
+  joint.axis2 = f.axis2;
+  joint.perp_u1 = f.u1;
+  joint.perp_u2 = f.u2;
+  joint.perp_v1 = f.v1;
+  joint.perp_v2 = f.v2;
+}
+
 struct c_anchor_points {
   VECTOR3 r1, r2;  // offsets from the bodies' positions
   VECTOR3 a1, a2;  // world points
@@ -82,14 +96,17 @@ ZQV_PHY_INLINE c_anchor_points AnchorPoints(i_joint& joint) {
   return p;
 }
 
-// Rows 1 to 3 of the hinge, ball and fixed joints: the two anchors move together.
-ZQV_PHY_INLINE void WritePointRows(c_joint_row_writer& w, const c_anchor_points& p, float softness) {
+// Rows 1 to 3 of the hinge, ball, fixed and wheel joints: the two anchors
+// move together.
+ZQV_PHY_INLINE void WritePointRows(c_joint_row_writer& w, const c_anchor_points& p, float softness,
+                                   float correction = kCorrection,
+                                   c_joint_row_writer::kinematic_use use = c_joint_row_writer::kinematic_by_index) {
   const float dt = w.step_length();
   const VECTOR3 gap = sub(p.a1, p.a2);
   for (int k = 0; k < 3; ++k) {
     const VECTOR3& e = kAxes[k];
-    w.add(c_joint_row_writer::kinematic_by_index, Negated(e), Negated(cross(p.r1, e)), e, cross(p.r2, e),
-          -kCorrection * Component(gap, k) / dt, -kUnbounded, kUnbounded, softness);
+    w.add(use, Negated(e), Negated(cross(p.r1, e)), e, cross(p.r2, e), -correction * Component(gap, k) / dt,
+          -kUnbounded, kUnbounded, softness);
   }
 }
 
@@ -181,13 +198,7 @@ void c_joint_hinge::set_anchor(const VECTOR3& world_point) {
 
 void c_joint_hinge::set_axis(const VECTOR3& world_direction) {
   if (body1 == nullptr || body2 == nullptr) return;
-  const c_axis_frame f = AxisFrame(*body1, *body2, world_direction);
-  axis1 = f.axis1;
-  axis2 = f.axis2;
-  perp_u1 = f.u1;
-  perp_u2 = f.u2;
-  perp_v1 = f.v1;
-  perp_v2 = f.v2;
+  StoreAxisFrame(*this, AxisFrame(*body1, *body2, world_direction));
 }
 
 bool c_joint_hinge::update_limits() { return HingeLimits(*this); }
@@ -305,13 +316,7 @@ void c_joint_slider::set_anchor(const VECTOR3& world_point) {
 
 void c_joint_slider::set_axis(const VECTOR3& world_direction) {
   if (body1 == nullptr || body2 == nullptr) return;
-  const c_axis_frame f = AxisFrame(*body1, *body2, world_direction);
-  axis1 = f.axis1;
-  axis2 = f.axis2;
-  perp_u1 = f.u1;
-  perp_u2 = f.u2;
-  perp_v1 = f.v1;
-  perp_v2 = f.v2;
+  StoreAxisFrame(*this, AxisFrame(*body1, *body2, world_direction));
   const VECTOR3 n = normalize(world_direction);
   position_offset = dot(sub(sub(body2->position, body1->position), rotate_by(body1->transform, anchor1)), n);
 }
@@ -371,6 +376,126 @@ int32_t c_joint_slider::fill_rows(uint8_t position_pass, int32_t first_row, c_so
   }
   if (limits_enabled && at_hi_limit) {
     w.add(kOut, a, kZero, Negated(a), kZero, -kCorrection * limit_error / dt, 0.0f, kUnbounded, kSliderSoftness);
+  }
+  return w.written();
+}
+
+// --- wheel ---
+
+int32_t c_joint_rcwheel::get_num_limit_rows() { return limits_enabled ? at_lo_limit + at_hi_limit : 0; }
+
+bool c_joint_rcwheel::is_at_limit() { return limits_enabled && (at_lo_limit || at_hi_limit); }
+
+void c_joint_rcwheel::capture_reference() { reference = RelativeOrientation(*body1, *body2); }
+
+void c_joint_rcwheel::set_anchor(const VECTOR3& world_point) {
+  if (body1 == nullptr || body2 == nullptr) return;
+  SetAnchors(*this, world_point);
+  capture_reference();
+}
+
+void c_joint_rcwheel::set_axis(const VECTOR3& world_direction) {
+  if (body1 == nullptr || body2 == nullptr) return;
+  StoreAxisFrame(*this, AxisFrame(*body1, *body2, world_direction));
+}
+
+bool c_joint_rcwheel::update_limits() {
+  at_lo_limit = 0;
+  at_hi_limit = 0;
+  refresh_transform(*body1);
+  refresh_transform(*body2);
+  world_axis = scale(add(rotate_by(body1->transform, axis1), rotate_by(body2->transform, axis2)), 0.5f);
+  if (!limits_enabled) return false;
+
+  // The turn q1 q2* reference: the hinge's, with the reference on the right.
+  const QUATERNION d = multiply(multiply(body1->orientation, conjugate(body2->orientation)), reference);
+  const VECTOR3 turn = VectorPart(d);
+  const float sigma = dot(world_axis, turn) < 0.0f ? -1.0f : 1.0f;
+  angle = -2.0f * Atan2(sigma * length(turn), d.w);
+  if (lo_limit >= angle) {
+    at_lo_limit = 1;
+    limit_error = lo_limit - angle;
+  }
+  if (hi_limit <= angle) {
+    at_hi_limit = 1;
+    limit_error = angle - hi_limit;
+  }
+  return at_lo_limit || at_hi_limit;
+}
+
+int32_t c_joint_rcwheel::fill_rows(uint8_t position_pass, int32_t first_row, c_solver_context* context) {
+  constexpr auto kOut = c_joint_row_writer::kinematic_left_out;
+  c_joint_row_writer w(context, position_pass, first_row, body1, body2);
+  const float dt = w.step_length();
+  const float softness = w.context_softness();
+  const c_anchor_points p = AnchorPoints(*this);
+  WritePointRows(w, p, softness, kWheelCorrection, kOut);
+
+  // The perpendicular pair is the mean of both frames whatever the kinds.
+  const c_matrix34& t1 = body1->transform;
+  const c_matrix34& t2 = body2->transform;
+  const VECTOR3 u = scale(add(rotate_by(t1, perp_u1), rotate_by(t2, perp_u2)), 0.5f);
+  const VECTOR3 v = scale(add(rotate_by(t1, perp_v1), rotate_by(t2, perp_v2)), 0.5f);
+  const VECTOR3 tilt = cross(rotate_by(t1, axis1), rotate_by(t2, axis2));
+  for (const VECTOR3& dir : {u, v}) {
+    w.add(kOut, kZero, Negated(dir), kZero, dir, kWheelCorrection * dot(tilt, dir) / dt, -kUnbounded, kUnbounded,
+          softness);
+  }
+
+  const VECTOR3 a = world_axis;
+  if (!position_pass && motor_enabled) {
+    const float cap = motor_max_force * dt;
+    w.add(kOut, kZero, Negated(a), kZero, a, 0.0f, -cap, cap, softness, motor_velocity);
+  }
+  if (limits_enabled && at_lo_limit) {
+    w.add(kOut, kZero, Negated(a), kZero, a, -kWheelLimitCorrection * limit_error / dt, 0.0f, kUnbounded, softness);
+  }
+  if (limits_enabled && at_hi_limit) {
+    w.add(kOut, kZero, a, kZero, Negated(a), -kWheelLimitCorrection * limit_error / dt, 0.0f, kUnbounded, softness);
+  }
+  return w.written();
+}
+
+// --- projected ---
+
+void c_joint_projected::set_axis(const VECTOR3& world_direction) {
+  if (body1 == nullptr || body2 == nullptr) return;
+  StoreAxisFrame(*this, AxisFrame(*body1, *body2, world_direction));
+}
+
+int32_t c_joint_projected::fill_rows(uint8_t position_pass, int32_t first_row, c_solver_context* context) {
+  constexpr auto kByIndex = c_joint_row_writer::kinematic_by_index;
+  c_joint_row_writer w(context, position_pass, first_row, body1, body2);
+  const float dt = w.step_length();
+  const float softness = w.context_softness();
+  const c_anchor_points p = AnchorPoints(*this);
+
+  // Two dynamic bodies share the plane; otherwise the frame of the body
+  // that is not moved by the rows holds it.
+  const c_matrix34& t1 = body1->transform;
+  const c_matrix34& t2 = body2->transform;
+  VECTOR3 n, u, v;
+  if (body1->dynamic && body2->dynamic) {
+    n = scale(add(rotate_by(t1, axis1), rotate_by(t2, axis2)), 0.5f);
+    u = scale(add(rotate_by(t1, perp_u1), rotate_by(t2, perp_u2)), 0.5f);
+    v = scale(add(rotate_by(t1, perp_v1), rotate_by(t2, perp_v2)), 0.5f);
+  } else if (body1->dynamic) {
+    n = rotate_by(t2, axis2);
+    u = rotate_by(t2, perp_u2);
+    v = rotate_by(t2, perp_v2);
+  } else {
+    n = rotate_by(t1, axis1);
+    u = rotate_by(t1, perp_u1);
+    v = rotate_by(t1, perp_v1);
+  }
+
+  const float gap = dot(sub(p.a1, p.a2), n);
+  w.add(kByIndex, Negated(n), Negated(cross(p.r1, n)), n, cross(p.r2, n),
+        gap / dt * kCorrection * -kProjectedCorrection, -kUnbounded, kUnbounded, softness);
+  const VECTOR3 tilt = cross(rotate_by(t1, axis1), rotate_by(t2, axis2));
+  for (const VECTOR3& dir : {u, v}) {
+    w.add(kByIndex, kZero, Negated(dir), kZero, dir, dot(tilt, dir) / dt * kCorrection * kProjectedCorrection,
+          -kUnbounded, kUnbounded, softness);
   }
   return w.written();
 }

@@ -1,4 +1,4 @@
-// The joint kinds: hinge, ball-in-socket, slider and fixed.
+// The joint kinds: hinge, ball-in-socket, slider, fixed, wheel and projected.
 //
 // Notation of the row code: p1, p2 are the bodies' positions, R1, R2 their
 // rotations, r1 = R1 anchor1 and r2 = R2 anchor2 the anchors' offsets, and
@@ -133,6 +133,67 @@ class c_joint_slider : public i_joint {
   float limit_error = 0;
   float position_offset = 0;
   VECTOR3 world_axis{1, 0, 0};
+};
+
+// The axle of a vehicle wheel: the hinge's set-up and rows, but softer (the
+// contacts' softness), correcting less drift per step, with every body that
+// is not dynamic left out of every row, and the angle measured only while
+// the limits are on (the motor row needs only the axle, which is always
+// refreshed).
+class c_joint_rcwheel final : public i_joint {
+ public:
+  explicit c_joint_rcwheel(c_dynamic_system* world) : i_joint(world) {}
+
+  int32_t get_num_rows() override { return 5; }
+  int32_t get_num_limit_rows() override;
+  int32_t get_num_motor_rows() override { return motor_enabled ? 1 : 0; }
+  // Refreshes world_axis always, the angle and the flags only with the
+  // limits on.
+  bool update_limits() override;
+  bool is_at_limit() override;
+  // Anchors from the world point, then the reference pose of angle 0.
+  void set_anchor(const VECTOR3& world_point) override;
+  // Call after set_anchor.
+  void set_axis(const VECTOR3& world_direction) override;
+  int32_t fill_rows(uint8_t position_pass, int32_t first_row, c_solver_context* context) override;
+
+  // The pose of angle 0: normalised q2 q1* at set_anchor.
+  void capture_reference();
+
+  QUATERNION reference{0, 0, 0, 1};
+  VECTOR3 axis1{1, 0, 0};  // body1's frame
+  VECTOR3 axis2{1, 0, 0};  // body2's frame
+  VECTOR3 perp_u1{0, 1, 0};
+  VECTOR3 perp_u2{0, 1, 0};
+  VECTOR3 perp_v1{0, 0, 1};
+  VECTOR3 perp_v2{0, 0, 1};
+  uint8_t at_lo_limit = 0;
+  uint8_t at_hi_limit = 0;
+  float angle = 0;  // radians, as last measured with the limits on
+  float limit_error = 0;
+  VECTOR3 world_axis{1, 0, 0};
+};
+
+// Keeps the two bodies' origins on one plane: no motion along its normal,
+// no turn about the plane's own directions; sliding in the plane and turning
+// about the normal are free. No limits, no motor.
+class c_joint_projected final : public i_joint {
+ public:
+  explicit c_joint_projected(c_dynamic_system* world) : i_joint(world) {}
+
+  int32_t get_num_rows() override { return 3; }
+  // The normal and its perpendicular pair in both body frames, from the
+  // bodies' poses now.
+  void set_axis(const VECTOR3& world_direction) override;
+  int32_t fill_rows(uint8_t position_pass, int32_t first_row, c_solver_context* context) override;
+
+  // Read before set_axis, these give the plane of normal x.
+  VECTOR3 axis1{1, 0, 0};  // the normal in body1's frame
+  VECTOR3 axis2{1, 0, 0};
+  VECTOR3 perp_u1{0, 1, 0};
+  VECTOR3 perp_u2{0, 1, 0};
+  VECTOR3 perp_v1{0, 0, 1};
+  VECTOR3 perp_v2{0, 0, 1};
 };
 
 }  // namespace zqv::phy

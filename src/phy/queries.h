@@ -5,6 +5,7 @@
 #pragma once
 
 #include "phy/ray_query.h"
+#include "phy/rcwheel_mesh_query.h"
 #include "phy/sphere_mesh_query.h"
 #include "phy/sphere_queries.h"
 
@@ -17,6 +18,7 @@ struct c_collision_queries {
   c_sphere_sphere_query sphere_sphere;
   c_sphere_plane_query sphere_plane;
   c_sphere_lss_query sphere_lss;
+  c_rcwheel_mesh_query rcwheel_mesh;
 };
 
 }  // namespace zqv::phy

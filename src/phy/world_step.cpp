@@ -99,8 +99,16 @@ c_joint_slider* c_dynamic_system::create_joint_slider(c_body* body1, c_body* bod
   return add_joint<c_joint_slider>(body1, body2);
 }
 
+c_joint_rcwheel* c_dynamic_system::create_joint_rcwheel(c_body* body1, c_body* body2) {
+  return add_joint<c_joint_rcwheel>(body1, body2);
+}
+
 c_joint_fixed* c_dynamic_system::create_joint_fixed(c_body* body1, c_body* body2) {
   return add_joint<c_joint_fixed>(body1, body2);
+}
+
+c_joint_projected* c_dynamic_system::create_joint_projected(c_body* body1, c_body* body2) {
+  return add_joint<c_joint_projected>(body1, body2);
 }
 
 // --- the passes ---
