@@ -67,15 +67,28 @@ c_axis_frame AxisFrame(c_body& b1, c_body& b2, const VECTOR3& direction) {
           rotate_back(t2, u), rotate_back(t1, v), rotate_back(t2, v)};
 }
 
-// The joints with an axis keep it and its perpendicular pair in both frames.
+// set_axis of the joints with an axis: the axis and its perpendicular pair
+// in both frames. False, with nothing changed, while a body is missing.
 template <class Joint>
-void StoreAxisFrame(Joint& joint, const c_axis_frame& f) {
+bool SetAxisFrame(Joint& joint, const VECTOR3& direction) {
+  if (joint.body1 == nullptr || joint.body2 == nullptr) return false;
+  const c_axis_frame f = AxisFrame(*joint.body1, *joint.body2, direction);
   joint.axis1 = f.axis1;
   joint.axis2 = f.axis2;
   joint.perp_u1 = f.u1;
   joint.perp_u2 = f.u2;
   joint.perp_v1 = f.v1;
   joint.perp_v2 = f.v2;
+  return true;
+}
+
+// set_anchor of the hinge and the wheel: both anchors, then the reference
+// pose of angle 0.
+template <class Joint>
+void SetAnchorAndReference(Joint& joint, const VECTOR3& point) {
+  if (joint.body1 == nullptr || joint.body2 == nullptr) return;
+  SetAnchors(joint, point);
+  joint.capture_reference();
 }
 
 struct c_anchor_points {
@@ -190,16 +203,9 @@ bool c_joint_hinge::is_at_limit() { return limits_enabled && (at_lo_limit || at_
 
 void c_joint_hinge::capture_reference() { reference = RelativeOrientation(*body1, *body2); }
 
-void c_joint_hinge::set_anchor(const VECTOR3& world_point) {
-  if (body1 == nullptr || body2 == nullptr) return;
-  SetAnchors(*this, world_point);
-  capture_reference();
-}
+void c_joint_hinge::set_anchor(const VECTOR3& world_point) { SetAnchorAndReference(*this, world_point); }
 
-void c_joint_hinge::set_axis(const VECTOR3& world_direction) {
-  if (body1 == nullptr || body2 == nullptr) return;
-  StoreAxisFrame(*this, AxisFrame(*body1, *body2, world_direction));
-}
+void c_joint_hinge::set_axis(const VECTOR3& world_direction) { SetAxisFrame(*this, world_direction); }
 
 bool c_joint_hinge::update_limits() { return HingeLimits(*this); }
 
@@ -315,8 +321,7 @@ void c_joint_slider::set_anchor(const VECTOR3& world_point) {
 }
 
 void c_joint_slider::set_axis(const VECTOR3& world_direction) {
-  if (body1 == nullptr || body2 == nullptr) return;
-  StoreAxisFrame(*this, AxisFrame(*body1, *body2, world_direction));
+  if (!SetAxisFrame(*this, world_direction)) return;
   const VECTOR3 n = normalize(world_direction);
   position_offset = dot(sub(sub(body2->position, body1->position), rotate_by(body1->transform, anchor1)), n);
 }
@@ -388,16 +393,9 @@ bool c_joint_rcwheel::is_at_limit() { return limits_enabled && (at_lo_limit || a
 
 void c_joint_rcwheel::capture_reference() { reference = RelativeOrientation(*body1, *body2); }
 
-void c_joint_rcwheel::set_anchor(const VECTOR3& world_point) {
-  if (body1 == nullptr || body2 == nullptr) return;
-  SetAnchors(*this, world_point);
-  capture_reference();
-}
+void c_joint_rcwheel::set_anchor(const VECTOR3& world_point) { SetAnchorAndReference(*this, world_point); }
 
-void c_joint_rcwheel::set_axis(const VECTOR3& world_direction) {
-  if (body1 == nullptr || body2 == nullptr) return;
-  StoreAxisFrame(*this, AxisFrame(*body1, *body2, world_direction));
-}
+void c_joint_rcwheel::set_axis(const VECTOR3& world_direction) { SetAxisFrame(*this, world_direction); }
 
 bool c_joint_rcwheel::update_limits() {
   at_lo_limit = 0;
@@ -458,10 +456,7 @@ int32_t c_joint_rcwheel::fill_rows(uint8_t position_pass, int32_t first_row, c_s
 
 // --- projected ---
 
-void c_joint_projected::set_axis(const VECTOR3& world_direction) {
-  if (body1 == nullptr || body2 == nullptr) return;
-  StoreAxisFrame(*this, AxisFrame(*body1, *body2, world_direction));
-}
+void c_joint_projected::set_axis(const VECTOR3& world_direction) { SetAxisFrame(*this, world_direction); }
 
 int32_t c_joint_projected::fill_rows(uint8_t position_pass, int32_t first_row, c_solver_context* context) {
   constexpr auto kByIndex = c_joint_row_writer::kinematic_by_index;
