@@ -3,16 +3,15 @@
 #include <memory>
 #include <string>
 
-#include "../gfx/recording_gl.h"
 #include "gfx/camera_manager.h"
 #include "gfx/render_device.h"
 #include "gfx/shader_manager.h"
 #include "gfx/texture.h"
-#include "kernel/variable_table.h"
 #include "mesh_fixture.h"
 #include "model/bone_weights.h"
 #include "model/object_entry.h"
 #include "model/object_manager.h"
+#include "shader_device.h"
 #include "support/log_capture.h"
 
 using namespace zqv;
@@ -23,35 +22,19 @@ namespace {
 // The process kernel with a render device that draws through shaders (on a
 // recording GL, no context) and a shader manager holding "standard".
 struct ShaderDeviceFixture : testing::Test {
-  RecordingGL gl;
-  std::unique_ptr<cXD3D> device;
+  std::unique_ptr<ShaderDeviceScope> scope;
   cShader* standard = nullptr;
 
   void SetUp() override {
-    cXKernel* kernel = GetKernel();
-    kernel->m_variableTable = new cVariableTable();
-    kernel->m_variableTable->Get("graphics.core.d3d.shader")->SetInt(1);
-    device = std::make_unique<cXD3D>(kernel);
-    device->SetGLCalls(&gl);
-    device->InitGLEW(nullptr);
-    ASSERT_EQ(device->UsesShaders(), 1);
-    kernel->m_d3d = device.get();
-    kernel->m_manShader = new cManShader();
+    scope = std::make_unique<ShaderDeviceScope>();
+    cManShader* shaders = GetKernel()->m_manShader;
     cShader* entry = nullptr;
-    ASSERT_TRUE(kernel->m_manShader->BeginLoad("standard", entry, MANAGER_STATIC, [](cShader*) { return false; }));
+    ASSERT_TRUE(shaders->BeginLoad("standard", entry, MANAGER_STATIC, [](cShader*) { return false; }));
     entry = new cShader();
-    kernel->m_manShader->FinishLoad("shader/", "standard", entry, MANAGER_STATIC, 0, false);
+    shaders->FinishLoad("shader/", "standard", entry, MANAGER_STATIC, 0, false);
     standard = entry;
   }
-  void TearDown() override {
-    cXKernel* kernel = GetKernel();
-    delete kernel->m_manShader;
-    kernel->m_manShader = nullptr;
-    kernel->m_d3d = nullptr;
-    device.reset();
-    delete kernel->m_variableTable;
-    kernel->m_variableTable = nullptr;
-  }
+  void TearDown() override { scope.reset(); }
 };
 
 TEST_F(ShaderDeviceFixture, NewMeshIsDrawnPlainlyWithTheStandardShader) {

@@ -9,17 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "../gfx/recording_gl.h"
 #include "fs/mem_file.h"
 #include "gfx/device_names.h"
 #include "gfx/render_device.h"
 #include "gfx/shader_manager.h"
 #include "gfx/texture.h"
 #include "gfx/texture_manager.h"
-#include "kernel/variable_table.h"
 #include "model/object_entry.h"
 #include "model/object_properties.h"
 #include "object_fixture.h"
+#include "shader_device.h"
 #include "support/log_capture.h"
 
 using namespace zqv;
@@ -117,37 +116,24 @@ std::string Rejection(const std::string& pattern, const std::string& node) {
   return cXDebug::BuildLine(LOG_ERROR, "OpenXML", text.c_str());
 }
 
-// The process kernel with a PC render device drawing through shaders (on a
-// recording GL, no context) and the shader and texture managers.
+// The process kernel with a PC render device drawing through shaders and
+// the shader and texture managers.
 struct PropertyFile : testing::Test {
-  RecordingGL gl;
-  std::unique_ptr<cXD3D> device;
+  std::unique_ptr<ShaderDeviceScope> scope;
+  cXD3D* device = nullptr;
   Files files;
   RecordingScript script;
 
   void SetUp() override {
-    cXKernel* kernel = GetKernel();
-    kernel->m_variableTable = new cVariableTable();
-    kernel->m_variableTable->Get("graphics.core.d3d.shader")->SetInt(1);
-    device = std::make_unique<cXD3D>(kernel);
-    device->SetGLCalls(&gl);
-    device->InitGLEW(nullptr);
+    scope = std::make_unique<ShaderDeviceScope>();
+    device = scope->device.get();
     device->SetDeviceId(CXD3D_DEVICEID_PC);
-    ASSERT_EQ(device->UsesShaders(), 1);
-    kernel->m_d3d = device.get();
-    kernel->m_manShader = new cManShader();
-    kernel->m_manTexture = new cManTexture();
+    GetKernel()->m_manTexture = new cManTexture();
   }
   void TearDown() override {
-    cXKernel* kernel = GetKernel();
-    delete kernel->m_manTexture;
-    kernel->m_manTexture = nullptr;
-    delete kernel->m_manShader;
-    kernel->m_manShader = nullptr;
-    kernel->m_d3d = nullptr;
-    device.reset();
-    delete kernel->m_variableTable;
-    kernel->m_variableTable = nullptr;
+    delete GetKernel()->m_manTexture;
+    GetKernel()->m_manTexture = nullptr;
+    scope.reset();
   }
 
   // Reads body (the children of the root) as "case/m_object.xml".
@@ -614,7 +600,7 @@ TEST_F(PropertyFile, ShadersByFolderAndName) {
   cShader* before = other->GetMesh("a")->GetShader();
   ASSERT_TRUE(Read("<mesh name='a'><properties><shader property='shader/fx/chrome'/></properties></mesh>", other.get()));
   EXPECT_EQ(other->GetMesh("a")->GetShader(), before);
-  GetKernel()->m_d3d = device.get();
+  GetKernel()->m_d3d = device;
 }
 
 TEST_F(PropertyFile, TexturesAndCubeMaps) {
