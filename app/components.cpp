@@ -2,7 +2,9 @@
 
 #include "script_services.h"
 
+#include "draw2d/atlas_map.h"
 #include "draw2d/font_manager.h"
+#include "draw2d/sprite_manager.h"
 #include "fs/file_man.h"
 #include "fs/file_system.h"
 #include "fs/language.h"
@@ -92,6 +94,17 @@ void RegisterApplicationComponents(cXKernel* kernel) {
   kernel->SetRenderDeviceInit([](cXKernel* k) { return k->m_d3d != nullptr && k->m_d3d->Init(); });
 
   kernel->SetComponentFactory(CXKERNEL_FLAG_TEXTURE, Plain<cManTexture, &cXKernel::m_manTexture>());
+  // The atlas manager collects at every frame end (after render targets,
+  // before shaders) from its construction on.
+  kernel->SetComponentFactory(CXKERNEL_FLAG_ATLAS, Plain<cManAtlasMap, &cXKernel::m_manAtlasMap>());
+
+  sKernelComponentFactory sprites;
+  sprites.create = [](cXKernel* k) { k->m_manSprite = new cManSprite(k); };
+  sprites.destroy = [](cXKernel* k) {
+    delete k->m_manSprite;
+    k->m_manSprite = nullptr;
+  };
+  kernel->SetComponentFactory(CXKERNEL_FLAG_SPRITE, sprites);
 
   sKernelComponentFactory camera;
   camera.create = [](cXKernel* k) { k->m_manCamera = new cManCamera(k); };

@@ -43,6 +43,7 @@ void cGLCalls::StencilFunc(uint32_t function, int32_t reference, uint32_t mask) 
   glStencilFunc(function, reference, mask);
 }
 void cGLCalls::StencilOp(uint32_t fail, uint32_t depthFail, uint32_t pass) { glStencilOp(fail, depthFail, pass); }
+void cGLCalls::LineWidth(float width) { glLineWidth(width); }
 void cGLCalls::EnableVertexAttribArray(uint32_t index) { glEnableVertexAttribArray(index); }
 void cGLCalls::DisableVertexAttribArray(uint32_t index) { glDisableVertexAttribArray(index); }
 void cGLCalls::BindBuffer(uint32_t target, uint32_t name) { glBindBuffer(target, name); }

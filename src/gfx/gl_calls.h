@@ -46,6 +46,7 @@ class cGLCalls {
   virtual void StencilMask(uint32_t mask);
   virtual void StencilFunc(uint32_t function, int32_t reference, uint32_t mask);
   virtual void StencilOp(uint32_t fail, uint32_t depthFail, uint32_t pass);
+  virtual void LineWidth(float width);
   virtual void EnableVertexAttribArray(uint32_t index);
   virtual void DisableVertexAttribArray(uint32_t index);
   virtual void BindBuffer(uint32_t target, uint32_t name);

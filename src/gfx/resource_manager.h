@@ -293,6 +293,17 @@ class cManagerThreadSafe {
   // The registry lock, for callers that must hold it across several calls.
   cXCriticalSection& GetLock() { return m_lock; }
 
+  // Calls visit(entry) for every registered entry, in registry order, under
+  // the registry lock, until it answers false. visit must not load through
+  // this manager.
+  template <class Visit>
+  void ForEach(Visit&& visit) {
+    cXScopedLock lock(m_lock);
+    for (auto& item : m_registry) {
+      if (!visit(item.second)) return;
+    }
+  }
+
  protected:
   // Leaves the frame end's list, marks every entry and collects. Entries
   // still referenced now are left alone. Runs once; a manager overriding

@@ -1,4 +1,6 @@
-// The engine's vertex record and the vertex buffer that uploads it.
+// The engine's vertex record and the vertex buffer that uploads it. Other
+// vertex records (the 2D sprites') instantiate cVertexBufferBase with their
+// own sVertexLayout through vertex_buffer_impl.h.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +23,26 @@ static_assert(sizeof(GFXVertexBuffer) == 68, "the vertex record is 68 bytes");
 // The vertex-layout word of GFXVertexBuffer, handed to the shader at bind.
 inline constexpr uint32_t kGFXVertexFormat = 0x10004E;
 
+// One attribute array of a vertex record: the shader's attribute index, the
+// float count and the byte offset in the record.
+struct sVertexAttribute {
+  uint32_t index;
+  int32_t size;
+  uint32_t offset;
+};
+
+// The attribute arrays of a vertex record (kAttributes); each record type
+// specialises it. Arrays not listed stay switched off.
+template <typename T>
+struct sVertexLayout;
+
+template <>
+struct sVertexLayout<GFXVertexBuffer> {
+  static constexpr sVertexAttribute kAttributes[] = {
+      {0, 3, 0}, {1, 3, 12}, {2, 4, 24}, {3, 2, 40}, {4, 2, 48}, {5, 3, 56},
+  };
+};
+
 template <typename T, uint32_t FORMAT>
 class cVertexBufferBase : public cBuffer<T> {
  public:
@@ -36,8 +58,8 @@ class cVertexBufferBase : public cBuffer<T> {
   void Unbind() override;
   uint32_t GetVertexFormat() const override { return FORMAT; }
 
-  // Enables and describes the six attributes; base is null when the GPU
-  // object is bound (offsets), else the CPU array.
+  // Enables and describes the record's attributes; base is null when the
+  // GPU object is bound (offsets), else the CPU array.
   void SetAttributes(const void* base);
 
   bool IsInUse() const { return m_inUse != 0; }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "draw2d/line_batch.h"
 #include "gfx/screen_frame.h"
 #include "kernel/clock.h"
 #include "kernel/debug.h"
@@ -42,7 +43,11 @@ int c_LoadingScreen::Update() {
   }
   StepFadeHandOver(elapsed);
   // The frame's end runs the loader's queued main-thread steps.
-  RunBlankScreenFrame(GetKernel());
+  RunBlankScreenFrame(GetKernel(), [this] {
+    float colour[4];
+    m_fade.GetColour(colour);
+    DrawSelectHighlight(colour);
+  });
   if (m_loader != nullptr && m_loader->IsFinished()) {
     XThreadTask::SetBudget(-1.0f);
     SwitchTo("game", 1);

@@ -65,6 +65,7 @@ bool cMenuPicture::Draw() {
   if (m_texture == nullptr || standard == nullptr) return false;
   if (m_draw == nullptr && !MakeQuad()) return false;
 
+  // Shaders other than today's standard one may still fade by "Opacity".
   const float one = 1.0f;
   if (cShaderVariable* opacity = standard->findVariable("Opacity")) opacity->setFloat(&one, 1);
   // Positions are clip coordinates: every matrix of a pushed level is the identity.

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "components.h"
+#include "draw2d/atlas_map.h"
+#include "draw2d/sprite_manager.h"
 #include "fs/mem_file.h"
 #include "gfx/camera_feed.h"
+#include "gfx/manager_collect.h"
 #include "gfx/render_device.h"
 #include "gfx/render_target_manager.h"
 #include "gfx/texture.h"
@@ -89,6 +92,29 @@ TEST(Components, DialogsAreRefreshedAfterAResizeAndDeletedAtShutdown) {
   TopLevelDialogs().push_back(root);
   kernel->Hooks().deleteTopDialogs();
   EXPECT_TRUE(TopLevelDialogs().empty());
+  delete kernel;
+}
+
+TEST(Components, AtlasAndSpriteManagersAndTheAtlasCollection) {
+  auto* kernel = new cXKernel();
+  RegisterApplicationComponents(kernel);
+  kernel->SetConfig(CXKERNEL_FLAG_TEXTURE | CXKERNEL_FLAG_ATLAS | CXKERNEL_FLAG_SPRITE, nullptr, nullptr, nullptr);
+  testing::internal::CaptureStdout();
+  kernel->Init(0, nullptr);
+  testing::internal::GetCapturedStdout();
+  ASSERT_NE(kernel->m_manAtlasMap, nullptr);
+  ASSERT_NE(kernel->m_manSprite, nullptr);
+  EXPECT_EQ(kernel->m_manSprite->GetLayer(), 0);
+
+  // A loaded atlas cleared up goes at the next frame end.
+  cFileMan_MemData::RegisterCopy("components/icons.xml",
+                                 "<root><items><item name=\"a\" x=\"0\" y=\"0\" width=\"1\" height=\"1\"/></items></root>");
+  cAtlasMap* atlas = kernel->m_manAtlasMap->Load("components/", "icons", 0);
+  ASSERT_NE(atlas, nullptr);
+  kernel->m_manAtlasMap->ClearUp(atlas);
+  CollectManagers();
+  EXPECT_EQ(kernel->m_manAtlasMap->FindItem("a"), nullptr);
+  cFileMan_MemData::Unregister("components/icons.xml");
   delete kernel;
 }
 

@@ -148,6 +148,7 @@ class RecordingGL : public cGLCalls {
   RECORD1(StencilMask, uint32_t, "0x%x")
   RECORD3(StencilFunc, uint32_t, int32_t, uint32_t, "0x%x %d 0x%x")
   RECORD3(StencilOp, uint32_t, uint32_t, uint32_t, "0x%x 0x%x 0x%x")
+  RECORD1(LineWidth, float, "%g")
   RECORD1(EnableVertexAttribArray, uint32_t, "%u")
   RECORD1(DisableVertexAttribArray, uint32_t, "%u")
   RECORD2(BindBuffer, uint32_t, uint32_t, "0x%x %u")

@@ -117,8 +117,6 @@ struct RenderTargetGL : KernelGLFixture {
     }
     vertices.Unlock();
     indices.Unlock();
-    const float one = 1.0f;
-    standard->findVariable("Opacity")->setFloat(&one, 1);
     IdentityCamera();
     device->SetRenderState(CXD3D_RS_CULLNONE, 1);
     device->SetTexture(0, m_white);

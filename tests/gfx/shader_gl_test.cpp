@@ -116,8 +116,6 @@ TEST_F(ShaderGL, StandardDrawsTextureTimesVertexColourThroughADrawBuffer) {
     indices.Unlock();
   }
   cDrawBuffer draw(kernel, &vertices, &indices);
-  const float one = 1.0f;
-  ASSERT_TRUE(standard->findVariable("Opacity")->setFloat(&one, 1));
 
   // The first frame binds the buffers directly, the second through the
   // vertex array the first recorded, with the world matrix moving the quad
@@ -153,9 +151,6 @@ TEST_F(ShaderGL, StandardDrawsTextureTimesVertexColourThroughADrawBuffer) {
   EXPECT_EQ(standard->getStateFlags(), 1u) << "ready";
   ASSERT_NE(standard->getProgram(), 0u);
   EXPECT_TRUE(standard->hasAttribute(0));
-  GLfloat opacity = 0.0f;
-  glGetUniformfv(standard->getProgram(), standard->findVariable("Opacity")->getLocation(), &opacity);
-  EXPECT_EQ(opacity, 1.0f) << "the value reached the program";
   GLint unit = -1;
   glGetUniformiv(standard->getProgram(), standard->findVariable("Texture0")->getLocation(), &unit);
   EXPECT_EQ(unit, 0);

@@ -206,7 +206,7 @@ TEST(ShaderHLSLValidation, PSSLSyntax) {
 // What the engine relies on: the standard shader samples slot 0 only (mesh
 // drawing skips meshes without a texture in a slot the shader declares) and
 // reads the mesh's opacity.
-TEST(StandardShader, UsesSlotZeroAndOpacityOnly) {
+TEST(StandardShader, UsesTextureSlotZeroOnly) {
   shadertest::DescriptionFiles files;
   files.Add("shader/standard", ReadFile(fs::path(ZQV_SOURCE_DIR) / "content/shader/standard.cxsh"));
   cComplexXMLShader shader("shader/standard");
@@ -214,7 +214,7 @@ TEST(StandardShader, UsesSlotZeroAndOpacityOnly) {
   std::vector<sCXSHVariable> uniforms;
   ASSERT_FALSE(shader.Compile(cComplexXMLShader::SHADER_COMPILE_GLSL_330, 1, uniforms, 0x10004E).empty());
   EXPECT_EQ(shadertest::Names(uniforms),
-            (std::vector<std::string>{"ModelViewProjectionMatrix", "Opacity", "Texture0"}));
+            (std::vector<std::string>{"ModelViewProjectionMatrix", "Texture0"}));
 }
 
 }  // namespace
