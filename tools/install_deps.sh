@@ -26,6 +26,8 @@ PACKAGES=(
   # the image fixtures' generator (tests/gfx/images/make_images.py) and the
   # screenshots of the running game
   imagemagick python3-png libnvtt-bin
+  # the outline fonts the game ships (DejaVu Sans and Sans Mono), packed at build time
+  fonts-dejavu-core
 )
 
 missing=()
