@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "draw2d/atlas_gen.h"
@@ -319,13 +320,15 @@ void cFont::BuildGlyphAtlas() {
   uint8_t* pixels = header + kTGAHeader;
 
   m_glyphs.clear();
-  for (auto& [code, glyph] : entry.glyphs) {
-    int32_t binIndex = -1;
-    const std::array<float, 4> rect = layout.GetPixelRect(std::to_string(code), &binIndex);
-    // Beyond the first bin there is no room in this atlas: left out.
-    if (binIndex != 0) continue;
-    glyph.atlasX = static_cast<int32_t>(rect[0]);
-    glyph.atlasY = static_cast<int32_t>(rect[1]);
+  // The first bin's rectangles, each named by its code: the glyphs a later
+  // bin took have no room in this atlas and are left out. (One walk over the
+  // bin finds what GetPixelRect would, without a search per glyph.)
+  const int32_t border = layout.GetBorder();
+  for (const sPackRect* placed : layout.GetBins()[0].rects) {
+    const int32_t code = static_cast<int32_t>(std::strtol(placed->name->c_str(), nullptr, 10));
+    sRasterGlyph& glyph = entry.glyphs.at(code);
+    glyph.atlasX = placed->x + border;
+    glyph.atlasY = placed->y + border;
     sGlyph record;
     record.valid = true;
     record.u = static_cast<double>(glyph.atlasX) / width;

@@ -58,11 +58,15 @@ struct sPackNode {
 };
 
 // False (and no bin) when a rectangle is longer than maxSide either way;
-// otherwise every rectangle is placed in one of the bins appended.
+// otherwise every rectangle is placed in one of the bins appended. plain
+// places through the tree of sPackNode as the algorithm reads; the default
+// keeps the tree's free leaves in a flat list in the tree's walk order and
+// gives the same layout, faster.
 bool PackRectangles(const std::vector<sPackRect*>& rects, int32_t maxSide, std::vector<sPackBin>& bins,
-                    bool allowTurning);
+                    bool allowTurning, bool plain = false);
 // Places what fits in one maxSide x maxSide bin; returns the covered size.
 void PackOneBin(const std::vector<sPackRect*>& rects, int32_t maxSide, std::vector<sPackRect*>& placed,
-                std::vector<sPackRect*>& leftOver, bool allowTurning, int32_t* coveredWidth, int32_t* coveredHeight);
+                std::vector<sPackRect*>& leftOver, bool allowTurning, int32_t* coveredWidth, int32_t* coveredHeight,
+                bool plain = false);
 
 }  // namespace zqv

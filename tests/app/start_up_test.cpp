@@ -9,6 +9,8 @@
 
 #include "application.h"
 #include "components.h"
+#include "draw2d/atlas_map.h"
+#include "draw2d/font_manager.h"
 #include "gfx/camera_manager.h"
 #include "gfx/render_device.h"
 #include "gfx/shader.h"
@@ -126,6 +128,65 @@ TEST(StartUp, LoadsTheStandardShaderFromTheContentPackage) {
   standard->prepare(kGFXVertexFormat);
   EXPECT_NE(standard->getProgram(), 0u) << "the packed text compiles on the game's context";
   delete kernel;
+}
+
+// What the 2D content test found, on the process kernel inside the game's
+// start (fonts and atlases reach their managers through GetKernel).
+struct s2DContent {
+  bool ran = false;
+  bool outlineFonts = false;
+  bool monospaced = false;
+  size_t pixelGlyphs = 0;
+  bool pixelPage = false;
+  int32_t atlasItems = 0;
+  int32_t arrowTurned = 0;
+  float starRealWidth = 0.0f;
+};
+s2DContent g_2dContent;
+
+// The 2D content of the package: the packed DejaVu fonts behind the font
+// XMLs, the generated bitmap font and the demo atlas.
+TEST(StartUp, FontsAndTheDemoAtlasLoadFromTheContentPackage) {
+  InContentFolder folder;
+  ASSERT_TRUE(folder.Entered()) << ZQV_CONTENT_PARENT;
+  cXKernel* kernel = GetKernel();
+  ConfigureApplication(kernel);
+  g_2dContent = s2DContent{};
+  kernel->Hooks().runMainLoop = [](cXKernel* k) {
+    if (!k->m_window->IsReady() || k->m_d3d == nullptr) return;
+    g_2dContent.ran = true;
+    cFont* ui = k->m_manFont->CreateFont("font/", "ui");
+    cFont* mono = k->m_manFont->CreateFont("font/", "qx_font");
+    g_2dContent.outlineFonts = ui != nullptr && mono != nullptr && ui->IsOutline() && mono->IsOutline() &&
+                               ui->FindGlyph(0xFFFD) != nullptr;
+    if (mono != nullptr) {
+      mono->RenderGlyph('i');
+      mono->RenderGlyph('W');
+      mono->BuildGlyphAtlas();
+      g_2dContent.monospaced = mono->FindGlyph('i')->advance == mono->FindGlyph('W')->advance;
+    }
+    if (cFont* pixel = k->m_manFont->CreateFont("font/", "pixel")) {
+      g_2dContent.pixelGlyphs = pixel->GetGlyphs().size();
+      g_2dContent.pixelPage = pixel->GetPage(0) != nullptr && !pixel->IsOutline();
+    }
+    if (cAtlasMap* atlas = k->m_manAtlasMap->Load("texture/demo/", "demo_atlas", 0)) {
+      g_2dContent.atlasItems = atlas->GetItemCount();
+    }
+    if (sAtlasItem* arrow = k->m_manAtlasMap->FindItem("arrow")) g_2dContent.arrowTurned = arrow->rotate;
+    if (sAtlasItem* star = k->m_manAtlasMap->FindItem("star")) g_2dContent.starRealWidth = star->realWidth;
+  };
+  const char* argv[] = {"rivovid"};
+  testing::internal::CaptureStdout();
+  kernel->Run(1, argv);  // deletes the kernel
+  testing::internal::GetCapturedStdout();
+  if (!g_2dContent.ran) GTEST_SKIP() << "no display for GLFW";
+  EXPECT_TRUE(g_2dContent.outlineFonts) << "font/ui.xml and font/qx_font.xml over the packed DejaVu files";
+  EXPECT_TRUE(g_2dContent.monospaced) << "the overlay's font is DejaVu Sans Mono";
+  EXPECT_EQ(g_2dContent.pixelGlyphs, 96u) << "font/pixel.fnt";
+  EXPECT_TRUE(g_2dContent.pixelPage);
+  EXPECT_EQ(g_2dContent.atlasItems, 5) << "texture/demo/demo_atlas.xml";
+  EXPECT_EQ(g_2dContent.arrowTurned, 1);
+  EXPECT_EQ(g_2dContent.starRealWidth, 64.0f);
 }
 
 // What the menu test saw at the end of a menu frame, right before the swap.

@@ -78,6 +78,42 @@ TEST(RectPack, RandomSetsArePlacedOnceInsideTheirBinsWithoutOverlap) {
   }
 }
 
+// The flat list of free leaves gives the tree's layout exactly.
+TEST(RectPack, LeafListMatchesTheTreeBitForBit) {
+  for (uint32_t seed = 10; seed < 40; ++seed) {
+    for (bool turning : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "seed " << seed << " turning " << turning);
+      std::mt19937 random(seed);
+      const int32_t side = 64 << (seed % 5);
+      Set tree;
+      const int count = 1 + static_cast<int>(random() % 150);
+      for (int i = 0; i < count; ++i) {
+        const int32_t limit = seed % 3 == 0 ? side : 48;
+        tree.rects.push_back({1 + static_cast<int32_t>(random() % limit), 1 + static_cast<int32_t>(random() % 48)});
+      }
+      Set leaves = tree;
+      std::vector<sPackBin> treeBins, leafBins;
+      ASSERT_EQ(PackRectangles(tree.Pointers(), side, treeBins, turning, true),
+                PackRectangles(leaves.Pointers(), side, leafBins, turning, false));
+      ASSERT_EQ(treeBins.size(), leafBins.size());
+      for (size_t b = 0; b < treeBins.size(); ++b) {
+        EXPECT_EQ(treeBins[b].w, leafBins[b].w);
+        EXPECT_EQ(treeBins[b].h, leafBins[b].h);
+        ASSERT_EQ(treeBins[b].rects.size(), leafBins[b].rects.size());
+        for (size_t i = 0; i < treeBins[b].rects.size(); ++i) {
+          EXPECT_EQ(treeBins[b].rects[i] - tree.rects.data(), leafBins[b].rects[i] - leaves.rects.data());
+        }
+      }
+      for (size_t i = 0; i < tree.rects.size(); ++i) {
+        EXPECT_EQ(tree.rects[i].x, leaves.rects[i].x) << i;
+        EXPECT_EQ(tree.rects[i].y, leaves.rects[i].y) << i;
+        EXPECT_EQ(tree.rects[i].w, leaves.rects[i].w) << i;
+        EXPECT_EQ(tree.rects[i].rotated, leaves.rects[i].rotated) << i;
+      }
+    }
+  }
+}
+
 TEST(RectPack, SingleRectangles) {
   Set one;
   one.rects.push_back({10, 10});
