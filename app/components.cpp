@@ -3,11 +3,13 @@
 #include "script_services.h"
 
 #include "draw2d/atlas_map.h"
+#include "draw2d/debug_overlay.h"
 #include "draw2d/font_manager.h"
 #include "draw2d/sprite_manager.h"
 #include "fs/file_man.h"
 #include "fs/file_system.h"
 #include "fs/language.h"
+#include "fs/link_list.h"
 #include "fs/mem_file.h"
 #include "gfx/camera_feed.h"
 #include "gfx/camera_manager.h"
@@ -76,6 +78,9 @@ void RegisterApplicationComponents(cXKernel* kernel) {
     return d3d != nullptr ? static_cast<int32_t>(d3d->GetDeviceId()) : LANGUAGE_DEVICE_PC;
   });
   kernel->Hooks().unregisterMemoryFiles = [] { cFileMan_MemData::UnregisterAll(); };
+  // Inert in the game: the application registers neither "emu" nor "debug".
+  kernel->Hooks().loadLinkList = &LoadLinkList;
+  RegisterDebugOverlay();
   InstallDialogKernelHooks(kernel);
   // Meshes build their physics objects in the table's world.
   RegisterTablePhysics();
@@ -85,6 +90,9 @@ void RegisterApplicationComponents(cXKernel* kernel) {
     k->m_d3d = new cXD3D(k);
     k->m_d3d->Hooks().refreshDialogs = &RefreshDialogsAfterResize;
     InstallObjectDeviceHooks(k->m_d3d);
+    k->m_d3d->Hooks().drawDebugOverlay = [](cXKernel* owner) {
+      if (owner->m_debug != nullptr) owner->m_debug->Draw();
+    };
   };
   device.destroy = [](cXKernel* k) {
     delete k->m_d3d;

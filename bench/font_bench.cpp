@@ -107,10 +107,4 @@ BENCHMARK(BM_PlainFreeTypeLoop)->Unit(benchmark::kMillisecond)->Iterations(kIter
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  g_gl.reset();
-  return 0;
-}
+int main(int argc, char** argv) { return zqv::bench2d::RunBenchmarks(argc, argv, [] { g_gl.reset(); }); }

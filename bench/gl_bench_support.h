@@ -4,6 +4,7 @@
 #pragma once
 
 #include <GL/glew.h>
+#include <benchmark/benchmark.h>
 
 #include <fstream>
 #include <sstream>
@@ -76,5 +77,16 @@ class GLKernel {
   cXKernel* kernel = GetKernel();
   bool ready = false;
 };
+
+// Runs the benchmarks, then release(), which frees the scene (with its
+// buffers) before the process-wide statics the buffers use go.
+template <class Release>
+int RunBenchmarks(int argc, char** argv, Release release) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  release();
+  return 0;
+}
 
 }  // namespace zqv::bench2d

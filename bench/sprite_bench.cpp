@@ -148,10 +148,4 @@ BENCHMARK(BM_PlainIndexedCalls)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  g_scene.reset();
-  return 0;
-}
+int main(int argc, char** argv) { return zqv::bench2d::RunBenchmarks(argc, argv, [] { g_scene.reset(); }); }

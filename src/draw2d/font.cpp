@@ -79,8 +79,23 @@ cFont::~cFont() {
 }
 
 const sGlyph* cFont::FindGlyph(int32_t code) const {
+  if (code >= 0 && code < kTableSize) return m_glyphTable[code];
   auto found = m_glyphs.find(code);
   return found != m_glyphs.end() ? &found->second : nullptr;
+}
+
+const sGlyph* cFont::ResolveGlyph(int32_t code) const {
+  const sGlyph* glyph = FindGlyph(code);
+  return glyph != nullptr ? glyph : m_replacementGlyph;
+}
+
+void cFont::RefreshGlyphTable() {
+  for (int32_t code = 0; code < kTableSize; ++code) {
+    auto found = m_glyphs.find(code);
+    m_glyphTable[code] = found != m_glyphs.end() ? &found->second : nullptr;
+  }
+  auto replacement = m_glyphs.find(kReplacement);
+  m_replacementGlyph = replacement != m_glyphs.end() ? &replacement->second : nullptr;
 }
 
 cTexture* cFont::GetPage(uint32_t page) const {
@@ -114,6 +129,7 @@ bool cFont::Load(const std::string& folder, const std::string& name) {
 
 bool cFont::LoadBMFont(const std::string& folder, const std::string& name) {
   m_glyphs.clear();
+  RefreshGlyphTable();
   std::unique_ptr<tinyxml2::XMLDocument> document(loadXMLDoc(JoinPath(folder, name), ".fnt", false));
   if (document == nullptr) return false;
   const tinyxml2::XMLElement* root = document->FirstChildElement();
@@ -185,6 +201,7 @@ bool cFont::LoadBMFont(const std::string& folder, const std::string& name) {
       m_glyphs[id] = glyph;
     }
   }
+  RefreshGlyphTable();
   return true;
 }
 
@@ -213,6 +230,7 @@ void cFont::UpdateSize() {
   sFontSize& entry = GetSizeCache();
   m_glyphs = std::move(entry.savedGlyphs);
   entry.savedGlyphs.clear();
+  RefreshGlyphTable();
   for (sFace& face : m_faces) FT_Set_Char_Size(face.face, size * 64, size * 64, 72, 72);
   const bool built = entry.atlasWidth > 0;
   RenderGlyph(kReplacement);
@@ -355,6 +373,7 @@ void cFont::BuildGlyphAtlas() {
       }
     }
   }
+  RefreshGlyphTable();
   entry.dirty = false;
   entry.upload = true;
   ApplySizeMetrics(entry);

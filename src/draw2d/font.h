@@ -130,6 +130,8 @@ class cFont : public cManagerEx<FONT_MEM_TYPE, cFont> {
   int32_t GetCurrentSize() const { return m_currentSize; }
   const GlyphMap& GetGlyphs() const { return m_glyphs; }
   const sGlyph* FindGlyph(int32_t code) const;
+  // The glyph a character is drawn with: its own, else U+FFFD, else null.
+  const sGlyph* ResolveGlyph(int32_t code) const;
   // The page texture of a glyph's page, or null.
   cTexture* GetPage(uint32_t page) const;
   size_t GetFaceCount() const { return m_faces.size(); }
@@ -146,14 +148,23 @@ class cFont : public cManagerEx<FONT_MEM_TYPE, cFont> {
   };
   void ApplySizeMetrics(sFontSize& entry);
   void ReleasePage(int32_t pageKey, sFontSize* entry);
-  // The width of a character for layout (before the scale factor).
-  float CharWidth(char16_t c, uint32_t flags, float unitW, bool* empty) const;
+  // The width of a character for layout (before the scale factor), from
+  // the glyph ResolveGlyph gives (null: an empty glyph).
+  float CharWidth(char16_t c, const sGlyph* glyph, uint32_t flags, float unitW) const;
+  // The glyph map changed: the lookup table of the first characters follows.
+  void RefreshGlyphTable();
 
   cXKernel* m_kernel = nullptr;
   cManSprite* m_sprites = nullptr;
   FT_LibraryRec_* m_library = nullptr;
   std::unordered_map<int32_t, cTexture*> m_pages;
   GlyphMap m_glyphs;
+  // Text is mostly made of the first 128 characters: their glyphs (or null)
+  // without a hash lookup each. Pointers into m_glyphs, refreshed whenever
+  // it changes.
+  static constexpr int32_t kTableSize = 128;
+  const sGlyph* m_glyphTable[kTableSize] = {};
+  const sGlyph* m_replacementGlyph = nullptr;
   sFontMetrics m_metrics;
   float m_lineGapFactor = 0.0f;
   int32_t m_outlineWidth = 0;

@@ -12,6 +12,7 @@
 #include "gfx/shader_manager.h"
 #include "gfx/texture.h"
 #include "gfx/vertex_buffer_impl.h"
+#include "draw2d/view_units.h"
 #include "kernel/kernel.h"
 
 namespace zqv {
@@ -26,8 +27,6 @@ enum : int32_t { kTopLeft = 0, kBottomLeft = 1, kTopRight = 2, kBottomRight = 3 
 std::mutex g_sharedLock;
 cIndexBuffer* g_sharedIndices = nullptr;
 int32_t g_liveSprites = 0;
-
-float Snap(float edge, float size) { return std::floor(edge * size + 0.5f) / size; }
 
 GFXSpriteVertexBuffer Lerp(const GFXSpriteVertexBuffer& a, const GFXSpriteVertexBuffer& b, float t) {
   GFXSpriteVertexBuffer out = a;  // the colour stays the edge's first vertex's
@@ -143,6 +142,17 @@ void cSprite::SetVertices(const GFXSpriteVertexBuffer* vertices, int32_t count) 
   m_dirty = true;
 }
 
+void cSprite::SetQuadColour(int32_t first, float r, float g, float b, float a) {
+  if (first < 0 || first + 4 > m_vertexCount) return;
+  for (int32_t i = first; i < first + 4; ++i) {
+    m_vertexData[i].r = r;
+    m_vertexData[i].g = g;
+    m_vertexData[i].b = b;
+    m_vertexData[i].a = a;
+  }
+  m_dirty = true;
+}
+
 GFXSpriteVertexBuffer* cSprite::GetLastQuad() {
   if (m_vertexCount < 4) return nullptr;
   return m_vertexData + m_vertexCount - 4;
@@ -167,20 +177,12 @@ void cSprite::GetLastQuadBounds(float* left, float* top, float* right, float* bo
   *bottom = (1.0f - minY) / 2.0f;
 }
 
-void cSprite::ViewSize(float* width, float* height) const {
-  cXD3D* device = m_kernel != nullptr ? m_kernel->m_d3d : nullptr;
-  *width = device != nullptr ? static_cast<float>(device->GetViewWidth()) : 1.0f;
-  *height = device != nullptr ? static_cast<float>(device->GetViewHeight()) : 1.0f;
-  if (*width <= 0.0f) *width = 1.0f;
-  if (*height <= 0.0f) *height = 1.0f;
-}
-
 void cSprite::RotateLastQuad(float pivotX, float pivotY, float degrees) {
   GFXSpriteVertexBuffer* quad = GetLastQuad();
   if (quad == nullptr) return;
   float w = 0.0f;
   float h = 0.0f;
-  ViewSize(&w, &h);
+  ViewSizeOf(m_kernel, &w, &h);
   const float angle = degrees * 0.017453292f;
   const float c = std::cos(angle);
   const float s = std::sin(angle);
@@ -232,11 +234,11 @@ int32_t cSprite::ClipLastQuad(float left, float top, float right, float bottom) 
   if (quad == nullptr) return 0;
   float w = 0.0f;
   float h = 0.0f;
-  ViewSize(&w, &h);
-  const float cl = 2.0f * Snap(left, w) - 1.0f;
-  const float cr = 2.0f * Snap(right, w) - 1.0f;
-  const float ct = -(2.0f * Snap(top, h) - 1.0f);
-  const float cb = -(2.0f * Snap(bottom, h) - 1.0f);
+  ViewSizeOf(m_kernel, &w, &h);
+  const float cl = 2.0f * SnapToPixel(left, w) - 1.0f;
+  const float cr = 2.0f * SnapToPixel(right, w) - 1.0f;
+  const float ct = -(2.0f * SnapToPixel(top, h) - 1.0f);
+  const float cb = -(2.0f * SnapToPixel(bottom, h) - 1.0f);
 
   const GFXSpriteVertexBuffer& tl = quad[kTopLeft];
   const GFXSpriteVertexBuffer& bl = quad[kBottomLeft];

@@ -41,6 +41,10 @@ class cSprite {
   int32_t GetVertexCount() const { return m_vertexCount; }
   const GFXSpriteVertexBuffer* GetVertices() const { return m_vertexData; }
 
+  // Gives the quad starting at vertex first one colour on all four corners
+  // (text drawing recolours the glyphs a later colour code governs).
+  void SetQuadColour(int32_t first, float r, float g, float b, float a);
+
   // The operations on the last quad do nothing with fewer than 4 vertices.
   GFXSpriteVertexBuffer* GetLastQuad();
   // In screen units; all -1 without a quad.
@@ -75,7 +79,6 @@ class cSprite {
 
  private:
   static int32_t ClampSlot(int32_t slot);
-  void ViewSize(float* width, float* height) const;
   void ClipRotatedQuad(float cl, float cr);
 
   cDrawBuffer* m_drawBuffer = nullptr;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "draw2d/sprite.h"
+#include "draw2d/view_units.h"
 #include "gfx/camera_manager.h"
 #include "gfx/render_device.h"
 #include "gfx/shader.h"
@@ -57,6 +58,29 @@ bool AlignStart(uint32_t flags, uint32_t centre, uint32_t end, uint32_t start, f
   return true;
 }
 
+// The placed rectangle from each axis's three possible starts and its size;
+// snapped placements are in pixels until the end.
+struct sAxis {
+  float start, centred, ended, size;
+};
+sScreenRect Place(uint32_t flags, const sAxis& across, const sAxis& down, bool snap, float W, float H) {
+  sScreenRect rect;
+  if (AlignStart(flags, ALIGN_HCENTER, ALIGN_RIGHT, ALIGN_LEFT, across.start, across.centred, across.ended,
+                 &rect.left)) {
+    rect.right = rect.left + across.size;
+  }
+  if (AlignStart(flags, ALIGN_VCENTER, ALIGN_BOTTOM, ALIGN_TOP, down.start, down.centred, down.ended, &rect.top)) {
+    rect.bottom = rect.top + down.size;
+  }
+  if (snap) {
+    rect.left /= W;
+    rect.right /= W;
+    rect.top /= H;
+    rect.bottom /= H;
+  }
+  return rect;
+}
+
 }  // namespace
 
 uint32_t AlignmentFromString(const std::string& text) {
@@ -92,14 +116,6 @@ cShader* cManSprite::StandardShader() {
   m_standardShader = shaders->Search("standard");
   if (m_standardShader == nullptr) m_standardShader = shaders->GetShader("shader/", "standard", 1);
   return m_standardShader;
-}
-
-void cManSprite::ViewSize(float* width, float* height) const {
-  cXD3D* device = m_kernel != nullptr ? m_kernel->m_d3d : nullptr;
-  *width = device != nullptr ? static_cast<float>(device->GetViewWidth()) : 1.0f;
-  *height = device != nullptr ? static_cast<float>(device->GetViewHeight()) : 1.0f;
-  if (*width <= 0.0f) *width = 1.0f;
-  if (*height <= 0.0f) *height = 1.0f;
 }
 
 cSprite* cManSprite::AddVertices(const GFXSpriteVertexBuffer* vertices, cTexture* texture, cTexture* texture2,
@@ -155,7 +171,7 @@ sScreenRect cManSprite::CalcTextureRect(float x, float y, uint32_t flags, float 
   if (texture == nullptr) return {-1.0f, -1.0f, -1.0f, -1.0f};
   float W = 0.0f;
   float H = 0.0f;
-  ViewSize(&W, &H);
+  ViewSizeOf(m_kernel, &W, &H);
   float w = static_cast<float>(texture->GetWidth()) / W * scale;
   float h = static_cast<float>(texture->GetHeight()) / H * scale;
   const bool snap = (flags & ALIGN_NOSNAP) == 0;
@@ -165,20 +181,7 @@ sScreenRect cManSprite::CalcTextureRect(float x, float y, uint32_t flags, float 
     w *= W;
     h *= H;
   }
-  sScreenRect rect;
-  if (AlignStart(flags, ALIGN_HCENTER, ALIGN_RIGHT, ALIGN_LEFT, x, x - w / 2.0f, x - w, &rect.left)) {
-    rect.right = rect.left + w;
-  }
-  if (AlignStart(flags, ALIGN_VCENTER, ALIGN_BOTTOM, ALIGN_TOP, y, y - h / 2.0f, y - h, &rect.top)) {
-    rect.bottom = rect.top + h;
-  }
-  if (snap) {
-    rect.left /= W;
-    rect.right /= W;
-    rect.top /= H;
-    rect.bottom /= H;
-  }
-  return rect;
+  return Place(flags, {x, x - w / 2.0f, x - w, w}, {y, y - h / 2.0f, y - h, h}, snap, W, H);
 }
 
 cSprite* cManSprite::AddTextureQuad(float x, float y, uint32_t flags, float scale, uint32_t colour,
@@ -222,7 +225,7 @@ sScreenRect cManSprite::CalcAtlasRect(float x, float y, uint32_t flags, float sc
   }
   float W = 0.0f;
   float H = 0.0f;
-  ViewSize(&W, &H);
+  ViewSizeOf(m_kernel, &W, &H);
   float dw = scale * width / W;
   float dh = scale * height / H;
   float rw = scale * realWidth / W;
@@ -246,22 +249,8 @@ sScreenRect cManSprite::CalcAtlasRect(float x, float y, uint32_t flags, float sc
     rh *= H;
     oy *= H;
   }
-  sScreenRect rect;
-  if (AlignStart(flags, ALIGN_HCENTER, ALIGN_RIGHT, ALIGN_LEFT, x + ox, x - rw / 2.0f + ox, x - dw + ox,
-                 &rect.left)) {
-    rect.right = rect.left + dw;
-  }
-  if (AlignStart(flags, ALIGN_VCENTER, ALIGN_BOTTOM, ALIGN_TOP, y + oy, y - rh / 2.0f + oy, y - dh + oy,
-                 &rect.top)) {
-    rect.bottom = rect.top + dh;
-  }
-  if (snap) {
-    rect.left /= W;
-    rect.right /= W;
-    rect.top /= H;
-    rect.bottom /= H;
-  }
-  return rect;
+  return Place(flags, {x + ox, x - rw / 2.0f + ox, x - dw + ox, dw}, {y + oy, y - rh / 2.0f + oy, y - dh + oy, dh},
+               snap, W, H);
 }
 
 cSprite* cManSprite::AddAtlasSprite(float x, float y, uint32_t flags, float scale, uint32_t colour,

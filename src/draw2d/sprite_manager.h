@@ -110,7 +110,6 @@ class cManSprite {
  private:
   // Resolves the standard shader once (search, then load).
   cShader* StandardShader();
-  void ViewSize(float* width, float* height) const;
   // The render states Render and DrawFullscreenPass change, and the camera
   // level they push.
   struct sSavedStates {

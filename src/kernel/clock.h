@@ -122,6 +122,9 @@ class cXClock {
   void SetTimeScale(float scale);
   float GetTimeScale();
   cXTimer* GetTimer(const std::string& name);
+  // The named timers by name; children hang below their parents. Read on
+  // the main thread, which alone adds timers.
+  std::map<std::string, cXTimer>& GetTimers() { return m_timers; }
   cCountdownHistory* GetHistory() { return m_history.get(); }
 
   // Countdown slots: indexes outside 0 to 39 are ignored.

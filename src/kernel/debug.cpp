@@ -35,6 +35,7 @@ cThreadPool& Writer() {
 }
 
 cXDebug::ConsoleHook g_consoleHook = nullptr;
+cXDebug::OverlayDrawer g_overlayDrawer = nullptr;
 cXDebug::ServerHook g_serverHook = nullptr;
 
 const char* LabelOf(LogLevel level) {
@@ -130,6 +131,16 @@ void cXDebug::AttachConsole() {
 }
 
 void cXDebug::SetConsoleHook(ConsoleHook hook) { g_consoleHook = hook; }
+void cXDebug::SetOverlayDrawer(OverlayDrawer drawer) { g_overlayDrawer = drawer; }
+
+void cXDebug::Draw() {
+  if (g_overlayDrawer != nullptr) g_overlayDrawer(this);
+  indexCount = 0;
+  vertexCount = 0;
+  drawCalls = 0;
+  shaderChanges = 0;
+  TakeDebugText();
+}
 void cXDebug::SetDebugServerHook(ServerHook hook) { g_serverHook = hook; }
 
 int32_t cXDebug::SetLogLevel(int32_t level) {

@@ -63,6 +63,22 @@ class cXDebug {
   void SetDebugServer(cDebugServer* server) { m_debugServer = server; }
   static void SetDebugServerHook(ServerHook hook);
 
+  // The overlay, once per frame at the frame's end: the drawer registered
+  // by the 2D drawing area (nothing without one), then this frame's
+  // statistics go back to 0 and the debug text not drawn is dropped.
+  void Draw();
+  using OverlayDrawer = void (*)(cXDebug*);
+  static void SetOverlayDrawer(OverlayDrawer drawer);
+  // The overlay's steps. They draw with fonts and sprites, so the 2D
+  // drawing area defines them (src/draw2d/debug_overlay.cpp); only its
+  // drawer calls them.
+  void HandleKeys();
+  void DrawVariables();
+  void DrawPages();
+  // Named allocations, by name.
+  const std::map<std::string, int32_t>& GetMemoryByName() const { return m_memoryByName; }
+  cXKernel* GetOwner() const { return m_kernel; }
+
   // The printed line: label, tag right-aligned in 20 columns, text, "\n".
   static std::string BuildLine(LogLevel level, const char* tag, const char* text);
   // Console colour of a level: 12 for FATAL and ERROR, 14 WARNING, 7 otherwise.

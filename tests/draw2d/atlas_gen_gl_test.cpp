@@ -169,11 +169,7 @@ TEST_F(AtlasBuildGL, SavedAtlasHoldsEachImageWhereItsItemSays) {
 
 TEST_F(Draw2DGL, GlyphAtlasReachesTheGPUPixelForPixel) {
   REQUIRE_CONTEXT();
-  std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
-  std::vector<uint8_t> sans((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (sans.empty()) GTEST_SKIP() << "fonts-dejavu-core is not installed";
-  files.Add("fonts/DejaVuSans.ttf", sans);
-  files.Add("fonts/ui.xml", "<font><entrys><entry file=\"DejaVuSans.ttf\" default=\"true\"/></entrys></font>");
+  if (!AddDejaVu("DejaVuSans.ttf", "ui")) GTEST_SKIP() << "fonts-dejavu-core is not installed";
   cFont font(MANAGER_STATIC);
   ASSERT_TRUE(font.Load("fonts/", "ui"));
   font.size = 28;

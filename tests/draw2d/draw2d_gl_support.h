@@ -1,7 +1,7 @@
-// The process kernel with a hidden window, a started render device, the
-// camera, the shader, texture, render-target and sprite managers, for the
-// tests that draw and read pixels back (run them under xvfb-run). Include
-// this first: it brings in GLEW.
+// The shared kernel fixture of the drawing tests with the texture,
+// render-target and sprite managers and the game's 2D shaders, for the tests
+// that draw and read pixels back (run them under xvfb-run). Include this
+// first: it brings in GLEW.
 #pragma once
 
 #include <GL/glew.h>
@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "draw2d/sprite_manager.h"
 #include "draw2d_test_support.h"
 #include "gfx/camera_manager.h"
+#include "gfx/kernel_gl_support.h"
 #include "gfx/render_device.h"
 #include "gfx/render_target_manager.h"
 #include "gfx/shader_manager.h"
@@ -31,25 +34,18 @@
 
 namespace zqv::test2d {
 
-struct Draw2DGL : testing::Test {
+struct Draw2DGL : KernelGLFixture {
   static constexpr int32_t kWidth = 320;
   static constexpr int32_t kHeight = 240;
 
-  cXKernel* kernel = GetKernel();
   MemoryFiles files;
 
   void SetUp() override {
+    KernelGLFixture::SetUp();
     kernel->m_debug = new cXDebug(kernel);
     kernel->m_debug->SetLogLevel(LOG_NONE);
-    kernel->m_variableTable = new cVariableTable();
-    kernel->m_variableTable->Get("graphics.core.d3d.shader")->SetInt(1);
-    kernel->m_clock = new cXClock();
-    kernel->m_window = new cXWindow(kernel);
-    kernel->m_d3d = new cXD3D(kernel);
     kernel->m_manTexture = new cManTexture();
     kernel->m_manRenderTarget = new cManRenderTarget(kernel->m_manTexture);
-    kernel->m_manCamera = new cManCamera(kernel);
-    kernel->m_manShader = new cManShader();
     kernel->m_manSprite = new cManSprite(kernel);
     files.Add("shader/standard.cxsh", ReadSourceFile("content/shader/standard.cxsh"));
     files.Add("shader/select.cxsh", ReadSourceFile("content/shader/select.cxsh"));
@@ -59,33 +55,26 @@ struct Draw2DGL : testing::Test {
     // the context lives.
     delete kernel->m_manSprite;
     kernel->m_manSprite = nullptr;
-    delete kernel->m_manShader;
+    shaders.reset();
     kernel->m_manShader = nullptr;
     delete kernel->m_manRenderTarget;
     kernel->m_manRenderTarget = nullptr;
     delete kernel->m_manTexture;
     kernel->m_manTexture = nullptr;
-    delete kernel->m_manCamera;
-    kernel->m_manCamera = nullptr;
-    delete kernel->m_d3d;
-    kernel->m_d3d = nullptr;
-    delete kernel->m_window;
-    kernel->m_window = nullptr;
-    delete kernel->m_clock;
-    kernel->m_clock = nullptr;
-    delete kernel->m_variableTable;
-    kernel->m_variableTable = nullptr;
+    KernelGLFixture::TearDown();
     delete kernel->m_debug;
     kernel->m_debug = nullptr;
   }
-  bool Start() {
-    if (!kernel->m_window->IsReady()) return false;
-    sWindowSettings settings;
-    settings.Set("main", "draw2d test", kWidth, kHeight);
-    settings.visible = 0;
-    kernel->m_window->Configure(settings);
-    if (kernel->m_window->GetCurrentWindow() == nullptr) return false;
-    return kernel->m_d3d->Init();
+  bool Start() { return KernelGLFixture::Start("draw2d test"); }
+  // An installed DejaVu file as the memory file "fonts/<file>" beside a
+  // font XML "fonts/<xml>.xml" naming it; false without fonts-dejavu-core.
+  bool AddDejaVu(const std::string& file, const std::string& xml) {
+    std::ifstream in("/usr/share/fonts/truetype/dejavu/" + file, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.empty()) return false;
+    files.Add("fonts/" + file, bytes);
+    files.Add("fonts/" + xml + ".xml", "<font><entrys><entry file=\"" + file + "\" default=\"true\"/></entrys></font>");
+    return true;
   }
   cManSprite* Sprites() const { return kernel->m_manSprite; }
   cXD3D* Device() const { return kernel->m_d3d; }
