@@ -6,6 +6,8 @@
 #include <iterator>
 
 #include "draw2d/font.h"
+#include "draw2d/font_manager.h"
+#include "kernel/debug.h"
 #include "gfx/render_target.h"
 
 using namespace zqv;
@@ -54,6 +56,44 @@ TEST_F(Draw2DGL, WhiteTextLightsTheReturnedRectangle) {
   EXPECT_NEAR(minY, rect.top * height, 1.0);
   EXPECT_NEAR(maxY + 1, rect.bottom * height, 1.0);
   EXPECT_NEAR((rect.top + rect.bottom) / 2, 0.5f, 0.1f) << "vertically centred";
+}
+
+}  // namespace
+
+namespace {
+
+// The overlay's status line, drawn in the overlay's font at the bottom
+// right over a black shadow.
+TEST_F(Draw2DGL, OverlayStatusLineLightsTheBottomRight) {
+  REQUIRE_CONTEXT();
+  if (!AddDejaVu("DejaVuSansMono.ttf", "qx_font")) GTEST_SKIP() << "fonts-dejavu-core is not installed";
+  cManFont fonts;
+  kernel->m_manFont = &fonts;
+  ASSERT_NE(fonts.CreateFont("fonts/", "qx_font"), nullptr);
+  kernel->m_debug->page = 1;
+  Device()->BeginScene(0);
+  Device()->Clear(3, 0, 0, 1, 1);
+  kernel->m_debug->DrawVariables();
+  const std::vector<uint8_t> pixels = Pixels();
+  Device()->EndScene();
+  kernel->m_manFont = nullptr;
+  EXPECT_EQ(Sprites()->GetLayer(), 0);
+  int32_t white = 0;
+  int32_t whiteTop = kHeight;
+  int32_t whiteLeft = kWidth;
+  for (int32_t y = 0; y < kHeight; ++y) {
+    for (int32_t x = 0; x < kWidth; ++x) {
+      const uint8_t* p = &pixels[(static_cast<size_t>(y) * kWidth + x) * 4];
+      if (p[0] > 200 && p[1] > 200 && p[2] > 200) {
+        ++white;
+        whiteTop = std::min(whiteTop, y);
+        whiteLeft = std::min(whiteLeft, x);
+      }
+    }
+  }
+  EXPECT_GT(white, 50) << "the status line is drawn";
+  EXPECT_GT(whiteTop, kHeight - 20) << "at the bottom";
+  EXPECT_EQ(Pixel(2, 2), RGBA(0, 0, 255)) << "and nowhere else";
 }
 
 }  // namespace
