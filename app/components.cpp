@@ -4,6 +4,7 @@
 
 #include "draw2d/atlas_map.h"
 #include "draw2d/debug_overlay.h"
+#include "draw2d/line_batch.h"
 #include "draw2d/font_manager.h"
 #include "draw2d/sprite_manager.h"
 #include "fs/file_man.h"
@@ -81,6 +82,7 @@ void RegisterApplicationComponents(cXKernel* kernel) {
   // Inert in the game: the application registers neither "emu" nor "debug".
   kernel->Hooks().loadLinkList = &LoadLinkList;
   RegisterDebugOverlay();
+  RegisterMeshLineBatch();
   InstallDialogKernelHooks(kernel);
   // Meshes build their physics objects in the table's world.
   RegisterTablePhysics();

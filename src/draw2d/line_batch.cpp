@@ -1,5 +1,7 @@
 #include "draw2d/line_batch.h"
 
+#include <memory>
+
 #include "draw2d/sprite.h"
 #include "draw2d/sprite_manager.h"
 #include "gfx/camera_manager.h"
@@ -13,6 +15,7 @@
 #include "gfx/vertex_buffer.h"
 #include "kernel/kernel.h"
 #include "math/vector.h"
+#include "model/mesh_draw_seams.h"
 
 namespace zqv {
 
@@ -78,6 +81,29 @@ void cLineBatch::DrawUntransformed() {
   m_vertexBuffer->SetUploadCount(m_vertexCount);
   m_indexBuffer->SetUploadCount(m_vertexCount);
   m_drawBuffer->Draw(cDrawBuffer::PRIMITIVE_LINES);
+}
+
+namespace {
+
+// The model area's line batch: the mesh's own transforms are current when
+// it draws its normals, so the queued lines are drawn untransformed.
+class cMeshLines final : public iMeshLineBatch {
+ public:
+  explicit cMeshLines(cXKernel* kernel) : m_lines(kernel) {}
+  void AddLine(const float from[3], const float to[3], uint32_t colour) override { m_lines.AddLine(from, to, colour); }
+  void DrawQueued() override { m_lines.DrawUntransformed(); }
+  void Clear() override { m_lines.Clear(); }
+
+ private:
+  cLineBatch m_lines;
+};
+
+}  // namespace
+
+void RegisterMeshLineBatch() {
+  SetMeshLineBatchMaker([](cXKernel* kernel) -> std::unique_ptr<iMeshLineBatch> {
+    return std::make_unique<cMeshLines>(kernel);
+  });
 }
 
 void DrawSelectHighlight(const float colour[4]) {

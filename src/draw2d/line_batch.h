@@ -51,6 +51,10 @@ class cLineBatch {
   int32_t m_lineWidth = 1;
 };
 
+// Makes the mesh normals view draw through a cLineBatch (the model area's
+// line seam). The application calls it once at start-up.
+void RegisterMeshLineBatch();
+
 // One full-screen quad through the "select" shader, tinted by colour (red,
 // green, blue, alpha, 0..1), drawn on a layer of its own. Nothing is drawn
 // below an alpha of 2/255, without the shader or its "color" uniform, or

@@ -4,6 +4,9 @@
 
 #include "draw2d/line_batch.h"
 #include "draw2d_test_support.h"
+#include "model/mesh_draw_seams.h"
+
+#include <memory>
 
 using namespace zqv;
 using namespace zqv::test2d;
@@ -28,6 +31,25 @@ TEST(LineBatch, HoldsThirtyThousandLinesUntilCleared) {
   EXPECT_EQ(lines.GetLineWidth(), 2);
   lines.SetLineWidth(-1.5f);
   EXPECT_EQ(lines.GetLineWidth(), -1) << "truncated toward zero";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LineBatch, FillsTheMeshNormalsSeam) {
+  KernelScope scope;
+  SetMeshLineBatchMaker(nullptr);
+  RegisterMeshLineBatch();
+  ASSERT_NE(GetMeshLineBatchMaker(), nullptr);
+  std::unique_ptr<iMeshLineBatch> lines = GetMeshLineBatchMaker()(scope.kernel);
+  ASSERT_NE(lines, nullptr);
+  const float from[3] = {0, 0, 0};
+  const float to[3] = {0, 1, 0};
+  lines->AddLine(from, to, 0xFF00FF00);
+  lines->DrawQueued();  // no started device: nothing drawn, nothing breaks
+  lines->Clear();
+  SetMeshLineBatchMaker(nullptr);
 }
 
 }  // namespace
