@@ -96,11 +96,6 @@ struct CurrentMeshProbe : iXShaderCallback {
   std::vector<cMesh*> seen;
 };
 
-struct WalkingSkeleton : cMeshBone {
-  using cMeshBone::cMeshBone;
-  std::string getDefaultControlName() const override { return "walk"; }
-};
-
 // A quad of clip coordinates x0..x1, y -0.5..0.5, one texture coordinate.
 std::vector<GFXVertexBuffer> QuadVertices(float x0, float x1, float u, float v) {
   std::vector<GFXVertexBuffer> out;
@@ -422,7 +417,9 @@ TEST_F(MeshDrawGL, DrawnMeshSkeletonKeyAndTheInspection) {
   CurrentMeshProbe probe;
   two->setCallback(&probe);
   cObjectEntry* entry = objects->Create("robot", 0);
-  entry->SetMeshBone(new WalkingSkeleton(entry));
+  auto* skeleton = new cMeshBone(entry);
+  skeleton->setDefaultControl("walk");
+  entry->SetMeshBone(skeleton);
   cMesh* mesh = entry->AddMesh("arm", QuadPair(-0.5f, 0.5f, 0.5f, 0.5f));
   mesh->SetShader(two);
   mesh->SetTexture(0, white);
