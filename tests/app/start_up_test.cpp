@@ -144,7 +144,7 @@ struct s2DContent {
 };
 s2DContent g_2dContent;
 
-// The 2D content of the package: the packed DejaVu fonts behind the font
+// The 2D content of the package: the generated outline fonts behind the font
 // XMLs, the generated bitmap font and the demo atlas.
 TEST(StartUp, FontsAndTheDemoAtlasLoadFromTheContentPackage) {
   InContentFolder folder;
@@ -180,8 +180,8 @@ TEST(StartUp, FontsAndTheDemoAtlasLoadFromTheContentPackage) {
   kernel->Run(1, argv);  // deletes the kernel
   testing::internal::GetCapturedStdout();
   if (!g_2dContent.ran) GTEST_SKIP() << "no display for GLFW";
-  EXPECT_TRUE(g_2dContent.outlineFonts) << "font/ui.xml and font/qx_font.xml over the packed DejaVu files";
-  EXPECT_TRUE(g_2dContent.monospaced) << "the overlay's font is DejaVu Sans Mono";
+  EXPECT_TRUE(g_2dContent.outlineFonts) << "font/ui.xml and font/qx_font.xml over the packed outline fonts";
+  EXPECT_TRUE(g_2dContent.monospaced) << "the overlay's font is Rivovid Pixel Mono";
   EXPECT_EQ(g_2dContent.pixelGlyphs, 96u) << "font/pixel.fnt";
   EXPECT_TRUE(g_2dContent.pixelPage);
   EXPECT_EQ(g_2dContent.atlasItems, 5) << "texture/demo/demo_atlas.xml";
