@@ -24,6 +24,7 @@
 #include "kernel/variable.h"
 #include "kernel/variable_table.h"
 #include "kernel/window.h"
+#include "model/dat_object.h"
 #include "model/device_hooks.h"
 #include "model/object_manager.h"
 #include "online/score_board.h"
@@ -86,6 +87,8 @@ void RegisterApplicationComponents(cXKernel* kernel) {
   InstallDialogKernelHooks(kernel);
   // Meshes build their physics objects in the table's world.
   RegisterTablePhysics();
+  // Models load from the engine's own DAT and MAT files.
+  SetModelReader(GetDATModelReader());
 
   sKernelComponentFactory device;
   device.create = [](cXKernel* k) {

@@ -1,10 +1,10 @@
-// Packs a folder into a content package: a ZIP archive of every file under
-// the folder (names relative to it, '/' separated, sorted), deflated where
-// that makes the entry smaller, then scrambled as the game reads packages.
-// Further files from elsewhere (the fonts the game takes from an installed
-// package) are added as name=path pairs.
+// Packs folders into a content package: a ZIP archive of every file under
+// them (names relative to their folder, '/' separated, sorted), deflated
+// where that makes the entry smaller, then scrambled as the game reads
+// packages. Further folders (the build's generated content) are merged in;
+// a name found in two folders is an error.
 //
-//   zqv_pack <folder> <package.ask> [entry/name=/source/path ...]
+//   zqv_pack <folder> <package.ask> [folder ...]
 #include <zlib.h>
 
 #include <algorithm>
@@ -13,8 +13,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "fs/scramble.h"
@@ -67,35 +67,33 @@ struct sEntry {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: zqv_pack <folder> <package.ask> [entry/name=/source/path ...]\n");
+    std::fprintf(stderr, "usage: zqv_pack <folder> <package.ask> [folder ...]\n");
     return 2;
   }
-  const fs::path folder = argv[1];
   const fs::path package = argv[2];
-  // Entry name and the file it comes from.
-  std::vector<std::pair<std::string, fs::path>> names;
+  std::vector<fs::path> folders = {argv[1]};
+  for (int i = 3; i < argc; ++i) folders.emplace_back(argv[i]);
+  // Entry name -> the file it is read from.
+  std::map<std::string, fs::path> sources;
   std::error_code error;
-  for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-    if (it->is_regular_file()) names.emplace_back(fs::relative(it->path(), folder).generic_string(), it->path());
-  }
-  if (error) {
-    std::fprintf(stderr, "zqv_pack: cannot read %s: %s\n", folder.c_str(), error.message().c_str());
-    return 1;
-  }
-  for (int i = 3; i < argc; ++i) {
-    const std::string pair = argv[i];
-    const size_t equals = pair.find('=');
-    if (equals == std::string::npos || equals == 0 || !fs::is_regular_file(pair.substr(equals + 1))) {
-      std::fprintf(stderr, "zqv_pack: %s is no entry=file pair of an existing file\n", pair.c_str());
+  for (const fs::path& folder : folders) {
+    for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+      if (!it->is_regular_file()) continue;
+      const std::string name = fs::relative(it->path(), folder).generic_string();
+      if (!sources.emplace(name, it->path()).second) {
+        std::fprintf(stderr, "zqv_pack: %s is in two folders\n", name.c_str());
+        return 1;
+      }
+    }
+    if (error) {
+      std::fprintf(stderr, "zqv_pack: cannot read %s: %s\n", folder.c_str(), error.message().c_str());
       return 1;
     }
-    names.emplace_back(pair.substr(0, equals), pair.substr(equals + 1));
   }
-  std::sort(names.begin(), names.end());
 
   std::vector<uint8_t> archive;
   std::vector<sEntry> entries;
-  for (const auto& [name, source] : names) {
+  for (const auto& [name, source] : sources) {
     std::ifstream in(source, std::ios::binary);
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (!in.good() && !in.eof()) {

@@ -1,0 +1,454 @@
+#!/usr/bin/env python3
+"""Writes the project's models in the engine's own formats: DAT geometry
+(versions 2, 3 and 4), MAT materials and the TGA textures they name.
+
+Usage: gen_models.py <output folder>          the game's models
+       gen_models.py --dense <output folder>  the 200,000-vertex benchmark model
+
+The build runs it into a generated-content folder that the packer packs
+beside content/. Standard library only and deterministic: the same bytes on
+every run.
+
+Conventions the reader relies on: little-endian; matrices are 16 floats,
+row vectors (a point is the row (x, y, z, 1) times the matrix, translation in
+elements 12, 13, 14); a record's matrices compose as C = Mi x C, so a later
+matrix applies first; the first matrix is the mesh's base matrix. Faces wind
+so that cross(b - a, c - a) points out of the solid.
+"""
+import math
+import os
+import struct
+import sys
+
+# --- matrices (row vectors) ---------------------------------------------
+
+IDENTITY = [1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 1.0]
+
+
+def mat_mul(a, b):
+    """a x b: a applies first."""
+    return [sum(a[4 * i + k] * b[4 * k + j] for k in range(4)) for i in range(4) for j in range(4)]
+
+
+def translation(x, y, z):
+    m = list(IDENTITY)
+    m[12], m[13], m[14] = x, y, z
+    return m
+
+
+def scaling(x, y, z):
+    m = list(IDENTITY)
+    m[0], m[5], m[10] = x, y, z
+    return m
+
+
+def rotation_y(degrees):
+    c, s = math.cos(math.radians(degrees)), math.sin(math.radians(degrees))
+    return [c, 0.0, -s, 0.0, 0.0, 1.0, 0.0, 0.0, s, 0.0, c, 0.0, 0.0, 0.0, 0.0, 1.0]
+
+
+def rotation_x(degrees):
+    c, s = math.cos(math.radians(degrees)), math.sin(math.radians(degrees))
+    return [1.0, 0.0, 0.0, 0.0, 0.0, c, s, 0.0, 0.0, -s, c, 0.0, 0.0, 0.0, 0.0, 1.0]
+
+
+# --- vectors ------------------------------------------------------------
+
+def sub(a, b):
+    return (a[0] - b[0], a[1] - b[1], a[2] - b[2])
+
+
+def cross(a, b):
+    return (a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0])
+
+
+def dot(a, b):
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]
+
+
+def normalised(v):
+    length = math.sqrt(dot(v, v))
+    return (v[0] / length, v[1] / length, v[2] / length) if length > 0 else v
+
+
+# --- meshes -------------------------------------------------------------
+
+class Mesh:
+    """One DAT record: vertices with normal and two coordinate sets, a
+    triangle list, placement matrices and a material name (or None)."""
+
+    def __init__(self, name):
+        self.name = name
+        self.positions = []
+        self.normals = []
+        self.uvs = []
+        self.uvs2 = []
+        self.indices = []
+        self.matrices = []
+        self.pivot = list(IDENTITY)
+        self.material = None
+
+    def vertex(self, position, normal, uv):
+        self.positions.append(tuple(position))
+        self.normals.append(tuple(normal))
+        self.uvs.append(tuple(uv))
+        return len(self.positions) - 1
+
+    def triangle(self, a, b, c):
+        self.indices.extend((a, b, c))
+
+    def facet(self, corners, normal, uvs):
+        """A flat polygon (3 or 4 corners, in winding order) with one normal."""
+        first = [self.vertex(p, normal, uv) for p, uv in zip(corners, uvs)]
+        for i in range(1, len(first) - 1):
+            self.triangle(first[0], first[i], first[i + 1])
+
+    def planar_uv2(self):
+        """The second set: a top-down projection over the mesh's bounds, the
+        layout a baked light map of the playfield would use."""
+        xs = [p[0] for p in self.positions]
+        zs = [p[2] for p in self.positions]
+        x0, z0 = min(xs), min(zs)
+        w, d = (max(xs) - x0) or 1.0, (max(zs) - z0) or 1.0
+        self.uvs2 = [((p[0] - x0) / w, (p[2] - z0) / d) for p in self.positions]
+        return self
+
+
+def box(name, sx, sy, sz):
+    """An axis-aligned box centred on the origin, four vertices a face."""
+    m = Mesh(name)
+    hx, hy, hz = sx / 2.0, sy / 2.0, sz / 2.0
+    faces = [  # outward normal, then the face's u and v axes
+        ((1, 0, 0), (0, 0, -1), (0, -1, 0)),
+        ((-1, 0, 0), (0, 0, 1), (0, -1, 0)),
+        ((0, 1, 0), (1, 0, 0), (0, 0, 1)),
+        ((0, -1, 0), (1, 0, 0), (0, 0, -1)),
+        ((0, 0, 1), (1, 0, 0), (0, -1, 0)),
+        ((0, 0, -1), (-1, 0, 0), (0, -1, 0)),
+    ]
+    half = (hx, hy, hz)
+    for face, (n, u, v) in enumerate(faces):
+        centre = [n[i] * half[i] for i in range(3)]
+        corners = []
+        for cu, cv in ((-1, -1), (1, -1), (1, 1), (-1, 1)):
+            corners.append(tuple(centre[i] + cu * u[i] * half[i] + cv * v[i] * half[i] for i in range(3)))
+        uvs = [(0.0, 0.0), (1.0, 0.0), (1.0, 1.0), (0.0, 1.0)]
+        # Wind so that the triangle normal points along n.
+        if dot(cross(sub(corners[1], corners[0]), sub(corners[2], corners[0])), n) < 0:
+            corners.reverse()
+            uvs.reverse()
+        m.facet(corners, n, uvs)
+        # Second set: the six faces side by side in a 3 x 2 grid.
+        col, row = face % 3, face // 3
+        for u0, v0 in uvs:
+            m.uvs2.append(((col + u0) / 3.0, (row + v0) / 2.0))
+    return m
+
+
+def quad(name, sx, sz):
+    """A flat quad in the XZ plane facing +Y."""
+    m = Mesh(name)
+    hx, hz = sx / 2.0, sz / 2.0
+    m.facet([(-hx, 0, hz), (hx, 0, hz), (hx, 0, -hz), (-hx, 0, -hz)], (0, 1, 0),
+            [(0.0, 0.0), (1.0, 0.0), (1.0, 1.0), (0.0, 1.0)])
+    return m.planar_uv2()
+
+
+def cylinder(name, radius, height, segments):
+    """Upright, centred on the origin: a smooth side with a seam column,
+    then two flat caps."""
+    m = Mesh(name)
+    h = height / 2.0
+    ring = []
+    for i in range(segments + 1):
+        a = 2.0 * math.pi * i / segments
+        n = (math.cos(a), 0.0, math.sin(a))
+        bottom = m.vertex((radius * n[0], -h, radius * n[2]), n, (i / segments, 1.0))
+        top = m.vertex((radius * n[0], h, radius * n[2]), n, (i / segments, 0.0))
+        ring.append((bottom, top))
+    for i in range(segments):
+        (b0, t0), (b1, t1) = ring[i], ring[i + 1]
+        m.triangle(b0, t0, t1)
+        m.triangle(b0, t1, b1)
+    for y, n in ((h, (0.0, 1.0, 0.0)), (-h, (0.0, -1.0, 0.0))):
+        centre = m.vertex((0.0, y, 0.0), n, (0.5, 0.5))
+        rim = []
+        for i in range(segments):
+            a = 2.0 * math.pi * i / segments
+            rim.append(m.vertex((radius * math.cos(a), y, radius * math.sin(a)), n,
+                                (0.5 + 0.5 * math.cos(a), 0.5 + 0.5 * math.sin(a))))
+        for i in range(segments):
+            a, b = rim[i], rim[(i + 1) % segments]
+            if y > 0:
+                m.triangle(centre, b, a)
+            else:
+                m.triangle(centre, a, b)
+    return m.planar_uv2()
+
+
+def sphere(name, radius, rings, segments):
+    """A latitude-longitude sphere with a seam column and pole rows."""
+    m = Mesh(name)
+    grid = []
+    for r in range(rings + 1):
+        theta = math.pi * r / rings
+        row = []
+        for s in range(segments + 1):
+            phi = 2.0 * math.pi * s / segments
+            n = (math.sin(theta) * math.cos(phi), math.cos(theta), math.sin(theta) * math.sin(phi))
+            row.append(m.vertex((radius * n[0], radius * n[1], radius * n[2]), n, (s / segments, r / rings)))
+        grid.append(row)
+    for r in range(rings):
+        for s in range(segments):
+            a, b = grid[r][s], grid[r][s + 1]
+            c, d = grid[r + 1][s], grid[r + 1][s + 1]
+            if r > 0:
+                m.triangle(a, b, c)
+            if r < rings - 1:
+                m.triangle(b, d, c)
+    return m.planar_uv2()
+
+
+def triangulate(outline):
+    """Ear clipping of a simple counter-clockwise polygon (x, z pairs seen
+    from +Y with x right and z up); index triples into the outline."""
+    remaining = list(range(len(outline)))
+    triangles = []
+
+    def convex(a, b, c):
+        (ax, az), (bx, bz), (cx, cz) = outline[a], outline[b], outline[c]
+        return (bx - ax) * (cz - az) - (bz - az) * (cx - ax) > 0
+
+    def inside(p, a, b, c):
+        def side(u, v):
+            return (v[0] - u[0]) * (p[1] - u[1]) - (v[1] - u[1]) * (p[0] - u[0])
+        pa, pb, pc = outline[a], outline[b], outline[c]
+        return side(pa, pb) >= 0 and side(pb, pc) >= 0 and side(pc, pa) >= 0
+
+    while len(remaining) > 3:
+        for i in range(len(remaining)):
+            a, b, c = remaining[i - 1], remaining[i], remaining[(i + 1) % len(remaining)]
+            if not convex(a, b, c):
+                continue
+            if any(inside(outline[p], a, b, c) for p in remaining if p not in (a, b, c)):
+                continue
+            triangles.append((a, b, c))
+            remaining.pop(i)
+            break
+        else:
+            raise ValueError("outline is not simple")
+    triangles.append(tuple(remaining))
+    return triangles
+
+
+def extrusion(name, outline, height):
+    """An outline (counter-clockwise x, z pairs) raised from y = 0 to height:
+    flat walls and two caps."""
+    m = Mesh(name)
+    count = len(outline)
+    for i in range(count):
+        (x0, z0), (x1, z1) = outline[i], outline[(i + 1) % count]
+        n = normalised((z1 - z0, 0.0, -(x1 - x0)))
+        # Along the outline, then up: the wall faces out of the solid.
+        corners = [(x0, 0.0, z0), (x0, height, z0), (x1, height, z1), (x1, 0.0, z1)]
+        if dot(cross(sub(corners[1], corners[0]), sub(corners[2], corners[0])), n) < 0:
+            corners.reverse()
+        length = math.hypot(x1 - x0, z1 - z0)
+        m.facet(corners, n, [(0.0, 1.0), (0.0, 0.0), (length, 0.0), (length, 1.0)])
+    xs = [p[0] for p in outline]
+    zs = [p[1] for p in outline]
+    x0, z0, w, d = min(xs), min(zs), max(xs) - min(xs), max(zs) - min(zs)
+    for y, n in ((height, (0.0, 1.0, 0.0)), (0.0, (0.0, -1.0, 0.0))):
+        first = [m.vertex((x, y, z), n, ((x - x0) / w, (z - z0) / d)) for x, z in outline]
+        for a, b, c in triangulate(outline):
+            tri = (first[a], first[b], first[c])
+            pa, pb, pc = (m.positions[i] for i in tri)
+            if dot(cross(sub(pb, pa), sub(pc, pa)), n) < 0:
+                tri = (tri[0], tri[2], tri[1])
+            m.triangle(*tri)
+    return m.planar_uv2()
+
+
+def star_outline(points, outer, inner):
+    out = []
+    for i in range(2 * points):
+        a = math.pi / 2.0 + math.pi * i / points
+        r = outer if i % 2 == 0 else inner
+        out.append((r * math.cos(a), r * math.sin(a)))
+    return out
+
+
+def grid(name, columns, rows, size):
+    """A rippled sheet of columns x rows vertices, the benchmark's model."""
+    m = Mesh(name)
+    for r in range(rows):
+        for c in range(columns):
+            x = size * (c / (columns - 1) - 0.5)
+            z = size * (r / (rows - 1) - 0.5)
+            y = 0.02 * size * math.sin(12.0 * x / size) * math.cos(9.0 * z / size)
+            dx = 0.02 * 12.0 * math.cos(12.0 * x / size) * math.cos(9.0 * z / size)
+            dz = -0.02 * 9.0 * math.sin(12.0 * x / size) * math.sin(9.0 * z / size)
+            m.vertex((x, y, z), normalised((-dx, 1.0, -dz)), (c / (columns - 1), r / (rows - 1)))
+    for r in range(rows - 1):
+        for c in range(columns - 1):
+            a = r * columns + c
+            b, d, e = a + 1, a + columns, a + columns + 1
+            m.triangle(a, d, b)
+            m.triangle(b, d, e)
+    return m.planar_uv2()
+
+
+# --- files --------------------------------------------------------------
+
+def sized(text):
+    data = text.encode("ascii")
+    return struct.pack("<I", len(data)) + data
+
+
+def floats(values):
+    return struct.pack("<%df" % len(values), *values)
+
+
+def dat_bytes(version, meshes):
+    out = [b"AHOF", b"%04d" % version]
+    for m in meshes:
+        assert len(m.indices) % 3 == 0 and all(0 <= i < len(m.positions) for i in m.indices)
+        v = len(m.positions)
+        out.append(sized(m.name))
+        out.append(struct.pack("<i", len(m.matrices)))
+        for matrix in m.matrices:
+            out.append(floats(matrix))
+        if version >= 4:
+            out.append(floats(m.pivot))
+        out.append(struct.pack("<i", v))
+        out.append(floats([c for p in m.positions for c in p]))
+        out.append(struct.pack("<i", len(m.indices)))
+        out.append(struct.pack("<%dI" % len(m.indices), *m.indices))
+        out.append(struct.pack("<i", v))
+        out.append(floats([c for n in m.normals for c in n]))
+        if m.material is None:
+            out.append(struct.pack("<i", 0))
+        else:
+            assert len(m.material) <= 254
+            out.append(struct.pack("<i", 1) + sized(m.material))
+        out.append(struct.pack("<i", v))
+        out.append(floats([c for uv in m.uvs for c in uv]))
+        if version >= 3:
+            out.append(struct.pack("<i", v))
+            out.append(floats([c for uv in m.uvs2 for c in uv]))
+    return b"".join(out)
+
+
+def mat_bytes(materials):
+    """(material name, texture file name) pairs."""
+    return b"AHMF0001" + b"".join(sized(name) + sized(texture) for name, texture in materials)
+
+
+def tga_bytes(width, height, pixel):
+    """Uncompressed 24-bit, top row first; pixel(x, y) gives (r, g, b)."""
+    header = struct.pack("<BBBHHBHHHHBB", 0, 0, 2, 0, 0, 0, 0, 0, width, height, 24, 0x20)
+    rows = bytearray()
+    for y in range(height):
+        for x in range(width):
+            r, g, b = pixel(x, y)
+            rows += bytes((b, g, r))
+    return header + bytes(rows)
+
+
+def checker(a, b, cells=8, size=64):
+    return lambda x, y: a if ((x * cells // size) + (y * cells // size)) % 2 == 0 else b
+
+
+def flat_normal(x, y):
+    return (128, 128, 255)
+
+
+def write(folder, relative, data):
+    path = os.path.join(folder, relative)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def write_model(folder, base, version, meshes, materials, textures):
+    write(folder, base + ".dat", dat_bytes(version, meshes))
+    write(folder, base + ".mat", mat_bytes(materials))
+    for name, (width, height, pixel) in textures.items():
+        write(folder, os.path.join(os.path.dirname(base), name), tga_bytes(width, height, pixel))
+
+
+# --- the models ---------------------------------------------------------
+
+def cube_model():
+    """object/test/cube: version 3, one unit cube placed by two matrices, A
+    (a turn about Y and a shift) then B (a scale and a lift): the reader
+    bakes B x A without its translation and keeps the translation apart."""
+    cube = box("cube", 1.0, 1.0, 1.0)
+    cube.matrices = [mat_mul(rotation_y(30.0), translation(0.1, 0.0, 0.0)),
+                     mat_mul(scaling(0.6, 0.6, 0.6), translation(0.0, 0.1, 0.0))]
+    cube.material = "cube"
+    return ([cube], [("cube", "cube_diffuse.tga")],
+            {"cube_diffuse.tga": (64, 64, checker((230, 120, 30), (250, 220, 60))),
+             "cube_normal.tga": (4, 4, flat_normal)})
+
+
+def primitives_model():
+    """object/test/primitives: version 4 (pivot matrices), one mesh of each
+    primitive on two materials, one mesh without material."""
+    meshes = []
+    b = box("box", 1.0, 0.5, 0.75)
+    b.matrices = [translation(-2.0, 0.25, 0.0)]
+    b.material = "wood"
+    meshes.append(b)
+    c = cylinder("post", 0.25, 1.0, 16)
+    c.matrices = [translation(-1.0, 0.5, 0.0), scaling(1.0, 1.5, 1.0)]
+    c.material = "metal"
+    meshes.append(c)
+    s = sphere("ball", 0.3, 8, 12)
+    s.matrices = [translation(0.0, 0.3, 0.0)]
+    s.pivot = translation(0.0, -0.3, 0.0)
+    s.material = "metal"
+    meshes.append(s)
+    q = quad("floor", 6.0, 2.0)
+    q.material = "wood"
+    meshes.append(q)
+    star = extrusion("star", star_outline(5, 0.5, 0.2), 0.1)
+    star.matrices = [mat_mul(rotation_x(90.0), translation(1.5, 0.5, 0.0))]
+    meshes.append(star)
+    materials = [("wood", "wood_diffuse.tga"), ("metal", "metal_diffuse.tga")]
+    textures = {"wood_diffuse.tga": (64, 64, checker((150, 100, 50), (120, 75, 35))),
+                "wood_normal.tga": (4, 4, flat_normal),
+                "metal_diffuse.tga": (64, 64, checker((180, 180, 190), (140, 140, 150), cells=4)),
+                "metal_normal.tga": (4, 4, flat_normal)}
+    return meshes, materials, textures
+
+
+def panel_model():
+    """object/test/panel: version 2 (no second coordinate set), a plate on
+    a texture without a normal map."""
+    plate = box("plate", 1.0, 0.05, 0.6)
+    plate.matrices = [translation(0.0, 0.025, 0.0)]
+    plate.material = "panel"
+    return [plate], [("panel", "panel.tga")], {"panel.tga": (32, 32, checker((40, 90, 200), (30, 60, 150)))}
+
+
+def main(argv):
+    if len(argv) == 3 and argv[1] == "--dense":
+        sheet = grid("sheet", 500, 400, 10.0)
+        sheet.matrices = [translation(0.0, 0.0, 1.0), rotation_y(15.0)]
+        sheet.material = "sheet"
+        write_model(argv[2], "bench/dense", 3, [sheet], [("sheet", "sheet_diffuse.tga")], {})
+        return 0
+    if len(argv) != 2:
+        sys.stderr.write(__doc__)
+        return 2
+    folder = argv[1]
+    for base, version, model in (("object/test/cube", 3, cube_model),
+                                 ("object/test/primitives", 4, primitives_model),
+                                 ("object/test/panel", 2, panel_model)):
+        write_model(folder, base, version, *model())
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
