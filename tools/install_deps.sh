@@ -10,6 +10,8 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev libglm-dev
   # the reference physics engine of the playfield benchmark
   libode-dev
+  # the fuzz harnesses (fuzz/, clang builds only)
+  clang libclang-rt-14-dev
   # libraries the engine links
   zlib1g-dev libpng-dev libfreetype-dev libglfw3-dev libglew-dev
   libtinyxml2-dev librapidxml-dev libbox2d-dev libstb-dev

@@ -27,18 +27,6 @@ constexpr char kGeometryMagic[] = "AHOF";
 constexpr int32_t kMaxMaterialName = 254;
 constexpr size_t kMatrixFloats = 16;
 
-MATRIX4 IdentityMatrix4() {
-  MATRIX4 m;
-  MatrixIdentity(&m);
-  return m;
-}
-
-MATRIX4 InverseMatrix4(const MATRIX4& m) {
-  MATRIX4 inverse;
-  MatrixInverse(&inverse, m);
-  return inverse;
-}
-
 // Deletes a chain of meshes made by a failed read.
 void DeleteChain(cMesh* first) {
   while (first != nullptr) {
@@ -119,7 +107,8 @@ int32_t cDATObject::ReadGeometry(const std::string& folder, const std::string& n
     if (matrixCount < 0 || !file.Fits(static_cast<uint64_t>(matrixCount), kMatrixFloats * 4)) {
       return refuse("matrix count out of range", matrixCount);
     }
-    MATRIX4 composed = IdentityMatrix4();
+    MATRIX4 composed;
+    MatrixIdentity(&composed);
     for (int32_t i = 0; i < matrixCount; ++i) {
       MATRIX4 matrix;
       file.Floats(matrix.m, kMatrixFloats);
@@ -130,22 +119,23 @@ int32_t cDATObject::ReadGeometry(const std::string& folder, const std::string& n
         composed = matrix * composed;  // the later matrix applies first
       }
     }
-    mesh->FileMatrix = IdentityMatrix4();
+    MatrixIdentity(&mesh->FileMatrix);
     if (mesh->FileVersion >= 4 && !file.Floats(mesh->FileMatrix.m, kMatrixFloats)) {
       return refuse("ends inside the pivot matrix");
     }
-    mesh->FileInverse = InverseMatrix4(mesh->FileMatrix);
+    MatrixInverse(&mesh->FileInverse, mesh->FileMatrix);
 
     // The rotation (and scale) is baked into the vertices; the translation
     // stays in the local matrix.
     MATRIX4 baked = composed;
     baked.m[12] = baked.m[13] = baked.m[14] = 0.0f;
-    MATRIX4 local = IdentityMatrix4();
+    MATRIX4 local;
+    MatrixIdentity(&local);
     local.m[12] = composed.m[12];
     local.m[13] = composed.m[13];
     local.m[14] = composed.m[14];
     mesh->BakedMatrix = baked;
-    mesh->BakedInverse = InverseMatrix4(baked);
+    MatrixInverse(&mesh->BakedInverse, baked);
     mesh->SetLocalMatrix(local);
     const float* r = baked.m;
 

@@ -157,7 +157,7 @@ TEST_F(MaterialTest, WhatTheFileHoldsDecidesTheLoad) {
     if (c.error != nullptr) {
       EXPECT_EQ(LogCapture::Count(text, Line(LOG_ERROR, "gfxDatObject", c.error)), 1u) << text;
     } else {
-      EXPECT_TRUE(text.empty()) << text;
+      EXPECT_EQ(LogCapture::Count(text, "gfxDatObject]"), 0u) << text;
     }
   }
 

@@ -10,17 +10,12 @@
 #include <memory>
 #include <string>
 
-#include "../gfx/kernel_gl_support.h"
 #include "dat_fixture.h"
+#include "object_gl_fixture.h"
 #include "gfx/image/image_record.h"
 #include "gfx/render_target.h"
-#include "gfx/render_target_manager.h"
 #include "gfx/shader.h"
 #include "gfx/texture.h"
-#include "gfx/texture_manager.h"
-#include "model/device_hooks.h"
-#include "model/object_manager.h"
-#include "support/log_capture.h"
 
 namespace dat_model_gl_cases {
 
@@ -28,34 +23,14 @@ using namespace dat_test;
 
 constexpr int32_t kSize = 64;
 
-struct DatModelGL : KernelGLFixture {
-  std::unique_ptr<LogCapture> log;
-  std::unique_ptr<cManTexture> textures;
-  std::unique_ptr<cManRenderTarget> targets;
-  std::unique_ptr<cManObject> objects;
-
+struct DatModelGL : ObjectGLFixture {
   void SetUp() override {
-    KernelGLFixture::SetUp();
-    log = std::make_unique<LogCapture>(LOG_ERROR);
-    textures = std::make_unique<cManTexture>();
-    targets = std::make_unique<cManRenderTarget>(textures.get());
-    objects = std::make_unique<cManObject>();
-    kernel->m_manTexture = textures.get();
-    kernel->m_manRenderTarget = targets.get();
-    kernel->m_manObject = objects.get();
-    InstallObjectDeviceHooks(device.get());
+    ObjectGLFixture::SetUp();
     SetModelReader(GetDATModelReader());
   }
   void TearDown() override {
     SetModelReader(nullptr);
-    kernel->m_manObject = nullptr;
-    objects.reset();
-    kernel->m_manRenderTarget = nullptr;
-    targets.reset();
-    kernel->m_manTexture = nullptr;
-    textures.reset();
-    log.reset();
-    KernelGLFixture::TearDown();
+    ObjectGLFixture::TearDown();
   }
 };
 

@@ -341,7 +341,7 @@ TEST(DatReader, MissingFileFailsQuietlyAndAnimationsAreNotRead) {
   }
   const std::string text = log.Take();
   EXPECT_EQ(LogCapture::Count(text, Line(LOG_TRACE, "cDATObject", "Init cDATObject")), 1u);
-  EXPECT_EQ(LogCapture::Count(text, "[  ERROR]"), 0u) << text;
+  EXPECT_EQ(LogCapture::Count(text, "cDATObject]"), 1u) << "nothing but the Init line\n" << text;
 
   // An ".ani" file beside the model does not stop the load.
   MemFiles files;

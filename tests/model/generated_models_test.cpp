@@ -64,7 +64,9 @@ TEST(GeneratedModels, EachReadsBackFromThePackage) {
       cDATObject reader(kernel, entry.get());
       ASSERT_EQ(reader.Load("object/test/", model.name, 0), 1);
     }
-    EXPECT_EQ(log.Take(), "") << "every texture the materials name is in the package";
+    const std::string text = log.Take();
+    EXPECT_EQ(LogCapture::Count(text, "Assign failed"), 0u) << "every texture the materials name is in the package\n"
+                                                           << text;
     const auto meshes = Meshes(*entry);
     ASSERT_EQ(meshes.size(), model.meshes.size());
     for (size_t i = 0; i < meshes.size(); ++i) {

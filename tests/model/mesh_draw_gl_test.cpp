@@ -23,6 +23,7 @@
 #include "gfx/texture.h"
 #include "gfx/texture_manager.h"
 #include "object_fixture.h"
+#include "object_gl_fixture.h"
 #include "model/atlas_item.h"
 #include "model/device_hooks.h"
 #include "model/mesh_bone.h"
@@ -108,38 +109,16 @@ const std::vector<unsigned int> kQuadIndices = {0, 1, 2, 0, 2, 3};
 
 cDrawBuffer* QuadPair(float x0, float x1, float u, float v) { return MakePair(QuadVertices(x0, x1, u, v), kQuadIndices); }
 
-struct MeshDrawGL : KernelGLFixture {
+struct MeshDrawGL : ObjectGLFixture {
   RecordingGL gl{true};
-  std::unique_ptr<LogCapture> log;
-  std::unique_ptr<cManTexture> textures;
-  std::unique_ptr<cManRenderTarget> targets;
-  std::unique_ptr<cManObject> objects;
   std::vector<std::string> files;
   cTexture* white = nullptr;
   cTexture* cube = nullptr;
 
-  void SetUp() override {
-    KernelGLFixture::SetUp();
-    log = std::make_unique<LogCapture>(LOG_INFO);
-    textures = std::make_unique<cManTexture>();
-    targets = std::make_unique<cManRenderTarget>(textures.get());
-    objects = std::make_unique<cManObject>();
-    kernel->m_manTexture = textures.get();
-    kernel->m_manRenderTarget = targets.get();
-    kernel->m_manObject = objects.get();
-    InstallObjectDeviceHooks(device.get());
-  }
   void TearDown() override {
     SetMeshLineBatchMaker(nullptr);
-    kernel->m_manObject = nullptr;
-    objects.reset();
-    kernel->m_manRenderTarget = nullptr;
-    targets.reset();
-    kernel->m_manTexture = nullptr;
-    textures.reset();
     for (const std::string& name : files) cFileMan_MemData::Unregister(name);
-    log.reset();
-    KernelGLFixture::TearDown();
+    ObjectGLFixture::TearDown();
   }
   bool Start() {
     if (!KernelGLFixture::Start("mesh draw test")) return false;
