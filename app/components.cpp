@@ -24,6 +24,7 @@
 #include "kernel/variable.h"
 #include "kernel/variable_table.h"
 #include "kernel/window.h"
+#include "model/atlas_lookup.h"
 #include "model/dat_object.h"
 #include "model/device_hooks.h"
 #include "model/object_manager.h"
@@ -89,6 +90,11 @@ void RegisterApplicationComponents(cXKernel* kernel) {
   RegisterTablePhysics();
   // Models load from the engine's own DAT and MAT files.
   SetModelReader(GetDATModelReader());
+  // Their materials name atlas items before plain textures.
+  SetAtlasItemFinder([](const std::string& name) -> const sAtlasItem* {
+    cManAtlasMap* atlases = GetKernel()->m_manAtlasMap;
+    return atlases != nullptr ? atlases->FindItem(name) : nullptr;
+  });
 
   sKernelComponentFactory device;
   device.create = [](cXKernel* k) {
