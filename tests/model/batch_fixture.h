@@ -11,6 +11,7 @@
 
 #include "fs/mem_file.h"
 #include "gfx/shader_manager.h"
+#include "gfx/image/image_record.h"
 #include "gfx/texture.h"
 #include "gfx/texture_manager.h"
 #include "model/object_manager.h"
