@@ -18,6 +18,7 @@
 #include "gfx/manager_collect.h"
 #include "kernel/debug.h"
 #include "kernel/locks.h"
+#include "kernel/text_util.h"
 
 namespace zqv {
 
@@ -89,6 +90,7 @@ class cManagerEx : public XIterator<T> {
   // and under the entry lock by RefSub, hence atomic.
   std::atomic<int32_t> m_kind;
   int32_t m_creationValue = 0;
+  uint64_t m_registration = 0;  // when the manager registered it: its place in the registration order
   std::atomic<int32_t> m_clearUp{0};
   std::string m_name;
   std::string m_folder;
@@ -134,6 +136,31 @@ class cManagerThreadSafe {
       XLog(LOG_WARNING, "cManagerThreadSafe", "Search failed [%s]", name.c_str());
     }
     return nullptr;
+  }
+
+  // The next registered entry after `after` (from the first when null), in
+  // registration order, whose name matches the wildcard pattern; null when
+  // none is left or `after` is not registered. A first search that finds
+  // nothing warns once per pattern, sharing Search's list of reported names.
+  T* SearchNext(const std::string& pattern, const T* after) {
+    cXScopedLock lock(m_lock);
+    uint64_t from = 0;
+    if (after != nullptr) {
+      T* previous = const_cast<T*>(after);
+      if (FindEntry(previous) == m_registry.end()) return nullptr;
+      from = Base(previous).m_registration;
+    }
+    // The registry is unordered: the earliest match after `from` wins.
+    T* next = nullptr;
+    for (const auto& [name, entry] : m_registry) {
+      const uint64_t order = Base(entry).m_registration;
+      if (order <= from || (next != nullptr && order >= Base(next).m_registration)) continue;
+      if (WildcardMatch(pattern.c_str(), name.c_str())) next = entry;
+    }
+    if (next == nullptr && after == nullptr && m_failedSearches.insert(pattern).second) {
+      XLog(LOG_WARNING, "cManagerThreadSafe", "Search failed [%s]", pattern.c_str());
+    }
+    return next;
   }
 
   // Marks a registered entry (found by identity) for the next GC.
@@ -253,6 +280,7 @@ class cManagerThreadSafe {
       Base(entry).m_name = name;
       Base(entry).m_creationValue = value;
       Base(entry).m_kind.store(kind);
+      Base(entry).m_registration = ++m_registrations;
       T*& slot = m_registry[name];
       // An entry the name still maps to would otherwise be lost for good.
       if (slot != nullptr && slot != entry) m_released.push_back(slot);
@@ -345,6 +373,7 @@ class cManagerThreadSafe {
   Registry m_registry;
   std::deque<T*> m_released;
   std::unordered_set<std::string> m_failedSearches;  // only grows: a missing name warns once
+  uint64_t m_registrations = 0;                       // entries ever registered
 
   std::condition_variable m_loadSignal;
   std::mutex m_loadMutex;

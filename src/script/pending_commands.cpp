@@ -6,8 +6,6 @@
 namespace zqv {
 
 int32_t XMLEventBase::doSprite(const Element*) { return XMLEVENT_DONE; }
-int32_t XMLEventBase::doTeleport(const Element*) { return XMLEVENT_DONE; }
-int32_t XMLEventBase::doSet(const Element*) { return XMLEVENT_DONE; }
 int32_t XMLEventBase::doCamera(const Element*) { return XMLEVENT_DONE; }
 int32_t XMLEventBase::doMesh(const Element*) { return XMLEVENT_DONE; }
 int32_t XMLEventBase::doSoldier(const Element*) { return XMLEVENT_DONE; }
@@ -15,10 +13,7 @@ int32_t XMLEventBase::doStateMachine(const Element*) { return XMLEVENT_DONE; }
 int32_t XMLEventBase::cmpStateMachine(const Element*) { return XMLEVENT_DONE; }
 int32_t XMLEventBase::doLampGroup(const Element*) { return XMLEVENT_DONE; }
 int32_t XMLEventBase::doLamp(const Element*) { return XMLEVENT_DONE; }
-int32_t XMLEventBase::doBall(const Element*) { return XMLEVENT_DONE; }
 int32_t XMLEventBase::cmpLamp(const Element*) { return XMLEVENT_DONE; }
-int32_t XMLEventBase::cmpBall(const Element*) { return XMLEVENT_DONE; }
-int32_t XMLEventBase::cmpPhysics(const Element*) { return XMLEVENT_DONE; }
 int32_t XMLEventBase::doDMD(const Element*) { return XMLEVENT_DONE; }
 int32_t XMLEventBase::doSound(const Element*) { return XMLEVENT_DONE; }
 int32_t XMLEventBase::doAchievement(const Element*) { return XMLEVENT_DONE; }

@@ -314,6 +314,38 @@ TEST(ManagerCollect, SearchWarnsOnceAndClearUpIgnoresStrangers) {
   EXPECT_EQ(LogCapture::Count(text, "ClearUp"), 0u);
 }
 
+TEST(ManagerSearch, PatternWalksTheRegistrationOrderAndWarnsOnce) {
+  LogCapture log;
+  std::atomic<int> deleted{0};
+  cTestManager manager(&deleted);
+  // Enough names that the map's own order would differ from this one.
+  const std::vector<std::string> names = {"table_z", "other", "table_a", "table_m", "table_b", "table_q", "x"};
+  std::vector<cTestEntry*> entries;
+  for (const std::string& name : names) entries.push_back(manager.Get(name, MANAGER_STATIC));
+
+  std::vector<cTestEntry*> found;
+  for (cTestEntry* at = manager.SearchNext("table_*", nullptr); at != nullptr; at = manager.SearchNext("table_*", at)) {
+    found.push_back(at);
+  }
+  EXPECT_EQ(found, (std::vector<cTestEntry*>{entries[0], entries[2], entries[3], entries[4], entries[5]}));
+  EXPECT_EQ(manager.SearchNext("table_?", entries[3]), entries[4]) << "continues after the given entry";
+  EXPECT_EQ(manager.SearchNext("*", entries[6]), nullptr) << "nothing after the last";
+  cTestEntry stranger(&deleted);
+  EXPECT_EQ(manager.SearchNext("*", &stranger), nullptr) << "an entry the manager does not hold ends the walk";
+
+  // A name registered anew goes to the end of the order.
+  manager.ReCreate(entries[0]);
+  cTestEntry* again = manager.Get("table_z", MANAGER_STATIC);
+  EXPECT_EQ(manager.SearchNext("table_*", entries[5]), again);
+
+  EXPECT_EQ(manager.SearchNext("lamp*", nullptr), nullptr);
+  EXPECT_EQ(manager.SearchNext("lamp*", nullptr), nullptr);
+  EXPECT_EQ(manager.Search("lamp*"), nullptr) << "Search shares the list of names already reported";
+  std::string text = log.Take();
+  EXPECT_EQ(LogCapture::Count(text, Line(LOG_WARNING, "cManagerThreadSafe", "Search failed [lamp*]")), 1u);
+  EXPECT_EQ(LogCapture::Count(text, "Search failed [*]"), 0u) << "a search after a found entry never warns";
+}
+
 TEST(ManagerCollect, DestructionKeepsReferencedEntries) {
   LogCapture log;
   std::atomic<int> deleted{0};
