@@ -31,14 +31,8 @@ class BallCommands : public ScriptFixture {
     SetUsage(0, 0, 0);
   }
 
-  // Runs one command element given as text with the pair (a, b); the pair
-  // it leaves is read with Pair().
   int32_t Run(const std::string& text, BPhysis_Object* a = nullptr, BPhysis_Object* b = nullptr) {
-    script->setCollided(a, b);
-    m_document.Clear();
-    EXPECT_EQ(m_document.Parse(text.c_str()), tinyxml2::XML_SUCCESS) << text;
-    cXScopedLock lock(script->getLock());
-    return script->runCommand(m_document.RootElement());
+    return RunWithPair(text, a, b);
   }
   int32_t DoBall(const std::string& children, BPhysis_Object* a = nullptr, BPhysis_Object* b = nullptr) {
     return Run("<do type=\"ball\">" + children + "</do>", a, b);
@@ -78,9 +72,6 @@ class BallCommands : public ScriptFixture {
   }
 
   XPhysis_Ball* balls[2] = {};
-
- private:
-  tinyxml2::XMLDocument m_document;
 };
 
 TEST_F(BallCommands, ResetParksEveryBallAndFreesItsSlot) {

@@ -48,11 +48,7 @@ class PhysicsCommands : public ScriptFixture {
   }
 
   int32_t Run(const std::string& text, BPhysis_Object* a, BPhysis_Object* b = nullptr) {
-    script->setCollided(a, b);
-    m_document.Clear();
-    EXPECT_EQ(m_document.Parse(text.c_str()), tinyxml2::XML_SUCCESS) << text;
-    cXScopedLock lock(script->getLock());
-    return script->runCommand(m_document.RootElement());
+    return RunWithPair(text, a, b);
   }
   int32_t Set(const std::string& children, BPhysis_Object* a, BPhysis_Object* b = nullptr) {
     return Run("<do type=\"set\">" + children + "</do>", a, b);
@@ -81,9 +77,6 @@ class PhysicsCommands : public ScriptFixture {
   TableModel model;  // before the script, which copies the object manager
   XPhysis_Ball* ball = nullptr;
   XPhysis_Ball* other = nullptr;
-
- private:
-  tinyxml2::XMLDocument m_document;
 };
 
 TEST_F(PhysicsCommands, SlingshotKicksAlongItsAxisAndTurnsTowardItsEnds) {

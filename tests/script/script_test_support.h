@@ -5,6 +5,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <tinyxml2.h>
 
 #include <functional>
 #include <memory>
@@ -140,6 +141,16 @@ class ScriptFixture : public testing::Test {
     return velocity;
   }
 
+  // Runs one command element given as text under the script lock with the
+  // collided pair (a, b); what the command leaves of the pair stays.
+  int32_t RunWithPair(const std::string& text, BPhysis_Object* a, BPhysis_Object* b) {
+    script->setCollided(a, b);
+    command.Clear();
+    EXPECT_EQ(command.Parse(text.c_str()), tinyxml2::XML_SUCCESS) << text;
+    cXScopedLock lock(script->getLock());
+    return script->runCommand(command.RootElement());
+  }
+
   cVariable* Var(const std::string& name) { return kernel->m_variableTable->GetCopy(name); }
   int32_t Int(const std::string& name) { return Var(name)->GetInt(); }
   float Float(const std::string& name) { return Var(name)->GetFloat(); }
@@ -148,6 +159,7 @@ class ScriptFixture : public testing::Test {
   std::vector<std::unique_ptr<NamedMesh>> meshes;
   XPhysis world;  // outlives the script, which unhooks its callback from it
   std::unique_ptr<XMLEventBase> script;
+  tinyxml2::XMLDocument command;  // the last RunWithPair's element
 };
 
 }  // namespace zqv::scripttest

@@ -48,12 +48,7 @@ class Teleport : public ScriptFixture {
   }
 
   int32_t Run(const std::string& children, BPhysis_Object* a) {
-    script->setCollided(a, nullptr);
-    m_document.Clear();
-    const std::string text = "<do type=\"teleport\">" + children + "</do>";
-    EXPECT_EQ(m_document.Parse(text.c_str()), tinyxml2::XML_SUCCESS) << text;
-    cXScopedLock lock(script->getLock());
-    return script->runCommand(m_document.RootElement());
+    return RunWithPair("<do type=\"teleport\">" + children + "</do>", a, nullptr);
   }
   VECTOR3 Spin() {
     VECTOR3 spin{0, 0, 0};
@@ -71,9 +66,6 @@ class Teleport : public ScriptFixture {
   TableModel model;  // before the script, which copies the object manager
   ForceRecordingBall* ball = nullptr;
   cMesh* pole = nullptr;
-
- private:
-  tinyxml2::XMLDocument m_document;
 };
 
 TEST_F(Teleport, TransferKeepsTheSpeedAlongTheTargetsYAxis) {
