@@ -235,6 +235,11 @@ int32_t cFileMan::ReadFloat(float* value) {
   return n;
 }
 
+int32_t cFileMan::ReadByte(uint8_t* value) {
+  if (value == nullptr) return 0;
+  return Read(value, 1);
+}
+
 int32_t cFileMan::WriteInt(const int32_t* value) { return Write(value, 4); }
 int32_t cFileMan::WriteFloat(const float* value) { return Write(value, 4); }
 

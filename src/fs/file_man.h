@@ -40,6 +40,9 @@ class cFileMan : public cFileMan_HL {
   // 4 bytes each, little-endian. A short read leaves the value 0.
   int32_t ReadInt(int32_t* value);
   int32_t ReadFloat(float* value);
+  // One byte straight into the destination, which keeps its value at the
+  // end of the file (the result is then 0).
+  int32_t ReadByte(uint8_t* value);
   int32_t WriteInt(const int32_t* value);
   int32_t WriteFloat(const float* value);
   // A 32-bit byte count and the bytes. The text is new[]'d and the caller

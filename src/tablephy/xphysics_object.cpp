@@ -276,6 +276,15 @@ void XPhysis_Object::getAngularVelocity(VECTOR3& out) {
   if (m_body != nullptr) out = m_body->angular_velocity;
 }
 
+void XPhysis_Object::getRotation(MATRIX4& out) {
+  if (m_body != nullptr) {
+    out = ToRowMatrix(phy::to_matrix4(phy::transform_of(m_body->orientation, {0, 0, 0})));
+    return;
+  }
+  getGeomMatrix(out);
+  out.m[12] = out.m[13] = out.m[14] = 0.0f;
+}
+
 void XPhysis_Object::setMotor(float velocity, float maxForce, int32_t enable) {
   for (BPhysis_Joint* joint : m_joints) {
     joint->setMotorParams(enable != 0, velocity, std::fabs(maxForce));

@@ -57,6 +57,9 @@ class XPhysis_Object : public BPhysis_Object {
   void getLinearVelocity(VECTOR3& out) override;
   void setAngularVelocity(const VECTOR3& velocity) override;
   void getAngularVelocity(VECTOR3& out) override;
+  // The rotation alone (no translation) as a game matrix: the body's
+  // orientation, else the geom's, else the identity.
+  void getRotation(MATRIX4& out);
   void setMotor(float velocity, float maxForce, int32_t enable) override;
   float getMotorVelocity() override;
 

@@ -172,4 +172,25 @@ TEST_F(BinaryHelpers, ShortReadsNeverPassOnStaleBytes) {
   EXPECT_EQ(text, nullptr);
 }
 
+TEST_F(BinaryHelpers, ReadByteTakesOneByteAndKeepsTheDestinationAtTheEnd) {
+  fstest::TempHome home;
+  {
+    cFileMan file("@bytes.bin", 0x94);  // scrambled like a save file
+    EXPECT_EQ(file.Write("\xA7\x00", 2), 2);
+  }
+  cFileMan_MemData::RegisterCopy("memory.bin", std::string("\xA7\x00", 2));
+  for (const char* path : {"@bytes.bin", "memory.bin"}) {
+    SCOPED_TRACE(path);
+    cFileMan file(path, std::string(path)[0] == '@' ? 0x92 : 0x12);
+    uint8_t value = 1;
+    EXPECT_EQ(file.ReadByte(&value), 1);
+    EXPECT_EQ(value, 0xA7);
+    EXPECT_EQ(file.ReadByte(&value), 1);
+    EXPECT_EQ(value, 0x00);
+    value = 0x5A;
+    EXPECT_EQ(file.ReadByte(&value), 0);
+    EXPECT_EQ(value, 0x5A) << "the end of the file leaves the destination";
+  }
+}
+
 }  // namespace
