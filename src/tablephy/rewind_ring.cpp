@@ -9,6 +9,22 @@
 
 namespace zqv {
 
+namespace {
+
+// Grows with new items from make, or destroys those at or above the count.
+template <class T, class Make>
+void ResizeTable(std::vector<std::unique_ptr<T>>& table, int32_t count, Make make) {
+  const size_t wanted = static_cast<size_t>(std::max(count, 0));
+  if (wanted < table.size()) {
+    table.resize(wanted);
+    return;
+  }
+  table.reserve(wanted);
+  while (table.size() < wanted) table.push_back(make());
+}
+
+}  // namespace
+
 ReWindRing::ReWindRing(int32_t framesPerChunk) : m_framesPerChunk(std::max(framesPerChunk, 1)) {}
 
 ReWindRing::~ReWindRing() = default;
@@ -53,23 +69,11 @@ void ReWindRing::clear() {
 }
 
 void ReWindRing::resizeFrames(int32_t count) {
-  const size_t wanted = static_cast<size_t>(std::max(count, 0));
-  if (wanted < m_frames.size()) {
-    m_frames.resize(wanted);
-    return;
-  }
-  m_frames.reserve(wanted);
-  while (m_frames.size() < wanted) m_frames.push_back(makeEntry());
+  ResizeTable(m_frames, count, [this] { return makeEntry(); });
 }
 
 void ReWindRing::resizeChunks(int32_t count) {
-  const size_t wanted = static_cast<size_t>(std::max(count, 0));
-  if (wanted < m_chunks.size()) {
-    m_chunks.resize(wanted);
-    return;
-  }
-  m_chunks.reserve(wanted);
-  while (m_chunks.size() < wanted) m_chunks.push_back(std::make_unique<DataStream>());
+  ResizeTable(m_chunks, count, [] { return std::make_unique<DataStream>(); });
 }
 
 DataStream* ReWindRing::getChunk(int32_t chunk) const {
@@ -183,7 +187,8 @@ bool ReWindRing::loadFromFile(const std::string& path) {
     const uint32_t bytes = static_cast<uint32_t>(length);
     if (bytes > left) return refuse("a block longer than the bytes left");
     block.resize(bytes);
-    if (bytes > 0 && file.Read(block.data(), bytes) != static_cast<int32_t>(bytes)) return refuse("cut short in a block");
+    if (bytes > 0 && file.Read(block.data(), bytes) != static_cast<int32_t>(bytes))
+      return refuse("cut short in a block");
     left -= bytes;
   }
 

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <zlib.h>
 
 #include <bit>
@@ -43,13 +42,13 @@ TEST(HalfFloat, TruncatesToTheKnownPatterns) {
     Bytes bytes;
   };
   const Case cases[] = {
-      {1.0f, {0x00, 0x3C}},       {65520.0f, {0xFF, 0x7B}},  // 65504 by truncation
-      {65536.0f, {0x00, 0x7C}},   {70000.0f, {0x00, 0x7C}},  // past the range: infinity
-      {-70000.0f, {0x00, 0xFC}},  {1.0009766f, {0x01, 0x3C}},
+      {1.0f, {0x00, 0x3C}},          {65520.0f, {0xFF, 0x7B}},  // 65504 by truncation
+      {65536.0f, {0x00, 0x7C}},      {70000.0f, {0x00, 0x7C}},  // past the range: infinity
+      {-70000.0f, {0x00, 0xFC}},     {1.0009766f, {0x01, 0x3C}},
       {1.0004883f, {0x00, 0x3C}},  // truncated, not rounded
-      {0.1f, {0x66, 0x2E}},       {-2.0f, {0x00, 0xC0}},
+      {0.1f, {0x66, 0x2E}},          {-2.0f, {0x00, 0xC0}},
       {5.9604645e-8f, {0x01, 0x00}},  // the smallest subnormal half
-      {1e-9f, {0x00, 0x00}},          {-1e-9f, {0x00, 0x80}},
+      {1e-9f, {0x00, 0x00}},         {-1e-9f, {0x00, 0x80}},
       {INFINITY, {0x00, 0x7C}},
   };
   for (const Case& c : cases) EXPECT_EQ(HalfBytes(c.value), c.bytes) << c.value;
@@ -252,9 +251,7 @@ class DataStreamPython : public testing::Test {
     for (size_t size : kSizes) command += " " + File("packed", size) + " " + File("raw", size);
     return std::system(command.c_str());
   }
-  std::string File(const std::string& name, size_t size) const {
-    return home.root + "/" + name + std::to_string(size);
-  }
+  std::string File(const std::string& name, size_t size) const { return home.root + "/" + name + std::to_string(size); }
   static constexpr size_t kSizes[] = {3, 6, 108, 5000, 100000};
   fstest::TempHome home;
 };

@@ -9,8 +9,8 @@
 
 #include "fs/data_stream.h"
 #include "fs/half_float.h"
-#include "rewind_test_util.h"
 #include "phy/body.h"
+#include "rewind_test_util.h"
 #include "tablephy/engine_convert.h"
 #include "tablephy/name_id.h"
 #include "tablephy/physics_joint.h"
@@ -301,7 +301,12 @@ TEST(PhysicsReWind, AStreamEndingInsideAnEntryKeepsTheWholeRecordsBeforeIt) {
       {"empty", [](Bytes& b) { b.clear(); }, 0, 0, 0},
       {"one byte", [](Bytes& b) { b.resize(1); }, 0, 0, 0},
       {"cut in the ball", [](Bytes& b) { b.resize(30); }, 0, 0, 0},
-      {"object count beyond the bytes", [](Bytes& b) { b[0] = 0xFF; b[1] = 0xFF; }, 0, 0, 0},
+      {"object count beyond the bytes",
+       [](Bytes& b) {
+         b[0] = 0xFF;
+         b[1] = 0xFF;
+       },
+       0, 0, 0},
       {"joint count beyond the bytes", [](Bytes& b) { b[2 + 50] = 200; }, 0, 0, 0},
       {"cut before the contacts", [](Bytes& b) { b.resize(54); }, 1, 0, 0},
       {"contact count beyond the bytes", [](Bytes& b) { b[53] = 0x40; }, 1, 0, 0},

@@ -54,13 +54,7 @@ class Recording : public ::testing::Test {
       entry->capture(world);
       entry->addValue(static_cast<uint32_t>(frame * 7919));
       recorded.push_back(Saved(*entry));
-      if (ring.mode == REWIND_RECORD && ring.currentFrame + 1 >= ring.getFrameCount()) {
-        const int32_t count = ring.getFrameCount();
-        ring.resizeFrames(count + 10);
-        ring.resizeChunks((count + 10) / ring.getFramesPerChunk() + 1);
-      }
-      if (ring.currentFrame < ring.getFrameCount()) ++ring.currentFrame;
-      ring.update();
+      AdvanceRecording(ring);
     }
   }
 
@@ -122,8 +116,7 @@ TEST_F(Recording, AFiledChunkIsItsEntriesPackedAndPythonInflatesIt) {
       "p=open(sys.argv[1],'rb').read(); r=open(sys.argv[2],'rb').read()\n"
       "sys.exit(0 if zlib.decompressobj().decompress(p[:-4])==r and struct.unpack('<I',p[-4:])[0]==len(r) else 1)\n";
   std::ofstream(folder.path + "/check.py") << script;
-  const std::string command =
-      "python3 " + folder.path + "/check.py " + folder.path + "/chunk " + folder.path + "/raw";
+  const std::string command = "python3 " + folder.path + "/check.py " + folder.path + "/chunk " + folder.path + "/raw";
   EXPECT_EQ(std::system(command.c_str()), 0);
 }
 
@@ -168,13 +161,7 @@ class HostileRecording : public ::testing::Test {
     largest = allocation_watch::Stop();
     return loaded;
   }
-  void ExpectCleared() {
-    EXPECT_EQ(ring.getFrameCount(), 1);
-    EXPECT_EQ(ring.getChunkCount(), 1);
-    EXPECT_EQ(ring.currentFrame, 0);
-    EXPECT_EQ(ring.highestFrame, 0);
-    EXPECT_EQ(ring.mode, REWIND_PLAYBACK);
-  }
+  void ExpectCleared() { EXPECT_TRUE(RingIs(ring, {REWIND_PLAYBACK, 15, 1, 1, 0, 0})); }
   TempFolder folder;
   cPhysicsRecord ring;
   size_t largest = 0;
@@ -197,14 +184,16 @@ TEST_F(HostileRecording, BrokenFilesAreRefusedAndClearTheRing) {
       {"frame count of all ones", with(Header(0xFFFFFFFFu, 1), [](Bytes& b) { Put32(b, 0); })},
       {"frame count past int32", with(Header(0x80000000u, 1), [](Bytes& b) { Put32(b, 0); })},
       {"frame count of int32's top", with(Header(0x7FFFFFFFu, 1), [](Bytes& b) { Put32(b, 0); })},
-      {"more blocks than the file holds", with(Header(15 * 100, 3), [](Bytes& b) {
-         for (int i = 0; i < 99; ++i) Put32(b, 0);
-       })},
+      {"more blocks than the file holds", with(Header(15 * 100, 3),
+                                               [](Bytes& b) {
+                                                 for (int i = 0; i < 99; ++i) Put32(b, 0);
+                                               })},
       {"block length of all ones", with(Header(10, 3), [](Bytes& b) { Put32(b, 0xFFFFFFFFu); })},
-      {"block one byte longer than the rest", with(Header(10, 3), [&](Bytes& b) {
-         Put32(b, static_cast<uint32_t>(one.size() + 1));
-         b.insert(b.end(), one.begin(), one.end());
-       })},
+      {"block one byte longer than the rest", with(Header(10, 3),
+                                                   [&](Bytes& b) {
+                                                     Put32(b, static_cast<uint32_t>(one.size() + 1));
+                                                     b.insert(b.end(), one.begin(), one.end());
+                                                   })},
       {"second block missing", with(Header(20, 3), [&](Bytes& b) { PutBlock(b, one); })},
   };
   for (const Case& c : cases) {

@@ -7,12 +7,16 @@
 #include "kernel/event_control.h"
 #include "kernel/kernel.h"
 #include "platform/platform.h"
+#include "rewind_test_util.h"
 #include "support/recording_screen.h"
 #include "tablephy/rewind_ring.h"
 
 using namespace zqv;
 
 namespace {
+
+using rewind_test::AdvanceRecording;
+using rewind_test::RingIs;
 
 // One frame's mark: 8 bytes, -1 when empty.
 class MarkEntry : public ReWindEntryBase {
@@ -43,17 +47,9 @@ std::vector<int32_t> Range(int32_t from, int32_t to) {
 
 const std::vector<int32_t> kEmpty15(15, -1);
 
-// What the table does every recorded frame: mark the current entry, grow
-// the tables ahead of the frame, advance, file what is complete.
 void RecordFrame(MarkRing& ring) {
   ring.getCurrentEntry()->mark = ring.currentFrame;
-  if (ring.mode == REWIND_RECORD && ring.currentFrame + 1 >= ring.getFrameCount()) {
-    const int32_t frames = ring.getFrameCount();
-    ring.resizeFrames(frames + 10);
-    ring.resizeChunks((frames + 10) / ring.getFramesPerChunk() + 1);
-  }
-  if (ring.currentFrame < ring.getFrameCount()) ++ring.currentFrame;
-  ring.update();
+  AdvanceRecording(ring);
 }
 
 // The chunk's entries as its packed stream holds them.
@@ -73,12 +69,7 @@ std::vector<int32_t> PackedMarks(const MarkRing& ring, int32_t chunk) {
 
 TEST(ReWindRing, StartsRecordingWithFourFramesAndOneChunk) {
   MarkRing ring;
-  EXPECT_EQ(ring.mode, REWIND_RECORD);
-  EXPECT_EQ(ring.getFramesPerChunk(), 15);
-  EXPECT_EQ(ring.getFrameCount(), 4);
-  EXPECT_EQ(ring.getChunkCount(), 1);
-  EXPECT_EQ(ring.currentFrame, 0);
-  EXPECT_EQ(ring.highestFrame, 0);
+  EXPECT_TRUE(RingIs(ring, {REWIND_RECORD, 15, 4, 1, 0, 0}));
   EXPECT_TRUE(ring.getChunk(0)->getPacked().empty()) << "filing no frames packs nothing";
 }
 
@@ -122,11 +113,7 @@ TEST(ReWindRing, RecordFilePlayBackAndReinitialise) {
   EXPECT_EQ(ring.getEntry(0)->mark, 555) << "an idle ring loads nothing";
 
   ring.init(300);
-  EXPECT_EQ(ring.getFrameCount(), 1);
-  EXPECT_EQ(ring.getChunkCount(), 1);
-  EXPECT_EQ(ring.currentFrame, 0);
-  EXPECT_EQ(ring.highestFrame, 0);
-  EXPECT_EQ(ring.getFramesPerChunk(), 300);
+  EXPECT_TRUE(RingIs(ring, {REWIND_IDLE, 300, 1, 1, 0, 0}));
   EXPECT_EQ(ring.getEntry(0)->mark, -1);
 }
 
@@ -135,12 +122,7 @@ TEST(ReWindRing, ClearKeepsModeAndChunkSize) {
   for (int i = 0; i < 40; ++i) RecordFrame(ring);
   ring.setMode(REWIND_PLAYBACK);
   ring.clear();
-  EXPECT_EQ(ring.mode, REWIND_PLAYBACK);
-  EXPECT_EQ(ring.getFramesPerChunk(), 15);
-  EXPECT_EQ(ring.getFrameCount(), 1);
-  EXPECT_EQ(ring.getChunkCount(), 1);
-  EXPECT_EQ(ring.currentFrame, 0);
-  EXPECT_EQ(ring.highestFrame, 0);
+  EXPECT_TRUE(RingIs(ring, {REWIND_PLAYBACK, 15, 1, 1, 0, 0}));
   ring.setFrame(0);
   EXPECT_EQ(ring.getEntry(0)->mark, -1) << "nothing below the highest frame: nothing loads";
 }

@@ -15,6 +15,7 @@
 
 #include "fs/data_stream.h"
 #include "tablephy/physics_rewind.h"
+#include "tablephy/rewind_ring.h"
 
 namespace rewind_test {
 
@@ -33,6 +34,37 @@ inline std::unique_ptr<BPhysis_ReWind> Loaded(const Bytes& bytes) {
   auto entry = std::make_unique<BPhysis_ReWind>();
   entry->load(stream);
   return entry;
+}
+
+// What the table does after capturing a recorded frame: grow the tables
+// ten frames ahead of the current one, advance, file what is complete.
+inline void AdvanceRecording(ReWindRing& ring) {
+  if (ring.mode == REWIND_RECORD && ring.currentFrame + 1 >= ring.getFrameCount()) {
+    const int32_t count = ring.getFrameCount();
+    ring.resizeFrames(count + 10);
+    ring.resizeChunks((count + 10) / ring.getFramesPerChunk() + 1);
+  }
+  if (ring.currentFrame < ring.getFrameCount()) ++ring.currentFrame;
+  ring.update();
+}
+
+struct sRingShape {
+  int32_t mode, framesPerChunk, frames, chunks, current, highest;
+};
+
+inline ::testing::AssertionResult RingIs(const ReWindRing& ring, const sRingShape& want) {
+  const sRingShape got{ring.mode,         ring.getFramesPerChunk(), ring.getFrameCount(), ring.getChunkCount(),
+                       ring.currentFrame, ring.highestFrame};
+  if (got.mode == want.mode && got.framesPerChunk == want.framesPerChunk && got.frames == want.frames &&
+      got.chunks == want.chunks && got.current == want.current && got.highest == want.highest) {
+    return ::testing::AssertionSuccess();
+  }
+  auto text = [](const sRingShape& s) {
+    return "mode " + std::to_string(s.mode) + ", N " + std::to_string(s.framesPerChunk) + ", " +
+           std::to_string(s.frames) + " frames, " + std::to_string(s.chunks) + " chunks, current " +
+           std::to_string(s.current) + ", highest " + std::to_string(s.highest);
+  };
+  return ::testing::AssertionFailure() << "ring has " << text(got) << "; want " << text(want);
 }
 
 class TempFolder {
