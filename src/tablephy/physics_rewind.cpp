@@ -1,6 +1,7 @@
 #include "tablephy/physics_rewind.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "fs/data_stream.h"
 #include "math/matrix.h"
@@ -155,6 +156,84 @@ bool LoadObject(DataStream& stream, sReWindObject& record) {
   return true;
 }
 
+// The object a record names in this world, found again by name when its
+// pointer is not one of the world's objects.
+void Resolve(BPhysis& world, BPhysis_ReWindState& state) {
+  for (sReWindObject& record : state.objects) {
+    if (!world.containsObject(record.object)) {
+      record.pendingName = record.name;
+      record.object = nullptr;
+    }
+    if (!record.pendingName.empty()) {
+      record.object = world.findObjectByName(record.pendingName);
+      record.pendingName.clear();
+    }
+  }
+}
+
+void Apply(const BPhysis_ReWindState& state) {
+  for (const sReWindObject& record : state.objects) {
+    BPhysis_Object* object = record.object;
+    if (object == nullptr || object->getWorld() == nullptr) continue;
+    if (record.shape == PHY_SHAPE_BALL && object->getShape() == PHY_SHAPE_BALL) {
+      if (auto* ball = dynamic_cast<XPhysis_Ball*>(object)) ball->setSize(record.size);
+    }
+    object->setPosition(record.position);
+    object->setLinearVelocity(record.linearVelocity);
+    object->setAngularVelocity(record.angularVelocity);
+    object->setCollisionBits(record.category, record.mask);
+    const QUATERNION& q = record.orientation;
+    const VECTOR3& p = record.position;
+    MATRIX4 pose;
+    XMatrixFromQuaternion(&pose, q.x, q.y, q.z, q.w, p.x, p.y, p.z, true);
+    if (auto* engineObject = dynamic_cast<XPhysis_Object*>(object)) {
+      engineObject->setRotation(pose);
+    } else {
+      object->setMatrix(pose);
+    }
+    if (object->getMesh() != nullptr) {
+      object->setFullTurns(MeshShapeCode(object->getMesh()) == kSpinnerShapeCode ? record.turnCount : 0);
+    }
+    const std::vector<BPhysis_Joint*>& joints = object->getJoints();
+    const size_t pairs = std::min(joints.size(), record.joints.size());
+    for (size_t i = 0; i < pairs; ++i) {
+      const sReWindJoint& j = record.joints[i];
+      joints[i]->setMotorParams(j.motorEnabled != 0, j.motorVelocity, j.motorForce);
+      joints[i]->setLimitsEx(j.limitsEnabled != 0, j.limits[0], j.limits[1], j.limits[2], j.limits[3]);
+    }
+  }
+}
+
+float Lerp(float x, float y, float t) { return (y - x) * t + x; }
+
+VECTOR3 Lerp(const VECTOR3& x, const VECTOR3& y, float t) {
+  return {Lerp(x.x, y.x, t), Lerp(x.y, y.y, t), Lerp(x.z, y.z, t)};
+}
+
+// The spacing of the table's recorded frames: 12 steps of 1/360 s.
+constexpr float kFrameSpacing = 1.0f / 30.0f;
+
+sReWindObject Blend(const sReWindObject& a, const sReWindObject& b, float t) {
+  sReWindObject out = a;
+  out.angularVelocity = Lerp(a.angularVelocity, b.angularVelocity, t);
+  out.linearVelocity = Lerp(a.linearVelocity, b.linearVelocity, t);
+  out.size = Lerp(a.size, b.size, t);
+  const VECTOR3 p1 = Lerp(a.position, a.position.Add(a.linearVelocity.Scale(kFrameSpacing)), t);
+  const VECTOR3 p2 = Lerp(b.position, b.position.Sub(b.linearVelocity.Scale(kFrameSpacing)), 1.0f - t);
+  out.position = Lerp(p1, p2, t);
+  // No sign correction between the two: neighbouring frames are close.
+  QUATERNION q{Lerp(a.orientation.x, b.orientation.x, t), Lerp(a.orientation.y, b.orientation.y, t),
+               Lerp(a.orientation.z, b.orientation.z, t), Lerp(a.orientation.w, b.orientation.w, t)};
+  const double squared = static_cast<double>(q.x) * q.x + static_cast<double>(q.y) * q.y +
+                         static_cast<double>(q.z) * q.z + static_cast<double>(q.w) * q.w;
+  if (squared > 1e-30) {
+    const float inverse = static_cast<float>(1.0 / std::sqrt(squared));
+    q = {q.x * inverse, q.y * inverse, q.z * inverse, q.w * inverse};
+  }
+  out.orientation = q;
+  return out;
+}
+
 }  // namespace
 
 BPhysis_ReWind::BPhysis_ReWind() : m_state(std::make_unique<BPhysis_ReWindState>()) {}
@@ -247,6 +326,40 @@ void BPhysis_ReWind::load(DataStream& stream) {
     uint32_t value = 0;
     stream.readInt32(value);
     s.values.push_back(value);
+  }
+}
+
+void BPhysis_ReWind::restore(BPhysis& world) {
+  if (!m_state) return;
+  Resolve(world, *m_state);
+  Apply(*m_state);
+}
+
+void BPhysis_ReWind::restoreBlended(BPhysis& world, BPhysis_ReWind& next, float t) {
+  if (!m_state || !next.m_state) return;
+  Resolve(world, *m_state);
+  Resolve(world, *next.m_state);
+  BPhysis_ReWindState blend;
+  for (const sReWindObject& a : m_state->objects) {
+    for (const sReWindObject& b : next.m_state->objects) {
+      if (b.object != a.object) continue;
+      blend.objects.push_back(Blend(a, b, t));
+      break;
+    }
+  }
+  blend.contacts = next.m_state->contacts;
+  Apply(blend);
+}
+
+void BPhysis_ReWind::replayContacts(BPhysis& world, uint8_t tag) {
+  i_detector_callback_template* detector = world.getDetectorCallback();
+  if (!m_state || detector == nullptr) return;
+  for (const sReWindContact& contact : m_state->contacts) {
+    if (contact.tag != tag) continue;
+    BPhysis_Object* first = contact.firstName.empty() ? nullptr : world.findObjectByName(contact.firstName);
+    BPhysis_Object* second = contact.secondName.empty() ? nullptr : world.findObjectByName(contact.secondName);
+    if (first == nullptr || second == nullptr) continue;
+    detector->addContact(first, second, sContactPair{});
   }
 }
 

@@ -84,6 +84,20 @@ class BPhysis_ReWind : public ReWindEntryBase {
   // Both objects must be given.
   void addContact(BPhysis_Object* first, BPhysis_Object* second, uint8_t tag);
 
+  // Puts every recorded object back: pose, velocities, collision bits,
+  // turns and joint settings. Records first find their objects again by
+  // name when the recorded pointer is no object of the world (always so
+  // after loading from bytes); records naming nothing are skipped.
+  void restore(BPhysis& world);
+  // The world between this frame (t = 0) and the next (t = 1), frames
+  // 1/30 s apart: each end moves along its own velocity toward the other.
+  // Only objects recorded in both frames are touched.
+  void restoreBlended(BPhysis& world, BPhysis_ReWind& next, float t);
+  // Hands the contacts recorded at one substep to the world's detector
+  // callback again, with zero vectors; contacts naming a missing object
+  // are dropped.
+  void replayContacts(BPhysis& world, uint8_t tag);
+
   BPhysis_ReWindState* getState() const { return m_state.get(); }
 
   static constexpr uint32_t kObjectBytes = 51;

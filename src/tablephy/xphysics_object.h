@@ -60,6 +60,8 @@ class XPhysis_Object : public BPhysis_Object {
   // The rotation alone (no translation) as a game matrix: the body's
   // orientation, else the geom's, else the identity.
   void getRotation(MATRIX4& out);
+  // Pose from a game matrix: setMatrix.
+  void setRotation(const MATRIX4& matrix) { setMatrix(matrix); }
   void setMotor(float velocity, float maxForce, int32_t enable) override;
   float getMotorVelocity() override;
 
