@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -115,8 +114,9 @@ TEST_F(Recording, AFiledChunkIsItsEntriesPackedAndPythonInflatesIt) {
       "import struct,sys,zlib\n"
       "p=open(sys.argv[1],'rb').read(); r=open(sys.argv[2],'rb').read()\n"
       "sys.exit(0 if zlib.decompressobj().decompress(p[:-4])==r and struct.unpack('<I',p[-4:])[0]==len(r) else 1)\n";
-  std::ofstream(folder.path + "/check.py") << script;
-  const std::string command = "python3 " + folder.path + "/check.py " + folder.path + "/chunk " + folder.path + "/raw";
+  fstest::WriteDiskFile(folder.Path("check.py"), script);
+  const std::string command =
+      "python3 " + folder.Path("check.py") + " " + folder.Path("chunk") + " " + folder.Path("raw");
   EXPECT_EQ(std::system(command.c_str()), 0);
 }
 

@@ -3,17 +3,14 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "fs/data_stream.h"
+#include "fs/fs_test_support.h"
 #include "tablephy/physics_rewind.h"
 #include "tablephy/rewind_ring.h"
 
@@ -67,33 +64,20 @@ inline ::testing::AssertionResult RingIs(const ReWindRing& ring, const sRingShap
   return ::testing::AssertionFailure() << "ring has " << text(got) << "; want " << text(want);
 }
 
+// Recordings go to the save folder ("@"), a fresh one for every test.
 class TempFolder {
  public:
-  TempFolder() {
-    char pattern[] = "/tmp/zqv_rewind_XXXXXX";
-    const char* made = mkdtemp(pattern);
-    EXPECT_NE(made, nullptr);
-    path = made != nullptr ? made : "";
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    if (!path.empty()) std::filesystem::remove_all(path, ignored);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
-  // The handle's name of a file in the folder: disk, no folder in front.
-  std::string Handle(const std::string& name) const { return "~#" + path + "/" + name; }
+  std::string Handle(const std::string& name) const { return "@" + name; }
+  std::string Path(const std::string& name) const { return home.Save(name); }
   void Write(const std::string& name, const Bytes& bytes) const {
-    std::ofstream out(path + "/" + name, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    fstest::WriteDiskFile(Path(name), std::string(bytes.begin(), bytes.end()));
   }
   Bytes Read(const std::string& name) const {
-    std::ifstream in(path + "/" + name, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    const std::string bytes = fstest::ReadDiskFile(Path(name));
+    return Bytes(bytes.begin(), bytes.end());
   }
 
-  std::string path;
+  fstest::TempHome home;
 };
 
 }  // namespace rewind_test
