@@ -117,6 +117,11 @@ int32_t cFileMan_Basic::Write(const void* buffer, uint32_t length) {
   return static_cast<int32_t>(std::fwrite(buffer, 1, length, m_stream));
 }
 
+int32_t cFileMan_Basic::Flush() {
+  if (m_stream == nullptr) return -1;
+  return std::fflush(m_stream) == 0 && std::ferror(m_stream) == 0 ? 0 : -1;
+}
+
 void cFileMan_Basic::ListFolder(const std::string& folder, std::vector<std::string>& folders,
                                 std::vector<std::string>& files) {
   std::string path;

@@ -24,6 +24,7 @@ class cFileMan_Basic : public cFileMan_Interface {
   int32_t Read(void* buffer, uint32_t length) override;
   int32_t Write(const void* buffer, uint32_t length) override;
   bool IsOpen() override { return m_stream != nullptr; }
+  int32_t Flush() override;
 
   const std::string& GetResolvedPath() const { return m_path; }
   const std::string& GetMode() const { return m_mode; }

@@ -35,6 +35,9 @@ class cFileMan_Interface {
   virtual int32_t Read(void* buffer, uint32_t length) = 0;
   virtual int32_t Write(const void* buffer, uint32_t length) = 0;
   virtual bool IsOpen() = 0;
+  // Pushes buffered writes out: 0, or -1 when they failed. Back ends that
+  // do not buffer have nothing to push.
+  virtual int32_t Flush() { return 0; }
 
   uint32_t GetFlags() const { return m_flags; }
 

@@ -36,6 +36,9 @@ class cFileMan : public cFileMan_HL {
   cFileMan_Interface* GetInterface() const { return m_interface; }
   bool IsOpen() const { return m_interface->IsOpen(); }
 
+  // 0 once buffered writes reached the file, -1 when they failed.
+  int32_t Flush() { return m_interface->Flush(); }
+
   int32_t WriteString(const std::string& text);
   // 4 bytes each, little-endian. A short read leaves the value 0.
   int32_t ReadInt(int32_t* value);
