@@ -206,6 +206,20 @@ TEST_F(DiskFileTest, PathsClimbingOutOfTheirFolderAreRefused) {
   EXPECT_NE(text.find("Path leaves its folder, refused [@..]"), std::string::npos) << text;
 }
 
+TEST_F(DiskFileTest, FlushTellsWhetherBufferedWritesReachedTheDisk) {
+  {
+    cFileMan file("@flushed.txt", 0x14);
+    ASSERT_EQ(file.WriteString("kept"), 4);
+    EXPECT_EQ(file.Flush(), 0);
+    EXPECT_EQ(fstest::ReadDiskFile(home.Save("flushed.txt")), "kept") << "on the disk before the handle closes";
+  }
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  cFileMan full("~#/dev/full", 0x14);
+  ASSERT_TRUE(full.IsOpen());
+  EXPECT_EQ(full.WriteString("lost"), 4) << "only buffered so far";
+  EXPECT_EQ(full.Flush(), -1);
+}
+
 TEST(NullBackEnd, DoesNothing) {
   cFileMan_Null null;
   char buffer[1] = {'k'};
@@ -216,6 +230,7 @@ TEST(NullBackEnd, DoesNothing) {
   EXPECT_EQ(null.Write(buffer, 1), 0);
   EXPECT_EQ(null.IsEOF(), 1);
   EXPECT_FALSE(null.IsOpen());
+  EXPECT_EQ(null.Flush(), 0);
   EXPECT_EQ(null.GetFlags(), 0u);
   EXPECT_EQ(buffer[0], 'k');
 }
