@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "../tests/support/mesh_reference.h"
 #include "model/mesh_simplify.h"
 
 using namespace zqv;
@@ -25,13 +26,9 @@ constexpr int kRings = 500;  // around the tube and around the axis: 2 x 500 x 5
 constexpr int kRuns = 3;
 constexpr double kPi = 3.14159265358979323846;
 
-struct P3 {
-  double x, y, z;
-};
-P3 operator-(P3 a, P3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-P3 operator+(P3 a, P3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-P3 operator*(P3 a, double s) { return {a.x * s, a.y * s, a.z * s}; }
-double Dot(P3 a, P3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+using mesh_ref::ClosestOnTriangle;
+using mesh_ref::Dot;
+using P3 = mesh_ref::D3;
 
 struct Mesh {
   std::vector<float> positions;  // x, y, z per vertex
@@ -60,27 +57,6 @@ Mesh Torus() {
     }
   }
   return mesh;
-}
-
-// Closest point on a triangle by its Voronoi regions.
-P3 ClosestOnTriangle(P3 p, P3 a, P3 b, P3 c) {
-  const P3 ab = b - a, ac = c - a, ap = p - a;
-  const double d1 = Dot(ab, ap), d2 = Dot(ac, ap);
-  if (d1 <= 0 && d2 <= 0) return a;
-  const P3 bp = p - b;
-  const double d3 = Dot(ab, bp), d4 = Dot(ac, bp);
-  if (d3 >= 0 && d4 <= d3) return b;
-  const double vc = d1 * d4 - d3 * d2;
-  if (vc <= 0 && d1 >= 0 && d3 <= 0) return a + ab * (d1 / (d1 - d3));
-  const P3 cp = p - c;
-  const double d5 = Dot(ab, cp), d6 = Dot(ac, cp);
-  if (d6 >= 0 && d5 <= d6) return c;
-  const double vb = d5 * d2 - d1 * d6;
-  if (vb <= 0 && d2 >= 0 && d6 <= 0) return a + ac * (d2 / (d2 - d6));
-  const double va = d3 * d6 - d5 * d4;
-  if (va <= 0 && d4 - d3 >= 0 && d5 - d6 >= 0) return b + (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6)));
-  const double denom = 1 / (va + vb + vc);
-  return a + ab * (vb * denom) + ac * (vc * denom);
 }
 
 // The original triangles in a uniform grid of cells, for nearest-surface

@@ -61,15 +61,14 @@ double Det(const QuadricMatrix& q, int a11, int a12, int a13, int a21, int a22, 
          q[a13] * q[a22] * q[a31] - q[a11] * q[a23] * q[a32] - q[a12] * q[a21] * q[a33];
 }
 
-SimplifyVec3 VertexPosition(int32_t i) { return GetSimplifyLists().vertices[i].position; }
-
 // The least error of the merged quadric of the edge: at the point where
 // its gradient vanishes, or, when there is none to solve for (singular, or
 // both ends on the boundary), at the better of the ends and the midpoint.
 // preferFirst decides the ties of the second case.
-double BestPosition(int32_t i0, int32_t i1, bool preferFirst, SimplifyVec3* position) {
-  const SimplifyVertex& v0 = GetSimplifyLists().vertices[i0];
-  const SimplifyVertex& v1 = GetSimplifyLists().vertices[i1];
+double BestPosition(const std::vector<SimplifyVertex>& vertices, int32_t i0, int32_t i1, bool preferFirst,
+                    SimplifyVec3* position) {
+  const SimplifyVertex& v0 = vertices[i0];
+  const SimplifyVertex& v1 = vertices[i1];
   QuadricMatrix q = v0.quadric;
   AddQuadric(q, v1.quadric);
   const double det = Det(q, 0, 1, 2, 1, 4, 5, 2, 5, 7);
@@ -98,9 +97,9 @@ double BestPosition(int32_t i0, int32_t i1, bool preferFirst, SimplifyVec3* posi
   return error;
 }
 
-void ComputeEdgeErrors(SimplifyTriangle& t) {
+void ComputeEdgeErrors(const std::vector<SimplifyVertex>& vertices, SimplifyTriangle& t) {
   SimplifyVec3 unused;
-  for (int j = 0; j < 3; ++j) t.err[j] = edge_error(t.v[j], t.v[(j + 1) % 3], &unused);
+  for (int j = 0; j < 3; ++j) t.err[j] = BestPosition(vertices, t.v[j], t.v[(j + 1) % 3], false, &unused);
   t.err[3] = std::min(t.err[0], std::min(t.err[1], t.err[2]));
 }
 
@@ -128,7 +127,7 @@ void CollapsePass(double threshold, int32_t count, int32_t target, bool placeAtt
       if (placeAttributes) {
         edge_target(i0, i1, i2, &p, &a, &b);
       } else {
-        edge_error(i0, i1, &p);
+        BestPosition(lists.vertices, i0, i1, false, &p);
       }
       flags0.resize(static_cast<size_t>(v0.tcount));
       flags1.resize(static_cast<size_t>(v1.tcount));
@@ -197,12 +196,14 @@ double quadric_error(const QuadricMatrix& q, double x, double y, double z) {
          2 * q[6] * y + q[7] * z * z + 2 * q[8] * z + q[9];
 }
 
-double edge_error(int32_t i0, int32_t i1, SimplifyVec3* position) { return BestPosition(i0, i1, false, position); }
+double edge_error(int32_t i0, int32_t i1, SimplifyVec3* position) {
+  return BestPosition(GetSimplifyLists().vertices, i0, i1, false, position);
+}
 
 double edge_target(int32_t i0, int32_t i1, int32_t i2, SimplifyVec3* position, SimplifyVec3* attributeA,
                    SimplifyVec3* attributeB) {
-  const double error = BestPosition(i0, i1, true, position);
   const SimplifyLists& lists = GetSimplifyLists();
+  const double error = BestPosition(lists.vertices, i0, i1, true, position);
   const SimplifyVertex& v0 = lists.vertices[i0];
   const SimplifyVertex& v1 = lists.vertices[i1];
   const SimplifyVertex& v2 = lists.vertices[i2];
@@ -261,7 +262,7 @@ bool collapse_flips(const SimplifyVec3& p, int32_t other, const SimplifyVertex& 
     }
     // A direction of no length cannot be judged: the collapse is refused.
     SimplifyVec3 d1, d2, n;
-    if (!Unit(VertexPosition(id1) - p, &d1) || !Unit(VertexPosition(id2) - p, &d2)) return true;
+    if (!Unit(lists.vertices[id1].position - p, &d1) || !Unit(lists.vertices[id2].position - p, &d2)) return true;
     if (std::fabs(Dot(d1, d2)) > kParallelLimit) return true;
     flags[k] = 0;
     if (!Unit(Cross(d1, d2), &n)) return true;
@@ -284,7 +285,7 @@ void relink_triangles(int32_t i0, const SimplifyVertex& vertex, const std::vecto
     }
     t.v[ref.corner] = i0;
     t.dirty = 1;
-    ComputeEdgeErrors(t);
+    ComputeEdgeErrors(lists.vertices, t);
     lists.refs.push_back(ref);
   }
 }
@@ -311,29 +312,25 @@ void refresh_mesh(int32_t iteration) {
       }
       t.normal = n;
     }
-    for (SimplifyTriangle& t : triangles) ComputeEdgeErrors(t);
+    for (SimplifyTriangle& t : triangles) ComputeEdgeErrors(vertices, t);
   }
 
-  for (SimplifyVertex& v : vertices) {
-    v.tstart = 0;
-    v.tcount = 0;
-  }
+  // Counted and placed in a compact array: the vertex records are large, and
+  // this runs every pass, so each record is visited once.
+  std::vector<int32_t> cursor(vertices.size(), 0);
   for (const SimplifyTriangle& t : triangles) {
-    for (int j = 0; j < 3; ++j) ++vertices[t.v[j]].tcount;
+    for (int j = 0; j < 3; ++j) ++cursor[t.v[j]];
   }
   int32_t slot = 0;
-  for (SimplifyVertex& v : vertices) {
-    v.tstart = slot;
-    slot += v.tcount;
-    v.tcount = 0;
+  for (size_t i = 0; i < vertices.size(); ++i) {
+    vertices[i].tstart = slot;
+    vertices[i].tcount = cursor[i];
+    cursor[i] = slot;
+    slot += vertices[i].tcount;
   }
   lists.refs.resize(triangles.size() * 3);
   for (size_t i = 0; i < triangles.size(); ++i) {
-    for (int j = 0; j < 3; ++j) {
-      SimplifyVertex& v = vertices[triangles[i].v[j]];
-      lists.refs[v.tstart + v.tcount] = {static_cast<int32_t>(i), j};
-      ++v.tcount;
-    }
+    for (int j = 0; j < 3; ++j) lists.refs[cursor[triangles[i].v[j]]++] = {static_cast<int32_t>(i), j};
   }
 
   if (iteration == 0) {

@@ -5,16 +5,15 @@
 #include "model/mesh_simplify.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
+
+#include "support/temp_folder.h"
 
 using namespace zqv;
 
@@ -402,29 +401,6 @@ TEST_F(SimplifyTest, DegenerateTrianglesLeaveNoNaN) {
 
 // ---- OBJ text --------------------------------------------------------------
 
-class TempFolder {
- public:
-  TempFolder() {
-    char pattern[] = "/tmp/zqv_simplify_XXXXXX";
-    char* made = mkdtemp(pattern);
-    EXPECT_NE(made, nullptr);
-    root = made != nullptr ? made : "";
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(root, ignored);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
-  std::string Write(const std::string& name, const std::string& text) const {
-    std::ofstream(root + "/" + name, std::ios::binary) << text;
-    return root + "/" + name;
-  }
-
-  std::string root;
-};
-
 std::vector<std::vector<int32_t>> Faces() {
   std::vector<std::vector<int32_t>> out;
   for (const SimplifyTriangle& t : Lists().triangles) out.push_back({t.v[0], t.v[1], t.v[2]});
@@ -461,8 +437,8 @@ TEST_F(SimplifyTest, ReadObjTakesTheFourFaceFormsAndDropsTheRest) {
   EXPECT_EQ(printed, "unrecognized sequence\nf a b c\n\n");
 
   testing::internal::CaptureStdout();
-  read_obj((folder.root + "/none.obj").c_str());
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "File " + folder.root + "/none.obj not found!\n");
+  read_obj((folder.Root() + "/none.obj").c_str());
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "File " + folder.Root() + "/none.obj not found!\n");
   EXPECT_TRUE(Lists().vertices.empty());
   read_obj("");
   read_obj(nullptr);
@@ -480,7 +456,7 @@ TEST_F(SimplifyTest, WriteObjThenReadObjGivesTheSameLists) {
   const std::vector<SimplifyVertex> written = Lists().vertices;
 
   TempFolder folder;
-  const std::string path = folder.root + "/out.obj";
+  const std::string path = folder.Root() + "/out.obj";
   EXPECT_EQ(write_obj(path.c_str()), 0);
   read_obj(path.c_str());
   ASSERT_EQ(Lists().vertices.size(), written.size());
@@ -496,7 +472,7 @@ TEST_F(SimplifyTest, WriteObjThenReadObjGivesTheSameLists) {
 TEST_F(SimplifyTest, WriteObjIntoAMissingFolderFailsAndTheProcessLives) {
   AddVertex(0, 0, 0);
   TempFolder folder;
-  const std::string path = folder.root + "/missing/out.obj";
+  const std::string path = folder.Root() + "/missing/out.obj";
   testing::internal::CaptureStdout();
   EXPECT_EQ(write_obj(path.c_str()), -1);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "write_obj: can't write data file \"" + path + "\".\n");

@@ -4,12 +4,8 @@
 #include "model/obj_export.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -19,41 +15,12 @@
 #include "model/procedural_mesh.h"
 #include "object_fixture.h"
 #include "support/log_capture.h"
+#include "support/temp_folder.h"
 
 using namespace zqv;
 using namespace model_test;
 
 namespace {
-
-// The save folder points into a fresh temporary folder for the test.
-class TempSaveFolder {
- public:
-  TempSaveFolder() {
-    char pattern[] = "/tmp/zqv_obj_export_XXXXXX";
-    char* made = mkdtemp(pattern);
-    EXPECT_NE(made, nullptr);
-    root = made != nullptr ? made : "";
-    m_saved = GetSaveFolder();
-    GetSaveFolder() = root + "/";
-  }
-  ~TempSaveFolder() {
-    GetSaveFolder() = m_saved;
-    std::error_code ignored;
-    std::filesystem::remove_all(root, ignored);
-  }
-  TempSaveFolder(const TempSaveFolder&) = delete;
-  TempSaveFolder& operator=(const TempSaveFolder&) = delete;
-
-  std::string Read(const std::string& name) const {
-    std::ifstream in(root + "/" + name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
-
-  std::string root;
-
- private:
-  std::string m_saved;
-};
 
 GFXVertexBuffer ExportVertex(VECTOR3 p, VECTOR3 n, float u2, float v2) {
   GFXVertexBuffer v = Vertex(p.x, p.y, p.z, n.x, n.y, n.z, 0.9f, 0.9f);  // the first pair is not exported
@@ -168,15 +135,15 @@ TEST(ObjExport, NoFileOrAFailedWriteReturnsTheFirstIndex) {
 
   cObjectEntry empty;
   EXPECT_EQ(cOBJExporter(GetKernel(), &empty).Export("@", "empty", 5), 5);
-  EXPECT_TRUE(std::filesystem::exists(folder.root + "/empty.obj")) << "created, left empty";
+  EXPECT_TRUE(std::filesystem::exists(folder.Root() + "/empty.obj")) << "created, left empty";
   EXPECT_EQ(folder.Read("empty.obj"), "");
 
   // A file on a full device: every write is refused once it reaches it.
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  std::filesystem::create_symlink("/dev/full", folder.root + "/full.obj");
+  std::filesystem::create_symlink("/dev/full", folder.Root() + "/full.obj");
   LogCapture log(LOG_ERROR);
-  EXPECT_EQ(cOBJExporter(GetKernel(), &entry).Export("~#" + folder.root + "/", "full", 5), 5);
-  EXPECT_EQ(LogCapture::Count(log.Take(), Line(LOG_ERROR, "Export [~#" + folder.root + "/full.obj]: write failed")),
+  EXPECT_EQ(cOBJExporter(GetKernel(), &entry).Export("~#" + folder.Root() + "/", "full", 5), 5);
+  EXPECT_EQ(LogCapture::Count(log.Take(), Line(LOG_ERROR, "Export [~#" + folder.Root() + "/full.obj]: write failed")),
             1u);
 }
 
