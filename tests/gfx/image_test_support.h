@@ -16,7 +16,6 @@
 #include "fs/file_man.h"
 #include "fs/mem_file.h"
 #include "gfx/image/image_record.h"
-#include "support/temp_folder.h"
 
 namespace imagetest {
 
@@ -65,6 +64,30 @@ class MemFiles {
 
 // The save folder (where the writers put files and the allow-disk readers
 // look) is a new temporary folder while this lives.
-using TempSaveFolder = zqv::TempSaveFolder;
+class TempSaveFolder {
+ public:
+  TempSaveFolder() {
+    char pattern[] = "/tmp/zqv_image_test_XXXXXX";
+    const char* made = mkdtemp(pattern);
+    EXPECT_NE(made, nullptr);
+    m_root = made != nullptr ? made : "/tmp";
+    m_previous = zqv::GetSaveFolder();
+    zqv::GetSaveFolder() = m_root + "/";
+  }
+  ~TempSaveFolder() {
+    zqv::GetSaveFolder() = m_previous;
+    std::error_code ignored;
+    std::filesystem::remove_all(m_root, ignored);
+  }
+  TempSaveFolder(const TempSaveFolder&) = delete;
+  TempSaveFolder& operator=(const TempSaveFolder&) = delete;
+
+  std::string Path(const std::string& name) const { return m_root + "/" + name; }
+  bool Exists(const std::string& name) const { return std::filesystem::exists(Path(name)); }
+
+ private:
+  std::string m_root;
+  std::string m_previous;
+};
 
 }  // namespace imagetest

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "support/temp_folder.h"
+#include "fs/fs_test_support.h"
 
 using namespace zqv;
 
@@ -408,23 +408,24 @@ std::vector<std::vector<int32_t>> Faces() {
 }
 
 TEST_F(SimplifyTest, ReadObjTakesTheFourFaceFormsAndDropsTheRest) {
-  TempFolder folder;
-  const std::string path = folder.Write("in.obj",
-                                        "# comment\n"
-                                        "v 0 0 0\n"
-                                        "vt 0.5 0.5\n"
-                                        "vn 0 0 1\n"
-                                        "v 1 0 0\n"
-                                        "v 0 1 0\n"
-                                        "v 1 1 0.5\n"
-                                        "f 1 2 3 4\n"
-                                        "f 1// 2// 3//\n"
-                                        "f 2//1 4//1 3//1\n"
-                                        "f 1/1/1 2/1/1 4/1/1\n"
-                                        "f a b c\n"
-                                        "f 1 2 9\n"
-                                        "f 0 1 2\n"
-                                        "f 4 3 2\n");
+  fstest::TempHome home;
+  const std::string path = home.Save("in.obj");
+  fstest::WriteDiskFile(path,
+                        "# comment\n"
+                        "v 0 0 0\n"
+                        "vt 0.5 0.5\n"
+                        "vn 0 0 1\n"
+                        "v 1 0 0\n"
+                        "v 0 1 0\n"
+                        "v 1 1 0.5\n"
+                        "f 1 2 3 4\n"
+                        "f 1// 2// 3//\n"
+                        "f 2//1 4//1 3//1\n"
+                        "f 1/1/1 2/1/1 4/1/1\n"
+                        "f a b c\n"
+                        "f 1 2 9\n"
+                        "f 0 1 2\n"
+                        "f 4 3 2\n");
   Lists().vertices.push_back(MakeSimplifyVertex({9, 9, 9}));  // replaced
   testing::internal::CaptureStdout();
   read_obj(path.c_str());
@@ -437,8 +438,8 @@ TEST_F(SimplifyTest, ReadObjTakesTheFourFaceFormsAndDropsTheRest) {
   EXPECT_EQ(printed, "unrecognized sequence\nf a b c\n\n");
 
   testing::internal::CaptureStdout();
-  read_obj((folder.Root() + "/none.obj").c_str());
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "File " + folder.Root() + "/none.obj not found!\n");
+  read_obj(home.Save("none.obj").c_str());
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "File " + home.Save("none.obj") + " not found!\n");
   EXPECT_TRUE(Lists().vertices.empty());
   read_obj("");
   read_obj(nullptr);
@@ -455,8 +456,8 @@ TEST_F(SimplifyTest, WriteObjThenReadObjGivesTheSameLists) {
   Lists().triangles[1].deleted = 1;  // not written
   const std::vector<SimplifyVertex> written = Lists().vertices;
 
-  TempFolder folder;
-  const std::string path = folder.Root() + "/out.obj";
+  fstest::TempHome home;
+  const std::string path = home.Save("out.obj");
   EXPECT_EQ(write_obj(path.c_str()), 0);
   read_obj(path.c_str());
   ASSERT_EQ(Lists().vertices.size(), written.size());
@@ -471,8 +472,8 @@ TEST_F(SimplifyTest, WriteObjThenReadObjGivesTheSameLists) {
 
 TEST_F(SimplifyTest, WriteObjIntoAMissingFolderFailsAndTheProcessLives) {
   AddVertex(0, 0, 0);
-  TempFolder folder;
-  const std::string path = folder.Root() + "/missing/out.obj";
+  fstest::TempHome home;
+  const std::string path = home.Save("missing/out.obj");
   testing::internal::CaptureStdout();
   EXPECT_EQ(write_obj(path.c_str()), -1);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "write_obj: can't write data file \"" + path + "\".\n");

@@ -10,17 +10,21 @@
 #include <vector>
 
 #include "fs/file_man.h"
+#include "fs/fs_test_support.h"
 #include "mesh_fixture.h"
 #include "model/object_entry.h"
 #include "model/procedural_mesh.h"
 #include "object_fixture.h"
 #include "support/log_capture.h"
-#include "support/temp_folder.h"
 
 using namespace zqv;
 using namespace model_test;
 
 namespace {
+
+std::string ReadSave(const fstest::TempHome& home, const std::string& name) {
+  return fstest::ReadDiskFile(home.Save(name));
+}
 
 GFXVertexBuffer ExportVertex(VECTOR3 p, VECTOR3 n, float u2, float v2) {
   GFXVertexBuffer v = Vertex(p.x, p.y, p.z, n.x, n.y, n.z, 0.9f, 0.9f);  // the first pair is not exported
@@ -55,7 +59,7 @@ std::string Line(LogLevel level, const std::string& text) {
 }
 
 TEST(ObjExport, OneTriangleThenAnAppendedModel) {
-  TempSaveFolder folder;
+  fstest::TempHome home;
   cObjectEntry first;
   AddTriangle(first, "");
   {
@@ -64,18 +68,18 @@ TEST(ObjExport, OneTriangleThenAnAppendedModel) {
     EXPECT_EQ(exporter.Export("@", "table", 1), 4);
     EXPECT_EQ(LogCapture::Count(log.Take(), Line(LOG_TRACE, "Init cDATObject")), 1u);
   }
-  EXPECT_EQ(folder.Read("table.obj"), std::string(kTriangleText) + "f 3/3/3 2/2/2 1/1/1\r\n");
+  EXPECT_EQ(ReadSave(home, "table.obj"), std::string(kTriangleText) + "f 3/3/3 2/2/2 1/1/1\r\n");
 
   cObjectEntry second;
   AddTriangle(second, "");
   EXPECT_EQ(cOBJExporter(GetKernel(), &second).Export("+@", "table", 4), 7);
-  EXPECT_EQ(folder.Read("table.obj"), std::string(kTriangleText) + "f 3/3/3 2/2/2 1/1/1\r\n" + kTriangleText +
+  EXPECT_EQ(ReadSave(home, "table.obj"), std::string(kTriangleText) + "f 3/3/3 2/2/2 1/1/1\r\n" + kTriangleText +
                                           "f 6/6/6 5/5/5 4/4/4\r\n")
       << "every unnamed mesh is noname1";
 }
 
 TEST(ObjExport, MeshesInTheirDrawingSpaceAndEmptyOnesLeftOut) {
-  TempSaveFolder folder;
+  fstest::TempHome home;
   cObjectEntry entry;
   cMesh* moved = entry.AddMesh("moved", MakePair({ExportVertex({1, 0.5f, 0}, {0, 0, 1}, 0, 0),
                                                   ExportVertex({0, 0, 0}, {0, 1, 0}, 0, 0),
@@ -89,7 +93,7 @@ TEST(ObjExport, MeshesInTheirDrawingSpaceAndEmptyOnesLeftOut) {
   AddTriangle(entry, "last");
 
   EXPECT_EQ(cOBJExporter(GetKernel(), &entry).Export("@", "scene", 10), 16);
-  const std::string text = folder.Read("scene.obj");
+  const std::string text = ReadSave(home, "scene.obj");
   EXPECT_EQ(text.find("o moved\r\n#3 vertices,1 faces\r\n"
                       "v -3.00000000 3.00000000 3.00000000\r\n"
                       "v -1.00000000 2.00000000 3.00000000\r\n"),
@@ -107,7 +111,7 @@ TEST(ObjExport, MeshesInTheirDrawingSpaceAndEmptyOnesLeftOut) {
 }
 
 TEST(ObjExport, ABufferLockedForWritingSkipsItsMesh) {
-  TempSaveFolder folder;
+  fstest::TempHome home;
   cObjectEntry entry;
   cMesh* busy = entry.AddMesh("busy", MakePair({ExportVertex({0, 0, 0}, {0, 0, 1}, 0, 0),
                                                 ExportVertex({1, 0, 0}, {0, 0, 1}, 0, 0),
@@ -122,36 +126,36 @@ TEST(ObjExport, ABufferLockedForWritingSkipsItsMesh) {
   }
   busy->GetIndexBuffer()->Unlock();
   EXPECT_EQ(busy->GetVertexBuffer()->GetLockCount(), 0) << "the lock that was granted is given back";
-  const std::string text = folder.Read("busy.obj");
+  const std::string text = ReadSave(home, "busy.obj");
   EXPECT_EQ(text.find("o busy"), std::string::npos);
   EXPECT_EQ(text.find("o free\r\n"), 0u);
 }
 
 TEST(ObjExport, NoFileOrAFailedWriteReturnsTheFirstIndex) {
-  TempSaveFolder folder;
+  fstest::TempHome home;
   cObjectEntry entry;
   AddTriangle(entry, "");
   EXPECT_EQ(cOBJExporter(GetKernel(), &entry).Export("@missing/", "scene", 5), 5) << "a folder that is not there";
 
   cObjectEntry empty;
   EXPECT_EQ(cOBJExporter(GetKernel(), &empty).Export("@", "empty", 5), 5);
-  EXPECT_TRUE(std::filesystem::exists(folder.Root() + "/empty.obj")) << "created, left empty";
-  EXPECT_EQ(folder.Read("empty.obj"), "");
+  EXPECT_TRUE(std::filesystem::exists(home.Save("empty.obj"))) << "created, left empty";
+  EXPECT_EQ(ReadSave(home, "empty.obj"), "");
 
   // A file on a full device: every write is refused once it reaches it.
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  std::filesystem::create_symlink("/dev/full", folder.Root() + "/full.obj");
+  std::filesystem::create_symlink("/dev/full", home.Save("full.obj"));
   LogCapture log(LOG_ERROR);
-  EXPECT_EQ(cOBJExporter(GetKernel(), &entry).Export("~#" + folder.Root() + "/", "full", 5), 5);
-  EXPECT_EQ(LogCapture::Count(log.Take(), Line(LOG_ERROR, "Export [~#" + folder.Root() + "/full.obj]: write failed")),
+  EXPECT_EQ(cOBJExporter(GetKernel(), &entry).Export("~#" + home.Save(""), "full", 5), 5);
+  EXPECT_EQ(LogCapture::Count(log.Take(), Line(LOG_ERROR, "Export [~#" + home.Save("full.obj") + "]: write failed")),
             1u);
 }
 
 TEST(ObjExport, ProceduralQuadRoundsItsCornersThroughTheText) {
-  TempSaveFolder folder;
+  fstest::TempHome home;
   std::unique_ptr<cObjectEntry> quad(CreateQuadObject("quad"));
   EXPECT_EQ(cOBJExporter(GetKernel(), quad.get()).Export("@", "quad", 1), 9);
-  const std::string text = folder.Read("quad.obj");
+  const std::string text = ReadSave(home, "quad.obj");
   EXPECT_EQ(text.find("o quad\r\n#8 vertices,4 faces\r\nv 1.00000000 1.00000000 0.00000000\r\n"), 0u) << text;
   EXPECT_NE(text.find("f 4/4/4 2/2/2 1/1/1\r\n"), std::string::npos);
 }
