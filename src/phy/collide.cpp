@@ -1,5 +1,6 @@
 #include "phy/collide.h"
 
+#include "phy/box_queries.h"
 #include "phy/geom.h"
 #include "phy/ray_query.h"
 #include "phy/rcwheel_mesh_query.h"
@@ -79,6 +80,9 @@ constexpr c_pair_tests MakeEngineTests() {
   t.tests[static_cast<int>(pair_query::sphere_plane)] = &sphere_plane_pair_test;
   t.tests[static_cast<int>(pair_query::sphere_lss)] = &sphere_lss_pair_test;
   t.tests[static_cast<int>(pair_query::rcwheel_mesh)] = &rcwheel_mesh_pair_test;
+  t.tests[static_cast<int>(pair_query::box_plane)] = &box_plane_pair_test;
+  t.tests[static_cast<int>(pair_query::box_sphere)] = &box_sphere_pair_test;
+  t.tests[static_cast<int>(pair_query::box_box)] = &box_box_pair_test;
   return t;
 }
 

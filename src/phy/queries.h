@@ -4,6 +4,7 @@
 // collide on two threads. The pair dispatch hands the set to the tests.
 #pragma once
 
+#include "phy/box_queries.h"
 #include "phy/ray_query.h"
 #include "phy/rcwheel_mesh_query.h"
 #include "phy/sphere_mesh_query.h"
@@ -19,6 +20,9 @@ struct c_collision_queries {
   c_sphere_plane_query sphere_plane;
   c_sphere_lss_query sphere_lss;
   c_rcwheel_mesh_query rcwheel_mesh;
+  c_box_plane_query box_plane;
+  c_box_sphere_query box_sphere;
+  c_box_box_query box_box;
 };
 
 }  // namespace zqv::phy

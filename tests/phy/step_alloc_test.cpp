@@ -9,6 +9,7 @@
 #include "phy/dynamic_system.h"
 #include "phy/joint_kinds.h"
 #include "ball_scene.h"
+#include "box_scene.h"
 #include "phy_test_util.h"
 
 using namespace zqv;
@@ -111,6 +112,33 @@ TEST_P(SteadyStep, TimedStepWithBallsOnAMeshAllocatesNothing) {
   g_counting = false;
   EXPECT_EQ(g_allocations.load(), 0);
   EXPECT_GE(scene.world->get_num_contacts(), 1);
+}
+
+TEST_P(SteadyStep, TimedStepWithBoxesAllocatesNothing) {
+  g_allocations = 0;
+  c_simulation_context ctx;
+  ctx.set_fast_path(GetParam());
+  phy_test::BoxScene scene({0, -990, 0}, ctx);
+  scene.set_surfaces(0.4f, 0.0f, 0.4f, 0.0f);
+  scene.add_plane();
+  scene.add_fixed_box({1, 1, 1}, {10, 1, 0});
+  scene.add_box({1, 0.5f, 1}, {0, 0.5f, 0});                                          // on the plane
+  scene.add_box({1, 0.5f, 1}, {10.1f, 2.5f, 0}, phy_test::AxisAngle({0, 1, 0}, 30));  // on the box
+  scene.add_ball({0, 2, 0}, {0, 0, 0});                                               // on a box
+  scene.step(200);  // storage grows to its working size
+  g_counting = true;
+  scene.step(200);
+  g_counting = false;
+  EXPECT_EQ(g_allocations.load(), 0);
+  // The steady steps ran each of the box tests: box on plane, box on box,
+  // ball on box.
+  int kinds[16] = {};
+  for (int32_t k = 0; k < scene.world->get_num_contacts(); ++k) {
+    ++kinds[geom_kind_of(scene.world->get_contact(k).geom2->type)];
+  }
+  EXPECT_GE(kinds[geom_kind_plane], 3);
+  EXPECT_GE(kinds[geom_kind_box], 3);
+  EXPECT_EQ(kinds[geom_kind_sphere], 1);
 }
 
 }  // namespace
