@@ -1,7 +1,9 @@
 #include "phy/collide.h"
 
+#include "phy/box_mesh_query.h"
 #include "phy/box_queries.h"
 #include "phy/geom.h"
+#include "phy/mesh_mesh_query.h"
 #include "phy/ray_query.h"
 #include "phy/rcwheel_mesh_query.h"
 #include "phy/sphere_mesh_query.h"
@@ -83,6 +85,9 @@ constexpr c_pair_tests MakeEngineTests() {
   t.tests[static_cast<int>(pair_query::box_plane)] = &box_plane_pair_test;
   t.tests[static_cast<int>(pair_query::box_sphere)] = &box_sphere_pair_test;
   t.tests[static_cast<int>(pair_query::box_box)] = &box_box_pair_test;
+  t.tests[static_cast<int>(pair_query::box_mesh)] = &box_mesh_pair_test;
+  t.tests[static_cast<int>(pair_query::mesh_mesh)] = &mesh_mesh_pair_test;
+  t.tests[static_cast<int>(pair_query::lss_mesh)] = &lss_mesh_pair_test;
   return t;
 }
 

@@ -36,6 +36,7 @@ class c_geom_ray;
 class c_geom_rcwheel;
 class c_geom_lss;
 struct c_collision_queries;
+class c_simulation_context;
 inline constexpr int kGroupCount = 32;
 
 // Four world boxes side by side, each bound of the four in one row, the
@@ -168,6 +169,8 @@ class c_geom_handler : public util::i_ref_<0> {
 
   // The pair test collide runs; the engine's queries unless a test swaps it.
   const c_pair_tests* pair_tests = nullptr;
+  // The context that made the handler (its debug drawer); null once removed.
+  c_simulation_context* context = nullptr;
 
  private:
   // Where a geom's box went in the last pass that laid the buckets out.

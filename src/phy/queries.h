@@ -4,7 +4,9 @@
 // collide on two threads. The pair dispatch hands the set to the tests.
 #pragma once
 
+#include "phy/box_mesh_query.h"
 #include "phy/box_queries.h"
+#include "phy/mesh_mesh_query.h"
 #include "phy/ray_query.h"
 #include "phy/rcwheel_mesh_query.h"
 #include "phy/sphere_mesh_query.h"
@@ -23,6 +25,9 @@ struct c_collision_queries {
   c_box_plane_query box_plane;
   c_box_sphere_query box_sphere;
   c_box_box_query box_box;
+  c_box_mesh_query box_mesh;
+  c_mesh_mesh_query mesh_mesh;
+  c_lss_mesh_query lss_mesh;
 };
 
 }  // namespace zqv::phy

@@ -54,6 +54,10 @@ c_simulation_context& c_simulation_context::instance() {
 
 c_simulation_context::c_simulation_context() : m_last_reading(context_detail::RawMonotonic()) {}
 
+c_simulation_context::~c_simulation_context() {
+  for (auto& handler : handlers) handler->context = nullptr;
+}
+
 int64_t c_simulation_context::read_monotonic_counter() {
   return filter_monotonic_reading(m_last_reading, context_detail::RawMonotonic(), kCounterFrequency);
 }
@@ -77,6 +81,7 @@ void c_simulation_context::remove_world(i_dynamic_system* world) {
 c_geom_handler* c_simulation_context::create_geom_handler() {
   auto* handler = new c_geom_handler();
   handler->set_fast_path(fast_path);
+  handler->context = this;
   handlers.emplace_back(handler);
   return handler;
 }
@@ -84,6 +89,7 @@ c_geom_handler* c_simulation_context::create_geom_handler() {
 void c_simulation_context::remove_geom_handler(c_geom_handler* handler) {
   for (auto it = handlers.begin(); it != handlers.end(); ++it) {
     if (it->get() == handler) {
+      handler->context = nullptr;
       handlers.erase(it);
       return;
     }

@@ -55,6 +55,8 @@ class c_simulation_context {
   static c_simulation_context& instance();
 
   c_simulation_context();
+  // Handlers held elsewhere forget the context.
+  ~c_simulation_context();
   c_simulation_context(const c_simulation_context&) = delete;
   c_simulation_context& operator=(const c_simulation_context&) = delete;
 

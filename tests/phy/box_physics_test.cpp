@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "box_scene.h"
 
@@ -17,24 +18,42 @@ constexpr float kBoxG = 990.0f;
 // How far the body's up axis has turned from the world's.
 float TiltFromUp(const c_body& body) { return std::acos(std::min(1.0f, rotate(body.orientation, {0, 1, 0}).y)); }
 
-// Settles for 3 s, then for 10 s neither moves nor turns.
-void ExpectSettlesAndStaysStill(BoxScene& scene, c_body* box, float rest_height, const char* what) {
+// What 10 s of steps after the first 3 show of a box at rest.
+struct c_rest {
+  VECTOR3 position;     // after the first 3 s
+  float tilt;           // from the world's up, then
+  float drift = 0;      // the farthest it moved from there
+  float turned = 0;     // 1 - |q . q0| at most
+  float fastest = 0;    // its greatest speed
+  float deepest = 0;    // the deepest contact of any step
+};
+
+c_rest WatchResting(BoxScene& scene, c_body* box) {
   scene.step(3 * 360);
-  const VECTOR3 rest = box->position;
+  c_rest r{box->position, TiltFromUp(*box)};
   const QUATERNION turn = box->orientation;
-  EXPECT_NEAR(rest.y, rest_height, 0.02f) << what;
-  EXPECT_LT(TiltFromUp(*box), 0.01f) << what << ": flat";
-  float drift = 0, turned = 0, fastest = 0;
   for (int i = 0; i < 10 * 360; ++i) {
     scene.step();
-    drift = std::max(drift, length(sub(box->position, rest)));
+    r.drift = std::max(r.drift, length(sub(box->position, r.position)));
     const QUATERNION q = box->orientation;
-    turned = std::max(turned, 1.0f - std::fabs(q.x * turn.x + q.y * turn.y + q.z * turn.z + q.w * turn.w));
-    fastest = std::max(fastest, length(box->linear_velocity));
+    r.turned = std::max(r.turned, 1.0f - std::fabs(q.x * turn.x + q.y * turn.y + q.z * turn.z + q.w * turn.w));
+    r.fastest = std::max(r.fastest, length(box->linear_velocity));
+    for (int32_t k = 0; k < scene.world->get_num_contacts(); ++k) {
+      r.deepest = std::max(r.deepest, scene.world->get_contact(k).depth);
+    }
   }
-  EXPECT_LT(drift, 0.01f) << what;
-  EXPECT_LT(turned, 1e-5f) << what;
-  EXPECT_LT(fastest, kBoxG * kSubstep * 1.1f) << what << ": never faster than one step's fall";
+  return r;
+}
+
+// Settled flat at rest_height, and for 10 s neither moves nor turns.
+void ExpectSettlesAndStaysStill(BoxScene& scene, c_body* box, float rest_height, const char* what) {
+  const c_rest r = WatchResting(scene, box);
+  EXPECT_NEAR(r.position.y, rest_height, 0.02f) << what;
+  EXPECT_LT(r.tilt, 0.01f) << what << ": flat";
+  EXPECT_LT(r.drift, 0.01f) << what;
+  EXPECT_LT(r.turned, 1e-5f) << what;
+  EXPECT_LT(r.fastest, kBoxG * kSubstep * 1.1f) << what << ": never faster than one step's fall";
+  EXPECT_LT(r.deepest, 0.02f) << what << ": sinks no further";
 }
 
 TEST(BoxPhysics, DroppedOnAPlaneSettlesFlat) {
@@ -57,6 +76,34 @@ TEST(BoxPhysics, DroppedOnAFixedBoxSettlesFlat) {
   scene.add_fixed_box({1, 1, 1}, {0, -1, 0});
   c_body* box = scene.add_box({1, 0.5f, 1}, {0.1f, 2, -0.1f}, AxisAngle({0, 1, 0}, 30));
   ExpectSettlesAndStaysStill(scene, box, 0.5f, "on the fixed box");
+}
+
+TEST(BoxPhysics, DroppedOnMeshesSettlesWithoutSinking) {
+  for (const bool terrain : {false, true}) {
+    const char* what = terrain ? "on the terrain" : "on the grid";
+    c_simulation_context ctx;
+    BoxScene scene({0, -kBoxG, 0}, ctx);
+    scene.set_surfaces(0.4f, 0.0f, 0.4f, 0.0f);
+    auto* mesh = new c_mesh();
+    if (terrain) {
+      // Mostly level at 0 with smoothed pits; the box lands over some.
+      std::srand(7);
+      mesh->make_terrain(20, 1, 20, 10, 10, 2, {0, -1, 0});
+    } else {
+      mesh->make_grid(20, 20, 10, 10, {0, 0, 0});
+    }
+    scene.add_mesh(mesh);
+    c_body* box = scene.add_box({1.5f, 0.5f, 1}, {0.3f, 3, -0.2f}, AxisAngle({1, 0, 1}, 12));
+    if (!terrain) {
+      ExpectSettlesAndStaysStill(scene, box, 0.5f, what);
+      continue;
+    }
+    // Over the pits it may rest tilted.
+    const c_rest r = WatchResting(scene, box);
+    EXPECT_LT(r.drift, 0.01f) << what;
+    EXPECT_LT(r.turned, 1e-5f) << what;
+    EXPECT_LT(r.deepest, 0.02f) << what << ": sinks no further";
+  }
 }
 
 TEST(BoxPhysics, OnATiltedPlaneHoldsBelowTheFrictionAngleAndSlidesAbove) {

@@ -114,6 +114,11 @@ TEST_P(SteadyStep, TimedStepWithBallsOnAMeshAllocatesNothing) {
   EXPECT_GE(scene.world->get_num_contacts(), 1);
 }
 
+struct c_hit_counter : i_detector_callback {
+  void on_collide(i_geom*, i_geom*) override { ++count; }
+  int count = 0;
+};
+
 TEST_P(SteadyStep, TimedStepWithBoxesAllocatesNothing) {
   g_allocations = 0;
   c_simulation_context ctx;
@@ -125,20 +130,47 @@ TEST_P(SteadyStep, TimedStepWithBoxesAllocatesNothing) {
   scene.add_box({1, 0.5f, 1}, {0, 0.5f, 0});                                          // on the plane
   scene.add_box({1, 0.5f, 1}, {10.1f, 2.5f, 0}, phy_test::AxisAngle({0, 1, 0}, 30));  // on the box
   scene.add_ball({0, 2, 0}, {0, 0, 0});                                               // on a box
+  // A box on a mesh; on still bodies, two crossing meshes and a capsule
+  // across one of them.
+  scene.add_mesh(phy_test::MakeFlatGrid(4, 2))->set_offset_position({30, 0.5f, 0});  // over the plane
+  scene.add_box({1, 0.5f, 1}, {30.2f, 1, 0.1f});
+  const auto still = [&](i_geom_placeable* geom) {
+    geom->collide_mask = 4;
+    geom->set_body(scene.world->create_body());
+  };
+  auto* lower = new c_mesh();
+  lower->make_triangle({-2, 0, -2}, {-2, 0, 2}, {2, 0, -2});
+  lower->build();
+  auto* upper = new c_mesh();
+  upper->make_triangle({-0.8f, -0.1f, -0.5f}, {-0.2f, -0.1f, -0.5f}, {-0.5f, 0.215f, -0.5f});
+  upper->build();
+  still(scene.handler->create_mesh(zqv::util::smartPtr<c_mesh>(lower), 4, 0));
+  still(scene.handler->create_mesh(zqv::util::smartPtr<c_mesh>(upper), 4, 0));
+  c_geom_lss* capsule = scene.handler->create_lss(1, 0.2f, 4, 0);
+  capsule->type |= kGeomReportFlag;
+  still(capsule);
+  capsule->get_body()->position = {-1, 0, -1};
+  capsule->get_body()->moved();
+  zqv::util::smartPtr<c_hit_counter> hits(new c_hit_counter());
+  scene.handler->detector_callback = hits;
   scene.step(200);  // storage grows to its working size
   g_counting = true;
   scene.step(200);
   g_counting = false;
   EXPECT_EQ(g_allocations.load(), 0);
-  // The steady steps ran each of the box tests: box on plane, box on box,
-  // ball on box.
-  int kinds[16] = {};
+  // The steady steps ran each of the box and mesh tests: box on plane, on
+  // box and on mesh, ball on box, mesh on mesh, capsule across a mesh.
+  int kinds[16][16] = {};
   for (int32_t k = 0; k < scene.world->get_num_contacts(); ++k) {
-    ++kinds[geom_kind_of(scene.world->get_contact(k).geom2->type)];
+    const c_contact& c = scene.world->get_contact(k);
+    ++kinds[geom_kind_of(c.geom1->type)][geom_kind_of(c.geom2->type)];
   }
-  EXPECT_GE(kinds[geom_kind_plane], 3);
-  EXPECT_GE(kinds[geom_kind_box], 3);
-  EXPECT_EQ(kinds[geom_kind_sphere], 1);
+  EXPECT_GE(kinds[geom_kind_box][geom_kind_plane], 3);
+  EXPECT_GE(kinds[geom_kind_box][geom_kind_box], 3);
+  EXPECT_EQ(kinds[geom_kind_box][geom_kind_sphere], 1);
+  EXPECT_GE(kinds[geom_kind_box][geom_kind_mesh], 3);
+  EXPECT_EQ(kinds[geom_kind_mesh][geom_kind_mesh], 1);
+  EXPECT_EQ(hits->count, 4 * 200) << "the capsule across the mesh: twice a step";
 }
 
 }  // namespace
