@@ -135,6 +135,13 @@ class BPhysis_Object {
   void addJointFront(BPhysis_Joint* joint);
   void addJoint(BPhysis_Joint* joint) { m_joints.push_back(joint); }
 
+  // The table's switch animation (rollover wires, spot and drop targets):
+  // an angle or a depth, and the spot target's swing speed.
+  float getSwitchPosition() const { return m_switchPosition; }
+  void setSwitchPosition(float value) { m_switchPosition = value; }
+  float getSwitchVelocity() const { return m_switchVelocity; }
+  void setSwitchVelocity(float value) { m_switchVelocity = value; }
+
   // Triangle and vertex counts of the collision mesh (mesh objects).
   int32_t getCollisionTriangles() const { return m_collisionTriangles; }
   int32_t getCollisionVertices() const { return m_collisionVertices; }
@@ -173,6 +180,8 @@ class BPhysis_Object {
   int32_t m_collisionTriangles = 0;
   int32_t m_collisionVertices = 0;
   std::vector<BPhysis_Joint*> m_joints;
+  float m_switchPosition = 0;
+  float m_switchVelocity = 0;
 };
 
 }  // namespace zqv

@@ -1,0 +1,294 @@
+#include "table/table.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "draw2d/atlas_map.h"
+#include "gfx/render_target.h"
+#include "gfx/render_target_manager.h"
+#include "gfx/texture.h"
+#include "gfx/texture_manager.h"
+#include "kernel/clock.h"
+#include "kernel/debug.h"
+#include "kernel/kernel.h"
+#include "kernel/variable.h"
+#include "kernel/variable_table.h"
+#include "model/mesh.h"
+#include "model/object_entry.h"
+#include "model/object_manager.h"
+#include "model/object_optimization.h"
+#include "script/event_base.h"
+#include "sound/sound_manager.h"
+#include "sound/sound_source.h"
+#include "table/table_links.h"
+#include "tablephy/xphysics_shapes.h"
+#include "tablephy/xphysics_world.h"
+
+namespace zqv {
+
+namespace {
+
+template <class T>
+void DeleteAndClear(T*& pointer) {
+  delete pointer;
+  pointer = nullptr;
+}
+
+void SetVariable(cVariableTable* variables, const std::string& name, int32_t value) {
+  if (variables != nullptr) variables->GetCopy(name)->SetInt(value);
+}
+
+}  // namespace
+
+cRivovidTable::cRivovidTable(cXKernel* kernelIn)
+    : kernel(kernelIn), m_nudgeSoundVelocity(std::make_shared<cLockedValue<VECTOR3>>()) {
+  for (cLockedValue<int32_t>& slot : actionSlots) slot.set(0);
+  for (int32_t player = 0; player < kPlayers; ++player) {
+    playerBallDistance[player].set(0.0f);
+    playerPlayTime[player].set(0.0f);
+  }
+
+  if (cXClock* clock = kernel != nullptr ? kernel->m_clock : nullptr) {
+    clock->SetCountdownState(kCountdownSlot, 1);
+    clock->SetCountdownUserData(kCountdownSlot, 0);
+    clock->ResetCountdown(kCountdownSlot, 0.0f);
+    clock->SetCountdownLength(kCountdownSlot, 4.0f);
+    clock->SetCountdownValue(kCountdownSlot, 0.0f);
+  }
+
+  if (cManRenderTarget* targets = kernel != nullptr ? kernel->m_manRenderTarget : nullptr) {
+    renderTarget = targets->Add("render", 128, 128, TYPE_RT_COLOR_TEXTURE | TYPE_RT_CUBE);
+    targets->Add("cube_ball_reflection", 256, 512, TYPE_RT_COLOR_TEXTURE);
+    targets->Add("cube_ball_light", 128, 128, TYPE_RT_COLOR_TEXTURE);
+  }
+}
+
+cRivovidTable::~cRivovidTable() {
+  unload();
+  if (cManRenderTarget* targets = kernel != nullptr ? kernel->m_manRenderTarget : nullptr) {
+    for (const char* name : {"cube_ball_reflection", "cube_ball_light"}) targets->ClearUp(targets->Search(name));
+    targets->ClearUp(renderTarget);
+  }
+  renderTarget = nullptr;
+}
+
+// The uniforms come with the table's shaders.
+void cRivovidTable::setShaderUniforms(cShader* shader) { (void)shader; }
+
+// The rules come with the table's frame.
+void cRivovidTable::updateRules(float dt) { (void)dt; }
+
+void cRivovidTable::runDeferredTasks() { XThreadTask::RunQueue(deferredTasks); }
+
+// Nothing steps the world asynchronously yet: the frame's physics worker
+// brings the status this waits for.
+void cRivovidTable::waitPhysicsIdle() {}
+
+void cRivovidTable::unload() {
+  runDeferredTasks();
+  waitPhysicsIdle();
+
+  if (world != nullptr) world->storeTransforms();
+  if (script != nullptr) script->resetGameVariables();
+  DeleteAndClear(replayRing);
+  replayCurrent = nullptr;
+  replayNext = nullptr;
+
+  for (iTableEffectChain*& chain : effectChains) {
+    if (chain == nullptr) continue;
+    chain->ClearTextureBindings();
+    chain->Release();
+    DeleteAndClear(chain);
+  }
+  if (cManRenderTarget* targets = kernel != nullptr ? kernel->m_manRenderTarget : nullptr) {
+    if (cRenderTarget* ballRender = targets->Search("ballRender")) targets->ClearUp(ballRender);
+  }
+  for (iTableLampLightmap* lightmap : lampLightmaps) {
+    if (lightmap != nullptr) lightmap->RemoveAllMeshes();
+  }
+  for (iTableParticleWorld*& particles : particleWorlds) {
+    if (particles == nullptr) continue;
+    particles->Destroy();
+    DeleteAndClear(particles);
+  }
+
+  tableId.clear();
+  usedTableLevel = 0;
+  for (cObjectOptimization*& batcher : batchers) DeleteAndClear(batcher);
+
+  cManObject* models = kernel != nullptr ? kernel->m_manObject : nullptr;
+  for (cObjectEntry* object : objects) {
+    object->ReleasePhysics();
+    if (models != nullptr) models->ClearUp(object);
+  }
+  materialVariant = -1;
+  materialDirty = 0;
+  playfieldVariants.clear();
+  batchObjects.clear();
+  objects.clear();
+  for (cObjectEntry** shortcut :
+       {&mainModel, &ballModel, &ballShadowModel, &ballGlowModel, &glassModel, &envModel, &reflectionModel,
+        &glowModel, &leftHandModel, &rightHandModel, &boxModel, &dmdModel, &tableModel, &sidewallModel}) {
+    *shortcut = nullptr;
+  }
+
+  for (iTableLampLightmap*& lightmap : lampLightmaps) DeleteAndClear(lightmap);
+
+  if (dmd != nullptr) {
+    dmd->Release();
+    DeleteAndClear(dmd);
+  }
+  // The script unhooks its contact callback from the world, so it goes first.
+  DeleteAndClear(script);
+  for (XPhysis_Ball* ball : balls) delete ball;
+  balls.clear();
+  for (iTableFireEffect* effect : ballFireEffects) delete effect;
+  ballFireEffects.clear();
+  DeleteAndClear(world);
+  DeleteAndClear(camera);
+
+  cManSound* sound = kernel != nullptr ? kernel->m_manSound : nullptr;
+  if (sound != nullptr) {
+    for (const std::string& name : tableSounds) sound->StopSFX(name);
+  }
+  tableSounds.clear();
+
+  for (cAtlasMap* atlas : atlases) atlas->RefSub();
+  atlases.clear();
+  for (cTexture* texture : textures) texture->RefSub();
+  textures.clear();
+  if (cManTexture* textureManager = kernel != nullptr ? kernel->m_manTexture : nullptr) {
+    for (const std::vector<std::string>* names : {&usedTextureNames, &glassTextureNames}) {
+      for (const std::string& name : *names) textureManager->ClearUpByName(name);
+    }
+  }
+  usedTextureNames.clear();
+  glassTextureNames.clear();
+  reflectionPairs.clear();
+  cabinetObjectNames.clear();
+
+  if (sound != nullptr) {
+    sound->StopSFX("sound/menu/male/" + getBaseTableName());
+    for (const char* voice : {"sound/menu/male/retro", "sound/menu/male/remake", "sound/menu/male/deluxe"}) {
+      sound->StopSFX(voice);
+    }
+  }
+
+  nudgeZones.clear();
+  targets.clear();
+  gameModeMissions.clear();
+  tableShaderNames.clear();
+  dynamicShaderNames.clear();
+
+  if (soldierManager != nullptr) {
+    soldierManager->ReleaseResources();
+    DeleteAndClear(soldierManager);
+  }
+}
+
+void cRivovidTable::resetBalls() {
+  runDeferredTasks();
+
+  cVariableTable* variables = kernel != nullptr ? kernel->m_variableTable : nullptr;
+  cManSound* sound = kernel != nullptr ? kernel->m_manSound : nullptr;
+  if (script != nullptr) {
+    for (int32_t slot = 0; slot < ballCount; ++slot) {
+      SetVariable(variables, StringFormat("ball_usage[%d]", slot), 1);
+      SetVariable(variables, StringFormat("ball_captive_ball[%d]", slot), 0);
+      if (variables != nullptr) variables->GetCopy(StringFormat("ball_usage[%d]_type", slot))->SetString("playfield");
+    }
+    SetVariable(variables, "eManualBallOut", 0);
+    SetVariable(variables, "eBall", 0);
+    SetVariable(variables, "magnet_ball_id", -1);
+
+    // The background loop plays on; every other effect stops.
+    if (sound != nullptr) {
+      cHandle<cSoundSource> background = sound->FindSourcePlaying(sound->GetSFX("background"));
+      for (int32_t index = 0; index < sound->GetEffectSourceCount(); ++index) {
+        if (background.Get() != nullptr && sound->GetSource(index).Get() == background.Get()) continue;
+        sound->StopSource(index);
+      }
+    }
+
+    // The plunger parts pull back and let only balls through.
+    if (tableModel != nullptr) {
+      for (cMesh* mesh = tableModel->FindMesh("golyokilovo*", nullptr); mesh != nullptr;
+           mesh = tableModel->FindMesh("golyokilovo*", mesh)) {
+        BPhysis_Object* physics = mesh->GetPhysics();
+        if (physics == nullptr) continue;
+        physics->setMotor(-50.0f, 50.0f, 1);
+        physics->setBallMask(0);
+      }
+    }
+
+    if (dmd != nullptr) {
+      dmd->ResetBallScores();
+      dmd->ResetAnimations();
+    }
+    gameStarted = 0;
+    runState = 0;
+    for (XPhysis_Ball* ball : balls) ball->setPosition({0, 0, 0});
+    if (dmd != nullptr) dmd->Update(100.0f);
+    cabinetModeChanged = 1;
+    script->resetGameVariables();
+
+    if (missionNumber == 0) {
+      script->setRoot("demo");
+      fireEvent("demo");
+      fireEvent("demo_backglass");
+    }
+
+    tiltRealTimer = 0;
+    tiltWarningTimer = 0;
+    for (int32_t player = 0; player < kPlayers; ++player) {
+      playerBallDistance[player].set(0.0f);
+      playerPlayTime[player].set(0.0f);
+    }
+    bobVelocity = {0, 0, 0};
+    bobOffset = {0, 0, 0};
+    cXScopedLock lock(inputEventLock);
+    inputEventLog.clear();
+  }
+
+  onAction(77, 0);
+  if (soldierManager != nullptr) soldierManager->Stop();
+}
+
+void cRivovidTable::placeBallModels(const MATRIX4& ball) {
+  const float x = ball.m[12];
+  const float y = ball.m[13];
+  const float z = ball.m[14];
+  if (ballModel != nullptr) ballModel->SetMatrix(ball);
+
+  auto place = [](cObjectEntry* model, float px, float py, float pz, float opacity) {
+    MATRIX4 matrix;
+    MatrixTranslation(&matrix, px, py, pz);
+    model->SetMatrix(matrix);
+    if (cMesh* first = model->GetFirstMesh()) {
+      sMeshRenderState::Write(first->RenderState->Opacity, static_cast<int32_t>(opacity * 255.0f));
+    }
+  };
+  if (ballShadowModel != nullptr) {
+    float opacity = 1.0f - std::clamp(0.1f * std::fabs(y - playfieldHeight), 0.0f, 1.0f);
+    if (playfieldHeight > y) opacity = 0.0f;
+    place(ballShadowModel, 1.01f * x + 0.1f, playfieldHeight, z, opacity);
+  }
+  if (ballGlowModel != nullptr) {
+    const float g = 1.01f * x + 0.2f;
+    place(ballGlowModel, g, y - 0.3f, z, (g / 30.0f + 0.5f) * 0.3f + 0.2f);
+  }
+}
+
+std::string cRivovidTable::getBaseTableName() const {
+  for (const char* word : {"retro", "20", "deluxe"}) {
+    const size_t at = tableId.find(word);
+    if (at != std::string::npos) return tableId.substr(0, at);
+  }
+  return tableId;
+}
+
+void cRivovidTable::fireEvent(const char* name) {
+  if (script != nullptr) script->callEvent(name, nullptr, nullptr);
+}
+
+}  // namespace zqv

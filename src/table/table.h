@@ -1,0 +1,331 @@
+// The one object that holds a loaded pinball table: its models, physics
+// world, script, display, camera, lamp lightmaps, effect chains and the
+// lists its start-up description fills, plus the per-game state that the
+// actions, the per-physics-step hook, the frame and the drawing share.
+//
+// Threads: actions and the flipper-key pass run on the main thread; the
+// per-step hook runs on whichever thread steps the world. The action slots
+// and the input event log carry their own locks; the other settings are
+// plain fields, read by the frame only after the physics step has ended.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "gfx/shader.h"
+#include "kernel/locks.h"
+#include "kernel/thread_task.h"
+#include "math/matrix.h"
+#include "math/vector.h"
+#include "table/locked_value.h"
+#include "tablephy/physics_registry.h"
+#include "tablephy/physics_rewind.h"
+
+namespace zqv {
+
+class cXKernel;
+class cAtlasMap;
+class cTexture;
+class cRenderTarget;
+class cObjectEntry;
+class cObjectOptimization;
+class cMesh;
+class XPhysis;
+class XPhysis_Ball;
+class BPhysis_Object;
+class XMLEventBase;
+struct sContactPair;
+class iTableDisplay;
+class iTableCamera;
+class iTableEffectChain;
+class iTableLampLightmap;
+class iTableParticleWorld;
+class iTableFireEffect;
+class iTableFigures;
+
+// Input event codes of the replay's input log.
+enum TABLE_INPUT_EVENT : uint8_t {
+  TABLE_INPUT_NUDGE = 1,
+  TABLE_INPUT_LEFT_UP = 2,
+  TABLE_INPUT_RIGHT_UP = 3,
+  TABLE_INPUT_BOTH_HELD = 4,
+  TABLE_INPUT_LEFT_DOWN = 5,
+  TABLE_INPUT_RIGHT_DOWN = 6,
+  TABLE_INPUT_PLUNGER = 7,
+};
+
+// What replayState holds.
+enum TABLE_REPLAY_STATE : int32_t {
+  TABLE_REPLAY_RECORD = 0,
+  TABLE_REPLAY_PLAY = 1,
+  TABLE_REPLAY_NONE = 2,
+};
+
+class cRivovidTable : public iXShaderCallback {
+ public:
+  static constexpr int32_t kActionCount = 84;
+  static constexpr int32_t kEffectChains = 11;
+  static constexpr int32_t kBatchers = 7;
+  static constexpr int32_t kLampLightmaps = 3;  // "table", "env", "blackGlass"
+  static constexpr int32_t kParticleWorlds = 3;
+  static constexpr int32_t kPlayers = 4;
+  static constexpr int32_t kStepPhases = 12;   // the rules run once per twelve substeps
+  static constexpr int32_t kCountdownSlot = 4;  // the clock slot the table prepares
+
+  // Target declaration of an "addtarget" element.
+  struct sTarget {
+    std::string id;       // object name
+    std::string pattern;  // mesh names, '*' and '?' wildcards
+  };
+  // A mesh named "lm_cylinder": read by the shader uniforms.
+  struct sBarrelRecord {
+    std::string objectName;
+    VECTOR3 centre{0, 0, 0};
+    float uv[4] = {0, 0, 0, 0};  // minimum u, v, maximum u, v of its second coordinates
+  };
+  // One ball slot's record: the loader sizes the list; nothing reads it.
+  struct sBallRecord {
+    uint8_t bytes[64] = {};
+  };
+
+  explicit cRivovidTable(cXKernel* kernel);
+  ~cRivovidTable() override;
+  cRivovidTable(const cRivovidTable&) = delete;
+  cRivovidTable& operator=(const cRivovidTable&) = delete;
+
+  // The shader-uniform callback.
+  void setShaderUniforms(cShader* shader) override;
+
+  // Tears the loaded table down; the object stays usable for the next load.
+  void unload();
+  // Balls, ball variables, sounds and display as for a fresh game.
+  void resetBalls();
+  std::string getTableId() const { return tableId; }
+  // The table id without its variant word ("retro", "20", "deluxe").
+  std::string getBaseTableName() const;
+  // Places the ball, shadow and glow models for one ball's world matrix.
+  void placeBallModels(const MATRIX4& ball);
+
+  // --- actions ---
+  // Codes 0 to 83; any other code does nothing.
+  void onAction(int32_t code, int32_t value);
+  // A setting's current value; -1 for an id without one.
+  int32_t getInfo(int32_t id);
+  // Once per frame: turns the key slots into flipper and plunger events.
+  void onFlipperKey();
+  // Pushes the table (unit directions from the nudge actions).
+  void nudge(const VECTOR3& direction);
+
+  // --- physics step ---
+  // The world's post-step function, once per substep.
+  void updatePerPhysics(double dt);
+  // The world's contact function: the pair goes into the replay while recording.
+  void recordContact(BPhysis_Object* a, BPhysis_Object* b, const sContactPair& contact);
+  // Moves a rollover wire (shape code 6), spot target (33) or drop target (28).
+  void animateSwitch(cMesh* mesh, float dt);
+  // The fixed-step rules, every twelfth substep.
+  void updateRules(float dt);
+
+  // Members, in the record's order.
+  cXKernel* kernel = nullptr;  // not owned
+  std::string tableId;         // empty while nothing is loaded
+  std::string filePrefix;
+  iTableDisplay* dmd = nullptr;
+  XPhysis* world = nullptr;
+  std::vector<XPhysis_Ball*> balls;  // one per ball slot, "ball%d"
+  std::vector<sBallRecord> ballRecords;
+  std::vector<iTableFireEffect*> ballFireEffects;
+  XMLEventBase* script = nullptr;
+  iTableCamera* camera = nullptr;
+  std::array<iTableLampLightmap*, kLampLightmaps> lampLightmaps{};
+  float lightmapForce = 1.0f;  // set by every load
+  std::array<iTableEffectChain*, kEffectChains> effectChains{};
+  std::array<iTableParticleWorld*, kParticleWorlds> particleWorlds{};
+  XThreadTask deferredTasks;  // run at safe points: resetBalls, unload, the play screen's frame
+
+  // Shortcuts to models held by the object manager (not owned).
+  cObjectEntry* mainModel = nullptr;
+  cObjectEntry* ballModel = nullptr;
+  cObjectEntry* ballShadowModel = nullptr;
+  cObjectEntry* ballGlowModel = nullptr;
+  cObjectEntry* glassModel = nullptr;
+  cObjectEntry* envModel = nullptr;
+  cObjectEntry* reflectionModel = nullptr;
+  cObjectEntry* glowModel = nullptr;
+  cObjectEntry* leftHandModel = nullptr;
+  cObjectEntry* rightHandModel = nullptr;
+  cObjectEntry* boxModel = nullptr;
+  cObjectEntry* dmdModel = nullptr;
+  cObjectEntry* tableModel = nullptr;
+  cObjectEntry* sidewallModel = nullptr;
+
+  std::vector<sNudgeZone> nudgeZones;
+  std::vector<sTarget> targets;
+  std::vector<cObjectEntry*> playfieldVariants;
+  std::vector<cObjectEntry*> batchObjects;  // drawn as models and batched, in load order
+  std::vector<cObjectEntry*> objects;       // every object of the table, in load order
+  std::vector<cAtlasMap*> atlases;          // each holds a reference of the table
+  std::vector<cTexture*> textures;          // each holds a reference of the table
+  std::vector<std::string> usedTextureNames;
+  std::vector<std::string> glassTextureNames;
+  std::vector<std::string> cabinetObjectNames;
+  std::vector<std::string> tableShaderNames;
+  std::vector<std::pair<std::string, std::string>> reflectionPairs;  // (object, mesh)
+  std::set<std::string> tableSounds;  // stopped by name at unload
+  std::map<int32_t, std::vector<int32_t>> gameModeMissions;
+  std::array<cObjectOptimization*, kBatchers> batchers{};  // kinds 1 to 7
+
+  // --- playing state: settings the actions write (pairs of a value and a
+  // refresh flag that the pass applying the value clears) ---
+  uint8_t debugViewA = 0;
+  int32_t debugViewMode = 0;
+  int32_t physicsEnabled = 1;
+  int32_t cameraIndex = 0;
+  int32_t cameraFlagA = 0;
+  int32_t cameraFlagB = 0;
+  int32_t gameStarted = 0;
+  int32_t cabinetViewFlag = 0;
+  uint8_t lightmapRequest = 0;
+  int32_t materialVariant = -1;
+  int32_t materialDirty = 0;
+  int32_t usedTableLevel = 0;
+  int32_t usedTableDirty = 0;
+  int32_t backglassSetting = 0;
+  int32_t backglassDirty = 0;
+  int32_t mirrorSetting = 0;
+  int32_t mirrorDirty = 0;
+  std::array<uint8_t, 3> tiltInput{1, 0, 0};
+  uint8_t invertNudge = 0;
+  int32_t reflectionMode = 0;
+  int32_t reflectionDirty = 0;
+  float reflectionOpacity = 1.0f;
+  int32_t backgroundReflection = 0;
+  int32_t backgroundReflectionDirty = 0;
+  float backgroundReflectionOpacity = 1.0f;
+  int32_t reflectionQuality = 0;
+  int32_t tiltSensitivityFlag = 0;
+  int32_t multiCameraCount = 0;
+  int32_t ledMode = 0;
+  std::array<int32_t, 3> ledColor{};
+  int32_t glowSmall = 0;
+  int32_t glowDirty = 0;
+  int32_t glowSmallBalls = 0;
+  int32_t sidewallReflection = 0;
+  uint8_t sidewallReflectionChanged = 0;
+  int32_t dynamicLight = -1;
+  int32_t dynamicShaderDirty = 0;
+  int32_t runState = 0;  // 0 running; 1 and 2 held by overlays and menus
+  int32_t lightmapRefreshRate = 1;
+  int32_t raytraceMode = 0;
+  int32_t rumbleMode = 0;
+  int32_t missionNumber = 0;
+  uint8_t cabinetMode = 0;
+  int32_t cabinetModeChanged = 0;
+  float cabinetPerspective = 1.0f;
+  float cabinetPerspectiveRotate = 0.0f;
+  int32_t dynamicReflection = 0;
+  int32_t rainMode = 0;
+  int32_t rainModeDirty = 0;
+  int32_t rainLevel = 0;
+  int32_t rainLevelDirty = 0;
+  float timeScale = 1.0f;
+  float replaySpeed = 1.0f;
+  int32_t ingameOptionsPage = 0;
+  VECTOR3 previewBallPosition{0, 0, 0};  // x and z from actions 71 and 72
+  int32_t materialTuning = 1;
+  uint8_t materialsChanged = 0;
+  int32_t backgroundMode = 1;
+  int32_t backgroundDirty = 0;
+  uint8_t debugViewB = 0;
+  std::array<int32_t, 4> ballKind{};
+  int32_t ballSkinChoice = 0;
+  uint8_t rightFlipperTap = 0;
+  int32_t prismLamps = 0;
+  VECTOR3 shakeAmplitude{0, 0, 0};
+  VECTOR3 shakeFrequency{0, 0, 0};  // radians per second, per axis
+
+  // --- keys ---
+  int32_t leftFlipperDown = 0;
+  int32_t rightFlipperDown = 0;
+  uint8_t doubleFlipperLatch = 0;  // both keys down: "common_double_flipper" once
+
+  // --- the manual ball-out window of the rules (action 21 clears it) ---
+  float lostBallSpeedSum = 0;
+  int32_t lostBallSamples = 0;
+  int32_t lostBallFlag = 0;
+  int32_t ballOutOfBounds = 0;
+  uint8_t ballTouchingFlipper = 0;
+
+  // --- physics step, nudge and tilt ---
+  int32_t replayState = TABLE_REPLAY_NONE;
+  int32_t stepPhase = 0;  // substep within the 1/30 s replay frame, 0 to 11
+  BPhysis_ReWind* replayCurrent = nullptr;  // the playback's two frames (not owned)
+  BPhysis_ReWind* replayNext = nullptr;
+  VECTOR3 bobVelocity{0, 0, 0};  // the nudge spring's velocity
+  VECTOR3 bobOffset{0, 0, 0};
+  VECTOR3 anchorVelocity{0, 0, 0};  // the anchor's velocity after the last nudge
+  // Input event codes in the order they happened; drained by the step.
+  std::vector<uint8_t> inputEventLog;
+  mutable cXCriticalSection inputEventLock;  // actions append on the main thread, the step drains
+  float tiltRealTimer = 0;
+  float tiltWarningTimer = 0;
+  uint8_t networkPlay = 0;  // a network game drives the table
+
+  float playfieldHeight = 0;  // the playfield's highest y + 0.1, for ball shadows
+  VECTOR3 playfieldBoxMin{0, 0, 0};
+  VECTOR3 playfieldBoxMax{0, 0, 0};
+  VECTOR3 backglassBoxMin{0, 0, 0};
+  VECTOR3 backglassBoxMax{0, 0, 0};
+  std::vector<sBarrelRecord> barrelRecords;
+  std::array<cLockedValue<int32_t>, kActionCount> actionSlots;  // 0 released, 2 pressed, 1 held
+  int32_t ballCount = 1;
+  std::array<cLockedValue<float>, kPlayers> playerBallDistance;
+  std::array<cLockedValue<float>, kPlayers> playerPlayTime;
+  std::vector<std::string> dynamicShaderNames;
+  std::unordered_map<cMesh*, MATRIX4> variantLocalMatrices;
+  std::unordered_map<cMesh*, MATRIX4> variantBaseMatrices;
+  cPhysicsRecord* replayRing = nullptr;
+  cRenderTarget* renderTarget = nullptr;  // "render", made by the constructor
+
+  // Caller-installed hooks: the flipper-key pass calls the first; the
+  // drawing calls the other two with the frame time.
+  std::function<void()> flipperKeyHook;
+  std::function<void(double)> preRenderHook;
+  std::function<void(double)> postRenderHook;
+
+  iTableFigures* soldierManager = nullptr;
+
+ private:
+  // Runs the deferred tasks and empties the list.
+  void runDeferredTasks();
+  // Blocks until no asynchronous physics step runs.
+  void waitPhysicsIdle();
+  void appendInput(uint8_t event);
+  // The slot's state, read under its lock.
+  int32_t slotState(int32_t code) const;
+  void pressFlipper(int32_t side, int32_t value);
+  void newGame(int32_t value);
+  void setCamera(int32_t value, bool fresh);
+  void skipBonus();
+  void shakeCamera();
+  void setReplayState(int32_t code);
+  void recordInputs();
+  void springBob(double dt);
+  void springAnchor(double dt);
+  void advanceAnimatedObjects(double dt);
+  void advanceReplayRing();
+  void fireEvent(const char* name);
+
+  // The nudge sound task reads this when it runs, possibly after the table is gone.
+  std::shared_ptr<cLockedValue<VECTOR3>> m_nudgeSoundVelocity;
+};
+
+}  // namespace zqv

@@ -1,0 +1,80 @@
+// How the table reaches the parts of the game above it that it owns: the
+// display, the table camera, the post-effect chains, the lamp lightmap
+// renderers, particle worlds, the balls' fire effects and the figures mode.
+// Each area implements its interface; the table deletes what it holds
+// through the virtual destructor. Every pointer may be null and the table
+// tests each before use.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace zqv {
+
+// The table's dot-matrix display.
+class iTableDisplay {
+ public:
+  virtual ~iTableDisplay() = default;
+  // Gives back the display's resources before the table deletes it.
+  virtual void Release() = 0;
+  // The "DMD_BALL_SCORE" variables back to their start value.
+  virtual void ResetBallScores() = 0;
+  // Stops the current and queued animations; "default" idles again.
+  virtual void ResetAnimations() = 0;
+  virtual void Update(float time) = 0;
+  // The name of the animation in the current slot; empty when none.
+  virtual std::string GetCurrentAnimationName() = 0;
+  virtual void PlayAnimation(const std::string& name) = 0;
+};
+
+// The table camera.
+class iTableCamera {
+ public:
+  virtual ~iTableCamera() = default;
+  // The number of camera records, which bounds the table's camera index.
+  virtual int32_t GetCameraCount() = 0;
+  // Reads the camera description file again.
+  virtual void Reload() = 0;
+};
+
+// A post-effect chain of the table scene.
+class iTableEffectChain {
+ public:
+  virtual ~iTableEffectChain() = default;
+  // Takes the chain's output textures off the meshes that show them.
+  virtual void ClearTextureBindings() = 0;
+  // Deletes the chain's effects.
+  virtual void Release() = 0;
+};
+
+// A lamp lightmap renderer ("table", "env", "blackGlass").
+class iTableLampLightmap {
+ public:
+  virtual ~iTableLampLightmap() = default;
+  virtual void RemoveAllMeshes() = 0;
+  virtual void SetDirt(float amount) = 0;
+  virtual void SetLightForce(float force) = 0;
+};
+
+class iTableParticleWorld {
+ public:
+  virtual ~iTableParticleWorld() = default;
+  virtual void Destroy() = 0;
+};
+
+// One ball's fire-ball particle effect.
+class iTableFireEffect {
+ public:
+  virtual ~iTableFireEffect() = default;
+};
+
+// The figures mode of the tables that have one.
+class iTableFigures {
+ public:
+  virtual ~iTableFigures() = default;
+  // Unloads the models and HUD textures the mode loaded.
+  virtual void ReleaseResources() = 0;
+  virtual void Stop() = 0;
+};
+
+}  // namespace zqv
