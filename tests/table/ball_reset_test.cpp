@@ -3,8 +3,6 @@
 // tasks, action 77 and the figures.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -20,34 +18,6 @@ using namespace zqv;
 using namespace zqv::tabletest;
 
 namespace {
-
-// OpenAL reads its driver list once, at its first call.
-const bool kNullDriver = setenv("ALSOFT_DRIVERS", "null", 0) == 0;
-
-// A second of silence, 16-bit mono.
-std::string SilentWav() {
-  const uint32_t frames = 8000;
-  std::string out = "RIFF";
-  auto u32 = [&](uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(v >> (8 * i)));
-  };
-  auto u16 = [&](uint32_t v) {
-    for (int i = 0; i < 2; ++i) out.push_back(static_cast<char>(v >> (8 * i)));
-  };
-  u32(36 + frames * 2);
-  out += "WAVEfmt ";
-  u32(16);
-  u16(1);
-  u16(1);
-  u32(8000);
-  u32(16000);
-  u16(2);
-  u16(16);
-  out += "data";
-  u32(frames * 2);
-  out.append(frames * 2, '\0');
-  return out;
-}
 
 // A plunger part with a collision geom that keeps what its motor was given.
 class PlungerPart : public tablephy_test::GeomObject {
@@ -188,10 +158,8 @@ TEST_F(BallReset, PlungerPartsPullBackAndLetOnlyBallsThrough) {
 }
 
 TEST_F(BallReset, TheBackgroundLoopPlaysOnAndEveryOtherEffectStops) {
-  ASSERT_TRUE(kNullDriver);
-  kernel->m_manSound = new cManSound();
+  if (MakeSound() == nullptr) GTEST_SKIP() << "no OpenAL device";
   cManSound& sound = *kernel->m_manSound;
-  if (!sound.HasDevice()) GTEST_SKIP() << "no OpenAL device";
   AddFile("bg.wav", SilentWav());
   cHandle<cSFX> background = sound.LoadSFX("background", "bg");
   cHandle<cSFX> click = sound.LoadSFX("click", "bg");
@@ -205,10 +173,6 @@ TEST_F(BallReset, TheBackgroundLoopPlaysOnAndEveryOtherEffectStops) {
   EXPECT_EQ(sound.GetSource(2)->GetEffect().Get(), background.Get());
   EXPECT_EQ(sound.GetSource(0)->GetEffect().Get(), nullptr);
   EXPECT_EQ(sound.GetSource(5)->GetEffect().Get(), nullptr);
-
-  table.reset();
-  delete kernel->m_manSound;
-  kernel->m_manSound = nullptr;
 }
 
 }  // namespace

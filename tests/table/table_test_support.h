@@ -5,7 +5,9 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +23,7 @@
 #include "model/object_manager.h"
 #include "script/event_base.h"
 #include "script/script_links.h"
+#include "sound/sound_manager.h"
 #include "table/table.h"
 #include "table/table_links.h"
 #include "tablephy/mesh_link.h"
@@ -28,6 +31,32 @@
 #include "tablephy/xphysics_world.h"
 
 namespace zqv::tabletest {
+
+// OpenAL reads its driver list once, at its first call: the null driver
+// unless the test's environment names another.
+inline const bool kNullSoundDriver = setenv("ALSOFT_DRIVERS", "null", 0) == 0;
+
+// A second of silence, 16-bit mono WAV.
+inline std::string SilentWav() {
+  const uint32_t frames = 8000;
+  std::string out = "RIFF";
+  auto put = [&](uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>(v >> (8 * i)));
+  };
+  put(36 + frames * 2, 4);
+  out += "WAVEfmt ";
+  put(16, 4);
+  put(1, 2);
+  put(1, 2);
+  put(8000, 4);
+  put(16000, 4);
+  put(2, 2);
+  put(16, 2);
+  out += "data";
+  put(frames * 2, 4);
+  out.append(frames * 2, '\0');
+  return out;
+}
 
 // Every stand-in writes "<name> <call>" into one shared log.
 using CallLog = std::vector<std::string>;
@@ -145,6 +174,8 @@ class TableFixture : public testing::Test {
   ~TableFixture() override {
     table.reset();
     XThreadTask::RunList(XThreadTask::SoundQueue());
+    delete kernel->m_manSound;
+    kernel->m_manSound = nullptr;
     delete kernel->m_manObject;
     kernel->m_manObject = nullptr;
     delete kernel->m_manRenderTarget;
@@ -172,6 +203,11 @@ class TableFixture : public testing::Test {
     table->world = new XPhysis();
     if (table->script != nullptr) table->script->setPhysics(table->world);
     return *table->world;
+  }
+  // A sound manager on the null driver; null when OpenAL opens no device.
+  cManSound* MakeSound() {
+    kernel->m_manSound = new cManSound();
+    return kernel->m_manSound->HasDevice() ? kernel->m_manSound : nullptr;
   }
   // A table ball in slot order, known to the script.
   XPhysis_Ball* AddBall() {
