@@ -49,6 +49,9 @@ cRivovidTable::cRivovidTable(cXKernel* kernelIn)
   }
 
   if (cXClock* clock = kernel != nullptr ? kernel->m_clock : nullptr) {
+    // Made here, on the main thread: the step only finds it, and the debug
+    // overlay walks the timers without the clock's lock.
+    clock->GetTimer("Record");
     clock->SetCountdownState(kCountdownSlot, 1);
     clock->SetCountdownUserData(kCountdownSlot, 0);
     clock->ResetCountdown(kCountdownSlot, 0.0f);

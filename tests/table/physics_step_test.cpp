@@ -257,20 +257,7 @@ class FlipperKey : public TableFixture {
  protected:
   FlipperKey() {
     XPhysis& world = MakeWorld();
-    world.setSubsteps(6);
-    world.setTimeScale(1.2);
-    const double tilt = 5 * 3.14159265358979 / 180;
-    world.setGravity({0, static_cast<float>(-990 * std::cos(tilt)), static_cast<float>(-990 * std::sin(tilt))});
-    new tablephy_test::GeomObject(&world, "floor", PHY_OBJECT_STATIC, tablephy_test::MakeGrid(30));
-    tablephy_test::MakeBoxMesh(mesh, {0, 0.05f, -0.5f}, {6, 2, 0.5f});
-    mesh.settings.Device = 4;
-    mesh.settings.Physics = 1;
-    mesh.settings.Mass = 0.5f;
-    mesh.settings.Limit = 1;
-    mesh.settings.Min = 0;
-    mesh.settings.Max = 50;
-    flipper = mesh.make<XPhysis_Mesh>(world, "flipper_left", PHY_OBJECT_DYNAMICS);
-    world.getRegistry()->getLeftFlippers().front()->mode = 1;
+    flipper = tablephy_test::MakeFlipperTable(world, mesh);
     joint = GetObjectJoint(flipper);
     world.setPostStepFunction([this](double) {
       if (firstSubstep >= 0) return;

@@ -19,22 +19,7 @@ constexpr float kHighStop = 50 * 0.017453292f;
 class RealFlipperTest : public ::testing::Test {
  protected:
   RealFlipperTest() {
-    world.setSubsteps(6);
-    world.setTimeScale(1.2);
-    const double tilt = 5 * 3.14159265358979 / 180;
-    world.setGravity({0, static_cast<float>(-990 * std::cos(tilt)), static_cast<float>(-990 * std::sin(tilt))});
-    new GeomObject(&world, "floor", PHY_OBJECT_STATIC, MakeGrid(30));
-
-    // A left flipper: a 6-long bar from its pivot along +x, kicking toward +z.
-    MakeBoxMesh(mesh, {0, 0.05f, -0.5f}, {6, 2, 0.5f});
-    mesh.settings.Device = 4;
-    mesh.settings.Physics = 1;
-    mesh.settings.Mass = 0.5f;
-    mesh.settings.Limit = 1;
-    mesh.settings.Min = 0;
-    mesh.settings.Max = 50;
-    flipper = mesh.make<XPhysis_Mesh>(world, "flipper_left", PHY_OBJECT_DYNAMICS);
-    world.getRegistry()->getLeftFlippers().front()->mode = 1;
+    flipper = MakeFlipperTable(world, mesh);
     joint = GetObjectJoint(flipper);
   }
   void frames(int count, bool kick) {

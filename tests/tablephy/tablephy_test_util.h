@@ -23,7 +23,9 @@
 #include "phy/geom_mesh.h"
 #include "phy/mesh.h"
 #include "tablephy/mesh_link.h"
+#include "tablephy/physics_registry.h"
 #include "tablephy/physics_world.h"
+#include "tablephy/xphysics_mesh.h"
 #include "tablephy/xphysics_object.h"
 #include "tablephy/xphysics_world.h"
 
@@ -192,6 +194,27 @@ class GeomObject : public XPhysis_Object {
   }
   using BPhysis_Object::m_shape;
 };
+
+// The table's world settings (6 substeps, time scale 1.2, gravity down a
+// 5-degree slope), a floor, and on the mesh a left flipper: a 6-long bar
+// from its pivot along +x, kicking toward +z, in the mode its key kicks.
+inline XPhysis_Mesh* MakeFlipperTable(XPhysis& world, FakeMesh& mesh) {
+  world.setSubsteps(6);
+  world.setTimeScale(1.2);
+  const double tilt = 5 * 3.14159265358979 / 180;
+  world.setGravity({0, static_cast<float>(-990 * std::cos(tilt)), static_cast<float>(-990 * std::sin(tilt))});
+  new GeomObject(&world, "floor", PHY_OBJECT_STATIC, MakeGrid(30));
+  MakeBoxMesh(mesh, {0, 0.05f, -0.5f}, {6, 2, 0.5f});
+  mesh.settings.Device = 4;
+  mesh.settings.Physics = 1;
+  mesh.settings.Mass = 0.5f;
+  mesh.settings.Limit = 1;
+  mesh.settings.Min = 0;
+  mesh.settings.Max = 50;
+  auto* flipper = mesh.make<XPhysis_Mesh>(world, "flipper_left", PHY_OBJECT_DYNAMICS);
+  world.getRegistry()->getLeftFlippers().front()->mode = 1;
+  return flipper;
+}
 
 struct ContactRecord {
   BPhysis_Object* ball;
