@@ -145,7 +145,12 @@ void XMLEventBase::update(float dt) {
   }
 
   m_meshEvents->process(dt);
-  m_lamps->update(dt);
+  {
+    // The lamp table has no lock of its own: the script's guards it, here
+    // and for every caller on another thread.
+    cXScopedLock lock(m_lock);
+    m_lamps->update(dt);
+  }
   m_moveList->update(dt);
   m_animList->update(dt);
 
@@ -163,6 +168,7 @@ void XMLEventBase::update(float dt) {
 
   if (cVariable* timeLamp = variable("iDMDTimeLampID")) {
     const int32_t lampId = timeLamp->GetInt();
+    cXScopedLock lock(m_lock);
     const sLampEntry* lamp = lampId == -1 ? nullptr : m_lamps->getLamp(lampId);
     // A lamp number out of range reads as no lamp.
     if (lamp == nullptr) {

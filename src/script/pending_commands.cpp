@@ -11,9 +11,6 @@ int32_t XMLEventBase::doMesh(const Element*) { return XMLEVENT_DONE; }
 int32_t XMLEventBase::doSoldier(const Element*) { return XMLEVENT_DONE; }
 int32_t XMLEventBase::doStateMachine(const Element*) { return XMLEVENT_DONE; }
 int32_t XMLEventBase::cmpStateMachine(const Element*) { return XMLEVENT_DONE; }
-int32_t XMLEventBase::doLampGroup(const Element*) { return XMLEVENT_DONE; }
-int32_t XMLEventBase::doLamp(const Element*) { return XMLEVENT_DONE; }
-int32_t XMLEventBase::cmpLamp(const Element*) { return XMLEVENT_DONE; }
 int32_t XMLEventBase::doDMD(const Element*) { return XMLEVENT_DONE; }
 int32_t XMLEventBase::doSound(const Element*) { return XMLEVENT_DONE; }
 int32_t XMLEventBase::doAchievement(const Element*) { return XMLEVENT_DONE; }
