@@ -311,13 +311,6 @@ TEST_F(ScriptObject, NestedEventsSeeTheirOwnPair) {
   EXPECT_EQ(seen[3], std::make_pair(static_cast<BPhysis_Object*>(nullptr), static_cast<BPhysis_Object*>(nullptr)));
 }
 
-std::string ReadContent(const std::string& name) {
-  std::ifstream file(std::string(ZQV_CONTENT_DIR) + "/" + name, std::ios::binary);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
 TEST_F(ScriptObject, DemoScriptLoadsAndScores) {
   for (const char* name : {"script/demo/demo_events.xml", "script/demo/demo_point.xml"}) {
     const std::string text = ReadContent(name);
@@ -364,7 +357,8 @@ TEST_F(ScriptObject, DemoScriptLoadsAndScores) {
     EXPECT_EQ(score.multiplier, 1);
     points.push_back(score.points);
   }
-  EXPECT_EQ(points, (std::vector<int64_t>{100, 100, 100, 10, 10, 500, 500, 50, 50}));
+  // Both targets lit: the jackpot.
+  EXPECT_EQ(points, (std::vector<int64_t>{100, 100, 100, 10, 10, 500, 500, 5000, 50, 50}));
 
   script->fireEvent("game_over");
   EXPECT_EQ(script->getRoot(), "demo");

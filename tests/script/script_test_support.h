@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 #include <tinyxml2.h>
 
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -84,6 +86,14 @@ inline std::string Add(const std::string& name) {
 // Appends a digit to "order": order := order * 10 + digit.
 inline std::string Step(int digit) {
   return "<do type=\"variable\"><set id=\"order\" value=\"${order}*10+" + std::to_string(digit) + "\"/></do>";
+}
+
+// A file of the source tree's content folder, whole; empty when missing.
+inline std::string ReadContent(const std::string& name) {
+  std::ifstream file(std::string(ZQV_CONTENT_DIR) + "/" + name, std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
 }
 
 // A mesh of no object, with a name.
