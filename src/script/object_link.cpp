@@ -10,7 +10,7 @@ namespace zqv {
 void cScriptObjectLink::addMesh(int32_t lamp, cMesh* mesh) {
   if (mesh == nullptr) return;
   cXScopedLock lock(m_script->getLock());
-  if (sLampEntry* entry = m_script->getLamps()->getLamp(lamp)) entry->meshes.push_back(mesh);
+  m_script->getLamps()->addMesh(lamp, mesh);
 }
 
 void cScriptObjectLink::registerDefinition(cMesh* mesh, const std::string& name, int32_t type, float value) {

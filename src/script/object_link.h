@@ -16,8 +16,9 @@ class cScriptObjectLink : public iObjectScript {
  public:
   explicit cScriptObjectLink(XMLEventBase* script) : m_script(script) {}
 
-  // Appends the mesh to the lamp's mesh list; a number outside the table
-  // or a null mesh changes nothing.
+  // XMLEventLamps::addMesh under the script lock: the mesh joins the lamp's
+  // list and, below lamp 200, widens the effect rectangle. A number outside
+  // the table or a null mesh changes nothing.
   void addMesh(int32_t lamp, cMesh* mesh) override;
   void registerDefinition(cMesh* mesh, const std::string& name, int32_t type, float value) override;
 
