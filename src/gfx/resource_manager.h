@@ -163,6 +163,14 @@ class cManagerThreadSafe {
     return next;
   }
 
+  // Whether the entry is registered, by identity: the entry is never
+  // touched, so a pointer to a collected entry may be asked about.
+  bool Contains(const T* entry) {
+    if (entry == nullptr) return false;
+    cXScopedLock lock(m_lock);
+    return FindEntry(const_cast<T*>(entry)) != m_registry.end();
+  }
+
   // Marks a registered entry (found by identity) for the next GC.
   void ClearUp(T* entry) {
     if (entry == nullptr) return;

@@ -346,6 +346,23 @@ TEST(ManagerSearch, PatternWalksTheRegistrationOrderAndWarnsOnce) {
   EXPECT_EQ(LogCapture::Count(text, "Search failed [*]"), 0u) << "a search after a found entry never warns";
 }
 
+TEST(ManagerSearch, ContainsAsksByIdentity) {
+  std::atomic<int> deleted{0};
+  cTestManager manager(&deleted);
+  cTestEntry* kept = manager.Get("kept", MANAGER_STATIC);
+  cTestEntry* gone = manager.Get("gone", MANAGER_STATIC);
+  cTestEntry stranger(&deleted);
+  EXPECT_TRUE(manager.Contains(kept));
+  EXPECT_FALSE(manager.Contains(&stranger));
+  EXPECT_FALSE(manager.Contains(nullptr));
+  manager.ClearUp(gone);
+  manager.GC();
+  EXPECT_FALSE(manager.Contains(gone)) << "a collected entry is asked about without being read";
+  cTestEntry* fresh = manager.Get("kept", MANAGER_STATIC, [] { return true; }, true);
+  EXPECT_FALSE(manager.Contains(kept));
+  EXPECT_TRUE(manager.Contains(fresh));
+}
+
 TEST(ManagerCollect, DestructionKeepsReferencedEntries) {
   LogCapture log;
   std::atomic<int> deleted{0};
