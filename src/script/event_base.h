@@ -162,6 +162,9 @@ class XMLEventBase {
   XMLEventSpeed* getEventIndex() const { return m_eventIndex.get(); }
   c_XMLPhy_detector_callback* getDetectorCallback() const { return m_detector.get(); }
   cManSound* getSoundManager() const { return m_manSound; }
+  cManObject* getObjectManager() const { return m_manObject; }
+  cManShader* getShaderManager() const { return m_manShader; }
+  cManTexture* getTextureManager() const { return m_manTexture; }
   cManCamera* getCameraManager() const { return m_manCamera; }
   cVariableTable* getVariables() const { return m_variables; }
   XPhysis* getPhysics() const { return m_physics; }

@@ -7,7 +7,6 @@ namespace zqv {
 
 int32_t XMLEventBase::doSprite(const Element*) { return XMLEVENT_DONE; }
 int32_t XMLEventBase::doCamera(const Element*) { return XMLEVENT_DONE; }
-int32_t XMLEventBase::doMesh(const Element*) { return XMLEVENT_DONE; }
 int32_t XMLEventBase::doSoldier(const Element*) { return XMLEVENT_DONE; }
 int32_t XMLEventBase::doStateMachine(const Element*) { return XMLEVENT_DONE; }
 int32_t XMLEventBase::cmpStateMachine(const Element*) { return XMLEVENT_DONE; }
