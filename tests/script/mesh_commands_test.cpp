@@ -154,9 +154,11 @@ TEST_F(MeshCommands, TheTargetListStartsWithTheHitMesh) {
   script->callEvent("hide", target, ball);
   EXPECT_EQ(Visible(hit), 0) << "the first object is no ball: its own mesh";
 
-  // A hit object without a mesh stops every mesh command until a set.
-  Load(Event("standard", "hit", "<do type=\"mesh\"><visible value=\"false\"/>" + Set("targets", "t2") +
-                                    "<alpha value=\"128\"/></do>"));
+  // A hit object without a mesh stops every mesh command until a set, even
+  // with meshes added behind it.
+  Load(Event("standard", "hit",
+             "<do type=\"mesh\"><add object=\"targets\" mesh=\"t*\"/><visible value=\"false\"/>" +
+                 Set("targets", "t2") + "<alpha value=\"128\"/></do>"));
   sMeshRenderState::Write(hit->RenderState->Visible, 1);
   script->callEvent("hit", ball, Box("bare"));
   EXPECT_EQ(Visible(hit), 1);
