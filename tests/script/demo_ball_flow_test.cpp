@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "script/script_test_support.h"
@@ -18,13 +16,6 @@ using tablephy_test::Near;
 
 namespace {
 
-std::string ReadDemoFile(const char* name) {
-  std::ifstream file(std::string(ZQV_CONTENT_DIR) + "/" + name, std::ios::binary);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
 // A flat table (y up) named as the demo model names its meshes: the sheet,
 // the ball start in the lane, a bumper in the middle and the drain across
 // the lower end; three balls.
@@ -32,7 +23,7 @@ class DemoBallFlow : public ScriptFixture {
  protected:
   DemoBallFlow() {
     for (const char* name : {"script/demo/demo_events.xml", "script/demo/demo_point.xml"}) {
-      const std::string text = ReadDemoFile(name);
+      const std::string text = ReadContent(name);
       EXPECT_FALSE(text.empty()) << name;
       AddFile(name, text);
     }

@@ -8,11 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "gfx/draw_buffer.h"
-#include "gfx/index_buffer.h"
 #include "gfx/shader_manager.h"
 #include "gfx/texture_manager.h"
-#include "gfx/vertex_buffer.h"
 #include "model/animation_control.h"
 #include "model/animation_library.h"
 #include "model/mesh_bone.h"
@@ -24,8 +21,8 @@
 #include "script/mesh_events.h"
 #include "script/mesh_lists.h"
 #include "script/script_test_support.h"
+#include "script/table_model_support.h"
 #include "support/log_capture.h"
-#include "tablephy/mesh_link.h"
 #include "tablephy/physics_joint.h"
 #include "tablephy/physics_registry.h"
 
@@ -52,8 +49,6 @@ class RecordingDrawList : public iMeshDrawList {
 class MeshCommands : public ScriptFixture {
  protected:
   MeshCommands() {
-    RegisterTablePhysics();
-    kernel->m_manObject = new cManObject();
     kernel->m_manShader = new cManShader();
     kernel->m_manTexture = new cManTexture();
   }
@@ -69,40 +64,21 @@ class MeshCommands : public ScriptFixture {
     for (BPhysis_Object* object : objects) {
       if (object->getMesh() != nullptr) delete object;
     }
-    delete kernel->m_manObject;
-    kernel->m_manObject = nullptr;
     delete kernel->m_manShader;
     kernel->m_manShader = nullptr;
     delete kernel->m_manTexture;
     kernel->m_manTexture = nullptr;
   }
 
-  cManObject& Objects() { return *kernel->m_manObject; }
-  cObjectEntry* Object(const std::string& name) { return Objects().Create(name, MANAGER_STATIC); }
+  cManObject& Objects() { return model.objects(); }
+  cObjectEntry* Object(const std::string& name) { return model.Object(name); }
 
-  // A box mesh from lo to hi added to the object, with the physics settings.
+  // A box mesh from lo to hi added to the object, with the physics settings
+  // (its physics object is built by the test).
   cMesh* BoxMesh(cObjectEntry* object, const std::string& name, const VECTOR3& lo, const VECTOR3& hi,
                  int32_t device = 0, int32_t physics = MESH_PHYSICS_NONE) {
-    auto* vertices = new cVertexBuffer(GetKernel(), 8, 2);
-    auto* triangles = new cIndexBuffer(GetKernel(), 36, 2);
-    GFXVertexBuffer* v = vertices->LockElements(BUFFER_LOCK_WRITE);
-    for (int k = 0; k < 8; ++k) {
-      v[k] = GFXVertexBuffer{};
-      v[k].x = (k & 1) ? hi.x : lo.x;
-      v[k].y = (k & 2) ? hi.y : lo.y;
-      v[k].z = (k & 4) ? hi.z : lo.z;
-    }
-    vertices->Unlock();
-    unsigned int* t = triangles->LockElements(BUFFER_LOCK_WRITE);
-    const uint32_t faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
-    int at = 0;
-    for (const auto& f : faces) {
-      for (uint32_t i : {f[0], f[1], f[2], f[0], f[2], f[3]}) t[at++] = i;
-    }
-    triangles->Unlock();
-    cMesh* mesh = object->AddMesh(name, new cDrawBuffer(GetKernel(), vertices, triangles));
+    cMesh* mesh = model.Box(object, name, lo, hi, physics);
     mesh->l_pPhySettings.Device = device;
-    mesh->l_pPhySettings.Physics = physics;
     mesh->l_pPhySettings.Mass = 1.0f;
     return mesh;
   }
@@ -122,6 +98,8 @@ class MeshCommands : public ScriptFixture {
   static std::string Set(const std::string& object, const std::string& mesh) {
     return "<set object=\"" + object + "\" mesh=\"" + mesh + "\"/>";
   }
+  TableModel model;  // the object manager; goes before the world
+
   static std::vector<float> Components(const VECTOR3& v) { return {v.x, v.y, v.z}; }
   static int32_t Visible(cMesh* mesh) { return sMeshRenderState::Read(mesh->RenderState->Visible); }
   static int32_t Opacity(cMesh* mesh) { return sMeshRenderState::Read(mesh->RenderState->Opacity); }
