@@ -13,6 +13,7 @@
 #include "model/mesh_bone.h"
 #include "model/object_entry.h"
 #include "script/event_base.h"
+#include "script/lamps.h"
 #include "table/sound_tasks.h"
 #include "table/table.h"
 #include "table/table_links.h"
@@ -86,7 +87,11 @@ void cRivovidTable::onAction(int32_t code, int32_t value) {
     case 12: cameraFlagB = 1; break;
     case 13: SetWithRefresh(materialVariant, value, materialDirty); break;
     case 14:
-      // The lamp table's flicker chance: set once the lamp table has one.
+      // "options_flashing": the lamp table is the script's, under its lock.
+      if (script != nullptr && script->getLamps() != nullptr) {
+        cXScopedLock guard(script->getLock());
+        script->getLamps()->setFlickerChance(value);
+      }
       break;
     case 16: nudge({0, 0, 1}); break;
     case 17: nudge({0, 0, -1}); break;

@@ -12,6 +12,7 @@
 #include "model/animation_control.h"
 #include "model/animation_library.h"
 #include "model/mesh.h"
+#include "script/lamps.h"
 #include "model/mesh_bone.h"
 #include "model/object_entry.h"
 #include "table_test_support.h"
@@ -463,6 +464,16 @@ TEST_F(Nudge, ATinyNudgeMakesNoSoundAndNoEvent) {
   EXPECT_TRUE(Near(Velocity(table->balls[0]), {0.05f, 0, 0}));
   EXPECT_EQ(Int("nudge"), 0);
   EXPECT_EQ(XThreadTask::SoundQueue().GetCount(), 0u);
+}
+
+TEST_F(TableActions, FlashingOptionSetsTheLampTablesFlickerChance) {
+  table->onAction(14, 300);  // no script yet: nothing to set, nothing breaks
+  XMLEventBase& script = LoadScript("<group name='common'/>");
+  ASSERT_NE(script.getLamps(), nullptr);
+  table->onAction(14, 300);
+  EXPECT_EQ(script.getLamps()->getFlickerChance(), 300);
+  table->onAction(14, -70);
+  EXPECT_EQ(script.getLamps()->getFlickerChance(), 70) << "the lamp table keeps the absolute value";
 }
 
 }  // namespace
