@@ -418,7 +418,7 @@ float cDialogBase::GetValue() {
 }
 
 sDialogPoint cDialogBase::GetValueRange() {
-  if (auto* slider = dynamic_cast<cDialogSlider*>(this)) return sDialogPoint{slider->GetMinValue(), slider->GetMaxValue()};
+  if (auto* slider = dynamic_cast<cDialogSlider*>(this)) return sDialogPoint{slider->GetMin(), slider->GetMax()};
   return sDialogPoint{0.0f, 0.0f};
 }
 

@@ -93,12 +93,12 @@ bool cDialogSlider::SetValue(float v, bool setStart, bool playSound) {
   return changed;
 }
 
-void cDialogSlider::SetMinValue(float m) {
+void cDialogSlider::SetMin(float m) {
   minValue = m;
   if (m > GetValue()) SetValue(m, false, false);
 }
 
-void cDialogSlider::SetMaxValue(float m) {
+void cDialogSlider::SetMax(float m) {
   maxValue = m;
   if (m < GetValue()) SetValue(m, false, false);
 }
@@ -326,11 +326,11 @@ bool cDialogSlider::SetProperty(const std::string& property, const void* propert
       return true;
     }
     if (property == "max") {
-      SetMaxValue(number);
+      SetMax(number);
       return true;
     }
     if (property == "min") {
-      SetMinValue(number);
+      SetMin(number);
       return true;
     }
   }

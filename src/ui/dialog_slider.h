@@ -35,10 +35,10 @@ class cDialogSlider : public cDialogProxy<cDialogSlider, DIALOG_TYPE_SLIDER> {
   // The reported value: inverted sliders report max - value + min.
   float GetValue() const;
   float GetInternalValue() const { return value; }
-  void SetMinValue(float value);
-  void SetMaxValue(float value);
-  float GetMinValue() const { return minValue; }
-  float GetMaxValue() const { return maxValue; }
+  void SetMin(float value);
+  void SetMax(float value);
+  float GetMin() const { return minValue; }
+  float GetMax() const { return maxValue; }
   // One step of the knob: 1 for integer sliders, a tenth of the range else.
   void StepUp();
   void StepDown();

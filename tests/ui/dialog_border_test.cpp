@@ -35,17 +35,18 @@ TEST_F(DialogBorder, NinePiecesNamedAfterTheBaseAndOneMissing) {
   LogCapture log(LOG_WARNING);
   border->SetTexture("box");
   border->SetTexture("box");
-  std::string lines = log.Take();
   for (int32_t i = 0; i < cDialogBorder::PIECE_COUNT; ++i) {
     auto piece = static_cast<cDialogBorder::PIECE>(i);
     EXPECT_EQ(border->GetChild(i), border->GetPiece(piece));
     EXPECT_EQ(border->GetPiece(piece)->GetTexture(), std::string("box") + cDialogBorder::PieceName(piece));
     EXPECT_EQ(border->GetPiece(piece)->HasPicture(), piece != cDialogBorder::MC);
   }
-  EXPECT_EQ(LogCapture::Count(lines, "cDialogImage]Search failed"), 1u) << lines;
-  EXPECT_EQ(LogCapture::Count(lines, "cDialogImage]Search failed [boxMC]"), 1u) << lines;
   Frame();
   EXPECT_EQ(TakeNotes(), (Lines{"frame.changed", "frame.onChangedTexture"})) << "once for the same name";
+  // Once when set and once more at each frame's retry, for that piece only.
+  std::string lines = log.Take();
+  EXPECT_EQ(LogCapture::Count(lines, "cDialogImage]Search failed"), 2u) << lines;
+  EXPECT_EQ(LogCapture::Count(lines, "cDialogImage]Search failed [boxMC]"), 2u) << lines;
 }
 
 TEST_F(DialogBorder, AClosedFrameKeepsItsCornersWhenResized) {

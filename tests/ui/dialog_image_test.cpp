@@ -80,20 +80,23 @@ TEST_F(DialogImage, NoImageAndEmptyNames) {
   image->Update(0.5f);
   EXPECT_TRUE(PostUpdateCallbacks().empty()) << "an empty name does not";
   EXPECT_EQ(image->flashingAngle, 1.0f) << "and does not advance its flashing";
-  EXPECT_EQ(log.Take().find("Search failed"), std::string::npos);
+  std::string lines = log.Take();
+  EXPECT_EQ(lines.find("Search failed"), std::string::npos) << lines;
 }
 
 TEST_F(DialogImage, AMissingPictureLogsAndIsTriedAgainLazily) {
   LogCapture log(LOG_WARNING);
   cDialogImage* image = AddImage("later", {0.25f, 0.25f, 0.5f, 0.5f});
   EXPECT_FALSE(image->HasPicture());
-  EXPECT_NE(log.Take().find("cDialogImage") , std::string::npos);
   Frame();
   EXPECT_TRUE(Quads().empty());
   MakeTexture("later", 16, 16);
   Frame();
   EXPECT_TRUE(image->HasPicture()) << "the update loads it once it exists";
   EXPECT_EQ(Quads().size(), 1u);
+  std::string lines = log.Take();
+  EXPECT_EQ(LogCapture::Count(lines, "cDialogImage]Search failed [later]"), 2u) << "at the set and at each retry\n"
+                                                                                  << lines;
 }
 
 TEST_F(DialogImage, AtlasItemsComeFirstAndHoldTheirAtlas) {

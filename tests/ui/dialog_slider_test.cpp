@@ -92,7 +92,7 @@ TEST_F(DialogSlider, AnIntegerDragClicksAndReportsEachStep) {
 TEST_F(DialogSlider, AClickTogglesOnlyAnOnOffSlider) {
   cDialogSlider* onOff = AddSlider();
   onOff->SetInteger(true);
-  onOff->SetMaxValue(1.0f);
+  onOff->SetMax(1.0f);
   Settle();
   ClickKnob(onOff);
   EXPECT_EQ(onOff->GetValue(), 1.0f);
@@ -101,7 +101,7 @@ TEST_F(DialogSlider, AClickTogglesOnlyAnOnOffSlider) {
   ClickKnob(onOff);
   EXPECT_EQ(onOff->GetValue(), 0.0f) << "clicked at its new place, back off";
 
-  onOff->SetMaxValue(10.0f);
+  onOff->SetMax(10.0f);
   Settle();
   ClickKnob(onOff);
   EXPECT_EQ(onOff->GetValue(), 0.0f) << "any other slider keeps its value";
@@ -162,7 +162,7 @@ TEST_F(DialogSlider, InverseStepsAndTheScriptActions) {
   EXPECT_EQ(slider->GetInternalValue(), 4.0f) << "the step moves the knob";
   EXPECT_EQ(slider->GetValue(), 6.0f);
   slider->SetInverse(false);
-  slider->SetMaxValue(20.0f);
+  slider->SetMax(20.0f);
   slider->StepDown();
   EXPECT_EQ(slider->GetValue(), 2.0f) << "a tenth of the range";
   slider->SetInteger(true);
@@ -221,7 +221,7 @@ TEST_F(DialogSlider, MarksAndPlacement) {
   slider->PlaceChild(slider->GetKnob(), 2.5f);
   ExpectRect(slider->GetKnob()->GetDimensionRect(), {0.5f, 0.25f, 0.0f, 0.0f}, "vertical");
   EXPECT_EQ(slider->GetLine()->GetFillType(), PROGRESS_FILL_DOWN);
-  slider->SetMinValue(10.0f);
+  slider->SetMin(10.0f);
   slider->SetInverse(true);
   slider->PlaceChild(slider->GetKnob(), 10.0f);
   ExpectRect(slider->GetKnob()->GetDimensionRect(), {0.5f, 1.0f, 0.0f, 0.0f}, "an empty range, inverted: the end");
