@@ -6,9 +6,11 @@
 #include "kernel/locks.h"
 #include "ui/dialog_effects.h"
 #include "ui/dialog_events.h"
+#include "ui/dialog_radio_panel.h"
 #include "ui/dialog_registry.h"
 #include "ui/dialog_script.h"
 #include "ui/dialog_settings.h"
+#include "ui/dialog_slider.h"
 #include "ui/dialog_values.h"
 
 namespace zqv {
@@ -410,10 +412,14 @@ float cDialogBase::GetWorldHitboxScale() const {
 }
 
 float cDialogBase::GetValue() {
-  // Radio panels and sliders answer once their classes exist.
+  if (auto* panel = dynamic_cast<cDialogRadioPanel*>(this)) return static_cast<float>(panel->GetIndex());
+  if (auto* slider = dynamic_cast<cDialogSlider*>(this)) return slider->GetValue();
   return -1.0f;
 }
 
-sDialogPoint cDialogBase::GetValueRange() { return sDialogPoint{0.0f, 0.0f}; }
+sDialogPoint cDialogBase::GetValueRange() {
+  if (auto* slider = dynamic_cast<cDialogSlider*>(this)) return sDialogPoint{slider->GetMin(), slider->GetMax()};
+  return sDialogPoint{0.0f, 0.0f};
+}
 
 }  // namespace zqv

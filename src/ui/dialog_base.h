@@ -58,12 +58,12 @@ enum DIALOG_FLAG : uint32_t {
   DIALOG_FLAG_RECT = 0x4,    // this control's own rectangle must be recomputed
 };
 
-// Value kinds of SetProperty.
+// Value kinds of SetProperty and what the value pointer then points to.
 enum DIALOG_PROPERTY_KIND : int32_t {
   DIALOG_PROPERTY_NONE = 0,     // action names "down", "press", "up"
-  DIALOG_PROPERTY_VECTOR = 2,   // four floats
-  DIALOG_PROPERTY_NUMBER = 4,   // one float
-  DIALOG_PROPERTY_TEXT = 6,     // a zero-terminated text
+  DIALOG_PROPERTY_VECTOR = 2,   // four floats (const float*)
+  DIALOG_PROPERTY_NUMBER = 4,   // one float (const float*)
+  DIALOG_PROPERTY_TEXT = 6,     // a zero-terminated text (const char*)
 };
 
 // A text that may be absent (null), as opposed to empty.
@@ -258,6 +258,8 @@ class cDialogBase {
   // Press, hold and release of a clickable control with its events; 0 when
   // the control declines the pointer.
   int32_t HandlePointer();
+  // With the switch "menuDebug": the hit rectangle drawn over the control.
+  void DrawPointerDebugQuad();
   // False where the control's picture is transparent (alpha 128 or less).
   bool IsOpaqueAt(const sDialogPoint& position);
   // Slot 10 of the parent with this control as the child.

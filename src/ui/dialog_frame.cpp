@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "draw2d/sprite_manager.h"
 #include "gfx/camera_manager.h"
 #include "gfx/render_device.h"
 #include "gfx/render_target.h"
@@ -78,13 +79,14 @@ void FlushAllRoots() {
   for (size_t i = 0; i < roots.size(); ++i) FlushRoot(roots[i]);
 }
 
-// The render target bracket around an update (the sprite layer steps come
-// with the sprite manager).
+// The render target bracket around an update: the dialogs queue their
+// quads on a sprite layer of their own, drawn into the target at once.
 template <class Update>
 void RenderToTarget(cRenderTarget* target, Update update) {
   cXKernel* kernel = DialogKernel();
   cXD3D* device = kernel != nullptr ? kernel->m_d3d : nullptr;
   cManCamera* camera = kernel != nullptr ? kernel->m_manCamera : nullptr;
+  cManSprite* sprites = kernel != nullptr ? kernel->m_manSprite : nullptr;
   if (device != nullptr) {
     device->SetRenderTarget(target);
     device->Clear(3, 0.0f, 0.0f, 0.0f, 0.0f);
@@ -93,7 +95,12 @@ void RenderToTarget(cRenderTarget* target, Update update) {
     camera->Push(cManCamera::PUSH_COPY, 1);
     camera->FlipY(false);
   }
+  if (sprites != nullptr) sprites->RaiseLayer();
   update();
+  if (sprites != nullptr) {
+    sprites->Render(true, false);
+    sprites->LowerLayer();
+  }
   if (camera != nullptr) camera->Pop();
   if (device != nullptr) device->RestorePreviousRenderTarget();
 }

@@ -4,12 +4,15 @@
 #include <cmath>
 #include <string>
 
+#include "draw2d/atlas_map.h"
 #include "gfx/render_device.h"
 #include "gfx/texture.h"
 #include "gfx/texture_manager.h"
 #include "kernel/debug.h"
 #include "kernel/kernel.h"
+#include "model/atlas_item.h"
 #include "ui/dialog_base.h"
+#include "ui/dialog_picture.h"
 #include "ui/dialog_registry.h"
 #include "ui/dialog_settings.h"
 #include "ui/dialog_values.h"
@@ -106,14 +109,20 @@ sDialogPoint DialogViewSize() {
 
 bool FindPicturePixelSize(const char* picture, float factor, sDialogPoint* size) {
   if (picture == nullptr) return false;
-  cXKernel* kernel = DialogKernel();
-  if (kernel == nullptr) return false;
-  // Atlas items are searched first once atlases exist (see README, "Not yet").
-  if (kernel->m_manTexture == nullptr) return false;
-  cTexture* texture = kernel->m_manTexture->Search(picture);
-  if (texture == nullptr) return false;
-  *size = sDialogPoint{static_cast<float>(texture->GetWidth()) * factor,
-                       static_cast<float>(texture->GetHeight()) * factor};
+  sDialogPicture found = FindDialogPicture(picture);
+  if (found.item != nullptr) {
+    // Items are authored for their atlas's reference screen.
+    const sDialogPoint& reference = GetDialogFrameworkSettings().referenceSize;
+    float atlasWidth = found.item->atlas != nullptr ? found.item->atlas->GetWidth() : reference.x;
+    float atlasHeight = found.item->atlas != nullptr ? found.item->atlas->GetHeight() : reference.y;
+    sDialogPoint pixels = PicturePixelSize(found);
+    *size = sDialogPoint{SafeDivide(pixels.x, SafeDivide(atlasWidth, reference.x)) * factor,
+                         SafeDivide(pixels.y, SafeDivide(atlasHeight, reference.y)) * factor};
+    return true;
+  }
+  if (found.texture == nullptr) return false;
+  sDialogPoint pixels = PicturePixelSize(found);
+  *size = sDialogPoint{pixels.x * factor, pixels.y * factor};
   return true;
 }
 

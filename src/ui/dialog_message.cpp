@@ -8,8 +8,12 @@
 #include "kernel/debug.h"
 #include "kernel/locks.h"
 #include "ui/dialog_base.h"
+#include "ui/dialog_checkbox.h"
 #include "ui/dialog_events.h"
+#include "ui/dialog_radio_panel.h"
 #include "ui/dialog_registry.h"
+#include "ui/dialog_selecter.h"
+#include "ui/dialog_slider.h"
 
 namespace zqv {
 
@@ -62,9 +66,31 @@ std::string FormatControlMessage(cDialogBase* control, int32_t kind) {
       return kind == 1 || kind == 5 ? Words(control, std::to_string(kind)) : std::string();
     case DIALOG_TYPE_SLIDERBUTTON:
       return Words(control, "1");
+    case DIALOG_TYPE_CHECKBOX:
+      if (auto* checkbox = dynamic_cast<cDialogCheckbox*>(control)) {
+        return Words(control, std::string(checkbox->IsChecked() ? "1" : "0") + " 2");
+      }
+      return std::string();
+    case DIALOG_TYPE_SLIDER:
+      if (auto* slider = dynamic_cast<cDialogSlider*>(control)) {
+        char value[64];
+        std::snprintf(value, sizeof(value), "%f %d", static_cast<double>(slider->GetValue()), kind);
+        return Words(control, value);
+      }
+      return std::string();
+    case DIALOG_TYPE_RADIOPANEL:
+      if (auto* panel = dynamic_cast<cDialogRadioPanel*>(control)) {
+        return Words(control, std::to_string(panel->GetIndex()) + " 1");
+      }
+      return std::string();
+    case DIALOG_TYPE_SELECTER:
+      if (auto* selecter = dynamic_cast<cDialogSelecter*>(control)) {
+        return Words(control, std::to_string(selecter->GetIndex()) + " 2");
+      }
+      return std::string();
     default:
-      // Checkboxes, sliders, panels, rollers, selecters, hit boxes and
-      // scrollers report their values once their classes exist.
+      // Rollers, hit boxes and scrollers report their values once their
+      // classes exist.
       return std::string();
   }
 }

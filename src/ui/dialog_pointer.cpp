@@ -2,12 +2,14 @@
 
 #include <algorithm>
 
-#include "gfx/texture.h"
+#include "draw2d/sprite.h"
+#include "draw2d/sprite_manager.h"
 #include "gfx/texture_manager.h"
 #include "kernel/controll.h"
 #include "kernel/kernel.h"
 #include "ui/dialog_base.h"
 #include "ui/dialog_layout.h"
+#include "ui/dialog_picture.h"
 #include "ui/dialog_settings.h"
 
 namespace zqv {
@@ -121,6 +123,17 @@ sDialogRect cDialogBase::GetHitRect() {
   return grown;
 }
 
+void cDialogBase::DrawPointerDebugQuad() {
+  cXKernel* kernel = DialogKernel();
+  if (kernel == nullptr || kernel->m_manSprite == nullptr) return;
+  cTexture* texture = kernel->m_manTexture != nullptr ? kernel->m_manTexture->Search("menuDebug") : nullptr;
+  // Half-transparent red while free, green while a pointer holds it.
+  uint32_t colour = capturedPointer == 0 ? 0x7F0000FFu : 0x7F00FF00u;
+  sDialogRect hit = GetHitRect();
+  cSprite* sprite = kernel->m_manSprite->AddQuad(hit.left, hit.top, hit.right, hit.bottom, colour, texture, 1000, nullptr);
+  if (sprite != nullptr) sprite->SetBlendMode(1);
+}
+
 int32_t cDialogBase::HandlePointer() {
   if (!clickable) {
     if (capturedPointer != 0) OnPropertyChanged(this, "enable", "off");
@@ -135,7 +148,7 @@ int32_t cDialogBase::HandlePointer() {
     return 1;
   }
 
-  // The "menuDebug" quad over the hit rectangle is drawn once sprites exist.
+  if (DialogKernel()->HasSwitch("menuDebug")) DrawPointerDebugQuad();
 
   if (capturedPointer != 0) {
     int32_t pointer = capturedPointer;
@@ -186,17 +199,11 @@ int32_t cDialogBase::HandlePointer() {
 
 bool cDialogBase::IsOpaqueAt(const sDialogPoint& position) {
   if (textureDimensionName.empty()) return true;
-  cXKernel* kernel = DialogKernel();
-  // Atlas items are looked at first once atlases exist (see README).
-  cTexture* texture = kernel != nullptr && kernel->m_manTexture != nullptr
-                          ? kernel->m_manTexture->Search(textureDimensionName)
-                          : nullptr;
-  if (texture == nullptr) return true;
+  sDialogPicture picture = FindDialogPicture(textureDimensionName);
+  if (!picture.Found()) return true;
   float u = SafeDivide(position.x - baseRect.left, baseRect.Width());
   float v = SafeDivide(position.y - baseRect.top, baseRect.Height());
-  uint32_t texel = texture->GetPixel(static_cast<float>(texture->GetWidth()) * u,
-                                     static_cast<float>(texture->GetHeight()) * v, false);
-  return (texel >> 24) > 128;
+  return IsOpaqueTexel(PictureTexel(picture, u, v));
 }
 
 }  // namespace zqv

@@ -2,6 +2,7 @@
 // Its drawing and layout come with the fonts.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "ui/dialog_proxy.h"
@@ -24,6 +25,9 @@ class cDialogText : public cDialogProxy<cDialogText, DIALOG_TYPE_TEXT> {
   const std::u16string& GetLiteralText() const { return text; }
   void SetExpand(bool value) { expand = value; }
   bool GetExpand() const { return expand; }
+  // Pixels before screen scaling.
+  void SetFontSize(int32_t value) { fontSize = value; }
+  int32_t GetFontSize() const { return fontSize; }
   // The language text of the id, else the literal text; with expand,
   // variable references are replaced unless the text begins with "^!".
   std::u16string GetDisplayText();
@@ -31,6 +35,7 @@ class cDialogText : public cDialogProxy<cDialogText, DIALOG_TYPE_TEXT> {
   std::string textId;
   std::u16string text;
   bool expand = false;
+  int32_t fontSize = 33;
 };
 
 }  // namespace zqv

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "dialog_fixture.h"
+#include "widget_fixture.h"
 #include "fs/mem_file.h"
 #include "kernel/controll.h"
 #include "kernel/event_control.h"
@@ -21,32 +22,6 @@
 
 namespace zqv {
 namespace {
-
-// A window system with nothing in it: touches are fed with SetTouch and
-// keys with QueueKey.
-class cQuietSource final : public iInputSource {
- public:
-  bool FindFocusedWindow() override { return false; }
-  bool IsJoystickPresent(int32_t) override { return false; }
-  std::string GetJoystickName(int32_t) override { return std::string(); }
-  const unsigned char* GetJoystickButtons(int32_t, int32_t* count) override {
-    *count = 0;
-    return nullptr;
-  }
-  const float* GetJoystickAxes(int32_t, int32_t* count) override {
-    *count = 0;
-    return nullptr;
-  }
-  bool IsKeyPressed(int32_t) override { return false; }
-  bool IsMouseButtonPressed(int32_t) override { return false; }
-  void GetWindowSize(int32_t* width, int32_t* height) override {
-    *width = 1024;
-    *height = 768;
-  }
-  void GetCursorPos(double* x, double* y) override { *x = *y = 0.0; }
-  void SetCursorPos(double, double) override {}
-  void ShowCursor(bool) override {}
-};
 
 // Records what a clickable control and its parent see.
 struct sRecord {

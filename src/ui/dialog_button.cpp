@@ -1,0 +1,215 @@
+#include "ui/dialog_button.h"
+
+#include <cstring>
+
+#include "ui/dialog_image.h"
+#include "ui/dialog_pointer.h"
+#include "ui/dialog_property.h"
+#include "ui/dialog_settings.h"
+#include "ui/dialog_text.h"
+
+namespace zqv {
+
+cDialogButton::cDialogButton() { Construct(); }
+
+cDialogButton::cDialogButton(const char* controlName) : cDialogProxy(controlName) { Construct(); }
+
+void cDialogButton::Construct() {
+  normalImage = new cDialogImage("normal");
+  secondaryImage = new cDialogImage("secondary");
+  label = new cDialogText("label");
+  secondaryLabel = new cDialogText("secondaryLabel");
+  normalImage->SetVisible(true, true);
+  secondaryImage->SetVisible(false, true);
+  label->SetVisible(true, true);
+  secondaryLabel->SetVisible(false, true);
+  normalImage->clickable = true;
+  secondaryImage->clickable = false;
+  AddChild(normalImage, false);
+  AddChild(secondaryImage, false);
+  AddChild(label, false);
+  AddChild(secondaryLabel, false);
+  pointerFocus = false;
+  SetEnable(true);
+}
+
+template <class Apply>
+void cDialogButton::ForLabels(Apply apply) {
+  apply(label);
+  apply(secondaryLabel);
+}
+
+int32_t cDialogButton::Update(float frameTime) {
+  (void)frameTime;
+  return 0;
+}
+
+// --- pictures and labels ---------------------------------------------------------
+
+void cDialogButton::SetTexture(const char* pictureName) {
+  if (textureName.Equals(pictureName)) return;
+  normalImage->SetTexture(pictureName);
+  QueueEvent("changed");
+  QueueEvent("onChangedTexture");
+  textureName.Set(pictureName);
+  if (pictureName != nullptr && GetDialogFrameworkSettings().newStyle) SetTextureDimension(pictureName, 1.0f);
+}
+
+void cDialogButton::SetSecondaryTexture(const char* pictureName) {
+  if (secondaryTextureName.Equals(pictureName)) return;
+  secondaryImage->SetTexture(pictureName);
+  secondaryTextureName.Set(pictureName);
+}
+
+void cDialogButton::SetFlip(int32_t bits) {
+  normalImage->SetFlip(bits);
+  secondaryImage->SetFlip(bits);
+}
+
+int32_t cDialogButton::GetFlip() const {
+  if (normalImage != nullptr) return normalImage->GetFlip();
+  return secondaryImage != nullptr ? secondaryImage->GetFlip() : 0;
+}
+
+void cDialogButton::SetAlphaCheck(bool value) {
+  normalImage->SetAlphaCheck(value);
+  secondaryImage->SetAlphaCheck(value);
+}
+
+void cDialogButton::SetLabel(const std::string& utf8) {
+  ForLabels([&](cDialogText* text) { text->SetTextUtf8(utf8); });
+}
+
+void cDialogButton::SetFlashing(bool value) { normalImage->SetFlashing(value); }
+
+void cDialogButton::SetFlashingSpeed(int32_t value) { normalImage->SetFlashingSpeed(value); }
+
+// --- looks -------------------------------------------------------------------------
+
+void cDialogButton::SetNormalLook(bool normal) {
+  if (normal == normalLook) return;
+  if (!normal && secondaryTextureName.IsNull()) return;
+  normalLook = normal;
+  label->SetVisible(normal, true);
+  secondaryLabel->SetVisible(!normal, true);
+
+  if (overlay) {
+    if (normal) normalImage->SetTexture(textureName.Get());
+    secondaryImage->SetVisible(!normal, true);
+    return;
+  }
+
+  secondaryImage->clickable = true;
+  secondaryImage->SetSizeSource(normalImage);
+  // The pointer moves to the picture that becomes visible before the other
+  // one is hidden, so hiding it does not count as losing the pointer.
+  cDialogImage* shown = normal ? normalImage : secondaryImage;
+  cDialogImage* hidden = normal ? secondaryImage : normalImage;
+  int32_t moved = hidden->capturedPointer;
+  shown->capturedPointer = moved;
+  hidden->capturedPointer = 0;
+  normalImage->SetVisible(normal, true);
+  secondaryImage->SetVisible(!normal, true);
+  if (moved != 0) CaptureDialogPointer(moved);
+}
+
+// --- events --------------------------------------------------------------------------
+
+void cDialogButton::OnChildEvent(cDialogBase* child, const std::string& event, int32_t value) {
+  (void)child;
+  if (event == "down" || event == "focusOn") {
+    SetNormalLook(false);
+  } else if (event == "up" || event == "lostFocus" || event == "focusOff") {
+    SetNormalLook(true);
+  }
+  if (!IsDisabledInTree() && (event == "down" || event == "press" || event == "up")) {
+    SetProperty(event, nullptr, DIALOG_PROPERTY_NONE);
+  }
+  if (event == "lostFocus") QueueEvent("onLostFocus");
+  if (parent != nullptr) parent->OnChildEvent(this, event, value);
+}
+
+void cDialogButton::OnPropertyChanged(cDialogBase* source, const char* property, const char* value) {
+  if (property == nullptr || std::strcmp(property, "reset") != 0) return;
+  normalImage->OnPropertyChanged(source, property, value);
+  secondaryImage->OnPropertyChanged(source, property, value);
+  SetNormalLook(true);
+}
+
+bool cDialogButton::SetProperty(const std::string& property, const void* value, int32_t kind) {
+  if (property == "down") {
+    if (GetSoundWhen() == 2) PlayClickSound();
+    QueueEvent("onClick");
+    return true;
+  }
+  if (property == "press") {
+    if (!pressEvent) return false;
+    if (GetSoundWhen() == 4) PlayClickSound();
+    if (messageHook) messageHook(this, 5);
+    QueueEvent("onPress");
+    return true;
+  }
+  if (property == "up") {
+    if (messageHook) messageHook(this, 1);
+    if (GetSoundWhen() == 1) PlayClickSound();
+    QueueEvent("onUp");
+    QueueEvent("onClickUp");
+    return true;
+  }
+  if (property == "flip") {
+    if (!normalImage->SetProperty(property, value, kind)) return false;
+    return secondaryImage->SetProperty(property, value, kind);
+  }
+
+  if (kind == DIALOG_PROPERTY_TEXT) {
+    const char* text = PropertyText(value);
+    if (property == "image" || property == "texture") {
+      normalImage->SetTexture(text);
+      QueueEvent("changed");
+      return true;
+    }
+    if (property == "secondaryImage" || property == "secondaryTexture") {
+      secondaryImage->SetTexture(text);
+      return true;
+    }
+    if (property == "text" || property == "label") {
+      SetLabel(text);
+      return true;
+    }
+    if (property == "textID" || property == "labelID" || property == "langID") {
+      ForLabels([&](cDialogText* labelText) { labelText->SetTextID(text); });
+      return true;
+    }
+    return false;
+  }
+  if (kind == DIALOG_PROPERTY_VECTOR && value != nullptr) {
+    const float* v = PropertyVector(value);
+    if (property == "labelColor") {
+      ForLabels([&](cDialogText* labelText) { labelText->SetColor(PropertyColor(v)); });
+      return true;
+    }
+    if (property == "labelDimension") {
+      ForLabels([&](cDialogText* labelText) { labelText->SetDimension(v[0], v[1], v[2], v[3]); });
+      return true;
+    }
+    return false;
+  }
+  if (kind == DIALOG_PROPERTY_NUMBER) {
+    float number = PropertyNumber(value);
+    if (property == "labelScale") {
+      ForLabels([&](cDialogText* labelText) { labelText->SetScale(number); });
+      return true;
+    }
+    if (property == "labelSize") {
+      // Labels are authored for a 33-pixel font.
+      ForLabels([&](cDialogText* labelText) {
+        labelText->SetFontSize(PropertyInt(value));
+        labelText->SetScale(number / 33.0f);
+      });
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace zqv
