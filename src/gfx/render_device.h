@@ -28,6 +28,7 @@ class iDeviceTexture;
 class iResidentTexture;
 class iDrawDevice;
 struct sDrawnMesh;
+class cShader;
 namespace platform::vr {
 class cXBaseVR;
 }
@@ -124,6 +125,9 @@ struct sD3DHooks {
   // The mesh the object manager records as being drawn (the debug
   // inspection of a draw call); false when none.
   bool (*drawnMesh)(cXKernel*, sDrawnMesh* out) = nullptr;
+  // The shader preparation, before the owner's callbacks: the bone palette
+  // of the mesh being drawn, when its model has a skeleton.
+  void (*skinningUniforms)(cXKernel*, cShader* shader) = nullptr;
 };
 
 class cXD3D {

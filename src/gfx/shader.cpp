@@ -524,7 +524,11 @@ void cShader::reportCompileError(const std::string& file, const std::string& tex
 
 int32_t cShader::prepare(uint32_t vertexFormat) {
   m_drawVertexFormat = vertexFormat;
-  // Skinned meshes set their bone uniforms here once meshes exist.
+  // The bone palette goes first, so the owner's callbacks see it (and may
+  // still change it).
+  if (cXD3D* device = Device(); device != nullptr && device->Hooks().skinningUniforms != nullptr) {
+    device->Hooks().skinningUniforms(m_kernel, this);
+  }
   if (m_callback != nullptr) m_callback->setShaderUniforms(this);
   if (m_drawCallback) m_drawCallback(this);
 

@@ -60,10 +60,6 @@ int32_t cDATObject::Load(const std::string& folder, const std::string& name, int
   return 1;
 }
 
-int32_t cDATObject::ReadAnimations(const std::string& /*folder*/, const std::string& /*name*/, int32_t /*dynamic*/) {
-  return 0;
-}
-
 int32_t cDATObject::ReadGeometry(const std::string& folder, const std::string& name, int32_t dynamic) {
   const std::string path = folder + name + ".dat";
   cFileCursor file(path);

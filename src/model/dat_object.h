@@ -44,7 +44,9 @@ class cDATObject {
   // Appends the file's meshes to the target; on any failure the meshes made
   // are deleted and the target's list is left as it was (0).
   int32_t ReadGeometry(const std::string& folder, const std::string& name, int32_t dynamic);
-  // Skeletons and animations come later: nothing is read (0).
+  // The skins, skeleton and animations (dat_animations.cpp): 1 when read;
+  // 0, with the entry unchanged, for a file that does not open or is not
+  // one (logged).
   int32_t ReadAnimations(const std::string& folder, const std::string& name, int32_t dynamic);
 
   // Writes the target as a ".mat" and a version-3 ".dat" file that Load

@@ -5,6 +5,7 @@
 #include "gfx/texture_manager.h"
 #include "kernel/kernel.h"
 #include "model/mesh.h"
+#include "model/mesh_bone.h"
 #include "model/object_entry.h"
 #include "model/object_manager.h"
 
@@ -14,6 +15,7 @@ void InstallObjectDeviceHooks(cXD3D* device) {
   if (device == nullptr) return;
   device->Hooks().drawnMesh = &GetDrawnMeshOf;
   device->Hooks().loadTextureDebug = &LoadTextureDebug;
+  device->Hooks().skinningUniforms = &SetDrawnMeshSkinning;
 }
 
 bool GetDrawnMeshOf(cXKernel* kernel, sDrawnMesh* out) {
@@ -32,6 +34,21 @@ void LoadTextureDebug(cXKernel* kernel) {
   if (!kernel->m_manObject->GetTextureDebug()) return;
   // Kept registered for the meshes' empty slots; the result is not needed.
   kernel->m_manTexture->Get("texture/", "xerror", 0, MANAGER_STATIC, false);
+}
+
+void SetDrawnMeshSkinning(cXKernel* kernel, cShader* shader) {
+  cManObject* objects = kernel != nullptr ? kernel->m_manObject : nullptr;
+  cMesh* mesh = objects != nullptr ? objects->GetCurrentMesh() : nullptr;
+  cObjectEntry* entry = mesh != nullptr ? mesh->GetParent() : nullptr;
+  cMeshBone* skeleton = entry != nullptr ? entry->GetMeshBone() : nullptr;
+  if (skeleton == nullptr) return;
+  // The block being drawn carries the control's name; outside a draw, the
+  // mesh's own block.
+  const sMeshRenderState* block = mesh->ActiveRenderState != nullptr ? mesh->ActiveRenderState : mesh->RenderState;
+  if (block == nullptr) return;
+  cAnimationControl* control =
+      block->Name.empty() ? skeleton->getAnimationControl() : skeleton->findOrCreateAnimationControl(block->Name);
+  skeleton->setSkinningUniforms(mesh, shader, control);
 }
 
 }  // namespace zqv

@@ -270,15 +270,17 @@ sBoneWeights* cMesh::GetSkinWeights(const std::string& bone) {
 }
 
 void cMesh::ComputeBoundingBox() {
-  if (DrawBuffer == nullptr || VertexBuffer == nullptr || IndexBuffer == nullptr) return;
+  // The vertices drawn: a skinned mesh's draw buffer holds its animation buffer.
+  cBaseBuffer* drawn = DrawBuffer != nullptr ? DrawBuffer->GetVertexBuffer() : nullptr;
+  if (drawn == nullptr || drawn->GetElementSize() != sizeof(GFXVertexBuffer) || IndexBuffer == nullptr) return;
   const int32_t indexCount = IndexBuffer->GetActiveCount();
   if (indexCount < 1) {
     LocalBounds.Set({0, 0, 0}, {0, 0, 0});
     BoundsDirty = 1;
     return;
   }
-  const int32_t vertexCount = VertexBuffer->GetActiveCount();
-  cLockedElements<const GFXVertexBuffer> vertices(VertexBuffer, BUFFER_LOCK_READ);
+  const int32_t vertexCount = drawn->GetActiveCount();
+  cLockedElements<const GFXVertexBuffer> vertices(drawn, BUFFER_LOCK_READ);
   cLockedElements<const unsigned int> indices(IndexBuffer, BUFFER_LOCK_READ);
   // A refused lock leaves the box as it was.
   if (!vertices || !indices) return;

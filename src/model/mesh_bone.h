@@ -24,6 +24,7 @@ class cAnimationControl;
 class cAnimationLibrary;
 class cMesh;
 class cObjectEntry;
+class cShader;
 struct sBonePose;
 struct sBoneWeights;
 struct sMeshRenderState;
@@ -102,8 +103,28 @@ class cMeshBone {
   void writeRigidMeshMatrix(cMesh* mesh, cAnimationControl* control, sMeshRenderState* block);
   // CPU skinning, or shader skinning once until a CPU update overwrites it.
   void skinMesh(cMesh* mesh, int32_t flags, cAnimationControl* control);
+
+  // --- skinning (mesh_skinning.cpp) ---
+  // Both buffer operations write the mesh's animation vertex buffer, switch
+  // the mesh's draw buffer over to it and set the model matrix to identity.
+  // A refused buffer lock changes nothing; weight entries naming a vertex
+  // outside the buffers are skipped.
+  // Every vertex moved by the weighted bone matrices of the control's pose
+  // (the default when null); normals through the 3 x 3 block, unnormalised.
   void createCPUSkinning(cMesh* mesh, cAnimationControl* control);
+  // The vertices unchanged, with up to three bone indices (index / 255 in
+  // the colour) and weights (in the tangent) each; index b is palette entry
+  // b of computeSkinningMatrices. Influences of index kMaxPaletteBones or
+  // more are dropped.
   void createShaderSkinning(cMesh* mesh);
+  // The bone matrices of the mesh's weighted bones that the skeleton holds,
+  // in weight-map order, for the control (the default when null).
+  void computeSkinningMatrices(std::vector<MATRIX4>& palette, cMesh* mesh, cAnimationControl* control);
+  // The palette (its first kMaxPaletteBones matrices) into "SkinningMatrix",
+  // or else decomposed into the three skinning vector uniforms; nothing for
+  // an empty palette or a shader without them.
+  void setSkinningUniforms(cMesh* mesh, cShader* shader, cAnimationControl* control);
+  static constexpr int32_t kMaxPaletteBones = 32;
 
   // --- bounds cache ---
   // Records, for every skinned mesh and animation, the mesh's local box at
@@ -146,6 +167,9 @@ class cMeshBone {
   // bones already on the walk.
   std::vector<sBonePose*> m_walk;
   std::vector<const sBone*> m_walked;
+  // Scratch of the uniform writes (under lock).
+  std::vector<MATRIX4> m_palette;
+  std::vector<float> m_paletteVectors;
 };
 
 }  // namespace zqv

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the project's models in the engine's own formats: DAT geometry
-(versions 2, 3 and 4), MAT materials and the TGA textures they name.
+(versions 2, 3 and 4), MAT materials, ANI skins, skeletons and animations
+(versions 1 and 2) and the TGA textures they name.
 
 Usage: gen_models.py <output folder>          the game's models
        gen_models.py --dense <output folder>  the 200,000-vertex benchmark model
@@ -45,6 +46,11 @@ def scaling(x, y, z):
 def rotation_y(degrees):
     c, s = math.cos(math.radians(degrees)), math.sin(math.radians(degrees))
     return [c, 0.0, -s, 0.0, 0.0, 1.0, 0.0, 0.0, s, 0.0, c, 0.0, 0.0, 0.0, 0.0, 1.0]
+
+
+def rotation_z(degrees):
+    c, s = math.cos(math.radians(degrees)), math.sin(math.radians(degrees))
+    return [c, s, 0.0, 0.0, -s, c, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 1.0]
 
 
 def rotation_x(degrees):
@@ -339,6 +345,73 @@ def dat_bytes(version, meshes):
     return b"".join(out)
 
 
+# ANI: key times count 160 ticks a frame; names are at most 254 bytes.
+ANI_TICKS_PER_FRAME = 160
+
+
+class Skin:
+    """The bone weights of one mesh: bone name -> ((vertex, weight) pairs,
+    offset matrix taking the mesh into the bone's space)."""
+
+    def __init__(self, mesh_name):
+        self.mesh = mesh_name
+        self.bones = {}
+
+    def weight(self, bone, vertex, value):
+        self.bones.setdefault(bone, ([], None))[0].append((vertex, value))
+
+    def offset(self, bone, matrix):
+        pairs = self.bones.setdefault(bone, ([], None))[0]
+        self.bones[bone] = (pairs, matrix)
+
+
+class Bone:
+    """A skeleton bone. Version 1 files keep only the parent (ids follow the
+    file order, the bind pose is identity); version 2 files keep the id and
+    the local bind matrix too."""
+
+    def __init__(self, name, bone_id, parent, local=None):
+        self.name, self.id, self.parent = name, bone_id, parent
+        self.local = local or list(IDENTITY)
+
+
+def ani_name(text):
+    data = text.encode("ascii")
+    assert len(data) <= 254
+    return struct.pack("<I", len(data)) + data
+
+
+def ani_bytes(version, skins, bones, animations):
+    """animations: (name, {bone name: [local matrix per frame]}) pairs; the
+    keys are written 160 ticks apart from 0."""
+    assert version in (1, 2)
+    out = [b"AHAF", b"%04d" % version]
+    for skin in skins:
+        out.append(b"\x01" + ani_name(skin.mesh) + struct.pack("<i", len(skin.bones)))
+        for bone, (pairs, offset) in sorted(skin.bones.items()):
+            out.append(ani_name(bone) + struct.pack("<i", len(pairs)))
+            out.append(struct.pack("<%dI" % len(pairs), *(v for v, _ in pairs)))
+            out.append(floats([w for _, w in pairs]))
+            out.append(floats(offset or IDENTITY))
+    out.append(b"\x00")
+    for bone in bones:
+        out.append(b"\x01" + ani_name(bone.name))
+        if version == 1:
+            out.append(struct.pack("<iii", 0, bone.parent, 0) + floats(IDENTITY))
+        else:
+            out.append(struct.pack("<ii", bone.id, bone.parent) + floats(bone.local))
+    out.append(b"\x00")
+    out.append(struct.pack("<i", len(animations)))
+    for name, tracks in animations:
+        out.append(ani_name(name))
+        for bone, keys in tracks.items():
+            out.append(b"\x01" + ani_name(bone) + struct.pack("<i", len(keys)))
+            for frame, matrix in enumerate(keys):
+                out.append(struct.pack("<i", frame * ANI_TICKS_PER_FRAME) + floats(matrix))
+        out.append(b"\x00")
+    return b"".join(out)
+
+
 def mat_bytes(materials):
     """(material name, texture file name) pairs."""
     return b"AHMF0001" + b"".join(sized(name) + sized(texture) for name, texture in materials)
@@ -432,6 +505,47 @@ def panel_model():
     return [plate], [("panel", "panel.tga")], {"panel.tga": (32, 32, checker((40, 90, 200), (30, 60, 150)))}
 
 
+def arm_model():
+    """object/test/arm: version 2 geometry and animation. One skinned mesh,
+    a square tube two units up +Y in eight rings, on two bones: "upper"
+    (the root, at the origin) and "lower" (its child, one unit up). Rings
+    below 0.75 follow the upper bone, rings above 1.25 the lower one, the
+    rings between blend. The animation "bend" turns the lower bone from 0
+    to 90 degrees about Z over frames 0 to 10 while the upper one sways."""
+    rings = 8
+    arm = Mesh("arm")
+    corners = [(-0.2, -0.2), (0.2, -0.2), (0.2, 0.2), (-0.2, 0.2)]
+    for ring in range(rings + 1):
+        y = 2.0 * ring / rings
+        for k, (x, z) in enumerate(corners):
+            arm.vertex((x, y, z), normalised((x, 0.0, z)), (k / 4.0, y / 2.0))
+    for ring in range(rings):
+        for k in range(4):
+            a, b = ring * 4 + k, ring * 4 + (k + 1) % 4
+            c, d = a + 4, b + 4
+            # Around the tube seen from above, counter-clockwise: outward.
+            arm.triangle(a, c, b)
+            arm.triangle(b, c, d)
+    arm.material = "arm"
+    skin = Skin("arm")
+    for i, (x, y, z) in enumerate(arm.positions):
+        lower = min(1.0, max(0.0, (y - 0.75) / 0.5))
+        if lower < 1.0:
+            skin.weight("upper", i, 1.0 - lower)
+        if lower > 0.0:
+            skin.weight("lower", i, lower)
+    skin.offset("upper", list(IDENTITY))
+    skin.offset("lower", translation(0.0, -1.0, 0.0))
+    bones = [Bone("upper", 0, -1), Bone("lower", 1, 0, translation(0.0, 1.0, 0.0))]
+    frames = 11
+    bend = {"upper": [rotation_z(-10.0 * math.sin(math.pi * f / (frames - 1))) for f in range(frames)],
+            "lower": [mat_mul(rotation_z(90.0 * f / (frames - 1)), translation(0.0, 1.0, 0.0))
+                      for f in range(frames)]}
+    return ([arm], [("arm", "arm_diffuse.tga")],
+            {"arm_diffuse.tga": (32, 32, checker((200, 60, 60), (240, 200, 80), cells=4, size=32))},
+            ani_bytes(2, [skin], bones, [("bend", bend)]))
+
+
 def main(argv):
     if len(argv) == 3 and argv[1] == "--dense":
         sheet = grid("sheet", 500, 400, 10.0)
@@ -447,6 +561,9 @@ def main(argv):
                                  ("object/test/primitives", 4, primitives_model),
                                  ("object/test/panel", 2, panel_model)):
         write_model(folder, base, version, *model())
+    meshes, materials, textures, animation = arm_model()
+    write_model(folder, "object/test/arm", 2, meshes, materials, textures)
+    write(folder, "object/test/arm.ani", animation)
     return 0
 
 
