@@ -55,6 +55,7 @@ TEST(GeneratedModels, EachReadsBackFromThePackage) {
         {"floor", 4, 6, {0, 0, 0}, {0, 0, 0}, "wood_diffuse", "wood_normal"},
         {"star", 60, 108, {1.5f, 0.5f, 0}, {1.5f, 0.5f, 0}, "", ""}}},
       {"panel", 2, {{"plate", 24, 36, {0, 0.025f, 0}, {0, 0.025f, 0}, "panel", ""}}},
+      {"arm", 2, {{"arm", 36, 192, {0, 0, 0}, {0, 0, 0}, "arm_diffuse", "arm_normal"}}},
   };
   for (const sExpectedModel& model : models) {
     SCOPED_TRACE(model.name);

@@ -542,7 +542,8 @@ def arm_model():
             "lower": [mat_mul(rotation_z(90.0 * f / (frames - 1)), translation(0.0, 1.0, 0.0))
                       for f in range(frames)]}
     return ([arm], [("arm", "arm_diffuse.tga")],
-            {"arm_diffuse.tga": (32, 32, checker((200, 60, 60), (240, 200, 80), cells=4, size=32))},
+            {"arm_diffuse.tga": (32, 32, checker((200, 60, 60), (240, 200, 80), cells=4, size=32)),
+             "arm_normal.tga": (4, 4, flat_normal)},
             ani_bytes(2, [skin], bones, [("bend", bend)]))
 
 
