@@ -103,7 +103,14 @@ void cMeshBone::createCPUSkinning(cMesh* mesh, cAnimationControl* control) {
   const int32_t n = buffers.count;
   GFXVertexBuffer* target = buffers.Target();
   const GFXVertexBuffer* source = buffers.Source();
-  if (n > 0) std::memset(static_cast<void*>(target), 0, sizeof(GFXVertexBuffer) * static_cast<size_t>(n));
+  // One pass clears every vertex and takes both coordinate pairs over;
+  // colour and tangent stay zero.
+  for (int32_t i = 0; i < n; ++i) {
+    GFXVertexBuffer cleared{};
+    std::memcpy(reinterpret_cast<uint8_t*>(&cleared) + kTexCoordOffset,
+                reinterpret_cast<const uint8_t*>(&source[i]) + kTexCoordOffset, kTexCoordBytes);
+    target[i] = cleared;
+  }
 
   for (const auto& [boneName, weights] : mesh->SkinWeights) {
     if (weights == nullptr || weights->entries.empty()) continue;
@@ -120,11 +127,6 @@ void cMeshBone::createCPUSkinning(cMesh* mesh, cAnimationControl* control) {
       d.ny += (s.nx * m[1] + s.ny * m[5] + s.nz * m[9]) * weight;
       d.nz += (s.nx * m[2] + s.ny * m[6] + s.nz * m[10]) * weight;
     }
-  }
-  // Colour and tangent stay zero.
-  for (int32_t i = 0; i < n; ++i) {
-    std::memcpy(reinterpret_cast<uint8_t*>(&target[i]) + kTexCoordOffset,
-                reinterpret_cast<const uint8_t*>(&source[i]) + kTexCoordOffset, kTexCoordBytes);
   }
   buffers.Finish();
   // With the cache ready, update sets the box from it instead.
