@@ -11,42 +11,13 @@
 #include "model/object_manager.h"
 #include "model/object_optimization.h"
 #include "script/event_base.h"
+#include "support/held_keys.h"
 #include "support/log_capture.h"
 
 using namespace zqv;
 using namespace zqv::dmdtest;
 
 namespace {
-
-class HeldKeys final : public iInputSource {
- public:
-  explicit HeldKeys(std::vector<int32_t>* keys) : m_keys(keys) {}
-  bool FindFocusedWindow() override { return true; }
-  bool IsJoystickPresent(int32_t) override { return false; }
-  std::string GetJoystickName(int32_t) override { return std::string(); }
-  const unsigned char* GetJoystickButtons(int32_t, int32_t* count) override {
-    *count = 0;
-    return nullptr;
-  }
-  const float* GetJoystickAxes(int32_t, int32_t* count) override {
-    *count = 0;
-    return nullptr;
-  }
-  bool IsKeyPressed(int32_t key) override {
-    for (int32_t held : *m_keys) {
-      if (held == key) return true;
-    }
-    return false;
-  }
-  bool IsMouseButtonPressed(int32_t) override { return false; }
-  void GetWindowSize(int32_t* width, int32_t* height) override { *width = *height = 100; }
-  void GetCursorPos(double* x, double* y) override { *x = *y = 0.0; }
-  void SetCursorPos(double, double) override {}
-  void ShowCursor(bool) override {}
-
- private:
-  std::vector<int32_t>* m_keys;
-};
 
 constexpr int32_t kPlus = 334;
 constexpr int32_t kMinus = 333;
@@ -57,7 +28,7 @@ class DebugKeys : public DisplayTest {
   void SetUp() override {
     DisplayTest::SetUp();
     kernel->m_controll = new cXControll(kernel);
-    kernel->m_controll->SetInputSource(std::make_unique<HeldKeys>(&keys));
+    kernel->m_controll->SetInputSource(std::make_unique<cHeldKeys>(&keys));
     MakeDisplay(DMD_MODE_DMD);
   }
   void TearDown() override {

@@ -3,7 +3,6 @@
 // OpenAL Soft on its null driver.
 #include <stdlib.h>
 
-#include <cmath>
 #include <set>
 #include <thread>
 
@@ -11,6 +10,7 @@
 #include "fs/mem_file.h"
 #include "sound/sound_manager.h"
 #include "sound/sound_source.h"
+#include "support/wav_bytes.h"
 
 using namespace zqv;
 using namespace zqv::dmdtest;
@@ -18,39 +18,6 @@ using namespace zqv::dmdtest;
 namespace {
 
 const bool kNullDriver = setenv("ALSOFT_DRIVERS", "null", 0) == 0;
-
-// 0.5 s of a quiet 16-bit mono tone.
-std::vector<uint8_t> ToneWav() {
-  const uint32_t rate = 22050;
-  const uint32_t frames = rate / 2;
-  std::vector<uint8_t> out;
-  auto u16 = [&out](uint32_t v) {
-    out.push_back(static_cast<uint8_t>(v));
-    out.push_back(static_cast<uint8_t>(v >> 8));
-  };
-  auto u32 = [&u16](uint32_t v) {
-    u16(v & 0xFFFF);
-    u16(v >> 16);
-  };
-  auto tag = [&out](const char* text) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(text[i]));
-  };
-  tag("RIFF");
-  u32(36 + frames * 2);
-  tag("WAVE");
-  tag("fmt ");
-  u32(16);
-  u16(1);
-  u16(1);
-  u32(rate);
-  u32(rate * 2);
-  u16(2);
-  u16(16);
-  tag("data");
-  u32(frames * 2);
-  for (uint32_t i = 0; i < frames; ++i) u16(static_cast<uint16_t>(static_cast<int16_t>(2000 * std::sin(i * 0.1))));
-  return out;
-}
 
 class AnimationSound : public DisplayTest {
  protected:
@@ -61,7 +28,7 @@ class AnimationSound : public DisplayTest {
     MakeDisplay(DMD_MODE_DMD);
     for (const char* name : {"tone", "hit1", "hit2", "hit3"}) {
       const std::string path = std::string("dmdsound/") + name;
-      cFileMan_MemData::RegisterCopy(path + ".wav", ToneWav());
+      cFileMan_MemData::RegisterCopy(path + ".wav", soundtest::ToneWav(0.5f, 440.0f, 22050, 0.05f));
       effects[name] = kernel->m_manSound->LoadSFX(name, path).get();
     }
   }
