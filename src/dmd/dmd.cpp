@@ -79,9 +79,11 @@ void cDMD::SetEventSink(EventSink sink) {
   m_shared->sink = std::move(sink);
 }
 
-void cDMD::RunOnMainThread(std::function<void()> body) const {
+void cDMD::RunOnMainThread(std::function<void()> body, bool drawing) const {
   std::shared_ptr<cLock::sShared> shared = m_shared;
-  XThreadTask::RunOnMainThread([shared, body = std::move(body)] {
+  XThreadTask::RunOnMainThread([shared, drawing, body = std::move(body)] {
+    // Drawing takes the render device's lock before ours, as Update does.
+    cXScopedLock device(drawing ? &cXD3D::GetLock() : nullptr);
     cLock lock(shared);
     if (lock.Alive()) body();
   });
@@ -217,10 +219,7 @@ void cDMD::StoreAnimation(std::unique_ptr<cDMDAnimation> animation) {
 }
 
 void cDMD::CreateRenderTargets() {
-  XThreadTask::RunOnMainThreadAndWait([this] {
-    cLock lock(this);
-    CreateRenderTargetsNow();
-  });
+  XThreadTask::RunOnMainThreadAndWait([this] { CreateRenderTargetsNow(); });
 }
 
 // --- the rules step ---------------------------------------------------------
@@ -232,11 +231,11 @@ void cDMD::Update(float dt) {
   }
   const int32_t mode = GetDisplayMode();
   if (mode != DMD_MODE_DMD && mode != DMD_MODE_LCD) return;
-  if (m_kernel != nullptr && m_kernel->HasSwitch("debug")) RunOnMainThread([this] { DebugKeys(); });
+  if (m_kernel != nullptr && m_kernel->HasSwitch("debug")) RunOnMainThread([this] { DebugKeys(); }, false);
   if (mode == DMD_MODE_DMD) {
-    RunOnMainThread([this, dt] { RedrawDMD(dt); });
+    RunOnMainThread([this, dt] { RedrawDMD(dt); }, true);
   } else {
-    RunOnMainThread([this, dt] { RedrawLCD(dt); });
+    RunOnMainThread([this, dt] { RedrawLCD(dt); }, true);
   }
 }
 

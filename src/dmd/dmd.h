@@ -191,7 +191,8 @@ class cDMD : public iScriptDisplay {
   void QueueEvent(const std::string& name) const;
   // Runs body on the main thread (at once when called there) with the
   // display lock held, unless the display is gone by the time it runs.
-  void RunOnMainThread(std::function<void()> body) const;
+  // Drawing work takes the render device's lock first.
+  void RunOnMainThread(std::function<void()> body, bool drawing = false) const;
 
  private:
   void CreateRenderTargetsNow();

@@ -81,7 +81,7 @@ void cDMDAnimation::Start() {
   playing = 1;
   soundSource = PickSoundSource();
   if (soundSource >= 0) {
-    owner->RunOnMainThread([this] { PlaySound(); });
+    owner->RunOnMainThread([this] { PlaySound(); }, false);
   } else {
     std::fputs("!!!!ERRROR\n", stdout);
     std::fflush(stdout);

@@ -3,6 +3,8 @@
 // time, apply the playback rules and draw into the display's own targets.
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "dmd/dmd.h"
 #include "dmd/dmd_animation.h"
@@ -48,38 +50,51 @@ std::string TargetName(const char* base, const void* display) {
 }  // namespace
 
 void cDMD::CreateRenderTargetsNow() {
-  m_textLayerTarget = nullptr;
-  m_displayTarget = nullptr;
   cManRenderTarget* targets = m_kernel != nullptr ? m_kernel->m_manRenderTarget : nullptr;
   cManTexture* textures = m_kernel != nullptr ? m_kernel->m_manTexture : nullptr;
   const int32_t mode = GetDisplayMode();
+
+  // Made before our locks are taken: the managers take the render device's
+  // lock inside their own.
+  cRenderTarget* display = nullptr;
+  cRenderTarget* textLayer = nullptr;
   const char* dotName = nullptr;
   if (targets != nullptr && mode == DMD_MODE_DMD) {
-    m_displayTarget = targets->Add(TargetName("_DMD_RT", this), kDMDWidth, kDMDHeight, TYPE_RT_COLOR_TEXTURE);
+    display = targets->Add(TargetName("_DMD_RT", this), kDMDWidth, kDMDHeight, TYPE_RT_COLOR_TEXTURE);
     dotName = "dotmatrix2";
   } else if (targets != nullptr && mode == DMD_MODE_LCD) {
     const uint32_t kind = TYPE_RT_COLOR_TEXTURE | TYPE_RT_NO_DEPTH_RESOLVE;
-    m_displayTarget = targets->Add(TargetName("_DMD_RT", this), kLCDWidth, kLCDHeight, kind);
-    m_textLayerTarget = targets->Add(TargetName("_DMD_TEXT_LAYER_RT", this), kLCDWidth, kLCDHeight, kind);
+    display = targets->Add(TargetName("_DMD_RT", this), kLCDWidth, kLCDHeight, kind);
+    textLayer = targets->Add(TargetName("_DMD_TEXT_LAYER_RT", this), kLCDWidth, kLCDHeight, kind);
     dotName = "dotmatrixLCD";
   }
-  if (m_displayTarget != nullptr) m_displayTarget->m_mipmapsOnUnbind = 1;
-  if (dotName != nullptr) m_dotTexture = textures != nullptr ? textures->Search(dotName) : nullptr;
+  cTexture* dots = dotName != nullptr && textures != nullptr ? textures->Search(dotName) : nullptr;
 
-  m_displayTexture = m_displayTarget != nullptr ? m_displayTarget->GetColorTexture() : nullptr;
-  if (m_displayTexture != nullptr) {
-    const int32_t filter = mode == DMD_MODE_DMD ? 1 : 0;  // dots stay sharp; the screen is smoothed
-    m_displayTexture->SetFilter(filter, filter);
-  }
-  if (m_displayTarget != nullptr && m_device != nullptr && m_device->IsStarted()) {
-    m_device->SetRenderTarget(m_displayTarget);
-    m_device->Clear(kClearColourDepth, 0.0f, 0.0f, 0.0f, 0.0f);
-    m_device->RestorePreviousRenderTarget();
+  std::vector<std::pair<cObjectEntry*, cObjectOptimization*>> batches;
+  {
+    cXScopedLock device(cXD3D::GetLock());
+    cLock lock(this);
+    m_displayTarget = display;
+    m_textLayerTarget = textLayer;
+    if (dotName != nullptr) m_dotTexture = dots;
+    if (m_displayTarget != nullptr) m_displayTarget->m_mipmapsOnUnbind = 1;
+    m_displayTexture = m_displayTarget != nullptr ? m_displayTarget->GetColorTexture() : nullptr;
+    if (m_displayTexture != nullptr) {
+      const int32_t filter = mode == DMD_MODE_DMD ? 1 : 0;  // dots stay sharp; the screen is smoothed
+      m_displayTexture->SetFilter(filter, filter);
+    }
+    if (m_displayTarget != nullptr && m_device != nullptr && m_device->IsStarted()) {
+      m_device->SetRenderTarget(m_displayTarget);
+      m_device->Clear(kClearColourDepth, 0.0f, 0.0f, 0.0f, 0.0f);
+      m_device->RestorePreviousRenderTarget();
+    }
+    for (auto& [model, batch] : m_modelBatches) batches.emplace_back(model, batch.get());
   }
 
-  for (auto& [model, batch] : m_modelBatches) {
-    if (m_textLayerTarget != nullptr) {
-      if (cMesh* text = model->GetMesh("dmd_text")) text->SetTexture(0, m_textLayerTarget->GetColorTexture());
+  // The batchers reach the object and texture managers.
+  for (auto& [model, batch] : batches) {
+    if (textLayer != nullptr) {
+      if (cMesh* text = model->GetMesh("dmd_text")) text->SetTexture(0, textLayer->GetColorTexture());
     }
     batch->generate(false);
     batch->update(false);
@@ -93,6 +108,8 @@ void cDMD::WriteScorePage() {
 }
 
 void cDMD::Redraw(const std::function<void(bool drawing)>& steps) {
+  // Always the render device before the display, as Update takes them.
+  cXScopedLock device(cXD3D::GetLock());
   cLock lock(this);
   // Without a started device or a target the playback still runs, so the
   // animations end, chain and call back as they would on screen.

@@ -2,10 +2,8 @@
 // atlas frames at their times, redraws queued from another thread, the LCD
 // text layer, and the demo animation through the display's own shaders.
 // With ZQV_DMD_DUMP naming a folder the pictures are written there as TGA.
-#include <GL/glew.h>
-#define GLFW_INCLUDE_NONE
-#include <GLFW/glfw3.h>
-#include <gtest/gtest.h>
+#include "draw2d/draw2d_gl_support.h"
+
 #include <stdlib.h>
 
 #include <fstream>
@@ -14,9 +12,7 @@
 
 #include "dmd_test_support.h"
 #include "draw2d/atlas_map.h"
-#include "draw2d/draw2d_test_support.h"
 #include "draw2d/sprite_manager.h"
-#include "gfx/kernel_gl_support.h"
 #include "gfx/render_target.h"
 #include "gfx/render_target_manager.h"
 #include "gfx/shader.h"
@@ -27,7 +23,6 @@
 using namespace zqv;
 using namespace zqv::dmdtest;
 using zqv::test2d::MakeTGA;
-using zqv::test2d::MemoryFiles;
 using zqv::test2d::ReadSourceFile;
 
 namespace {
@@ -56,44 +51,25 @@ void WriteTGA(const std::string& path, int32_t width, int32_t height, const std:
                                               static_cast<std::streamsize>(file.size()));
 }
 
-struct RedrawGL : KernelGLFixture {
-  MemoryFiles files;
+struct RedrawGL : test2d::Draw2DGL {
   std::unique_ptr<cDMD> display;
   EventLog events;
 
   void SetUp() override {
-    KernelGLFixture::SetUp();
+    Draw2DGL::SetUp();
     GetMainThread();
-    kernel->m_debug = new cXDebug(kernel);
-    kernel->m_debug->SetLogLevel(LOG_NONE);
-    kernel->m_manTexture = new cManTexture();
-    kernel->m_manRenderTarget = new cManRenderTarget(kernel->m_manTexture);
     kernel->m_manAtlasMap = new cManAtlasMap();
-    kernel->m_manSprite = new cManSprite(kernel);
-    for (const char* name : {"standard", "standard_dmd", "dmd", "dmd_big", "dmd_lcd"}) {
+    for (const char* name : {"standard_dmd", "dmd", "dmd_big", "dmd_lcd"}) {
       files.Add(std::string("shader/") + name + ".cxsh", ReadSourceFile(std::string("content/shader/") + name + ".cxsh"));
     }
   }
   void TearDown() override {
     display.reset();
     XThreadTask::RunList(XThreadTask::MainQueue());
-    delete kernel->m_manSprite;
-    kernel->m_manSprite = nullptr;
-    shaders.reset();
-    kernel->m_manShader = nullptr;
     delete kernel->m_manAtlasMap;
     kernel->m_manAtlasMap = nullptr;
-    delete kernel->m_manRenderTarget;
-    kernel->m_manRenderTarget = nullptr;
-    delete kernel->m_manTexture;
-    kernel->m_manTexture = nullptr;
-    KernelGLFixture::TearDown();
-    delete kernel->m_debug;
-    kernel->m_debug = nullptr;
+    Draw2DGL::TearDown();
   }
-  bool Start() { return KernelGLFixture::Start("dmd test"); }
-  cXD3D* Device() const { return kernel->m_d3d; }
-  cManSprite* Sprites() const { return kernel->m_manSprite; }
 
   cDMD& MakeDisplay(int32_t mode) {
     display = std::make_unique<cDMD>(kernel, nullptr);
@@ -147,9 +123,6 @@ struct RedrawGL : KernelGLFixture {
     if (folder != nullptr) WriteTGA(std::string(folder) + "/" + name + ".tga", width, height, rgba);
   }
 };
-
-#define REQUIRE_CONTEXT() \
-  if (!Start()) GTEST_SKIP() << "no display for GLFW (run under xvfb-run)"
 
 TEST_F(RedrawGL, DMDTargetIsClearedToTheTint) {
   REQUIRE_CONTEXT();
