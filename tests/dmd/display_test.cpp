@@ -177,6 +177,24 @@ TEST_F(ModelBatches, AnLCDModelTheManagerStillHoldsDrawsNothingYet) {
   a->model = nullptr;
 }
 
+TEST_F(DisplayTest, EventsGoToTheTableScript) {
+  cFileMan_MemData::RegisterCopy("dmdevents_events.xml",
+                                 "<events><standard>"
+                                 "<event id=\"dmd_a\"><do type=\"variable\"><add id=\"stopped\" value=\"1\"/></do></event>"
+                                 "<event id=\"dmd_a_dmdskip\"><do type=\"variable\"><add id=\"skipped\" value=\"1\"/></do></event>"
+                                 "</standard></events>");
+  XMLEventBase script(kernel, "dmdevents");
+  display = std::make_unique<cDMD>(kernel, &script);
+  cDMDAnimation* a = Add("a");
+  a->skipable = 1;
+  display->PlayAnimation("a");
+  display->SkipAnimation();
+  EXPECT_EQ(kernel->m_variableTable->Get("skipped")->GetInt(), 1);
+  EXPECT_EQ(kernel->m_variableTable->Get("stopped")->GetInt(), 1);
+  display.reset();
+  cFileMan_MemData::Unregister("dmdevents_events.xml");
+}
+
 // Script events run under the script lock and call back into the display,
 // as the script's display command does; the script thread asks for
 // animations holding that lock while the main thread redraws.
