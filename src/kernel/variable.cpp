@@ -118,6 +118,29 @@ cVariable& cVariable::Sub(int32_t n) {
   return *this;
 }
 
+int64_t cVariable::GetInt64() const {
+  cXScopedLock lock(m_lock);
+  cVariableData data;
+  peek(data, VAR_INT);
+  return data.value.i;
+}
+
+cVariable& cVariable::SetInt64(int64_t n) {
+  cXScopedLock lock(m_lock);
+  sync(VAR_INT);
+  m_value.i = n;
+  ++m_tag;
+  return *this;
+}
+
+cVariable& cVariable::AddInt64(int64_t n) {
+  cXScopedLock lock(m_lock);
+  sync(VAR_INT);
+  m_value.i = static_cast<int64_t>(static_cast<uint64_t>(m_value.i) + static_cast<uint64_t>(n));
+  ++m_tag;
+  return *this;
+}
+
 int32_t cVariable::GetInt() const {
   cXScopedLock lock(m_lock);
   cVariableData data;

@@ -52,6 +52,11 @@ class cVariable {
   // Integer arithmetic with two's-complement wrap-around; the type becomes VAR_INT.
   cVariable& Add(int32_t n);
   cVariable& Sub(int32_t n);
+  // The whole 64-bit integer form, for scores that outgrow 32 bits. Set and
+  // Add make int the current type and refresh the validity tag; Add wraps.
+  int64_t GetInt64() const;
+  cVariable& SetInt64(int64_t n);
+  cVariable& AddInt64(int64_t n);
 
   // Low 32 bits of the integer form.
   int32_t GetInt() const;

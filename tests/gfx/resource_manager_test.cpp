@@ -276,6 +276,20 @@ TEST(ManagerCollect, RequestingAMarkedEntryUnmarksIt) {
   EXPECT_EQ(deleted, 2);
 }
 
+TEST(ManagerCollect, ContainsAnswersForTheVeryObjectUntilItIsCollected) {
+  std::atomic<int> deleted{0};
+  cTestManager manager(&deleted);
+  cTestEntry* entry = manager.Get("c", MANAGER_STATIC);
+  cTestEntry stranger(&deleted);
+  EXPECT_TRUE(manager.Contains(entry));
+  EXPECT_FALSE(manager.Contains(&stranger)) << "identity, not a name";
+  EXPECT_FALSE(manager.Contains(nullptr));
+  manager.ClearUp(entry);
+  EXPECT_TRUE(manager.Contains(entry)) << "marked is still registered";
+  manager.GC();
+  EXPECT_FALSE(manager.Contains(entry)) << "collected";
+}
+
 TEST(ManagerCollect, RefSubBelowZeroLogsAndStaysAtZero) {
   LogCapture log;
   std::atomic<int> deleted{0};

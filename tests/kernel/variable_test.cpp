@@ -130,6 +130,29 @@ TEST(Variable, AddAndSubWrapAround) {
   EXPECT_EQ(variable.GetString(), "9223372036854775807");
 }
 
+TEST(Variable, SixtyFourBitAccessorsKeepTheWholeInteger) {
+  cVariable variable;
+  variable.SetString("text");
+  variable.SetInt64(int64_t{5} << 32);
+  EXPECT_EQ(variable.GetType(), VAR_INT) << "setting makes int current";
+  EXPECT_EQ(variable.GetInt64(), int64_t{5} << 32);
+  EXPECT_EQ(variable.GetInt(), 0) << "the 32-bit reader keeps the low half";
+  variable.AddInt64(int64_t{1} << 33);
+  EXPECT_EQ(variable.GetString(), "30064771072");
+
+  variable.SetInt64(std::numeric_limits<int64_t>::max());
+  variable.AddInt64(1);
+  EXPECT_EQ(variable.GetInt64(), std::numeric_limits<int64_t>::min()) << "wraps";
+
+  variable.SetFloat(-2.75f);
+  EXPECT_EQ(variable.GetInt64(), -2) << "read through the int conversion";
+  variable.AddInt64(10);
+  EXPECT_EQ(variable.GetType(), VAR_INT);
+  EXPECT_EQ(variable.GetInt64(), 8) << "adding converts first";
+  variable.SetString("12");
+  EXPECT_EQ(variable.GetInt64(), 0) << "a text reads as 0";
+}
+
 TEST(Variable, VectorConversions) {
   cVariable variable;
   SetVector(variable, VAR_VECTOR2, {1.0f, 2.0f});

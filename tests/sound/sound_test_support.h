@@ -18,6 +18,7 @@
 #include "fs/mem_file.h"
 #include "sound/sound_manager.h"
 #include "sound/sound_source.h"
+#include "support/wav_bytes.h"
 
 namespace zqv::soundtest {
 
@@ -56,43 +57,6 @@ class MemoryFiles {
  private:
   std::vector<std::string> m_names;
 };
-
-inline void PutU16(std::vector<uint8_t>& out, uint32_t v) {
-  out.push_back(static_cast<uint8_t>(v));
-  out.push_back(static_cast<uint8_t>(v >> 8));
-}
-inline void PutU32(std::vector<uint8_t>& out, uint32_t v) {
-  PutU16(out, v & 0xFFFF);
-  PutU16(out, v >> 16);
-}
-inline void PutTag(std::vector<uint8_t>& out, const char* tag) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(tag[i]));
-}
-
-// A 16-bit mono WAV of a sine tone (amplitude 0..1 of full scale).
-inline std::vector<uint8_t> ToneWav(float seconds, float frequency = 440.0f, int32_t rate = 22050,
-                                    float amplitude = 0.5f) {
-  const uint32_t frames = static_cast<uint32_t>(seconds * static_cast<float>(rate));
-  std::vector<uint8_t> out;
-  PutTag(out, "RIFF");
-  PutU32(out, 36 + frames * 2);
-  PutTag(out, "WAVE");
-  PutTag(out, "fmt ");
-  PutU32(out, 16);
-  PutU16(out, 1);
-  PutU16(out, 1);
-  PutU32(out, static_cast<uint32_t>(rate));
-  PutU32(out, static_cast<uint32_t>(rate) * 2);
-  PutU16(out, 2);
-  PutU16(out, 16);
-  PutTag(out, "data");
-  PutU32(out, frames * 2);
-  for (uint32_t i = 0; i < frames; ++i) {
-    const double v = amplitude * std::sin(2.0 * M_PI * frequency * i / rate);
-    PutU16(out, static_cast<uint16_t>(static_cast<int16_t>(std::lround(v * 32767.0))));
-  }
-  return out;
-}
 
 // A manager on the null driver, or on a loopback device that renders only
 // when asked.
