@@ -80,22 +80,21 @@ void cEffectChain::DrawSceneAndRun(DrawFunction& draw) {
   RunEffects(m_current);
 }
 
-void cEffectChain::Render(DrawFunction draw) {
+void cEffectChain::RunAndBind(const std::function<void()>& run) {
   const float rotation = ZeroRotation();
   iRenderTarget* remembered = m_device != nullptr ? m_device->GetRenderTarget() : nullptr;
-  DrawSceneAndRun(draw);
+  run();
   if (m_device != nullptr) m_device->SetRenderTarget(remembered);
   BindTargetTextures();
   RestoreRotation(rotation);
 }
 
+void cEffectChain::Render(DrawFunction draw) {
+  RunAndBind([&] { DrawSceneAndRun(draw); });
+}
+
 void cEffectChain::RenderFrom(cRenderTarget* target) {
-  const float rotation = ZeroRotation();
-  iRenderTarget* remembered = m_device != nullptr ? m_device->GetRenderTarget() : nullptr;
-  RunEffects(target);
-  if (m_device != nullptr) m_device->SetRenderTarget(remembered);
-  BindTargetTextures();
-  RestoreRotation(rotation);
+  RunAndBind([&] { RunEffects(target); });
 }
 
 void cEffectChain::RenderToScreen(DrawFunction draw) {

@@ -87,6 +87,9 @@ class cEffectChain {
   // Sizes the first effect to the back buffer, draws the scene into it and
   // runs the effects.
   void DrawSceneAndRun(DrawFunction& draw);
+  // Runs with the rotation zeroed, then makes the target current at the
+  // call current again and updates the bindings.
+  void RunAndBind(const std::function<void()>& run);
   void DrawStandard(cTexture* texture);
 
   cXD3D* m_device = nullptr;
