@@ -7,29 +7,21 @@ curve, so many overlapping particles melt into one flame). The particles'
 colours tint it. Python's standard library only:
 python3 tools/content/make_fire_particle.py [output]
 """
+import importlib.util
 import math
 import os
-import struct
 import sys
-import zlib
 
 SIZE = 64
 
 
-def write_png(path, width, height, rgba):
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    raw = bytearray()
-    for y in range(height):
-        raw.append(0)
-        raw.extend(rgba[y * width * 4:(y + 1) * width * 4])
-    with open(path, "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n")
-        f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)))
-        f.write(chunk(b"IDAT", zlib.compress(bytes(raw), 9)))
-        f.write(chunk(b"IEND", b""))
+def draw2d_content():
+    """tools/make_draw2d_content.py as a module: its PNG writer."""
+    path = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "make_draw2d_content.py")
+    spec = importlib.util.spec_from_file_location("draw2d_content", path)
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
 
 
 def main():
@@ -44,7 +36,7 @@ def main():
             alpha = t * t * (3.0 - 2.0 * t)  # smoothstep: soft edge, full centre
             blue = 255 * min(1.0, t * 2.0)  # the rim turns yellow-white
             pixels.extend((255, 255, int(blue), int(round(alpha * 255))))
-    write_png(out, SIZE, SIZE, pixels)
+    draw2d_content().write_png(out, SIZE, SIZE, pixels)
 
 
 if __name__ == "__main__":
