@@ -327,16 +327,25 @@ TEST_F(SceneKernel, AnObjectEntryHandsEachMeshACopyToAdjust) {
 
   std::vector<cMesh*> adjusted;
   std::vector<float> worldX, worldZ;
+  std::vector<cShader*> overrides;
+  cShader override;
+  kernel->m_manShader->SetOverride(&override);
   list.AddObject(&object, [&](cDrawQueryEntry* entry) {
     adjusted.push_back(entry->mesh);
+    overrides.push_back(kernel->m_manShader->GetOverride());
     worldX.push_back(Camera()->World().m[12]);
     worldZ.push_back(Camera()->World().m[14]);
     if (entry->mesh != nullptr) sMeshRenderState::Write(entry->state->Opacity, 99);
   });
   list.AddObject(nullptr, nullptr);
+  kernel->m_manShader->SetOverride(nullptr);
   ASSERT_EQ(list.GetQueued().size(), 1u);
   EXPECT_EQ(list.GetQueued()[0]->object, &object);
+  EXPECT_EQ(list.GetQueued()[0]->shader, &override);
   list.Render(true);
+  EXPECT_EQ(overrides, (std::vector<cShader*>{nullptr, &override, &override}))
+      << "the queued override is back while the meshes draw";
+  EXPECT_EQ(kernel->m_manShader->GetOverride(), nullptr);
   EXPECT_EQ(adjusted, (std::vector<cMesh*>{nullptr, first, second})) << "the entry, then each mesh";
   EXPECT_EQ(worldX, (std::vector<float>{3, 3, 3}));
   EXPECT_EQ(worldZ, (std::vector<float>{0, 7, 7})) << "meshes draw under queued world x object matrix";
