@@ -16,6 +16,7 @@
 #include "model/mesh.h"
 #include "model/mesh_geometry_internal.h"
 #include "model/object_entry.h"
+#include "model/render_state_order.h"
 #include "shaderc/uniform_names.h"
 
 namespace zqv {
@@ -200,30 +201,6 @@ void cObjectOptimization::logDifference(cMesh* a, cMesh* b) const {
   });
 }
 
-bool cObjectOptimization::SortsBefore(const sOptimizationMember& a, const sOptimizationMember& b) const {
-  const sMeshRenderState& sa = *a.mesh->RenderState;
-  const sMeshRenderState& sb = *b.mesh->RenderState;
-  auto words = [&](RenderWord sMeshRenderState::*word) { return std::pair{BatchWord(sa.*word), BatchWord(sb.*word)}; };
-  for (auto word : {&sMeshRenderState::ZOrder, &sMeshRenderState::Alpha, &sMeshRenderState::Blend}) {
-    const auto [x, y] = words(word);
-    if (x != y) return x < y;
-  }
-  if (keepOpacity != 0) {
-    const auto [x, y] = words(&sMeshRenderState::Opacity);
-    if (x != y) return x < y;
-  }
-  if (sa.Shader != sb.Shader) return std::less<cShader*>()(sa.Shader, sb.Shader);
-  for (uint32_t slot = 0; slot < sMeshRenderState::kTextureSlots; ++slot) {
-    if (sa.Textures[slot] != sb.Textures[slot]) return std::less<cTexture*>()(sa.Textures[slot], sb.Textures[slot]);
-  }
-  for (auto word : {&sMeshRenderState::DepthFunc, &sMeshRenderState::DepthTest, &sMeshRenderState::Culling,
-                    &sMeshRenderState::ZWrite}) {
-    const auto [x, y] = words(word);
-    if (x != y) return x < y;
-  }
-  return false;
-}
-
 // --- generate ----------------------------------------------------------------------
 
 void cObjectOptimization::generate(bool) {
@@ -238,8 +215,10 @@ void cObjectOptimization::generate(bool) {
 
   cXTimer* timer = kernel->m_clock != nullptr ? kernel->m_clock->GetTimer("cObjectOptimization[sort]") : nullptr;
   if (timer != nullptr) timer->Start();
+  // One order for the whole sort, chosen by the opacity switch.
+  bool (*const less)(const cMesh*, const cMesh*) = keepOpacity != 0 ? &meshRenderStateOpacityLess : &meshRenderStateLess;
   std::stable_sort(members.begin(), members.end(),
-                   [this](const auto& a, const auto& b) { return SortsBefore(*a, *b); });
+                   [less](const auto& a, const auto& b) { return less(a->mesh, b->mesh); });
   if (timer != nullptr) timer->Stop();
   needsSort = 0;
 

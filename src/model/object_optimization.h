@@ -141,8 +141,6 @@ class cObjectOptimization {
  private:
   // The mesh's matrix composed by its transform mode with its entry's.
   static MATRIX4 MemberMatrix(cMesh* mesh);
-  // The member order of generate: true when a sorts before b.
-  bool SortsBefore(const sOptimizationMember& a, const sOptimizationMember& b) const;
 
   cObjectEntry* generatedObject = nullptr;  // owned
   // Scratch of applyInstanceUniforms: quaternions, positions with opacity,

@@ -167,17 +167,21 @@ TEST_F(Batching, FullBatchesCloseAtMaxMembers) {
 TEST_F(Batching, AMemberJoiningThirtyTwoTexturesStartsABatch) {
   cShader* two = Shader("two");
   std::vector<cTexture*> textures;
-  for (int i = 0; i < 32; ++i) textures.push_back(Texture("t" + std::to_string(i)));
-  // Members sort by texture address: the repeated texture must come last to
-  // meet a full table.
-  cTexture* last = *std::max_element(textures.begin(), textures.end(), std::less<cTexture*>());
+  for (int i = 0; i < 33; ++i) textures.push_back(Texture("t" + std::to_string(i)));
+  // Members sort by texture address: the repeated texture and the 33rd must
+  // come last to meet a full table, so the highest address is the 33rd and
+  // the next highest the repeated one (made in any order, the heap decides).
+  std::sort(textures.begin(), textures.end(), std::less<cTexture*>());
+  cTexture* highest = textures.back();
+  textures.pop_back();
+  cTexture* last = textures.back();
 
   for (bool repeated : {true, false}) {
     SCOPED_TRACE(repeated ? "a texture among the 32" : "a 33rd texture");
     cObjectOptimization batcher(-1);
     batcher.multimaterial = 1;
     for (int i = 0; i < 32; ++i) batcher.addMesh(Dressed("m" + std::to_string(i), two, textures[i]));
-    cTexture* extra = repeated ? last : Texture("extra");
+    cTexture* extra = repeated ? last : highest;
     batcher.addMesh(Dressed("extra", two, extra));
     batcher.generate();
     EXPECT_EQ(BatchSizes(batcher), (std::vector<size_t>{32, 1}));

@@ -160,3 +160,24 @@ TEST(MaterialsTest, TheGameConfigNamesEveryBuiltInMaterialWithBothValues) {
 }
 
 }  // namespace
+
+TEST(PhysicsMaterialRecord, DefaultsExactValuesAndIndependentCopies) {
+  const sPhysicsMaterial fresh;
+  EXPECT_EQ(fresh.getFriction(), 0.1f);
+  EXPECT_EQ(fresh.getRestitution(), 0.3f);
+  EXPECT_EQ(fresh.getIndex(), 0);
+
+  sPhysicsMaterial material;
+  material.setFriction(2.5f);
+  material.setRestitution(-0.75f);
+  material.setIndex(-1);
+  EXPECT_EQ(material.getFriction(), 2.5f) << "stored as given, no clamping";
+  EXPECT_EQ(material.getRestitution(), -0.75f);
+  EXPECT_EQ(material.getIndex(), -1);
+
+  sPhysicsMaterial copy = material;
+  copy.setFriction(0.5f);
+  EXPECT_EQ(material.getFriction(), 2.5f) << "a copy is independent of its source";
+  EXPECT_EQ(copy.getRestitution(), -0.75f);
+  EXPECT_EQ(copy.getIndex(), -1);
+}
