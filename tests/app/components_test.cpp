@@ -17,6 +17,7 @@
 #include "ui/dialog.h"
 #include "ui/dialog_hooks.h"
 #include "ui/dialog_registry.h"
+#include "support/wav_bytes.h"
 
 using namespace zqv;
 
@@ -134,34 +135,12 @@ TEST(Components, TheScriptAsksTheKernelsSoundManagerForTheMusic) {
   GetScriptServices() = sScriptServices();
 }
 
-// A short 16-bit mono PCM WAV.
-std::string SilentWav() {
-  auto put = [](std::string& out, uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-  };
-  const uint32_t samples = 441;
-  std::string wav = "RIFF";
-  put(wav, 36 + samples * 2, 4);
-  wav += "WAVEfmt ";
-  put(wav, 16, 4);
-  put(wav, 1, 2);      // PCM
-  put(wav, 1, 2);      // mono
-  put(wav, 44100, 4);  // rate
-  put(wav, 88200, 4);  // bytes per second
-  put(wav, 2, 2);      // block
-  put(wav, 16, 2);     // bits
-  wav += "data";
-  put(wav, samples * 2, 4);
-  wav.append(samples * 2, '\0');
-  return wav;
-}
-
 TEST(Components, TheScriptPlaysHitSoundsOnAFreeSource) {
   GetScriptServices() = sScriptServices();
   RegisterApplicationComponents(GetKernel());
   cManSound* manager = new cManSound();  // the null driver in tests
   GetKernel()->m_manSound = manager;
-  cFileMan_MemData::RegisterCopy("fx/hit.wav", SilentWav());
+  cFileMan_MemData::RegisterCopy("fx/hit.wav", soundtest::SilenceWavString(441, 44100));
   ASSERT_TRUE(manager->LoadSFX("hit", "fx/hit").isAlive());
 
   iScriptSound* sound = GetScriptServices().sound;

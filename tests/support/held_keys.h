@@ -1,5 +1,5 @@
-// A window system for input tests: focused, no joysticks, and the keys in
-// a list the test holds down.
+// A window system for input tests: focused, no joysticks, the keys in a
+// list the test holds down and a mouse (pointer 0) moved through the fields.
 #pragma once
 
 #include <cstdint>
@@ -10,10 +10,11 @@
 
 namespace zqv {
 
-// Keys held in a fake window system, focused.
+// Keys held in a fake window system, focused; no list holds no key.
 class cHeldKeys final : public iInputSource {
  public:
-  explicit cHeldKeys(std::vector<int32_t>* keys) : m_keys(keys) {}
+  explicit cHeldKeys(std::vector<int32_t>* keys = nullptr, int32_t width = 100, int32_t height = 100)
+      : m_keys(keys), m_width(width), m_height(height) {}
   bool FindFocusedWindow() override { return true; }
   bool IsJoystickPresent(int32_t) override { return false; }
   std::string GetJoystickName(int32_t) override { return std::string(); }
@@ -26,22 +27,32 @@ class cHeldKeys final : public iInputSource {
     return nullptr;
   }
   bool IsKeyPressed(int32_t key) override {
+    if (m_keys == nullptr) return false;
     for (int32_t held : *m_keys) {
       if (held == key) return true;
     }
     return false;
   }
-  bool IsMouseButtonPressed(int32_t) override { return false; }
+  bool IsMouseButtonPressed(int32_t button) override { return button == 0 && mouseDown; }
   void GetWindowSize(int32_t* width, int32_t* height) override {
-    *width = 100;
-    *height = 100;
+    *width = m_width;
+    *height = m_height;
   }
-  void GetCursorPos(double* x, double* y) override { *x = *y = 0.0; }
+  void GetCursorPos(double* x, double* y) override {
+    *x = cursorX;
+    *y = cursorY;
+  }
   void SetCursorPos(double, double) override {}
   void ShowCursor(bool) override {}
 
+  bool mouseDown = false;
+  double cursorX = 0.0;  // window pixels
+  double cursorY = 0.0;
+
  private:
   std::vector<int32_t>* m_keys;
+  int32_t m_width;
+  int32_t m_height;
 };
 
 }  // namespace zqv

@@ -29,6 +29,7 @@
 #include "tablephy/mesh_link.h"
 #include "tablephy/xphysics_shapes.h"
 #include "tablephy/xphysics_world.h"
+#include "support/wav_bytes.h"
 
 namespace zqv::tabletest {
 
@@ -37,26 +38,7 @@ namespace zqv::tabletest {
 inline const bool kNullSoundDriver = setenv("ALSOFT_DRIVERS", "null", 0) == 0;
 
 // A second of silence, 16-bit mono WAV.
-inline std::string SilentWav() {
-  const uint32_t frames = 8000;
-  std::string out = "RIFF";
-  auto put = [&](uint32_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>(v >> (8 * i)));
-  };
-  put(36 + frames * 2, 4);
-  out += "WAVEfmt ";
-  put(16, 4);
-  put(1, 2);
-  put(1, 2);
-  put(8000, 4);
-  put(16000, 4);
-  put(2, 2);
-  put(16, 2);
-  out += "data";
-  put(frames * 2, 4);
-  out.append(frames * 2, '\0');
-  return out;
-}
+inline std::string SilentWav() { return soundtest::SilenceWavString(8000, 8000); }
 
 // Every stand-in writes "<name> <call>" into one shared log.
 using CallLog = std::vector<std::string>;

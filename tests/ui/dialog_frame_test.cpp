@@ -90,7 +90,7 @@ class DialogFrame : public DialogFixture {
   void SetUp() override {
     DialogFixture::SetUp();
     m_kernel->m_controll = new cXControll(m_kernel);
-    m_kernel->m_controll->SetInputSource(std::make_unique<cQuietSource>());
+    m_kernel->m_controll->SetInputSource(MakeQuietSource());
     m_kernel->m_variableTable->Get("events")->SetString("");
     ReleaseAllDialogPointers();
     m_root = MakeRoot();

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "dialog_fixture.h"
-#include "silent_wav.h"
+#include "support/wav_bytes.h"
 #include "fs/mem_file.h"
 #include "sound/sound_effect.h"
 #include "sound/sound_manager.h"
@@ -22,7 +22,7 @@ class DialogSound : public DialogFixture {
     device.kind = sSoundDevice::LOOPBACK;
     m_sound = new cManSound(device);
     m_kernel->m_manSound = m_sound;
-    cFileMan_MemData::RegisterCopy("sfx/click.wav", SilentWav(22050));
+    cFileMan_MemData::RegisterCopy("sfx/click.wav", soundtest::SilenceWav(22050));
     m_click = m_sound->LoadSFX("click", "sfx/click");
   }
   void TearDown() override {

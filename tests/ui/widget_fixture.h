@@ -20,7 +20,8 @@
 #include "gfx/texture.h"
 #include "kernel/controll.h"
 #include "kernel/platform_helpers.h"
-#include "silent_wav.h"
+#include "support/held_keys.h"
+#include "support/wav_bytes.h"
 #include "sound/sound_effect.h"
 #include "sound/sound_manager.h"
 #include "sound/sound_source.h"
@@ -33,36 +34,8 @@ namespace zqv {
 
 // A window system with nothing in it but a mouse moved by hand: touches
 // are fed with SetTouch, the mouse (pointer 0) through the fields.
-class cQuietSource final : public iInputSource {
- public:
-  bool FindFocusedWindow() override { return true; }
-  bool IsJoystickPresent(int32_t) override { return false; }
-  std::string GetJoystickName(int32_t) override { return std::string(); }
-  const unsigned char* GetJoystickButtons(int32_t, int32_t* count) override {
-    *count = 0;
-    return nullptr;
-  }
-  const float* GetJoystickAxes(int32_t, int32_t* count) override {
-    *count = 0;
-    return nullptr;
-  }
-  bool IsKeyPressed(int32_t) override { return false; }
-  bool IsMouseButtonPressed(int32_t button) override { return button == 0 && mouseDown; }
-  void GetWindowSize(int32_t* width, int32_t* height) override {
-    *width = 1024;
-    *height = 768;
-  }
-  void GetCursorPos(double* x, double* y) override {
-    *x = cursorX;
-    *y = cursorY;
-  }
-  void SetCursorPos(double, double) override {}
-  void ShowCursor(bool) override {}
-
-  bool mouseDown = false;
-  double cursorX = 0.0;  // pixels of the 1024 x 768 window
-  double cursorY = 0.0;
-};
+using cQuietSource = cHeldKeys;
+inline std::unique_ptr<cQuietSource> MakeQuietSource() { return std::make_unique<cHeldKeys>(nullptr, 1024, 768); }
 
 // A script that notes "control.event" in a shared list when it runs.
 class cNoteScript : public cDialogScript {
@@ -99,7 +72,7 @@ class WidgetFixture : public DialogFixture {
   void SetUp() override {
     DialogFixture::SetUp();
     m_kernel->m_controll = new cXControll(m_kernel);
-    auto source = std::make_unique<cQuietSource>();
+    auto source = MakeQuietSource();
     m_mouse = source.get();
     m_kernel->m_controll->SetInputSource(std::move(source));
     m_kernel->m_manSprite = new cManSprite(m_kernel);
@@ -174,7 +147,7 @@ class WidgetFixture : public DialogFixture {
     device.kind = sSoundDevice::LOOPBACK;
     m_sound = new cManSound(device);
     m_kernel->m_manSound = m_sound;
-    AddFile("sfx/click.wav", SilentWav(22050));
+    AddFile("sfx/click.wav", soundtest::SilenceWav(22050));
     m_click = m_sound->LoadSFX("click", "sfx/click");
   }
   // Whether the click played since the last call (it is stopped again).
