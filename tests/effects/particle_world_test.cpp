@@ -157,7 +157,11 @@ TEST(ParticleWorld, UpdatingOnAWorkerWhileTheMainThreadDraws) {
     world.Init(64);
     cDrawQueryList list(kernel->m_manObject);
     std::atomic<bool> stop{false};
+    std::atomic<bool> drawing{false};
     std::thread worker([&] {
+      // Starts once the main thread draws, so that the two overlap however
+      // the threads are scheduled.
+      while (!drawing) std::this_thread::yield();
       for (int32_t frame = 0; frame < 300; ++frame) {
         world.Clear();
         for (int32_t i = 0; i < 32; ++i) world.Spawn(Particle(1.0f, {float(i), float(frame % 7), 0}));
@@ -166,12 +170,13 @@ TEST(ParticleWorld, UpdatingOnAWorkerWhileTheMainThreadDraws) {
       stop = true;
     });
     int32_t queued = 0;
-    while (!stop) {
+    do {
       kernel->m_manObject->SetDrawQueryList(&list);
       world.Render(true, 0);
       list.Render(true);  // draws the entry: Render again, past the capture
       ++queued;
-    }
+      drawing = true;
+    } while (!stop);
     worker.join();
     EXPECT_GT(queued, 0);
     EXPECT_EQ(world.GetVertexCount(), 32 * 4);
