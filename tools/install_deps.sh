@@ -16,8 +16,9 @@ PACKAGES=(
   zlib1g-dev libpng-dev libfreetype-dev libglfw3-dev libglew-dev
   libtinyxml2-dev librapidxml-dev libbox2d-dev libstb-dev
   libpolyclipping-dev libmeshoptimizer-dev libopenal-dev libopenal1
-  # the end-to-end test sends its close request through Xlib
-  libx11-dev
+  # the end-to-end tests send their close request through Xlib and click
+  # through the XTest extension
+  libx11-dev libxtst-dev
   # headless OpenGL and sound
   xvfb xauth libgl1-mesa-dri libgl1-mesa-dev libglu1-mesa-dev mesa-utils
   glslang-tools

@@ -1,11 +1,15 @@
 #!/usr/bin/env python3
-"""Draws the main menu's picture, content/texture/menu/splash.png.
+"""Draws the main menu's pictures into content/texture/.
 
-A playfield seen from above: a night-blue cabinet, lamps in an arc, a ball,
-two flippers and the game's name in block letters. Each corner holds a
-solid marker square (red top left, green top right, blue bottom left,
-yellow bottom right), so a screenshot shows whether the picture is upright.
-Python's standard library only: python3 tools/make_splash.py [output]
+menu/splash.png, the menu's background: a playfield seen from above, a
+night-blue cabinet, lamps in an arc, a ball, two flippers and the game's
+name in block letters. Each corner holds a solid marker square (red top
+left, green top right, blue bottom left, yellow bottom right), so a
+screenshot shows whether the picture is upright.
+menu/button_play_demo.png, the menu's one button: "PLAY" on an orange plate.
+menuDebug.png, the white square every dialog set loads for the pointer
+debug view.
+Python's standard library only: python3 tools/make_splash.py [content folder]
 """
 import math
 import os
@@ -29,7 +33,12 @@ GLYPHS = {
     "V": ["#...#", "#...#", "#...#", "#...#", "#...#", ".#.#.", "..#.."],
     "O": [".###.", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."],
     "D": ["####.", "#...#", "#...#", "#...#", "#...#", "#...#", "####."],
+    "P": ["####.", "#...#", "#...#", "####.", "#....", "#....", "#...."],
+    "L": ["#....", "#....", "#....", "#....", "#....", "#....", "#####"],
+    "A": [".###.", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"],
+    "Y": ["#...#", "#...#", ".#.#.", "..#..", "..#..", "..#..", "..#.."],
 }
+BUTTON_W, BUTTON_H = 256, 96
 
 
 def clamp(v):
@@ -89,19 +98,7 @@ def draw():
             disc(cx, cy, 14 - s * 0.06, lambda x, y, d: (240, 240, 240) if d < 9 else (200, 40, 40))
 
     # the name in block letters
-    text = "RIVOVID"
-    scale = 9
-    width = len(text) * 6 * scale - scale
-    x0, y0 = (W - width) // 2, 96
-    for n, ch in enumerate(text):
-        for gy, line in enumerate(GLYPHS[ch]):
-            for gx, cell in enumerate(line):
-                if cell != "#":
-                    continue
-                for y in range(scale):
-                    for x in range(scale):
-                        put(x0 + (n * 6 + gx) * scale + x, y0 + gy * scale + y,
-                            mix((255, 230, 120), (255, 140, 40), y / scale))
+    letters(put, "RIVOVID", 9, (W - (7 * 6 * 9 - 9)) // 2, 96, (255, 230, 120), (255, 140, 40))
 
     # corner markers
     corners = {
@@ -115,6 +112,35 @@ def draw():
     return img
 
 
+def letters(put, text, scale, x0, y0, top, bottom):
+    for n, ch in enumerate(text):
+        for gy, line in enumerate(GLYPHS[ch]):
+            for gx, cell in enumerate(line):
+                if cell != "#":
+                    continue
+                for y in range(scale):
+                    for x in range(scale):
+                        put(x0 + (n * 6 + gx) * scale + x, y0 + gy * scale + y, mix(top, bottom, y / scale))
+
+
+def draw_button():
+    """An orange plate with a dark rim and "PLAY" in dark letters."""
+    img = [[mix((255, 170, 40), (230, 110, 20), y / (BUTTON_H - 1))] * BUTTON_W for y in range(BUTTON_H)]
+
+    def put(x, y, c):
+        if 0 <= x < BUTTON_W and 0 <= y < BUTTON_H:
+            img[y][x] = c
+
+    for y in range(BUTTON_H):
+        for x in range(BUTTON_W):
+            if x < 6 or y < 6 or x >= BUTTON_W - 6 or y >= BUTTON_H - 6:
+                img[y][x] = (90, 30, 10)
+    scale = 8
+    width = 4 * 6 * scale - scale
+    letters(put, "PLAY", scale, (BUTTON_W - width) // 2, (BUTTON_H - 7 * scale) // 2, (60, 20, 10), (20, 10, 5))
+    return img
+
+
 def write_png(path, img):
     raw = b"".join(b"\x00" + bytes(c for px in row for c in px) for row in img)
 
@@ -124,13 +150,16 @@ def write_png(path, img):
 
     with open(path, "wb") as f:
         f.write(b"\x89PNG\r\n\x1a\n")
-        f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", W, H, 8, 2, 0, 0, 0)))
+        f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", len(img[0]), len(img), 8, 2, 0, 0, 0)))
         f.write(chunk(b"IDAT", zlib.compress(raw, 9)))
         f.write(chunk(b"IEND", b""))
 
 
 if __name__ == "__main__":
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "content", "texture", "menu", "splash.png")
-    os.makedirs(os.path.dirname(out), exist_ok=True)
-    write_png(out, draw())
+    content = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "content")
+    textures = os.path.join(content, "texture")
+    os.makedirs(os.path.join(textures, "menu"), exist_ok=True)
+    write_png(os.path.join(textures, "menu", "splash.png"), draw())
+    write_png(os.path.join(textures, "menu", "button_play_demo.png"), draw_button())
+    write_png(os.path.join(textures, "menuDebug.png"), [[(255, 255, 255)] * 8 for _ in range(8)])

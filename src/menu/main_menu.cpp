@@ -2,10 +2,14 @@
 
 #include <cstring>
 
+#include "draw2d/sprite_manager.h"
 #include "gfx/screen_frame.h"
+#include "kernel/clock.h"
 #include "kernel/kernel.h"
 #include "kernel/window.h"
-#include "menu/menu_picture.h"
+#include "ui/dialog.h"
+#include "ui/dialog_loader.h"
+#include "ui/dialog_pointer.h"
 
 namespace zqv {
 
@@ -15,14 +19,30 @@ c_menu::~c_menu() = default;
 
 int c_menu::Init() {
   SendToSelf("resolution_switch");
+  cDialogLoader loader;
+  m_root = loader.Load("script/", "qx_menu_landscape", this);
   return 0;
 }
 
-// The dialogs do not draw the menu yet: its picture stands in for them.
+int c_menu::Enter() {
+  ReleaseAllDialogPointers();
+  return 0;
+}
+
 int c_menu::Update() {
   cXKernel* kernel = GetKernel();
-  if (m_picture == nullptr) m_picture = std::make_unique<cMenuPicture>(kernel);
-  RunBlankScreenFrame(kernel, [this] { m_picture->Draw(); });
+  RunBlankScreenFrame(kernel, [this, kernel] {
+    if (m_root == nullptr) return;
+    float frameTime = kernel->m_clock != nullptr ? kernel->m_clock->GetElapsedTime() : 1.0f / 60.0f;
+    m_root->UpdateFrame(frameTime);
+    if (kernel->m_manSprite != nullptr) kernel->m_manSprite->Render(true, false);
+  });
+  return 0;
+}
+
+int c_menu::Exit() {
+  delete m_root;
+  m_root = nullptr;
   return 0;
 }
 

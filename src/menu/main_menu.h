@@ -1,30 +1,37 @@
-// The main menu screen, "menu". Its first start shows the main window,
-// which the start-up created hidden.
+// The main menu screen, "menu": the dialog set "script/qx_menu_landscape",
+// loaded on the first start and updated and drawn every frame. Its first
+// start also shows the main window, which the start-up created hidden.
 #pragma once
-
-#include <memory>
 
 #include "kernel/event_control.h"
 
 namespace zqv {
 
-class cMenuPicture;
+class cDialog;
 
 class c_menu : public iBaseEventEntry {
  public:
   explicit c_menu(const char* name);
   ~c_menu() override;
 
+  // Shows the window and loads the menu's dialog set.
   int Init() override;
+  // A new visit starts with no pointer held by a control.
+  int Enter() override;
   int Update() override;
+  // Deletes the dialogs.
+  int Exit() override;
   int OnMessage(const char* text) override;
+
+  cDialog* GetRoot() const { return m_root; }
 
  private:
   // Applies the playfield window's display settings, visible.
   void ApplyDisplaySettings();
 
-  // Drawn until the dialogs draw the menu.
-  std::unique_ptr<cMenuPicture> m_picture;
+  // Owned; also listed as a top-level dialog, which the kernel's shutdown
+  // deletes when the menu has not.
+  cDialog* m_root = nullptr;
 };
 
 }  // namespace zqv

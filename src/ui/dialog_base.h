@@ -245,6 +245,13 @@ class cDialogBase {
   void AddEvent(const std::string& event, cDialogScript* script);
   const std::map<std::string, cDialogScript*>& GetEventMap() const { return events; }
 
+  // --- key navigation highlight ---
+  // Whether the control takes the key focus, with an image (or border)
+  // highlight; the highlight control itself comes with the key focus.
+  void SetSelectKey(bool enabled, bool useImage);
+  void SetSelectTexture(const std::string& picture);
+  void SetSelectShader(const std::string& shader);
+
   // --- frame update and pointer input ---
   // The frame update of the tree below this root: events, effects, layout,
   // input and drawing, navigation, messages.

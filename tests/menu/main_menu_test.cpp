@@ -4,6 +4,9 @@
 #include "kernel/kernel.h"
 #include "kernel/window.h"
 #include "menu/main_menu.h"
+#include "fs/mem_file.h"
+#include "ui/dialog.h"
+#include "ui/dialog_registry.h"
 
 using namespace zqv;
 
@@ -36,6 +39,30 @@ TEST(MainMenu, FirstStartShowsTheHiddenMainWindow) {
   kernel->m_eventControl = nullptr;
   delete kernel->m_window;
   kernel->m_window = nullptr;
+}
+
+TEST(MainMenu, KeepsItsDialogSetUntilItsExit) {
+  cFileMan_MemData::RegisterCopy("script/qx_menu_landscape.xml",
+                                 std::string("<dialogs><menu name=\"main_menu\"><image name=\"pic\"/></menu></dialogs>"));
+  c_menu menu("menu");
+  EXPECT_EQ(menu.Init(), 0);
+  cDialog* root = menu.GetRoot();
+  ASSERT_NE(root, nullptr);
+  EXPECT_STREQ(root->GetTag(), "qx_menu_landscape");
+  EXPECT_NE(root->FindByName("pic"), nullptr);
+  EXPECT_EQ(TopLevelDialogs().back(), root);
+  EXPECT_EQ(menu.Enter(), 0);
+  EXPECT_EQ(menu.Update(), 0) << "without a render device the frame draws nothing";
+  EXPECT_EQ(menu.Exit(), 0);
+  EXPECT_EQ(menu.GetRoot(), nullptr);
+  EXPECT_TRUE(TopLevelDialogs().empty());
+  cFileMan_MemData::Unregister("script/qx_menu_landscape.xml");
+
+  // Without its file the menu runs on with no dialogs.
+  c_menu bare("menu");
+  EXPECT_EQ(bare.Init(), 0);
+  EXPECT_EQ(bare.GetRoot(), nullptr);
+  EXPECT_EQ(bare.Update(), 0);
 }
 
 TEST(MainMenu, WithoutAWindowNothingHappens) {

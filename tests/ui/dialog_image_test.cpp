@@ -268,10 +268,15 @@ TEST_F(DialogImage, RotationTurnsAboutThePivotAndTheRectangleFollows) {
 TEST_F(DialogImage, FlashingFollowsTheClocksPhase) {
   MakeTexture("tex", 8, 8);
   m_kernel->m_clock = new cXClock();
-  m_kernel->m_clock->SetFrameTime(0.4);
-  m_kernel->m_clock->SetAccumulator(0.4);
-  m_kernel->m_clock->Update();
-  float phase = m_kernel->m_clock->GetPhase();
+  // The phase starts wherever the clock's first reading left it: frames of
+  // 0.4 s move it on until it is large enough for the flash-out below.
+  float phase = 0.0f;
+  for (int i = 0; i < 10 && !(phase > 0.32f); ++i) {
+    m_kernel->m_clock->SetFrameTime(0.4);
+    m_kernel->m_clock->SetAccumulator(0.4);
+    m_kernel->m_clock->Update();
+    phase = m_kernel->m_clock->GetPhase();
+  }
   ASSERT_GT(phase, 0.32f);
 
   cDialogImage* image = AddImage("tex", {0.25f, 0.25f, 0.5f, 0.5f});

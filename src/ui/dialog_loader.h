@@ -1,0 +1,106 @@
+// The dialog loader: reads one dialog set file into a control tree. The
+// "load" section's resources first (on the loading thread itself), then the
+// templates, then the controls from the first "menu" element on, then the
+// tasks the readers queued for when every control exists. A screen makes a
+// loader, calls Load once and keeps the root.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kernel/locks.h"
+
+namespace tinyxml2 {
+class XMLDocument;
+class XMLElement;
+}  // namespace tinyxml2
+
+namespace zqv {
+
+class cDialog;
+class cDialogBase;
+class cThreadPool;
+class iBaseEventEntry;
+
+class cDialogLoader {
+ public:
+  cDialogLoader();
+  // Deletes the templates and documents still held (none after a load).
+  ~cDialogLoader();
+  cDialogLoader(const cDialogLoader&) = delete;
+  cDialogLoader& operator=(const cDialogLoader&) = delete;
+
+  // Reads folder + set name + ".xml"; the root, owned by the caller and
+  // listed as a top-level dialog, or null when the file cannot be read.
+  cDialog* Load(const std::string& folder, const std::string& setName, iBaseEventEntry* screen);
+
+  // --- the steps of a load ---
+  cDialog* ReadRoot(const tinyxml2::XMLElement* element, iBaseEventEntry* screen);
+  // Posts the resource jobs of a "load" section (the "menuDebug" texture
+  // first); they run when the pool is waited for.
+  void ReadLoadSection(const tinyxml2::XMLElement* element, cDialogBase* root, cThreadPool* pool);
+  void ReadTemplate(const tinyxml2::XMLElement* element);
+  // The element and every following sibling, from position 0.
+  void ReadMenus(const tinyxml2::XMLElement* first, cDialogBase* parent);
+  void ReadSiblings(const tinyxml2::XMLElement* first, cDialogBase* parent, int32_t position);
+  // One element by its tag; an unknown tag logs "INVALID ELEMENT: %s".
+  void ReadElement(const tinyxml2::XMLElement* element, cDialogBase* parent, int32_t position);
+  void ReadEvents(const tinyxml2::XMLElement* element, cDialogBase* control);
+  // One event script; logged and skipped without a name or a text.
+  void ReadEvent(const tinyxml2::XMLElement* element, cDialogBase* control);
+
+  // The common attributes of every control element, in their order.
+  void ReadCommonAttributes(const tinyxml2::XMLElement* element, cDialogBase* control, cDialogBase* parent);
+  // Copies a template's control into the control (the prefix and postfix
+  // rename the copied children); nothing is copied yet (see README).
+  void ApplyTemplate(cDialogBase* control, cDialogBase* source, const std::string& prefix,
+                     const std::string& postfix);
+
+  // The document lives until the end of the load.
+  void KeepDocument(tinyxml2::XMLDocument* document);
+  void AddPostLoadTask(std::function<void()> task);
+  // Runs the tasks first in, first out, also those queued meanwhile.
+  void RunPostLoadTasks();
+  // Exactly "true".
+  static bool IsTrue(const char* text);
+
+  const std::string& GetFolder() const { return m_folder; }
+  const std::string& GetSetName() const { return m_setName; }
+  // The template of that name, in file order; null when none.
+  cDialogBase* FindTemplate(const char* name) const;
+
+ private:
+  // Creates the control of the reader's class under the parent, or takes
+  // the parent's child of the element's name again; null (logged) when that
+  // child is of another class.
+  template <class T>
+  T* CreateControl(const tinyxml2::XMLElement* element, cDialogBase* parent, int32_t position);
+  // Create or reuse, common attributes, then the element's children.
+  template <class T>
+  T* ReadControl(const tinyxml2::XMLElement* element, cDialogBase* parent, int32_t position);
+  void ReadDialog(const tinyxml2::XMLElement* element, cDialogBase* parent, int32_t position);
+  void ReadWindow(const tinyxml2::XMLElement* element, cDialogBase* parent, int32_t position);
+  void ReadImage(const tinyxml2::XMLElement* element, cDialogBase* parent, int32_t position);
+  void ReadExternal(const tinyxml2::XMLElement* element, cDialogBase* parent, int32_t position);
+
+  cXCriticalSection m_lock;  // guards the tasks and the documents
+  std::deque<std::function<void()>> m_postLoadTasks;
+  std::deque<std::unique_ptr<tinyxml2::XMLDocument>> m_documents;
+  std::string m_folder;
+  std::string m_setName;
+  std::vector<std::unique_ptr<cDialogBase>> m_templates;
+};
+
+// Takes the first top-level root with the same tag as the given root off
+// the list (not deleted).
+void RemoveTopLevelDialogByTag(cDialogBase* root);
+
+// Whether a "platform" text ("pc|switch", ...) names the running device:
+// words split at "|", empty ones dropped, compared exactly.
+bool PlatformWordsMatch(const char* words, int32_t deviceId);
+
+}  // namespace zqv

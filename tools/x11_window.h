@@ -1,0 +1,68 @@
+// The top-level window of a running game, found by the beginning of its
+// title, for the small X11 tools the end-to-end tests drive it with.
+#pragma once
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+namespace zqv_x11 {
+
+inline std::string TitleOf(Display* display, Window window) {
+  Atom netName = XInternAtom(display, "_NET_WM_NAME", False);
+  Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, rest = 0;
+  unsigned char* data = nullptr;
+  std::string title;
+  if (XGetWindowProperty(display, window, netName, 0, 1024, False, utf8, &type, &format, &count, &rest, &data) ==
+          Success &&
+      data != nullptr) {
+    title.assign(reinterpret_cast<char*>(data), count);
+  }
+  if (data != nullptr) XFree(data);
+  if (title.empty()) {
+    char* name = nullptr;
+    if (XFetchName(display, window, &name) && name != nullptr) title = name;
+    if (name != nullptr) XFree(name);
+  }
+  return title;
+}
+
+// The first shown window below parent whose title begins with prefix.
+inline Window FindShownWindow(Display* display, Window parent, const std::string& prefix) {
+  Window root = 0, up = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(display, parent, &root, &up, &children, &count)) return 0;
+  Window found = 0;
+  for (unsigned int i = 0; i < count && found == 0; ++i) {
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable &&
+        TitleOf(display, children[i]).rfind(prefix, 0) == 0) {
+      found = children[i];
+    } else {
+      found = FindShownWindow(display, children[i], prefix);
+    }
+  }
+  if (children != nullptr) XFree(children);
+  return found;
+}
+
+// Polls until such a window is shown; 0 when none came within the seconds.
+inline Window WaitForShownWindow(Display* display, const std::string& prefix, int seconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  Window window = 0;
+  while (window == 0 && std::chrono::steady_clock::now() < deadline) {
+    window = FindShownWindow(display, DefaultRootWindow(display), prefix);
+    if (window == 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return window;
+}
+
+}  // namespace zqv_x11
