@@ -40,6 +40,7 @@ cDialogBase::cDialogBase(int32_t ignored) {
 }
 
 void cDialogBase::Construct(const char* givenName, bool named) {
+  NoteDialogCreated(this);
   Reset();
   if (!named) return;
   if (givenName != nullptr) {
@@ -117,6 +118,7 @@ void cDialogBase::Reset() {
 }
 
 cDialogBase::~cDialogBase() {
+  NoteDialogDestroyed(this);
   DialogEffects().Remove(this, "all");
   std::vector<cDialogBase*>& roots = TopLevelDialogs();
   auto listed = std::find(roots.begin(), roots.end(), this);

@@ -33,12 +33,6 @@ void cDialogButton::Construct() {
   SetEnable(true);
 }
 
-template <class Apply>
-void cDialogButton::ForLabels(Apply apply) {
-  apply(label);
-  apply(secondaryLabel);
-}
-
 int32_t cDialogButton::Update(float frameTime) {
   (void)frameTime;
   return 0;
@@ -77,7 +71,8 @@ void cDialogButton::SetAlphaCheck(bool value) {
 }
 
 void cDialogButton::SetLabel(const std::string& utf8) {
-  ForLabels([&](cDialogText* text) { text->SetTextUtf8(utf8); });
+  label->SetTextUtf8(utf8);
+  secondaryLabel->SetTextUtf8(utf8);
 }
 
 void cDialogButton::SetFlashing(bool value) { normalImage->SetFlashing(value); }
@@ -136,26 +131,35 @@ void cDialogButton::OnPropertyChanged(cDialogBase* source, const char* property,
   SetNormalLook(true);
 }
 
+bool RaiseButtonReport(cDialogBase* button, const std::string& report, bool pressEvent) {
+  // Click sound phases: UP 1, DOWN 2, PRESS 4; message phases: 1 released, 5 held.
+  auto clickFor = [button](int32_t phase) {
+    if (button->GetSoundWhen() == phase) button->PlayClickSound();
+  };
+  if (report == "down") {
+    clickFor(2);
+    button->QueueEvent("onClick");
+    return true;
+  }
+  if (report == "press") {
+    if (!pressEvent) return true;
+    clickFor(4);
+    if (button->messageHook) button->messageHook(button, 5);
+    button->QueueEvent("onPress");
+    return true;
+  }
+  if (report == "up") {
+    if (button->messageHook) button->messageHook(button, 1);
+    clickFor(1);
+    button->QueueEvent("onUp");
+    button->QueueEvent("onClickUp");
+    return true;
+  }
+  return false;
+}
+
 bool cDialogButton::SetProperty(const std::string& property, const void* value, int32_t kind) {
-  if (property == "down") {
-    if (GetSoundWhen() == 2) PlayClickSound();
-    QueueEvent("onClick");
-    return true;
-  }
-  if (property == "press") {
-    if (!pressEvent) return false;
-    if (GetSoundWhen() == 4) PlayClickSound();
-    if (messageHook) messageHook(this, 5);
-    QueueEvent("onPress");
-    return true;
-  }
-  if (property == "up") {
-    if (messageHook) messageHook(this, 1);
-    if (GetSoundWhen() == 1) PlayClickSound();
-    QueueEvent("onUp");
-    QueueEvent("onClickUp");
-    return true;
-  }
+  if (RaiseButtonReport(this, property, pressEvent)) return property != "press" || pressEvent;
   if (property == "flip") {
     if (!normalImage->SetProperty(property, value, kind)) return false;
     return secondaryImage->SetProperty(property, value, kind);
@@ -172,44 +176,8 @@ bool cDialogButton::SetProperty(const std::string& property, const void* value, 
       secondaryImage->SetTexture(text);
       return true;
     }
-    if (property == "text" || property == "label") {
-      SetLabel(text);
-      return true;
-    }
-    if (property == "textID" || property == "labelID" || property == "langID") {
-      ForLabels([&](cDialogText* labelText) { labelText->SetTextID(text); });
-      return true;
-    }
-    return false;
   }
-  if (kind == DIALOG_PROPERTY_VECTOR && value != nullptr) {
-    const float* v = PropertyVector(value);
-    if (property == "labelColor") {
-      ForLabels([&](cDialogText* labelText) { labelText->SetColor(PropertyColor(v)); });
-      return true;
-    }
-    if (property == "labelDimension") {
-      ForLabels([&](cDialogText* labelText) { labelText->SetDimension(v[0], v[1], v[2], v[3]); });
-      return true;
-    }
-    return false;
-  }
-  if (kind == DIALOG_PROPERTY_NUMBER) {
-    float number = PropertyNumber(value);
-    if (property == "labelScale") {
-      ForLabels([&](cDialogText* labelText) { labelText->SetScale(number); });
-      return true;
-    }
-    if (property == "labelSize") {
-      // Labels are authored for a 33-pixel font.
-      ForLabels([&](cDialogText* labelText) {
-        labelText->SetFontSize(PropertyInt(value));
-        labelText->SetScale(number / 33.0f);
-      });
-      return true;
-    }
-  }
-  return false;
+  return SetCaptionProperty(label, secondaryLabel, property, value, kind);
 }
 
 }  // namespace zqv

@@ -63,9 +63,12 @@ class cDialogButton : public cDialogProxy<cDialogButton, DIALOG_TYPE_BUTTON> {
 
  private:
   void Construct();
-  // Both labels, in order.
-  template <class Apply>
-  void ForLabels(Apply apply);
 };
+
+// A button's reports "down", "press" and "up" become the click sound of that
+// phase (when the button's sound phases are exactly it), the state messages
+// (5 held, 1 released) and the events "onClick", "onPress", "onUp" and
+// "onClickUp"; "press" only with pressEvent. False for any other name.
+bool RaiseButtonReport(cDialogBase* button, const std::string& report, bool pressEvent);
 
 }  // namespace zqv

@@ -39,6 +39,16 @@ struct sPixelDimension {
   float height = 0.0f;
 };
 
+// A colour of the 0..255 scale as the sprites take it, 0xAABBGGRR; each
+// component truncated and held within 0..255 (not-a-number gives 0).
+inline uint32_t PackDialogColour(const sDialogColor& c) {
+  auto byte = [](float value) -> uint32_t {
+    if (!(value > 0.0f)) return 0;
+    return value >= 255.0f ? 255u : static_cast<uint32_t>(value);
+  };
+  return byte(c.r) | byte(c.g) << 8 | byte(c.b) << 16 | byte(c.a) << 24;
+}
+
 // A division that gives 0 for a zero divisor: the layout's conversions never
 // produce infinities from an empty parent.
 inline float SafeDivide(float value, float divisor) { return divisor != 0.0f ? value / divisor : 0.0f; }

@@ -27,14 +27,6 @@ namespace {
 constexpr float kFlashingPeriod = 3.14f;
 constexpr const char* kNoPicture = "noimage";
 
-uint32_t ImageColourByte(float value) {
-  return static_cast<uint32_t>(std::clamp(value, 0.0f, 255.0f));
-}
-
-uint32_t PackImageColour(const sDialogColor& c) {
-  return ImageColourByte(c.r) | ImageColourByte(c.g) << 8 | ImageColourByte(c.b) << 16 | ImageColourByte(c.a) << 24;
-}
-
 sDialogRect LastImageQuadBounds(const cSprite* sprite) {
   sDialogRect r;
   sprite->GetLastQuadBounds(&r.left, &r.top, &r.right, &r.bottom);
@@ -207,7 +199,7 @@ void cDialogImage::Draw() {
     c.g *= 0.5f;
     c.b *= 0.5f;
   }
-  const uint32_t colour = PackImageColour(c);
+  const uint32_t colour = PackDialogColour(c);
   const int32_t drawOrder = GetWorldSpriteLayer();
   cShader* shader = nullptr;
   const std::string& shaderText = GetShaderName();

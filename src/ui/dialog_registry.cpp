@@ -1,6 +1,7 @@
 #include "ui/dialog_registry.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "kernel/debug.h"
 #include "kernel/locks.h"
@@ -21,6 +22,31 @@ std::unordered_map<std::string, cDialogBase*>& DialogRegistry() {
 std::vector<cDialogBase*>& TopLevelDialogs() {
   static std::vector<cDialogBase*> dialogs;
   return dialogs;
+}
+
+namespace {
+
+std::unordered_set<const cDialogBase*>& LiveDialogs() {
+  static std::unordered_set<const cDialogBase*> live;
+  return live;
+}
+
+}  // namespace
+
+void NoteDialogCreated(const cDialogBase* control) {
+  cXScopedLock guard(GetDialogLock());
+  LiveDialogs().insert(control);
+}
+
+void NoteDialogDestroyed(const cDialogBase* control) {
+  cXScopedLock guard(GetDialogLock());
+  LiveDialogs().erase(control);
+}
+
+bool IsLiveDialog(const cDialogBase* control) {
+  if (control == nullptr) return false;
+  cXScopedLock guard(GetDialogLock());
+  return LiveDialogs().count(control) != 0;
 }
 
 void RegisterDialogName(const char* name, cDialogBase* control, bool warnDuplicate) {

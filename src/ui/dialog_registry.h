@@ -29,6 +29,13 @@ void RegisterDialogName(const char* name, cDialogBase* control, bool warnDuplica
 // same name keeps its entry when the older one goes.
 void EraseDialogName(const char* name, const cDialogBase* control);
 
+// Every control from its construction to its destruction, so that a
+// control that keeps a pointer it found by name can tell when that one is
+// gone. Under the dialog lock: dialog sets may load on other threads.
+void NoteDialogCreated(const cDialogBase* control);
+void NoteDialogDestroyed(const cDialogBase* control);
+bool IsLiveDialog(const cDialogBase* control);
+
 // "name" or "registered|descendant"; empty parts are dropped, a third part
 // is not followed. An unregistered first part logs "Search failed [%s]".
 cDialogBase* FindDialog(const char* name);

@@ -156,8 +156,10 @@ TEST_F(DialogTextControl, TextIdLiteralTextAndExpansion) {
   cDialogText label("label");
   label.SetText(u"literal");
   label.SetTextID("TXT_PLAY");
+  EXPECT_TRUE(label.GetControlCommand()) << "text commands are on in a new label";
+  label.SetControlCommand(false);
   EXPECT_EQ(label.GetDisplayText(), u"Play ${level}") << "the id wins";
-  label.SetExpand(true);
+  label.SetControlCommand(true);
   EXPECT_EQ(label.GetText(), u"Play 3");
   label.SetText(u"^!${level} stays");
   EXPECT_TRUE(label.GetTextID().empty());

@@ -1,7 +1,7 @@
 // Small dialogs of images, a button and a border, and of the option
 // controls, drawn for real into a render target (Mesa under Xvfb) and read
 // back. With ZQV_UI_DUMP set to a folder, the targets are also written
-// there ("widgets.tga", "options.tga") for a look.
+// there ("widgets.tga", "options.tga", "texts.tga") for a look.
 #include "draw2d/draw2d_gl_support.h"
 
 #include <cstdlib>
@@ -12,11 +12,14 @@
 #include "ui/dialog_border.h"
 #include "ui/dialog_button.h"
 #include "ui/dialog_checkbox.h"
+#include "ui/dialog_dyn_button.h"
 #include "ui/dialog_image.h"
 #include "ui/dialog_progress_bar.h"
 #include "ui/dialog_registry.h"
 #include "ui/dialog_settings.h"
 #include "ui/dialog_slider.h"
+#include "ui/dialog_text.h"
+#include "draw2d/font_manager.h"
 
 using namespace zqv;
 using namespace zqv::test2d;
@@ -195,6 +198,74 @@ TEST_F(WidgetsGL, ProgressBarSliderAndCheckboxDrawIntoATarget) {
   EXPECT_EQ(At(pixels, 40, 122), RGBA(90, 90, 90)) << "the line";
   EXPECT_EQ(At(pixels, 192 + 10, 24 + 10), RGBA(255, 255, 0)) << "checked";
   EXPECT_EQ(At(pixels, 256 + 10, 24 + 10), RGBA(80, 0, 0)) << "not checked";
+}
+
+// Labels in an outline font (DejaVu Sans from the installed package) and a
+// dynamic button with its caption.
+TEST_F(WidgetsGL, LabelsAndADynamicButtonDrawTheirTexts) {
+  REQUIRE_CONTEXT();
+  if (!AddDejaVu("DejaVuSans.ttf", "sans")) GTEST_SKIP() << "fonts-dejavu-core is not installed";
+  kernel->m_manFont = new cManFont();
+  ASSERT_NE(kernel->m_manFont->CreateFont("fonts/", "sans"), nullptr);
+  SolidTexture("back", 20, 30, 60);
+  for (const char* piece : {"btnLT", "btnRT", "btnLB", "btnRB", "btnMT", "btnMB", "btnLC", "btnRC"}) {
+    SolidTexture(piece, 200, 200, 200, 255, 16);
+  }
+  SolidTexture("btnMC", 0, 90, 0);
+
+  cDialog* root = MakeRoot();
+  root->SetDefaultFontName("sans");
+  auto* back = new cDialogImage("back");
+  root->AddChild(back, true);
+  back->SetStretch(true);
+  back->SetTexture("back");
+  auto* title = new cDialogText("title");
+  root->AddChild(title, true);
+  title->SetDimension(0.05f, 0.05f, 0.95f, 0.3f);
+  title->SetText(u"Rivovid ^1Pinball");
+  title->SetScale(2.0f);
+  title->SetColor(sDialogColor{255.0f, 255.0f, 0.0f, 255.0f});
+  auto* play = new cDialogDynButton("play");
+  root->AddChild(play, true);
+  play->SetPixelSize(512.0f, 192.0f);
+  play->SetDimension(0.25f, 0.5f, 0.75f, 0.75f);
+  play->SetTexture("btn");
+  play->SetLabel("PLAY");
+  play->GetLabel()->SetAlign(0x30);
+  play->GetLabel()->SetDimension(0.5f, 0.5f, 1.0f, 1.0f);
+
+  // The button's borders lay their pieces out in the first frame.
+  BeginFrame();
+  root->UpdateFrame(1.0f / 60.0f);
+  Sprites()->Render(true, false);
+  EndFrame();
+  std::vector<uint8_t> pixels = DrawIntoTarget(root, "texts");
+  ASSERT_FALSE(pixels.empty());
+  Dump(pixels, "texts.tga");
+
+  // Glyph pixels: the colour's channels above 200 where it has them, the
+  // others below 60 (edges are smoothed).
+  auto count = [&](int32_t x0, int32_t y0, int32_t x1, int32_t y1, const std::vector<uint8_t>& colour) {
+    int32_t found = 0;
+    for (int32_t y = y0; y < y1; ++y) {
+      for (int32_t x = x0; x < x1; ++x) {
+        std::vector<uint8_t> p = At(pixels, x, y);
+        bool match = true;
+        for (int32_t c = 0; c < 3; ++c) match = match && (colour[c] == 255 ? p[c] > 200 : p[c] < 60);
+        found += match ? 1 : 0;
+      }
+    }
+    return found;
+  };
+  EXPECT_GT(count(16, 12, 95, 40, RGBA(255, 255, 0)), 20) << "the yellow title";
+  EXPECT_GT(count(100, 12, 180, 40, RGBA(255, 0, 0)), 20) << "its red second word";
+  EXPECT_EQ(count(100, 12, 180, 40, RGBA(255, 255, 0)), 0) << "after the colour code";
+  // The button spans (80, 120) to (240, 180) with a 5-pixel frame.
+  EXPECT_GT(count(140, 140, 180, 160, RGBA(255, 255, 255)), 10) << "the white caption over the button";
+  EXPECT_EQ(At(pixels, 100, 130), RGBA(0, 90, 0)) << "the button's centre piece";
+  EXPECT_EQ(At(pixels, 82, 150), RGBA(200, 200, 200)) << "its frame";
+  delete kernel->m_manFont;
+  kernel->m_manFont = nullptr;
 }
 
 }  // namespace

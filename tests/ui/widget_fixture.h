@@ -14,6 +14,8 @@
 #include "dialog_fixture.h"
 #include "draw2d/draw2d_test_support.h"
 #include "draw2d/atlas_map.h"
+#include "draw2d/font.h"
+#include "draw2d/font_manager.h"
 #include "draw2d/sprite.h"
 #include "draw2d/sprite_manager.h"
 #include "fs/mem_file.h"
@@ -101,6 +103,8 @@ class WidgetFixture : public DialogFixture {
       delete m_sound;
       m_sound = nullptr;
     }
+    delete m_kernel->m_manFont;
+    m_kernel->m_manFont = nullptr;
     delete m_kernel->m_manAtlasMap;
     m_kernel->m_manAtlasMap = nullptr;
     delete m_kernel->m_controll;
@@ -137,6 +141,28 @@ class WidgetFixture : public DialogFixture {
     if (m_kernel->m_manAtlasMap == nullptr) m_kernel->m_manAtlasMap = new cManAtlasMap();
     GetDialogFrameworkSettings().useAtlas = true;
     return m_kernel->m_manAtlasMap->Load("ui/", name, 0);
+  }
+
+  // A bitmap font "ui/<name>.fnt" of fixed glyph metrics whose page texels
+  // are pixels of the 1024 x 768 view: at scale 1 every printable character
+  // is 8 x 16 pixels and advances 10 (the blank 0 wide), lines are 20
+  // pixels apart with no gap. It is registered with a font manager made on
+  // first use.
+  cFont* MakeFont(const std::string& name) {
+    std::string xml =
+        "<font><common lineHeight=\"20\" base=\"16\" scaleW=\"1024\" scaleH=\"768\"/><pages><page id=\"0\" "
+        "file=\"" + name + "_page.tga\"/></pages><chars>";
+    auto glyph = [&](int32_t code, int32_t width) {
+      xml += "<char id=\"" + std::to_string(code) + "\" x=\"0\" y=\"0\" width=\"" + std::to_string(width) +
+             "\" height=\"16\" xoffset=\"0\" yoffset=\"0\" xadvance=\"10\" page=\"0\"/>";
+    };
+    for (int32_t code = 32; code < 127; ++code) glyph(code, code == ' ' ? 0 : 8);
+    glyph(0xFFFD, 8);
+    xml += "</chars></font>";
+    AddFile("ui/" + name + "_page.tga", test2d::MakeTGA(8, 8));
+    AddFile("ui/" + name + ".fnt", std::vector<uint8_t>(xml.begin(), xml.end()));
+    if (m_kernel->m_manFont == nullptr) m_kernel->m_manFont = new cManFont();
+    return m_kernel->m_manFont->CreateFont("ui/", name);
   }
 
   // A silent "click" effect on a sound manager without output, so that the
