@@ -3,6 +3,7 @@
 // the text by speed / 60.
 #include <gtest/gtest.h>
 
+#include "ui/dialog_values.h"
 #include "support/log_capture.h"
 #include "ui/dialog_text_scroller.h"
 #include "widget_fixture.h"

@@ -3,6 +3,7 @@
 // and draw scale, colours, measuring, properties and a missing font.
 #include <gtest/gtest.h>
 
+#include "ui/dialog_values.h"
 #include "support/log_capture.h"
 #include "ui/dialog_button.h"
 #include "ui/dialog_radio_panel.h"
