@@ -118,14 +118,23 @@ void cMeshBone::createCPUSkinning(cMesh* mesh, cAnimationControl* control) {
     const float* m = bone.m;
     for (const auto& [vertex, weight] : weights->entries) {
       if (vertex < 0 || vertex >= n) continue;
+      // The source read whole before the first write: the compiler cannot
+      // tell the two buffers apart, and would read it again after each sum.
       const GFXVertexBuffer& s = source[vertex];
+      const float x = s.x, y = s.y, z = s.z, nx = s.nx, ny = s.ny, nz = s.nz;
+      const float px = (x * m[0] + y * m[4] + z * m[8] + m[12]) * weight;
+      const float py = (x * m[1] + y * m[5] + z * m[9] + m[13]) * weight;
+      const float pz = (x * m[2] + y * m[6] + z * m[10] + m[14]) * weight;
+      const float qx = (nx * m[0] + ny * m[4] + nz * m[8]) * weight;
+      const float qy = (nx * m[1] + ny * m[5] + nz * m[9]) * weight;
+      const float qz = (nx * m[2] + ny * m[6] + nz * m[10]) * weight;
       GFXVertexBuffer& d = target[vertex];
-      d.x += (s.x * m[0] + s.y * m[4] + s.z * m[8] + m[12]) * weight;
-      d.y += (s.x * m[1] + s.y * m[5] + s.z * m[9] + m[13]) * weight;
-      d.z += (s.x * m[2] + s.y * m[6] + s.z * m[10] + m[14]) * weight;
-      d.nx += (s.nx * m[0] + s.ny * m[4] + s.nz * m[8]) * weight;
-      d.ny += (s.nx * m[1] + s.ny * m[5] + s.nz * m[9]) * weight;
-      d.nz += (s.nx * m[2] + s.ny * m[6] + s.nz * m[10]) * weight;
+      d.x += px;
+      d.y += py;
+      d.z += pz;
+      d.nx += qx;
+      d.ny += qy;
+      d.nz += qz;
     }
   }
   buffers.Finish();
