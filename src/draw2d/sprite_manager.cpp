@@ -42,6 +42,18 @@ void SetUV(GFXSpriteVertexBuffer quad[4], const float (&u)[4], const float (&v)[
   }
 }
 
+// A quad showing an atlas item; a turned item has its texture rectangle
+// turned back.
+void FillAtlasQuad(GFXSpriteVertexBuffer quad[4], float left, float top, float right, float bottom, uint32_t colour,
+                   const sAtlasItem& item) {
+  FillQuad(quad, left, top, right, bottom, colour);
+  if (item.rotate == 1) {
+    SetUV(quad, {item.uRight, item.uLeft, item.uRight, item.uLeft}, {item.vTop, item.vTop, item.vBottom, item.vBottom});
+  } else {
+    SetUV(quad, {item.uLeft, item.uLeft, item.uRight, item.uRight}, {item.vTop, item.vBottom, item.vTop, item.vBottom});
+  }
+}
+
 // Left edge for the first horizontal flag set (HCENTER, RIGHT, LEFT) and the
 // top edge likewise; false when the axis has none.
 bool AlignStart(uint32_t flags, uint32_t centre, uint32_t end, uint32_t start, float position, float centred,
@@ -194,14 +206,7 @@ cSprite* cManSprite::AddAtlasQuad(float left, float top, float right, float bott
                                   const sAtlasItem* item, int32_t drawOrder, cShader* shader) {
   if (item == nullptr || item->texture == nullptr) return nullptr;
   GFXSpriteVertexBuffer quad[4];
-  FillQuad(quad, left, top, right, bottom, colour);
-  if (item->rotate == 1) {
-    SetUV(quad, {item->uRight, item->uLeft, item->uRight, item->uLeft},
-          {item->vTop, item->vTop, item->vBottom, item->vBottom});
-  } else {
-    SetUV(quad, {item->uLeft, item->uLeft, item->uRight, item->uRight},
-          {item->vTop, item->vBottom, item->vTop, item->vBottom});
-  }
+  FillAtlasQuad(quad, left, top, right, bottom, colour, *item);
   return AddVertices(quad, item->texture, nullptr, drawOrder, shader, 4);
 }
 
@@ -257,6 +262,22 @@ cSprite* cManSprite::AddAtlasSprite(float x, float y, uint32_t flags, float scal
                                     const sAtlasItem* item, int32_t drawOrder, cShader* shader) {
   const sScreenRect rect = CalcAtlasRect(x, y, flags, scale, item, false);
   return AddAtlasQuad(rect.left, rect.top, rect.right, rect.bottom, colour, item, drawOrder, shader);
+}
+
+void sSpriteVertexList::AddAtlasQuad(float left, float top, float right, float bottom, uint32_t colour,
+                                     const sAtlasItem* item, int32_t order, cShader* quadShader) {
+  if (item == nullptr || item->texture == nullptr) return;
+  if (texture == nullptr) {
+    // The first quad fixes the texture and the draw order; the shader stays
+    // the owner's.
+    texture = item->texture;
+    drawOrder = order;
+  } else if (item->texture != texture || quadShader != shader || order != drawOrder) {
+    return;
+  }
+  GFXSpriteVertexBuffer quad[4];
+  FillAtlasQuad(quad, left, top, right, bottom, colour, *item);
+  for (const GFXSpriteVertexBuffer& vertex : quad) PushVertex(vertex);
 }
 
 cSprite* cManSprite::AddVertexList(const sSpriteVertexList* list) {

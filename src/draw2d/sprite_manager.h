@@ -46,6 +46,15 @@ struct sSpriteVertexList {
   cShader* shader = nullptr;                    // null: the standard shader
   cTexture* texture = nullptr;
   int32_t drawOrder = 0;
+
+  // Appends a quad showing the item over the rectangle (screen units), its
+  // vertices top-left, bottom-left, top-right, bottom-right. The first quad
+  // accepted fixes the texture and the draw order; a later one is left out
+  // unless its texture, shader and draw order are the list's. A null item or
+  // one without a texture adds nothing.
+  void AddAtlasQuad(float left, float top, float right, float bottom, uint32_t colour, const sAtlasItem* item,
+                    int32_t order, cShader* quadShader);
+  void PushVertex(const GFXSpriteVertexBuffer& vertex) { vertices.push_back(vertex); }
 };
 
 struct sScreenRect {

@@ -7,21 +7,14 @@ curve, so many overlapping particles melt into one flame). The particles'
 colours tint it. Python's standard library only:
 python3 tools/content/make_fire_particle.py [output]
 """
-import importlib.util
 import math
 import os
 import sys
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from content_png import write_png  # noqa: E402
+
 SIZE = 64
-
-
-def draw2d_content():
-    """tools/make_draw2d_content.py as a module: its PNG writer."""
-    path = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "make_draw2d_content.py")
-    spec = importlib.util.spec_from_file_location("draw2d_content", path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
 
 
 def main():
@@ -36,7 +29,7 @@ def main():
             alpha = t * t * (3.0 - 2.0 * t)  # smoothstep: soft edge, full centre
             blue = 255 * min(1.0, t * 2.0)  # the rim turns yellow-white
             pixels.extend((255, 255, int(blue), int(round(alpha * 255))))
-    draw2d_content().write_png(out, SIZE, SIZE, pixels)
+    write_png(out, SIZE, SIZE, pixels)
 
 
 if __name__ == "__main__":

@@ -1,0 +1,221 @@
+// The lamp lightmap's targets and the DXT1 compressor under Xvfb: the
+// checkerboard masks in the stencil, the block words' way into the
+// compressed image, and the "gpudxt" program's encoding read back by
+// ImageMagick.
+#include "draw2d/draw2d_gl_support.h"  // first: brings in GLEW
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <iterator>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "effects/gpu_dxt_compressor.h"
+#include "effects/lamp_lightmap.h"
+#include "gfx/render_target.h"
+
+namespace zqv::effects_test {
+namespace {
+
+struct LightmapGL : test2d::Draw2DGL {
+  void SetUp() override {
+    Draw2DGL::SetUp();
+    namespace fs = std::filesystem;
+    for (const auto& entry : fs::directory_iterator(std::string(ZQV_SOURCE_DIR) + "/content/shader")) {
+      const std::string name = entry.path().filename().string();
+      if (entry.is_regular_file()) files.Add("shader/" + name, test2d::ReadSourceFile("content/shader/" + name));
+    }
+  }
+  // Sets the target's framebuffer for reading and returns its stencil, rows
+  // from the bottom (GL's order).
+  std::vector<uint8_t> Stencil(cRenderTarget* target) {
+    Device()->SetRenderTarget(target);
+    std::vector<uint8_t> stencil(static_cast<size_t>(target->GetWidth()) * target->GetHeight());
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, target->GetWidth(), target->GetHeight(), GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, stencil.data());
+    return stencil;
+  }
+  // The output texture's compressed level 0.
+  std::vector<uint8_t> CompressedImage(cTexture* texture) {
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glBindTexture(GL_TEXTURE_2D, texture->GetGLName());
+    GLint compressed = 0;
+    GLint size = 0;
+    GLint format = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_COMPRESSED, &compressed);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
+    std::vector<uint8_t> bytes;
+    if (compressed == GL_TRUE && format == GL_COMPRESSED_RGB_S3TC_DXT1_EXT) {
+      glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_COMPRESSED_IMAGE_SIZE, &size);
+      bytes.resize(static_cast<size_t>(size));
+      glGetCompressedTexImage(GL_TEXTURE_2D, 0, bytes.data());
+    }
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+    return bytes;
+  }
+};
+
+#define START() \
+  if (!Start()) GTEST_SKIP() << "no display for GLFW (run under xvfb-run)"
+
+TEST_F(LightmapGL, CheckerboardMasksSplitThePixelsBetweenTheFirstTwoTargets) {
+  START();
+  auto map = std::make_unique<cLampLightmap>(kernel, "table");
+  cRenderTarget* screen = dynamic_cast<cRenderTarget*>(Device()->GetRenderTarget());
+  map->SetCheckerboardMode(1);
+  map->CreateTargets(32);
+  for (int32_t slot = 0; slot < 3; ++slot) {
+    ASSERT_NE(map->GetTarget(slot), nullptr) << slot;
+    EXPECT_EQ(map->GetTarget(slot)->GetWidth(), 32);
+  }
+  EXPECT_EQ(map->GetLightmapTexture(), map->GetTarget(2)->GetColorTexture()) << "the resolved picture is shown";
+  EXPECT_EQ(Device()->GetRenderTarget(), screen) << "the target current before is current again";
+  EXPECT_EQ(Device()->GetRenderState(CXD3D_RS_STENCILENABLE), 0);
+
+  const std::vector<uint8_t> first = Stencil(map->GetTarget(0));
+  const std::vector<uint8_t> second = Stencil(map->GetTarget(1));
+  int32_t misses = 0;
+  for (int32_t y = 0; y < 32; ++y) {
+    for (int32_t x = 0; x < 32; ++x) {
+      const size_t at = static_cast<size_t>(y) * 32 + x;
+      const uint8_t odd = (x + y) % 2;
+      if (first[at] != odd || second[at] != 1 - odd) {
+        if (++misses <= 3) ADD_FAILURE() << "pixel " << x << ", " << y << ": " << int(first[at]) << " " << int(second[at]);
+      }
+    }
+  }
+  EXPECT_EQ(misses, 0);
+  Device()->SetRenderTarget(screen);
+}
+
+TEST_F(LightmapGL, BlockWordsReachTheCompressedImageUnchanged) {
+  START();
+  cGpuDxtCompressor compressor(512, 512);
+  ASSERT_NE(compressor.GetBlockTarget(), nullptr);
+  ASSERT_NE(compressor.GetOutputTexture(), nullptr);
+  EXPECT_EQ(compressor.GetBlockTarget()->GetWidth(), 128);
+  EXPECT_EQ(compressor.GetBlockTarget()->GetHeight(), 128);
+  EXPECT_EQ(compressor.GetImageSize(), 131072);
+
+  const GLuint words[4] = {0x12345678u, 0x9ABCDEF0u, 0u, 0u};
+  Device()->SetRenderTarget(compressor.GetBlockTarget());
+  glClearBufferuiv(GL_COLOR, 0, words);
+  compressor.Transfer();
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  Device()->RestoreOriginalRenderTarget();
+
+  const std::vector<uint8_t> image = CompressedImage(compressor.GetOutputTexture());
+  ASSERT_EQ(image.size(), 131072u) << "a DXT1 image of 512 x 512";
+  int32_t misses = 0;
+  for (size_t block = 0; block < image.size() / 8; ++block) {
+    uint32_t w[2];
+    std::memcpy(w, &image[block * 8], 8);
+    if (w[0] != words[0] || w[1] != words[1]) ++misses;
+  }
+  EXPECT_EQ(misses, 0);
+}
+
+// The DDS file of a DXT1 image.
+std::vector<uint8_t> DDS(int32_t width, int32_t height, const std::vector<uint8_t>& image) {
+  std::vector<uint32_t> header(32, 0);
+  header[0] = 0x20534444;  // "DDS "
+  header[1] = 124;
+  header[2] = 0x1 | 0x2 | 0x4 | 0x1000 | 0x80000;
+  header[3] = static_cast<uint32_t>(height);
+  header[4] = static_cast<uint32_t>(width);
+  header[5] = static_cast<uint32_t>(image.size());
+  header[19] = 32;          // pixel format size
+  header[20] = 0x4;         // four-character code
+  header[21] = 0x31545844;  // "DXT1"
+  header[27] = 0x1000;      // a texture
+  std::vector<uint8_t> file(128 + image.size());
+  std::memcpy(file.data(), header.data(), 128);
+  std::copy(image.begin(), image.end(), file.begin() + 128);
+  return file;
+}
+
+// Writes the DXT1 image as a DDS file into a fresh folder and has
+// ImageMagick decode it; empty when it cannot.
+std::vector<uint8_t> DecodeWithImageMagick(int32_t width, int32_t height, const std::vector<uint8_t>& image) {
+  char folder[] = "/tmp/zqv_effects_dxt_XXXXXX";
+  if (mkdtemp(folder) == nullptr) return {};
+  const std::string dds = std::string(folder) + "/lightmap.dds";
+  const std::string raw = std::string(folder) + "/lightmap.rgba";
+  {
+    const std::vector<uint8_t> file = DDS(width, height, image);
+    std::ofstream out(dds, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+  }
+  const std::string command = "convert " + dds + " -depth 8 rgba:" + raw + " > /dev/null 2>&1";
+  std::vector<uint8_t> pixels;
+  if (std::system(command.c_str()) == 0) {
+    std::ifstream in(raw, std::ios::binary);
+    pixels.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  std::filesystem::remove_all(folder);
+  return pixels;
+}
+
+TEST_F(LightmapGL, TheContentEncoderKeepsOneColourAndTwoToneBlocks) {
+  START();
+  // One colour, and black and white varying inside every block (row y of
+  // a block: the first y + 1 pixels white), rows from the top.
+  std::vector<uint8_t> twoTone;
+  for (int32_t y = 0; y < 16; ++y) {
+    for (int32_t x = 0; x < 16; ++x) {
+      const uint8_t v = (x % 4) <= (y % 4) ? 255 : 0;
+      twoTone.insert(twoTone.end(), {v, v, v, 255});
+    }
+  }
+  files.Add("solid/twotone.tga", test2d::MakeTGA(16, 16, twoTone));
+  struct Case {
+    const char* what;
+    cTexture* source;
+  };
+  const Case cases[] = {{"one colour", SolidTexture("orange", 200, 120, 40, 255, 16)},
+                        {"two tones", kernel->m_manTexture->Get("solid/", "twotone", 0, MANAGER_STATIC, false)}};
+  const uint32_t r = (200 * 31 + 127) / 255, g = (120 * 63 + 127) / 255, b = (40 * 31 + 127) / 255;
+  const uint32_t orange565 = (r << 11) | (g << 5) | b;
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NE(c.source, nullptr);
+    cGpuDxtCompressor compressor(16, 16);
+    cRenderTarget* before = dynamic_cast<cRenderTarget*>(Device()->GetRenderTarget());
+    compressor.Compress(c.source);
+    EXPECT_EQ(Device()->GetRenderTarget(), before);
+    const std::vector<uint8_t> image = CompressedImage(compressor.GetOutputTexture());
+    ASSERT_EQ(image.size(), 16u * 16u / 2u);
+    uint32_t first[2];
+    std::memcpy(first, image.data(), 8);
+    if (c.source == cases[0].source) {
+      EXPECT_EQ(first[0] & 0xFFFF, orange565) << "both end points are the colour";
+      EXPECT_EQ(first[0] >> 16, orange565);
+    } else {
+      EXPECT_EQ(first[0], 0x0000FFFFu) << "white, then black";
+    }
+
+    const std::vector<uint8_t> pixels = DecodeWithImageMagick(16, 16, image);
+    if (pixels.empty()) GTEST_SKIP() << "ImageMagick's convert could not read the DDS file";
+    ASSERT_EQ(pixels.size(), 16u * 16u * 4u);
+    for (size_t i = 0; i < pixels.size(); ++i) {
+      if (i % 4 == 3) continue;
+      const int32_t expected =
+          c.source == cases[0].source ? (i % 4 == 0 ? 200 : i % 4 == 1 ? 120 : 40) : twoTone[i];
+      ASSERT_NEAR(pixels[i], expected, 5) << "pixel " << (i / 4) % 16 << ", " << i / 64 << " channel " << i % 4;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zqv::effects_test
