@@ -21,9 +21,11 @@ namespace zqv {
 
 class cGpuDxtCompressor;
 class cLampLight;
+class cManShader;
 class cMesh;
 class cObjectEntry;
 class cRenderTarget;
+class cShader;
 class cTexture;
 class cXKernel;
 
@@ -32,6 +34,46 @@ struct sPointLight {
   float x = 0.0f, y = 0.0f, z = 0.0f;          // table coordinates
   float red = 0.0f, green = 0.0f, blue = 0.0f;  // 0..255
   float size = 0.0f;                            // radius in 0..1 of the playfield's width
+};
+
+// One lit big lamp of an update, ordered by its distance to the nearest ball.
+struct sLightRecord {
+  float intensity = 0.0f;
+  int32_t lampIndex = 0;
+  float distance = 0.0f;  // to the nearest ball, 1000 without balls
+  float x = 0.0f, y = 0.0f, z = 0.0f;  // centre, table coordinates
+};
+// True when a is nearer to a ball than b (the light array's stable sort).
+bool CompareLightsByBallDistance(const sLightRecord& a, const sLightRecord& b);
+
+// The lamp programs every update looks up, shared by all renderers; the
+// slots in the order the cache is filled.
+enum LAMP_SHADER : int32_t {
+  LAMP_SHADER_CHECKERBOARDRESOLV,
+  LAMP_SHADER_LAMPS3_THUNDER,
+  LAMP_SHADER_LAMPS,
+  LAMP_SHADER_LAMPS3,
+  LAMP_SHADER_SPHERE,
+  LAMP_SHADER_SPHERE_BASE,
+  LAMP_SHADER_SPHERE_THUNDER,
+  LAMP_SHADER_LAMPS_THUNDER,
+  LAMP_SHADER_COLORCORRECTION,
+  LAMP_SHADER_DIRTCORRECTION,
+  LAMP_SHADER_COUNT,
+};
+const char* LampShaderName(int32_t slot);
+
+// What an update draws for one lamp light.
+struct sLampSpriteChoice {
+  bool lit = false;  // a big lamp brighter than 0.001 after its scaling
+  float intensity = 0.0f;
+  float red = 0.0f, green = 0.0f, blue = 0.0f;  // the lamp colour before quantisation
+  bool found = false;  // among the light-array records the quality allows
+  int32_t slot = 0;    // its place there (0 when not found)
+  float alphaCode = 0.0f;  // (colour mode x 64 + slot) / 255
+  int32_t shader = -1;     // LAMP_SHADER slot; -1: no sprite (not lit or no parts)
+  int32_t drawOrder = 0;   // 1 when found
+  uint32_t colour = 0;     // the quantised colour, 0xAABBGGRR
 };
 
 class cLampLightmap {
@@ -71,6 +113,38 @@ class cLampLightmap {
   // The 128 x 128 dirt target, cleared to white. Main thread only.
   void CreateDirtTarget();
 
+  // One lightmap update from the input fields: the ball marks, the ball
+  // light map, the base (or black), the dirt, the lamps and the post light.
+  // Leaves the camera levels, the sprite layer and the render target as it
+  // found them. Main thread only; returns 1.
+  int32_t Render();
+  // Stamps the pending ball marks into the dirt target; returns 1.
+  int32_t RenderBallMarks();
+  // The light array from the lamps' intensities and the balls.
+  void BuildLightArray();
+  // The sprite choice for the lamp light at position (of GetLampLights),
+  // with the clock's run time in seconds. Needs the light array.
+  sLampSpriteChoice ChooseLampSprite(size_t position, double runTime) const;
+
+  // Where a point of the table lands in the ball light map: u, v in 0..1 of
+  // the playfield box (v from its far end), the height code (y - 100 in
+  // 0..255) and the box's aspect (width / depth).
+  void PlayfieldSpot(const float point[3], float* u, float* v, int32_t* height, float* aspect) const;
+  // A ball mark's centre in the dirt target for a playfield orientation.
+  static void BallMarkPosition(int32_t orientation, float a, float b, float* x, float* y);
+  // White with the alpha of a ball-mark strength.
+  static uint32_t BallMarkColour(float strength);
+  // White with the alpha of 1 - the dirt amount.
+  static uint32_t DirtColour(float amount);
+
+  // The shared lamp programs: a slot is looked up by name while it is
+  // empty; a deferred-sphere program is prepared for "ballNum" 0 to 4 when it
+  // enters (with a running device). Forget drops them, for whoever replaces
+  // the shader manager.
+  static cShader* GetCachedShader(int32_t slot);
+  static void FillShaderCache(cManShader* shaders, bool prepare);
+  static void ForgetShaderCache();
+
   // Checkerboard mode takes effect at the next CreateTargets of another size.
   void SetCheckerboardMode(int32_t mode) { m_checkerboard = mode; }
   int32_t GetCheckerboardMode() const { return m_checkerboard; }
@@ -85,6 +159,7 @@ class cLampLightmap {
   const std::string& GetName() const { return m_name; }
   const std::vector<cLampLight*>& GetLampLights() const { return m_lampLights; }
   const std::vector<cMesh*>& GetMeshes() const { return m_meshes; }
+  const std::vector<sLightRecord>& GetLightRecords() const { return m_lightRecords; }
 
   // Read by the update; the table writes them before each one.
   std::string m_prefix = "lightmap";  // of the light-list files of later lamps
@@ -117,6 +192,16 @@ class cLampLightmap {
   std::string NextTargetName(const char* pattern);
   // Stencil 1 on one half of the checkerboard of target k.
   void WriteCheckerboardMask(int32_t k, int32_t size);
+  // The update's passes, in the order they run.
+  void RenderBallLightMap(cRenderTarget* ballLight);
+  void QueueBaseLayer(cRenderTarget* ballRender);
+  void RenderDirtLayer();
+  void QueueLampSprites(cRenderTarget* ballRender);
+  void SetSphereUniforms();
+  void RenderPostLight(cRenderTarget* ballLight, cRenderTarget* ballRender);
+  void ResolveCheckerboard();
+  int32_t BallCount() const;
+  int32_t FlipperCount() const;
 
   std::vector<cLampLight*> m_lampLights;  // owned
   cGpuDxtCompressor* m_compressor = nullptr;
@@ -129,6 +214,7 @@ class cLampLightmap {
   std::string m_name;
   std::vector<cMesh*> m_meshes;
   int32_t m_checkerboard = 0;
+  std::vector<sLightRecord> m_lightRecords;  // this update's, nearest first
 };
 
 }  // namespace zqv

@@ -17,6 +17,23 @@ VECTOR4 VECTOR4::XColorFromRGBA32(uint32_t rgba) {
   return *this;
 }
 
+namespace {
+
+// Truncated towards zero, then the low byte (a negative or too large value
+// wraps rather than saturating). NaN and values past the int range give 0
+// instead of an undefined conversion.
+uint32_t ColourByte(float component) {
+  const float scaled = component * 255.0f;
+  if (!(scaled > -2147483648.0f && scaled < 2147483648.0f)) return 0;
+  return static_cast<uint32_t>(static_cast<int32_t>(scaled)) & 0xFFu;
+}
+
+}  // namespace
+
+uint32_t VECTOR4::ToColor32() const {
+  return ColourByte(x) | (ColourByte(y) << 8) | (ColourByte(z) << 16) | (ColourByte(w) << 24);
+}
+
 VECTOR3* XVec3RotateAxis(VECTOR3* out, const VECTOR3& v, const VECTOR3& axis, float angle) {
   const VECTOR3 a = axis.Normalized();
   const float d = Dot(v, a);

@@ -51,6 +51,9 @@ struct VECTOR4 {
   // Unpacks 0xAABBGGRR (red in the lowest byte) into 0..1 floats, stores
   // them here and returns them.
   VECTOR4 XColorFromRGBA32(uint32_t rgba);
+  // The reverse: each component times 255, truncated, its low 8 bits kept;
+  // x in bits 0-7 up to w in bits 24-31.
+  uint32_t ToColor32() const;
 };
 
 // Vector part first; the identity is (0, 0, 0, 1).

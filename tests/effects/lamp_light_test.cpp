@@ -11,76 +11,14 @@
 #include <thread>
 #include <vector>
 
-#include "draw2d/atlas_map.h"
-#include "draw2d/draw2d_test_support.h"
-#include "draw2d/sprite_manager.h"
 #include "effects/lamp_light.h"
 #include "effects/lamp_lightmap.h"
-#include "effects_test_support.h"
-#include "gfx/shader_manager.h"
-#include "gfx/texture.h"
 #include "kernel/thread_task.h"
+#include "lightmap_test_support.h"
 #include "model/atlas_item.h"
-#include "model/mesh.h"
-#include "model/object_entry.h"
 
 namespace zqv::effects_test {
 namespace {
-
-// The headless kernel with the atlas, shader and sprite managers; meshes
-// and light-list files made by the test.
-class LampKernel : public HeadlessEffects {
- protected:
-  void SetUp() override {
-    HeadlessEffects::SetUp();
-    kernel->m_manAtlasMap = new cManAtlasMap();
-    kernel->m_manShader = new cManShader();
-    kernel->m_manSprite = new cManSprite(kernel);
-  }
-  void TearDown() override {
-    for (auto& mesh : meshes) mesh->RenderState->Clear();
-    meshes.clear();
-    delete kernel->m_manSprite;
-    kernel->m_manSprite = nullptr;
-    delete kernel->m_manShader;
-    kernel->m_manShader = nullptr;
-    delete kernel->m_manAtlasMap;
-    kernel->m_manAtlasMap = nullptr;
-    HeadlessEffects::TearDown();
-  }
-  // A mesh of an object belongs to the object.
-  cMesh* Mesh(const std::string& name, int32_t device, cObjectEntry* object = nullptr) {
-    cMesh* mesh = new cMesh(object, 0);
-    if (object == nullptr) meshes.emplace_back(mesh);
-    mesh->Name = name;
-    mesh->l_pPhySettings.Device = device;
-    return mesh;
-  }
-  cMesh* BigLamp(const std::string& name) { return Mesh(name, kLampDeviceBigLamp); }
-  // A registered texture named name (4 x 4 white).
-  cTexture* Texture(const std::string& name) {
-    files.Add("tex/" + name + ".tga", test2d::MakeTGA(4, 4));
-    return kernel->m_manTexture->Get("tex/", name, 0, MANAGER_STATIC, false);
-  }
-  // An atlas over its own texture, items 8 x 8 pixels each.
-  void Atlas(const std::string& name, const std::vector<std::string>& items) {
-    files.Add("atlas/" + name + "_sheet.tga", test2d::MakeTGA(64, 64));
-    std::string xml = "<root version=\"0\" linearFilterFix=\"false\"><texture id=\"" + name + "_sheet\"/><items>";
-    int32_t x = 0;
-    for (const std::string& item : items) {
-      xml += "<item name=\"" + item + "\" x=\"" + std::to_string(x) + "\" y=\"0\" width=\"8\" height=\"8\"/>";
-      x += 8;
-    }
-    files.Add("atlas/" + name + ".xml", xml + "</items></root>");
-    ASSERT_NE(kernel->m_manAtlasMap->Load("atlas/", name, 0), nullptr);
-  }
-  void LightList(const std::string& renderer, const std::string& file, const std::string& xml) {
-    files.Add("script/" + renderer + "/" + file + ".xml", xml);
-  }
-
-  test2d::MemoryFiles files;
-  std::vector<std::unique_ptr<cMesh>> meshes;
-};
 
 // --- lamp lights ---
 
@@ -335,10 +273,7 @@ TEST_F(Lightmaps, TargetsAreRebuiltOnlyForAnotherSize) {
 }
 
 TEST_F(Lightmaps, ConstructionLoadsTheLampShadersAndNeutralColourCorrection) {
-  for (const char* name : {"colorcorrection", "deffered_sphare_base", "lamplight", "postolight"}) {
-    files.Add(std::string("shader/") + name + ".cxsh",
-              test2d::ReadSourceFile(std::string("content/shader/") + name + ".cxsh"));
-  }
+  ContentShaders({"colorcorrection", "deffered_sphare_base", "postolight"});
   auto map = Make();
   cManShader* shaders = kernel->m_manShader;
   for (const char* name : {"colorcorrection", "deffered_sphare_base", "postolight"}) {

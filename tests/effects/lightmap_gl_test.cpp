@@ -17,11 +17,16 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "draw2d/atlas_map.h"
 #include "effects/gpu_dxt_compressor.h"
+#include "effects/lamp_light.h"
 #include "effects/lamp_lightmap.h"
 #include "gfx/render_target.h"
+#include "model/mesh.h"
+#include "model/render_state.h"
 
 namespace zqv::effects_test {
 namespace {
@@ -215,6 +220,187 @@ TEST_F(LightmapGL, TheContentEncoderKeepsOneColourAndTwoToneBlocks) {
       ASSERT_NEAR(pixels[i], expected, 5) << "pixel " << (i / 4) % 16 << ", " << i / 64 << " channel " << i % 4;
     }
   }
+}
+
+}  // namespace
+}  // namespace zqv::effects_test
+
+namespace zqv::effects_test {
+namespace {
+
+// Updates drawn with the game's lamp programs and spot textures.
+struct LightmapUpdateGL : LightmapGL {
+  void SetUp() override {
+    LightmapGL::SetUp();
+    cLampLightmap::ForgetShaderCache();
+    for (const char* name : {"fire_light", "fire_light_pos", "golyokossz"}) {
+      const std::string bytes = test2d::ReadSourceFile(std::string("content/texture/") + name + ".png");
+      files.Add(std::string("texture/") + name + ".png", std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    }
+  }
+  void TearDown() override {
+    cLampLightmap::ForgetShaderCache();
+    LightmapGL::TearDown();
+  }
+  // Every pixel of the target as GL stores it: row 0 is texture row 0,
+  // where a quad's top edge (0) lands in a target.
+  std::vector<uint8_t> Texels(cRenderTarget* target) {
+    Device()->SetRenderTarget(target);
+    std::vector<uint8_t> rgba(static_cast<size_t>(target->GetWidth()) * target->GetHeight() * 4);
+    glReadPixels(0, 0, target->GetWidth(), target->GetHeight(), GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    return rgba;
+  }
+  static std::vector<uint8_t> At(const std::vector<uint8_t>& texels, int32_t width, int32_t x, int32_t row) {
+    const size_t at = (static_cast<size_t>(row) * width + x) * 4;
+    return {texels[at], texels[at + 1], texels[at + 2], texels[at + 3]};
+  }
+};
+
+TEST_F(LightmapUpdateGL, WithoutABaseTheLightmapStartsBlackEveryUpdate) {
+  START();
+  cLampLightmap map(kernel, "table");
+  map.CreateTargets(32);
+  cRenderTarget* target = map.GetTarget(0);
+  Device()->SetRenderTarget(target);
+  Device()->Clear(1, 0.5f, 0.5f, 0.5f, 0.5f);
+  Device()->RestoreOriginalRenderTarget();
+  map.Render();
+  const std::vector<uint8_t> texels = Texels(target);
+  for (size_t i = 0; i < texels.size(); i += 4) {
+    ASSERT_EQ(At(texels, 32, static_cast<int32_t>(i / 4 % 32), static_cast<int32_t>(i / 4 / 32)),
+              test2d::RGBA(0, 0, 0, 255))
+        << "texel " << i / 4;
+  }
+  Device()->RestoreOriginalRenderTarget();
+}
+
+TEST_F(LightmapUpdateGL, ALitBigLampBrightensItsPartInItsColour) {
+  START();
+  files.Add("atlas/lamps_sheet.tga", test2d::MakeTGA(16, 16));
+  files.Add("atlas/lamps.xml",
+            "<root version=\"0\" linearFilterFix=\"false\"><texture id=\"lamps_sheet\"/><items>"
+            "<item name=\"glow\" x=\"0\" y=\"0\" width=\"16\" height=\"16\"/></items></root>");
+  kernel->m_manAtlasMap = new cManAtlasMap();
+  ASSERT_NE(kernel->m_manAtlasMap->Load("atlas/", "lamps", 0), nullptr);
+  files.Add("script/table/lightmap10.xml", "<l><part file=\"glow\" x=\"0.25\" y=\"0.125\" z=\"0.5\" w=\"0.5\"/></l>");
+  {
+    cLampLightmap map(kernel, "table");
+    map.CreateTargets(32);
+    cMesh lamp(nullptr, 0);
+    lamp.Name = "biglamp110";
+    lamp.l_pPhySettings.Device = kLampDeviceBigLamp;
+    sMeshRenderState::Write(lamp.RenderState->Opacity, 255);
+    ASSERT_NE(map.AddLampLight(&lamp, nullptr)->m_vertexList, nullptr);
+    map.SetLampLightState(10, 3, 1.0f, 0.25f, 0.0f);
+    map.m_ballLightQuality = 0;
+    map.Render();
+    ASSERT_NE(cLampLightmap::GetCachedShader(LAMP_SHADER_LAMPS3), nullptr) << "the program was loaded";
+    const std::vector<uint8_t> texels = Texels(map.GetTarget(0));
+    // The part covers columns 8 to 15 and texture rows 4 to 15.
+    EXPECT_EQ(At(texels, 32, 12, 10), test2d::RGBA(255, 63, 0, 255)) << "inside, in the lamp's colour";
+    EXPECT_EQ(At(texels, 32, 8, 4), test2d::RGBA(255, 63, 0, 255));
+    EXPECT_EQ(At(texels, 32, 15, 15), test2d::RGBA(255, 63, 0, 255));
+    for (const auto& [x, row] : std::vector<std::pair<int32_t, int32_t>>{{7, 10}, {16, 10}, {12, 3}, {12, 16}, {0, 31}}) {
+      EXPECT_EQ(At(texels, 32, x, row), test2d::RGBA(0, 0, 0, 255)) << x << ", " << row << " stays black";
+    }
+    Device()->RestoreOriginalRenderTarget();
+    map.RemoveAllMeshes();
+    lamp.RenderState->Clear();
+  }
+  delete kernel->m_manAtlasMap;
+  kernel->m_manAtlasMap = nullptr;
+}
+
+TEST_F(LightmapUpdateGL, TheBaseIsCorrectedAndBallMarksDarkenItThroughTheDirt) {
+  START();
+  cRenderTarget* ballRender = kernel->m_manRenderTarget->Add("ballRender", 32, 32, TYPE_RT_COLOR_TEXTURE);
+  Device()->SetRenderTarget(ballRender);
+  Device()->Clear(1, 0, 0, 0, 0);  // no ball in the picture
+  Device()->RestoreOriginalRenderTarget();
+  cLampLightmap map(kernel, "table");
+  map.CreateTargets(32);
+  map.SetTexture(SolidTexture("baked", 255, 255, 255));
+  map.m_ballLightQuality = 0;
+  map.Render();
+  // "colorcorrection" draws the base while the balls are not lit: a shift
+  // that takes the red away shows it.
+  cShader* correction = kernel->m_manShader->Search("colorcorrection");
+  ASSERT_NE(correction, nullptr);
+  const float noRed[3] = {-1.0f, 0.0f, 0.0f};
+  correction->findVariable("Color")->setFloat3(noRed, 1);
+  map.Render();
+  EXPECT_EQ(At(Texels(map.GetTarget(0)), 32, 16, 16), test2d::RGBA(0, 255, 255, 255));
+  map.m_ballLightQuality = 1;
+  map.Render();
+  EXPECT_EQ(At(Texels(map.GetTarget(0)), 32, 16, 16), test2d::RGBA(255, 255, 255, 255))
+      << "\"deffered_sphare_base\" while the balls are lit";
+
+  // Marks all over the middle of the playfield, then the dirt laid over the
+  // whole lightmap.
+  map.m_ballLightQuality = 0;
+  correction->findVariable("Color")->setFloat3(std::vector<float>{0, 0, 0}.data(), 1);
+  map.m_playfieldOrientation = 0;
+  map.m_dirtRect[2] = map.m_dirtRect[3] = 1.0f;
+  map.m_ballMarkStrength = 300.0f;
+  map.m_ballMarksPending = 1;
+  for (int32_t i = 0; i < 25; ++i) {
+    for (int32_t j = 0; j < 25; ++j) map.m_ballMarks.push_back({0.45f + 0.004f * i, 0.45f + 0.004f * j, 0.0f});
+  }
+  map.m_dirtAmount = 0.0f;
+  map.Render();
+  EXPECT_TRUE(map.m_ballMarks.empty());
+  const std::vector<uint8_t> dirt = Texels(map.GetDirtTarget());
+  EXPECT_LT(At(dirt, 128, 64, 64)[0], 250) << "the marks darkened the dirt";
+  EXPECT_EQ(At(dirt, 128, 10, 10), test2d::RGBA(255, 255, 255, 255));
+  EXPECT_EQ(At(Texels(map.GetTarget(0)), 32, 16, 16), test2d::RGBA(255, 255, 255, 255)) << "no dirt: no layer";
+  map.m_dirtAmount = 1.0f;
+  map.Render();
+  const std::vector<uint8_t> lightmap = Texels(map.GetTarget(0));
+  uint8_t darkest = 255;
+  for (size_t i = 0; i < lightmap.size(); i += 4) {
+    darkest = std::min(darkest, lightmap[i]);
+    ASSERT_EQ(lightmap[i + 3], 255) << "alpha untouched";
+  }
+  EXPECT_LT(darkest, 240) << "the dirt multiplied in";
+  EXPECT_EQ(At(lightmap, 32, 2, 2), test2d::RGBA(255, 255, 255, 255));
+  map.SetTexture(nullptr);
+  Device()->RestoreOriginalRenderTarget();
+}
+
+TEST_F(LightmapUpdateGL, APointLightLeavesItsSpotAndThePostLightLaysItOver) {
+  START();
+  cRenderTarget* ballLight = kernel->m_manRenderTarget->Add("cube_ball_light", 32, 32, TYPE_RT_COLOR_TEXTURE);
+  kernel->m_manRenderTarget->Add("ballRender", 32, 32, TYPE_RT_COLOR_TEXTURE);
+  cLampLightmap map(kernel, "table");
+  map.CreateTargets(32);
+  const float box[6] = {0, 0, 0, 100, 0, 100};
+  std::copy(box, box + 6, map.m_playfieldBox);
+  map.m_ballLightMap = 0;
+  map.m_ballCount = 1;  // no ball spot while the ball light map is off
+  map.m_ballPos[0] = VECTOR4(10, 0, 90, 0);
+  map.m_pointLights["lamp"] = sPointLight{50, 150, 50, 255, 0, 0, 0.25f};
+  cManCamera* camera = kernel->m_manCamera;
+  const int32_t level = camera->GetLevel();
+  Sprites()->SetLayer(1);
+  iRenderTarget* before = Device()->GetRenderTarget();
+  map.Render();
+  EXPECT_EQ(camera->GetLevel(), level);
+  EXPECT_EQ(Sprites()->GetLayer(), 1);
+  EXPECT_EQ(Device()->GetRenderTarget(), before);
+
+  const std::vector<uint8_t> spots = Texels(ballLight);
+  const std::vector<uint8_t> centre = At(spots, 32, 16, 16);
+  EXPECT_GT(centre[0], 200) << "the light's red spot";
+  EXPECT_EQ(centre[1], 0);
+  EXPECT_NEAR(centre[3], 50, 6) << "its height code, 150 - 100";
+  EXPECT_EQ(At(spots, 32, 3, 3), test2d::RGBA(0, 0, 0, 0)) << "no ball spot";
+  EXPECT_EQ(At(spots, 32, 0, 31), test2d::RGBA(0, 0, 0, 0));
+
+  const std::vector<uint8_t> lightmap = Texels(map.GetTarget(0));
+  EXPECT_GT(At(lightmap, 32, 16, 16)[0], 200) << "the post light added the spot";
+  EXPECT_EQ(At(lightmap, 32, 16, 16)[3], 255) << "alpha untouched";
+  EXPECT_EQ(At(lightmap, 32, 1, 1), test2d::RGBA(0, 0, 0, 255));
+  Device()->RestoreOriginalRenderTarget();
 }
 
 }  // namespace

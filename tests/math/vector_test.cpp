@@ -75,6 +75,14 @@ TEST(Vector4, ColourUnpacksRedFromTheLowestByte) {
   EXPECT_EQ(colour.x + colour.y + colour.z + colour.w, 4.0f);
 }
 
+TEST(Vector4, ColourPacksTruncatedLowBytesRedFirst) {
+  EXPECT_EQ(VECTOR4(0.5f, 0.5f, 0.5f, 1.0f).ToColor32(), 0xFF7F7F7Fu) << "0.5 x 255 truncates to 127";
+  EXPECT_EQ(VECTOR4(1.0f, 0.0f, 0x33 / 255.0f, 0x80 / 255.0f).ToColor32(), 0x803300FFu);
+  EXPECT_EQ(VECTOR4(2.0f, -1.0f / 255.0f, 0.0f, 0.0f).ToColor32(), 0x0000FFFEu) << "low bytes kept: 510, -1";
+  VECTOR4 colour;
+  EXPECT_EQ(colour.XColorFromRGBA32(0x12345678u).ToColor32(), 0x12345678u) << "round trip";
+}
+
 TEST(Vector3, RotateAxisMatchesGlmRightHandRule) {
   // A quarter turn about +z takes +x to +y.
   VECTOR3 out;
