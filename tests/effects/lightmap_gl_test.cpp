@@ -367,6 +367,43 @@ TEST_F(LightmapUpdateGL, TheBaseIsCorrectedAndBallMarksDarkenItThroughTheDirt) {
   Device()->RestoreOriginalRenderTarget();
 }
 
+TEST_F(LightmapUpdateGL, CheckerboardHalvesJoinAndACompressorGetsTheResult) {
+  START();
+  cLampLightmap map(kernel, "table");
+  map.SetCheckerboardMode(1);
+  map.CreateTargets(32);
+  map.SetTexture(SolidTexture("baked", 255, 255, 255));
+  map.m_ballLightQuality = 0;
+  cGpuDxtCompressor compressor(32, 32);
+  map.SetCompressor(&compressor);
+  cMesh floor(nullptr, 0);
+  map.AddMesh(&floor);
+  EXPECT_EQ(floor.GetTexture(1), compressor.GetOutputTexture()) << "meshes show the compressed lightmap";
+
+  // Each update shades one half; the resolve takes the other half from the
+  // update before.
+  map.Render();
+  std::vector<uint8_t> joined = Texels(map.GetTarget(2));
+  EXPECT_EQ(At(joined, 32, 4, 4), test2d::RGBA(255, 255, 255, 255)) << "x + y even: this update";
+  EXPECT_EQ(At(joined, 32, 4, 5)[0], 0) << "x + y odd: not shaded yet";
+  EXPECT_EQ(Device()->GetRenderState(CXD3D_RS_STENCILENABLE), 0);
+  map.Render();
+  joined = Texels(map.GetTarget(2));
+  EXPECT_EQ(At(joined, 32, 4, 4), test2d::RGBA(255, 255, 255, 255));
+  EXPECT_EQ(At(joined, 32, 4, 5), test2d::RGBA(255, 255, 255, 255)) << "both halves shaded";
+
+  const std::vector<uint8_t> image = CompressedImage(compressor.GetOutputTexture());
+  ASSERT_EQ(image.size(), 32u * 32u / 2u);
+  uint32_t block[2];
+  std::memcpy(block, image.data(), 8);
+  EXPECT_EQ(block[0], 0xFFFFFFFFu) << "white end points";
+  map.RemoveAllMeshes();
+  map.SetCompressor(nullptr);
+  map.SetTexture(nullptr);
+  floor.RenderState->Clear();
+  Device()->RestoreOriginalRenderTarget();
+}
+
 TEST_F(LightmapUpdateGL, APointLightLeavesItsSpotAndThePostLightLaysItOver) {
   START();
   cRenderTarget* ballLight = kernel->m_manRenderTarget->Add("cube_ball_light", 32, 32, TYPE_RT_COLOR_TEXTURE);
