@@ -31,7 +31,8 @@ TEST_F(LampKernel, BigLampNamesGiveLampIndexAndFileName) {
   };
   const Case cases[] = {
       {"biglamp105", "lightmap", 5, "lightmap05"}, {"biglamp255", "lightmap", 155, "lightmap155"},
-      {"biglamp100", "env", 0, "env00"},          {"biglamp7", "lightmap", -93, "lightmap-93"},
+      {"biglamp100", "lightmap", 0, "lightmap00"}, {"biglamp100", "env", 0, "env00"},
+      {"biglamp7", "lightmap", -93, "lightmap-93"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mesh);
@@ -123,6 +124,26 @@ TEST_F(LampKernel, CombinedSubstitutesOnlyWhenTheImageIsNotLoaded) {
   cLampLightPart loaded("lightmap155", 0, 0, 1, 1);
   EXPECT_EQ(loaded.m_texture, own) << "a loaded texture of that name is used unchanged";
   EXPECT_EQ(loaded.m_substituted, 0);
+}
+
+TEST_F(LampKernel, TheDemoTablesLightListsShowTheAtlasLamp) {
+  for (const char* name : {"demo_atlas.png", "demo_atlas.xml"}) {
+    const std::string bytes = test2d::ReadSourceFile(std::string("content/texture/demo/") + name);
+    files.Add(std::string("texture/demo/") + name, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+  }
+  ASSERT_NE(kernel->m_manAtlasMap->Load("texture/demo/", "demo_atlas", 0), nullptr);
+  for (int32_t lamp = 1; lamp <= 6; ++lamp) {
+    const std::string file = "lightmap0" + std::to_string(lamp);
+    SCOPED_TRACE(file);
+    files.Add("script/demo/" + file + ".xml", test2d::ReadSourceFile("content/script/demo/" + file + ".xml"));
+    cLampLight light("script/demo", "lightmap", BigLamp("biglamp10" + std::to_string(lamp)), nullptr);
+    ASSERT_EQ(light.m_parts.size(), 1u);
+    EXPECT_EQ(light.m_parts[0]->m_atlasItem, kernel->m_manAtlasMap->FindItem("lamp"));
+    const float* r = light.m_parts[0]->m_rect;
+    EXPECT_TRUE(r[0] >= 0 && r[0] < r[2] && r[2] <= 1 && r[1] >= 0 && r[1] < r[3] && r[3] <= 1);
+    ASSERT_NE(light.m_vertexList, nullptr);
+    EXPECT_EQ(light.m_vertexList->vertices.size(), 4u);
+  }
 }
 
 // --- the renderer ---
