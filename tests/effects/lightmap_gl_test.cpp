@@ -311,6 +311,48 @@ TEST_F(LightmapUpdateGL, ALitBigLampBrightensItsPartInItsColour) {
   kernel->m_manAtlasMap = nullptr;
 }
 
+TEST_F(LightmapUpdateGL, ALampNearABallIsDrawnBrighterByTheDeferredSphere) {
+  START();
+  kernel->m_manRenderTarget->Add("ballRender", 32, 32, TYPE_RT_COLOR_TEXTURE);
+  files.Add("atlas/lamps_sheet.tga", test2d::MakeTGA(16, 16));
+  files.Add("atlas/lamps.xml",
+            "<root version=\"0\" linearFilterFix=\"false\"><texture id=\"lamps_sheet\"/><items>"
+            "<item name=\"glow\" x=\"0\" y=\"0\" width=\"16\" height=\"16\"/></items></root>");
+  kernel->m_manAtlasMap = new cManAtlasMap();
+  ASSERT_NE(kernel->m_manAtlasMap->Load("atlas/", "lamps", 0), nullptr);
+  files.Add("script/table/lightmap10.xml", "<l><part file=\"glow\" x=\"0.25\" y=\"0.125\" z=\"0.5\" w=\"0.5\"/></l>");
+  {
+    cLampLightmap map(kernel, "table");
+    map.CreateTargets(32);
+    cMesh lamp(nullptr, 0);
+    lamp.Name = "biglamp110";
+    lamp.l_pPhySettings.Device = kLampDeviceBigLamp;
+    lamp.LocalBounds.Set({-1, -1, -1}, {1, 1, 1});
+    sMeshRenderState::Write(lamp.RenderState->Opacity, 255);
+    ASSERT_NE(map.AddLampLight(&lamp, nullptr)->m_vertexList, nullptr);
+    map.SetLampLightState(10, 3, 1.0f, 0.25f, 0.0f);
+    map.m_ballCount = 1;
+    map.m_ballPos[0] = VECTOR4(0, 1.2f, 0, 0);  // on the lamp's raised centre
+    map.m_ballLightQuality = 1;
+    map.Render();
+    ASSERT_NE(cLampLightmap::GetCachedShader(LAMP_SHADER_SPHERE), nullptr) << "the program was loaded";
+    EXPECT_EQ(map.GetLightRecords().size(), 1u);
+    const std::vector<uint8_t> texels = Texels(map.GetTarget(0));
+    // The content program lifts a lamp with a ball on it by a quarter:
+    // green 63 / 255 becomes about 79.
+    const std::vector<uint8_t> inside = At(texels, 32, 12, 10);
+    EXPECT_EQ(inside[0], 255);
+    EXPECT_NEAR(inside[1], 79, 2);
+    EXPECT_EQ(inside[2], 0);
+    EXPECT_EQ(At(texels, 32, 7, 10), test2d::RGBA(0, 0, 0, 255)) << "outside the part";
+    Device()->RestoreOriginalRenderTarget();
+    map.RemoveAllMeshes();
+    lamp.RenderState->Clear();
+  }
+  delete kernel->m_manAtlasMap;
+  kernel->m_manAtlasMap = nullptr;
+}
+
 TEST_F(LightmapUpdateGL, TheBaseIsCorrectedAndBallMarksDarkenItThroughTheDirt) {
   START();
   cRenderTarget* ballRender = kernel->m_manRenderTarget->Add("ballRender", 32, 32, TYPE_RT_COLOR_TEXTURE);
