@@ -89,6 +89,8 @@ class cFont : public cManagerEx<FONT_MEM_TYPE, cFont> {
  public:
   static constexpr int32_t kReferenceSize = 33;  // outline text shows at 33 x scale pixels
   static constexpr char16_t kReplacement = 0xFFFD;
+  // Text flag: the text is lower-cased (beside upper case, 0x100).
+  static constexpr uint32_t kLowerCase = 0x800;
 
   explicit cFont(int32_t kind);
   ~cFont() override;

@@ -122,6 +122,9 @@ sScreenRect cFont::DrawText(float x, float y, float clipLeft, float clipTop, flo
       c = static_cast<char16_t>(std::towupper(std::towlower(static_cast<wint_t>(c))));
     }
   }
+  if ((flags & kLowerCase) != 0) {
+    for (char16_t& c : body) c = static_cast<char16_t>(std::towlower(static_cast<wint_t>(c)));
+  }
   if (!m_faces.empty()) {
     if (markup) WideStringReplaceAllInPlace(body, u"#", u"%");
     // A glyph in the current map is rasterised already: only the others

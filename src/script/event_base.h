@@ -153,6 +153,11 @@ class XMLEventBase {
   int32_t doPlayer(const Element* element);
   int32_t doActionCamera(const Element* element);
 
+  // A state machine's queue, read from and written to its variable; a
+  // queue of fewer than two entries is replaced by the fresh one and saved.
+  std::vector<std::string> loadStateMachine(const std::string& name);
+  void saveStateMachine(const std::string& name, const std::vector<std::string>& queue);
+
   // Accessors.
   cXCriticalSection& getLock() { return m_lock; }
   XMLEventLamps* getLamps() const { return m_lamps.get(); }

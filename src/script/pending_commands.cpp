@@ -5,15 +5,7 @@
 
 namespace zqv {
 
-int32_t XMLEventBase::doSprite(const Element*) { return XMLEVENT_DONE; }
-int32_t XMLEventBase::doCamera(const Element*) { return XMLEVENT_DONE; }
-int32_t XMLEventBase::doSoldier(const Element*) { return XMLEVENT_DONE; }
-int32_t XMLEventBase::doStateMachine(const Element*) { return XMLEVENT_DONE; }
-int32_t XMLEventBase::cmpStateMachine(const Element*) { return XMLEVENT_DONE; }
 int32_t XMLEventBase::doDMD(const Element*) { return XMLEVENT_DONE; }
-int32_t XMLEventBase::doSound(const Element*) { return XMLEVENT_DONE; }
-int32_t XMLEventBase::doAchievement(const Element*) { return XMLEVENT_DONE; }
 int32_t XMLEventBase::doPlayer(const Element*) { return XMLEVENT_DONE; }
-int32_t XMLEventBase::doActionCamera(const Element*) { return XMLEVENT_DONE; }
 
 }  // namespace zqv

@@ -237,7 +237,7 @@ TEST_F(Text, ClippedGlyphs) {
   EXPECT_NEAR(quads[0].u, (10 + 4) / 1280.0f, 1e-6) << "and so is its texture";
 }
 
-TEST_F(Text, UpperCaseAndScale) {
+TEST_F(Text, UpperAndLowerCaseAndScale) {
   font.scale = 2.0f;
   Draw(font, 0.1f, 0.1f, ALIGN_LEFT | 0x100, u"ab");
   const std::vector<sQuad> quads = Quads();
@@ -245,6 +245,13 @@ TEST_F(Text, UpperCaseAndScale) {
   EXPECT_FLOAT_EQ(quads[0].u, 10 / 1280.0f) << "a drawn as A";
   EXPECT_PX(quads[0].right - quads[0].left, 16) << "twice the size";
   EXPECT_PX(quads[1].left, 128 + 20);
+
+  Clear();
+  Draw(font, 0.1f, 0.1f, ALIGN_LEFT | cFont::kLowerCase, u"AB");
+  const std::vector<sQuad> lower = Quads();
+  ASSERT_EQ(lower.size(), 2u);
+  EXPECT_FLOAT_EQ(lower[0].u, 50 / 1280.0f) << "A drawn as a";
+  EXPECT_FLOAT_EQ(lower[1].u, 60 / 1280.0f) << "B drawn as b";
 }
 
 TEST(WideText, ReplaceAndSplit) {

@@ -9,6 +9,7 @@
 
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -43,28 +44,160 @@ class RecordingDisplay : public iScriptDisplay {
   std::function<void()> onScore;
 };
 
+// A sound layer of a few sources that plays nothing: it keeps what each
+// source holds and writes every call into a log, in order.
 class RecordingSound : public iScriptSound {
  public:
-  int32_t GetMusicPlayState() override { return state; }
-  bool PlayOnFreeSource(const std::string& effect, const VECTOR3& position, float volume) override {
-    played.push_back({effect, position, volume});
-    return sourceFree;
-  }
-
+  struct Effect : iScriptSoundEffect {
+    std::string name;
+  };
+  struct Source {
+    std::string effect;  // empty: idle
+    int32_t priority = 0;
+    std::vector<std::string> queue;
+    VECTOR3 position{0, 0, 0};
+    bool tracking = false;
+  };
   struct Played {
     std::string effect;
     VECTOR3 position;
     float volume;
   };
+
+  explicit RecordingSound(size_t sourceCount = 6) : sources(sourceCount) {}
+
+  // A definition; channel -1 lets the command pick.
+  Effect& Define(const std::string& name, int32_t priority = 0, int32_t channel = -1, int32_t overwrite = 1) {
+    auto effect = std::make_shared<Effect>();
+    effect->name = name;
+    effect->priority = priority;
+    effect->channel = channel;
+    effect->overwrite = overwrite;
+    effects[name] = effect;
+    return *effect;
+  }
+  // The source holds the effect, as if it were playing.
+  void Busy(int32_t source, const std::string& effect, int32_t priority = 0) {
+    sources[source].effect = effect;
+    sources[source].priority = priority;
+  }
+
+  int32_t GetMusicPlayState() override { return state; }
+  bool PlayOnFreeSource(const std::string& effect, const VECTOR3& position, float volume) override {
+    played.push_back({effect, position, volume});
+    return sourceFree;
+  }
+  void PlayMusic(const std::string& track, bool loop) override { Log("music " + track + (loop ? " loop" : "")); }
+  void ResumeMusic() override { Log("resume"); }
+  void PauseMusic() override { Log("pause"); }
+
+  std::shared_ptr<iScriptSoundEffect> GetSFX(const std::string& name) override {
+    auto found = effects.find(name);
+    return found != effects.end() ? found->second : nullptr;
+  }
+  int32_t GetSource(int32_t index) override { return Valid(index) ? index : -1; }
+  int32_t GetFreeSource() override {
+    for (size_t i = 0; i + 1 < sources.size(); ++i) {
+      if (sources[i].effect.empty()) return static_cast<int32_t>(i);
+    }
+    return -1;
+  }
+  int32_t FindSourcePlaying(const iScriptSoundEffect& effect) override {
+    return FindSourcePlayingName(static_cast<const Effect&>(effect).name);
+  }
+  int32_t FindSourcePlayingName(const std::string& name) override {
+    for (size_t i = 0; i < sources.size(); ++i) {
+      if (!name.empty() && sources[i].effect == name) return static_cast<int32_t>(i);
+    }
+    return -1;
+  }
+  // The last source is the music's.
+  int32_t GetEffectSourceCount() override { return static_cast<int32_t>(sources.size()) - 1; }
+  void StopSource(int32_t source) override {
+    Log("stop " + std::to_string(source));
+    if (Valid(source)) sources[source].effect.clear();
+  }
+  void StopSourceEffect(int32_t source) override {
+    Log("stopEffect " + std::to_string(source));
+    Source& s = sources[source];
+    s.effect.clear();
+    if (!s.queue.empty()) {
+      s.effect = s.queue.front();
+      s.queue.erase(s.queue.begin());
+    }
+  }
+  int32_t GetSourceStatus(int32_t source) override { return sources[source].effect.empty() ? 0 : 1; }
+  bool GetSourceEffectPriority(int32_t source, int32_t* priority) override {
+    if (sources[source].effect.empty()) return false;
+    *priority = sources[source].priority;
+    return true;
+  }
+  void ClearSourceQueue(int32_t source) override {
+    if (Valid(source)) sources[source].queue.clear();
+  }
+  void QueueOnSource(int32_t source, const iScriptSoundEffect& effect, int32_t loop) override {
+    const Effect& e = static_cast<const Effect&>(effect);
+    Log("queue " + std::to_string(source) + " " + e.name + (loop != 0 ? " loop" : ""));
+    sources[source].queue.push_back(e.name);
+  }
+  void PlayOnSource(int32_t source, const iScriptSoundEffect& effect, int32_t loop, const VECTOR3& position,
+                    bool start) override {
+    const Effect& e = static_cast<const Effect&>(effect);
+    Log("play " + std::to_string(source) + " " + e.name + (loop != 0 ? " loop" : "") + (start ? "" : " bound"));
+    sources[source].effect = e.name;
+    sources[source].priority = e.priority;
+    playPositions.push_back(position);
+  }
+  void SetSourcePosition(int32_t source, const VECTOR3& position, const VECTOR3&) override {
+    Log("place " + std::to_string(source));
+    sources[source].position = position;
+    sources[source].tracking = false;
+  }
+  void SetSourceTracking(int32_t source, bool track) override {
+    Log((track ? "track " : "untrack ") + std::to_string(source));
+    sources[source].tracking = track;
+  }
+
   int32_t state = 4;
   bool sourceFree = true;
   std::vector<Played> played;
+  std::map<std::string, std::shared_ptr<Effect>> effects;
+  std::vector<Source> sources;
+  std::vector<std::string> calls;
+  std::vector<VECTOR3> playPositions;
+
+ private:
+  bool Valid(int32_t index) const { return index >= 0 && static_cast<size_t>(index) < sources.size(); }
+  void Log(const std::string& call) { calls.push_back(call); }
+};
+
+// The scoreboard's entries, and every achievement progress asked for.
+class RecordingScores : public iScriptScores {
+ public:
+  bool GetMedalName(int32_t rank, std::string* name, int64_t* score) override {
+    if (rank < 0 || static_cast<size_t>(rank) >= board.size()) return false;
+    *name = board[rank].first;
+    *score = board[rank].second;
+    return true;
+  }
+  bool SetAchievementProgress(const std::string& name, float percent) override {
+    calls.emplace_back(name, percent);
+    return true;
+  }
+  std::vector<std::pair<std::string, int64_t>> board;
+  std::vector<std::pair<std::string, float>> calls;
 };
 
 class RecordingCamera : public iScriptTableCamera {
  public:
   void SetActionCameraActive(bool active) override { calls.push_back(active); }
-  std::vector<bool> calls;
+  void SetActionEye(const VECTOR3& point) override { eye = point; }
+  void SetActionLook(const VECTOR3& point) override { look = point; }
+  void SetActionMaxBall(int32_t balls) override { maxBall = balls; }
+  std::vector<bool> calls;  // the active flag, each time it is set
+  VECTOR3 eye{0, 0, 0};
+  VECTOR3 look{0, 0, 0};
+  int32_t maxBall = 1;
 };
 
 class RecordingDebugServer : public iScriptDebugServer {
