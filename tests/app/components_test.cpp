@@ -12,6 +12,8 @@
 #include "gfx/texture_manager.h"
 #include "kernel/kernel.h"
 #include "script/script_links.h"
+#include "script/sound_commands.h"
+#include "draw2d/sprite.h"
 #include "sound/sound_manager.h"
 #include "sound/sound_source.h"
 #include "ui/dialog.h"
@@ -153,6 +155,86 @@ TEST(Components, TheScriptPlaysHitSoundsOnAFreeSource) {
   GetKernel()->m_manSound = nullptr;
   delete manager;
   cFileMan_MemData::UnregisterAll();
+  GetScriptServices() = sScriptServices();
+}
+
+}  // namespace
+
+namespace {
+
+// The script's play and stop tasks through the adapter, on the kernel's real
+// sound manager (null driver).
+TEST(Components, TheScriptsSoundTasksDriveTheManagersSources) {
+  GetScriptServices() = sScriptServices();
+  RegisterApplicationComponents(GetKernel());
+  cManSound* manager = new cManSound();
+  GetKernel()->m_manSound = manager;
+  cFileMan_MemData::RegisterCopy("fx/low.wav", SilentWav());
+  cFileMan_MemData::RegisterCopy("fx/high.wav", SilentWav());
+  manager->LoadSFX("low", "fx/low")->priority = 1;
+  cSFX* high = manager->LoadSFX("high", "fx/high").get();
+  high->priority = 5;
+  high->channel = 3;
+  iScriptSound* sound = GetScriptServices().sound;
+
+  sScriptSoundPlay play;
+  play.name = "high";
+  RunScriptSoundPlay(sound, play);
+  cHandle<cSoundSource> three = manager->GetSource(3);
+  ASSERT_TRUE(three.isAlive());
+  EXPECT_EQ(three->GetStatus(), 1) << "the definition's channel";
+  EXPECT_EQ(three->IsTracking(), 1) << "no object and no position: follows the listener";
+
+  play.name = "low";
+  play.channel = 3;
+  RunScriptSoundPlay(sound, play);
+  EXPECT_EQ(manager->FindSourcePlayingName("high")->GetIndex(), 3) << "a lower priority does not interrupt";
+  play.queue = 1;
+  RunScriptSoundPlay(sound, play);
+  EXPECT_EQ(three->GetQueueLength(), 1u);
+
+  play.queue = 0;
+  play.channel = 2;
+  play.hasObject = true;
+  play.objectPosition = VECTOR3{1, 0, 0};
+  RunScriptSoundPlay(sound, play);
+  EXPECT_EQ(manager->GetSource(2)->IsTracking(), 0) << "placed at the object";
+
+  RunScriptSoundStopName(sound, "high");
+  EXPECT_EQ(manager->FindSourcePlayingName("high").isAlive(), false);
+  EXPECT_EQ(manager->FindSourcePlayingName("low")->GetIndex(), 2);
+  EXPECT_EQ(three->GetStatus(), 1) << "the queued effect took over";
+  RunScriptSoundStopChannel(sound, 3);
+  EXPECT_EQ(three->GetStatus(), 0);
+  EXPECT_EQ(three->GetQueueLength(), 0u);
+  EXPECT_EQ(sound->GetEffectSourceCount(), manager->GetEffectSourceCount());
+  EXPECT_EQ(sound->GetSource(99), -1);
+
+  GetKernel()->m_manSound = nullptr;
+  delete manager;
+  cFileMan_MemData::UnregisterAll();
+  GetScriptServices() = sScriptServices();
+}
+
+TEST(Components, TheScriptsPicturesGoToTheKernelsSpriteManager) {
+  GetScriptServices() = sScriptServices();
+  RegisterApplicationComponents(GetKernel());
+  iScriptSprites* sprites = GetScriptServices().sprites;
+  ASSERT_NE(sprites, nullptr);
+  sScriptRect bounds;
+  EXPECT_FALSE(sprites->AddFullscreenQuad(nullptr, false, &bounds)) << "no sprite manager";
+  sScriptRect drawn;
+  EXPECT_FALSE(sprites->DrawText("none", 1, 0, 0, "x", 0, 0, &drawn)) << "no font manager";
+
+  cManSprite manager(GetKernel());
+  GetKernel()->m_manSprite = &manager;
+  cTexture picture;
+  ASSERT_TRUE(sprites->AddQuad(0.1f, 0.2f, 0.3f, 0.4f, 0xFFFFFFFF, &picture, true, &bounds));
+  EXPECT_FLOAT_EQ(bounds.left, 0.1f);
+  EXPECT_FLOAT_EQ(bounds.bottom, 0.4f);
+  ASSERT_EQ(manager.GetSprites().size(), 1u);
+  EXPECT_EQ(manager.GetSprites()[0]->GetBlendMode(), 1) << "alpha";
+  GetKernel()->m_manSprite = nullptr;
   GetScriptServices() = sScriptServices();
 }
 

@@ -1,0 +1,99 @@
+// The demo table's sounds, display calls and achievement: every effect the
+// script names is defined in its sound file, and the game's events reach
+// them.
+#include <gtest/gtest.h>
+#include <tinyxml2.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "kernel/thread.h"
+#include "script_test_support.h"
+
+using namespace zqv;
+using namespace zqv::scripttest;
+
+namespace {
+
+// Every value of the attribute on elements of that tag in the content file.
+std::set<std::string> Values(const std::string& file, const char* tag, const char* attribute) {
+  tinyxml2::XMLDocument document;
+  EXPECT_EQ(document.Parse(ReadContent(file).c_str()), tinyxml2::XML_SUCCESS) << file;
+  std::set<std::string> values;
+  std::vector<const tinyxml2::XMLElement*> open{document.RootElement()};
+  while (!open.empty()) {
+    const tinyxml2::XMLElement* element = open.back();
+    open.pop_back();
+    if (element == nullptr) continue;
+    if (std::string(element->Name()) == tag && element->Attribute(attribute) != nullptr) {
+      values.insert(element->Attribute(attribute));
+    }
+    for (const tinyxml2::XMLElement* child = element->FirstChildElement(); child != nullptr;
+         child = child->NextSiblingElement()) {
+      open.push_back(child);
+    }
+  }
+  return values;
+}
+
+class DemoSound : public ScriptFixture {
+ protected:
+  DemoSound() {
+    GetMainThread();  // the sound tasks run at once
+    for (const char* name : {"script/demo/demo_events.xml", "script/demo/demo_point.xml"}) {
+      AddFile(name, ReadContent(name));
+    }
+    for (const std::string& name : Values("script/demo/demo_sound.xml", "sound", "id")) sound.Define(name);
+    GetScriptServices().sound = &sound;
+    GetScriptServices().scores = &scores;
+    script = std::make_unique<XMLEventBase>(kernel, "script/demo/demo");
+  }
+  // The effects played or queued since the last call, in order.
+  std::vector<std::string> Effects() {
+    std::vector<std::string> effects;
+    for (const std::string& call : sound.calls) {
+      if (call.rfind("play ", 0) == 0 || call.rfind("queue ", 0) == 0) effects.push_back(call.substr(call.rfind(' ') + 1));
+      if (call.rfind("music ", 0) == 0) effects.push_back(call);
+    }
+    sound.calls.clear();
+    sound.sources.assign(sound.sources.size(), {});
+    return effects;
+  }
+
+  RecordingSound sound{32};  // as many as the game has: nothing here ends
+  RecordingScores scores;
+};
+
+TEST_F(DemoSound, EveryEffectTheScriptNamesIsDefined) {
+  const std::set<std::string> defined = Values("script/demo/demo_sound.xml", "sound", "id");
+  std::set<std::string> named = Values("script/demo/demo_events.xml", "sfx", "id");
+  const std::set<std::string> points = Values("script/demo/demo_point.xml", "sfx", "id");
+  named.insert(points.begin(), points.end());
+  for (const char* name : {"bumper", "sling", "target", "drain", "launch", "flipper_up", "flipper_down", "jackpot"}) {
+    EXPECT_EQ(named.count(name), 1u) << name << " is played by the script";
+  }
+  for (const std::string& name : named) EXPECT_EQ(defined.count(name), 1u) << name << " is defined";
+}
+
+TEST_F(DemoSound, TheGamesEventsPlayTheirSounds) {
+  script->fireEvent("NEW_GAME");
+  EXPECT_EQ(Effects(), std::vector<std::string>{"music sound/demo/music loop"});
+
+  for (const char* event : {"common_left_flipper", "common_left_flipper_up", "common_right_flipper",
+                            "common_right_flipper_up"}) {
+    script->fireEvent(event);
+  }
+  EXPECT_EQ(Effects(), (std::vector<std::string>{"flipper_up", "flipper_down", "flipper_up", "flipper_down"}));
+
+  Var("ballInLane")->SetInt(1);
+  script->fireEvent("kilovo_elore");
+  for (const char* point : {"bumper1", "sling_left", "target1", "target2", "drain"}) script->callPoint(point);
+  EXPECT_EQ(Effects(), (std::vector<std::string>{"launch", "bumper", "sling", "target", "target", "jackpot", "drain"}));
+
+  script->fireEvent("game_over");
+  EXPECT_EQ(scores.calls, (std::vector<std::pair<std::string, float>>{{"DEMO_FIRST_GAME", 100.0f}}));
+}
+
+}  // namespace
