@@ -126,6 +126,7 @@ class cDMD : public iScriptDisplay {
   // A top-level animation by id; nested ones are not found.
   cDMDAnimation* FindAnimation(const std::string& name) const;
   cDMDAnimation* GetCurrentAnimation() const;
+  bool GetCurrentAnimationInfo(std::string* name, int32_t* fps, float* elapsed) const override;
   cDMDAnimation* GetNextAnimation() const;
   cDMDAnimation* GetIdleAnimation() const;
   cDMDAnimation* GetTransitionAnimation() const;

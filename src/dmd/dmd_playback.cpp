@@ -21,6 +21,16 @@ cDMDAnimation* cDMD::GetCurrentAnimation() const {
   return m_slots[0];
 }
 
+bool cDMD::GetCurrentAnimationInfo(std::string* name, int32_t* fps, float* elapsed) const {
+  cLock lock(this);
+  const cDMDAnimation* current = m_slots[0];
+  if (current == nullptr) return false;
+  *name = current->name;
+  *fps = current->fps;
+  *elapsed = current->time;
+  return true;
+}
+
 cDMDAnimation* cDMD::GetNextAnimation() const {
   cLock lock(this);
   return m_slots[1];

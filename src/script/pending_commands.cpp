@@ -5,7 +5,6 @@
 
 namespace zqv {
 
-int32_t XMLEventBase::doDMD(const Element*) { return XMLEVENT_DONE; }
 int32_t XMLEventBase::doPlayer(const Element*) { return XMLEVENT_DONE; }
 
 }  // namespace zqv

@@ -24,6 +24,26 @@ class iScriptDisplay {
   // Adds points x multiplier to the ball scores unless the table is tilted
   // and force is false.
   virtual void AddBallScore(int64_t points, int32_t multiplier, bool force) = 0;
+  virtual void ResetBallScores() = 0;
+  // The end-of-ball bonus pages from the script's bonus counters. Nothing
+  // until the display has its bonus pages.
+  virtual void ShowBonusCount(int32_t /*multiplier*/) {}
+
+  // The animation on screen now: its name, frames per second and seconds
+  // played; false when none is.
+  virtual bool GetCurrentAnimationInfo(std::string* name, int32_t* fps, float* elapsed) const = 0;
+  // Starts the animation when its priority is at least the current one's.
+  virtual void PlayAnimation(const std::string& name) = 0;
+  virtual void SetIdleAnimation(const std::string& name) = 0;
+  // Cuts a skippable current animation short; its "_dmdskip" event runs.
+  virtual void SkipAnimation() = 0;
+  virtual void StopAnimations() = 0;
+
+  // The text message.
+  virtual void ClearText() = 0;
+  virtual void SetText(const std::string& text) = 0;
+  virtual void SetTextAndNumber(const std::string& text, int32_t number) = 0;
+  virtual void SetTextNumberText(const std::string& text, int32_t number, const std::string& text2) = 0;
 };
 
 // The table camera's action view: a fixed eye and look point the table's

@@ -29,6 +29,8 @@
 
 namespace zqv::scripttest {
 
+// A display that writes every call but the ball scores into a log, in
+// order, and keeps the ball scores apart.
 class RecordingDisplay : public iScriptDisplay {
  public:
   struct Score {
@@ -40,8 +42,37 @@ class RecordingDisplay : public iScriptDisplay {
     scores.push_back({points, multiplier, force});
     if (onScore) onScore();
   }
+  void ResetBallScores() override { Log("ResetBallScores"); }
+  void ShowBonusCount(int32_t multiplier) override { Log("ShowBonusCount " + std::to_string(multiplier)); }
+  bool GetCurrentAnimationInfo(std::string* name, int32_t* fps, float* elapsed) const override {
+    if (current.empty()) return false;
+    *name = current;
+    *fps = currentFps;
+    *elapsed = currentTime;
+    return true;
+  }
+  void PlayAnimation(const std::string& name) override { Log("PlayAnimation " + name); }
+  void SetIdleAnimation(const std::string& name) override { Log("SetIdleAnimation " + name); }
+  void SkipAnimation() override { Log("SkipAnimation"); }
+  void StopAnimations() override { Log("StopAnimations"); }
+  void ClearText() override { Log("ClearText"); }
+  void SetText(const std::string& text) override { Log("SetText " + text); }
+  void SetTextAndNumber(const std::string& text, int32_t number) override {
+    Log("SetTextAndNumber " + text + " " + std::to_string(number));
+  }
+  void SetTextNumberText(const std::string& text, int32_t number, const std::string& text2) override {
+    Log("SetTextNumberText " + text + " " + std::to_string(number) + " " + text2);
+  }
+
   std::vector<Score> scores;
   std::function<void()> onScore;
+  std::vector<std::string> calls;
+  std::string current;  // the animation on screen; empty: none
+  int32_t currentFps = 0;
+  float currentTime = 0.0f;
+
+ private:
+  void Log(const std::string& call) { calls.push_back(call); }
 };
 
 // A sound layer of a few sources that plays nothing: it keeps what each

@@ -1,6 +1,6 @@
 // The demo table's sounds, display calls and achievement: every effect the
 // script names is defined in its sound file, and the game's events reach
-// them.
+// the sound layer, the display and the scores.
 #include <gtest/gtest.h>
 #include <tinyxml2.h>
 
@@ -38,9 +38,9 @@ std::set<std::string> Values(const std::string& file, const char* tag, const cha
   return values;
 }
 
-class DemoSound : public ScriptFixture {
+class DemoSoundDisplay : public ScriptFixture {
  protected:
-  DemoSound() {
+  DemoSoundDisplay() {
     GetMainThread();  // the sound tasks run at once
     for (const char* name : {"script/demo/demo_events.xml", "script/demo/demo_point.xml"}) {
       AddFile(name, ReadContent(name));
@@ -49,6 +49,13 @@ class DemoSound : public ScriptFixture {
     GetScriptServices().sound = &sound;
     GetScriptServices().scores = &scores;
     script = std::make_unique<XMLEventBase>(kernel, "script/demo/demo");
+    script->setDMD(&display);
+  }
+  // The display calls since the last call.
+  std::vector<std::string> Shown() {
+    std::vector<std::string> calls = display.calls;
+    display.calls.clear();
+    return calls;
   }
   // The effects played or queued since the last call, in order.
   std::vector<std::string> Effects() {
@@ -64,9 +71,10 @@ class DemoSound : public ScriptFixture {
 
   RecordingSound sound{32};  // as many as the game has: nothing here ends
   RecordingScores scores;
+  RecordingDisplay display;
 };
 
-TEST_F(DemoSound, EveryEffectTheScriptNamesIsDefined) {
+TEST_F(DemoSoundDisplay, EveryEffectTheScriptNamesIsDefined) {
   const std::set<std::string> defined = Values("script/demo/demo_sound.xml", "sound", "id");
   std::set<std::string> named = Values("script/demo/demo_events.xml", "sfx", "id");
   const std::set<std::string> points = Values("script/demo/demo_point.xml", "sfx", "id");
@@ -77,9 +85,12 @@ TEST_F(DemoSound, EveryEffectTheScriptNamesIsDefined) {
   for (const std::string& name : named) EXPECT_EQ(defined.count(name), 1u) << name << " is defined";
 }
 
-TEST_F(DemoSound, TheGamesEventsPlayTheirSounds) {
+TEST_F(DemoSoundDisplay, TheGamesEventsPlayTheirSounds) {
+  Var("dmd_sensor_add")->SetInt(4);
   script->fireEvent("NEW_GAME");
   EXPECT_EQ(Effects(), std::vector<std::string>{"music sound/demo/music loop"});
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"ResetBallScores", "PlayAnimation game_start", "PlayAnimation ball_1"}));
+  EXPECT_EQ(Int("dmd_sensor_add"), 0) << "the bonus counters start again";
 
   for (const char* event : {"common_left_flipper", "common_left_flipper_up", "common_right_flipper",
                             "common_right_flipper_up"}) {
@@ -91,8 +102,17 @@ TEST_F(DemoSound, TheGamesEventsPlayTheirSounds) {
   script->fireEvent("kilovo_elore");
   for (const char* point : {"bumper1", "sling_left", "target1", "target2", "drain"}) script->callPoint(point);
   EXPECT_EQ(Effects(), (std::vector<std::string>{"launch", "bumper", "sling", "target", "target", "jackpot", "drain"}));
+  EXPECT_EQ(Int("dmd_sensor_add"), 1);
+  EXPECT_EQ(Int("dmd_target_add"), 2);
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"PlayAnimation jackpot", "ShowBonusCount 1"}));
+
+  // The second ball, announced after the drain's delay.
+  Var("eBall")->SetInt(2);
+  script->fireEvent("new_ball");
+  EXPECT_EQ(Shown(), std::vector<std::string>{"PlayAnimation ball_2"});
 
   script->fireEvent("game_over");
+  EXPECT_EQ(Shown(), std::vector<std::string>{"PlayAnimation game_over"});
   EXPECT_EQ(scores.calls, (std::vector<std::pair<std::string, float>>{{"DEMO_FIRST_GAME", 100.0f}}));
 }
 
