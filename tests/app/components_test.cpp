@@ -169,8 +169,8 @@ TEST(Components, TheScriptsSoundTasksDriveTheManagersSources) {
   RegisterApplicationComponents(GetKernel());
   cManSound* manager = new cManSound();
   GetKernel()->m_manSound = manager;
-  cFileMan_MemData::RegisterCopy("fx/low.wav", SilentWav());
-  cFileMan_MemData::RegisterCopy("fx/high.wav", SilentWav());
+  cFileMan_MemData::RegisterCopy("fx/low.wav", soundtest::SilenceWavString(441, 44100));
+  cFileMan_MemData::RegisterCopy("fx/high.wav", soundtest::SilenceWavString(441, 44100));
   manager->LoadSFX("low", "fx/low")->priority = 1;
   cSFX* high = manager->LoadSFX("high", "fx/high").get();
   high->priority = 5;

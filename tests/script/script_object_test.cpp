@@ -6,6 +6,7 @@
 
 #include "kernel/event_control.h"
 #include "script/detector_callback.h"
+#include "script/event_index.h"
 #include "script/lamps.h"
 #include "script/script_test_support.h"
 #include "support/log_capture.h"
