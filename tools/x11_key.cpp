@@ -22,23 +22,16 @@ int main(int argc, char** argv) {
   const std::string prefix = argv[1];
   const std::string keyName = argv[3];
   const int settle = argc > 4 ? std::atoi(argv[4]) : 0;
-  Display* display = XOpenDisplay(nullptr);
-  if (display == nullptr) {
-    std::fprintf(stderr, "key: no display\n");
-    return 1;
-  }
+  Display* display = zqv_x11::OpenDisplay("key");
+  if (display == nullptr) return 1;
   int event = 0, error = 0, major = 0, minor = 0;
   if (!XTestQueryExtension(display, &event, &error, &major, &minor)) {
     std::fprintf(stderr, "key: no XTest extension\n");
     XCloseDisplay(display);
     return 1;
   }
-  Window window = zqv_x11::WaitForShownWindow(display, prefix, std::atoi(argv[2]));
-  if (window == 0) {
-    std::fprintf(stderr, "key: no shown window titled '%s...'\n", prefix.c_str());
-    XCloseDisplay(display);
-    return 1;
-  }
+  const Window window = zqv_x11::WaitOrClose(display, "key", prefix, std::atoi(argv[2]));
+  if (window == 0) return 1;
   std::this_thread::sleep_for(std::chrono::milliseconds(settle));
   std::printf("%lu\n", static_cast<unsigned long>(window));
   std::fflush(stdout);
