@@ -6,7 +6,9 @@ night-blue cabinet, lamps in an arc, a ball, two flippers and the game's
 name in block letters. Each corner holds a solid marker square (red top
 left, green top right, blue bottom left, yellow bottom right), so a
 screenshot shows whether the picture is upright.
-menu/button_play_demo.png, the menu's one button: "PLAY" on an orange plate.
+menu/button_play_demo.png and menu/button_help.png, the menu's buttons:
+"PLAY" and "HELP" on orange plates; menu/select_frame.png, the cyan frame
+that marks the button with the key focus.
 menuDebug.png, the white square every dialog set loads for the pointer
 debug view.
 Python's standard library only: python3 tools/make_splash.py [content folder]
@@ -37,7 +39,12 @@ GLYPHS = {
     "L": ["#....", "#....", "#....", "#....", "#....", "#....", "#####"],
     "A": [".###.", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"],
     "Y": ["#...#", "#...#", ".#.#.", "..#..", "..#..", "..#..", "..#.."],
+    "H": ["#...#", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"],
+    "E": ["#####", "#....", "#....", "####.", "#....", "#....", "#####"],
 }
+# The key-focus highlight: a frame a little larger than a button.
+FRAME_W, FRAME_H, FRAME_RIM = 288, 128, 10
+FRAME_COLOUR = (40, 255, 255)
 BUTTON_W, BUTTON_H = 256, 96
 
 
@@ -123,8 +130,8 @@ def letters(put, text, scale, x0, y0, top, bottom):
                         put(x0 + (n * 6 + gx) * scale + x, y0 + gy * scale + y, mix(top, bottom, y / scale))
 
 
-def draw_button():
-    """An orange plate with a dark rim and "PLAY" in dark letters."""
+def draw_button(text):
+    """An orange plate with a dark rim and the text in dark letters."""
     img = [[mix((255, 170, 40), (230, 110, 20), y / (BUTTON_H - 1))] * BUTTON_W for y in range(BUTTON_H)]
 
     def put(x, y, c):
@@ -136,13 +143,27 @@ def draw_button():
             if x < 6 or y < 6 or x >= BUTTON_W - 6 or y >= BUTTON_H - 6:
                 img[y][x] = (90, 30, 10)
     scale = 8
-    width = 4 * 6 * scale - scale
-    letters(put, "PLAY", scale, (BUTTON_W - width) // 2, (BUTTON_H - 7 * scale) // 2, (60, 20, 10), (20, 10, 5))
+    width = len(text) * 6 * scale - scale
+    letters(put, text, scale, (BUTTON_W - width) // 2, (BUTTON_H - 7 * scale) // 2, (60, 20, 10), (20, 10, 5))
+    return img
+
+
+def draw_frame():
+    """A cyan rim with a transparent middle; RGBA."""
+    img = []
+    for y in range(FRAME_H):
+        row = []
+        for x in range(FRAME_W):
+            rim = min(x, y, FRAME_W - 1 - x, FRAME_H - 1 - y) < FRAME_RIM
+            row.append(FRAME_COLOUR + (255,) if rim else (0, 0, 0, 0))
+        img.append(row)
     return img
 
 
 def write_png(path, img):
+    """RGB rows, or RGBA rows when the pixels have four values."""
     raw = b"".join(b"\x00" + bytes(c for px in row for c in px) for row in img)
+    colour_type = 6 if len(img[0][0]) == 4 else 2
 
     def chunk(kind, data):
         body = kind + data
@@ -150,7 +171,7 @@ def write_png(path, img):
 
     with open(path, "wb") as f:
         f.write(b"\x89PNG\r\n\x1a\n")
-        f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", len(img[0]), len(img), 8, 2, 0, 0, 0)))
+        f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", len(img[0]), len(img), 8, colour_type, 0, 0, 0)))
         f.write(chunk(b"IDAT", zlib.compress(raw, 9)))
         f.write(chunk(b"IEND", b""))
 
@@ -161,5 +182,7 @@ if __name__ == "__main__":
     textures = os.path.join(content, "texture")
     os.makedirs(os.path.join(textures, "menu"), exist_ok=True)
     write_png(os.path.join(textures, "menu", "splash.png"), draw())
-    write_png(os.path.join(textures, "menu", "button_play_demo.png"), draw_button())
+    write_png(os.path.join(textures, "menu", "button_play_demo.png"), draw_button("PLAY"))
+    write_png(os.path.join(textures, "menu", "button_help.png"), draw_button("HELP"))
+    write_png(os.path.join(textures, "menu", "select_frame.png"), draw_frame())
     write_png(os.path.join(textures, "menuDebug.png"), [[(255, 255, 255)] * 8 for _ in range(8)])

@@ -22,23 +22,16 @@ int main(int argc, char** argv) {
   const double fx = std::atof(argv[3]);
   const double fy = std::atof(argv[4]);
   const int settle = argc > 5 ? std::atoi(argv[5]) : 0;
-  Display* display = XOpenDisplay(nullptr);
-  if (display == nullptr) {
-    std::fprintf(stderr, "click: no display\n");
-    return 1;
-  }
+  Display* display = zqv_x11::OpenDisplay("click");
+  if (display == nullptr) return 1;
   int event = 0, error = 0, major = 0, minor = 0;
   if (!XTestQueryExtension(display, &event, &error, &major, &minor)) {
     std::fprintf(stderr, "click: no XTest extension\n");
     XCloseDisplay(display);
     return 1;
   }
-  Window window = zqv_x11::WaitForShownWindow(display, prefix, std::atoi(argv[2]));
-  if (window == 0) {
-    std::fprintf(stderr, "click: no shown window titled '%s...'\n", prefix.c_str());
-    XCloseDisplay(display);
-    return 1;
-  }
+  const Window window = zqv_x11::WaitOrClose(display, "click", prefix, std::atoi(argv[2]));
+  if (window == 0) return 1;
   std::this_thread::sleep_for(std::chrono::milliseconds(settle));
   XWindowAttributes attributes;
   XGetWindowAttributes(display, window, &attributes);

@@ -14,17 +14,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string prefix = argv[1];
-  Display* display = XOpenDisplay(nullptr);
-  if (display == nullptr) {
-    std::fprintf(stderr, "send_close: no display\n");
-    return 1;
-  }
-  Window window = zqv_x11::WaitForShownWindow(display, prefix, std::atoi(argv[2]));
-  if (window == 0) {
-    std::fprintf(stderr, "send_close: no shown window titled '%s...'\n", prefix.c_str());
-    XCloseDisplay(display);
-    return 1;
-  }
+  Display* display = zqv_x11::OpenDisplay("send_close");
+  if (display == nullptr) return 1;
+  const Window window = zqv_x11::WaitOrClose(display, "send_close", prefix, std::atoi(argv[2]));
+  if (window == 0) return 1;
   XEvent event;
   std::memset(&event, 0, sizeof(event));
   event.xclient.type = ClientMessage;

@@ -7,6 +7,7 @@
 #include <X11/Xutil.h>
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <thread>
 
@@ -61,6 +62,23 @@ inline Window WaitForShownWindow(Display* display, const std::string& prefix, in
   while (window == 0 && std::chrono::steady_clock::now() < deadline) {
     window = FindShownWindow(display, DefaultRootWindow(display), prefix);
     if (window == 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return window;
+}
+
+// The display, or null after saying why under the tool's name.
+inline Display* OpenDisplay(const char* tool) {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) std::fprintf(stderr, "%s: no display\n", tool);
+  return display;
+}
+
+// WaitForShownWindow that says why and closes the display when none came.
+inline Window WaitOrClose(Display* display, const char* tool, const std::string& prefix, int seconds) {
+  Window window = WaitForShownWindow(display, prefix, seconds);
+  if (window == 0) {
+    std::fprintf(stderr, "%s: no shown window titled '%s...'\n", tool, prefix.c_str());
+    XCloseDisplay(display);
   }
   return window;
 }

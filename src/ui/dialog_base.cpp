@@ -6,6 +6,7 @@
 #include "kernel/locks.h"
 #include "ui/dialog_effects.h"
 #include "ui/dialog_events.h"
+#include "ui/dialog_navigation.h"
 #include "ui/dialog_radio_panel.h"
 #include "ui/dialog_registry.h"
 #include "ui/dialog_script.h"
@@ -120,6 +121,7 @@ void cDialogBase::Reset() {
 cDialogBase::~cDialogBase() {
   NoteDialogDestroyed(this);
   DialogEffects().Remove(this, "all");
+  ForgetNavigationControl(this);
   std::vector<cDialogBase*>& roots = TopLevelDialogs();
   auto listed = std::find(roots.begin(), roots.end(), this);
   if (listed != roots.end()) roots.erase(listed);

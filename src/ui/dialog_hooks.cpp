@@ -3,6 +3,7 @@
 #include "kernel/kernel.h"
 #include "kernel/platform_helpers.h"
 #include "ui/dialog_base.h"
+#include "ui/dialog_navigation.h"
 #include "ui/dialog_pointer.h"
 #include "ui/dialog_registry.h"
 
@@ -17,8 +18,13 @@ void InstallDialogKernelHooks(cXKernel* kernel) {
 
 void RefreshDialogsAfterResize(cXKernel* kernel, bool refocus) {
   (void)kernel;
-  // The key focus refresh comes with the key focus.
-  (void)refocus;
+  // The focus effects start again on the new layout.
+  if (refocus) {
+    if (cDialogBase* focus = KeyFocusOwner()) {
+      SetKeyFocus(nullptr);
+      SetKeyFocus(focus);
+    }
+  }
   for (cDialogBase* root : TopLevelDialogs()) root->InvalidateTree();
 }
 

@@ -24,16 +24,21 @@
 #include "ui/dialog_border.h"
 #include "ui/dialog_button.h"
 #include "ui/dialog_checkbox.h"
+#include "ui/dialog_container.h"
+#include "ui/dialog_dyn_button.h"
 #include "ui/dialog_events.h"
 #include "ui/dialog_image.h"
 #include "ui/dialog_progress_bar.h"
 #include "ui/dialog_radio_panel.h"
 #include "ui/dialog_registry.h"
 #include "ui/dialog_script.h"
+#include "ui/dialog_scroller.h"
 #include "ui/dialog_selecter.h"
 #include "ui/dialog_settings.h"
 #include "ui/dialog_slider.h"
 #include "ui/dialog_text.h"
+#include "ui/dialog_text_box.h"
+#include "ui/dialog_text_scroller.h"
 #include "ui/dialog_values.h"
 
 namespace zqv {
@@ -333,6 +338,16 @@ void cDialogLoader::ReadElement(const XMLElement* element, cDialogBase* parent, 
     ReadControl<cDialogProgressBar>(element, parent, position);
   } else if (std::strcmp(tag, "border") == 0) {
     ReadControl<cDialogBorder>(element, parent, position);
+  } else if (std::strcmp(tag, "scroller") == 0) {
+    ReadControl<cDialogScroller>(element, parent, position);
+  } else if (std::strcmp(tag, "container") == 0) {
+    ReadControl<cDialogContainer>(element, parent, position);
+  } else if (std::strcmp(tag, "textbox") == 0) {
+    ReadControl<cDialogTextBox>(element, parent, position);
+  } else if (std::strcmp(tag, "labelscroller") == 0) {
+    ReadControl<cDialogTextScroller>(element, parent, position);
+  } else if (std::strcmp(tag, "dynbutton") == 0) {
+    ReadControl<cDialogDynButton>(element, parent, position);
   } else if (std::strcmp(tag, "events") == 0) {
     ReadEvents(element, parent);
   } else if (std::strcmp(tag, "items") == 0) {

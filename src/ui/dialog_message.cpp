@@ -12,6 +12,7 @@
 #include "ui/dialog_events.h"
 #include "ui/dialog_radio_panel.h"
 #include "ui/dialog_registry.h"
+#include "ui/dialog_scroller.h"
 #include "ui/dialog_selecter.h"
 #include "ui/dialog_slider.h"
 
@@ -88,9 +89,13 @@ std::string FormatControlMessage(cDialogBase* control, int32_t kind) {
         return Words(control, std::to_string(selecter->GetIndex()) + " 2");
       }
       return std::string();
+    case DIALOG_TYPE_SCROLLER:
+      if (auto* scroller = dynamic_cast<cDialogScroller*>(control)) {
+        return Words(control, std::to_string(scroller->GetIndex()) + " 2");
+      }
+      return std::string();
     default:
-      // Rollers, hit boxes and scrollers report their values once their
-      // classes exist.
+      // Rollers and hit boxes report their values once their classes exist.
       return std::string();
   }
 }

@@ -18,19 +18,19 @@ namespace {
 
 int32_t g_activePointer = -1;
 
-cXControll* Input() {
-  cXKernel* kernel = DialogKernel();
-  return kernel != nullptr ? kernel->m_controll : nullptr;
-}
-
 constexpr int32_t kHeld = 1;
 constexpr int32_t kWentDown = 2;
 constexpr int32_t kWentUp = 4;
 
 }  // namespace
 
+cXControll* DialogInput() {
+  cXKernel* kernel = DialogKernel();
+  return kernel != nullptr ? kernel->m_controll : nullptr;
+}
+
 int32_t DialogPointerState(int32_t pointer) {
-  cXControll* input = Input();
+  cXControll* input = DialogInput();
   return input != nullptr ? input->GetTouchState(pointer) : 0;
 }
 
@@ -83,7 +83,7 @@ void ReleaseLiftedPointers() {
 }
 
 int32_t GetPointerDownAt(cDialogBase* control, sDialogPoint* position) {
-  cXControll* input = Input();
+  cXControll* input = DialogInput();
   if (control == nullptr || input == nullptr) return 0;
   sDialogRect hit = control->GetHitRect();
   int32_t id = input->FindTouchInRect(hit.left, hit.top, hit.right, hit.bottom);

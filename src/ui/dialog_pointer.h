@@ -12,6 +12,24 @@
 namespace zqv {
 
 class cDialogBase;
+class cXControll;
+
+// The input component of the framework's kernel; null without one.
+cXControll* DialogInput();
+
+// Key codes of the window system that the controls read.
+enum DIALOG_KEY : int32_t {
+  DIALOG_KEY_SPACE = 32,
+  DIALOG_KEY_ESCAPE = 256,
+  DIALOG_KEY_ENTER = 257,
+  DIALOG_KEY_BACKSPACE = 259,
+  DIALOG_KEY_RIGHT = 262,
+  DIALOG_KEY_LEFT = 263,
+  DIALOG_KEY_DOWN = 264,
+  DIALOG_KEY_UP = 265,
+  DIALOG_KEY_LEFT_SHIFT = 340,
+  DIALOG_KEY_RIGHT_SHIFT = 344,
+};
 
 // The state word of a 0-based pointer (0 without an input component).
 int32_t DialogPointerState(int32_t pointer);

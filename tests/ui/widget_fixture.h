@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -37,7 +38,10 @@ namespace zqv {
 // A window system with nothing in it but a mouse moved by hand: touches
 // are fed with SetTouch, the mouse (pointer 0) through the fields.
 using cQuietSource = cHeldKeys;
-inline std::unique_ptr<cQuietSource> MakeQuietSource() { return std::make_unique<cHeldKeys>(nullptr, 1024, 768); }
+// Keys listed in *keys count as held.
+inline std::unique_ptr<cQuietSource> MakeQuietSource(std::vector<int32_t>* keys = nullptr) {
+  return std::make_unique<cHeldKeys>(keys, 1024, 768);
+}
 
 // A script that notes "control.event" in a shared list when it runs.
 class cNoteScript : public cDialogScript {
@@ -74,7 +78,7 @@ class WidgetFixture : public DialogFixture {
   void SetUp() override {
     DialogFixture::SetUp();
     m_kernel->m_controll = new cXControll(m_kernel);
-    auto source = MakeQuietSource();
+    auto source = MakeQuietSource(&m_keys);
     m_mouse = source.get();
     m_kernel->m_controll->SetInputSource(std::move(source));
     m_kernel->m_manSprite = new cManSprite(m_kernel);
@@ -94,6 +98,10 @@ class WidgetFixture : public DialogFixture {
     ReleaseAllDialogPointers();
     PostUpdateCallbacks().clear();
     SelectableControls().clear();
+    KeyFocusOwner() = nullptr;
+    PressedControl() = nullptr;
+    SliderEditMode() = false;
+    NavigationRepeat() = sNavigationRepeat{};
     GlobalDialogScripts().clear();
     delete m_kernel->m_manSprite;
     m_kernel->m_manSprite = nullptr;
@@ -203,6 +211,9 @@ class WidgetFixture : public DialogFixture {
     ClearQueued();
     m_root->UpdateFrame(frameTime);
   }
+  // Keys by the window system's codes, held from the next frame on.
+  void HoldKey(int32_t key) { m_keys.push_back(key); }
+  void LetGoKey(int32_t key) { m_keys.erase(std::remove(m_keys.begin(), m_keys.end(), key), m_keys.end()); }
   // Pointer 0 is the mouse; the others are touches.
   void Touch(int32_t slot, float x, float y) {
     if (slot != 0) {
@@ -276,6 +287,7 @@ class WidgetFixture : public DialogFixture {
 
   cDialog* m_root = nullptr;
   cQuietSource* m_mouse = nullptr;
+  std::vector<int32_t> m_keys;  // held keys
   cManSound* m_sound = nullptr;
   cHandle<cSFX> m_click;
   Lines m_notes;

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Starts the game on its own virtual screen, waits for the main menu and
+# takes a screenshot, presses the down arrow through XTest and takes another.
+# The key focus (the cyan frame) starts on the upper button and must be on
+# the lower one afterwards: the frame's pixels are counted around each.
+# With ZQV_KEEP_SCREENSHOTS set to a folder the two screenshots stay there.
+# Usage: menu_keys_test.sh <game> <send_close> <key>
+set -u
+game="$1"
+send_close="$2"
+key="$3"
+source "$(dirname "$0")/menu_session.sh"
+menu_session_enter_xvfb "$@"
+menu_session_start
+# Cyan frame pixels in a band of the window: rows from y0 to y1 (fractions).
+frame_pixels() {
+  convert "$1" -fx "(j>=$2*h && j<$3*h && r<0.45 && g>0.8 && b>0.8) ? 1 : 0" \
+    -format '%[fx:int(mean*w*h+0.5)]' info:
+}
+window="$("$key" "Brivanta_Rivovid" 30 - 3000)" || menu_session_fail "no window"
+import -window "$window" "$work/before.png" || menu_session_fail "no screenshot"
+"$key" "Brivanta_Rivovid" 5 Down >/dev/null || menu_session_fail "no key press"
+sleep 2
+import -window "$window" "$work/after.png" || menu_session_fail "no second screenshot"
+menu_session_close
+if [ -n "${ZQV_KEEP_SCREENSHOTS:-}" ]; then cp "$work/before.png" "$work/after.png" "$ZQV_KEEP_SCREENSHOTS"/; fi
+# The upper button is centred at half the height, the lower one at 0.66.
+upper_before="$(frame_pixels "$work/before.png" 0.38 0.58)"
+lower_before="$(frame_pixels "$work/before.png" 0.58 0.78)"
+upper_after="$(frame_pixels "$work/after.png" 0.38 0.58)"
+lower_after="$(frame_pixels "$work/after.png" 0.58 0.78)"
+echo "frame pixels upper/lower: before $upper_before/$lower_before, after $upper_after/$lower_after; exit code $rc"
+[ "$rc" -eq 0 ] || exit 1
+if [ "$upper_before" -le 200 ] || [ "$lower_before" -ge 50 ]; then
+  echo "the focus does not start on the upper button"
+  exit 1
+fi
+if [ "$lower_after" -le 200 ] || [ "$upper_after" -ge 50 ]; then
+  echo "the down arrow did not move the focus"
+  exit 1
+fi
+exit 0
