@@ -24,6 +24,8 @@ class cxScoreBoard {
   // Entry index's name (into at least 20 bytes; may be null) and score.
   // An entry past the end reads as an empty name and 0; false.
   bool GetEntry(int32_t index, char* name, int64_t* score) const;
+  // The same read under the name the display and the table script use.
+  bool GetMedalName(int32_t index, char* name, int64_t* score) const { return GetEntry(index, name, score); }
 
  private:
   bool m_ready = false;

@@ -6,7 +6,6 @@
 #include "ui/dialog_values.h"
 #include "support/log_capture.h"
 #include "ui/dialog_text_scroller.h"
-#include "ui/dialog_values.h"
 #include "widget_fixture.h"
 
 namespace zqv {

@@ -9,7 +9,6 @@
 #include "ui/dialog_radio_panel.h"
 #include "ui/dialog_slider.h"
 #include "ui/dialog_text.h"
-#include "ui/dialog_values.h"
 #include "widget_fixture.h"
 
 namespace zqv {
