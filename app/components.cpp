@@ -31,6 +31,7 @@
 #include "online/score_board.h"
 #include "sound/sound_manager.h"
 #include "tablephy/mesh_link.h"
+#include "ui/dialog_highscore.h"
 #include "ui/dialog_hooks.h"
 
 
@@ -86,6 +87,19 @@ void RegisterApplicationComponents(cXKernel* kernel) {
   RegisterDebugOverlay();
   RegisterMeshLineBatch();
   InstallDialogKernelHooks(kernel);
+  // The high-score table reads the local scoreboard.
+  DialogScoreSource().lastAdded = [] {
+    cxScoreBoard* board = GetKernel()->m_scoreBoard;
+    return board != nullptr ? board->GetHighlight() : -1;
+  };
+  DialogScoreSource().entry = [](int32_t index, std::string* name, int64_t* score) {
+    cxScoreBoard* board = GetKernel()->m_scoreBoard;
+    char text[20] = {};
+    bool found = board != nullptr && board->GetEntry(index, text, score);
+    if (board == nullptr) *score = 0;
+    *name = text;
+    return found;
+  };
   // Meshes build their physics objects in the table's world.
   RegisterTablePhysics();
   // Models load from the engine's own DAT and MAT files.

@@ -31,6 +31,13 @@ enum DIALOG_KEY : int32_t {
   DIALOG_KEY_RIGHT_SHIFT = 344,
 };
 
+// Bits of a pointer's state word.
+enum DIALOG_POINTER_STATE : int32_t {
+  DIALOG_POINTER_HELD = 0x1,
+  DIALOG_POINTER_WENT_DOWN = 0x2,  // in this frame
+  DIALOG_POINTER_WENT_UP = 0x4,    // in this frame
+};
+
 // The state word of a 0-based pointer (0 without an input component).
 int32_t DialogPointerState(int32_t pointer);
 

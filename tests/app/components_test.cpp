@@ -11,12 +11,14 @@
 #include "gfx/texture.h"
 #include "gfx/texture_manager.h"
 #include "kernel/kernel.h"
+#include "online/score_board.h"
 #include "script/script_links.h"
 #include "script/sound_commands.h"
 #include "draw2d/sprite.h"
 #include "sound/sound_manager.h"
 #include "sound/sound_source.h"
 #include "ui/dialog.h"
+#include "ui/dialog_highscore.h"
 #include "ui/dialog_hooks.h"
 #include "ui/dialog_registry.h"
 #include "support/wav_bytes.h"
@@ -236,6 +238,28 @@ TEST(Components, TheScriptsPicturesGoToTheKernelsSpriteManager) {
   EXPECT_EQ(manager.GetSprites()[0]->GetBlendMode(), 1) << "alpha";
   GetKernel()->m_manSprite = nullptr;
   GetScriptServices() = sScriptServices();
+}
+
+// The high-score table reads the kernel's scoreboard: with or without one,
+// nothing was added since start-up and an entry past the end is empty.
+TEST(Components, TheHighscoreTableReadsTheKernelsScoreboard) {
+  RegisterApplicationComponents(GetKernel());
+  const sDialogScoreSource& source = DialogScoreSource();
+  ASSERT_TRUE(source.lastAdded && source.entry);
+  for (bool withBoard : {false, true}) {
+    SCOPED_TRACE(withBoard);
+    cxScoreBoard* board = withBoard ? new cxScoreBoard() : nullptr;
+    GetKernel()->m_scoreBoard = board;
+    EXPECT_EQ(source.lastAdded(), -1);
+    std::string name = "old";
+    int64_t score = 99;
+    EXPECT_FALSE(source.entry(0, &name, &score));
+    EXPECT_EQ(name, "");
+    EXPECT_EQ(score, 0);
+    GetKernel()->m_scoreBoard = nullptr;
+    delete board;
+  }
+  DialogScoreSource() = sDialogScoreSource{};
 }
 
 }  // namespace
