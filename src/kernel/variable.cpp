@@ -183,6 +183,18 @@ void cVariable::Assign(const cVariable& other) {
   m_tag = other.m_tag;
 }
 
+void cVariable::Swap(cVariable& other) {
+  if (&other == this) return;
+  cVariable* first = this < &other ? this : &other;
+  cVariable* second = first == this ? &other : this;
+  cXScopedLock firstLock(first->m_lock);
+  cXScopedLock secondLock(second->m_lock);
+  std::swap(m_value, other.m_value);
+  m_text.swap(other.m_text);
+  std::swap(m_type, other.m_type);
+  std::swap(m_tag, other.m_tag);
+}
+
 VAR_TYPE cVariable::GetType() const {
   cXScopedLock lock(m_lock);
   return m_type;

@@ -72,6 +72,9 @@ class cVariable {
   void sync(VAR_TYPE wanted);
   // Copies value, text and type; takes this lock, then the other's.
   void Assign(const cVariable& other);
+  // Exchanges value, text and type with the other variable; each keeps its
+  // own lock. The two locks are taken in address order.
+  void Swap(cVariable& other);
 
   // The variable's own lock. Code that works on the raw value (GetValue,
   // GetText) or calls peek and sync in a sequence holds it.

@@ -140,6 +140,21 @@ void cVariableTable::TakeOver(cVariableTable* other) {
   other->Clear();
 }
 
+void cVariableTable::swap(cVariableTable& other) {
+  if (&other == this) return;
+  // Address order, so two swaps of the same pair cannot wait on each other.
+  cXCriticalSection* first = this < &other ? &m_lock : &other.m_lock;
+  cXCriticalSection* second = first == &m_lock ? &other.m_lock : &m_lock;
+  cXScopedLock firstLock(first);
+  cXScopedLock secondLock(second);
+  for (auto& [name, variable] : m_variables) variable.Swap(other.m_variables.try_emplace(name).first->second);
+  // Names only the other table held: here they are new, there they now read 0.
+  for (auto& [name, variable] : other.m_variables) {
+    auto [it, added] = m_variables.try_emplace(name);
+    if (added) it->second.Swap(variable);
+  }
+}
+
 void cVariableTable::ForEach(const std::function<void(const std::string&, cVariable&)>& visit) {
   cXScopedLock lock(m_lock);
   for (auto& [name, variable] : m_variables) visit(name, variable);

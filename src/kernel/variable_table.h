@@ -35,6 +35,12 @@ class cVariableTable {
   // This table ends with the other's variables, its own are destroyed and the
   // other table is left empty. Null does nothing.
   void TakeOver(cVariableTable* other);
+  // Exchanges the two tables' values name by name, under both locks. The
+  // variables themselves stay where they are, so pointers taken from either
+  // table stay valid and keep their names. A name held by one table only is
+  // added to the other, and the side that lacked it reads integer 0, as a
+  // new variable would.
+  void swap(cVariableTable& other);
 
   // Replaces every "${[prefix|]name}" reference in the text; out is emptied
   // first. References inside the braces are expanded before the name is read.

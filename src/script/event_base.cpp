@@ -18,6 +18,8 @@
 #include "script/mesh_events.h"
 #include "script/mesh_lists.h"
 #include "script/physics_link.h"
+#include "script/script_rewind.h"
+#include "tablephy/physics_rewind.h"
 #include "tablephy/xphysics_world.h"
 
 namespace zqv {
@@ -78,6 +80,7 @@ void XMLEventBase::init(cXKernel* kernel, const std::string& prefix) {
   // Under the lock, with the collided pair cleared for the event.
   callEvent("first_init", nullptr, nullptr);
 
+  m_scriptRecord = std::make_unique<cScriptRecord>();
   m_vr = m_d3d != nullptr && m_d3d->GetRenderState(kRenderStateVR) != 0;
 }
 
@@ -97,6 +100,8 @@ XMLEventBase::~XMLEventBase() {
   m_root.clear();
   m_moveList.reset();
   m_animList.reset();
+  m_scriptRecord.reset();
+  m_physicsRecord.reset();
   // The index holds pointers into the documents and never touches them.
   m_eventIndex.reset();
 }
@@ -104,9 +109,13 @@ XMLEventBase::~XMLEventBase() {
 void XMLEventBase::setPhysics(XPhysis* world) {
   cXScopedLock lock(m_lock);
   m_physics = world;
-  if (world == nullptr) return;  // the callback stays for the world it was given to
+  if (world == nullptr) {
+    m_physicsRecord.reset();
+    return;  // the callback stays for the world it was given to
+  }
   m_detector = std::make_unique<c_XMLPhy_detector_callback>(this);
   world->setDetectorCallback(m_detector.get());
+  m_physicsRecord = std::make_unique<cPhysicsRecord>();
 }
 
 void XMLEventBase::setBall(uint32_t slot, BPhysis_Object* ball) {

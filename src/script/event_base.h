@@ -49,6 +49,12 @@ class XMLEventLamps;
 class XMLEventMeshMoveList;
 class XMLEventMeshAnimList;
 class c_XMLPhy_detector_callback;
+class XMLEventBase_ReWind;
+class BPhysis_ReWind;
+template <class E, int32_t N>
+class ReWindBase;
+using cScriptRecord = ReWindBase<XMLEventBase_ReWind, 30>;
+using cPhysicsRecord = ReWindBase<BPhysis_ReWind, 15>;
 
 // Command results.
 enum : int32_t {
@@ -83,7 +89,8 @@ class XMLEventBase {
   // 1 when prefix + "_events.xml" loaded (its includes may have failed).
   int32_t loadEvents(const std::string& prefix);
 
-  // Links the world and gives it the contact callback; null unlinks.
+  // Links the world, gives it the contact callback and makes a new physics
+  // ring; null unlinks and drops the ring.
   void setPhysics(XPhysis* world);
   void setBall(uint32_t slot, BPhysis_Object* ball);
   void setDMD(iScriptDisplay* display) { m_dmd = display; }
@@ -166,6 +173,10 @@ class XMLEventBase {
   XMLEventMeshAnimList* getAnimList() const { return m_animList.get(); }
   XMLEventSpeed* getEventIndex() const { return m_eventIndex.get(); }
   c_XMLPhy_detector_callback* getDetectorCallback() const { return m_detector.get(); }
+  // The rewind rings; frames 0 to 3 are the player slots. The physics ring
+  // exists while a world is linked.
+  cScriptRecord* getScriptRecord() const { return m_scriptRecord.get(); }
+  cPhysicsRecord* getPhysicsRecord() const { return m_physicsRecord.get(); }
   cManSound* getSoundManager() const { return m_manSound; }
   cManObject* getObjectManager() const { return m_manObject; }
   cManShader* getShaderManager() const { return m_manShader; }
@@ -187,6 +198,9 @@ class XMLEventBase {
   int32_t loadEventsChained(const std::string& prefix, std::vector<std::string>& chain);
   void runPoint(const char* name);
   cVariable* variable(const std::string& name);
+  // Player slots: the running game into slot s, and slot s back into it.
+  void savePlayerSlot(int32_t slot);
+  void restorePlayerSlot(int32_t slot);
 
   std::vector<tinyxml2::XMLDocument*> m_documents;  // owned; the table's file first
   mutable cXCriticalSection m_lock;
@@ -196,6 +210,8 @@ class XMLEventBase {
   std::unique_ptr<XMLEventLamps> m_lamps;
   std::unique_ptr<XMLEventMeshMoveList> m_moveList;
   std::unique_ptr<XMLEventMeshAnimList> m_animList;
+  std::unique_ptr<cScriptRecord> m_scriptRecord;
+  std::unique_ptr<cPhysicsRecord> m_physicsRecord;  // while a world is linked
   XPhysis* m_physics = nullptr;
   BPhysis_Object* m_collidedA = nullptr;  // the ball, normally
   BPhysis_Object* m_collidedB = nullptr;

@@ -182,7 +182,9 @@ void XMLEventMeshBase::process(float dt) {
     if (event.name.empty()) continue;
     XLog(LOG_INFO, "XMLEventMeshBase", "Event Always Callback Name: %s (%s)(%s)", event.name.c_str(),
          NameOrNull(event.ball).c_str(), NameOrNull(event.other).c_str());
+    const uint32_t generation = m_alwaysGeneration;
     m_script->callEvent(event.name.c_str(), event.ball, event.other);
+    if (generation != m_alwaysGeneration) break;  // a restore put other records in place
   }
   for (BPhysis_Object* spinner : turned) {
     if (spinner->getFullTurns() > 0) spinner->setFullTurns(spinner->getFullTurns() - 1);
@@ -190,6 +192,28 @@ void XMLEventMeshBase::process(float dt) {
   for (BPhysis_Object* spinner : halfTurned) {
     if (spinner->getHalfTurns() > 0) spinner->setHalfTurns(spinner->getHalfTurns() - 1);
   }
+}
+
+void XMLEventMeshBase::copyLists(std::vector<XMLEventMeshEvent>& waiting,
+                                 std::vector<XMLEventMeshEvent>& always) const {
+  cXScopedLock lock(m_script->getLock());
+  waiting.clear();
+  for (const XMLEventMeshEvent& event : m_active) {
+    if (std::find(m_removals.begin(), m_removals.end(), &event) == m_removals.end()) waiting.push_back(event);
+  }
+  waiting.insert(waiting.end(), m_pending.begin(), m_pending.end());
+  always.assign(m_always.begin(), m_always.end());
+}
+
+void XMLEventMeshBase::replaceLists(const std::vector<XMLEventMeshEvent>& waiting,
+                                    const std::vector<XMLEventMeshEvent>& always) {
+  cXScopedLock lock(m_script->getLock());
+  // The removal queue points into active: both go together.
+  m_removals.clear();
+  m_active.clear();
+  m_pending = waiting;
+  m_always.assign(always.begin(), always.end());
+  ++m_alwaysGeneration;
 }
 
 void XMLEventMeshBase::reset() {

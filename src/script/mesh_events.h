@@ -45,6 +45,14 @@ class XMLEventMeshBase {
   // definitions stay.
   void reset();
 
+  // Copies of the records still waiting (active ones not queued for removal,
+  // then pending, in order) and of the always records.
+  void copyLists(std::vector<XMLEventMeshEvent>& waiting, std::vector<XMLEventMeshEvent>& always) const;
+  // The lists become copies of these: the waiting records go to pending and
+  // join active at the next processing (active and its removal queue are
+  // emptied); the always list is replaced.
+  void replaceLists(const std::vector<XMLEventMeshEvent>& waiting, const std::vector<XMLEventMeshEvent>& always);
+
   size_t getPendingCount() const { return m_pending.size(); }
   size_t getActiveCount() const { return m_active.size(); }
   size_t getAlwaysCount() const { return m_always.size(); }
@@ -70,6 +78,9 @@ class XMLEventMeshBase {
   std::list<XMLEventMeshEvent> m_active;              // a list keeps the queued addresses valid
   std::list<XMLEventMeshEvent> m_always;
   std::multimap<cMesh*, sDefinition> m_definitions;  // equal keys keep their order
+  // Counts replacements of the always list: a callback that replaced it
+  // ends the walk over the old one.
+  uint32_t m_alwaysGeneration = 0;
 };
 
 }  // namespace zqv

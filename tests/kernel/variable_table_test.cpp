@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "kernel/kernel.h"
 #include "kernel/record_field.h"
@@ -181,6 +183,53 @@ TEST_F(VariableTableTest, CloneClearAndTakeOver) {
   table.Get("x")->SetInt(1);
   table.Clear();
   EXPECT_FALSE(table.Exists("x"));
+}
+
+TEST_F(VariableTableTest, SwapExchangesValuesAndKeepsEveryVariableInPlace) {
+  cVariable* s = table.Get("s");
+  cVariable* i = table.Get("i");
+  std::unique_ptr<cVariableTable> saved = table.Clone();
+  s->SetString("changed");
+  i->SetFloat(0.5f);
+  table.Get("late")->SetString("made after the copy");
+  saved->Get("gone")->SetInt(9);
+
+  table.swap(*saved);
+  EXPECT_EQ(table.Get("s"), s) << "the storage stays; only values move";
+  EXPECT_EQ(s->GetString(), "Q");
+  EXPECT_EQ(i->GetType(), VAR_INT);
+  EXPECT_EQ(i->GetInt(), 7);
+  EXPECT_EQ(table.Get("f")->GetFloat(), 2.25f);
+  EXPECT_EQ(table.Get("late")->GetType(), VAR_INT) << "a name the copy lacked reads as a new variable";
+  EXPECT_EQ(table.Get("late")->GetString(), "0");
+  EXPECT_EQ(table.Get("gone")->GetInt(), 9) << "a name only the copy held arrives";
+  EXPECT_EQ(saved->Get("s")->GetString(), "changed");
+  EXPECT_EQ(saved->Get("i")->GetFloat(), 0.5f);
+  EXPECT_EQ(saved->Get("late")->GetString(), "made after the copy");
+  EXPECT_EQ(saved->Get("gone")->GetInt(), 0);
+
+  table.swap(*saved);  // and back
+  EXPECT_EQ(s->GetString(), "changed");
+  EXPECT_EQ(i->GetFloat(), 0.5f);
+  EXPECT_EQ(table.Get("late")->GetString(), "made after the copy");
+  EXPECT_EQ(table.Get("gone")->GetInt(), 0);
+  EXPECT_EQ(saved->Get("s")->GetString(), "Q");
+  EXPECT_NE(saved->Get("s")->GetLock(), s->GetLock()) << "each variable keeps its own lock";
+
+  table.swap(table);
+  EXPECT_EQ(s->GetString(), "changed");
+}
+
+TEST_F(VariableTableTest, SwapsInBothDirectionsAtOnceDoNotDeadlock) {
+  std::unique_ptr<cVariableTable> other = table.Clone();
+  other->Get("i")->SetInt(8);
+  std::thread there([&] {
+    for (int k = 0; k < 500; ++k) table.swap(*other);
+  });
+  for (int k = 0; k < 501; ++k) other->swap(table);
+  there.join();
+  EXPECT_EQ(table.Get("i")->GetInt(), 8) << "1001 swaps leave the values exchanged";
+  EXPECT_EQ(other->Get("i")->GetInt(), 7);
 }
 
 TEST_F(VariableTableTest, ForEachVisitsEveryVariable) {
