@@ -22,11 +22,7 @@ namespace {
 class DemoBallFlow : public ScriptFixture {
  protected:
   DemoBallFlow() {
-    for (const char* name : {"script/demo/demo_events.xml", "script/demo/demo_point.xml"}) {
-      const std::string text = ReadContent(name);
-      EXPECT_FALSE(text.empty()) << name;
-      AddFile(name, text);
-    }
+    AddDemoScript();
     world.setSubsteps(6);
     world.setTimeScale(1.2);
     world.setGravity({0, -100, 0});
@@ -38,21 +34,11 @@ class DemoBallFlow : public ScriptFixture {
 
     script = std::make_unique<XMLEventBase>(kernel, "script/demo/demo");
     script->setPhysics(&world);
-    for (uint32_t slot = 0; slot < 3; ++slot) {
-      balls[slot] = Ball("ball" + std::to_string(slot));
-      script->setBall(slot, balls[slot]);
-    }
+    GiveBalls(balls);
     // What the table does when it has loaded.
     script->resetGameVariables();
   }
 
-  // Physics and the rules' script step, a frame at a time.
-  void Run(float seconds) {
-    for (float t = 0; t < seconds; t += 1.0f / 60.0f) {
-      world.update(1.0f / 60.0f);
-      script->update(1.0f / 60.0f);
-    }
-  }
   int Usage(int slot) { return Int("ball_usage[" + std::to_string(slot) + "]"); }
   void Fire(const char* event) { script->callEvent(event, nullptr, nullptr); }
 
@@ -69,7 +55,7 @@ TEST_F(DemoBallFlow, NewGamePlungerDrainAndTheNextBall) {
   EXPECT_EQ(Int("ballInLane"), 1);
   EXPECT_EQ(Int("eManualBallOut"), 1);
   EXPECT_EQ(Int("BallCounter"), 1);
-  Run(0.5f);
+  RunFrames(0.5f);
   EXPECT_TRUE(Near(Position(balls[0]), {15, 1, -30}, 0.05f)) << "it waits in the lane";
 
   // Pulled back three times: 15 more than the base speed of 90.
@@ -80,7 +66,7 @@ TEST_F(DemoBallFlow, NewGamePlungerDrainAndTheNextBall) {
   EXPECT_EQ(Int("ballInLane"), 0);
   EXPECT_EQ(Int("eManualBallOut"), 0);
   EXPECT_EQ(Int("plungerPower"), 0);
-  Run(0.2f);
+  RunFrames(0.2f);
   EXPECT_GT(Position(balls[0]).z, -30.0f + 15.0f) << "up the lane";
   // Once the ball has left, the plunger does nothing.
   const VECTOR3 flying = Velocity(balls[0]);
@@ -90,13 +76,13 @@ TEST_F(DemoBallFlow, NewGamePlungerDrainAndTheNextBall) {
   // Into the drain: parked at once, the next ball two seconds later.
   balls[0]->setPosition({0, 1, -38});
   balls[0]->setLinearVelocity({0, 0, 0});
-  Run(0.1f);
+  RunFrames(0.1f);
   EXPECT_EQ(Usage(0), 1);
   EXPECT_EQ(Int("eBall"), 2);
   EXPECT_LT(Position(balls[0]).y, -50.0f) << "held below the table";
-  Run(1.7f);
+  RunFrames(1.7f);
   EXPECT_EQ(Usage(0), 1) << "not before its delay";
-  Run(0.4f);
+  RunFrames(0.4f);
   EXPECT_EQ(Usage(0), 0);
   EXPECT_TRUE(Near(Position(balls[0]), {15, 1, -30}, 0.05f));
   EXPECT_EQ(Int("ballInLane"), 1);
@@ -113,9 +99,9 @@ TEST_F(DemoBallFlow, NewGamePlungerDrainAndTheNextBall) {
   // The third ball lost ends the game two seconds later.
   Var("eBall")->SetInt(3);
   balls[0]->setPosition({0, 1, -38});
-  Run(0.1f);
+  RunFrames(0.1f);
   EXPECT_EQ(Usage(0), 1);
-  Run(2.1f);
+  RunFrames(2.1f);
   EXPECT_EQ(Usage(0), 1) << "no next ball";
   EXPECT_EQ(script->getRoot(), "demo");
 }
@@ -126,7 +112,7 @@ TEST_F(DemoBallFlow, ABumperKicksTheBallStraightAway) {
   balls[0]->setLinearVelocity({0, 0, 30});
   VECTOR3 kicked{0, 0, 0};
   for (int frame = 0; frame < 60 && kicked.z >= 0; ++frame) {
-    Run(1.0f / 60.0f);
+    RunFrames(1.0f / 60.0f);
     kicked = Velocity(balls[0]);
   }
   ASSERT_LT(kicked.z, 0.0f) << "the ball never came back from the bumper";

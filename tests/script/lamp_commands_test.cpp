@@ -398,11 +398,7 @@ TEST_F(LampCommands, LampGroupCommandConfiguresGroups) {
 class DemoLamps : public ScriptFixture {
  protected:
   DemoLamps() {
-    for (const char* name : {"script/demo/demo_events.xml", "script/demo/demo_point.xml"}) {
-      const std::string text = ReadContent(name);
-      EXPECT_FALSE(text.empty()) << name;
-      AddFile(name, text);
-    }
+    AddDemoScript();
     script = std::make_unique<XMLEventBase>(kernel, "script/demo/demo");
     lamps = script->getLamps();
     lamps->setFlickerChance(0);

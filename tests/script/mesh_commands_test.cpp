@@ -754,9 +754,7 @@ TEST_F(MeshCommands, TheDemoSwitchesTheFlippersOnForAGame) {
   BoxMesh(flippers, "kar01", {0, 0, -0.5f}, {6, 1, 0.5f}, 4, MESH_PHYSICS_DYNAMICS);
   BoxMesh(flippers, "kar02", {-6, 0, -0.5f}, {0, 1, 0.5f}, 5, MESH_PHYSICS_DYNAMICS);
   flippers->RecreatePhysics(&world);
-  for (const char* name : {"script/demo/demo_events.xml", "script/demo/demo_point.xml"}) {
-    AddFile(name, ReadContent(name));
-  }
+  AddDemoScript();
   script = std::make_unique<XMLEventBase>(kernel, "script/demo/demo");
   BPhysis_Registry* registry = world.getRegistry();
   ASSERT_EQ(registry->getLeftFlippers().size(), 1u);

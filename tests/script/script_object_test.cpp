@@ -311,11 +311,7 @@ TEST_F(ScriptObject, NestedEventsSeeTheirOwnPair) {
 }
 
 TEST_F(ScriptObject, DemoScriptLoadsAndScores) {
-  for (const char* name : {"script/demo/demo_events.xml", "script/demo/demo_point.xml"}) {
-    const std::string text = ReadContent(name);
-    ASSERT_FALSE(text.empty()) << name;
-    AddFile(name, text);
-  }
+  AddDemoScript();
   std::vector<std::string> received;
   kernel->m_eventControl = new cXEventControl(kernel);
   kernel->m_eventControl->AddEntry(new RecordingScreen("game", &received));

@@ -9,6 +9,7 @@
 
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -252,13 +253,16 @@ inline std::string Step(int digit) {
   return "<do type=\"variable\"><set id=\"order\" value=\"${order}*10+" + std::to_string(digit) + "\"/></do>";
 }
 
-// A file of the source tree's content folder, whole; empty when missing.
-inline std::string ReadContent(const std::string& name) {
-  std::ifstream file(std::string(ZQV_CONTENT_DIR) + "/" + name, std::ios::binary);
+// A file of the source tree, whole; empty when missing.
+inline std::string ReadSourceFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
   std::stringstream text;
   text << file.rdbuf();
   return text.str();
 }
+
+// A file of the source tree's content folder, whole; empty when missing.
+inline std::string ReadContent(const std::string& name) { return ReadSourceFile(std::string(ZQV_CONTENT_DIR) + "/" + name); }
 
 // A mesh of no object, with a name.
 struct NamedMesh : cMesh {
@@ -282,6 +286,36 @@ class ScriptFixture : public testing::Test {
   }
 
   static void AddFile(const std::string& name, const std::string& text) { cFileMan_MemData::RegisterCopy(name, text); }
+  // Files of a source folder as memory files under their own names; a
+  // missing or empty one fails the test.
+  static void AddSourceFiles(const std::string& folder, std::initializer_list<const char*> names) {
+    for (const char* name : names) {
+      const std::string text = ReadSourceFile(folder + "/" + name);
+      EXPECT_FALSE(text.empty()) << name;
+      AddFile(name, text);
+    }
+  }
+  // The demo table's script, found by the prefix "script/demo/demo".
+  static void AddDemoScript() {
+    AddSourceFiles(ZQV_CONTENT_DIR, {"script/demo/demo_events.xml", "script/demo/demo_point.xml"});
+  }
+
+  // Balls "ball0", "ball1", ... in the script's slots 0 upward.
+  template <size_t N>
+  void GiveBalls(BPhysis_Object* (&balls)[N]) {
+    for (uint32_t slot = 0; slot < N; ++slot) {
+      balls[slot] = Ball("ball" + std::to_string(slot));
+      script->setBall(slot, balls[slot]);
+    }
+  }
+
+  // Physics and the rules' script step, a frame of 1/60 s at a time.
+  void RunFrames(float seconds) {
+    for (float t = 0; t < seconds; t += 1.0f / 60.0f) {
+      world.update(1.0f / 60.0f);
+      script->update(1.0f / 60.0f);
+    }
+  }
 
   // "t_events.xml" holding the given groups under <events>, and
   // "t_point.xml" holding the given groups under <points> when not empty.

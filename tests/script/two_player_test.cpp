@@ -4,8 +4,6 @@
 // comes back.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "script/lamps.h"
@@ -20,24 +18,13 @@ using tablephy_test::Near;
 
 namespace {
 
-std::string ReadTestData(const std::string& name) {
-  std::ifstream file(std::string(ZQV_SCRIPT_TEST_DATA) + "/" + name, std::ios::binary);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
 // A flat table (y up): the lane's ball start, a target and a lock side by
 // side up the field, the lock's resting place, the drain across the lower
 // end; three balls.
 class TwoPlayers : public ScriptFixture {
  protected:
   TwoPlayers() {
-    for (const char* name : {"two_player_events.xml", "two_player_point.xml"}) {
-      const std::string text = ReadTestData(name);
-      EXPECT_FALSE(text.empty()) << name;
-      AddFile(name, text);
-    }
+    AddSourceFiles(ZQV_SCRIPT_TEST_DATA, {"two_player_events.xml", "two_player_point.xml"});
     world.setSubsteps(6);
     world.setTimeScale(1.2);
     world.setGravity({0, -100, 0});
@@ -51,23 +38,14 @@ class TwoPlayers : public ScriptFixture {
 
     script = std::make_unique<XMLEventBase>(kernel, "two_player");
     script->setPhysics(&world);
-    for (uint32_t slot = 0; slot < 3; ++slot) {
-      balls[slot] = Ball("ball" + std::to_string(slot));
-      script->setBall(slot, balls[slot]);
-    }
+    GiveBalls(balls);
     script->resetGameVariables();
   }
 
-  void Run(float seconds) {
-    for (float t = 0; t < seconds; t += 1.0f / 60.0f) {
-      world.update(1.0f / 60.0f);
-      script->update(1.0f / 60.0f);
-    }
-  }
   void Roll(BPhysis_Object* ball, const VECTOR3& from, const VECTOR3& velocity, float seconds) {
     ball->setPosition(from);
     ball->setLinearVelocity(velocity);
-    Run(seconds);
+    RunFrames(seconds);
   }
   void Drain(BPhysis_Object* ball, float seconds) { Roll(ball, {0, 1, -38}, {0, 0, 0}, seconds); }
   int32_t Lamp(int32_t index) { return script->getLamps()->getStatus(index); }
@@ -102,7 +80,7 @@ TEST_F(TwoPlayers, EachPlayerFindsTheirGameWhenTheTurnComesBack) {
   const float flashTimer = script->getLamps()->getLamp(2)->timer;
 
   // Player 1 starts from the game's first state, with the first free ball.
-  Run(0.6f);
+  RunFrames(0.6f);
   ASSERT_EQ(Int("currentPlayer"), 1);
   EXPECT_EQ(Int("score"), 0);
   EXPECT_EQ(Int("eBall"), 1);

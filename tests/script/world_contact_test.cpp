@@ -41,13 +41,6 @@ class WorldContacts : public ScriptFixture {
     ball->setPosition({x, 0.99f, 2});
     ball->setLinearVelocity({0, 0, 0});
   }
-  // Physics and the script's step, a frame at a time.
-  void Run(float seconds) {
-    for (float t = 0; t < seconds; t += 1.0f / 60.0f) {
-      world.update(1.0f / 60.0f);
-      script->update(1.0f / 60.0f);
-    }
-  }
 
   BPhysis_Object* target = nullptr;
   BPhysis_Object* balls[4] = {};
@@ -55,17 +48,17 @@ class WorldContacts : public ScriptFixture {
 
 TEST_F(WorldContacts, ARestingBallFiresOncePerTouch) {
   OnTarget(balls[0], 3);
-  Run(2.0f);
+  RunFrames(2.0f);
   EXPECT_EQ(Int("target_hits"), 1);
   EXPECT_EQ(Int("target_events"), 1);
   EXPECT_TRUE(script->getDetectorCallback()->isTouching(balls[0], target));
 
   // Lifted for more than 0.2 s of physics time, then back: it fires again.
   Park(balls[0], 0);
-  Run(0.3f);
+  RunFrames(0.3f);
   EXPECT_FALSE(script->getDetectorCallback()->isTouching(balls[0], target));
   OnTarget(balls[0], 3);
-  Run(0.5f);
+  RunFrames(0.5f);
   EXPECT_EQ(Int("target_hits"), 2);
   EXPECT_EQ(Int("target_events"), 2);
 }
@@ -73,18 +66,18 @@ TEST_F(WorldContacts, ARestingBallFiresOncePerTouch) {
 TEST_F(WorldContacts, EachBallFiresForItselfUnlessItsSlotIsFree) {
   OnTarget(balls[0], 3);
   OnTarget(balls[1], -3);
-  Run(1.0f);
+  RunFrames(1.0f);
   EXPECT_EQ(Int("target_hits"), 2);
 
   // Slot 1 free by its variable: silent; a fourth ball has no variable to
   // ask and fires.
   Park(balls[0], 0);
   Park(balls[1], 1);
-  Run(0.3f);
+  RunFrames(0.3f);
   Var("ball_usage[1]")->SetInt(1);
   OnTarget(balls[1], -3);
   OnTarget(balls[3], 8);
-  Run(0.5f);
+  RunFrames(0.5f);
   EXPECT_EQ(Int("target_hits"), 3);
   EXPECT_FALSE(script->getDetectorCallback()->isTouching(balls[1], target));
   EXPECT_TRUE(script->getDetectorCallback()->isTouching(balls[3], target));
