@@ -42,9 +42,7 @@ class DemoSoundDisplay : public ScriptFixture {
  protected:
   DemoSoundDisplay() {
     GetMainThread();  // the sound tasks run at once
-    for (const char* name : {"script/demo/demo_events.xml", "script/demo/demo_point.xml"}) {
-      AddFile(name, ReadContent(name));
-    }
+    AddDemoScript();
     for (const std::string& name : Values("script/demo/demo_sound.xml", "sound", "id")) sound.Define(name);
     GetScriptServices().sound = &sound;
     GetScriptServices().scores = &scores;
