@@ -16,6 +16,7 @@
 #include "ui/dialog_registry.h"
 #include "ui/dialog_settings.h"
 #include "ui/dialog_slider.h"
+#include "ui/dialog_values.h"
 
 namespace zqv {
 
