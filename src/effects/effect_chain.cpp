@@ -196,6 +196,13 @@ void cEffectChain::AddBinding(cMesh* mesh, int32_t stage, std::string name) {
   m_bindings.push_back({std::move(name), stage, mesh});
 }
 
+void cEffectChain::AddInput(cEffectBase* effect, int32_t index, const std::string& source) {
+  for (const sEffectInputLink& link : m_inputLinks) {
+    if (link.effect == effect && link.index == index && link.source == source) return;
+  }
+  m_inputLinks.push_back({source, index, effect});
+}
+
 void cEffectChain::Release() {
   delete m_first;
   m_first = nullptr;

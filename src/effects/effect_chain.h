@@ -35,6 +35,14 @@ struct sEffectBinding {
   cMesh* mesh = nullptr;
 };
 
+// An effect input fed from a named stage of the chain ("last", an effect's
+// name), by input index.
+struct sEffectInputLink {
+  std::string source;
+  int32_t index = 0;
+  cEffectBase* effect = nullptr;
+};
+
 class cEffectChain {
  public:
   using DrawFunction = std::function<void()>;
@@ -72,6 +80,8 @@ class cEffectChain {
   void ClearBindings();
   // Appends (mesh, stage, name) unless exactly that binding is there.
   void AddBinding(cMesh* mesh, int32_t stage, std::string name);
+  // Appends (source, index, effect) unless exactly that link is there.
+  void AddInput(cEffectBase* effect, int32_t index, const std::string& source);
   // Deletes the effects and empties the bound stages.
   void Release();
 
@@ -79,6 +89,7 @@ class cEffectChain {
   cRenderTarget* GetCurrent() const { return m_current; }
   const std::vector<NamedEffect>& GetEffects() const { return m_effects; }
   const std::list<sEffectBinding>& GetBindings() const { return m_bindings; }
+  const std::list<sEffectInputLink>& GetInputLinks() const { return m_inputLinks; }
 
  private:
   // The screen rotation is zeroed while the chain draws into its targets.
@@ -101,6 +112,7 @@ class cEffectChain {
   cEffectResize* m_first = nullptr;
   std::vector<NamedEffect> m_effects;
   std::list<sEffectBinding> m_bindings;
+  std::list<sEffectInputLink> m_inputLinks;
 };
 
 }  // namespace zqv

@@ -148,6 +148,14 @@ cTexture* cLampLightmap::GetLightmapTexture() const {
   return m_compressor != nullptr ? m_compressor->GetOutputTexture() : m_lightmapTexture;
 }
 
+void cLampLightmap::SetPlayfieldMapping(const VECTOR4& rect, const VECTOR3& minimum, const VECTOR3& maximum,
+                                        int32_t side) {
+  m_playfieldRect = rect;
+  const float box[6] = {minimum.x, minimum.y, minimum.z, maximum.x, maximum.y, maximum.z};
+  std::copy(box, box + 6, m_playfieldBox);
+  m_playfieldOrientation = side;
+}
+
 void cLampLightmap::SetTexture(cTexture* texture) {
   // The same texture again keeps its one reference (a release first could
   // mark a dynamic texture for collection while it is still in use).

@@ -145,6 +145,13 @@ class cLampLightmap {
   static void FillShaderCache(cManShader* shaders, bool prepare);
   static void ForgetShaderCache();
 
+  // The loader's playfield mapping: the playfield's uv rectangle (minimum
+  // u, v, maximum u, v), the mapped box and the side the playfield faces
+  // (0 down, 1 up, 2 left, 3 right).
+  void SetPlayfieldMapping(const VECTOR4& rect, const VECTOR3& minimum, const VECTOR3& maximum, int32_t side);
+  // The file prefix of the light lists of lamps added from now on.
+  void SetPrefix(const std::string& prefix) { m_prefix = prefix; }
+
   // Checkerboard mode takes effect at the next CreateTargets of another size.
   void SetCheckerboardMode(int32_t mode) { m_checkerboard = mode; }
   int32_t GetCheckerboardMode() const { return m_checkerboard; }
@@ -169,6 +176,7 @@ class cLampLightmap {
   float m_dirtRect[4] = {0, 0, 0, 0};  // left, top, right, bottom of the dirt quad
   float m_playfieldBox[6] = {0, 0, 0, 0, 0, 0};  // minimum x, y, z, maximum x, y, z
   int32_t m_playfieldOrientation = -1;  // -1: no playfield mapping; else 0..3
+  VECTOR4 m_playfieldRect{0, 0, 0, 0};   // the playfield's uv rectangle
   float m_dirtAmount = 0.0f;            // 0..1
   float m_lampBrightness = 1.0f;        // all lamps but 155
   int32_t m_ballLightQuality = 1;       // 0 off; 1..5: 2, 4, 8, 16, 32 lamps a ball

@@ -80,7 +80,8 @@ class cSemaphore {
   void Signal() {
     std::lock_guard<std::mutex> lock(m_mutex);
     ++m_count;
-    m_signal.notify_one();
+    // All: a WaitUntil sleeper may be the one whose predicate now holds.
+    m_signal.notify_all();
   }
   // Changes the count under the mutex and wakes every waiter.
   void Modify(const std::function<void(int&)>& change) {
@@ -91,6 +92,12 @@ class cSemaphore {
   int GetCount() {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_count;
+  }
+  // Sleeps until the predicate holds for the count (tested under the mutex,
+  // again after every change); the count is left as it is.
+  void WaitUntil(const std::function<bool(int)>& predicate) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_signal.wait(lock, [&] { return predicate(m_count); });
   }
 
  private:

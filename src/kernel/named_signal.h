@@ -15,6 +15,8 @@ class cNamedSignal {
   // Stores the value and wakes every waiter.
   void Set(const std::string& value);
   std::string Get();
+  // Empties the value and wakes every waiter.
+  void Clear() { Set(std::string()); }
   // Sleeps until the value equals the text.
   void WaitFor(const std::string& value);
   // As WaitFor, giving up after the timeout; true when the value arrived.

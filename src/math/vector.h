@@ -38,6 +38,13 @@ struct VECTOR3 {
   VECTOR3 Add(const VECTOR3& o) const { return {x + o.x, y + o.y, z + o.z}; }
   VECTOR3 Sub(const VECTOR3& o) const { return {x - o.x, y - o.y, z - o.z}; }
   VECTOR3 Scale(float s) const { return {x * s, y * s, z * s}; }
+  // Component-wise; returns a copy, not a reference.
+  VECTOR3 operator-=(const VECTOR3& o) {
+    x -= o.x;
+    y -= o.y;
+    z -= o.z;
+    return *this;
+  }
 };
 
 // Also carries colours as red, green, blue, alpha, and planes as

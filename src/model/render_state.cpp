@@ -9,14 +9,25 @@ namespace zqv {
 sMeshRenderState::sMeshRenderState(const sMeshRenderState& source) : sMeshRenderState() { Copy(source); }
 
 void sMeshRenderState::Copy(const sMeshRenderState& source) {
+  CopyFrom(source, 0);
+  if (&source != this) Name = source.Name;
+}
+
+void sMeshRenderState::CopyFrom(const sMeshRenderState& source, uint32_t keep) {
+  const int32_t optimized = Read(Optimized);
+  const int32_t transformMode = Read(TransformMode);
   for (RenderWord sMeshRenderState::*word : kRenderWords) Write(this->*word, Read(source.*word));
-  ModelMatrix = source.ModelMatrix;
+  if ((keep & kKeepOptimized) != 0) Write(Optimized, optimized);
+  if ((keep & kKeepTransform) != 0) {
+    Write(TransformMode, transformMode);
+  } else {
+    ModelMatrix = source.ModelMatrix;
+  }
   SetShader(source.Shader);
   for (uint32_t slot = 0; slot < kTextureSlots; ++slot) {
     SetTexture(slot, source.Textures[slot]);
     AtlasItems[slot] = source.AtlasItems[slot];
   }
-  if (&source != this) Name = source.Name;
 }
 
 void sMeshRenderState::Clear() {

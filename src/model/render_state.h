@@ -64,6 +64,13 @@ struct sMeshRenderState {
   // shader, then each slot's texture followed by its atlas item, then the
   // name. References follow the setters, so the block holds its own.
   void Copy(const sMeshRenderState& source);
+  // What CopyFrom leaves as this block had it.
+  static constexpr uint32_t kKeepTransform = 0x2;  // setting 15 and the model matrix
+  static constexpr uint32_t kKeepOptimized = 0x4;  // setting 6, the batch that draws the mesh
+  // Like Copy, for a pass that draws a mesh with changed words: every word
+  // stored atomically, then the kept ones put back; the shader, each slot's
+  // texture and atlas item. The name is not copied.
+  void CopyFrom(const sMeshRenderState& source, uint32_t keep);
   // Drops the textures and the shader and frees the name; the words and the
   // matrix stay.
   void Clear();

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "effects/effect_chain.h"
 #include "effects/post_effects.h"
@@ -66,6 +67,21 @@ TEST_F(ChainTest, BindingsAreKeptOnceAndAppliedInTheOrderAdded) {
   Run();
   EXPECT_EQ(Stage(2), b->GetOutputColorTexture()) << "the later binding decides the stage";
   EXPECT_EQ(Stage(3), a->GetOutputColorTexture());
+}
+
+TEST_F(ChainTest, InputLinksAreKeptOncePerSourceName) {
+  cRecordingEffect* blur = Add("blur");
+  chain->AddInput(blur, 2, "last");
+  chain->AddInput(blur, 2, "last");
+  ASSERT_EQ(chain->GetInputLinks().size(), 1u) << "the same effect, index and source are one link";
+  chain->AddInput(blur, 2, "base");
+  chain->AddInput(blur, 1, "last");
+  std::vector<std::string> links;
+  for (const sEffectInputLink& link : chain->GetInputLinks()) {
+    EXPECT_EQ(link.effect, blur);
+    links.push_back(link.source + ":" + std::to_string(link.index));
+  }
+  EXPECT_EQ(links, (std::vector<std::string>{"last:2", "base:2", "last:1"})) << "appended in call order";
 }
 
 TEST_F(ChainTest, NameSuffixesAndSpecialNames) {

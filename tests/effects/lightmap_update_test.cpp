@@ -260,6 +260,22 @@ TEST_F(LightmapUpdate, PlayfieldSpotsMarksAndDirtColours) {
   }
 }
 
+TEST_F(LightmapUpdate, ThePlayfieldMappingAndPrefixAreStoredAsGiven) {
+  EXPECT_EQ(map->m_playfieldOrientation, -1) << "no mapping before the loader gives one";
+  map->SetPlayfieldMapping(VECTOR4(0.1f, 0.2f, 0.9f, 0.8f), VECTOR3{-50, 0, 100}, VECTOR3{50, 10, 300}, 2);
+  EXPECT_EQ(map->m_playfieldRect.x, 0.1f);
+  EXPECT_EQ(map->m_playfieldRect.w, 0.8f);
+  EXPECT_EQ(map->m_playfieldOrientation, 2);
+  float u = -1, v = -1, aspect = 0;
+  int32_t height = -1;
+  const float corner[3] = {-50, 100, 100};
+  map->PlayfieldSpot(corner, &u, &v, &height, &aspect);
+  EXPECT_EQ(u, 0.0f) << "the box is the one the spots are mapped over";
+  EXPECT_EQ(v, 1.0f);
+  map->SetPrefix("env");
+  EXPECT_EQ(map->m_prefix, "env");
+}
+
 // --- the uniforms of an update ---
 
 class LightmapUniforms : public LightmapUpdate {

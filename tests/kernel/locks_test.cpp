@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "kernel/locks.h"
+#include "kernel/named_signal.h"
 
 using namespace zqv;
 
@@ -84,6 +85,39 @@ TEST(Semaphore, ModifyWakesEveryWaiter) {
   b.join();
   EXPECT_EQ(woken.load(), 2);
   EXPECT_EQ(sem.GetCount(), 0);
+}
+
+TEST(Semaphore, WaitUntilSleepsTillThePredicateHoldsAndLeavesTheCount) {
+  cSemaphore sem;
+  sem.WaitUntil([](int count) { return count == 0; });  // holds already: returns at once
+  std::atomic<bool> done{false};
+  std::thread waiter([&] {
+    sem.WaitUntil([](int count) { return count == 3; });
+    done = true;
+  });
+  for (int i = 0; i < 2; ++i) sem.Modify([](int& count) { ++count; });
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  EXPECT_FALSE(done.load()) << "two of three uploads must not release the loader";
+  sem.Signal();
+  waiter.join();
+  EXPECT_TRUE(done.load());
+  EXPECT_EQ(sem.GetCount(), 3) << "waiting until a count consumes nothing";
+}
+
+TEST(NamedSignal, ClearEmptiesTheValueAndWakesItsWaiters) {
+  cNamedSignal signal;
+  signal.Set("end");
+  signal.WaitFor("end");  // already there: returns at once
+  std::atomic<bool> woken{false};
+  std::thread waiter([&] {
+    signal.WaitFor("");
+    woken = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_FALSE(woken.load());
+  signal.Clear();
+  waiter.join();
+  EXPECT_EQ(signal.Get(), "");
 }
 
 }  // namespace

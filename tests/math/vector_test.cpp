@@ -62,6 +62,15 @@ TEST(Vector3, AddSubScaleAreComponentWise) {
   EXPECT_VEC3_NEAR(scaled, (VECTOR3{-2, -4, -6}), 0);
 }
 
+TEST(Vector3, MinusAssignChangesTheLeftSideAndReturnsACopy) {
+  VECTOR3 a{1, 2, 3};
+  VECTOR3 result = (a -= VECTOR3{-4, 0.5f, 10});
+  EXPECT_VEC3_NEAR(a, (VECTOR3{5, 1.5f, -7}), 0);
+  EXPECT_VEC3_NEAR(result, a, 0);
+  result.x = 100;
+  EXPECT_EQ(a.x, 5.0f) << "the result is a copy";
+}
+
 TEST(Vector4, ColourUnpacksRedFromTheLowestByte) {
   VECTOR4 colour(255, 255, 255, 255);
   const VECTOR4 out = colour.XColorFromRGBA32(0x80FF3300u);

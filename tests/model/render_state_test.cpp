@@ -163,6 +163,46 @@ TEST(MeshRenderState, ReferenceCounts) {
   }
 }
 
+// CopyFrom with no keep flags takes every word and the matrix; with 0x6 it
+// keeps this block's batch word, transform mode and matrix.
+TEST(MeshRenderState, CopyFromKeepsTheFlaggedSettings) {
+  cTexture texture;
+  cShader shader;
+  sAtlasItem item;
+  item.texture = &texture;
+  sMeshRenderState source;
+  for (int i = 0; i < sMeshRenderState::kWordCount; ++i) sMeshRenderState::Write(source.*kRenderWords[i], 100 + i);
+  source.ModelMatrix.m[12] = 5.0f;
+  source.SetShader(&shader);
+  source.SetAtlasTexture(3, &item);
+  source.Name = "source";
+
+  for (const uint32_t keep : {0u, 0x6u}) {
+    SCOPED_TRACE(keep);
+    sMeshRenderState target;
+    sMeshRenderState::Write(target.Optimized, -6);
+    sMeshRenderState::Write(target.TransformMode, -15);
+    target.ModelMatrix.m[13] = 7.0f;
+    target.CopyFrom(source, keep);
+    for (int i = 0; i < sMeshRenderState::kWordCount; ++i) {
+      int32_t expected = 100 + i;
+      if (keep != 0 && i == 6) expected = -6;
+      if (keep != 0 && i == 15) expected = -15;
+      EXPECT_EQ(sMeshRenderState::Read(target.*kRenderWords[i]), expected) << "word " << i;
+    }
+    EXPECT_EQ(target.ModelMatrix.m[12], keep != 0 ? 0.0f : 5.0f);
+    EXPECT_EQ(target.ModelMatrix.m[13], keep != 0 ? 7.0f : 0.0f);
+    EXPECT_EQ(target.Shader, &shader);
+    EXPECT_EQ(target.Textures[3], &texture);
+    EXPECT_EQ(target.AtlasItems[3], &item);
+    EXPECT_TRUE(target.Name.empty());
+    EXPECT_EQ(texture.GetRefCount(), 2);
+    EXPECT_EQ(shader.GetRefCount(), 2);
+    target.Clear();
+  }
+  source.Clear();
+}
+
 TEST(MeshRenderState, CopyOntoItselfKeepsEverything) {
   cTexture texture;
   sMeshRenderState block;
