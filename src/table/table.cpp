@@ -21,6 +21,7 @@
 #include "sound/sound_manager.h"
 #include "sound/sound_source.h"
 #include "table/table_links.h"
+#include "table/table_load.h"
 #include "tablephy/xphysics_shapes.h"
 #include "tablephy/xphysics_world.h"
 
@@ -41,7 +42,9 @@ void SetVariable(cVariableTable* variables, const std::string& name, int32_t val
 }  // namespace
 
 cRivovidTable::cRivovidTable(cXKernel* kernelIn)
-    : kernel(kernelIn), m_nudgeSoundVelocity(std::make_shared<cLockedValue<VECTOR3>>()) {
+    : kernel(kernelIn),
+      loadJobs(std::make_unique<sTableLoadJobs>(DefaultTableLoadJobs())),
+      m_nudgeSoundVelocity(std::make_shared<cLockedValue<VECTOR3>>()) {
   for (cLockedValue<int32_t>& slot : actionSlots) slot.set(0);
   for (int32_t player = 0; player < kPlayers; ++player) {
     playerBallDistance[player].set(0.0f);
@@ -156,9 +159,14 @@ void cRivovidTable::unload() {
   }
   tableSounds.clear();
 
-  for (cAtlasMap* atlas : atlases) atlas->RefSub();
+  // A name that did not load left a null entry.
+  for (cAtlasMap* atlas : atlases) {
+    if (atlas != nullptr) atlas->RefSub();
+  }
   atlases.clear();
-  for (cTexture* texture : textures) texture->RefSub();
+  for (cTexture* texture : textures) {
+    if (texture != nullptr) texture->RefSub();
+  }
   textures.clear();
   if (cManTexture* textureManager = kernel != nullptr ? kernel->m_manTexture : nullptr) {
     for (const std::vector<std::string>* names : {&usedTextureNames, &glassTextureNames}) {

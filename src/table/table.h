@@ -50,6 +50,7 @@ class iTableLampLightmap;
 class iTableParticleWorld;
 class iTableFireEffect;
 class iTableFigures;
+struct sTableLoadJobs;
 
 // Input event codes of the replay's input log.
 enum TABLE_INPUT_EVENT : uint8_t {
@@ -104,6 +105,10 @@ class cRivovidTable : public iXShaderCallback {
   // The shader-uniform callback.
   void setShaderUniforms(cShader* shader) override;
 
+  // Loads the table of that id from "script/" + id + "_startup.xml"; the
+  // same id again only resets the balls. Runs on the loading worker, never
+  // on the main thread. Returns 1.
+  int32_t load(const std::string& id);
   // Tears the loaded table down; the object stays usable for the next load.
   void unload();
   // Balls, ball variables, sounds and display as for a fresh game.
@@ -302,6 +307,9 @@ class cRivovidTable : public iXShaderCallback {
   std::function<void(double)> postRenderHook;
 
   iTableFigures* soldierManager = nullptr;
+
+  // The bodies of the load's jobs; the areas above the table register theirs.
+  std::unique_ptr<sTableLoadJobs> loadJobs;
 
  private:
   // Runs the deferred tasks and empties the list.

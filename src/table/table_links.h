@@ -9,7 +9,14 @@
 #include <cstdint>
 #include <string>
 
+#include "math/vector.h"
+
 namespace zqv {
+
+class cMesh;
+class cObjectEntry;
+class cShader;
+class cTexture;
 
 // The table's dot-matrix display.
 class iTableDisplay {
@@ -25,6 +32,11 @@ class iTableDisplay {
   // The name of the animation in the current slot; empty when none.
   virtual std::string GetCurrentAnimationName() = 0;
   virtual void PlayAnimation(const std::string& name) = 0;
+  // What the loader puts on the model's "dmd" meshes: the dot texture in
+  // slot 0, the display's picture in slot 1 and the shader of its mode.
+  virtual cTexture* GetDotTexture() { return nullptr; }
+  virtual cTexture* GetTargetTexture() { return nullptr; }
+  virtual cShader* GetShader() { return nullptr; }
 };
 
 // The table camera.
@@ -54,6 +66,27 @@ class iTableLampLightmap {
   virtual void RemoveAllMeshes() = 0;
   virtual void SetDirt(float amount) = 0;
   virtual void SetLightForce(float force) = 0;
+
+  // What the table loader gives a renderer; a renderer that has no use for
+  // one keeps the default.
+  // The playfield's uv rectangle (minimum u, v, maximum u, v), its box and
+  // the side it faces (0 down, 1 up, 2 left, 3 right).
+  virtual void SetPlayfieldMapping(const VECTOR4& rect, const VECTOR3& minimum, const VECTOR3& maximum,
+                                   int32_t side) {
+    (void)rect, (void)minimum, (void)maximum, (void)side;
+  }
+  virtual int32_t GetPlayfieldSide() const { return -1; }
+  virtual VECTOR4 GetPlayfieldRect() const { return VECTOR4{0, 0, 0, 0}; }
+  virtual void SetPrefix(const std::string& prefix) { (void)prefix; }
+  // The object's lamp meshes (shape codes 19 and 21) become light sources.
+  virtual void AddLamps(cObjectEntry* object) { (void)object; }
+  // A mesh that receives the lightmap; null is ignored.
+  virtual void AddMesh(cMesh* mesh) { (void)mesh; }
+  virtual void RemoveMesh(cMesh* mesh) { (void)mesh; }
+  // The base texture the lamps are drawn over.
+  virtual void SetTexture(cTexture* texture) { (void)texture; }
+  // The texture the receivers show in slot 1; null before it is made.
+  virtual cTexture* GetLightmapTexture() { return nullptr; }
 };
 
 class iTableParticleWorld {
