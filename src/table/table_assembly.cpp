@@ -83,8 +83,6 @@ std::string Slot(const char* format, int32_t slot) {
   return text;
 }
 
-bool SwitchGiven(cXKernel* kernel, const char* name) { return kernel != nullptr && kernel->HasSwitch(name); }
-
 }  // namespace
 
 const std::vector<std::string>& LoaderShaderNames() {
@@ -367,7 +365,7 @@ void cTableLoader::batchMeshes() {
   cXKernel* kernel = table.kernel;
   static const std::vector<std::string> kNoBatching = {"ball", "ballglow", "ballshadow", "reflection", "glass",
                                                        "dmd",  "backglass", "kilovo",   "sidewall"};
-  const bool skipDynamics = SwitchGiven(kernel, "skipDynamicsOpti");
+  const bool skipDynamics = skipDynamicsOpti;
 
   for (int32_t k = 1; k <= cRivovidTable::kBatchers; ++k) {
     delete table.batchers[k - 1];

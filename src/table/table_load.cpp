@@ -104,7 +104,13 @@ const std::vector<std::string>& SharedTextureNames() {
 }
 
 cTableLoader::cTableLoader(cRivovidTable* table, const sTableLoadJobs& jobs, iTableLoadPool* pool)
-    : m_table(table), m_jobs(jobs), m_pool(pool) {}
+    : skipDynamicsOpti(table->kernel != nullptr && table->kernel->HasSwitch("skipDynamicsOpti")),
+      m_table(table),
+      m_jobs(jobs),
+      m_pool(pool) {
+  textureNames = SharedTextureNames();
+  atlasNames = {"qx_shared"};
+}
 
 cTableLoader::~cTableLoader() = default;
 

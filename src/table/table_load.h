@@ -143,6 +143,8 @@ class cTableLoader {
   std::vector<std::string> physicsIds;
   MeshNamePairs scriptPairs;
   std::string lastTextureJob;
+  // The "skipDynamicsOpti" switch, read when the loader is made.
+  bool skipDynamicsOpti = false;
   // The counts the upload waits needed, in order (tests read them).
   std::vector<int32_t> uploadWaits;
 
