@@ -141,6 +141,9 @@ int32_t cTableLoader::load(const std::string& id) {
   SetInt(kernel, "missionPoint", 0);
 
   if (!table.tableId.empty() && id == table.tableId) {
+    // The reset stops every effect source but the background's: it goes
+    // first, so the coin and the rolling loop it would cut off are heard.
+    table.resetBalls();
     if (cManSound* sound = kernel != nullptr ? kernel->m_manSound : nullptr) {
       cHandle<cSoundSource> coin = sound->GetSource(5);
       if (coin.Get() != nullptr) coin->Play(sound->GetSFX("coin"), 0, VECTOR3{0, 0, 0}, true);
@@ -152,7 +155,6 @@ int32_t cTableLoader::load(const std::string& id) {
         rolling->SetVolume(0.0f);
       }
     }
-    table.resetBalls();
     return 1;
   }
   loadNew(id);

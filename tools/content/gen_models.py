@@ -547,6 +547,76 @@ def arm_model():
             ani_bytes(2, [skin], bones, [("bend", bend)]))
 
 
+# --- the demo table -----------------------------------------------------
+
+# The playfield's top surface: y = 108, x from -19 to 19, z from -40 to 40;
+# gravity runs toward -z, so the flippers and the drain sit at low z.
+PLAYFIELD_Y = 108.0
+
+
+def placed(mesh, x, y, z):
+    mesh.matrices = [translation(x, y, z)]
+    return mesh
+
+
+def shifted(mesh, dx, dy, dz):
+    """Moves the vertices themselves: the mesh's origin stays where it was."""
+    mesh.positions = [(p[0] + dx, p[1] + dy, p[2] + dz) for p in mesh.positions]
+    return mesh
+
+
+def demo_table_model():
+    """object/demo/demo: the table named as its id. The playfield (the only
+    mesh whose name holds that word), walls, rubbers, slings, bumpers, spot
+    targets, rollover sensors, the drain, the invisible ball start and eight
+    lamps, each placed by its matrix on the surface."""
+    y = PLAYFIELD_Y
+    meshes = []
+    field = placed(quad("playfield", 38.0, 80.0), 0.0, y, 0.0)
+    field.material = "playfield"
+    meshes.append(field)
+    for name, sx, sz, x, z in (("wall_left", 1.0, 82.0, -19.5, 0.0), ("wall_right", 1.0, 82.0, 19.5, 0.0),
+                               ("wall_top", 40.0, 1.0, 0.0, 40.5)):
+        meshes.append(placed(box(name, sx, 3.0, sz), x, y + 1.5, z))
+    for name, x, z in (("gumi1", -12.0, 20.0), ("gumi2", 12.0, 20.0)):
+        meshes.append(placed(cylinder(name, 0.6, 1.5, 12), x, y + 0.75, z))
+    left = [(0.0, 0.0), (3.0, -4.0), (0.0, 4.0)]
+    right = [(0.0, 0.0), (0.0, 4.0), (-3.0, -4.0)]
+    meshes.append(placed(extrusion("sling_left", left, 1.5), -13.0, y, -18.0))
+    meshes.append(placed(extrusion("sling_right", right, 1.5), 13.0, y, -18.0))
+    for i, (x, z) in enumerate(((-6.0, 22.0), (6.0, 22.0), (0.0, 14.0)), start=1):
+        meshes.append(placed(cylinder("bumper%d" % i, 1.6, 2.0, 16), x, y + 1.0, z))
+    for name, x in (("target1", -16.5), ("target2", 16.5)):
+        meshes.append(placed(box(name, 0.4, 2.0, 2.5), x, y + 1.0, 5.0))
+    for name, x in (("rollover1", -4.0), ("rollover2", 4.0)):
+        meshes.append(placed(box(name, 0.2, 0.3, 1.5), x, y + 0.15, 32.0))
+    meshes.append(placed(box("drain", 38.0, 2.0, 2.0), 0.0, y + 1.0, -41.0))
+    meshes.append(placed(box("ballstart", 1.0, 1.0, 1.0), 17.0, y + 0.5, -30.0))
+    for i in range(8):
+        x = -10.5 + 3.0 * i
+        meshes.append(placed(cylinder("lamp%02d" % (i + 1), 0.8, 0.05, 12), x, y + 0.03, -8.0))
+    return (meshes, [("playfield", "demo_playfield.tga")],
+            {"demo_playfield.tga": (64, 64, checker((40, 70, 140), (30, 55, 115)))})
+
+
+def demo_flipper_model():
+    """object/demo/flipper: "kar01" (left) and "kar02" (right), each placed at
+    its hinge with the bat's vertices running from the hinge toward the
+    middle of the table."""
+    y = PLAYFIELD_Y + 0.5
+    left = placed(shifted(box("kar01", 6.0, 1.0, 1.2), 3.0, 0.0, 0.0), -7.5, y, -31.0)
+    right = placed(shifted(box("kar02", 6.0, 1.0, 1.2), -3.0, 0.0, 0.0), 7.5, y, -31.0)
+    return [left, right], [], {}
+
+
+def demo_metal_model():
+    """object/demo/metal: the wire guides ("fem") above the outlanes."""
+    y = PLAYFIELD_Y + 1.0
+    guides = [placed(box("fem1", 0.3, 0.3, 12.0), -15.0, y, -22.0),
+              placed(box("fem2", 0.3, 0.3, 12.0), 15.0, y, -22.0)]
+    return guides, [], {}
+
+
 def main(argv):
     if len(argv) == 3 and argv[1] == "--dense":
         sheet = grid("sheet", 500, 400, 10.0)
@@ -562,6 +632,9 @@ def main(argv):
                                  ("object/test/primitives", 4, primitives_model),
                                  ("object/test/panel", 2, panel_model)):
         write_model(folder, base, version, *model())
+    for base, model in (("object/demo/demo", demo_table_model), ("object/demo/flipper", demo_flipper_model),
+                        ("object/demo/metal", demo_metal_model)):
+        write_model(folder, base, 3, *model())
     meshes, materials, textures, animation = arm_model()
     write_model(folder, "object/test/arm", 2, meshes, materials, textures)
     write(folder, "object/test/arm.ani", animation)

@@ -1,0 +1,106 @@
+// The demo table loads headless from the package the build makes: this
+// thread plays the main thread and the loading screen.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "load_test_support.h"
+#include "model/dat_object.h"
+#include "model/mesh.h"
+#include "model/model_reader.h"
+#include "model/object_entry.h"
+#include "support/package_mount.h"
+#include "table_test_support.h"
+#include "tablephy/physics_registry.h"
+
+using namespace zqv;
+using namespace zqv::tabletest;
+
+namespace {
+
+class DemoLoad : public TableFixture {
+ protected:
+  DemoLoad() : package(ZQV_CONTENT_PACKAGE) { SetModelReader(GetDATModelReader()); }
+  ~DemoLoad() override { SetModelReader(nullptr); }
+
+  testsupport::PackageMount package;
+};
+
+TEST_F(DemoLoad, TheDemoTableIsAssembled) {
+  ASSERT_TRUE(package.present) << ZQV_CONTENT_PACKAGE;
+  RunLoadOnWorker([&] { table->load("demo"); });
+
+  ASSERT_NE(table->world, nullptr);
+  ASSERT_NE(table->script, nullptr);
+  EXPECT_EQ(table->script->getPhysics(), table->world) << "the script is linked to the world";
+  EXPECT_EQ(table->filePrefix, "demo");
+
+  for (const char* name : {"demo", "flipper", "metal"}) {
+    EXPECT_TRUE(std::any_of(table->objects.begin(), table->objects.end(),
+                            [&](cObjectEntry* object) { return object->GetName() == name; }))
+        << name;
+  }
+  ASSERT_NE(table->tableModel, nullptr);
+  EXPECT_EQ(table->tableModel->GetName(), "demo");
+  ASSERT_NE(table->mainModel, nullptr);
+  EXPECT_EQ(table->mainModel->GetName(), "flipper");
+
+  // The playfield is measured.
+  EXPECT_NEAR(table->playfieldBoxMin.x, -19.0f, 1e-3f);
+  EXPECT_NEAR(table->playfieldBoxMax.x, 19.0f, 1e-3f);
+  EXPECT_NEAR(table->playfieldBoxMin.z, -40.0f, 1e-3f);
+  EXPECT_NEAR(table->playfieldBoxMax.z, 40.0f, 1e-3f);
+  EXPECT_NEAR(table->playfieldHeight, 108.1f, 1e-3f);
+
+  // One ball whose helper holds both spot targets and the nudge zone.
+  ASSERT_EQ(table->balls.size(), 1u);
+  EXPECT_EQ(table->balls[0]->getName(), "ball0");
+  BPhysis_Registry* registry = table->world->getRegistry();
+  ASSERT_EQ(registry->getBallHelpers().size(), 1u);
+  const BPhysis_BallHelper& helper = *registry->getBallHelpers()[0];
+  EXPECT_EQ(helper.getBall(), table->balls[0]);
+  EXPECT_EQ(helper.getTargets().size(), 2u);
+  ASSERT_EQ(helper.getZones().size(), 1u);
+  EXPECT_EQ(helper.getZones()[0].force.z, -30.0f);
+
+  // The drain and the rollovers are detectors of the table model.
+  cMesh* drain = table->tableModel->GetMesh("drain");
+  ASSERT_NE(drain, nullptr);
+  EXPECT_NE(drain->GetPhysics(), nullptr);
+  EXPECT_EQ(table->tableModel->GetMesh("ballstart")->GetPhysics(), nullptr);
+
+  // The flipper variant's physics comes from the variant pass; built here,
+  // its two bats become one left and one right flipper record.
+  cMesh* left = table->mainModel->GetMesh("kar01");
+  ASSERT_NE(left, nullptr);
+  EXPECT_EQ(left->l_pPhySettings.Device, 4);
+  EXPECT_EQ(left->l_pPhySettings.Max, 50.0f);
+  EXPECT_EQ(left->GetPhysics(), nullptr) << "not under createphysics";
+  table->mainModel->RecreatePhysics(table->world);
+  EXPECT_EQ(registry->getLeftFlippers().size(), 1u);
+  EXPECT_EQ(registry->getRightFlippers().size(), 1u);
+}
+
+TEST_F(DemoLoad, TheSameIdAgainPlaysTheCoinAndOnlyResets) {
+  ASSERT_TRUE(package.present) << ZQV_CONTENT_PACKAGE;
+  cManSound* sound = MakeSound();
+  RunLoadOnWorker([&] { table->load("demo"); });
+  ASSERT_NE(table->world, nullptr);
+  XPhysis* world = table->world;
+  const auto objects = table->objects;
+  if (sound != nullptr) {
+    AddFile("sound/coin.wav", SilentWav());
+    ASSERT_TRUE(sound->LoadSFX("coin", "sound/coin").Get() != nullptr);
+  }
+
+  RunLoadOnWorker([&] { table->load("demo"); });
+  EXPECT_EQ(table->world, world) << "nothing is reloaded";
+  EXPECT_EQ(table->objects, objects);
+  EXPECT_EQ(Int("ball_usage[0]"), 1);
+  if (sound != nullptr) {
+    EXPECT_EQ(sound->GetSource(5)->GetEffect().Get(), sound->GetSFX("coin").Get());
+  }
+}
+
+}  // namespace
