@@ -17,6 +17,7 @@
 #include "fs/file_man.h"
 #include "fs/mem_file.h"
 #include "mesh_fixture.h"
+#include "support/package_mount.h"
 #include "model/dat_object.h"
 #include "model/mesh.h"
 #include "model/object_entry.h"
@@ -186,24 +187,6 @@ class TempBase {
 // The package the build makes (content/ and the generated content) mounted
 // at the root while the object lives; its entries are read through the base
 // folder, which points at the package's folder meanwhile.
-class PackageMount {
- public:
-  explicit PackageMount(const std::string& package) {
-    const std::filesystem::path path(package);
-    m_base = GetBaseFolder();
-    present = std::filesystem::exists(path);
-    GetBaseFolder() = path.parent_path().string() + "/";
-    SetArchiveOpener(&cFileMan_Zip::Open);
-    cFileMan_Zip::ScanArchive("~" + path.filename().string(), "");
-  }
-  ~PackageMount() { GetBaseFolder() = m_base; }
-  PackageMount(const PackageMount&) = delete;
-  PackageMount& operator=(const PackageMount&) = delete;
-
-  bool present = false;
-
- private:
-  std::string m_base;
-};
+using PackageMount = zqv::testsupport::PackageMount;
 
 }  // namespace dat_test
