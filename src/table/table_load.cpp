@@ -254,54 +254,50 @@ void cTableLoader::postFirstBatch() {
   jobs.Post([this, table] { if (m_jobs.setupPhysics) m_jobs.setupPhysics(table); }, {}, {});
 }
 
+namespace {
+
+// Every registered entry of a manager, in the manager's order.
+template <class T>
+std::vector<T*> AllEntries(cManagerThreadSafe<T>* manager) {
+  std::vector<T*> entries;
+  if (manager == nullptr) return entries;
+  for (T* entry = manager->SearchNext("*", nullptr); entry != nullptr; entry = manager->SearchNext("*", entry)) {
+    entries.push_back(entry);
+  }
+  return entries;
+}
+
+}  // namespace
+
+void cTableLoader::uploadPhase(const char* phase, const std::vector<std::function<void()>>& uploads,
+                               int32_t& queued) {
+  for (const std::function<void()>& upload : uploads) {
+    runOnMain([this, upload] {
+      if (upload) upload();
+      m_uploads.Modify([](int& count) { ++count; });
+    }, false);
+  }
+  queued += static_cast<int32_t>(uploads.size());
+  XLog(LOG_FATAL, "m_signal", "%s", phase);
+  uploadWaits.push_back(queued);
+  const int32_t target = queued;
+  m_uploads.WaitUntil([target](int count) { return count == target; });
+}
+
 void cTableLoader::postUploads() {
   cXKernel* kernel = m_table->kernel;
   int32_t queued = 0;
-
-  std::vector<cTexture*> textures;
-  if (kernel != nullptr && kernel->m_manTexture != nullptr) {
-    for (cTexture* texture = kernel->m_manTexture->SearchNext("*", nullptr); texture != nullptr;
-         texture = kernel->m_manTexture->SearchNext("*", texture)) {
-      textures.push_back(texture);
-    }
+  std::vector<std::function<void()>> uploads;
+  for (cTexture* texture : AllEntries<cTexture>(kernel != nullptr ? kernel->m_manTexture : nullptr)) {
+    uploads.push_back([this, texture] { if (m_jobs.uploadTexture) m_jobs.uploadTexture(texture); });
   }
-  for (cTexture* texture : textures) {
-    runOnMain([this, texture] {
-      if (m_jobs.uploadTexture) m_jobs.uploadTexture(texture);
-      m_uploads.Modify([](int& count) { ++count; });
-    }, false);
+  uploadPhase("TEXTURE", uploads, queued);
+  uploads.clear();
+  for (cShader* shader : AllEntries<cShader>(kernel != nullptr ? kernel->m_manShader : nullptr)) {
+    uploads.push_back([this, shader] { if (m_jobs.uploadShader) m_jobs.uploadShader(shader); });
   }
-  queued += static_cast<int32_t>(textures.size());
-  XLog(LOG_FATAL, "m_signal", "TEXTURE");
-  uploadWaits.push_back(queued);
-  m_uploads.WaitUntil([queued](int count) { return count == queued; });
-
-  std::vector<cShader*> shaders;
-  if (kernel != nullptr && kernel->m_manShader != nullptr) {
-    for (cShader* shader = kernel->m_manShader->SearchNext("*", nullptr); shader != nullptr;
-         shader = kernel->m_manShader->SearchNext("*", shader)) {
-      shaders.push_back(shader);
-    }
-  }
-  for (cShader* shader : shaders) {
-    runOnMain([this, shader] {
-      if (m_jobs.uploadShader) m_jobs.uploadShader(shader);
-      m_uploads.Modify([](int& count) { ++count; });
-    }, false);
-  }
-  queued += static_cast<int32_t>(shaders.size());
-  XLog(LOG_FATAL, "m_signal", "SHADER");
-  uploadWaits.push_back(queued);
-  m_uploads.WaitUntil([queued](int count) { return count == queued; });
-
-  runOnMain([this] {
-    if (m_jobs.uploadBuffers) m_jobs.uploadBuffers();
-    m_uploads.Modify([](int& count) { ++count; });
-  }, false);
-  queued += 1;
-  XLog(LOG_FATAL, "m_signal", "VERTEX");
-  uploadWaits.push_back(queued);
-  m_uploads.WaitUntil([queued](int count) { return count == queued; });
+  uploadPhase("SHADER", uploads, queued);
+  uploadPhase("VERTEX", {[this] { if (m_jobs.uploadBuffers) m_jobs.uploadBuffers(); }}, queued);
 }
 
 // --- pass 1: paths ---

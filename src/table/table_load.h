@@ -152,6 +152,9 @@ class cTableLoader {
   void loadNew(const std::string& id);
   void postFirstBatch();
   void postUploads();
+  // One counted main-thread task per upload, the phase's log line, then the
+  // wait until every task queued so far has counted.
+  void uploadPhase(const char* phase, const std::vector<std::function<void()>>& uploads, int32_t& queued);
   void runOnMain(const std::function<void()>& task, bool wait);
   iTableLoadPool& pool();
 
