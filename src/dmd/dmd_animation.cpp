@@ -32,8 +32,10 @@ cDMDAnimation::cDMDAnimation(cDMD* owner_) : owner(owner_) {
 }
 
 cDMDAnimation::~cDMDAnimation() {
-  // A model job posted by the last draw gives the count back when done.
+  // A model job posted by the last draw gives the count back when done;
+  // every later one is counted and waited for as well.
   modelSemaphore.Wait();
+  WaitModelJobs();
   children.clear();
   if (model != nullptr && owner != nullptr) owner->ReleaseModel(model);
   model = nullptr;
@@ -86,6 +88,7 @@ void cDMDAnimation::Start() {
     std::fputs("!!!!ERRROR\n", stdout);
     std::fflush(stdout);
   }
+  if (model != nullptr && model->GetMeshBone() != nullptr) StartModel();
   for (const auto& child : children) child->Start();
 }
 
@@ -233,8 +236,7 @@ uint32_t cDMDAnimation::Update(float dt, int32_t flags) {
   if (mode == DMD_MODE_LCD) {
     cXKernel* kernel = KernelOf(owner);
     cManObject* objects = kernel != nullptr ? kernel->m_manObject : nullptr;
-    // The model path draws nothing until 3D display models exist.
-    if (model != nullptr && objects != nullptr && objects->Contains(model)) return events;
+    if (model != nullptr && objects != nullptr && objects->Contains(model)) return events | UpdateModel(dt, flags);
     return events | UpdateTextCopy(dt, flags);
   }
   return events;

@@ -116,14 +116,6 @@ constexpr sAlignWord kControlWords[] = {
     {"NOPIXELALIGN", DIALOG_ALIGN_NOPIXELALIGN},
 };
 
-constexpr sAlignWord kTextWords[] = {
-    {"LEFT", DIALOG_ALIGN_LEFT},       {"RIGHT", DIALOG_ALIGN_RIGHT},
-    {"TOP", DIALOG_ALIGN_TOP},         {"BOTTOM", DIALOG_ALIGN_BOTTOM},
-    {"BUTTON", DIALOG_ALIGN_BOTTOM},   {"VCENTER", DIALOG_ALIGN_VCENTER},
-    {"HCENTER", DIALOG_ALIGN_HCENTER}, {"SAMEW", DIALOG_ALIGN_SAMEW},
-    {"FORCESMALL", 0x100},             {"FORCEBIG", 0x100},
-};
-
 }  // namespace
 
 sDialogRect& ParseDimension(sDialogRect& out, const char* text) {
@@ -177,10 +169,6 @@ sDialogColor& ParseColor(sDialogColor& out, const char* text) {
 
 uint32_t ParseAlignFlags(const char* text) {
   return ParseWords(text, kControlWords, sizeof(kControlWords) / sizeof(kControlWords[0]));
-}
-
-uint32_t ParseTextAlignFlags(const char* text) {
-  return ParseWords(text, kTextWords, sizeof(kTextWords) / sizeof(kTextWords[0]));
 }
 
 sDialogRect& RectToRelative(sDialogRect& out, const sDialogRect& a, const sDialogRect& b) {
