@@ -92,8 +92,8 @@ void cDMDAnimation::WaitModelJobs() {
 
 void cDMDAnimation::PostModelJob(float dt) {
   const float step = static_cast<float>(fps) * dt / kModelTimeBase;
-  auto job = [this, step] {
-    cMeshBone* bone = model != nullptr ? model->GetMeshBone() : nullptr;
+  auto job = [this, step, target = model] {
+    cMeshBone* bone = target != nullptr ? target->GetMeshBone() : nullptr;
     if (bone != nullptr) bone->update(step, 0, nullptr);
     modelSemaphore.Modify([](int& count) { count = 10000; });
     // Notified under the lock: the animation may go the moment it is released.

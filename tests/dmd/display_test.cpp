@@ -162,13 +162,14 @@ TEST_F(ModelBatches, AnAnimationReleasesItsModelWhenDestroyed) {
   EXPECT_TRUE(model->IsMarkedForClearUp());
 }
 
-TEST_F(ModelBatches, AnLCDModelTheManagerStillHoldsDrawsNothingYet) {
+TEST_F(ModelBatches, AModelWithoutSkeletonNeverEndsUntilTheManagerLetsItGo) {
   cObjectEntry* model = kernel->m_manObject->Create("spinner", MANAGER_STATIC);
   cDMDAnimation* a = Add("a", 0, "", 0, 10, 0.1f);
   a->model = model;
   model->RefAdd();
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(a->Update(0.1f, DMD_UPDATE_CURRENT), 0u);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(a->Update(0.1f, DMD_UPDATE_CURRENT), 0u) << "the model path";
   EXPECT_EQ(a->time, 0.0f);
+  a->WaitModelJobs();
   kernel->m_manObject->ClearUp(model);
   model->RefSub();
   kernel->m_manObject->GC();
