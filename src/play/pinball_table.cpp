@@ -1,17 +1,46 @@
 #include "play/pinball_table.h"
 
+#include <cstring>
+
 #include "dmd/dmd.h"
 #include "draw2d/sprite_manager.h"
 #include "gfx/render_device.h"
 #include "gfx/screen_frame.h"
+#include "kernel/clock.h"
 #include "kernel/kernel.h"
 
 namespace zqv {
 
-// No table yet: the frame reads the input, clears the screen and shows the
-// display a table gave it.
+namespace {
+const char* const kLoadPrefix = "load_";
+}  // namespace
+
+c_pinballtable::c_pinballtable(const char* name) : iBaseEventEntry(name) {}
+
+c_pinballtable::~c_pinballtable() = default;
+
+// No table yet: the frame steps the display the screen made (the rules step
+// will), reads the input, clears the screen and shows the display.
 int c_pinballtable::Update() {
-  RunBlankScreenFrame(GetKernel(), [this] { DrawDisplayStrip(); });
+  cXKernel* kernel = GetKernel();
+  if (m_tableDisplay != nullptr && kernel != nullptr) {
+    const float dt = kernel->m_clock != nullptr ? kernel->m_clock->GetElapsedTime() : 1.0f / 60.0f;
+    m_tableDisplay->Update(dt);
+  }
+  RunBlankScreenFrame(kernel, [this] { DrawDisplayStrip(); });
+  return 0;
+}
+
+int c_pinballtable::OnMessage(const char* text) {
+  if (text != nullptr && std::strncmp(text, kLoadPrefix, std::strlen(kLoadPrefix)) == 0) {
+    LoadTableDisplay(text + std::strlen(kLoadPrefix));
+  }
+  return 0;
+}
+
+int c_pinballtable::Exit() {
+  if (m_display == m_tableDisplay.get()) m_display = nullptr;
+  m_tableDisplay.reset();
   return 0;
 }
 
@@ -30,6 +59,22 @@ void c_pinballtable::DrawDisplayStrip() {
   const float bottom = width / 4.0f / height;
   sprites->AddQuad(0.0f, 0.0f, 1.0f, bottom, 0xFFFFFFFFu, texture, 0, shader);
   sprites->Render(true, false);
+}
+
+void c_pinballtable::LoadTableDisplay(const std::string& table) {
+  cXKernel* kernel = GetKernel();
+  if (kernel == nullptr || table.empty()) return;
+  if (m_display == m_tableDisplay.get()) m_display = nullptr;
+  m_tableDisplay.reset();
+  auto display = std::make_unique<cDMD>(kernel, nullptr);
+  if (display->LoadAnimations("script/" + table + "/", table)) {
+    display->ResetToIdle();
+  } else {
+    display->SetNoDisplay();
+  }
+  display->CreateRenderTargets();
+  m_tableDisplay = std::move(display);
+  m_display = m_tableDisplay.get();
 }
 
 }  // namespace zqv
