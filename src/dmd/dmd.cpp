@@ -314,6 +314,11 @@ cObjectOptimization* cDMD::FindModelBatch(cObjectEntry* model) const {
   return nullptr;
 }
 
+bool cDMD::HasModelBatch(cObjectEntry* model) const {
+  cLock lock(this);
+  return m_modelBatches.count(model) != 0;
+}
+
 void cDMD::ReleaseModel(cObjectEntry* model) {
   cLock lock(this);
   auto found = m_modelBatches.find(model);

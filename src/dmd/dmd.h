@@ -194,6 +194,8 @@ class cDMD : public iScriptDisplay {
   // Drops one reference of a model that has a batcher; the last one hands
   // the model to the object manager's clean-up and deletes the batcher.
   void ReleaseModel(cObjectEntry* model);
+  // Whether a batcher is stored for the model itself (the display loaded it).
+  bool HasModelBatch(cObjectEntry* model) const;
 
   // --- drawing (main thread) ---
   // A display model in the fixed 3D scene, through its batcher, into the

@@ -37,7 +37,18 @@ cDMDAnimation::~cDMDAnimation() {
   modelSemaphore.Wait();
   WaitModelJobs();
   children.clear();
-  if (model != nullptr && owner != nullptr) owner->ReleaseModel(model);
+  if (model != nullptr && owner != nullptr) {
+    cXKernel* kernel = KernelOf(owner);
+    cManObject* objects = kernel != nullptr ? kernel->m_manObject : nullptr;
+    if (owner->HasModelBatch(model)) {
+      owner->ReleaseModel(model);
+    } else if (objects != nullptr && objects->Contains(model)) {
+      // A model that was loaded already when the animation was made: only
+      // the reference the animation took is ours (without it the model
+      // could never be collected).
+      model->RefSub();
+    }
+  }
   model = nullptr;
   if (atlas != nullptr) {
     atlas->RefSub();

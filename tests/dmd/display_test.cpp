@@ -162,6 +162,26 @@ TEST_F(ModelBatches, AnAnimationReleasesItsModelWhenDestroyed) {
   EXPECT_TRUE(model->IsMarkedForClearUp());
 }
 
+TEST_F(ModelBatches, AnAnimationOfAModelLoadedBeforeGivesBackOnlyItsOwnReference) {
+  cObjectEntry* model = kernel->m_manObject->Create("table_model", MANAGER_STATIC);
+  model->RefAdd();  // the table's
+  cDMDAnimation* a = Add("a");
+  a->model = model;
+  model->RefAdd();  // the animation's, taken when it found the model
+  display.reset();
+  EXPECT_EQ(model->GetRefCount(), 1) << "the table's reference stays";
+  EXPECT_FALSE(model->IsMarkedForClearUp());
+  model->RefSub();
+
+  // Collected under a live animation: nothing is touched at its end.
+  MakeDisplay(DMD_MODE_LCD);
+  cObjectEntry* gone = kernel->m_manObject->Create("gone", MANAGER_STATIC);
+  Add("b")->model = gone;
+  kernel->m_manObject->ClearUp(gone);
+  kernel->m_manObject->GC();
+  display.reset();
+}
+
 TEST_F(ModelBatches, AModelWithoutSkeletonNeverEndsUntilTheManagerLetsItGo) {
   cObjectEntry* model = kernel->m_manObject->Create("spinner", MANAGER_STATIC);
   cDMDAnimation* a = Add("a", 0, "", 0, 10, 0.1f);
