@@ -176,10 +176,10 @@ class cDMD : public iScriptDisplay {
   int64_t GetBallScore(int32_t ball);
   // Zeroes the per-ball scores that exist, "DMD_BALL_SCORE" and
   // "DMD_BALL_SCORE_TEST".
-  void ResetBallScores();
+  void ResetBallScores() override;
   // The end-of-ball bonus from the script's counters: the first bonus page,
   // the bonus texts, and the total added to the ball score.
-  void ShowBonusCount(int32_t multiplier);
+  void ShowBonusCount(int32_t multiplier) override;
   struct sBonus {
     int32_t sensor, target, combo, multiplier, total;
   };
