@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "dmd/dmd_animation.h"
+#include "effects/draw_query_list.h"
 #include "gfx/render_device.h"
 #include "gfx/render_target.h"
 #include "gfx/render_target_manager.h"
@@ -155,6 +156,7 @@ cDMD::~cDMD() {
     m_transitionAnimation = nullptr;
   }
   m_animations.clear();
+  m_modelDrawList.reset();
 
   ReleaseShader(m_dmdShader);
   ReleaseShader(m_dmdBigShader);
@@ -186,12 +188,6 @@ void cDMD::ReleaseShader(cShader*& shader) {
 }
 
 // --- loading ----------------------------------------------------------------
-
-bool cDMD::LoadAnimations(const std::string& folder, const std::string& table) {
-  (void)folder;
-  (void)table;
-  return false;
-}
 
 void cDMD::StoreAnimation(std::unique_ptr<cDMDAnimation> animation) {
   if (animation == nullptr) return;
@@ -300,21 +296,6 @@ std::string cDMD::GetTextVariable() const {
   return m_textVariable;
 }
 
-// --- ball scores --------------------------------------------------------------
-
-void cDMD::AddBallScore(int64_t points, int32_t multiplier, bool force) {
-  (void)points;
-  (void)multiplier;
-  (void)force;
-}
-
-int64_t cDMD::GetBallScore(int32_t ball) {
-  (void)ball;
-  return 0;
-}
-
-void cDMD::ResetBallScores() {}
-
 // --- 3D model batches ---------------------------------------------------------
 
 void cDMD::StoreModelBatch(cObjectEntry* model, std::unique_ptr<cObjectOptimization> batch) {
@@ -331,6 +312,11 @@ cObjectOptimization* cDMD::FindModelBatch(cObjectEntry* model) const {
     if (batch->getGeneratedObject() == model) return batch.get();
   }
   return nullptr;
+}
+
+bool cDMD::HasModelBatch(cObjectEntry* model) const {
+  cLock lock(this);
+  return m_modelBatches.count(model) != 0;
 }
 
 void cDMD::ReleaseModel(cObjectEntry* model) {

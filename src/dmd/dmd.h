@@ -20,8 +20,13 @@
 #include <unordered_map>
 #include <vector>
 
+#include "draw2d/sprite_manager.h"
 #include "kernel/locks.h"
 #include "script/script_links.h"
+
+namespace tinyxml2 {
+class XMLElement;
+}
 
 namespace zqv {
 
@@ -30,6 +35,7 @@ class cXD3D;
 class cXClock;
 class cManSprite;
 class cManFont;
+class cFont;
 class cManSound;
 class cManCamera;
 class cVariableTable;
@@ -40,6 +46,7 @@ class cObjectEntry;
 class cObjectOptimization;
 class cThreadPool;
 class cDMDAnimation;
+class cDrawQueryList;
 
 enum DMD_MODE : int32_t {
   DMD_MODE_DMD = 0,   // 128 x 32 dots
@@ -54,6 +61,11 @@ enum DMD_TRANSITION : int32_t {
   DMD_TRANSITION_SWITCHED = 2,
   DMD_TRANSITION_AGAIN = 3,    // switched, and one more was asked for
 };
+
+// An attribute as a float, 0 when absent or not a number; as text, empty
+// when absent.
+float ReadFloatAttribute(const tinyxml2::XMLElement* element, const char* name);
+std::string ReadStringAttribute(const tinyxml2::XMLElement* element, const char* name);
 
 class cDMD : public iScriptDisplay {
  public:
@@ -87,10 +99,31 @@ class cDMD : public iScriptDisplay {
   cDMD(const cDMD&) = delete;
   cDMD& operator=(const cDMD&) = delete;
 
+  // One text of a text item, as cFont::DrawText takes it.
+  struct sTextDraw {
+    float x, y;
+    float clip[4];  // left, top, right, bottom; -2, -2, 2, 2: none
+    uint32_t flags;
+    uint32_t colour;  // 0xAABBGGRR
+    const std::u16string* text;
+  };
+  // Draws (or with flag 0x80 measures) a text item's text; the font's own
+  // DrawText unless replaced (the tests record the calls).
+  using TextDrawer = std::function<sScreenRect(cFont& font, const sTextDraw& draw)>;
+
   // --- loading (loading thread) ---
-  // Reads folder + table + "_animation.xml"; false until the animation file
-  // reader exists.
+  // Reads folder + table + "_animation.xml": settings, animations, the idle
+  // page. False when the file is missing or does not parse.
   bool LoadAnimations(const std::string& folder, const std::string& table);
+  // One "animation" element with what it inherits; nested ones go to parent.
+  // 0 when an attribute had a value of the wrong type (nothing is made).
+  int32_t XMLHandle(const tinyxml2::XMLElement* element, int32_t nframe, int32_t fps, const char* path,
+                    const char* stringFont, const char* stringColor, const char* scaleFont, cDMDAnimation* parent);
+  // A new animation of the display with its frames: the atlas file from
+  // path, else the model file (already loaded, else from the display
+  // models' folder, with its batcher). nframe -1: as many as there are.
+  std::unique_ptr<cDMDAnimation> CreateAnimation(const std::string& id, const std::string& path,
+                                                 const std::string& file, int32_t nframe, int32_t fps);
   void SetNoDisplay() { m_displayMode.store(DMD_MODE_NONE); }
   // Stores a top-level animation under its name and takes it over. A name
   // already taken raises the engine assertion; the later animation then
@@ -135,10 +168,22 @@ class cDMD : public iScriptDisplay {
   // a + (|v| mod (|b - a| + 1)) from the display's own generator.
   int32_t RandomInRange(int32_t a, int32_t b);
 
-  // --- ball scores ---
+  // --- ball scores (script variables) ---
+  // points x multiplier onto "DMD_BALL_SCORE[0]" and the ball of "eBall";
+  // dropped while "eBonusTilt" is set unless forced.
   void AddBallScore(int64_t points, int32_t multiplier, bool force) override;
+  // "DMD_BALL_SCORE[ball]", created when missing; ball 0 is the total.
   int64_t GetBallScore(int32_t ball);
-  void ResetBallScores();
+  // Zeroes the per-ball scores that exist, "DMD_BALL_SCORE" and
+  // "DMD_BALL_SCORE_TEST".
+  void ResetBallScores() override;
+  // The end-of-ball bonus from the script's counters: the first bonus page,
+  // the bonus texts, and the total added to the ball score.
+  void ShowBonusCount(int32_t multiplier) override;
+  struct sBonus {
+    int32_t sensor, target, combo, multiplier, total;
+  };
+  sBonus GetBonus() const;
 
   // --- 3D model batches ---
   // Takes over the batcher of a model's animations.
@@ -149,8 +194,13 @@ class cDMD : public iScriptDisplay {
   // Drops one reference of a model that has a batcher; the last one hands
   // the model to the object manager's clean-up and deletes the batcher.
   void ReleaseModel(cObjectEntry* model);
+  // Whether a batcher is stored for the model itself (the display loaded it).
+  bool HasModelBatch(cObjectEntry* model) const;
 
   // --- drawing (main thread) ---
+  // A display model in the fixed 3D scene, through its batcher, into the
+  // current target; nothing while the redraw does not draw.
+  void DrawModel(cObjectEntry* model);
   void RedrawDMD(float dt);
   void RedrawLCD(float dt);
   // One poll of keypad plus, minus and multiply: step through the
@@ -183,6 +233,12 @@ class cDMD : public iScriptDisplay {
   cShader* GetStandardShader() const { return m_standardShader; }
   cThreadPool* GetWorkerPool() const { return m_workerPool.get(); }
   cManSprite* GetSpriteManager() const { return m_sprites; }
+  cManFont* GetFontManager() const { return m_fonts; }
+  sScreenRect DrawText(cFont& font, const sTextDraw& draw) const;
+  void SetTextDrawer(TextDrawer drawer) { m_textDrawer = std::move(drawer); }
+  float GetPositionX() const { return m_positionX; }
+  float GetPositionY() const { return m_positionY; }
+  int32_t GetAlign() const { return m_align; }
   cManSound* GetSoundManager() const { return m_sound; }
   cVariableTable* GetVariables() const { return m_variables; }
   void SetEventSink(EventSink sink);
@@ -197,6 +253,9 @@ class cDMD : public iScriptDisplay {
 
  private:
   void CreateRenderTargetsNow();
+  // A display model loaded for an animation: its property file, each mesh
+  // drawn by the batcher in depth order, the batcher stored.
+  void PrepareModel(cObjectEntry* model);
   // Both redraws: the camera, the remembered target, the private sprite
   // layer; steps is the mode's own part, told whether it may draw.
   void Redraw(const std::function<void(bool drawing)>& steps);
@@ -253,6 +312,9 @@ class cDMD : public iScriptDisplay {
   std::unordered_map<cObjectEntry*, std::unique_ptr<cObjectOptimization>> m_modelBatches;
   std::unique_ptr<cThreadPool> m_workerPool;
   bool m_debugLatch = false;  // one action per key press
+  TextDrawer m_textDrawer;
+  bool m_drawingNow = false;  // inside a redraw that draws
+  std::unique_ptr<cDrawQueryList> m_modelDrawList;  // the display models' draws, made on first use
 
   // The lock and the queued events, shared with work waiting on the main
   // thread so that it can tell whether the display still exists.

@@ -32,10 +32,23 @@ cDMDAnimation::cDMDAnimation(cDMD* owner_) : owner(owner_) {
 }
 
 cDMDAnimation::~cDMDAnimation() {
-  // A model job posted by the last draw gives the count back when done.
+  // A model job posted by the last draw gives the count back when done;
+  // every later one is counted and waited for as well.
   modelSemaphore.Wait();
+  WaitModelJobs();
   children.clear();
-  if (model != nullptr && owner != nullptr) owner->ReleaseModel(model);
+  if (model != nullptr && owner != nullptr) {
+    cXKernel* kernel = KernelOf(owner);
+    cManObject* objects = kernel != nullptr ? kernel->m_manObject : nullptr;
+    if (owner->HasModelBatch(model)) {
+      owner->ReleaseModel(model);
+    } else if (objects != nullptr && objects->Contains(model)) {
+      // A model that was loaded already when the animation was made: only
+      // the reference the animation took is ours (without it the model
+      // could never be collected).
+      model->RefSub();
+    }
+  }
   model = nullptr;
   if (atlas != nullptr) {
     atlas->RefSub();
@@ -86,6 +99,7 @@ void cDMDAnimation::Start() {
     std::fputs("!!!!ERRROR\n", stdout);
     std::fflush(stdout);
   }
+  if (model != nullptr && model->GetMeshBone() != nullptr) StartModel();
   for (const auto& child : children) child->Start();
 }
 
@@ -233,8 +247,7 @@ uint32_t cDMDAnimation::Update(float dt, int32_t flags) {
   if (mode == DMD_MODE_LCD) {
     cXKernel* kernel = KernelOf(owner);
     cManObject* objects = kernel != nullptr ? kernel->m_manObject : nullptr;
-    // The model path draws nothing until 3D display models exist.
-    if (model != nullptr && objects != nullptr && objects->Contains(model)) return events;
+    if (model != nullptr && objects != nullptr && objects->Contains(model)) return events | UpdateModel(dt, flags);
     return events | UpdateTextCopy(dt, flags);
   }
   return events;

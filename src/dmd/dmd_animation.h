@@ -5,8 +5,10 @@
 // draws it through the two virtual operations.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -52,6 +54,12 @@ class cDMDAnimation {
   void Restart();
   // The main-thread half of Start.
   void PlaySound();
+  // A random animation name of the model's library (an "_out" transition
+  // part as its "_in" part, a "loop" ending cut); without once, up to five
+  // tries for one other than the last pick.
+  std::string PickModelAnimation(bool once);
+  // Blocks until every model job this animation posted has run.
+  void WaitModelJobs();
 
   // Draws the text items into the current target (the LCD text layer).
   virtual void DrawTextLayer(float dt);
@@ -94,11 +102,22 @@ class cDMDAnimation {
  private:
   uint32_t UpdateAtlas(float dt, int32_t flags);
   uint32_t UpdateTextCopy(float dt, int32_t flags);
+  // The 3D model: drawn, its animation stepped to "_loop" or the transition's
+  // "_out" part, the skeleton advanced by a job on the display's pool.
+  uint32_t UpdateModel(float dt, int32_t flags);
+  // Start's model step: a random animation from its first frame, once.
+  void StartModel();
+  void PostModelJob(float dt);
   // Queues atlas frame n over the whole target.
   void QueueFrame(int32_t frame);
   // The frame index since the start: time / (1 / fps), 0 without fps.
   int32_t FrameIndex() const;
   int32_t PickSoundSource() const;
+
+  // Model jobs posted and not yet run: the animation outlives them all.
+  std::mutex m_jobMutex;
+  std::condition_variable m_jobsDone;
+  int32_t m_pendingJobs = 0;
 };
 
 }  // namespace zqv

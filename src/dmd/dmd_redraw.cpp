@@ -124,7 +124,9 @@ void cDMD::Redraw(const std::function<void(bool drawing)>& steps) {
     previous = m_device->GetRenderTarget();
   }
 
+  m_drawingNow = drawing;
   steps(drawing);
+  m_drawingNow = false;
 
   // The animations queued their sprites on a layer of the display's own.
   if (m_sprites != nullptr) {

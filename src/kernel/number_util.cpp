@@ -132,15 +132,16 @@ void FloatToStringFixed(std::string& destination, double v, uint8_t width, char 
   number_detail::WriteFixed<double, uint64_t>(destination, v, width, fill, decimals);
 }
 
-std::string NumberToString(int64_t v, uint8_t width, std::string separator) {
+std::string FormatNumberGrouped(int64_t v, int32_t width, const std::string& separator) {
   if (separator.empty() && width >= 1 && width <= 10) {
     int64_t divisor = 1;
-    for (uint8_t i = 0; i < width; ++i) divisor *= 10;
+    for (int32_t i = 0; i < width; ++i) divisor *= 10;
     v %= divisor;
   }
   std::string text = v < 0 ? "-" + std::to_string(number_detail::Magnitude(v)) : std::to_string(v);
   // Stream-style padding: the zeros go in front of the sign too.
-  if (text.size() < width) text.insert(0, width - text.size(), '0');
+  const size_t minimum = width > 0 ? static_cast<size_t>(width) : 0;
+  if (text.size() < minimum) text.insert(0, minimum - text.size(), '0');
   if (separator.empty()) return text;
 
   // Group the trailing run of digits, keeping at least one digit in front of

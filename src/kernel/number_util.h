@@ -33,10 +33,11 @@ std::string FormatFloat(float v, uint8_t width, char fill, uint32_t decimals);
 void FloatToStringFixed(std::string& destination, double v, uint8_t width, char fill,
                         uint32_t decimals);
 
-// Without a separator: v modulo 10^width (widths 1 to 10), zero-padded to
-// `width`. With one: zero-padded to `width`, then the separator before every
-// group of three digits from the right. Padding goes in front of the sign:
-// NumberToString(-42, 5, "") is "00-42".
-std::string NumberToString(int64_t v, uint8_t width, std::string separator);
+// The one score formatter. Without a separator: v modulo 10^width (widths 1
+// to 10), zero-padded to `width`. With one: zero-padded to `width`, then the
+// separator before every group of three digits from the right, leading zeros
+// grouped too ("000.042"). Padding goes in front of the sign:
+// FormatNumberGrouped(-42, 5, "") is "00-42"; a negative width counts as 0.
+std::string FormatNumberGrouped(int64_t v, int32_t width, const std::string& separator);
 
 }  // namespace zqv

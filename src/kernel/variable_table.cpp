@@ -55,7 +55,7 @@ uint8_t PrefixWidth(int32_t prefix) {
 }
 
 std::string FormatInteger(int64_t value, bool hasPrefix, int32_t prefix, bool wide) {
-  if (hasPrefix && prefix < 0) return NumberToString(value, PrefixWidth(prefix), ".");
+  if (hasPrefix && prefix < 0) return FormatNumberGrouped(value, PrefixWidth(prefix), ".");
   const uint8_t width = hasPrefix ? PrefixWidth(prefix) : 0;
   return wide ? FormatInt(static_cast<int32_t>(value), width, '0') : FormatInt64(value, width, '0');
 }

@@ -1,6 +1,7 @@
 #include "menu/main_menu.h"
 
 #include <cstring>
+#include <string>
 
 #include "draw2d/sprite_manager.h"
 #include "gfx/screen_frame.h"
@@ -21,6 +22,7 @@ int c_menu::Init() {
   SendToSelf("resolution_switch");
   cDialogLoader loader;
   m_root = loader.Load("script/", "qx_menu_landscape", this);
+  StartTableFromCommandLine();
   return 0;
 }
 
@@ -49,6 +51,14 @@ int c_menu::Exit() {
 int c_menu::OnMessage(const char* text) {
   if (text != nullptr && std::strcmp(text, "resolution_switch") == 0) ApplyDisplaySettings();
   return 0;
+}
+
+void c_menu::StartTableFromCommandLine() {
+  cXKernel* kernel = GetKernel();
+  if (kernel == nullptr || !kernel->HasSwitch("skipmenu")) return;
+  const std::string table = kernel->GetSwitchValue("skipmenu");
+  if (table.empty()) return;
+  SendTo("loading", ("fromMenu load_" + table).c_str());
 }
 
 void c_menu::ApplyDisplaySettings() {

@@ -14,7 +14,8 @@ class c_menu : public iBaseEventEntry {
   explicit c_menu(const char* name);
   ~c_menu() override;
 
-  // Shows the window and loads the menu's dialog set.
+  // Shows the window and loads the menu's dialog set; with "skipmenu"
+  // starts that table.
   int Init() override;
   // A new visit starts with no pointer held by a control.
   int Enter() override;
@@ -26,6 +27,8 @@ class c_menu : public iBaseEventEntry {
   cDialog* GetRoot() const { return m_root; }
 
  private:
+  // With the switch "skipmenu" (a table id) the table starts at once.
+  void StartTableFromCommandLine();
   // Applies the playfield window's display settings, visible.
   void ApplyDisplaySettings();
 

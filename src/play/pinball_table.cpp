@@ -1,14 +1,80 @@
 #include "play/pinball_table.h"
 
+#include <cstring>
+
+#include "dmd/dmd.h"
+#include "draw2d/sprite_manager.h"
+#include "gfx/render_device.h"
 #include "gfx/screen_frame.h"
+#include "kernel/clock.h"
 #include "kernel/kernel.h"
 
 namespace zqv {
 
-// No table yet: the frame only reads the input and clears the screen.
+namespace {
+const char* const kLoadPrefix = "load_";
+}  // namespace
+
+c_pinballtable::c_pinballtable(const char* name) : iBaseEventEntry(name) {}
+
+c_pinballtable::~c_pinballtable() = default;
+
+// No table yet: the frame steps the display the screen made (the rules step
+// will), reads the input, clears the screen and shows the display.
 int c_pinballtable::Update() {
-  RunBlankScreenFrame(GetKernel());
+  cXKernel* kernel = GetKernel();
+  if (m_tableDisplay != nullptr && kernel != nullptr) {
+    const float dt = kernel->m_clock != nullptr ? kernel->m_clock->GetElapsedTime() : 1.0f / 60.0f;
+    m_tableDisplay->Update(dt);
+  }
+  RunBlankScreenFrame(kernel, [this] { DrawDisplayStrip(); });
   return 0;
+}
+
+int c_pinballtable::OnMessage(const char* text) {
+  if (text != nullptr && std::strncmp(text, kLoadPrefix, std::strlen(kLoadPrefix)) == 0) {
+    LoadTableDisplay(text + std::strlen(kLoadPrefix));
+  }
+  return 0;
+}
+
+int c_pinballtable::Exit() {
+  if (m_display == m_tableDisplay.get()) m_display = nullptr;
+  m_tableDisplay.reset();
+  return 0;
+}
+
+void c_pinballtable::DrawDisplayStrip() {
+  cXKernel* kernel = GetKernel();
+  cManSprite* sprites = kernel->m_manSprite;
+  cXD3D* device = kernel->m_d3d;
+  if (m_display == nullptr || sprites == nullptr || device == nullptr) return;
+  cTexture* texture = m_display->GetDisplayTexture();
+  cShader* shader = m_display->GetDMDBigShader();
+  if (texture == nullptr || shader == nullptr) return;
+  const float width = static_cast<float>(device->GetViewWidth());
+  const float height = static_cast<float>(device->GetViewHeight());
+  if (width <= 0.0f || height <= 0.0f) return;
+  // As wide as the window, a quarter of that high.
+  const float bottom = width / 4.0f / height;
+  sprites->AddQuad(0.0f, 0.0f, 1.0f, bottom, 0xFFFFFFFFu, texture, 0, shader);
+  sprites->Render(true, false);
+}
+
+void c_pinballtable::LoadTableDisplay(const std::string& table) {
+  cXKernel* kernel = GetKernel();
+  if (kernel == nullptr || table.empty()) return;
+  if (m_display == m_tableDisplay.get()) m_display = nullptr;
+  m_tableDisplay.reset();
+  auto display = std::make_unique<cDMD>(kernel, nullptr);
+  if (display->LoadAnimations("script/" + table + "/", table)) {
+    display->ResetToIdle();
+  } else {
+    display->SetNoDisplay();
+  }
+  display->CreateRenderTargets();
+  m_tableDisplay = std::move(display);
+  m_display = m_tableDisplay.get();
 }
 
 }  // namespace zqv

@@ -25,8 +25,7 @@ class iScriptDisplay {
   // and force is false.
   virtual void AddBallScore(int64_t points, int32_t multiplier, bool force) = 0;
   virtual void ResetBallScores() = 0;
-  // The end-of-ball bonus pages from the script's bonus counters. Nothing
-  // until the display has its bonus pages.
+  // The end-of-ball bonus pages from the script's bonus counters.
   virtual void ShowBonusCount(int32_t /*multiplier*/) {}
 
   // The animation on screen now: its name, frames per second and seconds

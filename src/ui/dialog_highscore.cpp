@@ -24,7 +24,7 @@ sDialogScoreSource& DialogScoreSource() {
 }
 
 std::string cDialogHighscore::FormatScore(int64_t value, int32_t minimumWidth) {
-  return NumberToString(value, static_cast<uint8_t>(std::clamp(minimumWidth, 0, 255)), ",");
+  return FormatNumberGrouped(value, std::clamp(minimumWidth, 0, 255), ",");
 }
 
 int32_t cDialogHighscore::Update(float frameTime) {

@@ -8,6 +8,7 @@
 #include "ui/dialog_pointer.h"
 #include "ui/dialog_settings.h"
 #include "ui/dialog_text.h"
+#include "ui/dialog_values.h"
 
 namespace zqv {
 

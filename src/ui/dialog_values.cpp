@@ -84,29 +84,6 @@ float HexPair(const char* pair) {
   return static_cast<float>(high * 16 + low);
 }
 
-struct sAlignWord {
-  const char* word;
-  uint32_t flag;
-};
-
-uint32_t ParseWords(const char* text, const sAlignWord* words, size_t count) {
-  if (text == nullptr) return 0;
-  std::string upper(text);
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  uint32_t flags = 0;
-  size_t start = 0;
-  while (true) {
-    size_t bar = upper.find('|', start);
-    std::string word = upper.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
-    for (size_t i = 0; i < count; ++i) {
-      if (word == words[i].word) flags |= words[i].flag;
-    }
-    if (bar == std::string::npos) break;
-    start = bar + 1;
-  }
-  return flags;
-}
-
 constexpr sAlignWord kControlWords[] = {
     {"LEFT", DIALOG_ALIGN_LEFT},       {"RIGHT", DIALOG_ALIGN_RIGHT},
     {"TOP", DIALOG_ALIGN_TOP},         {"BOTTOM", DIALOG_ALIGN_BOTTOM},
@@ -114,14 +91,6 @@ constexpr sAlignWord kControlWords[] = {
     {"HCENTER", DIALOG_ALIGN_HCENTER}, {"FWIDTH", DIALOG_ALIGN_FWIDTH},
     {"FHEIGHT", DIALOG_ALIGN_FHEIGHT}, {"CENTER", DIALOG_ALIGN_CENTER},
     {"NOPIXELALIGN", DIALOG_ALIGN_NOPIXELALIGN},
-};
-
-constexpr sAlignWord kTextWords[] = {
-    {"LEFT", DIALOG_ALIGN_LEFT},       {"RIGHT", DIALOG_ALIGN_RIGHT},
-    {"TOP", DIALOG_ALIGN_TOP},         {"BOTTOM", DIALOG_ALIGN_BOTTOM},
-    {"BUTTON", DIALOG_ALIGN_BOTTOM},   {"VCENTER", DIALOG_ALIGN_VCENTER},
-    {"HCENTER", DIALOG_ALIGN_HCENTER}, {"SAMEW", DIALOG_ALIGN_SAMEW},
-    {"FORCESMALL", 0x100},             {"FORCEBIG", 0x100},
 };
 
 }  // namespace
@@ -176,11 +145,7 @@ sDialogColor& ParseColor(sDialogColor& out, const char* text) {
 }
 
 uint32_t ParseAlignFlags(const char* text) {
-  return ParseWords(text, kControlWords, sizeof(kControlWords) / sizeof(kControlWords[0]));
-}
-
-uint32_t ParseTextAlignFlags(const char* text) {
-  return ParseWords(text, kTextWords, sizeof(kTextWords) / sizeof(kTextWords[0]));
+  return ParseAlignWords(text, kControlWords, sizeof(kControlWords) / sizeof(kControlWords[0]));
 }
 
 sDialogRect& RectToRelative(sDialogRect& out, const sDialogRect& a, const sDialogRect& b) {

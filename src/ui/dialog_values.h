@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "draw2d/text_align.h"
 #include "ui/dialog_geometry.h"
 
 namespace zqv {
@@ -34,7 +35,7 @@ sDialogPoint& ParseVector(sDialogPoint& out, const char* text);
 sDialogColor& ParseColor(sDialogColor& out, const char* text);
 // Words joined by "|", any case; unknown words add nothing. Null gives 0.
 uint32_t ParseAlignFlags(const char* text);
-uint32_t ParseTextAlignFlags(const char* text);
+// ParseTextAlignFlags, for texts, lives with the text drawing.
 // b as fractions of a; a component over a zero span is 0.
 sDialogRect& RectToRelative(sDialogRect& out, const sDialogRect& a, const sDialogRect& b);
 

@@ -162,13 +162,34 @@ TEST_F(ModelBatches, AnAnimationReleasesItsModelWhenDestroyed) {
   EXPECT_TRUE(model->IsMarkedForClearUp());
 }
 
-TEST_F(ModelBatches, AnLCDModelTheManagerStillHoldsDrawsNothingYet) {
+TEST_F(ModelBatches, AnAnimationOfAModelLoadedBeforeGivesBackOnlyItsOwnReference) {
+  cObjectEntry* model = kernel->m_manObject->Create("table_model", MANAGER_STATIC);
+  model->RefAdd();  // the table's
+  cDMDAnimation* a = Add("a");
+  a->model = model;
+  model->RefAdd();  // the animation's, taken when it found the model
+  display.reset();
+  EXPECT_EQ(model->GetRefCount(), 1) << "the table's reference stays";
+  EXPECT_FALSE(model->IsMarkedForClearUp());
+  model->RefSub();
+
+  // Collected under a live animation: nothing is touched at its end.
+  MakeDisplay(DMD_MODE_LCD);
+  cObjectEntry* gone = kernel->m_manObject->Create("gone", MANAGER_STATIC);
+  Add("b")->model = gone;
+  kernel->m_manObject->ClearUp(gone);
+  kernel->m_manObject->GC();
+  display.reset();
+}
+
+TEST_F(ModelBatches, AModelWithoutSkeletonNeverEndsUntilTheManagerLetsItGo) {
   cObjectEntry* model = kernel->m_manObject->Create("spinner", MANAGER_STATIC);
   cDMDAnimation* a = Add("a", 0, "", 0, 10, 0.1f);
   a->model = model;
   model->RefAdd();
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(a->Update(0.1f, DMD_UPDATE_CURRENT), 0u);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(a->Update(0.1f, DMD_UPDATE_CURRENT), 0u) << "the model path";
   EXPECT_EQ(a->time, 0.0f);
+  a->WaitModelJobs();
   kernel->m_manObject->ClearUp(model);
   model->RefSub();
   kernel->m_manObject->GC();

@@ -393,7 +393,6 @@ TEST_F(Playback, ConstructionWithoutDeviceLeavesShadersOutAndTimerReset) {
   EXPECT_EQ(display->GetStandardShader(), nullptr);
   EXPECT_EQ(kernel->m_variableTable->Get("iDMDTimer")->GetInt(), -1);
   EXPECT_EQ(display->GetWorkerPool()->GetWorkerCount(), 4u);
-  EXPECT_FALSE(display->LoadAnimations("script/none/", "none")) << "no animation file reader yet";
 }
 
 }  // namespace

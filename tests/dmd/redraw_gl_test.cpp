@@ -18,6 +18,7 @@
 #include "gfx/shader.h"
 #include "gfx/texture.h"
 #include "gfx/texture_manager.h"
+#include "draw2d/font_manager.h"
 #include "kernel/debug.h"
 
 using namespace zqv;
@@ -66,6 +67,8 @@ struct RedrawGL : test2d::Draw2DGL {
   void TearDown() override {
     display.reset();
     XThreadTask::RunList(XThreadTask::MainQueue());
+    delete kernel->m_manFont;  // its pages before the textures
+    kernel->m_manFont = nullptr;
     delete kernel->m_manAtlasMap;
     kernel->m_manAtlasMap = nullptr;
     Draw2DGL::TearDown();
@@ -105,14 +108,15 @@ struct RedrawGL : test2d::Draw2DGL {
   RGBA At(cRenderTarget* target, int32_t x, int32_t y) {
     return Unpack(target->GetPixel(2, static_cast<float>(x), static_cast<float>(y), false));
   }
-  // The target's pixels, rows from the top of the picture.
+  // The target's pixels, rows from the top of the picture (an off-screen
+  // target holds its picture top row first).
   std::vector<uint8_t> Pixels(cRenderTarget* target) {
     const int32_t width = target->GetWidth();
     const int32_t height = target->GetHeight();
     std::vector<uint8_t> rgba;
     for (int32_t row = 0; row < height; ++row) {
       for (int32_t x = 0; x < width; ++x) {
-        const RGBA c = At(target, x, height - 1 - row);
+        const RGBA c = At(target, x, row);
         rgba.insert(rgba.end(), {c.r, c.g, c.b, c.a});
       }
     }
@@ -353,6 +357,62 @@ TEST_F(RedrawGL, DemoSpinThroughTheDisplayShaders) {
   EXPECT_LT(centre[2], 60);
   std::string error;
   EXPECT_TRUE(Device()->GetGLErrorName(&error)) << error;
+}
+
+// The demo table's display as the game loads it: its animation file, its
+// fonts and its atlas; the idle page shows the score and the player line.
+TEST_F(RedrawGL, DemoIdlePageShowsTheScore) {
+  REQUIRE_CONTEXT();
+  const std::string generated = ZQV_GENERATED_CONTENT;
+  for (const char* file : {"anim/demo/dmd_spin.png", "anim/demo/dmd_spin.xml", "texture/dotmatrix2.png",
+                           "texture/dotmatrixLCD.png", "font/dmd_small.fnt", "font/dmd_small_0.png",
+                           "font/dmd_big.fnt", "font/dmd_big_0.png"}) {
+    files.Add(file, ReadDiskFile(generated + "/" + file));
+  }
+  files.Add("script/demo/demo_animation.xml", ReadSourceFile("content/script/demo/demo_animation.xml"));
+  kernel->m_manFont = new cManFont();
+  ASSERT_NE(kernel->m_manFont->CreateFont("font/", "dmd_small"), nullptr);
+  ASSERT_NE(kernel->m_manFont->CreateFont("font/", "dmd_big"), nullptr);
+
+  display = std::make_unique<cDMD>(kernel, nullptr);
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(display->LoadAnimations("script/demo/", "demo"));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "every animation reads";
+  display->CreateRenderTargets();
+  EXPECT_EQ(display->GetSoundChannels(), (std::vector<int16_t>{6, 7}));
+  for (const char* id : {"game_start", "ball_1", "ball_2", "ball_3", "jackpot", "tilt_warning", "game_over",
+                         "end-sensorbonus", "end-totalscore", "default"}) {
+    EXPECT_NE(display->FindAnimation(id), nullptr) << id;
+  }
+  EXPECT_EQ(display->FindAnimation("jackpot")->frameCount, 8);
+  ASSERT_NE(display->GetIdleAnimation(), nullptr);
+  display->ResetToIdle();
+
+  cRenderTarget* target = display->GetDisplayTarget();
+  auto lit = [&](const std::vector<uint8_t>& pixels) {
+    int count = 0;
+    for (size_t i = 0; i < pixels.size(); i += 4) count += pixels[i] > 128 ? 1 : 0;
+    return count;
+  };
+  kernel->m_variableTable->Get("eBall")->SetInt(1);
+  display->RedrawDMD(0.02f);
+  const std::vector<uint8_t> zero = Pixels(target);
+  Dump("demo_idle_0", 128, 32, zero);
+  EXPECT_GT(lit(zero), 60) << "the score and the player line light dots";
+
+  display->AddBallScore(1234567, 1, false);
+  display->RedrawDMD(0.02f);
+  const std::vector<uint8_t> points = Pixels(target);
+  Dump("demo_idle_points", 128, 32, points);
+  EXPECT_NE(points, zero) << "the score changed";
+  EXPECT_GT(lit(points), lit(zero)) << "seven digits light more dots than one";
+
+  // A bonus page through the same fonts.
+  kernel->m_variableTable->Get("dmd_sensor_add")->SetInt(3);
+  display->ShowBonusCount(1);
+  display->RedrawDMD(0.02f);
+  Dump("demo_bonus", 128, 32, Pixels(target));
+  EXPECT_EQ(display->GetCurrentAnimation(), display->FindAnimation("end-sensorbonus"));
 }
 
 }  // namespace

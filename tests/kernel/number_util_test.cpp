@@ -161,10 +161,10 @@ TEST(NumberUtil, FloatFormattingOfValuesOutOfRangeStaysDefined) {
   EXPECT_EQ(text, "9223372036854775807.0");
 }
 
-TEST(NumberUtil, NumberToStringTruncatesOrGroups) {
+TEST(NumberUtil, FormatNumberGroupedTruncatesOrGroups) {
   struct Case {
     int64_t value;
-    uint8_t width;
+    int32_t width;
     const char* separator;
     const char* expected;
   };
@@ -187,9 +187,22 @@ TEST(NumberUtil, NumberToStringTruncatesOrGroups) {
       {1234567, 0, ",", "1,234,567"},
       {1234567, 0, "'", "1'234'567"},
       {4294967303LL, 0, ".", "4.294.967.303"},
+      // The score formatter's own list.
+      {123456, 0, ".", "123.456"},
+      {999, 0, ".", "999"},
+      {0, 0, ".", "0"},
+      {1234567, 6, "", "234567"},
+      {42, 6, "", "000042"},
+      {42, 6, ".", "000.042"},
+      {1234567, 0, ", ", "1, 234, 567"},
+      // Left open by the rules: an empty separator with a width of 0 or
+      // above 10 is not cut; a negative width pads nothing.
+      {1234567, 0, "", "1234567"},
+      {1234567, 12, "", "000001234567"},
+      {1234567, -3, ".", "1.234.567"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(NumberToString(c.value, c.width, c.separator), c.expected)
+    EXPECT_EQ(FormatNumberGrouped(c.value, c.width, c.separator), c.expected)
         << c.value << " width " << int(c.width) << " separator '" << c.separator << "'";
   }
 }

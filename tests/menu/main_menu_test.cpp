@@ -7,6 +7,7 @@
 #include "fs/mem_file.h"
 #include "ui/dialog.h"
 #include "ui/dialog_registry.h"
+#include "support/recording_screen.h"
 
 using namespace zqv;
 
@@ -69,6 +70,32 @@ TEST(MainMenu, WithoutAWindowNothingHappens) {
   c_menu menu("menu");
   EXPECT_EQ(menu.OnMessage("resolution_switch"), 0);
   EXPECT_EQ(menu.OnMessage(nullptr), 0);
+}
+
+// "-skipmenu <table id>" starts that table at the menu's first start: the
+// load key goes to the loading screen. (The switch stays on the process's
+// kernel; only this test's own screens see it.)
+TEST(MainMenu, SkipMenuSendsTheTablesLoadKeyToTheLoadingScreen) {
+  cXKernel* kernel = GetKernel();
+  std::vector<std::string> log;
+  auto* screens = new cXEventControl(kernel);
+  screens->AddEntry(new c_menu("menu"));
+  screens->AddEntry(new RecordingScreen("loading", &log));
+  screens->SetNextEntry(screens->Find("menu"));
+  screens->Update();  // Init without the switch
+  EXPECT_TRUE(log.empty());
+  delete screens;
+  log.clear();
+
+  kernel->AddArgument("-skipmenu");
+  kernel->AddArgument("demo");
+  screens = new cXEventControl(kernel);
+  screens->AddEntry(new c_menu("menu"));
+  screens->AddEntry(new RecordingScreen("loading", &log));
+  screens->SetNextEntry(screens->Find("menu"));
+  screens->Update();
+  EXPECT_EQ(log, (std::vector<std::string>{"loading.msg:fromMenu load_demo"}));
+  delete screens;
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 (versions 2, 3 and 4), MAT materials, ANI skins, skeletons and animations
 (versions 1 and 2) and the TGA textures they name.
 
-Usage: gen_models.py <output folder>          the game's models
+Usage: gen_models.py <output folder>          the game's models (test models and
+                                              the colour screen's display models)
        gen_models.py --dense <output folder>  the 200,000-vertex benchmark model
 
 The build runs it into a generated-content folder that the packer packs
@@ -617,6 +618,35 @@ def demo_metal_model():
     return guides, [], {}
 
 
+def display_model(name, animation_frames):
+    """anim/common/deluxe/<name>: a display model of the colour screen, a
+    plate 30 x 10 facing the display's camera (which looks along +Z from
+    z = -50), skinned to two bones "left" and "right" (its halves) under a
+    root "hub". Each animation (name, frame count) turns the hub about Z by
+    up to 30 degrees and back over its frames, and lifts the right bone."""
+    plate = box("plate", 30.0, 10.0, 2.0)
+    plate.material = name
+    skin = Skin("plate")
+    for i, (x, y, z) in enumerate(plate.positions):
+        right = min(1.0, max(0.0, (x + 5.0) / 10.0))
+        if right < 1.0:
+            skin.weight("left", i, 1.0 - right)
+        if right > 0.0:
+            skin.weight("right", i, right)
+    skin.offset("left", list(IDENTITY))
+    skin.offset("right", list(IDENTITY))
+    bones = [Bone("hub", 0, -1), Bone("left", 1, 0), Bone("right", 2, 0)]
+    animations = []
+    for index, (animation, frames) in enumerate(animation_frames):
+        sway = [rotation_z(30.0 * math.sin(math.pi * f / (frames - 1)) * (1 if index % 2 == 0 else -1))
+                for f in range(frames)]
+        lift = [translation(0.0, 3.0 * math.sin(math.pi * f / (frames - 1)), 0.0) for f in range(frames)]
+        animations.append((animation, {"hub": sway, "left": [list(IDENTITY)] * frames, "right": lift}))
+    colour = (60, 160, 240) if "transition" not in animation_frames[0][0] else (240, 120, 40)
+    textures = {name + "_diffuse.tga": (8, 8, lambda x, y: colour)}
+    return [plate], [(name, name + "_diffuse.tga")], textures, ani_bytes(2, [skin], bones, animations)
+
+
 def main(argv):
     if len(argv) == 3 and argv[1] == "--dense":
         sheet = grid("sheet", 500, 400, 10.0)
@@ -638,6 +668,13 @@ def main(argv):
     meshes, materials, textures, animation = arm_model()
     write_model(folder, "object/test/arm", 2, meshes, materials, textures)
     write(folder, "object/test/arm.ani", animation)
+    # The colour screen's demo models: an animation with its loop, and a
+    # transition's two parts.
+    for name, frames in (("dmd_demo", [("spin", 11), ("spin_loop", 11)]),
+                         ("dmd_transition", [("transition_wipe_in", 7), ("transition_wipe_out", 7)])):
+        meshes, materials, textures, animation = display_model(name, frames)
+        write_model(folder, "anim/common/deluxe/" + name, 2, meshes, materials, textures)
+        write(folder, "anim/common/deluxe/" + name + ".ani", animation)
     return 0
 
 

@@ -11,6 +11,10 @@
   in the atlas format the game reads. The frames touch each other, so the
   atlas turns the linear-filter inset off: the display samples them one
   texel per dot.
+- font/dmd_small.fnt and font/dmd_big.fnt with their pages: the display's
+  bitmap fonts in the BMFont XML layout, the 5 x 7 letters of the 2D
+  content's pixel font, one dot a pixel (small: 7 dots high, 6 across a
+  letter) and two by two (big: 14 high, 12 across), white on transparent.
 
 Uses the picture helpers of make_draw2d_content.py; standard library only,
 byte for byte the same on every run.
@@ -87,6 +91,44 @@ def spin_frame(pictures, atlas, index):
                 atlas.put(x, top + y, (level, int(level * 0.55), int(level * 0.1), 255))
 
 
+def display_font(pictures, folder, name, dot):
+    """A bitmap font of the pixel letters, each letter pixel dot x dot."""
+    letters = pictures.LETTERS
+    cell_w, cell_h = 5 * dot, 7 * dot
+    columns = 16
+    codes = sorted(ord(c) for c in letters)
+    rows = (len(codes) + columns - 1) // columns
+    page_w = 1
+    while page_w < columns * (cell_w + 1):
+        page_w *= 2
+    page_h = 1
+    while page_h < rows * (cell_h + 1):
+        page_h *= 2
+    page = pictures.Image(page_w, page_h)
+    chars = []
+    for index, code in enumerate(codes):
+        cx = (index % columns) * (cell_w + 1)
+        cy = (index // columns) * (cell_h + 1)
+        shape = letters[chr(code)]
+        for y in range(cell_h):
+            for x in range(cell_w):
+                if shape[y // dot][x // dot] == "#":
+                    page.put(cx + x, cy + y, (255, 255, 255, 255))
+        chars.append('    <char id="%d" x="%d" y="%d" width="%d" height="%d" xoffset="0" yoffset="0" '
+                     'xadvance="%d" page="0"/>' % (code, cx, cy, cell_w, cell_h, 6 * dot))
+    os.makedirs(os.path.join(folder, "font"), exist_ok=True)
+    pictures.write_png(os.path.join(folder, "font", name + "_0.png"), page_w, page_h, page.pixels)
+    with open(os.path.join(folder, "font", name + ".fnt"), "w", encoding="utf-8") as f:
+        f.write('<?xml version="1.0"?>\n<font>\n')
+        f.write('  <info face="%s" size="%d" outline="0" spacing="0,0"/>\n' % (name, cell_h))
+        f.write('  <common lineHeight="%d" base="%d" scaleW="%d" scaleH="%d" pages="1"/>\n'
+                % (cell_h + dot, cell_h, page_w, page_h))
+        f.write('  <pages>\n    <page id="0" file="%s_0.png"/>\n  </pages>\n' % name)
+        f.write('  <chars count="%d">\n' % len(chars))
+        f.write("\n".join(chars) + "\n")
+        f.write("  </chars>\n</font>\n")
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit("usage: make_dmd_content.py OUTPUT_FOLDER")
@@ -115,6 +157,9 @@ def main():
             f.write('    <item name="dmd_spin_%03d" x="0" y="%d" width="%d" height="%d"/>\n'
                     % (index + 1, index * FRAME_H, FRAME_W, FRAME_H))
         f.write("  </items>\n</root>\n")
+
+    display_font(pictures, out, "dmd_small", 1)
+    display_font(pictures, out, "dmd_big", 2)
 
 
 if __name__ == "__main__":
