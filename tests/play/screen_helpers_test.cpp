@@ -6,7 +6,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "draw2d/draw2d_test_support.h"
+#include "fs/mem_file.h"
 #include "gfx/texture.h"
+#include "gfx/texture_manager.h"
 #include "play/pinball_table.h"
 
 using namespace zqv;
@@ -56,6 +59,24 @@ TEST(ReloadTextureImage, DoesNothingWithoutATextureOrAName) {
   ReloadTextureImage(&texture, nullptr);
   EXPECT_EQ(texture.GetKind(), 14);
   EXPECT_EQ(texture.GetWidth(), 0);
+}
+
+TEST(ReloadTextureImage, TakesTheNamedImageFromTheTexturesOwnFolderInPlace) {
+  const char* files[] = {"room/cubes.tga", "room/cubes2.tga", "other/cubes2.tga"};
+  cFileMan_MemData::RegisterCopy(files[0], test2d::MakeTGA(2, 2));
+  cFileMan_MemData::RegisterCopy(files[1], test2d::MakeTGA(4, 4));
+  cFileMan_MemData::RegisterCopy(files[2], test2d::MakeTGA(8, 8));
+  {
+    cManTexture textures;
+    textures.AddSearchFolder("other/");
+    cTexture* texture = textures.Get("room/", "cubes", 0, MANAGER_STATIC, false);
+    ASSERT_NE(texture, nullptr);
+    ASSERT_EQ(texture->GetWidth(), 2);
+    ReloadTextureImage(texture, "cubes2");
+    EXPECT_EQ(textures.Search("cubes"), texture) << "the same object, still under its name";
+    EXPECT_EQ(texture->GetWidth(), 4) << "the image of the texture's own folder";
+  }
+  for (const char* file : files) cFileMan_MemData::Unregister(file);
 }
 
 }  // namespace
