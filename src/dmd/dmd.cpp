@@ -1,5 +1,6 @@
 #include "dmd/dmd.h"
 
+#include <cmath>
 #include <ctime>
 #include <utility>
 
@@ -241,6 +242,14 @@ void cDMD::SetColorDMD(float red, float green, float blue) {
   m_colorDMD[0] = red;
   m_colorDMD[1] = green;
   m_colorDMD[2] = blue;
+}
+
+void cDMD::SetHue(float a, float s) {
+  // The angle in single precision, cos and sin in double.
+  const float r = (360.0f - a) * 3.1415927f / 180.0f;
+  cXScopedLock deviceLock(cXD3D::GetLock());
+  m_colorDMD[0] = static_cast<float>(s * std::cos(static_cast<double>(r)));
+  m_colorDMD[1] = static_cast<float>(s * std::sin(static_cast<double>(r)));
 }
 
 void cDMD::SetTint(float red, float green, float blue) {

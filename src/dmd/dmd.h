@@ -216,6 +216,9 @@ class cDMD : public iScriptDisplay {
   std::vector<int16_t>& GetSoundChannels() { return m_soundChannels; }
   const float* GetColorDMD() const { return m_colorDMD; }
   void SetColorDMD(float red, float green, float blue);
+  // The colour display's hue vector, the first two values of "colorDMD":
+  // length s at the angle 360 - a degrees.
+  void SetHue(float a, float s);
   float GetScale() const { return m_scale; }
   float GetMargin() const { return m_margin; }
 

@@ -138,6 +138,11 @@ bool cShaderVariable::setFloat2(const float* values, int32_t count) {
 bool cShaderVariable::setFloat3(const float* values, int32_t count) {
   return Write(values, count, IsFloat3, "setFloat3");
 }
+
+bool cShaderVariable::setFloat3(const VECTOR3& value) {
+  const float values[3] = {value.x, value.y, value.z};
+  return setFloat3(values, 1);
+}
 bool cShaderVariable::setFloat4(const float* values, int32_t count) {
   return Write(values, count, IsFloat4, "setFloat4");
 }

@@ -25,6 +25,7 @@ class cXD3D;
 class cShader;
 class cManShader;
 struct MATRIX4;
+struct VECTOR3;
 struct VECTOR4;
 
 using kVariableType = cComplexXMLShaderEnums::kVariableType;
@@ -65,6 +66,10 @@ class cShaderVariable {
   bool setMatrix(const float* values, int32_t count);
   // Bindless handles, 8 bytes each.
   bool setHandle(const uint64_t* values, int32_t count);
+  // One-value forms (count 1) for the callers that set a single value.
+  bool setInt(int32_t value) { return setInt(&value, 1); }
+  bool setFloat(float value) { return setFloat(&value, 1); }
+  bool setFloat3(const VECTOR3& value);
   // The sampler kinds' own value (9 and 11); dirty only when it changes.
   void setAux(int32_t value);
   // Dirty when the program uses the variable.

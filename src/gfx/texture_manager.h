@@ -17,6 +17,8 @@ class cManTexture : public cManagerThreadSafe<cTexture> {
 
   // GetOrLoad with the name as file name and key.
   cTexture* Get(const std::string& folder, const std::string& name, int32_t loadFlags, int32_t kind, bool cube);
+  // The play screen's form: a cube texture of kind 1, no load flags.
+  cTexture* Get(const std::string& folder, const std::string& name) { return Get(folder, name, 0, 1, true); }
   // The texture registered under key, or one loaded from the file name in
   // folder and then in each search folder; null when none yields it.
   cTexture* GetOrLoad(const std::string& folder, const std::string& fileName, const std::string& key,

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "math/vector.h"
+
 namespace zqv::platform::vr {
 
 class cXBaseVR {
@@ -20,6 +22,21 @@ class cXBaseVR {
   virtual void BeginFrame(int32_t eyeSelection) = 0;
   // Hands the rendered eye images to the compositor.
   virtual void Submit() = 0;
+
+  // Settings of the player's VR page. The eye drawing uses 0.5 + 0.5 x the
+  // eye setting; the scale and the origin apply to every tracked pose.
+  void SetEyeSetting(float value) { m_eyeSetting = value; }
+  void SetWorldScale(float scale) { m_worldScale = scale; }
+  void SetOrigin(const VECTOR3& position) { m_origin = position; }
+  float GetEyeSetting() const { return m_eyeSetting; }
+  float GetEyeFactor() const { return 0.5f + 0.5f * m_eyeSetting; }
+  float GetWorldScale() const { return m_worldScale; }
+  const VECTOR3& GetOrigin() const { return m_origin; }
+
+ private:
+  float m_eyeSetting = 1.0f;
+  float m_worldScale = 100.0f;
+  VECTOR3 m_origin{0.0f, 0.0f, 0.0f};
 };
 
 // The device of the runtime this build has.

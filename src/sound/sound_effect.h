@@ -68,6 +68,8 @@ class cSFX : public util::handleAbleLocked {
   float GetVolume() const { return m_volume; }
   void SetTag(const std::string& tag) { m_tag = tag; }
   const std::string& GetTag() const { return m_tag; }
+  // The options' "voice" flag; any non-zero byte sets it.
+  void SetPadAudio(uint8_t flag) { padAudio = flag != 0; }
 
   // Written directly by their users (the definitions files, the options).
   float distance = 0.0f;            // reference distance of the attenuation

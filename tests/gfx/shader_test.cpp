@@ -215,6 +215,30 @@ TEST_F(SetterFixture, FloatsAreAlwaysMarkedAndArraysAddressBySize) {
   EXPECT_FALSE(list->getFloat4(out, 8)) << "past the last element";
 }
 
+TEST_F(SetterFixture, OneValueFormsWriteTheFirstElementWithTheSameChecks) {
+  ASSERT_TRUE(Var("count")->setInt(7));
+  int32_t count = 0;
+  ASSERT_TRUE(Var("count")->getInt(&count, 0));
+  EXPECT_EQ(count, 7);
+
+  const double narrowed = 0.1;
+  ASSERT_TRUE(Var("f")->setFloat(narrowed));
+  float f = 0.0f;
+  ASSERT_TRUE(Var("f")->getFloat(&f, 0));
+  EXPECT_EQ(f, 0.1f) << "a double is narrowed to float";
+
+  ASSERT_TRUE(Var("v3")->setFloat3(VECTOR3{1.0f, -2.0f, 0.5f}));
+  float v3[3] = {};
+  ASSERT_TRUE(Var("v3")->getFloat3(v3, 0));
+  EXPECT_EQ(v3[0], 1.0f);
+  EXPECT_EQ(v3[1], -2.0f);
+  EXPECT_EQ(v3[2], 0.5f);
+
+  LogCapture capture(LOG_TRACE);
+  EXPECT_FALSE(Var("tint")->setFloat(1.0f)) << "a float into a four-float";
+  EXPECT_FALSE(Var("f")->setInt(1)) << "an integer into a float";
+}
+
 TEST_F(SetterFixture, AWrongTypeOrCountLogsAndWritesNothing) {
   LogCapture capture(LOG_ERROR);
   const std::vector<uint8_t> before = shader.getBlock();

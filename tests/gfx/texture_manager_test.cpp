@@ -59,4 +59,13 @@ TEST(TextureManagerGet, FailedLoadTriesEveryFolderAndLeavesTheKeyFree) {
   EXPECT_EQ(LogCapture::Count(text, "Failed sky_key"), 1u);
 }
 
+TEST(TextureManagerGet, TheTwoArgumentFormLoadsAStaticCube) {
+  LogCapture log;
+  cManTexture textures;
+  EXPECT_EQ(textures.Get("texture/cube/", "cubes"), nullptr);
+  const std::string text = log.Take();
+  EXPECT_EQ(LogCapture::Count(text, cXDebug::BuildLine(LOG_FATAL, "cTexture", "Load failed [cubes]")), 1u)
+      << "the cube loader's failure line\n" << text;
+}
+
 }  // namespace

@@ -17,3 +17,25 @@ TEST(VRDevice, TheBuildsRuntimeIsNoneAndNeverReady) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(VRDevice, KeepsTheSettingsOfTheVRPage) {
+  auto device = platform::vr::CreateDevice();
+  EXPECT_EQ(device->GetEyeSetting(), 1.0f);
+  EXPECT_EQ(device->GetWorldScale(), 100.0f);
+  EXPECT_EQ(device->GetOrigin().x, 0.0f);
+  EXPECT_EQ(device->GetOrigin().z, 0.0f);
+
+  device->SetEyeSetting(0.5f);
+  device->SetWorldScale(64.0f / 128.0f);
+  device->SetOrigin({1.0f, -2.0f, 3.5f});
+  EXPECT_EQ(device->GetEyeSetting(), 0.5f);
+  EXPECT_EQ(device->GetEyeFactor(), 0.75f) << "0.5 + 0.5 x the setting";
+  EXPECT_EQ(device->GetWorldScale(), 0.5f);
+  EXPECT_EQ(device->GetOrigin().x, 1.0f);
+  EXPECT_EQ(device->GetOrigin().y, -2.0f);
+  EXPECT_EQ(device->GetOrigin().z, 3.5f);
+}
+
+}  // namespace
