@@ -34,6 +34,15 @@ cVariableTable* Variables() {
   return kernel != nullptr ? kernel->m_variableTable : nullptr;
 }
 
+// The variable's value as that type, read under its lock.
+cVariableData Peek(cVariableTable* table, const std::string& key, VAR_TYPE type) {
+  cVariable* variable = table->Get(key);
+  cXScopedLock lock(variable->GetLock());
+  cVariableData data;
+  variable->peek(data, type);
+  return data;
+}
+
 int32_t TowardZero(float value) { return std::isfinite(value) ? static_cast<int32_t>(value) : 0; }
 
 // The store outlives the controls it names: a deleted one is passed over.
@@ -136,25 +145,13 @@ bool cDialogSettings::Save() {
   cVariableTable* table = Variables();
   // The file holds the variables' current values.
   for (auto& [key, text] : stringExtensions) {
-    if (table != nullptr) {
-      cVariable* variable = table->Get(key);
-      cXScopedLock lock(variable->GetLock());
-      cVariableData data;
-      variable->peek(data, VAR_STRING);
-      text = data.text;
-    }
+    if (table != nullptr) text = Peek(table, key, VAR_STRING).text;
     writer.AddElement("string");
     writer.SetAttribute("name", key);
     writer.SetAttribute("value", text);
   }
   for (auto& [key, value] : floatExtensions) {
-    if (table != nullptr) {
-      cVariable* variable = table->Get(key);
-      cXScopedLock lock(variable->GetLock());
-      cVariableData data;
-      variable->peek(data, VAR_FLOAT);
-      value = data.value.f;
-    }
+    if (table != nullptr) value = Peek(table, key, VAR_FLOAT).value.f;
     writer.AddElement("float");
     writer.SetAttribute("name", key);
     writer.SetAttributeFloat("value", value);

@@ -8,6 +8,7 @@
 #include "kernel/event_control.h"
 #include "support/log_capture.h"
 #include "support/recording_screen.h"
+#include "fs/language.h"
 #include "ui/dialog_button.h"
 #include "ui/dialog_checkbox.h"
 #include "ui/dialog_effects.h"
@@ -256,6 +257,26 @@ TEST_F(DialogExpression, ScreensMovesAndSizes) {
   EXPECT_EQ(Number("getScale()"), 1.0) << "wider than high";
   EXPECT_NEAR(Number("getScale(1,10)"), 1024.0 / 768.0, 1e-6);
   EXPECT_EQ(Number("getScale(0.5,2)"), 2.0) << "at most the second";
+
+  GetCurrentLanguage()->SetText("expression_test_hello", "Hallo");
+  EXPECT_EQ(Text("getLang('expression_test_hello')"), "Hallo");
+  EXPECT_EQ(Text("getLang('expression_test_none')"), "");
+}
+
+TEST_F(DialogExpression, SoundPlaysOnTheChosenSource) {
+  EnableClickSound();
+  Eval("sound(-1,'click')");
+  EXPECT_TRUE(ClickPlayed()) << "on a free source";
+  Eval("sound(3,'click',0.5)");
+  cHandle<cSoundSource> source = m_sound->GetSource(3);
+  EXPECT_EQ(source->GetEffect().Get(), m_click.Get());
+  EXPECT_EQ(source->GetVolume(), 0.5f);
+  // Without a volume the source keeps its own; without a name nothing plays.
+  Eval("sound(4,'click')");
+  EXPECT_EQ(m_sound->GetSource(4)->GetEffect().Get(), m_click.Get());
+  EXPECT_EQ(m_sound->GetSource(4)->GetVolume(), 1.0f);
+  Eval("sound(5)");
+  EXPECT_EQ(m_sound->GetSource(5)->GetEffect().Get(), nullptr);
 }
 
 }  // namespace
