@@ -215,6 +215,8 @@ TEST_F(SettingsStore, UnwrittenControlsAndStrangersInTheFile) {
 }
 
 TEST_F(SettingsStore, ALoadOnAWorkerAppliesOnTheMainThread) {
+  // The first thread to ask is the main thread: this one, before the worker.
+  ASSERT_TRUE(XThreadTask::IsMainThread());
   sTree tree = MakeTree();
   Declare(kControls);
   WriteFile("<root><controls><item name=\"fullscreen\" value=\"1\"/></controls></root>");
