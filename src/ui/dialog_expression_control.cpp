@@ -13,6 +13,7 @@
 #include "ui/dialog_expression.h"
 #include "ui/dialog_radio_panel.h"
 #include "ui/dialog_registry.h"
+#include "ui/dialog_roller.h"
 #include "ui/dialog_script.h"
 #include "ui/dialog_scroller.h"
 #include "ui/dialog_slider.h"
@@ -105,7 +106,14 @@ bool GetKindProperty(cDialogBase* control, const std::string& property, Node& re
       result.SetString(label != nullptr ? WideToUtf8(label->GetDisplayText()) : std::string());
       return true;
     }
-    default: return false;  // rolling scroll panels answer with their class
+    case DIALOG_TYPE_ROLLER: {
+      auto* roller = static_cast<cDialogRollingScrollPanel*>(control);
+      if (property == "index") result.SetNumber(roller->GetIndex());
+      else if (property == "indexItem") result.SetString(roller->GetItemText(roller->GetIndex()));
+      else return false;
+      return true;
+    }
+    default: return false;
   }
 }
 

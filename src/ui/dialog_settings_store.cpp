@@ -18,7 +18,9 @@
 #include "ui/dialog_checkbox.h"
 #include "ui/dialog_container.h"
 #include "ui/dialog_radio_panel.h"
+#include "ui/dialog_pager.h"
 #include "ui/dialog_registry.h"
+#include "ui/dialog_roller.h"
 #include "ui/dialog_selecter.h"
 #include "ui/dialog_settings.h"
 #include "ui/dialog_slider.h"
@@ -64,7 +66,29 @@ void WriteItem(cXMLWriter& writer, cDialogBase* control) {
     case DIALOG_TYPE_CHECKBOX:
       writer.SetAttributeInt("value", static_cast<cDialogCheckbox*>(control)->IsChecked() ? 1 : 0);
       break;
-    default: break;  // rolling scroll panels and pagers answer with their classes
+    case DIALOG_TYPE_ROLLER: {
+      auto* roller = static_cast<cDialogRollingScrollPanel*>(control);
+      writer.SetAttributeInt("value", roller->GetIndex());
+      if (!roller->items.empty()) writer.SetAttribute("data", roller->GetItemText(roller->GetIndex()).c_str());
+      break;
+    }
+    case DIALOG_TYPE_PAGER: writer.SetAttributeInt("value", static_cast<cDialogPager*>(control)->GetPage()); break;
+    default: break;
+  }
+}
+
+// By its item's text, so reordered items still find it (none that matches:
+// the panel stays); without a text, by the saved index.
+void RestoreRoller(cDialogRollingScrollPanel* roller, const cDialogSettings::sPendingValue& pending) {
+  if (pending.data.empty()) {
+    roller->SetIndex(TowardZero(pending.value));
+    return;
+  }
+  for (size_t i = 0; i < roller->items.size(); ++i) {
+    if (roller->items[i] == pending.data) {
+      roller->SetIndex(static_cast<int32_t>(i));
+      return;
+    }
   }
 }
 
@@ -132,6 +156,9 @@ void cDialogSettings::ApplyPendingValues() {
       case DIALOG_TYPE_RADIOPANEL:
         static_cast<cDialogRadioPanel*>(control)->SetIndex(TowardZero(pending.value), true, false);
         break;
+      case DIALOG_TYPE_ROLLER: RestoreRoller(static_cast<cDialogRollingScrollPanel*>(control), pending); break;
+      // The file holds the page itself, and the page itself comes back.
+      case DIALOG_TYPE_PAGER: static_cast<cDialogPager*>(control)->SetPage(TowardZero(pending.value)); break;
       default: break;  // selecters are written, not restored
     }
   }

@@ -14,6 +14,7 @@
 #include "ui/dialog_effects.h"
 #include "ui/dialog_expression.h"
 #include "ui/dialog_image.h"
+#include "ui/dialog_roller.h"
 #include "widget_fixture.h"
 
 namespace zqv {
@@ -277,6 +278,18 @@ TEST_F(DialogExpression, SoundPlaysOnTheChosenSource) {
   EXPECT_EQ(m_sound->GetSource(4)->GetVolume(), 1.0f);
   Eval("sound(5)");
   EXPECT_EQ(m_sound->GetSource(5)->GetEffect().Get(), nullptr);
+}
+
+TEST_F(DialogExpression, AWheelReadsItsIndexAndItemText) {
+  auto* wheel = AddTo<cDialogRollingScrollPanel>(m_root, "wheel");
+  EXPECT_EQ(Eval("getControl('wheel','indexItem')").text, "") << "no items";
+  for (const char* item : {"Easy", "Normal", "Hard"}) wheel->AddItem(item);
+  EXPECT_EQ(Number("setControl('wheel','index',2)"), 1.0);
+  EXPECT_EQ(Number("getControl('wheel','index')"), 2.0);
+  Node text = Eval("getControl('wheel','indexItem')");
+  EXPECT_TRUE(text.isString);
+  EXPECT_EQ(text.text, "Hard");
+  EXPECT_TRUE(Eval("getControl('wheel','value')").IsEmpty());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "ui/dialog_image.h"
 #include "ui/dialog_property.h"
@@ -136,6 +137,46 @@ TEST_F(DialogRoller, LongItemsAreCutAndAWheelWithoutItemsDrawsNothing) {
   EXPECT_NEAR(m_wheel->rowHeight, 0.01f + m_wheel->padding, 1e-6f);
   Click(0.5f, 0.35f);
   EXPECT_FALSE(m_wheel->IsPressed()) << "input needs items";
+}
+
+TEST_F(DialogRoller, TheCurrentRowAtRestTakesTheSelectedColour) {
+  m_wheel->selectedColor = sDialogColor{255.0f, 0.0f, 0.0f, 255.0f};
+  auto middleColours = [this] {
+    std::vector<uint32_t> colours;
+    for (const sQueuedQuad& quad : Quads()) {
+      const float y = (quad.rect.top + quad.rect.bottom) / 2.0f;
+      const bool glyph = quad.rect.right - quad.rect.left < 10.0f * kPx;  // not the background
+      if (glyph && y > Row(0).bounds.top && y < Row(0).bounds.bottom) colours.push_back(quad.colour);
+    }
+    return colours;
+  };
+  Frame();
+  EXPECT_EQ(middleColours(), (std::vector<uint32_t>{0xFF0000FFu}));
+  Touch(0, 0.5f, 0.5f);
+  Frame();
+  Frame();  // drawn before the press is taken
+  EXPECT_EQ(middleColours(), (std::vector<uint32_t>{0xFFFFFFFFu})) << "not while pressed";
+}
+
+TEST_F(DialogRoller, ANewCentredRowClicksAndADisabledWheelStops) {
+  EnableClickSound();
+  m_wheel->SetSound("click");
+  Click(0.5f, 0.65f);
+  Settle();
+  EXPECT_EQ(m_wheel->GetIndex(), 1);
+  EXPECT_TRUE(ClickPlayed());
+
+  m_wheel->flinging = true;
+  m_wheel->flingSpeed = 0.05f;
+  m_wheel->rollOffset = 0.05f;
+  m_wheel->SetEnable(false);
+  Frame();
+  EXPECT_FALSE(m_wheel->flinging);
+  EXPECT_EQ(m_wheel->flingSpeed, 0.0f);
+  EXPECT_EQ(m_wheel->rollOffset, 0.0f);
+  Click(0.5f, 0.65f);
+  Settle();
+  EXPECT_EQ(m_wheel->GetIndex(), 1) << "a disabled wheel takes no taps";
 }
 
 }  // namespace

@@ -18,7 +18,9 @@
 #include "ui/dialog_checkbox.h"
 #include "ui/dialog_container.h"
 #include "ui/dialog_loader.h"
+#include "ui/dialog_pager.h"
 #include "ui/dialog_radio_panel.h"
+#include "ui/dialog_roller.h"
 #include "ui/dialog_selecter.h"
 #include "ui/dialog_settings_store.h"
 #include "ui/dialog_slider.h"
@@ -233,6 +235,41 @@ TEST_F(SettingsStore, ALoadOnAWorkerAppliesOnTheMainThread) {
   EXPECT_TRUE(loaded);
   EXPECT_TRUE(tree.box->IsChecked());
   EXPECT_EQ(appliedOn, std::this_thread::get_id());
+}
+
+// The wheel comes back by its item's text, even with the items reordered,
+// else by its index; the pager on the page it was saved on.
+TEST_F(SettingsStore, AWheelAndAPagerComeBackWhereTheyWere) {
+  auto make = [this](std::vector<std::string> items) {
+    cDialog* window = AddTo<cDialog>(m_root, "window");
+    auto* wheel = AddTo<cDialogRollingScrollPanel>(window, "level");
+    for (const std::string& item : items) wheel->AddItem(item);
+    auto* dots = AddTo<cDialogPager>(window, "dots");
+    dots->SetPageCount(5);
+    Declare("<saver><control name=\"level\"/><control name=\"dots\"/></saver>");
+    return std::make_pair(wheel, dots);
+  };
+  auto [wheel, dots] = make({"Easy", "Normal", "Hard"});
+  wheel->SetIndex(2);
+  dots->SetPage(3);
+  ASSERT_TRUE(Store().Save());
+  const std::string saved = File();
+  EXPECT_NE(saved.find("<item name=\"level\" value=\"2\" data=\"Hard\"/>"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("<item name=\"dots\" value=\"3\"/>"), std::string::npos) << saved;
+
+  m_root->RemoveChild(FindDialog("window"));
+  delete FindDialog("window");
+  auto [reordered, freshDots] = make({"Hard", "Easy", "Normal"});
+  ASSERT_TRUE(Store().Load());
+  EXPECT_EQ(reordered->GetIndex(), 0) << "found by its text";
+  EXPECT_EQ(freshDots->GetPage(), 3);
+
+  WriteFile("<root><controls><item name=\"level\" value=\"1\" data=\"Gone\"/></controls></root>");
+  ASSERT_TRUE(Store().Load());
+  EXPECT_EQ(reordered->GetIndex(), 0) << "no item has that text";
+  WriteFile("<root><controls><item name=\"level\" value=\"2\"/></controls></root>");
+  ASSERT_TRUE(Store().Load());
+  EXPECT_EQ(reordered->GetIndex(), 2) << "without a text, by the index";
 }
 
 }  // namespace
