@@ -8,7 +8,8 @@ left, green top right, blue bottom left, yellow bottom right), so a
 screenshot shows whether the picture is upright.
 menu/button_play_demo.png and menu/button_help.png, the menu's buttons:
 "PLAY" and "HELP" on orange plates; menu/select_frame.png, the cyan frame
-that marks the button with the key focus.
+that marks the button with the key focus; menu/demo_sign.png, "DEMO" on a
+magenta plate, which the menu shows once "PLAY" is clicked.
 menuDebug.png, the white square every dialog set loads for the pointer
 debug view.
 Python's standard library only: python3 tools/make_splash.py [content folder]
@@ -41,6 +42,7 @@ GLYPHS = {
     "Y": ["#...#", "#...#", ".#.#.", "..#..", "..#..", "..#..", "..#.."],
     "H": ["#...#", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"],
     "E": ["#####", "#....", "#....", "####.", "#....", "#....", "#####"],
+    "M": ["#...#", "##.##", "#.#.#", "#.#.#", "#...#", "#...#", "#...#"],
 }
 # The key-focus highlight: a frame a little larger than a button.
 FRAME_W, FRAME_H, FRAME_RIM = 288, 128, 10
@@ -130,9 +132,9 @@ def letters(put, text, scale, x0, y0, top, bottom):
                         put(x0 + (n * 6 + gx) * scale + x, y0 + gy * scale + y, mix(top, bottom, y / scale))
 
 
-def draw_button(text):
-    """An orange plate with a dark rim and the text in dark letters."""
-    img = [[mix((255, 170, 40), (230, 110, 20), y / (BUTTON_H - 1))] * BUTTON_W for y in range(BUTTON_H)]
+def draw_button(text, top=(255, 170, 40), bottom=(230, 110, 20)):
+    """A plate (orange by default) with a dark rim and the text in dark letters."""
+    img = [[mix(top, bottom, y / (BUTTON_H - 1))] * BUTTON_W for y in range(BUTTON_H)]
 
     def put(x, y, c):
         if 0 <= x < BUTTON_W and 0 <= y < BUTTON_H:
@@ -185,4 +187,5 @@ if __name__ == "__main__":
     write_png(os.path.join(textures, "menu", "button_play_demo.png"), draw_button("PLAY"))
     write_png(os.path.join(textures, "menu", "button_help.png"), draw_button("HELP"))
     write_png(os.path.join(textures, "menu", "select_frame.png"), draw_frame())
+    write_png(os.path.join(textures, "menu", "demo_sign.png"), draw_button("DEMO", (255, 0, 255), (255, 0, 255)))
     write_png(os.path.join(textures, "menuDebug.png"), [[(255, 255, 255)] * 8 for _ in range(8)])

@@ -11,6 +11,7 @@
 #include "ui/dialog.h"
 #include "ui/dialog_loader.h"
 #include "ui/dialog_pointer.h"
+#include "ui/dialog_settings_store.h"
 
 namespace zqv {
 
@@ -22,8 +23,17 @@ int c_menu::Init() {
   SendToSelf("resolution_switch");
   cDialogLoader loader;
   m_root = loader.Load("script/", "qx_menu_landscape", this);
+  ReadSettings();
   StartTableFromCommandLine();
   return 0;
+}
+
+void c_menu::ReadSettings() {
+  cDialogSettings& store = DialogSettingsStore();
+  if (store.Load()) return;
+  // The first start: the defaults become the file.
+  store.Save();
+  store.Load();
 }
 
 int c_menu::Enter() {

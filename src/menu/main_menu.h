@@ -1,6 +1,7 @@
 // The main menu screen, "menu": the dialog set "script/qx_menu_landscape",
 // loaded on the first start and updated and drawn every frame. Its first
-// start also shows the main window, which the start-up created hidden.
+// start also shows the main window, which the start-up created hidden, and
+// reads the player's settings ("settings.xml" in the save folder).
 #pragma once
 
 #include "kernel/event_control.h"
@@ -14,8 +15,8 @@ class c_menu : public iBaseEventEntry {
   explicit c_menu(const char* name);
   ~c_menu() override;
 
-  // Shows the window and loads the menu's dialog set; with "skipmenu"
-  // starts that table.
+  // Shows the window, loads the menu's dialog set and reads the settings;
+  // with "skipmenu" starts that table.
   int Init() override;
   // A new visit starts with no pointer held by a control.
   int Enter() override;
@@ -31,6 +32,9 @@ class c_menu : public iBaseEventEntry {
   void StartTableFromCommandLine();
   // Applies the playfield window's display settings, visible.
   void ApplyDisplaySettings();
+  // Reads the settings file once; without one the defaults are saved and
+  // read back.
+  void ReadSettings();
 
   // Owned; also listed as a top-level dialog, which the kernel's shutdown
   // deletes when the menu has not.

@@ -7,6 +7,7 @@
 #include "kernel/controll.h"
 #include "kernel/kernel.h"
 #include "ui/dialog_effects.h"
+#include "ui/dialog_pager.h"
 #include "ui/dialog_pointer.h"
 #include "ui/dialog_property.h"
 #include "ui/dialog_registry.h"
@@ -23,11 +24,8 @@ bool HoldsPoint(const sDialogRect& r, float x, float y) { return x >= r.left && 
 }  // namespace
 
 cDialogPager* FindPager(const char* name) {
-  // The pager class comes with the dialog files' other widgets; until then
-  // no control of type 11 exists and a swipe steps no pager.
   cDialogBase* found = name != nullptr ? FindDialog(name) : nullptr;
-  (void)found;
-  return nullptr;
+  return found != nullptr && found->GetType() == DIALOG_TYPE_PAGER ? static_cast<cDialogPager*>(found) : nullptr;
 }
 
 int32_t cDialogContainer::GetPageCount() {
@@ -270,10 +268,14 @@ void cDialogContainer::FollowPointer() {
         pressed = false;
         pressX = -1.0f;
         lastX = -1.0f;
-        // The target pager steps along once pagers exist (FindPager).
+        // The target pager asks for the same move first; the container's
+        // own request then finds the animation running.
+        cDialogPager* pager = FindPager(GetTarget());
         if (swipe > kSwipe) {
+          if (pager != nullptr) pager->Next();
           AnimateNext();
         } else {
+          if (pager != nullptr) pager->Prev();
           AnimatePrev();
         }
       }

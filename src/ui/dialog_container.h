@@ -67,7 +67,7 @@ class cDialogContainer : public cDialogProxy<cDialogContainer, DIALOG_TYPE_CONTA
   void PlaceHarmonica();
 };
 
-// The pager of that name; null when none (no control is a pager yet).
+// The pager of that name; null when none or not a pager.
 cDialogPager* FindPager(const char* name);
 
 }  // namespace zqv

@@ -27,6 +27,7 @@
 #include "ui/dialog_container.h"
 #include "ui/dialog_dyn_button.h"
 #include "ui/dialog_events.h"
+#include "ui/dialog_expression.h"
 #include "ui/dialog_image.h"
 #include "ui/dialog_progress_bar.h"
 #include "ui/dialog_radio_panel.h"
@@ -35,6 +36,7 @@
 #include "ui/dialog_scroller.h"
 #include "ui/dialog_selecter.h"
 #include "ui/dialog_settings.h"
+#include "ui/dialog_settings_store.h"
 #include "ui/dialog_slider.h"
 #include "ui/dialog_text.h"
 #include "ui/dialog_text_box.h"
@@ -136,6 +138,35 @@ cDialogLoader::~cDialogLoader() = default;
 
 bool cDialogLoader::IsTrue(const char* text) { return text != nullptr && std::strcmp(text, "true") == 0; }
 
+void cDialogLoader::ReadSaver(const XMLElement* element) {
+  if (element == nullptr) return;  // the declarations of earlier sets stay
+  cDialogSettings& store = DialogSettingsStore();
+  store.Reset();
+  for (const XMLElement* entry = element->FirstChildElement(); entry != nullptr; entry = entry->NextSiblingElement()) {
+    const bool write = entry->BoolAttribute("write", true);
+    if (std::strcmp(entry->Name(), "control") == 0) {
+      std::vector<std::string> names;
+      for (const char* attribute : {"name", "alternative"}) {
+        if (const char* text = entry->Attribute(attribute)) names.emplace_back(text);
+      }
+      if (!names.empty()) store.AddControlEntry(names, write);
+      continue;
+    }
+    const char* name = entry->Attribute("name");
+    const char* type = entry->Attribute("type");
+    if (name == nullptr || type == nullptr) continue;
+    // Emptied just above: write="false" adds nothing.
+    if (std::strcmp(type, "float") == 0) {
+      store.AddFloatExtension(name, entry->FloatAttribute("defaultValue", 0.0f), write);
+    } else if (std::strcmp(type, "string") == 0) {
+      const char* text = entry->Attribute("defaultValue");
+      store.AddStringExtension(name, text != nullptr ? text : "", write);
+    }
+  }
+  store.ApplyExtensions();
+  store.ApplyPendingValues();
+}
+
 void cDialogLoader::KeepDocument(tinyxml2::XMLDocument* document) {
   cXScopedLock guard(m_lock);
   m_documents.emplace_back(document);
@@ -166,8 +197,9 @@ cDialogBase* cDialogLoader::FindTemplate(const char* name) const {
 // --- the load -------------------------------------------------------------------
 
 cDialog* cDialogLoader::Load(const std::string& folder, const std::string& setName, iBaseEventEntry* screen) {
-  // Step 1 (the settings store) comes with the store.
   sDialogFrameworkSettings& settings = GetDialogFrameworkSettings();
+  DialogSettingsStore();
+  RegisterDialogExpressionBuiltins();
   settings.ratioKeep = false;
   settings.newStyle = false;
   if (screen != nullptr && screen->GetKernel() != nullptr) settings.kernel = screen->GetKernel();
@@ -200,7 +232,7 @@ cDialog* cDialogLoader::Load(const std::string& folder, const std::string& setNa
     if (menu != nullptr) ReadMenus(menu, root);
     pool.WaitIdle();
     RunPostLoadTasks();
-    // Step 11 (the "saver" section) comes with the settings store.
+    ReadSaver(top->FirstChildElement("saver"));
     cXScopedLock guard(m_lock);
     m_documents.clear();
   }

@@ -44,6 +44,9 @@ class cDialogLoader {
   // first); they run when the pool is waited for.
   void ReadLoadSection(const tinyxml2::XMLElement* element, cDialogBase* root, cThreadPool* pool);
   void ReadTemplate(const tinyxml2::XMLElement* element);
+  // The first "saver" section: the settings store's declarations replace
+  // the earlier ones; null keeps them.
+  void ReadSaver(const tinyxml2::XMLElement* element);
   // The element and every following sibling, from position 0.
   void ReadMenus(const tinyxml2::XMLElement* first, cDialogBase* parent);
   void ReadSiblings(const tinyxml2::XMLElement* first, cDialogBase* parent, int32_t position);

@@ -10,8 +10,10 @@
 #include "ui/dialog_base.h"
 #include "ui/dialog_checkbox.h"
 #include "ui/dialog_events.h"
+#include "ui/dialog_hit_box.h"
 #include "ui/dialog_radio_panel.h"
 #include "ui/dialog_registry.h"
+#include "ui/dialog_roller.h"
 #include "ui/dialog_scroller.h"
 #include "ui/dialog_selecter.h"
 #include "ui/dialog_slider.h"
@@ -94,8 +96,18 @@ std::string FormatControlMessage(cDialogBase* control, int32_t kind) {
         return Words(control, std::to_string(scroller->GetIndex()) + " 2");
       }
       return std::string();
+    case DIALOG_TYPE_ROLLER:
+      if (auto* roller = dynamic_cast<cDialogRollingScrollPanel*>(control)) {
+        const int32_t index = roller->GetIndex();
+        return Words(control, std::to_string(index) + " " + std::to_string(kind) + "||" + roller->GetItemText(index));
+      }
+      return std::string();
+    case DIALOG_TYPE_HITBOX:
+      if (auto* hitBox = dynamic_cast<cDialogHitBox*>(control)) {
+        return Words(control, std::to_string(hitBox->GetLastArea()) + " " + std::to_string(kind));
+      }
+      return std::string();
     default:
-      // Rollers and hit boxes report their values once their classes exist.
       return std::string();
   }
 }

@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "fs/file_man.h"
 #include "kernel/event_control.h"
 #include "kernel/kernel.h"
 #include "kernel/window.h"
@@ -7,11 +14,32 @@
 #include "fs/mem_file.h"
 #include "ui/dialog.h"
 #include "ui/dialog_registry.h"
+#include "ui/dialog_settings_store.h"
 #include "support/recording_screen.h"
 
 using namespace zqv;
 
 namespace {
+
+// The menu reads and writes its settings file: every test of this program
+// does so in a temporary save folder.
+class TempSaveFolder : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    char pattern[] = "/tmp/zqv_menu_test_XXXXXX";
+    const char* made = mkdtemp(pattern);
+    ASSERT_NE(made, nullptr);
+    folder = made;
+    GetSaveFolder() = folder + "/";
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+  }
+  std::string folder;
+};
+TempSaveFolder* const g_saveFolder =
+    static_cast<TempSaveFolder*>(::testing::AddGlobalTestEnvironment(new TempSaveFolder));
 
 TEST(MainMenu, FirstStartShowsTheHiddenMainWindow) {
   cXKernel* kernel = GetKernel();
@@ -64,6 +92,40 @@ TEST(MainMenu, KeepsItsDialogSetUntilItsExit) {
   EXPECT_EQ(bare.Init(), 0);
   EXPECT_EQ(bare.GetRoot(), nullptr);
   EXPECT_EQ(bare.Update(), 0);
+}
+
+TEST(MainMenu, ReadsTheSettingsOnceAndWritesTheDefaultsOnTheFirstStart) {
+  const std::string file = g_saveFolder->folder + "/settings.xml";
+  std::filesystem::remove(file);
+  cFileMan_MemData::RegisterCopy("script/qx_menu_landscape.xml",
+                                 std::string("<dialogs><saver><v type=\"float\" name=\"volume\" defaultValue=\"0.5\"/>"
+                                             "<n type=\"string\" name=\"player\" defaultValue=\"Ada\"/></saver>"
+                                             "<menu name=\"main_menu\"/></dialogs>"));
+  auto read = [&file] {
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  };
+  {
+    c_menu menu("menu");
+    menu.Init();
+    menu.Exit();
+  }
+  const std::string first = read();
+  EXPECT_NE(first.find("<string name=\"player\" value=\"Ada\"/>"), std::string::npos) << first;
+  EXPECT_NE(first.find("<float name=\"volume\" value=\"0.5000\"/>"), std::string::npos) << first;
+
+  // A later start reads the file as it is.
+  std::ofstream(file) << "<root><extensions><float name=\"volume\" value=\"0.25\"/></extensions></root>";
+  {
+    c_menu menu("menu");
+    menu.Init();
+    menu.Exit();
+  }
+  EXPECT_EQ(DialogSettingsStore().floatExtensions.at("volume"), 0.25f);
+  EXPECT_EQ(DialogSettingsStore().stringExtensions.at("player"), "Ada");
+  cFileMan_MemData::Unregister("script/qx_menu_landscape.xml");
 }
 
 TEST(MainMenu, WithoutAWindowNothingHappens) {

@@ -13,6 +13,7 @@
 #include "ui/dialog_image.h"
 #include "ui/dialog_loader.h"
 #include "ui/dialog_slider.h"
+#include "ui/dialog_values.h"
 #include "widget_fixture.h"
 
 namespace zqv {

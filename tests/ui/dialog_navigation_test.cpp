@@ -13,6 +13,7 @@
 #include "ui/dialog_navigation.h"
 #include "ui/dialog_slider.h"
 #include "ui/dialog_text.h"
+#include "ui/dialog_values.h"
 #include "widget_fixture.h"
 
 namespace zqv {
