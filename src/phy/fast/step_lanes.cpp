@@ -62,11 +62,11 @@ ZQV_PHY_INLINE c_lanes6 EntryLanes(const c_vector6& v) {
 ZQV_PHY_INLINE float Dot6(f4 linear, f4 angular, const c_lanes6& v) {
   const f4 p = mul(linear, v.linear);
   const f4 q = mul(angular, v.angular);
-  float sum = first(p) + first(lanes<1, 1, 1, 1>(p));
-  sum += first(lanes<2, 2, 2, 2>(p));
+  float sum = first(p) + first(lane<1>(p));
+  sum += first(lane<2>(p));
   sum += first(q);
-  sum += first(lanes<1, 1, 1, 1>(q));
-  sum += first(lanes<2, 2, 2, 2>(q));
+  sum += first(lane<1>(q));
+  sum += first(lane<2>(q));
   return sum;
 }
 
@@ -86,7 +86,7 @@ ZQV_PHY_INLINE f4 Dot6Pair(f4 linear1, f4 angular1, const c_lanes6& v1, f4 linea
   return add(sum, unpack_high(q1, q2));
 }
 
-ZQV_PHY_INLINE float Lane1(f4 v) { return first(lanes<1, 1, 1, 1>(v)); }
+ZQV_PHY_INLINE float Lane1(f4 v) { return first(lane<1>(v)); }
 
 // dot(a, b) of two vectors in lanes.
 ZQV_PHY_INLINE float Dot3(f4 a, f4 b) { return sum3(mul(a, b)); }
@@ -128,15 +128,14 @@ ZQV_PHY_INLINE void Integrate(c_body& b, f4 v, f4 w, float dt) {
     // quaternion rule does.
     const f4 q = loadu(&b.orientation.x);
     const f4 t0 = mul(zero(), q);
-    const f4 t1 = bit_xor(mul(lanes<0, 0, 0, 0>(w), lanes<3, 2, 1, 0>(q)), setr(0.0f, -0.0f, 0.0f, -0.0f));
-    const f4 t2 = bit_xor(mul(lanes<1, 1, 1, 1>(w), lanes<2, 3, 0, 1>(q)), setr(0.0f, 0.0f, -0.0f, -0.0f));
-    const f4 t3 = bit_xor(mul(lanes<2, 2, 2, 2>(w), lanes<1, 0, 3, 2>(q)), setr(-0.0f, 0.0f, 0.0f, -0.0f));
+    const f4 t1 = bit_xor(mul(lane<0>(w), lanes<3, 2, 1, 0>(q)), setr(0.0f, -0.0f, 0.0f, -0.0f));
+    const f4 t2 = bit_xor(mul(lane<1>(w), lanes<2, 3, 0, 1>(q)), setr(0.0f, 0.0f, -0.0f, -0.0f));
+    const f4 t3 = bit_xor(mul(lane<2>(w), lanes<1, 0, 3, 2>(q)), setr(-0.0f, 0.0f, 0.0f, -0.0f));
     const f4 spin = add(add(add(t0, t1), t2), t3);
     const f4 turned = add(q, mul(set1(h), spin));
     const f4 squares = mul(turned, turned);
     const float len =
-        std::sqrt(((first(squares) + first(lanes<1, 1, 1, 1>(squares))) + first(lanes<2, 2, 2, 2>(squares))) +
-                  first(lanes<3, 3, 3, 3>(squares)));
+        std::sqrt(((first(squares) + first(lane<1>(squares))) + first(lane<2>(squares))) + first(lane<3>(squares)));
     if (len <= FLT_EPSILON) {
       b.orientation = {0.0f, 0.0f, 0.0f, 1.0f};
     } else {
@@ -185,7 +184,7 @@ void predict_velocities(c_dynamic_system& world) {
     // Entries 0 to 3, then 2 to 5: neither store leaves the entry.
     float* const p = predicted[i].data();
     storeu(p, linear);
-    storeu(p + 2, move_first(lanes<3, 0, 1, 2>(angular), lanes<2, 2, 2, 2>(linear)));
+    storeu(p + 2, move_first(lanes<3, 0, 1, 2>(angular), lane<2>(linear)));
   }
 }
 

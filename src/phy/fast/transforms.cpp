@@ -31,7 +31,7 @@ void rebuild_transform(c_body& b) {
   const f4 q = loadu(&b.orientation.x);  // x y z w
   const f4 p = loadu(&b.position.x);
   const f4 crossed = mul(lanes<0, 0, 1, 3>(q), lanes<1, 2, 2, 3>(q));  // xy xz yz
-  const f4 turned = mul(lanes<3, 3, 3, 3>(q), lanes<2, 1, 0, 3>(q));   // wz wy wx
+  const f4 turned = mul(lane<3>(q), lanes<2, 1, 0, 3>(q));             // wz wy wx
   const f4 one = lanes<1, 0, 0, 3>(q);                                 // y x x
   const f4 other = lanes<2, 2, 1, 3>(q);                               // z z y
   const f4 squares = add(mul(one, one), mul(other, other));
@@ -53,8 +53,7 @@ void rebuild_transform(c_body& b) {
   storeu(t + 8, row2);
 
   // R^T p, summed as apply_transposed sums it.
-  const f4 back =
-      add(add(mul(row0, lanes<0, 0, 0, 0>(p)), mul(row1, lanes<1, 1, 1, 1>(p))), mul(row2, lanes<2, 2, 2, 2>(p)));
+  const f4 back = add(add(mul(row0, lane<0>(p)), mul(row1, lane<1>(p))), mul(row2, lane<2>(p)));
   const f4 inverse_position = bit_xor(back, set1(-0.0f));
 
   // The inverse's rows are the columns of (row0; row1; row2; -back).
