@@ -3,7 +3,9 @@
 # is no display). The physics engine is also built and tested without its
 # fast path and for the x86-64-v3 instruction set, and its two-worlds test
 # runs under ThreadSanitizer, each in a build directory of its own with only
-# the physics targets.
+# the physics targets. The build without the fast path also takes the SIMD
+# layer's scalar form, so the AABB tree's sphere query (and its tests) runs
+# on it there.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$root/tools/install_deps.sh"
@@ -26,8 +28,12 @@ run_phy() {
   "$build-phy-$1/tests/phy_threads/test_phy_threads" --gtest_brief=1
 }
 
-phy_variant reference -DZQV_PHY_FAST=OFF
+phy_variant reference -DZQV_PHY_FAST=OFF -DCMAKE_CXX_FLAGS=-DZQV_SIMD_SCALAR_ONLY
+cmake --build "$build-phy-reference" -j "$jobs" --target test_aabb test_math
 run_phy reference
+echo "AABB tree and SIMD layer, scalar form:"
+"$build-phy-reference/tests/aabb/test_aabb" --gtest_brief=1
+"$build-phy-reference/tests/math/test_math" --gtest_brief=1
 phy_variant v3 -DCMAKE_CXX_FLAGS=-march=x86-64-v3
 if grep -qw avx2 /proc/cpuinfo && grep -qw fma /proc/cpuinfo && grep -qw bmi2 /proc/cpuinfo &&
    grep -qw movbe /proc/cpuinfo; then

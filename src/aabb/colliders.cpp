@@ -5,11 +5,8 @@
 #include <cstring>
 #include <type_traits>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "aabb/primitives.h"
+#include "math/simd.h"
 
 namespace zqv::aabb {
 
@@ -237,77 +234,57 @@ void Walk(const Model& model, const Shape& shape, bool primitive_tests, bool fir
 }
 
 // The sphere against a quad node's children: bit i set when child i's box
-// passes SphereShape::Box. The SSE form gets the same squares lane by lane:
-// the centre clamped to the box, less the centre, is Box's gap along the
-// axis (min - c below the box, the exact negative of c - max above it, zero
+// passes SphereShape::Box. The lanes get the same squares as Box: the
+// centre clamped to the box, less the centre, is Box's gap along the axis
+// (min - c below the box, the exact negative of c - max above it, zero
 // within; a box is never inverted), and the squares are added in Box's order.
 struct SphereQuad {
-#if defined(__SSE2__)
-  __m128 cx, cy, cz, prune2;
+  simd::f4 cx, cy, cz, prune2;
 
   explicit SphereQuad(const SphereShape& s)
-      : cx(_mm_set1_ps(s.c.x)), cy(_mm_set1_ps(s.c.y)), cz(_mm_set1_ps(s.c.z)), prune2(_mm_set1_ps(s.prune2)) {}
+      : cx(simd::set1(s.c.x)), cy(simd::set1(s.c.y)), cz(simd::set1(s.c.z)), prune2(simd::set1(s.prune2)) {}
   // Unused slots hold inverted boxes (min FLT_MAX, max -FLT_MAX), whose gap
   // along an axis is FLT_MAX less the centre: with a finite prune2 the slack
   // keeps the centre far below that, so they never pass and their bits need
   // no mask; an infinite centre gives an infinite slack and prune2.
   template <bool kMasked = true, class Node>
   uint32_t Hits(const Node& n) const {
-    const auto gap = [&](int k, __m128 c) {
-      return _mm_sub_ps(_mm_max_ps(_mm_load_ps(n.min[k]), _mm_min_ps(c, _mm_load_ps(n.max[k]))), c);
-    };
-    const __m128 ex = gap(0, cx), ey = gap(1, cy), ez = gap(2, cz);
-    const __m128 d2 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(ex, ex), _mm_mul_ps(ey, ey)), _mm_mul_ps(ez, ez));
-    const uint32_t hits = static_cast<uint32_t>(_mm_movemask_ps(_mm_cmple_ps(d2, prune2)));
+    using namespace simd;
+    const auto gap = [&](int k, f4 c) { return sub(max(load(n.min[k]), min(c, load(n.max[k]))), c); };
+    const f4 ex = gap(0, cx), ey = gap(1, cy), ez = gap(2, cz);
+    const f4 d2 = dot3(ex, ey, ez, ex, ey, ez);
+    const uint32_t hits = static_cast<uint32_t>(sign_mask(less_equal(d2, prune2)));
     return kMasked ? hits & ((1u << n.count) - 1) : hits;
   }
-#else
-  const SphereShape& s;
-
-  explicit SphereQuad(const SphereShape& shape) : s(shape) {}
-  template <bool kMasked = true, class Node>
-  uint32_t Hits(const Node& n) const {
-    uint32_t hits = 0;
-    for (uint32_t i = 0; i < n.count; ++i) {
-      const float mn[3] = {n.min[0][i], n.min[1][i], n.min[2][i]};
-      const float mx[3] = {n.max[0][i], n.max[1][i], n.max[2][i]};
-      hits |= s.Box(mn, mx) ? 1u << i : 0u;
-    }
-    return hits;
-  }
-#endif
 };
 
-#if defined(__SSE2__)
 // Corner k of triangles ids[0..n), the last repeated up to four, as x, y and z
 // across the lanes, and the normals' components k as n[k]: each corner row is
 // loaded whole and the four are transposed.
-void GatherTriangles(const AABBCornerRows* rows, const uint32_t* ids, size_t n, __m128 x[3], __m128 y[3],
-                     __m128 z[3], __m128 nk[3]) {
+void GatherTriangles(const AABBCornerRows* rows, const uint32_t* ids, size_t n, simd::f4 x[3], simd::f4 y[3],
+                     simd::f4 z[3], simd::f4 nk[3]) {
   const AABBCornerRows* t[4];
   for (size_t j = 0; j < 4; ++j) {
     t[j] = rows + ids[j < n ? j : n - 1];
   }
   for (int k = 0; k < 3; ++k) {
-    __m128 row[4];
+    simd::f4 row[4];
     for (size_t j = 0; j < 4; ++j) {
-      row[j] = _mm_load_ps(t[j]->corner[k]);
+      row[j] = simd::load(t[j]->corner[k]);
     }
-    _MM_TRANSPOSE4_PS(row[0], row[1], row[2], row[3]);
+    simd::transpose(row[0], row[1], row[2], row[3]);
     x[k] = row[0];
     y[k] = row[1];
     z[k] = row[2];
     nk[k] = row[3];
   }
 }
-#endif
 
 // Keeps the listed triangles from first on that pass the exact test, in
 // their order.
 void SiftTriangles(const Model& model, const SphereShape& shape, std::vector<uint32_t>& out, size_t first) {
   uint32_t* kept = out.data() + first;
   const uint32_t* const end = out.data() + out.size();
-#if defined(__SSE2__)
   const AABBCornerRows* const rows = model.GetCornerRows();
   // Four triangles a test, the last group filled up with its last one; one
   // or two left over are cheaper tested one by one. Inlined in the walk, this
@@ -319,45 +296,35 @@ void SiftTriangles(const Model& model, const SphereShape& shape, std::vector<uin
     if (n <= 2) {
       for (size_t j = 0; j < n; ++j) {
         const AABBCornerRows& t = rows[it[j]];
-        if (PointTriangleDist2Rows(shape.c, _mm_load_ps(t.corner[0]), _mm_load_ps(t.corner[1]),
-                                   _mm_load_ps(t.corner[2])) <= shape.r2) {
+        if (PointTriangleDist2Rows(shape.c, simd::load(t.corner[0]), simd::load(t.corner[1]),
+                                   simd::load(t.corner[2])) <= shape.r2) {
           *kept++ = it[j];
         }
       }
       break;
     }
-    __m128 x[3], y[3], z[3], nk[3];
+    simd::f4 x[3], y[3], z[3], nk[3];
     GatherTriangles(rows, it, n, x, y, z, nk);
     // The corners are read from memory from here on: held in registers they
     // would crowd out the test's working values and be spilled anyway.
-    asm volatile("" : : "r"(x), "r"(y), "r"(z), "r"(nk) : "memory");
-    const __m128 d2 = PointTriangleDist2x4(shape.c, x, y, z, nk[0], nk[1], nk[2]);
-    const uint32_t pass = static_cast<uint32_t>(_mm_movemask_ps(_mm_cmple_ps(d2, _mm_set1_ps(shape.r2))));
+    simd::keep_in_memory(x, y, z, nk);
+    const simd::f4 d2 = PointTriangleDist2x4(shape.c, x, y, z, nk[0], nk[1], nk[2]);
+    const uint32_t pass = static_cast<uint32_t>(simd::sign_mask(simd::less_equal(d2, simd::set1(shape.r2))));
     for (size_t j = 0; j < n; ++j) {
       if (pass & (1u << j)) {
         *kept++ = it[j];
       }
     }
   }
-#else
-  const MeshInterface& mesh = model.GetMeshInterface();
-  for (const uint32_t* it = kept; it != end; ++it) {
-    VECTOR3 v[3];
-    mesh.GetTriangle(*it, v);
-    if (shape.Triangle(v)) {
-      *kept++ = *it;
-    }
-  }
-#endif
   out.resize(static_cast<size_t>(kept - out.data()));
 }
 
-// Model::GetEntryNode for the cube around the sphere. The SSE form does the
-// same arithmetic lane by lane (max and min pick as CellOf's comparisons do),
-// sums whole numbers below 2^24, and picks the first grid to try by the
-// cube's nominal width: any grid tried answers rightly or not at all.
+// Model::GetEntryNode for the cube around the sphere. The lanes do the same
+// arithmetic (max and min pick as CellOf's comparisons do), sum whole
+// numbers below 2^24, and pick the first grid to try by the cube's nominal
+// width: any grid tried answers rightly or not at all.
 uint32_t EntryNode(const Model& model, const SphereShape& shape) {
-#if defined(__SSE2__)
+  using namespace simd;
   const AABBEntryGrid* grid = model.GetEntryGrids();
   const AABBEntryGrid* const end = grid + model.GetNbEntryGrids();
   const float half = shape.Half();
@@ -367,33 +334,25 @@ uint32_t EntryNode(const Model& model, const SphereShape& shape) {
   if (grid == end) {
     return 0;
   }
-  const __m128 c = _mm_setr_ps(shape.c.x, shape.c.y, shape.c.z, 0.0f);
-  const __m128 h = _mm_set1_ps(half);
-  const __m128 lo = _mm_sub_ps(c, h), hi = _mm_add_ps(c, h);
-  const __m128 zero = _mm_setzero_ps();
+  const f4 c = setr(shape.c.x, shape.c.y, shape.c.z, 0.0f);
+  const f4 h = set1(half);
+  const f4 lo = sub(c, h), hi = add(c, h);
+  const f4 zeros = zero();
   for (; grid != end; ++grid) {
     const AABBEntryGrid& g = *grid;
-    const __m128 origin = _mm_load_ps(g.origin), inv = _mm_load_ps(g.inv), top = _mm_load_ps(g.top);
-    const auto cell = [&](__m128 x) {
-      return _mm_min_ps(_mm_max_ps(_mm_mul_ps(_mm_sub_ps(x, origin), inv), zero), top);
-    };
-    const __m128i a = _mm_cvttps_epi32(cell(lo));
-    const __m128i b = _mm_cvttps_epi32(cell(hi));
-    if (_mm_movemask_epi8(_mm_cmpgt_epi32(_mm_sub_epi32(b, a), _mm_set1_epi32(kEntryBlock - 1))) != 0) {
+    const f4 origin = load(g.origin), inv = load(g.inv), top = load(g.top);
+    const auto cell = [&](f4 x) { return min(max(mul(sub(x, origin), inv), zeros), top); };
+    const f4 a = truncate_to_int(cell(lo));
+    const f4 b = truncate_to_int(cell(hi));
+    if (sign_mask(greater_int(sub_int(b, a), bits1(kEntryBlock - 1))) != 0) {
       continue;
     }
-    const __m128 steps = _mm_mul_ps(_mm_cvtepi32_ps(a), _mm_load_ps(g.stride));
-    const __m128 sum = _mm_add_ps(steps, _mm_movehl_ps(steps, steps));  // x + z, y + 0
-    const float index = _mm_cvtss_f32(_mm_add_ss(sum, _mm_shuffle_ps(sum, sum, 1)));
+    const f4 steps = mul(int_to_float(a), load(g.stride));
+    const f4 sum = add(steps, high_halves(steps, steps));  // x + z, y + 0
+    const float index = first(add_first(sum, shuffle<1>(sum, sum)));
     return model.GetEntryNodes()[g.first + static_cast<uint32_t>(index)];
   }
   return 0;
-#else
-  const float half = shape.Half();
-  const float lo[3] = {shape.c.x - half, shape.c.y - half, shape.c.z - half};
-  const float hi[3] = {shape.c.x + half, shape.c.y + half, shape.c.z + half};
-  return model.GetEntryNode(lo, hi);
-#endif
 }
 
 // A small model's walk: the boxes of each flat quad, then the exact test on
@@ -417,8 +376,7 @@ __attribute__((always_inline)) inline void FlatWalk(const Model& model, const Sp
       continue;
     }
     if (primitive_tests) {
-#if defined(__SSE2__)
-      const __m128 px = _mm_set1_ps(shape.c.x), py = _mm_set1_ps(shape.c.y), pz = _mm_set1_ps(shape.c.z);
+      const simd::f4 px = simd::set1(shape.c.x), py = simd::set1(shape.c.y), pz = simd::set1(shape.c.z);
       for (uint32_t left = hits; left != 0; left &= left - 1) {
         const uint32_t i = static_cast<uint32_t>(__builtin_ctz(left));
         if (TriangleSurelyFarther(px, py, pz, q->outs[i], radius, margin) ||
@@ -426,18 +384,6 @@ __attribute__((always_inline)) inline void FlatWalk(const Model& model, const Sp
           hits ^= 1u << i;
         }
       }
-#else
-      (void)radius;
-      (void)margin;
-      for (uint32_t left = hits; left != 0; left &= left - 1) {
-        const uint32_t i = static_cast<uint32_t>(__builtin_ctz(left));
-        VECTOR3 v[3];
-        model.GetMeshInterface().GetTriangle(q->id[i], v);
-        if (!shape.Triangle(v)) {
-          hits ^= 1u << i;
-        }
-      }
-#endif
     }
   }
   for (uint32_t k = 0; k < nb_quads; ++k) {
@@ -649,7 +595,7 @@ bool SphereCollider::Collide(SphereCache& cache, const Sphere& sphere, const Mod
   return CollideLocal(cache, Sphere{Frame::From(world).ToLocalPoint(sphere.center), sphere.radius}, model);
 }
 
-// Testing the centre's finiteness and magnitude in SSE lanes cost more here
+// Testing the centre's finiteness and magnitude in SIMD lanes cost more here
 // than the three scalar tests.
 bool SphereCollider::CollideLocal(SphereCache& cache, const Sphere& local, const Model& model) {
   contact_ = false;

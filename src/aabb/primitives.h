@@ -5,10 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
+#include "math/simd.h"
 #include "math/vector.h"
 
 namespace zqv::aabb::detail {
@@ -62,36 +59,33 @@ inline bool ProjectsInside(const VECTOR3& p, const VECTOR3 v[3], const VECTOR3& 
   return true;
 }
 
-#if defined(__SSE2__)
 // PointSegmentDist2 on a triangle's three edges side by side: edge k runs
 // from corner a (lane k) along u, w is p - a, len2 the edge's squared length.
 // Every case is worked out and each lane's case picked after; the least of
 // the three distances is returned.
-__attribute__((always_inline)) inline float EdgeLanesDist2(__m128 px, __m128 py, __m128 pz, __m128 ax, __m128 ay,
-                                                           __m128 az, __m128 ux, __m128 uy, __m128 uz, __m128 wx,
-                                                           __m128 wy, __m128 wz, __m128 len2) {
-  const auto next = [](__m128 x) { return _mm_shuffle_ps(x, x, _MM_SHUFFLE(3, 0, 2, 1)); };
-  const auto dot = [](__m128 x0, __m128 y0, __m128 z0, __m128 x1, __m128 y1, __m128 z1) {
-    return _mm_add_ps(_mm_add_ps(_mm_mul_ps(x0, x1), _mm_mul_ps(y0, y1)), _mm_mul_ps(z0, z1));
-  };
-  const __m128 t = dot(wx, wy, wz, ux, uy, uz);
-  const __m128 to_a = dot(wx, wy, wz, wx, wy, wz);
-  const __m128 to_b = next(to_a);  // p - b is next(w)
-  const __m128 s = _mm_div_ps(t, len2);
-  const __m128 dx = _mm_sub_ps(px, _mm_add_ps(ax, _mm_mul_ps(ux, s)));
-  const __m128 dy = _mm_sub_ps(py, _mm_add_ps(ay, _mm_mul_ps(uy, s)));
-  const __m128 dz = _mm_sub_ps(pz, _mm_add_ps(az, _mm_mul_ps(uz, s)));
-  const __m128 to_in = dot(dx, dy, dz, dx, dy, dz);
-  const __m128 at_a = _mm_cmple_ps(t, _mm_setzero_ps());
-  const __m128 at_b = _mm_andnot_ps(at_a, _mm_cmpge_ps(t, len2));
-  const __m128 in = _mm_andnot_ps(_mm_or_ps(at_a, at_b), to_in);
-  const __m128 d = _mm_or_ps(_mm_or_ps(_mm_and_ps(at_a, to_a), _mm_and_ps(at_b, to_b)), in);
+__attribute__((always_inline)) inline float EdgeLanesDist2(simd::f4 px, simd::f4 py, simd::f4 pz, simd::f4 ax,
+                                                           simd::f4 ay, simd::f4 az, simd::f4 ux, simd::f4 uy,
+                                                           simd::f4 uz, simd::f4 wx, simd::f4 wy, simd::f4 wz,
+                                                           simd::f4 len2) {
+  using namespace simd;
+  const f4 t = dot3(wx, wy, wz, ux, uy, uz);
+  const f4 to_a = dot3(wx, wy, wz, wx, wy, wz);
+  const f4 to_b = yzx(to_a);  // p - b is yzx(w), the next edge's
+  const f4 s = div(t, len2);
+  const f4 dx = sub(px, add(ax, mul(ux, s)));
+  const f4 dy = sub(py, add(ay, mul(uy, s)));
+  const f4 dz = sub(pz, add(az, mul(uz, s)));
+  const f4 to_in = dot3(dx, dy, dz, dx, dy, dz);
+  const f4 at_a = less_equal(t, zero());
+  const f4 at_b = and_not(at_a, greater_equal(t, len2));
+  const f4 in = and_not(bit_or(at_a, at_b), to_in);
+  const f4 d = bit_or(bit_or(bit_and(at_a, to_a), bit_and(at_b, to_b)), in);
   alignas(16) float e[4];
-  _mm_store_ps(e, d);
+  store(e, d);
   return std::min(e[0], std::min(e[1], e[2]));
 }
 
-// PointTriangleDist2 with the three edges side by side in the lanes of SSE
+// PointTriangleDist2 with the three edges side by side in the lanes of SIMD
 // registers (lane k: the edge from corner k to the next). Every lane does the
 // scalar code's arithmetic in the scalar code's order, and what is taken from
 // the lanes is combined as the scalar code does, so the result is the same to
@@ -99,124 +93,100 @@ __attribute__((always_inline)) inline float EdgeLanesDist2(__m128 px, __m128 py,
 // The corners come as rows (x, y, z, 0). TriangleNormal and the plane
 // distance are worked out on the rows, the edges on their transpose. Always
 // inlined: called, its vector arguments and results go through memory.
-__attribute__((always_inline)) inline float PointTriangleDist2Rows(const VECTOR3& p, __m128 r0, __m128 r1,
-                                                                   __m128 r2) {
-  const auto yzx = [](__m128 a) { return _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 0, 2, 1)); };
-  const auto zxy = [](__m128 a) { return _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 1, 0, 2)); };
-  // Dot's sum, (x + y) + z.
-  const auto sum = [](__m128 a) {
-    return _mm_cvtss_f32(_mm_add_ss(_mm_add_ss(a, _mm_shuffle_ps(a, a, 1)), _mm_movehl_ps(a, a)));
-  };
-  const __m128 e0 = _mm_sub_ps(r1, r0), e2 = _mm_sub_ps(r2, r0);
-  const __m128 n = _mm_sub_ps(_mm_mul_ps(yzx(e0), zxy(e2)), _mm_mul_ps(zxy(e0), yzx(e2)));
-  const float nn = sum(_mm_mul_ps(n, n));
-  const bool flat = !(nn > 0 && nn > 1e-12f * sum(_mm_mul_ps(e0, e0)) * sum(_mm_mul_ps(e2, e2)));
-  const __m128 p_row = _mm_setr_ps(p.x, p.y, p.z, 0.0f);
-  const __m128 w0 = _mm_sub_ps(p_row, r0);
+__attribute__((always_inline)) inline float PointTriangleDist2Rows(const VECTOR3& p, simd::f4 r0, simd::f4 r1,
+                                                                   simd::f4 r2) {
+  using namespace simd;
+  const f4 e0 = sub(r1, r0), e2 = sub(r2, r0);
+  const f4 n = cross_rows(e0, e2);
+  const float nn = sum3(mul(n, n));
+  const bool flat = !(nn > 0 && nn > 1e-12f * sum3(mul(e0, e0)) * sum3(mul(e2, e2)));
+  const f4 p_row = setr(p.x, p.y, p.z, 0.0f);
+  const f4 w0 = sub(p_row, r0);
   // Corner k in lane k (a), and the next corner in lane k (b).
-  __m128 ax = r0, ay = r1, az = r2, unused = _mm_setzero_ps();
-  _MM_TRANSPOSE4_PS(ax, ay, az, unused);
-  const auto next = [](__m128 x) { return _mm_shuffle_ps(x, x, _MM_SHUFFLE(3, 0, 2, 1)); };
-  const __m128 px = _mm_set1_ps(p.x), py = _mm_set1_ps(p.y), pz = _mm_set1_ps(p.z);
-  // u = b - a (the edge), w = p - a; p - b is then next(w).
-  const __m128 ux = _mm_sub_ps(next(ax), ax), uy = _mm_sub_ps(next(ay), ay), uz = _mm_sub_ps(next(az), az);
-  const __m128 wx = _mm_sub_ps(px, ax), wy = _mm_sub_ps(py, ay), wz = _mm_sub_ps(pz, az);
-  const auto dot = [](__m128 x0, __m128 y0, __m128 z0, __m128 x1, __m128 y1, __m128 z1) {
-    return _mm_add_ps(_mm_add_ps(_mm_mul_ps(x0, x1), _mm_mul_ps(y0, y1)), _mm_mul_ps(z0, z1));
-  };
+  f4 ax = r0, ay = r1, az = r2, unused = zero();
+  transpose(ax, ay, az, unused);
+  const f4 px = set1(p.x), py = set1(p.y), pz = set1(p.z);
+  // u = b - a (the edge), w = p - a; p - b is then yzx(w).
+  const f4 ux = sub(yzx(ax), ax), uy = sub(yzx(ay), ay), uz = sub(yzx(az), az);
+  const f4 wx = sub(px, ax), wy = sub(py, ay), wz = sub(pz, az);
   if (!flat) {
     // ProjectsInside: Dot(Cross(u, w), n) < 0 on no edge.
-    const __m128 cx = _mm_sub_ps(_mm_mul_ps(uy, wz), _mm_mul_ps(uz, wy));
-    const __m128 cy = _mm_sub_ps(_mm_mul_ps(uz, wx), _mm_mul_ps(ux, wz));
-    const __m128 cz = _mm_sub_ps(_mm_mul_ps(ux, wy), _mm_mul_ps(uy, wx));
-    const __m128 side = dot(cx, cy, cz, _mm_shuffle_ps(n, n, _MM_SHUFFLE(0, 0, 0, 0)),
-                            _mm_shuffle_ps(n, n, _MM_SHUFFLE(1, 1, 1, 1)), _mm_shuffle_ps(n, n, _MM_SHUFFLE(2, 2, 2, 2)));
-    if ((_mm_movemask_ps(_mm_cmplt_ps(side, _mm_setzero_ps())) & 7) == 0) {
-      const float h = sum(_mm_mul_ps(n, w0));
+    f4 cx, cy, cz;
+    cross3(ux, uy, uz, wx, wy, wz, cx, cy, cz);
+    const f4 side = dot3(cx, cy, cz, shuffle<order(0, 0, 0, 0)>(n, n), shuffle<order(1, 1, 1, 1)>(n, n),
+                         shuffle<order(2, 2, 2, 2)>(n, n));
+    if ((sign_mask(less(side, zero())) & 7) == 0) {
+      const float h = sum3(mul(n, w0));
       return h * h / nn;
     }
   }
-  return EdgeLanesDist2(px, py, pz, ax, ay, az, ux, uy, uz, wx, wy, wz, dot(ux, uy, uz, ux, uy, uz));
+  return EdgeLanesDist2(px, py, pz, ax, ay, az, ux, uy, uz, wx, wy, wz, dot3(ux, uy, uz, ux, uy, uz));
 }
 
 // What PointTriangleDist2Rows works out from the triangle alone: worked out
 // once, it serves any number of points.
 struct TriangleRowTerms {
-  __m128 r0;             // corner 0 as a row
-  __m128 n;              // TriangleNormal's normal as a row
-  __m128 nx, ny, nz;     // its components, each in every lane
-  __m128 ax, ay, az;     // corner k in lane k
-  __m128 ux, uy, uz;     // edge k (the next corner less corner k) in lane k
-  __m128 len2;           // edge k's squared length in lane k
-  float nn;              // the normal's squared length
-  bool flat;             // the normal is not trusted
+  simd::f4 r0;          // corner 0 as a row
+  simd::f4 n;           // TriangleNormal's normal as a row
+  simd::f4 nx, ny, nz;  // its components, each in every lane
+  simd::f4 ax, ay, az;  // corner k in lane k
+  simd::f4 ux, uy, uz;  // edge k (the next corner less corner k) in lane k
+  simd::f4 len2;        // edge k's squared length in lane k
+  float nn;             // the normal's squared length
+  bool flat;            // the normal is not trusted
 };
 // The terms as a model keeps them: the twelve rows in the order above, then
 // (nn, all ones when flat, 0, 0).
 inline constexpr int kTriangleTermRows = 13;
 
-inline TriangleRowTerms MakeTriangleRowTerms(__m128 r0, __m128 r1, __m128 r2) {
-  const auto yzx = [](__m128 a) { return _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 0, 2, 1)); };
-  const auto zxy = [](__m128 a) { return _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 1, 0, 2)); };
-  const auto sum = [](__m128 a) {
-    return _mm_cvtss_f32(_mm_add_ss(_mm_add_ss(a, _mm_shuffle_ps(a, a, 1)), _mm_movehl_ps(a, a)));
-  };
-  const auto next = [](__m128 x) { return _mm_shuffle_ps(x, x, _MM_SHUFFLE(3, 0, 2, 1)); };
-  const auto dot = [](__m128 x0, __m128 y0, __m128 z0, __m128 x1, __m128 y1, __m128 z1) {
-    return _mm_add_ps(_mm_add_ps(_mm_mul_ps(x0, x1), _mm_mul_ps(y0, y1)), _mm_mul_ps(z0, z1));
-  };
+inline TriangleRowTerms MakeTriangleRowTerms(simd::f4 r0, simd::f4 r1, simd::f4 r2) {
+  using namespace simd;
   TriangleRowTerms t;
   t.r0 = r0;
-  const __m128 e0 = _mm_sub_ps(r1, r0), e2 = _mm_sub_ps(r2, r0);
-  t.n = _mm_sub_ps(_mm_mul_ps(yzx(e0), zxy(e2)), _mm_mul_ps(zxy(e0), yzx(e2)));
-  t.nn = sum(_mm_mul_ps(t.n, t.n));
-  t.flat = !(t.nn > 0 && t.nn > 1e-12f * sum(_mm_mul_ps(e0, e0)) * sum(_mm_mul_ps(e2, e2)));
-  t.nx = _mm_shuffle_ps(t.n, t.n, _MM_SHUFFLE(0, 0, 0, 0));
-  t.ny = _mm_shuffle_ps(t.n, t.n, _MM_SHUFFLE(1, 1, 1, 1));
-  t.nz = _mm_shuffle_ps(t.n, t.n, _MM_SHUFFLE(2, 2, 2, 2));
-  __m128 ax = r0, ay = r1, az = r2, unused = _mm_setzero_ps();
-  _MM_TRANSPOSE4_PS(ax, ay, az, unused);
+  const f4 e0 = sub(r1, r0), e2 = sub(r2, r0);
+  t.n = cross_rows(e0, e2);
+  t.nn = sum3(mul(t.n, t.n));
+  t.flat = !(t.nn > 0 && t.nn > 1e-12f * sum3(mul(e0, e0)) * sum3(mul(e2, e2)));
+  t.nx = shuffle<order(0, 0, 0, 0)>(t.n, t.n);
+  t.ny = shuffle<order(1, 1, 1, 1)>(t.n, t.n);
+  t.nz = shuffle<order(2, 2, 2, 2)>(t.n, t.n);
+  f4 ax = r0, ay = r1, az = r2, unused = zero();
+  transpose(ax, ay, az, unused);
   t.ax = ax;
   t.ay = ay;
   t.az = az;
-  t.ux = _mm_sub_ps(next(ax), ax);
-  t.uy = _mm_sub_ps(next(ay), ay);
-  t.uz = _mm_sub_ps(next(az), az);
-  t.len2 = dot(t.ux, t.uy, t.uz, t.ux, t.uy, t.uz);
+  t.ux = sub(yzx(ax), ax);
+  t.uy = sub(yzx(ay), ay);
+  t.uz = sub(yzx(az), az);
+  t.len2 = dot3(t.ux, t.uy, t.uz, t.ux, t.uy, t.uz);
   return t;
 }
 
 inline void StoreTriangleRowTerms(const TriangleRowTerms& t, float rows[kTriangleTermRows][4]) {
   int r = 0;
-  for (const __m128 x : {t.r0, t.n, t.nx, t.ny, t.nz, t.ax, t.ay, t.az, t.ux, t.uy, t.uz, t.len2}) {
-    _mm_storeu_ps(rows[r++], x);
+  for (const simd::f4 x : {t.r0, t.n, t.nx, t.ny, t.nz, t.ax, t.ay, t.az, t.ux, t.uy, t.uz, t.len2}) {
+    simd::storeu(rows[r++], x);
   }
   const float flat = t.flat ? -1.0f : 0.0f;  // its sign bit is what counts
-  _mm_storeu_ps(rows[r], _mm_setr_ps(t.nn, flat, 0.0f, 0.0f));
+  simd::storeu(rows[r], simd::setr(t.nn, flat, 0.0f, 0.0f));
 }
 
 // PointTriangleDist2Rows above with the triangle's own terms worked out
 // before and read from a model's rows (16-byte aligned): the same arithmetic
 // in the same order, so the same bits. Each row is read where it is used.
 inline float PointTriangleDist2Rows(const VECTOR3& p, const float rows[kTriangleTermRows][4]) {
-  const auto sum = [](__m128 a) {
-    return _mm_cvtss_f32(_mm_add_ss(_mm_add_ss(a, _mm_shuffle_ps(a, a, 1)), _mm_movehl_ps(a, a)));
-  };
-  const auto dot = [](__m128 x0, __m128 y0, __m128 z0, __m128 x1, __m128 y1, __m128 z1) {
-    return _mm_add_ps(_mm_add_ps(_mm_mul_ps(x0, x1), _mm_mul_ps(y0, y1)), _mm_mul_ps(z0, z1));
-  };
-  const auto row = [&](int i) { return _mm_load_ps(rows[i]); };
+  using namespace simd;
+  const auto row = [&](int i) { return load(rows[i]); };
   enum { kR0, kN, kNx, kNy, kNz, kAx, kAy, kAz, kUx, kUy, kUz, kLen2, kLast };
-  const __m128 px = _mm_set1_ps(p.x), py = _mm_set1_ps(p.y), pz = _mm_set1_ps(p.z);
-  const __m128 wx = _mm_sub_ps(px, row(kAx)), wy = _mm_sub_ps(py, row(kAy)), wz = _mm_sub_ps(pz, row(kAz));
+  const f4 px = set1(p.x), py = set1(p.y), pz = set1(p.z);
+  const f4 wx = sub(px, row(kAx)), wy = sub(py, row(kAy)), wz = sub(pz, row(kAz));
   if (!std::signbit(rows[kLast][1])) {
-    const __m128 cx = _mm_sub_ps(_mm_mul_ps(row(kUy), wz), _mm_mul_ps(row(kUz), wy));
-    const __m128 cy = _mm_sub_ps(_mm_mul_ps(row(kUz), wx), _mm_mul_ps(row(kUx), wz));
-    const __m128 cz = _mm_sub_ps(_mm_mul_ps(row(kUx), wy), _mm_mul_ps(row(kUy), wx));
-    const __m128 side = dot(cx, cy, cz, row(kNx), row(kNy), row(kNz));
-    if ((_mm_movemask_ps(_mm_cmplt_ps(side, _mm_setzero_ps())) & 7) == 0) {
-      const __m128 w0 = _mm_sub_ps(_mm_setr_ps(p.x, p.y, p.z, 0.0f), row(kR0));
-      const float h = sum(_mm_mul_ps(row(kN), w0));
+    f4 cx, cy, cz;
+    cross3(row(kUx), row(kUy), row(kUz), wx, wy, wz, cx, cy, cz);
+    const f4 side = dot3(cx, cy, cz, row(kNx), row(kNy), row(kNz));
+    if ((sign_mask(less(side, zero())) & 7) == 0) {
+      const f4 w0 = sub(setr(p.x, p.y, p.z, 0.0f), row(kR0));
+      const float h = sum3(mul(row(kN), w0));
       return h * h / rows[kLast][0];
     }
   }
@@ -311,20 +281,13 @@ inline void MakeTriangleOutRows(const VECTOR3 v[3], float rows[kTriangleOutRows]
 // the point's largest coordinate and s the largest of the model's: the bound
 // worked out for the rounding of both tests is a few times smaller. The
 // coordinates and r are taken small enough for nothing here to overflow.
-__attribute__((always_inline)) inline bool TriangleSurelyFarther(__m128 px, __m128 py, __m128 pz,
+__attribute__((always_inline)) inline bool TriangleSurelyFarther(simd::f4 px, simd::f4 py, simd::f4 pz,
                                                                  const float rows[kTriangleOutRows][4], float r,
                                                                  float margin) {
-  const __m128 g = _mm_sub_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(px, _mm_load_ps(rows[0])),
-                                                    _mm_mul_ps(py, _mm_load_ps(rows[1]))),
-                                         _mm_mul_ps(pz, _mm_load_ps(rows[2]))),
-                              _mm_load_ps(rows[3]));
+  using namespace simd;
+  const f4 g = sub(dot3(px, py, pz, load(rows[0]), load(rows[1]), load(rows[2])), load(rows[3]));
   const float reach = rows[3][3] + (r + margin * rows[0][3]);
-  return (_mm_movemask_ps(_mm_cmplt_ps(g, _mm_set1_ps(-reach))) & 7) != 0;
-}
-
-inline float PointTriangleDist2Sse(const VECTOR3& p, const VECTOR3 v[3]) {
-  return PointTriangleDist2Rows(p, _mm_setr_ps(v[0].x, v[0].y, v[0].z, 0.0f), _mm_setr_ps(v[1].x, v[1].y, v[1].z, 0.0f),
-                                _mm_setr_ps(v[2].x, v[2].y, v[2].z, 0.0f));
+  return (sign_mask(less(g, set1(-reach))) & 7) != 0;
 }
 
 // PointTriangleDist2 of one point to four triangles at once, one triangle a
@@ -333,87 +296,85 @@ inline float PointTriangleDist2Sse(const VECTOR3& p, const VECTOR3 v[3]) {
 // way picked after, so every distance is the scalar one to the bit.
 // ax[k], ay[k], az[k]: corner k of the four triangles, one triangle a lane;
 // nx, ny, nz: TriangleNormal's normals, (v1 - v0) x (v2 - v0).
-inline __m128 PointTriangleDist2x4(const VECTOR3& p, const __m128 ax[3], const __m128 ay[3], const __m128 az[3],
-                                   __m128 nx, __m128 ny, __m128 nz) {
-  const auto dot = [](__m128 x0, __m128 y0, __m128 z0, __m128 x1, __m128 y1, __m128 z1) {
-    return _mm_add_ps(_mm_add_ps(_mm_mul_ps(x0, x1), _mm_mul_ps(y0, y1)), _mm_mul_ps(z0, z1));
-  };
-  const __m128 zero = _mm_setzero_ps();
-  const __m128 px = _mm_set1_ps(p.x), py = _mm_set1_ps(p.y), pz = _mm_set1_ps(p.z);
-  const __m128 nn = dot(nx, ny, nz, nx, ny, nz);
+inline simd::f4 PointTriangleDist2x4(const VECTOR3& p, const simd::f4 ax[3], const simd::f4 ay[3], const simd::f4 az[3],
+                                     simd::f4 nx, simd::f4 ny, simd::f4 nz) {
+  using namespace simd;
+  const f4 zeros = zero();
+  const f4 px = set1(p.x), py = set1(p.y), pz = set1(p.z);
+  const f4 nn = dot3(nx, ny, nz, nx, ny, nz);
   // The plane distance, from w0 = p - v0.
-  __m128 to_plane, to_a0;
+  f4 to_plane, to_a0;
   {
-    const __m128 wx = _mm_sub_ps(px, ax[0]), wy = _mm_sub_ps(py, ay[0]), wz = _mm_sub_ps(pz, az[0]);
-    const __m128 h = dot(nx, ny, nz, wx, wy, wz);
-    to_plane = _mm_div_ps(_mm_mul_ps(h, h), nn);
-    to_a0 = dot(wx, wy, wz, wx, wy, wz);
+    const f4 wx = sub(px, ax[0]), wy = sub(py, ay[0]), wz = sub(pz, az[0]);
+    const f4 h = dot3(nx, ny, nz, wx, wy, wz);
+    to_plane = div(mul(h, h), nn);
+    to_a0 = dot3(wx, wy, wz, wx, wy, wz);
   }
   // Edge k runs from corner k to the next: u = b - a, w = p - a. Each edge
   // adds its ProjectsInside test and gives its PointSegmentDist2, whose
   // distance to the end b is the next edge's distance to its start. The
   // edges go last to first, the order std::min(e0, std::min(e1, e2)) takes
-  // them in (std::min(x, y) is _mm_min_ps(y, x), NaNs included).
+  // them in (std::min(x, y) is simd::min(y, x), NaNs included).
   // TriangleNormal's squared lengths of v1 - v0 and v2 - v0 are those of
   // edges 0 and 2 (the second negated, which squares the same).
-  __m128 to_edges = zero, to_next = to_a0, outside = zero, len2_0 = zero, len2_2 = zero;
+  f4 to_edges = zeros, to_next = to_a0, outside = zeros, len2_0 = zeros, len2_2 = zeros;
   for (int k = 2; k >= 0; --k) {
     const int b = k == 2 ? 0 : k + 1;
-    const __m128 ux = _mm_sub_ps(ax[b], ax[k]), uy = _mm_sub_ps(ay[b], ay[k]), uz = _mm_sub_ps(az[b], az[k]);
-    const __m128 wx = _mm_sub_ps(px, ax[k]), wy = _mm_sub_ps(py, ay[k]), wz = _mm_sub_ps(pz, az[k]);
-    const __m128 cx = _mm_sub_ps(_mm_mul_ps(uy, wz), _mm_mul_ps(uz, wy));
-    const __m128 cy = _mm_sub_ps(_mm_mul_ps(uz, wx), _mm_mul_ps(ux, wz));
-    const __m128 cz = _mm_sub_ps(_mm_mul_ps(ux, wy), _mm_mul_ps(uy, wx));
-    const __m128 behind = _mm_cmplt_ps(dot(cx, cy, cz, nx, ny, nz), zero);
-    outside = k == 2 ? behind : _mm_or_ps(outside, behind);
+    const f4 ux = sub(ax[b], ax[k]), uy = sub(ay[b], ay[k]), uz = sub(az[b], az[k]);
+    const f4 wx = sub(px, ax[k]), wy = sub(py, ay[k]), wz = sub(pz, az[k]);
+    f4 cx, cy, cz;
+    cross3(ux, uy, uz, wx, wy, wz, cx, cy, cz);
+    const f4 behind = less(dot3(cx, cy, cz, nx, ny, nz), zeros);
+    outside = k == 2 ? behind : bit_or(outside, behind);
 
-    const __m128 to_a = k == 0 ? to_a0 : dot(wx, wy, wz, wx, wy, wz);
-    const __m128 t = dot(wx, wy, wz, ux, uy, uz);
-    const __m128 len2 = dot(ux, uy, uz, ux, uy, uz);
+    const f4 to_a = k == 0 ? to_a0 : dot3(wx, wy, wz, wx, wy, wz);
+    const f4 t = dot3(wx, wy, wz, ux, uy, uz);
+    const f4 len2 = dot3(ux, uy, uz, ux, uy, uz);
     if (k == 2) {
       len2_2 = len2;
     } else if (k == 0) {
       len2_0 = len2;
     }
-    const __m128 s = _mm_div_ps(t, len2);
-    const __m128 dx = _mm_sub_ps(px, _mm_add_ps(ax[k], _mm_mul_ps(ux, s)));
-    const __m128 dy = _mm_sub_ps(py, _mm_add_ps(ay[k], _mm_mul_ps(uy, s)));
-    const __m128 dz = _mm_sub_ps(pz, _mm_add_ps(az[k], _mm_mul_ps(uz, s)));
-    const __m128 to_in = dot(dx, dy, dz, dx, dy, dz);
-    const __m128 at_a = _mm_cmple_ps(t, zero);
-    const __m128 at_b = _mm_andnot_ps(at_a, _mm_cmpge_ps(t, len2));
-    const __m128 between = _mm_andnot_ps(_mm_or_ps(at_a, at_b), to_in);
-    const __m128 to_edge = _mm_or_ps(_mm_or_ps(_mm_and_ps(at_a, to_a), _mm_and_ps(at_b, to_next)), between);
-    to_edges = k == 2 ? to_edge : _mm_min_ps(to_edges, to_edge);
+    const f4 s = div(t, len2);
+    const f4 dx = sub(px, add(ax[k], mul(ux, s)));
+    const f4 dy = sub(py, add(ay[k], mul(uy, s)));
+    const f4 dz = sub(pz, add(az[k], mul(uz, s)));
+    const f4 to_in = dot3(dx, dy, dz, dx, dy, dz);
+    const f4 at_a = less_equal(t, zeros);
+    const f4 at_b = and_not(at_a, greater_equal(t, len2));
+    const f4 between = and_not(bit_or(at_a, at_b), to_in);
+    const f4 to_edge = bit_or(bit_or(bit_and(at_a, to_a), bit_and(at_b, to_next)), between);
+    to_edges = k == 2 ? to_edge : min(to_edges, to_edge);
     to_next = to_a;
   }
   // TriangleNormal trusts the plane, and the point projects into it.
-  const __m128 thin = _mm_mul_ps(_mm_mul_ps(_mm_set1_ps(1e-12f), len2_0), len2_2);
-  const __m128 inside = _mm_andnot_ps(outside, _mm_and_ps(_mm_cmpgt_ps(nn, zero), _mm_cmpgt_ps(nn, thin)));
-  return _mm_or_ps(_mm_and_ps(inside, to_plane), _mm_andnot_ps(inside, to_edges));
+  const f4 thin = mul(mul(set1(1e-12f), len2_0), len2_2);
+  const f4 inside = and_not(outside, bit_and(greater(nn, zeros), greater(nn, thin)));
+  return bit_or(bit_and(inside, to_plane), and_not(inside, to_edges));
 }
 
 // The same with the normals worked out here.
-inline __m128 PointTriangleDist2x4(const VECTOR3& p, const __m128 ax[3], const __m128 ay[3], const __m128 az[3]) {
-  const __m128 e0x = _mm_sub_ps(ax[1], ax[0]), e0y = _mm_sub_ps(ay[1], ay[0]), e0z = _mm_sub_ps(az[1], az[0]);
-  const __m128 e2x = _mm_sub_ps(ax[2], ax[0]), e2y = _mm_sub_ps(ay[2], ay[0]), e2z = _mm_sub_ps(az[2], az[0]);
-  const __m128 nx = _mm_sub_ps(_mm_mul_ps(e0y, e2z), _mm_mul_ps(e0z, e2y));
-  const __m128 ny = _mm_sub_ps(_mm_mul_ps(e0z, e2x), _mm_mul_ps(e0x, e2z));
-  const __m128 nz = _mm_sub_ps(_mm_mul_ps(e0x, e2y), _mm_mul_ps(e0y, e2x));
+inline simd::f4 PointTriangleDist2x4(const VECTOR3& p, const simd::f4 ax[3], const simd::f4 ay[3],
+                                     const simd::f4 az[3]) {
+  using namespace simd;
+  const f4 e0x = sub(ax[1], ax[0]), e0y = sub(ay[1], ay[0]), e0z = sub(az[1], az[0]);
+  const f4 e2x = sub(ax[2], ax[0]), e2y = sub(ay[2], ay[0]), e2z = sub(az[2], az[0]);
+  f4 nx, ny, nz;
+  cross3(e0x, e0y, e0z, e2x, e2y, e2z, nx, ny, nz);
   return PointTriangleDist2x4(p, ax, ay, az, nx, ny, nz);
 }
 
 // The same with triangle j's corners in v[j].
 inline void PointTriangleDist2x4(const VECTOR3& p, const VECTOR3 v[4][3], float out[4]) {
-  __m128 ax[3], ay[3], az[3];
+  using namespace simd;
+  f4 ax[3], ay[3], az[3];
   for (int k = 0; k < 3; ++k) {
-    ax[k] = _mm_setr_ps(v[0][k].x, v[1][k].x, v[2][k].x, v[3][k].x);
-    ay[k] = _mm_setr_ps(v[0][k].y, v[1][k].y, v[2][k].y, v[3][k].y);
-    az[k] = _mm_setr_ps(v[0][k].z, v[1][k].z, v[2][k].z, v[3][k].z);
+    ax[k] = setr(v[0][k].x, v[1][k].x, v[2][k].x, v[3][k].x);
+    ay[k] = setr(v[0][k].y, v[1][k].y, v[2][k].y, v[3][k].y);
+    az[k] = setr(v[0][k].z, v[1][k].z, v[2][k].z, v[3][k].z);
   }
-  _mm_storeu_ps(out, PointTriangleDist2x4(p, ax, ay, az));
+  storeu(out, PointTriangleDist2x4(p, ax, ay, az));
 }
-#endif
 
 // The point-triangle distance written out plainly, one edge after another:
 // the rule the lane forms above follow to the bit.
@@ -428,11 +389,8 @@ inline float PointTriangleDist2Plain(const VECTOR3& p, const VECTOR3 v[3]) {
 }
 
 inline float PointTriangleDist2(const VECTOR3& p, const VECTOR3 v[3]) {
-#if defined(__SSE2__)
-  return PointTriangleDist2Sse(p, v);
-#else
-  return PointTriangleDist2Plain(p, v);
-#endif
+  return PointTriangleDist2Rows(p, simd::setr(v[0].x, v[0].y, v[0].z, 0.0f), simd::setr(v[1].x, v[1].y, v[1].z, 0.0f),
+                                simd::setr(v[2].x, v[2].y, v[2].z, 0.0f));
 }
 
 // Squared distance between the segments p1 - q1 and p2 - q2.

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "aabb/primitives.h"
+#include "math/simd.h"
 
 namespace zqv::aabb {
 
@@ -532,14 +533,12 @@ void Model::BuildFlatQuads() {
         q.max[k][i] = i < q.count ? std::max(a, std::max(b, c)) : -3.40282347e38f;
       }
     }
-#if defined(__SSE2__)
     static_assert(sizeof q.terms[0] == sizeof(float[detail::kTriangleTermRows][4]));
     for (uint32_t i = 0; i < 4; ++i) {
-      const auto row = [](const VECTOR3& p) { return _mm_setr_ps(p.x, p.y, p.z, 0.0f); };
+      const auto row = [](const VECTOR3& p) { return simd::setr(p.x, p.y, p.z, 0.0f); };
       detail::StoreTriangleRowTerms(detail::MakeTriangleRowTerms(row(v[i][0]), row(v[i][1]), row(v[i][2])), q.terms[i]);
       detail::MakeTriangleOutRows(v[i], q.outs[i]);
     }
-#endif
     flat_quads_.push_back(q);
   }
 }

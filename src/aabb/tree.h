@@ -116,7 +116,7 @@ struct alignas(16) AABBEntryGrid {
 // AABBQuadNode (unused slots hold an inverted box and repeat the last id),
 // and for each what the sphere's exact test works out from the triangle
 // alone (rows of detail::TriangleRowTerms) and the rows of its quick
-// rejection (zero where SSE is not used).
+// rejection.
 struct alignas(64) AABBFlatQuad {
   float min[3][4];
   float max[3][4];

@@ -15,6 +15,7 @@
 #include "ui/dialog_pointer.h"
 #include "ui/dialog_registry.h"
 #include "ui/dialog_settings.h"
+#include "ui/dialog_values.h"
 #include "ui/dialog_slider.h"
 #include "ui/dialog_values.h"
 

@@ -1,5 +1,5 @@
 // The sphere query walks the folded (four children a node) tree and tests
-// triangles with SSE (three edges, or four triangles, side by side). Both
+// triangles in SIMD lanes (three edges, or four triangles, side by side). Both
 // must answer exactly as the plain computation does: every triangle of the
 // tree whose box passes the sphere's box test, then the exact distance test,
 // in float arithmetic.
@@ -12,10 +12,11 @@
 #include <random>
 #include <vector>
 
-#include "math/matrix.h"
 #include "aabb/colliders.h"
 #include "aabb/primitives.h"
 #include "aabb/tree.h"
+#include "math/matrix.h"
+#include "math/simd.h"
 
 using namespace zqv;
 
@@ -475,7 +476,6 @@ TEST(AabbSphereWalk, FastDistancesAreThePlainOnesToTheBit) {
     }
     // Edges side by side, one triangle.
     ExpectSameBits(PlainPointTriangleDist2(p, v[0]), detail::PointTriangleDist2(p, v[0]), i);
-#if defined(__SSE2__)
     // Four triangles side by side.
     float four[4];
     detail::PointTriangleDist2x4(p, v, four);
@@ -484,14 +484,14 @@ TEST(AabbSphereWalk, FastDistancesAreThePlainOnesToTheBit) {
     }
     // One triangle from terms worked out beforehand and kept as a model keeps them.
     for (int j = 0; j < 4; ++j) {
-      const auto row = [](const VECTOR3& c) { return _mm_setr_ps(c.x, c.y, c.z, 0.0f); };
+      const auto row = [](const VECTOR3& c) { return simd::setr(c.x, c.y, c.z, 0.0f); };
       alignas(16) float rows[detail::kTriangleTermRows][4];
       detail::StoreTriangleRowTerms(detail::MakeTriangleRowTerms(row(v[j][0]), row(v[j][1]), row(v[j][2])), rows);
       ExpectSameBits(PlainPointTriangleDist2(p, v[j]),
                      detail::PointTriangleDist2Rows(p, rows), i);
     }
     // Four from corners and normals, as a model's corner rows give them.
-    __m128 ax[3], ay[3], az[3], nk[3];
+    simd::f4 ax[3], ay[3], az[3], nk[3];
     for (int k = 0; k < 3; ++k) {
       float x[4], y[4], z[4], c[4];
       for (int j = 0; j < 4; ++j) {
@@ -501,21 +501,19 @@ TEST(AabbSphereWalk, FastDistancesAreThePlainOnesToTheBit) {
         z[j] = v[j][k].z;
         c[j] = detail::Comp(n, k);
       }
-      ax[k] = _mm_loadu_ps(x);
-      ay[k] = _mm_loadu_ps(y);
-      az[k] = _mm_loadu_ps(z);
-      nk[k] = _mm_loadu_ps(c);
+      ax[k] = simd::loadu(x);
+      ay[k] = simd::loadu(y);
+      az[k] = simd::loadu(z);
+      nk[k] = simd::loadu(c);
     }
-    _mm_storeu_ps(four, detail::PointTriangleDist2x4(p, ax, ay, az, nk[0], nk[1], nk[2]));
+    simd::storeu(four, detail::PointTriangleDist2x4(p, ax, ay, az, nk[0], nk[1], nk[2]));
     for (int j = 0; j < 4; ++j) {
       ExpectSameBits(PlainPointTriangleDist2(p, v[j]), four[j], i);
     }
-#endif
   }
   EXPECT_GT(inside, 40000);  // both ways through the test are taken
 }
 
-#if defined(__SSE2__)
 // The quick rejection never turns away a triangle the exact test keeps: points
 // placed around the sphere's reach of an edge (in and off the plane, by
 // amounts down to the rounding), on triangles of every shape, far from the
@@ -561,7 +559,7 @@ TEST(AabbSphereWalk, QuickRejectionNeverDropsATouch) {
     // As the sphere query takes it: none where the sums could overflow.
     const float slack = 4e-6f * (1 + scale + pmax + r);
     const float margin = slack < 1e12f ? 2.5f * slack : INFINITY;
-    if (detail::TriangleSurelyFarther(_mm_set1_ps(p.x), _mm_set1_ps(p.y), _mm_set1_ps(p.z), rows, r, margin)) {
+    if (detail::TriangleSurelyFarther(simd::set1(p.x), simd::set1(p.y), simd::set1(p.z), rows, r, margin)) {
       ++rejected;
       ASSERT_FALSE(PlainPointTriangleDist2(p, v) <= r * r) << i;
       ASSERT_FALSE(detail::PointTriangleDist2(p, v) <= r * r) << i;
@@ -570,7 +568,6 @@ TEST(AabbSphereWalk, QuickRejectionNeverDropsATouch) {
   EXPECT_GT(rejected, 20000);  // the rejection is taken, near the reach too
   EXPECT_GT(near, 100000);
 }
-#endif
 
 // Leaves whose boxes meet lo..hi (inclusive), and the leaves below a quad node.
 std::vector<uint32_t> LeavesMeeting(const Model& m, const float lo[3], const float hi[3]) {

@@ -8,9 +8,9 @@
 #include <random>
 #include <vector>
 
+#include "math/simd.h"
 #include "phy/collide.h"
 #include "phy/contact_math.h"
-#include "phy/fast/simd.h"
 #include "phy/dynamic_system.h"
 #include "phy/geom_handler.h"
 #include "phy/queries.h"

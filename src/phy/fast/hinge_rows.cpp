@@ -37,19 +37,8 @@ ZQV_PHY_INLINE VECTOR3 Store3(f4 v) {
 }
 ZQV_PHY_INLINE f4 LoadQ(const QUATERNION& q) { return loadu(&q.x); }
 
-// Lane moves within one vector go through pshufd, which leaves its source
-// alone (shufps would need a copy first).
-template <int a, int b, int c, int d>
-ZQV_PHY_INLINE f4 Swizzle(f4 v) {
-  return swizzle<order(d, c, b, a)>(v);
-}
-template <int k>
-ZQV_PHY_INLINE f4 Lane(f4 v) {
-  return Swizzle<k, k, k, k>(v);
-}
+// simd::first under the name the row fillers' `first` row leaves free.
 ZQV_PHY_INLINE float First(f4 v) { return first(v); }
-
-ZQV_PHY_INLINE f4 Negate(f4 v) { return bit_xor(v, set1(-0.0f)); }
 
 // The columns of a body's rotation: inverse_transform holds the transpose
 // of transform's rotation (rebuild_transform writes both from one matrix),
@@ -64,33 +53,26 @@ ZQV_PHY_INLINE c_columns ColumnsOf(const c_body& b) {
 ZQV_PHY_INLINE f4 Rotate(const c_columns& c, const VECTOR3& v) {
   return add(add(mul(c.c0, set1(v.x)), mul(c.c1, set1(v.y))), mul(c.c2, set1(v.z)));
 }
-// cross: (a.y b.z - a.z b.y, a.z b.x - a.x b.z, a.x b.y - a.y b.x).
-ZQV_PHY_INLINE f4 Cross(f4 a, f4 b) {
-  return sub(mul(Swizzle<1, 2, 0, 3>(a), Swizzle<2, 0, 1, 3>(b)), mul(Swizzle<2, 0, 1, 3>(a), Swizzle<1, 2, 0, 3>(b)));
-}
 // (a.x b.x + a.y b.y) + a.z b.z
-ZQV_PHY_INLINE float Dot3(f4 a, f4 b) {
-  const f4 p = mul(a, b);
-  return First(add_first(add_first(p, Lane<1>(p)), Lane<2>(p)));
-}
+ZQV_PHY_INLINE float Dot3(f4 a, f4 b) { return sum3(mul(a, b)); }
 // multiply(a, b): each lane sums its four products left to right with the
 // signs of the plain Hamilton product. A step that adds in some lanes and
 // subtracts in others forms both and takes each lane from the right one.
 ZQV_PHY_INLINE f4 Multiply(f4 a, f4 b) {
-  const f4 t1 = mul(Lane<3>(a), b);                       // w: x y z w
-  const f4 t2 = mul(Lane<0>(a), Swizzle<3, 2, 1, 0>(b));  // x: w z y x, + - + -
-  const f4 t3 = mul(Lane<1>(a), Swizzle<2, 3, 0, 1>(b));  // y: z w x y, + + - -
-  const f4 t4 = mul(Lane<2>(a), Swizzle<1, 0, 3, 2>(b));  // z: y x w z, - + + -
+  const f4 t1 = mul(lane<3>(a), b);                     // w: x y z w
+  const f4 t2 = mul(lane<0>(a), lanes<3, 2, 1, 0>(b));  // x: w z y x, + - + -
+  const f4 t3 = mul(lane<1>(a), lanes<2, 3, 0, 1>(b));  // y: z w x y, + + - -
+  const f4 t4 = mul(lane<2>(a), lanes<1, 0, 3, 2>(b));  // z: y x w z, - + + -
   f4 sum = add(t1, t2), difference = sub(t1, t2);
   // (sum0, sum2, difference1, difference3), then back in lane order
-  f4 s = Swizzle<0, 2, 1, 3>(shuffle<order(3, 1, 2, 0)>(sum, difference));
+  f4 s = lanes<0, 2, 1, 3>(shuffle<order(3, 1, 2, 0)>(sum, difference));
   sum = add(s, t3);
   difference = sub(s, t3);
   s = shuffle<order(3, 2, 1, 0)>(sum, difference);  // (sum0, sum1, difference2, difference3)
   sum = add(s, t4);
   difference = sub(s, t4);
   // (sum1, sum2, difference0, difference3), then back in lane order
-  return Swizzle<2, 0, 1, 3>(shuffle<order(3, 0, 2, 1)>(sum, difference));
+  return lanes<2, 0, 1, 3>(shuffle<order(3, 0, 2, 1)>(sum, difference));
 }
 ZQV_PHY_INLINE f4 Conjugate(f4 q) { return bit_xor(q, bits(INT32_MIN, INT32_MIN, INT32_MIN, 0)); }
 
@@ -127,7 +109,7 @@ ZQV_PHY_INLINE c_row_side RowSide(const c_body& b, const c_solver_context& conte
       s.angular = Load3(b.angular_velocity);
     }
     const f4 p = mul(zero(), s.linear);
-    s.zero_linear = First(add_first(add_first(p, Lane<1>(p)), Lane<2>(p)));
+    s.zero_linear = sum3(p);
   }
   return s;
 }
@@ -142,10 +124,10 @@ ZQV_PHY_INLINE f4 Terms(f4 linear1, f4 angular1, f4 linear2, f4 angular2, const 
   const f4 p2 = unpack_high(mul(linear1, s1.linear), mul(linear2, s2.linear));
   const f4 q = unpack_low(mul(angular1, s1.angular), mul(angular2, s2.angular));
   const f4 q2 = unpack_high(mul(angular1, s1.angular), mul(angular2, s2.angular));
-  f4 sum = add(p, Swizzle<2, 3, 2, 3>(p));
+  f4 sum = add(p, lanes<2, 3, 2, 3>(p));
   sum = add(sum, p2);
   sum = add(sum, q);
-  sum = add(sum, Swizzle<2, 3, 2, 3>(q));
+  sum = add(sum, lanes<2, 3, 2, 3>(q));
   return bit_and(keep, add(sum, q2));
 }
 // The same for a row whose linear parts are zero: the sums start from the
@@ -155,11 +137,11 @@ ZQV_PHY_INLINE f4 AngularTerms(f4 zero_linear, f4 angular1, f4 angular2, const c
   const f4 q = unpack_low(mul(angular1, s1.angular), mul(angular2, s2.angular));
   const f4 q2 = unpack_high(mul(angular1, s1.angular), mul(angular2, s2.angular));
   f4 sum = add(zero_linear, q);
-  sum = add(sum, Swizzle<2, 3, 2, 3>(q));
+  sum = add(sum, lanes<2, 3, 2, 3>(q));
   return bit_and(keep, add(sum, q2));
 }
 // term1 + term2 - target
-ZQV_PHY_INLINE float VelocityRhs(f4 terms, float target) { return First(add_first(terms, Lane<1>(terms))) - target; }
+ZQV_PHY_INLINE float VelocityRhs(f4 terms, float target) { return First(add_first(terms, lane<1>(terms))) - target; }
 
 // A row's lo, hi, block and friction row (none), side by side as the row
 // keeps them.
@@ -251,7 +233,7 @@ int32_t FillHingeRows(c_joint_hinge& h, int32_t first_row, c_solver_context& con
     u = Rotate(c2, h.perp_u2);
     v = Rotate(c2, h.perp_v2);
   }
-  const f4 tilt = Cross(load(h.turned_axes[0]), load(h.turned_axes[1]));
+  const f4 tilt = cross_rows(load(h.turned_axes[0]), load(h.turned_axes[1]));
 
   // Rows on the angular parts alone (-angular for body1, angular for body2)
   // follow the three point rows; they are written first, which keeps fewer
@@ -260,7 +242,7 @@ int32_t FillHingeRows(c_joint_hinge& h, int32_t first_row, c_solver_context& con
   c_constraint_row* row = first + 3;
   const auto angular_row = [&](int use, f4 angular, f4 bounds, float position, float target)
       __attribute__((always_inline)) {
-    const f4 minus = Negate(angular);
+    const f4 minus = negate(angular);
     StoreAngularRow(*row, bodies[use], minus, angular, bounds, kHingeSoftness);
     if constexpr (kVelocityPass) {
       row->rhs = VelocityRhs(AngularTerms(zero_linear, minus, angular, s1, s2, keep[use]), target);
@@ -282,12 +264,12 @@ int32_t FillHingeRows(c_joint_hinge& h, int32_t first_row, c_solver_context& con
     const float position = kVelocityPass ? 0.0f : -kHingeLimitCorrection * h.limit_error / dt;
     const f4 one_sided = RowBounds(0.0f, kUnbounded, block);
     if (h.at_lo_limit) angular_row(kLeftOut, a, one_sided, position, 0.0f);
-    if (h.at_hi_limit) angular_row(kLeftOut, Negate(a), one_sided, position, 0.0f);
+    if (h.at_hi_limit) angular_row(kLeftOut, negate(a), one_sided, position, 0.0f);
   }
 
   // The anchors move together: the first three rows, along the world axes.
-  const f4 r1_yzx = Swizzle<1, 2, 0, 3>(r1), r1_zxy = Swizzle<2, 0, 1, 3>(r1);
-  const f4 r2_yzx = Swizzle<1, 2, 0, 3>(r2), r2_zxy = Swizzle<2, 0, 1, 3>(r2);
+  const f4 r1_yzx = yzx(r1), r1_zxy = zxy(r1);
+  const f4 r2_yzx = yzx(r2), r2_zxy = zxy(r2);
   alignas(16) float position_rhs[4] = {};
   if constexpr (!kVelocityPass) {
     const f4 gap = sub(add(Load3(b1.position), r1), add(Load3(b2.position), r2));
@@ -296,9 +278,9 @@ int32_t FillHingeRows(c_joint_hinge& h, int32_t first_row, c_solver_context& con
   for (int k = 0; k < 3; ++k) {
     // e and its turned copies (e.z, e.x, e.y), (e.y, e.z, e.x)
     const f4 e = bits(k == 0 ? 0x3f800000 : 0, k == 1 ? 0x3f800000 : 0, k == 2 ? 0x3f800000 : 0, 0);
-    const f4 e_zxy = Swizzle<2, 0, 1, 3>(e), e_yzx = Swizzle<1, 2, 0, 3>(e);
-    const f4 linear1 = Negate(e);
-    const f4 angular1 = Negate(sub(mul(r1_yzx, e_zxy), mul(r1_zxy, e_yzx)));
+    const f4 e_zxy = zxy(e), e_yzx = yzx(e);
+    const f4 linear1 = negate(e);
+    const f4 angular1 = negate(sub(mul(r1_yzx, e_zxy), mul(r1_zxy, e_yzx)));
     const f4 angular2 = sub(mul(r2_yzx, e_zxy), mul(r2_zxy, e_yzx));
     c_constraint_row& point = first[k];
     StoreRow(point, bodies[kByIndex], linear1, angular1, e, angular2, free, kHingeSoftness);
@@ -326,7 +308,7 @@ void hinge_axis_and_turn(c_joint_hinge& h, float& m, float& sigma, float& dw) {
   const f4 d = Multiply(turn1, Conjugate(LoadQ(h.body2->orientation)));
   m = std::sqrt(Dot3(d, d));
   sigma = Dot3(axis, d) < 0.0f ? -1.0f : 1.0f;
-  dw = First(Lane<3>(d));
+  dw = First(lane<3>(d));
 }
 
 int32_t fill_hinge_rows(c_joint_hinge& h, uint8_t position_pass, int32_t first_row, c_solver_context& context) {

@@ -22,19 +22,14 @@ using namespace simd;
 
 inline c_pack& pack_of(const c_solver_context& context) { return *context.pack.get(); }
 
-template <int k>
-inline f4 LaneOf(f4 v) {
-  return swizzle<k>(v);
-}
-
 // ((((p0 + p1) + p2) + p3) + q0) + q1: the products are formed side by
 // side, the sum stays one addition at a time, left to right like dot6.
 inline float SumInOrder(f4 p, f4 q) {
-  f4 s = add_first(p, LaneOf<1>(p));
-  s = add_first(s, LaneOf<2>(p));
-  s = add_first(s, LaneOf<3>(p));
+  f4 s = add_first(p, lane<1>(p));
+  s = add_first(s, lane<2>(p));
+  s = add_first(s, lane<3>(p));
   s = add_first(s, q);
-  s = add_first(s, LaneOf<1>(q));
+  s = add_first(s, lane<1>(q));
   return first(s);
 }
 
@@ -257,7 +252,7 @@ void SweepRun(const c_packed_run& run) {
       const f4 dots = SumPairInOrder(mul(v1h, load(row->jacobian)), mul(v1t, load(row->jacobian + 4)),
                                      mul(v2h, load(second->jacobian)), mul(v2t, load(second->jacobian + 4)));
       c -= first(dots);
-      c -= first(LaneOf<1>(dots));
+      c -= first(lane<1>(dots));
     }
     const float impulse = row->impulse;
     float next = (row->diagonal * impulse + c) * row->inverse_diagonal;
@@ -411,10 +406,10 @@ void SweepLoneQuad(const c_packed_run& run) {
   const f4 impulse = Load4(q.impulse);
   f4 change = sub(QuadImpulse<kFixedBounds>(q, sub(Load4(q.neg_rhs), dot), impulse), impulse);
   if constexpr (!Full) change = bit_and(change, LoadMask(q.keep));
-  storeu(a, add(va, mul(Load4(q.response[0]), LaneOf<0x00>(change))));
-  storeu(b, add(vb, mul(Load4(q.response[1]), LaneOf<0x55>(change))));
-  storeu(c, add(vc, mul(Load4(q.response[2]), LaneOf<0xaa>(change))));
-  storeu(d, add(vd, mul(Load4(q.response[3]), LaneOf<0xff>(change))));
+  storeu(a, add(va, mul(Load4(q.response[0]), lane<0>(change))));
+  storeu(b, add(vb, mul(Load4(q.response[1]), lane<1>(change))));
+  storeu(c, add(vc, mul(Load4(q.response[2]), lane<2>(change))));
+  storeu(d, add(vd, mul(Load4(q.response[3]), lane<3>(change))));
   const f4 nab = add(tab, mul(Load4(q.response[4]), unpack_low(change, change)));
   const f4 ncd = add(tcd, mul(Load4(q.response[5]), unpack_high(change, change)));
   store2(a + 4, nab);
@@ -424,7 +419,7 @@ void SweepLoneQuad(const c_packed_run& run) {
 }
 
 // Lanes 1, 0, 3, 2: each lane of a pair takes the other's value.
-inline f4 SwapPairs(f4 v) { return LaneOf<order(2, 3, 0, 1)>(v); }
+inline f4 SwapPairs(f4 v) { return lanes<1, 0, 3, 2>(v); }
 
 // One sweep over a stretch of pair quads. The first lane of a row does
 // SweepRun's arithmetic for a row on two bodies: its own dot product taken

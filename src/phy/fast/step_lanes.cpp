@@ -34,22 +34,12 @@ ZQV_PHY_INLINE f4 Load3(const VECTOR3& v) { return bit_and(loadu(&v.x), bits(-1,
 // Lanes 0 to 2 into a vector.
 ZQV_PHY_INLINE void StoreVector(VECTOR3& out, f4 v) {
   store2(&out.x, v);
-  store1(&out.z, swizzle<order(2, 2, 2, 2)>(v));
+  store1(&out.z, lane<2>(v));
 }
 
-// Lanes of one vector moved by the integer shuffle, which takes its source
-// apart from its destination and saves the register copy a float shuffle needs.
-template <int i0, int i1, int i2, int i3>
-ZQV_PHY_INLINE f4 Lanes(f4 v) {
-  return swizzle<order(i3, i2, i1, i0)>(v);
-}
-ZQV_PHY_INLINE f4 Yzx(f4 v) { return Lanes<1, 2, 0, 3>(v); }
-ZQV_PHY_INLINE f4 Zxy(f4 v) { return Lanes<2, 0, 1, 3>(v); }
-
-// cross(a, b) from a and b turned to (y, z, x) and (z, x, y).
+// cross(a, b) from a and b turned to (y, z, x) and (z, x, y), which several
+// crosses share.
 ZQV_PHY_INLINE f4 Cross(f4 a_yzx, f4 a_zxy, f4 b_yzx, f4 b_zxy) { return sub(mul(a_yzx, b_zxy), mul(a_zxy, b_yzx)); }
-
-ZQV_PHY_INLINE f4 Negate(f4 v) { return bit_xor(v, set1(-0.0f)); }
 
 // A velocity: linear part and angular part, lane 3 unused.
 struct c_lanes6 {
@@ -65,18 +55,18 @@ ZQV_PHY_INLINE c_lanes6 OwnLanes(const c_body& b) {
 
 // An entry of a velocity array, read without going past its end.
 ZQV_PHY_INLINE c_lanes6 EntryLanes(const c_vector6& v) {
-  return {loadu(v.data()), Lanes<1, 2, 3, 3>(loadu(v.data() + 2))};
+  return {loadu(v.data()), lanes<1, 2, 3, 3>(loadu(v.data() + 2))};
 }
 
 // dot6 of the jacobian (linear, angular) and v.
 ZQV_PHY_INLINE float Dot6(f4 linear, f4 angular, const c_lanes6& v) {
   const f4 p = mul(linear, v.linear);
   const f4 q = mul(angular, v.angular);
-  float sum = first(p) + first(Lanes<1, 1, 1, 1>(p));
-  sum += first(Lanes<2, 2, 2, 2>(p));
+  float sum = first(p) + first(lane<1>(p));
+  sum += first(lane<2>(p));
   sum += first(q);
-  sum += first(Lanes<1, 1, 1, 1>(q));
-  sum += first(Lanes<2, 2, 2, 2>(q));
+  sum += first(lane<1>(q));
+  sum += first(lane<2>(q));
   return sum;
 }
 
@@ -96,15 +86,10 @@ ZQV_PHY_INLINE f4 Dot6Pair(f4 linear1, f4 angular1, const c_lanes6& v1, f4 linea
   return add(sum, unpack_high(q1, q2));
 }
 
-ZQV_PHY_INLINE float Lane1(f4 v) { return first(Lanes<1, 1, 1, 1>(v)); }
+ZQV_PHY_INLINE float Lane1(f4 v) { return first(lane<1>(v)); }
 
 // dot(a, b) of two vectors in lanes.
-ZQV_PHY_INLINE float Dot3(f4 a, f4 b) {
-  const f4 p = mul(a, b);
-  float sum = first(p) + first(Lanes<1, 1, 1, 1>(p));
-  sum += first(Lanes<2, 2, 2, 2>(p));
-  return sum;
-}
+ZQV_PHY_INLINE float Dot3(f4 a, f4 b) { return sum3(mul(a, b)); }
 
 // Writes both jacobians with four stores. Each store also writes the lane
 // after its part: the next store covers it, and the last one reaches into
@@ -121,8 +106,8 @@ ZQV_PHY_INLINE void StoreJacobians(c_constraint_row& row, f4 linear1, f4 angular
 // inverse inertia w on the angular ones.
 ZQV_PHY_INLINE void StoreResponseScale(c_body_response_scale& out, float m, float w) {
   const f4 mw = setr(m, w, 0.0f, 0.0f);
-  store(out.head, Lanes<0, 0, 0, 1>(mw));
-  store(out.tail, Lanes<1, 1, 2, 2>(mw));
+  store(out.head, lanes<0, 0, 0, 1>(mw));
+  store(out.tail, lanes<1, 1, 2, 2>(mw));
 }
 
 // Moves one body over dt by the linear velocity v and the angular velocity
@@ -143,15 +128,14 @@ ZQV_PHY_INLINE void Integrate(c_body& b, f4 v, f4 w, float dt) {
     // quaternion rule does.
     const f4 q = loadu(&b.orientation.x);
     const f4 t0 = mul(zero(), q);
-    const f4 t1 = bit_xor(mul(Lanes<0, 0, 0, 0>(w), Lanes<3, 2, 1, 0>(q)), setr(0.0f, -0.0f, 0.0f, -0.0f));
-    const f4 t2 = bit_xor(mul(Lanes<1, 1, 1, 1>(w), Lanes<2, 3, 0, 1>(q)), setr(0.0f, 0.0f, -0.0f, -0.0f));
-    const f4 t3 = bit_xor(mul(Lanes<2, 2, 2, 2>(w), Lanes<1, 0, 3, 2>(q)), setr(-0.0f, 0.0f, 0.0f, -0.0f));
+    const f4 t1 = bit_xor(mul(lane<0>(w), lanes<3, 2, 1, 0>(q)), setr(0.0f, -0.0f, 0.0f, -0.0f));
+    const f4 t2 = bit_xor(mul(lane<1>(w), lanes<2, 3, 0, 1>(q)), setr(0.0f, 0.0f, -0.0f, -0.0f));
+    const f4 t3 = bit_xor(mul(lane<2>(w), lanes<1, 0, 3, 2>(q)), setr(-0.0f, 0.0f, 0.0f, -0.0f));
     const f4 spin = add(add(add(t0, t1), t2), t3);
     const f4 turned = add(q, mul(set1(h), spin));
     const f4 squares = mul(turned, turned);
     const float len =
-        std::sqrt(((first(squares) + first(Lanes<1, 1, 1, 1>(squares))) + first(Lanes<2, 2, 2, 2>(squares))) +
-                  first(Lanes<3, 3, 3, 3>(squares)));
+        std::sqrt(((first(squares) + first(lane<1>(squares))) + first(lane<2>(squares))) + first(lane<3>(squares)));
     if (len <= FLT_EPSILON) {
       b.orientation = {0.0f, 0.0f, 0.0f, 1.0f};
     } else {
@@ -200,7 +184,7 @@ void predict_velocities(c_dynamic_system& world) {
     // Entries 0 to 3, then 2 to 5: neither store leaves the entry.
     float* const p = predicted[i].data();
     storeu(p, linear);
-    storeu(p + 2, move_first(Lanes<3, 0, 1, 2>(angular), Lanes<2, 2, 2, 2>(linear)));
+    storeu(p + 2, move_first(lanes<3, 0, 1, 2>(angular), lane<2>(linear)));
   }
 }
 
@@ -258,13 +242,13 @@ int32_t build_contact_rows(c_dynamic_system& world, bool position_pass, int32_t 
       const f4 n = Load3(c.normal);
       const f4 o1 = Load3(c.offset1);
       const f4 o2 = Load3(c.offset2);
-      const f4 n_yzx = Yzx(n), n_zxy = Zxy(n);
-      const f4 o1_yzx = Yzx(o1), o1_zxy = Zxy(o1);
-      const f4 o2_yzx = Yzx(o2), o2_zxy = Zxy(o2);
+      const f4 n_yzx = yzx(n), n_zxy = zxy(n);
+      const f4 o1_yzx = yzx(o1), o1_zxy = zxy(o1);
+      const f4 o2_yzx = yzx(o2), o2_zxy = zxy(o2);
       {
         c_constraint_row& row = *normal_row;
         const float e = c.restitution;
-        const f4 linear1 = Negate(n);
+        const f4 linear1 = negate(n);
         const f4 angular1 = Cross(n_yzx, n_zxy, o1_yzx, o1_zxy);  // n x offset1
         const f4 angular2 = Cross(o2_yzx, o2_zxy, n_yzx, n_zxy);  // offset2 x n
         // Restitution aims the relative normal velocity at minus e times its
@@ -344,10 +328,10 @@ int32_t build_contact_rows(c_dynamic_system& world, bool position_pass, int32_t 
         storeu(row_words(row) + row_layout::kFrictionIndex, shared_tail);
         row.friction_index = f;
         const f4 d = add(mul(t1, set1(cosines[f])), mul(t2, set1(sines[f])));
-        const f4 d_yzx = Yzx(d), d_zxy = Zxy(d);
+        const f4 d_yzx = yzx(d), d_zxy = zxy(d);
         const f4 angular1 = Cross(o1_yzx, o1_zxy, d_yzx, d_zxy);          // offset1 x d
-        const f4 angular2 = Negate(Cross(o2_yzx, o2_zxy, d_yzx, d_zxy));  // -(offset2 x d)
-        const f4 linear2 = Negate(d);
+        const f4 angular2 = negate(Cross(o2_yzx, o2_zxy, d_yzx, d_zxy));  // -(offset2 x d)
+        const f4 linear2 = negate(d);
         const f4 seen = Dot6Pair(d, angular1, seen1, linear2, angular2, seen2);
         float rhs = (body1 != nullptr ? first(seen) : 0.0f) + (body2 != nullptr ? Lane1(seen) : 0.0f);
         if (flags & 4) rhs += -Dot3(t2, d) * c.surface_speed;
@@ -413,7 +397,7 @@ void integrate_velocities(c_dynamic_system& world) {
     float* const velocity = velocity_words(b);
     storeu(velocity, low);
     storeu(velocity + 2, high);
-    Integrate(b, low, Lanes<1, 2, 3, 3>(high), dt);
+    Integrate(b, low, lanes<1, 2, 3, 3>(high), dt);
   }
   for (auto& b : world.kinematic_bodies) {
     if (b->awake) Integrate(*b, dt);

@@ -13,12 +13,6 @@ namespace transform_detail {
 
 using namespace simd;
 
-// Lanes i0 to i3 of v.
-template <int i0, int i1, int i2, int i3>
-inline f4 Lanes(f4 v) {
-  return swizzle<order(i3, i2, i1, i0)>(v);
-}
-
 // Lanes i0 and i1 of lo, then i2 and i3 of hi.
 template <int i0, int i1, int i2, int i3>
 inline f4 Pick(f4 lo, f4 hi) {
@@ -36,10 +30,10 @@ void rebuild_transform(c_body& b) {
   using namespace transform_detail;
   const f4 q = loadu(&b.orientation.x);  // x y z w
   const f4 p = loadu(&b.position.x);
-  const f4 crossed = mul(Lanes<0, 0, 1, 3>(q), Lanes<1, 2, 2, 3>(q));  // xy xz yz
-  const f4 turned = mul(Lanes<3, 3, 3, 3>(q), Lanes<2, 1, 0, 3>(q));   // wz wy wx
-  const f4 one = Lanes<1, 0, 0, 3>(q);                                 // y x x
-  const f4 other = Lanes<2, 2, 1, 3>(q);                               // z z y
+  const f4 crossed = mul(lanes<0, 0, 1, 3>(q), lanes<1, 2, 2, 3>(q));  // xy xz yz
+  const f4 turned = mul(lane<3>(q), lanes<2, 1, 0, 3>(q));             // wz wy wx
+  const f4 one = lanes<1, 0, 0, 3>(q);                                 // y x x
+  const f4 other = lanes<2, 2, 1, 3>(q);                               // z z y
   const f4 squares = add(mul(one, one), mul(other, other));
   const f4 sum = add(crossed, turned);
   const f4 difference = sub(crossed, turned);
@@ -59,8 +53,7 @@ void rebuild_transform(c_body& b) {
   storeu(t + 8, row2);
 
   // R^T p, summed as apply_transposed sums it.
-  const f4 back =
-      add(add(mul(row0, Lanes<0, 0, 0, 0>(p)), mul(row1, Lanes<1, 1, 1, 1>(p))), mul(row2, Lanes<2, 2, 2, 2>(p)));
+  const f4 back = add(add(mul(row0, lane<0>(p)), mul(row1, lane<1>(p))), mul(row2, lane<2>(p)));
   const f4 inverse_position = bit_xor(back, set1(-0.0f));
 
   // The inverse's rows are the columns of (row0; row1; row2; -back).

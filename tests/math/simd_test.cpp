@@ -1,8 +1,8 @@
 // The SIMD layer's two forms, lane for lane and bit for bit: the scalar
 // form must give what the x86 instructions give for every operation, NaNs,
-// signed zeros, infinities and subnormals included, so the fast path
-// computes the same on any target.
-#include "phy/fast/simd.h"
+// signed zeros, infinities and subnormals included, so the physics fast path
+// and the AABB tree's sphere query compute the same on any target.
+#include "math/simd.h"
 
 #include <gtest/gtest.h>
 
@@ -11,17 +11,33 @@
 #include <cstdint>
 #include <limits>
 #include <random>
-
-#include "phy_test_util.h"
+#include <string>
 
 namespace {
 
-using phy_test::SameBits;
-namespace scalar = zqv::phy::simd::scalar;
+namespace scalar = zqv::simd::scalar;
 
 struct c_lanes {
   float v[4];
 };
+
+// Floats compared by their bits (with any_nan, a NaN matches any NaN); a
+// failure names what differs and both values with their bits.
+::testing::AssertionResult SameBits(float got, float want, const char* what = "value", bool any_nan = false) {
+  const uint32_t g = std::bit_cast<uint32_t>(got), w = std::bit_cast<uint32_t>(want);
+  if (g == w || (any_nan && std::isnan(got) && std::isnan(want))) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << what << ": got " << got << " (0x" << std::hex << g << "), want " << want
+                                       << " (0x" << w << ")";
+}
+
+// The first differing lane.
+::testing::AssertionResult Same(const c_lanes& got, const c_lanes& want, bool any_nan = false) {
+  for (int k = 0; k < 4; ++k) {
+    const std::string what = "lane " + std::to_string(k);
+    if (auto same = SameBits(got.v[k], want.v[k], what.c_str(), any_nan); !same) return same;
+  }
+  return ::testing::AssertionSuccess();
+}
 
 c_lanes Of(scalar::f4 a) {
   c_lanes out;
@@ -49,7 +65,25 @@ struct c_source {
     return std::uniform_real_distribution<float>(-100.0f, 100.0f)(rng);
   }
   c_lanes lanes() { return {{next(), next(), next(), next()}}; }
+  // Lanes holding integers, now and then one at the edge of the range or
+  // of what a float holds exactly.
+  float next_int() {
+    static const int32_t kSpecial[] = {0, 1, -1, INT32_MIN, INT32_MAX, 16777217, -16777217, 1 << 30};
+    if (rng() % 4 == 0) return std::bit_cast<float>(kSpecial[rng() % std::size(kSpecial)]);
+    return std::bit_cast<float>(static_cast<int32_t>(rng()) >> (rng() % 32));
+  }
+  c_lanes int_lanes() { return {{next_int(), next_int(), next_int(), next_int()}}; }
+  // Floats around and past the ends of the integers.
+  float next_near_int() {
+    static const float kSpecial[] = {2147483648.0f, -2147483648.0f, 2147483520.0f, -2147483904.0f,
+                                     0.99999994f,   -0.99999994f,   -1.5f,         4194304.5f};
+    if (rng() % 3 == 0) return kSpecial[rng() % std::size(kSpecial)];
+    return next() * static_cast<float>(1 << (rng() % 28));
+  }
+  c_lanes near_int_lanes() { return {{next_near_int(), next_near_int(), next_near_int(), next_near_int()}}; }
 };
+
+constexpr int kRounds = 4000;
 
 }  // namespace
 
@@ -57,18 +91,14 @@ struct c_source {
 
 namespace {
 
-namespace sse2 = zqv::phy::simd::sse2;
-using zqv::phy::simd::order;
+namespace sse2 = zqv::simd::sse2;
+using zqv::simd::order;
 
 c_lanes Of(sse2::f4 a) {
   c_lanes out;
   sse2::storeu(out.v, a);
   return out;
 }
-
-::testing::AssertionResult Same(const c_lanes& got, const c_lanes& want) { return SameBits(got.v, want.v, 4, "lane"); }
-
-constexpr int kRounds = 4000;
 
 // op(forms, a, b) for either form's namespace: both forms on the same lanes.
 #define ZQV_EXPECT_SAME_BINARY(op)                                             \
@@ -104,6 +134,23 @@ TEST(Simd, ArithmeticAndComparesAgreeLaneForLane) {
   ZQV_EXPECT_SAME_BINARY(unpack_high);
   ZQV_EXPECT_SAME_BINARY(low_halves);
   ZQV_EXPECT_SAME_BINARY(high_halves);
+  ZQV_EXPECT_SAME_BINARY(greater_int);
+}
+
+TEST(Simd, IntegerLanesAgree) {
+  c_source source;
+  for (int i = 0; i < kRounds; ++i) {
+    const c_lanes a = source.int_lanes(), b = source.int_lanes();
+    const scalar::f4 sa = scalar::loadu(a.v), sb = scalar::loadu(b.v);
+    const sse2::f4 xa = sse2::loadu(a.v), xb = sse2::loadu(b.v);
+    ASSERT_TRUE(Same(Of(scalar::sub_int(sa, sb)), Of(sse2::sub_int(xa, xb)))) << "sub_int round " << i;
+    ASSERT_TRUE(Same(Of(scalar::greater_int(sa, sb)), Of(sse2::greater_int(xa, xb)))) << "greater_int round " << i;
+    ASSERT_TRUE(Same(Of(scalar::int_to_float(sa)), Of(sse2::int_to_float(xa)))) << "int_to_float round " << i;
+    // NaNs, infinities and floats past the integers included.
+    const c_lanes f = i % 2 ? source.near_int_lanes() : source.lanes();
+    ASSERT_TRUE(Same(Of(scalar::truncate_to_int(scalar::loadu(f.v))), Of(sse2::truncate_to_int(sse2::loadu(f.v)))))
+        << "truncate_to_int round " << i;
+  }
 }
 
 template <int k>
@@ -193,11 +240,60 @@ TEST(Simd, ScalarFormFollowsTheInstructionsRules) {
   EXPECT_TRUE(std::isnan(hi.v[3]));
   EXPECT_EQ(scalar::sign_mask(scalar::less(a, b)), 1) << "a NaN compares false";
   // Lanes 2 and 3 of a, then 1 and 0 of b.
-  const c_lanes moved = Of(scalar::shuffle<zqv::phy::simd::order(0, 1, 3, 2)>(a, b));
+  const c_lanes moved = Of(scalar::shuffle<zqv::simd::order(0, 1, 3, 2)>(a, b));
   EXPECT_TRUE(std::signbit(moved.v[0]));
   EXPECT_EQ(moved.v[1], 3.0f);
   EXPECT_EQ(moved.v[2], 5.0f);
   EXPECT_EQ(moved.v[3], 2.0f);
+  // Integers: truncated towards zero, INT32_MIN past the range or for a NaN.
+  const c_lanes ints = Of(scalar::truncate_to_int(scalar::setr(-2.75f, 2147483648.0f, nan, 7.5f)));
+  EXPECT_EQ(std::bit_cast<int32_t>(ints.v[0]), -2);
+  EXPECT_EQ(std::bit_cast<int32_t>(ints.v[1]), INT32_MIN);
+  EXPECT_EQ(std::bit_cast<int32_t>(ints.v[2]), INT32_MIN);
+  EXPECT_EQ(std::bit_cast<int32_t>(ints.v[3]), 7);
+  const scalar::f4 wrapped = scalar::sub_int(scalar::bits(INT32_MIN, 0, 5, -3), scalar::bits(1, 1, 5, -5));
+  EXPECT_EQ(scalar::sign_mask(scalar::greater_int(wrapped, scalar::bits1(0))), 0b1001) << "INT32_MIN - 1 wraps";
+}
+
+// The compositions, built on whichever form the build has, give the float
+// arithmetic written out in their order, to the bit. Which NaN comes out of
+// two is left to the compiler in the written-out form: any will do there.
+TEST(Simd, CompositionsAreTheWrittenOutArithmetic) {
+  namespace simd = zqv::simd;
+  const auto lanes = [](simd::f4 a) {
+    c_lanes out;
+    simd::storeu(out.v, a);
+    return out;
+  };
+  c_source source;
+  for (int i = 0; i < kRounds; ++i) {
+    c_lanes v[6];
+    simd::f4 f[6];
+    for (int k = 0; k < 6; ++k) {
+      v[k] = source.lanes();
+      f[k] = simd::loadu(v[k].v);
+    }
+    const c_lanes dot = lanes(simd::dot3(f[0], f[1], f[2], f[3], f[4], f[5]));
+    simd::f4 cx, cy, cz;
+    simd::cross3(f[0], f[1], f[2], f[3], f[4], f[5], cx, cy, cz);
+    const c_lanes cross[3] = {lanes(cx), lanes(cy), lanes(cz)};
+    for (int k = 0; k < 4; ++k) {
+      const float x0 = v[0].v[k], y0 = v[1].v[k], z0 = v[2].v[k], x1 = v[3].v[k], y1 = v[4].v[k], z1 = v[5].v[k];
+      ASSERT_TRUE(SameBits(dot.v[k], x0 * x1 + y0 * y1 + z0 * z1, "dot3", true)) << "round " << i << " lane " << k;
+      ASSERT_TRUE(SameBits(cross[0].v[k], y0 * z1 - z0 * y1, "cross3 x", true)) << "round " << i << " lane " << k;
+      ASSERT_TRUE(SameBits(cross[1].v[k], z0 * x1 - x0 * z1, "cross3 y", true)) << "round " << i << " lane " << k;
+      ASSERT_TRUE(SameBits(cross[2].v[k], x0 * y1 - y0 * x1, "cross3 z", true)) << "round " << i << " lane " << k;
+    }
+    // Rows: a is (x, y, z, w).
+    const float* a = v[0].v;
+    const float* b = v[1].v;
+    ASSERT_TRUE(SameBits(simd::sum3(f[0]), a[0] + a[1] + a[2], "sum3", true)) << "round " << i;
+    ASSERT_TRUE(Same(lanes(simd::yzx(f[0])), {{a[1], a[2], a[0], a[3]}})) << "yzx round " << i;
+    ASSERT_TRUE(Same(lanes(simd::zxy(f[0])), {{a[2], a[0], a[1], a[3]}})) << "zxy round " << i;
+    const c_lanes row = {
+        {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0], a[3] * b[3] - a[3] * b[3]}};
+    ASSERT_TRUE(Same(lanes(simd::cross_rows(f[0], f[1])), row, true)) << "cross_rows round " << i;
+  }
 }
 
 }  // namespace
