@@ -32,6 +32,12 @@ void cDialogScrollbar::Construct() {
   AddChild(slider, false);
 }
 
+void cDialogScrollbar::AddScroll(float dx, float dy) {
+  dragX += dx;
+  dragY += dy;
+  scrolled = 1;
+}
+
 void cDialogScrollbar::OnChildEvent(cDialogBase* child, const std::string& event, int32_t value) {
   (void)child;
   (void)value;

@@ -26,6 +26,9 @@ class cDialogScrollbar : public cDialogProxy<cDialogScrollbar, DIALOG_TYPE_SCROL
   cDialogSlider* GetSlider() const { return slider; }
   cDialogBase* GetContent() { return GetChildCount() > 1 ? GetChild(1) : nullptr; }
   void SetBorder(const sDialogRect& insets) { border = insets; }
+  // Scrolls by the amounts at the next update, clamped to the content as a
+  // drag is, and marks the scroll bar scrolled.
+  void AddScroll(float dx, float dy);
 
   int32_t heldPointer = 0;  // 1-based, 0 when none
   sDialogRect border;       // left, top, right, bottom insets of the view
@@ -33,6 +36,7 @@ class cDialogScrollbar : public cDialogProxy<cDialogScrollbar, DIALOG_TYPE_SCROL
   float dragX = 0.0f;       // gathered since the last update; never applied
   float dragY = 0.0f;
   bool updating = false;    // the scroll bar itself sets the slider's value
+  uint8_t scrolled = 0;     // set by AddScroll
   sDialogRect contentBounds;
   sDialogRect view;
   // Where the held pointer was last seen. Kept per scroll bar, so that two

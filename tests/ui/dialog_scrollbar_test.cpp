@@ -101,5 +101,23 @@ TEST_F(DialogScrollbar, MovingTheSliderCancelsTheGatheredDrag) {
   EXPECT_EQ(m_bar->dragY, 0.05f) << "other events change nothing";
 }
 
+TEST_F(DialogScrollbar, AddScrollMovesTheContentAtTheNextUpdateClamped) {
+  Make(4);
+  EXPECT_EQ(m_bar->scrolled, 0);
+  m_bar->AddScroll(0.0f, -0.1f);
+  EXPECT_EQ(m_bar->scrolled, 1);
+  Frame();
+  Frame();  // laid out where it was moved
+  EXPECT_NEAR(ContentTop(), 0.15f, 1e-5f) << "by the amount";
+  m_bar->AddScroll(0.0f, 2000.0f);
+  Frame();
+  Frame();
+  EXPECT_NEAR(ContentTop(), 0.25f, 1e-5f) << "back to the top, no further";
+  m_bar->AddScroll(0.0f, -2000.0f);
+  Frame();
+  Frame();
+  EXPECT_NEAR(m_content->GetChild(3)->GetBaseRect().bottom + 0.01f, 0.75f, 1e-5f) << "to the bottom, no further";
+}
+
 }  // namespace
 }  // namespace zqv
