@@ -14,9 +14,13 @@ click="$3"
 source "$(dirname "$0")/menu_session.sh"
 menu_session_enter_xvfb "$@"
 menu_session_start -d
-# The button sits at the window's centre; the menu is given time to draw.
-window="$("$click" "Brivanta_Rivovid" 30 0.5 0.5 3000)" || menu_session_fail "no window to click"
+# The menu is given time to draw; a first click on the bare background (which
+# answers nothing) finds the window, so the screenshot before the button's
+# click is taken before it.
+window="$("$click" "Brivanta_Rivovid" 30 0.02 0.98 3000)" || menu_session_fail "no window to click"
 import -window "$window" "$work/menu.png" || menu_session_fail "no screenshot"
+# The button sits at the window's centre.
+"$click" "Brivanta_Rivovid" 30 0.5 0.5 0 > /dev/null || menu_session_fail "no window to click"
 corner="$(convert "$work/menu.png" -format '%[fx:int(255*p{6,6}.r+0.5)],%[fx:int(255*p{6,6}.g+0.5)],%[fx:int(255*p{6,6}.b+0.5)]' info:)"
 sleep 2
 import -window "$window" "$work/clicked.png" || menu_session_fail "no second screenshot"
