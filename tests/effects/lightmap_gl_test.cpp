@@ -250,6 +250,17 @@ struct LightmapUpdateGL : LightmapGL {
     glReadPixels(0, 0, target->GetWidth(), target->GetHeight(), GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     return rgba;
   }
+  // An atlas "lamps" whose item "glow" is a whole 16 x 16 sheet, and lamp
+  // 10's light list: one "glow" part over the middle of the lightmap.
+  bool AddGlowAtlasAndLamp10() {
+    files.Add("atlas/lamps_sheet.tga", test2d::MakeTGA(16, 16));
+    files.Add("atlas/lamps.xml",
+              "<root version=\"0\" linearFilterFix=\"false\"><texture id=\"lamps_sheet\"/><items>"
+              "<item name=\"glow\" x=\"0\" y=\"0\" width=\"16\" height=\"16\"/></items></root>");
+    kernel->m_manAtlasMap = new cManAtlasMap();
+    files.Add("script/table/lightmap10.xml", "<l><part file=\"glow\" x=\"0.25\" y=\"0.125\" z=\"0.5\" w=\"0.5\"/></l>");
+    return kernel->m_manAtlasMap->Load("atlas/", "lamps", 0) != nullptr;
+  }
   static std::vector<uint8_t> At(const std::vector<uint8_t>& texels, int32_t width, int32_t x, int32_t row) {
     const size_t at = (static_cast<size_t>(row) * width + x) * 4;
     return {texels[at], texels[at + 1], texels[at + 2], texels[at + 3]};
@@ -276,13 +287,7 @@ TEST_F(LightmapUpdateGL, WithoutABaseTheLightmapStartsBlackEveryUpdate) {
 
 TEST_F(LightmapUpdateGL, ALitBigLampBrightensItsPartInItsColour) {
   START();
-  files.Add("atlas/lamps_sheet.tga", test2d::MakeTGA(16, 16));
-  files.Add("atlas/lamps.xml",
-            "<root version=\"0\" linearFilterFix=\"false\"><texture id=\"lamps_sheet\"/><items>"
-            "<item name=\"glow\" x=\"0\" y=\"0\" width=\"16\" height=\"16\"/></items></root>");
-  kernel->m_manAtlasMap = new cManAtlasMap();
-  ASSERT_NE(kernel->m_manAtlasMap->Load("atlas/", "lamps", 0), nullptr);
-  files.Add("script/table/lightmap10.xml", "<l><part file=\"glow\" x=\"0.25\" y=\"0.125\" z=\"0.5\" w=\"0.5\"/></l>");
+  ASSERT_TRUE(AddGlowAtlasAndLamp10());
   {
     cLampLightmap map(kernel, "table");
     map.CreateTargets(32);
@@ -314,13 +319,7 @@ TEST_F(LightmapUpdateGL, ALitBigLampBrightensItsPartInItsColour) {
 TEST_F(LightmapUpdateGL, ALampNearABallIsDrawnBrighterByTheDeferredSphere) {
   START();
   kernel->m_manRenderTarget->Add("ballRender", 32, 32, TYPE_RT_COLOR_TEXTURE);
-  files.Add("atlas/lamps_sheet.tga", test2d::MakeTGA(16, 16));
-  files.Add("atlas/lamps.xml",
-            "<root version=\"0\" linearFilterFix=\"false\"><texture id=\"lamps_sheet\"/><items>"
-            "<item name=\"glow\" x=\"0\" y=\"0\" width=\"16\" height=\"16\"/></items></root>");
-  kernel->m_manAtlasMap = new cManAtlasMap();
-  ASSERT_NE(kernel->m_manAtlasMap->Load("atlas/", "lamps", 0), nullptr);
-  files.Add("script/table/lightmap10.xml", "<l><part file=\"glow\" x=\"0.25\" y=\"0.125\" z=\"0.5\" w=\"0.5\"/></l>");
+  ASSERT_TRUE(AddGlowAtlasAndLamp10());
   {
     cLampLightmap map(kernel, "table");
     map.CreateTargets(32);
