@@ -181,8 +181,9 @@ TEST_F(SettingsStore, ControlsSurviveSaveAndLoadOnAFreshTree) {
   EXPECT_NE(saved.find("<item name=\"pages\" value=\"2.0000\"/>"), std::string::npos) << saved;
   EXPECT_NE(saved.find("<item name=\"language\" value=\"1\"/>"), std::string::npos) << saved;
 
-  m_root->RemoveChild(FindDialog("window"));
-  delete FindDialog("window");
+  cDialogBase* old = FindDialog("window");
+  m_root->RemoveChild(old);
+  delete old;
   sTree fresh = MakeTree();
   Declare(kControls);
   ASSERT_TRUE(Store().Load());
@@ -210,8 +211,9 @@ TEST_F(SettingsStore, UnwrittenControlsAndStrangersInTheFile) {
   EXPECT_EQ(tree.panel->GetIndex(), 0) << "an undeclared item changes nothing";
 
   // A declared control that is gone is passed over.
-  m_root->RemoveChild(FindDialog("window"));
-  delete FindDialog("window");
+  cDialogBase* old = FindDialog("window");
+  m_root->RemoveChild(old);
+  delete old;
   EXPECT_TRUE(Store().Save());
   EXPECT_TRUE(Store().Load());
 }
@@ -257,8 +259,9 @@ TEST_F(SettingsStore, AWheelAndAPagerComeBackWhereTheyWere) {
   EXPECT_NE(saved.find("<item name=\"level\" value=\"2\" data=\"Hard\"/>"), std::string::npos) << saved;
   EXPECT_NE(saved.find("<item name=\"dots\" value=\"3\"/>"), std::string::npos) << saved;
 
-  m_root->RemoveChild(FindDialog("window"));
-  delete FindDialog("window");
+  cDialogBase* old = FindDialog("window");
+  m_root->RemoveChild(old);
+  delete old;
   auto [reordered, freshDots] = make({"Hard", "Easy", "Normal"});
   ASSERT_TRUE(Store().Load());
   EXPECT_EQ(reordered->GetIndex(), 0) << "found by its text";
