@@ -60,9 +60,7 @@ struct RedrawGL : test2d::Draw2DGL {
     Draw2DGL::SetUp();
     GetMainThread();
     kernel->m_manAtlasMap = new cManAtlasMap();
-    for (const char* name : {"standard_dmd", "dmd", "dmd_big", "dmd_lcd"}) {
-      files.Add(std::string("shader/") + name + ".cxsh", ReadSourceFile(std::string("content/shader/") + name + ".cxsh"));
-    }
+    AddContentShaders({"standard_dmd", "dmd", "dmd_big", "dmd_lcd"});
   }
   void TearDown() override {
     display.reset();

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -75,6 +76,12 @@ struct Draw2DGL : KernelGLFixture {
     files.Add("fonts/" + file, bytes);
     files.Add("fonts/" + xml + ".xml", "<font><entrys><entry file=\"" + file + "\" default=\"true\"/></entrys></font>");
     return true;
+  }
+  // The game's own programs of these names as memory files "shader/<name>".
+  void AddContentShaders(std::initializer_list<const char*> names) {
+    for (const char* name : names) {
+      files.Add(std::string("shader/") + name + ".cxsh", ReadSourceFile(std::string("content/shader/") + name + ".cxsh"));
+    }
   }
   cManSprite* Sprites() const { return kernel->m_manSprite; }
   cXD3D* Device() const { return kernel->m_d3d; }

@@ -22,9 +22,7 @@ struct DisplayStrip : test2d::Draw2DGL {
   void SetUp() override {
     Draw2DGL::SetUp();
     GetMainThread();
-    for (const char* name : {"standard_dmd", "dmd", "dmd_big", "dmd_lcd"}) {
-      files.Add(std::string("shader/") + name + ".cxsh", ReadSourceFile(std::string("content/shader/") + name + ".cxsh"));
-    }
+    AddContentShaders({"standard_dmd", "dmd", "dmd_big", "dmd_lcd"});
   }
   void TearDown() override {
     display.reset();
