@@ -28,6 +28,7 @@
 #include "ui/dialog_dyn_button.h"
 #include "ui/dialog_events.h"
 #include "ui/dialog_expression.h"
+#include "ui/dialog_loader_values.h"
 #include "ui/dialog_image.h"
 #include "ui/dialog_progress_bar.h"
 #include "ui/dialog_radio_panel.h"
@@ -47,9 +48,7 @@ namespace zqv {
 
 namespace {
 
-using tinyxml2::XMLElement;
-
-constexpr uint32_t kLeftTop = DIALOG_ALIGN_LEFT | DIALOG_ALIGN_TOP;
+using namespace dialog_xml;
 
 cXKernel* LoaderKernel() { return DialogKernel(); }
 
@@ -66,48 +65,6 @@ bool WordNamesDevice(const std::string& word, int32_t id) {
   if (word == "ios") return id >= 9 && id <= 20;  // the tablet, phone and player models
   if (word == "android") return id == 21;
   return false;
-}
-
-// tinyxml2's typed reading: absent gives the fallback, a text that does not
-// parse gives false or 0.
-bool ReadBool(const XMLElement* element, const char* name, bool absent) {
-  if (element->Attribute(name) == nullptr) return absent;
-  bool value = false;
-  return element->QueryBoolAttribute(name, &value) == tinyxml2::XML_SUCCESS && value;
-}
-
-int32_t ReadInt(const XMLElement* element, const char* name) {
-  int value = 0;
-  return element->QueryIntAttribute(name, &value) == tinyxml2::XML_SUCCESS ? value : 0;
-}
-
-float ReadFloat(const XMLElement* element, const char* name) {
-  float value = 0.0f;
-  return element->QueryFloatAttribute(name, &value) == tinyxml2::XML_SUCCESS ? value : 0.0f;
-}
-
-sDialogRect ReadRect(const XMLElement* element, const char* name) {
-  sDialogRect r;
-  ParseDimension(r, element->Attribute(name));
-  return r;
-}
-
-bool Has(const XMLElement* element, const char* name) { return element->Attribute(name) != nullptr; }
-
-bool TagIs(const XMLElement* element, const char* tag) {
-  return element != nullptr && element->Name() != nullptr && std::strcmp(element->Name(), tag) == 0;
-}
-
-// The value of an expression attribute.
-ArithmeticExpressionNode SolveAttribute(const char* text) {
-  ArithmeticExpression expression(text);
-  ArithmeticExpressionNode result;
-  expression.Solve(result);
-  return result;
-}
-
-const char* ControlNameOf(const cDialogBase* control) {
-  return control != nullptr && control->GetName() != nullptr ? control->GetName() : "";
 }
 
 }  // namespace
@@ -250,11 +207,11 @@ cDialog* cDialogLoader::ReadRoot(const XMLElement* element, iBaseEventEntry* scr
   auto* root = new cDialog(screen, name != nullptr ? name : "menu");
   root->SetShaderName("standard");
   sDialogFrameworkSettings& settings = GetDialogFrameworkSettings();
-  if (ReadBool(element, "useAtlas", false)) settings.useAtlas = true;
-  if (ReadBool(element, "separatedDialog", false)) root->SetSeparated(true);
-  settings.ratioKeep = ReadBool(element, "ratioKeep", false);
-  if (Has(element, "alphaType")) settings.alphaType = ReadInt(element, "alphaType");
-  settings.newStyle = ReadBool(element, "newStyle", false);
+  if (QueryBool(element, "useAtlas", false)) settings.useAtlas = true;
+  if (QueryBool(element, "separatedDialog", false)) root->SetSeparated(true);
+  settings.ratioKeep = QueryBool(element, "ratioKeep", false);
+  if (Has(element, "alphaType")) settings.alphaType = QueryInt(element, "alphaType");
+  settings.newStyle = QueryBool(element, "newStyle", false);
   if (Has(element, "ratioKeepDimension")) {
     sDialogRect reference = ReadRect(element, "ratioKeepDimension");
     settings.referenceSize = sDialogPoint{reference.left, reference.top};
@@ -343,164 +300,7 @@ void cDialogLoader::ReadSiblings(const XMLElement* first, cDialogBase* parent, i
   }
 }
 
-// --- elements ----------------------------------------------------------------------
-
-void cDialogLoader::ReadElement(const XMLElement* element, cDialogBase* parent, int32_t position) {
-  if (element == nullptr || parent == nullptr) return;
-  const char* tag = element->Name() != nullptr ? element->Name() : "";
-  if (std::strcmp(tag, "dialog") == 0 || std::strcmp(tag, "menu") == 0) {
-    ReadDialog(element, parent, position);
-  } else if (std::strcmp(tag, "window") == 0) {
-    ReadWindow(element, parent, position);
-  } else if (std::strcmp(tag, "image") == 0) {
-    ReadImage(element, parent, position);
-  } else if (std::strcmp(tag, "label") == 0) {
-    ReadControl<cDialogText>(element, parent, position);
-  } else if (std::strcmp(tag, "button") == 0) {
-    ReadControl<cDialogButton>(element, parent, position);
-  } else if (std::strcmp(tag, "checkbox") == 0) {
-    ReadControl<cDialogCheckbox>(element, parent, position);
-  } else if (std::strcmp(tag, "radiopanel") == 0) {
-    ReadControl<cDialogRadioPanel>(element, parent, position);
-  } else if (std::strcmp(tag, "slider") == 0) {
-    ReadControl<cDialogSlider>(element, parent, position);
-  } else if (std::strcmp(tag, "selecter") == 0) {
-    ReadControl<cDialogSelecter>(element, parent, position);
-  } else if (std::strcmp(tag, "progressbar") == 0) {
-    ReadControl<cDialogProgressBar>(element, parent, position);
-  } else if (std::strcmp(tag, "border") == 0) {
-    ReadControl<cDialogBorder>(element, parent, position);
-  } else if (std::strcmp(tag, "scroller") == 0) {
-    ReadControl<cDialogScroller>(element, parent, position);
-  } else if (std::strcmp(tag, "container") == 0) {
-    ReadControl<cDialogContainer>(element, parent, position);
-  } else if (std::strcmp(tag, "textbox") == 0) {
-    ReadControl<cDialogTextBox>(element, parent, position);
-  } else if (std::strcmp(tag, "labelscroller") == 0) {
-    ReadControl<cDialogTextScroller>(element, parent, position);
-  } else if (std::strcmp(tag, "dynbutton") == 0) {
-    ReadControl<cDialogDynButton>(element, parent, position);
-  } else if (std::strcmp(tag, "events") == 0) {
-    ReadEvents(element, parent);
-  } else if (std::strcmp(tag, "items") == 0) {
-    // Only a roller's items mean something; rollers come with their class.
-  } else if (std::strcmp(tag, "external") == 0) {
-    ReadExternal(element, parent, position);
-  } else {
-    // Also the tags whose classes are still to come.
-    XLog(LOG_FATAL, "cDialogLoader", "INVALID ELEMENT: %s", tag);
-  }
-}
-
-void cDialogLoader::ReadExternal(const XMLElement* element, cDialogBase* parent, int32_t position) {
-  const char* file = element->Attribute("file");
-  if (file == nullptr) return;
-  tinyxml2::XMLDocument* document = loadXMLDoc(m_folder + file, ".xml", false);
-  if (document == nullptr) return;
-  KeepDocument(document);
-  const XMLElement* top = document->FirstChildElement();
-  if (top == nullptr) return;
-  // The including file's count goes on after the "external" element.
-  ReadSiblings(top->FirstChildElement(), parent, position);
-}
-
-template <class T>
-T* cDialogLoader::CreateControl(const XMLElement* element, cDialogBase* parent, int32_t position) {
-  const char* name = element->Attribute("name");
-  cDialogBase* existing = name != nullptr ? parent->FindChild(name) : nullptr;
-  T* control = nullptr;
-  if (existing != nullptr) {
-    control = dynamic_cast<T*>(existing);
-    if (control == nullptr || existing->GetType() != T::kTypeId) {
-      XLog(LOG_ERROR, "cDialogLoader", "Element <%s> reuses [%s] of another kind, skipped",
-           element->Name() != nullptr ? element->Name() : "", name);
-      return nullptr;
-    }
-  } else {
-    const bool addGlobal = ReadBool(element, "addGlobal", true);
-    control = name != nullptr ? new T(name) : new T(static_cast<const char*>(nullptr));
-    control->SetLayer(position);
-    parent->AddChild(control, addGlobal);
-    control->SetDimension(0.0f, 0.0f, 1.0f, 1.0f);
-    control->SetAlign(kLeftTop);
-  }
-  control->flags |= DIALOG_FLAG_LAYOUT | DIALOG_FLAG_RECT;
-  parent->InvalidateLayout();
-  for (cDialogBase* child : control->GetChildren()) child->InvalidateTree();
-  ReadCommonAttributes(element, control, parent);
-  return control;
-}
-
-template <class T>
-T* cDialogLoader::ReadControl(const XMLElement* element, cDialogBase* parent, int32_t position) {
-  T* control = CreateControl<T>(element, parent, position);
-  if (control != nullptr) ReadSiblings(element->FirstChildElement(), control, 0);
-  return control;
-}
-
-void cDialogLoader::ReadDialog(const XMLElement* element, cDialogBase* parent, int32_t position) {
-  cDialog* control = CreateControl<cDialog>(element, parent, position);
-  if (control == nullptr) return;
-  if (Has(element, "stretch")) control->SetStretch(ReadBool(element, "stretch", false));
-  ReadSiblings(element->FirstChildElement(), control, 0);
-}
-
-void cDialogLoader::ReadWindow(const XMLElement* element, cDialogBase* parent, int32_t position) {
-  cDialog* control = CreateControl<cDialog>(element, parent, position);
-  if (control == nullptr) return;
-  if (const char* dimension = element->Attribute("textureDimension")) {
-    ArithmeticExpressionNode size = SolveAttribute(dimension);
-    if (size.isVector2) {
-      control->SetPixelSize(size.vector.x, size.vector.y);
-    } else {
-      control->SetTextureDimension(dimension, 1.0f);
-    }
-  }
-  ReadSiblings(element->FirstChildElement(), control, 0);
-}
-
-void cDialogLoader::ReadImage(const XMLElement* element, cDialogBase* parent, int32_t position) {
-  cDialogImage* image = CreateControl<cDialogImage>(element, parent, position);
-  if (image == nullptr) return;
-  if (const char* flip = element->Attribute("flip")) {
-    int32_t bits = 0;
-    if (std::strcmp(flip, "normal") != 0) {
-      if (std::strstr(flip, "horizontal") != nullptr) bits |= DIALOG_FLIP_HORIZONTAL;
-      if (std::strstr(flip, "vertical") != nullptr) bits |= DIALOG_FLIP_VERTICAL;
-    }
-    image->SetFlip(bits);
-  }
-  if (Has(element, "axis")) {
-    sDialogRect axis = ReadRect(element, "axis");
-    image->SetAxis(axis.left, axis.top);
-  }
-  if (Has(element, "blend")) image->SetBlend(ReadBool(element, "blend", false) ? 1 : 0);
-  if (Has(element, "alphaCheck")) image->SetAlphaCheck(ReadBool(element, "alphaCheck", false));
-  if (Has(element, "rotate")) image->SetRotation(ReadFloat(element, "rotate"));
-  if (Has(element, "flashing")) image->SetFlashing(ReadBool(element, "flashing", false));
-  if (Has(element, "flashingSpeed")) image->SetFlashingSpeed(ReadInt(element, "flashingSpeed"));
-  if (const char* texture = element->Attribute("texture")) image->SetTexture(texture);
-  if (Has(element, "stretch")) image->SetStretch(ReadBool(element, "stretch", false));
-  if (const char* type = element->Attribute("stretchType")) {
-    image->SetStretchType(std::strcmp(type, "inside") == 0 ? 1 : (std::strcmp(type, "outside") == 0 ? 2 : 0));
-  }
-  if (const char* ratio = element->Attribute("stretchAspectRatio")) {
-    image->SetStretchAspectRatio(static_cast<float>(SolveAttribute(ratio).value));
-  }
-  if (Has(element, "mouseDown")) image->SetMouseDown(ReadBool(element, "mouseDown", false));
-  ReadSiblings(element->FirstChildElement(), image, 0);
-}
-
 // --- common attributes ------------------------------------------------------------------
-
-void cDialogLoader::ApplyTemplate(cDialogBase* control, cDialogBase* source, const std::string& prefix,
-                                  const std::string& postfix) {
-  // The copy of a template's settings comes with the templates' own step.
-  (void)control;
-  (void)source;
-  (void)prefix;
-  (void)postfix;
-}
 
 void cDialogLoader::ReadCommonAttributes(const XMLElement* element, cDialogBase* control, cDialogBase* parent) {
   const bool hasTemplate = Has(element, "template");
@@ -509,12 +309,12 @@ void cDialogLoader::ReadCommonAttributes(const XMLElement* element, cDialogBase*
     cDialogBase* holder = hasTemplate ? FindTemplate(element->Attribute("template")) : nullptr;
     if (holder != nullptr && holder->GetFirstChild() != nullptr) {
       const std::string name = ControlNameOf(control);
-      std::string prefix = ReadBool(element, "templatePrefix", false) ? name + "#" : std::string();
-      std::string postfix = ReadBool(element, "templatePostfix", false) ? name : std::string();
+      std::string prefix = QueryBool(element, "templatePrefix", false) ? name + "#" : std::string();
+      std::string postfix = QueryBool(element, "templatePostfix", false) ? name : std::string();
       ApplyTemplate(control, holder->GetFirstChild(), prefix, postfix);
     }
   }
-  if (Has(element, "clickable")) control->clickable = ReadBool(element, "clickable", false);
+  if (Has(element, "clickable")) control->clickable = QueryBool(element, "clickable", false);
   if (const char* shader = element->Attribute("shader")) control->SetShaderName(shader);
   if (const char* picture = element->Attribute("selectImage")) {
     control->SetSelectKey(true, true);
@@ -526,11 +326,11 @@ void cDialogLoader::ReadCommonAttributes(const XMLElement* element, cDialogBase*
   }
   if (const char* shader = element->Attribute("selectImageShader")) control->SetSelectShader(shader);
   if (Has(element, "selectScale") && control->highlight != nullptr) {
-    control->highlight->SetScale(ReadFloat(element, "selectScale"));
+    control->highlight->SetScale(QueryFloat(element, "selectScale"));
   }
   if (const char* pulse = element->Attribute("selectPulse")) ParseVector(control->selectPulse, pulse);
-  if (Has(element, "selectPulseOnlyText")) control->selectPulseOnlyText = ReadBool(element, "selectPulseOnlyText", false);
-  if (Has(element, "selectSpeed")) control->selectSpeed = ReadFloat(element, "selectSpeed");
+  if (Has(element, "selectPulseOnlyText")) control->selectPulseOnlyText = QueryBool(element, "selectPulseOnlyText", false);
+  if (Has(element, "selectSpeed")) control->selectSpeed = QueryFloat(element, "selectSpeed");
   if (Has(element, "anchorName") && Has(element, "anchorPosition")) {
     sDialogRect at = ReadRect(element, "anchorPosition");
     control->SetAnchor(element->Attribute("anchorName"), at.left, at.top);
@@ -554,7 +354,7 @@ void cDialogLoader::ReadCommonAttributes(const XMLElement* element, cDialogBase*
     control->SetColor(c);
   }
   if (Has(element, "margin")) control->SetMargin(ReadRect(element, "margin"));
-  if (Has(element, "visible")) control->SetVisible(ReadBool(element, "visible", false), true);
+  if (Has(element, "visible")) control->SetVisible(QueryBool(element, "visible", false), true);
   if (const char* platform = element->Attribute("platform")) {
     // Hidden, then shown for each word that names the running device.
     control->SetVisible(false, true);
@@ -564,8 +364,8 @@ void cDialogLoader::ReadCommonAttributes(const XMLElement* element, cDialogBase*
     }
   }
   if (const char* target = element->Attribute("target")) control->SetTarget(target);
-  if (Has(element, "scale")) control->SetScale(ReadFloat(element, "scale"));
-  if (Has(element, "alpha")) control->SetAlpha(ReadFloat(element, "alpha"));
+  if (Has(element, "scale")) control->SetScale(QueryFloat(element, "scale"));
+  if (Has(element, "alpha")) control->SetAlpha(QueryFloat(element, "alpha"));
   if (const char* align = element->Attribute("align")) {
     control->SetAlign(TagIs(element, "label") ? ParseTextAlignFlags(align) : ParseAlignFlags(align));
   } else if (!hasTemplate) {
@@ -577,23 +377,23 @@ void cDialogLoader::ReadCommonAttributes(const XMLElement* element, cDialogBase*
   }
   if (const char* font = element->Attribute("defaultFontName")) control->SetDefaultFontName(font);
   if (const char* tag = element->Attribute("tag")) control->SetTag(tag);
-  if (Has(element, "enable")) control->SetEnable(ReadBool(element, "enable", false));
-  if (Has(element, "disabled")) control->SetDisabled(ReadBool(element, "disabled", false));
-  if (Has(element, "multiTouch")) control->SetMultiTouch(ReadBool(element, "multiTouch", false));
-  if (Has(element, "layer")) control->SetLayer(ReadInt(element, "layer"));
+  if (Has(element, "enable")) control->SetEnable(QueryBool(element, "enable", false));
+  if (Has(element, "disabled")) control->SetDisabled(QueryBool(element, "disabled", false));
+  if (Has(element, "multiTouch")) control->SetMultiTouch(QueryBool(element, "multiTouch", false));
+  if (Has(element, "layer")) control->SetLayer(QueryInt(element, "layer"));
   if (Has(element, "spriteLayer")) {
-    control->SetSpriteLayer(ReadInt(element, "spriteLayer"));
+    control->SetSpriteLayer(QueryInt(element, "spriteLayer"));
   } else if (parent != nullptr) {
     control->SetSpriteLayer(parent->GetWorldSpriteLayer());
   }
   if (Has(element, "selectedSpriteLayer") && control->highlight != nullptr) {
-    control->highlight->SetSpriteLayer(ReadInt(element, "selectedSpriteLayer"));
+    control->highlight->SetSpriteLayer(QueryInt(element, "selectedSpriteLayer"));
   }
   if (const char* sound = element->Attribute("sound")) {
     control->SetSoundEnable(true);
     control->SetSound(sound);
   }
-  if (Has(element, "soundChannel")) control->SetSoundChannel(ReadInt(element, "soundChannel"));
+  if (Has(element, "soundChannel")) control->SetSoundChannel(QueryInt(element, "soundChannel"));
   if (const char* when = element->Attribute("soundWhen")) {
     std::string upper = when;
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -603,7 +403,7 @@ void cDialogLoader::ReadCommonAttributes(const XMLElement* element, cDialogBase*
     if (upper.find("PRESS") != std::string::npos) phases += 4;
     control->SetSoundWhen(phases);
   }
-  if (Has(element, "hitboxScale")) control->SetHitboxScale(ReadFloat(element, "hitboxScale"));
+  if (Has(element, "hitboxScale")) control->SetHitboxScale(QueryFloat(element, "hitboxScale"));
   if (const char* enable = element->Attribute("soundEnable")) control->SetSoundEnable(IsTrue(enable));
 }
 

@@ -58,13 +58,17 @@ class cDialogLoader {
 
   // The common attributes of every control element, in their order.
   void ReadCommonAttributes(const tinyxml2::XMLElement* element, cDialogBase* control, cDialogBase* parent);
-  // Copies a template's control into the control (the prefix and postfix
-  // rename the copied children); nothing is copied yet (see README).
+  // Copies a template's prototype into the control when both are of one
+  // kind: the common settings, the kind's own and its inner controls, and
+  // for plain dialogs and grids clones of the prototype's children named
+  // prefix + name + postfix.
   void ApplyTemplate(cDialogBase* control, cDialogBase* source, const std::string& prefix,
                      const std::string& postfix);
 
   // The document lives until the end of the load.
   void KeepDocument(tinyxml2::XMLDocument* document);
+  // Deferred actions of the readers, run once every control of the file
+  // exists.
   void AddPostLoadTask(std::function<void()> task);
   // Runs the tasks first in, first out, also those queued meanwhile.
   void RunPostLoadTasks();
@@ -82,12 +86,34 @@ class cDialogLoader {
   // child is of another class.
   template <class T>
   T* CreateControl(const tinyxml2::XMLElement* element, cDialogBase* parent, int32_t position);
-  // Create or reuse, common attributes, then the element's children.
-  template <class T>
-  T* ReadControl(const tinyxml2::XMLElement* element, cDialogBase* parent, int32_t position);
+  // The element readers: create or reuse the control, its own attributes,
+  // then its children (each reader's own order).
   void ReadDialog(const tinyxml2::XMLElement* element, cDialogBase* parent, int32_t position);
   void ReadWindow(const tinyxml2::XMLElement* element, cDialogBase* parent, int32_t position);
   void ReadImage(const tinyxml2::XMLElement* element, cDialogBase* parent, int32_t position);
+  void ReadLabel(const tinyxml2::XMLElement* element, cDialogBase* parent, int32_t position);
+  void ReadLabelScroller(const tinyxml2::XMLElement* element, cDialogBase* parent, int32_t position);
+  void ReadTextBox(const tinyxml2::XMLElement* element, cDialogBase* parent, int32_t position);
+  void ReadButton(const tinyxml2::XMLElement* element, cDialogBase* parent, int32_t position);
+  void ReadDynButton(const tinyxml2::XMLElement* element, cDialogBase* parent, int32_t position);
+  void ReadCheckbox(const tinyxml2::XMLElement* element, cDialogBase* parent, int32_t position);
+  void ReadRadioPanel(const tinyxml2::XMLElement* element, cDialogBase* parent, int32_t position);
+  void ReadSelecter(const tinyxml2::XMLElement* element, cDialogBase* parent, int32_t position);
+  void ReadProgressBar(const tinyxml2::XMLElement* element, cDialogBase* parent, int32_t position);
+  void ReadSlider(const tinyxml2::XMLElement* element, cDialogBase* parent, int32_t position);
+  void ReadSliderButton(const tinyxml2::XMLElement* element, cDialogBase* parent, int32_t position);
+  void ReadGrid(const tinyxml2::XMLElement* element, cDialogBase* parent, int32_t position);
+  void ReadPager(const tinyxml2::XMLElement* element, cDialogBase* parent, int32_t position);
+  void ReadContainer(const tinyxml2::XMLElement* element, cDialogBase* parent, int32_t position);
+  void ReadRoller(const tinyxml2::XMLElement* element, cDialogBase* parent, int32_t position);
+  void ReadRollerItems(const tinyxml2::XMLElement* element, cDialogBase* roller);
+  void ReadScroller(const tinyxml2::XMLElement* element, cDialogBase* parent, int32_t position);
+  void ReadScrollbar(const tinyxml2::XMLElement* element, cDialogBase* parent, int32_t position);
+  void ReadHighscore(const tinyxml2::XMLElement* element, cDialogBase* parent, int32_t position);
+  void ReadHitBox(const tinyxml2::XMLElement* element, cDialogBase* parent, int32_t position);
+  void ReadJoystick(const tinyxml2::XMLElement* element, cDialogBase* parent, int32_t position);
+  void ReadParticle(const tinyxml2::XMLElement* element, cDialogBase* parent, int32_t position);
+  void ReadBorder(const tinyxml2::XMLElement* element, cDialogBase* parent, int32_t position);
   void ReadExternal(const tinyxml2::XMLElement* element, cDialogBase* parent, int32_t position);
 
   cXCriticalSection m_lock;  // guards the tasks and the documents
@@ -101,6 +127,13 @@ class cDialogLoader {
 // Takes the first top-level root with the same tag as the given root off
 // the list (not deleted).
 void RemoveTopLevelDialogByTag(cDialogBase* root);
+
+// Whether a roller item format holds exactly one integer conversion (flags
+// and a width allowed) and otherwise only text and "%%".
+bool IsSingleIntegerFormat(const char* format);
+// The entry text of one "for" item: the value through the format when it
+// passes the check above, else through "%d" (logged); at most 31 characters.
+std::string FormatRollerEntry(const char* format, int32_t value);
 
 // Whether a "platform" text ("pc|switch", ...) names the running device:
 // words split at "|", empty ones dropped, compared exactly.

@@ -593,7 +593,9 @@ void UpdateMenuNavigation(float frameTime) {
 
 void cDialogBase::SetSelectKey(bool enabled, bool useImage) {
   selectKeyEnabled = enabled;
-  highlightIsImage = useImage;
+  // A highlight keeps the mode it was made in; a second mode's picture
+  // goes to it.
+  if (highlight == nullptr) highlightIsImage = useImage;
   if (enabled && highlight == nullptr) {
     cDialogBase* made = nullptr;
     if (useImage) {

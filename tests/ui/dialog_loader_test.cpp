@@ -14,39 +14,12 @@
 #include "ui/dialog_loader.h"
 #include "ui/dialog_slider.h"
 #include "ui/dialog_values.h"
-#include "widget_fixture.h"
+#include "loader_fixture.h"
 
 namespace zqv {
 namespace {
 
-class DialogLoaderTest : public WidgetFixture {
- protected:
-  void SetUp() override {
-    WidgetFixture::SetUp();
-    m_kernel->m_d3d->SetDeviceId(CXD3D_DEVICEID_PC);
-  }
-
-  // "ui/<name>.xml" holding the text.
-  void AddSet(const std::string& name, const std::string& xml) {
-    AddFile("ui/" + name + ".xml", std::vector<uint8_t>(xml.begin(), xml.end()));
-  }
-  // Loads "ui/<name>.xml" holding the text; the root is deleted by TearDown.
-  cDialog* Load(const std::string& xml, const std::string& name = "set") {
-    AddSet(name, xml);
-    cDialogLoader loader;
-    return loader.Load("ui/", name, nullptr);
-  }
-  static std::string Menu(const std::string& inside) { return "<dialogs><menu name=\"m\">" + inside + "</menu></dialogs>"; }
-  float Var(const char* name) {
-    cVariableTable* table = m_kernel->m_variableTable;
-    return table->Exists(name) ? table->Get(name)->GetFloat() : -999.0f;
-  }
-  static std::vector<std::string> ChildNames(cDialogBase* parent) {
-    std::vector<std::string> names;
-    for (cDialogBase* child : parent->GetChildren()) names.emplace_back(child->GetName());
-    return names;
-  }
-};
+using DialogLoaderTest = DialogLoaderFixture;
 
 TEST_F(DialogLoaderTest, ABareRootAndTheSettingsALoadResetsOrKeeps) {
   sDialogFrameworkSettings& settings = GetDialogFrameworkSettings();
@@ -385,7 +358,7 @@ TEST_F(DialogLoaderTest, ASliderReportsItsValueAfterEachScriptAndACheckboxDoesNo
       "</events></checkbox>"));
   ASSERT_NE(root, nullptr);
   EXPECT_EQ(Var("changes"), 2.0f) << "queued after each script, run at the end of the load";
-  EXPECT_EQ(Var("toggles"), -999.0f);
+  EXPECT_EQ(Var("toggles"), 1.0f) << "once, from the reader's forced \"checked\"; the scripts add none";
   EXPECT_EQ(Var("clicked"), -999.0f);
   EXPECT_TRUE(DialogEventQueue().empty());
   // Each time also reported through its hook.
