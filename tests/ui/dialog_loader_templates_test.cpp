@@ -37,14 +37,15 @@ TEST_F(DialogTemplateTest, AControlCopiesItsPrototypeThenItsOwnAttributesOverrid
       "<button name=\"plain\" template=\"picture\"/>"
       "<label name=\"l\" template=\"greeting\"/>"
       "<image name=\"none\" template=\"empty\"/>"
+      "<button name=\"b\" template=\"bigButton\" overlay=\"0\"/>"
       "</menu></dialogs>");
   ASSERT_NE(root, nullptr);
   auto* button = dynamic_cast<cDialogButton*>(FindDialog("b"));
   ASSERT_NE(button, nullptr);
   EXPECT_STREQ(button->GetTexture(), "up");
   EXPECT_EQ(button->GetNormalImage()->GetTexture(), "up");
-  EXPECT_STREQ(button->GetSecondaryTexture(), "pressed") << "its own attribute wins";
-  EXPECT_TRUE(button->GetOverlay());
+  EXPECT_STREQ(button->GetSecondaryTexture(), "pressed") << "its own attribute wins, and the template comes once";
+  EXPECT_FALSE(button->GetOverlay()) << "the second element of the name";
   ExpectRect(button->GetDimensionRect(), {0.1f, 0.2f, 0.3f, 0.4f}, "dimension");
   EXPECT_EQ(button->color.g, 20.0f);
   EXPECT_EQ(button->GetAlign(), DIALOG_ALIGN_RIGHT) << "a templated control keeps the template's alignment";
