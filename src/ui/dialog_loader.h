@@ -86,6 +86,10 @@ class cDialogLoader {
   // child is of another class.
   template <class T>
   T* CreateControl(const tinyxml2::XMLElement* element, cDialogBase* parent, int32_t position);
+  // Create or reuse, the reader's own attributes, then the element's
+  // children under the control.
+  template <class T, class F>
+  void ReadControl(const tinyxml2::XMLElement* element, cDialogBase* parent, int32_t position, F ownAttributes);
   // The element readers: create or reuse the control, its own attributes,
   // then its children (each reader's own order).
   void ReadDialog(const tinyxml2::XMLElement* element, cDialogBase* parent, int32_t position);

@@ -270,79 +270,81 @@ T* cDialogLoader::CreateControl(const XMLElement* element, cDialogBase* parent, 
   return control;
 }
 
+template <class T, class F>
+void cDialogLoader::ReadControl(const XMLElement* element, cDialogBase* parent, int32_t position, F ownAttributes) {
+  T* control = CreateControl<T>(element, parent, position);
+  if (control == nullptr) return;
+  ownAttributes(control);
+  ReadSiblings(element->FirstChildElement(), control, 0);
+}
+
 // --- plain, layout and container controls ---------------------------------------------------
 
 void cDialogLoader::ReadDialog(const XMLElement* element, cDialogBase* parent, int32_t position) {
-  cDialog* control = CreateControl<cDialog>(element, parent, position);
-  if (control == nullptr) return;
-  if (Has(element, "stretch")) control->SetStretch(OwnBool(element, "stretch"));
-  ReadSiblings(element->FirstChildElement(), control, 0);
+  ReadControl<cDialog>(element, parent, position, [&](cDialog* control) {
+    if (Has(element, "stretch")) control->SetStretch(OwnBool(element, "stretch"));
+  });
 }
 
 void cDialogLoader::ReadWindow(const XMLElement* element, cDialogBase* parent, int32_t position) {
-  cDialog* control = CreateControl<cDialog>(element, parent, position);
-  if (control == nullptr) return;
-  ReadTextureDimension(element, control);
-  ReadSiblings(element->FirstChildElement(), control, 0);
+  ReadControl<cDialog>(element, parent, position, [&](cDialog* control) {
+    ReadTextureDimension(element, control);
+  });
 }
 
 void cDialogLoader::ReadGrid(const XMLElement* element, cDialogBase* parent, int32_t position) {
-  auto* grid = CreateControl<cDialogGrid>(element, parent, position);
-  if (grid == nullptr) return;
-  if (const char* align = element->Attribute("sortAlign")) grid->sortAlign = ParseAlignFlags(align);
-  ReadTextureDimension(element, grid);
-  if (Has(element, "minSize")) grid->minSize = OwnInt(element, "minSize");
-  if (Has(element, "borderSize")) grid->borderSize = OwnFloat(element, "borderSize");
-  if (Has(element, "resize")) grid->resize = OwnBool(element, "resize");
-  ReadSiblings(element->FirstChildElement(), grid, 0);
+  ReadControl<cDialogGrid>(element, parent, position, [&](cDialogGrid* grid) {
+    if (const char* align = element->Attribute("sortAlign")) grid->sortAlign = ParseAlignFlags(align);
+    ReadTextureDimension(element, grid);
+    if (Has(element, "minSize")) grid->minSize = OwnInt(element, "minSize");
+    if (Has(element, "borderSize")) grid->borderSize = OwnFloat(element, "borderSize");
+    if (Has(element, "resize")) grid->resize = OwnBool(element, "resize");
+  });
 }
 
 void cDialogLoader::ReadPager(const XMLElement* element, cDialogBase* parent, int32_t position) {
-  auto* pager = CreateControl<cDialogPager>(element, parent, position);
-  if (pager == nullptr) return;
-  if (Has(element, "max")) pager->SetPageCount(OwnInt(element, "max"));
-  ReadSiblings(element->FirstChildElement(), pager, 0);
+  ReadControl<cDialogPager>(element, parent, position, [&](cDialogPager* pager) {
+    if (Has(element, "max")) pager->SetPageCount(OwnInt(element, "max"));
+  });
 }
 
 void cDialogLoader::ReadContainer(const XMLElement* element, cDialogBase* parent, int32_t position) {
-  auto* container = CreateControl<cDialogContainer>(element, parent, position);
-  if (container == nullptr) return;
-  if (Has(element, "touchable")) container->touchable = OwnBool(element, "touchable");
-  if (Has(element, "speed")) container->speed = OwnFloat(element, "speed");
-  if (const char* effect = element->Attribute("effectType")) {
-    static const char* const kEffects[] = {"shift", "shift2", "fade", "zoom", "harmonica"};
-    const std::string word = Lower(effect);
-    for (int32_t i = 0; i < 5; ++i) {
-      if (word == kEffects[i]) container->effectType = i;
+  ReadControl<cDialogContainer>(element, parent, position, [&](cDialogContainer* container) {
+    if (Has(element, "touchable")) container->touchable = OwnBool(element, "touchable");
+    if (Has(element, "speed")) container->speed = OwnFloat(element, "speed");
+    if (const char* effect = element->Attribute("effectType")) {
+      static const char* const kEffects[] = {"shift", "shift2", "fade", "zoom", "harmonica"};
+      const std::string word = Lower(effect);
+      for (int32_t i = 0; i < 5; ++i) {
+        if (word == kEffects[i]) container->effectType = i;
+      }
     }
-  }
-  if (Has(element, "zoomDistance")) container->zoomDistance = OwnFloat(element, "zoomDistance");
-  if (Has(element, "zoomScale")) container->zoomScale = OwnFloat(element, "zoomScale");
-  const int32_t page = OwnInt(element, "index");
-  AddPostLoadTask(OnLiveControl(container, [page](cDialogContainer* c) { c->GoTo(page); }));
-  ReadSiblings(element->FirstChildElement(), container, 0);
+    if (Has(element, "zoomDistance")) container->zoomDistance = OwnFloat(element, "zoomDistance");
+    if (Has(element, "zoomScale")) container->zoomScale = OwnFloat(element, "zoomScale");
+    const int32_t page = OwnInt(element, "index");
+    AddPostLoadTask(OnLiveControl(container, [page](cDialogContainer* c) { c->GoTo(page); }));
+  });
 }
 
 void cDialogLoader::ReadRoller(const XMLElement* element, cDialogBase* parent, int32_t position) {
-  auto* roller = CreateControl<cDialogRollingScrollPanel>(element, parent, position);
-  if (roller == nullptr) return;
-  if (Has(element, "enablePlus")) roller->enablePlus = OwnBool(element, "enablePlus");
-  if (Has(element, "scale")) roller->rollerScale = OwnFloat(element, "scale");
-  if (Has(element, "fontScale")) roller->SetScaleFactor(OwnFloat(element, "fontScale"));
-  if (Has(element, "alpha")) roller->SetAlpha(OwnFloat(element, "alpha"));
-  if (Has(element, "leftFix")) roller->leftFix = OwnFloat(element, "leftFix");
-  if (Has(element, "bug")) roller->verticalCorrection = OwnFloat(element, "bug");
-  if (Has(element, "maxLength")) roller->maxLength = static_cast<uint8_t>(OwnInt(element, "maxLength") & 0xFF);
-  if (Has(element, "padding")) roller->padding = OwnFloat(element, "padding");
-  if (Has(element, "plusDimension")) roller->plusY = ReadRect(element, "plusDimension").top;
-  if (Has(element, "selectedColor")) roller->selectedColor = ReadColor(element, "selectedColor");
-  if (Has(element, "minusDimension")) roller->minusY = ReadRect(element, "minusDimension").top;
-  SetImageTexture(roller->GetBackground(), element, "background");
-  if (Has(element, "index")) {
-    const int32_t entry = OwnInt(element, "index");
-    AddPostLoadTask(OnLiveControl(roller, [entry](cDialogRollingScrollPanel* r) { r->SetIndex(entry); }));
-  }
-  ReadSiblings(element->FirstChildElement(), roller, 0);
+  ReadControl<cDialogRollingScrollPanel>(element, parent, position, [&](cDialogRollingScrollPanel* roller) {
+    if (Has(element, "enablePlus")) roller->enablePlus = OwnBool(element, "enablePlus");
+    if (Has(element, "scale")) roller->rollerScale = OwnFloat(element, "scale");
+    if (Has(element, "fontScale")) roller->SetScaleFactor(OwnFloat(element, "fontScale"));
+    if (Has(element, "alpha")) roller->SetAlpha(OwnFloat(element, "alpha"));
+    if (Has(element, "leftFix")) roller->leftFix = OwnFloat(element, "leftFix");
+    if (Has(element, "bug")) roller->verticalCorrection = OwnFloat(element, "bug");
+    if (Has(element, "maxLength")) roller->maxLength = static_cast<uint8_t>(OwnInt(element, "maxLength") & 0xFF);
+    if (Has(element, "padding")) roller->padding = OwnFloat(element, "padding");
+    if (Has(element, "plusDimension")) roller->plusY = ReadRect(element, "plusDimension").top;
+    if (Has(element, "selectedColor")) roller->selectedColor = ReadColor(element, "selectedColor");
+    if (Has(element, "minusDimension")) roller->minusY = ReadRect(element, "minusDimension").top;
+    SetImageTexture(roller->GetBackground(), element, "background");
+    if (Has(element, "index")) {
+      const int32_t entry = OwnInt(element, "index");
+      AddPostLoadTask(OnLiveControl(roller, [entry](cDialogRollingScrollPanel* r) { r->SetIndex(entry); }));
+    }
+  });
 }
 
 void cDialogLoader::ReadRollerItems(const XMLElement* element, cDialogBase* control) {
@@ -371,10 +373,9 @@ void cDialogLoader::ReadRollerItems(const XMLElement* element, cDialogBase* cont
 }
 
 void cDialogLoader::ReadScroller(const XMLElement* element, cDialogBase* parent, int32_t position) {
-  auto* scroller = CreateControl<cDialogScroller>(element, parent, position);
-  if (scroller == nullptr) return;
-  if (Has(element, "snapToGrid")) scroller->snapToGrid = OwnBool(element, "snapToGrid");
-  ReadSiblings(element->FirstChildElement(), scroller, 0);
+  ReadControl<cDialogScroller>(element, parent, position, [&](cDialogScroller* scroller) {
+    if (Has(element, "snapToGrid")) scroller->snapToGrid = OwnBool(element, "snapToGrid");
+  });
 }
 
 void cDialogLoader::ReadScrollbar(const XMLElement* element, cDialogBase* parent, int32_t position) {
@@ -405,302 +406,284 @@ void cDialogLoader::ReadScrollbar(const XMLElement* element, cDialogBase* parent
 }
 
 void cDialogLoader::ReadHighscore(const XMLElement* element, cDialogBase* parent, int32_t position) {
-  auto* table = CreateControl<cDialogHighscore>(element, parent, position);
-  if (table == nullptr) return;
-  ReadSiblings(element->FirstChildElement(), table, 0);
+  ReadControl<cDialogHighscore>(element, parent, position, [](cDialogHighscore*) {});
 }
 
 void cDialogLoader::ReadHitBox(const XMLElement* element, cDialogBase* parent, int32_t position) {
-  auto* box = CreateControl<cDialogHitBox>(element, parent, position);
-  if (box == nullptr) return;
-  for (const XMLElement* area = element->FirstChildElement(); area != nullptr; area = area->NextSiblingElement()) {
-    box->AddArea(ReadRect(area, "dimension"), area->Attribute("message"));
-  }
-  if (Has(element, "press")) box->SetPress(OwnBool(element, "press"));
-  ReadSiblings(element->FirstChildElement(), box, 0);
+  ReadControl<cDialogHitBox>(element, parent, position, [&](cDialogHitBox* box) {
+    for (const XMLElement* area = element->FirstChildElement(); area != nullptr; area = area->NextSiblingElement()) {
+      box->AddArea(ReadRect(area, "dimension"), area->Attribute("message"));
+    }
+    if (Has(element, "press")) box->SetPress(OwnBool(element, "press"));
+  });
 }
 
 void cDialogLoader::ReadJoystick(const XMLElement* element, cDialogBase* parent, int32_t position) {
-  auto* stick = CreateControl<cDialogJoystick>(element, parent, position);
-  if (stick == nullptr) return;
-  SetImageTexture(stick->GetFrame(), element, "frame");
-  SetImageTexture(stick->GetButton(), element, "button");
-  ReadSiblings(element->FirstChildElement(), stick, 0);
+  ReadControl<cDialogJoystick>(element, parent, position, [&](cDialogJoystick* stick) {
+    SetImageTexture(stick->GetFrame(), element, "frame");
+    SetImageTexture(stick->GetButton(), element, "button");
+  });
 }
 
 void cDialogLoader::ReadParticle(const XMLElement* element, cDialogBase* parent, int32_t position) {
-  auto* particle = CreateControl<cDialogParticle>(element, parent, position);
-  if (particle == nullptr) return;
-  if (const char* texture = element->Attribute("texture")) particle->SetTexture(texture);
-  ReadSiblings(element->FirstChildElement(), particle, 0);
+  ReadControl<cDialogParticle>(element, parent, position, [&](cDialogParticle* particle) {
+    if (const char* texture = element->Attribute("texture")) particle->SetTexture(texture);
+  });
 }
 
 void cDialogLoader::ReadBorder(const XMLElement* element, cDialogBase* parent, int32_t position) {
-  auto* border = CreateControl<cDialogBorder>(element, parent, position);
-  if (border == nullptr) return;
-  if (const char* texture = element->Attribute("texture")) border->SetTexture(texture);
-  if (const char* type = element->Attribute("type")) {
-    uint32_t bits = 0;
-    for (const std::string& word : SplitString(type, "|", false)) {
-      const std::string lower = Lower(word.c_str());
-      if (lower == "open") bits += DIALOG_BORDER_OPEN;
-      if (lower == "close") bits += DIALOG_BORDER_CLOSE;
-      if (lower == "center") bits += DIALOG_BORDER_CENTER;
+  ReadControl<cDialogBorder>(element, parent, position, [&](cDialogBorder* border) {
+    if (const char* texture = element->Attribute("texture")) border->SetTexture(texture);
+    if (const char* type = element->Attribute("type")) {
+      uint32_t bits = 0;
+      for (const std::string& word : SplitString(type, "|", false)) {
+        const std::string lower = Lower(word.c_str());
+        if (lower == "open") bits += DIALOG_BORDER_OPEN;
+        if (lower == "close") bits += DIALOG_BORDER_CLOSE;
+        if (lower == "center") bits += DIALOG_BORDER_CENTER;
+      }
+      if (bits != 0) border->SetBorderType(bits);
     }
-    if (bits != 0) border->SetBorderType(bits);
-  }
-  ReadSiblings(element->FirstChildElement(), border, 0);
+  });
 }
 
 // --- text, image and input controls ------------------------------------------------------
 
 void cDialogLoader::ReadLabel(const XMLElement* element, cDialogBase* parent, int32_t position) {
-  auto* label = CreateControl<cDialogText>(element, parent, position);
-  if (label == nullptr) return;
-  label->SetFontSize(static_cast<int32_t>(kLabelBaseSize * label->GetWorldScale()));
-  if (Has(element, "size")) {
-    label->SetFontSize(OwnInt(element, "size"));
-    label->SetScale(OwnFloat(element, "size") / kLabelBaseSize);
-  }
-  if (Has(element, "controlCommand")) label->SetControlCommand(OwnBool(element, "controlCommand"));
-  if (const char* text = element->Attribute("text")) label->SetTextUtf8(text);
-  if (const char* id = element->Attribute("langID")) label->SetTextID(id);
-  if (const char* id = element->Attribute("textID")) label->SetTextID(id);
-  if (const char* font = element->Attribute("font")) label->SetFont(font);
-  if (Has(element, "color")) label->SetColor(ReadColor(element, "color"));
-  if (Has(element, "isInteger")) label->isInteger = OwnBool(element, "isInteger");
-  if (Has(element, "isInverse")) label->isInverse = OwnBool(element, "isInverse");
-  if (Has(element, "isWrap")) label->isWrap = OwnBool(element, "isWrap");
-  if (Has(element, "isWrapScroll")) label->isWrapScroll = OwnBool(element, "isWrapScroll");
-  if (Has(element, "max")) label->max = OwnFloat(element, "max");
-  if (Has(element, "min")) label->min = OwnFloat(element, "min");
-  ReadSiblings(element->FirstChildElement(), label, 0);
+  ReadControl<cDialogText>(element, parent, position, [&](cDialogText* label) {
+    label->SetFontSize(static_cast<int32_t>(kLabelBaseSize * label->GetWorldScale()));
+    if (Has(element, "size")) {
+      label->SetFontSize(OwnInt(element, "size"));
+      label->SetScale(OwnFloat(element, "size") / kLabelBaseSize);
+    }
+    if (Has(element, "controlCommand")) label->SetControlCommand(OwnBool(element, "controlCommand"));
+    if (const char* text = element->Attribute("text")) label->SetTextUtf8(text);
+    if (const char* id = element->Attribute("langID")) label->SetTextID(id);
+    if (const char* id = element->Attribute("textID")) label->SetTextID(id);
+    if (const char* font = element->Attribute("font")) label->SetFont(font);
+    if (Has(element, "color")) label->SetColor(ReadColor(element, "color"));
+    if (Has(element, "isInteger")) label->isInteger = OwnBool(element, "isInteger");
+    if (Has(element, "isInverse")) label->isInverse = OwnBool(element, "isInverse");
+    if (Has(element, "isWrap")) label->isWrap = OwnBool(element, "isWrap");
+    if (Has(element, "isWrapScroll")) label->isWrapScroll = OwnBool(element, "isWrapScroll");
+    if (Has(element, "max")) label->max = OwnFloat(element, "max");
+    if (Has(element, "min")) label->min = OwnFloat(element, "min");
+  });
 }
 
 void cDialogLoader::ReadLabelScroller(const XMLElement* element, cDialogBase* parent, int32_t position) {
-  auto* scroller = CreateControl<cDialogTextScroller>(element, parent, position);
-  if (scroller == nullptr) return;
-  if (const char* text = element->Attribute("text")) scroller->SetTextUtf8(text);
-  if (const char* id = element->Attribute("langID")) scroller->SetTextID(id);
-  if (const char* id = element->Attribute("textID")) scroller->SetTextID(id);
-  if (Has(element, "color")) scroller->SetColor(ReadColor(element, "color"));
-  if (Has(element, "speed")) scroller->SetSpeed(OwnFloat(element, "speed"));
-  if (Has(element, "vertical")) scroller->SetVertical(OwnBool(element, "vertical"));
-  ReadSiblings(element->FirstChildElement(), scroller, 0);
+  ReadControl<cDialogTextScroller>(element, parent, position, [&](cDialogTextScroller* scroller) {
+    if (const char* text = element->Attribute("text")) scroller->SetTextUtf8(text);
+    if (const char* id = element->Attribute("langID")) scroller->SetTextID(id);
+    if (const char* id = element->Attribute("textID")) scroller->SetTextID(id);
+    if (Has(element, "color")) scroller->SetColor(ReadColor(element, "color"));
+    if (Has(element, "speed")) scroller->SetSpeed(OwnFloat(element, "speed"));
+    if (Has(element, "vertical")) scroller->SetVertical(OwnBool(element, "vertical"));
+  });
 }
 
 void cDialogLoader::ReadTextBox(const XMLElement* element, cDialogBase* parent, int32_t position) {
-  auto* box = CreateControl<cDialogTextBox>(element, parent, position);
-  if (box == nullptr) return;
-  if (const char* text = element->Attribute("defaultText")) {
-    box->SetDefaultText(text);
-    box->Clear();
-  }
-  if (const char* font = element->Attribute("font")) box->GetLabel()->SetFont(font);
-  if (Has(element, "color")) box->SetColor(ReadColor(element, "color"));
-  ReadSiblings(element->FirstChildElement(), box, 0);
+  ReadControl<cDialogTextBox>(element, parent, position, [&](cDialogTextBox* box) {
+    if (const char* text = element->Attribute("defaultText")) {
+      box->SetDefaultText(text);
+      box->Clear();
+    }
+    if (const char* font = element->Attribute("font")) box->GetLabel()->SetFont(font);
+    if (Has(element, "color")) box->SetColor(ReadColor(element, "color"));
+  });
 }
 
 void cDialogLoader::ReadImage(const XMLElement* element, cDialogBase* parent, int32_t position) {
-  cDialogImage* image = CreateControl<cDialogImage>(element, parent, position);
-  if (image == nullptr) return;
-  if (const char* flip = element->Attribute("flip")) image->SetFlip(FlipBits(flip));
-  if (Has(element, "axis")) {
-    sDialogRect axis = ReadRect(element, "axis");
-    image->SetAxis(axis.left, axis.top);
-  }
-  if (Has(element, "blend")) image->SetBlend(OwnBool(element, "blend") ? 1 : 0);
-  if (Has(element, "alphaCheck")) image->SetAlphaCheck(OwnBool(element, "alphaCheck"));
-  if (Has(element, "rotate")) image->SetRotation(OwnFloat(element, "rotate"));
-  if (Has(element, "flashing")) image->SetFlashing(OwnBool(element, "flashing"));
-  if (Has(element, "flashingSpeed")) image->SetFlashingSpeed(OwnInt(element, "flashingSpeed"));
-  if (const char* texture = element->Attribute("texture")) image->SetTexture(texture);
-  if (Has(element, "stretch")) image->SetStretch(OwnBool(element, "stretch"));
-  if (const char* type = element->Attribute("stretchType")) {
-    image->SetStretchType(std::strcmp(type, "inside") == 0 ? 1 : (std::strcmp(type, "outside") == 0 ? 2 : 0));
-  }
-  if (const char* ratio = element->Attribute("stretchAspectRatio")) {
-    image->SetStretchAspectRatio(static_cast<float>(SolveAttribute(ratio).value));
-  }
-  if (Has(element, "mouseDown")) image->SetMouseDown(OwnBool(element, "mouseDown"));
-  ReadSiblings(element->FirstChildElement(), image, 0);
+  ReadControl<cDialogImage>(element, parent, position, [&](cDialogImage* image) {
+    if (const char* flip = element->Attribute("flip")) image->SetFlip(FlipBits(flip));
+    if (Has(element, "axis")) {
+      sDialogRect axis = ReadRect(element, "axis");
+      image->SetAxis(axis.left, axis.top);
+    }
+    if (Has(element, "blend")) image->SetBlend(OwnBool(element, "blend") ? 1 : 0);
+    if (Has(element, "alphaCheck")) image->SetAlphaCheck(OwnBool(element, "alphaCheck"));
+    if (Has(element, "rotate")) image->SetRotation(OwnFloat(element, "rotate"));
+    if (Has(element, "flashing")) image->SetFlashing(OwnBool(element, "flashing"));
+    if (Has(element, "flashingSpeed")) image->SetFlashingSpeed(OwnInt(element, "flashingSpeed"));
+    if (const char* texture = element->Attribute("texture")) image->SetTexture(texture);
+    if (Has(element, "stretch")) image->SetStretch(OwnBool(element, "stretch"));
+    if (const char* type = element->Attribute("stretchType")) {
+      image->SetStretchType(std::strcmp(type, "inside") == 0 ? 1 : (std::strcmp(type, "outside") == 0 ? 2 : 0));
+    }
+    if (const char* ratio = element->Attribute("stretchAspectRatio")) {
+      image->SetStretchAspectRatio(static_cast<float>(SolveAttribute(ratio).value));
+    }
+    if (Has(element, "mouseDown")) image->SetMouseDown(OwnBool(element, "mouseDown"));
+  });
 }
 
 void cDialogLoader::ReadButton(const XMLElement* element, cDialogBase* parent, int32_t position) {
-  auto* button = CreateControl<cDialogButton>(element, parent, position);
-  if (button == nullptr) return;
-  if (const char* flip = element->Attribute("flip")) button->SetFlip(FlipBits(flip));
-  if (Has(element, "alphaCheck")) button->SetAlphaCheck(OwnBool(element, "alphaCheck"));
-  if (Has(element, "flashing")) button->SetFlashing(OwnBool(element, "flashing"));
-  if (Has(element, "flashingSpeed")) button->SetFlashingSpeed(OwnInt(element, "flashingSpeed"));
-  if (Has(element, "pressEvent")) button->SetPressEvent(OwnBool(element, "pressEvent"));
-  if (Has(element, "overlay")) button->SetOverlay(OwnBool(element, "overlay"));
-  if (const char* texture = element->Attribute("texture")) button->SetTexture(texture);
-  if (const char* texture = element->Attribute("secondaryTexture")) button->SetSecondaryTexture(texture);
-  if (Has(element, "rotate")) button->GetNormalImage()->SetRotation(OwnFloat(element, "rotate"));
-  ReadButtonLabels(element, button->GetLabel(), button->GetSecondaryLabel());
-  // The primary state, whatever state a reused button was in.
-  button->normalLook = false;
-  button->SetNormalLook(true);
-  ReadSiblings(element->FirstChildElement(), button, 0);
+  ReadControl<cDialogButton>(element, parent, position, [&](cDialogButton* button) {
+    if (const char* flip = element->Attribute("flip")) button->SetFlip(FlipBits(flip));
+    if (Has(element, "alphaCheck")) button->SetAlphaCheck(OwnBool(element, "alphaCheck"));
+    if (Has(element, "flashing")) button->SetFlashing(OwnBool(element, "flashing"));
+    if (Has(element, "flashingSpeed")) button->SetFlashingSpeed(OwnInt(element, "flashingSpeed"));
+    if (Has(element, "pressEvent")) button->SetPressEvent(OwnBool(element, "pressEvent"));
+    if (Has(element, "overlay")) button->SetOverlay(OwnBool(element, "overlay"));
+    if (const char* texture = element->Attribute("texture")) button->SetTexture(texture);
+    if (const char* texture = element->Attribute("secondaryTexture")) button->SetSecondaryTexture(texture);
+    if (Has(element, "rotate")) button->GetNormalImage()->SetRotation(OwnFloat(element, "rotate"));
+    ReadButtonLabels(element, button->GetLabel(), button->GetSecondaryLabel());
+    // The primary state, whatever state a reused button was in.
+    button->normalLook = false;
+    button->SetNormalLook(true);
+  });
 }
 
 void cDialogLoader::ReadDynButton(const XMLElement* element, cDialogBase* parent, int32_t position) {
-  auto* button = CreateControl<cDialogDynButton>(element, parent, position);
-  if (button == nullptr) return;
-  ReadTextureDimension(element, button);
-  if (Has(element, "pressEvent")) button->SetPressEvent(OwnBool(element, "pressEvent"));
-  if (const char* texture = element->Attribute("texture")) button->SetTexture(texture);
-  if (const char* texture = element->Attribute("secondaryTexture")) button->SetSecondaryTexture(texture);
-  if (Has(element, "textureColor")) {
-    const sDialogColor colour = ReadColor(element, "textureColor");
-    button->GetNormalBorder()->SetColor(colour);
-    button->GetSecondaryBorder()->SetColor(colour);
-  }
-  ReadButtonLabels(element, button->GetLabel(), button->GetSecondaryLabel());
-  button->normalShown = false;
-  button->ShowNormal(true);
-  ReadSiblings(element->FirstChildElement(), button, 0);
+  ReadControl<cDialogDynButton>(element, parent, position, [&](cDialogDynButton* button) {
+    ReadTextureDimension(element, button);
+    if (Has(element, "pressEvent")) button->SetPressEvent(OwnBool(element, "pressEvent"));
+    if (const char* texture = element->Attribute("texture")) button->SetTexture(texture);
+    if (const char* texture = element->Attribute("secondaryTexture")) button->SetSecondaryTexture(texture);
+    if (Has(element, "textureColor")) {
+      const sDialogColor colour = ReadColor(element, "textureColor");
+      button->GetNormalBorder()->SetColor(colour);
+      button->GetSecondaryBorder()->SetColor(colour);
+    }
+    ReadButtonLabels(element, button->GetLabel(), button->GetSecondaryLabel());
+    button->normalShown = false;
+    button->ShowNormal(true);
+  });
 }
 
 void cDialogLoader::ReadCheckbox(const XMLElement* element, cDialogBase* parent, int32_t position) {
-  auto* checkbox = CreateControl<cDialogCheckbox>(element, parent, position);
-  if (checkbox == nullptr) return;
-  if (const char* texture = element->Attribute("checkedTexture")) {
-    checkbox->GetCheckImage()->SetTexture(texture);
-    if (NewStyle()) checkbox->SetTextureDimension(texture, 1.0f);
-  }
-  SetImageTexture(checkbox->GetNotCheckImage(), element, "uncheckedTexture");
-  cDialogText* label = checkbox->GetLabel();
-  if (Has(element, "labelScale")) label->SetScale(OwnFloat(element, "labelScale"));
-  if (Has(element, "labelSize")) SetLabelSize(label, OwnFloat(element, "labelSize"), true);
-  if (const char* align = element->Attribute("labelAlign")) label->SetAlign(ParseTextAlignFlags(align));
-  if (Has(element, "labelDimension")) label->SetDimension(ReadRect(element, "labelDimension"));
-  if (Has(element, "labelColor")) label->SetColor(ReadColor(element, "labelColor"));
-  if (Has(element, "labelSpriteLayer")) label->SetSpriteLayer(OwnInt(element, "labelSpriteLayer"));
-  if (const char* text = element->Attribute("text")) label->SetTextUtf8(text);
-  if (const char* id = element->Attribute("langID")) label->SetTextID(id);
-  SetImageTexture(checkbox->GetImage(), element, "image");
-  if (Has(element, "checkable")) checkbox->SetCheckable(OwnBool(element, "checkable"));
-  if (Has(element, "overlay")) checkbox->SetOverlay(OwnBool(element, "overlay"));
-  if (Has(element, "secondDimension")) checkbox->GetCheckImage()->SetDimension(ReadRect(element, "secondDimension"));
-  checkbox->SetChecked(OwnBool(element, "checked"), true, true);
-  if (const char* link = element->Attribute("link")) {
-    checkbox->SetLinkName(link);
-    const std::string panelName = link;
-    AddPostLoadTask(OnLiveControl(checkbox, [panelName](cDialogCheckbox* box) {
-      cDialogBase* found = FindDialog(panelName);
-      if (found == nullptr || found->GetType() != DIALOG_TYPE_RADIOPANEL) return;
-      auto* panel = static_cast<cDialogRadioPanel*>(found);
-      box->SetChecked(panel->GetEntryCount() == 0, true, true);
-      panel->AddLinkedEntry(box);
-      box->SetLink(panel);
-      // Check boxes joining after the panel's own selection still reach
-      // the index the file gave it.
-      panel->SetIndex(panel->GetStartIndex(), true, false);
-    }));
-  }
-  ReadSiblings(element->FirstChildElement(), checkbox, 0);
+  ReadControl<cDialogCheckbox>(element, parent, position, [&](cDialogCheckbox* checkbox) {
+    if (const char* texture = element->Attribute("checkedTexture")) {
+      checkbox->GetCheckImage()->SetTexture(texture);
+      if (NewStyle()) checkbox->SetTextureDimension(texture, 1.0f);
+    }
+    SetImageTexture(checkbox->GetNotCheckImage(), element, "uncheckedTexture");
+    cDialogText* label = checkbox->GetLabel();
+    if (Has(element, "labelScale")) label->SetScale(OwnFloat(element, "labelScale"));
+    if (Has(element, "labelSize")) SetLabelSize(label, OwnFloat(element, "labelSize"), true);
+    if (const char* align = element->Attribute("labelAlign")) label->SetAlign(ParseTextAlignFlags(align));
+    if (Has(element, "labelDimension")) label->SetDimension(ReadRect(element, "labelDimension"));
+    if (Has(element, "labelColor")) label->SetColor(ReadColor(element, "labelColor"));
+    if (Has(element, "labelSpriteLayer")) label->SetSpriteLayer(OwnInt(element, "labelSpriteLayer"));
+    if (const char* text = element->Attribute("text")) label->SetTextUtf8(text);
+    if (const char* id = element->Attribute("langID")) label->SetTextID(id);
+    SetImageTexture(checkbox->GetImage(), element, "image");
+    if (Has(element, "checkable")) checkbox->SetCheckable(OwnBool(element, "checkable"));
+    if (Has(element, "overlay")) checkbox->SetOverlay(OwnBool(element, "overlay"));
+    if (Has(element, "secondDimension")) checkbox->GetCheckImage()->SetDimension(ReadRect(element, "secondDimension"));
+    checkbox->SetChecked(OwnBool(element, "checked"), true, true);
+    if (const char* link = element->Attribute("link")) {
+      checkbox->SetLinkName(link);
+      const std::string panelName = link;
+      AddPostLoadTask(OnLiveControl(checkbox, [panelName](cDialogCheckbox* box) {
+        cDialogBase* found = FindDialog(panelName);
+        if (found == nullptr || found->GetType() != DIALOG_TYPE_RADIOPANEL) return;
+        auto* panel = static_cast<cDialogRadioPanel*>(found);
+        box->SetChecked(panel->GetEntryCount() == 0, true, true);
+        panel->AddLinkedEntry(box);
+        box->SetLink(panel);
+        // Check boxes joining after the panel's own selection still reach
+        // the index the file gave it.
+        panel->SetIndex(panel->GetStartIndex(), true, false);
+      }));
+    }
+  });
 }
 
 void cDialogLoader::ReadRadioPanel(const XMLElement* element, cDialogBase* parent, int32_t position) {
-  auto* panel = CreateControl<cDialogRadioPanel>(element, parent, position);
-  if (panel == nullptr) return;
-  if (Has(element, "alwaysClick")) panel->SetAlwaysClick(OwnBool(element, "alwaysClick"));
-  if (Has(element, "checkable")) panel->SetCheckable(OwnBool(element, "checkable"));
-  const int32_t start = OwnInt(element, "index");
-  panel->SetStartIndex(start);
-  AddPostLoadTask(OnLiveControl(panel, [start](cDialogRadioPanel* p) { p->SetIndex(start, false, true); }));
-  ReadSiblings(element->FirstChildElement(), panel, 0);
+  ReadControl<cDialogRadioPanel>(element, parent, position, [&](cDialogRadioPanel* panel) {
+    if (Has(element, "alwaysClick")) panel->SetAlwaysClick(OwnBool(element, "alwaysClick"));
+    if (Has(element, "checkable")) panel->SetCheckable(OwnBool(element, "checkable"));
+    const int32_t start = OwnInt(element, "index");
+    panel->SetStartIndex(start);
+    AddPostLoadTask(OnLiveControl(panel, [start](cDialogRadioPanel* p) { p->SetIndex(start, false, true); }));
+  });
 }
 
 void cDialogLoader::ReadSelecter(const XMLElement* element, cDialogBase* parent, int32_t position) {
-  auto* selecter = CreateControl<cDialogSelecter>(element, parent, position);
-  if (selecter == nullptr) return;
-  const int32_t start = OwnInt(element, "index");
-  AddPostLoadTask(OnLiveControl(selecter, [start](cDialogSelecter* s) { s->SetIndex(start); }));
-  SetImageTexture(selecter->GetDisabledLeft(), element, "disabledLeft");
-  SetImageTexture(selecter->GetDisabledRight(), element, "disabledRight");
-  SetImageTexture(selecter->GetLeft(), element, "left");
-  SetImageTexture(selecter->GetRight(), element, "right");
-  if (const char* text = element->Attribute("text")) selecter->GetLabel()->SetTextUtf8(text);
-  if (const char* id = element->Attribute("langID")) selecter->GetLabel()->SetTextID(id);
-  ReadSiblings(element->FirstChildElement(), selecter, 0);
+  ReadControl<cDialogSelecter>(element, parent, position, [&](cDialogSelecter* selecter) {
+    const int32_t start = OwnInt(element, "index");
+    AddPostLoadTask(OnLiveControl(selecter, [start](cDialogSelecter* s) { s->SetIndex(start); }));
+    SetImageTexture(selecter->GetDisabledLeft(), element, "disabledLeft");
+    SetImageTexture(selecter->GetDisabledRight(), element, "disabledRight");
+    SetImageTexture(selecter->GetLeft(), element, "left");
+    SetImageTexture(selecter->GetRight(), element, "right");
+    if (const char* text = element->Attribute("text")) selecter->GetLabel()->SetTextUtf8(text);
+    if (const char* id = element->Attribute("langID")) selecter->GetLabel()->SetTextID(id);
+  });
 }
 
 void cDialogLoader::ReadProgressBar(const XMLElement* element, cDialogBase* parent, int32_t position) {
-  auto* bar = CreateControl<cDialogProgressBar>(element, parent, position);
-  if (bar == nullptr) return;
-  if (Has(element, "maxValue")) bar->SetMaxValue(OwnFloat(element, "maxValue"));
-  if (Has(element, "startValue")) bar->SetValue(OwnFloat(element, "startValue"));
-  if (const char* texture = element->Attribute("texture")) {
-    bar->GetBackground()->SetTexture(texture);
-    if (NewStyle()) bar->SetTextureDimension(texture, 1.0f);
-  }
-  SetImageTexture(bar->GetForeground(), element, "secondaryTexture");
-  if (Has(element, "percentVisible")) bar->SetPercentVisible(OwnBool(element, "percentVisible"));
-  if (const char* fill = element->Attribute("fillType")) {
-    static const char* const kFills[] = {"up", "down", "left", "right"};
-    const std::string word = Lower(fill);
-    for (int32_t i = 0; i < 4; ++i) {
-      if (word == kFills[i]) bar->SetFillType(i);
+  ReadControl<cDialogProgressBar>(element, parent, position, [&](cDialogProgressBar* bar) {
+    if (Has(element, "maxValue")) bar->SetMaxValue(OwnFloat(element, "maxValue"));
+    if (Has(element, "startValue")) bar->SetValue(OwnFloat(element, "startValue"));
+    if (const char* texture = element->Attribute("texture")) {
+      bar->GetBackground()->SetTexture(texture);
+      if (NewStyle()) bar->SetTextureDimension(texture, 1.0f);
     }
-  }
-  if (Has(element, "fontScale")) {
-    bar->GetLabel2()->SetScaleFactor(OwnFloat(element, "fontScale"));
-    bar->GetLabel()->SetScaleFactor(OwnFloat(element, "fontScale"));
-  }
-  ReadSiblings(element->FirstChildElement(), bar, 0);
+    SetImageTexture(bar->GetForeground(), element, "secondaryTexture");
+    if (Has(element, "percentVisible")) bar->SetPercentVisible(OwnBool(element, "percentVisible"));
+    if (const char* fill = element->Attribute("fillType")) {
+      static const char* const kFills[] = {"up", "down", "left", "right"};
+      const std::string word = Lower(fill);
+      for (int32_t i = 0; i < 4; ++i) {
+        if (word == kFills[i]) bar->SetFillType(i);
+      }
+    }
+    if (Has(element, "fontScale")) {
+      bar->GetLabel2()->SetScaleFactor(OwnFloat(element, "fontScale"));
+      bar->GetLabel()->SetScaleFactor(OwnFloat(element, "fontScale"));
+    }
+  });
 }
 
 void cDialogLoader::ReadSlider(const XMLElement* element, cDialogBase* parent, int32_t position) {
-  auto* slider = CreateControl<cDialogSlider>(element, parent, position);
-  if (slider == nullptr) return;
-  if (const char* texture = element->Attribute("leftBallTexture")) slider->SetLeftBallTexture(texture);
-  if (const char* texture = element->Attribute("rightBallTexture")) slider->SetRightBallTexture(texture);
-  if (OwnBool(element, "isInteger")) slider->SetInteger(true);
-  SetImageTexture(slider->GetKnob(), element, "sliderBallTexture");
-  if (Has(element, "skewed")) slider->SetSkewed(OwnBool(element, "skewed"));
-  if (Has(element, "vertical")) slider->SetVertical(OwnBool(element, "vertical"));
-  if (Has(element, "isInverse")) slider->SetInverse(OwnBool(element, "isInverse"));
-  // The range and step come before the start value, which they clamp.
-  if (Has(element, "minValue")) slider->SetMin(OwnFloat(element, "minValue"));
-  if (Has(element, "maxValue")) slider->SetMax(OwnFloat(element, "maxValue"));
-  if (Has(element, "stepValue")) slider->SetStepValue(OwnFloat(element, "stepValue"));
-  if (const char* texture = element->Attribute("lineTexture")) {
-    slider->GetLineBackground()->SetTexture(texture);
-    if (NewStyle()) {
-      slider->SetTextureDimension(texture, 1.0f);
-      slider->GetLineForeground()->SetTextureDimension(texture, 1.0f);
+  ReadControl<cDialogSlider>(element, parent, position, [&](cDialogSlider* slider) {
+    if (const char* texture = element->Attribute("leftBallTexture")) slider->SetLeftBallTexture(texture);
+    if (const char* texture = element->Attribute("rightBallTexture")) slider->SetRightBallTexture(texture);
+    if (OwnBool(element, "isInteger")) slider->SetInteger(true);
+    SetImageTexture(slider->GetKnob(), element, "sliderBallTexture");
+    if (Has(element, "skewed")) slider->SetSkewed(OwnBool(element, "skewed"));
+    if (Has(element, "vertical")) slider->SetVertical(OwnBool(element, "vertical"));
+    if (Has(element, "isInverse")) slider->SetInverse(OwnBool(element, "isInverse"));
+    // The range and step come before the start value, which they clamp.
+    if (Has(element, "minValue")) slider->SetMin(OwnFloat(element, "minValue"));
+    if (Has(element, "maxValue")) slider->SetMax(OwnFloat(element, "maxValue"));
+    if (Has(element, "stepValue")) slider->SetStepValue(OwnFloat(element, "stepValue"));
+    if (const char* texture = element->Attribute("lineTexture")) {
+      slider->GetLineBackground()->SetTexture(texture);
+      if (NewStyle()) {
+        slider->SetTextureDimension(texture, 1.0f);
+        slider->GetLineForeground()->SetTextureDimension(texture, 1.0f);
+      }
     }
-  }
-  SetImageTexture(slider->GetLineForeground(), element, "lineSecondaryTexture");
-  if (Has(element, "stretch")) slider->SetStretch(OwnBool(element, "stretch"));
-  if (Has(element, "startValue")) slider->SetValue(OwnFloat(element, "startValue"), true, false);
-  if (Has(element, "maskDistance")) {
-    const sDialogRect mask = ReadRect(element, "maskDistance");
-    slider->SetMask(mask.left, mask.top);
-  }
-  ReadSiblings(element->FirstChildElement(), slider, 0);
+    SetImageTexture(slider->GetLineForeground(), element, "lineSecondaryTexture");
+    if (Has(element, "stretch")) slider->SetStretch(OwnBool(element, "stretch"));
+    if (Has(element, "startValue")) slider->SetValue(OwnFloat(element, "startValue"), true, false);
+    if (Has(element, "maskDistance")) {
+      const sDialogRect mask = ReadRect(element, "maskDistance");
+      slider->SetMask(mask.left, mask.top);
+    }
+  });
 }
 
 void cDialogLoader::ReadSliderButton(const XMLElement* element, cDialogBase* parent, int32_t position) {
-  auto* control = CreateControl<cDialogSliderButton>(element, parent, position);
-  if (control == nullptr) return;
-  if (const char* texture = element->Attribute("sliderBallTexture")) control->GetKnob()->SetTexture(texture);
-  if (const char* texture = element->Attribute("sliderBallSecondaryTexture")) {
-    control->GetKnob()->SetSecondaryTexture(texture);
-  }
-  cDialogProgressBar* track = control->GetTrack();
-  if (const char* texture = element->Attribute("lineTexture")) {
-    track->GetForeground()->SetTexture(texture);
-    if (NewStyle()) {
-      track->GetForeground()->SetTextureDimension(texture, 1.0f);
-      control->SetTextureDimension(texture, 1.0f);
+  ReadControl<cDialogSliderButton>(element, parent, position, [&](cDialogSliderButton* control) {
+    if (const char* texture = element->Attribute("sliderBallTexture")) control->GetKnob()->SetTexture(texture);
+    if (const char* texture = element->Attribute("sliderBallSecondaryTexture")) {
+      control->GetKnob()->SetSecondaryTexture(texture);
     }
-  }
-  SetImageTexture(track->GetBackground(), element, "lineSecondaryTexture");
-  ReadSiblings(element->FirstChildElement(), control, 0);
+    cDialogProgressBar* track = control->GetTrack();
+    if (const char* texture = element->Attribute("lineTexture")) {
+      track->GetForeground()->SetTexture(texture);
+      if (NewStyle()) {
+        track->GetForeground()->SetTextureDimension(texture, 1.0f);
+        control->SetTextureDimension(texture, 1.0f);
+      }
+    }
+    SetImageTexture(track->GetBackground(), element, "lineSecondaryTexture");
+  });
 }
 
 }  // namespace zqv
