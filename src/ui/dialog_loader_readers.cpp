@@ -139,6 +139,19 @@ void SetImageTexture(cDialogImage* image, const XMLElement* element, const char*
   if (const char* texture = element->Attribute(name)) image->SetTexture(texture);
 }
 
+// The line pictures of sliders and of a scroll bar's slider; in new style
+// the line's picture also sizes the slider and the line's fill.
+void ReadSliderLine(const XMLElement* element, cDialogSlider* slider) {
+  if (const char* texture = element->Attribute("lineTexture")) {
+    slider->GetLineBackground()->SetTexture(texture);
+    if (NewStyle()) {
+      slider->SetTextureDimension(texture, 1.0f);
+      slider->GetLineForeground()->SetTextureDimension(texture, 1.0f);
+    }
+  }
+  SetImageTexture(slider->GetLineForeground(), element, "lineSecondaryTexture");
+}
+
 // A selection that needs every control of the file, on a control that may
 // not outlive the load.
 template <class T, class F>
@@ -384,14 +397,7 @@ void cDialogLoader::ReadScrollbar(const XMLElement* element, cDialogBase* parent
   ReadTextureDimension(element, bar);
   if (Has(element, "border")) bar->SetBorder(ReadRect(element, "border"));
   cDialogSlider* slider = bar->GetSlider();
-  if (const char* texture = element->Attribute("lineTexture")) {
-    slider->GetLineBackground()->SetTexture(texture);
-    if (NewStyle()) {
-      slider->SetTextureDimension(texture, 1.0f);
-      slider->GetLineForeground()->SetTextureDimension(texture, 1.0f);
-    }
-  }
-  SetImageTexture(slider->GetLineForeground(), element, "lineSecondaryTexture");
+  ReadSliderLine(element, slider);
   SetImageTexture(slider->GetKnob(), element, "sliderBallTexture");
   // The children go into an unnamed, unregistered content control; a
   // second element of the same name fills the same one.
@@ -651,14 +657,7 @@ void cDialogLoader::ReadSlider(const XMLElement* element, cDialogBase* parent, i
     if (Has(element, "minValue")) slider->SetMin(OwnFloat(element, "minValue"));
     if (Has(element, "maxValue")) slider->SetMax(OwnFloat(element, "maxValue"));
     if (Has(element, "stepValue")) slider->SetStepValue(OwnFloat(element, "stepValue"));
-    if (const char* texture = element->Attribute("lineTexture")) {
-      slider->GetLineBackground()->SetTexture(texture);
-      if (NewStyle()) {
-        slider->SetTextureDimension(texture, 1.0f);
-        slider->GetLineForeground()->SetTextureDimension(texture, 1.0f);
-      }
-    }
-    SetImageTexture(slider->GetLineForeground(), element, "lineSecondaryTexture");
+    ReadSliderLine(element, slider);
     if (Has(element, "stretch")) slider->SetStretch(OwnBool(element, "stretch"));
     if (Has(element, "startValue")) slider->SetValue(OwnFloat(element, "startValue"), true, false);
     if (Has(element, "maskDistance")) {
