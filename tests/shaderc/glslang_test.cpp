@@ -2,9 +2,6 @@
 // the game runs on and for GLSL ES, into text that the reference GLSL
 // compiler accepts; the HLSL and PSSL texts go through its HLSL front end.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -21,41 +18,8 @@ namespace {
 namespace fs = std::filesystem;
 
 using shadertest::ReadFile;
-
-// Runs a program with an argument vector (no shell); its output lands in a
-// file. Returns the exit code, or -1 when it could not run.
-int RunProgram(const std::vector<std::string>& arguments, const fs::path& outputFile) {
-  pid_t child = fork();
-  if (child < 0) return -1;
-  if (child == 0) {
-    FILE* output = std::freopen(outputFile.c_str(), "w", stdout);
-    if (output != nullptr) dup2(fileno(output), STDERR_FILENO);
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    execvp(argv[0], argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
-}
-
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "shaderc_glslang_XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) m_path = pattern;
-  }
-  ~TempFolder() {
-    std::error_code error;
-    if (!m_path.empty()) fs::remove_all(m_path, error);
-  }
-  const fs::path& Path() const { return m_path; }
-
- private:
-  fs::path m_path;
-};
+using shadertest::RunProgram;
+using shadertest::TempFolder;
 
 // The fixtures under "fixtures/<name>" and the game's shaders under their own
 // names, as memory files.

@@ -3,7 +3,11 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -23,6 +27,41 @@ inline std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream file(path, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 }
+
+// Runs a program with an argument vector (no shell); its output lands in a
+// file. Returns the exit code, or -1 when it could not run.
+inline int RunProgram(const std::vector<std::string>& arguments, const std::filesystem::path& outputFile) {
+  pid_t child = fork();
+  if (child < 0) return -1;
+  if (child == 0) {
+    FILE* output = std::freopen(outputFile.c_str(), "w", stdout);
+    if (output != nullptr) dup2(fileno(output), STDERR_FILENO);
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "shaderc_test_XXXXXX").string();
+    if (mkdtemp(pattern.data()) != nullptr) m_path = pattern;
+  }
+  ~TempFolder() {
+    std::error_code error;
+    if (!m_path.empty()) std::filesystem::remove_all(m_path, error);
+  }
+  const std::filesystem::path& Path() const { return m_path; }
+
+ private:
+  std::filesystem::path m_path;
+};
 
 // Registers ".cxsh" memory files for the life of the object.
 class DescriptionFiles {
