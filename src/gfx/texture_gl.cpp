@@ -340,7 +340,9 @@ void cTextureGL::SetWrap(int32_t mode, bool apply) {
 }
 
 void cTextureGL::SetBaseLevel(int32_t level, bool apply) {
-  m_baseLevel = std::clamp(level, 0, m_maxLevel);
+  // Against the level count, not the uploaded maximum: a level chosen before
+  // the first upload must survive it (the apply clamps to what GL holds).
+  m_baseLevel = std::clamp(level, 0, std::max(GetLevelCount(), 0));
   ApplyNowOrLater(apply, [this] { ApplyBaseLevel(); });
 }
 

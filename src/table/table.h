@@ -139,6 +139,37 @@ class cRivovidTable : public iXShaderCallback {
   // The fixed-step rules, every twelfth substep.
   void updateRules(float dt);
 
+  // --- dressing: meshes by name, glass, weather, walls and floor ---
+  // Applies every pending setting change: the physics wait, then the
+  // handlers in their fixed order (main-thread ones through the main queue).
+  void applyMaterialChanges();
+  void applyRoomVisibility();
+  void applyPlayfieldVariant();
+  void applyGlassTextureSet();
+  void applyGlowLampVisibility();
+  void applyDynamicShaders();
+  void applyMetalVisibility();
+  void applyUsedMaterial();
+  // Every mesh loaded with the shader `name` gets the shader `shaderName`
+  // (null when the manager lacks it), over the table's objects and batches.
+  void setShaderByBaseName(const char* name, const char* shaderName);
+  // New lamp lightmap targets (size, size, 128); 0 when a renderer is missing.
+  int32_t refreshLightmaps(int32_t size);
+  // Skips the first mip levels of slot-0 textures that have enough of them.
+  void setTextureQuality(int32_t level);
+  void applyGlass();
+  void setupGlassMesh(cMesh* mesh);
+  void setupBackglassMesh(cMesh* mesh);
+  void applyPlayfieldReflection();
+  void setupPlayfieldMesh(cMesh* mesh);
+  void applyWeather();
+  void rebuildRenderSetup();
+  void applySidewalls();
+  void setupSidewallMesh(cMesh* mesh, int32_t slot);
+  void applyFloor();
+  // The variant word of the table id: "retro", "remake", "deluxe", "award" or empty.
+  std::string getTableVariant() const;
+
   // Members, in the record's order.
   cXKernel* kernel = nullptr;  // not owned
   std::string tableId;         // empty while nothing is loaded
@@ -299,6 +330,11 @@ class cRivovidTable : public iXShaderCallback {
   std::unordered_map<cMesh*, MATRIX4> variantBaseMatrices;
   cPhysicsRecord* replayRing = nullptr;
   cRenderTarget* renderTarget = nullptr;  // "render", made by the constructor
+
+  uint8_t lightmapsDirty = 0;  // the lamp lightmaps were re-made and must be redrawn
+  // Told each step of the material pass as it starts, on the thread that
+  // runs it ("wait", then the handler names); for tools and tests.
+  std::function<void(const char* step)> materialStepHook;
 
   // Caller-installed hooks: the flipper-key pass calls the first; the
   // drawing calls the other two with the frame time.

@@ -1,6 +1,33 @@
+// The material pass and its whole-table handlers, and the name lists the
+// dressing goes by.
 #include "table/table_dressing.h"
 
+#include <cstdio>
+#include <unordered_map>
+
+#include "gfx/render_device.h"
+#include "gfx/render_target.h"
+#include "gfx/shader.h"
+#include "gfx/texture.h"
+#include "gfx/texture_manager.h"
+#include "gfx/texture_gl.h"
+#include "kernel/kernel.h"
+#include "kernel/thread_task.h"
+#include "model/mesh.h"
+#include "model/object_entry.h"
+#include "model/object_optimization.h"
+#include "script/event_base.h"
+#include "table/dressing_helpers.h"
+#include "table/table.h"
+#include "table/table_links.h"
+#include "tablephy/physics_object.h"
+#include "tablephy/physics_registry.h"
+#include "tablephy/xphysics_shapes.h"
+#include "tablephy/xphysics_world.h"
+
 namespace zqv {
+
+using namespace dressing;
 
 const std::vector<std::string>& DynamicShaderNames() {
   static const std::vector<std::string> names = {
@@ -18,6 +45,292 @@ const std::vector<std::string>& BallShaderNames() {
                                                  "ball_glass_2_dynamics", "ball_glass_led_dynamics",
                                                  "ball_disco_dynamics", "ball_dynamics_realtime"};
   return names;
+}
+
+namespace {
+
+bool Contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
+
+// Runs the task on the main thread and waits; inline when already there.
+void OnMainThread(const std::function<void()>& task) {
+  if (XThreadTask::IsMainThread()) {
+    task();
+  } else {
+    XThreadTask::RunOnMainThreadAndWait(task);
+  }
+}
+
+}  // namespace
+
+std::string cRivovidTable::getTableVariant() const {
+  if (tableId.find("retro") != std::string::npos) return "retro";
+  if (tableId.find("20") != std::string::npos) return "remake";
+  if (tableId.find("deluxe") != std::string::npos) return "deluxe";
+  if (tableId.find("a_") != std::string::npos) return "award";
+  return "";
+}
+
+void cRivovidTable::applyMaterialChanges() {
+  auto step = [this](const char* name) {
+    if (materialStepHook) materialStepHook(name);
+  };
+  // 1. No asynchronous physics step may run while physics objects are rebuilt.
+  waitPhysicsIdle();
+  step("wait");
+  // 2. On this thread.
+  step("room");
+  applyRoomVisibility();
+  step("variant");
+  applyPlayfieldVariant();
+  step("glassTextures");
+  applyGlassTextureSet();
+  // 3. Shaders, textures and bindings belong to the main thread.
+  auto onMain = [&step](const char* name, const std::function<void()>& task) {
+    OnMainThread([&] {
+      step(name);
+      task();
+    });
+  };
+  onMain("sidewalls", [this] { applySidewalls(); });
+  onMain("glass", [this] { applyGlass(); });
+  onMain("playfield", [this] { applyPlayfieldReflection(); });
+  onMain("floor", [this] { applyFloor(); });
+  // 4. Visibility words are written atomically: inline.
+  step("glow");
+  applyGlowLampVisibility();
+  // 5.
+  onMain("dynamicShaders", [this] { applyDynamicShaders(); });
+  onMain("weather", [this] { applyWeather(); });
+  // 6.
+  step("metal");
+  applyMetalVisibility();
+  // 7.
+  step("usedMaterial");
+  applyUsedMaterial();
+  step("rebuild");
+  rebuildRenderSetup();
+}
+
+void cRivovidTable::applyRoomVisibility() {
+  if (backgroundDirty == 0) return;
+  bool show = backgroundMode != 0;
+  // Outside VR the room stays hidden while a game runs.
+  const int32_t vr = kernel != nullptr && kernel->m_d3d != nullptr ? kernel->m_d3d->GetRenderState(28) : 0;
+  if (vr == 0 && gameStarted == 1 && runState == 0) show = false;
+  if (cObjectEntry* room = FindObject(kernel, "vr")) {
+    for (cMesh* mesh = room->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
+      SetWord(mesh, &sMeshRenderState::Visible, show ? 1 : 0);
+    }
+  }
+  if (envModel != nullptr) SetWord(envModel->GetMesh("floor"), &sMeshRenderState::Visible, backgroundMode);
+  backgroundDirty = 0;
+}
+
+void cRivovidTable::applyPlayfieldVariant() {
+  if (materialDirty == 0) return;
+  if (script != nullptr) script->setCollided(nullptr, nullptr);
+
+  // Flipper modes by name survive the rebuild of their physics objects.
+  std::unordered_map<std::string, int32_t> modes;
+  BPhysis_Registry* registry = world != nullptr ? world->getRegistry() : nullptr;
+  if (registry != nullptr) {
+    for (const auto& record : registry->getLeftFlippers()) modes[record->flipper->getName()] = record->mode;
+    for (const auto& record : registry->getRightFlippers()) modes[record->flipper->getName()] = record->mode;
+    registry->clearFlippers();
+  }
+
+  for (size_t i = 0; i < playfieldVariants.size(); ++i) {
+    cObjectEntry* variant = playfieldVariants[i];
+    if (variant == nullptr) continue;
+    const bool selected = static_cast<int32_t>(i) == materialVariant;
+    for (cMesh* mesh = variant->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
+      if (!Contains(mesh->Name, "_korlat")) SetWord(mesh, &sMeshRenderState::Visible, selected ? 1 : 0);
+      if (Contains(mesh->Name, "shadow_")) {
+        SetWord(mesh, &sMeshRenderState::Visible, selected && raytraceMode != 5 ? 1 : 0);
+      }
+    }
+    for (cMesh* mesh = variant->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
+      if (BPhysis_Object* physics = mesh->GetPhysics()) physics->setCollisionBits(1, 0);
+    }
+    variant->ReleasePhysics();
+    if (!selected) continue;
+
+    MATRIX4 scale;
+    MatrixIdentity(&scale);
+    scale.m[0] = static_cast<float>(materialTuning) / 100.0f;
+    MATRIX4 shift;
+    MatrixIdentity(&shift);
+    if (world != nullptr && world->getEmptyObject() != nullptr) {
+      BPhysis_Object* anchor = world->getEmptyObject();
+      VECTOR3 position{0, 0, 0};
+      anchor->getPosition(position);
+      const VECTOR3 reference = anchor->getReferencePoint();
+      MatrixTranslation(&shift, position.x - reference.x, position.y - reference.y, position.z - reference.z);
+    }
+    const MATRIX4 placement = scale * shift;
+    MATRIX4 identity;
+    MatrixIdentity(&identity);
+    variant->SetMatrix(identity);
+    for (cMesh* mesh = variant->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
+      // A mesh the loader did not record keeps its placement.
+      auto local = variantLocalMatrices.find(mesh);
+      if (local != variantLocalMatrices.end()) mesh->SetLocalMatrix(placement * local->second);
+      auto base = variantBaseMatrices.find(mesh);
+      if (base != variantBaseMatrices.end()) mesh->SetBaseMatrix(base->second);
+      mesh->SetMatrix(identity);
+      SetWord(mesh, &sMeshRenderState::TransformMode, 1);
+    }
+    mainModel = variant;
+    if (world != nullptr) variant->RecreatePhysics(world);
+    for (cMesh* mesh = variant->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
+      BPhysis_Object* physics = mesh->GetPhysics();
+      if (physics == nullptr) continue;
+      auto mode = modes.find(physics->getName());
+      if (mode != modes.end() && registry != nullptr) {
+        if (BPhysis_FlipperMotor* record = registry->findFlipper(physics)) record->mode = mode->second;
+      }
+      physics->setCollisionBits(1, 2);
+    }
+  }
+  materialDirty = 0;
+  onAction(74, 0);
+}
+
+void cRivovidTable::applyGlassTextureSet() {
+  if (backglassDirty == 0) return;
+  for (const std::string& name : glassTextureNames) {
+    cTexture* texture = kernel != nullptr && kernel->m_manTexture != nullptr ? kernel->m_manTexture->Search(name)
+                                                                            : nullptr;
+    if (texture == nullptr) continue;
+    const std::string own = texture->GetName();
+    const std::string folder = texture->GetFolder();
+    // Set 1 is the texture's own file; set n its name followed by n + 1 in two digits.
+    std::string file = own;
+    if (backglassSetting >= 1) {
+      char suffix[16];
+      std::snprintf(suffix, sizeof(suffix), "%02d", backglassSetting + 1);
+      file += suffix;
+    }
+    texture->Reload(folder.c_str(), file.c_str(), 0);
+  }
+  backglassDirty = 0;
+}
+
+void cRivovidTable::applyGlowLampVisibility() {
+  if (glowDirty == 0) return;
+  for (cObjectEntry* object : objects) {
+    if (object == nullptr) continue;
+    for (cMesh* mesh = object->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
+      if (mesh->l_pPhySettings.Device == 20) SetWord(mesh, &sMeshRenderState::Visible, glowSmall == 0 ? 1 : 0);
+    }
+  }
+  glowDirty = 0;
+  onAction(74, 0);
+}
+
+void cRivovidTable::applyDynamicShaders() {
+  if (dynamicShaderDirty == 0) return;
+  dynamicShaderNames.clear();
+  if (ballModel != nullptr) {
+    cTexture* light = nullptr;
+    if (dynamicReflection == 1) {
+      setShaderByBaseName("ball", "ball_dynamics_realtime");
+      light = renderTarget != nullptr ? renderTarget->GetColorTexture() : nullptr;
+    } else if (dynamicLight == 1) {
+      setShaderByBaseName("ball", "ball_dynamics");
+      light = lampLightmaps[0] != nullptr ? lampLightmaps[0]->GetLightmapTexture() : nullptr;
+    } else {
+      setShaderByBaseName("ball", "ball");
+    }
+    const bool lit = dynamicReflection == 1 || dynamicLight == 1;
+    const int32_t orientation = lampLightmaps[0] != nullptr ? lampLightmaps[0]->GetPlayfieldSide() : 0;
+    for (cMesh* mesh = ballModel->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
+      if (lit) mesh->SetTexture(1, light);
+      cShader* shader = mesh->GetShader();
+      if (shader == nullptr) continue;
+      shader->setCallback(this);
+      SetUniformFloat(shader, "playfield_y", playfieldHeight);
+      SetUniformInt(shader, "orientation", orientation);
+      SetUniformInt(shader, "BallLightHack", getTableVariant() == "deluxe" ? 1 : 0);
+    }
+  }
+  for (const std::string& name : DynamicShaderNames()) {
+    dynamicShaderNames.push_back(name);
+    cShader* shader = kernel != nullptr && kernel->m_manShader != nullptr ? SearchShader(kernel, name) : nullptr;
+    if (shader != nullptr) shader->setCallback(this);
+  }
+  for (cObjectEntry* variant : playfieldVariants) {
+    if (variant == nullptr) continue;
+    for (cMesh* mesh = variant->FindMesh("shadow_*", nullptr); mesh != nullptr;
+         mesh = variant->FindMesh("shadow_*", mesh)) {
+      SetWord(mesh, &sMeshRenderState::Visible, raytraceMode != 5 ? 1 : 0);
+    }
+  }
+  setShaderByBaseName("kar", dynamicLight == 1 ? "kar_dynamics" : "kar");
+  onAction(74, 0);
+  dynamicShaderDirty = 0;
+}
+
+void cRivovidTable::setShaderByBaseName(const char* name, const char* shaderName) {
+  cShader* shader = SearchShader(kernel, shaderName);
+  for (cObjectEntry* object : DressedObjects(*this)) {
+    for (cMesh* mesh = object->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
+      if (mesh->ShaderName == name) mesh->SetShader(shader);
+    }
+  }
+}
+
+void cRivovidTable::applyMetalVisibility() {
+  if (cabinetModeChanged != 1) return;
+  cObjectEntry* metal = FindObject(kernel, "metal");
+  if (metal != nullptr && batchers[1] != nullptr) {
+    for (cMesh* mesh = metal->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
+      SetWord(batchers[1]->findMesh(mesh), &sMeshRenderState::Visible, cabinetMode == 0 ? 1 : 0);
+    }
+  }
+  cabinetModeChanged = 0;
+}
+
+void cRivovidTable::applyUsedMaterial() {
+  if (usedTableDirty == 0) return;
+  cTexture* used = FindOrLoadTexture(kernel, "used_texture", "texture/");
+  if (used != nullptr) used->SetWrap(0);
+  std::vector<cShader*> balls;
+  for (const std::string& name : BallShaderNames()) balls.push_back(SearchShader(kernel, name));
+  for (cObjectEntry* object : DressedObjects(*this)) {
+    for (cMesh* mesh = object->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
+      cShader* shader = mesh->GetShader();
+      if (shader == nullptr || shader->findVariable("UsedMaterial") == nullptr) continue;
+      bool ball = false;
+      for (cShader* candidate : balls) ball = ball || candidate == shader;
+      if (!ball) mesh->SetTexture(3, used);
+      SetUniformInt(shader, "UsedMaterial", usedTableLevel);
+    }
+  }
+  usedTableDirty = 0;
+}
+
+int32_t cRivovidTable::refreshLightmaps(int32_t size) {
+  for (iTableLampLightmap* renderer : lampLightmaps) {
+    if (renderer == nullptr) return 0;
+  }
+  lampLightmaps[0]->CreateTargets(size);
+  lampLightmaps[1]->CreateTargets(size);
+  lampLightmaps[2]->CreateTargets(128);
+  lightmapsDirty = 1;
+  onAction(74, 0);
+  return 1;
+}
+
+void cRivovidTable::setTextureQuality(int32_t level) {
+  for (cObjectEntry* object : objects) {
+    if (object == nullptr) continue;
+    for (cMesh* mesh = object->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
+      cTexture* texture = mesh->GetTexture(0);
+      cTextureGL* gl = texture != nullptr ? texture->GetTextureGL() : nullptr;
+      if (gl != nullptr && gl->GetLevelCount() - 1 >= level) gl->SetBaseLevel(level, false);
+    }
+  }
 }
 
 }  // namespace zqv

@@ -13,8 +13,10 @@
 
 namespace zqv {
 
+class cEffectChain;
 class cMesh;
 class cObjectEntry;
+class cParticleWorld;
 class cShader;
 class cTexture;
 
@@ -57,6 +59,8 @@ class iTableEffectChain {
   virtual void ClearTextureBindings() = 0;
   // Deletes the chain's effects.
   virtual void Release() = 0;
+  // The chain the table's dressing sets up; null for a chain without one.
+  virtual cEffectChain* GetEffectChain() { return nullptr; }
 };
 
 // A lamp lightmap renderer ("table", "env", "blackGlass").
@@ -87,12 +91,16 @@ class iTableLampLightmap {
   virtual void SetTexture(cTexture* texture) { (void)texture; }
   // The texture the receivers show in slot 1; null before it is made.
   virtual cTexture* GetLightmapTexture() { return nullptr; }
+  // Makes the render targets again at size x size (the lightmap quality).
+  virtual void CreateTargets(int32_t size) { (void)size; }
 };
 
 class iTableParticleWorld {
  public:
   virtual ~iTableParticleWorld() = default;
   virtual void Destroy() = 0;
+  // The world the weather sets up; null for a world without one.
+  virtual cParticleWorld* GetParticleWorld() { return nullptr; }
 };
 
 // One ball's fire-ball particle effect.

@@ -519,6 +519,7 @@ sTableLoadJobs DefaultTableLoadJobs() {
   jobs.createPhysics = createPhysicsJob;
   jobs.createFireBallEffect = createFireBallEffectTask;
   jobs.setupSkinning = setupSkinningTask;
+  jobs.applyMaterialChanges = [](cRivovidTable* table) { table->applyMaterialChanges(); };
   return jobs;
 }
 

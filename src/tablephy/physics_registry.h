@@ -96,6 +96,12 @@ class BPhysis_Registry {
   void updateFlippers(float dt);
   void updateBallHelpers(float dt);
 
+  // Forgets every flipper record (their objects are about to be rebuilt).
+  void clearFlippers() {
+    m_left.clear();
+    m_right.clear();
+  }
+
   // A helper for any object (the table's balls).
   BPhysis_BallHelper* addBallHelper(BPhysis_Object* object);
   // Raises the kick flag of every record of mode 1 or 2 on the side (0 left,

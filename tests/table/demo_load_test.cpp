@@ -70,14 +70,13 @@ TEST_F(DemoLoad, TheDemoTableIsAssembled) {
   EXPECT_NE(drain->GetPhysics(), nullptr);
   EXPECT_EQ(table->tableModel->GetMesh("ballstart")->GetPhysics(), nullptr);
 
-  // The flipper variant's physics comes from the variant pass; built here,
-  // its two bats become one left and one right flipper record.
+  // The flipper variant's physics comes from the variant pass that ends the
+  // load: its two bats become one left and one right flipper record.
   cMesh* left = table->mainModel->GetMesh("kar01");
   ASSERT_NE(left, nullptr);
   EXPECT_EQ(left->l_pPhySettings.Device, 4);
   EXPECT_EQ(left->l_pPhySettings.Max, 50.0f);
-  EXPECT_EQ(left->GetPhysics(), nullptr) << "not under createphysics";
-  table->mainModel->RecreatePhysics(table->world);
+  EXPECT_NE(left->GetPhysics(), nullptr);
   EXPECT_EQ(registry->getLeftFlippers().size(), 1u);
   EXPECT_EQ(registry->getRightFlippers().size(), 1u);
 }

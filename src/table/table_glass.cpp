@@ -1,0 +1,383 @@
+// The table's reflective and transparent layers: the cover glass, the
+// backglass, the playfield, the room window with its weather, and the
+// render set-up rebuild that registers their chain bindings again after
+// the batches are regenerated.
+#include <string>
+
+#include "effects/effect_base.h"
+#include "effects/effect_chain.h"
+#include "effects/particle_world.h"
+#include "effects/post_effects.h"
+#include "gfx/render_device.h"
+#include "gfx/shader.h"
+#include "gfx/texture.h"
+#include "kernel/kernel.h"
+#include "kernel/random.h"
+#include "kernel/variable.h"
+#include "kernel/variable_table.h"
+#include "gfx/vertex_buffer.h"
+#include "model/bounding_box.h"
+#include "model/buffer_lock.h"
+#include "model/mesh.h"
+#include "model/object_entry.h"
+#include "model/object_optimization.h"
+#include "table/dressing_helpers.h"
+#include "table/table.h"
+#include "table/table_chain.h"
+#include "table/table_links.h"
+
+namespace zqv {
+
+using namespace dressing;
+
+namespace {
+
+float FloatVariable(cXKernel* kernel, const char* name) {
+  if (kernel == nullptr || kernel->m_variableTable == nullptr) return 0.0f;
+  cVariable* variable = kernel->m_variableTable->Get(name);
+  return variable != nullptr ? variable->GetFloat() : 0.0f;
+}
+
+void EnableBlur(cEffectChain* chain, bool enabled) {
+  cEffectBase* blur = chain != nullptr ? chain->FindEffect("blur") : nullptr;
+  if (blur == nullptr) return;
+  blur->SetEnabled(enabled);
+  if (!enabled) blur->ReleaseTargets();
+}
+
+// The glass and backglass chains: a depth-stencil scene target and a sharp
+// single-pass blur; the mesh shows the result in stage 4, its batch copy in 2.
+cEffectChain* CreateGlassChain(cRivovidTable& table, int32_t slot, cMesh* mesh) {
+  cEffectChain* chain = CreateChain(table, slot);
+  if (cEffectResize* first = chain->GetFirst()) first->SetTargetFlags(16);
+  AddBlur(chain, 1.0f, 1, 0.0f);
+  Bind(chain, mesh, 4, "last");
+  Bind(chain, BatchedCopy(table, 1, mesh), 2, "last");
+  return chain;
+}
+
+cParticleWorld* CreateWeatherWorld(cRivovidTable& table, int32_t slot, const char* texture, const char* shader) {
+  auto* holder = new cTableParticleWorld();
+  table.particleWorlds[static_cast<size_t>(slot)] = holder;
+  cParticleWorld* world = holder->GetParticleWorld();
+  world->Init(500);
+  world->m_blendMode = 1;
+  world->m_textures[0] = FindOrLoadTexture(table.kernel, texture, "texture/");
+  world->m_shader = LoadShader(table.kernel, "shader/posteffect/", shader);
+  return world;
+}
+
+void DeleteWorld(cRivovidTable& table, int32_t slot) {
+  iTableParticleWorld*& world = table.particleWorlds[static_cast<size_t>(slot)];
+  if (world == nullptr) return;
+  world->Destroy();
+  delete world;
+  world = nullptr;
+}
+
+void RegisterByShader(cObjectEntry* object, cEffectChain* chain, std::initializer_list<const char*> shaders) {
+  if (object == nullptr) return;
+  for (cMesh* mesh = object->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
+    cShader* shader = mesh->GetShader();
+    if (shader == nullptr) continue;
+    for (const char* name : shaders) {
+      if (shader->getBaseName() == name) Bind(chain, mesh, 2, "last");
+    }
+  }
+}
+
+// Each lamp vertex's height within its lamp, as red, for the prism shaders.
+void BakeLampHeights(cMesh* mesh) {
+  cVertexBuffer* buffer = mesh->GetVertexBuffer();
+  // A buffer someone holds is left for the next rebuild.
+  if (buffer == nullptr || buffer->GetLockMode() != 0) return;
+  MATRIX4 local;
+  mesh->GetLocalMatrix(&local);
+  sBoundingBox box = mesh->LocalBounds;
+  box.Transform(local);
+  const float low = box.Min.y;
+  const float span = box.Max.y - box.Min.y;
+  cLockedElements<GFXVertexBuffer> vertices(buffer, 2);
+  if (!vertices) return;
+  for (int32_t i = 0; i < mesh->VertexCount; ++i) {
+    GFXVertexBuffer& vertex = vertices[static_cast<size_t>(mesh->FirstVertex + i)];
+    const float y = vertex.x * local.m[1] + vertex.y * local.m[5] + vertex.z * local.m[9] + local.m[13];
+    // A lamp without height has nothing to shade: colour 0.
+    const float t = span != 0.0f ? (y - low) / span : 0.0f;
+    const int32_t c = static_cast<int32_t>(t * 255.0f);
+    vertex.r = static_cast<float>(c) / 255.0f;
+    vertex.g = vertex.b = vertex.a = 0.0f;
+  }
+}
+
+}  // namespace
+
+void cRivovidTable::applyGlass() {
+  const float intensity = FloatVariable(kernel, "options_glass_intensity") * 0.99f;
+  SetUniformFloat(SearchShader(kernel, "reflection_glass_advanced"), "intensity", intensity);
+  if (mirrorDirty == 0) return;
+  if (cObjectEntry* glass = FindObject(kernel, "glass")) {
+    if (cMesh* mesh = glass->GetMesh("uveg")) setupGlassMesh(mesh);
+  }
+  if (cObjectEntry* box = FindObject(kernel, "box")) {
+    if (cMesh* mesh = box->GetMesh("backglass")) setupBackglassMesh(mesh);
+  }
+  mirrorDirty = 0;
+}
+
+void cRivovidTable::setupGlassMesh(cMesh* mesh) {
+  if (mesh == nullptr || mesh->Name != "uveg") return;
+  float strength = FloatVariable(kernel, "options_glass_intensity");
+  if (FloatVariable(kernel, "options_glass_type") == 6.0f) strength = 0.0f;
+  if (mirrorSetting != 0 && strength > 0.0f) {
+    cEffectChain* chain = Chain(*this, kGlassChain);
+    if (chain == nullptr) chain = CreateGlassChain(*this, kGlassChain, mesh);
+    SetChainScale(chain, mirrorSetting == 1 ? 0.25f : 1.0f);
+    EnableBlur(chain, mirrorSetting == 1);
+    mesh->SetShader(SearchShader(kernel, "reflection_glass_advanced"));
+  } else {
+    mesh->SetShader(SearchShader(kernel, "reflection_glass"));
+    DeleteChain(*this, kGlassChain);
+  }
+  CopyToBatched(*this, 1, mesh);
+}
+
+void cRivovidTable::setupBackglassMesh(cMesh* mesh) {
+  if (mesh == nullptr) return;
+  cObjectEntry* backglass = FindObject(kernel, "backglass");
+  const bool deep = backglass != nullptr && backglass->GetMesh("3dback") != nullptr;
+  if (mirrorSetting < 2) {
+    mesh->SetShader(SearchShader(kernel, deep ? "reflection_lightmap_glass2_3d" : "reflection_lightmap_glass2"));
+    DeleteChain(*this, kBackglassChain);
+  } else {
+    cEffectChain* chain = Chain(*this, kBackglassChain);
+    if (chain == nullptr) chain = CreateGlassChain(*this, kBackglassChain, mesh);
+    SetChainScale(chain, 1.0f);
+    EnableBlur(chain, false);
+    mesh->SetShader(SearchShader(
+        kernel, deep ? "reflection_lightmap_glass2_3d_advanced" : "reflection_lightmap_glass2_advanced"));
+  }
+  CopyToBatched(*this, 1, mesh);
+}
+
+void cRivovidTable::applyPlayfieldReflection() {
+  if (reflectionDirty == 0) return;
+  for (cObjectEntry* object : objects) {
+    if (object == nullptr) continue;
+    for (cMesh* mesh = object->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
+      if (mesh->Name.find("playfield") != std::string::npos) setupPlayfieldMesh(mesh);
+    }
+  }
+  reflectionDirty = 0;
+}
+
+void cRivovidTable::setupPlayfieldMesh(cMesh* mesh) {
+  if (mesh == nullptr) return;
+  const bool prism = prismLamps != 0;
+  if (reflectionMode == 3) {
+    cEffectChain* chain = Chain(*this, kPlayfieldChain);
+    if (chain == nullptr) {
+      chain = CreateChain(*this, kPlayfieldChain);
+      AddBlur(chain, 1.0f, 1, 1.0f);
+    }
+    Bind(chain, mesh, 2, "last");
+    Bind(chain, BatchedCopy(*this, 1, mesh), 2, "last");
+    if (reflectionQuality == 0) SetChainScale(chain, 0.25f);
+    if (reflectionQuality == 1) SetChainScale(chain, 0.5f);
+    if (reflectionQuality == 2) SetChainScale(chain, 1.0f);
+    mesh->SetShader(SearchShader(kernel, prism ? "lightmapplayfield_prism" : "lightmapplayfield"));
+    mesh->SetTexture(2, nullptr);
+    SetWord(mesh, &sMeshRenderState::Opacity, static_cast<int32_t>(reflectionOpacity * 255.0f));
+  } else {
+    DeleteChain(*this, kPlayfieldChain);
+    mesh->SetShader(SearchShader(kernel, prism ? "lightmap_prism" : "lightmap"));
+    mesh->SetTexture(2, nullptr);
+    SetWord(mesh, &sMeshRenderState::Opacity, 255);
+  }
+  SetWord(mesh, &sMeshRenderState::Blend, 0);
+  SetWord(mesh, &sMeshRenderState::Alpha, prism ? 1 : 0);
+  SetWord(mesh, &sMeshRenderState::ZOrder, getTableVariant() == "deluxe" ? -2 : -4);
+  CopyToBatched(*this, 1, mesh);
+}
+
+void cRivovidTable::applyWeather() {
+  if (rainModeDirty != 0) {
+    cMesh* window = envModel != nullptr ? envModel->GetMesh("window") : nullptr;
+    cMesh* window4 = BatchedCopy(*this, 4, window);
+    cMesh* window5 = BatchedCopy(*this, 5, window);
+    if (rainMode != 1 && rainMode != 2) {
+      DeleteWorld(*this, kRainDrops);
+      DeleteWorld(*this, kSnowDust);
+      DeleteChain(*this, kRainChain);
+      DeleteChain(*this, kWindowChain);
+      DeleteChain(*this, kWindowChain2);
+      if (window != nullptr) {
+        window->SetTexture(0, FindOrLoadTexture(kernel, "alpha_window", "object/common/backgroud/"));
+        window->SetShader(SearchShader(kernel, "standard"));
+      }
+    } else {
+      const bool rain = rainMode == 1;
+      if (Chain(*this, kWindowChain) == nullptr) {
+        cEffectChain* chain = CreateChain(*this, kWindowChain);
+        SetChainScale(chain, 0.5f);
+        AddBlur(chain, 0.5f, 2, 1.0f);
+        if (rain) {
+          Bind(chain, window, 0, "base");
+          Bind(chain, window4, 0, "base");
+        }
+        Bind(chain, window, 2, "last");
+        Bind(chain, window4, 2, "last");
+      }
+      if (Chain(*this, kWindowChain2) == nullptr) {
+        cEffectChain* chain = CreateChain(*this, kWindowChain2);
+        SetChainScale(chain, 0.5f);
+        AddBlur(chain, 0.25f, 1, 1.0f);
+        if (rain) Bind(chain, window5, 0, "base");
+        Bind(chain, window5, 2, "last");
+      }
+      if (Chain(*this, kRainChain) == nullptr) {
+        cEffectChain* chain = CreateChain(*this, kRainChain);
+        chain->AddEffect("rain", new cEffectRain(1.0f));
+        Bind(chain, window, 3, "last");
+        Bind(chain, window4, 3, "last");
+        if (kernel != nullptr && kernel->m_variableTable != nullptr) {
+          kernel->m_variableTable->Get("options_switch_snow")->SetInt(0);
+        }
+      }
+      cEffectChain* rainChain = Chain(*this, kRainChain);
+      if (rainChain != nullptr && Chain(*this, kWindowChain) != nullptr) {
+        if (auto* effect = dynamic_cast<cEffectRain*>(rainChain->FindEffect("rain"))) {
+          const float r = static_cast<float>(NextRandom() % 32767) / 32767.0f;
+          effect->m_density = 1.5f + 0.5f * r;
+          effect->m_snow = !rain;
+        }
+        if (rain && particleWorlds[kRainDrops] == nullptr) {
+          CreateWeatherWorld(*this, kRainDrops, "drop", "pointsprite_rain");
+        }
+        if (!rain && particleWorlds[kSnowDust] == nullptr) {
+          CreateWeatherWorld(*this, kSnowDust, "dust", "pointsprite_snow");
+        }
+      }
+      if (window != nullptr) {
+        if (rain) {
+          window->SetShader(SearchShader(kernel, "rain_glass"));
+        } else {
+          cTexture* frozen = FindOrLoadTexture(kernel, "frozen1", "texture/");
+          if (frozen != nullptr) frozen->SetWrap(2);
+          window->SetTexture(0, frozen);
+          window->SetShader(SearchShader(kernel, "snow_glass"));
+        }
+      }
+    }
+    if (window != nullptr) {
+      for (cMesh* copy : {window4, window5}) {
+        if (copy != nullptr && copy != window) {
+          copy->RenderState->CopyFrom(*window->RenderState,
+                                      sMeshRenderState::kKeepTransform | sMeshRenderState::kKeepOptimized);
+        }
+      }
+    }
+    rainModeDirty = 0;
+    rainLevelDirty = 1;
+  }
+  if (rainLevelDirty != 0) {
+    if (cEffectChain* chain = Chain(*this, kRainChain)) {
+      if (rainLevel == 1) SetChainScale(chain, 0.125f);
+      if (rainLevel == 2) SetChainScale(chain, 0.25f);
+    }
+    rainLevelDirty = 0;
+  }
+}
+
+void cRivovidTable::rebuildRenderSetup() {
+  if (materialsChanged != 1) return;
+  // 1. The metal visibility goes again on the rebuilt batches.
+  cabinetModeChanged = 1;
+  // 2. Meshes that nothing moves stand where their placement puts them.
+  MATRIX4 identity;
+  MatrixIdentity(&identity);
+  for (cObjectEntry* object : objects) {
+    if (object == nullptr) continue;
+    const std::string& name = object->GetName();
+    if (name == "kilovo_spring" || name == "kilovo02_spring") continue;
+    for (cMesh* mesh = object->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
+      if (mesh->GetPhysics() == nullptr && mesh->l_pPhySettings.Physics != MESH_PHYSICS_COPY) mesh->SetMatrix(identity);
+    }
+  }
+  // 3. The batches' meshes are about to be replaced.
+  for (int32_t slot : {kPlayfieldChain, kFloorChain, kRainChain, kWindowChain, kWindowChain2, kGlassChain,
+                       kBackglassChain}) {
+    if (effectChains[static_cast<size_t>(slot)] != nullptr) effectChains[static_cast<size_t>(slot)]->ClearTextureBindings();
+  }
+  // 4.
+  for (int32_t b : {1, 3, 4, 5}) {
+    if (batchers[static_cast<size_t>(b)] == nullptr) continue;
+    batchers[static_cast<size_t>(b)]->setMatrix(identity);
+    batchers[static_cast<size_t>(b)]->generate(false);
+  }
+  auto generated = [this](int32_t b) -> cObjectEntry* {
+    return batchers[static_cast<size_t>(b)] != nullptr ? batchers[static_cast<size_t>(b)]->getGeneratedObject() : nullptr;
+  };
+  // 5, 6. Bindings again by shader name.
+  if (cEffectChain* chain = Chain(*this, kPlayfieldChain)) {
+    RegisterByShader(generated(1), chain, {"lightmapplayfield", "lightmapplayfield_prism"});
+    for (cObjectEntry* object : objects) RegisterByShader(object, chain, {"lightmapplayfield", "lightmapplayfield_prism"});
+  }
+  if (cEffectChain* chain = Chain(*this, kFloorChain)) {
+    RegisterByShader(generated(4), chain, {"room_floor"});
+    for (cObjectEntry* object : objects) RegisterByShader(object, chain, {"room_floor"});
+  }
+  // 7, 8. The batched windows.
+  const int32_t windowChains[2] = {kWindowChain, kWindowChain2};
+  const int32_t windowBatchers[2] = {4, 5};
+  for (int32_t k = 0; k < 2; ++k) {
+    cEffectChain* chain = Chain(*this, windowChains[k]);
+    cObjectEntry* batch = generated(windowBatchers[k]);
+    if (chain == nullptr || batch == nullptr) continue;
+    cMesh* window = batch->FindMesh("window", nullptr);
+    if (window == nullptr) continue;
+    if (rainMode == 1) {
+      window->SetShader(LoadShader(kernel, "shader/posteffect/", "rain_glass"));
+      Bind(chain, window, 0, "base");
+    } else {
+      window->SetShader(LoadShader(kernel, "shader/posteffect/", "snow_glass"));
+    }
+    Bind(chain, window, 2, "last");
+    Bind(Chain(*this, kRainChain), window, 3, "last");
+  }
+  // 9, 10. Glass and backglass.
+  const struct {
+    int32_t slot;
+    const char* object;
+    const char* mesh;
+  } layers[2] = {{kGlassChain, "glass", "uveg"}, {kBackglassChain, "box", "backglass"}};
+  for (const auto& layer : layers) {
+    cEffectChain* chain = Chain(*this, layer.slot);
+    cObjectEntry* object = chain != nullptr ? FindObject(kernel, layer.object) : nullptr;
+    cMesh* mesh = object != nullptr ? object->GetMesh(layer.mesh) : nullptr;
+    if (mesh == nullptr) continue;
+    Bind(chain, mesh, 4, "last");
+    Bind(chain, BatchedCopy(*this, 1, mesh), 2, "last");
+  }
+  // 11. The per-member batches.
+  for (int32_t b : {0, 2, 6}) {
+    cObjectOptimization* batcher = batchers[static_cast<size_t>(b)];
+    if (batcher == nullptr) continue;
+    if (b == 0 && prismLamps == 1) {
+      for (const auto& member : batcher->members) {
+        if (member->mesh != nullptr && member->mesh->l_pPhySettings.Device == 19) BakeLampHeights(member->mesh);
+      }
+    }
+    batcher->updateMatrices();
+    batcher->dynamics = 1;
+    batcher->skipHidden = 0;
+    batcher->maxMembers = 64;
+    cXD3D* device = kernel != nullptr ? kernel->m_d3d : nullptr;
+    batcher->multimaterial = device != nullptr && device->GetCapValue(CXD3D_CAPS_BINDLESS) != 0 ? 1 : 0;
+    batcher->generate(false);
+    batcher->update(true);
+  }
+  materialsChanged = 0;
+}
+
+}  // namespace zqv
