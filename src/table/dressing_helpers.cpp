@@ -86,6 +86,8 @@ cEffectChain* Chain(const cRivovidTable& table, int32_t slot) {
 }
 
 cEffectChain* CreateChain(cRivovidTable& table, int32_t slot) {
+  // A chain of another kind in the slot goes first rather than leaking.
+  DeleteChain(table, slot);
   auto* chain = new cTableEffectChain();
   table.effectChains[static_cast<size_t>(slot)] = chain;
   return chain->GetEffectChain();

@@ -63,7 +63,7 @@ void CopyToBatched(const cRivovidTable& table, int32_t b, cMesh* mesh);
 std::vector<cObjectEntry*> DressedObjects(const cRivovidTable& table);
 
 cEffectChain* Chain(const cRivovidTable& table, int32_t slot);
-// A new empty chain in the slot (the slot must be empty).
+// A new empty chain in the slot (whatever the slot held is deleted).
 cEffectChain* CreateChain(cRivovidTable& table, int32_t slot);
 // Releases and deletes the slot's chain, when there is one.
 void DeleteChain(cRivovidTable& table, int32_t slot);

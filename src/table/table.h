@@ -331,7 +331,6 @@ class cRivovidTable : public iXShaderCallback {
   cPhysicsRecord* replayRing = nullptr;
   cRenderTarget* renderTarget = nullptr;  // "render", made by the constructor
 
-  uint8_t lightmapsDirty = 0;  // the lamp lightmaps were re-made and must be redrawn
   // Told each step of the material pass as it starts, on the thread that
   // runs it ("wait", then the handler names); for tools and tests.
   std::function<void(const char* step)> materialStepHook;

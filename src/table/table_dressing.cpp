@@ -317,7 +317,7 @@ int32_t cRivovidTable::refreshLightmaps(int32_t size) {
   lampLightmaps[0]->CreateTargets(size);
   lampLightmaps[1]->CreateTargets(size);
   lampLightmaps[2]->CreateTargets(128);
-  lightmapsDirty = 1;
+  lightmapRequest = 1;  // the next dynamic light pass redraws them in full
   onAction(74, 0);
   return 1;
 }

@@ -304,8 +304,10 @@ TEST_F(MaterialPass, RefreshLightmapsNeedsAllThreeRenderers) {
   auto* second = new LightmapStandIn();
   table->lampLightmaps[0] = first;
   table->lampLightmaps[1] = second;
+  table->lightmapRequest = 0;
   EXPECT_EQ(table->refreshLightmaps(512), 0);
   EXPECT_TRUE(first->sizes.empty());
+  EXPECT_EQ(table->lightmapRequest, 0);
   EXPECT_EQ(table->materialsChanged, 0);
 
   auto* third = new LightmapStandIn();
@@ -314,7 +316,7 @@ TEST_F(MaterialPass, RefreshLightmapsNeedsAllThreeRenderers) {
   EXPECT_EQ(first->sizes, std::vector<int32_t>{512});
   EXPECT_EQ(second->sizes, std::vector<int32_t>{512});
   EXPECT_EQ(third->sizes, std::vector<int32_t>{128});
-  EXPECT_EQ(table->lightmapsDirty, 1);
+  EXPECT_EQ(table->lightmapRequest, 1);
   EXPECT_EQ(table->materialsChanged, 1);
 }
 
