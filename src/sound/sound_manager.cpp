@@ -4,6 +4,8 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 
+#include <algorithm>
+
 #include "kernel/debug.h"
 #include "kernel/number_util.h"
 #include "kernel/random.h"
@@ -153,6 +155,17 @@ cHandle<cSFX> cManSound::LoadSFX(const std::string& name, const std::string& pat
   auto entry = m_effects.find(name);
   if (entry == m_effects.end()) entry = m_effects.try_emplace(name, loader).first;
   return cHandle<cSFX>(&entry->second);
+}
+
+std::vector<std::string> cManSound::GetEffectNames() const {
+  std::vector<std::string> names;
+  {
+    cXScopedLock table(EffectTableLock());
+    names.reserve(m_effects.size());
+    for (const auto& entry : m_effects) names.push_back(entry.first);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 void cManSound::EraseEffect(std::unordered_map<std::string, cSFX>::iterator entry) {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "kernel/locks.h"
 #include "math/vector.h"
@@ -53,6 +54,9 @@ class cManSound {
   cHandle<cSFX> LoadSFX(const std::string& name, const std::string& path);
   // A base name with numbered variants picks one of them at random.
   cHandle<cSFX> GetSFX(const std::string& name);
+  // The names of every stored effect, sorted, copied under the effect-table
+  // lock (loaders insert meanwhile).
+  std::vector<std::string> GetEffectNames() const;
   // Both stop every source holding the effect and remove it; false when it is
   // not stored.
   bool UnloadSFX(cHandle<cSFX> effect);

@@ -118,6 +118,46 @@ class cRivovidTable : public iXShaderCallback {
   std::string getBaseTableName() const;
   // Places the ball, shadow and glow models for one ball's world matrix.
   void placeBallModels(const MATRIX4& ball);
+  // Skin number n: the texture name ("b_vas01" .. "b_logo06") and its
+  // material class; false (class -1) past the last group.
+  static bool getBallSkinName(int32_t n, std::string* name, int32_t* materialClass);
+
+  // --- load jobs (the loader picks the thread; see table_load.h) ---
+  // Mutes the effect sources, loads the table's sound definitions and the
+  // ball hits, notes the added names in tableSounds, queues the voice.
+  void loadBallSounds(const std::string& scriptFolder);
+  // On the sound step: the spoken table name, its variant word after it,
+  // and the silent rolling loop reserved on source 3.
+  void speakTableName();
+  // The coin on source 5 at full volume; runs on the sound step.
+  static void playCoinSound();
+  // The display, its animation file (mode 2 without one) and its targets.
+  void createDisplay(const std::string& scriptFolder);
+  // "ballRender" on the main thread, then the three lamp lightmap renderers.
+  void createLampLightmaps(const std::string& lightmapFolder);
+  void createBallRenderTarget();
+  // Main thread, once per load: world positions of the lightmapped meshes
+  // into "ballRender".
+  void drawPositionMap();
+  // Every ball skin texture, one main-thread step each.
+  void preloadBallSkins();
+  void loadBallSkinTexture(const std::string& name);
+  // Main thread: the ball's light layer on prism-lamp tables.
+  void setupBallMaterials();
+  void loadSharedAtlas();
+  void loadAtlasElement(const std::string& path, const std::string& file);
+  void loadTextureElement(const std::string& path, const std::string& file);
+  // Appends the texture, null included, to textures under texturesLock.
+  void loadNamedTexture(const std::string& path, const std::string& file, const std::string& name);
+  void preloadRoomTextures();
+  void recreatePhysicsObjects(const std::vector<std::string>& ids);
+  void loadShader(const std::string& name);
+  // Loads the shader, starts "cabinetScale" at 0, makes the table its callback.
+  void attachShader(const std::string& name);
+  // The GPU phases' bodies, main thread.
+  static void updateTexture(cTexture* texture);
+  static void prepareShader(cShader* shader);
+  static void uploadBuffers();
 
   // --- actions ---
   // Codes 0 to 83; any other code does nothing.
@@ -210,6 +250,7 @@ class cRivovidTable : public iXShaderCallback {
   std::vector<cObjectEntry*> objects;       // every object of the table, in load order
   std::vector<cAtlasMap*> atlases;          // each holds a reference of the table
   std::vector<cTexture*> textures;          // each holds a reference of the table
+  cXCriticalSection texturesLock;           // named-texture jobs append side by side
   std::vector<std::string> usedTextureNames;
   std::vector<std::string> glassTextureNames;
   std::vector<std::string> cabinetObjectNames;

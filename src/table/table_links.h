@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "math/vector.h"
 
@@ -87,6 +88,8 @@ class iTableLampLightmap {
   // A mesh that receives the lightmap; null is ignored.
   virtual void AddMesh(cMesh* mesh) { (void)mesh; }
   virtual void RemoveMesh(cMesh* mesh) { (void)mesh; }
+  // The receiving meshes, in the order they were added.
+  virtual std::vector<cMesh*> GetMeshes() const { return {}; }
   // The base texture the lamps are drawn over.
   virtual void SetTexture(cTexture* texture) { (void)texture; }
   // The texture the receivers show in slot 1; null before it is made.

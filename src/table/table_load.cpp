@@ -26,6 +26,7 @@
 #include "model/object_manager.h"
 #include "sound/sound_manager.h"
 #include "sound/sound_source.h"
+#include "table/sound_tasks.h"
 #include "table/table.h"
 #include "table/table_links.h"
 #include "tablephy/xphysics_world.h"
@@ -206,10 +207,11 @@ void cTableLoader::loadNew(const std::string& id) {
   pool().WaitIdle();
   assembleSecond();
 
+  // The coin plays on the sound step, when the table is ready.
   if (m_jobs.playCoin) {
     cRivovidTable* target = m_table;
     sTableLoadJobs::TableJob coin = m_jobs.playCoin;
-    XThreadTask::AddToList(table.deferredTasks, [coin, target] { coin(target); });
+    QueueSoundTask([coin, target] { coin(target); });
   }
   if (m_jobs.setupBallReflection) {
     cRivovidTable* target = m_table;
@@ -505,14 +507,12 @@ void cTableLoader::readPass3(const tinyxml2::XMLElement* root) {
 // --- the jobs this area builds ---
 
 void createPhysicsJob(cRivovidTable* table, const std::vector<std::string>& ids) {
-  if (table == nullptr || table->world == nullptr) return;
-  for (const std::string& id : ids) {
-    if (cObjectEntry* object = FindLoadedObject(table->kernel, id)) object->RecreatePhysics(table->world);
-  }
+  if (table != nullptr) table->recreatePhysicsObjects(ids);
 }
 
 sTableLoadJobs DefaultTableLoadJobs() {
   sTableLoadJobs jobs;
+  RegisterTableLoadJobs(jobs);
   jobs.loadScript = loadScriptJob;
   jobs.setupPhysics = setupPhysicsJob;
   jobs.loadObject = loadObjectJob;

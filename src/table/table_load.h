@@ -95,6 +95,9 @@ struct sTableLoadJobs {
 
 // The bodies this area builds itself.
 sTableLoadJobs DefaultTableLoadJobs();
+// The sound, display, lamp lightmap, skin, resource, shader, upload,
+// position map and coin bodies, members of the table.
+void RegisterTableLoadJobs(sTableLoadJobs& jobs);
 
 // Every id's loaded object builds its physics objects in the table's world.
 void createPhysicsJob(cRivovidTable* table, const std::vector<std::string>& ids);

@@ -3,13 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
 #include <string>
 
 #include "load_test_support.h"
+#include "draw2d/atlas_map.h"
+#include "gfx/shader_manager.h"
 #include "model/dat_object.h"
 #include "model/mesh.h"
 #include "model/model_reader.h"
 #include "model/object_entry.h"
+#include "sound/sound_source.h"
+#include "support/log_capture.h"
 #include "support/package_mount.h"
 #include "table_test_support.h"
 #include "tablephy/physics_registry.h"
@@ -100,6 +107,71 @@ TEST_F(DemoLoad, TheSameIdAgainPlaysTheCoinAndOnlyResets) {
   if (sound != nullptr) {
     EXPECT_EQ(sound->GetSource(5)->GetEffect().Get(), sound->GetSFX("coin").Get());
   }
+}
+
+TEST_F(DemoLoad, TheLoadCompletesWithItsContentAndTheCoinIsHeard) {
+  ASSERT_TRUE(package.present) << ZQV_CONTENT_PACKAGE;
+  sSoundDevice loopback;
+  loopback.kind = sSoundDevice::LOOPBACK;
+  kernel->m_manSound = new cManSound(loopback);
+  cManSound* sound = kernel->m_manSound;
+  if (!sound->HasDevice()) GTEST_SKIP() << "no loopback device";
+  auto atlases = std::make_unique<cManAtlasMap>();
+  auto shaders = std::make_unique<cManShader>();
+  kernel->m_manAtlasMap = atlases.get();
+  kernel->m_manShader = shaders.get();
+  struct sDetach {
+    cXKernel* kernel;
+    ~sDetach() {
+      kernel->m_manAtlasMap = nullptr;
+      kernel->m_manShader = nullptr;
+    }
+  } detach{kernel};
+  LogCapture log(LOG_INFO);
+  RunLoadOnWorker([&] { table->load("demo"); });
+  const std::string text = log.Take();
+
+  // The three GPU phases, in order.
+  const size_t texture = text.find("m_signal]TEXTURE");
+  const size_t shader = text.find("m_signal]SHADER");
+  const size_t vertex = text.find("m_signal]VERTEX");
+  ASSERT_NE(texture, std::string::npos) << text;
+  EXPECT_LT(texture, shader);
+  EXPECT_LT(shader, vertex);
+  EXPECT_NE(vertex, std::string::npos);
+  // Skins, shared and room textures, the shared atlas and the sounds are all there.
+  for (const char* part : {"texture/ball/", "object/common/", "qx_shared", "sound/"}) {
+    EXPECT_EQ(text.find(std::string("Load failed [") + part), std::string::npos) << part << "\n" << text;
+  }
+  EXPECT_NE(kernel->m_manTexture->Search("b_logo06"), nullptr);
+  EXPECT_NE(kernel->m_manTexture->Search("floor01_normal"), nullptr);
+  EXPECT_NE(kernel->m_manAtlasMap->Search("qx_shared"), nullptr);
+  for (const char* name : {"posdeffered", "posdeffered_clear", "posdeffered_skinning"}) {
+    EXPECT_NE(shaders->Search(name), nullptr) << name;
+  }
+  // The table's shader set loads and calls back to the table.
+  ASSERT_EQ(table->tableShaderNames.size(), 50u);
+  for (const std::string& name : table->tableShaderNames) {
+    cShader* shader = shaders->Search(name);
+    ASSERT_NE(shader, nullptr) << name;
+    EXPECT_EQ(shader->getCallback(), table.get()) << name;
+  }
+  EXPECT_EQ(table->tableSounds.count("hitball_light"), 1u);
+  ASSERT_NE(table->dmd, nullptr);
+  for (iTableLampLightmap* renderer : table->lampLightmaps) EXPECT_NE(renderer, nullptr);
+  EXPECT_NE(kernel->m_manRenderTarget->Search("ballRender"), nullptr);
+
+  // Silent until the play screen turns the effect sources up again.
+  for (int32_t i = 0; i < sound->GetEffectSourceCount(); ++i) EXPECT_EQ(sound->GetSourceVolumeFactor(i), 0.0f) << i;
+  for (int32_t i = 0; i < sound->GetEffectSourceCount(); ++i) sound->SetSourceVolume(i, 1.0f);
+  sound->Update();  // the voice (at the name volume, 0 here) and the coin
+  EXPECT_EQ(sound->GetSource(5)->GetEffect().Get(), sound->GetSFX("coin").Get());
+  std::vector<float> mix(2 * 4410);
+  ASSERT_TRUE(sound->RenderLoopback(mix.data(), 4410));
+  float loudest = 0.0f;
+  for (float sample : mix) loudest = std::max(loudest, std::fabs(sample));
+  EXPECT_GT(loudest, 0.05f) << "the coin is heard";
+  table->unload();  // while the managers it took from are still there
 }
 
 }  // namespace

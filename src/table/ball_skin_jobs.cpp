@@ -1,0 +1,63 @@
+// The ball's look at load time: every skin texture preloaded, and on
+// prism-lamp tables the lamp glow cube map as the ball's light layer.
+#include "gfx/render_target.h"
+#include "gfx/render_target_manager.h"
+#include "gfx/shader.h"
+#include "gfx/shader_manager.h"
+#include "gfx/texture_manager.h"
+#include "kernel/kernel.h"
+#include "kernel/thread_task.h"
+#include "model/mesh.h"
+#include "model/object_entry.h"
+#include "table/table.h"
+
+namespace zqv {
+
+namespace {
+
+constexpr const char* kBallDynamicShaders[] = {"ball_dynamics", "ball_disco_dynamics", "ball_glass_2_dynamics",
+                                               "ball_glass_dynamics", "ball_glass_led_dynamics"};
+constexpr uint32_t kLightLayerSlot = 4;
+
+}  // namespace
+
+void cRivovidTable::preloadBallSkins() {
+  std::string name;
+  int32_t materialClass = 0;
+  // One texture per main-thread task: the loading screen keeps drawing between them.
+  for (int32_t number = 0; getBallSkinName(number, &name, &materialClass); ++number) {
+    XThreadTask::RunOnMainThreadAndWait([this, name] { loadBallSkinTexture(name); });
+  }
+}
+
+void cRivovidTable::loadBallSkinTexture(const std::string& name) {
+  // The manager keeps it; a change of skin in play then finds it loaded.
+  if (kernel != nullptr && kernel->m_manTexture != nullptr) {
+    kernel->m_manTexture->Get("texture/ball/", name, 0, MANAGER_STATIC, false);
+  }
+}
+
+void cRivovidTable::setupBallMaterials() {
+  if (kernel == nullptr) return;
+  const int32_t layer = prismLamps == 1 ? 1 : 0;
+  if (layer == 1) {
+    cRenderTarget* glow =
+        kernel->m_manRenderTarget != nullptr ? kernel->m_manRenderTarget->Search("cube_ball_reflection") : nullptr;
+    cTexture* texture = glow != nullptr ? glow->GetColorTexture() : nullptr;
+    if (ballModel != nullptr) {
+      for (cMesh* mesh = ballModel->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
+        mesh->SetTexture(kLightLayerSlot, texture);
+      }
+    }
+  }
+  // The shaders are shared between tables: every load writes the value again.
+  cManShader* shaders = kernel->m_manShader;
+  if (shaders == nullptr) return;
+  for (const char* name : kBallDynamicShaders) {
+    cShader* shader = shaders->Search(name);
+    if (shader == nullptr) continue;
+    if (cShaderVariable* variable = shader->findVariable("LightLayer")) variable->setInt(&layer, 1);
+  }
+}
+
+}  // namespace zqv
