@@ -122,6 +122,16 @@ class cRivovidTable : public iXShaderCallback {
   // material class; false (class -1) past the last group.
   static bool getBallSkinName(int32_t n, std::string* name, int32_t* materialClass);
 
+  // --- actions ---
+  // Codes 0 to 83; any other code does nothing.
+  void onAction(int32_t code, int32_t value);
+  // A setting's current value; -1 for an id without one.
+  int32_t getInfo(int32_t id);
+  // Once per frame: turns the key slots into flipper and plunger events.
+  void onFlipperKey();
+  // Pushes the table (unit directions from the nudge actions).
+  void nudge(const VECTOR3& direction);
+
   // --- load jobs (the loader picks the thread; see table_load.h) ---
   // Mutes the effect sources, loads the table's sound definitions and the
   // ball hits, notes the added names in tableSounds, queues the voice.
@@ -158,16 +168,6 @@ class cRivovidTable : public iXShaderCallback {
   static void updateTexture(cTexture* texture);
   static void prepareShader(cShader* shader);
   static void uploadBuffers();
-
-  // --- actions ---
-  // Codes 0 to 83; any other code does nothing.
-  void onAction(int32_t code, int32_t value);
-  // A setting's current value; -1 for an id without one.
-  int32_t getInfo(int32_t id);
-  // Once per frame: turns the key slots into flipper and plunger events.
-  void onFlipperKey();
-  // Pushes the table (unit directions from the nudge actions).
-  void nudge(const VECTOR3& direction);
 
   // --- physics step ---
   // The world's post-step function, once per substep.

@@ -1,4 +1,4 @@
-// The ball skins' names by number.
+// Names the table derives from a number.
 #include <iterator>
 #include <string>
 
