@@ -77,7 +77,9 @@ bool OnApplicationStart(cXKernel* kernel) {
   cXEventControl* screens = kernel->m_eventControl;
   AddScreen(screens, new c_menu("menu"));
   AddScreen(screens, new c_LoadingScreen("loading"));
-  AddScreen(screens, new c_pinballtable("game"));
+  auto* game = new c_pinballtable("game");
+  game->CreateTable();
+  AddScreen(screens, game);
   screens->SetNextEntry(screens->Find("menu"));
 
   kernel->m_clock->Reset();

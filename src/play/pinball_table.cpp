@@ -1,6 +1,7 @@
 #include "play/pinball_table.h"
 
 #include <cstring>
+#include <string>
 
 #include "dmd/dmd.h"
 #include "draw2d/sprite_manager.h"
@@ -9,6 +10,7 @@
 #include "gfx/texture.h"
 #include "kernel/clock.h"
 #include "kernel/kernel.h"
+#include "sound/sound_manager.h"
 #include "table/table.h"
 
 namespace zqv {
@@ -21,26 +23,51 @@ c_pinballtable::c_pinballtable(const char* name) : iBaseEventEntry(name) {}
 
 c_pinballtable::~c_pinballtable() = default;
 
-// No table yet: the frame steps the display the screen made (the rules step
-// will), reads the input, clears the screen and shows the display.
+void c_pinballtable::CreateTable() {
+  if (table == nullptr) table = std::make_unique<cRivovidTable>(GetKernel());
+}
+
+// The table's frame: its physics step of the last frame waited for (the
+// frame draws what it left), the keys, then the table's update while the
+// next step runs. The display the screen made is stepped here until the
+// rules step does it.
 int c_pinballtable::Update() {
   cXKernel* kernel = GetKernel();
-  if (m_tableDisplay != nullptr && kernel != nullptr) {
-    const float dt = kernel->m_clock != nullptr ? kernel->m_clock->GetElapsedTime() : 1.0f / 60.0f;
-    m_tableDisplay->Update(dt);
+  const float dt = kernel != nullptr && kernel->m_clock != nullptr ? kernel->m_clock->GetElapsedTime() : 1.0f / 60.0f;
+  const bool loaded = table != nullptr && !table->getTableId().empty();
+  if (loaded) {
+    table->waitPhysicsIdle();
+    table->onFlipperKey();
+    table->update(dt);
   }
+  if (m_tableDisplay != nullptr) m_tableDisplay->Update(dt);
   RunBlankScreenFrame(kernel, [this] { DrawDisplayStrip(); });
   return 0;
 }
 
 int c_pinballtable::OnMessage(const char* text) {
   if (text != nullptr && std::strncmp(text, kLoadPrefix, std::strlen(kLoadPrefix)) == 0) {
-    LoadTableDisplay(text + std::strlen(kLoadPrefix));
+    const std::string id = text + std::strlen(kLoadPrefix);
+    if (table != nullptr) {
+      table->load(id);
+      // The load mutes the effect sources while its sounds load.
+      cManSound* sound = GetKernel() != nullptr ? GetKernel()->m_manSound : nullptr;
+      if (sound != nullptr) {
+        for (int32_t source = 0; source < sound->GetEffectSourceCount(); ++source) sound->SetSourceVolume(source, 1.0f);
+      }
+    }
+    LoadTableDisplay(id);
   }
   return 0;
 }
 
+int c_pinballtable::Leave() {
+  if (table != nullptr) table->waitPhysicsIdle();
+  return 0;
+}
+
 int c_pinballtable::Exit() {
+  if (table != nullptr) table->waitPhysicsIdle();
   if (m_display == m_tableDisplay.get()) m_display = nullptr;
   m_tableDisplay.reset();
   return 0;

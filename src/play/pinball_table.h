@@ -34,11 +34,19 @@ class c_pinballtable : public iBaseEventEntry {
   explicit c_pinballtable(const char* name);
   ~c_pinballtable() override;
 
+  // With a loaded table: waits for its physics step, passes the keys, runs
+  // its frame; then draws.
   int Update() override;
-  // "load_" + table id (from the loading thread): makes the table's display.
+  // "load_" + table id (from the loading thread): loads the table (when the
+  // screen has one) and makes the table's display.
   int OnMessage(const char* text) override;
+  // Waits for the table's physics step before anything else touches it.
+  int Leave() override;
   // Lets the display made for the table go.
   int Exit() override;
+
+  // The screen's table, made on the main thread (its render targets).
+  void CreateTable();
 
   // The table's display (not owned; null: none), drawn through "dmd_big"
   // as a 4:1 strip along the top of the window until the HUD draws it.

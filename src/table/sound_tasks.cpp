@@ -22,4 +22,12 @@ void applyNudgeSoundLevel(cXKernel* kernel, const VECTOR3& velocity) {
   if (cSFX* effect = sound->GetSFX("nudge").Get()) effect->SetVolume(std::clamp(level, 0.0f, 1.0f));
 }
 
+void QueueNudgeSoundLevel(cXKernel* kernel, std::shared_ptr<const cLockedValue<VECTOR3>> velocity) {
+  QueueSoundTask([kernel, velocity = std::move(velocity)] { applyNudgeSoundLevel(kernel, velocity->get()); });
+}
+
+void QueueNudgeSoundLevel(cXKernel* kernel, const VECTOR3& velocity) {
+  QueueSoundTask([kernel, velocity] { applyNudgeSoundLevel(kernel, velocity); });
+}
+
 }  // namespace zqv

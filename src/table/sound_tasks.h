@@ -3,8 +3,10 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include "math/vector.h"
+#include "table/locked_value.h"
 
 namespace zqv {
 
@@ -17,5 +19,12 @@ void QueueSoundTask(std::function<void()> task);
 // times the variable "options_volume_nudge", clamped to 0..1. Plays nothing;
 // without the effect, or without a sound manager, nothing changes.
 void applyNudgeSoundLevel(cXKernel* kernel, const VECTOR3& velocity);
+
+// The nudge's sound task in its two forms. Bound to the table: the velocity
+// is read when the task runs (the table keeps the shared value up to date,
+// and the task keeps it alive after the table is gone). Bound to a copy:
+// the velocity given now (a replayed nudge).
+void QueueNudgeSoundLevel(cXKernel* kernel, std::shared_ptr<const cLockedValue<VECTOR3>> velocity);
+void QueueNudgeSoundLevel(cXKernel* kernel, const VECTOR3& velocity);
 
 }  // namespace zqv

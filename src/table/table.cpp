@@ -86,10 +86,6 @@ void cRivovidTable::updateRules(float dt) { (void)dt; }
 
 void cRivovidTable::runDeferredTasks() { XThreadTask::RunQueue(deferredTasks); }
 
-// Nothing steps the world asynchronously yet: the frame's physics worker
-// brings the status this waits for.
-void cRivovidTable::waitPhysicsIdle() {}
-
 void cRivovidTable::unload() {
   runDeferredTasks();
   waitPhysicsIdle();

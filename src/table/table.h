@@ -51,6 +51,8 @@ class iTableParticleWorld;
 class iTableFireEffect;
 class iTableFigures;
 struct sTableLoadJobs;
+struct cSyncLoop;
+struct sLocalTime;
 
 // Input event codes of the replay's input log.
 enum TABLE_INPUT_EVENT : uint8_t {
@@ -209,6 +211,30 @@ class cRivovidTable : public iXShaderCallback {
   void applyFloor();
   // The variant word of the table id: "retro", "remake", "deluxe", "award" or empty.
   std::string getTableVariant() const;
+
+  // --- the frame (main thread) ---
+  // Once per frame with the smoothed frame time: pending changes, the
+  // physics step handed to its worker (or the replay ticks), the frame
+  // before drawing, lamps, room decor, figures, camera, action counters and
+  // the camera shake.
+  void update(float frameTime);
+  // Blocks until the physics step posted last has ended, then keeps every
+  // object's transform for this frame's drawing.
+  void waitPhysicsIdle();
+  // The physics worker's job: the world advanced by the frame time, the
+  // physics task list run, the status back to finished.
+  void runPhysicsStep(float frameTime);
+  // One 1/360 s tick of replay playback: a recorded snapshot every twelfth
+  // tick, the recorded inputs and contacts of the tick in between.
+  void runReplayTick(cSyncLoop& loop);
+  // The scene's preparation for drawing, with the scaled frame time.
+  void updateFrame(float frameTime);
+  // The camera steps: the top view, or following the ball during a game.
+  void updateTopViewCamera(float frameTime);
+  void updateBallFollow(float frameTime);
+
+  // Where the room clock reads the time; empty: the local clock.
+  std::function<void(sLocalTime*)> localTimeSource;
 
   // Members, in the record's order.
   cXKernel* kernel = nullptr;  // not owned
@@ -390,8 +416,6 @@ class cRivovidTable : public iXShaderCallback {
  private:
   // Runs the deferred tasks and empties the list.
   void runDeferredTasks();
-  // Blocks until no asynchronous physics step runs.
-  void waitPhysicsIdle();
   void appendInput(uint8_t event);
   // The slot's state, read under its lock.
   int32_t slotState(int32_t code) const;
@@ -407,6 +431,16 @@ class cRivovidTable : public iXShaderCallback {
   void advanceAnimatedObjects(double dt);
   void advanceReplayRing();
   void fireEvent(const char* name);
+  // Frame steps.
+  void postPhysicsStep(float frameTime);
+  void playReplayFrame(float frameTime);
+  void blendReplayFrames();
+  void silenceRumble();
+  void refreshVrMenuPanel();
+  void animateRoom(float frameTime);
+  void countDownActionSlots();
+  void shakeView(float frameTime);
+  void replayInputs(BPhysis_ReWind& entry, int32_t phase);
 
   // The nudge sound task reads this when it runs, possibly after the table is gone.
   std::shared_ptr<cLockedValue<VECTOR3>> m_nudgeSoundVelocity;

@@ -445,9 +445,7 @@ void cRivovidTable::nudge(const VECTOR3& directionIn) {
 
   if (direction.Length() > 0.1f) {
     m_nudgeSoundVelocity->set(anchorVelocity);
-    std::shared_ptr<cLockedValue<VECTOR3>> velocity = m_nudgeSoundVelocity;
-    cXKernel* kernelForTask = kernel;
-    QueueSoundTask([velocity, kernelForTask] { applyNudgeSoundLevel(kernelForTask, velocity->get()); });
+    QueueNudgeSoundLevel(kernel, m_nudgeSoundVelocity);
     fireEvent("nudge");
   }
 }

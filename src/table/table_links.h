@@ -119,6 +119,8 @@ class iTableFigures {
   // Unloads the models and HUD textures the mode loaded.
   virtual void ReleaseResources() = 0;
   virtual void Stop() = 0;
+  // Steps the whole mode once, with the scaled frame time.
+  virtual void Update(float frameTime) { (void)frameTime; }
 };
 
 }  // namespace zqv

@@ -1,0 +1,313 @@
+// The table's frame on the main thread. In live play the physics step goes
+// to its own worker behind the EPHY_STATUS hand-over and runs while this
+// thread prepares and draws the frame from the transforms kept by
+// waitPhysicsIdle; in replay playback the replay ticks run here instead.
+// Paused frames still step lamps, the room, the action counters and the
+// camera shake.
+#include <algorithm>
+#include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+
+#include "gfx/camera_manager.h"
+#include "gfx/render_device.h"
+#include "kernel/clock.h"
+#include "kernel/controll.h"
+#include "kernel/kernel.h"
+#include "kernel/sync_loop.h"
+#include "kernel/thread_pool.h"
+#include "kernel/thread_task.h"
+#include "math/matrix.h"
+#include "model/mesh.h"
+#include "model/object_entry.h"
+#include "model/object_manager.h"
+#include "script/event_base.h"
+#include "script/lamps.h"
+#include "table/table.h"
+#include "table/table_frame.h"
+#include "table/table_links.h"
+#include "tablephy/physics_object.h"
+#include "tablephy/xphysics_shapes.h"
+#include "tablephy/xphysics_world.h"
+
+namespace zqv {
+
+namespace {
+
+constexpr int32_t kVrRenderState = 28;
+constexpr double kFanTurnsPerSecond = 1.5;
+constexpr float kShakeDecay = 8.0f * 1.5f;
+constexpr float kRoomDegToRad = 0.017453292f;
+
+struct sPhysicsStatus {
+  std::mutex mutex;
+  std::condition_variable changed;
+  EPHY_STATUS value = EPHY_STATUS_FINISHED;
+};
+
+sPhysicsStatus& PhysicsStatus() {
+  static sPhysicsStatus status;
+  return status;
+}
+
+bool StepFinished(const EPHY_STATUS& status) { return status == EPHY_STATUS_FINISHED; }
+
+cXTimer* Timer(cXKernel* kernel, const char* name) {
+  return kernel != nullptr && kernel->m_clock != nullptr ? kernel->m_clock->GetTimer(name) : nullptr;
+}
+void StartTimer(cXTimer* timer) {
+  if (timer != nullptr) timer->Start();
+}
+void StopTimer(cXTimer* timer) {
+  if (timer != nullptr) timer->Stop();
+}
+
+MATRIX4 Identity() {
+  MATRIX4 m;
+  MatrixIdentity(&m);
+  return m;
+}
+
+// Rows (c, 0, -s), (0, 1, 0), (s, 0, c).
+MATRIX4 RotationY(float degrees) {
+  const float c = std::cos(degrees * kRoomDegToRad);
+  const float s = std::sin(degrees * kRoomDegToRad);
+  MATRIX4 m = Identity();
+  m.m[0] = c;
+  m.m[2] = -s;
+  m.m[8] = s;
+  m.m[10] = c;
+  return m;
+}
+
+// Rows (1, 0, 0), (0, c, s), (0, -s, c).
+MATRIX4 RotationX(float degrees) {
+  const float c = std::cos(degrees * kRoomDegToRad);
+  const float s = std::sin(degrees * kRoomDegToRad);
+  MATRIX4 m = Identity();
+  m.m[5] = c;
+  m.m[6] = s;
+  m.m[9] = -s;
+  m.m[10] = c;
+  return m;
+}
+
+}  // namespace
+
+void SetPhysicsStatus(const std::function<void(EPHY_STATUS&)>& change) {
+  sPhysicsStatus& status = PhysicsStatus();
+  std::lock_guard<std::mutex> lock(status.mutex);
+  change(status.value);
+  status.changed.notify_all();
+}
+
+void WaitPhysicsStatus(const std::function<bool(const EPHY_STATUS&)>& ready) {
+  sPhysicsStatus& status = PhysicsStatus();
+  std::unique_lock<std::mutex> lock(status.mutex);
+  status.changed.wait(lock, [&] { return ready(status.value); });
+}
+
+cThreadPool& GetPhysicsPool() {
+  // The tag is a per-thread setting the pool hands its worker; it means
+  // nothing on this platform.
+  static cThreadPool pool(1, 1);
+  return pool;
+}
+
+cSyncLoop& GetReplayLoop() {
+  static cSyncLoop loop(kReplayTicksPerSecond, kReplayTickLength, nullptr);
+  return loop;
+}
+
+float& GetFanPhase() {
+  static float phase = 0.0f;
+  return phase;
+}
+
+void cRivovidTable::update(float frameTime) {
+  // The pending changes wait for the physics step themselves.
+  applyMaterialChanges();
+
+  const bool running = runState == 0 && physicsEnabled != 0;
+  if (running) {
+    cXTimer* physicsTimer = Timer(kernel, "physics");
+    StartTimer(physicsTimer);
+    if (replayState == TABLE_REPLAY_PLAY) {
+      playReplayFrame(frameTime);
+    } else {
+      postPhysicsStep(frameTime);
+    }
+    StopTimer(physicsTimer);
+    cXTimer* flipperTimer = Timer(kernel, "flipper");
+    StartTimer(flipperTimer);
+    StopTimer(flipperTimer);
+    updateFrame(timeScale * frameTime);
+  } else {
+    refreshVrMenuPanel();
+    silenceRumble();
+  }
+
+  if (script != nullptr && script->getLamps() != nullptr) script->getLamps()->updateIntensities();
+  animateRoom(frameTime);
+  if (running && soldierManager != nullptr) soldierManager->Update(timeScale * frameTime);
+  if (cabinetMode != 0) {
+    updateTopViewCamera(frameTime);
+  } else if (gameStarted != 0 && runState != 1) {
+    updateBallFollow(frameTime);
+  }
+  countDownActionSlots();
+  shakeView(frameTime);
+}
+
+void cRivovidTable::waitPhysicsIdle() {
+  WaitPhysicsStatus(StepFinished);
+  if (world != nullptr) world->storeTransforms();
+}
+
+// At most one step is queued or running: the status is set before posting
+// and cleared by the step itself.
+void cRivovidTable::postPhysicsStep(float frameTime) {
+  WaitPhysicsStatus(StepFinished);
+  SetPhysicsStatus([](EPHY_STATUS& status) { status = EPHY_STATUS_RUNNING; });
+  GetPhysicsPool().Post([this, frameTime] { runPhysicsStep(frameTime); }, std::string(), std::string());
+}
+
+void cRivovidTable::runPhysicsStep(float frameTime) {
+  if (world != nullptr) world->update(frameTime, timeScale);
+  // Changes other threads queued for the world, now that no step runs.
+  XThreadTask::RunQueue(deferredTasks);
+  SetPhysicsStatus([](EPHY_STATUS& status) { status = EPHY_STATUS_FINISHED; });
+}
+
+void cRivovidTable::playReplayFrame(float frameTime) {
+  cSyncLoop& loop = GetReplayLoop();
+  loop.tick = [this](cSyncLoop& record) { runReplayTick(record); };
+  cXTimer* loadTimer = Timer(kernel, "load_phy");
+  StartTimer(loadTimer);
+  loop.accumulator += replaySpeed * frameTime;
+  while (loop.accumulator >= loop.tickLength) {
+    loop.tick(loop);
+    loop.accumulator -= loop.tickLength;
+    loop.tickCounter = (loop.tickCounter + 1) % loop.ticksPerSecond;
+  }
+  StopTimer(loadTimer);
+
+  cXTimer* blendTimer = Timer(kernel, "interpolate");
+  StartTimer(blendTimer);
+  blendReplayFrames();
+  StopTimer(blendTimer);
+  if (world != nullptr) world->storeTransforms();
+}
+
+// The bodies between the two snapshots at the phase of the last tick run;
+// fixed parts follow the nudged table through the anchor's offset.
+void cRivovidTable::blendReplayFrames() {
+  if (replayCurrent == nullptr || replayNext == nullptr || world == nullptr) return;
+  const cSyncLoop& loop = GetReplayLoop();
+  const int32_t lastTick = (loop.tickCounter - 1 + loop.ticksPerSecond) % loop.ticksPerSecond;
+  const int32_t phase = lastTick % kStepPhases;
+  replayCurrent->restoreBlended(*world, *replayNext, static_cast<float>(phase) / 11.0f);
+
+  XPhysis_Empty* anchor = world->getEmptyObject();
+  if (anchor == nullptr) return;
+  VECTOR3 position;
+  anchor->getPosition(position);
+  const VECTOR3 offset = position.Sub(anchor->getReferencePoint());
+  for (BPhysis_Object* object : world->getObjectList()) {
+    if (object->getPhysicsType() == PHY_OBJECT_DYNAMICS || object->getShape() == PHY_SHAPE_EMPTY) continue;
+    cMesh* mesh = object->getMesh();
+    if (mesh == nullptr || mesh->ShaderName.empty()) continue;
+    object->setPosition(object->getReferencePoint().Add(offset));
+  }
+}
+
+// The VR menu panel is a physics object the pointer hits: it follows its
+// shape while the game stands.
+void cRivovidTable::refreshVrMenuPanel() {
+  cXD3D* device = kernel != nullptr ? kernel->m_d3d : nullptr;
+  if (device == nullptr || device->GetRenderState(kVrRenderState) == 0) return;
+  cObjectEntry* panel = kernel->m_manObject != nullptr ? kernel->m_manObject->Search("vr_menu_panel") : nullptr;
+  cMesh* mesh = panel != nullptr ? panel->GetFirstMesh() : nullptr;
+  BPhysis_Object* physics = mesh != nullptr ? mesh->GetPhysics() : nullptr;
+  if (physics == nullptr) return;
+  WaitPhysicsStatus(StepFinished);
+  physics->syncGeom();
+}
+
+void cRivovidTable::silenceRumble() {
+  cXControll* input = kernel != nullptr ? kernel->m_controll : nullptr;
+  if (input == nullptr) return;
+  for (sControllerProfile* profile : input->GetConnectedProfiles()) {
+    input->SetProfile(profile);
+    input->SetPadVibration(0.0f, 0.0f);
+  }
+  for (int32_t controller : input->GetControllerIndices()) {
+    input->ActivateActionSet(controller, std::string());
+    input->SetVibration(0.0f, 0.0f);
+  }
+}
+
+// The fan turns with game time; the clock hands show the local time.
+void cRivovidTable::animateRoom(float frameTime) {
+  if (envModel == nullptr) return;
+  float& fanPhase = GetFanPhase();
+  fanPhase = static_cast<float>(std::fmod(static_cast<double>(frameTime) * kFanTurnsPerSecond *
+                                              static_cast<double>(timeScale) +
+                                              static_cast<double>(fanPhase),
+                                          1.0));
+  const float fanAngle = fanPhase * -360.0f;
+  auto readTime = [this] {
+    sLocalTime now;
+    if (localTimeSource) {
+      localTimeSource(&now);
+    } else {
+      GetLocalTime(&now);
+    }
+    return now;
+  };
+  const MATRIX4 identity = Identity();
+  for (cMesh* mesh = envModel->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
+    const std::string& name = mesh->Name;
+    if (name.find("fanlapat") != std::string::npos) {
+      mesh->SetPivotTransform(identity, RotationY(fanAngle));
+    } else if (name == "clockBig") {
+      const sLocalTime now = readTime();
+      mesh->SetPivotTransform(identity, RotationX(static_cast<float>(now.minute) / 60.0f * -360.0f -
+                                                 static_cast<float>(now.second) / 60.0f * 6.0f));
+    } else if (name == "clockSmall") {
+      const sLocalTime now = readTime();
+      mesh->SetPivotTransform(identity, RotationX(static_cast<float>(now.minute) / 60.0f * 30.0f +
+                                                 static_cast<float>(now.hour % 12) / 12.0f * 360.0f));
+    } else if (name == "clocksecound") {
+      const sLocalTime now = readTime();
+      mesh->SetPivotTransform(identity, RotationX(static_cast<float>(now.second) / 60.0f * -360.0f));
+    }
+  }
+}
+
+// Slots 0 to 2 (plunger and flippers) belong to the flipper-key pass.
+void cRivovidTable::countDownActionSlots() {
+  for (int32_t code = 3; code < kActionCount; ++code) {
+    if (actionSlots[code].get() <= 0) continue;
+    cXScopedLock lock(actionSlots[code].getLock());
+    if (actionSlots[code].value() > 0) --actionSlots[code].value();
+  }
+}
+
+void cRivovidTable::shakeView(float frameTime) {
+  const float k = std::clamp(frameTime * kShakeDecay, 0.0f, 1.0f);
+  shakeAmplitude = shakeAmplitude.Add(shakeAmplitude.Scale(-k));
+  if (!(shakeAmplitude.Length() > 0.0f)) return;
+  cManCamera* camera = kernel != nullptr ? kernel->m_manCamera : nullptr;
+  if (camera == nullptr) return;
+  const double run = kernel->m_clock != nullptr ? kernel->m_clock->GetRunTime() : 0.0;
+  MATRIX4 view;
+  camera->GetMatrix(view.m, cManCamera::MATRIX_VIEW);
+  view.m[12] += shakeAmplitude.x * static_cast<float>(std::sin(run * shakeFrequency.x));
+  view.m[13] += shakeAmplitude.y * static_cast<float>(std::fabs(std::sin(run * shakeFrequency.y)));
+  view.m[14] += shakeAmplitude.z * static_cast<float>(std::sin(run * shakeFrequency.z));
+  camera->SetMatrix(cManCamera::MATRIX_VIEW_UNROTATED, view.m);
+}
+
+}  // namespace zqv

@@ -1,0 +1,13 @@
+// Frame steps whose bodies come with the table's scene preparation and its
+// camera; the frame calls them in their places already.
+#include "table/table.h"
+
+namespace zqv {
+
+void cRivovidTable::updateFrame(float frameTime) { (void)frameTime; }
+
+void cRivovidTable::updateTopViewCamera(float frameTime) { (void)frameTime; }
+
+void cRivovidTable::updateBallFollow(float frameTime) { (void)frameTime; }
+
+}  // namespace zqv
