@@ -1,6 +1,7 @@
 #include "menu/loading_screen.h"
 
 #include <cstring>
+#include <string>
 
 #include "draw2d/line_batch.h"
 #include "gfx/screen_frame.h"
@@ -8,6 +9,7 @@
 #include "kernel/debug.h"
 #include "kernel/kernel.h"
 #include "kernel/named_signal.h"
+#include "kernel/sleep.h"
 #include "kernel/thread.h"
 #include "kernel/thread_task.h"
 
@@ -78,6 +80,16 @@ int c_LoadingScreen::Exit() {
 
 void c_LoadingScreen::StopLoader() {
   if (m_loader == nullptr) return;
+  // Leaving while a table still loads (the window closed): the load waits
+  // for the fade and for work on the main thread, so answer both until it
+  // ends, or the wait for it never returns.
+  cNamedSignal* fade = GetNamedSignal("screenToBlack");
+  while (!m_loader->IsFinished()) {
+    const std::string state = fade->Get();
+    if (state == "start" || state == "proccess") fade->Set("end");
+    XThreadTask::RunQueued(true);
+    SleepMs(1.0);
+  }
   m_loader->Stop();
   m_loader.reset();
 }

@@ -178,6 +178,56 @@ TEST(LoadingScreen, FadesToBlackForTheTableLoad) {
   EXPECT_EQ(signal->Get(), "");
 }
 
+// Stands for "game" running a table load: it asks for the fade, waits for
+// its end, then waits for a step on the main thread.
+class TableLoadScreen : public iBaseEventEntry {
+ public:
+  TableLoadScreen() : iBaseEventEntry("game") {}
+  int OnMessage(const char*) override {
+    cNamedSignal* signal = GetNamedSignal("screenToBlack");
+    signal->Set("start");
+    sawEnd = signal->WaitFor("end", std::chrono::seconds(10));
+    signal->Set("");
+    XThreadTask::RunOnMainThreadAndWait([this] { mainThreadStep = true; });
+    return 0;
+  }
+  std::atomic<bool> sawEnd{false};
+  std::atomic<bool> mainThreadStep{false};
+};
+
+// The window closes while the table loads: leaving the loading screen lets
+// the load finish instead of waiting for it for ever.
+TEST(LoadingScreen, LeavingWhileATableLoadsLetsTheLoadFinish) {
+  GetMainThread();
+  cXKernel* kernel = GetKernel();
+  kernel->m_clock = new cXClock();
+  kernel->m_eventControl = new cXEventControl(kernel);
+  Events log;
+  auto* loading = new c_LoadingScreen("loading");
+  auto* game = new TableLoadScreen();
+  kernel->m_eventControl->AddEntry(new RecordingScreen("menu", &log));
+  kernel->m_eventControl->AddEntry(loading);
+  kernel->m_eventControl->AddEntry(game);
+  kernel->m_eventControl->SetNextEntry(kernel->m_eventControl->Find("menu"));
+  kernel->m_eventControl->Update();
+  kernel->m_eventControl->SendMessage("loading", "fromMenu load_demo");
+  kernel->m_eventControl->Update();
+  kernel->m_eventControl->Update();  // Enter: the loading thread starts
+  cNamedSignal* signal = GetNamedSignal("screenToBlack");
+  for (int i = 0; i < 5000 && signal->Get() != "start"; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_EQ(signal->Get(), "start");
+
+  loading->Exit();
+  EXPECT_FALSE(loading->IsLoading());
+  EXPECT_TRUE(game->sawEnd.load());
+  EXPECT_TRUE(game->mainThreadStep.load());
+  delete kernel->m_eventControl;
+  kernel->m_eventControl = nullptr;
+  delete kernel->m_clock;
+  kernel->m_clock = nullptr;
+  XThreadTask::SetBudget(1.0f / 60.0f);
+}
+
 TEST(ScreenFade, RunsFromStartToEndColour) {
   cScreenFade fade;
   fade.SetFrom(1.0f, 0.0f, 0.0f, 0.0f);
