@@ -19,6 +19,7 @@
 #include "script/event_base.h"
 #include "table/dressing_helpers.h"
 #include "table/table.h"
+#include "table/table_frame.h"
 #include "table/table_links.h"
 #include "tablephy/physics_object.h"
 #include "tablephy/physics_registry.h"
@@ -74,8 +75,9 @@ void cRivovidTable::applyMaterialChanges() {
   auto step = [this](const char* name) {
     if (materialStepHook) materialStepHook(name);
   };
-  // 1. No asynchronous physics step may run while physics objects are rebuilt.
-  waitPhysicsIdle();
+  // 1. No asynchronous physics step may run while physics objects are rebuilt
+  // (the frame's own wait has stored the transforms it draws).
+  WaitPhysicsStatus([](const EPHY_STATUS& status) { return status == EPHY_STATUS_FINISHED; });
   step("wait");
   // 2. On this thread.
   step("room");

@@ -1,5 +1,6 @@
-// A window system for input tests: focused, no joysticks, the keys in a
-// list the test holds down and a mouse (pointer 0) moved through the fields.
+// A window system for input tests: focused, no joysticks unless `pads`
+// says, the keys in a list the test holds down and a mouse (pointer 0) moved
+// through the fields.
 #pragma once
 
 #include <cstdint>
@@ -16,8 +17,8 @@ class cHeldKeys final : public iInputSource {
   explicit cHeldKeys(std::vector<int32_t>* keys = nullptr, int32_t width = 100, int32_t height = 100)
       : m_keys(keys), m_width(width), m_height(height) {}
   bool FindFocusedWindow() override { return true; }
-  bool IsJoystickPresent(int32_t) override { return false; }
-  std::string GetJoystickName(int32_t) override { return std::string(); }
+  bool IsJoystickPresent(int32_t joystick) override { return joystick < pads; }
+  std::string GetJoystickName(int32_t joystick) override { return joystick < pads ? "pad" : std::string(); }
   const unsigned char* GetJoystickButtons(int32_t, int32_t* count) override {
     *count = 0;
     return nullptr;
@@ -45,6 +46,7 @@ class cHeldKeys final : public iInputSource {
   void SetCursorPos(double, double) override {}
   void ShowCursor(bool) override {}
 
+  int32_t pads = 0;  // joysticks 0 to pads - 1, pressing nothing
   bool mouseDown = false;
   double cursorX = 0.0;  // window pixels
   double cursorY = 0.0;

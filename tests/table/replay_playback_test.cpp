@@ -26,15 +26,6 @@ namespace {
 constexpr double kTick = 1.0 / 360.0;
 constexpr int kFrames = 20;
 
-EPHY_STATUS StatusNow() {
-  EPHY_STATUS seen = EPHY_STATUS_FINISHED;
-  WaitPhysicsStatus([&](const EPHY_STATUS& status) {
-    seen = status;
-    return true;
-  });
-  return seen;
-}
-
 uint32_t Header(uint32_t kind, uint32_t tick, uint32_t count) { return kind | tick << 8 | count << 16; }
 uint32_t FloatWord(float value) {
   uint32_t word;
@@ -294,7 +285,7 @@ TEST_F(ReplayPlayback, TheFrameRunsTicksByPlaybackTimeAndBlendsAtTheLastPhase) {
   table->update(5.0f / 360.0f + 1e-5f);
   EXPECT_EQ(replayLoop.tickCounter, 5);
   EXPECT_NEAR(BallX(), 1.0f + 4.0f / 11.0f, 1e-3f) << "phase 4 between frames 1 and 2";
-  EXPECT_EQ(StatusNow(), EPHY_STATUS_FINISHED) << "playback posts no physics step";
+  EXPECT_EQ(CurrentPhysicsStatus(), EPHY_STATUS_FINISHED) << "playback posts no physics step";
 }
 
 // Replays are downloaded bytes. A file cut short or with counts beyond its

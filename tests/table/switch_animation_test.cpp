@@ -26,16 +26,7 @@ MATRIX4 Translation(float x, float y, float z) {
 
 // A turn about the mesh's x axis by -degrees, as the wire and the spot
 // target lean.
-MATRIX4 Lean(float degrees) {
-  const float a = -degrees * 0.017453292f;
-  MATRIX4 m;
-  MatrixIdentity(&m);
-  m.m[5] = std::cos(a);
-  m.m[6] = std::sin(a);
-  m.m[9] = -std::sin(a);
-  m.m[10] = std::cos(a);
-  return m;
-}
+MATRIX4 Lean(float degrees) { return TurnX(-degrees); }
 
 class SwitchAnimation : public TableFixture {
  protected:

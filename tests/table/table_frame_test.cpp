@@ -18,6 +18,7 @@
 #include "model/object_entry.h"
 #include "script/lamps.h"
 #include "table/table_frame.h"
+#include "support/held_keys.h"
 #include "table_test_support.h"
 #include "tablephy/tablephy_test_util.h"
 
@@ -29,37 +30,6 @@ namespace {
 
 constexpr float kFrame = 1.0f / 30.0f;
 
-EPHY_STATUS CurrentStatus() {
-  EPHY_STATUS seen = EPHY_STATUS_FINISHED;
-  WaitPhysicsStatus([&](const EPHY_STATUS& status) {
-    seen = status;
-    return true;
-  });
-  return seen;
-}
-
-// One pad, joystick 0, connected: the input update then lists its profile.
-class OnePad : public iInputSource {
- public:
-  bool FindFocusedWindow() override { return true; }
-  bool IsJoystickPresent(int32_t joystick) override { return joystick == 0; }
-  std::string GetJoystickName(int32_t) override { return "pad"; }
-  const unsigned char* GetJoystickButtons(int32_t, int32_t* count) override {
-    *count = 0;
-    return nullptr;
-  }
-  const float* GetJoystickAxes(int32_t, int32_t* count) override {
-    *count = 0;
-    return nullptr;
-  }
-  bool IsKeyPressed(int32_t) override { return false; }
-  bool IsMouseButtonPressed(int32_t) override { return false; }
-  void GetWindowSize(int32_t* width, int32_t* height) override { *width = *height = 0; }
-  void GetCursorPos(double* x, double* y) override { *x = *y = 0; }
-  void SetCursorPos(double, double) override {}
-  void ShowCursor(bool) override {}
-};
-
 MATRIX4 RotY(float degrees) {
   const float a = degrees * 0.017453292f;
   MATRIX4 m;
@@ -67,17 +37,6 @@ MATRIX4 RotY(float degrees) {
   m.m[0] = std::cos(a);
   m.m[2] = -std::sin(a);
   m.m[8] = std::sin(a);
-  m.m[10] = std::cos(a);
-  return m;
-}
-
-MATRIX4 RotX(float degrees) {
-  const float a = degrees * 0.017453292f;
-  MATRIX4 m;
-  MatrixIdentity(&m);
-  m.m[5] = std::cos(a);
-  m.m[6] = std::sin(a);
-  m.m[9] = -std::sin(a);
   m.m[10] = std::cos(a);
   return m;
 }
@@ -141,7 +100,7 @@ TEST_F(TableFrame, TheStepRunsOnItsWorkerAndTheNextFrameWaitsForIt) {
   CloseGate();
   job = 1;
   table->update(kFrame);
-  EXPECT_EQ(CurrentStatus(), EPHY_STATUS_RUNNING) << "update returns while the step runs";
+  EXPECT_EQ(CurrentPhysicsStatus(), EPHY_STATUS_RUNNING) << "update returns while the step runs";
 
   // Work queued for the world while the step runs waits for its end.
   std::thread::id taskThread;
@@ -161,7 +120,7 @@ TEST_F(TableFrame, TheStepRunsOnItsWorkerAndTheNextFrameWaitsForIt) {
   EXPECT_EQ(substeps, 0);
   OpenGate();
   nextFrame.join();
-  EXPECT_EQ(CurrentStatus(), EPHY_STATUS_FINISHED);
+  EXPECT_EQ(CurrentPhysicsStatus(), EPHY_STATUS_FINISHED);
   const int firstSteps = substeps;
   EXPECT_GE(firstSteps, 1);
   EXPECT_EQ(substepsAtTask, firstSteps) << "the task list runs after the world's step";
@@ -198,7 +157,9 @@ TEST_F(TableFrame, FramesNeverRunTwoStepsAtOnce) {
 // lamps, the room, the counters and the shake go on.
 TEST_F(TableFrame, APausedFrameStepsNothingButTheTableAround) {
   kernel->m_controll = new cXControll(kernel);
-  kernel->m_controll->SetInputSource(std::make_unique<OnePad>());
+  auto pads = std::make_unique<cHeldKeys>();
+  pads->pads = 1;
+  kernel->m_controll->SetInputSource(std::move(pads));
   kernel->m_controll->Update(1.0 / 60.0);
   ASSERT_EQ(kernel->m_controll->GetConnectedProfiles().size(), 1u);
   sControllerProfile* pad = kernel->m_controll->GetConnectedProfiles().front();
@@ -231,7 +192,7 @@ TEST_F(TableFrame, APausedFrameStepsNothingButTheTableAround) {
     table->shakeAmplitude = {1, 0, 0};
 
     table->update(kFrame);
-    EXPECT_EQ(CurrentStatus(), EPHY_STATUS_FINISHED) << "no step posted";
+    EXPECT_EQ(CurrentPhysicsStatus(), EPHY_STATUS_FINISHED) << "no step posted";
     EXPECT_EQ(substeps, 0);
     EXPECT_EQ(pad->vibrationLeft, 0.0f);
     EXPECT_EQ(pad->vibrationRight, 0.0f);
@@ -303,9 +264,9 @@ TEST_F(TableFrame, TheRoomsFanAndClockHands) {
   // 0.9 + 0.2 x 1.5 x 0.5 = 1.05: 0.05 of a turn.
   EXPECT_NEAR(GetFanPhase(), 0.05f, 1e-5f);
   EXPECT_TRUE(MatrixNear(fan->RenderState->ModelMatrix, RotY(0.05f * -360.0f), 1e-4f));
-  EXPECT_TRUE(MatrixNear(minute->RenderState->ModelMatrix, RotX(20.0f / 60 * -360 - 30.0f / 60 * 6), 1e-4f));
-  EXPECT_TRUE(MatrixNear(hour->RenderState->ModelMatrix, RotX(20.0f / 60 * 30 + 3.0f / 12 * 360), 1e-4f));
-  EXPECT_TRUE(MatrixNear(second->RenderState->ModelMatrix, RotX(30.0f / 60 * -360), 1e-4f));
+  EXPECT_TRUE(MatrixNear(minute->RenderState->ModelMatrix, TurnX(20.0f / 60 * -360 - 30.0f / 60 * 6), 1e-4f));
+  EXPECT_TRUE(MatrixNear(hour->RenderState->ModelMatrix, TurnX(20.0f / 60 * 30 + 3.0f / 12 * 360), 1e-4f));
+  EXPECT_TRUE(MatrixNear(second->RenderState->ModelMatrix, TurnX(30.0f / 60 * -360), 1e-4f));
   MATRIX4 identity;
   MatrixIdentity(&identity);
   EXPECT_TRUE(MatrixNear(notAHand->RenderState->ModelMatrix, identity, 0.0f)) << "clock names are exact";

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -25,6 +26,7 @@
 #include "script/script_links.h"
 #include "sound/sound_manager.h"
 #include "table/table.h"
+#include "table/table_frame.h"
 #include "table/table_links.h"
 #include "tablephy/mesh_link.h"
 #include "tablephy/xphysics_shapes.h"
@@ -130,6 +132,28 @@ class RecordingFigures : public iTableFigures {
  private:
   CallLog& m_log;
 };
+
+// The physics step's status as it stands, without waiting.
+inline EPHY_STATUS CurrentPhysicsStatus() {
+  EPHY_STATUS seen = EPHY_STATUS_FINISHED;
+  WaitPhysicsStatus([&](const EPHY_STATUS& status) {
+    seen = status;
+    return true;
+  });
+  return seen;
+}
+
+// A turn about the x axis, rows (1, 0, 0), (0, c, s), (0, -s, c).
+inline MATRIX4 TurnX(float degrees) {
+  const float a = degrees * 0.017453292f;
+  MATRIX4 m;
+  MatrixIdentity(&m);
+  m.m[5] = std::cos(a);
+  m.m[6] = std::sin(a);
+  m.m[9] = -std::sin(a);
+  m.m[10] = std::cos(a);
+  return m;
+}
 
 // An event of a group, as the text of the group element.
 inline std::string Event(const std::string& group, const std::string& id, const std::string& body) {
