@@ -16,6 +16,7 @@ class cTableFireEffect : public iTableFireEffect {
   ~cTableFireEffect() override;
 
   cFireEffect* GetEffect() const { return m_effect.get(); }
+  void Draw(int32_t zOrder) override;
 
  private:
   std::unique_ptr<cFireEffect> m_effect;

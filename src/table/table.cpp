@@ -78,9 +78,6 @@ cRivovidTable::~cRivovidTable() {
   renderTarget = nullptr;
 }
 
-// The uniforms come with the table's shaders.
-void cRivovidTable::setShaderUniforms(cShader* shader) { (void)shader; }
-
 // The rules come with the table's frame.
 void cRivovidTable::updateRules(float dt) { (void)dt; }
 

@@ -236,6 +236,47 @@ class cRivovidTable : public iXShaderCallback {
   // Where the room clock reads the time; empty: the local clock.
   std::function<void(sLocalTime*)> localTimeSource;
 
+  // --- ball drawing and the velocity pass (ball_drawing.cpp) ---
+  // Ball n's render matrix: its physics matrix scaled in the ball's own space
+  // to its size and lifted by what the draw size adds; identity without ball n.
+  void getBallMatrix(MATRIX4* out, int32_t n) const;
+  // The ball model once at its current matrix, filtered and re-textured by
+  // the ball kind and skin; mirrored for the reflection passes.
+  void drawBallModel(int32_t skin, bool mirrored);
+  // Every ball in play, or the preview ball while an options page is shown.
+  void renderBalls(bool mirrored);
+  // The motion-blur pass's draws: each sets "ModelLastMatrix" of the shader
+  // "velocity" to the object's matrix of the previous frame.
+  void renderVelocity();
+  void renderVelocityBox();
+  void renderVelocityBalls();
+
+  // --- model helpers and decorations (table_helpers.cpp) ---
+  // The first mesh of `objects`, object by object, whose name matches the
+  // wildcard pattern; null when none.
+  cMesh* findObject(const std::string& pattern) const;
+  // The registered model of that name, or loaded with its property file and
+  // appended to both lists; null when it cannot be loaded.
+  cObjectEntry* getOrLoadObject(const std::string& path, const std::string& file, const std::string& name);
+  void unloadObject(const std::string& name);
+  // Into / out of `batchObjects` only; the model stays loaded.
+  void attachObject(const std::string& name);
+  void detachObject(const std::string& name);
+  // Every mesh of the model receives lamp lightmap renderer `index`.
+  void addLampLightmapMeshes(cObjectEntry* model, int32_t index);
+  void renderOptimized(int32_t index);
+  // Layer 1 or 2 of the reflection and lightmap capture passes.
+  void renderLayer(int32_t layer);
+  // The "env" model's meshes whose names contain name, forced visible and
+  // opaque; "box" draws the box model.
+  void drawEnvPart(const std::string& name, int32_t flag);
+  void setOptimizedMeshVisible(const std::string& name, int32_t index, int32_t value);
+  void setOptimizedTextureVisible(cTexture* texture, int32_t index, int32_t value);
+  // The two birds over the room; advance moves them by the frame time.
+  void renderBirds(bool advance);
+  void renderDebug();
+  void drawEffectResult();
+
   // Members, in the record's order.
   cXKernel* kernel = nullptr;  // not owned
   std::string tableId;         // empty while nothing is loaded
@@ -412,6 +453,39 @@ class cRivovidTable : public iXShaderCallback {
 
   // The bodies of the load's jobs; the areas above the table register theirs.
   std::unique_ptr<sTableLoadJobs> loadJobs;
+
+  // --- drawing state kept across frames and tables (the one table object
+  // lives as long as the play screen) ---
+  static constexpr int32_t kVelocityMeshSlots = 50;
+  static constexpr int32_t kVelocityBallSlots = 5;
+  // Matrices of the previous frame for the velocity pass; zero at start.
+  std::array<MATRIX4, kVelocityMeshSlots> velocityMainMatrices{};
+  std::array<MATRIX4, kVelocityMeshSlots> velocityBoxMatrices{};
+  std::array<MATRIX4, kVelocityBallSlots> velocityBallMatrices{};
+  // The table's placement: identity with the anchor's offset as translation.
+  MATRIX4 tableMatrix{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
+  // What the side-wall reflection pass kept of each wall (left, right,
+  // third) when it last mirrored it.
+  struct sWallReflection {
+    MATRIX4 view[2]{};
+    VECTOR3 cameraPos[2]{};
+    MATRIX4 refProjection[2]{};
+    MATRIX4 refView[2]{};
+    MATRIX4 projection[2]{};
+    VECTOR3 tableOffset{0, 0, 0};  // tableMatrix's translation then
+  };
+  std::array<sWallReflection, 3> wallReflection{};
+  // The background birds.
+  struct sBirds {
+    float x = 500, y = 320, z = 400;
+    float speed = -200;
+    float phase = 0;
+    float wing1 = 0, wing2 = 0;
+    int32_t bird = 0;  // 0 "sas", 1 "siraly"
+    // Flight, respawn past either edge and the wing beat over dt seconds.
+    void advance(float dt);
+  };
+  sBirds birds;
 
  private:
   // Runs the deferred tasks and empties the list.

@@ -62,6 +62,8 @@ class iTableEffectChain {
   virtual void Release() = 0;
   // The chain the table's dressing sets up; null for a chain without one.
   virtual cEffectChain* GetEffectChain() { return nullptr; }
+  // Draws the chain's final image to the screen.
+  virtual void DrawResult() {}
 };
 
 // A lamp lightmap renderer ("table", "env", "blackGlass").
@@ -110,6 +112,8 @@ class iTableParticleWorld {
 class iTableFireEffect {
  public:
   virtual ~iTableFireEffect() = default;
+  // Drawn with the ball, after its models are placed.
+  virtual void Draw(int32_t zOrder) { (void)zOrder; }
 };
 
 // The figures mode of the tables that have one.
@@ -121,6 +125,10 @@ class iTableFigures {
   virtual void Stop() = 0;
   // Steps the whole mode once, with the scaled frame time.
   virtual void Update(float frameTime) { (void)frameTime; }
+  // The figures' weather effects, drawn in reflection layer 1.
+  virtual void RenderWeather() {}
+  // The figures' share of reflection layer 2.
+  virtual void RenderLayer2() {}
 };
 
 }  // namespace zqv

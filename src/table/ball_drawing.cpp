@@ -1,0 +1,330 @@
+// The balls: one shared ball model drawn once per ball under that ball's
+// render matrix, its meshes chosen and re-textured by ball kind and skin,
+// and the motion-blur pass that hands the "velocity" shader each object's
+// matrix of the previous frame.
+#include <algorithm>
+#include <cmath>
+
+#include "effects/fire_effect.h"
+#include "gfx/camera_manager.h"
+#include "gfx/shader.h"
+#include "gfx/shader_manager.h"
+#include "gfx/texture.h"
+#include "gfx/texture_manager.h"
+#include "kernel/kernel.h"
+#include "model/mesh.h"
+#include "model/object_entry.h"
+#include "model/object_manager.h"
+#include "table/ball_fire_effect.h"
+#include "table/table.h"
+#include "table/table_draw_vars.h"
+#include "table/table_links.h"
+#include "tablephy/xphysics_shapes.h"
+
+namespace zqv {
+
+using tabledraw::Contains;
+using tabledraw::kPi;
+using tabledraw::Objects;
+using tabledraw::RotationX;
+using tabledraw::ReadFloat;
+using tabledraw::ReadInt;
+using tabledraw::ReadString;
+using tabledraw::SlotName;
+
+namespace {
+
+// How far a ball rests above the playfield, and the height over which its
+// mirror image fades out.
+constexpr float kBallRestHeight = 1.7f;
+constexpr float kReflectionFadeHeight = 6.0f;
+constexpr float kBasementDrop = 5.0f;
+
+struct sSkinGroup {
+  const char* stem;
+  int32_t materialClass;
+};
+constexpr sSkinGroup kSkinGroups[] = {{"b_vas", 0}, {"b_gum", 1}, {"b_vas", 2}, {"b_wood", 3}, {"b_logo", 0}};
+constexpr int32_t kSkinsPerGroup = 6;
+
+MATRIX4 Identity() {
+  MATRIX4 m;
+  MatrixIdentity(&m);
+  return m;
+}
+
+MATRIX4 RotationY(float angle) {
+  MATRIX4 m;
+  MatrixRotationY(&m, angle);
+  return m;
+}
+MATRIX4 RotationZ(float angle) {
+  MATRIX4 m;
+  MatrixRotationZ(&m, angle);
+  return m;
+}
+float Radians(float degrees) { return degrees * kPi / 180.0f; }
+
+// The "velocity" shader's previous-matrix uniform; null without either.
+cShaderVariable* LastMatrixUniform() {
+  cManShader* shaders = GetKernel()->m_manShader;
+  cShader* velocity = shaders != nullptr ? shaders->Search("velocity") : nullptr;
+  return velocity != nullptr ? velocity->findVariable("ModelLastMatrix") : nullptr;
+}
+
+// Hands the slot to the shader and, while physics runs, moves current into
+// it. Without the uniform or past the last slot nothing happens and false
+// comes back, so the caller keeps its slot.
+template <size_t N>
+bool FeedSlot(cShaderVariable* uniform, std::array<MATRIX4, N>& slots, size_t slot, const MATRIX4& current,
+              int32_t physicsEnabled) {
+  if (uniform == nullptr || slot >= N) return false;
+  uniform->setMatrix(&slots[slot], 1);
+  if (physicsEnabled == 1) slots[slot] = current;
+  return true;
+}
+
+// The camera level of a ball draw: a copy of the current one with the ball
+// model's matrix in front of its world matrix. Pops what it pushed.
+class cBallPlacement {
+ public:
+  cBallPlacement(const cObjectEntry& ballModel, bool mirrored) : m_camera(GetKernel()->m_manCamera) {
+    MATRIX4 model;
+    ballModel.GetMatrix(&model);
+    if (mirrored) {
+      for (int row = 0; row < 3; ++row) model.m[4 * row + 1] = -model.m[4 * row + 1];
+    }
+    const MATRIX4 world = m_camera != nullptr ? m_camera->World() : Identity();
+    m_combined = model * world;
+    if (m_camera != nullptr && m_camera->Push(cManCamera::PUSH_COPY, 1) != 0) {
+      m_pushed = true;
+      m_camera->SetMatrix(cManCamera::MATRIX_WORLD, m_combined.m);
+      m_camera->UploadProjection();
+    }
+  }
+  ~cBallPlacement() {
+    if (m_pushed) m_camera->Pop();
+  }
+  cBallPlacement(const cBallPlacement&) = delete;
+  cBallPlacement& operator=(const cBallPlacement&) = delete;
+
+  const MATRIX4& Combined() const { return m_combined; }
+
+ private:
+  cManCamera* m_camera;
+  MATRIX4 m_combined;
+  bool m_pushed = false;
+};
+
+}  // namespace
+
+void cTableFireEffect::Draw(int32_t zOrder) {
+  if (m_effect != nullptr) m_effect->Render(zOrder);
+}
+
+bool cRivovidTable::getBallSkinName(int32_t n, std::string* name, int32_t* materialClass) {
+  const int32_t group = n / kSkinsPerGroup;
+  const int32_t number = (n % kSkinsPerGroup + kSkinsPerGroup) % kSkinsPerGroup + 1;
+  const bool known = n >= 0 && group < static_cast<int32_t>(std::size(kSkinGroups));
+  const char digits[3] = {static_cast<char>('0' + number / 10), static_cast<char>('0' + number % 10), 0};
+  if (name != nullptr) *name = std::string(known ? kSkinGroups[group].stem : "unknown") + digits;
+  if (materialClass != nullptr) *materialClass = known ? kSkinGroups[group].materialClass : -1;
+  return known;
+}
+
+void cRivovidTable::getBallMatrix(MATRIX4* out, int32_t n) const {
+  MatrixIdentity(out);
+  if (n < 0 || static_cast<size_t>(n) >= balls.size() || balls[static_cast<size_t>(n)] == nullptr) return;
+  XPhysis_Ball* ball = balls[static_cast<size_t>(n)];
+  MATRIX4 physics;
+  ball->getMatrix(physics);
+
+  // The ball mesh is normalised to a unit ball, whatever size it was made
+  // at; a box that was never filled leaves the mesh as it is.
+  VECTOR3 s{1, 1, 1};
+  cMesh* first = ballModel != nullptr ? ballModel->GetFirstMesh() : nullptr;
+  // A reset box (minimum above maximum) would look valid once moved through
+  // the local matrix, so the untouched one is tested; an empty one would
+  // blow the ball up a hundred thousand times.
+  const sBoundingBox* local = first != nullptr ? &first->LocalBounds : nullptr;
+  if (local != nullptr && local->Min.x < local->Max.x && local->Min.y < local->Max.y &&
+      local->Min.z < local->Max.z) {
+    const sBoundingBox box = first->GetBoundingBox(false);
+    s = {1.0f / (0.5f * (box.Max.x - box.Min.x) + 0.00001f), 1.0f / (0.5f * (box.Max.y - box.Min.y) + 0.00001f),
+         1.0f / (0.5f * (box.Max.z - box.Min.z) + 0.00001f)};
+  }
+  s = s.Scale(ball->getSize());
+  const float sizeLength = s.Length();
+  s = s.Scale(ball->getDrawSize());
+  const float drawLength = s.Length();
+
+  MATRIX4 scale;
+  MatrixScaling(&scale, s.x, s.y, s.z);
+  MATRIX4 lift;
+  MatrixTranslation(&lift, 0.0f, (drawLength - sizeLength) + 0.062f * sizeLength, 0.0f);
+  *out = scale * physics * lift;
+}
+
+void cRivovidTable::drawBallModel(int32_t skin, bool mirrored) {
+  if (ballModel == nullptr) return;
+  if (ballKind[1] == 1 || ballKind[2] == 1 || ballKind[3] == 1) skin = 0;
+  std::string skinName;
+  int32_t materialClass = -1;
+  if (!getBallSkinName(skin, &skinName, &materialClass)) return;
+
+  cBallPlacement placement(*ballModel, mirrored);
+  cManTexture* textures = GetKernel()->m_manTexture;
+  const char* kindPrefix = ballKind[2] == 1 ? "crystal_" : ballKind[1] == 1 ? "disco_" : ballKind[3] == 1 ? "led_"
+                                                                                                          : "standard_";
+  const bool standard = ballKind[1] != 1 && ballKind[2] != 1 && ballKind[3] != 1;
+
+  for (cMesh* mesh = ballModel->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
+    if (!Contains(mesh->GetName(), kindPrefix)) continue;
+    sMeshRenderState state(*mesh->RenderState);
+    cTexture* reflection = state.Textures[2];
+    if (reflection != nullptr && reflection->GetName() == "ReflectionMap" && textures != nullptr) {
+      // A skin that is not loaded keeps the shipped reflection map, so the
+      // ball is still drawn.
+      if (cTexture* skinTexture = textures->Search(skinName)) state.SetTexture(2, skinTexture);
+    }
+    if (standard) {
+      sMeshRenderState::Write(state.Alpha, ballKind[0] == 1 ? 1 : 0);
+      sMeshRenderState::Write(state.Blend, 0);
+    }
+    sMeshRenderState::Write(state.Reserved16, materialClass + 1);
+    if (state.Shader != nullptr) {
+      if (cShaderVariable* spec = state.Shader->findVariable("MaterialSpec")) {
+        const float values[3] = {ReadFloat("options_ball_ref", 0.0f), ReadFloat("options_ball_light", 0.0f),
+                                 ReadFloat("options_ball_cont", 0.0f)};
+        spec->setFloat3(values, 1);
+      }
+    }
+    if (mirrored) {
+      const float y = placement.Combined().m[13];
+      const float d = std::fabs(playfieldHeight + kBallRestHeight - y) + kBallRestHeight;
+      const float fade = 1.0f - std::min(kReflectionFadeHeight, d) / kReflectionFadeHeight;
+      sMeshRenderState::Write(state.Opacity, static_cast<int32_t>(fade * 255.0f * reflectionOpacity));
+    }
+    mesh->RenderWith(&state);
+    state.Clear();
+  }
+}
+
+void cRivovidTable::renderBalls(bool mirrored) {
+  if (ingameOptionsPage != 0) {
+    MATRIX4 at;
+    if (ingameOptionsPage == 1) {
+      float x = 0.0f;
+      cManObject* objects = Objects();
+      if (cObjectEntry* flipper = objects != nullptr ? objects->Search("flipper") : nullptr) {
+        cMesh* left = flipper->GetMesh("kar01");
+        cMesh* right = flipper->GetMesh("kar02");
+        x = 0.5f * ((left != nullptr ? left->GetBasePosition().x : 0.0f) +
+                    (right != nullptr ? right->GetBasePosition().x : 0.0f));
+      }
+      MatrixTranslation(&at, x, playfieldHeight + kBallRestHeight, -35.0f);
+    } else {
+      // The play screen sends pages 0 to 2; any other page shows page 2's ball.
+      MatrixTranslation(&at, previewBallPosition.x, playfieldHeight + kBallRestHeight, previewBallPosition.z);
+    }
+    MATRIX4 preview;
+    if (ballKind[3] != 0) {
+      preview = RotationZ(Radians(45.0f)) * RotationX(Radians(-45.0f)) * at;
+    } else if (ballSkinChoice != 6) {
+      preview = RotationZ(Radians(-22.5f)) * RotationY(Radians(-90.0f)) * at;
+    } else {
+      preview = RotationY(Radians(-22.5f)) * at;
+    }
+    placeBallModels(preview);
+    drawBallModel(ballSkinChoice, mirrored);
+    if (!mirrored) {
+      if (ballGlowModel != nullptr && glowSmallBalls == 0) ballGlowModel->Render();
+      if (ballShadowModel != nullptr) ballShadowModel->Render();
+    }
+    return;
+  }
+
+  for (int32_t n = 0; n < static_cast<int32_t>(balls.size()); ++n) {
+    if (ReadInt(SlotName("ball_usage", n), 0) != 0) continue;
+    const bool basement = ReadString(SlotName("ball_usage", n, "_type")) == "basement";
+    int32_t skin = ReadInt(SlotName("ball_skin", n), -1);
+    if (skin == -1) skin = ballSkinChoice;
+    MATRIX4 m;
+    getBallMatrix(&m, n);
+
+    // The lower level's balls draw against a playfield five units down.
+    if (basement) playfieldHeight -= kBasementDrop;
+    placeBallModels(m);
+    if (static_cast<size_t>(n) < ballFireEffects.size() && ballFireEffects[static_cast<size_t>(n)] != nullptr) {
+      ballFireEffects[static_cast<size_t>(n)]->Draw(-2);
+    }
+    drawBallModel(skin, mirrored);
+
+    if (debugViewA != 0 && ballModel != nullptr) {
+      cManShader* shaders = GetKernel()->m_manShader;
+      cShader* red = shaders != nullptr ? shaders->GetShader("shader/posteffect/", "red", 1) : nullptr;
+      if (red != nullptr) {
+        cBallPlacement placement(*ballModel, mirrored);
+        for (cMesh* mesh = ballModel->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
+          sMeshRenderState state(*mesh->RenderState);
+          state.SetShader(red);
+          mesh->RenderWith(&state);
+          state.Clear();
+        }
+      }
+    }
+    if (!mirrored) {
+      if (ballGlowModel != nullptr && glowSmallBalls == 0) ballGlowModel->Render();
+      if (ballShadowModel != nullptr) ballShadowModel->Render();
+    }
+    if (basement) playfieldHeight += kBasementDrop;
+  }
+}
+
+void cRivovidTable::renderVelocity() {
+  if (mainModel == nullptr) return;
+  cShaderVariable* uniform = LastMatrixUniform();
+  size_t slot = 0;
+  for (cMesh* mesh = mainModel->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
+    if (Contains(mesh->GetName(), "shad")) continue;
+    if (FeedSlot(uniform, velocityMainMatrices, slot, *mesh->GetMatrixPtr(), physicsEnabled)) ++slot;
+    sMeshRenderState state(*mesh->RenderState);
+    sMeshRenderState::Write(state.Optimized, 0);
+    mesh->RenderWith(&state);
+    state.Clear();
+  }
+}
+
+void cRivovidTable::renderVelocityBox() {
+  if (boxModel == nullptr) return;
+  cShaderVariable* uniform = LastMatrixUniform();
+  MATRIX4 object;
+  boxModel->GetMatrix(&object);
+  size_t slot = 0;
+  for (cMesh* mesh = boxModel->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
+    if (Contains(mesh->GetName(), "shad")) continue;
+    if (sMeshRenderState::Read(mesh->RenderState->Blend) != 0) continue;
+    MATRIX4 composed;
+    mesh->ComposeMatrix(sMeshRenderState::Read(mesh->RenderState->TransformMode), &composed, &object, nullptr);
+    if (FeedSlot(uniform, velocityBoxMatrices, slot, composed, physicsEnabled)) ++slot;
+    sMeshRenderState state(*mesh->RenderState);
+    sMeshRenderState::Write(state.Optimized, 0);
+    mesh->RenderWith(&state);
+    state.Clear();
+  }
+}
+
+void cRivovidTable::renderVelocityBalls() {
+  if (ballModel == nullptr) return;
+  cShaderVariable* uniform = LastMatrixUniform();
+  for (int32_t n = 0; n < static_cast<int32_t>(balls.size()); ++n) {
+    if (ReadInt(SlotName("ball_usage", n), 0) != 0) continue;
+    MATRIX4 m;
+    getBallMatrix(&m, n);
+    FeedSlot(uniform, velocityBallMatrices, static_cast<size_t>(n), m, physicsEnabled);
+    ballModel->SetMatrix(m);
+    ballModel->Render();
+  }
+}
+
+}  // namespace zqv

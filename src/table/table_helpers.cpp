@@ -1,0 +1,283 @@
+// Small services of the table: its variant word, finding, loading, attaching
+// and unloading models in its lists, drawing the batchers' merged geometry,
+// the reflection layers and named parts of the room, the two birds in the
+// sky, and two debug and post-effect draws.
+#include <algorithm>
+#include <cmath>
+
+#include "draw2d/sprite_manager.h"
+#include "gfx/render_target.h"
+#include "gfx/render_target_manager.h"
+#include "kernel/clock.h"
+#include "kernel/kernel.h"
+#include "kernel/random.h"
+#include "model/mesh.h"
+#include "model/object_entry.h"
+#include "model/object_manager.h"
+#include "model/object_optimization.h"
+#include "model/object_properties.h"
+#include "script/object_link.h"
+#include "table/table.h"
+#include "table/table_draw_vars.h"
+#include "table/table_links.h"
+
+namespace zqv {
+
+using tabledraw::Contains;
+using tabledraw::kPi;
+using tabledraw::Objects;
+using tabledraw::RotationX;
+
+namespace {
+
+constexpr size_t kObjectFolderWord = 6;  // "object"
+// The room's birds: where they turn back, and their wing beat.
+constexpr float kBirdEdge = 1500.0f;
+constexpr float kWingSwing = 0.698132f;  // 40 degrees
+constexpr float kWingRest = 0.174533f;   // 10 degrees
+constexpr float kBeatPeriod = 6.3f;
+constexpr float kGlideTime = 2.7f;
+constexpr float kWingFollow = 3.5f;
+constexpr uint32_t kDebugQuadColour = 0x19191919u;  // 25 in every channel
+
+void EraseFirst(std::vector<cObjectEntry*>& list, cObjectEntry* model) {
+  auto it = std::find(list.begin(), list.end(), model);
+  if (it != list.end()) list.erase(it);
+}
+
+float NextUnit() { return static_cast<float>(NextRandom() % 32767) / 32767.0f; }
+
+cObjectEntry* GeneratedModel(const std::array<cObjectOptimization*, cRivovidTable::kBatchers>& batchers,
+                             int32_t index) {
+  if (index < 0 || index >= cRivovidTable::kBatchers || batchers[static_cast<size_t>(index)] == nullptr) {
+    return nullptr;
+  }
+  return batchers[static_cast<size_t>(index)]->getGeneratedObject();
+}
+
+void RenderBatcher(cObjectOptimization* batcher) {
+  if (batcher != nullptr) batcher->render();
+}
+
+}  // namespace
+
+cMesh* cRivovidTable::findObject(const std::string& pattern) const {
+  for (cObjectEntry* object : objects) {
+    if (object == nullptr) continue;
+    if (cMesh* mesh = object->FindMesh(pattern, nullptr)) return mesh;
+  }
+  return nullptr;
+}
+
+cObjectEntry* cRivovidTable::getOrLoadObject(const std::string& path, const std::string& file,
+                                             const std::string& name) {
+  cManObject* manager = Objects();
+  if (manager == nullptr) return nullptr;
+  if (cObjectEntry* known = manager->Search(name)) return known;
+  cObjectEntry* model = manager->Load(path, file, name, 0, 0);
+  if (model == nullptr) return nullptr;
+
+  std::string propertyFolder = path;
+  if (propertyFolder.compare(0, kObjectFolderWord, "object") == 0) {
+    propertyFolder.replace(0, kObjectFolderWord, "script");
+  }
+  cScriptObjectLink link(script);
+  LoadObjectXML(propertyFolder, file, model, script != nullptr ? &link : nullptr);
+  batchObjects.push_back(model);
+  objects.push_back(model);
+  usedTableDirty = 1;  // the used-table look reaches the new model
+  return model;
+}
+
+void cRivovidTable::unloadObject(const std::string& name) {
+  cManObject* manager = Objects();
+  cObjectEntry* model = manager != nullptr ? manager->Search(name) : nullptr;
+  if (model == nullptr) return;
+  if (iTableLampLightmap* env = lampLightmaps[1]) {
+    for (cMesh* mesh = model->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) env->RemoveMesh(mesh);
+  }
+  EraseFirst(batchObjects, model);
+  EraseFirst(objects, model);
+  manager->ClearUp(model);
+}
+
+void cRivovidTable::attachObject(const std::string& name) {
+  cManObject* manager = Objects();
+  cObjectEntry* model = manager != nullptr ? manager->Search(name) : nullptr;
+  if (model == nullptr) return;
+  if (std::find(batchObjects.begin(), batchObjects.end(), model) == batchObjects.end()) {
+    batchObjects.push_back(model);
+  }
+}
+
+void cRivovidTable::detachObject(const std::string& name) {
+  cManObject* manager = Objects();
+  cObjectEntry* model = manager != nullptr ? manager->Search(name) : nullptr;
+  if (model != nullptr) EraseFirst(batchObjects, model);
+}
+
+void cRivovidTable::addLampLightmapMeshes(cObjectEntry* model, int32_t index) {
+  if (model == nullptr || index < 0 || index >= kLampLightmaps) return;
+  iTableLampLightmap* renderer = lampLightmaps[static_cast<size_t>(index)];
+  if (renderer == nullptr) return;
+  for (cMesh* mesh = model->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) renderer->AddMesh(mesh);
+}
+
+void cRivovidTable::renderOptimized(int32_t index) {
+  if (index < 0 || index >= kBatchers) return;
+  cObjectOptimization* batcher = batchers[static_cast<size_t>(index)];
+  if (batcher == nullptr) return;
+  if (index == 0) {
+    if (batcher->dynamics != 0) batcher->update(true);
+    // Rebuilt only when its members changed (or it was never built).
+    if (batcher->getGeneratedObject() == nullptr || batcher->needsSort != 0) batcher->generate(false);
+  }
+  batcher->render();
+}
+
+void cRivovidTable::renderLayer(int32_t layer) {
+  if (layer == 1) {
+    RenderBatcher(batchers[0]);
+    if (soldierManager != nullptr) soldierManager->RenderWeather();
+    RenderBatcher(batchers[1]);
+  } else if (layer == 2) {
+    if (soldierManager != nullptr) soldierManager->RenderLayer2();
+    RenderBatcher(batchers[2]);
+  }
+
+  for (cObjectEntry* object : batchObjects) {
+    if (object == nullptr || object == ballModel || object == ballShadowModel || object == ballGlowModel ||
+        object == reflectionModel || object == sidewallModel || object == glassModel) {
+      continue;
+    }
+    // Models without a skeleton are in the batchers' layer-1 share only.
+    if (object->GetMeshBone() != nullptr || layer == 1) object->Render();
+  }
+
+  if (layer == 1) {
+    if (cMesh* wall = sidewallModel != nullptr ? sidewallModel->GetMesh("env_wall") : nullptr) {
+      sMeshRenderState state(*wall->RenderState);
+      sMeshRenderState::Write(state.Visible, 1);
+      wall->RenderWith(&state);
+      state.Clear();
+    }
+  } else if (layer == 2) {
+    renderBalls(false);
+  }
+}
+
+void cRivovidTable::drawEnvPart(const std::string& name, int32_t flag) {
+  if (name == "box") {
+    if (boxModel != nullptr) boxModel->Render();
+    return;
+  }
+  cManObject* manager = Objects();
+  cObjectEntry* env = manager != nullptr ? manager->Search("env") : nullptr;
+  if (env == nullptr) return;
+  for (cMesh* mesh = env->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
+    if (mesh->GetName().find(name) == std::string::npos) continue;
+    sMeshRenderState state(*mesh->RenderState);
+    sMeshRenderState::Write(state.Visible, 1);
+    sMeshRenderState::Write(state.Opacity, 255);
+    sMeshRenderState::Write(state.Alpha, 0);
+    sMeshRenderState::Write(state.Blend, 0);
+    if (flag != 0) sMeshRenderState::Write(state.DepthFunc, 2);
+    mesh->RenderWith(&state);
+    state.Clear();
+  }
+}
+
+void cRivovidTable::setOptimizedMeshVisible(const std::string& name, int32_t index, int32_t value) {
+  cObjectEntry* generated = GeneratedModel(batchers, index);
+  if (generated == nullptr) return;
+  for (cMesh* mesh = generated->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
+    if (mesh->Name == name) {
+      sMeshRenderState::Write(mesh->RenderState->Visible, value);
+      return;
+    }
+  }
+}
+
+void cRivovidTable::setOptimizedTextureVisible(cTexture* texture, int32_t index, int32_t value) {
+  cObjectEntry* generated = GeneratedModel(batchers, index);
+  if (generated == nullptr) return;
+  for (cMesh* mesh = generated->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
+    if (mesh->GetTexture(0) == texture) sMeshRenderState::Write(mesh->RenderState->Visible, value);
+  }
+}
+
+void cRivovidTable::sBirds::advance(float dt) {
+  x += speed * dt;
+  phase += dt;
+  if ((speed > 0.0f && x > kBirdEdge) || (speed < 0.0f && x < -kBirdEdge)) {
+    // The bird comes back in from beyond the edge it left by, flying back.
+    const float side = speed > 0.0f ? 1.0f : -1.0f;
+    x = side * (kBirdEdge + 1000.0f * NextUnit());
+    y = 150.0f + 400.0f * NextUnit();
+    z = 300.0f + 100.0f * NextUnit();
+    speed = -side * (150.0f + 100.0f * NextUnit());
+    bird = NextRandom() % 2;
+  }
+  const float flap = std::cos(phase * kPi / 0.45f) * kWingSwing;
+  const bool gliding = std::fmod(phase, kBeatPeriod) < kGlideTime;
+  const float target1 = gliding ? 0.0f : flap - kWingRest;
+  const float target2 = gliding ? 0.0f : kWingRest - flap;
+  wing1 += (target1 - wing1) * dt * kWingFollow;
+  wing2 += (target2 - wing2) * dt * kWingFollow;
+}
+
+void cRivovidTable::renderBirds(bool advance) {
+  if (tabledraw::ReadInt("cabinet_mode", 0) != 0 || tabledraw::ReadInt("options_background", 0) == 0) return;
+  cManObject* manager = Objects();
+  if (manager == nullptr) return;
+  cObjectEntry* models[2] = {manager->Load("object/common/fly/", "sas", "sas", 0, 0),
+                             manager->Load("object/common/fly/", "siraly", "siraly", 0, 0)};
+  if (models[0] == nullptr || models[1] == nullptr) return;
+
+  if (advance) {
+    cXClock* clock = kernel != nullptr ? kernel->m_clock : nullptr;
+    birds.advance(clock != nullptr ? clock->GetElapsedTime() : 0.0f);
+  }
+
+  MATRIX4 placement;
+  MatrixScaling(&placement, 0.2f, 0.2f, 0.2f);
+  if (birds.speed > 0.0f) {
+    MATRIX4 turn;
+    MatrixRotationY(&turn, kPi);
+    placement = turn * placement;
+  }
+  MATRIX4 at;
+  MatrixTranslation(&at, birds.x, birds.y + 10.0f * std::cos(birds.x * kPi / 200.0f), birds.z);
+  placement = placement * at;
+
+  cObjectEntry* model = models[birds.bird == 1 ? 1 : 0];
+  model->SetMatrix(placement);
+  for (cMesh* mesh = model->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
+    const std::string name = mesh->GetName();
+    if (Contains(name, "_wing1")) {
+      mesh->SetPivotTransform(placement, RotationX(birds.wing1));
+    } else if (Contains(name, "_wing2")) {
+      mesh->SetPivotTransform(placement, RotationX(birds.wing2));
+    } else {
+      mesh->SetMatrix(placement);
+    }
+    mesh->Render();
+  }
+}
+
+void cRivovidTable::renderDebug() {
+  cXKernel* k = kernel != nullptr ? kernel : GetKernel();
+  cXTimer* timer = k->m_clock != nullptr ? k->m_clock->GetTimer("renderDebug") : nullptr;
+  if (timer != nullptr) timer->Start();
+  cRenderTarget* target = k->m_manRenderTarget != nullptr ? k->m_manRenderTarget->Search("ballRender") : nullptr;
+  if (target != nullptr && k->m_manSprite != nullptr) {
+    k->m_manSprite->AddQuad(0.0f, 0.0f, 1.0f, 1.0f, kDebugQuadColour, target->GetColorTexture(), 0, nullptr);
+  }
+  if (timer != nullptr) timer->Stop();
+}
+
+void cRivovidTable::drawEffectResult() {
+  if (iTableEffectChain* chain = effectChains[3]) chain->DrawResult();
+}
+
+}  // namespace zqv
