@@ -429,6 +429,17 @@ def tga_bytes(width, height, pixel):
     return header + bytes(rows)
 
 
+def tga_rgba_bytes(width, height, pixel):
+    """Uncompressed 32-bit, top row first; pixel(x, y) gives (r, g, b, a)."""
+    header = struct.pack("<BBBHHBHHHHBB", 0, 0, 2, 0, 0, 0, 0, 0, width, height, 32, 0x28)
+    rows = bytearray()
+    for y in range(height):
+        for x in range(width):
+            r, g, b, a = pixel(x, y)
+            rows += bytes((b, g, r, a))
+    return header + bytes(rows)
+
+
 def checker(a, b, cells=8, size=64):
     return lambda x, y: a if ((x * cells // size) + (y * cells // size)) % 2 == 0 else b
 
@@ -618,6 +629,44 @@ def demo_metal_model():
     return guides, [], {}
 
 
+def ball_model():
+    """object/common/ball/ball: the one shared ball, "standard_ball", a unit
+    sphere (the draw scales it to each ball's size). Its skin arrives in
+    texture stage 2 through the property file's "ReflectionMap"."""
+    ball = sphere("standard_ball", 1.0, 12, 16)
+    ball.material = "ball"
+
+    def steel(x, y):
+        # Bright at the top, darker toward the bottom, a faint band round it.
+        v = 1.0 - y / 31.0
+        band = 20 if 14 <= y <= 17 else 0
+        level = int(120 + 120 * v) - band
+        return (level, level, min(255, level + 10))
+    return [ball], [("ball", "ball_diffuse.tga")], {"ball_diffuse.tga": (32, 32, steel)}
+
+
+def ball_shadow_model():
+    """object/common/ball/ballshadow: a flat quad a little wider than the
+    ball; its texture is a soft dark disc with alpha."""
+    shadow = quad("ballshadow", 2.4, 2.4)
+    shadow.material = "ballshadow"
+    return [shadow], [("ballshadow", "ballshadow.tga")], {}
+
+
+def ball_shadow_texture(x, y, size=32):
+    d = math.hypot(x - (size - 1) / 2.0, y - (size - 1) / 2.0) / (size / 2.0)
+    return (0, 0, 0, int(round(160 * max(0.0, 1.0 - d) ** 1.5)))
+
+
+def reflection_map(x, y, size=32):
+    """texture/ball/ReflectionMap: a sphere map of a bright sky over a dark
+    floor, the stand-in until a skin replaces it."""
+    t = y / (size - 1.0)
+    sky = (200, 210, 230)
+    floor = (40, 40, 50)
+    return tuple(int(sky[i] * (1.0 - t) + floor[i] * t) for i in range(3))
+
+
 def display_model(name, animation_frames):
     """anim/common/deluxe/<name>: a display model of the colour screen, a
     plate 30 x 10 facing the display's camera (which looks along +Z from
@@ -665,6 +714,10 @@ def main(argv):
     for base, model in (("object/demo/demo", demo_table_model), ("object/demo/flipper", demo_flipper_model),
                         ("object/demo/metal", demo_metal_model)):
         write_model(folder, base, 3, *model())
+    write_model(folder, "object/common/ball/ball", 3, *ball_model())
+    write_model(folder, "object/common/ball/ballshadow", 3, *ball_shadow_model())
+    write(folder, "object/common/ball/ballshadow.tga", tga_rgba_bytes(32, 32, ball_shadow_texture))
+    write(folder, "texture/ball/ReflectionMap.tga", tga_bytes(32, 32, reflection_map))
     meshes, materials, textures, animation = arm_model()
     write_model(folder, "object/test/arm", 2, meshes, materials, textures)
     write(folder, "object/test/arm.ani", animation)
