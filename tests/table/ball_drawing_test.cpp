@@ -210,6 +210,18 @@ TEST_F(BallDraw, BallsInPlayAreDrawnAndBasementBallsOneLevelDown) {
   EXPECT_EQ(fireDraws, std::vector<int32_t>{-2});
   EXPECT_FLOAT_EQ(table->playfieldHeight, 108.0f) << "raised again after the basement ball";
 
+  // The debug view draws the ball's meshes once more in plain red.
+  cShader* red = Shader("red", {});
+  table->debugViewA = 1;
+  list.draws.clear();
+  table->renderBalls(false);
+  ASSERT_EQ(list.draws.size(), 14u) << "two balls: the chosen mesh, the four in red, glow and shadow";
+  EXPECT_EQ(list.draws[0].shader, nullptr);
+  for (int i = 1; i < 5; ++i) EXPECT_EQ(list.draws[static_cast<size_t>(i)].shader, red) << i;
+  table->debugViewA = 0;
+  list.draws.clear();
+  table->renderBalls(false);
+
   // The last ball placed its shadow on the playfield; with only the
   // basement ball in play the shadow lies five lower.
   MATRIX4 at;

@@ -9,6 +9,12 @@
 #include <vector>
 
 #include "draw_test_support.h"
+#include "draw2d/sprite.h"
+#include "draw2d/sprite_manager.h"
+#include "draw2d/sprite_vertex.h"
+#include "gfx/render_target.h"
+#include "gfx/render_target_manager.h"
+#include "kernel/clock.h"
 #include "model/dat_object.h"
 #include "model/mesh_bone.h"
 #include "model/model_reader.h"
@@ -266,6 +272,48 @@ TEST_F(TableHelpers, BirdsFlyOnlyOverTheRoomAndTurnAtTheEdges) {
   table->renderBirds(false);
   sas->GetMesh("sas_body")->GetMatrix(&body);
   EXPECT_NEAR(body.m[0], -0.2f, 1e-5f);
+}
+
+class ResultChain : public iTableEffectChain {
+ public:
+  explicit ResultChain(int32_t& draws) : m_draws(draws) {}
+  void ClearTextureBindings() override {}
+  void Release() override {}
+  void DrawResult() override { ++m_draws; }
+
+ private:
+  int32_t& m_draws;
+};
+
+TEST_F(TableHelpers, DebugQuadShowsTheBallLightMapAndChainThreeItsResult) {
+  kernel->m_manSprite = new cManSprite(kernel);
+  table->renderDebug();
+  EXPECT_TRUE(kernel->m_manSprite->GetSprites().empty()) << "no \"ballRender\" target yet";
+  cRenderTarget* target = kernel->m_manRenderTarget->Add("ballRender", 512, 512, 18);
+  ASSERT_NE(target, nullptr);
+  table->renderDebug();
+  EXPECT_EQ(kernel->m_clock->GetTimer("renderDebug")->GetStarts(), 2);
+  ASSERT_EQ(kernel->m_manSprite->GetSprites().size(), 1u);
+  const cSprite* sprite = kernel->m_manSprite->GetSprites()[0];
+  EXPECT_EQ(sprite->GetTexture(0), target->GetColorTexture());
+  ASSERT_EQ(sprite->GetVertexCount(), 4);
+  for (int i = 0; i < 4; ++i) {
+    const GFXSpriteVertexBuffer& v = sprite->GetVertices()[i];
+    EXPECT_NEAR(v.r, 25.0f / 255.0f, 1e-3f);
+    EXPECT_NEAR(v.a, 25.0f / 255.0f, 1e-3f);
+  }
+  delete kernel->m_manSprite;
+  kernel->m_manSprite = nullptr;
+  kernel->m_manRenderTarget->ClearUp(target);
+
+  int32_t draws = 0;
+  table->drawEffectResult();
+  table->effectChains[2] = new ResultChain(draws);
+  table->drawEffectResult();
+  EXPECT_EQ(draws, 0) << "chain 3 only";
+  table->effectChains[3] = new ResultChain(draws);
+  table->drawEffectResult();
+  EXPECT_EQ(draws, 1);
 }
 
 }  // namespace
