@@ -84,6 +84,14 @@ bool FeedSlot(cShaderVariable* uniform, std::array<MATRIX4, N>& slots, size_t sl
   return true;
 }
 
+// The velocity pass draws a batched mesh by itself too.
+void DrawUnbatched(cMesh* mesh) {
+  sMeshRenderState state(*mesh->RenderState);
+  sMeshRenderState::Write(state.Optimized, 0);
+  mesh->RenderWith(&state);
+  state.Clear();
+}
+
 // The camera level of a ball draw: a copy of the current one with the ball
 // model's matrix in front of its world matrix. Pops what it pushed.
 class cBallPlacement {
@@ -288,10 +296,7 @@ void cRivovidTable::renderVelocity() {
   for (cMesh* mesh = mainModel->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
     if (Contains(mesh->GetName(), "shad")) continue;
     if (FeedSlot(uniform, velocityMainMatrices, slot, *mesh->GetMatrixPtr(), physicsEnabled)) ++slot;
-    sMeshRenderState state(*mesh->RenderState);
-    sMeshRenderState::Write(state.Optimized, 0);
-    mesh->RenderWith(&state);
-    state.Clear();
+    DrawUnbatched(mesh);
   }
 }
 
@@ -307,10 +312,7 @@ void cRivovidTable::renderVelocityBox() {
     MATRIX4 composed;
     mesh->ComposeMatrix(sMeshRenderState::Read(mesh->RenderState->TransformMode), &composed, &object, nullptr);
     if (FeedSlot(uniform, velocityBoxMatrices, slot, composed, physicsEnabled)) ++slot;
-    sMeshRenderState state(*mesh->RenderState);
-    sMeshRenderState::Write(state.Optimized, 0);
-    mesh->RenderWith(&state);
-    state.Clear();
+    DrawUnbatched(mesh);
   }
 }
 
