@@ -40,13 +40,6 @@ constexpr float kBallRestHeight = 1.7f;
 constexpr float kReflectionFadeHeight = 6.0f;
 constexpr float kBasementDrop = 5.0f;
 
-struct sSkinGroup {
-  const char* stem;
-  int32_t materialClass;
-};
-constexpr sSkinGroup kSkinGroups[] = {{"b_vas", 0}, {"b_gum", 1}, {"b_vas", 2}, {"b_wood", 3}, {"b_logo", 0}};
-constexpr int32_t kSkinsPerGroup = 6;
-
 MATRIX4 Identity() {
   MATRIX4 m;
   MatrixIdentity(&m);
@@ -128,16 +121,6 @@ class cBallPlacement {
 
 void cTableFireEffect::Draw(int32_t zOrder) {
   if (m_effect != nullptr) m_effect->Render(zOrder);
-}
-
-bool cRivovidTable::getBallSkinName(int32_t n, std::string* name, int32_t* materialClass) {
-  const int32_t group = n / kSkinsPerGroup;
-  const int32_t number = (n % kSkinsPerGroup + kSkinsPerGroup) % kSkinsPerGroup + 1;
-  const bool known = n >= 0 && group < static_cast<int32_t>(std::size(kSkinGroups));
-  const char digits[3] = {static_cast<char>('0' + number / 10), static_cast<char>('0' + number % 10), 0};
-  if (name != nullptr) *name = std::string(known ? kSkinGroups[group].stem : "unknown") + digits;
-  if (materialClass != nullptr) *materialClass = known ? kSkinGroups[group].materialClass : -1;
-  return known;
 }
 
 void cRivovidTable::getBallMatrix(MATRIX4* out, int32_t n) const {

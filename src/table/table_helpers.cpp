@@ -1,4 +1,4 @@
-// Small services of the table: its variant word, finding, loading, attaching
+// Small services of the table: finding, loading, attaching
 // and unloading models in its lists, drawing the batchers' merged geometry,
 // the reflection layers and named parts of the room, the two birds in the
 // sky, and two debug and post-effect draws.

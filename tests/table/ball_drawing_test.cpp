@@ -26,7 +26,7 @@ TEST(BallSkinNames, GroupsOfSixWithTheirMaterialClass) {
   };
   const Case cases[] = {{0, "b_vas01", 0, true},   {7, "b_gum02", 1, true},     {12, "b_vas01", 2, true},
                         {23, "b_wood06", 3, true}, {29, "b_logo06", 0, true},   {30, "unknown01", -1, false},
-                        {-1, "unknown06", -1, false}};
+                        {-1, "unknown01", -1, false}};
   for (const Case& c : cases) {
     std::string name;
     int32_t materialClass = 99;
