@@ -482,6 +482,7 @@ class cRivovidTable : public iXShaderCallback {
     float phase = 0;
     float wing1 = 0, wing2 = 0;
     int32_t bird = 0;  // 0 "sas", 1 "siraly"
+    bool modelsMissing = false;  // their load failed once: not tried every frame
     // Flight, respawn past either edge and the wing beat over dt seconds.
     void advance(float dt);
   };

@@ -229,10 +229,13 @@ void cRivovidTable::sBirds::advance(float dt) {
 void cRivovidTable::renderBirds(bool advance) {
   if (tabledraw::ReadInt("cabinet_mode", 0) != 0 || tabledraw::ReadInt("options_background", 0) == 0) return;
   cManObject* manager = Objects();
-  if (manager == nullptr) return;
+  if (manager == nullptr || birds.modelsMissing) return;
   cObjectEntry* models[2] = {manager->Load("object/common/fly/", "sas", "sas", 0, 0),
                              manager->Load("object/common/fly/", "siraly", "siraly", 0, 0)};
-  if (models[0] == nullptr || models[1] == nullptr) return;
+  if (models[0] == nullptr || models[1] == nullptr) {
+    birds.modelsMissing = true;
+    return;
+  }
 
   if (advance) {
     cXClock* clock = kernel != nullptr ? kernel->m_clock : nullptr;

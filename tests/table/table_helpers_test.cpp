@@ -209,6 +209,13 @@ TEST_F(TableHelpers, BatchersAreGeneratedOnceAndTheirMeshesShownOrHidden) {
 }
 
 TEST_F(TableHelpers, BirdsFlyOnlyOverTheRoomAndTurnAtTheEdges) {
+  Var("cabinet_mode")->SetInt(0);
+  Var("options_background")->SetInt(1);
+  table->renderBirds(true);
+  EXPECT_TRUE(table->birds.modelsMissing) << "no bird models to be found";
+  EXPECT_FLOAT_EQ(table->birds.x, 500.0f) << "nothing moves without them";
+  table->birds.modelsMissing = false;
+
   cObjectEntry* sas = Model("sas", {"sas_body", "sas_wing1", "sas_wing2"});
   Model("siraly", {"siraly_body"});
 
