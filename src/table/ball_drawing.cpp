@@ -23,15 +23,6 @@
 
 namespace zqv {
 
-using tabledraw::Contains;
-using tabledraw::kPi;
-using tabledraw::Objects;
-using tabledraw::RotationX;
-using tabledraw::ReadFloat;
-using tabledraw::ReadInt;
-using tabledraw::ReadString;
-using tabledraw::SlotName;
-
 namespace {
 
 // How far a ball rests above the playfield, and the height over which its
@@ -56,7 +47,7 @@ MATRIX4 RotationZ(float angle) {
   MatrixRotationZ(&m, angle);
   return m;
 }
-float Radians(float degrees) { return degrees * kPi / 180.0f; }
+float Radians(float degrees) { return degrees * tabledraw::kPi / 180.0f; }
 
 // The "velocity" shader's previous-matrix uniform; null without either.
 cShaderVariable* LastMatrixUniform() {
@@ -170,7 +161,7 @@ void cRivovidTable::drawBallModel(int32_t skin, bool mirrored) {
   const bool standard = ballKind[1] != 1 && ballKind[2] != 1 && ballKind[3] != 1;
 
   for (cMesh* mesh = ballModel->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
-    if (!Contains(mesh->GetName(), kindPrefix)) continue;
+    if (!tabledraw::Contains(mesh->GetName(), kindPrefix)) continue;
     sMeshRenderState state(*mesh->RenderState);
     cTexture* reflection = state.Textures[2];
     if (reflection != nullptr && reflection->GetName() == "ReflectionMap" && textures != nullptr) {
@@ -185,8 +176,8 @@ void cRivovidTable::drawBallModel(int32_t skin, bool mirrored) {
     sMeshRenderState::Write(state.Reserved16, materialClass + 1);
     if (state.Shader != nullptr) {
       if (cShaderVariable* spec = state.Shader->findVariable("MaterialSpec")) {
-        const float values[3] = {ReadFloat("options_ball_ref", 0.0f), ReadFloat("options_ball_light", 0.0f),
-                                 ReadFloat("options_ball_cont", 0.0f)};
+        const float values[3] = {tabledraw::ReadFloat("options_ball_ref", 0.0f), tabledraw::ReadFloat("options_ball_light", 0.0f),
+                                 tabledraw::ReadFloat("options_ball_cont", 0.0f)};
         spec->setFloat3(values, 1);
       }
     }
@@ -206,7 +197,7 @@ void cRivovidTable::renderBalls(bool mirrored) {
     MATRIX4 at;
     if (ingameOptionsPage == 1) {
       float x = 0.0f;
-      cManObject* objects = Objects();
+      cManObject* objects = tabledraw::Objects();
       if (cObjectEntry* flipper = objects != nullptr ? objects->Search("flipper") : nullptr) {
         cMesh* left = flipper->GetMesh("kar01");
         cMesh* right = flipper->GetMesh("kar02");
@@ -220,7 +211,7 @@ void cRivovidTable::renderBalls(bool mirrored) {
     }
     MATRIX4 preview;
     if (ballKind[3] != 0) {
-      preview = RotationZ(Radians(45.0f)) * RotationX(Radians(-45.0f)) * at;
+      preview = RotationZ(Radians(45.0f)) * tabledraw::RotationX(Radians(-45.0f)) * at;
     } else if (ballSkinChoice != 6) {
       preview = RotationZ(Radians(-22.5f)) * RotationY(Radians(-90.0f)) * at;
     } else {
@@ -236,9 +227,9 @@ void cRivovidTable::renderBalls(bool mirrored) {
   }
 
   for (int32_t n = 0; n < static_cast<int32_t>(balls.size()); ++n) {
-    if (ReadInt(SlotName("ball_usage", n), 0) != 0) continue;
-    const bool basement = ReadString(SlotName("ball_usage", n, "_type")) == "basement";
-    int32_t skin = ReadInt(SlotName("ball_skin", n), -1);
+    if (tabledraw::ReadInt(tabledraw::SlotName("ball_usage", n), 0) != 0) continue;
+    const bool basement = tabledraw::ReadString(tabledraw::SlotName("ball_usage", n, "_type")) == "basement";
+    int32_t skin = tabledraw::ReadInt(tabledraw::SlotName("ball_skin", n), -1);
     if (skin == -1) skin = ballSkinChoice;
     MATRIX4 m;
     getBallMatrix(&m, n);
@@ -277,7 +268,7 @@ void cRivovidTable::renderVelocity() {
   cShaderVariable* uniform = LastMatrixUniform();
   size_t slot = 0;
   for (cMesh* mesh = mainModel->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
-    if (Contains(mesh->GetName(), "shad")) continue;
+    if (tabledraw::Contains(mesh->GetName(), "shad")) continue;
     if (FeedSlot(uniform, velocityMainMatrices, slot, *mesh->GetMatrixPtr(), physicsEnabled)) ++slot;
     DrawUnbatched(mesh);
   }
@@ -290,7 +281,7 @@ void cRivovidTable::renderVelocityBox() {
   boxModel->GetMatrix(&object);
   size_t slot = 0;
   for (cMesh* mesh = boxModel->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
-    if (Contains(mesh->GetName(), "shad")) continue;
+    if (tabledraw::Contains(mesh->GetName(), "shad")) continue;
     if (sMeshRenderState::Read(mesh->RenderState->Blend) != 0) continue;
     MATRIX4 composed;
     mesh->ComposeMatrix(sMeshRenderState::Read(mesh->RenderState->TransformMode), &composed, &object, nullptr);
@@ -303,7 +294,7 @@ void cRivovidTable::renderVelocityBalls() {
   if (ballModel == nullptr) return;
   cShaderVariable* uniform = LastMatrixUniform();
   for (int32_t n = 0; n < static_cast<int32_t>(balls.size()); ++n) {
-    if (ReadInt(SlotName("ball_usage", n), 0) != 0) continue;
+    if (tabledraw::ReadInt(tabledraw::SlotName("ball_usage", n), 0) != 0) continue;
     MATRIX4 m;
     getBallMatrix(&m, n);
     FeedSlot(uniform, velocityBallMatrices, static_cast<size_t>(n), m, physicsEnabled);

@@ -23,11 +23,6 @@
 
 namespace zqv {
 
-using tabledraw::Contains;
-using tabledraw::kPi;
-using tabledraw::Objects;
-using tabledraw::RotationX;
-
 namespace {
 
 constexpr size_t kObjectFolderWord = 6;  // "object"
@@ -71,7 +66,7 @@ cMesh* cRivovidTable::findObject(const std::string& pattern) const {
 
 cObjectEntry* cRivovidTable::getOrLoadObject(const std::string& path, const std::string& file,
                                              const std::string& name) {
-  cManObject* manager = Objects();
+  cManObject* manager = tabledraw::Objects();
   if (manager == nullptr) return nullptr;
   if (cObjectEntry* known = manager->Search(name)) return known;
   cObjectEntry* model = manager->Load(path, file, name, 0, 0);
@@ -90,7 +85,7 @@ cObjectEntry* cRivovidTable::getOrLoadObject(const std::string& path, const std:
 }
 
 void cRivovidTable::unloadObject(const std::string& name) {
-  cManObject* manager = Objects();
+  cManObject* manager = tabledraw::Objects();
   cObjectEntry* model = manager != nullptr ? manager->Search(name) : nullptr;
   if (model == nullptr) return;
   if (iTableLampLightmap* env = lampLightmaps[1]) {
@@ -102,7 +97,7 @@ void cRivovidTable::unloadObject(const std::string& name) {
 }
 
 void cRivovidTable::attachObject(const std::string& name) {
-  cManObject* manager = Objects();
+  cManObject* manager = tabledraw::Objects();
   cObjectEntry* model = manager != nullptr ? manager->Search(name) : nullptr;
   if (model == nullptr) return;
   if (std::find(batchObjects.begin(), batchObjects.end(), model) == batchObjects.end()) {
@@ -111,7 +106,7 @@ void cRivovidTable::attachObject(const std::string& name) {
 }
 
 void cRivovidTable::detachObject(const std::string& name) {
-  cManObject* manager = Objects();
+  cManObject* manager = tabledraw::Objects();
   cObjectEntry* model = manager != nullptr ? manager->Search(name) : nullptr;
   if (model != nullptr) EraseFirst(batchObjects, model);
 }
@@ -171,7 +166,7 @@ void cRivovidTable::drawEnvPart(const std::string& name, int32_t flag) {
     if (boxModel != nullptr) boxModel->Render();
     return;
   }
-  cManObject* manager = Objects();
+  cManObject* manager = tabledraw::Objects();
   cObjectEntry* env = manager != nullptr ? manager->Search("env") : nullptr;
   if (env == nullptr) return;
   for (cMesh* mesh = env->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
@@ -218,7 +213,7 @@ void cRivovidTable::sBirds::advance(float dt) {
     speed = -side * (150.0f + 100.0f * NextUnit());
     bird = NextRandom() % 2;
   }
-  const float flap = std::cos(phase * kPi / 0.45f) * kWingSwing;
+  const float flap = std::cos(phase * tabledraw::kPi / 0.45f) * kWingSwing;
   const bool gliding = std::fmod(phase, kBeatPeriod) < kGlideTime;
   const float target1 = gliding ? 0.0f : flap - kWingRest;
   const float target2 = gliding ? 0.0f : kWingRest - flap;
@@ -228,7 +223,7 @@ void cRivovidTable::sBirds::advance(float dt) {
 
 void cRivovidTable::renderBirds(bool advance) {
   if (tabledraw::ReadInt("cabinet_mode", 0) != 0 || tabledraw::ReadInt("options_background", 0) == 0) return;
-  cManObject* manager = Objects();
+  cManObject* manager = tabledraw::Objects();
   if (manager == nullptr || birds.modelsMissing) return;
   cObjectEntry* models[2] = {manager->Load("object/common/fly/", "sas", "sas", 0, 0),
                              manager->Load("object/common/fly/", "siraly", "siraly", 0, 0)};
@@ -246,21 +241,21 @@ void cRivovidTable::renderBirds(bool advance) {
   MatrixScaling(&placement, 0.2f, 0.2f, 0.2f);
   if (birds.speed > 0.0f) {
     MATRIX4 turn;
-    MatrixRotationY(&turn, kPi);
+    MatrixRotationY(&turn, tabledraw::kPi);
     placement = turn * placement;
   }
   MATRIX4 at;
-  MatrixTranslation(&at, birds.x, birds.y + 10.0f * std::cos(birds.x * kPi / 200.0f), birds.z);
+  MatrixTranslation(&at, birds.x, birds.y + 10.0f * std::cos(birds.x * tabledraw::kPi / 200.0f), birds.z);
   placement = placement * at;
 
   cObjectEntry* model = models[birds.bird == 1 ? 1 : 0];
   model->SetMatrix(placement);
   for (cMesh* mesh = model->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
     const std::string name = mesh->GetName();
-    if (Contains(name, "_wing1")) {
-      mesh->SetPivotTransform(placement, RotationX(birds.wing1));
-    } else if (Contains(name, "_wing2")) {
-      mesh->SetPivotTransform(placement, RotationX(birds.wing2));
+    if (tabledraw::Contains(name, "_wing1")) {
+      mesh->SetPivotTransform(placement, tabledraw::RotationX(birds.wing1));
+    } else if (tabledraw::Contains(name, "_wing2")) {
+      mesh->SetPivotTransform(placement, tabledraw::RotationX(birds.wing2));
     } else {
       mesh->SetMatrix(placement);
     }

@@ -135,8 +135,13 @@ TEST_F(BallDrawGL, OneFrameDrawsTheBallWhereBallZeroIs) {
   cMesh* ball = table->ballModel->GetMesh("standard_ball");
   ASSERT_NE(ball, nullptr);
   EXPECT_EQ(ball->l_pPhySettings.Physics, 5) << "no physics object";
-  ASSERT_NE(ball->GetShader(), nullptr);
   EXPECT_EQ(ball->ShaderName, "ball");
+  // The lit ball shaders need the lamp lightmap; with dynamic lighting off
+  // the dressing gives the ball its own shader back.
+  table->onAction(49, 0);
+  table->applyMaterialChanges();
+  EXPECT_EQ(ball->GetShader(), shaders->Search("ball"));
+  ASSERT_NE(ball->GetShader(), nullptr);
   ASSERT_NE(ball->GetTexture(2), nullptr);
   EXPECT_EQ(ball->GetTexture(2)->GetName(), "ReflectionMap");
   ASSERT_EQ(table->balls.size(), 1u);
