@@ -104,11 +104,18 @@ struct BallDrawGL : KernelGLFixture {
     const size_t at = (static_cast<size_t>(y) * kWidth + x) * 4;
     return rows[at] == 255 && rows[at + 1] == 0 && rows[at + 2] == 255;
   }
-  // A grey steel pixel of the ball (not the shadow's black).
-  static bool Steel(const std::vector<uint8_t>& rows, int32_t x, int32_t y) {
+  // A pixel of the ball: its skin, lit (neither the clear colour nor the
+  // shadow's black).
+  static bool BallPixel(const std::vector<uint8_t>& rows, int32_t x, int32_t y) {
     const size_t at = (static_cast<size_t>(y) * kWidth + x) * 4;
     const int r = rows[at], g = rows[at + 1], b = rows[at + 2];
-    return r > 60 && std::abs(r - g) < 30 && std::abs(b - g) < 40;
+    return !Magenta(rows, x, y) && r + g + b > 60;
+  }
+  // The demo ball's skin is coloured; the reflection map it replaces is grey.
+  static bool Grey(const std::vector<uint8_t>& rows, int32_t x, int32_t y) {
+    const size_t at = (static_cast<size_t>(y) * kWidth + x) * 4;
+    const int r = rows[at], g = rows[at + 1], b = rows[at + 2];
+    return std::abs(r - g) < 20 && std::abs(b - g) < 20;
   }
   VECTOR3 BallPosition() {
     MATRIX4 m;
@@ -157,7 +164,8 @@ TEST_F(BallDrawGL, OneFrameDrawsTheBallWhereBallZeroIs) {
     int32_t x = 0, y = 0;
     ToPixel(centre, &x, &y);
     ASSERT_TRUE(x > 10 && x < kWidth - 10 && y > 10 && y < kHeight - 10) << x << ", " << y;
-    EXPECT_TRUE(Steel(frame, x, y)) << "the ball at (" << x << ", " << y << ") for " << at.x << ", " << at.z;
+    EXPECT_TRUE(BallPixel(frame, x, y)) << "the ball at (" << x << ", " << y << ") for " << at.x << ", " << at.z;
+    EXPECT_FALSE(Grey(frame, x, y)) << "the skin, not the reflection map";
     // Where the other position's ball would be, nothing.
     const VECTOR3 other = at.x == 0.0f ? VECTOR3{8.0f, centre.y, -20.0f} : VECTOR3{0.0f, centre.y, 0.0f};
     ToPixel(other, &x, &y);
