@@ -77,9 +77,7 @@ bool OnApplicationStart(cXKernel* kernel) {
   cXEventControl* screens = kernel->m_eventControl;
   AddScreen(screens, new c_menu("menu"));
   AddScreen(screens, new c_LoadingScreen("loading"));
-  auto* game = new c_pinballtable("game");
-  game->CreateTable();
-  AddScreen(screens, game);
+  AddScreen(screens, new c_pinballtable("game"));
   screens->SetNextEntry(screens->Find("menu"));
 
   kernel->m_clock->Reset();

@@ -45,11 +45,7 @@ int c_LoadingScreen::Update() {
   }
   StepFadeHandOver(elapsed);
   // The frame's end runs the loader's queued main-thread steps.
-  RunBlankScreenFrame(GetKernel(), [this] {
-    float colour[4];
-    m_fade.GetColour(colour);
-    DrawSelectHighlight(colour);
-  });
+  RunBlankScreenFrame(GetKernel(), [this] { DrawSelectHighlight(m_fade); });
   if (m_loader != nullptr && m_loader->IsFinished()) {
     XThreadTask::SetBudget(-1.0f);
     SwitchTo("game", 1);

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "kernel/event_control.h"
-#include "menu/screen_fade.h"
+#include "draw2d/screen_fade.h"
 
 namespace zqv {
 

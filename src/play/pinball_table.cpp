@@ -5,98 +5,391 @@
 
 #include "dmd/dmd.h"
 #include "draw2d/sprite_manager.h"
+#include "effects/effect_chain.h"
+#include "effects/particle_world.h"
+#include "fs/mem_file.h"
+#include "gfx/camera_manager.h"
 #include "gfx/render_device.h"
-#include "gfx/screen_frame.h"
+#include "gfx/render_target_manager.h"
+#include "gfx/shader.h"
+#include "gfx/shader_manager.h"
 #include "gfx/texture.h"
+#include "gfx/texture_manager.h"
 #include "kernel/clock.h"
 #include "kernel/kernel.h"
+#include "kernel/sleep.h"
+#include "kernel/sync_loop.h"
+#include "kernel/thread_task.h"
+#include "kernel/variable.h"
+#include "kernel/variable_table.h"
+#include "play/play_controls.h"
+#include "play/play_links.h"
 #include "sound/sound_manager.h"
+#include "sound/sound_music.h"
 #include "table/table.h"
+#include "table/table_links.h"
+#include "ui/dialog_base.h"
+#include "ui/dialog_image.h"
+#include "ui/dialog_navigation.h"
+#include "ui/dialog_registry.h"
 
 namespace zqv {
 
 namespace {
+
 const char* const kLoadPrefix = "load_";
-}  // namespace
 
-c_pinballtable::c_pinballtable(const char* name) : iBaseEventEntry(name) {}
-
-c_pinballtable::~c_pinballtable() = default;
-
-void c_pinballtable::CreateTable() {
-  if (table == nullptr) table = std::make_unique<cRivovidTable>(GetKernel());
+void SetUniformIfPresent(cShader* shader, const char* name, const float* values, int32_t components) {
+  cShaderVariable* variable = shader != nullptr ? shader->findVariable(name) : nullptr;
+  if (variable == nullptr) return;
+  if (components == 3) {
+    variable->setFloat3(values, 1);
+  } else {
+    variable->setFloat(values, 1);
+  }
 }
 
-// The table's frame: its physics step of the last frame waited for (the
-// frame draws what it left), the keys, then the table's update while the
-// next step runs. The display the screen made is stepped here until the
-// rules step does it.
-int c_pinballtable::Update() {
+cParticleWorld* MakeParticleWorld(int32_t slots, cManTexture* textures, cManShader* shaders) {
+  auto* world = new cParticleWorld();
+  world->Init(slots);
+  if (textures != nullptr) world->m_textures[0] = textures->Get("texture/", "dust", 0, 1, false);
+  if (shaders != nullptr) world->m_shader = shaders->GetShader("shader/", "pointsprite", 1);
+  return world;
+}
+
+void DeleteParticleWorld(cParticleWorld*& world) {
+  if (world == nullptr) return;
+  world->Destroy();
+  delete world;
+  world = nullptr;
+}
+
+void DeleteEffectChain(cEffectChain*& chain) {
+  if (chain == nullptr) return;
+  chain->Release();
+  delete chain;
+  chain = nullptr;
+}
+
+void SetVariableInt(cVariableTable* variables, const char* name, int32_t value) {
+  if (variables != nullptr) variables->Get(name)->SetInt(value);
+}
+
+}  // namespace
+
+int32_t c_pinballtable::flipperCallCount = 0;
+
+c_pinballtable::c_pinballtable(const char* name) : iBaseEventEntry(name) {
+  fade.SetFrom(0.0f, 0.0f, 0.0f, 0.0f);
+  fade.SetTo(0.0f, 0.0f, 0.0f, 1.0f);
+  fade.Reset();
+
   cXKernel* kernel = GetKernel();
-  const float dt = kernel != nullptr && kernel->m_clock != nullptr ? kernel->m_clock->GetElapsedTime() : 1.0f / 60.0f;
-  const bool loaded = table != nullptr && !table->getTableId().empty();
-  if (loaded) {
-    table->waitPhysicsIdle();
-    table->onFlipperKey();
-    table->update(dt);
+  if (kernel != nullptr) {
+    window = kernel->m_window;
+    device = kernel->m_d3d;
+    textures = kernel->m_manTexture;
+    atlases = kernel->m_manAtlasMap;
+    renderTargets = kernel->m_manRenderTarget;
+    sprites = kernel->m_manSprite;
+    camera = kernel->m_manCamera;
+    objects = kernel->m_manObject;
+    shaders = kernel->m_manShader;
+    fonts = kernel->m_manFont;
+    clock = kernel->m_clock;
+    input = kernel->m_controll;
+    variables = kernel->m_variableTable;
+    sound = kernel->m_manSound;
   }
-  if (m_tableDisplay != nullptr) m_tableDisplay->Update(dt);
-  RunBlankScreenFrame(kernel, [this] { DrawDisplayStrip(); });
-  return 0;
+
+  table = std::make_unique<cRivovidTable>(kernel);
+  table->onAction(12, 0);  // the camera follows its path target
+  table->onAction(55, 0);  // cabinet mode off
+
+  if (textures != nullptr) {
+    textures->Get("texture/cube/", "cubes");
+    textures->Get("texture/cube/", "cubes3");
+  }
+  if (cShader* box = shaders != nullptr ? shaders->Search("reflection_box") : nullptr) {
+    const float black[3] = {0.0f, 0.0f, 0.0f};
+    const float contrast = 1.0f;
+    const float gamma = 0.0f;
+    SetUniformIfPresent(box, "Color", black, 3);
+    SetUniformIfPresent(box, "Contrast", &contrast, 1);
+    SetUniformIfPresent(box, "Gamma", &gamma, 1);
+  }
+
+  dustParticles = MakeParticleWorld(400, textures, shaders);
+  effectParticles = MakeParticleWorld(1000, textures, shaders);
+  effectParticles->m_update = &c_pinballtable::MoveEffectParticle;
+  // The leaderboard objects and the network handler come with the store's
+  // leaderboards and lobbies; until then they stay null and unregistered.
+}
+
+c_pinballtable::~c_pinballtable() {
+  *m_alive = false;
+  m_closing = true;
+  while (m_fadeWaiters.load() > 0) SleepMs(1);
+  FreeOwned();
+  if (artworkEditor != nullptr) {
+    artworkEditor->Release();
+    delete artworkEditor;
+    artworkEditor = nullptr;
+  }
+  delete minigame;
+  minigame = nullptr;
+  DeleteEffectChain(glowEffects);
+  DeleteEffectChain(menuBlurEffects);
+}
+
+void c_pinballtable::FreeOwned() {
+  if (table != nullptr) table->waitPhysicsIdle();
+  if (m_display == m_tableDisplay.get()) m_display = nullptr;
+  m_tableDisplay.reset();
+  table.reset();
+  DeleteParticleWorld(dustParticles);
+  DeleteParticleWorld(effectParticles);
+}
+
+bool c_pinballtable::HasFrameComponents() const {
+  return GetKernel() != nullptr && window != nullptr && device != nullptr && textures != nullptr &&
+         sprites != nullptr && camera != nullptr && objects != nullptr && shaders != nullptr && clock != nullptr &&
+         input != nullptr && variables != nullptr;
+}
+
+int c_pinballtable::Init() { return HasFrameComponents() && sound != nullptr ? 1 : 0; }
+
+int c_pinballtable::Enter() {
+  if (!HasFrameComponents()) return 0;
+  if (device->GetRenderState(28) != 0) {
+    dialogTarget = renderTargets != nullptr ? renderTargets->Search("dialog") : nullptr;
+    const bool plainGame = campaignMode == 0 && storyMode == 0 && replayMode == 0 && networkMode == 0 &&
+                           tournamentMode == 0 && zombieMode == 0 && minigameMode == 0;
+    if (plainGame) {
+      vrPanelItem = 0;
+      vrPanelIndex = -2;
+      vrPanelState = 1;
+    }
+  }
+  if (cDialogBase* play = FindControl("ingame_button_play")) SetKeyFocus(play);
+  SendToSelf("setMenuDevicePrefer");
+  fade.SetFrom(0.0f, 0.0f, 0.0f, 1.0f);
+  fade.SetTo(0.0f, 0.0f, 0.0f, 0.0f);
+  fade.Reset();
+  fade.Start();
+  // The achievements' unlock callback (QueueAchievementPopup) is set here
+  // once the achievements component exists.
+  return 1;
+}
+
+int c_pinballtable::Leave() {
+  SendToSelf("destroy_artwork");
+  if (table != nullptr && table->soldierManager != nullptr) table->soldierManager->Reset();
+  if (table != nullptr) {
+    // The jobs the refresher left for a safe point run, not dropped.
+    XThreadTask::RunQueue(table->deferredTasks);
+    table->waitPhysicsIdle();
+  }
+  if (device != nullptr && device->IsStarted() && device->BeginScene() != 0) {
+    XThreadTask::RunQueued(true);
+    device->EndScene();
+  }
+  SendToSelf("check_stat");
+  for (const char* name : {"disableAchievements", "missionPoint", "DMD_BALL_SCORE_TEST", "DMD_BALL_SCORE",
+                           "DMD_BALL_SCORE[0]", "eTilt"}) {
+    SetVariableInt(variables, name, 0);
+  }
+  if (minigameMode == 1) {
+    if (cDialogBase* menu = FindControl("minigame_bottom_menu")) menu->RunEvent("backToMiniGame");
+  }
+  ClearModeFlags();
+  minigameActive = 0;
+  tableId.clear();
+  SendToSelf("save_light");
+  if (sound != nullptr) {
+    for (int32_t source = 0; source < sound->GetEffectSourceCount(); ++source) sound->StopSource(source);
+  }
+  if (table != nullptr) table->onAction(54, 0);
+  for (const char* name : {"menu_ingame_panel", "menu_ingame_panel_alt"}) {
+    if (auto* image = static_cast<cDialogImage*>(FindControl(name, DIALOG_TYPE_IMAGE))) image->SetTexture(nullptr);
+  }
+  if (table != nullptr) table->unload();
+  // "real_dmd_image", "real_lcd_image" and "menu_dmd_image" drop their
+  // directly assigned texture here once image controls can hold one.
+  if (textures != nullptr && textures->Contains(textures->Search("gamelogo"))) textures->ClearUpByName("gamelogo");
+  // The segment texts are deleted here once the segment displays make them.
+  DeleteEffectChain(glowEffects);
+  ClearUIRefreshQueue();
+  if (sound != nullptr && sound->GetMusic() != nullptr) sound->GetMusic()->Stop();
+  cFileMan_MemData::Unregister("replay");
+  if (camera != nullptr) {
+    camera->ClearTrack();
+    camera->SetMode(0);
+  }
+  if (minigame != nullptr) {
+    minigame->Leave();
+    minigame->Exit();
+    delete minigame;
+    minigame = nullptr;
+  }
+  if (gameRenderTarget != nullptr) {
+    if (renderTargets != nullptr) renderTargets->ClearUp(gameRenderTarget);
+    gameRenderTarget = nullptr;
+  }
+  DeleteEffectChain(menuBlurEffects);
+  // The unlock callback becomes a no-op here once the achievements exist.
+  SendToSelf("menuDevicePrefer");
+  return 1;
+}
+
+int c_pinballtable::Exit() {
+  FreeOwned();
+  return 1;
+}
+
+void c_pinballtable::ClearModeFlags() {
+  campaignMode = storyMode = replayMode = networkMode = tournamentMode = zombieMode = minigameMode = 0;
 }
 
 int c_pinballtable::OnMessage(const char* text) {
-  if (text != nullptr && std::strncmp(text, kLoadPrefix, std::strlen(kLoadPrefix)) == 0) {
+  if (text == nullptr) return 0;
+  if (artworkEditor != nullptr) artworkEditor->HandleMessage(text);
+  if (std::strcmp(text, "menuDevicePrefer") == 0) {
+    SetVariableInt(variables, "menuDevicePrefer", menuDevicePrefer == 1 ? 1 : 0);
+    return 1;
+  }
+  if (std::strcmp(text, "setMenuDevicePrefer") == 0) {
+    menuDevicePrefer = variables != nullptr && variables->Get("menuDevicePrefer")->GetInt() != 0 ? 1 : 0;
+    return 1;
+  }
+  if (std::strcmp(text, "init_artwork") == 0) {
+    if (artworkEditor == nullptr) artworkEditor = CreateArtworkEditor();
+    return 1;
+  }
+  if (std::strcmp(text, "destroy_artwork") == 0) {
+    if (artworkEditor != nullptr) {
+      artworkEditor->ResetView();
+      artworkEditor->Release();
+      delete artworkEditor;
+      artworkEditor = nullptr;
+    }
+    return 1;
+  }
+  if (std::strcmp(text, "EVENT_BACK_TO_MENU") == 0) {
+    BackToMenu();
+    return 0;
+  }
+  if (std::strcmp(text, "startMiniGameGame") == 0) {
+    if (minigame == nullptr) XThreadTask::RunOnMainThreadAndWait([this] { startMinigame(); });
+    return 0;
+  }
+  if (std::strncmp(text, kLoadPrefix, std::strlen(kLoadPrefix)) == 0) {
     const std::string id = text + std::strlen(kLoadPrefix);
     if (table != nullptr) {
       table->load(id);
       // The load mutes the effect sources while its sounds load.
-      cManSound* sound = GetKernel() != nullptr ? GetKernel()->m_manSound : nullptr;
       if (sound != nullptr) {
         for (int32_t source = 0; source < sound->GetEffectSourceCount(); ++source) sound->SetSourceVolume(source, 1.0f);
       }
     }
+    tableId = id;
     LoadTableDisplay(id);
   }
   return 0;
 }
 
-int c_pinballtable::Leave() {
-  if (table != nullptr) table->waitPhysicsIdle();
-  return 0;
+void c_pinballtable::QueueUIRefresh(int32_t code) {
+  cXScopedLock guard(m_uiRefreshLock);
+  uiRefreshQueue.push_back(code);
 }
 
-int c_pinballtable::Exit() {
-  if (table != nullptr) table->waitPhysicsIdle();
-  if (m_display == m_tableDisplay.get()) m_display = nullptr;
-  m_tableDisplay.reset();
-  return 0;
+size_t c_pinballtable::GetUIRefreshCount() {
+  cXScopedLock guard(m_uiRefreshLock);
+  return uiRefreshQueue.size();
+}
+
+void c_pinballtable::DrainUIRefreshQueue() {
+  for (;;) {
+    int32_t code = 0;
+    {
+      cXScopedLock guard(m_uiRefreshLock);
+      if (uiRefreshQueue.empty()) return;
+      code = uiRefreshQueue.front();
+      uiRefreshQueue.pop_front();
+    }
+    // Outside the lock: the refresh may queue codes or drain again.
+    RefreshUI(code);
+  }
+}
+
+void c_pinballtable::ClearUIRefreshQueue() {
+  cXScopedLock guard(m_uiRefreshLock);
+  uiRefreshQueue.clear();
+}
+
+void c_pinballtable::RefreshUI(int32_t code) { (void)code; }
+
+void c_pinballtable::NextPlayer() {}
+
+void c_pinballtable::UpdateInGameMenu(float frameTime) {
+  flipperCallCount = 0;
+  if (table == nullptr || table->getTableId().empty()) return;
+  table->flipperKeyHook = [this] { OnFlipperCallback(); };
+  table->onFlipperKey();
+  table->update(frameTime);
+}
+
+void c_pinballtable::RenderScreen(float frameTime) {
+  if (m_tableDisplay != nullptr) m_tableDisplay->Update(frameTime);
+  DrawDisplayStrip();
+}
+
+void c_pinballtable::StartFromCommandLine(float frameTime) { (void)frameTime; }
+
+void c_pinballtable::DrawSecondaryDisplay(cSyncLoop& loop) { (void)loop; }
+
+void c_pinballtable::MoveEffectParticle(const sParticleDesc& initial, sParticleDesc& current, float dt) {
+  current.position = current.position.Add(current.velocity.Scale(dt));
+  current.life -= dt;
+  current.rotation += current.spin * dt;
+  const float left = initial.life > 0.0f ? current.life / initial.life : 0.0f;
+  current.size = initial.size * left;
+  // Red and alpha full, green from the life left, blue none.
+  const uint32_t green = static_cast<uint32_t>(static_cast<int32_t>(50.0f * left)) & 0xFFu;
+  current.colour = 0xFF0000FFu | (green << 8);
+}
+
+std::string c_pinballtable::GetTableVariant(const std::string& id) {
+  for (const char* word : {"retro", "remake", "deluxe", "award", "zombie"}) {
+    if (id.find(word) != std::string::npos) return word;
+  }
+  return std::string();
 }
 
 void c_pinballtable::DrawDisplayStrip() {
   cXKernel* kernel = GetKernel();
-  cManSprite* sprites = kernel->m_manSprite;
-  cXD3D* device = kernel->m_d3d;
-  if (m_display == nullptr || sprites == nullptr || device == nullptr) return;
+  cManSprite* drawer = kernel->m_manSprite;
+  cXD3D* target = kernel->m_d3d;
+  if (m_display == nullptr || drawer == nullptr || target == nullptr) return;
   cTexture* texture = m_display->GetDisplayTexture();
   cShader* shader = m_display->GetDMDBigShader();
   if (texture == nullptr || shader == nullptr) return;
-  const float width = static_cast<float>(device->GetViewWidth());
-  const float height = static_cast<float>(device->GetViewHeight());
+  const float width = static_cast<float>(target->GetViewWidth());
+  const float height = static_cast<float>(target->GetViewHeight());
   if (width <= 0.0f || height <= 0.0f) return;
   // As wide as the window, a quarter of that high.
   const float bottom = width / 4.0f / height;
-  sprites->AddQuad(0.0f, 0.0f, 1.0f, bottom, 0xFFFFFFFFu, texture, 0, shader);
-  sprites->Render(true, false);
+  drawer->AddQuad(0.0f, 0.0f, 1.0f, bottom, 0xFFFFFFFFu, texture, 0, shader);
+  drawer->Render(true, false);
 }
 
-void c_pinballtable::LoadTableDisplay(const std::string& table) {
+void c_pinballtable::LoadTableDisplay(const std::string& id) {
   cXKernel* kernel = GetKernel();
-  if (kernel == nullptr || table.empty()) return;
+  if (kernel == nullptr || id.empty()) return;
   if (m_display == m_tableDisplay.get()) m_display = nullptr;
   m_tableDisplay.reset();
   auto display = std::make_unique<cDMD>(kernel, nullptr);
-  if (display->LoadAnimations("script/" + table + "/", table)) {
+  if (display->LoadAnimations("script/" + id + "/", id)) {
     display->ResetToIdle();
   } else {
     display->SetNoDisplay();
@@ -119,5 +412,9 @@ void ReloadTextureImage(cTexture* texture, const char* imageName) {
   if (texture == nullptr || imageName == nullptr) return;
   texture->Reload(texture->GetFolder().c_str(), imageName, 0);
 }
+
+cDialogBase* FindDialogGrid(const char* name) { return FindDialogOfType(name, DIALOG_TYPE_GRID); }
+cDialogBase* FindDialogScrollbar(const char* name) { return FindDialogOfType(name, DIALOG_TYPE_SCROLLBAR); }
+cDialogBase* FindDialogJoystick(const char* name) { return FindDialogOfType(name, DIALOG_TYPE_JOYSTICK); }
 
 }  // namespace zqv

@@ -1,21 +1,54 @@
-// The table play screen, "game". It exists so that the start-up can register
-// it and the loading screen can hand over to it; it carries the small helpers
-// the table's game code needs (digits, result order, board names). What it
-// shows today: the table's display along the top of the window.
+// The table play screen, "game": it owns the table object for the whole
+// process, fades in when entered, runs the table's frame in timed phases,
+// shows achievement pop-ups, notices lost controllers and goes back to the
+// menu through a half-second fade to black. Small helpers the table's game
+// code needs (digits, result order, board names) live here too.
 #pragma once
 
+#include <array>
+#include <atomic>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "draw2d/screen_fade.h"
 #include "kernel/event_control.h"
+#include "kernel/locks.h"
 
 namespace zqv {
 
+class cXWindow;
+class cXD3D;
+class cManTexture;
+class cManAtlasMap;
+class cManRenderTarget;
+class cManSprite;
+class cManCamera;
+class cManObject;
+class cManShader;
+class cManFont;
+class cXClock;
+class cXControll;
+class cVariableTable;
+class cManSound;
 class cDMD;
 class cRivovidTable;
 class cTexture;
+class cParticleWorld;
+class cRenderTarget;
+class cEffectChain;
+class cMesh;
+class cDialogBase;
+class ArtworkEditorHolder;
+class c7Segment;
+class CSteamLeaderboardsDownload;
+class CSteamLeaderboardsBestScore;
+class CSteamLeaderboardsTOP100;
+class CSteamLeaderboardsUploadReplay;
+struct sParticleDesc;
+struct cSyncLoop;
 
 // One player's column of the results window (classic and 90-second games).
 struct sResultPlayer {
@@ -30,23 +63,86 @@ class c_pinballtable : public iBaseEventEntry {
  public:
   // Leaderboard types run from 0 to this.
   static constexpr int32_t kLastLeaderboardType = 21;
+  static constexpr int32_t kSegmentMeshes = 14;
+  static constexpr int32_t kHudTexts = 7;
+  static constexpr int32_t kPlayers = 4;
+  static constexpr int32_t kAchievementLists = 10;
+  // Seconds an achievement pop-up stays.
+  static constexpr float kPopupSeconds = 2.5f;
 
+  // Creates the table, the particle worlds and the textures the rooms use.
   explicit c_pinballtable(const char* name);
+  // Frees what Exit frees: the program ends without reaching Exit.
   ~c_pinballtable() override;
 
-  // With a loaded table: waits for its physics step, passes the keys, runs
-  // its frame; then draws.
+  // 1 when every component the screen needs is there; changes nothing.
+  int Init() override;
+  // Fades in from black and gives the key focus to the play button.
+  int Enter() override;
+  // One frame in timed phases; 0 at once without the components.
   int Update() override;
-  // "load_" + table id (from the loading thread): loads the table (when the
-  // screen has one) and makes the table's display.
-  int OnMessage(const char* text) override;
-  // Waits for the table's physics step before anything else touches it.
+  // Takes the table down and resets the game state for the next table.
   int Leave() override;
-  // Lets the display made for the table go.
+  int OnMessage(const char* text) override;
+  // Deletes the table and the particle worlds.
   int Exit() override;
 
-  // The screen's table, made on the main thread (its render targets).
-  void CreateTable();
+  // Runs every queued UI code once, oldest first, also those queued while
+  // it runs; a refresh that drains again leaves nothing for this loop.
+  void DrainUIRefreshQueue();
+  // Empties the queue without running the codes.
+  void ClearUIRefreshQueue();
+  // Appends a code (any thread).
+  void QueueUIRefresh(int32_t code);
+  size_t GetUIRefreshCount();
+
+  // Brings one group of in-game controls up to date; the in-game UI
+  // refresher fills it in.
+  virtual void RefreshUI(int32_t code);
+  // The frame's steps that other parts of the screen fill in. Until then:
+  // network turns do nothing; the in-game menu step passes the keys and
+  // runs the table's frame; the composition draws the display strip; the
+  // command-line start and the backglass do nothing.
+  virtual void NextPlayer();
+  virtual void UpdateInGameMenu(float frameTime);
+  virtual void RenderScreen(float frameTime);
+  virtual void StartFromCommandLine(float frameTime);
+  virtual void DrawSecondaryDisplay(cSyncLoop& loop);
+
+  // The minigame hand-over, on the main thread (the caller waits): makes
+  // the minigame, tells it its type and starts it.
+  void startMinigame();
+  // The table's flipper hook: during a running, unpaused game a second call
+  // in a frame polls the input and refreshes code 17; then code 15 unless
+  // the game is a replay (in a network game only on the local player's
+  // turn with the HUD shown).
+  void OnFlipperCallback();
+  // "EVENT_BACK_TO_MENU": fades to black and returns to the menu once the
+  // fade has ended.
+  void BackToMenu();
+  // The return's main-thread part: the exit script, the switch to "menu"
+  // and, when started with "skipmenu", the main window closed.
+  void ReturnToMenu();
+
+  // The achievements' unlock callback: records without a store id become
+  // pop-ups. Any thread.
+  void QueueAchievementPopup(const std::string& storeId, const std::string& displayName);
+  size_t GetAchievementPopupCount();
+  // " - " becomes a line break, then a "Sim" line between two others joins
+  // them with " Sim ".
+  static std::string FormatAchievementName(const std::string& displayName);
+  // The store input's action set for the frame.
+  static const char* ChooseActionSet(const std::string& backButton, bool gameRunning, bool paused);
+  // Adds the time to the loop; once a whole period has gathered, runs its
+  // callback once and keeps only the remainder below one period. True when
+  // the callback ran.
+  static bool StepSyncLoop(cSyncLoop& loop, float elapsed);
+  // The effect particles' motion over one step of dt.
+  static void MoveEffectParticle(const sParticleDesc& initial, sParticleDesc& current, float dt);
+  // The table's variant word from its id ("deluxe", "retro", ...), empty when none.
+  static std::string GetTableVariant(const std::string& tableId);
+
+  cScreenFade& GetFade() { return fade; }
 
   // The table's display (not owned; null: none), drawn through "dmd_big"
   // as a 4:1 strip along the top of the window until the HUD draws it.
@@ -55,7 +151,6 @@ class c_pinballtable : public iBaseEventEntry {
   // The strip into the current target; nothing without a display, its
   // texture or the shader.
   void DrawDisplayStrip();
-
   // Until the table load builds the whole table: the display of the table
   // from "script/<table>/<table>_animation.xml", showing its idle page, made
   // on the calling thread (its targets on the main thread). A table without
@@ -77,17 +172,119 @@ class c_pinballtable : public iBaseEventEntry {
   // The translated name of the type; empty outside 0..21.
   static std::string GetLeaderboardNameKey(int32_t type);
 
-  // The table played on this screen; null until the screen makes its own.
+  // Counts the flipper hook's calls in the current frame; the in-game menu
+  // step sets it to 0 before the keys are read.
+  static int32_t flipperCallCount;
+
+  // --- kernel components, copied by the constructor (not owned) ---
+  cXWindow* window = nullptr;
+  cXD3D* device = nullptr;
+  cManTexture* textures = nullptr;
+  cManAtlasMap* atlases = nullptr;
+  cManRenderTarget* renderTargets = nullptr;
+  cManSprite* sprites = nullptr;
+  cManCamera* camera = nullptr;
+  cManObject* objects = nullptr;
+  cManShader* shaders = nullptr;
+  cManFont* fonts = nullptr;
+  cXClock* clock = nullptr;
+  cXControll* input = nullptr;
+  cVariableTable* variables = nullptr;
+  cManSound* sound = nullptr;
+
+  // --- the screen's own ---
   std::unique_ptr<cRivovidTable> table;
+  cParticleWorld* dustParticles = nullptr;    // 400 slots, stepped by the room's dust
+  cParticleWorld* effectParticles = nullptr;  // 1000 slots, MoveEffectParticle
+  cRenderTarget* dialogTarget = nullptr;      // "dialog" while VR renders; not owned
+  cScreenFade fade;
+  std::array<cMesh*, kSegmentMeshes> segmentMeshes{};
+  std::array<cMesh*, kSegmentMeshes> segmentMirrorMeshes{};
+  // Made by the segment displays of the table load (null until then).
+  std::array<c7Segment*, kHudTexts> hudTexts{};
+  cEffectChain* glowEffects = nullptr;
+  int32_t eyePositionEdited = 0;
+  std::string tableId;
+  uint8_t cameraPreviewActive = 0;
+  int16_t vrPanelIndex = -1;
+  int32_t vrPanelItem = 0;
+  int32_t vrPanelState = 1;
+  int32_t menuDevicePrefer = 0;
+  int32_t campaignMode = 0;
+  int32_t storyMode = 0;
+  int32_t replayMode = 0;
+  int32_t networkMode = 0;
+  int32_t tournamentMode = 0;
+  int32_t zombieMode = 0;
+  int32_t minigameMode = 0;
+  int32_t minigameActive = 0;
+  std::string minigameId;
+  uint8_t tableLoaded = 0;
+  uint8_t refreshAfterFrame = 0;
+  std::array<int32_t, kPlayers> hudCounters{};
+  std::array<int32_t, kPlayers> playerBallScore{};
+  std::array<std::string, kPlayers> playerName;
+  std::array<std::vector<std::string>, kAchievementLists> modeAchievements;
+  // The store's leaderboard objects; null until the store's leaderboards
+  // exist, and every step that needs one is skipped.
+  CSteamLeaderboardsDownload* leaderboardDownload = nullptr;
+  CSteamLeaderboardsBestScore* leaderboardBestScore = nullptr;
+  CSteamLeaderboardsTOP100* leaderboardTop100 = nullptr;
+  CSteamLeaderboardsUploadReplay* leaderboardUploadReplay = nullptr;
+  ArtworkEditorHolder* artworkEditor = nullptr;
+  float freeCamera[5] = {-1.0f, 180.0f, -202.0f, 145.0f, -0.5f};
+  iBaseEventEntry* minigame = nullptr;  // owned while it runs
+  cRenderTarget* gameRenderTarget = nullptr;
+  cEffectChain* menuBlurEffects = nullptr;
 
  private:
+  bool HasFrameComponents() const;
+  void ClearModeFlags();
+  // Deletes what the screen owns for the process' life.
+  void FreeOwned();
+  // Frame steps.
+  void SelectActionSets();
+  void NoticeLostControllers();
+  void DeliverFiguresMessage();
+  void ShowAchievementPopup(float frameTime);
+  void WaitForResultUpload();
+  void SetDisplayOpacity();
+  void BackOutOfMenus();
+  void PlaceListener();
+  void StepSecondaryDisplay();
+  int32_t GetUploadState();
+  // The local player's position in a network game; -1 without a lobby.
+  int32_t GetLocalPlayerIndex();
+
   cDMD* m_display = nullptr;
   std::unique_ptr<cDMD> m_tableDisplay;  // the one LoadTableDisplay made
+
+  cXCriticalSection m_uiRefreshLock;
+  std::deque<int32_t> uiRefreshQueue;
+
+  cXCriticalSection m_popupLock;
+  std::deque<std::string> m_popupQueue;  // display names, oldest first
+  float m_popupTimer = 0.0f;
+  size_t m_lastGamepadCount = 0;
+  size_t m_lastStoreControllerCount = 0;
+  std::unique_ptr<cSyncLoop> m_syncLoop;  // made on first use
+
+  // The fade wait's worker: the destructor stops and waits for it, and a
+  // completion that comes after the screen has gone does nothing.
+  std::atomic<int32_t> m_fadeWaiters{0};
+  std::atomic<bool> m_closing{false};
+  std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 // Replaces the texture's image in place by the image of that name in the
 // texture's own folder, so every user shows the new one; nothing when either
 // is missing.
 void ReloadTextureImage(cTexture* texture, const char* imageName);
+
+// The typed lookups of the play screen's code: the control of that name
+// when it is of that kind, else null.
+cDialogBase* FindDialogGrid(const char* name);
+cDialogBase* FindDialogScrollbar(const char* name);
+cDialogBase* FindDialogJoystick(const char* name);
 
 }  // namespace zqv

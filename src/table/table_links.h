@@ -129,6 +129,14 @@ class iTableFigures {
   virtual void RenderWeather() {}
   // The figures' share of reflection layer 2.
   virtual void RenderLayer2() {}
+  // Clears the figures, requests and lists (the play screen leaving).
+  virtual void Reset() {}
+  // Takes the oldest message the mode wants delivered to the play screen;
+  // false when none waits.
+  virtual bool TakeMessage(std::string* text) {
+    (void)text;
+    return false;
+  }
 };
 
 }  // namespace zqv

@@ -94,13 +94,15 @@ TEST_F(DisplayStrip, TheDisplayLightsTheTopQuarterOfTheWidth) {
   EXPECT_EQ(Brightest(frame, strip + 1, kHeight), 0) << "nothing below the strip";
 }
 
-// Until the table load: "load_" + table id makes the table's display from
-// its animation file, showing the idle page (the score and the player line).
+// Until the table load makes it: "load_" + table id also makes the table's
+// display from its animation file (LoadTableDisplay, called here on the main
+// thread: the table's own load runs only on the loading thread), showing the
+// idle page (the score and the player line).
 TEST_F(DisplayStrip, LoadingATableShowsItsDisplaysIdlePage) {
   REQUIRE_CONTEXT();
   AddDemoDisplayContent();
   c_pinballtable screen("game");
-  screen.OnMessage("load_demo");
+  screen.LoadTableDisplay("demo");
   cDMD* demo = screen.GetDisplay();
   ASSERT_NE(demo, nullptr);
   EXPECT_EQ(demo->GetDisplayMode(), DMD_MODE_DMD);
@@ -118,7 +120,7 @@ TEST_F(DisplayStrip, LoadingATableShowsItsDisplaysIdlePage) {
   EXPECT_GT(Lit(points, 0, strip), Lit(zero, 0, strip)) << "seven digits light more than one";
 
   // A table without an animation file has no display to show.
-  screen.OnMessage("load_nothing");
+  screen.LoadTableDisplay("nothing");
   ASSERT_NE(screen.GetDisplay(), nullptr);
   EXPECT_EQ(screen.GetDisplay()->GetDisplayMode(), DMD_MODE_NONE);
   EXPECT_EQ(screen.GetDisplay()->GetDisplayTexture(), nullptr);

@@ -1,6 +1,8 @@
-#include "menu/screen_fade.h"
+#include "draw2d/screen_fade.h"
 
 #include <algorithm>
+
+#include "draw2d/line_batch.h"
 
 namespace zqv {
 
@@ -44,6 +46,11 @@ bool cScreenFade::IsRunning() {
   return m_running;
 }
 
+bool cScreenFade::HasFinished() {
+  cXScopedLock guard(m_lock);
+  return !m_running && m_time >= 1.0f;
+}
+
 float cScreenFade::GetTime() {
   cXScopedLock guard(m_lock);
   return m_time;
@@ -52,6 +59,12 @@ float cScreenFade::GetTime() {
 void cScreenFade::GetColour(float out[4]) {
   cXScopedLock guard(m_lock);
   std::copy(std::begin(m_current), std::end(m_current), out);
+}
+
+void DrawSelectHighlight(cScreenFade& fade) {
+  float colour[4];
+  fade.GetColour(colour);
+  DrawSelectHighlight(colour);
 }
 
 }  // namespace zqv

@@ -1,5 +1,6 @@
 // A colour fade of a screen: time runs from 0 to 1 while the current colour
-// moves from the start to the end colour. Every operation takes the lock.
+// moves from the start to the end colour. Every operation takes the lock, so
+// a worker may wait on a fade the main thread advances.
 #pragma once
 
 #include "kernel/locks.h"
@@ -16,6 +17,8 @@ class cScreenFade {
   // Moves the time on by step (1 is the whole fade); at 1 the fade stops.
   void Advance(float step);
   bool IsRunning();
+  // Stopped with its time at 1: the fade has run to its end.
+  bool HasFinished();
   float GetTime();
   void GetColour(float out[4]);
 
@@ -27,5 +30,9 @@ class cScreenFade {
   float m_to[4] = {};
   float m_current[4] = {};
 };
+
+// The fade's current colour as a full-screen quad (nothing below an alpha
+// of 2/255).
+void DrawSelectHighlight(cScreenFade& fade);
 
 }  // namespace zqv

@@ -1,0 +1,26 @@
+#include "play/play_controls.h"
+
+#include "kernel/locks.h"
+#include "ui/dialog_base.h"
+#include "ui/dialog_registry.h"
+
+namespace zqv {
+
+cDialogBase* FindControl(const char* name, int32_t type) {
+  if (name == nullptr) return nullptr;
+  {
+    cXScopedLock guard(GetDialogLock());
+    if (DialogRegistry().find(name) == DialogRegistry().end()) return nullptr;
+  }
+  cDialogBase* control = FindDialog(name);
+  if (control == nullptr || (type >= 0 && control->GetType() != type)) return nullptr;
+  return control;
+}
+
+void PressControl(cDialogBase* control) {
+  if (control == nullptr) return;
+  if (control->messageHook) control->messageHook(control, 1);
+  control->RunEvent("onClickUp");
+}
+
+}  // namespace zqv

@@ -1,0 +1,20 @@
+// How the play screen's code reaches the in-game controls: by name, every
+// time, treating a missing control or one of another kind as absent.
+#pragma once
+
+#include <cstdint>
+
+namespace zqv {
+
+class cDialogBase;
+
+// The registered control of that name (of that type id unless the type is
+// -1), else null. Unlike FindDialog it logs nothing: the frame asks every
+// frame for controls a table's dialog set may not have.
+cDialogBase* FindControl(const char* name, int32_t type = -1);
+
+// Presses a control as the pointer does: its click message, then its
+// "onClickUp" event.
+void PressControl(cDialogBase* control);
+
+}  // namespace zqv
