@@ -23,6 +23,7 @@
 #include "model/object_manager.h"
 #include "play/pinball_table.h"
 #include "play/play_links.h"
+#include "support/held_keys.h"
 #include "support/recording_screen.h"
 #include "table/table.h"
 #include "table/table_links.h"
@@ -39,30 +40,6 @@ using namespace zqv;
 namespace {
 
 using Events = std::vector<std::string>;
-
-// A focused window system with a number of gamepads plugged in.
-class Gamepads final : public iInputSource {
- public:
-  bool FindFocusedWindow() override { return true; }
-  bool IsJoystickPresent(int32_t joystick) override { return joystick < count; }
-  std::string GetJoystickName(int32_t) override { return "pad"; }
-  const unsigned char* GetJoystickButtons(int32_t, int32_t* n) override {
-    *n = 0;
-    return nullptr;
-  }
-  const float* GetJoystickAxes(int32_t, int32_t* n) override {
-    *n = 0;
-    return nullptr;
-  }
-  bool IsKeyPressed(int32_t) override { return false; }
-  bool IsMouseButtonPressed(int32_t) override { return false; }
-  void GetWindowSize(int32_t* width, int32_t* height) override { *width = *height = 100; }
-  void GetCursorPos(double* x, double* y) override { *x = *y = 0.0; }
-  void SetCursorPos(double, double) override {}
-  void ShowCursor(bool) override {}
-
-  int32_t count = 0;
-};
 
 // The screen with its later-filled steps recorded.
 class PlayUnderTest : public c_pinballtable {
@@ -132,7 +109,7 @@ class RecordingEditor final : public ArtworkEditorHolder {
 
 struct PlayScreen : test2d::Draw2DGL {
   Events log;
-  Gamepads* pads = nullptr;
+  cHeldKeys* pads = nullptr;  // with pads plugged in
   PlayUnderTest* screen = nullptr;
   cDialog* root = nullptr;
   std::unique_ptr<cXD3D> stopped;  // a device that cannot draw
@@ -142,7 +119,7 @@ struct PlayScreen : test2d::Draw2DGL {
     GetMainThread();
     kernel->m_manObject = new cManObject();
     kernel->m_controll = new cXControll(kernel);
-    auto source = std::make_unique<Gamepads>();
+    auto source = std::make_unique<cHeldKeys>();
     pads = source.get();
     kernel->m_controll->SetInputSource(std::move(source));
     kernel->m_eventControl = new cXEventControl(kernel);
@@ -349,13 +326,13 @@ TEST_F(PlayScreen, OneWindowAsksTheMenuForTheBackglassEveryFrame) {
 
 TEST_F(PlayScreen, ALostGamepadIsReportedOnce) {
   MAKE_SCREEN();
-  pads->count = 2;
+  pads->pads = 2;
   Frame();
   EXPECT_EQ(Count(Frame(), "msg:controllerDisconnected"), 0);
-  pads->count = 1;
+  pads->pads = 1;
   EXPECT_EQ(Count(Frame(), "msg:controllerDisconnected"), 1);
   EXPECT_EQ(Count(Frame(), "msg:controllerDisconnected"), 0);
-  pads->count = 2;
+  pads->pads = 2;
   EXPECT_EQ(Count(Frame(), "msg:controllerDisconnected"), 0) << "a pad coming back says nothing";
 }
 

@@ -1,6 +1,6 @@
 // The play screen drives its table: "load_" + id loads it and turns the
-// effect sources the load muted back up; each frame waits for the table's
-// physics step, passes the keys and runs the table's frame.
+// effect sources the load muted back up; each frame's logic phase passes the
+// keys and runs the table's frame; leaving waits for the physics step.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -53,8 +53,7 @@ TEST(TableScreen, LoadTurnsTheEffectSourcesUpAndTheFrameRunsTheTable) {
   if (!sound->HasDevice()) GTEST_SKIP() << "no OpenAL device";
   {
     c_pinballtable screen("game");
-    screen.CreateTable();
-    ASSERT_NE(screen.table, nullptr);
+    ASSERT_NE(screen.table, nullptr) << "the screen makes its table";
     screen.table->tableId = "t";  // loaded already: the same id again resets only
     sound->SetSourceVolume(-1, 0.0f);
     screen.OnMessage("load_t");
@@ -65,7 +64,7 @@ TEST(TableScreen, LoadTurnsTheEffectSourcesUpAndTheFrameRunsTheTable) {
 
     screen.table->onAction(1, 0);   // left flipper key
     screen.table->onAction(40, 0);  // an action with only its counter
-    screen.Update();
+    screen.UpdateInGameMenu(1.0f / 60.0f);  // the frame's logic phase
     EXPECT_EQ(screen.table->actionSlots[1].get(), 1) << "the key pass ran";
     EXPECT_EQ(screen.table->actionSlots[40].get(), 1) << "the table's frame ran";
     screen.Leave();
