@@ -253,7 +253,6 @@ void c_pinballtable::ClearModeFlags() {
 
 int c_pinballtable::OnMessage(const char* text) {
   if (text == nullptr) return 0;
-  if (artworkEditor != nullptr) artworkEditor->HandleMessage(text);
   if (std::strcmp(text, "menuDevicePrefer") == 0) {
     SetVariableInt(variables, "menuDevicePrefer", menuDevicePrefer == 1 ? 1 : 0);
     return 1;
