@@ -358,13 +358,6 @@ void c_pinballtable::MoveEffectParticle(const sParticleDesc& initial, sParticleD
   current.colour = 0xFF0000FFu | (green << 8);
 }
 
-std::string c_pinballtable::GetTableVariant(const std::string& id) {
-  for (const char* word : {"retro", "remake", "deluxe", "award", "zombie"}) {
-    if (id.find(word) != std::string::npos) return word;
-  }
-  return std::string();
-}
-
 void c_pinballtable::DrawDisplayStrip() {
   cXKernel* kernel = GetKernel();
   cManSprite* drawer = kernel->m_manSprite;

@@ -139,8 +139,6 @@ class c_pinballtable : public iBaseEventEntry {
   static bool StepSyncLoop(cSyncLoop& loop, float elapsed);
   // The effect particles' motion over one step of dt.
   static void MoveEffectParticle(const sParticleDesc& initial, sParticleDesc& current, float dt);
-  // The table's variant word from its id ("deluxe", "retro", ...), empty when none.
-  static std::string GetTableVariant(const std::string& tableId);
 
   cScreenFade& GetFade() { return fade; }
 

@@ -299,7 +299,7 @@ void c_pinballtable::StepSecondaryDisplay() {
   if (m_syncLoop == nullptr) {
     m_syncLoop = std::make_unique<cSyncLoop>(15, 1.0f / 15.0f, [this](cSyncLoop& loop) { DrawSecondaryDisplay(loop); });
   }
-  const bool deluxe = table != nullptr && GetTableVariant(table->getTableId()) == "deluxe";
+  const bool deluxe = table != nullptr && table->getTableVariant() == "deluxe";
   m_syncLoop->ticksPerSecond = deluxe ? 30 : 15;
   m_syncLoop->tickLength = deluxe ? 1.0f / 30.0f : 1.0f / 15.0f;
   StepSyncLoop(*m_syncLoop, clock->GetElapsedTime());
