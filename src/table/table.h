@@ -277,6 +277,25 @@ class cRivovidTable : public iXShaderCallback {
   void renderDebug();
   void drawEffectResult();
 
+  // --- set-up passes before each frame's scene (setup_passes.cpp) ---
+  // On prism-lamp tables: the lit lamps seen from above into
+  // "cube_ball_reflection".
+  void renderBallLightMap();
+  // With real-time reflection on: the six faces of "render" around the ball
+  // (the flippers on options page 1).
+  void renderBallCubeMap();
+  // The rain and snow windows and the rain layer, when it rains.
+  void renderRain();
+  // The floor, playfield, glass and backglass mirror chains, then the walls;
+  // "isReflectionRender" is 1 meanwhile.
+  void renderReflections();
+  // One side wall per frame (right, back, left, ...) and the walls' depth.
+  void renderSidewallReflections();
+  // The dynamic light: flippers, balls and LED lights into the lamp lightmap
+  // renderers, their update, the light array to the flipper shaders
+  // (dynamic_lights.cpp).
+  void generateLightMap();
+
   // Members, in the record's order.
   cXKernel* kernel = nullptr;  // not owned
   std::string tableId;         // empty while nothing is loaded
@@ -450,6 +469,16 @@ class cRivovidTable : public iXShaderCallback {
   std::function<void(double)> postRenderHook;
 
   iTableFigures* soldierManager = nullptr;
+
+  // The scenes the set-up passes draw into their chains' first images; an
+  // empty task leaves the chain's image as its effects make it.
+  struct sSceneDrawTasks {
+    std::function<void()> rainWindow, snowWindow, secondWindow;
+    std::function<void()> floorReflection, playfieldReflection, glassReflection, backglassReflection;
+    std::function<void(cMesh* wall, const VECTOR3& centre, const VECTOR3& size, const VECTOR3& normal)> wallMirror;
+    std::function<void()> wallDepth;
+  };
+  sSceneDrawTasks sceneDrawTasks;
 
   // The bodies of the load's jobs; the areas above the table register theirs.
   std::unique_ptr<sTableLoadJobs> loadJobs;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 namespace zqv {
 
 class cEffectChain;
+class cLampLightmap;
 class cMesh;
 class cObjectEntry;
 class cParticleWorld;
@@ -64,6 +66,9 @@ class iTableEffectChain {
   virtual cEffectChain* GetEffectChain() { return nullptr; }
   // Draws the chain's final image to the screen.
   virtual void DrawResult() {}
+  // Draws the scene (the task) through the chain's effects into its
+  // outputs; by default through GetEffectChain, nothing without one.
+  virtual void Render(const std::function<void()>& draw);
 };
 
 // A lamp lightmap renderer ("table", "env", "blackGlass").
@@ -98,6 +103,26 @@ class iTableLampLightmap {
   virtual cTexture* GetLightmapTexture() { return nullptr; }
   // Makes the render targets again at size x size (the lightmap quality).
   virtual void CreateTargets(int32_t size) { (void)size; }
+
+  // The dynamic light the table hands over before each update. The
+  // defaults write the effects area's renderer (GetRenderer); without one
+  // they do nothing.
+  virtual cLampLightmap* GetRenderer() const { return nullptr; }
+  // Flipper centres, rotations (sin a, 0, cos a, 0) and sizes; ball centres.
+  // At most 40 entries each; a larger count is cut there.
+  virtual void SetFlipperInputs(int32_t count, const VECTOR4* positions, const VECTOR4* rotations,
+                                const VECTOR4* sizes);
+  virtual void SetBallInputs(int32_t count, const VECTOR4* positions);
+  // The named light sphere, made when absent; colour channels 0 to 255.
+  virtual void SetLightSphere(const std::string& key, const VECTOR3& position, const VECTOR3& colour, float size);
+  virtual void RemoveLightSphere(const std::string& key);
+  virtual void SetRenderFlags(int32_t raytraceMode, uint8_t ballLight, uint8_t caustics);
+  // Colour mode and colour (0 to 1) of every lamp entry of colour index n.
+  virtual void SetColourMode(int32_t n, int32_t mode, const VECTOR3& colour);
+  // One update from the inputs (main thread).
+  virtual void Render();
+  // The light array of the last update and its entry count.
+  virtual int32_t GetLightArray(const VECTOR4** entries) const;
 };
 
 class iTableParticleWorld {
@@ -137,6 +162,8 @@ class iTableFigures {
     (void)text;
     return false;
   }
+  // The figures as the side-wall depth pass sees them.
+  virtual void RenderReflection() {}
 };
 
 }  // namespace zqv

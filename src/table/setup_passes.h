@@ -1,0 +1,56 @@
+// What the table's set-up passes share across frames and tables: the
+// process-wide rotation and counters, the two draw-query lists, and the
+// parts of the passes that decide what is drawn (kept apart from the
+// drawing so they can be checked without a device). Internal to the table
+// area.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "math/vector.h"
+
+namespace zqv {
+
+class cDrawQueryList;
+class cObjectEntry;
+class cRivovidTable;
+
+// Lives for the whole program: one table follows another.
+struct sSetupPassState {
+  int32_t wall = 0;  // the side wall mirrored last: 0 left, 1 right, 2 back
+  std::array<VECTOR3, 3> wallCentre{};  // kept when a wall's box is not valid
+  std::array<VECTOR3, 3> wallSize{};
+  int32_t lightmapCounter = 0;  // frames since the last dynamic light pass
+  int32_t rendererBit = 0;      // which secondary renderer this pass skips
+};
+sSetupPassState& SetupPassState();
+
+// The scene list (shared with the scene draw) and the side walls' list;
+// made on first use, never freed, detached from any object manager.
+cDrawQueryList* SceneDrawList();
+cDrawQueryList* WallDrawList();
+
+// One lamp sprite of the ball light map: the texture ("fire_light" for big
+// lamps, "color" through "ball_cubetex" for plain lamps) centred at (u, v)
+// of the playfield seen from above.
+struct sBallLightQuad {
+  int32_t device = 0;  // 21 big lamp, 19 plain lamp
+  float u = 0.0f, v = 0.0f;
+  float scale = 1.0f;
+  uint32_t colour = 0;  // 0xAABBGGRR
+};
+std::vector<sBallLightQuad> BallLightQuads(const cRivovidTable& table);
+
+// Half the sum of the x of "kar01" and "kar02" of the object "flipper"
+// (0 without it), in double as the preview places its ball.
+double FlipperMidX();
+// Where the cube map is taken from: the first ball (the flippers on
+// options page 1), raised by 0.2 on every axis.
+VECTOR3 CubeMapCentre(const cRivovidTable& table);
+// The models of batchObjects the cube map shows.
+bool DrawnInCubeMap(const cRivovidTable& table, const cObjectEntry* object);
+
+}  // namespace zqv
