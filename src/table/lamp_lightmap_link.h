@@ -36,7 +36,7 @@ class cTableLampLightmap : public iTableLampLightmap {
   // Main thread only.
   void CreateTargets(int32_t size) override;
 
-  cLampLightmap* GetRenderer() const { return m_renderer.get(); }
+  cLampLightmap* GetRenderer() const override { return m_renderer.get(); }
 
  private:
   std::unique_ptr<cLampLightmap> m_renderer;
