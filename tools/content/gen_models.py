@@ -112,12 +112,14 @@ class Mesh:
 
     def planar_uv2(self):
         """The second set: a top-down projection over the mesh's bounds, the
-        layout a baked light map of the playfield would use."""
+        layout a baked light map of the playfield would use: the far end
+        (largest z) in the map's first row, v = 0, as the lamp lightmap
+        renderer draws it."""
         xs = [p[0] for p in self.positions]
         zs = [p[2] for p in self.positions]
-        x0, z0 = min(xs), min(zs)
-        w, d = (max(xs) - x0) or 1.0, (max(zs) - z0) or 1.0
-        self.uvs2 = [((p[0] - x0) / w, (p[2] - z0) / d) for p in self.positions]
+        x0, z1 = min(xs), max(zs)
+        w, d = (max(xs) - x0) or 1.0, (z1 - min(zs)) or 1.0
+        self.uvs2 = [((p[0] - x0) / w, (z1 - p[2]) / d) for p in self.positions]
         return self
 
 
