@@ -13,6 +13,7 @@
 #include "gfx/render_target_manager.h"
 #include "gfx/texture.h"
 #include "gfx/texture_manager.h"
+#include "demo_gl_support.h"
 #include "load_test_support.h"
 #include "model/dat_object.h"
 #include "model/device_hooks.h"
@@ -34,35 +35,7 @@ namespace {
 constexpr int32_t kWidth = 320;
 constexpr int32_t kHeight = 240;
 
-struct BallDrawGL : KernelGLFixture {
-  std::unique_ptr<testsupport::PackageMount> package;
-  std::unique_ptr<cRivovidTable> table;
-
-  void SetUp() override {
-    KernelGLFixture::SetUp();
-    RegisterTablePhysics();
-    GetScriptServices() = sScriptServices();
-    kernel->m_manTexture = new cManTexture();
-    kernel->m_manRenderTarget = new cManRenderTarget(kernel->m_manTexture);
-    kernel->m_manObject = new cManObject();
-    InstallObjectDeviceHooks(device.get());
-    SetModelReader(GetDATModelReader());
-    package = std::make_unique<testsupport::PackageMount>(ZQV_CONTENT_PACKAGE);
-  }
-  void TearDown() override {
-    table.reset();
-    XThreadTask::RunQueued(true);
-    package.reset();
-    SetModelReader(nullptr);
-    delete kernel->m_manObject;
-    kernel->m_manObject = nullptr;
-    delete kernel->m_manRenderTarget;
-    kernel->m_manRenderTarget = nullptr;
-    delete kernel->m_manTexture;
-    kernel->m_manTexture = nullptr;
-    KernelGLFixture::TearDown();
-  }
-
+struct BallDrawGL : DemoGLFixture {
   // Looks straight down at point from 30 units above it.
   void LookDownAt(const VECTOR3& point) {
     IdentityCamera();

@@ -23,6 +23,7 @@
 #include "gfx/render_target.h"
 #include "gfx/render_target_manager.h"
 #include "gfx/texture_manager.h"
+#include "demo_gl_support.h"
 #include "load_test_support.h"
 #include "model/dat_object.h"
 #include "model/mesh.h"
@@ -46,41 +47,7 @@ using namespace zqv::tabletest;
 
 namespace {
 
-struct SetupPassesGL : KernelGLFixture {
-  std::unique_ptr<testsupport::PackageMount> package;
-  std::unique_ptr<cRivovidTable> table;
-  std::unique_ptr<cManAtlasMap> atlases;
-
-  void SetUp() override {
-    KernelGLFixture::SetUp();
-    RegisterTablePhysics();
-    GetScriptServices() = sScriptServices();
-    kernel->m_manTexture = new cManTexture();
-    kernel->m_manRenderTarget = new cManRenderTarget(kernel->m_manTexture);
-    kernel->m_manObject = new cManObject();
-    atlases = std::make_unique<cManAtlasMap>();
-    kernel->m_manAtlasMap = atlases.get();
-    InstallObjectDeviceHooks(device.get());
-    SetModelReader(GetDATModelReader());
-    package = std::make_unique<testsupport::PackageMount>(ZQV_CONTENT_PACKAGE);
-  }
-  void TearDown() override {
-    table.reset();
-    XThreadTask::RunQueued(true);
-    package.reset();
-    SetModelReader(nullptr);
-    delete kernel->m_manSprite;
-    kernel->m_manSprite = nullptr;
-    delete kernel->m_manObject;
-    kernel->m_manObject = nullptr;
-    kernel->m_manAtlasMap = nullptr;
-    atlases.reset();
-    delete kernel->m_manRenderTarget;
-    kernel->m_manRenderTarget = nullptr;
-    delete kernel->m_manTexture;
-    kernel->m_manTexture = nullptr;
-    KernelGLFixture::TearDown();
-  }
+struct SetupPassesGL : DemoGLFixture {
   bool LoadDemo() {
     if (!Start("set-up passes")) return false;
     kernel->m_manSprite = new cManSprite(kernel);
