@@ -115,10 +115,25 @@ void RenderBatcherIn(const cRivovidTable& table, int32_t index) {
   if (cObjectOptimization* batcher = table.batchers[static_cast<size_t>(index)]) batcher->render();
 }
 
-// Makes the list the object manager's capture list (null: none).
-void CaptureInto(cXKernel* kernel, cDrawQueryList* list) {
-  if (kernel->m_manObject != nullptr) kernel->m_manObject->SetDrawQueryList(list);
-}
+// Draws go into the list while one of these lives; then the object
+// manager's list is the one it had before.
+class cCaptureInto {
+ public:
+  cCaptureInto(cXKernel* kernel, cDrawQueryList* list) : m_objects(kernel->m_manObject) {
+    if (m_objects == nullptr) return;
+    m_before = m_objects->GetDrawQueryList();
+    m_objects->SetDrawQueryList(list);
+  }
+  ~cCaptureInto() {
+    if (m_objects != nullptr) m_objects->SetDrawQueryList(m_before);
+  }
+  cCaptureInto(const cCaptureInto&) = delete;
+  cCaptureInto& operator=(const cCaptureInto&) = delete;
+
+ private:
+  cManObject* m_objects;
+  iMeshDrawList* m_before = nullptr;
+};
 
 }  // namespace
 
@@ -267,19 +282,24 @@ void cRivovidTable::renderBallCubeMap() {
     XMatrixLookAt(&view, centre, centre.Add(kLook[face][0]), kLook[face][1]);
     camera->SetMatrix(cManCamera::MATRIX_VIEW, view.m);
     camera->SetEye(centre);
-    CaptureInto(k, list);
-    RenderBatcherIn(*this, 0);
-    RenderBatcherIn(*this, 1);
-    for (cObjectEntry* object : batchObjects) {
-      if (DrawnInCubeMap(*this, object)) object->Render();
+    {
+      cCaptureInto capture(k, list);
+      RenderBatcherIn(*this, 0);
+      RenderBatcherIn(*this, 1);
+      for (cObjectEntry* object : batchObjects) {
+        if (DrawnInCubeMap(*this, object)) object->Render();
+      }
     }
-    CaptureInto(k, nullptr);
     list->Render(true);
   }
 
   list->m_culling = culling;
   if (pushed) camera->Pop();
-  device->SetRenderTarget(previous);
+  if (previous != nullptr) {
+    device->SetRenderTarget(previous);
+  } else {
+    device->RestoreOriginalRenderTarget();
+  }
   camera->SetEye(eye);
 }
 
@@ -314,9 +334,10 @@ void cRivovidTable::renderSidewallReflections() {
 
   // The room as the wall mirrors show it.
   list->Clear();
-  CaptureInto(k, list);
-  renderLayer(1);
-  CaptureInto(k, nullptr);
+  {
+    cCaptureInto capture(k, list);
+    renderLayer(1);
+  }
 
   sSetupPassState& state = SetupPassState();
   state.wall = (state.wall + 1) % 3;
@@ -347,19 +368,20 @@ void cRivovidTable::renderSidewallReflections() {
 
   if (iTableEffectChain* depth = effectChains[dressing::kWallDepthChain]) {
     list->Clear();
-    CaptureInto(k, list);
-    if (soldierManager != nullptr) soldierManager->RenderReflection();
-    RenderBatcherIn(*this, 2);
-    for (cObjectEntry* object : batchObjects) {
-      if (object == nullptr || object->GetMeshBone() == nullptr) continue;
-      if (object == ballModel || object == ballShadowModel || object == ballGlowModel || object == sidewallModel ||
-          object == reflectionModel || object == glassModel) {
-        continue;
+    {
+      cCaptureInto capture(k, list);
+      if (soldierManager != nullptr) soldierManager->RenderReflection();
+      RenderBatcherIn(*this, 2);
+      for (cObjectEntry* object : batchObjects) {
+        if (object == nullptr || object->GetMeshBone() == nullptr) continue;
+        if (object == ballModel || object == ballShadowModel || object == ballGlowModel ||
+            object == sidewallModel || object == reflectionModel || object == glassModel) {
+          continue;
+        }
+        object->Render();
       }
-      object->Render();
+      renderBalls(false);
     }
-    renderBalls(false);
-    CaptureInto(k, nullptr);
     RunChain(depth, sceneDrawTasks.wallDepth);
   }
   list->Clear();

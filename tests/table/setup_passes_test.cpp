@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "effects/draw_query_list.h"
 #include "gfx/camera_manager.h"
 #include "kernel/clock.h"
 #include "script/lamps.h"
@@ -281,6 +282,8 @@ TEST_F(SetupPasses, SideWallsAreMirroredOnePerFrameRightBackLeftWithTheirRecords
   EXPECT_TRUE(Take().empty()) << "mirrors off";
 
   table->sidewallReflection = 1;
+  cDrawQueryList outer(nullptr);  // a capture the passes must give back
+  kernel->m_manObject->SetDrawQueryList(&outer);
   const char* walls[3][2] = {{"right", "right_wall at 29.5 120 0 size 1 40 100 normal -1 0 0"},
                              {"back", "back_wall at 0 120 49.5 size 60 40 1 normal 0 0 -1"},
                              {"left", "left_wall at -29.5 120 0 size 1 40 100 normal 1 0 0"}};
@@ -294,6 +297,8 @@ TEST_F(SetupPasses, SideWallsAreMirroredOnePerFrameRightBackLeftWithTheirRecords
     EXPECT_FLOAT_EQ(record.cameraPos[0].z, static_cast<float>(frame)) << "the eye of that frame";
     EXPECT_FLOAT_EQ(record.tableOffset.z, 0.5f * static_cast<float>(frame)) << "the anchor of that frame";
   }
+  EXPECT_EQ(kernel->m_manObject->GetDrawQueryList(), &outer);
+  kernel->m_manObject->SetDrawQueryList(nullptr);
 }
 
 TEST_F(SetupPasses, LightmapPassFollowsTheRefreshRateRequestsAndAlternation) {
