@@ -228,6 +228,9 @@ class cXControll {
   // Advances the working state of a control (0 to 24) of the active profile.
   void SetButtonInput(int32_t control, bool pressed);
   void SetPadVibration(float left, float right);
+  // Held by the update while it sends the motors; a caller that sets
+  // several motor values at once holds it around them.
+  cXCriticalSection& GetLock() { return m_lock; }
 
   // --- The frame ---
   void Update(double frameTime);

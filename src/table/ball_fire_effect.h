@@ -17,6 +17,9 @@ class cTableFireEffect : public iTableFireEffect {
 
   cFireEffect* GetEffect() const { return m_effect.get(); }
   void Draw(int32_t zOrder) override;
+  void Follow(const VECTOR3& position) override;
+  void SpawnParticles() override;
+  void Advance(float dt) override;
 
  private:
   std::unique_ptr<cFireEffect> m_effect;

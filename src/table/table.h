@@ -479,6 +479,9 @@ class cRivovidTable : public iXShaderCallback {
     std::function<void()> wallDepth;
   };
   sSceneDrawTasks sceneDrawTasks;
+  // The plunger's pull, written by the rules from its joint, read by the
+  // frame's springs.
+  cLockedValue<float> plungerPull;
 
   // The bodies of the load's jobs; the areas above the table register theirs.
   std::unique_ptr<sTableLoadJobs> loadJobs;
@@ -545,6 +548,9 @@ class cRivovidTable : public iXShaderCallback {
   void countDownActionSlots();
   void shakeView(float frameTime);
   void replayInputs(BPhysis_ReWind& entry, int32_t phase);
+  // Rule steps.
+  void judgeLostBall();
+  void sparklePrismLamps();
 
   // The nudge sound task reads this when it runs, possibly after the table is gone.
   std::shared_ptr<cLockedValue<VECTOR3>> m_nudgeSoundVelocity;

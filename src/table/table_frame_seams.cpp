@@ -1,10 +1,8 @@
-// Frame steps whose bodies come with the table's scene preparation and its
-// camera; the frame calls them in their places already.
+// Frame steps whose bodies come with the table's camera; the frame calls
+// them in their places already.
 #include "table/table.h"
 
 namespace zqv {
-
-void cRivovidTable::updateFrame(float frameTime) { (void)frameTime; }
 
 void cRivovidTable::updateTopViewCamera(float frameTime) { (void)frameTime; }
 

@@ -139,6 +139,11 @@ class iTableFireEffect {
   virtual ~iTableFireEffect() = default;
   // Drawn with the ball, after its models are placed.
   virtual void Draw(int32_t zOrder) { (void)zOrder; }
+  // The ball's new position; the current one becomes the previous one.
+  virtual void Follow(const VECTOR3& position) { (void)position; }
+  // Lays the trail between the two positions (while the fire-ball look is on).
+  virtual void SpawnParticles() {}
+  virtual void Advance(float dt) { (void)dt; }
 };
 
 // The figures mode of the tables that have one.
@@ -164,6 +169,8 @@ class iTableFigures {
   }
   // The figures as the side-wall depth pass sees them.
   virtual void RenderReflection() {}
+  // The rules' step: the balls' hits on the figures.
+  virtual void UpdateBallHits(float dt) { (void)dt; }
 };
 
 }  // namespace zqv
