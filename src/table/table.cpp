@@ -78,9 +78,6 @@ cRivovidTable::~cRivovidTable() {
   renderTarget = nullptr;
 }
 
-// The rules come with the table's frame.
-void cRivovidTable::updateRules(float dt) { (void)dt; }
-
 void cRivovidTable::runDeferredTasks() { XThreadTask::RunQueue(deferredTasks); }
 
 void cRivovidTable::unload() {

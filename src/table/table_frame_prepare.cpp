@@ -35,14 +35,10 @@ constexpr int32_t kVisibleCoilsSecondForm = 5;
 constexpr float kTiltDecayPerSecond = 2.0f;
 constexpr float kRumbleDecayPerSecond = 5.0f;
 
-cXTimer* Timer(cXKernel* kernel, const char* name) {
-  return kernel != nullptr && kernel->m_clock != nullptr ? kernel->m_clock->GetTimer(name) : nullptr;
-}
-
 // Starts a named timer for its scope.
 class cTimedPhase {
  public:
-  cTimedPhase(cXKernel* kernel, const char* name) : m_timer(Timer(kernel, name)) {
+  cTimedPhase(cXKernel* kernel, const char* name) : m_timer(kernel != nullptr && kernel->m_clock != nullptr ? kernel->m_clock->GetTimer(name) : nullptr) {
     if (m_timer != nullptr) m_timer->Start();
   }
   ~cTimedPhase() {
@@ -57,13 +53,6 @@ class cTimedPhase {
 
 int32_t DeviceId(cXKernel* kernel) {
   return kernel != nullptr && kernel->m_d3d != nullptr ? kernel->m_d3d->GetDeviceId() : CXD3D_DEVICEID_PC;
-}
-
-cObjectEntry* FindTableObject(const cRivovidTable& table, const std::string& name) {
-  for (cObjectEntry* object : table.objects) {
-    if (object != nullptr && object->GetName() == name) return object;
-  }
-  return nullptr;
 }
 
 bool IsBallOrRoom(const cRivovidTable& table, const cObjectEntry* object) {

@@ -44,16 +44,6 @@ constexpr float kLoudnessPerSpeedSquared = 6.9444446e-05f;  // (1 / 120)^2
 constexpr float kLostBallSpeed = 10.0f;
 constexpr int32_t kLampBulb = 19;
 
-float PeekFloatVariable(cXKernel* kernel, const std::string& name) {
-  cVariableTable* variables = kernel != nullptr ? kernel->m_variableTable : nullptr;
-  if (variables == nullptr) return 0.0f;
-  cVariable* variable = variables->Get(name);
-  cXScopedLock lock(variable->GetLock());
-  cVariableData data;
-  variable->peek(data, VAR_FLOAT);
-  return data.value.f;
-}
-
 bool BallInPlay(cXKernel* kernel, const std::vector<XPhysis_Ball*>& balls, int32_t slot) {
   return static_cast<size_t>(slot) < balls.size() && balls[static_cast<size_t>(slot)] != nullptr &&
          PeekIntVariable(kernel, StringFormat("ball_usage[%d]", slot)) == 0;
@@ -69,13 +59,6 @@ VECTOR3 Velocity(BPhysis_Object* object) {
   VECTOR3 v{0, 0, 0};
   object->getLinearVelocity(v);
   return v;
-}
-
-cObjectEntry* FindTableObject(const cRivovidTable& table, const std::string& name) {
-  for (cObjectEntry* object : table.objects) {
-    if (object != nullptr && object->GetName() == name) return object;
-  }
-  return nullptr;
 }
 
 cManSound* SoundOf(cXKernel* kernel) { return kernel != nullptr ? kernel->m_manSound : nullptr; }
@@ -95,6 +78,13 @@ std::array<VECTOR3, kRollingBallSlots>& GetLastRollDirections() {
 sTableCatalogueIds& GetTableCatalogueIds() {
   static sTableCatalogueIds ids;
   return ids;
+}
+
+cObjectEntry* FindTableObject(const cRivovidTable& table, const std::string& name) {
+  for (cObjectEntry* object : table.objects) {
+    if (object != nullptr && object->GetName() == name) return object;
+  }
+  return nullptr;
 }
 
 std::string MainObjectName(const std::string& tableId) {

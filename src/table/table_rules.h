@@ -13,6 +13,8 @@
 namespace zqv {
 
 class cXKernel;
+class cObjectEntry;
+class cRivovidTable;
 
 // The rolling sound plays on this effect source.
 inline constexpr int32_t kRollingSoundSource = 3;
@@ -41,6 +43,8 @@ struct sTableCatalogueIds {
   std::string borrowedMainObject;
 };
 sTableCatalogueIds& GetTableCatalogueIds();
+// The table's object of that name (its own list, so nothing is logged).
+cObjectEntry* FindTableObject(const cRivovidTable& table, const std::string& name);
 // The name of the table's main object (the plunger's rod lives in it).
 std::string MainObjectName(const std::string& tableId);
 
