@@ -1,0 +1,87 @@
+// The demo table played headless through its actions, as the play screen
+// sends them: a new game, the plunger, both flippers. The frame hands each
+// step to the physics worker, whose rules launch the ball and drive the
+// rolling sound on source 3.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "load_test_support.h"
+#include "model/dat_object.h"
+#include "model/model_reader.h"
+#include "sound/sound_source.h"
+#include "support/package_mount.h"
+#include "table/table_rules.h"
+#include "table_test_support.h"
+
+using namespace zqv;
+using namespace zqv::tabletest;
+
+namespace {
+
+constexpr float kPlayFrame = 1.0f / 60.0f;
+
+class DemoPlay : public TableFixture {
+ protected:
+  DemoPlay() : package(ZQV_CONTENT_PACKAGE) { SetModelReader(GetDATModelReader()); }
+  ~DemoPlay() override {
+    if (table != nullptr) table->unload();
+    SetModelReader(nullptr);
+  }
+  // One frame as the play screen runs it.
+  void Frame() {
+    table->waitPhysicsIdle();
+    table->onFlipperKey();
+    table->update(kPlayFrame);
+    table->waitPhysicsIdle();
+    kernel->m_manSound->Update();
+  }
+  float BallSpeed() { return table->balls[0]->getSpeed(); }
+  static float Loudness(float speed) { return std::min(1.0f, speed * speed / (120.0f * 120.0f)); }
+
+  testsupport::PackageMount package;
+};
+
+TEST_F(DemoPlay, ThePlungerLaunchesTheBallAndTheRollingSoundFollowsIt) {
+  ASSERT_TRUE(package.present) << ZQV_CONTENT_PACKAGE;
+  cManSound* sound = MakeSound();
+  if (sound == nullptr) GTEST_SKIP() << "no OpenAL device";
+  GetLastRollDirections().fill(VECTOR3{0, 0, 0});
+  RunLoadOnWorker([&] { table->load("demo"); });
+  ASSERT_EQ(table->balls.size(), 1u);
+  cSoundSource& rolling = *sound->GetSource(kRollingSoundSource).Get();
+
+  table->onAction(9, 0);
+  ASSERT_EQ(Int("ballInLane"), 1) << "the new game's ball waits in the lane";
+  // It rolls slowly down the lane onto the plunger: barely heard.
+  for (int32_t i = 0; i < 10; ++i) Frame();
+  EXPECT_LT(BallSpeed(), 20.0f);
+  EXPECT_LE(rolling.GetVolume(), Loudness(BallSpeed()) + 1e-4f);
+
+  // Let go: up the lane, slowing on the slope. The rule steps run every
+  // other frame, so the sound lags the ball by a frame or two.
+  table->onAction(0, 1);
+  float fastest = 0.0f;
+  for (int32_t i = 0; i < 20; ++i) {
+    Frame();
+    fastest = std::max(fastest, BallSpeed());
+    if (i < 5) continue;  // the turn up the lane is silent for a step
+    const float speed = BallSpeed();
+    EXPECT_GE(rolling.GetVolume(), Loudness(speed) - 1e-4f) << "frame " << i << " speed " << speed;
+    EXPECT_LE(rolling.GetVolume(), Loudness(speed + 10.0f)) << "frame " << i << " speed " << speed;
+  }
+  EXPECT_EQ(Int("ballInLane"), 0) << "launched";
+  EXPECT_GT(fastest, 50.0f);
+  EXPECT_EQ(rolling.GetEffect().Get(), sound->GetSFX("ballrolling").Get()) << "looping on source 3";
+  EXPECT_GT(rolling.GetVolume(), 0.05f);
+
+  // The flippers answer too; the ball keeps rolling.
+  table->onAction(1, 1);
+  table->onAction(2, 1);
+  for (int32_t i = 0; i < 5; ++i) Frame();
+  EXPECT_EQ(table->actionSlots[1].get(), 0);
+  EXPECT_EQ(table->actionSlots[2].get(), 0);
+}
+
+}  // namespace
