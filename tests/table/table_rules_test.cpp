@@ -3,15 +3,20 @@
 // players' sums and the lost-ball window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
 
+#include "effects/particle_world.h"
+#include "gfx/buffer.h"
+#include "gfx/vertex_buffer.h"
 #include "kernel/clock.h"
 #include "kernel/controll.h"
 #include "model/mesh.h"
 #include "model/object_entry.h"
 #include "script/detector_callback.h"
+#include "script/lamps.h"
 #include "sound/sound_effect.h"
 #include "sound/sound_source.h"
 #include "support/held_keys.h"
@@ -273,6 +278,65 @@ TEST_F(TableRules, TheLostBallWindowJudgesItsSamplesOnce) {
     EXPECT_EQ(Int("resetBall"), c.reset);
     EXPECT_EQ(kernel->m_clock->GetCountdownState(kLostBallCountdown), 2) << "handled";
   }
+}
+
+// The table's sparkle world.
+class SparkleWorld : public iTableParticleWorld {
+ public:
+  SparkleWorld() { world.Init(8); }
+  void Destroy() override {}
+  cParticleWorld* GetParticleWorld() override { return &world; }
+  cParticleWorld world;
+};
+
+TEST_F(TableRules, LitPrismLampsSparkleWithTheirTextureCoordinates) {
+  auto* sparkle = new SparkleWorld;
+  table->particleWorlds[0] = sparkle;
+  table->prismLamps = 1;
+  cMesh bulb(nullptr, 0);
+  bulb.l_pPhySettings.Device = 19;
+  MATRIX4 base;
+  MatrixTranslation(&base, 1, 2, 3);
+  bulb.SetBaseMatrix(base);
+  sBoundingBox box;
+  box.Set({0, 0, 0}, {2, 0, 0});
+  bulb.SetLocalBoundingBox(box);
+  bulb.VertexBuffer = new cVertexBuffer(kernel, 1, 0);
+  GFXVertexBuffer* vertex = bulb.VertexBuffer->LockElements(BUFFER_LOCK_WRITE);
+  ASSERT_NE(vertex, nullptr);
+  vertex->u = 0.5f;
+  vertex->v = 0.25f;
+  bulb.VertexBuffer->Unlock();
+  XMLEventLamps& lamps = *table->script->getLamps();
+  lamps.setFlickerChance(0);
+  lamps.addMesh(0, &bulb);
+
+  // The script's step writes the lamp's brightness into the bulb first.
+  for (const int32_t status : {LAMPS_ON, LAMPS_OFF}) {
+    SCOPED_TRACE(status);
+    lamps.setStatus(0, status);
+    table->updateRules(kRuleStep);
+    int32_t live = 0;
+    for (int32_t slot = 0; slot < sparkle->world.GetSlotCount(); ++slot) live += sparkle->world.IsFree(slot) ? 0 : 1;
+    EXPECT_EQ(live, status == LAMPS_ON ? 2 : 0) << "the step starts from an empty world";
+  }
+  lamps.setStatus(0, LAMPS_ON);
+  table->updateRules(kRuleStep);
+  const float k = static_cast<float>(sMeshRenderState::Read(bulb.RenderState->Opacity)) / 255.0f;
+  const uint32_t n = static_cast<uint32_t>(std::clamp(k * k, 0.0f, 1.0f) * 255.0f);
+  ASSERT_GT(n, 0u);
+  // Alpha the low byte of 15 n, blue 0.15 n, green 255 v, red 255 u; the
+  // small one alpha and blue n / 2. Sized by the box: 2 x 5 x 0.1.
+  const sParticleDesc& glow = sparkle->world.GetParticle(0);
+  const sParticleDesc& core = sparkle->world.GetParticle(1);
+  EXPECT_NEAR(glow.position.x, 1.0f, 1e-5f);
+  EXPECT_NEAR(glow.position.z, 3.0f, 1e-5f);
+  EXPECT_NEAR(glow.size, 1.0f, 1e-5f);
+  EXPECT_NEAR(core.size, 0.2f, 1e-5f);
+  const uint32_t uv = 0x3Fu << 8 | 0x7Fu;
+  EXPECT_EQ(glow.colour, ((15 * n) & 0xFF) << 24 | static_cast<uint32_t>(0.15f * static_cast<float>(n)) << 16 | uv);
+  EXPECT_EQ(core.colour, (n / 2) << 24 | (n / 2) << 16 | uv);
+  table.reset();  // its script still lists the bulb
 }
 
 }  // namespace
