@@ -37,8 +37,6 @@ namespace zqv {
 
 namespace {
 
-const char* const kLoadPrefix = "load_";
-
 void SetUniformIfPresent(cShader* shader, const char* name, const float* values, int32_t components) {
   cShaderVariable* variable = shader != nullptr ? shader->findVariable(name) : nullptr;
   if (variable == nullptr) return;
@@ -249,52 +247,6 @@ int c_pinballtable::Exit() {
 
 void c_pinballtable::ClearModeFlags() {
   campaignMode = storyMode = replayMode = networkMode = tournamentMode = zombieMode = minigameMode = 0;
-}
-
-int c_pinballtable::OnMessage(const char* text) {
-  if (text == nullptr) return 0;
-  if (std::strcmp(text, "menuDevicePrefer") == 0) {
-    SetVariableInt(variables, "menuDevicePrefer", menuDevicePrefer == 1 ? 1 : 0);
-    return 1;
-  }
-  if (std::strcmp(text, "setMenuDevicePrefer") == 0) {
-    menuDevicePrefer = variables != nullptr && variables->Get("menuDevicePrefer")->GetInt() != 0 ? 1 : 0;
-    return 1;
-  }
-  if (std::strcmp(text, "init_artwork") == 0) {
-    if (artworkEditor == nullptr) artworkEditor = CreateArtworkEditor();
-    return 1;
-  }
-  if (std::strcmp(text, "destroy_artwork") == 0) {
-    if (artworkEditor != nullptr) {
-      artworkEditor->ResetView();
-      artworkEditor->Release();
-      delete artworkEditor;
-      artworkEditor = nullptr;
-    }
-    return 1;
-  }
-  if (std::strcmp(text, "EVENT_BACK_TO_MENU") == 0) {
-    BackToMenu();
-    return 0;
-  }
-  if (std::strcmp(text, "startMiniGameGame") == 0) {
-    if (minigame == nullptr) XThreadTask::RunOnMainThreadAndWait([this] { startMinigame(); });
-    return 0;
-  }
-  if (std::strncmp(text, kLoadPrefix, std::strlen(kLoadPrefix)) == 0) {
-    const std::string id = text + std::strlen(kLoadPrefix);
-    if (table != nullptr) {
-      table->load(id);
-      // The load mutes the effect sources while its sounds load.
-      if (sound != nullptr) {
-        for (int32_t source = 0; source < sound->GetEffectSourceCount(); ++source) sound->SetSourceVolume(source, 1.0f);
-      }
-    }
-    tableId = id;
-    LoadTableDisplay(id);
-  }
-  return 0;
 }
 
 void c_pinballtable::QueueUIRefresh(int32_t code) {

@@ -9,8 +9,10 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "draw2d/screen_fade.h"
@@ -108,6 +110,24 @@ class c_pinballtable : public iBaseEventEntry {
   virtual void RenderScreen(float frameTime);
   virtual void StartFromCommandLine(float frameTime);
   virtual void DrawSecondaryDisplay(cSyncLoop& loop);
+  // Steps of other parts of the screen that the load and the messages
+  // call: the segment displays (the job sets done to 10000 at its end), the
+  // minigame's cabinet artwork, the campaign's messages, the editor coins,
+  // the game kinds' messages, the control messages and the end of a game.
+  // Until those parts land they do nothing (done is still set).
+  virtual void CreateSegmentDisplays(const std::vector<std::string>& meshNames, cSemaphore* done);
+  virtual void LoadMinigameArtwork();
+  virtual int OnCampaignMessage(const char* text);
+  virtual void SaveEditorCoins();
+  virtual void LoadSavedVariables(const std::string& saved);
+  virtual int OnGameKindMessage(const char* text);
+  virtual int OnControlMessage(const char* text);
+  virtual int OnEndOfGameMessage(const char* text);
+  // The names of the achievements in the achievements component's order;
+  // none until that component exists.
+  virtual std::vector<std::string> GetAchievementNames();
+  // The table object's own load (the tests put a stand-in there).
+  virtual void LoadTableObject(const std::string& id);
 
   // The minigame hand-over, on the main thread (the caller waits): makes
   // the minigame, tells it its type and starts it.
@@ -139,6 +159,45 @@ class c_pinballtable : public iBaseEventEntry {
   static bool StepSyncLoop(cSyncLoop& loop, float elapsed);
   // The effect particles' motion over one step of dt.
   static void MoveEffectParticle(const sParticleDesc& initial, sParticleDesc& current, float dt);
+
+  // --- table loading ---
+  // The fourteen segment panel meshes of the "dmd" model, in order.
+  static const std::vector<std::string>& SegmentMeshNames();
+  // Turns the table object into the table of that id in attract mode, on
+  // the calling thread (the loading worker): HUD fonts, achievement lists,
+  // the previous table torn down, the load, the game kind's controls, the
+  // UI codes queued, the attract events and the kind's start message. The
+  // steps that own GPU resources run on the main thread while it waits.
+  void LoadTable(const std::string& id);
+  // The achievement names of the table: list 0 all, then one list by the
+  // first marker each name holds (see AchievementList). The lists are
+  // emptied first; extraTable's names are also looked up with "82_".
+  static void SortAchievements(const std::vector<std::string>& names, const std::string& id,
+                               const std::string& extraTable,
+                               std::array<std::vector<std::string>, kAchievementLists>& lists);
+  // The list (1 to 9) an achievement of the table goes to besides list 0.
+  static int32_t AchievementList(const std::string& name);
+  // The UI code queued after 5: 2 in a minigame game, 1 in any other kind
+  // or with a mission chosen, else 5.
+  int32_t GetLoadModeCode();
+
+  // --- room, light and control options ---
+  // The table's own light settings into the option controls, and back.
+  void RestoreLight();
+  void SaveLight();
+  // A binding's name into a button's two labels or a text control; the Add
+  // forms put it on a new line under what the label shows.
+  void SetKeyLabel(const char* control, int32_t key);
+  void AddKeyLabel(const char* control, int32_t key);
+  void SetGamepadLabel(const char* control, int32_t button);
+  void AddGamepadLabel(const char* control, int32_t button);
+  // "NONE" for -1; "CTRL" spelled "CONTROL"; one word a line.
+  static std::string KeyLabelText(int32_t key);
+  static std::string GamepadLabelText(int32_t button);
+  // One dust mote at most while fewer than 140 float (with
+  // "options_particle" on, the dust then moves); the effect particles
+  // always move.
+  void UpdateDustParticles();
 
   cScreenFade& GetFade() { return fade; }
 
@@ -253,6 +312,33 @@ class c_pinballtable : public iBaseEventEntry {
   int32_t GetUploadState();
   // The local player's position in a network game; -1 without a lobby.
   int32_t GetLocalPlayerIndex();
+
+  // The message handler proper, on the thread it must run on.
+  int HandleMessage(const char* text);
+  // True when a message on this thread runs at once: the main thread, the
+  // loading thread's "load_" and "changeNextTableT", and whatever the
+  // table load sends on its own thread.
+  bool RunsHere(const char* text) const;
+  // Posts the job to the main thread and waits until it sets the
+  // semaphore's count to 10000.
+  static void RunLoaderJob(const std::function<void(cSemaphore*)>& job);
+  void TearDownLoadedTable();
+  void SetHudFonts(const std::string& id);
+  void ShowGameKindControls();
+  void PadCameraZones();
+  void CycleCameraSelector();
+  void StartAttractMode();
+  void SendStartMessages();
+  void MinigameScore(const char* digits);
+  void PublishTableName();
+  void InitArtwork();
+  void EnterArtworkEditor();
+  void LeaveArtworkEditor();
+  void WriteLabel(const char* control, const std::string& name, bool add);
+
+  // The thread that runs LoadTable while it runs.
+  std::atomic<std::thread::id> m_loaderThread{};
+  uint8_t m_networkGameStarted = 0;
 
   cDMD* m_display = nullptr;
   std::unique_ptr<cDMD> m_tableDisplay;  // the one LoadTableDisplay made

@@ -441,6 +441,7 @@ class cRivovidTable : public iXShaderCallback {
   float tiltRealTimer = 0;
   float tiltWarningTimer = 0;
   uint8_t networkPlay = 0;  // a network game drives the table
+  uint8_t skipBallScore = 0;  // replays and tournaments keep no ball scores
 
   float playfieldHeight = 0;  // the playfield's highest y + 0.1, for ball shadows
   VECTOR3 playfieldBoxMin{0, 0, 0};

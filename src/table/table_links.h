@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "math/vector.h"
+#include "table/camera_zone.h"
 
 namespace zqv {
 
@@ -52,6 +53,11 @@ class iTableCamera {
   virtual int32_t GetCameraCount() = 0;
   // Reads the camera description file again.
   virtual void Reload() = 0;
+  // The camera set-ups (the camera number is the index); null when the
+  // camera keeps none.
+  virtual std::vector<cCameraZone>* GetZones() { return nullptr; }
+  // How many set-ups the camera descriptions gave.
+  virtual int32_t GetReadZoneCount() const { return 0; }
 };
 
 // A post-effect chain of the table scene.
@@ -161,6 +167,8 @@ class iTableFigures {
   virtual void RenderLayer2() {}
   // Clears the figures, requests and lists (the play screen leaving).
   virtual void Reset() {}
+  // Reads the table's figures configuration (the play screen's load).
+  virtual void LoadConfig() {}
   // Takes the oldest message the mode wants delivered to the play screen;
   // false when none waits.
   virtual bool TakeMessage(std::string* text) {

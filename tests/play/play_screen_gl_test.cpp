@@ -260,7 +260,10 @@ TEST_F(PlayScreen, WithoutAMinigameFactoryNothingIsMadeAndTheHandOverRunsOnTheMa
   });
   while (!done.load()) XThreadTask::RunQueued(true);
   sender.join();
-  EXPECT_NE(screen->minigame, nullptr) << "made before the sender went on";
+  // A message from a thread other than the loading one waits for the main
+  // thread's queue.
+  XThreadTask::RunQueued(true);
+  EXPECT_NE(screen->minigame, nullptr);
   EXPECT_TRUE(madeOnMain.load());
 }
 

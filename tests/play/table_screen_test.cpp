@@ -1,5 +1,5 @@
-// The play screen drives its table: "load_" + id loads it and turns the
-// effect sources the load muted back up; each frame's logic phase passes the
+// The play screen drives its table: "load_" + id (on the loading thread)
+// loads it and turns the effect sources the load muted back up; each frame's logic phase passes the
 // keys and runs the table's frame; leaving waits for the physics step.
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -11,6 +11,7 @@
 #include "kernel/variable_table.h"
 #include "play/pinball_table.h"
 #include "sound/sound_manager.h"
+#include "support/load_on_worker.h"
 #include "table/table.h"
 #include "table/table_frame.h"
 
@@ -54,9 +55,10 @@ TEST(TableScreen, LoadTurnsTheEffectSourcesUpAndTheFrameRunsTheTable) {
   {
     c_pinballtable screen("game");
     ASSERT_NE(screen.table, nullptr) << "the screen makes its table";
-    screen.table->tableId = "t";  // loaded already: the same id again resets only
+    screen.table->tableId = "t";  // loaded already: it is taken down first
     sound->SetSourceVolume(-1, 0.0f);
-    screen.OnMessage("load_t");
+    testsupport::RunLoadOnWorker([&screen] { screen.OnMessage("load_t"); });
+    EXPECT_EQ(screen.table->getTableId(), "t");
     for (int32_t source = 0; source < sound->GetEffectSourceCount(); ++source) {
       EXPECT_EQ(sound->GetSourceVolumeFactor(source), 1.0f) << source;
     }

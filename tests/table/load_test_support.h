@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kernel/named_signal.h"
+#include "support/load_on_worker.h"
 #include "kernel/thread_task.h"
 #include "table/table_load.h"
 
@@ -72,24 +73,6 @@ class RecordingPool : public iTableLoadPool {
   std::vector<sJob> m_waiting;
 };
 
-// Runs load on a worker; meanwhile this thread runs the main queue and
-// answers the fade hand-over. Returns once the load has returned and the
-// queue is empty.
-inline void RunLoadOnWorker(const std::function<void()>& load) {
-  XThreadTask::IsMainThread();  // this thread is the main one
-  std::atomic<bool> done{false};
-  std::thread worker([&] {
-    load();
-    done = true;
-  });
-  cNamedSignal* fade = GetNamedSignal(kScreenToBlackSignal);
-  while (!done) {
-    XThreadTask::RunQueued(true);
-    if (fade->Get() == "start") fade->Set("end");
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  worker.join();
-  XThreadTask::RunQueued(true);
-}
+using testsupport::RunLoadOnWorker;
 
 }  // namespace zqv::tabletest

@@ -1,0 +1,279 @@
+// The table load of the play screen: it runs on the loading worker, hands
+// the steps that own GPU resources to the main thread and waits for each,
+// and leaves the in-game controls to the UI codes it queues.
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "kernel/locks.h"
+#include "kernel/thread_task.h"
+#include "kernel/variable.h"
+#include "kernel/variable_table.h"
+#include "play/pinball_table.h"
+#include "play/play_controls.h"
+#include "play/table_catalogue.h"
+#include "script/event_base.h"
+#include "sound/sound_manager.h"
+#include "table/table.h"
+#include "table/table_links.h"
+#include "tablephy/physics_rewind.h"
+#include "ui/dialog_base.h"
+#include "ui/dialog_image.h"
+#include "ui/dialog_radio_panel.h"
+#include "ui/dialog_scrollbar.h"
+#include "ui/dialog_text.h"
+
+namespace zqv {
+
+namespace {
+
+constexpr int32_t kJobDone = 10000;
+
+void SetPanelTextures(const char* texture) {
+  for (const char* name : {"menu_ingame_panel", "menu_ingame_panel_alt"}) {
+    if (auto* image = static_cast<cDialogImage*>(FindControl(name, DIALOG_TYPE_IMAGE))) image->SetTexture(texture);
+  }
+}
+
+void SetButtonVisible(const char* name, bool visible) {
+  if (cDialogBase* button = FindControl(name, DIALOG_TYPE_BUTTON)) button->SetVisible(visible, true);
+}
+
+std::string Upper(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  return text;
+}
+
+}  // namespace
+
+const std::vector<std::string>& c_pinballtable::SegmentMeshNames() {
+  static const std::vector<std::string> names = {
+      "dmd_score01",     "dmd_score02",      "dmd_score03",      "dmd_score04",       "dmd_highscore",
+      "dmd_credit",      "dmd_gtb",          "dmd_segment_end",  "dmd_block_high",    "dmd_block_credit",
+      "dmd_block_gtb_up", "dmd_block_gtb_down", "dmd_block_match", "dmd_block_ball"};
+  return names;
+}
+
+int32_t c_pinballtable::AchievementList(const std::string& name) {
+  static const std::pair<const char*, int32_t> kMarkers[] = {
+      {"_CHECKPOINT_", 4},       {"_CHALLENGE_", 5}, {"_SURVIVOR_", 6}, {"_LAMPHUNTER_", 7},
+      {"_TARGETELIMINATOR_", 8}, {"_90SEC_", 9},     {"_SIMULATION_", 3}, {"_SCORE_", 3},
+      {"_STORY_ACHIEVEMENT", 2},
+  };
+  for (const auto& [marker, list] : kMarkers) {
+    if (name.find(marker) != std::string::npos) return list;
+  }
+  return 1;
+}
+
+void c_pinballtable::SortAchievements(const std::vector<std::string>& names, const std::string& id,
+                                      const std::string& extraTable,
+                                      std::array<std::vector<std::string>, kAchievementLists>& lists) {
+  for (auto& list : lists) list.clear();
+  auto pass = [&](const std::string& prefix) {
+    for (const std::string& name : names) {
+      if (name.find(prefix) == std::string::npos) continue;
+      lists[0].push_back(name);
+      lists[static_cast<size_t>(AchievementList(name))].push_back(name);
+    }
+  };
+  pass(Upper(id) + "_");
+  if (!extraTable.empty() && id == extraTable) pass(Upper(id) + "82_");
+}
+
+int32_t c_pinballtable::GetLoadModeCode() {
+  if (minigameMode != 0) return 2;
+  const bool kind = campaignMode != 0 || zombieMode != 0 || storyMode != 0 || replayMode != 0 ||
+                    tournamentMode != 0 || networkMode != 0;
+  const bool mission = table != nullptr && table->getInfo(54) != 0;
+  return kind || mission ? 1 : 5;
+}
+
+void c_pinballtable::RunLoaderJob(const std::function<void(cSemaphore*)>& job) {
+  // The semaphore lives on this stack: the job sets it last, and the
+  // loader does not return before it has.
+  cSemaphore done;
+  XThreadTask::RunOnMainThread([&job, &done] { job(&done); });
+  done.Wait();
+}
+
+void c_pinballtable::SetHudFonts(const std::string& id) {
+  bool scoreFont = false;
+  for (const std::string& word : GetTableCatalogueLists().scoreFontWords) {
+    if (!word.empty() && id.find(word) != std::string::npos) scoreFont = true;
+  }
+  for (const char* name : {"ingame_score_alt", "ingame_score"}) {
+    if (auto* text = static_cast<cDialogText*>(FindControl(name, DIALOG_TYPE_TEXT))) {
+      text->SetFont(scoreFont ? "score_em" : "ingame");
+    }
+  }
+  for (const char* name : {"ingame_ball_alt", "ingame_time_alt", "ingame_ball", "ingame_time", "gtb"}) {
+    if (auto* text = static_cast<cDialogText*>(FindControl(name, DIALOG_TYPE_TEXT))) text->SetFont("ingame");
+  }
+}
+
+void c_pinballtable::TearDownLoadedTable() {
+  SendToSelf("save_light");
+  if (sound != nullptr) {
+    for (int32_t source = 0; source < sound->GetEffectSourceCount(); ++source) sound->StopSource(source);
+  }
+  SetPanelTextures(nullptr);
+  RunLoaderJob([this](cSemaphore* done) {
+    if (table != nullptr) table->unload();
+    done->Modify([](int& count) { count = kJobDone; });
+  });
+  // "real_dmd_image", "real_lcd_image" and "menu_dmd_image" drop their
+  // directly assigned texture here once image controls can hold one.
+  RunLoaderJob([this](cSemaphore* done) {
+    // The segment texts own render targets: they go on the main thread.
+    // They are made (and deleted) once the segment displays exist.
+    hudTexts.fill(nullptr);
+    done->Modify([](int& count) { count = kJobDone; });
+  });
+}
+
+void c_pinballtable::ShowGameKindControls() {
+  if (replayMode != 0 || tournamentMode != 0) {
+    if (table != nullptr) {
+      if (table->replayRing != nullptr) table->replayRing->init(300);
+      table->skipBallScore = 1;
+    }
+    SetButtonVisible("button_yes_normal", true);
+    for (const char* name : {"button_yes_network", "ingame_network", "ingame_next_player"}) {
+      SetButtonVisible(name, false);
+    }
+  } else if (networkMode != 0) {
+    m_networkGameStarted = 0;
+    if (table != nullptr) {
+      table->skipBallScore = 0;
+      if (table->replayRing != nullptr) table->replayRing->init(15);
+    }
+    SetButtonVisible("button_yes_normal", false);
+    SetButtonVisible("button_yes_network", true);
+  } else {
+    SetButtonVisible("button_yes_normal", true);
+    for (const char* name : {"button_yes_network", "ingame_network", "ingame_next_player"}) {
+      SetButtonVisible(name, false);
+    }
+  }
+}
+
+void c_pinballtable::PadCameraZones() {
+  if (table == nullptr || table->camera == nullptr) return;
+  std::vector<cCameraZone>* zones = table->camera->GetZones();
+  if (zones == nullptr) return;
+  // Four default cameras after those the descriptions gave.
+  const size_t wanted = static_cast<size_t>(std::max(0, table->camera->GetReadZoneCount())) + 4;
+  while (zones->size() < wanted) zones->push_back(cCameraZone());
+}
+
+void c_pinballtable::CycleCameraSelector() {
+  if (auto* selector = static_cast<cDialogRadioPanel*>(FindControl("slider_camnum", DIALOG_TYPE_RADIOPANEL))) {
+    // Through two other entries and back, so the camera page refreshes
+    // whatever was chosen.
+    const int32_t chosen = selector->GetIndex();
+    for (int32_t index : {3, 4, chosen}) selector->SetIndex(index, false, true);
+  }
+  if (table != nullptr && variables != nullptr) table->onAction(6, variables->Get("camera")->GetInt());
+}
+
+void c_pinballtable::StartAttractMode() {
+  if (table == nullptr || table->script == nullptr) return;
+  RefreshUI(134);
+  if (sound != nullptr) sound->Update();  // the sound tasks the load queued
+  table->script->setRoot("demo");
+  table->script->callEvent("demo", nullptr, nullptr);
+  table->script->callEvent("demo_backglass", nullptr, nullptr);
+}
+
+void c_pinballtable::SendStartMessages() {
+  // Plain, story and network games start later, by their own messages.
+  if (zombieMode != 0) SendToSelf("startZombieGame");
+  if (minigameMode != 0) SendToSelf("startMiniGameGame");
+  if (campaignMode != 0) SendToSelf("startCampaignGame");
+  if (replayMode != 0 || tournamentMode != 0) SendToSelf("startTournementGame");
+}
+
+void c_pinballtable::LoadTable(const std::string& id) {
+  // Messages this thread sends the screen during the load run at once.
+  const std::thread::id before = m_loaderThread.exchange(std::this_thread::get_id());
+
+  SetHudFonts(id);
+  if (cDialogBase* bar = FindControl("table_rules_scrollbar", DIALOG_TYPE_SCROLLBAR)) {
+    static_cast<cDialogScrollbar*>(bar)->AddScroll(0.0f, 2000.0f);  // the rules start at one end
+  }
+  SortAchievements(GetAchievementNames(), id, GetTableCatalogueLists().extraAchievementPrefixTable,
+                   modeAchievements);
+  if (table != nullptr && !table->getTableId().empty()) TearDownLoadedTable();
+  if (table != nullptr) table->ballCount = 3;  // the description's "counter" replaces it
+  SetPanelTextures("panel");
+  tableLoaded = 1;
+  LoadTableObject(id);
+  if (minigameMode != 0) XThreadTask::RunOnMainThreadAndWait([this] { LoadMinigameArtwork(); });
+  ShowGameKindControls();
+  RunLoaderJob([this](cSemaphore* done) { CreateSegmentDisplays(SegmentMeshNames(), done); });
+
+  if (variables != nullptr) variables->Get("options_background_type_old")->SetInt(-1);
+  if (cDialogBase* hud = FindControl("ingame")) hud->ReloadResources();
+
+  ClearUIRefreshQueue();
+  for (int32_t code = 81; code <= 148; ++code) QueueUIRefresh(code);
+  QueueUIRefresh(139);
+  QueueUIRefresh(140);
+  SendToSelf("restore_light");
+  QueueUIRefresh(5);
+  QueueUIRefresh(GetLoadModeCode());
+  for (int32_t code : {29, 49, 50, 39, 45, 35, 36}) QueueUIRefresh(code);
+
+  PadCameraZones();
+  CycleCameraSelector();
+  StartAttractMode();
+  RefreshUI(56);
+  if (storyMode != 0 && variables != nullptr) {
+    cVariable* mode = variables->Get("options_gamemod");
+    const int32_t saved = mode->GetInt();
+    mode->SetInt(7);
+    RefreshUI(9);
+    mode->SetInt(saved);
+  }
+  SendStartMessages();
+
+  if (id == "artwork") {
+    RunLoaderJob([this](cSemaphore* done) {
+      SendToSelf("init_artwork");
+      done->Modify([](int& count) { count = kJobDone; });
+    });
+  }
+  SetButtonVisible("main_button_artwork", id == "artwork");
+  if (table != nullptr && table->soldierManager != nullptr) table->soldierManager->LoadConfig();
+  QueueUIRefresh(57);
+  QueueUIRefresh(82);
+
+  m_loaderThread = before;
+}
+
+void c_pinballtable::LoadTableObject(const std::string& id) {
+  if (table == nullptr) return;
+  table->load(id);
+  // The load mutes the effect sources while its sounds load.
+  if (sound != nullptr) {
+    for (int32_t source = 0; source < sound->GetEffectSourceCount(); ++source) sound->SetSourceVolume(source, 1.0f);
+  }
+  // Until the segment displays and the HUD draw the table's display, the
+  // screen shows it as a strip.
+  LoadTableDisplay(id);
+}
+
+void c_pinballtable::CreateSegmentDisplays(const std::vector<std::string>& meshNames, cSemaphore* done) {
+  (void)meshNames;
+  if (done != nullptr) done->Modify([](int& count) { count = kJobDone; });
+}
+
+void c_pinballtable::LoadMinigameArtwork() {}
+
+std::vector<std::string> c_pinballtable::GetAchievementNames() { return {}; }
+
+}  // namespace zqv

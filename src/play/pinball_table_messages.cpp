@@ -1,0 +1,262 @@
+// The play screen's named messages, tested in a fixed order: some return at
+// once, the others let the later tests see the same text. A message that
+// arrives off the main thread (the table script's, from the physics step)
+// is handed to the main thread in order; only the table load's own
+// messages run on the loading thread.
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "kernel/thread_task.h"
+#include "kernel/variable.h"
+#include "kernel/variable_table.h"
+#include "play/pinball_table.h"
+#include "play/play_controls.h"
+#include "play/play_links.h"
+#include "table/table.h"
+
+namespace zqv {
+
+namespace {
+
+constexpr float kEditorStep = 0.016666668f;  // one editor step of 1/60 s
+
+bool Is(const char* text, const char* name) { return std::strcmp(text, name) == 0; }
+bool Contains(const char* text, const char* name) { return std::strstr(text, name) != nullptr; }
+
+// The named messages that queue one UI code each and go on.
+struct sCodeName {
+  const char* name;
+  int32_t code;
+};
+
+constexpr sCodeName kSliderLooks[] = {
+    {"CHANGE_SLIDERS_SMALL", 74},        {"CHANGE_SLIDERS_FULL", 76}, {"CHANGE_SLIDERS_SMALL_MOBILE", 75},
+    {"CHANGE_SLIDERS_FULL_MOBILE", 77}, {"CHANGE_SLIDERS_CONT", 78},
+};
+
+constexpr sCodeName kRoomViews[] = {
+    {"EVENT_BG_DECORATION", 58},  {"EVENT_BG_FLOOR", 59},        {"EVENT_BG_WALL", 60},
+    {"EVENT_BG_COUCHE", 61},      {"EVENT_BG_PILLOW", 62},       {"EVENT_BG_PICTURES", 63},
+    {"EVENT_BG_CARPET", 64},      {"EVENT_BG_COMODE", 65},       {"EVENT_BG_BALLTYPE", 66},
+    {"EVENT_BG_AMBIENCETYPE", 67}, {"EVENT_BG_ENVHUE", 68},      {"EVENT_BG_AMBIENTSOUND", 69},
+    {"EVENT_BG_LIGHTS", 70},      {"EVENT_BG_POSTEFFECT", 71},   {"EVENT_BG_GRAPHICS", 72},
+    {"EVENT_BG_TABLESKIN", 73},
+};
+
+// The game kinds' messages, which return 0 (their starts: "Kinds of game").
+constexpr const char* kGameKindNames[] = {
+    "changeNextTableT", "replayStart",        "networkStart",     "tournamentStart",   "storyStart",
+    "zombieStart",      "miniGameStart",      "campaignStart",    "mission_end_prepare", "mission_new_start",
+    "mission_end",
+};
+constexpr const char* kGameStartNames[] = {
+    "startNetworkGame", "startTournementGame", "startStoryGame",
+    "startCampaignGame", "startMiniGameGame",  "startZombieGame",
+};
+
+template <size_t N>
+bool QueueCodeOf(c_pinballtable& screen, const char* text, const sCodeName (&table)[N]) {
+  for (const sCodeName& entry : table) {
+    if (Is(text, entry.name)) {
+      screen.QueueUIRefresh(entry.code);
+      return true;
+    }
+  }
+  return false;
+}
+
+template <size_t N>
+bool IsOneOf(const char* text, const char* const (&names)[N]) {
+  for (const char* name : names) {
+    if (Is(text, name)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool c_pinballtable::RunsHere(const char* text) const {
+  if (XThreadTask::IsMainThread()) return true;
+  if (Contains(text, "load_") || Is(text, "changeNextTableT")) return true;
+  return m_loaderThread.load() == std::this_thread::get_id();
+}
+
+int c_pinballtable::OnMessage(const char* text) {
+  if (text == nullptr) return 1;
+  if (!RunsHere(text)) {
+    // The main thread's queue keeps the order the messages came in.
+    std::shared_ptr<bool> alive = m_alive;
+    XThreadTask::RunOnMainThread([this, alive, copy = std::string(text)] {
+      if (*alive) HandleMessage(copy.c_str());
+    });
+    return 0;
+  }
+  return HandleMessage(text);
+}
+
+int c_pinballtable::HandleMessage(const char* text) {
+  if (text == nullptr) return 1;
+  if (Contains(text, "minigame_score_")) {
+    MinigameScore(text + std::strlen("minigame_score_"));
+    return 1;
+  }
+  if (Is(text, "menuDevicePrefer")) {
+    if (variables != nullptr) variables->Get("menuDevicePrefer")->SetInt(menuDevicePrefer == 1 ? 1 : 0);
+    return 1;
+  }
+  if (Is(text, "setMenuDevicePrefer")) {
+    menuDevicePrefer = variables != nullptr && variables->Get("menuDevicePrefer")->GetInt() != 0 ? 1 : 0;
+    return 1;
+  }
+  OnCampaignMessage(text);
+  if (Is(text, "init_artwork")) {
+    InitArtwork();
+    return 1;
+  }
+  if (Is(text, "destroy_artwork")) {
+    if (artworkEditor != nullptr) {
+      SaveEditorCoins();
+      artworkEditor->ResetView();
+      artworkEditor->Release();
+      delete artworkEditor;
+      artworkEditor = nullptr;
+    }
+    return 1;
+  }
+  if (Is(text, "save_securecoin")) SaveEditorCoins();
+  if (artworkEditor != nullptr) artworkEditor->HandleMessage(text);
+  if (Contains(text, "main_button_artwork")) EnterArtworkEditor();
+  if (Contains(text, "artwork_button_back")) LeaveArtworkEditor();
+  if (Is(text, "EVENT_FIREBALL_ON") && table != nullptr) table->onAction(77, 1);
+  if (Is(text, "EVENT_FIREBALL_OFF") && table != nullptr) table->onAction(77, 0);
+  if (Is(text, "EVENT_SHAKECAM") && table != nullptr) table->onAction(81, 0);
+  if (Is(text, "EVENT_BACK_TO_MENU")) BackToMenu();
+  if (Is(text, "EVENT_DEFAULT_CONTROLLER")) QueueUIRefresh(49);
+  if (Is(text, "EVENT_DEFAULT_KEYBOARD")) QueueUIRefresh(50);
+  QueueCodeOf(*this, text, kSliderLooks);
+  QueueCodeOf(*this, text, kRoomViews);
+  if (Is(text, "GET_TABLE_NAME")) PublishTableName();
+
+  if (IsOneOf(text, kGameKindNames)) {
+    OnGameKindMessage(text);
+    return 0;
+  }
+  if (Contains(text, "miniGameID_")) {
+    const std::string whole = text;
+    minigameId = whole.size() > 11 ? whole.substr(11) : std::string();  // from the twelfth character
+    return 0;
+  }
+  if (Is(text, "restore_light")) {
+    RestoreLight();
+    return 0;
+  }
+  if (Is(text, "save_light")) {
+    SaveLight();
+    return 0;
+  }
+  if (Is(text, "STEAM_GameOverlayActivated") || Is(text, "applicationDidEnterBackground") ||
+      Is(text, "controllerDisconnected")) {
+    QueueUIRefresh(79);  // pause into the in-game options
+    return 0;
+  }
+  if (IsOneOf(text, kGameStartNames)) {
+    OnGameKindMessage(text);
+    return 0;
+  }
+
+  if (Contains(text, "DIALOG")) return OnControlMessage(text);
+  if (Contains(text, "load_")) {
+    char word[256] = {};
+    if (std::sscanf(text, "load_%255s", word) != 1) return 1;  // no id: nothing to load
+    tableId = word;
+    if (table != nullptr) table->onAction(54, 0);
+    LoadTable(std::string(tableId));
+    return 1;
+  }
+  return OnEndOfGameMessage(text);
+}
+
+void c_pinballtable::MinigameScore(const char* digits) {
+  errno = 0;
+  char* end = nullptr;
+  const long score = std::strtol(digits, &end, 10);
+  // A rest that is no int is ignored.
+  if (end == digits || errno == ERANGE || score < INT_MIN || score > INT_MAX) return;
+  // The score goes to the local leaderboard store (and the best score to
+  // "ingame_top_score_level_text") once that store exists.
+}
+
+void c_pinballtable::PublishTableName() {
+  if (variables == nullptr) return;
+  variables->Get("currentFullTableName")->SetString(GetTableTitle());
+  variables->Get("currentTableType")->SetString(table != nullptr ? table->getTableVariant() : std::string());
+}
+
+void c_pinballtable::InitArtwork() {
+  if (artworkEditor == nullptr) artworkEditor = CreateArtworkEditor();
+  if (artworkEditor == nullptr) return;
+  // The table's artwork hooks and the saved artwork of the table come with
+  // the editor's own drawing.
+  artworkEditor->Update(kEditorStep);
+  if (variables != nullptr) {
+    const std::string saved = variables->Get("editorCoinValueSave")->GetString();
+    if (saved.size() > 1) LoadSavedVariables(saved);
+  }
+  artworkEditor->ResetState();
+  artworkEditor->ResetView();
+  artworkEditor->active = false;
+  QueueUIRefresh(89);
+}
+
+void c_pinballtable::EnterArtworkEditor() {
+  if (artworkEditor == nullptr) return;
+  artworkEditor->active = true;
+  artworkEditor->OpenPanels();
+  artworkEditor->ApplyView();
+  artworkEditor->Update(kEditorStep);
+  if (table != nullptr) table->onAction(74, 0);  // materials again, with the playfield's lightmap
+  QueueUIRefresh(89);
+}
+
+void c_pinballtable::LeaveArtworkEditor() {
+  if (artworkEditor == nullptr) return;
+  artworkEditor->active = false;
+  artworkEditor->ResetView();
+  QueueUIRefresh(82);
+  artworkEditor->ResetState();
+  QueueUIRefresh(89);
+}
+
+int c_pinballtable::OnCampaignMessage(const char* text) {
+  (void)text;
+  return 0;
+}
+
+void c_pinballtable::SaveEditorCoins() {}
+
+void c_pinballtable::LoadSavedVariables(const std::string& saved) { (void)saved; }
+
+int c_pinballtable::OnGameKindMessage(const char* text) {
+  if (Is(text, "startMiniGameGame") && minigame == nullptr) {
+    XThreadTask::RunOnMainThreadAndWait([this] { startMinigame(); });
+  }
+  return 0;
+}
+
+int c_pinballtable::OnControlMessage(const char* text) {
+  (void)text;
+  return 0;
+}
+
+int c_pinballtable::OnEndOfGameMessage(const char* text) {
+  (void)text;
+  return 0;
+}
+
+}  // namespace zqv

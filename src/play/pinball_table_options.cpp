@@ -1,0 +1,164 @@
+// The room, light and control options of the play screen: each table keeps
+// its own light settings in variables named by control and table id, the
+// binding labels show key and button names, and dust floats in the room.
+#include <string>
+
+#include "effects/particle_world.h"
+#include "gfx/camera_manager.h"
+#include "kernel/clock.h"
+#include "kernel/controll.h"
+#include "kernel/random.h"
+#include "kernel/text_util.h"
+#include "kernel/variable.h"
+#include "kernel/variable_table.h"
+#include "play/pinball_table.h"
+#include "play/play_controls.h"
+#include "table/table.h"
+#include "ui/dialog_button.h"
+#include "ui/dialog_radio_panel.h"
+#include "ui/dialog_slider.h"
+#include "ui/dialog_text.h"
+
+namespace zqv {
+
+namespace {
+
+// In the order they are restored.
+constexpr const char* kRestoredSliders[] = {
+    "slider_led_coloring_hue", "slider_led_coloring_saturation", "slider_coloring_hue",
+    "slider_coloring_saturation", "slider_lightmap", "slider_light",
+    "slider_lightmap_force", "slider_flashing", "slider_afterglow",
+    "slider_ledmod",
+};
+// In the order they are stored.
+constexpr const char* kStoredSliders[] = {
+    "slider_flashing", "slider_afterglow", "slider_ledmod", "slider_lightmap_force",
+    "slider_led_coloring_hue", "slider_led_coloring_saturation", "slider_coloring_hue",
+    "slider_coloring_saturation", "slider_lightmap", "slider_light",
+};
+
+constexpr int32_t kDustAliveLimit = 140;
+
+cDialogSlider* FindSlider(const char* name) {
+  return static_cast<cDialogSlider*>(FindControl(name, DIALOG_TYPE_SLIDER));
+}
+
+void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+}
+
+// Two-word names take two lines.
+std::string OneWordALine(std::string name) {
+  for (char& c : name) {
+    if (c == ' ') c = '\n';
+  }
+  return name;
+}
+
+float Spread(int32_t range, float scale) {
+  return (static_cast<float>(NextRandom() % range) / 1000.0f - 1.0f) * scale;
+}
+
+}  // namespace
+
+void c_pinballtable::RestoreLight() {
+  if (table == nullptr || variables == nullptr) return;
+  const std::string id = table->getTableId();
+  if (id.empty()) return;
+  if (auto* room = static_cast<cDialogRadioPanel*>(FindControl("switch_room", DIALOG_TYPE_RADIOPANEL))) {
+    // Its control message changes the room.
+    room->SetIndex(static_cast<int32_t>(variables->Get("switch_room_" + id)->GetFloat()), true, false);
+  }
+  for (const char* name : kRestoredSliders) {
+    if (cDialogSlider* slider = FindSlider(name)) {
+      slider->SetValue(variables->Get(std::string(name) + "_" + id)->GetFloat(), false, false);
+    }
+  }
+  // Its script applies the restored settings.
+  if (cDialogSlider* ledmod = FindSlider("slider_ledmod")) ledmod->QueueEvent("onValueChanged");
+}
+
+void c_pinballtable::SaveLight() {
+  if (table == nullptr || variables == nullptr || tableLoaded != 0) return;
+  const std::string id = table->getTableId();
+  if (id.empty()) return;
+  auto* room = static_cast<cDialogRadioPanel*>(FindControl("switch_room", DIALOG_TYPE_RADIOPANEL));
+  if (room == nullptr) return;
+  variables->Get("switch_room_" + id)->SetInt(room->GetIndex());
+  for (const char* name : kStoredSliders) {
+    if (cDialogSlider* slider = FindSlider(name)) variables->Get(std::string(name) + "_" + id)->SetFloat(slider->GetValue());
+  }
+}
+
+std::string c_pinballtable::KeyLabelText(int32_t key) {
+  if (key == -1) return "NONE";
+  std::string name = cXControll::GetKeyName(key);
+  ReplaceAll(name, "CTRL", "CONTROL");
+  return OneWordALine(name);
+}
+
+std::string c_pinballtable::GamepadLabelText(int32_t button) {
+  if (button == -1) return "NONE";
+  return OneWordALine(cXControll::GetGamepadButtonName(button));
+}
+
+void c_pinballtable::WriteLabel(const char* control, const std::string& name, bool add) {
+  cDialogBase* found = FindControl(control);
+  if (found == nullptr) return;
+  if (found->GetType() == DIALOG_TYPE_BUTTON) {
+    auto* button = static_cast<cDialogButton*>(found);
+    std::string text = name;
+    if (add) {
+      const std::string shown = button->GetLabel() != nullptr ? WideToUtf8(button->GetLabel()->GetDisplayText()) : "";
+      text = shown + "\n" + name;
+    }
+    button->SetLabel(text);
+  } else if (found->GetType() == DIALOG_TYPE_TEXT) {
+    auto* label = static_cast<cDialogText*>(found);
+    label->SetTextUtf8(add ? WideToUtf8(label->GetDisplayText()) + "\n" + name : name);
+  }
+}
+
+void c_pinballtable::SetKeyLabel(const char* control, int32_t key) { WriteLabel(control, KeyLabelText(key), false); }
+void c_pinballtable::AddKeyLabel(const char* control, int32_t key) { WriteLabel(control, KeyLabelText(key), true); }
+void c_pinballtable::SetGamepadLabel(const char* control, int32_t button) {
+  WriteLabel(control, GamepadLabelText(button), false);
+}
+void c_pinballtable::AddGamepadLabel(const char* control, int32_t button) {
+  WriteLabel(control, GamepadLabelText(button), true);
+}
+
+void c_pinballtable::UpdateDustParticles() {
+  const float frameTime = clock != nullptr ? clock->GetElapsedTime() : 0.0f;
+  const bool dust = variables != nullptr && variables->Get("options_particle")->GetFloat() != 0.0f;
+  if (dust && dustParticles != nullptr) {
+    int32_t alive = 0;
+    for (int32_t slot = 0; slot < dustParticles->GetSlotCount(); ++slot) {
+      if (!dustParticles->IsFree(slot)) ++alive;
+    }
+    if (alive < kDustAliveLimit) {
+      const VECTOR3 eye = camera != nullptr ? camera->GetEye() : VECTOR3{0, 0, 0};
+      sParticleDesc mote;
+      // Each component draws its own random number, in this order.
+      mote.position.x = eye.x + Spread(2000, 150.0f);
+      mote.position.y = eye.y + Spread(2000, 150.0f);
+      mote.position.z = eye.z + Spread(2000, 150.0f);
+      mote.velocity.x = Spread(2000, 15.0f);
+      mote.velocity.y = Spread(2000, 15.0f);
+      mote.velocity.z = Spread(2000, 15.0f);
+      mote.life = (static_cast<float>(NextRandom() % 1000) / 1000.0f + 1.5f) * 2.0f;
+      mote.size = 0.0f;
+      mote.growth = (static_cast<float>(NextRandom() % 1000) / 2000.0f + 0.5f) * 0.5f * 0.25f;
+      mote.rotation = static_cast<float>(NextRandom() % 3140) / 1000.0f;
+      mote.spin = static_cast<float>(NextRandom() % 10 - 5) / 10000.0f;
+      mote.colour = 0xFFFFFFFFu;
+      dustParticles->Spawn(mote);
+    }
+    dustParticles->Update(frameTime);
+  }
+  if (effectParticles != nullptr) effectParticles->Update(frameTime);
+}
+
+}  // namespace zqv
