@@ -282,19 +282,6 @@ void c_pinballtable::RefreshUI(int32_t code) { (void)code; }
 
 void c_pinballtable::NextPlayer() {}
 
-void c_pinballtable::UpdateInGameMenu(float frameTime) {
-  flipperCallCount = 0;
-  if (table == nullptr || table->getTableId().empty()) return;
-  table->flipperKeyHook = [this] { OnFlipperCallback(); };
-  table->onFlipperKey();
-  table->update(frameTime);
-}
-
-void c_pinballtable::RenderScreen(float frameTime) {
-  if (m_tableDisplay != nullptr) m_tableDisplay->Update(frameTime);
-  DrawDisplayStrip();
-}
-
 void c_pinballtable::StartFromCommandLine(float frameTime) { (void)frameTime; }
 
 void c_pinballtable::DrawSecondaryDisplay(cSyncLoop& loop) { (void)loop; }

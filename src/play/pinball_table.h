@@ -233,6 +233,38 @@ class c_pinballtable : public iBaseEventEntry {
   // step sets it to 0 before the keys are read.
   static int32_t flipperCallCount;
 
+  // The table view's shift beside the open menu panel, in normalised device
+  // coordinates (x right, y up); the composition moves the projection by it.
+  static float menuOffset[2];
+  // 1 while the in-game menu is open; the UI refresher sets and clears it.
+  static uint8_t menuOpen;
+  // How far the menu blur has faded in, 0..1.
+  static float menuBlurAmount;
+  // The camera's inverse view and projection before this frame's table
+  // update, for picking on the screen.
+  static float pickInverseView[16];
+  static float pickProjection[16];
+
+  // The chain's scene: clears the current target and draws the table;
+  // while motion blur is on, writes this frame's view x projection.
+  void DrawScene(float* viewProjection);
+  // The motion blur's velocity image: the table's velocity draws through
+  // the shader "velocity".
+  void DrawVelocity();
+  // The cabinet's logo and texture for the minigame being started (main
+  // thread); an id without artwork changes nothing.
+  void LoadMinigameArtwork();
+  // The table scene into the current target. Until the table has its own
+  // scene pass: its objects as they stand, then the balls.
+  virtual void RenderTableScene();
+  // The scene capture's resolution scale by "options_rescale" and its
+  // sample count by "options_MSAA".
+  static float CaptureScale(float rescale);
+  static int32_t CaptureSamples(int32_t msaa);
+  // A board's standing in per cent: ceil(rank / entries x 100), or "--"
+  // without a record (rank 0 or no entries).
+  static std::string BoardStanding(int64_t rank, int64_t entries);
+
   // --- kernel components, copied by the constructor (not owned) ---
   cXWindow* window = nullptr;
   cXD3D* device = nullptr;
@@ -308,6 +340,20 @@ class c_pinballtable : public iBaseEventEntry {
   void SetDisplayOpacity();
   void BackOutOfMenus();
   void PlaceListener();
+  // The composition's post-effect chain: built once per table, then the
+  // capture quality, the menu blur, the previews, the focus and the frame.
+  void BuildGlowChain();
+  void RenderThroughChain(float frameTime, bool vr);
+  // In-game menu step parts.
+  void StepModePage();
+  void StepIdleHiding(bool mainPage, bool freecamPage, bool vr);
+  void StepBindingPages(float frameTime);
+  // Stores the captured key or button (-1 clears) for the action being
+  // bound and moves the page on: primary, then "_alt", then closed.
+  void StoreBinding(int32_t code, bool gamepad);
+  // The captured binding on its label: the name alone for the primary, on a
+  // new line after it for the secondary.
+  void ShowCapturedBinding(const std::string& label, int32_t code, bool gamepad, bool secondary);
   void StepSecondaryDisplay();
   int32_t GetUploadState();
   // The local player's position in a network game; -1 without a lobby.

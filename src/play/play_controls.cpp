@@ -23,4 +23,9 @@ void PressControl(cDialogBase* control) {
   control->RunEvent("onClickUp");
 }
 
+bool IsControlShown(const char* name) {
+  cDialogBase* control = FindControl(name);
+  return control != nullptr && control->IsVisibleInTree();
+}
+
 }  // namespace zqv

@@ -13,6 +13,12 @@ class cDialogBase;
 // frame for controls a table's dialog set may not have.
 cDialogBase* FindControl(const char* name, int32_t type = -1);
 
+// True when the control exists and shows together with its ancestors.
+bool IsControlShown(const char* name);
+
+// The device's render state that is on while VR renders.
+inline constexpr int32_t kRenderStateVR = 28;
+
 // Presses a control as the pointer does: its click message, then its
 // "onClickUp" event.
 void PressControl(cDialogBase* control);

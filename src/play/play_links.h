@@ -4,6 +4,7 @@
 // line is logged), so the screen runs without either.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 namespace zqv {
@@ -28,6 +29,8 @@ class ArtworkEditorHolder {
   virtual void OpenPanels() = 0;
   // One editor step.
   virtual void Update(float seconds) = 0;
+  // Draws the editor's overlay in the frame's composition (0 from there).
+  virtual void Render(int32_t flag) { (void)flag; }
 
   bool active = false;          // while the player edits
   bool pendingChange = false;   // the screen queues a refresh and clears it

@@ -165,6 +165,8 @@ class iTableFigures {
   virtual void RenderWeather() {}
   // The figures' share of reflection layer 2.
   virtual void RenderLayer2() {}
+  // The mode's HUD, drawn by the play screen after the scene.
+  virtual void DrawHud() {}
   // Clears the figures, requests and lists (the play screen leaving).
   virtual void Reset() {}
   // Reads the table's figures configuration (the play screen's load).

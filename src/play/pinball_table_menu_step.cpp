@@ -1,0 +1,407 @@
+// The logic phase of the play screen's frame: the table view beside the
+// open menu panel, the menu buttons' texts, the input the menu pages need
+// beyond the dialogs' own (bumpers, key capture, rules scrolling), the idle
+// hiding of the panels, the UI refreshes, then the table's own step and the
+// play clock.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "gfx/camera_manager.h"
+#include "gfx/render_device.h"
+#include "kernel/clock.h"
+#include "kernel/controll.h"
+#include "kernel/text_util.h"
+#include "kernel/variable.h"
+#include "kernel/variable_table.h"
+#include "play/pinball_table.h"
+#include "play/play_controls.h"
+#include "table/table.h"
+#include "ui/dialog_base.h"
+#include "ui/dialog_button.h"
+#include "ui/dialog_checkbox.h"
+#include "ui/dialog_effects.h"
+#include "ui/dialog_navigation.h"
+#include "ui/dialog_radio_panel.h"
+#include "ui/dialog_scrollbar.h"
+#include "ui/dialog_text.h"
+
+namespace zqv {
+
+float c_pinballtable::menuOffset[2] = {0.0f, 0.0f};
+uint8_t c_pinballtable::menuOpen = 0;
+float c_pinballtable::pickInverseView[16] = {};
+float c_pinballtable::pickProjection[16] = {};
+
+namespace {
+
+constexpr int32_t kIdleCountdown = 3;
+
+// The step's own state, kept for the process like the screen's class-wide
+// values.
+struct sMenuStepState {
+  bool haveMenuOpen = false;
+  uint8_t lastMenuOpen = 0;
+  float nameCountdown = 5.0f;
+  float rulesAnchor = 0.0f;
+  float orbitAngle = 0.0f;
+};
+sMenuStepState& StepState() {
+  static sMenuStepState state;
+  return state;
+}
+
+const char* const kSidePanels[] = {"ingame_suboptions_left", "ingame_env_left", "menu_options_gamemod_left_preview",
+                                   "ingame_menu_right"};
+const char* const kModeBoxes[] = {"gamemod_classic",    "gamemod_checkpoint", "gamemod_timetrial", "gamemod_survivor",
+                                  "gamemod_lamphunter", "gamemod_target",     "gamemod_90sec"};
+const char* const kIdlePanels[] = {"menu_ingame_bottom", "ingame_table_info", "ingame_table_achievements_win",
+                                   "ingame_table_stat_win"};
+const char* const kMenuActions[] = {"menu_up", "menu_down", "menu_left", "menu_right", "menu_select", "menu_cancel"};
+
+std::string Text(cVariableTable* variables, const char* name) { return variables->Get(name)->GetString(); }
+
+void SetBothLabels(const char* buttonName, const std::string& text) {
+  if (auto* button = static_cast<cDialogButton*>(FindControl(buttonName, DIALOG_TYPE_BUTTON))) button->SetLabel(text);
+}
+
+void Fade(const char* name, bool visible) {
+  if (cDialogBase* control = FindControl(name)) DialogEffects().AddVisible(control, visible, false);
+}
+
+void QueueOn(const char* name, const char* event) {
+  if (cDialogBase* control = FindControl(name)) control->QueueEvent(event);
+}
+
+// The store controllers' digital action of "MenuControls" in that state bit.
+bool StoreMenuAction(cXControll* input, int32_t controller, const char* action, int32_t bit) {
+  sStoreActionSet& set = input->GetActionSet("MenuControls");
+  auto found = set.digital.find(action);
+  if (found == set.digital.end() || controller < 0 || controller >= kStoreControllers) return false;
+  return (found->second.states[controller] & bit) != 0;
+}
+
+}  // namespace
+
+std::string c_pinballtable::BoardStanding(int64_t rank, int64_t entries) {
+  if (rank == 0 || entries < 1) return "--";
+  const double share = static_cast<double>(rank) / static_cast<double>(entries) * 100.0;
+  return std::to_string(static_cast<int32_t>(std::ceil(share)));
+}
+
+void c_pinballtable::UpdateInGameMenu(float frameTime) {
+  if (!HasFrameComponents()) return;
+  sMenuStepState& state = StepState();
+  const std::string page = Text(variables, "MENU_BACK_BUTTON");
+  const bool mainPage = page == "ingame_button_exit";
+  const bool modePage = page == "menu_ingame_play_back";
+  const bool boardPage = page == "leaderboards_button_back";
+  const bool freecamPage = page == "freecam_button_back";
+  const bool vr = device->GetRenderState(kRenderStateVR) != 0;
+
+  // 1. The table view beside the open panel.
+  float target[2] = {0.0f, 0.0f};
+  if (!vr) {
+    for (const char* name : kSidePanels) {
+      cDialogBase* panel = FindControl(name);
+      if (panel == nullptr || !panel->IsVisibleInTree()) continue;
+      const sDialogRect rect = panel->GetBaseDimension();
+      target[0] = rect.left + rect.right - 1.0f;
+      target[1] = 1.0f - rect.top - rect.bottom;
+      break;
+    }
+  }
+  if (!state.haveMenuOpen) {
+    state.lastMenuOpen = menuOpen;
+    state.haveMenuOpen = true;
+  }
+  if (menuOpen != state.lastMenuOpen) {
+    if (menuOpen == 1) {
+      menuOffset[0] = target[0];
+      menuOffset[1] = target[1];
+    }
+    state.lastMenuOpen = menuOpen;
+  }
+  if (menuOpen == 1) {
+    const float f = std::clamp(frameTime * 10.0f, 0.0f, 1.0f);
+    menuOffset[0] += (target[0] - menuOffset[0]) * f;
+    menuOffset[1] += (target[1] - menuOffset[1]) * f;
+  } else {
+    menuOffset[0] = target[0];
+    menuOffset[1] = target[1];
+  }
+
+  // 2. The achievement label and the "Achievements" best score come with
+  // the achievements component.
+
+  // 3. The game-mode page's shoulder buttons and START.
+  if (modePage) StepModePage();
+
+  // 4. The leaderboard page's names and "OFFLINE_SCORE" come with the store's
+  // leaderboards and the local leaderboard store.
+
+  // 5. The board buttons: without a local record every board shows "--%".
+  if (mainPage || boardPage || modePage) {
+    const int32_t saved = variables->Get("LEADERBOARD_TYPE_ID_SAVE")->GetInt();
+    for (int32_t board = 0; board <= 15; ++board) {
+      const std::string name = StringReplaceAll(GetLeaderboardNameKey(board), "-", "\n");
+      const std::string standing = BoardStanding(0, 0);
+      if (board == saved) SetBothLabels("ingame_button_leaderboards", "LEADERBOARDS\n(TOP " + standing + "%)");
+      char control[40];
+      std::snprintf(control, sizeof(control), "leaderboards_type_show_%02d", board);
+      auto* box = static_cast<cDialogCheckbox*>(FindControl(control, DIALOG_TYPE_CHECKBOX));
+      if (box != nullptr && box->GetLabel() != nullptr) box->GetLabel()->SetTextUtf8(name + "\n(TOP " + standing + "%)");
+    }
+  }
+
+  // 6. Idle hiding of the panels, never in a network game.
+  if (networkMode == 0) StepIdleHiding(mainPage, freecamPage, vr);
+
+  QueueUIRefresh(24);
+
+  // 8.-11. Binding capture and rules scrolling.
+  StepBindingPages(frameTime);
+
+  for (int32_t code : {6, 3, 4, 8, 53}) QueueUIRefresh(code);
+  DrainUIRefreshQueue();
+
+  // 13. The VR recentre keys wait for the VR device's recentre.
+
+  const bool running = table != nullptr && table->getInfo(9) != 0 && table->getInfo(50) == 0;
+  if (running) RefreshUI(17);
+  if (minigameMode == 1 && IsControlShown("ingame")) RefreshUI(16);
+
+  if (table == nullptr) return;
+  flipperCallCount = 0;
+  table->flipperKeyHook = [this] { OnFlipperCallback(); };
+  table->onFlipperKey();
+  camera->GetMatrix(pickInverseView, cManCamera::MATRIX_VIEW_INVERSE);
+  camera->GetMatrix(pickProjection, cManCamera::MATRIX_PROJECTION);
+  table->update(frameTime);
+
+  // 20. The play clock.
+  if (table->getInfo(9) != 0 && table->getInfo(50) == 0) {
+    cVariable* time = variables->Get("current_time");
+    time->SetFloat(time->GetFloat() + frameTime);
+  } else if (clock->GetCountdownState(0) == 3) {
+    RefreshUI(18);
+    RefreshUI(17);
+  }
+
+  // 21. The orbiting preview of the camera page.
+  if (cameraPreviewActive != 0) {
+    camera->SetMode(0);
+    state.orbitAngle = std::fmod(state.orbitAngle + frameTime * 0.8f, 6.2831854820251465f);
+    const float s = std::sin(state.orbitAngle);
+    const float c = std::cos(state.orbitAngle);
+    const float a = (1.0f - s) * 0.5f * 110.0f - 50.0f;
+    const float b = (c + 1.0f) * 0.5f * 60.0f - 30.0f;
+    // The table's camera step toward (b, 0, a) comes with the table camera.
+    table->onAction(71, static_cast<int32_t>(b * 100.0f));
+    table->onAction(72, static_cast<int32_t>(a * 100.0f));
+  } else {
+    state.orbitAngle = 0.0f;
+  }
+}
+
+void c_pinballtable::StepModePage() {
+  int32_t direction = 0;
+  bool start = false;
+  sControllerProfile* previous = input->GetProfile();
+  for (sControllerProfile* profile : input->GetConnectedProfiles()) {
+    input->SetProfile(profile);
+    if (input->GetProfileState() != 1) continue;
+    if ((input->GetButtonState(8) & 2) != 0) {
+      direction = -1;
+    } else if ((input->GetButtonState(9) & 2) != 0) {
+      direction = 1;
+    } else if ((input->GetButtonState(15) & 2) != 0) {
+      start = true;
+    }
+    if (direction != 0 || start) break;
+  }
+  input->SetProfile(previous);
+  if (direction == 0 && !start) return;
+
+  bool selectable[7] = {};
+  int32_t count = 0;
+  for (int32_t i = 0; i < 7; ++i) {
+    cDialogBase* box = FindControl(kModeBoxes[i], DIALOG_TYPE_CHECKBOX);
+    selectable[i] = box != nullptr && !box->IsDisabledInTree();
+    if (selectable[i]) ++count;
+  }
+  auto* radio = static_cast<cDialogRadioPanel*>(FindControl("options_gamemod_bar_radio", DIALOG_TYPE_RADIOPANEL));
+  if (direction != 0) {
+    if (radio == nullptr || radio->IsDisabledInTree() || count < 2) return;
+    int32_t index = radio->GetIndex();
+    for (int32_t step = 0; step < 7; ++step) {
+      index += direction;
+      if (index < 0) index = 6;
+      if (index > 6) index = 0;
+      if (selectable[index]) break;
+    }
+    radio->SetIndex(index, true, false);
+    SetKeyFocus(FindControl(kModeBoxes[index]));
+    return;
+  }
+  cDialogBase* play = FindControl("menu_ingame_play_save", DIALOG_TYPE_BUTTON);
+  if (play != nullptr && !play->IsDisabledInTree() && play->IsVisibleInTree()) PressControl(play);
+}
+
+void c_pinballtable::StepIdleHiding(bool mainPage, bool freecamPage, bool vr) {
+  if (mainPage || freecamPage) {
+    if (clock->GetCountdownChanged(kIdleCountdown) == 4 && clock->GetCountdownState(kIdleCountdown) == 1) {
+      cDialogBase* focus = KeyFocusOwner();
+      variables->Get("menu_demo_key")->SetString(focus != nullptr ? focus->GetName() : "");
+      if (mainPage) {
+        for (const char* name : kIdlePanels) Fade(name, false);
+      } else {
+        Fade("ingame_freecam_menu", false);
+      }
+      variables->Get("menu_demo")->SetInt(1);
+    }
+  } else {
+    variables->Get("menu_demo")->SetInt(0);
+  }
+
+  bool woke = vr;
+  for (int32_t touch = 0; touch < 10 && !woke; ++touch) woke = input->GetTouchState(touch) == 1;
+  const sInputPair moved = input->GetPointerDelta();
+  if (std::fabs(moved.x) > 0.01f || std::fabs(moved.y) > 0.01f) woke = true;
+  for (int32_t key : {265, 264, 263, 262, 257, 256}) {
+    if (woke) break;
+    woke = (input->GetKeyState(key) & 2) != 0;
+  }
+  for (int32_t controller : input->GetControllerIndices()) {
+    for (const char* action : kMenuActions) {
+      if (woke) break;
+      woke = StoreMenuAction(input, controller, action, 2);
+    }
+  }
+  if (!woke) {
+    sControllerProfile* previous = input->GetProfile();
+    for (sControllerProfile* profile : input->GetConnectedProfiles()) {
+      input->SetProfile(profile);
+      for (int32_t button = 0; button <= 24 && !woke; ++button) woke = (input->GetButtonState(button) & 2) != 0;
+      for (int32_t pad : {26, 27}) {
+        const sInputPair value = input->GetStick(pad);
+        if (std::fabs(value.x) > 0.01f || std::fabs(value.y) > 0.01f) woke = true;
+      }
+      for (int32_t trigger : {28, 29}) {
+        if (input->GetStick(trigger).x > 0.1f) woke = true;
+      }
+      if (woke) break;
+    }
+    input->SetProfile(previous);
+  }
+  if (woke) variables->Get("menu_demo_back")->SetInt(1);
+
+  if (variables->Get("menu_demo_back")->GetInt() != 1) return;
+  variables->Get("menu_demo_back")->SetInt(0);
+  clock->ResetCountdown(kIdleCountdown, 0.0f);
+  clock->SetCountdownState(kIdleCountdown, 3);
+  if (variables->Get("menu_demo")->GetInt() != 1) return;
+  const std::string focus = Text(variables, "menu_demo_key");
+  if (!focus.empty()) SetKeyFocus(FindControl(focus.c_str()));
+  if (mainPage) {
+    for (const char* name : kIdlePanels) Fade(name, true);
+  } else if (freecamPage) {
+    Fade("ingame_freecam_menu", true);
+  }
+  variables->Get("menu_demo")->SetInt(0);
+}
+
+void c_pinballtable::ShowCapturedBinding(const std::string& label, int32_t code, bool gamepad, bool secondary) {
+  auto* text = static_cast<cDialogText*>(FindControl(label.c_str(), DIALOG_TYPE_TEXT));
+  if (text == nullptr) return;
+  const std::string name =
+      code < 0 ? std::string() : (gamepad ? cXControll::GetGamepadButtonName(code) : cXControll::GetKeyName(code));
+  text->SetTextUtf8(secondary ? WideToUtf8(text->GetText()) + "\n" + name : name);
+}
+
+void c_pinballtable::StoreBinding(int32_t code, bool gamepad) {
+  const std::string action = Text(variables, "keyboard_cnt_select");
+  variables->Get("KEY_" + action)->SetInt(code);
+  const char* back = gamepad ? "gamepad_set_button_back" : "keyboard_set_button_back";
+  const size_t alt = action.find("_alt");
+  if (alt == std::string::npos) {
+    ShowCapturedBinding(action + "_info", code, gamepad, false);
+    variables->Get("keyboard_cnt_select")->SetString(action + "_alt");
+    QueueOn(back, gamepad ? "gamepad_sec" : "keyboard_sec");
+    return;
+  }
+  ShowCapturedBinding(action.substr(0, alt) + "_info", code, gamepad, true);
+  QueueOn(back, gamepad ? "gamepad_pri" : "keyboard_pri");
+  QueueOn(back, "onClickUp");
+}
+
+void c_pinballtable::StepBindingPages(float frameTime) {
+  // 8. The keyboard page takes the lowest key released this frame.
+  if (IsControlShown("ingame_leaderboards_keyboard_set")) {
+    // The input reports a keyboard always; a page without one closes here
+    // once it can tell.
+    for (int32_t key = 0; key <= 348; ++key) {
+      if ((input->GetKeyState(key) & 4) == 0) continue;
+      StoreBinding(key == 256 ? -1 : key, false);
+      break;
+    }
+  }
+
+  const bool gamepadPage = IsControlShown("ingame_leaderboards_gamepad_set");
+  const bool rulesPage = IsControlShown("ingame_rules_menu");
+  sControllerProfile* previous = input->GetProfile();
+  std::vector<sControllerProfile*> profiles = input->GetConnectedProfiles();
+  // 9. Without a connected pad the gamepad page closes.
+  if (gamepadPage) {
+    bool connected = false;
+    for (sControllerProfile* profile : profiles) {
+      input->SetProfile(profile);
+      if (input->GetProfileState() == 1) connected = true;
+    }
+    if (!connected) QueueOn("gamepad_set_button_back", "onClickUp");
+  }
+  float scroll[2] = {0.0f, 0.0f};
+  for (sControllerProfile* profile : profiles) {
+    input->SetProfile(profile);
+    if (gamepadPage) {
+      for (int32_t button = 0; button <= 24; ++button) {
+        if ((input->GetButtonState(button) & 4) == 0) continue;
+        StoreBinding(button == 14 || button == 15 ? -1 : button, true);
+        break;
+      }
+    }
+    if (rulesPage) {
+      const sInputPair pad = input->GetStick(27);
+      scroll[0] += pad.x * -0.25f;
+      scroll[1] += pad.y * -0.25f;
+    }
+  }
+  input->SetProfile(previous);
+
+  // 11. The rules text scrolls by keys, the store pad, a drag and the wheel.
+  if (!rulesPage) return;
+  for (int32_t controller : input->GetControllerIndices()) {
+    if (StoreMenuAction(input, controller, "menu_up", 1)) scroll[0] += 0.5f, scroll[1] += 0.5f;
+    if (StoreMenuAction(input, controller, "menu_down", 1)) scroll[0] -= 0.5f, scroll[1] -= 0.5f;
+  }
+  if ((input->GetKeyState(265) & 1) != 0) scroll[0] += 0.5f, scroll[1] += 0.5f;
+  if ((input->GetKeyState(264) & 1) != 0) scroll[0] -= 0.5f, scroll[1] -= 0.5f;
+  const float frames = frameTime / (1.0f / 60.0f);
+  scroll[0] *= frames;
+  scroll[1] *= frames;
+  const int32_t drag = input->GetMouseButtonState(2);
+  const float y = input->GetPointerPosition().y;
+  StepState().rulesAnchor = (drag & 2) != 0 ? y : StepState().rulesAnchor;
+  if ((drag & 1) != 0) {
+    scroll[0] += StepState().rulesAnchor - y;
+    scroll[1] += StepState().rulesAnchor - y;
+  }
+  scroll[1] += input->GetMouseState().y * 1.5f;
+  if (auto* bar = static_cast<cDialogScrollbar*>(FindControl("table_rules_scrollbar", DIALOG_TYPE_SCROLLBAR))) {
+    bar->AddScroll(scroll[0] * 0.02f, scroll[1] * 0.02f);
+  }
+}
+
+}  // namespace zqv

@@ -1,0 +1,381 @@
+// The play screen's drawing of one frame: the cabinet's TV (the minigame
+// frame or the plain screen), the projection moved beside the open menu,
+// the table through the screen's post-effect chain with the menu blur, the
+// menu previews, the particles and the figures' HUD.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "draw2d/sprite_manager.h"
+#include "effects/effect_chain.h"
+#include "effects/particle_world.h"
+#include "effects/post_effects.h"
+#include "gfx/camera_manager.h"
+#include "gfx/render_device.h"
+#include "gfx/render_target.h"
+#include "gfx/render_target_manager.h"
+#include "gfx/shader.h"
+#include "gfx/shader_manager.h"
+#include "gfx/texture.h"
+#include "gfx/texture_manager.h"
+#include "kernel/clock.h"
+#include "kernel/variable.h"
+#include "kernel/variable_table.h"
+#include "model/mesh.h"
+#include "model/object_entry.h"
+#include "model/object_manager.h"
+#include "play/phase_timer.h"
+#include "play/pinball_table.h"
+#include "play/play_controls.h"
+#include "play/play_links.h"
+#include "table/table.h"
+#include "table/table_links.h"
+#include "ui/dialog_base.h"
+#include "ui/dialog_image.h"
+
+namespace zqv {
+
+float c_pinballtable::menuBlurAmount = 0.0f;
+
+namespace {
+
+
+// The pages that blur the table behind them.
+const char* const kBlurPanels[] = {"menu_ingame_bottom",       "ingame_play_env_menu",    "ingame_play_tableoptions",
+                                   "ingame_rules_menu",        "ingame_play_menu",        "ingame_leaderboards_menu",
+                                   "ingame_achievements_menu", "ingame_suboptions_body",  "result_menu",
+                                   "shop_menu"};
+const char* const kSharpPreviews[] = {"env_preview", "env2_preview", "env3_preview", "env4_preview", "env5_preview"};
+const char* const kBlurredPreviews[] = {"env_blur_1_preview", "env_blur_2_preview"};
+
+bool AnyShown(const char* const* names, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    if (IsControlShown(names[i])) return true;
+  }
+  return false;
+}
+
+bool IsMobile(const cXD3D* device) {
+  const int32_t id = device->GetDeviceId();
+  return id >= CXD3D_DEVICEID_IPAD && id <= CXD3D_DEVICEID_ANDROID;
+}
+
+cMesh* EnvMesh(cManObject* objects, const char* name) {
+  cObjectEntry* env = objects != nullptr ? objects->Search("env") : nullptr;
+  return env != nullptr ? env->GetMesh(name) : nullptr;
+}
+
+void SetMeshVisible(cMesh* mesh, int32_t visible) {
+  if (mesh != nullptr && mesh->RenderState != nullptr) mesh->RenderState->Visible = visible;
+}
+
+// A preview shows the texture by name, or is blanked with "info_icon".
+void ShowPreview(const char* name, cTexture* texture) {
+  auto* image = static_cast<cDialogImage*>(FindControl(name, DIALOG_TYPE_IMAGE));
+  if (image == nullptr) return;
+  if (texture != nullptr) {
+    image->SetTextureStr(texture->GetName());
+    image->SetColor(sDialogColor{255, 255, 255, 255});
+  } else {
+    image->SetTextureStr("info_icon");
+    image->SetColor(sDialogColor{0, 0, 0, 0});
+  }
+}
+
+void SetMatrixUniform(cShader* shader, const char* name, const float* matrix) {
+  cShaderVariable* variable = shader != nullptr ? shader->findVariable(name) : nullptr;
+  if (variable != nullptr) variable->setMatrix(matrix, 1);
+}
+
+void SetFloatUniform(cShader* shader, const char* name, float value) {
+  cShaderVariable* variable = shader != nullptr ? shader->findVariable(name) : nullptr;
+  if (variable != nullptr) variable->setFloat(value);
+}
+
+}  // namespace
+
+void c_pinballtable::RenderTableScene() {
+  if (table == nullptr) return;
+  // Batched meshes are skipped by the mesh draw; the ball models are drawn
+  // by the balls' own pass, the reflection by its set-up pass.
+  for (cObjectEntry* object : table->objects) {
+    if (object == nullptr || object == table->ballModel || object == table->ballShadowModel ||
+        object == table->ballGlowModel || object == table->reflectionModel) {
+      continue;
+    }
+    object->Render();
+  }
+  table->renderBalls(false);
+}
+
+float c_pinballtable::CaptureScale(float rescale) {
+  static constexpr float kScales[15] = {0.3f,  0.35f, 0.4f,  0.45f, 0.5f, 0.55f, 0.6f, 0.65f,
+                                        0.7f,  0.75f, 0.8f,  0.85f, 0.9f, 0.95f, 1.0f};
+  const int32_t index = std::clamp(static_cast<int32_t>(rescale), 0, 14);
+  return kScales[index];
+}
+
+int32_t c_pinballtable::CaptureSamples(int32_t msaa) {
+  static constexpr int32_t kSamples[6] = {0, 2, 4, 8, 16, 32};
+  return kSamples[std::clamp(msaa, 0, 5)];
+}
+
+void c_pinballtable::BuildGlowChain() {
+  glowEffects = new cEffectChain();
+  cEffectBase* capture = glowEffects->GetFirst();
+  glowEffects->AddEffect("glow_step1", new cEffectGlow(0.5f));
+  glowEffects->AddEffect("glow_step2", new cEffectGlowBlur(0.5f));
+  cEffectBase* add = glowEffects->AddEffect("glow_step3", new cEffectAdd());
+  add->m_inputs["color"] = capture;
+  cEffectBase* dofBlur = glowEffects->AddEffect("dof_step1", new cEffectBlur(0.5f));
+  cEffectBase* dof = glowEffects->AddEffect("dof_step2", new cEffectDOF());
+  dof->m_inputs["depth"] = capture;
+  dof->m_inputs["color"] = dofBlur;
+  glowEffects->AddEffect("camera", new cEffectShader("camera"));
+  cEffectBase* motion = glowEffects->AddEffect("motionblur", new cEffectMontionBlur());
+  motion->m_inputs["depth"] = capture;
+  motion->m_prepare = [this] { DrawVelocity(); };
+  cEffectBase* anchor = glowEffects->AddEffect("lastAnchor", new cEffectAnchor());
+  const bool mobile = IsMobile(device);
+  auto* menuBlur = new cEffectBlur(mobile ? 0.25f : 0.5f);
+  if (mobile) {
+    menuBlur->SetLevels(2);
+    menuBlur->m_spread = 0.5f;
+  }
+  glowEffects->AddEffect("menuBlur", menuBlur);
+  cEffectBase* blend = glowEffects->AddEffect("menuBlurBlend", new cEffectBlend());
+  blend->m_inputs["color"] = anchor;
+  RefreshUI(96);
+}
+
+void c_pinballtable::RenderScreen(float frameTime) {
+  if (!HasFrameComponents()) return;
+  cPlayPhaseTimer tank(clock, "render[tank]");
+  const bool vr = device->GetRenderState(kRenderStateVR) != 0;
+
+  // 1. The cabinet's TV.
+  if (minigameMode == 1 && IsControlShown("ingame") && minigameActive == 0) {
+    if (gameRenderTarget == nullptr && renderTargets != nullptr) {
+      gameRenderTarget = renderTargets->Add("rtg_gameRender", 861, 480, 6);
+      menuBlurEffects = new cEffectChain();
+      auto* blur = new cEffectBlur(0.25f);
+      blur->SetLevels(1);
+      menuBlurEffects->AddEffect("blur", blur);
+      if (cMesh* screen = EnvMesh(objects, "screenbg001")) screen->SetTexture(0, gameRenderTarget->GetColorTexture());
+      if (cMesh* logo = EnvMesh(objects, "cabinet_logo")) {
+        logo->SetTexture(0, textures->Get("texture/", "gamelogo", 0, 1, false));
+        SetMeshVisible(logo, 1);
+      }
+    }
+    if (menuBlurEffects != nullptr && gameRenderTarget != nullptr) menuBlurEffects->RenderFrom(gameRenderTarget);
+    if (cMesh* reflection = EnvMesh(objects, "cabinet_reflection")) {
+      cEffectBase* blur = menuBlurEffects != nullptr ? menuBlurEffects->FindEffect("blur") : nullptr;
+      reflection->SetTexture(0, gameRenderTarget != nullptr ? gameRenderTarget->GetColorTexture() : nullptr);
+      reflection->SetTexture(1, blur != nullptr ? blur->GetOutputColorTexture() : nullptr);
+      SetMeshVisible(reflection, 1);
+    }
+    if (gameRenderTarget != nullptr) {
+      iRenderTarget* remembered = device->GetRenderTarget();
+      if (vr) device->UnsetRenderState(kRenderStateVR, 0);
+      device->SetRenderTarget(gameRenderTarget);
+      device->Clear(0x1 | 0x2, 1.0f, 0.0f, 0.0f, 1.0f);
+      sprites->RaiseLayer();
+      camera->Push(cManCamera::PUSH_COPY, 0);
+      if (minigame != nullptr) minigame->Update();
+      camera->Pop();
+      sprites->LowerLayer();
+      device->SetRenderTarget(remembered);
+      if (vr) device->QueueRenderState(kRenderStateVR, 1);
+    }
+    RefreshUI(2);
+    camera->Snap();
+    vrPanelIndex = -1;
+    vrPanelItem = 0;
+    vrPanelState = 0;
+  } else if (minigameMode != 1) {
+    if (cMesh* screen = EnvMesh(objects, "screenbg001")) {
+      screen->SetTexture(0, textures->Get("texture/", "tvscreen", 0, 1, false));
+      screen->SetTexture(3, textures->Get("texture/", "used_texture", 0, 1, false));
+      screen->SetShader(shaders->Search("lightmap"));
+    }
+    if (cMesh* reflection = EnvMesh(objects, "cabinet_reflection")) {
+      reflection->SetTexture(0, nullptr);
+      reflection->SetTexture(1, nullptr);
+      SetMeshVisible(reflection, 0);
+    }
+    SetMeshVisible(EnvMesh(objects, "cabinet_logo"), 0);
+  }
+  tank.Stop();
+
+  cPlayPhaseTimer full(clock, "render[full]");
+  // 2. The projection, moved beside the open menu outside the cabinet.
+  const bool cabinet = table != nullptr && table->getInfo(55) != 0;
+  if (cabinet) {
+    camera->SetNearFar(1500.0f, 2500.0f);
+  } else {
+    camera->SetNearFar(20.0f, 5500.0f);
+  }
+  camera->UpdatePerspective();
+  camera->SetAutoPerspective(0);
+  if (!cabinet) {
+    MATRIX4 projection;
+    camera->GetMatrix(projection.m, cManCamera::MATRIX_PROJECTION);
+    MATRIX4 shift;
+    MatrixIdentity(&shift);
+    shift.m[12] = menuOffset[0];
+    shift.m[13] = menuOffset[1];
+    const MATRIX4 moved = projection * shift;
+    camera->SetMatrix(cManCamera::MATRIX_PROJECTION, moved.m);
+  }
+  if (artworkEditor != nullptr && artworkEditor->active) artworkEditor->Render(0);
+
+  {
+    // 3. The table's set-up passes come with its render pass.
+    cPlayPhaseTimer effect(clock, "render[1.effect]");
+  }
+
+  {
+    cPlayPhaseTimer object(clock, "render[2.object]");
+    if (glowEffects == nullptr) BuildGlowChain();
+    if (glowEffects != nullptr) RenderThroughChain(frameTime, vr);
+  }
+
+  {
+    cPlayPhaseTimer particle(clock, "render[3.particle]");
+    if (dustParticles != nullptr && variables->Get("options_particle")->GetInt() != 0) dustParticles->Render(true, 0);
+    if (effectParticles != nullptr) effectParticles->Render(true, 0);
+  }
+  if (table != nullptr && table->soldierManager != nullptr) table->soldierManager->DrawHud();
+  // Until the HUD shows the table's display, it runs as a strip on top.
+  if (m_tableDisplay != nullptr) m_tableDisplay->Update(frameTime);
+  DrawDisplayStrip();
+}
+
+void c_pinballtable::RenderThroughChain(float frameTime, bool vr) {
+  auto* capture = glowEffects->GetFirst();
+  cEffectBase* motion = glowEffects->FindEffect("motionblur");
+  cEffectBase* dof = glowEffects->FindEffect("dof_step2");
+  if (capture != nullptr) {
+    const int32_t id = device->GetDeviceId();
+    const bool console = id == CXD3D_DEVICEID_PS4 || id == CXD3D_DEVICEID_XO || id == CXD3D_DEVICEID_SWITCH;
+    const float scale = console ? capture->m_scale : CaptureScale(variables->Get("options_rescale")->GetFloat());
+    const int32_t samples = console ? 2 : CaptureSamples(variables->Get("options_MSAA")->GetInt());
+    if (scale != capture->m_scale || samples != capture->m_samples) {
+      capture->m_scale = scale;
+      capture->m_samples = samples;
+      capture->m_dirty = true;
+    }
+    const bool switchDevice = id == CXD3D_DEVICEID_SWITCH;
+    int32_t flags = 0x10;
+    if (artworkEditor == nullptr) {
+      const bool needsDepth = (motion != nullptr && motion->IsEnabled()) || (dof != nullptr && dof->IsEnabled());
+      if (needsDepth) {
+        flags = switchDevice ? 8 : 4;
+      } else {
+        flags = switchDevice ? 0x28 : 0x24;
+      }
+    }
+    if (capture->GetTargetFlags() != flags) capture->SetTargetFlags(flags);
+  }
+
+  cEffectBase* menuBlur = glowEffects->FindEffect("menuBlur");
+  auto* blend = static_cast<cEffectBlend*>(glowEffects->FindEffect("menuBlurBlend"));
+  if (menuBlur != nullptr && blend != nullptr) {
+    const bool panelShown = !vr && AnyShown(kBlurPanels, std::size(kBlurPanels));
+    menuBlurAmount += (panelShown ? 4.0f : -4.0f) * frameTime;
+    menuBlurAmount = std::clamp(menuBlurAmount, 0.0f, 1.0f);
+    if (menuBlurAmount > 0.0f) {
+      menuBlur->SetEnabled(true);
+      const bool blurredPreview = AnyShown(kBlurredPreviews, std::size(kBlurredPreviews));
+      blend->SetEnabled(menuBlurAmount < 0.99f || blurredPreview);
+      cEffectBase* anchor = glowEffects->FindEffect("lastAnchor");
+      cTexture* anchorTexture = anchor != nullptr ? anchor->GetOutputColorTexture() : nullptr;
+      auto* screen = dynamic_cast<cRenderTarget*>(device->GetOriginalRenderTarget());
+      if (screen != nullptr && anchorTexture == screen->GetColorTexture()) anchorTexture = nullptr;
+      for (const char* name : kSharpPreviews) ShowPreview(name, anchorTexture);
+      for (const char* name : kBlurredPreviews) ShowPreview(name, menuBlur->GetOutputColorTexture());
+    } else {
+      // Switching off releases the effect's targets.
+      menuBlur->SetEnabled(false);
+      blend->SetEnabled(false);
+      for (const char* name : kSharpPreviews) ShowPreview(name, nullptr);
+      for (const char* name : kBlurredPreviews) ShowPreview(name, nullptr);
+    }
+    blend->m_strength = menuBlurAmount;
+  }
+
+  if (auto* focus = dynamic_cast<cEffectDOF*>(dof)) {
+    if (vr) {
+      focus->m_focusX = 0.25f;
+      focus->m_focusY = 0.5f;
+    } else {
+      focus->m_focusX = 0.5f + 0.5f * menuOffset[0];
+      focus->m_focusY = 0.5f + 0.5f * menuOffset[1];
+    }
+  }
+
+  MATRIX4 viewProjection;
+  MatrixIdentity(&viewProjection);
+  glowEffects->RenderToScreen([this, &viewProjection] { DrawScene(viewProjection.m); });
+  if (motion != nullptr && motion->IsEnabled()) {
+    SetMatrixUniform(shaders->Search("motionblur"), "PrevViewProjection", viewProjection.m);
+  }
+}
+
+void c_pinballtable::DrawScene(float* viewProjection) {
+  device->Clear(0x1 | 0x2, 0.0f, 0.0f, 0.0f, 0.0f);
+  RenderTableScene();
+  // The VR menu panel is drawn here once it exists.
+  cEffectBase* motion = glowEffects != nullptr ? glowEffects->FindEffect("motionblur") : nullptr;
+  if (motion == nullptr || !motion->IsEnabled()) return;
+  camera->GetMatrix(viewProjection, cManCamera::MATRIX_VIEWPROJECTION);
+  cShader* blur = shaders->Search("motionblur");
+  float inverse[16];
+  camera->GetMatrix(inverse, cManCamera::MATRIX_VIEWPROJECTION_INVERSE);
+  SetMatrixUniform(blur, "CurrViewProjectionInv", inverse);
+  SetFloatUniform(blur, "mblurScale", clock->GetElapsedTime() / 0.0166f);
+  // Just switched on: no history yet, so the first frame shows no blur.
+  if (motion->IsChanged()) SetMatrixUniform(blur, "PrevViewProjection", viewProjection);
+}
+
+void c_pinballtable::DrawVelocity() {
+  device->Clear(0x1 | 0x2, 0.0f, 0.0f, 0.0f, 0.0f);
+  cShader* velocity = shaders->SetOverrideByName("velocity");
+  if (table != nullptr) {
+    SetFloatUniform(velocity, "VelocityForce", 0.25f);
+    table->renderVelocityBox();
+    SetFloatUniform(velocity, "VelocityForce", 0.25f);
+    table->renderVelocityBalls();
+    SetFloatUniform(velocity, "VelocityForce", 1.0f);
+    table->renderVelocity();
+  }
+  shaders->SetOverride(nullptr);
+}
+
+void c_pinballtable::LoadMinigameArtwork() {
+  struct sArtwork {
+    const char* id;
+    const char* logo;
+    const char* cabinetFolder;
+    const char* cabinetImage;
+  };
+  static constexpr sArtwork kArtwork[] = {
+      {"minigame_TankvsZombie", "gamelogo", "object/common/backgroud/", "cabinetDiffuse2"},
+      {"minigame_HillClimb6", "hm_gamelogo", "texture/minigame/", "cabinetDiffuse_hillmaster"},
+      {"minigame_FlyRacer", "fr_gamelogo", "texture/minigame/", "cabinetDiffuse_flyracer"},
+      {"minigame_MoonPatrol", "mp_gamelogo", "texture/minigame/", "cabinetDiffuse_tankpat"},
+      {"minigame_carTrailer", "ct_gamelogo", "texture/minigame/", "cabinetDiffuse_cartrailer"},
+      {"minigame_uphillTractor", "uht_gamelogo", "texture/minigame/", "cabinetDiffuse_tractor"},
+  };
+  if (textures == nullptr) return;
+  for (const sArtwork& artwork : kArtwork) {
+    if (minigameId != artwork.id) continue;
+    textures->GetOrLoad("texture/minigame/", artwork.logo, "gamelogo", 0, 1, false);
+    cTexture* cabinet = textures->Search("cabinetDiffuse2");
+    if (cabinet != nullptr) cabinet->Reload(artwork.cabinetFolder, artwork.cabinetImage, 0);
+    return;
+  }
+}
+
+}  // namespace zqv
