@@ -344,7 +344,9 @@ class c_pinballtable : public iBaseEventEntry {
   // capture quality, the menu blur, the previews, the focus and the frame.
   void BuildGlowChain();
   void RenderThroughChain(float frameTime, bool vr);
-  // In-game menu step parts.
+  // In-game menu step parts: the menu's steps, then the table's.
+  void StepMenu(float frameTime);
+  void StepTable(float frameTime);
   void StepModePage();
   void StepIdleHiding(bool mainPage, bool freecamPage, bool vr);
   void StepBindingPages(float frameTime);

@@ -92,7 +92,12 @@ std::string c_pinballtable::BoardStanding(int64_t rank, int64_t entries) {
 }
 
 void c_pinballtable::UpdateInGameMenu(float frameTime) {
-  if (!HasFrameComponents()) return;
+  // Without the kernel's components only the table steps.
+  if (HasFrameComponents()) StepMenu(frameTime);
+  StepTable(frameTime);
+}
+
+void c_pinballtable::StepMenu(float frameTime) {
   sMenuStepState& state = StepState();
   const std::string page = Text(variables, "MENU_BACK_BUTTON");
   const bool mainPage = page == "ingame_button_exit";
@@ -173,13 +178,20 @@ void c_pinballtable::UpdateInGameMenu(float frameTime) {
   if (running) RefreshUI(17);
   if (minigameMode == 1 && IsControlShown("ingame")) RefreshUI(16);
 
+}
+
+void c_pinballtable::StepTable(float frameTime) {
+  sMenuStepState& state = StepState();
   if (table == nullptr) return;
   flipperCallCount = 0;
   table->flipperKeyHook = [this] { OnFlipperCallback(); };
   table->onFlipperKey();
-  camera->GetMatrix(pickInverseView, cManCamera::MATRIX_VIEW_INVERSE);
-  camera->GetMatrix(pickProjection, cManCamera::MATRIX_PROJECTION);
+  if (camera != nullptr) {
+    camera->GetMatrix(pickInverseView, cManCamera::MATRIX_VIEW_INVERSE);
+    camera->GetMatrix(pickProjection, cManCamera::MATRIX_PROJECTION);
+  }
   table->update(frameTime);
+  if (variables == nullptr || clock == nullptr) return;
 
   // 20. The play clock.
   if (table->getInfo(9) != 0 && table->getInfo(50) == 0) {
@@ -192,7 +204,7 @@ void c_pinballtable::UpdateInGameMenu(float frameTime) {
 
   // 21. The orbiting preview of the camera page.
   if (cameraPreviewActive != 0) {
-    camera->SetMode(0);
+    if (camera != nullptr) camera->SetMode(0);
     state.orbitAngle = std::fmod(state.orbitAngle + frameTime * 0.8f, 6.2831854820251465f);
     const float s = std::sin(state.orbitAngle);
     const float c = std::cos(state.orbitAngle);

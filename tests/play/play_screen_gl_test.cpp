@@ -398,15 +398,18 @@ TEST_F(PlayScreen, AChangedUserBacksOutOfTheMenusPageByPage) {
   GetUserProfiles()->GetCurrent();
   GetUserProfiles()->SignOut();
   const Events events = Frame();
-  const Events presses = [&] {
+  Events presses = [&] {
     Events only;
     for (const std::string& e : events) {
       if (e.rfind("press:", 0) == 0 || e.rfind("refresh:", 0) == 0) only.push_back(e);
     }
     return only;
   }();
-  EXPECT_EQ(presses, (Events{"refresh:6", "press:options_back:1", "press:menu_ingame_options:1",
-                             "press:button_yes_normal:1"}))
+  EXPECT_EQ(Count(events, "refresh:6"), 2) << "the queued code and the menu step's own";
+  presses.erase(std::remove_if(presses.begin(), presses.end(),
+                               [](const std::string& e) { return e.rfind("refresh:", 0) == 0; }),
+                presses.end());
+  EXPECT_EQ(presses, (Events{"press:options_back:1", "press:menu_ingame_options:1", "press:button_yes_normal:1"}))
       << "ends after the press made on \"button_no_normal\"";
   EXPECT_EQ(Count(Frame(), "press:game_over:1"), 0) << "only in the frame the user changed";
 

@@ -1,0 +1,208 @@
+// The play screen's logic phase (the table view beside the open menu panel,
+// the board buttons without records) and its composition (the scene through
+// the post-effect chain to the screen, the projection and focus moved with
+// the menu, the chain made once per table), Mesa under Xvfb.
+#include "draw2d/draw2d_gl_support.h"
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "effects/effect_chain.h"
+#include "effects/post_effects.h"
+#include "gfx/camera_manager.h"
+#include "kernel/controll.h"
+#include "kernel/thread.h"
+#include "kernel/thread_task.h"
+#include "model/object_manager.h"
+#include "play/pinball_table.h"
+#include "support/held_keys.h"
+#include "ui/dialog.h"
+#include "ui/dialog_button.h"
+#include "ui/dialog_checkbox.h"
+#include "ui/dialog_registry.h"
+#include "ui/dialog_text.h"
+
+using namespace zqv;
+
+namespace {
+
+// The scene is one known colour; code 96 switches the option-driven
+// effects off as the refresher does with every option off.
+class ComposedScreen : public c_pinballtable {
+ public:
+  ComposedScreen() : c_pinballtable("game") {}
+  void RefreshUI(int32_t code) override {
+    if (code == 96) {
+      ++chainsBuilt;
+      for (const char* name :
+           {"glow_step1", "glow_step2", "glow_step3", "dof_step1", "dof_step2", "camera", "motionblur"}) {
+        if (cEffectBase* effect = glowEffects->FindEffect(name)) effect->SetEnabled(false);
+      }
+    }
+  }
+  void RenderTableScene() override { device->Clear(0x1 | 0x2, 0.0f, 1.0f, 0.0f, 1.0f); }
+  int chainsBuilt = 0;
+};
+
+TEST(CaptureQuality, RescaleAndSamplesFollowTheirTables) {
+  const struct {
+    float rescale;
+    float scale;
+  } scales[] = {{0.0f, 0.3f}, {4.9f, 0.5f}, {14.7f, 1.0f}, {-3.0f, 0.3f}, {40.0f, 1.0f}};
+  for (const auto& row : scales) EXPECT_FLOAT_EQ(c_pinballtable::CaptureScale(row.rescale), row.scale) << row.rescale;
+  const struct {
+    int32_t msaa;
+    int32_t samples;
+  } samples[] = {{0, 0}, {1, 2}, {3, 8}, {5, 32}, {9, 32}, {-1, 0}};
+  for (const auto& row : samples) EXPECT_EQ(c_pinballtable::CaptureSamples(row.msaa), row.samples) << row.msaa;
+}
+
+TEST(BoardStanding, PerCentFromACeilingOrDashesWithoutARecord) {
+  EXPECT_EQ(c_pinballtable::BoardStanding(3, 200), "2");
+  EXPECT_EQ(c_pinballtable::BoardStanding(1, 3), "34");
+  EXPECT_EQ(c_pinballtable::BoardStanding(0, 200), "--");
+  EXPECT_EQ(c_pinballtable::BoardStanding(5, 0), "--");
+}
+
+struct MenuAndComposition : test2d::Draw2DGL {
+  std::unique_ptr<ComposedScreen> screen;
+  cDialog* root = nullptr;
+
+  void SetUp() override {
+    Draw2DGL::SetUp();
+    GetMainThread();
+    kernel->m_manObject = new cManObject();
+    kernel->m_controll = new cXControll(kernel);
+    kernel->m_controll->SetInputSource(std::make_unique<cHeldKeys>());
+    kernel->m_clock->SetFrameTime(1.0 / 60.0);
+    c_pinballtable::menuOffset[0] = c_pinballtable::menuOffset[1] = 0.0f;
+    c_pinballtable::menuOpen = 0;
+    c_pinballtable::menuBlurAmount = 0.0f;
+  }
+  void TearDown() override {
+    if (screen != nullptr) screen->Exit();
+    screen.reset();
+    XThreadTask::RunQueued(true);
+    DeleteTopLevelDialogs();
+    DialogRegistry().clear();
+    delete kernel->m_controll;
+    kernel->m_controll = nullptr;
+    delete kernel->m_manObject;
+    kernel->m_manObject = nullptr;
+    Draw2DGL::TearDown();
+  }
+  bool Make() {
+    if (!Start()) return false;
+    AddContentShaders({"standard"});
+    screen = std::make_unique<ComposedScreen>();
+    root = new cDialog("ingame_root");
+    TopLevelDialogs().push_back(root);
+    return true;
+  }
+  // A side panel covering [left, right] of the screen.
+  cDialog* Panel(const char* name, float left, float right) {
+    auto* panel = new cDialog(name);
+    panel->SetDimension(left, 0.0f, right, 1.0f);  // as laid out: set before it has a parent
+    root->AddChild(panel, true);
+    panel->SetVisible(true, false);
+    return panel;
+  }
+  cVariable* Var(const char* name) { return kernel->m_variableTable->Get(name); }
+};
+
+#define MAKE_COMPOSED() \
+  if (!Make()) GTEST_SKIP() << "no display for GLFW (run under xvfb-run)"
+
+TEST_F(MenuAndComposition, TheViewJumpsToTheOpenedPanelAndGlidesBetweenPanels) {
+  MAKE_COMPOSED();
+  const float dt = 1.0f / 60.0f;
+  screen->UpdateInGameMenu(dt);
+  EXPECT_EQ(c_pinballtable::menuOffset[0], 0.0f) << "no side panel: centred";
+  EXPECT_EQ(c_pinballtable::menuOffset[1], 0.0f);
+
+  cDialog* left = Panel("ingame_suboptions_left", 0.5f, 1.0f);  // centre x 0.75: offset 0.5
+  c_pinballtable::menuOpen = 1;
+  screen->UpdateInGameMenu(dt);
+  EXPECT_FLOAT_EQ(c_pinballtable::menuOffset[0], 0.5f) << "opening jumps";
+
+  left->SetVisible(false, false);
+  Panel("ingame_menu_right", 0.0f, 0.5f);  // offset -0.5
+  screen->UpdateInGameMenu(dt);
+  const float expected = 0.5f + (-0.5f - 0.5f) * (dt * 10.0f);
+  EXPECT_NEAR(c_pinballtable::menuOffset[0], expected, 1e-5f) << "open: glides by frame time x 10";
+
+  c_pinballtable::menuOpen = 0;
+  screen->UpdateInGameMenu(dt);
+  EXPECT_FLOAT_EQ(c_pinballtable::menuOffset[0], -0.5f) << "closed: follows the panel at once";
+}
+
+TEST_F(MenuAndComposition, WithoutRecordsEveryBoardShowsDashes) {
+  MAKE_COMPOSED();
+  auto* button = new cDialogButton("ingame_button_leaderboards");
+  root->AddChild(button, true);
+  auto* box = new cDialogCheckbox("leaderboards_type_show_03");
+  root->AddChild(box, true);
+  Var("MENU_BACK_BUTTON")->SetString("ingame_button_exit");
+  Var("LEADERBOARD_TYPE_ID_SAVE")->SetInt(3);
+  screen->UpdateInGameMenu(1.0f / 60.0f);
+  ASSERT_NE(button->GetLabel(), nullptr);
+  EXPECT_EQ(WideToUtf8(button->GetLabel()->GetText()), "LEADERBOARDS\n(TOP --%)");
+  ASSERT_NE(box->GetLabel(), nullptr);
+  const std::string label = WideToUtf8(box->GetLabel()->GetText());
+  EXPECT_NE(label.find("\n(TOP --%)"), std::string::npos) << label;
+}
+
+TEST_F(MenuAndComposition, TheSceneReachesTheScreenThroughTheChainMovedWithTheMenu) {
+  MAKE_COMPOSED();
+  BeginFrame();
+  screen->RenderScreen(1.0f / 60.0f);
+  const std::vector<uint8_t> centre = Pixel(kWidth / 2, kHeight / 2);
+  EndFrame();
+  EXPECT_LT(centre[0], 20);
+  EXPECT_GT(centre[1], 230) << "the scene's green through the chain";
+  ASSERT_NE(screen->glowEffects, nullptr);
+  EXPECT_EQ(screen->chainsBuilt, 1);
+
+  // The menu offset moves the projection and the focus with it.
+  c_pinballtable::menuOffset[0] = 0.5f;
+  cManCamera* camera = kernel->m_manCamera;
+  BeginFrame();
+  screen->RenderScreen(1.0f / 60.0f);
+  EndFrame();
+  float projection[16];
+  camera->GetMatrix(projection, cManCamera::MATRIX_PROJECTION);
+  camera->UpdatePerspective();
+  float plain[16];
+  camera->GetMatrix(plain, cManCamera::MATRIX_PROJECTION);
+  // A point at depth w lands 0.5 x w further right: a quarter of the width.
+  EXPECT_NEAR(projection[8], plain[8] + 0.5f * plain[11], 1e-5f);
+  EXPECT_NEAR(projection[12], plain[12] + 0.5f * plain[15], 1e-5f);
+  auto* dof = dynamic_cast<cEffectDOF*>(screen->glowEffects->FindEffect("dof_step2"));
+  ASSERT_NE(dof, nullptr);
+  EXPECT_FLOAT_EQ(dof->m_focusX, 0.75f);
+  EXPECT_FLOAT_EQ(dof->m_focusY, 0.5f);
+  EXPECT_EQ(screen->chainsBuilt, 1) << "built once per table";
+
+  screen->Leave();
+  EXPECT_EQ(screen->glowEffects, nullptr);
+  BeginFrame();
+  screen->RenderScreen(1.0f / 60.0f);
+  EndFrame();
+  EXPECT_EQ(screen->chainsBuilt, 2) << "again after leaving";
+}
+
+TEST_F(MenuAndComposition, AShownPanelBringsTheBlurToFullInAQuarterSecond) {
+  MAKE_COMPOSED();
+  Panel("menu_ingame_bottom", 0.0f, 1.0f);
+  for (int frame = 0; frame < 16; ++frame) {
+    BeginFrame();
+    screen->RenderScreen(1.0f / 60.0f);
+    EndFrame();
+  }
+  EXPECT_FLOAT_EQ(c_pinballtable::menuBlurAmount, 1.0f) << "x 4 per second";
+  EXPECT_TRUE(screen->glowEffects->FindEffect("menuBlur")->IsEnabled());
+  EXPECT_FALSE(screen->glowEffects->FindEffect("menuBlurBlend")->IsEnabled()) << "full: the blend is not needed";
+}
+
+}  // namespace
