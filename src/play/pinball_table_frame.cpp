@@ -18,6 +18,7 @@
 #include "kernel/variable.h"
 #include "kernel/variable_table.h"
 #include "kernel/window.h"
+#include "play/phase_timer.h"
 #include "play/pinball_table.h"
 #include "play/play_controls.h"
 #include "play/play_links.h"
@@ -31,23 +32,7 @@ namespace zqv {
 
 namespace {
 
-// Starts the named timer now and stops it when it goes out of scope.
-class cPhaseTimer {
- public:
-  cPhaseTimer(cXClock* clock, const char* name) : m_timer(clock != nullptr ? clock->GetTimer(name) : nullptr) {
-    if (m_timer != nullptr) m_timer->Start();
-  }
-  ~cPhaseTimer() { Stop(); }
-  cPhaseTimer(const cPhaseTimer&) = delete;
-  cPhaseTimer& operator=(const cPhaseTimer&) = delete;
-  void Stop() {
-    if (m_timer != nullptr) m_timer->Stop();
-    m_timer = nullptr;
-  }
-
- private:
-  cXTimer* m_timer;
-};
+using cPhaseTimer = cPlayPhaseTimer;
 
 std::string TextVariable(cVariableTable* variables, const char* name) {
   return variables != nullptr ? variables->Get(name)->GetString() : std::string();

@@ -16,10 +16,15 @@
 #include "kernel/thread_task.h"
 #include "model/object_manager.h"
 #include "play/pinball_table.h"
+#include "table/table.h"
 #include "support/held_keys.h"
 #include "ui/dialog.h"
 #include "ui/dialog_button.h"
 #include "ui/dialog_checkbox.h"
+#include "ui/dialog_effects.h"
+#include "ui/dialog_events.h"
+#include "ui/dialog_navigation.h"
+#include "ui/dialog_radio_panel.h"
 #include "ui/dialog_registry.h"
 #include "ui/dialog_text.h"
 
@@ -68,13 +73,17 @@ TEST(BoardStanding, PerCentFromACeilingOrDashesWithoutARecord) {
 struct MenuAndComposition : test2d::Draw2DGL {
   std::unique_ptr<ComposedScreen> screen;
   cDialog* root = nullptr;
+  cHeldKeys* source = nullptr;
+  std::vector<int32_t> keys;  // held on the keyboard
 
   void SetUp() override {
     Draw2DGL::SetUp();
     GetMainThread();
     kernel->m_manObject = new cManObject();
     kernel->m_controll = new cXControll(kernel);
-    kernel->m_controll->SetInputSource(std::make_unique<cHeldKeys>());
+    auto held = std::make_unique<cHeldKeys>(&keys);
+    source = held.get();
+    kernel->m_controll->SetInputSource(std::move(held));
     kernel->m_clock->SetFrameTime(1.0 / 60.0);
     c_pinballtable::menuOffset[0] = c_pinballtable::menuOffset[1] = 0.0f;
     c_pinballtable::menuOpen = 0;
@@ -84,8 +93,11 @@ struct MenuAndComposition : test2d::Draw2DGL {
     if (screen != nullptr) screen->Exit();
     screen.reset();
     XThreadTask::RunQueued(true);
+    DialogEffects().Update(10.0f);  // no fade outlives its control
+    SetKeyFocus(nullptr);
     DeleteTopLevelDialogs();
     DialogRegistry().clear();
+    DialogEventQueue().clear();
     delete kernel->m_controll;
     kernel->m_controll = nullptr;
     delete kernel->m_manObject;
@@ -109,6 +121,25 @@ struct MenuAndComposition : test2d::Draw2DGL {
     return panel;
   }
   cVariable* Var(const char* name) { return kernel->m_variableTable->Get(name); }
+  template <class T = cDialog>
+  T* Add(const char* name) {
+    T* control = new T(name);
+    root->AddChild(control, true);
+    control->SetVisible(true, false);
+    return control;
+  }
+  static bool Queued(cDialogBase* control, const std::string& event) {
+    for (const auto& queued : DialogEventQueue()) {
+      if (queued.second == control && queued.first == event) return true;
+    }
+    return false;
+  }
+  // One logic phase after an input update.
+  void Step() {
+    kernel->m_clock->Update();  // a countdown's change marker lasts one frame
+    kernel->m_controll->Update(0.0);
+    screen->UpdateInGameMenu(1.0f / 60.0f);
+  }
 };
 
 #define MAKE_COMPOSED() \
@@ -151,6 +182,137 @@ TEST_F(MenuAndComposition, WithoutRecordsEveryBoardShowsDashes) {
   ASSERT_NE(box->GetLabel(), nullptr);
   const std::string label = WideToUtf8(box->GetLabel()->GetText());
   EXPECT_NE(label.find("\n(TOP --%)"), std::string::npos) << label;
+}
+
+TEST_F(MenuAndComposition, TheBumpersSkipDisabledModesWithWrapAroundAndStartStillStarts) {
+  MAKE_COMPOSED();
+  auto* radio = Add<cDialogRadioPanel>("options_gamemod_bar_radio");
+  const char* modes[] = {"gamemod_classic",    "gamemod_checkpoint", "gamemod_timetrial", "gamemod_survivor",
+                         "gamemod_lamphunter", "gamemod_target",     "gamemod_90sec"};
+  std::vector<cDialogCheckbox*> boxes;
+  for (const char* mode : modes) {
+    boxes.push_back(new cDialogCheckbox(mode));
+    radio->AddChild(boxes.back(), true);
+    boxes.back()->SetVisible(true, false);
+    boxes.back()->selectKeyEnabled = true;
+  }
+  auto* play = Add<cDialogButton>("menu_ingame_play_save");
+  int presses = 0;
+  play->messageHook = [&presses](cDialogBase*, int32_t kind) { presses += kind == 1 ? 1 : 0; };
+  boxes[1]->SetDisabled(true);
+  boxes[2]->SetDisabled(true);
+  radio->SetIndex(0, false, true);
+  Var("MENU_BACK_BUTTON")->SetString("menu_ingame_play_back");
+  source->pads = 1;
+  kernel->m_controll->Update(0.0);
+  ASSERT_FALSE(kernel->m_controll->GetConnectedProfiles().empty());
+  sControllerProfile* pad = kernel->m_controll->GetConnectedProfiles().front();
+  pad->deviceKind = CONTROLLER_JOYSTICK;  // as a mapped pad
+  auto press = [&](int32_t button) {
+    pad->published[button] = 3;
+    screen->UpdateInGameMenu(1.0f / 60.0f);
+    pad->published[button] = 8;
+  };
+  press(9);
+  EXPECT_EQ(radio->GetIndex(), 3) << "right bumper: past the two disabled modes";
+  EXPECT_EQ(KeyFocusOwner(), boxes[3]);
+  radio->SetIndex(0, false, true);
+  press(8);
+  EXPECT_EQ(radio->GetIndex(), 6) << "left bumper: wraps to the last";
+  EXPECT_EQ(presses, 0);
+
+  for (size_t i = 1; i < boxes.size(); ++i) boxes[i]->SetDisabled(true);
+  radio->SetIndex(0, false, true);
+  press(9);
+  EXPECT_EQ(radio->GetIndex(), 0) << "one selectable mode: the bumpers do nothing";
+  press(15);
+  EXPECT_EQ(presses, 1) << "START still starts";
+}
+
+TEST_F(MenuAndComposition, TheKeyboardPageStoresThePrimaryThenTheSecondaryKey) {
+  MAKE_COMPOSED();
+  Add("ingame_leaderboards_keyboard_set");
+  auto* back = Add<cDialogButton>("keyboard_set_button_back");
+  auto* label = Add<cDialogText>("cnt_recenter_info");
+  Var("keyboard_cnt_select")->SetString("cnt_recenter");
+  auto release = [&](int32_t key) {
+    keys = {key};
+    Step();
+    keys.clear();
+    Step();  // released in this frame
+  };
+  release(65);  // A
+  EXPECT_EQ(Var("KEY_cnt_recenter")->GetInt(), 65);
+  EXPECT_EQ(Var("keyboard_cnt_select")->GetString(), "cnt_recenter_alt");
+  EXPECT_EQ(WideToUtf8(label->GetText()), cXControll::GetKeyName(65));
+  release(66);
+  EXPECT_EQ(Var("KEY_cnt_recenter_alt")->GetInt(), 66);
+  EXPECT_EQ(WideToUtf8(label->GetText()), cXControll::GetKeyName(65) + "\n" + cXControll::GetKeyName(66));
+  EXPECT_TRUE(Queued(back, "keyboard_sec")) << "the page asked for the second key";
+  EXPECT_TRUE(Queued(back, "keyboard_pri"));
+  EXPECT_TRUE(Queued(back, "onClickUp")) << "the page closes";
+
+  Var("keyboard_cnt_select")->SetString("cnt_recenter");
+  release(256);
+  EXPECT_EQ(Var("KEY_cnt_recenter")->GetInt(), -1) << "Escape clears";
+}
+
+TEST_F(MenuAndComposition, FiveIdleSecondsHideTheMainPanelsAndAMouseMoveBringsThemBack) {
+  MAKE_COMPOSED();
+  cXClock* clock = kernel->m_clock;
+  const char* panels[] = {"menu_ingame_bottom", "ingame_table_info", "ingame_table_achievements_win",
+                          "ingame_table_stat_win"};
+  for (const char* name : panels) Add(name);
+  auto* focus = Add<cDialogButton>("ingame_button_play");
+  focus->selectKeyEnabled = true;
+  SetKeyFocus(focus);
+  Var("MENU_BACK_BUTTON")->SetString("ingame_button_exit");
+  clock->SetCountdown(3, 5.0f, true);
+
+  screen->networkMode = 1;
+  clock->SetCountdownState(3, 1);  // ran out
+  screen->UpdateInGameMenu(1.0f / 60.0f);
+  EXPECT_EQ(Var("menu_demo")->GetInt(), 0) << "a network game never hides them";
+  screen->networkMode = 0;
+
+  clock->SetCountdownState(3, 3);
+  Step();
+  clock->SetCountdownState(3, 1);
+  screen->UpdateInGameMenu(1.0f / 60.0f);
+  EXPECT_EQ(Var("menu_demo")->GetInt(), 1);
+  EXPECT_EQ(Var("menu_demo_key")->GetString(), "ingame_button_play");
+  DialogEffects().Update(10.0f);
+  for (const char* name : panels) EXPECT_FALSE(FindDialog(name)->IsVisible()) << name;
+
+  SetKeyFocus(nullptr);
+  source->cursorX = 50.0;  // the mouse moves
+  Step();
+  EXPECT_EQ(Var("menu_demo")->GetInt(), 0);
+  EXPECT_EQ(clock->GetCountdownState(3), 3) << "the countdown runs again";
+  EXPECT_EQ(KeyFocusOwner(), focus) << "the remembered focus";
+  DialogEffects().Update(10.0f);
+  for (const char* name : panels) EXPECT_TRUE(FindDialog(name)->IsVisible()) << name;
+}
+
+TEST_F(MenuAndComposition, ThePlayClockStandsWhilePausedAndTheOrbitPreviewMovesThePreviewBall) {
+  MAKE_COMPOSED();
+  cRivovidTable* table = screen->table.get();
+  table->gameStarted = 1;
+  Var("current_time")->SetFloat(0.0f);
+  screen->UpdateInGameMenu(0.5f);
+  EXPECT_FLOAT_EQ(Var("current_time")->GetFloat(), 0.5f);
+  table->runState = 1;  // paused
+  screen->UpdateInGameMenu(0.5f);
+  EXPECT_FLOAT_EQ(Var("current_time")->GetFloat(), 0.5f);
+
+  screen->cameraPreviewActive = 1;
+  screen->UpdateInGameMenu(0.5f);
+  const float angle = 0.4f;  // 0.5 s x 0.8
+  const float a = (1.0f - std::sin(angle)) * 0.5f * 110.0f - 50.0f;
+  const float b = (std::cos(angle) + 1.0f) * 0.5f * 60.0f - 30.0f;
+  EXPECT_FLOAT_EQ(table->previewBallPosition.x, static_cast<float>(static_cast<int32_t>(b * 100.0f)) / 100.0f);
+  EXPECT_FLOAT_EQ(table->previewBallPosition.z, static_cast<float>(static_cast<int32_t>(a * 100.0f)) / 100.0f);
+  screen->cameraPreviewActive = 0;
 }
 
 TEST_F(MenuAndComposition, TheSceneReachesTheScreenThroughTheChainMovedWithTheMenu) {
