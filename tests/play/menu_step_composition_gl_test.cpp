@@ -23,6 +23,7 @@
 #include "ui/dialog_checkbox.h"
 #include "ui/dialog_effects.h"
 #include "ui/dialog_events.h"
+#include "ui/dialog_image.h"
 #include "ui/dialog_navigation.h"
 #include "ui/dialog_radio_panel.h"
 #include "ui/dialog_registry.h"
@@ -365,6 +366,62 @@ TEST_F(MenuAndComposition, AShownPanelBringsTheBlurToFullInAQuarterSecond) {
   EXPECT_FLOAT_EQ(c_pinballtable::menuBlurAmount, 1.0f) << "x 4 per second";
   EXPECT_TRUE(screen->glowEffects->FindEffect("menuBlur")->IsEnabled());
   EXPECT_FALSE(screen->glowEffects->FindEffect("menuBlurBlend")->IsEnabled()) << "full: the blend is not needed";
+  Add<cDialogImage>("env_blur_1_preview");
+  BeginFrame();
+  screen->RenderScreen(1.0f / 60.0f);
+  EndFrame();
+  EXPECT_TRUE(screen->glowEffects->FindEffect("menuBlurBlend")->IsEnabled()) << "a blurred preview shows it";
+}
+
+TEST_F(MenuAndComposition, CabinetModeKeepsTheProjectionAndTheOptionsSetTheCaptureQuality) {
+  MAKE_COMPOSED();
+  c_pinballtable::menuOffset[0] = 0.5f;
+  screen->table->cabinetMode = 1;
+  Var("options_MSAA")->SetInt(9);
+  Var("options_rescale")->SetFloat(14.7f);
+  BeginFrame();
+  screen->RenderScreen(1.0f / 60.0f);
+  EndFrame();
+  cManCamera* camera = kernel->m_manCamera;
+  EXPECT_EQ(camera->GetNear(), 1500.0f);
+  EXPECT_EQ(camera->GetFar(), 2500.0f);
+  float projection[16];
+  camera->GetMatrix(projection, cManCamera::MATRIX_PROJECTION);
+  camera->UpdatePerspective();
+  float plain[16];
+  camera->GetMatrix(plain, cManCamera::MATRIX_PROJECTION);
+  for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(projection[i], plain[i]) << "no menu offset in the cabinet: " << i;
+  cEffectBase* capture = screen->glowEffects->GetFirst();
+  EXPECT_EQ(capture->m_samples, 32);
+  EXPECT_FLOAT_EQ(capture->m_scale, 1.0f);
+  EXPECT_EQ(screen->glowEffects->GetFirst()->GetTargetFlags(), 0x24) << "no depth user switched on";
+
+  screen->table->cabinetMode = 0;
+  Var("options_rescale")->SetFloat(4.0f);
+  BeginFrame();
+  screen->RenderScreen(1.0f / 60.0f);
+  EndFrame();
+  EXPECT_EQ(camera->GetNear(), 20.0f);
+  EXPECT_EQ(camera->GetFar(), 5500.0f);
+  EXPECT_FLOAT_EQ(capture->m_scale, 0.5f);
+}
+
+TEST_F(MenuAndComposition, WithVROnTheMenuNeverBlursAndTheFocusIsTheLeftEye) {
+  MAKE_COMPOSED();
+  Panel("menu_ingame_bottom", 0.0f, 1.0f);
+  c_pinballtable::menuOffset[0] = 0.5f;
+  c_pinballtable::menuBlurAmount = 0.5f;
+  device->SetRenderState(28, 1);
+  BeginFrame();
+  screen->RenderScreen(0.5f);
+  EndFrame();
+  device->SetRenderState(28, 0);
+  EXPECT_EQ(c_pinballtable::menuBlurAmount, 0.0f);
+  EXPECT_FALSE(screen->glowEffects->FindEffect("menuBlur")->IsEnabled());
+  auto* dof = dynamic_cast<cEffectDOF*>(screen->glowEffects->FindEffect("dof_step2"));
+  ASSERT_NE(dof, nullptr);
+  EXPECT_FLOAT_EQ(dof->m_focusX, 0.25f);
+  EXPECT_FLOAT_EQ(dof->m_focusY, 0.5f);
 }
 
 }  // namespace
