@@ -255,7 +255,7 @@ class c_pinballtable : public iBaseEventEntry {
   // thread); an id without artwork changes nothing.
   void LoadMinigameArtwork();
   // The table scene into the current target. Until the table has its own
-  // scene pass: its objects as they stand, then the balls.
+  // scene pass: its merged batches, its objects as they stand, the balls.
   virtual void RenderTableScene();
   // The scene capture's resolution scale by "options_rescale" and its
   // sample count by "options_MSAA".

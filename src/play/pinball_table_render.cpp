@@ -25,6 +25,7 @@
 #include "model/mesh.h"
 #include "model/object_entry.h"
 #include "model/object_manager.h"
+#include "model/object_optimization.h"
 #include "play/phase_timer.h"
 #include "play/pinball_table.h"
 #include "play/play_controls.h"
@@ -97,8 +98,13 @@ void SetFloatUniform(cShader* shader, const char* name, float value) {
 
 void c_pinballtable::RenderTableScene() {
   if (table == nullptr) return;
-  // Batched meshes are skipped by the mesh draw; the ball models are drawn
-  // by the balls' own pass, the reflection by its set-up pass.
+  // The merged batches first (their meshes are skipped by the mesh draw):
+  // the table's three, then the room's two.
+  for (size_t batch : {0u, 1u, 2u, 4u, 6u}) {
+    if (batch < table->batchers.size() && table->batchers[batch] != nullptr) table->batchers[batch]->render();
+  }
+  // The ball models are drawn by the balls' own pass, the reflection by its
+  // set-up pass.
   for (cObjectEntry* object : table->objects) {
     if (object == nullptr || object == table->ballModel || object == table->ballShadowModel ||
         object == table->ballGlowModel || object == table->reflectionModel) {
