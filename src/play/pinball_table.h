@@ -114,7 +114,9 @@ class c_pinballtable : public iBaseEventEntry {
   // call: the segment displays (the job sets done to 10000 at its end), the
   // minigame's cabinet artwork, the campaign's messages, the editor coins,
   // the game kinds' messages, the control messages and the end of a game.
-  // Until those parts land they do nothing (done is still set).
+  // Until those parts land they do nothing (done is still set). The
+  // cabinet artwork (main thread) loads "gamelogo" and reloads
+  // "cabinetDiffuse2" for the six minigame ids; another id changes nothing.
   virtual void CreateSegmentDisplays(const std::vector<std::string>& meshNames, cSemaphore* done);
   virtual void LoadMinigameArtwork();
   virtual int OnCampaignMessage(const char* text);
@@ -251,9 +253,6 @@ class c_pinballtable : public iBaseEventEntry {
   // The motion blur's velocity image: the table's velocity draws through
   // the shader "velocity".
   void DrawVelocity();
-  // The cabinet's logo and texture for the minigame being started (main
-  // thread); an id without artwork changes nothing.
-  void LoadMinigameArtwork();
   // The table scene into the current target. Until the table has its own
   // scene pass: its merged batches, its objects as they stand, the balls.
   virtual void RenderTableScene();
@@ -353,9 +352,6 @@ class c_pinballtable : public iBaseEventEntry {
   // Stores the captured key or button (-1 clears) for the action being
   // bound and moves the page on: primary, then "_alt", then closed.
   void StoreBinding(int32_t code, bool gamepad);
-  // The captured binding on its label: the name alone for the primary, on a
-  // new line after it for the secondary.
-  void ShowCapturedBinding(const std::string& label, int32_t code, bool gamepad, bool secondary);
   void StepSecondaryDisplay();
   int32_t GetUploadState();
   // The local player's position in a network game; -1 without a lobby.

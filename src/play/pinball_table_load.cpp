@@ -272,8 +272,6 @@ void c_pinballtable::CreateSegmentDisplays(const std::vector<std::string>& meshN
   if (done != nullptr) done->Modify([](int& count) { count = kJobDone; });
 }
 
-void c_pinballtable::LoadMinigameArtwork() {}
-
 std::vector<std::string> c_pinballtable::GetAchievementNames() { return {}; }
 
 }  // namespace zqv

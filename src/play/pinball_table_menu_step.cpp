@@ -325,26 +325,28 @@ void c_pinballtable::StepIdleHiding(bool mainPage, bool freecamPage, bool vr) {
   variables->Get("menu_demo")->SetInt(0);
 }
 
-void c_pinballtable::ShowCapturedBinding(const std::string& label, int32_t code, bool gamepad, bool secondary) {
-  auto* text = static_cast<cDialogText*>(FindControl(label.c_str(), DIALOG_TYPE_TEXT));
-  if (text == nullptr) return;
-  const std::string name =
-      code < 0 ? std::string() : (gamepad ? cXControll::GetGamepadButtonName(code) : cXControll::GetKeyName(code));
-  text->SetTextUtf8(secondary ? WideToUtf8(text->GetText()) + "\n" + name : name);
-}
-
 void c_pinballtable::StoreBinding(int32_t code, bool gamepad) {
   const std::string action = Text(variables, "keyboard_cnt_select");
   variables->Get("KEY_" + action)->SetInt(code);
   const char* back = gamepad ? "gamepad_set_button_back" : "keyboard_set_button_back";
   const size_t alt = action.find("_alt");
   if (alt == std::string::npos) {
-    ShowCapturedBinding(action + "_info", code, gamepad, false);
+    const std::string label = action + "_info";
+    if (gamepad) {
+      SetGamepadLabel(label.c_str(), code);
+    } else {
+      SetKeyLabel(label.c_str(), code);
+    }
     variables->Get("keyboard_cnt_select")->SetString(action + "_alt");
     QueueOn(back, gamepad ? "gamepad_sec" : "keyboard_sec");
     return;
   }
-  ShowCapturedBinding(action.substr(0, alt) + "_info", code, gamepad, true);
+  const std::string label = action.substr(0, alt) + "_info";
+  if (gamepad) {
+    AddGamepadLabel(label.c_str(), code);
+  } else {
+    AddKeyLabel(label.c_str(), code);
+  }
   QueueOn(back, gamepad ? "gamepad_pri" : "keyboard_pri");
   QueueOn(back, "onClickUp");
 }

@@ -245,10 +245,10 @@ TEST_F(MenuAndComposition, TheKeyboardPageStoresThePrimaryThenTheSecondaryKey) {
   release(65);  // A
   EXPECT_EQ(Var("KEY_cnt_recenter")->GetInt(), 65);
   EXPECT_EQ(Var("keyboard_cnt_select")->GetString(), "cnt_recenter_alt");
-  EXPECT_EQ(WideToUtf8(label->GetText()), cXControll::GetKeyName(65));
+  EXPECT_EQ(WideToUtf8(label->GetText()), "A") << "the primary alone";
   release(66);
   EXPECT_EQ(Var("KEY_cnt_recenter_alt")->GetInt(), 66);
-  EXPECT_EQ(WideToUtf8(label->GetText()), cXControll::GetKeyName(65) + "\n" + cXControll::GetKeyName(66));
+  EXPECT_EQ(WideToUtf8(label->GetText()), "A\nB") << "the secondary on a new line";
   EXPECT_TRUE(Queued(back, "keyboard_sec")) << "the page asked for the second key";
   EXPECT_TRUE(Queued(back, "keyboard_pri"));
   EXPECT_TRUE(Queued(back, "onClickUp")) << "the page closes";
@@ -256,6 +256,7 @@ TEST_F(MenuAndComposition, TheKeyboardPageStoresThePrimaryThenTheSecondaryKey) {
   Var("keyboard_cnt_select")->SetString("cnt_recenter");
   release(256);
   EXPECT_EQ(Var("KEY_cnt_recenter")->GetInt(), -1) << "Escape clears";
+  EXPECT_EQ(WideToUtf8(label->GetText()), "NONE");
 }
 
 TEST_F(MenuAndComposition, FiveIdleSecondsHideTheMainPanelsAndAMouseMoveBringsThemBack) {
