@@ -170,7 +170,7 @@ void c_pinballtable::RenderScreen(float frameTime) {
       menuBlurEffects->AddEffect("blur", blur);
       if (cMesh* screen = EnvMesh(objects, "screenbg001")) screen->SetTexture(0, gameRenderTarget->GetColorTexture());
       if (cMesh* logo = EnvMesh(objects, "cabinet_logo")) {
-        logo->SetTexture(0, textures->Get("texture/", "gamelogo", 0, 1, false));
+        logo->SetTexture(0, textures->Search("gamelogo"));
         SetMeshVisible(logo, 1);
       }
     }
@@ -201,8 +201,8 @@ void c_pinballtable::RenderScreen(float frameTime) {
     vrPanelState = 0;
   } else if (minigameMode != 1) {
     if (cMesh* screen = EnvMesh(objects, "screenbg001")) {
-      screen->SetTexture(0, textures->Get("texture/", "tvscreen", 0, 1, false));
-      screen->SetTexture(3, textures->Get("texture/", "used_texture", 0, 1, false));
+      screen->SetTexture(0, textures->Search("tvscreen"));
+      screen->SetTexture(3, textures->Search("used_texture"));
       screen->SetShader(shaders->Search("lightmap"));
     }
     if (cMesh* reflection = EnvMesh(objects, "cabinet_reflection")) {
