@@ -11,6 +11,7 @@
 #include "effects/effect_chain.h"
 #include "effects/post_effects.h"
 #include "gfx/camera_manager.h"
+#include "gfx/render_target.h"
 #include "kernel/controll.h"
 #include "kernel/thread.h"
 #include "kernel/thread_task.h"
@@ -18,6 +19,7 @@
 #include "play/pinball_table.h"
 #include "table/table.h"
 #include "support/held_keys.h"
+#include "support/recording_screen.h"
 #include "ui/dialog.h"
 #include "ui/dialog_button.h"
 #include "ui/dialog_checkbox.h"
@@ -39,6 +41,7 @@ class ComposedScreen : public c_pinballtable {
  public:
   ComposedScreen() : c_pinballtable("game") {}
   void RefreshUI(int32_t code) override {
+    codes.push_back(code);
     if (code == 96) {
       ++chainsBuilt;
       for (const char* name :
@@ -49,6 +52,7 @@ class ComposedScreen : public c_pinballtable {
   }
   void RenderTableScene() override { device->Clear(0x1 | 0x2, 0.0f, 1.0f, 0.0f, 1.0f); }
   int chainsBuilt = 0;
+  std::vector<int32_t> codes;
 };
 
 TEST(CaptureQuality, RescaleAndSamplesFollowTheirTables) {
@@ -423,6 +427,35 @@ TEST_F(MenuAndComposition, WithVROnTheMenuNeverBlursAndTheFocusIsTheLeftEye) {
   ASSERT_NE(dof, nullptr);
   EXPECT_FLOAT_EQ(dof->m_focusX, 0.25f);
   EXPECT_FLOAT_EQ(dof->m_focusY, 0.5f);
+}
+
+TEST_F(MenuAndComposition, AMinigameDrawsIntoTheCabinetTargetOnlyWhileItsScreenShows) {
+  MAKE_COMPOSED();
+  std::vector<std::string> log;
+  screen->minigame = new RecordingScreen("minigame", &log);
+  screen->minigameMode = 1;
+  screen->vrPanelIndex = 4;
+  auto* ingame = Add("ingame");
+  BeginFrame();
+  screen->RenderScreen(1.0f / 60.0f);
+  EndFrame();
+  ASSERT_NE(screen->gameRenderTarget, nullptr);
+  EXPECT_EQ(screen->gameRenderTarget->GetWidth(), 861);
+  EXPECT_EQ(screen->gameRenderTarget->GetHeight(), 480);
+  ASSERT_NE(screen->menuBlurEffects, nullptr);
+  EXPECT_NE(screen->menuBlurEffects->FindEffect("blur"), nullptr);
+  EXPECT_EQ(log, std::vector<std::string>{"minigame.Update"});
+  EXPECT_EQ(std::count(screen->codes.begin(), screen->codes.end(), 2), 1);
+  EXPECT_EQ(screen->vrPanelIndex, -1) << "the VR panel reset";
+
+  ingame->SetVisible(false, false);
+  BeginFrame();
+  screen->RenderScreen(1.0f / 60.0f);
+  EndFrame();
+  EXPECT_EQ(log.size(), 1u) << "hidden: the TV keeps its last frame";
+  screen->Leave();
+  EXPECT_EQ(screen->gameRenderTarget, nullptr);
+  EXPECT_EQ(screen->menuBlurEffects, nullptr);
 }
 
 }  // namespace
