@@ -141,6 +141,24 @@ void cLampLightmap::RenderPostLight(cRenderTarget* ballLight, cRenderTarget* bal
   if (picture != nullptr) picture->SetFilter(0, 0);
 }
 
+void cLampLightmap::TrackBall(const VECTOR3& q) {
+  if (m_dirtAmount <= 0.0f) return;
+  VECTOR3 d = m_trackHead.Sub(q);
+  float distance = d.Length();
+  float step = 0.05f;
+  while (distance > 0.1f && distance < 100.0f) {
+    const float squared = d.x * d.x + d.y * d.y + d.z * d.z;
+    const VECTOR3 direction = squared > 1e-30f ? d.Scale(1.0f / std::sqrt(squared)) : d;
+    m_trackHead = m_trackHead.Sub(direction.Scale(step));
+    m_ballMarksPending = 1;
+    if (m_trackHead.z > 20.0f) m_ballMarks.push_back(m_trackHead);
+    d = m_trackHead.Sub(q);
+    distance = d.Length();
+    step = std::min(0.05f, distance);
+  }
+  m_trackHead = q;
+}
+
 int32_t cLampLightmap::RenderBallMarks() {
   if (m_ballMarksPending == 0) return 1;
   m_ballMarksPending = 0;

@@ -120,6 +120,10 @@ class cLampLightmap {
   int32_t Render();
   // Stamps the pending ball marks into the dirt target; returns 1.
   int32_t RenderBallMarks();
+  // Moves the ball's track head to q (normalised playfield x, y and the
+  // ball's speed), leaving a mark every 0.05 of the way while the speed is
+  // above 20; a jump of 100 or more leaves none. Nothing without dirt.
+  void TrackBall(const VECTOR3& q);
   // The light array from the lamps' intensities and the balls.
   void BuildLightArray();
   // The sprite choice for the lamp light at position (of GetLampLights),
@@ -173,6 +177,7 @@ class cLampLightmap {
   std::vector<VECTOR3> m_ballMarks;   // pending marks (x, y used), emptied by each mark pass
   float m_ballMarkStrength = 0.0f;
   int32_t m_ballMarksPending = 0;
+  VECTOR3 m_trackHead{0, 0, 0};         // the ball's last tracked point
   float m_dirtRect[4] = {0, 0, 0, 0};  // left, top, right, bottom of the dirt quad
   float m_playfieldBox[6] = {0, 0, 0, 0, 0, 0};  // minimum x, y, z, maximum x, y, z
   int32_t m_playfieldOrientation = -1;  // -1: no playfield mapping; else 0..3

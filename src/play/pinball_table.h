@@ -253,8 +253,8 @@ class c_pinballtable : public iBaseEventEntry {
   // The motion blur's velocity image: the table's velocity draws through
   // the shader "velocity".
   void DrawVelocity();
-  // The table scene into the current target. Until the table has its own
-  // scene pass: its merged batches, its objects as they stand, the balls.
+  // The table scene into the current target: the table's render pass
+  // (tests put a scene of their own here).
   virtual void RenderTableScene();
   // The scene capture's resolution scale by "options_rescale" and its
   // sample count by "options_MSAA".

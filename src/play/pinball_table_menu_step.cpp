@@ -210,7 +210,7 @@ void c_pinballtable::StepTable(float frameTime) {
     const float c = std::cos(state.orbitAngle);
     const float a = (1.0f - s) * 0.5f * 110.0f - 50.0f;
     const float b = (c + 1.0f) * 0.5f * 60.0f - 30.0f;
-    // The table's camera step toward (b, 0, a) comes with the table camera.
+    table->updateCamera(1.0f, VECTOR3{b, 0.0f, a});
     table->onAction(71, static_cast<int32_t>(b * 100.0f));
     table->onAction(72, static_cast<int32_t>(a * 100.0f));
   } else {

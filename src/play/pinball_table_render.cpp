@@ -97,22 +97,7 @@ void SetFloatUniform(cShader* shader, const char* name, float value) {
 }  // namespace
 
 void c_pinballtable::RenderTableScene() {
-  if (table == nullptr) return;
-  // The merged batches first (their meshes are skipped by the mesh draw):
-  // the table's three, then the room's two.
-  for (size_t batch : {0u, 1u, 2u, 4u, 6u}) {
-    if (batch < table->batchers.size() && table->batchers[batch] != nullptr) table->batchers[batch]->render();
-  }
-  // The ball models are drawn by the balls' own pass, the reflection by its
-  // set-up pass.
-  for (cObjectEntry* object : table->objects) {
-    if (object == nullptr || object == table->ballModel || object == table->ballShadowModel ||
-        object == table->ballGlowModel || object == table->reflectionModel) {
-      continue;
-    }
-    object->Render();
-  }
-  table->renderBalls(false);
+  if (table != nullptr && !table->getTableId().empty()) table->render(0);
 }
 
 float c_pinballtable::CaptureScale(float rescale) {
@@ -237,8 +222,9 @@ void c_pinballtable::RenderScreen(float frameTime) {
   if (artworkEditor != nullptr && artworkEditor->active) artworkEditor->Render(0);
 
   {
-    // 3. The table's set-up passes come with its render pass.
+    // 3. The table's set-up passes.
     cPlayPhaseTimer effect(clock, "render[1.effect]");
+    if (table != nullptr && !table->getTableId().empty()) table->renderEffect();
   }
 
   {

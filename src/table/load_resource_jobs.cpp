@@ -17,6 +17,7 @@
 #include "model/object_entry.h"
 #include "model/object_manager.h"
 #include "table/table.h"
+#include "table/table_camera.h"
 #include "table/table_display.h"
 #include "table/table_load.h"
 
@@ -142,6 +143,11 @@ void cRivovidTable::uploadBuffers() {
 // The table's own bodies of the sound, display, lamp lightmap, skin,
 // resource, shader, upload, position map and coin jobs.
 void RegisterTableLoadJobs(sTableLoadJobs& jobs) {
+  jobs.loadCamera = [](cRivovidTable* table, const std::string& folder) {
+    auto* camera = new cTableCamera;
+    camera->Load(folder, table->filePrefix, table->getTableVariant());
+    table->camera = camera;
+  };
   jobs.loadSound = [](cRivovidTable* table, const std::string& folder) { table->loadBallSounds(folder); };
   jobs.loadDisplay = [](cRivovidTable* table, const std::string& folder) { table->createDisplay(folder); };
   jobs.loadBallSkins = [](cRivovidTable* table, const std::string&) { table->preloadBallSkins(); };

@@ -47,23 +47,6 @@ constexpr int32_t kPlainLamp = 19;
 
 cXKernel* SetupKernel(const cRivovidTable& table) { return table.kernel != nullptr ? table.kernel : GetKernel(); }
 
-// Starts the profiler timer of that name for the scope.
-class cScopedSetupTimer {
- public:
-  cScopedSetupTimer(cXKernel* kernel, const char* name)
-      : m_timer(kernel->m_clock != nullptr ? kernel->m_clock->GetTimer(name) : nullptr) {
-    if (m_timer != nullptr) m_timer->Start();
-  }
-  ~cScopedSetupTimer() {
-    if (m_timer != nullptr) m_timer->Stop();
-  }
-  cScopedSetupTimer(const cScopedSetupTimer&) = delete;
-  cScopedSetupTimer& operator=(const cScopedSetupTimer&) = delete;
-
- private:
-  cXTimer* m_timer;
-};
-
 VECTOR3 ByMatrix(const VECTOR3& point, const MATRIX4& m) {
   VECTOR3 out;
   TransformPoint(&out, point, m);
@@ -115,27 +98,27 @@ void RenderBatcherIn(const cRivovidTable& table, int32_t index) {
   if (cObjectOptimization* batcher = table.batchers[static_cast<size_t>(index)]) batcher->render();
 }
 
-// Draws go into the list while one of these lives; then the object
-// manager's list is the one it had before.
-class cCaptureInto {
- public:
-  cCaptureInto(cXKernel* kernel, cDrawQueryList* list) : m_objects(kernel->m_manObject) {
-    if (m_objects == nullptr) return;
-    m_before = m_objects->GetDrawQueryList();
-    m_objects->SetDrawQueryList(list);
-  }
-  ~cCaptureInto() {
-    if (m_objects != nullptr) m_objects->SetDrawQueryList(m_before);
-  }
-  cCaptureInto(const cCaptureInto&) = delete;
-  cCaptureInto& operator=(const cCaptureInto&) = delete;
-
- private:
-  cManObject* m_objects;
-  iMeshDrawList* m_before = nullptr;
-};
-
 }  // namespace
+
+cScopedSetupTimer::cScopedSetupTimer(cXKernel* kernel, const char* name)
+    : m_timer(kernel != nullptr && kernel->m_clock != nullptr ? kernel->m_clock->GetTimer(name) : nullptr) {
+  if (m_timer != nullptr) m_timer->Start();
+}
+
+cScopedSetupTimer::~cScopedSetupTimer() {
+  if (m_timer != nullptr) m_timer->Stop();
+}
+
+cCaptureInto::cCaptureInto(cXKernel* kernel, iMeshDrawList* list)
+    : m_objects(kernel != nullptr ? kernel->m_manObject : nullptr) {
+  if (m_objects == nullptr) return;
+  m_before = m_objects->GetDrawQueryList();
+  m_objects->SetDrawQueryList(list);
+}
+
+cCaptureInto::~cCaptureInto() {
+  if (m_objects != nullptr) m_objects->SetDrawQueryList(m_before);
+}
 
 sSetupPassState& SetupPassState() {
   static sSetupPassState state;

@@ -15,6 +15,10 @@
 namespace zqv {
 
 class cDrawQueryList;
+class cManObject;
+class cXKernel;
+class cXTimer;
+class iMeshDrawList;
 class cObjectEntry;
 class cRivovidTable;
 
@@ -27,6 +31,32 @@ struct sSetupPassState {
   int32_t rendererBit = 0;      // which secondary renderer this pass skips
 };
 sSetupPassState& SetupPassState();
+
+// Starts the profiler timer of that name for the scope.
+class cScopedSetupTimer {
+ public:
+  cScopedSetupTimer(cXKernel* kernel, const char* name);
+  ~cScopedSetupTimer();
+  cScopedSetupTimer(const cScopedSetupTimer&) = delete;
+  cScopedSetupTimer& operator=(const cScopedSetupTimer&) = delete;
+
+ private:
+  cXTimer* m_timer;
+};
+
+// Draws go into the list while one of these lives; then the object
+// manager's list is the one it had before.
+class cCaptureInto {
+ public:
+  cCaptureInto(cXKernel* kernel, iMeshDrawList* list);
+  ~cCaptureInto();
+  cCaptureInto(const cCaptureInto&) = delete;
+  cCaptureInto& operator=(const cCaptureInto&) = delete;
+
+ private:
+  cManObject* m_objects;
+  iMeshDrawList* m_before = nullptr;
+};
 
 // The scene list (shared with the scene draw) and the side walls' list;
 // made on first use, never freed, detached from any object manager.

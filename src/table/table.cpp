@@ -74,8 +74,10 @@ cRivovidTable::~cRivovidTable() {
   if (cManRenderTarget* targets = kernel != nullptr ? kernel->m_manRenderTarget : nullptr) {
     for (const char* name : {"cube_ball_reflection", "cube_ball_light"}) targets->ClearUp(targets->Search(name));
     targets->ClearUp(renderTarget);
+    targets->ClearUp(sceneTarget);
   }
   renderTarget = nullptr;
+  sceneTarget = nullptr;
 }
 
 void cRivovidTable::runDeferredTasks() { XThreadTask::RunQueue(deferredTasks); }

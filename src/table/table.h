@@ -231,7 +231,25 @@ class cRivovidTable : public iXShaderCallback {
   void updateFrame(float frameTime);
   // The camera steps: the top view, or following the ball during a game.
   void updateTopViewCamera(float frameTime);
+  // Follows the lowest free ball (switching only to one more than 5 away).
   void updateBallFollow(float frameTime);
+  // The camera step proper for a ball position: the ball's track on the
+  // first lamp lightmap, the camera number, eye, look and field of view.
+  void updateCamera(float frameTime, VECTOR3 ballPosition);
+
+  // --- the scene (table_render.cpp) ---
+  // The set-up passes of the frame, in order, before the scene is drawn.
+  void renderEffect();
+  // One frame of the table into the current target: the scene queued into
+  // the shared list, then the list sorted and drawn (off-screen or in
+  // wireframe when asked), the debug views and the hook.
+  void render(int32_t unused);
+  // The collecting phase alone: every piece of the scene asked to draw
+  // while the scene list is the object manager's.
+  void collectScene();
+  // The developer views after the scene (physics shapes; modes 1 to 4).
+  void renderPhysicsDebugView();
+  void renderDebugView(int32_t mode);
 
   // Where the room clock reads the time; empty: the local clock.
   std::function<void(sLocalTime*)> localTimeSource;
@@ -458,6 +476,7 @@ class cRivovidTable : public iXShaderCallback {
   std::unordered_map<cMesh*, MATRIX4> variantBaseMatrices;
   cPhysicsRecord* replayRing = nullptr;
   cRenderTarget* renderTarget = nullptr;  // "render", made by the constructor
+  cRenderTarget* sceneTarget = nullptr;   // the off-screen scene, made on first use
 
   // Told each step of the material pass as it starts, on the thread that
   // runs it ("wait", then the handler names); for tools and tests.

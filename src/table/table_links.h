@@ -161,6 +161,8 @@ class iTableFigures {
   virtual void Stop() = 0;
   // Steps the whole mode once, with the scaled frame time.
   virtual void Update(float frameTime) { (void)frameTime; }
+  // The figures in the table's scene.
+  virtual void Render() {}
   // The figures' weather effects, drawn in reflection layer 1.
   virtual void RenderWeather() {}
   // The figures' share of reflection layer 2.

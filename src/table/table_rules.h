@@ -34,13 +34,14 @@ sTiltMemory& GetTiltMemory();
 // Each ball slot's horizontal velocity at the last rule step; never reset.
 std::array<VECTOR3, kRollingBallSlots>& GetLastRollDirections();
 
-// Two table ids of the catalogue: the table that answers "f1_button", and a
-// table whose main object carries another table's name. Empty until the
-// catalogue fills them.
+// Table ids of the catalogue: the table that answers "f1_button", a table
+// whose main object carries another table's name, and the table whose top
+// view is shifted sideways. Empty until the catalogue fills them.
 struct sTableCatalogueIds {
   std::string f1ButtonTable;
   std::string borrowedMainTable;
   std::string borrowedMainObject;
+  std::string topViewShiftedTable;  // the top view looks at x 1 on it
 };
 sTableCatalogueIds& GetTableCatalogueIds();
 // The table's object of that name (its own list, so nothing is logged).

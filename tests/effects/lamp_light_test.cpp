@@ -309,5 +309,32 @@ TEST_F(Lightmaps, ConstructionLoadsTheLampShadersAndNeutralColourCorrection) {
   }
 }
 
+
+TEST_F(Lightmaps, TheBallTrackLeavesAMarkEveryStepOfAFastBallOnly) {
+  auto map = Make();
+  // Without dirt nothing moves.
+  map->TrackBall(VECTOR3{0.5f, 0.5f, 30.0f});
+  EXPECT_EQ(map->m_trackHead.x, 0.0f);
+
+  map->m_dirtAmount = 0.5f;
+  map->m_trackHead = VECTOR3{0.32f, 0.5f, 30.0f};
+  map->TrackBall(VECTOR3{0.0f, 0.5f, 30.0f});
+  ASSERT_EQ(map->m_ballMarks.size(), 5u);
+  const float expected[5] = {0.27f, 0.22f, 0.17f, 0.12f, 0.07f};
+  for (size_t i = 0; i < 5; ++i) EXPECT_NEAR(map->m_ballMarks[i].x, expected[i], 1e-5f) << i;
+  EXPECT_EQ(map->m_ballMarksPending, 1);
+  EXPECT_EQ(map->m_trackHead.x, 0.0f);
+
+  // A slow ball moves the head without marks; so does a jump of 100.
+  map->m_ballMarks.clear();
+  map->m_trackHead = VECTOR3{0.32f, 0.5f, 20.0f};
+  map->TrackBall(VECTOR3{0.0f, 0.5f, 20.0f});
+  EXPECT_TRUE(map->m_ballMarks.empty());
+  EXPECT_EQ(map->m_trackHead.x, 0.0f);
+  map->TrackBall(VECTOR3{0.0f, 200.0f, 30.0f});
+  EXPECT_TRUE(map->m_ballMarks.empty());
+  EXPECT_EQ(map->m_trackHead.y, 200.0f);
+}
+
 }  // namespace
 }  // namespace zqv::effects_test

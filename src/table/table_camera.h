@@ -1,0 +1,69 @@
+// The table camera: the camera set-ups read from up to three files, and
+// one frame of turning the followed ball into an eye and a look point.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "math/vector.h"
+#include "table/table_links.h"
+
+namespace zqv {
+
+// One camera set-up: an upper and a lower pose the camera slides between
+// as the ball moves along the playfield's depth.
+struct cCameraZone {
+  VECTOR3 upperEye{0, 0, 0};
+  VECTOR3 upperLook{0, 0, 0};
+  VECTOR3 lowerEye{0, 0, 0};
+  VECTOR3 lowerLook{0, 0, 0};
+  VECTOR3 zoneMove{0, 0, 0};      // x and z used
+  VECTOR3 zoneScale{0.5f, 1.0f, 0.5f};  // x sideways follow, z depth band scale
+  float fovFactor = 0.5f;         // 0 -> 20 degrees, 0.5 -> 35, 1 -> 50
+  float deadZone = 0.5f;          // in units of 30
+  float followSpeed = 1.0f;
+
+  void copy(const cCameraZone& other) { *this = other; }
+};
+
+class cTableCamera : public iTableCamera {
+ public:
+  // Empties the lists and the follow state, then reads "script/general",
+  // "script/<variant>" (when given) and folder + name, in that order.
+  void Load(const std::string& folder, const std::string& tableName, const std::string& variant);
+  // One "_camera.xml" file; a missing file reads nothing.
+  void ReadCameraFile(const std::string& folder, const std::string& name);
+  // The table's own file again, over what is there.
+  void Reload() override;
+  int32_t GetCameraCount() override { return static_cast<int32_t>(zones.size()); }
+
+  // The set-up of camera n: the portrait one on a portrait view when there
+  // is one; null for a number outside the list.
+  const cCameraZone* GetZone(int32_t n, bool portrait) const;
+  // One frame for camera n; the view size gives the aspect corrections. A
+  // camera number outside the list leaves eye and look as they are.
+  void Update(int32_t n, VECTOR3 ball, VECTOR3 playfieldMin, VECTOR3 playfieldMax, float viewWidth,
+              float viewHeight, VECTOR3* eye, VECTOR3* look);
+
+  std::string cameraFolder;
+  std::string cameraTableName;
+  std::vector<cCameraZone> zones;
+  std::unordered_map<int32_t, cCameraZone> portraitZones;
+  VECTOR3 smoothedBall{0, 0, 0};
+  // The script's action camera.
+  VECTOR3 actionEye{0, 0, 0};
+  VECTOR3 actionLook{0, 0, 0};
+  uint8_t actionActive = 0;
+  int32_t actionMaxBalls = 1;
+};
+
+// What the camera step keeps across frames and tables.
+struct sCameraStepState {
+  int32_t followedBall = -1;      // the ball slot followed last
+  int32_t lastCameraNumber = -1;  // the camera number of the previous step
+};
+sCameraStepState& CameraStepState();
+
+}  // namespace zqv
