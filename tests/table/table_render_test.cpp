@@ -1,0 +1,159 @@
+// The table's render pass without a device: what the collecting phase
+// queues, in which order and behind which switches, and the drawing phase's
+// list, hooks and object manager left as they were.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "dressing_test_support.h"
+#include "effects/draw_query_list.h"
+#include "model/mesh.h"
+#include "model/mesh_draw_seams.h"
+#include "model/object_entry.h"
+#include "model/object_manager.h"
+#include "model/object_optimization.h"
+#include "table/setup_passes.h"
+
+using namespace zqv;
+using namespace zqv::tabletest;
+
+namespace {
+
+// Names what reaches the list: a batch's generated mesh by its batch, an
+// object's mesh by the object.
+class RecordingList : public iMeshDrawList {
+ public:
+  void AddMesh(cMesh* mesh) override {
+    auto found = owners.find(mesh->Parent);
+    queued.push_back(found != owners.end() ? found->second : "?");
+  }
+  std::map<const cObjectEntry*, std::string> owners;
+  std::vector<std::string> queued;
+};
+
+class FiguresThatDraw : public iTableFigures {
+ public:
+  explicit FiguresThatDraw(RecordingList& list) : m_list(list) {}
+  void ReleaseResources() override {}
+  void Stop() override {}
+  void Render() override { m_list.queued.push_back("figures"); }
+
+ private:
+  RecordingList& m_list;
+};
+
+class TableRender : public DressingFixture {
+ protected:
+  TableRender() {
+    table->backgroundMode = 1;
+    for (int32_t k = 0; k < 7; ++k) {
+      cObjectEntry* member = Box("member" + std::to_string(k));
+      auto* batcher = new cObjectOptimization(-1);
+      batcher->addObject(member);
+      batcher->generate();
+      table->batchers[static_cast<size_t>(k)] = batcher;
+      if (batcher->getGeneratedObject() != nullptr) {
+        list.owners[batcher->getGeneratedObject()] = "batch" + std::to_string(k);
+      }
+    }
+    for (const char* name : {"first", "ball", "ballshadow", "ballglow", "reflection", "second"}) {
+      table->batchObjects.push_back(Box(name));
+    }
+    table->ballModel = table->batchObjects[1];
+    table->ballShadowModel = table->batchObjects[2];
+    table->ballGlowModel = table->batchObjects[3];
+    table->reflectionModel = table->batchObjects[4];
+  }
+  ~TableRender() override {
+    for (auto*& batcher : table->batchers) {
+      delete batcher;
+      batcher = nullptr;
+    }
+  }
+  cObjectEntry* Box(const std::string& name) {
+    cObjectEntry* entry = MakeObject(name, {});
+    AddBoxMesh(entry, name, 0, 0, VECTOR3{0, 0, 0}, VECTOR3{1, 1, 1});
+    entry->RebuildMeshIndex();
+    list.owners[entry] = name;
+    return entry;
+  }
+  std::vector<std::string> Collect() {
+    list.queued.clear();
+    cCaptureInto capture(kernel, &list);
+    table->collectScene();
+    return list.queued;
+  }
+  RecordingList list;
+};
+
+TEST_F(TableRender, CollectionOrderAndItsSwitches) {
+  ASSERT_EQ(list.owners.size(), 20u) << "a batch generated nothing";  // 7 members, 7 batches, 6 objects
+  using Names = std::vector<std::string>;
+  struct Case {
+    int32_t room, reflection, prism;
+    Names expected;
+  };
+  const Case cases[] = {
+      {1, 0, 0, {"batch0", "batch1", "batch2", "batch4", "batch6", "first", "second"}},
+      {0, 0, 0, {"batch0", "batch1", "batch2", "first", "second"}},
+      {1, 2, 0, {"batch0", "batch1", "batch2", "batch4", "batch6", "batch3", "first", "second"}},
+      {1, 2, 1, {"batch0", "batch1", "batch2", "batch4", "batch6", "first", "second"}},
+  };
+  for (const Case& c : cases) {
+    table->backgroundMode = c.room;
+    table->reflectionMode = c.reflection;
+    table->prismLamps = c.prism;
+    EXPECT_EQ(Collect(), c.expected) << c.room << " " << c.reflection << " " << c.prism;
+  }
+
+  // The figures come right after batch 0.
+  table->backgroundMode = 0;
+  table->reflectionMode = 0;
+  table->prismLamps = 0;
+  table->soldierManager = new FiguresThatDraw(list);
+  EXPECT_EQ(Collect(), (Names{"batch0", "figures", "batch1", "batch2", "first", "second"}));
+}
+
+TEST_F(TableRender, BothPhasesRunWithHooksAndLeaveNothingBehind) {
+  std::vector<std::string> calls;
+  table->preRenderHook = [&](double) {
+    calls.push_back("pre");
+    EXPECT_EQ(kernel->m_manObject->GetDrawQueryList(), SceneDrawList());
+  };
+  table->postRenderHook = [&](double) {
+    calls.push_back("post");
+    EXPECT_EQ(kernel->m_manObject->GetDrawQueryList(), nullptr);
+    EXPECT_TRUE(SceneDrawList()->GetQueued().empty());
+  };
+  table->render(0);
+  EXPECT_EQ(calls, (std::vector<std::string>{"pre", "post"}));
+
+  // Off-screen without a device has no target: nothing drawn, the list
+  // emptied all the same; unbound hooks are skipped.
+  table->cabinetViewFlag = 1;
+  table->debugViewB = 1;
+  table->preRenderHook = nullptr;
+  table->postRenderHook = nullptr;
+  table->render(0);
+  EXPECT_EQ(table->sceneTarget, nullptr);
+  EXPECT_TRUE(SceneDrawList()->GetQueued().empty());
+
+  // An empty table runs both phases too.
+  cRivovidTable empty(kernel);
+  empty.render(0);
+  EXPECT_EQ(kernel->m_manObject->GetDrawQueryList(), nullptr);
+}
+
+TEST_F(TableRender, TheSetUpPassesRefreshOnlyDynamicBatchesZeroTwoAndSix) {
+  for (size_t k = 0; k < 7; ++k) table->batchers[k]->dynamics = k == 2 ? 0 : 1;
+  table->renderEffect();
+  for (size_t k = 0; k < 7; ++k) {
+    const bool refreshed = !table->batchers[k]->meshInstances.empty();
+    EXPECT_EQ(refreshed, k == 0 || k == 6) << "batch " << k;
+  }
+  EXPECT_EQ(kernel->m_variableTable->Get("isReflectionRender")->GetInt(), 0);
+}
+
+}  // namespace
