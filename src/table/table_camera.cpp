@@ -83,6 +83,7 @@ void cTableCamera::Load(const std::string& folder, const std::string& tableName,
   smoothedBall = actionEye = actionLook = VECTOR3{0, 0, 0};
   actionActive = 0;
   actionMaxBalls = 1;
+  readZoneCount = 0;
   ReadCameraFile("script/", "general");
   if (!variant.empty()) ReadCameraFile("script/", variant);
   ReadCameraFile(folder, tableName);
@@ -105,6 +106,7 @@ void cTableCamera::ReadCameraFile(const std::string& folder, const std::string& 
       if (id != -1) portraitZones[id] = zone;
     } else if (id == -1) {
       zones.push_back(zone);
+      ++readZoneCount;
     } else if (id >= 0 && id < static_cast<int32_t>(zones.size())) {
       zones[static_cast<size_t>(id)] = zone;
     }

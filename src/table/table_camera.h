@@ -8,25 +8,10 @@
 #include <vector>
 
 #include "math/vector.h"
+#include "table/camera_zone.h"
 #include "table/table_links.h"
 
 namespace zqv {
-
-// One camera set-up: an upper and a lower pose the camera slides between
-// as the ball moves along the playfield's depth.
-struct cCameraZone {
-  VECTOR3 upperEye{0, 0, 0};
-  VECTOR3 upperLook{0, 0, 0};
-  VECTOR3 lowerEye{0, 0, 0};
-  VECTOR3 lowerLook{0, 0, 0};
-  VECTOR3 zoneMove{0, 0, 0};      // x and z used
-  VECTOR3 zoneScale{0.5f, 1.0f, 0.5f};  // x sideways follow, z depth band scale
-  float fovFactor = 0.5f;         // 0 -> 20 degrees, 0.5 -> 35, 1 -> 50
-  float deadZone = 0.5f;          // in units of 30
-  float followSpeed = 1.0f;
-
-  void copy(const cCameraZone& other) { *this = other; }
-};
 
 class cTableCamera : public iTableCamera {
  public:
@@ -38,6 +23,9 @@ class cTableCamera : public iTableCamera {
   // The table's own file again, over what is there.
   void Reload() override;
   int32_t GetCameraCount() override { return static_cast<int32_t>(zones.size()); }
+  std::vector<cCameraZone>* GetZones() override { return &zones; }
+  // The set-ups the files appended (the play screen pads the list after them).
+  int32_t GetReadZoneCount() const override { return readZoneCount; }
 
   // The set-up of camera n: the portrait one on a portrait view when there
   // is one; null for a number outside the list.
@@ -57,6 +45,7 @@ class cTableCamera : public iTableCamera {
   VECTOR3 actionLook{0, 0, 0};
   uint8_t actionActive = 0;
   int32_t actionMaxBalls = 1;
+  int32_t readZoneCount = 0;
 };
 
 // What the camera step keeps across frames and tables.

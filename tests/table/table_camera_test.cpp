@@ -46,6 +46,7 @@ TEST_F(TableCameraFiles, ThreeFilesInOrderWithIdsReplacingAndPortraitsApart) {
   camera.actionActive = 1;
   camera.Load("script/t/", "t", "retro");
   ASSERT_EQ(camera.GetCameraCount(), 3);
+  EXPECT_EQ(camera.GetReadZoneCount(), 3);
   EXPECT_EQ(camera.zones[0].upperEye.x, 10.0f);
   EXPECT_EQ(camera.zones[1].upperEye.x, 20.0f);
   EXPECT_EQ(camera.zones[2].upperEye.x, 3.0f);
