@@ -974,4 +974,6 @@ void cXD3D::CreateVRDevice() {
   if (m_vr == nullptr && m_states[CXD3D_RS_CUSTOMVIEWPORT] == 1) m_vr = platform::vr::CreateDevice();
 }
 
+void cXD3D::SetVRDevice(std::unique_ptr<platform::vr::cXBaseVR> device) { m_vr = std::move(device); }
+
 }  // namespace zqv

@@ -242,6 +242,8 @@ class cXD3D {
   // --- VR ---
   void CreateVRDevice();
   platform::vr::cXBaseVR* GetVRDevice() const { return m_vr.get(); }
+  // Puts another device in (tests bring a recording one); null removes it.
+  void SetVRDevice(std::unique_ptr<platform::vr::cXBaseVR> device);
 
   void SetDensityFactor(float factor) { m_densityFactor = factor; }
   float GetDensityFactor() const { return m_densityFactor; }

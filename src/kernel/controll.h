@@ -217,6 +217,10 @@ class cXControll {
   void SetInputSource(std::unique_ptr<iInputSource> source);
 
   bool IsInitialised() const { return m_initialised != 0; }
+  // Whether a keyboard is present; a desktop always has one (set when the
+  // input is made; tests switch it).
+  bool HasKeyboard() const { return m_hasKeyboard; }
+  void SetHasKeyboard(bool present) { m_hasKeyboard = present; }
   const std::vector<sControllerDevice>& GetDevices() const { return m_devices; }
 
   // --- Profiles ---
@@ -419,6 +423,7 @@ class cXControll {
   bool m_vrChecked = false;
   bool m_vrInput = false;
   uint8_t m_initialised = 0;
+  bool m_hasKeyboard = true;
   cXKernel* m_kernel = nullptr;
   std::unique_ptr<iInputSource> m_source;
 };

@@ -10,6 +10,7 @@ class cNoRuntime : public cXBaseVR {
   bool IsReady() const override { return false; }
   void BeginFrame(int32_t) override {}
   void Submit() override {}
+  void Recenter() override {}
 };
 
 }  // namespace

@@ -22,6 +22,8 @@ class cXBaseVR {
   virtual void BeginFrame(int32_t eyeSelection) = 0;
   // Hands the rendered eye images to the compositor.
   virtual void Submit() = 0;
+  // Makes the current seated pose the zero pose.
+  virtual void Recenter() = 0;
 
   // Settings of the player's VR page. The eye drawing uses 0.5 + 0.5 x the
   // eye setting; the scale and the origin apply to every tracked pose.

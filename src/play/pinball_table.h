@@ -349,6 +349,8 @@ class c_pinballtable : public iBaseEventEntry {
   void StepModePage();
   void StepIdleHiding(bool mainPage, bool freecamPage, bool vr);
   void StepBindingPages(float frameTime);
+  // The VR view recentres on either recentre key going down.
+  void StepRecenterKeys();
   // Stores the captured key or button (-1 clears) for the action being
   // bound and moves the page on: primary, then "_alt", then closed.
   void StoreBinding(int32_t code, bool gamepad);

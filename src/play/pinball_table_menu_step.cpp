@@ -16,6 +16,7 @@
 #include "kernel/text_util.h"
 #include "kernel/variable.h"
 #include "kernel/variable_table.h"
+#include "platform/vr_device.h"
 #include "play/pinball_table.h"
 #include "play/play_controls.h"
 #include "table/table.h"
@@ -172,7 +173,8 @@ void c_pinballtable::StepMenu(float frameTime) {
   for (int32_t code : {6, 3, 4, 8, 53}) QueueUIRefresh(code);
   DrainUIRefreshQueue();
 
-  // 13. The VR recentre keys wait for the VR device's recentre.
+  // 13. The VR recentre keys.
+  StepRecenterKeys();
 
   const bool running = table != nullptr && table->getInfo(9) != 0 && table->getInfo(50) == 0;
   if (running) RefreshUI(17);
@@ -351,15 +353,28 @@ void c_pinballtable::StoreBinding(int32_t code, bool gamepad) {
   QueueOn(back, "onClickUp");
 }
 
+void c_pinballtable::StepRecenterKeys() {
+  platform::vr::cXBaseVR* headset = device->GetVRDevice();
+  if (headset == nullptr) return;
+  for (const char* name : {"KEY_cnt_recenter", "KEY_cnt_recenter_alt"}) {
+    const int32_t key = variables->Get(name)->GetInt();
+    if ((input->GetKeyState(key) & 2) == 0) continue;
+    headset->Recenter();
+    return;
+  }
+}
+
 void c_pinballtable::StepBindingPages(float frameTime) {
   // 8. The keyboard page takes the lowest key released this frame.
   if (IsControlShown("ingame_leaderboards_keyboard_set")) {
-    // The input reports a keyboard always; a page without one closes here
-    // once it can tell.
-    for (int32_t key = 0; key <= 348; ++key) {
-      if ((input->GetKeyState(key) & 4) == 0) continue;
-      StoreBinding(key == 256 ? -1 : key, false);
-      break;
+    if (!input->HasKeyboard()) {
+      QueueOn("keyboard_set_button_back", "onClickUp");
+    } else {
+      for (int32_t key = 0; key <= 348; ++key) {
+        if ((input->GetKeyState(key) & 4) == 0) continue;
+        StoreBinding(key == 256 ? -1 : key, false);
+        break;
+      }
     }
   }
 

@@ -16,6 +16,7 @@
 #include "kernel/thread.h"
 #include "kernel/thread_task.h"
 #include "model/object_manager.h"
+#include "platform/vr_device.h"
 #include "play/pinball_table.h"
 #include "table/table.h"
 #include "support/held_keys.h"
@@ -261,6 +262,52 @@ TEST_F(MenuAndComposition, TheKeyboardPageStoresThePrimaryThenTheSecondaryKey) {
   release(256);
   EXPECT_EQ(Var("KEY_cnt_recenter")->GetInt(), -1) << "Escape clears";
   EXPECT_EQ(WideToUtf8(label->GetText()), "NONE");
+}
+
+TEST_F(MenuAndComposition, WithoutAKeyboardTheKeyboardPageClosesAndStoresNothing) {
+  MAKE_COMPOSED();
+  Add("ingame_leaderboards_keyboard_set");
+  auto* back = Add<cDialogButton>("keyboard_set_button_back");
+  Var("keyboard_cnt_select")->SetString("cnt_recenter");
+  Var("KEY_cnt_recenter")->SetInt(70);
+  kernel->m_controll->SetHasKeyboard(false);
+  keys = {65};
+  Step();
+  keys.clear();
+  Step();
+  EXPECT_TRUE(Queued(back, "onClickUp"));
+  EXPECT_EQ(Var("KEY_cnt_recenter")->GetInt(), 70) << "no key is taken";
+}
+
+struct RecordingHeadset : platform::vr::cXBaseVR {
+  int32_t* recentred;
+  explicit RecordingHeadset(int32_t* count) : recentred(count) {}
+  const char* GetRuntimeName() const override { return "recording"; }
+  bool IsReady() const override { return false; }
+  void BeginFrame(int32_t) override {}
+  void Submit() override {}
+  void Recenter() override { ++*recentred; }
+};
+
+TEST_F(MenuAndComposition, EitherRecentreKeyGoingDownRecentresTheHeadsetOnce) {
+  MAKE_COMPOSED();
+  Var("KEY_cnt_recenter")->SetInt(82);      // R
+  Var("KEY_cnt_recenter_alt")->SetInt(84);  // T
+  keys = {82};
+  Step();  // no headset: nothing to call
+  keys.clear();
+  Step();
+  int32_t recentred = 0;
+  device->SetVRDevice(std::make_unique<RecordingHeadset>(&recentred));
+  for (int32_t key : {82, 84}) {
+    keys = {key};
+    Step();
+    Step();  // held, not going down
+    keys.clear();
+    Step();
+  }
+  EXPECT_EQ(recentred, 2) << "once per press, for the primary and the secondary key";
+  device->SetVRDevice(nullptr);
 }
 
 TEST_F(MenuAndComposition, FiveIdleSecondsHideTheMainPanelsAndAMouseMoveBringsThemBack) {
