@@ -142,6 +142,7 @@ c_pinballtable::~c_pinballtable() {
 
 void c_pinballtable::FreeOwned() {
   if (table != nullptr) table->waitPhysicsIdle();
+  DeleteSegmentDisplays();
   if (m_display == m_tableDisplay.get()) m_display = nullptr;
   m_tableDisplay.reset();
   table.reset();
@@ -215,7 +216,7 @@ int c_pinballtable::Leave() {
   // "real_dmd_image", "real_lcd_image" and "menu_dmd_image" drop their
   // directly assigned texture here once image controls can hold one.
   if (textures != nullptr && textures->Contains(textures->Search("gamelogo"))) textures->ClearUpByName("gamelogo");
-  // The segment texts are deleted here once the segment displays make them.
+  DeleteSegmentDisplays();
   DeleteEffectChain(glowEffects);
   ClearUIRefreshQueue();
   if (sound != nullptr && sound->GetMusic() != nullptr) sound->GetMusic()->Stop();
@@ -278,13 +279,14 @@ void c_pinballtable::ClearUIRefreshQueue() {
   uiRefreshQueue.clear();
 }
 
-void c_pinballtable::RefreshUI(int32_t code) { (void)code; }
+void c_pinballtable::RefreshUI(int32_t code) {
+  // The in-game UI refresher fills in the other codes.
+  if (code == 4) UpdateHud();
+}
 
 void c_pinballtable::NextPlayer() {}
 
 void c_pinballtable::StartFromCommandLine(float frameTime) { (void)frameTime; }
-
-void c_pinballtable::DrawSecondaryDisplay(cSyncLoop& loop) { (void)loop; }
 
 void c_pinballtable::MoveEffectParticle(const sParticleDesc& initial, sParticleDesc& current, float dt) {
   current.position = current.position.Add(current.velocity.Scale(dt));

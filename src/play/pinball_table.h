@@ -18,6 +18,7 @@
 #include "draw2d/screen_fade.h"
 #include "kernel/event_control.h"
 #include "kernel/locks.h"
+#include "math/matrix.h"
 
 namespace zqv {
 
@@ -43,6 +44,7 @@ class cRenderTarget;
 class cEffectChain;
 class cMesh;
 class cDialogBase;
+class cSemaphore;
 class ArtworkEditorHolder;
 class c7Segment;
 class CSteamLeaderboardsDownload;
@@ -50,6 +52,7 @@ class CSteamLeaderboardsBestScore;
 class CSteamLeaderboardsTOP100;
 class CSteamLeaderboardsUploadReplay;
 struct sParticleDesc;
+struct sTableCatalogueLists;
 struct cSyncLoop;
 
 // One player's column of the results window (classic and 90-second games).
@@ -130,6 +133,65 @@ class c_pinballtable : public iBaseEventEntry {
   virtual std::vector<std::string> GetAchievementNames();
   // The table object's own load (the tests put a stand-in there).
   virtual void LoadTableObject(const std::string& id);
+
+  // --- HUD, segment score box and backglass ---
+  // Brings every HUD control up to date (UI code 4).
+  void UpdateHud();
+  // The table load's main-thread step: seven new segment items, the score
+  // box's meshes by these names and their "mirror_" twins (null without the
+  // "dmd" model); done is set to 10000 at the end.
+  virtual void CreateSegmentDisplays(const std::vector<std::string>& meshNames, cSemaphore* done);
+  // The fourteen score box meshes: seven windows, "dmd_segment_end", six labels.
+  static const std::vector<std::string>& SegmentMeshNames();
+  // Deletes the segment items and forgets the meshes.
+  void DeleteSegmentDisplays();
+  // The cabinet head into the current window and target.
+  void RenderBackglass();
+  void DrawBackglassBox(const MATRIX4& world);
+  void DrawBackglassGlass(const MATRIX4& world);
+  void DrawBackglassDmdObject(const MATRIX4& world);
+  void DrawBackglassCabinetObjects(const MATRIX4& world);
+  // The table's display, else the one the screen made itself.
+  cDMD* GetTableDmd() const;
+
+  // The rolling score reels: value and the call counter of the step.
+  struct sReelState {
+    int64_t value = 0;
+    int32_t phase = 0;
+  };
+  // On every fifth call (phase 0) each of the low digits that differs from
+  // the score turns one step; a 9 rolls to 0 without carry. True when the
+  // reels stepped.
+  static bool StepReels(sReelState& state, int64_t score, int32_t digits);
+  // The HUD's own reels (process-wide).
+  static sReelState& HudReels();
+  // A timer value: whole seconds ("%02d") at 10 or more and at 0 or less,
+  // else one decimal, truncated.
+  static std::string FormatTimerText(float seconds);
+  // Camera index 0, 1, 2, 3, ... is labelled "1", "1a", "2", "3", ...
+  static std::string CameraLabel(int32_t cameraIndex);
+  // The panel and HUD opacity of an "options_hud" value (truncated).
+  static void HudOpacity(float option, float countdownValue, float countdownLength, float* panel, float* hud);
+  // Score digits of a segment panel for the table id.
+  static int32_t SegmentDigitCount(const sTableCatalogueLists& lists, const std::string& tableId);
+  // The backglass camera: eye and target, field of view (degrees, before
+  // the extent's height scales it) and aspect, for the table variant, the
+  // extent mesh's box (none: the default target, no extent), the view size,
+  // "secondaryDisplayFill" and the display overlay.
+  struct sBackglassView {
+    VECTOR3 eye{0, 0, 0};
+    VECTOR3 target{0, 0, 0};
+    VECTOR3 extentMin{0, 0, 0};
+    VECTOR3 extentMax{0, 0, 0};
+    float fieldOfView = 0.0f;
+    float aspect = 1.0f;
+  };
+  static sBackglassView ComputeBackglassView(const std::string& variant, const VECTOR3* boxMin,
+                                             const VECTOR3* boxMax, float viewWidth, float viewHeight, bool fill,
+                                             bool overlay);
+  // The deluxe border's centre row, snapped down to a multiple of 64
+  // pixels, as a screen unit.
+  static float DeluxeBorderY(float viewHeight);
 
   // The minigame hand-over, on the main thread (the caller waits): makes
   // the minigame, tells it its type and starts it.
@@ -294,6 +356,9 @@ class c_pinballtable : public iBaseEventEntry {
   int32_t eyePositionEdited = 0;
   std::string tableId;
   uint8_t cameraPreviewActive = 0;
+  // The catalogue lists the HUD reads (digit counts, GTB tables); null: the game's.
+  const sTableCatalogueLists* hudLists = nullptr;
+  int32_t pauseCameraMode = 0;  // the camera mode the pause menu goes back to
   int16_t vrPanelIndex = -1;
   int32_t vrPanelItem = 0;
   int32_t vrPanelState = 1;

@@ -1,0 +1,558 @@
+// The in-game HUD: score, ball and time, the display panel that fits the
+// table, the camera label, the player list, tilt, opacity, the start
+// countdown and the replay and campaign panels. Run as UI code 4 on the main
+// thread; every control is looked up by name on each call.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "dmd/dmd.h"
+#include "gfx/camera_manager.h"
+#include "gfx/render_target.h"
+#include "gfx/shader.h"
+#include "gfx/shader_manager.h"
+#include "gfx/texture.h"
+#include "kernel/clock.h"
+#include "kernel/number_util.h"
+#include "kernel/variable.h"
+#include "kernel/variable_table.h"
+#include "model/mesh.h"
+#include "model/object_entry.h"
+#include "model/object_manager.h"
+#include "model/render_state.h"
+#include "play/pinball_table.h"
+#include "play/play_controls.h"
+#include "play/segment_display.h"
+#include "play/table_catalogue.h"
+#include "script/event_base.h"
+#include "script/lamps.h"
+#include "sound/sound_manager.h"
+#include "sound/sound_music.h"
+#include "table/table.h"
+#include "table/table_display.h"
+#include "ui/dialog_base.h"
+#include "ui/dialog_image.h"
+#include "ui/dialog_progress_bar.h"
+#include "ui/dialog_text.h"
+
+namespace zqv {
+
+namespace {
+
+// Kept for the process: one set for all tables and games.
+struct sHudState {
+  c_pinballtable::sReelState reels;
+  float blinkPhase = 0.0f;
+  int64_t blinkScore = 0;
+  float attractPhase = 0.0f;
+  int32_t campaignSecond = 0;
+};
+
+sHudState& HudState() {
+  static sHudState state;
+  return state;
+}
+
+void Show(const char* name, bool visible) {
+  if (cDialogBase* control = FindControl(name)) control->SetVisible(visible, true);
+}
+
+bool IsShownInTree(const char* name) {
+  cDialogBase* control = FindControl(name);
+  return control != nullptr && control->IsVisibleInTree();
+}
+
+void Text(const char* name, const std::string& text) {
+  if (cDialogBase* control = FindControl(name, DIALOG_TYPE_TEXT)) control->SetTextUtf8(text);
+}
+
+void Alpha(const char* name, float alpha) {
+  if (cDialogBase* control = FindControl(name)) control->SetAlpha(alpha);
+}
+
+cDialogImage* Image(const char* name) { return static_cast<cDialogImage*>(FindControl(name, DIALOG_TYPE_IMAGE)); }
+
+std::string Printf(const char* format, int32_t value) {
+  char text[32];
+  std::snprintf(text, sizeof(text), format, value);
+  return text;
+}
+
+bool Contains(const std::vector<std::string>& list, const std::string& id) {
+  return std::find(list.begin(), list.end(), id) != list.end();
+}
+
+// The six label meshes of the score box that the high score item switches.
+enum : int32_t { kBlockHigh = 8, kBlockCredit, kBlockGtbUp, kBlockGtbDown, kBlockMatch, kBlockBall };
+
+void SetMeshVisible(cMesh* mesh, int32_t visible) {
+  if (mesh != nullptr && mesh->RenderState != nullptr) sMeshRenderState::Write(mesh->RenderState->Visible, visible);
+}
+
+}  // namespace
+
+std::string c_pinballtable::FormatTimerText(float seconds) {
+  if (seconds >= 10.0f || seconds <= 0.0f) return Printf("%02d", static_cast<int32_t>(seconds));
+  char text[32];
+  std::snprintf(text, sizeof(text), "%.1f", static_cast<float>(static_cast<int32_t>(seconds * 10.0f)) / 10.0f);
+  return text;
+}
+
+bool c_pinballtable::StepReels(sReelState& state, int64_t score, int32_t digits) {
+  const bool stepped = state.phase == 0;
+  if (stepped) {
+    int64_t power = 1;
+    for (int32_t i = 0; i < digits; ++i, power *= 10) {
+      const int64_t have = state.value / power % 10;
+      if (have == score / power % 10) continue;
+      // A 9 rolls over to 0 without carrying into the next reel.
+      state.value += have == 9 ? -9 * power : power;
+    }
+    state.value %= power * 10;
+  }
+  state.phase = (state.phase + 1) % 5;
+  return stepped;
+}
+
+std::string c_pinballtable::CameraLabel(int32_t cameraIndex) {
+  const int32_t c = cameraIndex + 1;
+  if (c == 2) return "1a";
+  return Printf("%d", c <= 1 ? c : c - 1);
+}
+
+void c_pinballtable::HudOpacity(float option, float countdownValue, float countdownLength, float* panel, float* hud) {
+  switch (static_cast<int32_t>(option)) {
+    case 0:
+      *panel = 0.0f;
+      *hud = 0.05f;
+      break;
+    case 1:
+      *panel = 0.1f;
+      *hud = 0.1f;
+      break;
+    case 2:
+      *panel = 1.0f;
+      *hud = std::clamp(countdownLength != 0.0f ? 1.0f - countdownValue / countdownLength : 1.0f, 0.1f, 1.0f);
+      break;
+    default:
+      *panel = 1.0f;
+      *hud = 1.0f;
+      break;
+  }
+  *hud = std::clamp(*hud, 0.01f, 1.0f);
+}
+
+int32_t c_pinballtable::SegmentDigitCount(const sTableCatalogueLists& lists, const std::string& id) {
+  if (Contains(lists.eightDigitTables, id)) return 8;
+  if (id.find("retro") != std::string::npos || Contains(lists.sixDigitTables, id)) return 6;
+  if (Contains(lists.fiveDigitTables, id)) return 5;
+  return 7;
+}
+
+c_pinballtable::sReelState& c_pinballtable::HudReels() { return HudState().reels; }
+
+cDMD* c_pinballtable::GetTableDmd() const {
+  if (table != nullptr && table->dmd != nullptr) {
+    if (auto* display = dynamic_cast<cTableDisplay*>(table->dmd)) return display->GetDisplay();
+  }
+  return m_display;
+}
+
+void c_pinballtable::UpdateHud() {
+  if (variables == nullptr || clock == nullptr) return;
+  sHudState& state = HudState();
+  auto intVar = [this](const char* name) { return variables->Get(name)->GetInt(); };
+  auto floatVar = [this](const char* name) { return variables->Get(name)->GetFloat(); };
+  const float dt = clock->GetElapsedTime();
+  cDMD* display = GetTableDmd();
+  const bool started = table != nullptr && table->getInfo(9) != 0;
+  const sTableCatalogueLists& lists = hudLists != nullptr ? *hudLists : GetTableCatalogueLists();
+  const bool gtbTable = Contains(lists.gtbTables, tableId);
+  const std::string sep = variables->Get("options_dmd_separator")->GetString();
+
+  // 1. The score.
+  const int32_t mode = intVar("options_gamemod_2");
+  int64_t score = 0;
+  if (minigameMode == 1) {
+    score = intVar("miniGameModeScore");
+  } else if (mode != 0 && mode != 6) {
+    score = intVar("missionPoint");
+  } else if (display != nullptr) {
+    score = display->GetBallScore(0);
+  }
+  const int32_t currentPlayer = intVar("currentPlayer");
+  if (currentPlayer >= 0 && currentPlayer < kPlayers) hudCounters[currentPlayer] = static_cast<int32_t>(score);
+
+  // 2. The panel by the display's type.
+  const int32_t displayType = display != nullptr ? display->GetDisplayMode() : -1;
+  const int32_t b = intVar("bonus_ball");
+  const int32_t e = intVar("eBall");
+  const int32_t last = b + 3;
+  const int32_t extra = b + 4;
+  const int32_t left = std::clamp(extra - e, 1, std::max(1, last));
+  auto drawItem = [this](int32_t item, const std::string& text) {
+    if (hudTexts[item] != nullptr) hudTexts[item]->Draw(text, false);
+  };
+  if (displayType == DMD_MODE_NONE) {
+    // 3. Ball and time.
+    const int32_t kGtbItem = 6;
+    if (mode == 0) {
+      Text("ingame_ball", Printf("%02d", e));
+      Text("ingame_ball_alt", Printf("%02d", e));
+      if (networkMode == 0 && replayMode == 0 && e == extra && gtbTable && intVar("show_gtbinfo_session") == 0) {
+        if (cDialogBase* info = FindControl("ingame_gtbinfo")) info->QueueEvent("showUpGTBInfo");
+        vrPanelIndex = -2;
+        vrPanelItem = 0;
+        vrPanelState = 3;
+        if (camera != nullptr) pauseCameraMode = camera->GetMode();
+        if (sound != nullptr) {
+          for (int32_t source = 0; source < sound->GetEffectSourceCount(); ++source) sound->PauseSource(source);
+          if (sound->GetMusic() != nullptr) sound->GetMusic()->Pause();
+        }
+        clock->SetCountdownState(0, 2);
+        if (table != nullptr) table->onAction(50, 1);
+        variables->Get("show_gtbinfo_session")->SetInt(1);
+      }
+      std::string text;
+      if (e == last && gtbTable) {
+        text = Printf("%02d", intVar("dmd_sensor_add") / 3);
+        Show("gtb", false);
+      } else if (e == extra && gtbTable) {
+        text = FormatTimerText(floatVar("iDMDTimer"));
+        Show("gtb", true);
+      }
+      if (!text.empty()) {
+        Text("ingame_time", text);
+        Text("ingame_time_alt", text);
+        drawItem(kGtbItem, text);
+        Show("ingame_img_coin", false);
+        Show("ingame_img_time", true);
+      } else {
+        text = started ? Printf("%02d", left) : "00";
+        Show("gtb", false);
+        Text("ingame_time", "00");
+        Text("ingame_time_alt", "00");
+        drawItem(kGtbItem, text);
+        Show("ingame_img_coin", true);
+        Show("ingame_img_time", false);
+      }
+      Show("mission_info", false);
+    } else if (mode == 6) {
+      const std::string ball = started ? Printf("%02d", e) : "00";
+      Text("ingame_ball", ball);
+      Text("ingame_ball_alt", ball);
+      std::string text;
+      if (intVar("iDMDTimer") < 0) {
+        text = "--";
+        Show("ingame_img_coin", false);
+        Show("ingame_img_time", false);
+      } else {
+        text = FormatTimerText(floatVar("iDMDTimer"));
+        Show("ingame_img_coin", false);
+        Show("ingame_img_time", true);
+      }
+      drawItem(kGtbItem, text);
+      Text("ingame_time", text);
+      Text("ingame_time_alt", text);
+      Show("mission_info", false);
+      Show("gtb", false);
+    } else {
+      const std::string ball = !started ? "00" : e == 0 ? "--" : Printf("%02d", e);
+      Text("ingame_ball", ball);
+      Text("ingame_ball_alt", ball);
+      const float t = floatVar("iDMDTimer");
+      if (t <= 0.0f) {
+        drawItem(kGtbItem, "00");
+        Text("ingame_time", "--");
+        Text("ingame_time_alt", "--");
+        Show("ingame_img_coin", false);
+        Show("ingame_img_time", false);
+      } else {
+        const std::string text = FormatTimerText(t);
+        drawItem(kGtbItem, text);
+        Text("ingame_time", text);
+        Text("ingame_time_alt", text);
+        Show("ingame_img_coin", false);
+        Show("ingame_img_time", true);
+      }
+      Show("mission_info", true);
+      Show("gtb", false);
+    }
+
+    // 4. The score texts.
+    const int32_t n = SegmentDigitCount(lists, tableId);
+    cDialogBase* scoreControl = FindControl("ingame_score", DIALOG_TYPE_TEXT);
+    const std::string font =
+        scoreControl != nullptr ? static_cast<cDialogText*>(scoreControl)->GetFontName() : std::string();
+    if (font == "score_em") {
+      StepReels(state.reels, score, n);
+      const std::string reels = FormatNumberGrouped(state.reels.value, n, "");
+      Text("ingame_score", reels);
+      Text("ingame_score_alt", reels);
+      for (int32_t k = 0; k < kPlayers; ++k) {
+        if (hudTexts[k] == nullptr) continue;
+        hudTexts[k]->SetBackground(1.0f, 1.0f, 1.0f);
+        hudTexts[k]->SetFont(font);
+      }
+      // A box with one score window shows the current player there.
+      const int64_t first = segmentMeshes[1] == nullptr ? score : hudCounters[0];
+      drawItem(0, FormatNumberGrouped(first, n, ""));
+      for (int32_t k = 1; k < kPlayers; ++k) drawItem(k, FormatNumberGrouped(hudCounters[k], n, ""));
+    } else {
+      for (int32_t k = 0; k < kPlayers; ++k) {
+        if (hudTexts[k] == nullptr) continue;
+        hudTexts[k]->SetBackground(0.0f, 0.0f, 0.0f);
+        hudTexts[k]->SetFont(font);
+      }
+      float alpha = 1.0f;
+      if (started) {
+        if (score != state.blinkScore) {
+          state.blinkScore = score;
+          state.blinkPhase = 0.0f;
+        }
+        state.blinkPhase = std::fmod(state.blinkPhase + dt, 1.0f);
+        const std::string text = FormatNumberGrouped(score, n, sep);
+        Text("ingame_score", text);
+        Text("ingame_score_alt", text);
+        alpha = state.blinkPhase < 0.5f ? 1.0f : 0.0f;
+      }
+      if (hudTexts[0] != nullptr) hudTexts[0]->SetAlpha(alpha);
+      for (int32_t k = 0; k < kPlayers; ++k) drawItem(k, FormatNumberGrouped(hudCounters[k], n, sep));
+
+      // 5. High score and credit.
+      cObjectEntry* box = objects != nullptr ? objects->Search("dmd") : nullptr;
+      const bool hasCredit = box != nullptr && box->FindMesh("dmd_credit", nullptr) != nullptr;
+      for (int32_t k = kBlockHigh; k <= kBlockBall; ++k) SetMeshVisible(segmentMeshes[k], 0);
+      auto creditLine = [&](int32_t value) {
+        char text[128];
+        std::snprintf(text, sizeof(text), "0%s^!0^0%02d%s^!00^0%d", sep.c_str(), value, sep.c_str(), left);
+        return (n == 8 ? std::string("0") : std::string()) + text;
+      };
+      // The store's best score once its leaderboards exist.
+      const int64_t best = 0;
+      const int32_t kHighItem = 4;
+      if (!hasCredit) {
+        std::string text;
+        if (e == last && gtbTable) {
+          text = creditLine(intVar("dmd_sensor_add") / 3);
+          SetMeshVisible(segmentMeshes[kBlockGtbUp], 1);
+          SetMeshVisible(segmentMeshes[kBlockBall], 1);
+        } else if (e == extra && gtbTable) {
+          text = creditLine(intVar("iDMDTimer"));
+          SetMeshVisible(segmentMeshes[kBlockGtbDown], 1);
+          SetMeshVisible(segmentMeshes[kBlockBall], 1);
+        } else if (started && intVar("eManualBallOut") == 1) {
+          text = creditLine(0);
+          SetMeshVisible(segmentMeshes[kBlockBall], 1);
+          SetMeshVisible(segmentMeshes[kBlockCredit], 1);
+        } else if (started) {
+          text = FormatNumberGrouped(best, n, sep);
+          SetMeshVisible(segmentMeshes[kBlockHigh], 1);
+        } else {
+          state.attractPhase = std::fmod(state.attractPhase + dt, 6.0f);
+          if (state.attractPhase <= 3.0f) {
+            text = FormatNumberGrouped(best, n, sep);
+            SetMeshVisible(segmentMeshes[kBlockHigh], 1);
+          } else {
+            text = creditLine(0);
+            SetMeshVisible(segmentMeshes[kBlockCredit], 1);
+          }
+        }
+        drawItem(kHighItem, text);
+      } else {
+        if (mode == 0 || mode == 6) {
+          if (e == last && gtbTable) {
+            SetMeshVisible(segmentMeshes[kBlockGtbUp], 1);
+          } else if (e == extra && gtbTable) {
+            SetMeshVisible(segmentMeshes[kBlockGtbDown], 1);
+          } else if (started) {
+            SetMeshVisible(segmentMeshes[kBlockBall], 1);
+          }
+        }
+        drawItem(kHighItem, FormatNumberGrouped(best, n, sep));
+        SetMeshVisible(segmentMeshes[kBlockHigh], 1);
+      }
+      drawItem(5, "00");
+    }
+
+    // 6. The item pictures onto the score box.
+    for (int32_t k = 0; k < kHudTexts; ++k) {
+      cTexture* texture = hudTexts[k] != nullptr ? hudTexts[k]->GetTexture() : nullptr;
+      if (segmentMeshes[k] != nullptr) segmentMeshes[k]->SetTexture(0, texture);
+      if (segmentMirrorMeshes[k] != nullptr) segmentMirrorMeshes[k]->SetTexture(0, texture);
+    }
+
+    // 7. The panel's controls.
+    Show("retro_dmd", true);
+    Show("real_dmd", false);
+    Show("real_lcd", false);
+    // "ingame_dmd" takes its size from the image "panel" once controls can
+    // be sized from an image.
+    if (cDialogImage* image = Image("menu_dmd_image")) {
+      image->SetTexture(static_cast<const char*>(nullptr));
+      image->SetShaderName("dmd_big");
+      image->SetVisible(false, true);
+    }
+    Show("menu_dmd_text", true);
+  } else if (displayType == DMD_MODE_DMD || displayType == DMD_MODE_LCD) {
+    // 8 and 9. The display draws its own score; the panel shows its picture.
+    const bool lcd = displayType == DMD_MODE_LCD;
+    cTexture* dots = display->GetDotTexture();
+    const std::string dotName = dots != nullptr ? dots->GetName() : std::string();
+    cShader* shader = lcd ? display->GetDMDLCDShader() : display->GetDMDShader();
+    const std::string shaderName = shader != nullptr ? shader->GetName() : std::string();
+    Show("gtb", false);
+    Show("retro_dmd", false);
+    Show(lcd ? "real_dmd" : "real_lcd", false);
+    Show(lcd ? "real_lcd" : "real_dmd", true);
+    // "ingame_dmd" takes its size from the dot texture's image (0.75 for
+    // the LCD) once controls can be sized from an image, and the images
+    // get the display's picture once they can hold a texture of their own.
+    static const char* const kDmdImages[] = {"real_dmd_image", "menu_dmd_image"};
+    static const char* const kLcdImages[] = {"real_lcd_image"};
+    const char* const* images = lcd ? kLcdImages : kDmdImages;
+    for (int32_t i = 0; i < (lcd ? 1 : 2); ++i) {
+      if (cDialogImage* image = Image(images[i])) {
+        image->SetTextureStr(dotName);
+        image->SetShaderName(shaderName);
+      }
+    }
+    if (lcd) {
+      Show("real_lcd_image", true);
+    } else {
+      Show("menu_dmd_image", true);
+    }
+    Show("menu_dmd_text", false);
+    Show("mission_info", mode != 0 && mode != 6);
+  }
+
+  // 10. Minigame and camera label.
+  if (minigameMode == 1) {
+    Show("retro_dmd", false);
+    Show("real_dmd", false);
+    Show("real_lcd", false);
+    Text("icon_cam_label", Printf("%d", intVar("options_minigamecam") + 1));
+  } else {
+    Text("icon_cam_label", CameraLabel(table != nullptr ? table->getInfo(6) : 0));
+  }
+
+  // 11. Players and the score to beat.
+  const int32_t playerNumber = intVar("playerNumber");
+  bool multiPlayer = false;
+  Show("top100_info", false);
+  if (networkMode == 0 && playerNumber > 0) {
+    Show("network_info", true);
+    multiPlayer = true;
+  } else {
+    Show("network_info", networkMode != 0);
+  }
+  // The line of the next score to beat comes with the store's top-100 board
+  // (leaderboardTop100); without it the line stays hidden.
+  (void)multiPlayer;
+
+  // 12. Tilt.
+  Show("tilt", intVar("eTilt") == 1 && clock->GetCountdownState(0) != 3);
+
+  // 13. The player list.
+  const int32_t cur = currentPlayer + 1;
+  const int32_t count = playerNumber + 1;
+  if (FindControl("network_info", DIALOG_TYPE_TEXT) != nullptr && networkMode == 0) {
+    if (playerNumber <= 0) {
+      Show("ingame_next_player", false);
+      Show("network_info", false);
+    } else {
+      std::string list;
+      for (int32_t i = 1; i <= count; ++i) {
+        if (i > 1) list += "\n";
+        list += i == cur ? "^2" : "^0";
+        list += "Player " + std::to_string(i) + " : ";
+        list += FormatNumberGrouped(i - 1 < kPlayers ? hudCounters[i - 1] : 0, 1, sep);
+        if (i == cur) {
+          Show("ingame_next_player", intVar("eManualBallOut") != 0);
+          Text("ingame_next_player_label", "Player " + std::to_string(i) + "'s turn\nPlease launch your ball");
+        }
+      }
+      Text("network_info", list);
+      Show("network_info", true);
+    }
+  }
+  if (cDialogBase* player = FindControl("player", DIALOG_TYPE_TEXT)) {
+    char text[64];
+    std::snprintf(text, sizeof(text), "PLAYER %d/%d", cur, count);
+    player->SetTextUtf8(text);
+    player->SetVisible(playerNumber > 0, true);
+  }
+
+  // 14. Opacity.
+  float panel = 1.0f;
+  float hud = 1.0f;
+  HudOpacity(floatVar("options_hud"), clock->GetCountdownValue(1), clock->GetCountdownLength(1), &panel, &hud);
+  Show("ingame_dmd", panel > 0.0f);
+  Alpha("menu_ingame_panel", panel * 255.0f);
+  for (const char* name : {"win_ingame_cam", "win_ingame_options", "player", "dialog_tappass"}) {
+    Alpha(name, hud * 255.0f);
+  }
+
+  // 15. The start countdown.
+  if (clock->GetCountdownState(0) == 3) {
+    const float v = clock->GetCountdownValue(0);
+    Show("countdown", true);
+    if (cDialogBase* text = FindControl("countdown_text", DIALOG_TYPE_TEXT)) {
+      text->SetTextUtf8(Printf("%d", static_cast<int32_t>(v + 1.0f)));
+      text->SetAlpha(std::max(0.0f, std::min(std::fmod(v, 1.0f) * 4.0f, 1.0f)) * 255.0f);
+    }
+    cShader* shader = shaders != nullptr ? shaders->Search("countdown") : nullptr;
+    if (cShaderVariable* uniform = shader != nullptr ? shader->findVariable("countdown") : nullptr) {
+      const float phase = std::fmod(v, 1.0f);
+      uniform->setFloat(&phase, 1);
+    }
+  }
+
+  // 16. Replay and campaign panels.
+  Show("campaign_dmd", false);
+  if (replayMode != 0) {
+    const float position = table != nullptr ? table->getInfo(68) / 30.0f : 0.0f;
+    const float length = table != nullptr ? table->getInfo(67) / 30.0f : 0.0f;
+    auto clockText = [](float t) {
+      return FormatInt(static_cast<int32_t>(std::floor(t / 60.0f)), 0, '0') + ":" +
+             FormatInt(static_cast<int32_t>(std::floor(std::fmod(t, 60.0f))), 2, '0');
+    };
+    if (auto* bar = static_cast<cDialogProgressBar*>(FindControl("replay_status", DIALOG_TYPE_PROGRESSBAR))) {
+      bar->SetValue(length > 0.0f ? position / length : 1.0f);
+    }
+    Text("replay_time", length > 0.0f ? clockText(position) + " / " + clockText(length) : "0:00 / 0:00");
+    Show("replay_dialog", true);
+    Show("top100_info", false);
+    Show("ingame_button_callhelp", false);
+  } else if (campaignMode != 0) {
+    Show("retro_dmd", false);
+    Show("real_dmd", false);
+    Show("campaign_dmd", true);
+    Show("replay_dialog", false);
+    Text("campaign_plunger", FormatInt(std::max(e - 1, 0), 0, '0'));
+    const float t = floatVar("iDMDTimer");
+    Text("campaign_time", t < 0.0f ? "00" : FormatTimerText(t));
+    const int32_t second = static_cast<int32_t>(std::floor(t));
+    if (second != state.campaignSecond) {
+      state.campaignSecond = second;
+      if (second < 10 && table != nullptr && table->script != nullptr) {
+        table->script->callEvent("campaign_timout", nullptr, nullptr);
+      }
+    }
+    // The table's mission list for the mode comes with the missions; until
+    // then a table lists none and one task is left.
+    Text("campaign_task", FormatInt(1, 0, '0'));
+    XMLEventLamps* lamps = table != nullptr && table->script != nullptr ? table->script->getLamps() : nullptr;
+    if (sLampEntry* lamp = lamps != nullptr ? lamps->getLamp(254) : nullptr) {
+      Text("campaign_multi", lamp->timer < 0.0f ? "00" : FormatTimerText(lamp->timer));
+    }
+  } else {
+    Show("replay_dialog", false);
+  }
+
+  // 17. The information picture.
+  Show("info_image", IsShownInTree("mission_info") || IsShownInTree("gtb"));
+}
+
+}  // namespace zqv

@@ -1,0 +1,297 @@
+// The HUD, the segment score windows and the backglass window with the real
+// dialog framework, fonts and render targets (Mesa under Xvfb): labels and
+// panels by the game state, the segment items' targets and redraws, the
+// score box's meshes and the second window closed by hand.
+#include "draw2d/draw2d_gl_support.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "dmd/dmd.h"
+#include "draw2d/font_manager.h"
+#include "kernel/controll.h"
+#include "kernel/locks.h"
+#include "kernel/sync_loop.h"
+#include "kernel/thread.h"
+#include "kernel/thread_task.h"
+#include "model/object_fixture.h"
+#include "model/object_manager.h"
+#include "play/pinball_table.h"
+#include "play/segment_display.h"
+#include "play/table_catalogue.h"
+#include "table/table.h"
+#include "ui/dialog.h"
+#include "ui/dialog_events.h"
+#include "ui/dialog_image.h"
+#include "ui/dialog_registry.h"
+#include "ui/dialog_text.h"
+
+using namespace zqv;
+using model_test::MakePair;
+using model_test::Vertex;
+
+namespace {
+
+struct Hud : test2d::Draw2DGL {
+  std::unique_ptr<c_pinballtable> screen;
+  std::unique_ptr<cDMD> display;
+  cDialog* root = nullptr;
+
+  void SetUp() override {
+    Draw2DGL::SetUp();
+    GetMainThread();
+    kernel->m_manObject = new cManObject();
+    kernel->m_controll = new cXControll(kernel);
+    kernel->m_manFont = new cManFont();
+  }
+  void TearDown() override {
+    screen.reset();
+    display.reset();
+    XThreadTask::RunList(XThreadTask::MainQueue());
+    DeleteTopLevelDialogs();
+    DialogRegistry().clear();
+    DialogEventQueue().clear();
+    delete kernel->m_manFont;
+    kernel->m_manFont = nullptr;
+    delete kernel->m_controll;
+    kernel->m_controll = nullptr;
+    delete kernel->m_manObject;
+    kernel->m_manObject = nullptr;
+    Draw2DGL::TearDown();
+  }
+  bool Make() {
+    if (!Start()) return false;
+    screen = std::make_unique<c_pinballtable>("game");
+    root = new cDialog("ingame_root");
+    TopLevelDialogs().push_back(root);
+    return true;
+  }
+  template <class T = cDialog>
+  T* Add(const char* name, bool visible = true) {
+    T* control = new T(name);
+    root->AddChild(control, true);
+    control->SetVisible(visible, false);
+    return control;
+  }
+  // A table without a display of its own: the screen's display stands in.
+  void UseDisplay(int32_t mode) {
+    display = std::make_unique<cDMD>(kernel, nullptr);
+    display->SetDisplayMode(mode);
+    screen->SetDisplay(display.get());
+  }
+  // DejaVu under each of these font names.
+  bool AddFonts(std::initializer_list<const char*> names) {
+    for (const char* name : names) {
+      if (!AddDejaVu("DejaVuSans.ttf", name)) return false;
+      if (kernel->m_manFont->CreateFont("fonts/", name) == nullptr) return false;
+    }
+    return true;
+  }
+  cVariable* Var(const char* name) { return kernel->m_variableTable->Get(name); }
+  static std::u16string TextOf(cDialogText* control) { return control->GetLiteralText(); }
+  static int QueuedEvents(const char* event) {
+    const auto& queue = DialogEventQueue();
+    return static_cast<int>(std::count_if(queue.begin(), queue.end(), [&](const auto& e) { return e.first == event; }));
+  }
+  // The target's right-most column is padding: it shows the background.
+  std::vector<uint8_t> PaddingPixel(cRenderTarget* target) {
+    BeginFrame();
+    iRenderTarget* previous = Device()->GetRenderTarget();
+    Device()->SetRenderTarget(target);
+    std::vector<uint8_t> rgba(4);
+    glReadPixels(target->GetWidth() - 1, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    Device()->SetRenderTarget(previous);
+    EndFrame();
+    return rgba;
+  }
+};
+
+#define MAKE_HUD() \
+  if (!Make()) GTEST_SKIP() << "no display for GLFW (run under xvfb-run)"
+
+TEST_F(Hud, CameraLabelsPlayerLinesAndOpacity) {
+  MAKE_HUD();
+  UseDisplay(DMD_MODE_NONE);
+  auto* label = Add<cDialogText>("icon_cam_label");
+  auto* top100 = Add<cDialogText>("top100_info");
+  auto* panel = Add("menu_ingame_panel");
+  auto* cam = Add("win_ingame_cam");
+  const char* labels[] = {"1", "1a", "2", "3"};
+  for (int32_t index = 0; index < 4; ++index) {
+    screen->table->cameraIndex = index;
+    screen->UpdateHud();
+    EXPECT_EQ(TextOf(label), std::u16string(labels[index], labels[index] + std::char_traits<char>::length(labels[index])))
+        << index;
+  }
+  EXPECT_FALSE(top100->IsVisible()) << "without the top-100 board the line stays hidden";
+
+  const struct {
+    float option;
+    float panel;
+    float hud;
+  } modes[] = {{2.7f, 255.0f, 255.0f}, {-0.5f, 0.0f, 0.05f * 255.0f}, {-1.0f, 255.0f, 255.0f}};
+  for (const auto& mode : modes) {
+    Var("options_hud")->SetFloat(mode.option);
+    screen->UpdateHud();
+    EXPECT_FLOAT_EQ(panel->GetAlpha(), mode.panel) << mode.option;
+    EXPECT_FLOAT_EQ(cam->GetAlpha(), mode.hud) << mode.option;
+  }
+
+  auto* player = Add<cDialogText>("player");
+  Var("playerNumber")->SetInt(2);
+  Var("currentPlayer")->SetInt(1);
+  screen->UpdateHud();
+  EXPECT_EQ(TextOf(player), u"PLAYER 2/3");
+  EXPECT_TRUE(player->IsVisible());
+}
+
+TEST_F(Hud, TheGameTimeInfoPausesOnlyOnceAndNeverInNetworkGamesOrReplays) {
+  MAKE_HUD();
+  UseDisplay(DMD_MODE_NONE);
+  sTableCatalogueLists lists;
+  lists.gtbTables = {"gtb_table"};
+  screen->hudLists = &lists;
+  screen->tableId = "gtb_table";
+  Add("ingame_gtbinfo");
+  Var("options_gamemod_2")->SetInt(0);
+  Var("eBall")->SetInt(4);  // the extra ball of a game without bonus balls
+  auto runWith = [&](int32_t network, int32_t replay, int32_t shown) {
+    DialogEventQueue().clear();
+    screen->networkMode = network;
+    screen->replayMode = replay;
+    Var("show_gtbinfo_session")->SetInt(shown);
+    screen->UpdateHud();
+    return QueuedEvents("showUpGTBInfo");
+  };
+  EXPECT_EQ(runWith(1, 0, 0), 0) << "network game";
+  EXPECT_EQ(runWith(0, 1, 0), 0) << "replay";
+  EXPECT_EQ(Var("show_gtbinfo_session")->GetInt(), 0);
+  EXPECT_EQ(runWith(0, 0, 0), 1);
+  EXPECT_EQ(Var("show_gtbinfo_session")->GetInt(), 1) << "once a session";
+  EXPECT_EQ(screen->vrPanelState, 3);
+  EXPECT_EQ(screen->table->getInfo(50), 1) << "the game pauses";
+  DialogEventQueue().clear();
+  screen->UpdateHud();
+  EXPECT_EQ(QueuedEvents("showUpGTBInfo"), 0);
+}
+
+TEST_F(Hud, ADotMatrixTableShowsTheRealDisplayWithItsTextureAndShader) {
+  MAKE_HUD();
+  AddContentShaders({"standard_dmd", "dmd", "dmd_big", "dmd_lcd"});
+  const std::string generated = ZQV_GENERATED_CONTENT;
+  std::ifstream in(generated + "/texture/dotmatrix2.png", std::ios::binary);
+  files.Add("texture/dotmatrix2.png",
+            std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+  UseDisplay(DMD_MODE_DMD);
+  display->CreateRenderTargets();
+  ASSERT_NE(display->GetDotTexture(), nullptr);
+  ASSERT_NE(display->GetDMDShader(), nullptr);
+  auto* real = Add("real_dmd", false);
+  auto* lcd = Add("real_lcd");
+  auto* retro = Add("retro_dmd");
+  auto* image = Add<cDialogImage>("real_dmd_image");
+  screen->UpdateHud();
+  EXPECT_TRUE(real->IsVisible());
+  EXPECT_FALSE(lcd->IsVisible());
+  EXPECT_FALSE(retro->IsVisible());
+  EXPECT_EQ(image->GetTexture(), display->GetDotTexture()->GetName());
+  EXPECT_EQ(image->GetOwnShaderName(), display->GetDMDShader()->GetName());
+}
+
+TEST_F(Hud, SegmentItemsShareATargetPerLengthAndRedrawOnlyWhenAsked) {
+  MAKE_HUD();
+  if (!AddFonts({"ingame", "other"})) GTEST_SKIP() << "no DejaVu fonts";
+  c7Segment item("ingame");
+  ASSERT_NE(item.GetFont(), nullptr);
+  EXPECT_EQ(item.GetTexture(), nullptr) << "no target before the first draw";
+  item.Draw("1234567", false);
+  cRenderTarget* seven = item.GetTarget();
+  ASSERT_NE(seven, nullptr);
+  EXPECT_EQ(seven->GetName().rfind("c7Segment[0x", 0), 0u) << seven->GetName();
+  EXPECT_EQ(item.GetTexture(), seven->GetColorTexture());
+  item.Draw("7654321", false);
+  EXPECT_EQ(item.GetTarget(), seven) << "equal length: the same target";
+  item.Draw("123456", false);
+  EXPECT_NE(item.GetTarget(), seven) << "another length: a new target";
+  EXPECT_TRUE(seven->IsMarkedForClearUp());
+
+  cRenderTarget* six = item.GetTarget();
+  EXPECT_EQ(PaddingPixel(six)[0], 0) << "black background";
+  item.SetBackground(1.0f, 0.0f, 0.0f);
+  item.Draw("123456", false);
+  EXPECT_EQ(PaddingPixel(six)[0], 0) << "the same text is not drawn again";
+  item.Draw("123456", true);
+  EXPECT_EQ(PaddingPixel(six)[0], 255) << "forced";
+  item.SetBackground(0.0f, 0.0f, 1.0f);
+  cFont* first = item.GetFont();
+  item.SetFont("other");
+  ASSERT_NE(item.GetFont(), first);
+  ASSERT_NE(item.GetFont(), nullptr);
+  EXPECT_EQ(item.GetText(), "");
+  item.Draw("123456", false);
+  EXPECT_EQ(PaddingPixel(item.GetTarget())[2], 255) << "another font draws the same text again";
+  item.Draw("", true);
+  EXPECT_EQ(item.GetText(), "123456") << "an empty text is ignored";
+}
+
+TEST_F(Hud, AScoreBoxWithOneWindowShowsTheCurrentPlayerOnTheReels) {
+  MAKE_HUD();
+  if (!AddFonts({"ingame", "score_em"})) GTEST_SKIP() << "no DejaVu fonts";
+  cObjectEntry* box = kernel->m_manObject->Create("dmd", 0);
+  for (const std::string& name : c_pinballtable::SegmentMeshNames()) {
+    if (name == "dmd_score02") continue;
+    box->AddMesh(name, MakePair({Vertex(0, 0, 0), Vertex(1, 0, 0), Vertex(0, 1, 0)}, {0, 1, 2}));
+  }
+  box->AddMesh("mirror_dmd_score01", MakePair({Vertex(0, 0, 0), Vertex(1, 0, 0), Vertex(0, 1, 0)}, {0, 1, 2}));
+  cSemaphore loaded;
+  screen->CreateSegmentDisplays(c_pinballtable::SegmentMeshNames(), &loaded);
+  EXPECT_EQ(loaded.GetCount(), 10000);
+  for (c7Segment* item : screen->hudTexts) ASSERT_NE(item, nullptr);
+  EXPECT_NE(screen->segmentMeshes[0], nullptr);
+  EXPECT_EQ(screen->segmentMeshes[1], nullptr) << "no \"dmd_score02\"";
+  EXPECT_NE(screen->segmentMirrorMeshes[0], nullptr);
+  EXPECT_EQ(screen->segmentMirrorMeshes[2], nullptr);
+
+  UseDisplay(DMD_MODE_NONE);
+  Add<cDialogText>("ingame_score")->SetFont("score_em");
+  screen->minigameMode = 1;
+  Var("miniGameModeScore")->SetInt(4321);
+  Var("currentPlayer")->SetInt(2);
+  screen->UpdateHud();
+  EXPECT_EQ(screen->hudCounters[2], 4321);
+  EXPECT_EQ(screen->hudTexts[0]->GetText(), "0004321") << "window 0 shows the current player";
+  EXPECT_EQ(screen->hudTexts[2]->GetText(), "0004321");
+  EXPECT_EQ(screen->hudTexts[0]->GetBackground()[0], 1.0f) << "reels on white";
+  EXPECT_EQ(screen->segmentMeshes[0]->GetTexture(0), screen->hudTexts[0]->GetTexture());
+  EXPECT_EQ(screen->segmentMirrorMeshes[0]->GetTexture(0), screen->hudTexts[0]->GetTexture());
+}
+
+TEST_F(Hud, ClosingTheSecondWindowByHandLetsTheOthersIconifyAgain) {
+  MAKE_HUD();
+  cXWindow* windows = kernel->m_window;
+  sWindowSettings settings;
+  settings.Set("second", "backglass", 160, 120);
+  settings.visible = 0;
+  windows->Configure(settings);
+  ASSERT_EQ(windows->GetWindowCount(), 2u);
+  GLFWwindow* main = windows->GetWindow(0)->GetHandle();
+  GLFWwindow* second = windows->GetWindow(1)->GetHandle();
+  for (GLFWwindow* handle : {main, second}) glfwSetWindowAttrib(handle, GLFW_AUTO_ICONIFY, GLFW_FALSE);
+  windows->SelectWindow(0);
+  cSyncLoop loop(15, 1.0f / 15.0f, nullptr);
+
+  screen->DrawSecondaryDisplay(loop);
+  EXPECT_EQ(windows->GetCurrentWindow(), windows->GetWindow(0)) << "drawn, then back to the main window";
+  EXPECT_EQ(glfwGetWindowAttrib(main, GLFW_AUTO_ICONIFY), GLFW_FALSE);
+
+  glfwSetWindowShouldClose(second, GLFW_TRUE);  // the user closed it
+  screen->DrawSecondaryDisplay(loop);
+  EXPECT_EQ(glfwGetWindowAttrib(main, GLFW_AUTO_ICONIFY), GLFW_TRUE);
+  EXPECT_TRUE(glfwWindowShouldClose(second)) << "the window object is closed";
+  EXPECT_FALSE(glfwWindowShouldClose(main));
+}
+
+}  // namespace
