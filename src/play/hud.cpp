@@ -391,6 +391,7 @@ void c_pinballtable::UpdateHud() {
     // be sized from an image.
     if (cDialogImage* image = Image("menu_dmd_image")) {
       image->SetTexture(static_cast<const char*>(nullptr));
+      image->SetDirectTexture(nullptr);
       image->SetShaderName("dmd_big");
       image->SetVisible(false, true);
     }
@@ -407,14 +408,15 @@ void c_pinballtable::UpdateHud() {
     Show(lcd ? "real_dmd" : "real_lcd", false);
     Show(lcd ? "real_lcd" : "real_dmd", true);
     // "ingame_dmd" takes its size from the dot texture's image (0.75 for
-    // the LCD) once controls can be sized from an image, and the images
-    // get the display's picture once they can hold a texture of their own.
+    // the LCD) once controls can be sized from an image.
+    cTexture* picture = display->GetDisplayTexture();
     static const char* const kDmdImages[] = {"real_dmd_image", "menu_dmd_image"};
     static const char* const kLcdImages[] = {"real_lcd_image"};
     const char* const* images = lcd ? kLcdImages : kDmdImages;
     for (int32_t i = 0; i < (lcd ? 1 : 2); ++i) {
       if (cDialogImage* image = Image(images[i])) {
         image->SetTextureStr(dotName);
+        image->SetDirectTexture(picture);
         image->SetShaderName(shaderName);
       }
     }

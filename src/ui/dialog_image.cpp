@@ -218,6 +218,7 @@ void cDialogImage::Draw() {
                  : sprites->AddQuad(q.left, q.top, q.right, q.bottom, colour, texture, drawOrder, shader);
   }
   if (sprite == nullptr) return;
+  if (directTexture != nullptr) sprite->SetTexture(0, directTexture);
 
   sprite->SetBlendMode(blend != 0 ? 4 : GetDialogFrameworkSettings().alphaType);
   if ((flip & DIALOG_FLIP_HORIZONTAL) != 0) sprite->FlipLastQuadV();

@@ -49,6 +49,11 @@ class cDialogImage : public cDialogProxy<cDialogImage, DIALOG_TYPE_IMAGE> {
   bool HasPicture() const { return atlasItem != nullptr || texture != nullptr; }
   const sAtlasItem* GetAtlasItem() const { return atlasItem; }
   cTexture* GetTextureResource() const { return texture; }
+  // A texture set by the caller (a render target's picture), drawn in place
+  // of the named one, which still gives the size; not owned: the caller
+  // clears it before the texture goes.
+  void SetDirectTexture(cTexture* value) { directTexture = value; }
+  cTexture* GetDirectTexture() const { return directTexture; }
 
   void SetSizeSource(cDialogBase* control) { sizeSource = control; }
   void SetRotation(float degrees) { rotation = degrees; }
@@ -76,6 +81,7 @@ class cDialogImage : public cDialogProxy<cDialogImage, DIALOG_TYPE_IMAGE> {
   sDialogRect clippedRect;
   sAtlasItem* atlasItem = nullptr;    // holds one reference on its atlas map
   cTexture* texture = nullptr;        // holds one reference
+  cTexture* directTexture = nullptr;  // not owned
   int32_t blend = 0;                  // premultiplied colour, additive blending
   float rotation = 0.0f;              // degrees about the pivot
   sDialogPoint axis{0.5f, 0.5f};      // pivot, fractions of the drawn quad

@@ -199,6 +199,12 @@ TEST_F(Hud, ADotMatrixTableShowsTheRealDisplayWithItsTextureAndShader) {
   EXPECT_FALSE(retro->IsVisible());
   EXPECT_EQ(image->GetTexture(), display->GetDotTexture()->GetName());
   EXPECT_EQ(image->GetOwnShaderName(), display->GetDMDShader()->GetName());
+  EXPECT_EQ(image->GetDirectTexture(), display->GetDisplayTexture());
+  ASSERT_NE(image->GetDirectTexture(), nullptr);
+
+  // Leaving the table drops the display's picture from the panel.
+  screen->Leave();
+  EXPECT_EQ(image->GetDirectTexture(), nullptr);
 }
 
 TEST_F(Hud, SegmentItemsShareATargetPerLengthAndRedrawOnlyWhenAsked) {

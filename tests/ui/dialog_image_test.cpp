@@ -59,6 +59,24 @@ TEST_F(DialogImage, ATextureDrawsAtItsNaturalSizeAndHoldsOneReference) {
   EXPECT_EQ(texture->GetRefCount(), loaded) << "the destructor releases the texture";
 }
 
+TEST_F(DialogImage, ADirectTextureIsDrawnInPlaceOfTheNamedOneAtItsSize) {
+  MakeTexture("tex", 64, 32);
+  cTexture* picture = MakeTexture("picture", 8, 8);
+  const int32_t held = picture->GetRefCount();
+  cDialogImage* image = AddImage("tex", {0.25f, 0.25f, 0.5f, 0.5f});
+  image->SetDirectTexture(picture);
+  Frame();
+  sQueuedQuad quad = OnlyQuad();
+  EXPECT_EQ(quad.sprite->GetTexture(0), picture);
+  ExpectRect(quad.rect, {0.25f, 0.25f, 0.25f + 64.0f / 1024, 0.25f + 32.0f / 768}, "the named picture's size");
+  ClearQueued();
+  EXPECT_EQ(picture->GetRefCount(), held) << "not held by the control";
+  image->SetDirectTexture(nullptr);
+  Frame();
+  EXPECT_NE(OnlyQuad().sprite->GetTexture(0), picture);
+  ClearQueued();
+}
+
 TEST_F(DialogImage, NoImageAndEmptyNames) {
   MakeTexture("tex", 8, 8);
   LogCapture log(LOG_WARNING);
