@@ -387,8 +387,7 @@ void c_pinballtable::UpdateHud() {
     Show("retro_dmd", true);
     Show("real_dmd", false);
     Show("real_lcd", false);
-    // "ingame_dmd" takes its size from the image "panel" once controls can
-    // be sized from an image.
+    if (cDialogBase* panel = FindControl("ingame_dmd")) panel->SetDimensionFromImage("panel", 1.0f);
     if (cDialogImage* image = Image("menu_dmd_image")) {
       image->SetTexture(static_cast<const char*>(nullptr));
       image->SetDirectTexture(nullptr);
@@ -407,8 +406,7 @@ void c_pinballtable::UpdateHud() {
     Show("retro_dmd", false);
     Show(lcd ? "real_dmd" : "real_lcd", false);
     Show(lcd ? "real_lcd" : "real_dmd", true);
-    // "ingame_dmd" takes its size from the dot texture's image (0.75 for
-    // the LCD) once controls can be sized from an image.
+    if (cDialogBase* panel = FindControl("ingame_dmd")) panel->SetDimensionFromImage(dotName, lcd ? 0.75f : 1.0f);
     cTexture* picture = display->GetDisplayTexture();
     static const char* const kDmdImages[] = {"real_dmd_image", "menu_dmd_image"};
     static const char* const kLcdImages[] = {"real_lcd_image"};

@@ -292,6 +292,7 @@ class cDialogBase {
   void SetAnchorSize(const std::string& sizeControl, float x, float y);
   // Pixel size from a picture (atlas item or texture) or "screenSize".
   void SetTextureDimension(const char* picture, float factor);
+  void SetDimensionFromImage(const std::string& picture, float scale) { SetTextureDimension(picture.c_str(), scale); }
   void SetPixelSize(float width, float height);
   void SetPixelDimension(float width, float height, float unitX, float unitY);
   sPixelDimension GetPixelSettings() const { return sPixelDimension{pixelUnit.x, pixelUnit.y, pixelSize.x, pixelSize.y}; }

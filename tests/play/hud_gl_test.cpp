@@ -193,7 +193,10 @@ TEST_F(Hud, ADotMatrixTableShowsTheRealDisplayWithItsTextureAndShader) {
   auto* lcd = Add("real_lcd");
   auto* retro = Add("retro_dmd");
   auto* image = Add<cDialogImage>("real_dmd_image");
+  auto* panel = Add("ingame_dmd");
   screen->UpdateHud();
+  EXPECT_FLOAT_EQ(panel->GetPixelDimension().width, static_cast<float>(display->GetDotTexture()->GetWidth()))
+      << "the panel takes the dot texture's size";
   EXPECT_TRUE(real->IsVisible());
   EXPECT_FALSE(lcd->IsVisible());
   EXPECT_FALSE(retro->IsVisible());
