@@ -19,6 +19,7 @@
 #include "kernel/thread_task.h"
 #include "model/object_fixture.h"
 #include "model/object_manager.h"
+#include "model/render_state.h"
 #include "play/pinball_table.h"
 #include "play/segment_display.h"
 #include "play/table_catalogue.h"
@@ -276,6 +277,63 @@ TEST_F(Hud, AScoreBoxWithOneWindowShowsTheCurrentPlayerOnTheReels) {
   EXPECT_EQ(screen->hudTexts[0]->GetBackground()[0], 1.0f) << "reels on white";
   EXPECT_EQ(screen->segmentMeshes[0]->GetTexture(0), screen->hudTexts[0]->GetTexture());
   EXPECT_EQ(screen->segmentMirrorMeshes[0]->GetTexture(0), screen->hudTexts[0]->GetTexture());
+}
+
+TEST_F(Hud, TheHighScoreWindowShowsTheCreditLineWhileTheBallWaitsForTheLaunch) {
+  MAKE_HUD();
+  if (!AddFonts({"ingame", "plain"})) GTEST_SKIP() << "no DejaVu fonts";
+  cObjectEntry* box = kernel->m_manObject->Create("dmd", 0);
+  for (const std::string& name : c_pinballtable::SegmentMeshNames()) {
+    if (name == "dmd_credit") continue;  // the credit line goes to the high score window
+    box->AddMesh(name, MakePair({Vertex(0, 0, 0), Vertex(1, 0, 0), Vertex(0, 1, 0)}, {0, 1, 2}));
+  }
+  screen->CreateSegmentDisplays(c_pinballtable::SegmentMeshNames(), nullptr);
+  UseDisplay(DMD_MODE_NONE);
+  Add<cDialogText>("ingame_score")->SetFont("plain");
+  sTableCatalogueLists lists;
+  lists.eightDigitTables = {"eight"};
+  screen->hudLists = &lists;
+  screen->table->gameStarted = 1;
+  Var("eBall")->SetInt(1);
+  Var("eManualBallOut")->SetInt(1);
+  Var("options_dmd_separator")->SetString(",");
+  screen->UpdateHud();
+  // A 0, a hidden digit, the two-digit value, two hidden digits, the balls left.
+  EXPECT_EQ(screen->hudTexts[4]->GetText(), "0,^!0^000,^!00^03");
+  EXPECT_EQ(screen->hudTexts[5]->GetText(), "00") << "the credit window";
+  auto visible = [&](int32_t k) { return sMeshRenderState::Read(screen->segmentMeshes[k]->RenderState->Visible); };
+  EXPECT_NE(visible(13), 0) << "dmd_block_ball";
+  EXPECT_NE(visible(9), 0) << "dmd_block_credit";
+  EXPECT_EQ(visible(8), 0) << "dmd_block_high hidden first";
+  EXPECT_EQ(visible(10), 0) << "dmd_block_gtb_up";
+
+  screen->tableId = "eight";
+  Var("eManualBallOut")->SetInt(0);
+  Var("missionPoint")->SetInt(1234);
+  Var("options_gamemod_2")->SetInt(2);
+  screen->UpdateHud();
+  EXPECT_EQ(screen->hudTexts[0]->GetText(), "00,001,234") << "eight digits, grouped";
+  EXPECT_EQ(screen->hudTexts[4]->GetText(), "00,000,000") << "the best score reads 0 without the board";
+  EXPECT_NE(visible(8), 0);
+  EXPECT_EQ(visible(13), 0);
+}
+
+TEST_F(Hud, CampaignTimeShowsZeroZeroBelowZero) {
+  MAKE_HUD();
+  UseDisplay(DMD_MODE_DMD);
+  auto* time = Add<cDialogText>("campaign_time");
+  auto* panel = Add("campaign_dmd", false);
+  screen->campaignMode = 1;
+  const struct {
+    float seconds;
+    const char16_t* text;
+  } cases[] = {{-1.5f, u"00"}, {9.96f, u"9.9"}, {0.0f, u"00"}, {12.5f, u"12"}};
+  for (const auto& c : cases) {
+    Var("iDMDTimer")->SetFloat(c.seconds);
+    screen->UpdateHud();
+    EXPECT_EQ(TextOf(time), c.text) << c.seconds;
+  }
+  EXPECT_TRUE(panel->IsVisible());
 }
 
 TEST_F(Hud, ClosingTheSecondWindowByHandLetsTheOthersIconifyAgain) {
