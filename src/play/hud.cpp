@@ -152,6 +152,12 @@ int32_t c_pinballtable::SegmentDigitCount(const sTableCatalogueLists& lists, con
 
 c_pinballtable::sReelState& c_pinballtable::HudReels() { return HudState().reels; }
 
+void c_pinballtable::DropDisplayPictures() {
+  for (const char* name : {"real_dmd_image", "real_lcd_image", "menu_dmd_image"}) {
+    if (cDialogImage* image = Image(name)) image->SetDirectTexture(nullptr);
+  }
+}
+
 cDMD* c_pinballtable::GetTableDmd() const {
   if (table != nullptr && table->dmd != nullptr) {
     if (auto* display = dynamic_cast<cTableDisplay*>(table->dmd)) return display->GetDisplay();

@@ -213,9 +213,7 @@ int c_pinballtable::Leave() {
     if (auto* image = static_cast<cDialogImage*>(FindControl(name, DIALOG_TYPE_IMAGE))) image->SetTexture(nullptr);
   }
   if (table != nullptr) table->unload();
-  for (const char* name : {"real_dmd_image", "real_lcd_image", "menu_dmd_image"}) {
-    if (auto* image = static_cast<cDialogImage*>(FindControl(name, DIALOG_TYPE_IMAGE))) image->SetDirectTexture(nullptr);
-  }
+  DropDisplayPictures();
   if (textures != nullptr && textures->Contains(textures->Search("gamelogo"))) textures->ClearUpByName("gamelogo");
   DeleteSegmentDisplays();
   DeleteEffectChain(glowEffects);

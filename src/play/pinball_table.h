@@ -102,25 +102,26 @@ class c_pinballtable : public iBaseEventEntry {
   size_t GetUIRefreshCount();
 
   // Brings one group of in-game controls up to date; the in-game UI
-  // refresher fills it in.
+  // refresher fills it in (today only code 4, the HUD).
   virtual void RefreshUI(int32_t code);
-  // The frame's steps that other parts of the screen fill in. Until then:
-  // network turns do nothing; the in-game menu step passes the keys and
-  // runs the table's frame; the composition draws the display strip; the
-  // command-line start and the backglass do nothing.
+  // The frame's steps: network turns, the in-game menu step, the
+  // composition, the command-line start (nothing yet) and the backglass
+  // drawn into the second window.
   virtual void NextPlayer();
   virtual void UpdateInGameMenu(float frameTime);
   virtual void RenderScreen(float frameTime);
   virtual void StartFromCommandLine(float frameTime);
   virtual void DrawSecondaryDisplay(cSyncLoop& loop);
-  // Steps of other parts of the screen that the load and the messages
-  // call: the segment displays (the job sets done to 10000 at its end), the
-  // minigame's cabinet artwork, the campaign's messages, the editor coins,
-  // the game kinds' messages, the control messages and the end of a game.
-  // Until those parts land they do nothing (done is still set). The
-  // cabinet artwork (main thread) loads "gamelogo" and reloads
-  // "cabinetDiffuse2" for the six minigame ids; another id changes nothing.
+  // The load's main-thread step: seven new segment items, the score box's
+  // meshes by these names and their "mirror_" twins (null without the "dmd"
+  // model); done is set to 10000 at the end.
   virtual void CreateSegmentDisplays(const std::vector<std::string>& meshNames, cSemaphore* done);
+  // Steps of other parts of the screen that the load and the messages
+  // call: the minigame's cabinet artwork, the campaign's messages, the
+  // editor coins, the game kinds' messages, the control messages and the
+  // end of a game. Until those parts land they do nothing. The cabinet
+  // artwork (main thread) loads "gamelogo" and reloads "cabinetDiffuse2" for
+  // the six minigame ids; another id changes nothing.
   virtual void LoadMinigameArtwork();
   virtual int OnCampaignMessage(const char* text);
   virtual void SaveEditorCoins();
@@ -137,14 +138,10 @@ class c_pinballtable : public iBaseEventEntry {
   // --- HUD, segment score box and backglass ---
   // Brings every HUD control up to date (UI code 4).
   void UpdateHud();
-  // The table load's main-thread step: seven new segment items, the score
-  // box's meshes by these names and their "mirror_" twins (null without the
-  // "dmd" model); done is set to 10000 at the end.
-  virtual void CreateSegmentDisplays(const std::vector<std::string>& meshNames, cSemaphore* done);
-  // The fourteen score box meshes: seven windows, "dmd_segment_end", six labels.
-  static const std::vector<std::string>& SegmentMeshNames();
-  // Deletes the segment items and forgets the meshes.
+  // Deletes the segment items and forgets the meshes (main thread).
   void DeleteSegmentDisplays();
+  // The display panel's images drop the display's picture.
+  void DropDisplayPictures();
   // The cabinet head into the current window and target.
   void RenderBackglass();
   void DrawBackglassBox(const MATRIX4& world);

@@ -125,12 +125,11 @@ void c_pinballtable::TearDownLoadedTable() {
     if (table != nullptr) table->unload();
     done->Modify([](int& count) { count = kJobDone; });
   });
-  // "real_dmd_image", "real_lcd_image" and "menu_dmd_image" drop their
-  // directly assigned texture here once image controls can hold one.
   RunLoaderJob([this](cSemaphore* done) {
-    // The segment texts own render targets: they go on the main thread.
-    // They are made (and deleted) once the segment displays exist.
-    hudTexts.fill(nullptr);
+    // The panel's images lose the old display's picture, and the segment
+    // texts own render targets: both on the main thread.
+    DropDisplayPictures();
+    DeleteSegmentDisplays();
     done->Modify([](int& count) { count = kJobDone; });
   });
 }
@@ -265,11 +264,6 @@ void c_pinballtable::LoadTableObject(const std::string& id) {
   // Until the segment displays and the HUD draw the table's display, the
   // screen shows it as a strip.
   LoadTableDisplay(id);
-}
-
-void c_pinballtable::CreateSegmentDisplays(const std::vector<std::string>& meshNames, cSemaphore* done) {
-  (void)meshNames;
-  if (done != nullptr) done->Modify([](int& count) { count = kJobDone; });
 }
 
 std::vector<std::string> c_pinballtable::GetAchievementNames() { return {}; }

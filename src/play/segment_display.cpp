@@ -113,14 +113,6 @@ void c_pinballtable::CreateSegmentDisplays(const std::vector<std::string>& meshN
   if (done != nullptr) done->Modify([](int& count) { count = 10000; });
 }
 
-const std::vector<std::string>& c_pinballtable::SegmentMeshNames() {
-  static const std::vector<std::string> names = {
-      "dmd_score01",      "dmd_score02",      "dmd_score03",     "dmd_score04",       "dmd_highscore",
-      "dmd_credit",       "dmd_gtb",          "dmd_segment_end", "dmd_block_high",    "dmd_block_credit",
-      "dmd_block_gtb_up", "dmd_block_gtb_down", "dmd_block_match", "dmd_block_ball"};
-  return names;
-}
-
 void c_pinballtable::DeleteSegmentDisplays() {
   for (c7Segment*& item : hudTexts) {
     delete item;
