@@ -54,7 +54,7 @@ sHudState& HudState() {
   return state;
 }
 
-void Show(const char* name, bool visible) {
+void HudShow(const char* name, bool visible) {
   if (cDialogBase* control = FindControl(name)) control->SetVisible(visible, true);
 }
 
@@ -63,15 +63,15 @@ bool IsShownInTree(const char* name) {
   return control != nullptr && control->IsVisibleInTree();
 }
 
-void Text(const char* name, const std::string& text) {
+void HudText(const char* name, const std::string& text) {
   if (cDialogBase* control = FindControl(name, DIALOG_TYPE_TEXT)) control->SetTextUtf8(text);
 }
 
-void Alpha(const char* name, float alpha) {
+void HudAlpha(const char* name, float alpha) {
   if (cDialogBase* control = FindControl(name)) control->SetAlpha(alpha);
 }
 
-cDialogImage* Image(const char* name) { return static_cast<cDialogImage*>(FindControl(name, DIALOG_TYPE_IMAGE)); }
+cDialogImage* HudImage(const char* name) { return static_cast<cDialogImage*>(FindControl(name, DIALOG_TYPE_IMAGE)); }
 
 std::string Printf(const char* format, int32_t value) {
   char text[32];
@@ -79,14 +79,14 @@ std::string Printf(const char* format, int32_t value) {
   return text;
 }
 
-bool Contains(const std::vector<std::string>& list, const std::string& id) {
+bool ListHas(const std::vector<std::string>& list, const std::string& id) {
   return std::find(list.begin(), list.end(), id) != list.end();
 }
 
 // The six label meshes of the score box that the high score item switches.
 enum : int32_t { kBlockHigh = 8, kBlockCredit, kBlockGtbUp, kBlockGtbDown, kBlockMatch, kBlockBall };
 
-void SetMeshVisible(cMesh* mesh, int32_t visible) {
+void SetLabelVisible(cMesh* mesh, int32_t visible) {
   if (mesh != nullptr && mesh->RenderState != nullptr) sMeshRenderState::Write(mesh->RenderState->Visible, visible);
 }
 
@@ -144,9 +144,9 @@ void c_pinballtable::HudOpacity(float option, float countdownValue, float countd
 }
 
 int32_t c_pinballtable::SegmentDigitCount(const sTableCatalogueLists& lists, const std::string& id) {
-  if (Contains(lists.eightDigitTables, id)) return 8;
-  if (id.find("retro") != std::string::npos || Contains(lists.sixDigitTables, id)) return 6;
-  if (Contains(lists.fiveDigitTables, id)) return 5;
+  if (ListHas(lists.eightDigitTables, id)) return 8;
+  if (id.find("retro") != std::string::npos || ListHas(lists.sixDigitTables, id)) return 6;
+  if (ListHas(lists.fiveDigitTables, id)) return 5;
   return 7;
 }
 
@@ -154,7 +154,7 @@ c_pinballtable::sReelState& c_pinballtable::HudReels() { return HudState().reels
 
 void c_pinballtable::DropDisplayPictures() {
   for (const char* name : {"real_dmd_image", "real_lcd_image", "menu_dmd_image"}) {
-    if (cDialogImage* image = Image(name)) image->SetDirectTexture(nullptr);
+    if (cDialogImage* image = HudImage(name)) image->SetDirectTexture(nullptr);
   }
 }
 
@@ -174,7 +174,7 @@ void c_pinballtable::UpdateHud() {
   cDMD* display = GetTableDmd();
   const bool started = table != nullptr && table->getInfo(9) != 0;
   const sTableCatalogueLists& lists = hudLists != nullptr ? *hudLists : GetTableCatalogueLists();
-  const bool gtbTable = Contains(lists.gtbTables, tableId);
+  const bool gtbTable = ListHas(lists.gtbTables, tableId);
   const std::string sep = variables->Get("options_dmd_separator")->GetString();
 
   // 1. The score.
@@ -204,8 +204,8 @@ void c_pinballtable::UpdateHud() {
     // 3. Ball and time.
     const int32_t kGtbItem = 6;
     if (mode == 0) {
-      Text("ingame_ball", Printf("%02d", e));
-      Text("ingame_ball_alt", Printf("%02d", e));
+      HudText("ingame_ball", Printf("%02d", e));
+      HudText("ingame_ball_alt", Printf("%02d", e));
       if (networkMode == 0 && replayMode == 0 && e == extra && gtbTable && intVar("show_gtbinfo_session") == 0) {
         if (cDialogBase* info = FindControl("ingame_gtbinfo")) info->QueueEvent("showUpGTBInfo");
         vrPanelIndex = -2;
@@ -223,67 +223,67 @@ void c_pinballtable::UpdateHud() {
       std::string text;
       if (e == last && gtbTable) {
         text = Printf("%02d", intVar("dmd_sensor_add") / 3);
-        Show("gtb", false);
+        HudShow("gtb", false);
       } else if (e == extra && gtbTable) {
         text = FormatTimerText(floatVar("iDMDTimer"));
-        Show("gtb", true);
+        HudShow("gtb", true);
       }
       if (!text.empty()) {
-        Text("ingame_time", text);
-        Text("ingame_time_alt", text);
+        HudText("ingame_time", text);
+        HudText("ingame_time_alt", text);
         drawItem(kGtbItem, text);
-        Show("ingame_img_coin", false);
-        Show("ingame_img_time", true);
+        HudShow("ingame_img_coin", false);
+        HudShow("ingame_img_time", true);
       } else {
         text = started ? Printf("%02d", left) : "00";
-        Show("gtb", false);
-        Text("ingame_time", "00");
-        Text("ingame_time_alt", "00");
+        HudShow("gtb", false);
+        HudText("ingame_time", "00");
+        HudText("ingame_time_alt", "00");
         drawItem(kGtbItem, text);
-        Show("ingame_img_coin", true);
-        Show("ingame_img_time", false);
+        HudShow("ingame_img_coin", true);
+        HudShow("ingame_img_time", false);
       }
-      Show("mission_info", false);
+      HudShow("mission_info", false);
     } else if (mode == 6) {
       const std::string ball = started ? Printf("%02d", e) : "00";
-      Text("ingame_ball", ball);
-      Text("ingame_ball_alt", ball);
+      HudText("ingame_ball", ball);
+      HudText("ingame_ball_alt", ball);
       std::string text;
       if (intVar("iDMDTimer") < 0) {
         text = "--";
-        Show("ingame_img_coin", false);
-        Show("ingame_img_time", false);
+        HudShow("ingame_img_coin", false);
+        HudShow("ingame_img_time", false);
       } else {
         text = FormatTimerText(floatVar("iDMDTimer"));
-        Show("ingame_img_coin", false);
-        Show("ingame_img_time", true);
+        HudShow("ingame_img_coin", false);
+        HudShow("ingame_img_time", true);
       }
       drawItem(kGtbItem, text);
-      Text("ingame_time", text);
-      Text("ingame_time_alt", text);
-      Show("mission_info", false);
-      Show("gtb", false);
+      HudText("ingame_time", text);
+      HudText("ingame_time_alt", text);
+      HudShow("mission_info", false);
+      HudShow("gtb", false);
     } else {
       const std::string ball = !started ? "00" : e == 0 ? "--" : Printf("%02d", e);
-      Text("ingame_ball", ball);
-      Text("ingame_ball_alt", ball);
+      HudText("ingame_ball", ball);
+      HudText("ingame_ball_alt", ball);
       const float t = floatVar("iDMDTimer");
       if (t <= 0.0f) {
         drawItem(kGtbItem, "00");
-        Text("ingame_time", "--");
-        Text("ingame_time_alt", "--");
-        Show("ingame_img_coin", false);
-        Show("ingame_img_time", false);
+        HudText("ingame_time", "--");
+        HudText("ingame_time_alt", "--");
+        HudShow("ingame_img_coin", false);
+        HudShow("ingame_img_time", false);
       } else {
         const std::string text = FormatTimerText(t);
         drawItem(kGtbItem, text);
-        Text("ingame_time", text);
-        Text("ingame_time_alt", text);
-        Show("ingame_img_coin", false);
-        Show("ingame_img_time", true);
+        HudText("ingame_time", text);
+        HudText("ingame_time_alt", text);
+        HudShow("ingame_img_coin", false);
+        HudShow("ingame_img_time", true);
       }
-      Show("mission_info", true);
-      Show("gtb", false);
+      HudShow("mission_info", true);
+      HudShow("gtb", false);
     }
 
     // 4. The score texts.
@@ -294,8 +294,8 @@ void c_pinballtable::UpdateHud() {
     if (font == "score_em") {
       StepReels(state.reels, score, n);
       const std::string reels = FormatNumberGrouped(state.reels.value, n, "");
-      Text("ingame_score", reels);
-      Text("ingame_score_alt", reels);
+      HudText("ingame_score", reels);
+      HudText("ingame_score_alt", reels);
       for (int32_t k = 0; k < kPlayers; ++k) {
         if (hudTexts[k] == nullptr) continue;
         hudTexts[k]->SetBackground(1.0f, 1.0f, 1.0f);
@@ -319,8 +319,8 @@ void c_pinballtable::UpdateHud() {
         }
         state.blinkPhase = std::fmod(state.blinkPhase + dt, 1.0f);
         const std::string text = FormatNumberGrouped(score, n, sep);
-        Text("ingame_score", text);
-        Text("ingame_score_alt", text);
+        HudText("ingame_score", text);
+        HudText("ingame_score_alt", text);
         alpha = state.blinkPhase < 0.5f ? 1.0f : 0.0f;
       }
       if (hudTexts[0] != nullptr) hudTexts[0]->SetAlpha(alpha);
@@ -329,7 +329,7 @@ void c_pinballtable::UpdateHud() {
       // 5. High score and credit.
       cObjectEntry* box = objects != nullptr ? objects->Search("dmd") : nullptr;
       const bool hasCredit = box != nullptr && box->FindMesh("dmd_credit", nullptr) != nullptr;
-      for (int32_t k = kBlockHigh; k <= kBlockBall; ++k) SetMeshVisible(segmentMeshes[k], 0);
+      for (int32_t k = kBlockHigh; k <= kBlockBall; ++k) SetLabelVisible(segmentMeshes[k], 0);
       auto creditLine = [&](int32_t value) {
         char text[128];
         std::snprintf(text, sizeof(text), "0%s^!0^0%02d%s^!00^0%d", sep.c_str(), value, sep.c_str(), left);
@@ -342,42 +342,42 @@ void c_pinballtable::UpdateHud() {
         std::string text;
         if (e == last && gtbTable) {
           text = creditLine(intVar("dmd_sensor_add") / 3);
-          SetMeshVisible(segmentMeshes[kBlockGtbUp], 1);
-          SetMeshVisible(segmentMeshes[kBlockBall], 1);
+          SetLabelVisible(segmentMeshes[kBlockGtbUp], 1);
+          SetLabelVisible(segmentMeshes[kBlockBall], 1);
         } else if (e == extra && gtbTable) {
           text = creditLine(intVar("iDMDTimer"));
-          SetMeshVisible(segmentMeshes[kBlockGtbDown], 1);
-          SetMeshVisible(segmentMeshes[kBlockBall], 1);
+          SetLabelVisible(segmentMeshes[kBlockGtbDown], 1);
+          SetLabelVisible(segmentMeshes[kBlockBall], 1);
         } else if (started && intVar("eManualBallOut") == 1) {
           text = creditLine(0);
-          SetMeshVisible(segmentMeshes[kBlockBall], 1);
-          SetMeshVisible(segmentMeshes[kBlockCredit], 1);
+          SetLabelVisible(segmentMeshes[kBlockBall], 1);
+          SetLabelVisible(segmentMeshes[kBlockCredit], 1);
         } else if (started) {
           text = FormatNumberGrouped(best, n, sep);
-          SetMeshVisible(segmentMeshes[kBlockHigh], 1);
+          SetLabelVisible(segmentMeshes[kBlockHigh], 1);
         } else {
           state.attractPhase = std::fmod(state.attractPhase + dt, 6.0f);
           if (state.attractPhase <= 3.0f) {
             text = FormatNumberGrouped(best, n, sep);
-            SetMeshVisible(segmentMeshes[kBlockHigh], 1);
+            SetLabelVisible(segmentMeshes[kBlockHigh], 1);
           } else {
             text = creditLine(0);
-            SetMeshVisible(segmentMeshes[kBlockCredit], 1);
+            SetLabelVisible(segmentMeshes[kBlockCredit], 1);
           }
         }
         drawItem(kHighItem, text);
       } else {
         if (mode == 0 || mode == 6) {
           if (e == last && gtbTable) {
-            SetMeshVisible(segmentMeshes[kBlockGtbUp], 1);
+            SetLabelVisible(segmentMeshes[kBlockGtbUp], 1);
           } else if (e == extra && gtbTable) {
-            SetMeshVisible(segmentMeshes[kBlockGtbDown], 1);
+            SetLabelVisible(segmentMeshes[kBlockGtbDown], 1);
           } else if (started) {
-            SetMeshVisible(segmentMeshes[kBlockBall], 1);
+            SetLabelVisible(segmentMeshes[kBlockBall], 1);
           }
         }
         drawItem(kHighItem, FormatNumberGrouped(best, n, sep));
-        SetMeshVisible(segmentMeshes[kBlockHigh], 1);
+        SetLabelVisible(segmentMeshes[kBlockHigh], 1);
       }
       drawItem(5, "00");
     }
@@ -390,17 +390,17 @@ void c_pinballtable::UpdateHud() {
     }
 
     // 7. The panel's controls.
-    Show("retro_dmd", true);
-    Show("real_dmd", false);
-    Show("real_lcd", false);
+    HudShow("retro_dmd", true);
+    HudShow("real_dmd", false);
+    HudShow("real_lcd", false);
     if (cDialogBase* panel = FindControl("ingame_dmd")) panel->SetDimensionFromImage("panel", 1.0f);
-    if (cDialogImage* image = Image("menu_dmd_image")) {
+    if (cDialogImage* image = HudImage("menu_dmd_image")) {
       image->SetTexture(static_cast<const char*>(nullptr));
       image->SetDirectTexture(nullptr);
       image->SetShaderName("dmd_big");
       image->SetVisible(false, true);
     }
-    Show("menu_dmd_text", true);
+    HudShow("menu_dmd_text", true);
   } else if (displayType == DMD_MODE_DMD || displayType == DMD_MODE_LCD) {
     // 8 and 9. The display draws its own score; the panel shows its picture.
     const bool lcd = displayType == DMD_MODE_LCD;
@@ -408,65 +408,65 @@ void c_pinballtable::UpdateHud() {
     const std::string dotName = dots != nullptr ? dots->GetName() : std::string();
     cShader* shader = lcd ? display->GetDMDLCDShader() : display->GetDMDShader();
     const std::string shaderName = shader != nullptr ? shader->GetName() : std::string();
-    Show("gtb", false);
-    Show("retro_dmd", false);
-    Show(lcd ? "real_dmd" : "real_lcd", false);
-    Show(lcd ? "real_lcd" : "real_dmd", true);
+    HudShow("gtb", false);
+    HudShow("retro_dmd", false);
+    HudShow(lcd ? "real_dmd" : "real_lcd", false);
+    HudShow(lcd ? "real_lcd" : "real_dmd", true);
     if (cDialogBase* panel = FindControl("ingame_dmd")) panel->SetDimensionFromImage(dotName, lcd ? 0.75f : 1.0f);
     cTexture* picture = display->GetDisplayTexture();
     static const char* const kDmdImages[] = {"real_dmd_image", "menu_dmd_image"};
     static const char* const kLcdImages[] = {"real_lcd_image"};
     const char* const* images = lcd ? kLcdImages : kDmdImages;
     for (int32_t i = 0; i < (lcd ? 1 : 2); ++i) {
-      if (cDialogImage* image = Image(images[i])) {
+      if (cDialogImage* image = HudImage(images[i])) {
         image->SetTextureStr(dotName);
         image->SetDirectTexture(picture);
         image->SetShaderName(shaderName);
       }
     }
     if (lcd) {
-      Show("real_lcd_image", true);
+      HudShow("real_lcd_image", true);
     } else {
-      Show("menu_dmd_image", true);
+      HudShow("menu_dmd_image", true);
     }
-    Show("menu_dmd_text", false);
-    Show("mission_info", mode != 0 && mode != 6);
+    HudShow("menu_dmd_text", false);
+    HudShow("mission_info", mode != 0 && mode != 6);
   }
 
   // 10. Minigame and camera label.
   if (minigameMode == 1) {
-    Show("retro_dmd", false);
-    Show("real_dmd", false);
-    Show("real_lcd", false);
-    Text("icon_cam_label", Printf("%d", intVar("options_minigamecam") + 1));
+    HudShow("retro_dmd", false);
+    HudShow("real_dmd", false);
+    HudShow("real_lcd", false);
+    HudText("icon_cam_label", Printf("%d", intVar("options_minigamecam") + 1));
   } else {
-    Text("icon_cam_label", CameraLabel(table != nullptr ? table->getInfo(6) : 0));
+    HudText("icon_cam_label", CameraLabel(table != nullptr ? table->getInfo(6) : 0));
   }
 
   // 11. Players and the score to beat.
   const int32_t playerNumber = intVar("playerNumber");
   bool multiPlayer = false;
-  Show("top100_info", false);
+  HudShow("top100_info", false);
   if (networkMode == 0 && playerNumber > 0) {
-    Show("network_info", true);
+    HudShow("network_info", true);
     multiPlayer = true;
   } else {
-    Show("network_info", networkMode != 0);
+    HudShow("network_info", networkMode != 0);
   }
   // The line of the next score to beat comes with the store's top-100 board
   // (leaderboardTop100); without it the line stays hidden.
   (void)multiPlayer;
 
   // 12. Tilt.
-  Show("tilt", intVar("eTilt") == 1 && clock->GetCountdownState(0) != 3);
+  HudShow("tilt", intVar("eTilt") == 1 && clock->GetCountdownState(0) != 3);
 
   // 13. The player list.
   const int32_t cur = currentPlayer + 1;
   const int32_t count = playerNumber + 1;
   if (FindControl("network_info", DIALOG_TYPE_TEXT) != nullptr && networkMode == 0) {
     if (playerNumber <= 0) {
-      Show("ingame_next_player", false);
-      Show("network_info", false);
+      HudShow("ingame_next_player", false);
+      HudShow("network_info", false);
     } else {
       std::string list;
       for (int32_t i = 1; i <= count; ++i) {
@@ -475,12 +475,12 @@ void c_pinballtable::UpdateHud() {
         list += "Player " + std::to_string(i) + " : ";
         list += FormatNumberGrouped(i - 1 < kPlayers ? hudCounters[i - 1] : 0, 1, sep);
         if (i == cur) {
-          Show("ingame_next_player", intVar("eManualBallOut") != 0);
-          Text("ingame_next_player_label", "Player " + std::to_string(i) + "'s turn\nPlease launch your ball");
+          HudShow("ingame_next_player", intVar("eManualBallOut") != 0);
+          HudText("ingame_next_player_label", "Player " + std::to_string(i) + "'s turn\nPlease launch your ball");
         }
       }
-      Text("network_info", list);
-      Show("network_info", true);
+      HudText("network_info", list);
+      HudShow("network_info", true);
     }
   }
   if (cDialogBase* player = FindControl("player", DIALOG_TYPE_TEXT)) {
@@ -494,16 +494,16 @@ void c_pinballtable::UpdateHud() {
   float panel = 1.0f;
   float hud = 1.0f;
   HudOpacity(floatVar("options_hud"), clock->GetCountdownValue(1), clock->GetCountdownLength(1), &panel, &hud);
-  Show("ingame_dmd", panel > 0.0f);
-  Alpha("menu_ingame_panel", panel * 255.0f);
+  HudShow("ingame_dmd", panel > 0.0f);
+  HudAlpha("menu_ingame_panel", panel * 255.0f);
   for (const char* name : {"win_ingame_cam", "win_ingame_options", "player", "dialog_tappass"}) {
-    Alpha(name, hud * 255.0f);
+    HudAlpha(name, hud * 255.0f);
   }
 
   // 15. The start countdown.
   if (clock->GetCountdownState(0) == 3) {
     const float v = clock->GetCountdownValue(0);
-    Show("countdown", true);
+    HudShow("countdown", true);
     if (cDialogBase* text = FindControl("countdown_text", DIALOG_TYPE_TEXT)) {
       text->SetTextUtf8(Printf("%d", static_cast<int32_t>(v + 1.0f)));
       text->SetAlpha(std::max(0.0f, std::min(std::fmod(v, 1.0f) * 4.0f, 1.0f)) * 255.0f);
@@ -516,7 +516,7 @@ void c_pinballtable::UpdateHud() {
   }
 
   // 16. Replay and campaign panels.
-  Show("campaign_dmd", false);
+  HudShow("campaign_dmd", false);
   if (replayMode != 0) {
     const float position = table != nullptr ? table->getInfo(68) / 30.0f : 0.0f;
     const float length = table != nullptr ? table->getInfo(67) / 30.0f : 0.0f;
@@ -527,18 +527,18 @@ void c_pinballtable::UpdateHud() {
     if (auto* bar = static_cast<cDialogProgressBar*>(FindControl("replay_status", DIALOG_TYPE_PROGRESSBAR))) {
       bar->SetValue(length > 0.0f ? position / length : 1.0f);
     }
-    Text("replay_time", length > 0.0f ? clockText(position) + " / " + clockText(length) : "0:00 / 0:00");
-    Show("replay_dialog", true);
-    Show("top100_info", false);
-    Show("ingame_button_callhelp", false);
+    HudText("replay_time", length > 0.0f ? clockText(position) + " / " + clockText(length) : "0:00 / 0:00");
+    HudShow("replay_dialog", true);
+    HudShow("top100_info", false);
+    HudShow("ingame_button_callhelp", false);
   } else if (campaignMode != 0) {
-    Show("retro_dmd", false);
-    Show("real_dmd", false);
-    Show("campaign_dmd", true);
-    Show("replay_dialog", false);
-    Text("campaign_plunger", FormatInt(std::max(e - 1, 0), 0, '0'));
+    HudShow("retro_dmd", false);
+    HudShow("real_dmd", false);
+    HudShow("campaign_dmd", true);
+    HudShow("replay_dialog", false);
+    HudText("campaign_plunger", FormatInt(std::max(e - 1, 0), 0, '0'));
     const float t = floatVar("iDMDTimer");
-    Text("campaign_time", t < 0.0f ? "00" : FormatTimerText(t));
+    HudText("campaign_time", t < 0.0f ? "00" : FormatTimerText(t));
     const int32_t second = static_cast<int32_t>(std::floor(t));
     if (second != state.campaignSecond) {
       state.campaignSecond = second;
@@ -548,17 +548,17 @@ void c_pinballtable::UpdateHud() {
     }
     // The table's mission list for the mode comes with the missions; until
     // then a table lists none and one task is left.
-    Text("campaign_task", FormatInt(1, 0, '0'));
+    HudText("campaign_task", FormatInt(1, 0, '0'));
     XMLEventLamps* lamps = table != nullptr && table->script != nullptr ? table->script->getLamps() : nullptr;
     if (sLampEntry* lamp = lamps != nullptr ? lamps->getLamp(254) : nullptr) {
-      Text("campaign_multi", lamp->timer < 0.0f ? "00" : FormatTimerText(lamp->timer));
+      HudText("campaign_multi", lamp->timer < 0.0f ? "00" : FormatTimerText(lamp->timer));
     }
   } else {
-    Show("replay_dialog", false);
+    HudShow("replay_dialog", false);
   }
 
   // 17. The information picture.
-  Show("info_image", IsShownInTree("mission_info") || IsShownInTree("gtb"));
+  HudShow("info_image", IsShownInTree("mission_info") || IsShownInTree("gtb"));
 }
 
 }  // namespace zqv
