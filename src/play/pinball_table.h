@@ -260,6 +260,34 @@ class c_pinballtable : public iBaseEventEntry {
   // always move.
   void UpdateDustParticles();
 
+  // --- kinds of game, missions and results ---
+  // The board type of the running kind of game (0..21).
+  int32_t GetLeaderboardType();
+  // The tables whose play time can earn a bonus ball.
+  bool HasGameTimeBonus() const;
+  // Sets up mission n of table id: on the loaded table its game starts at
+  // once (not in the story), another table is loaded through "loading".
+  void LoadMissionInfo(const std::string& id, int32_t mission);
+  // The first mission of the mode's list on the table at that position of
+  // the release-date order; with no missions it logs and sets up none.
+  void StartStoryMission(int32_t position);
+  // id + ".mission" + two digits + ".info".
+  static std::string MissionInfoKey(const std::string& id, int32_t mission);
+  // The id of the catalogue's table at that position in date order.
+  static std::string StoryTableId(int32_t position);
+  // distance / 100 with two decimals and " Meter"; minutes ":" seconds.
+  static std::string ResultDistanceText(float distance);
+  static std::string ResultTimeText(float seconds);
+  // "1st\n" ... "4th\n".
+  static std::string ResultRankText(int32_t rank);
+  // The score the display keeps for a ball (0: the total).
+  virtual int64_t GetResultBallScore(int32_t ball);
+  // The leaderboards' side of the results: both bests are 0 and nothing is
+  // stored until the leaderboard store exists.
+  virtual int64_t GetLocalBestScore();
+  virtual int64_t GetGlobalBestScore();
+  virtual bool SubmitLocalScore(const std::string& board, int64_t score);
+
   cScreenFade& GetFade() { return fade; }
 
   // The table's display (not owned; null: none), drawn through "dmd_big"
@@ -443,6 +471,22 @@ class c_pinballtable : public iBaseEventEntry {
   void EnterArtworkEditor();
   void LeaveArtworkEditor();
   void WriteLabel(const char* control, const std::string& name, bool add);
+  // Kinds of game and missions.
+  const std::vector<int32_t>* MissionList(int32_t mode) const;  // null when empty
+  int32_t FirstMissionOfMode() const;  // -1 without missions
+  void EndMission();
+  void PrepareMissionEnd();
+  void ChangeNextTable();
+  void StartNetworkGame();
+  // End of game.
+  void CheckStat();
+  int EndGame();
+  void InstantEndGame();
+  void CloseInGameMenus();
+  bool FillModeResults(int32_t mode, int32_t last);    // true: a new best
+  bool FillPlayerResults(int32_t last);                // true: a new best
+  float PlayerDistance(int32_t player) const;
+  float PlayerPlayTime(int32_t player) const;
 
   // The thread that runs LoadTable while it runs.
   std::atomic<std::thread::id> m_loaderThread{};
@@ -467,6 +511,9 @@ class c_pinballtable : public iBaseEventEntry {
   std::atomic<bool> m_closing{false};
   std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
+
+// Seconds before a network game's first turn; "networkStart" sets it.
+extern float networkStartDelay;
 
 // Replaces the texture's image in place by the image of that name in the
 // texture's own folder, so every user shows the new one; nothing when either

@@ -242,19 +242,7 @@ void c_pinballtable::SaveEditorCoins() {}
 
 void c_pinballtable::LoadSavedVariables(const std::string& saved) { (void)saved; }
 
-int c_pinballtable::OnGameKindMessage(const char* text) {
-  if (Is(text, "startMiniGameGame") && minigame == nullptr) {
-    XThreadTask::RunOnMainThreadAndWait([this] { startMinigame(); });
-  }
-  return 0;
-}
-
 int c_pinballtable::OnControlMessage(const char* text) {
-  (void)text;
-  return 0;
-}
-
-int c_pinballtable::OnEndOfGameMessage(const char* text) {
   (void)text;
   return 0;
 }

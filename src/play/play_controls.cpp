@@ -1,5 +1,7 @@
 #include "play/play_controls.h"
 
+#include <cstring>
+
 #include "kernel/locks.h"
 #include "ui/dialog_base.h"
 #include "ui/dialog_registry.h"
@@ -27,5 +29,11 @@ bool IsControlShown(const char* name) {
   cDialogBase* control = FindControl(name);
   return control != nullptr && control->IsVisibleInTree();
 }
+
+void ShowControl(const char* name, bool visible) {
+  if (cDialogBase* control = FindControl(name)) control->SetVisible(visible, true);
+}
+
+bool IsMessage(const char* text, const char* name) { return std::strcmp(text, name) == 0; }
 
 }  // namespace zqv

@@ -23,4 +23,10 @@ inline constexpr int32_t kRenderStateVR = 28;
 // "onClickUp" event.
 void PressControl(cDialogBase* control);
 
+// Shows or hides the control (its children told); nothing when missing.
+void ShowControl(const char* name, bool visible);
+
+// An exact message name.
+bool IsMessage(const char* text, const char* name);
+
 }  // namespace zqv

@@ -21,6 +21,7 @@
 #include "table/table.h"
 #include "table/table_frame.h"
 #include "table/table_links.h"
+#include "table/table_rules.h"
 #include "tablephy/physics_object.h"
 #include "tablephy/physics_registry.h"
 #include "tablephy/xphysics_shapes.h"
@@ -65,6 +66,9 @@ void OnMainThread(const std::function<void()>& task) {
 
 std::string cRivovidTable::getTableVariant() const {
   if (tableId.find("retro") != std::string::npos) return "retro";
+  for (const auto& [marker, word] : GetTableCatalogueIds().familyVariants) {
+    if (!marker.empty() && tableId.find(marker) != std::string::npos) return word;
+  }
   if (tableId.find("20") != std::string::npos) return "remake";
   if (tableId.find("deluxe") != std::string::npos) return "deluxe";
   if (tableId.find("a_") != std::string::npos) return "award";

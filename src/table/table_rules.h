@@ -7,6 +7,8 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "math/vector.h"
 
@@ -42,6 +44,9 @@ struct sTableCatalogueIds {
   std::string borrowedMainTable;
   std::string borrowedMainObject;
   std::string topViewShiftedTable;  // the top view looks at x 1 on it
+  // Table families: an id containing the marker has the family's variant
+  // word (checked after "retro", before the other words).
+  std::vector<std::pair<std::string, std::string>> familyVariants;  // (marker, word)
 };
 sTableCatalogueIds& GetTableCatalogueIds();
 // The table's object of that name (its own list, so nothing is logged).

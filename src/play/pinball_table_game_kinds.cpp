@@ -1,0 +1,380 @@
+// Kinds of game: the start messages that set the mode flags before a load,
+// the game starts that run a new game with the kind's settings and give the
+// player's own back, the leaderboard type of the running kind, and the
+// mission chain of the mission modes and the story.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "kernel/debug.h"
+#include "kernel/thread_task.h"
+#include "kernel/variable.h"
+#include "kernel/variable_table.h"
+#include "play/pinball_table.h"
+#include "play/play_controls.h"
+#include "play/table_catalogue.h"
+#include "script/event_base.h"
+#include "table/table.h"
+#include "ui/dialog_base.h"
+#include "ui/dialog_effects.h"
+#include "ui/dialog_registry.h"
+#include "ui/dialog_text.h"
+
+namespace zqv {
+
+float networkStartDelay = 0.0f;
+
+namespace {
+
+// The in-game play button's script runs later in the frame, as on a release.
+void PressPlay() {
+  if (cDialogBase* button = FindControl("menu_ingame_play_save", DIALOG_TYPE_BUTTON)) button->QueueEvent("onClickUp");
+}
+
+void FadeIn() {
+  cDialogBase* image = FindControl("fadetonext");
+  if (image == nullptr) return;
+  image->SetAlpha(255.0f);
+  image->SetVisible(true, true);
+  if (sFadeEffect* fade = DialogEffects().AddAlpha(image, 0.0f, false)) fade->speed = 1.0f;
+}
+
+// The settings a game start replaces for the moment of its new game.
+class cKeptSettings {
+ public:
+  cKeptSettings(cVariableTable* variables, bool all) : m_variables(variables), m_all(all) {
+    if (m_variables == nullptr) return;
+    m_mode = Var("options_gamemod")->GetInt();
+    if (!m_all) return;
+    m_simulation = Var("options_simulation")->GetInt();
+    m_players = Var("players_bar_radio")->GetFloat();
+    m_balls = Var("options_ball")->GetFloat();
+  }
+  void Restore() {
+    if (m_variables == nullptr) return;
+    Var("options_gamemod")->SetInt(m_mode);
+    if (!m_all) return;
+    Var("options_simulation")->SetInt(m_simulation);
+    Var("players_bar_radio")->SetFloat(m_players);
+    Var("options_ball")->SetFloat(m_balls);
+  }
+  cVariable* Var(const char* name) { return m_variables->Get(name); }
+
+ private:
+  cVariableTable* m_variables;
+  bool m_all;
+  int32_t m_mode = 0;
+  int32_t m_simulation = 0;
+  float m_players = 0.0f;
+  float m_balls = 0.0f;
+};
+
+constexpr const char* kMinigameBoards[] = {
+    "minigame_TankvsZombie", "minigame_HillClimb6",  "minigame_FlyRacer",
+    "minigame_MoonPatrol",   "minigame_carTrailer", "minigame_uphillTractor",
+};
+
+}  // namespace
+
+int32_t c_pinballtable::GetLeaderboardType() {
+  int32_t type = 0;
+  if (variables != nullptr) {
+    const int32_t mode = variables->Get("options_gamemod_2")->GetInt();
+    if (mode == 0) {
+      const int32_t physics = variables->Get("options_simulation")->GetInt();
+      const int32_t group = physics == 1 ? 2 : physics == 2 ? 4 : 0;
+      type = variables->Get("options_ball")->GetInt() + group;
+    } else {
+      static constexpr int32_t kByMode[] = {7, 8, 9, 10, 11, 14, 15};
+      type = mode >= 1 && mode <= 7 ? kByMode[mode - 1] : 0;
+    }
+  }
+  if (table != nullptr && table->getTableVariant() == "zombie") type = 0;
+  if (minigameMode == 1) {
+    for (int32_t i = 0; i < 6; ++i) {
+      if (minigameId == kMinigameBoards[i]) return 16 + i;
+    }
+    return 16;
+  }
+  return type;
+}
+
+bool c_pinballtable::HasGameTimeBonus() const {
+  const std::vector<std::string>& ids = GetTableCatalogueLists().gameTimeBonusTables;
+  return std::find(ids.begin(), ids.end(), tableId) != ids.end();
+}
+
+std::string c_pinballtable::MissionInfoKey(const std::string& id, int32_t mission) {
+  char digits[16];
+  std::snprintf(digits, sizeof(digits), "%02d", mission);
+  return id + ".mission" + digits + ".info";
+}
+
+const std::vector<int32_t>* c_pinballtable::MissionList(int32_t mode) const {
+  if (table == nullptr) return nullptr;
+  auto found = table->gameModeMissions.find(mode);
+  if (found == table->gameModeMissions.end() || found->second.empty()) return nullptr;
+  return &found->second;
+}
+
+void c_pinballtable::LoadMissionInfo(const std::string& id, int32_t mission) {
+  if (table != nullptr) table->onAction(54, mission);
+  if (variables != nullptr) variables->Get("eNewGameDalay")->SetInt(0);
+  if (cDialogBase* text = FindControl("mission_info", DIALOG_TYPE_TEXT)) {
+    static_cast<cDialogText*>(text)->SetTextID(MissionInfoKey(id, mission));
+  }
+  if (variables != nullptr) variables->Get("nextTableName")->SetString(id);
+  if (table != nullptr && id == table->getTableId()) {
+    if (variables == nullptr || variables->Get("options_gamemod_2")->GetInt() != 7) {
+      table->onAction(9, 3);
+      table->onAction(50, 0);
+    }
+  } else {
+    // The loading screen switches to itself and sends "changeNextTableT" back.
+    SendTo("loading", "fromStory");
+  }
+  QueueUIRefresh(127);
+}
+
+std::string c_pinballtable::StoryTableId(int32_t position) {
+  const std::string& key = GetTableInfo(GetTableIndexByDate(position)).loadKey;
+  return key.size() > 5 ? key.substr(5) : std::string();
+}
+
+int32_t c_pinballtable::FirstMissionOfMode() const {
+  const int32_t mode = variables != nullptr ? variables->Get("options_gamemod_2")->GetInt() : 0;
+  const std::vector<int32_t>* list = MissionList(mode);
+  return list != nullptr ? list->front() : -1;
+}
+
+void c_pinballtable::StartStoryMission(int32_t position) {
+  const int32_t mission = FirstMissionOfMode();
+  if (mission < 0) {
+    XLog(LOG_WARNING, "c_pinballtable", "no missions for this game mode, no story mission set up");
+    return;
+  }
+  LoadMissionInfo(StoryTableId(position), mission);
+}
+
+void c_pinballtable::EndMission() {
+  if (variables == nullptr) return;
+  auto var = [this](const char* name) { return variables->Get(name); };
+  const int32_t mode = var("options_gamemod_2")->GetInt();
+  if (mode == 7) {
+    var("missionSuccess")->Add(1);
+    var("missionPoint")->Add(125);
+    var("missionPoint")->Add(var("iDMDTimer")->GetInt());
+    var("eBallNew")->SetInt(var("eBall")->GetInt() + 1);
+    if (var("missionSuccess")->GetInt() < 41) {
+      QueueUIRefresh(55);
+    } else {
+      SendToSelf("end_game");
+      QueueUIRefresh(127);
+    }
+    return;
+  }
+
+  var("missionSuccess")->Add(1);
+  var("launchBall")->SetInt(-1);
+  const int32_t success = var("missionSuccess")->GetInt();
+  const int32_t ball = var("eBall")->GetInt();
+  var("eBallNew")->SetInt(std::min(ball, campaignMode == 1 ? 6 : 5));
+  const std::vector<int32_t>* list = MissionList(mode);
+  const int32_t balls = var("BallCounter")->GetInt();
+  const int32_t timer = var("iDMDTimer")->GetInt();
+  switch (mode) {
+    case 1:
+      var("missionPoint")->Add(1);
+      if (balls < 3) var("launchBall")->SetInt(0);
+      var("GAMEMODE_TIMER")->SetInt(60);
+      break;
+    case 2:
+      var("missionPoint")->Add(1);
+      if (success % 2 == 0 && balls < 3) var("launchBall")->SetInt(0);
+      var("GAMEMODE_TIMER")->SetInt(std::min(timer + 25, 99));
+      break;
+    case 3:
+      var("missionPoint")->Add(1);
+      if (success % 3 == 0) {
+        if (balls < 3) var("launchBall")->SetInt(0);
+        var("eBallNew")->SetInt(std::min(ball + 1, 5));
+      }
+      var("GAMEMODE_TIMER")->SetInt(std::min(timer + 20, 99));
+      break;
+    case 4:
+      if (balls == 1) var("launchBall")->SetInt(1);
+      if (balls == 2) var("launchBall")->SetInt(0);
+      break;
+    case 5: break;
+    case 10:
+      if (list != nullptr && success == static_cast<int32_t>(list->size())) {
+        SendToSelf("end_game");
+        return;
+      }
+      var("GAMEMODE_TIMER")->SetFloat(static_cast<float>(timer + 6) + var("tuning8value")->GetFloat() * 6.0f);
+      break;
+    default: return;
+  }
+  if (list == nullptr) {
+    XLog(LOG_WARNING, "c_pinballtable", "no missions for game mode %d, no mission set up", mode);
+    return;
+  }
+  const int32_t next = (*list)[static_cast<size_t>(success) % list->size()];
+  LoadMissionInfo(table != nullptr ? table->getTableId() : tableId, next);
+  if (mode == 10 && table != nullptr && table->script != nullptr) {
+    table->script->callEvent("mission_sub_end", nullptr, nullptr);
+  }
+}
+
+void c_pinballtable::PrepareMissionEnd() {
+  if (variables == nullptr) return;
+  if (variables->Get("options_gamemod_2")->GetInt() != 7 || variables->Get("missionSuccess")->GetInt() >= 37) return;
+  fade.SetFrom(0.0f, 0.0f, 0.0f, 0.0f);
+  fade.SetTo(0.0f, 0.0f, 0.0f, 1.0f);
+  fade.Reset();
+  fade.Start();
+  if (table != nullptr) table->onAction(53, 0);  // no vibration until code 127
+}
+
+void c_pinballtable::ChangeNextTable() {
+  if (variables == nullptr) return;
+  const char* kCarried[] = {"eBall", "eBallNew", "missionSuccess", "missionPoint"};
+  int32_t saved[4];
+  for (int32_t i = 0; i < 4; ++i) saved[i] = variables->Get(kCarried[i])->GetInt();
+  tableId = variables->Get("nextTableName")->GetString();
+  LoadTable(std::string(tableId));
+  if (table != nullptr) {
+    table->onAction(9, 3);
+    table->onAction(50, 0);
+  }
+  variables->Get("missionSuccess")->SetInt(saved[2]);
+  variables->Get("missionPoint")->SetInt(saved[3]);
+  variables->Get("eBallNew")->SetInt(saved[1]);
+  variables->Get("eBall")->SetInt(saved[0]);
+}
+
+void c_pinballtable::StartNetworkGame() {
+  // Without the network component the lobby has no members and no data.
+  const int32_t members = 0;
+  const std::string lobbyBalls, lobbyPhysics;
+  const bool ownsLobby = false;
+  cKeptSettings kept(variables, true);
+  if (variables != nullptr) {
+    kept.Var("options_gamemod")->SetInt(0);
+    kept.Var("players_bar_radio")->SetInt(std::max(members - 1, 0));
+    kept.Var("options_ball")->SetInt(lobbyBalls == "3 BALLS" ? 0 : 1);
+    kept.Var("options_simulation")->SetInt(lobbyPhysics == "SIMULATION" ? 1 : 0);
+  }
+  RefreshUI(9);
+  if (table != nullptr) table->onAction(ownsLobby ? 65 : 63, 0);
+  kept.Restore();
+  ShowControl("ingame_button_play", false);
+  ShowControl("ingame_button_resume", true);
+}
+
+int c_pinballtable::OnGameKindMessage(const char* text) {
+  if (text == nullptr) return 0;
+  if (IsMessage(text, "replayStart")) {
+    ShowControl("ingame_menu", false);
+    ShowControl("ingame", true);
+    replayMode = 1;
+    if (variables != nullptr) variables->Get("disableAchievements")->SetInt(1);
+    PressPlay();
+  } else if (IsMessage(text, "networkStart")) {
+    ShowControl("ingame_menu", false);
+    ShowControl("ingame", true);
+    ShowControl("ingame_network", true);
+    networkMode = 1;
+    networkStartDelay = 1.0f;
+    if (variables != nullptr) variables->Get("disableAchievements")->SetInt(1);
+    // The lobby's members get their names here once the network component
+    // exists; without it the list is empty.
+    PressPlay();
+    ShowControl("ingame_button_play", false);
+    ShowControl("ingame_button_resume", true);
+  } else if (IsMessage(text, "tournamentStart")) {
+    ShowControl("ingame_menu", false);
+    ShowControl("ingame", true);
+    tournamentMode = 1;
+    PressPlay();
+  } else if (IsMessage(text, "storyStart")) {
+    storyMode = 1;
+    ShowControl("ingame_menu", false);
+    ShowControl("ingame", true);
+    PressPlay();
+  } else if (IsMessage(text, "zombieStart")) {
+    FadeIn();
+    zombieMode = 1;
+    ShowControl("ingame_menu", false);
+    ShowControl("ingame", true);
+    PressPlay();
+  } else if (IsMessage(text, "miniGameStart")) {
+    FadeIn();
+    minigameMode = 1;
+    minigameActive = 0;
+    ShowControl("ingame_menu", false);
+    ShowControl("ingame", true);
+  } else if (IsMessage(text, "campaignStart")) {
+    campaignMode = 1;
+    ShowControl("ingame_menu", false);
+    ShowControl("ingame", true);
+    PressPlay();
+  } else if (IsMessage(text, "startNetworkGame")) {
+    StartNetworkGame();
+  } else if (IsMessage(text, "startTournementGame")) {
+    cKeptSettings kept(variables, true);
+    if (variables != nullptr) {
+      kept.Var("options_gamemod")->SetInt(0);
+      kept.Var("options_simulation")->SetInt(1);
+      kept.Var("players_bar_radio")->SetInt(0);
+      kept.Var("options_ball")->SetInt(0);
+    }
+    RefreshUI(9);
+    if (table != nullptr) table->onAction(replayMode == 1 ? 63 : 65, 0);
+    kept.Restore();
+  } else if (IsMessage(text, "startStoryGame")) {
+    cKeptSettings kept(variables, false);
+    if (variables != nullptr) kept.Var("options_gamemod")->SetInt(7);
+    RefreshUI(9);
+    StartStoryMission(0);
+    kept.Restore();
+  } else if (IsMessage(text, "startCampaignGame")) {
+    OnMessage("CampaignGameID");
+    cKeptSettings kept(variables, false);
+    if (variables != nullptr) kept.Var("options_gamemod")->SetInt(10);
+    RefreshUI(9);
+    kept.Restore();
+  } else if (IsMessage(text, "startMiniGameGame")) {
+    if (minigame == nullptr) XThreadTask::RunOnMainThreadAndWait([this] { startMinigame(); });
+    ShowControl("ingame", true);
+    ShowControl("ingame_button_play", false);
+    ShowControl("ingame_button_resume", true);
+    if (cDialogBase* best = FindControl("ingame_top_score_level_text", DIALOG_TYPE_TEXT)) {
+      // The local store's best of the board; 0 until that store exists.
+      best->SetTextUtf8("YOUR BEST SCORE\n" + std::to_string(static_cast<int32_t>(GetLocalBestScore())));
+    }
+  } else if (IsMessage(text, "startZombieGame")) {
+    cKeptSettings kept(variables, true);
+    if (variables != nullptr) {
+      for (const char* name : {"options_gamemod", "options_simulation", "players_bar_radio", "options_ball"}) {
+        kept.Var(name)->SetInt(0);
+      }
+    }
+    RefreshUI(9);
+    kept.Restore();
+  } else if (IsMessage(text, "mission_end_prepare")) {
+    PrepareMissionEnd();
+  } else if (IsMessage(text, "mission_end")) {
+    EndMission();
+  } else if (IsMessage(text, "changeNextTableT")) {
+    ChangeNextTable();
+  }
+  // "mission_new_start" does nothing.
+  return 0;
+}
+
+int64_t c_pinballtable::GetLocalBestScore() { return 0; }
+
+}  // namespace zqv
