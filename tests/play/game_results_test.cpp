@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "game_screen_fixture.h"
+#include "script/event_base.h"
+#include "script/script_rewind.h"
 #include "ui/dialog_button.h"
 #include "ui/dialog_checkbox.h"
 #include "ui/dialog_radio_panel.h"
@@ -208,6 +210,27 @@ TEST_F(Results, PlayersWithEqualTotalsAreBothRanked) {
   EXPECT_FALSE(Shown("player_show_03"));
   EXPECT_TRUE(FindDialog("player_show_bar_radio")->IsEnabledHere(true)) << "two columns to choose from";
   EXPECT_EQ(static_cast<cDialogRadioPanel*>(FindDialog("player_show_bar_radio"))->GetIndex(), 0);
+}
+
+TEST_F(Results, EachPlayersColumnComesFromTheScriptStateOfTheirTurn) {
+  auto* script = new XMLEventBase(kernel, "");
+  screen->table->script = script;  // the table deletes it
+  cScriptRecord* ring = script->getScriptRecord();
+  ASSERT_NE(ring, nullptr);
+  screen->scoresFromVariables = true;
+  Var("test_score0")->SetInt(100);
+  ring->setFrame(0);
+  ring->getCurrentEntry()->capture(script, kernel->m_variableTable);
+  // The second player's turn is running when the game ends.
+  Var("test_score0")->SetInt(900);
+  Var("playerNumber")->SetInt(1);
+  Var("currentPlayer")->SetInt(1);
+  ring->setFrame(1);
+  screen->OnMessage("end_game");
+  EXPECT_EQ(RankLabel(1), "1st\nPLAYER 2");
+  EXPECT_EQ(RankLabel(2), "2nd\nPLAYER 1");
+  EXPECT_EQ(Value(1, 1), "900");
+  EXPECT_EQ(Value(1, 2), "100");
 }
 
 TEST_F(Results, EndGameOnAnotherPlayersTurnEndsNothing) {

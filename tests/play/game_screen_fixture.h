@@ -55,6 +55,7 @@ class GameUnderTest : public c_pinballtable {
     return c_pinballtable::OnEndOfGameMessage(text);
   }
   int64_t GetResultBallScore(int32_t ball) override {
+    if (scoresFromVariables) return variables->Get("test_score" + std::to_string(ball))->GetInt64();
     auto found = ballScores.find(ball);
     return found != ballScores.end() ? found->second : 0;
   }
@@ -75,6 +76,7 @@ class GameUnderTest : public c_pinballtable {
   std::vector<std::string> loaded;
   std::vector<std::string> tail;
   std::map<int32_t, int64_t> ballScores;
+  bool scoresFromVariables = false;  // each player's own, from the script's state
   int64_t localBest = 0;
   bool storesBest = false;
   std::vector<std::string> submitted;
