@@ -35,7 +35,7 @@ constexpr int32_t kResultRows = 12;
 constexpr const char* kFirstRow = "#394264";
 constexpr const char* kSecondRow = "#2f3652";
 
-void Fade(const char* name, bool visible) {
+void FadeControl(const char* name, bool visible) {
   if (cDialogBase* control = FindControl(name)) DialogEffects().AddVisible(control, visible, true);
 }
 
@@ -201,9 +201,9 @@ void c_pinballtable::InstantEndGame() {
   ShowControl("ingame_menu", false);
   ShowControl("ingame_result_upload_failed_window", false);
   SendToSelf("check_stat");
-  Fade("ingame_exlusive", false);
-  Fade("ingame", false);
-  Fade("result_menu", true);
+  FadeControl("ingame_exlusive", false);
+  FadeControl("ingame", false);
+  FadeControl("result_menu", true);
 
   const int32_t mode = variables != nullptr ? variables->Get("options_gamemod_2")->GetInt() : 0;
   if (campaignMode != 0) {
