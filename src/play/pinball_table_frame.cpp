@@ -38,10 +38,6 @@ std::string TextVariable(cVariableTable* variables, const char* name) {
   return variables != nullptr ? variables->Get(name)->GetString() : std::string();
 }
 
-void SetVisibleIfPresent(const char* name, bool visible) {
-  if (cDialogBase* control = FindControl(name)) control->SetVisible(visible, true);
-}
-
 bool IsShown(const char* name) {
   cDialogBase* control = FindControl(name);
   return control != nullptr && control->IsVisibleInTree();
@@ -212,16 +208,16 @@ void c_pinballtable::WaitForResultUpload() {
   if (buttons != nullptr && buttons->IsVisibleInTree()) return;
   const int32_t state = GetUploadState();
   if (variables->Get("options_network")->GetInt() == 0 || state == 0) {
-    SetVisibleIfPresent("result_buttons", true);
-    SetVisibleIfPresent("result_label", false);
+    ShowControl("result_buttons", true);
+    ShowControl("result_label", false);
     variables->Get("MENU_BACK_BUTTON")->SetString(TextVariable(variables, "MENU_BACK_BUTTON_RESULT"));
   } else if (state == 2) {
     variables->Get("MENU_BACK_BUTTON")->SetString("upload_failed_NO");
-    SetVisibleIfPresent("ingame_result_upload_failed_window", true);
-    SetVisibleIfPresent("ingame_result_window", false);
-    SetVisibleIfPresent("ingame_result_window_head", false);
-    SetVisibleIfPresent("result_buttons", false);
-    SetVisibleIfPresent("result_label", true);
+    ShowControl("ingame_result_upload_failed_window", true);
+    ShowControl("ingame_result_window", false);
+    ShowControl("ingame_result_window_head", false);
+    ShowControl("result_buttons", false);
+    ShowControl("result_label", true);
   }
 }
 

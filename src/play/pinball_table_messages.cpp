@@ -26,7 +26,6 @@ namespace {
 
 constexpr float kEditorStep = 0.016666668f;  // one editor step of 1/60 s
 
-bool Is(const char* text, const char* name) { return std::strcmp(text, name) == 0; }
 bool Contains(const char* text, const char* name) { return std::strstr(text, name) != nullptr; }
 
 // The named messages that queue one UI code each and go on.
@@ -63,7 +62,7 @@ constexpr const char* kGameStartNames[] = {
 template <size_t N>
 bool QueueCodeOf(c_pinballtable& screen, const char* text, const sCodeName (&table)[N]) {
   for (const sCodeName& entry : table) {
-    if (Is(text, entry.name)) {
+    if (IsMessage(text, entry.name)) {
       screen.QueueUIRefresh(entry.code);
       return true;
     }
@@ -74,7 +73,7 @@ bool QueueCodeOf(c_pinballtable& screen, const char* text, const sCodeName (&tab
 template <size_t N>
 bool IsOneOf(const char* text, const char* const (&names)[N]) {
   for (const char* name : names) {
-    if (Is(text, name)) return true;
+    if (IsMessage(text, name)) return true;
   }
   return false;
 }
@@ -83,7 +82,7 @@ bool IsOneOf(const char* text, const char* const (&names)[N]) {
 
 bool c_pinballtable::RunsHere(const char* text) const {
   if (XThreadTask::IsMainThread()) return true;
-  if (Contains(text, "load_") || Is(text, "changeNextTableT")) return true;
+  if (Contains(text, "load_") || IsMessage(text, "changeNextTableT")) return true;
   return m_loaderThread.load() == std::this_thread::get_id();
 }
 
@@ -106,20 +105,20 @@ int c_pinballtable::HandleMessage(const char* text) {
     MinigameScore(text + std::strlen("minigame_score_"));
     return 1;
   }
-  if (Is(text, "menuDevicePrefer")) {
+  if (IsMessage(text, "menuDevicePrefer")) {
     if (variables != nullptr) variables->Get("menuDevicePrefer")->SetInt(menuDevicePrefer == 1 ? 1 : 0);
     return 1;
   }
-  if (Is(text, "setMenuDevicePrefer")) {
+  if (IsMessage(text, "setMenuDevicePrefer")) {
     menuDevicePrefer = variables != nullptr && variables->Get("menuDevicePrefer")->GetInt() != 0 ? 1 : 0;
     return 1;
   }
   OnCampaignMessage(text);
-  if (Is(text, "init_artwork")) {
+  if (IsMessage(text, "init_artwork")) {
     InitArtwork();
     return 1;
   }
-  if (Is(text, "destroy_artwork")) {
+  if (IsMessage(text, "destroy_artwork")) {
     if (artworkEditor != nullptr) {
       SaveEditorCoins();
       artworkEditor->ResetView();
@@ -129,19 +128,19 @@ int c_pinballtable::HandleMessage(const char* text) {
     }
     return 1;
   }
-  if (Is(text, "save_securecoin")) SaveEditorCoins();
+  if (IsMessage(text, "save_securecoin")) SaveEditorCoins();
   if (artworkEditor != nullptr) artworkEditor->HandleMessage(text);
   if (Contains(text, "main_button_artwork")) EnterArtworkEditor();
   if (Contains(text, "artwork_button_back")) LeaveArtworkEditor();
-  if (Is(text, "EVENT_FIREBALL_ON") && table != nullptr) table->onAction(77, 1);
-  if (Is(text, "EVENT_FIREBALL_OFF") && table != nullptr) table->onAction(77, 0);
-  if (Is(text, "EVENT_SHAKECAM") && table != nullptr) table->onAction(81, 0);
-  if (Is(text, "EVENT_BACK_TO_MENU")) BackToMenu();
-  if (Is(text, "EVENT_DEFAULT_CONTROLLER")) QueueUIRefresh(49);
-  if (Is(text, "EVENT_DEFAULT_KEYBOARD")) QueueUIRefresh(50);
+  if (IsMessage(text, "EVENT_FIREBALL_ON") && table != nullptr) table->onAction(77, 1);
+  if (IsMessage(text, "EVENT_FIREBALL_OFF") && table != nullptr) table->onAction(77, 0);
+  if (IsMessage(text, "EVENT_SHAKECAM") && table != nullptr) table->onAction(81, 0);
+  if (IsMessage(text, "EVENT_BACK_TO_MENU")) BackToMenu();
+  if (IsMessage(text, "EVENT_DEFAULT_CONTROLLER")) QueueUIRefresh(49);
+  if (IsMessage(text, "EVENT_DEFAULT_KEYBOARD")) QueueUIRefresh(50);
   QueueCodeOf(*this, text, kSliderLooks);
   QueueCodeOf(*this, text, kRoomViews);
-  if (Is(text, "GET_TABLE_NAME")) PublishTableName();
+  if (IsMessage(text, "GET_TABLE_NAME")) PublishTableName();
 
   if (IsOneOf(text, kGameKindNames)) {
     OnGameKindMessage(text);
@@ -152,16 +151,16 @@ int c_pinballtable::HandleMessage(const char* text) {
     minigameId = whole.size() > 11 ? whole.substr(11) : std::string();  // from the twelfth character
     return 0;
   }
-  if (Is(text, "restore_light")) {
+  if (IsMessage(text, "restore_light")) {
     RestoreLight();
     return 0;
   }
-  if (Is(text, "save_light")) {
+  if (IsMessage(text, "save_light")) {
     SaveLight();
     return 0;
   }
-  if (Is(text, "STEAM_GameOverlayActivated") || Is(text, "applicationDidEnterBackground") ||
-      Is(text, "controllerDisconnected")) {
+  if (IsMessage(text, "STEAM_GameOverlayActivated") || IsMessage(text, "applicationDidEnterBackground") ||
+      IsMessage(text, "controllerDisconnected")) {
     QueueUIRefresh(79);  // pause into the in-game options
     return 0;
   }
