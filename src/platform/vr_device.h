@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "math/matrix.h"
 #include "math/vector.h"
 
 namespace zqv::platform::vr {
@@ -35,7 +36,39 @@ class cXBaseVR {
   float GetWorldScale() const { return m_worldScale; }
   const VECTOR3& GetOrigin() const { return m_origin; }
 
+  // The eye views and projections the scene is drawn with. A pass that draws
+  // through its own eyes (a mirror) installs an override set and clears the
+  // flags itself when it is done; while a flag is up its getter returns the
+  // override. The live sets stay identity until a runtime writes them.
+  const MATRIX4& GetEyeMatrix(int32_t eye) const { return eyeOverrideActive ? m_eyeOverride[Eye(eye)] : m_eye[Eye(eye)]; }
+  const MATRIX4& GetDeviceMatrix(int32_t eye) const {
+    return deviceOverrideActive ? m_deviceOverride[Eye(eye)] : m_device[Eye(eye)];
+  }
+  const VECTOR3& GetEyePosition(int32_t eye) const {
+    return eyeOverrideActive ? m_eyeOverridePosition[Eye(eye)] : m_eyePosition[Eye(eye)];
+  }
+  void SetEyeOverride(const MATRIX4& left, const MATRIX4& right);
+  void SetDeviceOverride(const MATRIX4& left, const MATRIX4& right) {
+    m_deviceOverride[0] = left;
+    m_deviceOverride[1] = right;
+    deviceOverrideActive = 1;
+  }
+  // The live set (a runtime's poses; tests).
+  void SetLiveEye(int32_t eye, const MATRIX4& view, const MATRIX4& projection);
+
+  uint8_t eyeOverrideActive = 0;
+  uint8_t deviceOverrideActive = 0;
+
  private:
+  static int32_t Eye(int32_t eye) { return eye == 1 ? 1 : 0; }
+
+  static constexpr MATRIX4 kIdentity{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
+  MATRIX4 m_eye[2]{kIdentity, kIdentity};
+  MATRIX4 m_device[2]{kIdentity, kIdentity};
+  VECTOR3 m_eyePosition[2]{};
+  MATRIX4 m_eyeOverride[2]{kIdentity, kIdentity};
+  MATRIX4 m_deviceOverride[2]{kIdentity, kIdentity};
+  VECTOR3 m_eyeOverridePosition[2]{};
   float m_eyeSetting = 1.0f;
   float m_worldScale = 100.0f;
   VECTOR3 m_origin{0.0f, 0.0f, 0.0f};

@@ -21,6 +21,7 @@ class cXTimer;
 class iMeshDrawList;
 class cObjectEntry;
 class cRivovidTable;
+struct sParticleDesc;
 
 // Lives for the whole program: one table follows another.
 struct sSetupPassState {
@@ -29,6 +30,7 @@ struct sSetupPassState {
   std::array<VECTOR3, 3> wallSize{};
   int32_t lightmapCounter = 0;  // frames since the last dynamic light pass
   int32_t rendererBit = 0;      // which secondary renderer this pass skips
+  int32_t glassStencilRef = 0;  // 1 to 254 in turn, one per masked glass image
 };
 sSetupPassState& SetupPassState();
 
@@ -82,5 +84,13 @@ double FlipperMidX();
 VECTOR3 CubeMapCentre(const cRivovidTable& table);
 // The models of batchObjects the cube map shows.
 bool DrawnInCubeMap(const cRivovidTable& table, const cObjectEntry* object);
+
+// One falling rain drop or snow flake of the window, from four (six for
+// snow) fresh numbers of the process-wide generator.
+sParticleDesc WeatherParticle(bool snow);
+// Live particles the window keeps falling at most before it stops adding.
+inline constexpr int32_t kRainCap = 160;
+inline constexpr int32_t kSnowCap = 800;
+inline constexpr int32_t kWeatherBurst = 10;
 
 }  // namespace zqv

@@ -67,6 +67,7 @@ cRivovidTable::cRivovidTable(cXKernel* kernelIn)
     targets->Add("cube_ball_reflection", 256, 512, TYPE_RT_COLOR_TEXTURE);
     targets->Add("cube_ball_light", 128, 128, TYPE_RT_COLOR_TEXTURE);
   }
+  installSceneDrawTasks();
 }
 
 cRivovidTable::~cRivovidTable() {

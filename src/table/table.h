@@ -309,6 +309,31 @@ class cRivovidTable : public iXShaderCallback {
   void renderReflections();
   // One side wall per frame (right, back, left, ...) and the walls' depth.
   void renderSidewallReflections();
+  // --- the scenes of the mirror and weather chains (reflection_callbacks.cpp,
+  // weather_callbacks.cpp); each draws into the chain's first image ---
+  // sceneDrawTasks := the callbacks below (the constructor does it).
+  void installSceneDrawTasks();
+  // The table mirrored in the cover glass, masked to the glass mesh when the
+  // room is shown.
+  void drawGlassReflection();
+  // The table and room mirrored in the plane z = 100.
+  void drawBackglassReflection();
+  // The room mirrored 0.2 above the centre of the floor mesh.
+  void drawFloorReflection();
+  // The three walls' mirrors one after the other into one image.
+  void drawSidewallReflections();
+  // The room's sky through a fixed tilted camera.
+  void drawSky();
+  // The table mirrored in the playfield surface.
+  void drawPlayfieldReflection();
+  // The wall being refreshed this frame (the rotation's), mirrored across
+  // (point, normal); its camera records written.
+  void drawWallReflection(const VECTOR3& point, const VECTOR3& normal);
+  // The window's sky, cabinet and falling rain or snow.
+  void drawRain();
+  void drawSnow();
+  // The cabinet models; animate 1 is the render pass's (not built yet).
+  void renderCabinet(int32_t animate);
   // The dynamic light: flippers, balls and LED lights into the lamp lightmap
   // renderers, their update, the light array to the flipper shaders
   // (dynamic_lights.cpp).
@@ -518,12 +543,14 @@ class cRivovidTable : public iXShaderCallback {
   MATRIX4 tableMatrix{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
   // What the side-wall reflection pass kept of each wall (left, right,
   // third) when it last mirrored it.
+  // The matrices are identity until the wall is first mirrored.
   struct sWallReflection {
-    MATRIX4 view[2]{};
+    static constexpr MATRIX4 kIdentity{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
+    MATRIX4 view[2]{kIdentity, kIdentity};
     VECTOR3 cameraPos[2]{};
-    MATRIX4 refProjection[2]{};
-    MATRIX4 refView[2]{};
-    MATRIX4 projection[2]{};
+    MATRIX4 refProjection[2]{kIdentity, kIdentity};
+    MATRIX4 refView[2]{kIdentity, kIdentity};
+    MATRIX4 projection[2]{kIdentity, kIdentity};
     VECTOR3 tableOffset{0, 0, 0};  // tableMatrix's translation then
   };
   std::array<sWallReflection, 3> wallReflection{};
