@@ -16,6 +16,7 @@
 #include "model/object_entry.h"
 #include "model/object_manager.h"
 #include "table/ball_fire_effect.h"
+#include "table/setup_passes.h"
 #include "table/table.h"
 #include "table/table_draw_vars.h"
 #include "table/table_links.h"
@@ -68,13 +69,6 @@ bool FeedSlot(cShaderVariable* uniform, std::array<MATRIX4, N>& slots, size_t sl
   return true;
 }
 
-// The velocity pass draws a batched mesh by itself too.
-void DrawUnbatched(cMesh* mesh) {
-  sMeshRenderState state(*mesh->RenderState);
-  sMeshRenderState::Write(state.Optimized, 0);
-  mesh->RenderWith(&state);
-  state.Clear();
-}
 
 // The camera level of a ball draw: a copy of the current one with the ball
 // model's matrix in front of its world matrix. Pops what it pushed.
@@ -109,6 +103,14 @@ class cBallPlacement {
 };
 
 }  // namespace
+
+void DrawUnbatched(cMesh* mesh) {
+  if (mesh == nullptr) return;
+  sMeshRenderState state(*mesh->RenderState);
+  sMeshRenderState::Write(state.Optimized, 0);
+  mesh->RenderWith(&state);
+  state.Clear();
+}
 
 void cTableFireEffect::Draw(int32_t zOrder) {
   if (m_effect != nullptr) m_effect->Render(zOrder);

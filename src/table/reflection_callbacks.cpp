@@ -48,14 +48,6 @@ void DrawMirrorBatch(const cRivovidTable& table, int32_t index) {
   if (cObjectOptimization* batcher = table.batchers[static_cast<size_t>(index)]) batcher->render();
 }
 
-// A mesh drawn with a copy of its block that a batch does not skip.
-void DrawOutsideBatch(cMesh* mesh) {
-  if (mesh == nullptr) return;
-  sMeshRenderState state(*mesh->RenderState);
-  sMeshRenderState::Write(state.Optimized, 0);
-  mesh->RenderWith(&state);
-  state.Clear();
-}
 
 cObjectEntry* SearchMirrorObject(const char* name) {
   cManObject* objects = tabledraw::Objects();
@@ -189,8 +181,8 @@ void cRivovidTable::drawGlassReflection() {
     }
     if (dmdModel != nullptr) dmdModel->Render();
     if (cObjectEntry* box = SearchMirrorObject("box")) {
-      DrawOutsideBatch(box->GetMesh("backbox"));
-      DrawOutsideBatch(box->GetMesh("backglass"));
+      DrawUnbatched(box->GetMesh("backbox"));
+      DrawUnbatched(box->GetMesh("backglass"));
     }
   }
   StencilOff(k);
@@ -262,7 +254,7 @@ void cRivovidTable::drawFloorReflection() {
   DrawMirrorBatch(*this, 6);
   drawEnvPart("sky", 0);
   if (boxModel != nullptr) {
-    for (cMesh* mesh = boxModel->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) DrawOutsideBatch(mesh);
+    for (cMesh* mesh = boxModel->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) DrawUnbatched(mesh);
   }
 }
 

@@ -16,6 +16,7 @@ namespace zqv {
 
 class cDrawQueryList;
 class cManObject;
+class cMesh;
 class cXKernel;
 class cXTimer;
 class iMeshDrawList;
@@ -84,6 +85,10 @@ double FlipperMidX();
 VECTOR3 CubeMapCentre(const cRivovidTable& table);
 // The models of batchObjects the cube map shows.
 bool DrawnInCubeMap(const cRivovidTable& table, const cObjectEntry* object);
+
+// The mesh drawn with a copy of its block that no batch skips (the velocity
+// pass and the mirrors draw batched meshes by themselves); null: nothing.
+void DrawUnbatched(cMesh* mesh);
 
 // One falling rain drop or snow flake of the window, from four (six for
 // snow) fresh numbers of the process-wide generator.

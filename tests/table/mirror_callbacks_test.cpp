@@ -18,6 +18,7 @@
 #include "gfx/camera_manager.h"
 #include "gfx/render_device.h"
 #include "kernel/random.h"
+#include "platform/vr_device.h"
 #include "table/mirror_camera.h"
 #include "table/setup_passes.h"
 #include "table/table_draw_vars.h"
@@ -379,6 +380,43 @@ TEST_F(MirrorCallbacks, RainAndSnowSpawnBurstsBelowTheirCaps) {
     EXPECT_EQ(live(snow->world), mode >= 2 ? 10 : 0) << mode;
     EXPECT_EQ(live(rain->world), 0) << mode;
   }
+}
+
+}  // namespace mirror_cases
+
+namespace mirror_cases {
+
+TEST_F(MirrorCallbacks, InVrBothEyesAreMirroredFromTheirLiveMatricesAndTheOverridesEnd) {
+  kernel->m_d3d->QueueRenderState(CXD3D_RS_CUSTOMVIEWPORT, 1);
+  kernel->m_d3d->CreateVRDevice();
+  platform::vr::cXBaseVR* vr = kernel->m_d3d->GetVRDevice();
+  ASSERT_NE(vr, nullptr);
+  MATRIX4 projection;
+  XMatrixPerspective(&projection, 1.2f, 1.0f, 1.0f, 2000.0f);
+  const MATRIX4 eyes[2] = {LookAt({-3, 180, -90}, {0, 108, 0}), LookAt({3, 180, -90}, {0, 108, 0})};
+  for (int32_t e = 0; e < 2; ++e) vr->SetLiveEye(e, eyes[e], projection);
+  // A mirror left over from elsewhere is not the start of this one.
+  vr->SetEyeOverride(projection, projection);
+  vr->SetDeviceOverride(eyes[0], eyes[1]);
+
+  const MATRIX4 desktopView = Camera(cManCamera::MATRIX_VIEW);
+  SetupPassState().wall = 0;
+  const VECTOR3 point{-300, 150, 0}, normal{1, 0, 0};
+  table->drawWallReflection(point, normal);
+  MATRIX4 mirror;
+  XMatrixReflect(&mirror, point, normal);
+  for (int32_t e = 0; e < 2; ++e) {
+    const auto& record = table->wallReflection[0];
+    const sMirrorEye expected = MirrorEyeMatrices(eyes[e], projection, mirror, point, normal, false, false);
+    ExpectMatrixNear(record.view[e], eyes[e], 0, "live eye");
+    ExpectMatrixNear(record.refView[e], expected.mirroredView, 0, "mirrored eye");
+    ExpectMatrixNear(record.refProjection[e], expected.mirroredProjection, 0, "oblique, not flipped");
+    EXPECT_NEAR(record.cameraPos[e].x, e == 0 ? -3.0f : 3.0f, 1e-3f);
+    EXPECT_NEAR(record.cameraPos[e].y, 180.0f, 1e-3f);
+  }
+  EXPECT_EQ(vr->eyeOverrideActive, 0);
+  EXPECT_EQ(vr->deviceOverrideActive, 0);
+  ExpectMatrixNear(Camera(cManCamera::MATRIX_VIEW), desktopView, 0, "the desktop camera is not the VR eyes'");
 }
 
 }  // namespace mirror_cases
