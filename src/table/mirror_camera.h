@@ -83,6 +83,30 @@ bool ApplyMirrorCamera(cXKernel* kernel, const MATRIX4& mirror, const VECTOR3& p
 // buffers cannot be read or the triangle names no vertex of them).
 void GlassMirrorPlane(cObjectEntry* glass, VECTOR3* point, VECTOR3* normal);
 
+// The whole mirror camera for a scope: culling off, a camera copy, and the
+// mirror across (point, normal) put in; everything given back at its end.
+class cMirrorScope {
+ public:
+  cMirrorScope(cXKernel* kernel, const MATRIX4& mirror, const VECTOR3& point, const VECTOR3& normal,
+               eMirrorProjection desktop)
+      : m_culling(kernel), m_level(kernel) {
+    applied = ApplyMirrorCamera(kernel, mirror, point, normal, desktop, eyes);
+  }
+  // The reflection across the plane.
+  static MATRIX4 Reflection(const VECTOR3& point, const VECTOR3& normal) {
+    MATRIX4 m;
+    XMatrixReflect(&m, point, normal);
+    return m;
+  }
+
+  sMirrorEye eyes[2];
+  bool applied = false;
+
+ private:
+  cMirrorCulling m_culling;
+  cMirrorCameraLevel m_level;
+};
+
 // True for a normal with any non-zero component: an exactly zero one gives
 // no mirror and the image is skipped.
 inline bool HasMirrorNormal(const VECTOR3& n) { return n.x != 0.0f || n.y != 0.0f || n.z != 0.0f; }

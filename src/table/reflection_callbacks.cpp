@@ -169,12 +169,7 @@ void cRivovidTable::drawGlassReflection() {
   VECTOR3 point, normal;
   GlassMirrorPlane(glassModel, &point, &normal);
   if (HasMirrorNormal(normal)) {
-    cMirrorCulling culling(k);
-    cMirrorCameraLevel level(k);
-    MATRIX4 mirror;
-    XMatrixReflect(&mirror, point, normal);
-    sMirrorEye eyes[2];
-    ApplyMirrorCamera(k, mirror, point, normal, eMirrorProjection::kOblique, eyes);
+    cMirrorScope mirror(k, cMirrorScope::Reflection(point, normal), point, normal, eMirrorProjection::kOblique);
     if (backgroundMode != 0) {
       DrawMirrorBatch(*this, 4);
       DrawMirrorBatch(*this, 6);
@@ -195,12 +190,7 @@ void cRivovidTable::drawBackglassReflection() {
   const VECTOR3 point{0, 0, kBackglassPlaneZ};
   const VECTOR3 normal{0, 0, -1};
   {
-    cMirrorCulling culling(k);
-    cMirrorCameraLevel level(k);
-    MATRIX4 mirror;
-    XMatrixReflect(&mirror, point, normal);
-    sMirrorEye eyes[2];
-    ApplyMirrorCamera(k, mirror, point, normal, eMirrorProjection::kOblique, eyes);
+    cMirrorScope mirror(k, cMirrorScope::Reflection(point, normal), point, normal, eMirrorProjection::kOblique);
 
     DrawMirrorBatch(*this, 2);
     if (batchers[1] != nullptr) {
@@ -244,12 +234,7 @@ void cRivovidTable::drawFloorReflection() {
   point.y += kFloorLift;
   const VECTOR3 normal{0, 1, 0};
 
-  cMirrorCulling culling(k);
-  cMirrorCameraLevel level(k);
-  MATRIX4 mirror;
-  XMatrixReflect(&mirror, point, normal);
-  sMirrorEye eyes[2];
-  ApplyMirrorCamera(k, mirror, point, normal, eMirrorProjection::kKeep, eyes);
+  cMirrorScope mirror(k, cMirrorScope::Reflection(point, normal), point, normal, eMirrorProjection::kKeep);
   DrawMirrorBatch(*this, 5);
   DrawMirrorBatch(*this, 6);
   drawEnvPart("sky", 0);
@@ -262,22 +247,17 @@ void cRivovidTable::drawSidewallReflections() {
   cXKernel* k = MirrorKernel(*this);
   ClearMirrorTarget(k, kClearColourDepth);
   SetReflectionRender(k, 1);
-  {
-    cMirrorCulling culling(k);
-    static const char* const kWalls[3] = {"left_wall", "right_wall", "back_wall"};
-    static const VECTOR3 kNormals[3] = {{1, 0, 0}, {-1, 0, 0}, {0, 0, -1}};
-    for (int32_t wall = 0; wall < 3; ++wall) {
-      cMesh* mesh = sidewallModel != nullptr ? sidewallModel->GetMesh(kWalls[wall]) : nullptr;
-      // A wall that is not there has no mirror.
-      if (mesh == nullptr) continue;
-      const VECTOR3 point = MeshWorldCentre(mesh);
-      cMirrorCameraLevel level(k);
-      MATRIX4 mirror;
-      XMatrixReflect(&mirror, point, kNormals[wall]);
-      sMirrorEye eyes[2];
-      ApplyMirrorCamera(k, mirror, point, kNormals[wall], eMirrorProjection::kOblique, eyes);
-      WallDrawList()->Render(false);
-    }
+  static const char* const kWalls[3] = {"left_wall", "right_wall", "back_wall"};
+  static const VECTOR3 kNormals[3] = {{1, 0, 0}, {-1, 0, 0}, {0, 0, -1}};
+  for (int32_t wall = 0; wall < 3; ++wall) {
+    cMesh* mesh = sidewallModel != nullptr ? sidewallModel->GetMesh(kWalls[wall]) : nullptr;
+    // A wall that is not there has no mirror.
+    if (mesh == nullptr) continue;
+    const VECTOR3 point = MeshWorldCentre(mesh);
+    // The walls share the image: no clear between them.
+    cMirrorScope mirror(k, cMirrorScope::Reflection(point, kNormals[wall]), point, kNormals[wall],
+                        eMirrorProjection::kOblique);
+    WallDrawList()->Render(false);
   }
   StencilOff(k);
   if (platform::vr::cXBaseVR* vr = MirrorVRLayer(k)) vr->eyeOverrideActive = vr->deviceOverrideActive = 0;
@@ -310,10 +290,7 @@ void cRivovidTable::drawPlayfieldReflection() {
   ClearMirrorTarget(k, kClearColourDepth);
   const VECTOR3 point{0, playfieldHeight, 0};
   const VECTOR3 normal{0, -1, 0};
-  cMirrorCulling culling(k);
-  cMirrorCameraLevel level(k);
-  sMirrorEye eyes[2];
-  ApplyMirrorCamera(k, PlayfieldMirror(playfieldHeight), point, normal, eMirrorProjection::kOblique, eyes);
+  cMirrorScope mirror(k, PlayfieldMirror(playfieldHeight), point, normal, eMirrorProjection::kOblique);
   DrawMirrorBatch(*this, 3);
   DrawMirrorBatch(*this, 2);
   if (tableModel != nullptr) {
@@ -334,12 +311,9 @@ void cRivovidTable::drawWallReflection(const VECTOR3& point, const VECTOR3& norm
   ClearMirrorTarget(k, kClearColourDepth);
   SetReflectionRender(k, 1);
   {
-    cMirrorCulling culling(k);
-    cMirrorCameraLevel level(k);
-    MATRIX4 mirror;
-    XMatrixReflect(&mirror, point, normal);
-    sMirrorEye eyes[2];
-    if (ApplyMirrorCamera(k, mirror, point, normal, eMirrorProjection::kOblique, eyes)) {
+    cMirrorScope mirror(k, cMirrorScope::Reflection(point, normal), point, normal, eMirrorProjection::kOblique);
+    const sMirrorEye* eyes = mirror.eyes;
+    if (mirror.applied) {
       platform::vr::cXBaseVR* vr = MirrorVRLayer(k);
       const int32_t count = vr != nullptr ? 2 : 1;
       for (int32_t e = 0; e < count; ++e) {
