@@ -38,6 +38,7 @@ class cRenderTarget;
 class cObjectEntry;
 class cObjectOptimization;
 class cMesh;
+class cLineBatch;
 class XPhysis;
 class XPhysis_Ball;
 class BPhysis_Object;
@@ -247,9 +248,11 @@ class cRivovidTable : public iXShaderCallback {
   // The collecting phase alone: every piece of the scene asked to draw
   // while the scene list is the object manager's.
   void collectScene();
-  // The developer views after the scene (physics shapes; modes 1 to 4).
-  void renderPhysicsDebugView();
-  void renderDebugView(int32_t mode);
+  // The developer views after the scene (debug_views.cpp): the playfield
+  // devices with their axes and the balls' numbers; modes 1 to 4 of mesh
+  // picking, mesh information and batch outlines.
+  void renderPhysicsDebug();
+  void renderDebugView();
 
   // Where the room clock reads the time; empty: the local clock.
   std::function<void(sLocalTime*)> localTimeSource;
@@ -388,6 +391,11 @@ class cRivovidTable : public iXShaderCallback {
   std::set<std::string> tableSounds;  // stopped by name at unload
   std::map<int32_t, std::vector<int32_t>> gameModeMissions;
   std::array<cObjectOptimization*, kBatchers> batchers{};  // kinds 1 to 7
+  // Mode 4's outlines; made on first use, kept with the table.
+  struct sLineBatchDelete {
+    void operator()(cLineBatch* batch) const;
+  };
+  std::unique_ptr<cLineBatch, sLineBatchDelete> debugLineBatch;
 
   // --- playing state: settings the actions write (pairs of a value and a
   // refresh flag that the pass applying the value clears) ---

@@ -116,13 +116,9 @@ void cRivovidTable::render(int32_t unused) {
     list->Render(true);
     if (wire) device->UnsetRenderState(kWireframeState, 0);
   }
-  if (debugViewA != 0) renderPhysicsDebugView();
-  if (debugViewMode >= 1 && debugViewMode <= 4) renderDebugView(debugViewMode);
+  if (debugViewA != 0) renderPhysicsDebug();
+  if (debugViewMode >= 1 && debugViewMode <= 4) renderDebugView();
   if (postRenderHook) postRenderHook(FrameTime(k));
 }
-
-// The developer views draw nothing yet.
-void cRivovidTable::renderPhysicsDebugView() {}
-void cRivovidTable::renderDebugView(int32_t mode) { (void)mode; }
 
 }  // namespace zqv
