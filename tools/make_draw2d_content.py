@@ -9,6 +9,8 @@
   one pixel of free border around each image). "star" is stored trimmed,
   with the offsets of its transparent border, and "arrow" turned by a
   quarter turn.
+- font/qx_font_stroke.fnt and its page: the same letters, 3 x 3 blocks in
+  a two-pixel stroke, for labels over the table.
 - font/pixel.fnt and font/pixel_0.png: a bitmap font in the BMFont XML
   layout, drawn from the 5 x 7 pixel letters below (printable ASCII and the
   replacement character U+FFFD), each pixel a 2 x 2 block with a one-pixel
@@ -275,17 +277,13 @@ LETTERS = {
     "\ufffd": ["#####", "#...#", "#.#.#", "#...#", "##.##", "#...#", "#####"],
 }
 
-SCALE = 2  # font pixels per letter pixel
-OUTLINE = 1
-
-
-def make_font(folder):
+def make_font(folder, name="pixel", SCALE=2, OUTLINE=1, page_w=256, page_h=128):
+    # SCALE: font pixels per letter pixel; OUTLINE: width of the dark stroke.
     cell_w = 5 * SCALE + 2 * OUTLINE
     cell_h = 7 * SCALE + 2 * OUTLINE
     columns = 16
     codes = sorted(ord(c) for c in LETTERS)
     rows = (len(codes) + columns - 1) // columns
-    page_w, page_h = 256, 128
     assert columns * (cell_w + 1) <= page_w and rows * (cell_h + 1) <= page_h
     page = Image(page_w, page_h)
     chars = []
@@ -299,19 +297,20 @@ def make_font(folder):
                 px, py = x - OUTLINE, y - OUTLINE
                 if (px, py) in lit:
                     page.put(cx + x, cy + y, (255, 255, 255, 255))
-                elif any((px + dx, py + dy) in lit for dx in (-1, 0, 1) for dy in (-1, 0, 1)):
+                elif any((px + dx, py + dy) in lit for dx in range(-OUTLINE, OUTLINE + 1)
+                         for dy in range(-OUTLINE, OUTLINE + 1)):
                     page.put(cx + x, cy + y, (0, 0, 0, 255))
         chars.append('    <char id="%d" x="%d" y="%d" width="%d" height="%d" xoffset="0" yoffset="2" '
-                     'xadvance="%d" page="0"/>' % (code, cx, cy, cell_w, cell_h, 6 * SCALE))
+                     'xadvance="%d" page="0"/>' % (code, cx, cy, cell_w, cell_h, 6 * SCALE + OUTLINE - 1))
     os.makedirs(os.path.join(folder, "font"), exist_ok=True)
-    write_png(os.path.join(folder, "font", "pixel_0.png"), page_w, page_h, page.pixels)
+    write_png(os.path.join(folder, "font", name + "_0.png"), page_w, page_h, page.pixels)
     line_height = 7 * SCALE + 2 * OUTLINE + 4
-    with open(os.path.join(folder, "font", "pixel.fnt"), "w", encoding="utf-8") as f:
+    with open(os.path.join(folder, "font", name + ".fnt"), "w", encoding="utf-8") as f:
         f.write('<?xml version="1.0"?>\n<font>\n')
-        f.write('  <info face="pixel" size="%d" outline="0" spacing="0,0"/>\n' % (7 * SCALE))
+        f.write('  <info face="%s" size="%d" outline="0" spacing="0,0"/>\n' % (name, 7 * SCALE))
         f.write('  <common lineHeight="%d" base="%d" scaleW="%d" scaleH="%d" pages="1"/>\n'
                 % (line_height, 7 * SCALE + 2, page_w, page_h))
-        f.write('  <pages>\n    <page id="0" file="pixel_0.png"/>\n  </pages>\n')
+        f.write('  <pages>\n    <page id="0" file="%s_0.png"/>\n  </pages>\n' % name)
         f.write('  <chars count="%d">\n' % len(chars))
         f.write("\n".join(chars) + "\n")
         f.write("  </chars>\n</font>\n")
@@ -324,6 +323,8 @@ def main():
     write_png(os.path.join(folder, "texture", "dlc.png"), 8, 8, white)
     make_atlas(folder)
     make_font(folder)
+    # The developer views' labels: bigger letters in a thicker stroke.
+    make_font(folder, "qx_font_stroke", SCALE=3, OUTLINE=2, page_w=512, page_h=256)
 
 
 if __name__ == "__main__":
