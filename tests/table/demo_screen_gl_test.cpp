@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cmath>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -91,6 +92,40 @@ TEST_F(DemoScreenGL, ThePlayfieldFillsTheMiddleAndTheEyeFollowsTheLaunchedBall) 
   }
   EXPECT_GT(farthest, parked.z + 1.0f) << "the eye moves up the table with the ball";
   Dump("demo_screen.tga");
+}
+
+// The device view over the demo: its spot targets (and its rollover
+// sensors, too small at this size to count) as flat wireframes with their
+// axes.
+TEST_F(DemoScreenGL, TheDeviceViewShowsThePlayfieldDevicesThroughEverything) {
+  if (!Start("demo devices")) GTEST_SKIP() << "no display for GLFW (run under xvfb-run)";
+  kernel->m_manSprite = new cManSprite(kernel);
+  table = std::make_unique<cRivovidTable>(kernel);
+  RunLoadOnWorker([&] { table->load("demo"); });
+  screen = kernel->m_manRenderTarget->Add("screen", kWidth, kHeight, 0x2 | 0x40);
+  ASSERT_NE(screen, nullptr);
+  camera->SetNearFar(0.1f, 1000.0f);
+  camera->SetMode(cManCamera::MODE_FREE);
+  table->onAction(9, 0);
+  for (int32_t i = 0; i < 10; ++i) Frame();
+  auto deviceColoured = [&] {
+    int32_t count = 0;
+    for (int32_t y = 0; y < kHeight; ++y) {
+      for (int32_t x = 0; x < kWidth; ++x) {
+        const uint32_t c = Pixel(static_cast<float>(x), static_cast<float>(y));
+        const int32_t r = c & 0xFF, g = (c >> 8) & 0xFF, b = (c >> 16) & 0xFF;
+        // The spot targets' colour (1, 0.82, 0.7).
+        if (std::abs(r - 255) <= 2 && std::abs(g - 209) <= 2 && std::abs(b - 178) <= 2) ++count;
+      }
+    }
+    return count;
+  };
+  EXPECT_EQ(deviceColoured(), 0);
+  table->onAction(3, 1);
+  Frame();
+  EXPECT_GT(deviceColoured(), 4) << "the targets drawn in their colour";
+  EXPECT_EQ(device->GetRenderState(25), 0);
+  Dump("demo_devices.tga");
 }
 
 }  // namespace
