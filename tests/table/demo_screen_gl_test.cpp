@@ -59,21 +59,27 @@ struct DemoScreenGL : DemoGLFixture {
       }
     }
   }
+  // The demo loaded, a 320 x 240 screen target and a free camera; false
+  // without a display.
+  bool LoadDemo(const char* title) {
+    if (!Start(title)) return false;
+    kernel->m_manSprite = new cManSprite(kernel);
+    table = std::make_unique<cRivovidTable>(kernel);
+    RunLoadOnWorker([&] { table->load("demo"); });
+    screen = kernel->m_manRenderTarget->Add("screen", kWidth, kHeight, 0x2 | 0x40);
+    camera->SetNearFar(0.1f, 1000.0f);
+    camera->SetMode(cManCamera::MODE_FREE);
+    return true;
+  }
   cRenderTarget* screen = nullptr;
 };
 
 TEST_F(DemoScreenGL, ThePlayfieldFillsTheMiddleAndTheEyeFollowsTheLaunchedBall) {
-  if (!Start("demo screen")) GTEST_SKIP() << "no display for GLFW (run under xvfb-run)";
-  kernel->m_manSprite = new cManSprite(kernel);
-  table = std::make_unique<cRivovidTable>(kernel);
-  RunLoadOnWorker([&] { table->load("demo"); });
+  if (!LoadDemo("demo screen")) GTEST_SKIP() << "no display for GLFW (run under xvfb-run)";
   auto* tableCamera = dynamic_cast<cTableCamera*>(table->camera);
   ASSERT_NE(tableCamera, nullptr) << "the camera job stores the table camera";
   EXPECT_EQ(tableCamera->GetCameraCount(), 3) << "the general file's three set-ups";
-  screen = kernel->m_manRenderTarget->Add("screen", kWidth, kHeight, 0x2 | 0x40);
   ASSERT_NE(screen, nullptr);
-  camera->SetNearFar(0.1f, 1000.0f);
-  camera->SetMode(cManCamera::MODE_FREE);
 
   table->onAction(9, 0);
   // The ball rolls down the lane onto the plunger.
@@ -98,14 +104,8 @@ TEST_F(DemoScreenGL, ThePlayfieldFillsTheMiddleAndTheEyeFollowsTheLaunchedBall) 
 // sensors, too small at this size to count) as flat wireframes with their
 // axes.
 TEST_F(DemoScreenGL, TheDeviceViewShowsThePlayfieldDevicesThroughEverything) {
-  if (!Start("demo devices")) GTEST_SKIP() << "no display for GLFW (run under xvfb-run)";
-  kernel->m_manSprite = new cManSprite(kernel);
-  table = std::make_unique<cRivovidTable>(kernel);
-  RunLoadOnWorker([&] { table->load("demo"); });
-  screen = kernel->m_manRenderTarget->Add("screen", kWidth, kHeight, 0x2 | 0x40);
+  if (!LoadDemo("demo devices")) GTEST_SKIP() << "no display for GLFW (run under xvfb-run)";
   ASSERT_NE(screen, nullptr);
-  camera->SetNearFar(0.1f, 1000.0f);
-  camera->SetMode(cManCamera::MODE_FREE);
   table->onAction(9, 0);
   for (int32_t i = 0; i < 10; ++i) Frame();
   auto deviceColoured = [&] {
