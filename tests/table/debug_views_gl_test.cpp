@@ -65,15 +65,16 @@ struct DebugViewsGL : ObjectGLFixture {
     parts = objects->Create("parts", 0);
     left = Quad("left", -0.8f, -0.2f);
     right = Quad("right", 0.2f, 0.8f);
+    Quad("top", -0.2f, 0.2f, 0.6f, 0.9f);
     // Only the right one collides: mode 2 counts it first.
     right->l_pPhySettings.Physics = MESH_PHYSICS_STATIC;
     right->RecreatePhysics(table->world);
     table->batchObjects = {parts};
     return true;
   }
-  cMesh* Quad(const std::string& name, float x0, float x1) {
+  cMesh* Quad(const std::string& name, float x0, float x1, float y0 = -0.5f, float y1 = 0.5f) {
     std::vector<GFXVertexBuffer> corners;
-    for (const auto& [x, y] : {std::pair{x0, -0.5f}, {x1, -0.5f}, {x1, 0.5f}, {x0, 0.5f}}) {
+    for (const auto& [x, y] : {std::pair{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}) {
       corners.push_back(model_test::Vertex(x, y, 0.5f));
     }
     cMesh* mesh = parts->AddMesh(name, model_test::MakePair(corners, {0, 1, 2, 0, 2, 3}));
@@ -116,8 +117,15 @@ TEST_F(DebugViewsGL, AClickPicksTheMeshUnderItForTheFollowingFrames) {
   Frame(true, 0.25f, 0.5f);
   EXPECT_EQ(Selection(1), 0);
   EXPECT_EQ(Frame().front(), "MESH_NAME: left");
-  Frame(true, 0.5f, 0.05f);
+  Frame(true, 0.5f, 0.95f);
   EXPECT_EQ(Selection(1), 0) << "empty space reads the clear colour: the first mesh";
+  Frame();
+
+  // Pointer y runs down the screen: a click near the top finds a quad
+  // drawn near the top.
+  Frame(true, 0.5f, 0.1f);
+  EXPECT_EQ(Selection(1), 2);
+  Frame();
 
   // Mode 2 counts only meshes with physics: the right quad is its first.
   table->debugViewMode = 2;
