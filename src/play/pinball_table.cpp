@@ -285,8 +285,6 @@ void c_pinballtable::RefreshUI(int32_t code) {
 
 void c_pinballtable::NextPlayer() {}
 
-void c_pinballtable::StartFromCommandLine(float frameTime) { (void)frameTime; }
-
 void c_pinballtable::MoveEffectParticle(const sParticleDesc& initial, sParticleDesc& current, float dt) {
   current.position = current.position.Add(current.velocity.Scale(dt));
   current.life -= dt;

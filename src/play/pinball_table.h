@@ -22,6 +22,7 @@
 
 namespace zqv {
 
+class cXKernel;
 class cXWindow;
 class cXD3D;
 class cManTexture;
@@ -105,12 +106,25 @@ class c_pinballtable : public iBaseEventEntry {
   // refresher fills it in (today only code 4, the HUD).
   virtual void RefreshUI(int32_t code);
   // The frame's steps: network turns, the in-game menu step, the
-  // composition, the command-line start (nothing yet) and the backglass
+  // composition, the command-line start and the backglass
   // drawn into the second window.
   virtual void NextPlayer();
   virtual void UpdateInGameMenu(float frameTime);
   virtual void RenderScreen(float frameTime);
   virtual void StartFromCommandLine(float frameTime);
+  // The direct start's progress: the step (-1 when done) and the seconds
+  // since its last action. The screen keeps one for the process.
+  struct sCommandLineStart {
+    int32_t step = 0;
+    float timer = 0.0f;
+  };
+  // One frame of the direct start with these switches: drives the in-game
+  // play menu through its controls, at most one action per 0.2 s.
+  static void StepCommandLineStart(sCommandLineStart& state, const cXKernel& switches, float frameTime);
+  // The mode (0..8) and the player count (1..4) the switch values name;
+  // false for any other value.
+  static bool ParseCommandLineStart(const std::string& gameMode, const std::string& players, int32_t& mode,
+                                    int32_t& playerCount);
   virtual void DrawSecondaryDisplay(cSyncLoop& loop);
   // The load's main-thread step: seven new segment items, the score box's
   // meshes by these names and their "mirror_" twins (null without the "dmd"

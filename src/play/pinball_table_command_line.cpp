@@ -1,0 +1,130 @@
+// The direct start: with "skipmenu", "skipmenu_gamemode" and
+// "skipmenu_player" the table's game starts without a player, by pressing
+// the in-game play menu's controls one after another as a player would.
+#include <array>
+#include <string>
+
+#include "kernel/kernel.h"
+#include "play/pinball_table.h"
+#include "play/play_controls.h"
+#include "ui/dialog_base.h"
+
+namespace zqv {
+
+namespace {
+
+struct sModeSwitch {
+  const char* value;
+  const char* checkbox;
+};
+
+// Indexed by mode number; the three classic modes share the first box and
+// pick their variant on a second page.
+constexpr std::array<sModeSwitch, 9> kModes = {{{"classic_arcade", "gamemod_classic"},
+                                                 {"classic_simulation", "gamemod_classic"},
+                                                 {"classic_user", "gamemod_classic"},
+                                                 {"90sec", "gamemod_90sec"},
+                                                 {"targeteliminator", "gamemod_target"},
+                                                 {"lamphunter", "gamemod_lamphunter"},
+                                                 {"checkpoint", "gamemod_checkpoint"},
+                                                 {"challenge", "gamemod_timetrial"},
+                                                 {"survivor", "gamemod_survivor"}}};
+constexpr std::array<const char*, 3> kClassicBoxes = {"game_mode_01", "game_mode_02", "game_mode_03"};
+constexpr std::array<const char*, 4> kPlayerBoxes = {"player_01", "player_02", "player_03", "player_04"};
+
+constexpr float kStepSeconds = 0.2f;
+
+// Null unless the control may be used the way a player could.
+cDialogBase* Usable(const char* name, int32_t type) {
+  cDialogBase* control = FindControl(name, type);
+  if (control == nullptr || !control->IsVisibleInTree() || !control->IsEnabledInTree(false) ||
+      control->IsDisabledInTree()) {
+    return nullptr;
+  }
+  return control;
+}
+
+void Release(cDialogBase* control) {
+  if (control->flushHook) control->flushHook();
+}
+
+void Press(cDialogBase* control) {
+  if (control == nullptr) return;
+  PressControl(control);
+  Release(control);
+}
+
+void Tick(cDialogBase* box) {
+  if (box == nullptr) return;
+  box->OnChildEvent(box, "down", 0);
+  box->OnChildEvent(box, "up", 0);
+  Release(box);
+}
+
+}  // namespace
+
+bool c_pinballtable::ParseCommandLineStart(const std::string& gameMode, const std::string& players, int32_t& mode,
+                                           int32_t& playerCount) {
+  mode = -1;
+  for (size_t i = 0; i < kModes.size(); ++i) {
+    if (gameMode == kModes[i].value) mode = static_cast<int32_t>(i);
+  }
+  playerCount = 0;
+  if (players.size() == 1 && players[0] >= '1' && players[0] <= '4') playerCount = players[0] - '0';
+  return mode >= 0 && playerCount > 0;
+}
+
+void c_pinballtable::StepCommandLineStart(sCommandLineStart& state, const cXKernel& switches, float frameTime) {
+  if (state.step == -1) return;
+  if (!switches.HasSwitch("skipmenu") || !switches.HasSwitch("skipmenu_gamemode") ||
+      !switches.HasSwitch("skipmenu_player")) {
+    return;
+  }
+  int32_t mode = 0;
+  int32_t players = 0;
+  if (!ParseCommandLineStart(switches.GetSwitchValue("skipmenu_gamemode"), switches.GetSwitchValue("skipmenu_player"),
+                             mode, players)) {
+    return;
+  }
+  if (!IsControlShown("ingame_menu")) return;
+
+  state.timer += frameTime;
+  if (state.timer <= kStepSeconds) return;
+
+  switch (state.step) {
+    case 0:
+      Press(Usable("ingame_button_play", DIALOG_TYPE_BUTTON));
+      state.step = 1;
+      break;
+    case 1:
+      if (!IsControlShown("ingame_play_menu")) return;
+      Tick(Usable(kModes[static_cast<size_t>(mode)].checkbox, DIALOG_TYPE_CHECKBOX));
+      state.step = mode <= 2 ? 3 : 2;
+      break;
+    case 3:
+      if (!IsControlShown("ingame_play_menu")) return;
+      Tick(Usable(kClassicBoxes[static_cast<size_t>(mode)], DIALOG_TYPE_CHECKBOX));
+      state.step = 4;
+      break;
+    case 4:
+      if (!IsControlShown("ingame_play_menu")) return;
+      Tick(Usable(kPlayerBoxes[static_cast<size_t>(players - 1)], DIALOG_TYPE_CHECKBOX));
+      state.step = 2;
+      break;
+    case 2:
+      if (!IsControlShown("ingame_play_menu")) return;
+      Press(FindControl("menu_ingame_play_save", DIALOG_TYPE_BUTTON));
+      state.step = -1;
+      break;
+    default:
+      return;
+  }
+  state.timer = 0.0f;
+}
+
+void c_pinballtable::StartFromCommandLine(float frameTime) {
+  static sCommandLineStart state;
+  if (cXKernel* kernel = GetKernel()) StepCommandLineStart(state, *kernel, frameTime);
+}
+
+}  // namespace zqv
