@@ -23,6 +23,7 @@
 namespace zqv {
 
 class cXKernel;
+class cDialogMessage;
 class cXWindow;
 class cXD3D;
 class cManTexture;
@@ -142,6 +143,11 @@ class c_pinballtable : public iBaseEventEntry {
   virtual void LoadSavedVariables(const std::string& saved);
   virtual int OnGameKindMessage(const char* text);
   virtual int OnControlMessage(const char* text);
+  // The three groups of control names, tested in this order; true when the
+  // group took the name.
+  bool DispatchControlGroupOne(const cDialogMessage& message);
+  bool DispatchControlGroupTwo(const cDialogMessage& message);
+  bool DispatchControlGroupThree(const cDialogMessage& message);
   virtual int OnEndOfGameMessage(const char* text);
   // The names of the achievements in the achievements component's order;
   // none until that component exists.

@@ -241,9 +241,4 @@ void c_pinballtable::SaveEditorCoins() {}
 
 void c_pinballtable::LoadSavedVariables(const std::string& saved) { (void)saved; }
 
-int c_pinballtable::OnControlMessage(const char* text) {
-  (void)text;
-  return 0;
-}
-
 }  // namespace zqv

@@ -1,0 +1,83 @@
+// The play screen's answers to its in-game controls' messages, sent through
+// OnMessage as the dialog system writes them.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game_screen_fixture.h"
+#include "support/log_capture.h"
+
+using namespace zqv;
+using namespace zqv::testsupport;
+
+namespace {
+
+struct ControlMessagesTest : GameScreenFixture {
+  std::vector<std::string> menuLog;
+  void SetUp() override {
+    GameScreenFixture::SetUp();
+    kernel->m_eventControl->AddEntry(new RecordingScreen("menu", &menuLog));
+  }
+  // A button click as the dialog system reports it.
+  int Click(const std::string& name) {
+    return screen->OnMessage(("DIALOG 4 panel " + name + " 1").c_str());
+  }
+};
+
+TEST_F(ControlMessagesTest, MenuPageAndBackControlsQueueTheirCodes) {
+  struct Case {
+    const char* name;
+    std::vector<int32_t> codes;
+    bool closesPreview = false;
+  };
+  const Case cases[] = {
+      {"ingame_button_settings", {14}},
+      {"button_volumes", {14, 90, 86}},
+      {"ingame_options_light", {14, 90, 86}},
+      {"ingame_minigame_options", {25}},
+      {"ingame_button_resume", {26}},
+      {"ingame_button_callhelp", {26, 27}},
+      {"freecam_button_back", {0}},
+      {"menu_ingame_env_fly", {7}},
+      {"leaderboards_button_back", {}},
+      {"options_button_back", {0}, true},
+      {"ambientsound_popup_icon_button", {0}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c_pinballtable::menuOpen = 1;
+    LogCapture log(LOG_ERROR);
+    EXPECT_EQ(Click(c.name), 0);
+    EXPECT_EQ(screen->Drain(), c.codes);
+    EXPECT_EQ(log.Take().find("UNKNOWN"), std::string::npos);
+    EXPECT_EQ(c_pinballtable::menuOpen, c.closesPreview ? 0 : 1);
+  }
+  c_pinballtable::menuOpen = 0;
+  EXPECT_TRUE(menuLog.empty());
+}
+
+TEST_F(ControlMessagesTest, CopyConfirmationAsksTheMenuToCopyTheLights) {
+  EXPECT_EQ(Click("button_yes_copy"), 0);
+  EXPECT_EQ(menuLog, std::vector<std::string>({"menu.msg:lights_copy"}));
+  EXPECT_TRUE(screen->Drain().empty());
+}
+
+TEST_F(ControlMessagesTest, OnlyNamesNoGroupTakesAreLogged) {
+  {
+    LogCapture log(LOG_ERROR);
+    EXPECT_EQ(Click("no_such_control"), 0);
+    const std::string text = log.Take();
+    EXPECT_EQ(LogCapture::Count(text, "UNKNOWN no_such_control"), 1u) << text;
+  }
+  for (const char* name : {"balltype_button", "balltype_popup_icon_button", "leaderboards_player_name_3"}) {
+    SCOPED_TRACE(name);
+    LogCapture log(LOG_ERROR);
+    EXPECT_EQ(Click(name), 0);
+    EXPECT_EQ(log.Take().find("UNKNOWN"), std::string::npos);
+  }
+  EXPECT_TRUE(screen->Drain().empty());
+  EXPECT_TRUE(menuLog.empty());
+}
+
+}  // namespace
