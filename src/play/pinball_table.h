@@ -148,6 +148,11 @@ class c_pinballtable : public iBaseEventEntry {
   bool DispatchControlGroupOne(const cDialogMessage& message);
   bool DispatchControlGroupTwo(const cDialogMessage& message);
   bool DispatchControlGroupThree(const cDialogMessage& message);
+  // The in-game menu's play buttons: a kind's game starts, else the mode
+  // progress bars (play) or a plain new game (play from the menu).
+  void OnPlayButton();
+  void OnPlayFromMenu();
+  void RefreshModeProgressBars();
   virtual int OnEndOfGameMessage(const char* text);
   // The names of the achievements in the achievements component's order;
   // none until that component exists.

@@ -5,8 +5,13 @@
 
 #include "kernel/debug.h"
 #include "play/pinball_table.h"
+#include "play/play_controls.h"
+#include "sound/sound_manager.h"
+#include "sound/sound_music.h"
 #include "table/table.h"
+#include "ui/dialog_base.h"
 #include "ui/dialog_message.h"
+#include "ui/dialog_progress_bar.h"
 
 namespace zqv {
 
@@ -47,10 +52,93 @@ const char* const kOptionBacks[] = {"options_button_back",           "menu_ingam
 
 bool Is(const std::string& name, const char* wanted) { return name == wanted; }
 
+const char* const kModeBars[] = {"progressbar_ingame_classic",    "progressbar_ingame_checkpoint",
+                                 "progressbar_ingame_timetrial",  "progressbar_ingame_survivor",
+                                 "progressbar_ingame_lamphunter", "progressbar_ingame_target",
+                                 "progressbar_ingame_90sec"};
+
+// Leaves the menu for the game and lets the play button's script run later
+// in the frame, as after a click of its own.
+void OpenGame(bool queuePlay) {
+  ShowControl("ingame_menu", false);
+  ShowControl("ingame", true);
+  if (!queuePlay) return;
+  if (cDialogBase* play = FindControl("menu_ingame_play_save", DIALOG_TYPE_BUTTON)) play->QueueEvent("onClickUp");
+}
+
 }  // namespace
+
+void c_pinballtable::RefreshModeProgressBars() {
+  // Without the achievements component no achievement of a mode is known,
+  // so every bar shows an empty ratio.
+  for (const char* name : kModeBars) {
+    auto* bar = static_cast<cDialogProgressBar*>(FindControl(name, DIALOG_TYPE_PROGRESSBAR));
+    if (bar == nullptr) continue;
+    const float ratio = 0.0f;
+    bar->SetValue(ratio);
+    bar->SetLabel(ratio >= 1.0f ? "COMPLETED" : "");
+  }
+}
+
+void c_pinballtable::OnPlayButton() {
+  hudCounters.fill(0);
+  if (networkMode == 1) {
+    OpenGame(true);
+    SendToSelf("startNetworkGame");
+  }
+  if (replayMode != 0 || tournamentMode != 0) {
+    OpenGame(true);
+    SendToSelf("startTournementGame");
+  } else if (storyMode != 0) {
+    OpenGame(true);
+    SendToSelf("startStoryGame");
+  } else if (minigameMode != 0) {
+    OpenGame(false);
+    SendToSelf("startMiniGameGame");
+  } else if (campaignMode != 0) {
+    OpenGame(true);
+    SendToSelf("startCampaignGame");
+  } else if (zombieMode != 0) {
+    OpenGame(true);
+    SendToSelf("startZombieGame");
+  } else {
+    RefreshModeProgressBars();
+  }
+}
+
+void c_pinballtable::OnPlayFromMenu() {
+  const char* start = nullptr;
+  if (networkMode == 1) {
+    start = "startNetworkGame";
+  } else if (replayMode != 0 || tournamentMode != 0) {
+    start = "startTournementGame";
+  } else if (storyMode != 0) {
+    start = "startStoryGame";
+  } else if (zombieMode != 0) {
+    start = "startZombieGame";
+  } else if (campaignMode != 0) {
+    start = "startCampaignGame";
+  }
+  if (start != nullptr) {
+    OpenGame(true);
+    SendToSelf(start);
+  } else {
+    if (sound != nullptr && sound->GetMusic() != nullptr) sound->GetMusic()->Stop();
+    QueueUIRefresh(9);
+  }
+  QueueUIRefresh(82);
+}
 
 bool c_pinballtable::DispatchControlGroupOne(const cDialogMessage& message) {
   const std::string& name = message.GetControlName();
+  if (Is(name, "ingame_button_play")) {
+    OnPlayButton();
+    return true;
+  }
+  if (Is(name, "menu_ingame_play_save")) {
+    OnPlayFromMenu();
+    return true;
+  }
   for (const sCodesRow& row : kPageCodes) {
     if (!Is(name, row.name)) continue;
     for (int32_t i = 0; i < row.count; ++i) QueueUIRefresh(row.codes[i]);

@@ -7,6 +7,8 @@
 
 #include "game_screen_fixture.h"
 #include "support/log_capture.h"
+#include "ui/dialog_progress_bar.h"
+#include "ui/dialog_text.h"
 
 using namespace zqv;
 using namespace zqv::testsupport;
@@ -78,6 +80,46 @@ TEST_F(ControlMessagesTest, OnlyNamesNoGroupTakesAreLogged) {
   }
   EXPECT_TRUE(screen->Drain().empty());
   EXPECT_TRUE(menuLog.empty());
+}
+
+TEST_F(ControlMessagesTest, PlayInAPlainGameOnlyRefreshesTheModeBars) {
+  // No achievement of any mode is known: every bar shows 0, no label.
+  auto* bar = Add<cDialogProgressBar>("progressbar_ingame_survivor");
+  bar->SetValue(0.5f);
+  bar->SetLabel("COMPLETED");
+  screen->hudCounters = {3, 1, 4, 1};
+  EXPECT_EQ(Click("ingame_button_play"), 0);
+  EXPECT_EQ(bar->GetValue(), 0.0f);
+  EXPECT_TRUE(bar->GetLabel2()->GetText().empty());
+  EXPECT_EQ(screen->hudCounters, (decltype(screen->hudCounters){0, 0, 0, 0}));
+  EXPECT_TRUE(screen->kindMessages.empty());
+  EXPECT_TRUE(screen->Drain().empty());
+}
+
+TEST_F(ControlMessagesTest, PlayInANetworkTournamentStartsBothInOrder) {
+  Add("ingame_menu");
+  Add("ingame", false);
+  screen->networkMode = 1;
+  screen->tournamentMode = 1;
+  EXPECT_EQ(Click("ingame_button_play"), 0);
+  const std::vector<std::string> starts(screen->kindMessages.begin(), screen->kindMessages.end());
+  EXPECT_EQ(starts, std::vector<std::string>({"startNetworkGame", "startTournementGame"}));
+  EXPECT_FALSE(Shown("ingame_menu"));
+  EXPECT_TRUE(Shown("ingame"));
+  screen->networkMode = 0;
+  screen->tournamentMode = 0;
+}
+
+TEST_F(ControlMessagesTest, PlayFromTheMenuStartsAPlainGameOrTheKindsGame) {
+  EXPECT_EQ(Click("menu_ingame_play_save"), 0);
+  EXPECT_EQ(screen->Drain(), std::vector<int32_t>({9, 82}));
+  EXPECT_TRUE(screen->kindMessages.empty());
+
+  screen->storyMode = 1;
+  EXPECT_EQ(Click("menu_ingame_play_save"), 0);
+  EXPECT_EQ(screen->kindMessages, std::vector<std::string>({"startStoryGame"}));
+  EXPECT_EQ(screen->Drain(), std::vector<int32_t>({82})) << "code 82 last in every case";
+  screen->storyMode = 0;
 }
 
 }  // namespace

@@ -50,6 +50,10 @@ class GameUnderTest : public c_pinballtable {
     // A real load's script starts its own counters.
     for (const char* name : {"eBall", "eBallNew", "missionSuccess", "missionPoint"}) variables->Get(name)->SetInt(0);
   }
+  int OnGameKindMessage(const char* text) override {
+    kindMessages.push_back(text);
+    return c_pinballtable::OnGameKindMessage(text);
+  }
   int OnEndOfGameMessage(const char* text) override {
     tail.push_back(text);
     return c_pinballtable::OnEndOfGameMessage(text);
@@ -75,6 +79,7 @@ class GameUnderTest : public c_pinballtable {
   std::vector<sSettings> atNewGame;
   std::vector<std::string> loaded;
   std::vector<std::string> tail;
+  std::vector<std::string> kindMessages;  // what reached the kinds of game
   std::map<int32_t, int64_t> ballScores;
   bool scoresFromVariables = false;  // each player's own, from the script's state
   int64_t localBest = 0;
