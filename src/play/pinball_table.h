@@ -153,6 +153,8 @@ class c_pinballtable : public iBaseEventEntry {
   void OnPlayButton();
   void OnPlayFromMenu();
   void RefreshModeProgressBars();
+  // The game-time bonus information's two buttons: the pause it made ends.
+  void CloseGameTimeInfo();
   virtual int OnEndOfGameMessage(const char* text);
   // The names of the achievements in the achievements component's order;
   // none until that component exists.

@@ -129,8 +129,27 @@ void c_pinballtable::OnPlayFromMenu() {
   QueueUIRefresh(82);
 }
 
+void c_pinballtable::CloseGameTimeInfo() {
+  vrPanelIndex = -1;
+  QueueUIRefresh(23);
+  vrPanelItem = 0;
+  vrPanelState = 0;
+  if (table != nullptr) table->onAction(50, 2);
+  ShowControl("countdown", false);
+  if (table != nullptr) table->onAction(50, 0);
+  if (sound != nullptr) {
+    for (int32_t i = 0; i < sound->GetEffectSourceCount(); ++i) sound->ResumeSource(i);
+    if (sound->GetMusic() != nullptr) sound->GetMusic()->Resume();
+  }
+  QueueUIRefresh(82);
+}
+
 bool c_pinballtable::DispatchControlGroupOne(const cDialogMessage& message) {
   const std::string& name = message.GetControlName();
+  if (Is(name, "ingame_gtbinfo_never") || Is(name, "ingame_gtbinfo_ok")) {
+    CloseGameTimeInfo();
+    return true;
+  }
   if (Is(name, "ingame_button_play")) {
     OnPlayButton();
     return true;

@@ -59,6 +59,23 @@ TEST_F(ControlMessagesTest, MenuPageAndBackControlsQueueTheirCodes) {
   EXPECT_TRUE(menuLog.empty());
 }
 
+TEST_F(ControlMessagesTest, GameTimeInfoButtonsEndItsPause) {
+  for (const char* name : {"ingame_gtbinfo_never", "ingame_gtbinfo_ok"}) {
+    SCOPED_TRACE(name);
+    Add(std::string("countdown"));
+    screen->vrPanelIndex = 2;
+    screen->vrPanelState = 1;
+    EXPECT_EQ(Click(name), 0);
+    EXPECT_FALSE(Shown("countdown"));
+    EXPECT_EQ(screen->vrPanelIndex, -1);
+    EXPECT_EQ(screen->vrPanelState, 0);
+    EXPECT_EQ(screen->Drain(), std::vector<int32_t>({23, 82}));
+    cDialogBase* countdown = FindDialog("countdown");
+    root->RemoveChild(countdown);
+    delete countdown;
+  }
+}
+
 TEST_F(ControlMessagesTest, CopyConfirmationAsksTheMenuToCopyTheLights) {
   EXPECT_EQ(Click("button_yes_copy"), 0);
   EXPECT_EQ(menuLog, std::vector<std::string>({"menu.msg:lights_copy"}));
