@@ -45,12 +45,112 @@ const sCodesRow kPageCodes[] = {
     {"leaderboards_button_back", 0, {}},
 };
 
+// Graphics, display and room options: the control keeps its new value, the
+// codes make the refresher apply it.
+const sCodesRow kOptionCodes[] = {
+    {"switch_ANISOTROPY", 1, {81}},
+    {"switch_texture_qua_rate", 1, {114}},
+    {"switch_cabinetmode", 1, {135}},
+    {"switch_cabinet_perspective", 1, {135}},
+    {"switch_cabinet_perspectiverotate", 1, {135}},
+    {"switch_vr_x", 1, {136}},
+    {"switch_vr_z", 1, {136}},
+    {"switch_vr_seatheight", 1, {136}},
+    {"switch_vr_roomscale", 1, {136}},
+    {"switch_vr_eye", 1, {136}},
+    {"controller_default_vr", 1, {136}},
+    {"controller_recenter_vr", 1, {54}},
+    {"switch_raytrace", 2, {107, 108}},
+    {"switch_lightmap_qua_rate", 1, {109}},
+    {"switch_lightmap_refresh_rate", 1, {108}},
+    {"slider_lightmap", 1, {106}},
+    {"slider_light", 2, {106, 113}},
+    {"slider_flashing", 1, {104}},
+    {"slider_afterglow", 1, {105}},
+    {"slider_coloring_r", 1, {111}},
+    {"slider_coloring_g", 1, {111}},
+    {"slider_coloring_b", 1, {111}},
+    {"slider_coloring_hue", 1, {111}},
+    {"slider_coloring_saturation", 1, {111}},
+    {"slider_lightmap_force", 1, {112}},
+    {"slider_ledmod", 1, {110}},
+    {"slider_led_coloring_r", 1, {110}},
+    {"slider_led_coloring_g", 1, {110}},
+    {"slider_led_coloring_b", 1, {110}},
+    {"slider_led_coloring_hue", 1, {110}},
+    {"slider_led_coloring_saturation", 1, {110}},
+    {"switch_dynamiclight", 1, {92}},
+    {"switch_glowsmall", 1, {100}},
+    {"switch_glowsmallballs", 1, {101}},
+    {"switch_glow_opa", 1, {96}},
+    {"switch_mblur", 1, {96}},
+    {"switch_noise", 1, {96}},
+    {"switch_chroma", 1, {96}},
+    {"switch_dof", 1, {96}},
+    {"switch_rain", 1, {95}},
+    {"switch_usedtable", 1, {94}},
+    {"switch_playfield_dirt", 1, {94}},
+    {"switch_background", 1, {83}},
+    {"switch_metalshader", 1, {83}},
+    {"switch_particle", 1, {83}},
+    {"switch_reflection", 1, {83}},
+    {"switch_background_reflection", 1, {84}},
+    {"switch_dynamicreflection", 1, {93}},
+    {"switch_reflection_opa", 1, {97}},
+    {"switch_reflection_quality", 1, {98}},
+    {"switch_sidewall_reflection", 1, {102}},
+    {"switch_glass", 2, {99, 89}},
+    {"switch_glass_type", 2, {99, 89}},
+    {"switch_glass_intensity", 2, {99, 89}},
+    {"switch_glass_quality", 2, {99, 89}},
+    {"switch_backglass_reflection", 2, {99, 89}},
+    {"switch_backglass_intensity", 2, {99, 89}},
+    {"switch_room", 2, {83, 85}},
+    {"background_type", 1, {103}},
+    {"envoptions_decoration_type", 1, {141}},
+    {"envoptions_floor_type", 1, {142}},
+    {"envoptions_walls_type", 1, {143}},
+    {"envoptions_couches_type", 1, {144}},
+    {"envoptions_pillows_type", 1, {145}},
+    {"envoptions_pictures_type", 1, {146}},
+    {"envoptions_carpet_type", 1, {147}},
+    {"envoptions_comode_type", 1, {148}},
+    {"room_floor_type", 1, {139}},
+    {"room_wall_type", 1, {139}},
+    {"quick_background_object_left", 1, {140}},
+    {"quick_background_object_right", 1, {140}},
+    {"balltype_skin", 1, {91}},
+    {"ball_color", 1, {90}},
+    {"ball_ref", 1, {90}},
+    {"ball_light", 1, {90}},
+    {"ball_cont", 1, {90}},
+    {"flipper_color", 1, {86}},
+    {"flipper_saturation", 1, {86}},
+    {"dmd_color", 1, {87}},
+    {"dmd_saturation", 1, {87}},
+    {"rubber_color", 1, {88}},
+    {"rubber_saturation", 1, {88}},
+};
+
+// Options the menu screen applies: window sizes and the second display.
+const char* const kMenuOptions[][2] = {{"switch_playfieldwindow", "resolution_switch"},
+                                       {"switch_backglasswindow", "backglass_resolution_switch"},
+                                       {"switch_secondaryDisplay", "secondaryDisplay"}};
+
 // Back buttons of the option pages that also end the table's preview.
 const char* const kOptionBacks[] = {"options_button_back",           "menu_ingame_tableoptions_back",
                                     "menu_ingame_env_back",          "ambiencetype_popup_icon_button",
                                     "envhue_popup_icon_button",      "ambientsound_popup_icon_button"};
 
 bool Is(const std::string& name, const char* wanted) { return name == wanted; }
+
+template <size_t N>
+const sCodesRow* FindRow(const sCodesRow (&rows)[N], const std::string& name) {
+  for (const sCodesRow& row : rows) {
+    if (Is(name, row.name)) return &row;
+  }
+  return nullptr;
+}
 
 const char* const kModeBars[] = {"progressbar_ingame_classic",    "progressbar_ingame_checkpoint",
                                  "progressbar_ingame_timetrial",  "progressbar_ingame_survivor",
@@ -158,9 +258,14 @@ bool c_pinballtable::DispatchControlGroupOne(const cDialogMessage& message) {
     OnPlayFromMenu();
     return true;
   }
-  for (const sCodesRow& row : kPageCodes) {
-    if (!Is(name, row.name)) continue;
-    for (int32_t i = 0; i < row.count; ++i) QueueUIRefresh(row.codes[i]);
+  for (const sCodesRow* row : {FindRow(kPageCodes, name), FindRow(kOptionCodes, name)}) {
+    if (row == nullptr) continue;
+    for (int32_t i = 0; i < row->count; ++i) QueueUIRefresh(row->codes[i]);
+    return true;
+  }
+  for (const auto& option : kMenuOptions) {
+    if (!Is(name, option[0])) continue;
+    SendTo("menu", option[1]);
     return true;
   }
   return false;

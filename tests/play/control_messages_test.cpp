@@ -45,6 +45,12 @@ TEST_F(ControlMessagesTest, MenuPageAndBackControlsQueueTheirCodes) {
       {"leaderboards_button_back", {}},
       {"options_button_back", {0}, true},
       {"ambientsound_popup_icon_button", {0}, true},
+      {"switch_glass_quality", {99, 89}},
+      {"switch_room", {83, 85}},
+      {"switch_reflection", {83}},
+      {"slider_led_coloring_hue", {110}},
+      {"envoptions_comode_type", {148}},
+      {"switch_playfieldwindow", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -56,7 +62,7 @@ TEST_F(ControlMessagesTest, MenuPageAndBackControlsQueueTheirCodes) {
     EXPECT_EQ(c_pinballtable::menuOpen, c.closesPreview ? 0 : 1);
   }
   c_pinballtable::menuOpen = 0;
-  EXPECT_TRUE(menuLog.empty());
+  EXPECT_EQ(menuLog, std::vector<std::string>({"menu.msg:resolution_switch"}));
 }
 
 TEST_F(ControlMessagesTest, GameTimeInfoButtonsEndItsPause) {
@@ -76,9 +82,13 @@ TEST_F(ControlMessagesTest, GameTimeInfoButtonsEndItsPause) {
   }
 }
 
-TEST_F(ControlMessagesTest, CopyConfirmationAsksTheMenuToCopyTheLights) {
-  EXPECT_EQ(Click("button_yes_copy"), 0);
-  EXPECT_EQ(menuLog, std::vector<std::string>({"menu.msg:lights_copy"}));
+TEST_F(ControlMessagesTest, SomeControlsOnlyMessageTheMenu) {
+  for (const char* name : {"button_yes_copy", "switch_playfieldwindow", "switch_backglasswindow",
+                           "switch_secondaryDisplay"}) {
+    EXPECT_EQ(Click(name), 0);
+  }
+  EXPECT_EQ(menuLog, std::vector<std::string>({"menu.msg:lights_copy", "menu.msg:resolution_switch",
+                                               "menu.msg:backglass_resolution_switch", "menu.msg:secondaryDisplay"}));
   EXPECT_TRUE(screen->Drain().empty());
 }
 
