@@ -108,7 +108,7 @@ const std::vector<std::string>& TableShaderNames() {
       "rubber_static", "rubber_dynamics", "rubber_basement_dynamics", "pointsprite_lamp", "lightmap_skinning",
       "lightmap_skinning_barrel", "lightmap_skinning_dynamics", "lightmap_barrel", "lightmap_sidewall",
       "lightmap_redlight_dynamics", "lightmap_redlight_skinning_dynamics", "reflection_barrel",
-      "reflection_specular_barrel", "reflection_specular_skinning", "reflection_specular_skinning_barrel",
+      "reflection_shine_barrel", "reflection_shine_skinning", "reflection_shine_skinning_barrel",
       "posdeffered_skinning"};
   return names;
 }
