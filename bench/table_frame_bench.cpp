@@ -29,6 +29,7 @@
 #include "model/model_reader.h"
 #include "model/object_manager.h"
 #include "table/table.h"
+#include "table_bench_support.h"
 #include "tablephy/mesh_link.h"
 
 using namespace zqv;
@@ -102,19 +103,7 @@ int main() {
   InstallObjectDeviceHooks(kernel->m_d3d);
 
   auto table = std::make_unique<cRivovidTable>(kernel);
-  std::atomic<bool> loaded{false};
-  std::thread worker([&] {
-    table->load("demo");
-    loaded = true;
-  });
-  cNamedSignal* fade = GetNamedSignal("screenToBlack");
-  while (!loaded) {
-    XThreadTask::RunQueued(true);
-    if (fade->Get() == "start") fade->Set("end");
-    std::this_thread::yield();
-  }
-  worker.join();
-  XThreadTask::RunQueued(true);
+  benchsupport::LoadTableOnWorker(*table, "demo");
 
   cXD3D* device = kernel->m_d3d;
   cManCamera* camera = kernel->m_manCamera;

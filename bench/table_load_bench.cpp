@@ -31,6 +31,7 @@
 #include "model/object_manager.h"
 #include "model/object_properties.h"
 #include "table/table.h"
+#include "table_bench_support.h"
 #include "tablephy/mesh_link.h"
 
 using namespace zqv;
@@ -49,18 +50,7 @@ double Median(std::vector<double> values) {
 double TimeLoad(cXKernel* kernel) {
   auto table = std::make_unique<cRivovidTable>(kernel);
   const auto start = Clock::now();
-  std::atomic<bool> done{false};
-  std::thread worker([&] {
-    table->load("demo");
-    done = true;
-  });
-  cNamedSignal* fade = GetNamedSignal("screenToBlack");
-  while (!done) {
-    XThreadTask::RunQueued(true);
-    if (fade->Get() == "start") fade->Set("end");
-    std::this_thread::yield();
-  }
-  worker.join();
+  benchsupport::LoadTableOnWorker(*table, "demo");
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   table.reset();
   kernel->m_manObject->GC();
