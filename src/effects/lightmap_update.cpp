@@ -25,6 +25,15 @@ const char* const kLampShaderNames[LAMP_SHADER_COUNT] = {
 
 // Written and read by the main thread only (every update runs there).
 cShader* g_lampShaders[LAMP_SHADER_COUNT] = {};
+uint32_t g_lampShaderGeneration = 0;
+
+// A destroyed shader manager took the cached shaders with it.
+void DropStaleShaders() {
+  const uint32_t generation = cManShader::Generation();
+  if (generation == g_lampShaderGeneration) return;
+  std::fill(std::begin(g_lampShaders), std::end(g_lampShaders), nullptr);
+  g_lampShaderGeneration = generation;
+}
 
 constexpr int32_t kStencilEqual = 2;
 
@@ -54,6 +63,7 @@ const char* LampShaderName(int32_t slot) {
 }
 
 cShader* cLampLightmap::GetCachedShader(int32_t slot) {
+  DropStaleShaders();
   return slot >= 0 && slot < LAMP_SHADER_COUNT ? g_lampShaders[slot] : nullptr;
 }
 
@@ -61,6 +71,7 @@ void cLampLightmap::ForgetShaderCache() { std::fill(std::begin(g_lampShaders), s
 
 void cLampLightmap::FillShaderCache(cManShader* shaders, bool prepare) {
   if (shaders == nullptr) return;
+  DropStaleShaders();
   for (int32_t slot = 0; slot < LAMP_SHADER_COUNT; ++slot) {
     if (g_lampShaders[slot] != nullptr) continue;
     cShader* shader = shaders->Search(kLampShaderNames[slot]);

@@ -1,5 +1,6 @@
 #include "gfx/shader_manager.h"
 
+#include <atomic>
 #include <vector>
 
 #include "fs/file_man.h"
@@ -40,7 +41,14 @@ void BuildConstantCombinations(cShader* shader, const std::vector<cShaderVariabl
 
 cManShader::cManShader() : cManagerThreadSafe<cShader>(COLLECT_SHADERS) {}
 
+namespace {
+std::atomic<uint32_t> g_managersDestroyed{0};
+}  // namespace
+
+uint32_t cManShader::Generation() { return g_managersDestroyed.load(std::memory_order_acquire); }
+
 cManShader::~cManShader() {
+  g_managersDestroyed.fetch_add(1, std::memory_order_acq_rel);
   m_override = nullptr;
   m_current = nullptr;
   Shutdown();

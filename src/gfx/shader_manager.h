@@ -41,6 +41,10 @@ class cManShader : public cManagerThreadSafe<cShader> {
   // combination of its constants included.
   void OpenPath(const std::string& folder, bool recursive);
 
+  // Counts shader managers destroyed in this process: a cache of shader
+  // pointers taken from a manager drops them when this has moved on.
+  static uint32_t Generation();
+
  private:
   cShader* m_override = nullptr;
   cShader* m_current = nullptr;

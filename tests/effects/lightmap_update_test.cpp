@@ -144,6 +144,20 @@ TEST_F(LightmapUpdate, TheNearestLampsGoToTheDeferredSphereWithTheirSlots) {
   EXPECT_EQ(map->ChooseLampSprite(1, 0.0).shader, LAMP_SHADER_LAMPS);
 }
 
+TEST_F(LightmapUpdate, CachedLampProgramsDoNotOutliveTheirShaderManager) {
+  ContentShaders({"deffered_sphare"});
+  kernel->m_manShader->GetShader("shader/", "deffered_sphare", 1);
+  cLampLightmap::FillShaderCache(kernel->m_manShader, false);
+  ASSERT_NE(cLampLightmap::GetCachedShader(LAMP_SHADER_SPHERE), nullptr);
+
+  // Any manager's end drops the cache (the pointers may have been its);
+  // the live manager fills it again.
+  delete new cManShader();
+  EXPECT_EQ(cLampLightmap::GetCachedShader(LAMP_SHADER_SPHERE), nullptr);
+  cLampLightmap::FillShaderCache(kernel->m_manShader, false);
+  EXPECT_NE(cLampLightmap::GetCachedShader(LAMP_SHADER_SPHERE), nullptr) << "refilled from the live manager";
+}
+
 TEST_F(LightmapUpdate, ColourModesIntensityAndQuantisation) {
   Lamp(110, 255, {0, 0, 0});
   Lamp(111, 255, {0, 0, 0});
