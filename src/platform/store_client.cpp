@@ -34,6 +34,7 @@ std::atomic<ControllerApi*> g_controller{nullptr};
 std::atomic<bool> g_running{false};
 std::atomic<WarningHook> g_warningHook{nullptr};
 std::atomic<OverlayCallback> g_overlayCallback{nullptr};
+std::atomic<int32_t> g_notificationPosition{kNotifyBottomRight};
 }  // namespace
 
 bool Init() {
@@ -47,8 +48,11 @@ void SetWarningHook(WarningHook hook) { g_warningHook = hook; }
 void SetMiniDumpComment(const char*) {}
 void WriteMiniDump(uint32_t, void*, uint32_t) {}
 bool IsOverlayEnabled() { return false; }
-void SetOverlayNotificationPosition(int32_t) {}
+void SetOverlayNotificationPosition(int32_t position) { g_notificationPosition = position; }
+int32_t GetOverlayNotificationPosition() { return g_notificationPosition; }
 void ActivateOverlayWebPage(const char*) {}
+void ActivateOverlay(const char*) {}
+void ActivateOverlayToUser(const char*, uint64_t) {}
 void SetOverlayCallback(OverlayCallback callback) { g_overlayCallback = callback; }
 void RunCallbacks() {}
 

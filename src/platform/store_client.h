@@ -24,8 +24,21 @@ void WriteMiniDump(uint32_t exceptionCode, void* exceptionInfo, uint32_t buildId
 
 // The overlay: never enabled offline.
 bool IsOverlayEnabled();
+// The corner of the overlay's notification pop-ups (the client's values).
+enum NotificationPosition : int32_t {
+  kNotifyTopLeft = 0,
+  kNotifyTopRight = 1,
+  kNotifyBottomLeft = 2,
+  kNotifyBottomRight = 3,
+};
+// Offline the corner is only kept, so it can be read back.
 void SetOverlayNotificationPosition(int32_t position);
+int32_t GetOverlayNotificationPosition();
 void ActivateOverlayWebPage(const char* url);
+// Opens the overlay on one of its pages ("Achievements", ...) or on a
+// user's page ("steamid"); offline nothing opens.
+void ActivateOverlay(const char* page);
+void ActivateOverlayToUser(const char* page, uint64_t userId);
 // Called with true when the overlay opens and false when it closes.
 using OverlayCallback = void (*)(bool active);
 void SetOverlayCallback(OverlayCallback callback);

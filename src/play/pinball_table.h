@@ -155,6 +155,30 @@ class c_pinballtable : public iBaseEventEntry {
   void RefreshModeProgressBars();
   // The game-time bonus information's two buttons: the pause it made ends.
   void CloseGameTimeInfo();
+  // "steamapi_enable": store input on or off; on, the game's action sets.
+  void ApplyStoreInputOption();
+  // "switch_steam_notification": the corner of the store's pop-ups and of
+  // the in-game achievement panel.
+  void ApplyNotificationCorner();
+  // The camera windows' sliders and buttons; false for other names.
+  bool OnCameraWindowControl(const std::string& name);
+  // A click on a leaderboard page's player name opens that player's page.
+  void OnLeaderboardPlayerName(const cDialogMessage& message);
+  // The entry (0-based) a "leaderboards_player_name_<n>" control names on a
+  // page of that many entries; -1 for no number or one off the page.
+  static int32_t LeaderboardPlayerEntry(const std::string& controlName, size_t entries);
+  // "upload_failed_YES": a tournament uploads its score and replay again,
+  // other games leave the score for the local store's next sync.
+  void RetryFailedUpload();
+  // The online parts these controls reach. Until the store's leaderboards
+  // and the local leaderboard store exist, the page has no players and the
+  // retries do nothing.
+  virtual std::vector<uint64_t> GetLeaderboardPageUsers();
+  virtual void RetryTournamentUpload();
+  virtual void ClearLocalUploadFlag(const std::string& board);
+  // Opens a page of the store's overlay (a user's page when userId is not
+  // 0); without the overlay a line is logged instead.
+  virtual void OpenStoreOverlay(const char* page, uint64_t userId);
   virtual int OnEndOfGameMessage(const char* text);
   // The names of the achievements in the achievements component's order;
   // none until that component exists.

@@ -1,9 +1,15 @@
 // The in-game controls' messages: most only queue the UI codes that bring
 // the affected controls and settings up to date on the next drain.
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "kernel/controll.h"
 #include "kernel/debug.h"
+#include "kernel/variable.h"
+#include "kernel/variable_table.h"
+#include "platform/store_client.h"
 #include "play/pinball_table.h"
 #include "play/play_controls.h"
 #include "sound/sound_manager.h"
@@ -12,6 +18,7 @@
 #include "ui/dialog_base.h"
 #include "ui/dialog_message.h"
 #include "ui/dialog_progress_bar.h"
+#include "ui/dialog_values.h"
 
 namespace zqv {
 
@@ -19,117 +26,238 @@ namespace {
 
 struct sCodesRow {
   const char* name;
-  int32_t count;
-  int32_t codes[3];
+  std::vector<int32_t> codes;
 };
 
 // Menu pages: controls whose whole action is a list of codes.
 const sCodesRow kPageCodes[] = {
-    {"ingame_button_settings", 1, {14}},
-    {"ingame_options_screen", 3, {14, 90, 86}},
-    {"ingame_options_graphics", 3, {14, 90, 86}},
-    {"ingame_options_light", 3, {14, 90, 86}},
-    {"button_gamesettings", 3, {14, 90, 86}},
-    {"button_physics", 3, {14, 90, 86}},
-    {"button_controller", 3, {14, 90, 86}},
-    {"button_volumes", 3, {14, 90, 86}},
-    {"menu_ingame_options", 1, {25}},
-    {"ingame_minigame_options", 1, {25}},
-    {"ingame_button_resume", 1, {26}},
-    {"ingame_button_callhelp", 2, {26, 27}},
-    {"menu_ingame_suboptions_back", 1, {0}},
-    {"freecam_button_back", 1, {0}},
-    {"artwork_button_back", 1, {0}},
-    {"main_button_freecam", 1, {7}},
-    {"menu_ingame_env_fly", 1, {7}},
-    {"leaderboards_button_back", 0, {}},
+    {"ingame_button_settings", {14}},
+    {"ingame_options_screen", {14, 90, 86}},
+    {"ingame_options_graphics", {14, 90, 86}},
+    {"ingame_options_light", {14, 90, 86}},
+    {"button_gamesettings", {14, 90, 86}},
+    {"button_physics", {14, 90, 86}},
+    {"button_controller", {14, 90, 86}},
+    {"button_volumes", {14, 90, 86}},
+    {"menu_ingame_options", {25}},
+    {"ingame_minigame_options", {25}},
+    {"ingame_button_resume", {26}},
+    {"ingame_button_callhelp", {26, 27}},
+    {"menu_ingame_suboptions_back", {0}},
+    {"freecam_button_back", {0}},
+    {"artwork_button_back", {0}},
+    {"main_button_freecam", {7}},
+    {"menu_ingame_env_fly", {7}},
+    {"leaderboards_button_back", {}},
 };
 
 // Graphics, display and room options: the control keeps its new value, the
 // codes make the refresher apply it.
 const sCodesRow kOptionCodes[] = {
-    {"switch_ANISOTROPY", 1, {81}},
-    {"switch_texture_qua_rate", 1, {114}},
-    {"switch_cabinetmode", 1, {135}},
-    {"switch_cabinet_perspective", 1, {135}},
-    {"switch_cabinet_perspectiverotate", 1, {135}},
-    {"switch_vr_x", 1, {136}},
-    {"switch_vr_z", 1, {136}},
-    {"switch_vr_seatheight", 1, {136}},
-    {"switch_vr_roomscale", 1, {136}},
-    {"switch_vr_eye", 1, {136}},
-    {"controller_default_vr", 1, {136}},
-    {"controller_recenter_vr", 1, {54}},
-    {"switch_raytrace", 2, {107, 108}},
-    {"switch_lightmap_qua_rate", 1, {109}},
-    {"switch_lightmap_refresh_rate", 1, {108}},
-    {"slider_lightmap", 1, {106}},
-    {"slider_light", 2, {106, 113}},
-    {"slider_flashing", 1, {104}},
-    {"slider_afterglow", 1, {105}},
-    {"slider_coloring_r", 1, {111}},
-    {"slider_coloring_g", 1, {111}},
-    {"slider_coloring_b", 1, {111}},
-    {"slider_coloring_hue", 1, {111}},
-    {"slider_coloring_saturation", 1, {111}},
-    {"slider_lightmap_force", 1, {112}},
-    {"slider_ledmod", 1, {110}},
-    {"slider_led_coloring_r", 1, {110}},
-    {"slider_led_coloring_g", 1, {110}},
-    {"slider_led_coloring_b", 1, {110}},
-    {"slider_led_coloring_hue", 1, {110}},
-    {"slider_led_coloring_saturation", 1, {110}},
-    {"switch_dynamiclight", 1, {92}},
-    {"switch_glowsmall", 1, {100}},
-    {"switch_glowsmallballs", 1, {101}},
-    {"switch_glow_opa", 1, {96}},
-    {"switch_mblur", 1, {96}},
-    {"switch_noise", 1, {96}},
-    {"switch_chroma", 1, {96}},
-    {"switch_dof", 1, {96}},
-    {"switch_rain", 1, {95}},
-    {"switch_usedtable", 1, {94}},
-    {"switch_playfield_dirt", 1, {94}},
-    {"switch_background", 1, {83}},
-    {"switch_metalshader", 1, {83}},
-    {"switch_particle", 1, {83}},
-    {"switch_reflection", 1, {83}},
-    {"switch_background_reflection", 1, {84}},
-    {"switch_dynamicreflection", 1, {93}},
-    {"switch_reflection_opa", 1, {97}},
-    {"switch_reflection_quality", 1, {98}},
-    {"switch_sidewall_reflection", 1, {102}},
-    {"switch_glass", 2, {99, 89}},
-    {"switch_glass_type", 2, {99, 89}},
-    {"switch_glass_intensity", 2, {99, 89}},
-    {"switch_glass_quality", 2, {99, 89}},
-    {"switch_backglass_reflection", 2, {99, 89}},
-    {"switch_backglass_intensity", 2, {99, 89}},
-    {"switch_room", 2, {83, 85}},
-    {"background_type", 1, {103}},
-    {"envoptions_decoration_type", 1, {141}},
-    {"envoptions_floor_type", 1, {142}},
-    {"envoptions_walls_type", 1, {143}},
-    {"envoptions_couches_type", 1, {144}},
-    {"envoptions_pillows_type", 1, {145}},
-    {"envoptions_pictures_type", 1, {146}},
-    {"envoptions_carpet_type", 1, {147}},
-    {"envoptions_comode_type", 1, {148}},
-    {"room_floor_type", 1, {139}},
-    {"room_wall_type", 1, {139}},
-    {"quick_background_object_left", 1, {140}},
-    {"quick_background_object_right", 1, {140}},
-    {"balltype_skin", 1, {91}},
-    {"ball_color", 1, {90}},
-    {"ball_ref", 1, {90}},
-    {"ball_light", 1, {90}},
-    {"ball_cont", 1, {90}},
-    {"flipper_color", 1, {86}},
-    {"flipper_saturation", 1, {86}},
-    {"dmd_color", 1, {87}},
-    {"dmd_saturation", 1, {87}},
-    {"rubber_color", 1, {88}},
-    {"rubber_saturation", 1, {88}},
+    {"switch_ANISOTROPY", {81}},
+    {"switch_texture_qua_rate", {114}},
+    {"switch_cabinetmode", {135}},
+    {"switch_cabinet_perspective", {135}},
+    {"switch_cabinet_perspectiverotate", {135}},
+    {"switch_vr_x", {136}},
+    {"switch_vr_z", {136}},
+    {"switch_vr_seatheight", {136}},
+    {"switch_vr_roomscale", {136}},
+    {"switch_vr_eye", {136}},
+    {"controller_default_vr", {136}},
+    {"controller_recenter_vr", {54}},
+    {"switch_raytrace", {107, 108}},
+    {"switch_lightmap_qua_rate", {109}},
+    {"switch_lightmap_refresh_rate", {108}},
+    {"slider_lightmap", {106}},
+    {"slider_light", {106, 113}},
+    {"slider_flashing", {104}},
+    {"slider_afterglow", {105}},
+    {"slider_coloring_r", {111}},
+    {"slider_coloring_g", {111}},
+    {"slider_coloring_b", {111}},
+    {"slider_coloring_hue", {111}},
+    {"slider_coloring_saturation", {111}},
+    {"slider_lightmap_force", {112}},
+    {"slider_ledmod", {110}},
+    {"slider_led_coloring_r", {110}},
+    {"slider_led_coloring_g", {110}},
+    {"slider_led_coloring_b", {110}},
+    {"slider_led_coloring_hue", {110}},
+    {"slider_led_coloring_saturation", {110}},
+    {"switch_dynamiclight", {92}},
+    {"switch_glowsmall", {100}},
+    {"switch_glowsmallballs", {101}},
+    {"switch_glow_opa", {96}},
+    {"switch_mblur", {96}},
+    {"switch_noise", {96}},
+    {"switch_chroma", {96}},
+    {"switch_dof", {96}},
+    {"switch_rain", {95}},
+    {"switch_usedtable", {94}},
+    {"switch_playfield_dirt", {94}},
+    {"switch_background", {83}},
+    {"switch_metalshader", {83}},
+    {"switch_particle", {83}},
+    {"switch_reflection", {83}},
+    {"switch_background_reflection", {84}},
+    {"switch_dynamicreflection", {93}},
+    {"switch_reflection_opa", {97}},
+    {"switch_reflection_quality", {98}},
+    {"switch_sidewall_reflection", {102}},
+    {"switch_glass", {99, 89}},
+    {"switch_glass_type", {99, 89}},
+    {"switch_glass_intensity", {99, 89}},
+    {"switch_glass_quality", {99, 89}},
+    {"switch_backglass_reflection", {99, 89}},
+    {"switch_backglass_intensity", {99, 89}},
+    {"switch_room", {83, 85}},
+    {"background_type", {103}},
+    {"envoptions_decoration_type", {141}},
+    {"envoptions_floor_type", {142}},
+    {"envoptions_walls_type", {143}},
+    {"envoptions_couches_type", {144}},
+    {"envoptions_pillows_type", {145}},
+    {"envoptions_pictures_type", {146}},
+    {"envoptions_carpet_type", {147}},
+    {"envoptions_comode_type", {148}},
+    {"room_floor_type", {139}},
+    {"room_wall_type", {139}},
+    {"quick_background_object_left", {140}},
+    {"quick_background_object_right", {140}},
+    {"balltype_skin", {91}},
+    {"ball_color", {90}},
+    {"ball_ref", {90}},
+    {"ball_light", {90}},
+    {"ball_cont", {90}},
+    {"flipper_color", {86}},
+    {"flipper_saturation", {86}},
+    {"dmd_color", {87}},
+    {"dmd_saturation", {87}},
+    {"rubber_color", {88}},
+    {"rubber_saturation", {88}},
+};
+
+// Game, physics and sound options.
+const sCodesRow kGameCodes[] = {
+    {"balls_bar_radio", {39, 45}},
+    {"switch_ball", {39, 45}},
+    {"game_mode_bar_radio", {115, 116, 117, 118, 119, 120, 122, 121, 123, 124, 125, 126, 133, 39, 45}},
+    {"switch_simulation", {115, 116, 117, 118, 119, 120, 122, 121, 123, 124, 125, 126, 133, 39, 45}},
+    {"slider_degree", {115}},
+    {"slider_flipperforce", {116}},
+    {"slider_gummy", {117}},
+    {"slider_friction", {118}},
+    {"slider_ballspeed", {119}},
+    {"slider_bumper", {121}},
+    {"slider_lowerbumper", {122}},
+    {"switch_gap", {123}},
+    {"slider_slingshotsensitivity", {124}},
+    {"slider_tiltsensitivity", {125}},
+    {"slider_nudgeforce", {126}},
+    {"slider_flippertappass", {133}},
+    {"info_touchtappass", {133}},
+    {"tilt_type", {128}},
+    {"tilt_inv_type", {128}},
+    {"rumble_mode", {127}},
+    {"volume_system", {134}},
+    {"volume_padaudio", {134}},
+    {"volume_master", {134}},
+    {"volume_music", {134}},
+    {"volume_background", {134}},
+    {"volume_sfx", {134}},
+    {"volume_voice", {134}},
+    {"volume_flipper", {134}},
+    {"volume_nudge", {134}},
+    {"volume_tilt", {134}},
+    {"volume_ball", {134}},
+};
+
+// Camera page, leaderboard and achievement pages, the results window.
+const sCodesRow kPageCodesTwo[] = {
+    {"menu_ingame_cam", {52}},
+    {"slider_multiballCam", {132}},
+    {"ingame_button_leaderboards", {48, 39, 43, 44}},
+    {"ingame_button_leaderboards_2", {48, 39, 43, 44}},
+    {"leaderboards_type_l", {48, 41, 43}},
+    {"leaderboards_type_g", {48, 42, 43}},
+    {"leaderboards_player_min10", {46, 43}},
+    {"leaderboards_player_plus10", {47, 43}},
+    {"ingame_button_achievements", {36, 31}},
+    {"ingame_button_achievements_2", {36, 31}},
+    {"list_achievements_min10", {33, 31}},
+    {"list_achievements_plus10", {34, 31}},
+    {"achievements_min10", {37, 35}},
+    {"achievements_plus10", {38, 35}},
+    {"ingame_result_continue", {39, 45}},
+};
+
+// Radio panels that act only while they show (their pages send them when
+// they are set up too).
+const sCodesRow kShownRadioCodes[] = {
+    {"leaderboards_type_radio", {48, 40, 43}},
+    {"leaderboards_radio", {48, 43}},
+};
+
+// The camera windows: the controls, the two windows that make them live,
+// the table's preview view (-1: left alone) and the eye position edited.
+struct sCameraWindowRow {
+  const char* controls[4];
+  const char* windows[2];
+  int32_t preview;
+  int32_t eyePosition;
+};
+const sCameraWindowRow kCameraWindows[] = {
+    {{"slider_fov", "button_fov"}, {"fov_popup", "fov_window"}, 2, 1},
+    {{"slider_deadzone", "button_deadzone"}, {"deadzone_popup", "deadzone_window"}, 2, 1},
+    {{"slider_followspeed", "button_followspeed"}, {"followspeed_popup", "followspeed_window"}, 2, 1},
+    {{"slider_eyex", "slider_eyey", "slider_eyez", "button_topeyeposition"},
+     {"topeyeposition_popup", "topeyeposition_window"},
+     -1,
+     0},
+    {{"slider_lookx", "slider_looky", "slider_lookz", "button_bottomeyeposition"},
+     {"bottomeyeposition_popup", "bottomeyeposition_window"},
+     -1,
+     1},
+};
+
+const char* const kCameraWindowBacks[] = {"followspeed_popup_back", "deadzone_popup_back", "fov_popup_back",
+                                          "cam_test_button_back"};
+
+// The store input's action sets, registered in this order.
+struct sActionSetRow {
+  const char* name;
+  std::vector<std::pair<const char*, bool>> actions;  // name, analog
+};
+const sActionSetRow kStoreActionSets[] = {
+    {"MenuControls",
+     {{"menu_up", false},
+      {"menu_down", false},
+      {"menu_left", false},
+      {"menu_right", false},
+      {"menu_select", false},
+      {"menu_cancel", false}}},
+    {"InGameControls",
+     {{"ingame_left_flipper", false},
+      {"ingame_right_flipper", false},
+      {"ingame_plunge", false},
+      {"ingame_camera", false},
+      {"ingame_dmdpos", false},
+      {"ingame_dmdsize", false},
+      {"ingame_menu", false},
+      {"ingame_nudge", true},
+      {"ingame_plunge_analog", true}}},
+    {"FlyControls", {{"fly_move", true}, {"fly_view", true}, {"fly_select", false}, {"fly_cancel", false}}},
+    // "arcade_action_2" is listed twice; the second only looks it up again.
+    {"ArcadeControls",
+     {{"arcade_left", false},
+      {"arcade_right", false},
+      {"arcade_action_1", false},
+      {"arcade_action_2", false},
+      {"arcade_action_2", false},
+      {"arcade_action_3", false},
+      {"arcade_camera", false},
+      {"arcade_ingame_menu", false}}},
 };
 
 // Options the menu screen applies: window sizes and the second display.
@@ -156,6 +284,14 @@ const char* const kModeBars[] = {"progressbar_ingame_classic",    "progressbar_i
                                  "progressbar_ingame_timetrial",  "progressbar_ingame_survivor",
                                  "progressbar_ingame_lamphunter", "progressbar_ingame_target",
                                  "progressbar_ingame_90sec"};
+
+void QueueCodes(c_pinballtable& screen, const sCodesRow& row) {
+  for (int32_t code : row.codes) screen.QueueUIRefresh(code);
+}
+
+void TableAction(cRivovidTable* table, int32_t code, int32_t value) {
+  if (table != nullptr) table->onAction(code, value);
+}
 
 // Leaves the menu for the game and lets the play button's script run later
 // in the frame, as after a click of its own.
@@ -258,9 +394,9 @@ bool c_pinballtable::DispatchControlGroupOne(const cDialogMessage& message) {
     OnPlayFromMenu();
     return true;
   }
-  for (const sCodesRow* row : {FindRow(kPageCodes, name), FindRow(kOptionCodes, name)}) {
+  for (const sCodesRow* row : {FindRow(kPageCodes, name), FindRow(kOptionCodes, name), FindRow(kGameCodes, name)}) {
     if (row == nullptr) continue;
-    for (int32_t i = 0; i < row->count; ++i) QueueUIRefresh(row->codes[i]);
+    QueueCodes(*this, *row);
     return true;
   }
   for (const auto& option : kMenuOptions) {
@@ -268,18 +404,41 @@ bool c_pinballtable::DispatchControlGroupOne(const cDialogMessage& message) {
     SendTo("menu", option[1]);
     return true;
   }
+  if (Is(name, "button_camera")) {
+    if (message.extra == 1) QueueUIRefresh(29);
+    return true;
+  }
+  if (Is(name, "steamapi_enable")) {
+    ApplyStoreInputOption();
+    return true;
+  }
+  if (Is(name, "switch_steam_notification")) {
+    ApplyNotificationCorner();
+    return true;
+  }
   return false;
 }
 
 bool c_pinballtable::DispatchControlGroupTwo(const cDialogMessage& message) {
   const std::string& name = message.GetControlName();
+  // The ball-type buttons switch the table's preview and let the group's
+  // tests go on.
   bool taken = false;
-  // The ball-type buttons' own actions come with the option pages; both
-  // names keep the group's tests going.
-  if (Is(name, "balltype_button") || Is(name, "balltype_popup_icon_button")) taken = true;
+  if (Is(name, "balltype_button")) {
+    TableAction(table.get(), 70, 1);
+    taken = true;
+  }
+  if (Is(name, "balltype_popup_icon_button")) {
+    TableAction(table.get(), 70, 0);
+    taken = true;
+  }
+  if (Is(name, "tableoptions_extra_button")) {
+    TableAction(table.get(), 70, 1);
+    return true;
+  }
   for (const char* back : kOptionBacks) {
     if (!Is(name, back)) continue;
-    if (table != nullptr) table->onAction(70, 0);
+    TableAction(table.get(), 70, 0);
     menuOpen = 0;
     QueueUIRefresh(0);
     return true;
@@ -288,21 +447,161 @@ bool c_pinballtable::DispatchControlGroupTwo(const cDialogMessage& message) {
     SendTo("menu", "lights_copy");
     return true;
   }
+  if (Is(name, "menu_ingame_suboptions_camera")) {
+    TableAction(table.get(), 70, 2);
+    QueueUIRefresh(29);
+    QueueUIRefresh(11);
+    return true;
+  }
+  if (const sCodesRow* row = FindRow(kPageCodesTwo, name)) {
+    QueueCodes(*this, *row);
+    return true;
+  }
+  if (const sCodesRow* row = FindRow(kShownRadioCodes, name)) {
+    if (IsControlShown(row->name)) QueueCodes(*this, *row);
+    return true;
+  }
+  if (Is(name, "achievements_button_native")) {
+    OpenStoreOverlay("Achievements", 0);
+    return true;
+  }
   return taken;
 }
 
-bool c_pinballtable::DispatchControlGroupThree(const cDialogMessage& message) {
-  (void)message;
+bool c_pinballtable::OnCameraWindowControl(const std::string& name) {
+  for (const sCameraWindowRow& row : kCameraWindows) {
+    bool named = false;
+    for (const char* control : row.controls) named = named || (control != nullptr && Is(name, control));
+    if (!named) continue;
+    if (!IsControlShown(row.windows[0]) && !IsControlShown(row.windows[1])) return true;
+    if (row.preview >= 0) TableAction(table.get(), 70, row.preview);
+    eyePositionEdited = row.eyePosition;
+    QueueUIRefresh(29);
+    QueueUIRefresh(10);
+    return true;
+  }
+  for (const char* back : kCameraWindowBacks) {
+    if (!Is(name, back)) continue;
+    cameraPreviewActive = 0;
+    TableAction(table.get(), 70, 0);
+    QueueUIRefresh(0);
+    return true;
+  }
   return false;
+}
+
+bool c_pinballtable::DispatchControlGroupThree(const cDialogMessage& message) {
+  const std::string& name = message.GetControlName();
+  if (OnCameraWindowControl(name)) return true;
+  if (Is(name, "upload_failed_YES")) {
+    RetryFailedUpload();
+    return true;
+  }
+  if (Is(name, "options_replay_bar_radio")) {
+    QueueUIRefresh(138);
+    return true;
+  }
+  return false;
+}
+
+void c_pinballtable::ApplyStoreInputOption() {
+  if (input == nullptr) return;
+  const bool enabled = variables != nullptr && variables->Get("options_steamapi_enable_mode")->GetInt() != 0;
+  input->SetStoreInputActive(enabled);
+  if (!enabled) return;
+  for (const sActionSetRow& set : kStoreActionSets) {
+    input->AddActionSet(set.name);
+    sStoreActionSet& registered = input->GetActionSet(set.name);
+    for (const auto& [action, analog] : set.actions) {
+      if (analog) {
+        registered.AddAnalogAction(action);
+      } else {
+        registered.AddDigitalAction(action);
+      }
+    }
+  }
+}
+
+void c_pinballtable::ApplyNotificationCorner() {
+  namespace store = platform::store;
+  const int32_t value = variables != nullptr ? variables->Get("options_switch_steam_notification")->GetInt() : 0;
+  // The pop-ups' corner and where the achievement panel goes with them
+  // (x < 0: the panel stays where it is).
+  struct sCorner {
+    int32_t popups;
+    float x, y;
+    uint32_t align;
+  };
+  sCorner corner{store::kNotifyTopRight, -1.0f, 0.0f, 0};
+  switch (value) {
+    case 0: corner = {store::kNotifyTopLeft, 0.016f, 0.041f, DIALOG_ALIGN_LEFT | DIALOG_ALIGN_TOP}; break;
+    case 1: corner = {store::kNotifyTopRight, 0.984f, 0.041f, DIALOG_ALIGN_RIGHT | DIALOG_ALIGN_TOP}; break;
+    case 2: corner = {store::kNotifyBottomRight, 0.016f, 0.959f, DIALOG_ALIGN_LEFT | DIALOG_ALIGN_BOTTOM}; break;
+    case 3: corner = {store::kNotifyBottomLeft, 0.984f, 0.959f, DIALOG_ALIGN_RIGHT | DIALOG_ALIGN_BOTTOM}; break;
+    default: break;
+  }
+  store::SetOverlayNotificationPosition(corner.popups);
+  if (corner.x < 0.0f) return;
+  if (cDialogBase* panel = FindControl("achievement_menu")) {
+    panel->SetDimension(corner.x, corner.y, 0.0f, 0.0f);
+    panel->SetAlign(corner.align);
+  }
+}
+
+int32_t c_pinballtable::LeaderboardPlayerEntry(const std::string& controlName, size_t entries) {
+  static const char kPrefix[] = "leaderboards_player_name_";
+  const size_t at = controlName.find(kPrefix);
+  if (at == std::string::npos) return -1;
+  int32_t number = 0;
+  if (std::sscanf(controlName.c_str() + at, "leaderboards_player_name_%d", &number) != 1) return -1;
+  if (number < 1 || static_cast<size_t>(number - 1) >= entries) return -1;
+  return number - 1;
+}
+
+void c_pinballtable::OnLeaderboardPlayerName(const cDialogMessage& message) {
+  if (message.value != 1) return;
+  const std::vector<uint64_t> users = GetLeaderboardPageUsers();
+  const int32_t entry = LeaderboardPlayerEntry(message.GetControlName(), users.size());
+  if (entry < 0) return;
+  OpenStoreOverlay("steamid", users[static_cast<size_t>(entry)]);
+}
+
+void c_pinballtable::RetryFailedUpload() {
+  if (tournamentMode != 0) {
+    RetryTournamentUpload();
+    return;
+  }
+  const std::string board = variables != nullptr ? variables->Get("LEADERBOARD_TYPE_UPLOAD")->GetString() : "";
+  ClearLocalUploadFlag(board);
+}
+
+std::vector<uint64_t> c_pinballtable::GetLeaderboardPageUsers() { return {}; }
+
+void c_pinballtable::RetryTournamentUpload() {}
+
+void c_pinballtable::ClearLocalUploadFlag(const std::string& board) { (void)board; }
+
+void c_pinballtable::OpenStoreOverlay(const char* page, uint64_t userId) {
+  namespace store = platform::store;
+  if (!store::IsOverlayEnabled()) {
+    XLog(LOG_INFO, "c_pinballtable", "Store overlay not available, %s not opened", page);
+    return;
+  }
+  if (userId != 0) {
+    store::ActivateOverlayToUser(page, userId);
+  } else {
+    store::ActivateOverlay(page);
+  }
 }
 
 int c_pinballtable::OnControlMessage(const char* text) {
   const cDialogMessage message(text);
   bool taken = DispatchControlGroupOne(message);
   taken = DispatchControlGroupTwo(message) || taken;
-  // Player names on the leaderboard pages; their clicks need the online
-  // boards, which are not there yet.
-  if (message.GetControlName().find("leaderboards_player_name_") != std::string::npos) taken = true;
+  if (message.GetControlName().find("leaderboards_player_name_") != std::string::npos) {
+    OnLeaderboardPlayerName(message);
+    taken = true;
+  }
   taken = DispatchControlGroupThree(message) || taken;
   if (!taken) XLog(LOG_ERROR, "c_pinballtable", "UNKNOWN %s", message.GetControlName().c_str());
   return 0;

@@ -68,6 +68,16 @@ class GameUnderTest : public c_pinballtable {
     submitted.push_back(board + "=" + std::to_string(score));
     return storesBest;
   }
+  // The online parts the controls reach: the page's players given, the
+  // rest recorded ("overlay:<page>:<user>", "tournament retry",
+  // "clear:<board>").
+  std::vector<uint64_t> GetLeaderboardPageUsers() override { return pageUsers; }
+  void RetryTournamentUpload() override { online.push_back("tournament retry"); }
+  void ClearLocalUploadFlag(const std::string& board) override { online.push_back("clear:" + board); }
+  void OpenStoreOverlay(const char* page, uint64_t userId) override {
+    online.push_back(std::string("overlay:") + page + ":" + std::to_string(userId));
+    c_pinballtable::OpenStoreOverlay(page, userId);
+  }
   // The codes queued so far, drained in order.
   std::vector<int32_t> Drain() {
     refreshed.clear();
@@ -85,6 +95,8 @@ class GameUnderTest : public c_pinballtable {
   int64_t localBest = 0;
   bool storesBest = false;
   std::vector<std::string> submitted;
+  std::vector<uint64_t> pageUsers;
+  std::vector<std::string> online;
 };
 
 struct GameScreenFixture : testing::Test {
