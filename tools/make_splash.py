@@ -6,10 +6,10 @@ night-blue cabinet, lamps in an arc, a ball, two flippers and the game's
 name in block letters. Each corner holds a solid marker square (red top
 left, green top right, blue bottom left, yellow bottom right), so a
 screenshot shows whether the picture is upright.
-menu/button_play_demo.png and menu/button_help.png, the menu's buttons:
-"PLAY" and "HELP" on orange plates; menu/select_frame.png, the cyan frame
-that marks the button with the key focus; menu/demo_sign.png, "DEMO" on a
-magenta plate, which the menu shows once "PLAY" is clicked.
+menu/button_play_demo.png and menu/button_exit.png, the menu's buttons:
+"PLAY" and "EXIT" on orange plates; menu/select_frame.png, the cyan frame
+that marks the button with the key focus; menu/loading_sign.png, "LOADING"
+on a magenta plate, the loading screen's page.
 menuDebug.png, the white square every dialog set loads for the pointer
 debug view.
 Python's standard library only: python3 tools/make_splash.py [content folder]
@@ -43,6 +43,10 @@ GLYPHS = {
     "H": ["#...#", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"],
     "E": ["#####", "#....", "#....", "####.", "#....", "#....", "#####"],
     "M": ["#...#", "##.##", "#.#.#", "#.#.#", "#...#", "#...#", "#...#"],
+    "X": ["#...#", "#...#", ".#.#.", "..#..", ".#.#.", "#...#", "#...#"],
+    "T": ["#####", "..#..", "..#..", "..#..", "..#..", "..#..", "..#.."],
+    "N": ["#...#", "##..#", "#.#.#", "#..##", "#...#", "#...#", "#...#"],
+    "G": [".###.", "#...#", "#....", "#.###", "#...#", "#...#", ".###."],
 }
 # The key-focus highlight: a frame a little larger than a button.
 FRAME_W, FRAME_H, FRAME_RIM = 288, 128, 10
@@ -144,7 +148,7 @@ def draw_button(text, top=(255, 170, 40), bottom=(230, 110, 20)):
         for x in range(BUTTON_W):
             if x < 6 or y < 6 or x >= BUTTON_W - 6 or y >= BUTTON_H - 6:
                 img[y][x] = (90, 30, 10)
-    scale = 8
+    scale = min(8, (BUTTON_W - 24) // (len(text) * 6))
     width = len(text) * 6 * scale - scale
     letters(put, text, scale, (BUTTON_W - width) // 2, (BUTTON_H - 7 * scale) // 2, (60, 20, 10), (20, 10, 5))
     return img
@@ -185,7 +189,7 @@ if __name__ == "__main__":
     os.makedirs(os.path.join(textures, "menu"), exist_ok=True)
     write_png(os.path.join(textures, "menu", "splash.png"), draw())
     write_png(os.path.join(textures, "menu", "button_play_demo.png"), draw_button("PLAY"))
-    write_png(os.path.join(textures, "menu", "button_help.png"), draw_button("HELP"))
+    write_png(os.path.join(textures, "menu", "button_exit.png"), draw_button("EXIT"))
     write_png(os.path.join(textures, "menu", "select_frame.png"), draw_frame())
-    write_png(os.path.join(textures, "menu", "demo_sign.png"), draw_button("DEMO", (255, 0, 255), (255, 0, 255)))
+    write_png(os.path.join(textures, "menu", "loading_sign.png"), draw_button("LOADING", (255, 0, 255), (255, 0, 255)))
     write_png(os.path.join(textures, "menuDebug.png"), [[(255, 255, 255)] * 8 for _ in range(8)])

@@ -12,6 +12,10 @@
 #include "kernel/sleep.h"
 #include "kernel/thread.h"
 #include "kernel/thread_task.h"
+#include "play/play_controls.h"
+#include "play/table_catalogue.h"
+#include "ui/dialog_base.h"
+#include "ui/dialog_frame.h"
 
 namespace zqv {
 
@@ -30,6 +34,7 @@ int c_LoadingScreen::Enter() {
   cXClock* clock = GetKernel() != nullptr ? GetKernel()->m_clock : nullptr;
   if (clock != nullptr) clock->Reset();
   XThreadTask::SetBudget(kLoadingBudget);
+  ShowPage();
   StopLoader();
   const std::string request = m_story ? std::string("changeNextTableT") : m_loadKey;
   m_loader = std::make_unique<XThread>(
@@ -45,7 +50,10 @@ int c_LoadingScreen::Update() {
   }
   StepFadeHandOver(elapsed);
   // The frame's end runs the loader's queued main-thread steps.
-  RunBlankScreenFrame(GetKernel(), [this] { DrawSelectHighlight(m_fade); });
+  RunBlankScreenFrame(GetKernel(), [this, elapsed] {
+    UpdateAllDialogs(elapsed);
+    DrawSelectHighlight(m_fade);
+  });
   if (m_loader != nullptr && m_loader->IsFinished()) {
     XThreadTask::SetBudget(-1.0f);
     SwitchTo("game", 1);
@@ -54,7 +62,18 @@ int c_LoadingScreen::Update() {
   return 0;
 }
 
-int c_LoadingScreen::Leave() { return 0; }
+int c_LoadingScreen::Leave() {
+  ShowControl(kPage, false);
+  return 0;
+}
+
+void c_LoadingScreen::ShowPage() {
+  // A story load learns its table on the loading thread: no title then.
+  const int32_t index = m_story ? -1 : FindTableIndexByLoadKey(m_loadKey);
+  if (cDialogBase* title = FindControl(kTitleText)) title->SetTextUtf8(index >= 0 ? GetTableInfo(index).title : "");
+  if (cDialogBase* text = FindControl(kLoadingText)) text->SetTextUtf8("Loading");
+  ShowControl(kPage, true);
+}
 
 int c_LoadingScreen::OnMessage(const char* text) {
   if (text == nullptr) return 0;

@@ -2,7 +2,8 @@
 // key, or "fromStory"), it becomes current, runs the load on its own thread
 // (the thread hands the request to "game") and, once the thread has ended,
 // switches to "game". It also fades to black for the table load through the
-// "screenToBlack" signal.
+// "screenToBlack" signal. While current it shows its page of the menu's
+// dialog set: the table's title and "Loading".
 #pragma once
 
 #include <memory>
@@ -32,11 +33,17 @@ class c_LoadingScreen : public iBaseEventEntry {
   bool IsLoading() const { return m_loader != nullptr; }
   cScreenFade& GetFade() { return m_fade; }
 
+  // The page and its two texts in the menu's dialog set.
+  static constexpr const char* kPage = "loading_page";
+  static constexpr const char* kTitleText = "loading_title";
+  static constexpr const char* kLoadingText = "loading_text";
+
   // The whole fade takes 1 / kFadeSpeed seconds.
   static constexpr float kFadeSpeed = 2.0f;
 
  private:
   void StopLoader();
+  void ShowPage();
   void StepFadeHandOver(float elapsed);
 
   std::string m_loadKey;
