@@ -56,6 +56,7 @@ int c_LoadingScreen::Update() {
   });
   if (m_loader != nullptr && m_loader->IsFinished()) {
     XThreadTask::SetBudget(-1.0f);
+    XLog(LOG_INFO, "c_LoadingScreen", "Loaded [%s]", m_story ? "changeNextTableT" : m_loadKey.c_str());
     SwitchTo("game", 1);
     StopLoader();
   }

@@ -12,6 +12,7 @@
 #include "gfx/screen_frame.h"
 #include "kernel/clock.h"
 #include "kernel/controll.h"
+#include "kernel/debug.h"
 #include "kernel/kernel.h"
 #include "kernel/variable.h"
 #include "kernel/variable_table.h"
@@ -200,7 +201,10 @@ void c_menu::OnControlMessage(const char* text) {
   if (FindTableIndexByLoadKey(loadKey) >= 0) StartTable(loadKey);
 }
 
-void c_menu::StartTable(const std::string& loadKey) { SendTo("loading", ("fromMenu " + loadKey).c_str()); }
+void c_menu::StartTable(const std::string& loadKey) {
+  XLog(LOG_INFO, "c_menu", "Start [%s]", loadKey.c_str());
+  SendTo("loading", ("fromMenu " + loadKey).c_str());
+}
 
 void c_menu::StartTableFromCommandLine() {
   cXKernel* kernel = GetKernel();

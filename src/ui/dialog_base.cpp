@@ -120,6 +120,7 @@ void cDialogBase::Reset() {
 
 cDialogBase::~cDialogBase() {
   NoteDialogDestroyed(this);
+  ForgetQueuedDialogEvents(this);
   DialogEffects().Remove(this, "all");
   ForgetNavigationControl(this);
   std::vector<cDialogBase*>& roots = TopLevelDialogs();

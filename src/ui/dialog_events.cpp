@@ -1,5 +1,7 @@
 #include "ui/dialog_events.h"
 
+#include <algorithm>
+
 #include "kernel/event_control.h"
 #include "kernel/kernel.h"
 #include "kernel/locks.h"
@@ -60,6 +62,13 @@ void RunQueuedDialogEvents() {
     queue.pop_front();
     entry.second->RunEvent(entry.first);
   }
+}
+
+void ForgetQueuedDialogEvents(const cDialogBase* control) {
+  cXScopedLock guard(GetDialogLock());
+  auto& queue = DialogEventQueue();
+  queue.erase(std::remove_if(queue.begin(), queue.end(), [control](const auto& entry) { return entry.second == control; }),
+              queue.end());
 }
 
 std::map<std::string, cDialogScript*>& GlobalDialogScripts() {

@@ -20,6 +20,8 @@ std::deque<std::string>& DialogMessageQueue();
 
 // Runs queued events until the queue is empty, also those the scripts queue.
 void RunQueuedDialogEvents();
+// A control that goes away takes its waiting events with it.
+void ForgetQueuedDialogEvents(const cDialogBase* control);
 
 // Scripts callable by a name that is no control event. The table holds no
 // ownership: a control's destructor takes its scripts out.

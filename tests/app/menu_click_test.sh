@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
 # Starts the game (with its INFO lines) on its own virtual screen, waits for
-# the main menu, takes a screenshot of its window, clicks the menu's
-# "button_play_demo" through XTest and closes the game. Expects the
-# screenshot's top-left corner in the background picture's red, the
-# button's script to have printed the button's name and shown the magenta
-# "DEMO" sign (counted on a second screenshot), and the first start to have
-# written "settings.xml" with the menu's values into the save folder.
-# Usage: menu_click_test.sh <verbose game> <send_close> <click>
+# the main menu, takes a screenshot of its window and clicks the menu's
+# "table_demo" button through XTest. Expects the screenshot's top-left
+# corner in the background picture's red, the first start to have written
+# "settings.xml" with the menu's values into the save folder, and the click
+# to start the demo table: the menu hands the load key to the loading screen,
+# whose page (the magenta "LOADING" plate) shows until the table is loaded
+# and the play screen follows. With "exit" as the fourth argument it clicks
+# "main_button_exit" instead and expects the game to end by itself.
+# Usage: menu_click_test.sh <verbose game> <send_close> <click> [exit]
 set -u
 game="$1"
 send_close="$2"
 click="$3"
+mode="${4:-table}"
 source "$(dirname "$0")/menu_session.sh"
 menu_session_enter_xvfb "$@"
 menu_session_start -d
@@ -19,30 +22,54 @@ menu_session_start -d
 # click is taken before it.
 window="$("$click" "Brivanta_Rivovid" 30 0.02 0.98 3000)" || menu_session_fail "no window to click"
 import -window "$window" "$work/menu.png" || menu_session_fail "no screenshot"
-# The button sits at the window's centre.
-"$click" "Brivanta_Rivovid" 30 0.5 0.5 0 > /dev/null || menu_session_fail "no window to click"
 corner="$(convert "$work/menu.png" -format '%[fx:int(255*p{6,6}.r+0.5)],%[fx:int(255*p{6,6}.g+0.5)],%[fx:int(255*p{6,6}.b+0.5)]' info:)"
-sleep 2
-import -window "$window" "$work/clicked.png" || menu_session_fail "no second screenshot"
-menu_session_close
-if [ -n "${ZQV_KEEP_SCREENSHOTS:-}" ]; then cp "$work/menu.png" "$work/clicked.png" "$ZQV_KEEP_SCREENSHOTS"/; fi
+settings="$(find "$work" -name settings.xml | head -n 1)"
+[ "$corner" = "255,0,0" ] || menu_session_fail "the menu's background is not on screen ($corner)"
+[ -n "$settings" ] || menu_session_fail "no settings.xml in the save folder"
+grep -qF '<string name="menu_player_name" value="Player"/>' "$settings" || menu_session_fail "the settings lack the menu's values"
+
+if [ "$mode" = "exit" ]; then
+  # The exit button sits below the table button.
+  "$click" "Brivanta_Rivovid" 30 0.5 0.66 0 > /dev/null || menu_session_fail "no window to click"
+  for _ in $(seq 1 300); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$pid" 2>/dev/null && menu_session_fail "the exit button did not end the game"
+  wait "$pid"
+  rc=$?
+  echo "exit code $rc"
+  exit "$rc"
+fi
+
 magenta_pixels() {
   convert "$1" -fx "(r>0.9 && g<0.1 && b>0.9) ? 1 : 0" -format '%[fx:int(mean*w*h+0.5)]' info:
 }
-sign_before="$(magenta_pixels "$work/menu.png")"
-sign_after="$(magenta_pixels "$work/clicked.png")"
-settings="$(find "$work" -name settings.xml | head -n 1)"
-grep -v "cXD3D\]GL_" "$work/game.log"
-echo "top-left pixel: $corner, sign pixels before/after: $sign_before/$sign_after, settings: ${settings:-none}, exit code $rc"
+# The table button sits at the window's centre.
+"$click" "Brivanta_Rivovid" 30 0.5 0.5 0 > /dev/null || menu_session_fail "no window to click"
+sleep 0.5
+import -window "$window" "$work/loading.png" || menu_session_fail "no screenshot while loading"
+loaded=0
+for _ in $(seq 1 900); do
+  if grep -qF "Loaded [load_demo]" "$work/game.log"; then loaded=1; break; fi
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+sleep 2
+import -window "$window" "$work/table.png" || menu_session_fail "no screenshot of the table"
+menu_session_close
+if [ -n "${ZQV_KEEP_SCREENSHOTS:-}" ]; then cp "$work/menu.png" "$work/loading.png" "$work/table.png" "$ZQV_KEEP_SCREENSHOTS"/; fi
+plate_menu="$(magenta_pixels "$work/menu.png")"
+plate_loading="$(magenta_pixels "$work/loading.png")"
+plate_table="$(magenta_pixels "$work/table.png")"
+grep -v "cXD3D\]GL_" "$work/game.log" | grep -E "c_menu|c_LoadingScreen|Error|ERROR" | head -n 20
+echo "top-left pixel: $corner, LOADING plate pixels menu/loading/table: $plate_menu/$plate_loading/$plate_table, loaded: $loaded, exit code $rc"
 [ "$rc" -eq 0 ] || exit 1
-[ "$corner" = "255,0,0" ] || { echo "the menu's background is not on screen"; exit 1; }
-grep -qF "ArithmeticExpression]button_play_demo" "$work/game.log" || { echo "the click did not reach the button"; exit 1; }
-if [ "$sign_before" -ge 50 ] || [ "$sign_after" -le 1000 ]; then
-  echo "the click did not show the sign"
+grep -qF "[              c_menu]Start [load_demo]" "$work/game.log" || grep -qF "]Start [load_demo]" "$work/game.log" \
+  || { echo "the click did not start the table"; exit 1; }
+[ "$loaded" -eq 1 ] || { echo "the table did not load"; exit 1; }
+if [ "$plate_menu" -ge 50 ] || [ "$plate_loading" -le 1000 ] || [ "$plate_table" -ge 50 ]; then
+  echo "the loading page did not show only while loading"
   exit 1
 fi
-[ -n "$settings" ] || { echo "no settings.xml in the save folder"; exit 1; }
-cat "$settings"
-grep -qF '<string name="menu_player_name" value="Player"/>' "$settings" || { echo "the settings lack the menu's values"; exit 1; }
-grep -qF '<float name="menu_music_volume" value="0.8000"/>' "$settings" || { echo "the settings lack the menu's values"; exit 1; }
 exit 0

@@ -118,6 +118,25 @@ TEST_F(DialogBase, HidingNotifiesParentsBeforeChildrenAndQueuesOneEvent) {
   EXPECT_EQ(DialogEventQueue().back().first, "changeVisibleOn");
 }
 
+// A tree deleted with events still queued (a screen's Exit): running the
+// queue afterwards must not reach the deleted controls.
+TEST_F(DialogBase, DeletedControlsLeaveTheEventQueue) {
+  cDialog* root = MakeRoot();
+  auto* panel = new cDialog("panel");
+  root->AddChild(panel, true);
+  auto* child = new cDialog("child");
+  panel->AddChild(child, true);
+  DialogEventQueue().clear();
+  child->QueueEvent("onValueChanged");
+  root->QueueEvent("onClickUp");
+  panel->QueueEvent("onValueChanged");
+  root->RemoveChild(panel);
+  delete panel;
+  ASSERT_EQ(DialogEventQueue().size(), 1u);
+  EXPECT_EQ(DialogEventQueue().front().second, root);
+  RunQueuedDialogEvents();
+}
+
 TEST_F(DialogBase, InheritedQueries) {
   cDialog* root = MakeRoot();
   cDialogBase* panel = AddTo(root, "panel");

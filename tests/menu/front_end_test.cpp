@@ -1,0 +1,301 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "fs/mem_file.h"
+#include "kernel/clock.h"
+#include "kernel/event_control.h"
+#include "kernel/kernel.h"
+#include "kernel/thread.h"
+#include "kernel/thread_task.h"
+#include "kernel/variable.h"
+#include "kernel/variable_table.h"
+#include "kernel/window.h"
+#include "menu/loading_screen.h"
+#include "menu/main_menu.h"
+#include "play/table_catalogue.h"
+#include "support/recording_screen.h"
+#include "ui/dialog_base.h"
+#include "ui/dialog_events.h"
+#include "ui/dialog_message.h"
+#include "ui/dialog_radio_panel.h"
+#include "ui/dialog_registry.h"
+#include "ui/dialog_slider.h"
+
+#include <GLFW/glfw3.h>
+
+using namespace zqv;
+
+namespace {
+
+using Log = std::vector<std::string>;
+
+// The menu's dialog set for these tests: a table button, the exit button,
+// two back buttons (one hidden) and the light controls.
+const char* const kFrontEndDialogs =
+    "<dialogs><menu name=\"main_menu\">"
+    "<button name=\"table_demo\"/><button name=\"main_button_exit\"/>"
+    "<button name=\"back_shown\"/><button name=\"back_hidden\" visible=\"false\"/>"
+    "<radiopanel name=\"switch_room\"><checkbox name=\"r0\"/><checkbox name=\"r1\"/><checkbox name=\"r2\"/></radiopanel>"
+    "<slider name=\"slider_flashing\"/><slider name=\"slider_lightmap\"/><slider name=\"slider_lightmap_force\"/>"
+    "<slider name=\"slider_coloring_hue\"/><slider name=\"slider_coloring_saturation\"/>"
+    "<slider name=\"slider_ledmod\"/><slider name=\"slider_led_coloring_hue\"/>"
+    "<slider name=\"slider_led_coloring_saturation\"/><slider name=\"slider_light\"/>"
+    "</menu></dialogs>";
+
+// Stands for "game": records each message with whether it came on the main
+// thread (the loading thread calls it too).
+class MessageLogGame : public iBaseEventEntry {
+ public:
+  MessageLogGame() : iBaseEventEntry("game") {}
+  int OnMessage(const char* text) override {
+    if (std::strncmp(text, "DIALOG", 6) == 0) return 0;  // broadcast to every screen
+    std::lock_guard<std::mutex> guard(lock);
+    received.emplace_back(text, XThreadTask::IsMainThread());
+    return 0;
+  }
+  std::vector<std::pair<std::string, bool>> Received() {
+    std::lock_guard<std::mutex> guard(lock);
+    return received;
+  }
+  std::mutex lock;
+  std::vector<std::pair<std::string, bool>> received;
+};
+
+// The kernel's screens (menu, loading, game), clock and variables, with the
+// menu's dialog set in memory and, when asked, a hidden main window as the
+// start-up makes it. The screens run until the menu is current.
+struct FrontEnd {
+  cXKernel* kernel;
+  c_menu* menu = new c_menu("menu");
+  c_LoadingScreen* loading = new c_LoadingScreen("loading");
+  MessageLogGame* game = new MessageLogGame();
+
+  explicit FrontEnd(bool withWindow = false, cXKernel* own = GetKernel()) : kernel(own) {
+    GetMainThread();
+    cFileMan_MemData::RegisterCopy("script/qx_menu_landscape.xml", std::string(kFrontEndDialogs));
+    kernel->m_clock = new cXClock();
+    kernel->m_variableTable = new cVariableTable();
+    if (withWindow) {
+      kernel->SetName("Brivanta_Rivovid");
+      kernel->m_window = new cXWindow(kernel);
+      if (kernel->m_window->IsReady()) {
+        sWindowSettings settings;
+        settings.Set("main", "Brivanta Rivovid", 512, 908);
+        settings.visible = 0;
+        kernel->m_window->Configure(settings);
+      }
+    }
+    kernel->m_eventControl = new cXEventControl(kernel);
+    kernel->m_eventControl->AddEntry(menu);
+    kernel->m_eventControl->AddEntry(loading);
+    kernel->m_eventControl->AddEntry(game);
+    kernel->m_eventControl->SetNextEntry(menu);
+    Frame();  // Init
+    Frame();  // Enter
+  }
+  ~FrontEnd() {
+    delete kernel->m_eventControl;
+    kernel->m_eventControl = nullptr;
+    delete kernel->m_window;
+    kernel->m_window = nullptr;
+    delete kernel->m_variableTable;
+    kernel->m_variableTable = nullptr;
+    delete kernel->m_clock;
+    kernel->m_clock = nullptr;
+    cFileMan_MemData::Unregister("script/qx_menu_landscape.xml");
+    DialogMessageQueue().clear();
+    XThreadTask::SetBudget(1.0f / 60.0f);
+  }
+  void Frame() {
+    kernel->m_clock->Update();
+    kernel->m_eventControl->Update();
+  }
+  // The control message a button sends when it is released.
+  void Click(const char* button) {
+    const std::string text = FormatControlMessage(FindDialog(button), 1);
+    ASSERT_FALSE(text.empty());
+    kernel->m_eventControl->Broadcast(text.c_str());
+  }
+  const char* Current() { return kernel->m_eventControl->GetCurrentEntry()->GetName(); }
+  cVariable* Variable(const std::string& name) { return kernel->m_variableTable->Get(name); }
+  bool HasDisplay() { return kernel->m_window != nullptr && kernel->m_window->IsReady(); }
+  cWindow* Main() { return kernel->m_window->GetWindow(0); }
+};
+
+TEST(FrontEnd, TableButtonStartsAPlainGameThroughTheLoadingThread) {
+  FrontEnd front;
+  ASSERT_STREQ(front.Current(), "menu");
+  EXPECT_EQ(front.game->Received(), (std::vector<std::pair<std::string, bool>>{{"CampaignLoad", true}}))
+      << "the first start asks the game for the campaign";
+  front.game->received.clear();
+
+  front.Click("table_demo");
+  EXPECT_EQ(front.loading->GetLoadKey(), "load_demo");
+  for (int i = 0; i < 500 && std::string(front.Current()) != "game"; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    front.Frame();
+  }
+  EXPECT_STREQ(front.Current(), "game");
+  EXPECT_EQ(front.game->Received(), (std::vector<std::pair<std::string, bool>>{{"load_demo", false}}))
+      << "a plain game: no kind message, the key on the loading thread";
+}
+
+TEST(FrontEnd, KindStartReachesTheGameBeforeTheLoadKeyReachesTheLoadingScreen) {
+  Log log;
+  cXEventControl screens(GetKernel());
+  screens.AddEntry(new c_menu("menu"));
+  screens.AddEntry(new RecordingScreen("loading", &log));
+  screens.AddEntry(new RecordingScreen("game", &log));
+  for (const char* text : {"campaignStart", "load_x", "miniGameID_3", "miniGameStart", "load_y", "networkStart",
+                           "load_", "no_kind"}) {
+    screens.SendMessage("menu", text);
+  }
+  EXPECT_EQ(log, (Log{"game.msg:campaignStart", "loading.msg:fromMenu load_x", "game.msg:miniGameID_3",
+                      "game.msg:miniGameStart", "loading.msg:fromMenu load_y", "game.msg:networkStart"}));
+}
+
+TEST(FrontEnd, ControlMessagesStartNothingWhileAnotherScreenIsCurrent) {
+  FrontEnd front;
+  front.menu->SwitchTo("game", 1);
+  front.Frame();
+  ASSERT_STREQ(front.Current(), "game");
+  front.game->received.clear();
+  front.Click("table_demo");
+  front.Click("main_button_exit");
+  front.Frame();
+  EXPECT_STREQ(front.Current(), "game");
+  EXPECT_EQ(front.kernel->m_eventControl->GetPendingEntry(), nullptr);
+  EXPECT_TRUE(front.loading->GetLoadKey().empty());
+
+  // A button held down (message value 5) or a table outside the catalogue
+  // starts nothing either.
+  front.menu->SwitchTo("menu", 1);
+  front.Frame();
+  ASSERT_STREQ(front.Current(), "menu");
+  front.kernel->m_eventControl->Broadcast(FormatControlMessage(FindDialog("table_demo"), 5).c_str());
+  front.kernel->m_eventControl->Broadcast("DIALOG 4 table_nosuch main_menu 1");
+  EXPECT_EQ(front.kernel->m_eventControl->GetPendingEntry(), nullptr);
+}
+
+TEST(FrontEnd, LightsCopyWritesTheNineControlsForEveryTable) {
+  FrontEnd front;
+  static_cast<cDialogRadioPanel*>(FindDialog("switch_room"))->SetIndex(2, false, false);
+  const char* const sliders[] = {"slider_flashing",         "slider_lightmap",
+                                 "slider_lightmap_force",   "slider_coloring_hue",
+                                 "slider_coloring_saturation", "slider_ledmod",
+                                 "slider_led_coloring_hue", "slider_led_coloring_saturation"};
+  float value = 1.0f;
+  for (const char* name : sliders) static_cast<cDialogSlider*>(FindDialog(name))->SetValue(value++, false, false);
+  static_cast<cDialogSlider*>(FindDialog("slider_light"))->SetValue(7.0f, false, false);
+
+  front.kernel->m_eventControl->SendMessage("menu", "lights_copy");
+  ASSERT_GT(GetTableCount(), 0);
+  for (int32_t i = 0; i < GetTableCount(); ++i) {
+    const std::string id = GetTableInfo(i).loadKey.substr(5);
+    SCOPED_TRACE(id);
+    EXPECT_EQ(front.Variable("switch_room_" + id)->GetInt(), 2);
+    value = 1.0f;
+    for (const char* name : sliders) EXPECT_EQ(front.Variable(name + ("_" + id))->GetFloat(), value++) << name;
+    EXPECT_FALSE(front.kernel->m_variableTable->Exists("slider_light_" + id)) << "stays per table";
+  }
+}
+
+TEST(FrontEnd, BackActionPressesTheNamedButtonOnlyWhenItIsVisible) {
+  FrontEnd front;
+  DialogMessageQueue().clear();
+  EXPECT_FALSE(front.menu->PressBackButton()) << "no \"MENU_BACK_BUTTON\"";
+  front.Variable("MENU_BACK_BUTTON")->SetString("back_hidden");
+  EXPECT_FALSE(front.menu->PressBackButton());
+  front.Variable("MENU_BACK_BUTTON")->SetString("switch_room");
+  EXPECT_FALSE(front.menu->PressBackButton()) << "not a button";
+  EXPECT_TRUE(DialogMessageQueue().empty());
+
+  front.Variable("MENU_BACK_BUTTON")->SetString("back_shown");
+  EXPECT_TRUE(front.menu->PressBackButton());
+  ASSERT_EQ(DialogMessageQueue().size(), 1u);
+  EXPECT_EQ(cDialogMessage(DialogMessageQueue().front().c_str()).GetControlName(), "back_shown");
+}
+
+// The windows need a display (Xvfb in the test run).
+TEST(FrontEndWindows, FirstStartShowsTheMainWindowWithTheStartUpsSettings) {
+  FrontEnd front(true);
+  if (!front.HasDisplay()) GTEST_SKIP() << "no display for GLFW";
+  EXPECT_TRUE(front.Main()->IsShown());
+  EXPECT_EQ(front.Main()->Settings().fullscreen, 0);
+}
+
+TEST(FrontEndWindows, SecondaryDisplayOpensOneWindowAndClosesIt) {
+  FrontEnd front(true);
+  if (!front.HasDisplay()) GTEST_SKIP() << "no display for GLFW";
+  cXWindow* windows = front.kernel->m_window;
+  for (int i = 0; i < 100; ++i) front.kernel->m_eventControl->SendMessage("menu", "secondaryDisplay");
+  EXPECT_EQ(windows->GetWindowCount(), 1u) << "the variable is not set";
+
+  front.Variable("secondaryDisplay")->SetInt(1);
+  for (int i = 0; i < 100; ++i) {
+    front.kernel->m_eventControl->SendMessage("menu", "secondaryDisplay");
+    windows->Step();
+  }
+  ASSERT_EQ(windows->GetWindowCount(), 2u);
+  EXPECT_EQ(windows->GetCurrentWindow(), front.Main()) << "the frame goes on in the main window";
+  for (size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(glfwGetWindowAttrib(windows->GetWindow(i)->GetHandle(), GLFW_AUTO_ICONIFY), GLFW_FALSE) << i;
+  }
+  EXPECT_TRUE(windows->GetWindow(1)->IsShown());
+
+  front.Variable("secondaryDisplay")->SetInt(0);
+  front.kernel->m_eventControl->SendMessage("menu", "secondaryDisplay");
+  windows->Step();
+  EXPECT_EQ(windows->GetWindowCount(), 1u);
+  EXPECT_TRUE(front.Main()->IsShown()) << "only the second window closed";
+}
+
+TEST(FrontEndWindows, ResolutionSwitchAppliesModeAndSizeVisible) {
+  FrontEnd front(true);
+  if (!front.HasDisplay()) GTEST_SKIP() << "no display for GLFW";
+  front.Variable("playfieldwindow_mode")->SetInt(0);
+  front.Variable("res_width")->SetInt(700);
+  front.Variable("res_height")->SetInt(500);
+  front.kernel->m_eventControl->SendMessage("menu", "resolution_switch");
+  const sWindowSettings& settings = front.Main()->Settings();
+  EXPECT_EQ(settings.fullscreen, 0);
+  EXPECT_EQ(settings.width, 700);
+  EXPECT_EQ(settings.height, 500);
+  EXPECT_EQ(settings.visible, 1);
+  EXPECT_TRUE(front.Main()->IsShown());
+
+  front.Variable("playfieldwindow_mode")->SetInt(1);
+  front.kernel->m_eventControl->SendMessage("menu", "resolution_switch");
+  EXPECT_EQ(front.Main()->Settings().fullscreen, 1);
+}
+
+TEST(FrontEndWindows, SafeModeStartsWindowedAt640By480) {
+  // A kernel of its own: the switch stays on a kernel for good.
+  cXKernel kernel;
+  kernel.RegisterSwitch("safemode");
+  kernel.AddArgument("-safemode");
+  FrontEnd front(true, &kernel);
+  if (!front.HasDisplay()) GTEST_SKIP() << "no display for GLFW";
+  const sWindowSettings& settings = front.Main()->Settings();
+  EXPECT_EQ(settings.width, 640);
+  EXPECT_EQ(settings.height, 480);
+  EXPECT_EQ(settings.fullscreen, 0);
+  EXPECT_TRUE(front.Main()->IsShown());
+}
+
+TEST(FrontEndWindows, ExitButtonEndsTheMainLoop) {
+  FrontEnd front(true);
+  if (!front.HasDisplay()) GTEST_SKIP() << "no display for GLFW";
+  front.Click("main_button_exit");
+  front.kernel->m_window->Step();
+  EXPECT_EQ(front.kernel->m_window->GetWindowCount(), 0u);
+}
+
+}  // namespace
