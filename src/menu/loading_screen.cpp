@@ -4,6 +4,7 @@
 #include <string>
 
 #include "draw2d/line_batch.h"
+#include "draw2d/sprite_manager.h"
 #include "gfx/screen_frame.h"
 #include "kernel/clock.h"
 #include "kernel/debug.h"
@@ -50,8 +51,11 @@ int c_LoadingScreen::Update() {
   }
   StepFadeHandOver(elapsed);
   // The frame's end runs the loader's queued main-thread steps.
-  RunBlankScreenFrame(GetKernel(), [this, elapsed] {
+  cXKernel* kernel = GetKernel();
+  RunBlankScreenFrame(kernel, [this, kernel, elapsed] {
     UpdateAllDialogs(elapsed);
+    // The dialogs queue their pictures as sprites.
+    if (kernel != nullptr && kernel->m_manSprite != nullptr) kernel->m_manSprite->Render(true, false);
     DrawSelectHighlight(m_fade);
   });
   if (m_loader != nullptr && m_loader->IsFinished()) {

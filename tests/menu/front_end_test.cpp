@@ -12,6 +12,7 @@
 #include "kernel/clock.h"
 #include "kernel/event_control.h"
 #include "kernel/kernel.h"
+#include "kernel/text_util.h"
 #include "kernel/thread.h"
 #include "kernel/thread_task.h"
 #include "kernel/variable.h"
@@ -27,6 +28,7 @@
 #include "ui/dialog_radio_panel.h"
 #include "ui/dialog_registry.h"
 #include "ui/dialog_slider.h"
+#include "ui/dialog_text.h"
 
 #include <GLFW/glfw3.h>
 
@@ -47,7 +49,8 @@ const char* const kFrontEndDialogs =
     "<slider name=\"slider_coloring_hue\"/><slider name=\"slider_coloring_saturation\"/>"
     "<slider name=\"slider_ledmod\"/><slider name=\"slider_led_coloring_hue\"/>"
     "<slider name=\"slider_led_coloring_saturation\"/><slider name=\"slider_light\"/>"
-    "</menu></dialogs>";
+    "</menu><menu name=\"loading_page\" visible=\"false\">"
+    "<label name=\"loading_title\"/><label name=\"loading_text\"/></menu></dialogs>";
 
 // Stands for "game": records each message with whether it came on the main
 // thread (the loading thread calls it too).
@@ -138,11 +141,18 @@ TEST(FrontEnd, TableButtonStartsAPlainGameThroughTheLoadingThread) {
 
   front.Click("table_demo");
   EXPECT_EQ(front.loading->GetLoadKey(), "load_demo");
+  front.Frame();  // the menu left, the loading screen started
+  EXPECT_FALSE(FindDialog("main_menu")->IsVisibleInTree());
+  front.Frame();  // its Enter
+  EXPECT_TRUE(FindDialog("loading_page")->IsVisibleInTree());
+  EXPECT_EQ(WideToUtf8(static_cast<cDialogText*>(FindDialog("loading_title"))->GetDisplayText()), "Demo Table");
+  EXPECT_EQ(WideToUtf8(static_cast<cDialogText*>(FindDialog("loading_text"))->GetDisplayText()), "Loading");
   for (int i = 0; i < 500 && std::string(front.Current()) != "game"; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
     front.Frame();
   }
   EXPECT_STREQ(front.Current(), "game");
+  EXPECT_FALSE(FindDialog("loading_page")->IsVisibleInTree());
   EXPECT_EQ(front.game->Received(), (std::vector<std::pair<std::string, bool>>{{"load_demo", false}}))
       << "a plain game: no kind message, the key on the loading thread";
 }
