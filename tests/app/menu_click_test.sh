@@ -31,13 +31,7 @@ grep -qF '<string name="menu_player_name" value="Player"/>' "$settings" || menu_
 if [ "$mode" = "exit" ]; then
   # The exit button sits below the table button.
   "$click" "Brivanta_Rivovid" 30 0.5 0.66 0 > /dev/null || menu_session_fail "no window to click"
-  for _ in $(seq 1 300); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$pid" 2>/dev/null && menu_session_fail "the exit button did not end the game"
-  wait "$pid"
-  rc=$?
+  menu_session_wait_end "the exit button did not end the game"
   echo "exit code $rc"
   exit "$rc"
 fi
@@ -65,8 +59,7 @@ plate_table="$(magenta_pixels "$work/table.png")"
 grep -v "cXD3D\]GL_" "$work/game.log" | grep -E "c_menu|c_LoadingScreen|Error|ERROR" | head -n 20
 echo "top-left pixel: $corner, LOADING plate pixels menu/loading/table: $plate_menu/$plate_loading/$plate_table, loaded: $loaded, exit code $rc"
 [ "$rc" -eq 0 ] || exit 1
-grep -qF "[              c_menu]Start [load_demo]" "$work/game.log" || grep -qF "]Start [load_demo]" "$work/game.log" \
-  || { echo "the click did not start the table"; exit 1; }
+grep -qF "c_menu]Start [load_demo]" "$work/game.log" || { echo "the click did not start the table"; exit 1; }
 [ "$loaded" -eq 1 ] || { echo "the table did not load"; exit 1; }
 if [ "$plate_menu" -ge 50 ] || [ "$plate_loading" -le 1000 ] || [ "$plate_table" -ge 50 ]; then
   echo "the loading page did not show only while loading"

@@ -32,14 +32,19 @@ menu_session_fail() {
   exit 1
 }
 
-# Closes the window as a window manager would and waits for the exit code.
-menu_session_close() {
-  "$send_close" "Brivanta_Rivovid" 10 || menu_session_fail "no close request"
+# Waits up to 30 s for the game to end by itself and leaves its exit code in rc.
+menu_session_wait_end() {
   for _ in $(seq 1 300); do
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
   done
-  kill -0 "$pid" 2>/dev/null && menu_session_fail "the game did not end after the close request"
+  kill -0 "$pid" 2>/dev/null && menu_session_fail "$1"
   wait "$pid"
   rc=$?
+}
+
+# Closes the window as a window manager would and waits for the exit code.
+menu_session_close() {
+  "$send_close" "Brivanta_Rivovid" 10 || menu_session_fail "no close request"
+  menu_session_wait_end "the game did not end after the close request"
 }

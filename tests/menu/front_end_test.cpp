@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "fs/mem_file.h"
+#include "gfx/camera_manager.h"
 #include "kernel/clock.h"
 #include "kernel/event_control.h"
 #include "kernel/kernel.h"
@@ -155,6 +158,29 @@ TEST(FrontEnd, TableButtonStartsAPlainGameThroughTheLoadingThread) {
   EXPECT_FALSE(FindDialog("loading_page")->IsVisibleInTree());
   EXPECT_EQ(front.game->Received(), (std::vector<std::pair<std::string, bool>>{{"load_demo", false}}))
       << "a plain game: no kind message, the key on the loading thread";
+}
+
+TEST(FrontEnd, RotateSwitchTurnsTheCameraAndTheMenuUsesSquare2D) {
+  for (const auto& [side, degrees] : std::vector<std::pair<const char*, float>>{{"left", 270.0f}, {"right", 90.0f}, {"up", 0.0f}}) {
+    SCOPED_TRACE(side);
+    cXKernel kernel;  // the switch stays on a kernel for good
+    kernel.RegisterSwitch("rotate");
+    kernel.AddArgument("-rotate");
+    kernel.AddArgument(side);
+    auto camera = std::make_unique<cManCamera>(&kernel);
+    camera->ResetMatrices();  // as the start-up does
+    kernel.m_manCamera = camera.get();
+    {
+      FrontEnd front(false, &kernel);
+      camera->RefreshRotation();
+      float sine = 0.0f, cosine = 0.0f;
+      camera->GetLevelRotation(&sine, &cosine);
+      EXPECT_NEAR(sine, std::sin(degrees * 3.14159265f / 180.0f), 1e-5f);
+      EXPECT_NEAR(cosine, std::cos(degrees * 3.14159265f / 180.0f), 1e-5f);
+      EXPECT_EQ(camera->m_aspect2D, 2);
+    }
+    kernel.m_manCamera = nullptr;
+  }
 }
 
 TEST(FrontEnd, KindStartReachesTheGameBeforeTheLoadKeyReachesTheLoadingScreen) {
