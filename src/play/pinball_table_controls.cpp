@@ -603,7 +603,13 @@ int c_pinballtable::OnControlMessage(const char* text) {
     taken = true;
   }
   taken = DispatchControlGroupThree(message) || taken;
-  if (!taken) XLog(LOG_ERROR, "c_pinballtable", "UNKNOWN %s", message.GetControlName().c_str());
+  // Controls of another current screen's pages reach here too: they are not ours to report.
+  const cXEventControl* screens = GetController();
+  const bool otherScreenCurrent =
+      screens != nullptr && screens->GetCurrentEntry() != nullptr && screens->GetCurrentEntry() != this;
+  if (!taken && !otherScreenCurrent) {
+    XLog(LOG_ERROR, "c_pinballtable", "UNKNOWN %s", message.GetControlName().c_str());
+  }
   return 0;
 }
 
