@@ -35,7 +35,7 @@ class DemoPlay : public TableFixture {
     table->onFlipperKey();
     table->update(kPlayFrame);
     table->waitPhysicsIdle();
-    kernel->m_manSound->Update();
+    if (kernel->m_manSound != nullptr) kernel->m_manSound->Update();
   }
   float BallSpeed() { return table->balls[0]->getSpeed(); }
   static float Loudness(float speed) { return std::min(1.0f, speed * speed / (120.0f * 120.0f)); }
@@ -82,6 +82,54 @@ TEST_F(DemoPlay, ThePlungerLaunchesTheBallAndTheRollingSoundFollowsIt) {
   for (int32_t i = 0; i < 5; ++i) Frame();
   EXPECT_EQ(table->actionSlots[1].get(), 0);
   EXPECT_EQ(table->actionSlots[2].get(), 0);
+}
+
+// The new game's ball waits on the plunger at the foot of the shooter lane
+// however long the player takes. A launch too weak to leave the lane brings
+// it back onto the plunger, ready again; a full one runs it up the lane and
+// the corner at the lane's head turns it onto the playfield.
+TEST_F(DemoPlay, TheBallWaitsOnThePlungerAndTheLaneTurnsItOntoThePlayfield) {
+  ASSERT_TRUE(package.present) << ZQV_CONTENT_PACKAGE;
+  RunLoadOnWorker([&] { table->load("demo"); });
+  ASSERT_EQ(table->balls.size(), 1u);
+  auto position = [&] {
+    VECTOR3 p{0, 0, 0};
+    table->balls[0]->getPosition(p);
+    return p;
+  };
+
+  table->onAction(9, 0);
+  for (int32_t i = 0; i < 180; ++i) Frame();  // three seconds
+  EXPECT_EQ(Int("ball_usage[0]"), 0) << "still in play";
+  EXPECT_EQ(Int("eBall"), 1) << "no ball was lost";
+  EXPECT_EQ(Int("ballInLane"), 1);
+  const VECTOR3 resting = position();
+  EXPECT_GT(resting.x, 16.0f) << "in the lane";
+  EXPECT_NEAR(resting.z, -33.0f, 0.5f) << "on the plunger";
+  EXPECT_LT(BallSpeed(), 1.0f);
+
+  Var("plungerPower")->SetInt(-90);
+  table->onAction(0, 1);
+  float weakest = resting.z;
+  for (int32_t i = 0; i < 180; ++i) {
+    Frame();
+    weakest = std::max(weakest, position().z);
+  }
+  EXPECT_GT(weakest, resting.z + 2.0f) << "launched a little way";
+  EXPECT_NEAR(position().z, -33.0f, 0.5f) << "back on the plunger";
+  EXPECT_EQ(Int("ballInLane"), 1) << "ready for another pull";
+
+  table->onAction(0, 1);
+  float highest = resting.z;
+  bool leftTheLane = false;
+  for (int32_t i = 0; i < 90 && !leftTheLane; ++i) {
+    Frame();
+    highest = std::max(highest, position().z);
+    leftTheLane = position().x < 14.0f;
+  }
+  EXPECT_GT(highest, 30.0f) << "up to the lane's head";
+  EXPECT_TRUE(leftTheLane) << "turned onto the playfield";
+  EXPECT_EQ(Int("eBall"), 1);
 }
 
 }  // namespace

@@ -566,6 +566,10 @@ def arm_model():
 # The playfield's top surface: y = 108, x from -19 to 19, z from -40 to 40;
 # gravity runs toward -z, so the flippers and the drain sit at low z.
 PLAYFIELD_Y = 108.0
+# The shooter lane's inner wall and the line its ball runs on: 2.8 wide
+# between that wall and the right one, room for the ball (radius 1).
+LANE_WALL_X = 16.0
+LANE_X = 17.6
 
 
 def placed(mesh, x, y, z):
@@ -581,9 +585,9 @@ def shifted(mesh, dx, dy, dz):
 
 def demo_table_model():
     """object/demo/demo: the table named as its id. The playfield (the only
-    mesh whose name holds that word), walls, rubbers, slings, bumpers, spot
-    targets, rollover sensors, the drain, the invisible ball start and eight
-    lamps, each placed by its matrix on the surface."""
+    mesh whose name holds that word), walls with the shooter lane, rubbers,
+    slings, bumpers, spot targets, rollover sensors, the drain, the invisible
+    ball start and eight lamps, each placed by its matrix on the surface."""
     y = PLAYFIELD_Y
     meshes = []
     field = placed(quad("playfield", 38.0, 80.0), 0.0, y, 0.0)
@@ -600,12 +604,20 @@ def demo_table_model():
     meshes.append(placed(extrusion("sling_right", right, 1.5), 13.0, y, -18.0))
     for i, (x, z) in enumerate(((-6.0, 22.0), (6.0, 22.0), (0.0, 14.0)), start=1):
         meshes.append(placed(cylinder("bumper%d" % i, 1.6, 2.0, 16), x, y + 1.0, z))
-    for name, x in (("target1", -16.5), ("target2", 16.5)):
+    # The shooter lane along the right wall: its inner wall, the stop at its
+    # foot that holds the waiting ball (the plunger's tip), and the curved
+    # corner at its head that turns a launched ball onto the playfield.
+    meshes.append(placed(box("wall_lane", 0.4, 3.0, 72.0), LANE_WALL_X, y + 1.5, -5.0))
+    meshes.append(placed(box("wall_lanestop", 2.8, 3.0, 1.0), LANE_X, y + 1.5, -34.5))
+    corner = box("wall_corner", 0.6, 3.0, 9.0)
+    corner.matrices = [mat_mul(rotation_y(-45.0), translation(16.0, y + 1.5, 37.0))]
+    meshes.append(corner)
+    for name, x in (("target1", -16.5), ("target2", 13.5)):
         meshes.append(placed(box(name, 0.4, 2.0, 2.5), x, y + 1.0, 5.0))
     for name, x in (("rollover1", -4.0), ("rollover2", 4.0)):
         meshes.append(placed(box(name, 0.2, 0.3, 1.5), x, y + 0.15, 32.0))
     meshes.append(placed(box("drain", 38.0, 2.0, 2.0), 0.0, y + 1.0, -41.0))
-    meshes.append(placed(box("ballstart", 1.0, 1.0, 1.0), 17.0, y + 0.5, -30.0))
+    meshes.append(placed(box("ballstart", 1.0, 1.0, 1.0), LANE_X, y + 0.5, -30.0))
     for i in range(8):
         x = -10.5 + 3.0 * i
         meshes.append(placed(cylinder("lamp%02d" % (i + 1), 0.8, 0.05, 12), x, y + 0.03, -8.0))
