@@ -487,6 +487,7 @@ class c_pinballtable : public iBaseEventEntry {
   // In-game menu step parts: the menu's steps, then the table's.
   void StepMenu(float frameTime);
   void StepTable(float frameTime);
+  void StepAttractCamera();
   void StepModePage();
   void StepIdleHiding(bool mainPage, bool freecamPage, bool vr);
   void StepBindingPages(float frameTime);

@@ -217,7 +217,18 @@ void c_pinballtable::StepTable(float frameTime) {
     table->onAction(72, static_cast<int32_t>(a * 100.0f));
   } else {
     state.orbitAngle = 0.0f;
+    StepAttractCamera();
   }
+}
+
+void c_pinballtable::StepAttractCamera() {
+  // Before a game nothing follows a ball, and a camera never aimed looks from
+  // the origin at the origin: the table's camera is driven at the middle of
+  // the playfield instead, so the waiting table is seen whole. The top view
+  // places itself in the table's own step.
+  if (table == nullptr || table->camera == nullptr || table->getInfo(9) != 0 || table->getInfo(55) != 0) return;
+  const VECTOR3 middle = table->playfieldBoxMin.Add(table->playfieldBoxMax).Scale(0.5f);
+  table->updateCamera(1.0f, middle);
 }
 
 void c_pinballtable::StepModePage() {

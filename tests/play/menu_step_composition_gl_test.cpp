@@ -19,6 +19,7 @@
 #include "platform/vr_device.h"
 #include "play/pinball_table.h"
 #include "table/table.h"
+#include "table/table_camera.h"
 #include "support/held_keys.h"
 #include "support/recording_screen.h"
 #include "ui/dialog.h"
@@ -366,6 +367,46 @@ TEST_F(MenuAndComposition, ThePlayClockStandsWhilePausedAndTheOrbitPreviewMovesT
   EXPECT_FLOAT_EQ(table->previewBallPosition.x, static_cast<float>(static_cast<int32_t>(b * 100.0f)) / 100.0f);
   EXPECT_FLOAT_EQ(table->previewBallPosition.z, static_cast<float>(static_cast<int32_t>(a * 100.0f)) / 100.0f);
   screen->cameraPreviewActive = 0;
+}
+
+// Before a game nothing follows a ball: the screen drives the table's
+// camera at the middle of the playfield, so the waiting table is seen
+// rather than a view from the origin. A game, even paused, keeps its own.
+TEST_F(MenuAndComposition, BeforeAGameTheTableCameraLooksAtTheMiddleOfThePlayfield) {
+  MAKE_COMPOSED();
+  cRivovidTable* table = screen->table.get();
+  auto* tableCamera = new cTableCamera();
+  table->camera = tableCamera;  // the table deletes it
+  cCameraZone zone;
+  zone.upperEye = {0.0f, 200.0f, -60.0f};
+  zone.upperLook = {0.0f, 108.0f, 20.0f};
+  zone.lowerEye = {0.0f, 200.0f, -100.0f};
+  zone.lowerLook = {0.0f, 108.0f, -20.0f};
+  tableCamera->GetZones()->push_back(zone);
+  table->playfieldBoxMin = {-19.0f, 108.0f, -40.0f};
+  table->playfieldBoxMax = {19.0f, 108.2f, 20.0f};  // the middle at z -10
+  cManCamera* camera = kernel->m_manCamera;
+  camera->SetMode(cManCamera::MODE_FREE);
+  camera->SetEyeInput({0.0f, 0.0f, 0.0f});
+  camera->SetTargetInput({0.0f, 0.0f, 0.0f});
+
+  for (int32_t i = 0; i < 60; ++i) screen->UpdateInGameMenu(1.0f / 60.0f);
+  // Depth band scaled by 0.5: from -20 to 10, so z -10 is a third up.
+  const float w = 1.0f / 3.0f;
+  const VECTOR3 eye = camera->State().eyeInput;
+  const VECTOR3 look = camera->State().targetInput;
+  EXPECT_NEAR(eye.x, 0.0f, 1e-3f);
+  EXPECT_NEAR(eye.y, 200.0f, 1e-3f);
+  EXPECT_NEAR(eye.z, -100.0f + 40.0f * w, 0.01f);
+  EXPECT_NEAR(look.y, 108.0f, 1e-3f);
+  EXPECT_NEAR(look.z, -20.0f + 40.0f * w, 0.01f);
+  EXPECT_NEAR(camera->GetFov(), 35.0f, 1e-3f) << "factor 1: the set-up's field of view at once";
+
+  table->gameStarted = 1;
+  table->runState = 1;  // paused: the table's own step leaves the camera alone too
+  camera->SetEyeInput({1.0f, 2.0f, 3.0f});
+  screen->UpdateInGameMenu(1.0f / 60.0f);
+  EXPECT_EQ(camera->State().eyeInput.z, 3.0f) << "a game's view is not the screen's to move";
 }
 
 TEST_F(MenuAndComposition, TheSceneReachesTheScreenThroughTheChainMovedWithTheMenu) {
