@@ -17,6 +17,7 @@
 #include "demo_gl_support.h"
 #include "gfx/camera_manager.h"
 #include "gfx/render_target.h"
+#include "gfx/shader_manager.h"
 #include "load_test_support.h"
 #include "table/table_camera.h"
 
@@ -59,10 +60,18 @@ struct DemoScreenGL : DemoGLFixture {
       }
     }
   }
-  // The demo loaded, a 320 x 240 screen target and a free camera; false
-  // without a display.
+  void TearDown() override {
+    table.reset();  // before the shaders its meshes hold
+    kernel->m_manShader = nullptr;
+    shaders.reset();
+    DemoGLFixture::TearDown();
+  }
+  // The demo loaded with the game's shaders, a 320 x 240 screen target and
+  // a free camera; false without a display.
   bool LoadDemo(const char* title) {
     if (!Start(title)) return false;
+    shaders = std::make_unique<cManShader>();
+    kernel->m_manShader = shaders.get();
     kernel->m_manSprite = new cManSprite(kernel);
     table = std::make_unique<cRivovidTable>(kernel);
     RunLoadOnWorker([&] { table->load("demo"); });
@@ -71,6 +80,20 @@ struct DemoScreenGL : DemoGLFixture {
     camera->SetMode(cManCamera::MODE_FREE);
     return true;
   }
+  // Pixels of the table's wooden walls and yellow targets: green well
+  // above blue, which neither the playfield's cloth nor the ball has.
+  int32_t TablePartPixels() {
+    int32_t count = 0;
+    for (int32_t y = 0; y < kHeight; ++y) {
+      for (int32_t x = 0; x < kWidth; ++x) {
+        const uint32_t c = Pixel(static_cast<float>(x), static_cast<float>(y));
+        const int32_t r = c & 0xFF, g = (c >> 8) & 0xFF, b = (c >> 16) & 0xFF;
+        if (r > g && g > b + 30) ++count;
+      }
+    }
+    return count;
+  }
+  std::unique_ptr<cManShader> shaders;
   cRenderTarget* screen = nullptr;
 };
 
@@ -88,6 +111,9 @@ TEST_F(DemoScreenGL, ThePlayfieldFillsTheMiddleAndTheEyeFollowsTheLaunchedBall) 
   const uint32_t centre = Pixel(kWidth / 2.0f, kHeight / 2.0f);
   EXPECT_NE(centre, 0u) << "the playfield in the middle";
   EXPECT_GT((centre >> 16) & 0xFF, centre & 0xFF) << "its blue cloth: " << std::hex << centre;
+  // Every part the shaders draw has its texture: a part without one is not
+  // drawn at all.
+  EXPECT_GT(TablePartPixels(), 200) << "the walls and targets";
 
   // Launched: the ball goes up the lane and the eye goes with it.
   table->onAction(0, 1);

@@ -583,6 +583,31 @@ def shifted(mesh, dx, dy, dz):
     return mesh
 
 
+def shaded(colour, stripes=0):
+    """A flat colour, lighter along one edge; with stripes, banded across."""
+    def pixel(x, y):
+        k = 0.8 + 0.2 * (1.0 - y / 15.0)
+        if stripes:
+            k *= 0.85 + 0.15 * math.sin(x / 16.0 * math.pi * 2 * stripes)
+        return tuple(min(255, int(c * k)) for c in colour)
+    return pixel
+
+
+# The demo table's materials by part: wooden walls, white rubbers, red
+# bumpers, yellow targets, amber lamp inserts and chrome for the metal.
+DEMO_TEXTURES = {
+    "demo_wood": shaded((170, 115, 60), stripes=3),
+    "demo_rubber": shaded((235, 235, 225)),
+    "demo_bumper": shaded((210, 45, 40)),
+    "demo_target": shaded((235, 190, 40)),
+    "demo_lamp": shaded((250, 170, 60)),
+    "demo_chrome": shaded((200, 205, 215), stripes=1),
+}
+DEMO_PARTS = (("wall", "demo_wood"), ("gumi", "demo_rubber"), ("sling", "demo_rubber"), ("bumper", "demo_bumper"),
+              ("target", "demo_target"), ("rollover", "demo_chrome"), ("lamp", "demo_lamp"),
+              ("drain", "demo_wood"), ("ballstart", "demo_wood"))
+
+
 def demo_table_model():
     """object/demo/demo: the table named as its id. The playfield (the only
     mesh whose name holds that word), walls with the shooter lane, rubbers,
@@ -621,8 +646,15 @@ def demo_table_model():
     for i in range(8):
         x = -10.5 + 3.0 * i
         meshes.append(placed(cylinder("lamp%02d" % (i + 1), 0.8, 0.05, 12), x, y + 0.03, -8.0))
-    return (meshes, [("playfield", "demo_playfield.tga")],
-            {"demo_playfield.tga": (64, 64, checker((40, 70, 140), (30, 55, 115)))})
+    # Every drawn mesh has a texture: the table's shaders sample one, and a
+    # mesh with nothing where its shader samples is not drawn at all.
+    for mesh in meshes:
+        if mesh.material is None:
+            mesh.material = next(m for prefix, m in DEMO_PARTS if mesh.name.startswith(prefix))
+    materials = [("playfield", "demo_playfield.tga")] + [(name, name + ".tga") for name in DEMO_TEXTURES]
+    textures = {"demo_playfield.tga": (64, 64, checker((40, 70, 140), (30, 55, 115)))}
+    textures.update({name + ".tga": (16, 16, pixel) for name, pixel in DEMO_TEXTURES.items()})
+    return meshes, materials, textures
 
 
 def demo_flipper_model():
@@ -640,7 +672,9 @@ def demo_metal_model():
     y = PLAYFIELD_Y + 1.0
     guides = [placed(box("fem1", 0.3, 0.3, 12.0), -15.0, y, -22.0),
               placed(box("fem2", 0.3, 0.3, 12.0), 15.0, y, -22.0)]
-    return guides, [], {}
+    for guide in guides:
+        guide.material = "demo_chrome"
+    return guides, [("demo_chrome", "demo_chrome.tga")], {"demo_chrome.tga": (16, 16, DEMO_TEXTURES["demo_chrome"])}
 
 
 def ball_model():
