@@ -17,7 +17,6 @@
 #include "demo_gl_support.h"
 #include "gfx/camera_manager.h"
 #include "gfx/render_target.h"
-#include "gfx/shader_manager.h"
 #include "load_test_support.h"
 #include "table/table_camera.h"
 
@@ -60,18 +59,10 @@ struct DemoScreenGL : DemoGLFixture {
       }
     }
   }
-  void TearDown() override {
-    table.reset();  // before the shaders its meshes hold
-    kernel->m_manShader = nullptr;
-    shaders.reset();
-    DemoGLFixture::TearDown();
-  }
-  // The demo loaded with the game's shaders, a 320 x 240 screen target and
-  // a free camera; false without a display.
+  // The demo loaded, a 320 x 240 screen target and a free camera; false
+  // without a display.
   bool LoadDemo(const char* title) {
     if (!Start(title)) return false;
-    shaders = std::make_unique<cManShader>();
-    kernel->m_manShader = shaders.get();
     kernel->m_manSprite = new cManSprite(kernel);
     table = std::make_unique<cRivovidTable>(kernel);
     RunLoadOnWorker([&] { table->load("demo"); });
@@ -93,7 +84,6 @@ struct DemoScreenGL : DemoGLFixture {
     }
     return count;
   }
-  std::unique_ptr<cManShader> shaders;
   cRenderTarget* screen = nullptr;
 };
 
