@@ -58,11 +58,11 @@ TEST_F(DemoBallFlow, NewGamePlungerDrainAndTheNextBall) {
   RunFrames(0.5f);
   EXPECT_TRUE(Near(Position(balls[0]), {15, 1, -30}, 0.05f)) << "it waits in the lane";
 
-  // Pulled back three times: 15 more than the base speed of 90.
+  // Pulled back three times: 15 more than the base speed of 130.
   for (int i = 0; i < 3; ++i) Fire("kilovo_hatra");
   EXPECT_EQ(Int("plungerPower"), 15);
   Fire("kilovo_elore");
-  EXPECT_TRUE(Near(Velocity(balls[0]), {0, 0, 105}, 1e-3f));
+  EXPECT_TRUE(Near(Velocity(balls[0]), {0, 0, 145}, 1e-3f));
   EXPECT_EQ(Int("ballInLane"), 0);
   EXPECT_EQ(Int("eManualBallOut"), 0);
   EXPECT_EQ(Int("plungerPower"), 0);
@@ -87,9 +87,9 @@ TEST_F(DemoBallFlow, NewGamePlungerDrainAndTheNextBall) {
   EXPECT_TRUE(Near(Position(balls[0]), {15, 1, -30}, 0.05f));
   EXPECT_EQ(Int("ballInLane"), 1);
 
-  // Without any pull it still leaves, at 90.
+  // Without any pull it still leaves, at 130.
   Fire("kilovo_elore");
-  EXPECT_TRUE(Near(Velocity(balls[0]), {0, 0, 90}, 1e-3f));
+  EXPECT_TRUE(Near(Velocity(balls[0]), {0, 0, 130}, 1e-3f));
 
   // The plunger's power stops at 100.
   Fire("NEW_GAME");
