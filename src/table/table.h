@@ -335,7 +335,9 @@ class cRivovidTable : public iXShaderCallback {
   // The window's sky, cabinet and falling rain or snow.
   void drawRain();
   void drawSnow();
-  // The cabinet models; animate 1 is the render pass's (not built yet).
+  // The cabinet's animated models, the birds outside the room: shown only
+  // outside cabinet mode with the room background on. Animate 1 (the render
+  // pass) also moves them on by the frame time; 0 (the window) draws only.
   void renderCabinet(int32_t animate);
   // The dynamic light: flippers, balls and LED lights into the lamp lightmap
   // renderers, their update, the light array to the flipper shaders

@@ -263,6 +263,8 @@ void cRivovidTable::renderBirds(bool advance) {
   }
 }
 
+void cRivovidTable::renderCabinet(int32_t animate) { renderBirds(animate != 0); }
+
 void cRivovidTable::renderDebug() {
   cXKernel* k = kernel != nullptr ? kernel : GetKernel();
   cXTimer* timer = k->m_clock != nullptr ? k->m_clock->GetTimer("renderDebug") : nullptr;

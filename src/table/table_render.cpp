@@ -68,7 +68,7 @@ void cRivovidTable::collectScene() {
   batch(2);
   if (backgroundMode != 0) batch(4);
   if (backgroundMode != 0) batch(6);
-  renderBirds(true);
+  renderCabinet(1);
   if (reflectionMode == 2 && prismLamps == 0) batch(3);
   for (cObjectEntry* object : batchObjects) {
     if (object == nullptr || object == ballModel || object == ballShadowModel || object == ballGlowModel ||

@@ -9,8 +9,6 @@
 #include "kernel/clock.h"
 #include "kernel/kernel.h"
 #include "kernel/random.h"
-#include "model/object_entry.h"
-#include "model/object_manager.h"
 #include "table/dressing_helpers.h"
 #include "table/setup_passes.h"
 #include "table/table.h"
@@ -49,15 +47,6 @@ sParticleDesc WeatherParticle(bool snow) {
   p.growth = 0.0f;
   p.colour = snow ? 0xFFFFFFFFu : 0xFF886644u;
   return p;
-}
-
-void cRivovidTable::renderCabinet(int32_t animate) {
-  (void)animate;
-  cManObject* manager = tabledraw::Objects();
-  if (manager == nullptr) return;
-  for (const std::string& name : cabinetObjectNames) {
-    if (cObjectEntry* cabinet = manager->Search(name)) cabinet->Render();
-  }
 }
 
 namespace {

@@ -146,6 +146,32 @@ TEST_F(TableRender, BothPhasesRunWithHooksAndLeaveNothingBehind) {
   EXPECT_EQ(kernel->m_manObject->GetDrawQueryList(), nullptr);
 }
 
+TEST_F(TableRender, TheCabinetBirdsFlyInTheSceneAndHoldStillInTheWindow) {
+  using Names = std::vector<std::string>;
+  Box("sas");
+  Box("siraly");
+  table->backgroundMode = 0;
+  kernel->m_clock->SetFrameTime(0.5);
+  Var("cabinet_mode")->SetInt(0);
+  Var("options_background")->SetInt(1);
+  EXPECT_EQ(Collect(), (Names{"batch0", "batch1", "batch2", "sas", "first", "second"}));
+  EXPECT_FLOAT_EQ(table->birds.x, 500.0f - 200.0f * 0.5f) << "the scene moves them on by the frame time";
+
+  // The weather window shows them where they are.
+  list.queued.clear();
+  {
+    cCaptureInto capture(kernel, &list);
+    table->drawRain();
+  }
+  EXPECT_EQ(list.queued, (Names{"sas"}));
+  EXPECT_FLOAT_EQ(table->birds.x, 400.0f);
+
+  // Cabinet mode shows no birds and leaves them where they were.
+  Var("cabinet_mode")->SetInt(1);
+  EXPECT_EQ(Collect(), (Names{"batch0", "batch1", "batch2", "first", "second"}));
+  EXPECT_FLOAT_EQ(table->birds.x, 400.0f);
+}
+
 TEST_F(TableRender, TheSetUpPassesRefreshOnlyDynamicBatchesZeroTwoAndSix) {
   for (size_t k = 0; k < 7; ++k) table->batchers[k]->dynamics = k == 2 ? 0 : 1;
   table->renderEffect();
