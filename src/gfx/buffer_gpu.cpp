@@ -3,6 +3,7 @@
 
 #include "gfx/buffer.h"
 #include "gfx/draw_device.h"
+#include "gfx/gl_calls.h"
 
 namespace zqv {
 
@@ -20,12 +21,13 @@ void cBaseBuffer::CreateObject(sGPUNames& gpu, bool element, const void* data) {
   iDrawDevice& device = GetDrawDevice();
   m_dirty = 0;
   gpu.ring = 0;
+  cGLCalls& gl = device.GL();
   gpu.names.assign(1, 0);
-  glGenBuffers(static_cast<GLsizei>(gpu.names.size()), gpu.names.data());
-  const GLenum target = element ? GL_ELEMENT_ARRAY_BUFFER : GL_ARRAY_BUFFER;
+  for (uint32_t& name : gpu.names) name = gl.GenBuffer();
+  const uint32_t target = element ? GL_ELEMENT_ARRAY_BUFFER : GL_ARRAY_BUFFER;
   for (uint32_t name : gpu.names) {
     BindGPUBufferObject(device, element, name);
-    glBufferData(target, static_cast<GLsizeiptr>(m_elementCount) * m_elementSize, data, GL_STATIC_DRAW);
+    gl.BufferData(target, static_cast<intptr_t>(m_elementCount) * m_elementSize, data, GL_STATIC_DRAW);
   }
   m_drawableCount = m_elementCount;
 }
@@ -34,9 +36,10 @@ void cBaseBuffer::UploadObject(sGPUNames& gpu, bool element, const void* data) {
   const int32_t count = GetActiveCount();
   if (!gpu.names.empty() && gpu.Current() != 0) {
     gpu.ring = (gpu.ring + 1) % static_cast<int32_t>(gpu.names.size());
-    BindGPUBufferObject(GetDrawDevice(), element, gpu.Current());
-    glBufferSubData(element ? GL_ELEMENT_ARRAY_BUFFER : GL_ARRAY_BUFFER, 0,
-                    static_cast<GLsizeiptr>(count) * m_elementSize, data);
+    iDrawDevice& device = GetDrawDevice();
+    BindGPUBufferObject(device, element, gpu.Current());
+    device.GL().BufferSubData(element ? GL_ELEMENT_ARRAY_BUFFER : GL_ARRAY_BUFFER, 0,
+                              static_cast<intptr_t>(count) * m_elementSize, data);
   }
   m_dirty = 0;
   m_drawableCount = count;
@@ -48,7 +51,8 @@ void cBaseBuffer::ReleaseObject(sGPUNames& gpu, bool element) {
     if (name == 0) continue;
     device.UnsetRenderState(element ? iDrawDevice::kStateElementBuffer : iDrawDevice::kStateArrayBuffer, 0);
     device.FlushRenderStates();
-    glDeleteBuffers(1, &name);
+    // The process's calls: a set swapped into the device may be gone by now.
+    cGLCalls::Real().DeleteBuffer(name);
   }
   gpu.names.clear();
   gpu.ring = 0;

@@ -9,6 +9,7 @@
 
 #include "gfx/buffer.h"
 #include "gfx/draw_device.h"
+#include "gfx/gl_calls.h"
 #include "kernel/debug.h"
 #include "kernel/kernel.h"
 
@@ -31,12 +32,13 @@ sRetiredVertexArrays& RetiredVertexArrays() {
   return retired;
 }
 
+// Deletes go through the process's calls, as the textures' and buffers' do.
 void DeleteRetiredVertexArrays(const void* window) {
   sRetiredVertexArrays& retired = RetiredVertexArrays();
   std::lock_guard<std::mutex> guard(retired.mutex);
   for (size_t i = 0; i < retired.arrays.size();) {
     if (retired.arrays[i].first == window) {
-      glDeleteVertexArrays(1, &retired.arrays[i].second);
+      cGLCalls::Real().DeleteVertexArray(retired.arrays[i].second);
       retired.arrays[i] = retired.arrays.back();
       retired.arrays.pop_back();
     } else {
@@ -86,8 +88,7 @@ uint32_t cDrawBuffer::FindVertexArray(const void* window) const {
 }
 
 uint32_t cDrawBuffer::CreateVertexArray(const void* window) {
-  GLuint name = 0;
-  glGenVertexArrays(1, &name);
+  const uint32_t name = GetDrawDevice().GL().GenVertexArray();
   m_vertexArrays[window] = name;
   return name;
 }
@@ -102,7 +103,7 @@ void cDrawBuffer::Clear() {
   for (const auto& [owner, name] : m_vertexArrays) {
     if (name == 0) continue;
     if (owner == window) {
-      glDeleteVertexArrays(1, &name);
+      cGLCalls::Real().DeleteVertexArray(name);
     } else {
       sRetiredVertexArrays& retired = RetiredVertexArrays();
       std::lock_guard<std::mutex> guard(retired.mutex);
@@ -221,7 +222,8 @@ bool cDrawBuffer::Draw(int32_t primitive) {
 }
 
 void cDrawBuffer::DrawElements(uint32_t mode) {
-  glDrawRangeElements(mode, 0, static_cast<GLuint>(m_vertexCount), m_indexCount, GL_UNSIGNED_INT, m_indexData);
+  GetDrawDevice().GL().DrawRangeElements(mode, 0, static_cast<uint32_t>(m_vertexCount), m_indexCount,
+                                         GL_UNSIGNED_INT, m_indexData);
 }
 
 bool cDrawBuffer::Prepare(bool bindBuffers) {

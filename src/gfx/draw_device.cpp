@@ -2,6 +2,8 @@
 
 #include <GL/glew.h>
 
+#include "gfx/gl_calls.h"
+
 #include "kernel/kernel.h"
 #include "kernel/window.h"
 
@@ -25,6 +27,8 @@ iDrawDevice& GetDrawDevice() {
 
 void SetDrawDevice(iDrawDevice* device) { g_drawDevice = device; }
 
+cGLCalls& cDirectDrawDevice::GL() { return cGLCalls::Real(); }
+
 void cDirectDrawDevice::SetRenderState(int32_t state, int32_t value) { Apply(state, value, true); }
 
 void cDirectDrawDevice::UnsetRenderState(int32_t state, int32_t value) { Apply(state, value, false); }
@@ -36,26 +40,27 @@ int32_t cDirectDrawDevice::GetRenderState(int32_t state) {
 void cDirectDrawDevice::Apply(int32_t state, int32_t value, bool set) {
   if (state < 0 || state >= kStateCount) return;
   m_states[state] = value;
+  cGLCalls& gl = GL();
   switch (state) {
     case kStateVertexAttrib:
       if (set && value >= 0) {
-        glEnableVertexAttribArray(static_cast<GLuint>(value));
+        gl.EnableVertexAttribArray(static_cast<uint32_t>(value));
       } else if (value >= 0) {
-        glDisableVertexAttribArray(static_cast<GLuint>(value));
+        gl.DisableVertexAttribArray(static_cast<uint32_t>(value));
       } else {
-        GLint count = 0;
-        glGetIntegerv(GL_MAX_VERTEX_ATTRIBS, &count);
-        for (GLint i = 0; i < count; ++i) glDisableVertexAttribArray(static_cast<GLuint>(i));
+        int32_t count = 0;
+        gl.GetIntegerv(GL_MAX_VERTEX_ATTRIBS, &count);
+        for (int32_t i = 0; i < count; ++i) gl.DisableVertexAttribArray(static_cast<uint32_t>(i));
       }
       break;
     case kStateArrayBuffer:
-      glBindBuffer(GL_ARRAY_BUFFER, set ? static_cast<GLuint>(value) : 0);
+      gl.BindBuffer(GL_ARRAY_BUFFER, set ? static_cast<uint32_t>(value) : 0);
       break;
     case kStateElementBuffer:
-      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, set ? static_cast<GLuint>(value) : 0);
+      gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, set ? static_cast<uint32_t>(value) : 0);
       break;
     case kStateVertexArray:
-      glBindVertexArray(set ? static_cast<GLuint>(value) : 0);
+      gl.BindVertexArray(set ? static_cast<uint32_t>(value) : 0);
       break;
     default:
       break;
@@ -64,17 +69,17 @@ void cDirectDrawDevice::Apply(int32_t state, int32_t value, bool set) {
 
 int32_t cDirectDrawDevice::GetGLVersion() {
   if (m_glVersion < 0) {
-    GLint major = 0;
-    GLint minor = 0;
-    glGetIntegerv(GL_MAJOR_VERSION, &major);
-    glGetIntegerv(GL_MINOR_VERSION, &minor);
+    int32_t major = 0;
+    int32_t minor = 0;
+    GL().GetIntegerv(GL_MAJOR_VERSION, &major);
+    GL().GetIntegerv(GL_MINOR_VERSION, &minor);
     m_glVersion = major * 100 + minor * 10;
   }
   return m_glVersion;
 }
 
 void cDirectDrawDevice::SetViewport(int32_t x, int32_t y, int32_t width, int32_t height) {
-  glViewport(x, y, width, height);
+  GL().Viewport(x, y, width, height);
   glDepthRange(0.0, 1.0);
 }
 

@@ -14,6 +14,7 @@
 
 namespace zqv {
 
+class cGLCalls;
 class cShader;
 
 // The mesh that the object manager records as being drawn (debug inspection).
@@ -54,6 +55,9 @@ class iDrawDevice {
 
   // Render device.
   virtual cXCriticalSection& GetLock() = 0;
+  // The calls the buffers make to OpenGL: the render device's, so a
+  // recording set sees the draws too.
+  virtual cGLCalls& GL() = 0;
   virtual void SetRenderState(int32_t state, int32_t value) = 0;
   virtual void UnsetRenderState(int32_t state, int32_t value) = 0;
   virtual void QueueRenderState(int32_t state, int32_t value) = 0;
@@ -98,6 +102,7 @@ class iDrawDevice {
 class cDirectDrawDevice : public iDrawDevice {
  public:
   cXCriticalSection& GetLock() override { return m_lock; }
+  cGLCalls& GL() override;
   void SetRenderState(int32_t state, int32_t value) override;
   void UnsetRenderState(int32_t state, int32_t value) override;
   void QueueRenderState(int32_t state, int32_t value) override { SetRenderState(state, value); }

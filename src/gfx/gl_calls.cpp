@@ -98,6 +98,80 @@ void cGLCalls::TexImage2DMultisample(uint32_t target, int32_t samples, uint32_t 
   glTexImage2DMultisample(target, samples, format, width, height, fixedLocations ? GL_TRUE : GL_FALSE);
 }
 
+uint32_t cGLCalls::GenBuffer() {
+  GLuint name = 0;
+  glGenBuffers(1, &name);
+  return name;
+}
+void cGLCalls::DeleteBuffer(uint32_t name) { glDeleteBuffers(1, &name); }
+void cGLCalls::BufferData(uint32_t target, intptr_t size, const void* data, uint32_t usage) {
+  glBufferData(target, static_cast<GLsizeiptr>(size), data, usage);
+}
+void cGLCalls::BufferSubData(uint32_t target, intptr_t offset, intptr_t size, const void* data) {
+  glBufferSubData(target, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(size), data);
+}
+uint32_t cGLCalls::GenVertexArray() {
+  GLuint name = 0;
+  glGenVertexArrays(1, &name);
+  return name;
+}
+void cGLCalls::DeleteVertexArray(uint32_t name) { glDeleteVertexArrays(1, &name); }
+void cGLCalls::VertexAttribPointer(uint32_t index, int32_t size, uint32_t type, bool normalized, int32_t stride,
+                                   const void* pointer) {
+  glVertexAttribPointer(index, size, type, normalized ? GL_TRUE : GL_FALSE, stride, pointer);
+}
+void cGLCalls::DrawRangeElements(uint32_t mode, uint32_t start, uint32_t end, int32_t count, uint32_t type,
+                                 const void* indices) {
+  glDrawRangeElements(mode, start, end, count, type, indices);
+}
+
+void cGLCalls::UseProgram(uint32_t program) { glUseProgram(program); }
+int32_t cGLCalls::GetUniformLocation(uint32_t program, const char* name) {
+  return glGetUniformLocation != nullptr ? glGetUniformLocation(program, name) : -1;
+}
+void cGLCalls::Uniform1fv(int32_t location, int32_t count, const float* values) {
+  glUniform1fv(location, count, values);
+}
+void cGLCalls::Uniform2fv(int32_t location, int32_t count, const float* values) {
+  glUniform2fv(location, count, values);
+}
+void cGLCalls::Uniform3fv(int32_t location, int32_t count, const float* values) {
+  glUniform3fv(location, count, values);
+}
+void cGLCalls::Uniform4fv(int32_t location, int32_t count, const float* values) {
+  glUniform4fv(location, count, values);
+}
+void cGLCalls::UniformMatrix4fv(int32_t location, int32_t count, bool transpose, const float* values) {
+  glUniformMatrix4fv(location, count, transpose ? GL_TRUE : GL_FALSE, values);
+}
+void cGLCalls::Uniform1iv(int32_t location, int32_t count, const int32_t* values) {
+  glUniform1iv(location, count, values);
+}
+void cGLCalls::Uniform2uiv(int32_t location, int32_t count, const uint32_t* values) {
+  if (glUniform2uiv != nullptr) glUniform2uiv(location, count, values);
+}
+void cGLCalls::UniformHandleui64vNV(int32_t location, int32_t count, const uint64_t* values) {
+  if (glUniformHandleui64vNV != nullptr) {
+    glUniformHandleui64vNV(location, count, reinterpret_cast<const GLuint64*>(values));
+  }
+}
+
+void cGLCalls::PixelStorei(uint32_t name, int32_t value) { glPixelStorei(name, value); }
+void cGLCalls::TexImage2D(uint32_t target, int32_t level, int32_t internalFormat, int32_t width, int32_t height,
+                          uint32_t format, uint32_t type, const void* pixels) {
+  glTexImage2D(target, level, internalFormat, width, height, 0, format, type, pixels);
+}
+void cGLCalls::CompressedTexImage2D(uint32_t target, int32_t level, uint32_t format, int32_t width, int32_t height,
+                                    int32_t size, const void* data) {
+  glCompressedTexImage2D(target, level, format, width, height, 0, size, data);
+}
+void cGLCalls::TexParameteri(uint32_t target, uint32_t name, int32_t value) { glTexParameteri(target, name, value); }
+void cGLCalls::TexParameterf(uint32_t target, uint32_t name, float value) { glTexParameterf(target, name, value); }
+void cGLCalls::TexParameterfv(uint32_t target, uint32_t name, const float* values) {
+  glTexParameterfv(target, name, values);
+}
+void cGLCalls::GenerateMipmap(uint32_t target) { glGenerateMipmap(target); }
+
 void cGLCalls::ClearColor(float r, float g, float b, float a) { glClearColor(r, g, b, a); }
 void cGLCalls::ClearStencil(int32_t value) { glClearStencil(value); }
 void cGLCalls::Clear(uint32_t bits) { glClear(bits); }

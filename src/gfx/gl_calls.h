@@ -1,8 +1,9 @@
-// The OpenGL and GLFW calls the render device and the camera make, behind one
-// thin class. The device issues every call through its cGLCalls, so a test can
-// put a recording one in its place and see exactly which calls a state change
-// costs. The types are the GL ones by size, which keeps the GL headers out of
-// this header.
+// The OpenGL and GLFW calls the render device, the camera, the buffers, the
+// shaders and the textures make, behind one thin class. They issue every call
+// through the device's cGLCalls, so a test can put a recording one in its
+// place and see exactly which calls a state change or a frame costs. Each call
+// is one virtual call and nothing more. The types are the GL ones by size,
+// which keeps the GL headers out of this header.
 #pragma once
 
 #include <cstdint>
@@ -77,6 +78,42 @@ class cGLCalls {
   virtual void DeleteTexture(uint32_t name);
   virtual void TexImage2DMultisample(uint32_t target, int32_t samples, uint32_t format, int32_t width, int32_t height,
                                      bool fixedLocations);
+
+  // Buffer objects, vertex arrays and drawing.
+  virtual uint32_t GenBuffer();
+  virtual void DeleteBuffer(uint32_t name);
+  virtual void BufferData(uint32_t target, intptr_t size, const void* data, uint32_t usage);
+  virtual void BufferSubData(uint32_t target, intptr_t offset, intptr_t size, const void* data);
+  virtual uint32_t GenVertexArray();
+  virtual void DeleteVertexArray(uint32_t name);
+  virtual void VertexAttribPointer(uint32_t index, int32_t size, uint32_t type, bool normalized, int32_t stride,
+                                   const void* pointer);
+  virtual void DrawRangeElements(uint32_t mode, uint32_t start, uint32_t end, int32_t count, uint32_t type,
+                                 const void* indices);
+
+  // Programs and uniforms. Entry points the context lacks do nothing (the
+  // location query answers -1).
+  virtual void UseProgram(uint32_t program);
+  virtual int32_t GetUniformLocation(uint32_t program, const char* name);
+  virtual void Uniform1fv(int32_t location, int32_t count, const float* values);
+  virtual void Uniform2fv(int32_t location, int32_t count, const float* values);
+  virtual void Uniform3fv(int32_t location, int32_t count, const float* values);
+  virtual void Uniform4fv(int32_t location, int32_t count, const float* values);
+  virtual void UniformMatrix4fv(int32_t location, int32_t count, bool transpose, const float* values);
+  virtual void Uniform1iv(int32_t location, int32_t count, const int32_t* values);
+  virtual void Uniform2uiv(int32_t location, int32_t count, const uint32_t* values);
+  virtual void UniformHandleui64vNV(int32_t location, int32_t count, const uint64_t* values);
+
+  // The bound texture: its images, sampling parameters and mipmaps.
+  virtual void PixelStorei(uint32_t name, int32_t value);
+  virtual void TexImage2D(uint32_t target, int32_t level, int32_t internalFormat, int32_t width, int32_t height,
+                          uint32_t format, uint32_t type, const void* pixels);
+  virtual void CompressedTexImage2D(uint32_t target, int32_t level, uint32_t format, int32_t width, int32_t height,
+                                    int32_t size, const void* data);
+  virtual void TexParameteri(uint32_t target, uint32_t name, int32_t value);
+  virtual void TexParameterf(uint32_t target, uint32_t name, float value);
+  virtual void TexParameterfv(uint32_t target, uint32_t name, const float* values);
+  virtual void GenerateMipmap(uint32_t target);
 
   // Clearing and the fixed-function matrices.
   virtual void ClearColor(float r, float g, float b, float a);

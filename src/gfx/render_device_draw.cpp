@@ -18,6 +18,8 @@ cXKernel* KernelOf(cXD3D* device) { return device->GetKernel() != nullptr ? devi
 
 cXCriticalSection& cXD3DDrawDevice::GetLock() { return cXD3D::GetLock(); }
 
+cGLCalls& cXD3DDrawDevice::GL() { return m_device->GL(); }
+
 void cXD3DDrawDevice::SetRenderState(int32_t state, int32_t value) { m_device->SetRenderState(state, value); }
 
 void cXD3DDrawDevice::UnsetRenderState(int32_t state, int32_t value) { m_device->UnsetRenderState(state, value); }

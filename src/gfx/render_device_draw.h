@@ -15,6 +15,7 @@ class cXD3DDrawDevice : public iDrawDevice {
   explicit cXD3DDrawDevice(cXD3D* device) : m_device(device) {}
 
   cXCriticalSection& GetLock() override;
+  cGLCalls& GL() override;
   void SetRenderState(int32_t state, int32_t value) override;
   void UnsetRenderState(int32_t state, int32_t value) override;
   void QueueRenderState(int32_t state, int32_t value) override;

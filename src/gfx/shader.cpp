@@ -7,6 +7,7 @@
 
 #include "fs/md5.h"
 #include "gfx/camera_manager.h"
+#include "gfx/gl_calls.h"
 #include "gfx/render_device.h"
 #include "gfx/shader_manager.h"
 #include "kernel/clock.h"
@@ -22,6 +23,9 @@ namespace zqv {
 namespace {
 
 using Enums = cComplexXMLShaderEnums;
+
+// The device's calls, so a recording set sees the programs and uniforms too.
+cGLCalls& GLOf(cXD3D* device) { return device != nullptr ? device->GL() : cGLCalls::Real(); }
 
 // Built-in uniform numbers of GetUniformNameByType.
 constexpr int32_t kUniformCameraPos = 9;
@@ -185,8 +189,8 @@ bool cShaderVariable::resolve() {
   if (m_owner->isConstantName(m_name)) {
     m_location = kLocationConstant;
   } else {
-    if (m_owner->m_program == 0 || glGetUniformLocation == nullptr) return false;
-    m_location = glGetUniformLocation(m_owner->m_program, m_name.c_str());
+    if (m_owner->m_program == 0) return false;
+    m_location = GLOf(m_owner->Device()).GetUniformLocation(m_owner->m_program, m_name.c_str());
     if (m_location == kLocationUnknown) return false;
   }
   if (m_type != Enums::TYPE_NONE && m_location >= 0) m_dirty = 1;
@@ -209,38 +213,39 @@ bool cShaderVariable::upload() {
     return true;
   }
   const uint8_t* data = m_owner->m_block.data() + m_offset;
-  const auto* floats = reinterpret_cast<const GLfloat*>(data);
-  const auto* ints = reinterpret_cast<const GLint*>(data);
+  const auto* floats = reinterpret_cast<const float*>(data);
+  const auto* ints = reinterpret_cast<const int32_t*>(data);
+  cXD3D* device = m_owner->Device();
+  cGLCalls& gl = GLOf(device);
   switch (m_type) {
     case Enums::TYPE_VEC2:
-      glUniform2fv(m_location, count, floats);
+      gl.Uniform2fv(m_location, count, floats);
       break;
     case Enums::TYPE_VEC3:
-      glUniform3fv(m_location, count, floats);
+      gl.Uniform3fv(m_location, count, floats);
       break;
     case Enums::TYPE_VEC4:
-      glUniform4fv(m_location, count, floats);
+      gl.Uniform4fv(m_location, count, floats);
       break;
     case Enums::TYPE_MAT4:
-      glUniformMatrix4fv(m_location, count, m_owner->m_transpose != 0 ? GL_TRUE : GL_FALSE, floats);
+      gl.UniformMatrix4fv(m_location, count, m_owner->m_transpose != 0, floats);
       break;
     case Enums::TYPE_FLOAT:
-      glUniform1fv(m_location, count, floats);
+      gl.Uniform1fv(m_location, count, floats);
       break;
     case Enums::TYPE_INT:
     case Enums::TYPE_SAMPLER:
     case Enums::TYPE_SAMPLER2D:
     case Enums::TYPE_SAMPLERCUBE:
     case Enums::TYPE_SAMPLER_DEPTH_MS:
-      glUniform1iv(m_location, count, ints);
+      gl.Uniform1iv(m_location, count, ints);
       break;
     case Enums::TYPE_SAMPLER2D_HANDLE: {
-      cXD3D* device = m_owner->Device();
       const int32_t bindless = device != nullptr ? device->GetCapValue(CXD3D_CAPS_BINDLESS) : 0;
-      if (bindless == 1 && glUniform2uiv != nullptr) {
-        glUniform2uiv(m_location, count, reinterpret_cast<const GLuint*>(data));
-      } else if (bindless == 3 && glUniformHandleui64vNV != nullptr) {
-        glUniformHandleui64vNV(m_location, count, reinterpret_cast<const GLuint64*>(data));
+      if (bindless == 1) {
+        gl.Uniform2uiv(m_location, count, reinterpret_cast<const uint32_t*>(data));
+      } else if (bindless == 3) {
+        gl.UniformHandleui64vNV(m_location, count, reinterpret_cast<const uint64_t*>(data));
       }
       break;
     }
@@ -556,9 +561,9 @@ int32_t cShader::prepare(uint32_t vertexFormat) {
   cManShader* manager = Manager();
   if (manager != nullptr && manager->GetProgramApplied() == 0) {
     manager->SetProgramApplied(1);
-    glUseProgram(m_program);
+    GLOf(Device()).UseProgram(m_program);
   } else if (manager == nullptr || newProgram) {
-    glUseProgram(m_program);
+    GLOf(Device()).UseProgram(m_program);
   }
 
   cXD3D* device = Device();

@@ -77,25 +77,31 @@ bool IsPowerOfTwo(int32_t v) { return (v & (v - 1)) == 0; }
 // Binds the texture on unit 0 and puts the unit and its binding back after.
 class cTextureGL::cBindScope {
  public:
-  cBindScope(uint32_t target, uint32_t name) : m_target(target) {
-    glGetIntegerv(GL_ACTIVE_TEXTURE, &m_unit);
-    glActiveTexture(GL_TEXTURE0);
-    glGetIntegerv(target == GL_TEXTURE_CUBE_MAP ? GL_TEXTURE_BINDING_CUBE_MAP : GL_TEXTURE_BINDING_2D, &m_bound);
-    glBindTexture(target, name);
+  cBindScope(cGLCalls& gl, uint32_t target, uint32_t name) : m_gl(gl), m_target(target) {
+    m_gl.GetIntegerv(GL_ACTIVE_TEXTURE, &m_unit);
+    m_gl.ActiveTexture(GL_TEXTURE0);
+    m_gl.GetIntegerv(target == GL_TEXTURE_CUBE_MAP ? GL_TEXTURE_BINDING_CUBE_MAP : GL_TEXTURE_BINDING_2D, &m_bound);
+    m_gl.BindTexture(target, name);
   }
   ~cBindScope() {
-    glBindTexture(m_target, 0);
-    glBindTexture(m_target, static_cast<GLuint>(m_bound));
-    glActiveTexture(static_cast<GLenum>(m_unit));
+    m_gl.BindTexture(m_target, 0);
+    m_gl.BindTexture(m_target, static_cast<uint32_t>(m_bound));
+    m_gl.ActiveTexture(static_cast<uint32_t>(m_unit));
   }
   cBindScope(const cBindScope&) = delete;
   cBindScope& operator=(const cBindScope&) = delete;
 
  private:
+  cGLCalls& m_gl;
   uint32_t m_target;
-  GLint m_unit = GL_TEXTURE0;
-  GLint m_bound = 0;
+  int32_t m_unit = GL_TEXTURE0;
+  int32_t m_bound = 0;
 };
+
+cGLCalls& cTextureGL::GL() const {
+  cXD3D* device = DeviceOf(m_kernel);
+  return device != nullptr ? device->GL() : cGLCalls::Real();
+}
 
 cTextureGL::cTextureGL(cXKernel* kernel, const std::string& name, int32_t memoryType)
     : m_kernel(kernel), m_memoryType(memoryType), m_name(name) {
@@ -190,7 +196,7 @@ void cTextureGL::Upload() {
   }
   if (m_parametersDirty == 0) return;
   if (m_glName != 0 && m_bindlessHandle == 0) {
-    cBindScope bind(GetTarget(), m_glName);
+    cBindScope bind(GL(), GetTarget(), m_glName);
     ApplyBaseLevel();
     ApplyFilters();
     ApplyWrap();
@@ -206,11 +212,12 @@ void cTextureGL::FullUpload() {
   if (current->GetWidth(0) != 0 && current->GetHeight(0) != 0) {
     m_maxLevel = 0;
     if (m_glName != 0) DeleteGLTexture();
-    glGenTextures(1, &m_glName);
+    cGLCalls& gl = GL();
+    m_glName = gl.GenTexture();
     const uint32_t target = GetTarget();
-    cBindScope bind(target, m_glName);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    cBindScope bind(GL(), target, m_glName);
+    gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
+    gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
 
     cTexture_Plugin_Base* last = nullptr;
     for (size_t f = 0; f < m_faces.size(); ++f) {
@@ -226,14 +233,14 @@ void cTextureGL::FullUpload() {
         const int32_t w = record->GetWidth(level);
         const int32_t h = record->GetHeight(level);
         if (record->IsCompressed()) {
-          glCompressedTexImage2D(faceTarget, level, static_cast<GLenum>(record->GetCompressedFormat()), w, h, 0,
-                                 record->GetLevelSize(level), record->GetPixels(level));
+          gl.CompressedTexImage2D(faceTarget, level, static_cast<uint32_t>(record->GetCompressedFormat()), w, h,
+                                  record->GetLevelSize(level), record->GetPixels(level));
           continue;
         }
         sUploadFormat upload{};
         if (!UploadFormatOf(record->GetChannels(), record->GetFormat(), &upload)) continue;
-        glTexImage2D(faceTarget, level, upload.internal, w, h, 0, upload.format, upload.type,
-                     upload.pixels ? record->GetPixels(level) : nullptr);
+        gl.TexImage2D(faceTarget, level, upload.internal, w, h, upload.format, upload.type,
+                      upload.pixels ? record->GetPixels(level) : nullptr);
       }
     }
     m_maxLevel = last != nullptr ? std::max(last->GetLevelCount() - 1, 0) : 0;
@@ -241,7 +248,7 @@ void cTextureGL::FullUpload() {
     if (m_maxLevel == 1 || (m_maxLevel == 0 && current != nullptr && current->GetLevelCount() == 1)) {
       GenerateMipmapsBound(false);
     }
-    glTexParameteri(target, GL_TEXTURE_MAX_LEVEL, m_maxLevel);
+    gl.TexParameteri(target, GL_TEXTURE_MAX_LEVEL, m_maxLevel);
     ApplyFilters();
     ApplyWrap();
     ApplyAnisotropy();
@@ -265,7 +272,7 @@ void cTextureGL::ApplyNowOrLater(bool apply, Step&& step) {
   }
   cXScopedLock guard(cXD3D::GetLock());
   if (m_glName == 0 || !HasContext()) return;
-  cBindScope bind(GetTarget(), m_glName);
+  cBindScope bind(GL(), GetTarget(), m_glName);
   step();
 }
 
@@ -281,8 +288,9 @@ void cTextureGL::GenerateMipmapsBound(bool force) {
   }
   const int32_t levels = width > 0 ? static_cast<int32_t>(std::floor(std::log2(static_cast<double>(width)))) : 0;
   const uint32_t target = GetTarget();
-  glTexParameteri(target, GL_TEXTURE_MAX_LEVEL, levels);
-  glGenerateMipmap(target);
+  cGLCalls& gl = GL();
+  gl.TexParameteri(target, GL_TEXTURE_MAX_LEVEL, levels);
+  gl.GenerateMipmap(target);
   m_maxLevel = levels;
   ApplyFilters();
 }
@@ -292,14 +300,15 @@ void cTextureGL::GenerateMipmapsBound(bool force) {
 // Modes without a GL value set nothing: the texture keeps its previous one.
 void cTextureGL::ApplyFilters() {
   const uint32_t target = GetTarget();
+  cGLCalls& gl = GL();
   if (m_magFilter == 0 || m_magFilter == 1) {
-    glTexParameteri(target, GL_TEXTURE_MAG_FILTER, m_magFilter == 0 ? GL_LINEAR : GL_NEAREST);
+    gl.TexParameteri(target, GL_TEXTURE_MAG_FILTER, m_magFilter == 0 ? GL_LINEAR : GL_NEAREST);
   }
   const bool mipmaps = m_maxLevel != 0;
   if (m_minFilter == 0) {
-    glTexParameteri(target, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+    gl.TexParameteri(target, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
   } else if (m_minFilter == 1) {
-    glTexParameteri(target, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST);
+    gl.TexParameteri(target, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST);
   }
 }
 
@@ -308,24 +317,25 @@ void cTextureGL::ApplyWrap() {
   if (m_wrap < 0 || m_wrap > 3) return;
   const uint32_t target = GetTarget();
   const GLint mode = kModes[m_wrap];
-  glTexParameteri(target, GL_TEXTURE_WRAP_S, mode);
-  glTexParameteri(target, GL_TEXTURE_WRAP_T, mode);
-  if (IsCube()) glTexParameteri(target, GL_TEXTURE_WRAP_R, mode);
+  cGLCalls& gl = GL();
+  gl.TexParameteri(target, GL_TEXTURE_WRAP_S, mode);
+  gl.TexParameteri(target, GL_TEXTURE_WRAP_T, mode);
+  if (IsCube()) gl.TexParameteri(target, GL_TEXTURE_WRAP_R, mode);
   if (m_wrap == 3) {
-    const GLfloat border[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    glTexParameterfv(target, GL_TEXTURE_BORDER_COLOR, border);
+    const float border[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    gl.TexParameterfv(target, GL_TEXTURE_BORDER_COLOR, border);
   }
 }
 
 void cTextureGL::ApplyAnisotropy() {
   // Contexts without the extension would report an error for the name.
   if (!GLEW_EXT_texture_filter_anisotropic) return;
-  glTexParameterf(GetTarget(), GL_TEXTURE_MAX_ANISOTROPY_EXT, std::max(static_cast<float>(m_anisotropy), 1.0f));
+  GL().TexParameterf(GetTarget(), GL_TEXTURE_MAX_ANISOTROPY_EXT, std::max(static_cast<float>(m_anisotropy), 1.0f));
 }
 
 void cTextureGL::ApplyBaseLevel() {
   m_baseLevel = std::clamp(m_baseLevel, 0, m_maxLevel);
-  glTexParameteri(GetTarget(), GL_TEXTURE_BASE_LEVEL, m_baseLevel);
+  GL().TexParameteri(GetTarget(), GL_TEXTURE_BASE_LEVEL, m_baseLevel);
 }
 
 void cTextureGL::SetFilter(int32_t magnification, int32_t minification, bool apply) {
@@ -370,7 +380,7 @@ uint8_t* cTextureGL::Lock(int32_t mode, int32_t level) {
     if (bytes > 0 && cTexture_Plugin_Base::FitsLevelSize(bytes)) {
       auto* buffer = new (std::nothrow) uint8_t[static_cast<size_t>(bytes)]();
       if (buffer != nullptr) {
-        cBindScope bind(GL_TEXTURE_2D, m_glName);
+        cBindScope bind(GL(), GL_TEXTURE_2D, m_glName);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glGetTexImage(GL_TEXTURE_2D, level, kReadFormat[format - 1], kReadType[format - 1], buffer);
         record->SetPixels(buffer, level);
@@ -518,7 +528,8 @@ void cTextureGL::RemoveMemory() {
 void cTextureGL::DeleteGLTexture() {
   RemoveMemory();
   MakeNonResident();
-  if (HasContext()) glDeleteTextures(1, &m_glName);
+  // The process's calls: the device, or a set swapped into it, may be gone.
+  if (HasContext()) cGLCalls::Real().DeleteTexture(m_glName);
   m_bindlessHandle = 0;
   m_glName = 0;
 }

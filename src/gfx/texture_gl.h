@@ -15,6 +15,7 @@
 
 namespace zqv {
 
+class cGLCalls;
 class cXKernel;
 class cRenderTarget;
 class cTexture_Plugin_Base;
@@ -109,6 +110,8 @@ class cTextureGL : public iResidentTexture {
 
  private:
   class cBindScope;
+  // The render device's calls (the process's real ones without a device).
+  cGLCalls& GL() const;
 
   cTexture_Plugin_Base* CurrentRecord() const { return GetFace(m_currentFace); }
   void FullUpload();

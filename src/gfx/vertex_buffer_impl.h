@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "gfx/draw_device.h"
+#include "gfx/gl_calls.h"
 #include "gfx/vertex_buffer.h"
 
 namespace zqv {
@@ -82,8 +83,8 @@ void cVertexBufferBase<T, FORMAT>::SetAttributes(const void* base) {
   const uintptr_t start = reinterpret_cast<uintptr_t>(base);
   for (const sVertexAttribute& attribute : sVertexLayout<T>::kAttributes) {
     device.SetRenderState(iDrawDevice::kStateVertexAttrib, static_cast<int32_t>(attribute.index));
-    glVertexAttribPointer(attribute.index, attribute.size, GL_FLOAT, GL_FALSE, sizeof(T),
-                          reinterpret_cast<const void*>(start + attribute.offset));
+    device.GL().VertexAttribPointer(attribute.index, attribute.size, GL_FLOAT, false, sizeof(T),
+                                    reinterpret_cast<const void*>(start + attribute.offset));
   }
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -344,6 +345,62 @@ TEST_F(MeshDrawGL, AtlasUniformsFromTheFirstItemAndOpacity) {
   EXPECT_FLOAT_EQ(size[1], 20.0f / 32);
   EXPECT_FLOAT_EQ(opacity, 128 * 0.003921569f);
   device->EndScene();
+}
+
+// Passes every call on and counts the ones of a first draw that are not
+// render states: buffer and texture uploads, vertex layout, program,
+// uniforms and the draw itself.
+class CountingGL : public cGLCalls {
+ public:
+  std::map<std::string, int> count;
+  uint32_t GenBuffer() override {
+    ++count["GenBuffer"];
+    return cGLCalls::GenBuffer();
+  }
+  void BufferData(uint32_t target, intptr_t size, const void* data, uint32_t usage) override {
+    ++count["BufferData"];
+    cGLCalls::BufferData(target, size, data, usage);
+  }
+  void VertexAttribPointer(uint32_t index, int32_t size, uint32_t type, bool normalized, int32_t stride,
+                           const void* pointer) override {
+    ++count["VertexAttribPointer"];
+    cGLCalls::VertexAttribPointer(index, size, type, normalized, stride, pointer);
+  }
+  void TexImage2D(uint32_t target, int32_t level, int32_t internal, int32_t width, int32_t height, uint32_t format,
+                  uint32_t type, const void* pixels) override {
+    ++count["TexImage2D"];
+    cGLCalls::TexImage2D(target, level, internal, width, height, format, type, pixels);
+  }
+  void UseProgram(uint32_t program) override {
+    ++count["UseProgram"];
+    cGLCalls::UseProgram(program);
+  }
+  void UniformMatrix4fv(int32_t location, int32_t n, bool transpose, const float* values) override {
+    ++count["UniformMatrix4fv"];
+    cGLCalls::UniformMatrix4fv(location, n, transpose, values);
+  }
+  void DrawRangeElements(uint32_t mode, uint32_t start, uint32_t end, int32_t n, uint32_t type,
+                         const void* indices) override {
+    ++count["DrawRangeElements"];
+    cGLCalls::DrawRangeElements(mode, start, end, n, type, indices);
+  }
+};
+
+TEST_F(MeshDrawGL, AFirstDrawMakesAllItsCallsThroughTheDevice) {
+  REQUIRE_CONTEXT();
+  CountingGL counting;
+  device->SetGLCalls(&counting);
+  auto mesh = Quad(Shader("counted", kTwoStages));
+  device->BeginScene(0);
+  mesh->Render();
+  device->EndScene();
+  device->SetGLCalls(&gl);
+  log->Take();  // failures print from here on
+  for (const char* call : {"GenBuffer", "BufferData", "VertexAttribPointer", "TexImage2D", "UseProgram",
+                           "UniformMatrix4fv"}) {
+    EXPECT_GE(counting.count[call], 1) << call;
+  }
+  EXPECT_EQ(counting.count["DrawRangeElements"], 1);
 }
 
 TEST_F(MeshDrawGL, DrawListOnlyQueues) {
