@@ -8,8 +8,6 @@
 // uploads, draws, the swap); the replay issues the same calls with the same
 // values and nothing else. Object creation and queries pass through
 // unrecorded: a steady frame makes none that matter.
-#include "gl_bench_support.h"
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -17,8 +15,8 @@
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <string>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -27,6 +25,7 @@
 #include "fs/file_man.h"
 #include "gfx/gl_calls.h"
 #include "gfx/render_target_manager.h"
+#include "gl_bench_support.h"
 #include "kernel/named_signal.h"
 #include "kernel/thread_task.h"
 #include "model/dat_object.h"
@@ -56,37 +55,83 @@ class cRecordingCalls : public cGLCalls {
  public:
   std::vector<std::function<void()>> calls;
   std::map<std::string, int> tally;  // calls kept, by name
-  void SwapBuffers(GLFWwindow* window) override { Keep("SwapBuffers", [=] { Real().SwapBuffers(window); }); }
-  void Enable(uint32_t cap) override { Keep("Enable", [=] { Real().Enable(cap); }); }
-  void Disable(uint32_t cap) override { Keep("Disable", [=] { Real().Disable(cap); }); }
-  void BlendFunc(uint32_t s, uint32_t d) override { Keep("BlendFunc", [=] { Real().BlendFunc(s, d); }); }
-  void FrontFace(uint32_t mode) override { Keep("FrontFace", [=] { Real().FrontFace(mode); }); }
-  void DepthMask(bool write) override { Keep("DepthMask", [=] { Real().DepthMask(write); }); }
-  void DepthFunc(uint32_t f) override { Keep("DepthFunc", [=] { Real().DepthFunc(f); }); }
-  void ColorMask(bool r, bool g, bool b, bool a) override { Keep("ColorMask", [=] { Real().ColorMask(r, g, b, a); }); }
-  void PolygonMode(uint32_t face, uint32_t mode) override { Keep("PolygonMode", [=] { Real().PolygonMode(face, mode); }); }
-  void StencilMask(uint32_t mask) override { Keep("StencilMask", [=] { Real().StencilMask(mask); }); }
-  void StencilFunc(uint32_t f, int32_t ref, uint32_t mask) override { Keep("StencilFunc", [=] { Real().StencilFunc(f, ref, mask); }); }
-  void StencilOp(uint32_t a, uint32_t b, uint32_t c) override { Keep("StencilOp", [=] { Real().StencilOp(a, b, c); }); }
-  void LineWidth(float width) override { Keep("LineWidth", [=] { Real().LineWidth(width); }); }
-  void EnableVertexAttribArray(uint32_t i) override { Keep("EnableVertexAttribArray", [=] { Real().EnableVertexAttribArray(i); }); }
-  void DisableVertexAttribArray(uint32_t i) override { Keep("DisableVertexAttribArray", [=] { Real().DisableVertexAttribArray(i); }); }
-  void BindBuffer(uint32_t target, uint32_t name) override { Keep("BindBuffer", [=] { Real().BindBuffer(target, name); }); }
-  void BindVertexArray(uint32_t name) override { Keep("BindVertexArray", [=] { Real().BindVertexArray(name); }); }
-  void BindFramebuffer(uint32_t target, uint32_t name) override { Keep("BindFramebuffer", [=] { Real().BindFramebuffer(target, name); }); }
-  void Viewport(int32_t x, int32_t y, int32_t w, int32_t h) override { Keep("Viewport", [=] { Real().Viewport(x, y, w, h); }); }
-  void ActiveTexture(uint32_t unit) override { Keep("ActiveTexture", [=] { Real().ActiveTexture(unit); }); }
-  void BindTexture(uint32_t target, uint32_t name) override { Keep("BindTexture", [=] { Real().BindTexture(target, name); }); }
+  void SwapBuffers(GLFWwindow* window) override {
+    Keep("SwapBuffers", [=] { Real().SwapBuffers(window); });
+  }
+  void Enable(uint32_t cap) override {
+    Keep("Enable", [=] { Real().Enable(cap); });
+  }
+  void Disable(uint32_t cap) override {
+    Keep("Disable", [=] { Real().Disable(cap); });
+  }
+  void BlendFunc(uint32_t s, uint32_t d) override {
+    Keep("BlendFunc", [=] { Real().BlendFunc(s, d); });
+  }
+  void FrontFace(uint32_t mode) override {
+    Keep("FrontFace", [=] { Real().FrontFace(mode); });
+  }
+  void DepthMask(bool write) override {
+    Keep("DepthMask", [=] { Real().DepthMask(write); });
+  }
+  void DepthFunc(uint32_t f) override {
+    Keep("DepthFunc", [=] { Real().DepthFunc(f); });
+  }
+  void ColorMask(bool r, bool g, bool b, bool a) override {
+    Keep("ColorMask", [=] { Real().ColorMask(r, g, b, a); });
+  }
+  void PolygonMode(uint32_t face, uint32_t mode) override {
+    Keep("PolygonMode", [=] { Real().PolygonMode(face, mode); });
+  }
+  void StencilMask(uint32_t mask) override {
+    Keep("StencilMask", [=] { Real().StencilMask(mask); });
+  }
+  void StencilFunc(uint32_t f, int32_t ref, uint32_t mask) override {
+    Keep("StencilFunc", [=] { Real().StencilFunc(f, ref, mask); });
+  }
+  void StencilOp(uint32_t a, uint32_t b, uint32_t c) override {
+    Keep("StencilOp", [=] { Real().StencilOp(a, b, c); });
+  }
+  void LineWidth(float width) override {
+    Keep("LineWidth", [=] { Real().LineWidth(width); });
+  }
+  void EnableVertexAttribArray(uint32_t i) override {
+    Keep("EnableVertexAttribArray", [=] { Real().EnableVertexAttribArray(i); });
+  }
+  void DisableVertexAttribArray(uint32_t i) override {
+    Keep("DisableVertexAttribArray", [=] { Real().DisableVertexAttribArray(i); });
+  }
+  void BindBuffer(uint32_t target, uint32_t name) override {
+    Keep("BindBuffer", [=] { Real().BindBuffer(target, name); });
+  }
+  void BindVertexArray(uint32_t name) override {
+    Keep("BindVertexArray", [=] { Real().BindVertexArray(name); });
+  }
+  void BindFramebuffer(uint32_t target, uint32_t name) override {
+    Keep("BindFramebuffer", [=] { Real().BindFramebuffer(target, name); });
+  }
+  void Viewport(int32_t x, int32_t y, int32_t w, int32_t h) override {
+    Keep("Viewport", [=] { Real().Viewport(x, y, w, h); });
+  }
+  void ActiveTexture(uint32_t unit) override {
+    Keep("ActiveTexture", [=] { Real().ActiveTexture(unit); });
+  }
+  void BindTexture(uint32_t target, uint32_t name) override {
+    Keep("BindTexture", [=] { Real().BindTexture(target, name); });
+  }
   void FramebufferTexture2D(uint32_t target, uint32_t attachment, uint32_t kind, uint32_t texture,
                             int32_t level) override {
     Keep("FramebufferTexture2D", [=] { Real().FramebufferTexture2D(target, attachment, kind, texture, level); });
   }
-  void BindRenderbuffer(uint32_t target, uint32_t name) override { Keep("BindRenderbuffer", [=] { Real().BindRenderbuffer(target, name); }); }
-  void BlitFramebuffer(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t dx0, int32_t dy0, int32_t dx1, int32_t dy1,
-                       uint32_t mask, uint32_t filter) override {
+  void BindRenderbuffer(uint32_t target, uint32_t name) override {
+    Keep("BindRenderbuffer", [=] { Real().BindRenderbuffer(target, name); });
+  }
+  void BlitFramebuffer(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t dx0, int32_t dy0, int32_t dx1,
+                       int32_t dy1, uint32_t mask, uint32_t filter) override {
     Keep("BlitFramebuffer", [=] { Real().BlitFramebuffer(x0, y0, x1, y1, dx0, dy0, dx1, dy1, mask, filter); });
   }
-  void ReadBuffer(uint32_t mode) override { Keep("ReadBuffer", [=] { Real().ReadBuffer(mode); }); }
+  void ReadBuffer(uint32_t mode) override {
+    Keep("ReadBuffer", [=] { Real().ReadBuffer(mode); });
+  }
   void BufferSubData(uint32_t target, intptr_t offset, intptr_t size, const void* data) override {
     std::vector<uint8_t> bytes(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
     Keep("BufferSubData", [=, bytes = std::move(bytes)] { Real().BufferSubData(target, offset, size, bytes.data()); });
@@ -99,11 +144,21 @@ class cRecordingCalls : public cGLCalls {
                          const void* indices) override {
     Keep("DrawRangeElements", [=] { Real().DrawRangeElements(mode, start, end, count, type, indices); });
   }
-  void UseProgram(uint32_t program) override { Keep("UseProgram", [=] { Real().UseProgram(program); }); }
-  void Uniform1fv(int32_t at, int32_t n, const float* v) override { KeepFloats("Uniform1fv", &cGLCalls::Uniform1fv, at, n, v, 1); }
-  void Uniform2fv(int32_t at, int32_t n, const float* v) override { KeepFloats("Uniform2fv", &cGLCalls::Uniform2fv, at, n, v, 2); }
-  void Uniform3fv(int32_t at, int32_t n, const float* v) override { KeepFloats("Uniform3fv", &cGLCalls::Uniform3fv, at, n, v, 3); }
-  void Uniform4fv(int32_t at, int32_t n, const float* v) override { KeepFloats("Uniform4fv", &cGLCalls::Uniform4fv, at, n, v, 4); }
+  void UseProgram(uint32_t program) override {
+    Keep("UseProgram", [=] { Real().UseProgram(program); });
+  }
+  void Uniform1fv(int32_t at, int32_t n, const float* v) override {
+    KeepFloats("Uniform1fv", &cGLCalls::Uniform1fv, at, n, v, 1);
+  }
+  void Uniform2fv(int32_t at, int32_t n, const float* v) override {
+    KeepFloats("Uniform2fv", &cGLCalls::Uniform2fv, at, n, v, 2);
+  }
+  void Uniform3fv(int32_t at, int32_t n, const float* v) override {
+    KeepFloats("Uniform3fv", &cGLCalls::Uniform3fv, at, n, v, 3);
+  }
+  void Uniform4fv(int32_t at, int32_t n, const float* v) override {
+    KeepFloats("Uniform4fv", &cGLCalls::Uniform4fv, at, n, v, 4);
+  }
   void UniformMatrix4fv(int32_t at, int32_t n, bool transpose, const float* v) override {
     std::vector<float> copy(v, v + static_cast<size_t>(n) * 16);
     Keep("UniformMatrix4fv", [=, copy = std::move(copy)] { Real().UniformMatrix4fv(at, n, transpose, copy.data()); });
@@ -115,9 +170,11 @@ class cRecordingCalls : public cGLCalls {
   void TexParameteri(uint32_t target, uint32_t name, int32_t value) override {
     Keep("TexParameteri", [=] { Real().TexParameteri(target, name, value); });
   }
-  void PixelStorei(uint32_t name, int32_t value) override { Keep("PixelStorei", [=] { Real().PixelStorei(name, value); }); }
-  void TexImage2D(uint32_t target, int32_t level, int32_t internal, int32_t w, int32_t h, uint32_t format, uint32_t type,
-                  const void* pixels) override {
+  void PixelStorei(uint32_t name, int32_t value) override {
+    Keep("PixelStorei", [=] { Real().PixelStorei(name, value); });
+  }
+  void TexImage2D(uint32_t target, int32_t level, int32_t internal, int32_t w, int32_t h, uint32_t format,
+                  uint32_t type, const void* pixels) override {
     const size_t size = pixels != nullptr ? static_cast<size_t>(w) * h * PixelBytes(format, type) : 0;
     std::vector<uint8_t> bytes(static_cast<const uint8_t*>(pixels), static_cast<const uint8_t*>(pixels) + size);
     Keep("TexImage2D", [=, bytes = std::move(bytes)] {
@@ -127,8 +184,9 @@ class cRecordingCalls : public cGLCalls {
   void CompressedTexImage2D(uint32_t target, int32_t level, uint32_t format, int32_t w, int32_t h, int32_t size,
                             const void* data) override {
     std::vector<uint8_t> bytes(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
-    Keep("CompressedTexImage2D",
-         [=, bytes = std::move(bytes)] { Real().CompressedTexImage2D(target, level, format, w, h, size, bytes.data()); });
+    Keep("CompressedTexImage2D", [=, bytes = std::move(bytes)] {
+      Real().CompressedTexImage2D(target, level, format, w, h, size, bytes.data());
+    });
   }
   void TexParameterf(uint32_t target, uint32_t name, float value) override {
     Keep("TexParameterf", [=] { Real().TexParameterf(target, name, value); });
@@ -137,11 +195,21 @@ class cRecordingCalls : public cGLCalls {
     const std::vector<float> copy(values, values + 4);
     Keep("TexParameterfv", [=] { Real().TexParameterfv(target, name, copy.data()); });
   }
-  void GenerateMipmap(uint32_t target) override { Keep("GenerateMipmap", [=] { Real().GenerateMipmap(target); }); }
-  void ClearColor(float r, float g, float b, float a) override { Keep("ClearColor", [=] { Real().ClearColor(r, g, b, a); }); }
-  void ClearStencil(int32_t value) override { Keep("ClearStencil", [=] { Real().ClearStencil(value); }); }
-  void Clear(uint32_t bits) override { Keep("Clear", [=] { Real().Clear(bits); }); }
-  void MatrixMode(uint32_t mode) override { Keep("MatrixMode", [=] { Real().MatrixMode(mode); }); }
+  void GenerateMipmap(uint32_t target) override {
+    Keep("GenerateMipmap", [=] { Real().GenerateMipmap(target); });
+  }
+  void ClearColor(float r, float g, float b, float a) override {
+    Keep("ClearColor", [=] { Real().ClearColor(r, g, b, a); });
+  }
+  void ClearStencil(int32_t value) override {
+    Keep("ClearStencil", [=] { Real().ClearStencil(value); });
+  }
+  void Clear(uint32_t bits) override {
+    Keep("Clear", [=] { Real().Clear(bits); });
+  }
+  void MatrixMode(uint32_t mode) override {
+    Keep("MatrixMode", [=] { Real().MatrixMode(mode); });
+  }
   void LoadMatrixf(const float* m) override {
     std::vector<float> copy(m, m + 16);
     Keep("LoadMatrixf", [=, copy = std::move(copy)] { Real().LoadMatrixf(copy.data()); });
@@ -156,9 +224,9 @@ class cRecordingCalls : public cGLCalls {
   // Rows are packed (the textures upload with an alignment of 1).
   static size_t PixelBytes(uint32_t format, uint32_t type) {
     if (type == GL_UNSIGNED_INT_24_8) return 4;
-    const size_t component = type == GL_FLOAT || type == GL_UNSIGNED_INT ? 4
+    const size_t component = type == GL_FLOAT || type == GL_UNSIGNED_INT          ? 4
                              : type == GL_HALF_FLOAT || type == GL_UNSIGNED_SHORT ? 2
-                                                                                   : 1;
+                                                                                  : 1;
     switch (format) {
       case GL_RGBA:
       case GL_BGRA: return 4 * component;

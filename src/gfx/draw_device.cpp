@@ -3,7 +3,6 @@
 #include <GL/glew.h>
 
 #include "gfx/gl_calls.h"
-
 #include "kernel/kernel.h"
 #include "kernel/window.h"
 

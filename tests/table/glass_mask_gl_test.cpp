@@ -2,21 +2,20 @@
 // the glass chain's, the image reaches only the pixels the glass mesh wrote
 // into the stencil this frame; every other pixel keeps what the target held,
 // the previous frame's mask (another reference) included.
-#include "draw2d/draw2d_gl_support.h"  // first: brings in GLEW
-#include "model/object_gl_fixture.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "draw2d/draw2d_gl_support.h"  // first: brings in GLEW
 #include "draw2d/draw2d_test_support.h"
 #include "effects/effect_base.h"
 #include "gfx/render_target.h"
 #include "model/mesh.h"
 #include "model/object_entry.h"
 #include "model/object_fixture.h"
+#include "model/object_gl_fixture.h"
 #include "table/setup_passes.h"
 #include "table/table.h"
 
@@ -137,7 +136,9 @@ TEST_F(GlassMaskGL, MaskedImageChangesNoPixelOutsideTheGlassStencil) {
     EXPECT_EQ(insideMissed, 0) << "glass pixels without the mirror image " << reference;
     return masked;
   };
-  auto at = [](const sFrame& frame, int32_t x, int32_t y) { return frame.stencil[static_cast<size_t>(y) * kWidth + x]; };
+  auto at = [](const sFrame& frame, int32_t x, int32_t y) {
+    return frame.stencil[static_cast<size_t>(y) * kWidth + x];
+  };
 
   LookAt({0.0f, 3.0f, -3.0f});
   const sFrame first = Draw(7);  // a fresh target: colour, depth and stencil cleared
