@@ -62,6 +62,9 @@ class cEffectBase {
   // Hands every own target to the manager's collection; the requests stay.
   void ReleaseTargets();
   void SetEnabled(bool enabled);
+  // The strength of an effect that has one (the options set it); the
+  // others keep nothing.
+  virtual void setStrength(float) {}
 
   bool IsEnabled() const { return m_enabled; }
   bool IsDirty() const { return m_dirty; }

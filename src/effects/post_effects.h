@@ -50,6 +50,7 @@ class cEffectCombine : public cEffectBase {
  public:
   ~cEffectCombine() override = default;
   void Apply(cRenderTarget* input) override;
+  void setStrength(float strength) override { m_strength = strength; }
 
   float m_strength = 1.0f;
 

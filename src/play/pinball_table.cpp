@@ -278,11 +278,6 @@ void c_pinballtable::ClearUIRefreshQueue() {
   uiRefreshQueue.clear();
 }
 
-void c_pinballtable::RefreshUI(int32_t code) {
-  // The in-game UI refresher fills in the other codes.
-  if (code == 4) UpdateHud();
-}
-
 void c_pinballtable::NextPlayer() {}
 
 void c_pinballtable::MoveEffectParticle(const sParticleDesc& initial, sParticleDesc& current, float dt) {

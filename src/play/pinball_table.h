@@ -103,9 +103,17 @@ class c_pinballtable : public iBaseEventEntry {
   void QueueUIRefresh(int32_t code);
   size_t GetUIRefreshCount();
 
-  // Brings one group of in-game controls up to date; the in-game UI
-  // refresher fills it in (today only code 4, the HUD).
+  // Brings one group of in-game controls and settings up to date by code;
+  // codes it does not know do nothing. On the loading thread (the load's
+  // 134, 56 and 9) it hands dialog and main-thread work over and waits.
   virtual void RefreshUI(int32_t code);
+  // The binding defaults: keyboard (a key code) and gamepad (a button) of
+  // an action, primary and "_alt"; -1 unbound.
+  struct sBindingDefault {
+    const char* action;
+    int32_t key, keyAlt, button, buttonAlt;
+  };
+  static const std::vector<sBindingDefault>& BindingDefaults();
   // The frame's steps: network turns, the in-game menu step, the
   // composition, the command-line start and the backglass
   // drawn into the second window.
@@ -539,6 +547,19 @@ class c_pinballtable : public iBaseEventEntry {
   bool FillPlayerResults(int32_t last);                // true: a new best
   float PlayerDistance(int32_t player) const;
   float PlayerPlayTime(int32_t player) const;
+
+  // The in-game UI refresher's codes.
+  void StartNewGame();
+  void SendPlayerInput();
+  void StepBackAction();
+  void OpenInGameMenu();
+  void CloseInGameMenu();
+  void OpenOptionsFromGame();
+  void ApplyDefaultBindings(bool gamepad);
+  void RefreshBackgroundOptions();
+  void RefreshPostEffects();
+  void RefreshRumble();
+  void RefreshVolumes();
 
   // The thread that runs LoadTable while it runs.
   std::atomic<std::thread::id> m_loaderThread{};

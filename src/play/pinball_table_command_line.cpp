@@ -48,11 +48,6 @@ void Release(cDialogBase* control) {
   if (control->flushHook) control->flushHook();
 }
 
-void Press(cDialogBase* control) {
-  if (control == nullptr) return;
-  PressControl(control);
-  Release(control);
-}
 
 void Tick(cDialogBase* box) {
   if (box == nullptr) return;
@@ -93,7 +88,7 @@ void c_pinballtable::StepCommandLineStart(sCommandLineStart& state, const cXKern
 
   switch (state.step) {
     case 0:
-      Press(Usable("ingame_button_play", DIALOG_TYPE_BUTTON));
+      PressAndRelease(Usable("ingame_button_play", DIALOG_TYPE_BUTTON));
       state.step = 1;
       break;
     case 1:
@@ -113,7 +108,7 @@ void c_pinballtable::StepCommandLineStart(sCommandLineStart& state, const cXKern
       break;
     case 2:
       if (!IsControlShown("ingame_play_menu")) return;
-      Press(FindControl("menu_ingame_play_save", DIALOG_TYPE_BUTTON));
+      PressAndRelease(FindControl("menu_ingame_play_save", DIALOG_TYPE_BUTTON));
       state.step = -1;
       break;
     default:

@@ -78,10 +78,7 @@ void QueueOn(const char* name, const char* event) {
 
 // The store controllers' digital action of "MenuControls" in that state bit.
 bool StoreMenuAction(cXControll* input, int32_t controller, const char* action, int32_t bit) {
-  sStoreActionSet& set = input->GetActionSet("MenuControls");
-  auto found = set.digital.find(action);
-  if (found == set.digital.end() || controller < 0 || controller >= kStoreControllers) return false;
-  return (found->second.states[controller] & bit) != 0;
+  return (StoreActionState(input, "MenuControls", action, controller) & bit) != 0;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "kernel/controll.h"
 #include "kernel/locks.h"
 #include "ui/dialog_base.h"
 #include "ui/dialog_registry.h"
@@ -23,6 +24,19 @@ void PressControl(cDialogBase* control) {
   if (control == nullptr) return;
   if (control->messageHook) control->messageHook(control, 1);
   control->RunEvent("onClickUp");
+}
+
+void PressAndRelease(cDialogBase* control) {
+  if (control == nullptr) return;
+  PressControl(control);
+  if (control->flushHook) control->flushHook();
+}
+
+int32_t StoreActionState(cXControll* input, const char* set, const char* action, int32_t controller) {
+  if (input == nullptr || controller < 0 || controller >= kStoreControllers) return INPUT_UP;
+  sStoreActionSet& actions = input->GetActionSet(set);
+  auto found = actions.digital.find(action);
+  return found != actions.digital.end() ? found->second.states[controller] : INPUT_UP;
 }
 
 bool IsControlShown(const char* name) {

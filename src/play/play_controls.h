@@ -7,6 +7,7 @@
 namespace zqv {
 
 class cDialogBase;
+class cXControll;
 
 // The registered control of that name (of that type id unless the type is
 // -1), else null. Unlike FindDialog it logs nothing: the frame asks every
@@ -22,6 +23,15 @@ inline constexpr int32_t kRenderStateVR = 28;
 // Presses a control as the pointer does: its click message, then its
 // "onClickUp" event.
 void PressControl(cDialogBase* control);
+
+// Presses it as above, then releases it (its flush hook), as a player's
+// click would.
+void PressAndRelease(cDialogBase* control);
+
+// The state (3 down this frame, 1 held, 4 up this frame, 8 up) of a store
+// controller's digital action of that action set; 8 for an action or a
+// controller the set does not know.
+int32_t StoreActionState(cXControll* input, const char* set, const char* action, int32_t controller);
 
 // Shows or hides the control (its children told); nothing when missing.
 void ShowControl(const char* name, bool visible);

@@ -157,6 +157,11 @@ cHandle<cSFX> cManSound::LoadSFX(const std::string& name, const std::string& pat
   return cHandle<cSFX>(&entry->second);
 }
 
+void cManSound::ForEachEffect(const std::function<void(cSFX&)>& visit) {
+  cXScopedLock table(EffectTableLock());
+  for (auto& entry : m_effects) visit(entry.second);
+}
+
 std::vector<std::string> cManSound::GetEffectNames() const {
   std::vector<std::string> names;
   {

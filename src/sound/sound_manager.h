@@ -7,6 +7,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -59,6 +60,9 @@ class cManSound {
   std::vector<std::string> GetEffectNames() const;
   // Both stop every source holding the effect and remove it; false when it is
   // not stored.
+  // Visits every stored effect under the effect-table lock (the in-game
+  // volume options set their volumes this way).
+  void ForEachEffect(const std::function<void(cSFX&)>& visit);
   bool UnloadSFX(cHandle<cSFX> effect);
   bool StopSFX(const std::string& name);
   void UnloadAll();

@@ -43,6 +43,7 @@ class GameUnderTest : public c_pinballtable {
       atNewGame.push_back({variables->Get("options_gamemod")->GetInt(), variables->Get("options_simulation")->GetInt(),
                            variables->Get("players_bar_radio")->GetInt(), variables->Get("options_ball")->GetInt()});
     }
+    if (refresherRuns) c_pinballtable::RefreshUI(code);
   }
   void LoadTableObject(const std::string& id) override {
     table->tableId = id;
@@ -86,6 +87,7 @@ class GameUnderTest : public c_pinballtable {
   }
 
   std::vector<int32_t> refreshed;
+  bool refresherRuns = false;  // the codes also run, after being recorded
   std::vector<sSettings> atNewGame;
   std::vector<std::string> loaded;
   std::vector<std::string> tail;

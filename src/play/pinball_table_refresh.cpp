@@ -1,0 +1,386 @@
+// The in-game UI refresher: each UI code brings one group of in-game
+// controls and settings up to date. Most codes run from the queue on the
+// main thread; the table load runs 134, 56 and 9 on its own thread, so those
+// touch only state with a lock of its own and hand dialog and main-thread
+// work over, waiting for it.
+#include <string>
+#include <vector>
+
+#include "effects/effect_base.h"
+#include "effects/effect_chain.h"
+#include "gfx/shader.h"
+#include "gfx/shader_manager.h"
+#include "kernel/clock.h"
+#include "kernel/controll.h"
+#include "kernel/thread_task.h"
+#include "kernel/variable.h"
+#include "kernel/variable_table.h"
+#include "play/pinball_table.h"
+#include "play/play_controls.h"
+#include "sound/sound_effect.h"
+#include "sound/sound_manager.h"
+#include "sound/sound_music.h"
+#include "table/table.h"
+#include "ui/dialog_base.h"
+
+namespace zqv {
+
+namespace {
+
+constexpr int32_t kMenuCountdown = 3;
+constexpr float kMenuCountdownSeconds = 5.0f;
+
+constexpr char kKeyPrefix[] = "KEY_cnt_";
+constexpr char kGamepadPrefix[] = "KEY_cnt_gamepad_";
+
+// A held action: its binding, its store-input action and the table action.
+struct sHeldAction {
+  const char* binding;
+  const char* storeAction;
+  int32_t tableAction;
+};
+constexpr sHeldAction kHeldActions[] = {
+    {"left_flipper", "ingame_left_flipper", 1},
+    {"right_flipper", "ingame_right_flipper", 2},
+    {"plunger", "ingame_plunge", 0},
+};
+
+// A nudge acts once, on the frame its binding goes down.
+struct sNudgeAction {
+  const char* binding;
+  int32_t tableAction;
+};
+constexpr sNudgeAction kNudgeActions[] = {{"nudge_left", 18}, {"nudge_right", 19}, {"nudge_up", 16}};
+
+// An option the player never set reads as the given value; a variable read
+// through Get would come into being as 0.
+float Option(cVariableTable* variables, const char* name, float unset) {
+  return variables->Exists(name) ? variables->Get(name)->GetFloat() : unset;
+}
+
+// A binding variable's key or button; -1 when it is unset or unbound.
+int32_t Binding(cVariableTable* variables, const std::string& name) {
+  if (!variables->Exists(name)) return -1;
+  const int32_t value = variables->Get(name)->GetInt();
+  return value >= 0 ? value : -1;
+}
+
+bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+
+bool EndsWith(const std::string& text, const std::string& tail) {
+  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+}  // namespace
+
+const std::vector<c_pinballtable::sBindingDefault>& c_pinballtable::BindingDefaults() {
+  static const std::vector<sBindingDefault> defaults = {
+      {"left_flipper", 340, 341, 8, 10},  {"right_flipper", 344, 345, 9, 11}, {"plunger", 257, 264, 4, 1},
+      {"nudge_left", 90, -1, 2, -1},      {"nudge_right", 47, -1, 3, -1},     {"nudge_up", 32, -1, 0, -1},
+      {"menu", 256, -1, 15, 5},
+      // The minigames' arcade controls.
+      {"left_arcade", 263, -1, 19, -1},   {"right_arcade", 262, -1, 20, -1},  {"action1_arcade", 49, -1, 10, -1},
+      {"action2_arcade", 50, -1, 8, -1},  {"action3_arcade", 51, -1, 9, -1},  {"action4_arcade", 52, -1, 11, -1},
+      {"camera_arcade", 67, -1, 6, -1},
+  };
+  return defaults;
+}
+
+void c_pinballtable::RefreshUI(int32_t code) {
+  switch (code) {
+    case 1:
+    case 2:
+    case 5:
+      // The load's mode codes: the load is over for the network turns and
+      // the light options.
+      tableLoaded = 0;
+      break;
+    case 3: UpdateDustParticles(); break;
+    case 4: UpdateHud(); break;
+    case 9: StartNewGame(); break;
+    case 15: SendPlayerInput(); break;
+    case 24: StepBackAction(); break;
+    case 25: OpenInGameMenu(); break;
+    case 26: CloseInGameMenu(); break;
+    case 49: ApplyDefaultBindings(true); break;
+    case 50: ApplyDefaultBindings(false); break;
+    case 55:
+      if (variables != nullptr) StartStoryMission(variables->Get("missionSuccess")->GetInt());
+      break;
+    case 79: OpenOptionsFromGame(); break;
+    case 82: RefreshBackgroundOptions(); break;
+    case 96: RefreshPostEffects(); break;
+    case 127: RefreshRumble(); break;
+    case 134: RefreshVolumes(); break;
+    default: break;
+  }
+}
+
+void c_pinballtable::StartNewGame() {
+  if (variables != nullptr) {
+    variables->Get("options_gamemod_2")->SetInt(variables->Get("options_gamemod")->GetInt());
+  }
+  // The last game's statistics count before they are cleared.
+  XThreadTask::RunOnMainThreadAndWait([this] { SendToSelf("check_stat"); });
+  if (variables != nullptr) {
+    variables->Get("stat_added")->SetInt(0);
+    variables->Get("current_time")->SetFloat(0.0f);
+    variables->Get("LEADERBOARD_TYPE_UPLOAD")->SetString(GetLeaderboardDisplayName(GetLeaderboardType()));
+    variables->Get("playerNumber")->SetInt(static_cast<int32_t>(variables->Get("players_bar_radio")->GetFloat()));
+  }
+  if (table == nullptr) return;
+  table->resetBalls();
+  table->onAction(9, 1);
+  const int32_t mode = variables != nullptr ? variables->Get("options_gamemod_2")->GetInt() : 0;
+  const bool missionMode = (mode >= 1 && mode <= 5) || mode == 10;
+  const int32_t mission = missionMode ? FirstMissionOfMode() : -1;
+  if (mission >= 0) {
+    // The mission's text is a dialog's: set up on the main thread.
+    XThreadTask::RunOnMainThreadAndWait([this, mission] { LoadMissionInfo(table->getTableId(), mission); });
+    return;
+  }
+  table->onAction(9, 0);
+  table->onAction(50, 0);
+}
+
+void c_pinballtable::SendPlayerInput() {
+  if (table == nullptr || input == nullptr || variables == nullptr) return;
+  bool sent[84] = {};
+  auto send = [&](int32_t action) {
+    if (sent[action]) return;
+    sent[action] = true;
+    table->onAction(action, 1);
+  };
+  auto keyboard = [&](const char* binding, int32_t bit) {
+    const std::string name = std::string(kKeyPrefix) + binding;
+    for (const std::string& variable : {name, name + "_alt"}) {
+      const int32_t key = Binding(variables, variable);
+      if (key >= 0 && (input->GetKeyState(key) & bit) != 0) return true;
+    }
+    return false;
+  };
+  auto gamepad = [&](const char* binding, int32_t bit) {
+    const std::string name = std::string(kGamepadPrefix) + binding;
+    for (const std::string& variable : {name, name + "_alt"}) {
+      const int32_t button = Binding(variables, variable);
+      if (button >= 0 && (input->GetButtonState(button) & bit) != 0) return true;
+    }
+    return false;
+  };
+
+  for (const sHeldAction& action : kHeldActions) {
+    if (keyboard(action.binding, 1)) send(action.tableAction);
+  }
+  for (const sNudgeAction& action : kNudgeActions) {
+    if (keyboard(action.binding, 2)) send(action.tableAction);
+  }
+  sControllerProfile* previous = input->GetProfile();
+  for (sControllerProfile* profile : input->GetConnectedProfiles()) {
+    input->SetProfile(profile);
+    if (input->GetProfileState() != 1) continue;
+    for (const sHeldAction& action : kHeldActions) {
+      if (gamepad(action.binding, 1)) send(action.tableAction);
+    }
+    for (const sNudgeAction& action : kNudgeActions) {
+      if (gamepad(action.binding, 2)) send(action.tableAction);
+    }
+  }
+  input->SetProfile(previous);
+  for (int32_t controller : input->GetControllerIndices()) {
+    for (const sHeldAction& action : kHeldActions) {
+      if ((StoreActionState(input, "InGameControls", action.storeAction, controller) & 1) != 0) {
+        send(action.tableAction);
+      }
+    }
+  }
+}
+
+void c_pinballtable::StepBackAction() {
+  if (input == nullptr || variables == nullptr) return;
+  // The binding pages take every key themselves.
+  if (IsControlShown("ingame_leaderboards_keyboard_set") || IsControlShown("ingame_leaderboards_gamepad_set")) return;
+  bool down = false;
+  const std::string key = std::string(kKeyPrefix) + "menu";
+  for (const std::string& variable : {key, key + "_alt"}) {
+    const int32_t code = Binding(variables, variable);
+    if (code >= 0 && (input->GetKeyState(code) & 2) != 0) down = true;
+  }
+  const std::string pad = std::string(kGamepadPrefix) + "menu";
+  sControllerProfile* previous = input->GetProfile();
+  for (sControllerProfile* profile : input->GetConnectedProfiles()) {
+    input->SetProfile(profile);
+    if (down || input->GetProfileState() != 1) continue;
+    for (const std::string& variable : {pad, pad + "_alt"}) {
+      const int32_t button = Binding(variables, variable);
+      if (button >= 0 && (input->GetButtonState(button) & 2) != 0) down = true;
+    }
+  }
+  input->SetProfile(previous);
+  if (!down) return;
+
+  const bool running = table != nullptr && table->getInfo(9) != 0 && table->getInfo(50) == 0;
+  if (running && IsControlShown("ingame") && !IsControlShown("result_menu")) {
+    OpenOptionsFromGame();
+    return;
+  }
+  const std::string back = variables->Get("MENU_BACK_BUTTON")->GetString();
+  cDialogBase* button = back.empty() ? nullptr : FindControl(back.c_str(), DIALOG_TYPE_BUTTON);
+  if (button == nullptr || !button->IsVisibleInTree() || button->IsDisabledInTree()) return;
+  PressAndRelease(button);
+}
+
+void c_pinballtable::OpenInGameMenu() {
+  vrPanelIndex = -2;
+  vrPanelItem = 0;
+  vrPanelState = 1;
+  menuOpen = 1;
+  if (clock != nullptr) {
+    // The idle countdown of the menu panels, counting up.
+    clock->ResetCountdown(kMenuCountdown, 0.0f);
+    clock->SetCountdownLength(kMenuCountdown, kMenuCountdownSeconds);
+    clock->SetCountdownUserData(kMenuCountdown, 0);
+    clock->SetCountdownState(kMenuCountdown, 3);
+  }
+  if (networkMode == 0 && minigameMode == 0 && table != nullptr && table->getInfo(9) != 0) {
+    table->onAction(50, 1);
+    if (sound != nullptr) {
+      for (int32_t source = 0; source < sound->GetEffectSourceCount(); ++source) sound->PauseSource(source);
+      if (cSoundMusic* music = sound->GetMusic()) music->Pause();
+    }
+  }
+  for (int32_t next : {30, 35, 82}) QueueUIRefresh(next);
+}
+
+void c_pinballtable::CloseInGameMenu() {
+  menuOpen = 0;
+  if (table != nullptr) table->onAction(50, 0);
+  if (sound != nullptr) {
+    for (int32_t source = 0; source < sound->GetEffectSourceCount(); ++source) sound->ResumeSource(source);
+    if (cSoundMusic* music = sound->GetMusic()) music->Resume();
+  }
+  vrPanelIndex = -1;
+  vrPanelItem = 0;
+  vrPanelState = 0;
+}
+
+void c_pinballtable::OpenOptionsFromGame() {
+  if (table == nullptr || table->getInfo(9) == 0) return;
+  if (!IsControlShown("ingame") || IsControlShown("result_menu")) return;
+  if (cDialogBase* options = FindControl("menu_ingame_options")) options->RunEvent("onClickUp");
+  RefreshUI(25);
+}
+
+void c_pinballtable::ApplyDefaultBindings(bool gamepad) {
+  if (variables == nullptr) return;
+  const std::string prefix = gamepad ? kGamepadPrefix : kKeyPrefix;
+  auto fill = [this](const std::string& name, int32_t value) {
+    // Never set counts as asking for the default, as -2 does.
+    if (!variables->Exists(name) || variables->Get(name)->GetInt() == -2) variables->Get(name)->SetInt(value);
+  };
+  for (const sBindingDefault& binding : BindingDefaults()) {
+    const std::string name = prefix + binding.action;
+    fill(name, gamepad ? binding.button : binding.key);
+    fill(name + "_alt", gamepad ? binding.buttonAlt : binding.keyAlt);
+  }
+
+  // The device's other bindings: a -2 without a default of ours is unbound.
+  std::vector<std::string> names;
+  variables->ForEach([&](const std::string& name, cVariable&) {
+    if (!StartsWith(name, prefix.c_str())) return;
+    if (!gamepad && StartsWith(name, kGamepadPrefix)) return;
+    names.push_back(name);
+  });
+  for (const std::string& name : names) {
+    cVariable* variable = variables->Get(name);
+    if (variable->GetInt() == -2) variable->SetInt(-1);
+  }
+
+  // The labels: the primary binding, the "_alt" one under it.
+  for (const std::string& name : names) {
+    if (EndsWith(name, "_alt")) continue;
+    const std::string label = name.substr(4) + "_info";  // without "KEY_"
+    const int32_t primary = variables->Get(name)->GetInt();
+    if (gamepad) {
+      SetGamepadLabel(label.c_str(), primary);
+    } else {
+      SetKeyLabel(label.c_str(), primary);
+    }
+    if (!variables->Exists(name + "_alt")) continue;
+    const int32_t secondary = variables->Get(name + "_alt")->GetInt();
+    if (gamepad) {
+      AddGamepadLabel(label.c_str(), secondary);
+    } else {
+      AddKeyLabel(label.c_str(), secondary);
+    }
+  }
+}
+
+void c_pinballtable::RefreshBackgroundOptions() {
+  if (table == nullptr || variables == nullptr) return;
+  const bool cabinet = variables->Get("cabinet_mode")->GetInt() != 0;
+  table->onAction(75, cabinet ? 0 : variables->Get("options_background")->GetInt());
+  table->onAction(60, variables->Get("rain_enabled")->GetInt());
+  table->onAction(61, variables->Get("options_switch_rain")->GetInt());
+}
+
+void c_pinballtable::RefreshPostEffects() {
+  if (glowEffects == nullptr || variables == nullptr) return;
+  auto enable = [this](const char* name, bool on) {
+    cEffectBase* effect = glowEffects->FindEffect(name);
+    if (effect != nullptr) effect->SetEnabled(on);
+    return effect;
+  };
+  const float glow = Option(variables, "options_glow_opa", 0.0f);
+  enable("glow_step1", glow > 0.0f);
+  enable("glow_step2", glow > 0.0f);
+  if (cEffectBase* add = enable("glow_step3", glow > 0.0f)) add->setStrength(glow);
+  const bool dof = Option(variables, "options_switch_dof", 0.0f) != 0.0f;
+  enable("dof_step1", dof);
+  enable("dof_step2", dof);
+  const float chroma = Option(variables, "options_switch_chroma", 0.0f);
+  const float noise = Option(variables, "options_switch_noise", 0.0f);
+  enable("camera", chroma != 0.0f || noise != 0.0f);
+  if (cShader* shader = shaders != nullptr ? shaders->Search("camera") : nullptr) {
+    if (cShaderVariable* force = shader->findVariable("chromaForce")) force->setFloat(chroma);
+    if (cShaderVariable* force = shader->findVariable("noiseForce")) force->setFloat(noise);
+  }
+  enable("motionblur", Option(variables, "options_mblur", 0.0f) != 0.0f);
+}
+
+void c_pinballtable::RefreshRumble() {
+  if (table == nullptr || variables == nullptr) return;
+  const int32_t pad = variables->Get("options_rumble_mode")->GetInt() != 0 ? 1 : 0;
+  const int32_t store = variables->Get("options_steamapi_rumble_mode")->GetInt() != 0 ? 2 : 0;
+  table->onAction(53, pad | store);
+}
+
+void c_pinballtable::RefreshVolumes() {
+  if (sound == nullptr || variables == nullptr) return;
+  for (int32_t source = 0; source < sound->GetEffectSourceCount(); ++source) sound->SetSourceVolume(source, 1.0f);
+  // A volume the player never set plays at full.
+  const float master = Option(variables, "options_volume_master", 1.0f);
+  const float voice = Option(variables, "options_volume_voice", 1.0f);
+  const float tableName = Option(variables, "options_volume_tablename", 1.0f);
+  const float music = Option(variables, "options_volume_music", 1.0f);
+  const float effects = Option(variables, "options_volume_sfx", 1.0f);
+  const uint8_t padAudio = Option(variables, "options_volume_padaudio", 0.0f) != 0.0f ? 1 : 0;
+  sound->ForEachEffect([&](cSFX& effect) {
+    const std::string& tag = effect.GetTag();
+    if (tag == "voice") {
+      effect.SetVolume(master * voice);
+      effect.SetPadAudio(padAudio);
+    } else if (tag == "tablename") {
+      effect.SetVolume(master * tableName);
+    } else if (tag == "music") {
+      effect.SetVolume(master * music);
+    } else {
+      effect.SetVolume(master * effects);
+    }
+  });
+  if (cSoundMusic* player = sound->GetMusic()) player->SetVolume(master * music);
+  // 1 is flat ("system") sound, as the table script's sound placement reads it.
+  const bool positional = variables->Get("options_volume_system")->GetInt() != 1;
+  XThreadTask::RunOnMainThreadAndWait([this, positional] { sound->SetDistanceModel(positional); });
+}
+
+}  // namespace zqv
