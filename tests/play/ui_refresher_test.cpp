@@ -423,4 +423,47 @@ TEST_F(PlayerInput, KeyboardAndGamepadBindingsAreReadApart) {
   EXPECT_EQ(Slot(16), 0) << "held";
 }
 
+TEST_F(PlayerInput, TheMenuKeyPausesARunningGameElsePressesThePagesBackButton) {
+  Var("KEY_cnt_menu")->SetInt(256);
+  Add("ingame");
+  auto* back = Add<cDialogButton>("page_back");
+  int presses = 0;
+  back->messageHook = [&presses](cDialogBase*, int32_t kind) { presses += kind == 1 ? 1 : 0; };
+  Var("MENU_BACK_BUTTON")->SetString("page_back");
+  auto menuKey = [this] {
+    input->Update(1.0 / 60.0);
+    screen->RefreshUI(24);
+  };
+
+  StartGame();
+  keys = {256};
+  menuKey();
+  EXPECT_EQ(c_pinballtable::menuOpen, 1) << "as the options' code";
+  EXPECT_EQ(Table().getInfo(50), 1);
+  EXPECT_EQ(presses, 0);
+  menuKey();
+  EXPECT_EQ(presses, 0) << "held";
+
+  keys.clear();
+  menuKey();
+  keys = {256};
+  menuKey();
+  EXPECT_EQ(presses, 1) << "paused: the open page's back button";
+
+  cDialog* bindingPage = Add("ingame_leaderboards_keyboard_set");
+  keys.clear();
+  menuKey();
+  keys = {256};
+  menuKey();
+  EXPECT_EQ(presses, 1) << "the binding page takes the key";
+  bindingPage->SetVisible(false, false);
+
+  back->SetDisabled(true);
+  keys.clear();
+  menuKey();
+  keys = {256};
+  menuKey();
+  EXPECT_EQ(presses, 1) << "a disabled back button";
+}
+
 }  // namespace
