@@ -78,6 +78,14 @@ TEST_F(UiRefresher, ANewGameSetsTheGameVariablesAndStartsAPlainGame) {
   EXPECT_EQ(Table().getInfo(54), 0) << "no mission";
 }
 
+TEST_F(UiRefresher, PlayFromTheInGameMenuStartsAGameOnTheNextDrain) {
+  screen->OnMessage("DIALOG 4 panel menu_ingame_play_save 1");
+  EXPECT_EQ(Table().getInfo(9), 0) << "queued, not run";
+  screen->Drain();
+  EXPECT_EQ(Table().getInfo(9), 1);
+  EXPECT_EQ(Table().getInfo(50), 0);
+}
+
 TEST_F(UiRefresher, AMissionModeWithMissionsStartsItsFirstMissionOnTheLoadedTable) {
   Table().gameModeMissions[1] = {4, 7};
   Table().gameModeMissions[0] = {2};
