@@ -3,6 +3,7 @@
 // main thread; the table load runs 134, 56 and 9 on its own thread, so those
 // touch only state with a lock of its own and hand dialog and main-thread
 // work over, waiting for it.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,28 @@ int32_t Binding(cVariableTable* variables, const std::string& name) {
   if (!variables->Exists(name)) return -1;
   const int32_t value = variables->Get(name)->GetInt();
   return value >= 0 ? value : -1;
+}
+
+// True when the key or button of the binding or of its "_alt" twin is in
+// that state bit; state reads a key or a button.
+bool BindingInState(cVariableTable* variables, const std::string& name, int32_t bit,
+                    const std::function<int32_t(int32_t)>& state) {
+  for (const std::string& variable : {name, name + "_alt"}) {
+    const int32_t code = Binding(variables, variable);
+    if (code >= 0 && (state(code) & bit) != 0) return true;
+  }
+  return false;
+}
+
+// Runs visit with each connected pad selected; the profile selected before
+// is selected again after.
+void ForEachPad(cXControll* input, const std::function<void()>& visit) {
+  sControllerProfile* previous = input->GetProfile();
+  for (sControllerProfile* profile : input->GetConnectedProfiles()) {
+    input->SetProfile(profile);
+    if (input->GetProfileState() == 1) visit();
+  }
+  input->SetProfile(previous);
 }
 
 bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
@@ -151,41 +174,18 @@ void c_pinballtable::SendPlayerInput() {
     sent[action] = true;
     table->onAction(action, 1);
   };
-  auto keyboard = [&](const char* binding, int32_t bit) {
-    const std::string name = std::string(kKeyPrefix) + binding;
-    for (const std::string& variable : {name, name + "_alt"}) {
-      const int32_t key = Binding(variables, variable);
-      if (key >= 0 && (input->GetKeyState(key) & bit) != 0) return true;
-    }
-    return false;
-  };
-  auto gamepad = [&](const char* binding, int32_t bit) {
-    const std::string name = std::string(kGamepadPrefix) + binding;
-    for (const std::string& variable : {name, name + "_alt"}) {
-      const int32_t button = Binding(variables, variable);
-      if (button >= 0 && (input->GetButtonState(button) & bit) != 0) return true;
-    }
-    return false;
-  };
-
-  for (const sHeldAction& action : kHeldActions) {
-    if (keyboard(action.binding, 1)) send(action.tableAction);
-  }
-  for (const sNudgeAction& action : kNudgeActions) {
-    if (keyboard(action.binding, 2)) send(action.tableAction);
-  }
-  sControllerProfile* previous = input->GetProfile();
-  for (sControllerProfile* profile : input->GetConnectedProfiles()) {
-    input->SetProfile(profile);
-    if (input->GetProfileState() != 1) continue;
+  auto key = [this](int32_t code) { return input->GetKeyState(code); };
+  auto button = [this](int32_t code) { return input->GetButtonState(code); };
+  auto held = [&](const char* prefix, const std::function<int32_t(int32_t)>& state) {
     for (const sHeldAction& action : kHeldActions) {
-      if (gamepad(action.binding, 1)) send(action.tableAction);
+      if (BindingInState(variables, std::string(prefix) + action.binding, 1, state)) send(action.tableAction);
     }
     for (const sNudgeAction& action : kNudgeActions) {
-      if (gamepad(action.binding, 2)) send(action.tableAction);
+      if (BindingInState(variables, std::string(prefix) + action.binding, 2, state)) send(action.tableAction);
     }
-  }
-  input->SetProfile(previous);
+  };
+  held(kKeyPrefix, key);
+  ForEachPad(input, [&] { held(kGamepadPrefix, button); });
   for (int32_t controller : input->GetControllerIndices()) {
     for (const sHeldAction& action : kHeldActions) {
       if ((StoreActionState(input, "InGameControls", action.storeAction, controller) & 1) != 0) {
@@ -199,23 +199,12 @@ void c_pinballtable::StepBackAction() {
   if (input == nullptr || variables == nullptr) return;
   // The binding pages take every key themselves.
   if (IsControlShown("ingame_leaderboards_keyboard_set") || IsControlShown("ingame_leaderboards_gamepad_set")) return;
-  bool down = false;
-  const std::string key = std::string(kKeyPrefix) + "menu";
-  for (const std::string& variable : {key, key + "_alt"}) {
-    const int32_t code = Binding(variables, variable);
-    if (code >= 0 && (input->GetKeyState(code) & 2) != 0) down = true;
-  }
-  const std::string pad = std::string(kGamepadPrefix) + "menu";
-  sControllerProfile* previous = input->GetProfile();
-  for (sControllerProfile* profile : input->GetConnectedProfiles()) {
-    input->SetProfile(profile);
-    if (down || input->GetProfileState() != 1) continue;
-    for (const std::string& variable : {pad, pad + "_alt"}) {
-      const int32_t button = Binding(variables, variable);
-      if (button >= 0 && (input->GetButtonState(button) & 2) != 0) down = true;
-    }
-  }
-  input->SetProfile(previous);
+  bool down = BindingInState(variables, std::string(kKeyPrefix) + "menu", 2,
+                              [this](int32_t code) { return input->GetKeyState(code); });
+  ForEachPad(input, [&] {
+    down = down || BindingInState(variables, std::string(kGamepadPrefix) + "menu", 2,
+                                  [this](int32_t code) { return input->GetButtonState(code); });
+  });
   if (!down) return;
 
   const bool running = table != nullptr && table->getInfo(9) != 0 && table->getInfo(50) == 0;
