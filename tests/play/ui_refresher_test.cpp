@@ -18,6 +18,7 @@
 #include "game_screen_fixture.h"
 #include "kernel/controll.h"
 #include "kernel/text_util.h"
+#include "platform/store_client.h"
 #include "sound/sound_effect.h"
 #include "sound/sound_manager.h"
 #include "sound/sound_music.h"
@@ -474,4 +475,64 @@ TEST_F(PlayerInput, TheMenuKeyPausesARunningGameElsePressesThePagesBackButton) {
   EXPECT_EQ(presses, 1) << "a disabled back button";
 }
 
+
+// One store controller whose current action set is "InGameControls" and
+// whose actions are down while named in `down`.
+class HeldStoreActions final : public platform::store::ControllerApi {
+ public:
+  bool Init() override { return true; }
+  bool Shutdown() override { return true; }
+  void RunFrame() override {}
+  int32_t GetConnectedControllers(uint64_t* handles) override {
+    for (int32_t i = 0; i < kMaxControllers; ++i) handles[i] = i == 0 ? 7 : 0;
+    return 1;
+  }
+  uint64_t GetActionSetHandle(const char* name) override { return Handle(name); }
+  uint64_t GetDigitalActionHandle(const char* name) override { return Handle(name); }
+  uint64_t GetAnalogActionHandle(const char* name) override { return Handle(name); }
+  uint64_t GetCurrentActionSet(uint64_t) override { return Handle("InGameControls"); }
+  void ActivateActionSet(uint64_t, uint64_t) override {}
+  bool GetDigitalActionData(uint64_t, uint64_t action) override {
+    for (const std::string& name : down) {
+      if (Handle(name.c_str()) == action) return true;
+    }
+    return false;
+  }
+  AnalogData GetAnalogActionData(uint64_t, uint64_t) override { return {}; }
+  void TriggerVibration(uint64_t, uint16_t, uint16_t) override {}
+
+  std::vector<std::string> down;
+
+ private:
+  uint64_t Handle(const char* name) {
+    for (size_t i = 0; i < names.size(); ++i) {
+      if (names[i] == name) return i + 1;
+    }
+    names.push_back(name);
+    return names.size();
+  }
+  std::vector<std::string> names;
+};
+
+TEST_F(PlayerInput, AHeldStoreActionSendsItsTableAction) {
+  HeldStoreActions store;
+  platform::store::SetController(&store);
+  input->SetStoreInputActive(true);
+  input->AddActionSet("InGameControls");
+  for (const char* action : {"ingame_left_flipper", "ingame_right_flipper", "ingame_plunge"}) {
+    input->GetActionSet("InGameControls").AddDigitalAction(action);
+  }
+  store.down = {"ingame_right_flipper"};
+  Call();
+  Call();
+  EXPECT_EQ(Slot(2), 2) << "held";
+  EXPECT_EQ(Slot(1), 0);
+  EXPECT_EQ(Slot(0), 0);
+  store.down.clear();
+  Table().onFlipperKey();
+  Call();
+  EXPECT_EQ(Slot(2), 1) << "nothing sent after the release";
+  input->SetStoreInputActive(false);
+  platform::store::SetController(nullptr);
+}
 }  // namespace
