@@ -142,12 +142,16 @@ class c_pinballtable : public iBaseEventEntry {
   // Steps of other parts of the screen that the load and the messages
   // call: the minigame's cabinet artwork, the campaign's messages, the
   // editor coins, the game kinds' messages, the control messages and the
-  // end of a game. Until those parts land they do nothing. The cabinet
-  // artwork (main thread) loads "gamelogo" and reloads "cabinetDiffuse2" for
-  // the six minigame ids; another id changes nothing.
+  // end of a game. The cabinet artwork (main thread) loads "gamelogo" and
+  // reloads "cabinetDiffuse2" for the six minigame ids; another id changes
+  // nothing.
   virtual void LoadMinigameArtwork();
+  // The campaign's own messages and the map's and shop's control messages;
+  // every other text is ignored. Always 1.
   virtual int OnCampaignMessage(const char* text);
+  // "editorCoinValue" as a saved record into "editorCoinValueSave".
   virtual void SaveEditorCoins();
+  // Sets the variables a saved record names; a wrong digest changes nothing.
   virtual void LoadSavedVariables(const std::string& saved);
   virtual int OnGameKindMessage(const char* text);
   virtual int OnControlMessage(const char* text);
@@ -346,6 +350,54 @@ class c_pinballtable : public iBaseEventEntry {
   virtual int64_t GetLocalBestScore();
   virtual int64_t GetGlobalBestScore();
   virtual bool SubmitLocalScore(const std::string& board, int64_t score);
+
+  // --- campaign and tuning shop ---
+  static constexpr int32_t kCampaignStages = 168;
+  static constexpr int32_t kCampaignTunings = 8;
+  static constexpr int32_t kCampaignLinkLists = 256;
+  // The campaign record of this stage text and the current variables into
+  // "stagelockedsave" (memory only; "CampaignSave" writes the settings file).
+  void SaveCampaign(const std::string& stages);
+  // A saved campaign text (ignored up to 32 characters) sets the variables
+  // its record names; a wrong digest changes nothing.
+  void LoadCampaignSave(const std::string& saved);
+  // Completes the stage: its links opened, the coins and extra rewards, the
+  // record and the map. A stage outside 0..167 does nothing.
+  void UpdateCampaignRewards(int32_t stage);
+  // Every stage's button, lock and label by its state, the coins, the level
+  // and the tuning labels.
+  void UpdateCampaignMap(const std::string& stages);
+  // Appends the links of "links_1.xml" to campaignLinks.
+  void ReadCampaignLinks();
+  // By the stage's character of "stagelocked": '1' locked; state 0 open,
+  // 1 locked, 2 completed.
+  bool IsStageLocked(int32_t stage);
+  int32_t GetStageState(int32_t stage);
+  // One controller's analog nudge: the stick must come to rest further out
+  // than its last rest point to push the table once.
+  struct sAnalogNudgeTracker {
+    float time = 0.0f;  // seconds at rest
+    VECTOR3 reference{0.0f, 0.0f, 0.0f};
+    VECTOR3 last{0.0f, 0.0f, 0.0f};
+  };
+  // Clamps the input in place; the force when this frame nudges.
+  static bool StepAnalogNudge(sAnalogNudgeTracker& tracker, VECTOR3& input, float elapsed, VECTOR3* force);
+  // The frame's step with the clock's time; in a campaign game the force is
+  // weighted by "tuning7value" (level 0: no nudge).
+  void ApplyAnalogNudge(sAnalogNudgeTracker& tracker, VECTOR3& input);
+  // The in-game controller step's entry: the screen keeps a tracker for
+  // each store controller (0..15; others are ignored).
+  void ApplyControllerNudge(int32_t controller, VECTOR3& input);
+  // The table's nudge (tests record it).
+  virtual void NudgeTable(const VECTOR3& force);
+  // Raises the achievement to 100 %; unknown names (all, until the
+  // achievements component exists) are skipped.
+  virtual void GrantAchievement(const char* name);
+  // List n: the stages completing stage n opens. Filled by every
+  // "CampaignLoad", never emptied while the process runs.
+  static std::array<std::vector<int32_t>, kCampaignLinkLists> campaignLinks;
+  // The tuning button pressed last ("tuning1".."tuning8"), for the purchase.
+  static std::string selectedTuning;
 
   cScreenFade& GetFade() { return fade; }
 
@@ -547,6 +599,11 @@ class c_pinballtable : public iBaseEventEntry {
   bool FillPlayerResults(int32_t last);                // true: a new best
   float PlayerDistance(int32_t player) const;
   float PlayerPlayTime(int32_t player) const;
+  // Campaign.
+  void BuildCampaignMissions();
+  void ChooseCampaignStage(const std::string& control);
+  void OnTuningShopControl(const std::string& control);
+  std::array<sAnalogNudgeTracker, 16> m_nudgeTrackers{};
 
   // The in-game UI refresher's codes.
   void StartNewGame();

@@ -232,13 +232,4 @@ void c_pinballtable::LeaveArtworkEditor() {
   QueueUIRefresh(89);
 }
 
-int c_pinballtable::OnCampaignMessage(const char* text) {
-  (void)text;
-  return 0;
-}
-
-void c_pinballtable::SaveEditorCoins() {}
-
-void c_pinballtable::LoadSavedVariables(const std::string& saved) { (void)saved; }
-
 }  // namespace zqv

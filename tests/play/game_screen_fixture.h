@@ -79,6 +79,8 @@ class GameUnderTest : public c_pinballtable {
     online.push_back(std::string("overlay:") + page + ":" + std::to_string(userId));
     c_pinballtable::OpenStoreOverlay(page, userId);
   }
+  void NudgeTable(const VECTOR3& force) override { nudges.push_back(force); }
+  void GrantAchievement(const char* name) override { achievements.push_back(name); }
   // The codes queued so far, drained in order.
   std::vector<int32_t> Drain() {
     refreshed.clear();
@@ -99,6 +101,8 @@ class GameUnderTest : public c_pinballtable {
   std::vector<std::string> submitted;
   std::vector<uint64_t> pageUsers;
   std::vector<std::string> online;
+  std::vector<VECTOR3> nudges;
+  std::vector<std::string> achievements;
 };
 
 struct GameScreenFixture : testing::Test {

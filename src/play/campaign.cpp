@@ -1,0 +1,474 @@
+// The campaign: 168 stages kept as one character each in "stagelocked",
+// coins and eight tunings, all in kernel variables and saved as one
+// digest-protected record in "stagelockedsave"; the stage map, the tuning
+// shop, the seeded missions of a stage's game and the analog nudge that
+// tuning 7 weighs.
+#include <tinyxml2.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fs/xml_helpers.h"
+#include "kernel/clock.h"
+#include "kernel/controll.h"
+#include "kernel/debug.h"
+#include "kernel/variable.h"
+#include "kernel/variable_table.h"
+#include "play/pinball_table.h"
+#include "play/save_text.h"
+#include "table/table.h"
+#include "ui/dialog_base.h"
+#include "ui/dialog_button.h"
+#include "ui/dialog_container.h"
+#include "ui/dialog_effects.h"
+#include "ui/dialog_image.h"
+#include "ui/dialog_message.h"
+#include "ui/dialog_progress_bar.h"
+#include "ui/dialog_registry.h"
+#include "ui/dialog_settings.h"
+#include "ui/dialog_settings_store.h"
+
+namespace zqv {
+
+std::array<std::vector<int32_t>, c_pinballtable::kCampaignLinkLists> c_pinballtable::campaignLinks;
+std::string c_pinballtable::selectedTuning;
+
+static_assert(kStoreControllers == 16, "one analog nudge tracker per store controller");
+
+namespace {
+
+constexpr int32_t kTuningMax[8] = {9, 5, 6, 5, 9, 6, 6, 5};
+constexpr int32_t kTuningPrice[10] = {1, 5, 7, 10, 15, 20, 25, 30, 35, 40};
+
+// Extra rewards of a completed stage beyond its three coins.
+struct sStageReward {
+  int32_t stage;
+  const char* achievement;  // null: none
+  int32_t coins;
+};
+constexpr sStageReward kStageRewards[] = {
+    {3, "ACH_CAMPAIGN_01", 0},   {19, "ACH_CAMPAIGN_02", 0},  {47, "ACH_CAMPAIGN_03", 0},
+    {54, "ACH_CAMPAIGN_04", 0},  {89, "ACH_CAMPAIGN_05", 0},  {100, "ACH_CAMPAIGN_06", 0},
+    {114, "ACH_CAMPAIGN_07", 0}, {131, "ACH_CAMPAIGN_08", 0}, {145, "ACH_CAMPAIGN_09", 0},
+    {158, "ACH_CAMPAIGN_10", 0}, {167, "ACH_CAMPAIGN_01", 0}, {31, nullptr, 5},
+    {36, nullptr, 10},           {60, nullptr, 10},           {99, nullptr, 10},
+    {79, nullptr, 15},           {112, nullptr, 15},          {129, nullptr, 15},
+};
+
+// How a stage's state looks on the map.
+struct sStageLook {
+  const char* lockTexture;
+  float lockSize[2];
+  float lockPulse[2];
+  bool lockPulseFlag;
+  float buttonPulse;
+  float buttonRed;
+  bool labelShown;
+};
+constexpr sStageLook kOpenLook{"map_icons_1", {0.7f, 0.37f}, {0.2f, 0.3f}, true, 1.020835f, 0.0f, true};
+constexpr sStageLook kLockedLook{"map_icons_2", {0.5f, 0.5f}, {0.61f, 0.61f}, false, 0.816668f, 255.0f, true};
+constexpr sStageLook kCompletedLook{"map_icons_0", {0.5f, 0.5f}, {0.6f, 0.6f}, false, 1.020835f, 0.0f, false};
+
+bool IsCampaignStage(int32_t stage) { return stage >= 0 && stage < c_pinballtable::kCampaignStages; }
+
+// "button%d_%03d": the stage index, 0 when the name does not match.
+int32_t StageOfName(const char* name) {
+  int32_t map = 0;
+  int32_t stage = 0;
+  if (name != nullptr) std::sscanf(name, "button%d_%03d", &map, &stage);
+  return stage;
+}
+
+std::string Formatted(const char* format, int32_t a, int32_t b = 0, int32_t c = 0) {
+  char text[96];
+  std::snprintf(text, sizeof text, format, a, b, c);
+  return text;
+}
+
+void SetControlText(const char* name, const std::string& text) {
+  if (cDialogBase* control = FindDialogText(name)) control->SetTextUtf8(text);
+}
+
+std::string CampaignResetStages() { return "0" + std::string(c_pinballtable::kCampaignStages - 1, '1'); }
+
+}  // namespace
+
+// ---- messages ---------------------------------------------------------------
+
+int c_pinballtable::OnCampaignMessage(const char* text) {
+  if (text == nullptr || variables == nullptr) return 1;
+  const std::string message = text;
+  auto var = [this](const std::string& name) { return variables->Get(name); };
+
+  if (message == "CampaignSave") {
+    SaveCampaign(var("stagelocked")->GetString());
+    // The record reaches the disk only with the settings file.
+    if (cDialogSettings* store = GetDialogFrameworkSettings().store) store->Save();
+  } else if (message == "CampaignReset") {
+    for (int32_t t = 1; t <= kCampaignTunings; ++t) var(Formatted("tuning%dvalue", t))->SetInt(0);
+    for (const char* name :
+         {"tuningcoinvalue", "tuninglvlvalue", "campaign_launch", "campaign_time", "campaign_distance"}) {
+      var(name)->SetInt(0);
+    }
+    const std::string stages = CampaignResetStages();
+    var("stagelocked")->SetString(stages);
+    SaveCampaign(stages);
+    UpdateCampaignMap(stages);
+  } else if (message == "CampaignLoad") {
+    ReadCampaignLinks();
+    for (int32_t t = 1; t <= kCampaignTunings; ++t) var(Formatted("tuning%dmax", t))->SetInt(kTuningMax[t - 1]);
+    for (int32_t n = 1; n <= 10; ++n) var(Formatted("tuning%dprice", n))->SetInt(kTuningPrice[n - 1]);
+    const std::string saved = var("stagelockedsave")->GetString();
+    if (saved.size() > 1) LoadCampaignSave(saved);
+    const std::string stages = var("stagelocked")->GetString();
+    if (stages.size() <= 1) SendToSelf("CampaignReset");  // no campaign yet
+    var("tuninglvlvalue")->SetInt(static_cast<int32_t>(std::count(stages.begin(), stages.end(), '2')));
+  } else if (message == "CampaignGameID") {
+    BuildCampaignMissions();
+  } else if (message == "CampaignGameComplete") {
+    UpdateCampaignRewards(var("campaignCurrentID")->GetInt());
+    SendToSelf("CampaignSave");
+  } else if (message.compare(0, 6, "DIALOG") == 0) {
+    const cDialogMessage parsed(text);
+    const std::string& control = parsed.GetControlName();
+    if (control == "mode_back") {
+      SendToSelf("CampaignSave");
+    } else if (control.find("campaign_reset_ok") != std::string::npos) {
+      SendToSelf("CampaignReset");
+      SendToSelf("CampaignSave");
+    } else if (control.find("button1_") != std::string::npos) {
+      ChooseCampaignStage(control);
+    } else if (control == "submenu_campaign") {
+      SendToSelf("CampaignLoad");
+      UpdateCampaignMap(var("stagelocked")->GetString());
+    }
+    OnTuningShopControl(control);
+  }
+  return 1;
+}
+
+// ---- the saved record -------------------------------------------------------
+
+void c_pinballtable::SaveCampaign(const std::string& stages) {
+  if (variables == nullptr) return;
+  auto var = [this](const std::string& name) { return variables->Get(name); };
+  cSavedRecord record;
+  record.AddString("stagelocked", stages);
+  record.AddInt("maxtuning", kCampaignTunings);
+  for (int32_t t = 1; t <= kCampaignTunings; ++t) {
+    const std::string name = Formatted("tuning%dvalue", t);
+    record.AddInt(name, var(name)->GetInt());
+  }
+  for (const char* name : {"tuningcoinvalue", "tuninglvlvalue", "campaign_launch", "campaign_time"}) {
+    record.AddInt(name, var(name)->GetInt());  // the play time without its fraction
+  }
+  record.AddFloat("campaign_distance", var("campaign_distance")->GetFloat());
+  record.AddInt("campaign_table", var("campaign_table")->GetInt());
+  std::string saved;
+  if (SealSavedRecord(record.Plain(), &saved)) var("stagelockedsave")->SetString(saved);
+}
+
+void c_pinballtable::SaveEditorCoins() {
+  if (variables == nullptr) return;
+  cSavedRecord record;
+  record.AddInt("editorCoinValue", variables->Get("editorCoinValue")->GetInt());
+  std::string saved;
+  if (SealSavedRecord(record.Plain(), &saved)) variables->Get("editorCoinValueSave")->SetString(saved);
+}
+
+void c_pinballtable::LoadCampaignSave(const std::string& saved) {
+  if (saved.size() <= 32) return;
+  LoadSavedVariables(saved);
+}
+
+void c_pinballtable::LoadSavedVariables(const std::string& saved) {
+  if (variables == nullptr) return;
+  std::vector<sSavedPair> pairs;
+  if (!OpenSavedRecord(saved, &pairs)) return;
+  for (const sSavedPair& pair : pairs) {
+    if (pair.name.type != 'S' || pair.name.text.empty()) continue;
+    cVariable* target = variables->Get(pair.name.text);
+    switch (pair.value.type) {
+      case 'S':
+        target->SetString(pair.value.text);
+        break;
+      case 'I':
+        target->SetInt(std::atoi(pair.value.text.c_str()));
+        break;
+      case 'F':
+        target->SetFloat(static_cast<float>(std::atof(pair.value.text.c_str())));
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+// ---- stages -----------------------------------------------------------------
+
+int32_t c_pinballtable::GetStageState(int32_t stage) {
+  if (variables == nullptr || !IsCampaignStage(stage)) return 0;
+  const std::string stages = variables->Get("stagelocked")->GetString();
+  if (static_cast<size_t>(stage) >= stages.size()) return 0;
+  return stages[stage] == '1' ? 1 : stages[stage] == '2' ? 2 : 0;
+}
+
+bool c_pinballtable::IsStageLocked(int32_t stage) { return GetStageState(stage) == 1; }
+
+void c_pinballtable::UpdateCampaignRewards(int32_t stage) {
+  if (variables == nullptr) return;
+  if (!IsCampaignStage(stage)) {
+    XLog(LOG_WARNING, "c_pinballtable", "campaign stage %d does not exist, nothing completed", stage);
+    return;
+  }
+  auto var = [this](const std::string& name) { return variables->Get(name); };
+  std::string stages = var("stagelocked")->GetString();
+  if (stages.size() < static_cast<size_t>(kCampaignStages)) stages.resize(kCampaignStages, '1');
+  stages[stage] = '2';
+  for (int32_t linked : campaignLinks[stage]) {
+    if (IsCampaignStage(linked) && stages[linked] == '1') stages[linked] = '0';
+  }
+  var("stagelocked")->SetString(stages);
+  var("tuningcoinvalue")->Add(3);
+  var("campaignCoinGet")->SetInt(3);
+  for (const sStageReward& reward : kStageRewards) {
+    if (reward.stage != stage) continue;
+    if (reward.achievement != nullptr) GrantAchievement(reward.achievement);
+    if (reward.coins != 0) {
+      var("tuningcoinvalue")->Add(reward.coins);
+      var("campaignCoinGet")->Add(reward.coins);
+    }
+  }
+  if (stage == kCampaignStages - 1) var("campaign_table")->SetInt(1);
+  SaveCampaign(stages);
+  UpdateCampaignMap(stages);
+}
+
+void c_pinballtable::GrantAchievement(const char* name) {
+  // The achievements component does not exist yet: every name is unknown.
+  (void)name;
+}
+
+void c_pinballtable::ReadCampaignLinks() {
+  const std::string file = Formatted("links_%d.xml", 1);
+  std::unique_ptr<tinyxml2::XMLDocument> document(loadXMLDoc(file, nullptr, false));
+  const tinyxml2::XMLElement* root = document != nullptr ? document->FirstChildElement() : nullptr;
+  if (root == nullptr) {
+    XLog(LOG_WARNING, "c_pinballtable", "campaign links %s missing, no stage opens another", file.c_str());
+    return;
+  }
+  // The entries are the first "button" and every element after it,
+  // whatever its name; the same for the links of an entry.
+  for (const tinyxml2::XMLElement* entry = root->FirstChildElement("button"); entry != nullptr;
+       entry = entry->NextSiblingElement()) {
+    const int32_t stage = StageOfName(entry->Attribute("name"));
+    (void)entry->Attribute("type");
+    if (!IsCampaignStage(stage)) {
+      XLog(LOG_WARNING, "c_pinballtable", "campaign links: stage %d skipped", stage);
+      continue;
+    }
+    for (const tinyxml2::XMLElement* link = entry->FirstChildElement("linkto"); link != nullptr;
+         link = link->NextSiblingElement()) {
+      const int32_t linked = StageOfName(link->Attribute("name"));
+      if (!IsCampaignStage(linked)) {
+        XLog(LOG_WARNING, "c_pinballtable", "campaign links: link %d of stage %d skipped", linked, stage);
+        continue;
+      }
+      campaignLinks[stage].push_back(linked);
+    }
+  }
+}
+
+void c_pinballtable::BuildCampaignMissions() {
+  auto var = [this](const std::string& name) { return variables->Get(name); };
+  const int32_t stage = var("campaignCurrentID")->GetInt();
+  const int32_t page = var("campaignCurrentPage")->GetInt();
+  if (!IsCampaignStage(stage)) {
+    XLog(LOG_WARNING, "c_pinballtable", "campaign stage %d does not exist, no missions set up", stage);
+    return;
+  }
+  if (auto* bar = static_cast<cDialogProgressBar*>(FindDialogProgressBar("flipper_status"))) {
+    bar->SetMaxValue(static_cast<float>(3 * var("tuning1value")->GetInt() + 5));
+    bar->SetValue(bar->GetMaxValue());
+  }
+  if (table == nullptr) return;
+  std::vector<int32_t> missions;
+  for (int32_t list = 1; list <= 3; ++list) {
+    const std::vector<int32_t>& modeList = table->gameModeMissions[list];
+    missions.insert(missions.end(), modeList.begin(), modeList.end());
+  }
+  std::sort(missions.begin(), missions.end());
+  missions.erase(std::unique(missions.begin(), missions.end()), missions.end());
+  SeededShuffle(missions.data(), static_cast<int32_t>(missions.size()), stage);
+  SeededShuffle(missions.data(), static_cast<int32_t>(missions.size()), stage);
+  missions.resize(static_cast<size_t>(std::max(page, 0)), 0);
+  if (stage == 0) missions = {7};
+  if (stage == 18) missions = {7, 2};
+  if (stage == 19) missions = {5, 3};
+  table->gameModeMissions[10] = std::move(missions);
+}
+
+// ---- the map and the shop ---------------------------------------------------
+
+void c_pinballtable::UpdateCampaignMap(const std::string& stages) {
+  if (variables == nullptr) return;
+  auto var = [this](const std::string& name) { return variables->Get(name); };
+  for (int32_t i = 0; i < kCampaignStages; ++i) {
+    const char state = static_cast<size_t>(i) < stages.size() ? stages[i] : '0';
+    const sStageLook& look = state == '1' ? kLockedLook : state == '2' ? kCompletedLook : kOpenLook;
+    cDialogBase* button = FindDialogButton(Formatted("button1_%03d", i).c_str());
+    auto* lock = static_cast<cDialogImage*>(FindDialogImage(Formatted("lock1_%03d_img", i).c_str()));
+    if (button != nullptr) {
+      button->SetShaderName("menu_grayscale");
+      DialogEffects().AddPulse(button, look.buttonPulse, look.buttonPulse, false);
+      button->SetColor(sDialogColor{look.buttonRed, 255.0f, 255.0f, 255.0f});
+      button->selectPulse = sDialogPoint{0.95f, 1.0f};
+    }
+    if (lock != nullptr) {
+      lock->SetShaderName("menu_grayscale");
+      lock->SetTexture(look.lockTexture);
+      lock->SetDimension(look.lockSize[0], look.lockSize[1], 0.0f, 0.0f);
+      sPulseEffect* pulse = DialogEffects().AddPulse(lock, look.lockPulse[0], look.lockPulse[1], look.lockPulseFlag);
+      lock->SetColor(sDialogColor{63.75f, 255.0f, 255.0f, 255.0f});
+      if (pulse != nullptr) pulse->speed = 2.5f;
+    }
+    if (cDialogBase* label = FindDialogText(Formatted("label1_%03d", i).c_str())) label->SetVisible(look.labelShown, true);
+  }
+
+  const int32_t coins = var("tuningcoinvalue")->GetInt();
+  SetControlText("tuningcoin_text", Formatted(coins <= 1 ? "%d COIN" : "%d COINS", coins));
+  const int32_t level = static_cast<int32_t>(std::count(stages.begin(), stages.end(), '2'));
+  var("tuninglvlvalue")->SetInt(level);
+  SetControlText("tuningLVL_text", Formatted("LEVEL %d", level));
+
+  for (int32_t t = 1; t <= kCampaignTunings; ++t) {
+    const int32_t value = var(Formatted("tuning%dvalue", t))->GetInt();
+    const int32_t max = var(Formatted("tuning%dmax", t))->GetInt();
+    const int32_t price = var(Formatted("tuning%dprice", value + 1))->GetInt();
+    const std::string label = Formatted("tuning%d_label", t);
+    cDialogBase* button = FindDialogButton(Formatted("tuning%d", t).c_str());
+    if (value >= max) {
+      SetControlText(label.c_str(), Formatted("%d/%d \n FULL", value + 1, max + 1));
+      if (button != nullptr) {
+        button->SetEnable(false);
+        button->SetColor(sDialogColor{255.0f, 255.0f, 255.0f, 125.0f});
+      }
+    } else {
+      SetControlText(label.c_str(),
+                     Formatted(price <= 1 ? "%d/%d \n %d COIN" : "%d/%d \n %d COINS", value + 1, max + 1, price));
+      // A tuning that is no longer full (after a reset) can be bought again.
+      if (button != nullptr && !button->IsEnabledHere(true)) {
+        button->SetEnable(true);
+        button->SetAlpha(255.0f);
+      }
+    }
+  }
+}
+
+void c_pinballtable::ChooseCampaignStage(const std::string& control) {
+  int32_t map = 0;
+  int32_t stage = -1;
+  if (std::sscanf(control.c_str(), "button%d_%03d", &map, &stage) != 2 || !IsCampaignStage(stage)) {
+    XLog(LOG_WARNING, "c_pinballtable", "campaign stage button %s names no stage", control.c_str());
+    return;
+  }
+  auto* button = static_cast<cDialogButton*>(FindDialogButton(control.c_str()));
+  const std::string texture = button != nullptr && button->GetTexture() != nullptr ? button->GetTexture() : "";
+  auto* pages = static_cast<cDialogContainer*>(FindDialogContainer("cont1"));
+  const int32_t page = pages != nullptr ? std::max(pages->index, 0) : 0;
+  variables->Get("campaignCurrentPage")->SetInt(page + 1);
+  variables->Get("campaignCurrentID")->SetInt(stage);
+  // Locked and completed stages do not start, nor a button without a table.
+  const int32_t state = GetStageState(stage);
+  if (state == 1 || state == 2 || texture.size() < 6) return;
+  SendTo("menu", "campaignStart");
+  SendTo("menu", ("load_" + texture.substr(6)).c_str());
+}
+
+void c_pinballtable::OnTuningShopControl(const std::string& control) {
+  auto var = [this](const std::string& name) { return variables->Get(name); };
+  auto queue = [](const char* name, const char* event) {
+    if (cDialogBase* window = FindDialog(name)) window->QueueEvent(event);
+  };
+  if (control.size() == 7 && control.compare(0, 6, "tuning") == 0 && control[6] >= '1' && control[6] <= '8') {
+    selectedTuning = control;
+    const int32_t value = var(control + "value")->GetInt();
+    const int32_t price = var(Formatted("tuning%dprice", value + 1))->GetInt();
+    if (price <= var("tuningcoinvalue")->GetInt()) {
+      queue("tuning_areyousure", "showUp_tuning_areyousure");
+    } else {
+      queue("tuning_youdonthave", "showUp_tuning_youdonthave");
+    }
+  } else if (control == "tuning_areyousure_yes" && selectedTuning.size() > 1) {
+    cVariable* level = var(selectedTuning + "value");
+    const int32_t value = level->GetInt();
+    const int32_t max = var(selectedTuning + "max")->GetInt();
+    const int32_t price = var(Formatted("tuning%dprice", value + 1))->GetInt();
+    const int32_t coins = var("tuningcoinvalue")->GetInt();
+    if (price > coins || value >= max) return;
+    level->Add(1);
+    var("tuningcoinvalue")->SetInt(coins - price);
+    const std::string stages = var("stagelocked")->GetString();
+    SaveCampaign(stages);
+    UpdateCampaignMap(stages);
+  }
+}
+
+// ---- analog nudge -----------------------------------------------------------
+
+bool c_pinballtable::StepAnalogNudge(sAnalogNudgeTracker& tracker, VECTOR3& input, float elapsed, VECTOR3* force) {
+  input.x = std::clamp(input.x, -1.0f, 1.0f);
+  input.y = std::clamp(input.y, -1.0f, 1.0f);
+  input.z = std::clamp(input.z, -1.0f, 1.0f);
+  bool fired = false;
+  if (tracker.last.Sub(input).Length() >= 0.05f) {
+    tracker.time = 0.0f;  // still moving
+  } else {
+    tracker.time += elapsed;
+    if (tracker.time > 1.0f / 60.0f && tracker.reference.Sub(input).Length() > 0.01f) {
+      // Come to rest further out than the last rest point: one push.
+      const float length = input.Length();
+      if (length > 0.01f && length >= tracker.reference.Length()) {
+        const VECTOR3 delta = input.Sub(tracker.reference);
+        const float strength = std::clamp(delta.Length(), 0.0f, 1.0f);
+        if (strength > 0.05f) {
+          *force = delta.Normalized().Scale(strength);
+          fired = true;
+        }
+      }
+      tracker.reference = input;
+      tracker.time = 0.0f;
+    }
+  }
+  tracker.last = input;
+  return fired;
+}
+
+void c_pinballtable::ApplyAnalogNudge(sAnalogNudgeTracker& tracker, VECTOR3& input) {
+  VECTOR3 force{0.0f, 0.0f, 0.0f};
+  const float elapsed = clock != nullptr ? clock->GetElapsedTime() : 0.0f;
+  if (!StepAnalogNudge(tracker, input, elapsed, &force)) return;
+  if (campaignMode == 1) {
+    const double weight = (variables != nullptr ? variables->Get("tuning7value")->GetInt() : 0) * 0.167;
+    force = VECTOR3{static_cast<float>(force.x * weight), static_cast<float>(force.y * weight),
+                    static_cast<float>(force.z * weight)};
+    if (weight == 0.0) return;  // tuning 7 not bought: no analog nudge in the campaign
+  }
+  NudgeTable(force);
+}
+
+void c_pinballtable::ApplyControllerNudge(int32_t controller, VECTOR3& input) {
+  if (controller < 0 || controller >= static_cast<int32_t>(m_nudgeTrackers.size())) return;
+  ApplyAnalogNudge(m_nudgeTrackers[controller], input);
+}
+
+void c_pinballtable::NudgeTable(const VECTOR3& force) {
+  if (table != nullptr) table->nudge(force);
+}
+
+}  // namespace zqv
