@@ -82,6 +82,9 @@ TEST_F(Campaign, FirstLoadResetsOpensStageZeroAndSavesInMemory) {
   EXPECT_EQ(Int("tuning8max"), 5);
   EXPECT_EQ(Int("tuning9price"), 35);
   EXPECT_EQ(Int("tuning10price"), 40);
+  EXPECT_EQ(screen->GetStageState(0), 0);
+  EXPECT_TRUE(screen->IsStageLocked(167));
+  EXPECT_EQ(screen->GetStageState(168), 0) << "no stage there";
   EXPECT_NE(log.Take().find("links_1.xml"), std::string::npos) << "a missing links file is logged";
 }
 
