@@ -20,6 +20,7 @@
 #include "kernel/variable.h"
 #include "kernel/variable_table.h"
 #include "play/pinball_table.h"
+#include "play/play_controls.h"
 #include "play/save_text.h"
 #include "table/table.h"
 #include "ui/dialog_base.h"
@@ -29,7 +30,6 @@
 #include "ui/dialog_image.h"
 #include "ui/dialog_message.h"
 #include "ui/dialog_progress_bar.h"
-#include "ui/dialog_registry.h"
 #include "ui/dialog_settings.h"
 #include "ui/dialog_settings_store.h"
 
@@ -91,7 +91,7 @@ std::string Formatted(const char* format, int32_t a, int32_t b = 0, int32_t c = 
 }
 
 void SetControlText(const char* name, const std::string& text) {
-  if (cDialogBase* control = FindDialogText(name)) control->SetTextUtf8(text);
+  if (cDialogBase* control = FindControl(name, DIALOG_TYPE_TEXT)) control->SetTextUtf8(text);
 }
 
 std::string CampaignResetStages() { return "0" + std::string(c_pinballtable::kCampaignStages - 1, '1'); }
@@ -292,7 +292,7 @@ void c_pinballtable::BuildCampaignMissions() {
     XLog(LOG_WARNING, "c_pinballtable", "campaign stage %d does not exist, no missions set up", stage);
     return;
   }
-  if (auto* bar = static_cast<cDialogProgressBar*>(FindDialogProgressBar("flipper_status"))) {
+  if (auto* bar = static_cast<cDialogProgressBar*>(FindControl("flipper_status", DIALOG_TYPE_PROGRESSBAR))) {
     bar->SetMaxValue(static_cast<float>(3 * var("tuning1value")->GetInt() + 5));
     bar->SetValue(bar->GetMaxValue());
   }
@@ -314,6 +314,9 @@ void c_pinballtable::BuildCampaignMissions() {
 }
 
 // ---- the map and the shop ---------------------------------------------------
+// The map is looked up whole on every refresh, also where the dialogs lack
+// it, so the lookups are the quiet ones that log nothing for a missing
+// control.
 
 void c_pinballtable::UpdateCampaignMap(const std::string& stages) {
   if (variables == nullptr) return;
@@ -321,8 +324,8 @@ void c_pinballtable::UpdateCampaignMap(const std::string& stages) {
   for (int32_t i = 0; i < kCampaignStages; ++i) {
     const char state = static_cast<size_t>(i) < stages.size() ? stages[i] : '0';
     const sStageLook& look = state == '1' ? kLockedLook : state == '2' ? kCompletedLook : kOpenLook;
-    cDialogBase* button = FindDialogButton(Formatted("button1_%03d", i).c_str());
-    auto* lock = static_cast<cDialogImage*>(FindDialogImage(Formatted("lock1_%03d_img", i).c_str()));
+    cDialogBase* button = FindControl(Formatted("button1_%03d", i).c_str(), DIALOG_TYPE_BUTTON);
+    auto* lock = static_cast<cDialogImage*>(FindControl(Formatted("lock1_%03d_img", i).c_str(), DIALOG_TYPE_IMAGE));
     if (button != nullptr) {
       button->SetShaderName("menu_grayscale");
       DialogEffects().AddPulse(button, look.buttonPulse, look.buttonPulse, false);
@@ -337,7 +340,8 @@ void c_pinballtable::UpdateCampaignMap(const std::string& stages) {
       lock->SetColor(sDialogColor{63.75f, 255.0f, 255.0f, 255.0f});
       if (pulse != nullptr) pulse->speed = 2.5f;
     }
-    if (cDialogBase* label = FindDialogText(Formatted("label1_%03d", i).c_str())) label->SetVisible(look.labelShown, true);
+    cDialogBase* label = FindControl(Formatted("label1_%03d", i).c_str(), DIALOG_TYPE_TEXT);
+    if (label != nullptr) label->SetVisible(look.labelShown, true);
   }
 
   const int32_t coins = var("tuningcoinvalue")->GetInt();
@@ -351,7 +355,7 @@ void c_pinballtable::UpdateCampaignMap(const std::string& stages) {
     const int32_t max = var(Formatted("tuning%dmax", t))->GetInt();
     const int32_t price = var(Formatted("tuning%dprice", value + 1))->GetInt();
     const std::string label = Formatted("tuning%d_label", t);
-    cDialogBase* button = FindDialogButton(Formatted("tuning%d", t).c_str());
+    cDialogBase* button = FindControl(Formatted("tuning%d", t).c_str(), DIALOG_TYPE_BUTTON);
     if (value >= max) {
       SetControlText(label.c_str(), Formatted("%d/%d \n FULL", value + 1, max + 1));
       if (button != nullptr) {
@@ -377,9 +381,9 @@ void c_pinballtable::ChooseCampaignStage(const std::string& control) {
     XLog(LOG_WARNING, "c_pinballtable", "campaign stage button %s names no stage", control.c_str());
     return;
   }
-  auto* button = static_cast<cDialogButton*>(FindDialogButton(control.c_str()));
+  auto* button = static_cast<cDialogButton*>(FindControl(control.c_str(), DIALOG_TYPE_BUTTON));
   const std::string texture = button != nullptr && button->GetTexture() != nullptr ? button->GetTexture() : "";
-  auto* pages = static_cast<cDialogContainer*>(FindDialogContainer("cont1"));
+  auto* pages = static_cast<cDialogContainer*>(FindControl("cont1", DIALOG_TYPE_CONTAINER));
   const int32_t page = pages != nullptr ? std::max(pages->index, 0) : 0;
   variables->Get("campaignCurrentPage")->SetInt(page + 1);
   variables->Get("campaignCurrentID")->SetInt(stage);
@@ -393,7 +397,7 @@ void c_pinballtable::ChooseCampaignStage(const std::string& control) {
 void c_pinballtable::OnTuningShopControl(const std::string& control) {
   auto var = [this](const std::string& name) { return variables->Get(name); };
   auto queue = [](const char* name, const char* event) {
-    if (cDialogBase* window = FindDialog(name)) window->QueueEvent(event);
+    if (cDialogBase* window = FindControl(name)) window->QueueEvent(event);
   };
   if (control.size() == 7 && control.compare(0, 6, "tuning") == 0 && control[6] >= '1' && control[6] <= '8') {
     selectedTuning = control;

@@ -85,7 +85,9 @@ TEST_F(Campaign, FirstLoadResetsOpensStageZeroAndSavesInMemory) {
   EXPECT_EQ(screen->GetStageState(0), 0);
   EXPECT_TRUE(screen->IsStageLocked(167));
   EXPECT_EQ(screen->GetStageState(168), 0) << "no stage there";
-  EXPECT_NE(log.Take().find("links_1.xml"), std::string::npos) << "a missing links file is logged";
+  const std::string lines = log.Take();
+  EXPECT_NE(lines.find("links_1.xml"), std::string::npos) << "a missing links file is logged";
+  EXPECT_EQ(lines.find("Search failed"), std::string::npos) << "a menu without the map stays quiet";
 }
 
 TEST_F(Campaign, SaveThenLoadRestoresTheCampaign) {
