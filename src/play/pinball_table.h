@@ -388,6 +388,10 @@ class c_pinballtable : public iBaseEventEntry {
   // The in-game controller step's entry: the screen keeps a tracker for
   // each store controller (0..15; others are ignored).
   void ApplyControllerNudge(int32_t controller, VECTOR3& input);
+  // UI code 17: every store controller's "ingame_nudge" stick of the
+  // "InGameControls" set through its tracker; the stick's x is the table's
+  // x, pushing it up (the stored y is down-positive) the table's z.
+  void ApplyAnalogNudges();
   // The table's nudge (tests record it).
   virtual void NudgeTable(const VECTOR3& force);
   // Raises the achievement to 100 %; unknown names (all, until the

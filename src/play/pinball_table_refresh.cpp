@@ -122,6 +122,7 @@ void c_pinballtable::RefreshUI(int32_t code) {
     case 4: UpdateHud(); break;
     case 9: StartNewGame(); break;
     case 15: SendPlayerInput(); break;
+    case 17: ApplyAnalogNudges(); break;
     case 24: StepBackAction(); break;
     case 25: OpenInGameMenu(); break;
     case 26: CloseInGameMenu(); break;

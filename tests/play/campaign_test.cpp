@@ -15,6 +15,8 @@
 #include "game_screen_fixture.h"
 #include "kernel/text_util.h"
 #include "play/save_text.h"
+#include "platform/store_client.h"
+#include "support/held_keys.h"
 #include "support/log_capture.h"
 #include "ui/dialog_button.h"
 #include "ui/dialog_container.h"
@@ -468,6 +470,54 @@ TEST_F(Campaign, TuningSevenWeighsTheAnalogNudgeInCampaignGames) {
   flick(2);
   ASSERT_EQ(screen->nudges.size(), 2u);
   EXPECT_NEAR(screen->nudges[1].x, 0.5f, 1e-6f);
+}
+
+// One store controller whose "ingame_nudge" stick the test moves.
+class NudgeStick final : public platform::store::ControllerApi {
+ public:
+  bool Init() override { return true; }
+  bool Shutdown() override { return true; }
+  void RunFrame() override {}
+  int32_t GetConnectedControllers(uint64_t* handles) override {
+    handles[3] = 7;
+    return 1;
+  }
+  uint64_t GetActionSetHandle(const char*) override { return 1; }
+  uint64_t GetDigitalActionHandle(const char*) override { return 2; }
+  uint64_t GetAnalogActionHandle(const char*) override { return 3; }
+  uint64_t GetCurrentActionSet(uint64_t) override { return 1; }
+  void ActivateActionSet(uint64_t, uint64_t) override {}
+  bool GetDigitalActionData(uint64_t, uint64_t) override { return false; }
+  AnalogData GetAnalogActionData(uint64_t, uint64_t) override { return {x, y, true}; }
+  void TriggerVibration(uint64_t, uint16_t, uint16_t) override {}
+  float x = 0.0f;
+  float y = 0.0f;
+};
+
+TEST_F(Campaign, RefreshCodeSeventeenNudgesFromTheStoreStick) {
+  NudgeStick stick;
+  platform::store::SetController(&stick);
+  cXControll input(kernel);
+  input.SetInputSource(std::make_unique<cHeldKeys>());
+  input.SetStoreInputActive(true);
+  input.AddActionSet("InGameControls");
+  input.GetActionSet("InGameControls").AddAnalogAction("ingame_nudge");
+  screen->input = &input;
+  kernel->m_clock->SetFrameTime(1.0 / 30.0);
+  auto frame = [&](float x, float y) {
+    stick.x = x;
+    stick.y = y;
+    input.Update(1.0 / 30.0);
+    screen->c_pinballtable::RefreshUI(17);
+  };
+  for (int i = 0; i < 3; ++i) frame(0.0f, 0.0f);
+  for (int i = 0; i < 3; ++i) frame(0.0f, 0.5f);  // the stick pushed up
+  screen->input = nullptr;
+  input.SetStoreInputActive(false);
+  platform::store::SetController(nullptr);
+  ASSERT_EQ(screen->nudges.size(), 1u);
+  EXPECT_EQ(screen->nudges[0].x, 0.0f);
+  EXPECT_NEAR(screen->nudges[0].z, 0.5f, 1e-6f) << "up on the stick pushes the table forward";
 }
 
 }  // namespace
