@@ -302,6 +302,27 @@ void OpenGame(bool queuePlay) {
   if (cDialogBase* play = FindControl("menu_ingame_play_save", DIALOG_TYPE_BUTTON)) play->QueueEvent("onClickUp");
 }
 
+// The in-game pages' own controls: their dialog scripts move between the
+// pages and leave the table; the screen has nothing to do for them, and a
+// click on one is no unknown control.
+const char* const kScriptedControls[] = {
+    "ingame_button_exit",      "ingame_pause_exit",        "menu_ingame_play_back",
+    "options_gamemod_bar_radio", "gamemod_classic",         "gamemod_checkpoint",
+    "gamemod_timetrial",       "gamemod_survivor",         "gamemod_lamphunter",
+    "gamemod_target",          "gamemod_90sec",            "players_bar_radio",
+    "player_01",               "player_02",                "player_03",
+    "player_04",               "game_mode_01",             "game_mode_02",
+    "game_mode_03",            "player_show_bar_radio",    "player_show_01",
+    "player_show_02",          "player_show_03",           "player_show_04",
+};
+
+bool IsScriptedControl(const std::string& name) {
+  for (const char* scripted : kScriptedControls) {
+    if (name == scripted) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void c_pinballtable::RefreshModeProgressBars() {
@@ -607,6 +628,7 @@ int c_pinballtable::OnControlMessage(const char* text) {
   const cXEventControl* screens = GetController();
   const bool otherScreenCurrent =
       screens != nullptr && screens->GetCurrentEntry() != nullptr && screens->GetCurrentEntry() != this;
+  if (!taken && IsScriptedControl(message.GetControlName())) taken = true;
   if (!taken && !otherScreenCurrent) {
     XLog(LOG_ERROR, "c_pinballtable", "UNKNOWN %s", message.GetControlName().c_str());
   }

@@ -112,18 +112,21 @@ TEST_F(ControlMessagesTest, OnlyNamesNoGroupTakesAreLogged) {
     const std::string text = log.Take();
     EXPECT_EQ(LogCapture::Count(text, "UNKNOWN no_such_control"), 1u) << text;
   }
+  // The in-game pages' own buttons and boxes, which their scripts answer.
+  for (const char* name : {"balltype_button", "balltype_popup_icon_button", "leaderboards_player_name_3",
+                           "ingame_button_exit", "menu_ingame_play_back", "gamemod_classic", "player_04",
+                           "players_bar_radio", "player_show_bar_radio"}) {
+    SCOPED_TRACE(name);
+    LogCapture log(LOG_ERROR);
+    EXPECT_EQ(Click(name), 0);
+    EXPECT_EQ(log.Take().find("UNKNOWN"), std::string::npos);
+  }
   {
     // The menu's own buttons reach every screen: while another screen is current they are not ours.
     kernel->m_eventControl->SetNextEntry(kernel->m_eventControl->Find("loading"));
     kernel->m_eventControl->Update();
     LogCapture log(LOG_ERROR);
     EXPECT_EQ(Click("table_demo"), 0);
-    EXPECT_EQ(log.Take().find("UNKNOWN"), std::string::npos);
-  }
-  for (const char* name : {"balltype_button", "balltype_popup_icon_button", "leaderboards_player_name_3"}) {
-    SCOPED_TRACE(name);
-    LogCapture log(LOG_ERROR);
-    EXPECT_EQ(Click(name), 0);
     EXPECT_EQ(log.Take().find("UNKNOWN"), std::string::npos);
   }
   EXPECT_TRUE(screen->Drain().empty());
