@@ -1,0 +1,318 @@
+// The demo game end to end, in process: the game started as main() starts
+// it, on the packed content, its main loop stepped frame by frame with the
+// input of a scripted window system (clicks at the laid-out rectangles of
+// named controls, keys held by code): the menu, the table through the
+// loading screen, a game, the plunger and a flipper, pause and resume, the
+// results after the last ball, back to the menu and out through its exit.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "application.h"
+#include "kernel/controll.h"
+#include "kernel/debug.h"
+#include "kernel/event_control.h"
+#include "kernel/kernel.h"
+#include "kernel/variable.h"
+#include "kernel/variable_table.h"
+#include "kernel/window.h"
+#include "model/mesh.h"
+#include "model/object_entry.h"
+#include "play/pinball_table.h"
+#include "script/event_base.h"
+#include "support/held_keys.h"
+#include "table/table.h"
+#include "tablephy/physics_joint.h"
+#include "tablephy/physics_object.h"
+#include "kernel/text_util.h"
+#include "ui/dialog_base.h"
+#include "ui/dialog_button.h"
+#include "ui/dialog_image.h"
+#include "ui/dialog_text.h"
+#include "ui/dialog_registry.h"
+
+using namespace zqv;
+
+namespace {
+
+constexpr int32_t kKeyEnter = 257;
+constexpr int32_t kKeyEscape = 256;
+constexpr int32_t kKeyLeftShift = 340;
+constexpr int32_t kWindowPixels = 1000;  // the scripted window's width and height
+
+// Runs the game's start-up in the folder that holds "Content/".
+class InContentFolder {
+ public:
+  InContentFolder() {
+    char here[PATH_MAX] = {};
+    if (getcwd(here, sizeof(here)) != nullptr) m_previous = here;
+    m_entered = chdir(ZQV_CONTENT_PARENT) == 0;
+  }
+  ~InContentFolder() {
+    if (!m_previous.empty() && chdir(m_previous.c_str()) != 0) ADD_FAILURE() << "could not return to " << m_previous;
+  }
+  bool Entered() const { return m_entered; }
+
+ private:
+  std::string m_previous;
+  bool m_entered = false;
+};
+
+// The road, driven from inside the game's main loop. Each step records a
+// failure and stops the road; the loop ends either way.
+class DemoRoad {
+ public:
+  explicit DemoRoad(cXKernel* kernel) : k(kernel) {
+    auto source = std::make_unique<cHeldKeys>(&keys, kWindowPixels, kWindowPixels);
+    input = source.get();
+    k->m_controll->SetInputSource(std::move(source));
+    k->m_debug->SetLogLevel(LOG_INFO);  // the script's "Event Called" lines
+  }
+
+  // One turn of the game's own loop; false once the loop would end.
+  bool Frame() {
+    cXWindow* windows = k->m_window;
+    if (windows->GetWindowCount() == 0) return false;
+    windows->PollEvents();
+    ++frames;
+    return windows->Step() && windows->GetWindowCount() != 0;
+  }
+  bool FramesUntil(const std::function<bool()>& done, int32_t limit, const char* what) {
+    for (int32_t i = 0; i < limit; ++i) {
+      if (done()) return true;
+      if (!Frame()) break;
+    }
+    if (done()) return true;
+    ADD_FAILURE() << "not reached after " << limit << " frames: " << what;
+    return false;
+  }
+  void Frames(int32_t count) {
+    for (int32_t i = 0; i < count && Frame(); ++i) {
+    }
+  }
+
+  std::string Current() const {
+    iBaseEventEntry* current = k->m_eventControl->GetCurrentEntry();
+    return current != nullptr ? current->GetName() : "";
+  }
+  static bool Shown(const char* name) {
+    cDialogBase* control = FindDialog(name);
+    return control != nullptr && control->IsVisibleInTree();
+  }
+  // Presses and lets go of the mouse over the control's laid-out centre.
+  bool Click(const char* name) {
+    cDialogBase* control = FindDialog(name);
+    if (control == nullptr || !control->IsVisibleInTree()) {
+      ADD_FAILURE() << name << " is not on screen to click";
+      return false;
+    }
+    // A button is pressed through its picture, placed when it is drawn.
+    if (control->GetType() == DIALOG_TYPE_BUTTON) control = static_cast<cDialogButton*>(control)->GetNormalImage();
+    Frames(2);
+    const sDialogRect rect = control->GetHitRect();
+    input->cursorX = (rect.left + rect.right) * 0.5 * kWindowPixels;
+    input->cursorY = (rect.top + rect.bottom) * 0.5 * kWindowPixels;
+    Frames(2);  // the pointer arrives
+    input->mouseDown = true;
+    Frames(2);
+    input->mouseDown = false;
+    Frames(2);
+    return true;
+  }
+  void Key(int32_t code, int32_t heldFrames) {
+    keys = {code};
+    Frames(heldFrames);
+    keys.clear();
+    Frames(2);
+  }
+
+  c_pinballtable* Game() const { return static_cast<c_pinballtable*>(k->m_eventControl->Find("game")); }
+  cRivovidTable* Table() const { return Game() != nullptr ? Game()->table.get() : nullptr; }
+  int32_t Info(int32_t id) const { return Table() != nullptr ? Table()->getInfo(id) : -1; }
+  int32_t Int(const char* name) const { return k->m_variableTable->Get(name)->GetInt(); }
+  // Marks the log so the script's events can be placed between the steps.
+  static void Mark(const char* step) { XLog(LOG_INFO, "DemoRoad", "step %s", step); }
+
+  // The left flipper's hinge angle.
+  float LeftFlipperAngle() const {
+    cRivovidTable* table = Table();
+    cObjectEntry* flippers = table != nullptr ? table->getOrLoadObject("object/demo/", "flipper", "flipper") : nullptr;
+    cMesh* left = flippers != nullptr ? flippers->GetMesh("kar01") : nullptr;
+    auto* body = left != nullptr ? left->GetPhysics() : nullptr;
+    if (body == nullptr || body->getJoints().empty()) return 0.0f;
+    return body->getJoints().front()->getPosition();
+  }
+
+  // Puts the ball in play into the drain, as the last ball of the game.
+  bool DrainLastBall() {
+    cRivovidTable* table = Table();
+    if (table == nullptr || table->script == nullptr || table->script->getBalls().empty() ||
+        table->mainModel == nullptr) {
+      ADD_FAILURE() << "no ball or table model";
+      return false;
+    }
+    cMesh* drain = table->mainModel->GetMesh("drain");
+    if (drain == nullptr) {
+      ADD_FAILURE() << "no drain";
+      return false;
+    }
+    table->waitPhysicsIdle();
+    k->m_variableTable->Get("eBall")->SetInt(3);
+    BPhysis_Object* ball = table->script->getBalls().front();
+    ball->setPosition(drain->GetBoundingBox(true).GetCenter());
+    ball->setLinearVelocity({0, 0, 0});
+    return true;
+  }
+
+  cXKernel* k;
+  cHeldKeys* input = nullptr;
+  std::vector<int32_t> keys;
+  int32_t frames = 0;
+};
+
+struct sRoadResult {
+  bool ran = false;
+  bool exitClicked = false;
+  bool loopEnded = false;
+  float flipperTurn = 0.0f;
+  int32_t pausedInfo = -1;
+  int32_t resumedInfo = -1;
+  std::string firstResultRow;
+};
+sRoadResult g_road;
+
+void RunRoad(cXKernel* k) {
+  if (!k->m_window->IsReady() || k->m_eventControl == nullptr || k->m_d3d == nullptr || k->m_controll == nullptr) {
+    return;
+  }
+  g_road.ran = true;
+  DemoRoad road(k);
+  // The menu.
+  if (!road.FramesUntil([&] { return road.Current() == "menu" && DemoRoad::Shown("table_demo"); }, 200, "the menu"))
+    return;
+  DemoRoad::Mark("menu");
+  if (!road.Click("table_demo")) return;
+  // The loading screen, then the table in attract mode with its in-game menu.
+  bool loadingSeen = false;
+  if (!road.FramesUntil(
+          [&] {
+            loadingSeen = loadingSeen || road.Current() == "loading";
+            return road.Current() == "game";
+          },
+          6000, "the game screen"))
+    return;
+  EXPECT_TRUE(loadingSeen) << "through the loading screen";
+  if (!road.FramesUntil([] { return DemoRoad::Shown("ingame_menu"); }, 300, "the in-game menu")) return;
+  EXPECT_EQ(road.Info(9), 0) << "attract mode: no game yet";
+
+  // PLAY, then START on the mode page: a classic game for one player.
+  if (!road.Click("ingame_button_play")) return;
+  if (!road.FramesUntil([] { return DemoRoad::Shown("ingame_play_menu"); }, 100, "the mode page")) return;
+  EXPECT_FALSE(DemoRoad::Shown("ingame_menu"));
+  DemoRoad::Mark("start");
+  if (!road.Click("menu_ingame_play_save")) return;
+  if (!road.FramesUntil([&] { return road.Info(9) != 0; }, 300, "a started game")) return;
+  EXPECT_TRUE(DemoRoad::Shown("ingame")) << "the HUD";
+  EXPECT_FALSE(DemoRoad::Shown("ingame_play_menu"));
+  road.Frames(10);
+
+  // The plunger: held, then let go.
+  DemoRoad::Mark("plunger");
+  road.Key(kKeyEnter, 12);
+  road.Frames(5);
+  EXPECT_EQ(road.Int("ballInLane"), 0) << "the ball left the lane";
+
+  // The left flipper turns while its key is held.
+  DemoRoad::Mark("flipper");
+  const float rest = road.LeftFlipperAngle();
+  road.keys = {kKeyLeftShift};
+  road.Frames(8);
+  g_road.flipperTurn = road.LeftFlipperAngle() - rest;
+  road.keys.clear();
+  road.Frames(4);
+  DemoRoad::Mark("flipped");
+
+  // Escape pauses, RESUME goes on.
+  road.Key(kKeyEscape, 1);
+  road.FramesUntil([] { return DemoRoad::Shown("ingame_pause_menu"); }, 60, "the pause page");
+  g_road.pausedInfo = road.Info(50);
+  if (!road.Click("ingame_button_resume")) return;
+  road.FramesUntil([] { return !DemoRoad::Shown("ingame_pause_menu"); }, 60, "the pause page gone");
+  g_road.resumedInfo = road.Info(50);
+
+  // The last ball drained: the results.
+  if (!road.DrainLastBall()) return;
+  if (!road.FramesUntil([] { return DemoRoad::Shown("result_menu"); }, 1500, "the results")) return;
+  road.Frames(30);  // the fades
+  if (auto* row = static_cast<cDialogText*>(FindDialogOfType("result_text01_player01", DIALOG_TYPE_TEXT))) {
+    g_road.firstResultRow = WideToUtf8(row->GetText());
+  }
+  if (!road.Click("ingame_result_continue")) return;
+  if (!road.FramesUntil([] { return DemoRoad::Shown("ingame_menu"); }, 100, "the in-game menu again")) return;
+
+  // EXIT fades back to the menu; its exit ends the loop.
+  if (!road.Click("ingame_button_exit")) return;
+  if (!road.FramesUntil([&] { return road.Current() == "menu" && DemoRoad::Shown("main_button_exit"); }, 600,
+                        "the menu again"))
+    return;
+  EXPECT_FALSE(DemoRoad::Shown("ingame_menu"));
+  EXPECT_FALSE(DemoRoad::Shown("ingame"));
+  g_road.exitClicked = road.Click("main_button_exit");
+  for (int32_t i = 0; i < 100 && road.Frame(); ++i) {
+  }
+  g_road.loopEnded = k->m_window->GetWindowCount() == 0;
+}
+
+// Position of the first line holding the text at or after from; npos when none.
+size_t Find(const std::string& log, const std::string& text, size_t from = 0) {
+  return from == std::string::npos ? std::string::npos : log.find(text, from);
+}
+
+TEST(DemoGameRoad, MenuTableGamePauseResultsAndBackToTheMenusExit) {
+  InContentFolder folder;
+  ASSERT_TRUE(folder.Entered()) << ZQV_CONTENT_PARENT;
+  cXKernel* kernel = GetKernel();
+  ConfigureApplication(kernel);
+  g_road = sRoadResult{};
+  kernel->Hooks().runMainLoop = &RunRoad;
+  const char* argv[] = {"rivovid"};
+  testing::internal::CaptureStdout();
+  kernel->Run(1, argv);  // deletes the kernel
+  cXDebug::WaitLogWritten();
+  const std::string log = testing::internal::GetCapturedStdout();
+  if (!g_road.ran) GTEST_SKIP() << "no display for GLFW";
+  if (std::getenv("ZQV_ROAD_LOG") != nullptr) std::fprintf(stderr, "%s", log.c_str());
+
+  // The script's events in the order of the road's steps.
+  const size_t start = Find(log, "DemoRoad]step start");
+  const size_t newGame = Find(log, "Event Called: NEW_GAME", start);
+  const size_t plunger = Find(log, "DemoRoad]step plunger", newGame);
+  const size_t pulled = Find(log, "Event Called: kilovo_hatra", plunger);
+  const size_t shot = Find(log, "Event Called: kilovo_elore", pulled);
+  const size_t flipper = Find(log, "DemoRoad]step flipper", shot);
+  const size_t flipped = Find(log, "Event Called: common_left_flipper", flipper);
+  EXPECT_NE(newGame, std::string::npos) << "START fires NEW_GAME";
+  EXPECT_NE(pulled, std::string::npos) << "the held plunger key pulls";
+  EXPECT_NE(shot, std::string::npos) << "its release shoots";
+  EXPECT_NE(flipped, std::string::npos) << "the left flipper key";
+  EXPECT_LT(flipped, Find(log, "DemoRoad]step flipped", flipper));
+  EXPECT_GT(g_road.flipperTurn, 0.05f) << "the left flipper's hinge turns while its key is held";
+  EXPECT_EQ(g_road.pausedInfo, 1) << "Escape pauses the table";
+  EXPECT_EQ(g_road.resumedInfo, 0) << "RESUME goes on";
+  EXPECT_EQ(g_road.firstResultRow, "BALL 1") << "the results list the balls";
+  EXPECT_TRUE(g_road.exitClicked);
+  EXPECT_TRUE(g_road.loopEnded) << "the menu's exit ends the main loop";
+  for (const char* bad : {"INVALID ELEMENT", "UNKNOWN", "Load failed"}) {
+    EXPECT_EQ(log.find(bad), std::string::npos) << bad << ": " << log.substr(log.find(bad), 200);
+  }
+}
+
+}  // namespace
