@@ -310,7 +310,10 @@ TEST(DemoGameRoad, MenuTableGamePauseResultsAndBackToTheMenusExit) {
   EXPECT_EQ(g_road.firstResultRow, "BALL 1") << "the results list the balls";
   EXPECT_TRUE(g_road.exitClicked);
   EXPECT_TRUE(g_road.loopEnded) << "the menu's exit ends the main loop";
-  for (const char* bad : {"INVALID ELEMENT", "UNKNOWN", "Load failed"}) {
+  // The table's optional parts (glass, room, VR hands, ...) are searched for
+  // by name and may be missing; the dialogs' names and pictures may not.
+  for (const char* bad : {"INVALID ELEMENT", "UNKNOWN", "Load failed", "cDialogBase]Search failed",
+                          "cDialogImage]Search failed"}) {
     EXPECT_EQ(log.find(bad), std::string::npos) << bad << ": " << log.substr(log.find(bad), 200);
   }
 }

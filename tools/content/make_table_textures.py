@@ -7,6 +7,10 @@
   and the atlas "qx_shared" (its sheet "qx_shared_sheet").
 - the room's placeholders: plain tiles in the folders the load reads
   (the folder "backgroud" is spelled so), "box_metal_ss" and "fem2".
+- what the play screen and the ball ask for: the reflection pictures
+  "texture/cube/cubes" and "cubes3" (a dim sky over a dark floor), the dust
+  mote "texture/dust" (a soft white dot) and the ball's flat normal map
+  "object/common/ball/ball_normal".
 
 Deterministic, Python's standard library only:
 python3 tools/content/make_table_textures.py <content folder>
@@ -126,6 +130,15 @@ def main():
         save(folder, relative, 32, 32, checker(colour))
     # Flat tangent-space normals.
     save(folder, "object/common/backgroud/floors/floor01_normal", 32, 32, lambda x, y: (128, 128, 255, 255))
+    save(folder, "object/common/ball/ball_normal", 16, 16, lambda x, y: (128, 128, 255, 255))
+
+    for name, sky in (("cubes", (70, 80, 110)), ("cubes3", (90, 70, 100))):
+        save(folder, "texture/cube/" + name, 32, 32, lambda x, y, sky=sky: mix(sky, (20, 20, 24), y / 31.0))
+
+    def mote(x, y):
+        d = math.hypot(x - 7.5, y - 7.5) / 7.5
+        return (255, 255, 255, int(255 * max(0.0, 1.0 - d) ** 2))
+    save(folder, "texture/dust", 16, 16, mote)
 
 
 if __name__ == "__main__":
