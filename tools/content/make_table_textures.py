@@ -7,7 +7,7 @@
   and the atlas "qx_shared" (its sheet "qx_shared_sheet").
 - the room's placeholders: plain tiles in the folders the load reads
   (the folder "backgroud" is spelled so), "box_metal_ss" and "fem2".
-- what the play screen and the ball ask for: the reflection pictures
+- what the play screen and the ball ask for: the reflection cube maps
   "texture/cube/cubes" and "cubes3" (a dim sky over a dark floor), the dust
   mote "texture/dust" (a soft white dot) and the ball's flat normal map
   "object/common/ball/ball_normal".
@@ -132,8 +132,17 @@ def main():
     save(folder, "object/common/backgroud/floors/floor01_normal", 32, 32, lambda x, y: (128, 128, 255, 255))
     save(folder, "object/common/ball/ball_normal", 16, 16, lambda x, y: (128, 128, 255, 255))
 
+    # Cube maps: six faces "_c00".."_c05"; the sides darken downwards, the
+    # top face (2) is sky and the bottom face (3) floor.
     for name, sky in (("cubes", (70, 80, 110)), ("cubes3", (90, 70, 100))):
-        save(folder, "texture/cube/" + name, 32, 32, lambda x, y, sky=sky: mix(sky, (20, 20, 24), y / 31.0))
+        for face in range(6):
+            if face == 2:
+                colour = lambda x, y, sky=sky: mix(sky, sky, 0.0)
+            elif face == 3:
+                colour = lambda x, y: (20, 20, 24, 255)
+            else:
+                colour = lambda x, y, sky=sky: mix(sky, (20, 20, 24), y / 31.0)
+            save(folder, "texture/cube/%s_c%02d" % (name, face), 32, 32, colour)
 
     def mote(x, y):
         d = math.hypot(x - 7.5, y - 7.5) / 7.5
