@@ -218,12 +218,12 @@ void RunRoad(cXKernel* k) {
   // PLAY, then START on the mode page: a classic game for one player.
   if (!road.Click("ingame_button_play")) return;
   if (!road.FramesUntil([] { return DemoRoad::Shown("ingame_play_menu"); }, 100, "the mode page")) return;
-  EXPECT_FALSE(DemoRoad::Shown("ingame_menu"));
+  EXPECT_FALSE(DemoRoad::Shown("ingame_menu_right")) << "the mode page in place of the main panel";
   DemoRoad::Mark("start");
   if (!road.Click("menu_ingame_play_save")) return;
   if (!road.FramesUntil([&] { return road.Info(9) != 0; }, 300, "a started game")) return;
   EXPECT_TRUE(DemoRoad::Shown("ingame")) << "the HUD";
-  EXPECT_FALSE(DemoRoad::Shown("ingame_play_menu"));
+  EXPECT_FALSE(DemoRoad::Shown("ingame_menu"));
   road.Frames(10);
 
   // The plunger: held ("kilovo_hatra" pulls it back every frame, a quiet
