@@ -6,6 +6,8 @@
 #include "draw2d/atlas_map.h"
 #include "gfx/render_target.h"
 #include "gfx/render_target_manager.h"
+#include "gfx/shader.h"
+#include "gfx/shader_manager.h"
 #include "gfx/texture.h"
 #include "gfx/texture_manager.h"
 #include "kernel/clock.h"
@@ -72,6 +74,13 @@ cRivovidTable::cRivovidTable(cXKernel* kernelIn)
 
 cRivovidTable::~cRivovidTable() {
   unload();
+  // The shaders outlive the table: none may call back into it afterwards.
+  if (cManShader* shaders = kernel != nullptr ? kernel->m_manShader : nullptr) {
+    shaders->ForEach([this](cShader* shader) {
+      if (shader->getCallback() == this) shader->setCallback(nullptr);
+      return true;
+    });
+  }
   if (cManRenderTarget* targets = kernel != nullptr ? kernel->m_manRenderTarget : nullptr) {
     for (const char* name : {"cube_ball_reflection", "cube_ball_light"}) targets->ClearUp(targets->Search(name));
     targets->ClearUp(renderTarget);

@@ -148,7 +148,7 @@ TEST_F(ResourceJobs, APrismLampTableGivesTheBallItsLightLayerAndAnotherTableTake
   table->ballModel = nullptr;
 }
 
-TEST_F(ResourceJobs, TheTablesShadersCallBackToTheLatestTable) {
+TEST_F(ResourceJobs, TheTablesShadersCallBackToTheLatestLiveTable) {
   AddShader("lightmap", "float", "cabinetScale");
   AddShader("plain");
   table->attachShader("lightmap");
@@ -164,11 +164,16 @@ TEST_F(ResourceJobs, TheTablesShadersCallBackToTheLatestTable) {
   EXPECT_EQ(lightmap->getCallback(), table.get());
   EXPECT_EQ(kernel->m_manShader->Search("plain")->getCallback(), table.get()) << "no cabinetScale, still called back";
 
-  cRivovidTable second(kernel);
-  second.attachShader("lightmap");
-  EXPECT_EQ(lightmap->getCallback(), &second);
-  lightmap->setCallback(nullptr);
-  kernel->m_manShader->Search("plain")->setCallback(nullptr);
+  {
+    cRivovidTable second(kernel);
+    second.attachShader("lightmap");
+    EXPECT_EQ(lightmap->getCallback(), &second);
+  }
+  // A table that is gone calls no shader's draw back; the other stays.
+  EXPECT_EQ(lightmap->getCallback(), nullptr);
+  EXPECT_EQ(kernel->m_manShader->Search("plain")->getCallback(), table.get());
+  table.reset();
+  EXPECT_EQ(kernel->m_manShader->Search("plain")->getCallback(), nullptr);
 }
 
 TEST_F(ResourceJobs, WithoutAnAnimationFileTheDisplayHasNoneAndTheListedPhysicsOnlyLogs) {
