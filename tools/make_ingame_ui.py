@@ -12,25 +12,10 @@ texts.
 Python's standard library only: python3 tools/make_ingame_ui.py [content folder]
 """
 import os
-import struct
 import sys
-import zlib
 
-
-def write_png(path, width, height, rgba):
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    raw = bytearray()
-    for y in range(height):
-        raw.append(0)
-        raw += rgba[y * width * 4:(y + 1) * width * 4]
-    with open(path, "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n")
-        f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)))
-        f.write(chunk(b"IDAT", zlib.compress(bytes(raw), 9)))
-        f.write(chunk(b"IEND", b""))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "content"))
+from content_png import write_png  # noqa: E402
 
 
 class Image:

@@ -31,6 +31,7 @@
 #include "script/event_base.h"
 #include "support/held_keys.h"
 #include "table/table.h"
+#include "support/in_content_folder.h"
 #include "tablephy/physics_joint.h"
 #include "tablephy/physics_object.h"
 #include "kernel/text_util.h"
@@ -48,24 +49,6 @@ constexpr int32_t kKeyEnter = 257;
 constexpr int32_t kKeyEscape = 256;
 constexpr int32_t kKeyLeftShift = 340;
 constexpr int32_t kWindowPixels = 1000;  // the scripted window's width and height
-
-// Runs the game's start-up in the folder that holds "Content/".
-class InContentFolder {
- public:
-  InContentFolder() {
-    char here[PATH_MAX] = {};
-    if (getcwd(here, sizeof(here)) != nullptr) m_previous = here;
-    m_entered = chdir(ZQV_CONTENT_PARENT) == 0;
-  }
-  ~InContentFolder() {
-    if (!m_previous.empty() && chdir(m_previous.c_str()) != 0) ADD_FAILURE() << "could not return to " << m_previous;
-  }
-  bool Entered() const { return m_entered; }
-
- private:
-  std::string m_previous;
-  bool m_entered = false;
-};
 
 // The road, driven from inside the game's main loop. Each step records a
 // failure and stops the road; the loop ends either way.
@@ -284,7 +267,7 @@ size_t Find(const std::string& log, const std::string& text, size_t from = 0) {
 }
 
 TEST(DemoGameRoad, MenuTableGamePauseResultsAndBackToTheMenusExit) {
-  InContentFolder folder;
+  testsupport::InContentFolder folder(ZQV_CONTENT_PARENT);
   ASSERT_TRUE(folder.Entered()) << ZQV_CONTENT_PARENT;
   cXKernel* kernel = GetKernel();
   ConfigureApplication(kernel);

@@ -26,6 +26,7 @@
 #include "kernel/variable_table.h"
 #include "kernel/window.h"
 #include "online/score_board.h"
+#include "support/in_content_folder.h"
 
 using namespace zqv;
 
@@ -92,26 +93,8 @@ TEST(StartUp, RegistersTheScreensAndStartsOnTheMenuWithAHiddenWindow) {
   delete kernel;
 }
 
-// Runs the game's start-up in the folder that holds "Content/".
-class InContentFolder {
- public:
-  InContentFolder() {
-    char here[PATH_MAX] = {};
-    if (getcwd(here, sizeof(here)) != nullptr) m_previous = here;
-    m_entered = chdir(ZQV_CONTENT_PARENT) == 0;
-  }
-  ~InContentFolder() {
-    if (!m_previous.empty() && chdir(m_previous.c_str()) != 0) ADD_FAILURE() << "could not return to " << m_previous;
-  }
-  bool Entered() const { return m_entered; }
-
- private:
-  std::string m_previous;
-  bool m_entered = false;
-};
-
 TEST(StartUp, LoadsTheStandardShaderFromTheContentPackage) {
-  InContentFolder folder;
+  testsupport::InContentFolder folder(ZQV_CONTENT_PARENT);
   ASSERT_TRUE(folder.Entered()) << ZQV_CONTENT_PARENT;
   cXKernel* kernel = StartKernel(kApplicationFlags, {"rivovid"});
   if (kernel == nullptr) GTEST_SKIP() << "no display for GLFW";
@@ -147,7 +130,7 @@ s2DContent g_2dContent;
 // The 2D content of the package: the generated outline fonts behind the font
 // XMLs, the generated bitmap font and the demo atlas.
 TEST(StartUp, FontsAndTheDemoAtlasLoadFromTheContentPackage) {
-  InContentFolder folder;
+  testsupport::InContentFolder folder(ZQV_CONTENT_PARENT);
   ASSERT_TRUE(folder.Entered()) << ZQV_CONTENT_PARENT;
   cXKernel* kernel = GetKernel();
   ConfigureApplication(kernel);
@@ -204,7 +187,7 @@ sMenuFrame g_menuFrame;
 // process kernel (GetKernel), which textures and shaders reach, as main()
 // runs it; the main loop is replaced by a few frames.
 TEST(StartUp, MenuShowsThePictureFromTheContentPackage) {
-  InContentFolder folder;
+  testsupport::InContentFolder folder(ZQV_CONTENT_PARENT);
   ASSERT_TRUE(folder.Entered()) << ZQV_CONTENT_PARENT;
   cXKernel* kernel = GetKernel();
   ConfigureApplication(kernel);
