@@ -36,8 +36,9 @@ if [ "$mode" = "exit" ]; then
   exit "$rc"
 fi
 
+# The plate's magenta, also while the fade to black dims it.
 magenta_pixels() {
-  convert "$1" -fx "(r>0.9 && g<0.1 && b>0.9) ? 1 : 0" -format '%[fx:int(mean*w*h+0.5)]' info:
+  convert "$1" -fx "(r>0.3 && b>0.3 && g<0.06 && abs(r-b)<0.06) ? 1 : 0" -format '%[fx:int(mean*w*h+0.5)]' info:
 }
 # The table button sits at the window's centre.
 "$click" "Brivanta_Rivovid" 30 0.5 0.5 0 > /dev/null || menu_session_fail "no window to click"
