@@ -4,6 +4,9 @@
 // named controls, keys held by code): the menu, the table through the
 // loading screen, a game, the plunger and a flipper, pause and resume, the
 // results after the last ball, back to the menu and out through its exit.
+// With ZQV_KEEP_SCREENSHOTS set to a folder the results frame is written
+// there ("demo_results.ppm"); with ZQV_ROAD_LOG set the game's log is printed.
+#include <GL/glew.h>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -12,12 +15,14 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "application.h"
+#include "gfx/render_device.h"
 #include "kernel/controll.h"
 #include "kernel/debug.h"
 #include "kernel/event_control.h"
@@ -162,6 +167,31 @@ class DemoRoad {
   int32_t frames = 0;
 };
 
+// Writes the frame being drawn into the kept-screenshots folder, read back
+// right before the swap.
+void KeepFrame(cXKernel* k, DemoRoad& road) {
+  static std::string file;
+  const char* folder = std::getenv("ZQV_KEEP_SCREENSHOTS");
+  if (folder == nullptr) return;
+  file = std::string(folder) + "/demo_results.ppm";
+  k->m_d3d->Hooks().drawDebugOverlay = [](cXKernel* kernel) {
+    const int32_t width = kernel->m_d3d->GetWidth();
+    const int32_t height = kernel->m_d3d->GetHeight();
+    std::vector<uint8_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    std::ofstream out(file, std::ios::binary);
+    out << "P6\n" << width << " " << height << "\n255\n";
+    for (int32_t y = height - 1; y >= 0; --y) {
+      out.write(reinterpret_cast<const char*>(&pixels[static_cast<size_t>(y) * static_cast<size_t>(width) * 3]),
+                static_cast<std::streamsize>(width) * 3);
+    }
+  };
+  road.Frame();
+  k->m_d3d->Hooks().drawDebugOverlay = nullptr;
+}
+
 struct sRoadResult {
   bool ran = false;
   bool exitClicked = false;
@@ -242,6 +272,7 @@ void RunRoad(cXKernel* k) {
   if (!road.DrainLastBall()) return;
   if (!road.FramesUntil([] { return DemoRoad::Shown("result_menu"); }, 1500, "the results")) return;
   road.Frames(30);  // the fades
+  KeepFrame(k, road);
   if (auto* row = static_cast<cDialogText*>(FindDialogOfType("result_text01_player01", DIALOG_TYPE_TEXT))) {
     g_road.firstResultRow = WideToUtf8(row->GetText());
   }
