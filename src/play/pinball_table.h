@@ -46,6 +46,7 @@ class cRenderTarget;
 class cEffectChain;
 class cMesh;
 class cDialogBase;
+class iOptionTarget;
 class cSemaphore;
 class ArtworkEditorHolder;
 class c7Segment;
@@ -306,6 +307,32 @@ class c_pinballtable : public iBaseEventEntry {
   int32_t GetLoadModeCode();
 
   // --- room, light and control options ---
+  // The option codes the refresher does not take itself: the camera
+  // preview (11), the room views (58-73), the slider looks (74-78), the
+  // table's options and the codes that change nothing. False for any other
+  // code.
+  bool RefreshOptionCode(int32_t code);
+  // Glides the room camera to the view's markers in "env" (not in cabinet
+  // mode); the camera stays without them.
+  void ShowRoomView(const char* view);
+  // Look 0..4: its atlas in place of the other four, every dialog reloaded;
+  // nothing when it is loaded already.
+  void ChangeSliderLook(int32_t look);
+  // The table's options land here instead of the table when set (not owned).
+  iOptionTarget* optionTarget = nullptr;
+
+  // --- camera paths and touch picking ---
+  // Appends the keys of path + ".dat" to the camera's track (the caller
+  // empties the track and picks the mode). Returns 0.
+  int32_t LoadCameraPath(const char* path);
+  // The point of the plane y = height under touch 0 (no touch: the screen's
+  // top left); a ray parallel to the plane leaves the outputs.
+  void TouchToTablePlane(float* x, float* z, float height);
+  // The same from a position in screen units (0..1, top left) and the saved
+  // inverse view and projection (row vectors).
+  static void PickTablePlane(float u, float v, float height, const float* inverseView, const float* projection,
+                             float* x, float* z);
+
   // The table's own light settings into the option controls, and back.
   void RestoreLight();
   void SaveLight();

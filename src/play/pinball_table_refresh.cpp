@@ -136,7 +136,8 @@ void c_pinballtable::RefreshUI(int32_t code) {
     case 96: RefreshPostEffects(); break;
     case 127: RefreshRumble(); break;
     case 134: RefreshVolumes(); break;
-    default: break;
+    // The option pages' codes; any other code does nothing.
+    default: RefreshOptionCode(code); break;
   }
 }
 
