@@ -318,3 +318,15 @@ TEST_F(OptionScreenFixture, CameraPageAndQuietCodes) {
   const std::vector<std::string> expected = {"22:127", "applyUsedMaterial", "23:0"};
   EXPECT_EQ(target.calls, expected);
 }
+
+TEST_F(OptionScreenFixture, WithoutARecorderTheCodesReachTheScreensTable) {
+  screen->optionTarget = nullptr;
+  Var("options_tilt_type")->SetInt(6);
+  Var("options_reflection_opa")->SetFloat(0.8f);
+  Var("options_dmd_color")->SetFloat(90.0f);
+  for (int32_t code : {128, 97, 87, 85, 115, 109}) EXPECT_TRUE(screen->RefreshOptionCode(code)) << code;
+  EXPECT_EQ(screen->table->getInfo(30), 0);
+  EXPECT_EQ(screen->table->getInfo(31), 1);
+  EXPECT_EQ(screen->table->getInfo(32), 1);
+  EXPECT_EQ(screen->table->getInfo(35), 80);
+}
