@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "dmd/dmd.h"
 #include "draw2d/sprite_manager.h"
 #include "effects/effect_chain.h"
 #include "effects/particle_world.h"

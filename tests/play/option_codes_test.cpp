@@ -330,3 +330,13 @@ TEST_F(OptionScreenFixture, WithoutARecorderTheCodesReachTheScreensTable) {
   EXPECT_EQ(screen->table->getInfo(32), 1);
   EXPECT_EQ(screen->table->getInfo(35), 80);
 }
+
+TEST_F(OptionScreenFixture, TheRefresherHandsTheOptionCodesOn) {
+  screen->refresherRuns = true;
+  Var("options_glowsmall")->SetInt(1);
+  screen->RefreshUI(100);
+  screen->RefreshUI(11);
+  const std::vector<std::string> expected = {"46:1", "applyGlowLampVisibility"};
+  EXPECT_EQ(target.calls, expected);
+  EXPECT_EQ(screen->cameraPreviewActive, 1);
+}
