@@ -291,23 +291,6 @@ void c_pinballtable::MoveEffectParticle(const sParticleDesc& initial, sParticleD
   current.colour = 0xFF0000FFu | (green << 8);
 }
 
-void c_pinballtable::DrawDisplayStrip() {
-  cXKernel* kernel = GetKernel();
-  cManSprite* drawer = kernel->m_manSprite;
-  cXD3D* target = kernel->m_d3d;
-  if (m_display == nullptr || drawer == nullptr || target == nullptr) return;
-  cTexture* texture = m_display->GetDisplayTexture();
-  cShader* shader = m_display->GetDMDBigShader();
-  if (texture == nullptr || shader == nullptr) return;
-  const float width = static_cast<float>(target->GetViewWidth());
-  const float height = static_cast<float>(target->GetViewHeight());
-  if (width <= 0.0f || height <= 0.0f) return;
-  // As wide as the window, a quarter of that high.
-  const float bottom = width / 4.0f / height;
-  drawer->AddQuad(0.0f, 0.0f, 1.0f, bottom, 0xFFFFFFFFu, texture, 0, shader);
-  drawer->Render(true, false);
-}
-
 void c_pinballtable::LoadTableDisplay(const std::string& id) {
   cXKernel* kernel = GetKernel();
   if (kernel == nullptr || id.empty()) return;

@@ -432,13 +432,10 @@ class c_pinballtable : public iBaseEventEntry {
 
   cScreenFade& GetFade() { return fade; }
 
-  // The table's display (not owned; null: none), drawn through "dmd_big"
-  // as a 4:1 strip along the top of the window until the HUD draws it.
+  // The table's display (not owned; null: none); the HUD's display images
+  // show it when the table has none of its own.
   void SetDisplay(cDMD* display) { m_display = display; }
   cDMD* GetDisplay() const { return m_display; }
-  // The strip into the current target; nothing without a display, its
-  // texture or the shader.
-  void DrawDisplayStrip();
   // Until the table load builds the whole table: the display of the table
   // from "script/<table>/<table>_animation.xml", showing its idle page, made
   // on the calling thread (its targets on the main thread). A table without

@@ -261,8 +261,7 @@ void c_pinballtable::LoadTableObject(const std::string& id) {
   if (sound != nullptr) {
     for (int32_t source = 0; source < sound->GetEffectSourceCount(); ++source) sound->SetSourceVolume(source, 1.0f);
   }
-  // Until the segment displays and the HUD draw the table's display, the
-  // screen shows it as a strip.
+  // The display the HUD shows while the table builds none of its own.
   LoadTableDisplay(id);
 }
 

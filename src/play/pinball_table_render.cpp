@@ -240,9 +240,8 @@ void c_pinballtable::RenderScreen(float frameTime) {
     if (effectParticles != nullptr) effectParticles->Render(true, 0);
   }
   if (table != nullptr && table->soldierManager != nullptr) table->soldierManager->DrawHud();
-  // Until the HUD shows the table's display, it runs as a strip on top.
+  // The HUD draws this display's texture; it only has to run.
   if (m_tableDisplay != nullptr) m_tableDisplay->Update(frameTime);
-  DrawDisplayStrip();
 }
 
 void c_pinballtable::RenderThroughChain(float frameTime, bool vr) {

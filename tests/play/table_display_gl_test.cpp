@@ -1,6 +1,6 @@
-// The play screen shows the table's display as a 4:1 strip along the top of
-// the window, through the display's "dmd_big" shader (Mesa under Xvfb), and
-// until the table load makes the table's display from its animation file.
+// The table load makes the play screen's display from the table's animation
+// file; its texture (what the HUD's display images show) drawn as a 4:1
+// strip through "dmd_big" (Mesa under Xvfb).
 #include "draw2d/draw2d_gl_support.h"
 
 #include <fstream>
@@ -8,6 +8,7 @@
 
 #include "dmd/dmd.h"
 #include "dmd/dmd_animation.h"
+#include "draw2d/sprite_manager.h"
 #include "draw2d/font_manager.h"
 #include "kernel/thread.h"
 #include "kernel/thread_task.h"
@@ -18,14 +19,13 @@ using zqv::test2d::ReadSourceFile;
 
 namespace {
 
-struct DisplayStrip : test2d::Draw2DGL {
+struct TableDisplay : test2d::Draw2DGL {
   void SetUp() override {
     Draw2DGL::SetUp();
     GetMainThread();
     AddContentShaders({"standard_dmd", "dmd", "dmd_big", "dmd_lcd"});
   }
   void TearDown() override {
-    display.reset();
     XThreadTask::RunList(XThreadTask::MainQueue());
     delete kernel->m_manFont;  // its pages before the textures
     kernel->m_manFont = nullptr;
@@ -53,52 +53,30 @@ struct DisplayStrip : test2d::Draw2DGL {
     }
     return lit;
   }
+  // The screen's display texture over the top quarter of the width.
+  void DrawDisplay(c_pinballtable& screen) {
+    cDMD* shown = screen.GetDisplay();
+    cTexture* texture = shown != nullptr ? shown->GetDisplayTexture() : nullptr;
+    cShader* shader = shown != nullptr ? shown->GetDMDBigShader() : nullptr;
+    if (texture == nullptr || shader == nullptr) return;
+    kernel->m_manSprite->AddQuad(0.0f, 0.0f, 1.0f, static_cast<float>(kWidth) / 4.0f / kHeight, 0xFFFFFFFFu, texture,
+                                 0, shader);
+    kernel->m_manSprite->Render(true, false);
+  }
   std::vector<uint8_t> StripFrame(c_pinballtable& screen) {
     BeginFrame();
-    screen.DrawDisplayStrip();
+    DrawDisplay(screen);
     std::vector<uint8_t> frame = Pixels();
     EndFrame();
     return frame;
   }
-  // The brightest red of the rows [top, bottom) of the frame.
-  static int Brightest(const std::vector<uint8_t>& frame, int32_t top, int32_t bottom) {
-    int brightest = 0;
-    for (int32_t y = top; y < bottom; ++y) {
-      for (int32_t x = 0; x < kWidth; ++x) brightest = std::max<int>(brightest, frame[(y * kWidth + x) * 4]);
-    }
-    return brightest;
-  }
-
-  std::unique_ptr<cDMD> display;
 };
 
-TEST_F(DisplayStrip, TheDisplayLightsTheTopQuarterOfTheWidth) {
-  REQUIRE_CONTEXT();
-  c_pinballtable screen("game");
-  BeginFrame();
-  screen.DrawDisplayStrip();
-  EXPECT_EQ(Brightest(Pixels(), 0, kHeight), 0) << "no display: nothing";
-  EndFrame();
-
-  display = std::make_unique<cDMD>(kernel, nullptr);
-  display->CreateRenderTargets();
-  display->SetTint(255, 255, 255);  // every dot lit
-  display->RedrawDMD(0.0f);
-  screen.SetDisplay(display.get());
-  BeginFrame();
-  screen.DrawDisplayStrip();
-  const std::vector<uint8_t> frame = Pixels();
-  EndFrame();
-  const int32_t strip = kWidth / 4;  // 80 of 240 rows
-  EXPECT_GT(Brightest(frame, 0, strip), 200) << "lit dots in the strip";
-  EXPECT_EQ(Brightest(frame, strip + 1, kHeight), 0) << "nothing below the strip";
-}
-
-// Until the table load makes it: "load_" + table id also makes the table's
-// display from its animation file (LoadTableDisplay, called here on the main
-// thread: the table's own load runs only on the loading thread), showing the
-// idle page (the score and the player line).
-TEST_F(DisplayStrip, LoadingATableShowsItsDisplaysIdlePage) {
+// "load_" + table id also makes the table's display from its animation file
+// (LoadTableDisplay, called here on the main thread: the table's own load
+// runs only on the loading thread), showing the idle page (the score and the
+// player line).
+TEST_F(TableDisplay, LoadingATableShowsItsDisplaysIdlePage) {
   REQUIRE_CONTEXT();
   AddDemoDisplayContent();
   c_pinballtable screen("game");
