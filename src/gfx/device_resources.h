@@ -38,6 +38,12 @@ class iDeviceTexture {
   virtual uint32_t GetGLName() const = 0;
 };
 
+// Counts texture names made or deleted in this process. Deleting a bound
+// name unbinds it, so a cache of what each stage holds is only good while
+// this has not moved since it bound the stage.
+uint32_t TextureNameGeneration();
+void NoteTextureNameChange();
+
 // A texture whose bindless handle is resident.
 class iResidentTexture {
  public:

@@ -842,7 +842,12 @@ void cXD3D::OnTargetBound(int32_t width, int32_t height) {
 // --- texture stages --------------------------------------------------------
 
 void cXD3D::SetTexture(int32_t stage, iDeviceTexture* texture) {
-  if (stage < 0 || stage >= kStages || m_stages[stage] == texture) return;
+  if (stage < 0 || stage >= kStages) return;
+  // The same texture is still bound unless some texture name was made or
+  // deleted since (a re-upload gives it a new name and unbinds the old one).
+  if (m_stages[stage] == texture && (texture == nullptr || m_stageGenerations[stage] == TextureNameGeneration())) {
+    return;
+  }
   SetTextureStage(stage, texture);
 }
 
@@ -868,6 +873,7 @@ void cXD3D::SetTextureStage(int32_t stage, iDeviceTexture* texture) {
     if (target != m_stageTargets[stage]) m_gl->BindTexture(m_stageTargets[stage], 0);
     m_gl->BindTexture(target, texture->GetGLName());
     m_stageTargets[stage] = target;
+    m_stageGenerations[stage] = TextureNameGeneration();
   } else if (bound == 1) {
     bound = 0;
     activate();

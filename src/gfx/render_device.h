@@ -303,6 +303,7 @@ class cXD3D {
   int32_t m_vertexAttribs[kVertexAttributes] = {};
   int32_t m_activeUnit = -1;
   uint32_t m_stageTargets[kStages] = {};
+  uint32_t m_stageGenerations[kStages] = {};  // TextureNameGeneration() when each stage was bound
   int32_t m_apiLevel = 0;
   std::unordered_set<std::string> m_extensions;
   std::unordered_map<iResidentTexture*, int32_t> m_resident;

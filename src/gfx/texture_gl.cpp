@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <new>
 
@@ -214,6 +215,7 @@ void cTextureGL::FullUpload() {
     if (m_glName != 0) DeleteGLTexture();
     cGLCalls& gl = GL();
     m_glName = gl.GenTexture();
+    NoteTextureNameChange();
     const uint32_t target = GetTarget();
     cBindScope bind(GL(), target, m_glName);
     gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -525,7 +527,16 @@ void cTextureGL::RemoveMemory() {
   }
 }
 
+namespace {
+std::atomic<uint32_t> g_textureNameGeneration{0};
+}  // namespace
+
+uint32_t TextureNameGeneration() { return g_textureNameGeneration.load(std::memory_order_acquire); }
+
+void NoteTextureNameChange() { g_textureNameGeneration.fetch_add(1, std::memory_order_acq_rel); }
+
 void cTextureGL::DeleteGLTexture() {
+  NoteTextureNameChange();
   RemoveMemory();
   MakeNonResident();
   // The process's calls: the device, or a set swapped into it, may be gone.

@@ -11,8 +11,10 @@
 
 #include "gfx/camera_manager.h"
 #include "gfx/device_resources.h"
+#include "gfx/image/image_formats.h"
 #include "gfx/manager_collect.h"
 #include "gfx/render_device.h"
+#include "gfx/texture.h"
 #include "kernel/clock.h"
 #include "kernel/kernel.h"
 #include "kernel/thread_task.h"
@@ -199,6 +201,33 @@ TEST_F(GLDeviceFixture, ClearReachesThePixelsAndTheStatesReachGL) {
   EXPECT_FALSE(device->CheckGLError("Draw", "scene.cpp", 12));
   EXPECT_NE(capture.Take().find("\nFunction:\nDraw\n\nFile:\nscene.cpp:12\n\nValue:\nGL_INVALID_ENUM 0x500"),
             std::string::npos);
+}
+
+TEST_F(GLDeviceFixture, ATextureUploadedAgainAfterItsBindIsBoundUnderItsNewName) {
+  REQUIRE_WINDOW();
+  ASSERT_TRUE(device->Init());
+  device->BeginScene(0);
+  cTexture texture;
+  texture.Create(TEXTURE_FORMAT_IMAGE, 8, 8, "written");
+  device->SetTexture(1, &texture);
+  ASSERT_NE(texture.GetGLName(), 0u);
+
+  // Other code gives it new pixels and uploads them (a load finishing, a
+  // quality change): the old name is deleted, which unbinds it.
+  texture.Create(TEXTURE_FORMAT_IMAGE, 16, 16, "written");
+  texture.Update();
+  const GLuint uploaded = texture.GetGLName();
+  device->SetTexture(1, &texture);
+  glActiveTexture(GL_TEXTURE1);
+  GLint bound = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+  EXPECT_EQ(static_cast<GLuint>(bound), uploaded);
+
+  // With nothing uploaded since, binding it again costs no GL call.
+  gl.Take();
+  device->SetTexture(1, &texture);
+  EXPECT_TRUE(gl.Take().empty());
+  device->EndScene();
 }
 
 TEST_F(GLDeviceFixture, MainWindowFrameEndRunsTheEngineWork) {
