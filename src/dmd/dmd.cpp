@@ -133,7 +133,7 @@ cDMD::cDMD(cXKernel* kernel, XMLEventBase* script) : m_kernel(kernel), m_script(
   if (textures != nullptr) {
     // The score fonts' pages show dots one to one.
     for (const char* name : {"small_font_0", "score_0"}) {
-      if (cTexture* texture = textures->Search(name)) texture->SetFilter(1, 1);
+      if (cTexture* texture = textures->Lookup(name)) texture->SetFilter(1, 1);
     }
     m_dotTexture = textures->Get("texture/", "dotmatrix2", 0, MANAGER_STATIC, false);
     textures->Get("texture/", "dotmatrixLCD", 0, MANAGER_STATIC, false);

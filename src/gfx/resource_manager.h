@@ -138,6 +138,14 @@ class cManagerThreadSafe {
     return nullptr;
   }
 
+  // Search without the warning, for callers that load or drop what they
+  // look up and so expect it to be missing at times.
+  T* Lookup(const std::string& name) {
+    cXScopedLock lock(m_lock);
+    auto found = m_registry.find(name);
+    return found != m_registry.end() ? found->second : nullptr;
+  }
+
   // The next registered entry after `after` (from the first when null), in
   // registration order, whose name matches the wildcard pattern; null when
   // none is left or `after` is not registered. A first search that finds

@@ -49,7 +49,7 @@ void cObjectOptimization::generateShader() {
     if (prefix.empty() || base == nullptr) continue;
 
     const std::string name = prefix + base->getBaseName();
-    cShader* variant = shaders != nullptr ? shaders->Search(name) : nullptr;
+    cShader* variant = shaders != nullptr ? shaders->Lookup(name) : nullptr;
     if (variant == nullptr && shaders != nullptr) {
       variant = shaders->Get(base->getFolder(), base->getBaseName(), name, flags);
       if (variant != nullptr) {

@@ -214,7 +214,7 @@ int c_pinballtable::Leave() {
   }
   if (table != nullptr) table->unload();
   DropDisplayPictures();
-  if (textures != nullptr && textures->Contains(textures->Search("gamelogo"))) textures->ClearUpByName("gamelogo");
+  if (textures != nullptr && textures->Lookup("gamelogo") != nullptr) textures->ClearUpByName("gamelogo");
   DeleteSegmentDisplays();
   DeleteEffectChain(glowEffects);
   ClearUIRefreshQueue();

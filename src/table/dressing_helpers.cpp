@@ -29,7 +29,7 @@ cShader* LoadShader(cXKernel* kernel, const std::string& folder, const std::stri
 
 cTexture* FindOrLoadTexture(cXKernel* kernel, const std::string& name, const std::string& folder) {
   if (kernel == nullptr || kernel->m_manTexture == nullptr) return nullptr;
-  if (cTexture* texture = kernel->m_manTexture->Search(name)) return texture;
+  if (cTexture* texture = kernel->m_manTexture->Lookup(name)) return texture;
   return kernel->m_manTexture->Get(folder, name, 0, MANAGER_STATIC, false);
 }
 

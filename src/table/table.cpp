@@ -109,7 +109,7 @@ void cRivovidTable::unload() {
     DeleteAndClear(chain);
   }
   if (cManRenderTarget* targets = kernel != nullptr ? kernel->m_manRenderTarget : nullptr) {
-    if (cRenderTarget* ballRender = targets->Search("ballRender")) targets->ClearUp(ballRender);
+    if (cRenderTarget* ballRender = targets->Lookup("ballRender")) targets->ClearUp(ballRender);
   }
   for (iTableLampLightmap* lightmap : lampLightmaps) {
     if (lightmap != nullptr) lightmap->RemoveAllMeshes();

@@ -18,6 +18,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -335,11 +336,30 @@ TEST(DemoGameRoad, MenuTableGamePauseResultsAndBackToTheMenusExit) {
   EXPECT_EQ(g_road.firstResultRow, "BALL 1") << "the results list the balls";
   EXPECT_TRUE(g_road.exitClicked);
   EXPECT_TRUE(g_road.loopEnded) << "the menu's exit ends the main loop";
-  // The table's optional parts (glass, room, VR hands, ...) are searched for
-  // by name and may be missing; the dialogs' names and pictures may not.
-  for (const char* bad : {"INVALID ELEMENT", "UNKNOWN", "Load failed", "cDialogBase]Search failed",
-                          "cDialogImage]Search failed"}) {
+  for (const char* bad : {"INVALID ELEMENT", "UNKNOWN", "Load failed"}) {
     EXPECT_EQ(log.find(bad), std::string::npos) << bad << ": " << log.substr(log.find(bad), 200);
+  }
+  // The table's optional parts, which the demo table does not have, are
+  // searched for by name and may be missing; any other failed search (a
+  // dialog's name or picture, a resource the demo ships) is a fault.
+  static const std::set<std::string> kOptional = {
+      // objects: glow, glass, room, backglass box, display, walls, launcher, VR
+      "ballglow", "glass", "env", "reflection", "glow", "left_hand", "right_hand", "box", "dmd", "sidewall", "kilovo",
+      "vr",
+      // material shaders only searched, and the flipper's batched variant
+      "light_dynamics", "cap_plastic_dynamics", "cap_metal_dynamics", "mirror_lightmap_dynamics",
+      "dynamicsstruct_kar_static",
+      // weather glass materials and the lamp lightmaps' UI texture
+      "snow_glass", "rain_glass", "qx_ui_elements"};
+  const std::string marker = "Search failed [";
+  for (size_t at = log.find(marker); at != std::string::npos; at = log.find(marker, at + 1)) {
+    const size_t from = at + marker.size();
+    const std::string name = log.substr(from, log.find(']', from) - from);
+    const size_t line = log.rfind('\n', at) + 1;
+    const std::string manager = "cManagerThreadSafe]";
+    EXPECT_TRUE(at >= manager.size() && log.compare(at - manager.size(), manager.size(), manager) == 0 &&
+                kOptional.count(name) != 0)
+        << log.substr(line, log.find('\n', at) - line);
   }
 }
 

@@ -318,6 +318,7 @@ TEST(ManagerCollect, SearchWarnsOnceAndClearUpIgnoresStrangers) {
   EXPECT_EQ(manager.Search("missing"), nullptr);
   manager.ClearUpByName("absent");
   manager.ClearUpByName("absent");
+  EXPECT_EQ(manager.Lookup("quiet"), nullptr);
   cTestEntry stranger(&deleted);
   manager.ClearUp(&stranger);
   manager.ClearUp(nullptr);
@@ -325,7 +326,8 @@ TEST(ManagerCollect, SearchWarnsOnceAndClearUpIgnoresStrangers) {
   std::string text = log.Take();
   EXPECT_EQ(LogCapture::Count(text, Line(LOG_WARNING, "cManagerThreadSafe", "Search failed [missing]")), 1u);
   EXPECT_EQ(LogCapture::Count(text, "Search failed [absent]"), 1u);
-  EXPECT_EQ(LogCapture::Count(text, "ClearUp"), 0u);
+  EXPECT_EQ(LogCapture::Count(text, "ClearUp"), 0u) << text;
+  EXPECT_EQ(LogCapture::Count(text, "[quiet]"), 0u) << "Lookup never warns";
 }
 
 TEST(ManagerSearch, PatternWalksTheRegistrationOrderAndWarnsOnce) {
