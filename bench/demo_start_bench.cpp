@@ -13,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
@@ -41,7 +42,10 @@ struct sResult {
   bool reached = false;
   double bareLoad = 0.0;
   double bareMainThread = 0.0;  // of it, running the queued main-thread steps
+  double bareFade = 0.0;        // when it asked for the fade to black
   double menuToPlay = 0.0;
+  double fadeAsked = -1.0;   // since the message: the load asked for the fade to black
+  double fadeAnswered = -1.0;  // the loading screen answered it
   int32_t frames = 0;
 };
 sResult g_result;
@@ -60,7 +64,10 @@ void TimeBareLoad(cXKernel* k) {
     const auto step = Clock::now();
     XThreadTask::RunQueued(true);
     g_result.bareMainThread += Since(step);
-    if (fade->Get() == "start") fade->Set("end");
+    if (fade->Get() == "start") {
+      g_result.bareFade = Since(start);
+      fade->Set("end");
+    }
     std::this_thread::yield();
   }
   worker.join();
@@ -88,7 +95,10 @@ void Run(cXKernel* k) {
   for (int32_t i = 0; i < 100 && current() != "menu"; ++i) frame();
   for (int32_t i = 0; i < 10; ++i) frame();
 
-  TimeBareLoad(k);
+  // ZQV_DEMO_START_COLD=1 leaves the bare load out: the menu's load then
+  // compiles and uploads everything itself instead of reusing its work.
+  const bool cold = std::getenv("ZQV_DEMO_START_COLD") != nullptr;
+  if (!cold) TimeBareLoad(k);
 
   // The loading screen runs the queued main-thread steps within its frame
   // budget (1/60 s a frame), so the load waits on frames here.
@@ -97,6 +107,11 @@ void Run(cXKernel* k) {
   while (Since(start) < 600.0) {
     if (!frame()) break;
     ++g_result.frames;
+    const std::string state = GetNamedSignal(kScreenToBlackSignal)->Get();
+    if (g_result.fadeAsked < 0.0 && !state.empty()) g_result.fadeAsked = Since(start);
+    if (g_result.fadeAsked >= 0.0 && g_result.fadeAnswered < 0.0 && (state.empty() || state == "end")) {
+      g_result.fadeAnswered = Since(start);
+    }
     if (current() == "game") {
       g_result.reached = true;
       break;
@@ -129,9 +144,18 @@ int main() {
     std::fprintf(stderr, "the play screen never ran\n");
     return 1;
   }
+  if (g_result.bareLoad <= 0.0) {
+    std::printf("menu to first playable frame, cold: %.3f s over %d frames\n", g_result.menuToPlay, g_result.frames);
+    std::printf("  before the fade %.3f s, fade %.3f s, after it %.3f s\n", g_result.fadeAsked,
+                g_result.fadeAnswered - g_result.fadeAsked, g_result.menuToPlay - g_result.fadeAnswered);
+    return 0;
+  }
   std::printf("bare cRivovidTable::load of the demo table: %.3f s (main-thread steps %.3f s, %.0f%%)\n",
               g_result.bareLoad, g_result.bareMainThread, 100.0 * g_result.bareMainThread / g_result.bareLoad);
+  std::printf("  asked for the fade at %.3f s\n", g_result.bareFade);
   std::printf("menu to first playable frame: %.3f s over %d frames\n", g_result.menuToPlay, g_result.frames);
+  std::printf("  before the fade %.3f s, fade %.3f s, after it %.3f s\n", g_result.fadeAsked,
+              g_result.fadeAnswered - g_result.fadeAsked, g_result.menuToPlay - g_result.fadeAnswered);
   std::printf("ratio %.2f (goal at most 1.5)\n", g_result.menuToPlay / g_result.bareLoad);
   return 0;
 }
