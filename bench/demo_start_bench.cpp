@@ -6,7 +6,8 @@
 // cRivovidTable::load of the demo table on a worker while this thread runs
 // its main-thread steps at once. Printed: both times, their ratio (goal at
 // most 1.5) and the share of each spent in main-thread steps (GPU uploads,
-// segment displays) that the loading thread waits on.
+// segment displays) that the loading thread waits on, and the menu's time
+// split at the load's request for the fade to black and its answer.
 // Run under xvfb-run from anywhere: it enters the folder that holds Content/.
 #include <unistd.h>
 
@@ -124,6 +125,11 @@ void Run(cXKernel* k) {
   }
 }
 
+void PrintFadeSplit() {
+  std::printf("  before the fade %.3f s, fade %.3f s, after it %.3f s\n", g_result.fadeAsked,
+              g_result.fadeAnswered - g_result.fadeAsked, g_result.menuToPlay - g_result.fadeAnswered);
+}
+
 }  // namespace
 
 int main() {
@@ -146,16 +152,14 @@ int main() {
   }
   if (g_result.bareLoad <= 0.0) {
     std::printf("menu to first playable frame, cold: %.3f s over %d frames\n", g_result.menuToPlay, g_result.frames);
-    std::printf("  before the fade %.3f s, fade %.3f s, after it %.3f s\n", g_result.fadeAsked,
-                g_result.fadeAnswered - g_result.fadeAsked, g_result.menuToPlay - g_result.fadeAnswered);
+    PrintFadeSplit();
     return 0;
   }
   std::printf("bare cRivovidTable::load of the demo table: %.3f s (main-thread steps %.3f s, %.0f%%)\n",
               g_result.bareLoad, g_result.bareMainThread, 100.0 * g_result.bareMainThread / g_result.bareLoad);
   std::printf("  asked for the fade at %.3f s\n", g_result.bareFade);
   std::printf("menu to first playable frame: %.3f s over %d frames\n", g_result.menuToPlay, g_result.frames);
-  std::printf("  before the fade %.3f s, fade %.3f s, after it %.3f s\n", g_result.fadeAsked,
-              g_result.fadeAnswered - g_result.fadeAsked, g_result.menuToPlay - g_result.fadeAnswered);
+  PrintFadeSplit();
   std::printf("ratio %.2f (goal at most 1.5)\n", g_result.menuToPlay / g_result.bareLoad);
   return 0;
 }
