@@ -243,6 +243,8 @@ void RunRoad(cXKernel* k) {
   if (!road.FramesUntil([&] { return road.Info(9) != 0; }, 300, "a started game")) return;
   EXPECT_TRUE(DemoRoad::Shown("ingame")) << "the HUD";
   EXPECT_FALSE(DemoRoad::Shown("ingame_menu"));
+  // A slow machine serves the ball some frames later.
+  if (!road.FramesUntil([&] { return road.Int("ballInLane") == 1; }, 300, "a ball in the shooter lane")) return;
   road.Frames(10);
 
   // The plunger: held ("kilovo_hatra" pulls it back every frame, a quiet
@@ -316,7 +318,8 @@ TEST(DemoGameRoad, MenuTableGamePauseResultsAndBackToTheMenusExit) {
   cXDebug::WaitLogWritten();
   const std::string log = testing::internal::GetCapturedStdout();
   if (!g_road.ran) GTEST_SKIP() << "no display for GLFW";
-  if (std::getenv("ZQV_ROAD_LOG") != nullptr) std::fprintf(stderr, "%s", log.c_str());
+  // The road's own failures went into the captured output: show it then.
+  if (std::getenv("ZQV_ROAD_LOG") != nullptr || HasFailure()) std::fprintf(stderr, "%s", log.c_str());
 
   // The script's events in the order of the road's steps.
   const size_t start = Find(log, "DemoRoad]step start");
