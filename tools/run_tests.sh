@@ -47,10 +47,7 @@ echo "physics, two worlds under ThreadSanitizer:"
 "$build-phy-tsan/tests/phy_threads/test_phy_threads" --gtest_brief=1
 
 cd "$build"
-# A failing test gets up to two more runs: a few GL tests still fail now and
-# then on a loaded machine (see src/table/README.md); a test that fails every
-# time still fails the run.
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
-  exec xvfb-run -a ctest --output-on-failure --repeat until-pass:3 -j "$jobs" "$@"
+  exec xvfb-run -a ctest --output-on-failure -j "$jobs" "$@"
 fi
-exec ctest --output-on-failure --repeat until-pass:3 -j "$jobs" "$@"
+exec ctest --output-on-failure -j "$jobs" "$@"

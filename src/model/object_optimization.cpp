@@ -64,11 +64,16 @@ void ForEachDifference(cMesh* a, cMesh* b, bool keepOpacity, bool multimaterial,
     report("GetShader", -1);
     return;  // no common shader to ask about its textures
   }
+  // Slot 0 of a multimaterial batch is picked per member by the shader. A
+  // slot the shader does not sample may differ; without a shader (the
+  // default one is given at draw time) nothing says which slots are
+  // sampled, so every slot must match.
   cShader* shader = a->GetShader();
-  if (shader == nullptr) return;
-  // Slot 0 of a multimaterial batch is picked per member by the shader.
   for (uint32_t slot = multimaterial ? 1 : 0; slot < sMeshRenderState::kTextureSlots; ++slot) {
-    if (shader->findVariable(GetUniformNameByType(kBatchUniformTexture0 + static_cast<int32_t>(slot))) == nullptr) continue;
+    if (shader != nullptr &&
+        shader->findVariable(GetUniformNameByType(kBatchUniformTexture0 + static_cast<int32_t>(slot))) == nullptr) {
+      continue;
+    }
     if (a->GetTexture(slot) != b->GetTexture(slot) && !report("GetTexture", static_cast<int32_t>(slot))) return;
   }
 }

@@ -247,6 +247,22 @@ TEST_F(Batching, ExcludedMeshesByModeAndSkipHidden) {
   }
 }
 
+TEST_F(Batching, MeshesWithoutAShaderShareABatchOnlyWithAllTheirTextures) {
+  // Meshes still on the default shader: no shader says which slots it
+  // samples, so any slot apart keeps them apart.
+  cTexture* white = Texture("white");
+  cTexture* other = Texture("other");
+  for (uint32_t slot : {0u, 2u}) {
+    SCOPED_TRACE(slot);
+    cObjectOptimization batcher(-1);
+    cMesh* a = Dressed("a", nullptr, white);
+    cMesh* b = Dressed("b", nullptr, white);
+    EXPECT_FALSE(batcher.differs(a, b));
+    b->SetTexture(slot, other);
+    EXPECT_TRUE(batcher.differs(a, b));
+  }
+}
+
 // --- merged buffers ------------------------------------------------------------
 
 TEST_F(Batching, VertexRulesByMode) {
@@ -285,7 +301,8 @@ TEST_F(Batching, VertexRulesByMode) {
     cMesh* a = Quad("a", placement);
     cMesh* b = Quad("b", placement);
     a->SetTexture(0, first);
-    b->SetTexture(0, second);
+    // Only a multimaterial batch takes members of two slot-0 textures.
+    b->SetTexture(0, c.multimaterial ? second : first);
     for (cMesh* m : {a, b}) {
       m->RenderState->Opacity = c.opacity;
       // Colour, second coordinates and tangent the rules may keep.
