@@ -54,15 +54,6 @@ sHudState& HudState() {
   return state;
 }
 
-void HudShow(const char* name, bool visible) {
-  if (cDialogBase* control = FindControl(name)) control->SetVisible(visible, true);
-}
-
-bool IsShownInTree(const char* name) {
-  cDialogBase* control = FindControl(name);
-  return control != nullptr && control->IsVisibleInTree();
-}
-
 void HudText(const char* name, const std::string& text) {
   if (cDialogBase* control = FindControl(name, DIALOG_TYPE_TEXT)) control->SetTextUtf8(text);
 }
@@ -223,27 +214,27 @@ void c_pinballtable::UpdateHud() {
       std::string text;
       if (e == last && gtbTable) {
         text = Printf("%02d", intVar("dmd_sensor_add") / 3);
-        HudShow("gtb", false);
+        ShowControl("gtb", false);
       } else if (e == extra && gtbTable) {
         text = FormatTimerText(floatVar("iDMDTimer"));
-        HudShow("gtb", true);
+        ShowControl("gtb", true);
       }
       if (!text.empty()) {
         HudText("ingame_time", text);
         HudText("ingame_time_alt", text);
         drawItem(kGtbItem, text);
-        HudShow("ingame_img_coin", false);
-        HudShow("ingame_img_time", true);
+        ShowControl("ingame_img_coin", false);
+        ShowControl("ingame_img_time", true);
       } else {
         text = started ? Printf("%02d", left) : "00";
-        HudShow("gtb", false);
+        ShowControl("gtb", false);
         HudText("ingame_time", "00");
         HudText("ingame_time_alt", "00");
         drawItem(kGtbItem, text);
-        HudShow("ingame_img_coin", true);
-        HudShow("ingame_img_time", false);
+        ShowControl("ingame_img_coin", true);
+        ShowControl("ingame_img_time", false);
       }
-      HudShow("mission_info", false);
+      ShowControl("mission_info", false);
     } else if (mode == 6) {
       const std::string ball = started ? Printf("%02d", e) : "00";
       HudText("ingame_ball", ball);
@@ -251,18 +242,18 @@ void c_pinballtable::UpdateHud() {
       std::string text;
       if (intVar("iDMDTimer") < 0) {
         text = "--";
-        HudShow("ingame_img_coin", false);
-        HudShow("ingame_img_time", false);
+        ShowControl("ingame_img_coin", false);
+        ShowControl("ingame_img_time", false);
       } else {
         text = FormatTimerText(floatVar("iDMDTimer"));
-        HudShow("ingame_img_coin", false);
-        HudShow("ingame_img_time", true);
+        ShowControl("ingame_img_coin", false);
+        ShowControl("ingame_img_time", true);
       }
       drawItem(kGtbItem, text);
       HudText("ingame_time", text);
       HudText("ingame_time_alt", text);
-      HudShow("mission_info", false);
-      HudShow("gtb", false);
+      ShowControl("mission_info", false);
+      ShowControl("gtb", false);
     } else {
       const std::string ball = !started ? "00" : e == 0 ? "--" : Printf("%02d", e);
       HudText("ingame_ball", ball);
@@ -272,18 +263,18 @@ void c_pinballtable::UpdateHud() {
         drawItem(kGtbItem, "00");
         HudText("ingame_time", "--");
         HudText("ingame_time_alt", "--");
-        HudShow("ingame_img_coin", false);
-        HudShow("ingame_img_time", false);
+        ShowControl("ingame_img_coin", false);
+        ShowControl("ingame_img_time", false);
       } else {
         const std::string text = FormatTimerText(t);
         drawItem(kGtbItem, text);
         HudText("ingame_time", text);
         HudText("ingame_time_alt", text);
-        HudShow("ingame_img_coin", false);
-        HudShow("ingame_img_time", true);
+        ShowControl("ingame_img_coin", false);
+        ShowControl("ingame_img_time", true);
       }
-      HudShow("mission_info", true);
-      HudShow("gtb", false);
+      ShowControl("mission_info", true);
+      ShowControl("gtb", false);
     }
 
     // 4. The score texts.
@@ -390,9 +381,9 @@ void c_pinballtable::UpdateHud() {
     }
 
     // 7. The panel's controls.
-    HudShow("retro_dmd", true);
-    HudShow("real_dmd", false);
-    HudShow("real_lcd", false);
+    ShowControl("retro_dmd", true);
+    ShowControl("real_dmd", false);
+    ShowControl("real_lcd", false);
     if (cDialogBase* panel = FindControl("ingame_dmd")) panel->SetDimensionFromImage("panel", 1.0f);
     if (cDialogImage* image = HudImage("menu_dmd_image")) {
       image->SetTexture(static_cast<const char*>(nullptr));
@@ -400,7 +391,7 @@ void c_pinballtable::UpdateHud() {
       image->SetShaderName("dmd_big");
       image->SetVisible(false, true);
     }
-    HudShow("menu_dmd_text", true);
+    ShowControl("menu_dmd_text", true);
   } else if (displayType == DMD_MODE_DMD || displayType == DMD_MODE_LCD) {
     // 8 and 9. The display draws its own score; the panel shows its picture.
     const bool lcd = displayType == DMD_MODE_LCD;
@@ -408,10 +399,10 @@ void c_pinballtable::UpdateHud() {
     const std::string dotName = dots != nullptr ? dots->GetName() : std::string();
     cShader* shader = lcd ? display->GetDMDLCDShader() : display->GetDMDShader();
     const std::string shaderName = shader != nullptr ? shader->GetName() : std::string();
-    HudShow("gtb", false);
-    HudShow("retro_dmd", false);
-    HudShow(lcd ? "real_dmd" : "real_lcd", false);
-    HudShow(lcd ? "real_lcd" : "real_dmd", true);
+    ShowControl("gtb", false);
+    ShowControl("retro_dmd", false);
+    ShowControl(lcd ? "real_dmd" : "real_lcd", false);
+    ShowControl(lcd ? "real_lcd" : "real_dmd", true);
     if (cDialogBase* panel = FindControl("ingame_dmd")) panel->SetDimensionFromImage(dotName, lcd ? 0.75f : 1.0f);
     cTexture* picture = display->GetDisplayTexture();
     static const char* const kDmdImages[] = {"real_dmd_image", "menu_dmd_image"};
@@ -425,19 +416,19 @@ void c_pinballtable::UpdateHud() {
       }
     }
     if (lcd) {
-      HudShow("real_lcd_image", true);
+      ShowControl("real_lcd_image", true);
     } else {
-      HudShow("menu_dmd_image", true);
+      ShowControl("menu_dmd_image", true);
     }
-    HudShow("menu_dmd_text", false);
-    HudShow("mission_info", mode != 0 && mode != 6);
+    ShowControl("menu_dmd_text", false);
+    ShowControl("mission_info", mode != 0 && mode != 6);
   }
 
   // 10. Minigame and camera label.
   if (minigameMode == 1) {
-    HudShow("retro_dmd", false);
-    HudShow("real_dmd", false);
-    HudShow("real_lcd", false);
+    ShowControl("retro_dmd", false);
+    ShowControl("real_dmd", false);
+    ShowControl("real_lcd", false);
     HudText("icon_cam_label", Printf("%d", intVar("options_minigamecam") + 1));
   } else {
     HudText("icon_cam_label", CameraLabel(table != nullptr ? table->getInfo(6) : 0));
@@ -446,27 +437,27 @@ void c_pinballtable::UpdateHud() {
   // 11. Players and the score to beat.
   const int32_t playerNumber = intVar("playerNumber");
   bool multiPlayer = false;
-  HudShow("top100_info", false);
+  ShowControl("top100_info", false);
   if (networkMode == 0 && playerNumber > 0) {
-    HudShow("network_info", true);
+    ShowControl("network_info", true);
     multiPlayer = true;
   } else {
-    HudShow("network_info", networkMode != 0);
+    ShowControl("network_info", networkMode != 0);
   }
   // The line of the next score to beat comes with the store's top-100 board
   // (leaderboardTop100); without it the line stays hidden.
   (void)multiPlayer;
 
   // 12. Tilt.
-  HudShow("tilt", intVar("eTilt") == 1 && clock->GetCountdownState(0) != 3);
+  ShowControl("tilt", intVar("eTilt") == 1 && clock->GetCountdownState(0) != 3);
 
   // 13. The player list.
   const int32_t cur = currentPlayer + 1;
   const int32_t count = playerNumber + 1;
   if (FindControl("network_info", DIALOG_TYPE_TEXT) != nullptr && networkMode == 0) {
     if (playerNumber <= 0) {
-      HudShow("ingame_next_player", false);
-      HudShow("network_info", false);
+      ShowControl("ingame_next_player", false);
+      ShowControl("network_info", false);
     } else {
       std::string list;
       for (int32_t i = 1; i <= count; ++i) {
@@ -475,12 +466,12 @@ void c_pinballtable::UpdateHud() {
         list += "Player " + std::to_string(i) + " : ";
         list += FormatNumberGrouped(i - 1 < kPlayers ? hudCounters[i - 1] : 0, 1, sep);
         if (i == cur) {
-          HudShow("ingame_next_player", intVar("eManualBallOut") != 0);
+          ShowControl("ingame_next_player", intVar("eManualBallOut") != 0);
           HudText("ingame_next_player_label", "Player " + std::to_string(i) + "'s turn\nPlease launch your ball");
         }
       }
       HudText("network_info", list);
-      HudShow("network_info", true);
+      ShowControl("network_info", true);
     }
   }
   if (cDialogBase* player = FindControl("player", DIALOG_TYPE_TEXT)) {
@@ -494,7 +485,7 @@ void c_pinballtable::UpdateHud() {
   float panel = 1.0f;
   float hud = 1.0f;
   HudOpacity(floatVar("options_hud"), clock->GetCountdownValue(1), clock->GetCountdownLength(1), &panel, &hud);
-  HudShow("ingame_dmd", panel > 0.0f);
+  ShowControl("ingame_dmd", panel > 0.0f);
   HudAlpha("menu_ingame_panel", panel * 255.0f);
   for (const char* name : {"win_ingame_cam", "win_ingame_options", "player", "dialog_tappass"}) {
     HudAlpha(name, hud * 255.0f);
@@ -503,7 +494,7 @@ void c_pinballtable::UpdateHud() {
   // 15. The start countdown.
   if (clock->GetCountdownState(0) == 3) {
     const float v = clock->GetCountdownValue(0);
-    HudShow("countdown", true);
+    ShowControl("countdown", true);
     if (cDialogBase* text = FindControl("countdown_text", DIALOG_TYPE_TEXT)) {
       text->SetTextUtf8(Printf("%d", static_cast<int32_t>(v + 1.0f)));
       text->SetAlpha(std::max(0.0f, std::min(std::fmod(v, 1.0f) * 4.0f, 1.0f)) * 255.0f);
@@ -516,7 +507,7 @@ void c_pinballtable::UpdateHud() {
   }
 
   // 16. Replay and campaign panels.
-  HudShow("campaign_dmd", false);
+  ShowControl("campaign_dmd", false);
   if (replayMode != 0) {
     const float position = table != nullptr ? table->getInfo(68) / 30.0f : 0.0f;
     const float length = table != nullptr ? table->getInfo(67) / 30.0f : 0.0f;
@@ -528,14 +519,14 @@ void c_pinballtable::UpdateHud() {
       bar->SetValue(length > 0.0f ? position / length : 1.0f);
     }
     HudText("replay_time", length > 0.0f ? clockText(position) + " / " + clockText(length) : "0:00 / 0:00");
-    HudShow("replay_dialog", true);
-    HudShow("top100_info", false);
-    HudShow("ingame_button_callhelp", false);
+    ShowControl("replay_dialog", true);
+    ShowControl("top100_info", false);
+    ShowControl("ingame_button_callhelp", false);
   } else if (campaignMode != 0) {
-    HudShow("retro_dmd", false);
-    HudShow("real_dmd", false);
-    HudShow("campaign_dmd", true);
-    HudShow("replay_dialog", false);
+    ShowControl("retro_dmd", false);
+    ShowControl("real_dmd", false);
+    ShowControl("campaign_dmd", true);
+    ShowControl("replay_dialog", false);
     HudText("campaign_plunger", FormatInt(std::max(e - 1, 0), 0, '0'));
     const float t = floatVar("iDMDTimer");
     HudText("campaign_time", t < 0.0f ? "00" : FormatTimerText(t));
@@ -554,11 +545,11 @@ void c_pinballtable::UpdateHud() {
       HudText("campaign_multi", lamp->timer < 0.0f ? "00" : FormatTimerText(lamp->timer));
     }
   } else {
-    HudShow("replay_dialog", false);
+    ShowControl("replay_dialog", false);
   }
 
   // 17. The information picture.
-  HudShow("info_image", IsShownInTree("mission_info") || IsShownInTree("gtb"));
+  ShowControl("info_image", IsControlShown("mission_info") || IsControlShown("gtb"));
 }
 
 }  // namespace zqv

@@ -38,11 +38,6 @@ std::string TextVariable(cVariableTable* variables, const char* name) {
   return variables != nullptr ? variables->Get(name)->GetString() : std::string();
 }
 
-bool IsShown(const char* name) {
-  cDialogBase* control = FindControl(name);
-  return control != nullptr && control->IsVisibleInTree();
-}
-
 }  // namespace
 
 int c_pinballtable::Update() {
@@ -203,7 +198,7 @@ int32_t c_pinballtable::GetUploadState() {
 }
 
 void c_pinballtable::WaitForResultUpload() {
-  if (!IsShown("ingame_result_window")) return;
+  if (!IsControlShown("ingame_result_window")) return;
   cDialogBase* buttons = FindControl("result_buttons");
   if (buttons != nullptr && buttons->IsVisibleInTree()) return;
   const int32_t state = GetUploadState();

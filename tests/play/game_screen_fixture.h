@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "dialog_test_support.h"
 #include "kernel/clock.h"
 #include "kernel/event_control.h"
 #include "kernel/kernel.h"
@@ -140,10 +141,7 @@ struct GameScreenFixture : testing::Test {
   cVariable* Var(const std::string& name) { return kernel->m_variableTable->Get(name); }
   template <class T = cDialog>
   T* Add(const std::string& name, bool visible = true) {
-    T* control = new T(name.c_str());
-    root->AddChild(control, true);
-    control->SetVisible(visible, false);
-    return control;
+    return playtest::AddTestControl<T>(root, name, visible);
   }
   bool Shown(const char* name) {
     cDialogBase* control = FindDialog(name);

@@ -3,6 +3,7 @@
 // panels by the game state, the segment items' targets and redraws, the
 // score box's meshes and the second window closed by hand.
 #include "draw2d/draw2d_gl_support.h"
+#include "dialog_test_support.h"
 
 #include <algorithm>
 #include <fstream>
@@ -72,10 +73,7 @@ struct Hud : test2d::Draw2DGL {
   }
   template <class T = cDialog>
   T* Add(const char* name, bool visible = true) {
-    T* control = new T(name);
-    root->AddChild(control, true);
-    control->SetVisible(visible, false);
-    return control;
+    return playtest::AddTestControl<T>(root, name, visible);
   }
   // A table without a display of its own: the screen's display stands in.
   void UseDisplay(int32_t mode) {

@@ -3,6 +3,7 @@
 // the post-effect chain to the screen, the projection and focus moved with
 // the menu, the chain made once per table), Mesa under Xvfb.
 #include "draw2d/draw2d_gl_support.h"
+#include "dialog_test_support.h"
 
 #include <cmath>
 #include <memory>
@@ -130,10 +131,7 @@ struct MenuAndComposition : test2d::Draw2DGL {
   cVariable* Var(const char* name) { return kernel->m_variableTable->Get(name); }
   template <class T = cDialog>
   T* Add(const char* name) {
-    T* control = new T(name);
-    root->AddChild(control, true);
-    control->SetVisible(true, false);
-    return control;
+    return playtest::AddTestControl<T>(root, name);
   }
   static bool Queued(cDialogBase* control, const std::string& event) {
     for (const auto& queued : DialogEventQueue()) {

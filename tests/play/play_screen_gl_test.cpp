@@ -4,6 +4,7 @@
 // way back to the menu, the minigame hand-over and the flipper hook (Mesa
 // under Xvfb).
 #include "draw2d/draw2d_gl_support.h"
+#include "dialog_test_support.h"
 
 #include <algorithm>
 #include <atomic>
@@ -161,10 +162,7 @@ struct PlayScreen : test2d::Draw2DGL {
   }
   template <class T = cDialog>
   T* Add(const char* name, bool visible = true) {
-    T* control = new T(name);
-    root->AddChild(control, true);
-    control->SetVisible(visible, false);
-    return control;
+    return playtest::AddTestControl<T>(root, name, visible);
   }
   static void AddScript(cDialogBase* control, const char* event, const std::string& text) {
     std::vector<std::string> lines = SplitScriptLines(PrepareScriptText(text));
