@@ -38,8 +38,9 @@ class c_LoadingScreen : public iBaseEventEntry {
   static constexpr const char* kTitleText = "loading_title";
   static constexpr const char* kLoadingText = "loading_text";
 
-  // The whole fade takes 1 / kFadeSpeed seconds.
-  static constexpr float kFadeSpeed = 2.0f;
+  // The whole fade takes 1 / kFadeSpeed seconds. The table is loaded by
+  // then and only its uploads wait for black, so the fade is kept short.
+  static constexpr float kFadeSpeed = 4.0f;
 
  private:
   void StopLoader();

@@ -171,7 +171,7 @@ TEST(LoadingScreen, FadesToBlackForTheTableLoad) {
   loader.join();
   EXPECT_EQ(frames.Current(), "loading");
   EXPECT_TRUE(sawEnd.load());
-  EXPECT_NEAR(fadeFrames, 30, 1) << "half a second at 60 frames a second";
+  EXPECT_NEAR(fadeFrames, 15, 1) << "a quarter second at 60 frames a second";
   float colour[4];
   frames.loading->GetFade().GetColour(colour);
   EXPECT_EQ(colour[3], 1.0f);
