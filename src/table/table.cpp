@@ -143,6 +143,7 @@ void cRivovidTable::unload() {
   for (iTableLampLightmap*& lightmap : lampLightmaps) DeleteAndClear(lightmap);
 
   if (dmd != nullptr) {
+    if (script != nullptr) script->setDMD(nullptr);
     dmd->Release();
     DeleteAndClear(dmd);
   }

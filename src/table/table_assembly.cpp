@@ -304,7 +304,7 @@ void cTableLoader::assembleSecond() {
   // 13. The script's links.
   if (XMLEventBase* script = table.script) {
     script->setPhysics(table.world);
-    script->setDMD(dynamic_cast<iScriptDisplay*>(table.dmd));
+    script->setDMD(table.dmd != nullptr ? table.dmd->GetScriptDisplay() : nullptr);
     script->setTableCamera(dynamic_cast<iScriptTableCamera*>(table.camera));
     if (FileExists("script/" + table.tableId + "/" + table.tableId + "_soldier.xml")) {
       if (table.soldierManager == nullptr && m_jobs.makeFigures) table.soldierManager = m_jobs.makeFigures(m_table);

@@ -30,6 +30,8 @@ cTexture* cTableDisplay::GetDotTexture() { return m_display->GetDotTexture(); }
 
 cTexture* cTableDisplay::GetTargetTexture() { return m_display->GetDisplayTexture(); }
 
+iScriptDisplay* cTableDisplay::GetScriptDisplay() { return m_display.get(); }
+
 cShader* cTableDisplay::GetShader() {
   return m_display->GetDisplayMode() == DMD_MODE_LCD ? m_display->GetDMDLCDShader() : m_display->GetDMDBigShader();
 }

@@ -26,6 +26,7 @@ class cTableDisplay : public iTableDisplay {
   cTexture* GetTargetTexture() override;
   // The colour screen's shader on an LCD, the round dots' otherwise.
   cShader* GetShader() override;
+  iScriptDisplay* GetScriptDisplay() override;
 
   cDMD* GetDisplay() const { return m_display.get(); }
 

@@ -17,6 +17,7 @@
 namespace zqv {
 
 class cEffectChain;
+class iScriptDisplay;
 class cLampLightmap;
 class cMesh;
 class cObjectEntry;
@@ -43,6 +44,8 @@ class iTableDisplay {
   virtual cTexture* GetDotTexture() { return nullptr; }
   virtual cTexture* GetTargetTexture() { return nullptr; }
   virtual cShader* GetShader() { return nullptr; }
+  // What the table's script scores on and plays its display commands on.
+  virtual iScriptDisplay* GetScriptDisplay() { return nullptr; }
 };
 
 // The table camera.

@@ -24,6 +24,7 @@
 
 #include "application.h"
 #include "gfx/render_device.h"
+#include "dmd/dmd.h"
 #include "kernel/controll.h"
 #include "kernel/debug.h"
 #include "kernel/event_control.h"
@@ -31,6 +32,7 @@
 #include "kernel/variable.h"
 #include "kernel/variable_table.h"
 #include "kernel/window.h"
+#include "model/bounding_box.h"
 #include "model/mesh.h"
 #include "model/object_entry.h"
 #include "play/pinball_table.h"
@@ -141,6 +143,34 @@ class DemoRoad {
     return body->getJoints().front()->getPosition();
   }
 
+  // Sends the ball in play at the first bumper from just in front of it.
+  bool ThrowBallAtBumper() {
+    cRivovidTable* table = Table();
+    cObjectEntry* model = table != nullptr ? table->getOrLoadObject("object/demo/", "demo", "demo") : nullptr;
+    cMesh* bumper = model != nullptr ? model->GetMesh("bumper1") : nullptr;
+    cMesh* drain = model != nullptr ? model->GetMesh("drain") : nullptr;
+    if (bumper == nullptr || drain == nullptr || table->script == nullptr || table->script->getBalls().empty()) {
+      ADD_FAILURE() << "no bumper, drain or ball";
+      return false;
+    }
+    table->waitPhysicsIdle();
+    sBoundingBox box = bumper->GetBoundingBox(true);
+    const VECTOR3 centre = box.GetCenter();
+    const float towardDrain = drain->GetBoundingBox(true).GetCenter().z < centre.z ? -1.0f : 1.0f;
+    BPhysis_Object* ball = table->script->getBalls().front();
+    VECTOR3 at;
+    ball->getPosition(at);  // keeps its height over the playfield
+    at.x = centre.x;
+    at.z = (towardDrain < 0.0f ? box.Min.z : box.Max.z) + towardDrain * 4.0f;
+    ball->setPosition(at);
+    ball->setLinearVelocity({0, 0, -towardDrain * 300.0f});
+    return true;
+  }
+  int64_t BallScore() const {
+    cDMD* display = Game() != nullptr ? Game()->GetTableDmd() : nullptr;
+    return display != nullptr ? display->GetBallScore(0) : -1;
+  }
+
   // Puts the ball in play into the drain, as the last ball of the game.
   bool DrainLastBall() {
     cRivovidTable* table = Table();
@@ -199,6 +229,8 @@ struct sRoadResult {
   bool loopEnded = false;
   float flipperTurn = 0.0f;
   int32_t plungerPower = 0;
+  int64_t scoreBeforeHit = -1;
+  int64_t scoreAfterHit = -1;
   int32_t pausedInfo = -1;
   int32_t resumedInfo = -1;
   std::string firstResultRow;
@@ -268,6 +300,12 @@ void RunRoad(cXKernel* k) {
   road.Frames(4);
   DemoRoad::Mark("flipped");
 
+  // A bumper hit scores.
+  g_road.scoreBeforeHit = road.BallScore();
+  if (!road.ThrowBallAtBumper()) return;
+  road.FramesUntil([&] { return road.BallScore() > g_road.scoreBeforeHit; }, 120, "a scored bumper hit");
+  g_road.scoreAfterHit = road.BallScore();
+
   // Escape pauses, RESUME goes on.
   road.Key(kKeyEscape, 1);
   road.FramesUntil([] { return DemoRoad::Shown("ingame_pause_menu"); }, 60, "the pause page");
@@ -334,6 +372,8 @@ TEST(DemoGameRoad, MenuTableGamePauseResultsAndBackToTheMenusExit) {
   EXPECT_NE(flipped, std::string::npos) << "the left flipper key";
   EXPECT_LT(flipped, Find(log, "DemoRoad]step flipped", flipper));
   EXPECT_GT(g_road.flipperTurn, 0.05f) << "the left flipper's hinge turns while its key is held";
+  EXPECT_GT(g_road.scoreAfterHit, g_road.scoreBeforeHit) << "a bumper hit scores";
+  EXPECT_GE(g_road.scoreBeforeHit, 0) << "the table's display keeps the ball scores";
   EXPECT_EQ(g_road.pausedInfo, 1) << "Escape pauses the table";
   EXPECT_EQ(g_road.resumedInfo, 0) << "RESUME goes on";
   EXPECT_EQ(g_road.firstResultRow, "BALL 1") << "the results list the balls";
