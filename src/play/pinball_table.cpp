@@ -143,8 +143,6 @@ c_pinballtable::~c_pinballtable() {
 void c_pinballtable::FreeOwned() {
   if (table != nullptr) table->waitPhysicsIdle();
   DeleteSegmentDisplays();
-  if (m_display == m_tableDisplay.get()) m_display = nullptr;
-  m_tableDisplay.reset();
   table.reset();
   DeleteParticleWorld(dustParticles);
   DeleteParticleWorld(effectParticles);
@@ -289,22 +287,6 @@ void c_pinballtable::MoveEffectParticle(const sParticleDesc& initial, sParticleD
   // Red and alpha full, green from the life left, blue none.
   const uint32_t green = static_cast<uint32_t>(static_cast<int32_t>(50.0f * left)) & 0xFFu;
   current.colour = 0xFF0000FFu | (green << 8);
-}
-
-void c_pinballtable::LoadTableDisplay(const std::string& id) {
-  cXKernel* kernel = GetKernel();
-  if (kernel == nullptr || id.empty()) return;
-  if (m_display == m_tableDisplay.get()) m_display = nullptr;
-  m_tableDisplay.reset();
-  auto display = std::make_unique<cDMD>(kernel, nullptr);
-  if (display->LoadAnimations("script/" + id + "/", id)) {
-    display->ResetToIdle();
-  } else {
-    display->SetNoDisplay();
-  }
-  display->CreateRenderTargets();
-  m_tableDisplay = std::move(display);
-  m_display = m_tableDisplay.get();
 }
 
 int8_t c_pinballtable::DecimalDigit(int64_t value, int32_t position) {

@@ -212,7 +212,7 @@ class c_pinballtable : public iBaseEventEntry {
   void DrawBackglassGlass(const MATRIX4& world);
   void DrawBackglassDmdObject(const MATRIX4& world);
   void DrawBackglassCabinetObjects(const MATRIX4& world);
-  // The table's display, else the one the screen made itself.
+  // The table's display, else the one set with SetDisplay.
   cDMD* GetTableDmd() const;
 
   // The rolling score reels: value and the call counter of the step.
@@ -432,16 +432,10 @@ class c_pinballtable : public iBaseEventEntry {
 
   cScreenFade& GetFade() { return fade; }
 
-  // The table's display (not owned; null: none); the HUD's display images
-  // show it when the table has none of its own.
+  // A display (not owned; null: none) the HUD, the backglass and the results
+  // read when the table has none of its own.
   void SetDisplay(cDMD* display) { m_display = display; }
   cDMD* GetDisplay() const { return m_display; }
-  // Until the table load builds the whole table: the display of the table
-  // from "script/<table>/<table>_animation.xml", showing its idle page, made
-  // on the calling thread (its targets on the main thread). A table without
-  // that file gets a display without one (mode 2). Replaces the display
-  // made before.
-  void LoadTableDisplay(const std::string& table);
 
   // (value / 10^position) mod 10 with signed division, so a negative value
   // gives 0 to -9; a position outside 0..10 gives 0.
@@ -651,7 +645,6 @@ class c_pinballtable : public iBaseEventEntry {
   uint8_t m_networkGameStarted = 0;
 
   cDMD* m_display = nullptr;
-  std::unique_ptr<cDMD> m_tableDisplay;  // the one LoadTableDisplay made
 
   cXCriticalSection m_uiRefreshLock;
   std::deque<int32_t> uiRefreshQueue;

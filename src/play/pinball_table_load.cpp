@@ -261,8 +261,6 @@ void c_pinballtable::LoadTableObject(const std::string& id) {
   if (sound != nullptr) {
     for (int32_t source = 0; source < sound->GetEffectSourceCount(); ++source) sound->SetSourceVolume(source, 1.0f);
   }
-  // The display the HUD shows while the table builds none of its own.
-  LoadTableDisplay(id);
 }
 
 std::vector<std::string> c_pinballtable::GetAchievementNames() { return {}; }

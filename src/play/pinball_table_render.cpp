@@ -240,8 +240,6 @@ void c_pinballtable::RenderScreen(float frameTime) {
     if (effectParticles != nullptr) effectParticles->Render(true, 0);
   }
   if (table != nullptr && table->soldierManager != nullptr) table->soldierManager->DrawHud();
-  // The HUD draws this display's texture; it only has to run.
-  if (m_tableDisplay != nullptr) m_tableDisplay->Update(frameTime);
 }
 
 void c_pinballtable::RenderThroughChain(float frameTime, bool vr) {

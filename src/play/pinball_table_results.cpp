@@ -104,7 +104,8 @@ std::string c_pinballtable::ResultRankText(int32_t rank) {
 }
 
 int64_t c_pinballtable::GetResultBallScore(int32_t ball) {
-  return m_display != nullptr ? m_display->GetBallScore(ball) : 0;
+  cDMD* display = GetTableDmd();
+  return display != nullptr ? display->GetBallScore(ball) : 0;
 }
 
 int64_t c_pinballtable::GetGlobalBestScore() { return 0; }

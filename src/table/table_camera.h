@@ -8,12 +8,13 @@
 #include <vector>
 
 #include "math/vector.h"
+#include "script/script_links.h"
 #include "table/camera_zone.h"
 #include "table/table_links.h"
 
 namespace zqv {
 
-class cTableCamera : public iTableCamera {
+class cTableCamera : public iTableCamera, public iScriptTableCamera {
  public:
   // Empties the lists and the follow state, then reads "script/general",
   // "script/<variant>" (when given) and folder + name, in that order.
@@ -40,7 +41,11 @@ class cTableCamera : public iTableCamera {
   std::vector<cCameraZone> zones;
   std::unordered_map<int32_t, cCameraZone> portraitZones;
   VECTOR3 smoothedBall{0, 0, 0};
-  // The script's action camera.
+  // The script's action camera ("actionCamera" writes it).
+  void SetActionCameraActive(bool active) override { actionActive = active ? 1 : 0; }
+  void SetActionEye(const VECTOR3& eye) override { actionEye = eye; }
+  void SetActionLook(const VECTOR3& look) override { actionLook = look; }
+  void SetActionMaxBall(int32_t maxBall) override { actionMaxBalls = maxBall; }
   VECTOR3 actionEye{0, 0, 0};
   VECTOR3 actionLook{0, 0, 0};
   uint8_t actionActive = 0;

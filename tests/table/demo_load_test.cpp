@@ -41,6 +41,11 @@ TEST_F(DemoLoad, TheDemoTableIsAssembled) {
   ASSERT_NE(table->world, nullptr);
   ASSERT_NE(table->script, nullptr);
   EXPECT_EQ(table->script->getPhysics(), table->world) << "the script is linked to the world";
+  // Its scores and display pages go to the table's display, its action view to the table camera.
+  ASSERT_NE(table->dmd, nullptr);
+  EXPECT_EQ(table->script->getDMD(), table->dmd->GetScriptDisplay());
+  EXPECT_NE(table->script->getDMD(), nullptr);
+  EXPECT_NE(table->script->getTableCamera(), nullptr);
   EXPECT_EQ(table->filePrefix, "demo");
 
   for (const char* name : {"demo", "flipper", "metal"}) {
