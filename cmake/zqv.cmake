@@ -19,6 +19,14 @@ if(GIT_FOUND AND EXISTS ${PROJECT_SOURCE_DIR}/.git)
   endif()
 endif()
 
+# GCC 12 at -O3 warns that the std::string and std::vector copies it inlines
+# may overlap or overflow, known false positives that -Werror would turn into
+# a failed Release build.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+   AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  add_compile_options(-Wno-restrict -Wno-stringop-overflow)
+endif()
+
 # zqv_library(<area> [SOURCES ...] [DEPS ...] [PUBLIC_DEPS ...])
 # One static library per area, target zqv_<area>, headers included as "<area>/file.h".
 # Every .cpp of the area's folder (and its sub-folders) is compiled; SOURCES adds generated ones.
