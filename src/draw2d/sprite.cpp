@@ -52,7 +52,7 @@ cSprite::cSprite(cXKernel* kernel, const GFXSpriteVertexBuffer* initial, cTextur
     std::lock_guard<std::mutex> guard(g_sharedLock);
     ++g_liveSprites;
   }
-  m_drawBuffer = new cDrawBuffer(kernel, m_vertexBuffer, GetSharedIndexBuffer());
+  m_drawBuffer = new cDrawBuffer(kernel, m_vertexBuffer, GetSharedIndexBuffer(kernel));
   if (initial != nullptr) {
     std::memcpy(m_vertexData, initial, 4 * sizeof(GFXSpriteVertexBuffer));
     m_vertexCount = 4;
@@ -65,18 +65,21 @@ cSprite::~cSprite() {
   Reset();
   delete m_drawBuffer;
   delete m_vertexBuffer;
-  // The shared indices outlive every sprite, but their GPU copy belongs to
-  // the context they were drawn in: it goes with the last sprite (before the
-  // render device and its window), and the next sprite's first draw makes
-  // it again in whatever context is current then.
+  // The shared indices belong to the kernel and the context they were made
+  // in: they go with the last sprite (before the render device and its
+  // window), and the next sprite makes them again for whatever kernel and
+  // context are current then.
   std::lock_guard<std::mutex> guard(g_sharedLock);
-  if (--g_liveSprites == 0 && g_sharedIndices != nullptr) g_sharedIndices->Release();
+  if (--g_liveSprites == 0 && g_sharedIndices != nullptr) {
+    delete g_sharedIndices;  // its GPU copy too
+    g_sharedIndices = nullptr;
+  }
 }
 
-cIndexBuffer* cSprite::GetSharedIndexBuffer() {
+cIndexBuffer* cSprite::GetSharedIndexBuffer(cXKernel* kernel) {
   std::lock_guard<std::mutex> guard(g_sharedLock);
   if (g_sharedIndices != nullptr) return g_sharedIndices;
-  auto* indices = new cIndexBuffer(GetKernel(), kSharedIndices, cBaseBuffer::FLAG_BUFFER);
+  auto* indices = new cIndexBuffer(kernel, kSharedIndices, cBaseBuffer::FLAG_BUFFER);
   unsigned int* index = indices->LockElements(BUFFER_LOCK_WRITE);
   for (unsigned int quad = 0; quad < static_cast<unsigned int>(kSharedIndices / 6); ++quad) {
     const unsigned int b = quad * 4;
@@ -110,7 +113,7 @@ void cSprite::Draw(bool clearAfter) {
     m_dirty = false;
   }
   m_vertexBuffer->SetUploadCount(m_vertexCount);
-  GetSharedIndexBuffer()->SetUploadCount(m_vertexCount / 4 * 6);
+  GetSharedIndexBuffer(m_kernel)->SetUploadCount(m_vertexCount / 4 * 6);
   m_drawBuffer->Draw(cDrawBuffer::PRIMITIVE_TRIANGLES);
   if (clearAfter) Reset();
 }

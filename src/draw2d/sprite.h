@@ -74,8 +74,9 @@ class cSprite {
   bool IsDirty() const { return m_dirty; }
 
   // The quad index pattern shared by every sprite (b+1, b, b+2, b+2, b+3,
-  // b+1 for quad q, b = 4q), made on first use.
-  static cIndexBuffer* GetSharedIndexBuffer();
+  // b+1 for quad q, b = 4q), made with the kernel of the first sprite that
+  // asks while none exists; it goes with the last sprite.
+  static cIndexBuffer* GetSharedIndexBuffer(cXKernel* kernel);
 
  private:
   static int32_t ClampSlot(int32_t slot);

@@ -10,6 +10,7 @@
 #include "draw2d/sprite.h"
 #include "draw2d/sprite_manager.h"
 #include "draw2d_test_support.h"
+#include "gfx/index_buffer.h"
 #include "gfx/texture.h"
 #include "model/atlas_item.h"
 
@@ -322,6 +323,20 @@ TEST_F(Sprites, AtlasItemPlacementAndCoordinates) {
   EXPECT_EQ(manager.AddAtlasQuad(0, 0, 1, 1, 0, nullptr, 0, nullptr), nullptr);
   sAtlasItem noTexture;
   EXPECT_EQ(manager.AddAtlasFullscreenQuad(&noTexture, 0, nullptr), nullptr);
+}
+
+// The shared quad indices do not outlive the sprites: a later kernel's
+// sprites (tests run several kernels in one process) get indices of their
+// own kernel, not of one already deleted.
+TEST(SharedSpriteIndices, MadeAgainForTheKernelOfTheNextSprites) {
+  cXKernel first;
+  cXKernel second;
+  {
+    cSprite sprite(&first, nullptr, nullptr, false);
+    EXPECT_EQ(cSprite::GetSharedIndexBuffer(&first)->GetKernel(), &first);
+  }
+  cSprite sprite(&second, nullptr, nullptr, false);
+  EXPECT_EQ(cSprite::GetSharedIndexBuffer(&second)->GetKernel(), &second);
 }
 
 TEST(Alignment, WordsAnywhereInTheText) {
