@@ -25,6 +25,7 @@
 #include "table/table.h"
 #include "table/table_chain.h"
 #include "table/table_links.h"
+#include "table/table_load.h"
 
 namespace zqv {
 
@@ -111,6 +112,17 @@ void BakeLampHeights(cMesh* mesh) {
 }
 
 }  // namespace
+
+iTableParticleWorld* MakeGlowParticles(cRivovidTable* table) {
+  auto* holder = new cTableParticleWorld();
+  cParticleWorld* world = holder->GetParticleWorld();
+  world->Init(500);
+  world->m_blendMode = 1;
+  world->m_textures[0] = FindOrLoadTexture(table->kernel, "glow_partcile", "texture/");
+  world->m_textures[1] = FindOrLoadTexture(table->kernel, "color", "object/common/shared/");
+  world->m_shader = LoadShader(table->kernel, "shader/", "pointsprite_lamp");
+  return holder;
+}
 
 void cRivovidTable::applyGlass() {
   const float intensity = FloatVariable(kernel, "options_glass_intensity") * 0.99f;
