@@ -11,6 +11,7 @@
 #include "gfx/render_device.h"
 #include "gfx/shader.h"
 #include "gfx/texture.h"
+#include "gfx/texture_manager.h"
 #include "kernel/kernel.h"
 #include "kernel/random.h"
 #include "kernel/variable.h"
@@ -118,8 +119,12 @@ iTableParticleWorld* MakeGlowParticles(cRivovidTable* table) {
   cParticleWorld* world = holder->GetParticleWorld();
   world->Init(500);
   world->m_blendMode = 1;
-  world->m_textures[0] = FindOrLoadTexture(table->kernel, "glow_partcile", "texture/");
-  world->m_textures[1] = FindOrLoadTexture(table->kernel, "color", "object/common/shared/");
+  // Taken by name from what the table's textures brought in; a table without
+  // prism lamps never draws the pool.
+  if (cManTexture* textures = table->kernel != nullptr ? table->kernel->m_manTexture : nullptr) {
+    world->m_textures[0] = textures->Lookup("glow_partcile");
+    world->m_textures[1] = textures->Lookup("color");
+  }
   world->m_shader = LoadShader(table->kernel, "shader/", "pointsprite_lamp");
   return holder;
 }
