@@ -1,5 +1,8 @@
 #include "gfx/texture_manager.h"
 
+#include <GL/glew.h>
+
+#include "gfx/gl_calls.h"
 #include "gfx/render_device.h"
 #include "kernel/kernel.h"
 
@@ -45,6 +48,39 @@ cTexture* cManTexture::Create(const std::string& name, int32_t format, int32_t w
   texture->Create(format, width, height, name);
   FinishLoad(std::string(), name, texture, kind, 0, false);
   return texture;
+}
+
+int32_t cManTexture::GetMaxTextureSize() {
+  cXKernel* kernel = GetKernel();
+  cXD3D* device = kernel != nullptr ? kernel->m_d3d : nullptr;
+  switch (device != nullptr ? device->GetDeviceId() : CXD3D_DEVICEID_UNKNOW) {
+    case CXD3D_DEVICEID_UNKNOW:
+    case CXD3D_DEVICEID_X360:
+      return 8192;
+    case CXD3D_DEVICEID_PC:
+      if (m_glMaxTextureSize == 0) device->GL().GetIntegerv(GL_MAX_TEXTURE_SIZE, &m_glMaxTextureSize);
+      return m_glMaxTextureSize;
+    case CXD3D_DEVICEID_WII:
+    case CXD3D_DEVICEID_PS3:
+    case CXD3D_DEVICEID_IPAD:
+    case CXD3D_DEVICEID_IPHONE:
+    case CXD3D_DEVICEID_IPHONE3GS:
+    case CXD3D_DEVICEID_IPHONE4:
+    case CXD3D_DEVICEID_IPOD3:
+    case CXD3D_DEVICEID_IPOD4:
+    case CXD3D_DEVICEID_IPOD5:
+      return 2048;
+    case CXD3D_DEVICEID_IPAD2:
+    case CXD3D_DEVICEID_IPAD3:
+    case CXD3D_DEVICEID_IPAD4:
+    case CXD3D_DEVICEID_IPHONE4S:
+    case CXD3D_DEVICEID_IPHONE5:
+      return 4096;
+    case CXD3D_DEVICEID_PSP:
+      return 512;
+    default:
+      return 0;
+  }
 }
 
 // The render device's texture stages let go of the texture before it goes.

@@ -27,9 +27,16 @@ class cManTexture : public cManagerThreadSafe<cTexture> {
   // empty one (a registered one of another size is replaced and lives on
   // until unreferenced).
   cTexture* Create(const std::string& name, int32_t format, int32_t width, int32_t height, int32_t kind);
+  // The largest texture edge in pixels for the render device's device id; 0
+  // when that device has no limit entry. On a PC the OpenGL limit, asked once
+  // it answers non-zero. Main thread (the OpenGL context's).
+  int32_t GetMaxTextureSize();
 
  protected:
   void OnDelete(cTexture* texture) override;
+
+ private:
+  int32_t m_glMaxTextureSize = 0;
 };
 
 }  // namespace zqv

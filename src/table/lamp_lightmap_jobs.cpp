@@ -37,6 +37,9 @@ void cTableLampLightmap::SetLightForce(float force) { m_renderer->m_lampBrightne
 void cTableLampLightmap::SetPlayfieldMapping(const VECTOR4& rect, const VECTOR3& minimum, const VECTOR3& maximum,
                                              int32_t side) {
   m_renderer->SetPlayfieldMapping(rect, minimum, maximum, side);
+  // The dirt layer (wear and ball marks) covers the playfield's part of the lightmap.
+  const float dirt[4] = {rect.x, rect.y, rect.z, rect.w};
+  std::copy(dirt, dirt + 4, m_renderer->m_dirtRect);
 }
 int32_t cTableLampLightmap::GetPlayfieldSide() const { return m_renderer->m_playfieldOrientation; }
 VECTOR4 cTableLampLightmap::GetPlayfieldRect() const { return m_renderer->m_playfieldRect; }

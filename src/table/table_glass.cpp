@@ -11,6 +11,7 @@
 #include "gfx/render_device.h"
 #include "gfx/shader.h"
 #include "gfx/texture.h"
+#include "gfx/texture_manager.h"
 #include "kernel/kernel.h"
 #include "kernel/random.h"
 #include "kernel/variable.h"
@@ -25,6 +26,7 @@
 #include "table/table.h"
 #include "table/table_chain.h"
 #include "table/table_links.h"
+#include "table/table_load.h"
 
 namespace zqv {
 
@@ -111,6 +113,21 @@ void BakeLampHeights(cMesh* mesh) {
 }
 
 }  // namespace
+
+iTableParticleWorld* MakeGlowParticles(cRivovidTable* table) {
+  auto* holder = new cTableParticleWorld();
+  cParticleWorld* world = holder->GetParticleWorld();
+  world->Init(500);
+  world->m_blendMode = 1;
+  // Taken by name from what the table's textures brought in; a table without
+  // prism lamps never draws the pool.
+  if (cManTexture* textures = table->kernel != nullptr ? table->kernel->m_manTexture : nullptr) {
+    world->m_textures[0] = textures->Lookup("glow_partcile");
+    world->m_textures[1] = textures->Lookup("color");
+  }
+  world->m_shader = LoadShader(table->kernel, "shader/", "pointsprite_lamp");
+  return holder;
+}
 
 void cRivovidTable::applyGlass() {
   const float intensity = FloatVariable(kernel, "options_glass_intensity") * 0.99f;

@@ -520,6 +520,7 @@ sTableLoadJobs DefaultTableLoadJobs() {
   jobs.createFireBallEffect = createFireBallEffectTask;
   jobs.setupSkinning = setupSkinningTask;
   jobs.applyMaterialChanges = [](cRivovidTable* table) { table->applyMaterialChanges(); };
+  jobs.makeGlowParticles = MakeGlowParticles;
   return jobs;
 }
 

@@ -95,6 +95,8 @@ struct sTableLoadJobs {
 
 // The bodies this area builds itself.
 sTableLoadJobs DefaultTableLoadJobs();
+// The lamp-glow pool the assembly makes when the table has none.
+iTableParticleWorld* MakeGlowParticles(cRivovidTable* table);
 // The sound, display, lamp lightmap, skin, resource, shader, upload,
 // position map and coin bodies, members of the table.
 void RegisterTableLoadJobs(sTableLoadJobs& jobs);

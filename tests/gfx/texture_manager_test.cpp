@@ -1,8 +1,12 @@
+#include <GL/glew.h>
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "gfx/render_device.h"
 #include "gfx/texture_manager.h"
+#include "kernel/kernel.h"
+#include "recording_gl.h"
 #include "support/log_capture.h"
 
 using namespace zqv;
@@ -66,6 +70,54 @@ TEST(TextureManagerGet, TheTwoArgumentFormLoadsAStaticCube) {
   const std::string text = log.Take();
   EXPECT_EQ(LogCapture::Count(text, cXDebug::BuildLine(LOG_FATAL, "cTexture", "Load failed [cubes]")), 1u)
       << "the cube loader's failure line\n" << text;
+}
+
+}  // namespace
+
+namespace {
+
+// The limit follows the process kernel's render device; OpenGL is asked
+// only on a PC, once it has answered a size.
+struct MaxTextureSize : testing::Test {
+  cXKernel* kernel = GetKernel();
+  cXD3D* before = kernel->m_d3d;
+  cXD3D device{kernel};
+  RecordingGL gl;
+  cManTexture textures;
+
+  void SetUp() override {
+    device.SetGLCalls(&gl);
+    kernel->m_d3d = &device;
+  }
+  void TearDown() override { kernel->m_d3d = before; }
+};
+
+TEST_F(MaxTextureSize, ByDeviceId) {
+  const struct {
+    CXD3D_DEVICEID id;
+    int32_t size;
+  } cases[] = {
+      {CXD3D_DEVICEID_UNKNOW, 8192}, {CXD3D_DEVICEID_X360, 8192},   {CXD3D_DEVICEID_PS3, 2048},
+      {CXD3D_DEVICEID_IPOD5, 2048},  {CXD3D_DEVICEID_IPAD2, 4096},  {CXD3D_DEVICEID_IPHONE5, 4096},
+      {CXD3D_DEVICEID_PSP, 512},     {CXD3D_DEVICEID_PS4, 0},       {CXD3D_DEVICEID_ANDROID, 0},
+      {static_cast<CXD3D_DEVICEID>(40), 0},
+  };
+  for (const auto& c : cases) {
+    device.SetDeviceId(c.id);
+    EXPECT_EQ(textures.GetMaxTextureSize(), c.size) << c.id;
+  }
+  EXPECT_TRUE(gl.Take().empty()) << "only a PC asks OpenGL";
+}
+
+TEST_F(MaxTextureSize, APcAsksOpenGLUntilItAnswers) {
+  device.SetDeviceId(CXD3D_DEVICEID_PC);
+  gl.integers[GL_MAX_TEXTURE_SIZE] = 0;
+  EXPECT_EQ(textures.GetMaxTextureSize(), 0);
+  gl.integers[GL_MAX_TEXTURE_SIZE] = 16384;
+  EXPECT_EQ(textures.GetMaxTextureSize(), 16384);
+  gl.integers[GL_MAX_TEXTURE_SIZE] = 4096;
+  EXPECT_EQ(textures.GetMaxTextureSize(), 16384) << "kept once known";
+  EXPECT_EQ(gl.Take().size(), 2u);
 }
 
 }  // namespace

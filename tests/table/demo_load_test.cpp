@@ -10,6 +10,8 @@
 
 #include "load_test_support.h"
 #include "draw2d/atlas_map.h"
+#include "effects/lamp_lightmap.h"
+#include "effects/particle_world.h"
 #include "gfx/shader_manager.h"
 #include "model/dat_object.h"
 #include "model/mesh.h"
@@ -91,6 +93,25 @@ TEST_F(DemoLoad, TheDemoTableIsAssembled) {
   EXPECT_NE(left->GetPhysics(), nullptr);
   EXPECT_EQ(registry->getLeftFlippers().size(), 1u);
   EXPECT_EQ(registry->getRightFlippers().size(), 1u);
+
+  // The assembly makes the lamp-glow pool the prism lamps sparkle into.
+  ASSERT_NE(table->particleWorlds[0], nullptr);
+  cParticleWorld* glow = table->particleWorlds[0]->GetParticleWorld();
+  ASSERT_NE(glow, nullptr);
+  EXPECT_EQ(glow->GetSlotCount(), 500);
+  EXPECT_EQ(glow->m_blendMode, 1);
+
+  // The dirt layer lies over the playfield's part of the lamp lightmap.
+  ASSERT_NE(table->lampLightmaps[0], nullptr);
+  const cLampLightmap* lamps = table->lampLightmaps[0]->GetRenderer();
+  ASSERT_NE(lamps, nullptr);
+  const VECTOR4 field = table->lampLightmaps[0]->GetPlayfieldRect();
+  EXPECT_LT(field.x, field.z);
+  EXPECT_LT(field.y, field.w);
+  EXPECT_EQ(lamps->m_dirtRect[0], field.x);
+  EXPECT_EQ(lamps->m_dirtRect[1], field.y);
+  EXPECT_EQ(lamps->m_dirtRect[2], field.z);
+  EXPECT_EQ(lamps->m_dirtRect[3], field.w);
 }
 
 TEST_F(DemoLoad, TheSameIdAgainPlaysTheCoinAndOnlyResets) {
