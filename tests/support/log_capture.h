@@ -16,11 +16,15 @@ class LogCapture {
   explicit LogCapture(int32_t level = LOG_INFO) : m_kernel(GetKernel()) {
     m_kernel->m_debug = new cXDebug(m_kernel);
     m_kernel->m_debug->SetLogLevel(level);
+    // Lines an earlier capture's last moments queued print before this one.
+    cXDebug::WaitLogWritten();
     testing::internal::CaptureStdout();
     m_capturing = true;
   }
   ~LogCapture() {
     Take();
+    // What was logged after Take still prints, outside any capture.
+    cXDebug::WaitLogWritten();
     delete m_kernel->m_debug;
     m_kernel->m_debug = nullptr;
   }
