@@ -3,6 +3,7 @@
 #include <tinyxml2.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string_view>
@@ -208,10 +209,25 @@ bool cDialogSettings::Save() {
   return true;
 }
 
+// A file that is there but does not read (cut short, not XML) is moved aside
+// before the defaults take its place, so the player's settings can still be
+// recovered from it.
+void cDialogSettings::KeepUnreadableFile() {
+  const std::string file = "@" + name + ".xml";
+  if (!FileExists(file)) return;
+  const std::string path = ResolvePath(file, 0);
+  const std::string kept = path + ".unreadable";
+  if (path.empty() || std::rename(path.c_str(), kept.c_str()) != 0) return;
+  XLog(LOG_ERROR, "cDialogSettings", "Unreadable %s.xml kept as %s.xml.unreadable", name.c_str(), name.c_str());
+}
+
 bool cDialogSettings::Load() {
   std::string text;
   std::unique_ptr<tinyxml2::XMLDocument> document(openXMLDoc("@" + name, ".xml", false, text));
-  if (document == nullptr || document->RootElement() == nullptr) return false;
+  if (document == nullptr || document->RootElement() == nullptr) {
+    KeepUnreadableFile();
+    return false;
+  }
   lastText = text;
   for (const XMLElement* section = document->RootElement()->FirstChildElement(); section != nullptr;
        section = section->NextSiblingElement()) {

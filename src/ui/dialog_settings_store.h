@@ -47,6 +47,9 @@ class cDialogSettings {
 
   const std::string& GetName() const { return name; }
   const std::string& GetLastText() const { return lastText; }
+  // Moves a settings file that is there but does not read to
+  // "<name>.xml.unreadable" (logged).
+  void KeepUnreadableFile();
 
   std::vector<sControlEntry> controlEntries;
   std::map<std::string, std::string> stringExtensions;

@@ -165,6 +165,22 @@ TEST_F(SettingsStore, DeclarationsPublishVariables) {
   EXPECT_FALSE(Store().Save()) << "cannot be written";
 }
 
+// A file cut short does not load; it is kept beside the defaults that
+// replace it, byte for byte.
+TEST_F(SettingsStore, AnUnreadableFileIsKeptAsideBeforeTheDefaultsReplaceIt) {
+  Declare("<saver><musicVolume type=\"float\" value=\"1\"/></saver>");
+  const std::string broken = "<settings><extensions><float name=\"musicVolume\" val";
+  WriteFile(broken);
+  EXPECT_FALSE(Store().Load());
+  std::ifstream kept(m_folder + "/settings.xml.unreadable", std::ios::binary);
+  std::stringstream text;
+  text << kept.rdbuf();
+  EXPECT_EQ(text.str(), broken);
+  EXPECT_FALSE(FileExists()) << "moved, not copied";
+  EXPECT_TRUE(Store().Save());
+  EXPECT_TRUE(Store().Load()) << "the defaults read back";
+}
+
 TEST_F(SettingsStore, ControlsSurviveSaveAndLoadOnAFreshTree) {
   sTree tree = MakeTree();
   Declare(kControls);
