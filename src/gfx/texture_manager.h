@@ -28,8 +28,8 @@ class cManTexture : public cManagerThreadSafe<cTexture> {
   // until unreferenced).
   cTexture* Create(const std::string& name, int32_t format, int32_t width, int32_t height, int32_t kind);
   // The largest texture edge in pixels for the render device's device id; 0
-  // when that device has no limit entry. On a PC the OpenGL limit, asked once
-  // it answers non-zero. Main thread (the OpenGL context's).
+  // when that device has no limit entry. On a PC the OpenGL limit, asked
+  // again until it answers non-zero. Main thread (the OpenGL context's).
   int32_t GetMaxTextureSize();
 
  protected:

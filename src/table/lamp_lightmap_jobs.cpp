@@ -38,8 +38,11 @@ void cTableLampLightmap::SetPlayfieldMapping(const VECTOR4& rect, const VECTOR3&
                                              int32_t side) {
   m_renderer->SetPlayfieldMapping(rect, minimum, maximum, side);
   // The dirt layer (wear and ball marks) covers the playfield's part of the lightmap.
-  const float dirt[4] = {rect.x, rect.y, rect.z, rect.w};
-  std::copy(dirt, dirt + 4, m_renderer->m_dirtRect);
+  float* dirt = m_renderer->m_dirtRect;
+  dirt[0] = rect.x;
+  dirt[1] = rect.y;
+  dirt[2] = rect.z;
+  dirt[3] = rect.w;
 }
 int32_t cTableLampLightmap::GetPlayfieldSide() const { return m_renderer->m_playfieldOrientation; }
 VECTOR4 cTableLampLightmap::GetPlayfieldRect() const { return m_renderer->m_playfieldRect; }

@@ -58,12 +58,18 @@ cEffectChain* CreateGlassChain(cRivovidTable& table, int32_t slot, cMesh* mesh) 
   return chain;
 }
 
-cParticleWorld* CreateWeatherWorld(cRivovidTable& table, int32_t slot, const char* texture, const char* shader) {
+// The table's particle pools: 500 slots drawn in blend mode 1.
+cTableParticleWorld* NewParticlePool() {
   auto* holder = new cTableParticleWorld();
+  holder->GetParticleWorld()->Init(500);
+  holder->GetParticleWorld()->m_blendMode = 1;
+  return holder;
+}
+
+cParticleWorld* CreateWeatherWorld(cRivovidTable& table, int32_t slot, const char* texture, const char* shader) {
+  cTableParticleWorld* holder = NewParticlePool();
   table.particleWorlds[static_cast<size_t>(slot)] = holder;
   cParticleWorld* world = holder->GetParticleWorld();
-  world->Init(500);
-  world->m_blendMode = 1;
   world->m_textures[0] = FindOrLoadTexture(table.kernel, texture, "texture/");
   world->m_shader = LoadShader(table.kernel, "shader/posteffect/", shader);
   return world;
@@ -115,10 +121,8 @@ void BakeLampHeights(cMesh* mesh) {
 }  // namespace
 
 iTableParticleWorld* MakeGlowParticles(cRivovidTable* table) {
-  auto* holder = new cTableParticleWorld();
+  cTableParticleWorld* holder = NewParticlePool();
   cParticleWorld* world = holder->GetParticleWorld();
-  world->Init(500);
-  world->m_blendMode = 1;
   // Taken by name from what the table's textures brought in; a table without
   // prism lamps never draws the pool.
   if (cManTexture* textures = table->kernel != nullptr ? table->kernel->m_manTexture : nullptr) {

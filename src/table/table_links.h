@@ -17,13 +17,13 @@
 namespace zqv {
 
 class cEffectChain;
-class iScriptDisplay;
 class cLampLightmap;
 class cMesh;
 class cObjectEntry;
 class cParticleWorld;
 class cShader;
 class cTexture;
+class iScriptDisplay;
 
 // The table's dot-matrix display.
 class iTableDisplay {

@@ -47,9 +47,6 @@ class cDialogSettings {
 
   const std::string& GetName() const { return name; }
   const std::string& GetLastText() const { return lastText; }
-  // Moves a settings file that is there but does not read to
-  // "<name>.xml.unreadable" (logged).
-  void KeepUnreadableFile();
 
   std::vector<sControlEntry> controlEntries;
   std::map<std::string, std::string> stringExtensions;
@@ -57,6 +54,11 @@ class cDialogSettings {
   std::vector<sPendingValue> pendingValues;
   std::string name;
   std::string lastText;
+
+ private:
+  // Moves a settings file that is there but does not read to
+  // "<name>.xml.unreadable" (logged).
+  void KeepUnreadableFile();
 };
 
 // The process's store, named "settings", made on first use (the first

@@ -143,12 +143,18 @@ class DemoRoad {
     return body->getJoints().front()->getPosition();
   }
 
+  // A mesh of the demo table's model; null when there is none.
+  cMesh* DemoMesh(const char* name) const {
+    cRivovidTable* table = Table();
+    cObjectEntry* model = table != nullptr ? table->getOrLoadObject("object/demo/", "demo", "demo") : nullptr;
+    return model != nullptr ? model->GetMesh(name) : nullptr;
+  }
+
   // Sends the ball in play at the first bumper from just in front of it.
   bool ThrowBallAtBumper() {
     cRivovidTable* table = Table();
-    cObjectEntry* model = table != nullptr ? table->getOrLoadObject("object/demo/", "demo", "demo") : nullptr;
-    cMesh* bumper = model != nullptr ? model->GetMesh("bumper1") : nullptr;
-    cMesh* drain = model != nullptr ? model->GetMesh("drain") : nullptr;
+    cMesh* bumper = DemoMesh("bumper1");
+    cMesh* drain = DemoMesh("drain");
     if (bumper == nullptr || drain == nullptr || table->script == nullptr || table->script->getBalls().empty()) {
       ADD_FAILURE() << "no bumper, drain or ball";
       return false;
@@ -178,8 +184,7 @@ class DemoRoad {
       ADD_FAILURE() << "no ball";
       return false;
     }
-    cObjectEntry* model = table->getOrLoadObject("object/demo/", "demo", "demo");
-    cMesh* drain = model != nullptr ? model->GetMesh("drain") : nullptr;
+    cMesh* drain = DemoMesh("drain");
     if (drain == nullptr) {
       ADD_FAILURE() << "no drain";
       return false;
