@@ -1,11 +1,9 @@
 #include "components.h"
 
-#include "script_services.h"
-
 #include "draw2d/atlas_map.h"
 #include "draw2d/debug_overlay.h"
-#include "draw2d/line_batch.h"
 #include "draw2d/font_manager.h"
+#include "draw2d/line_batch.h"
 #include "draw2d/sprite_manager.h"
 #include "fs/file_man.h"
 #include "fs/file_system.h"
@@ -29,11 +27,11 @@
 #include "model/device_hooks.h"
 #include "model/object_manager.h"
 #include "online/score_board.h"
+#include "script_services.h"
 #include "sound/sound_manager.h"
 #include "tablephy/mesh_link.h"
 #include "ui/dialog_highscore.h"
 #include "ui/dialog_hooks.h"
-
 
 namespace zqv {
 

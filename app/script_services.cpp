@@ -174,8 +174,8 @@ class cScriptSprites : public iScriptSprites {
     return sprites != nullptr &&
            Finish(sprites->AddTextureQuad(x, y, flags, scale, colour, texture, 0, nullptr), alphaBlend, bounds);
   }
-  bool AddQuad(float left, float top, float right, float bottom, uint32_t colour, cTexture* texture,
-               bool alphaBlend, sScriptRect* bounds) override {
+  bool AddQuad(float left, float top, float right, float bottom, uint32_t colour, cTexture* texture, bool alphaBlend,
+               sScriptRect* bounds) override {
     cManSprite* sprites = GetKernel()->m_manSprite;
     return sprites != nullptr &&
            Finish(sprites->AddQuad(left, top, right, bottom, colour, texture, 0, nullptr), alphaBlend, bounds);

@@ -45,7 +45,7 @@ struct sResult {
   double bareMainThread = 0.0;  // of it, running the queued main-thread steps
   double bareFade = 0.0;        // when it asked for the fade to black
   double menuToPlay = 0.0;
-  double fadeAsked = -1.0;   // since the message: the load asked for the fade to black
+  double fadeAsked = -1.0;     // since the message: the load asked for the fade to black
   double fadeAnswered = -1.0;  // the loading screen answered it
   int32_t frames = 0;
 };

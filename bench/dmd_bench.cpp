@@ -5,8 +5,6 @@
 // straight through the font and the sprite manager into the same target.
 // Both wait for the picture (glFinish). Run under xvfb-run; goal: the
 // display at most 1.2 times the straight drawing.
-#include "gl_bench_support.h"
-
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -20,6 +18,7 @@
 #include "draw2d/font_manager.h"
 #include "gfx/render_target.h"
 #include "gfx/render_target_manager.h"
+#include "gl_bench_support.h"
 #include "kernel/text_util.h"
 #include "kernel/thread.h"
 #include "kernel/thread_task.h"
@@ -137,4 +136,6 @@ BENCHMARK(BM_SameTextsDrawnStraight)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) { return zqv::bench2d::RunBenchmarks(argc, argv, [] { g_scene.reset(); }); }
+int main(int argc, char** argv) {
+  return zqv::bench2d::RunBenchmarks(argc, argv, [] { g_scene.reset(); });
+}

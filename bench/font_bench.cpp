@@ -8,10 +8,10 @@
 // "bind_ms" and left out of the time. Run under xvfb-run; goal: at most 3
 // times the plain loop. The counter "again" is the number of glyphs a second
 // use of an earlier size rasterised (0 expected).
-#include "gl_bench_support.h"
-
 #include <benchmark/benchmark.h>
 #include <ft2build.h>
+
+#include "gl_bench_support.h"
 #include FT_FREETYPE_H
 
 #include <chrono>
@@ -107,4 +107,6 @@ BENCHMARK(BM_PlainFreeTypeLoop)->Unit(benchmark::kMillisecond)->Iterations(kIter
 
 }  // namespace
 
-int main(int argc, char** argv) { return zqv::bench2d::RunBenchmarks(argc, argv, [] { g_gl.reset(); }); }
+int main(int argc, char** argv) {
+  return zqv::bench2d::RunBenchmarks(argc, argv, [] { g_gl.reset(); });
+}

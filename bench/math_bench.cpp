@@ -4,10 +4,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <glm/glm.hpp>
 #include <random>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "math/matrix.h"
 

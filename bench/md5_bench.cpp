@@ -1,13 +1,13 @@
 // MD5 of 256 MiB: ours in memory beside the system's md5sum on the same bytes
 // from a file (warm in the page cache after the first run).
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
-#include <unistd.h>
 
 #include "fs/md5.h"
 

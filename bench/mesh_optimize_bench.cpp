@@ -44,8 +44,8 @@ std::vector<GFXVertexBuffer> UnweldedGrid() {
   std::vector<GFXVertexBuffer> out;
   for (int z = 0; z < kQuads; ++z) {
     for (int x = 0; x < kQuads; ++x) {
-      for (const auto& c : {std::pair{0, 0}, std::pair{1, 0}, std::pair{1, 1}, std::pair{0, 0}, std::pair{1, 1},
-                            std::pair{0, 1}}) {
+      for (const auto& c :
+           {std::pair{0, 0}, std::pair{1, 0}, std::pair{1, 1}, std::pair{0, 0}, std::pair{1, 1}, std::pair{0, 1}}) {
         out.push_back(at(x + c.first, z + c.second));
       }
     }

@@ -112,9 +112,7 @@ class SurfaceGrid {
  private:
   static constexpr double kCell = 0.03;
   static double Axis(P3 p, int a) { return a == 0 ? p.x : a == 1 ? p.y : p.z; }
-  int Cell(double v, int a) const {
-    return std::clamp(static_cast<int>((v - Axis(m_lo, a)) / kCell), 0, m_n[a] - 1);
-  }
+  int Cell(double v, int a) const { return std::clamp(static_cast<int>((v - Axis(m_lo, a)) / kCell), 0, m_n[a] - 1); }
   size_t Index(int x, int y, int z) const { return (static_cast<size_t>(z) * m_n[1] + y) * m_n[0] + x; }
 
   const Mesh& m_mesh;

@@ -136,7 +136,8 @@ int main() {
     std::vector<std::pair<int32_t, float>> pairs;
     for (int v = 0; v < kVertices; ++v) {
       for (int k = 0; k < 3; ++k) {
-        if (flat.bones[3 * static_cast<size_t>(v) + k] == b) pairs.push_back({v, flat.weights[3 * static_cast<size_t>(v) + k]});
+        if (flat.bones[3 * static_cast<size_t>(v) + k] == b)
+          pairs.push_back({v, flat.weights[3 * static_cast<size_t>(v) + k]});
       }
     }
     sBoneWeights* weights = mesh->AddSkinWeights(name, static_cast<int32_t>(pairs.size()));

@@ -107,7 +107,7 @@ int main() {
     alSourceStopv(count, bare.data());
   }
   alDeleteSources(count, bare.data());
-  std::printf("10 s of %d looping effects: manager %.1f ms, bare OpenAL %.1f ms, ratio %.3f\n", count,
-              best[0] * 1000.0, best[1] * 1000.0, best[0] / best[1]);
+  std::printf("10 s of %d looping effects: manager %.1f ms, bare OpenAL %.1f ms, ratio %.3f\n", count, best[0] * 1000.0,
+              best[1] * 1000.0, best[0] / best[1]);
   return 0;
 }

@@ -4,8 +4,6 @@
 // texture through the same shader. Both submit their vertices from client
 // memory each frame and end with glFinish. Run under xvfb-run; goal: the
 // manager at most 1.5 times the plain loop.
-#include "gl_bench_support.h"
-
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -15,6 +13,7 @@
 #include "draw2d/sprite.h"
 #include "gfx/shader.h"
 #include "gfx/texture.h"
+#include "gl_bench_support.h"
 
 using namespace zqv;
 
@@ -148,4 +147,6 @@ BENCHMARK(BM_PlainIndexedCalls)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 
-int main(int argc, char** argv) { return zqv::bench2d::RunBenchmarks(argc, argv, [] { g_scene.reset(); }); }
+int main(int argc, char** argv) {
+  return zqv::bench2d::RunBenchmarks(argc, argv, [] { g_scene.reset(); });
+}

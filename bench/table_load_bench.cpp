@@ -3,6 +3,8 @@
 // a plain serial read and parse of the same files: the start-up description,
 // the event script and point file, the three models and their property
 // files. Runs interleave; the medians and their ratio are printed.
+#include <tinyxml2.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -12,8 +14,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <tinyxml2.h>
 
 #include "fs/archive.h"
 #include "fs/file_man.h"

@@ -10,10 +10,10 @@
 // that does nothing is installed; XPhysis::update runs 1/60 s frames of six
 // substeps. Run by hand; built with the tree but never run as a test.
 #include <algorithm>
-#include <ctime>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -229,8 +229,8 @@ int main() {
       if (runEngine) engine = std::min(engine, RunEngine(n));
       if (runGame) game = std::min(game, RunGame(n, inside));
     }
-    std::printf("%2d balls: game %.2f us/substep (%d inside), engine alone %.2f us/step, ratio %.3f\n", n, game,
-                inside, engine, game / engine);
+    std::printf("%2d balls: game %.2f us/substep (%d inside), engine alone %.2f us/step, ratio %.3f\n", n, game, inside,
+                engine, game / engine);
   }
   return 0;
 }

@@ -4,8 +4,6 @@
 // list with cManSprite::AddQuad. Both empty the sprite queue after each run
 // the same way. Run under xvfb-run (the view size comes from the render
 // device); goal: at most 2 times the reference.
-#include "gl_bench_support.h"
-
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -16,6 +14,7 @@
 
 #include "draw2d/font.h"
 #include "draw2d/sprite.h"
+#include "gl_bench_support.h"
 
 using namespace zqv;
 
@@ -45,9 +44,9 @@ struct Scene {
     font->Load("bench/", "sans");
     font->size = 20;
     font->UpdateSize();
-    const std::u16string words[] = {u"Extra",   u"ball",  u"lit",    u"at",   u"the",      u"left",
-                                    u"ramp;",   u"shoot", u"again!", u"Skill", u"shot",    u"1,250,000",
-                                    u"points.", u"Multiball", u"ready", u"-",   u"lock",    u"three"};
+    const std::u16string words[] = {u"Extra",   u"ball",      u"lit",    u"at",    u"the",  u"left",
+                                    u"ramp;",   u"shoot",     u"again!", u"Skill", u"shot", u"1,250,000",
+                                    u"points.", u"Multiball", u"ready",  u"-",     u"lock", u"three"};
     for (size_t i = 0; paragraph.size() < 2000; ++i) {
       paragraph += words[i % std::size(words)];
       paragraph += u' ';
@@ -58,8 +57,8 @@ struct Scene {
     for (cSprite* sprite : gl.kernel->m_manSprite->GetSprites()) {
       const GFXSpriteVertexBuffer* v = sprite->GetVertices();
       for (int32_t i = 0; i + 3 < sprite->GetVertexCount(); i += 4) {
-        rects.push_back({(v[i].x + 1) / 2, (1 - v[i].y) / 2, (v[i + 3].x + 1) / 2, (1 - v[i + 3].y) / 2,
-                         sprite->GetTexture(0)});
+        rects.push_back(
+            {(v[i].x + 1) / 2, (1 - v[i].y) / 2, (v[i + 3].x + 1) / 2, (1 - v[i + 3].y) / 2, sprite->GetTexture(0)});
       }
     }
     Empty();
@@ -114,4 +113,6 @@ BENCHMARK(BM_AddQuadFromAPreparedList)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) { return zqv::bench2d::RunBenchmarks(argc, argv, [] { g_scene.reset(); }); }
+int main(int argc, char** argv) {
+  return zqv::bench2d::RunBenchmarks(argc, argv, [] { g_scene.reset(); });
+}

@@ -4,8 +4,6 @@
 // quads with cManSprite::AddQuad and renders them; and the same frame after
 // the whole tree was marked for layout. Both end with glFinish. Run under
 // xvfb-run; goal: the clean frame at most 3 times the reference.
-#include "gl_bench_support.h"
-
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -13,6 +11,7 @@
 #include <vector>
 
 #include "gfx/texture.h"
+#include "gl_bench_support.h"
 #include "ui/dialog.h"
 #include "ui/dialog_image.h"
 #include "ui/dialog_registry.h"
@@ -122,4 +121,6 @@ BENCHMARK(BM_QueuedQuads)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 }  // namespace
 
-int main(int argc, char** argv) { return zqv::bench2d::RunBenchmarks(argc, argv, [] { g_scene.reset(); }); }
+int main(int argc, char** argv) {
+  return zqv::bench2d::RunBenchmarks(argc, argv, [] { g_scene.reset(); });
+}

@@ -41,8 +41,8 @@ struct sBenchPackage {
 // Files of three kinds: script-like text, tables of numbers and noisy
 // bytes from a small alphabet; all of them deflate, to different degrees.
 std::string MakeFile(size_t index) {
-  static const char* const kWords[] = {"ball", "flipper", "bumper", "ramp", "score", "light", "target", "kick",
-                                       "spin", "drain", "tilt", "bonus", "multi", "ball", "lock", "jackpot"};
+  static const char* const kWords[] = {"ball", "flipper", "bumper", "ramp",  "score", "light", "target", "kick",
+                                       "spin", "drain",   "tilt",   "bonus", "multi", "ball",  "lock",   "jackpot"};
   std::string bytes;
   bytes.reserve(kFileSize + 64);
   uint32_t x = static_cast<uint32_t>(index) * 2654435761u + 12345;
@@ -58,12 +58,8 @@ std::string MakeFile(size_t index) {
         bytes += kWords[next() % 16];
         bytes += (next() % 8 == 0) ? '\n' : ' ';
         break;
-      case 1:
-        bytes += std::to_string(next() % 100000) + "," + std::to_string(next() % 1000) + "\n";
-        break;
-      default:
-        bytes += static_cast<char>('a' + next() % 20);
-        break;
+      case 1: bytes += std::to_string(next() % 100000) + "," + std::to_string(next() % 1000) + "\n"; break;
+      default: bytes += static_cast<char>('a' + next() % 20); break;
     }
   }
   bytes.resize(kFileSize);

@@ -29,18 +29,12 @@ namespace {
 
 const std::map<std::string, int32_t>& TargetNames() {
   static const std::map<std::string, int32_t> names = {
-      {"glsl120", cComplexXMLShader::SHADER_COMPILE_GLSL_120},
-      {"glsl130", cComplexXMLShader::SHADER_COMPILE_GLSL_130},
-      {"glsl140", cComplexXMLShader::SHADER_COMPILE_GLSL_140},
-      {"glsl330", cComplexXMLShader::SHADER_COMPILE_GLSL_330},
-      {"glsl400", cComplexXMLShader::SHADER_COMPILE_GLSL_400},
-      {"glsl450", cComplexXMLShader::SHADER_COMPILE_GLSL_450},
-      {"es100", cComplexXMLShader::SHADER_COMPILE_GLSL_ES2},
-      {"es300", cComplexXMLShader::SHADER_COMPILE_GLSL_ES3},
-      {"hlsl9", cComplexXMLShader::SHADER_COMPILE_HLSL_9},
-      {"hlsl11", cComplexXMLShader::SHADER_COMPILE_HLSL_11},
-      {"pssl", cComplexXMLShader::SHADER_COMPILE_PSSL},
-      {"metal", cComplexXMLShader::SHADER_COMPILE_METAL},
+      {"glsl120", cComplexXMLShader::SHADER_COMPILE_GLSL_120}, {"glsl130", cComplexXMLShader::SHADER_COMPILE_GLSL_130},
+      {"glsl140", cComplexXMLShader::SHADER_COMPILE_GLSL_140}, {"glsl330", cComplexXMLShader::SHADER_COMPILE_GLSL_330},
+      {"glsl400", cComplexXMLShader::SHADER_COMPILE_GLSL_400}, {"glsl450", cComplexXMLShader::SHADER_COMPILE_GLSL_450},
+      {"es100", cComplexXMLShader::SHADER_COMPILE_GLSL_ES2},   {"es300", cComplexXMLShader::SHADER_COMPILE_GLSL_ES3},
+      {"hlsl9", cComplexXMLShader::SHADER_COMPILE_HLSL_9},     {"hlsl11", cComplexXMLShader::SHADER_COMPILE_HLSL_11},
+      {"pssl", cComplexXMLShader::SHADER_COMPILE_PSSL},        {"metal", cComplexXMLShader::SHADER_COMPILE_METAL},
   };
   return names;
 }

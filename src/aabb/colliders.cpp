@@ -35,9 +35,7 @@ struct Frame {
   }
   VECTOR3 ToLocalDir(const VECTOR3& d) const { return {Dot(d, r[0]), Dot(d, r[1]), Dot(d, r[2])}; }
   VECTOR3 ToLocalPoint(const VECTOR3& p) const { return ToLocalDir(Sub(p, t)); }
-  VECTOR3 ToWorldDir(const VECTOR3& d) const {
-    return Add(Add(Mul(r[0], d.x), Mul(r[1], d.y)), Mul(r[2], d.z));
-  }
+  VECTOR3 ToWorldDir(const VECTOR3& d) const { return Add(Add(Mul(r[0], d.x), Mul(r[1], d.y)), Mul(r[2], d.z)); }
   VECTOR3 ToWorldPoint(const VECTOR3& p) const { return Add(ToWorldDir(p), t); }
 };
 
@@ -58,8 +56,8 @@ bool BoxesOverlap(const VECTOR3& ca, const VECTOR3& ea, const VECTOR3& cb, const
                   float slack) {
   const VECTOR3 t = Sub(cb, ca);
   for (int i = 0; i < 3; ++i) {
-    const float rb = eb.x * std::fabs(Comp(b[0], i)) + eb.y * std::fabs(Comp(b[1], i)) +
-                     eb.z * std::fabs(Comp(b[2], i));
+    const float rb =
+        eb.x * std::fabs(Comp(b[0], i)) + eb.y * std::fabs(Comp(b[1], i)) + eb.z * std::fabs(Comp(b[2], i));
     if (std::fabs(Comp(t, i)) > Comp(ea, i) + rb + slack) {
       return false;
     }
@@ -75,8 +73,7 @@ bool BoxesOverlap(const VECTOR3& ca, const VECTOR3& ea, const VECTOR3& cb, const
     const VECTOR3 axes[3] = {{0, -v.z, v.y}, {v.z, 0, -v.x}, {-v.y, v.x, 0}};
     for (const VECTOR3& l : axes) {
       const float ra = ea.x * std::fabs(l.x) + ea.y * std::fabs(l.y) + ea.z * std::fabs(l.z);
-      const float rb = eb.x * std::fabs(Dot(l, b[0])) + eb.y * std::fabs(Dot(l, b[1])) +
-                       eb.z * std::fabs(Dot(l, b[2]));
+      const float rb = eb.x * std::fabs(Dot(l, b[0])) + eb.y * std::fabs(Dot(l, b[1])) + eb.z * std::fabs(Dot(l, b[2]));
       const float len = std::fabs(l.x) + std::fabs(l.y) + std::fabs(l.z);
       if (std::fabs(Dot(t, l)) > ra + rb + slack * len) {
         return false;
@@ -559,8 +556,8 @@ void RunVolume(const Model& model, Cache& cache, const Shape& shape, bool first_
 // RunVolume for the sphere. Kept out of CollideLocal, whose plain run then
 // saves and restores fewer registers.
 __attribute__((noinline)) void RunSphereVolume(const Model& model, SphereCache& cache, const Sphere& sphere,
-                                                float slack, bool first_contact, bool coherence,
-                                                bool primitive_tests, std::vector<uint32_t>& stack) {
+                                               float slack, bool first_contact, bool coherence, bool primitive_tests,
+                                               std::vector<uint32_t>& stack) {
   const VECTOR3 c = sphere.center;
   RunVolume(
       model, cache, SphereShape(c, sphere.radius, slack), first_contact, coherence, primitive_tests, stack,
@@ -870,8 +867,7 @@ bool RayCollider::Collide(const Ray& ray, const Model& model, const MATRIX4* wor
       continue;
     }
     if (closest) {
-      if (best.face_id == kNone || f.distance < best.distance ||
-          (f.distance == best.distance && id < best.face_id)) {
+      if (best.face_id == kNone || f.distance < best.distance || (f.distance == best.distance && id < best.face_id)) {
         best = f;
       }
       continue;

@@ -23,8 +23,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "math/matrix.h"
 #include "aabb/tree.h"
+#include "math/matrix.h"
 
 namespace zqv::aabb {
 

@@ -190,8 +190,7 @@ inline float PointTriangleDist2Rows(const VECTOR3& p, const float rows[kTriangle
       return h * h / rows[kLast][0];
     }
   }
-  return EdgeLanesDist2(px, py, pz, row(kAx), row(kAy), row(kAz), row(kUx), row(kUy), row(kUz), wx, wy, wz,
-                        row(kLen2));
+  return EdgeLanesDist2(px, py, pz, row(kAx), row(kAy), row(kAz), row(kUx), row(kUy), row(kUz), wx, wy, wz, row(kLen2));
 }
 
 // A quick and safe rejection for the distance test, from rows a model keeps
@@ -535,8 +534,8 @@ inline bool TriangleTriangleOverlap(const VECTOR3 a_in[3], const VECTOR3 b_in[3]
 // Ray (unit direction d) against a triangle, from either side unless culling:
 // the distance t in 0..t_max and the barycentric u, v of the hit. A ray in
 // the triangle's plane misses it.
-inline bool RayTriangle(const VECTOR3& o, const VECTOR3& d, const VECTOR3 v[3], bool culling, float t_max,
-                        float* t_out, float* u_out, float* v_out) {
+inline bool RayTriangle(const VECTOR3& o, const VECTOR3& d, const VECTOR3 v[3], bool culling, float t_max, float* t_out,
+                        float* u_out, float* v_out) {
   const VECTOR3 e1 = Sub(v[1], v[0]);
   const VECTOR3 e2 = Sub(v[2], v[0]);
   const VECTOR3 p = Cross(d, e2);

@@ -211,8 +211,7 @@ bool Model::Build(const MeshInterface& mesh) {
     const float mid = 0.5f * (cmin[axis] + cmax[axis]);
     uint32_t* first = order.data() + w.begin;
     uint32_t* last = order.data() + w.end;
-    uint32_t* cut =
-        std::stable_partition(first, last, [&](uint32_t p) { return prims[p].centre[axis] < mid; });
+    uint32_t* cut = std::stable_partition(first, last, [&](uint32_t p) { return prims[p].centre[axis] < mid; });
     if (cut == first || cut == last) {
       // The centres cannot be told apart along the axis: halve by position.
       cut = first + (last - first) / 2;

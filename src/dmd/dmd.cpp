@@ -31,8 +31,8 @@ namespace zqv {
 
 struct cDMD::cLock::sShared {
   cXCriticalSection lock;
-  int32_t depth = 0;                  // holds on the thread that has the lock
-  std::vector<std::string> pending;   // events waiting for the lock to go
+  int32_t depth = 0;                 // holds on the thread that has the lock
+  std::vector<std::string> pending;  // events waiting for the lock to go
   bool alive = true;
   XMLEventBase* script = nullptr;
   EventSink sink;

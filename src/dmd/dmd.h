@@ -59,7 +59,7 @@ enum DMD_TRANSITION : int32_t {
   DMD_TRANSITION_NONE = 0,
   DMD_TRANSITION_RUNNING = 1,  // before its switch point
   DMD_TRANSITION_SWITCHED = 2,
-  DMD_TRANSITION_AGAIN = 3,    // switched, and one more was asked for
+  DMD_TRANSITION_AGAIN = 3,  // switched, and one more was asked for
 };
 
 // An attribute as a float, 0 when absent or not a number; as text, empty
@@ -316,7 +316,7 @@ class cDMD : public iScriptDisplay {
   std::unique_ptr<cThreadPool> m_workerPool;
   bool m_debugLatch = false;  // one action per key press
   TextDrawer m_textDrawer;
-  bool m_drawingNow = false;  // inside a redraw that draws
+  bool m_drawingNow = false;                        // inside a redraw that draws
   std::unique_ptr<cDrawQueryList> m_modelDrawList;  // the display models' draws, made on first use
 
   // The lock and the queued events, shared with work waiting on the main

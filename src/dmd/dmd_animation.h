@@ -25,13 +25,13 @@ class cObjectEntry;
 enum DMD_EVENT_BIT : uint32_t {
   DMD_EVENT_SWITCHED = 2,  // together with the switch point
   DMD_EVENT_ENDED = 4,
-  DMD_EVENT_SWITCH = 8,    // a transition reached its switch point
+  DMD_EVENT_SWITCH = 8,  // a transition reached its switch point
 };
 
 // How the redraw asks an animation to advance.
 enum DMD_UPDATE_FLAG : int32_t {
   DMD_UPDATE_CURRENT = 0,
-  DMD_UPDATE_IDLE = 2,        // never ends by itself
+  DMD_UPDATE_IDLE = 2,  // never ends by itself
   DMD_UPDATE_TRANSITION = 4,
 };
 

@@ -175,8 +175,7 @@ bool cDMD::LoadAnimations(const std::string& folder, const std::string& table) {
 }
 
 int32_t cDMD::XMLHandle(const tinyxml2::XMLElement* element, int32_t nframe, int32_t fps, const char* path,
-                        const char* stringFont, const char* stringColor, const char* scaleFont,
-                        cDMDAnimation* parent) {
+                        const char* stringFont, const char* stringColor, const char* scaleFont, cDMDAnimation* parent) {
   if (element == nullptr || std::string(element->Name()) != "animation") return 1;
   if (const char* value = element->Attribute("path")) path = value;
   if (const char* value = element->Attribute("stringFont")) stringFont = value;
@@ -192,7 +191,8 @@ int32_t cDMD::XMLHandle(const tinyxml2::XMLElement* element, int32_t nframe, int
   // In this order; the first value of the wrong type ends the element.
   using tinyxml2::XML_SUCCESS;
   if (!ReadFrameCount(element, nframe)) return 0;
-  if (HasText(element, "showOriginal") && element->QueryBoolAttribute("showOriginal", &showOriginal) != XML_SUCCESS) return 0;
+  if (HasText(element, "showOriginal") && element->QueryBoolAttribute("showOriginal", &showOriginal) != XML_SUCCESS)
+    return 0;
   if (HasText(element, "skipable") && element->QueryBoolAttribute("skipable", &skipable) != XML_SUCCESS) return 0;
   if (HasText(element, "loop") && element->QueryIntAttribute("loop", &loop) != XML_SUCCESS) return 0;
   if (HasText(element, "inverse") && element->QueryBoolAttribute("inverse", &inverse) != XML_SUCCESS) return 0;

@@ -25,7 +25,7 @@ constexpr float kDotColumns = 128.0f;
 constexpr float kDotRows = 32.0f;
 // An unchanged text stands this long before the wipe starts.
 constexpr float kWipeWait = 3.0f;
-constexpr float kWipeSpeed = 1.4f;  // text heights per second
+constexpr float kWipeSpeed = 1.4f;    // text heights per second
 constexpr float kBlinkSpeed = 20.0f;  // radians per second
 constexpr float kBlinkWrap = 3.14f;
 
@@ -42,8 +42,8 @@ uint32_t ReadHexColour(const char* text, uint32_t fallback) {
 
 }  // namespace
 
-sDMDTextItem::sDMDTextItem(const tinyxml2::XMLElement* element, const std::string& defaultFont,
-                           uint32_t defaultColour, float defaultScale)
+sDMDTextItem::sDMDTextItem(const tinyxml2::XMLElement* element, const std::string& defaultFont, uint32_t defaultColour,
+                           float defaultScale)
     : font(defaultFont), scale(defaultScale), color(defaultColour) {
   if (element == nullptr) return;
   if (const char* value = element->Attribute("text")) text = value;

@@ -35,12 +35,12 @@ struct sDMDTextItem {
   uint32_t align = 0x30;  // HCENTER | VCENTER
   float scale = 1.0f;
   int32_t blinking = 0;
-  float blinkPhase = 0.0f;  // radians
-  uint32_t color = 0xFFFFFFFFu;  // as written: 0xAARRGGBB
-  uint8_t clipping = 0;          // wipe a text that stays the same
+  float blinkPhase = 0.0f;                         // radians
+  uint32_t color = 0xFFFFFFFFu;                    // as written: 0xAARRGGBB
+  uint8_t clipping = 0;                            // wipe a text that stays the same
   float clipWindow[4] = {0.0f, 0.0f, 1.0f, 1.0f};  // in units of the text's own rectangle
-  float scrollWait = 0.0f;  // seconds the text has stood unchanged
-  std::string shownText;    // as drawn last time
+  float scrollWait = 0.0f;                         // seconds the text has stood unchanged
+  std::string shownText;                           // as drawn last time
 };
 
 }  // namespace zqv

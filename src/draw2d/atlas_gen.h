@@ -64,8 +64,7 @@ class cAtlasMapGen {
   // into the save folder.
   void Save(const std::string& baseName, float width, float height);
   // The atlas description of one bin (an empty document for another index).
-  std::string WriteXml(std::string& out, const std::string& textureId, float width, float height,
-                       int32_t bin) const;
+  std::string WriteXml(std::string& out, const std::string& textureId, float width, float height, int32_t bin) const;
   void WriteItem(cXMLWriter& writer, const sPackRect& rect, const std::string& itemName,
                  const std::string& sourceName) const;
   // The colour texture of an output of the last build; null for any other
@@ -82,7 +81,7 @@ class cAtlasMapGen {
   const sPackRect* FindPlaced(const std::string& name, int32_t* bin) const;
   void DropFromBins(const sPackRect* rect);
 
-  std::list<sPackRect> m_rects;     // in the order added; addresses stay put
+  std::list<sPackRect> m_rects;  // in the order added; addresses stay put
   std::vector<sPackBin> m_bins;
   std::list<std::string> m_names;  // the names the rectangles point to
   std::unordered_map<std::string, std::array<float, 4>> m_trimBoxes;

@@ -245,12 +245,12 @@ void cXDebug::DrawVariables() {
   const char here = 0;
   const void* mark = mainThread != nullptr ? mainThread->GetStackMark() : nullptr;
   const long stack = mark != nullptr ? static_cast<long>(static_cast<const char*>(mark) - &here) : 0;
-  text += StringFormat("[F%d] [VI%.3fk] [VV%.3fk] [SC%d] [DC%d] [DSC%d] [V%dmb] [S%dmb] [TS%dmb] [S%ldb][PHY_S]",
-                       elapsed > 0.0f ? static_cast<int32_t>(1.0f / elapsed) : 0,
-                       static_cast<double>(indexCount) / 3000.0, static_cast<double>(vertexCount) / 1000.0,
-                       shaderChanges, drawCalls, selectedDrawCall, static_cast<int32_t>(m_memoryTotal >> 20),
-                       static_cast<int32_t>(WorkingSetBytes() >> 20), static_cast<int32_t>(PhysicalMemoryBytes() >> 20),
-                       stack);
+  text +=
+      StringFormat("[F%d] [VI%.3fk] [VV%.3fk] [SC%d] [DC%d] [DSC%d] [V%dmb] [S%dmb] [TS%dmb] [S%ldb][PHY_S]",
+                   elapsed > 0.0f ? static_cast<int32_t>(1.0f / elapsed) : 0, static_cast<double>(indexCount) / 3000.0,
+                   static_cast<double>(vertexCount) / 1000.0, shaderChanges, drawCalls, selectedDrawCall,
+                   static_cast<int32_t>(m_memoryTotal >> 20), static_cast<int32_t>(WorkingSetBytes() >> 20),
+                   static_cast<int32_t>(PhysicalMemoryBytes() >> 20), stack);
   if (page == 2) {
     DrawWithShadow(font, 0.0f, 1.0f, ALIGN_LEFT | ALIGN_BOTTOM, kWhite, text);
   } else {

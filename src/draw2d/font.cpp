@@ -41,8 +41,7 @@ int32_t ReadWhole(const tinyxml2::XMLElement* element, const char* name) {
 
 // Copies a FreeType bitmap row by row by its pitch into a tightly packed
 // plane, clipped to the plane; (x, y) is where its top-left lands.
-void CopyBitmap(const FT_Bitmap& bitmap, uint8_t* plane, int32_t planeWidth, int32_t planeRows, int32_t x,
-                int32_t y) {
+void CopyBitmap(const FT_Bitmap& bitmap, uint8_t* plane, int32_t planeWidth, int32_t planeRows, int32_t x, int32_t y) {
   const int32_t width = static_cast<int32_t>(bitmap.width);
   const int32_t rows = static_cast<int32_t>(bitmap.rows);
   for (int32_t row = 0; row < rows; ++row) {

@@ -101,9 +101,8 @@ class cMeshLines final : public iMeshLineBatch {
 }  // namespace
 
 void RegisterMeshLineBatch() {
-  SetMeshLineBatchMaker([](cXKernel* kernel) -> std::unique_ptr<iMeshLineBatch> {
-    return std::make_unique<cMeshLines>(kernel);
-  });
+  SetMeshLineBatchMaker(
+      [](cXKernel* kernel) -> std::unique_ptr<iMeshLineBatch> { return std::make_unique<cMeshLines>(kernel); });
 }
 
 void DrawSelectHighlight(const float colour[4]) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "draw2d/view_units.h"
 #include "gfx/draw_buffer.h"
 #include "gfx/index_buffer.h"
 #include "gfx/render_device.h"
@@ -12,7 +13,6 @@
 #include "gfx/shader_manager.h"
 #include "gfx/texture.h"
 #include "gfx/vertex_buffer_impl.h"
-#include "draw2d/view_units.h"
 #include "kernel/kernel.h"
 
 namespace zqv {

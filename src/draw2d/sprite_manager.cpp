@@ -164,9 +164,8 @@ cSprite* cManSprite::AddQuad(float left, float top, float right, float bottom, u
   return AddQuadUV(left, top, right, bottom, 0.0f, 0.0f, 1.0f, 1.0f, colour, texture, drawOrder, shader);
 }
 
-cSprite* cManSprite::AddQuadUV(float left, float top, float right, float bottom, float uLeft, float vTop,
-                               float uRight, float vBottom, uint32_t colour, cTexture* texture, int32_t drawOrder,
-                               cShader* shader) {
+cSprite* cManSprite::AddQuadUV(float left, float top, float right, float bottom, float uLeft, float vTop, float uRight,
+                               float vBottom, uint32_t colour, cTexture* texture, int32_t drawOrder, cShader* shader) {
   if (texture == nullptr) return nullptr;
   GFXSpriteVertexBuffer quad[4];
   FillQuad(quad, left, top, right, bottom, colour);
@@ -178,8 +177,7 @@ cSprite* cManSprite::AddFullscreenQuad(cTexture* texture, int32_t drawOrder, cSh
   return AddQuad(0.0f, 0.0f, 1.0f, 1.0f, 0xFFFFFFFFu, texture, drawOrder, shader);
 }
 
-sScreenRect cManSprite::CalcTextureRect(float x, float y, uint32_t flags, float scale,
-                                        const cTexture* texture) const {
+sScreenRect cManSprite::CalcTextureRect(float x, float y, uint32_t flags, float scale, const cTexture* texture) const {
   if (texture == nullptr) return {-1.0f, -1.0f, -1.0f, -1.0f};
   float W = 0.0f;
   float H = 0.0f;
@@ -196,8 +194,8 @@ sScreenRect cManSprite::CalcTextureRect(float x, float y, uint32_t flags, float 
   return Place(flags, {x, x - w / 2.0f, x - w, w}, {y, y - h / 2.0f, y - h, h}, snap, W, H);
 }
 
-cSprite* cManSprite::AddTextureQuad(float x, float y, uint32_t flags, float scale, uint32_t colour,
-                                    cTexture* texture, int32_t drawOrder, cShader* shader) {
+cSprite* cManSprite::AddTextureQuad(float x, float y, uint32_t flags, float scale, uint32_t colour, cTexture* texture,
+                                    int32_t drawOrder, cShader* shader) {
   const sScreenRect rect = CalcTextureRect(x, y, flags, scale, texture);
   return AddQuad(rect.left, rect.top, rect.right, rect.bottom, colour, texture, drawOrder, shader);
 }
@@ -327,7 +325,7 @@ void cManSprite::Render(bool clearAfter, bool stateValue) {
 }
 
 void cManSprite::DrawFullscreenPass(int32_t blendMode, cShader* shader, cTexture* texture0, cTexture* texture1,
-                                   cTexture* texture2, cTexture* texture3) {
+                                    cTexture* texture2, cTexture* texture3) {
   sSavedStates saved;
   if (!Begin2D(0, &saved)) return;
   if (m_fullscreen == nullptr) {

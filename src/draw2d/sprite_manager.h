@@ -95,8 +95,8 @@ class cManSprite {
                           int32_t drawOrder, cShader* shader);
   cSprite* AddVertexList(const sSpriteVertexList* list);
   // The batching step every Add ends in.
-  cSprite* AddVertices(const GFXSpriteVertexBuffer* vertices, cTexture* texture, cTexture* texture2,
-                       int32_t drawOrder, cShader* shader, int32_t count);
+  cSprite* AddVertices(const GFXSpriteVertexBuffer* vertices, cTexture* texture, cTexture* texture2, int32_t drawOrder,
+                       cShader* shader, int32_t count);
 
   // Draws the sprites of the current layer, with render state 34 set to
   // stateValue meanwhile; clearAfter returns them to the pool.

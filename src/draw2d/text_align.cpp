@@ -8,7 +8,7 @@ namespace zqv {
 namespace {
 
 constexpr sAlignWord kTextAlignWords[] = {
-    {"LEFT", 0x1},    {"RIGHT", 0x2},    {"TOP", 0x4},  {"BOTTOM", 0x8},       {"BUTTON", 0x8},
+    {"LEFT", 0x1},     {"RIGHT", 0x2},    {"TOP", 0x4},    {"BOTTOM", 0x8},       {"BUTTON", 0x8},
     {"VCENTER", 0x10}, {"HCENTER", 0x20}, {"SAMEW", 0x40}, {"FORCESMALL", 0x100}, {"FORCEBIG", 0x100},
 };
 

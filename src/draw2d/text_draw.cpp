@@ -31,13 +31,13 @@ bool CodeColour(char16_t code, uint32_t base, uint32_t* colour) {
   const uint32_t alpha = base & 0xFF000000u;
   switch (code) {
     case u'0': *colour = base; return true;
-    case u'1': *colour = alpha | 0x0000FFu; return true;    // red
-    case u'2': *colour = alpha | 0x00FF00u; return true;    // green
-    case u'3': *colour = alpha | 0xFF0000u; return true;    // blue
-    case u'4': *colour = alpha | 0x00FFFFu; return true;    // yellow
-    case u'5': *colour = alpha | 0xFFFF00u; return true;    // cyan
-    case u'6': *colour = alpha | 0xFF00FFu; return true;    // magenta
-    case u'9': *colour = alpha; return true;                // black
+    case u'1': *colour = alpha | 0x0000FFu; return true;  // red
+    case u'2': *colour = alpha | 0x00FF00u; return true;  // green
+    case u'3': *colour = alpha | 0xFF0000u; return true;  // blue
+    case u'4': *colour = alpha | 0x00FFFFu; return true;  // yellow
+    case u'5': *colour = alpha | 0xFFFF00u; return true;  // cyan
+    case u'6': *colour = alpha | 0xFF00FFu; return true;  // magenta
+    case u'9': *colour = alpha; return true;              // black
     default: return false;
   }
 }
@@ -147,8 +147,7 @@ sScreenRect cFont::DrawText(float x, float y, float clipLeft, float clipTop, flo
                       ? scale
                       : static_cast<float>(kReferenceSize) * scale / static_cast<float>(m_currentSize);
 
-  if ((flags & kKeepEnd) != 0 &&
-      FitCount(body, clipRight - x, flags) < static_cast<int32_t>(body.size())) {
+  if ((flags & kKeepEnd) != 0 && FitCount(body, clipRight - x, flags) < static_cast<int32_t>(body.size())) {
     flags = (flags & ~(ALIGN_LEFT | ALIGN_HCENTER)) | ALIGN_RIGHT;
     x = clipRight;
   }
@@ -244,7 +243,8 @@ sScreenRect cFont::DrawText(float x, float y, float clipLeft, float clipTop, flo
         if (right) {
           VECTOR4 rgba;
           rgba.XColorFromRGBA32(current);
-          for (const sQueued& queued : pending) queued.sprite->SetQuadColour(queued.first, rgba.x, rgba.y, rgba.z, rgba.w);
+          for (const sQueued& queued : pending)
+            queued.sprite->SetQuadColour(queued.first, rgba.x, rgba.y, rgba.z, rgba.w);
           pending.clear();
           current = colour;
           hiding = false;
@@ -281,8 +281,8 @@ sScreenRect cFont::DrawText(float x, float y, float clipLeft, float clipTop, flo
         if (sprite != nullptr) {
           sprite->SetBlendMode(1);
           if (right) pending.push_back({sprite, sprite->GetVertexCount() - 4});
-          const bool inside = left >= snappedLeft && quadRight <= snappedRight && top >= snappedTop &&
-                              bottom <= snappedBottom;
+          const bool inside =
+              left >= snappedLeft && quadRight <= snappedRight && top >= snappedTop && bottom <= snappedBottom;
           if (!noClip && !inside) sprite->ClipLastQuad(clipLeft, clipTop, clipRight, clipBottom);
         }
       }

@@ -61,11 +61,26 @@ void cLampLightmap::PlayfieldSpot(const float point[3], float* u, float* v, int3
 
 void cLampLightmap::BallMarkPosition(int32_t orientation, float a, float b, float* x, float* y) {
   switch (orientation) {
-    case 0: *x = a - 0.01f; *y = 1.0f - (b + 0.02f); break;
-    case 1: *x = 1.0f - (a - 0.01f); *y = b + 0.02f; break;
-    case 2: *x = 1.0f - (b - 0.01f); *y = a + 0.02f; break;
-    case 3: *x = b - 0.01f; *y = 1.0f - (a + 0.02f); break;
-    default: *x = 0.0f; *y = 0.0f; break;
+    case 0:
+      *x = a - 0.01f;
+      *y = 1.0f - (b + 0.02f);
+      break;
+    case 1:
+      *x = 1.0f - (a - 0.01f);
+      *y = b + 0.02f;
+      break;
+    case 2:
+      *x = 1.0f - (b - 0.01f);
+      *y = a + 0.02f;
+      break;
+    case 3:
+      *x = b - 0.01f;
+      *y = 1.0f - (a + 0.02f);
+      break;
+    default:
+      *x = 0.0f;
+      *y = 0.0f;
+      break;
   }
 }
 
@@ -191,9 +206,9 @@ void cLampLightmap::RenderDirtLayer() {
   cManSprite* sprites = m_kernel->m_manSprite;
   // The base layer goes into the lightmap first.
   sprites->Render(true, false);
-  cSprite* sprite = sprites->AddQuad(m_dirtRect[0], m_dirtRect[1], m_dirtRect[2], m_dirtRect[3],
-                                     DirtColour(m_dirtAmount), m_dirtTexture, 0,
-                                     GetCachedShader(LAMP_SHADER_DIRTCORRECTION));
+  cSprite* sprite =
+      sprites->AddQuad(m_dirtRect[0], m_dirtRect[1], m_dirtRect[2], m_dirtRect[3], DirtColour(m_dirtAmount),
+                       m_dirtTexture, 0, GetCachedShader(LAMP_SHADER_DIRTCORRECTION));
   if (sprite != nullptr) sprite->SetBlendMode(3);
   // The dirt never changes the lightmap's alpha.
   device->UnsetRenderState(CXD3D_RS_COLORMASKA, 0);

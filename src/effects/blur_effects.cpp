@@ -54,7 +54,8 @@ void cEffectBlur::Apply(cRenderTarget* input) {
 cEffectGlowBlur::cEffectGlowBlur(float scale) {
   SetInitialScale(scale);
   LoadShader(kPostEffectFolder, "blurGlow");
-  const float sizes[6][2] = {{0.5f, 1.0f}, {0.5f, 0.5f}, {0.25f, 0.5f}, {0.25f, 0.25f}, {0.125f, 0.25f}, {0.125f, 0.125f}};
+  const float sizes[6][2] = {{0.5f, 1.0f},   {0.5f, 0.5f},    {0.25f, 0.5f},
+                             {0.25f, 0.25f}, {0.125f, 0.25f}, {0.125f, 0.125f}};
   for (const auto& size : sizes) AddTarget(size[0], size[1], TYPE_RT_COLOR_TEXTURE);
 }
 

@@ -120,7 +120,7 @@ class cDrawQueryList : public iMeshDrawList {
   XFrustum m_frustum{};
   VECTOR3 m_cameraPosition{0.0f, 0.0f, 0.0f};
   std::vector<cDrawQueryEntry*> m_queued;
-  std::vector<cDrawQueryEntry*> m_pool;  // owned
+  std::vector<cDrawQueryEntry*> m_pool;   // owned
   std::vector<cDrawQueryEntry*> m_merge;  // scratch of the sort
   cDrawQueryEntry m_objectScratch;        // the per-mesh entry of object draws
 };

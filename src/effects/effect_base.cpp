@@ -162,9 +162,13 @@ void cEffectBase::DrawPass(int32_t targetIndex, cShader* shader, cTexture* t0, c
   if (MakeCurrent(targetIndex)) Draw(shader, t0, t1, t2, t3);
 }
 
-cTexture* cEffectBase::ColorOf(cRenderTarget* target) { return target != nullptr ? target->GetColorTexture() : nullptr; }
+cTexture* cEffectBase::ColorOf(cRenderTarget* target) {
+  return target != nullptr ? target->GetColorTexture() : nullptr;
+}
 
-cTexture* cEffectBase::DepthOf(cRenderTarget* target) { return target != nullptr ? target->GetDepthTexture() : nullptr; }
+cTexture* cEffectBase::DepthOf(cRenderTarget* target) {
+  return target != nullptr ? target->GetDepthTexture() : nullptr;
+}
 
 void cEffectBase::SetFloat(cShader* shader, const char* name, float value) {
   if (shader == nullptr) return;

@@ -92,7 +92,7 @@ class cEffectBase {
   int32_t m_samples = 0;  // given to the first own target when it is made
   bool m_dirty = false;
   std::map<std::string, cEffectBase*> m_inputs;  // "depth", "color"; not owned
-  std::function<void()> m_prepare;              // drawn by the motion blur before its pass
+  std::function<void()> m_prepare;               // drawn by the motion blur before its pass
 
  protected:
   // Loads a shader program as a kept entry of the shader manager.

@@ -44,8 +44,7 @@ cLampLightPart::cLampLightPart(const std::string& imageName, float left, float t
   }
 }
 
-cLampLight::cLampLight(const std::string& folder, const std::string& prefix, cMesh* mesh, cTexture*)
-    : m_mesh(mesh) {
+cLampLight::cLampLight(const std::string& folder, const std::string& prefix, cMesh* mesh, cTexture*) : m_mesh(mesh) {
   if (mesh == nullptr || mesh->l_pPhySettings.Device != kLampDeviceBigLamp) return;
   int32_t number = 0;
   if (std::sscanf(mesh->Name.c_str(), "biglamp%d", &number) != 1) return;

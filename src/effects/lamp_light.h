@@ -36,7 +36,7 @@ class cLampLightPart {
   std::string m_imageName;
   uint8_t m_substituted = 0;  // 1: "lightmap_base_combine" or "light_combine" stands in
   sAtlasItem* m_atlasItem = nullptr;
-  cTexture* m_texture = nullptr;  // not counted
+  cTexture* m_texture = nullptr;   // not counted
   float m_rect[4] = {0, 0, 0, 0};  // left, top, right, bottom in 0..1 of the lightmap
 };
 
@@ -56,7 +56,7 @@ class cLampLight {
   float m_green = 0.0f;
   float m_blue = 0.0f;
   cMesh* m_mesh = nullptr;
-  std::string m_fileName;  // empty unless a big lamp
+  std::string m_fileName;                // empty unless a big lamp
   std::vector<cLampLightPart*> m_parts;  // owned, in file order
   // Built when the light-list file gave a part: only the quads on the first
   // atlas texture (a list holds one texture).

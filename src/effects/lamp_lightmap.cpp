@@ -21,10 +21,9 @@ namespace zqv {
 namespace {
 
 // Loaded at construction in this order, so that the updates find them.
-const char* const kLampShaders[] = {"colorcorrection",        "dirtcorrection",  "lightmaplamps",
-                                    "lightmaplamps3",         "lightmaplamps3_thunder",
-                                    "deffered_sphare",        "deffered_sphare_base",
-                                    "deffered_sphare_thunder", "lightmaplamps_thunder",
+const char* const kLampShaders[] = {"colorcorrection",      "dirtcorrection",          "lightmaplamps",
+                                    "lightmaplamps3",       "lightmaplamps3_thunder",  "deffered_sphare",
+                                    "deffered_sphare_base", "deffered_sphare_thunder", "lightmaplamps_thunder",
                                     "checkerboardresolv"};
 
 // The neutral colour correction, each uniform only where declared.

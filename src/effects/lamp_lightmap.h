@@ -31,7 +31,7 @@ class cXKernel;
 
 // A dynamic light of the table, drawn into the ball light map.
 struct sPointLight {
-  float x = 0.0f, y = 0.0f, z = 0.0f;          // table coordinates
+  float x = 0.0f, y = 0.0f, z = 0.0f;           // table coordinates
   float red = 0.0f, green = 0.0f, blue = 0.0f;  // 0..255
   float size = 0.0f;                            // radius in 0..1 of the playfield's width
 };
@@ -40,7 +40,7 @@ struct sPointLight {
 struct sLightRecord {
   float intensity = 0.0f;
   int32_t lampIndex = 0;
-  float distance = 0.0f;  // to the nearest ball, 1000 without balls
+  float distance = 0.0f;               // to the nearest ball, 1000 without balls
   float x = 0.0f, y = 0.0f, z = 0.0f;  // centre, table coordinates
 };
 // True when a is nearer to a ball than b (the light array's stable sort).
@@ -68,12 +68,12 @@ struct sLampSpriteChoice {
   bool lit = false;  // a big lamp brighter than 0.001 after its scaling
   float intensity = 0.0f;
   float red = 0.0f, green = 0.0f, blue = 0.0f;  // the lamp colour before quantisation
-  bool found = false;  // among the light-array records the quality allows
-  int32_t slot = 0;    // its place there (0 when not found)
-  float alphaCode = 0.0f;  // (colour mode x 64 + slot) / 255
-  int32_t shader = -1;     // LAMP_SHADER slot; -1: no sprite (not lit or no parts)
-  int32_t drawOrder = 0;   // 1 when found
-  uint32_t colour = 0;     // the quantised colour, 0xAABBGGRR
+  bool found = false;                           // among the light-array records the quality allows
+  int32_t slot = 0;                             // its place there (0 when not found)
+  float alphaCode = 0.0f;                       // (colour mode x 64 + slot) / 255
+  int32_t shader = -1;                          // LAMP_SHADER slot; -1: no sprite (not lit or no parts)
+  int32_t drawOrder = 0;                        // 1 when found
+  uint32_t colour = 0;                          // the quantised colour, 0xAABBGGRR
 };
 
 class cLampLightmap {
@@ -177,16 +177,16 @@ class cLampLightmap {
   std::vector<VECTOR3> m_ballMarks;   // pending marks (x, y used), emptied by each mark pass
   float m_ballMarkStrength = 0.0f;
   int32_t m_ballMarksPending = 0;
-  VECTOR3 m_trackHead{0, 0, 0};         // the ball's last tracked point
-  float m_dirtRect[4] = {0, 0, 0, 0};  // left, top, right, bottom of the dirt quad
+  VECTOR3 m_trackHead{0, 0, 0};                  // the ball's last tracked point
+  float m_dirtRect[4] = {0, 0, 0, 0};            // left, top, right, bottom of the dirt quad
   float m_playfieldBox[6] = {0, 0, 0, 0, 0, 0};  // minimum x, y, z, maximum x, y, z
-  int32_t m_playfieldOrientation = -1;  // -1: no playfield mapping; else 0..3
-  VECTOR4 m_playfieldRect{0, 0, 0, 0};   // the playfield's uv rectangle
-  float m_dirtAmount = 0.0f;            // 0..1
-  float m_lampBrightness = 1.0f;        // all lamps but 155
-  int32_t m_ballLightQuality = 1;       // 0 off; 1..5: 2, 4, 8, 16, 32 lamps a ball
-  uint8_t m_ballLightMap = 0;           // draw the ball light map
-  uint8_t m_ballCaustics = 0;           // "causticsLightBall"
+  int32_t m_playfieldOrientation = -1;           // -1: no playfield mapping; else 0..3
+  VECTOR4 m_playfieldRect{0, 0, 0, 0};           // the playfield's uv rectangle
+  float m_dirtAmount = 0.0f;                     // 0..1
+  float m_lampBrightness = 1.0f;                 // all lamps but 155
+  int32_t m_ballLightQuality = 1;                // 0 off; 1..5: 2, 4, 8, 16, 32 lamps a ball
+  uint8_t m_ballLightMap = 0;                    // draw the ball light map
+  uint8_t m_ballCaustics = 0;                    // "causticsLightBall"
   std::unordered_map<std::string, sPointLight> m_pointLights;
   int32_t m_frameParity = 0;
   // Uniform blocks handed to the shaders as they stand, with their counts.

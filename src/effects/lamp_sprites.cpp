@@ -133,7 +133,7 @@ sLampSpriteChoice cLampLightmap::ChooseLampSprite(size_t position, double runTim
   if (choice.found && GetCachedShader(LAMP_SHADER_SPHERE) != nullptr) shader = LAMP_SHADER_SPHERE;
   if (light->m_parts.empty()) return choice;
   if (light->m_parts.front()->m_substituted != 0) {
-    shader = shader == LAMP_SHADER_SPHERE  ? LAMP_SHADER_SPHERE_THUNDER
+    shader = shader == LAMP_SHADER_SPHERE   ? LAMP_SHADER_SPHERE_THUNDER
              : shader == LAMP_SHADER_LAMPS3 ? LAMP_SHADER_LAMPS3_THUNDER
                                             : LAMP_SHADER_LAMPS_THUNDER;
   }
@@ -145,8 +145,8 @@ sLampSpriteChoice cLampLightmap::ChooseLampSprite(size_t position, double runTim
 void cLampLightmap::QueueLampSprites(cRenderTarget* ballRender) {
   cManSprite* sprites = m_kernel->m_manSprite;
   const double runTime = m_kernel->m_clock != nullptr ? m_kernel->m_clock->GetRunTime() : 0.0;
-  const bool sphere = GetCachedShader(LAMP_SHADER_SPHERE) != nullptr ||
-                      GetCachedShader(LAMP_SHADER_SPHERE_THUNDER) != nullptr;
+  const bool sphere =
+      GetCachedShader(LAMP_SHADER_SPHERE) != nullptr || GetCachedShader(LAMP_SHADER_SPHERE_THUNDER) != nullptr;
   cTexture* ballPicture = ballRender != nullptr && sphere ? ballRender->GetColorTexture() : nullptr;
   std::vector<cSprite*> queued;
   for (size_t position = 0; position < m_lampLights.size(); ++position) {
@@ -171,8 +171,8 @@ void cLampLightmap::QueueLampSprites(cRenderTarget* ballRender) {
       for (const cLampLightPart* part : light->m_parts) {
         const float* r = part->m_rect;
         if (part->m_atlasItem != nullptr) {
-          queued.push_back(
-              sprites->AddAtlasQuad(r[0], r[1], r[2], r[3], choice.colour, part->m_atlasItem, choice.drawOrder, shader));
+          queued.push_back(sprites->AddAtlasQuad(r[0], r[1], r[2], r[3], choice.colour, part->m_atlasItem,
+                                                 choice.drawOrder, shader));
         } else if (part->m_texture != nullptr) {
           queued.push_back(
               sprites->AddQuad(r[0], r[1], r[2], r[3], choice.colour, part->m_texture, choice.drawOrder, shader));

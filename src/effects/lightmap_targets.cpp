@@ -53,8 +53,8 @@ void cLampLightmap::CreateTargets(int32_t size) {
   const bool checkerboard = m_checkerboard == 1;
   // The masks live in the stencil: a colour-only target has a 16-bit depth
   // renderbuffer and no stencil.
-  const uint32_t maskedFlags = checkerboard ? TYPE_RT_COLOR_TEXTURE | TYPE_RT_DEPTH_TEXTURE | TYPE_RT_DEPTH_24_STENCIL_8
-                                            : TYPE_RT_COLOR_TEXTURE;
+  const uint32_t maskedFlags =
+      checkerboard ? TYPE_RT_COLOR_TEXTURE | TYPE_RT_DEPTH_TEXTURE | TYPE_RT_DEPTH_24_STENCIL_8 : TYPE_RT_COLOR_TEXTURE;
   m_targets[0] = targets->Add(NextTargetName("_lightMapRT[0x%p][%x]"), size, size, maskedFlags);
   if (checkerboard) {
     m_targets[1] = targets->Add(NextTargetName("_lightMapRT[0x%p][%x]"), size, size, maskedFlags);
@@ -83,8 +83,8 @@ void cLampLightmap::WriteCheckerboardMask(int32_t k, int32_t size) {
   device->SetRenderState(CXD3D_RS_STENCILMASK, 0xFF);
   device->Clear(7, 0.0f, 0.0f, 0.0f, 0.0f);
 
-  cTexture* mask = textures->Create(NextTargetName("_lightMapBorad[0x%p][%x]"), TEXTURE_FORMAT_IMAGE, size, size,
-                                    MANAGER_STATIC);
+  cTexture* mask =
+      textures->Create(NextTargetName("_lightMapBorad[0x%p][%x]"), TEXTURE_FORMAT_IMAGE, size, size, MANAGER_STATIC);
   if (uint8_t* pixels = mask != nullptr ? mask->Lock(2) : nullptr) {
     const int32_t flip = k == 1 ? 1 : 0;
     for (int32_t y = 0; y < size; ++y) {

@@ -19,9 +19,8 @@ namespace zqv {
 namespace {
 
 const char* const kLampShaderNames[LAMP_SHADER_COUNT] = {
-    "checkerboardresolv",     "lightmaplamps3_thunder", "lightmaplamps",         "lightmaplamps3",
-    "deffered_sphare",        "deffered_sphare_base",   "deffered_sphare_thunder", "lightmaplamps_thunder",
-    "colorcorrection",        "dirtcorrection"};
+    "checkerboardresolv",   "lightmaplamps3_thunder",  "lightmaplamps",         "lightmaplamps3",  "deffered_sphare",
+    "deffered_sphare_base", "deffered_sphare_thunder", "lightmaplamps_thunder", "colorcorrection", "dirtcorrection"};
 
 // Written and read by the main thread only (every update runs there).
 cShader* g_lampShaders[LAMP_SHADER_COUNT] = {};
@@ -58,9 +57,7 @@ void SetVectors(cShader* shader, const char* name, const VECTOR4* values, int32_
 
 }  // namespace
 
-const char* LampShaderName(int32_t slot) {
-  return slot >= 0 && slot < LAMP_SHADER_COUNT ? kLampShaderNames[slot] : "";
-}
+const char* LampShaderName(int32_t slot) { return slot >= 0 && slot < LAMP_SHADER_COUNT ? kLampShaderNames[slot] : ""; }
 
 cShader* cLampLightmap::GetCachedShader(int32_t slot) {
   DropStaleShaders();

@@ -109,10 +109,9 @@ void cParticleWorld::Update(float dt) {
       if (!(slot.current.life > 0.0f)) continue;
       if (m_update) m_update(slot.initial, slot.current, dt);
       const sParticleDesc& p = slot.current;
-      const float colour[4] = {static_cast<float>(p.colour & 0xFF) / 255.0f,
-                               static_cast<float>((p.colour >> 8) & 0xFF) / 255.0f,
-                               static_cast<float>((p.colour >> 16) & 0xFF) / 255.0f,
-                               static_cast<float>((p.colour >> 24) & 0xFF) / 255.0f};
+      const float colour[4] = {
+          static_cast<float>(p.colour & 0xFF) / 255.0f, static_cast<float>((p.colour >> 8) & 0xFF) / 255.0f,
+          static_cast<float>((p.colour >> 16) & 0xFF) / 255.0f, static_cast<float>((p.colour >> 24) & 0xFF) / 255.0f};
       for (const auto& corner : kCorners) {
         GFXVertexBuffer& v = vertices[m_vertexCount++];
         v = GFXVertexBuffer{};

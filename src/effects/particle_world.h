@@ -82,7 +82,7 @@ class cParticleWorld {
 
   // Set by the owner after Init.
   cTexture* m_textures[4] = {};  // stages 0 to 3, not counted
-  cShader* m_shader = nullptr;  // must be set before the first draw
+  cShader* m_shader = nullptr;   // must be set before the first draw
   UpdateFunction m_update;
   int32_t m_blendMode = 0;  // 0, 2, 4, 8 or other (render state 10: 1, 4, 0, 8, 2)
 

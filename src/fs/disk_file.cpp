@@ -55,8 +55,8 @@ cFileMan_Basic::cFileMan_Basic(const std::string& path, uint32_t flags) : cFileM
   }
   if (flags & FILEMAN_QUIET) return;
   cXScopedLock guard(CountLock());
-  XLog(LOG_ERROR, "cFileMan", "cFileMan_Basic[%s][%d][%s][%d][%s][%d]", m_path.c_str(),
-       static_cast<int>(m_path.size()), m_mode.c_str(), error, std::strerror(error), g_openCount);
+  XLog(LOG_ERROR, "cFileMan", "cFileMan_Basic[%s][%d][%s][%d][%s][%d]", m_path.c_str(), static_cast<int>(m_path.size()),
+       m_mode.c_str(), error, std::strerror(error), g_openCount);
 }
 
 cFileMan_Basic::~cFileMan_Basic() {

@@ -30,8 +30,7 @@ class cFileMan_Basic : public cFileMan_Interface {
   const std::string& GetMode() const { return m_mode; }
 
   // Folder operations; paths take the prefixes "@", "~" and "#".
-  static void ListFolder(const std::string& folder, std::vector<std::string>& folders,
-                         std::vector<std::string>& files);
+  static void ListFolder(const std::string& folder, std::vector<std::string>& folders, std::vector<std::string>& files);
   static bool CreateFolderPath(const std::string& folder);
   static bool deleteFile(const std::string& path);
 

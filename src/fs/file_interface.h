@@ -9,15 +9,15 @@ namespace zqv {
 enum FILEMAN_FLAG : uint32_t {
   FILEMAN_READ = 0x02,
   FILEMAN_WRITE = 0x04,
-  FILEMAN_APPEND = 0x08,        // the handle drops READ and WRITE when set
+  FILEMAN_APPEND = 0x08,  // the handle drops READ and WRITE when set
   FILEMAN_BINARY = 0x10,
   FILEMAN_TEXT = 0x20,
-  FILEMAN_SAVEFOLDER = 0x40,    // disk, under the save folder ("@")
-  FILEMAN_SCRAMBLE = 0x80,      // ScrambleContent
-  FILEMAN_QUIET = 0x100,        // no open log lines
-  FILEMAN_SCRAMBLE_ALT = 0x200, // ScrambleContentAlt
-  FILEMAN_NOFOLDER = 0x400,     // the path as given, no folder in front ("#")
-  FILEMAN_DISK = 0x800,         // disk, under the base folder ("~")
+  FILEMAN_SAVEFOLDER = 0x40,     // disk, under the save folder ("@")
+  FILEMAN_SCRAMBLE = 0x80,       // ScrambleContent
+  FILEMAN_QUIET = 0x100,         // no open log lines
+  FILEMAN_SCRAMBLE_ALT = 0x200,  // ScrambleContentAlt
+  FILEMAN_NOFOLDER = 0x400,      // the path as given, no folder in front ("#")
+  FILEMAN_DISK = 0x800,          // disk, under the base folder ("~")
 };
 
 class cFileMan_Interface {

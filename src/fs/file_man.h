@@ -54,8 +54,7 @@ class cFileMan : public cFileMan_HL {
   int32_t WriteSizedString(const char* text);
 
   // Disk folder operations; the path takes the same prefixes as a handle.
-  static void ListFolder(const std::string& folder, std::vector<std::string>& folders,
-                         std::vector<std::string>& files);
+  static void ListFolder(const std::string& folder, std::vector<std::string>& folders, std::vector<std::string>& files);
   static bool CreateFolderPath(const std::string& folder);
   static bool deleteFile(const std::string& path);
 

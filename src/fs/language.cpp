@@ -1,9 +1,8 @@
 #include "fs/language.h"
 
-#include <atomic>
-
 #include <tinyxml2.h>
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <unordered_map>

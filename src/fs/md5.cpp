@@ -55,7 +55,7 @@ void cMD5::Reset() {
 // The four rounds written out: a loop with a branch per step runs about a
 // third slower.
 #define MD5_STEP(f, a, b, c, d, x, t, s) \
-  a += f(b, c, d) + (x) + (t);            \
+  a += f(b, c, d) + (x) + (t);           \
   a = RotateLeft(a, s) + b;
 #define MD5_F(x, y, z) ((z) ^ ((x) & ((y) ^ (z))))
 #define MD5_G(x, y, z) ((y) ^ ((z) & ((x) ^ (y))))

@@ -20,7 +20,7 @@ struct sMemFileEntry {
   std::string source;              // non-empty: fetched from here on each open
   const uint8_t* bytes = nullptr;  // none for a source entry
   uint32_t size = 0;
-  bool ownsBytes = false;          // the table copied the bytes (in storage)
+  bool ownsBytes = false;  // the table copied the bytes (in storage)
   std::unique_ptr<uint8_t[]> storage;
 
   // Guards bytes against removal while an open back end copies from them.

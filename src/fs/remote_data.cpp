@@ -1,14 +1,14 @@
 #include "fs/remote_data.h"
 
+#include <strings.h>
+
 #include <algorithm>
-#include <cstdarg>
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
-
-#include <strings.h>
 
 #include "fs/mem_file.h"
 #include "kernel/debug.h"
@@ -37,7 +37,9 @@ void Print(const char* format, ...) {
   std::fflush(stdout);
 }
 
-bool StartsWith(const std::string& text, const char* prefix) { return text.compare(0, std::strlen(prefix), prefix) == 0; }
+bool StartsWith(const std::string& text, const char* prefix) {
+  return text.compare(0, std::strlen(prefix), prefix) == 0;
+}
 
 bool SameLetters(const std::string& text, const char* word) { return strcasecmp(text.c_str(), word) == 0; }
 
@@ -181,8 +183,8 @@ void cRemoteData::Fetch(const std::string& url) {
   std::string request;
   if (post) {
     request = "POST " + path + " HTTP/1.1\r\nHost: " + hostText +
-              "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
-              std::to_string(query.size()) + "\r\n\r\n" + query;
+              "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " + std::to_string(query.size()) +
+              "\r\n\r\n" + query;
   } else {
     request = "GET " + path + "?" + query + " HTTP/1.1\r\nHost: " + hostText +
               "\r\nContent-Type: application/x-www-form-urlencoded\r\n\r\n";

@@ -40,8 +40,9 @@ uint32_t GetSaveU32(const uint8_t* at) {
 // The largest file either format can have produced; anything longer is not
 // read into memory at all.
 uint32_t LargestSaveFile(uint8_t compression) {
-  return compression == 1 ? cSaveContainer::kHeaderSize + static_cast<uint32_t>(compressBound(cSaveContainer::kMaxDataSize))
-                          : cSaveContainer::kMaxDataSize;
+  return compression == 1
+             ? cSaveContainer::kHeaderSize + static_cast<uint32_t>(compressBound(cSaveContainer::kMaxDataSize))
+             : cSaveContainer::kMaxDataSize;
 }
 
 enum class eSaveRead { kMissing, kRead, kTooLarge };

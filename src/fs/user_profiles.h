@@ -21,9 +21,9 @@ struct sUserProfile {
 class cUserProfiles {
  public:
   enum : int32_t {
-    STATE_NONE = 0,        // nobody signed in yet
+    STATE_NONE = 0,  // nobody signed in yet
     STATE_SIGNED_OUT = 1,
-    STATE_CURRENT = 3,     // a current record is set
+    STATE_CURRENT = 3,  // a current record is set
   };
 
   cUserProfiles() = default;

@@ -28,10 +28,10 @@ enum BUFFER_LOCK : int32_t {
 class cBaseBuffer {
  public:
   enum : int32_t {
-    FLAG_GPU = 0x2,       // the GPU object exists
-    FLAG_BUFFER = 0x4,    // set on every buffer
-    FLAG_CPU_ONLY = 0x8,  // index buffers: never get a GPU object
-    FLAG_RECORDED = 0x10, // bindings recorded in a draw buffer's vertex array
+    FLAG_GPU = 0x2,        // the GPU object exists
+    FLAG_BUFFER = 0x4,     // set on every buffer
+    FLAG_CPU_ONLY = 0x8,   // index buffers: never get a GPU object
+    FLAG_RECORDED = 0x10,  // bindings recorded in a draw buffer's vertex array
   };
   // Resize refuses this many elements or more.
   static constexpr int32_t kMaxElements = 65565;
@@ -98,9 +98,7 @@ class cBaseBuffer {
   struct sGPUNames {
     std::vector<uint32_t> names;
     int32_t ring = 0;
-    uint32_t Current() const {
-      return ring >= 0 && ring < static_cast<int32_t>(names.size()) ? names[ring] : 0;
-    }
+    uint32_t Current() const { return ring >= 0 && ring < static_cast<int32_t>(names.size()) ? names[ring] : 0; }
   };
   // Generates one name and fills it with every element of data.
   void CreateObject(sGPUNames& gpu, bool element, const void* data);

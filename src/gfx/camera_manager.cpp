@@ -217,9 +217,7 @@ void cManCamera::SetMatrix(int32_t type, const float* matrix) {
   MATRIX4 in;
   std::copy(matrix, matrix + 16, in.m);
   switch (type) {
-    case MATRIX_WORLD:
-      m_world[m_level] = in;
-      break;
+    case MATRIX_WORLD: m_world[m_level] = in; break;
     case MATRIX_VIEW:
       if (std::fabs(m_angle[m_level]) > 0.01f) {
         MATRIX4 rotation;
@@ -233,11 +231,8 @@ void cManCamera::SetMatrix(int32_t type, const float* matrix) {
       if (m_flipped[m_level] != 0) NegateY(&in);
       m_projection[m_level] = in;
       break;
-    case MATRIX_VIEW_UNROTATED:
-      m_view[m_level] = in;
-      break;
-    default:
-      break;
+    case MATRIX_VIEW_UNROTATED: m_view[m_level] = in; break;
+    default: break;
   }
 }
 
@@ -351,9 +346,7 @@ void cManCamera::UploadProjection() {
 
 // --- placement -------------------------------------------------------------
 
-VECTOR3 cManCamera::GetEye() const {
-  return m_state.target.Add(m_state.eye.Sub(m_state.target).Scale(m_state.zoom));
-}
+VECTOR3 cManCamera::GetEye() const { return m_state.target.Add(m_state.eye.Sub(m_state.target).Scale(m_state.zoom)); }
 
 void cManCamera::SetPathEye(int32_t index, const VECTOR3& v) {
   index = std::max(index, 0);
@@ -432,9 +425,7 @@ void cManCamera::Placement(VECTOR3* eye, VECTOR3* target) {
       *target = {subject.x, subject.y + 10.0f, subject.z};
       *eye = {subject.x, subject.y + 50.0f, subject.z - 40.0f};
       break;
-    case MODE_PATH:
-      PathBlend(eye, target);
-      break;
+    case MODE_PATH: PathBlend(eye, target); break;
     case MODE_LOOKFROM: {
       const float yaw = s.yaw * kDegToRad;
       const float pitch = s.pitch * kDegToRad;

@@ -49,14 +49,10 @@ void DeleteRetiredVertexArrays(const void* window) {
 
 GLenum DrawPrimitiveMode(int32_t primitive) {
   switch (primitive) {
-    case cDrawBuffer::PRIMITIVE_TRIANGLE_STRIP:
-      return GL_TRIANGLE_STRIP;
-    case cDrawBuffer::PRIMITIVE_LINES:
-      return GL_LINES;
-    case cDrawBuffer::PRIMITIVE_POINTS:
-      return GL_POINTS;
-    default:
-      return GL_TRIANGLES;
+    case cDrawBuffer::PRIMITIVE_TRIANGLE_STRIP: return GL_TRIANGLE_STRIP;
+    case cDrawBuffer::PRIMITIVE_LINES: return GL_LINES;
+    case cDrawBuffer::PRIMITIVE_POINTS: return GL_POINTS;
+    default: return GL_TRIANGLES;
   }
 }
 
@@ -118,8 +114,8 @@ bool cDrawBuffer::Draw(int32_t primitive) {
   m_currentWindow = device.GetCurrentWindow();
   DeleteRetiredVertexArrays(m_currentWindow);
   uint32_t vertexArray = FindVertexArray(m_currentWindow);
-  const bool bothOnGPU = m_vertexBuffer != nullptr && m_indexBuffer != nullptr && m_vertexBuffer->HasGPU() &&
-                         m_indexBuffer->HasGPU();
+  const bool bothOnGPU =
+      m_vertexBuffer != nullptr && m_indexBuffer != nullptr && m_vertexBuffer->HasGPU() && m_indexBuffer->HasGPU();
 
   bool bindBuffers = true;
   bool prepared = false;
@@ -222,8 +218,8 @@ bool cDrawBuffer::Draw(int32_t primitive) {
 }
 
 void cDrawBuffer::DrawElements(uint32_t mode) {
-  GetDrawDevice().GL().DrawRangeElements(mode, 0, static_cast<uint32_t>(m_vertexCount), m_indexCount,
-                                         GL_UNSIGNED_INT, m_indexData);
+  GetDrawDevice().GL().DrawRangeElements(mode, 0, static_cast<uint32_t>(m_vertexCount), m_indexCount, GL_UNSIGNED_INT,
+                                         m_indexData);
 }
 
 bool cDrawBuffer::Prepare(bool bindBuffers) {
@@ -270,7 +266,7 @@ void cDrawBuffer::AddInspectionLines() {
   const auto add = [debug](const std::string& line) { debug->AddDebugText("cDrawBuffer", line.c_str()); };
   const char* culling = device.GetRenderState(iDrawDevice::kStateCullNone) != 0  ? "all"
                         : device.GetRenderState(iDrawDevice::kStateCullCcw) != 0 ? "ccw"
-                                                                                  : "cw";
+                                                                                 : "cw";
   add(StringFormat("Culling: %s", culling));
   add(StringFormat("Alpha: %d", device.GetRenderState(iDrawDevice::kStateBlend)));
   add(StringFormat("Write: %d", device.GetRenderState(iDrawDevice::kStateDepthWrite)));

@@ -52,17 +52,10 @@ void cDirectDrawDevice::Apply(int32_t state, int32_t value, bool set) {
         for (int32_t i = 0; i < count; ++i) gl.DisableVertexAttribArray(static_cast<uint32_t>(i));
       }
       break;
-    case kStateArrayBuffer:
-      gl.BindBuffer(GL_ARRAY_BUFFER, set ? static_cast<uint32_t>(value) : 0);
-      break;
-    case kStateElementBuffer:
-      gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, set ? static_cast<uint32_t>(value) : 0);
-      break;
-    case kStateVertexArray:
-      gl.BindVertexArray(set ? static_cast<uint32_t>(value) : 0);
-      break;
-    default:
-      break;
+    case kStateArrayBuffer: gl.BindBuffer(GL_ARRAY_BUFFER, set ? static_cast<uint32_t>(value) : 0); break;
+    case kStateElementBuffer: gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, set ? static_cast<uint32_t>(value) : 0); break;
+    case kStateVertexArray: gl.BindVertexArray(set ? static_cast<uint32_t>(value) : 0); break;
+    default: break;
   }
 }
 

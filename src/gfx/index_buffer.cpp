@@ -78,7 +78,8 @@ void cIndexBuffer::Bind(cShader*) {
   m_bound = 1;
   if (HasGPU()) {
     // The draw applies it with the other queued states.
-    if (m_gpu.Current() != 0) device.SetRenderState(iDrawDevice::kStateElementBuffer, static_cast<int32_t>(m_gpu.Current()));
+    if (m_gpu.Current() != 0)
+      device.SetRenderState(iDrawDevice::kStateElementBuffer, static_cast<int32_t>(m_gpu.Current()));
   } else {
     device.UnsetRenderState(iDrawDevice::kStateElementBuffer, 0);
   }

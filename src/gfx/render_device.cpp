@@ -40,10 +40,14 @@ struct sBlend {
   uint32_t destination;
 };
 const sBlend kBlendModes[9] = {
-    {false, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA}, {true, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA},
-    {true, GL_ONE_MINUS_DST_COLOR, GL_ONE},        {true, GL_ZERO, GL_SRC_COLOR},
-    {true, GL_ONE, GL_ONE},                        {true, GL_ONE, GL_ONE_MINUS_SRC_ALPHA},
-    {true, GL_ZERO, GL_SRC_COLOR},                 {true, GL_ONE, GL_SRC_ALPHA},
+    {false, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA},
+    {true, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA},
+    {true, GL_ONE_MINUS_DST_COLOR, GL_ONE},
+    {true, GL_ZERO, GL_SRC_COLOR},
+    {true, GL_ONE, GL_ONE},
+    {true, GL_ONE, GL_ONE_MINUS_SRC_ALPHA},
+    {true, GL_ZERO, GL_SRC_COLOR},
+    {true, GL_ONE, GL_SRC_ALPHA},
     {true, GL_ONE, GL_ONE_MINUS_SRC_COLOR},
 };
 
@@ -244,9 +248,9 @@ bool cXD3D::Init() {
 
 CXD3D_DEVICEID cXD3D::DeviceIdFromPlatform(const std::string& name) {
   static const std::pair<const char*, CXD3D_DEVICEID> kPlatforms[] = {
-      {"android", CXD3D_DEVICEID_ANDROID}, {"ios", CXD3D_DEVICEID_IPHONE},  {"iphone", CXD3D_DEVICEID_IPHONE},
-      {"ipad", CXD3D_DEVICEID_IPAD},       {"pc", CXD3D_DEVICEID_PC},       {"x360", CXD3D_DEVICEID_X360},
-      {"xo", CXD3D_DEVICEID_XO},           {"ps3", CXD3D_DEVICEID_PS3},     {"psp", CXD3D_DEVICEID_PSP},
+      {"android", CXD3D_DEVICEID_ANDROID}, {"ios", CXD3D_DEVICEID_IPHONE},    {"iphone", CXD3D_DEVICEID_IPHONE},
+      {"ipad", CXD3D_DEVICEID_IPAD},       {"pc", CXD3D_DEVICEID_PC},         {"x360", CXD3D_DEVICEID_X360},
+      {"xo", CXD3D_DEVICEID_XO},           {"ps3", CXD3D_DEVICEID_PS3},       {"psp", CXD3D_DEVICEID_PSP},
       {"wii", CXD3D_DEVICEID_WII},         {"switch", CXD3D_DEVICEID_SWITCH}, {"ps4", CXD3D_DEVICEID_PS4},
   };
   for (const auto& [text, id] : kPlatforms) {
@@ -387,9 +391,7 @@ int32_t cXD3D::GetRenderState(int32_t index) {
   cXScopedLock guard(GetLock());
   int32_t& state = m_states[index];
   switch (index) {
-    case 22:
-      state = -1;
-      break;
+    case 22: state = -1; break;
     case CXD3D_RS_MAXSAMPLES:
       if (state == 0) {
         int32_t samples = 1;
@@ -403,15 +405,15 @@ int32_t cXD3D::GetRenderState(int32_t index) {
       if (state == 0) {
         // Only asked where the extension exists, so the query is no GL error.
         int32_t maximum = 1;
-        if (HasExtension("GL_EXT_texture_filter_anisotropic")) m_gl->GetIntegerv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &maximum);
+        if (HasExtension("GL_EXT_texture_filter_anisotropic"))
+          m_gl->GetIntegerv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &maximum);
         state = std::max(maximum, 1);
       }
       break;
     case CXD3D_RS_MAXVERTEXUNIFORMS:
       if (state == 0) m_gl->GetIntegerv(GL_MAX_VERTEX_UNIFORM_VECTORS, &state);
       break;
-    default:
-      break;
+    default: break;
   }
   return state;
 }
@@ -443,9 +445,7 @@ void cXD3D::QueueRenderState(int32_t index, int32_t value) {
       FlushRenderStates();
       return;
     case CXD3D_RS_VSYNC:
-    case CXD3D_RS_ANISOTROPY:
-      ApplyRenderState(index, value);
-      return;
+    case CXD3D_RS_ANISOTROPY: ApplyRenderState(index, value); return;
     case CXD3D_RS_VERTEXARRAY:
       DropPending(CXD3D_RS_ARRAYBUFFER);
       DropPending(CXD3D_RS_ELEMENTBUFFER);
@@ -489,9 +489,7 @@ bool cXD3D::IsVertexAttribEnabled(int32_t index) const {
 
 void cXD3D::ApplyCullOverride(int32_t override) {
   switch (override) {
-    case CXD3D_RS_CULLNONE:
-      m_gl->Disable(GL_CULL_FACE);
-      break;
+    case CXD3D_RS_CULLNONE: m_gl->Disable(GL_CULL_FACE); break;
     case CXD3D_RS_CULLCW:
       m_gl->Enable(GL_CULL_FACE);
       m_gl->FrontFace(GL_CCW);
@@ -500,8 +498,7 @@ void cXD3D::ApplyCullOverride(int32_t override) {
       m_gl->Enable(GL_CULL_FACE);
       m_gl->FrontFace(GL_CW);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -536,9 +533,7 @@ void cXD3D::ApplyRenderState(int32_t index, int32_t value) {
   GetRenderState(index);
   m_states[index] = value;
   switch (index) {
-    case CXD3D_RS_VIEWPORT:
-      SetViewport(0, 0, m_width, m_height);
-      break;
+    case CXD3D_RS_VIEWPORT: SetViewport(0, 0, m_width, m_height); break;
     case CXD3D_RS_BLEND:
       if (value >= 0 && value <= 8) {
         cXScopedLock guard(GetLock());
@@ -553,16 +548,10 @@ void cXD3D::ApplyRenderState(int32_t index, int32_t value) {
       break;
     case CXD3D_RS_CULLNONE:
     case CXD3D_RS_CULLCW:
-    case CXD3D_RS_CULLCCW:
-      ApplyCulling(index);
-      break;
+    case CXD3D_RS_CULLCCW: ApplyCulling(index); break;
     case CXD3D_RS_CULLINVERT:
-    case CXD3D_RS_CULLOVERRIDE:
-      RequeueCulling();
-      break;
-    case CXD3D_RS_ZWRITE:
-      m_gl->DepthMask(value != 0);
-      break;
+    case CXD3D_RS_CULLOVERRIDE: RequeueCulling(); break;
+    case CXD3D_RS_ZWRITE: m_gl->DepthMask(value != 0); break;
     case CXD3D_RS_COLORWRITE:
       if (value != 0) {
         m_gl->ColorMask(static_cast<uint8_t>(m_states[CXD3D_RS_COLORMASKR]) != 0,
@@ -592,15 +581,9 @@ void cXD3D::ApplyRenderState(int32_t index, int32_t value) {
         m_gl->Disable(GL_DEPTH_TEST);
       }
       break;
-    case CXD3D_RS_WIREFRAME:
-      m_gl->PolygonMode(GL_FRONT_AND_BACK, value != 0 ? GL_LINE : GL_FILL);
-      break;
-    case CXD3D_RS_ZFUNC:
-      m_gl->DepthFunc(GL_NEVER + static_cast<uint32_t>(value));
-      break;
-    case CXD3D_RS_VSYNC:
-      m_gl->SwapInterval(value != 0 ? 1 : 0);
-      break;
+    case CXD3D_RS_WIREFRAME: m_gl->PolygonMode(GL_FRONT_AND_BACK, value != 0 ? GL_LINE : GL_FILL); break;
+    case CXD3D_RS_ZFUNC: m_gl->DepthFunc(GL_NEVER + static_cast<uint32_t>(value)); break;
+    case CXD3D_RS_VSYNC: m_gl->SwapInterval(value != 0 ? 1 : 0); break;
     case CXD3D_RS_CUSTOMVIEWPORT:
       if (value == 0) SetViewport(0, 0, m_width, m_height);
       break;
@@ -616,12 +599,8 @@ void cXD3D::ApplyRenderState(int32_t index, int32_t value) {
         m_gl->Disable(GL_LINE_SMOOTH);
       }
       break;
-    case CXD3D_RS_ARRAYBUFFER:
-      m_gl->BindBuffer(GL_ARRAY_BUFFER, static_cast<uint32_t>(value));
-      break;
-    case CXD3D_RS_ELEMENTBUFFER:
-      m_gl->BindBuffer(GL_ELEMENT_ARRAY_BUFFER, static_cast<uint32_t>(value));
-      break;
+    case CXD3D_RS_ARRAYBUFFER: m_gl->BindBuffer(GL_ARRAY_BUFFER, static_cast<uint32_t>(value)); break;
+    case CXD3D_RS_ELEMENTBUFFER: m_gl->BindBuffer(GL_ELEMENT_ARRAY_BUFFER, static_cast<uint32_t>(value)); break;
     case CXD3D_RS_VERTEXARRAY:
       if (value != 0) {
         m_gl->BindVertexArray(static_cast<uint32_t>(value));
@@ -640,22 +619,19 @@ void cXD3D::ApplyRenderState(int32_t index, int32_t value) {
         m_gl->Disable(GL_STENCIL_TEST);
       }
       break;
-    case CXD3D_RS_STENCILMASK:
-      m_gl->StencilMask(static_cast<uint32_t>(value));
-      break;
+    case CXD3D_RS_STENCILMASK: m_gl->StencilMask(static_cast<uint32_t>(value)); break;
     case CXD3D_RS_STENCILREF:
       m_gl->StencilFunc(GL_NEVER + static_cast<uint32_t>(m_states[CXD3D_RS_STENCILFUNC]), value, 0xFF);
       break;
     case CXD3D_RS_STENCILOP:
       m_gl->StencilOp(StencilOpOf(m_states[CXD3D_RS_STENCILFAIL]), StencilOpOf(m_states[CXD3D_RS_STENCILZFAIL]),
                       StencilOpOf(m_states[CXD3D_RS_STENCILPASS]));
-      m_gl->StencilFunc(GL_NEVER + static_cast<uint32_t>(m_states[CXD3D_RS_STENCILFUNC]),
-                        m_states[CXD3D_RS_STENCILREF], 0xFF);
+      m_gl->StencilFunc(GL_NEVER + static_cast<uint32_t>(m_states[CXD3D_RS_STENCILFUNC]), m_states[CXD3D_RS_STENCILREF],
+                        0xFF);
       // The next request for 1 counts as a change again.
       m_states[index] = 2;
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -929,8 +905,8 @@ int32_t cXD3D::Clear(uint32_t flags, float r, float g, float b, float a) {
 
 int32_t cXD3D::SetViewport(int32_t x, int32_t y, int32_t width, int32_t height) {
   cXScopedLock guard(GetLock());
-  const float record[6] = {static_cast<float>(x), static_cast<float>(y), static_cast<float>(width),
-                           static_cast<float>(height), 0.0f, 1.0f};
+  const float record[6] = {
+      static_cast<float>(x), static_cast<float>(y), static_cast<float>(width), static_cast<float>(height), 0.0f, 1.0f};
   if (m_viewportValid && std::equal(std::begin(record), std::end(record), std::begin(m_viewport))) return 1;
   std::copy(std::begin(record), std::end(record), std::begin(m_viewport));
   m_viewportValid = true;

@@ -47,7 +47,11 @@ uint32_t NameOf(cTexture* texture) { return texture != nullptr ? texture->GetGLN
 
 cRenderTarget::cRenderTarget(cManRenderTarget* manager, cTexture* colour, cTexture* depth, cTexture* colour2,
                              cTexture* colour3)
-    : m_manager(manager), m_device(KernelDevice()), m_colour(colour), m_colour2(colour2), m_colour3(colour3),
+    : m_manager(manager),
+      m_device(KernelDevice()),
+      m_colour(colour),
+      m_colour2(colour2),
+      m_colour3(colour3),
       m_depth(depth) {
   cXScopedLock guard(cXD3D::GetLock());
   for (cTexture* texture : {m_colour, m_depth, m_colour2, m_colour3}) {
@@ -77,19 +81,18 @@ void cRenderTarget::BuildFramebuffer(cGLCalls& gl) {
     gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
                             m_colour->IsCube() ? GL_TEXTURE_CUBE_MAP_POSITIVE_X : GL_TEXTURE_2D, NameOf(m_colour), 0);
   }
-  if (m_colour2 != nullptr) gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, NameOf(m_colour2), 0);
-  if (m_colour3 != nullptr) gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT2, GL_TEXTURE_2D, NameOf(m_colour3), 0);
+  if (m_colour2 != nullptr)
+    gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, NameOf(m_colour2), 0);
+  if (m_colour3 != nullptr)
+    gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT2, GL_TEXTURE_2D, NameOf(m_colour3), 0);
   if (m_depth != nullptr) {
     switch (m_depth->GetKind()) {
       case 7:
-      case 8:
-        gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, NameOf(m_depth), 0);
-        break;
+      case 8: gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, NameOf(m_depth), 0); break;
       case 9:
         gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, NameOf(m_depth), 0);
         break;
-      default:
-        break;
+      default: break;
     }
   } else {
     m_depthRenderbuffer = gl.GenRenderbuffer();

@@ -81,7 +81,7 @@ class cRenderTarget : public cManagerEx<RENDERTARGET_MEM_TYPE, cRenderTarget>, p
   uint8_t m_resolveOnUnbind = 1;
   uint8_t m_mipmapsOnUnbind = 0;  // set by owners whose colour texture needs mipmaps
   uint8_t m_ownsTextures = 0;
-  uint8_t m_noDepthResolve = 0;   // a resolve copies colour only
+  uint8_t m_noDepthResolve = 0;  // a resolve copies colour only
 
  private:
   // The device's GL calls, or null when there is no device or no context.

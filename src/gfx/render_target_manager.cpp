@@ -22,8 +22,7 @@ cManRenderTarget::cManRenderTarget(cManTexture* textures)
 cManRenderTarget::~cManRenderTarget() { Shutdown(); }
 
 cRenderTarget* cManRenderTarget::Add(const std::string& name, int32_t width, int32_t height, uint32_t rt_type) {
-  CheckType((rt_type & TYPE_RT_COLOR_TEXTURE) != 0, "((rt_type&TYPE_RT_COLOR_TEXTURE))", __LINE__,
-            __PRETTY_FUNCTION__);
+  CheckType((rt_type & TYPE_RT_COLOR_TEXTURE) != 0, "((rt_type&TYPE_RT_COLOR_TEXTURE))", __LINE__, __PRETTY_FUNCTION__);
 
   cRenderTarget* target = nullptr;
   BeginLoad(name, target, MANAGER_STATIC, [](cRenderTarget*) { return true; });
@@ -78,8 +77,8 @@ cRenderTarget* cManRenderTarget::Add(const std::string& name, int32_t width, int
   return target;
 }
 
-cRenderTarget* cManRenderTarget::Create(const std::string& name, cTexture* colour, cTexture* depth,
-                                        cTexture* colour2, cTexture* colour3) {
+cRenderTarget* cManRenderTarget::Create(const std::string& name, cTexture* colour, cTexture* depth, cTexture* colour2,
+                                        cTexture* colour3) {
   cRenderTarget* target = nullptr;
   if (!BeginLoad(name, target, MANAGER_STATIC, [](cRenderTarget*) { return false; })) return target;
   target = new cRenderTarget(nullptr, colour, depth, colour2, colour3);

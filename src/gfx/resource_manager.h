@@ -376,7 +376,8 @@ class cManagerThreadSafe {
   static typename T::ManagedBase& Base(T* entry) { return *entry; }
 
   typename Registry::iterator FindEntry(T* entry) {
-    return std::find_if(m_registry.begin(), m_registry.end(), [entry](const auto& item) { return item.second == entry; });
+    return std::find_if(m_registry.begin(), m_registry.end(),
+                        [entry](const auto& item) { return item.second == entry; });
   }
   bool IsPending(const std::string& name) const {
     return std::find(m_pending.begin(), m_pending.end(), name) != m_pending.end();
@@ -389,7 +390,7 @@ class cManagerThreadSafe {
   Registry m_registry;
   std::deque<T*> m_released;
   std::unordered_set<std::string> m_failedSearches;  // only grows: a missing name warns once
-  uint64_t m_registrations = 0;                       // entries ever registered
+  uint64_t m_registrations = 0;                      // entries ever registered
 
   std::condition_variable m_loadSignal;
   std::mutex m_loadMutex;

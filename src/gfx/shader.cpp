@@ -14,9 +14,9 @@
 #include "kernel/debug.h"
 #include "kernel/engine_assert.h"
 #include "kernel/kernel.h"
-#include "shaderc/uniform_names.h"
 #include "math/matrix.h"
 #include "math/vector.h"
+#include "shaderc/uniform_names.h"
 
 namespace zqv {
 
@@ -38,9 +38,9 @@ constexpr int32_t kUniformRenderSize = 23;
 
 // The camera matrix of each of the nine matrix uniforms.
 constexpr int32_t kCameraMatrixOf[9] = {
-    cManCamera::MATRIX_WORLDVIEWPROJECTION, cManCamera::MATRIX_WORLDVIEW,       cManCamera::MATRIX_WORLD,
-    cManCamera::MATRIX_PROJECTION,          cManCamera::MATRIX_VIEW,            cManCamera::MATRIX_VIEWPROJECTION,
-    cManCamera::MATRIX_WORLD_INVERSE,       cManCamera::MATRIX_VIEW_INVERSE,    cManCamera::MATRIX_VIEWPROJECTION_INVERSE,
+    cManCamera::MATRIX_WORLDVIEWPROJECTION, cManCamera::MATRIX_WORLDVIEW,    cManCamera::MATRIX_WORLD,
+    cManCamera::MATRIX_PROJECTION,          cManCamera::MATRIX_VIEW,         cManCamera::MATRIX_VIEWPROJECTION,
+    cManCamera::MATRIX_WORLD_INVERSE,       cManCamera::MATRIX_VIEW_INVERSE, cManCamera::MATRIX_VIEWPROJECTION_INVERSE,
 };
 
 constexpr const char* kAttributeNames[cShader::kAttributeCount] = {
@@ -58,10 +58,8 @@ bool IsIntegerSlot(int32_t type) {
     case Enums::TYPE_SAMPLER2D:
     case Enums::TYPE_SAMPLERCUBE:
     case Enums::TYPE_SAMPLER_DEPTH_MS:
-    case Enums::TYPE_UINT:
-      return true;
-    default:
-      return false;
+    case Enums::TYPE_UINT: return true;
+    default: return false;
   }
 }
 bool IsFloat(int32_t type) { return type == Enums::TYPE_FLOAT; }
@@ -208,8 +206,8 @@ bool cShaderVariable::upload() {
   if (m_location < 0 || m_owner == nullptr) return true;
   const int32_t count = m_count < 0 ? 1 : m_count;
   const int32_t size = cShader::getVariableSize(m_type);
-  if (size <= 0 ||
-      static_cast<size_t>(m_offset) + static_cast<size_t>(count) * static_cast<size_t>(size) > m_owner->m_block.size()) {
+  if (size <= 0 || static_cast<size_t>(m_offset) + static_cast<size_t>(count) * static_cast<size_t>(size) >
+                       m_owner->m_block.size()) {
     return true;
   }
   const uint8_t* data = m_owner->m_block.data() + m_offset;
@@ -218,28 +216,16 @@ bool cShaderVariable::upload() {
   cXD3D* device = m_owner->Device();
   cGLCalls& gl = GLOf(device);
   switch (m_type) {
-    case Enums::TYPE_VEC2:
-      gl.Uniform2fv(m_location, count, floats);
-      break;
-    case Enums::TYPE_VEC3:
-      gl.Uniform3fv(m_location, count, floats);
-      break;
-    case Enums::TYPE_VEC4:
-      gl.Uniform4fv(m_location, count, floats);
-      break;
-    case Enums::TYPE_MAT4:
-      gl.UniformMatrix4fv(m_location, count, m_owner->m_transpose != 0, floats);
-      break;
-    case Enums::TYPE_FLOAT:
-      gl.Uniform1fv(m_location, count, floats);
-      break;
+    case Enums::TYPE_VEC2: gl.Uniform2fv(m_location, count, floats); break;
+    case Enums::TYPE_VEC3: gl.Uniform3fv(m_location, count, floats); break;
+    case Enums::TYPE_VEC4: gl.Uniform4fv(m_location, count, floats); break;
+    case Enums::TYPE_MAT4: gl.UniformMatrix4fv(m_location, count, m_owner->m_transpose != 0, floats); break;
+    case Enums::TYPE_FLOAT: gl.Uniform1fv(m_location, count, floats); break;
     case Enums::TYPE_INT:
     case Enums::TYPE_SAMPLER:
     case Enums::TYPE_SAMPLER2D:
     case Enums::TYPE_SAMPLERCUBE:
-    case Enums::TYPE_SAMPLER_DEPTH_MS:
-      gl.Uniform1iv(m_location, count, ints);
-      break;
+    case Enums::TYPE_SAMPLER_DEPTH_MS: gl.Uniform1iv(m_location, count, ints); break;
     case Enums::TYPE_SAMPLER2D_HANDLE: {
       const int32_t bindless = device != nullptr ? device->GetCapValue(CXD3D_CAPS_BINDLESS) : 0;
       if (bindless == 1) {
@@ -249,8 +235,7 @@ bool cShaderVariable::upload() {
       }
       break;
     }
-    default:
-      break;  // kept in the block only
+    default: break;  // kept in the block only
   }
   return true;
 }
@@ -272,21 +257,16 @@ int32_t cShader::getVariableSize(kVariableType type) {
     case Enums::TYPE_VEC2:
     case Enums::TYPE_SAMPLER2D_HANDLE:
     case Enums::TYPE_UVEC2:
-    case Enums::TYPE_IVEC2:
-      return 8;
+    case Enums::TYPE_IVEC2: return 8;
     case Enums::TYPE_VEC3:
     case Enums::TYPE_UVEC3:
-    case Enums::TYPE_IVEC3:
-      return 12;
+    case Enums::TYPE_IVEC3: return 12;
     case Enums::TYPE_VEC4:
     case Enums::TYPE_MAT2:
     case Enums::TYPE_UVEC4:
-    case Enums::TYPE_IVEC4:
-      return 16;
-    case Enums::TYPE_MAT3:
-      return 36;
-    case Enums::TYPE_MAT4:
-      return 64;
+    case Enums::TYPE_IVEC4: return 16;
+    case Enums::TYPE_MAT3: return 36;
+    case Enums::TYPE_MAT4: return 64;
     case Enums::TYPE_FLOAT:
     case Enums::TYPE_INT:
     case Enums::TYPE_SAMPLER:
@@ -294,8 +274,7 @@ int32_t cShader::getVariableSize(kVariableType type) {
     case Enums::TYPE_SAMPLERCUBE:
     case Enums::TYPE_SAMPLER_DEPTH_MS:
     case Enums::TYPE_UINT:
-    case Enums::TYPE_SAMPLER_STATE:
-      return 4;
+    case Enums::TYPE_SAMPLER_STATE: return 4;
     default:
       EngineAssertCheck(false, "(false)", "gfxShader", 1320, "int __cdecl cShader::getVariableSize(enum kVariableType)",
                         nullptr);
@@ -309,11 +288,9 @@ int32_t cShader::getVariableAlign(kVariableType type) {
     case Enums::TYPE_SAMPLER2D:
     case Enums::TYPE_SAMPLERCUBE:
     case Enums::TYPE_SAMPLER_DEPTH_MS:
-    case Enums::TYPE_SAMPLER_STATE:
-      return 4;
+    case Enums::TYPE_SAMPLER_STATE: return 4;
     case Enums::TYPE_VOID:
-    case Enums::TYPE_NONE:
-      break;
+    case Enums::TYPE_NONE: break;
     default:
       if (type >= 0 && type < Enums::TYPE_VOID) return 16;
       break;
@@ -368,7 +345,8 @@ int32_t cShader::load(const std::string& folder, const std::string& name, int32_
   if ((options & 0x8) != 0) m_description->flags |= Enums::CXSH_OPTION_DYNAMIC_MATRIX;
   if ((options & 0x20) != 0) {
     cXD3D* device = Device();
-    m_description->SetOption(Enums::CXSH_OPTION_BINDLESS, device != nullptr ? device->GetCapValue(CXD3D_CAPS_BINDLESS) : 0);
+    m_description->SetOption(Enums::CXSH_OPTION_BINDLESS,
+                             device != nullptr ? device->GetCapValue(CXD3D_CAPS_BINDLESS) : 0);
   }
   m_stateFlags = kStateLoaded;
   if (m_description->loadFailed) return 0;
@@ -410,8 +388,7 @@ void cShader::rebuild(int32_t request) {
     case kBuildAhead:
       if ((m_stateFlags & kStateNeedsCompile) != 0) build(kBuildAhead);
       return;
-    default:
-      return;
+    default: return;
   }
 }
 
@@ -497,7 +474,8 @@ int32_t cShader::link() {
   const GLuint program = glCreateProgram();
   glAttachShader(program, m_vertexShader);
   glAttachShader(program, m_pixelShader);
-  for (GLuint i = 0; i < static_cast<GLuint>(kAttributeCount); ++i) glBindAttribLocation(program, i, kAttributeNames[i]);
+  for (GLuint i = 0; i < static_cast<GLuint>(kAttributeCount); ++i)
+    glBindAttribLocation(program, i, kAttributeNames[i]);
   glLinkProgram(program);
   GLint status = GL_FALSE;
   glGetProgramiv(program, GL_LINK_STATUS, &status);
@@ -529,7 +507,8 @@ void cShader::reportCompileError(const std::string& file, const std::string& tex
     }
   }
   if (log.empty()) return;
-  XLog(LOG_FATAL, "cXShader", "File:\n%s\nSource:\n%s\nCompile error:\n%s", file.c_str(), numbered.c_str(), log.c_str());
+  XLog(LOG_FATAL, "cXShader", "File:\n%s\nSource:\n%s\nCompile error:\n%s", file.c_str(), numbered.c_str(),
+       log.c_str());
 }
 
 int32_t cShader::prepare(uint32_t vertexFormat) {
@@ -570,8 +549,9 @@ int32_t cShader::prepare(uint32_t vertexFormat) {
   cShaderVariable* time = findVariable(GetUniformNameByType(kUniformTime));
   cShaderVariable* timePi = findVariable(GetUniformNameByType(kUniformTimePi));
   if (time != nullptr || timePi != nullptr) {
-    const float seconds =
-        m_kernel != nullptr && m_kernel->m_clock != nullptr ? static_cast<float>(m_kernel->m_clock->GetRunTime()) : 0.0f;
+    const float seconds = m_kernel != nullptr && m_kernel->m_clock != nullptr
+                              ? static_cast<float>(m_kernel->m_clock->GetRunTime())
+                              : 0.0f;
     const float wrapped = std::fmod(seconds, kTimePiPeriod);
     if (time != nullptr) time->setFloat(&seconds, 1);
     if (timePi != nullptr) timePi->setFloat(&wrapped, 1);
@@ -741,11 +721,8 @@ void cShader::copyVariables(const cShader& source) {
         break;
       }
       case Enums::TYPE_SAMPLER2D:
-      case Enums::TYPE_SAMPLERCUBE:
-        variable->setAux(from->getAux());
-        break;
-      default:
-        break;
+      case Enums::TYPE_SAMPLERCUBE: variable->setAux(from->getAux()); break;
+      default: break;
     }
   }
 }
@@ -838,11 +815,8 @@ void sShaderValueSnapshot::Capture(const cShader& shader) {
         break;
       }
       case Enums::TYPE_SAMPLER2D:
-      case Enums::TYPE_SAMPLERCUBE:
-        samplers[name] = static_cast<uint32_t>(variable->getAux());
-        break;
-      default:
-        break;
+      case Enums::TYPE_SAMPLERCUBE: samplers[name] = static_cast<uint32_t>(variable->getAux()); break;
+      default: break;
     }
   }
 }
@@ -876,8 +850,7 @@ void sShaderValueSnapshot::Restore(cShader& shader) const {
           variable->setAux(static_cast<int32_t>(found->second));
         }
         break;
-      default:
-        break;
+      default: break;
     }
   }
 }

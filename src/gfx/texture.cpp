@@ -62,8 +62,8 @@ int32_t cTexture::Reload(const char* folder, const char* name, int32_t memoryTyp
     wrap = m_textureGL->GetWrap();
   }
   m_textureGL.reset();
-  const int32_t result = m_kind == TEXTURE_FORMAT_CUBE_FILES ? LoadCube(folder, name, memoryType)
-                                                             : LoadFile(folder, name, memoryType);
+  const int32_t result =
+      m_kind == TEXTURE_FORMAT_CUBE_FILES ? LoadCube(folder, name, memoryType) : LoadFile(folder, name, memoryType);
   if (result != 0) {
     m_textureGL->SetFilter(magnification, minification, false);
     m_textureGL->SetWrap(wrap, false);

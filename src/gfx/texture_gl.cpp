@@ -44,18 +44,16 @@ bool UploadFormatOf(int32_t channels, int32_t format, sUploadFormat* out) {
   const bool halfFloat = format == TEXTURE_FORMAT_RGBA16F;
   switch (channels) {
     case 4:
-      *out = fullFloat ? sUploadFormat{GL_RGBA32F, GL_RGBA, GL_FLOAT, true}
+      *out = fullFloat   ? sUploadFormat{GL_RGBA32F, GL_RGBA, GL_FLOAT, true}
              : halfFloat ? sUploadFormat{GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT, true}
                          : sUploadFormat{GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, true};
       return true;
     case 3:
-      *out = fullFloat ? sUploadFormat{GL_RGB32F, GL_RGB, GL_FLOAT, true}
+      *out = fullFloat   ? sUploadFormat{GL_RGB32F, GL_RGB, GL_FLOAT, true}
              : halfFloat ? sUploadFormat{GL_RGB16F, GL_RGB, GL_HALF_FLOAT, true}
                          : sUploadFormat{GL_RGB8, GL_RGB, GL_UNSIGNED_BYTE, true};
       return true;
-    case 2:
-      *out = {GL_RGB, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, true};
-      return true;
+    case 2: *out = {GL_RGB, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, true}; return true;
     case 1:
       switch (format) {
         case TEXTURE_FORMAT_DEPTH16: *out = {GL_DEPTH_COMPONENT16, GL_DEPTH_COMPONENT, GL_UNSIGNED_BYTE, false}; break;
@@ -66,8 +64,7 @@ bool UploadFormatOf(int32_t channels, int32_t format, sUploadFormat* out) {
         default: *out = {GL_LUMINANCE, GL_LUMINANCE, GL_UNSIGNED_BYTE, true}; break;
       }
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -123,8 +120,7 @@ cTextureGL::~cTextureGL() {
 uint32_t cTextureGL::GetTarget() const { return IsCube() ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D; }
 
 cTexture_Plugin_Base* cTextureGL::GetFace(int32_t face) const {
-  return face >= 0 && face < static_cast<int32_t>(m_faces.size()) ? m_faces[static_cast<size_t>(face)].get()
-                                                                    : nullptr;
+  return face >= 0 && face < static_cast<int32_t>(m_faces.size()) ? m_faces[static_cast<size_t>(face)].get() : nullptr;
 }
 
 // --- loading ----------------------------------------------------------------
@@ -377,8 +373,8 @@ uint8_t* cTextureGL::Lock(int32_t mode, int32_t level) {
     static const GLenum kReadFormat[] = {GL_RGBA, GL_RGBA, GL_RGBA, GL_RGB};
     static const GLenum kReadType[] = {GL_UNSIGNED_BYTE, GL_HALF_FLOAT, GL_FLOAT, GL_UNSIGNED_SHORT_5_6_5};
     const int32_t bits = format == TEXTURE_FORMAT_RGBA16F ? 16 : format == TEXTURE_FORMAT_RGBA32F ? 32 : 8;
-    const int64_t bytes = static_cast<int64_t>(record->GetWidth(level)) * record->GetHeight(level) *
-                          (record->GetChannels() * bits / 8);
+    const int64_t bytes =
+        static_cast<int64_t>(record->GetWidth(level)) * record->GetHeight(level) * (record->GetChannels() * bits / 8);
     if (bytes > 0 && cTexture_Plugin_Base::FitsLevelSize(bytes)) {
       auto* buffer = new (std::nothrow) uint8_t[static_cast<size_t>(bytes)]();
       if (buffer != nullptr) {

@@ -55,8 +55,7 @@ int32_t cManTexture::GetMaxTextureSize() {
   cXD3D* device = kernel != nullptr ? kernel->m_d3d : nullptr;
   switch (device != nullptr ? device->GetDeviceId() : CXD3D_DEVICEID_UNKNOW) {
     case CXD3D_DEVICEID_UNKNOW:
-    case CXD3D_DEVICEID_X360:
-      return 8192;
+    case CXD3D_DEVICEID_X360: return 8192;
     case CXD3D_DEVICEID_PC:
       if (m_glMaxTextureSize == 0) device->GL().GetIntegerv(GL_MAX_TEXTURE_SIZE, &m_glMaxTextureSize);
       return m_glMaxTextureSize;
@@ -68,18 +67,14 @@ int32_t cManTexture::GetMaxTextureSize() {
     case CXD3D_DEVICEID_IPHONE4:
     case CXD3D_DEVICEID_IPOD3:
     case CXD3D_DEVICEID_IPOD4:
-    case CXD3D_DEVICEID_IPOD5:
-      return 2048;
+    case CXD3D_DEVICEID_IPOD5: return 2048;
     case CXD3D_DEVICEID_IPAD2:
     case CXD3D_DEVICEID_IPAD3:
     case CXD3D_DEVICEID_IPAD4:
     case CXD3D_DEVICEID_IPHONE4S:
-    case CXD3D_DEVICEID_IPHONE5:
-      return 4096;
-    case CXD3D_DEVICEID_PSP:
-      return 512;
-    default:
-      return 0;
+    case CXD3D_DEVICEID_IPHONE5: return 4096;
+    case CXD3D_DEVICEID_PSP: return 512;
+    default: return 0;
   }
 }
 

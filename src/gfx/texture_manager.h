@@ -21,8 +21,8 @@ class cManTexture : public cManagerThreadSafe<cTexture> {
   cTexture* Get(const std::string& folder, const std::string& name) { return Get(folder, name, 0, 1, true); }
   // The texture registered under key, or one loaded from the file name in
   // folder and then in each search folder; null when none yields it.
-  cTexture* GetOrLoad(const std::string& folder, const std::string& fileName, const std::string& key,
-                      int32_t loadFlags, int32_t kind, bool cube);
+  cTexture* GetOrLoad(const std::string& folder, const std::string& fileName, const std::string& key, int32_t loadFlags,
+                      int32_t kind, bool cube);
   // The texture registered under name when it has this size; otherwise a new
   // empty one (a registered one of another size is replaced and lives on
   // until unreferenced).

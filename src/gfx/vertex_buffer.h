@@ -11,12 +11,12 @@ namespace zqv {
 
 // 68 bytes, 17 packed floats: the layout uploaded and described to OpenGL.
 struct GFXVertexBuffer {
-  float x, y, z;      // attribute 0 "get_position"
-  float nx, ny, nz;   // attribute 1 "get_normal"
-  float r, g, b, a;   // attribute 2 "get_color", 0 to 1
-  float u, v;         // attribute 3 "get_texture"
-  float u2, v2;       // attribute 4 "get_texture2"
-  float tx, ty, tz;   // attribute 5 "get_tangent"
+  float x, y, z;     // attribute 0 "get_position"
+  float nx, ny, nz;  // attribute 1 "get_normal"
+  float r, g, b, a;  // attribute 2 "get_color", 0 to 1
+  float u, v;        // attribute 3 "get_texture"
+  float u2, v2;      // attribute 4 "get_texture2"
+  float tx, ty, tz;  // attribute 5 "get_tangent"
 };
 static_assert(sizeof(GFXVertexBuffer) == 68, "the vertex record is 68 bytes");
 

@@ -149,7 +149,7 @@ class ArithmeticExpressionNode {
     text = std::move(newText);
   }
 
-  int32_t code = 0;  // ARITHMETIC_OP of an operator or function token
+  int32_t code = 0;                                         // ARITHMETIC_OP of an operator or function token
   std::vector<std::unique_ptr<ArithmeticExpression>> args;  // a call's arguments, in call order
   bool isNumber = false;
   bool isVector2 = false;

@@ -53,7 +53,8 @@ eBuiltinResult BuiltinCase(const Args& args, Node& result) {
   if (args.size() != 1) return eBuiltinResult::NoRow;
   std::string text = args[0].isString ? args[0].text : std::string();
   for (char& c : text) {
-    const int converted = Upper ? std::toupper(static_cast<unsigned char>(c)) : std::tolower(static_cast<unsigned char>(c));
+    const int converted =
+        Upper ? std::toupper(static_cast<unsigned char>(c)) : std::tolower(static_cast<unsigned char>(c));
     c = static_cast<char>(converted);
   }
   result.SetString(std::move(text));

@@ -141,12 +141,30 @@ constexpr sExpressionName kExpressionFunctions[] = {
 };
 
 constexpr sExpressionName kExpressionOperators[] = {
-    {"+", OP_ADD},         {"-", OP_SUB},          {"==", OP_EQUAL},      {"=", OP_ASSIGN},
-    {">", OP_GREATER},     {"<", OP_LESS},         {">=", OP_GREATER_EQUAL}, {"<=", OP_LESS_EQUAL},
-    {"^", OP_POW},         {"%", OP_MOD},          {"/", OP_DIV},         {"*", OP_MUL},
-    {"(", OP_BRACKET},     {"||", OP_OR},          {"or", OP_OR},         {"OR", OP_OR},
-    {"&&", OP_AND},        {"and", OP_AND},        {"AND", OP_AND},       {"&", OP_BIT_AND},
-    {"|", OP_BIT_OR},      {"!=", OP_NOT_EQUAL},   {"!", OP_NOT},         {"not", OP_NOT},
+    {"+", OP_ADD},
+    {"-", OP_SUB},
+    {"==", OP_EQUAL},
+    {"=", OP_ASSIGN},
+    {">", OP_GREATER},
+    {"<", OP_LESS},
+    {">=", OP_GREATER_EQUAL},
+    {"<=", OP_LESS_EQUAL},
+    {"^", OP_POW},
+    {"%", OP_MOD},
+    {"/", OP_DIV},
+    {"*", OP_MUL},
+    {"(", OP_BRACKET},
+    {"||", OP_OR},
+    {"or", OP_OR},
+    {"OR", OP_OR},
+    {"&&", OP_AND},
+    {"and", OP_AND},
+    {"AND", OP_AND},
+    {"&", OP_BIT_AND},
+    {"|", OP_BIT_OR},
+    {"!=", OP_NOT_EQUAL},
+    {"!", OP_NOT},
+    {"not", OP_NOT},
     {"NOT", OP_NOT},
 };
 
@@ -291,8 +309,7 @@ void ArithmeticExpression::BuildVectorLiteral(const std::string& body) {
   m_rpn.push_back(std::move(node));
 }
 
-size_t ArithmeticExpression::CollectArguments(const std::string& work, size_t start,
-                                              ArithmeticExpressionNode& call) {
+size_t ArithmeticExpression::CollectArguments(const std::string& work, size_t start, ArithmeticExpressionNode& call) {
   int depth = 1;
   bool quoted = false;
   bool bracket = false;

@@ -315,7 +315,8 @@ bool ArithmeticExpression::RunOperator(int32_t code, std::vector<ArithmeticExpre
     }
   } else if (left.isString || right.isString) {
     // Whatever the operator: the texts joined, L first.
-    std::string joined = left.isString ? left.text + ExpressionValueText(right) : ExpressionValueText(left) + right.text;
+    std::string joined =
+        left.isString ? left.text + ExpressionValueText(right) : ExpressionValueText(left) + right.text;
     left.SetString(std::move(joined));
   } else if (left.IsAnyVector() && right.IsAnyVector()) {
     ExpressionVectorOperator(code, left, right);

@@ -86,8 +86,7 @@ void cCountdownSnapshot::Restore() {
 
 void cCountdownSnapshot::Clear() { *this = cCountdownSnapshot(); }
 
-cCountdownHistory::cCountdownHistory(cXClock* clock)
-    : m_clock(clock), m_entries(new cCountdownSnapshot[kEntries]) {}
+cCountdownHistory::cCountdownHistory(cXClock* clock) : m_clock(clock), m_entries(new cCountdownSnapshot[kEntries]) {}
 
 void cCountdownHistory::Capture() { m_entries[m_index].Capture(m_clock); }
 void cCountdownHistory::Restore() { m_entries[m_index].Restore(); }

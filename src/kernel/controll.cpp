@@ -328,7 +328,8 @@ void cXControll::Update(double frameTime) {
   for (int32_t button = 0; button < kInputMouseButtons; ++button) {
     m_mouseState[button] = AdvanceInputState(m_mouseState[button], m_mouseDown[button] != 0);
   }
-  for (int32_t key = 0; key < kInputKeys; ++key) m_keyState[key] = AdvanceInputState(m_keyState[key], m_keyDown[key] != 0);
+  for (int32_t key = 0; key < kInputKeys; ++key)
+    m_keyState[key] = AdvanceInputState(m_keyState[key], m_keyDown[key] != 0);
 
   // VR controllers would feed profile 16 here; they come with the VR layer.
 

@@ -60,10 +60,18 @@ int32_t cXControll::GetKeyState(int32_t key) {
 std::string cXControll::GetKeyName(int32_t key) {
   if (key == 32) return "SPACE";
   switch (key) {
-    case 39: case 44: case 45: case 46: case 47: case 59: case 61: case 91: case 92: case 93: case 96:
-      return std::string(1, static_cast<char>(key));
-    default:
-      break;
+    case 39:
+    case 44:
+    case 45:
+    case 46:
+    case 47:
+    case 59:
+    case 61:
+    case 91:
+    case 92:
+    case 93:
+    case 96: return std::string(1, static_cast<char>(key));
+    default: break;
   }
   if ((key >= 48 && key <= 57) || (key >= 65 && key <= 90)) return std::string(1, static_cast<char>(key));
   if (key >= 290 && key <= 304) return "F" + std::to_string(key - 289);
@@ -73,15 +81,24 @@ std::string cXControll::GetKeyName(int32_t key) {
     const char* name;
   };
   static const sNamed kNamed[] = {
-      {256, "ESCAPE"},       {257, "ENTER"},        {258, "TAB"},          {259, "BACKSPACE"},
-      {260, "INSERT"},       {261, "DELETE"},       {262, "RIGHT"},        {263, "LEFT"},
-      {264, "DOWN"},         {265, "UP"},           {266, "PAGE UP"},      {267, "PAGE DOWN"},
-      {268, "HOME"},         {269, "END"},          {280, "CAPS LOCK"},    {281, "SCROLL LOCK"},
-      {282, "NUM LOCK"},     {283, "PRINT SCREEN"}, {284, "PAUSE"},        {330, "."},
-      {331, "/"},            {332, "*"},            {333, "-"},            {334, "+"},
-      {335, "ENTER"},        {336, "="},            {340, "LEFT SHIFT"},   {341, "LEFT CONTROL"},
-      {342, "LEFT ALT"},     {343, "LEFT WIN"},     {344, "RIGHT SHIFT"},  {345, "RIGHT CONTROL"},
-      {346, "RIGHT ALT"},    {347, "RIGHT WIN"},    {348, "MENU"},
+      {256, "ESCAPE"},      {257, "ENTER"},
+      {258, "TAB"},         {259, "BACKSPACE"},
+      {260, "INSERT"},      {261, "DELETE"},
+      {262, "RIGHT"},       {263, "LEFT"},
+      {264, "DOWN"},        {265, "UP"},
+      {266, "PAGE UP"},     {267, "PAGE DOWN"},
+      {268, "HOME"},        {269, "END"},
+      {280, "CAPS LOCK"},   {281, "SCROLL LOCK"},
+      {282, "NUM LOCK"},    {283, "PRINT SCREEN"},
+      {284, "PAUSE"},       {330, "."},
+      {331, "/"},           {332, "*"},
+      {333, "-"},           {334, "+"},
+      {335, "ENTER"},       {336, "="},
+      {340, "LEFT SHIFT"},  {341, "LEFT CONTROL"},
+      {342, "LEFT ALT"},    {343, "LEFT WIN"},
+      {344, "RIGHT SHIFT"}, {345, "RIGHT CONTROL"},
+      {346, "RIGHT ALT"},   {347, "RIGHT WIN"},
+      {348, "MENU"},
   };
   for (const sNamed& named : kNamed) {
     if (named.key == key) return named.name;

@@ -114,8 +114,8 @@ cXDebug::cXDebug(cXKernel* kernel) : m_kernel(kernel) {
   // The debug server, the console window and the remote-debugger wait are
   // switched by "debugServer", "console" and "remotewait"; the server is
   // attached by its own component through SetDebugServer.
-  for (const char* name : {"iphone3gs", "iphone4", "iphone5", "iphone6", "iphone6 plus", "ipad", "3:2", "4:3",
-                           "5:3", "16:9", "16:10", "17:10", "19.5:9", "21:9"}) {
+  for (const char* name : {"iphone3gs", "iphone4", "iphone5", "iphone6", "iphone6 plus", "ipad", "3:2", "4:3", "5:3",
+                           "16:9", "16:10", "17:10", "19.5:9", "21:9"}) {
     profiles.emplace_back(name);
   }
   if (m_kernel != nullptr && m_kernel->HasSwitch("console")) AttachConsole();

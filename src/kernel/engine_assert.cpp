@@ -28,8 +28,7 @@ std::string BuildAssertText(const char* expression, const char* file, int line, 
   return text;
 }
 
-void EngineAssertFailed(const char* expression, const char* file, int line, const char* function,
-                        const char* message) {
+void EngineAssertFailed(const char* expression, const char* file, int line, const char* function, const char* message) {
   std::string text = BuildAssertText(expression, file, line, function, message);
   platform::MessageBoxResult answer = platform::ShowMessageBox(
       text, "Assert", platform::MessageBoxButtons::CancelTryContinue, platform::MessageBoxResult::Continue);

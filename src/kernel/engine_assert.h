@@ -13,13 +13,12 @@ std::string BuildAssertText(const char* expression, const char* file, int line, 
                             const char* message);
 
 // Shows the box for a failed condition and carries out the answer.
-void EngineAssertFailed(const char* expression, const char* file, int line, const char* function,
-                        const char* message);
+void EngineAssertFailed(const char* expression, const char* file, int line, const char* function, const char* message);
 
 // True when the condition holds; otherwise raises the assertion and, when
 // the answer lets the caller go on, returns false.
-inline bool EngineAssertCheck(bool condition, const char* expression, const char* file, int line,
-                              const char* function, const char* message) {
+inline bool EngineAssertCheck(bool condition, const char* expression, const char* file, int line, const char* function,
+                              const char* message) {
   if (!condition) EngineAssertFailed(expression, file, line, function, message);
   return condition;
 }

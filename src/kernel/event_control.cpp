@@ -64,18 +64,13 @@ void iBaseEventEntry::DispatchPointers(int32_t count) {
       const int32_t x = m_pointerPosition[i][0];
       const int32_t y = m_pointerPosition[i][1];
       switch (m_pointerPhase[i]) {
-        case 3:
-          OnPointerBegan(i, x, y);
-          break;
-        case 2:
-          OnPointerMoved(i, x, y);
-          break;
+        case 3: OnPointerBegan(i, x, y); break;
+        case 2: OnPointerMoved(i, x, y); break;
         case 1:
           OnPointerEnded(i, x, y);
           m_pointerPending[i] = 0;
           break;
-        default:
-          break;
+        default: break;
       }
     }
     if (m_pointerPhase[i] > 0) --m_pointerPhase[i];
@@ -153,25 +148,17 @@ int cXEventControl::Update() {
           m_current->Exit();
           m_state = EVENTCONTROL_IDLE;
           break;
-        default:
-          break;
+        default: break;
       }
     }
     m_previous = m_current;
     m_current = m_pending;
     m_pending = nullptr;
     switch (m_current->m_mode) {
-      case 0:
-        m_state = EVENTCONTROL_INIT;
-        break;
-      case 1:
-        m_state = EVENTCONTROL_ENTER;
-        break;
-      case 2:
-        m_state = EVENTCONTROL_EXIT;
-        break;
-      default:
-        break;
+      case 0: m_state = EVENTCONTROL_INIT; break;
+      case 1: m_state = EVENTCONTROL_ENTER; break;
+      case 2: m_state = EVENTCONTROL_EXIT; break;
+      default: break;
     }
   }
   DoStep(m_current, m_state);
@@ -189,16 +176,12 @@ int cXEventControl::DoStep(iBaseEventEntry* entry, int32_t state) {
       entry->Enter();
       m_state = EVENTCONTROL_UPDATE;
       break;
-    case EVENTCONTROL_UPDATE:
-      entry->Update();
-      break;
+    case EVENTCONTROL_UPDATE: entry->Update(); break;
     case EVENTCONTROL_EXIT:
       entry->Exit();
       m_state = EVENTCONTROL_IDLE;
       break;
-    default:
-      XLog(LOG_INFO, "cXEventControl", "DoStep UNKNOW ST_CNT_");
-      break;
+    default: XLog(LOG_INFO, "cXEventControl", "DoStep UNKNOW ST_CNT_"); break;
   }
   return 1;
 }

@@ -60,20 +60,20 @@ using KernelCallback = bool (*)(cXKernel*);
 
 // How the kernel makes, deletes and steps a component it does not link.
 struct sKernelComponentFactory {
-  void (*create)(cXKernel*) = nullptr;   // stores the new component in its kernel field
-  void (*destroy)(cXKernel*) = nullptr;  // deletes it and clears the field
-  void (*periodic)(cXKernel*) = nullptr; // sound and achievements: the kernel's periodic step
+  void (*create)(cXKernel*) = nullptr;    // stores the new component in its kernel field
+  void (*destroy)(cXKernel*) = nullptr;   // deletes it and clears the field
+  void (*periodic)(cXKernel*) = nullptr;  // sound and achievements: the kernel's periodic step
 };
 
 // Hooks into the areas above the kernel that its start-up and shutdown call.
 struct sKernelHooks {
-  void (*initFileSystem)(cXKernel*) = nullptr;      // file-system start-up
-  void (*loadLinkList)(const std::string&) = nullptr;  // "emu": memory files from an address
-  void (*deleteTopDialogs)() = nullptr;              // the UI's remaining top-level dialogs
-  void (*unregisterMemoryFiles)() = nullptr;         // empties the memory-file table
-  void (*runMainLoop)(cXKernel*) = nullptr;          // the window's main loop
-  double (*frameTime)(cXKernel*) = nullptr;          // the clock's smoothed frame time
-  void (*updateClock)(cXKernel*) = nullptr;          // the clock's per-frame step
+  void (*initFileSystem)(cXKernel*) = nullptr;                          // file-system start-up
+  void (*loadLinkList)(const std::string&) = nullptr;                   // "emu": memory files from an address
+  void (*deleteTopDialogs)() = nullptr;                                 // the UI's remaining top-level dialogs
+  void (*unregisterMemoryFiles)() = nullptr;                            // empties the memory-file table
+  void (*runMainLoop)(cXKernel*) = nullptr;                             // the window's main loop
+  double (*frameTime)(cXKernel*) = nullptr;                             // the clock's smoothed frame time
+  void (*updateClock)(cXKernel*) = nullptr;                             // the clock's per-frame step
   bool (*loadTextFile)(const char* name, std::string* text) = nullptr;  // a file through the file layer
 };
 

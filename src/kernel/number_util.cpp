@@ -34,9 +34,7 @@ void WritePaddedMagnitude(std::string& text, uint64_t x, uint8_t width, char fil
   for (size_t pos = size; x != 0 && pos > 0; x /= 10) text[--pos] = static_cast<char>('0' + x % 10);
 }
 
-uint64_t Magnitude(int64_t v) {
-  return v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
-}
+uint64_t Magnitude(int64_t v) { return v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v); }
 
 std::string SignedPadded(int64_t value, uint8_t width, char fill) {
   std::string text;
@@ -110,13 +108,17 @@ void WriteUIntPadded(std::string& text, uint32_t x, uint8_t width, char fill) {
   number_detail::WritePaddedMagnitude(text, x, width, fill);
 }
 
-std::string FormatInt(int32_t value, uint8_t width, char fill) { return number_detail::SignedPadded(value, width, fill); }
+std::string FormatInt(int32_t value, uint8_t width, char fill) {
+  return number_detail::SignedPadded(value, width, fill);
+}
 
 void IntToStringPadded(std::string& destination, int32_t value, uint8_t width, char fill) {
   destination = FormatInt(value, width, fill);
 }
 
-std::string FormatInt64(int64_t value, uint8_t width, char fill) { return number_detail::SignedPadded(value, width, fill); }
+std::string FormatInt64(int64_t value, uint8_t width, char fill) {
+  return number_detail::SignedPadded(value, width, fill);
+}
 
 void FloatToStringPadded(std::string& destination, float v, uint8_t width, char fill, uint32_t decimals) {
   number_detail::WriteFixed<float, uint32_t>(destination, v, width, fill, decimals);

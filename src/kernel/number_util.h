@@ -26,12 +26,10 @@ std::string FormatInt64(int64_t value, uint8_t width, char fill);
 // Fixed-point text with 0 to 8 decimals, rounded half up on the next digit;
 // the point is always written (2.5 with 0 decimals is "3."). |v| must be
 // below 2^31.
-void FloatToStringPadded(std::string& destination, float v, uint8_t width, char fill,
-                         uint32_t decimals);
+void FloatToStringPadded(std::string& destination, float v, uint8_t width, char fill, uint32_t decimals);
 std::string FormatFloat(float v, uint8_t width, char fill, uint32_t decimals);
 // The same in 64-bit precision.
-void FloatToStringFixed(std::string& destination, double v, uint8_t width, char fill,
-                        uint32_t decimals);
+void FloatToStringFixed(std::string& destination, double v, uint8_t width, char fill, uint32_t decimals);
 
 // The one score formatter. Without a separator: v modulo 10^width (widths 1
 // to 10), zero-padded to `width`. With one: zero-padded to `width`, then the

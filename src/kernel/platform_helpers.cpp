@@ -38,11 +38,10 @@ int RequestTextInput(const char*, const char*, const char*, int32_t, const char*
   return 1;
 }
 
-int ShowMessageBox(const char* text, const char* caption, const char*, const char* cancelLabel,
-                   const char* okMessage, const char* cancelMessage) {
+int ShowMessageBox(const char* text, const char* caption, const char*, const char* cancelLabel, const char* okMessage,
+                   const char* cancelMessage) {
   ReleaseDialogPointers();
-  const auto buttons =
-      cancelLabel != nullptr ? platform::MessageBoxButtons::OkCancel : platform::MessageBoxButtons::Ok;
+  const auto buttons = cancelLabel != nullptr ? platform::MessageBoxButtons::OkCancel : platform::MessageBoxButtons::Ok;
   const platform::MessageBoxResult answer = platform::ShowMessageBox(
       text != nullptr ? text : "", caption != nullptr ? caption : "", buttons, platform::MessageBoxResult::Ok);
   const bool ok = answer == platform::MessageBoxResult::Ok;

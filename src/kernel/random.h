@@ -160,8 +160,7 @@ size_t ScatterGridPoints(std::vector<Point>& points, float extentU, float extent
 // `result` unless a point already there lies closer than `minDistance`;
 // returns how many were added. Point has members x and y.
 template <class Point>
-size_t PickSpacedPoints(std::vector<Point>& source, std::vector<Point>& result, int32_t attempts,
-                        float minDistance) {
+size_t PickSpacedPoints(std::vector<Point>& source, std::vector<Point>& result, int32_t attempts, float minDistance) {
   cRandom<int> generator;
   size_t added = 0;
   for (int32_t attempt = 0; attempt < attempts && !source.empty(); ++attempt) {

@@ -16,10 +16,10 @@ struct cSyncLoop {
       : ticksPerSecond(ticks), tickLength(length), tick(std::move(function)) {}
 
   int32_t ticksPerSecond;
-  float tickLength;        // seconds
-  float accumulator = 0;   // seconds not yet ticked
-  TickFunction tick;       // receives this record
-  int32_t tickCounter = 0; // 0 to ticksPerSecond - 1
+  float tickLength;         // seconds
+  float accumulator = 0;    // seconds not yet ticked
+  TickFunction tick;        // receives this record
+  int32_t tickCounter = 0;  // 0 to ticksPerSecond - 1
 };
 
 }  // namespace zqv

@@ -22,8 +22,7 @@ bool RunMatchesAt(const char* run, const char* text) {
 
 }  // namespace text_detail
 
-void SplitByChars(std::string text, std::string delimiters, std::vector<std::string>& tokens,
-                  bool keepEmpty) {
+void SplitByChars(std::string text, std::string delimiters, std::vector<std::string>& tokens, bool keepEmpty) {
   size_t pos = 0;
   while (pos < text.size()) {
     size_t end = text.find_first_of(delimiters, pos);

@@ -12,8 +12,7 @@ namespace zqv {
 // never does.
 std::vector<std::string> SplitString(std::string text, std::string delimiters, bool keepEmpty);
 // The same, appending to a list the caller owns.
-void SplitByChars(std::string text, std::string delimiters, std::vector<std::string>& tokens,
-                  bool keepEmpty);
+void SplitByChars(std::string text, std::string delimiters, std::vector<std::string>& tokens, bool keepEmpty);
 
 // Replaces every occurrence from left to right; replacements are not scanned
 // again. An empty pattern leaves the text as it is.

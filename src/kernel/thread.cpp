@@ -98,9 +98,7 @@ void XThread::RequestStop() {
 bool XThread::IsRunning() { return ReadState() == XTHREAD_RUNNING; }
 bool XThread::IsFinished() { return ReadState() == XTHREAD_IDLE; }
 
-void XThread::WaitFinished() {
-  WaitFinishedPumping({});
-}
+void XThread::WaitFinished() { WaitFinishedPumping({}); }
 
 void XThread::WaitFinishedPumping(const std::function<void()>& pump) {
   if (m_data == nullptr) return;
@@ -126,9 +124,7 @@ void XThread::Stop() {
   m_data = nullptr;
 }
 
-void SetDebuggerThreadName(uint64_t nativeHandle, const char* name) {
-  platform::SetThreadName(nativeHandle, name);
-}
+void SetDebuggerThreadName(uint64_t nativeHandle, const char* name) { platform::SetThreadName(nativeHandle, name); }
 
 XThread* GetMainThread() {
   static XThread* mainThread = new XThread();

@@ -37,12 +37,12 @@ struct XThread_Data {
   XThread* owner = nullptr;
   void* data = nullptr;
   Procedure procedure = nullptr;
-  Body body;  // used when procedure is null
-  int32_t renderSlot = -1;  // workers never get a render context
+  Body body;                                // used when procedure is null
+  int32_t renderSlot = -1;                  // workers never get a render context
   std::unique_ptr<cXCriticalSection> lock;  // guards state
   int32_t state = XTHREAD_CREATED;
   std::unique_ptr<cSemaphore> wake;  // signalled at every state change
-  int32_t tag = -1;  // set by the pool, read by nobody
+  int32_t tag = -1;                  // set by the pool, read by nobody
 };
 
 class XThread {

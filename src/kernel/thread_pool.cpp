@@ -69,9 +69,7 @@ void cThreadPool::Finish(cThreadPoolData& shared, const std::string& name) {
   }
   shared.queueSignal->notify_one();
   if (becameIdle) {
-    {
-      std::lock_guard<std::mutex> lock(shared.idleMutex);
-    }
+    { std::lock_guard<std::mutex> lock(shared.idleMutex); }
     shared.idleSignal.notify_one();
     shared.queueSignal->notify_all();
   }
@@ -103,9 +101,8 @@ void cThreadPool::WaitIdle() {
     size_t pending = 0;
     {
       std::unique_lock<std::mutex> lock(m_queueMutex);
-      m_queueSignal.wait(lock, [&] {
-        return !m_shared.ready.empty() || m_shared.stop == 1 || m_shared.deferred.empty();
-      });
+      m_queueSignal.wait(lock,
+                         [&] { return !m_shared.ready.empty() || m_shared.stop == 1 || m_shared.deferred.empty(); });
       pending = m_shared.deferred.size() + m_shared.ready.size();
       if (pending != 0 && m_shared.stop == 0) {
         entry = std::move(m_shared.ready.front());

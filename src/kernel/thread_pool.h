@@ -29,11 +29,11 @@ class cThreadPool {
 
     std::condition_variable idleSignal;
     std::mutex idleMutex;
-    std::list<Entry> ready;        // may run, in posting and release order
-    std::list<std::string> done;   // names of finished named jobs; never shrinks
+    std::list<Entry> ready;                                      // may run, in posting and release order
+    std::list<std::string> done;                                 // names of finished named jobs; never shrinks
     std::unordered_map<std::string, std::list<Entry>> deferred;  // waiting for a name
-    int32_t running = 0;           // taken and not yet finished
-    int32_t stop = 0;              // 1 once destruction has begun
+    int32_t running = 0;                                         // taken and not yet finished
+    int32_t stop = 0;                                            // 1 once destruction has begun
 
     // Back-pointers to the pool's queue lock and signal.
     std::condition_variable* queueSignal = nullptr;

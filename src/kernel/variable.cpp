@@ -25,8 +25,8 @@ int64_t FloatToInt(float f) {
 // components, a text read as something else); a sync leaves that storage as
 // it is. Components a vector gains are 0 either way; storage a rule does not
 // name is left alone.
-void Convert(const sVariableValue& value, const std::string& text, VAR_TYPE from, VAR_TYPE to,
-             sVariableValue& outValue, std::string& outText, bool isPeek) {
+void Convert(const sVariableValue& value, const std::string& text, VAR_TYPE from, VAR_TYPE to, sVariableValue& outValue,
+             std::string& outText, bool isPeek) {
   if (from == to) {
     if (!isPeek) return;
     if (from == VAR_STRING) {

@@ -82,11 +82,8 @@ std::string FormatVariable(cVariable& variable, bool hasPrefix, int32_t prefix, 
       variable.peek(data, VAR_INT);  // truncated to 32 bits
       return FormatInteger(data.value.i, true, prefix, true);
     }
-    case VAR_STRING:
-      variable.peek(data, VAR_STRING);
-      return data.text;
-    default:
-      return std::string();  // vectors expand to nothing
+    case VAR_STRING: variable.peek(data, VAR_STRING); return data.text;
+    default: return std::string();  // vectors expand to nothing
   }
 }
 

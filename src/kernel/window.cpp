@@ -54,13 +54,13 @@ struct sProfile {
 };
 
 const sProfile kProfiles[] = {
-    {"3:2", 400, 600, 0},          {"4:3", 450, 600, 0},          {"5:3", 360, 600, 0},
-    {"16:9", 337, 600, 0},         {"16:10", 375, 600, 0},        {"17:10", 352, 600, 0},
-    {"19.5:9", 369, 800, 0},       {"21:9", 342, 800, 0},         {"iphone3gs", 320, 480, 0},
-    {"iphone4", 640, 960, 1},      {"iphone4s", 640, 960, 1},     {"iphone5", 640, 1136, 1},
-    {"iphone5s", 640, 1136, 1},    {"iphone6", 750, 1334, 1},     {"iphone6 plus", 1080, 1920, 1},
-    {"ipad", 768, 1024, 0},        {"ipadmini", 768, 1024, 0},    {"ipad2", 768, 1024, 0},
-    {"ipad3", 1536, 2048, 1},      {"ipad4", 1536, 2048, 1},
+    {"3:2", 400, 600, 0},       {"4:3", 450, 600, 0},       {"5:3", 360, 600, 0},
+    {"16:9", 337, 600, 0},      {"16:10", 375, 600, 0},     {"17:10", 352, 600, 0},
+    {"19.5:9", 369, 800, 0},    {"21:9", 342, 800, 0},      {"iphone3gs", 320, 480, 0},
+    {"iphone4", 640, 960, 1},   {"iphone4s", 640, 960, 1},  {"iphone5", 640, 1136, 1},
+    {"iphone5s", 640, 1136, 1}, {"iphone6", 750, 1334, 1},  {"iphone6 plus", 1080, 1920, 1},
+    {"ipad", 768, 1024, 0},     {"ipadmini", 768, 1024, 0}, {"ipad2", 768, 1024, 0},
+    {"ipad3", 1536, 2048, 1},   {"ipad4", 1536, 2048, 1},
 };
 
 bool CompareVideoModes(const sWindowSettings& a, const sWindowSettings& b) {
@@ -127,9 +127,8 @@ void OnScroll(GLFWwindow*, double x, double y) {
 void OnClose(GLFWwindow* handle) {
   cXKernel* kernel = g_component != nullptr ? g_component->GetKernel() : nullptr;
   const std::string caption = kernel != nullptr ? kernel->GetName() : std::string();
-  platform::MessageBoxResult answer =
-      platform::ShowMessageBox("Are you sure you want to exit?", caption, platform::MessageBoxButtons::OkCancel,
-                               platform::MessageBoxResult::Ok);
+  platform::MessageBoxResult answer = platform::ShowMessageBox(
+      "Are you sure you want to exit?", caption, platform::MessageBoxButtons::OkCancel, platform::MessageBoxResult::Ok);
   if (answer != platform::MessageBoxResult::Ok) glfwSetWindowShouldClose(handle, GLFW_FALSE);
 }
 
@@ -283,8 +282,7 @@ void cWindow::ApplyMonitor(const sWindowSettings& settings) { Place(settings); }
 void cWindow::Place(const sWindowSettings& settings) {
   if (m_window == nullptr) return;
   if (settings.fullscreen != 0 && settings.monitor != nullptr && settings.monitor->monitor != nullptr) {
-    glfwSetWindowMonitor(m_window, settings.monitor->monitor, 0, 0, settings.width, settings.height,
-                         settings.refresh);
+    glfwSetWindowMonitor(m_window, settings.monitor->monitor, 0, 0, settings.width, settings.height, settings.refresh);
     return;
   }
   int x = 0;

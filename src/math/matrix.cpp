@@ -89,8 +89,8 @@ void XMatrixPerspectiveSize(MATRIX4* out, float width, float height, float zNear
 }
 
 MATRIX4* XMatrixOrtho(MATRIX4* out, float width, float height, float zNear, float zFar) {
-  *out = MATRIX4{{2 / width, 0, 0, 0, 0, 2 / height, 0, 0, 0, 0, 1 / (zFar - zNear), 0, 0, 0,
-                  zNear / (zNear - zFar), 1}};
+  *out =
+      MATRIX4{{2 / width, 0, 0, 0, 0, 2 / height, 0, 0, 0, 0, 1 / (zFar - zNear), 0, 0, 0, zNear / (zNear - zFar), 1}};
   return out;
 }
 
@@ -110,10 +110,9 @@ void XMatrixLookAt(MATRIX4* out, const VECTOR3& eye, const VECTOR3& target, cons
 
 MATRIX4* XMatrixFromQuaternion(MATRIX4* out, float x, float y, float z, float w, float tx, float ty, float tz,
                                bool rotateFirst) {
-  const MATRIX4 r{{1 - 2 * y * y - 2 * z * z, 2 * (x * y - w * z), 2 * (x * z + w * y), 0,
-                   2 * (x * y + w * z), 1 - 2 * x * x - 2 * z * z, 2 * (y * z - w * x), 0,
-                   2 * (x * z - w * y), 2 * (y * z + w * x), 1 - 2 * x * x - 2 * y * y, 0,
-                   0, 0, 0, 1}};
+  const MATRIX4 r{{1 - 2 * y * y - 2 * z * z, 2 * (x * y - w * z), 2 * (x * z + w * y), 0, 2 * (x * y + w * z),
+                   1 - 2 * x * x - 2 * z * z, 2 * (y * z - w * x), 0, 2 * (x * z - w * y), 2 * (y * z + w * x),
+                   1 - 2 * x * x - 2 * y * y, 0, 0, 0, 0, 1}};
   MATRIX4 t;
   MatrixTranslation(&t, tx, ty, tz);
   *out = rotateFirst ? r * t : t * r;
@@ -131,10 +130,9 @@ void XMatrixReflect(MATRIX4* out, const VECTOR3& point, const VECTOR3& normal) {
   }
   const VECTOR3 n = normal.Normalized();
   const float d = 2 * Dot(point, n);
-  *out = MATRIX4{{1 - 2 * n.x * n.x, -2 * n.x * n.y, -2 * n.x * n.z, 0,
-                  -2 * n.y * n.x, 1 - 2 * n.y * n.y, -2 * n.y * n.z, 0,
-                  -2 * n.z * n.x, -2 * n.z * n.y, 1 - 2 * n.z * n.z, 0,
-                  d * n.x, d * n.y, d * n.z, 1}};
+  *out =
+      MATRIX4{{1 - 2 * n.x * n.x, -2 * n.x * n.y, -2 * n.x * n.z, 0, -2 * n.y * n.x, 1 - 2 * n.y * n.y, -2 * n.y * n.z,
+               0, -2 * n.z * n.x, -2 * n.z * n.y, 1 - 2 * n.z * n.z, 0, d * n.x, d * n.y, d * n.z, 1}};
 }
 
 MATRIX4* XMatrixObliqueNearPlane(MATRIX4* out, MATRIX4 projection, const VECTOR4& clipPlane, bool flip) {

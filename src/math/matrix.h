@@ -53,8 +53,7 @@ inline MATRIX4* MatrixScaling(MATRIX4* out, float sx, float sy, float sz) {
 // out = (p.x, p.y, p.z, 1) x M, first three components, no division by w.
 inline void TransformPoint(VECTOR3* out, const VECTOR3& p, const MATRIX4& M) {
   const float* m = M.m;
-  *out = {p.x * m[0] + p.y * m[4] + p.z * m[8] + m[12],
-          p.x * m[1] + p.y * m[5] + p.z * m[9] + m[13],
+  *out = {p.x * m[0] + p.y * m[4] + p.z * m[8] + m[12], p.x * m[1] + p.y * m[5] + p.z * m[9] + m[13],
           p.x * m[2] + p.y * m[6] + p.z * m[10] + m[14]};
 }
 
@@ -67,8 +66,7 @@ void XMatrixPerspective(MATRIX4* out, float fovY, float aspect, float zNear, flo
 void XMatrixPerspectiveSize(MATRIX4* out, float width, float height, float zNear, float zFar);
 // Orthographic volume centred on the view axis.
 MATRIX4* XMatrixOrtho(MATRIX4* out, float width, float height, float zNear, float zFar);
-MATRIX4* XMatrixOrthoOffCenter(MATRIX4* out, float left, float right, float bottom, float top, float zNear,
-                               float zFar);
+MATRIX4* XMatrixOrthoOffCenter(MATRIX4* out, float left, float right, float bottom, float top, float zNear, float zFar);
 
 // View matrix of an eye looking at target.
 void XMatrixLookAt(MATRIX4* out, const VECTOR3& eye, const VECTOR3& target, const VECTOR3& up);

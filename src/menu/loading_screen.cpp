@@ -38,8 +38,8 @@ int c_LoadingScreen::Enter() {
   ShowPage();
   StopLoader();
   const std::string request = m_story ? std::string("changeNextTableT") : m_loadKey;
-  m_loader = std::make_unique<XThread>(
-      [this, request](XThread_Data*) { SendTo("game", request.c_str()); }, nullptr, true);
+  m_loader =
+      std::make_unique<XThread>([this, request](XThread_Data*) { SendTo("game", request.c_str()); }, nullptr, true);
   return 0;
 }
 

@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "kernel/event_control.h"
 #include "draw2d/screen_fade.h"
+#include "kernel/event_control.h"
 
 namespace zqv {
 

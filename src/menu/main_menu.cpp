@@ -39,17 +39,21 @@ const char* const kLoadPrefix = "load_";
 
 // The kinds of game whose start message the menu passes on to "game" before
 // the table's load key.
-const char* const kGameKindStarts[] = {"replayStart", "networkStart", "tournamentStart", "storyStart",
+const char* const kGameKindStarts[] = {"replayStart", "networkStart",  "tournamentStart", "storyStart",
                                        "zombieStart", "miniGameStart", "campaignStart"};
 const char* const kMinigameIdPrefix = "miniGameID_";
 
 // The light controls whose values "lights_copy" gives every table; the room
 // switch is a radio panel, the others sliders.
 const char* const kRoomSwitch = "switch_room";
-const char* const kCopiedLightSliders[] = {"slider_flashing",         "slider_lightmap",
-                                           "slider_lightmap_force",   "slider_coloring_hue",
-                                           "slider_coloring_saturation", "slider_ledmod",
-                                           "slider_led_coloring_hue", "slider_led_coloring_saturation"};
+const char* const kCopiedLightSliders[] = {"slider_flashing",
+                                           "slider_lightmap",
+                                           "slider_lightmap_force",
+                                           "slider_coloring_hue",
+                                           "slider_coloring_saturation",
+                                           "slider_ledmod",
+                                           "slider_led_coloring_hue",
+                                           "slider_led_coloring_saturation"};
 
 bool StartsWith(const char* text, const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
 
@@ -228,7 +232,8 @@ void c_menu::ApplyPlayfieldWindow(bool useSlider) {
     if (variables->Exists("playfieldwindow_mode")) {
       settings.fullscreen = variables->Get("playfieldwindow_mode")->GetFloat() != 0.0f ? 1 : 0;
     }
-    const int32_t width = variables->Exists("res_width") ? static_cast<int32_t>(variables->Get("res_width")->GetFloat()) : 0;
+    const int32_t width =
+        variables->Exists("res_width") ? static_cast<int32_t>(variables->Get("res_width")->GetFloat()) : 0;
     const int32_t height =
         variables->Exists("res_height") ? static_cast<int32_t>(variables->Get("res_height")->GetFloat()) : 0;
     if (width > 0 && height > 0) settings.SetSize(width, height);

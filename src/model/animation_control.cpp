@@ -92,9 +92,7 @@ void cAnimationControl::queueAnimation(sQueuedAnimation animation) {
   queue.push_back(std::move(animation));
 }
 
-sBonePose* cAnimationControl::getBonePose(const sBone* bone) {
-  return bone != nullptr ? getPose(bone->name) : nullptr;
-}
+sBonePose* cAnimationControl::getBonePose(const sBone* bone) { return bone != nullptr ? getPose(bone->name) : nullptr; }
 
 const MATRIX4* cAnimationControl::getPreviousPose(const std::string& name) const {
   auto found = previousPose.find(name);

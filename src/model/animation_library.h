@@ -44,7 +44,7 @@ class cAnimation {
   int32_t getLength() const { return frameCount - 1; }
 
   std::map<std::string, std::unique_ptr<cAnimationTrack>> tracks;  // by bone name
-  int32_t frameCount = 0;  // the largest key count given for a track
+  int32_t frameCount = 0;                                          // the largest key count given for a track
 
  private:
   std::vector<std::unique_ptr<cAnimationTrack>> m_replacedTracks;

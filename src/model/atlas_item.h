@@ -11,8 +11,8 @@ class cAtlasMap;
 class cTexture;
 
 struct sAtlasItem {
-  cAtlasMap* atlas = nullptr;  // the atlas that holds the item
-  cTexture* texture = nullptr; // the atlas texture when the item was read
+  cAtlasMap* atlas = nullptr;   // the atlas that holds the item
+  cTexture* texture = nullptr;  // the atlas texture when the item was read
   // The texture rectangle, 0..1 texture coordinates.
   float uLeft = 0.0f;
   float vTop = 0.0f;

@@ -20,9 +20,9 @@ void sBoneWeights::setOffsetMatrix(const float* values) { std::memcpy(offset.m, 
 
 void sBoneWeights::cleanUp() {
   std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  entries.erase(std::unique(entries.begin(), entries.end(),
-                            [](const auto& a, const auto& b) { return a.first == b.first; }),
-                entries.end());
+  entries.erase(
+      std::unique(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
+      entries.end());
   int32_t now = static_cast<int32_t>(entries.size());
   if (now != count) {
     std::printf("RemoveDuplicateIndices from %d to %d\n", count, now);

@@ -140,7 +140,8 @@ class cAnimationParser {
       std::string meshName;
       if (!Name(&meshName)) return false;
       skin.mesh = m_target->GetMesh(meshName);
-      if (skin.mesh == nullptr) return Refuse("skin of a mesh the model lacks", static_cast<int32_t>(out->skins.size()));
+      if (skin.mesh == nullptr)
+        return Refuse("skin of a mesh the model lacks", static_cast<int32_t>(out->skins.size()));
       const int32_t vertexCount =
           skin.mesh->GetVertexBuffer() != nullptr ? skin.mesh->GetVertexBuffer()->GetActiveCount() : 0;
       int32_t boneCount = 0;

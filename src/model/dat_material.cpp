@@ -189,8 +189,7 @@ void cDATObject::BindMaterial(cMesh* mesh, bool hasMaterial, const std::string& 
         continue;
       }
     }
-    cTexture* texture =
-        m_textureManager != nullptr ? m_textureManager->Get(folder, textureName, 0, 0, false) : nullptr;
+    cTexture* texture = m_textureManager != nullptr ? m_textureManager->Get(folder, textureName, 0, 0, false) : nullptr;
     material->cachedTextures[slot] = texture;
     if (texture == nullptr) {
       XLog(LOG_ERROR, "cDATObject", "Assign failed [%s][%s][%s]", mesh->Name.c_str(), material->GetName(),

@@ -260,8 +260,8 @@ int32_t cDATObject::ReadGeometry(const std::string& folder, const std::string& n
     last = mesh;
     if (!readRecord(mesh) || file.Failed()) {
       if (file.Failed()) refusal = {"the file could not be read", 0};
-      XLog(LOG_ERROR, "cDATObject", "Bad model file [%s], mesh %d: %s (%d)", path.c_str(), meshNumber,
-           refusal.what, refusal.value);
+      XLog(LOG_ERROR, "cDATObject", "Bad model file [%s], mesh %d: %s (%d)", path.c_str(), meshNumber, refusal.what,
+           refusal.value);
       DeleteChain(first);
       return 0;
     }

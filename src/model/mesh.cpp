@@ -190,23 +190,15 @@ void cMesh::ComposeMatrix(int32_t mode, MATRIX4* out, const MATRIX4* parent, con
   const MATRIX4& M = model != nullptr ? *model : RenderState->ModelMatrix;
   const MATRIX4& L = LocalMatrix;
   switch (mode) {
-    case 1:
-      *out = L * M * P;
-      break;
-    case 2:
-      *out = M * P * L;
-      break;
+    case 1: *out = L * M * P; break;
+    case 2: *out = M * P * L; break;
     case 3:
       // The round trip through the inverse is kept: a singular L (whose
       // "inverse" is the adjugate) gives the zero matrix.
       *out = M * P * L * Inverse(L) * L;
       break;
-    case 4:
-      *out = M * L * Inverse(L) * L * P;
-      break;
-    default:
-      *out = M * P;
-      break;
+    case 4: *out = M * L * Inverse(L) * L * P; break;
+    default: *out = M * P; break;
   }
 }
 

@@ -184,11 +184,11 @@ class cMesh {
   MATRIX4 LocalMatrix;
   MATRIX4 BakedMatrix;  // applied to the vertex data at load
   MATRIX4 BakedInverse;
-  MATRIX4 FileMatrix;   // extra per-mesh matrix of version 4 model files
+  MATRIX4 FileMatrix;  // extra per-mesh matrix of version 4 model files
   MATRIX4 FileInverse;
-  cVertexBuffer* SkinnedVertexBuffer = nullptr;  // owned
-  cVertexBuffer* VertexBuffer = nullptr;         // owned
-  cIndexBuffer* IndexBuffer = nullptr;           // owned
+  cVertexBuffer* SkinnedVertexBuffer = nullptr;      // owned
+  cVertexBuffer* VertexBuffer = nullptr;             // owned
+  cIndexBuffer* IndexBuffer = nullptr;               // owned
   std::map<std::string, sBoneWeights*> SkinWeights;  // owned records
   sBoundingBox LocalBounds;
   sBoundingBox WorldBounds;

@@ -261,9 +261,8 @@ void cMeshBone::update(float elapsed, int32_t flags, cAnimationControl* control)
       if (diff < 0.2) control->blending = 0;
     }
     if (wasBlending) {
-      control->blendProgress +=
-          elapsed * cAnimationControl::kFramesPerSecond * control->speed / cAnimationControl::kFramesPerSecond /
-          control->blendTime * 0.5f;
+      control->blendProgress += elapsed * cAnimationControl::kFramesPerSecond * control->speed /
+                                cAnimationControl::kFramesPerSecond / control->blendTime * 0.5f;
       if (control->blendProgress > 1.0f) {
         control->blendProgress = 0.0f;
         control->blending = 0;

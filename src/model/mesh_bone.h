@@ -40,10 +40,10 @@ enum : int32_t {
 
 struct sBone {
   sBone() { MatrixIdentity(&local); }
-  int32_t id = 0;        // the bone's number in the model file
-  int32_t parentId = -1; // negative for a root
-  MATRIX4 local;         // bind pose relative to the parent
-  std::string name;      // equal to its key
+  int32_t id = 0;         // the bone's number in the model file
+  int32_t parentId = -1;  // negative for a root
+  MATRIX4 local;          // bind pose relative to the parent
+  std::string name;       // equal to its key
 };
 
 class cMeshBone {

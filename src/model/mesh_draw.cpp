@@ -73,15 +73,9 @@ void SetFloats(cShader* shader, const char* name, const float* values, int32_t w
   cShaderVariable* variable = shader->findVariable(name);
   if (variable == nullptr) return;
   switch (width) {
-    case 1:
-      variable->setFloat(values, 1);
-      break;
-    case 2:
-      variable->setFloat2(values, 1);
-      break;
-    default:
-      variable->setFloat4(values, 1);
-      break;
+    case 1: variable->setFloat(values, 1); break;
+    case 2: variable->setFloat2(values, 1); break;
+    default: variable->setFloat4(values, 1); break;
   }
 }
 
@@ -161,17 +155,10 @@ void SetBlockStates(cXD3D* device, const sMeshRenderState& block) {
   device->SetRenderState(kStateBlend, BlendModeOf(block));
 
   switch (sMeshRenderState::Read(block.Culling)) {
-    case 0:
-      device->SetRenderState(kStateCullNone, 1);
-      break;
-    case 1:
-      device->SetRenderState(kStateCullLabelledCw, 1);
-      break;
-    case 2:
-      device->SetRenderState(kStateCullLabelledCcw, 1);
-      break;
-    default:
-      break;  // the culling in effect stays
+    case 0: device->SetRenderState(kStateCullNone, 1); break;
+    case 1: device->SetRenderState(kStateCullLabelledCw, 1); break;
+    case 2: device->SetRenderState(kStateCullLabelledCcw, 1); break;
+    default: break;  // the culling in effect stays
   }
 
   if (sMeshRenderState::Read(block.ZWrite) != 0) {

@@ -65,8 +65,7 @@ void cMesh::SortTriangles(float x, float y, float z) {
     order.emplace_back(key, t);
   }
   // Equal keys keep their index order.
-  std::stable_sort(order.begin(), order.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
 
   cLockedElements<unsigned int> out(IndexBuffer, BUFFER_LOCK_WRITE);
   if (!out) return;

@@ -86,7 +86,7 @@ struct sVertexEdit {
 };
 
 // Welding limits.
-constexpr int32_t kWeldWindow = 100;                // newest emitted vertices searched
+constexpr int32_t kWeldWindow = 100;                      // newest emitted vertices searched
 const double kWeldCosine = std::cos(0.0872664600610733);  // 5 degrees
 constexpr float kWeldTexel = 1.1920929e-7f;
 

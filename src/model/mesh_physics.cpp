@@ -3,10 +3,10 @@
 #include <atomic>
 #include <cmath>
 
-#include "kernel/debug.h"
-#include "kernel/kernel.h"
 #include "gfx/index_buffer.h"
 #include "gfx/vertex_buffer.h"
+#include "kernel/debug.h"
+#include "kernel/kernel.h"
 #include "model/mesh.h"
 #include "model/object_entry.h"
 #include "model/object_manager.h"
@@ -22,33 +22,23 @@ std::atomic<iMeshPhysicsFactory*>& Factory() {
 
 PHY_OBJECT_TYPE KindOf(const sMeshSettings& settings) {
   switch (settings.Physics) {
-    case MESH_PHYSICS_STATIC:
-      return PHY_OBJECT_STATIC;
-    case MESH_PHYSICS_DYNAMICS:
-      return PHY_OBJECT_DYNAMICS;
-    case MESH_PHYSICS_DYNAMICS_INVISIBLE:
-      return PHY_OBJECT_DYNAMICS_INVISIBLE;
+    case MESH_PHYSICS_STATIC: return PHY_OBJECT_STATIC;
+    case MESH_PHYSICS_DYNAMICS: return PHY_OBJECT_DYNAMICS;
+    case MESH_PHYSICS_DYNAMICS_INVISIBLE: return PHY_OBJECT_DYNAMICS_INVISIBLE;
     case MESH_PHYSICS_DETECTOR:
       return settings.Device == 10 || settings.Device == 33 ? PHY_OBJECT_DETECTOR_VISIBLE
                                                             : PHY_OBJECT_DETECTOR_INVISIBLE;
-    case MESH_PHYSICS_KINEMATICS:
-      return PHY_OBJECT_KINEMATICS;
-    default:
-      XLog(LOG_FATAL, "cMesh", "FIX ME! switch(l_pPhySettings.Physics)");
-      return PHY_OBJECT_DYNAMICS;
+    case MESH_PHYSICS_KINEMATICS: return PHY_OBJECT_KINEMATICS;
+    default: XLog(LOG_FATAL, "cMesh", "FIX ME! switch(l_pPhySettings.Physics)"); return PHY_OBJECT_DYNAMICS;
   }
 }
 
 MESH_PHYSICS_SHAPE ShapeOf(int32_t device) {
   switch (device) {
-    case 25:
-      return MESH_PHYSICS_BOX;
-    case 26:
-      return MESH_PHYSICS_BALL;
-    case 27:
-      return MESH_PHYSICS_PLANE;
-    default:
-      return MESH_PHYSICS_MESH;
+    case 25: return MESH_PHYSICS_BOX;
+    case 26: return MESH_PHYSICS_BALL;
+    case 27: return MESH_PHYSICS_PLANE;
+    default: return MESH_PHYSICS_MESH;
   }
 }
 
@@ -88,8 +78,7 @@ void cMesh::RecreatePhysics(BPhysis* world) {
 
   // The table's world turns dynamic meshes of device 6 into detectors, for
   // good: the settings keep the change.
-  if (factory->GetDetectorConversion(world) != 0 && settings.Physics == MESH_PHYSICS_DYNAMICS &&
-      settings.Device == 6) {
+  if (factory->GetDetectorConversion(world) != 0 && settings.Physics == MESH_PHYSICS_DYNAMICS && settings.Device == 6) {
     settings.Physics = MESH_PHYSICS_DETECTOR;
   }
   const PHY_OBJECT_TYPE kind = KindOf(settings);

@@ -57,8 +57,8 @@ void AddQuadric(QuadricMatrix& to, const QuadricMatrix& q) {
 // The determinant of the 3 x 3 matrix whose elements are these quadric
 // coefficients, row by row.
 double Det(const QuadricMatrix& q, int a11, int a12, int a13, int a21, int a22, int a23, int a31, int a32, int a33) {
-  return q[a11] * q[a22] * q[a33] + q[a13] * q[a21] * q[a32] + q[a12] * q[a23] * q[a31] -
-         q[a13] * q[a22] * q[a31] - q[a11] * q[a23] * q[a32] - q[a12] * q[a21] * q[a33];
+  return q[a11] * q[a22] * q[a33] + q[a13] * q[a21] * q[a32] + q[a12] * q[a23] * q[a31] - q[a13] * q[a22] * q[a31] -
+         q[a11] * q[a23] * q[a32] - q[a12] * q[a21] * q[a33];
 }
 
 // The least error of the merged quadric of the edge: at the point where
@@ -477,12 +477,12 @@ void read_obj(const char* path) {
     if (line[0] != 'f') continue;
     int v[3];
     int dropped[6];
-    const bool read = std::sscanf(line, "f %d %d %d", &v[0], &v[1], &v[2]) == 3 ||
-                      std::sscanf(line, "f %d// %d// %d//", &v[0], &v[1], &v[2]) == 3 ||
-                      std::sscanf(line, "f %d//%d %d//%d %d//%d", &v[0], &dropped[0], &v[1], &dropped[1], &v[2],
-                                  &dropped[2]) == 6 ||
-                      std::sscanf(line, "f %d/%d/%d %d/%d/%d %d/%d/%d", &v[0], &dropped[0], &dropped[1], &v[1],
-                                  &dropped[2], &dropped[3], &v[2], &dropped[4], &dropped[5]) == 9;
+    const bool read =
+        std::sscanf(line, "f %d %d %d", &v[0], &v[1], &v[2]) == 3 ||
+        std::sscanf(line, "f %d// %d// %d//", &v[0], &v[1], &v[2]) == 3 ||
+        std::sscanf(line, "f %d//%d %d//%d %d//%d", &v[0], &dropped[0], &v[1], &dropped[1], &v[2], &dropped[2]) == 6 ||
+        std::sscanf(line, "f %d/%d/%d %d/%d/%d %d/%d/%d", &v[0], &dropped[0], &dropped[1], &v[1], &dropped[2],
+                    &dropped[3], &v[2], &dropped[4], &dropped[5]) == 9;
     if (!read) {
       std::printf("unrecognized sequence\n");
       std::printf("%s\n", line);

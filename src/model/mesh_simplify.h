@@ -29,13 +29,13 @@ struct SimplifyVec3 {
 
 struct SimplifyVertex {
   SimplifyVec3 position;
-  SimplifyVec3 normal;       // carried, never recomputed
-  SimplifyVec3 attributeA;   // first texture pair as (u, -, v); the middle
-  SimplifyVec3 attributeB;   // one is carried from the edge's first vertex
-  uint32_t color;            // 0xAABBGGRR, carried
-  int32_t tstart;            // first slot of the vertex's references
-  int32_t tcount;            // their number (while packing: a used flag)
-  int32_t locked;            // non-zero: never an end of a collapsed edge
+  SimplifyVec3 normal;         // carried, never recomputed
+  SimplifyVec3 attributeA;     // first texture pair as (u, -, v); the middle
+  SimplifyVec3 attributeB;     // one is carried from the edge's first vertex
+  uint32_t color;              // 0xAABBGGRR, carried
+  int32_t tstart;              // first slot of the vertex's references
+  int32_t tcount;              // their number (while packing: a used flag)
+  int32_t locked;              // non-zero: never an end of a collapsed edge
   QuadricMatrix quadric{0.0};  // planes of its triangles and of what it merged
 };
 
@@ -43,7 +43,7 @@ struct SimplifyTriangle {
   int32_t v[3];
   double err[4];  // edges 0-1, 1-2, 2-0, and the least of them
   int32_t deleted;
-  int32_t dirty;  // changed in the current pass
+  int32_t dirty;        // changed in the current pass
   SimplifyVec3 normal;  // unit normal at the start of the run; zero when the triangle has no area
 };
 

@@ -149,7 +149,8 @@ void cMeshBone::createShaderSkinning(cMesh* mesh) {
   if (!buffers.Ready()) return;
   const int32_t n = buffers.count;
   GFXVertexBuffer* target = buffers.Target();
-  if (n > 0) std::memcpy(static_cast<void*>(target), buffers.Source(), sizeof(GFXVertexBuffer) * static_cast<size_t>(n));
+  if (n > 0)
+    std::memcpy(static_cast<void*>(target), buffers.Source(), sizeof(GFXVertexBuffer) * static_cast<size_t>(n));
 
   // Each vertex's (bone index, weight) list, as one array grouped by vertex:
   // a count pass, then a fill pass in weight-map order.
@@ -250,8 +251,8 @@ void cMeshBone::setSkinningUniforms(cMesh* mesh, cShader* shader, cAnimationCont
   if (rotations == nullptr || positions == nullptr || scales == nullptr) return;
   computeSkinningMatrices(m_palette, mesh, control);
   if (m_palette.empty()) return;
-  const int32_t count =
-      std::min({limit(m_palette.size(), rotations), limit(m_palette.size(), positions), limit(m_palette.size(), scales)});
+  const int32_t count = std::min(
+      {limit(m_palette.size(), rotations), limit(m_palette.size(), positions), limit(m_palette.size(), scales)});
   // Quaternions (4 floats each), then translations and axis lengths (3 each).
   m_paletteVectors.resize(10 * static_cast<size_t>(count));
   float* q = m_paletteVectors.data();

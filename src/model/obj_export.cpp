@@ -37,7 +37,7 @@ std::string IntText(int32_t value) { return FormatInt(value, 0, '0'); }
 
 // One mesh's lines, from "o" to the last "f".
 std::string ObjMeshText(const cMesh& mesh, const GFXVertexBuffer* v, int32_t vertexCount, const uint32_t* indices,
-                     int32_t indexCount, int32_t base) {
+                        int32_t indexCount, int32_t base) {
   MATRIX4 M;
   mesh.ComposeMatrix(sMeshRenderState::Read(mesh.RenderState->TransformMode), &M, nullptr, nullptr);
   const float* m = M.m;

@@ -37,8 +37,8 @@ class cObjectEntry : public cManagerEx<OBJECT_TYPE, cObjectEntry> {
   static constexpr int32_t kSharedBufferSlots = 10;
 
   // Fills one grid vertex from its sample: (x, height, z) and the scale.
-  using TerrainVertexFunction =
-      std::function<void(GFXVertexBuffer* vertex, float width, float depth, const VECTOR3& point, const VECTOR3& scale)>;
+  using TerrainVertexFunction = std::function<void(GFXVertexBuffer* vertex, float width, float depth,
+                                                   const VECTOR3& point, const VECTOR3& scale)>;
 
   // The kind is stored by the manager when it registers the entry.
   explicit cObjectEntry(int32_t kind = 0);
@@ -134,8 +134,8 @@ class cObjectEntry : public cManagerEx<OBJECT_TYPE, cObjectEntry> {
   void MergeBounds(cMesh* mesh, bool first);
 
   cMesh* m_firstMesh = nullptr;
-  cMeshBone* m_meshBone = nullptr;                  // owned
-  cObjectOptimization* m_optimization = nullptr;   // the batcher that made the entry
+  cMeshBone* m_meshBone = nullptr;                          // owned
+  cObjectOptimization* m_optimization = nullptr;            // the batcher that made the entry
   cVertexBuffer* m_sharedBuffers[kSharedBufferSlots] = {};  // owned
   int32_t m_lastSharedBuffer = -1;
   MATRIX4 m_matrix;

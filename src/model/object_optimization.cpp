@@ -44,9 +44,9 @@ struct sComparedWord {
   const char* name;
 };
 constexpr sComparedWord kComparedWords[] = {
-    {&sMeshRenderState::Alpha, "MESH_ALPHA"},           {&sMeshRenderState::Blend, "MESH_BLEND"},
-    {&sMeshRenderState::ZOrder, "MESH_ZORDER"},         {&sMeshRenderState::DepthFunc, "MESH_DEPTH_FUNC"},
-    {&sMeshRenderState::DepthTest, "MESH_DEPTH_TEST"},  {&sMeshRenderState::Culling, "MESH_CULLING"},
+    {&sMeshRenderState::Alpha, "MESH_ALPHA"},          {&sMeshRenderState::Blend, "MESH_BLEND"},
+    {&sMeshRenderState::ZOrder, "MESH_ZORDER"},        {&sMeshRenderState::DepthFunc, "MESH_DEPTH_FUNC"},
+    {&sMeshRenderState::DepthTest, "MESH_DEPTH_TEST"}, {&sMeshRenderState::Culling, "MESH_CULLING"},
 };
 
 // Calls report(what, slot) for every difference that keeps a and b apart
@@ -221,7 +221,8 @@ void cObjectOptimization::generate(bool) {
   cXTimer* timer = kernel->m_clock != nullptr ? kernel->m_clock->GetTimer("cObjectOptimization[sort]") : nullptr;
   if (timer != nullptr) timer->Start();
   // One order for the whole sort, chosen by the opacity switch.
-  bool (*const less)(const cMesh*, const cMesh*) = keepOpacity != 0 ? &meshRenderStateOpacityLess : &meshRenderStateLess;
+  bool (*const less)(const cMesh*, const cMesh*) =
+      keepOpacity != 0 ? &meshRenderStateOpacityLess : &meshRenderStateLess;
   std::stable_sort(members.begin(), members.end(),
                    [less](const auto& a, const auto& b) { return less(a->mesh, b->mesh); });
   if (timer != nullptr) timer->Stop();
@@ -329,8 +330,7 @@ void cObjectOptimization::generate(bool) {
         cLockedElements<GFXVertexBuffer> in(sourceVertices, BUFFER_LOCK_READ);
         if (to && in) {
           // Never past the member's buffer, nor past its share of the batch.
-          const int32_t count =
-              std::max(0, std::min(mesh->VertexCount, vertexSpan - std::max(0, mesh->FirstVertex)));
+          const int32_t count = std::max(0, std::min(mesh->VertexCount, vertexSpan - std::max(0, mesh->FirstVertex)));
           const float opacity = OpacityColour(BatchWord(mesh->RenderState->Opacity));
           for (int32_t k = 0; k < count; ++k) {
             WriteVertex(in[mesh->FirstVertex + k], to[v + k], rule, member->matrix, opacity, i, member->textureIndex);

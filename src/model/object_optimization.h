@@ -36,8 +36,8 @@ class cShader;
 class cTexture;
 
 struct sOptimizationMember {
-  cMesh* mesh = nullptr;  // not owned: it stays in its own entry
-  MATRIX4 matrix;         // places the mesh's vertices in the world
+  cMesh* mesh = nullptr;     // not owned: it stays in its own entry
+  MATRIX4 matrix;            // places the mesh's vertices in the world
   int32_t textureIndex = 0;  // of its slot-0 texture in its batch (multimaterial)
 };
 
@@ -45,7 +45,7 @@ struct sOptimizationMember {
 // element per member in batch order.
 struct sOptimizationInstances {
   std::vector<MATRIX4> instanceMatrices;
-  std::vector<float> instanceOpacities;  // may be empty
+  std::vector<float> instanceOpacities;    // may be empty
   std::vector<std::string> instanceNames;  // not read when drawing
 };
 

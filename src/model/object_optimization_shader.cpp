@@ -129,8 +129,8 @@ bool cObjectOptimization::applyInstanceUniforms(cShader* shader) {
   const size_t n = arrays.instanceMatrices.size();
   const bool withOpacity = arrays.instanceOpacities.size() == n;
   // A batch larger than the shader's arrays writes the members they hold.
-  const int32_t written = static_cast<int32_t>(
-      std::min<size_t>(n, static_cast<size_t>(std::min({rotations->getCount(), positions->getCount(), scales->getCount()}))));
+  const int32_t written = static_cast<int32_t>(std::min<size_t>(
+      n, static_cast<size_t>(std::min({rotations->getCount(), positions->getCount(), scales->getCount()}))));
   if (written <= 0) return true;
   batcher->m_rotations.resize(4 * static_cast<size_t>(written));
   batcher->m_positions.resize(4 * static_cast<size_t>(written));

@@ -3,8 +3,8 @@
 #include <tinyxml2.h>
 
 #include <charconv>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -228,9 +228,12 @@ bool ApplyPhysics(const XMLElement* node, cMesh* mesh) {
     int32_t mode;
   };
   static constexpr sMode kModes[] = {
-      {"static", MESH_PHYSICS_STATIC},         {"dynamics", MESH_PHYSICS_DYNAMICS},
-      {"dynamics_invisible", MESH_PHYSICS_DYNAMICS_INVISIBLE}, {"detector", MESH_PHYSICS_DETECTOR},
-      {"kinematics", MESH_PHYSICS_KINEMATICS}, {"no_physics", MESH_PHYSICS_NONE},
+      {"static", MESH_PHYSICS_STATIC},
+      {"dynamics", MESH_PHYSICS_DYNAMICS},
+      {"dynamics_invisible", MESH_PHYSICS_DYNAMICS_INVISIBLE},
+      {"detector", MESH_PHYSICS_DETECTOR},
+      {"kinematics", MESH_PHYSICS_KINEMATICS},
+      {"no_physics", MESH_PHYSICS_NONE},
   };
   const char* property = node->Attribute("property");
   sMeshSettings& settings = mesh->l_pPhySettings;
@@ -383,9 +386,9 @@ void ApplyRenderProperty(const XMLElement* element, cMesh* mesh) {
     RenderWord sMeshRenderState::*word;
   };
   static constexpr sFlag kFlags[] = {
-      {"alpha", &sMeshRenderState::Alpha},       {"visible", &sMeshRenderState::Visible},
-      {"magnet", &sMeshRenderState::Magnet},     {"optimalization", &sMeshRenderState::Optimized},
-      {"debug", &sMeshRenderState::Debug},       {"zwrite", &sMeshRenderState::ZWrite},
+      {"alpha", &sMeshRenderState::Alpha},         {"visible", &sMeshRenderState::Visible},
+      {"magnet", &sMeshRenderState::Magnet},       {"optimalization", &sMeshRenderState::Optimized},
+      {"debug", &sMeshRenderState::Debug},         {"zwrite", &sMeshRenderState::ZWrite},
       {"depthtest", &sMeshRenderState::DepthTest},
   };
   for (const sFlag& flag : kFlags) {

@@ -47,7 +47,7 @@ cMesh* AddBuiltMesh(cObjectEntry* entry, const std::string& name, int32_t vertex
 bool FitsCount(size_t n) { return n <= static_cast<size_t>(std::numeric_limits<int32_t>::max()); }
 
 bool ArraysFit(std::span<const VECTOR3> positions, std::span<const VECTOR3> normals,
-                 std::span<const sMeshTexCoord> texCoords, std::span<const uint32_t> indices) {
+               std::span<const sMeshTexCoord> texCoords, std::span<const uint32_t> indices) {
   if (normals.size() < positions.size() || texCoords.size() < positions.size()) return false;
   if (!FitsCount(positions.size()) || !FitsCount(indices.size())) return false;
   return std::all_of(indices.begin(), indices.end(), [&](uint32_t i) { return i < positions.size(); });

@@ -31,27 +31,27 @@ struct sMeshRenderState {
   static constexpr uint32_t kTextureSlots = 8;
   static constexpr int32_t kWordCount = 17;
 
-  RenderWord Visible{0};        // 0: nothing is drawn
-  RenderWord Textured{0};       // 1: slots bound; other: the sampled stages unbound
-  RenderWord Alpha{0};          // 1 blend mode 1, 2 blend mode 5
+  RenderWord Visible{0};   // 0: nothing is drawn
+  RenderWord Textured{0};  // 1: slots bound; other: the sampled stages unbound
+  RenderWord Alpha{0};     // 1 blend mode 1, 2 blend mode 5
   RenderWord Reserved3{0};
-  RenderWord Blend{0};          // 1, 2, 3, 4: blend modes 2, 3, 4, 6
-  RenderWord Magnet{0};         // for the table code
-  RenderWord Optimized{0};      // non-zero: drawn by that batch, not by itself
-  RenderWord Opacity{0};        // 0 to 255
-  RenderWord Culling{0};        // 0 none, 1 clockwise, 2 counter-clockwise
-  RenderWord MeshIndex{0};      // the creator's tag (position in the model file)
-  RenderWord Debug{0};          // non-zero in a mesh's own block: normals drawn
+  RenderWord Blend{0};      // 1, 2, 3, 4: blend modes 2, 3, 4, 6
+  RenderWord Magnet{0};     // for the table code
+  RenderWord Optimized{0};  // non-zero: drawn by that batch, not by itself
+  RenderWord Opacity{0};    // 0 to 255
+  RenderWord Culling{0};    // 0 none, 1 clockwise, 2 counter-clockwise
+  RenderWord MeshIndex{0};  // the creator's tag (position in the model file)
+  RenderWord Debug{0};      // non-zero in a mesh's own block: normals drawn
   RenderWord ZWrite{0};
-  RenderWord ZOrder{0};         // an object draws its meshes in ascending order
+  RenderWord ZOrder{0};  // an object draws its meshes in ascending order
   RenderWord DepthTest{0};
   RenderWord DepthFunc{0};      // 0 to 7: never, less, equal, lequal, greater, notequal, gequal, always
   RenderWord TransformMode{1};  // cMesh::ComposeMatrix; -1 driven by physics or a pivot
   RenderWord Reserved16{0};
 
   MATRIX4 ModelMatrix;
-  cShader* Shader = nullptr;                       // counted
-  cTexture* Textures[kTextureSlots] = {};          // counted
+  cShader* Shader = nullptr;                         // counted
+  cTexture* Textures[kTextureSlots] = {};            // counted
   const sAtlasItem* AtlasItems[kTextureSlots] = {};  // not counted: the atlas owns them
   std::string Name;
 

@@ -42,9 +42,9 @@ struct c_body {
   QUATERNION orientation{0, 0, 0, 1};
 
   // Forces
-  VECTOR3 local_force{};        // body frame
-  VECTOR3 local_force_point{};  // body frame; its torque is point x force
-  uint32_t force_flags = 0;     // per-step copy of aero_flags: 1 adds the force accumulator, 2 the torque one
+  VECTOR3 local_force{};           // body frame
+  VECTOR3 local_force_point{};     // body frame; its torque is point x force
+  uint32_t force_flags = 0;        // per-step copy of aero_flags: 1 adds the force accumulator, 2 the torque one
   uint32_t local_force_flags = 0;  // 1: local_force is used
   uint32_t extra_force_flags = 0;  // 1: extra_force is added (only together with local_force)
   VECTOR3 force_accumulator{};     // world frame, cleared by begin_step

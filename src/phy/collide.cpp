@@ -56,12 +56,9 @@ constexpr c_pair_dispatch SelectPairQuery(uint32_t first_kind, uint32_t second_k
         case geom_kind_mesh: return {q::lss_mesh, true};
         default: return {};
       }
-    case geom_kind_ray:
-      return p == geom_kind_mesh ? c_pair_dispatch{q::ray_mesh, true} : c_pair_dispatch{};
-    case geom_kind_rcwheel:
-      return p == geom_kind_mesh ? c_pair_dispatch{q::rcwheel_mesh, true} : c_pair_dispatch{};
-    default:
-      return {};
+    case geom_kind_ray: return p == geom_kind_mesh ? c_pair_dispatch{q::ray_mesh, true} : c_pair_dispatch{};
+    case geom_kind_rcwheel: return p == geom_kind_mesh ? c_pair_dispatch{q::rcwheel_mesh, true} : c_pair_dispatch{};
+    default: return {};
   }
 }
 

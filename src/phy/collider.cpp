@@ -37,7 +37,6 @@ bool c_collider_mesh_mesh::collide(const c_mesh& mesh0, const c_matrix4& world0,
   return collider.Collide(cache, &w0, &w1);
 }
 
-
 bool c_collider_mesh_sphere::collide(const c_sphere_shape& sphere, const c_mesh& mesh, const c_matrix4& world) {
   // Collide's world-to-model step, read straight from the rigid matrix; a
   // non-finite centre stays non-finite, and is refused as Collide refuses it.

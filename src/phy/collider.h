@@ -9,11 +9,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "aabb/colliders.h"
 #include "math/matrix.h"
 #include "phy/geom_kinds.h"
 #include "phy/geom_mesh.h"
 #include "phy/vector_ops.h"
-#include "aabb/colliders.h"
 #include "util/ref_count.h"
 
 namespace zqv::phy {

@@ -105,10 +105,7 @@ void i_joint::set_auto_sleep(uint8_t on) {
 
 c_joint_row_writer::c_joint_row_writer(c_solver_context* context, uint8_t position_pass, int32_t first_row,
                                        const c_body* body1, const c_body* body2)
-    : m_context(context),
-      m_position_pass(position_pass),
-      m_first(first_row),
-      m_next(first_row) {
+    : m_context(context), m_position_pass(position_pass), m_first(first_row), m_next(first_row) {
   const c_body* bodies[2] = {body1, body2};
   for (int b = 0; b < 2; ++b) {
     const c_body* body = bodies[b];
@@ -117,8 +114,7 @@ c_joint_row_writer::c_joint_row_writer(c_solver_context* context, uint8_t positi
   }
 }
 
-c_joint_row_writer::c_side c_joint_row_writer::side(const c_body* body, kinematic_use use,
-                                                    const c_vector6& own) const {
+c_joint_row_writer::c_side c_joint_row_writer::side(const c_body* body, kinematic_use use, const c_vector6& own) const {
   int32_t slot = -1;
   if (body != nullptr) {
     if (body->dynamic) {

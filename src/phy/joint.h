@@ -127,9 +127,9 @@ class c_joint_row_writer {
   // position_rhs is used in the position pass only; target is subtracted
   // from the velocity-pass right-hand side (motor rows). Inlined: its
   // arguments are mostly constants and small vectors of the caller.
-  ZQV_PHY_INLINE c_constraint_row& add(kinematic_use use, const VECTOR3& linear1, const VECTOR3& angular1, const VECTOR3& linear2,
-                        const VECTOR3& angular2, float position_rhs, float lo, float hi, float softness,
-                        float target = 0.0f) {
+  ZQV_PHY_INLINE c_constraint_row& add(kinematic_use use, const VECTOR3& linear1, const VECTOR3& angular1,
+                                       const VECTOR3& linear2, const VECTOR3& angular2, float position_rhs, float lo,
+                                       float hi, float softness, float target = 0.0f) {
     c_constraint_row& row = m_context->rows[m_next++];
     const c_side& side1 = m_side[use][0];
     const c_side& side2 = m_side[use][1];

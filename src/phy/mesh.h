@@ -14,9 +14,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "aabb/tree.h"
 #include "math/vector.h"
 #include "phy/vector_ops.h"
-#include "aabb/tree.h"
 #include "util/ref_count.h"
 
 namespace zqv::phy {
@@ -95,8 +95,7 @@ class c_mesh : public util::i_ref_<0> {
   // half_x and half_z, flat at centre.y.
   void make_grid(float half_x, float half_z, int32_t columns, int32_t rows, const VECTOR3& centre);
   // Heights from centre.y up to centre.y + height, from rand().
-  void make_random_grid(float half_x, float height, float half_z, int32_t columns, int32_t rows,
-                        const VECTOR3& centre);
+  void make_random_grid(float half_x, float height, float half_z, int32_t columns, int32_t rows, const VECTOR3& centre);
   // Random heights smoothed by passes, with a raised rim.
   void make_terrain(float half_x, float height, float half_z, int32_t columns, int32_t rows, int32_t passes,
                     const VECTOR3& centre);

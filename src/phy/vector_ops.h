@@ -143,7 +143,8 @@ ZQV_PHY_INLINE VECTOR3 rotate_by(const c_matrix4& t, const VECTOR3& v) {
 
 ZQV_PHY_INLINE VECTOR3 transform_point(const c_matrix4& t, const VECTOR3& p) {
   const auto& m = t.m;
-  return {m[0][0] * p.x + m[0][1] * p.y + m[0][2] * p.z + m[0][3], m[1][0] * p.x + m[1][1] * p.y + m[1][2] * p.z + m[1][3],
+  return {m[0][0] * p.x + m[0][1] * p.y + m[0][2] * p.z + m[0][3],
+          m[1][0] * p.x + m[1][1] * p.y + m[1][2] * p.z + m[1][3],
           m[2][0] * p.x + m[2][1] * p.y + m[2][2] * p.z + m[2][3]};
 }
 

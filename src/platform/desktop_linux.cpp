@@ -1,5 +1,3 @@
-#include "platform/desktop.h"
-
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,6 +6,8 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+
+#include "platform/desktop.h"
 
 extern char** environ;
 

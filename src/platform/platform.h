@@ -52,8 +52,8 @@ void ClearMessageBoxAnswer();
 
 // Shows (logs) the box and returns the answer: the set answer when the box
 // has that button, otherwise unattendedAnswer.
-MessageBoxResult ShowMessageBox(const std::string& text, const std::string& caption,
-                                MessageBoxButtons buttons, MessageBoxResult unattendedAnswer);
+MessageBoxResult ShowMessageBox(const std::string& text, const std::string& caption, MessageBoxButtons buttons,
+                                MessageBoxResult unattendedAnswer);
 
 // Ends the process at once with the exit code, without running destructors.
 [[noreturn]] void TerminateProcess(int exitCode);

@@ -1,4 +1,6 @@
-#include "platform/platform.h"
+#include <pthread.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -7,10 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <pthread.h>
 #include <string>
-#include <sys/syscall.h>
-#include <unistd.h>
+
+#include "platform/platform.h"
 
 namespace zqv::platform {
 
@@ -113,8 +114,8 @@ bool BoxHas(MessageBoxButtons buttons, MessageBoxResult r) {
 void SetMessageBoxAnswer(MessageBoxResult answer) { g_answer = static_cast<int>(answer); }
 void ClearMessageBoxAnswer() { g_answer = 0; }
 
-MessageBoxResult ShowMessageBox(const std::string& text, const std::string& caption,
-                                MessageBoxButtons buttons, MessageBoxResult unattendedAnswer) {
+MessageBoxResult ShowMessageBox(const std::string& text, const std::string& caption, MessageBoxButtons buttons,
+                                MessageBoxResult unattendedAnswer) {
   std::fprintf(stderr, "[MessageBox] %s: %s\n", caption.c_str(), text.c_str());
   std::fflush(stderr);
   int chosen = g_answer.load();

@@ -18,8 +18,8 @@ namespace zqv {
 class cSocket {
  public:
   cSocket();
-  explicit cSocket(int32_t port);                    // server: Listen(port)
-  cSocket(const char* host, int32_t port);           // client: Connect(host, port)
+  explicit cSocket(int32_t port);           // server: Listen(port)
+  cSocket(const char* host, int32_t port);  // client: Connect(host, port)
 
   // The owner closes the handle with Close; destruction leaves it alone.
   ~cSocket() = default;

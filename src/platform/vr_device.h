@@ -40,7 +40,9 @@ class cXBaseVR {
   // through its own eyes (a mirror) installs an override set and clears the
   // flags itself when it is done; while a flag is up its getter returns the
   // override. The live sets stay identity until a runtime writes them.
-  const MATRIX4& GetEyeMatrix(int32_t eye) const { return eyeOverrideActive ? m_eyeOverride[Eye(eye)] : m_eye[Eye(eye)]; }
+  const MATRIX4& GetEyeMatrix(int32_t eye) const {
+    return eyeOverrideActive ? m_eyeOverride[Eye(eye)] : m_eye[Eye(eye)];
+  }
   const MATRIX4& GetDeviceMatrix(int32_t eye) const {
     return deviceOverrideActive ? m_deviceOverride[Eye(eye)] : m_device[Eye(eye)];
   }

@@ -80,8 +80,8 @@ c_pinballtable::sBackglassView c_pinballtable::ComputeBackglassView(const std::s
   if (boxMin != nullptr && boxMax != nullptr) {
     view.extentMin = *boxMin;
     view.extentMax = *boxMax;
-    view.target = VECTOR3{(boxMin->x + boxMax->x) / 2.0f, (boxMin->y + boxMax->y) / 2.0f,
-                          (boxMin->z + boxMax->z) / 2.0f};
+    view.target =
+        VECTOR3{(boxMin->x + boxMax->x) / 2.0f, (boxMin->y + boxMax->y) / 2.0f, (boxMin->z + boxMax->z) / 2.0f};
   }
   const bool deluxe = variant == "deluxe";
   view.eye = VECTOR3{view.target.x, view.target.y, view.target.z - 50.0f};

@@ -194,8 +194,8 @@ int32_t c_pinballtable::LoadCameraPath(const char* path) {
   return 0;
 }
 
-void c_pinballtable::PickTablePlane(float u, float v, float height, const float* inverseView,
-                                    const float* projection, float* x, float* z) {
+void c_pinballtable::PickTablePlane(float u, float v, float height, const float* inverseView, const float* projection,
+                                    float* x, float* z) {
   const float* V = inverseView;
   const float nx = static_cast<float>((2.0 * u - 1.0) / static_cast<double>(projection[0]));
   const float ny = static_cast<float>((1.0 - 2.0 * v) / static_cast<double>(projection[5]));

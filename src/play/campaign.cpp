@@ -52,12 +52,11 @@ struct sStageReward {
   int32_t coins;
 };
 constexpr sStageReward kStageRewards[] = {
-    {3, "ACH_CAMPAIGN_01", 0},   {19, "ACH_CAMPAIGN_02", 0},  {47, "ACH_CAMPAIGN_03", 0},
-    {54, "ACH_CAMPAIGN_04", 0},  {89, "ACH_CAMPAIGN_05", 0},  {100, "ACH_CAMPAIGN_06", 0},
-    {114, "ACH_CAMPAIGN_07", 0}, {131, "ACH_CAMPAIGN_08", 0}, {145, "ACH_CAMPAIGN_09", 0},
-    {158, "ACH_CAMPAIGN_10", 0}, {167, "ACH_CAMPAIGN_01", 0}, {31, nullptr, 5},
-    {36, nullptr, 10},           {60, nullptr, 10},           {99, nullptr, 10},
-    {79, nullptr, 15},           {112, nullptr, 15},          {129, nullptr, 15},
+    {3, "ACH_CAMPAIGN_01", 0},   {19, "ACH_CAMPAIGN_02", 0},  {47, "ACH_CAMPAIGN_03", 0},  {54, "ACH_CAMPAIGN_04", 0},
+    {89, "ACH_CAMPAIGN_05", 0},  {100, "ACH_CAMPAIGN_06", 0}, {114, "ACH_CAMPAIGN_07", 0}, {131, "ACH_CAMPAIGN_08", 0},
+    {145, "ACH_CAMPAIGN_09", 0}, {158, "ACH_CAMPAIGN_10", 0}, {167, "ACH_CAMPAIGN_01", 0}, {31, nullptr, 5},
+    {36, nullptr, 10},           {60, nullptr, 10},           {99, nullptr, 10},           {79, nullptr, 15},
+    {112, nullptr, 15},          {129, nullptr, 15},
 };
 
 // How a stage's state looks on the map.
@@ -194,17 +193,10 @@ void c_pinballtable::LoadSavedVariables(const std::string& saved) {
     if (pair.name.type != 'S' || pair.name.text.empty()) continue;
     cVariable* target = variables->Get(pair.name.text);
     switch (pair.value.type) {
-      case 'S':
-        target->SetString(pair.value.text);
-        break;
-      case 'I':
-        target->SetInt(std::atoi(pair.value.text.c_str()));
-        break;
-      case 'F':
-        target->SetFloat(static_cast<float>(std::atof(pair.value.text.c_str())));
-        break;
-      default:
-        break;
+      case 'S': target->SetString(pair.value.text); break;
+      case 'I': target->SetInt(std::atoi(pair.value.text.c_str())); break;
+      case 'F': target->SetFloat(static_cast<float>(std::atof(pair.value.text.c_str()))); break;
+      default: break;
     }
   }
 }

@@ -1,9 +1,10 @@
 // The texts of a table and a leaderboard type: the table's title, the board
 // its scores are stored under, and the type's translated name.
+#include "play/leaderboard_names.h"
+
 #include <string>
 
 #include "fs/language.h"
-#include "play/leaderboard_names.h"
 #include "play/pinball_table.h"
 #include "play/table_catalogue.h"
 #include "table/table.h"

@@ -192,8 +192,8 @@ int c_pinballtable::Leave() {
     device->EndScene();
   }
   SendToSelf("check_stat");
-  for (const char* name : {"disableAchievements", "missionPoint", "DMD_BALL_SCORE_TEST", "DMD_BALL_SCORE",
-                           "DMD_BALL_SCORE[0]", "eTilt"}) {
+  for (const char* name :
+       {"disableAchievements", "missionPoint", "DMD_BALL_SCORE_TEST", "DMD_BALL_SCORE", "DMD_BALL_SCORE[0]", "eTilt"}) {
     SetVariableInt(variables, name, 0);
   }
   if (minigameMode == 1) {
@@ -290,8 +290,8 @@ void c_pinballtable::MoveEffectParticle(const sParticleDesc& initial, sParticleD
 }
 
 int8_t c_pinballtable::DecimalDigit(int64_t value, int32_t position) {
-  static constexpr int64_t kPowers[11] = {1,         10,         100,         1000,         10000,      100000,
-                                          1000000,   10000000,   100000000,   1000000000,   10000000000};
+  static constexpr int64_t kPowers[11] = {1,       10,       100,       1000,       10000,      100000,
+                                          1000000, 10000000, 100000000, 1000000000, 10000000000};
   if (position < 0 || position > 10) return 0;
   return static_cast<int8_t>(value / kPowers[position] % 10);
 }

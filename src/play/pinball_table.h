@@ -247,9 +247,8 @@ class c_pinballtable : public iBaseEventEntry {
     float fieldOfView = 0.0f;
     float aspect = 1.0f;
   };
-  static sBackglassView ComputeBackglassView(const std::string& variant, const VECTOR3* boxMin,
-                                             const VECTOR3* boxMax, float viewWidth, float viewHeight, bool fill,
-                                             bool overlay);
+  static sBackglassView ComputeBackglassView(const std::string& variant, const VECTOR3* boxMin, const VECTOR3* boxMax,
+                                             float viewWidth, float viewHeight, bool fill, bool overlay);
   // The deluxe border's centre row, snapped down to a multiple of 64
   // pixels, as a screen unit.
   static float DeluxeBorderY(float viewHeight);
@@ -607,7 +606,7 @@ class c_pinballtable : public iBaseEventEntry {
   void WriteLabel(const char* control, const std::string& name, bool add);
   // Kinds of game and missions.
   const std::vector<int32_t>* MissionList(int32_t mode) const;  // null when empty
-  int32_t FirstMissionOfMode() const;  // -1 without missions
+  int32_t FirstMissionOfMode() const;                           // -1 without missions
   void EndMission();
   void PrepareMissionEnd();
   void ChangeNextTable();
@@ -617,8 +616,8 @@ class c_pinballtable : public iBaseEventEntry {
   int EndGame();
   void InstantEndGame();
   void CloseInGameMenus();
-  bool FillModeResults(int32_t mode, int32_t last);    // true: a new best
-  bool FillPlayerResults(int32_t last);                // true: a new best
+  bool FillModeResults(int32_t mode, int32_t last);  // true: a new best
+  bool FillPlayerResults(int32_t last);              // true: a new best
   float PlayerDistance(int32_t player) const;
   float PlayerPlayTime(int32_t player) const;
   // Campaign.

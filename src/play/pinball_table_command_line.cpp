@@ -21,14 +21,14 @@ struct sModeSwitch {
 // Indexed by mode number; the three classic modes share the first box and
 // pick their variant on a second page.
 constexpr std::array<sModeSwitch, 9> kModes = {{{"classic_arcade", "gamemod_classic"},
-                                                 {"classic_simulation", "gamemod_classic"},
-                                                 {"classic_user", "gamemod_classic"},
-                                                 {"90sec", "gamemod_90sec"},
-                                                 {"targeteliminator", "gamemod_target"},
-                                                 {"lamphunter", "gamemod_lamphunter"},
-                                                 {"checkpoint", "gamemod_checkpoint"},
-                                                 {"challenge", "gamemod_timetrial"},
-                                                 {"survivor", "gamemod_survivor"}}};
+                                                {"classic_simulation", "gamemod_classic"},
+                                                {"classic_user", "gamemod_classic"},
+                                                {"90sec", "gamemod_90sec"},
+                                                {"targeteliminator", "gamemod_target"},
+                                                {"lamphunter", "gamemod_lamphunter"},
+                                                {"checkpoint", "gamemod_checkpoint"},
+                                                {"challenge", "gamemod_timetrial"},
+                                                {"survivor", "gamemod_survivor"}}};
 constexpr std::array<const char*, 3> kClassicBoxes = {"game_mode_01", "game_mode_02", "game_mode_03"};
 constexpr std::array<const char*, 4> kPlayerBoxes = {"player_01", "player_02", "player_03", "player_04"};
 
@@ -47,7 +47,6 @@ cDialogBase* Usable(const char* name, int32_t type) {
 void Release(cDialogBase* control) {
   if (control->flushHook) control->flushHook();
 }
-
 
 void Tick(cDialogBase* box) {
   if (box == nullptr) return;
@@ -111,8 +110,7 @@ void c_pinballtable::StepCommandLineStart(sCommandLineStart& state, const cXKern
       PressAndRelease(FindControl("menu_ingame_play_save", DIALOG_TYPE_BUTTON));
       state.step = -1;
       break;
-    default:
-      return;
+    default: return;
   }
   state.timer = 0.0f;
 }

@@ -266,9 +266,9 @@ const char* const kMenuOptions[][2] = {{"switch_playfieldwindow", "resolution_sw
                                        {"switch_secondaryDisplay", "secondaryDisplay"}};
 
 // Back buttons of the option pages that also end the table's preview.
-const char* const kOptionBacks[] = {"options_button_back",           "menu_ingame_tableoptions_back",
-                                    "menu_ingame_env_back",          "ambiencetype_popup_icon_button",
-                                    "envhue_popup_icon_button",      "ambientsound_popup_icon_button"};
+const char* const kOptionBacks[] = {"options_button_back",      "menu_ingame_tableoptions_back",
+                                    "menu_ingame_env_back",     "ambiencetype_popup_icon_button",
+                                    "envhue_popup_icon_button", "ambientsound_popup_icon_button"};
 
 bool Is(const std::string& name, const char* wanted) { return name == wanted; }
 
@@ -306,14 +306,30 @@ void OpenGame(bool queuePlay) {
 // pages and leave the table; the screen has nothing to do for them, and a
 // click on one is no unknown control.
 const char* const kScriptedControls[] = {
-    "ingame_button_exit",      "ingame_pause_exit",        "menu_ingame_play_back",
-    "options_gamemod_bar_radio", "gamemod_classic",         "gamemod_checkpoint",
-    "gamemod_timetrial",       "gamemod_survivor",         "gamemod_lamphunter",
-    "gamemod_target",          "gamemod_90sec",            "players_bar_radio",
-    "player_01",               "player_02",                "player_03",
-    "player_04",               "game_mode_01",             "game_mode_02",
-    "game_mode_03",            "player_show_bar_radio",    "player_show_01",
-    "player_show_02",          "player_show_03",           "player_show_04",
+    "ingame_button_exit",
+    "ingame_pause_exit",
+    "menu_ingame_play_back",
+    "options_gamemod_bar_radio",
+    "gamemod_classic",
+    "gamemod_checkpoint",
+    "gamemod_timetrial",
+    "gamemod_survivor",
+    "gamemod_lamphunter",
+    "gamemod_target",
+    "gamemod_90sec",
+    "players_bar_radio",
+    "player_01",
+    "player_02",
+    "player_03",
+    "player_04",
+    "game_mode_01",
+    "game_mode_02",
+    "game_mode_03",
+    "player_show_bar_radio",
+    "player_show_01",
+    "player_show_02",
+    "player_show_03",
+    "player_show_04",
 };
 
 bool IsScriptedControl(const std::string& name) {

@@ -72,7 +72,7 @@ class cKeptSettings {
 };
 
 constexpr const char* kMinigameBoards[] = {
-    "minigame_TankvsZombie", "minigame_HillClimb6",  "minigame_FlyRacer",
+    "minigame_TankvsZombie", "minigame_HillClimb6", "minigame_FlyRacer",
     "minigame_MoonPatrol",   "minigame_carTrailer", "minigame_uphillTractor",
 };
 

@@ -50,18 +50,18 @@ std::string Upper(std::string text) {
 }  // namespace
 
 const std::vector<std::string>& c_pinballtable::SegmentMeshNames() {
-  static const std::vector<std::string> names = {
-      "dmd_score01",     "dmd_score02",      "dmd_score03",      "dmd_score04",       "dmd_highscore",
-      "dmd_credit",      "dmd_gtb",          "dmd_segment_end",  "dmd_block_high",    "dmd_block_credit",
-      "dmd_block_gtb_up", "dmd_block_gtb_down", "dmd_block_match", "dmd_block_ball"};
+  static const std::vector<std::string> names = {"dmd_score01",      "dmd_score02",      "dmd_score03",
+                                                 "dmd_score04",      "dmd_highscore",    "dmd_credit",
+                                                 "dmd_gtb",          "dmd_segment_end",  "dmd_block_high",
+                                                 "dmd_block_credit", "dmd_block_gtb_up", "dmd_block_gtb_down",
+                                                 "dmd_block_match",  "dmd_block_ball"};
   return names;
 }
 
 int32_t c_pinballtable::AchievementList(const std::string& name) {
   static const std::pair<const char*, int32_t> kMarkers[] = {
-      {"_CHECKPOINT_", 4},       {"_CHALLENGE_", 5}, {"_SURVIVOR_", 6}, {"_LAMPHUNTER_", 7},
-      {"_TARGETELIMINATOR_", 8}, {"_90SEC_", 9},     {"_SIMULATION_", 3}, {"_SCORE_", 3},
-      {"_STORY_ACHIEVEMENT", 2},
+      {"_CHECKPOINT_", 4}, {"_CHALLENGE_", 5},  {"_SURVIVOR_", 6}, {"_LAMPHUNTER_", 7},       {"_TARGETELIMINATOR_", 8},
+      {"_90SEC_", 9},      {"_SIMULATION_", 3}, {"_SCORE_", 3},    {"_STORY_ACHIEVEMENT", 2},
   };
   for (const auto& [marker, list] : kMarkers) {
     if (name.find(marker) != std::string::npos) return list;
@@ -86,8 +86,8 @@ void c_pinballtable::SortAchievements(const std::vector<std::string>& names, con
 
 int32_t c_pinballtable::GetLoadModeCode() {
   if (minigameMode != 0) return 2;
-  const bool kind = campaignMode != 0 || zombieMode != 0 || storyMode != 0 || replayMode != 0 ||
-                    tournamentMode != 0 || networkMode != 0;
+  const bool kind = campaignMode != 0 || zombieMode != 0 || storyMode != 0 || replayMode != 0 || tournamentMode != 0 ||
+                    networkMode != 0;
   const bool mission = table != nullptr && table->getInfo(54) != 0;
   return kind || mission ? 1 : 5;
 }
@@ -204,8 +204,7 @@ void c_pinballtable::LoadTable(const std::string& id) {
   if (cDialogBase* bar = FindControl("table_rules_scrollbar", DIALOG_TYPE_SCROLLBAR)) {
     static_cast<cDialogScrollbar*>(bar)->AddScroll(0.0f, 2000.0f);  // the rules start at one end
   }
-  SortAchievements(GetAchievementNames(), id, GetTableCatalogueLists().extraAchievementPrefixTable,
-                   modeAchievements);
+  SortAchievements(GetAchievementNames(), id, GetTableCatalogueLists().extraAchievementPrefixTable, modeAchievements);
   if (table != nullptr && !table->getTableId().empty()) TearDownLoadedTable();
   if (table != nullptr) table->ballCount = 3;  // the description's "counter" replaces it
   SetPanelTextures("panel");

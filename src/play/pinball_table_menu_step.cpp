@@ -155,7 +155,8 @@ void c_pinballtable::StepMenu(float frameTime) {
       char control[40];
       std::snprintf(control, sizeof(control), "leaderboards_type_show_%02d", board);
       auto* box = static_cast<cDialogCheckbox*>(FindControl(control, DIALOG_TYPE_CHECKBOX));
-      if (box != nullptr && box->GetLabel() != nullptr) box->GetLabel()->SetTextUtf8(name + "\n(TOP " + standing + "%)");
+      if (box != nullptr && box->GetLabel() != nullptr)
+        box->GetLabel()->SetTextUtf8(name + "\n(TOP " + standing + "%)");
     }
   }
 
@@ -176,7 +177,6 @@ void c_pinballtable::StepMenu(float frameTime) {
   const bool running = table != nullptr && table->getInfo(9) != 0 && table->getInfo(50) == 0;
   if (running) RefreshUI(17);
   if (minigameMode == 1 && IsControlShown("ingame")) RefreshUI(16);
-
 }
 
 void c_pinballtable::StepTable(float frameTime) {

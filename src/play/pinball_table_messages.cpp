@@ -35,28 +35,27 @@ struct sCodeName {
 };
 
 constexpr sCodeName kSliderLooks[] = {
-    {"CHANGE_SLIDERS_SMALL", 74},        {"CHANGE_SLIDERS_FULL", 76}, {"CHANGE_SLIDERS_SMALL_MOBILE", 75},
+    {"CHANGE_SLIDERS_SMALL", 74},       {"CHANGE_SLIDERS_FULL", 76}, {"CHANGE_SLIDERS_SMALL_MOBILE", 75},
     {"CHANGE_SLIDERS_FULL_MOBILE", 77}, {"CHANGE_SLIDERS_CONT", 78},
 };
 
 constexpr sCodeName kRoomViews[] = {
-    {"EVENT_BG_DECORATION", 58},  {"EVENT_BG_FLOOR", 59},        {"EVENT_BG_WALL", 60},
-    {"EVENT_BG_COUCHE", 61},      {"EVENT_BG_PILLOW", 62},       {"EVENT_BG_PICTURES", 63},
-    {"EVENT_BG_CARPET", 64},      {"EVENT_BG_COMODE", 65},       {"EVENT_BG_BALLTYPE", 66},
-    {"EVENT_BG_AMBIENCETYPE", 67}, {"EVENT_BG_ENVHUE", 68},      {"EVENT_BG_AMBIENTSOUND", 69},
-    {"EVENT_BG_LIGHTS", 70},      {"EVENT_BG_POSTEFFECT", 71},   {"EVENT_BG_GRAPHICS", 72},
+    {"EVENT_BG_DECORATION", 58},   {"EVENT_BG_FLOOR", 59},      {"EVENT_BG_WALL", 60},
+    {"EVENT_BG_COUCHE", 61},       {"EVENT_BG_PILLOW", 62},     {"EVENT_BG_PICTURES", 63},
+    {"EVENT_BG_CARPET", 64},       {"EVENT_BG_COMODE", 65},     {"EVENT_BG_BALLTYPE", 66},
+    {"EVENT_BG_AMBIENCETYPE", 67}, {"EVENT_BG_ENVHUE", 68},     {"EVENT_BG_AMBIENTSOUND", 69},
+    {"EVENT_BG_LIGHTS", 70},       {"EVENT_BG_POSTEFFECT", 71}, {"EVENT_BG_GRAPHICS", 72},
     {"EVENT_BG_TABLESKIN", 73},
 };
 
 // The game kinds' messages, which return 0 (their starts: "Kinds of game").
 constexpr const char* kGameKindNames[] = {
-    "changeNextTableT", "replayStart",        "networkStart",     "tournamentStart",   "storyStart",
-    "zombieStart",      "miniGameStart",      "campaignStart",    "mission_end_prepare", "mission_new_start",
-    "mission_end",
+    "changeNextTableT", "replayStart",   "networkStart",        "tournamentStart",   "storyStart",  "zombieStart",
+    "miniGameStart",    "campaignStart", "mission_end_prepare", "mission_new_start", "mission_end",
 };
 constexpr const char* kGameStartNames[] = {
-    "startNetworkGame", "startTournementGame", "startStoryGame",
-    "startCampaignGame", "startMiniGameGame",  "startZombieGame",
+    "startNetworkGame",  "startTournementGame", "startStoryGame",
+    "startCampaignGame", "startMiniGameGame",   "startZombieGame",
 };
 
 template <size_t N>

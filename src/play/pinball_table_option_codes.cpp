@@ -41,22 +41,22 @@ struct sPlainOptionAction {
   const char* option;
 };
 constexpr sPlainOptionAction kPlainOptionActions[] = {
-    {90, 82, "options_ball_color"},          {93, 59, "options_dynamicreflection"},
-    {98, 38, "options_reflection_quality"},  {101, 47, "options_glowsmallballs"},
+    {90, 82, "options_ball_color"},           {93, 59, "options_dynamicreflection"},
+    {98, 38, "options_reflection_quality"},   {101, 47, "options_glowsmallballs"},
     {102, 48, "options_sidewall_reflection"}, {104, 14, "options_flashing"},
-    {105, 15, "options_afterglow"},          {107, 52, "options_raytrace"},
+    {105, 15, "options_afterglow"},           {107, 52, "options_raytrace"},
     {132, 41, "options_multicamnum"},
 };
 
 // The room views of codes 58 to 73, in code order.
 constexpr const char* kRoomViewNames[] = {
-    "decor",   "floor",   "wall",   "couch",     "pillow",     "pictures", "carpet",   "comode",
+    "decor",     "floor",   "wall",      "couch",    "pillow", "pictures",   "carpet",   "comode",
     "tableskin", "weather", "roomlight", "panorama", "lights", "posteffect", "graphics", "tableskin",
 };
 
 // The slider looks of codes 74 to 78, in code order.
 constexpr const char* kSliderLookAtlases[] = {
-    "qx_ui_elements_sliders_small", "qx_ui_elements_sliders_small_mobile", "qx_ui_elements_sliders",
+    "qx_ui_elements_sliders_small",  "qx_ui_elements_sliders_small_mobile", "qx_ui_elements_sliders",
     "qx_ui_elements_sliders_mobile", "qx_ui_elements_sliders_cont",
 };
 
@@ -138,9 +138,7 @@ bool ApplyOptionCode(int32_t code, cVariableTable& variables, iOptionTarget& tar
       target.Action(60, OptionInt(variables, "rain_enabled"));
       target.Action(61, OptionInt(variables, "options_switch_rain"));
       return true;
-    case 97:
-      target.Action(35, OptionScaled(variables, "options_reflection_opa", 100.0f));
-      return true;
+    case 97: target.Action(35, OptionScaled(variables, "options_reflection_opa", 100.0f)); return true;
     case 100:
       target.Action(46, OptionInt(variables, "options_glowsmall"));
       target.ApplyGlowLampVisibility();
@@ -164,9 +162,7 @@ bool ApplyOptionCode(int32_t code, cVariableTable& variables, iOptionTarget& tar
       for (int32_t i = 0; i < 3; ++i) target.Action(43 + i, rgb[i]);
       return true;
     }
-    case 112:
-      target.Action(27, OptionScaled(variables, "options_lightmap_force", 100.0f));
-      return true;
+    case 112: target.Action(27, OptionScaled(variables, "options_lightmap_force", 100.0f)); return true;
     case 114:
       target.SetTextureQuality(2 - std::clamp(OptionInt(variables, "options_texture_qua_rate"), 0, 3));
       return true;
@@ -187,8 +183,7 @@ bool ApplyOptionCode(int32_t code, cVariableTable& variables, iOptionTarget& tar
       target.Action(69, 1 << entry);
       return true;
     }
-    default:
-      return false;
+    default: return false;
   }
 }
 

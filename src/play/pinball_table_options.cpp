@@ -25,16 +25,18 @@ namespace {
 
 // In the order they are restored.
 constexpr const char* kRestoredSliders[] = {
-    "slider_led_coloring_hue", "slider_led_coloring_saturation", "slider_coloring_hue",
-    "slider_coloring_saturation", "slider_lightmap", "slider_light",
-    "slider_lightmap_force", "slider_flashing", "slider_afterglow",
-    "slider_ledmod",
+    "slider_led_coloring_hue", "slider_led_coloring_saturation",
+    "slider_coloring_hue",     "slider_coloring_saturation",
+    "slider_lightmap",         "slider_light",
+    "slider_lightmap_force",   "slider_flashing",
+    "slider_afterglow",        "slider_ledmod",
 };
 // In the order they are stored.
 constexpr const char* kStoredSliders[] = {
-    "slider_flashing", "slider_afterglow", "slider_ledmod", "slider_lightmap_force",
-    "slider_led_coloring_hue", "slider_led_coloring_saturation", "slider_coloring_hue",
-    "slider_coloring_saturation", "slider_lightmap", "slider_light",
+    "slider_flashing",       "slider_afterglow",           "slider_ledmod",
+    "slider_lightmap_force", "slider_led_coloring_hue",    "slider_led_coloring_saturation",
+    "slider_coloring_hue",   "slider_coloring_saturation", "slider_lightmap",
+    "slider_light",
 };
 
 constexpr int32_t kDustAliveLimit = 140;
@@ -57,9 +59,7 @@ std::string OneWordALine(std::string name) {
   return name;
 }
 
-float Spread(int32_t range, float scale) {
-  return (static_cast<float>(NextRandom() % range) / 1000.0f - 1.0f) * scale;
-}
+float Spread(int32_t range, float scale) { return (static_cast<float>(NextRandom() % range) / 1000.0f - 1.0f) * scale; }
 
 }  // namespace
 
@@ -88,7 +88,8 @@ void c_pinballtable::SaveLight() {
   if (room == nullptr) return;
   variables->Get("switch_room_" + id)->SetInt(room->GetIndex());
   for (const char* name : kStoredSliders) {
-    if (cDialogSlider* slider = FindSlider(name)) variables->Get(std::string(name) + "_" + id)->SetFloat(slider->GetValue());
+    if (cDialogSlider* slider = FindSlider(name))
+      variables->Get(std::string(name) + "_" + id)->SetFloat(slider->GetValue());
   }
 }
 

@@ -98,12 +98,20 @@ bool EndsWith(const std::string& text, const std::string& tail) {
 
 const std::vector<c_pinballtable::sBindingDefault>& c_pinballtable::BindingDefaults() {
   static const std::vector<sBindingDefault> defaults = {
-      {"left_flipper", 340, 341, 8, 10},  {"right_flipper", 344, 345, 9, 11}, {"plunger", 257, 264, 4, 1},
-      {"nudge_left", 90, -1, 2, -1},      {"nudge_right", 47, -1, 3, -1},     {"nudge_up", 32, -1, 0, -1},
+      {"left_flipper", 340, 341, 8, 10},
+      {"right_flipper", 344, 345, 9, 11},
+      {"plunger", 257, 264, 4, 1},
+      {"nudge_left", 90, -1, 2, -1},
+      {"nudge_right", 47, -1, 3, -1},
+      {"nudge_up", 32, -1, 0, -1},
       {"menu", 256, -1, 15, 5},
       // The minigames' arcade controls.
-      {"left_arcade", 263, -1, 19, -1},   {"right_arcade", 262, -1, 20, -1},  {"action1_arcade", 49, -1, 10, -1},
-      {"action2_arcade", 50, -1, 8, -1},  {"action3_arcade", 51, -1, 9, -1},  {"action4_arcade", 52, -1, 11, -1},
+      {"left_arcade", 263, -1, 19, -1},
+      {"right_arcade", 262, -1, 20, -1},
+      {"action1_arcade", 49, -1, 10, -1},
+      {"action2_arcade", 50, -1, 8, -1},
+      {"action3_arcade", 51, -1, 9, -1},
+      {"action4_arcade", 52, -1, 11, -1},
       {"camera_arcade", 67, -1, 6, -1},
   };
   return defaults;
@@ -202,7 +210,7 @@ void c_pinballtable::StepBackAction() {
   // The binding pages take every key themselves.
   if (IsControlShown("ingame_leaderboards_keyboard_set") || IsControlShown("ingame_leaderboards_gamepad_set")) return;
   bool down = BindingInState(variables, std::string(kKeyPrefix) + "menu", 2,
-                              [this](int32_t code) { return input->GetKeyState(code); });
+                             [this](int32_t code) { return input->GetKeyState(code); });
   ForEachPad(input, [&] {
     down = down || BindingInState(variables, std::string(kGamepadPrefix) + "menu", 2,
                                   [this](int32_t code) { return input->GetButtonState(code); });

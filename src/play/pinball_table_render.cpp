@@ -42,11 +42,16 @@ float c_pinballtable::menuBlurAmount = 0.0f;
 
 namespace {
 
-
 // The pages that blur the table behind them.
-const char* const kBlurPanels[] = {"menu_ingame_bottom",       "ingame_play_env_menu",    "ingame_play_tableoptions",
-                                   "ingame_rules_menu",        "ingame_play_menu",        "ingame_leaderboards_menu",
-                                   "ingame_achievements_menu", "ingame_suboptions_body",  "result_menu",
+const char* const kBlurPanels[] = {"menu_ingame_bottom",
+                                   "ingame_play_env_menu",
+                                   "ingame_play_tableoptions",
+                                   "ingame_rules_menu",
+                                   "ingame_play_menu",
+                                   "ingame_leaderboards_menu",
+                                   "ingame_achievements_menu",
+                                   "ingame_suboptions_body",
+                                   "result_menu",
                                    "shop_menu"};
 const char* const kSharpPreviews[] = {"env_preview", "env2_preview", "env3_preview", "env4_preview", "env5_preview"};
 const char* const kBlurredPreviews[] = {"env_blur_1_preview", "env_blur_2_preview"};
@@ -102,8 +107,8 @@ void c_pinballtable::RenderTableScene() {
 }
 
 float c_pinballtable::CaptureScale(float rescale) {
-  static constexpr float kScales[15] = {0.3f,  0.35f, 0.4f,  0.45f, 0.5f, 0.55f, 0.6f, 0.65f,
-                                        0.7f,  0.75f, 0.8f,  0.85f, 0.9f, 0.95f, 1.0f};
+  static constexpr float kScales[15] = {0.3f, 0.35f, 0.4f, 0.45f, 0.5f, 0.55f, 0.6f, 0.65f,
+                                        0.7f, 0.75f, 0.8f, 0.85f, 0.9f, 0.95f, 1.0f};
   const int32_t index = std::clamp(static_cast<int32_t>(rescale), 0, 14);
   return kScales[index];
 }

@@ -150,8 +150,7 @@ void c_pinballtable::CheckStat() {
 }
 
 int c_pinballtable::EndGame() {
-  if (variables != nullptr &&
-      variables->Get("playerNumber")->GetInt() != variables->Get("currentPlayer")->GetInt()) {
+  if (variables != nullptr && variables->Get("playerNumber")->GetInt() != variables->Get("currentPlayer")->GetInt()) {
     return 1;  // not the last player's turn: the turn passes on
   }
   if (table != nullptr && table->script != nullptr) {
@@ -192,9 +191,9 @@ void c_pinballtable::InstantEndGame() {
   } else {
     for (int32_t i = 0; i < kPlayers; ++i) playerName[static_cast<size_t>(i)] = "PLAYER " + std::to_string(i + 1);
   }
-  for (const char* name : {"ingame_result_replay", "ingame_result_continue", "ingame_result_exit",
-                           "ingame_result_exit_mp", "ingame_result_leaderboard", "ingame_result_exit_campaign",
-                           "ingame_result_campaign_window"}) {
+  for (const char* name :
+       {"ingame_result_replay", "ingame_result_continue", "ingame_result_exit", "ingame_result_exit_mp",
+        "ingame_result_leaderboard", "ingame_result_exit_campaign", "ingame_result_campaign_window"}) {
     ShowControl(name, false);
   }
   ShowControl("ingame_result_window", true);
@@ -262,8 +261,8 @@ void c_pinballtable::InstantEndGame() {
 
   const bool newBest = mode == 0 || mode == 6 ? FillPlayerResults(last) : FillModeResults(mode, last);
 
-  const char* backButton = campaignMode != 0  ? "ingame_result_exit_campaign"
-                           : networkMode != 0 ? "ingame_result_exit_mp"
+  const char* backButton = campaignMode != 0                        ? "ingame_result_exit_campaign"
+                           : networkMode != 0                       ? "ingame_result_exit_mp"
                            : tournamentMode != 0 || replayMode != 0 ? "ingame_result_exit"
                                                                     : "ingame_result_continue";
   if (variables != nullptr) {

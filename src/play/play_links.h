@@ -32,8 +32,8 @@ class ArtworkEditorHolder {
   // Draws the editor's overlay in the frame's composition (0 from there).
   virtual void Render(int32_t flag) { (void)flag; }
 
-  bool active = false;          // while the player edits
-  bool pendingChange = false;   // the screen queues a refresh and clears it
+  bool active = false;         // while the player edits
+  bool pendingChange = false;  // the screen queues a refresh and clears it
 };
 
 using ArtworkEditorFactory = std::function<ArtworkEditorHolder*()>;

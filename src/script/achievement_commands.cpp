@@ -15,8 +15,7 @@ int32_t XMLEventBase::doAchievement(const Element* element) {
   if (disabled != nullptr && disabled->GetInt() != 0) return XMLEVENT_DONE;
   iScriptScores* scores = m_services.scores;
   if (scores == nullptr) return XMLEVENT_DONE;
-  for (const Element* set = element->FirstChildElement("set"); set != nullptr;
-       set = set->NextSiblingElement("set")) {
+  for (const Element* set = element->FirstChildElement("set"); set != nullptr; set = set->NextSiblingElement("set")) {
     const char* id = set->Attribute("id");
     float complete = 0.0f;
     if (id == nullptr || set->QueryFloatAttribute("complete", &complete) != tinyxml2::XML_SUCCESS) continue;

@@ -25,8 +25,8 @@ namespace zqv {
 namespace {
 
 constexpr uint32_t kBallGroup = 2;
-constexpr uint32_t kParkedMask = 0;     // touches nothing
-constexpr uint32_t kInPlayMask = 3;     // the table and the other balls
+constexpr uint32_t kParkedMask = 0;  // touches nothing
+constexpr uint32_t kInPlayMask = 3;  // the table and the other balls
 
 // The kernel's per-slot variables; a script without a variable table reads
 // 0 and the empty text and writes nothing.
@@ -200,7 +200,8 @@ int32_t XMLEventBase::doBall(const Element* element) {
         select(nullptr);
         continue;
       }
-      if (picked < 0 || static_cast<size_t>(picked) >= count || m_balls[static_cast<size_t>(picked)] == nullptr) continue;
+      if (picked < 0 || static_cast<size_t>(picked) >= count || m_balls[static_cast<size_t>(picked)] == nullptr)
+        continue;
       const size_t n = static_cast<size_t>(picked);
       slots.setPicked(-1);
       slots.setUsage(n, 0);

@@ -7,8 +7,9 @@
 
 namespace zqv {
 
-int32_t RunConditionChildren(XMLEventBase& script, const tinyxml2::XMLElement* element,
-                             const std::function<GuardResult(const char* type, const tinyxml2::XMLElement* guard)>& guard) {
+int32_t RunConditionChildren(
+    XMLEventBase& script, const tinyxml2::XMLElement* element,
+    const std::function<GuardResult(const char* type, const tinyxml2::XMLElement* guard)>& guard) {
   if (element == nullptr) return XMLEVENT_DONE;
   for (const tinyxml2::XMLElement* child = element->FirstChildElement(); child != nullptr;
        child = child->NextSiblingElement()) {

@@ -23,7 +23,8 @@ enum class GuardResult {
 // "if" children without "type" are skipped; the others ask guard with their
 // type. Dispatched children: -1 ends the comparison with -1, -2 with 1.
 // After the last child the result is 1.
-int32_t RunConditionChildren(XMLEventBase& script, const tinyxml2::XMLElement* element,
-                             const std::function<GuardResult(const char* type, const tinyxml2::XMLElement* guard)>& guard);
+int32_t RunConditionChildren(
+    XMLEventBase& script, const tinyxml2::XMLElement* element,
+    const std::function<GuardResult(const char* type, const tinyxml2::XMLElement* guard)>& guard);
 
 }  // namespace zqv

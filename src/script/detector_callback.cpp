@@ -108,7 +108,8 @@ void c_XMLPhy_detector_callback::play(BPhysis_Object* ball, BPhysis_Object* othe
   float volume = std::clamp(speeds / 120.0f, 0.0f, 1.0f);
   // Head-on hits sound, grazing ones do not (balls against balls always do).
   const VECTOR3 direction = velocity.Normalized();
-  float weight = std::clamp(normal.x * direction.x + normal.y * direction.y + normal.z * direction.z - 0.2f, 0.0f, 1.0f);
+  float weight =
+      std::clamp(normal.x * direction.x + normal.y * direction.y + normal.z * direction.z - 0.2f, 0.0f, 1.0f);
   weight = (weight * 1.25f) * (weight * 1.25f);
   if (weight > 0.2f) {
     if (!ballToBall) volume *= weight;

@@ -200,8 +200,7 @@ int32_t XMLEventBase::doFor(const Element* element) {
   int64_t i = from;
   for (;;) {
     counter->SetInt(static_cast<int32_t>(i));
-    for (const Element* child = element->FirstChildElement(); child != nullptr;
-         child = child->NextSiblingElement()) {
+    for (const Element* child = element->FirstChildElement(); child != nullptr; child = child->NextSiblingElement()) {
       const int32_t result = runCommand(child);
       if (result < 0) return result;
     }

@@ -56,9 +56,7 @@ class cFnvHashMap {
     V value;
   };
 
-  uint32_t BucketOf(std::string_view key) const {
-    return HashFnv1a(key) & static_cast<uint32_t>(m_buckets.size() - 1);
-  }
+  uint32_t BucketOf(std::string_view key) const { return HashFnv1a(key) & static_cast<uint32_t>(m_buckets.size() - 1); }
   void Grow() {
     m_buckets.assign(m_buckets.size() * 2, {});
     for (uint32_t index = 0; index < m_entries.size(); ++index) {

@@ -157,8 +157,7 @@ int32_t XMLEventBase::doLamp(const Element* element) {
     for (int32_t id : ReadIdList(idList)) {
       sLampEntry* lamp = lamps.getLamp(id);
       if (lamp == nullptr) continue;  // every operation would ignore it
-      for (const Element* child = element->FirstChildElement(); child != nullptr;
-           child = child->NextSiblingElement()) {
+      for (const Element* child = element->FirstChildElement(); child != nullptr; child = child->NextSiblingElement()) {
         const char* tag = child->Name();
         if (TextEquals(tag, "status")) {
           const int32_t status = LampStatusWord(child->Attribute("type"));

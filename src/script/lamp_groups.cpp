@@ -30,7 +30,7 @@ size_t BarLength(double value, size_t limit) {
 }  // namespace
 
 int32_t LampGroupPattern(const char* word) {
-  static const char* const kWords[] = {"RUNNER_TH", "RUNNER", "PULSE",  "FLASH",      "BACKRUNNER", "BACKSTEP",
+  static const char* const kWords[] = {"RUNNER_TH", "RUNNER", "PULSE",  "FLASH",       "BACKRUNNER", "BACKSTEP",
                                        "ON",        "STEP",   "TOSTEP", "TOSTEPFLASH", "ONLASTFLASH"};
   for (int32_t type = 0; type < static_cast<int32_t>(std::size(kWords)); ++type) {
     if (TextEquals(kWords[type], word)) return type;

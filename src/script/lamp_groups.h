@@ -17,17 +17,17 @@ class XMLEventLampGroups;
 
 // Pattern types.
 enum : int32_t {
-  LAMPGROUP_RUNNER_TH = 0,    // a runner up to a threshold lamp that stays lit
-  LAMPGROUP_RUNNER = 1,       // a bar filling from the first lamp
-  LAMPGROUP_PULSE = 2,        // a bar filling and emptying, half speed
-  LAMPGROUP_FLASH = 3,        // the first end lamps lit in the second half of each cycle, half speed
-  LAMPGROUP_BACKRUNNER = 4,   // a bar emptying toward the first lamp
-  LAMPGROUP_BACKSTEP = 5,     // one lamp moving from end - 1 down to the first
-  LAMPGROUP_ON = 6,           // the first end lamps on, the rest off
-  LAMPGROUP_STEP = 7,         // one lamp moving from the first to end - 1
-  LAMPGROUP_TOSTEP = 8,       // only end - 1 on
-  LAMPGROUP_TOSTEPFLASH = 9,  // only end - 1 flashing
-  LAMPGROUP_ONLASTFLASH = 10, // before end - 1 on, end - 1 flashing, the rest off
+  LAMPGROUP_RUNNER_TH = 0,     // a runner up to a threshold lamp that stays lit
+  LAMPGROUP_RUNNER = 1,        // a bar filling from the first lamp
+  LAMPGROUP_PULSE = 2,         // a bar filling and emptying, half speed
+  LAMPGROUP_FLASH = 3,         // the first end lamps lit in the second half of each cycle, half speed
+  LAMPGROUP_BACKRUNNER = 4,    // a bar emptying toward the first lamp
+  LAMPGROUP_BACKSTEP = 5,      // one lamp moving from end - 1 down to the first
+  LAMPGROUP_ON = 6,            // the first end lamps on, the rest off
+  LAMPGROUP_STEP = 7,          // one lamp moving from the first to end - 1
+  LAMPGROUP_TOSTEP = 8,        // only end - 1 on
+  LAMPGROUP_TOSTEPFLASH = 9,   // only end - 1 flashing
+  LAMPGROUP_ONLASTFLASH = 10,  // before end - 1 on, end - 1 flashing, the rest off
 };
 
 // The pattern of a script word; -1 for another word or null.
@@ -73,11 +73,11 @@ class XMLEventLampGroup {
   XMLEventLamps* lamps() const;
 
   XMLEventLampGroups* m_owner;  // not owned
-  float m_speed = 2.0f;  // cycles per second at scale 1
+  float m_speed = 2.0f;         // cycles per second at scale 1
   int32_t m_type = LAMPGROUP_RUNNER_TH;
-  uint32_t m_end = 0;  // lamps the pattern covers; cut to the list at each update
+  uint32_t m_end = 0;       // lamps the pattern covers; cut to the list at each update
   float m_position = 0.0f;  // place in the cycle, 0 to 1
-  int32_t m_loops = -1;  // cycles still to run: negative without end, 0 stopped
+  int32_t m_loops = -1;     // cycles still to run: negative without end, 0 stopped
   std::vector<int32_t> m_lamps;
   std::string m_stepCallback;
   std::string m_loopCallback;

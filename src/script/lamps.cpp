@@ -367,8 +367,8 @@ void XMLEventLamps::updateIntensity(int32_t index) {
   float b = effectBrightness(*lamp, lamp->meshes.front());
 
   if (NextRandom() % 1000 < m_flickerChance) {
-    const double s =
-        std::fabs(std::sin(2.0 * static_cast<double>(static_cast<float>(index) / 100.0f) + static_cast<double>(m_phase)));
+    const double s = std::fabs(
+        std::sin(2.0 * static_cast<double>(static_cast<float>(index) / 100.0f) + static_cast<double>(m_phase)));
     b = static_cast<float>((1.0 - static_cast<double>(NextRandom() % 10) * 0.1 * s) * static_cast<double>(b));
   }
 

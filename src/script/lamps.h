@@ -42,14 +42,14 @@ struct sLampEntry {
   int32_t status = LAMPS_OFF;
   // Seconds. Above 0 counting down; at or below -5 infinite; else idle.
   float timer = 0.0f;
-  float phase = 0.0f;  // radians in [0, 2 pi), drives flashing
-  std::vector<cMesh*> meshes;  // not owned, in the order attached
+  float phase = 0.0f;               // radians in [0, 2 pi), drives flashing
+  std::vector<cMesh*> meshes;       // not owned, in the order attached
   int32_t afterStatus = LAMPS_OFF;  // taken when the count-down ends
   float afterTimer = 0.0f;
-  int32_t timerRunning = 0;  // 1 while the timer is active: how the end is noticed
+  int32_t timerRunning = 0;     // 1 while the timer is active: how the end is noticed
   int32_t lampTimerEnable = 1;  // 0 holds this lamp's count-down
-  float frequency = 1.0f;  // factor on a flashing lamp's phase
-  float intensity = 1.0f;  // factor on the brightness
+  float frequency = 1.0f;       // factor on a flashing lamp's phase
+  float intensity = 1.0f;       // factor on the brightness
   int32_t feedbackMode = LAMP_FEEDBACK_NONE;
   float feedbackTime = 0.0f;   // seconds left of the pattern
   float feedbackPhase = 0.0f;  // radians, the angle the pattern's brightness uses
@@ -61,7 +61,7 @@ using LampSnapshotMap = std::unordered_map<std::string, std::vector<sLampEntry>>
 class XMLEventLamps {
  public:
   static constexpr int32_t kCount = 256;
-  static constexpr float kInfinite = -15.0f;  // the timer the table stores for "no time-out"
+  static constexpr float kInfinite = -15.0f;    // the timer the table stores for "no time-out"
   static constexpr int32_t kEffectLamps = 200;  // lamps below this widen the effect rectangle
   static constexpr float kQuickFlashTime = 0.75f;
   static constexpr float kMorseStart = 100.0f;  // replaced by the pattern's length in the first update
@@ -170,7 +170,7 @@ class XMLEventLamps {
   float m_currentX = 0.0f;
   float m_currentZ = 0.0f;
   int32_t m_timersEnabled = 1;
-  float m_phase = 0.0f;  // the global phase, radians
+  float m_phase = 0.0f;          // the global phase, radians
   int32_t m_flickerChance = 50;  // per mille
   bool m_prism = false;
 };

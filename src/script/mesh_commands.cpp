@@ -269,7 +269,8 @@ void AddTargets(XMLEventBase& script, const Element* child, std::vector<cMesh*>&
   const std::string meshPattern = XMLReadString(child, "mesh");
   for (cObjectEntry* object = objects->SearchNext(objectPattern, nullptr); object != nullptr;
        object = objects->SearchNext(objectPattern, object)) {
-    for (cMesh* mesh = object->FindMesh(meshPattern, nullptr); mesh != nullptr; mesh = object->FindMesh(meshPattern, mesh)) {
+    for (cMesh* mesh = object->FindMesh(meshPattern, nullptr); mesh != nullptr;
+         mesh = object->FindMesh(meshPattern, mesh)) {
       targets.push_back(mesh);
     }
   }
@@ -447,7 +448,8 @@ void MeshCommand(XMLEventBase& script, const Element* child, cMesh* mesh, cMesh*
     if (value == nullptr || textures == nullptr) return;
     const char* path = child->Attribute("path");
     // A texture that fails to load leaves the mesh its old one.
-    if (cTexture* texture = textures->Get(path != nullptr ? path : "./", value, 0, 1, false)) mesh->SetTexture(0, texture);
+    if (cTexture* texture = textures->Get(path != nullptr ? path : "./", value, 0, 1, false))
+      mesh->SetTexture(0, texture);
   }
 }
 

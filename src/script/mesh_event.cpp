@@ -18,8 +18,7 @@ int32_t XMLEventMeshEvent::update(float dt) {
         return 1;
       }
       return 0;
-    case MESHEVENT_FADE:
-      return updateFade(dt);
+    case MESHEVENT_FADE: return updateFade(dt);
     case MESHEVENT_TURN:
     case MESHEVENT_HALF_TURN: {
       // Clearing the counters is the caller's business.
@@ -27,11 +26,8 @@ int32_t XMLEventMeshEvent::update(float dt) {
       if (spinner == nullptr) return 0;
       return (type == MESHEVENT_TURN ? spinner->getFullTurns() : spinner->getHalfTurns()) > 0 ? 1 : 0;
     }
-    case MESHEVENT_SWING:
-      return updateSwing();
-    default:
-      XLog(LOG_FATAL, "XMLEventMeshEvent", "unknow case");
-      return 0;
+    case MESHEVENT_SWING: return updateSwing();
+    default: XLog(LOG_FATAL, "XMLEventMeshEvent", "unknow case"); return 0;
   }
 }
 

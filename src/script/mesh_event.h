@@ -24,7 +24,7 @@ struct XMLEventMeshEvent {
   cMesh* mesh = nullptr;  // not owned; may be null
   int32_t type = 0;
   float value = 0.0f;
-  float state = 0.0f;  // elapsed seconds (delays), 2.0 armed / 0.0 not (swing)
+  float state = 0.0f;               // elapsed seconds (delays), 2.0 armed / 0.0 not (swing)
   BPhysis_Object* ball = nullptr;   // first object of the pair it was made with
   BPhysis_Object* other = nullptr;  // second object
   std::string name;                 // the event to call

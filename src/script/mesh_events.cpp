@@ -98,8 +98,7 @@ void XMLEventMeshBase::removeByPhysics(BPhysis_Object* object) {
   if (object == nullptr) return;
   cXScopedLock lock(m_script->getLock());
   XLog(LOG_INFO, "XMLEventMeshBase", "Remove List [Mesh]: %s", PhysicsName(object).c_str());
-  removeMatching(
-      [object](const XMLEventMeshEvent& event) { return event.ball == object || event.other == object; });
+  removeMatching([object](const XMLEventMeshEvent& event) { return event.ball == object || event.other == object; });
 }
 
 void XMLEventMeshBase::removeByName(const std::string& name) {

@@ -75,7 +75,7 @@ class XMLEventMeshBase {
   XMLEventBase* m_script;
   std::vector<XMLEventMeshEvent> m_pending;
   std::vector<const XMLEventMeshEvent*> m_removals;  // into m_active
-  std::list<XMLEventMeshEvent> m_active;              // a list keeps the queued addresses valid
+  std::list<XMLEventMeshEvent> m_active;             // a list keeps the queued addresses valid
   std::list<XMLEventMeshEvent> m_always;
   std::multimap<cMesh*, sDefinition> m_definitions;  // equal keys keep their order
   // Counts replacements of the always list: a callback that replaced it

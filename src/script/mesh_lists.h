@@ -22,11 +22,11 @@ class cMesh;
 class cObjectEntry;
 
 struct XMLEventMeshMove {
-  BPhysis_Object* object = nullptr;  // what moves; the list's key
-  cMesh* target = nullptr;           // where to
+  BPhysis_Object* object = nullptr;      // what moves; the list's key
+  cMesh* target = nullptr;               // where to
   cObjectEntry* targetObject = nullptr;  // the target's object, to see that it still exists
-  float speed = 1.0f;  // world units per second
-  std::string callback;  // empty: none
+  float speed = 1.0f;                    // world units per second
+  std::string callback;                  // empty: none
 };
 
 struct XMLEventMeshAnim {

@@ -24,13 +24,11 @@ namespace {
 // Keyword values of the timer command.
 std::optional<int32_t> TimerKeyword(const char* tag, const char* word) {
   static const std::pair<const char*, int32_t> kTypes[] = {{"TYP_TIMER_UP", 0}, {"TYP_TIMER_DOWN", 1}};
-  static const std::pair<const char*, int32_t> kStates[] = {
-      {"ST_TIMER_DISABLE", 0}, {"ST_TIMER_ENDED", 1}, {"ST_TIMER_STOPPED", 2},
-      {"ST_TIMER_RUNNING", 3}, {"ST_TIMER_YES", 4},   {"ST_TIMER_NO", 5}};
-  static const std::pair<const char*, int32_t> kFlags[] = {{"FL_NONE", 0},
-                                                           {"FL_TIMER_DONT_USES_SLOWDOWN", 3},
-                                                           {"FL_TIMER_DONT_USES_REWIND", 4},
-                                                           {"FL_TIMER_FOREVER", 5}};
+  static const std::pair<const char*, int32_t> kStates[] = {{"ST_TIMER_DISABLE", 0}, {"ST_TIMER_ENDED", 1},
+                                                            {"ST_TIMER_STOPPED", 2}, {"ST_TIMER_RUNNING", 3},
+                                                            {"ST_TIMER_YES", 4},     {"ST_TIMER_NO", 5}};
+  static const std::pair<const char*, int32_t> kFlags[] = {
+      {"FL_NONE", 0}, {"FL_TIMER_DONT_USES_SLOWDOWN", 3}, {"FL_TIMER_DONT_USES_REWIND", 4}, {"FL_TIMER_FOREVER", 5}};
   auto find = [word](const auto& table) -> std::optional<int32_t> {
     for (const auto& [keyword, value] : table) {
       if (TextEquals(keyword, word)) return value;

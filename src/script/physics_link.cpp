@@ -4,9 +4,7 @@
 
 namespace zqv {
 
-std::string PhysicsName(const BPhysis_Object* object) {
-  return object != nullptr ? object->getName() : std::string();
-}
+std::string PhysicsName(const BPhysis_Object* object) { return object != nullptr ? object->getName() : std::string(); }
 
 int32_t PhysicsShape(const BPhysis_Object* object) { return object != nullptr ? object->getShape() : -1; }
 

@@ -73,7 +73,8 @@ int32_t XMLEventBase::doPlayer(const Element* element) {
       const int32_t leaving = current->GetInt();
       savePlayerSlot(leaving);
       // The restored variables bring "currentPlayer" along.
-      restorePlayerSlot(static_cast<int32_t>((static_cast<int64_t>(leaving) + 1) % (static_cast<int64_t>(players) + 1)));
+      restorePlayerSlot(
+          static_cast<int32_t>((static_cast<int64_t>(leaving) + 1) % (static_cast<int64_t>(players) + 1)));
       variable("eTilt")->SetInt(0);
     } else if (TextEquals(tag, "getInfo") || TextEquals(tag, "getLastPlayer")) {
       cVariable* highest = variable("playerNumber");

@@ -168,8 +168,8 @@ class iScriptSprites {
   // Sets the named font's scale (the font keeps it) and queues the UTF-8
   // text at (x, y), unclipped; drawn gets the covered rectangle. False, and
   // nothing drawn, when the font manager has no such font.
-  virtual bool DrawText(const std::string& font, float scale, float x, float y, const std::string& text,
-                        uint32_t flags, uint32_t colour, sScriptRect* drawn) = 0;
+  virtual bool DrawText(const std::string& font, float scale, float x, float y, const std::string& text, uint32_t flags,
+                        uint32_t colour, sScriptRect* drawn) = 0;
   // Each queues one quad of the texture and, with alphaBlend, gives its
   // sprite blend mode 1; bounds gets the quad's rectangle. False when
   // nothing was queued.

@@ -56,9 +56,9 @@ class XMLEventBase_Replay : public ReWindEntryBase {
   const std::vector<XMLEventMeshEvent>& getWaitingEvents() const { return m_waitingEvents; }
 
  private:
-  XMLEventBase* m_script = nullptr;  // not owned; null while empty
+  XMLEventBase* m_script = nullptr;        // not owned; null while empty
   std::unique_ptr<cCameraState> m_camera;  // null without a camera manager
-  cVariableTable* m_variables = nullptr;  // the live table, not owned
+  cVariableTable* m_variables = nullptr;   // the live table, not owned
   std::unique_ptr<cVariableTable> m_variableCopy;
   std::vector<XMLEventMeshEvent> m_waitingEvents;
   std::vector<XMLEventMeshEvent> m_alwaysEvents;

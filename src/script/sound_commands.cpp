@@ -54,11 +54,8 @@ void PlaceSource(iScriptSound* sound, int32_t source, const sScriptSoundPlay& pl
       sound->SetSourceTracking(source, false);
       sound->SetSourcePosition(source, play.position, still);
       break;
-    case SCRIPT_SOUND_PLACE_STATIC:
-      sound->SetSourceTracking(source, true);
-      break;
-    default:
-      break;
+    case SCRIPT_SOUND_PLACE_STATIC: sound->SetSourceTracking(source, true); break;
+    default: break;
   }
 }
 
@@ -126,8 +123,7 @@ int32_t XMLEventBase::doSound(const Element* element) {
   for (const Element* child = element->FirstChildElement(); child != nullptr; child = child->NextSiblingElement()) {
     const char* tag = child->Name();
     if (TextEquals(tag, "music")) {
-      for (const Element* music = child->FirstChildElement(); music != nullptr;
-           music = music->NextSiblingElement()) {
+      for (const Element* music = child->FirstChildElement(); music != nullptr; music = music->NextSiblingElement()) {
         if (TextEquals(music->Name(), "change")) {
           const char* track = music->Attribute("track");
           if (track == nullptr) continue;
@@ -146,7 +142,8 @@ int32_t XMLEventBase::doSound(const Element* element) {
     } else if (TextEquals(tag, "sfx_stop")) {
       if (const char* channelText = child->Attribute("channel")) {
         int32_t channel = 0;
-        if (!TextEquals(channelText, "auto") && child->QueryIntAttribute("channel", &channel) != tinyxml2::XML_SUCCESS) {
+        if (!TextEquals(channelText, "auto") &&
+            child->QueryIntAttribute("channel", &channel) != tinyxml2::XML_SUCCESS) {
           continue;
         }
         if (TextEquals(channelText, "auto") || channel == -1) {

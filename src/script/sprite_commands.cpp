@@ -28,9 +28,9 @@ struct sAlignWord {
 };
 // The first six place sprites and text; the rest shape text only.
 constexpr sAlignWord kAlignWords[] = {
-    {"LEFT", 0x1},     {"RIGHT", 0x2},     {"TOP", 0x4},        {"BUTTON", 0x8},
-    {"VCENTER", 0x10}, {"HCENTER", 0x20},  {"SAMEW", 0x40},     {"FORCEBIG", 0x100},
-    {"FORCESMALL", iScriptSprites::kTextLowerCase},
+    {"LEFT", 0x1},   {"RIGHT", 0x2},      {"TOP", 0x4},
+    {"BUTTON", 0x8}, {"VCENTER", 0x10},   {"HCENTER", 0x20},
+    {"SAMEW", 0x40}, {"FORCEBIG", 0x100}, {"FORCESMALL", iScriptSprites::kTextLowerCase},
 };
 constexpr size_t kPlacementWords = 6;
 
@@ -139,13 +139,14 @@ int32_t XMLEventBase::doSprite(const Element* element) {
       if (rectangle) {
         queued = sprites->AddQuad(x, y, w, h, kWhite, texture, alpha, &bounds);
       } else if (point) {
-        queued = sprites->AddTextureQuad(x, y, AlignFlags(child, kPlacementWords), screenScale, kWhite, texture,
-                                         alpha, &bounds);
+        queued = sprites->AddTextureQuad(x, y, AlignFlags(child, kPlacementWords), screenScale, kWhite, texture, alpha,
+                                         &bounds);
       } else {
         queued = sprites->AddFullscreenQuad(texture, alpha, &bounds);
       }
       if (!queued || m_controll == nullptr) continue;
-      const int32_t touch = m_controll->FindTouchInRectPos(bounds.left, bounds.top, bounds.right, bounds.bottom, nullptr);
+      const int32_t touch =
+          m_controll->FindTouchInRectPos(bounds.left, bounds.top, bounds.right, bounds.bottom, nullptr);
       if (touch != 0 && (m_controll->GetTouchState(touch - 1) & kTouchPressed) != 0) runChildren(child);
     }
   }

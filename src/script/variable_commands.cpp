@@ -135,7 +135,7 @@ int32_t XMLEventBase::cmpVariable(const Element* element, bool fast) {
       const float value = XMLReadFloat(child, "value");
       cVariable* target = m_variables->GetCopy(id);
       const bool holds = TextEquals(tag, "case") ? OperatorHolds(type, ReadInt64(target), TruncateToInt(value))
-                                            : OperatorHolds(type, target->GetFloat(), value);
+                                                 : OperatorHolds(type, target->GetFloat(), value);
       if (holds) {
         result = runChildren(child);
         ran = true;

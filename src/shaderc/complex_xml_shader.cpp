@@ -46,9 +46,7 @@ std::string ElementCode(const tinyxml2::XMLElement* element) {
   return code;
 }
 
-bool IsNamed(const tinyxml2::XMLElement* element, const char* name) {
-  return std::strcmp(element->Name(), name) == 0;
-}
+bool IsNamed(const tinyxml2::XMLElement* element, const char* name) { return std::strcmp(element->Name(), name) == 0; }
 
 sCXSHFunction ReadFunction(const tinyxml2::XMLElement* element) {
   sCXSHFunction function;
@@ -65,7 +63,7 @@ sCXSHFunction ReadFunction(const tinyxml2::XMLElement* element) {
 int32_t DeclaredPrecision(const tinyxml2::XMLElement* element) {
   int32_t precision = cComplexXMLShader::ParsePrecision(AttributeText(element, "precision"));
   return precision == cComplexXMLShader::CXSH_PRECISION_UNSPECIFIED ? cComplexXMLShader::CXSH_PRECISION_MEDIUM
-                                                                     : precision;
+                                                                    : precision;
 }
 
 sCXSHVariable MakeVariable(std::string name, int32_t type, int32_t value, int32_t size, int32_t precision) {
@@ -111,7 +109,7 @@ class cDescriptionReader {
       } else if (IsNamed(section, "pixel")) {
         m_shader.pixelCode = ElementCode(section);
         m_shader.output = AttributeText(section, "output") == "depth" ? cComplexXMLShader::CXSH_OUTPUT_DEPTH
-                                                                       : cComplexXMLShader::CXSH_OUTPUT_COLOR;
+                                                                      : cComplexXMLShader::CXSH_OUTPUT_COLOR;
       } else if (IsNamed(section, "function")) {
         m_shader.functions.push_back(ReadFunction(section));
       } else if (IsNamed(section, "include")) {
@@ -163,8 +161,8 @@ class cDescriptionReader {
   }
 
   void ReadVarying(const tinyxml2::XMLElement* e) {
-    m_shader.varyings.push_back(MakeVariable(AttributeText(e, "name"), cComplexXMLShader::ParseTypeName(e->Name()),
-                                             0, AttributeSize(e), DeclaredPrecision(e)));
+    m_shader.varyings.push_back(MakeVariable(AttributeText(e, "name"), cComplexXMLShader::ParseTypeName(e->Name()), 0,
+                                             AttributeSize(e), DeclaredPrecision(e)));
   }
 
   // A small range is compiled into the code as a constant (one variant per
@@ -258,8 +256,8 @@ void cComplexXMLShader::AddOptionVariables(std::vector<sCXSHVariable>& varyingLi
 }
 
 std::string cComplexXMLShader::GetCompileKey(int32_t type, int32_t stage, VERTEX_FORMAT vertexFormat) const {
-  std::string key = std::to_string(type) + ", " + std::to_string(stage) + ", " + std::to_string(vertexFormat) +
-                    ", " + std::to_string(flags) + ", ";
+  std::string key = std::to_string(type) + ", " + std::to_string(stage) + ", " + std::to_string(vertexFormat) + ", " +
+                    std::to_string(flags) + ", ";
   // A const is keyed by the value the compile will use: the first const of
   // its name.
   for (const sCXSHVariable& constant : consts) {

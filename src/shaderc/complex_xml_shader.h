@@ -29,10 +29,10 @@ struct sCXSHVariable {
   // Texture uniforms: the texture unit. Consts: the current value, written
   // by the shader side before each compile. "gl_Position": 1.
   int32_t value = 0;
-  int32_t size = 0;       // array length; 1 for plain variables, 0 for consts
+  int32_t size = 0;  // array length; 1 for plain variables, 0 for consts
   int32_t precision = cComplexXMLShaderEnums::CXSH_PRECISION_UNSPECIFIED;
-  int32_t min = 0;        // consts only
-  int32_t max = 0;        // consts only
+  int32_t min = 0;            // consts only
+  int32_t max = 0;            // consts only
   int32_t interpolation = 0;  // varyings: 0 none, 1 no perspective, 2 flat
 };
 
@@ -114,8 +114,7 @@ class cComplexXMLShader : public cComplexXMLShaderEnums {
   static void ApplyReplacements(std::string& text, const CXSHReplacementMap& replacements,
                                 const CXSHReplacementMap& suffixReplacements);
   // The per-target renames of dialect words and matrix element suffixes.
-  void RewriteIdentifiers(int32_t type, CXSHReplacementMap& replacements,
-                          CXSHReplacementMap& suffixReplacements) const;
+  void RewriteIdentifiers(int32_t type, CXSHReplacementMap& replacements, CXSHReplacementMap& suffixReplacements) const;
 
   // ---- compiling ----
   // The complete text of one stage for one target, empty when the stage has
@@ -179,8 +178,7 @@ class cComplexXMLShader : public cComplexXMLShaderEnums {
                                      BoundaryTest isBoundary);
   // Renames calls of `targetName` with one or sixteen arguments to
   // `replacementName`; an unclosed argument list ends the scan.
-  static void FixConstructorCalls(std::string& code, const std::string& targetName,
-                                  const std::string& replacementName);
+  static void FixConstructorCalls(std::string& code, const std::string& targetName, const std::string& replacementName);
   // Blanks, most punctuation and braces end a word; letters, digits, "_",
   // "?", "\\", "`" and "~" do not.
   static bool IsWordBreak(char c);
@@ -190,17 +188,16 @@ class cComplexXMLShader : public cComplexXMLShaderEnums {
   // `output`. The HLSL, PSSL and Metal writers may rewrite the function list
   // and the main texts, which are the compile's own copies.
   using Writer = void (cComplexXMLShader::*)(const int32_t& stage, std::vector<sCXSHVariable>& uniforms,
-                                             std::vector<sCXSHVariable>& varyings,
-                                             std::list<sCXSHFunction>& functions, const VERTEX_FORMAT& vertexFormat,
-                                             CXSHFunctionUsage& functionUsage, std::string& pixelMain,
-                                             std::string& vertexMain, std::string& output) const;
+                                             std::vector<sCXSHVariable>& varyings, std::list<sCXSHFunction>& functions,
+                                             const VERTEX_FORMAT& vertexFormat, CXSHFunctionUsage& functionUsage,
+                                             std::string& pixelMain, std::string& vertexMain,
+                                             std::string& output) const;
   // The writer of a target; null for a value outside 0 to 11.
   static Writer WriterFor(int32_t type);
-#define CXSH_DECLARE_WRITER(name)                                                                            \
-  void name(const int32_t& stage, std::vector<sCXSHVariable>& uniforms, std::vector<sCXSHVariable>& varyings, \
-            std::list<sCXSHFunction>& functions, const VERTEX_FORMAT& vertexFormat,                          \
-            CXSHFunctionUsage& functionUsage, std::string& pixelMain, std::string& vertexMain,               \
-            std::string& output) const;
+#define CXSH_DECLARE_WRITER(name)                                                                                     \
+  void name(const int32_t& stage, std::vector<sCXSHVariable>& uniforms, std::vector<sCXSHVariable>& varyings,         \
+            std::list<sCXSHFunction>& functions, const VERTEX_FORMAT& vertexFormat, CXSHFunctionUsage& functionUsage, \
+            std::string& pixelMain, std::string& vertexMain, std::string& output) const;
   CXSH_DECLARE_WRITER(GenerateGLSL120)
   CXSH_DECLARE_WRITER(GenerateGLSL130)
   CXSH_DECLARE_WRITER(GenerateGLSL140)
@@ -231,10 +228,10 @@ class cComplexXMLShader : public cComplexXMLShaderEnums {
   std::string vertexCode;
   std::string pixelCode;
   int32_t output = CXSH_OUTPUT_COLOR;
-  std::list<sCXSHFunction> functions;      // includes expanded in place
-  std::vector<sCXSHVariable> consts;       // compile-time consts
-  std::vector<sCXSHVariable> varyings;     // then "gl_Position"
-  std::vector<sCXSHVariable> uniforms;     // then the four dynamic arrays
+  std::list<sCXSHFunction> functions;   // includes expanded in place
+  std::vector<sCXSHVariable> consts;    // compile-time consts
+  std::vector<sCXSHVariable> varyings;  // then "gl_Position"
+  std::vector<sCXSHVariable> uniforms;  // then the four dynamic arrays
 };
 
 }  // namespace zqv

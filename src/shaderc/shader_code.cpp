@@ -25,10 +25,8 @@ bool IsOperator(char c) {
     case '<':
     case '>':
     case '^':
-    case '%':
-      return true;
-    default:
-      return false;
+    case '%': return true;
+    default: return false;
   }
 }
 
@@ -48,7 +46,8 @@ int32_t SkipBlanks(const std::string& code, int32_t pos) {
 }
 
 bool At(const std::string& code, int32_t pos, const char* word) {
-  return pos >= 0 && static_cast<size_t>(pos) <= code.size() && code.compare(static_cast<size_t>(pos), std::char_traits<char>::length(word), word) == 0;
+  return pos >= 0 && static_cast<size_t>(pos) <= code.size() &&
+         code.compare(static_cast<size_t>(pos), std::char_traits<char>::length(word), word) == 0;
 }
 
 }  // namespace shader_code
@@ -269,24 +268,12 @@ void cComplexXMLShader::CodeToPlatform(int32_t type, std::string& code, const CX
     case SHADER_COMPILE_GLSL_140:
     case SHADER_COMPILE_GLSL_330:
     case SHADER_COMPILE_GLSL_400:
-    case SHADER_COMPILE_GLSL_450:
-      CodeToGLSL(code, replacements, suffixReplacements);
-      break;
-    case SHADER_COMPILE_HLSL_9:
-      CodeToHLSL9(code, replacements, suffixReplacements);
-      break;
-    case SHADER_COMPILE_HLSL_11:
-      CodeToHLSL11(code, replacements, suffixReplacements);
-      break;
-    case SHADER_COMPILE_PSSL:
-      CodeToPSSL(code, replacements, suffixReplacements);
-      break;
-    case SHADER_COMPILE_METAL:
-      CodeToMetal(code, replacements, suffixReplacements);
-      break;
-    default:
-      EngineAssert(false);
-      break;
+    case SHADER_COMPILE_GLSL_450: CodeToGLSL(code, replacements, suffixReplacements); break;
+    case SHADER_COMPILE_HLSL_9: CodeToHLSL9(code, replacements, suffixReplacements); break;
+    case SHADER_COMPILE_HLSL_11: CodeToHLSL11(code, replacements, suffixReplacements); break;
+    case SHADER_COMPILE_PSSL: CodeToPSSL(code, replacements, suffixReplacements); break;
+    case SHADER_COMPILE_METAL: CodeToMetal(code, replacements, suffixReplacements); break;
+    default: EngineAssert(false); break;
   }
   FoldConstantIfs(code);
 }

@@ -61,10 +61,8 @@ bool SearchesBothStages(int32_t type) {
     case Shader::SHADER_COMPILE_GLSL_400:
     case Shader::SHADER_COMPILE_GLSL_450:
     case Shader::SHADER_COMPILE_PSSL:
-    case Shader::SHADER_COMPILE_METAL:
-      return true;
-    default:
-      return false;
+    case Shader::SHADER_COMPILE_METAL: return true;
+    default: return false;
   }
 }
 
@@ -210,32 +208,19 @@ int32_t cComplexXMLShader::GLSLTargetForContextVersion(int32_t version) {
 
 cComplexXMLShader::Writer cComplexXMLShader::WriterFor(int32_t type) {
   switch (type) {
-    case SHADER_COMPILE_GLSL_120:
-      return &cComplexXMLShader::GenerateGLSL120;
-    case SHADER_COMPILE_GLSL_130:
-      return &cComplexXMLShader::GenerateGLSL130;
-    case SHADER_COMPILE_GLSL_ES2:
-      return &cComplexXMLShader::GenerateGLSLES2;
-    case SHADER_COMPILE_GLSL_ES3:
-      return &cComplexXMLShader::GenerateGLSLES3;
-    case SHADER_COMPILE_GLSL_140:
-      return &cComplexXMLShader::GenerateGLSL140;
-    case SHADER_COMPILE_GLSL_330:
-      return &cComplexXMLShader::GenerateGLSL330;
-    case SHADER_COMPILE_GLSL_400:
-      return &cComplexXMLShader::GenerateGLSL400;
-    case SHADER_COMPILE_GLSL_450:
-      return &cComplexXMLShader::GenerateGLSL450;
-    case SHADER_COMPILE_HLSL_9:
-      return &cComplexXMLShader::GenerateHLSL9;
-    case SHADER_COMPILE_HLSL_11:
-      return &cComplexXMLShader::GenerateHLSL11;
-    case SHADER_COMPILE_PSSL:
-      return &cComplexXMLShader::GeneratePSSL;
-    case SHADER_COMPILE_METAL:
-      return &cComplexXMLShader::GenerateMetal;
-    default:
-      return nullptr;
+    case SHADER_COMPILE_GLSL_120: return &cComplexXMLShader::GenerateGLSL120;
+    case SHADER_COMPILE_GLSL_130: return &cComplexXMLShader::GenerateGLSL130;
+    case SHADER_COMPILE_GLSL_ES2: return &cComplexXMLShader::GenerateGLSLES2;
+    case SHADER_COMPILE_GLSL_ES3: return &cComplexXMLShader::GenerateGLSLES3;
+    case SHADER_COMPILE_GLSL_140: return &cComplexXMLShader::GenerateGLSL140;
+    case SHADER_COMPILE_GLSL_330: return &cComplexXMLShader::GenerateGLSL330;
+    case SHADER_COMPILE_GLSL_400: return &cComplexXMLShader::GenerateGLSL400;
+    case SHADER_COMPILE_GLSL_450: return &cComplexXMLShader::GenerateGLSL450;
+    case SHADER_COMPILE_HLSL_9: return &cComplexXMLShader::GenerateHLSL9;
+    case SHADER_COMPILE_HLSL_11: return &cComplexXMLShader::GenerateHLSL11;
+    case SHADER_COMPILE_PSSL: return &cComplexXMLShader::GeneratePSSL;
+    case SHADER_COMPILE_METAL: return &cComplexXMLShader::GenerateMetal;
+    default: return nullptr;
   }
 }
 

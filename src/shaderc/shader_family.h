@@ -20,14 +20,10 @@ const std::string& TypeName(eFamily family, int32_t type);
 // Interpolator rows a type takes: 2, 3 or 4 for the matrices, 1 otherwise.
 inline int32_t RowCount(int32_t type) {
   switch (type) {
-    case cComplexXMLShader::TYPE_MAT4:
-      return 4;
-    case cComplexXMLShader::TYPE_MAT3:
-      return 3;
-    case cComplexXMLShader::TYPE_MAT2:
-      return 2;
-    default:
-      return 1;
+    case cComplexXMLShader::TYPE_MAT4: return 4;
+    case cComplexXMLShader::TYPE_MAT3: return 3;
+    case cComplexXMLShader::TYPE_MAT2: return 2;
+    default: return 1;
   }
 }
 

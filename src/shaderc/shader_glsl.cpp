@@ -16,8 +16,9 @@ using Shader = cComplexXMLShader;
 // up on every call.
 const std::array<std::string, 23>& GLSLTypeNames() {
   static const std::array<std::string, 23> names = {
-      "vec2", "vec3",  "vec4",  "mat2",  "mat3",  "mat4",  "float", "int", "sampler", "sampler2D", "", "samplerCube",
-      "sampler2D", "uint", "uvec2", "uvec3", "uvec4", "ivec2", "ivec3", "ivec4", "void", "", "",
+      "vec2",    "vec3",      "vec4",  "mat2",        "mat3",      "mat4", "float", "int",
+      "sampler", "sampler2D", "",      "samplerCube", "sampler2D", "uint", "uvec2", "uvec3",
+      "uvec4",   "ivec2",     "ivec3", "ivec4",       "void",      "",     "",
   };
   return names;
 }
@@ -82,8 +83,7 @@ void AppendBindlessExtensions(const Shader& shader, std::string& output, bool es
 
 // Functions of the stage, then the entry point around the stage's main text.
 void AppendFunctionsAndMain(int32_t stage, const std::list<sCXSHFunction>& functions, CXSHFunctionUsage& usage,
-                            const std::string& pixelMain, const std::string& vertexMain, std::string& output,
-                            bool es) {
+                            const std::string& pixelMain, const std::string& vertexMain, std::string& output, bool es) {
   output += "//FUNCTION\n";
   for (const sCXSHFunction& function : functions) {
     if (!StageUses(usage, function.declaration.name, stage)) continue;
@@ -225,12 +225,9 @@ void WriteGLSLES(const Shader& shader, bool es3, int32_t stage, const std::vecto
 std::string cComplexXMLShader::TypeNameGLSL(int32_t type) {
   if (type == TYPE_SAMPLER2D_HANDLE) {
     switch (QueryBindlessKind()) {
-      case 1:
-        return "uvec2";
-      case 3:
-        return "uint64_t";
-      default:
-        return std::string();
+      case 1: return "uvec2";
+      case 3: return "uint64_t";
+      default: return std::string();
     }
   }
   if (type < 0 || type > TYPE_NONE) return std::string();
@@ -263,15 +260,15 @@ void cComplexXMLShader::CodeToGLSL(std::string& code, const CXSHReplacementMap& 
   ApplyReplacements(code, replacements, suffixReplacements);
 }
 
-#define CXSH_WRITER_ARGUMENTS                                                                                     \
+#define CXSH_WRITER_ARGUMENTS                                                                                  \
   const int32_t &stage, std::vector<sCXSHVariable>&uniforms, std::vector<sCXSHVariable>&varyings,              \
       std::list<sCXSHFunction>&functions, const VERTEX_FORMAT &vertexFormat, CXSHFunctionUsage &functionUsage, \
       std::string &pixelMain, std::string &vertexMain, std::string &output
-#define CXSH_DESKTOP_WRITER(name, ...)                                                                        \
-  void cComplexXMLShader::name(CXSH_WRITER_ARGUMENTS) const {                                                 \
-    static const shader_glsl::sDesktopGLSL version = {__VA_ARGS__};                                           \
-    shader_glsl::WriteDesktopGLSL(*this, version, stage, uniforms, varyings, functions, vertexFormat,         \
-                                  functionUsage, pixelMain, vertexMain, output);                              \
+#define CXSH_DESKTOP_WRITER(name, ...)                                                                               \
+  void cComplexXMLShader::name(CXSH_WRITER_ARGUMENTS) const {                                                        \
+    static const shader_glsl::sDesktopGLSL version = {__VA_ARGS__};                                                  \
+    shader_glsl::WriteDesktopGLSL(*this, version, stage, uniforms, varyings, functions, vertexFormat, functionUsage, \
+                                  pixelMain, vertexMain, output);                                                    \
   }
 
 CXSH_DESKTOP_WRITER(GenerateGLSL120, "#version 120\n#define CXSH_GLSL 1\n#define CXSH_GLSL_120 1\n", false,

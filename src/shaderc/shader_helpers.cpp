@@ -44,8 +44,8 @@ std::string MatrixSkinningBody(const std::string& vertex, const std::string& ori
   std::string body = "vec4 " + vertex + " = vec4(" + original + ", " + w + ");vec4 position = vec4(0.0);\n";
   const char* const components[3][2] = {{"r", "x"}, {"g", "y"}, {"b", "z"}};
   for (const auto& c : components) {
-    body += std::string("position += mul(getDynamicArray_SkinningMatrix(int(matrixID.") + c[0] + "*255.0)), " +
-            vertex + ") * matrixWeight." + c[1] + ";\n";
+    body += std::string("position += mul(getDynamicArray_SkinningMatrix(int(matrixID.") + c[0] + "*255.0)), " + vertex +
+            ") * matrixWeight." + c[1] + ";\n";
   }
   body += "//position += mul(getDynamicArray_skinningMatrix(int(matrixID.a/255.0)), " + vertex +
           ") * matrixWeight.w;\nreturn position.xyz;\n";
@@ -114,31 +114,50 @@ void AddConversionList(cHelperList& list) {
   const char* const roundA = "return round(a);";
   list.AddConversions("mat2C", Shader::TYPE_MAT2, {{Shader::TYPE_MAT4, same}, {Shader::TYPE_MAT3, same}});
   list.AddConversions("vec4C", Shader::TYPE_VEC4, {{Shader::TYPE_VEC4, same}, {Shader::TYPE_FLOAT, same}});
-  list.AddConversions("uvec4C", Shader::TYPE_UVEC4,
-                      {{Shader::TYPE_UVEC4, same}, {Shader::TYPE_VEC4, same}, {Shader::TYPE_FLOAT, same},
-                       {Shader::TYPE_UINT, same}});
+  list.AddConversions(
+      "uvec4C", Shader::TYPE_UVEC4,
+      {{Shader::TYPE_UVEC4, same}, {Shader::TYPE_VEC4, same}, {Shader::TYPE_FLOAT, same}, {Shader::TYPE_UINT, same}});
   list.AddConversions("vec3C", Shader::TYPE_VEC3,
                       {{Shader::TYPE_VEC4, rgb}, {Shader::TYPE_VEC3, same}, {Shader::TYPE_FLOAT, same}});
   list.AddConversions("uvec3C", Shader::TYPE_UVEC3,
-                      {{Shader::TYPE_UVEC4, rgb}, {Shader::TYPE_VEC4, rgb}, {Shader::TYPE_UVEC3, same},
-                       {Shader::TYPE_VEC3, same}, {Shader::TYPE_FLOAT, same}, {Shader::TYPE_UINT, same}});
-  list.AddConversions("vec2C", Shader::TYPE_VEC2,
-                      {{Shader::TYPE_VEC4, rg}, {Shader::TYPE_VEC3, rg}, {Shader::TYPE_VEC2, same},
-                       {Shader::TYPE_FLOAT, same}});
+                      {{Shader::TYPE_UVEC4, rgb},
+                       {Shader::TYPE_VEC4, rgb},
+                       {Shader::TYPE_UVEC3, same},
+                       {Shader::TYPE_VEC3, same},
+                       {Shader::TYPE_FLOAT, same},
+                       {Shader::TYPE_UINT, same}});
+  list.AddConversions(
+      "vec2C", Shader::TYPE_VEC2,
+      {{Shader::TYPE_VEC4, rg}, {Shader::TYPE_VEC3, rg}, {Shader::TYPE_VEC2, same}, {Shader::TYPE_FLOAT, same}});
   list.AddConversions("uvec2C", Shader::TYPE_UVEC2,
-                      {{Shader::TYPE_UVEC4, rg}, {Shader::TYPE_VEC4, rg}, {Shader::TYPE_UVEC3, rg},
-                       {Shader::TYPE_VEC3, rg}, {Shader::TYPE_UVEC2, same}, {Shader::TYPE_VEC2, same},
-                       {Shader::TYPE_FLOAT, same}, {Shader::TYPE_UINT, same}});
+                      {{Shader::TYPE_UVEC4, rg},
+                       {Shader::TYPE_VEC4, rg},
+                       {Shader::TYPE_UVEC3, rg},
+                       {Shader::TYPE_VEC3, rg},
+                       {Shader::TYPE_UVEC2, same},
+                       {Shader::TYPE_VEC2, same},
+                       {Shader::TYPE_FLOAT, same},
+                       {Shader::TYPE_UINT, same}});
   list.AddConversions("floatC", Shader::TYPE_FLOAT,
-                      {{Shader::TYPE_VEC4, r}, {Shader::TYPE_VEC3, r}, {Shader::TYPE_VEC2, r},
-                       {Shader::TYPE_FLOAT, same}, {Shader::TYPE_INT, same}});
+                      {{Shader::TYPE_VEC4, r},
+                       {Shader::TYPE_VEC3, r},
+                       {Shader::TYPE_VEC2, r},
+                       {Shader::TYPE_FLOAT, same},
+                       {Shader::TYPE_INT, same}});
   list.AddConversions("intC", Shader::TYPE_INT,
-                      {{Shader::TYPE_VEC4, roundR}, {Shader::TYPE_VEC3, roundR}, {Shader::TYPE_VEC2, roundR},
+                      {{Shader::TYPE_VEC4, roundR},
+                       {Shader::TYPE_VEC3, roundR},
+                       {Shader::TYPE_VEC2, roundR},
                        {Shader::TYPE_FLOAT, roundA}});
   list.AddConversions("uintC", Shader::TYPE_UINT,
-                      {{Shader::TYPE_UVEC4, roundR}, {Shader::TYPE_VEC4, roundR}, {Shader::TYPE_UVEC3, roundR},
-                       {Shader::TYPE_VEC3, roundR}, {Shader::TYPE_UVEC2, roundR}, {Shader::TYPE_VEC2, roundR},
-                       {Shader::TYPE_FLOAT, roundA}, {Shader::TYPE_UINT, roundA}});
+                      {{Shader::TYPE_UVEC4, roundR},
+                       {Shader::TYPE_VEC4, roundR},
+                       {Shader::TYPE_UVEC3, roundR},
+                       {Shader::TYPE_VEC3, roundR},
+                       {Shader::TYPE_UVEC2, roundR},
+                       {Shader::TYPE_VEC2, roundR},
+                       {Shader::TYPE_FLOAT, roundA},
+                       {Shader::TYPE_UINT, roundA}});
   const char* const modBody = "return x - y * floor(x / y);";
   list.Add("mod", Shader::TYPE_FLOAT, "float x, float y", modBody);
   list.Add("mod", Shader::TYPE_VEC2, "vec2 x, vec2 y", modBody);
@@ -205,9 +224,7 @@ void cComplexXMLShader::HelperLibrary(int32_t type, std::list<sCXSHFunction>& fu
     case SHADER_COMPILE_GLSL_140:
     case SHADER_COMPILE_GLSL_330:
     case SHADER_COMPILE_GLSL_400:
-    case SHADER_COMPILE_GLSL_450:
-      AddVectorHelpers(list);
-      return;
+    case SHADER_COMPILE_GLSL_450: AddVectorHelpers(list); return;
     case SHADER_COMPILE_METAL:
       list.Add("mat3C", TYPE_MAT3, "mat4 a", "return float3x3(a[0].xyz,a[1].xyz,a[2].xyz);");
       list.Add("mat4C", TYPE_MAT4,
@@ -226,8 +243,7 @@ void cComplexXMLShader::HelperLibrary(int32_t type, std::list<sCXSHFunction>& fu
       AddVectorHelpers(list);
       list.Add("atan", TYPE_FLOAT, "float x, float y", "return atan2(y,x);");
       return;
-    default:
-      return;
+    default: return;
   }
 }
 

@@ -72,7 +72,7 @@ struct sHLSL11Style {
   const char* tangentDefault;
   const char* colorSignature;
   const char* depthSignature;
-  bool pixelReturnKept;   // "return;" returns the value so far instead of going
+  bool pixelReturnKept;    // "return;" returns the value so far instead of going
   bool pixelTrailingLine;  // a blank line after the pixel function
 };
 
@@ -341,9 +341,7 @@ void cComplexXMLShader::FixConstructorCalls(std::string& code, const std::string
 }
 
 std::string cComplexXMLShader::TypeNameHLSL9(int32_t type) { return shader_family::TypeName(eFamily::kHLSL9, type); }
-std::string cComplexXMLShader::TypeNameHLSL11(int32_t type) {
-  return shader_family::TypeName(eFamily::kHLSL11, type);
-}
+std::string cComplexXMLShader::TypeNameHLSL11(int32_t type) { return shader_family::TypeName(eFamily::kHLSL11, type); }
 std::string cComplexXMLShader::TypeNamePSSL(int32_t type) { return shader_family::TypeName(eFamily::kPSSL, type); }
 
 void cComplexXMLShader::CodeToHLSL9(std::string& code, const CXSHReplacementMap& replacements,
@@ -363,16 +361,16 @@ void cComplexXMLShader::GenerateHLSL11(const int32_t& stage, std::vector<sCXSHVa
                                        std::vector<sCXSHVariable>& varyings, std::list<sCXSHFunction>& functions,
                                        const VERTEX_FORMAT& vertexFormat, CXSHFunctionUsage& functionUsage,
                                        std::string& pixelMain, std::string& vertexMain, std::string& output) const {
-  shader_family::GenerateHLSL11Family(*this, shader_family::kHLSL11, stage, uniforms, varyings, functions,
-                                      vertexFormat, functionUsage, pixelMain, vertexMain, output);
+  shader_family::GenerateHLSL11Family(*this, shader_family::kHLSL11, stage, uniforms, varyings, functions, vertexFormat,
+                                      functionUsage, pixelMain, vertexMain, output);
 }
 
 void cComplexXMLShader::GeneratePSSL(const int32_t& stage, std::vector<sCXSHVariable>& uniforms,
                                      std::vector<sCXSHVariable>& varyings, std::list<sCXSHFunction>& functions,
                                      const VERTEX_FORMAT& vertexFormat, CXSHFunctionUsage& functionUsage,
                                      std::string& pixelMain, std::string& vertexMain, std::string& output) const {
-  shader_family::GenerateHLSL11Family(*this, shader_family::kPSSL, stage, uniforms, varyings, functions,
-                                      vertexFormat, functionUsage, pixelMain, vertexMain, output);
+  shader_family::GenerateHLSL11Family(*this, shader_family::kPSSL, stage, uniforms, varyings, functions, vertexFormat,
+                                      functionUsage, pixelMain, vertexMain, output);
 }
 
 void cComplexXMLShader::GenerateHLSL9(const int32_t& stage, std::vector<sCXSHVariable>& uniforms,
@@ -403,8 +401,8 @@ void cComplexXMLShader::GenerateHLSL9(const int32_t& stage, std::vector<sCXSHVar
         constantRegister += uniform.size;
       }
     }
-    output += TypeNameHLSL9(uniform.type) + " " + uniform.name + ArraySuffix(uniform.size) + " : register(" + reg +
-              ");\n";
+    output +=
+        TypeNameHLSL9(uniform.type) + " " + uniform.name + ArraySuffix(uniform.size) + " : register(" + reg + ");\n";
   }
   output += "\n";
 
@@ -433,8 +431,8 @@ void cComplexXMLShader::GenerateHLSL9(const int32_t& stage, std::vector<sCXSHVar
     output += "\tVS_OUTPUT vsout;\n" + vertexMain + "\treturn vsout;\n}\n";
   } else if (stage == CXSH_STAGE_PIXEL) {
     shader_family::PrefixVaryings(pixelMain, varyings, "In.");
-    output += "float4 main(PS_INPUT In) : COLOR0\n{\n\tfloat4 gl_FragColor;\n" + pixelMain +
-              "\treturn gl_FragColor;\n}\n";
+    output +=
+        "float4 main(PS_INPUT In) : COLOR0\n{\n\tfloat4 gl_FragColor;\n" + pixelMain + "\treturn gl_FragColor;\n}\n";
   }
 }
 

@@ -76,8 +76,8 @@ void PrefixVaryings(std::string& code, const std::vector<sCXSHVariable>& varying
 void ReadVertexInputs(std::string& code, const std::vector<sVertexInput>& inputs, const std::string& parameter) {
   for (const sVertexInput& input : inputs) {
     if (IsParameter(parameter, input.name)) continue;
-    Shader::ReplaceWord(code, input.name,
-                        Shader::TypeNameMetal(input.type) + "(in[vid]." + input.name + ")", Shader::IsWordBreak);
+    Shader::ReplaceWord(code, input.name, Shader::TypeNameMetal(input.type) + "(in[vid]." + input.name + ")",
+                        Shader::IsWordBreak);
   }
 }
 
@@ -156,7 +156,8 @@ void cComplexXMLShader::GenerateMetal(const int32_t& stage, std::vector<sCXSHVar
   output += "//UNIFROM\nstruct Uniforms\n{\n";
   for (const sCXSHVariable& uniform : uniforms) {
     if (IsTextureOrSampler(uniform.type)) continue;
-    output += "\t" + TypeNameMetal(uniform.type) + " " + uniform.name + shader_family::ArraySuffix(uniform.size) + ";\n";
+    output +=
+        "\t" + TypeNameMetal(uniform.type) + " " + uniform.name + shader_family::ArraySuffix(uniform.size) + ";\n";
   }
   output += "};\n\n";
 
@@ -165,7 +166,8 @@ void cComplexXMLShader::GenerateMetal(const int32_t& stage, std::vector<sCXSHVar
   output += "{\n\t float4 gl_Position [[position]];\n";
   for (const sCXSHVariable& varying : varyings) {
     if (varying.type == TYPE_NONE) continue;
-    for (const std::string& name : VaryingNames(varying)) output += "\t " + TypeNameMetal(varying.type) + " " + name + ";\n";
+    for (const std::string& name : VaryingNames(varying))
+      output += "\t " + TypeNameMetal(varying.type) + " " + name + ";\n";
   }
   output += "};\n\n";
   if (vertex) {
@@ -194,7 +196,8 @@ void cComplexXMLShader::GenerateMetal(const int32_t& stage, std::vector<sCXSHVar
       PrefixVaryings(function.body, varyings, function.parameter, prefix);
       if (function.body.size() > before) {
         PrependParameter(function, vertex ? "thread VS_OUTPUT &vsout" : "thread PS_INPUT &In", ",", parameterless);
-        extraParameters[name].emplace_back(vertex ? "vsout" : "In", vertex ? "thread VS_OUTPUT &" : "thread PS_INPUT &");
+        extraParameters[name].emplace_back(vertex ? "vsout" : "In",
+                                           vertex ? "thread VS_OUTPUT &" : "thread PS_INPUT &");
       }
     }
     if (usage & 1) {

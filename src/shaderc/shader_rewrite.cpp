@@ -18,10 +18,8 @@ bool IsGLSL(int32_t type) {
     case Shader::SHADER_COMPILE_GLSL_140:
     case Shader::SHADER_COMPILE_GLSL_330:
     case Shader::SHADER_COMPILE_GLSL_400:
-    case Shader::SHADER_COMPILE_GLSL_450:
-      return true;
-    default:
-      return false;
+    case Shader::SHADER_COMPILE_GLSL_450: return true;
+    default: return false;
   }
 }
 

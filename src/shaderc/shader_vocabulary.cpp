@@ -20,8 +20,28 @@ constexpr uint64_t NameHash(std::string_view text) {
 
 // Indexed by type code; code 8 ("sampler") is never accepted from a file.
 constexpr std::array<std::string_view, 22> kTypeNames = {
-    "vec2", "vec3",  "vec4",  "mat2",  "mat3",  "mat4",  "float", "int",  "sampler",         "sampler2D", "sampler2DHandle",
-    "samplerCube", "samplerDepthMS", "uint", "uvec2", "uvec3", "uvec4", "ivec2", "ivec3", "ivec4", "void", "samplerState",
+    "vec2",
+    "vec3",
+    "vec4",
+    "mat2",
+    "mat3",
+    "mat4",
+    "float",
+    "int",
+    "sampler",
+    "sampler2D",
+    "sampler2DHandle",
+    "samplerCube",
+    "samplerDepthMS",
+    "uint",
+    "uvec2",
+    "uvec3",
+    "uvec4",
+    "ivec2",
+    "ivec3",
+    "ivec4",
+    "void",
+    "samplerState",
 };
 
 }  // namespace shader_vocabulary
@@ -31,8 +51,7 @@ int32_t cComplexXMLShader::ParseTypeName(std::string name) {
   uint64_t hash = NameHash(name);
   switch (hash) {
 #define CXSH_TYPE_CASE(code) \
-  case NameHash(kTypeNames[code]): \
-    return name == kTypeNames[code] ? code : TYPE_NONE;
+  case NameHash(kTypeNames[code]): return name == kTypeNames[code] ? code : TYPE_NONE;
     CXSH_TYPE_CASE(TYPE_VEC2)
     CXSH_TYPE_CASE(TYPE_VEC3)
     CXSH_TYPE_CASE(TYPE_VEC4)
@@ -55,8 +74,7 @@ int32_t cComplexXMLShader::ParseTypeName(std::string name) {
     CXSH_TYPE_CASE(TYPE_VOID)
     CXSH_TYPE_CASE(TYPE_SAMPLER_STATE)
 #undef CXSH_TYPE_CASE
-    default:
-      return TYPE_NONE;
+    default: return TYPE_NONE;
   }
 }
 

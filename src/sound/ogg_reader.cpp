@@ -43,7 +43,8 @@ bool openOgg(const std::string& path, std::vector<int16_t>& samples, int32_t& fr
   std::vector<int16_t> chunk(static_cast<size_t>(4096 * channels));
   uint64_t decoded = 0;
   for (;;) {
-    const int got = stb_vorbis_get_samples_short_interleaved(vorbis, channels, chunk.data(), static_cast<int>(chunk.size()));
+    const int got =
+        stb_vorbis_get_samples_short_interleaved(vorbis, channels, chunk.data(), static_cast<int>(chunk.size()));
     if (got <= 0) break;
     uint64_t take = static_cast<uint64_t>(got);
     if (frames > 0) take = std::min<uint64_t>(take, frames - decoded);

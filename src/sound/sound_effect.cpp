@@ -19,14 +19,10 @@ namespace {
 ALenum BufferFormat(int32_t bits, int32_t channels) {
   const bool mono = channels == 1;
   switch (bits) {
-    case 8:
-      return mono ? AL_FORMAT_MONO8 : AL_FORMAT_STEREO8;
-    case 16:
-      return mono ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
-    case 32:
-      return mono ? AL_FORMAT_MONO_FLOAT32 : AL_FORMAT_STEREO_FLOAT32;
-    default:
-      return 0;
+    case 8: return mono ? AL_FORMAT_MONO8 : AL_FORMAT_STEREO8;
+    case 16: return mono ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
+    case 32: return mono ? AL_FORMAT_MONO_FLOAT32 : AL_FORMAT_STEREO_FLOAT32;
+    default: return 0;
   }
 }
 

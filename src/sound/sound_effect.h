@@ -18,7 +18,7 @@ class cXCriticalSection;
 // The "fmt " fields of a WAV file (little-endian on disk) and the byte count
 // of the samples openWAV returned.
 struct sWAVFormat {
-  uint16_t formatTag = 0;      // 1 integer PCM, 3 float
+  uint16_t formatTag = 0;  // 1 integer PCM, 3 float
   uint16_t channels = 0;
   uint32_t sampleRate = 0;
   uint32_t byteRate = 0;       // read, not used
@@ -72,14 +72,14 @@ class cSFX : public util::handleAbleLocked {
   void SetPadAudio(uint8_t flag) { padAudio = flag != 0; }
 
   // Written directly by their users (the definitions files, the options).
-  float distance = 0.0f;            // reference distance of the attenuation
+  float distance = 0.0f;  // reference distance of the attenuation
   float rolloff = 0.0f;
-  bool hasPosition = false;         // plays at position, whatever the caller says
+  bool hasPosition = false;  // plays at position, whatever the caller says
   VECTOR3 position{0.0f, 0.0f, 0.0f};
-  int32_t priority = 0;             // a higher one is not interrupted by a lower
-  int32_t channel = 0;              // source of the script's sound command; -1 any free one
-  int32_t overwrite = 1;            // 0: the script leaves a busy source alone
-  bool padAudio = false;            // "voice" effects, set by the options
+  int32_t priority = 0;   // a higher one is not interrupted by a lower
+  int32_t channel = 0;    // source of the script's sound command; -1 any free one
+  int32_t overwrite = 1;  // 0: the script leaves a busy source alone
+  bool padAudio = false;  // "voice" effects, set by the options
 
  private:
   bool MakeBuffer();

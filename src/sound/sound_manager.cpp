@@ -58,8 +58,13 @@ bool cManSound::OpenDevice(const sSoundDevice& device) {
   ALCdevice* opened = nullptr;
   const ALCint* attributes = nullptr;
   // OpenAL Soft refuses a loopback context without its rendering format.
-  const ALCint loopbackFormat[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
-                                   ALC_FREQUENCY, device.frequency, 0};
+  const ALCint loopbackFormat[] = {ALC_FORMAT_CHANNELS_SOFT,
+                                   ALC_STEREO_SOFT,
+                                   ALC_FORMAT_TYPE_SOFT,
+                                   ALC_FLOAT_SOFT,
+                                   ALC_FREQUENCY,
+                                   device.frequency,
+                                   0};
   if (device.kind == sSoundDevice::LOOPBACK) {
     auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
     m_renderSamples = reinterpret_cast<void*>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));

@@ -133,8 +133,8 @@ class cManSound {
   std::unordered_map<std::string, cSFX> m_effects;
   std::unordered_map<std::string, sVariants> m_variants;
   std::array<std::unique_ptr<cSoundSource>, kMaxSources> m_sources;
-  void* m_context = nullptr;  // ALCcontext
-  void* m_device = nullptr;   // ALCdevice
+  void* m_context = nullptr;        // ALCcontext
+  void* m_device = nullptr;         // ALCdevice
   void* m_renderSamples = nullptr;  // alcRenderSamplesSOFT of a loopback device
   std::array<float, kMaxSources> m_pitchFactors;
   std::array<float, kMaxSources> m_volumeFactors;

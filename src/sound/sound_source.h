@@ -65,7 +65,7 @@ class cSoundSource : public util::handleAbleLocked {
 
   void SetVolume(float volume);  // own volume, 0..1
   float GetVolume() const;
-  void SetPitch(float pitch);    // own pitch, 0.01..2
+  void SetPitch(float pitch);  // own pitch, 0.01..2
   float GetPitch() const;
   // With positional sound off the source sits at (0, 0, -0.01), still.
   void SetPosition(VECTOR3 position, VECTOR3 velocity);

@@ -69,7 +69,6 @@ bool FeedSlot(cShaderVariable* uniform, std::array<MATRIX4, N>& slots, size_t sl
   return true;
 }
 
-
 // The camera level of a ball draw: a copy of the current one with the ball
 // model's matrix in front of its world matrix. Pops what it pushed.
 class cBallPlacement {
@@ -131,8 +130,7 @@ void cRivovidTable::getBallMatrix(MATRIX4* out, int32_t n) const {
   // the local matrix, so the untouched one is tested; an empty one would
   // blow the ball up a hundred thousand times.
   const sBoundingBox* local = first != nullptr ? &first->LocalBounds : nullptr;
-  if (local != nullptr && local->Min.x < local->Max.x && local->Min.y < local->Max.y &&
-      local->Min.z < local->Max.z) {
+  if (local != nullptr && local->Min.x < local->Max.x && local->Min.y < local->Max.y && local->Min.z < local->Max.z) {
     const sBoundingBox box = first->GetBoundingBox(false);
     s = {1.0f / (0.5f * (box.Max.x - box.Min.x) + 0.00001f), 1.0f / (0.5f * (box.Max.y - box.Min.y) + 0.00001f),
          1.0f / (0.5f * (box.Max.z - box.Min.z) + 0.00001f)};
@@ -158,8 +156,10 @@ void cRivovidTable::drawBallModel(int32_t skin, bool mirrored) {
 
   cBallPlacement placement(*ballModel, mirrored);
   cManTexture* textures = GetKernel()->m_manTexture;
-  const char* kindPrefix = ballKind[2] == 1 ? "crystal_" : ballKind[1] == 1 ? "disco_" : ballKind[3] == 1 ? "led_"
-                                                                                                          : "standard_";
+  const char* kindPrefix = ballKind[2] == 1   ? "crystal_"
+                           : ballKind[1] == 1 ? "disco_"
+                           : ballKind[3] == 1 ? "led_"
+                                              : "standard_";
   const bool standard = ballKind[1] != 1 && ballKind[2] != 1 && ballKind[3] != 1;
 
   for (cMesh* mesh = ballModel->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
@@ -178,7 +178,8 @@ void cRivovidTable::drawBallModel(int32_t skin, bool mirrored) {
     sMeshRenderState::Write(state.Reserved16, materialClass + 1);
     if (state.Shader != nullptr) {
       if (cShaderVariable* spec = state.Shader->findVariable("MaterialSpec")) {
-        const float values[3] = {tabledraw::ReadFloat("options_ball_ref", 0.0f), tabledraw::ReadFloat("options_ball_light", 0.0f),
+        const float values[3] = {tabledraw::ReadFloat("options_ball_ref", 0.0f),
+                                 tabledraw::ReadFloat("options_ball_light", 0.0f),
                                  tabledraw::ReadFloat("options_ball_cont", 0.0f)};
         spec->setFloat3(values, 1);
       }

@@ -11,10 +11,10 @@ struct cCameraZone {
   VECTOR3 upperLook{0, 0, 0};
   VECTOR3 lowerEye{0, 0, 0};
   VECTOR3 lowerLook{0, 0, 0};
-  VECTOR3 zoneMove{0, 0, 0};        // x and z used
+  VECTOR3 zoneMove{0, 0, 0};            // x and z used
   VECTOR3 zoneScale{0.5f, 1.0f, 0.5f};  // x sideways follow, z depth band
-  float fovFactor = 0.5f;           // 0 gives 20 degrees, 1 gives 50
-  float deadZone = 0.5f;            // in units of 30 world units
+  float fovFactor = 0.5f;               // 0 gives 20 degrees, 1 gives 50
+  float deadZone = 0.5f;                // in units of 30 world units
   float followSpeed = 1.0f;
 };
 

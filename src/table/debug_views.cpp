@@ -118,8 +118,8 @@ void DrawLabel(cFont* font, const tabledebug::sLabel& label) {
     font->size = pixels;
     font->UpdateSize();
   }
-  font->DrawText(label.x * 0.5f + 0.5f, label.y * 0.5f + 0.5f, -2.0f, -2.0f, 2.0f, 2.0f, kLabelAlign, kWhite,
-                 nullptr, Wide(label.text));
+  font->DrawText(label.x * 0.5f + 0.5f, label.y * 0.5f + 0.5f, -2.0f, -2.0f, 2.0f, 2.0f, kLabelAlign, kWhite, nullptr,
+                 Wide(label.text));
 }
 
 // A per-draw copy of a mesh's block in the flat-colour state of picking;
@@ -209,8 +209,8 @@ std::array<sAxisLine, 3> DeviceAxes(const cMesh& mesh) {
       const float length = std::sqrt(squared);
       axis = {axis.x / length, axis.y / length, axis.z / length};
     }
-    axes[row] = {origin, {origin.x + kAxisLength * axis.x, origin.y + kAxisLength * axis.y,
-                          origin.z + kAxisLength * axis.z},
+    axes[row] = {origin,
+                 {origin.x + kAxisLength * axis.x, origin.y + kAxisLength * axis.y, origin.z + kAxisLength * axis.z},
                  kColours[row]};
   }
   return axes;
@@ -221,8 +221,8 @@ VECTOR4 IndexColour(int32_t n) {
 }
 
 std::string PhysicsKindName(int32_t kind) {
-  static constexpr const char* kKinds[] = {"PHY_OBJECT_STATIC = 0",         " PHY_OBJECT_KINEMATICS",
-                                           " PHY_OBJECT_DYNAMICS",          " PHY_OBJECT_DYNAMICS_INVISIBLE",
+  static constexpr const char* kKinds[] = {"PHY_OBJECT_STATIC = 0",        " PHY_OBJECT_KINEMATICS",
+                                           " PHY_OBJECT_DYNAMICS",         " PHY_OBJECT_DYNAMICS_INVISIBLE",
                                            " PHY_OBJECT_DETECTOR_VISIBLE", " PHY_OBJECT_DETECTOR_INVISIBLE"};
   if (kind < 0 || kind >= static_cast<int32_t>(std::size(kKinds))) return std::string();
   return kKinds[kind];
@@ -292,8 +292,7 @@ std::array<float, 4> ScreenRect(const float* m, const VECTOR3& lo, const VECTOR3
     }
   }
   // Screen y runs downwards.
-  return {(min[0] + 1.0f) * 0.5f, 1.0f - (min[1] + 1.0f) * 0.5f, (max[0] + 1.0f) * 0.5f,
-          1.0f - (max[1] + 1.0f) * 0.5f};
+  return {(min[0] + 1.0f) * 0.5f, 1.0f - (min[1] + 1.0f) * 0.5f, (max[0] + 1.0f) * 0.5f, 1.0f - (max[1] + 1.0f) * 0.5f};
 }
 
 }  // namespace tabledebug
@@ -305,8 +304,7 @@ void cRivovidTable::renderPhysicsDebug() {
   cLineBatch lines(k);
   lines.SetShader(FindOrLoadShader(k, "shader/posteffect/", "color"));
   SetWireframe(k, true);
-  for (cMesh* mesh = tableModel != nullptr ? tableModel->GetFirstMesh() : nullptr; mesh != nullptr;
-       mesh = mesh->Next) {
+  for (cMesh* mesh = tableModel != nullptr ? tableModel->GetFirstMesh() : nullptr; mesh != nullptr; mesh = mesh->Next) {
     const VECTOR4* colour = DeviceColour(mesh->l_pPhySettings.Device);
     if (colour == nullptr) continue;
     sMeshRenderState block(*mesh->RenderState);

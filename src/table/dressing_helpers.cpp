@@ -64,8 +64,7 @@ cMesh* BatchedCopy(const cRivovidTable& table, int32_t b, cMesh* mesh) {
 void CopyToBatched(const cRivovidTable& table, int32_t b, cMesh* mesh) {
   cMesh* copy = BatchedCopy(table, b, mesh);
   if (copy == nullptr || copy == mesh || copy->RenderState == nullptr) return;
-  copy->RenderState->CopyFrom(*mesh->RenderState,
-                              sMeshRenderState::kKeepTransform | sMeshRenderState::kKeepOptimized);
+  copy->RenderState->CopyFrom(*mesh->RenderState, sMeshRenderState::kKeepTransform | sMeshRenderState::kKeepOptimized);
 }
 
 std::vector<cObjectEntry*> DressedObjects(const cRivovidTable& table) {

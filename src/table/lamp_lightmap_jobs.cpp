@@ -72,8 +72,7 @@ constexpr const char* kBallRenderTarget = "ballRender";
 bool Mentions(const std::string& text, const char* word) { return text.find(word) != std::string::npos; }
 
 // Never drawn into the position map, even when their meshes take the lamp lightmap.
-constexpr const char* kSkippedObjects[] = {"kilovo_spring", "kilovo02_spring", "env", "ball", "flipper",
-                                           "flipper_sim"};
+constexpr const char* kSkippedObjects[] = {"kilovo_spring", "kilovo02_spring", "env", "ball", "flipper", "flipper_sim"};
 
 // The meshes the position map draws: lit by the lamp lightmap shaders,
 // neither dynamic nor glass, no big lamp, no stage part of the playfield.

@@ -22,8 +22,7 @@ class cTableLampLightmap : public iTableLampLightmap {
   void RemoveAllMeshes() override;
   void SetDirt(float amount) override;
   void SetLightForce(float force) override;
-  void SetPlayfieldMapping(const VECTOR4& rect, const VECTOR3& minimum, const VECTOR3& maximum,
-                           int32_t side) override;
+  void SetPlayfieldMapping(const VECTOR4& rect, const VECTOR3& minimum, const VECTOR3& maximum, int32_t side) override;
   int32_t GetPlayfieldSide() const override;
   VECTOR4 GetPlayfieldRect() const override;
   void SetPrefix(const std::string& prefix) override;

@@ -5,8 +5,8 @@
 
 #include "effects/fire_effect.h"
 #include "kernel/debug.h"
-#include "kernel/locks.h"
 #include "kernel/kernel.h"
+#include "kernel/locks.h"
 #include "model/mesh_bone.h"
 #include "model/object_entry.h"
 #include "model/object_manager.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "draw2d/atlas_map.h"
 #include "dmd/dmd.h"
+#include "draw2d/atlas_map.h"
 #include "gfx/buffer.h"
 #include "gfx/render_device.h"
 #include "gfx/shader.h"
@@ -107,7 +107,8 @@ void cRivovidTable::recreatePhysicsObjects(const std::vector<std::string>& ids) 
 }
 
 void cRivovidTable::loadShader(const std::string& name) {
-  if (kernel != nullptr && kernel->m_manShader != nullptr) kernel->m_manShader->GetShader("shader/", name, MANAGER_STATIC);
+  if (kernel != nullptr && kernel->m_manShader != nullptr)
+    kernel->m_manShader->GetShader("shader/", name, MANAGER_STATIC);
 }
 
 void cRivovidTable::attachShader(const std::string& name) {

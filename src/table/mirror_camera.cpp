@@ -103,7 +103,8 @@ bool ApplyMirrorCamera(cXKernel* kernel, const MATRIX4& mirror, const VECTOR3& p
   camera->GetMatrix(projection.m, cManCamera::MATRIX_PROJECTION);
   eyes[0] = MirrorEyeMatrices(view, projection, mirror, point, normal, true, desktop == eMirrorProjection::kKeep);
   camera->SetMatrix(cManCamera::MATRIX_VIEW, eyes[0].mirroredView.m);
-  if (desktop == eMirrorProjection::kOblique) camera->SetMatrix(cManCamera::MATRIX_PROJECTION, eyes[0].mirroredProjection.m);
+  if (desktop == eMirrorProjection::kOblique)
+    camera->SetMatrix(cManCamera::MATRIX_PROJECTION, eyes[0].mirroredProjection.m);
   return true;
 }
 

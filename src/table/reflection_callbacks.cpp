@@ -48,7 +48,6 @@ void DrawMirrorBatch(const cRivovidTable& table, int32_t index) {
   if (cObjectOptimization* batcher = table.batchers[static_cast<size_t>(index)]) batcher->render();
 }
 
-
 cObjectEntry* SearchMirrorObject(const char* name) {
   cManObject* objects = tabledraw::Objects();
   return objects != nullptr ? objects->Search(name) : nullptr;

@@ -25,9 +25,9 @@ namespace zqv {
 namespace {
 
 constexpr float kReplayFrameLength = 1.0f / 30.0f;  // twelve substeps of 1/360 s
-constexpr size_t kFixedWords = 3;                  // score, random state low and high
-constexpr float kNudgeScale = 25.0f;               // the bob's kick per unit of nudge
-constexpr float kAnchorKick = 45.0f;               // the anchor's kick per unit of nudge
+constexpr size_t kFixedWords = 3;                   // score, random state low and high
+constexpr float kNudgeScale = 25.0f;                // the bob's kick per unit of nudge
+constexpr float kAnchorKick = 45.0f;                // the anchor's kick per unit of nudge
 constexpr float kNudgeHeard = 0.1f;
 
 // Script events of the recorded input kinds 2 to 7.

@@ -188,8 +188,7 @@ VECTOR3 CubeMapCentre(const cRivovidTable& table) {
   VECTOR3 centre{0.0f, 108.7f, 0.0f};
   if (!table.balls.empty() && table.balls[0] != nullptr) table.balls[0]->getPosition(centre);
   if (table.ingameOptionsPage == 1) {
-    centre = {static_cast<float>(FlipperMidX()), static_cast<float>(table.playfieldHeight + kPreviewLift),
-              kPreviewZ};
+    centre = {static_cast<float>(FlipperMidX()), static_cast<float>(table.playfieldHeight + kPreviewLift), kPreviewZ};
   }
   return {centre.x + kCubeMapLift, centre.y + kCubeMapLift, centre.z + kCubeMapLift};
 }
@@ -206,8 +205,8 @@ void cRivovidTable::renderBallLightMap() {
   if (prismLamps != 1) return;
   cXKernel* k = SetupKernel(*this);
   cXD3D* device = k->m_d3d;
-  cRenderTarget* target = k->m_manRenderTarget != nullptr ? k->m_manRenderTarget->Search("cube_ball_reflection")
-                                                          : nullptr;
+  cRenderTarget* target =
+      k->m_manRenderTarget != nullptr ? k->m_manRenderTarget->Search("cube_ball_reflection") : nullptr;
   if (device == nullptr || target == nullptr) return;
   device->SetRenderTarget(target);
   device->Clear(3, 0.0f, 0.0f, 0.0f, 0.0f);
@@ -255,7 +254,7 @@ void cRivovidTable::renderBallCubeMap() {
   list->m_culling = true;
   const VECTOR3 eye = camera->GetViewPosition();
 
-  static const VECTOR3 kLook[6][2] = {{{-1, 0, 0}, {0, 1, 0}}, {{1, 0, 0}, {0, 1, 0}},  {{0, 1, 0}, {0, 0, 1}},
+  static const VECTOR3 kLook[6][2] = {{{-1, 0, 0}, {0, 1, 0}},  {{1, 0, 0}, {0, 1, 0}},  {{0, 1, 0}, {0, 0, 1}},
                                       {{0, -1, 0}, {0, 0, -1}}, {{0, 0, -1}, {0, 1, 0}}, {{0, 0, 1}, {0, 1, 0}}};
   for (int32_t face = 0; face < 6; ++face) {
     target->SetCubeFace(face);
@@ -303,8 +302,7 @@ void cRivovidTable::renderReflections() {
   }
   if (reflectionMode == 3) RunChain(effectChains[dressing::kPlayfieldChain], sceneDrawTasks.playfieldReflection);
   RunChain(effectChains[dressing::kGlassChain], sceneDrawTasks.glassReflection);
-  const bool backglass =
-      k->m_variableTable != nullptr && k->m_variableTable->Get("backglass_enabled")->GetInt() == 1;
+  const bool backglass = k->m_variableTable != nullptr && k->m_variableTable->Get("backglass_enabled")->GetInt() == 1;
   if (backglass) RunChain(effectChains[dressing::kBackglassChain], sceneDrawTasks.backglassReflection);
   renderSidewallReflections();
   SetReflectionFlags(k, 0);
@@ -357,8 +355,8 @@ void cRivovidTable::renderSidewallReflections() {
       RenderBatcherIn(*this, 2);
       for (cObjectEntry* object : batchObjects) {
         if (object == nullptr || object->GetMeshBone() == nullptr) continue;
-        if (object == ballModel || object == ballShadowModel || object == ballGlowModel ||
-            object == sidewallModel || object == reflectionModel || object == glassModel) {
+        if (object == ballModel || object == ballShadowModel || object == ballGlowModel || object == sidewallModel ||
+            object == reflectionModel || object == glassModel) {
           continue;
         }
         object->Render();

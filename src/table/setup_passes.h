@@ -26,7 +26,7 @@ struct sParticleDesc;
 
 // Lives for the whole program: one table follows another.
 struct sSetupPassState {
-  int32_t wall = 0;  // the side wall mirrored last: 0 left, 1 right, 2 back
+  int32_t wall = 0;                     // the side wall mirrored last: 0 left, 1 right, 2 back
   std::array<VECTOR3, 3> wallCentre{};  // kept when a wall's box is not valid
   std::array<VECTOR3, 3> wallSize{};
   int32_t lightmapCounter = 0;  // frames since the last dynamic light pass

@@ -17,7 +17,8 @@ void QueueSoundTask(std::function<void()> task) { XThreadTask::AddToList(XThread
 void applyNudgeSoundLevel(cXKernel* kernel, const VECTOR3& velocity) {
   cManSound* sound = kernel != nullptr ? kernel->m_manSound : nullptr;
   if (sound == nullptr || sound->GetSFX("nudge").Get() == nullptr) return;
-  const float volume = kernel->m_variableTable != nullptr ? kernel->m_variableTable->Get("options_volume_nudge")->GetFloat() : 0.0f;
+  const float volume =
+      kernel->m_variableTable != nullptr ? kernel->m_variableTable->Get("options_volume_nudge")->GetFloat() : 0.0f;
   const float level = velocity.Length() / 44.0f * volume;
   if (cSFX* effect = sound->GetSFX("nudge").Get()) effect->SetVolume(std::clamp(level, 0.0f, 1.0f));
 }

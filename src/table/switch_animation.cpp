@@ -71,8 +71,8 @@ void cRivovidTable::animateSwitch(cMesh* mesh, float dt) {
     // The first ball of the list still touching decides.
     bool hit = false;
     float speed = 0.0f;
-    auto* contacts = world != nullptr ? dynamic_cast<c_XMLPhy_detector_callback*>(world->getDetectorCallback())
-                                      : nullptr;
+    auto* contacts =
+        world != nullptr ? dynamic_cast<c_XMLPhy_detector_callback*>(world->getDetectorCallback()) : nullptr;
     if (contacts != nullptr) {
       for (XPhysis_Ball* ball : balls) {
         if (static_cast<double>(contacts->getTouchTime(ball, physics)) > kTouchThreshold) {

@@ -135,8 +135,8 @@ void cRivovidTable::unload() {
   batchObjects.clear();
   objects.clear();
   for (cObjectEntry** shortcut :
-       {&mainModel, &ballModel, &ballShadowModel, &ballGlowModel, &glassModel, &envModel, &reflectionModel,
-        &glowModel, &leftHandModel, &rightHandModel, &boxModel, &dmdModel, &tableModel, &sidewallModel}) {
+       {&mainModel, &ballModel, &ballShadowModel, &ballGlowModel, &glassModel, &envModel, &reflectionModel, &glowModel,
+        &leftHandModel, &rightHandModel, &boxModel, &dmdModel, &tableModel, &sidewallModel}) {
     *shortcut = nullptr;
   }
 

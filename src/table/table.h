@@ -81,7 +81,7 @@ class cRivovidTable : public iXShaderCallback {
   static constexpr int32_t kLampLightmaps = 3;  // "table", "env", "blackGlass"
   static constexpr int32_t kParticleWorlds = 3;
   static constexpr int32_t kPlayers = 4;
-  static constexpr int32_t kStepPhases = 12;   // the rules run once per twelve substeps
+  static constexpr int32_t kStepPhases = 12;    // the rules run once per twelve substeps
   static constexpr int32_t kCountdownSlot = 4;  // the clock slot the table prepares
 
   // Target declaration of an "addtarget" element.
@@ -390,7 +390,7 @@ class cRivovidTable : public iXShaderCallback {
   std::vector<std::string> cabinetObjectNames;
   std::vector<std::string> tableShaderNames;
   std::vector<std::pair<std::string, std::string>> reflectionPairs;  // (object, mesh)
-  std::set<std::string> tableSounds;  // stopped by name at unload
+  std::set<std::string> tableSounds;                                 // stopped by name at unload
   std::map<int32_t, std::vector<int32_t>> gameModeMissions;
   std::array<cObjectOptimization*, kBatchers> batchers{};  // kinds 1 to 7
   // Mode 4's outlines; made on first use, kept with the table.
@@ -482,7 +482,7 @@ class cRivovidTable : public iXShaderCallback {
 
   // --- physics step, nudge and tilt ---
   int32_t replayState = TABLE_REPLAY_NONE;
-  int32_t stepPhase = 0;  // substep within the 1/30 s replay frame, 0 to 11
+  int32_t stepPhase = 0;                    // substep within the 1/30 s replay frame, 0 to 11
   BPhysis_ReWind* replayCurrent = nullptr;  // the playback's two frames (not owned)
   BPhysis_ReWind* replayNext = nullptr;
   VECTOR3 bobVelocity{0, 0, 0};  // the nudge spring's velocity
@@ -493,7 +493,7 @@ class cRivovidTable : public iXShaderCallback {
   mutable cXCriticalSection inputEventLock;  // actions append on the main thread, the step drains
   float tiltRealTimer = 0;
   float tiltWarningTimer = 0;
-  uint8_t networkPlay = 0;  // a network game drives the table
+  uint8_t networkPlay = 0;    // a network game drives the table
   uint8_t skipBallScore = 0;  // replays and tournaments keep no ball scores
 
   float playfieldHeight = 0;  // the playfield's highest y + 0.1, for ball shadows
@@ -570,7 +570,7 @@ class cRivovidTable : public iXShaderCallback {
     float speed = -200;
     float phase = 0;
     float wing1 = 0, wing2 = 0;
-    int32_t bird = 0;  // 0 "sas", 1 "siraly"
+    int32_t bird = 0;            // 0 "sas", 1 "siraly"
     bool modelsMissing = false;  // their load failed once: not tried every frame
     // Flight, respawn past either edge and the wing beat over dt seconds.
     void advance(float dt);

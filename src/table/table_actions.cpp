@@ -281,7 +281,8 @@ void cRivovidTable::newGame(int32_t value) {
 void cRivovidTable::skipBonus() {
   if (dmd == nullptr) return;
   const std::string page = dmd->GetCurrentAnimationName();
-  for (const char* bonus : {"end-sensorbonus", "end-targetbonus", "end-combobonus", "end-totalbonus", "end-xmultiplies"}) {
+  for (const char* bonus :
+       {"end-sensorbonus", "end-targetbonus", "end-combobonus", "end-totalbonus", "end-xmultiplies"}) {
     if (page == bonus) {
       dmd->PlayAnimation("end-totalscore");
       return;

@@ -6,11 +6,11 @@
 
 #include "draw2d/atlas_map.h"
 #include "fs/file_man.h"
+#include "gfx/index_buffer.h"
 #include "gfx/render_device.h"
 #include "gfx/shader.h"
 #include "gfx/texture.h"
 #include "gfx/texture_manager.h"
-#include "gfx/index_buffer.h"
 #include "gfx/vertex_buffer.h"
 #include "kernel/debug.h"
 #include "kernel/kernel.h"
@@ -86,30 +86,84 @@ std::string Slot(const char* format, int32_t slot) {
 }  // namespace
 
 const std::vector<std::string>& LoaderShaderNames() {
-  static const std::vector<std::string> names = {
-      "reflection_lightmap_glass2", "reflection_lightmap_glass2_3d", "reflection_lightmap_glass2_advanced",
-      "reflection_lightmap_glass2_3d_advanced", "ball_cubetex", "kar_dynamics", "ball_dynamics",
-      "ball_glass_dynamics", "ball_glass_2_dynamics", "ball_glass_led_dynamics", "ball_disco_dynamics",
-      "ball_dynamics_realtime", "pointsprite_lamp", "posdeffered", "posdeffered_clear", "posdeffered_skinning",
-      "lightmap_prism", "select", "lightmapplayfield", "lightmapplayfield_prism", "reflection_glass_advanced",
-      "room_floor", "reflection_floor", "lightmap_sidewall"};
+  static const std::vector<std::string> names = {"reflection_lightmap_glass2",
+                                                 "reflection_lightmap_glass2_3d",
+                                                 "reflection_lightmap_glass2_advanced",
+                                                 "reflection_lightmap_glass2_3d_advanced",
+                                                 "ball_cubetex",
+                                                 "kar_dynamics",
+                                                 "ball_dynamics",
+                                                 "ball_glass_dynamics",
+                                                 "ball_glass_2_dynamics",
+                                                 "ball_glass_led_dynamics",
+                                                 "ball_disco_dynamics",
+                                                 "ball_dynamics_realtime",
+                                                 "pointsprite_lamp",
+                                                 "posdeffered",
+                                                 "posdeffered_clear",
+                                                 "posdeffered_skinning",
+                                                 "lightmap_prism",
+                                                 "select",
+                                                 "lightmapplayfield",
+                                                 "lightmapplayfield_prism",
+                                                 "reflection_glass_advanced",
+                                                 "room_floor",
+                                                 "reflection_floor",
+                                                 "lightmap_sidewall"};
   return names;
 }
 
 const std::vector<std::string>& TableShaderNames() {
-  static const std::vector<std::string> names = {
-      "lightmap", "lightmap_dynamics", "lightmap_basement_dynamics", "lightmap_prism", "reflection",
-      "reflection_dynamics", "reflection_basement_dynamics", "reflection_plastic", "reflection_plastic_dynamics",
-      "reflection_insidecolor", "reflection_glass", "reflection_glass_advanced", "reflection_light",
-      "reflection_light_new", "reflection_light_dynamics", "reflection_kar_dynamics", "ball", "ball_dynamics",
-      "ball_glass_dynamics", "ball_glass_2_dynamics", "ball_glass_led_dynamics", "ball_glass_led_glow",
-      "ball_disco_dynamics", "kar", "kar_dynamics", "kar_static", "opacity", "opacity_blend", "prism",
-      "prism_dynamics", "prism_basement_dynamics", "lightmapplayfield", "lightmapplayfield_prism", "rubber",
-      "rubber_static", "rubber_dynamics", "rubber_basement_dynamics", "pointsprite_lamp", "lightmap_skinning",
-      "lightmap_skinning_barrel", "lightmap_skinning_dynamics", "lightmap_barrel", "lightmap_sidewall",
-      "lightmap_redlight_dynamics", "lightmap_redlight_skinning_dynamics", "reflection_barrel",
-      "reflection_shine_barrel", "reflection_shine_skinning", "reflection_shine_skinning_barrel",
-      "posdeffered_skinning"};
+  static const std::vector<std::string> names = {"lightmap",
+                                                 "lightmap_dynamics",
+                                                 "lightmap_basement_dynamics",
+                                                 "lightmap_prism",
+                                                 "reflection",
+                                                 "reflection_dynamics",
+                                                 "reflection_basement_dynamics",
+                                                 "reflection_plastic",
+                                                 "reflection_plastic_dynamics",
+                                                 "reflection_insidecolor",
+                                                 "reflection_glass",
+                                                 "reflection_glass_advanced",
+                                                 "reflection_light",
+                                                 "reflection_light_new",
+                                                 "reflection_light_dynamics",
+                                                 "reflection_kar_dynamics",
+                                                 "ball",
+                                                 "ball_dynamics",
+                                                 "ball_glass_dynamics",
+                                                 "ball_glass_2_dynamics",
+                                                 "ball_glass_led_dynamics",
+                                                 "ball_glass_led_glow",
+                                                 "ball_disco_dynamics",
+                                                 "kar",
+                                                 "kar_dynamics",
+                                                 "kar_static",
+                                                 "opacity",
+                                                 "opacity_blend",
+                                                 "prism",
+                                                 "prism_dynamics",
+                                                 "prism_basement_dynamics",
+                                                 "lightmapplayfield",
+                                                 "lightmapplayfield_prism",
+                                                 "rubber",
+                                                 "rubber_static",
+                                                 "rubber_dynamics",
+                                                 "rubber_basement_dynamics",
+                                                 "pointsprite_lamp",
+                                                 "lightmap_skinning",
+                                                 "lightmap_skinning_barrel",
+                                                 "lightmap_skinning_dynamics",
+                                                 "lightmap_barrel",
+                                                 "lightmap_sidewall",
+                                                 "lightmap_redlight_dynamics",
+                                                 "lightmap_redlight_skinning_dynamics",
+                                                 "reflection_barrel",
+                                                 "reflection_shine_barrel",
+                                                 "reflection_shine_skinning",
+                                                 "reflection_shine_skinning_barrel",
+                                                 "posdeffered_skinning"};
   return names;
 }
 
@@ -119,14 +173,14 @@ void cTableLoader::assembleFirst() {
 
   // 1. References on the named textures and atlases; null for a name that did not load.
   for (const std::string& name : textureNames) {
-    cTexture* texture = kernel != nullptr && kernel->m_manTexture != nullptr ? kernel->m_manTexture->Search(name)
-                                                                            : nullptr;
+    cTexture* texture =
+        kernel != nullptr && kernel->m_manTexture != nullptr ? kernel->m_manTexture->Search(name) : nullptr;
     if (texture != nullptr) texture->RefAdd();
     table.textures.push_back(texture);
   }
   for (const std::string& name : atlasNames) {
-    cAtlasMap* atlas = kernel != nullptr && kernel->m_manAtlasMap != nullptr ? kernel->m_manAtlasMap->Search(name)
-                                                                            : nullptr;
+    cAtlasMap* atlas =
+        kernel != nullptr && kernel->m_manAtlasMap != nullptr ? kernel->m_manAtlasMap->Search(name) : nullptr;
     if (atlas != nullptr) atlas->RefAdd();
     table.atlases.push_back(atlas);
   }
@@ -177,10 +231,18 @@ void cTableLoader::assembleFirst() {
   table.tableShaderNames = TableShaderNames();
   cRivovidTable* target = m_table;
   for (const std::string& name : LoaderShaderNames()) {
-    pool().Post([this, target, name] { if (m_jobs.loadShader) m_jobs.loadShader(target, name); }, {}, {});
+    pool().Post(
+        [this, target, name] {
+          if (m_jobs.loadShader) m_jobs.loadShader(target, name);
+        },
+        {}, {});
   }
   for (const std::string& name : table.tableShaderNames) {
-    pool().Post([this, target, name] { if (m_jobs.loadTableShader) m_jobs.loadTableShader(target, name); }, {}, {});
+    pool().Post(
+        [this, target, name] {
+          if (m_jobs.loadTableShader) m_jobs.loadTableShader(target, name);
+        },
+        {}, {});
   }
 
   // 6. The reflection's uniforms come from the table.
@@ -308,7 +370,8 @@ void cTableLoader::assembleSecond() {
     script->setTableCamera(dynamic_cast<iScriptTableCamera*>(table.camera));
     if (FileExists("script/" + table.tableId + "/" + table.tableId + "_soldier.xml")) {
       if (table.soldierManager == nullptr && m_jobs.makeFigures) table.soldierManager = m_jobs.makeFigures(m_table);
-      if (table.soldierManager != nullptr) script->setSoldierManager(dynamic_cast<iScriptFigures*>(table.soldierManager));
+      if (table.soldierManager != nullptr)
+        script->setSoldierManager(dynamic_cast<iScriptFigures*>(table.soldierManager));
     }
     for (size_t i = 0; i < table.balls.size(); ++i) script->setBall(static_cast<uint32_t>(i), table.balls[i]);
     if (XMLEventLamps* lamps = script->getLamps()) lamps->setPrismLamps(table.prismLamps != 0);
@@ -363,8 +426,8 @@ void cTableLoader::assembleSecond() {
 void cTableLoader::batchMeshes() {
   cRivovidTable& table = *m_table;
   cXKernel* kernel = table.kernel;
-  static const std::vector<std::string> kNoBatching = {"ball", "ballglow", "ballshadow", "reflection", "glass",
-                                                       "dmd",  "backglass", "kilovo",   "sidewall"};
+  static const std::vector<std::string> kNoBatching = {"ball", "ballglow",  "ballshadow", "reflection", "glass",
+                                                       "dmd",  "backglass", "kilovo",     "sidewall"};
   const bool skipDynamics = skipDynamicsOpti;
 
   for (int32_t k = 1; k <= cRivovidTable::kBatchers; ++k) {
@@ -390,7 +453,8 @@ void cTableLoader::batchMeshes() {
       setId(mesh, 0);
       if (objectName == "box" && name == "backglass") continue;
       if (objectName == "env") {
-        if (name == "floor" || name == "screenbg001" || name == "cabinet_reflection" || name == "cabinet_logo") continue;
+        if (name == "floor" || name == "screenbg001" || name == "cabinet_reflection" || name == "cabinet_logo")
+          continue;
         if (Holds(name, "fanlapat") || name == "clockSmall" || name == "clockBig" || name == "clocksecound") {
           setId(mesh, 7);
           continue;
@@ -416,16 +480,15 @@ void cTableLoader::batchMeshes() {
         }
       }
       const int32_t physics = mesh->l_pPhySettings.Physics;
-      const bool still = physics == MESH_PHYSICS_STATIC || physics == MESH_PHYSICS_KINEMATICS ||
-                         physics == MESH_PHYSICS_NONE;
+      const bool still =
+          physics == MESH_PHYSICS_STATIC || physics == MESH_PHYSICS_KINEMATICS || physics == MESH_PHYSICS_NONE;
       if (still && !moves) {
         if (objectName == "box" || objectName == "metal" || objectName == lightmapName) {
           if (objectName == lightmapName) {
-            const bool reflects = std::any_of(table.reflectionPairs.begin(), table.reflectionPairs.end(),
-                                              [&](const auto& pair) {
-                                                return pair.first == objectName &&
-                                                       (pair.second.empty() || pair.second == name);
-                                              });
+            const bool reflects =
+                std::any_of(table.reflectionPairs.begin(), table.reflectionPairs.end(), [&](const auto& pair) {
+                  return pair.first == objectName && (pair.second.empty() || pair.second == name);
+                });
             if (reflects) {
               setId(mesh, 4);
               table.batchers[3]->addMesh(mesh);

@@ -33,8 +33,8 @@ class cTableCamera : public iTableCamera, public iScriptTableCamera {
   const cCameraZone* GetZone(int32_t n, bool portrait) const;
   // One frame for camera n; the view size gives the aspect corrections. A
   // camera number outside the list leaves eye and look as they are.
-  void Update(int32_t n, VECTOR3 ball, VECTOR3 playfieldMin, VECTOR3 playfieldMax, float viewWidth,
-              float viewHeight, VECTOR3* eye, VECTOR3* look);
+  void Update(int32_t n, VECTOR3 ball, VECTOR3 playfieldMin, VECTOR3 playfieldMax, float viewWidth, float viewHeight,
+              VECTOR3* eye, VECTOR3* look);
 
   std::string cameraFolder;
   std::string cameraTableName;

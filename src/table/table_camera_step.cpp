@@ -195,5 +195,4 @@ void cRivovidTable::updateTopViewCamera(float frameTime) {
   camera3d->SetTargetInput(VECTOR3{x, 107.0f, a + zOffset - b});
 }
 
-
 }  // namespace zqv

@@ -9,8 +9,8 @@
 #include "gfx/render_target.h"
 #include "gfx/shader.h"
 #include "gfx/texture.h"
-#include "gfx/texture_manager.h"
 #include "gfx/texture_gl.h"
+#include "gfx/texture_manager.h"
 #include "kernel/kernel.h"
 #include "kernel/thread_task.h"
 #include "model/mesh.h"
@@ -32,20 +32,33 @@ namespace zqv {
 using namespace dressing;
 
 const std::vector<std::string>& DynamicShaderNames() {
-  static const std::vector<std::string> names = {
-      "kar_dynamics", "lightmap_dynamics", "reflection_plastic_dynamics", "reflection_dynamics",
-      "reflection_kar_dynamics", "reflection_light_dynamics", "prism_dynamics", "light_dynamics",
-      "cap_plastic_dynamics", "cap_metal_dynamics", "rubber_dynamics", "lightmap_basement_dynamics",
-      "rubber_basement_dynamics", "reflection_basement_dynamics", "prism_basement_dynamics",
-      "mirror_lightmap_dynamics", "reflection", "lightmap_skinning_dynamics", "lightmap_redlight_dynamics",
-      "lightmap_redlight_skinning_dynamics"};
+  static const std::vector<std::string> names = {"kar_dynamics",
+                                                 "lightmap_dynamics",
+                                                 "reflection_plastic_dynamics",
+                                                 "reflection_dynamics",
+                                                 "reflection_kar_dynamics",
+                                                 "reflection_light_dynamics",
+                                                 "prism_dynamics",
+                                                 "light_dynamics",
+                                                 "cap_plastic_dynamics",
+                                                 "cap_metal_dynamics",
+                                                 "rubber_dynamics",
+                                                 "lightmap_basement_dynamics",
+                                                 "rubber_basement_dynamics",
+                                                 "reflection_basement_dynamics",
+                                                 "prism_basement_dynamics",
+                                                 "mirror_lightmap_dynamics",
+                                                 "reflection",
+                                                 "lightmap_skinning_dynamics",
+                                                 "lightmap_redlight_dynamics",
+                                                 "lightmap_redlight_skinning_dynamics"};
   return names;
 }
 
 const std::vector<std::string>& BallShaderNames() {
-  static const std::vector<std::string> names = {"ball_dynamics",       "ball_glass_dynamics",
+  static const std::vector<std::string> names = {"ball_dynamics",         "ball_glass_dynamics",
                                                  "ball_glass_2_dynamics", "ball_glass_led_dynamics",
-                                                 "ball_disco_dynamics", "ball_dynamics_realtime"};
+                                                 "ball_disco_dynamics",   "ball_dynamics_realtime"};
   return names;
 }
 
@@ -205,8 +218,8 @@ void cRivovidTable::applyPlayfieldVariant() {
 void cRivovidTable::applyGlassTextureSet() {
   if (backglassDirty == 0) return;
   for (const std::string& name : glassTextureNames) {
-    cTexture* texture = kernel != nullptr && kernel->m_manTexture != nullptr ? kernel->m_manTexture->Search(name)
-                                                                            : nullptr;
+    cTexture* texture =
+        kernel != nullptr && kernel->m_manTexture != nullptr ? kernel->m_manTexture->Search(name) : nullptr;
     if (texture == nullptr) continue;
     const std::string own = texture->GetName();
     const std::string folder = texture->GetFolder();

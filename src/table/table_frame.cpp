@@ -4,6 +4,8 @@
 // waitPhysicsIdle; in replay playback the replay ticks run here instead.
 // Paused frames still step lamps, the room, the action counters and the
 // camera shake.
+#include "table/table_frame.h"
+
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
@@ -25,7 +27,6 @@
 #include "script/event_base.h"
 #include "script/lamps.h"
 #include "table/table.h"
-#include "table/table_frame.h"
 #include "table/table_links.h"
 #include "tablephy/physics_object.h"
 #include "tablephy/xphysics_shapes.h"
@@ -252,10 +253,10 @@ void cRivovidTable::silenceRumble() {
 void cRivovidTable::animateRoom(float frameTime) {
   if (envModel == nullptr) return;
   float& fanPhase = GetFanPhase();
-  fanPhase = static_cast<float>(std::fmod(static_cast<double>(frameTime) * kFanTurnsPerSecond *
-                                              static_cast<double>(timeScale) +
-                                              static_cast<double>(fanPhase),
-                                          1.0));
+  fanPhase = static_cast<float>(
+      std::fmod(static_cast<double>(frameTime) * kFanTurnsPerSecond * static_cast<double>(timeScale) +
+                    static_cast<double>(fanPhase),
+                1.0));
   const float fanAngle = fanPhase * -360.0f;
   auto readTime = [this] {
     sLocalTime now;
@@ -274,11 +275,11 @@ void cRivovidTable::animateRoom(float frameTime) {
     } else if (name == "clockBig") {
       const sLocalTime now = readTime();
       mesh->SetPivotTransform(identity, RotationX(static_cast<float>(now.minute) / 60.0f * -360.0f -
-                                                 static_cast<float>(now.second) / 60.0f * 6.0f));
+                                                  static_cast<float>(now.second) / 60.0f * 6.0f));
     } else if (name == "clockSmall") {
       const sLocalTime now = readTime();
       mesh->SetPivotTransform(identity, RotationX(static_cast<float>(now.minute) / 60.0f * 30.0f +
-                                                 static_cast<float>(now.hour % 12) / 12.0f * 360.0f));
+                                                  static_cast<float>(now.hour % 12) / 12.0f * 360.0f));
     } else if (name == "clocksecound") {
       const sLocalTime now = readTime();
       mesh->SetPivotTransform(identity, RotationX(static_cast<float>(now.second) / 60.0f * -360.0f));

@@ -38,7 +38,8 @@ constexpr float kRumbleDecayPerSecond = 5.0f;
 // Starts a named timer for its scope.
 class cTimedPhase {
  public:
-  cTimedPhase(cXKernel* kernel, const char* name) : m_timer(kernel != nullptr && kernel->m_clock != nullptr ? kernel->m_clock->GetTimer(name) : nullptr) {
+  cTimedPhase(cXKernel* kernel, const char* name)
+      : m_timer(kernel != nullptr && kernel->m_clock != nullptr ? kernel->m_clock->GetTimer(name) : nullptr) {
     if (m_timer != nullptr) m_timer->Start();
   }
   ~cTimedPhase() {
@@ -68,8 +69,7 @@ void cRivovidTable::updateFrame(float frameTime) {
   const float f = frameTime;
   cTimedPhase whole(kernel, "pushUpdate");
   const int32_t device = DeviceId(kernel);
-  auto* detector =
-      world != nullptr ? dynamic_cast<c_XMLPhy_detector_callback*>(world->getDetectorCallback()) : nullptr;
+  auto* detector = world != nullptr ? dynamic_cast<c_XMLPhy_detector_callback*>(world->getDetectorCallback()) : nullptr;
 
   {
     cTimedPhase phase(kernel, "prePhysics");
@@ -229,11 +229,11 @@ void cRivovidTable::updateFrame(float frameTime) {
     }
 
     // The fire trails of the balls in play.
-    const float frame = kernel != nullptr && kernel->m_clock != nullptr
-                            ? static_cast<float>(kernel->m_clock->GetElapsedTime())
-                            : 0.0f;
+    const float frame =
+        kernel != nullptr && kernel->m_clock != nullptr ? static_cast<float>(kernel->m_clock->GetElapsedTime()) : 0.0f;
     for (int32_t i = 0; i < ballCount; ++i) {
-      if (static_cast<size_t>(i) >= ballFireEffects.size() || ballFireEffects[static_cast<size_t>(i)] == nullptr) continue;
+      if (static_cast<size_t>(i) >= ballFireEffects.size() || ballFireEffects[static_cast<size_t>(i)] == nullptr)
+        continue;
       if (PeekIntVariable(kernel, StringFormat("ball_usage[%d]", i)) != 0) continue;
       iTableFireEffect* fire = ballFireEffects[static_cast<size_t>(i)];
       MATRIX4 ball;

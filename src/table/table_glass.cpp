@@ -12,11 +12,11 @@
 #include "gfx/shader.h"
 #include "gfx/texture.h"
 #include "gfx/texture_manager.h"
+#include "gfx/vertex_buffer.h"
 #include "kernel/kernel.h"
 #include "kernel/random.h"
 #include "kernel/variable.h"
 #include "kernel/variable_table.h"
-#include "gfx/vertex_buffer.h"
 #include "model/bounding_box.h"
 #include "model/buffer_lock.h"
 #include "model/mesh.h"
@@ -175,8 +175,8 @@ void cRivovidTable::setupBackglassMesh(cMesh* mesh) {
     if (chain == nullptr) chain = CreateGlassChain(*this, kBackglassChain, mesh);
     SetChainScale(chain, 1.0f);
     EnableBlur(chain, false);
-    mesh->SetShader(SearchShader(
-        kernel, deep ? "reflection_lightmap_glass2_3d_advanced" : "reflection_lightmap_glass2_advanced"));
+    mesh->SetShader(
+        SearchShader(kernel, deep ? "reflection_lightmap_glass2_3d_advanced" : "reflection_lightmap_glass2_advanced"));
   }
   CopyToBatched(*this, 1, mesh);
 }
@@ -326,9 +326,10 @@ void cRivovidTable::rebuildRenderSetup() {
     }
   }
   // 3. The batches' meshes are about to be replaced.
-  for (int32_t slot : {kPlayfieldChain, kFloorChain, kRainChain, kWindowChain, kWindowChain2, kGlassChain,
-                       kBackglassChain}) {
-    if (effectChains[static_cast<size_t>(slot)] != nullptr) effectChains[static_cast<size_t>(slot)]->ClearTextureBindings();
+  for (int32_t slot :
+       {kPlayfieldChain, kFloorChain, kRainChain, kWindowChain, kWindowChain2, kGlassChain, kBackglassChain}) {
+    if (effectChains[static_cast<size_t>(slot)] != nullptr)
+      effectChains[static_cast<size_t>(slot)]->ClearTextureBindings();
   }
   // 4.
   for (int32_t b : {1, 3, 4, 5}) {
@@ -337,12 +338,14 @@ void cRivovidTable::rebuildRenderSetup() {
     batchers[static_cast<size_t>(b)]->generate(false);
   }
   auto generated = [this](int32_t b) -> cObjectEntry* {
-    return batchers[static_cast<size_t>(b)] != nullptr ? batchers[static_cast<size_t>(b)]->getGeneratedObject() : nullptr;
+    return batchers[static_cast<size_t>(b)] != nullptr ? batchers[static_cast<size_t>(b)]->getGeneratedObject()
+                                                       : nullptr;
   };
   // 5, 6. Bindings again by shader name.
   if (cEffectChain* chain = Chain(*this, kPlayfieldChain)) {
     RegisterByShader(generated(1), chain, {"lightmapplayfield", "lightmapplayfield_prism"});
-    for (cObjectEntry* object : objects) RegisterByShader(object, chain, {"lightmapplayfield", "lightmapplayfield_prism"});
+    for (cObjectEntry* object : objects)
+      RegisterByShader(object, chain, {"lightmapplayfield", "lightmapplayfield_prism"});
   }
   if (cEffectChain* chain = Chain(*this, kFloorChain)) {
     RegisterByShader(generated(4), chain, {"room_floor"});

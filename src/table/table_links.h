@@ -92,8 +92,7 @@ class iTableLampLightmap {
   // one keeps the default.
   // The playfield's uv rectangle (minimum u, v, maximum u, v), its box and
   // the side it faces (0 down, 1 up, 2 left, 3 right).
-  virtual void SetPlayfieldMapping(const VECTOR4& rect, const VECTOR3& minimum, const VECTOR3& maximum,
-                                   int32_t side) {
+  virtual void SetPlayfieldMapping(const VECTOR4& rect, const VECTOR3& minimum, const VECTOR3& maximum, int32_t side) {
     (void)rect, (void)minimum, (void)maximum, (void)side;
   }
   virtual int32_t GetPlayfieldSide() const { return -1; }

@@ -97,10 +97,9 @@ cObjectEntry* FindLoadedObject(cXKernel* kernel, const std::string& name) {
 }
 
 const std::vector<std::string>& SharedTextureNames() {
-  static const std::vector<std::string> names = {"color",   "rubber_white2", "metal_chrome_bar", "sky_island",
-                                                 "couch01", "fabric01",      "floor01",          "floor01_normal",
-                                                 "rug01",   "wall01",        "comode01",         "pillow01",
-                                                 "box_metal_ss", "fem2"};
+  static const std::vector<std::string> names = {
+      "color",          "rubber_white2", "metal_chrome_bar", "sky_island", "couch01",  "fabric01",     "floor01",
+      "floor01_normal", "rug01",         "wall01",           "comode01",   "pillow01", "box_metal_ss", "fem2"};
   return names;
 }
 
@@ -188,8 +187,16 @@ void cTableLoader::loadNew(const std::string& id) {
   if (std::unique_ptr<tinyxml2::XMLDocument> document{loadXMLDoc(startup, nullptr, false)}) {
     m_objectLock = std::make_unique<cXCriticalSection>();
     pool().WaitIdle();
-    pool().Post([this] { if (m_jobs.loadSharedAtlas) m_jobs.loadSharedAtlas(m_table); }, {}, {});
-    pool().Post([this] { if (m_jobs.loadSharedTextures) m_jobs.loadSharedTextures(m_table); }, {}, {});
+    pool().Post(
+        [this] {
+          if (m_jobs.loadSharedAtlas) m_jobs.loadSharedAtlas(m_table);
+        },
+        {}, {});
+    pool().Post(
+        [this] {
+          if (m_jobs.loadSharedTextures) m_jobs.loadSharedTextures(m_table);
+        },
+        {}, {});
     pool().WaitIdle();
     readPass2(document->RootElement());
     pool().WaitIdle();
@@ -201,7 +208,11 @@ void cTableLoader::loadNew(const std::string& id) {
 
   std::vector<std::string> ids = physicsIds;
   ids.push_back("metal");
-  pool().Post([this, ids] { if (m_jobs.createPhysics) m_jobs.createPhysics(m_table, ids); }, {}, {});
+  pool().Post(
+      [this, ids] {
+        if (m_jobs.createPhysics) m_jobs.createPhysics(m_table, ids);
+      },
+      {}, {});
 
   assembleFirst();
   pool().WaitIdle();
@@ -243,17 +254,42 @@ void cTableLoader::postFirstBatch() {
   cRivovidTable* table = m_table;
   const std::string folder = scriptFolder;
   iTableLoadPool& jobs = pool();
-  jobs.Post([this, table, folder] { if (m_jobs.loadScript) m_jobs.loadScript(table, folder, scriptPairs); },
-            kScriptJobName, {});
-  jobs.Post([this, table, folder] { if (m_jobs.loadCamera) m_jobs.loadCamera(table, folder); }, {}, {});
-  jobs.Post([this, table, folder] { if (m_jobs.loadSound) m_jobs.loadSound(table, folder); }, {}, {});
-  jobs.Post([this, table, folder] { if (m_jobs.loadDisplay) m_jobs.loadDisplay(table, folder); }, kDisplayJobName,
-            kScriptJobName);
-  jobs.Post([this, table, folder] { if (m_jobs.loadBallSkins) m_jobs.loadBallSkins(table, folder); }, {}, {});
+  jobs.Post(
+      [this, table, folder] {
+        if (m_jobs.loadScript) m_jobs.loadScript(table, folder, scriptPairs);
+      },
+      kScriptJobName, {});
+  jobs.Post(
+      [this, table, folder] {
+        if (m_jobs.loadCamera) m_jobs.loadCamera(table, folder);
+      },
+      {}, {});
+  jobs.Post(
+      [this, table, folder] {
+        if (m_jobs.loadSound) m_jobs.loadSound(table, folder);
+      },
+      {}, {});
+  jobs.Post(
+      [this, table, folder] {
+        if (m_jobs.loadDisplay) m_jobs.loadDisplay(table, folder);
+      },
+      kDisplayJobName, kScriptJobName);
+  jobs.Post(
+      [this, table, folder] {
+        if (m_jobs.loadBallSkins) m_jobs.loadBallSkins(table, folder);
+      },
+      {}, {});
   const std::string lightmap = lightmapName;
-  jobs.Post([this, table, lightmap] { if (m_jobs.createLampLightmaps) m_jobs.createLampLightmaps(table, lightmap); },
-            {}, {});
-  jobs.Post([this, table] { if (m_jobs.setupPhysics) m_jobs.setupPhysics(table); }, {}, {});
+  jobs.Post(
+      [this, table, lightmap] {
+        if (m_jobs.createLampLightmaps) m_jobs.createLampLightmaps(table, lightmap);
+      },
+      {}, {});
+  jobs.Post(
+      [this, table] {
+        if (m_jobs.setupPhysics) m_jobs.setupPhysics(table);
+      },
+      {}, {});
 }
 
 namespace {
@@ -271,13 +307,14 @@ std::vector<T*> AllEntries(cManagerThreadSafe<T>* manager) {
 
 }  // namespace
 
-void cTableLoader::uploadPhase(const char* phase, const std::vector<std::function<void()>>& uploads,
-                               int32_t& queued) {
+void cTableLoader::uploadPhase(const char* phase, const std::vector<std::function<void()>>& uploads, int32_t& queued) {
   for (const std::function<void()>& upload : uploads) {
-    runOnMain([this, upload] {
-      if (upload) upload();
-      m_uploads.Modify([](int& count) { ++count; });
-    }, false);
+    runOnMain(
+        [this, upload] {
+          if (upload) upload();
+          m_uploads.Modify([](int& count) { ++count; });
+        },
+        false);
   }
   queued += static_cast<int32_t>(uploads.size());
   XLog(LOG_FATAL, "m_signal", "%s", phase);
@@ -291,15 +328,22 @@ void cTableLoader::postUploads() {
   int32_t queued = 0;
   std::vector<std::function<void()>> uploads;
   for (cTexture* texture : AllEntries<cTexture>(kernel != nullptr ? kernel->m_manTexture : nullptr)) {
-    uploads.push_back([this, texture] { if (m_jobs.uploadTexture) m_jobs.uploadTexture(texture); });
+    uploads.push_back([this, texture] {
+      if (m_jobs.uploadTexture) m_jobs.uploadTexture(texture);
+    });
   }
   uploadPhase("TEXTURE", uploads, queued);
   uploads.clear();
   for (cShader* shader : AllEntries<cShader>(kernel != nullptr ? kernel->m_manShader : nullptr)) {
-    uploads.push_back([this, shader] { if (m_jobs.uploadShader) m_jobs.uploadShader(shader); });
+    uploads.push_back([this, shader] {
+      if (m_jobs.uploadShader) m_jobs.uploadShader(shader);
+    });
   }
   uploadPhase("SHADER", uploads, queued);
-  uploadPhase("VERTEX", {[this] { if (m_jobs.uploadBuffers) m_jobs.uploadBuffers(); }}, queued);
+  uploadPhase("VERTEX", {[this] {
+                if (m_jobs.uploadBuffers) m_jobs.uploadBuffers();
+              }},
+              queued);
 }
 
 // --- pass 1: paths ---
@@ -352,7 +396,11 @@ void cTableLoader::readPass2(const tinyxml2::XMLElement* root) {
       if (auto optimization = Text(element, "optimalization"); optimization && *optimization == "false") {
         noOptimization.push_back(*id);
       }
-      pool().Post([this, job] { if (m_jobs.loadObject) m_jobs.loadObject(job); }, kObjectJobName, lastTextureJob);
+      pool().Post(
+          [this, job] {
+            if (m_jobs.loadObject) m_jobs.loadObject(job);
+          },
+          kObjectJobName, lastTextureJob);
     } else if (name == "addflipper") {
       if (auto id = Text(element, "id")) flipperIds.push_back(*id);
     } else if (name == "addtarget") {
@@ -365,10 +413,14 @@ void cTableLoader::readPass2(const tinyxml2::XMLElement* root) {
       zone.position = VECTOR3{XMLReadFloat(element, "x"), XMLReadFloat(element, "y"), XMLReadFloat(element, "z")};
       const std::string side = XMLReadString(element, "side");
       VECTOR3 direction{0, 0, 0};
-      if (side == "left") direction = VECTOR3{-10, 0, -10};
-      else if (side == "right") direction = VECTOR3{10, 0, -10};
-      else if (side == "down") direction = VECTOR3{0, 0, -10};
-      else if (side == "up") direction = VECTOR3{0, 0, 10};
+      if (side == "left")
+        direction = VECTOR3{-10, 0, -10};
+      else if (side == "right")
+        direction = VECTOR3{10, 0, -10};
+      else if (side == "down")
+        direction = VECTOR3{0, 0, -10};
+      else if (side == "up")
+        direction = VECTOR3{0, 0, 10};
       const float force = std::fabs(XMLReadFloat(element, "force"));
       zone.force = VECTOR3{direction.x * force, direction.y * force, direction.z * force};
       table.nudgeZones.push_back(zone);
@@ -380,9 +432,11 @@ void cTableLoader::readPass2(const tinyxml2::XMLElement* root) {
       if (!path || !file || Contains(atlasNames, *file)) continue;
       atlasNames.push_back(*file);
       cRivovidTable* target = m_table;
-      pool().Post([this, target, path = *path, file = *file] {
-        if (m_jobs.loadAtlas) m_jobs.loadAtlas(target, path, file);
-      }, {}, {});
+      pool().Post(
+          [this, target, path = *path, file = *file] {
+            if (m_jobs.loadAtlas) m_jobs.loadAtlas(target, path, file);
+          },
+          {}, {});
     } else if (name == "texture") {
       auto path = Text(element, "path");
       auto file = Text(element, "file");
@@ -390,9 +444,11 @@ void cTableLoader::readPass2(const tinyxml2::XMLElement* root) {
       textureNames.push_back(*file);
       lastTextureJob = *path + *file;
       cRivovidTable* target = m_table;
-      pool().Post([this, target, path = *path, file = *file, registered = Text(element, "name")] {
-        if (m_jobs.loadTexture) m_jobs.loadTexture(target, path, file, registered);
-      }, lastTextureJob, {});
+      pool().Post(
+          [this, target, path = *path, file = *file, registered = Text(element, "name")] {
+            if (m_jobs.loadTexture) m_jobs.loadTexture(target, path, file, registered);
+          },
+          lastTextureJob, {});
     } else if (name == "used") {
       if (auto texture = Text(element, "texture")) table.usedTextureNames.push_back(*texture);
     } else if (name == "cabinet") {

@@ -56,7 +56,7 @@ struct sTableLoadJobs {
   std::function<void(cRivovidTable*, const std::string&, MeshNamePairs&)> loadScript;
   FolderJob loadCamera;
   FolderJob loadSound;
-  FolderJob loadDisplay;     // "dmd"; it runs its main-thread finishing step itself
+  FolderJob loadDisplay;  // "dmd"; it runs its main-thread finishing step itself
   FolderJob loadBallSkins;
   FolderJob createLampLightmaps;  // with the lightmap name
   TableJob setupPhysics;

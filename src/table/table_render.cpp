@@ -33,8 +33,7 @@ cRenderTarget* MakeSceneTarget(cXKernel* kernel) {
   cManRenderTarget* targets = kernel->m_manRenderTarget;
   cXD3D* device = kernel->m_d3d;
   if (targets == nullptr || device == nullptr || device->GetWidth() <= 0 || device->GetHeight() <= 0) return nullptr;
-  return targets->Add("table_scene", device->GetWidth(), device->GetHeight(),
-                      TYPE_RT_COLOR_TEXTURE | TYPE_RT_DEPTH_24);
+  return targets->Add("table_scene", device->GetWidth(), device->GetHeight(), TYPE_RT_COLOR_TEXTURE | TYPE_RT_DEPTH_24);
 }
 
 }  // namespace
@@ -106,9 +105,9 @@ void cRivovidTable::render(int32_t unused) {
     device->Clear(3, 0.0f, 0.0f, 0.0f, 0.0f);
     list->Render(true);
     device->SetRenderTarget(before);
-    cSprite* sprite =
-        k->m_manSprite != nullptr ? k->m_manSprite->AddFullscreenQuad(sceneTarget->GetColorTexture(), 0, nullptr)
-                                  : nullptr;
+    cSprite* sprite = k->m_manSprite != nullptr
+                          ? k->m_manSprite->AddFullscreenQuad(sceneTarget->GetColorTexture(), 0, nullptr)
+                          : nullptr;
     if (sprite != nullptr) sprite->SetDrawOrder(-1);
   } else {
     const bool wire = debugViewB != 0 && device != nullptr;

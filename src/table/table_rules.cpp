@@ -268,12 +268,12 @@ void cRivovidTable::judgeLostBall() {
 // The prism lamps' sparkle: two particles per lit bulb the eye can see, their
 // colours carrying the bulb's texture coordinates and brightness.
 void cRivovidTable::sparklePrismLamps() {
-  cParticleWorld* particles =
-      particleWorlds[0] != nullptr ? particleWorlds[0]->GetParticleWorld() : nullptr;
+  cParticleWorld* particles = particleWorlds[0] != nullptr ? particleWorlds[0]->GetParticleWorld() : nullptr;
   if (prismLamps == 0 || particles == nullptr) return;
   particles->Clear();
   XMLEventLamps* lamps = script != nullptr ? script->getLamps() : nullptr;
-  const VECTOR3 eye = kernel != nullptr && kernel->m_manCamera != nullptr ? kernel->m_manCamera->GetEye() : VECTOR3{0, 0, 0};
+  const VECTOR3 eye =
+      kernel != nullptr && kernel->m_manCamera != nullptr ? kernel->m_manCamera->GetEye() : VECTOR3{0, 0, 0};
   for (int32_t index = 0; lamps != nullptr && index < lamps->getCount(); ++index) {
     sLampEntry* lamp = lamps->getLamp(index);
     if (lamp == nullptr) continue;

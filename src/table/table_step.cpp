@@ -24,7 +24,7 @@ namespace {
 
 constexpr float kRulesStep = 1.0f / 30.0f;
 constexpr int32_t kSkeletonUpdateMode = 40;
-constexpr float kBobTiltSpeed = 30.0f;   // tilt sensitivity x this is the tilting bob speed
+constexpr float kBobTiltSpeed = 30.0f;  // tilt sensitivity x this is the tilting bob speed
 constexpr float kTiltTimer = 1.5f;
 constexpr float kAnchorSpeedLimit = 30.0f;
 constexpr int32_t kRingGrowth = 10;  // frames added when recording reaches the end
@@ -105,10 +105,9 @@ void cRivovidTable::springBob(double dt) {
     bobVelocity = bobVelocity.Sub(bobVelocity.Scale(1.55f).Add(bobOffset.Scale(400.0f)).Scale(h));
     bobOffset = bobOffset.Add(bobVelocity.Scale(h));
   }
-  const float sensitivity =
-      kernel != nullptr && kernel->m_variableTable != nullptr
-          ? kernel->m_variableTable->Get("script_tilt_sensitivity")->GetFloat()
-          : 0.0f;
+  const float sensitivity = kernel != nullptr && kernel->m_variableTable != nullptr
+                                ? kernel->m_variableTable->Get("script_tilt_sensitivity")->GetFloat()
+                                : 0.0f;
   const float limit = sensitivity * kBobTiltSpeed;
   const float speed = bobVelocity.Length();
   if (speed > limit) {

@@ -91,8 +91,9 @@ void cRivovidTable::setShaderUniforms(cShader* shader) {
   // 4. Side walls: the mirror cameras of the wall's last reflection, as a
   // group or not at all.
   if (model != nullptr && model == sidewallModel) {
-    static constexpr const char* kWallUniforms[7] = {"oldViewMatrix", "oldCameraPos", "oldRefProjMatrix",
-                                                     "oldRefViewMatrix", "TiltMat", "oldProjMatrix", "DeltaVector"};
+    static constexpr const char* kWallUniforms[7] = {"oldViewMatrix",    "oldCameraPos", "oldRefProjMatrix",
+                                                     "oldRefViewMatrix", "TiltMat",      "oldProjMatrix",
+                                                     "DeltaVector"};
     cShaderVariable* wall[7] = {};
     bool complete = true;
     for (int i = 0; i < 7; ++i) {
@@ -158,8 +159,7 @@ void cRivovidTable::setShaderUniforms(cShader* shader) {
   }
 
   // 6. The dynamic-lighting shaders' playfield and backglass ranges.
-  if (std::find(dynamicShaderNames.begin(), dynamicShaderNames.end(), shader->GetName()) ==
-      dynamicShaderNames.end()) {
+  if (std::find(dynamicShaderNames.begin(), dynamicShaderNames.end(), shader->GetName()) == dynamicShaderNames.end()) {
     return;
   }
   setPlayfieldBox();

@@ -74,8 +74,8 @@ void cRivovidTable::applyFloor() {
       SetWord(mesh, &sMeshRenderState::Opacity, static_cast<int32_t>(backgroundReflectionOpacity * 255.0f));
     } else {
       DeleteChain(*this, kFloorChain);
-      cTexture* cubes = kernel != nullptr && kernel->m_manTexture != nullptr ? kernel->m_manTexture->Search("cubes")
-                                                                            : nullptr;
+      cTexture* cubes =
+          kernel != nullptr && kernel->m_manTexture != nullptr ? kernel->m_manTexture->Search("cubes") : nullptr;
       mesh->SetTexture(2, cubes);
       mesh->SetShader(SearchShader(kernel, "reflection_floor"));
       SetWord(mesh, &sMeshRenderState::Opacity, 255);

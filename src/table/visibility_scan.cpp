@@ -54,8 +54,7 @@ void ScanMeshVisibility(const tinyxml2::XMLElement* element, MeshNamePairs& pair
 }
 
 void SortMeshVisibility(MeshNamePairs& pairs) {
-  std::stable_sort(pairs.begin(), pairs.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::stable_sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
 }
 

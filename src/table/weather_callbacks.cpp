@@ -36,7 +36,8 @@ sParticleDesc WeatherParticle(bool snow) {
   p.position.x = WeatherRandom() * 1200.0f / kRandomRange - 600.0f;
   p.position.y = WeatherRandom() * 300.0f / kRandomRange + 400.0f;
   p.position.z = (WeatherRandom() * 500.0f / kRandomRange - 250.0f) + 600.0f;
-  p.velocity.y = snow ? WeatherRandom() * 50.0f / kRandomRange - 150.0f : WeatherRandom() * 250.0f / kRandomRange - 1050.0f;
+  p.velocity.y =
+      snow ? WeatherRandom() * 50.0f / kRandomRange - 150.0f : WeatherRandom() * 250.0f / kRandomRange - 1050.0f;
   if (snow) {
     p.rotation = static_cast<float>(static_cast<double>(WeatherRandom()) * 6.2831854820251465 / 32767.0);
     p.spin = static_cast<float>((2.0 * static_cast<double>(WeatherRandom()) / 32767.0 - 1.0) * 0.03);

@@ -15,12 +15,12 @@ namespace zqv {
 namespace {
 
 // Speeds in the table's units per second.
-constexpr float kRestSpeed = 2.5f;       // slower than this along the table counts as resting
-constexpr float kRestSpin = 2.0f;        // a spinning ball is not stuck
-constexpr float kRestTime = 0.15f;       // seconds of rest before a nudge
+constexpr float kRestSpeed = 2.5f;  // slower than this along the table counts as resting
+constexpr float kRestSpin = 2.0f;   // a spinning ball is not stuck
+constexpr float kRestTime = 0.15f;  // seconds of rest before a nudge
 constexpr float kZoneRadius = 2.5f;
-constexpr float kNudgeEscape = 20.0f;    // a nudge ends once the ball is this fast
-constexpr float kAimSpeed = 110.0f;      // the aim assist helps shots at least this fast
+constexpr float kNudgeEscape = 20.0f;  // a nudge ends once the ball is this fast
+constexpr float kAimSpeed = 110.0f;    // the aim assist helps shots at least this fast
 constexpr float kAimMinDistance = 10.0f;
 constexpr float kCosFiveDegrees = 0.9961947f;
 

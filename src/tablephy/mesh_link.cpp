@@ -14,14 +14,10 @@ class cTablePhysicsFactory final : public iMeshPhysicsFactory {
   BPhysis_Object* Create(MESH_PHYSICS_SHAPE shape, BPhysis* world, const std::string& name, PHY_OBJECT_TYPE kind,
                          cMesh* mesh) override {
     switch (shape) {
-      case MESH_PHYSICS_BOX:
-        return new XPhysis_Box(world, name, kind, mesh);
-      case MESH_PHYSICS_BALL:
-        return new XPhysis_Ball(world, name, kind, mesh);
-      case MESH_PHYSICS_PLANE:
-        return new XPhysis_Plane(world, name, kind, mesh);
-      default:
-        return new XPhysis_Mesh(world, name, kind, mesh);
+      case MESH_PHYSICS_BOX: return new XPhysis_Box(world, name, kind, mesh);
+      case MESH_PHYSICS_BALL: return new XPhysis_Ball(world, name, kind, mesh);
+      case MESH_PHYSICS_PLANE: return new XPhysis_Plane(world, name, kind, mesh);
+      default: return new XPhysis_Mesh(world, name, kind, mesh);
     }
   }
   int32_t GetDetectorConversion(BPhysis* world) override {

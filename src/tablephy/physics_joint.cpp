@@ -1,10 +1,10 @@
-#include "tablephy/engine_convert.h"
 #include "tablephy/physics_joint.h"
 
 #include <cmath>
 #include <cstdio>
 
 #include "math/matrix.h"
+#include "tablephy/engine_convert.h"
 #include "tablephy/mesh_access.h"
 #include "tablephy/physics_object.h"
 
@@ -73,9 +73,7 @@ BPhysis_Joint::BPhysis_Joint(BPhysis_Object* object, int32_t shapeCode) : m_obje
       m_anchor = {0.8f, 0, 0};
       m_axis = MatrixRow(placement, 0);
       break;
-    default:
-      std::printf(">>> Not implented yet (%d)\n", shapeCode);
-      return;
+    default: std::printf(">>> Not implented yet (%d)\n", shapeCode); return;
   }
 
   if (limits == Limits::kOn) {
@@ -94,17 +92,10 @@ BPhysis_Joint::BPhysis_Joint(BPhysis_Object* object, int32_t shapeCode) : m_obje
 
 void BPhysis_Joint::create() {
   switch (m_kind) {
-    case PHY_JOINT_HINGE:
-      createHinge();
-      break;
-    case PHY_JOINT_BALL:
-      createBallJoint();
-      break;
-    case PHY_JOINT_SLIDER:
-      createSlider();
-      break;
-    default:
-      break;
+    case PHY_JOINT_HINGE: createHinge(); break;
+    case PHY_JOINT_BALL: createBallJoint(); break;
+    case PHY_JOINT_SLIDER: createSlider(); break;
+    default: break;
   }
   update();
 }

@@ -15,8 +15,7 @@ constexpr double kPi = 3.14159265358979323846;
 
 }  // namespace
 
-BPhysis_Object::BPhysis_Object(BPhysis* world, const std::string& name, int32_t kind)
-    : m_world(world), m_kind(kind) {
+BPhysis_Object::BPhysis_Object(BPhysis* world, const std::string& name, int32_t kind) : m_world(world), m_kind(kind) {
   MatrixIdentity(&m_localOffset);
   MatrixIdentity(&m_storedTransform);
   setName(name);
@@ -66,7 +65,9 @@ void BPhysis_Object::setMass(float mass) {
   applyMass();
 }
 
-void BPhysis_Object::getMatrix(MATRIX4& out) { out = m_localOffsetOn ? m_localOffset * m_storedTransform : m_storedTransform; }
+void BPhysis_Object::getMatrix(MATRIX4& out) {
+  out = m_localOffsetOn ? m_localOffset * m_storedTransform : m_storedTransform;
+}
 
 float BPhysis_Object::getSpeed() {
   VECTOR3 v{0, 0, 0};

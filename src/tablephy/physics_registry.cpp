@@ -24,18 +24,11 @@ bool IsHelperOf(const BPhysis_BallHelper& helper, const BPhysis_Object* object) 
 void BPhysis_Registry::addObject(BPhysis_Object* object) {
   switch (MeshShapeCode(object->getMesh())) {
     case 4:
-    case 30:
-      m_left.push_back(std::make_unique<BPhysis_FlipperMotor>(object, m_strength, m_rampStep));
-      break;
+    case 30: m_left.push_back(std::make_unique<BPhysis_FlipperMotor>(object, m_strength, m_rampStep)); break;
     case 5:
-    case 31:
-      m_right.push_back(std::make_unique<BPhysis_FlipperMotor>(object, m_strength, m_rampStep));
-      break;
-    case 26:
-      addBallHelper(object);
-      break;
-    default:
-      break;
+    case 31: m_right.push_back(std::make_unique<BPhysis_FlipperMotor>(object, m_strength, m_rampStep)); break;
+    case 26: addBallHelper(object); break;
+    default: break;
   }
 }
 

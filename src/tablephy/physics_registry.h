@@ -69,9 +69,9 @@ class BPhysis_BallHelper {
   void scan(const VECTOR3& p, const VECTOR3& heading);
   void steer(const VECTOR3& p, const VECTOR3& heading, float speed);
 
-  BPhysis_Object* m_ball;  // not owned
+  BPhysis_Object* m_ball;                  // not owned
   std::vector<BPhysis_Object*> m_targets;  // not owned
-  int32_t m_countdown = 0;  // aim-assist counter, in updates
+  int32_t m_countdown = 0;                 // aim-assist counter, in updates
   uint8_t m_aiming = 0;
   float m_restTime = 0;    // seconds spent slow since the last reset
   float m_nudgeTimer = 0;  // from 1.0 down by the step; no nudge below 0.05

@@ -26,8 +26,7 @@ void BPhysis::update(float elapsed, float speed) {
   for (BPhysis_Object* object : m_objects) object->update();
 }
 
-BPhysis_Object* BPhysis::rayCast(const VECTOR3& from, const VECTOR3& to, VECTOR3* normal, VECTOR3* point,
-                                 float* uv) {
+BPhysis_Object* BPhysis::rayCast(const VECTOR3& from, const VECTOR3& to, VECTOR3* normal, VECTOR3* point, float* uv) {
   (void)from;
   (void)to;
   (void)normal;
@@ -58,20 +57,13 @@ void BPhysis::addObject(BPhysis_Object* object) {
     break;
   }
   switch (object->getPhysicsType()) {
-    case PHY_OBJECT_STATIC:
-      m_static.push_back(object);
-      break;
+    case PHY_OBJECT_STATIC: m_static.push_back(object); break;
     case PHY_OBJECT_DYNAMICS:
-    case PHY_OBJECT_DYNAMICS_INVISIBLE:
-      m_dynamic.push_back(object);
-      break;
+    case PHY_OBJECT_DYNAMICS_INVISIBLE: m_dynamic.push_back(object); break;
     case PHY_OBJECT_KINEMATICS:
     case PHY_OBJECT_DETECTOR_VISIBLE:
-    case PHY_OBJECT_DETECTOR_INVISIBLE:
-      m_other.push_back(object);
-      break;
-    default:
-      break;
+    case PHY_OBJECT_DETECTOR_INVISIBLE: m_other.push_back(object); break;
+    default: break;
   }
   m_objects.push_back(object);
 }

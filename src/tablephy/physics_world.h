@@ -50,8 +50,7 @@ class i_detector_callback_template {
 class BPhysis {
  public:
   using StepFunction = std::function<void(double stepLength)>;
-  using ContactFunction =
-      std::function<void(BPhysis_Object* ball, BPhysis_Object* other, const sContactPair& contact)>;
+  using ContactFunction = std::function<void(BPhysis_Object* ball, BPhysis_Object* other, const sContactPair& contact)>;
 
   BPhysis();
   virtual ~BPhysis();
@@ -68,8 +67,7 @@ class BPhysis {
   virtual VECTOR3 getGravity() = 0;
   // The nearest object the segment from -> to hits, or null; the outputs
   // are written only for a hit (uv may be null).
-  virtual BPhysis_Object* rayCast(const VECTOR3& from, const VECTOR3& to, VECTOR3* normal, VECTOR3* point,
-                                  float* uv);
+  virtual BPhysis_Object* rayCast(const VECTOR3& from, const VECTOR3& to, VECTOR3* normal, VECTOR3* point, float* uv);
 
   // --- materials ---
   // Rebuilds the table: the seven built-in names, then the set's entries of

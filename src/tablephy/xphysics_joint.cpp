@@ -71,12 +71,8 @@ void XPhysis_Joint::createEngineJoint(EngineKind kind) {
   phy::c_dynamic_system* system = world->getDynamicSystem();
   VECTOR3 axis = m_axis;
   switch (kind) {
-    case EngineKind::kHinge:
-      m_joint = system->create_joint_hinge(fixed, body);
-      break;
-    case EngineKind::kBall:
-      m_joint = system->create_joint_ball_in_socket(fixed, body);
-      break;
+    case EngineKind::kHinge: m_joint = system->create_joint_hinge(fixed, body); break;
+    case EngineKind::kBall: m_joint = system->create_joint_ball_in_socket(fixed, body); break;
     case EngineKind::kSlider:
       m_joint = system->create_joint_slider(fixed, body);
       axis = {m_axis.x, m_axis.z, m_axis.y};

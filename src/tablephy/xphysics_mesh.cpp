@@ -40,18 +40,12 @@ XPhysis_Mesh::XPhysis_Mesh(BPhysis* world, const std::string& name, int32_t kind
   m_shape = PHY_SHAPE_MESH;
   m_mesh = mesh;
   switch (kind) {
-    case PHY_OBJECT_DYNAMICS:
-      addDynamicCollider(world);
-      break;
+    case PHY_OBJECT_DYNAMICS: addDynamicCollider(world); break;
     case PHY_OBJECT_STATIC:
     case PHY_OBJECT_KINEMATICS:
     case PHY_OBJECT_DETECTOR_VISIBLE:
-    case PHY_OBJECT_DETECTOR_INVISIBLE:
-      addStaticCollider(world);
-      break;
-    default:
-      std::printf("FIX ME: g_pObj->l_pPhySettings.Physics : %d\n", MeshSettings(mesh).Physics);
-      break;
+    case PHY_OBJECT_DETECTOR_INVISIBLE: addStaticCollider(world); break;
+    default: std::printf("FIX ME: g_pObj->l_pPhySettings.Physics : %d\n", MeshSettings(mesh).Physics); break;
   }
   settle();
   // The mesh's own x axis in the world: the spinners' turn axis.
@@ -114,8 +108,7 @@ phy::c_mesh* XPhysis_Mesh::buildCollisionMesh(VECTOR3& centroid, bool& hasCentro
   auto* mesh = new phy::c_mesh();
   util::smartPtr<phy::c_mesh> hold(mesh);
   if (!mesh->set_triangle_source(m_triangles.data(), static_cast<uint32_t>(triangles), 12) ||
-      !mesh->set_vertex_source(m_positions.data(), static_cast<uint32_t>(m_positions.size()), 12) ||
-      !mesh->build()) {
+      !mesh->set_vertex_source(m_positions.data(), static_cast<uint32_t>(m_positions.size()), 12) || !mesh->build()) {
     return nullptr;
   }
   util::add_ref(mesh);  // the caller's reference
@@ -132,7 +125,7 @@ bool XPhysis_Mesh::makeCollider(VECTOR3& centroid, bool& hasCentroid) {
   m_collisionTriangles = static_cast<int32_t>(mesh->triangle_source.count);
   m_collisionVertices = static_cast<int32_t>(mesh->vertex_source.count);
   phy::c_geom_mesh* geom = m_engine->getGeomHandler()->create_mesh(util::smartPtr<phy::c_mesh>(mesh), 0, 0);
-  util::release(mesh);  // the geom keeps its own
+  util::release(mesh);                                            // the geom keeps its own
   if (m_kind == PHY_OBJECT_DETECTOR_INVISIBLE) geom->sensor = 1;  // touches are reported, no contacts made
   adoptGeom(geom, true);
   setCollisionBits(1, 6);
@@ -187,14 +180,12 @@ void XPhysis_Mesh::addDynamicCollider(BPhysis* world) {
       }
       break;
     case 17:
-    case 18:
-      pivot = {0, -0.4f, 0};
-      break;
-    default:
-      break;
+    case 18: pivot = {0, -0.4f, 0}; break;
+    default: break;
   }
   if (m_body != nullptr) {
-    if (m_geom != nullptr) m_geom->set_offset_position(phy::rotate(phy::conjugate(m_body->orientation), pivot).Scale(-1.0f));
+    if (m_geom != nullptr)
+      m_geom->set_offset_position(phy::rotate(phy::conjugate(m_body->orientation), pivot).Scale(-1.0f));
     m_body->position = m_body->position.Add(pivot);
     m_body->moved();
   }

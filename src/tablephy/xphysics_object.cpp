@@ -64,14 +64,9 @@ XPhysis_Object::XPhysis_Object(BPhysis* world, const std::string& name, int32_t 
   cXScopedLock lock(m_engine->getLock());
   phy::c_dynamic_system* system = m_engine->getDynamicSystem();
   switch (kind) {
-    case PHY_OBJECT_DYNAMICS:
-      m_body = system->create_dynamic_body();
-      break;
-    case PHY_OBJECT_DYNAMICS_INVISIBLE:
-      break;
-    default:
-      m_body = system->create_body();
-      break;
+    case PHY_OBJECT_DYNAMICS: m_body = system->create_dynamic_body(); break;
+    case PHY_OBJECT_DYNAMICS_INVISIBLE: break;
+    default: m_body = system->create_body(); break;
   }
 }
 
@@ -266,7 +261,9 @@ void XPhysis_Object::setLinearVelocity(const VECTOR3& velocity) {
   m_ownVelocityOn = 1;
 }
 
-void XPhysis_Object::getLinearVelocity(VECTOR3& out) { out = m_body != nullptr ? m_body->linear_velocity : m_ownVelocity; }
+void XPhysis_Object::getLinearVelocity(VECTOR3& out) {
+  out = m_body != nullptr ? m_body->linear_velocity : m_ownVelocity;
+}
 
 void XPhysis_Object::setAngularVelocity(const VECTOR3& velocity) {
   if (m_body != nullptr) m_body->angular_velocity = velocity;

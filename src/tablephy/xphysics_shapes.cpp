@@ -1,4 +1,3 @@
-#include "tablephy/engine_convert.h"
 #include "tablephy/xphysics_shapes.h"
 
 #include <algorithm>
@@ -8,6 +7,7 @@
 #include "phy/dynamic_system.h"
 #include "phy/geom_handler.h"
 #include "phy/geom_kinds.h"
+#include "tablephy/engine_convert.h"
 #include "tablephy/mesh_access.h"
 #include "tablephy/xphysics_world.h"
 
@@ -15,8 +15,7 @@ namespace zqv {
 
 // --- ball ---
 
-XPhysis_Ball::XPhysis_Ball(BPhysis* world, const std::string& name, int32_t kind)
-    : XPhysis_Object(world, name, kind) {
+XPhysis_Ball::XPhysis_Ball(BPhysis* world, const std::string& name, int32_t kind) : XPhysis_Object(world, name, kind) {
   cXScopedLock lock(worldLock());
   m_shape = PHY_SHAPE_BALL;
   m_size = 1.0f;

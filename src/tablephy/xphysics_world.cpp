@@ -29,8 +29,7 @@ BPhysis_Object* ObjectOf(phy::i_geom* geom) {
 
 bool IsDynamicBall(const BPhysis_Object* object) {
   const int32_t shape = object->getShape();
-  return (shape == PHY_SHAPE_BALL || shape == PHY_SHAPE_BALL_ALIAS) &&
-         object->getPhysicsType() == PHY_OBJECT_DYNAMICS;
+  return (shape == PHY_SHAPE_BALL || shape == PHY_SHAPE_BALL_ALIAS) && object->getPhysicsType() == PHY_OBJECT_DYNAMICS;
 }
 
 VECTOR3 Negated(const VECTOR3& v) { return {-v.x, -v.y, -v.z}; }
@@ -264,8 +263,7 @@ void XPhysis::onEngineContact(phy::c_contact* contact) {
 
 // --- queries ---
 
-BPhysis_Object* XPhysis::rayCast(const VECTOR3& from, const VECTOR3& to, VECTOR3* normal, VECTOR3* point,
-                                 float* uv) {
+BPhysis_Object* XPhysis::rayCast(const VECTOR3& from, const VECTOR3& to, VECTOR3* normal, VECTOR3* point, float* uv) {
   return castRay(from, to, normal, point, uv, false);
 }
 

@@ -91,11 +91,9 @@ class XPhysis : public BPhysis {
   void update(float elapsed, float speed = 1.0f) override;
   void setGravity(const VECTOR3& gravity) override;
   VECTOR3 getGravity() override;
-  BPhysis_Object* rayCast(const VECTOR3& from, const VECTOR3& to, VECTOR3* normal, VECTOR3* point,
-                          float* uv) override;
+  BPhysis_Object* rayCast(const VECTOR3& from, const VECTOR3& to, VECTOR3* normal, VECTOR3* point, float* uv) override;
   // rayCast over the meshes that are drawn with a texture in slot 0.
-  BPhysis_Object* rayCastTextured(const VECTOR3& from, const VECTOR3& to, VECTOR3* normal, VECTOR3* point,
-                                  float* uv);
+  BPhysis_Object* rayCastTextured(const VECTOR3& from, const VECTOR3& to, VECTOR3* normal, VECTOR3* point, float* uv);
   // The last mesh object in list order that touches the sphere, skipping
   // invisible detectors and the meshes named as playfield, helpers,
   // curtains, physics-only parts and lamps.

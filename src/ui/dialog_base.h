@@ -60,10 +60,10 @@ enum DIALOG_FLAG : uint32_t {
 
 // Value kinds of SetProperty and what the value pointer then points to.
 enum DIALOG_PROPERTY_KIND : int32_t {
-  DIALOG_PROPERTY_NONE = 0,     // action names "down", "press", "up"
-  DIALOG_PROPERTY_VECTOR = 2,   // four floats (const float*)
-  DIALOG_PROPERTY_NUMBER = 4,   // one float (const float*)
-  DIALOG_PROPERTY_TEXT = 6,     // a zero-terminated text (const char*)
+  DIALOG_PROPERTY_NONE = 0,    // action names "down", "press", "up"
+  DIALOG_PROPERTY_VECTOR = 2,  // four floats (const float*)
+  DIALOG_PROPERTY_NUMBER = 4,  // one float (const float*)
+  DIALOG_PROPERTY_TEXT = 6,    // a zero-terminated text (const char*)
 };
 
 // A text that may be absent (null), as opposed to empty.
@@ -295,7 +295,9 @@ class cDialogBase {
   void SetDimensionFromImage(const std::string& picture, float scale) { SetTextureDimension(picture.c_str(), scale); }
   void SetPixelSize(float width, float height);
   void SetPixelDimension(float width, float height, float unitX, float unitY);
-  sPixelDimension GetPixelSettings() const { return sPixelDimension{pixelUnit.x, pixelUnit.y, pixelSize.x, pixelSize.y}; }
+  sPixelDimension GetPixelSettings() const {
+    return sPixelDimension{pixelUnit.x, pixelUnit.y, pixelSize.x, pixelSize.y};
+  }
   const std::string& GetTextureDimensionName() const { return textureDimensionName; }
   // Units and sizes with a screen-sized (-1) value resolved.
   sPixelDimension GetPixelDimension() const;
@@ -314,33 +316,33 @@ class cDialogBase {
   void UpdateDimension(bool clearFlags);
 
   // --- members, as the widgets, effects and loader share them ---
-  std::string selectTexture;       // highlight picture
-  std::string selectShader;        // highlight shader
+  std::string selectTexture;         // highlight picture
+  std::string selectShader;          // highlight shader
   cDialogBase* highlight = nullptr;  // the "selectKey" child
   bool selectKeyEnabled = false;
-  bool highlightIsImage = true;    // image (true) or border highlight
+  bool highlightIsImage = true;  // image (true) or border highlight
   bool selectPulseOnlyText = false;
   sDialogPoint selectPulse{1.0f, 1.0f};  // low and high pulse factor
   float selectSpeed = 2.5f;
-  int32_t effectLock = 0;          // running locking effects; non-zero: not enabled
+  int32_t effectLock = 0;  // running locking effects; non-zero: not enabled
   int32_t scaleEffectCount = 0;
   float effectBaseScale = 1.0f;
-  uint32_t flags = 0;              // DIALOG_FLAG bits
+  uint32_t flags = 0;  // DIALOG_FLAG bits
   std::vector<cDialogBase*> anchoredDependents;
   std::vector<cDialogBase*> sizeDependents;
   std::string anchorName;
   sDialogPoint anchorPosition;
-  cDialogBase* anchor = nullptr;   // resolved by the layout
+  cDialogBase* anchor = nullptr;  // resolved by the layout
   std::string anchorSizeName;
   sDialogPoint anchorSizePosition;
   cDialogBase* anchorSize = nullptr;
-  int32_t clipMode = 0;            // 1: clip relative to the parent's base rectangle
+  int32_t clipMode = 0;  // 1: clip relative to the parent's base rectangle
   uint32_t align = 0;
   bool attributesRead = false;
   std::vector<cDialogBase*> children;  // owned, sorted by layer
   std::string textureDimensionName;
   sDialogPoint pixelUnit;
-  sDialogPoint pixelSize;          // 0: none; -1: the screen's size
+  sDialogPoint pixelSize;  // 0: none; -1: the screen's size
   float scale = 1.0f;
   float scaleFactor = 1.0f;
   float hitboxScale = 1.0f;
@@ -353,8 +355,8 @@ class cDialogBase {
   bool separated = false;
   sDialogColor color;
   cDialogBase* parent = nullptr;
-  sDialogRect baseRect;            // computed, screen units
-  sDialogRect dimension;           // as given
+  sDialogRect baseRect;   // computed, screen units
+  sDialogRect dimension;  // as given
   sDialogRect margin;
   sDialogRect clip{0.0f, 0.0f, 1.0f, 1.0f};
   std::string shaderName;
@@ -363,16 +365,16 @@ class cDialogBase {
   cOwnedText target;
   int32_t type = 0;
   bool stretch = false;
-  int32_t stretchType = 0;         // 1 "inside", 2 "outside"
+  int32_t stretchType = 0;  // 1 "inside", 2 "outside"
   float stretchAspectRatio = 0.0f;
   cOwnedText name;
   std::string defaultFontName;
   bool soundEnable = true;
   cOwnedText sound;
-  int32_t soundChannel = -1;       // -1: any free source
+  int32_t soundChannel = -1;  // -1: any free source
   int32_t soundWhen = 1;
   bool clickable = false;
-  int32_t capturedPointer = 0;     // 1-based
+  int32_t capturedPointer = 0;  // 1-based
   cOwnedText tag;
   std::map<std::string, cDialogScript*> events;
   std::vector<std::unique_ptr<cDialogScript>> ownedScripts;

@@ -19,7 +19,9 @@ namespace {
 
 constexpr float kSwipe = 0.1f;  // screen units of a swipe
 
-bool HoldsPoint(const sDialogRect& r, float x, float y) { return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom; }
+bool HoldsPoint(const sDialogRect& r, float x, float y) {
+  return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom;
+}
 
 }  // namespace
 
@@ -93,8 +95,7 @@ void cDialogContainer::GoTo(int32_t a) {
         page->SetSpriteLayer(GetHolder()->GetWorldSpriteLayer() + count + 2 - distance);
         break;
       }
-      default:
-        break;
+      default: break;
     }
   }
   GetPage(a)->SetEnable(true);
@@ -140,8 +141,7 @@ void cDialogContainer::Animate(int32_t direction) {
       from = 0.0f;
       to = sign * zoomDistance * GetBaseRect().right;
       break;
-    default:
-      break;
+    default: break;
   }
   GetPage(arriving)->SetEnable(false);
   GetPage(leaving)->SetEnable(false);

@@ -42,9 +42,9 @@ class cDialogContainer : public cDialogProxy<cDialogContainer, DIALOG_TYPE_CONTA
   int32_t GetPageCount();
   cDialogBase* GetPage(int32_t i);
 
-  int32_t index = -1;  // -1 before the first page change
-  float from = 0.0f;   // the leaving page's position
-  float to = 0.0f;     // the arriving page's position, moving toward 0
+  int32_t index = -1;     // -1 before the first page change
+  float from = 0.0f;      // the leaving page's position
+  float to = 0.0f;        // the arriving page's position, moving toward 0
   int32_t animation = 0;  // 1 to the next page, 2 to the previous one
   int32_t leaving = 0;
   int32_t arriving = 0;

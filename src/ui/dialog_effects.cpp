@@ -225,8 +225,7 @@ sDialogEffect* cDialogEffects::Get(cDialogBase* control, const std::string& type
 }
 
 size_t cDialogEffects::GetEffectCount() const {
-  return m_scales.size() + m_fades.size() + m_paths.size() + m_animations.size() + m_pulses.size() +
-         m_rotations.size();
+  return m_scales.size() + m_fades.size() + m_paths.size() + m_animations.size() + m_pulses.size() + m_rotations.size();
 }
 
 // --- the frame step ---------------------------------------------------------------------

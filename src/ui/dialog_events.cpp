@@ -67,8 +67,9 @@ void RunQueuedDialogEvents() {
 void ForgetQueuedDialogEvents(const cDialogBase* control) {
   cXScopedLock guard(GetDialogLock());
   auto& queue = DialogEventQueue();
-  queue.erase(std::remove_if(queue.begin(), queue.end(), [control](const auto& entry) { return entry.second == control; }),
-              queue.end());
+  queue.erase(
+      std::remove_if(queue.begin(), queue.end(), [control](const auto& entry) { return entry.second == control; }),
+      queue.end());
 }
 
 std::map<std::string, cDialogScript*>& GlobalDialogScripts() {

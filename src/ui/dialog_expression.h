@@ -20,9 +20,8 @@ double SetControlValue(const std::string& control, const std::string& property, 
 
 // setControlEffect with one target value: 1 when an effect was started or
 // cleared, else 0.
-double SetControlEffectValue(const std::string& control, const std::string& type,
-                             const ArithmeticExpressionNode& value, float speed, int32_t count,
-                             const std::string& callback);
+double SetControlEffectValue(const std::string& control, const std::string& type, const ArithmeticExpressionNode& value,
+                             float speed, int32_t count, const std::string& callback);
 // The keyframe form ("dimension" and "rotate"): each key a 2-vector.
 double SetControlEffectValue(const std::string& control, const std::string& type,
                              const std::vector<ArithmeticExpressionNode>& keys, float speed, int32_t count,

@@ -152,13 +152,19 @@ R Sound(const Args& args, Node&) {
 
 R GetDevice(const Args&, Node& result) {
   cXKernel* kernel = DialogKernel();
-  const int32_t id = kernel != nullptr && kernel->m_d3d != nullptr ? static_cast<int32_t>(kernel->m_d3d->GetDeviceId()) : 0;
+  const int32_t id =
+      kernel != nullptr && kernel->m_d3d != nullptr ? static_cast<int32_t>(kernel->m_d3d->GetDeviceId()) : 0;
   const char* name = "pc";
-  if (id >= 9 && id <= 20) name = "ios";
-  else if (id == 21) name = "android";
-  else if (id == 3) name = "xo";
-  else if (id == 7) name = "ps4";
-  else if (id == 8) name = "switch";
+  if (id >= 9 && id <= 20)
+    name = "ios";
+  else if (id == 21)
+    name = "android";
+  else if (id == 3)
+    name = "xo";
+  else if (id == 7)
+    name = "ps4";
+  else if (id == 8)
+    name = "switch";
   result.SetString(name);
   return R::Done;
 }
@@ -246,8 +252,10 @@ R SendMessageBuiltin(const Args& args, Node& result) {
   cXKernel* kernel = DialogKernel();
   cXEventControl* screens = kernel != nullptr ? kernel->m_eventControl : nullptr;
   if (screens != nullptr) {
-    if (args.size() == 1) screens->Broadcast(args[0].text.c_str());
-    else screens->SendMessage(args[0].text.c_str(), args[1].text.c_str());
+    if (args.size() == 1)
+      screens->Broadcast(args[0].text.c_str());
+    else
+      screens->SendMessage(args[0].text.c_str(), args[1].text.c_str());
   }
   return Number(result, 1.0);
 }
@@ -316,8 +324,10 @@ R SetAnchorBuiltin(const Args& args, Node&) {
                       : "OP_SET_ANCHOR EXPRESSION ERROR: control doesnt exist(%s) ",
                  args[0].text);
   }
-  if (Size) control->SetAnchorSize(args[1].text, args[2].vector.x, args[2].vector.y);
-  else control->SetAnchor(args[1].text, args[2].vector.x, args[2].vector.y);
+  if (Size)
+    control->SetAnchorSize(args[1].text, args[2].vector.x, args[2].vector.y);
+  else
+    control->SetAnchor(args[1].text, args[2].vector.x, args[2].vector.y);
   return R::Done;
 }
 

@@ -74,11 +74,16 @@ bool GetKindProperty(cDialogBase* control, const std::string& property, Node& re
   switch (control->GetType()) {
     case DIALOG_TYPE_SLIDER: {
       auto* slider = static_cast<cDialogSlider*>(control);
-      if (property == "value") result.SetNumber(slider->GetValue());
-      else if (property == "startValue") result.SetNumber(slider->GetStartValue());
-      else if (property == "min") result.SetNumber(slider->GetMin());
-      else if (property == "max") result.SetNumber(slider->GetMax());
-      else return false;
+      if (property == "value")
+        result.SetNumber(slider->GetValue());
+      else if (property == "startValue")
+        result.SetNumber(slider->GetStartValue());
+      else if (property == "min")
+        result.SetNumber(slider->GetMin());
+      else if (property == "max")
+        result.SetNumber(slider->GetMax());
+      else
+        return false;
       return true;
     }
     case DIALOG_TYPE_CHECKBOX:
@@ -87,9 +92,12 @@ bool GetKindProperty(cDialogBase* control, const std::string& property, Node& re
       return true;
     case DIALOG_TYPE_RADIOPANEL: {
       auto* panel = static_cast<cDialogRadioPanel*>(control);
-      if (property == "index") result.SetNumber(panel->GetIndex());
-      else if (property == "startIndex") result.SetNumber(panel->GetStartIndex());
-      else return false;
+      if (property == "index")
+        result.SetNumber(panel->GetIndex());
+      else if (property == "startIndex")
+        result.SetNumber(panel->GetStartIndex());
+      else
+        return false;
       return true;
     }
     case DIALOG_TYPE_CONTAINER:
@@ -108,9 +116,12 @@ bool GetKindProperty(cDialogBase* control, const std::string& property, Node& re
     }
     case DIALOG_TYPE_ROLLER: {
       auto* roller = static_cast<cDialogRollingScrollPanel*>(control);
-      if (property == "index") result.SetNumber(roller->GetIndex());
-      else if (property == "indexItem") result.SetString(roller->GetItemText(roller->GetIndex()));
-      else return false;
+      if (property == "index")
+        result.SetNumber(roller->GetIndex());
+      else if (property == "indexItem")
+        result.SetString(roller->GetItemText(roller->GetIndex()));
+      else
+        return false;
       return true;
     }
     default: return false;
@@ -152,7 +163,8 @@ void StampEffect(sDialogEffect* effect, float speed, int32_t count, const std::s
 
 cDialogBase* FindEffectControl(const std::string& name) {
   cDialogBase* control = FindDialog(name);
-  if (control == nullptr) XLog(LOG_FATAL, kTag, "SetControlEffectValue EXPRESSION ERROR: control doesnt exist(%s) ", name.c_str());
+  if (control == nullptr)
+    XLog(LOG_FATAL, kTag, "SetControlEffectValue EXPRESSION ERROR: control doesnt exist(%s) ", name.c_str());
   return control;
 }
 

@@ -95,7 +95,7 @@ void cDialogGrid::UpdateLayout() {
   const float laidHeight = baseRect.Height();
   const float columnStep = declaredWidth / static_cast<float>(columns);
   const float rowStep = declaredHeight / static_cast<float>(gridRows);
-  float cellWidth = 0.0f;   // in declared units
+  float cellWidth = 0.0f;  // in declared units
   float cellHeight = 0.0f;
   int32_t c = 0;
   int32_t r = 0;
@@ -116,7 +116,8 @@ void cDialogGrid::UpdateLayout() {
     float x = 0.0f;
     if ((sortAlign & DIALOG_ALIGN_HCENTER) != 0) {
       // "CENTER" spreads a short last row over the whole width.
-      const float step = (sortAlign & DIALOG_ALIGN_CENTER) != 0 ? declaredWidth / static_cast<float>(inRow) : columnStep;
+      const float step =
+          (sortAlign & DIALOG_ALIGN_CENTER) != 0 ? declaredWidth / static_cast<float>(inRow) : columnStep;
       x = fc * step;
     } else if ((sortAlign & DIALOG_ALIGN_LEFT) != 0) {
       x = fc * cellWidth;

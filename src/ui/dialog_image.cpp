@@ -268,8 +268,7 @@ void cDialogImage::OnPropertyChanged(cDialogBase* source, const char* property, 
     return;
   }
   bool off = value != nullptr && std::strcmp(value, "off") == 0;
-  if ((std::strcmp(property, "enable") == 0 || std::strcmp(property, "visible") == 0) && off &&
-      capturedPointer != 0) {
+  if ((std::strcmp(property, "enable") == 0 || std::strcmp(property, "visible") == 0) && off && capturedPointer != 0) {
     ReleaseDialogPointer(capturedPointer);
     capturedPointer = 0;
     if (parent != nullptr) parent->OnChildEvent(this, "lostFocus", 0);

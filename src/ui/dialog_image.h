@@ -77,7 +77,7 @@ class cDialogImage : public cDialogProxy<cDialogImage, DIALOG_TYPE_IMAGE> {
   cDialogBase* sizeSource = nullptr;  // after a draw, the rectangle is taken from it
   std::string textureName;            // empty and "noimage": no picture
   bool alphaCheck = false;
-  sDialogRect imageRect;              // the picture's rectangle, screen units
+  sDialogRect imageRect;  // the picture's rectangle, screen units
   sDialogRect clippedRect;
   sAtlasItem* atlasItem = nullptr;    // holds one reference on its atlas map
   cTexture* texture = nullptr;        // holds one reference
@@ -90,7 +90,7 @@ class cDialogImage : public cDialogProxy<cDialogImage, DIALOG_TYPE_IMAGE> {
   float flashingFactor = 0.0f;        // alpha multiplier of this frame
   float flashingSpeed = 5.0f;
   bool flashing = false;
-  bool mouseDown = false;             // read from dialog files; has no effect
+  bool mouseDown = false;  // read from dialog files; has no effect
 
  private:
   void Construct();

@@ -28,8 +28,8 @@
 #include "ui/dialog_dyn_button.h"
 #include "ui/dialog_events.h"
 #include "ui/dialog_expression.h"
-#include "ui/dialog_loader_values.h"
 #include "ui/dialog_image.h"
+#include "ui/dialog_loader_values.h"
 #include "ui/dialog_progress_bar.h"
 #include "ui/dialog_radio_panel.h"
 #include "ui/dialog_registry.h"
@@ -329,7 +329,8 @@ void cDialogLoader::ReadCommonAttributes(const XMLElement* element, cDialogBase*
     control->highlight->SetScale(QueryFloat(element, "selectScale"));
   }
   if (const char* pulse = element->Attribute("selectPulse")) ParseVector(control->selectPulse, pulse);
-  if (Has(element, "selectPulseOnlyText")) control->selectPulseOnlyText = QueryBool(element, "selectPulseOnlyText", false);
+  if (Has(element, "selectPulseOnlyText"))
+    control->selectPulseOnlyText = QueryBool(element, "selectPulseOnlyText", false);
   if (Has(element, "selectSpeed")) control->selectSpeed = QueryFloat(element, "selectSpeed");
   if (Has(element, "anchorName") && Has(element, "anchorPosition")) {
     sDialogRect at = ReadRect(element, "anchorPosition");

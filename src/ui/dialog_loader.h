@@ -62,8 +62,7 @@ class cDialogLoader {
   // kind: the common settings, the kind's own and its inner controls, and
   // for plain dialogs and grids clones of the prototype's children named
   // prefix + name + postfix.
-  void ApplyTemplate(cDialogBase* control, cDialogBase* source, const std::string& prefix,
-                     const std::string& postfix);
+  void ApplyTemplate(cDialogBase* control, cDialogBase* source, const std::string& prefix, const std::string& postfix);
 
   // The document lives until the end of the load.
   void KeepDocument(tinyxml2::XMLDocument* document);

@@ -300,9 +300,7 @@ void cDialogLoader::ReadDialog(const XMLElement* element, cDialogBase* parent, i
 }
 
 void cDialogLoader::ReadWindow(const XMLElement* element, cDialogBase* parent, int32_t position) {
-  ReadControl<cDialog>(element, parent, position, [&](cDialog* control) {
-    ReadTextureDimension(element, control);
-  });
+  ReadControl<cDialog>(element, parent, position, [&](cDialog* control) { ReadTextureDimension(element, control); });
 }
 
 void cDialogLoader::ReadGrid(const XMLElement* element, cDialogBase* parent, int32_t position) {
@@ -371,8 +369,8 @@ void cDialogLoader::ReadRollerItems(const XMLElement* element, cDialogBase* cont
     const int64_t from = OwnInt(item, "from");
     const int64_t to = OwnInt(item, "to");
     if (to - from >= kMaxRollerRange) {
-      XLog(LOG_ERROR, "cDialogLoader", "Item range %lld..%lld of [%s] is too long, skipped", static_cast<long long>(from),
-           static_cast<long long>(to), ControlNameOf(roller));
+      XLog(LOG_ERROR, "cDialogLoader", "Item range %lld..%lld of [%s] is too long, skipped",
+           static_cast<long long>(from), static_cast<long long>(to), ControlNameOf(roller));
       continue;
     }
     const char* format = item->Attribute("format");

@@ -58,21 +58,15 @@ void CopyCommonSettings(cDialogBase* control, cDialogBase* source) {
 // A new control of the prototype child's kind, for the kinds that clone.
 cDialogBase* MakeClone(cDialogBase* prototype, const std::string& name) {
   switch (prototype->GetType()) {
-    case DIALOG_TYPE_DIALOG:
-      return new cDialog(name.c_str());
+    case DIALOG_TYPE_DIALOG: return new cDialog(name.c_str());
     case DIALOG_TYPE_TEXT:
       if (dynamic_cast<cDialogTextScroller*>(prototype) != nullptr) return new cDialogTextScroller(name.c_str());
       return new cDialogText(name.c_str());
-    case DIALOG_TYPE_BUTTON:
-      return new cDialogButton(name.c_str());
-    case DIALOG_TYPE_IMAGE:
-      return new cDialogImage(name.c_str());
-    case DIALOG_TYPE_PROGRESSBAR:
-      return new cDialogProgressBar(name.c_str());
-    case DIALOG_TYPE_GRID:
-      return new cDialogGrid(name.c_str());
-    default:
-      return nullptr;
+    case DIALOG_TYPE_BUTTON: return new cDialogButton(name.c_str());
+    case DIALOG_TYPE_IMAGE: return new cDialogImage(name.c_str());
+    case DIALOG_TYPE_PROGRESSBAR: return new cDialogProgressBar(name.c_str());
+    case DIALOG_TYPE_GRID: return new cDialogGrid(name.c_str());
+    default: return nullptr;
   }
 }
 
@@ -160,8 +154,7 @@ void cDialogLoader::ApplyTemplate(cDialogBase* control, cDialogBase* source, con
       }
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 

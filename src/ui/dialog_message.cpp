@@ -62,13 +62,10 @@ std::string FormatControlMessage(cDialogBase* control, int32_t kind) {
   if (control == nullptr) return std::string();
   switch (control->GetType()) {
     case DIALOG_TYPE_TEXT:
-    case DIALOG_TYPE_TEXTBOX:
-      return Words(control, std::to_string(kind));
+    case DIALOG_TYPE_TEXTBOX: return Words(control, std::to_string(kind));
     case DIALOG_TYPE_BUTTON:
-    case DIALOG_TYPE_DYNBUTTON:
-      return kind == 1 || kind == 5 ? Words(control, std::to_string(kind)) : std::string();
-    case DIALOG_TYPE_SLIDERBUTTON:
-      return Words(control, "1");
+    case DIALOG_TYPE_DYNBUTTON: return kind == 1 || kind == 5 ? Words(control, std::to_string(kind)) : std::string();
+    case DIALOG_TYPE_SLIDERBUTTON: return Words(control, "1");
     case DIALOG_TYPE_CHECKBOX:
       if (auto* checkbox = dynamic_cast<cDialogCheckbox*>(control)) {
         return Words(control, std::string(checkbox->IsChecked() ? "1" : "0") + " 2");
@@ -107,8 +104,7 @@ std::string FormatControlMessage(cDialogBase* control, int32_t kind) {
         return Words(control, std::to_string(hitBox->GetLastArea()) + " " + std::to_string(kind));
       }
       return std::string();
-    default:
-      return std::string();
+    default: return std::string();
   }
 }
 
@@ -160,8 +156,7 @@ void cDialogMessage::Parse(const char* text) {
       if (words >> word) ReadFloat(word, &fValue);
       if (words >> word) ReadInt(word, &value);
       break;
-    default:
-      break;
+    default: break;
   }
   if (typeId == DIALOG_TYPE_ROLLER) {
     const char* bars = std::strstr(text, "||");

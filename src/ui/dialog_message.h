@@ -21,10 +21,10 @@ class cDialogMessage {
 
   std::string parentName;
   std::string controlName;
-  int32_t value = 0;      // the last integer of the variant
-  float fValue = -1.0f;   // a slider's value
-  int32_t extra = -1;     // the first of two integers
-  std::string itemText;   // a rolling scroll panel's item: the text after "||"
+  int32_t value = 0;     // the last integer of the variant
+  float fValue = -1.0f;  // a slider's value
+  int32_t extra = -1;    // the first of two integers
+  std::string itemText;  // a rolling scroll panel's item: the text after "||"
   int32_t typeId = 0;
 };
 

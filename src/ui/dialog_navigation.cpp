@@ -15,7 +15,6 @@
 #include "ui/dialog_pointer.h"
 #include "ui/dialog_registry.h"
 #include "ui/dialog_settings.h"
-#include "ui/dialog_values.h"
 #include "ui/dialog_slider.h"
 #include "ui/dialog_values.h"
 
@@ -23,7 +22,7 @@ namespace zqv {
 
 namespace {
 
-constexpr float kRepeat = 0.3f;      // seconds of holding per repeated step
+constexpr float kRepeat = 0.3f;       // seconds of holding per repeated step
 constexpr float kEffectSpeed = 2.5f;  // highlight fades and child pulses
 constexpr float kFar = 1000.0f;       // farther than any candidate
 
@@ -45,7 +44,9 @@ struct sPressState {
   }
 };
 
-sDialogPoint RectCentre(const sDialogRect& r) { return sDialogPoint{(r.left + r.right) * 0.5f, (r.top + r.bottom) * 0.5f}; }
+sDialogPoint RectCentre(const sDialogRect& r) {
+  return sDialogPoint{(r.left + r.right) * 0.5f, (r.top + r.bottom) * 0.5f};
+}
 
 bool PointInside(const sDialogPoint& p, const sDialogRect& r) {
   return p.x >= r.left && p.x <= r.right && p.y >= r.top && p.y <= r.bottom;

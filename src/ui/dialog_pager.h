@@ -49,7 +49,7 @@ class cDialogPager : public cDialogProxy<cDialogPager, DIALOG_TYPE_PAGER> {
   };
 
   int32_t currentPage = -1;
-  int32_t pageCount = 0;                // "max"
+  int32_t pageCount = 0;                  // "max"
   std::vector<sDotTextures> dotTextures;  // one per page
   bool texturesCached = false;
 

@@ -77,9 +77,9 @@ void ReleaseAllDialogPointers() { CapturedPointers().clear(); }
 
 void ReleaseLiftedPointers() {
   std::vector<int32_t>& captured = CapturedPointers();
-  captured.erase(std::remove_if(captured.begin(), captured.end(),
-                                [](int32_t id) { return DialogPointerState(id - 1) == 0; }),
-                 captured.end());
+  captured.erase(
+      std::remove_if(captured.begin(), captured.end(), [](int32_t id) { return DialogPointerState(id - 1) == 0; }),
+      captured.end());
 }
 
 int32_t GetPointerDownAt(cDialogBase* control, sDialogPoint* position) {
@@ -130,7 +130,8 @@ void cDialogBase::DrawPointerDebugQuad() {
   // Half-transparent red while free, green while a pointer holds it.
   uint32_t colour = capturedPointer == 0 ? 0x7F0000FFu : 0x7F00FF00u;
   sDialogRect hit = GetHitRect();
-  cSprite* sprite = kernel->m_manSprite->AddQuad(hit.left, hit.top, hit.right, hit.bottom, colour, texture, 1000, nullptr);
+  cSprite* sprite =
+      kernel->m_manSprite->AddQuad(hit.left, hit.top, hit.right, hit.bottom, colour, texture, 1000, nullptr);
   if (sprite != nullptr) sprite->SetBlendMode(1);
 }
 

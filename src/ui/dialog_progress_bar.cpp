@@ -72,20 +72,11 @@ int32_t cDialogProgressBar::Update(float frameTime) {
   if (r.left == r.right) return 0;
   const float f = Fraction();
   switch (fillType) {
-    case PROGRESS_FILL_UP:
-      r.bottom = r.top + f * (r.bottom - r.top);
-      break;
-    case PROGRESS_FILL_DOWN:
-      r.top = r.top + f * (r.bottom - r.top);
-      break;
-    case PROGRESS_FILL_LEFT:
-      r.right = r.left + f * (r.right - r.left);
-      break;
-    case PROGRESS_FILL_RIGHT:
-      r.left = r.left + f * (r.right - r.left);
-      break;
-    default:
-      break;
+    case PROGRESS_FILL_UP: r.bottom = r.top + f * (r.bottom - r.top); break;
+    case PROGRESS_FILL_DOWN: r.top = r.top + f * (r.bottom - r.top); break;
+    case PROGRESS_FILL_LEFT: r.right = r.left + f * (r.right - r.left); break;
+    case PROGRESS_FILL_RIGHT: r.left = r.left + f * (r.right - r.left); break;
+    default: break;
   }
   // The foreground keeps its size; the clip cuts it when it is drawn.
   foreground->SetClip(r);

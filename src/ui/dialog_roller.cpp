@@ -113,7 +113,8 @@ bool cDialogRollingScrollPanel::Draw(cFont* font, float middle, sDialogRect* are
     if (index < 0) index += count;
     const float x = area->left + (area->right - area->left) / 2.0f + leftFix;
     const float y = centre + area->top + static_cast<float>(i) * rowHeight + rollOffset - verticalCorrection;
-    const uint32_t rowColour = i == 0 && index == currentIndex && showSelected ? PackDialogColour(selectedColor) : colour;
+    const uint32_t rowColour =
+        i == 0 && index == currentIndex && showSelected ? PackDialogColour(selectedColor) : colour;
     const sScreenRect drawn = font->DrawText(x, y, area->left, area->top, area->right, area->bottom, kRowAlign,
                                              rowColour, nullptr, RowText(items[index], maxLength));
     rows.push_back(sRow{index, sDialogRect{drawn.left, drawn.top, drawn.right, drawn.bottom}});

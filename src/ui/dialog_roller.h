@@ -58,7 +58,7 @@ class cDialogRollingScrollPanel : public cDialogProxy<cDialogRollingScrollPanel,
   float minusY = 0.0f;      // row area bottom from the area's top, with enablePlus
   float padding = 0.0f;     // added to the text height
   float rowHeight = 0.0f;
-  float leftFix = 0.0f;     // horizontal shift of the rows
+  float leftFix = 0.0f;  // horizontal shift of the rows
   uint8_t maxLength = 30;
   float pressY = 0.0f;
   float pointerY = 0.0f;
@@ -67,11 +67,11 @@ class cDialogRollingScrollPanel : public cDialogProxy<cDialogRollingScrollPanel,
   float flingSpeed = 0.0f;             // per frame
   bool flinging = false;
   bool enablePlus = false;
-  std::vector<sRow> rows;  // drawn this frame
-  float frameDelta = 0.0f; // the last non-zero movement of a frame, previous minus current
+  std::vector<sRow> rows;   // drawn this frame
+  float frameDelta = 0.0f;  // the last non-zero movement of a frame, previous minus current
   int32_t snapTarget = -1;
   int32_t centredIndex = 0;
-  float snapMode = 0.0f;   // 0 settle, 1 to a neighbour, 2 step up, 3 step down
+  float snapMode = 0.0f;  // 0 settle, 1 to a neighbour, 2 step up, 3 step down
   int32_t dragStartIndex = 0;
   sDialogColor selectedColor{-1.0f, -1.0f, -1.0f, -1.0f};  // red -1: none
   bool dragged = false;

@@ -26,18 +26,10 @@ cDialogScript* NewCommand(const std::string& text) { return new cDialogScriptCom
 
 void AddByMode(cDialogScript* block, int32_t mode, cDialogScript* statement) {
   switch (mode) {
-    case DIALOG_SCRIPT_THEN:
-      static_cast<cDialogScriptIf*>(block)->AddToThen(statement);
-      break;
-    case DIALOG_SCRIPT_ELSE:
-      static_cast<cDialogScriptIf*>(block)->AddToElse(statement);
-      break;
-    case DIALOG_SCRIPT_BODY:
-      static_cast<cDialogScriptWhile*>(block)->AddToBody(statement);
-      break;
-    default:
-      block->AddStatement(statement);
-      break;
+    case DIALOG_SCRIPT_THEN: static_cast<cDialogScriptIf*>(block)->AddToThen(statement); break;
+    case DIALOG_SCRIPT_ELSE: static_cast<cDialogScriptIf*>(block)->AddToElse(statement); break;
+    case DIALOG_SCRIPT_BODY: static_cast<cDialogScriptWhile*>(block)->AddToBody(statement); break;
+    default: block->AddStatement(statement); break;
   }
 }
 
@@ -176,9 +168,9 @@ size_t ParseDialogScript(const std::vector<std::string>& lines, size_t first, si
 }
 
 bool IsControlEventName(const std::string& name) {
-  static const char* const kEvents[] = {"init",         "onClick",        "onClickUp",        "onUp",
-                                        "onValueChanged", "onLostFocus",  "onPress",          "changeVisibleOn",
-                                        "changeVisibleOff", "onKeyFocus", "onUpdate",         "onKeyLostFocus"};
+  static const char* const kEvents[] = {
+      "init",    "onClick",         "onClickUp",        "onUp",       "onValueChanged", "onLostFocus",
+      "onPress", "changeVisibleOn", "changeVisibleOff", "onKeyFocus", "onUpdate",       "onKeyLostFocus"};
   for (const char* event : kEvents) {
     if (name == event) return true;
   }

@@ -33,10 +33,10 @@ class cDialogScrollbar : public cDialogProxy<cDialogScrollbar, DIALOG_TYPE_SCROL
   int32_t heldPointer = 0;  // 1-based, 0 when none
   sDialogRect border;       // left, top, right, bottom insets of the view
   cDialogSlider* slider = nullptr;
-  float dragX = 0.0f;       // gathered since the last update; never applied
+  float dragX = 0.0f;  // gathered since the last update; never applied
   float dragY = 0.0f;
-  bool updating = false;    // the scroll bar itself sets the slider's value
-  uint8_t scrolled = 0;     // set by AddScroll
+  bool updating = false;  // the scroll bar itself sets the slider's value
+  uint8_t scrolled = 0;   // set by AddScroll
   sDialogRect contentBounds;
   sDialogRect view;
   // Where the held pointer was last seen. Kept per scroll bar, so that two

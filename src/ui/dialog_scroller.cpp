@@ -12,10 +12,10 @@ namespace zqv {
 
 namespace {
 
-constexpr float kTap = 0.004f;       // a drag shorter than this is a tap
+constexpr float kTap = 0.004f;         // a drag shorter than this is a tap
 constexpr float kFriction = 0.08333f;  // a twelfth of the speed per frame
-constexpr float kCreep = 0.005f;     // snapping speed and distance
-constexpr float kStop = 0.002f;      // slower than this the glide ends
+constexpr float kCreep = 0.005f;       // snapping speed and distance
+constexpr float kStop = 0.002f;        // slower than this the glide ends
 constexpr float kNoBest = 9999.0f;
 
 bool TouchPosition(int32_t pointer, sDialogPoint* at) {

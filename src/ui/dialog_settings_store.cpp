@@ -18,8 +18,8 @@
 #include "ui/dialog_base.h"
 #include "ui/dialog_checkbox.h"
 #include "ui/dialog_container.h"
-#include "ui/dialog_radio_panel.h"
 #include "ui/dialog_pager.h"
+#include "ui/dialog_radio_panel.h"
 #include "ui/dialog_registry.h"
 #include "ui/dialog_roller.h"
 #include "ui/dialog_selecter.h"
@@ -49,7 +49,9 @@ cVariableData Peek(cVariableTable* table, const std::string& key, VAR_TYPE type)
 int32_t TowardZero(float value) { return std::isfinite(value) ? static_cast<int32_t>(value) : 0; }
 
 // The store outlives the controls it names: a deleted one is passed over.
-cDialogBase* LiveControl(cDialogBase* control) { return control != nullptr && IsLiveDialog(control) ? control : nullptr; }
+cDialogBase* LiveControl(cDialogBase* control) {
+  return control != nullptr && IsLiveDialog(control) ? control : nullptr;
+}
 
 // The "item" of one control, with its "value" (and "data") by its kind.
 void WriteItem(cXMLWriter& writer, cDialogBase* control) {
@@ -57,7 +59,9 @@ void WriteItem(cXMLWriter& writer, cDialogBase* control) {
   writer.SetAttribute("name", control->GetName() != nullptr ? control->GetName() : "");
   switch (control->GetType()) {
     case DIALOG_TYPE_SLIDER: writer.SetAttributeFloat("value", static_cast<cDialogSlider*>(control)->GetValue()); break;
-    case DIALOG_TYPE_SELECTER: writer.SetAttributeInt("value", static_cast<cDialogSelecter*>(control)->GetIndex()); break;
+    case DIALOG_TYPE_SELECTER:
+      writer.SetAttributeInt("value", static_cast<cDialogSelecter*>(control)->GetIndex());
+      break;
     case DIALOG_TYPE_RADIOPANEL:
       writer.SetAttributeInt("value", static_cast<cDialogRadioPanel*>(control)->GetIndex());
       break;
@@ -106,14 +110,18 @@ void cDialogSettings::Reset() {
 
 void cDialogSettings::AddStringExtension(const std::string& key, const std::string& text, bool overwrite) {
   auto found = stringExtensions.find(key);
-  if (overwrite) stringExtensions[key] = text;
-  else if (found != stringExtensions.end()) found->second = text;
+  if (overwrite)
+    stringExtensions[key] = text;
+  else if (found != stringExtensions.end())
+    found->second = text;
 }
 
 void cDialogSettings::AddFloatExtension(const std::string& key, float value, bool overwrite) {
   auto found = floatExtensions.find(key);
-  if (overwrite) floatExtensions[key] = value;
-  else if (found != floatExtensions.end()) found->second = value;
+  if (overwrite)
+    floatExtensions[key] = value;
+  else if (found != floatExtensions.end())
+    found->second = value;
 }
 
 bool cDialogSettings::HasExtension(const std::string& key) const {
@@ -151,7 +159,9 @@ void cDialogSettings::ApplyPendingValues() {
     cDialogBase* control = LiveControl(pending.control);
     if (control == nullptr) continue;
     switch (control->GetType()) {
-      case DIALOG_TYPE_CHECKBOX: static_cast<cDialogCheckbox*>(control)->SetChecked(pending.value != 0.0f, true, true); break;
+      case DIALOG_TYPE_CHECKBOX:
+        static_cast<cDialogCheckbox*>(control)->SetChecked(pending.value != 0.0f, true, true);
+        break;
       case DIALOG_TYPE_CONTAINER: static_cast<cDialogContainer*>(control)->GoTo(TowardZero(pending.value)); break;
       case DIALOG_TYPE_SLIDER: static_cast<cDialogSlider*>(control)->SetValue(pending.value, false, false); break;
       case DIALOG_TYPE_RADIOPANEL:
@@ -253,7 +263,8 @@ bool cDialogSettings::Load() {
           cDialogBase* first = entry.controls.empty() ? nullptr : LiveControl(entry.controls.front());
           if (first == nullptr || first->GetName() == nullptr || std::string_view(first->GetName()) != key) continue;
           for (cDialogBase* control : entry.controls) {
-            pendingValues.push_back(sPendingValue{data != nullptr ? data : "", item->FloatAttribute("value", 0.0f), control});
+            pendingValues.push_back(
+                sPendingValue{data != nullptr ? data : "", item->FloatAttribute("value", 0.0f), control});
           }
         }
       }

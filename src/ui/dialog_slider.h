@@ -82,8 +82,8 @@ class cDialogSlider : public cDialogProxy<cDialogSlider, DIALOG_TYPE_SLIDER> {
 
   cDialogImage* leftBall = nullptr;
   cDialogImage* rightBall = nullptr;
-  cDialogImage* knob = nullptr;         // child "slider"
-  cDialogProgressBar* line = nullptr;   // child "line"
+  cDialogImage* knob = nullptr;          // child "slider"
+  cDialogProgressBar* line = nullptr;    // child "line"
   std::map<cDialogImage*, float> marks;  // owned through the child list
   float minValue = 0.0f;
   float maxValue = 10.0f;

@@ -18,11 +18,11 @@ enum DIALOG_ALIGN : uint32_t {
   DIALOG_ALIGN_BOTTOM = 0x8,
   DIALOG_ALIGN_VCENTER = 0x10,
   DIALOG_ALIGN_HCENTER = 0x20,
-  DIALOG_ALIGN_SAMEW = 0x40,         // text: tabular figures
-  DIALOG_ALIGN_FWIDTH = 0x80,        // layout ratio from the width
-  DIALOG_ALIGN_FHEIGHT = 0x100,      // layout ratio from the height; text: forced size
-  DIALOG_ALIGN_CENTER = 0x200,       // the grid's sort order
-  DIALOG_ALIGN_NOPIXELALIGN = 0x400, // sprites keep unsnapped coordinates
+  DIALOG_ALIGN_SAMEW = 0x40,          // text: tabular figures
+  DIALOG_ALIGN_FWIDTH = 0x80,         // layout ratio from the width
+  DIALOG_ALIGN_FHEIGHT = 0x100,       // layout ratio from the height; text: forced size
+  DIALOG_ALIGN_CENTER = 0x200,        // the grid's sort order
+  DIALOG_ALIGN_NOPIXELALIGN = 0x400,  // sprites keep unsnapped coordinates
 };
 
 // "a,b,c,d": each piece an expression. Null gives 0,0,0,0; a text without

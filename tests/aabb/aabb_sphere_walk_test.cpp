@@ -145,10 +145,10 @@ void RandomSoup(Soup* s, Rng& rng, int count, float spread, float size, VECTOR3 
     VECTOR3 v[3];
     for (VECTOR3& p : v) p = {c.x + U(rng, -size, size), c.y + U(rng, -size, size), c.z + U(rng, -size, size)};
     switch (i % 9) {
-      case 0: v[1] = v[0]; break;                                               // a segment
-      case 1: v[1] = v[0], v[2] = v[0]; break;                                  // a point
+      case 0: v[1] = v[0]; break;               // a segment
+      case 1: v[1] = v[0], v[2] = v[0]; break;  // a point
       case 2: v[2] = {0.5f * (v[0].x + v[1].x), 0.5f * (v[0].y + v[1].y), 0.5f * (v[0].z + v[1].z)}; break;
-      case 3: v[0].y = v[1].y = v[2].y = c.y; break;                            // flat along an axis
+      case 3: v[0].y = v[1].y = v[2].y = c.y; break;  // flat along an axis
       default: break;
     }
     s->Add(v[0], v[1], v[2]);
@@ -167,7 +167,8 @@ void Terrain(Soup* s, int nx, int nz, float cx, float cz) {
   const auto v = [&](int i, int j) { return static_cast<uint32_t>(i * (nz + 1) + j); };
   for (int i = 0; i < nx; ++i) {
     for (int j = 0; j < nz; ++j) {
-      s->indices.insert(s->indices.end(), {v(i, j), v(i, j + 1), v(i + 1, j + 1), v(i, j), v(i + 1, j + 1), v(i + 1, j)});
+      s->indices.insert(s->indices.end(),
+                        {v(i, j), v(i, j + 1), v(i + 1, j + 1), v(i, j), v(i + 1, j + 1), v(i + 1, j)});
     }
   }
 }
@@ -487,8 +488,7 @@ TEST(AabbSphereWalk, FastDistancesAreThePlainOnesToTheBit) {
       const auto row = [](const VECTOR3& c) { return simd::setr(c.x, c.y, c.z, 0.0f); };
       alignas(16) float rows[detail::kTriangleTermRows][4];
       detail::StoreTriangleRowTerms(detail::MakeTriangleRowTerms(row(v[j][0]), row(v[j][1]), row(v[j][2])), rows);
-      ExpectSameBits(PlainPointTriangleDist2(p, v[j]),
-                     detail::PointTriangleDist2Rows(p, rows), i);
+      ExpectSameBits(PlainPointTriangleDist2(p, v[j]), detail::PointTriangleDist2Rows(p, rows), i);
     }
     // Four from corners and normals, as a model's corner rows give them.
     simd::f4 ax[3], ay[3], az[3], nk[3];

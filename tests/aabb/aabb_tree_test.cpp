@@ -13,9 +13,9 @@
 #include <random>
 #include <vector>
 
-#include "math/matrix.h"
 #include "aabb/colliders.h"
 #include "aabb/tree.h"
+#include "math/matrix.h"
 #include "support/mesh_reference.h"
 
 using namespace zqv;
@@ -156,7 +156,9 @@ void ExpectSameTriangles(const TestMesh& m, const std::vector<uint32_t>& got, To
 struct Shapes {
   std::mt19937 rng{1234};
   float Uniform(float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); }
-  VECTOR3 Near(float spread, float y_lo, float y_hi) { return {Uniform(-spread, spread), Uniform(y_lo, y_hi), Uniform(-spread, spread)}; }
+  VECTOR3 Near(float spread, float y_lo, float y_hi) {
+    return {Uniform(-spread, spread), Uniform(y_lo, y_hi), Uniform(-spread, spread)};
+  }
   VECTOR3 Unit() {
     VECTOR3 v;
     do {
@@ -409,8 +411,8 @@ TEST_P(AabbQueries, RaysHitWhatBruteForceHits) {
       EXPECT_TRUE(found || is_borderline(f.face_id)) << "ray " << i << " face " << f.face_id;
     }
     for (const Hit& h : ref) {
-      const bool found = std::any_of(all_faces.begin(), all_faces.end(),
-                                     [&](const CollisionFace& f) { return f.face_id == h.id; });
+      const bool found =
+          std::any_of(all_faces.begin(), all_faces.end(), [&](const CollisionFace& f) { return f.face_id == h.id; });
       EXPECT_TRUE(found || is_borderline(h.id)) << "ray " << i << " missed face " << h.id;
       for (const CollisionFace& f : all_faces) {
         if (f.face_id == h.id) {
@@ -448,8 +450,8 @@ TEST_P(AabbQueries, TreesOverlapWherePairsOfTrianglesDo) {
     MATRIX4 p1 = RandomPlacement(rng);
     // Bring the second mesh near the first's surface.
     const MATRIX4* w0 = i % 4 == 0 ? nullptr : &p0;
-    const VECTOR3 near = Place({std::uniform_real_distribution<float>(-2, 2)(rng), 0,
-                                std::uniform_real_distribution<float>(-2, 2)(rng)}, w0);
+    const VECTOR3 near = Place(
+        {std::uniform_real_distribution<float>(-2, 2)(rng), 0, std::uniform_real_distribution<float>(-2, 2)(rng)}, w0);
     p1.m[12] = near.x, p1.m[13] = near.y, p1.m[14] = near.z;
     ASSERT_TRUE(collider.Collide(cache, w0, &p1));
     const Pair* pairs = collider.GetPairs();
@@ -457,7 +459,8 @@ TEST_P(AabbQueries, TreesOverlapWherePairsOfTrianglesDo) {
     total += count;
     EXPECT_EQ(collider.GetContactStatus(), count > 0);
     for (uint32_t k = 1; k < count; ++k) {
-      ASSERT_TRUE(pairs[k - 1].id0 < pairs[k].id0 || (pairs[k - 1].id0 == pairs[k].id0 && pairs[k - 1].id1 < pairs[k].id1));
+      ASSERT_TRUE(pairs[k - 1].id0 < pairs[k].id0 ||
+                  (pairs[k - 1].id0 == pairs[k].id0 && pairs[k - 1].id1 < pairs[k].id1));
     }
     std::vector<std::pair<uint32_t, uint32_t>> got;
     for (uint32_t k = 0; k < count; ++k) got.emplace_back(pairs[k].id0, pairs[k].id1);
@@ -726,8 +729,8 @@ TEST(AabbBoundaries, ExactTouchingCounts) {
 
 TEST(AabbBoundaries, DegenerateTrianglesAreSegmentsAndPoints) {
   TestMesh m;
-  m.Add({0, 0, 0}, {2, 0, 0}, {1, 0, 0});  // a segment along x
-  m.Add({5, 0, 0}, {5, 0, 0}, {5, 0, 0});  // a point
+  m.Add({0, 0, 0}, {2, 0, 0}, {1, 0, 0});   // a segment along x
+  m.Add({5, 0, 0}, {5, 0, 0}, {5, 0, 0});   // a point
   m.Add({9, 0, 0}, {9, 0, 0}, {10, 0, 0});  // a segment with a doubled corner
   m.Build();
   SphereCollider sc;

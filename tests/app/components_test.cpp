@@ -1,7 +1,9 @@
+#include "components.h"
+
 #include <gtest/gtest.h>
 
-#include "components.h"
 #include "draw2d/atlas_map.h"
+#include "draw2d/sprite.h"
 #include "draw2d/sprite_manager.h"
 #include "fs/mem_file.h"
 #include "gfx/camera_feed.h"
@@ -14,14 +16,13 @@
 #include "online/score_board.h"
 #include "script/script_links.h"
 #include "script/sound_commands.h"
-#include "draw2d/sprite.h"
 #include "sound/sound_manager.h"
 #include "sound/sound_source.h"
+#include "support/wav_bytes.h"
 #include "ui/dialog.h"
 #include "ui/dialog_highscore.h"
 #include "ui/dialog_hooks.h"
 #include "ui/dialog_registry.h"
-#include "support/wav_bytes.h"
 
 using namespace zqv;
 
@@ -51,7 +52,8 @@ TEST(Components, CameraFeedReservesItsTexturesOnlyWithItsFlag) {
     SCOPED_TRACE(withFeed);
     auto* kernel = new cXKernel();
     RegisterApplicationComponents(kernel);
-    kernel->SetConfig(CXKERNEL_FLAG_TEXTURE | (withFeed ? static_cast<uint32_t>(CXKERNEL_FLAG_CAMERAFEED) : 0u), nullptr, nullptr, nullptr);
+    kernel->SetConfig(CXKERNEL_FLAG_TEXTURE | (withFeed ? static_cast<uint32_t>(CXKERNEL_FLAG_CAMERAFEED) : 0u),
+                      nullptr, nullptr, nullptr);
     testing::internal::CaptureStdout();  // the media folder line
     kernel->Init(0, nullptr);
     testing::internal::GetCapturedStdout();
@@ -112,8 +114,9 @@ TEST(Components, AtlasAndSpriteManagersAndTheAtlasCollection) {
   EXPECT_EQ(kernel->m_manSprite->GetLayer(), 0);
 
   // A loaded atlas cleared up goes at the next frame end.
-  cFileMan_MemData::RegisterCopy("components/icons.xml",
-                                 "<root><items><item name=\"a\" x=\"0\" y=\"0\" width=\"1\" height=\"1\"/></items></root>");
+  cFileMan_MemData::RegisterCopy(
+      "components/icons.xml",
+      "<root><items><item name=\"a\" x=\"0\" y=\"0\" width=\"1\" height=\"1\"/></items></root>");
   cAtlasMap* atlas = kernel->m_manAtlasMap->Load("components/", "icons", 0);
   ASSERT_NE(atlas, nullptr);
   kernel->m_manAtlasMap->ClearUp(atlas);

@@ -8,7 +8,6 @@
 // there ("demo_results.ppm"); with ZQV_ROAD_LOG set the game's log is printed.
 #include <GL/glew.h>
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,12 +22,13 @@
 #include <vector>
 
 #include "application.h"
-#include "gfx/render_device.h"
 #include "dmd/dmd.h"
+#include "gfx/render_device.h"
 #include "kernel/controll.h"
 #include "kernel/debug.h"
 #include "kernel/event_control.h"
 #include "kernel/kernel.h"
+#include "kernel/text_util.h"
 #include "kernel/variable.h"
 #include "kernel/variable_table.h"
 #include "kernel/window.h"
@@ -38,16 +38,15 @@
 #include "play/pinball_table.h"
 #include "script/event_base.h"
 #include "support/held_keys.h"
-#include "table/table.h"
 #include "support/in_content_folder.h"
+#include "table/table.h"
 #include "tablephy/physics_joint.h"
 #include "tablephy/physics_object.h"
-#include "kernel/text_util.h"
 #include "ui/dialog_base.h"
 #include "ui/dialog_button.h"
 #include "ui/dialog_image.h"
-#include "ui/dialog_text.h"
 #include "ui/dialog_registry.h"
+#include "ui/dialog_text.h"
 
 using namespace zqv;
 

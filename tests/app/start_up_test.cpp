@@ -1,6 +1,5 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <climits>
@@ -140,8 +139,8 @@ TEST(StartUp, FontsAndTheDemoAtlasLoadFromTheContentPackage) {
     g_2dContent.ran = true;
     cFont* ui = k->m_manFont->CreateFont("font/", "ui");
     cFont* mono = k->m_manFont->CreateFont("font/", "qx_font");
-    g_2dContent.outlineFonts = ui != nullptr && mono != nullptr && ui->IsOutline() && mono->IsOutline() &&
-                               ui->FindGlyph(0xFFFD) != nullptr;
+    g_2dContent.outlineFonts =
+        ui != nullptr && mono != nullptr && ui->IsOutline() && mono->IsOutline() && ui->FindGlyph(0xFFFD) != nullptr;
     if (mono != nullptr) {
       mono->RenderGlyph('i');
       mono->RenderGlyph('W');

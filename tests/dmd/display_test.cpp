@@ -199,11 +199,12 @@ TEST_F(ModelBatches, AModelWithoutSkeletonNeverEndsUntilTheManagerLetsItGo) {
 }
 
 TEST_F(DisplayTest, EventsGoToTheTableScript) {
-  cFileMan_MemData::RegisterCopy("dmdevents_events.xml",
-                                 "<events><standard>"
-                                 "<event id=\"dmd_a\"><do type=\"variable\"><add id=\"stopped\" value=\"1\"/></do></event>"
-                                 "<event id=\"dmd_a_dmdskip\"><do type=\"variable\"><add id=\"skipped\" value=\"1\"/></do></event>"
-                                 "</standard></events>");
+  cFileMan_MemData::RegisterCopy(
+      "dmdevents_events.xml",
+      "<events><standard>"
+      "<event id=\"dmd_a\"><do type=\"variable\"><add id=\"stopped\" value=\"1\"/></do></event>"
+      "<event id=\"dmd_a_dmdskip\"><do type=\"variable\"><add id=\"skipped\" value=\"1\"/></do></event>"
+      "</standard></events>");
   XMLEventBase script(kernel, "dmdevents");
   display = std::make_unique<cDMD>(kernel, &script);
   cDMDAnimation* a = Add("a");
@@ -263,7 +264,8 @@ TEST_F(DisplayTest, ScriptThreadAndRedrawsDoNotDeadlock) {
   // Left alone, the two animations chain into each other through their callbacks.
   for (int i = 0; i < 100; ++i) display->Update(0.05f);
   XThreadTask::RunQueued(true);
-  const int32_t ended = kernel->m_variableTable->Get("ended_a")->GetInt() + kernel->m_variableTable->Get("ended_b")->GetInt();
+  const int32_t ended =
+      kernel->m_variableTable->Get("ended_a")->GetInt() + kernel->m_variableTable->Get("ended_b")->GetInt();
   EXPECT_GT(ended, 10) << "callbacks ran and chained";
   display.reset();
   cFileMan_MemData::Unregister("dmdthreads_events.xml");

@@ -72,9 +72,10 @@ TEST_F(AnimationFile, SoundChannelsDisplayTypeAndSettings) {
 
   MakeDisplay(DMD_MODE_DMD);
   bool loaded = false;
-  Load("<settings><display type=\"VFD\"/><color r=\"255\" b=\"12.5\"/><scale value=\"0.5\"/><margin value=\"0.1\"/>"
-       "<position align=\"TOP|RIGHT\" x=\"3\" y=\"4\"/><texture path=\"texture/\" file=\"dots\"/><other/></settings>",
-       &loaded);
+  Load(
+      "<settings><display type=\"VFD\"/><color r=\"255\" b=\"12.5\"/><scale value=\"0.5\"/><margin value=\"0.1\"/>"
+      "<position align=\"TOP|RIGHT\" x=\"3\" y=\"4\"/><texture path=\"texture/\" file=\"dots\"/><other/></settings>",
+      &loaded);
   EXPECT_TRUE(loaded);
   EXPECT_EQ(display->GetDisplayMode(), DMD_MODE_DMD) << "an unknown display type changes nothing";
   EXPECT_EQ(display->GetTint()[0], 255.0f);
@@ -195,8 +196,9 @@ TEST_F(AnimationFile, IdlePageFromStringsOrFromDefault) {
   EXPECT_EQ(idle->textItems[1].align, 0x30u);
 
   MakeDisplay(DMD_MODE_DMD);
-  Load("<animations><animation id=\"default\"><strings text=\"own\"/></animation></animations>"
-       "<strings><a text=\"ignored\"/></strings>");
+  Load(
+      "<animations><animation id=\"default\"><strings text=\"own\"/></animation></animations>"
+      "<strings><a text=\"ignored\"/></strings>");
   idle = display->GetIdleAnimation();
   ASSERT_EQ(idle, display->FindAnimation("default"));
   ASSERT_EQ(idle->textItems.size(), 1u);

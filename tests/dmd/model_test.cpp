@@ -82,8 +82,7 @@ class ModelAnimation : public DisplayTest {
     }
     return -1;
   }
-  int StepsUntilAnimation(cDMDAnimation* animation, const std::string& name, float dt, int32_t flags,
-                          int limit = 400) {
+  int StepsUntilAnimation(cDMDAnimation* animation, const std::string& name, float dt, int32_t flags, int limit = 400) {
     for (int i = 1; i <= limit; ++i) {
       animation->Update(dt, flags);
       animation->WaitModelJobs();

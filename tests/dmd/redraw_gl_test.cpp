@@ -2,8 +2,6 @@
 // atlas frames at their times, redraws queued from another thread, the LCD
 // text layer, and the demo animation through the display's own shaders.
 // With ZQV_DMD_DUMP naming a folder the pictures are written there as TGA.
-#include "draw2d/draw2d_gl_support.h"
-
 #include <stdlib.h>
 
 #include <fstream>
@@ -12,13 +10,14 @@
 
 #include "dmd_test_support.h"
 #include "draw2d/atlas_map.h"
+#include "draw2d/draw2d_gl_support.h"
+#include "draw2d/font_manager.h"
 #include "draw2d/sprite_manager.h"
 #include "gfx/render_target.h"
 #include "gfx/render_target_manager.h"
 #include "gfx/shader.h"
 #include "gfx/texture.h"
 #include "gfx/texture_manager.h"
-#include "draw2d/font_manager.h"
 #include "kernel/debug.h"
 
 using namespace zqv;
@@ -48,8 +47,8 @@ std::vector<uint8_t> ReadDiskFile(const std::string& path) {
 // Writes rows of RGBA pixels, top row first, as a 32-bit TGA.
 void WriteTGA(const std::string& path, int32_t width, int32_t height, const std::vector<uint8_t>& rgba) {
   std::vector<uint8_t> file = MakeTGA(width, height, rgba);
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
-                                              static_cast<std::streamsize>(file.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
 }
 
 struct RedrawGL : test2d::Draw2DGL {
@@ -291,8 +290,8 @@ TEST_F(RedrawGL, LCDTextLayerIsClearedEveryRedrawAndCopiedOntoTheScreen) {
 TEST_F(RedrawGL, DemoSpinThroughTheDisplayShaders) {
   REQUIRE_CONTEXT();
   const std::string generated = ZQV_GENERATED_CONTENT;
-  for (const char* file : {"anim/demo/dmd_spin.png", "anim/demo/dmd_spin.xml", "texture/dotmatrix2.png",
-                           "texture/dotmatrixLCD.png"}) {
+  for (const char* file :
+       {"anim/demo/dmd_spin.png", "anim/demo/dmd_spin.xml", "texture/dotmatrix2.png", "texture/dotmatrixLCD.png"}) {
     std::vector<uint8_t> bytes = ReadDiskFile(generated + "/" + file);
     ASSERT_FALSE(bytes.empty()) << file;
     files.Add(file, bytes);
@@ -340,7 +339,8 @@ TEST_F(RedrawGL, DemoSpinThroughTheDisplayShaders) {
   glReadPixels(0, 0, 320, 240, GL_RGBA, GL_UNSIGNED_BYTE, screen.data());
   Device()->EndScene();
   std::vector<uint8_t> rows;
-  for (int32_t y = 239; y >= 0; --y) rows.insert(rows.end(), screen.begin() + y * 320 * 4, screen.begin() + (y + 1) * 320 * 4);
+  for (int32_t y = 239; y >= 0; --y)
+    rows.insert(rows.end(), screen.begin() + y * 320 * 4, screen.begin() + (y + 1) * 320 * 4);
   Dump("dmd_big_screen", 320, 240, rows);
   // The hub's dots, in the middle of the screen, glow in the tint.
   const uint8_t* centre = nullptr;
@@ -362,9 +362,9 @@ TEST_F(RedrawGL, DemoSpinThroughTheDisplayShaders) {
 TEST_F(RedrawGL, DemoIdlePageShowsTheScore) {
   REQUIRE_CONTEXT();
   const std::string generated = ZQV_GENERATED_CONTENT;
-  for (const char* file : {"anim/demo/dmd_spin.png", "anim/demo/dmd_spin.xml", "texture/dotmatrix2.png",
-                           "texture/dotmatrixLCD.png", "font/dmd_small.fnt", "font/dmd_small_0.png",
-                           "font/dmd_big.fnt", "font/dmd_big_0.png"}) {
+  for (const char* file :
+       {"anim/demo/dmd_spin.png", "anim/demo/dmd_spin.xml", "texture/dotmatrix2.png", "texture/dotmatrixLCD.png",
+        "font/dmd_small.fnt", "font/dmd_small_0.png", "font/dmd_big.fnt", "font/dmd_big_0.png"}) {
     files.Add(file, ReadDiskFile(generated + "/" + file));
   }
   files.Add("script/demo/demo_animation.xml", ReadSourceFile("content/script/demo/demo_animation.xml"));

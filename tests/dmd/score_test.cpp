@@ -62,8 +62,8 @@ TEST_F(Scores, AdditionsPerBallTiltAndForce) {
     bool force;
     int64_t points;
     int32_t multiplier;
-    int64_t total;   // "DMD_BALL_SCORE[0]" after
-    int64_t ball2;   // "DMD_BALL_SCORE[2]" after
+    int64_t total;  // "DMD_BALL_SCORE[0]" after
+    int64_t ball2;  // "DMD_BALL_SCORE[2]" after
   };
   const Case cases[] = {
       {"ball 2", 2, 0, false, 100, 3, 300, 300},

@@ -5,14 +5,14 @@
 #include <tinyxml2.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 
 #include "dmd_test_support.h"
 #include "draw2d/draw2d_test_support.h"
 #include "draw2d/font.h"
 #include "draw2d/font_manager.h"
 #include "gfx/texture_manager.h"
-#include <fstream>
-#include <iterator>
 
 using namespace zqv;
 using namespace zqv::dmdtest;
@@ -78,8 +78,9 @@ class TextItemDraw : public DisplayTest {
     font = kernel->m_manFont->CreateFont("font/", "dmd_small");
     MakeDisplay(DMD_MODE_DMD);
     display->SetTextDrawer([this](cFont& face, const cDMD::sTextDraw& draw) {
-      Drawn entry{draw.x, draw.y, {draw.clip[0], draw.clip[1], draw.clip[2], draw.clip[3]}, draw.flags,
-                  draw.colour, std::u16string(*draw.text), face.scale};
+      Drawn entry{draw.x,     draw.y,      {draw.clip[0], draw.clip[1], draw.clip[2], draw.clip[3]},
+                  draw.flags, draw.colour, std::u16string(*draw.text),
+                  face.scale};
       calls.push_back(entry);
       return measured;
     });

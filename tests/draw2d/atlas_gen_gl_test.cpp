@@ -2,8 +2,6 @@
 // (power of two, square, fixed), and a saved atlas whose texture, read back
 // from the save folder, holds every image where its item says. The outline
 // font's glyph atlas reaching the GPU is checked here too.
-#include "draw2d_gl_support.h"
-
 #include <tinyxml2.h>
 
 #include <cstdlib>
@@ -13,6 +11,7 @@
 
 #include "draw2d/atlas_gen.h"
 #include "draw2d/font.h"
+#include "draw2d_gl_support.h"
 #include "fs/file_man.h"
 
 using namespace zqv;
@@ -54,11 +53,8 @@ TEST_F(AtlasBuildGL, OutputSizes) {
     bool powerOfTwo, square;
     int32_t outW, outH;
   } const cases[] = {
-      {300, 70, true, true, 512, 512},
-      {256, 100, true, false, 256, 128},
-      {300, 70, false, true, 300, 300},
-      {300, 70, false, false, 300, 70},
-      {1, 1, true, false, 2, 2},
+      {300, 70, true, true, 512, 512},  {256, 100, true, false, 256, 128}, {300, 70, false, true, 300, 300},
+      {300, 70, false, false, 300, 70}, {1, 1, true, false, 2, 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.w << " x " << c.h << " pow2 " << c.powerOfTwo << " square " << c.square);
@@ -120,7 +116,9 @@ TEST_F(AtlasBuildGL, SavedAtlasHoldsEachImageWhereItsItemSays) {
     const char* name;
     int32_t w, h;
     uint8_t r, g, b;
-  } const images[] = {{"red", 16, 16, 255, 0, 0}, {"green", 24, 8, 0, 255, 0}, {"blue", 8, 32, 0, 0, 255},
+  } const images[] = {{"red", 16, 16, 255, 0, 0},
+                      {"green", 24, 8, 0, 255, 0},
+                      {"blue", 8, 32, 0, 0, 255},
                       {"white", 12, 12, 255, 255, 255}};
   cAtlasMapGen gen(1);
   for (const sImage& image : images) {
@@ -154,7 +152,8 @@ TEST_F(AtlasBuildGL, SavedAtlasHoldsEachImageWhereItsItemSays) {
     for (int32_t y = y0; y < y0 + h; ++y) {
       for (int32_t x = x0; x < x0 + w; ++x) {
         const uint8_t* p = &pixels[(static_cast<size_t>(y) * width + x) * 4];
-        ASSERT_EQ(std::vector<uint8_t>(p, p + 4), RGBA(image->r, image->g, image->b)) << image->name << " " << x << "," << y;
+        ASSERT_EQ(std::vector<uint8_t>(p, p + 4), RGBA(image->r, image->g, image->b))
+            << image->name << " " << x << "," << y;
       }
     }
     // The border around it stays clear.

@@ -1,13 +1,14 @@
 // The atlas generator's layout side: stored sizes with the border, lookups,
 // images trimmed and shared by checksum, and the descriptions it writes,
 // read back by the atlas reader.
+#include "draw2d/atlas_gen.h"
+
 #include <gtest/gtest.h>
 #include <tinyxml2.h>
 
 #include <string>
 #include <vector>
 
-#include "draw2d/atlas_gen.h"
 #include "draw2d/atlas_map.h"
 #include "draw2d_test_support.h"
 #include "gfx/texture.h"

@@ -1,13 +1,14 @@
 // Reading atlas descriptions and the atlas manager: texture rectangles by
 // version and inset, item attributes, the reading's stop rules, loading once
 // by name across threads, failures and lookups across atlases.
+#include "draw2d/atlas_map.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "draw2d/atlas_map.h"
 #include "draw2d_test_support.h"
 #include "gfx/texture.h"
 #include "support/log_capture.h"
@@ -23,8 +24,8 @@ struct AtlasFiles {
   MemoryFiles files;
   AtlasFiles() { files.Add("atlas/sheet.tga", MakeTGA(256, 128)); }
   void Describe(const std::string& name, const std::string& root, const std::string& items) {
-    files.Add("atlas/" + name + ".xml", "<?xml version=\"1.0\"?><root " + root +
-                                            "><texture id=\"sheet\"/><items>" + items + "</items></root>");
+    files.Add("atlas/" + name + ".xml",
+              "<?xml version=\"1.0\"?><root " + root + "><texture id=\"sheet\"/><items>" + items + "</items></root>");
   }
 };
 
@@ -40,26 +41,26 @@ TEST(AtlasMap, TextureRectanglesAndItemFieldsByVersionAndInset) {
   const std::string plain = "name=\"a\" x=\"10\" y=\"20\" width=\"30\" height=\"40\"";
   const std::string trimmed = plain + " deltaX=\"3\" deltaY=\"4\" realWidth=\"64\" realHeight=\"48\"";
   const RectCase cases[] = {
-      {"version 4, inset by default", "version=\"4\"", plain.c_str(), 11 / 256.f, 21 / 128.f, 39 / 256.f,
-       59 / 128.f, 30, 40, 30, 40, 0, 0},
-      {"version 0 without inset", "version=\"0\" linearFilterFix=\"false\"", plain.c_str(), 11 / 256.f,
-       21 / 128.f, 40 / 256.f, 60 / 128.f, 30, 40, 30, 40, 0, 0},
+      {"version 4, inset by default", "version=\"4\"", plain.c_str(), 11 / 256.f, 21 / 128.f, 39 / 256.f, 59 / 128.f,
+       30, 40, 30, 40, 0, 0},
+      {"version 0 without inset", "version=\"0\" linearFilterFix=\"false\"", plain.c_str(), 11 / 256.f, 21 / 128.f,
+       40 / 256.f, 60 / 128.f, 30, 40, 30, 40, 0, 0},
       {"no version counts as 0", "linearFilterFix=\"no\"", plain.c_str(), 11 / 256.f, 21 / 128.f, 40 / 256.f,
        60 / 128.f, 30, 40, 30, 40, 0, 0},
       {"version 2 grows right and bottom", "version=\"2\"", plain.c_str(), 11 / 256.f, 21 / 128.f, 40 / 256.f,
        60 / 128.f, 30, 40, 30, 40, 0, 0},
       {"version 1 keeps pixels", "version=\"1\"", plain.c_str(), 11, 21, 39, 59, 30, 40, 30, 40, 0, 0},
-      {"a negative version keeps pixels", "version=\"-3\" linearFilterFix=\"false\"", plain.c_str(), 10, 20, 40,
-       60, 30, 40, 30, 40, 0, 0},
+      {"a negative version keeps pixels", "version=\"-3\" linearFilterFix=\"false\"", plain.c_str(), 10, 20, 40, 60, 30,
+       40, 30, 40, 0, 0},
       {"offsets give the right and bottom edges", "version=\"3\" linearFilterFix=\"false\"",
-       "name=\"a\" x=\"10\" y=\"20\" width=\"30\" height=\"40\" offsetX=\"100\" offsetY=\"90\"", 10 / 256.f,
-       20 / 128.f, 100 / 256.f, 90 / 128.f, 30, 40, 30, 40, 0, 0},
-      {"version 3 ignores the trim", "version=\"3\"", trimmed.c_str(), 11 / 256.f, 21 / 128.f, 39 / 256.f,
-       59 / 128.f, 30, 40, 30, 40, 0, 0},
-      {"version 4 reads the trim", "version=\"4\"", trimmed.c_str(), 11 / 256.f, 21 / 128.f, 39 / 256.f,
-       59 / 128.f, 30, 40, 64, 48, 3, 4},
-      {"signs are dropped", "version=\"4\"", "name=\"a\" x=\"-10\" y=\"-20\" width=\"-30\" height=\"-40\"",
-       11 / 256.f, 21 / 128.f, 39 / 256.f, 59 / 128.f, 30, 40, 30, 40, 0, 0},
+       "name=\"a\" x=\"10\" y=\"20\" width=\"30\" height=\"40\" offsetX=\"100\" offsetY=\"90\"", 10 / 256.f, 20 / 128.f,
+       100 / 256.f, 90 / 128.f, 30, 40, 30, 40, 0, 0},
+      {"version 3 ignores the trim", "version=\"3\"", trimmed.c_str(), 11 / 256.f, 21 / 128.f, 39 / 256.f, 59 / 128.f,
+       30, 40, 30, 40, 0, 0},
+      {"version 4 reads the trim", "version=\"4\"", trimmed.c_str(), 11 / 256.f, 21 / 128.f, 39 / 256.f, 59 / 128.f, 30,
+       40, 64, 48, 3, 4},
+      {"signs are dropped", "version=\"4\"", "name=\"a\" x=\"-10\" y=\"-20\" width=\"-30\" height=\"-40\"", 11 / 256.f,
+       21 / 128.f, 39 / 256.f, 59 / 128.f, 30, 40, 30, 40, 0, 0},
   };
   AtlasFiles atlas;
   int index = 0;

@@ -1,6 +1,8 @@
 // The developer overlay and the console: the frame's reset, the keys
 // (draw-call selection, pages, window profiles), the pages' texts, the
 // texture report and the console's input and history.
+#include "draw2d/debug_overlay.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "draw2d/console.h"
-#include "draw2d/debug_overlay.h"
 #include "draw2d/font_manager.h"
 #include "draw2d/sprite_manager.h"
 #include "draw2d_test_support.h"
@@ -131,8 +132,8 @@ TEST_F(Overlay, PageTexts) {
   kernel.m_variableTable->Get("a.int")->SetInt(7);
   kernel.m_variableTable->Get("b.float")->SetFloat(1.5f);
   kernel.m_variableTable->Get("c.text")->SetString("on");
-  for (auto [name, type] : {std::pair{"d.two", VAR_VECTOR2}, std::pair{"e.three", VAR_VECTOR3},
-                            std::pair{"f.four", VAR_VECTOR4}}) {
+  for (auto [name, type] :
+       {std::pair{"d.two", VAR_VECTOR2}, std::pair{"e.three", VAR_VECTOR3}, std::pair{"f.four", VAR_VECTOR4}}) {
     cVariable* variable = kernel.m_variableTable->Get(name);
     cXScopedLock guard(*variable->GetLock());
     variable->sync(type);
@@ -182,8 +183,8 @@ TEST(OverlayReport, TexturePagesGoToTheLog) {
   scope.kernel->m_debug->DrawPages();
   const std::string log = capture.Take();
   texture->RefSub();
-  std::vector<std::string> expected = {"--- DEBUG ---", "--- MEM ---", "--- TEXTURE ---", "---",
-                                       "Name : tex", "Flag : Static", "Ref  : 1", "-------------"};
+  std::vector<std::string> expected = {"--- DEBUG ---", "--- MEM ---",   "--- TEXTURE ---", "---",
+                                       "Name : tex",    "Flag : Static", "Ref  : 1",        "-------------"};
   size_t at = 0;
   for (const std::string& line : expected) {
     at = log.find("[             cXDebug]" + line + "\n", at);

@@ -80,15 +80,15 @@ struct Draw2DGL : KernelGLFixture {
   // The game's own programs of these names as memory files "shader/<name>".
   void AddContentShaders(std::initializer_list<const char*> names) {
     for (const char* name : names) {
-      files.Add(std::string("shader/") + name + ".cxsh", ReadSourceFile(std::string("content/shader/") + name + ".cxsh"));
+      files.Add(std::string("shader/") + name + ".cxsh",
+                ReadSourceFile(std::string("content/shader/") + name + ".cxsh"));
     }
   }
   cManSprite* Sprites() const { return kernel->m_manSprite; }
   cXD3D* Device() const { return kernel->m_d3d; }
 
   // A registered texture of one colour, loaded from a TGA memory file.
-  cTexture* SolidTexture(const std::string& name, uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255,
-                         int32_t size = 4) {
+  cTexture* SolidTexture(const std::string& name, uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255, int32_t size = 4) {
     std::vector<uint8_t> rgba;
     for (int32_t i = 0; i < size * size; ++i) rgba.insert(rgba.end(), {r, g, b, a});
     files.Add("solid/" + name + ".tga", MakeTGA(size, size, rgba));

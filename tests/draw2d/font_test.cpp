@@ -132,8 +132,7 @@ struct OutlineFonts : testing::Test {
     files.Add("fonts/DejaVuSansMono.ttf", mono);
     files.Add("fonts/sans.xml",
               "<font><entrys spaceHeight=\"0.25\"><entry file=\"DejaVuSans.ttf\" default=\"true\"/></entrys></font>");
-    files.Add("fonts/outlined.xml",
-              "<font><entrys outline=\"true\"><entry file=\"DejaVuSans.ttf\"/></entrys></font>");
+    files.Add("fonts/outlined.xml", "<font><entrys outline=\"true\"><entry file=\"DejaVuSans.ttf\"/></entrys></font>");
     files.Add("fonts/pair.xml",
               "<x><entrys><entry file=\"DejaVuSansMono.ttf\"/><entry file=\"missing.ttf\"/>"
               "<entry file=\"DejaVuSans.ttf\"/></entrys></x>");
@@ -299,9 +298,9 @@ TEST_F(OutlineFonts, WithoutADefaultTheFirstFaceSetsTheMetrics) {
   font.size = 30;
   font.UpdateSize();
   FT_Face mono = font.GetFace(0);
-  EXPECT_DOUBLE_EQ(font.GetMetrics().maxAdvance,
-                   std::floor(mono->max_advance_width / static_cast<double>(mono->units_per_EM) * 30) /
-                       font.GetMetrics().pageWidth);
+  EXPECT_DOUBLE_EQ(
+      font.GetMetrics().maxAdvance,
+      std::floor(mono->max_advance_width / static_cast<double>(mono->units_per_EM) * 30) / font.GetMetrics().pageWidth);
   // A code only the second face has comes from it.
   EXPECT_TRUE(font.RenderGlyph(0x2665));
 }

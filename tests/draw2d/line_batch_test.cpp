@@ -1,12 +1,13 @@
 // The line batch's queue: two vertices per line with the colour and the
 // texture coordinates 0 and 1, 30,000 lines at most until cleared.
+#include "draw2d/line_batch.h"
+
 #include <gtest/gtest.h>
 
-#include "draw2d/line_batch.h"
+#include <memory>
+
 #include "draw2d_test_support.h"
 #include "model/mesh_draw_seams.h"
-
-#include <memory>
 
 using namespace zqv;
 using namespace zqv::test2d;

@@ -1,14 +1,14 @@
 // The rectangle packer: random sets checked for a sound layout, and the
 // single cases (one rectangle, one too long, one of the whole side, turning,
 // spilling into further bins, the later of equal orders).
+#include "draw2d/rect_pack.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
 #include <random>
 #include <vector>
-
-#include "draw2d/rect_pack.h"
 
 using namespace zqv;
 

@@ -1,14 +1,13 @@
 // Sprites drawn for real (Mesa under Xvfb) and read back: layers, blend
 // modes, the full-screen pass, the standard shader's plain white, batch
 // sizes, the line batch's width and the selection highlight's threshold.
-#include "draw2d_gl_support.h"
-
 #include <algorithm>
 
+#include "../gfx/recording_gl.h"
 #include "draw2d/line_batch.h"
 #include "draw2d/sprite.h"
+#include "draw2d_gl_support.h"
 #include "gfx/gl_calls.h"
-#include "../gfx/recording_gl.h"
 
 using namespace zqv;
 using namespace zqv::test2d;

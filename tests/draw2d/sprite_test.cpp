@@ -2,12 +2,13 @@
 // batch, the batch limits, the last-quad operations (clipping, rotation,
 // flips), texture references, placement of textures and atlas items on a
 // 1280 x 720 view, and the alignment words.
+#include "draw2d/sprite.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "draw2d/sprite.h"
 #include "draw2d/sprite_manager.h"
 #include "draw2d_test_support.h"
 #include "gfx/index_buffer.h"
@@ -83,8 +84,8 @@ TEST_F(Sprites, QuadsBuildClipSpaceCornersWithColourAndCoordinates) {
   cSprite* sprite = manager.AddQuadUV(0.25f, 0.25f, 0.75f, 0.5f, 0.1f, 0.2f, 0.3f, 0.4f, 0x80FF0000, &a, 0, nullptr);
   ASSERT_NE(sprite, nullptr);
   const GFXSpriteVertexBuffer* q = sprite->GetLastQuad();
-  const float expected[4][4] = {{-0.5f, 0.5f, 0.1f, 0.2f}, {-0.5f, 0.0f, 0.1f, 0.4f}, {0.5f, 0.5f, 0.3f, 0.2f},
-                                {0.5f, 0.0f, 0.3f, 0.4f}};
+  const float expected[4][4] = {
+      {-0.5f, 0.5f, 0.1f, 0.2f}, {-0.5f, 0.0f, 0.1f, 0.4f}, {0.5f, 0.5f, 0.3f, 0.2f}, {0.5f, 0.0f, 0.3f, 0.4f}};
   for (int i = 0; i < 4; ++i) {
     SCOPED_TRACE(i);
     EXPECT_FLOAT_EQ(q[i].x, expected[i][0]);
@@ -238,9 +239,7 @@ TEST_F(Sprites, FlipsAndTurnsOfTheTextureCoordinates) {
   cSprite sprite(scope.kernel, nullptr, nullptr, false);
   std::vector<GFXSpriteVertexBuffer> quad = Quad(0, 0, 1, 1);
   sprite.SetVertices(quad.data(), 4);
-  auto uv = [&sprite](int i) {
-    return std::vector<float>{sprite.GetLastQuad()[i].u, sprite.GetLastQuad()[i].v};
-  };
+  auto uv = [&sprite](int i) { return std::vector<float>{sprite.GetLastQuad()[i].u, sprite.GetLastQuad()[i].v}; };
   sprite.RotateLastQuadUV();  // TL <- BL, BL <- BR, TR <- TL, BR <- TR
   EXPECT_EQ(uv(0), (std::vector<float>{0, 1}));
   EXPECT_EQ(uv(1), (std::vector<float>{1, 1}));
@@ -264,14 +263,12 @@ void ExpectRect(const sScreenRect& rect, float left, float top, float right, flo
 
 TEST_F(Sprites, TexturePlacement) {
   const uint32_t centred = ALIGN_HCENTER | ALIGN_VCENTER;
-  ExpectRect(manager.CalcTextureRect(0.5f, 0.5f, centred, 1, &a), 608 / 1280.f, 344 / 720.f, 672 / 1280.f,
-             376 / 720.f);
+  ExpectRect(manager.CalcTextureRect(0.5f, 0.5f, centred, 1, &a), 608 / 1280.f, 344 / 720.f, 672 / 1280.f, 376 / 720.f);
   ExpectRect(manager.CalcTextureRect(0.3004f, 0, ALIGN_LEFT | ALIGN_TOP, 1, &a), 385 / 1280.f, 0, 449 / 1280.f,
              32 / 720.f);
   ExpectRect(manager.CalcTextureRect(0.3004f, 0, ALIGN_LEFT | ALIGN_TOP | ALIGN_NOSNAP, 1, &a), 0.3004f, 0,
              0.3004f + 64 / 1280.f, 32 / 720.f);
-  ExpectRect(manager.CalcTextureRect(1, 1, ALIGN_RIGHT | ALIGN_BOTTOM, 2, &a), 1 - 128 / 1280.f, 1 - 64 / 720.f, 1,
-             1);
+  ExpectRect(manager.CalcTextureRect(1, 1, ALIGN_RIGHT | ALIGN_BOTTOM, 2, &a), 1 - 128 / 1280.f, 1 - 64 / 720.f, 1, 1);
   ExpectRect(manager.CalcTextureRect(0.5f, 0.5f, ALIGN_TOP, 1, &a), 0, 0.5f, 0, 0.5f + 32 / 720.f);
   ExpectRect(manager.CalcTextureRect(0.5f, 0.5f, centred, 1, nullptr), -1, -1, -1, -1);
   cSprite* sprite = manager.AddTextureQuad(0.5f, 0.5f, centred, 1, 0xFFFFFFFF, &a, 0, nullptr);
@@ -293,8 +290,8 @@ TEST_F(Sprites, AtlasItemPlacementAndCoordinates) {
   trimmed.deltaX = 10;
   trimmed.deltaY = 6;
   // Left/top: the trimmed image sits at its offset inside the source's place.
-  ExpectRect(manager.CalcAtlasRect(0.5f, 0.5f, ALIGN_LEFT | ALIGN_TOP, 1, &trimmed, false), 650 / 1280.f,
-             366 / 720.f, 690 / 1280.f, 386 / 720.f);
+  ExpectRect(manager.CalcAtlasRect(0.5f, 0.5f, ALIGN_LEFT | ALIGN_TOP, 1, &trimmed, false), 650 / 1280.f, 366 / 720.f,
+             690 / 1280.f, 386 / 720.f);
   // Centred: the source image is centred, the trimmed one offset within it.
   ExpectRect(manager.CalcAtlasRect(0.5f, 0.5f, ALIGN_HCENTER | ALIGN_VCENTER, 1, &trimmed, false), 618 / 1280.f,
              350 / 720.f, 658 / 1280.f, 370 / 720.f);

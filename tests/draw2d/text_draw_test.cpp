@@ -177,7 +177,8 @@ TEST_F(Text, WordWrapAtTheClipEdge) {
   quads = Quads();
   ASSERT_EQ(quads.size(), 9u);
   int32_t lines = 0;
-  for (const sQuad& quad : quads) lines = std::max(lines, static_cast<int32_t>(std::lround((quad.top / kPy - 72) / 22)));
+  for (const sQuad& quad : quads)
+    lines = std::max(lines, static_cast<int32_t>(std::lround((quad.top / kPy - 72) / 22)));
   EXPECT_EQ(lines, 2) << "a word wider than the clip is cut after what fits: 4, 4 and 1";
 
   EXPECT_EQ(font.FitCount(u"abc", -1.0f, 0), 0) << "nothing fits";

@@ -1,14 +1,13 @@
 // Text drawn for real into a render target: the lit pixels lie where the
 // returned rectangle says, within a pixel.
-#include "draw2d_gl_support.h"
-
 #include <fstream>
 #include <iterator>
 
 #include "draw2d/font.h"
 #include "draw2d/font_manager.h"
-#include "kernel/debug.h"
+#include "draw2d_gl_support.h"
 #include "gfx/render_target.h"
+#include "kernel/debug.h"
 
 using namespace zqv;
 using namespace zqv::test2d;
@@ -30,8 +29,8 @@ TEST_F(Draw2DGL, WhiteTextLightsTheReturnedRectangle) {
   Device()->BeginScene(0);
   Device()->SetRenderTarget(target);
   Device()->Clear(3, 0, 0, 0, 1);
-  const sScreenRect rect = font.DrawText(0.1f, 0.5f, -2, -2, 2, 2, ALIGN_LEFT | ALIGN_VCENTER, 0xFFFFFFFFu, nullptr,
-                                         u"Tilt! 42");
+  const sScreenRect rect =
+      font.DrawText(0.1f, 0.5f, -2, -2, 2, 2, ALIGN_LEFT | ALIGN_VCENTER, 0xFFFFFFFFu, nullptr, u"Tilt! 42");
   Sprites()->Render(true, false);
   Device()->RestorePreviousRenderTarget();
   Device()->EndScene();

@@ -1,6 +1,8 @@
 // Draw-query lists without a render device: what queueing keeps, the sort
 // orders, culling against the view, the capture through the object
 // manager, and the pool.
+#include "effects/draw_query_list.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -11,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "effects/draw_query_list.h"
 #include "effects/particle_world.h"
 #include "gfx/camera_manager.h"
 #include "gfx/draw_buffer.h"
@@ -96,15 +97,15 @@ class SortTable : public testing::Test {
     if (std::less<cShader*>()(&shaders[1], &shaders[0])) std::swap(shaderByRank[1], shaderByRank[2]);
     if (std::less<cTexture*>()(&textures[1], &textures[0])) std::swap(textureByRank[1], textureByRank[2]);
     const Keys keys[] = {
-        {0, false, 2, 1, 1, 1, 1},    // E0
-        {0, false, 1, 2, 2, 1, 3},    // E1
-        {0, false, 1, 1, 3, 2, 2},    // E2
-        {0, true, 1, 1, 1, 1, 1},     // E3 (alpha)
-        {0, true, 2, 1, 4, 4, 4},     // E4 (blend)
-        {-1, true, 2, 1, 9, 9, 9},    // E5
-        {1, false, 1, 1, 0, 0, 0},    // E6
-        {0, false, 1, 1, 3, 2, 2},    // E7 = E2
-        {0, false, 1, 2, 0, 0, 1.5f}, // E8
+        {0, false, 2, 1, 1, 1, 1},     // E0
+        {0, false, 1, 2, 2, 1, 3},     // E1
+        {0, false, 1, 1, 3, 2, 2},     // E2
+        {0, true, 1, 1, 1, 1, 1},      // E3 (alpha)
+        {0, true, 2, 1, 4, 4, 4},      // E4 (blend)
+        {-1, true, 2, 1, 9, 9, 9},     // E5
+        {1, false, 1, 1, 0, 0, 0},     // E6
+        {0, false, 1, 1, 3, 2, 2},     // E7 = E2
+        {0, false, 1, 2, 0, 0, 1.5f},  // E8
     };
     for (size_t i = 0; i < std::size(keys); ++i) {
       auto entry = std::make_unique<cDrawQueryEntry>();

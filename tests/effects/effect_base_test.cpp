@@ -1,12 +1,13 @@
 // Sizing and target bookkeeping of the effect base and the chain's first
 // effect, without drawing.
+#include "effects/effect_base.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <set>
 #include <string>
 
-#include "effects/effect_base.h"
 #include "effects/effect_chain.h"
 #include "effects_test_support.h"
 
@@ -178,7 +179,7 @@ TEST_F(HeadlessEffects, ResizeFlagsChooseTheTargetKind) {
     int32_t type;
   };
   const Case cases[] = {
-      {0x2, 0x2},   {0x22, 0x2},  {0x0, 0x6},     {0x4, 0x6},     {0x8, 0x46},     {0x10, 0x86},
+      {0x2, 0x2},   {0x22, 0x2},   {0x0, 0x6},    {0x4, 0x6},    {0x8, 0x46}, {0x10, 0x86},
       {0x18, 0x46}, {0x20, 0x206}, {0x28, 0x246}, {0x30, 0x286}, {0x1, 0x6},
   };
   for (const Case& c : cases) {

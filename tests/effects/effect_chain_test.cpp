@@ -1,12 +1,13 @@
 // The chain's effect loop, its look-ups and its mesh bindings, with effects
 // that record instead of drawing.
+#include "effects/effect_chain.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "effects/effect_chain.h"
 #include "effects/post_effects.h"
 #include "effects_test_support.h"
 #include "gfx/texture.h"
@@ -32,7 +33,9 @@ class ChainTest : public HeadlessEffects {
   cRecordingEffect* Add(const std::string& name, int32_t flags = TYPE_RT_COLOR_TEXTURE) {
     return static_cast<cRecordingEffect*>(chain->AddEffect(name, new cRecordingEffect(flags)));
   }
-  void Run() { chain->Render([] {}); }
+  void Run() {
+    chain->Render([] {});
+  }
   cTexture* Stage(int32_t stage) const { return mesh->GetTexture(static_cast<uint32_t>(stage)); }
 
   std::unique_ptr<cEffectChain> chain;

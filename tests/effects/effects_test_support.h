@@ -12,10 +12,10 @@
 
 #include "effects/effect_base.h"
 #include "effects/effect_chain.h"
+#include "gfx/recording_gl.h"
 #include "gfx/render_device.h"
 #include "gfx/render_target.h"
 #include "gfx/render_target_manager.h"
-#include "gfx/recording_gl.h"
 #include "gfx/texture_manager.h"
 #include "kernel/kernel.h"
 

@@ -1,6 +1,8 @@
 // Lamp lights over light-list files in memory, and the lamp lightmap
 // renderer without drawing: construction from a loading thread, receiving
 // meshes, the base texture, lamp states and the target rebuilds.
+#include "effects/lamp_light.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -11,7 +13,6 @@
 #include <thread>
 #include <vector>
 
-#include "effects/lamp_light.h"
 #include "effects/lamp_lightmap.h"
 #include "kernel/thread_task.h"
 #include "lightmap_test_support.h"
@@ -30,8 +31,8 @@ TEST_F(LampKernel, BigLampNamesGiveLampIndexAndFileName) {
     const char* file;
   };
   const Case cases[] = {
-      {"biglamp105", "lightmap", 5, "lightmap05"}, {"biglamp255", "lightmap", 155, "lightmap155"},
-      {"biglamp100", "lightmap", 0, "lightmap00"}, {"biglamp100", "env", 0, "env00"},
+      {"biglamp105", "lightmap", 5, "lightmap05"},  {"biglamp255", "lightmap", 155, "lightmap155"},
+      {"biglamp100", "lightmap", 0, "lightmap00"},  {"biglamp100", "env", 0, "env00"},
       {"biglamp7", "lightmap", -93, "lightmap-93"},
   };
   for (const Case& c : cases) {
@@ -70,10 +71,10 @@ TEST_F(LampKernel, LightListPartsAtlasItemsTexturesAndTheVertexList) {
             "<lights>"
             "<part file=\"glowA\" x=\"0.1\" y=\"0.2\" z=\"0.3\" w=\"0.4\"/>"
             "<part file=\"glowC\" x=\"0\" y=\"0\" z=\"1\" w=\"1\"/>"   // another atlas texture
-            "<part file=\"glowB\" x=\"0.5\" y=\"0.5\" w=\"1\"/>"      // no z: skipped
+            "<part file=\"glowB\" x=\"0.5\" y=\"0.5\" w=\"1\"/>"       // no z: skipped
             "<other file=\"glowB\" x=\"0\" y=\"0\" z=\"1\" w=\"1\"/>"  // not a part
             "<part file=\"plainGlow\" x=\"0\" y=\"0\" z=\"0.5\" w=\"0.5\"/>"
-            "<part x=\"0\" y=\"0\" z=\"1\" w=\"1\"/>"                 // no file
+            "<part x=\"0\" y=\"0\" z=\"1\" w=\"1\"/>"  // no file
             "<part file=\"glowB\" x=\"0.5\" y=\"0.6\" z=\"0.7\" w=\"0.8\"/>"
             "</lights>");
   cLampLight light("script/table", "lightmap", BigLamp("biglamp112"), nullptr);
@@ -308,7 +309,6 @@ TEST_F(Lightmaps, ConstructionLoadsTheLampShadersAndNeutralColourCorrection) {
     EXPECT_EQ(contrast, 1.0f) << name;
   }
 }
-
 
 TEST_F(Lightmaps, TheBallTrackLeavesAMarkEveryStepOfAFastBallOnly) {
   auto map = Make();

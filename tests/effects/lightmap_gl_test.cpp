@@ -2,10 +2,7 @@
 // checkerboard masks in the stencil, the block words' way into the
 // compressed image, and the "gpudxt" program's encoding read back by
 // ImageMagick.
-#include "draw2d/draw2d_gl_support.h"  // first: brings in GLEW
-
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,14 +10,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <iterator>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "draw2d/atlas_map.h"
+#include "draw2d/draw2d_gl_support.h"  // first: brings in GLEW
 #include "effects/gpu_dxt_compressor.h"
 #include "effects/lamp_light.h"
 #include "effects/lamp_lightmap.h"
@@ -95,7 +93,8 @@ TEST_F(LightmapGL, CheckerboardMasksSplitThePixelsBetweenTheFirstTwoTargets) {
       const size_t at = static_cast<size_t>(y) * 32 + x;
       const uint8_t odd = (x + y) % 2;
       if (first[at] != odd || second[at] != 1 - odd) {
-        if (++misses <= 3) ADD_FAILURE() << "pixel " << x << ", " << y << ": " << int(first[at]) << " " << int(second[at]);
+        if (++misses <= 3)
+          ADD_FAILURE() << "pixel " << x << ", " << y << ": " << int(first[at]) << " " << int(second[at]);
       }
     }
   }
@@ -215,8 +214,7 @@ TEST_F(LightmapGL, TheContentEncoderKeepsOneColourAndTwoToneBlocks) {
     ASSERT_EQ(pixels.size(), 16u * 16u * 4u);
     for (size_t i = 0; i < pixels.size(); ++i) {
       if (i % 4 == 3) continue;
-      const int32_t expected =
-          c.source == cases[0].source ? (i % 4 == 0 ? 200 : i % 4 == 1 ? 120 : 40) : twoTone[i];
+      const int32_t expected = c.source == cases[0].source ? (i % 4 == 0 ? 200 : i % 4 == 1 ? 120 : 40) : twoTone[i];
       ASSERT_NEAR(pixels[i], expected, 5) << "pixel " << (i / 4) % 16 << ", " << i / 64 << " channel " << i % 4;
     }
   }
@@ -305,7 +303,8 @@ TEST_F(LightmapUpdateGL, ALitBigLampBrightensItsPartInItsColour) {
     EXPECT_EQ(At(texels, 32, 12, 10), test2d::RGBA(255, 63, 0, 255)) << "inside, in the lamp's colour";
     EXPECT_EQ(At(texels, 32, 8, 4), test2d::RGBA(255, 63, 0, 255));
     EXPECT_EQ(At(texels, 32, 15, 15), test2d::RGBA(255, 63, 0, 255));
-    for (const auto& [x, row] : std::vector<std::pair<int32_t, int32_t>>{{7, 10}, {16, 10}, {12, 3}, {12, 16}, {0, 31}}) {
+    for (const auto& [x, row] :
+         std::vector<std::pair<int32_t, int32_t>>{{7, 10}, {16, 10}, {12, 3}, {12, 16}, {0, 31}}) {
       EXPECT_EQ(At(texels, 32, x, row), test2d::RGBA(0, 0, 0, 255)) << x << ", " << row << " stays black";
     }
     Device()->RestoreOriginalRenderTarget();

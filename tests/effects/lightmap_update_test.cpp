@@ -69,12 +69,12 @@ class LightmapUpdate : public LampKernel {
 // --- the light array ---
 
 TEST_F(LightmapUpdate, TheLightArrayHoldsLitBigLampsNearestToTheBallsFirst) {
-  Lamp(110, 255, {0, 0, 0});          // 10
-  Lamp(111, 0, {5, 0, 0});            // 11: dark
-  Lamp(112, 128, {0, 0, 50});         // 12
+  Lamp(110, 255, {0, 0, 0});                    // 10
+  Lamp(111, 0, {5, 0, 0});                      // 11: dark
+  Lamp(112, 128, {0, 0, 50});                   // 12
   Lamp(113, 255, {0, 0, 20}, kLampDeviceLamp);  // 13: a "lamp" mesh never enters
-  Lamp(255, 64, {500, 500, 500});     // 155: the fixed lamp
-  Lamp(114, 255, {0, 0, 50});         // 14: as far as 12
+  Lamp(255, 64, {500, 500, 500});               // 155: the fixed lamp
+  Lamp(114, 255, {0, 0, 50});                   // 14: as far as 12
   map->BuildLightArray();
   EXPECT_EQ(ArrayLamps(), (std::vector<int32_t>{10, 12, 155, 14})) << "no balls: lamp order";
   for (const sLightRecord& record : map->GetLightRecords()) EXPECT_EQ(record.distance, 1000.0f);
@@ -265,7 +265,8 @@ TEST_F(LightmapUpdate, PlayfieldSpotsMarksAndDirtColours) {
     int32_t orientation;
     float x, y;
   };
-  const Case cases[] = {{0, 0.29f, 0.58f}, {1, 0.71f, 0.42f}, {2, 0.61f, 0.32f}, {3, 0.39f, 0.68f}, {4, 0, 0}, {-1, 0, 0}};
+  const Case cases[] = {{0, 0.29f, 0.58f}, {1, 0.71f, 0.42f}, {2, 0.61f, 0.32f},
+                        {3, 0.39f, 0.68f}, {4, 0, 0},         {-1, 0, 0}};
   for (const Case& c : cases) {
     float x = -1, y = -1;
     cLampLightmap::BallMarkPosition(c.orientation, 0.3f, 0.4f, &x, &y);

@@ -1,6 +1,8 @@
 // Particle worlds and the fire effect without a render device: slots,
 // updates, the vertices written, bounds, updating on a worker thread, and
 // the fire's sparks and embers.
+#include "effects/particle_world.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -13,7 +15,6 @@
 #include "draw2d/draw2d_test_support.h"
 #include "effects/draw_query_list.h"
 #include "effects/fire_effect.h"
-#include "effects/particle_world.h"
 #include "gfx/index_buffer.h"
 #include "gfx/shader_manager.h"
 #include "gfx/texture_manager.h"

@@ -1,7 +1,5 @@
 // Particle worlds and the fire drawn with the game's point-sprite shader
 // under Xvfb. Set ZQV_EFFECTS_DUMP to a folder to get the fire as a PPM.
-#include "draw2d/draw2d_gl_support.h"  // first: brings in GLEW
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "draw2d/draw2d_gl_support.h"  // first: brings in GLEW
 #include "effects/fire_effect.h"
 #include "effects/particle_world.h"
 

@@ -3,8 +3,6 @@
 // pass runs with, and the play screen's main chain. Set ZQV_EFFECTS_DUMP to
 // a folder to get every target of the main chain and of the weather as PPM
 // images.
-#include "draw2d/draw2d_gl_support.h"  // first: brings in GLEW
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -15,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "draw2d/draw2d_gl_support.h"  // first: brings in GLEW
 #include "effects/effect_chain.h"
 #include "effects/post_effects.h"
 #include "effects_test_support.h"
@@ -76,9 +75,8 @@ struct EffectsGL : test2d::Draw2DGL {
     const std::vector<uint8_t> pixels = ReadTarget(target);
     for (size_t i = 0; i < pixels.size(); ++i) {
       if (std::abs(pixels[i] - rgba[i % 4]) > 2) {
-        return ::testing::AssertionFailure()
-               << target->GetName() << " pixel " << i / 4 << " channel " << i % 4 << " is " << int(pixels[i])
-               << ", expected " << int(rgba[i % 4]);
+        return ::testing::AssertionFailure() << target->GetName() << " pixel " << i / 4 << " channel " << i % 4
+                                             << " is " << int(pixels[i]) << ", expected " << int(rgba[i % 4]);
       }
     }
     return ::testing::AssertionSuccess();
@@ -149,11 +147,8 @@ TEST_F(EffectsGL, AddGivesTheSumTimesStrengthAndBlendMixes) {
   };
   // Scene A = (0.2, 0.4, 0.1), painted B = (0.4, 0.2, 0.5).
   const Case cases[] = {
-      {true, 1.0f, RGBA(153, 153, 153)},
-      {true, 0.5f, RGBA(77, 77, 77)},
-      {false, 1.0f, RGBA(102, 51, 128)},
-      {false, 0.0f, RGBA(51, 102, 26)},
-      {false, 0.25f, RGBA(64, 89, 51)},
+      {true, 1.0f, RGBA(153, 153, 153)}, {true, 0.5f, RGBA(77, 77, 77)},   {false, 1.0f, RGBA(102, 51, 128)},
+      {false, 0.0f, RGBA(51, 102, 26)},  {false, 0.25f, RGBA(64, 89, 51)},
   };
   for (const Case& c : cases) {
     BeginFrame();
@@ -319,8 +314,8 @@ TEST_F(EffectsGL, BlurStepsFollowTheBackBufferAndGlowBlurStepsTheSource) {
     cRenderTarget* source = blur->GetOutput();
     for (int32_t pass = 0; pass < 6; ++pass) {
       const float k = static_cast<float>(std::min(pass, 3));
-      const std::vector<float> expected =
-          pass % 2 == 0 ? std::vector<float>{k / source->GetWidth(), 0.0f} : std::vector<float>{0.0f, k / source->GetHeight()};
+      const std::vector<float> expected = pass % 2 == 0 ? std::vector<float>{k / source->GetWidth(), 0.0f}
+                                                        : std::vector<float>{0.0f, k / source->GetHeight()};
       EXPECT_EQ(glowSteps[pass], expected) << "pass " << pass;
       source = glowBlur->GetTarget(pass);
     }

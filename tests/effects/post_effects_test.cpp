@@ -1,12 +1,13 @@
 // What each post effect requests and keeps, without drawing: its targets,
 // fields and frame-to-frame state.
+#include "effects/post_effects.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <utility>
 #include <vector>
 
-#include "effects/post_effects.h"
 #include "effects_test_support.h"
 
 namespace zqv::effects_test {

@@ -1,10 +1,11 @@
+#include "fs/archive.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <memory>
 #include <string>
 
-#include "fs/archive.h"
 #include "fs/archive_test_support.h"
 #include "fs/file_man.h"
 #include "fs/fs_test_support.h"
@@ -37,12 +38,9 @@ class ArchiveTest : public testing::Test {
 
 const FileTree& MixedTree() {
   static const FileTree files = {
-      {"engine_config.xml", "<engine><window/></engine>"},
-      {"Data/Table.XML", fstest::TextBytes(40000, 1)},
-      {"Data/noise.bin", fstest::NoiseBytes(70000, 2)},
-      {"Data/deep/empty.txt", ""},
-      {"sound/a.txt", fstest::TextBytes(300, 3)},
-      {"z_last.txt", fstest::TextBytes(5000, 4)},
+      {"engine_config.xml", "<engine><window/></engine>"}, {"Data/Table.XML", fstest::TextBytes(40000, 1)},
+      {"Data/noise.bin", fstest::NoiseBytes(70000, 2)},    {"Data/deep/empty.txt", ""},
+      {"sound/a.txt", fstest::TextBytes(300, 3)},          {"z_last.txt", fstest::TextBytes(5000, 4)},
   };
   return files;
 }
@@ -205,7 +203,8 @@ TEST_F(ArchiveTest, UnknownFirstSignatureOrMissingArchiveAddsNothing) {
 // is there, and whatever opens is the real entry.
 TEST_F(ArchiveTest, TruncatedArchivesFailCleanly) {
   for (ZipMode mode : {ZipMode::kDeflated, ZipMode::kStreamed}) {
-    FileTree files = {{"a.txt", fstest::TextBytes(3000, 8)}, {"b.bin", fstest::NoiseBytes(500, 9)},
+    FileTree files = {{"a.txt", fstest::TextBytes(3000, 8)},
+                      {"b.bin", fstest::NoiseBytes(500, 9)},
                       {"c.txt", fstest::TextBytes(40, 10)}};
     std::string plain = MakePackage(files, mode);
     for (size_t cut = 0; cut < plain.size(); ++cut) {

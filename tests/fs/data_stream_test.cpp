@@ -1,3 +1,5 @@
+#include "fs/data_stream.h"
+
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -8,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "fs/data_stream.h"
 #include "fs/fs_test_support.h"
 #include "fs/half_float.h"
 

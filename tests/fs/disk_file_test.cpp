@@ -1,3 +1,5 @@
+#include "fs/disk_file.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -6,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "fs/disk_file.h"
 #include "fs/file_man.h"
 #include "fs/fs_test_support.h"
 #include "fs/mem_file.h"
@@ -47,8 +48,8 @@ TEST_F(DiskFileTest, MissingFileLogsTheSystemErrorAndFallsThroughToArchives) {
   EXPECT_FALSE(file.IsOpen());
   EXPECT_EQ(archiveAsked, "missing.xml|82");
   std::string path = home.Save("missing.xml");
-  std::string expected = "cFileMan_Basic[" + path + "][" + std::to_string(path.size()) +
-                         "][rb][2][No such file or directory][0]";
+  std::string expected =
+      "cFileMan_Basic[" + path + "][" + std::to_string(path.size()) + "][rb][2][No such file or directory][0]";
   const std::string& text = output.Take();
   EXPECT_NE(text.find("[  ERROR][            cFileMan]" + expected), std::string::npos) << text;
   EXPECT_NE(text.find("Open failed [missing.xml]"), std::string::npos) << text;
@@ -152,9 +153,9 @@ TEST_F(DiskFileTest, FolderListingCreationAndDeletion) {
   EXPECT_FALSE(std::filesystem::exists(home.Save("profiles/a.sav")));
   EXPECT_FALSE(cFileMan::deleteFile("@profiles/a.sav"));
   const std::string& text = output.Take();
-  EXPECT_NE(text.find("[   INFO][      cFileMan_Basic]deleteFile FileName : " + home.Save("profiles/a.sav") +
-                      " successful"),
-            std::string::npos)
+  EXPECT_NE(
+      text.find("[   INFO][      cFileMan_Basic]deleteFile FileName : " + home.Save("profiles/a.sav") + " successful"),
+      std::string::npos)
       << text;
   EXPECT_NE(text.find("[  ERROR][      cFileMan_Basic]deleteFile FileName : " + home.Save("profiles/a.sav") +
                       " unsuccessful"),

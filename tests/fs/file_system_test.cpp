@@ -1,3 +1,5 @@
+#include "fs/file_system.h"
+
 #include <gtest/gtest.h>
 #include <tinyxml2.h>
 #include <unistd.h>
@@ -10,7 +12,6 @@
 #include "fs/archive.h"
 #include "fs/archive_test_support.h"
 #include "fs/file_man.h"
-#include "fs/file_system.h"
 #include "fs/fs_test_support.h"
 #include "fs/scramble.h"
 #include "fs/xml_helpers.h"

@@ -1,9 +1,10 @@
+#include "fs/language.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "fs/fs_test_support.h"
-#include "fs/language.h"
 #include "fs/mem_file.h"
 
 using namespace zqv;
@@ -62,14 +63,22 @@ TEST(LanguagePlatform, ListNamesMatchTheirDeviceIds) {
     bool matches;
   };
   const sCase cases[] = {
-      {"pc", LANGUAGE_DEVICE_PC, true},           {"pc", LANGUAGE_DEVICE_XO, false},
-      {"xo", LANGUAGE_DEVICE_XO, true},           {"ps4", LANGUAGE_DEVICE_PS4, true},
-      {"switch", LANGUAGE_DEVICE_SWITCH, true},   {"android", LANGUAGE_DEVICE_ANDROID, true},
-      {"ios", 9, true},                           {"ios", 20, true},
-      {"ios", 8, false},                          {"ios", 21, false},
-      {"xo|ps4", LANGUAGE_DEVICE_PC, false},      {"xo|ps4", LANGUAGE_DEVICE_PS4, true},
-      {"PC", LANGUAGE_DEVICE_PC, false},          {"pc ", LANGUAGE_DEVICE_PC, false},
-      {"", LANGUAGE_DEVICE_SWITCH, true},         {"|", LANGUAGE_DEVICE_PC, false},
+      {"pc", LANGUAGE_DEVICE_PC, true},
+      {"pc", LANGUAGE_DEVICE_XO, false},
+      {"xo", LANGUAGE_DEVICE_XO, true},
+      {"ps4", LANGUAGE_DEVICE_PS4, true},
+      {"switch", LANGUAGE_DEVICE_SWITCH, true},
+      {"android", LANGUAGE_DEVICE_ANDROID, true},
+      {"ios", 9, true},
+      {"ios", 20, true},
+      {"ios", 8, false},
+      {"ios", 21, false},
+      {"xo|ps4", LANGUAGE_DEVICE_PC, false},
+      {"xo|ps4", LANGUAGE_DEVICE_PS4, true},
+      {"PC", LANGUAGE_DEVICE_PC, false},
+      {"pc ", LANGUAGE_DEVICE_PC, false},
+      {"", LANGUAGE_DEVICE_SWITCH, true},
+      {"|", LANGUAGE_DEVICE_PC, false},
       {"mac", LANGUAGE_DEVICE_PC, false},
   };
   for (const sCase& c : cases) {

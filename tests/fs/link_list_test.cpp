@@ -1,10 +1,11 @@
 // The "emu" start's link list: a "link.xml" fetched from a loopback HTTP
 // server registers its "file" elements as memory-file sources.
+#include "fs/link_list.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "fs/link_list.h"
 #include "fs/local_http_server.h"
 #include "fs/mem_file.h"
 #include "platform/socket.h"
@@ -34,9 +35,9 @@ class LinkListTest : public testing::Test {
 };
 
 TEST_F(LinkListTest, FileElementsRegisterSources) {
-  LocalHttpServer server(Reply(
-      "<links><file path=\"table/demo_startup.xml\"/><folder path=\"skipped\"/><file/>"
-      "<file path=\"texture/a.png\"/></links>"));
+  LocalHttpServer server(
+      Reply("<links><file path=\"table/demo_startup.xml\"/><folder path=\"skipped\"/><file/>"
+            "<file path=\"texture/a.png\"/></links>"));
   const std::string address = "http://" + server.Address() + "/media";
   LoadLinkList(address);
   ASSERT_EQ(server.Requests().size(), 1u);

@@ -1,11 +1,11 @@
+#include "fs/md5.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <random>
 #include <sstream>
 #include <string>
-
-#include "fs/md5.h"
 
 using namespace zqv;
 

@@ -1,3 +1,5 @@
+#include "fs/mem_file.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -11,7 +13,6 @@
 #include "fs/disk_file.h"
 #include "fs/file_man.h"
 #include "fs/fs_test_support.h"
-#include "fs/mem_file.h"
 #include "kernel/kernel.h"
 
 using namespace zqv;

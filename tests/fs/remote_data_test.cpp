@@ -1,3 +1,5 @@
+#include "fs/remote_data.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -8,7 +10,6 @@
 #include "fs/fs_test_support.h"
 #include "fs/local_http_server.h"
 #include "fs/mem_file.h"
-#include "fs/remote_data.h"
 #include "platform/socket.h"
 
 using namespace zqv;
@@ -70,8 +71,8 @@ TEST_F(RemoteDataTest, ReplyBodies) {
   const Case cases[] = {
       {"chunked, 5 and 3", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nabcde\r\n3\r\nfgh\r\n0\r\n\r\n",
        "abcdefgh"},
-      {"chunk size with extension", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nA;x=y\r\n0123456789\r\n0\r\n\r\n",
-       "0123456789"},
+      {"chunk size with extension",
+       "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nA;x=y\r\n0123456789\r\n0\r\n\r\n", "0123456789"},
       {"until closed", "HTTP/1.1 200 OK\r\nServer: t\r\n\r\nall of this", "all of this"},
       {"lower-case chunked", "HTTP/1.1 200 OK\r\ntransfer-encoding: chunked\r\n\r\n5\r\nabcde\r\n3\r\nfgh\r\n0\r\n\r\n",
        "abcdefgh"},

@@ -1,3 +1,5 @@
+#include "fs/save_container.h"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -13,7 +15,6 @@
 
 #include "fs/file_man.h"
 #include "fs/fs_test_support.h"
-#include "fs/save_container.h"
 #include "fs/scramble.h"
 
 using namespace zqv;
@@ -179,8 +180,7 @@ TEST_F(SaveContainerTest, DamagedMainFallsBackToBackupAndTwoDamagedCopiesFailCle
        }},
       {"stored size larger than the stream", [](std::string& image) { PutU32(image, 4, 5001); }},
       {"stored size smaller than the stream", [](std::string& image) { PutU32(image, 4, 4999); }},
-      {"stored size over the limit",
-       [](std::string& image) { PutU32(image, 4, cSaveContainer::kMaxDataSize + 1); }},
+      {"stored size over the limit", [](std::string& image) { PutU32(image, 4, cSaveContainer::kMaxDataSize + 1); }},
   };
   for (const sDamage& damage : damages) {
     SCOPED_TRACE(damage.name);
@@ -364,9 +364,7 @@ class SaveContainerPythonTest : public SaveContainerTest {
     if (std::system("command -v python3 >/dev/null 2>&1") != 0) GTEST_SKIP() << "python3 is not installed";
     fstest::WriteDiskFile(home.root + "/coder.py", kPythonCoder);
   }
-  std::string File(const std::string& name, size_t size) const {
-    return home.root + "/" + name + std::to_string(size);
-  }
+  std::string File(const std::string& name, size_t size) const { return home.root + "/" + name + std::to_string(size); }
   int RunCoder(const std::string& mode, const std::string& source, const std::string& target) {
     std::string command = "python3 " + home.root + "/coder.py " + mode + " " + zlibVersion();
     for (size_t size : kCoderSizes) command += " " + File(source, size) + " " + File(target, size);

@@ -1,3 +1,5 @@
+#include "fs/scramble.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -7,7 +9,6 @@
 #include "fs/file_man.h"
 #include "fs/fs_test_support.h"
 #include "fs/mem_file.h"
-#include "fs/scramble.h"
 
 using namespace zqv;
 

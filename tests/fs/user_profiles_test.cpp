@@ -1,3 +1,5 @@
+#include "fs/user_profiles.h"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -5,7 +7,6 @@
 #include <string>
 
 #include "fs/user_identity.h"
-#include "fs/user_profiles.h"
 
 using namespace zqv;
 

@@ -1,3 +1,5 @@
+#include "fs/xml_helpers.h"
+
 #include <gtest/gtest.h>
 #include <tinyxml2.h>
 
@@ -8,7 +10,6 @@
 #include "fs/fs_test_support.h"
 #include "fs/mem_file.h"
 #include "fs/scramble.h"
-#include "fs/xml_helpers.h"
 #include "kernel/kernel.h"
 #include "kernel/variable.h"
 #include "kernel/variable_table.h"

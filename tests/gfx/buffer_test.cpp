@@ -176,11 +176,33 @@ TEST(Buffer, ActiveCountIsClampedToTheElements) {
 }
 
 TEST(UniformNames, BuiltinTable) {
-  const char* expected[] = {"ModelViewProjectionMatrix", "ModelViewMatrix", "ModelMatrix", "ProjectionMatrix",
-                            "ViewMatrix", "ViewProjectionMatrix", "ModelInv", "ViewInv", "ViewProjectionInv",
-                            "CameraPos", "Texture0", "Texture1", "Texture2", "Texture3", "Texture4", "Texture5",
-                            "Texture6", "Texture7", "Time", "TimePi", "Opacity", "StereoEye", "SelectedEye",
-                            "RenderSize", "AtlasDimension", "AtlasDelta", "AtlasSize"};
+  const char* expected[] = {"ModelViewProjectionMatrix",
+                            "ModelViewMatrix",
+                            "ModelMatrix",
+                            "ProjectionMatrix",
+                            "ViewMatrix",
+                            "ViewProjectionMatrix",
+                            "ModelInv",
+                            "ViewInv",
+                            "ViewProjectionInv",
+                            "CameraPos",
+                            "Texture0",
+                            "Texture1",
+                            "Texture2",
+                            "Texture3",
+                            "Texture4",
+                            "Texture5",
+                            "Texture6",
+                            "Texture7",
+                            "Time",
+                            "TimePi",
+                            "Opacity",
+                            "StereoEye",
+                            "SelectedEye",
+                            "RenderSize",
+                            "AtlasDimension",
+                            "AtlasDelta",
+                            "AtlasSize"};
   for (int32_t type = 0; type < 27; ++type) EXPECT_STREQ(GetUniformNameByType(type), expected[type]) << type;
   EXPECT_STREQ(GetUniformNameByType(27), "");
   EXPECT_STREQ(GetUniformNameByType(-1), "");

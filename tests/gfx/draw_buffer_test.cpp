@@ -1,10 +1,11 @@
+#include "gfx/draw_buffer.h"
+
 #include <gtest/gtest.h>
 
 #include <deque>
 #include <string>
 #include <vector>
 
-#include "gfx/draw_buffer.h"
 #include "gfx/index_buffer.h"
 #include "gfx/vertex_buffer.h"
 #include "gl_test_support.h"
@@ -232,8 +233,7 @@ TEST_F(DrawBufferGL, StereoDrawsBothHalvesAlternatingTheFirstEye) {
   const int32_t first = 1 - before;
   EXPECT_EQ(Primitives([&] { EXPECT_TRUE(quad.draw.Draw(0)); }), 4u) << "one draw per eye";
   EXPECT_EQ(cDrawBuffer::GetFirstEye(), first);
-  EXPECT_EQ(device.viewports,
-            (std::vector<sViewport>{{first * 100, 0, 100, 100}, {(first ^ 1) * 100, 0, 100, 100}}));
+  EXPECT_EQ(device.viewports, (std::vector<sViewport>{{first * 100, 0, 100, 100}, {(first ^ 1) * 100, 0, 100, 100}}));
   // Eye e: view 10 + e (type 1), projection 20 + e (type 2), position e + 1.
   const int32_t e0 = first, e1 = first ^ 1;
   EXPECT_EQ(device.cameraMatrices, (std::vector<int32_t>{110 + e0, 220 + e0, 110 + e1, 220 + e1}));
@@ -250,8 +250,7 @@ TEST_F(DrawBufferGL, StereoDrawsBothHalvesAlternatingTheFirstEye) {
     device.viewports.clear();
     device.cameraMatrices.clear();
     EXPECT_EQ(Primitives([&] { EXPECT_TRUE(quad.draw.Draw(0)); }), 2u) << "eye mode " << eyeMode;
-    EXPECT_EQ(device.viewports,
-              (std::vector<sViewport>{{eyeMode * 100, 0, 100, 100}, {eyeMode * 100, 0, 100, 100}}));
+    EXPECT_EQ(device.viewports, (std::vector<sViewport>{{eyeMode * 100, 0, 100, 100}, {eyeMode * 100, 0, 100, 100}}));
     EXPECT_TRUE(device.cameraMatrices.empty()) << "a single eye keeps the camera";
   }
 }

@@ -94,8 +94,8 @@ TEST_F(FrameFixture, TargetSwitchFlushesFirstAndKeepsOnePrevious) {
   EXPECT_EQ(device.GetRenderTarget(), &b);
   device.RestorePreviousRenderTarget();
   EXPECT_EQ(device.GetRenderTarget(), &c) << "the stack is one deep";
-  EXPECT_EQ(targets, (Calls{"bind a", "unbind a", "bind b", "unbind b", "bind c", "unbind c", "bind b", "unbind b",
-                            "bind c"}));
+  EXPECT_EQ(targets,
+            (Calls{"bind a", "unbind a", "bind b", "unbind b", "bind c", "unbind c", "bind b", "unbind b", "bind c"}));
 }
 
 TEST_F(FrameFixture, SwitchingBetweenFlipFlagsFlipsTheProjection) {
@@ -218,10 +218,10 @@ TEST_F(FrameFixture, SmallQueries) {
     const char* name;
     CXD3D_DEVICEID id;
   };
-  for (const Case& c : {Case{"android", CXD3D_DEVICEID_ANDROID}, Case{"ios", CXD3D_DEVICEID_IPHONE},
-                        Case{"iphone", CXD3D_DEVICEID_IPHONE}, Case{"ipad", CXD3D_DEVICEID_IPAD},
-                        Case{"ps4", CXD3D_DEVICEID_PS4}, Case{"switch", CXD3D_DEVICEID_SWITCH},
-                        Case{"PC", CXD3D_DEVICEID_PC}, Case{"ipad ", CXD3D_DEVICEID_PC}}) {
+  for (const Case& c :
+       {Case{"android", CXD3D_DEVICEID_ANDROID}, Case{"ios", CXD3D_DEVICEID_IPHONE},
+        Case{"iphone", CXD3D_DEVICEID_IPHONE}, Case{"ipad", CXD3D_DEVICEID_IPAD}, Case{"ps4", CXD3D_DEVICEID_PS4},
+        Case{"switch", CXD3D_DEVICEID_SWITCH}, Case{"PC", CXD3D_DEVICEID_PC}, Case{"ipad ", CXD3D_DEVICEID_PC}}) {
     EXPECT_EQ(cXD3D::DeviceIdFromPlatform(c.name), c.id) << c.name;
   }
   std::string text = "kept";

@@ -119,7 +119,8 @@ TEST(HdrOpen, FlatAndRunLengthScanlinesDecodeByTheRgbeRule) {
     int width;
     int height;
   };
-  for (const sCase& c : {sCase{"hdr_flat4.hdr", "hdr_flat4.rgbe", 4, 3}, sCase{"hdr_rle16.hdr", "hdr_rle16.rgbe", 16, 4}}) {
+  for (const sCase& c :
+       {sCase{"hdr_flat4.hdr", "hdr_flat4.rgbe", 4, 3}, sCase{"hdr_rle16.hdr", "hdr_rle16.rgbe", 16, 4}}) {
     SCOPED_TRACE(c.file);
     cTexture_HDR hdr;
     ASSERT_EQ(hdr.Open(files.AddFixture(c.file)), 1);
@@ -176,9 +177,8 @@ TEST(CreateImage, ChannelsAndPixelsByFormat) {
     bool pixels;
   };
   const sCase cases[] = {
-      {0, 3, true},   {1, 4, false},  {2, 4, false}, {3, 4, false}, {4, 2, false},
-      {6, 1, true},   {7, 1, false},  {8, 1, false}, {9, 1, false}, {12, 4, false},
-      {13, 4, false},
+      {0, 3, true},  {1, 4, false}, {2, 4, false}, {3, 4, false},  {4, 2, false},  {6, 1, true},
+      {7, 1, false}, {8, 1, false}, {9, 1, false}, {12, 4, false}, {13, 4, false},
   };
   for (const sCase& c : cases) {
     SCOPED_TRACE(c.format);

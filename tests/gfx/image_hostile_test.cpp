@@ -30,7 +30,9 @@ long OpenBytes(MemFiles& files, const std::string& name, const Bytes& bytes) {
   return result;
 }
 
-Bytes Cut(const Bytes& bytes, size_t size) { return Bytes(bytes.begin(), bytes.begin() + std::min(size, bytes.size())); }
+Bytes Cut(const Bytes& bytes, size_t size) {
+  return Bytes(bytes.begin(), bytes.begin() + std::min(size, bytes.size()));
+}
 
 // Every prefix of a file: what each reader makes of a file cut short.
 TEST(HostileImages, TruncatedFilesFailOrKeepZeros) {

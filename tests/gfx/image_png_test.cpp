@@ -50,16 +50,25 @@ struct sPngCase {
 
 TEST(PngOpen, EveryColourTypeAndDepthDecodesToEightBitRgbOrRgba) {
   const sPngCase cases[] = {
-      {"png_grey1", 3, Dump::kBits8, false},         {"png_grey2", 3, Dump::kBits8, false},
-      {"png_grey4", 3, Dump::kBits8, false},         {"png_grey8", 3, Dump::kBits8, false},
-      {"png_grey16", 3, Dump::kBits16, false},       {"png_grey8_trns", 4, Dump::kBits8, false},
-      {"png_greyalpha8", 4, Dump::kBits8, false},    {"png_greyalpha16", 4, Dump::kBits16, false},
-      {"png_rgb8", 3, Dump::kBits8, false},          {"png_rgb16", 3, Dump::kBits16, false},
-      {"png_rgba8", 4, Dump::kBits8, false},         {"png_rgba16", 4, Dump::kBits16, false},
+      {"png_grey1", 3, Dump::kBits8, false},
+      {"png_grey2", 3, Dump::kBits8, false},
+      {"png_grey4", 3, Dump::kBits8, false},
+      {"png_grey8", 3, Dump::kBits8, false},
+      {"png_grey16", 3, Dump::kBits16, false},
+      {"png_grey8_trns", 4, Dump::kBits8, false},
+      {"png_greyalpha8", 4, Dump::kBits8, false},
+      {"png_greyalpha16", 4, Dump::kBits16, false},
+      {"png_rgb8", 3, Dump::kBits8, false},
+      {"png_rgb16", 3, Dump::kBits16, false},
+      {"png_rgba8", 4, Dump::kBits8, false},
+      {"png_rgba16", 4, Dump::kBits16, false},
       {"png_rgba8_interlaced", 4, Dump::kBits8, false},
-      {"png_palette1", 3, Dump::kBits8, false},      {"png_palette2", 3, Dump::kBits8, false},
-      {"png_palette4", 3, Dump::kBits8, false},      {"png_palette8", 3, Dump::kBits8, false},
-      {"png_palette4_trns", 4, Dump::kBits8, true},  {"png_palette8_trns", 4, Dump::kBits8, true},
+      {"png_palette1", 3, Dump::kBits8, false},
+      {"png_palette2", 3, Dump::kBits8, false},
+      {"png_palette4", 3, Dump::kBits8, false},
+      {"png_palette8", 3, Dump::kBits8, false},
+      {"png_palette4_trns", 4, Dump::kBits8, true},
+      {"png_palette8_trns", 4, Dump::kBits8, true},
       {"png_palette8_trns_interlaced", 4, Dump::kBits8, true},
   };
   MemFiles files;
@@ -116,8 +125,8 @@ TEST(PngSave, WrittenFilesReadBackToTheSamePixels) {
     int channels;
     int readChannels;
   };
-  for (const sCase c : {sCase{TEXTURE_FORMAT_IMAGE, 3, 3}, sCase{TEXTURE_FORMAT_RGBA, 4, 4},
-                        sCase{TEXTURE_FORMAT_LUMINANCE, 1, 3}}) {
+  for (const sCase c :
+       {sCase{TEXTURE_FORMAT_IMAGE, 3, 3}, sCase{TEXTURE_FORMAT_RGBA, 4, 4}, sCase{TEXTURE_FORMAT_LUMINANCE, 1, 3}}) {
     SCOPED_TRACE(c.channels);
     cTexture_CREATE image;
     ASSERT_EQ(image.Create(c.format, 5, 3, "saved"), 1);
@@ -132,7 +141,8 @@ TEST(PngSave, WrittenFilesReadBackToTheSamePixels) {
     ASSERT_EQ(back.GetChannels(), c.readChannels) << "grey reads back as RGB";
     Bytes expected;
     for (int i = 0; i < 5 * 3; ++i) {
-      for (int ch = 0; ch < c.readChannels; ++ch) expected.push_back(pixels[i * c.channels + (c.channels == 1 ? 0 : ch)]);
+      for (int ch = 0; ch < c.readChannels; ++ch)
+        expected.push_back(pixels[i * c.channels + (c.channels == 1 ? 0 : ch)]);
     }
     EXPECT_EQ(Level0(back), expected);
   }

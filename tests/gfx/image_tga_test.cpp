@@ -29,10 +29,13 @@ struct sTgaCase {
 
 TEST(TgaOpen, ReadsLikeImageMagickInEveryOriginDepthAndEncoding) {
   const sTgaCase cases[] = {
-      {"tga_rgb24.tga", 3, "tga_rgb24.rgba"},          {"tga_rgb24_rle.tga", 3, "tga_rgb24_rle.rgba"},
-      {"tga_rgba32.tga", 4, "tga_rgba32.rgba"},        {"tga_rgba32_rle.tga", 4, "tga_rgba32_rle.rgba"},
+      {"tga_rgb24.tga", 3, "tga_rgb24.rgba"},
+      {"tga_rgb24_rle.tga", 3, "tga_rgb24_rle.rgba"},
+      {"tga_rgba32.tga", 4, "tga_rgba32.rgba"},
+      {"tga_rgba32_rle.tga", 4, "tga_rgba32_rle.rgba"},
       {"tga_rgba32_topleft.tga", 4, "tga_rgba32_topleft.rgba"},
-      {"tga_grey8.tga", 1, "tga_grey8.gray"},          {"tga_grey8_topleft.tga", 1, "tga_grey8.gray"},
+      {"tga_grey8.tga", 1, "tga_grey8.gray"},
+      {"tga_grey8_topleft.tga", 1, "tga_grey8.gray"},
       {"tga_grey8_rle.tga", 1, "tga_grey8.gray"},
   };
   MemFiles files;
@@ -66,8 +69,24 @@ TEST(TgaOpen, TypeFourKeepsTheFilesChannelOrder) {
 }
 
 Bytes TgaHeader(uint8_t type, uint16_t width, uint16_t height, uint8_t bits, uint8_t descriptor) {
-  return Bytes{0, 0, type, 0, 0, 0, 0, 0, 0, 0, 0, 0, static_cast<uint8_t>(width), static_cast<uint8_t>(width >> 8),
-               static_cast<uint8_t>(height), static_cast<uint8_t>(height >> 8), bits, descriptor};
+  return Bytes{0,
+               0,
+               type,
+               0,
+               0,
+               0,
+               0,
+               0,
+               0,
+               0,
+               0,
+               0,
+               static_cast<uint8_t>(width),
+               static_cast<uint8_t>(width >> 8),
+               static_cast<uint8_t>(height),
+               static_cast<uint8_t>(height >> 8),
+               bits,
+               descriptor};
 }
 
 TEST(TgaOpen, SixteenBitPixelsStayTwoRawBytesAndIdAndColourMapAreSkipped) {

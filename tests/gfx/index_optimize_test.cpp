@@ -82,11 +82,7 @@ TEST(CacheMisses, HandMadeLists) {
   std::vector<unsigned int> kept = distinct;
   kept.push_back(1);  // still among the last 24
   const Case cases[] = {
-      {{0, 1, 2, 0, 1, 2}, 3},
-      {{0, 1, 2, 2, 1, 3}, 4},
-      {evicted, 26},
-      {kept, 25},
-      {{7}, 1},
+      {{0, 1, 2, 0, 1, 2}, 3}, {{0, 1, 2, 2, 1, 3}, 4}, {evicted, 26}, {kept, 25}, {{7}, 1},
   };
   for (const Case& c : cases) {
     cIndexBuffer buffer(nullptr, 0, 0);

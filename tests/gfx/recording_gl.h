@@ -117,25 +117,25 @@ class RecordingGL : public cGLCalls {
     if (m_forward) cGLCalls::TexImage2DMultisample(t, samples, f, w, h, fixed);
   }
 
-#define RECORD1(Name, T1, fmt)                    \
-  void Name(T1 a) override {                      \
-    Note(#Name " " fmt, a);                       \
-    if (m_forward) cGLCalls::Name(a);             \
+#define RECORD1(Name, T1, fmt)        \
+  void Name(T1 a) override {          \
+    Note(#Name " " fmt, a);           \
+    if (m_forward) cGLCalls::Name(a); \
   }
-#define RECORD2(Name, T1, T2, fmt)                \
-  void Name(T1 a, T2 b) override {                \
-    Note(#Name " " fmt, a, b);                    \
-    if (m_forward) cGLCalls::Name(a, b);          \
+#define RECORD2(Name, T1, T2, fmt)       \
+  void Name(T1 a, T2 b) override {       \
+    Note(#Name " " fmt, a, b);           \
+    if (m_forward) cGLCalls::Name(a, b); \
   }
-#define RECORD3(Name, T1, T2, T3, fmt)            \
-  void Name(T1 a, T2 b, T3 c) override {          \
-    Note(#Name " " fmt, a, b, c);                 \
-    if (m_forward) cGLCalls::Name(a, b, c);       \
+#define RECORD3(Name, T1, T2, T3, fmt)      \
+  void Name(T1 a, T2 b, T3 c) override {    \
+    Note(#Name " " fmt, a, b, c);           \
+    if (m_forward) cGLCalls::Name(a, b, c); \
   }
-#define RECORD4(Name, T1, T2, T3, T4, fmt)        \
-  void Name(T1 a, T2 b, T3 c, T4 d) override {    \
-    Note(#Name " " fmt, a, b, c, d);              \
-    if (m_forward) cGLCalls::Name(a, b, c, d);    \
+#define RECORD4(Name, T1, T2, T3, T4, fmt)     \
+  void Name(T1 a, T2 b, T3 c, T4 d) override { \
+    Note(#Name " " fmt, a, b, c, d);           \
+    if (m_forward) cGLCalls::Name(a, b, c, d); \
   }
   RECORD1(Enable, uint32_t, "0x%x")
   RECORD1(Disable, uint32_t, "0x%x")

@@ -185,8 +185,8 @@ TEST_F(StateFixture, StencilTriggerAppliesTheStencilSetAndRearmsItself) {
   device.SetRenderState(CXD3D_RS_STENCILREF, 5);
   device.SetRenderState(CXD3D_RS_STENCILOP, 1);
   device.FlushRenderStates();
-  EXPECT_EQ(gl.Take(), (Calls{"StencilFunc 0x207 5 0xff", "StencilOp 0x1e01 0x1e00 0x1e02",
-                              "StencilFunc 0x207 5 0xff"}));
+  EXPECT_EQ(gl.Take(),
+            (Calls{"StencilFunc 0x207 5 0xff", "StencilOp 0x1e01 0x1e00 0x1e02", "StencilFunc 0x207 5 0xff"}));
   EXPECT_EQ(device.GetRenderState(CXD3D_RS_STENCILOP), 2);
   device.SetRenderState(CXD3D_RS_STENCILOP, 1);
   EXPECT_EQ(device.GetPendingStates(), (Pending{{CXD3D_RS_STENCILOP, 1}}));

@@ -26,12 +26,12 @@
 #include "gfx/texture.h"
 #include "gfx/texture_manager.h"
 #include "gfx/vertex_buffer.h"
-#include "kernel_gl_support.h"
 #include "kernel/clock.h"
 #include "kernel/kernel.h"
 #include "kernel/variable.h"
 #include "kernel/variable_table.h"
 #include "kernel/window.h"
+#include "kernel_gl_support.h"
 #include "recording_gl.h"
 #include "support/log_capture.h"
 
@@ -168,16 +168,16 @@ TEST_F(RenderTargetGL, AttachmentsByTexturesAndSamples) {
   ASSERT_NE(stencil->GetMultisampleFramebuffer(), 0u);
   EXPECT_EQ(Renderbuffer(stencil->GetMultisampleRenderbuffer(), GL_RENDERBUFFER_INTERNAL_FORMAT), GL_DEPTH24_STENCIL8);
   EXPECT_EQ(Renderbuffer(stencil->GetMultisampleRenderbuffer(), GL_RENDERBUFFER_SAMPLES), 4);
-  EXPECT_EQ(Attachment(stencil->GetMultisampleFramebuffer(), GL_DEPTH_ATTACHMENT,
-                       GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME),
-            static_cast<GLint>(stencil->GetMultisampleRenderbuffer()));
-  EXPECT_EQ(Attachment(stencil->GetMultisampleFramebuffer(), GL_STENCIL_ATTACHMENT,
-                       GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE),
-            GL_NONE)
+  EXPECT_EQ(
+      Attachment(stencil->GetMultisampleFramebuffer(), GL_DEPTH_ATTACHMENT, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME),
+      static_cast<GLint>(stencil->GetMultisampleRenderbuffer()));
+  EXPECT_EQ(
+      Attachment(stencil->GetMultisampleFramebuffer(), GL_STENCIL_ATTACHMENT, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE),
+      GL_NONE)
       << "attached as depth only";
-  EXPECT_EQ(Attachment(stencil->GetMultisampleFramebuffer(), GL_COLOR_ATTACHMENT0,
-                       GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME),
-            static_cast<GLint>(stencil->GetMultisampleTexture()));
+  EXPECT_EQ(
+      Attachment(stencil->GetMultisampleFramebuffer(), GL_COLOR_ATTACHMENT0, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME),
+      static_cast<GLint>(stencil->GetMultisampleTexture()));
   stencil->SetMultisample(0);
   EXPECT_EQ(stencil->GetMultisampleFramebuffer(), 0u);
   EXPECT_EQ(stencil->GetMultisampleTexture(), 0u);
@@ -265,8 +265,8 @@ TEST_F(RenderTargetGL, ACubeTargetRendersIntoTheFaceItIsSetTo) {
     SCOPED_TRACE(face);
     const std::vector<uint8_t> pixels = TextureBytes(GL_TEXTURE_CUBE_MAP, cube->GetColorTexture()->GetGLName(),
                                                      GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 16 * 16 * 4);
-    const std::vector<uint8_t> expected = face == 3 ? std::vector<uint8_t>{255, 0, 0, 255}
-                                                    : std::vector<uint8_t>{0, 0, 255, 255};
+    const std::vector<uint8_t> expected =
+        face == 3 ? std::vector<uint8_t>{255, 0, 0, 255} : std::vector<uint8_t>{0, 0, 255, 255};
     EXPECT_EQ(std::vector<uint8_t>(pixels.begin() + 8 * 16 * 4, pixels.begin() + 8 * 16 * 4 + 4), expected);
   }
 }
@@ -376,9 +376,11 @@ TEST_F(RenderTargetCalls, UnbindResolvesColourAndDepthUnlessToldNot) {
   auto calls = gl.Take();
   EXPECT_EQ(Count(calls, "TexImage2DMultisample 0x9100 4 0x8058 64 32 1"), 1u);
   EXPECT_EQ(Count(calls, "RenderbufferStorageMultisample 0x8d41 4 0x88f0 64 32"), 1u);
-  EXPECT_EQ(Count(calls, "FramebufferRenderbuffer 0x8d40 0x8d00 0x8d41 " + std::to_string(target.GetMultisampleRenderbuffer())),
+  EXPECT_EQ(Count(calls, "FramebufferRenderbuffer 0x8d40 0x8d00 0x8d41 " +
+                             std::to_string(target.GetMultisampleRenderbuffer())),
             1u);
-  EXPECT_EQ(Count(calls, "FramebufferRenderbuffer 0x8d40 0x8d20 0x8d41 " + std::to_string(target.GetMultisampleRenderbuffer())),
+  EXPECT_EQ(Count(calls, "FramebufferRenderbuffer 0x8d40 0x8d20 0x8d41 " +
+                             std::to_string(target.GetMultisampleRenderbuffer())),
             0u)
       << "a depth texture's samples are attached as depth only";
   target.SetMultisample(4);

@@ -1,9 +1,10 @@
+#include "gfx/render_target_manager.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "gfx/manager_collect.h"
-#include "gfx/render_target_manager.h"
 #include "gfx/texture_manager.h"
 #include "platform/platform.h"
 #include "support/log_capture.h"

@@ -1,3 +1,5 @@
+#include "gfx/resource_manager.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "gfx/manager_collect.h"
-#include "gfx/resource_manager.h"
 #include "support/log_capture.h"
 
 using namespace zqv;
@@ -32,8 +33,9 @@ class cTestManager : public cManagerThreadSafe<cTestEntry> {
   explicit cTestManager(std::atomic<int>* deleted, int32_t collectOrder = COLLECT_NONE)
       : cManagerThreadSafe<cTestEntry>(collectOrder), m_deleted(deleted) {}
 
-  cTestEntry* Get(const std::string& name, int32_t kind, const std::function<bool()>& load = [] { return true; },
-                  bool replace = false) {
+  cTestEntry* Get(
+      const std::string& name, int32_t kind, const std::function<bool()>& load = [] { return true; },
+      bool replace = false) {
     cTestEntry* entry = nullptr;
     if (!BeginLoad(name, entry, kind, [replace](cTestEntry*) { return replace; })) return entry;
     entry = new cTestEntry(m_deleted);
@@ -188,7 +190,8 @@ TEST(ManagerLoad, KindOnlyEverUpgradesToStatic) {
   EXPECT_TRUE(fixed->IsStatic());
 
   std::string text = log.Take();
-  EXPECT_EQ(LogCapture::Count(text, Line(LOG_INFO, "cManagerThreadSafe", "Change type to static from dynamic [d]")), 1u);
+  EXPECT_EQ(LogCapture::Count(text, Line(LOG_INFO, "cManagerThreadSafe", "Change type to static from dynamic [d]")),
+            1u);
   EXPECT_EQ(LogCapture::Count(text, "Change type"), 1u);
   EXPECT_EQ(LogCapture::Count(text, Line(LOG_WARNING, "cManagerThreadSafe", "Already loaded [d], skipped...")), 2u);
 }
@@ -199,7 +202,8 @@ TEST(ManagerLoad, ReplacedEntryLivesUntilUnreferenced) {
   cTestManager manager(&deleted);
   cTestEntry* old = manager.Get("r", MANAGER_STATIC);
   old->RefAdd();
-  cTestEntry* fresh = manager.Get("r", MANAGER_STATIC, [] { return true; }, true);
+  cTestEntry* fresh = manager.Get(
+      "r", MANAGER_STATIC, [] { return true; }, true);
   EXPECT_NE(fresh, old);
   EXPECT_EQ(manager.Search("r"), fresh);
   manager.GC();
@@ -374,7 +378,8 @@ TEST(ManagerSearch, ContainsAsksByIdentity) {
   manager.ClearUp(gone);
   manager.GC();
   EXPECT_FALSE(manager.Contains(gone)) << "a collected entry is asked about without being read";
-  cTestEntry* fresh = manager.Get("kept", MANAGER_STATIC, [] { return true; }, true);
+  cTestEntry* fresh = manager.Get(
+      "kept", MANAGER_STATIC, [] { return true; }, true);
   EXPECT_FALSE(manager.Contains(kept));
   EXPECT_TRUE(manager.Contains(fresh));
 }

@@ -22,12 +22,12 @@
 #include "gfx/shader_manager.h"
 #include "gfx/texture.h"
 #include "gfx/vertex_buffer.h"
-#include "kernel_gl_support.h"
 #include "kernel/clock.h"
 #include "kernel/kernel.h"
 #include "kernel/variable.h"
 #include "kernel/variable_table.h"
 #include "kernel/window.h"
+#include "kernel_gl_support.h"
 #include "support/log_capture.h"
 
 using namespace zqv;

@@ -1,6 +1,8 @@
 // Shader programs without a GL context: the type table, the uniform block
 // layout, the typed setters and their checks, rebuilds and reloads with the
 // value snapshot, and the shader manager's registry and binding.
+#include "gfx/shader.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,7 +15,6 @@
 #include "fs/file_man.h"
 #include "fs/mem_file.h"
 #include "gfx/render_device.h"
-#include "gfx/shader.h"
 #include "gfx/shader_manager.h"
 #include "kernel/debug.h"
 #include "kernel/kernel.h"
@@ -61,8 +62,8 @@ TEST(ShaderTypes, SizeAndAlignmentOfEveryType) {
   struct Row {
     int32_t type, size, align;
   };
-  const Row rows[] = {{0, 8, 16},  {1, 12, 16}, {2, 16, 16}, {3, 16, 16}, {4, 36, 16}, {5, 64, 16}, {6, 4, 16},
-                      {7, 4, 16},  {8, 4, 4},   {9, 4, 4},   {10, 8, 16}, {11, 4, 4},  {12, 4, 4},  {13, 4, 16},
+  const Row rows[] = {{0, 8, 16},  {1, 12, 16},  {2, 16, 16},  {3, 16, 16}, {4, 36, 16},  {5, 64, 16},  {6, 4, 16},
+                      {7, 4, 16},  {8, 4, 4},    {9, 4, 4},    {10, 8, 16}, {11, 4, 4},   {12, 4, 4},   {13, 4, 16},
                       {14, 8, 16}, {15, 12, 16}, {16, 16, 16}, {17, 8, 16}, {18, 12, 16}, {19, 16, 16}, {21, 4, 4}};
   for (const Row& row : rows) {
     EXPECT_EQ(cShader::getVariableSize(static_cast<kVariableType>(row.type)), row.size) << "type " << row.type;
@@ -94,11 +95,18 @@ TEST(ShaderLayout, OffsetsAndBlockSizeFollowSizeAndAlignment) {
   const LayoutCase cases[] = {
       {"float then four floats", "<float name='a'/><vec4 name='b'/>", " + vec4(a) + b", "", {{"a", 0}, {"b", 16}}, 32},
       {"one three-float", "<vec3 name='c'/>", " + vec4(c, 1.0)", "", {{"c", 0}}, 16},
-      {"an array is packed at the type's size", "<vec2 name='d' size='3'/><float name='e'/>",
-       " + vec4(d[0], d[2]) + vec4(e)", "", {{"d", 0}, {"e", 32}}, 48},
-      {"constants follow the regular area unaligned", "<vec4 name='f'/><float name='g'/>",
-       " + f + vec4(g) + vec4(float(K) + float(L))", "<int name='K' min='0' max='2'/><int name='L' min='0' max='1'/>",
-       {{"f", 0}, {"g", 16}, {"K", 20}, {"L", 24}}, 40},
+      {"an array is packed at the type's size",
+       "<vec2 name='d' size='3'/><float name='e'/>",
+       " + vec4(d[0], d[2]) + vec4(e)",
+       "",
+       {{"d", 0}, {"e", 32}},
+       48},
+      {"constants follow the regular area unaligned",
+       "<vec4 name='f'/><float name='g'/>",
+       " + f + vec4(g) + vec4(float(K) + float(L))",
+       "<int name='K' min='0' max='2'/><int name='L' min='0' max='1'/>",
+       {{"f", 0}, {"g", 16}, {"K", 20}, {"L", 24}},
+       40},
   };
   for (const LayoutCase& c : cases) {
     SCOPED_TRACE(c.label);
@@ -118,7 +126,8 @@ TEST(ShaderLayout, OffsetsAndBlockSizeFollowSizeAndAlignment) {
 
 TEST(ShaderLayout, ConstantsAreMarkedAndKeepTheirRange) {
   Descriptions files;
-  files.Add("consts", Description("<float name='a'/>", " + vec4(a * float(MODE))", "<int name='MODE' min='1' max='3'/>"));
+  files.Add("consts",
+            Description("<float name='a'/>", " + vec4(a * float(MODE))", "<int name='MODE' min='1' max='3'/>"));
   cShader shader;
   ASSERT_EQ(shader.load("./", "consts", 1), 1);
   cShaderVariable* mode = shader.findVariable("MODE");
@@ -156,11 +165,10 @@ struct SetterFixture : testing::Test {
   Descriptions files;
   cShader shader;
   void SetUp() override {
-    files.Add("setters",
-              Description("<float name='f'/><vec4 name='tint'/><vec4 name='list' size='8'/><mat4 name='m'/>"
-                          "<int name='count'/><vec3 name='v3'/>",
-                          " + vec4(f) + tint + list[1] + m[0] + vec4(float(count)) + vec4(v3, 0.0)",
-                          "<int name='MODE' min='0' max='3'/>"));
+    files.Add("setters", Description("<float name='f'/><vec4 name='tint'/><vec4 name='list' size='8'/><mat4 name='m'/>"
+                                     "<int name='count'/><vec3 name='v3'/>",
+                                     " + vec4(f) + tint + list[1] + m[0] + vec4(float(count)) + vec4(v3, 0.0)",
+                                     "<int name='MODE' min='0' max='3'/>"));
     ASSERT_EQ(shader.load("./", "setters", 1), 1);
     shader.setStateFlags(1);
   }
@@ -387,8 +395,9 @@ TEST(ShaderErrors, CompileErrorsNumberEveryLine) {
   shader.reportCompileError("shader/broken", "void main(){\nx = 1;\n}", "0:2: x undeclared");
   shader.reportCompileError("shader/quiet", "a\nb", "");
   const std::string log = capture.Take();
-  EXPECT_NE(log.find("File:\nshader/broken\nSource:\n[1]void main(){\n[2]x = 1;\n[3]}\nCompile error:\n0:2: x undeclared"),
-            std::string::npos)
+  EXPECT_NE(
+      log.find("File:\nshader/broken\nSource:\n[1]void main(){\n[2]x = 1;\n[3]}\nCompile error:\n0:2: x undeclared"),
+      std::string::npos)
       << log;
   EXPECT_EQ(log.find("shader/quiet"), std::string::npos) << "an empty log logs nothing";
 }
@@ -520,8 +529,8 @@ TEST(ShaderTeardown, DestroyedWhileReferencedLogsOnceWithItsAddress) {
   LogCapture capture(LOG_FATAL);
   auto* shader = new cShader();
   shader->RefAdd();
-  const std::string address = StringFormat("RefSub [0x%llx]", static_cast<unsigned long long>(
-                                                                  reinterpret_cast<uintptr_t>(shader)));
+  const std::string address =
+      StringFormat("RefSub [0x%llx]", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(shader)));
   delete shader;
   const std::string log = capture.Take();
   EXPECT_EQ(LogCapture::Count(log, "RefSub ["), 1u) << log;
@@ -557,8 +566,8 @@ class DiskBase {
 TEST(ShaderManagerOpenPath, BuildsEveryShaderAndConstantCombinationOfAFolder) {
   DiskBase disk;
   ASSERT_TRUE(disk.Ready());
-  disk.Write("shaders/glow.cxsh", Description("<vec4 name='tint'/>", " + tint * float(MODE)",
-                                              "<int name='MODE' min='0' max='2'/>"));
+  disk.Write("shaders/glow.cxsh",
+             Description("<vec4 name='tint'/>", " + tint * float(MODE)", "<int name='MODE' min='0' max='2'/>"));
   disk.Write("shaders/common.cxsh", Description("<float name='x'/>", " + vec4(x)"));
   disk.Write("shaders/notes.txt", "not a shader");
   disk.Write("shaders/editor/linea.cxsh", Description("<float name='w'/>", " + vec4(w)"));

@@ -12,8 +12,8 @@
 
 #include "gfx/camera_feed.h"
 #include "gfx/image/image_formats.h"
-#include "gfx/texture_manager.h"
 #include "gfx/texture.h"
+#include "gfx/texture_manager.h"
 #include "gl_test_support.h"
 #include "image_test_support.h"
 #include "kernel/debug.h"
@@ -65,9 +65,9 @@ TEST(TextureLoad, KindsAreTriedInTheOrderDdsPngTgaHdr) {
     int32_t fileKind;
     int32_t width;
   };
-  for (const sCase& c : {sCase{"both", TEXTURE_FILE_DDS, 64}, sCase{"dds", TEXTURE_FILE_DDS, 64},
-                         sCase{"png", TEXTURE_FILE_PNG, 13}, sCase{"tga", TEXTURE_FILE_TGA, 13},
-                         sCase{"hdr", TEXTURE_FILE_HDR, 4}}) {
+  for (const sCase& c :
+       {sCase{"both", TEXTURE_FILE_DDS, 64}, sCase{"dds", TEXTURE_FILE_DDS, 64}, sCase{"png", TEXTURE_FILE_PNG, 13},
+        sCase{"tga", TEXTURE_FILE_TGA, 13}, sCase{"hdr", TEXTURE_FILE_HDR, 4}}) {
     SCOPED_TRACE(c.name);
     cTexture texture;
     EXPECT_EQ(texture.GetKind(), TEXTURE_FORMAT_NONE);
@@ -93,7 +93,8 @@ TEST(TextureLoad, KindsAreTriedInTheOrderDdsPngTgaHdr) {
 TEST(TextureLoad, ACubeStopsAtItsFirstMissingFaceAndKeepsTheOthers) {
   LogCapture log(LOG_FATAL);
   MemFiles files;
-  for (const char* face : {"_c00", "_c01", "_c02"}) files.Add(std::string("tex/sky") + face + ".png", Fixture("png_rgb8.png"));
+  for (const char* face : {"_c00", "_c01", "_c02"})
+    files.Add(std::string("tex/sky") + face + ".png", Fixture("png_rgb8.png"));
   cTextureGL gl(GetKernel(), "sky", TEXTURE_MEM_FREE);
   EXPECT_EQ(gl.LoadCube("tex/", "sky", TEXTURE_FILE_PNG), 0);
   ASSERT_EQ(gl.GetFaceCount(), 6);
@@ -167,11 +168,11 @@ TEST_F(TextureGL, UploadsByChannelsAndFormat) {
     int32_t format;
     GLint internal;
   };
-  for (const sStorage& s : {sStorage{TEXTURE_FORMAT_RGBA8, GL_RGBA8}, sStorage{TEXTURE_FORMAT_RGBA16F, GL_RGBA16F},
-                            sStorage{TEXTURE_FORMAT_RGBA32F, GL_RGBA32F}, sStorage{TEXTURE_FORMAT_RGB565, GL_RGB},
-                            sStorage{TEXTURE_FORMAT_DEPTH16, GL_DEPTH_COMPONENT16},
-                            sStorage{TEXTURE_FORMAT_DEPTH24, GL_DEPTH_COMPONENT24},
-                            sStorage{TEXTURE_FORMAT_DEPTH24_STENCIL8, GL_DEPTH24_STENCIL8}}) {
+  for (const sStorage& s :
+       {sStorage{TEXTURE_FORMAT_RGBA8, GL_RGBA8}, sStorage{TEXTURE_FORMAT_RGBA16F, GL_RGBA16F},
+        sStorage{TEXTURE_FORMAT_RGBA32F, GL_RGBA32F}, sStorage{TEXTURE_FORMAT_RGB565, GL_RGB},
+        sStorage{TEXTURE_FORMAT_DEPTH16, GL_DEPTH_COMPONENT16}, sStorage{TEXTURE_FORMAT_DEPTH24, GL_DEPTH_COMPONENT24},
+        sStorage{TEXTURE_FORMAT_DEPTH24_STENCIL8, GL_DEPTH24_STENCIL8}}) {
     SCOPED_TRACE(s.format);
     cTexture made;
     made.Create(s.format, 16, 8, "made");
@@ -247,7 +248,8 @@ TEST_F(TextureGL, MipmapsByPowerOfTwoSizeAndFormat) {
     texture.Update();
     ASSERT_NE(texture.GetGLName(), 0u);
     EXPECT_EQ(texture.GetTextureGL()->GetMaxLevel(), c.maxLevel);
-    EXPECT_EQ(texture.GetMaxLevel(), c.maxLevel == 0 ? texture.GetTextureGL()->GetFace(0)->GetLevelCount() - 1 : c.maxLevel - 1);
+    EXPECT_EQ(texture.GetMaxLevel(),
+              c.maxLevel == 0 ? texture.GetTextureGL()->GetFace(0)->GetLevelCount() - 1 : c.maxLevel - 1);
     EXPECT_EQ(TexParameter(GL_TEXTURE_2D, texture.GetGLName(), GL_TEXTURE_MAX_LEVEL), c.maxLevel);
     EXPECT_EQ(TexParameter(GL_TEXTURE_2D, texture.GetGLName(), GL_TEXTURE_MIN_FILTER),
               c.maxLevel != 0 ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
@@ -378,7 +380,8 @@ TEST_F(TextureGL, PixelsAreReadByTheImagesOwnChannels) {
   cTexture grey;
   ASSERT_EQ(grey.LoadFile("tex/", "grey", TEXTURE_MEM_FREE), 1);
   const Bytes greyBytes = Fixture("tga_grey8.gray");
-  EXPECT_EQ(grey.GetPixel(2.0f, 1.0f, false), 0xFF000000u | greyBytes[13 + 2]) << "missing colour channels 0, alpha 255";
+  EXPECT_EQ(grey.GetPixel(2.0f, 1.0f, false), 0xFF000000u | greyBytes[13 + 2])
+      << "missing colour channels 0, alpha 255";
   // A read while someone else holds the lock reads nothing and keeps their lock.
   ASSERT_NE(grey.Lock(3), nullptr);
   EXPECT_EQ(grey.GetPixel(1.0f, 0.0f, false), 0u);

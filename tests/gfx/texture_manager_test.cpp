@@ -1,10 +1,11 @@
+#include "gfx/texture_manager.h"
+
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "gfx/render_device.h"
-#include "gfx/texture_manager.h"
 #include "kernel/kernel.h"
 #include "recording_gl.h"
 #include "support/log_capture.h"
@@ -69,7 +70,8 @@ TEST(TextureManagerGet, TheTwoArgumentFormLoadsAStaticCube) {
   EXPECT_EQ(textures.Get("texture/cube/", "cubes"), nullptr);
   const std::string text = log.Take();
   EXPECT_EQ(LogCapture::Count(text, cXDebug::BuildLine(LOG_FATAL, "cTexture", "Load failed [cubes]")), 1u)
-      << "the cube loader's failure line\n" << text;
+      << "the cube loader's failure line\n"
+      << text;
 }
 
 }  // namespace
@@ -97,10 +99,11 @@ TEST_F(MaxTextureSize, ByDeviceId) {
     CXD3D_DEVICEID id;
     int32_t size;
   } cases[] = {
-      {CXD3D_DEVICEID_UNKNOW, 8192}, {CXD3D_DEVICEID_X360, 8192},   {CXD3D_DEVICEID_PS3, 2048},
-      {CXD3D_DEVICEID_IPOD5, 2048},  {CXD3D_DEVICEID_IPAD2, 4096},  {CXD3D_DEVICEID_IPHONE5, 4096},
-      {CXD3D_DEVICEID_PSP, 512},     {CXD3D_DEVICEID_PS4, 0},       {CXD3D_DEVICEID_ANDROID, 0},
-      {static_cast<CXD3D_DEVICEID>(40), 0},
+      {CXD3D_DEVICEID_UNKNOW, 8192}, {CXD3D_DEVICEID_X360, 8192},
+      {CXD3D_DEVICEID_PS3, 2048},    {CXD3D_DEVICEID_IPOD5, 2048},
+      {CXD3D_DEVICEID_IPAD2, 4096},  {CXD3D_DEVICEID_IPHONE5, 4096},
+      {CXD3D_DEVICEID_PSP, 512},     {CXD3D_DEVICEID_PS4, 0},
+      {CXD3D_DEVICEID_ANDROID, 0},   {static_cast<CXD3D_DEVICEID>(40), 0},
   };
   for (const auto& c : cases) {
     device.SetDeviceId(c.id);

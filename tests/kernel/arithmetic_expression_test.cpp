@@ -1,10 +1,11 @@
+#include "kernel/arithmetic_expression.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include "kernel/arithmetic_expression.h"
 #include "kernel/debug.h"
 #include "kernel/kernel.h"
 #include "kernel/random.h"
@@ -101,7 +102,9 @@ testing::AssertionResult Matches(const Node& n, const Expected& e) {
   auto near = [&](float a, float b) { return std::fabs(a - b) <= tolerance; };
   switch (e.kind) {
     case Expected::kEmpty: ok = n.IsEmpty(); break;
-    case Expected::kNumber: ok = n.isNumber && std::fabs(n.value - e.number) <= 1e-6 * std::max(1.0, std::fabs(e.number)); break;
+    case Expected::kNumber:
+      ok = n.isNumber && std::fabs(n.value - e.number) <= 1e-6 * std::max(1.0, std::fabs(e.number));
+      break;
     case Expected::kVector2:
     case Expected::kVector:
       ok = (e.kind == Expected::kVector2 ? n.isVector2 && !n.isVector : n.isVector && !n.isVector2) &&
@@ -187,9 +190,9 @@ TEST_F(ExpressionTest, OperatorsAndPrecedence) {
       {"1+2 // two", Num(3)},
       {"", Empty()},
       {"// only a note", Empty()},
-      {"1+2)", Num(3)},   // surplus ")" is ignored
-      {"(1+2", Num(3)},   // surplus "(" is dropped
-      {"1+(2", Num(2)},   // so is the "+" left behind it
+      {"1+2)", Num(3)},  // surplus ")" is ignored
+      {"(1+2", Num(3)},  // surplus "(" is dropped
+      {"1+(2", Num(2)},  // so is the "+" left behind it
   });
 }
 
@@ -237,7 +240,7 @@ TEST_F(ExpressionTest, VectorsAndStrings) {
       {"'a'-1", Str("a1")},
       {"'a'==1", Str("a1")},
       {"'a'+min(1,2)", Str("a0.0000")},  // the empty value reads as 0.0000
-      {"1+min(1,2)", Num(1)},             // a number and the empty value: L
+      {"1+min(1,2)", Num(1)},            // a number and the empty value: L
       {"'v'+[1,2]", Str("v[1.000,2.000]")},
       {"'v'+[1,2,3]", Str("v[1.000,2.000,3.000,0.000]")},
       {"'big '+10^20", Str("big 100000000000000000000.0000")},
@@ -330,8 +333,7 @@ TEST_F(ExpressionTest, PrintLogsAtInfo) {
             cXDebug::BuildLine(LOG_INFO, "ArithmeticExpression", "[1.000,2.000]"));
   EXPECT_EQ(EvalTraced("print([1,2,3])", LOG_INFO).log,
             cXDebug::BuildLine(LOG_INFO, "ArithmeticExpression", "[1.000,2.000,3.000,0.000]"));
-  EXPECT_EQ(EvalTraced("print(x)", LOG_INFO).log,
-            cXDebug::BuildLine(LOG_INFO, "ArithmeticExpression", "0.000"));
+  EXPECT_EQ(EvalTraced("print(x)", LOG_INFO).log, cXDebug::BuildLine(LOG_INFO, "ArithmeticExpression", "0.000"));
 }
 
 TEST_F(ExpressionTest, VariablesReadAndWritten) {
@@ -398,9 +400,9 @@ TEST_F(ExpressionTest, ParsedForm) {
     const char* work;
   };
   const PreCase pre[] = {
-      {"a + b", "(a+b)"},       {"-2-3", "(0-2-3)"},          {"'a b' + 1", "('a b'+1)"},
-      {"[1,2]+[3,4]", "([1,2][3,4])"}, {"[1,2]-1", "([1,2]0-1)"}, {"${n}-1", "(${n}0-1)"},
-      {"1 // note", "(1)"},     {"'x//y'", "('x//y')"},      {"f(1)-2", "(f(1)-2)"},
+      {"a + b", "(a+b)"},        {"-2-3", "(0-2-3)"},     {"'a b' + 1", "('a b'+1)"}, {"[1,2]+[3,4]", "([1,2][3,4])"},
+      {"[1,2]-1", "([1,2]0-1)"}, {"${n}-1", "(${n}0-1)"}, {"1 // note", "(1)"},       {"'x//y'", "('x//y')"},
+      {"f(1)-2", "(f(1)-2)"},
   };
   for (const PreCase& c : pre) EXPECT_EQ(ArithmeticExpression::Preprocess(c.text), c.work) << c.text;
 
@@ -410,11 +412,16 @@ TEST_F(ExpressionTest, ParsedForm) {
     std::string out;
     for (const auto& node : expression.GetRPN()) {
       if (!out.empty()) out += ' ';
-      if (node->isOperator) out += "op" + std::to_string(node->code);
-      else if (node->isFunction) out += "fn" + std::to_string(node->code) + "/" + std::to_string(node->args.size());
-      else if (node->isVariable) out += node->text;
-      else if (node->isNumber) out += std::to_string(static_cast<int>(node->value));
-      else out += Describe(*node);
+      if (node->isOperator)
+        out += "op" + std::to_string(node->code);
+      else if (node->isFunction)
+        out += "fn" + std::to_string(node->code) + "/" + std::to_string(node->args.size());
+      else if (node->isVariable)
+        out += node->text;
+      else if (node->isNumber)
+        out += std::to_string(static_cast<int>(node->value));
+      else
+        out += Describe(*node);
     }
     return out;
   };

@@ -1,10 +1,11 @@
+#include "kernel/clock.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include "kernel/clock.h"
 #include "kernel/event_control.h"
 #include "kernel/kernel.h"
 #include "support/recording_screen.h"

@@ -1,3 +1,5 @@
+#include "kernel/controll.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "kernel/clock.h"
-#include "kernel/controll.h"
 #include "kernel/kernel.h"
 #include "kernel/kernel_components.h"
 #include "kernel/window.h"
@@ -196,8 +197,8 @@ TEST(InputUpdate, ButtonStatesOverPressHoldAndRelease) {
   const struct {
     bool down;
     int32_t state;
-  } frames[] = {{false, INPUT_UP}, {true, INPUT_PRESSED}, {true, INPUT_HELD}, {true, INPUT_HELD},
-                {false, INPUT_RELEASED}, {false, INPUT_UP}, {true, INPUT_PRESSED}, {false, INPUT_RELEASED}};
+  } frames[] = {{false, INPUT_UP},       {true, INPUT_PRESSED}, {true, INPUT_HELD},    {true, INPUT_HELD},
+                {false, INPUT_RELEASED}, {false, INPUT_UP},     {true, INPUT_PRESSED}, {false, INPUT_RELEASED}};
   int32_t frame = 0;
   for (const auto& f : frames) {
     rig.system.buttons[1] = f.down ? 1 : 0;
@@ -245,9 +246,9 @@ TEST(InputUpdate, TapInsideOneFrameIsSeenOnce) {
 
 TEST(InputUpdate, DeadZonesOfPadsAndTriggers) {
   struct Case {
-    float raw;       // axis 1 for the pad, the trigger's 0..1 value
-    float pad;       // processed pad x
-    float trigger;   // processed trigger
+    float raw;      // axis 1 for the pad, the trigger's 0..1 value
+    float pad;      // processed pad x
+    float trigger;  // processed trigger
   };
   const Case cases[] = {{0.2f, 0.0f, 0.0667f}, {0.6f, 0.5f, 0.6f}, {0.9f, 1.0f, 1.0f},
                         {0.15f, 0.0f, 0.0f},   {1.0f, 1.0f, 1.0f}, {0.0f, 0.0f, 0.0f}};
@@ -474,9 +475,9 @@ TEST(InputUpdate, PadVibrationIsAveragedAndSentAtMostEvery60thSecond) {
 
 TEST(InputNames, KeysAndGamepadControls) {
   const std::map<int32_t, std::string> keys = {
-      {32, "SPACE"},  {39, "'"},        {92, "\\"},      {96, "`"},        {48, "0"},          {90, "Z"},
-      {256, "ESCAPE"}, {290, "F1"},     {304, "F15"},    {320, "KEYPAD 0"}, {329, "KEYPAD 9"}, {335, "ENTER"},
-      {348, "MENU"},  {162, "UNKNOWN"}, {-1, "UNKNOWN"}, {97, "UNKNOWN"},  {305, "UNKNOWN"},  {349, "UNKNOWN"}};
+      {32, "SPACE"},   {39, "'"},        {92, "\\"},      {96, "`"},         {48, "0"},         {90, "Z"},
+      {256, "ESCAPE"}, {290, "F1"},      {304, "F15"},    {320, "KEYPAD 0"}, {329, "KEYPAD 9"}, {335, "ENTER"},
+      {348, "MENU"},   {162, "UNKNOWN"}, {-1, "UNKNOWN"}, {97, "UNKNOWN"},   {305, "UNKNOWN"},  {349, "UNKNOWN"}};
   for (const auto& [code, name] : keys) EXPECT_EQ(cXControll::GetKeyName(code), name) << "key " << code;
 
   EXPECT_EQ(cXControll::GetGamepadButtonName(4), "A");

@@ -1,8 +1,9 @@
+#include "kernel/debug.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "kernel/debug.h"
 #include "kernel/kernel.h"
 
 using namespace zqv;
@@ -127,7 +128,10 @@ TEST(DebugLog, FilterSwitchKeepsOnlyOneTag) {
 TEST(DebugLog, HiddenLinesStillReachTheConsoleHook) {
   static std::string seen;
   seen.clear();
-  cXDebug::SetConsoleHook([](cXConsole*, const char* text) { seen += text; seen += ";"; });
+  cXDebug::SetConsoleHook([](cXConsole*, const char* text) {
+    seen += text;
+    seen += ";";
+  });
   cXDebug debug(nullptr);
   debug.SetConsole(reinterpret_cast<cXConsole*>(&debug));
   testing::internal::CaptureStdout();

@@ -1,6 +1,7 @@
+#include "kernel/engine_assert.h"
+
 #include <gtest/gtest.h>
 
-#include "kernel/engine_assert.h"
 #include "platform/platform.h"
 
 using namespace zqv;

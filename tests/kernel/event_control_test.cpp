@@ -1,9 +1,10 @@
+#include "kernel/event_control.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "kernel/event_control.h"
 #include "kernel/kernel.h"
 #include "support/log_capture.h"
 #include "support/recording_screen.h"
@@ -166,8 +167,7 @@ class PointerScreen : public iBaseEventEntry {
 
  private:
   int Add(const char* what, int32_t slot, int32_t x, int32_t y) {
-    calls.push_back(std::string(what) + " " + std::to_string(slot) + " " + std::to_string(x) + "," +
-                    std::to_string(y));
+    calls.push_back(std::string(what) + " " + std::to_string(slot) + " " + std::to_string(x) + "," + std::to_string(y));
     return 0;
   }
 };

@@ -1,3 +1,5 @@
+#include "kernel/kernel.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "kernel/debug.h"
-#include "kernel/kernel.h"
 
 using namespace zqv;
 
@@ -34,9 +35,9 @@ TEST(KernelCommandLine, FilterKeepsPlainArgumentsAndRegisteredSwitches) {
       {{"game", "-rotate", "left"}, {"game", "-rotate", "left"}},
       {{"game", "-vr", "seat", "-nolog"}, {"game", "-vr", "seat"}},
       {{"game", "-", "x"}, {"game", "x"}},
-      {{"game", "-Rotate", "left"}, {"game", "left"}},        // case-sensitive
+      {{"game", "-Rotate", "left"}, {"game", "left"}},  // case-sensitive
       {{"game", "-skipmenu", "-safemode"}, {"game", "-skipmenu", "-safemode"}},
-      {{"game", "-rotate", "-5"}, {"game", "-rotate"}},       // a value beginning with '-' is a switch
+      {{"game", "-rotate", "-5"}, {"game", "-rotate"}},  // a value beginning with '-' is a switch
       {{"game", "-vrx"}, {"game"}},
   };
   for (const Case& c : cases) {
@@ -99,15 +100,15 @@ TEST(Kernel, CreatesAndDeletesComponentsInTheirOrder) {
   const char* argv[] = {"game"};
   kernel->Init(1, argv);
   EXPECT_NE(kernel->GetDebug(), nullptr);
-  const std::vector<std::string> created = {"+2097152", "+2",    "+4",    "+8",    "+1048576", "+16",  "+32",
-                                            "+64",      "+128",  "+256",  "+512",  "+1024",    "+2048", "+4096",
-                                            "+8192",    "+16384", "+32768", "+65536"};
+  const std::vector<std::string> created = {"+2097152", "+2",    "+4",    "+8",     "+1048576", "+16",
+                                            "+32",      "+64",   "+128",  "+256",   "+512",     "+1024",
+                                            "+2048",    "+4096", "+8192", "+16384", "+32768",   "+65536"};
   EXPECT_EQ(g_events, created);
   g_events.clear();
   delete kernel;
-  const std::vector<std::string> deleted = {
-      "-524288", "-2097152", "-64",   "-512",  "-1024", "dialogs", "-8192", "-16384", "-65536", "-128",   "-256",
-      "-16",     "-32768",   "-1048576", "-8", "-2048", "-32",     "-4",    "-2",     "-4096",  "memfiles"};
+  const std::vector<std::string> deleted = {"-524288", "-2097152", "-64",  "-512", "-1024", "dialogs", "-8192",
+                                            "-16384",  "-65536",   "-128", "-256", "-16",   "-32768",  "-1048576",
+                                            "-8",      "-2048",    "-32",  "-4",   "-2",    "-4096",   "memfiles"};
   EXPECT_EQ(g_events, deleted);
 }
 
@@ -168,8 +169,8 @@ TEST(Kernel, PeriodicJobsRunAndShutdownWaitsForThem) {
   kernel->Hooks().frameTime = [](cXKernel*) { return 0.02; };
   static int frames = 0;
   frames = 0;
-  kernel->SetConfig(CXKERNEL_FLAG_SOUND | CXKERNEL_FLAG_ACHIEVEMENTS, nullptr,
-                    [](cXKernel*) { return ++frames < 100; }, nullptr);
+  kernel->SetConfig(
+      CXKERNEL_FLAG_SOUND | CXKERNEL_FLAG_ACHIEVEMENTS, nullptr, [](cXKernel*) { return ++frames < 100; }, nullptr);
   const char* argv[] = {"game"};
   kernel->Init(1, argv);
   // Three quick frames: the sound job is posted on the first and is still busy
@@ -189,9 +190,20 @@ TEST(Kernel, RunCallsTheCallbacksThenDeletesTheKernel) {
   static std::vector<std::string> calls;
   calls.clear();
   cXKernel* kernel = GetKernel();
-  kernel->SetConfig(0, [](cXKernel*) { calls.push_back("start"); return true; },
-                    [](cXKernel*) { calls.push_back("frame"); return false; },
-                    [](cXKernel*) { calls.push_back("exit"); return true; });
+  kernel->SetConfig(
+      0,
+      [](cXKernel*) {
+        calls.push_back("start");
+        return true;
+      },
+      [](cXKernel*) {
+        calls.push_back("frame");
+        return false;
+      },
+      [](cXKernel*) {
+        calls.push_back("exit");
+        return true;
+      });
   const char* argv[] = {"game"};
   testing::internal::CaptureStdout();
   EXPECT_EQ(kernel->Run(1, argv), 1);

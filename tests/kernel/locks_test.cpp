@@ -1,10 +1,11 @@
+#include "kernel/locks.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <thread>
 
-#include "kernel/locks.h"
 #include "kernel/named_signal.h"
 
 using namespace zqv;
@@ -77,8 +78,14 @@ TEST(Semaphore, TwoSignalsReleaseExactlyTwoWaits) {
 TEST(Semaphore, ModifyWakesEveryWaiter) {
   cSemaphore sem;
   std::atomic<int> woken{0};
-  std::thread a([&] { sem.Wait(); ++woken; });
-  std::thread b([&] { sem.Wait(); ++woken; });
+  std::thread a([&] {
+    sem.Wait();
+    ++woken;
+  });
+  std::thread b([&] {
+    sem.Wait();
+    ++woken;
+  });
   std::this_thread::sleep_for(std::chrono::milliseconds(10));
   sem.Modify([](int& count) { count = 2; });
   a.join();

@@ -1,10 +1,10 @@
+#include "kernel/number_util.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <limits>
 #include <string>
-
-#include "kernel/number_util.h"
 
 using namespace zqv;
 
@@ -26,7 +26,7 @@ TEST(NumberUtil, WriteIntPaddedAndWriteUIntPadded) {
       {42, 5, ' ', "   42"},
       {42, 5, '*', "***42"},
       {123, 2, '0', "123"},
-      {7, 30, '0', "000000000000000000007"},           // capped at 21
+      {7, 30, '0', "000000000000000000007"},  // capped at 21
       {7, 256 + 3, '0', "007"},
       {2147483647, 0, '0', "2147483647"},
   };
@@ -102,7 +102,7 @@ TEST(NumberUtil, FloatToStringPaddedRoundsHalfUpAndCarries) {
       {0.05f, 0, '0', 4, "0.0500"},
       {2.5f, 0, '0', 4, "2.5000"},
       {-0.25f, 0, '0', 4, "-0.2500"},
-      {2.99996f, 0, '0', 4, "3.0000"},    // the fraction carries into the integer
+      {2.99996f, 0, '0', 4, "3.0000"},  // the fraction carries into the integer
       {-2.99996f, 0, '0', 4, "-3.0000"},
       {-0.99996f, 0, '0', 4, "-1.0000"},
       {9.96f, 0, '0', 1, "10.0"},
@@ -114,10 +114,10 @@ TEST(NumberUtil, FloatToStringPaddedRoundsHalfUpAndCarries) {
       {1.5f, 0, '0', 8, "1.50000000"},
       {123.25f, 0, '0', 2, "123.25"},
       {1.05f, 0, '0', 2, "1.05"},
-      {1.5f, 3, '0', 2, "001.50"},         // the width pads the integer part only
+      {1.5f, 3, '0', 2, "001.50"},  // the width pads the integer part only
       {1.5f, 3, ' ', 2, "  1.50"},
       {-1.5f, 3, '0', 1, "-001.5"},
-      {1.5f, 0, '0', 12, "1.50000000"},    // at most 8 decimals
+      {1.5f, 0, '0', 12, "1.50000000"},  // at most 8 decimals
       {16777216.0f, 0, '0', 2, "16777216.00"},
   };
   for (const Case& c : cases) {
@@ -171,8 +171,8 @@ TEST(NumberUtil, FormatNumberGroupedTruncatesOrGroups) {
   const Case cases[] = {
       {42, 5, "", "00042"},
       {123456, 3, "", "456"},
-      {-1234, 3, "", "-234"},            // the remainder keeps the sign
-      {-42, 5, "", "00-42"},             // stream padding goes in front of the sign
+      {-1234, 3, "", "-234"},  // the remainder keeps the sign
+      {-42, 5, "", "00-42"},   // stream padding goes in front of the sign
       {5, 10, "", "0000000005"},
       {9876543210LL, 10, "", "9876543210"},
       {1234, 0, ".", "1.234"},

@@ -1,5 +1,6 @@
-#include <gtest/gtest.h>
+#include "kernel/platform_helpers.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -13,7 +14,6 @@
 
 #include "kernel/event_control.h"
 #include "kernel/kernel.h"
-#include "kernel/platform_helpers.h"
 #include "platform/desktop.h"
 #include "platform/platform.h"
 #include "support/recording_screen.h"
@@ -75,7 +75,8 @@ TEST(PlatformHelpers, MessageBoxAnswersAndMessages) {
     testing::internal::CaptureStderr();
     const int result = ShowMessageBox("Text", "Caption", "OK", c.cancelLabel, c.okMessage, c.cancelMessage);
     testing::internal::GetCapturedStderr();
-    EXPECT_EQ(result, c.result) << (c.okMessage ? c.okMessage : "-") << "/" << (c.cancelMessage ? c.cancelMessage : "-");
+    EXPECT_EQ(result, c.result) << (c.okMessage ? c.okMessage : "-") << "/"
+                                << (c.cancelMessage ? c.cancelMessage : "-");
     EXPECT_EQ(screens.log, c.broadcast);
   }
 }
@@ -96,8 +97,9 @@ struct FakeOpener {
     folder = mkdtemp(pattern);
     out = folder / "args.txt";
     const std::filesystem::path script = folder / "opener.sh";
-    std::ofstream(script) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" << (folder / "tmp").string()
-                          << "\"\nmv \"" << (folder / "tmp").string() << "\" \"" << out.string() << "\"\n";
+    std::ofstream(script) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \""
+                          << (folder / "tmp").string() << "\"\nmv \"" << (folder / "tmp").string() << "\" \""
+                          << out.string() << "\"\n";
     std::filesystem::permissions(script, std::filesystem::perms::owner_all);
     setenv("ZQV_URL_OPENER", script.c_str(), 1);
   }

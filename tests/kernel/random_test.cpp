@@ -1,3 +1,5 @@
+#include "kernel/random.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -6,7 +8,6 @@
 #include <vector>
 
 #include "util/handle.h"
-#include "kernel/random.h"
 
 using namespace zqv;
 

@@ -1,3 +1,5 @@
+#include "kernel/text_util.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -5,7 +7,6 @@
 #include <vector>
 
 #include "kernel/sleep.h"
-#include "kernel/text_util.h"
 
 using namespace zqv;
 
@@ -62,10 +63,10 @@ TEST(TextUtil, WildcardMatchIsOnePassWithoutBacktracking) {
       {"*.xml", "table.xmk", false},
       {"a?c", "abc", true},
       {"a?c", "ac", false},
-      {"ab*x", "ab", true},     // the text ends on a '*'
-      {"a*?", "a", true},       // '*?' acts as a lone '*'
+      {"ab*x", "ab", true},         // the text ends on a '*'
+      {"a*?", "a", true},           // '*?' acts as a lone '*'
       {"*ab?d", "abxabcd", false},  // would need the second "ab"
-      {"*b", "abab", false},    // the first "b" is taken, then the text goes on
+      {"*b", "abab", false},        // the first "b" is taken, then the text goes on
       {"*", "", true},
       {"", "", true},
       {"", "a", false},
@@ -73,10 +74,10 @@ TEST(TextUtil, WildcardMatchIsOnePassWithoutBacktracking) {
       {"?", "", false},
       {"abc", "abc", true},
       {"abc", "abd", false},
-      {"ABC", "abc", false},    // case-sensitive
+      {"ABC", "abc", false},  // case-sensitive
       {"a*", "abcdef", true},
       {"*c", "abc", true},
-      {"*cd", "abc", false},    // the run matches up to the text's end, then the pattern goes on
+      {"*cd", "abc", false},  // the run matches up to the text's end, then the pattern goes on
       {"a*c*e", "abcde", true},
       {"**?c", "abc", true},
       {"?*", "x", true},
@@ -108,13 +109,14 @@ TEST(TextUtil, WideToUtf8) {
       {std::u16string(1, 0xFFFF), Bytes({0xEF, 0xBF, 0xBF})},
       {{0xD83D, 0xDE00}, Bytes({0xF0, 0x9F, 0x98, 0x80})},
       {{0xDBFF, 0xDFFF}, Bytes({0xF4, 0x8F, 0xBF, 0xBF})},
-      {std::u16string(1, 0xDC00), Bytes({0xED, 0xB0, 0x80})},          // lone low surrogate
-      {{0xD83D, 0x41}, Bytes({0xED, 0xA0, 0xBD, 0x41})},               // high surrogate without a pair
-      {std::u16string(1, 0xD83D), Bytes({0xED, 0xA0, 0xBD})},          // high surrogate at the end
+      {std::u16string(1, 0xDC00), Bytes({0xED, 0xB0, 0x80})},  // lone low surrogate
+      {{0xD83D, 0x41}, Bytes({0xED, 0xA0, 0xBD, 0x41})},       // high surrogate without a pair
+      {std::u16string(1, 0xD83D), Bytes({0xED, 0xA0, 0xBD})},  // high surrogate at the end
       {u"", ""},
-      {std::u16string(u"ab\0cd", 5), "ab"},                            // stops at the first zero
+      {std::u16string(u"ab\0cd", 5), "ab"},  // stops at the first zero
   };
-  for (const Case& c : cases) EXPECT_EQ(WideToUtf8(c.wide), c.utf8) << "first unit " << int(c.wide.empty() ? 0 : c.wide[0]);
+  for (const Case& c : cases)
+    EXPECT_EQ(WideToUtf8(c.wide), c.utf8) << "first unit " << int(c.wide.empty() ? 0 : c.wide[0]);
 }
 
 TEST(TextUtil, Utf8DecoderFollowsTheStrictRules) {

@@ -1,3 +1,5 @@
+#include "kernel/thread_pool.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -6,8 +8,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include "kernel/thread_pool.h"
 
 using namespace zqv;
 
@@ -26,7 +26,11 @@ TEST(ThreadPool, ZeroWorkersRunOnTheWaiterInPostingOrder) {
   cThreadPool pool(0, -1);
   Recorder rec;
   std::thread::id runner;
-  for (int i = 0; i < 5; ++i) pool.Post([&, i] { rec.Add(std::to_string(i)); runner = std::this_thread::get_id(); });
+  for (int i = 0; i < 5; ++i)
+    pool.Post([&, i] {
+      rec.Add(std::to_string(i));
+      runner = std::this_thread::get_id();
+    });
   std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_TRUE(rec.order.empty()) << "nothing runs before WaitIdle";
   pool.WaitIdle();
@@ -57,10 +61,12 @@ TEST(ThreadPool, DeferredJobWaitsForAJobPostedLater) {
   pool.Post([&] { rec.Add("dmd"); }, "dmd", "xmlevent");
   std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_TRUE(rec.order.empty());
-  pool.Post([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    rec.Add("xmlevent");
-  }, "xmlevent");
+  pool.Post(
+      [&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        rec.Add("xmlevent");
+      },
+      "xmlevent");
   pool.WaitIdle();
   EXPECT_EQ(rec.order, (std::vector<std::string>{"xmlevent", "dmd"}));
 }

@@ -1,3 +1,5 @@
+#include "kernel/thread_task.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -9,7 +11,6 @@
 #include "kernel/clock.h"
 #include "kernel/kernel.h"
 #include "kernel/thread.h"
-#include "kernel/thread_task.h"
 #include "platform/platform.h"
 #include "support/log_capture.h"
 

@@ -1,10 +1,10 @@
+#include "kernel/thread.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <thread>
-
-#include "kernel/thread.h"
 
 using namespace zqv;
 

@@ -1,3 +1,5 @@
+#include "kernel/variable_table.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,7 +12,6 @@
 #include "kernel/kernel.h"
 #include "kernel/record_field.h"
 #include "kernel/text_util.h"
-#include "kernel/variable_table.h"
 
 using namespace zqv;
 
@@ -72,7 +73,7 @@ struct ExpandCase {
 const ExpandCase kExpandCases[] = {
     {"a${s}b", "aQb", nullptr},
     {"${s}${s}", "QQ", nullptr},
-    {"${5|s}", "Q", nullptr},                      // a prefix is ignored for texts
+    {"${5|s}", "Q", nullptr},  // a prefix is ignored for texts
     {"${utf}", "\xC3\xA9t\xC3\xA9", nullptr},
     {"${i}", "7", nullptr},
     {"${3|i}", "007", nullptr},
@@ -83,9 +84,9 @@ const ExpandCase kExpandCases[] = {
     {"${-1|nine}", "999", nullptr},
     {"${-1|negbig}", "-1.234.567", nullptr},
     {"${-6|count}", "000.042", nullptr},
-    {"${ 2|i}", "07", nullptr},                    // "%d" skips white space
+    {"${ 2|i}", "07", nullptr},  // "%d" skips white space
     {"${+2|i}", "07", nullptr},
-    {"${x|i}", "7", nullptr},                      // an unreadable prefix is 0
+    {"${x|i}", "7", nullptr},  // an unreadable prefix is 0
     {"${2x|i}", "07", nullptr},
     {"${f}", "2.25000000", nullptr},
     {"${1|f}", "2.3", nullptr},
@@ -93,18 +94,18 @@ const ExpandCase kExpandCases[] = {
     {"${0|f}", "2", nullptr},
     {"${0|negf}", "-2", nullptr},
     {"${-1|bigf}", "1.234.567", nullptr},
-    {"${12|f}", "2.25000000", nullptr},            // at most 8 decimals
-    {"${big64}", "4294967303", "7"},                // wide texts see 32 bits
+    {"${12|f}", "2.25000000", nullptr},  // at most 8 decimals
+    {"${big64}", "4294967303", "7"},     // wide texts see 32 bits
     {"${-1|big64}", "4.294.967.303", "7"},
-    {"${v2}|${v3}|${v4}", "||", nullptr},          // vectors expand to nothing
+    {"${v2}|${v3}|${v4}", "||", nullptr},  // vectors expand to nothing
     {"${${n}|count}", "0042", nullptr},
     {"${player${n}}", "P4", nullptr},
     {"${${name}}", "Q", nullptr},
-    {"${self}", "${self}", nullptr},               // values are never scanned again
+    {"${self}", "${self}", nullptr},  // values are never scanned again
     {"${other}", "${s}", nullptr},
     {"$x {x} $", "$x {x} $", nullptr},
     {"}${s}}", "}Q}", nullptr},
-    {"a${s", "a${s", nullptr},                     // unbalanced: the rest stays as it is
+    {"a${s", "a${s", nullptr},  // unbalanced: the rest stays as it is
     {"a${b${s}", "a${b${s}", nullptr},
     {"$${s}", "$Q", nullptr},
     {"", "", nullptr},
@@ -259,13 +260,14 @@ TEST(VariableTableKernel, KernelWithTheVariableFlagMakesAndDeletesTheTable) {
   static bool sawTable = false;
   sawTable = false;
   cXKernel* running = GetKernel();
-  running->SetConfig(CXKERNEL_FLAG_VARIABLE,
-                     [](cXKernel* k) {
-                       sawTable = k->m_variableTable != nullptr;
-                       if (sawTable) k->m_variableTable->Get("graphics.core.d3d.shader")->SetInt(1);
-                       return true;
-                     },
-                     nullptr, nullptr);
+  running->SetConfig(
+      CXKERNEL_FLAG_VARIABLE,
+      [](cXKernel* k) {
+        sawTable = k->m_variableTable != nullptr;
+        if (sawTable) k->m_variableTable->Get("graphics.core.d3d.shader")->SetInt(1);
+        return true;
+      },
+      nullptr, nullptr);
   const char* argv[] = {"game"};
   testing::internal::CaptureStdout();
   running->Run(1, argv);  // deletes the kernel and with it the table
@@ -314,14 +316,14 @@ TEST(RecordField, WritersNeverPassTheirBuffer) {
   char* record = buffer + 1;  // a 10-byte record between two guard bytes
   buffer[11] = 'G';
   *record = '\0';
-  EXPECT_TRUE(AppendStringField(record, 10, "abcdef"));     // "Sabcdef#" + zero = 9 bytes
-  EXPECT_FALSE(AppendStringField(record, 10, "x"));         // needs 3 more, 1 left
+  EXPECT_TRUE(AppendStringField(record, 10, "abcdef"));  // "Sabcdef#" + zero = 9 bytes
+  EXPECT_FALSE(AppendStringField(record, 10, "x"));      // needs 3 more, 1 left
   EXPECT_FALSE(AppendIntField(record, 10, 1));
   EXPECT_STREQ(record, "Sabcdef#") << "a field that does not fit is not written at all";
   EXPECT_EQ(buffer[11], 'G');
 
   char exact[5] = "";
-  EXPECT_TRUE(AppendIntField(exact, 12));   // "I12#" fills it exactly
+  EXPECT_TRUE(AppendIntField(exact, 12));  // "I12#" fills it exactly
   EXPECT_STREQ(exact, "I12#");
   char tooSmall[5] = "";
   EXPECT_FALSE(AppendIntField(tooSmall, -12));

@@ -1,3 +1,5 @@
+#include "kernel/variable.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,7 +9,6 @@
 #include <thread>
 #include <vector>
 
-#include "kernel/variable.h"
 #include "kernel/variable_table.h"
 
 using namespace zqv;

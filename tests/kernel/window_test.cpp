@@ -1,3 +1,5 @@
+#include "kernel/window.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -8,7 +10,6 @@
 
 #include "kernel/event_control.h"
 #include "kernel/kernel.h"
-#include "kernel/window.h"
 #include "kernel/x11_close_request.h"
 #include "platform/platform.h"
 #include "support/log_capture.h"
@@ -31,8 +32,8 @@ TEST(WindowSettings, ProfilesKeepTheOrientation) {
     int32_t expectedWidth, expectedHeight, highDensity;
   };
   const Case cases[] = {
-      {512, 908, "16:9", 337, 600, 0},  {908, 512, "16:9", 600, 337, 0},    {512, 908, "ipad3", 1536, 2048, 1},
-      {800, 600, "21:9", 800, 342, 0},  {512, 908, "unknown", 512, 908, 0}, {512, 908, "16:9 ", 512, 908, 0},
+      {512, 908, "16:9", 337, 600, 0}, {908, 512, "16:9", 600, 337, 0},    {512, 908, "ipad3", 1536, 2048, 1},
+      {800, 600, "21:9", 800, 342, 0}, {512, 908, "unknown", 512, 908, 0}, {512, 908, "16:9 ", 512, 908, 0},
   };
   for (const Case& c : cases) {
     sWindowSettings settings;
@@ -130,7 +131,8 @@ struct WindowFixture : testing::Test {
   void SetUp() override {
     frames = 0;
     kernel.SetName("Brivanta_Rivovid");
-    kernel.SetConfig(0, nullptr, [](cXKernel*) { return ++frames > 0; }, nullptr);
+    kernel.SetConfig(
+        0, nullptr, [](cXKernel*) { return ++frames > 0; }, nullptr);
     kernel.m_eventControl = new cXEventControl(&kernel);
     kernel.m_eventControl->AddEntry(new RecordingScreen("menu", &screens));
   }
@@ -251,8 +253,8 @@ TEST_F(WindowFixture, HiddenWindowKeepsItsCloseRequestUntilShown) {
 
   screens.clear();
   window.MainLoop();
-  EXPECT_EQ(screens, (std::vector<std::string>{"menu.msg:applicationDidExit",
-                                               "menu.msg:iphone_applicationDidEnterBackground"}));
+  EXPECT_EQ(screens,
+            (std::vector<std::string>{"menu.msg:applicationDidExit", "menu.msg:iphone_applicationDidEnterBackground"}));
 }
 
 TEST_F(WindowFixture, ClosingASecondWindowKeepsTheMainOne) {
@@ -275,7 +277,8 @@ TEST_F(WindowFixture, ClosingASecondWindowKeepsTheMainOne) {
 }
 
 TEST_F(WindowFixture, FalseFrameResultEndsTheLoop) {
-  kernel.SetConfig(0, nullptr, [](cXKernel*) { return ++frames < 3; }, nullptr);
+  kernel.SetConfig(
+      0, nullptr, [](cXKernel*) { return ++frames < 3; }, nullptr);
   cXWindow window(&kernel);
   REQUIRE_DISPLAY(window);
   window.Configure(Portrait());
@@ -300,8 +303,7 @@ TEST_F(WindowFixture, TouchesGetTheSmallestFreeSlot) {
   const Point change[] = {{11, 0, 0, 0}, {13, 1, 0, 0}, {99, 2, 5, 5}};
   window.DispatchTouches(change, 3, 200, 100);
   EXPECT_EQ(g_touches, (std::vector<std::string>{"set 3 0.500000 0.500000", "set 4 0.000000 0.000000",
-                                                 "set 5 1.000000 1.000000", "release 4",
-                                                 "set 4 0.000000 0.000000"}));
+                                                 "set 5 1.000000 1.000000", "release 4", "set 4 0.000000 0.000000"}));
   // Slots above 21 are not passed on.
   g_touches.clear();
   std::vector<Point> many;

@@ -4,7 +4,6 @@
 
 #include <cstring>
 
-
 bool SendWindowManagerClose(uint64_t window) {
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) return false;

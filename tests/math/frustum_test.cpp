@@ -1,11 +1,11 @@
+#include "math/frustum.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
-
 #include <glm/ext/matrix_clip_space.hpp>
 #include <glm/ext/matrix_transform.hpp>
 
-#include "math/frustum.h"
 #include "math/glm_compare.h"
 
 using namespace zqv;
@@ -39,7 +39,7 @@ TEST(Frustum, PlanesAreUnitAndInTheDocumentedOrder) {
     int failing;
   };
   const Case cases[] = {
-      {{-30, 0, 10}, XFrustum::kLeft}, {{30, 0, 10}, XFrustum::kRight}, {{0, 30, 10}, XFrustum::kTop},
+      {{-30, 0, 10}, XFrustum::kLeft},   {{30, 0, 10}, XFrustum::kRight}, {{0, 30, 10}, XFrustum::kTop},
       {{0, -30, 10}, XFrustum::kBottom}, {{0, 0, 0.2f}, XFrustum::kNear}, {{0, 0, 80}, XFrustum::kFar},
   };
   for (const Case& c : cases) {

@@ -11,12 +11,11 @@
 
 #include <cmath>
 #include <cstring>
-#include <random>
-#include <string>
-
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <random>
+#include <string>
 
 #include "math/matrix.h"
 
@@ -54,13 +53,13 @@ inline std::string Dump(const MATRIX4& m) {
   return s;
 }
 
-#define EXPECT_MATRIX_NEAR(a, b, tol)                                                            \
-  EXPECT_LE(::math_test::MatrixError((a), (b)), (tol)) << "got\n"                               \
+#define EXPECT_MATRIX_NEAR(a, b, tol)                                                          \
+  EXPECT_LE(::math_test::MatrixError((a), (b)), (tol)) << "got\n"                              \
                                                        << ::math_test::Dump(a) << "expected\n" \
                                                        << ::math_test::Dump(b)
 
-#define EXPECT_VEC3_NEAR(a, b, tol)  \
-  do {                               \
+#define EXPECT_VEC3_NEAR(a, b, tol) \
+  do {                              \
     EXPECT_NEAR((a).x, (b).x, tol); \
     EXPECT_NEAR((a).y, (b).y, tol); \
     EXPECT_NEAR((a).z, (b).z, tol); \

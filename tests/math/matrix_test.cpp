@@ -1,15 +1,15 @@
+#include "math/matrix.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <functional>
-#include <limits>
-
 #include <glm/ext/matrix_clip_space.hpp>
 #include <glm/ext/matrix_transform.hpp>
+#include <limits>
 
 #include "math/glm_compare.h"
-#include "math/matrix.h"
 
 using namespace zqv;
 
@@ -162,10 +162,10 @@ TEST(MatrixInverse, SingularMatrixFailsAndLeavesTheAdjugate) {
   MATRIX4 moved;
   MatrixTranslation(&moved, 4, 5, 6);
   const MATRIX4 cases[] = {
-      MATRIX4{},                                                            // zero
-      MATRIX4{{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}},    // rank 2
-      MATRIX4{{1, 2, 3, 4, 2, 4, 6, 8, 0, 1, 0, 0, 0, 0, 1, 1}},           // two parallel rows
-      flatten * moved,                                                      // a squashed axis
+      MATRIX4{},                                                         // zero
+      MATRIX4{{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}},  // rank 2
+      MATRIX4{{1, 2, 3, 4, 2, 4, 6, 8, 0, 1, 0, 0, 0, 0, 1, 1}},         // two parallel rows
+      flatten * moved,                                                   // a squashed axis
   };
   for (const MATRIX4& a : cases) {
     MATRIX4 out;
@@ -264,8 +264,8 @@ TEST(Quaternion, DecomposeSplitsScaleRotationAndTranslation) {
     const glm::vec3 s(rnd.Uniform(0.1f, 5), rnd.Uniform(0.1f, 5), rnd.Uniform(0.1f, 5));
     const glm::vec3 t(rnd.Uniform(-9, 9), rnd.Uniform(-9, 9), rnd.Uniform(-9, 9));
     // Row i of the engine matrix is axis i scaled by s[i].
-    const MATRIX4 m = FromGlm(glm::translate(glm::mat4(1), t) * glm::mat4_cast(glm::conjugate(g)) *
-                              glm::scale(glm::mat4(1), s));
+    const MATRIX4 m =
+        FromGlm(glm::translate(glm::mat4(1), t) * glm::mat4_cast(glm::conjugate(g)) * glm::scale(glm::mat4(1), s));
     QUATERNION q;
     VECTOR3 translation, scale;
     XMatrixDecompose(m, &q, &translation, &scale);

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-
 #include <glm/ext/matrix_clip_space.hpp>
 #include <glm/ext/matrix_transform.hpp>
 
@@ -24,8 +23,8 @@ TEST(Reflect, MirrorsEveryPointAcrossThePlane) {
     VECTOR3 point, normal;
   };
   Case cases[] = {
-      {{0, 2, 0}, {0, -1, 0}},   // the table's floor mirror
-      {{1, 2, 3}, {1, 1, 1}},    // equal components
+      {{0, 2, 0}, {0, -1, 0}},  // the table's floor mirror
+      {{1, 2, 3}, {1, 1, 1}},   // equal components
       {{0, 0, 0}, {-2, -2, -2}},
       {{5, -1, 0}, {0, 0, 7}},
   };

@@ -1,11 +1,11 @@
+#include "math/vector.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
-
 #include <glm/gtx/rotate_vector.hpp>
 
 #include "math/glm_compare.h"
-#include "math/vector.h"
 
 using namespace zqv;
 
@@ -20,10 +20,8 @@ TEST(Vector3, LengthMatchesGlmAndFallsBackToSquaredLengthUnderTheGuard) {
     float length;
   };
   const Case cases[] = {
-      {{3, 4, 0}, 5},
-      {{0, 0, 0}, 0},
-      {{-2, 0, 0}, 2},
-      {{1e-16f, 0, 0}, 1e-32f},  // squared length 1e-32 is below the guard
+      {{3, 4, 0}, 5},           {{0, 0, 0}, 0},
+      {{-2, 0, 0}, 2},          {{1e-16f, 0, 0}, 1e-32f},  // squared length 1e-32 is below the guard
       {{1e-14f, 0, 0}, 1e-14f},
   };
   for (const Case& c : cases) {
@@ -118,8 +116,8 @@ TEST(Quaternion, NlerpIsTheNormalisedComponentBlend) {
   for (int i = 0; i < 100; ++i) {
     const glm::quat ga = rnd.UnitQuat(), gb = rnd.UnitQuat();
     const float t = rnd.Uniform(0, 1);
-    const glm::vec4 expected = glm::normalize(glm::mix(glm::vec4(ga.x, ga.y, ga.z, ga.w),
-                                                       glm::vec4(gb.x, gb.y, gb.z, gb.w), t));
+    const glm::vec4 expected =
+        glm::normalize(glm::mix(glm::vec4(ga.x, ga.y, ga.z, ga.w), glm::vec4(gb.x, gb.y, gb.z, gb.w), t));
     QUATERNION out;
     XQuaternionNlerp(&out, {ga.x, ga.y, ga.z, ga.w}, {gb.x, gb.y, gb.z, gb.w}, t);
     EXPECT_NEAR(out.x, expected.x, 1e-5f);

@@ -1,3 +1,4 @@
+#include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -33,8 +34,6 @@
 #include "ui/dialog_slider.h"
 #include "ui/dialog_text.h"
 
-#include <GLFW/glfw3.h>
-
 using namespace zqv;
 
 namespace {
@@ -47,7 +46,8 @@ const char* const kFrontEndDialogs =
     "<dialogs><menu name=\"main_menu\">"
     "<button name=\"table_demo\"/><button name=\"main_button_exit\"/>"
     "<button name=\"back_shown\"/><button name=\"back_hidden\" visible=\"false\"/>"
-    "<radiopanel name=\"switch_room\"><checkbox name=\"r0\"/><checkbox name=\"r1\"/><checkbox name=\"r2\"/></radiopanel>"
+    "<radiopanel name=\"switch_room\"><checkbox name=\"r0\"/><checkbox name=\"r1\"/><checkbox "
+    "name=\"r2\"/></radiopanel>"
     "<slider name=\"slider_flashing\"/><slider name=\"slider_lightmap\"/><slider name=\"slider_lightmap_force\"/>"
     "<slider name=\"slider_coloring_hue\"/><slider name=\"slider_coloring_saturation\"/>"
     "<slider name=\"slider_ledmod\"/><slider name=\"slider_led_coloring_hue\"/>"
@@ -161,7 +161,8 @@ TEST(FrontEnd, TableButtonStartsAPlainGameThroughTheLoadingThread) {
 }
 
 TEST(FrontEnd, RotateSwitchTurnsTheCameraAndTheMenuUsesSquare2D) {
-  for (const auto& [side, degrees] : std::vector<std::pair<const char*, float>>{{"left", 270.0f}, {"right", 90.0f}, {"up", 0.0f}}) {
+  for (const auto& [side, degrees] :
+       std::vector<std::pair<const char*, float>>{{"left", 270.0f}, {"right", 90.0f}, {"up", 0.0f}}) {
     SCOPED_TRACE(side);
     cXKernel kernel;  // the switch stays on a kernel for good
     kernel.RegisterSwitch("rotate");
@@ -189,8 +190,8 @@ TEST(FrontEnd, KindStartReachesTheGameBeforeTheLoadKeyReachesTheLoadingScreen) {
   screens.AddEntry(new c_menu("menu"));
   screens.AddEntry(new RecordingScreen("loading", &log));
   screens.AddEntry(new RecordingScreen("game", &log));
-  for (const char* text : {"campaignStart", "load_x", "miniGameID_3", "miniGameStart", "load_y", "networkStart",
-                           "load_", "no_kind"}) {
+  for (const char* text :
+       {"campaignStart", "load_x", "miniGameID_3", "miniGameStart", "load_y", "networkStart", "load_", "no_kind"}) {
     screens.SendMessage("menu", text);
   }
   EXPECT_EQ(log, (Log{"game.msg:campaignStart", "loading.msg:fromMenu load_x", "game.msg:miniGameID_3",
@@ -223,10 +224,14 @@ TEST(FrontEnd, ControlMessagesStartNothingWhileAnotherScreenIsCurrent) {
 TEST(FrontEnd, LightsCopyWritesTheNineControlsForEveryTable) {
   FrontEnd front;
   static_cast<cDialogRadioPanel*>(FindDialog("switch_room"))->SetIndex(2, false, false);
-  const char* const sliders[] = {"slider_flashing",         "slider_lightmap",
-                                 "slider_lightmap_force",   "slider_coloring_hue",
-                                 "slider_coloring_saturation", "slider_ledmod",
-                                 "slider_led_coloring_hue", "slider_led_coloring_saturation"};
+  const char* const sliders[] = {"slider_flashing",
+                                 "slider_lightmap",
+                                 "slider_lightmap_force",
+                                 "slider_coloring_hue",
+                                 "slider_coloring_saturation",
+                                 "slider_ledmod",
+                                 "slider_led_coloring_hue",
+                                 "slider_led_coloring_saturation"};
   float value = 1.0f;
   for (const char* name : sliders) static_cast<cDialogSlider*>(FindDialog(name))->SetValue(value++, false, false);
   static_cast<cDialogSlider*>(FindDialog("slider_light"))->SetValue(7.0f, false, false);

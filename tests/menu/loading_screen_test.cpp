@@ -1,3 +1,5 @@
+#include "menu/loading_screen.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -15,7 +17,6 @@
 #include "kernel/named_signal.h"
 #include "kernel/thread.h"
 #include "kernel/thread_task.h"
-#include "menu/loading_screen.h"
 #include "support/recording_screen.h"
 
 using namespace zqv;

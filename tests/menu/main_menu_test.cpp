@@ -1,3 +1,5 @@
+#include "menu/main_menu.h"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -7,15 +9,14 @@
 #include <string>
 
 #include "fs/file_man.h"
+#include "fs/mem_file.h"
 #include "kernel/event_control.h"
 #include "kernel/kernel.h"
 #include "kernel/window.h"
-#include "menu/main_menu.h"
-#include "fs/mem_file.h"
+#include "support/recording_screen.h"
 #include "ui/dialog.h"
 #include "ui/dialog_registry.h"
 #include "ui/dialog_settings_store.h"
-#include "support/recording_screen.h"
 
 using namespace zqv;
 
@@ -71,8 +72,9 @@ TEST(MainMenu, FirstStartShowsTheHiddenMainWindow) {
 }
 
 TEST(MainMenu, KeepsItsDialogSetUntilItsExit) {
-  cFileMan_MemData::RegisterCopy("script/qx_menu_landscape.xml",
-                                 std::string("<dialogs><menu name=\"main_menu\"><image name=\"pic\"/></menu></dialogs>"));
+  cFileMan_MemData::RegisterCopy(
+      "script/qx_menu_landscape.xml",
+      std::string("<dialogs><menu name=\"main_menu\"><image name=\"pic\"/></menu></dialogs>"));
   c_menu menu("menu");
   EXPECT_EQ(menu.Init(), 0);
   cDialog* root = menu.GetRoot();

@@ -20,8 +20,7 @@ namespace {
 
 // An animation of length frameCount - 1 with one track whose keys are
 // translations by (frame + shift).
-cAnimation* AddAnimation(cAnimationLibrary* library, const std::string& name, int32_t frameCount,
-                         float shift = 0.0f) {
+cAnimation* AddAnimation(cAnimationLibrary* library, const std::string& name, int32_t frameCount, float shift = 0.0f) {
   cAnimation* animation = library->getOrAdd(name);
   cAnimationTrack* track = animation->addTrack("bone");
   for (int32_t frame = 0; frame < frameCount; ++frame) {
@@ -106,7 +105,9 @@ struct CleanUpCase {
 
 TEST(BoneWeights, CleanUpSortsDeduplicatesAndDropsSmallWeights) {
   const CleanUpCase cases[] = {
-      {"never set", {{0, 0.0f}, {0, 0.0f}, {0, 0.0f}, {0, 0.0f}}, {},
+      {"never set",
+       {{0, 0.0f}, {0, 0.0f}, {0, 0.0f}, {0, 0.0f}},
+       {},
        "RemoveDuplicateIndices from 4 to 1\nRemoveSmallWeights from 1 to 0\n"},
       {"empty", {}, {}, ""},
       {"threshold", {{3, 0.0011f}, {1, 0.0009f}, {2, 0.001f}}, {2, 3}, "RemoveSmallWeights from 3 to 2\n"},

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "fs/mem_file.h"
-#include "gfx/shader_manager.h"
 #include "gfx/image/image_record.h"
+#include "gfx/shader_manager.h"
 #include "gfx/texture.h"
 #include "gfx/texture_manager.h"
 #include "model/object_manager.h"

@@ -1,3 +1,5 @@
+#include "model/bounding_box.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -5,7 +7,6 @@
 #include <cmath>
 
 #include "mesh_fixture.h"
-#include "model/bounding_box.h"
 
 using namespace zqv;
 using namespace model_test;
@@ -74,8 +75,8 @@ TEST(BoundingBox, TransformEnclosesTheTransformedCorners) {
   const struct {
     const char* name;
     MATRIX4 m;
-  } cases[] = {{"identity", Identity()}, {"rotation and move", turned}, {"negative scale", mirrored},
-               {"shear", sheared}};
+  } cases[] = {
+      {"identity", Identity()}, {"rotation and move", turned}, {"negative scale", mirrored}, {"shear", sheared}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     sBoundingBox box;

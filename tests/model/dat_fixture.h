@@ -17,10 +17,10 @@
 #include "fs/file_man.h"
 #include "fs/mem_file.h"
 #include "mesh_fixture.h"
-#include "support/package_mount.h"
 #include "model/dat_object.h"
 #include "model/mesh.h"
 #include "model/object_entry.h"
+#include "support/package_mount.h"
 
 namespace dat_test {
 

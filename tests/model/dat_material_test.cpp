@@ -2,6 +2,8 @@
 // file name, lookup by name, files of the wrong kind or cut short, the
 // texture manager asked once per material and slot, failures logged per mesh
 // and slot, and atlas items moving a mesh's coordinates.
+#include "model/dat_material.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -14,7 +16,6 @@
 #include "gfx/texture_manager.h"
 #include "model/atlas_item.h"
 #include "model/atlas_lookup.h"
-#include "model/dat_material.h"
 #include "support/log_capture.h"
 
 namespace dat_material_cases {
@@ -181,13 +182,15 @@ TEST_F(MaterialTest, ARecordCutShortFailsTheMaterials) {
     // Up to four bytes after the last whole record are stray bytes.
     const bool stray = cut - secondStart <= 4;
     EXPECT_EQ(reader.ReadMaterials("mat/", name, 0), stray ? 1 : 0);
-    EXPECT_EQ(LogCapture::Count(log.Take(), Line(LOG_ERROR, "gfxDatObject", "Material file cut short [mat/" + name + ".mat]")),
+    EXPECT_EQ(LogCapture::Count(log.Take(),
+                                Line(LOG_ERROR, "gfxDatObject", "Material file cut short [mat/" + name + ".mat]")),
               stray ? 0u : 1u);
   }
 }
 
 TEST_F(MaterialTest, AMissingTextureIsLoggedPerMeshAndSlot) {
-  PutModel("missing", MatFile({{"wood", "wood_diffuse.tga"}, {"plain", "plain.tga"}}), {"wood", "wood", "plain", "nowhere", ""});
+  PutModel("missing", MatFile({{"wood", "wood_diffuse.tga"}, {"plain", "plain.tga"}}),
+           {"wood", "wood", "plain", "nowhere", ""});
   LogCapture log(LOG_ERROR);
   ASSERT_EQ(Load("missing"), 1);
   const std::string text = log.Take();
@@ -216,7 +219,8 @@ TEST_F(MaterialTest, TheTextureManagerIsAskedOncePerMaterialAndSlot) {
     EXPECT_EQ(LogCapture::Count(text, Line(LOG_WARNING, "cManagerThreadSafe",
                                            std::string("Already loaded [") + name + "], skipped...")),
               1u)
-        << name << "\n" << text;
+        << name << "\n"
+        << text;
   }
   const auto meshes = Meshes(*entry);
   for (size_t i : {0u, 1u, 3u}) {

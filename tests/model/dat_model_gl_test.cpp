@@ -11,11 +11,11 @@
 #include <string>
 
 #include "dat_fixture.h"
-#include "object_gl_fixture.h"
 #include "gfx/image/image_record.h"
 #include "gfx/render_target.h"
 #include "gfx/shader.h"
 #include "gfx/texture.h"
+#include "object_gl_fixture.h"
 
 namespace dat_model_gl_cases {
 

@@ -251,8 +251,14 @@ TEST(DatReader, FilesOutsideTheFormatFailWhole) {
       {"index count beyond the bytes left", [](DatRecord& r) { r.indexCount = 300000; }},
       {"matrix count beyond the bytes left", [](DatRecord& r) { r.matrixCount = 0x7FFFFFFF; }},
       {"name beyond the bytes left", [](DatRecord& r) { r.nameLength = 0x7FFFFFFF; }},
-      {"index count not a multiple of 3", [](DatRecord& r) { r.indices = {0, 1, 2, 0}; }},
-      {"an index of V", [](DatRecord& r) { r.indices = {0, 1, 3}; }},
+      {"index count not a multiple of 3",
+       [](DatRecord& r) {
+         r.indices = {0, 1, 2, 0};
+       }},
+      {"an index of V",
+       [](DatRecord& r) {
+         r.indices = {0, 1, 3};
+       }},
       {"normal count neither 0 nor V",
        [](DatRecord& r) {
          r.normals = {0, 0, 1, 0, 0, 1};

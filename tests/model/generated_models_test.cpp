@@ -20,10 +20,10 @@ struct sExpectedMesh {
   const char* name;
   int32_t vertices;
   int32_t indices;
-  VECTOR3 local;  // the local matrix's translation
-  VECTOR3 base;   // the first matrix's translation
-  const char* diffuse;  // slot 0's texture, "" for none
-  const char* normal;   // slot 1's
+  VECTOR3 local;           // the local matrix's translation
+  VECTOR3 base;            // the first matrix's translation
+  const char* diffuse;     // slot 0's texture, "" for none
+  const char* normal;      // slot 1's
   VECTOR3 pivot{0, 0, 0};  // the pivot matrix's translation (version 4)
 };
 
@@ -67,7 +67,7 @@ TEST(GeneratedModels, EachReadsBackFromThePackage) {
     }
     const std::string text = log.Take();
     EXPECT_EQ(LogCapture::Count(text, "Assign failed"), 0u) << "every texture the materials name is in the package\n"
-                                                           << text;
+                                                            << text;
     const auto meshes = Meshes(*entry);
     ASSERT_EQ(meshes.size(), model.meshes.size());
     for (size_t i = 0; i < meshes.size(); ++i) {

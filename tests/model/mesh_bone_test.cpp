@@ -1,6 +1,8 @@
 // The skeleton: bones and the control registry, the bone matrix with its
 // rest and axis corrections, pose sampling and world matrices, and what one
 // update does to its control and to the object's meshes.
+#include "model/mesh_bone.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -14,7 +16,6 @@
 #include "model/animation_control.h"
 #include "model/animation_library.h"
 #include "model/bone_weights.h"
-#include "model/mesh_bone.h"
 #include "model/object_entry.h"
 #include "object_fixture.h"
 
@@ -139,8 +140,8 @@ TEST_F(SkeletonFixture, RigidMeshWithoutABoneGetsTheRestCorrections) {
   EXPECT_TRUE(SameMatrix(placed, old->BakedInverse)) << "version 3: the inverse rest rotation";
   EXPECT_EQ(old->RenderState->TransformMode.load(), 1);
 
-  const MATRIX4 expected =
-      ((pivoted->BakedInverse * (Identity() * pivoted->FileInverse)) * pivoted->FileMatrix) * cMeshBone::AxisConversion();
+  const MATRIX4 expected = ((pivoted->BakedInverse * (Identity() * pivoted->FileInverse)) * pivoted->FileMatrix) *
+                           cMeshBone::AxisConversion();
   pivoted->GetMatrix(&placed);
   EXPECT_TRUE(SameMatrix(placed, expected)) << "version 4: pivot inverse, rest, pivot, axes";
   EXPECT_EQ(pivoted->RenderState->TransformMode.load(), -1);
@@ -334,7 +335,7 @@ TEST_F(SkeletonFixture, EmptyLibraryChangesNothing) {
 TEST_F(SkeletonFixture, BlendEndsAtOnceOrLastsTwiceTheBlendTimeOverSpeed) {
   skeleton->addBone(0, "bone", -1);
   AddTrack(library->getOrAdd("a"), "bone", 41, 0.0f);
-  AddTrack(library->getOrAdd("same"), "bone", 41, 0.0f, 0.05f);   // off by 0.05 in total
+  AddTrack(library->getOrAdd("same"), "bone", 41, 0.0f, 0.05f);  // off by 0.05 in total
   AddTrack(library->getOrAdd("apart"), "bone", 41, 0.0f, 1.0f);  // off by 1
   struct Case {
     const char* to;

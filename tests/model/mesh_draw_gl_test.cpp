@@ -23,12 +23,12 @@
 #include "gfx/shader.h"
 #include "gfx/texture.h"
 #include "gfx/texture_manager.h"
-#include "object_fixture.h"
-#include "object_gl_fixture.h"
 #include "model/atlas_item.h"
 #include "model/device_hooks.h"
 #include "model/mesh_bone.h"
 #include "model/object_manager.h"
+#include "object_fixture.h"
+#include "object_gl_fixture.h"
 #include "support/log_capture.h"
 
 using namespace zqv;
@@ -108,7 +108,9 @@ std::vector<GFXVertexBuffer> QuadVertices(float x0, float x1, float u, float v) 
 }
 const std::vector<unsigned int> kQuadIndices = {0, 1, 2, 0, 2, 3};
 
-cDrawBuffer* QuadPair(float x0, float x1, float u, float v) { return MakePair(QuadVertices(x0, x1, u, v), kQuadIndices); }
+cDrawBuffer* QuadPair(float x0, float x1, float u, float v) {
+  return MakePair(QuadVertices(x0, x1, u, v), kQuadIndices);
+}
 
 struct MeshDrawGL : ObjectGLFixture {
   RecordingGL gl{true};
@@ -181,8 +183,8 @@ TEST_F(MeshDrawGL, RenderStateDecisions) {
       {"plain", [](sMeshRenderState&, cShader*, cShader*, cTexture*, cTexture*) {}, true, false, 0, 13},
       {"invisible", [](sMeshRenderState& b, cShader*, cShader*, cTexture*, cTexture*) { b.Visible = 0; }, false, true,
        4, 11},
-      {"optimized", [](sMeshRenderState& b, cShader*, cShader*, cTexture*, cTexture*) { b.Optimized = 1; }, false,
-       true, 4, 11},
+      {"optimized", [](sMeshRenderState& b, cShader*, cShader*, cTexture*, cTexture*) { b.Optimized = 1; }, false, true,
+       4, 11},
       {"alpha 1", [](sMeshRenderState& b, cShader*, cShader*, cTexture*, cTexture*) { b.Alpha = 1; }, true, false, 1,
        13},
       {"alpha 2", [](sMeshRenderState& b, cShader*, cShader*, cTexture*, cTexture*) { b.Alpha = 2; }, true, false, 5,
@@ -199,11 +201,10 @@ TEST_F(MeshDrawGL, RenderStateDecisions) {
        0, 11},
       {"culling 2", [](sMeshRenderState& b, cShader*, cShader*, cTexture*, cTexture*) { b.Culling = 2; }, true, false,
        0, 12},
-      {"culling 3 keeps the culling", [](sMeshRenderState& b, cShader*, cShader*, cTexture*, cTexture*) { b.Culling = 3; },
-       true, false, 0, 11},
-      {"empty slot 1",
-       [](sMeshRenderState& b, cShader*, cShader*, cTexture*, cTexture*) { b.SetTexture(1, nullptr); }, false, false,
-       4, 11},
+      {"culling 3 keeps the culling",
+       [](sMeshRenderState& b, cShader*, cShader*, cTexture*, cTexture*) { b.Culling = 3; }, true, false, 0, 11},
+      {"empty slot 1", [](sMeshRenderState& b, cShader*, cShader*, cTexture*, cTexture*) { b.SetTexture(1, nullptr); },
+       false, false, 4, 11},
       {"untextured with an empty slot",
        [](sMeshRenderState& b, cShader*, cShader*, cTexture*, cTexture*) {
          b.Textured = 0;
@@ -396,8 +397,8 @@ TEST_F(MeshDrawGL, AFirstDrawMakesAllItsCallsThroughTheDevice) {
   device->EndScene();
   device->SetGLCalls(&gl);
   log->Take();  // failures print from here on
-  for (const char* call : {"GenBuffer", "BufferData", "VertexAttribPointer", "TexImage2D", "UseProgram",
-                           "UniformMatrix4fv"}) {
+  for (const char* call :
+       {"GenBuffer", "BufferData", "VertexAttribPointer", "TexImage2D", "UseProgram", "UniformMatrix4fv"}) {
     EXPECT_GE(counting.count[call], 1) << call;
   }
   EXPECT_EQ(counting.count["DrawRangeElements"], 1);

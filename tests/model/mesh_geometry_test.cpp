@@ -117,10 +117,10 @@ TEST(MeshGeometry, Tangents) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto mesh = MakeMesh({Vertex(0, 0, 0, 0, 0, 1, c.uv[0][0], c.uv[0][1]),
-                          Vertex(1, 0, 0, 0, 0, 1, c.uv[1][0], c.uv[1][1]),
-                          Vertex(0, 1, 0, 0, 0, 1, c.uv[2][0], c.uv[2][1])},
-                         {0, 1, 2});
+    auto mesh =
+        MakeMesh({Vertex(0, 0, 0, 0, 0, 1, c.uv[0][0], c.uv[0][1]), Vertex(1, 0, 0, 0, 0, 1, c.uv[1][0], c.uv[1][1]),
+                  Vertex(0, 1, 0, 0, 0, 1, c.uv[2][0], c.uv[2][1])},
+                 {0, 1, 2});
     mesh->ComputeTangents();
     for (const GFXVertexBuffer& v : Vertices(*mesh)) ExpectVectorNear(TangentOf(v), c.expected, 1e-6f, "tangent");
   }

@@ -304,8 +304,8 @@ TEST_F(FollowFixture, FollowingAcrossObjectsAndMissingTargets) {
   stranger.FollowObject = "table";
   target->GetPhysics()->matrix = Translation(0, 4, 0);
   stranger.SyncWithPhysics(false);
-  ExpectVectorNear({stranger.RenderState->ModelMatrix.m[12], stranger.RenderState->ModelMatrix.m[13], 0},
-                   {-5, 4, 0}, 1e-6f, "offset from the target's local translation");
+  ExpectVectorNear({stranger.RenderState->ModelMatrix.m[12], stranger.RenderState->ModelMatrix.m[13], 0}, {-5, 4, 0},
+                   1e-6f, "offset from the target's local translation");
 
   struct Case {
     const char* object;

@@ -57,8 +57,8 @@ void AddFlatGrid(int n) {
 // sphere, welded, wound outward.
 void AddSphere(int levels) {
   const double t = (1 + std::sqrt(5.0)) / 2;
-  const double corners[12][3] = {{-1, t, 0}, {1, t, 0}, {-1, -t, 0}, {1, -t, 0}, {0, -1, t}, {0, 1, t},
-                                 {0, -1, -t}, {0, 1, -t}, {t, 0, -1}, {t, 0, 1}, {-t, 0, -1}, {-t, 0, 1}};
+  const double corners[12][3] = {{-1, t, 0},  {1, t, 0},  {-1, -t, 0}, {1, -t, 0}, {0, -1, t},  {0, 1, t},
+                                 {0, -1, -t}, {0, 1, -t}, {t, 0, -1},  {t, 0, 1},  {-t, 0, -1}, {-t, 0, 1}};
   auto push = [](double x, double y, double z) {
     const double l = std::sqrt(x * x + y * y + z * z);
     AddVertex(x / l, y / l, z / l);
@@ -91,7 +91,9 @@ void AddSphere(int levels) {
   for (const auto& f : faces) AddTriangle(f[0], f[1], f[2]);
 }
 
-SimplifyVec3 At(int32_t triangle, int corner) { return Lists().vertices[Lists().triangles[triangle].v[corner]].position; }
+SimplifyVec3 At(int32_t triangle, int corner) {
+  return Lists().vertices[Lists().triangles[triangle].v[corner]].position;
+}
 
 SimplifyVec3 Sub(SimplifyVec3 a, SimplifyVec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 SimplifyVec3 CrossOf(SimplifyVec3 a, SimplifyVec3 b) {
@@ -120,8 +122,8 @@ bool HasVertexAt(SimplifyVec3 p, double tolerance) {
 
 void ExpectAllFinite() {
   for (const SimplifyVertex& v : Lists().vertices) {
-    for (double value : {v.position.x, v.position.y, v.position.z, v.attributeA.x, v.attributeA.z, v.attributeB.x,
-                         v.attributeB.z}) {
+    for (double value :
+         {v.position.x, v.position.y, v.position.z, v.attributeA.x, v.attributeA.z, v.attributeB.x, v.attributeB.z}) {
       ASSERT_TRUE(std::isfinite(value));
     }
   }
@@ -256,9 +258,8 @@ TEST(SimplifyNormalise, ExtentZeroOrOneIsNotScaled) {
     double extent;
     double firstX;  // after the call
   };
-  const Case cases[] = {{{{0.5, 0, 0}, {1.5, 0.25, 0}}, 1.0, 0.5},
-                        {{{0.3, 0.3, 0.3}}, 1.0, 0.3},
-                        {{{1, 0, 0}, {1, 4, -2}}, 4.0, 0.25}};
+  const Case cases[] = {
+      {{{0.5, 0, 0}, {1.5, 0.25, 0}}, 1.0, 0.5}, {{{0.3, 0.3, 0.3}}, 1.0, 0.3}, {{{1, 0, 0}, {1, 4, -2}}, 4.0, 0.25}};
   for (const Case& c : cases) {
     clear_simplify_lists();
     for (const SimplifyVec3& p : c.points) GetSimplifyLists().vertices.push_back(MakeSimplifyVertex(p));

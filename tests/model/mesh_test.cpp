@@ -46,9 +46,9 @@ TEST_F(ShaderDeviceFixture, NewMeshIsDrawnPlainlyWithTheStandardShader) {
     for (int i = 0; i < 17; ++i) EXPECT_EQ(sMeshRenderState::Read(s.*kRenderWords[i]), expected[i]) << "word " << i;
     EXPECT_EQ(mesh.GetShader(), standard);
     EXPECT_EQ(standard->GetRefCount(), 1);
-    for (const MATRIX4* m : std::initializer_list<const MATRIX4*>{&s.ModelMatrix, &mesh.ExtraMatrix, &mesh.BaseMatrix, &mesh.BaseInverse,
-                             &mesh.LocalMatrix, &mesh.BakedMatrix, &mesh.BakedInverse, &mesh.FileMatrix,
-                             &mesh.FileInverse}) {
+    for (const MATRIX4* m : std::initializer_list<const MATRIX4*>{
+             &s.ModelMatrix, &mesh.ExtraMatrix, &mesh.BaseMatrix, &mesh.BaseInverse, &mesh.LocalMatrix,
+             &mesh.BakedMatrix, &mesh.BakedInverse, &mesh.FileMatrix, &mesh.FileInverse}) {
       ExpectMatrixNear(*m, Identity(), 0, "placement matrix");
     }
     EXPECT_EQ(mesh.BoundsDirty, 1);

@@ -70,8 +70,8 @@ GFXVertexBuffer SpherePoint(int ring, int segment, int rings, int segments) {
   const float theta = static_cast<float>(M_PI) * ring / rings;
   const float phi = 2.0f * static_cast<float>(M_PI) * segment / segments;
   const float x = std::sin(theta) * std::cos(phi), y = std::cos(theta), z = std::sin(theta) * std::sin(phi);
-  GFXVertexBuffer v = Vertex(x, y, z, x, y, z, static_cast<float>(segment) / segments,
-                             static_cast<float>(ring) / rings);
+  GFXVertexBuffer v =
+      Vertex(x, y, z, x, y, z, static_cast<float>(segment) / segments, static_cast<float>(ring) / rings);
   v.u2 = v.u;
   v.v2 = v.v;
   return v;

@@ -35,10 +35,10 @@ GFXVertexBuffer ExportVertex(VECTOR3 p, VECTOR3 n, float u2, float v2) {
 
 // One unnamed triangle: a zero normal, one to normalise, one to mirror.
 void AddTriangle(cObjectEntry& entry, const std::string& name) {
-  entry.AddMesh(name, MakePair({ExportVertex({1, 0.5f, 0}, {0, 0, 0}, 0.25f, 0.25f),
-                                ExportVertex({0, 1, 0}, {0, 0, 2}, 1, 0),
-                                ExportVertex({-2, 0, 0.125f}, {3, 0, 0}, 0.5f, 1)},
-                               {0, 1, 2}));
+  entry.AddMesh(name,
+                MakePair({ExportVertex({1, 0.5f, 0}, {0, 0, 0}, 0.25f, 0.25f), ExportVertex({0, 1, 0}, {0, 0, 2}, 1, 0),
+                          ExportVertex({-2, 0, 0.125f}, {3, 0, 0}, 0.5f, 1)},
+                         {0, 1, 2}));
 }
 
 const char* const kTriangleText =
@@ -73,18 +73,18 @@ TEST(ObjExport, OneTriangleThenAnAppendedModel) {
   cObjectEntry second;
   AddTriangle(second, "");
   EXPECT_EQ(cOBJExporter(GetKernel(), &second).Export("+@", "table", 4), 7);
-  EXPECT_EQ(ReadSave(home, "table.obj"), std::string(kTriangleText) + "f 3/3/3 2/2/2 1/1/1\r\n" + kTriangleText +
-                                          "f 6/6/6 5/5/5 4/4/4\r\n")
+  EXPECT_EQ(ReadSave(home, "table.obj"),
+            std::string(kTriangleText) + "f 3/3/3 2/2/2 1/1/1\r\n" + kTriangleText + "f 6/6/6 5/5/5 4/4/4\r\n")
       << "every unnamed mesh is noname1";
 }
 
 TEST(ObjExport, MeshesInTheirDrawingSpaceAndEmptyOnesLeftOut) {
   fstest::TempHome home;
   cObjectEntry entry;
-  cMesh* moved = entry.AddMesh("moved", MakePair({ExportVertex({1, 0.5f, 0}, {0, 0, 1}, 0, 0),
-                                                  ExportVertex({0, 0, 0}, {0, 1, 0}, 0, 0),
-                                                  ExportVertex({0, 0, 0}, {1, 0, 0}, 0, 0)},
-                                                 {0, 1, 2, 2, 1}));
+  cMesh* moved = entry.AddMesh(
+      "moved", MakePair({ExportVertex({1, 0.5f, 0}, {0, 0, 1}, 0, 0), ExportVertex({0, 0, 0}, {0, 1, 0}, 0, 0),
+                         ExportVertex({0, 0, 0}, {1, 0, 0}, 0, 0)},
+                        {0, 1, 2, 2, 1}));
   // Scaled by 2, then moved: positions follow, normals only turn.
   MATRIX4 placement = Scaling(2, 2, 2) * Translation(1, 2, 3);
   moved->SetMatrix(placement);
@@ -113,10 +113,10 @@ TEST(ObjExport, MeshesInTheirDrawingSpaceAndEmptyOnesLeftOut) {
 TEST(ObjExport, ABufferLockedForWritingSkipsItsMesh) {
   fstest::TempHome home;
   cObjectEntry entry;
-  cMesh* busy = entry.AddMesh("busy", MakePair({ExportVertex({0, 0, 0}, {0, 0, 1}, 0, 0),
-                                                ExportVertex({1, 0, 0}, {0, 0, 1}, 0, 0),
-                                                ExportVertex({0, 1, 0}, {0, 0, 1}, 0, 0)},
-                                               {0, 1, 2}));
+  cMesh* busy = entry.AddMesh(
+      "busy", MakePair({ExportVertex({0, 0, 0}, {0, 0, 1}, 0, 0), ExportVertex({1, 0, 0}, {0, 0, 1}, 0, 0),
+                        ExportVertex({0, 1, 0}, {0, 0, 1}, 0, 0)},
+                       {0, 1, 2}));
   AddTriangle(entry, "free");
   ASSERT_NE(busy->GetIndexBuffer()->Lock(BUFFER_LOCK_WRITE), nullptr);
   {

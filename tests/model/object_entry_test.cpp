@@ -1,6 +1,8 @@
 // The object entry without a GL context: filling it (model reads through a
 // fake reader, buffer pairs, height grids, shared buffers), the name index
 // and draw order, bounds and the whole-object operations.
+#include "model/object_entry.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -13,7 +15,6 @@
 #include "gfx/vertex_buffer.h"
 #include "model/bounding_box.h"
 #include "model/mesh_bone.h"
-#include "model/object_entry.h"
 #include "object_fixture.h"
 #include "support/log_capture.h"
 
@@ -47,9 +48,9 @@ TEST(ObjectEntryOrder, ZOrderFirstThenOpaqueBeforeTransparentThenShader) {
       cShader* shader;
     };
     const Case cases[] = {
-        {"z1-opaque", 1, 0, 0, first},       {"z0-alpha", 0, 1, 0, first}, {"z0-blend", 0, 0, 3, first},
-        {"z0-opaque-b", 0, 0, 0, second},    {"z-1", -1, 2, 0, second},   {"z1-blend", 1, 0, 1, first},
-        {"z0-opaque-a", 0, 0, 0, first},     {"z0-cancel", 0, 1, -1, first},  // alpha + blend = 0: opaque
+        {"z1-opaque", 1, 0, 0, first},    {"z0-alpha", 0, 1, 0, first},   {"z0-blend", 0, 0, 3, first},
+        {"z0-opaque-b", 0, 0, 0, second}, {"z-1", -1, 2, 0, second},      {"z1-blend", 1, 0, 1, first},
+        {"z0-opaque-a", 0, 0, 0, first},  {"z0-cancel", 0, 1, -1, first},  // alpha + blend = 0: opaque
     };
     std::vector<cMesh*> meshes;
     for (const Case& c : cases) {
@@ -71,7 +72,8 @@ TEST(ObjectEntryOrder, ZOrderFirstThenOpaqueBeforeTransparentThenShader) {
     EXPECT_TRUE((order[1] == "z0-opaque-a" && order[2] == "z0-cancel") ||
                 (order[1] == "z0-cancel" && order[2] == "z0-opaque-a"))
         << order[1] << " " << order[2];
-    EXPECT_TRUE((order[4] == "z0-alpha" && order[5] == "z0-blend") || (order[4] == "z0-blend" && order[5] == "z0-alpha"));
+    EXPECT_TRUE((order[4] == "z0-alpha" && order[5] == "z0-blend") ||
+                (order[4] == "z0-blend" && order[5] == "z0-alpha"));
     EXPECT_EQ(order[6], "z1-opaque") << "opaque before transparent within z 1";
     EXPECT_EQ(order[7], "z1-blend");
 
@@ -256,8 +258,8 @@ TEST(ObjectEntryLoad, WeldingAMeshOnTheSharedBufferLeavesTheBufferToTheEntry) {
 TEST(ObjectEntryFill, AddMeshAppendsAndPreparesTheMesh) {
   cObjectEntry entry;
   cMesh* first = entry.AddMesh("first", MakePair({Vertex(0, 0, 0, 0, 0, 1, 0, 0), Vertex(2, 0, 0, 0, 0, 1, 1, 0),
-                                              Vertex(2, 3, 0, 0, 0, 1, 1, 1)},
-                                             {0, 1, 2}));
+                                                  Vertex(2, 3, 0, 0, 0, 1, 1, 1)},
+                                                 {0, 1, 2}));
   cMesh* second = entry.AddMesh("second", MakePair({Vertex(-1, 0, 0), Vertex(0, 0, 0), Vertex(0, 1, 0)}, {0, 1, 2}));
   EXPECT_EQ(ListNames(entry), (std::vector<std::string>{"first", "second"}));
   EXPECT_EQ(entry.GetMesh("second"), second);
@@ -283,17 +285,18 @@ TEST(ObjectEntryFill, TerrainGridFromReversedRows) {
   };
   std::vector<Call> calls;
   GFXVertexBuffer* base = nullptr;
-  cMesh* grid = entry.AddTerrainGrid(heights, 3.7f, 2.2f, VECTOR3{1, 2, 3},
-                                     [&](GFXVertexBuffer* vertex, float w, float h, const VECTOR3& p, const VECTOR3& s) {
-                                       EXPECT_EQ(w, 3.7f);
-                                       EXPECT_EQ(h, 2.2f);
-                                       EXPECT_EQ(s.y, 2.0f);
-                                       if (base == nullptr) base = vertex;
-                                       calls.push_back({static_cast<int>(vertex - base), p});
-                                       vertex->x = p.x * s.x;
-                                       vertex->y = p.y;
-                                       vertex->z = p.z * s.z;
-                                     });
+  cMesh* grid =
+      entry.AddTerrainGrid(heights, 3.7f, 2.2f, VECTOR3{1, 2, 3},
+                           [&](GFXVertexBuffer* vertex, float w, float h, const VECTOR3& p, const VECTOR3& s) {
+                             EXPECT_EQ(w, 3.7f);
+                             EXPECT_EQ(h, 2.2f);
+                             EXPECT_EQ(s.y, 2.0f);
+                             if (base == nullptr) base = vertex;
+                             calls.push_back({static_cast<int>(vertex - base), p});
+                             vertex->x = p.x * s.x;
+                             vertex->y = p.y;
+                             vertex->z = p.z * s.z;
+                           });
   ASSERT_EQ(calls.size(), 6u);
   // x outer, z inner; vertex x + z * W; height from row H - 1 - z.
   const int expectedIndex[6] = {0, 3, 1, 4, 2, 5};

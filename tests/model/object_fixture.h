@@ -25,11 +25,11 @@ using namespace zqv;
 // Two triangles over six vertices of which two pairs are equal: welding
 // leaves four.
 inline cMesh* NewQuadMesh(cObjectEntry* parent, const std::string& name, float x) {
-  cMesh* mesh = MakeMesh({Vertex(x, 0, 0, 0, 0, 1, 0, 0), Vertex(x + 1, 0, 0, 0, 0, 1, 1, 0),
-                          Vertex(x + 1, 1, 0, 0, 0, 1, 1, 1), Vertex(x, 0, 0, 0, 0, 1, 0, 0),
-                          Vertex(x + 1, 1, 0, 0, 0, 1, 1, 1), Vertex(x, 1, 0, 0, 0, 1, 0, 1)},
-                         {0, 1, 2, 3, 4, 5})
-                    .release();
+  cMesh* mesh =
+      MakeMesh({Vertex(x, 0, 0, 0, 0, 1, 0, 0), Vertex(x + 1, 0, 0, 0, 0, 1, 1, 0), Vertex(x + 1, 1, 0, 0, 0, 1, 1, 1),
+                Vertex(x, 0, 0, 0, 0, 1, 0, 0), Vertex(x + 1, 1, 0, 0, 0, 1, 1, 1), Vertex(x, 1, 0, 0, 0, 1, 0, 1)},
+               {0, 1, 2, 3, 4, 5})
+          .release();
   mesh->SetParent(parent);
   mesh->Name = name;
   return mesh;

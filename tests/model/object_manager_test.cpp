@@ -2,6 +2,8 @@
 // order, failed attempts, loads racing on two threads, reference errors,
 // and the fields the drawing code meets through (current mesh, line batch,
 // the render device's hooks).
+#include "model/object_manager.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -14,7 +16,6 @@
 #include "gfx/render_device.h"
 #include "gfx/texture_manager.h"
 #include "model/device_hooks.h"
-#include "model/object_manager.h"
 #include "object_fixture.h"
 #include "support/log_capture.h"
 
@@ -54,8 +55,9 @@ TEST_F(ObjectManagerTest, SecondLoadReturnsTheSameEntryAndReadsOnce) {
 
   EXPECT_EQ(objects->Load("elsewhere/", "flippers", "", 0, 0), first) << "whatever folder the caller gives";
   EXPECT_EQ(reader.Calls(), (std::vector<std::string>{"table/flippers"}));
-  EXPECT_EQ(LogCapture::Count(log.Take(), Line(LOG_WARNING, "cManagerThreadSafe", "Already loaded [flippers], skipped...")),
-            1u);
+  EXPECT_EQ(
+      LogCapture::Count(log.Take(), Line(LOG_WARNING, "cManagerThreadSafe", "Already loaded [flippers], skipped...")),
+      1u);
 
   // Registered under another name, the same file is read again.
   cObjectEntry* renamed = objects->Load("table/", "flippers", "left_flippers", 7, 0);
@@ -79,8 +81,7 @@ TEST_F(ObjectManagerTest, CallersFolderFirstThenTheSearchFolders) {
 
   cObjectEntry* found = objects->Load("nowhere/", "ramp", "", 0, 0);
   ASSERT_NE(found, nullptr);
-  EXPECT_EQ(reader.Calls(),
-            (std::vector<std::string>{"mine/bumper", "nowhere/ramp", "missing/ramp", "shared/ramp"}));
+  EXPECT_EQ(reader.Calls(), (std::vector<std::string>{"mine/bumper", "nowhere/ramp", "missing/ramp", "shared/ramp"}));
   EXPECT_NE(found->GetMesh("from_shared"), nullptr);
   EXPECT_EQ(found->GetFolder(), "nowhere/") << "the caller's folder is the path";
   EXPECT_EQ(found->GetSharedBufferIndex(), 2) << "one slot per attempt";

@@ -18,8 +18,8 @@
 #include "gfx/image/image_record.h"
 #include "gfx/render_target.h"
 #include "gfx/render_target_manager.h"
-#include "model/device_hooks.h"
 #include "kernel/debug.h"
+#include "model/device_hooks.h"
 
 using namespace zqv;
 using namespace model_test;
@@ -101,7 +101,8 @@ struct BatchDrawGL : KernelGLFixture {
     std::vector<uint8_t> out;
     for (int32_t row = 0; row < kTargetSize; ++row) {
       for (int32_t column = 0; column < kTargetSize; ++column) {
-        out.push_back(static_cast<uint8_t>(target->GetPixel(2, static_cast<float>(column), static_cast<float>(row), false)));
+        out.push_back(
+            static_cast<uint8_t>(target->GetPixel(2, static_cast<float>(column), static_cast<float>(row), false)));
       }
     }
     return out;
@@ -115,7 +116,9 @@ struct BatchDrawGL : KernelGLFixture {
     for (int32_t row = 0; row < kTargetSize; ++row) {
       for (int32_t column = 0; column < kTargetSize; ++column) {
         const uint32_t c = target->GetPixel(2, static_cast<float>(column), static_cast<float>(row), false);
-        out.put(static_cast<char>(c & 0xFF)).put(static_cast<char>((c >> 8) & 0xFF)).put(static_cast<char>((c >> 16) & 0xFF));
+        out.put(static_cast<char>(c & 0xFF))
+            .put(static_cast<char>((c >> 8) & 0xFF))
+            .put(static_cast<char>((c >> 16) & 0xFF));
       }
     }
   }

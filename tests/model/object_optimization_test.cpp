@@ -47,8 +47,7 @@ struct Batching : testing::Test {
   cShader* Shader(const std::string& name, const char* text = kTwoSlotShader) { return world.Shader(name, text); }
   cTexture* Texture(const std::string& name) { return world.Texture(name); }
   // A quad drawn with shader over texture in slot 0 and "white" in slot 1.
-  cMesh* Dressed(const std::string& name, cShader* shader, cTexture* texture,
-                 const MATRIX4& placement = Identity()) {
+  cMesh* Dressed(const std::string& name, cShader* shader, cTexture* texture, const MATRIX4& placement = Identity()) {
     cMesh* mesh = Quad(name, placement);
     mesh->SetShader(shader);
     mesh->SetTexture(0, texture);
@@ -644,8 +643,9 @@ TEST_F(Batching, UpdateFillsTheMemberArrays) {
         const VECTOR3 expected = c.movedAway ? VECTOR3{-10000, -10000, -10000} : VECTOR3{4, 5, 6};
         ExpectVectorNear({m.m[12], m.m[13], m.m[14]}, expected, 0, "the hidden member");
         // Its own placement is kept for when it shows again.
-        ExpectVectorNear({group.members[i]->matrix.m[12], group.members[i]->matrix.m[13], group.members[i]->matrix.m[14]},
-                         {4, 5, 6}, 0, "the member's own matrix");
+        ExpectVectorNear(
+            {group.members[i]->matrix.m[12], group.members[i]->matrix.m[13], group.members[i]->matrix.m[14]}, {4, 5, 6},
+            0, "the member's own matrix");
       }
     }
   }

@@ -1,6 +1,8 @@
 // The model property file: a fixture using every node read into an entry
 // built in code, then small files for the physics, render, lamp, event,
 // shader and texture nodes, with a script that records what it is given.
+#include "model/object_properties.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -16,7 +18,6 @@
 #include "gfx/texture.h"
 #include "gfx/texture_manager.h"
 #include "model/object_entry.h"
-#include "model/object_properties.h"
 #include "object_fixture.h"
 #include "shader_device.h"
 #include "support/log_capture.h"
@@ -157,9 +158,9 @@ TEST_F(PropertyFile, FixtureSetsEveryField) {
   for (const char* face : {"_c00", "_c01", "_c02", "_c03", "_c04", "_c05"}) {
     files.Add(std::string("texture/sky") + face + ".tga", TinyTga());
   }
-  auto entry = MakeEntry({"flipper_left", "flipper_right", "lamp12", "biglamp7", "biglamp9", "bulb_a", "glow5", "ramp",
-                          "glass", "gate"},
-                         {0, 1, 2, 3, 10, 4, 5, 6, 7, 8});
+  auto entry = MakeEntry(
+      {"flipper_left", "flipper_right", "lamp12", "biglamp7", "biglamp9", "bulb_a", "glow5", "ramp", "glass", "gate"},
+      {0, 1, 2, 3, 10, 4, 5, 6, 7, 8});
   LogCapture log(LOG_ERROR);
   ASSERT_TRUE(LoadObjectXML("object/", "parts", entry.get(), &script));
   const std::string text = log.Take();
@@ -248,10 +249,11 @@ TEST_F(PropertyFile, FixtureSetsEveryField) {
 TEST_F(PropertyFile, MeshPatternsAndDocumentOrder) {
   LogCapture log(LOG_ERROR);
   auto entry = MakeEntry({"a1", "a2", "b"});
-  ASSERT_TRUE(Read("<mesh name='*'><material property='steel'/></mesh>"
-                   "<mesh name='a?'><material property='rubber'/><bogus/></mesh>"
-                   "<mesh name='zzz*'><bogus/></mesh>",
-                   entry.get()));
+  ASSERT_TRUE(
+      Read("<mesh name='*'><material property='steel'/></mesh>"
+           "<mesh name='a?'><material property='rubber'/><bogus/></mesh>"
+           "<mesh name='zzz*'><bogus/></mesh>",
+           entry.get()));
   EXPECT_EQ(Settings(*entry, "a1").Material, "rubber");
   EXPECT_EQ(Settings(*entry, "a2").Material, "rubber");
   EXPECT_EQ(Settings(*entry, "b").Material, "steel");
@@ -321,7 +323,8 @@ TEST_F(PropertyFile, PhysicsNodes) {
       {"<physics property='floating'/>", true, [](const sMeshSettings& s, const cMesh&) { EXPECT_EQ(s.Physics, 0); }},
       {"<shape property='hull'/>", false, [](const sMeshSettings& s, const cMesh&) { EXPECT_EQ(s.Hull, 1); }},
       {"<shape property='sphere'/>", true, [](const sMeshSettings& s, const cMesh&) { EXPECT_EQ(s.Hull, 0); }},
-      {"<joint property='limit' value='3.9'/>", false, [](const sMeshSettings& s, const cMesh&) { EXPECT_EQ(s.Limit, 3); }},
+      {"<joint property='limit' value='3.9'/>", false,
+       [](const sMeshSettings& s, const cMesh&) { EXPECT_EQ(s.Limit, 3); }},
       {"<joint property='spring' value='1'/>", true, [](const sMeshSettings&, const cMesh&) {}},
       {"<joint property='min'/>", true, [](const sMeshSettings& s, const cMesh&) { EXPECT_FLOAT_EQ(s.Min, 0.0f); }},
       {"<joint property='min' value='low'/>", true,
@@ -377,8 +380,9 @@ TEST_F(PropertyFile, RenderWords) {
     SCOPED_TRACE(c.element);
     auto entry = MakeEntry({"m"});
     LogCapture log(LOG_ERROR);
-    ASSERT_TRUE(Read(std::string("<mesh name='m'><properties>") + c.element + "<glitter property='true'/></properties></mesh>",
-                     entry.get()));
+    ASSERT_TRUE(
+        Read(std::string("<mesh name='m'><properties>") + c.element + "<glitter property='true'/></properties></mesh>",
+             entry.get()));
     EXPECT_EQ(Word(*entry, "m", c.word), c.expected);
     EXPECT_EQ(LogCapture::Count(log.Take(), "Unknown node"), 0u) << "render properties are never rejected";
   }
@@ -420,8 +424,9 @@ TEST_F(PropertyFile, DeviceSectionsFollowTheRunningDevice) {
 
   device->SetDeviceId(CXD3D_DEVICEID_ANDROID);
   auto entry = MakeEntry({"m"});
-  ASSERT_TRUE(Read("<mesh name='m'><device property=' CXD3D_DEVICEID_ANDROID'><type property='bumper'/></device></mesh>",
-                   entry.get()));
+  ASSERT_TRUE(
+      Read("<mesh name='m'><device property=' CXD3D_DEVICEID_ANDROID'><type property='bumper'/></device></mesh>",
+           entry.get()));
   EXPECT_EQ(Settings(*entry, "m").Device, 9);
 }
 
@@ -460,14 +465,10 @@ TEST_F(PropertyFile, LampsTakeTheirNumberFromIdOrName) {
     int32_t device;
   };
   const sCase cases[] = {
-      {"lamp12", "<type property='lamp'/>", 12, 19},
-      {"lamp12b", "<type property='lamp'/>", 12, 19},
-      {"l3x12", "<type property='glowlamp'/>", 12, 20},
-      {"lamp12", "<type property='biglamp' id='3'/>", 3, 21},
-      {"lamp12", "<type property='lamp' id='x'/>", 12, 19},
-      {"12", "<type property='lamp'/>", -1, 0},
-      {"lamp", "<type property='lamp'/>", -1, 0},
-      {"lamp99999999999", "<type property='lamp'/>", -1, 0},
+      {"lamp12", "<type property='lamp'/>", 12, 19},        {"lamp12b", "<type property='lamp'/>", 12, 19},
+      {"l3x12", "<type property='glowlamp'/>", 12, 20},     {"lamp12", "<type property='biglamp' id='3'/>", 3, 21},
+      {"lamp12", "<type property='lamp' id='x'/>", 12, 19}, {"12", "<type property='lamp'/>", -1, 0},
+      {"lamp", "<type property='lamp'/>", -1, 0},           {"lamp99999999999", "<type property='lamp'/>", -1, 0},
       {"12", "<type property='lamp' id='12'/>", 12, 19},
   };
   for (const sCase& c : cases) {
@@ -495,10 +496,11 @@ TEST_F(PropertyFile, BulbsJoinTheNearestBigLamp) {
   big8->SetMatrix(Translation(0, 3, 0));
   RecordingScript recorder;
   LogCapture log(LOG_ERROR);
-  ASSERT_TRUE(Read("<mesh name='early'><type property='bulb'/></mesh>"
-                   "<mesh name='big?'><type property='biglamp'/></mesh>"
-                   "<mesh name='bulb'><type property='bulb'/></mesh>",
-                   entry.get(), &recorder));
+  ASSERT_TRUE(
+      Read("<mesh name='early'><type property='bulb'/></mesh>"
+           "<mesh name='big?'><type property='biglamp'/></mesh>"
+           "<mesh name='bulb'><type property='bulb'/></mesh>",
+           entry.get(), &recorder));
   EXPECT_EQ(Settings(*entry, "early").Device, 0) << "no big lamp yet";
   EXPECT_EQ(Settings(*entry, "bulb").Device, 32);
   const std::vector<sLampCall> lamps = {{3, "big3"}, {5, "big5"}, {8, "big8"}, {5, "bulb"}};
@@ -514,17 +516,19 @@ TEST_F(PropertyFile, BulbsJoinTheNearestBigLamp) {
   // Equal distances: the first big lamp in list order.
   auto tie = MakeEntry({"left1", "bulb", "right2"}, {0, 1, 2});
   recorder.lamps.clear();
-  ASSERT_TRUE(Read("<mesh name='left1'><type property='biglamp'/></mesh><mesh name='right2'><type property='biglamp'/></mesh>"
-                   "<mesh name='bulb'><type property='bulb'/></mesh>",
-                   tie.get(), &recorder));
+  ASSERT_TRUE(
+      Read("<mesh name='left1'><type property='biglamp'/></mesh><mesh name='right2'><type property='biglamp'/></mesh>"
+           "<mesh name='bulb'><type property='bulb'/></mesh>",
+           tie.get(), &recorder));
   EXPECT_EQ(recorder.lamps.back(), (sLampCall{1, "bulb"}));
 
   // A big lamp whose name holds no number gives the bulb none.
   auto nameless = MakeEntry({"big", "bulb"});
   recorder.lamps.clear();
   LogCapture again(LOG_ERROR);
-  ASSERT_TRUE(Read("<mesh name='big'><type property='biglamp' id='4'/></mesh><mesh name='bulb'><type property='bulb'/></mesh>",
-                   nameless.get(), &recorder));
+  ASSERT_TRUE(
+      Read("<mesh name='big'><type property='biglamp' id='4'/></mesh><mesh name='bulb'><type property='bulb'/></mesh>",
+           nameless.get(), &recorder));
   EXPECT_EQ(recorder.lamps, std::vector<sLampCall>({{4, "big"}}));
   EXPECT_EQ(LogCapture::Count(again.Take(), Rejection("bulb", "type")), 1u);
 }
@@ -533,9 +537,10 @@ TEST_F(PropertyFile, LampAndEventNodesNeedAScript) {
   auto entry = MakeEntry({"lamp12", "big3"});
   entry->GetMesh("big3")->l_pPhySettings.Device = 21;
   LogCapture log(LOG_ERROR);
-  ASSERT_TRUE(Read("<mesh name='lamp12'><type property='lamp'/><type property='bulb'/><event><event type='rotate'/></event>"
-                   "<type property='glowlamp'/><type property='biglamp'/></mesh>",
-                   entry.get(), nullptr));
+  ASSERT_TRUE(
+      Read("<mesh name='lamp12'><type property='lamp'/><type property='bulb'/><event><event type='rotate'/></event>"
+           "<type property='glowlamp'/><type property='biglamp'/></mesh>",
+           entry.get(), nullptr));
   const std::string text = log.Take();
   EXPECT_EQ(Settings(*entry, "lamp12").Device, 0);
   EXPECT_EQ(LogCapture::Count(text, Rejection("lamp12", "type")), 4u);
@@ -576,12 +581,13 @@ TEST_F(PropertyFile, ShadersByFolderAndName) {
   AddShader("lib/metal");
   AddShader("plain");
   auto entry = MakeEntry({"a", "b", "c", "d", "e"});
-  ASSERT_TRUE(Read("<mesh name='a'><properties><shader property='shader/fx/chrome' path='lib/'/></properties></mesh>"
-                   "<mesh name='b'><properties><shader property='metal' path='lib/'/></properties></mesh>"
-                   "<mesh name='c'><properties><shader property='plain'/></properties></mesh>"
-                   "<mesh name='d'><properties><shader property='absent'/></properties></mesh>"
-                   "<mesh name='e'><properties><shader path='lib/'/></properties></mesh>",
-                   entry.get()));
+  ASSERT_TRUE(
+      Read("<mesh name='a'><properties><shader property='shader/fx/chrome' path='lib/'/></properties></mesh>"
+           "<mesh name='b'><properties><shader property='metal' path='lib/'/></properties></mesh>"
+           "<mesh name='c'><properties><shader property='plain'/></properties></mesh>"
+           "<mesh name='d'><properties><shader property='absent'/></properties></mesh>"
+           "<mesh name='e'><properties><shader path='lib/'/></properties></mesh>",
+           entry.get()));
   cShader* chrome = entry->GetMesh("a")->GetShader();
   ASSERT_NE(chrome, nullptr);
   EXPECT_EQ(chrome->GetName(), "chrome");
@@ -598,7 +604,8 @@ TEST_F(PropertyFile, ShadersByFolderAndName) {
   GetKernel()->m_d3d = nullptr;
   auto other = MakeEntry({"a"});
   cShader* before = other->GetMesh("a")->GetShader();
-  ASSERT_TRUE(Read("<mesh name='a'><properties><shader property='shader/fx/chrome'/></properties></mesh>", other.get()));
+  ASSERT_TRUE(
+      Read("<mesh name='a'><properties><shader property='shader/fx/chrome'/></properties></mesh>", other.get()));
   EXPECT_EQ(other->GetMesh("a")->GetShader(), before);
   GetKernel()->m_d3d = device;
 }
@@ -650,7 +657,9 @@ TEST_F(PropertyFile, TexturesAndCubeMaps) {
   // Ignored: no property, a slot outside 0 to 7, a texture that is not there.
   read("<texture id='6' name='wood' path='texture/'/>");
   EXPECT_EQ(mesh->GetTexture(6), nullptr);
-  read("<texture id='8' name='wood' path='texture/' property='true'/><texture id='-1' name='wood' path='texture/' property='true'/>");
+  read(
+      "<texture id='8' name='wood' path='texture/' property='true'/><texture id='-1' name='wood' path='texture/' "
+      "property='true'/>");
   for (uint32_t slot = 1; slot < 8; ++slot) EXPECT_EQ(mesh->GetTexture(slot), nullptr) << slot;
   read("<texture id='0' name='nowhere' path='texture/' property='true'/>");
   EXPECT_EQ(mesh->GetTexture(0), wood) << "a texture not found leaves the slot";

@@ -139,8 +139,7 @@ TEST(ProceduralMesh, SweepAlongZPlacesTheProfileInTheXYPlane) {
   ASSERT_EQ(indices.size(), 6u * 3u * 2u);
   EXPECT_EQ(std::vector<unsigned int>(indices.begin(), indices.begin() + 6),
             (std::vector<unsigned int>{0, 1, 3, 3, 1, 4}));
-  EXPECT_EQ(std::vector<unsigned int>(indices.end() - 6, indices.end()),
-            (std::vector<unsigned int>{5, 3, 8, 8, 3, 6}))
+  EXPECT_EQ(std::vector<unsigned int>(indices.end() - 6, indices.end()), (std::vector<unsigned int>{5, 3, 8, 8, 3, 6}))
       << "the last profile point closes back to the first";
 }
 
@@ -205,8 +204,7 @@ TEST(ProceduralMesh, ArraysThatDoNotMatchBuildNothing) {
     ArrayInput in;
     c.spoil(in);
     cObjectEntry entry;
-    EXPECT_EQ(CreateMeshFromArrays(&entry, "m", in.positions, in.normals, in.texCoords, in.indices), nullptr)
-        << c.what;
+    EXPECT_EQ(CreateMeshFromArrays(&entry, "m", in.positions, in.normals, in.texCoords, in.indices), nullptr) << c.what;
     EXPECT_EQ(entry.GetFirstMesh(), nullptr) << c.what;
   }
 }

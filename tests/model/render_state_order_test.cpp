@@ -1,4 +1,6 @@
 // The two member orders of the batcher, key by key.
+#include "model/render_state_order.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -10,7 +12,6 @@
 #include "gfx/texture.h"
 #include "model/mesh.h"
 #include "model/render_state.h"
-#include "model/render_state_order.h"
 
 using namespace zqv;
 
@@ -59,11 +60,16 @@ TEST_F(MeshOrder, EqualKeysOrderNeitherWay) {
 TEST_F(MeshOrder, EachKeyDecidesBeforeTheLaterOnes) {
   using Word = RenderWord sMeshRenderState::*;
   const std::vector<std::pair<std::string, Word>> words = {
-      {"z-order", &sMeshRenderState::ZOrder},     {"alpha", &sMeshRenderState::Alpha},
-      {"blend", &sMeshRenderState::Blend},        {"shader", nullptr},
-      {"texture 0", nullptr},                     {"texture 7", nullptr},
-      {"depth function", &sMeshRenderState::DepthFunc}, {"depth test", &sMeshRenderState::DepthTest},
-      {"culling", &sMeshRenderState::Culling},    {"z-write", &sMeshRenderState::ZWrite},
+      {"z-order", &sMeshRenderState::ZOrder},
+      {"alpha", &sMeshRenderState::Alpha},
+      {"blend", &sMeshRenderState::Blend},
+      {"shader", nullptr},
+      {"texture 0", nullptr},
+      {"texture 7", nullptr},
+      {"depth function", &sMeshRenderState::DepthFunc},
+      {"depth test", &sMeshRenderState::DepthTest},
+      {"culling", &sMeshRenderState::Culling},
+      {"z-write", &sMeshRenderState::ZWrite},
   };
   for (size_t decider = 0; decider < words.size(); ++decider) {
     a->RenderState->Clear();

@@ -1,3 +1,5 @@
+#include "model/render_state.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -8,7 +10,6 @@
 #include "gfx/shader.h"
 #include "gfx/texture.h"
 #include "model/atlas_item.h"
-#include "model/render_state.h"
 
 using namespace zqv;
 

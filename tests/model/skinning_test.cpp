@@ -5,13 +5,12 @@
 
 #include <cfloat>
 #include <cmath>
+#include <glm/glm.hpp>
+#include <glm/gtc/type_ptr.hpp>
 #include <map>
 #include <random>
 #include <string>
 #include <vector>
-
-#include <glm/glm.hpp>
-#include <glm/gtc/type_ptr.hpp>
 
 #include "fs/mem_file.h"
 #include "gfx/draw_buffer.h"
@@ -110,8 +109,8 @@ TEST_F(CPUSkinning, MatchesAPlainReferenceOnARandomMesh) {
 }
 
 TEST_F(CPUSkinning, TranslationMovesUninfluencedGoesToTheOriginAndTheMeshDrawsTheResult) {
-  cMesh* mesh = Mesh("skin", {Vertex(1, 2, 3, 0, 1, 0, 0.25f, 0.75f), Vertex(4, 5, 6, 1, 0, 0, 0.5f, 0.5f),
-                              Vertex(0, 0, 1, 0, 0, 1)});
+  cMesh* mesh = Mesh(
+      "skin", {Vertex(1, 2, 3, 0, 1, 0, 0.25f, 0.75f), Vertex(4, 5, 6, 1, 0, 0, 0.5f, 0.5f), Vertex(0, 0, 1, 0, 0, 1)});
   Weigh(mesh, "move", {{0, 1.0f}, {2, 1.0f}});
   Pose("move", Translation(10, 20, 30));
   mesh->SetMatrix(Translation(5, 5, 5));
@@ -251,7 +250,11 @@ TEST_F(ShaderSkinning, PackingTable) {
        {1 * third, 2 * third, 3 * third},
        {0.5f / 0.95f, 0.3f / 0.95f, 0.15f / 0.95f},
        4},
-      {"two weights stay as they are", BoneNames(2), {{"b00", 0, 0.6f}, {"b01", 0, 0.2f}}, {0, third, 0}, {0.6f, 0.2f, 0},
+      {"two weights stay as they are",
+       BoneNames(2),
+       {{"b00", 0, 0.6f}, {"b01", 0, 0.2f}},
+       {0, third, 0},
+       {0.6f, 0.2f, 0},
        2},
       {"bone index 5", BoneNames(6), sixBones, {5.0f / 255.0f, 0, 0}, {1, 0, 0}, 6},
       {"a weighted bone the skeleton lacks takes no index",
@@ -306,9 +309,10 @@ TEST_F(ShaderSkinning, PaletteEntryBIsTheBoneOfIndexB) {
   skeleton->computeSkinningMatrices(palette, mesh, nullptr);
   ASSERT_EQ(index, 1);
   ASSERT_EQ(palette.size(), 2u);
-  ExpectMatrixNear(palette[1], skeleton->computeBoneMatrix(mesh, skeleton->getAnimationControl()->getPose("b02"),
-                                                           mesh->GetSkinWeights("b02")),
-                   0, "palette entry of the packed index");
+  ExpectMatrixNear(
+      palette[1],
+      skeleton->computeBoneMatrix(mesh, skeleton->getAnimationControl()->getPose("b02"), mesh->GetSkinWeights("b02")),
+      0, "palette entry of the packed index");
   EXPECT_EQ(palette[1].m[14], 7.0f);
 }
 

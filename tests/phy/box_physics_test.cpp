@@ -20,12 +20,12 @@ float TiltFromUp(const c_body& body) { return std::acos(std::min(1.0f, rotate(bo
 
 // What 10 s of steps after the first 3 show of a box at rest.
 struct c_rest {
-  VECTOR3 position;     // after the first 3 s
-  float tilt;           // from the world's up, then
-  float drift = 0;      // the farthest it moved from there
-  float turned = 0;     // 1 - |q . q0| at most
-  float fastest = 0;    // its greatest speed
-  float deepest = 0;    // the deepest contact of any step
+  VECTOR3 position;   // after the first 3 s
+  float tilt;         // from the world's up, then
+  float drift = 0;    // the farthest it moved from there
+  float turned = 0;   // 1 - |q . q0| at most
+  float fastest = 0;  // its greatest speed
+  float deepest = 0;  // the deepest contact of any step
 };
 
 c_rest WatchResting(BoxScene& scene, c_body* box) {

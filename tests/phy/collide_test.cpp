@@ -1,3 +1,5 @@
+#include "phy/collide.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -5,10 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "phy/collide.h"
 #include "phy/geom_handler.h"
-#include "phy/queries.h"
 #include "phy/geom_kinds.h"
+#include "phy/queries.h"
 #include "phy/vector_ops.h"
 #include "phy_test_util.h"
 
@@ -224,14 +225,14 @@ TEST(TangentBasis, SmallestComponentPicksTheAxisWithTiesInOrder) {
   const float r2 = std::sqrt(0.5f);
   const float r3 = std::sqrt(1.0f / 3.0f);
   const TangentCase cases[] = {
-      {{0, 0, 1}, {1, 0, 0}},      // x and y tie at 0: x
-      {{0, 1, 0}, {1, 0, 0}},      // x and z tie: x
-      {{1, 0, 0}, {0, 1, 0}},      // y and z tie: y
-      {{r3, r3, r3}, {1, 0, 0}},   // all tie: x
-      {{r2, r2, 0}, {0, 0, 1}},    // z smallest
-      {{r2, 0, r2}, {0, 1, 0}},    // y smallest
-      {{0, r2, r2}, {1, 0, 0}},    // x smallest
-      {{-r2, r2, 0}, {0, 0, 1}},   // signs do not matter
+      {{0, 0, 1}, {1, 0, 0}},     // x and y tie at 0: x
+      {{0, 1, 0}, {1, 0, 0}},     // x and z tie: x
+      {{1, 0, 0}, {0, 1, 0}},     // y and z tie: y
+      {{r3, r3, r3}, {1, 0, 0}},  // all tie: x
+      {{r2, r2, 0}, {0, 0, 1}},   // z smallest
+      {{r2, 0, r2}, {0, 1, 0}},   // y smallest
+      {{0, r2, r2}, {1, 0, 0}},   // x smallest
+      {{-r2, r2, 0}, {0, 0, 1}},  // signs do not matter
       {{0.8f, 0.0f, -0.6f}, {0, 1, 0}},
   };
   for (const TangentCase& c : cases) {

@@ -1,3 +1,5 @@
+#include "phy/dynamic_system.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -5,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "phy/dynamic_system.h"
 #include "phy/geom_kinds.h"
 #include "phy/joint_kinds.h"
 #include "phy_test_util.h"
@@ -53,7 +54,7 @@ std::string MapText(const c_dynamic_system& world) {
 struct NameCase {
   std::string what;
   std::vector<std::string> steps;
-  std::string map;                             // the whole name map afterwards
+  std::string map;                              // the whole name map afterwards
   std::map<std::string, std::string> resolves;  // name -> tag of the body found, "" for null
 };
 
@@ -63,14 +64,8 @@ TEST(NameMap, Sequences) {
        {"d", "d a", "d b", "-d 0"},
        "[]=0 [a]=1 [b]=2 ",
        {{"a", "#2"}, {"b", "#3"}}},
-      {"same name twice resolves to the later body",
-       {"d x", "d x"},
-       "[]=0 [x]=2 ",
-       {{"x", "#2"}}},
-      {"removing the later of two same names erases the name",
-       {"d x", "d x", "-d 1"},
-       "[]=0 ",
-       {{"x", ""}}},
+      {"same name twice resolves to the later body", {"d x", "d x"}, "[]=0 [x]=2 ", {{"x", "#2"}}},
+      {"removing the later of two same names erases the name", {"d x", "d x", "-d 1"}, "[]=0 ", {{"x", ""}}},
       {"removing the earlier of two same names keeps the later one's entry",
        {"d x", "d x", "-d 0"},
        "[]=0 [x]=1 ",
@@ -79,10 +74,7 @@ TEST(NameMap, Sequences) {
        {"k k", "k", "k m", "-k 0"},
        "[]=0 [m]=-2 ",
        {{"m", "#3"}, {"k", ""}}},
-      {"a kinematic body takes over a dynamic body's name",
-       {"d s", "k s", "-d 0"},
-       "[]=0 [s]=-1 ",
-       {{"s", "#2"}}},
+      {"a kinematic body takes over a dynamic body's name", {"d s", "k s", "-d 0"}, "[]=0 [s]=-1 ", {{"s", "#2"}}},
       {"removing a dynamic body leaves kinematic entries alone",
        {"k k", "d", "d d", "-d 0"},
        "[]=0 [d]=1 [k]=-1 ",
@@ -91,10 +83,7 @@ TEST(NameMap, Sequences) {
        {"d a", "k b", "d c", "-n a", "-n b", "-n zzz", "-n"},
        "[]=0 [c]=1 ",
        {{"c", "#3"}, {"a", ""}, {"b", ""}}},
-      {"the empty name never resolves",
-       {"d", "k"},
-       "[]=0 ",
-       {{"", ""}}},
+      {"the empty name never resolves", {"d", "k"}, "[]=0 ", {{"", ""}}},
       {"clear keeps only the empty name",
        {"d a", "k b", "clear", "d c"},
        "[]=0 [c]=1 ",
@@ -201,7 +190,8 @@ TEST(World, SwitchingAutoSleepOffWakesDynamicBodiesOnly) {
 // --- joints ---
 
 struct TestJoint : c_joint_ball_in_socket {
-  TestJoint(c_dynamic_system* world, c_body* a, c_body* b, int* deaths) : c_joint_ball_in_socket(world), deaths(deaths) {
+  TestJoint(c_dynamic_system* world, c_body* a, c_body* b, int* deaths)
+      : c_joint_ball_in_socket(world), deaths(deaths) {
     body1 = a;
     body2 = b;
   }
@@ -436,7 +426,12 @@ TEST(BeginStep, DragAndLift) {
       {"drag and lift", {2, 0, 0}, none, -0.5f, 0.1f, 10, {-1, -0.4f, 0}},
       {"velocity along the axis gives no lift", {0, 3, 0}, none, 0, 0.1f, 10, {0, 0, 0}},
       {"speed clamped to the limit", {3, 0, 0}, none, 0, 0.1f, 1, {0, -0.1f, 0}},
-      {"axis turned 60 degrees halves the lift factor", {2, 0, 0}, AxisAngle({1, 0, 0}, 60), 0, 0.1f, 10,
+      {"axis turned 60 degrees halves the lift factor",
+       {2, 0, 0},
+       AxisAngle({1, 0, 0}, 60),
+       0,
+       0.1f,
+       10,
        {0, -0.05f, -0.0866025f}},
       {"axis turned 90 degrees or more gives no lift", {2, 0, 0}, AxisAngle({1, 0, 0}, 120), 0, 0.1f, 10, {0, 0, 0}},
       {"zero limit, tiny speed: clamped along x", {1e-8f, 0, 0}, none, 0, 0.1f, 0, {0, 0, 0}},

@@ -1,3 +1,5 @@
+#include "phy/geom_kinds.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -11,7 +13,6 @@
 
 #include "phy/body.h"
 #include "phy/dynamic_system.h"
-#include "phy/geom_kinds.h"
 #include "phy_test_util.h"
 
 using namespace zqv;
@@ -35,24 +36,62 @@ const QUATERNION kNone{0, 0, 0, 1};
 
 TEST(GeomKinds, WorldBoxPerKind) {
   const BoxCase cases[] = {
-      {"sphere r1 at (2,0,0)", [] { return std::make_unique<c_geom_sphere>(1.0f); }, {2, 0, 0}, kNone,
+      {"sphere r1 at (2,0,0)",
+       [] { return std::make_unique<c_geom_sphere>(1.0f); },
+       {2, 0, 0},
+       kNone,
        {1, -1, -1, 3, 1, 1}},
-      {"box (1,2,3) turned 90 about z", [] { return std::make_unique<c_geom_box>(VECTOR3{1, 2, 3}); }, {1, 1, 1},
-       AxisAngle({0, 0, 1}, 90), {-1, 0, -2, 3, 2, 4}},
-      {"box (1,2,3) turned 45 about y", [] { return std::make_unique<c_geom_box>(VECTOR3{1, 2, 3}); }, {0, 0, 0},
-       AxisAngle({0, 1, 0}, 45), {-2.828427f, -2, -2.828427f, 2.828427f, 2, 2.828427f}},
-      {"capsule h2 r0.5 upright", [] { return std::make_unique<c_geom_lss>(2.0f, 0.5f); }, {0, 0, 0}, kNone,
+      {"box (1,2,3) turned 90 about z",
+       [] {
+         return std::make_unique<c_geom_box>(VECTOR3{1, 2, 3});
+       },
+       {1, 1, 1},
+       AxisAngle({0, 0, 1}, 90),
+       {-1, 0, -2, 3, 2, 4}},
+      {"box (1,2,3) turned 45 about y",
+       [] {
+         return std::make_unique<c_geom_box>(VECTOR3{1, 2, 3});
+       },
+       {0, 0, 0},
+       AxisAngle({0, 1, 0}, 45),
+       {-2.828427f, -2, -2.828427f, 2.828427f, 2, 2.828427f}},
+      {"capsule h2 r0.5 upright",
+       [] { return std::make_unique<c_geom_lss>(2.0f, 0.5f); },
+       {0, 0, 0},
+       kNone,
        {-0.5f, -2.5f, -0.5f, 0.5f, 2.5f, 0.5f}},
-      {"capsule h2 r0.5 turned 90 about z", [] { return std::make_unique<c_geom_lss>(2.0f, 0.5f); }, {1, 0, 0},
-       AxisAngle({0, 0, 1}, 90), {-1.5f, -0.5f, -0.5f, 3.5f, 0.5f, 0.5f}},
-      {"ray length 2 down", [] { return std::make_unique<c_geom_ray>(VECTOR3{0, 0, 0}, VECTOR3{0, -1, 0}, 2.0f); },
-       {0, 0, 0}, kNone, {0, -2, 0, 0, 0, 0}},
-      {"ray turned 90 about z", [] { return std::make_unique<c_geom_ray>(VECTOR3{0, 0, 0}, VECTOR3{0, -1, 0}, 2.0f); },
-       {0, 0, 0}, AxisAngle({0, 0, 1}, 90), {0, 0, 0, 2, 0, 0}},
+      {"capsule h2 r0.5 turned 90 about z",
+       [] { return std::make_unique<c_geom_lss>(2.0f, 0.5f); },
+       {1, 0, 0},
+       AxisAngle({0, 0, 1}, 90),
+       {-1.5f, -0.5f, -0.5f, 3.5f, 0.5f, 0.5f}},
+      {"ray length 2 down",
+       [] {
+         return std::make_unique<c_geom_ray>(VECTOR3{0, 0, 0}, VECTOR3{0, -1, 0}, 2.0f);
+       },
+       {0, 0, 0},
+       kNone,
+       {0, -2, 0, 0, 0, 0}},
+      {"ray turned 90 about z",
+       [] {
+         return std::make_unique<c_geom_ray>(VECTOR3{0, 0, 0}, VECTOR3{0, -1, 0}, 2.0f);
+       },
+       {0, 0, 0},
+       AxisAngle({0, 0, 1}, 90),
+       {0, 0, 0, 2, 0, 0}},
       {"wheel r0.5 suspension 1 down",
-       [] { return std::make_unique<c_geom_rcwheel>(VECTOR3{0, 0, 0}, VECTOR3{0, -2, 0}, VECTOR3{1, 0, 0}, 0.5f, 1.0f); },
-       {0, 3, 0}, kNone, {-0.5f, 2, -0.5f, 0.5f, 3.5f, 0.5f}},
-      {"plane", [] { return std::make_unique<c_geom_plane>(VECTOR3{0, 1, 0}, 0.0f); }, {4, 4, 4}, kNone,
+       [] {
+         return std::make_unique<c_geom_rcwheel>(VECTOR3{0, 0, 0}, VECTOR3{0, -2, 0}, VECTOR3{1, 0, 0}, 0.5f, 1.0f);
+       },
+       {0, 3, 0},
+       kNone,
+       {-0.5f, 2, -0.5f, 0.5f, 3.5f, 0.5f}},
+      {"plane",
+       [] {
+         return std::make_unique<c_geom_plane>(VECTOR3{0, 1, 0}, 0.0f);
+       },
+       {4, 4, 4},
+       kNone,
        {-FLT_MAX, -FLT_MAX, -FLT_MAX, FLT_MAX, FLT_MAX, FLT_MAX}},
   };
   for (const BoxCase& c : cases) {
@@ -85,13 +124,28 @@ struct LocalBoxCase {
 TEST(GeomKinds, LocalBoxPerKind) {
   const LocalBoxCase cases[] = {
       {"sphere", [] { return std::make_unique<c_geom_sphere>(2.0f); }, {-2, -2, -2, 2, 2, 2}},
-      {"box", [] { return std::make_unique<c_geom_box>(VECTOR3{1, 2, 3}); }, {-1, -2, -3, 1, 2, 3}},
-      {"capsule along y", [] { return std::make_unique<c_geom_lss>(2.0f, 0.5f); }, {-0.5f, -2.5f, -0.5f, 0.5f, 2.5f, 0.5f}},
-      {"ray from its origin", [] { return std::make_unique<c_geom_ray>(VECTOR3{5, 5, 5}, VECTOR3{0, 0, 3}, 2.0f); },
+      {"box",
+       [] {
+         return std::make_unique<c_geom_box>(VECTOR3{1, 2, 3});
+       },
+       {-1, -2, -3, 1, 2, 3}},
+      {"capsule along y",
+       [] { return std::make_unique<c_geom_lss>(2.0f, 0.5f); },
+       {-0.5f, -2.5f, -0.5f, 0.5f, 2.5f, 0.5f}},
+      {"ray from its origin",
+       [] {
+         return std::make_unique<c_geom_ray>(VECTOR3{5, 5, 5}, VECTOR3{0, 0, 3}, 2.0f);
+       },
        {0, 0, 0, 0, 0, 2}},
-      {"wheel", [] { return std::make_unique<c_geom_rcwheel>(VECTOR3{0, 0, 0}, VECTOR3{0, -1, 0}, VECTOR3{1, 0, 0}, 0.5f, 1.0f); },
+      {"wheel",
+       [] {
+         return std::make_unique<c_geom_rcwheel>(VECTOR3{0, 0, 0}, VECTOR3{0, -1, 0}, VECTOR3{1, 0, 0}, 0.5f, 1.0f);
+       },
        {-0.5f, -1, -0.5f, 0.5f, 0.5f, 0.5f}},
-      {"plane", [] { return std::make_unique<c_geom_plane>(VECTOR3{0, 0, 1}, 1.0f); },
+      {"plane",
+       [] {
+         return std::make_unique<c_geom_plane>(VECTOR3{0, 0, 1}, 1.0f);
+       },
        {-FLT_MAX, -FLT_MAX, -FLT_MAX, FLT_MAX, FLT_MAX, FLT_MAX}},
   };
   for (const LocalBoxCase& c : cases) {

@@ -91,9 +91,18 @@ TEST_F(Placement, OffsetChangedOnAStillBodyReachesEveryCache) {
     VECTOR3 x_tip;   // and where its (1, 0, 0)
   };
   const Case cases[] = {
-      {"set position", [](c_geom_sphere& g) { g.set_offset_position({0, 3, 0}); }, {1, 3, 0}, {1, 2, 0}},
+      {"set position",
+       [](c_geom_sphere& g) {
+         g.set_offset_position({0, 3, 0});
+       },
+       {1, 3, 0},
+       {1, 2, 0}},
       {"clear position", [](c_geom_sphere& g) { g.clear_offset_position(); }, {1, 0, 0}, {1, -1, 0}},
-      {"set orientation", [](c_geom_sphere& g) { g.set_offset_orientation(AxisAngle({0, 0, 1}, 90)); }, {1, 0, 2},
+      {"set orientation",
+       [](c_geom_sphere& g) {
+         g.set_offset_orientation(AxisAngle({0, 0, 1}, 90));
+       },
+       {1, 0, 2},
        {1, 1, 2}},
       {"clear orientation", [](c_geom_sphere& g) { g.clear_offset_orientation(); }, {1, 0, 2}, {2, 0, 2}},
   };

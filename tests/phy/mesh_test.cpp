@@ -191,8 +191,8 @@ TEST(Mesh, GridLayout) {
   EXPECT_EQ(mesh.triangles[0].i[2], 3u);
   EXPECT_EQ(mesh.triangles[1].i[0], 4u);
   for (const c_index_triple& t : mesh.triangles) {
-    const VECTOR3 n = cross(sub(mesh.vertices[t.i[1]], mesh.vertices[t.i[0]]),
-                            sub(mesh.vertices[t.i[2]], mesh.vertices[t.i[0]]));
+    const VECTOR3 n =
+        cross(sub(mesh.vertices[t.i[1]], mesh.vertices[t.i[0]]), sub(mesh.vertices[t.i[2]], mesh.vertices[t.i[0]]));
     EXPECT_GT(n.y, 0);
   }
   EXPECT_NEAR(mesh.uvs[8].u, 6.0f / 1 * 4, 1e-5f);

@@ -1,9 +1,9 @@
+#include "phy/pooled_ref.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
 #include <vector>
-
-#include "phy/pooled_ref.h"
 
 using namespace zqv;
 

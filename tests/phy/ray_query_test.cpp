@@ -6,10 +6,10 @@
 
 #include "phy/collider.h"
 #include "phy/geom_handler.h"
-#include "phy/queries.h"
 #include "phy/geom_kinds.h"
 #include "phy/geom_mesh.h"
 #include "phy/mesh.h"
+#include "phy/queries.h"
 #include "phy_test_util.h"
 
 using namespace zqv;
@@ -23,8 +23,8 @@ using zqv::util::smartPtr;
 // Triangle 0 at y = 0 with its front up; 1 and 2 the same triangle stacked
 // at y = -1 and y = -2; 3 a sliver that is a segment (no ray hits it).
 smartPtr<c_mesh> StackedTriangles() {
-  const float verts[] = {0, 0, 0, 0, 0, 1, 1, 0, 0,  0, -1, 0, 0, -1, 1, 1, -1, 0,
-                         0, -2, 0, 0, -2, 1, 1, -2, 0, 5, 0, 5, 6, 0, 5, 7, 0, 5};
+  const float verts[] = {0, 0,  0, 0, 0,  1, 1, 0,  0, 0, -1, 0, 0, -1, 1, 1, -1, 0,
+                         0, -2, 0, 0, -2, 1, 1, -2, 0, 5, 0,  5, 6, 0,  5, 7, 0,  5};
   const uint32_t tris[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
   smartPtr<c_mesh> mesh = new c_mesh();
   mesh->set_vertices(verts, 12, 12);

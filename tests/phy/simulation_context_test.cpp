@@ -1,11 +1,12 @@
 // The simulation context: registry, the timed step's phases and options,
 // the timings and the monotonic counter.
+#include "phy/simulation_context.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "ball_scene.h"
-#include "phy/simulation_context.h"
 
 using namespace zqv;
 
@@ -65,8 +66,8 @@ TEST(SimulationContext, StepRunsEveryPhaseAndNamesTheTimers) {
   EXPECT_EQ(f.callback->ends, 1);
   EXPECT_NEAR(f.ball->linear_velocity.y, -10 * kSubstep, 1e-6f);
 
-  const char* names[] = {"", "", "tr_res", "tr_upd", "tr_col", "tr_step", "tr_cres", "tr_cupd", "tr_ccol",
-                         "tr_corr", "tr_all", ""};
+  const char* names[] = {"",        "",        "tr_res",  "tr_upd",  "tr_col", "tr_step",
+                         "tr_cres", "tr_cupd", "tr_ccol", "tr_corr", "tr_all", ""};
   for (int i = 0; i < 12; ++i) {
     std::string name = "unset";
     double ms = -1;

@@ -1,5 +1,7 @@
 // Sphere against sphere, plane and capsule: the closed-form tests, the
 // contact record they hand to the world, and their place in the dispatch.
+#include "phy/sphere_queries.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,9 +15,8 @@
 #include "phy/contact_math.h"
 #include "phy/dynamic_system.h"
 #include "phy/geom_handler.h"
-#include "phy/queries.h"
 #include "phy/geom_kinds.h"
-#include "phy/sphere_queries.h"
+#include "phy/queries.h"
 #include "phy_test_util.h"
 
 using namespace zqv;
@@ -142,11 +143,11 @@ TEST_F(SphereQueries, CapsuleSideEndAndEndPoint) {
     float depth;
   };
   const Case cases[] = {
-      {{1.2f, 1, 0}, true, {-1, 0, 0}, {0.4f, 1, 0}, 0.15f},      // beside the side: k = 0.5 / 1.5
-      {{0, 3.2f, 0}, true, {0, -1, 0}, {0, 2.4f, 0}, 0.15f},      // beyond the top end
-      {{0, 2, 0}, true, {0, 0, 1}, {0, 2, 0}, 0.75f},             // on the end point: fallback normal
-      {{1.6f, 0, 0}, false, {}, {}, 0},                           // too far from the side
-      {{0, -3.6f, 0}, false, {}, {}, 0},                          // too far beyond the bottom end
+      {{1.2f, 1, 0}, true, {-1, 0, 0}, {0.4f, 1, 0}, 0.15f},  // beside the side: k = 0.5 / 1.5
+      {{0, 3.2f, 0}, true, {0, -1, 0}, {0, 2.4f, 0}, 0.15f},  // beyond the top end
+      {{0, 2, 0}, true, {0, 0, 1}, {0, 2, 0}, 0.75f},         // on the end point: fallback normal
+      {{1.6f, 0, 0}, false, {}, {}, 0},                       // too far from the side
+      {{0, -3.6f, 0}, false, {}, {}, 0},                      // too far beyond the bottom end
   };
   for (const Case& k : cases) {
     b1->position = k.centre;

@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <new>
 
-#include "phy/dynamic_system.h"
-#include "phy/joint_kinds.h"
 #include "ball_scene.h"
 #include "box_scene.h"
+#include "phy/dynamic_system.h"
+#include "phy/joint_kinds.h"
 #include "phy_test_util.h"
 
 using namespace zqv;

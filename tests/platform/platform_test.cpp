@@ -1,9 +1,9 @@
+#include "platform/platform.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <thread>
-
-#include "platform/platform.h"
 
 using namespace zqv;
 
@@ -34,7 +34,8 @@ TEST(Platform, MessageBoxAnswersFromSettingWithoutWaiting) {
   using platform::MessageBoxResult;
   unsetenv("ZQV_MESSAGEBOX_ANSWER");
   platform::ClearMessageBoxAnswer();
-  EXPECT_EQ(platform::ShowMessageBox("t", "c", MessageBoxButtons::OkCancel, MessageBoxResult::Ok), MessageBoxResult::Ok);
+  EXPECT_EQ(platform::ShowMessageBox("t", "c", MessageBoxButtons::OkCancel, MessageBoxResult::Ok),
+            MessageBoxResult::Ok);
 
   setenv("ZQV_MESSAGEBOX_ANSWER", "cancel", 1);
   EXPECT_EQ(platform::ShowMessageBox("t", "c", MessageBoxButtons::OkCancel, MessageBoxResult::Ok),

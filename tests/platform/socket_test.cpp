@@ -1,3 +1,5 @@
+#include "platform/socket.h"
+
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -9,8 +11,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include "platform/socket.h"
 
 using namespace zqv;
 
@@ -44,7 +44,9 @@ struct ConnectedPair {
     client.Close();
     if (peer >= 0) close(peer);
   }
-  void PeerSends(const std::string& bytes) { ASSERT_EQ(send(peer, bytes.data(), bytes.size(), 0), ssize_t(bytes.size())); }
+  void PeerSends(const std::string& bytes) {
+    ASSERT_EQ(send(peer, bytes.data(), bytes.size(), 0), ssize_t(bytes.size()));
+  }
   void PeerCloses() {
     close(peer);
     peer = -1;

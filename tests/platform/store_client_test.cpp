@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "platform/store_client.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

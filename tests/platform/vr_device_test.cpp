@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "platform/vr_device.h"
+
+#include <gtest/gtest.h>
 
 using namespace zqv;
 

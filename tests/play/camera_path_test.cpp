@@ -1,5 +1,7 @@
 // Camera path files (loading and converting the text export) and touch
 // picking on the table's plane.
+#include "play/camera_path.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,7 +14,6 @@
 #include "fs/file_man.h"
 #include "game_screen_fixture.h"
 #include "gfx/camera_manager.h"
-#include "play/camera_path.h"
 
 using namespace zqv;
 using zqv::testsupport::GameScreenFixture;
@@ -100,7 +101,7 @@ TEST_F(CameraPathFixture, MissingOrCutShortFilesAddNothingMore) {
 TEST_F(CameraPathFixture, ConverterReadsTagsAfterSpacesAndLineFeedsAndSwapsTheUpAxis) {
   const std::string text =
       "*CONTROL_POS_SAMPLE 2 1.5 -2,5 3\n"
-      "\t*CONTROL_POS_SAMPLE 4 9 9 9\n"  // after a tab: part of the word, not a tag
+      "\t*CONTROL_POS_SAMPLE 4 9 9 9\n"   // after a tab: part of the word, not a tag
       "*CONTROL_POS_KEY 7 1 2 3 99 99\n"  // extra numbers are ignored words
       "*CONTROL_ROT_KEY 3 0 0 2 0.5\n"
       "*NODE_NAME camera 12\n";

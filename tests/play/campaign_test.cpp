@@ -14,8 +14,8 @@
 #include "fs/mem_file.h"
 #include "game_screen_fixture.h"
 #include "kernel/text_util.h"
-#include "play/save_text.h"
 #include "platform/store_client.h"
+#include "play/save_text.h"
 #include "support/held_keys.h"
 #include "support/log_capture.h"
 #include "ui/dialog_button.h"
@@ -110,8 +110,8 @@ TEST_F(Campaign, SaveThenLoadRestoresTheCampaign) {
 
   Var("stagelocked")->SetString("x");
   for (int t = 1; t <= 8; ++t) Var("tuning" + std::to_string(t) + "value")->SetInt(9);
-  for (const char* name : {"tuningcoinvalue", "tuninglvlvalue", "campaign_launch", "campaign_time",
-                           "campaign_distance", "campaign_table"}) {
+  for (const char* name : {"tuningcoinvalue", "tuninglvlvalue", "campaign_launch", "campaign_time", "campaign_distance",
+                           "campaign_table"}) {
     Var(name)->SetInt(-1);
   }
   Send("CampaignLoad");

@@ -19,10 +19,10 @@ namespace {
 
 using Start = c_pinballtable::sCommandLineStart;
 
-const char* const kBoxes[] = {"gamemod_classic", "game_mode_01",    "game_mode_02",       "game_mode_03",
-                              "gamemod_90sec",   "gamemod_target",  "gamemod_lamphunter", "gamemod_checkpoint",
-                              "gamemod_timetrial", "gamemod_survivor", "player_01",       "player_02",
-                              "player_03",       "player_04"};
+const char* const kBoxes[] = {"gamemod_classic",   "game_mode_01",     "game_mode_02",       "game_mode_03",
+                              "gamemod_90sec",     "gamemod_target",   "gamemod_lamphunter", "gamemod_checkpoint",
+                              "gamemod_timetrial", "gamemod_survivor", "player_01",          "player_02",
+                              "player_03",         "player_04"};
 
 struct CommandLineStartTest : testing::Test {
   cDialog* root = nullptr;
@@ -88,9 +88,11 @@ TEST_F(CommandLineStartTest, SwitchValuesChooseTheControlsPressedInOrder) {
   };
   const Case cases[] = {
       {"survivor", "3", {"ingame_button_play", "gamemod_survivor", "menu_ingame_play_save"}},
-      {"classic_simulation", "2",
+      {"classic_simulation",
+       "2",
        {"ingame_button_play", "gamemod_classic", "game_mode_02", "player_02", "menu_ingame_play_save"}},
-      {"classic_user", "4",
+      {"classic_user",
+       "4",
        {"ingame_button_play", "gamemod_classic", "game_mode_03", "player_04", "menu_ingame_play_save"}},
       {"challenge", "1", {"ingame_button_play", "gamemod_timetrial", "menu_ingame_play_save"}},
       {"survivor", "5", {}},

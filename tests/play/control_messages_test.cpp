@@ -26,9 +26,7 @@ struct ControlMessagesTest : GameScreenFixture {
     kernel->m_eventControl->AddEntry(new RecordingScreen("menu", &menuLog));
   }
   // A button click as the dialog system reports it.
-  int Click(const std::string& name) {
-    return screen->OnMessage(("DIALOG 4 panel " + name + " 1").c_str());
-  }
+  int Click(const std::string& name) { return screen->OnMessage(("DIALOG 4 panel " + name + " 1").c_str()); }
   // Any control's message as the dialog system writes it for its kind:
   // check boxes and radio panels carry their state before the value.
   int Send(int32_t type, const std::string& name, int32_t state, int32_t value = 1) {
@@ -96,8 +94,8 @@ TEST_F(ControlMessagesTest, GameTimeInfoButtonsEndItsPause) {
 }
 
 TEST_F(ControlMessagesTest, SomeControlsOnlyMessageTheMenu) {
-  for (const char* name : {"button_yes_copy", "switch_playfieldwindow", "switch_backglasswindow",
-                           "switch_secondaryDisplay"}) {
+  for (const char* name :
+       {"button_yes_copy", "switch_playfieldwindow", "switch_backglasswindow", "switch_secondaryDisplay"}) {
     EXPECT_EQ(Click(name), 0);
   }
   EXPECT_EQ(menuLog, std::vector<std::string>({"menu.msg:lights_copy", "menu.msg:resolution_switch",
@@ -113,9 +111,9 @@ TEST_F(ControlMessagesTest, OnlyNamesNoGroupTakesAreLogged) {
     EXPECT_EQ(LogCapture::Count(text, "UNKNOWN no_such_control"), 1u) << text;
   }
   // The in-game pages' own buttons and boxes, which their scripts answer.
-  for (const char* name : {"balltype_button", "balltype_popup_icon_button", "leaderboards_player_name_3",
-                           "ingame_button_exit", "menu_ingame_play_back", "gamemod_classic", "player_04",
-                           "players_bar_radio", "player_show_bar_radio"}) {
+  for (const char* name :
+       {"balltype_button", "balltype_popup_icon_button", "leaderboards_player_name_3", "ingame_button_exit",
+        "menu_ingame_play_back", "gamemod_classic", "player_04", "players_bar_radio", "player_show_bar_radio"}) {
     SCOPED_TRACE(name);
     LogCapture log(LOG_ERROR);
     EXPECT_EQ(Click(name), 0);
@@ -405,9 +403,9 @@ TEST_F(ControlMessagesTest, PlayerNameClickOpensThatPlayersPageWhenOnThePage) {
     int32_t entry;
   };
   const Case cases[] = {
-      {"leaderboards_player_name_3", 2, -1}, {"leaderboards_player_name_3", 3, 2},
-      {"leaderboards_player_name_1", 1, 0},  {"leaderboards_player_name_0", 5, -1},
-      {"leaderboards_player_name_", 5, -1},  {"leaderboards_player_name_x", 5, -1},
+      {"leaderboards_player_name_3", 2, -1},  {"leaderboards_player_name_3", 3, 2},
+      {"leaderboards_player_name_1", 1, 0},   {"leaderboards_player_name_0", 5, -1},
+      {"leaderboards_player_name_", 5, -1},   {"leaderboards_player_name_x", 5, -1},
       {"leaderboards_player_name_-2", 5, -1},
   };
   for (const Case& c : cases) {

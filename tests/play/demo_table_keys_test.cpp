@@ -41,8 +41,8 @@ struct DemoTableKeys : testing::Test {
   testsupport::PackageMount package{ZQV_CONTENT_PACKAGE};
   std::vector<int32_t> keys;
   std::unique_ptr<c_pinballtable> screen;
-  int32_t launches = 0;       // plunger releases the key pass reported
-  int32_t leftPresses = 0;    // left flipper presses it reported
+  int32_t launches = 0;     // plunger releases the key pass reported
+  int32_t leftPresses = 0;  // left flipper presses it reported
 
   void SetUp() override {
     GetMainThread();

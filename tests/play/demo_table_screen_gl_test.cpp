@@ -5,7 +5,6 @@
 // the middle of the screen; in a game the eye goes up the table with the
 // launched ball.
 #include <GL/glew.h>  // first: before anything brings in gl.h
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -32,7 +31,8 @@ class DemoScreen : public c_pinballtable {
   DemoScreen() : c_pinballtable("game") {}
   void RefreshUI(int32_t code) override {
     if (code != 96 || glowEffects == nullptr) return;
-    for (const char* name : {"glow_step1", "glow_step2", "glow_step3", "dof_step1", "dof_step2", "camera", "motionblur"}) {
+    for (const char* name :
+         {"glow_step1", "glow_step2", "glow_step3", "dof_step1", "dof_step2", "camera", "motionblur"}) {
       if (cEffectBase* effect = glowEffects->FindEffect(name)) effect->SetEnabled(false);
     }
   }

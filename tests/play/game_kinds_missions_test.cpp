@@ -28,8 +28,8 @@ TEST_F(GameKinds, TheBoardTypeFollowsModePhysicsBallsVariantAndMinigame) {
     int32_t mode2, simulation, balls, type;
   };
   const Case cases[] = {
-      {0, 0, 0, 0}, {0, 0, 1, 1}, {0, 1, 0, 2}, {0, 2, 1, 5}, {1, 2, 1, 7}, {5, 0, 0, 11},
-      {6, 0, 0, 14}, {7, 0, 0, 15}, {8, 0, 0, 0}, {9, 1, 1, 0},
+      {0, 0, 0, 0},  {0, 0, 1, 1},  {0, 1, 0, 2},  {0, 2, 1, 5}, {1, 2, 1, 7},
+      {5, 0, 0, 11}, {6, 0, 0, 14}, {7, 0, 0, 15}, {8, 0, 0, 0}, {9, 1, 1, 0},
   };
   for (const Case& c : cases) {
     Settings(c.mode2, c.simulation, c.balls);
@@ -56,9 +56,12 @@ TEST_F(GameKinds, KindStartsSetTheirFlagAndShowTheHud) {
     bool disablesAchievements;
   };
   const Case cases[] = {
-      {"replayStart", &c_pinballtable::replayMode, true},   {"networkStart", &c_pinballtable::networkMode, true},
-      {"tournamentStart", &c_pinballtable::tournamentMode, false}, {"storyStart", &c_pinballtable::storyMode, false},
-      {"zombieStart", &c_pinballtable::zombieMode, false},  {"miniGameStart", &c_pinballtable::minigameMode, false},
+      {"replayStart", &c_pinballtable::replayMode, true},
+      {"networkStart", &c_pinballtable::networkMode, true},
+      {"tournamentStart", &c_pinballtable::tournamentMode, false},
+      {"storyStart", &c_pinballtable::storyMode, false},
+      {"zombieStart", &c_pinballtable::zombieMode, false},
+      {"miniGameStart", &c_pinballtable::minigameMode, false},
       {"campaignStart", &c_pinballtable::campaignMode, false},
   };
   for (const Case& c : cases) {
@@ -97,7 +100,7 @@ TEST_F(GameKinds, EveryGameStartLendsTheKindsSettingsToOneNewGame) {
     int32_t atNewGameMode;
   };
   const Case cases[] = {
-      {"startNetworkGame", 0}, {"startTournementGame", 0}, {"startStoryGame", 7},
+      {"startNetworkGame", 0},   {"startTournementGame", 0}, {"startStoryGame", 7},
       {"startCampaignGame", 10}, {"startZombieGame", 0},
   };
   for (const Case& c : cases) {

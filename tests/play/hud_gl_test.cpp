@@ -2,16 +2,15 @@
 // dialog framework, fonts and render targets (Mesa under Xvfb): labels and
 // panels by the game state, the segment items' targets and redraws, the
 // score box's meshes and the second window closed by hand.
-#include "draw2d/draw2d_gl_support.h"
-#include "dialog_test_support.h"
-
 #include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
 
+#include "dialog_test_support.h"
 #include "dmd/dmd.h"
+#include "draw2d/draw2d_gl_support.h"
 #include "draw2d/font_manager.h"
 #include "kernel/controll.h"
 #include "kernel/locks.h"
@@ -122,7 +121,8 @@ TEST_F(Hud, CameraLabelsPlayerLinesAndOpacity) {
   for (int32_t index = 0; index < 4; ++index) {
     screen->table->cameraIndex = index;
     screen->UpdateHud();
-    EXPECT_EQ(TextOf(label), std::u16string(labels[index], labels[index] + std::char_traits<char>::length(labels[index])))
+    EXPECT_EQ(TextOf(label),
+              std::u16string(labels[index], labels[index] + std::char_traits<char>::length(labels[index])))
         << index;
   }
   EXPECT_FALSE(top100->IsVisible()) << "without the top-100 board the line stays hidden";

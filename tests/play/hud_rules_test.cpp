@@ -17,7 +17,8 @@ TEST(HudRules, TimerTextIsWholeSecondsOutsideZeroToTenElseOneTruncatedDecimal) {
   const struct {
     float seconds;
     const char* text;
-  } cases[] = {{9.96f, "9.9"}, {10.0f, "10"}, {0.0f, "00"}, {-1.5f, "-1"}, {0.05f, "0.0"}, {3.0f, "3.0"}, {75.9f, "75"}};
+  } cases[] = {{9.96f, "9.9"}, {10.0f, "10"}, {0.0f, "00"}, {-1.5f, "-1"},
+               {0.05f, "0.0"}, {3.0f, "3.0"}, {75.9f, "75"}};
   for (const auto& c : cases) EXPECT_EQ(c_pinballtable::FormatTimerText(c.seconds), c.text) << c.seconds;
 }
 
@@ -59,7 +60,7 @@ TEST(HudRules, OpacityModeIsTheTruncatedOptionAndUnknownModesShowEverything) {
     float panel;
     float hud;
   } cases[] = {{0.0f, 0.0f, 0.05f}, {1.0f, 0.1f, 0.1f}, {2.7f, 1.0f, 0.75f}, {-0.5f, 0.0f, 0.05f},
-               {-1.0f, 1.0f, 1.0f}, {3.0f, 1.0f, 1.0f},  {7.0f, 1.0f, 1.0f}};
+               {-1.0f, 1.0f, 1.0f}, {3.0f, 1.0f, 1.0f}, {7.0f, 1.0f, 1.0f}};
   for (const auto& c : cases) {
     float panel = -1.0f;
     float hud = -1.0f;

@@ -1,12 +1,13 @@
 // Board names and translated names of the leaderboard types for the table
 // on the screen.
+#include "play/leaderboard_names.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
 #include "fs/language.h"
-#include "play/leaderboard_names.h"
 #include "play/pinball_table.h"
 #include "play/table_catalogue.h"
 #include "table/table.h"

@@ -2,13 +2,12 @@
 // the board buttons without records) and its composition (the scene through
 // the post-effect chain to the screen, the projection and focus moved with
 // the menu, the chain made once per table), Mesa under Xvfb.
-#include "draw2d/draw2d_gl_support.h"
-#include "dialog_test_support.h"
-
 #include <cmath>
 #include <memory>
 #include <string>
 
+#include "dialog_test_support.h"
+#include "draw2d/draw2d_gl_support.h"
 #include "effects/effect_chain.h"
 #include "effects/post_effects.h"
 #include "gfx/camera_manager.h"
@@ -19,10 +18,10 @@
 #include "model/object_manager.h"
 #include "platform/vr_device.h"
 #include "play/pinball_table.h"
-#include "table/table.h"
-#include "table/table_camera.h"
 #include "support/held_keys.h"
 #include "support/recording_screen.h"
+#include "table/table.h"
+#include "table/table_camera.h"
 #include "ui/dialog.h"
 #include "ui/dialog_button.h"
 #include "ui/dialog_checkbox.h"

@@ -82,9 +82,7 @@ TEST(OptionCodes, EachCodeSendsItsActionsAndDirectCallsInOrder) {
       {91, {{"options_balltype", 0}}, {"78:0", "79:0", "80:0"}},
       {92, {{"options_dynamiclight", 1}}, {"49:1", "applyDynamicShaders"}},
       {93, {{"options_dynamicreflection", 1}}, {"59:1"}},
-      {94,
-       {{"options_usedtable", 1.0f}, {"options_playfield_dirt", 0.5f}},
-       {"22:255", "applyUsedMaterial", "23:50"}},
+      {94, {{"options_usedtable", 1.0f}, {"options_playfield_dirt", 0.5f}}, {"22:255", "applyUsedMaterial", "23:50"}},
       {95, {{"rain_enabled", 1}, {"options_switch_rain", 2}}, {"60:1", "61:2"}},
       {97, {{"options_reflection_opa", 0.8f}}, {"35:80"}},
       {98, {{"options_reflection_quality", 2}}, {"38:2"}},
@@ -141,7 +139,7 @@ TEST(OptionCodes, HueAndSaturationMakeAColourAtFullValue) {
     float hue, saturation;
     int32_t rgb[3];
   };
-  const sRow rows[] = {{0, 1, {255, 0, 0}},     {240, 1, {0, 0, 255}},   {360, 1, {255, 0, 0}},
+  const sRow rows[] = {{0, 1, {255, 0, 0}},    {240, 1, {0, 0, 255}},       {360, 1, {255, 0, 0}},
                        {-120, 1, {0, 0, 255}}, {60, 0.5f, {255, 255, 128}}, {30, 2, {255, 128, 0}}};
   for (const sRow& row : rows) {
     int32_t rgb[3] = {-1, -1, -1};

@@ -3,9 +3,6 @@
 // leaving a table, entering, the UI refresh queue, the frame's steps, the
 // way back to the menu, the minigame hand-over and the flipper hook (Mesa
 // under Xvfb).
-#include "draw2d/draw2d_gl_support.h"
-#include "dialog_test_support.h"
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -15,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "dialog_test_support.h"
+#include "draw2d/draw2d_gl_support.h"
 #include "fs/user_profiles.h"
 #include "kernel/controll.h"
 #include "kernel/event_control.h"
@@ -190,7 +189,8 @@ TEST_F(PlayScreen, LeavingTakesTheTableDownInOrder) {
   screen->minigameId = "cars";
   kernel->m_eventControl->SendMessage("game", "startMiniGameGame");
   ASSERT_NE(screen->minigame, nullptr);
-  EXPECT_EQ(log, (Events{"msg:startMiniGameGame", "minigame.msg:minigametype_cars", "minigame.Init", "minigame.Enter"}));
+  EXPECT_EQ(log,
+            (Events{"msg:startMiniGameGame", "minigame.msg:minigametype_cars", "minigame.Init", "minigame.Enter"}));
   kernel->m_eventControl->SendMessage("game", "startMiniGameGame");
   EXPECT_EQ(Count(log, "minigame.Init"), 1) << "a running minigame is not made again";
 
@@ -206,21 +206,20 @@ TEST_F(PlayScreen, LeavingTakesTheTableDownInOrder) {
   screen->storyMode = 1;
   screen->minigameActive = 1;
   AddScript(Add("minigame_bottom_menu"), "backToMiniGame", "sendMessage('game','back to the minigame')");
-  for (const char* name : {"disableAchievements", "missionPoint", "DMD_BALL_SCORE_TEST", "DMD_BALL_SCORE",
-                           "DMD_BALL_SCORE[0]", "eTilt"}) {
+  for (const char* name :
+       {"disableAchievements", "missionPoint", "DMD_BALL_SCORE_TEST", "DMD_BALL_SCORE", "DMD_BALL_SCORE[0]", "eTilt"}) {
     Var(name)->SetInt(5);
   }
   screen->QueueUIRefresh(4);
 
   log.clear();
   EXPECT_EQ(screen->Leave(), 1);
-  EXPECT_EQ(log, (Events{"msg:destroy_artwork", "editor.ResetView", "editor.Release", "editor.deleted",
-                         "figures.Reset", "table.task", "msg:check_stat", "msg:back to the minigame",
-                         "msg:save_light", "display.Release", "display.deleted", "figures.ReleaseResources",
-                         "figures.deleted", "minigame.Leave", "minigame.Exit", "minigame.deleted",
-                         "msg:menuDevicePrefer"}));
-  for (const char* name : {"disableAchievements", "missionPoint", "DMD_BALL_SCORE_TEST", "DMD_BALL_SCORE",
-                           "DMD_BALL_SCORE[0]", "eTilt"}) {
+  EXPECT_EQ(log, (Events{"msg:destroy_artwork", "editor.ResetView", "editor.Release", "editor.deleted", "figures.Reset",
+                         "table.task", "msg:check_stat", "msg:back to the minigame", "msg:save_light",
+                         "display.Release", "display.deleted", "figures.ReleaseResources", "figures.deleted",
+                         "minigame.Leave", "minigame.Exit", "minigame.deleted", "msg:menuDevicePrefer"}));
+  for (const char* name :
+       {"disableAchievements", "missionPoint", "DMD_BALL_SCORE_TEST", "DMD_BALL_SCORE", "DMD_BALL_SCORE[0]", "eTilt"}) {
     EXPECT_EQ(Var(name)->GetInt(), 0) << name;
   }
   EXPECT_EQ(screen->artworkEditor, nullptr);
@@ -404,9 +403,9 @@ TEST_F(PlayScreen, AChangedUserBacksOutOfTheMenusPageByPage) {
     return only;
   }();
   EXPECT_EQ(Count(events, "refresh:6"), 2) << "the queued code and the menu step's own";
-  presses.erase(std::remove_if(presses.begin(), presses.end(),
-                               [](const std::string& e) { return e.rfind("refresh:", 0) == 0; }),
-                presses.end());
+  presses.erase(
+      std::remove_if(presses.begin(), presses.end(), [](const std::string& e) { return e.rfind("refresh:", 0) == 0; }),
+      presses.end());
   EXPECT_EQ(presses, (Events{"press:options_back:1", "press:menu_ingame_options:1", "press:button_yes_normal:1"}))
       << "ends after the press made on \"button_no_normal\"";
   EXPECT_EQ(Count(Frame(), "press:game_over:1"), 0) << "only in the frame the user changed";

@@ -22,16 +22,15 @@ TEST(DecimalDigit, DigitsOfPositiveAndNegativeValues) {
     int32_t position;
     int8_t digit;
   };
-  const Case cases[] = {
-      {1230, 0, 0},  {1230, 1, 3},  {1230, 2, 2},  {1230, 3, 1},  {1230, 4, 0},
-      {-47, 0, -7},  {-47, 1, -4},  {-47, 2, 0},
-      {98765432109, 10, 9}, {98765432109, 9, 8}, {INT64_MAX, 10, 3},  // 922337203|6854775807
-      {INT64_MIN, 0, -8},
-      {1230, -1, 0}, {1230, 11, 0},  // outside the table of powers
-  };
+  const Case cases[] =
+      {
+          {1230, 0, 0},         {1230, 1, 3},        {1230, 2, 2},       {1230, 3, 1},
+          {1230, 4, 0},         {-47, 0, -7},        {-47, 1, -4},       {-47, 2, 0},
+          {98765432109, 10, 9}, {98765432109, 9, 8}, {INT64_MAX, 10, 3},  // 922337203|6854775807
+          {INT64_MIN, 0, -8},   {1230, -1, 0},       {1230, 11, 0},       // outside the table of powers
+      };
   for (const Case& c : cases) {
-    EXPECT_EQ(c_pinballtable::DecimalDigit(c.value, c.position), c.digit)
-        << c.value << " at " << c.position;
+    EXPECT_EQ(c_pinballtable::DecimalDigit(c.value, c.position), c.digit) << c.value << " at " << c.position;
   }
 }
 

@@ -118,7 +118,8 @@ TEST(ActionSets, TheFreeCameraFliesEvenInARunningGame) {
       {"menu_ingame_options", false, false, "MenuControls"},
   };
   for (const Case& c : cases) {
-    EXPECT_STREQ(c_pinballtable::ChooseActionSet(c.back, c.running, c.paused), c.set) << c.back << c.running << c.paused;
+    EXPECT_STREQ(c_pinballtable::ChooseActionSet(c.back, c.running, c.paused), c.set)
+        << c.back << c.running << c.paused;
   }
 }
 

@@ -1,13 +1,14 @@
 // The table catalogue: exact searches, the date and title orders built on
 // first use, the guarded record access, the project's rows, and the table
 // buttons' textures read from a loaded dialog.
+#include "play/table_catalogue.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "fs/mem_file.h"
-#include "play/table_catalogue.h"
 #include "ui/dialog_button.h"
 #include "ui/dialog_fixture.h"
 #include "ui/dialog_loader.h"
@@ -24,12 +25,14 @@ sTableInfo Row(const char* title, const char* loadKey, uint16_t year, uint8_t mo
 // letters, a byte above 127; dates with a tie and the odd month bytes.
 cTableCatalogue MakeCatalogue() {
   return cTableCatalogue({
-      Row("Space", "load_space", 1990, 5),         // 0
+      Row("Space", "load_space", 1990, 5),           // 0
       Row("Spaceport", "load_spaceport", 1980, 13),  // 1
-      Row("apple", "load_apple", 1990, 5),         // 2  same date as 0
-      Row("Zebra", "load_zebra", 1974, 0),         // 3
-      Row("\xc3\x89" "clair", "load_eclair", 2021, 12),  // 4  "É": bytes above 127 sort last
-      Row("Space", "load_space2", 1990, 5),        // 5  a second record of the same title and date
+      Row("apple", "load_apple", 1990, 5),           // 2  same date as 0
+      Row("Zebra", "load_zebra", 1974, 0),           // 3
+      Row("\xc3\x89"
+          "clair",
+          "load_eclair", 2021, 12),          // 4  "É": bytes above 127 sort last
+      Row("Space", "load_space2", 1990, 5),  // 5  a second record of the same title and date
   });
 }
 
@@ -41,10 +44,18 @@ TEST(TableCatalogue, SearchesMatchWholeTextsExactlyAndTakeTheFirst) {
     int32_t byLoadKey;
   };
   const Case cases[] = {
-      {"Space", 0, -1},          {"space", -1, -1},       {"Spac", -1, -1},
-      {"Spaceport ", -1, -1},    {"", -1, -1},            {"load_space", -1, 0},
-      {"load_space2", -1, 5},    {"load_spac", -1, -1},   {"LOAD_SPACE", -1, -1},
-      {"\xc3\x89" "clair", 4, -1},
+      {"Space", 0, -1},
+      {"space", -1, -1},
+      {"Spac", -1, -1},
+      {"Spaceport ", -1, -1},
+      {"", -1, -1},
+      {"load_space", -1, 0},
+      {"load_space2", -1, 5},
+      {"load_spac", -1, -1},
+      {"LOAD_SPACE", -1, -1},
+      {"\xc3\x89"
+       "clair",
+       4, -1},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(catalogue.FindByTitle(c.text), c.byTitle) << '"' << c.text << '"';

@@ -42,7 +42,8 @@ using Events = std::vector<std::string>;
 // A camera whose descriptions gave some zones; it tells when it goes.
 class ZoneCamera final : public iTableCamera {
  public:
-  ZoneCamera(int32_t read, std::thread::id* deletedOn) : zones(static_cast<size_t>(read)), m_read(read), m_deletedOn(deletedOn) {}
+  ZoneCamera(int32_t read, std::thread::id* deletedOn)
+      : zones(static_cast<size_t>(read)), m_read(read), m_deletedOn(deletedOn) {}
   ~ZoneCamera() override { *m_deletedOn = std::this_thread::get_id(); }
   int32_t GetCameraCount() override { return static_cast<int32_t>(zones.size()); }
   void Reload() override {}
@@ -235,11 +236,15 @@ TEST_F(LoadKernel, TheSameTableTwiceIsTakenDownOnTheMainThreadFirstAndTheListsAr
 
 TEST(AchievementLists, TheFirstMarkerInTheNameDecides) {
   const std::vector<std::string> names = {
-      "DEMO_CHECKPOINT_SCORE_1",   // both markers: checkpoint only
-      "DEMO_SCORE_2",    "DEMO_SIMULATION_3", "DEMO_STORY_ACHIEVEMENT_4", "DEMO_90SEC_5",
-      "DEMO_LAMPHUNTER_6", "DEMO_PLAIN_7",
-      "OTHER_CHALLENGE_8",         // another table's
-      "DEMO82_SURVIVOR_9",         // only for the table with the "82_" pass
+      "DEMO_CHECKPOINT_SCORE_1",  // both markers: checkpoint only
+      "DEMO_SCORE_2",
+      "DEMO_SIMULATION_3",
+      "DEMO_STORY_ACHIEVEMENT_4",
+      "DEMO_90SEC_5",
+      "DEMO_LAMPHUNTER_6",
+      "DEMO_PLAIN_7",
+      "OTHER_CHALLENGE_8",  // another table's
+      "DEMO82_SURVIVOR_9",  // only for the table with the "82_" pass
   };
   std::array<std::vector<std::string>, c_pinballtable::kAchievementLists> lists;
   lists[5].push_back("left over");

@@ -64,8 +64,8 @@ TEST(TableScreen, LoadTurnsTheEffectSourcesUpAndTheFrameRunsTheTable) {
     }
     EXPECT_EQ(sound->GetSourceVolumeFactor(sound->GetMusicSourceIndex()), 0.0f) << "the music's own";
 
-    screen.table->onAction(1, 0);   // left flipper key
-    screen.table->onAction(40, 0);  // an action with only its counter
+    screen.table->onAction(1, 0);           // left flipper key
+    screen.table->onAction(40, 0);          // an action with only its counter
     screen.UpdateInGameMenu(1.0f / 60.0f);  // the frame's logic phase
     EXPECT_EQ(screen.table->actionSlots[1].get(), 1) << "the key pass ran";
     EXPECT_EQ(screen.table->actionSlots[40].get(), 1) << "the table's frame ran";

@@ -250,8 +250,7 @@ TEST_F(UiRefresher, UnsetBindingsTakeTheirDefaultsAndTheLabelsAreRewritten) {
   EXPECT_EQ(Var("KEY_cnt_gamepad_menu_alt")->GetInt(), 5);
   EXPECT_EQ(Var("KEY_cnt_gamepad_action1_arcade")->GetInt(), 10);
   EXPECT_EQ(Var("KEY_cnt_plunger")->GetInt(), 65);
-  EXPECT_EQ(Label(padFlipper),
-            c_pinballtable::GamepadLabelText(8) + "\n" + c_pinballtable::GamepadLabelText(10));
+  EXPECT_EQ(Label(padFlipper), c_pinballtable::GamepadLabelText(8) + "\n" + c_pinballtable::GamepadLabelText(10));
 }
 
 TEST_F(UiRefresher, ThePostEffectsFollowTheGraphicsOptions) {
@@ -267,7 +266,8 @@ TEST_F(UiRefresher, ThePostEffectsFollowTheGraphicsOptions) {
   auto on = [&chain](const char* name) { return chain.FindEffect(name)->IsEnabled(); };
 
   screen->RefreshUI(96);
-  for (const char* name : {"glow_step1", "glow_step2", "glow_step3", "dof_step1", "dof_step2", "camera", "motionblur"}) {
+  for (const char* name :
+       {"glow_step1", "glow_step2", "glow_step3", "dof_step1", "dof_step2", "camera", "motionblur"}) {
     EXPECT_FALSE(on(name)) << name << ": options never set";
   }
   Var("options_glow_opa")->SetFloat(0.6f);
@@ -275,7 +275,8 @@ TEST_F(UiRefresher, ThePostEffectsFollowTheGraphicsOptions) {
   Var("options_switch_noise")->SetFloat(0.3f);
   Var("options_mblur")->SetInt(1);
   screen->RefreshUI(96);
-  for (const char* name : {"glow_step1", "glow_step2", "glow_step3", "dof_step1", "dof_step2", "camera", "motionblur"}) {
+  for (const char* name :
+       {"glow_step1", "glow_step2", "glow_step3", "dof_step1", "dof_step2", "camera", "motionblur"}) {
     EXPECT_TRUE(on(name)) << name;
   }
   EXPECT_FLOAT_EQ(add->m_strength, 0.6f);
@@ -304,7 +305,8 @@ TEST_F(UiRefresher, VolumesAfterALoadGoByTagTimesTheMaster) {
   } gone{kernel, screen};
   if (!sound->HasDevice()) GTEST_SKIP() << "no OpenAL device";
   cFileMan_MemData::RegisterCopy("quiet.wav", soundtest::SilenceWavString(800, 8000));
-  for (const char* name : {"voice", "flip", "tablename", "song"}) ASSERT_NE(sound->LoadSFX(name, "quiet").Get(), nullptr);
+  for (const char* name : {"voice", "flip", "tablename", "song"})
+    ASSERT_NE(sound->LoadSFX(name, "quiet").Get(), nullptr);
   sound->GetSFX("voice").Get()->SetTag("voice");
   sound->GetSFX("tablename").Get()->SetTag("tablename");
   sound->GetSFX("song").Get()->SetTag("music");
@@ -474,7 +476,6 @@ TEST_F(PlayerInput, TheMenuKeyPausesARunningGameElsePressesThePagesBackButton) {
   menuKey();
   EXPECT_EQ(presses, 1) << "a disabled back button";
 }
-
 
 // One store controller whose current action set is "InGameControls" and
 // whose actions are down while named in `down`.

@@ -141,14 +141,11 @@ TEST_F(BallCommands, PickingBallsBySlot) {
     std::pair<BPhysis_Object*, BPhysis_Object*> pair;  // left by the command, starting from (ball0, null)
   };
   const Case cases[] = {
-      {"<get value=\"1.9\"/>", Both(balls[1])},
-      {"<get value=\"-1\"/>", {balls[0], nullptr}},
+      {"<get value=\"1.9\"/>", Both(balls[1])},        {"<get value=\"-1\"/>", {balls[0], nullptr}},
       {"<get value=\"3\"/>", {balls[0], nullptr}},  // the slot count
       {"<get value=\"2\"/>", {balls[0], nullptr}},  // empty
-      {"<get_playable value=\"0\"/>", Both(balls[0])},
-      {"<get_playable value=\"1\"/>", Both(nullptr)},
-      {"<get_captive value=\"1\"/>", Both(balls[1])},
-      {"<get_captive value=\"0\"/>", Both(nullptr)},
+      {"<get_playable value=\"0\"/>", Both(balls[0])}, {"<get_playable value=\"1\"/>", Both(nullptr)},
+      {"<get_captive value=\"1\"/>", Both(balls[1])},  {"<get_captive value=\"0\"/>", Both(nullptr)},
   };
   for (const Case& c : cases) {
     DoBall(c.command, balls[0], nullptr);
@@ -200,9 +197,10 @@ TEST_F(BallCommands, CountersAndSpeed) {
   SetUsage(0, 1, 0);
   Var("ball_captive_ball[0]")->SetInt(1);
   Var("untouched")->SetInt(42);
-  DoBall("<counter variable=\"playing\"/><counter_wo_captive variable=\"normal\"/>"
-       "<usable_counter variable=\"usable\"/><counter/><spd variable=\"speed\"/>",
-       balls[0]);
+  DoBall(
+      "<counter variable=\"playing\"/><counter_wo_captive variable=\"normal\"/>"
+      "<usable_counter variable=\"usable\"/><counter/><spd variable=\"speed\"/>",
+      balls[0]);
   EXPECT_EQ(Int("playing"), 2) << "the empty slot counts as in play";
   EXPECT_EQ(Int("normal"), 1);
   EXPECT_EQ(Int("usable"), 2);
@@ -250,8 +248,7 @@ TEST_F(BallCommands, SetfreeFreesTheSlotWhereTheBallIs) {
 }
 
 TEST_F(BallCommands, OneBallGuard) {
-  const std::string guarded =
-      "<cmp type=\"ball\"><if/><if type=\"ONE_BALL\"/>" + Add("ran") + "</cmp>";
+  const std::string guarded = "<cmp type=\"ball\"><if/><if type=\"ONE_BALL\"/>" + Add("ran") + "</cmp>";
   SetUsage(1, 1, 0);
   EXPECT_EQ(Run(guarded), 1);
   EXPECT_EQ(Int("ran"), 1);

@@ -26,9 +26,7 @@ class CameraCommands : public ScriptFixture {
   }
 
   void Camera(const std::string& body) { RunWithPair("<do type=\"camera\">" + body + "</do>", nullptr, nullptr); }
-  void Action(const std::string& body) {
-    RunWithPair("<do type=\"actionCamera\">" + body + "</do>", nullptr, nullptr);
-  }
+  void Action(const std::string& body) { RunWithPair("<do type=\"actionCamera\">" + body + "</do>", nullptr, nullptr); }
   const cCameraState& State() const { return camera->State(); }
 
   std::unique_ptr<cManCamera> camera;
@@ -41,11 +39,9 @@ TEST_F(CameraCommands, CameraTypesSelectTheMode) {
     int32_t after;
   };
   const Case cases[] = {
-      {1, "<camera type=\"return\"/>", 0},   {3, "<camera type=\"return\"/>", 3},
-      {0, "<camera type=\"rivovid\"/>", 1},  {0, "<camera type=\"set\"/>", 2},
-      {0, "<camera type=\"line\"/>", 2},     {0, "<camera type=\"fps\"/>", 3},
-      {0, "<camera type=\"invfps\"/>", 6},   {4, "<camera type=\"orbit\"/>", 4},
-      {4, "<camera/>", 4},
+      {1, "<camera type=\"return\"/>", 0}, {3, "<camera type=\"return\"/>", 3}, {0, "<camera type=\"rivovid\"/>", 1},
+      {0, "<camera type=\"set\"/>", 2},    {0, "<camera type=\"line\"/>", 2},   {0, "<camera type=\"fps\"/>", 3},
+      {0, "<camera type=\"invfps\"/>", 6}, {4, "<camera type=\"orbit\"/>", 4},  {4, "<camera/>", 4},
   };
   for (const Case& c : cases) {
     camera->SetMode(c.before);
@@ -111,8 +107,9 @@ TEST_F(CameraCommands, AFailedRequiredAttributeEndsTheCommand) {
 }
 
 TEST_F(CameraCommands, ForceUpdateSnapsThePath) {
-  Camera("<size num=\"2\"/><eye id=\"0\" x=\"3\" y=\"4\" z=\"5\"/><look id=\"0\"/><camera type=\"set\"/>"
-         "<forceupdate/>");
+  Camera(
+      "<size num=\"2\"/><eye id=\"0\" x=\"3\" y=\"4\" z=\"5\"/><look id=\"0\"/><camera type=\"set\"/>"
+      "<forceupdate/>");
   EXPECT_FLOAT_EQ(camera->GetEyeUnzoomed().x, 3.0f) << "the eye jumps to point 0";
   EXPECT_FLOAT_EQ(camera->GetEyeUnzoomed().z, 5.0f);
 }

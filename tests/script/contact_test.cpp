@@ -8,12 +8,12 @@
 #include "model/object_entry.h"
 #include "model/render_state.h"
 #include "script/detector_callback.h"
-#include "tablephy/physics_joint.h"
 #include "script/detector_entry.h"
 #include "script/mesh_event.h"
 #include "script/mesh_events.h"
 #include "script/script_test_support.h"
 #include "support/log_capture.h"
+#include "tablephy/physics_joint.h"
 
 using namespace zqv;
 using namespace zqv::scripttest;
@@ -91,8 +91,8 @@ TEST(MeshEvent, FadesMoveTheOpacityInWholeSteps) {
     const char* name;
     int32_t start;
     float step;
-    int updates;   // at 60 per second
-    int metAt;     // the update that completes it, 0 for none
+    int updates;  // at 60 per second
+    int metAt;    // the update that completes it, 0 for none
     int32_t opacity;
     int32_t visible;
   };
@@ -381,9 +381,8 @@ TEST_F(MeshEventLists, HitsOnAMeshWithDefinitionsAddRecordsInOrder) {
 class Contacts : public ScriptFixture {
  protected:
   Contacts() {
-    Load(Event("standard", "x", ""),
-         "<standard><point id=\"target\">" + Add("target_hits") + "</point><point id=\"ball1\">" + Add("ball_hits") +
-             "</point></standard>");
+    Load(Event("standard", "x", ""), "<standard><point id=\"target\">" + Add("target_hits") +
+                                         "</point><point id=\"ball1\">" + Add("ball_hits") + "</point></standard>");
     script->setPhysics(&world);
     detector = script->getDetectorCallback();
     for (uint32_t slot = 0; slot < 4; ++slot) {

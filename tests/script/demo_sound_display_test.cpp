@@ -59,7 +59,8 @@ class DemoSoundDisplay : public ScriptFixture {
   std::vector<std::string> Effects() {
     std::vector<std::string> effects;
     for (const std::string& call : sound.calls) {
-      if (call.rfind("play ", 0) == 0 || call.rfind("queue ", 0) == 0) effects.push_back(call.substr(call.rfind(' ') + 1));
+      if (call.rfind("play ", 0) == 0 || call.rfind("queue ", 0) == 0)
+        effects.push_back(call.substr(call.rfind(' ') + 1));
       if (call.rfind("music ", 0) == 0) effects.push_back(call);
     }
     sound.calls.clear();
@@ -90,8 +91,8 @@ TEST_F(DemoSoundDisplay, TheGamesEventsPlayTheirSounds) {
   EXPECT_EQ(Shown(), (std::vector<std::string>{"ResetBallScores", "PlayAnimation game_start", "PlayAnimation ball_1"}));
   EXPECT_EQ(Int("dmd_sensor_add"), 0) << "the bonus counters start again";
 
-  for (const char* event : {"common_left_flipper", "common_left_flipper_up", "common_right_flipper",
-                            "common_right_flipper_up"}) {
+  for (const char* event :
+       {"common_left_flipper", "common_left_flipper_up", "common_right_flipper", "common_right_flipper_up"}) {
     script->fireEvent(event);
   }
   EXPECT_EQ(Effects(), (std::vector<std::string>{"flipper_up", "flipper_down", "flipper_up", "flipper_down"}));

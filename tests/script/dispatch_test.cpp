@@ -111,14 +111,14 @@ TEST_F(Dispatch, ReturnBreakAndForByTagAndType) {
   EXPECT_EQ(script->runChildren(nullptr), -1);
 
   // A "for" with a "type" is no loop: its body never runs.
-  Run("<for type=\"x\" variable=\"i\" from=\"0\" to=\"3\"><do type=\"variable\"><add id=\"n\" value=\"1\"/></do></for>");
+  Run("<for type=\"x\" variable=\"i\" from=\"0\" to=\"3\"><do type=\"variable\"><add id=\"n\" "
+      "value=\"1\"/></do></for>");
   EXPECT_EQ(Int("n"), 0);
   EXPECT_EQ(Int("i"), 0);
 }
 
 TEST_F(Dispatch, UnknownElementsAreSkippedSilentlyExceptByRunCommands) {
-  Load(Event("standard", "e",
-             "<bogus type=\"x\"/><do type=\"variable\"><set id=\"after\" value=\"1\"/></do>"));
+  Load(Event("standard", "e", "<bogus type=\"x\"/><do type=\"variable\"><set id=\"after\" value=\"1\"/></do>"));
   {
     LogCapture log(LOG_TRACE);
     script->fireEvent("e");
@@ -191,7 +191,8 @@ TEST_F(Dispatch, RootSwitchTakesEffectForTheNextGroupSearch) {
 }
 
 TEST_F(Dispatch, BreakEndsTheInnermostComparisonAndReturnEndsTheDefinition) {
-  const std::string loop = "<for variable=\"i\" from=\"0\" to=\"5\"><do type=\"variable\"><add id=\"loops\" value=\"1\"/></do>";
+  const std::string loop =
+      "<for variable=\"i\" from=\"0\" to=\"5\"><do type=\"variable\"><add id=\"loops\" value=\"1\"/></do>";
   const std::string laterCase =
       "<case id=\"go\" value=\"1\"><do type=\"variable\"><set id=\"later\" value=\"1\"/></do></case>";
   const std::string after = "<do type=\"variable\"><set id=\"after\" value=\"1\"/></do>";
@@ -243,8 +244,8 @@ TEST_F(Dispatch, LoopsCountInclusivelyAndFollowTheirVariable) {
                 "</do></for>"),
             1);
   EXPECT_EQ(Int("kk"), 2);
-  EXPECT_EQ(Run("<for variable=\"m\" from=\"3\" to=\"2\"><do type=\"variable\"><add id=\"mm\" value=\"1\"/></do></for>"),
-            1);
+  EXPECT_EQ(
+      Run("<for variable=\"m\" from=\"3\" to=\"2\"><do type=\"variable\"><add id=\"mm\" value=\"1\"/></do></for>"), 1);
   EXPECT_EQ(Int("mm"), 0);
   EXPECT_EQ(Run("<for from=\"0\" to=\"2\"><do type=\"variable\"><add id=\"nn\" value=\"1\"/></do></for>"), 1);
   EXPECT_EQ(Int("nn"), 0);

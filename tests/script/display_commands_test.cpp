@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "support/log_capture.h"
 #include "script_test_support.h"
+#include "support/log_capture.h"
 
 using namespace zqv;
 using namespace zqv::scripttest;
@@ -32,8 +32,7 @@ TEST_F(DisplayCommands, ChildrenReachTheDisplay) {
       "<animation value=\"jackpot\"/><animation/><clear_point/><clear_display/><end_display mul=\"2.9\"/>"
       "<unknown value=\"x\"/>");
   EXPECT_EQ(display.calls, (Calls{"SetIdleAnimation idle", "ClearText", "SkipAnimation", "PlayAnimation s",
-                                  "PlayAnimation jackpot", "ResetBallScores", "StopAnimations",
-                                  "ShowBonusCount 2"}))
+                                  "PlayAnimation jackpot", "ResetBallScores", "StopAnimations", "ShowBonusCount 2"}))
       << "children without their value are skipped";
   EXPECT_EQ(LogCapture::Count(log.Take(), "[   INFO][        XMLEventBase]EVENT::DMD jackpot\n"), 1u);
 }

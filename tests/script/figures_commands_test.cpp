@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "support/log_capture.h"
 #include "script_test_support.h"
+#include "support/log_capture.h"
 
 using namespace zqv;
 using namespace zqv::scripttest;
@@ -58,24 +58,42 @@ TEST_F(FiguresCommands, EachChildReachesItsOperation) {
   RecordingFigures figures;
   script->setSoldierManager(&figures);
   Var("v")->SetInt(3);
-  Soldier("<init/><resetLamps/><resetSoldiers/><stop/><start/><needSoldier value=\"5\"/><generateAll/>"
-          "<target name=\"lamp1\"/><generate name=\"lamp2\" idx=\"2x\"/><rocket name=\"r1\"/><rocketClear/>"
-          "<rocketIdle name=\"r2\"/><addBullet name=\"left\" number=\"10\"/><halfLife/><zombieFreeze/>"
-          "<zombieUnFreeze/><lightningStrike/><fireballON/><fireballOFF/><tornadoON/><tornadoOFF/>"
-          "<infoTable name=\"hit\" time=\"3\" pos=\"tower\" value=\"${v}*2\"/><send withCollision=\"true\"/>"
-          "<unknown/>");
-  const std::vector<std::string> expected = {
-      "Reset", "ClearTargets", "KillAll", "Stop", "Start", "GenerateAll", "AddTarget lamp1", "AddTarget lamp2",
-      "Generate 2 lamp2", "LaunchRocket r1", "ClearIdleRockets", "AddIdleRocket r2", "AddBullets left 10",
-      "HalfLife", "FreezeAll", "LightningStrike", "Fireball on", "Fireball off", "TornadoOn", "TornadoOff",
-      "ShowInfo hit 3.000000 tower 6.000000"};
+  Soldier(
+      "<init/><resetLamps/><resetSoldiers/><stop/><start/><needSoldier value=\"5\"/><generateAll/>"
+      "<target name=\"lamp1\"/><generate name=\"lamp2\" idx=\"2x\"/><rocket name=\"r1\"/><rocketClear/>"
+      "<rocketIdle name=\"r2\"/><addBullet name=\"left\" number=\"10\"/><halfLife/><zombieFreeze/>"
+      "<zombieUnFreeze/><lightningStrike/><fireballON/><fireballOFF/><tornadoON/><tornadoOFF/>"
+      "<infoTable name=\"hit\" time=\"3\" pos=\"tower\" value=\"${v}*2\"/><send withCollision=\"true\"/>"
+      "<unknown/>");
+  const std::vector<std::string> expected = {"Reset",
+                                             "ClearTargets",
+                                             "KillAll",
+                                             "Stop",
+                                             "Start",
+                                             "GenerateAll",
+                                             "AddTarget lamp1",
+                                             "AddTarget lamp2",
+                                             "Generate 2 lamp2",
+                                             "LaunchRocket r1",
+                                             "ClearIdleRockets",
+                                             "AddIdleRocket r2",
+                                             "AddBullets left 10",
+                                             "HalfLife",
+                                             "FreezeAll",
+                                             "LightningStrike",
+                                             "Fireball on",
+                                             "Fireball off",
+                                             "TornadoOn",
+                                             "TornadoOff",
+                                             "ShowInfo hit 3.000000 tower 6.000000"};
   EXPECT_EQ(figures.calls, expected);
   EXPECT_EQ(Int("requestSoldier"), 5) << "asked for before the figures are made";
 
   figures.calls.clear();
-  Soldier("<needSoldier/><needSoldier value=\"many\"/><target/><generate name=\"x\"/><generate idx=\"1\"/>"
-          "<rocket/><rocketIdle/><addBullet name=\"left\"/><addBullet number=\"1\"/>"
-          "<infoTable name=\"a\" time=\"1\"/><infoTable name=\"a\" pos=\"p\"/><infoTable time=\"1\" pos=\"p\"/>");
+  Soldier(
+      "<needSoldier/><needSoldier value=\"many\"/><target/><generate name=\"x\"/><generate idx=\"1\"/>"
+      "<rocket/><rocketIdle/><addBullet name=\"left\"/><addBullet number=\"1\"/>"
+      "<infoTable name=\"a\" time=\"1\"/><infoTable name=\"a\" pos=\"p\"/><infoTable time=\"1\" pos=\"p\"/>");
   EXPECT_TRUE(figures.calls.empty()) << "children without an attribute they need are skipped";
   EXPECT_EQ(Int("requestSoldier"), 0) << "a value with no digits counts as 0";
 
@@ -92,8 +110,9 @@ TEST_F(FiguresCommands, AchievementsUnlessDisabled) {
   auto achieve = [&](const std::string& body) {
     RunWithPair("<do type=\"achievement\">" + body + "</do>", nullptr, nullptr);
   };
-  achieve("<set id=\"A\" complete=\"50\"/><set id=\"B\"/><set complete=\"5\"/><set id=\"C\" complete=\"most\"/>"
-          "<other id=\"D\" complete=\"1\"/>");
+  achieve(
+      "<set id=\"A\" complete=\"50\"/><set id=\"B\"/><set complete=\"5\"/><set id=\"C\" complete=\"most\"/>"
+      "<other id=\"D\" complete=\"1\"/>");
   achieve("<set id=\"A\" complete=\"30\"/><set id=\"E\" complete=\"150\"/>");
   // The scores layer keeps the highest progress and clamps it; the command
   // hands every complete child over as written.

@@ -60,7 +60,7 @@ TEST_F(LampCommands, IdListsNameLampsUntilAPieceIsNoNumber) {
     std::vector<int32_t> lit;
   };
   const Case cases[] = {
-      {"3,5", {3, 5}}, {"3,x", {3}}, {" 8, 9", {8, 9}}, {"10 11", {10}}, {"-1,12,300,13", {12, 13}},
+      {"3,5", {3, 5}},  {"3,x", {3}}, {" 8, 9", {8, 9}}, {"10 11", {10}}, {"-1,12,300,13", {12, 13}},
       {"14,,15", {14}}, {"x,16", {}},
   };
   for (const Case& c : cases) {
@@ -112,7 +112,8 @@ TEST_F(LampCommands, LampChildrenAsATable) {
       {"<intensity type=\"sub\" value=\"0.5\"/><intensity type=\"x\" value=\"9\"/>", nothing,
        [](const sLampEntry& l) { EXPECT_EQ(l.intensity, 0.5f); }},
       {"<pause value=\"0.9\"/>", nothing, [](const sLampEntry& l) { EXPECT_EQ(l.lampTimerEnable, 0); }},
-      {"<pause value=\"0\"/><pause value=\"-2\"/>", nothing, [](const sLampEntry& l) { EXPECT_EQ(l.lampTimerEnable, -2); }},
+      {"<pause value=\"0\"/><pause value=\"-2\"/>", nothing,
+       [](const sLampEntry& l) { EXPECT_EQ(l.lampTimerEnable, -2); }},
       {"<other value=\"1\"/>", nothing, [](const sLampEntry& l) { EXPECT_EQ(l.status, LAMPS_OFF); }},
   };
   Var("t")->SetFloat(1.5f);
@@ -140,8 +141,11 @@ TEST_F(LampCommands, FeedbackRunsAfterTheOtherChildren) {
     int32_t mode;
     float time;
   };
-  const Case cases[] = {{"QUICK_FLASH", 1, 0.75f}, {"MORSE_SOS", 2, 100.0f}, {"MORSE_A", 3, 100.0f},
-                        {"MORSE_Z", 4, 100.0f},    {"SOS", 0, 0.0f}};
+  const Case cases[] = {{"QUICK_FLASH", 1, 0.75f},
+                        {"MORSE_SOS", 2, 100.0f},
+                        {"MORSE_A", 3, 100.0f},
+                        {"MORSE_Z", 4, 100.0f},
+                        {"SOS", 0, 0.0f}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
     lamps->reset();
@@ -186,9 +190,10 @@ TEST_F(LampCommands, TableChildrenDriveEffectsTimersAndReaders) {
   lamps->setTimer(30, 2.5f);
   lamps->setIntensity(30, 0.5f);
   lamps->setFrequency(30, 4.0f);
-  Table("<getTimer id=\"30\" variable=\"t30\"/><getIntensity id=\"30\" variable=\"i30\"/>"
-        "<getFrequency id=\"30\" variable=\"f30\"/><getTimer id=\"300\" variable=\"none\"/>"
-        "<getTimer variable=\"missing\"/><getTimer id=\"30\"/>");
+  Table(
+      "<getTimer id=\"30\" variable=\"t30\"/><getIntensity id=\"30\" variable=\"i30\"/>"
+      "<getFrequency id=\"30\" variable=\"f30\"/><getTimer id=\"300\" variable=\"none\"/>"
+      "<getTimer variable=\"missing\"/><getTimer id=\"30\"/>");
   EXPECT_EQ(Float("t30"), 2.5f);
   EXPECT_EQ(Float("i30"), 0.5f);
   EXPECT_EQ(Float("f30"), 4.0f);
@@ -200,10 +205,11 @@ TEST_F(LampCommands, TableChildrenDriveEffectsTimersAndReaders) {
 TEST_F(LampCommands, FlagsGuardLampsFromResetAndLoadWithinTheirCommand) {
   // Lamp 0 cannot be flagged; reset switches it off with every unflagged lamp.
   SetStatuses({0, 1, 2, 3, 4, 5}, "111211");
-  Table("<flag value=\"FLAG_LAMPS_REMEMBER\" id=\"0\"/><flag value=\"FLAG_LAMPS_REMEMBER\" id=\"1\"/>"
-        "<flag value=\"FLAG_LAMPS_REMEMBER_WHEN_ON\" id=\"2\"/><flag value=\"FLAG_LAMPS_REMEMBER_WHEN_ON\" id=\"3\"/>"
-        "<flag value=\"FLAG_LAMPS_REMEMBER_WHEN_FLASHING\" id=\"4\"/><flag value=\"NOT_A_FLAG\" id=\"5\"/>"
-        "<flag value=\"FLAG_LAMPS_REMEMBER\" id=\"256\"/><reset/>");
+  Table(
+      "<flag value=\"FLAG_LAMPS_REMEMBER\" id=\"0\"/><flag value=\"FLAG_LAMPS_REMEMBER\" id=\"1\"/>"
+      "<flag value=\"FLAG_LAMPS_REMEMBER_WHEN_ON\" id=\"2\"/><flag value=\"FLAG_LAMPS_REMEMBER_WHEN_ON\" id=\"3\"/>"
+      "<flag value=\"FLAG_LAMPS_REMEMBER_WHEN_FLASHING\" id=\"4\"/><flag value=\"NOT_A_FLAG\" id=\"5\"/>"
+      "<flag value=\"FLAG_LAMPS_REMEMBER\" id=\"256\"/><reset/>");
   EXPECT_EQ(Statuses({0, 1, 2, 3, 4, 5}), "011000");
 
   // Flags do not outlive their command.
@@ -214,12 +220,13 @@ TEST_F(LampCommands, FlagsGuardLampsFromResetAndLoadWithinTheirCommand) {
 
   // A flag given with a condition on another lamp.
   SetStatuses({6, 7, 8, 9}, "2222");
-  Table("<flag value=\"FLAG_LAMPS_REMEMBER\" id=\"6\" if_id=\"7\" if_value=\"LAMPS_FLASHING\"/>"
-        "<flag value=\"FLAG_LAMPS_REMEMBER\" id=\"8\" if_id=\"7\" if_value=\"LAMPS_ON\"/>"
-        "<flag value=\"FLAG_LAMPS_REMEMBER\" id=\"9\" if_id=\"7\"/>"
-        "<flag value=\"FLAG_LAMPS_REMEMBER\" id=\"7\" if_id=\"x\"/>"
-        "<flag value=\"FLAG_LAMPS_REMEMBER\" id=\"7\" if_id=\"999\" if_value=\"LAMPS_OFF\"/>"
-        "<flag id=\"7\"/><reset/>");
+  Table(
+      "<flag value=\"FLAG_LAMPS_REMEMBER\" id=\"6\" if_id=\"7\" if_value=\"LAMPS_FLASHING\"/>"
+      "<flag value=\"FLAG_LAMPS_REMEMBER\" id=\"8\" if_id=\"7\" if_value=\"LAMPS_ON\"/>"
+      "<flag value=\"FLAG_LAMPS_REMEMBER\" id=\"9\" if_id=\"7\"/>"
+      "<flag value=\"FLAG_LAMPS_REMEMBER\" id=\"7\" if_id=\"x\"/>"
+      "<flag value=\"FLAG_LAMPS_REMEMBER\" id=\"7\" if_id=\"999\" if_value=\"LAMPS_OFF\"/>"
+      "<flag id=\"7\"/><reset/>");
   EXPECT_EQ(Statuses({6, 7, 8, 9}), "2200");
 }
 
@@ -247,8 +254,9 @@ TEST_F(LampCommands, ShiftRotatesLampStates) {
     const char* after;
   };
   const Case cases[] = {
-      {"right", "100", "010"}, {"right", "102", "210"}, {"left", "102", "021"},   {"mode", "021", "201"},
-      {"mode", "200", "020"},  {"mode", "201", "021"},  {"mode", "212", "212"},  {"mode", "000", "000"},   {"other", "120", "120"},
+      {"right", "100", "010"}, {"right", "102", "210"}, {"left", "102", "021"},
+      {"mode", "021", "201"},  {"mode", "200", "020"},  {"mode", "201", "021"},
+      {"mode", "212", "212"},  {"mode", "000", "000"},  {"other", "120", "120"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.type << " " << c.before);
@@ -377,8 +385,9 @@ TEST_F(LampCommands, LampGroupCommandConfiguresGroups) {
   EXPECT_EQ(group.getEnd(), 3u);
 
   // A number that names no group: its children wait for a valid group.
-  Group("<group id=\"40\"/><clear/><spd value=\"8\"/><group id=\"x\"/><spd value=\"8\"/>"
-        "<group id=\"3\"/><spd value=\"1\"/>");
+  Group(
+      "<group id=\"40\"/><clear/><spd value=\"8\"/><group id=\"x\"/><spd value=\"8\"/>"
+      "<group id=\"3\"/><spd value=\"1\"/>");
   EXPECT_EQ(group.getLampList().size(), 3u);
   EXPECT_EQ(group.getSpeed(), 1.0f);
   EXPECT_EQ(groups.getGroup(0)->getSpeed(), 2.0f);

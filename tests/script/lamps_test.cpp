@@ -1,3 +1,5 @@
+#include "script/lamps.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,7 +10,6 @@
 #include "kernel/random.h"
 #include "model/render_state.h"
 #include "script/lamp_groups.h"
-#include "script/lamps.h"
 #include "script/script_test_support.h"
 
 using namespace zqv;
@@ -32,9 +33,10 @@ int32_t Drawn(float b, int32_t status, float intensity = 1.0f) {
 class Lamps : public ScriptFixture {
  protected:
   Lamps() {
-    Load(Event("standard", "_lamp7", Add("expired7") +
-                                         // The lamp has its after-status when its event runs.
-                                         "<cmp type=\"lamp\"><if type=\"LAMPS_ON\" id=\"7\"/>" + Add("on7") + "</cmp>") +
+    Load(Event("standard", "_lamp7",
+               Add("expired7") +
+                   // The lamp has its after-status when its event runs.
+                   "<cmp type=\"lamp\"><if type=\"LAMPS_ON\" id=\"7\"/>" + Add("on7") + "</cmp>") +
          Event("standard", "step", Add("steps")) + Event("standard", "done", Add("loops")));
     lamps = script->getLamps();
     lamps->setFlickerChance(0);
@@ -402,8 +404,8 @@ TEST_F(Lamps, EffectPaths) {
     std::vector<float> path;  // start x, z, end x, z
   };
   const Case cases[] = {
-      {1, {5, -25, 5, 125}},   {2, {5, 125, 5, -25}}, {3, {-2.5f, 50, 12.5f, 50}},
-      {4, {12.5f, 50, -2.5f, 50}}, {5, {0, 0, 10, 0}},  {9, {0, 0, 10, 0}},  // another type keeps the path
+      {1, {5, -25, 5, 125}},       {2, {5, 125, 5, -25}}, {3, {-2.5f, 50, 12.5f, 50}},
+      {4, {12.5f, 50, -2.5f, 50}}, {5, {0, 0, 10, 0}},    {9, {0, 0, 10, 0}},  // another type keeps the path
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
@@ -616,15 +618,15 @@ TEST_F(LampGroups, PatternsOverFiveLamps) {
     const char* statuses;
   };
   const Case cases[] = {
-      {LAMPGROUP_RUNNER_TH, 3, 0.5f, "21100"},  {LAMPGROUP_RUNNER_TH, 0, 0.5f, "20000"},
-      {LAMPGROUP_RUNNER, 5, 0.5f, "11122"},     {LAMPGROUP_RUNNER, 5, 0.0f, "22222"},
-      {LAMPGROUP_PULSE, 5, 0.25f, "11122"},     {LAMPGROUP_PULSE, 5, 0.8f, "11222"},
-      {LAMPGROUP_FLASH, 3, 0.75f, "11122"},     {LAMPGROUP_FLASH, 3, 0.25f, "00022"},
-      {LAMPGROUP_BACKRUNNER, 5, 0.5f, "11222"}, {LAMPGROUP_BACKRUNNER, 5, 0.0f, "11111"},
-      {LAMPGROUP_BACKSTEP, 5, 0.5f, "21222"},   {LAMPGROUP_BACKSTEP, 5, 0.0f, "22221"},
-      {LAMPGROUP_ON, 2, 0.5f, "11000"},         {LAMPGROUP_STEP, 5, 0.5f, "22122"},
-      {LAMPGROUP_STEP, 5, 0.9f, "22221"},       {LAMPGROUP_STEP, 0, 0.5f, "22222"},
-      {LAMPGROUP_TOSTEP, 3, 0.5f, "00100"},     {LAMPGROUP_TOSTEP, 0, 0.5f, "00000"},
+      {LAMPGROUP_RUNNER_TH, 3, 0.5f, "21100"},   {LAMPGROUP_RUNNER_TH, 0, 0.5f, "20000"},
+      {LAMPGROUP_RUNNER, 5, 0.5f, "11122"},      {LAMPGROUP_RUNNER, 5, 0.0f, "22222"},
+      {LAMPGROUP_PULSE, 5, 0.25f, "11122"},      {LAMPGROUP_PULSE, 5, 0.8f, "11222"},
+      {LAMPGROUP_FLASH, 3, 0.75f, "11122"},      {LAMPGROUP_FLASH, 3, 0.25f, "00022"},
+      {LAMPGROUP_BACKRUNNER, 5, 0.5f, "11222"},  {LAMPGROUP_BACKRUNNER, 5, 0.0f, "11111"},
+      {LAMPGROUP_BACKSTEP, 5, 0.5f, "21222"},    {LAMPGROUP_BACKSTEP, 5, 0.0f, "22221"},
+      {LAMPGROUP_ON, 2, 0.5f, "11000"},          {LAMPGROUP_STEP, 5, 0.5f, "22122"},
+      {LAMPGROUP_STEP, 5, 0.9f, "22221"},        {LAMPGROUP_STEP, 0, 0.5f, "22222"},
+      {LAMPGROUP_TOSTEP, 3, 0.5f, "00100"},      {LAMPGROUP_TOSTEP, 0, 0.5f, "00000"},
       {LAMPGROUP_TOSTEPFLASH, 3, 0.5f, "00200"}, {LAMPGROUP_ONLASTFLASH, 3, 0.5f, "11200"},
       {LAMPGROUP_ONLASTFLASH, 9, 0.5f, "11112"}, {42, 3, 0.5f, "22222"},
   };

@@ -159,13 +159,15 @@ TEST_F(MeshCommands, AddSubAndSetShapeTheList) {
   EXPECT_NEAR(TurnOf(a2), 10.0f, 1e-3);
   EXPECT_NEAR(TurnOf(b1), 20.0f, 1e-3);
 
-  Mesh("<add object=\"post_*\" mesh=\"*\"/><add object=\"post_a\" mesh=\"pin1\"/><sub mesh=\"pin1\"/>"
-       "<sub mesh=\"nothing\"/><sub/><rotate angle=\"10\"/>");
+  Mesh(
+      "<add object=\"post_*\" mesh=\"*\"/><add object=\"post_a\" mesh=\"pin1\"/><sub mesh=\"pin1\"/>"
+      "<sub mesh=\"nothing\"/><sub/><rotate angle=\"10\"/>");
   EXPECT_NEAR(TurnOf(a1), 20.0f, 1e-3) << "every occurrence removed";
   EXPECT_NEAR(TurnOf(a2), 20.0f, 1e-3);
 
   // set empties the list first; one without both patterns changes nothing.
-  Mesh("<add object=\"post_*\" mesh=\"*\"/>" + Set("post_b", "pin2") + "<set object=\"post_a\"/><rotate angle=\"10\"/>");
+  Mesh("<add object=\"post_*\" mesh=\"*\"/>" + Set("post_b", "pin2") +
+       "<set object=\"post_a\"/><rotate angle=\"10\"/>");
   EXPECT_NEAR(TurnOf(b1), 40.0f, 1e-3);
   EXPECT_NEAR(TurnOf(a1), 20.0f, 1e-3);
 }
@@ -177,10 +179,11 @@ TEST_F(MeshCommands, SetToEventEndsTheCommandAndNamesTheNewPartner) {
   BPhysis_Object* ball = Ball("ball");
   BPhysis_Object* doorPhysics = Box("door", door);
   door->SetPhysics(doorPhysics);
-  Load(Event("standard", "hit",
-             "<do type=\"mesh\"><set_to_event object=\"gate\" mesh=\"missing\"/><set_to_event object=\"gate\" mesh=\"door\"/>"
-             "<visible value=\"false\"/></do>"
-             "<do type=\"mesh\"><alpha value=\"7\"/></do>"));
+  Load(Event(
+      "standard", "hit",
+      "<do type=\"mesh\"><set_to_event object=\"gate\" mesh=\"missing\"/><set_to_event object=\"gate\" mesh=\"door\"/>"
+      "<visible value=\"false\"/></do>"
+      "<do type=\"mesh\"><alpha value=\"7\"/></do>"));
   script->callEvent("hit", ball, Box("frame", frame));
   EXPECT_EQ(Visible(frame), 1) << "nothing after set_to_event";
   EXPECT_EQ(Opacity(door), 7) << "the next command starts with the new partner's mesh";
@@ -194,8 +197,9 @@ TEST_F(MeshCommands, LoadReusesARegisteredObjectAndRereadsItsProperties) {
   cObjectEntry* object = Object("inserts");
   cMesh* insert = BoxMesh(object, "lamp3", {0, 0, 0}, {1, 1, 1});
   Load("");
-  Mesh("<load type=\"object\" path=\"models/\" name=\"inserts_file\" objectName=\"inserts\"/>"
-       "<load type=\"object\" name=\"x\"/><load type=\"object\" path=\"models/\"/>");
+  Mesh(
+      "<load type=\"object\" path=\"models/\" name=\"inserts_file\" objectName=\"inserts\"/>"
+      "<load type=\"object\" name=\"x\"/><load type=\"object\" path=\"models/\"/>");
   EXPECT_EQ(Objects().Search("inserts"), object);
   EXPECT_EQ(Objects().SearchNext("*", object), nullptr) << "nothing new registered";
   EXPECT_EQ(LogCapture::Count(log.Take(), "Already loaded [inserts]"), 1u);
@@ -435,7 +439,8 @@ TEST_F(MeshCommands, MeshChildrenAsATable) {
                    (std::vector<float>{1, 7, 8, 9}));
          EXPECT_EQ(std::vector<float>(base.m, base.m + 16), std::vector<float>(placeBase.m, placeBase.m + 16));
        }},
-      {"<replaceFTMPos object=\"parts\" mesh=\"nowhere\"/><unknown/>", [&] {
+      {"<replaceFTMPos object=\"parts\" mesh=\"nowhere\"/><unknown/>",
+       [&] {
          MATRIX4 local;
          mesh->GetLocalMatrix(&local);
          EXPECT_EQ(local.m[12], 0.0f);
@@ -454,7 +459,8 @@ TEST_F(MeshCommands, MeshChildrenAsATable) {
 TEST_F(MeshCommands, AlphaStepsFadeWithOrWithoutACallback) {
   cObjectEntry* object = Object("ghost");
   cMesh* mesh = BoxMesh(object, "g", {0, 0, 0}, {1, 1, 1});
-  Load(Event("standard", "faded", Add("faded")) + Event("standard", "hit", "<do type=\"mesh\"><alpha step=\"-1000\" callback=\"faded\"/></do>"));
+  Load(Event("standard", "faded", Add("faded")) +
+       Event("standard", "hit", "<do type=\"mesh\"><alpha step=\"-1000\" callback=\"faded\"/></do>"));
   Mesh(Set("ghost", "g") + "<alpha step=\"-1000\" value=\"255\"/>");
   for (int i = 0; i < 5; ++i) script->getMeshEvents()->process(0.1f);
   EXPECT_EQ(Opacity(mesh), 0);
@@ -540,9 +546,13 @@ TEST_F(MeshCommands, PhysicsTypesAsATable) {
       {"type=\"sleep\"", nothing, [&] { EXPECT_EQ(physics->getBody()->awake, 0); }},
       {"type=\"wakeup\"", nothing, [&] { EXPECT_EQ(physics->getBody()->awake, 1); }},
       {"type=\"velocity\" x=\"1\" y=\"2\" z=\"3\"", nothing,
-       [&] { EXPECT_EQ(Components(Velocity(physics)), (std::vector<float>{1, 2, 3})); }},
+       [&] {
+         EXPECT_EQ(Components(Velocity(physics)), (std::vector<float>{1, 2, 3}));
+       }},
       {"type=\"velocity\" x=\"4\" y=\"5\"", nothing,
-       [&] { EXPECT_EQ(Components(Velocity(physics)), (std::vector<float>{1, 2, 3})); }},
+       [&] {
+         EXPECT_EQ(Components(Velocity(physics)), (std::vector<float>{1, 2, 3}));
+       }},
       {"type=\"motorLimit\" enable=\"1\" min=\"5\" max=\"6\"", nothing,
        [&] {
          EXPECT_TRUE(joint->areLimitsEnabled());

@@ -79,7 +79,8 @@ TEST_F(MessageCommands, CallsRunNowOrWaitInTheMeshEvents) {
        Event("standard", "outer", "<do type=\"call\"><call id=\"now\"/></do><add type=\"score\" value=\"2\"/>") +
        Event("standard", "cleared",
              "<do type=\"call\"><disable_collided/><call id=\"now\"/></do><add type=\"score\" value=\"3\"/>") +
-       Event("standard", "timed", "<do type=\"call\"><call id=\"now\" timer=\"${delay}s\" timer_type=\"still_contact\"/></do>") +
+       Event("standard", "timed",
+             "<do type=\"call\"><call id=\"now\" timer=\"${delay}s\" timer_type=\"still_contact\"/></do>") +
        Event("standard", "timed_free",
              "<do type=\"call\"><disable_collided/><call id=\"now\" timer=\"2\" timer_type=\"still_contact\"/></do>") +
        Event("standard", "always",
@@ -151,7 +152,8 @@ TEST_F(MessageCommands, TimersDriveTheClockSlots) {
   EXPECT_EQ(clock->GetCountdownUserData(5), 0);
 
   // "Reset" goes back to the start; a bad number ends the command.
-  Run("<do type=\"timer\"><Set value=\"3\"/><Position value=\"1\"/><Reset/><Start value=\"x\"/><End value=\"9\"/></do>");
+  Run("<do type=\"timer\"><Set value=\"3\"/><Position value=\"1\"/><Reset/><Start value=\"x\"/><End "
+      "value=\"9\"/></do>");
   EXPECT_FLOAT_EQ(clock->GetCountdownValue(3), 10.0f);
   EXPECT_FLOAT_EQ(clock->GetCountdownLength(3), 20.0f);
   Run("<do type=\"timer\"><SlowDown value=\"2\"/><Set value=\"nine\"/><SlowDown value=\"4\"/></do>");

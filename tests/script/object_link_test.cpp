@@ -1,5 +1,7 @@
 // A model property file read with the table's script: its lamps and mesh
 // events reach the script's lamp table and mesh event lists.
+#include "script/object_link.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -11,7 +13,6 @@
 #include "model/object_properties.h"
 #include "script/lamps.h"
 #include "script/mesh_events.h"
-#include "script/object_link.h"
 #include "script/script_test_support.h"
 
 using namespace zqv;

@@ -183,7 +183,10 @@ TEST_F(PhysicsCommands, ForceLetsTheBallsContactsFireAgainUnlessTold) {
     const char* attribute;
     bool kept;
   };
-  const Case cases[] = {{"", false}, {" reset=\"true\"", false}, {" reset=\"false\"", true}, {" reset=\"\"", true},
+  const Case cases[] = {{"", false},
+                        {" reset=\"true\"", false},
+                        {" reset=\"false\"", true},
+                        {" reset=\"\"", true},
                         {" reset=\"TRUE\"", true}};
   for (const Case& c : cases) {
     detector().getEventTable().touch(ball, target);
@@ -209,11 +212,10 @@ TEST_F(PhysicsCommands, CollisionMakesTheTouchedObjectSolidOrNot) {
     uint32_t wallMask;
   };
   const Case cases[] = {
-      {"<collision groupid=\"1\"/>", ball, 0u},   // balls pass through
-      {"<collision groupid=\"0\"/>", ball, 2u},   // solid again
-      {"<collision groupid=\"3\"/>", wall, 0u},   // not a ball: A itself
-      {"<collision groupid=\"-2\"/>", wall, 2u},
-      {"<collision/>", ball, 2u},                 // no groupid
+      {"<collision groupid=\"1\"/>", ball, 0u},                               // balls pass through
+      {"<collision groupid=\"0\"/>", ball, 2u},                               // solid again
+      {"<collision groupid=\"3\"/>", wall, 0u},                               // not a ball: A itself
+      {"<collision groupid=\"-2\"/>", wall, 2u}, {"<collision/>", ball, 2u},  // no groupid
       {"<collision groupid=\"x\"/>", ball, 2u},
   };
   for (const Case& c : cases) {

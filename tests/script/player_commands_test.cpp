@@ -17,9 +17,7 @@ using tablephy_test::Near;
 
 namespace {
 
-std::string Player(const std::string& children) {
-  return "<do type=\"player\">" + children + "</do>";
-}
+std::string Player(const std::string& children) { return "<do type=\"player\">" + children + "</do>"; }
 
 class PlayerCommands : public ScriptFixture {
  protected:

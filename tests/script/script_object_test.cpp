@@ -229,9 +229,11 @@ TEST_F(ScriptObject, PointsRunInTheFirstMatchingGroupOnce) {
   const std::string points =
       "<standard><point id=\"p\">" + Add("standard") + "</point><point id=\"p\">" + Add("twice") +
       "</point></standard>"
-      "<common><point id=\"p\">" + Add("common") + "</point><point id=\"q\">" + Add("q") +
-      "</point><other id=\"r\">" + Add("r") + "</other></common>"
-      "<mission><point id=\"q\">" + Add("mission") + "</point><point id=\"r\">" + Add("r") + "</point></mission>";
+      "<common><point id=\"p\">" +
+      Add("common") + "</point><point id=\"q\">" + Add("q") + "</point><other id=\"r\">" + Add("r") +
+      "</other></common>"
+      "<mission><point id=\"q\">" +
+      Add("mission") + "</point><point id=\"r\">" + Add("r") + "</point></mission>";
   Load("", points);
   script->callPoint("p");
   script->callPoint("q");
@@ -264,8 +266,8 @@ TEST_F(ScriptObject, EventsFromTwoThreadsSerialise) {
   Load(Event("standard", "work",
              "<cmp type=\"variable\"><case id=\"busy\" value=\"1\">" + Add("overlap") +
                  "</case></cmp><do type=\"variable\"><set id=\"busy\" value=\"1\"/></do>"
-                 "<for variable=\"i\" from=\"0\" to=\"20\">" + Add("counter") +
-                 "</for><do type=\"variable\"><set id=\"busy\" value=\"0\"/></do>"));
+                 "<for variable=\"i\" from=\"0\" to=\"20\">" +
+                 Add("counter") + "</for><do type=\"variable\"><set id=\"busy\" value=\"0\"/></do>"));
   constexpr int kFirings = 200;
   auto fire = [this] {
     for (int n = 0; n < kFirings; ++n) script->callEvent("work", nullptr, nullptr);

@@ -1,5 +1,7 @@
 // The script's snapshot: what capture takes out of the live script and what
 // restore puts back, in its order; the script ring's entry around it.
+#include "script/script_rewind.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -13,7 +15,6 @@
 #include "script/lamps.h"
 #include "script/mesh_events.h"
 #include "script/mesh_lists.h"
-#include "script/script_rewind.h"
 #include "script/script_test_support.h"
 #include "script/table_model_support.h"
 
@@ -176,7 +177,7 @@ TEST_F(ScriptSnapshot, LampGroupsAndTheCameraComeBack) {
 TEST_F(ScriptSnapshot, WaitingMeshEventsResumeWhereTheyWere) {
   XMLEventMeshBase* events = script->getMeshEvents();
   events->add(Delay("later", 5.0f));
-  events->process(1.0f);  // active, one second in
+  events->process(1.0f);              // active, one second in
   events->add(Delay("later", 0.5f));  // still pending
   snapshot.capture(script.get(), kernel->m_variableTable);
   EXPECT_EQ(snapshot.getWaitingEvents().size(), 2u);

@@ -262,7 +262,9 @@ inline std::string ReadSourceFile(const std::string& path) {
 }
 
 // A file of the source tree's content folder, whole; empty when missing.
-inline std::string ReadContent(const std::string& name) { return ReadSourceFile(std::string(ZQV_CONTENT_DIR) + "/" + name); }
+inline std::string ReadContent(const std::string& name) {
+  return ReadSourceFile(std::string(ZQV_CONTENT_DIR) + "/" + name);
+}
 
 // A mesh of no object, with a name.
 struct NamedMesh : cMesh {

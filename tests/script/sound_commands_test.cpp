@@ -1,6 +1,8 @@
 // The sound command against a sound layer that records: the play task's
 // choice of source, overwrite, queue, priority and exclusivity, the
 // placement rules, the stops and the music.
+#include "script/sound_commands.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,10 +11,9 @@
 
 #include "kernel/thread.h"
 #include "kernel/thread_task.h"
-#include "support/log_capture.h"
 #include "script/physics_link.h"
-#include "script/sound_commands.h"
 #include "script_test_support.h"
+#include "support/log_capture.h"
 #include "table_model_support.h"
 
 using namespace zqv;
@@ -52,8 +53,8 @@ TEST(SoundPlayTask, ChoosesTheSourceAndRespectsBusySources) {
     int32_t busyPriority;
     Calls calls;
   };
-  auto make = [](int32_t channel, int32_t overwrite, const char* overwriteText = "",
-                 const char* channelWait = "", int32_t queue = 0, int32_t exclusive = 0) {
+  auto make = [](int32_t channel, int32_t overwrite, const char* overwriteText = "", const char* channelWait = "",
+                 int32_t queue = 0, int32_t exclusive = 0) {
     sScriptSoundPlay play;
     play.name = "fx";
     play.channel = channel;
@@ -72,16 +73,27 @@ TEST(SoundPlayTask, ChoosesTheSourceAndRespectsBusySources) {
       {"overwrite interrupts a busy channel", make(2, 1, "true"), -1, 1, 0, 2, 0, {"play 2 fx", "track 2"}},
       {"no overwrite leaves a busy channel untouched", make(2, 0, "false"), -1, 1, 0, 2, 0, {}},
       {"no overwrite plays on an idle channel", make(2, 0, "false"), -1, 1, 0, -1, 0, {"play 2 fx", "track 2"}},
-      {"channel_wait takes the definition's overwrite (1)", make(2, 0, "", "true"), -1, 1, 0, 2, 0,
+      {"channel_wait takes the definition's overwrite (1)",
+       make(2, 0, "", "true"),
+       -1,
+       1,
+       0,
+       2,
+       0,
        {"play 2 fx", "track 2"}},
       {"channel_wait takes the definition's overwrite (0)", make(2, 1, "", "yes"), -1, 0, 0, 2, 0, {}},
-      {"an overwrite text wins over channel_wait", make(2, 1, "true", "true"), -1, 0, 0, 2, 0,
+      {"an overwrite text wins over channel_wait",
+       make(2, 1, "true", "true"),
+       -1,
+       0,
+       0,
+       2,
+       0,
        {"play 2 fx", "track 2"}},
       {"queued behind a busy channel", make(2, 1, "", "", 1), -1, 1, 0, 2, 0, {"queue 2 fx", "track 2"}},
       {"a lower priority is not played, but placed", make(2, 1), -1, 1, 1, 2, 5, {"track 2"}},
       {"an equal priority plays", make(2, 1), -1, 1, 5, 2, 5, {"play 2 fx", "track 2"}},
-      {"exclusive reuses the source playing it", make(-1, 1, "", "", 0, 1), -1, 1, 0, 4, 0,
-       {"play 4 fx", "track 4"}},
+      {"exclusive reuses the source playing it", make(-1, 1, "", "", 0, 1), -1, 1, 0, 4, 0, {"play 4 fx", "track 4"}},
       {"a channel out of range plays nothing", make(9, 1), -1, 1, 0, -1, 0, {}},
   };
   for (const Case& c : cases) {
@@ -198,8 +210,9 @@ TEST_F(SoundCommands, SfxReadsItsAttributes) {
   sound.calls.clear();
   sound.sources.assign(6, {});
   sound.Busy(2, "other");
-  Sound("<sfx id=\"fx\" channel=\"2\" channel_wait=\"true\"/><sfx id=\"fx\" channel=\"2\" queue=\"true\" "
-        "exclusive=\"false\" type=\"static\"/>");
+  Sound(
+      "<sfx id=\"fx\" channel=\"2\" channel_wait=\"true\"/><sfx id=\"fx\" channel=\"2\" queue=\"true\" "
+      "exclusive=\"false\" type=\"static\"/>");
   EXPECT_EQ(sound.calls, (Calls{"play 2 fx", "untrack 2", "place 2", "queue 2 fx", "track 2"}))
       << "channel_wait with the definition's overwrite (1), then a queue that follows the listener";
 }
@@ -234,8 +247,9 @@ TEST_F(SoundCommands, StopsByChannelAndByName) {
 TEST_F(SoundCommands, MusicChangesPlaysAndPauses) {
   Load(Event("common", "after_music", Add("ended")));
   sound.state = 4;
-  Sound("<music><change track=\"sound/demo/music\" callback=\"after_music\"/><pause/><play/>"
-        "<change/><change track=\"b\" loop=\"false\"/><change track=\"c\" loop=\"maybe\"/></music>");
+  Sound(
+      "<music><change track=\"sound/demo/music\" callback=\"after_music\"/><pause/><play/>"
+      "<change/><change track=\"b\" loop=\"false\"/><change track=\"c\" loop=\"maybe\"/></music>");
   EXPECT_EQ(sound.calls, (Calls{"music sound/demo/music loop", "pause", "resume", "music b", "music c loop"}))
       << "a change without a track is skipped; a loop that is no boolean loops";
 
@@ -257,15 +271,16 @@ TEST_F(SoundCommands, TasksWaitForTheMainThreadAndRunInPostingOrder) {
   sound.Busy(2, "a");
   // Commands run on the physics thread; the main thread runs their tasks.
   std::thread physics([&] {
-    RunWithPair("<do type=\"sound\"><sfx id=\"a\" channel=\"1\"/><sfx_stop id=\"a\"/>"
-                "<sfx id=\"b\" channel=\"1\" queue=\"true\"/><sfx_stop channel=\"1\"/><sfx id=\"b\"/></do>",
-                nullptr, nullptr);
+    RunWithPair(
+        "<do type=\"sound\"><sfx id=\"a\" channel=\"1\"/><sfx_stop id=\"a\"/>"
+        "<sfx id=\"b\" channel=\"1\" queue=\"true\"/><sfx_stop channel=\"1\"/><sfx id=\"b\"/></do>",
+        nullptr, nullptr);
   });
   physics.join();
   EXPECT_TRUE(sound.calls.empty()) << "nothing ran on the physics thread";
   XThreadTask::RunQueue(XThreadTask::MainQueue());
-  EXPECT_EQ(sound.calls, (Calls{"play 1 a", "track 1", "stopEffect 1", "stopEffect 2", "queue 1 b", "track 1",
-                                "stop 1", "play 0 b", "track 0"}));
+  EXPECT_EQ(sound.calls, (Calls{"play 1 a", "track 1", "stopEffect 1", "stopEffect 2", "queue 1 b", "track 1", "stop 1",
+                                "play 0 b", "track 0"}));
 }
 
 }  // namespace

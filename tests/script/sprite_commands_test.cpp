@@ -147,11 +147,12 @@ TEST_F(SpriteCommands, FontColourAndAlignment) {
     EXPECT_EQ(sprites.texts[0].text, "Hi");
   }
   sprites.texts.clear();
-  Sprite("<font name=\"big\" string=\"a\" x=\"0.5\" y=\"0.25\"/>"
-         "<font name=\"big\" string=\"b\" x=\"left\" y=\"0.25\" scale=\"1\"/>"
-         "<font name=\"small\" string=\"c\" x=\"0\" y=\"0\" scale=\"1\"/>"
-         "<font string=\"d\" x=\"0\" y=\"0\" scale=\"1\"/>"
-         "<font name=\"big\" x=\"0\" y=\"0\" scale=\"1\"/>");
+  Sprite(
+      "<font name=\"big\" string=\"a\" x=\"0.5\" y=\"0.25\"/>"
+      "<font name=\"big\" string=\"b\" x=\"left\" y=\"0.25\" scale=\"1\"/>"
+      "<font name=\"small\" string=\"c\" x=\"0\" y=\"0\" scale=\"1\"/>"
+      "<font string=\"d\" x=\"0\" y=\"0\" scale=\"1\"/>"
+      "<font name=\"big\" x=\"0\" y=\"0\" scale=\"1\"/>");
   EXPECT_TRUE(sprites.texts.empty()) << "no scale, a bad x, an unknown font, no font and no text draw nothing";
 }
 
@@ -161,9 +162,8 @@ TEST_F(SpriteCommands, HighScoreLines) {
     const char* line;
     const char* text;  // null: nothing drawn
   };
-  const Case cases[] = {{"score_0", "0"},   {"name_0", "ABC"},  {"name_1", "ZED"},
-                        {"score_1", "1234567"}, {"score_5", nullptr}, {"name_", nullptr},
-                        {"rank", nullptr}};
+  const Case cases[] = {{"score_0", "0"},     {"name_0", "ABC"},  {"name_1", "ZED"}, {"score_1", "1234567"},
+                        {"score_5", nullptr}, {"name_", nullptr}, {"rank", nullptr}};
   for (const Case& c : cases) {
     sprites.texts.clear();
     Sprite(std::string("<font name=\"big\" highscore=\"") + c.line + "\" x=\"0\" y=\"0\" scale=\"1\"/>");
@@ -177,14 +177,15 @@ TEST_F(SpriteCommands, HighScoreLines) {
 }
 
 TEST_F(SpriteCommands, TexturesInTheirThreeModes) {
-  Sprite("<draw name=\"tex\"/>"
-         "<draw name=\"tex\" x=\"0.5\" y=\"0.5\" align=\"HCENTER|FORCEBIG\"/>"
-         "<draw name=\"tex\" x=\"0.5\" y=\"0.5\" alpha=\"true\"/>"
-         "<draw name=\"tex\" x=\"0.1\" y=\"0.2\" w=\"0.3\" h=\"0.4\"/>"
-         "<draw name=\"tex\" x=\"0.1\" y=\"0.2\" w=\"0.3\"/>"
-         "<draw name=\"tex\" x=\"0.1\" y=\"0.2\" w=\"wide\" h=\"0.4\"/>"
-         "<draw name=\"tex\" x=\"a\" y=\"0.2\"/>"
-         "<draw name=\"none\"/>");
+  Sprite(
+      "<draw name=\"tex\"/>"
+      "<draw name=\"tex\" x=\"0.5\" y=\"0.5\" align=\"HCENTER|FORCEBIG\"/>"
+      "<draw name=\"tex\" x=\"0.5\" y=\"0.5\" alpha=\"true\"/>"
+      "<draw name=\"tex\" x=\"0.1\" y=\"0.2\" w=\"0.3\" h=\"0.4\"/>"
+      "<draw name=\"tex\" x=\"0.1\" y=\"0.2\" w=\"0.3\"/>"
+      "<draw name=\"tex\" x=\"0.1\" y=\"0.2\" w=\"wide\" h=\"0.4\"/>"
+      "<draw name=\"tex\" x=\"a\" y=\"0.2\"/>"
+      "<draw name=\"none\"/>");
   ASSERT_EQ(sprites.quads.size(), 5u) << "bad numbers and an unknown texture draw nothing";
   EXPECT_EQ(sprites.quads[0].mode, "full");
   EXPECT_EQ(sprites.quads[0].texture, texture);

@@ -48,9 +48,9 @@ TEST_F(StateMachines, ConditionalsCombineLeftToRight) {
     bool switches;
   };
   const Case cases[] = {
-      {"A|B", "A", true},    {"A|B", "B", true},     {"A|B", "C", false},  {"!A&!B", "C", true},
-      {"!A&!B", "A", false}, {"A|B&C", "A", false},  {"A|B&C", "C", false}, {"A&B|C", "C", true},
-      {"A|", "A", false},    {"|A", "A", true},      {"A||B", "B", true},  {"!A", "A", false},
+      {"A|B", "A", true},    {"A|B", "B", true},    {"A|B", "C", false},   {"!A&!B", "C", true},
+      {"!A&!B", "A", false}, {"A|B&C", "A", false}, {"A|B&C", "C", false}, {"A&B|C", "C", true},
+      {"A|", "A", false},    {"|A", "A", true},     {"A||B", "B", true},   {"!A", "A", false},
   };
   for (const Case& c : cases) {
     Var("statemachine_m")->SetString(std::string("|") + c.newest + "|");
@@ -63,12 +63,24 @@ TEST_F(StateMachines, ConditionalsCombineLeftToRight) {
 TEST_F(StateMachines, ExitsEntriesAndCoreInOrder) {
   const std::string cases =
       "<cmp type=\"statemachine\" id=\"m\">"
-      "<case state=\"B\" stage=\"core\">" + Step(9) + "</case>"
-      "<case state=\"A\" stage=\"in\">" + Step(2) + "</case>"
-      "<case state=\"none\" stage=\"out\">" + Step(1) + "</case>"
-      "<case state=\"A\" stage=\"out\">" + Step(3) + "</case>"
-      "<case state=\"B\" stage=\"in\">" + Step(4) + "</case>"
-      "<case state=\"B\" stage=\"core\">" + Step(8) + "</case>"
+      "<case state=\"B\" stage=\"core\">" +
+      Step(9) +
+      "</case>"
+      "<case state=\"A\" stage=\"in\">" +
+      Step(2) +
+      "</case>"
+      "<case state=\"none\" stage=\"out\">" +
+      Step(1) +
+      "</case>"
+      "<case state=\"A\" stage=\"out\">" +
+      Step(3) +
+      "</case>"
+      "<case state=\"B\" stage=\"in\">" +
+      Step(4) +
+      "</case>"
+      "<case state=\"B\" stage=\"core\">" +
+      Step(8) +
+      "</case>"
       "</cmp>";
   Do("<switch state=\"A\"/><switch state=\"B\"/>");
   RunWithPair(cases, nullptr, nullptr);
@@ -83,14 +95,22 @@ TEST_F(StateMachines, ExitsEntriesAndCoreInOrder) {
 
 TEST_F(StateMachines, ASwitchInsideAnActionIsWorkedOffAtOnce) {
   Do("<switch state=\"A\"/>");
-  RunWithPair("<cmp type=\"statemachine\" id=\"m\">"
-              "<case state=\"A\" stage=\"in\">" + Step(1) +
-                  "<do type=\"statemachine\" id=\"m\"><switch state=\"B\"/></do></case>"
-              "<case state=\"A\" stage=\"out\">" + Step(2) + "</case>"
-              "<case state=\"B\" stage=\"in\">" + Step(3) + "</case>"
-              "<case state=\"B\" stage=\"core\">" + Step(4) + "</case>"
-              "</cmp>",
-              nullptr, nullptr);
+  RunWithPair(
+      "<cmp type=\"statemachine\" id=\"m\">"
+      "<case state=\"A\" stage=\"in\">" +
+          Step(1) +
+          "<do type=\"statemachine\" id=\"m\"><switch state=\"B\"/></do></case>"
+          "<case state=\"A\" stage=\"out\">" +
+          Step(2) +
+          "</case>"
+          "<case state=\"B\" stage=\"in\">" +
+          Step(3) +
+          "</case>"
+          "<case state=\"B\" stage=\"core\">" +
+          Step(4) +
+          "</case>"
+          "</cmp>",
+      nullptr, nullptr);
   EXPECT_EQ(Int("order"), 1234);
   EXPECT_EQ(Stored(), "A|B|");
 }

@@ -60,8 +60,8 @@ TEST_F(VariableCommands, ChangesAsATable) {
       {"value from a variable", integer(1), "<add id=\"X\" value=\"${Y}\"/>", VAR_FLOAT, 11.0f},
       {"no id: skipped", integer(3), "<set value=\"9\"/><add value=\"9\"/>", VAR_INT, 3.0f},
       {"unknown tag: ignored", integer(3), "<inc id=\"X\" value=\"9\"/>", VAR_INT, 3.0f},
-      {"in document order", integer(0), "<set id=\"X\" value=\"2\"/><mul id=\"X\" value=\"5\"/><sub id=\"X\" value=\"1\"/>",
-       VAR_FLOAT, 9.0f},
+      {"in document order", integer(0),
+       "<set id=\"X\" value=\"2\"/><mul id=\"X\" value=\"5\"/><sub id=\"X\" value=\"1\"/>", VAR_FLOAT, 9.0f},
   };
   Var("Y")->SetInt(10);
   for (const Case& c : cases) {
@@ -158,11 +158,10 @@ TEST_F(VariableCommands, ComparisonsAsATable) {
       {"cases negative", -2, "<cases id=\"V\" value=\"-2\">" + kHit + "</cases>", 1},
       {"cases without value", 3, "<cases id=\"V\">" + kHit + "</cases>", 0},
       {"a failing if stops later cases", 5,
-       "<case id=\"V\" value=\"5\">" + kHit + "</case><if id=\"V\" type=\"&gt;\" value=\"5\"/><case id=\"V\" value=\"5\">" +
-           kHit + "</case>",
+       "<case id=\"V\" value=\"5\">" + kHit +
+           "</case><if id=\"V\" type=\"&gt;\" value=\"5\"/><case id=\"V\" value=\"5\">" + kHit + "</case>",
        1},
-      {"a holding if goes on", 5,
-       "<if id=\"${NAME}\" value=\"5\"/><case id=\"V\" value=\"5\">" + kHit + "</case>", 1},
+      {"a holding if goes on", 5, "<if id=\"${NAME}\" value=\"5\"/><case id=\"V\" value=\"5\">" + kHit + "</case>", 1},
       {"command children run", 0, kHit + kHit, 2},
   };
   Var("NAME")->SetString("V");

@@ -22,7 +22,8 @@ class WorldContacts : public ScriptFixture {
          "<standard><point id=\"target\">" + Add("target_hits") + "</point></standard>");
     script->setPhysics(&world);
     cMesh* targetMesh = Mesh("target");
-    target = new tablephy_test::GeomObject(&world, "target", PHY_OBJECT_STATIC, tablephy_test::MakeGrid(20), targetMesh);
+    target =
+        new tablephy_test::GeomObject(&world, "target", PHY_OBJECT_STATIC, tablephy_test::MakeGrid(20), targetMesh);
     script->getMeshEvents()->registerDefinition(targetMesh, "target_event", MESHEVENT_DELAY, 0.0f);
     for (uint32_t slot = 0; slot < 4; ++slot) {
       balls[slot] = Ball("ball" + std::to_string(slot));

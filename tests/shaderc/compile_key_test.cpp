@@ -70,8 +70,8 @@ TEST(CompileKey, FollowsConstValuesAndFlags) {
 
 TEST(CompileKey, ConstsOfOneNameAllTakeTheFirstValue) {
   shadertest::DescriptionFiles files("k/twice",
-                                    "<shader><consts><int name=\"M\" max=\"2\"/><int name=\"N\"/>"
-                                    "<int name=\"M\" max=\"9\"/></consts></shader>");
+                                     "<shader><consts><int name=\"M\" max=\"2\"/><int name=\"N\"/>"
+                                     "<int name=\"M\" max=\"9\"/></consts></shader>");
   cComplexXMLShader shader("k/twice");
   ASSERT_EQ(shader.consts.size(), 3u);
   shader.consts[0].value = 2;

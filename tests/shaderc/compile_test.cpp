@@ -35,8 +35,8 @@ const char* const kChainFunctions =
     "<function name='a' ret='float' parameter='float x'>return b(x);</function>";
 
 TEST(ShaderCompile, CallsReachEveryFunctionOfTheStage) {
-  shadertest::DescriptionFiles files("compile_chain",
-                                     Description(kChainFunctions, "gl_Position = vec4(a(1.0));", "gl_FragColor = vec4(0.0);"));
+  shadertest::DescriptionFiles files(
+      "compile_chain", Description(kChainFunctions, "gl_Position = vec4(a(1.0));", "gl_FragColor = vec4(0.0);"));
   Shader shader("compile_chain");
   std::vector<sCXSHVariable> uniforms;
   std::string vertex = shader.Compile(Shader::SHADER_COMPILE_GLSL_120, 0, uniforms, 0x10004E);
@@ -112,7 +112,8 @@ TEST(ShaderCompile, StageUniformListHasEachNameOnce) {
 }
 
 TEST(ShaderCompile, EmptyStageGivesNothing) {
-  shadertest::DescriptionFiles files("compile_vertex_only", "<shader><vertex>gl_Position = vec4(0.0);</vertex></shader>");
+  shadertest::DescriptionFiles files("compile_vertex_only",
+                                     "<shader><vertex>gl_Position = vec4(0.0);</vertex></shader>");
   Shader shader("compile_vertex_only");
   shader.SetOption(Shader::CXSH_OPTION_BINDLESS, 1);
   std::vector<sCXSHVariable> uniforms;
@@ -159,9 +160,8 @@ TEST(ShaderCompile, DynamicMatrixRewritesModelUniforms) {
   EXPECT_NE(vertex.find("gl_Position = mul(ViewProjectionMatrix, DynamicMatrix) * DynamicMatrix[0] * DynamicOpacity;"),
             std::string::npos)
       << vertex;
-  EXPECT_EQ(shadertest::Names(uniforms),
-            (std::vector<std::string>{"ViewProjectionMatrix", "QuaterionVector", "PositionOpacityVector",
-                                      "ScaleVector"}));
+  EXPECT_EQ(shadertest::Names(uniforms), (std::vector<std::string>{"ViewProjectionMatrix", "QuaterionVector",
+                                                                   "PositionOpacityVector", "ScaleVector"}));
   EXPECT_TRUE(Emits(vertex, "mat4 QuatToMat4(vec4 quat, vec3 pos, vec3 scale)"));
   EXPECT_TRUE(Emits(vertex, "vec4 getDynamicArray_QuaterionVector(int i)"));
 }
@@ -212,9 +212,8 @@ TEST(ShaderCompile, DescriptionIsNotChanged) {
 // what a lone compile gets.
 TEST(ShaderCompile, ConcurrentCompilesAgree) {
   shadertest::DescriptionFiles files(
-      "compile_threads",
-      Description(kChainFunctions, "gl_Position = vec4(a(1.0e-3f));",
-                  "if (2 > 1) { gl_FragColor = vec4(b(2.0)); } else { gl_FragColor = vec4(0.0); }"));
+      "compile_threads", Description(kChainFunctions, "gl_Position = vec4(a(1.0e-3f));",
+                                     "if (2 > 1) { gl_FragColor = vec4(b(2.0)); } else { gl_FragColor = vec4(0.0); }"));
   Shader shader("compile_threads");
   std::vector<sCXSHVariable> uniforms;
   const std::string expected = shader.Compile(Shader::SHADER_COMPILE_GLSL_330, 1, uniforms, 0x10004E);

@@ -39,7 +39,14 @@ struct DescriptionCase {
 };
 
 const DescriptionCase kCases[] = {
-    {"MissingFile", {}, true, {}, {}, {}, {}, [](const cComplexXMLShader& s) {
+    {"MissingFile",
+     {},
+     true,
+     {},
+     {},
+     {},
+     {},
+     [](const cComplexXMLShader& s) {
        EXPECT_EQ(s.flags, 1);
        EXPECT_TRUE(s.optionValues.empty());
        EXPECT_EQ(s.vertexPrecision, (std::array<int32_t, 3>{3, 3, 3}));
@@ -50,7 +57,11 @@ const DescriptionCase kCases[] = {
      }},
     {"BrokenXML",
      {{"t/main", "<shader><uniforms><mat4 name=\"World\"/></uniforms><vertex>x</shader>"}},
-     true, {}, {}, {}, {},
+     true,
+     {},
+     {},
+     {},
+     {},
      [](const cComplexXMLShader& s) { EXPECT_TRUE(s.vertexCode.empty()); }},
     {"EmptyFile", {{"t/main", ""}}, true, {}, {}, {}, {}, nullptr},
     {"NoRootElement", {{"t/main", "<!-- nothing here -->"}}, true, {}, {}, {}, {}, nullptr},
@@ -70,9 +81,12 @@ const DescriptionCase kCases[] = {
                       "</uniforms>")}},
      false,
      {"World 5 0 4 2 0 0 0", "Tint 2 0 1 0 0 0 0", "Fade 6 0 1 1 0 0 0", "Bad 1 0 1 1 0 0 0", "Count 7 0 1 1 0 0 0",
-      "Texture2 9 2 1 3 0 0 0", "Texture-1 11 -1 2 3 0 0 0", "Texture0 12 0 1 3 0 0 0",
-      "handles 10 0 32 1 0 0 0", "state 21 0 1 1 0 0 0"},
-     {}, {}, {}, nullptr},
+      "Texture2 9 2 1 3 0 0 0", "Texture-1 11 -1 2 3 0 0 0", "Texture0 12 0 1 3 0 0 0", "handles 10 0 32 1 0 0 0",
+      "state 21 0 1 1 0 0 0"},
+     {},
+     {},
+     {},
+     nullptr},
 
     {"UnknownTypeNames",
      {{"t/main", Wrap("<uniforms><sampler name=\"s\"/><Vec4 name=\"v\"/></uniforms>"
@@ -89,7 +103,12 @@ const DescriptionCase kCases[] = {
     {"VaryingAttributes",
      {{"t/main", Wrap("<varyings><vec2 name=\"uv\"/><vec4 name=\"colour\" size=\"3\" precision=\"low\"/>"
                       "<float/></varyings>")}},
-     false, {}, {"uv 0 0 1 1 0 0 0", "colour 2 0 3 0 0 0 0", " 6 0 1 1 0 0 0"}, {}, {}, nullptr},
+     false,
+     {},
+     {"uv 0 0 1 1 0 0 0", "colour 2 0 3 0 0 0 0", " 6 0 1 1 0 0 0"},
+     {},
+     {},
+     nullptr},
 
     {"ConstsAgainstUniformsByRange",
      {{"t/main", Wrap("<consts>"
@@ -106,20 +125,31 @@ const DescriptionCase kCases[] = {
      {"WIDE 7 0 1 3 0 0 0", "WHOLE 7 0 1 3 0 0 0", "After 2 0 1 1 0 0 0"},
      {},
      {"MODE 7 0 0 3 0 40 0", "REVERSED 7 0 0 3 50 0 0", "SHIFTED 7 0 0 3 -20 20 0", "PLAIN 7 0 0 3 0 0 0"},
-     {}, nullptr},
+     {},
+     nullptr},
 
     {"StageCodeAndOutput",
      {{"t/main", Wrap("<vertex>first</vertex><pixel output=\"depth\">p1</pixel>"
                       "<vertex>\n\tif (a &lt; b &amp;&amp; c)\n\t\tx = 1;\n</vertex>"
                       "<pixel output=\"Depth\"><![CDATA[if (a < b) discard;]]></pixel>")}},
-     false, {}, {}, {}, {}, [](const cComplexXMLShader& s) {
+     false,
+     {},
+     {},
+     {},
+     {},
+     [](const cComplexXMLShader& s) {
        EXPECT_EQ(s.vertexCode, "\n\tif (a < b && c)\n\t\tx = 1;\n");
        EXPECT_EQ(s.pixelCode, "if (a < b) discard;");
        EXPECT_EQ(s.output, 0);
      }},
     {"DepthOutputAndCodeAroundCData",
      {{"t/main", Wrap("<pixel output=\"depth\">x = 1;\n  <![CDATA[a < b;]]>\n  c;<!-- note -->d;\n</pixel><vertex/>")}},
-     false, {}, {}, {}, {}, [](const cComplexXMLShader& s) {
+     false,
+     {},
+     {},
+     {},
+     {},
+     [](const cComplexXMLShader& s) {
        EXPECT_EQ(s.pixelCode, "x = 1;\n  a < b;\n  c;d;\n");
        EXPECT_EQ(s.vertexCode, "");
        EXPECT_EQ(s.output, 1);
@@ -130,14 +160,22 @@ const DescriptionCase kCases[] = {
                       "return vec4(n * k, 1.0);</function>"
                       "<function name=\"noPrecision\" ret=\"float\">return 1.0;</function>"
                       "<function/>")}},
-     false, {}, {}, {}, {"shade(vec3 n, float k) 2 2 | return vec4(n * k, 1.0);", "noPrecision() 6 3 | return 1.0;",
-                         "() 22 3 | "},
+     false,
+     {},
+     {},
+     {},
+     {"shade(vec3 n, float k) 2 2 | return vec4(n * k, 1.0);", "noPrecision() 6 3 | return 1.0;", "() 22 3 | "},
      nullptr},
 
     {"OptionsAndPrecisions",
      {{"t/main", Wrap("<options><vertex precisionInteger=\"low\" precisionFloat=\"high\" precisionMatrix=\"medium\"/>"
                       "<pixel/><DynamicMatrix/><ShaderSkinning/><BindlessTexture0/><Unknown/></options>")}},
-     false, {}, {}, {}, {}, [](const cComplexXMLShader& s) {
+     false,
+     {},
+     {},
+     {},
+     {},
+     [](const cComplexXMLShader& s) {
        EXPECT_EQ(s.vertexPrecision, (std::array<int32_t, 3>{0, 2, 1}));
        // A pixel element without attributes resets all three.
        EXPECT_EQ(s.pixelPrecision, (std::array<int32_t, 3>{3, 3, 3}));
@@ -148,14 +186,24 @@ const DescriptionCase kCases[] = {
     {"LaterOptionsReplaceEarlier",
      {{"t/main", Wrap("<options><pixel precisionFloat=\"high\"/></options><options><pixel precisionInteger=\"low\"/>"
                       "</options>")}},
-     false, {}, {}, {}, {}, [](const cComplexXMLShader& s) {
+     false,
+     {},
+     {},
+     {},
+     {},
+     [](const cComplexXMLShader& s) {
        EXPECT_EQ(s.pixelPrecision, (std::array<int32_t, 3>{0, 3, 3}));
      }},
 
     {"UnknownSectionsAreSkipped",
      {{"t/main", Wrap("<Options><DynamicMatrix/></Options><Vertex>no</Vertex><extra><vertex>no</vertex></extra>"
                       "<uniforms><vec2 name=\"kept\"/></uniforms>")}},
-     false, {"kept 0 0 1 1 0 0 0"}, {}, {}, {}, [](const cComplexXMLShader& s) {
+     false,
+     {"kept 0 0 1 1 0 0 0"},
+     {},
+     {},
+     {},
+     [](const cComplexXMLShader& s) {
        EXPECT_EQ(s.flags, 1);
        EXPECT_TRUE(s.vertexCode.empty());
      }},
@@ -173,8 +221,11 @@ const DescriptionCase kCases[] = {
                      "<function name=\"c\" parameter=\"int i\">lib c</function>")},
       {"t/third", Wrap("<function name=\"third\">never</function>")},
       {"t/second", Wrap("<function name=\"d\">second d</function>")}},
-     false, {}, {}, {}, {"a() 22 3 | A", "b() 6 3 | lib b", "c(int i) 22 3 | lib c", "b() 22 3 | main b",
-                         "d() 22 3 | second d"},
+     false,
+     {},
+     {},
+     {},
+     {"a() 22 3 | A", "b() 6 3 | lib b", "c(int i) 22 3 | lib c", "b() 22 3 | main b", "d() 22 3 | second d"},
      [](const cComplexXMLShader& s) {
        EXPECT_TRUE(s.vertexCode.empty());
        EXPECT_EQ(s.flags, 1);
@@ -183,7 +234,11 @@ const DescriptionCase kCases[] = {
      {{"t/main", Wrap("<include name=\"t/absent\"/><function name=\"a\">A</function>"
                       "<include name=\"t/broken\"/><vertex>v</vertex>")},
       {"t/broken", "<shader><function name=\"x\">"}},
-     false, {}, {}, {}, {"a() 22 3 | A"},
+     false,
+     {},
+     {},
+     {},
+     {"a() 22 3 | A"},
      [](const cComplexXMLShader& s) { EXPECT_EQ(s.vertexCode, "v"); }},
 };
 

@@ -138,9 +138,9 @@ TEST(ShaderGLSLWriter, ESPrecisionLines) {
                                    ? "#version 300 es\n#define CXSH_GLSL_ES 1\n#define CXSH_GLSL_ES3 1\n"
                                    : "#version 100\n#define CXSH_GLSL_ES 1\n#define CXSH_GLSL_ES2 1\n";
     const std::string next = c.stage == 0 ? "//ATTRIBUTE\n" : "\n//DEFINE\n";
-    EXPECT_EQ(text.rfind(header + c.expected + next, 0), 0u) << c.options << " type " << c.type << " stage "
-                                                             << c.stage << "\n"
-                                                             << text;
+    EXPECT_EQ(text.rfind(header + c.expected + next, 0), 0u)
+        << c.options << " type " << c.type << " stage " << c.stage << "\n"
+        << text;
   }
 }
 
@@ -155,8 +155,9 @@ TEST(ShaderGLSLWriter, ESDeclarations) {
       "<vertex>uv = vec2(Big); gl_Position = g(Tint);</vertex>"
       "<pixel>gl_FragColor = texture2D(Handles, uv) * Big;</pixel></shader>");
   std::string vertex = Compile("writer_es", Shader::SHADER_COMPILE_GLSL_ES3, 0);
-  EXPECT_NE(vertex.find("//UNIFROM\nuniform highp vec4 Tint;\nuniform float Big;\n\n//VARYING\n out mediump vec2 uv;\n"),
-            std::string::npos)
+  EXPECT_NE(
+      vertex.find("//UNIFROM\nuniform highp vec4 Tint;\nuniform float Big;\n\n//VARYING\n out mediump vec2 uv;\n"),
+      std::string::npos)
       << vertex;
   EXPECT_NE(vertex.find("//FUNCTION\nlowp vec4 f(vec4 x)\n{\nreturn x;}\n\n vec4 g(vec4 x)\n{\nreturn f(x);}\n\n"),
             std::string::npos)
@@ -170,8 +171,7 @@ TEST(ShaderGLSLWriter, ESDeclarations) {
 }
 
 TEST(ShaderGLSLWriter, BindlessExtensionLines) {
-  shadertest::DescriptionFiles files("writer_bindless",
-                                     "<shader><vertex>gl_Position = vec4(0.0);</vertex></shader>");
+  shadertest::DescriptionFiles files("writer_bindless", "<shader><vertex>gl_Position = vec4(0.0);</vertex></shader>");
   struct sCase {
     int32_t type;
     int32_t kind;
@@ -208,9 +208,10 @@ TEST(ShaderGLSLWriter, BindlessExtensionLines) {
 // varyings, no functions, no main.
 TEST(ShaderGLSLWriter, OtherStageEndsWithTheMainMarker) {
   shadertest::DescriptionFiles files(
-      "writer_stage2", "<shader><uniforms><sampler2D id='0'/></uniforms><varyings><vec2 name='uv'/></varyings>"
-                       "<function name='f' ret='float' parameter=''>return 1.0;</function>"
-                       "<vertex>uv = vec2(f());</vertex><pixel>gl_FragColor = texture2D(Texture0, uv);</pixel></shader>");
+      "writer_stage2",
+      "<shader><uniforms><sampler2D id='0'/></uniforms><varyings><vec2 name='uv'/></varyings>"
+      "<function name='f' ret='float' parameter=''>return 1.0;</function>"
+      "<vertex>uv = vec2(f());</vertex><pixel>gl_FragColor = texture2D(Texture0, uv);</pixel></shader>");
   std::string text = Compile("writer_stage2", Shader::SHADER_COMPILE_GLSL_400, 2);
   EXPECT_NE(text.find("uniform sampler2D Texture0;\n"), std::string::npos) << text;
   EXPECT_NE(text.find("layout(location = 0)  out vec2 uv;\n//FUNCTION\n\n//MAIN\n"), std::string::npos) << text;

@@ -2,6 +2,7 @@
 // the game runs on and for GLSL ES, into text that the reference GLSL
 // compiler accepts; the HLSL and PSSL texts go through its HLSL front end.
 #include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -82,16 +83,15 @@ void ValidateAll(const std::vector<sTarget>& targets, ValidatorArguments argumen
         ASSERT_NE(code, 127) << "glslangValidator is missing (tools/install_deps.sh installs glslang-tools)";
         const sKnownRejection* rejection = nullptr;
         for (const sKnownRejection& entry : known) {
-          if (name == entry.name && std::string(target.name) == entry.target && stage == entry.stage) rejection = &entry;
+          if (name == entry.name && std::string(target.name) == entry.target && stage == entry.stage)
+            rejection = &entry;
         }
         if (rejection != nullptr) {
           EXPECT_NE(code, 0) << name << " " << target.name << " stage " << stage
                              << " is accepted now; take it off the list (" << rejection->reason << ")";
           continue;
         }
-        EXPECT_EQ(code, 0) << name << " " << target.name << " stage " << stage << "\n"
-                           << ReadFile(log) << "\n"
-                           << text;
+        EXPECT_EQ(code, 0) << name << " " << target.name << " stage " << stage << "\n" << ReadFile(log) << "\n" << text;
       }
     }
   }
@@ -138,7 +138,7 @@ const std::vector<sKnownRejection> KNOWN_PSSL = {
 // The Direct3D-style texts through the reference compiler's HLSL front end.
 std::vector<std::string> HLSL11Arguments(const fs::path& path, int32_t stage) {
   // The SPIR-V goes beside the text, never into the working folder.
-  return {"glslangValidator", "-D", "-V", "-S", stage == 0 ? "vert" : "frag", "-e", "main", "-o",
+  return {"glslangValidator",     "-D",         "-V", "-S", stage == 0 ? "vert" : "frag", "-e", "main", "-o",
           path.string() + ".spv", path.string()};
 }
 std::vector<std::string> HLSL9Arguments(const fs::path& path, int32_t stage) {
@@ -177,8 +177,7 @@ TEST(StandardShader, UsesTextureSlotZeroOnly) {
   ASSERT_FALSE(shader.loadFailed);
   std::vector<sCXSHVariable> uniforms;
   ASSERT_FALSE(shader.Compile(cComplexXMLShader::SHADER_COMPILE_GLSL_330, 1, uniforms, 0x10004E).empty());
-  EXPECT_EQ(shadertest::Names(uniforms),
-            (std::vector<std::string>{"ModelViewProjectionMatrix", "Texture0"}));
+  EXPECT_EQ(shadertest::Names(uniforms), (std::vector<std::string>{"ModelViewProjectionMatrix", "Texture0"}));
 }
 
 }  // namespace

@@ -64,31 +64,26 @@ TEST_F(HelperLibraryTest, GLSLListPutsHelpersBeforeTheDescriptionsFunctions) {
   // The description itself gains nothing.
   EXPECT_EQ(shader.functions.size(), 1u);
   // Targets the compiler does not know get only the common helpers.
-  EXPECT_EQ(Signatures(Generate(12)),
-            Joined({"length2(vec2 n)", "length2(vec3 n)", "length2(vec4 n)"}, kCommonTail));
+  EXPECT_EQ(Signatures(Generate(12)), Joined({"length2(vec2 n)", "length2(vec3 n)", "length2(vec4 n)"}, kCommonTail));
 }
 
 TEST_F(HelperLibraryTest, HLSLAndMetalGetConversions) {
   shader.functions.push_back({});
   shader.functions.back().declaration.name = "own";
   const Strings conversions = {
-      "mod(vec2 x, vec2 y)", "mod(float x, float y)",
-      "uintC(uint a)", "uintC(float a)", "uintC(vec2 a)", "uintC(uvec2 a)", "uintC(vec3 a)", "uintC(uvec3 a)",
-      "uintC(vec4 a)", "uintC(uvec4 a)",
-      "intC(float a)", "intC(vec2 a)", "intC(vec3 a)", "intC(vec4 a)",
-      "floatC(int a)", "floatC(float a)", "floatC(vec2 a)", "floatC(vec3 a)", "floatC(vec4 a)",
-      "uvec2C(uint a)", "uvec2C(float a)", "uvec2C(vec2 a)", "uvec2C(uvec2 a)", "uvec2C(vec3 a)", "uvec2C(uvec3 a)",
-      "uvec2C(vec4 a)", "uvec2C(uvec4 a)",
-      "vec2C(float a)", "vec2C(vec2 a)", "vec2C(vec3 a)", "vec2C(vec4 a)",
-      "uvec3C(uint a)", "uvec3C(float a)", "uvec3C(vec3 a)", "uvec3C(uvec3 a)", "uvec3C(vec4 a)", "uvec3C(uvec4 a)",
-      "vec3C(float a)", "vec3C(vec3 a)", "vec3C(vec4 a)",
-      "uvec4C(uint a)", "uvec4C(float a)", "uvec4C(vec4 a)", "uvec4C(uvec4 a)",
-      "vec4C(float a)", "vec4C(vec4 a)",
-      "mat2C(mat3 a)", "mat2C(mat4 a)"};
+      "mod(vec2 x, vec2 y)", "mod(float x, float y)", "uintC(uint a)",   "uintC(float a)",  "uintC(vec2 a)",
+      "uintC(uvec2 a)",      "uintC(vec3 a)",         "uintC(uvec3 a)",  "uintC(vec4 a)",   "uintC(uvec4 a)",
+      "intC(float a)",       "intC(vec2 a)",          "intC(vec3 a)",    "intC(vec4 a)",    "floatC(int a)",
+      "floatC(float a)",     "floatC(vec2 a)",        "floatC(vec3 a)",  "floatC(vec4 a)",  "uvec2C(uint a)",
+      "uvec2C(float a)",     "uvec2C(vec2 a)",        "uvec2C(uvec2 a)", "uvec2C(vec3 a)",  "uvec2C(uvec3 a)",
+      "uvec2C(vec4 a)",      "uvec2C(uvec4 a)",       "vec2C(float a)",  "vec2C(vec2 a)",   "vec2C(vec3 a)",
+      "vec2C(vec4 a)",       "uvec3C(uint a)",        "uvec3C(float a)", "uvec3C(vec3 a)",  "uvec3C(uvec3 a)",
+      "uvec3C(vec4 a)",      "uvec3C(uvec4 a)",       "vec3C(float a)",  "vec3C(vec3 a)",   "vec3C(vec4 a)",
+      "uvec4C(uint a)",      "uvec4C(float a)",       "uvec4C(vec4 a)",  "uvec4C(uvec4 a)", "vec4C(float a)",
+      "vec4C(vec4 a)",       "mat2C(mat3 a)",         "mat2C(mat4 a)"};
   const Strings length2 = {"length2(vec2 n)", "length2(vec3 n)", "length2(vec4 n)"};
-  const Strings hlsl11Head = {"atan(float x, float y)", "_length(vec4 n)",    "_length(vec3 n)",
-                              "_length(vec2 n)",        "_normalize(vec4 n)", "_normalize(vec3 n)",
-                              "_normalize(vec2 n)"};
+  const Strings hlsl11Head = {"atan(float x, float y)", "_length(vec4 n)",    "_length(vec3 n)",   "_length(vec2 n)",
+                              "_normalize(vec4 n)",     "_normalize(vec3 n)", "_normalize(vec2 n)"};
 
   Strings hlsl9 = Joined(Joined(conversions, {"mat3C(mat4 a)"}), Joined(length2, kCommonTail));
   EXPECT_EQ(Signatures(Generate(0)), hlsl9);

@@ -19,7 +19,8 @@ using Shader = cComplexXMLShader;
 
 TEST(ShaderFamilyWriters, WholeTextsOfOneDescription) {
   const fs::path source = ZQV_SOURCE_DIR;
-  shadertest::DescriptionFiles files("fixtures/family", shadertest::ReadFile(source / "tests/shaderc/fixtures/family.cxsh"));
+  shadertest::DescriptionFiles files("fixtures/family",
+                                     shadertest::ReadFile(source / "tests/shaderc/fixtures/family.cxsh"));
   Shader shader("fixtures/family");
   ASSERT_FALSE(shader.loadFailed);
   const struct {
@@ -91,8 +92,7 @@ TEST(ShaderHLSL11Writer, StageDataThroughFunctionsAndCalls) {
             "float member(inout VS_OUTPUT vsout,vec4 s)\n{\nreturn s.vsout.uv.x;\n}\n\n"
             // No stage data of its own, only the calls gain it.
             "float4 caller(float y)\n{\nreturn noArgs(vsout) + withArgs(vsout, y);\n}\n\n");
-  EXPECT_NE(text.find("vsout.tone = noArgs(vsout) + withArgs(vsout,2.0);\nreturn vsout;\n"), std::string::npos)
-      << text;
+  EXPECT_NE(text.find("vsout.tone = noArgs(vsout) + withArgs(vsout,2.0);\nreturn vsout;\n"), std::string::npos) << text;
   // The writer's changes stay in the compile's lists.
   EXPECT_EQ(call.functions.front().parameter, "inout VS_OUTPUT vsout");
 }
@@ -117,7 +117,9 @@ TEST(ShaderHLSL11Writer, VertexInputsAndDefaults) {
        "VS_OUTPUT main(float3 get_position : POSITION, float get_texture : TEXCOORD0, "
        "float4 get_texture2 : TEXCOORD1, float3 get_tangent : TEXCOORD2, float2 get_texture3 : TEXCOORD3 )\n{\n",
        "\tfloat3 get_normal = float3(0,0,0);\n\tfloat4 get_color = float4(1,1,1,1);\n"},
-      {0x1A, "VS_OUTPUT main(float3 get_position : POSITION, float4 get_color : COLOR0, float2 get_texture : TEXCOORD0 )\n{\n",
+      {0x1A,
+       "VS_OUTPUT main(float3 get_position : POSITION, float4 get_color : COLOR0, float2 get_texture : TEXCOORD0 "
+       ")\n{\n",
        "\tfloat3 get_normal = float3(0,0,0);\n\tfloat4 get_texture3 = float4(1,1,1,1);\n"
        "\tfloat4 get_tangent = float4(1,1,1,1);\n\tfloat2 get_texture2 = float2(1,1);\n"},
   };
@@ -192,9 +194,9 @@ TEST(ShaderHLSLRewrite, ConstructorFixEdges) {
     const char* code;
     const char* expected;
   } cases[] = {
-      {"float4(", "float4("},                       // unclosed: nothing replaced
-      {"float4(a, (b, c)", "float4(a, (b, c)"},     // unclosed with a nested pair
-      {"float4()", "vec4C()"},                      // no argument counts as one
+      {"float4(", "float4("},                    // unclosed: nothing replaced
+      {"float4(a, (b, c)", "float4(a, (b, c)"},  // unclosed with a nested pair
+      {"float4()", "vec4C()"},                   // no argument counts as one
       {"xfloat4(a) float4x(a)", "xfloat4(a) float4x(a)"},
       {"float4 = 1;", "float4 = 1;"},
       {"float4(a)float4(b,c)float4(d)", "vec4C(a)float4(b,c)vec4C(d)"},
@@ -224,11 +226,11 @@ TEST(ShaderHLSLRewrite, WordBreaks) {
 
 TEST(ShaderHLSL9Writer, RegistersSlotsAndFunctions) {
   sWriterCall call;
-  call.uniforms = {Variable("A", Shader::TYPE_VEC4), Variable("B", Shader::TYPE_MAT4, 2), Variable("C", Shader::TYPE_FLOAT),
-                   Variable("Texture1", Shader::TYPE_SAMPLERCUBE, 1, 1), Variable("N", Shader::TYPE_MAT2, 2),
-                   Variable("D", Shader::TYPE_VEC2)};
-  call.varyings = {Variable("m", Shader::TYPE_MAT4), Variable("a", Shader::TYPE_VEC4, 3), Variable("b", Shader::TYPE_VEC2),
-                   Variable("gl_Position", Shader::TYPE_NONE)};
+  call.uniforms = {Variable("A", Shader::TYPE_VEC4),    Variable("B", Shader::TYPE_MAT4, 2),
+                   Variable("C", Shader::TYPE_FLOAT),   Variable("Texture1", Shader::TYPE_SAMPLERCUBE, 1, 1),
+                   Variable("N", Shader::TYPE_MAT2, 2), Variable("D", Shader::TYPE_VEC2)};
+  call.varyings = {Variable("m", Shader::TYPE_MAT4), Variable("a", Shader::TYPE_VEC4, 3),
+                   Variable("b", Shader::TYPE_VEC2), Variable("gl_Position", Shader::TYPE_NONE)};
   call.functions = {Function("pixelOnly", Shader::TYPE_VEC4, "", "return b.xyxy;\n"),
                     Function("unused", Shader::TYPE_VEC4, "", "return a[0];\n")};
   call.usage = {{"pixelOnly", 2}, {"unused", 0}};

@@ -49,10 +49,11 @@ TEST(ShaderMetalWriter, UniformsAndStageDataFollowTheCalls) {
   call.vertexFormat = 0;
   call.vertexMain = "place();\nouter();\nreturn;\n";
   const std::string text = call.Run(&Shader::GenerateMetal, 0);
-  EXPECT_EQ(Section(text, "//FUNCTION", "//MAIN"),
-            "//FUNCTION\n"
-            "void place(thread VS_OUTPUT &vsout,constant Uniforms &uniforms)\n{\nvsout.uv = vec2(uniforms.Scale);\n}\n\n"
-            "void outer(thread VS_OUTPUT & vsout, constant Uniforms & uniforms)\n{\nplace(vsout, uniforms);\n}\n\n");
+  EXPECT_EQ(
+      Section(text, "//FUNCTION", "//MAIN"),
+      "//FUNCTION\n"
+      "void place(thread VS_OUTPUT &vsout,constant Uniforms &uniforms)\n{\nvsout.uv = vec2(uniforms.Scale);\n}\n\n"
+      "void outer(thread VS_OUTPUT & vsout, constant Uniforms & uniforms)\n{\nplace(vsout, uniforms);\n}\n\n");
   EXPECT_EQ(Section(text, "//MAIN", "xxx"),
             "//MAIN\nvertex VS_OUTPUT vs_main(\t const device VS_INPUT *in[[buffer(0)]],\n"
             "\t constant Uniforms &uniforms [[buffer(1)]],\n\t uint vid[[vertex_id]] )\n{\n"
@@ -85,8 +86,7 @@ TEST(ShaderMetalWriter, VertexInputsAndTheirReaders) {
       << text;
   EXPECT_NE(text.find("float4 own(vec4 get_color)\n{\nreturn get_color;\n}\n"), std::string::npos)
       << "a parameter named like an input stays itself";
-  EXPECT_NE(text.find("vec4(lifted(in, vid, 1.0), 1.0) * own(float4(in[vid].get_color));"), std::string::npos)
-      << text;
+  EXPECT_NE(text.find("vec4(lifted(in, vid, 1.0), 1.0) * own(float4(in[vid].get_color));"), std::string::npos) << text;
 }
 
 TEST(ShaderMetalWriter, TexturesArraysAndThePixelEntry) {
@@ -108,8 +108,7 @@ TEST(ShaderMetalWriter, TexturesArraysAndThePixelEntry) {
             "//UNIFROM\nstruct Uniforms\n{\n\tfloat4 Tint[2];\n};\n\n"
             "//VARYING\nstruct PS_INPUT\n{\n\t float4 gl_Position [[position]];\n"
             "\t float3 w_0;\n\t float3 w_1;\n\t float3 w_2;\n};\n\n");
-  EXPECT_NE(text.find("float4 pick(texture2d<float> Texture2, sampler Texture2_sampler, vec2 at)\n"),
-            std::string::npos)
+  EXPECT_NE(text.find("float4 pick(texture2d<float> Texture2, sampler Texture2_sampler, vec2 at)\n"), std::string::npos)
       << text;
   EXPECT_EQ(Section(text, "//MAIN", "xxx"),
             "//MAIN\nfragment float4 fs_main(\t thread PS_INPUT In[[stage_in]],\n"
@@ -130,8 +129,9 @@ TEST(ShaderMetalWriter, TexturesArraysAndThePixelEntry) {
 
 TEST(ShaderMetalWriter, MatrixVaryingsArriveAsVectors) {
   shadertest::DescriptionFiles files(
-      "metal_matrix", "<shader><varyings><mat4 name='m'/></varyings><vertex>m[2] = vec4(1.0); gl_Position = "
-                      "m[2];</vertex><pixel>gl_FragColor = m[2];</pixel></shader>");
+      "metal_matrix",
+      "<shader><varyings><mat4 name='m'/></varyings><vertex>m[2] = vec4(1.0); gl_Position = "
+      "m[2];</vertex><pixel>gl_FragColor = m[2];</pixel></shader>");
   Shader shader("metal_matrix");
   std::vector<sCXSHVariable> uniforms;
   const std::string text = shader.Compile(Shader::SHADER_COMPILE_METAL, 1, uniforms, 0x10004E);
@@ -192,7 +192,8 @@ int CheckCallArity(const std::string& label, const std::string& text) {
     size_t at = 0;
     while ((at = text.find(name + "(", at)) != std::string::npos) {
       const size_t lineBegin = text.rfind('\n', at) == std::string::npos ? 0 : text.rfind('\n', at) + 1;
-      const bool wordStart = at == 0 || !(std::isalnum(static_cast<unsigned char>(text[at - 1])) || text[at - 1] == '_');
+      const bool wordStart =
+          at == 0 || !(std::isalnum(static_cast<unsigned char>(text[at - 1])) || text[at - 1] == '_');
       size_t close = 0;
       const int count = CountArguments(text, at + name.size(), &close);
       if (wordStart && definitionLines.count(lineBegin) == 0) {

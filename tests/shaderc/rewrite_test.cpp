@@ -48,8 +48,8 @@ const WordCase kWordCases[] = {
     {"mix\tmix\nmix\rmix", "mix", "lerp", "lerp\tlerp\nlerp\rlerp"},
     {"x+mix-mix*mix/mix%mix", "mix", "lerp", "x+lerp-lerp*lerp/lerp%lerp"},
     {"~mix ?mix `mix \\mix mix2 \xC3mix", "mix", "lerp", "~mix ?mix `mix \\mix mix2 \xC3mix"},
-    {"[mix]{mix}<mix>'mix'\"mix\",mix:mix|mix@mix#mix$mix^mix&mix!mix=",
-     "mix", "lerp", "[lerp]{lerp}<lerp>'lerp'\"lerp\",lerp:lerp|lerp@lerp#lerp$lerp^lerp&lerp!lerp="},
+    {"[mix]{mix}<mix>'mix'\"mix\",mix:mix|mix@mix#mix$mix^mix&mix!mix=", "mix", "lerp",
+     "[lerp]{lerp}<lerp>'lerp'\"lerp\",lerp:lerp|lerp@lerp#lerp$lerp^lerp&lerp!lerp="},
     {"", "mix", "lerp", ""},
     {"mi", "mix", "lerp", "mi"},
     {"mix(a)", "", "lerp", "mix(a)"},
@@ -74,7 +74,9 @@ TEST_P(ReplaceWordTest, ReplacesWholeWordsOnly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Boundaries, ReplaceWordTest, testing::ValuesIn(kWordCases),
-                         [](const testing::TestParamInfo<WordCase>& info) { return "Case" + std::to_string(info.index); });
+                         [](const testing::TestParamInfo<WordCase>& info) {
+                           return "Case" + std::to_string(info.index);
+                         });
 
 TEST(ReplaceWord, TheTextEdgesCountAsBlanksForTheGivenTest) {
   auto semicolonOnly = [](char c) { return c == ';'; };
@@ -209,10 +211,11 @@ TEST(RewriteIdentifiers, ConcurrentCompilesAgree) {
       "for (int i = 0; i < 4; ++i) c += mix(texture2D(Texture0, uv), textureCube(Texture1, d), m._12);\n"
       "lowp float l = length(normalize(v)); gl_FragColor = vec4(fract(c.x)); p = get_position;";
   shadertest::DescriptionFiles files(
-      "r/lit", "<shader><options><ShaderSkinning/><DynamicMatrix/></options>"
-               "<uniforms><vec4 name=\"Lights\" size=\"8\"/></uniforms>"
-               "<function name=\"tint\" parameter=\"sampler2D tex, vec2 uv\" ret=\"vec4\">"
-               "return lerp(texture2D(tex, uv), getDynamicArray_Lights(2), 0.5);</function></shader>");
+      "r/lit",
+      "<shader><options><ShaderSkinning/><DynamicMatrix/></options>"
+      "<uniforms><vec4 name=\"Lights\" size=\"8\"/></uniforms>"
+      "<function name=\"tint\" parameter=\"sampler2D tex, vec2 uv\" ret=\"vec4\">"
+      "return lerp(texture2D(tex, uv), getDynamicArray_Lights(2), 0.5);</function></shader>");
   Shader reference("r/lit");
   ASSERT_FALSE(reference.loadFailed);
   std::vector<std::string> expected;

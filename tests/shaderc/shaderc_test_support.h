@@ -163,7 +163,8 @@ inline sCXSHVariable Variable(const std::string& name, int32_t type, int32_t siz
   return variable;
 }
 
-inline sCXSHFunction Function(const std::string& name, int32_t type, const std::string& parameter, const std::string& body) {
+inline sCXSHFunction Function(const std::string& name, int32_t type, const std::string& parameter,
+                              const std::string& body) {
   sCXSHFunction function;
   function.declaration.name = name;
   function.declaration.type = type;

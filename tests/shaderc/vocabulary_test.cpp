@@ -9,9 +9,28 @@ using namespace zqv;
 namespace {
 
 TEST(Vocabulary, TypeNamesRoundTrip) {
-  const char* const names[] = {"vec2",  "vec3",  "vec4",  "mat2",  "mat3",  "mat4", "float",
-                               "int",   nullptr, "sampler2D", "sampler2DHandle", "samplerCube", "samplerDepthMS",
-                               "uint",  "uvec2", "uvec3", "uvec4", "ivec2", "ivec3", "ivec4", "void", "samplerState"};
+  const char* const names[] = {"vec2",
+                               "vec3",
+                               "vec4",
+                               "mat2",
+                               "mat3",
+                               "mat4",
+                               "float",
+                               "int",
+                               nullptr,
+                               "sampler2D",
+                               "sampler2DHandle",
+                               "samplerCube",
+                               "samplerDepthMS",
+                               "uint",
+                               "uvec2",
+                               "uvec3",
+                               "uvec4",
+                               "ivec2",
+                               "ivec3",
+                               "ivec4",
+                               "void",
+                               "samplerState"};
   for (int32_t code = 0; code < 22; ++code) {
     if (names[code] == nullptr) continue;
     EXPECT_EQ(cComplexXMLShader::ParseTypeName(names[code]), code) << names[code];

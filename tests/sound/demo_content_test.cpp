@@ -34,9 +34,10 @@ TEST_F(DemoContentTest, DemoDefinitionsLoadEveryEffect) {
   auto sound = NullManager();
   LogCapture log(LOG_INFO);
   sound->LoadSoundXml("script/demo/", "demo");
-  for (const char* name : {"hitrubber", "hitplayfield", "hitmetal", "flipper_up", "flipper_down", "bumper01", "bumper02",
-                           "bumper", "sling", "target", "drain", "launch", "coin", "nudge", "jackpot", "ballrolling",
-                           "background", "hitball_hard", "hitball_medium", "hitball_light"}) {
+  for (const char* name :
+       {"hitrubber", "hitplayfield", "hitmetal",   "flipper_up",   "flipper_down",   "bumper01",     "bumper02",
+        "bumper",    "sling",        "target",     "drain",        "launch",         "coin",         "nudge",
+        "jackpot",   "ballrolling",  "background", "hitball_hard", "hitball_medium", "hitball_light"}) {
     cSFX* effect = sound->GetSFX(name).Get();
     ASSERT_NE(effect, nullptr) << name;
     EXPECT_GT(effect->GetDuration(), 0.0f) << name;
@@ -53,7 +54,8 @@ TEST_F(DemoContentTest, DemoDefinitionsLoadEveryEffect) {
   const float seconds = sound->GetSFX("music")->GetDuration();
   EXPECT_GE(seconds, 20.0f);
   EXPECT_LE(seconds, 30.0f);
-  for (const char* path : {"sound/ball_hit01", "sound/ball_hit02", "sound/ball_hit03", "sound/click", "sound/menu/male/demo"}) {
+  for (const char* path :
+       {"sound/ball_hit01", "sound/ball_hit02", "sound/ball_hit03", "sound/click", "sound/menu/male/demo"}) {
     EXPECT_NE(sound->LoadSFX(path, path).Get(), nullptr) << path;
   }
 }

@@ -96,7 +96,7 @@ TEST_F(ListenerTest, TrackedSourcesFollowTheListenerAndOthersStay) {
 
   sound->SetListener(VECTOR3{1, 2, 3}, VECTOR3{1, 2, 13});
   ExpectNear(Listener(AL_POSITION), 1, 2, 3);
-  ExpectOrientation(0, 0, -1);  // facing from the target back to the listener
+  ExpectOrientation(0, 0, -1);                       // facing from the target back to the listener
   ExpectNear(SourcePosition(tracked), 1, 2, 2.99f);  // 0.01 behind, away from the target
   ExpectNear(SourcePosition(placed), 8, 0, 0);
   ExpectNear(SourcePosition(idle), -5, 0, 0);  // idle: not moved

@@ -1,3 +1,5 @@
+#include "sound/sound_manager.h"
+
 #include <AL/al.h>
 #include <gtest/gtest.h>
 #include <tinyxml2.h>
@@ -9,7 +11,6 @@
 
 #include "kernel/random.h"
 #include "kernel/thread_task.h"
-#include "sound/sound_manager.h"
 #include "sound/sound_music.h"
 #include "sound/sound_source.h"
 #include "sound_test_support.h"

@@ -1,10 +1,11 @@
+#include "sound/sound_music.h"
+
 #include <AL/al.h>
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "sound/sound_manager.h"
-#include "sound/sound_music.h"
 #include "sound/sound_source.h"
 #include "sound_test_support.h"
 #include "support/log_capture.h"

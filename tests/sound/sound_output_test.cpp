@@ -99,11 +99,11 @@ TEST(SoundDriver, WaveWriterHearsThePlayedTone) {
   auto u16 = [&](size_t at) { return static_cast<uint32_t>(bytes[at] | (bytes[at + 1] << 8)); };
   auto u32 = [&](size_t at) { return u16(at) | (u16(at + 2) << 16); };
   const size_t f = format->offset;
-  EXPECT_EQ(u16(f), 0xFFFEu);     // WAVE_FORMAT_EXTENSIBLE
-  EXPECT_EQ(u16(f + 2), 2u);      // stereo
+  EXPECT_EQ(u16(f), 0xFFFEu);  // WAVE_FORMAT_EXTENSIBLE
+  EXPECT_EQ(u16(f + 2), 2u);   // stereo
   EXPECT_EQ(u32(f + 4), 44100u);
   EXPECT_EQ(u16(f + 14), 32u);
-  EXPECT_EQ(u16(f + 24), 3u);     // sub-format: IEEE float
+  EXPECT_EQ(u16(f + 24), 3u);  // sub-format: IEEE float
 
   std::vector<float> samples(data->size / 4);
   std::memcpy(samples.data(), &bytes[data->offset], samples.size() * 4);

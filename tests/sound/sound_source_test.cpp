@@ -1,3 +1,5 @@
+#include "sound/sound_source.h"
+
 #include <AL/al.h>
 #include <gtest/gtest.h>
 
@@ -5,7 +7,6 @@
 #include <vector>
 
 #include "sound/sound_manager.h"
-#include "sound/sound_source.h"
 #include "sound_test_support.h"
 #include "support/log_capture.h"
 

@@ -76,7 +76,7 @@ TEST_F(SoundXmlTest, DefinitionElementsSetWhatFollows) {
   EXPECT_EQ(first->GetVolume(), 1.0f);
   EXPECT_EQ(first->priority, 3);
 
-  EXPECT_EQ(second->channel, 7);      // its own attribute
+  EXPECT_EQ(second->channel, 7);  // its own attribute
   EXPECT_EQ(second->overwrite, 2);
   EXPECT_EQ(second->distance, 30.0f);
   EXPECT_EQ(second->rolloff, 2.0f);   // "distance" without "rolloff" resets it
@@ -121,8 +121,10 @@ TEST_F(SoundXmlTest, PrivateAndPublicReserveAndReleaseASource) {
 
 TEST_F(SoundXmlTest, FailedEffectAmongGoodOnes) {
   LogCapture log(LOG_INFO);
-  Load("defs/", "table", kReset + "<path dir='a/'/><sound id='one' file='plain'/><sound id='gone' file='missing'/>"
-                         "<sound id='two' file='other'/>");
+  Load("defs/", "table",
+       kReset +
+           "<path dir='a/'/><sound id='one' file='plain'/><sound id='gone' file='missing'/>"
+           "<sound id='two' file='other'/>");
   EXPECT_NE(Effect("one"), nullptr);
   EXPECT_NE(Effect("two"), nullptr);
   EXPECT_EQ(sound->GetSFX("gone").Get(), nullptr);
@@ -143,8 +145,10 @@ TEST_F(SoundXmlTest, FolderDotSlashIsNoFolderAndAMissingFileLoadsNothing) {
 TEST_F(SoundXmlTest, TwoDefinitionsOfOneNameLeaveOneElementsValues) {
   for (int round = 0; round < 20; ++round) {
     sound->UnloadAll();
-    Load("defs/", "twice", kReset + "<path dir='a/'/><sound id='same' file='plain' priority='1' channel='1'/>"
-                           "<sound id='same' file='plain' priority='2' channel='2'/>");
+    Load("defs/", "twice",
+         kReset +
+             "<path dir='a/'/><sound id='same' file='plain' priority='1' channel='1'/>"
+             "<sound id='same' file='plain' priority='2' channel='2'/>");
     cSFX* same = Effect("same");
     ASSERT_NE(same, nullptr);
     EXPECT_EQ(same->priority, same->channel);

@@ -116,7 +116,8 @@ std::vector<uint8_t> Int24(const std::vector<int32_t>& values) {
 
 TEST(WavReader, FloatTagWith24BitsBecomes32BitFloats) {
   MemoryFiles files;
-  files.Add("fx/f24.wav", WavBuilder().Format(3, 1, 8000, 24).Chunk("data", Int24({0, 1, -1, 0x7FFFFF, -0x800000})).bytes);
+  files.Add("fx/f24.wav",
+            WavBuilder().Format(3, 1, 8000, 24).Chunk("data", Int24({0, 1, -1, 0x7FFFFF, -0x800000})).bytes);
   sWAVFormat format;
   std::vector<uint8_t> samples = openWAV("fx/f24.wav", format);
   EXPECT_EQ(format.bitsPerSample, 32);
@@ -138,10 +139,12 @@ TEST(WavReader, HandMadeFilesReadOrFailAsTheirChunksSay) {
     std::vector<uint8_t> bytes;
     size_t samples;  // 0: no samples
   };
-  std::vector<uint8_t> cut = WavBuilder().Format(1, 2, 8000, 16).Chunk("data", std::vector<uint8_t>(102, 1), 5000).bytes;
+  std::vector<uint8_t> cut =
+      WavBuilder().Format(1, 2, 8000, 16).Chunk("data", std::vector<uint8_t>(102, 1), 5000).bytes;
   std::vector<uint8_t> huge = WavBuilder().Chunk("LIST", {1, 2, 3}, 0x7FFFFFF0u).bytes;
   const Case cases[] = {
-      {"odd chunk and its pad byte", WavBuilder().Chunk("LIST", {1, 2, 3, 0}, 3).Format(1, 1, 8000, 16).Chunk("data", pcm).bytes, 200},
+      {"odd chunk and its pad byte",
+       WavBuilder().Chunk("LIST", {1, 2, 3, 0}, 3).Format(1, 1, 8000, 16).Chunk("data", pcm).bytes, 200},
       {"no RIFF mark", WavBuilder("RIFX").Format(1, 1, 8000, 16).Chunk("data", pcm).bytes, 200},
       {"no data chunk", WavBuilder().Format(1, 1, 8000, 16).Chunk("LIST", pcm).bytes, 0},
       {"data before fmt", WavBuilder().Chunk("data", pcm).Format(1, 1, 8000, 16).bytes, 0},

@@ -2,18 +2,17 @@
 // Mesa on test machines): the shared ball model arrives with its shader and
 // reflection map, and a frame's ball pass draws the ball where ball 0 is.
 #include <GL/glew.h>  // first: before anything brings in gl.h
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
 #include <vector>
 
+#include "demo_gl_support.h"
 #include "gfx/kernel_gl_support.h"
 #include "gfx/render_target_manager.h"
 #include "gfx/texture.h"
 #include "gfx/texture_manager.h"
-#include "demo_gl_support.h"
 #include "load_test_support.h"
 #include "model/dat_object.h"
 #include "model/device_hooks.h"
@@ -42,8 +41,7 @@ struct BallDrawGL : DemoGLFixture {
     MATRIX4 view;
     XMatrixLookAt(&view, {point.x, point.y + 30.0f, point.z}, point, {0.0f, 0.0f, 1.0f});
     MATRIX4 projection;
-    XMatrixPerspective(&projection, 45.0f * 3.14159265f / 180.0f, static_cast<float>(kWidth) / kHeight, 1.0f,
-                       500.0f);
+    XMatrixPerspective(&projection, 45.0f * 3.14159265f / 180.0f, static_cast<float>(kWidth) / kHeight, 1.0f, 500.0f);
     camera->SetMatrix(cManCamera::MATRIX_VIEW, view.m);
     camera->SetMatrix(cManCamera::MATRIX_PROJECTION, projection.m);
     m_viewProjection = view * projection;

@@ -5,8 +5,8 @@
 
 #include <array>
 #include <cmath>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "draw_test_support.h"
@@ -24,8 +24,8 @@ TEST(BallSkinNames, GroupsOfSixWithTheirMaterialClass) {
     int32_t materialClass;
     bool known;
   };
-  const Case cases[] = {{0, "b_vas01", 0, true},   {7, "b_gum02", 1, true},     {12, "b_vas01", 2, true},
-                        {23, "b_wood06", 3, true}, {29, "b_logo06", 0, true},   {30, "unknown01", -1, false},
+  const Case cases[] = {{0, "b_vas01", 0, true},     {7, "b_gum02", 1, true},   {12, "b_vas01", 2, true},
+                        {23, "b_wood06", 3, true},   {29, "b_logo06", 0, true}, {30, "unknown01", -1, false},
                         {-1, "unknown01", -1, false}};
   for (const Case& c : cases) {
     std::string name;
@@ -114,8 +114,10 @@ TEST_F(BallDraw, MirroredBallFadesWithItsHeightAboveThePlayfield) {
     float height;  // above the playfield
     float opacity;
   };
-  const Case cases[] = {{1.7f, (1.0f - 1.7f / 6.0f) * 255.0f * 0.8f}, {3.0f, (1.0f - 3.0f / 6.0f) * 255.0f * 0.8f},
-                        {6.0f, 0.0f}, {40.0f, 0.0f}};
+  const Case cases[] = {{1.7f, (1.0f - 1.7f / 6.0f) * 255.0f * 0.8f},
+                        {3.0f, (1.0f - 3.0f / 6.0f) * 255.0f * 0.8f},
+                        {6.0f, 0.0f},
+                        {40.0f, 0.0f}};
   for (const Case& c : cases) {
     list.draws.clear();
     ball->SetMatrix(Translation(2.0f, table->playfieldHeight + c.height, 0.0f));
@@ -202,8 +204,8 @@ TEST_F(BallDraw, BallsInPlayAreDrawnAndBasementBallsOneLevelDown) {
   table->ballSkinChoice = 7;
 
   table->renderBalls(false);
-  ASSERT_EQ(list.Names(), (std::vector<std::string>{"standard_ball", "glow", "shadow", "standard_ball", "glow",
-                                                    "shadow"}));
+  ASSERT_EQ(list.Names(),
+            (std::vector<std::string>{"standard_ball", "glow", "shadow", "standard_ball", "glow", "shadow"}));
   EXPECT_EQ(list.draws[0].material, 4) << "ball 1's own skin, wood";
   EXPECT_EQ(list.draws[0].slot2, wood);
   EXPECT_EQ(list.draws[3].material, 2) << "ball 2 takes the table-wide skin";
@@ -250,7 +252,8 @@ TEST_F(BallDraw, PreviewBallStandsOnTheOptionsPagesSpot) {
     int32_t page;
     VECTOR3 at;
   };
-  for (const Case& c : {Case{1, {1.0f, 109.7f, -35.0f}}, Case{2, {4.0f, 109.7f, 12.0f}}, Case{5, {4.0f, 109.7f, 12.0f}}}) {
+  for (const Case& c :
+       {Case{1, {1.0f, 109.7f, -35.0f}}, Case{2, {4.0f, 109.7f, 12.0f}}, Case{5, {4.0f, 109.7f, 12.0f}}}) {
     list.draws.clear();
     table->ingameOptionsPage = c.page;
     table->renderBalls(false);

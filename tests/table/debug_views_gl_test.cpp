@@ -2,21 +2,20 @@
 // target in their index colours, a click with the second mouse button read
 // back the next frame, each mode keeping its own choice; and the device
 // view's wireframe state given back.
-#include "draw2d/draw2d_gl_support.h"  // first: brings in GLEW
-#include "model/object_gl_fixture.h"
-
 #include <gtest/gtest.h>
 
 #include <deque>
 #include <string>
 #include <vector>
 
+#include "draw2d/draw2d_gl_support.h"  // first: brings in GLEW
 #include "draw2d/draw2d_test_support.h"
 #include "kernel/controll.h"
 #include "kernel/debug.h"
 #include "model/mesh.h"
 #include "model/object_entry.h"
 #include "model/object_fixture.h"
+#include "model/object_gl_fixture.h"
 #include "table/debug_views.h"
 #include "table/load_jobs.h"
 #include "table/table.h"

@@ -1,17 +1,18 @@
 // The developer views without a context: what the device view draws and
 // with which block, the axes and ball numbers, the overlay lines of a
 // chosen mesh and the batch outline's rectangle.
+#include "table/debug_views.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
+#include "draw_test_support.h"
 #include "kernel/debug.h"
 #include "model/animation_control.h"
 #include "model/animation_library.h"
 #include "model/mesh_bone.h"
-#include "table/debug_views.h"
 #include "tablephy/physics_object.h"
-#include "draw_test_support.h"
 
 using namespace zqv;
 using namespace zqv::tabletest;
@@ -77,8 +78,10 @@ TEST_F(DebugViews, DeviceViewDrawsTheFourDeviceKindsInTheirColoursOverEverything
     const char* name;
     float r, g, b;
   };
-  const Expected expected[] = {
-      {"hole", 1.0f, 0.0f, 0.0f}, {"spot", 1.0f, 0.82f, 0.7f}, {"drop", 0.83f, 0.92f, 0.76f}, {"sensor", 0.44f, 0.07f, 0.5f}};
+  const Expected expected[] = {{"hole", 1.0f, 0.0f, 0.0f},
+                               {"spot", 1.0f, 0.82f, 0.7f},
+                               {"drop", 0.83f, 0.92f, 0.76f},
+                               {"sensor", 0.44f, 0.07f, 0.5f}};
   cShader* flat = kernel->m_manShader->Search("color_uniform");
   ASSERT_NE(flat, nullptr) << "loaded from the post-effect folder on first use";
   for (size_t n = 0; n < 4; ++n) {
@@ -184,14 +187,14 @@ TEST_F(DebugViews, OverlayLinesDescribeTheChosenMesh) {
   sMeshRenderState::Write(textured->RenderState->DepthTest, 0);
   sMeshRenderState::Write(textured->RenderState->DepthFunc, 7);
 
-  const std::vector<std::string> bare = {"MESH_NAME: plain", "MESH_PARENT_NAME: flipper", "MESH_SHADER: ",
-                                         "MESH_OPTIMALIZATION: 0", "MESH_ALPHA: 0", "MESH_BLEND: 0",
-                                         "MESH_DEPTH_TEST: 1", "MESH_DEPTH_FUNC: 3"};
+  const std::vector<std::string> bare = {
+      "MESH_NAME: plain", "MESH_PARENT_NAME: flipper", "MESH_SHADER: ",     "MESH_OPTIMALIZATION: 0", "MESH_ALPHA: 0",
+      "MESH_BLEND: 0",    "MESH_DEPTH_TEST: 1",        "MESH_DEPTH_FUNC: 3"};
   EXPECT_EQ(tabledebug::MeshInfoLines(plain), bare);
   const std::vector<std::string> dressed = {
-      "MESH_NAME: textured", "MESH_PARENT_NAME: flipper", "MESH_SHADER: lightmap", "MESH_TEXTURE_NAME[0]: wood",
-      "MESH_TEXTURE_NAME[3]: light", "MESH_OPTIMALIZATION: 0", "MESH_ALPHA: 1", "MESH_BLEND: 0",
-      "MESH_DEPTH_TEST: 0", "MESH_DEPTH_FUNC: 7"};
+      "MESH_NAME: textured",         "MESH_PARENT_NAME: flipper", "MESH_SHADER: lightmap", "MESH_TEXTURE_NAME[0]: wood",
+      "MESH_TEXTURE_NAME[3]: light", "MESH_OPTIMALIZATION: 0",    "MESH_ALPHA: 1",         "MESH_BLEND: 0",
+      "MESH_DEPTH_TEST: 0",          "MESH_DEPTH_FUNC: 7"};
   EXPECT_EQ(tabledebug::MeshInfoLines(textured), dressed);
 }
 

@@ -5,14 +5,14 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <vector>
 #include <string>
+#include <vector>
 
-#include "load_test_support.h"
 #include "draw2d/atlas_map.h"
 #include "effects/lamp_lightmap.h"
 #include "effects/particle_world.h"
 #include "gfx/shader_manager.h"
+#include "load_test_support.h"
 #include "model/dat_object.h"
 #include "model/mesh.h"
 #include "model/model_reader.h"
@@ -51,9 +51,9 @@ TEST_F(DemoLoad, TheDemoTableIsAssembled) {
   EXPECT_EQ(table->filePrefix, "demo");
 
   for (const char* name : {"demo", "flipper", "metal"}) {
-    EXPECT_TRUE(std::any_of(table->objects.begin(), table->objects.end(),
-                            [&](cObjectEntry* object) { return object->GetName() == name; }))
-        << name;
+    EXPECT_TRUE(std::any_of(table->objects.begin(), table->objects.end(), [&](cObjectEntry* object) {
+      return object->GetName() == name;
+    })) << name;
   }
   ASSERT_NE(table->tableModel, nullptr);
   EXPECT_EQ(table->tableModel->GetName(), "demo");

@@ -5,11 +5,10 @@
 // the middle of the picture and follows the launched ball. With
 // ZQV_TABLE_DUMP set to a folder the last picture is written there.
 #include <GL/glew.h>  // first: before anything brings in gl.h
-
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -48,8 +47,8 @@ struct DemoScreenGL : DemoGLFixture {
     const char* folder = std::getenv("ZQV_TABLE_DUMP");
     if (folder == nullptr) return;
     std::ofstream out(std::string(folder) + "/" + file, std::ios::binary);
-    const uint8_t header[18] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, kWidth & 0xFF, kWidth >> 8, kHeight & 0xFF,
-                                kHeight >> 8, 32, 8};
+    const uint8_t header[18] = {
+        0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, kWidth & 0xFF, kWidth >> 8, kHeight & 0xFF, kHeight >> 8, 32, 8};
     out.write(reinterpret_cast<const char*>(header), 18);
     for (int32_t y = 0; y < kHeight; ++y) {
       for (int32_t x = 0; x < kWidth; ++x) {

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "fs/mem_file.h"
+#include "gfx/image/image_record.h"
 #include "gfx/shader.h"
 #include "gfx/shader_manager.h"
-#include "gfx/image/image_record.h"
 #include "gfx/texture.h"
 #include "gfx/texture_manager.h"
 #include "model/mesh.h"
@@ -127,7 +127,8 @@ class DrawFixture : public TableFixture {
     }
     AddFile("shader/" + name + ".cxsh", "<shader><uniforms>" + declarations +
                                             "</uniforms><vertex>gl_Position = vec4(get_position, 1.0);</vertex>"
-                                            "<pixel>" + uses + "gl_FragColor = vec4(used);</pixel></shader>");
+                                            "<pixel>" +
+                                            uses + "gl_FragColor = vec4(used);</pixel></shader>");
     return kernel->m_manShader->GetShader("shader/", name, 1);
   }
   cTexture* Texture(const std::string& name) {

@@ -2,6 +2,8 @@
 // they set up, the object jobs with their property files and lists (also on
 // two workers at once), the ball fire task, and the script job's scan for
 // meshes the script shows and hides.
+#include "table/load_jobs.h"
+
 #include <gtest/gtest.h>
 #include <tinyxml2.h>
 
@@ -15,14 +17,13 @@
 
 #include "effects/fire_effect.h"
 #include "kernel/thread_pool.h"
-#include "model/dat_fixture.h"
 #include "model/animation_library.h"
+#include "model/dat_fixture.h"
 #include "model/dat_object.h"
-#include "model/skinning_fixture.h"
 #include "model/object_properties.h"
+#include "model/skinning_fixture.h"
 #include "support/log_capture.h"
 #include "table/ball_fire_effect.h"
-#include "table/load_jobs.h"
 #include "table_test_support.h"
 #include "tablephy/tablephy_test_util.h"
 
@@ -121,7 +122,9 @@ class ObjectJobs : public TableFixture {
     job.id = id;
     return job;
   }
-  static std::string Material(cObjectEntry* entry, const char* mesh) { return entry->GetMesh(mesh)->l_pPhySettings.Material; }
+  static std::string Material(cObjectEntry* entry, const char* mesh) {
+    return entry->GetMesh(mesh)->l_pPhySettings.Material;
+  }
 
   dat_test::MemFiles files;
   cXCriticalSection lock;
@@ -153,7 +156,8 @@ TEST_F(ObjectJobs, OnlyADrawListOfFalseKeepsTheObjectOutOfTheScene) {
     bool value;
     bool drawn;
   };
-  const Case cases[] = {{"absent", std::nullopt, true, true}, {"no", "false", false, false}, {"yes", "true", true, true}};
+  const Case cases[] = {
+      {"absent", std::nullopt, true, true}, {"no", "false", false, false}, {"yes", "true", true, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
     table->objects.clear();
@@ -182,7 +186,8 @@ TEST_F(ObjectJobs, PropertyFilesComeFromTheScriptFolderAndTheBallReadsTheCommonO
   EXPECT_EQ(Material(ball, "shell"), "common");
 
   loadObjectJob(Job("spare", "ball"));
-  EXPECT_EQ(Material(kernel->m_manObject->Search("spare"), "shell"), "lap") << "only the id \"ball\" reads the common file";
+  EXPECT_EQ(Material(kernel->m_manObject->Search("spare"), "shell"), "lap")
+      << "only the id \"ball\" reads the common file";
 
   loadObjectJob(Job("bumper", "bumper"));
   EXPECT_EQ(Material(kernel->m_manObject->Search("bumper"), "cap"), "by file");
@@ -247,11 +252,13 @@ TEST_F(ObjectJobs, TheFireTaskFillsItsSlotOnly) {
 TEST_F(ObjectJobs, TheSkinningTaskCachesAndPosesEveryAnimatedObjectForTheShader) {
   model_test::SkinnedObject animated;
   animated.Bones({"bone"});
-  cMesh* skin = animated.Mesh("skin", {model_test::Vertex(1, 0, 0), model_test::Vertex(0, 1, 0), model_test::Vertex(0, 0, 1)});
+  cMesh* skin =
+      animated.Mesh("skin", {model_test::Vertex(1, 0, 0), model_test::Vertex(0, 1, 0), model_test::Vertex(0, 0, 1)});
   model_test::SkinnedObject::Weigh(skin, "bone", {{0, 1.0f}});
   cAnimation* clip = animated.skeleton->getAnimationLibrary()->getOrAdd("clip");
   cAnimationTrack* track = clip->addTrack("bone");
-  for (int32_t frame = 0; frame < 3; ++frame) *track->getOrCreateKey(frame) = model_test::Translation(1.0f * frame, 0, 0);
+  for (int32_t frame = 0; frame < 3; ++frame)
+    *track->getOrCreateKey(frame) = model_test::Translation(1.0f * frame, 0, 0);
   clip->setFrameCount(3);
   cObjectEntry still;  // no skeleton: passed over
   table->objects = {&still, &animated.entry};
@@ -293,16 +300,19 @@ TEST(VisibilityScan, WhatAMeshCommandShows) {
       {"add without visible", Mesh(Pair("add", "A", "a") + Pair("add", "B", "b")), {}},
       {"the selection ends with its command", Mesh(Pair("add", "A", "a")) + Mesh(visible), {}},
       {"inside conditions and loops",
-       "<if><then>" + Mesh(Pair("set", "A", "a") + visible) + "</then></if><loop>" + Mesh(Pair("set", "B", "b") + visible) +
-           "</loop>",
+       "<if><then>" + Mesh(Pair("set", "A", "a") + visible) + "</then></if><loop>" +
+           Mesh(Pair("set", "B", "b") + visible) + "</loop>",
        {{"A", "a"}, {"B", "b"}}},
       {"not inside another command", "<do type='timer'>" + Mesh(Pair("set", "A", "a") + visible) + "</do>", {}},
       {"not in a command of another type or none",
-       "<do type='lamp'>" + Pair("set", "A", "a") + visible + "</do><do>" + Pair("set", "B", "b") + visible + "</do>", {}},
+       "<do type='lamp'>" + Pair("set", "A", "a") + visible + "</do><do>" + Pair("set", "B", "b") + visible + "</do>",
+       {}},
       {"a set or add without both names adds nothing",
-       Mesh(Pair("set", "A", "a") + "<add object='B'/><set mesh='c'/>" + visible), {{"A", "a"}}},
+       Mesh(Pair("set", "A", "a") + "<add object='B'/><set mesh='c'/>" + visible),
+       {{"A", "a"}}},
       {"repeats collapse",
-       Mesh(Pair("set", "A", "a") + visible) + "<if>" + Mesh(Pair("set", "A", "a") + visible) + "</if>", {{"A", "a"}}},
+       Mesh(Pair("set", "A", "a") + visible) + "<if>" + Mesh(Pair("set", "A", "a") + visible) + "</if>",
+       {{"A", "a"}}},
       {"sorted by object name only, equal objects in scan order",
        Mesh(Pair("set", "B", "z") + Pair("add", "A", "y") + Pair("add", "B", "x") + visible),
        {{"A", "y"}, {"B", "z"}, {"B", "x"}}},
@@ -314,9 +324,9 @@ class ScriptJob : public TableFixture {};
 
 TEST_F(ScriptJob, TheScriptJobCreatesTheScriptAndScansEveryDocument) {
   table->filePrefix = "demo";
-  AddFile("script/demo/demo_events.xml",
-          "<events include='script/common/lib'>" +
-              Event("common", "show", Mesh(Pair("set", "glass", "top") + "<visible/>")) + "</events>");
+  AddFile("script/demo/demo_events.xml", "<events include='script/common/lib'>" +
+                                             Event("common", "show", Mesh(Pair("set", "glass", "top") + "<visible/>")) +
+                                             "</events>");
   AddFile("script/common/lib_events.xml",
           "<events>" + Event("common", "hide", Mesh(Pair("set", "bumper", "cap") + "<visible/>")) + "</events>");
   MeshNamePairs pairs;

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "draw2d/draw2d_test_support.h"
 #include "dmd/dmd.h"
+#include "draw2d/draw2d_test_support.h"
 #include "gfx/render_target.h"
 #include "gfx/shader_manager.h"
 #include "gfx/texture_gl.h"
@@ -28,14 +28,14 @@ namespace {
 
 class ResourceJobs : public TableFixture {
  protected:
-  ResourceJobs() {
-    kernel->m_manShader = new cManShader();
-  }
+  ResourceJobs() { kernel->m_manShader = new cManShader(); }
   ~ResourceJobs() override {
     delete kernel->m_manShader;
     kernel->m_manShader = nullptr;
   }
-  static void AddImage(const std::string& path) { cFileMan_MemData::RegisterCopy(path + ".tga", test2d::MakeTGA(4, 4)); }
+  static void AddImage(const std::string& path) {
+    cFileMan_MemData::RegisterCopy(path + ".tga", test2d::MakeTGA(4, 4));
+  }
   // A shader of that name with one uniform of that type (none when empty),
   // used so that it stays.
   static void AddShader(const std::string& name, const std::string& type = "", const std::string& uniform = "") {
@@ -43,7 +43,8 @@ class ResourceJobs : public TableFixture {
     const std::string used = type.empty() ? "" : " + vec4(float(" + uniform + "))";
     AddFile("shader/" + name + ".cxsh", "<shader><uniforms>" + declared +
                                             "</uniforms><vertex>gl_Position = vec4(get_position, 1.0);</vertex>"
-                                            "<pixel>gl_FragColor = vec4(0.0)" + used + ";</pixel></shader>");
+                                            "<pixel>gl_FragColor = vec4(0.0)" +
+                                            used + ";</pixel></shader>");
   }
   cTexture* Texture(const std::string& name) { return kernel->m_manTexture->Search(name); }
   static int32_t IntOf(cShader* shader, const char* name) {
@@ -71,15 +72,21 @@ TEST_F(ResourceJobs, NamedTexturesAreKeptWithAReferenceAndAMissingOneAsNull) {
 }
 
 TEST_F(ResourceJobs, TheRoomTexturesComeFromTheirFoldersAndTheFloorNormalRepeats) {
-  const std::vector<std::string> room = {
-      "object/common/shared/color",           "object/common/shared/rubber_white2",
-      "object/common/shared/metal_chrome_bar", "object/common/backgroud/couches/couch01",
-      "object/common/backgroud/fabric/fabric01", "object/common/backgroud/floors/floor01",
-      "object/common/backgroud/floors/floor01_normal", "object/common/backgroud/pictures/picture01",
-      "object/common/backgroud/rug/rug01",    "object/common/backgroud/walls/wall01",
-      "object/common/backgroud/comode/comode01", "object/common/backgroud/pillows/pillow01",
-      "object/common/backgroud/env/sky_island", "object/common/box/box_metal_ss",
-      "object/common/fem2"};
+  const std::vector<std::string> room = {"object/common/shared/color",
+                                         "object/common/shared/rubber_white2",
+                                         "object/common/shared/metal_chrome_bar",
+                                         "object/common/backgroud/couches/couch01",
+                                         "object/common/backgroud/fabric/fabric01",
+                                         "object/common/backgroud/floors/floor01",
+                                         "object/common/backgroud/floors/floor01_normal",
+                                         "object/common/backgroud/pictures/picture01",
+                                         "object/common/backgroud/rug/rug01",
+                                         "object/common/backgroud/walls/wall01",
+                                         "object/common/backgroud/comode/comode01",
+                                         "object/common/backgroud/pillows/pillow01",
+                                         "object/common/backgroud/env/sky_island",
+                                         "object/common/box/box_metal_ss",
+                                         "object/common/fem2"};
   for (const std::string& path : room) AddImage(path);
   cTexture* normal = kernel->m_manTexture->Get("object/common/backgroud/floors/", "floor01_normal", 0, 1, false);
   ASSERT_NE(normal, nullptr);
@@ -96,8 +103,8 @@ TEST_F(ResourceJobs, SkinNamesComeInGroupsOfSix) {
     const char* name;
     int32_t materialClass;
     bool known;
-  } cases[] = {{0, "b_vas01", 0, true},   {7, "b_gum02", 1, true},     {12, "b_vas01", 2, true},
-               {23, "b_wood06", 3, true}, {29, "b_logo06", 0, true},   {30, "unknown01", -1, false}};
+  } cases[] = {{0, "b_vas01", 0, true},   {7, "b_gum02", 1, true},   {12, "b_vas01", 2, true},
+               {23, "b_wood06", 3, true}, {29, "b_logo06", 0, true}, {30, "unknown01", -1, false}};
   for (const auto& c : cases) {
     std::string name;
     int32_t materialClass = 9;
@@ -207,11 +214,11 @@ TEST_F(ResourceJobs, ThePhasesRunInOrderAndTheCoinWaitsForTheSoundStep) {
 
   const auto textures = std::count(phases.begin(), phases.end(), 'T');
   EXPECT_GE(textures, 2);
-  EXPECT_TRUE(std::is_sorted(phases.begin(), phases.end(), [](char a, char b) {
-    return std::string("TSB").find(a) < std::string("TSB").find(b);
-  }));
-  EXPECT_EQ(loader.uploadWaits, (std::vector<int32_t>{static_cast<int32_t>(textures), static_cast<int32_t>(textures) + 1,
-                                                      static_cast<int32_t>(textures) + 2}));
+  EXPECT_TRUE(std::is_sorted(phases.begin(), phases.end(),
+                             [](char a, char b) { return std::string("TSB").find(a) < std::string("TSB").find(b); }));
+  EXPECT_EQ(loader.uploadWaits,
+            (std::vector<int32_t>{static_cast<int32_t>(textures), static_cast<int32_t>(textures) + 1,
+                                  static_cast<int32_t>(textures) + 2}));
   EXPECT_EQ(coins, 0) << "queued for the sound step";
   XThreadTask::RunQueue(XThreadTask::SoundQueue());
   EXPECT_EQ(coins, 1);

@@ -104,8 +104,8 @@ TEST_F(TableSoundJobs, TheNameVolumeIsClampedAndNotANumberIsSilence) {
   const struct {
     float set;
     float heard;
-  } cases[] = {{1.5f, 1.0f}, {0.4f, 0.4f}, {0.0f, 0.0f}, {-2.0f, 0.0f},
-               {std::numeric_limits<float>::quiet_NaN(), 0.0f}};
+  } cases[] = {
+      {1.5f, 1.0f}, {0.4f, 0.4f}, {0.0f, 0.0f}, {-2.0f, 0.0f}, {std::numeric_limits<float>::quiet_NaN(), 0.0f}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.set);
     Var("options_volume_tablename")->SetFloat(c.set);

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "kernel/named_signal.h"
-#include "support/load_on_worker.h"
 #include "kernel/thread_task.h"
+#include "support/load_on_worker.h"
 #include "table/table_load.h"
 
 namespace zqv::tabletest {

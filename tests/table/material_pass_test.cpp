@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "../shaderc/shaderc_test_support.h"
 #include "dressing_test_support.h"
 #include "gfx/render_target.h"
 #include "gfx/texture.h"
 #include "gfx/texture_gl.h"
 #include "load_test_support.h"
-#include "../shaderc/shaderc_test_support.h"
 #include "table/table_dressing.h"
 #include "tablephy/physics_registry.h"
 #include "tablephy/xphysics_world.h"
@@ -52,9 +52,9 @@ TEST_F(MaterialPass, RunsInOrderWithTheMainThreadStepsThereAndEachHandlerOnlyOnI
   table->cabinetModeChanged = 1;
   RunLoadOnWorker([&] { table->applyMaterialChanges(); });
 
-  const std::vector<std::string> order = {"wait",  "room",  "variant",        "glassTextures", "sidewalls",
-                                          "glass", "playfield", "floor",      "glow",          "dynamicShaders",
-                                          "weather", "metal", "usedMaterial", "rebuild"};
+  const std::vector<std::string> order = {"wait",    "room",      "variant",      "glassTextures", "sidewalls",
+                                          "glass",   "playfield", "floor",        "glow",          "dynamicShaders",
+                                          "weather", "metal",     "usedMaterial", "rebuild"};
   const std::set<std::string> onMain = {"sidewalls", "glass", "playfield", "floor", "dynamicShaders", "weather"};
   ASSERT_EQ(steps.size(), order.size());
   for (size_t i = 0; i < order.size(); ++i) {
@@ -64,8 +64,7 @@ TEST_F(MaterialPass, RunsInOrderWithTheMainThreadStepsThereAndEachHandlerOnlyOnI
   EXPECT_EQ(Word(glow, &sMeshRenderState::Visible), 1) << "the glow flag was clear";
   for (int32_t flag : {table->backgroundDirty, table->usedTableDirty, table->backgroundReflectionDirty,
                        table->mirrorDirty, table->reflectionDirty, table->rainModeDirty, table->rainLevelDirty,
-                       table->dynamicShaderDirty, table->materialDirty,
-                       table->backglassDirty, table->glowDirty}) {
+                       table->dynamicShaderDirty, table->materialDirty, table->backglassDirty, table->glowDirty}) {
     EXPECT_EQ(flag, 0);
   }
   EXPECT_EQ(table->sidewallReflectionChanged, 0);

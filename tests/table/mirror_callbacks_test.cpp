@@ -6,14 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <string>
-#include <vector>
-
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <string>
+#include <vector>
 
 #include "../gfx/recording_gl.h"
+#include "draw_test_support.h"
+#include "dressing_test_support.h"
 #include "effects/particle_world.h"
 #include "gfx/camera_manager.h"
 #include "gfx/render_device.h"
@@ -22,8 +23,6 @@
 #include "table/mirror_camera.h"
 #include "table/setup_passes.h"
 #include "table/table_draw_vars.h"
-#include "draw_test_support.h"
-#include "dressing_test_support.h"
 
 namespace mirror_cases {
 
@@ -282,7 +281,9 @@ TEST_F(MirrorCallbacks, WallsAreRefreshedInTurnWithTheCameraTheyWereDrawnWith) {
     const auto& record = table->wallReflection[static_cast<size_t>(wall)];
     ExpectMatrixNear(record.view[0], views[frame], 0, "the view of the frame that drew it");
     ExpectMatrixNear(record.projection[0], projection, 0, "projection");
-    VECTOR3 centre = table->sidewallModel->GetMesh(wall == 0 ? "left_wall" : wall == 1 ? "right_wall" : "back_wall")
+    VECTOR3 centre = table->sidewallModel->GetMesh(wall == 0   ? "left_wall"
+                                                   : wall == 1 ? "right_wall"
+                                                               : "back_wall")
                          ->GetBoundingBox(true)
                          .GetCenter();
     MATRIX4 mirror;

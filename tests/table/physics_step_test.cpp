@@ -55,7 +55,8 @@ TEST_F(PhysicsStep, PhaseZeroOfARecordingTakesTheWorldTheScoreAndTheSeed) {
 
   table->updatePerPhysics(kSubstep);
   const BPhysis_ReWindState& entry = Entry();
-  EXPECT_EQ(entry.values, (std::vector<uint32_t>{1234, static_cast<uint32_t>(state), static_cast<uint32_t>(state >> 32)}));
+  EXPECT_EQ(entry.values,
+            (std::vector<uint32_t>{1234, static_cast<uint32_t>(state), static_cast<uint32_t>(state >> 32)}));
   ASSERT_EQ(entry.objects.size(), 2u) << "the ball and the anchor";
   EXPECT_EQ(table->script->getRandomSeed().m_state, static_cast<int64_t>(state));
   EXPECT_EQ(table->stepPhase, 1);
@@ -76,8 +77,7 @@ TEST_F(PhysicsStep, InputsOfARecordingCarryTheirPhaseAndANudgeItsBob) {
   }
   const VECTOR3 bob = table->bobVelocity;
   table->updatePerPhysics(kSubstep);
-  EXPECT_EQ(Entry().values,
-            (std::vector<uint32_t>{1u | 5u << 8 | 2u << 16, Bits(bob.x), Bits(bob.z), 6u | 5u << 8}));
+  EXPECT_EQ(Entry().values, (std::vector<uint32_t>{1u | 5u << 8 | 2u << 16, Bits(bob.x), Bits(bob.z), 6u | 5u << 8}));
   EXPECT_TRUE(InputLog().empty());
 }
 

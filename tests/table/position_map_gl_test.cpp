@@ -1,20 +1,19 @@
 // The ball position map under Xvfb: which lamp-lit meshes reach "ballRender"
 // and with which position shader, the table's main object drawn last, and
 // the VR viewport state given back.
-#include "draw2d/draw2d_gl_support.h"  // first: brings in GLEW
-#include "model/object_gl_fixture.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "draw2d/draw2d_gl_support.h"  // first: brings in GLEW
 #include "draw2d/draw2d_test_support.h"
 #include "draw2d/sprite_manager.h"
 #include "gfx/render_target.h"
 #include "model/mesh.h"
 #include "model/object_entry.h"
 #include "model/object_fixture.h"
+#include "model/object_gl_fixture.h"
 #include "table/table.h"
 #include "table/table_links.h"
 
@@ -53,8 +52,7 @@ struct PositionMapGL : ObjectGLFixture {
               "<pixel>gl_FragColor = vec4(0.0, 0.0, 0.75, 1.0);</pixel></shader>");
     // The meshes' own shaders: only their names matter here.
     for (const char* name : {"lightmap", "lightmap_dynamics", "reflection_glass", "rubber", "reflection"}) {
-      files.Add(std::string("shader/") + name + ".cxsh",
-                test2d::ReadSourceFile("content/shader/posdeffered.cxsh"));
+      files.Add(std::string("shader/") + name + ".cxsh", test2d::ReadSourceFile("content/shader/posdeffered.cxsh"));
     }
   }
   void TearDown() override {

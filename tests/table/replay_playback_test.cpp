@@ -37,8 +37,8 @@ uint32_t FloatWord(float value) {
 // adds to what the left one set, so "pair" is 11 only in record order.
 std::string ReplayEvents() {
   std::string body = Event("common", "UpdatePerPhysics", Add("steps"));
-  for (const char* name : {"common_left_flipper_up", "common_right_flipper_up", "common_double_flipper",
-                           "kilovo_elore", "nudge"}) {
+  for (const char* name :
+       {"common_left_flipper_up", "common_right_flipper_up", "common_double_flipper", "kilovo_elore", "nudge"}) {
     body += Event("common", name, Add(name));
   }
   body += Event("common", "common_left_flipper",
@@ -84,9 +84,7 @@ class ReplayPlayback : public TableFixture {
   ~ReplayPlayback() override { table.reset(); }
 
   // Written with the ring's writer, registered as the memory file "replay".
-  void SaveAsReplay(const cPhysicsRecord& ring) {
-    RegisterReplay(Written(ring));
-  }
+  void SaveAsReplay(const cPhysicsRecord& ring) { RegisterReplay(Written(ring)); }
   std::vector<uint8_t> Written(const cPhysicsRecord& ring) {
     EXPECT_TRUE(ring.saveToFile("@replay_file"));
     std::ifstream in(home.Save("replay_file"), std::ios::binary);
@@ -303,11 +301,11 @@ TEST_F(ReplayPlayback, HostileReplaysPlayNothingWrong) {
     return bytes;
   };
   const std::vector<std::vector<uint8_t>> hostile = {
-      std::vector<uint8_t>(whole.begin(), whole.begin() + 6),                  // cut in the counts
-      std::vector<uint8_t>(whole.begin(), whole.begin() + whole.size() / 2),   // cut in a block
-      withInt(0, 0x7FFFFFFF),                                                  // absurd frame count
-      withInt(0, 0x80000000u),                                                 // negative frame count
-      withInt(8, 0x7FFFFFF0),                                                  // a block past the end
+      std::vector<uint8_t>(whole.begin(), whole.begin() + 6),                 // cut in the counts
+      std::vector<uint8_t>(whole.begin(), whole.begin() + whole.size() / 2),  // cut in a block
+      withInt(0, 0x7FFFFFFF),                                                 // absurd frame count
+      withInt(0, 0x80000000u),                                                // negative frame count
+      withInt(8, 0x7FFFFFF0),                                                 // a block past the end
   };
   for (size_t i = 0; i < hostile.size(); ++i) {
     SCOPED_TRACE(testing::Message() << "file " << i);
@@ -326,10 +324,10 @@ TEST_F(ReplayPlayback, HostileReplaysPlayNothingWrong) {
   crafted.resizeFrames(5);
   crafted.getEntry(0)->addValue(777);
   const float nan = std::nanf("");
-  for (uint32_t word : {1u, 2u, 3u, Header(TABLE_INPUT_LEFT_DOWN, 1, 0), Header(TABLE_INPUT_NUDGE, 1, 1), 99u,
-                        Header(TABLE_INPUT_NUDGE, 1, 2), FloatWord(nan), FloatWord(0),
-                        Header(TABLE_INPUT_PLUNGER, 1, 0), Header(TABLE_INPUT_RIGHT_DOWN, 1, 200), 0u,
-                        Header(TABLE_INPUT_LEFT_UP, 1, 0)}) {
+  for (uint32_t word :
+       {1u, 2u, 3u, Header(TABLE_INPUT_LEFT_DOWN, 1, 0), Header(TABLE_INPUT_NUDGE, 1, 1), 99u,
+        Header(TABLE_INPUT_NUDGE, 1, 2), FloatWord(nan), FloatWord(0), Header(TABLE_INPUT_PLUNGER, 1, 0),
+        Header(TABLE_INPUT_RIGHT_DOWN, 1, 200), 0u, Header(TABLE_INPUT_LEFT_UP, 1, 0)}) {
     crafted.getEntry(2)->addValue(word);
   }
   crafted.currentFrame = 4;

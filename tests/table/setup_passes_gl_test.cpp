@@ -5,7 +5,6 @@
 // flipper shaders. With ZQV_TABLE_DUMP set to a folder the lightmaps of the
 // pass are written there as TGA images, to look at.
 #include <GL/glew.h>  // first: before anything brings in gl.h
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,23 +15,23 @@
 #include <string>
 #include <vector>
 
+#include "demo_gl_support.h"
 #include "draw2d/atlas_map.h"
 #include "draw2d/sprite_manager.h"
 #include "effects/lamp_lightmap.h"
+#include "gfx/image/image_record.h"
 #include "gfx/kernel_gl_support.h"
 #include "gfx/render_target.h"
 #include "gfx/render_target_manager.h"
-#include "gfx/texture_manager.h"
-#include "demo_gl_support.h"
-#include "load_test_support.h"
-#include "model/dat_object.h"
-#include "model/mesh.h"
-#include "model/object_entry.h"
 #include "gfx/shader.h"
 #include "gfx/texture.h"
-#include "gfx/image/image_record.h"
+#include "gfx/texture_manager.h"
+#include "load_test_support.h"
+#include "model/dat_object.h"
 #include "model/device_hooks.h"
+#include "model/mesh.h"
 #include "model/model_reader.h"
+#include "model/object_entry.h"
 #include "model/object_manager.h"
 #include "script/script_links.h"
 #include "support/package_mount.h"
@@ -72,20 +71,35 @@ struct SetupPassesGL : DemoGLFixture {
     const char* folder = std::getenv("ZQV_TABLE_DUMP");
     if (folder == nullptr) return;
     std::ofstream out(std::string(folder) + "/" + file, std::ios::binary);
-    const uint8_t header[18] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, static_cast<uint8_t>(width & 0xFF),
-                                static_cast<uint8_t>(width >> 8), static_cast<uint8_t>(height & 0xFF),
-                                static_cast<uint8_t>(height >> 8), 32, 8};
+    const uint8_t header[18] = {0,
+                                0,
+                                2,
+                                0,
+                                0,
+                                0,
+                                0,
+                                0,
+                                0,
+                                0,
+                                0,
+                                0,
+                                static_cast<uint8_t>(width & 0xFF),
+                                static_cast<uint8_t>(width >> 8),
+                                static_cast<uint8_t>(height & 0xFF),
+                                static_cast<uint8_t>(height >> 8),
+                                32,
+                                8};
     out.write(reinterpret_cast<const char*>(header), sizeof header);
     for (size_t i = 0; i < rgba.size(); i += 4) {
-      const char bgra[4] = {static_cast<char>(rgba[i + 2]), static_cast<char>(rgba[i + 1]),
-                            static_cast<char>(rgba[i]), static_cast<char>(255)};
+      const char bgra[4] = {static_cast<char>(rgba[i + 2]), static_cast<char>(rgba[i + 1]), static_cast<char>(rgba[i]),
+                            static_cast<char>(255)};
       out.write(bgra, 4);
     }
   }
 };
 
-#define REQUIRE_DEMO()                                                        \
-  ASSERT_TRUE(package->present) << ZQV_CONTENT_PACKAGE;                       \
+#define REQUIRE_DEMO()                                                         \
+  ASSERT_TRUE(package->present) << ZQV_CONTENT_PACKAGE;                        \
   if (!LoadDemo()) GTEST_SKIP() << "no display for GLFW (run under xvfb-run)"; \
   ASSERT_EQ(table->balls.size(), 1u)
 

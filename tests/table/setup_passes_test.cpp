@@ -2,6 +2,8 @@
 // map queues, where the cube map stands and what it shows, which chains the
 // weather and mirror passes run with which flags, the side-wall rotation,
 // and the dynamic light handed to recording lamp lightmap renderers.
+#include "table/setup_passes.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,15 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "dressing_test_support.h"
 #include "effects/draw_query_list.h"
 #include "gfx/camera_manager.h"
 #include "kernel/clock.h"
 #include "script/lamps.h"
-#include "table/setup_passes.h"
 #include "tablephy/physics_joint.h"
 #include "tablephy/physics_object.h"
 #include "tablephy/physics_registry.h"
-#include "dressing_test_support.h"
 
 namespace setup_pass_cases {
 
@@ -152,9 +153,9 @@ TEST_F(SetupPasses, BallLightMapQueuesTheLitLampsWhereTheyStandOnThePlayfield) {
     uint32_t colour;
   };
   const sCase cases[] = {
-      {"biglamp_full", 21, 255, {0, 0, 0}, 0.5f, 0.5f, 1.0f, 0x0D529090u},  // (144, 144, 82, 13)
+      {"biglamp_full", 21, 255, {0, 0, 0}, 0.5f, 0.5f, 1.0f, 0x0D529090u},      // (144, 144, 82, 13)
       {"biglamp_half", 21, 128, {-10, 0, -20}, 0.0f, 1.0f, 1.0f, 0x03142323u},  // (35, 35, 20, 3)
-      {"lamp_max", 19, 255, {10, 0, 20}, 1.0f, 0.0f, 0.4f, 0x99993F19u},  // uv (0.1, 0.25), a 153
+      {"lamp_max", 19, 255, {10, 0, 20}, 1.0f, 0.0f, 0.4f, 0x99993F19u},        // uv (0.1, 0.25), a 153
   };
   for (const sCase& c : cases) {
     cMesh* mesh = AddBoxMesh(model, c.name, c.device, 5, {-0.1f, 0, -0.1f}, {0.1f, 0.1f, 0.1f});
@@ -234,7 +235,8 @@ TEST_F(SetupPasses, ReflectionsRunTheirChainsByTheSettingsWithTheReflectionFlags
   Chains({{0, "playfield"}, {1, "floor"}, {2, "glass"}, {3, "backglass"}});
   cShader* glass = AddShader("rain_glass", {{"int", "isReflection"}});
   auto flags = [&] {
-    log.push_back("flags " + std::to_string(Int("isReflectionRender")) + std::to_string(IntUniform(glass, "isReflection")));
+    log.push_back("flags " + std::to_string(Int("isReflectionRender")) +
+                  std::to_string(IntUniform(glass, "isReflection")));
   };
   table->sceneDrawTasks.floorReflection = flags;
   table->sceneDrawTasks.playfieldReflection = flags;
@@ -271,8 +273,8 @@ TEST_F(SetupPasses, SideWallsAreMirroredOnePerFrameRightBackLeftWithTheirRecords
   table->sceneDrawTasks.wallMirror = [&](cMesh* wall, const VECTOR3& centre, const VECTOR3& size,
                                          const VECTOR3& normal) {
     char text[160];
-    std::snprintf(text, sizeof text, "%s at %g %g %g size %g %g %g normal %g %g %g", wall->GetName().c_str(),
-                  centre.x, centre.y, centre.z, size.x, size.y, size.z, normal.x, normal.y, normal.z);
+    std::snprintf(text, sizeof text, "%s at %g %g %g size %g %g %g normal %g %g %g", wall->GetName().c_str(), centre.x,
+                  centre.y, centre.z, size.x, size.y, size.z, normal.x, normal.y, normal.z);
     log.push_back(text);
   };
   table->sceneDrawTasks.wallDepth = [&] { log.push_back("depth view"); };

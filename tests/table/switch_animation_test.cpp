@@ -179,7 +179,8 @@ TEST_F(SwitchAnimation, AWireUnderARestingBallLeansAndComesBackAfterTheContactLa
   cMesh* wire = meshes.back().get();
   wire->Name = "rollover1";
   wire->l_pPhySettings.Device = 6;
-  auto* collider = new tablephy_test::GeomObject(&world, "rollover1", PHY_OBJECT_STATIC, tablephy_test::MakeGrid(5), wire);
+  auto* collider =
+      new tablephy_test::GeomObject(&world, "rollover1", PHY_OBJECT_STATIC, tablephy_test::MakeGrid(5), wire);
   XPhysis_Ball* ball = AddBall();
   ball->setPosition({0, 0.99f, 0});
   std::vector<float> angles;

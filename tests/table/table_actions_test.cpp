@@ -12,9 +12,9 @@
 #include "model/animation_control.h"
 #include "model/animation_library.h"
 #include "model/mesh.h"
-#include "script/lamps.h"
 #include "model/mesh_bone.h"
 #include "model/object_entry.h"
+#include "script/lamps.h"
 #include "table_test_support.h"
 #include "tablephy/physics_registry.h"
 #include "tablephy/tablephy_test_util.h"
@@ -271,12 +271,12 @@ TEST_F(TableActions, TogglesFlipOnAFreshPressOrTakeTheValue) {
 TEST_F(TableActions, SettingsWithARefreshFlagRaiseItOnlyOnAChange) {
   cRivovidTable& t = *table;
   const std::tuple<int32_t, int32_t*, int32_t*> cases[] = {
-      {13, &t.materialVariant, &t.materialDirty},        {22, &t.usedTableLevel, &t.usedTableDirty},
-      {24, &t.backglassSetting, &t.backglassDirty},      {26, &t.mirrorSetting, &t.mirrorDirty},
-      {34, &t.reflectionMode, &t.reflectionDirty},       {36, &t.backgroundReflection, &t.backgroundReflectionDirty},
-      {38, &t.reflectionQuality, &t.reflectionDirty},    {46, &t.glowSmall, &t.glowDirty},
-      {49, &t.dynamicLight, &t.dynamicShaderDirty},      {60, &t.rainMode, &t.rainModeDirty},
-      {61, &t.rainLevel, &t.rainLevelDirty},             {73, &t.materialTuning, &t.materialDirty},
+      {13, &t.materialVariant, &t.materialDirty},     {22, &t.usedTableLevel, &t.usedTableDirty},
+      {24, &t.backglassSetting, &t.backglassDirty},   {26, &t.mirrorSetting, &t.mirrorDirty},
+      {34, &t.reflectionMode, &t.reflectionDirty},    {36, &t.backgroundReflection, &t.backgroundReflectionDirty},
+      {38, &t.reflectionQuality, &t.reflectionDirty}, {46, &t.glowSmall, &t.glowDirty},
+      {49, &t.dynamicLight, &t.dynamicShaderDirty},   {60, &t.rainMode, &t.rainModeDirty},
+      {61, &t.rainLevel, &t.rainLevelDirty},          {73, &t.materialTuning, &t.materialDirty},
       {75, &t.backgroundMode, &t.backgroundDirty},
   };
   for (const auto& [code, setting, refresh] : cases) {
@@ -318,9 +318,9 @@ TEST_F(TableActions, SettingsWithARefreshFlagRaiseItOnlyOnAChange) {
 
 TEST_F(TableActions, PlainSettingsAreReadBack) {
   const std::pair<int32_t, int32_t> cases[] = {
-      {3, 1},  {4, 3},  {26, 2}, {30, 0}, {31, 1}, {32, 1}, {33, 1}, {34, 3}, {36, 1}, {38, 2}, {41, 2},
-      {49, 1}, {50, 2}, {51, 4}, {53, 3}, {54, 5}, {55, 1}, {59, 1}, {75, 0}, {76, 1}, {77, 1}, {78, 0},
-      {79, 1}, {80, 1}, {82, 6},
+      {3, 1},  {4, 3},  {26, 2}, {30, 0}, {31, 1}, {32, 1}, {33, 1}, {34, 3}, {36, 1},
+      {38, 2}, {41, 2}, {49, 1}, {50, 2}, {51, 4}, {53, 3}, {54, 5}, {55, 1}, {59, 1},
+      {75, 0}, {76, 1}, {77, 1}, {78, 0}, {79, 1}, {80, 1}, {82, 6},
   };
   for (const auto& [code, value] : cases) {
     table->onAction(code, value);

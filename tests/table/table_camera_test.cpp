@@ -1,13 +1,14 @@
 // The table camera: its set-ups read from the general, variant and table
 // files, one frame of following the ball, and the table's camera steps
 // (ball choice, camera number, field of view, action camera, top view).
+#include "table/table_camera.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 
 #include "gfx/camera_manager.h"
-#include "table/table_camera.h"
 #include "table_test_support.h"
 #include "tablephy/xphysics_shapes.h"
 
@@ -72,18 +73,19 @@ TEST_F(TableCameraFiles, ThreeFilesInOrderWithIdsReplacingAndPortraitsApart) {
 }
 
 TEST_F(TableCameraFiles, ElementsOfOneSetUp) {
-  AddFile("script/general_camera.xml",
-          Cameras(
-              // One eye and look: both ends; zoom after them moves the upper pair only.
-              "<camera>" + Pose("eye", 0, 10, 0) + Pose("look", 0, 0, 0) + "<zoom value=\"2\"/></camera>" +
-              // Zoom after the second eye moves the lower pair; a third look replaces the lower one.
-              "<camera>" + Pose("eye", 0, 10, 0) + Pose("look", 0, 0, 0) + Pose("eye", 0, 0, 10) +
-              Pose("look", 0, 0, 5) + Pose("look", 0, 0, 0) + "<zoom value=\"4\"/></camera>" +
-              // zone with z only changes nothing; zonemove with x only sets x; a broken eye is skipped.
-              "<camera><zone z=\"3\"/><zonemove x=\"2\"/><eye x=\"1\" y=\"2\"/><deadZone value=\"0.25\"/>"
-              "<fov value=\"0.75\"/><speed value=\"2\"/></camera>" +
-              // eyelookdistance halves both pairs' distance.
-              "<camera>" + Pose("eye", 0, 10, 0) + Pose("look", 0, 0, 0) + "<eyelookdistance value=\"0.5\"/></camera>"));
+  AddFile(
+      "script/general_camera.xml",
+      Cameras(
+          // One eye and look: both ends; zoom after them moves the upper pair only.
+          "<camera>" + Pose("eye", 0, 10, 0) + Pose("look", 0, 0, 0) + "<zoom value=\"2\"/></camera>" +
+          // Zoom after the second eye moves the lower pair; a third look replaces the lower one.
+          "<camera>" + Pose("eye", 0, 10, 0) + Pose("look", 0, 0, 0) + Pose("eye", 0, 0, 10) + Pose("look", 0, 0, 5) +
+          Pose("look", 0, 0, 0) + "<zoom value=\"4\"/></camera>" +
+          // zone with z only changes nothing; zonemove with x only sets x; a broken eye is skipped.
+          "<camera><zone z=\"3\"/><zonemove x=\"2\"/><eye x=\"1\" y=\"2\"/><deadZone value=\"0.25\"/>"
+          "<fov value=\"0.75\"/><speed value=\"2\"/></camera>" +
+          // eyelookdistance halves both pairs' distance.
+          "<camera>" + Pose("eye", 0, 10, 0) + Pose("look", 0, 0, 0) + "<eyelookdistance value=\"0.5\"/></camera>"));
   cTableCamera camera;
   camera.Load("script/t/", "t", "");
   ASSERT_EQ(camera.GetCameraCount(), 4);
@@ -129,10 +131,10 @@ TEST(TableCameraUpdate, SmoothingFollowFactorAspectAndDeadZone) {
   };
   // Speed 1: g = 0.63, so the smoothed z is 0.63 of the ball's.
   const Case cases[] = {
-      {0, 40.0f / 0.63f, 4, 3, 20, 50},      // w 1
-      {0, -40.0f / 0.63f, 3, 4, 10, -50},    // 3:4: no correction
-      {1, -40.0f / 0.63f, 9, 16, 15, 0},     // 9:16: camera 1 held at 0.5
-      {2, -40.0f / 0.63f, 9, 16, 15, 0},     // camera 2 raised to 0.5
+      {0, 40.0f / 0.63f, 4, 3, 20, 50},             // w 1
+      {0, -40.0f / 0.63f, 3, 4, 10, -50},           // 3:4: no correction
+      {1, -40.0f / 0.63f, 9, 16, 15, 0},            // 9:16: camera 1 held at 0.5
+      {2, -40.0f / 0.63f, 9, 16, 15, 0},            // camera 2 raised to 0.5
       {0, -40.0f / 0.63f, 9, 16, 10, -50 + 10.2f},  // camera 0 raised by about 10.2
   };
   for (const Case& c : cases) {

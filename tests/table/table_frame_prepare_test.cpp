@@ -114,9 +114,9 @@ TEST_F(TableFramePrepare, RumbleByDeviceAndSwitchesThenDecays) {
   };
   // Strength 0.9, vector x 12.5: on device 8 x / 25 = 0.5 leans right.
   const Case cases[] = {
-      {CXD3D_DEVICEID_PC, 1, 0.15f, 0.0f, 0.2f},      {CXD3D_DEVICEID_PC, 3, 0.15f, 0.0f, 0.2f},
-      {CXD3D_DEVICEID_PC, 2, 0.0f, 0.0f, 0.2f},       {CXD3D_DEVICEID_PC, 0, 0.0f, 0.0f, 0.0f},
-      {CXD3D_DEVICEID_PS4, 1, 0.5f, 0.6f, 0.9f},      {CXD3D_DEVICEID_PS4, 0, 0.0f, 0.0f, 0.0f},
+      {CXD3D_DEVICEID_PC, 1, 0.15f, 0.0f, 0.2f},         {CXD3D_DEVICEID_PC, 3, 0.15f, 0.0f, 0.2f},
+      {CXD3D_DEVICEID_PC, 2, 0.0f, 0.0f, 0.2f},          {CXD3D_DEVICEID_PC, 0, 0.0f, 0.0f, 0.0f},
+      {CXD3D_DEVICEID_PS4, 1, 0.5f, 0.6f, 0.9f},         {CXD3D_DEVICEID_PS4, 0, 0.0f, 0.0f, 0.0f},
       {CXD3D_DEVICEID_SWITCH, 1, 0.225f, 0.3375f, 0.9f}, {CXD3D_DEVICEID_SWITCH, 2, 0.0f, 0.0f, 0.9f},
   };
   for (const Case& c : cases) {

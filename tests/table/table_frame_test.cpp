@@ -1,6 +1,8 @@
 // The table's frame: the physics step handed to its worker behind the
 // status, the paused frame, the room's fan and clock, the action counters
 // and the camera shake.
+#include "table/table_frame.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,7 +19,6 @@
 #include "model/mesh.h"
 #include "model/object_entry.h"
 #include "script/lamps.h"
-#include "table/table_frame.h"
 #include "support/held_keys.h"
 #include "table_test_support.h"
 #include "tablephy/tablephy_test_util.h"

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "draw_test_support.h"
 #include "draw2d/sprite.h"
 #include "draw2d/sprite_manager.h"
 #include "draw2d/sprite_vertex.h"
+#include "draw_test_support.h"
 #include "gfx/render_target.h"
 #include "gfx/render_target_manager.h"
 #include "kernel/clock.h"
@@ -46,8 +46,10 @@ TEST_F(TableHelpers, VariantWordAndBaseNameFromTheId) {
     const char* variant;
     const char* base;
   };
-  const Case cases[] = {{"tablo_retro20", "retro", "tablo_"}, {"tablo20", "remake", "tablo"},
-                        {"tablo_deluxe", "deluxe", "tablo_"}, {"a_tablo", "award", "a_tablo"},
+  const Case cases[] = {{"tablo_retro20", "retro", "tablo_"},
+                        {"tablo20", "remake", "tablo"},
+                        {"tablo_deluxe", "deluxe", "tablo_"},
+                        {"a_tablo", "award", "a_tablo"},
                         {"demo", "", "demo"}};
   for (const Case& c : cases) {
     table->tableId = c.id;

@@ -197,9 +197,10 @@ TEST_F(TableLoad, PassThreeBallsAndLightmaps) {
   EXPECT_TRUE(renderer->receivers.empty()) << "a lightmap with force sets only the force";
 
   cObjectEntry* demo = MakeObject("demo", {{"playfield", 0, 0}, {"lamp01", 19, 5}});
-  loader.readPass3(Root("<phyBall counter=\"3\"/><phyBall counter=\"x\"/>"
-                        "<lightmapPlayfield x=\"0.1\" y=\"0.2\" z=\"0.9\" w=\"0.8\" side=\"left\"/>"
-                        "<lightmap id=\"table\" obj=\"demo\"/><lightmap id=\"other\" obj=\"demo\"/>"));
+  loader.readPass3(
+      Root("<phyBall counter=\"3\"/><phyBall counter=\"x\"/>"
+           "<lightmapPlayfield x=\"0.1\" y=\"0.2\" z=\"0.9\" w=\"0.8\" side=\"left\"/>"
+           "<lightmap id=\"table\" obj=\"demo\"/><lightmap id=\"other\" obj=\"demo\"/>"));
   EXPECT_EQ(table->ballCount, 3) << "an unreadable counter changes nothing";
   EXPECT_EQ(renderer->rect.x, 0.1f);
   EXPECT_EQ(renderer->rect.w, 0.8f);

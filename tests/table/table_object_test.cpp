@@ -141,15 +141,24 @@ TEST_F(TableTearDown, UnloadReleasesEveryPartInItsOrderAndTwiceIsHarmless) {
   table->unload();
   EXPECT_EQ(deferred, 1) << "deferred tasks run first";
   const CallLog expected = {
-      "chain3 ClearTextureBindings", "chain3 Release", "chain3 deleted",
-      "chain7 ClearTextureBindings", "chain7 Release", "chain7 deleted",
-      "lightmap0 RemoveAllMeshes", "lightmap2 RemoveAllMeshes",
-      "particles0 Destroy", "particles0 deleted",
-      "lightmap0 deleted", "lightmap2 deleted",
-      "dmd Release", "dmd deleted",
+      "chain3 ClearTextureBindings",
+      "chain3 Release",
+      "chain3 deleted",
+      "chain7 ClearTextureBindings",
+      "chain7 Release",
+      "chain7 deleted",
+      "lightmap0 RemoveAllMeshes",
+      "lightmap2 RemoveAllMeshes",
+      "particles0 Destroy",
+      "particles0 deleted",
+      "lightmap0 deleted",
+      "lightmap2 deleted",
+      "dmd Release",
+      "dmd deleted",
       "fire deleted",
       "camera deleted",
-      "figures ReleaseResources", "figures deleted",
+      "figures ReleaseResources",
+      "figures deleted",
   };
   EXPECT_EQ(log, expected);
 
@@ -199,8 +208,8 @@ TEST_F(TableTearDown, DestroyingALoadedTableUnloadsItFirst) {
 TEST(TableNames, BaseNameDropsTheVariantWord) {
   cRivovidTable table(nullptr);
   const std::pair<const char*, const char*> cases[] = {
-      {"demo", "demo"}, {"castle_retro", "castle_"}, {"castle2021", "castle"}, {"castledeluxe", "castle"},
-      {"retro20deluxe", ""}, {"", ""},
+      {"demo", "demo"},           {"castle_retro", "castle_"}, {"castle2021", "castle"},
+      {"castledeluxe", "castle"}, {"retro20deluxe", ""},       {"", ""},
   };
   for (const auto& [id, base] : cases) {
     table.tableId = id;
@@ -228,8 +237,8 @@ class BallModels : public TableFixture {
 };
 
 TEST_F(BallModels, ShadowFadesWithHeightAboveThePlayfieldOnly) {
-  const std::pair<float, int32_t> cases[] = {{108.0f, 255}, {113.0f, 127}, {118.0f, 0}, {130.0f, 0}, {107.9f, 0},
-                                             {50.0f, 0}};
+  const std::pair<float, int32_t> cases[] = {{108.0f, 255}, {113.0f, 127}, {118.0f, 0},
+                                             {130.0f, 0},   {107.9f, 0},   {50.0f, 0}};
   for (const auto& [y, opacity] : cases) {
     table->placeBallModels(At(10, y, -20));
     EXPECT_EQ(Opacity(table->ballShadowModel), opacity) << "ball at y " << y;

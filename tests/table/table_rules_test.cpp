@@ -1,6 +1,8 @@
 // The table's fixed-step rules: the plunger's pull, the rolling sound and
 // its two sound tasks on source 3, the script's step and events, the
 // players' sums and the lost-ball window.
+#include "table/table_rules.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,7 +22,6 @@
 #include "sound/sound_effect.h"
 #include "sound/sound_source.h"
 #include "support/held_keys.h"
-#include "table/table_rules.h"
 #include "table_test_support.h"
 #include "tablephy/physics_joint.h"
 #include "tablephy/physics_registry.h"
@@ -96,8 +97,12 @@ TEST_F(TableRules, RollingLoudnessFollowsSpeedAndDirection) {
     float loudness;
   };
   const Case cases[] = {
-      {{0, 0, 1}, {0, 0, 120}, 1.0f},  {{0, 0, 1}, {0, 0, 240}, 1.0f},   {{0, 0, 5}, {0, 0, 60}, 0.25f},
-      {{0, 0, 1}, {60, 0, 0}, 0.0f},   {{0, 0, 1}, {-60, 0, -1}, 0.0f}, {{0, 0, 0}, {0, 0, 120}, 0.0f},
+      {{0, 0, 1}, {0, 0, 120}, 1.0f},
+      {{0, 0, 1}, {0, 0, 240}, 1.0f},
+      {{0, 0, 5}, {0, 0, 60}, 0.25f},
+      {{0, 0, 1}, {60, 0, 0}, 0.0f},
+      {{0, 0, 1}, {-60, 0, -1}, 0.0f},
+      {{0, 0, 0}, {0, 0, 120}, 0.0f},
       {{0, 0, 1}, {0, 50, 60}, (50.0f * 50 + 60 * 60) / (120.0f * 120)},  // y counts for speed only
   };
   for (const Case& c : cases) {

@@ -39,7 +39,6 @@ std::set<std::string> TableSet() {
   return names;
 }
 
-
 TEST(TableShaderSet, EveryRequestedShaderIsShippedAndTheUnloadedDynamicNamesAreOnlySearched) {
   for (const std::string& name : TableSet()) {
     EXPECT_TRUE(fs::exists(kTableShaderFolder / (name + ".cxsh"))) << name;
@@ -56,7 +55,8 @@ TEST(TableShaderSet, EveryRequestedShaderIsShippedAndTheUnloadedDynamicNamesAreO
 // The rules mesh drawing and batching rely on, read from each description.
 TEST(TableShaderSet, DeclaresOnlyWhatTheEngineFillsAndPlacesThroughTheBatchableWords) {
   shadertest::DescriptionFiles files;
-  for (const std::string& name : TableSet()) files.Add("shader/" + name, shadertest::ReadFile(kTableShaderFolder / (name + ".cxsh")));
+  for (const std::string& name : TableSet())
+    files.Add("shader/" + name, shadertest::ReadFile(kTableShaderFolder / (name + ".cxsh")));
   const std::set<std::string> balls(BallShaderNames().begin(), BallShaderNames().end());
   for (const std::string& name : TableSet()) {
     cComplexXMLShader shader("shader/" + name);
@@ -86,7 +86,8 @@ TEST(TableShaderSet, CompilesPlainAndPerMemberForGLSL330And450AndTheReferenceCom
   shadertest::TempFolder folder;
   ASSERT_FALSE(folder.Path().empty());
   shadertest::DescriptionFiles files;
-  for (const std::string& name : TableSet()) files.Add("shader/" + name, shadertest::ReadFile(kTableShaderFolder / (name + ".cxsh")));
+  for (const std::string& name : TableSet())
+    files.Add("shader/" + name, shadertest::ReadFile(kTableShaderFolder / (name + ".cxsh")));
   int file = 0;
   for (const std::string& name : TableSet()) {
     // One run of the reference compiler per shader, over its eight texts.

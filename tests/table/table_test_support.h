@@ -25,13 +25,13 @@
 #include "script/event_base.h"
 #include "script/script_links.h"
 #include "sound/sound_manager.h"
+#include "support/wav_bytes.h"
 #include "table/table.h"
 #include "table/table_frame.h"
 #include "table/table_links.h"
 #include "tablephy/mesh_link.h"
 #include "tablephy/xphysics_shapes.h"
 #include "tablephy/xphysics_world.h"
-#include "support/wav_bytes.h"
 
 namespace zqv::tabletest {
 

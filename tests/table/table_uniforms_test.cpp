@@ -64,8 +64,8 @@ void ExpectVector(const VECTOR3& actual, const VECTOR3& expected, const char* wh
 }
 
 TEST_F(TableUniforms, CabinetValuesForEveryShaderAndBarrelRecordsByModel) {
-  cShader* shader = Shader("backglass", {"float cabinetScale", "vec2 cabinetOffset", "vec3 barrelCenter",
-                                         "vec4 barrelUV"});
+  cShader* shader =
+      Shader("backglass", {"float cabinetScale", "vec2 cabinetOffset", "vec3 barrelCenter", "vec4 barrelUV"});
   table->cabinetPerspective = 0.7f;
   table->cabinetPerspectiveRotate = 0.3f;
   table->barrelRecords.push_back({"first", {1, 2, 3}, {0.1f, 0.2f, 0.3f, 0.4f}});
@@ -144,9 +144,9 @@ TEST_F(TableUniforms, SideWallsGetTheirMirrorCamerasAsAGroup) {
 }
 
 TEST_F(TableUniforms, BallGetsItsPositionMaterialAndLevel) {
-  cShader* shader = Shader("ball", {"int Material", "float playfield_y", "vec3 ballpos", "float ball_inverse",
-                                    "vec3 playfieldMin", "vec3 playfieldMax", "vec4 playfield",
-                                    "vec2 lightmapOffset", "int orientation", "vec3 backglassMin"});
+  cShader* shader = Shader(
+      "ball", {"int Material", "float playfield_y", "vec3 ballpos", "float ball_inverse", "vec3 playfieldMin",
+               "vec3 playfieldMax", "vec4 playfield", "vec2 lightmapOffset", "int orientation", "vec3 backglassMin"});
   MakeWorld();
   cObjectEntry* ball = Model("ball", {"standard_ball"});
   table->ballModel = ball;

@@ -1,3 +1,5 @@
+#include "phy/mesh.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,7 +9,6 @@
 #include "phy/body.h"
 #include "phy/geom_mesh.h"
 #include "phy/joint_kinds.h"
-#include "phy/mesh.h"
 #include "tablephy/physics_registry.h"
 #include "tablephy/xphysics_joint.h"
 #include "tablephy/xphysics_mesh.h"
@@ -178,11 +179,11 @@ TEST_F(MeshTest, MeshesBuildEveryKindThroughTheFactory) {
     int32_t device, physics;
     int32_t shape, kind;
   };
-  for (const Case& c : {Case{25, 0, PHY_SHAPE_BOX, PHY_OBJECT_STATIC}, Case{26, 1, PHY_SHAPE_BALL, PHY_OBJECT_DYNAMICS},
-                        Case{27, 4, PHY_SHAPE_PLANE, PHY_OBJECT_KINEMATICS},
-                        Case{16, 1, PHY_SHAPE_MESH, PHY_OBJECT_DYNAMICS},
-                        Case{33, 3, PHY_SHAPE_MESH, PHY_OBJECT_DETECTOR_VISIBLE},
-                        Case{11, 3, PHY_SHAPE_MESH, PHY_OBJECT_DETECTOR_INVISIBLE}}) {
+  for (const Case& c :
+       {Case{25, 0, PHY_SHAPE_BOX, PHY_OBJECT_STATIC}, Case{26, 1, PHY_SHAPE_BALL, PHY_OBJECT_DYNAMICS},
+        Case{27, 4, PHY_SHAPE_PLANE, PHY_OBJECT_KINEMATICS}, Case{16, 1, PHY_SHAPE_MESH, PHY_OBJECT_DYNAMICS},
+        Case{33, 3, PHY_SHAPE_MESH, PHY_OBJECT_DETECTOR_VISIBLE},
+        Case{11, 3, PHY_SHAPE_MESH, PHY_OBJECT_DETECTOR_INVISIBLE}}) {
     FakeMesh mesh;
     MakeBoxMesh(mesh, {-1, -1, -1}, {1, 1, 1});
     mesh.name = "piece" + std::to_string(c.device);

@@ -1,8 +1,8 @@
+#include "tablephy/name_id.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
-
-#include "tablephy/name_id.h"
 
 namespace {
 

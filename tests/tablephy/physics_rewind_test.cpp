@@ -1,3 +1,5 @@
+#include "tablephy/physics_rewind.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,7 +16,6 @@
 #include "tablephy/engine_convert.h"
 #include "tablephy/name_id.h"
 #include "tablephy/physics_joint.h"
-#include "tablephy/physics_rewind.h"
 #include "tablephy/xphysics_mesh.h"
 #include "tablephy/xphysics_shapes.h"
 #include "tablephy_test_util.h"

@@ -23,8 +23,8 @@ TEST(RegistryTest, ObjectsEnterByTheirShapeCode) {
   for (int32_t code : {4, 30, 5, 31, 26, 7}) {
     meshes.push_back(std::make_unique<FakeMesh>());
     meshes.back()->settings.Device = code;
-    objects.push_back(new GeomObject(&world, "o" + std::to_string(code), PHY_OBJECT_STATIC, MakeGrid(1),
-                                     meshes.back()->mesh()));
+    objects.push_back(
+        new GeomObject(&world, "o" + std::to_string(code), PHY_OBJECT_STATIC, MakeGrid(1), meshes.back()->mesh()));
     registry.addObject(objects.back());
   }
   ASSERT_EQ(registry.getLeftFlippers().size(), 2u);
@@ -157,9 +157,9 @@ TEST_F(BallHelperTest, ABallRestingOutsideEveryZoneLogsAZoneForItsSpot) {
   LogCapture log(LOG_INFO);
   for (int i = 0; i < 110; ++i) helper->update(kDt);
   const std::string text = log.Take();
-  EXPECT_EQ(LogCapture::Count(
-                text, "<addNudgeZone x=\"1.25\" y=\"0.50\" z=\"-3.00\" side=\"left|right\" force=\"1.0\"/>"),
-            2u)
+  EXPECT_EQ(
+      LogCapture::Count(text, "<addNudgeZone x=\"1.25\" y=\"0.50\" z=\"-3.00\" side=\"left|right\" force=\"1.0\"/>"),
+      2u)
       << text;
   EXPECT_EQ(LogCapture::Count(text, "nudgeZone]"), 2u);
 }
@@ -183,9 +183,9 @@ TEST_F(BallHelperTest, ShallowHopsAreDamped) {
     VECTOR3 in;
     bool damped;
   };
-  for (const Case& c : {Case{{30, 10, 0}, true}, Case{{100, 9, 20}, true}, Case{{40, 50, 80}, true},
-                        Case{{40.0f / 3.0f, 10, 0}, false}, Case{{10, 70, 0}, false}, Case{{30, 8, 0}, false},
-                        Case{{30, -20, 0}, false}}) {
+  for (const Case& c :
+       {Case{{30, 10, 0}, true}, Case{{100, 9, 20}, true}, Case{{40, 50, 80}, true}, Case{{40.0f / 3.0f, 10, 0}, false},
+        Case{{10, 70, 0}, false}, Case{{30, 8, 0}, false}, Case{{30, -20, 0}, false}}) {
     ball->setLinearVelocity(c.in);
     helper->update(kDt);
     const VECTOR3 v = c.in;
@@ -275,9 +275,9 @@ TEST_F(AimTest, AScanWithoutATargetCoolsForTwelve) {
 
 TEST_F(AimTest, TheNearestAimPointBeyondTenWins) {
   const float two = 2 * kPi / 180;
-  addTarget({60, 0, 0}, 1);                                          // straight ahead, far
+  addTarget({60, 0, 0}, 1);                                                           // straight ahead, far
   GeomObject* nearer = addTarget({30 * std::cos(two), 0, 30 * std::sin(two)}, 0.5f);  // 2 degrees left
-  addTarget({6 * std::cos(two), 0, -6 * std::sin(two)}, 0.1f);      // 2 degrees right, too close to count
+  addTarget({6 * std::cos(two), 0, -6 * std::sin(two)}, 0.1f);  // 2 degrees right, too close to count
   fly({120, 0, 0}, 12);
   EXPECT_EQ(helper->getTarget(), nearer);
   EXPECT_NEAR(helper->getTargetPoint().Length(), 29.5f, 0.05f);

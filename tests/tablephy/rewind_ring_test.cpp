@@ -1,3 +1,5 @@
+#include "tablephy/rewind_ring.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,7 +11,6 @@
 #include "platform/platform.h"
 #include "rewind_test_util.h"
 #include "support/recording_screen.h"
-#include "tablephy/rewind_ring.h"
 
 using namespace zqv;
 

@@ -141,7 +141,7 @@ class FakeMesh {
     m_mesh->ComputeBoundingBox();
   }
 
-  cTexture m_texture;  // outlives the mesh that holds it
+  cTexture m_texture;                     // outlives the mesh that holds it
   std::unique_ptr<cObjectEntry> m_entry;  // owns the mesh
   cMesh* m_mesh = nullptr;
 };

@@ -48,11 +48,11 @@ TEST_P(SubstepTest, RunsWholeStepsOfTheAccumulatedTime) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SubstepTest,
-                         ::testing::Values(SubstepCase{6, 1.2, 0.001f, 0},          // below one step
-                                           SubstepCase{6, 1.2, 1.0f / 60.0f, 6},    // the table's frame
-                                           SubstepCase{6, 1.0, 0.1f, 36},           // no upper bound
-                                           SubstepCase{1, 1.0, 1.0f / 60.0f, 1},    // one per 1/60 s
-                                           SubstepCase{0, 1.0, 1.0f, 0}));          // no step length
+                         ::testing::Values(SubstepCase{6, 1.2, 0.001f, 0},        // below one step
+                                           SubstepCase{6, 1.2, 1.0f / 60.0f, 6},  // the table's frame
+                                           SubstepCase{6, 1.0, 0.1f, 36},         // no upper bound
+                                           SubstepCase{1, 1.0, 1.0f / 60.0f, 1},  // one per 1/60 s
+                                           SubstepCase{0, 1.0, 1.0f, 0}));        // no step length
 
 TEST(WorldTest, TimeBelowOneStepIsKeptForTheNextCall) {
   XPhysis world;
@@ -139,7 +139,8 @@ TEST(WorldTest, DestructionReleasesTheEngineWorld) {
 TEST(WorldTest, ObjectsGoToTheListsOfTheirKind) {
   XPhysis world;
   std::vector<BPhysis_Object*> objects;
-  for (int32_t kind = 0; kind <= 6; ++kind) objects.push_back(new XPhysis_Object(&world, "o" + std::to_string(kind), kind));
+  for (int32_t kind = 0; kind <= 6; ++kind)
+    objects.push_back(new XPhysis_Object(&world, "o" + std::to_string(kind), kind));
   XPhysis_Empty* anchor = world.getEmptyObject();
   EXPECT_EQ(world.getStaticList(), (std::vector<BPhysis_Object*>{objects[0]}));
   EXPECT_EQ(world.getDynamicList(), (std::vector<BPhysis_Object*>{objects[2], objects[3]}));
@@ -183,8 +184,9 @@ TEST_F(BallOnGridTest, AContactReachesTheDetectorWithBlendedVectorsAndIsConsumed
   RecordingDetector detector;
   world.setDetectorCallback(&detector);
   std::vector<ContactRecord> viaFunction;
-  world.setContactFunction(
-      [&](BPhysis_Object* b, BPhysis_Object* o, const sContactPair& c) { viaFunction.push_back({b, o, c}); });
+  world.setContactFunction([&](BPhysis_Object* b, BPhysis_Object* o, const sContactPair& c) {
+    viaFunction.push_back({b, o, c});
+  });
   world.update(4.0f / 360.0f + 1e-6f);
 
   ASSERT_FALSE(detector.contacts.empty());
@@ -262,8 +264,8 @@ TEST(RubberTest, BouncesOnRubberAreDampedBySpeed) {
   struct Case {
     float speed, expected;
   };
-  for (const Case& c : {Case{7.5f, 0.125f}, Case{15, 0.5f}, Case{40, 0.5f}, Case{80, 0.5f}, Case{160, 0.375f},
-                        Case{0, 0}}) {
+  for (const Case& c :
+       {Case{7.5f, 0.125f}, Case{15, 0.5f}, Case{40, 0.5f}, Case{80, 0.5f}, Case{160, 0.375f}, Case{0, 0}}) {
     EXPECT_NEAR(XPhysis::dampRubberBounce(0.5f, c.speed), c.expected, 1e-6f) << "speed " << c.speed;
   }
 }

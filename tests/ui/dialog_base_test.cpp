@@ -17,7 +17,8 @@ using DialogBase = DialogFixture;
 // Records every property notification as "receiver:property=value".
 class cRecordingDialog : public cDialog {
  public:
-  cRecordingDialog(const char* controlName, std::vector<std::string>* record) : cDialog(controlName), m_record(record) {}
+  cRecordingDialog(const char* controlName, std::vector<std::string>* record)
+      : cDialog(controlName), m_record(record) {}
   void OnPropertyChanged(cDialogBase* source, const char* property, const char* value) override {
     (void)source;
     m_record->push_back(std::string(GetName()) + ":" + property + "=" + value);
@@ -92,7 +93,7 @@ TEST_F(DialogBase, HidingNotifiesParentsBeforeChildrenAndQueuesOneEvent) {
 
   panel->SetVisible(false, true);
   EXPECT_EQ(record, (std::vector<std::string>{"panel:visible=off", "child:visible=off", "grandchild:visible=off",
-                                               "sibling:visible=off"}));
+                                              "sibling:visible=off"}));
   ASSERT_EQ(DialogEventQueue().size(), 1u);
   EXPECT_EQ(DialogEventQueue().front().first, "changeVisibleOff");
   EXPECT_EQ(DialogEventQueue().front().second, panel);

@@ -1,8 +1,9 @@
 // The push button fed frame by frame through the mouse: its looks, its
 // script events, its state messages, its properties and a disabled button.
+#include "ui/dialog_button.h"
+
 #include <gtest/gtest.h>
 
-#include "ui/dialog_button.h"
 #include "ui/dialog_image.h"
 #include "ui/dialog_message.h"
 #include "ui/dialog_text.h"
@@ -11,7 +12,7 @@
 namespace zqv {
 namespace {
 
-const std::vector<std::string> kButtonEvents = {"onClick", "onPress", "onUp", "onClickUp", "onLostFocus",
+const std::vector<std::string> kButtonEvents = {"onClick", "onPress",         "onUp", "onClickUp", "onLostFocus",
                                                 "changed", "onChangedTexture"};
 
 class DialogButton : public WidgetFixture {

@@ -1,10 +1,11 @@
 // The paged container: page changes at once and animated, swipes, and the
 // shift and fade presentations stepped frame by frame.
+#include "ui/dialog_container.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "ui/dialog_container.h"
 #include "ui/dialog_effects.h"
 #include "widget_fixture.h"
 

@@ -1,10 +1,11 @@
 // The dynamic button fed frame by frame through the mouse: its two looks
 // with the pointer handed between its borders, its events and messages,
 // its click sound phases and its properties.
+#include "ui/dialog_dyn_button.h"
+
 #include <gtest/gtest.h>
 
 #include "ui/dialog_border.h"
-#include "ui/dialog_dyn_button.h"
 #include "ui/dialog_image.h"
 #include "ui/dialog_message.h"
 #include "ui/dialog_text.h"
@@ -13,7 +14,7 @@
 namespace zqv {
 namespace {
 
-const std::vector<std::string> kEvents = {"onClick", "onPress", "onUp", "onClickUp", "onLostFocus",
+const std::vector<std::string> kEvents = {"onClick", "onPress",         "onUp", "onClickUp", "onLostFocus",
                                           "changed", "onChangedTexture"};
 
 class DialogDynButton : public WidgetFixture {

@@ -2,12 +2,13 @@
 // events, paths, scales, pulses, frame animations, rotations, the lock and
 // scale counters kept on the controls, removal, and the callbacks that run
 // after every rule of a frame.
+#include "ui/dialog_effects.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "ui/dialog_button.h"
-#include "ui/dialog_effects.h"
 #include "ui/dialog_image.h"
 #include "widget_fixture.h"
 

@@ -1,18 +1,19 @@
 // The expression built-ins that reach controls, effects, scripts, screens
 // and textures, run as a script would run them.
+#include "ui/dialog_expression.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "fs/language.h"
 #include "kernel/event_control.h"
 #include "support/log_capture.h"
 #include "support/recording_screen.h"
-#include "fs/language.h"
 #include "ui/dialog_button.h"
 #include "ui/dialog_checkbox.h"
 #include "ui/dialog_effects.h"
-#include "ui/dialog_expression.h"
 #include "ui/dialog_image.h"
 #include "ui/dialog_roller.h"
 #include "widget_fixture.h"
@@ -108,7 +109,8 @@ TEST_F(DialogExpression, ControlProperties) {
   EXPECT_EQ(LogCapture::Count(lines, "FATAL][ArithmeticExpression]b control has no clip property!"), 1u) << lines;
   EXPECT_EQ(LogCapture::Count(lines, "FATAL][ArithmeticExpression]slider1 control has no value property!"), 1u);
   EXPECT_EQ(LogCapture::Count(lines, "FATAL][ArithmeticExpression]control is null!"), 1u);
-  EXPECT_EQ(LogCapture::Count(lines, "ERROR][ArithmeticExpression]EXPRESSION ERROR: control doesnt exist(nosuch) "), 1u);
+  EXPECT_EQ(LogCapture::Count(lines, "ERROR][ArithmeticExpression]EXPRESSION ERROR: control doesnt exist(nosuch) "),
+            1u);
   EXPECT_EQ(LogCapture::Count(lines, "rec control has no refused property!"), 1u);
 }
 

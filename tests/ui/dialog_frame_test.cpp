@@ -1,3 +1,5 @@
+#include "ui/dialog_frame.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -5,7 +7,6 @@
 #include <vector>
 
 #include "dialog_fixture.h"
-#include "widget_fixture.h"
 #include "fs/mem_file.h"
 #include "kernel/controll.h"
 #include "kernel/event_control.h"
@@ -13,12 +14,12 @@
 #include "kernel/variable.h"
 #include "support/log_capture.h"
 #include "support/recording_screen.h"
-#include "ui/dialog_frame.h"
 #include "ui/dialog_message.h"
 #include "ui/dialog_navigation.h"
 #include "ui/dialog_pointer.h"
 #include "ui/dialog_script.h"
 #include "ui/dialog_text.h"
+#include "widget_fixture.h"
 
 namespace zqv {
 namespace {
@@ -50,7 +51,9 @@ class cClickable : public cDialog {
  public:
   cClickable(const char* controlName, sRecord* record) : cDialog(controlName), m_record(record) {
     clickable = true;
-    messageHook = [this](cDialogBase*, int32_t kind) { m_record->Add(std::string(GetName()) + "#" + std::to_string(kind)); };
+    messageHook = [this](cDialogBase*, int32_t kind) {
+      m_record->Add(std::string(GetName()) + "#" + std::to_string(kind));
+    };
     for (const char* event : {"onClick", "onPress", "onClickUp", "onLostFocus"}) {
       auto* script = new cDialogScript();
       script->AddStatement(new cDialogScriptCommand(

@@ -1,12 +1,13 @@
 // The invisible hit box over the mouse: a box at (0.25, 0.25) with areas
 // relative to its top-left corner, a screen that hears the broadcasts and a
 // control that receives the messages as the box's target.
+#include "ui/dialog_hit_box.h"
+
 #include <gtest/gtest.h>
 
 #include "kernel/event_control.h"
 #include "support/recording_screen.h"
 #include "ui/dialog.h"
-#include "ui/dialog_hit_box.h"
 #include "widget_fixture.h"
 
 namespace zqv {

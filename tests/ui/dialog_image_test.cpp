@@ -1,13 +1,14 @@
 // The image control through the quads it queues: pictures found by name
 // (atlas items first), natural size and stretching, colour, flips, the
 // pivot, flashing, and the pointer limited to opaque texels.
+#include "ui/dialog_image.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "kernel/clock.h"
 #include "support/log_capture.h"
-#include "ui/dialog_image.h"
 #include "widget_fixture.h"
 
 namespace zqv {
@@ -114,7 +115,7 @@ TEST_F(DialogImage, AMissingPictureLogsAndIsTriedAgainLazily) {
   EXPECT_EQ(Quads().size(), 1u);
   std::string lines = log.Take();
   EXPECT_EQ(LogCapture::Count(lines, "cDialogImage]Search failed [later]"), 2u) << "at the set and at each retry\n"
-                                                                                  << lines;
+                                                                                << lines;
 }
 
 TEST_F(DialogImage, AtlasItemsComeFirstAndHoldTheirAtlas) {

@@ -1,11 +1,12 @@
 // The on-screen stick held through the mouse: a 200-pixel frame centred at
 // the middle of the view, so the knob's circle has a radius of 100 pixels.
+#include "ui/dialog_joystick.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "ui/dialog_image.h"
-#include "ui/dialog_joystick.h"
 #include "widget_fixture.h"
 
 namespace zqv {
@@ -52,8 +53,8 @@ TEST_F(DialogJoystick, TheDeflectionFollowsThePointerWithinTheCircle) {
   struct sCase {
     const char* what;
     float dx, dy;
-    float x, y;            // expected values
-    float knobX, knobY;    // expected knob offset in view pixels
+    float x, y;          // expected values
+    float knobX, knobY;  // expected knob offset in view pixels
   };
   const sCase cases[] = {
       {"beyond the circle to the right", 300.0f, 0.0f, 1.0f, 0.0f, 100.0f, 0.0f},

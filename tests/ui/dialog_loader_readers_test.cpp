@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fs/language.h"
+#include "loader_fixture.h"
 #include "support/log_capture.h"
 #include "ui/dialog_border.h"
 #include "ui/dialog_button.h"
@@ -35,7 +36,6 @@
 #include "ui/dialog_text.h"
 #include "ui/dialog_text_box.h"
 #include "ui/dialog_text_scroller.h"
-#include "loader_fixture.h"
 
 namespace zqv {
 namespace {
@@ -96,7 +96,8 @@ TEST_F(DialogReaderTest, TextImageAndInputReadersSetTheirFields) {
   const float kLabelScale = 49.9f / 33.0f;
   const std::vector<sAttributeCase> cases = {
       // label
-      {"label", "size=\"66\"", [](cDialogBase* c) { return Num(As<cDialogText>(c)->fontSize) + " " + Num(c->GetScale()); }, "66 2"},
+      {"label", "size=\"66\"",
+       [](cDialogBase* c) { return Num(As<cDialogText>(c)->fontSize) + " " + Num(c->GetScale()); }, "66 2"},
       {"label", "controlCommand=\"0\"", [](cDialogBase* c) { return Num(As<cDialogText>(c)->controlCommand); }, "0"},
       {"label", "text=\"Hi\"", [](cDialogBase* c) { return Utf8(As<cDialogText>(c)->text); }, "Hi"},
       {"label", "textID=\"T2\" langID=\"T1\"", [](cDialogBase* c) { return As<cDialogText>(c)->textId; }, "T2"},
@@ -108,7 +109,8 @@ TEST_F(DialogReaderTest, TextImageAndInputReadersSetTheirFields) {
          return Num(t->isInteger) + Num(t->isInverse) + Num(t->isWrap) + Num(t->isWrapScroll);
        },
        "1101"},
-      {"label", "max=\" 5.5kg\" min=\"-2\"", [](cDialogBase* c) { return Num(As<cDialogText>(c)->max) + " " + Num(As<cDialogText>(c)->min); }, "5.5 -2"},
+      {"label", "max=\" 5.5kg\" min=\"-2\"",
+       [](cDialogBase* c) { return Num(As<cDialogText>(c)->max) + " " + Num(As<cDialogText>(c)->min); }, "5.5 -2"},
       // labelscroller
       {"labelscroller", "text=\"News\" speed=\"0.5\" vertical=\"1\" size=\"66\"",
        [](cDialogBase* c) {
@@ -134,8 +136,9 @@ TEST_F(DialogReaderTest, TextImageAndInputReadersSetTheirFields) {
       {"button", "texture=\"up\" secondaryTexture=\"down\" overlay=\"1\" pressEvent=\"true\"",
        [](cDialogBase* c) {
          auto* b = As<cDialogButton>(c);
-         return std::string(b->GetTexture()) + " " + b->GetSecondaryTexture() + " " + Num(b->overlay) + Num(b->pressEvent) +
-                " " + b->GetNormalImage()->GetTexture() + " " + b->GetSecondaryImage()->GetTexture();
+         return std::string(b->GetTexture()) + " " + b->GetSecondaryTexture() + " " + Num(b->overlay) +
+                Num(b->pressEvent) + " " + b->GetNormalImage()->GetTexture() + " " +
+                b->GetSecondaryImage()->GetTexture();
        },
        "up down 11 up down"},
       {"button", "flip=\"vertical\" alphaCheck=\"1\" flashing=\"1\" flashingSpeed=\"9\" rotate=\"45\"",
@@ -157,7 +160,9 @@ TEST_F(DialogReaderTest, TextImageAndInputReadersSetTheirFields) {
        // The secondary text comes after the id and clears it.
        "AB L 00"},
       {"button", "text=\"A\" label=\"C\"",
-       [](cDialogBase* c) { return Utf8(As<cDialogButton>(c)->GetLabel()->text) + Utf8(As<cDialogButton>(c)->GetSecondaryLabel()->text); },
+       [](cDialogBase* c) {
+         return Utf8(As<cDialogButton>(c)->GetLabel()->text) + Utf8(As<cDialogButton>(c)->GetSecondaryLabel()->text);
+       },
        "CC"},
       {"button", "labelSize=\"49.9\"",
        [kLabelScale](cDialogBase* c) {
@@ -166,13 +171,15 @@ TEST_F(DialogReaderTest, TextImageAndInputReadersSetTheirFields) {
                 Num(b->GetLabel()->GetScale() == kLabelScale) + Num(b->GetSecondaryLabel()->GetScale() == kLabelScale);
        },
        "49 33 11"},
-      {"button", "labelScale=\"2\" labelDimension=\"1,2,3,4\" color=\"1,1,1,1\" labelColor=\"5,6,7,8\" labelAlign=\"HCENTER\" labelSpriteLayer=\"4\"",
+      {"button",
+       "labelScale=\"2\" labelDimension=\"1,2,3,4\" color=\"1,1,1,1\" labelColor=\"5,6,7,8\" labelAlign=\"HCENTER\" "
+       "labelSpriteLayer=\"4\"",
        [](cDialogBase* c) {
          auto* b = As<cDialogButton>(c);
          std::string out;
          for (cDialogText* t : {b->GetLabel(), b->GetSecondaryLabel()}) {
-           out += Num(t->GetScale()) + " " + Rect(t->GetDimensionRect()) + " " + Rgba(t->color) + " " + Num(t->GetAlign()) +
-                  " " + Num(t->GetSpriteLayer()) + ";";
+           out += Num(t->GetScale()) + " " + Rect(t->GetDimensionRect()) + " " + Rgba(t->color) + " " +
+                  Num(t->GetAlign()) + " " + Num(t->GetSpriteLayer()) + ";";
          }
          return out;
        },
@@ -182,28 +189,32 @@ TEST_F(DialogReaderTest, TextImageAndInputReadersSetTheirFields) {
        "secondaryLabelColor=\"#0000FF\" secondaryLabelAlign=\"right\"",
        [](cDialogBase* c) {
          cDialogText* t = As<cDialogButton>(c)->GetSecondaryLabel();
-         return Utf8(t->text) + " " + Num(t->GetScale()) + " " + Num(t->fontSize) + " " + Rect(t->GetDimensionRect()) + " " +
-                Rgba(t->color) + " " + Num(t->GetAlign());
+         return Utf8(t->text) + " " + Num(t->GetScale()) + " " + Num(t->fontSize) + " " + Rect(t->GetDimensionRect()) +
+                " " + Rgba(t->color) + " " + Num(t->GetAlign());
        },
        "S 3 40 0,0,2,2 0,0,255,255 2"},
       // dynbutton
-      {"dynbutton", "textureDimension=\"makeVector(64,32)\" texture=\"edge\" textureColor=\"#00FF00\" text=\"Go\" pressEvent=\"1\"",
+      {"dynbutton",
+       "textureDimension=\"makeVector(64,32)\" texture=\"edge\" textureColor=\"#00FF00\" text=\"Go\" pressEvent=\"1\"",
        [](cDialogBase* c) {
          auto* b = As<cDialogDynButton>(c);
-         return Num(c->GetPixelSettings().width) + "x" + Num(c->GetPixelSettings().height) + " " + b->GetTexture() + " " +
-                Rgba(b->GetNormalBorder()->color) + " " + Rgba(b->GetSecondaryBorder()->color) + " " +
+         return Num(c->GetPixelSettings().width) + "x" + Num(c->GetPixelSettings().height) + " " + b->GetTexture() +
+                " " + Rgba(b->GetNormalBorder()->color) + " " + Rgba(b->GetSecondaryBorder()->color) + " " +
                 Utf8(b->GetSecondaryLabel()->text) + " " + Num(b->pressEvent);
        },
        "64x32 edge 0,255,0,255 0,255,0,255 Go 1"},
       // checkbox
-      {"checkbox", "checkedTexture=\"on\" uncheckedTexture=\"off\" image=\"box\" checked=\"1\" checkable=\"0\" overlay=\"1\"",
+      {"checkbox",
+       "checkedTexture=\"on\" uncheckedTexture=\"off\" image=\"box\" checked=\"1\" checkable=\"0\" overlay=\"1\"",
        [](cDialogBase* c) {
          auto* b = As<cDialogCheckbox>(c);
          return b->GetCheckImage()->GetTexture() + " " + b->GetNotCheckImage()->GetTexture() + " " +
                 b->GetImage()->GetTexture() + " " + Num(b->checked) + Num(b->checkable) + Num(b->overlay);
        },
        "on off box 101"},
-      {"checkbox", "labelSize=\"66\" labelAlign=\"LEFT|VCENTER\" text=\"Sound\" langID=\"SND\" secondDimension=\"1,1,2,2\" labelColor=\"1,2,3\"",
+      {"checkbox",
+       "labelSize=\"66\" labelAlign=\"LEFT|VCENTER\" text=\"Sound\" langID=\"SND\" secondDimension=\"1,1,2,2\" "
+       "labelColor=\"1,2,3\"",
        [](cDialogBase* c) {
          auto* b = As<cDialogCheckbox>(c);
          cDialogText* t = b->GetLabel();
@@ -213,26 +224,32 @@ TEST_F(DialogReaderTest, TextImageAndInputReadersSetTheirFields) {
        "66 2 17 Sound SND 1,1,2,2 1,2,3,255"},
       // radiopanel, selecter
       {"radiopanel", "alwaysClick=\"1\" index=\"2\"",
-       [](cDialogBase* c) { return Num(As<cDialogRadioPanel>(c)->alwaysClick) + " " + Num(As<cDialogRadioPanel>(c)->startIndex); },
+       [](cDialogBase* c) {
+         return Num(As<cDialogRadioPanel>(c)->alwaysClick) + " " + Num(As<cDialogRadioPanel>(c)->startIndex);
+       },
        "1 2"},
       {"selecter", "index=\"1\" left=\"l\" right=\"r\" disabledLeft=\"dl\" disabledRight=\"dr\" text=\"Pick\"",
        [](cDialogBase* c) {
          auto* s = As<cDialogSelecter>(c);
          return Num(s->index) + " " + s->GetLeft()->GetTexture() + s->GetRight()->GetTexture() +
-                s->GetDisabledLeft()->GetTexture() + s->GetDisabledRight()->GetTexture() + " " + Utf8(s->GetLabel()->text);
+                s->GetDisabledLeft()->GetTexture() + s->GetDisabledRight()->GetTexture() + " " +
+                Utf8(s->GetLabel()->text);
        },
        "1 lrdldr Pick"},
       // progressbar
-      {"progressbar", "maxValue=\"4\" startValue=\"2\" texture=\"bg\" secondaryTexture=\"fg\" percentVisible=\"0\" fillType=\"right\" fontScale=\"1.5\"",
+      {"progressbar",
+       "maxValue=\"4\" startValue=\"2\" texture=\"bg\" secondaryTexture=\"fg\" percentVisible=\"0\" fillType=\"right\" "
+       "fontScale=\"1.5\"",
        [](cDialogBase* c) {
          auto* b = As<cDialogProgressBar>(c);
-         return Num(b->maxValue) + " " + Num(b->value) + " " + b->GetBackground()->GetTexture() + b->GetForeground()->GetTexture() +
-                " " + Num(b->percentVisible) + " " + Num(b->fillType) + " " + Num(b->GetLabel()->scaleFactor) +
-                Num(b->GetLabel2()->scaleFactor);
+         return Num(b->maxValue) + " " + Num(b->value) + " " + b->GetBackground()->GetTexture() +
+                b->GetForeground()->GetTexture() + " " + Num(b->percentVisible) + " " + Num(b->fillType) + " " +
+                Num(b->GetLabel()->scaleFactor) + Num(b->GetLabel2()->scaleFactor);
        },
        "4 2 bgfg 0 3 1.51.5"},
       {"progressbar", "fillType=\"UP\"", [](cDialogBase* c) { return Num(As<cDialogProgressBar>(c)->fillType); }, "0"},
-      {"progressbar", "fillType=\"sideways\"", [](cDialogBase* c) { return Num(As<cDialogProgressBar>(c)->fillType); }, "2"},
+      {"progressbar", "fillType=\"sideways\"", [](cDialogBase* c) { return Num(As<cDialogProgressBar>(c)->fillType); },
+       "2"},
       // slider
       {"slider",
        "leftBallTexture=\"lb\" rightBallTexture=\"rb\" sliderBallTexture=\"knob\" lineTexture=\"line\" "
@@ -243,7 +260,9 @@ TEST_F(DialogReaderTest, TextImageAndInputReadersSetTheirFields) {
                 s->GetLineBackground()->GetTexture() + s->GetLineForeground()->GetTexture();
        },
        "lbrbknoblinefill"},
-      {"slider", "isInteger=\"1\" skewed=\"1\" vertical=\"1\" isInverse=\"1\" stretch=\"1\" stepValue=\"0.5\" maskDistance=\"0.1,0.75\"",
+      {"slider",
+       "isInteger=\"1\" skewed=\"1\" vertical=\"1\" isInverse=\"1\" stretch=\"1\" stepValue=\"0.5\" "
+       "maskDistance=\"0.1,0.75\"",
        [](cDialogBase* c) {
          auto* s = As<cDialogSlider>(c);
          return Num(s->isInteger) + Num(s->skewed) + Num(s->vertical) + Num(s->isInverse) + Num(s->stretch) + " " +
@@ -251,7 +270,8 @@ TEST_F(DialogReaderTest, TextImageAndInputReadersSetTheirFields) {
        },
        "11111 0.5 0.1 0.75"},
       // sliderbutton
-      {"sliderbutton", "sliderBallTexture=\"kn\" sliderBallSecondaryTexture=\"kp\" lineTexture=\"tr\" lineSecondaryTexture=\"tb\"",
+      {"sliderbutton",
+       "sliderBallTexture=\"kn\" sliderBallSecondaryTexture=\"kp\" lineTexture=\"tr\" lineSecondaryTexture=\"tb\"",
        [](cDialogBase* c) {
          auto* s = As<cDialogSliderButton>(c);
          return std::string(s->GetKnob()->GetTexture()) + s->GetKnob()->GetSecondaryTexture() +
@@ -266,8 +286,10 @@ TEST_F(DialogReaderTest, PlainLayoutAndContainerReadersSetTheirFields) {
   const std::vector<sAttributeCase> cases = {
       {"dialog", "stretch=\"2\"", [](cDialogBase* c) { return Num(c->stretch); }, "1"},
       {"window", "textureDimension=\"makeVector(8,4)\"",
-       [](cDialogBase* c) { return Num(c->GetPixelSettings().width) + "x" + Num(c->GetPixelSettings().height); }, "8x4"},
-      {"grid", "sortAlign=\"CENTER\" minSize=\"4\" borderSize=\"2.5\" resize=\"false\" textureDimension=\"makeVector(10,20)\"",
+       [](cDialogBase* c) { return Num(c->GetPixelSettings().width) + "x" + Num(c->GetPixelSettings().height); },
+       "8x4"},
+      {"grid",
+       "sortAlign=\"CENTER\" minSize=\"4\" borderSize=\"2.5\" resize=\"false\" textureDimension=\"makeVector(10,20)\"",
        [](cDialogBase* c) {
          auto* g = As<cDialogGrid>(c);
          return Num(g->sortAlign) + " " + Num(g->minSize) + " " + Num(g->borderSize) + " " + Num(g->resize) + " " +
@@ -282,21 +304,25 @@ TEST_F(DialogReaderTest, PlainLayoutAndContainerReadersSetTheirFields) {
                 Num(k->zoomScale);
        },
        "1 3 2 0.5 0.25"},
-      {"container", "effectType=\"Harmonica\"", [](cDialogBase* c) { return Num(As<cDialogContainer>(c)->effectType); }, "4"},
-      {"container", "effectType=\"slide\"", [](cDialogBase* c) { return Num(As<cDialogContainer>(c)->effectType); }, "0"},
+      {"container", "effectType=\"Harmonica\"", [](cDialogBase* c) { return Num(As<cDialogContainer>(c)->effectType); },
+       "4"},
+      {"container", "effectType=\"slide\"", [](cDialogBase* c) { return Num(As<cDialogContainer>(c)->effectType); },
+       "0"},
       {"roller",
        "enablePlus=\"1\" scale=\"2\" fontScale=\"1.5\" alpha=\"128\" leftFix=\"0.1\" bug=\"0.2\" maxLength=\"300\" "
-       "padding=\"0.3\" plusDimension=\"0,0.25\" selectedColor=\"#FF0000\" minusDimension=\"0,0.75\" background=\"wheel\"",
+       "padding=\"0.3\" plusDimension=\"0,0.25\" selectedColor=\"#FF0000\" minusDimension=\"0,0.75\" "
+       "background=\"wheel\"",
        [](cDialogBase* c) {
          auto* r = As<cDialogRollingScrollPanel>(c);
          return Num(r->enablePlus) + " " + Num(r->rollerScale) + Num(c->GetScale()) + " " + Num(c->scaleFactor) + " " +
-                Num(c->GetAlpha()) + " " + Num(r->leftFix) + " " + Num(r->verticalCorrection) + " " + Num(r->maxLength) +
-                " " + Num(r->padding) + " " + Num(r->plusY) + " " + Rgba(r->selectedColor) + " " + Num(r->minusY) + " " +
-                r->GetBackground()->GetTexture();
+                Num(c->GetAlpha()) + " " + Num(r->leftFix) + " " + Num(r->verticalCorrection) + " " +
+                Num(r->maxLength) + " " + Num(r->padding) + " " + Num(r->plusY) + " " + Rgba(r->selectedColor) + " " +
+                Num(r->minusY) + " " + r->GetBackground()->GetTexture();
        },
        "1 22 1.5 128 0.1 0.2 44 0.3 0.25 255,0,0,255 0.75 wheel"},
       {"scroller", "snapToGrid=\"0\"", [](cDialogBase* c) { return Num(As<cDialogScroller>(c)->snapToGrid); }, "0"},
-      {"scrollbar", "border=\"0.1,0.2,0.3,0.4\" lineTexture=\"ln\" lineSecondaryTexture=\"lf\" sliderBallTexture=\"ball\"",
+      {"scrollbar",
+       "border=\"0.1,0.2,0.3,0.4\" lineTexture=\"ln\" lineSecondaryTexture=\"lf\" sliderBallTexture=\"ball\"",
        [](cDialogBase* c) {
          auto* b = As<cDialogScrollbar>(c);
          cDialogSlider* s = b->GetSlider();
@@ -307,7 +333,9 @@ TEST_F(DialogReaderTest, PlainLayoutAndContainerReadersSetTheirFields) {
       {"highscore", "", [](cDialogBase* c) { return Num(c->GetType()); }, "12"},
       {"hitbox", "press=\"0\"", [](cDialogBase* c) { return Num(As<cDialogHitBox>(c)->triggerMask); }, "4"},
       {"joystick", "frame=\"ring\" button=\"cap\"",
-       [](cDialogBase* c) { return As<cDialogJoystick>(c)->GetFrame()->GetTexture() + As<cDialogJoystick>(c)->GetButton()->GetTexture(); },
+       [](cDialogBase* c) {
+         return As<cDialogJoystick>(c)->GetFrame()->GetTexture() + As<cDialogJoystick>(c)->GetButton()->GetTexture();
+       },
        "ringcap"},
       {"particle", "texture=\"spark\"",
        [](cDialogBase* c) {
@@ -316,7 +344,9 @@ TEST_F(DialogReaderTest, PlainLayoutAndContainerReadersSetTheirFields) {
        },
        "spark spark"},
       {"border", "texture=\"frame\" type=\"OPEN|center\"",
-       [](cDialogBase* c) { return std::string(As<cDialogBorder>(c)->GetTexture()) + " " + Num(As<cDialogBorder>(c)->borderType); },
+       [](cDialogBase* c) {
+         return std::string(As<cDialogBorder>(c)->GetTexture()) + " " + Num(As<cDialogBorder>(c)->borderType);
+       },
        "frame 10"},
       {"border", "type=\"round\"", [](cDialogBase* c) { return Num(As<cDialogBorder>(c)->borderType); }, "4"},
   };
@@ -324,13 +354,13 @@ TEST_F(DialogReaderTest, PlainLayoutAndContainerReadersSetTheirFields) {
 }
 
 TEST_F(DialogReaderTest, WhereAttributesMeetTheLaterOrTheRangeDecides) {
-  cDialog* root = Load(Menu(
-      "<image name=\"twin\" dimension=\"0,0,0.5,0.5\"/><image name=\"twin\" alpha=\"7\"/>"
-      "<dialog name=\"big\" scale=\"2\"><label name=\"inherits\"/></dialog>"
-      "<slider name=\"s\" startValue=\"50\" minValue=\"1\" maxValue=\"5\"/>"
-      "<slider name=\"low\" startValue=\"-3\" minValue=\"1\" maxValue=\"5\"/>"
-      "<button name=\"b\" texture=\"t\" secondaryTexture=\"u\"><image name=\"inner\"/></button>"
-      "<image name=\"hl\" selectImage=\"first\" selectBorder=\"second\"/>"));
+  cDialog* root =
+      Load(Menu("<image name=\"twin\" dimension=\"0,0,0.5,0.5\"/><image name=\"twin\" alpha=\"7\"/>"
+                "<dialog name=\"big\" scale=\"2\"><label name=\"inherits\"/></dialog>"
+                "<slider name=\"s\" startValue=\"50\" minValue=\"1\" maxValue=\"5\"/>"
+                "<slider name=\"low\" startValue=\"-3\" minValue=\"1\" maxValue=\"5\"/>"
+                "<button name=\"b\" texture=\"t\" secondaryTexture=\"u\"><image name=\"inner\"/></button>"
+                "<image name=\"hl\" selectImage=\"first\" selectBorder=\"second\"/>"));
   ASSERT_NE(root, nullptr);
   cDialogBase* menu = root->FindChild("m");
   EXPECT_EQ(ChildNames(menu), (std::vector<std::string>{"twin", "big", "s", "low", "b", "hl"}));
@@ -353,16 +383,19 @@ TEST_F(DialogReaderTest, WhereAttributesMeetTheLaterOrTheRangeDecides) {
 
 TEST_F(DialogReaderTest, SelectionsAndJoinsWaitForTheWholeFile) {
   cDialog* root = Load(Menu(
-      "<radiopanel name=\"panel\" index=\"1\"><events><event name=\"onValueChanged\">panelChanged = panelChanged+1</event></events></radiopanel>"
+      "<radiopanel name=\"panel\" index=\"1\"><events><event name=\"onValueChanged\">panelChanged = "
+      "panelChanged+1</event></events></radiopanel>"
       "<checkbox name=\"c1\" link=\"panel\" checked=\"0\"/>"
       "<checkbox name=\"c2\" link=\"panel\" checked=\"1\"/>"
       "<checkbox name=\"c3\" link=\"panel\"/>"
-      "<radiopanel name=\"solo\"/><checkbox name=\"l1\" link=\"solo\"/><checkbox name=\"l2\" link=\"solo\" checked=\"1\"/>"
+      "<radiopanel name=\"solo\"/><checkbox name=\"l1\" link=\"solo\"/><checkbox name=\"l2\" link=\"solo\" "
+      "checked=\"1\"/>"
       "<checkbox name=\"stray\" link=\"nothing\"/>"
       "<checkbox name=\"wrong\" link=\"m\"/>"
       "<radiopanel name=\"bare\"><checkbox name=\"k0\" checked=\"1\"/><checkbox name=\"k1\" checked=\"1\"/>"
       "<events><event name=\"onValueChanged\">bareChanged = bareChanged+1</event></events></radiopanel>"
-      "<container name=\"pages\"><dialog name=\"holder\"><dialog name=\"p0\"/><dialog name=\"p1\"/></dialog></container>"
+      "<container name=\"pages\"><dialog name=\"holder\"><dialog name=\"p0\"/><dialog "
+      "name=\"p1\"/></dialog></container>"
       "<container name=\"second\" index=\"1\"><dialog><dialog name=\"q0\"/><dialog name=\"q1\"/></dialog></container>"
       "<roller name=\"wheel\" index=\"2\"><items><for from=\"1\" to=\"3\"/><for from=\"5\" to=\"4\"/></items></roller>"
       "<roller name=\"listed\" index=\"9\"><items><entry text=\"a\"/><entry/><entry text=\"b\"/></items></roller>"));
@@ -404,13 +437,14 @@ TEST_F(DialogReaderTest, SelectionsAndJoinsWaitForTheWholeFile) {
 
 TEST_F(DialogReaderTest, ReadersThatPlaceChildrenTheirOwnWay) {
   LogCapture log(LOG_WARNING);
-  cDialog* root = Load(Menu(
-      "<scrollbar name=\"bar\"><image name=\"row1\"/><image name=\"row2\"/></scrollbar>"
-      "<hitbox name=\"hits\" press=\"1\">"
-      "<area dimension=\"0.1,0.1,0.2,0.2\" message=\"left\"/><area message=\"none\"/><image name=\"pic\" dimension=\"0,0,1,1\"/>"
-      "</hitbox>"
-      "<dialog name=\"d\"><items><entry text=\"x\"/></items></dialog>"
-      "<roller name=\"r\"><dialog name=\"inner\"><items><entry text=\"y\"/></items></dialog></roller>"));
+  cDialog* root =
+      Load(Menu("<scrollbar name=\"bar\"><image name=\"row1\"/><image name=\"row2\"/></scrollbar>"
+                "<hitbox name=\"hits\" press=\"1\">"
+                "<area dimension=\"0.1,0.1,0.2,0.2\" message=\"left\"/><area message=\"none\"/><image name=\"pic\" "
+                "dimension=\"0,0,1,1\"/>"
+                "</hitbox>"
+                "<dialog name=\"d\"><items><entry text=\"x\"/></items></dialog>"
+                "<roller name=\"r\"><dialog name=\"inner\"><items><entry text=\"y\"/></items></dialog></roller>"));
   ASSERT_NE(root, nullptr);
   auto* bar = As<cDialogScrollbar>(FindDialog("bar"));
   ASSERT_EQ(bar->GetChildCount(), 2);

@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "fs/language.h"
+#include "loader_fixture.h"
 #include "support/log_capture.h"
 #include "ui/dialog_button.h"
 #include "ui/dialog_image.h"
 #include "ui/dialog_roller.h"
 #include "ui/dialog_text.h"
 #include "ui/dialog_values.h"
-#include "loader_fixture.h"
 
 namespace zqv {
 namespace {
@@ -131,9 +131,9 @@ TEST_F(DialogTemplateTest, ItemFormatsOnlyWithOneIntegerConversion) {
     bool accepted;
   };
   const Case cases[] = {
-      {"%d", true},    {"%05d", true},  {"%-3i", true}, {"%+x", true},  {"n%d%%", true}, {"%% %u", true},
-      {"%%", false},   {"", false},     {"%s", false},  {"%n", false},  {"%d%d", false}, {"%ld", false},
-      {"%.3d", false}, {"%*d", false},  {"%", false},   {"%5", false},  {"%s%n", false}, {"%d%", false},
+      {"%d", true},    {"%05d", true}, {"%-3i", true}, {"%+x", true}, {"n%d%%", true}, {"%% %u", true},
+      {"%%", false},   {"", false},    {"%s", false},  {"%n", false}, {"%d%d", false}, {"%ld", false},
+      {"%.3d", false}, {"%*d", false}, {"%", false},   {"%5", false}, {"%s%n", false}, {"%d%", false},
   };
   for (const Case& c : cases) EXPECT_EQ(IsSingleIntegerFormat(c.format), c.accepted) << c.format;
   EXPECT_EQ(FormatRollerEntry("%040d", 5).size(), 31u) << "bounded";
@@ -145,16 +145,16 @@ TEST_F(DialogTemplateTest, ItemFormatsOnlyWithOneIntegerConversion) {
 
 TEST_F(DialogTemplateTest, HostileDialogFilesLoadWithLogLinesOnly) {
   LogCapture log(LOG_WARNING);
-  cDialog* root = Load(Menu(
-      "<roller name=\"r\"><items>"
-      "<for from=\"1\" to=\"2\" format=\"%s%n\"/><for from=\"7\" to=\"7\" format=\"%05d%%\"/>"
-      "<for from=\"3\" to=\"3\" format=\"%d%d%d%d\"/><for from=\"0\" to=\"2000000000\"/>"
-      "<for from=\"2147483647\" to=\"2147483647\" format=\"%999999d\"/>"
-      "</items></roller>"
-      "<bogus><button name=\"inside\"/></bogus>"
-      "<image name=\"dup\"/><button name=\"dup\"><label name=\"lost\"/></button>"
-      "<image name=\"dup\" alpha=\"3\"/>"
-      "<weird><weirder/></weird>"));
+  cDialog* root =
+      Load(Menu("<roller name=\"r\"><items>"
+                "<for from=\"1\" to=\"2\" format=\"%s%n\"/><for from=\"7\" to=\"7\" format=\"%05d%%\"/>"
+                "<for from=\"3\" to=\"3\" format=\"%d%d%d%d\"/><for from=\"0\" to=\"2000000000\"/>"
+                "<for from=\"2147483647\" to=\"2147483647\" format=\"%999999d\"/>"
+                "</items></roller>"
+                "<bogus><button name=\"inside\"/></bogus>"
+                "<image name=\"dup\"/><button name=\"dup\"><label name=\"lost\"/></button>"
+                "<image name=\"dup\" alpha=\"3\"/>"
+                "<weird><weirder/></weird>"));
   ASSERT_NE(root, nullptr);
   auto* roller = dynamic_cast<cDialogRollingScrollPanel*>(FindDialog("r"));
   ASSERT_NE(roller, nullptr);

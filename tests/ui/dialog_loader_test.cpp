@@ -2,19 +2,20 @@
 // settings, the "load" section, the element dispatch with "external" and
 // "events", the common attributes and reuse by name, and the event scripts
 // read into controls.
+#include "ui/dialog_loader.h"
+
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <string>
 #include <vector>
 
+#include "loader_fixture.h"
 #include "support/log_capture.h"
 #include "ui/dialog_checkbox.h"
 #include "ui/dialog_image.h"
-#include "ui/dialog_loader.h"
 #include "ui/dialog_slider.h"
 #include "ui/dialog_values.h"
-#include "loader_fixture.h"
 
 namespace zqv {
 namespace {
@@ -82,13 +83,20 @@ TEST_F(DialogLoaderTest, PlatformWords) {
     bool match;
   };
   const Case cases[] = {
-      {"pc|switch", CXD3D_DEVICEID_PC, true},    {"pc|switch", CXD3D_DEVICEID_SWITCH, true},
-      {"pc|switch", CXD3D_DEVICEID_PS4, false},  {"PC", CXD3D_DEVICEID_PC, false},
-      {"|pc", CXD3D_DEVICEID_PC, true},          {"ps4||pc|", CXD3D_DEVICEID_PC, true},
-      {"", CXD3D_DEVICEID_PC, false},            {"|", CXD3D_DEVICEID_PC, false},
-      {"ios", 9, true},                          {"ios", 20, true},
-      {"ios", 21, false},                        {"android", 21, true},
-      {"xo", CXD3D_DEVICEID_XO, true},           {" pc", CXD3D_DEVICEID_PC, false},
+      {"pc|switch", CXD3D_DEVICEID_PC, true},
+      {"pc|switch", CXD3D_DEVICEID_SWITCH, true},
+      {"pc|switch", CXD3D_DEVICEID_PS4, false},
+      {"PC", CXD3D_DEVICEID_PC, false},
+      {"|pc", CXD3D_DEVICEID_PC, true},
+      {"ps4||pc|", CXD3D_DEVICEID_PC, true},
+      {"", CXD3D_DEVICEID_PC, false},
+      {"|", CXD3D_DEVICEID_PC, false},
+      {"ios", 9, true},
+      {"ios", 20, true},
+      {"ios", 21, false},
+      {"android", 21, true},
+      {"xo", CXD3D_DEVICEID_XO, true},
+      {" pc", CXD3D_DEVICEID_PC, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(PlatformWordsMatch(c.words, c.device), c.match) << "'" << c.words << "' on " << c.device;
@@ -180,20 +188,21 @@ TEST_F(DialogLoaderTest, ABareElement) {
 }
 
 TEST_F(DialogLoaderTest, CommonAttributes) {
-  cDialog* root = Load(Menu(
-      "<image name=\"local\" addGlobal=\"false\"/>"
-      "<image name=\"hidden\" visible=\"true\" platform=\"ps4\"/>"
-      "<image name=\"shown\" visible=\"false\" platform=\"switch|pc\"/>"
-      "<image name=\"layered\" layer=\"7\"/>"
-      "<image name=\"sounds\" soundWhen=\"upDown\" sound=\"ding\" soundChannel=\"3\" soundEnable=\"yes\">"
-      "  <image name=\"below\"/></image>"
-      "<image name=\"clipLower\" clipAlign=\"relative\"/>"
-      "<image name=\"clipUpper\" clipAlign=\"RELATIVE\" clip=\"0.1,0.2,0.3,0.4\"/>"
-      "<image name=\"templated\" template=\"nothing\"/>"
-      "<image name=\"full\" clickable=\"true\" shader=\"glow\" dimension=\"0.1,0.2,0.3,0.4\" defaultColor=\"#FF000080\" "
-      "  margin=\"1,2,3,4\" target=\"t\" scale=\"2\" alpha=\"64\" align=\"hcenter|vcenter\" defaultFontName=\"f\" "
-      "  tag=\"tg\" enable=\"false\" disabled=\"true\" multiTouch=\"true\" spriteLayer=\"5\" hitboxScale=\"1.5\" "
-      "  selectPulse=\"0.9,1.1\" selectPulseOnlyText=\"true\" selectSpeed=\"4\"/>"));
+  cDialog* root = Load(
+      Menu("<image name=\"local\" addGlobal=\"false\"/>"
+           "<image name=\"hidden\" visible=\"true\" platform=\"ps4\"/>"
+           "<image name=\"shown\" visible=\"false\" platform=\"switch|pc\"/>"
+           "<image name=\"layered\" layer=\"7\"/>"
+           "<image name=\"sounds\" soundWhen=\"upDown\" sound=\"ding\" soundChannel=\"3\" soundEnable=\"yes\">"
+           "  <image name=\"below\"/></image>"
+           "<image name=\"clipLower\" clipAlign=\"relative\"/>"
+           "<image name=\"clipUpper\" clipAlign=\"RELATIVE\" clip=\"0.1,0.2,0.3,0.4\"/>"
+           "<image name=\"templated\" template=\"nothing\"/>"
+           "<image name=\"full\" clickable=\"true\" shader=\"glow\" dimension=\"0.1,0.2,0.3,0.4\" "
+           "defaultColor=\"#FF000080\" "
+           "  margin=\"1,2,3,4\" target=\"t\" scale=\"2\" alpha=\"64\" align=\"hcenter|vcenter\" defaultFontName=\"f\" "
+           "  tag=\"tg\" enable=\"false\" disabled=\"true\" multiTouch=\"true\" spriteLayer=\"5\" hitboxScale=\"1.5\" "
+           "  selectPulse=\"0.9,1.1\" selectPulseOnlyText=\"true\" selectSpeed=\"4\"/>"));
   ASSERT_NE(root, nullptr);
   cDialogBase* menu = root->FindChild("m");
 
@@ -244,12 +253,12 @@ TEST_F(DialogLoaderTest, CommonAttributes) {
 }
 
 TEST_F(DialogLoaderTest, VisibilityWordsQueueTheirEventsInTheirOrder) {
-  cDialog* root = Load(Menu(
-      "<image name=\"p\" platform=\"pc\">"
-      "<events>"
-      "<event name=\"changeVisibleOff\">seen = seen*10+1</event>"
-      "<event name=\"changeVisibleOn\">seen = seen*10+2</event>"
-      "</events></image>"));
+  cDialog* root =
+      Load(Menu("<image name=\"p\" platform=\"pc\">"
+                "<events>"
+                "<event name=\"changeVisibleOff\">seen = seen*10+1</event>"
+                "<event name=\"changeVisibleOn\">seen = seen*10+2</event>"
+                "</events></image>"));
   ASSERT_NE(root, nullptr);
   // Queued while the attributes were read, run at the end of the load, when
   // the element's scripts are there.
@@ -260,11 +269,11 @@ TEST_F(DialogLoaderTest, VisibilityWordsQueueTheirEventsInTheirOrder) {
 TEST_F(DialogLoaderTest, ASecondElementOfTheSameNameChangesTheFirstControl) {
   AddSet("extra", "<x><image name=\"img\" dimension=\"0.5,0.5,0.6,0.6\"><image name=\"kid2\"/></image></x>");
   LogCapture log(LOG_ERROR);
-  cDialog* root = Load(Menu(
-      "<image name=\"img\" align=\"RIGHT\"><image name=\"kid1\"/></image>"
-      "<image name=\"other\"/>"
-      "<external file=\"extra\"/>"
-      "<button name=\"img\"><image name=\"lost\"/></button>"));
+  cDialog* root =
+      Load(Menu("<image name=\"img\" align=\"RIGHT\"><image name=\"kid1\"/></image>"
+                "<image name=\"other\"/>"
+                "<external file=\"extra\"/>"
+                "<button name=\"img\"><image name=\"lost\"/></button>"));
   ASSERT_NE(root, nullptr);
   cDialogBase* menu = root->FindChild("m");
   EXPECT_EQ(ChildNames(menu), (std::vector<std::string>{"img", "other"}));
@@ -282,14 +291,14 @@ TEST_F(DialogLoaderTest, ASecondElementOfTheSameNameChangesTheFirstControl) {
 
 TEST_F(DialogLoaderTest, ImageAttributes) {
   MakeTexture("pic", 8, 8);
-  cDialog* root = Load(Menu(
-      "<image name=\"i\" texture=\"pic\" flip=\"horizontal|vertical\" axis=\"0.25,0.75\" blend=\"true\" "
-      "alphaCheck=\"true\" rotate=\"90\" flashing=\"true\" flashingSpeed=\"3\" stretch=\"true\" "
-      "stretchType=\"outside\" stretchAspectRatio=\"1/2\" mouseDown=\"true\"/>"
-      "<image name=\"n\" flip=\"normal\" stretchType=\"inside\"/>"
-      "<window name=\"w\" textureDimension=\"makeVector(64,32)\"/>"
-      "<window name=\"v\" textureDimension=\"pic\"/>"
-      "<dialog name=\"d\" stretch=\"true\"/>"));
+  cDialog* root =
+      Load(Menu("<image name=\"i\" texture=\"pic\" flip=\"horizontal|vertical\" axis=\"0.25,0.75\" blend=\"true\" "
+                "alphaCheck=\"true\" rotate=\"90\" flashing=\"true\" flashingSpeed=\"3\" stretch=\"true\" "
+                "stretchType=\"outside\" stretchAspectRatio=\"1/2\" mouseDown=\"true\"/>"
+                "<image name=\"n\" flip=\"normal\" stretchType=\"inside\"/>"
+                "<window name=\"w\" textureDimension=\"makeVector(64,32)\"/>"
+                "<window name=\"v\" textureDimension=\"pic\"/>"
+                "<dialog name=\"d\" stretch=\"true\"/>"));
   ASSERT_NE(root, nullptr);
   auto* image = dynamic_cast<cDialogImage*>(FindDialog("i"));
   ASSERT_NE(image, nullptr);
@@ -312,17 +321,17 @@ TEST_F(DialogLoaderTest, ImageAttributes) {
 
 TEST_F(DialogLoaderTest, EventScripts) {
   LogCapture log(LOG_ERROR);
-  cDialog* root = Load(Menu(
-      "<image name=\"a\"><events>"
-      "<event name=\"onClick\">x = 1</event>"
-      "<event name=\"shared\" parameters=\"p1,,p2\" variables=\"v1\">y = 2</event>"
-      "<event>z = 3</event>"
-      "<event name=\"empty\"/>"
-      "</events></image>"
-      "<image name=\"b\"><events>"
-      "<event name=\"onClick\">x = 10</event>"
-      "<event name=\"shared\">y = 20</event>"
-      "</events></image>"));
+  cDialog* root =
+      Load(Menu("<image name=\"a\"><events>"
+                "<event name=\"onClick\">x = 1</event>"
+                "<event name=\"shared\" parameters=\"p1,,p2\" variables=\"v1\">y = 2</event>"
+                "<event>z = 3</event>"
+                "<event name=\"empty\"/>"
+                "</events></image>"
+                "<image name=\"b\"><events>"
+                "<event name=\"onClick\">x = 10</event>"
+                "<event name=\"shared\">y = 20</event>"
+                "</events></image>"));
   ASSERT_NE(root, nullptr);
   const std::string lines = log.Take();
   EXPECT_EQ(LogCapture::Count(lines, "cDialogLoader]Event name cannot be null! Parent: a"), 1u) << lines;
@@ -347,15 +356,15 @@ TEST_F(DialogLoaderTest, EventScripts) {
 }
 
 TEST_F(DialogLoaderTest, ASliderReportsItsValueAfterEachScriptAndACheckboxDoesNot) {
-  cDialog* root = Load(Menu(
-      "<slider name=\"s\"><events>"
-      "<event name=\"onValueChanged\">changes = changes+1</event>"
-      "<event name=\"onClick\">clicked = 1</event>"
-      "</events></slider>"
-      "<checkbox name=\"c\"><events>"
-      "<event name=\"onValueChanged\">toggles = toggles+1</event>"
-      "<event name=\"other\">1</event>"
-      "</events></checkbox>"));
+  cDialog* root =
+      Load(Menu("<slider name=\"s\"><events>"
+                "<event name=\"onValueChanged\">changes = changes+1</event>"
+                "<event name=\"onClick\">clicked = 1</event>"
+                "</events></slider>"
+                "<checkbox name=\"c\"><events>"
+                "<event name=\"onValueChanged\">toggles = toggles+1</event>"
+                "<event name=\"other\">1</event>"
+                "</events></checkbox>"));
   ASSERT_NE(root, nullptr);
   EXPECT_EQ(Var("changes"), 2.0f) << "queued after each script, run at the end of the load";
   EXPECT_EQ(Var("toggles"), 1.0f) << "once, from the reader's forced \"checked\"; the scripts add none";

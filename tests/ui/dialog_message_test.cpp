@@ -1,3 +1,5 @@
+#include "ui/dialog_message.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,7 +12,6 @@
 #include "support/log_capture.h"
 #include "support/recording_screen.h"
 #include "ui/dialog_frame.h"
-#include "ui/dialog_message.h"
 #include "ui/dialog_text.h"
 
 namespace zqv {

@@ -1,5 +1,7 @@
 // Key focus and menu navigation, with keys fed frame by frame from the test
 // input source at a fixed frame time (no clock: the update's own time).
+#include "ui/dialog_navigation.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,7 +12,6 @@
 #include "ui/dialog_effects.h"
 #include "ui/dialog_hooks.h"
 #include "ui/dialog_image.h"
-#include "ui/dialog_navigation.h"
 #include "ui/dialog_slider.h"
 #include "ui/dialog_text.h"
 #include "ui/dialog_values.h"

@@ -133,7 +133,8 @@ TEST_F(DialogSelecter, ArrowsTurnDisabledAtTheEnds) {
     int32_t index;
     const char* shown;
   };
-  for (const Case& c : {Case{0, "100 x>"}, Case{1, "010 <>"}, Case{2, "001 <x"}, Case{3, "000 <>"}, Case{-1, "000 <>"}}) {
+  for (const Case& c :
+       {Case{0, "100 x>"}, Case{1, "010 <>"}, Case{2, "001 <x"}, Case{3, "000 <>"}, Case{-1, "000 <>"}}) {
     m_sel->SetIndex(c.index);
     EXPECT_EQ(Shown(), c.shown) << c.index;
   }

@@ -85,18 +85,18 @@ TEST_F(DialogTree, FindDialogPaths) {
     cDialogBase* expected;
   };
   const sCase cases[] = {
-      {"panel", panel},       {"panel|leaf", leaf},  {"panel|group|leaf", panel}, {"|panel|", panel},
-      {"||panel||leaf", leaf}, {"panel|nosuch", nullptr}, {"panel|panel", panel},
-      {"|", nullptr},          {"", nullptr},        {"||", nullptr},            {nullptr, nullptr},
-      {"leaf", nullptr},       {"nosuch|leaf", nullptr},
+      {"panel", panel},         {"panel|leaf", leaf},    {"panel|group|leaf", panel},
+      {"|panel|", panel},       {"||panel||leaf", leaf}, {"panel|nosuch", nullptr},
+      {"panel|panel", panel},   {"|", nullptr},          {"", nullptr},
+      {"||", nullptr},          {nullptr, nullptr},      {"leaf", nullptr},
+      {"nosuch|leaf", nullptr},
   };
   for (const sCase& c : cases) EXPECT_EQ(FindDialog(c.path), c.expected) << (c.path ? c.path : "(null)");
 
   std::string text = log.Take();
   EXPECT_EQ(LogCapture::Count(text, "Search failed ["), 2u) << text;
   EXPECT_EQ(LogCapture::Count(text, cXDebug::BuildLine(LOG_WARNING, "cDialogBase", "Search failed [leaf]")), 1u);
-  EXPECT_EQ(LogCapture::Count(text, cXDebug::BuildLine(LOG_WARNING, "cDialogBase", "Search failed [nosuch|leaf]")),
-            1u);
+  EXPECT_EQ(LogCapture::Count(text, cXDebug::BuildLine(LOG_WARNING, "cDialogBase", "Search failed [nosuch|leaf]")), 1u);
 }
 
 TEST_F(DialogTree, TypedFindersAnswerOnlyForTheirType) {

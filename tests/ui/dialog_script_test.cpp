@@ -1,5 +1,7 @@
 // Event scripts: the text preparation, the IF / ELSE / END / WHILE parser and
 // running the statement tree against the variable table.
+#include "ui/dialog_script.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,7 +10,6 @@
 #include "dialog_fixture.h"
 #include "kernel/arithmetic_expression.h"
 #include "kernel/variable.h"
-#include "ui/dialog_script.h"
 
 namespace zqv {
 namespace {

@@ -1,11 +1,12 @@
 // The scroller, dragged with the mouse (pointer 0) or a touch frame by frame:
 // the glide, the snapping creep, the ends and the pointer rules.
+#include "ui/dialog_scroller.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "ui/dialog_pointer.h"
-#include "ui/dialog_scroller.h"
 #include "widget_fixture.h"
 
 namespace zqv {

@@ -1,5 +1,7 @@
 // The UI settings store: declarations from a "saver" section, engine
 // variables, and the settings file in a temporary save folder.
+#include "ui/dialog_settings_store.h"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <tinyxml2.h>
@@ -22,7 +24,6 @@
 #include "ui/dialog_radio_panel.h"
 #include "ui/dialog_roller.h"
 #include "ui/dialog_selecter.h"
-#include "ui/dialog_settings_store.h"
 #include "ui/dialog_slider.h"
 #include "widget_fixture.h"
 
@@ -213,8 +214,7 @@ TEST_F(SettingsStore, ControlsSurviveSaveAndLoadOnAFreshTree) {
 
 TEST_F(SettingsStore, UnwrittenControlsAndStrangersInTheFile) {
   sTree tree = MakeTree();
-  Declare(
-      "<saver><control name=\"fullscreen\" write=\"false\"/><control name=\"volume\"/></saver>");
+  Declare("<saver><control name=\"fullscreen\" write=\"false\"/><control name=\"volume\"/></saver>");
   tree.box->SetChecked(true, false, false);
   ASSERT_TRUE(Store().Save());
   EXPECT_EQ(File().find("fullscreen"), std::string::npos) << "never saved";

@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "dialog_fixture.h"
-#include "support/wav_bytes.h"
 #include "fs/mem_file.h"
 #include "sound/sound_effect.h"
 #include "sound/sound_manager.h"
 #include "sound/sound_source.h"
+#include "support/wav_bytes.h"
 
 namespace zqv {
 namespace {

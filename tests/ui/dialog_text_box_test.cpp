@@ -1,5 +1,7 @@
 // The text box with keys fed frame by frame: what is entered, the caret,
 // the default text and who takes the key focus.
+#include "ui/dialog_text_box.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,7 +9,6 @@
 #include "kernel/text_util.h"
 #include "ui/dialog_navigation.h"
 #include "ui/dialog_text.h"
-#include "ui/dialog_text_box.h"
 #include "widget_fixture.h"
 
 namespace zqv {

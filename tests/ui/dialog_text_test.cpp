@@ -1,14 +1,15 @@
 // The text label over a bitmap font of fixed glyph metrics (8 x 16 view
 // pixels at scale 1, advancing 10): the linked value, the font's pixel size
 // and draw scale, colours, measuring, properties and a missing font.
+#include "ui/dialog_text.h"
+
 #include <gtest/gtest.h>
 
-#include "ui/dialog_values.h"
 #include "support/log_capture.h"
 #include "ui/dialog_button.h"
 #include "ui/dialog_radio_panel.h"
 #include "ui/dialog_slider.h"
-#include "ui/dialog_text.h"
+#include "ui/dialog_values.h"
 #include "widget_fixture.h"
 
 namespace zqv {
@@ -107,9 +108,8 @@ TEST_F(DialogText, PixelSizeFollowsTheScreenWithinOneToOneHundred) {
     int32_t fontSize, pixelSize;
   };
   const sCase cases[] = {
-      {1.0f, 1024, 768, 33, 33},   {1.0f, 2048, 1536, 33, 66}, {2.0f, 2048, 1536, 66, 100},
-      {4.0f, 1024, 768, 132, 100}, {0.05f, 1024, 768, 2, 2},   {0.03f, 1024, 768, 1, 1},
-      {1.0f, 64, 48, 33, 2},       {1.0f, 32, 24, 33, 1},
+      {1.0f, 1024, 768, 33, 33}, {1.0f, 2048, 1536, 33, 66}, {2.0f, 2048, 1536, 66, 100}, {4.0f, 1024, 768, 132, 100},
+      {0.05f, 1024, 768, 2, 2},  {0.03f, 1024, 768, 1, 1},   {1.0f, 64, 48, 33, 2},       {1.0f, 32, 24, 33, 1},
   };
   cDialogText* label = AddLabel("label", u"A");
   for (const sCase& c : cases) {

@@ -1,3 +1,5 @@
+#include "ui/dialog_values.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -5,7 +7,6 @@
 #include "dialog_fixture.h"
 #include "kernel/arithmetic_expression.h"
 #include "kernel/variable.h"
-#include "ui/dialog_values.h"
 
 namespace zqv {
 namespace {

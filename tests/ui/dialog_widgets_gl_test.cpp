@@ -2,11 +2,11 @@
 // controls, drawn for real into a render target (Mesa under Xvfb) and read
 // back. With ZQV_UI_DUMP set to a folder, the targets are also written
 // there ("widgets.tga", "options.tga", "texts.tga") for a look.
-#include "draw2d/draw2d_gl_support.h"
-
 #include <cstdlib>
 #include <fstream>
 
+#include "draw2d/draw2d_gl_support.h"
+#include "draw2d/font_manager.h"
 #include "gfx/render_target.h"
 #include "ui/dialog.h"
 #include "ui/dialog_border.h"
@@ -19,7 +19,6 @@
 #include "ui/dialog_settings.h"
 #include "ui/dialog_slider.h"
 #include "ui/dialog_text.h"
-#include "draw2d/font_manager.h"
 
 using namespace zqv;
 using namespace zqv::test2d;
@@ -38,8 +37,8 @@ struct WidgetsGL : Draw2DGL {
     const char* folder = std::getenv("ZQV_UI_DUMP");
     if (folder == nullptr) return;
     std::ofstream out(std::string(folder) + "/" + name, std::ios::binary);
-    uint8_t header[18] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, kWidth & 0xFF, kWidth >> 8, kHeight & 0xFF, kHeight >> 8, 32,
-                          0x28};
+    uint8_t header[18] = {
+        0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, kWidth & 0xFF, kWidth >> 8, kHeight & 0xFF, kHeight >> 8, 32, 0x28};
     out.write(reinterpret_cast<const char*>(header), sizeof(header));
     for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
       const char bgra[4] = {static_cast<char>(rgba[i + 2]), static_cast<char>(rgba[i + 1]), static_cast<char>(rgba[i]),

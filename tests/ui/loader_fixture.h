@@ -28,7 +28,9 @@ class DialogLoaderFixture : public WidgetFixture {
     cDialogLoader loader;
     return loader.Load("ui/", name, nullptr);
   }
-  static std::string Menu(const std::string& inside) { return "<dialogs><menu name=\"m\">" + inside + "</menu></dialogs>"; }
+  static std::string Menu(const std::string& inside) {
+    return "<dialogs><menu name=\"m\">" + inside + "</menu></dialogs>";
+  }
   float Var(const char* name) {
     cVariableTable* table = m_kernel->m_variableTable;
     return table->Exists(name) ? table->Get(name)->GetFloat() : -999.0f;

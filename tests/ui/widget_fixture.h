@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "dialog_fixture.h"
-#include "draw2d/draw2d_test_support.h"
 #include "draw2d/atlas_map.h"
+#include "draw2d/draw2d_test_support.h"
 #include "draw2d/font.h"
 #include "draw2d/font_manager.h"
 #include "draw2d/sprite.h"
@@ -23,11 +23,11 @@
 #include "gfx/texture.h"
 #include "kernel/controll.h"
 #include "kernel/platform_helpers.h"
-#include "support/held_keys.h"
-#include "support/wav_bytes.h"
 #include "sound/sound_effect.h"
 #include "sound/sound_manager.h"
 #include "sound/sound_source.h"
+#include "support/held_keys.h"
+#include "support/wav_bytes.h"
 #include "ui/dialog_frame.h"
 #include "ui/dialog_navigation.h"
 #include "ui/dialog_pointer.h"
@@ -64,8 +64,8 @@ inline constexpr float kPy = 1.0f / 768;
 
 // One queued quad in screen units, as the sprite manager holds it.
 struct sQueuedQuad {
-  sDialogRect rect;     // bounds
-  uint32_t colour = 0;  // 0xAABBGGRR of the first corner
+  sDialogRect rect;                                                // bounds
+  uint32_t colour = 0;                                             // 0xAABBGGRR of the first corner
   float uLeft = 0.0f, vTop = 0.0f, uRight = 0.0f, vBottom = 0.0f;  // of the top-left and bottom-right corners
   const GFXSpriteVertexBuffer* corners = nullptr;
   cSprite* sprite = nullptr;
@@ -138,8 +138,8 @@ class WidgetFixture : public DialogFixture {
                        const std::vector<sItem>& items, const std::vector<uint8_t>& rgba = {},
                        const std::string& reference = "width=\"1024\" height=\"768\"") {
     MakeTexture(textureName, texWidth, texHeight, rgba);
-    std::string xml = "<root version=\"4\" linearFilterFix=\"false\"><texture id=\"" + textureName + "\" " +
-                      reference + "/><items>";
+    std::string xml =
+        "<root version=\"4\" linearFilterFix=\"false\"><texture id=\"" + textureName + "\" " + reference + "/><items>";
     for (const sItem& item : items) {
       xml += "<item name=\"" + item.name + "\" x=\"" + std::to_string(item.x) + "\" y=\"" + std::to_string(item.y) +
              "\" width=\"" + std::to_string(item.width) + "\" height=\"" + std::to_string(item.height) + "\"/>";
@@ -159,7 +159,8 @@ class WidgetFixture : public DialogFixture {
   cFont* MakeFont(const std::string& name) {
     std::string xml =
         "<font><common lineHeight=\"20\" base=\"16\" scaleW=\"1024\" scaleH=\"768\"/><pages><page id=\"0\" "
-        "file=\"" + name + "_page.tga\"/></pages><chars>";
+        "file=\"" +
+        name + "_page.tga\"/></pages><chars>";
     auto glyph = [&](int32_t code, int32_t width) {
       xml += "<char id=\"" + std::to_string(code) + "\" x=\"0\" y=\"0\" width=\"" + std::to_string(width) +
              "\" height=\"16\" xoffset=\"0\" yoffset=\"0\" xadvance=\"10\" page=\"0\"/>";

@@ -1,9 +1,10 @@
+#include "util/ref_count.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
 
 #include "util/handle.h"
-#include "util/ref_count.h"
 
 using namespace zqv;
 

@@ -47,7 +47,8 @@ long cTexture_DDS::Open(const std::string& name) {
   uint8_t header[kDdsHeaderSize] = {};
   if (file.Read(header, kDdsHeaderSize) != kDdsHeaderSize) return 0;
   const uint32_t flags = DdsRead32(header + 8);
-  if (DdsRead32(header) != kDdsMagic || DdsRead32(header + 4) != 124 || (flags & kDdsCaps) == 0 || (flags & kDdsPixelFormat) == 0) {
+  if (DdsRead32(header) != kDdsMagic || DdsRead32(header + 4) != 124 || (flags & kDdsCaps) == 0 ||
+      (flags & kDdsPixelFormat) == 0) {
     return 0;
   }
   const uint32_t height = DdsRead32(header + 12);
@@ -70,7 +71,8 @@ long cTexture_DDS::Open(const std::string& name) {
       height > INT32_MAX) {
     return 0;
   }
-  if ((flags & kDdsLinearSize) == 0 || DdsLevelSize(width, height, block->blockBytes) != DdsRead32(header + 20)) return 0;
+  if ((flags & kDdsLinearSize) == 0 || DdsLevelSize(width, height, block->blockBytes) != DdsRead32(header + 20))
+    return 0;
 
   // The declared levels must all be in the file before anything is allocated.
   int64_t total = 0;

@@ -13,21 +13,21 @@ class cFileMan;
 
 // Format of an image record, and kind of a texture.
 enum TEXTURE_FORMAT : int32_t {
-  TEXTURE_FORMAT_IMAGE = 0,             // 8-bit image from a file (1 to 4 channels); created: 3 channels
-  TEXTURE_FORMAT_RGBA8 = 1,             // render-target colour
+  TEXTURE_FORMAT_IMAGE = 0,  // 8-bit image from a file (1 to 4 channels); created: 3 channels
+  TEXTURE_FORMAT_RGBA8 = 1,  // render-target colour
   TEXTURE_FORMAT_RGBA16F = 2,
   TEXTURE_FORMAT_RGBA32F = 3,
   TEXTURE_FORMAT_RGB565 = 4,
-  TEXTURE_FORMAT_CUBE_RGBA8 = 5,        // texture kind only: six faces of format 1
+  TEXTURE_FORMAT_CUBE_RGBA8 = 5,  // texture kind only: six faces of format 1
   TEXTURE_FORMAT_LUMINANCE = 6,
   TEXTURE_FORMAT_DEPTH16 = 7,
   TEXTURE_FORMAT_DEPTH24 = 8,
   TEXTURE_FORMAT_DEPTH24_STENCIL8 = 9,
-  TEXTURE_FORMAT_CUBE_DEPTH16 = 10,     // texture kind only: six faces of format 7
-  TEXTURE_FORMAT_CUBE_FILES = 11,       // kind: cube read from six files; record: 4 channels, mipmaps allowed
+  TEXTURE_FORMAT_CUBE_DEPTH16 = 10,  // texture kind only: six faces of format 7
+  TEXTURE_FORMAT_CUBE_FILES = 11,    // kind: cube read from six files; record: 4 channels, mipmaps allowed
   TEXTURE_FORMAT_RGBA = 12,
-  TEXTURE_FORMAT_HDR = 13,              // 32-bit float RGBA read from an HDR file
-  TEXTURE_FORMAT_NONE = 14,             // a new record or texture
+  TEXTURE_FORMAT_HDR = 13,   // 32-bit float RGBA read from an HDR file
+  TEXTURE_FORMAT_NONE = 14,  // a new record or texture
 };
 
 // One image with its levels. Pixel rows are tightly packed, top row first,

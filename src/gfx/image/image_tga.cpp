@@ -87,7 +87,8 @@ long cTexture_TGA::Open(const std::string& name) {
   if (type == 10) {
     std::vector<uint8_t> packed(static_cast<size_t>(std::max<int64_t>(available, 0)));
     const int32_t got = packed.empty() ? 0 : file.Read(packed.data(), static_cast<uint32_t>(packed.size()));
-    TgaDecodeRunLength(packed.data(), static_cast<size_t>(std::max(got, 0)), pixels, size, static_cast<size_t>(channels));
+    TgaDecodeRunLength(packed.data(), static_cast<size_t>(std::max(got, 0)), pixels, size,
+                       static_cast<size_t>(channels));
   } else if (size > 0 && file.Read(pixels, static_cast<uint32_t>(size)) != static_cast<int32_t>(size)) {
     Discard();
     return 0;
@@ -144,9 +145,7 @@ long cTexture_TGA::Write(const std::string& name, int32_t outChannels, bool topL
     uint8_t* out = row.data();
     for (int32_t x = 0; x < width; ++x, in += channels, out += fileChannels) {
       switch (channels) {
-        case 1:
-          out[0] = out[1] = out[2] = in[0];
-          break;
+        case 1: out[0] = out[1] = out[2] = in[0]; break;
         case 2:
           out[0] = in[0];
           out[1] = in[1];
