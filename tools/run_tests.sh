@@ -9,6 +9,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$root/tools/install_deps.sh"
+bash "$root/tools/check_format.sh"
 bash "$root/tools/build.sh"
 build="${BUILD_DIR:-$root/build}"
 export ALSOFT_DRIVERS=null LIBGL_ALWAYS_SOFTWARE=1
