@@ -3,6 +3,7 @@
 #include "play/camera_path.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -21,8 +22,21 @@ namespace {
 constexpr uint32_t kPathReadFlags = FILEMAN_READ | FILEMAN_BINARY;
 constexpr uint32_t kPathWriteFlags = FILEMAN_WRITE | FILEMAN_BINARY;
 
-// Track keys count 60 to one unit of the file's time.
-int32_t PathTrackTime(float time) { return static_cast<int32_t>(time * 60.0f); }
+// Track keys count 60 to one unit of the file's time. False for a time
+// that is not finite or whose track time would not fit an int (the cast
+// would be undefined).
+constexpr float kMaxPathTime = static_cast<float>(INT32_MAX / 60);
+bool PathTrackTime(float time, int32_t* key) {
+  if (!(std::fabs(time) <= kMaxPathTime)) return false;
+  *key = static_cast<int32_t>(time * 60.0f);
+  return true;
+}
+
+void LogSkippedKeys(int32_t skipped, const std::string& file) {
+  if (skipped > 0) {
+    XLog(LOG_WARNING, "CameraPath", "Skipped %d keys whose times are out of range [%s]", skipped, file.c_str());
+  }
+}
 
 bool IsPathNumberByte(uint8_t c) { return (c >= '0' && c <= '9') || c == '.' || c == ',' || c == '-'; }
 
@@ -140,6 +154,7 @@ bool ConvertCameraPathText(const std::string& textFile, cManCamera* camera) {
   }
   cPathText text(in);
   sAngleUnwrap unwrap;
+  int32_t skipped = 0;
   while (!text.AtEnd()) {
     const std::string word = text.Word();
     if (word == "*CONTROL_POS_SAMPLE" || word == "*CONTROL_POS_KEY") {
@@ -147,9 +162,14 @@ bool ConvertCameraPathText(const std::string& textFile, cManCamera* camera) {
       const float a = text.Number();
       const float b = text.Number();
       const float c = text.Number();
+      int32_t key = 0;
+      if (!PathTrackTime(t, &key)) {
+        ++skipped;
+        continue;
+      }
       // The export's up axis is its third.
       const float position[3] = {a, c, b};
-      if (camera != nullptr) camera->AddTrackPosition(PathTrackTime(t), {a, c, b});
+      if (camera != nullptr) camera->AddTrackPosition(key, {a, c, b});
       WritePathKey(out, 0, static_cast<int32_t>(t), position, 3);
     } else if (word == "*CONTROL_ROT_SAMPLE" || word == "*CONTROL_ROT_KEY") {
       const float t = text.Number();
@@ -157,15 +177,21 @@ bool ConvertCameraPathText(const std::string& textFile, cManCamera* camera) {
       const float b = text.Number();
       const float c = text.Number();
       const float sample = text.Number();
+      int32_t key = 0;
+      if (!PathTrackTime(t, &key)) {
+        ++skipped;
+        continue;
+      }
       VECTOR3 axis{};
       float angle = 0.0f;
       unwrap.Apply(sample, {a, c, b}, &axis, &angle);
       const QUATERNION q = AxisAngleQuaternion(axis, angle);
-      if (camera != nullptr) camera->AddTrackRotation(PathTrackTime(t), q);
+      if (camera != nullptr) camera->AddTrackRotation(key, q);
       const float rotation[4] = {q.x, q.y, q.z, q.w};
       WritePathKey(out, 1, static_cast<int32_t>(t), rotation, 4);
     }
   }
+  LogSkippedKeys(skipped, textFile);
   return true;
 }
 
@@ -174,6 +200,7 @@ int32_t c_pinballtable::LoadCameraPath(const char* path) {
   cFileMan file(std::string(path) + ".dat", kPathReadFlags);
   if (!file.IsOpen()) return 0;
   uint8_t kind = 0;
+  int32_t skipped = 0;
   while (file.ReadByte(&kind) == 1) {
     int32_t time = 0;
     float values[4] = {};
@@ -183,14 +210,19 @@ int32_t c_pinballtable::LoadCameraPath(const char* path) {
     for (int i = 0; i < count; ++i) read += file.ReadFloat(&values[i]);
     // A record cut short adds no key.
     if (read != count * 4) break;
+    int32_t key = 0;
+    if (!PathTrackTime(static_cast<float>(time), &key)) {
+      ++skipped;
+      continue;
+    }
     if (camera == nullptr) continue;
-    const int32_t key = PathTrackTime(static_cast<float>(time));
     if (kind == 0) {
       camera->AddTrackPosition(key, {values[0], values[1], values[2]});
     } else {
       camera->AddTrackRotation(key, {values[0], values[1], values[2], values[3]});
     }
   }
+  LogSkippedKeys(skipped, std::string(path) + ".dat");
   return 0;
 }
 
