@@ -1,5 +1,6 @@
-// Camera paths: the converter of the text export, the loader of the binary
-// file, and the touch picking on the table's plane.
+// Camera paths: the converter of the text export and the reader of the
+// binary file. They need only the file layer and the camera, so the fuzz
+// harness builds them alone.
 #include "play/camera_path.h"
 
 #include <cmath>
@@ -11,9 +12,7 @@
 #include "fs/file_interface.h"
 #include "fs/file_man.h"
 #include "gfx/camera_manager.h"
-#include "kernel/controll.h"
 #include "kernel/debug.h"
-#include "play/pinball_table.h"
 
 namespace zqv {
 
@@ -195,19 +194,18 @@ bool ConvertCameraPathText(const std::string& textFile, cManCamera* camera) {
   return true;
 }
 
-int32_t c_pinballtable::LoadCameraPath(const char* path) {
-  if (path == nullptr) return 0;
-  cFileMan file(std::string(path) + ".dat", kPathReadFlags);
-  if (!file.IsOpen()) return 0;
+void ReadCameraPath(const std::string& file, cManCamera* camera) {
+  cFileMan in(file, kPathReadFlags);
+  if (!in.IsOpen()) return;
   uint8_t kind = 0;
   int32_t skipped = 0;
-  while (file.ReadByte(&kind) == 1) {
+  while (in.ReadByte(&kind) == 1) {
     int32_t time = 0;
     float values[4] = {};
-    file.ReadInt(&time);
+    in.ReadInt(&time);
     const int count = kind == 0 ? 3 : 4;
     int32_t read = 0;
-    for (int i = 0; i < count; ++i) read += file.ReadFloat(&values[i]);
+    for (int i = 0; i < count; ++i) read += in.ReadFloat(&values[i]);
     // A record cut short adds no key.
     if (read != count * 4) break;
     int32_t key = 0;
@@ -222,37 +220,7 @@ int32_t c_pinballtable::LoadCameraPath(const char* path) {
       camera->AddTrackRotation(key, {values[0], values[1], values[2], values[3]});
     }
   }
-  LogSkippedKeys(skipped, std::string(path) + ".dat");
-  return 0;
-}
-
-void c_pinballtable::PickTablePlane(float u, float v, float height, const float* inverseView, const float* projection,
-                                    float* x, float* z) {
-  const float* V = inverseView;
-  const float nx = static_cast<float>((2.0 * u - 1.0) / static_cast<double>(projection[0]));
-  const float ny = static_cast<float>((1.0 - 2.0 * v) / static_cast<double>(projection[5]));
-  float d[3];
-  for (int i = 0; i < 3; ++i) d[i] = nx * V[i] + ny * V[4 + i] + V[8 + i];
-  const float squared = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
-  if (squared > 1e-30f) {
-    const float length = std::sqrt(squared);
-    for (float& component : d) component /= length;
-  }
-  // Parallel to the plane there is no point to give.
-  if (d[1] == 0.0f) return;
-  const float t = (height - V[13]) / d[1];
-  *x = V[12] + t * d[0];
-  *z = V[14] + t * d[2];
-}
-
-void c_pinballtable::TouchToTablePlane(float* x, float* z, float height) {
-  float u = 0.0f;
-  float v = 0.0f;
-  if (input == nullptr || !input->GetTouchPosition(0, &u, &v)) {
-    u = 0.0f;
-    v = 0.0f;
-  }
-  PickTablePlane(u, v, height, pickInverseView, pickProjection, x, z);
+  LogSkippedKeys(skipped, file);
 }
 
 }  // namespace zqv
