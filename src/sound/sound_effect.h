@@ -35,7 +35,9 @@ struct sWAVFormat {
 std::vector<uint8_t> openWAV(const std::string& path, sWAVFormat& format);
 
 // Decodes a whole Ogg Vorbis file into 16-bit interleaved samples; false when
-// it does not open or does not decode. A cut stream gives the frames decoded.
+// it does not open or does not decode, and, with the reason logged, when its
+// headers are broken or it holds or decodes to more than 64 MiB. A cut stream
+// gives the frames decoded.
 bool openOgg(const std::string& path, std::vector<int16_t>& samples, int32_t& frequency, int32_t& channels);
 
 // Guards every OpenAL buffer creation and deletion.
