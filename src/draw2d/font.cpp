@@ -18,6 +18,7 @@
 #include "fs/xml_helpers.h"
 #include "gfx/texture.h"
 #include "gfx/texture_manager.h"
+#include "kernel/debug.h"
 #include "kernel/kernel.h"
 
 namespace zqv {
@@ -35,8 +36,17 @@ bool ReadInt(const tinyxml2::XMLElement* element, const char* name, int32_t* out
   return element->QueryIntAttribute(name, out) == tinyxml2::XML_SUCCESS;
 }
 
-int32_t ReadWhole(const tinyxml2::XMLElement* element, const char* name) {
-  return static_cast<int32_t>(XMLReadFloat(element, name));
+// Glyph numbers are pixels on a page (or a page id): anything beyond this
+// is not a font, and a float past the int range has no truncation.
+constexpr float kMaxGlyphNumber = 65536.0f;
+
+// A glyph number truncated to a whole one; false when it is out of range or
+// not a number.
+bool ReadWhole(const tinyxml2::XMLElement* element, const char* name, int32_t* out) {
+  const float value = XMLReadFloat(element, name);
+  if (!(std::fabs(value) <= kMaxGlyphNumber)) return false;
+  *out = static_cast<int32_t>(value);
+  return true;
 }
 
 // Copies a FreeType bitmap row by row by its pitch into a tightly packed
@@ -186,16 +196,29 @@ bool cFont::LoadBMFont(const std::string& folder, const std::string& name) {
          entry = entry->NextSiblingElement("char")) {
       int32_t id = 0;
       if (!ReadInt(entry, "id", &id)) continue;
+      int32_t x = 0, y = 0, xOffset = 0, yOffset = 0, width = 0, height = 0, advance = 0, page = 0;
+      if (!ReadWhole(entry, "x", &x) || !ReadWhole(entry, "y", &y) || !ReadWhole(entry, "xoffset", &xOffset) ||
+          !ReadWhole(entry, "yoffset", &yOffset) || !ReadWhole(entry, "width", &width) ||
+          !ReadWhole(entry, "height", &height) || !ReadWhole(entry, "xadvance", &advance) ||
+          !ReadWhole(entry, "page", &page)) {
+        XLog(LOG_WARNING, "cFont", "Glyph %d has a number out of range [%s.fnt]", id, JoinPath(folder, name).c_str());
+        continue;
+      }
+      if (loadedPages.count(page) == 0) {
+        XLog(LOG_WARNING, "cFont", "Glyph %d is on undeclared page %d [%s.fnt]", id, page,
+             JoinPath(folder, name).c_str());
+        continue;
+      }
       sGlyph glyph;
       glyph.valid = true;
-      glyph.u = static_cast<double>(ReadWhole(entry, "x")) / scaleW;
-      glyph.v = static_cast<double>(ReadWhole(entry, "y")) / scaleH;
-      glyph.xOffset = static_cast<double>(ReadWhole(entry, "xoffset")) / scaleW;
-      glyph.yOffset = static_cast<double>(ReadWhole(entry, "yoffset")) / scaleH;
-      glyph.width = static_cast<double>(ReadWhole(entry, "width")) / scaleW;
-      glyph.height = static_cast<double>(ReadWhole(entry, "height")) / scaleH;
-      glyph.advance = (ReadWhole(entry, "xadvance") + outline + static_cast<double>(spacingX)) / scaleW;
-      glyph.page = static_cast<uint32_t>(ReadWhole(entry, "page"));
+      glyph.u = static_cast<double>(x) / scaleW;
+      glyph.v = static_cast<double>(y) / scaleH;
+      glyph.xOffset = static_cast<double>(xOffset) / scaleW;
+      glyph.yOffset = static_cast<double>(yOffset) / scaleH;
+      glyph.width = static_cast<double>(width) / scaleW;
+      glyph.height = static_cast<double>(height) / scaleH;
+      glyph.advance = (static_cast<double>(advance) + outline + static_cast<double>(spacingX)) / scaleW;
+      glyph.page = static_cast<uint32_t>(page);
       m_metrics.maxAdvance = std::max(m_metrics.maxAdvance, glyph.advance);
       m_glyphs[id] = glyph;
     }

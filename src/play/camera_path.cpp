@@ -1,8 +1,10 @@
-// Camera paths: the converter of the text export, the loader of the binary
-// file, and the touch picking on the table's plane.
+// Camera paths: the converter of the text export and the reader of the
+// binary file. They need only the file layer and the camera, so the fuzz
+// harness builds them alone.
 #include "play/camera_path.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -10,9 +12,7 @@
 #include "fs/file_interface.h"
 #include "fs/file_man.h"
 #include "gfx/camera_manager.h"
-#include "kernel/controll.h"
 #include "kernel/debug.h"
-#include "play/pinball_table.h"
 
 namespace zqv {
 
@@ -21,8 +21,21 @@ namespace {
 constexpr uint32_t kPathReadFlags = FILEMAN_READ | FILEMAN_BINARY;
 constexpr uint32_t kPathWriteFlags = FILEMAN_WRITE | FILEMAN_BINARY;
 
-// Track keys count 60 to one unit of the file's time.
-int32_t PathTrackTime(float time) { return static_cast<int32_t>(time * 60.0f); }
+// Track keys count 60 to one unit of the file's time. False for a time
+// that is not finite or whose track time would not fit an int (the cast
+// would be undefined).
+constexpr float kMaxPathTime = static_cast<float>(INT32_MAX / 60);
+bool PathTrackTime(float time, int32_t* key) {
+  if (!(std::fabs(time) <= kMaxPathTime)) return false;
+  *key = static_cast<int32_t>(time * 60.0f);
+  return true;
+}
+
+void LogSkippedKeys(int32_t skipped, const std::string& file) {
+  if (skipped > 0) {
+    XLog(LOG_WARNING, "CameraPath", "Skipped %d keys whose times are out of range [%s]", skipped, file.c_str());
+  }
+}
 
 bool IsPathNumberByte(uint8_t c) { return (c >= '0' && c <= '9') || c == '.' || c == ',' || c == '-'; }
 
@@ -140,6 +153,7 @@ bool ConvertCameraPathText(const std::string& textFile, cManCamera* camera) {
   }
   cPathText text(in);
   sAngleUnwrap unwrap;
+  int32_t skipped = 0;
   while (!text.AtEnd()) {
     const std::string word = text.Word();
     if (word == "*CONTROL_POS_SAMPLE" || word == "*CONTROL_POS_KEY") {
@@ -147,9 +161,14 @@ bool ConvertCameraPathText(const std::string& textFile, cManCamera* camera) {
       const float a = text.Number();
       const float b = text.Number();
       const float c = text.Number();
+      int32_t key = 0;
+      if (!PathTrackTime(t, &key)) {
+        ++skipped;
+        continue;
+      }
       // The export's up axis is its third.
       const float position[3] = {a, c, b};
-      if (camera != nullptr) camera->AddTrackPosition(PathTrackTime(t), {a, c, b});
+      if (camera != nullptr) camera->AddTrackPosition(key, {a, c, b});
       WritePathKey(out, 0, static_cast<int32_t>(t), position, 3);
     } else if (word == "*CONTROL_ROT_SAMPLE" || word == "*CONTROL_ROT_KEY") {
       const float t = text.Number();
@@ -157,70 +176,51 @@ bool ConvertCameraPathText(const std::string& textFile, cManCamera* camera) {
       const float b = text.Number();
       const float c = text.Number();
       const float sample = text.Number();
+      int32_t key = 0;
+      if (!PathTrackTime(t, &key)) {
+        ++skipped;
+        continue;
+      }
       VECTOR3 axis{};
       float angle = 0.0f;
       unwrap.Apply(sample, {a, c, b}, &axis, &angle);
       const QUATERNION q = AxisAngleQuaternion(axis, angle);
-      if (camera != nullptr) camera->AddTrackRotation(PathTrackTime(t), q);
+      if (camera != nullptr) camera->AddTrackRotation(key, q);
       const float rotation[4] = {q.x, q.y, q.z, q.w};
       WritePathKey(out, 1, static_cast<int32_t>(t), rotation, 4);
     }
   }
+  LogSkippedKeys(skipped, textFile);
   return true;
 }
 
-int32_t c_pinballtable::LoadCameraPath(const char* path) {
-  if (path == nullptr) return 0;
-  cFileMan file(std::string(path) + ".dat", kPathReadFlags);
-  if (!file.IsOpen()) return 0;
+void ReadCameraPath(const std::string& file, cManCamera* camera) {
+  cFileMan in(file, kPathReadFlags);
+  if (!in.IsOpen()) return;
   uint8_t kind = 0;
-  while (file.ReadByte(&kind) == 1) {
+  int32_t skipped = 0;
+  while (in.ReadByte(&kind) == 1) {
     int32_t time = 0;
     float values[4] = {};
-    file.ReadInt(&time);
+    in.ReadInt(&time);
     const int count = kind == 0 ? 3 : 4;
     int32_t read = 0;
-    for (int i = 0; i < count; ++i) read += file.ReadFloat(&values[i]);
+    for (int i = 0; i < count; ++i) read += in.ReadFloat(&values[i]);
     // A record cut short adds no key.
     if (read != count * 4) break;
+    int32_t key = 0;
+    if (!PathTrackTime(static_cast<float>(time), &key)) {
+      ++skipped;
+      continue;
+    }
     if (camera == nullptr) continue;
-    const int32_t key = PathTrackTime(static_cast<float>(time));
     if (kind == 0) {
       camera->AddTrackPosition(key, {values[0], values[1], values[2]});
     } else {
       camera->AddTrackRotation(key, {values[0], values[1], values[2], values[3]});
     }
   }
-  return 0;
-}
-
-void c_pinballtable::PickTablePlane(float u, float v, float height, const float* inverseView, const float* projection,
-                                    float* x, float* z) {
-  const float* V = inverseView;
-  const float nx = static_cast<float>((2.0 * u - 1.0) / static_cast<double>(projection[0]));
-  const float ny = static_cast<float>((1.0 - 2.0 * v) / static_cast<double>(projection[5]));
-  float d[3];
-  for (int i = 0; i < 3; ++i) d[i] = nx * V[i] + ny * V[4 + i] + V[8 + i];
-  const float squared = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
-  if (squared > 1e-30f) {
-    const float length = std::sqrt(squared);
-    for (float& component : d) component /= length;
-  }
-  // Parallel to the plane there is no point to give.
-  if (d[1] == 0.0f) return;
-  const float t = (height - V[13]) / d[1];
-  *x = V[12] + t * d[0];
-  *z = V[14] + t * d[2];
-}
-
-void c_pinballtable::TouchToTablePlane(float* x, float* z, float height) {
-  float u = 0.0f;
-  float v = 0.0f;
-  if (input == nullptr || !input->GetTouchPosition(0, &u, &v)) {
-    u = 0.0f;
-    v = 0.0f;
-  }
-  PickTablePlane(u, v, height, pickInverseView, pickProjection, x, z);
+  LogSkippedKeys(skipped, file);
 }
 
 }  // namespace zqv

@@ -24,4 +24,9 @@ QUATERNION AxisAngleQuaternion(const VECTOR3& axis, float angle);
 // file cannot be opened.
 bool ConvertCameraPathText(const std::string& textFile, cManCamera* camera);
 
+// Appends every key of a binary path file to the camera's track (no camera:
+// reads only). A record cut short ends the reading; a key whose time x 60
+// would not fit an int is skipped, with one log line for the file.
+void ReadCameraPath(const std::string& file, cManCamera* camera);
+
 }  // namespace zqv

@@ -8,15 +8,17 @@
 #include <utility>
 
 #include "fs/file_man.h"
+#include "kernel/debug.h"
 #include "kernel/locks.h"
 
 namespace zqv {
 
 namespace {
 
-// Mono for one channel, stereo for any other count; none for bit depths
-// OpenAL cannot take.
+// Mono or stereo; none for other channel counts (their frames would play as
+// noise at the wrong speed) or for bit depths OpenAL cannot take.
 ALenum BufferFormat(int32_t bits, int32_t channels) {
+  if (channels != 1 && channels != 2) return 0;
   const bool mono = channels == 1;
   switch (bits) {
     case 8: return mono ? AL_FORMAT_MONO8 : AL_FORMAT_STEREO8;
@@ -70,6 +72,10 @@ bool cSFX::Load(const std::string& path) {
     int32_t frequency = 0;
     int32_t channels = 0;
     if (!openOgg(path + ".ogg", decoded, frequency, channels)) return false;
+    if (channels != 1 && channels != 2) {
+      XLog(LOG_ERROR, "cSFX", "Unplayable channel count %d [%s.ogg]", static_cast<int>(channels), path.c_str());
+      return false;
+    }
     m_samples.resize(decoded.size() * sizeof(int16_t));
     std::memcpy(m_samples.data(), decoded.data(), m_samples.size());
     m_frequency = frequency;

@@ -28,12 +28,16 @@ struct sWAVFormat {
 };
 
 // Reads a WAV file through the file layer; empty when it has no samples we
-// can use. Chunk sizes are checked against the bytes left: a "data" chunk
-// that runs past the end gives the whole frames that are there.
+// can use. Chunk sizes are checked against the bytes left, and every "data"
+// chunk gives whole frames only. Formats an effect cannot play (other than
+// one or two channels of 8- or 16-bit integers or 24- or 32-bit floats) are
+// refused with the reason logged.
 std::vector<uint8_t> openWAV(const std::string& path, sWAVFormat& format);
 
 // Decodes a whole Ogg Vorbis file into 16-bit interleaved samples; false when
-// it does not open or does not decode. A cut stream gives the frames decoded.
+// it does not open or does not decode, and, with the reason logged, when its
+// headers are broken or it holds or decodes to more than 64 MiB. A cut stream
+// gives the frames decoded.
 bool openOgg(const std::string& path, std::vector<int16_t>& samples, int32_t& frequency, int32_t& channels);
 
 // Guards every OpenAL buffer creation and deletion.

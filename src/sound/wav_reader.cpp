@@ -1,6 +1,6 @@
 // The WAV reader: RIFF chunks walked with every size checked against the
 // bytes left in the file, so a broken size never skips or allocates past
-// the end.
+// the end. Formats the effects cannot play are refused here, with the reason.
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -71,6 +71,15 @@ std::vector<uint8_t> Float32From24(const std::vector<uint8_t>& packed) {
   return out;
 }
 
+// What the effect loader can play: one or two channels of 8- or 16-bit
+// integers, or of 32-bit floats (24-bit floats become those).
+bool Playable(const sWAVFormat& format) {
+  if (format.channels < 1 || format.channels > 2) return false;
+  if (format.formatTag == 1) return format.bitsPerSample == 8 || format.bitsPerSample == 16;
+  if (format.formatTag == 3) return format.bitsPerSample == 32 || format.bitsPerSample == 24;
+  return false;
+}
+
 }  // namespace
 
 std::vector<uint8_t> openWAV(const std::string& path, sWAVFormat& format) {
@@ -103,13 +112,17 @@ std::vector<uint8_t> openWAV(const std::string& path, sWAVFormat& format) {
       haveFormat = true;
       reader.Skip(chunkSize - 16);
     } else if (std::memcmp(id, "data", 4) == 0) {
-      const bool cut = chunkSize > reader.Left();
-      uint32_t count = cut ? reader.Left() : chunkSize;
-      const bool known = haveFormat && (format.formatTag == 1 || format.formatTag == 3);
-      if (!known) return {};
-      // A cut file keeps whole frames only.
+      uint32_t count = std::min(chunkSize, reader.Left());
+      if (!haveFormat) return {};
+      if (!Playable(format)) {
+        XLog(LOG_ERROR, "openWAV", "Unplayable WAV format (tag %u, %u channels, %u bits) [%s]",
+             static_cast<unsigned>(format.formatTag), static_cast<unsigned>(format.channels),
+             static_cast<unsigned>(format.bitsPerSample), path.c_str());
+        return {};
+      }
+      // Whole frames only: a part frame must not reach the buffer.
       const uint32_t frame = static_cast<uint32_t>(format.channels) * (format.bitsPerSample / 8u);
-      if (cut && frame > 0) count -= count % frame;
+      count -= count % frame;
       std::vector<uint8_t> samples(count);
       if (count > 0 && !reader.Read(samples.data(), count)) return {};
       if (format.formatTag == 3 && format.bitsPerSample == 24) {

@@ -115,6 +115,54 @@ TEST_F(BitmapFonts, DescriptorRules) {
   EXPECT_NE(scope.kernel->m_manTexture->Search("font.jpeg"), nullptr) << "five-letter extensions stay";
 }
 
+// Glyph numbers out of range, and glyphs on pages the descriptor did not
+// declare, are skipped with a log line; the font's other glyphs load.
+TEST_F(BitmapFonts, GlyphsWithNumbersOutOfRangeOrUndeclaredPagesAreSkipped) {
+  const struct {
+    const char* attributes;
+    const char* line;
+  } cases[] = {
+      {"width=\"19444444444\"", "Glyph 66 has a number out of range"},
+      {"x=\"-3000000000\"", "Glyph 66 has a number out of range"},
+      {"xoffset=\"65537\"", "Glyph 66 has a number out of range"},
+      {"yoffset=\"-1000000000000000000000000000000\"", "Glyph 66 has a number out of range"},
+      {"height=\"-65537\"", "Glyph 66 has a number out of range"},
+      {"xadvance=\"2147483648\"", "Glyph 66 has a number out of range"},
+      {"y=\"70000*70000\"", "Glyph 66 has a number out of range"},
+      {"page=\"4294967295\"", "Glyph 66 has a number out of range"},
+      {"page=\"1\"", "Glyph 66 is on undeclared page 1"},
+      {"page=\"-1\"", "Glyph 66 is on undeclared page -1"},
+      {"page=\"65536\"", "Glyph 66 is on undeclared page 65536"},
+  };
+  int index = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.attributes);
+    const std::string name = "range" + std::to_string(index++);
+    files.Add("fonts/" + name + ".fnt", Descriptor("", kCommon, kPages,
+                                                   "<char id=\"65\" x=\"8\" width=\"6\" xadvance=\"7\" page=\"0\"/>"
+                                                   "<char id=\"66\" " +
+                                                       std::string(c.attributes) + "/>"));
+    LogCapture log(LOG_WARNING);
+    cFont font(MANAGER_STATIC);
+    const bool loaded = font.LoadBMFont("fonts/", name);
+    const std::string text = log.Take();
+    ASSERT_TRUE(loaded) << text;
+    EXPECT_NE(font.FindGlyph('A'), nullptr);
+    EXPECT_EQ(font.FindGlyph('B'), nullptr);
+    EXPECT_NE(text.find("cFont]" + std::string(c.line) + " [fonts/" + name + ".fnt]"), std::string::npos) << text;
+  }
+
+  // The edges of the range still load.
+  files.Add("fonts/edges.fnt",
+            Descriptor("", kCommon, kPages,
+                       "<char id=\"66\" x=\"65536\" xoffset=\"-65536\" xadvance=\"65535.9\" page=\"0\"/>"));
+  cFont font(MANAGER_STATIC);
+  ASSERT_TRUE(font.LoadBMFont("fonts/", "edges"));
+  ASSERT_NE(font.FindGlyph('B'), nullptr);
+  EXPECT_DOUBLE_EQ(font.FindGlyph('B')->u, 65536 / 64.0);
+  EXPECT_DOUBLE_EQ(font.FindGlyph('B')->advance, 65535 / 64.0);
+}
+
 // Outline fonts over DejaVu from the installed package (memory files), with
 // a FreeType face of our own to compare with.
 struct OutlineFonts : testing::Test {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "fs/file_man.h"
 #include "game_screen_fixture.h"
 #include "gfx/camera_manager.h"
+#include "support/log_capture.h"
 
 using namespace zqv;
 using zqv::testsupport::GameScreenFixture;
@@ -96,6 +98,54 @@ TEST_F(CameraPathFixture, MissingOrCutShortFilesAddNothingMore) {
   screen->LoadCameraPath("~cut");
   EXPECT_EQ(Track().trackPositions.size(), 1u);
   EXPECT_TRUE(Track().trackRotations.empty()) << "a record cut short adds no key";
+}
+
+// Key times whose track time (60 to a unit) would not fit an int, beyond
+// INT32_MAX / 60 either way, are skipped with one log line for the file; the
+// other keys load as before.
+TEST_F(CameraPathFixture, KeysWhoseTrackTimeLeavesTheIntRangeAreSkipped) {
+  const struct {
+    int32_t time;
+    bool kept;
+  } times[] = {
+      {2, true},          {-3, true},         {35791000, true},   {-35791000, true},  {35791395, false},
+      {-35791395, false}, {INT32_MAX, false}, {INT32_MIN, false}, {233333331, false},
+  };
+  std::string bytes;
+  std::vector<int32_t> expected;
+  for (const auto& t : times) {
+    bytes += Record(t.time % 2 == 0 ? 0 : 1, t.time,
+                    t.time % 2 == 0 ? std::vector<float>{1, 2, 3} : std::vector<float>{0, 0, 0, 1});
+    if (t.kept) expected.push_back(static_cast<int32_t>(static_cast<float>(t.time) * 60.0f));
+  }
+  Write("range.dat", bytes);
+  LogCapture log(LOG_WARNING);
+  screen->LoadCameraPath("~range");
+  std::vector<int32_t> loaded = Track().trackPositionTimes;
+  loaded.insert(loaded.end(), Track().trackRotationTimes.begin(), Track().trackRotationTimes.end());
+  std::sort(loaded.begin(), loaded.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(loaded, expected);
+  std::string text = log.Take();
+  EXPECT_NE(text.find("CameraPath]Skipped 5 keys whose times are out of range [~range.dat]"), std::string::npos)
+      << text;
+
+  // The converter skips them in the track and in the file it writes.
+  camera.ClearTrack();
+  const std::string export_ =
+      "*CONTROL_POS_SAMPLE 233333331 1 2 3\n"
+      "*CONTROL_POS_KEY 1 1 2 3\n"
+      "*CONTROL_ROT_SAMPLE 99999999999999999999 0 0 1 0.5\n"
+      "*CONTROL_ROT_KEY -40000000 0 0 1 0.5\n"
+      "*CONTROL_ROT_KEY 2 0 0 1 0.5\n";
+  LogCapture convertLog(LOG_WARNING);
+  ASSERT_TRUE(ConvertCameraPathText(Write("range.txt", export_), &camera));
+  EXPECT_EQ(Track().trackPositionTimes, (std::vector<int32_t>{60}));
+  EXPECT_EQ(Track().trackRotationTimes, (std::vector<int32_t>{120}));
+  EXPECT_EQ(Read("range.txt.dat").size(), 17u + 21u);
+  text = convertLog.Take();
+  EXPECT_NE(text.find("CameraPath]Skipped 3 keys whose times are out of range [~range.txt]"), std::string::npos)
+      << text;
 }
 
 TEST_F(CameraPathFixture, ConverterReadsTagsAfterSpacesAndLineFeedsAndSwapsTheUpAxis) {

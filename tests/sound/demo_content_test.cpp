@@ -2,9 +2,12 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "fs/archive.h"
+#include "fs/file_interface.h"
 #include "fs/file_man.h"
+#include "sound/sound_effect.h"
 #include "sound/sound_manager.h"
 #include "sound/sound_music.h"
 #include "sound_test_support.h"
@@ -57,6 +60,32 @@ TEST_F(DemoContentTest, DemoDefinitionsLoadEveryEffect) {
   for (const char* path :
        {"sound/ball_hit01", "sound/ball_hit02", "sound/ball_hit03", "sound/click", "sound/menu/male/demo"}) {
     EXPECT_NE(sound->LoadSFX(path, path).Get(), nullptr) << path;
+  }
+}
+
+// Every demo sound is a 16-bit WAV file with a 44-byte header: the reader
+// gives exactly the bytes after it.
+TEST_F(DemoContentTest, DemoSoundsReadToTheirFilesSampleBytes) {
+  for (const char* path :
+       {"sound/ball_hit01",      "sound/ball_hit02",        "sound/ball_hit03",        "sound/click",
+        "sound/demo/background", "sound/demo/ballrolling",  "sound/demo/bumper01",     "sound/demo/bumper02",
+        "sound/demo/coin",       "sound/demo/drain",        "sound/demo/flipper_down", "sound/demo/flipper_up",
+        "sound/demo/hitmetal",   "sound/demo/hitplayfield", "sound/demo/hitrubber",    "sound/demo/jackpot",
+        "sound/demo/launch",     "sound/demo/music",        "sound/demo/nudge",        "sound/demo/sling",
+        "sound/demo/target",     "sound/menu/male/demo"}) {
+    SCOPED_TRACE(path);
+    const std::string name = std::string(path) + ".wav";
+    std::vector<uint8_t> bytes;
+    {
+      cFileMan file(name, FILEMAN_READ | FILEMAN_BINARY);
+      ASSERT_TRUE(file.IsOpen());
+      bytes.resize(static_cast<size_t>(file.GetInterface()->GetSize()));
+      ASSERT_EQ(file.Read(bytes.data(), static_cast<uint32_t>(bytes.size())), static_cast<int32_t>(bytes.size()));
+    }
+    ASSERT_GT(bytes.size(), 44u);
+    sWAVFormat format;
+    EXPECT_EQ(openWAV(name, format), std::vector<uint8_t>(bytes.begin() + 44, bytes.end()));
+    EXPECT_EQ(format.bitsPerSample, 16);
   }
 }
 

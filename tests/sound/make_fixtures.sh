@@ -43,3 +43,6 @@ sox -q -n -r 48000 -c 2 -b 24 pcm24_sox.wav synth 0.25 sine 440 vol 0.5
 oggenc -Q -q 6 -o tone.ogg tone_source.wav
 oggdec -Q -b 16 -o tone_oggdec.wav tone.ogg
 oggenc -Q -q 2 -o both.ogg pcm16_mono.wav
+# Three channels: a stream that decodes but that no effect can play.
+sox -q -n -r 22050 -c 3 -b 16 three_source.wav synth 0.2 sine 440 vol 0.5
+oggenc -Q -q 2 -o three.ogg three_source.wav 2>/dev/null

@@ -151,7 +151,6 @@ TEST(WavReader, HandMadeFilesReadOrFailAsTheirChunksSay) {
       {"fmt under 16 bytes", WavBuilder().Chunk("fmt ", std::vector<uint8_t>(14, 1)).Chunk("data", pcm).bytes, 0},
       {"data beyond the file: whole frames", cut, 100},
       {"chunk size beyond the file", huge, 0},
-      {"24-bit integer samples are read", WavBuilder().Format(1, 1, 8000, 24).Chunk("data", Int24({1, 2, 3})).bytes, 9},
       {"extensible format tag", WavBuilder().Format(0xFFFE, 1, 8000, 16, 40).Chunk("data", pcm).bytes, 0},
       {"empty file", {}, 0},
   };
@@ -176,6 +175,64 @@ TEST(WavReader, MissingRiffMarkIsLoggedAndReadingGoesOn) {
   EXPECT_EQ(openWAV("fx/rifx.wav", format).size(), 8u);
   const std::string text = log.Take();
   EXPECT_NE(text.find("openWAV]Not a WAV file"), std::string::npos) << text;
+}
+
+// Formats an effect cannot play are refused with their reason, before any
+// sample reaches OpenAL.
+TEST(WavReader, UnplayableFormatsAreRefusedWithTheirReason) {
+  auto sound = NullManager();
+  const std::vector<uint8_t> pcm(240, 0x10);
+  const struct {
+    uint16_t tag;
+    uint16_t channels;
+    uint16_t bits;
+  } cases[] = {
+      {1, 0, 16},      {1, 3, 16}, {1, 6, 16}, {1, 43521, 16}, {3, 4, 32}, {1, 24, 8},  // channels
+      {1, 1, 24},      {1, 1, 32}, {1, 1, 12}, {1, 2, 4},      {3, 1, 64}, {3, 1, 16},  // bit depths
+      {0xFFFE, 1, 16}, {2, 1, 4},                                                       // format tags
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "tag " << c.tag << ", " << c.channels << " channels, " << c.bits << " bits");
+    MemoryFiles files;
+    files.Add("fx/odd.wav", WavBuilder().Format(c.tag, c.channels, 8000, c.bits).Chunk("data", pcm).bytes);
+    LogCapture log(LOG_ERROR);
+    sWAVFormat format;
+    EXPECT_TRUE(openWAV("fx/odd.wav", format).empty());
+    cSFX effect(sound.get());
+    EXPECT_FALSE(effect.Load("fx/odd"));
+    EXPECT_EQ(effect.GetBuffer(), cSFX::kNoBuffer);
+    const std::string reason = "openWAV]Unplayable WAV format (tag " + std::to_string(c.tag) + ", " +
+                               std::to_string(c.channels) + " channels, " + std::to_string(c.bits) +
+                               " bits) [fx/odd.wav]";
+    EXPECT_EQ(LogCapture::Count(log.Take(), reason), 2u) << "once for each read";
+  }
+}
+
+// Every data chunk, whole or cut, gives whole frames only.
+TEST(WavReader, DataChunksKeepWholeFramesOnly) {
+  std::vector<uint8_t> floats24 = Int24({1, 2, 3, 4});
+  floats24.insert(floats24.end(), {9, 9});
+  const struct {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    size_t samples;
+  } cases[] = {
+      {"stereo 16-bit, 3 bytes over",
+       WavBuilder().Format(1, 2, 8000, 16).Chunk("data", std::vector<uint8_t>(203)).bytes, 200},
+      {"mono 16-bit, 1 byte over", WavBuilder().Format(1, 1, 8000, 16).Chunk("data", std::vector<uint8_t>(7)).bytes, 6},
+      {"stereo 8-bit, 1 byte over", WavBuilder().Format(1, 2, 8000, 8).Chunk("data", std::vector<uint8_t>(9)).bytes, 8},
+      {"mono 8-bit, any count", WavBuilder().Format(1, 1, 8000, 8).Chunk("data", std::vector<uint8_t>(9)).bytes, 9},
+      {"24-bit floats, 2 bytes over", WavBuilder().Format(3, 1, 8000, 24).Chunk("data", floats24).bytes, 16},
+      {"less than a frame", WavBuilder().Format(1, 2, 8000, 16).Chunk("data", std::vector<uint8_t>(3)).bytes, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFiles files;
+    files.Add("fx/frames.wav", c.bytes);
+    sWAVFormat format;
+    EXPECT_EQ(openWAV("fx/frames.wav", format).size(), c.samples);
+    EXPECT_EQ(format.dataSize, c.samples);
+  }
 }
 
 TEST(WavReader, EffectsWithoutABufferFormatOrSamplesFailToLoad) {
@@ -203,21 +260,18 @@ TEST(WavReader, EffectsWithoutABufferFormatOrSamplesFailToLoad) {
   EXPECT_FALSE(effect.Load("fx/nothing_here"));
 }
 
-TEST(WavReader, EightBitStereoAndThreeChannelsUploadAsStereo) {
+TEST(WavReader, EightBitStereoUploadsAsStereo) {
   auto sound = NullManager();
   MemoryFiles files;
   files.AddFixture("fx/s8.wav", "pcm8_stereo.wav");
-  // Three channels of 16 bits: sent with a stereo format (6 bytes a frame
-  // read as 4: 12 bytes make whole stereo frames).
-  files.Add("fx/three.wav", WavBuilder().Format(1, 3, 8000, 16).Chunk("data", std::vector<uint8_t>(12, 0)).bytes);
-  for (const char* name : {"fx/s8", "fx/three"}) {
-    SCOPED_TRACE(name);
-    cSFX effect(sound.get());
-    ASSERT_TRUE(effect.Load(name));
-    ALint channels = 0;
-    alGetBufferi(effect.GetBuffer(), AL_CHANNELS, &channels);
-    EXPECT_EQ(channels, 2);
-  }
+  cSFX effect(sound.get());
+  ASSERT_TRUE(effect.Load("fx/s8"));
+  ALint channels = 0;
+  alGetBufferi(effect.GetBuffer(), AL_CHANNELS, &channels);
+  EXPECT_EQ(channels, 2);
+  ALint bits = 0;
+  alGetBufferi(effect.GetBuffer(), AL_BITS, &bits);
+  EXPECT_EQ(bits, 8);
 }
 
 TEST(SoundEffect, VolumeIsClampedAndCopiesOwnTheirBuffer) {

@@ -1,5 +1,5 @@
+#include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -16,6 +16,38 @@ constexpr size_t kHdrResolutionBuffer = 200;
 // Scanlines of these widths may use the adaptive run-length form.
 constexpr int32_t kHdrMinRunLengthWidth = 8;
 constexpr int32_t kHdrMaxRunLengthWidth = 32767;
+constexpr int32_t kHdrMaxRepeatShift = 24;
+// Digits past this only say "too large"; it keeps the sum from wrapping.
+constexpr int64_t kHdrSideSaturation = int64_t{1} << 40;
+
+bool HdrIsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool HdrIsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A "%ld" as scanf reads it (blanks, a sign, decimal digits), saturating
+// instead of overflowing.
+bool HdrReadSide(const char*& at, int64_t* value) {
+  while (HdrIsSpace(*at)) ++at;
+  const bool negative = *at == '-';
+  if (*at == '-' || *at == '+') ++at;
+  if (!HdrIsDigit(*at)) return false;
+  int64_t side = 0;
+  for (; HdrIsDigit(*at); ++at) side = std::min(side * 10 + (*at - '0'), kHdrSideSaturation);
+  *value = negative ? -side : side;
+  return true;
+}
+
+// "-Y <height> +X <width>", with blanks where the pattern "-Y %ld +X %ld"
+// of scanf allows them.
+bool HdrReadResolution(const char* line, int64_t* height, int64_t* width) {
+  const char* at = line;
+  if (at[0] != '-' || at[1] != 'Y') return false;
+  at += 2;
+  if (!HdrReadSide(at, height)) return false;
+  while (HdrIsSpace(*at)) ++at;
+  if (at[0] != '+' || at[1] != 'X') return false;
+  at += 2;
+  return HdrReadSide(at, width);
+}
 
 bool HdrReadByte(cFileMan& file, uint8_t* byte) { return file.Read(byte, 1) == 1; }
 
@@ -29,6 +61,9 @@ bool HdrReadFlat(cFileMan& file, uint8_t* scan, int32_t start, int32_t n) {
     uint8_t pixel[4];
     if (file.Read(pixel, 4) != 4) return false;
     if (pixel[0] == 1 && pixel[1] == 1 && pixel[2] == 1) {
+      // A fourth repeat in a row would count past any scanline (and the
+      // ninth shift past 64 bits): the scanline is cut there.
+      if (shift >= kHdrMaxRepeatShift) return false;
       const int64_t count = static_cast<int64_t>(pixel[3]) << shift;
       shift += 8;
       // A repeat with no pixel before it repeats nothing.
@@ -114,11 +149,12 @@ long cTexture_HDR::Open(const std::string& name) {
     line[length++] = static_cast<char>(byte);
     if (byte == '\n') break;
   }
-  long height = 0;
-  long width = 0;
-  if (std::sscanf(line, "-Y %ld +X %ld", &height, &width) != 2 || width <= 0 || height <= 0) return 0;
-  const int64_t levelSize = static_cast<int64_t>(width) * height * 16;
-  if (width > INT32_MAX || height > INT32_MAX || !FitsLevelSize(levelSize)) return 0;
+  int64_t height = 0;
+  int64_t width = 0;
+  if (!HdrReadResolution(line, &height, &width) || width <= 0 || height <= 0) return 0;
+  // The sides are checked before they are multiplied.
+  if (!CheckImageSize(width, height, 16)) return 0;
+  const int64_t levelSize = width * height * 16;
 
   m_channels = 4;
   m_compressed = 0;
@@ -137,7 +173,7 @@ long cTexture_HDR::Open(const std::string& name) {
   const int32_t n = static_cast<int32_t>(width);
   std::vector<uint8_t> scan(static_cast<size_t>(n) * 4);
   auto* out = reinterpret_cast<float*>(m_pixels[0]);
-  for (long y = 0; y < height; ++y) {
+  for (int64_t y = 0; y < height; ++y) {
     // A scanline the file cannot finish ends the image; its rows stay zero.
     if (!HdrReadScanline(file, scan.data(), n)) break;
     for (int32_t x = 0; x < n; ++x, out += 4) {

@@ -119,9 +119,10 @@ long cTexture_PNG::Decode(void* pngHandle, void* infoHandle) {
   // Only a palette with transparency premultiplies.
   if (palette && type == PNG_COLOR_TYPE_RGB) palette = false;
   const int32_t channels = type == PNG_COLOR_TYPE_RGB ? 3 : 4;
+  if (!CheckImageSize(width, height, channels)) return 0;
   const int64_t stride = static_cast<int64_t>(width) * channels;
   const int64_t levelSize = stride * static_cast<int64_t>(height);
-  if (!FitsLevelSize(levelSize) || static_cast<int64_t>(png_get_rowbytes(png, info)) != stride) return 0;
+  if (static_cast<int64_t>(png_get_rowbytes(png, info)) != stride) return 0;
 
   m_levelCount = 1;
   m_widths[0] = static_cast<int32_t>(width);

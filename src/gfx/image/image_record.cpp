@@ -4,6 +4,7 @@
 
 #include "fs/file_interface.h"
 #include "gfx/image/image_formats.h"
+#include "kernel/debug.h"
 
 namespace zqv {
 
@@ -90,6 +91,18 @@ void cTexture_Plugin_Base::FreeLevels() {
 
 uint32_t cTexture_Plugin_Base::ReadFlags() const {
   return FILEMAN_READ | FILEMAN_BINARY | (m_allowDisk != 0 ? FILEMAN_SAVEFOLDER : 0u);
+}
+
+bool cTexture_Plugin_Base::CheckImageSize(int64_t width, int64_t height, int64_t bytesPerPixel) const {
+  // Each factor is bounded before the product, so it cannot wrap.
+  const bool fits = width >= 0 && height >= 0 && width <= kMaxImageSide && height <= kMaxImageSide &&
+                    bytesPerPixel >= 0 && bytesPerPixel <= 16 && width * height * bytesPerPixel <= kMaxImageBytes;
+  if (!fits) LogImageTooLarge();
+  return fits;
+}
+
+void cTexture_Plugin_Base::LogImageTooLarge() const {
+  XLog(LOG_ERROR, "cTexture", "image too large [%s]", m_fileName.c_str());
 }
 
 void cTexture_Plugin_Base::Discard() {

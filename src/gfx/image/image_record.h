@@ -73,12 +73,23 @@ class cTexture_Plugin_Base {
   // Level sizes live in int fields; larger images are refused.
   static bool FitsLevelSize(int64_t bytes) { return bytes >= 0 && bytes <= INT32_MAX; }
 
+  // The largest image a file may announce: a few header bytes must not make
+  // the game allocate (and zero) gigabytes.
+  static constexpr int64_t kMaxImageSide = 16384;
+  static constexpr int64_t kMaxImageBytes = int64_t{256} << 20;
+
  protected:
   // The read flags every reader opens its file with.
   uint32_t ReadFlags() const;
   // Forgets a half-read image: frees its levels and empties the record.
   void Discard();
   bool ValidLevel(int32_t level) const { return level >= 0 && level < m_levelCount; }
+  // The check every reader makes before it allocates a level: sides of 0 to
+  // kMaxImageSide and at most kMaxImageBytes. Otherwise logs "image too
+  // large" and returns false.
+  bool CheckImageSize(int64_t width, int64_t height, int64_t bytesPerPixel) const;
+  // Logs "image too large" for this record's file.
+  void LogImageTooLarge() const;
 
   int32_t m_allowDisk = 0;
   int32_t m_levelCount = 0;

@@ -11,6 +11,7 @@ namespace zqv {
 namespace {
 
 constexpr int32_t kTgaHeaderSize = 18;
+constexpr int64_t kTgaMaxPacketPixels = 128;
 
 uint16_t TgaRead16(const uint8_t* bytes) { return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8)); }
 
@@ -63,10 +64,16 @@ long cTexture_TGA::Open(const std::string& name) {
   if (header[1] != 0) skip += TgaRead16(header + 5) * ((header[7] + 7) / 8);
   if (skip > 0 && file.GetInterface()->Seek(0, kTgaHeaderSize + skip) != kTgaHeaderSize + skip) return 0;
 
+  if (!CheckImageSize(width, height, channels)) return 0;
   const int64_t levelSize = static_cast<int64_t>(width) * height * channels;
   const int64_t available = static_cast<int64_t>(file.GetInterface()->GetSize()) - kTgaHeaderSize - skip;
-  if (!FitsLevelSize(levelSize)) return 0;
   if (type != 10 && available < levelSize) return 0;
+  // A packet byte stands for at most 128 pixels: fewer bytes than that
+  // cannot fill the level the header announces.
+  if (type == 10 && std::max<int64_t>(available, 0) * kTgaMaxPacketPixels < static_cast<int64_t>(width) * height) {
+    LogImageTooLarge();
+    return 0;
+  }
 
   m_levelCount = 1;
   m_widths[0] = width;
