@@ -63,11 +63,11 @@ TEST(Entities, DestructionSendsItsEventsWhileTheComponentsLive) {
     Recorder onEntity(&log, "entity");
     onEntity.listen(*entity);
     entity->addComponent<Part<2>>(2);
-    entity->addComponent<Part<7>>(7);
-    const int32_t low = std::min(componentTypeId<Part<2>>(), componentTypeId<Part<7>>());
-    const int32_t high = std::max(componentTypeId<Part<2>>(), componentTypeId<Part<7>>());
-    const std::string deleteLow = low == componentTypeId<Part<2>>() ? "delete P2=2" : "delete P7=7";
-    const std::string deleteHigh = low == componentTypeId<Part<2>>() ? "delete P7=7" : "delete P2=2";
+    entity->addComponent<Part<3>>(3);
+    const int32_t low = std::min(componentTypeId<Part<2>>(), componentTypeId<Part<3>>());
+    const int32_t high = std::max(componentTypeId<Part<2>>(), componentTypeId<Part<3>>());
+    const std::string deleteLow = low == componentTypeId<Part<2>>() ? "delete P2=2" : "delete P3=3";
+    const std::string deleteHigh = low == componentTypeId<Part<2>>() ? "delete P3=3" : "delete P2=2";
     log.clear();
 
     zqv::ecs::sendEntityDestroyedEvents = send;
@@ -103,9 +103,9 @@ TEST(Entities, RemovingTheHighestTypeShrinksBothVectorsByOne) {
   WorldFixture f;
   Entity* entity = f.create();
   entity->addComponent<Part<2>>();
-  entity->addComponent<Part<7>>();
-  const int32_t low = std::min(componentTypeId<Part<2>>(), componentTypeId<Part<7>>());
-  const int32_t high = std::max(componentTypeId<Part<2>>(), componentTypeId<Part<7>>());
+  entity->addComponent<Part<3>>();
+  const int32_t low = std::min(componentTypeId<Part<2>>(), componentTypeId<Part<3>>());
+  const int32_t high = std::max(componentTypeId<Part<2>>(), componentTypeId<Part<3>>());
   ASSERT_EQ(entity->componentIndex.size(), static_cast<size_t>(high) + 1);
   EXPECT_TRUE(entity->removeComponent(high));
   EXPECT_EQ(entity->componentIndex.size(), static_cast<size_t>(high));
@@ -141,17 +141,17 @@ TEST(Pools, AddingASecondComponentReplacesTheFirst) {
 
 TEST(Pools, FreedSlotsAreRefilledLastInFirstOut) {
   WorldFixture f;
-  for (int i = 0; i < 7; ++i) f.create()->addComponent<Part<4>>(i);
-  const int32_t t = componentTypeId<Part<4>>();
+  for (int i = 0; i < 7; ++i) f.create()->addComponent<Part<1>>(i);
+  const int32_t t = componentTypeId<Part<1>>();
   zqv::ecs::ComponentPool& pool = f.world->components->pools[static_cast<size_t>(t)];
   f.entities().getEntity(2)->removeComponent(t);
   f.entities().getEntity(5)->removeComponent(t);
   EXPECT_EQ(pool.slots[2], nullptr);
   EXPECT_FALSE(pool.owners[5].isAlive());
   Entity* first = f.create();
-  first->addComponent<Part<4>>(10);
+  first->addComponent<Part<1>>(10);
   Entity* second = f.create();
-  second->addComponent<Part<4>>(11);
+  second->addComponent<Part<1>>(11);
   EXPECT_EQ(first->componentIndex[static_cast<size_t>(t)], 5);
   EXPECT_EQ(second->componentIndex[static_cast<size_t>(t)], 2);
   EXPECT_EQ(pool.owners[5].get(), first);
@@ -159,12 +159,17 @@ TEST(Pools, FreedSlotsAreRefilledLastInFirstOut) {
 }
 
 TEST(Pools, TheFirstPoolBringsEmptyPoolsBelowIt) {
-  componentTypeId<Part<5>>();  // so that Part<6> cannot draw id 0
-  const int32_t t = componentTypeId<Part<6>>();
-  ASSERT_GT(t, 0);
+  // Of two types, the one with the higher id cannot have id 0.
+  const bool firstIsHigher = componentTypeId<Part<1>>() > componentTypeId<Part<2>>();
+  const int32_t t = firstIsHigher ? componentTypeId<Part<1>>() : componentTypeId<Part<2>>();
   WorldFixture f;
   EXPECT_TRUE(f.world->components->pools.empty());
-  f.create()->addComponent<Part<6>>();
+  Entity* entity = f.create();
+  if (firstIsHigher) {
+    entity->addComponent<Part<1>>();
+  } else {
+    entity->addComponent<Part<2>>();
+  }
   ASSERT_EQ(f.world->components->pools.size(), static_cast<size_t>(t) + 1);
   for (int32_t i = 0; i < t; ++i) {
     EXPECT_EQ(f.world->components->pools[static_cast<size_t>(i)].deleter, nullptr) << "pool " << i;
@@ -179,12 +184,12 @@ TEST(Pools, RemovalsThatFindNothingSendNothing) {
   Recorder onWorld(&log, "world");
   onWorld.listen(*f.world);
   Entity* entity = f.create();
-  entity->addComponent<Part<8>>();
+  entity->addComponent<Part<2>>();
   log.clear();
   const auto pools = static_cast<int32_t>(f.world->components->pools.size());
   EXPECT_FALSE(entity->removeComponent(pools + 3)) << "a type beyond the pools";
   EXPECT_FALSE(entity->removeComponent(-1));
-  if (componentTypeId<Part<8>>() > 0) {
+  if (componentTypeId<Part<2>>() > 0) {
     EXPECT_FALSE(entity->removeComponent(0)) << "a type the entity lacks";
   }
   EXPECT_EQ(entity->getComponentByType(pools + 3), nullptr);
@@ -196,8 +201,8 @@ TEST(Pools, DeadHandlesChangeNothing) {
   Handle<Entity> handle = f.entities().createEntity();
   f.entities().destroyEntity(0);
   zqv::ecs::ComponentManager& components = *f.world->components;
-  EXPECT_EQ(components.addComponent<Part<9>>(handle, 1), nullptr);
-  EXPECT_EQ(Part<9>::alive, 0);
+  EXPECT_EQ(components.addComponent<Part<1>>(handle, 1), nullptr);
+  EXPECT_EQ(Part<1>::alive, 0);
   EXPECT_FALSE(components.removeComponent(handle, 0));
   EXPECT_FALSE(components.removeAllComponents(handle));
   EXPECT_EQ(components.getComponent(nullptr, 0), nullptr);
@@ -267,11 +272,11 @@ TEST(World, UpdateSendsTheFrameTimeAndReleaseDestroysEverything) {
   EXPECT_EQ(listener.world, f.world.get());
   EXPECT_EQ(listener.time, 0.25);
 
-  f.create()->addComponent<Part<10>>();
+  f.create()->addComponent<Part<3>>();
   f.world->releaseManagers();
   EXPECT_EQ(f.world->entities, nullptr);
   EXPECT_EQ(f.world->components, nullptr);
-  EXPECT_EQ(Part<10>::alive, 0);
+  EXPECT_EQ(Part<3>::alive, 0);
 }
 
 }  // namespace

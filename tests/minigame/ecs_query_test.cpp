@@ -19,7 +19,7 @@ using zqv::ecs::EntityQuery;
 using zqv::util::Functor;
 
 using Ids = std::vector<int32_t>;
-using Tagged = Part<20>;
+using Tagged = Part<1>;
 
 // A predicate that notes what it was asked and refuses some ids.
 struct Filter {
@@ -170,9 +170,9 @@ TEST(Queries, APredicateNeverSeesWhatAnEarlierOneRefused) {
 TEST(Queries, HasAllComponentsNeedsEveryRequiredType) {
   WorldFixture f;
   Entity* entity = f.create();
-  entity->addComponent<Part<21>>();
-  const uint64_t one = zqv::ecs::ComponentMask::bit(componentTypeId<Part<21>>());
-  const uint64_t both = one | zqv::ecs::ComponentMask::bit(componentTypeId<Part<22>>());
+  entity->addComponent<Part<2>>();
+  const uint64_t one = zqv::ecs::ComponentMask::bit(componentTypeId<Part<2>>());
+  const uint64_t both = one | zqv::ecs::ComponentMask::bit(componentTypeId<Part<3>>());
   EXPECT_TRUE(zqv::ecs::hasAllComponents(one, entity));
   EXPECT_FALSE(zqv::ecs::hasAllComponents(both, entity));
   EXPECT_TRUE(zqv::ecs::hasAllComponents(0, entity));
@@ -181,8 +181,8 @@ TEST(Queries, HasAllComponentsNeedsEveryRequiredType) {
 
 TEST(Queries, ComponentRangeWalksLiveOwners) {
   WorldFixture f;
-  const int32_t t = componentTypeId<Part<23>>();
-  for (int i = 0; i < 4; ++i) f.create()->addComponent<Part<23>>();
+  const int32_t t = componentTypeId<Part<1>>();
+  for (int i = 0; i < 4; ++i) f.create()->addComponent<Part<1>>();
   f.entities().getEntity(1)->removeComponent(t);
   f.entities().destroyEntity(3);
   Ids owners;

@@ -23,7 +23,8 @@ inline void note(const std::string& line) {
   if (g_trace != nullptr) g_trace->push_back(line);
 }
 
-// One component type per N.
+// One component type per N. The tests share a few: type ids are
+// process-wide, and the catalogue's types need most of the 64.
 template <int N>
 struct Part {
   explicit Part(int v = 0) : value(v) {
