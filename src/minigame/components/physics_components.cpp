@@ -14,11 +14,11 @@ void appendOnce(std::vector<T*>& list, T* item) {
   if (item != nullptr && std::find(list.begin(), list.end(), item) == list.end()) list.push_back(item);
 }
 
+}  // namespace
+
 void destroyBody(b2Body* body) {
   if (body != nullptr) body->GetWorld()->DestroyBody(body);
 }
-
-}  // namespace
 
 std::vector<b2World*>& retiredWorlds() {
   static std::vector<b2World*> worlds;

@@ -48,6 +48,9 @@ namespace zqv {
 std::vector<b2World*>& retiredWorlds();
 std::vector<b2ContactListener*>& retiredListeners();
 
+// Destroys the body through its own world; nothing for null.
+void destroyBody(b2Body* body);
+
 // The component of a level's "dynamics" entity: its Box2D world.
 struct PhysicalWorld {
   PhysicalWorld(b2World* world, b2ContactListener* listener) : world(world), listener(listener) {}

@@ -56,6 +56,10 @@ struct DepthInfo {
 struct HeightMap2d {
   HeightMap2d() = default;
 
+  // The height at x, interpolated between the samples around it and
+  // extrapolated along the first or last segment outside the profile.
+  float getHeight(float x) const;
+
   float spacing = 0.5f;
   std::vector<float> heights;
   std::vector<float> deformation;   // per sample, what dents have added to heights

@@ -80,6 +80,7 @@ bool ComponentManager::removeAllComponents(const util::Handle<Entity>& handle) {
     entity->componentPtr[t] = nullptr;
     entity->mask.reset(typeId);
     freeSlot(pools[t], slot);
+    if (!handle.isAlive()) return true;  // the component's removal destroyed the entity
   }
   entity->componentIndex.clear();
   entity->componentPtr.clear();

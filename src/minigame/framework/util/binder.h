@@ -19,6 +19,15 @@
 #include "util/handle.h"
 #include "util/ref_count.h"
 
+// A call through a member pointer that carries a this-adjustment (a member
+// of a second base, taken as a member of the derived class) is well-formed,
+// but GCC's vptr check reads it as a call on the wrong type.
+#if defined(__GNUC__)
+#define ZQV_MEMBER_CALL __attribute__((no_sanitize("vptr")))
+#else
+#define ZQV_MEMBER_CALL
+#endif
+
 namespace zqv::util {
 
 namespace binder_detail {
@@ -101,7 +110,7 @@ class BinderFirst final : public binder_detail::CallThrough<BinderFirst<Callable
   }
 
   template <class... Rest>
-  decltype(auto) invoke(Rest&... rest) {
+  ZQV_MEMBER_CALL decltype(auto) invoke(Rest&... rest) {
     if constexpr (Traits::member) {
       return (binder_detail::objectOf(m_bound)->*m_callable)(rest...);
     } else {
@@ -156,7 +165,7 @@ class FunctorHandler<Functor<R(Args...)>, Function> final
     }
   }
   template <class Object, class... Rest>
-  decltype(auto) callMember(Object& object, Rest&... rest) {
+  ZQV_MEMBER_CALL decltype(auto) callMember(Object& object, Rest&... rest) {
     return (object->*m_function)(rest...);
   }
 
@@ -197,7 +206,7 @@ class BinderAll<Object, R (T::*)(Params...), Args...> final
 
  private:
   template <std::size_t... I>
-  decltype(auto) invokeWith(std::index_sequence<I...>) {
+  ZQV_MEMBER_CALL decltype(auto) invokeWith(std::index_sequence<I...>) {
     return (binder_detail::objectOf(this->object)->*m_method)(std::get<I>(this->arguments)...);
   }
 
