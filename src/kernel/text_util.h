@@ -2,10 +2,23 @@
 // and UTF-16. Reentrant; nothing here keeps state.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zqv {
+
+// The engine's 64-bit string hash, over which name switches are written:
+// h("") = 5381, h(s) = h(s without its first character) * 33 + that
+// character taken as a signed byte, modulo 2^64.
+constexpr uint64_t hashStr(std::string_view text) {
+  uint64_t hash = 5381;
+  for (size_t i = text.size(); i-- > 0;) {
+    hash = hash * 33 + static_cast<uint64_t>(static_cast<int64_t>(static_cast<signed char>(text[i])));
+  }
+  return hash;
+}
 
 // Splits at any character of `delimiters`. Two delimiters in a row (or one at
 // the start) give an empty token only with keepEmpty; a trailing delimiter

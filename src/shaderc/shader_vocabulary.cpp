@@ -1,22 +1,12 @@
 // Type and precision names of the shader dialect.
 #include <array>
 
+#include "kernel/text_util.h"
 #include "shaderc/complex_xml_shader.h"
 
 namespace zqv {
 
 namespace shader_vocabulary {
-
-// STAND-IN(minigame hashStr): the engine's 64-bit string hash, computed from
-// the last character backwards: h("") = 5381, h(s) = h(s + 1) * 33 + s[0]
-// with the character taken as a signed byte.
-constexpr uint64_t NameHash(std::string_view text) {
-  uint64_t hash = 5381;
-  for (size_t i = text.size(); i-- > 0;) {
-    hash = hash * 33 + static_cast<uint64_t>(static_cast<int64_t>(static_cast<signed char>(text[i])));
-  }
-  return hash;
-}
 
 // Indexed by type code; code 8 ("sampler") is never accepted from a file.
 constexpr std::array<std::string_view, 22> kTypeNames = {
@@ -48,10 +38,10 @@ constexpr std::array<std::string_view, 22> kTypeNames = {
 
 int32_t cComplexXMLShader::ParseTypeName(std::string name) {
   using namespace shader_vocabulary;
-  uint64_t hash = NameHash(name);
+  uint64_t hash = hashStr(name);
   switch (hash) {
 #define CXSH_TYPE_CASE(code) \
-  case NameHash(kTypeNames[code]): return name == kTypeNames[code] ? code : TYPE_NONE;
+  case hashStr(kTypeNames[code]): return name == kTypeNames[code] ? code : TYPE_NONE;
     CXSH_TYPE_CASE(TYPE_VEC2)
     CXSH_TYPE_CASE(TYPE_VEC3)
     CXSH_TYPE_CASE(TYPE_VEC4)

@@ -168,6 +168,21 @@ TEST(TextUtil, Utf8RoundTripsEveryValidUnitSequence) {
   EXPECT_EQ(Utf8ToWide(WideToUtf8(all)), all);
 }
 
+TEST(TextUtil, HashStrRunsFromTheLastCharacterWithSignedBytes) {
+  struct Case {
+    std::string text;
+    uint64_t hash;
+  };
+  const Case cases[] = {{"", 5381}, {"a", 177670}, {"abc", 193488139}, {"wait", 6385727258}, {"\xE9", 177550}};
+  for (const Case& c : cases) EXPECT_EQ(hashStr(c.text), c.hash) << '"' << c.text << '"';
+  static_assert(hashStr("none") % (uint64_t{1} << 32) == 2090226805);
+  // Long texts wrap modulo 2^64 like the loop they stand for.
+  uint64_t expected = 5381;
+  const std::string text(100, 'z');
+  for (size_t i = text.size(); i-- > 0;) expected = expected * 33 + static_cast<uint64_t>('z');
+  EXPECT_EQ(hashStr(text), expected);
+}
+
 TEST(SleepMs, ShortAndNegativeRequestsReturnAtOnce) {
   using Clock = std::chrono::steady_clock;
   auto start = Clock::now();

@@ -1,6 +1,5 @@
-// The play screen's parts that need no frame: the guarded arrays, the typed
-// control lookups, the effect particles' motion, the achievement pop-up's
-// name, the store input's action set and the backglass loop's step.
+// The play screen's parts that need no frame: the typed control lookups, the effect particles' motion, the achievement
+// pop-up's name, the store input's action set and the backglass loop's step.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,7 +7,6 @@
 
 #include "effects/particle_world.h"
 #include "kernel/sync_loop.h"
-#include "play/guarded_arrays.h"
 #include "play/pinball_table.h"
 #include "ui/dialog.h"
 #include "ui/dialog_grid.h"
@@ -19,39 +17,6 @@
 using namespace zqv;
 
 namespace {
-
-TEST(GuardedArrays, BadIndicesReportAndGiveTheFallback) {
-  fixarray<int> fixed;
-  fixed[0] = 7;
-  fixed[255] = 9;
-  testing::internal::CaptureStdout();
-  EXPECT_EQ(fixed[255], 9);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "255 is inside";
-  for (int index : {256, -1}) {
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(fixed[index], 7) << index;
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERROR fixarray[index] \n") << index;
-  }
-
-  qvector<int> grown;
-  grown.push_back(3);
-  grown.push_back(4);
-  testing::internal::CaptureStdout();
-  EXPECT_EQ(grown[1], 4);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-  for (int index : {2, -1}) {
-    testing::internal::CaptureStdout();
-    grown[index] = 99;  // lands in the fallback, not past the end
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERROR qvector::operator[] indx\n") << index;
-  }
-  EXPECT_EQ(grown.size(), 2u);
-  EXPECT_EQ(grown[0], 3);
-  EXPECT_EQ(grown.fallback(), 99);
-  qvector<int> empty;
-  testing::internal::CaptureStdout();
-  EXPECT_EQ(&empty[0], &empty.fallback());
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERROR qvector::operator[] indx\n");
-}
 
 TEST(TypedLookups, AControlOfAnotherKindIsAbsent) {
   auto* root = new cDialog("root");

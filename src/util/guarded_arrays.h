@@ -9,11 +9,12 @@
 
 namespace zqv {
 
-// 256 entries; an index above 255 (or below 0) reports and gives the first.
-template <class T>
+// N entries (256 unless given); an index past them (or below 0) reports and
+// gives the first.
+template <class T, int N = 256>
 class fixarray {
  public:
-  static constexpr int kSize = 256;
+  static constexpr int kSize = N;
 
   T& operator[](int index) {
     if (index < 0 || index >= kSize) {
