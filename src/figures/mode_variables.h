@@ -1,0 +1,19 @@
+// The kernel variables the figures mode reads and writes. Without a
+// variable table (a bare test kernel) reads give 0 and writes do nothing.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace zqv {
+
+class cVariable;
+
+// The named variable, created as an integer 0 when absent; null without a table.
+cVariable* ModeVariable(const std::string& name);
+int32_t ModeInt(const std::string& name);
+float ModeFloat(const std::string& name);
+void SetModeInt(const std::string& name, int32_t value);
+void SetModeFloat(const std::string& name, float value);
+
+}  // namespace zqv
