@@ -17,6 +17,7 @@
 namespace zqv {
 
 class XPhysis_Ball;
+class iFiguresTable;
 
 class cSoldier {
  public:
@@ -43,8 +44,23 @@ class cSoldier {
   void FaceHitSource(const VECTOR3& from, const VECTOR3& towards);
 
   // --- the figure's life ---
+  // The frame step: the current state's branch, the route position, the
+  // timers, hits, death and freeze requests, the state advance and entry.
+  void Update(float dt);
+  // Flags and body animation of the current state; an unknown name prints
+  // "unknown state" and changes nothing. Ends with ReleaseBody once unused.
+  void SetState();
+  // A hit: "soldierDamageValue" (twice the damage with doubleReport while
+  // the fireball is on), "soldierDamagePoint", the energy, a popup.
+  void TakeDamage(float amount, bool doubleReport);
   // The body back to the manager's retired list; the route emptied.
   void ReleaseBody();
+  // At the target: false when its lamp is unlit (the caller's branch runs);
+  // else the next of seven decisions: an idle, or a strike on 4 to 6 when
+  // no cooldown runs.
+  bool DecideAttack();
+  // Ten particles from firePoint along the facing into the mode's particle world.
+  void SpawnFireBurst();
 
   // --- fields ---
   cStateQueue state;  // its owner field is secondAnimActive
@@ -115,6 +131,13 @@ class cSoldier {
   std::string controlName;
   std::string controlNameB;
 };
+
+// The lamp number the name's decimal digits make, in order (0 without
+// any); false when they make a number no lamp list can reach.
+bool LampNumberFromName(const std::string& name, int32_t* number);
+// The table's lamp of the name's number has a status other than 0. A
+// number that is not a lamp of the table counts as unlit.
+bool IsLampLit(const iFiguresTable* table, const std::string& name);
 
 // The look rotation for the direction from `from` to `towards`: rows -r,
 // u, f with r = f x up and u = r x f, each normalised when it has length.
