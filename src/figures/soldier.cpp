@@ -14,9 +14,6 @@ namespace zqv {
 
 namespace {
 
-// (NextRandom mod 10000) x range / 10000: the mode's random floats.
-float RandomFloat(float range) { return static_cast<float>(NextRandom() % 10000) * range / 10000.0f; }
-
 constexpr int8_t kUnchanged = -1;
 
 struct sStateLook {
@@ -47,7 +44,7 @@ constexpr sStateLook kStateLooks[] = {
 
 cSoldier::cSoldier() {
   serial = cSoldierManager::figureIdCounter++;
-  const float wait = 3.0f + RandomFloat(4.0f);
+  const float wait = 3.0f + ModeRandom(4.0f);
   state.act_state.name = "start";
   state.act_state.timer = wait;
   state.act_state.duration = wait;

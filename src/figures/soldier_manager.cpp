@@ -105,12 +105,6 @@ void cSoldierManager::Reset() {
   ClearFigures();
 }
 
-void cSoldierManager::ClearFigures() {
-  cXScopedLock guard(lock);
-  for (std::unique_ptr<cSoldier>& figure : figures) figure->ReleaseBody();
-  figures.clear();
-}
-
 void cSoldierManager::DeleteBodies() {
   cXScopedLock guard(lock);
   {
@@ -170,11 +164,7 @@ void cSoldierManager::SetFireball(bool on) {
   fireballOn = on;
 }
 
-// Built with the figures' creation and the script-triggered effects.
-void cSoldierManager::KillAll() {}
-void cSoldierManager::GenerateAll() {}
-void cSoldierManager::Generate(int32_t, const std::string&) {}
-void cSoldierManager::HalfLife() {}
+// Built with the script-triggered effects.
 void cSoldierManager::LaunchRocket(const std::string&) {}
 void cSoldierManager::AddBullets(const std::string&, int32_t) {}
 void cSoldierManager::FreezeAll() {}

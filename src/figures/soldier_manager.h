@@ -29,6 +29,7 @@
 
 namespace zqv {
 
+class cObjectEntry;
 class cParticleWorld;
 class cSoldier;
 class cSoldierPathfinder;
@@ -37,6 +38,10 @@ class XPhysis_Ball;
 
 class cSoldierManager : public iTableFigures, public iScriptFigures {
  public:
+  // The skeleton updates of the configuration and the animations: a forced
+  // sample, skinning prepared for the vertex shader.
+  static constexpr int32_t kAnimationUpdateFlags = 0x4 | 0x20;
+
   // The table is not owned (tests); the second form owns its view.
   explicit cSoldierManager(iFiguresTable* table);
   explicit cSoldierManager(std::unique_ptr<iFiguresTable> table);
@@ -53,6 +58,11 @@ class cSoldierManager : public iTableFigures, public iScriptFigures {
   // Deletes the physics bodies the mode holds, figures' ones included. The
   // table's unload calls it with the physics thread idle.
   void DeleteBodies() override;
+  // Reads the table's figures configuration: the model, tower, texture and
+  // particle lists, the objects and textures they name, the towers'
+  // animation controls, then the explosions. The play screen's load; again
+  // whenever a needed model is missing.
+  void LoadConfig() override;
 
   // --- the script's "soldier" commands ---
   void ClearTargets() override;
@@ -76,8 +86,48 @@ class cSoldierManager : public iTableFigures, public iScriptFigures {
 
   // The mode's variables to their defaults; fireball off, no tornado.
   void SetDefaultValues();
-  // Every figure released and deleted; the path finder deleted.
+  // Every figure released and deleted; the path finder deleted; the enemy
+  // objects' meshes back to the lamp lightmap.
   void ClearFigures();
+
+  // --- figures and their routes ---
+  // A new figure of the base energy (big when asked and "bigSoldier" allows
+  // it); its index.
+  int32_t CreateFigure(int32_t baseEnergy, bool bigRequested);
+  // A new route for the figure: to the named mesh, or (null) to a target
+  // lamp; then it starts from the route's start. Figure indices outside
+  // the list do nothing.
+  void GenerateRoute(int32_t index, const std::string* name);
+  // True when a route was found (and given to the figure); false after 100
+  // failed searches, or at once with neither a name nor a target lamp.
+  bool PlanRoute(int32_t index, const std::string* name);
+  // The path finder over the table's playfield; true for the one table that
+  // draws at full scale.
+  bool PrepareTable();
+  // The nearest living figure no tower aims at, fighting ones first;
+  // index -1 and the origin when there is none. The caller holds the lock.
+  VECTOR3 FindNearestFigure(const VECTOR3& point, int32_t* index);
+
+  // --- animations ---
+  // The last animation whose name contains the pattern, from its start, on
+  // the figure's control (its second control for B) of the model; the
+  // configuration is read again first when the model is missing.
+  void PlayFigureAnimation(int32_t figure, const std::string& pattern, bool loop, int32_t model);
+  void PlayFigureAnimationB(int32_t figure, const std::string& pattern, bool loop, int32_t model);
+  void PlayTowerAnimation(int32_t tower, const std::string& pattern, bool loop);
+  // The tower model's animation names that contain "look", in library order.
+  void CollectTowerLookAnimations(int32_t tower);
+
+  // --- explosions (mode-wide) ---
+  // The particle world, the kind-0 looks, their atlases and the "exp" and
+  // "fire" models; once, but for a particle texture still missing.
+  static void InitExplosions();
+  static void AddExplosion(const VECTOR3& position, int32_t kind, int32_t rotation, float size);
+  // 20 frames a second; finished (-1) past the frame count.
+  static void UpdateExplosions(float dt);
+  static void RenderExplosions(const VECTOR3& offset);
+  static void DrawExplosion(int32_t index, int32_t kind, const VECTOR3& position, int32_t frame, int32_t rotation,
+                            float scale, const std::string& atlasName, const std::string& frameFormat);
 
   // Appends an event for the next rules step to fire (any thread).
   static void QueueEvent(const std::string& name, const std::string& argument);
@@ -152,6 +202,11 @@ class cSoldierManager : public iTableFigures, public iScriptFigures {
 
  private:
   void Construct();
+  void LoadAsset(const AssetEntry& asset);
+  // Walls sampled and blocked, costs, bumps, regions; saved as the cache.
+  void BuildGrid(const std::string& tableId);
+  void PlayAnimation(int32_t figure, const std::string& pattern, bool loop, int32_t model, bool second);
+  static cObjectEntry* FindModeObject(const std::string& name);
 
   std::unique_ptr<iFiguresTable> m_ownedTable;
   bool m_resourcesReleased = false;

@@ -1,11 +1,15 @@
 #include "figures/table_view.h"
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "effects/lamp_lightmap.h"
 #include "figures/soldier_manager.h"
 #include "gfx/texture_manager.h"
 #include "kernel/kernel.h"
+#include "model/mesh.h"
+#include "model/object_entry.h"
 #include "script/event_base.h"
 #include "script/lamps.h"
 #include "table/table.h"
@@ -25,7 +29,15 @@ void cRivovidTableView::UnloadObject(const std::string& name) { m_table->unloadO
 void cRivovidTableView::DetachObject(const std::string& name) { m_table->detachObject(name); }
 
 void cRivovidTableView::AddLampLightmapMeshes(cObjectEntry* object, int32_t index) {
-  m_table->addLampLightmapMeshes(object, index);
+  if (object == nullptr || index < 0 || index >= cRivovidTable::kLampLightmaps) return;
+  iTableLampLightmap* renderer = m_table->lampLightmaps[static_cast<size_t>(index)];
+  if (renderer == nullptr) return;
+  // The mode hands the same objects over at every reset and every read of
+  // its configuration: a mesh the renderer has already is not added again.
+  const std::vector<cMesh*> known = renderer->GetMeshes();
+  for (cMesh* mesh = object->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
+    if (std::find(known.begin(), known.end(), mesh) == known.end()) renderer->AddMesh(mesh);
+  }
 }
 
 void cRivovidTableView::GetPlayfieldBox(VECTOR3* minimum, VECTOR3* maximum) const {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "effects/particle_world.h"
 #include "figures/figures_table.h"
 #include "figures/soldier.h"
 #include "figures/soldier_manager.h"
@@ -96,9 +97,16 @@ class FiguresFixture : public testing::Test {
     cSoldierManager::pendingEventArgs.clear();
     cSoldierManager::damagePopups.clear();
     cSoldierManager::fireballOn = false;
+    // The particle world lives as long as the program in the game; a test
+    // lets it go with the kernel components its textures came from.
+    delete cSoldierManager::explosionEffects;
+    cSoldierManager::explosionEffects = nullptr;
   }
 
+  // The old manager goes first, as the table's unload deletes it before the
+  // next load makes one.
   cSoldierManager& MakeManager() {
+    manager.reset();
     manager = std::make_unique<cSoldierManager>(&table);
     return *manager;
   }

@@ -12,6 +12,9 @@
 #include "figures/table_view.h"
 #include "figures_test_support.h"
 #include "fs/mem_file.h"
+#include "model/mesh.h"
+#include "model/object_entry.h"
+#include "model/object_manager.h"
 #include "script/event_base.h"
 #include "support/load_on_worker.h"
 #include "table/load_test_support.h"
@@ -276,6 +279,33 @@ TEST_F(FiguresLoad, AFiguresFileGivesTheTableAndItsScriptOneManager) {
   // The table's ball reset stops the mode.
   table->soldierManager->Stop();
   EXPECT_FALSE(figures->running);
+}
+
+// A renderer that keeps the meshes it is given.
+class MeshListLightmap : public tabletest::RecordingLightmap {
+ public:
+  using RecordingLightmap::RecordingLightmap;
+  void AddMesh(cMesh* mesh) override { meshes.push_back(mesh); }
+  std::vector<cMesh*> GetMeshes() const override { return meshes; }
+  std::vector<cMesh*> meshes;
+};
+
+TEST_F(FiguresLoad, TheTablesLightmapTakesAModeObjectsMeshesOnce) {
+  auto* renderer = new MeshListLightmap(log, "table");
+  table->lampLightmaps[0] = renderer;
+  cObjectEntry* object = kernel->m_manObject->Create("zombie", 0);
+  auto* first = new cMesh(object, 0);
+  auto* second = new cMesh(object, 1);
+  first->Next = second;
+  object->SetFirstMesh(first);
+  object->RebuildMeshIndex();
+  cRivovidTableView view(table.get());
+  view.AddLampLightmapMeshes(object, 0);
+  view.AddLampLightmapMeshes(object, 0);
+  EXPECT_EQ(renderer->meshes, (std::vector<cMesh*>{first, second}));
+  view.AddLampLightmapMeshes(object, 3);  // no such renderer
+  view.AddLampLightmapMeshes(nullptr, 0);
+  EXPECT_EQ(renderer->meshes.size(), 2u);
 }
 
 }  // namespace
