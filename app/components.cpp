@@ -5,6 +5,7 @@
 #include "draw2d/font_manager.h"
 #include "draw2d/line_batch.h"
 #include "draw2d/sprite_manager.h"
+#include "figures/table_view.h"
 #include "fs/file_man.h"
 #include "fs/file_system.h"
 #include "fs/language.h"
@@ -29,6 +30,7 @@
 #include "online/score_board.h"
 #include "script_services.h"
 #include "sound/sound_manager.h"
+#include "table/table_load.h"
 #include "tablephy/mesh_link.h"
 #include "ui/dialog_highscore.h"
 #include "ui/dialog_hooks.h"
@@ -100,6 +102,8 @@ void RegisterApplicationComponents(cXKernel* kernel) {
   };
   // Meshes build their physics objects in the table's world.
   RegisterTablePhysics();
+  // A table with a figures configuration gets the figures mode.
+  SetFiguresMaker(&MakeSoldierManager);
   // Models load from the engine's own DAT and MAT files.
   SetModelReader(GetDATModelReader());
   // Their materials name atlas items before plain textures.

@@ -247,9 +247,8 @@ class cRecordingCalls : public cGLCalls {
 }  // namespace
 
 int main() {
-  const std::filesystem::path package(ZQV_CONTENT_PACKAGE);
-  if (!std::filesystem::exists(package)) {
-    std::fprintf(stderr, "no package at %s\n", package.c_str());
+  if (!std::filesystem::exists(ZQV_CONTENT_PACKAGE)) {
+    std::fprintf(stderr, "no package at %s\n", ZQV_CONTENT_PACKAGE);
     return 1;
   }
   bench2d::GLKernel gl(640, 480);
@@ -257,9 +256,7 @@ int main() {
     std::fprintf(stderr, "no display (run under xvfb-run)\n");
     return 1;
   }
-  GetBaseFolder() = package.parent_path().string() + "/";
-  SetArchiveOpener(&cFileMan_Zip::Open);
-  cFileMan_Zip::ScanArchive("~" + package.filename().string(), "");
+  benchsupport::MountContentPackage(ZQV_CONTENT_PACKAGE);
   cXKernel* kernel = gl.kernel;
   XThreadTask::IsMainThread();
   RegisterTablePhysics();

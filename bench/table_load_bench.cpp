@@ -79,24 +79,9 @@ double TimeSerial(cXKernel* kernel) {
 }  // namespace
 
 int main() {
-  const std::filesystem::path package(ZQV_CONTENT_PACKAGE);
-  if (!std::filesystem::exists(package)) {
-    std::fprintf(stderr, "no package at %s\n", package.c_str());
-    return 1;
-  }
-  GetBaseFolder() = package.parent_path().string() + "/";
-  SetArchiveOpener(&cFileMan_Zip::Open);
-  cFileMan_Zip::ScanArchive("~" + package.filename().string(), "");
-
+  if (!benchsupport::MountContentPackage(ZQV_CONTENT_PACKAGE)) return 1;
   cXKernel* kernel = GetKernel();
-  XThreadTask::IsMainThread();
-  RegisterTablePhysics();
-  SetModelReader(GetDATModelReader());
-  kernel->m_variableTable = new cVariableTable();
-  kernel->m_clock = new cXClock();
-  kernel->m_manTexture = new cManTexture();
-  kernel->m_manRenderTarget = new cManRenderTarget(kernel->m_manTexture);
-  kernel->m_manObject = new cManObject();
+  benchsupport::MakeTableKernel(kernel);
 
   std::vector<double> loads;
   std::vector<double> serial;

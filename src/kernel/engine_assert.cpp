@@ -1,5 +1,6 @@
 #include "kernel/engine_assert.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "platform/platform.h"
@@ -37,6 +38,24 @@ void EngineAssertFailed(const char* expression, const char* file, int line, cons
     case platform::MessageBoxResult::TryAgain: platform::BreakIntoDebugger(); break;
     default: break;
   }
+}
+
+bool XFloatCheck(const float* value, float limit) {
+  const float v = *value;
+  const bool ret = std::isnan(v) || std::isinf(v) || std::fabs(v) > limit;
+  // The box names the check as the engine's math header always has.
+  if (ret) {
+    EngineAssertFailed("(ret == false)", "Kernel/Math/XMath_impl.h", 1311,
+                       "bool __cdecl XFloatCheck(const float *,float)", nullptr);
+  }
+  return ret;
+}
+
+bool XFloatCheckValues(const float* values, int count, float limit) {
+  for (int i = 0; i < count; ++i) {
+    if (XFloatCheck(&values[i], limit)) return true;
+  }
+  return false;
 }
 
 }  // namespace zqv

@@ -23,6 +23,13 @@ inline bool EngineAssertCheck(bool condition, const char* expression, const char
   return condition;
 }
 
+// Tests one float: false when it is finite and its magnitude is at most the
+// limit; otherwise raises the assertion "(ret == false)" and returns true.
+bool XFloatCheck(const float* value, float limit);
+// XFloatCheck on count values in order, stopping at the first failure, so
+// one run raises at most one assertion; true when a value failed.
+bool XFloatCheckValues(const float* values, int count, float limit);
+
 #define EngineAssert(condition) \
   EngineAssertCheck(static_cast<bool>(condition), #condition, __FILE__, __LINE__, __PRETTY_FUNCTION__, nullptr)
 #define EngineAssertMsg(condition, message) \

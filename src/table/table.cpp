@@ -95,6 +95,7 @@ void cRivovidTable::runDeferredTasks() { XThreadTask::RunQueue(deferredTasks); }
 void cRivovidTable::unload() {
   runDeferredTasks();
   waitPhysicsIdle();
+  if (soldierManager != nullptr) soldierManager->DeleteBodies();
 
   if (world != nullptr) world->storeTransforms();
   if (script != nullptr) script->resetGameVariables();

@@ -185,6 +185,9 @@ class iTableFigures {
   virtual void RenderReflection() {}
   // The rules' step: the balls' hits on the figures.
   virtual void UpdateBallHits(float dt) { (void)dt; }
+  // Deletes the physics bodies the mode still holds; the table's unload
+  // calls it with the physics thread idle, before the world goes.
+  virtual void DeleteBodies() {}
 };
 
 }  // namespace zqv

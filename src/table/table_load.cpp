@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 #include "fs/xml_helpers.h"
 #include "gfx/buffer.h"
@@ -566,6 +567,17 @@ void createPhysicsJob(cRivovidTable* table, const std::vector<std::string>& ids)
   if (table != nullptr) table->recreatePhysicsObjects(ids);
 }
 
+namespace {
+
+std::function<iTableFigures*(cRivovidTable*)>& FiguresMaker() {
+  static std::function<iTableFigures*(cRivovidTable*)> maker;
+  return maker;
+}
+
+}  // namespace
+
+void SetFiguresMaker(std::function<iTableFigures*(cRivovidTable*)> maker) { FiguresMaker() = std::move(maker); }
+
 sTableLoadJobs DefaultTableLoadJobs() {
   sTableLoadJobs jobs;
   RegisterTableLoadJobs(jobs);
@@ -577,6 +589,7 @@ sTableLoadJobs DefaultTableLoadJobs() {
   jobs.setupSkinning = setupSkinningTask;
   jobs.applyMaterialChanges = [](cRivovidTable* table) { table->applyMaterialChanges(); };
   jobs.makeGlowParticles = MakeGlowParticles;
+  jobs.makeFigures = FiguresMaker();
   return jobs;
 }
 

@@ -95,6 +95,9 @@ struct sTableLoadJobs {
 
 // The bodies this area builds itself.
 sTableLoadJobs DefaultTableLoadJobs();
+// The figures manager's maker, which the area above the table registers at
+// start-up (process-wide); DefaultTableLoadJobs hands it to every table.
+void SetFiguresMaker(std::function<iTableFigures*(cRivovidTable*)> maker);
 // The lamp-glow pool the assembly makes when the table has none.
 iTableParticleWorld* MakeGlowParticles(cRivovidTable* table);
 // The sound, display, lamp lightmap, skin, resource, shader, upload,

@@ -1,0 +1,320 @@
+// Figures made on the script's request, their routes to target lamps over
+// the path finder's grid, the grid's preparation, and the commands that
+// empty, kill or halve the figures.
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "figures/figure_tables.h"
+#include "figures/figures_table.h"
+#include "figures/mode_variables.h"
+#include "figures/pathfinder.h"
+#include "figures/soldier.h"
+#include "figures/soldier_manager.h"
+#include "kernel/debug.h"
+#include "kernel/kernel.h"
+#include "kernel/random.h"
+#include "model/object_entry.h"
+#include "model/object_manager.h"
+
+namespace zqv {
+
+namespace {
+
+constexpr int32_t kGridColumns = 50;
+constexpr int32_t kGridRows = 100;
+constexpr int32_t kRouteAttempts = 100;
+constexpr int32_t kStartTries = 30;
+
+cObjectEntry* FindObject(const std::string& name) {
+  cManObject* objects = GetKernel()->m_manObject;
+  return objects != nullptr ? objects->Search(name) : nullptr;
+}
+
+}  // namespace
+
+cObjectEntry* cSoldierManager::FindModeObject(const std::string& name) { return FindObject(name); }
+
+void cSoldierManager::GenerateAll() {
+  cXScopedLock guard(lock);
+  requestCount = ModeInt("requestSoldier");
+  const int32_t energy = ModeInt("soldierEnergy");
+  std::printf("generateAllRequest  rq:%d ", requestCount);
+  const int32_t living = static_cast<int32_t>(std::count_if(figures.begin(), figures.end(), [](const auto& figure) {
+    return figure->used != 0 && figure->lifeEnergy > 0.0f;
+  }));
+  requestCount -= living;
+  std::printf(" cc:%d   E:%d\n", living, energy);
+  if (requestCount <= 0) return;
+  const int32_t r = NextRandom();
+  PrepareTable();
+  const int32_t big = r % requestCount;
+  for (int32_t i = 0; i < requestCount; ++i) {
+    const int32_t index = CreateFigure(energy, i == big);
+    PlanRoute(index, nullptr);
+    figures.back()->SetState();
+  }
+  std::printf("soldiers.size %d \n", static_cast<int32_t>(figures.size()));
+}
+
+int32_t cSoldierManager::CreateFigure(int32_t baseEnergy, bool bigRequested) {
+  cXScopedLock guard(lock);
+  bool big = false;
+  if (bigRequested && ModeInt("bigSoldier") != 0) {
+    big = true;
+    SetModeInt("bigSoldier", 0);
+  }
+  const int32_t stage = ModeInt("soldierStage");
+  figures.push_back(std::make_unique<cSoldier>());
+  cSoldier& figure = *figures.back();
+  figure.maxEnergy = static_cast<float>(baseEnergy) + ModeRandom(20.0f);
+  if (big) figure.maxEnergy *= 5.0f;
+  figure.lifeEnergy = figure.maxEnergy;
+  if (pathFinder != nullptr) figure.route = pathFinder->route;
+  figure.body = nullptr;
+  {
+    cXScopedLock bodies(bodyLock);
+    ++pendingBodies;
+  }
+  if (!enemyObjects.empty()) {
+    // No model of its kind: the figure keeps -1 and is never drawn.
+    const std::vector<int32_t>& models = big ? bossModels : standardModels;
+    if (!models.empty()) {
+      figure.modelIndex = models[static_cast<size_t>(NextRandom()) % models.size()];
+      figure.fireType = std::find(gunModels.begin(), gunModels.end(), figure.modelIndex) != gunModels.end();
+    }
+  }
+  figure.previousTarget = -1;
+  figure.currentTarget = -1;
+  const double speed = (static_cast<double>(stage) - 1.0) * 0.9999999761581421 / 10.0 + 0.4;
+  figure.walkSpeed = std::min(static_cast<float>(speed), 1.4f);
+  figure.scale = normalScale + ModeRandom(0.05f);
+  if (big) {
+    figure.scale = bossScale;
+    figure.boss = 1;
+  }
+  figure.heightMeasured = 0;
+  figure.controlName = StringFormat("soldierControl%d", controlCounter);
+  figure.controlNameB = StringFormat("soldierControlB%d", controlCounter + 1);
+  controlCounter += 2;
+  return static_cast<int32_t>(figures.size()) - 1;
+}
+
+void cSoldierManager::Generate(int32_t index, const std::string& name) { GenerateRoute(index, &name); }
+
+void cSoldierManager::GenerateRoute(int32_t index, const std::string* name) {
+  cXScopedLock guard(lock);
+  if (index < 0 || static_cast<size_t>(index) >= figures.size()) return;
+  cSoldier& figure = *figures[static_cast<size_t>(index)];
+  if (PlanRoute(index, name)) {
+    figure.splinePhase = 0.0f;
+    figure.SetState();
+    figure.position = figure.GetRoutePoint(figure.splinePhase);
+    figure.routeTimer = 1.0f;
+    figure.routeTimerLength = 1.0f;
+    figure.routeTimerExpired = 0;
+  }
+  figure.needGenerate = 0;
+}
+
+void cSoldierManager::BuildGrid(const std::string& id) {
+  cSoldierPathfinder& finder = *pathFinder;
+  finder.SampleWalls(4);
+  finder.BlockAroundMeshes(FindObject("flipper"));
+  if (cObjectEntry* own = FindObject(id)) finder.BlockMeshBox(own->FindMesh("fuggony*", nullptr));
+  if (id == kFiguresCornerWallsTableId) {
+    finder.BlockRect(75, 70, 100, 100);
+    finder.BlockRect(0, 70, 18, 100);
+  } else if (id == kFiguresBandWallsTableId) {
+    finder.BlockRect(0, 50, 18, 60);
+    finder.BlockRect(50, 55, 100, 60);
+    finder.BlockRect(18, 75, 30, 80);
+    finder.BlockRect(5, 55, 25, 70);
+  }
+  finder.SpreadCosts(8);
+  finder.ScatterBumps(100, 5);
+  finder.LabelRegions();
+  finder.baseGrid = finder.walkGrid;
+  finder.SaveCache(id);
+}
+
+bool cSoldierManager::PlanRoute(int32_t index, const std::string* name) {
+  cXScopedLock guard(lock);
+  if (table == nullptr) return false;
+  PrepareTable();
+  // A change of table has cleared the figures.
+  if (index < 0 || static_cast<size_t>(index) >= figures.size()) return false;
+  const std::string id = table->GetTableId();
+  cSoldierPathfinder& finder = *pathFinder;
+  if (!finder.loaded && !finder.LoadCache(id)) BuildGrid(id);
+  // Without a target name or a target lamp there is nowhere to go.
+  if (name == nullptr && targetLamps.empty()) return false;
+
+  cSoldier& figure = *figures[static_cast<size_t>(index)];
+  std::vector<VECTOR3> avoid;
+  std::vector<int32_t> taken;
+  std::vector<std::pair<int32_t, int32_t>> occupied;
+  for (size_t i = 0; i < figures.size(); ++i) {
+    if (static_cast<int32_t>(i) == index) continue;
+    const cSoldier& other = *figures[i];
+    avoid.push_back(other.position);
+    taken.push_back(other.currentTarget);
+    int32_t column = 0;
+    int32_t row = 0;
+    finder.WorldToCell(other.position.x, other.position.z, &column, &row);
+    occupied.emplace_back(column, row);
+  }
+  std::vector<int32_t> remaining(targetLamps.size());
+  for (size_t i = 0; i < remaining.size(); ++i) remaining[i] = static_cast<int32_t>(i);
+  std::vector<int32_t> shuffled;
+  while (!remaining.empty()) {
+    const size_t pick = static_cast<size_t>(NextRandom()) % remaining.size();
+    shuffled.push_back(remaining[pick]);
+    remaining[pick] = remaining.back();
+    remaining.pop_back();
+  }
+  cObjectEntry* own = FindObject(id);
+
+  int32_t minimum = 9;
+  for (int32_t attempt = 0; attempt < kRouteAttempts; ++attempt) {
+    int32_t startColumn = 0;
+    int32_t startRow = 0;
+    if (figure.currentTarget == -1) {
+      for (int32_t tries = 0; tries < kStartTries; ++tries) {
+        finder.RandomCell(0, 0, 100, 50, 3, &startColumn, &startRow);
+        const bool spaced = std::all_of(occupied.begin(), occupied.end(), [&](const auto& cell) {
+          const int64_t dx = static_cast<int64_t>(startColumn) - cell.first;
+          const int64_t dy = static_cast<int64_t>(startRow) - cell.second;
+          return dx * dx + dy * dy >= 10;
+        });
+        if (spaced) break;
+      }
+    } else {
+      finder.WorldToCell(figure.position.x, figure.position.z, &startColumn, &startRow);
+    }
+
+    int32_t target = 0;
+    int32_t endColumn = 0;
+    int32_t endRow = 0;
+    VECTOR3 targetPoint{0, 0, 0};
+    if (name != nullptr) {
+      targetPoint = finder.MeshCell(own, *name, &endColumn, &endRow);
+    } else {
+      auto lit = [&](int32_t lamp) { return IsLampLit(table, targetLamps[static_cast<size_t>(lamp)]); };
+      auto free = [&](int32_t lamp) { return std::find(taken.begin(), taken.end(), lamp) == taken.end(); };
+      auto pick = [&](auto&& passes) {
+        for (int32_t lamp : shuffled) {
+          if (lamp != figure.currentTarget && passes(lamp)) return lamp;
+        }
+        return -1;
+      };
+      target = pick([&](int32_t lamp) { return lit(lamp) && free(lamp); });
+      if (target < 0) target = pick(lit);
+      if (target < 0) target = pick([](int32_t) { return true; });
+      if (target < 0) target = 0;
+      targetPoint = finder.MeshCell(own, targetLamps[static_cast<size_t>(target)], &endColumn, &endRow);
+    }
+
+    finder.start = PathNode{static_cast<float>(startColumn), static_cast<float>(startRow),
+                            startColumn * 1000 + startRow, -1, 0.0f};
+    finder.end =
+        PathNode{static_cast<float>(endColumn), static_cast<float>(endRow), endColumn * 1000 + endRow, -1, 0.0f};
+    const VECTOR3 here = figure.position;
+    if (finder.FindPath(avoid, figure.currentTarget != -1 ? &here : nullptr, targetPoint, minimum)) {
+      figure.previousTarget = figure.currentTarget;
+      figure.currentTarget = target;
+      // A named target counts as target 0, the first lamp of the list.
+      figure.targetName = static_cast<size_t>(target) < targetLamps.size() ? targetLamps[static_cast<size_t>(target)]
+                                                                           : (name != nullptr ? *name : std::string());
+      figure.route = finder.route;
+      return true;
+    }
+    if (minimum > 4) --minimum;
+  }
+  return false;
+}
+
+bool cSoldierManager::PrepareTable() {
+  cXScopedLock guard(lock);
+  const std::string id = table != nullptr ? table->GetTableId() : std::string();
+  if (preparedTableId != id) ClearFigures();
+  if (pathFinder == nullptr) pathFinder = std::make_unique<cSoldierPathfinder>(kGridColumns, kGridRows);
+  preparedTableId = id;
+  if (table != nullptr) {
+    table->GetPlayfieldBox(&pathFinder->boxMin, &pathFinder->boxMax);
+    pathFinder->world = table->GetWorld();
+  }
+  playfieldHeight = pathFinder->boxMax.y;
+  pathFinder->UpdateCellSize();
+  const bool fullScale = id == kFiguresFullScaleTableId;
+  figureDrawScale = fullScale ? 1.0f : 0.3f;
+  return fullScale;
+}
+
+void cSoldierManager::ClearFigures() {
+  cXScopedLock guard(lock);
+  for (std::unique_ptr<cSoldier>& figure : figures) figure->ReleaseBody();
+  figures.clear();
+  if (pathFinder != nullptr) {
+    cXScopedLock bodies(bodyLock);
+    pathFinder.reset();
+  }
+  if (table == nullptr) return;
+  for (const std::string& name : enemyObjects) {
+    cManObject* objects = GetKernel()->m_manObject;
+    if (cObjectEntry* object = objects != nullptr ? objects->Lookup(name) : nullptr) {
+      table->AddLampLightmapMeshes(object, 0);
+    }
+  }
+}
+
+void cSoldierManager::KillAll() {
+  cXScopedLock guard(lock);
+  for (std::unique_ptr<cSoldier>& figure : figures) {
+    figure->lifeEnergy = 0.0f;
+    figure->state.Clear();
+    figure->state.Request("idleTimer", 0.5f + ModeRandom(2.0f));
+    figure->state.Enqueue("died", 1.0f);
+  }
+}
+
+void cSoldierManager::HalfLife() {
+  cXScopedLock guard(lock);
+  for (std::unique_ptr<cSoldier>& figure : figures) figure->TakeDamage(figure->lifeEnergy * 0.5f, false);
+  halfLifePoints.clear();
+  for (int32_t z = -50; z <= 50; z += 10) {
+    for (int32_t x = -25; x <= 25; x += 10) {
+      for (int32_t j = 0; j < 2; ++j) {
+        if (NextRandom() % 2 != 0) continue;
+        const float delay = static_cast<float>(NextRandom() % 2000) / 1000.0f + static_cast<float>(2 * j);
+        halfLifePoints.push_back({static_cast<float>(x + 2 * j), static_cast<float>(z + 2 * j), delay});
+      }
+    }
+  }
+}
+
+VECTOR3 cSoldierManager::FindNearestFigure(const VECTOR3& point, int32_t* index) {
+  for (bool needFighting : {true, false}) {
+    float best = 1000000.0f;
+    int32_t found = -1;
+    for (size_t i = 0; i < figures.size(); ++i) {
+      const cSoldier& figure = *figures[i];
+      if (figure.used == 0 || !(figure.lifeEnergy > 0.0f) || figure.towerTargeted != 0) continue;
+      if (needFighting && figure.fighting == 0) continue;
+      const float distance = figure.position.Sub(point).Length();
+      if (distance < best) {
+        best = distance;
+        found = static_cast<int32_t>(i);
+      }
+    }
+    if (found >= 0) {
+      *index = found;
+      return figures[static_cast<size_t>(found)]->position;
+    }
+  }
+  *index = -1;
+  return VECTOR3{0, 0, 0};
+}
+
+}  // namespace zqv

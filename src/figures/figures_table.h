@@ -1,0 +1,58 @@
+// What the figures mode uses of the table that owns it: its id, its objects,
+// its playfield box, balls, physics world, script lamps and events, and the
+// texture names it gives back. The game's view forwards to cRivovidTable
+// (table_view.h); tests give a small fake.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "math/matrix.h"
+#include "math/vector.h"
+
+namespace zqv {
+
+class cLampLightmap;
+class cObjectEntry;
+class XPhysis;
+class XPhysis_Ball;
+
+class iFiguresTable {
+ public:
+  virtual ~iFiguresTable() = default;
+
+  // --- load and assembly ---
+  virtual std::string GetTableId() const = 0;
+  // The loaded object of that name, else loaded from the file in the
+  // folder; null when it cannot be loaded.
+  virtual cObjectEntry* GetOrLoadObject(const std::string& path, const std::string& file, const std::string& name) = 0;
+  // Removes the object from the table and releases it.
+  virtual void UnloadObject(const std::string& name) = 0;
+  // Out of the table's draw list; the object stays loaded.
+  virtual void DetachObject(const std::string& name) = 0;
+  virtual void AddLampLightmapMeshes(cObjectEntry* object, int32_t index) = 0;
+  // The "playfield" mesh's box, set at load.
+  virtual void GetPlayfieldBox(VECTOR3* minimum, VECTOR3* maximum) const = 0;
+  // The texture manager's release by name (nothing when it is not loaded).
+  virtual void ReleaseTexture(const std::string& name) = 0;
+
+  // --- frame and rules ---
+  virtual XPhysis* GetWorld() const = 0;
+  virtual int32_t GetBallCount() const = 0;
+  // The ball of the slot; null when the slot has none.
+  virtual XPhysis_Ball* GetBall(int32_t slot) const = 0;
+  // 0 while play runs.
+  virtual int32_t GetPauseState() const = 0;
+  virtual float GetTimeFactor() const = 0;
+  virtual MATRIX4 GetPlacement() const = 0;
+  // The dynamic-light renderer; null when the table has none.
+  virtual cLampLightmap* GetLampLightmap() const = 0;
+
+  // --- the table's script ---
+  // The lamp's status word; 0 for a number that is not a lamp of the list.
+  virtual int32_t GetLampStatus(int32_t lamp) const = 0;
+  // Fires the named event of the script (no physics objects).
+  virtual void CallEvent(const std::string& name) = 0;
+};
+
+}  // namespace zqv

@@ -1,0 +1,215 @@
+// The figures mode of a table: one manager per loaded table that has a
+// figures configuration. It owns the figures, the towers, the path finder
+// and the mode's asset lists; the table script drives it through its
+// "soldier" commands, the table's frame, rules and render passes call its
+// update and drawing, and the play screen resets it on leaving.
+//
+// Threads: the script commands and the rules step run on the physics
+// thread, the frame update and the drawing on the main thread, the
+// configuration read on the loading thread. Lock order: `lock` before
+// `bodyLock`, and `lock` before `eventLock`. Physics bodies are created and
+// deleted on the physics thread only (or with it idle, at unload).
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "figures/mode_records.h"
+#include "kernel/locks.h"
+#include "math/matrix.h"
+#include "math/vector.h"
+#include "script/script_links.h"
+#include "table/table_links.h"
+
+namespace zqv {
+
+class cObjectEntry;
+class cParticleWorld;
+class cSoldier;
+class cSoldierPathfinder;
+class iFiguresTable;
+class XPhysis_Ball;
+
+class cSoldierManager : public iTableFigures, public iScriptFigures {
+ public:
+  // The skeleton updates of the configuration and the animations: a forced
+  // sample, skinning prepared for the vertex shader.
+  static constexpr int32_t kAnimationUpdateFlags = 0x4 | 0x20;
+
+  // The table is not owned (tests); the second form owns its view.
+  explicit cSoldierManager(iFiguresTable* table);
+  explicit cSoldierManager(std::unique_ptr<iFiguresTable> table);
+  ~cSoldierManager() override;
+  cSoldierManager(const cSoldierManager&) = delete;
+  cSoldierManager& operator=(const cSoldierManager&) = delete;
+
+  // --- called by the table and the play screen ---
+  // Unloads the mode's objects and releases its fixed texture names; once.
+  void ReleaseResources() override;
+  // Empties the mode: targets, rockets, effects, body pools, figures,
+  // towers' ammunition, pending events; default variables; path finder gone.
+  void Reset() override;
+  // Deletes the physics bodies the mode holds, figures' ones included. The
+  // table's unload calls it with the physics thread idle.
+  void DeleteBodies() override;
+  // Reads the table's figures configuration: the model, tower, texture and
+  // particle lists, the objects and textures they name, the towers'
+  // animation controls, then the explosions. The play screen's load; again
+  // whenever a needed model is missing.
+  void LoadConfig() override;
+
+  // --- the script's "soldier" commands ---
+  void ClearTargets() override;
+  void KillAll() override;
+  void Start() override;
+  void Stop() override;
+  void AddTarget(const std::string& name) override;
+  void GenerateAll() override;
+  void Generate(int32_t index, const std::string& name) override;
+  void LaunchRocket(const std::string& name) override;
+  void ClearIdleRockets() override;
+  void AddIdleRocket(const std::string& name) override;
+  void AddBullets(const std::string& name, int32_t number) override;
+  void HalfLife() override;
+  void FreezeAll() override;
+  void LightningStrike() override;
+  void SetFireball(bool on) override;
+  void TornadoOn() override;
+  void TornadoOff() override;
+  void ShowInfo(const std::string& name, float seconds, const std::string& pos, float value) override;
+
+  // The mode's variables to their defaults; fireball off, no tornado.
+  void SetDefaultValues();
+  // Every figure released and deleted; the path finder deleted; the enemy
+  // objects' meshes back to the lamp lightmap.
+  void ClearFigures();
+
+  // --- figures and their routes ---
+  // A new figure of the base energy (big when asked and "bigSoldier" allows
+  // it); its index.
+  int32_t CreateFigure(int32_t baseEnergy, bool bigRequested);
+  // A new route for the figure: to the named mesh, or (null) to a target
+  // lamp; then it starts from the route's start. Figure indices outside
+  // the list do nothing.
+  void GenerateRoute(int32_t index, const std::string* name);
+  // True when a route was found (and given to the figure); false after 100
+  // failed searches, or at once with neither a name nor a target lamp.
+  bool PlanRoute(int32_t index, const std::string* name);
+  // The path finder over the table's playfield; true for the one table that
+  // draws at full scale.
+  bool PrepareTable();
+  // The nearest living figure no tower aims at, fighting ones first;
+  // index -1 and the origin when there is none. The caller holds the lock.
+  VECTOR3 FindNearestFigure(const VECTOR3& point, int32_t* index);
+
+  // --- animations ---
+  // The last animation whose name contains the pattern, from its start, on
+  // the figure's control (its second control for B) of the model; the
+  // configuration is read again first when the model is missing.
+  void PlayFigureAnimation(int32_t figure, const std::string& pattern, bool loop, int32_t model);
+  void PlayFigureAnimationB(int32_t figure, const std::string& pattern, bool loop, int32_t model);
+  void PlayTowerAnimation(int32_t tower, const std::string& pattern, bool loop);
+  // The tower model's animation names that contain "look", in library order.
+  void CollectTowerLookAnimations(int32_t tower);
+
+  // --- explosions (mode-wide) ---
+  // The particle world, the kind-0 looks, their atlases and the "exp" and
+  // "fire" models; once, but for a particle texture still missing.
+  static void InitExplosions();
+  static void AddExplosion(const VECTOR3& position, int32_t kind, int32_t rotation, float size);
+  // 20 frames a second; finished (-1) past the frame count.
+  static void UpdateExplosions(float dt);
+  static void RenderExplosions(const VECTOR3& offset);
+  static void DrawExplosion(int32_t index, int32_t kind, const VECTOR3& position, int32_t frame, int32_t rotation,
+                            float scale, const std::string& atlasName, const std::string& frameFormat);
+
+  // Appends an event for the next rules step to fire (any thread).
+  static void QueueEvent(const std::string& name, const std::string& argument);
+  // Deletes the retired bodies (physics thread, or with it idle).
+  static void DeleteRetiredBodies();
+
+  iFiguresTable* GetTable() const { return table; }
+
+  // --- the manager's fields ---
+  std::unique_ptr<cSoldierPathfinder> pathFinder;  // made by the first route plan
+  iFiguresTable* table = nullptr;
+  cXCriticalSection lock;
+  std::atomic<bool> running{false};
+  MATRIX4 tableMatrix{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
+  std::string preparedTableId;
+  std::unordered_map<std::string, VECTOR3> objectCenters;  // object name -> centre of its box
+  std::vector<int32_t> standardModels;                     // indices into enemyObjects
+  std::vector<int32_t> bossModels;
+  std::vector<int32_t> gunModels;
+  std::vector<std::string> enemyObjects;
+  std::vector<std::string> freezeObjects;
+  std::vector<std::string> targetLamps;
+  std::vector<std::string> rocketIdleNames;
+  std::vector<std::unique_ptr<cSoldier>> figures;  // index = figure index
+  int32_t requestCount = 1;
+  bool endModeRaised = false;
+  std::vector<TowerRecord> towers;
+  std::vector<std::string> lightningTextures;
+  std::vector<std::array<float, 3>> halfLifePoints;  // x, z, delay
+  float normalScale = 0.7f;
+  float bossScale = 0.9f;
+
+  // --- the mode-wide state: one set for the whole program, shared by every
+  // manager, the figures and the drawing; never reset unless said ---
+  static inline iFiguresTable* currentTable = nullptr;  // of the newest manager
+  static inline cParticleWorld* explosionEffects = nullptr;
+  static inline bool fireballOn = false;
+  static inline float playfieldHeight = 0.0f;
+  static inline float tornadoTime = 0.0f;
+  static inline float lightningTime = 0.0f;
+  static inline MATRIX4 tornadoMatrix{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
+  static inline VECTOR3 tornadoPosition{0, 0, 0};
+  static inline int32_t tornadoDamageSecond = -1;
+  static inline std::vector<RocketRecord> rockets;
+  static inline std::vector<ShotRecord> shots;
+  static inline std::vector<DamagePopup> damagePopups;
+  static inline std::vector<InfoText> infoTexts;
+  static inline std::vector<ExplosionRecord> explosions;
+  static inline std::array<std::vector<ExplosionVariant>, 8> explosionKinds;
+  static inline int32_t explosionSerial = 198234915;
+  static inline std::vector<uint32_t> particleColors;
+  static inline std::string particleTexture;
+  static inline float particleSize = 1.0f;
+  static inline VECTOR3 strikePoint{0, 0, 0};
+  static inline std::vector<std::string> boltTextures;
+  static inline std::vector<VECTOR3> boltTargets;
+  static inline std::deque<std::string> pendingEventNames;
+  static inline std::deque<std::string> pendingEventArgs;
+  static inline cXCriticalSection eventLock;  // the two pending-event queues
+  static inline int32_t pendingBodies = 0;
+  static inline std::vector<XPhysis_Ball*> spareBodies;
+  static inline std::vector<XPhysis_Ball*> retiredBodies;
+  static inline cXCriticalSection bodyLock;  // the three body lists and the path finder's deletion
+  static inline float figureDrawScale = 0.3f;
+  static inline int32_t controlCounter = 1;
+  static inline int32_t towerControlCounter = 1;
+  static inline int32_t bodyCounter = 1;
+  static inline int32_t figureIdCounter = 1;
+
+  // The fixed texture names the mode gives back when it is released.
+  static const std::vector<std::string>& FixedTextureNames();
+
+ private:
+  void Construct();
+  void LoadAsset(const AssetEntry& asset);
+  // Walls sampled and blocked, costs, bumps, regions; saved as the cache.
+  void BuildGrid(const std::string& tableId);
+  void PlayAnimation(int32_t figure, const std::string& pattern, bool loop, int32_t model, bool second);
+  static cObjectEntry* FindModeObject(const std::string& name);
+
+  std::unique_ptr<iFiguresTable> m_ownedTable;
+  bool m_resourcesReleased = false;
+};
+
+}  // namespace zqv

@@ -1,0 +1,128 @@
+// Pieces the figures tests share: a fake table that records what the mode
+// asks of it, and a fixture that gives the process kernel a variable table
+// and a figures manager over the fake table.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "effects/particle_world.h"
+#include "figures/figures_table.h"
+#include "figures/soldier.h"
+#include "figures/soldier_manager.h"
+#include "kernel/kernel.h"
+#include "kernel/random.h"
+#include "kernel/variable.h"
+#include "kernel/variable_table.h"
+#include "platform/platform.h"
+
+namespace zqv::figurestest {
+
+class FakeTable : public iFiguresTable {
+ public:
+  std::string GetTableId() const override { return id; }
+  cObjectEntry* GetOrLoadObject(const std::string& path, const std::string& file, const std::string& name) override {
+    calls.push_back("load " + path + " " + file + " " + name);
+    return loader ? loader(path, file) : nullptr;
+  }
+  void UnloadObject(const std::string& name) override { unloaded.push_back(name); }
+  void DetachObject(const std::string& name) override { calls.push_back("detach " + name); }
+  void AddLampLightmapMeshes(cObjectEntry* object, int32_t index) override {
+    (void)object;
+    calls.push_back("lightmap " + std::to_string(index));
+  }
+  void GetPlayfieldBox(VECTOR3* minimum, VECTOR3* maximum) const override {
+    *minimum = boxMin;
+    *maximum = boxMax;
+  }
+  void ReleaseTexture(const std::string& name) override { released.push_back(name); }
+  XPhysis* GetWorld() const override { return world; }
+  int32_t GetBallCount() const override { return static_cast<int32_t>(balls.size()); }
+  XPhysis_Ball* GetBall(int32_t slot) const override {
+    return slot >= 0 && static_cast<size_t>(slot) < balls.size() ? balls[static_cast<size_t>(slot)] : nullptr;
+  }
+  int32_t GetPauseState() const override { return pause; }
+  float GetTimeFactor() const override { return 1.0f; }
+  MATRIX4 GetPlacement() const override { return placement; }
+  cLampLightmap* GetLampLightmap() const override { return nullptr; }
+  int32_t GetLampStatus(int32_t lamp) const override {
+    auto found = lamps.find(lamp);
+    return found != lamps.end() ? found->second : 0;
+  }
+  void CallEvent(const std::string& name) override { events.push_back(name); }
+
+  std::string id = "fake";
+  VECTOR3 boxMin{-25, 0, -50};
+  VECTOR3 boxMax{25, 2, 50};
+  XPhysis* world = nullptr;
+  std::vector<XPhysis_Ball*> balls;
+  int32_t pause = 0;
+  MATRIX4 placement{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
+  std::map<int32_t, int32_t> lamps;  // lamp -> status
+  std::function<cObjectEntry*(const std::string&, const std::string&)> loader;
+  std::vector<std::string> calls;
+  std::vector<std::string> unloaded;
+  std::vector<std::string> released;
+  std::vector<std::string> events;
+};
+
+// The kernel's variable table for the test's life, and no mode state left
+// over from an earlier test (the mode-wide lists live for the process).
+class FiguresFixture : public testing::Test {
+ protected:
+  FiguresFixture() : kernel(GetKernel()) {
+    kernel->m_variableTable = new cVariableTable();
+    platform::SetMessageBoxAnswer(platform::MessageBoxResult::Continue);
+    ClearModeState();
+  }
+  ~FiguresFixture() override {
+    manager.reset();
+    ClearModeState();
+    delete kernel->m_variableTable;
+    kernel->m_variableTable = nullptr;
+    platform::ClearMessageBoxAnswer();
+  }
+
+  static void ClearModeState() {
+    cSoldierManager::DeleteRetiredBodies();
+    cSoldierManager::spareBodies.clear();
+    cSoldierManager::pendingBodies = 0;
+    cSoldierManager::pendingEventNames.clear();
+    cSoldierManager::pendingEventArgs.clear();
+    cSoldierManager::damagePopups.clear();
+    cSoldierManager::fireballOn = false;
+    // The particle world lives as long as the program in the game; a test
+    // lets it go with the kernel components its textures came from.
+    delete cSoldierManager::explosionEffects;
+    cSoldierManager::explosionEffects = nullptr;
+  }
+
+  // The old manager goes first, as the table's unload deletes it before the
+  // next load makes one.
+  cSoldierManager& MakeManager() {
+    manager.reset();
+    manager = std::make_unique<cSoldierManager>(&table);
+    return *manager;
+  }
+  cVariable* Var(const std::string& name) { return kernel->m_variableTable->Get(name); }
+  // The pending events' names, emptied.
+  static std::vector<std::string> TakeEvents() {
+    std::vector<std::string> names(cSoldierManager::pendingEventNames.begin(),
+                                   cSoldierManager::pendingEventNames.end());
+    cSoldierManager::pendingEventNames.clear();
+    cSoldierManager::pendingEventArgs.clear();
+    return names;
+  }
+
+  cXKernel* kernel;
+  FakeTable table;
+  std::unique_ptr<cSoldierManager> manager;
+};
+
+}  // namespace zqv::figurestest
