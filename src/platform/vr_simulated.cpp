@@ -23,6 +23,60 @@ uint32_t CopyOut(const std::string& text, char* buffer, uint32_t size) {
   return length;
 }
 
+// A box of the given half sizes around centre, four corners a face, each
+// face with its normal and the whole texture.
+sSimulatedModel Box(float hx, float hy, float hz, float cx, float cy, float cz, int32_t textureId) {
+  sSimulatedModel model;
+  model.textureId = textureId;
+  const float normals[6][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+  const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  const float half[3] = {hx, hy, hz};
+  const float centre[3] = {cx, cy, cz};
+  for (const auto& n : normals) {
+    // Two axes across the face, ordered so that the corners turn about n.
+    const int32_t axis = n[0] != 0 ? 0 : n[1] != 0 ? 1 : 2;
+    const int32_t u = (axis + 1) % 3;
+    const int32_t v = (axis + 2) % 3;
+    const float sign = n[axis];
+    const auto first = static_cast<uint16_t>(model.vertices.size());
+    const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    for (int32_t k = 0; k < 4; ++k) {
+      sRenderModelVertex vertex{};
+      vertex.position[axis] = centre[axis] + sign * half[axis];
+      vertex.position[u] = centre[u] + corners[k][0] * sign * half[u];
+      vertex.position[v] = centre[v] + corners[k][1] * half[v];
+      for (int32_t c = 0; c < 3; ++c) vertex.normal[c] = n[c];
+      vertex.texCoord[0] = uv[k][0];
+      vertex.texCoord[1] = uv[k][1];
+      model.vertices.push_back(vertex);
+    }
+    for (uint16_t index : {0, 1, 2, 0, 2, 3}) model.indices.push_back(static_cast<uint16_t>(first + index));
+  }
+  return model;
+}
+
+// A texture whose texel (x, y) reads (x, y, x + y, 255 - x), bytes wrapped.
+sSimulatedTexture Pattern(uint16_t width, uint16_t height) {
+  sSimulatedTexture texture;
+  texture.width = width;
+  texture.height = height;
+  for (uint32_t y = 0; y < height; ++y) {
+    for (uint32_t x = 0; x < width; ++x) {
+      texture.rgba.insert(texture.rgba.end(), {static_cast<uint8_t>(x), static_cast<uint8_t>(y),
+                                               static_cast<uint8_t>(x + y), static_cast<uint8_t>(255 - x)});
+    }
+  }
+  return texture;
+}
+
+sMatrix34 RotationX(float angle) {
+  sMatrix34 m = PoseAt(0.0f, 0.0f, 0.0f);
+  m.m[1][1] = m.m[2][2] = std::cos(angle);
+  m.m[1][2] = -std::sin(angle);
+  m.m[2][1] = std::sin(angle);
+  return m;
+}
+
 }  // namespace
 
 sMatrix34 PoseAt(float x, float y, float z) {
@@ -57,6 +111,31 @@ void cSimulatedVR::Reset() {
   for (sSimulatedDevice& device : devices) device = sSimulatedDevice();
   submitCodes.clear();
   script = nullptr;
+
+  // A controller 4 cm wide and 14 cm long pointing along -z, its parts in metres.
+  models.clear();
+  models["sim_controller"].components = {{"body", "sim_controller_body"},
+                                         {"trigger", "sim_controller_trigger"},
+                                         {"trackpad", "sim_controller_trackpad"},
+                                         {"status", "sim_controller_status"},
+                                         {"tip", ""}};
+  models["sim_controller_body"] = Box(0.02f, 0.015f, 0.07f, 0.0f, 0.0f, 0.0f, 1);
+  models["sim_controller_trigger"] = Box(0.008f, 0.012f, 0.01f, 0.0f, -0.022f, -0.04f, -1);
+  models["sim_controller_trackpad"] = Box(0.015f, 0.002f, 0.015f, 0.0f, 0.016f, -0.035f, 1);
+  models["sim_controller_status"] = Box(0.004f, 0.002f, 0.004f, 0.0f, 0.016f, 0.0f, -1);
+  models["sim_basestation"] = Box(0.04f, 0.04f, 0.03f, 0.0f, 0.0f, 0.0f, 2);
+  textures.clear();
+  textures[1] = Pattern(256, 128);
+  textures[2] = Pattern(4, 4);
+  loadingAnswers = 2;
+  m_modelsOut.clear();
+  m_texturesOut.clear();
+  m_modelLoading.clear();
+  m_textureLoading.clear();
+  modelRequests.clear();
+  textureRequests.clear();
+  modelsHeld = 0;
+  texturesHeld = 0;
 
   sSimulatedDevice& head = devices[kHead];
   head.deviceClass = kClassHeadset;
@@ -269,29 +348,127 @@ bool cSimulatedVR::ShouldAppRenderWithLowResources() { return lowResources; }
 
 // --- Render models -----------------------------------------------------------
 
-int32_t cSimulatedVR::LoadRenderModel_Async(const char*, sRenderModel** model) {
-  if (model != nullptr) *model = nullptr;
-  return kModelFailed;
+const sSimulatedComponent* cSimulatedVR::Component(const char* model, const char* component) const {
+  if (model == nullptr || component == nullptr) return nullptr;
+  auto found = models.find(model);
+  if (found == models.end()) return nullptr;
+  for (const sSimulatedComponent& entry : found->second.components) {
+    if (entry.name == component) return &entry;
+  }
+  return nullptr;
 }
 
-void cSimulatedVR::FreeRenderModel(sRenderModel*) {}
-
-int32_t cSimulatedVR::LoadTexture_Async(int32_t, sRenderModelTexture** texture) {
-  if (texture != nullptr) *texture = nullptr;
-  return kModelFailed;
+int32_t cSimulatedVR::LoadRenderModel_Async(const char* name, sRenderModel** model) {
+  if (model == nullptr || name == nullptr) return kModelFailed;
+  *model = nullptr;
+  modelRequests.push_back(name);
+  auto found = models.find(name);
+  if (found == models.end() || found->second.fails) return kModelFailed;
+  auto out = m_modelsOut.find(name);
+  if (out == m_modelsOut.end()) {
+    // Asked anew: a few loading answers first.
+    auto loading = m_modelLoading.try_emplace(name, loadingAnswers).first;
+    if (loading->second > 0) {
+      --loading->second;
+      return kModelLoading;
+    }
+    m_modelLoading.erase(loading);
+    const sSimulatedModel& source = found->second;
+    auto handed = std::make_unique<sRenderModel>();
+    if (!source.withoutData) {
+      handed->vertices = source.vertices.data();
+      handed->vertexCount = static_cast<uint32_t>(source.vertices.size());
+      handed->indices = source.indices.data();
+      handed->triangleCount = static_cast<uint32_t>(source.indices.size() / 3);
+    }
+    handed->diffuseTextureId = source.textureId;
+    out = m_modelsOut.emplace(name, std::move(handed)).first;
+    ++modelsHeld;
+  }
+  *model = out->second.get();
+  return kModelReady;
 }
 
-void cSimulatedVR::FreeTexture(sRenderModelTexture*) {}
+void cSimulatedVR::FreeRenderModel(sRenderModel* model) {
+  for (auto it = m_modelsOut.begin(); it != m_modelsOut.end(); ++it) {
+    if (it->second.get() != model) continue;
+    m_modelsOut.erase(it);
+    --modelsHeld;
+    return;
+  }
+}
 
-uint32_t cSimulatedVR::GetComponentCount(const char*) { return 0; }
+int32_t cSimulatedVR::LoadTexture_Async(int32_t id, sRenderModelTexture** texture) {
+  if (texture == nullptr) return kModelFailed;
+  *texture = nullptr;
+  textureRequests.push_back(id);
+  auto found = textures.find(id);
+  if (found == textures.end() || found->second.fails) return kModelFailed;
+  auto out = m_texturesOut.find(id);
+  if (out == m_texturesOut.end()) {
+    auto loading = m_textureLoading.try_emplace(id, loadingAnswers).first;
+    if (loading->second > 0) {
+      --loading->second;
+      return kModelLoading;
+    }
+    m_textureLoading.erase(loading);
+    const sSimulatedTexture& source = found->second;
+    auto handed = std::make_unique<sRenderModelTexture>();
+    handed->width = source.width;
+    handed->height = source.height;
+    handed->rgba = source.rgba.empty() ? nullptr : source.rgba.data();
+    out = m_texturesOut.emplace(id, std::move(handed)).first;
+    ++texturesHeld;
+  }
+  *texture = out->second.get();
+  return kModelReady;
+}
 
-uint32_t cSimulatedVR::GetComponentName(const char*, uint32_t, char*, uint32_t) { return 0; }
+void cSimulatedVR::FreeTexture(sRenderModelTexture* texture) {
+  for (auto it = m_texturesOut.begin(); it != m_texturesOut.end(); ++it) {
+    if (it->second.get() != texture) continue;
+    m_texturesOut.erase(it);
+    --texturesHeld;
+    return;
+  }
+}
 
-uint32_t cSimulatedVR::GetComponentRenderModelName(const char*, const char*, char*, uint32_t) { return 0; }
+uint32_t cSimulatedVR::GetComponentCount(const char* model) {
+  auto found = model != nullptr ? models.find(model) : models.end();
+  return found != models.end() ? static_cast<uint32_t>(found->second.components.size()) : 0;
+}
 
-bool cSimulatedVR::GetComponentState(const char*, const char*, const sControllerState*, const sControllerModeState*,
-                                     sComponentState*) {
-  return false;
+uint32_t cSimulatedVR::GetComponentName(const char* model, uint32_t component, char* buffer, uint32_t size) {
+  auto found = model != nullptr ? models.find(model) : models.end();
+  if (found == models.end() || component >= found->second.components.size()) return 0;
+  return CopyOut(found->second.components[component].name, buffer, size);
+}
+
+uint32_t cSimulatedVR::GetComponentRenderModelName(const char* model, const char* component, char* buffer,
+                                                   uint32_t size) {
+  const sSimulatedComponent* entry = Component(model, component);
+  if (entry == nullptr || entry->renderModel.empty()) return 0;
+  return CopyOut(entry->renderModel, buffer, size);
+}
+
+bool cSimulatedVR::GetComponentState(const char* model, const char* component, const sControllerState* state,
+                                     const sControllerModeState*, sComponentState* out) {
+  const sSimulatedComponent* entry = Component(model, component);
+  if (entry == nullptr || out == nullptr) return false;
+  const sControllerState none{};
+  const sControllerState& s = state != nullptr ? *state : none;
+  *out = sComponentState{};
+  out->trackingToComponentRenderModel = PoseAt(0.0f, 0.0f, 0.0f);
+  out->properties = kComponentVisible;
+  // The trigger turns with its pull, the trackpad sinks while pressed, the
+  // status light shows while the menu button is down.
+  if (entry->name == "trigger") out->trackingToComponentRenderModel = RotationX(0.3f * s.axes[1].x);
+  if (entry->name == "trackpad" && (s.pressed & (1ull << 32)) != 0) {
+    out->trackingToComponentRenderModel.m[1][3] = -0.002f;
+  }
+  if (entry->name == "status" && (s.pressed & (1ull << 1)) == 0) out->properties = 0;
+  out->trackingToComponentLocal = out->trackingToComponentRenderModel;
+  return true;
 }
 
 }  // namespace zqv::platform::vr

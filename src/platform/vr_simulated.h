@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,28 @@ struct sCompositorCall {
   int32_t value = 0;      // the space, the eye, or the fade's background flag
   uint64_t texture = 0;   // Submit's texture
   float numbers[5] = {};  // Submit: the bounds; FadeToColor: seconds, r, g, b, a
+};
+
+// A render model of the simulated runtime: its geometry, its diffuse texture
+// and its components (a component without a render model of its own is a
+// reference point).
+struct sSimulatedComponent {
+  std::string name;
+  std::string renderModel;
+};
+struct sSimulatedModel {
+  std::vector<sRenderModelVertex> vertices;
+  std::vector<uint16_t> indices;
+  int32_t textureId = -1;
+  std::vector<sSimulatedComponent> components;
+  bool fails = false;        // the load answers a failure
+  bool withoutData = false;  // ready, but without vertex and index data
+};
+struct sSimulatedTexture {
+  uint16_t width = 0;
+  uint16_t height = 0;
+  std::vector<uint8_t> rgba;  // empty: no pixel data
+  bool fails = false;
 };
 
 struct sHapticPulse {
@@ -68,6 +92,14 @@ class cSimulatedVR : public IVRSystem, public IVRCompositor, public IVRRenderMod
   std::deque<int32_t> submitCodes;  // each Submit answers the front one (0 when empty)
   // Called by every pose wait before the poses are read.
   std::function<void(cSimulatedVR&, uint32_t frame)> script;
+  // The render models: "sim_controller" (components "body", "trigger",
+  // "trackpad" and "status" with models of their own, "tip" a reference
+  // point), its parts, and "sim_basestation" (no components); textures 1
+  // (256 x 128, the controller's body and trackpad) and 2.
+  std::map<std::string, sSimulatedModel> models;
+  std::map<int32_t, sSimulatedTexture> textures;
+  // "Loading" answers a model or texture gives before it is ready.
+  int32_t loadingAnswers = 2;
 
   // --- What it was asked ---
   bool running = false;
@@ -76,6 +108,10 @@ class cSimulatedVR : public IVRSystem, public IVRCompositor, public IVRRenderMod
   int32_t seatedResets = 0;
   std::vector<sCompositorCall> calls;
   std::vector<sHapticPulse> haptics;
+  std::vector<std::string> modelRequests;  // every LoadRenderModel_Async, by name
+  std::vector<int32_t> textureRequests;    // every LoadTexture_Async, by id
+  int32_t modelsHeld = 0;                  // handed out and not freed yet
+  int32_t texturesHeld = 0;
   int32_t CountCalls(const std::string& name) const;
 
   // --- The exports of the back end ---
@@ -121,6 +157,14 @@ class cSimulatedVR : public IVRSystem, public IVRCompositor, public IVRRenderMod
 
  private:
   const sSimulatedDevice* Device(uint32_t index) const;
+  // The component of a model, null when the model or it is not known.
+  const sSimulatedComponent* Component(const char* model, const char* component) const;
+
+  // What was handed out, by name and id, and the loading answers left.
+  std::map<std::string, std::unique_ptr<sRenderModel>> m_modelsOut;
+  std::map<int32_t, std::unique_ptr<sRenderModelTexture>> m_texturesOut;
+  std::map<std::string, int32_t> m_modelLoading;
+  std::map<int32_t, int32_t> m_textureLoading;
 };
 
 // The process-wide simulated headset (one, as there is one runtime).

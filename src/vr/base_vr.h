@@ -19,6 +19,7 @@
 
 namespace zqv {
 
+class cObjectEntry;
 class cRenderTarget;
 
 // Button bits of the runtime used here.
@@ -57,6 +58,10 @@ struct sVRController {
   int32_t GetButtonState(uint64_t mask) const;
   bool IsPressed(uint64_t mask) const { return (pressed & mask) != 0; }
   bool IsTouched(uint64_t mask) const { return (touched & mask) != 0; }
+  // Places a hand model at the pose and poses its parts from the buttons
+  // and axes: trigger, status light, grippers, menu button, trackpad and
+  // the ball on it.
+  void PoseHandModel(cObjectEntry* handObject) const;
 };
 
 class cXBaseVR : public iVRDevice {

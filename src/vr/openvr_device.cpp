@@ -322,13 +322,4 @@ void cXOpenVR::ResetSeatedPose() {
   }
 }
 
-// --- Devices ---------------------------------------------------------------------
-
-// The controller models arrive with the render-model loader.
-void cXOpenVR::DrawDevice(sVRController*) {}
-
-void cXOpenVR::DrawDevices() {
-  for (sVRController* device : GetDevices(true)) DrawDevice(device);
-}
-
 }  // namespace zqv

@@ -45,6 +45,12 @@ class cXOpenVRConnection {
   void UpdateDevices();
   // The runtime's projection of an eye, transposed into a MATRIX4.
   MATRIX4 GetProjection(int32_t eye, float nearZ, float farZ);
+  // A render model as the object "openvr_obj_" + name, one mesh a part;
+  // loaded once per name (the name stays in the registry after a failure).
+  RenderModelEntry* LoadDeviceModel(const std::string& renderModelName);
+  // One render model as the mesh meshName of the entry's object, with its
+  // diffuse texture; failures are told in a box and skip the part.
+  void LoadModelPart(RenderModelEntry* entry, const std::string& partModelName, const std::string& meshName);
 
   std::map<std::string, RenderModelEntry> renderModels;  // by render-model name
   platform::vr::IVRSystem* system = nullptr;             // null when the runtime gave none

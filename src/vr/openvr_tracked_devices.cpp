@@ -187,8 +187,11 @@ void cXOpenVRConnection::UpdateDevices() {
     device.deviceIndex = static_cast<int8_t>(i);
     MATRIX4 tracking = ConvertPoseMatrix(pose.deviceToTracking);
     device.kind = KindOfClass(system->GetTrackedDeviceClass(i));
-    // The controller models arrive with the render-model loader; the new name is kept.
-    if (device.kind == 'C' && device.renderModelName != modelName) device.renderModelName = modelName;
+    // A controller's model is loaded, on this thread, when its name is new.
+    if (device.kind == 'C' && device.renderModelName != modelName) {
+      device.renderModelName = modelName;
+      LoadDeviceModel(modelName);
+    }
     if (i == 0) vr.headView = Inverse(tracking);
     device.pose = kMirrorZ * (tracking * toGame);
     if (device.kind == 'C') {

@@ -31,6 +31,7 @@ namespace {
 std::vector<uint8_t> g_windowPixel;
 std::vector<uint8_t> g_windowTop;
 std::vector<uint8_t> g_windowBottom;
+std::vector<uint8_t> g_window;  // every pixel, rows from the top
 
 struct VRFrames : Draw2DGL {
   SimulatedRuntime runtime;
@@ -46,6 +47,7 @@ struct VRFrames : Draw2DGL {
       g_windowPixel = Pixel(kWidth / 2, kHeight / 2);
       g_windowTop = Pixel(kWidth / 2, kHeight / 4);
       g_windowBottom = Pixel(kWidth / 2, kHeight * 3 / 4);
+      g_window = Pixels();
     };
   }
   void TearDown() override {
@@ -312,6 +314,48 @@ TEST_F(VRFrames, BothEyesDrawTheSceneIntoTheirHalfOfTheEyeTarget) {
   EXPECT_EQ(Pixel(width / 4, height / 2, height), RGBA(255, 255, 255)) << "left eye";
   EXPECT_EQ(Pixel(width * 3 / 4, height / 2, height), RGBA(255, 255, 255)) << "right eye";
   device->EndScene();
+}
+
+}  // namespace
+
+namespace {
+
+// Pixels of the rows-from-the-top image that are not the eye's clear
+// colour, in the columns [from, to).
+int32_t Drawn(const std::vector<uint8_t>& rgba, int32_t width, int32_t from, int32_t to) {
+  int32_t count = 0;
+  for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
+    const auto x = static_cast<int32_t>((i / 4) % static_cast<size_t>(width));
+    if (x < from || x >= to) continue;
+    if (rgba[i] != 38 || rgba[i + 1] != 38 || rgba[i + 2] != 46) ++count;
+  }
+  return count;
+}
+
+TEST_F(VRFrames, DrawnDevicesShowBothControllersInTheMirroredEye) {
+  REQUIRE_VR_CONTEXT();
+  shaders->GetShader("shader/", "standard", 1);
+  runtime->loadingAnswers = 0;
+  device->SetRenderState(CXD3D_RS_CUSTOMVIEWPORT, 1);
+  Frame();  // the first refresh loads the controllers' model
+  cXOpenVR* vr = VR();
+  ASSERT_NE(vr, nullptr);
+  ASSERT_NE(objects->Lookup("openvr_obj_sim_controller"), nullptr);
+  vr->worldScale = 1.0f;  // metres as game units: the hands half a metre ahead
+  camera->SetNearFar(0.01f, 100.0f);
+
+  device->BeginScene(0);
+  vr->GetDevices(false);
+  vr->DrawDevices();
+  const int32_t width = device->GetWidth();
+  const int32_t height = device->GetHeight();
+  const std::vector<uint8_t> eyes = Pixels(width, height);
+  device->EndScene();
+  EXPECT_GT(Drawn(eyes, width, 0, width / 2), 100) << "the left eye sees the controllers";
+  EXPECT_GT(Drawn(eyes, width, width / 2, width), 100) << "so does the right one";
+  // Mirrored: the left hand left of the middle, the right one right of it.
+  EXPECT_GT(Drawn(g_window, kWidth, 0, kWidth / 2), 20);
+  EXPECT_GT(Drawn(g_window, kWidth, kWidth / 2, kWidth), 20);
 }
 
 }  // namespace
