@@ -34,6 +34,7 @@
 #include "tablephy/mesh_link.h"
 #include "ui/dialog_highscore.h"
 #include "ui/dialog_hooks.h"
+#include "vr/openvr_device.h"
 
 namespace zqv {
 
@@ -120,6 +121,8 @@ void RegisterApplicationComponents(cXKernel* kernel) {
     k->m_d3d->Hooks().drawDebugOverlay = [](cXKernel* owner) {
       if (owner->m_debug != nullptr) owner->m_debug->Draw();
     };
+    // VR rendering makes the device over the runtime layer.
+    k->m_d3d->SetVRDeviceFactory(&CreateOpenVRDevice);
   };
   device.destroy = [](cXKernel* k) {
     delete k->m_d3d;
@@ -225,6 +228,10 @@ void RegisterApplicationComponents(cXKernel* kernel) {
   input.vrInputOn = [](cXKernel* k) {
     cXD3D* d3d = Device(k);
     return d3d != nullptr && d3d->GetRenderState(28) != 0;
+  };
+  input.vrDevices = [](cXKernel* k, std::vector<sVRInputDevice>* out) {
+    cXD3D* d3d = Device(k);
+    ListInputDevices(d3d != nullptr ? d3d->GetVRDevice() : nullptr, out);
   };
   input.translate = [](const char* key) { return GetCurrentLanguage()->getText(key); };
   cXControll::SetHooks(input);

@@ -50,6 +50,7 @@ void cGLCalls::BindBuffer(uint32_t target, uint32_t name) { glBindBuffer(target,
 void cGLCalls::BindVertexArray(uint32_t name) { glBindVertexArray(name); }
 void cGLCalls::BindFramebuffer(uint32_t target, uint32_t name) { glBindFramebuffer(target, name); }
 void cGLCalls::Viewport(int32_t x, int32_t y, int32_t width, int32_t height) { glViewport(x, y, width, height); }
+void cGLCalls::Scissor(int32_t x, int32_t y, int32_t width, int32_t height) { glScissor(x, y, width, height); }
 void cGLCalls::ActiveTexture(uint32_t unit) { glActiveTexture(unit); }
 void cGLCalls::BindTexture(uint32_t target, uint32_t name) { glBindTexture(target, name); }
 

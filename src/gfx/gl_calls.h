@@ -54,6 +54,7 @@ class cGLCalls {
   virtual void BindVertexArray(uint32_t name);
   virtual void BindFramebuffer(uint32_t target, uint32_t name);
   virtual void Viewport(int32_t x, int32_t y, int32_t width, int32_t height);
+  virtual void Scissor(int32_t x, int32_t y, int32_t width, int32_t height);
   virtual void ActiveTexture(uint32_t unit);
   virtual void BindTexture(uint32_t target, uint32_t name);
 

@@ -14,6 +14,7 @@
 #include "gfx/render_device_draw.h"
 #include "gfx/render_target_manager.h"
 #include "gfx/shader_manager.h"
+#include "gfx/vr_device.h"
 #include "kernel/clock.h"
 #include "kernel/debug.h"
 #include "kernel/kernel.h"
@@ -23,7 +24,6 @@
 #include "kernel/window.h"
 #include "platform/platform.h"
 #include "platform/store_client.h"
-#include "platform/vr_device.h"
 #include "shaderc/complex_xml_shader.h"
 
 namespace zqv {
@@ -103,6 +103,8 @@ cXD3D::cXD3D(cXKernel* kernel) : m_kernel(kernel), m_gl(&cGLCalls::Real()) {
 }
 
 cXD3D::~cXD3D() {
+  // The VR device goes first: it hands its targets and objects back.
+  m_vr.reset();
   if (m_drawDevice != nullptr && &GetDrawDevice() == m_drawDevice.get()) SetDrawDevice(nullptr);
 }
 
@@ -700,7 +702,7 @@ int32_t cXD3D::BeginScene(int32_t) {
   }
 
   if (m_vr == nullptr && m_states[CXD3D_RS_CUSTOMVIEWPORT] == 1) CreateVRDevice();
-  if (m_vr != nullptr && IsMainWindowCurrent() && m_vr->IsReady()) m_vr->BeginFrame(m_states[CXD3D_RS_STEREOEYE]);
+  if (m_vr != nullptr && IsMainWindowCurrent() && m_vr->IsReady()) m_vr->BeginEye();
 
   if (m_sceneDepth == 1 && m_dialogRefresh > 0) {
     if (m_hooks.refreshDialogs != nullptr) m_hooks.refreshDialogs(m_kernel, m_dialogRefresh == 1);
@@ -953,9 +955,12 @@ void cXD3D::KeepResident(iResidentTexture* texture) {
 void cXD3D::ForgetResident(iResidentTexture* texture) { m_resident.erase(texture); }
 
 void cXD3D::CreateVRDevice() {
-  if (m_vr == nullptr && m_states[CXD3D_RS_CUSTOMVIEWPORT] == 1) m_vr = platform::vr::CreateDevice();
+  cXScopedLock guard(GetLock());
+  if (m_vr != nullptr || m_states[CXD3D_RS_CUSTOMVIEWPORT] != 1) return;
+  if (m_vrFactory != nullptr) m_vr = m_vrFactory(m_kernel);
+  if (m_vr == nullptr) m_vr = std::make_unique<cNullVRDevice>();
 }
 
-void cXD3D::SetVRDevice(std::unique_ptr<platform::vr::cXBaseVR> device) { m_vr = std::move(device); }
+void cXD3D::SetVRDevice(std::unique_ptr<iVRDevice> device) { m_vr = std::move(device); }
 
 }  // namespace zqv

@@ -29,9 +29,7 @@ class iResidentTexture;
 class iDrawDevice;
 struct sDrawnMesh;
 class cShader;
-namespace platform::vr {
-class cXBaseVR;
-}
+class iVRDevice;
 
 enum CXD3D_DEVICEID : int32_t {
   CXD3D_DEVICEID_UNKNOW = 0,
@@ -240,10 +238,15 @@ class cXD3D {
   bool IsResident(iResidentTexture* texture) const { return m_resident.count(texture) != 0; }
 
   // --- VR ---
+  // Makes the VR device the registered factory gives (a never-ready one
+  // without a factory) when there is none and render state 28 is 1.
   void CreateVRDevice();
-  platform::vr::cXBaseVR* GetVRDevice() const { return m_vr.get(); }
+  iVRDevice* GetVRDevice() const { return m_vr.get(); }
   // Puts another device in (tests bring a recording one); null removes it.
-  void SetVRDevice(std::unique_ptr<platform::vr::cXBaseVR> device);
+  void SetVRDevice(std::unique_ptr<iVRDevice> device);
+  using VRDeviceFactory = std::unique_ptr<iVRDevice> (*)(cXKernel* kernel);
+  // The application registers the VR area's device here.
+  void SetVRDeviceFactory(VRDeviceFactory factory) { m_vrFactory = factory; }
 
   void SetDensityFactor(float factor) { m_densityFactor = factor; }
   float GetDensityFactor() const { return m_densityFactor; }
@@ -282,7 +285,8 @@ class cXD3D {
   std::string m_renderer;
   std::string m_version;
   int32_t m_glVersion = 0;
-  std::unique_ptr<platform::vr::cXBaseVR> m_vr;
+  std::unique_ptr<iVRDevice> m_vr;
+  VRDeviceFactory m_vrFactory = nullptr;
   bool m_resizeRequested = false;
   bool m_started = false;
   // 1 to 48 the render states, 49 the shader pipeline, 50 the device id,

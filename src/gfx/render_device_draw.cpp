@@ -5,6 +5,7 @@
 #include "gfx/shader.h"
 #include "gfx/shader_manager.h"
 #include "gfx/texture.h"
+#include "gfx/vr_device.h"
 #include "kernel/kernel.h"
 #include "kernel/window.h"
 
@@ -41,17 +42,11 @@ void cXD3DDrawDevice::SetViewport(int32_t x, int32_t y, int32_t width, int32_t h
   m_device->SetViewport(x, y, width, height);
 }
 
-int32_t cXD3DDrawDevice::GetBackBufferWidth() {
-  cXWindow* windows = KernelOf(m_device)->m_window;
-  const sWindowSettings* settings = windows != nullptr ? windows->GetWindowSettings() : nullptr;
-  return settings != nullptr ? settings->width : m_device->GetWidth();
-}
+// The device's size is that of the target bound last: in VR the stereo
+// halves split the eye target, not the window.
+int32_t cXD3DDrawDevice::GetBackBufferWidth() { return m_device->GetWidth(); }
 
-int32_t cXD3DDrawDevice::GetBackBufferHeight() {
-  cXWindow* windows = KernelOf(m_device)->m_window;
-  const sWindowSettings* settings = windows != nullptr ? windows->GetWindowSettings() : nullptr;
-  return settings != nullptr ? settings->height : m_device->GetHeight();
-}
+int32_t cXD3DDrawDevice::GetBackBufferHeight() { return m_device->GetHeight(); }
 
 bool cXD3DDrawDevice::IsOffscreenTargetCurrent() {
   return m_device->GetRenderTarget() != nullptr && m_device->GetRenderTarget() != m_device->GetOriginalRenderTarget();
@@ -101,6 +96,15 @@ void cXD3DDrawDevice::SetCameraMatrix(int32_t type, const MATRIX4& matrix) {
 bool cXD3DDrawDevice::GetDrawnMesh(sDrawnMesh* out) {
   const sD3DHooks& hooks = m_device->Hooks();
   return hooks.drawnMesh != nullptr && out != nullptr && hooks.drawnMesh(KernelOf(m_device), out);
+}
+
+bool cXD3DDrawDevice::GetStereoEye(int32_t eye, sStereoEye* out) {
+  iVRDevice* vr = m_device->GetVRDevice();
+  if (vr == nullptr || out == nullptr) return false;
+  out->view = vr->GetEyeMatrix(eye);
+  out->projection = vr->GetProjectionMatrix(eye);
+  out->position = vr->GetEyePosition(eye);
+  return true;
 }
 
 void cXD3DDrawDevice::SetCameraEye(const VECTOR3& eye) {

@@ -37,8 +37,9 @@ class cXD3DDrawDevice : public iDrawDevice {
   std::string GetShaderName(cShader* shader) override;
   void SetCameraMatrix(int32_t type, const MATRIX4& matrix) override;
   void SetCameraEye(const VECTOR3& eye) override;
-  // The VR runtime gives no eye matrices yet.
-  bool GetStereoEye(int32_t, sStereoEye*) override { return false; }
+  // The VR device's eye (its override set while one is installed); false
+  // without a device.
+  bool GetStereoEye(int32_t eye, sStereoEye* out) override;
   // Through the device's hook: the object manager lives above this area.
   bool GetDrawnMesh(sDrawnMesh* out) override;
 

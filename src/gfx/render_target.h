@@ -47,6 +47,8 @@ class cRenderTarget : public cManagerEx<RENDERTARGET_MEM_TYPE, cRenderTarget>, p
   void Unbind(cXD3D* device) override;
   // Off-screen targets flip the projection against the back buffer.
   bool IsFlipped() const override { return m_offScreen != 0; }
+  // A target drawn with the screen's orientation (the VR eyes) clears it.
+  void SetFlipped(bool flipped) { m_offScreen = flipped ? 1 : 0; }
 
   // Copies the multisampled colour (and depth) into the framebuffer.
   void Resolve();

@@ -331,7 +331,7 @@ void cXControll::Update(double frameTime) {
   for (int32_t key = 0; key < kInputKeys; ++key)
     m_keyState[key] = AdvanceInputState(m_keyState[key], m_keyDown[key] != 0);
 
-  // VR controllers would feed profile 16 here; they come with the VR layer.
+  if (m_vrInput) FeedVRControllers();
 
   for (int32_t slot = 0; slot < kInputProfiles; ++slot) {
     m_active = &m_profiles[slot];
@@ -350,6 +350,38 @@ void cXControll::Update(double frameTime) {
   }
 
   AnimateLevel();
+}
+
+void cXControll::FeedVRControllers() {
+  sControllerProfile* profile = &m_profiles[kInputVrProfile];
+  m_active = profile;
+  profile->deviceKind = CONTROLLER_VR;
+  profile->deviceId = kInputVrProfile;
+  profile->connected = 1;
+  m_vrDevices.clear();
+  if (g_inputHooks.vrDevices != nullptr) g_inputHooks.vrDevices(m_kernel, &m_vrDevices);
+  const float haptic = (profile->vibrationLeft + profile->vibrationRight) * 0.5f;
+  for (const sVRInputDevice& device : m_vrDevices) {
+    if (!device.valid || device.classCode != sVRInputDevice::kController) continue;
+    if (device.hapticStrength != nullptr) *device.hapticStrength = haptic;
+    if (device.role != 1 && device.role != 2) continue;
+    const int32_t hand = device.role - 1;  // 0 left, 1 right
+    const float trigger = device.triggers.empty() ? 0.0f : device.triggers.front();
+    profile->raw[GAMEPAD_LEFT_TRIGGER - GAMEPAD_LEFT_PAD + hand] = {trigger, trigger};
+    sInputPair pad{0.0f, 0.0f};
+    uint32_t press = device.secondPress;
+    if (!device.first.empty()) {
+      pad = device.first.front();
+      press = device.firstPress;
+    } else if (!device.second.empty()) {
+      pad = device.second.front();
+    }
+    profile->raw[hand] = {2.0f * pad.x, -2.0f * pad.y};
+    SetButtonInput(hand == 0 ? GAMEPAD_LS_PRESS : GAMEPAD_RS_PRESS, (press & 1) != 0);
+    SetButtonInput(hand == 0 ? GAMEPAD_A : GAMEPAD_X, (device.buttons & (1ull << 7)) != 0);
+    SetButtonInput(hand == 0 ? GAMEPAD_B : GAMEPAD_Y, (device.buttons & (1ull << 1)) != 0);
+    SetButtonInput(hand == 0 ? GAMEPAD_LB : GAMEPAD_RB, (device.buttons & (1ull << 2)) != 0);
+  }
 }
 
 void cXControll::ProcessProfile(sControllerProfile* profile) {

@@ -192,15 +192,34 @@ class iInputSource {
 // Reads the windows of the kernel's window component through GLFW.
 std::unique_ptr<iInputSource> CreateGlfwInputSource(cXKernel* kernel);
 
-// What the input reads from the camera, the render device and the language
-// table, which live in areas built apart; each entry may stay null (no
-// rotation, aspect factors (1, 1), no VR input, no translations).
+// A tracked device of the VR layer as the input reads it.
+struct sVRInputDevice {
+  static constexpr int32_t kController = 67;  // the class of the hand controllers ('C')
+
+  bool valid = false;
+  int32_t classCode = 0;
+  int32_t role = 0;                // 1 left hand, 2 right hand
+  uint64_t buttons = 0;            // bit n: the runtime's button n is down
+  std::vector<sInputPair> first;   // trackpad samples
+  std::vector<sInputPair> second;  // joystick samples
+  uint32_t firstPress = 0;         // bit 0: the list's pad is pressed
+  uint32_t secondPress = 0;
+  std::vector<float> triggers;
+  float* hapticStrength = nullptr;  // the device's own field; the update writes it
+};
+
+// What the input reads from the camera, the render device, the VR layer and
+// the language table, which live in areas built apart; each entry may stay
+// null (no rotation, aspect factors (1, 1), no VR input, no translations).
 struct sControllHooks {
   float (*screenRotation)(cXKernel*) = nullptr;  // degrees
   int32_t (*aspectMode)(cXKernel*) = nullptr;    // the camera's 2D aspect mode
   float (*viewScale)(cXKernel*) = nullptr;       // view width / device width
   bool (*deviceSize)(cXKernel*, int32_t* width, int32_t* height) = nullptr;
   bool (*vrInputOn)(cXKernel*) = nullptr;
+  // The VR device's tracked devices, refreshed first (the frame's pose
+  // read); an empty list without a device.
+  void (*vrDevices)(cXKernel*, std::vector<sVRInputDevice>* out) = nullptr;
   std::string (*translate)(const char* key) = nullptr;  // empty when the key has no text
 };
 
@@ -330,6 +349,8 @@ class cXControll {
   void ResetState();
   void DrainTouchQueues();
   void ProcessProfile(sControllerProfile* profile);
+  // The VR controllers into profile 16 (under the lock).
+  void FeedVRControllers();
   void MapJoystick(int32_t joystick, double frameTime);
   void PollStore();
   void AnimateLevel();
@@ -422,6 +443,7 @@ class cXControll {
 
   bool m_vrChecked = false;
   bool m_vrInput = false;
+  std::vector<sVRInputDevice> m_vrDevices;  // refilled by every update
   uint8_t m_initialised = 0;
   bool m_hasKeyboard = true;
   cXKernel* m_kernel = nullptr;

@@ -15,6 +15,10 @@ struct MATRIX4;
 
 inline constexpr double kLengthGuard = 1e-30;
 
+struct VECTOR2 {
+  float x, y;
+};
+
 struct VECTOR3 {
   float x, y, z;
 

@@ -203,6 +203,7 @@ class cMesh {
   std::string FollowObject;  // its object; empty: this mesh's own
   std::string ShaderName;
   std::string Name;
+  std::string SecondName;  // the creator's own second name (a VR part: its render model)
   cMesh* Next = nullptr;
 
  private:

@@ -11,12 +11,12 @@
 
 #include "gfx/camera_manager.h"
 #include "gfx/render_device.h"
+#include "gfx/vr_device.h"
 #include "kernel/clock.h"
 #include "kernel/controll.h"
 #include "kernel/text_util.h"
 #include "kernel/variable.h"
 #include "kernel/variable_table.h"
-#include "platform/vr_device.h"
 #include "play/pinball_table.h"
 #include "play/play_controls.h"
 #include "table/table.h"
@@ -362,12 +362,12 @@ void c_pinballtable::StoreBinding(int32_t code, bool gamepad) {
 }
 
 void c_pinballtable::StepRecenterKeys() {
-  platform::vr::cXBaseVR* headset = device->GetVRDevice();
+  iVRDevice* headset = device->GetVRDevice();
   if (headset == nullptr) return;
   for (const char* name : {"KEY_cnt_recenter", "KEY_cnt_recenter_alt"}) {
     const int32_t key = variables->Get(name)->GetInt();
     if ((input->GetKeyState(key) & 2) == 0) continue;
-    headset->Recenter();
+    headset->ResetSeatedPose();
     return;
   }
 }

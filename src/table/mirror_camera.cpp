@@ -4,9 +4,9 @@
 
 #include "gfx/camera_manager.h"
 #include "gfx/render_device.h"
+#include "gfx/vr_device.h"
 #include "kernel/kernel.h"
 #include "math/frustum.h"
-#include "platform/vr_device.h"
 
 namespace zqv {
 
@@ -49,7 +49,7 @@ MATRIX4 SkyTilt() {
   return shift * rotation;
 }
 
-platform::vr::cXBaseVR* MirrorVRLayer(cXKernel* kernel) {
+iVRDevice* MirrorVRLayer(cXKernel* kernel) {
   cXD3D* device = MirrorCameraKernel(kernel)->m_d3d;
   if (device == nullptr || device->GetRenderState(CXD3D_RS_CUSTOMVIEWPORT) == 0) return nullptr;
   return device->GetVRDevice();
@@ -75,25 +75,25 @@ cMirrorCameraLevel::cMirrorCameraLevel(cXKernel* kernel) : m_kernel(MirrorCamera
 
 cMirrorCameraLevel::~cMirrorCameraLevel() {
   if (m_pushed) m_kernel->m_manCamera->Pop();
-  if (platform::vr::cXBaseVR* vr = MirrorVRLayer(m_kernel)) {
+  if (iVRDevice* vr = MirrorVRLayer(m_kernel)) {
     vr->eyeOverrideActive = 0;
-    vr->deviceOverrideActive = 0;
+    vr->projectionOverrideActive = 0;
   }
 }
 
 bool ApplyMirrorCamera(cXKernel* kernel, const MATRIX4& mirror, const VECTOR3& point, const VECTOR3& normal,
                        eMirrorProjection desktop, sMirrorEye eyes[2]) {
   cXKernel* k = MirrorCameraKernel(kernel);
-  if (platform::vr::cXBaseVR* vr = MirrorVRLayer(k)) {
+  if (iVRDevice* vr = MirrorVRLayer(k)) {
     // Each mirror starts from the live eyes, not a previous mirror's.
     vr->eyeOverrideActive = 0;
-    vr->deviceOverrideActive = 0;
+    vr->projectionOverrideActive = 0;
     for (int32_t e = 0; e < 2; ++e) {
-      eyes[e] = MirrorEyeMatrices(vr->GetEyeMatrix(e), vr->GetDeviceMatrix(e), mirror, point, normal, false, false);
+      eyes[e] = MirrorEyeMatrices(vr->GetEyeMatrix(e), vr->GetProjectionMatrix(e), mirror, point, normal, false, false);
       eyes[e].eyePosition = vr->GetEyePosition(e);
     }
     vr->SetEyeOverride(eyes[0].mirroredView, eyes[1].mirroredView);
-    vr->SetDeviceOverride(eyes[0].mirroredProjection, eyes[1].mirroredProjection);
+    vr->SetProjectionOverride(eyes[0].mirroredProjection, eyes[1].mirroredProjection);
     return true;
   }
   cManCamera* camera = k->m_manCamera;

@@ -13,9 +13,7 @@ namespace zqv {
 
 class cObjectEntry;
 class cXKernel;
-namespace platform::vr {
-class cXBaseVR;
-}
+class iVRDevice;
 
 // One eye as a mirror image used it: the view and projection before the
 // mirror and the two it was drawn with.
@@ -39,7 +37,7 @@ MATRIX4 PlayfieldMirror(float height);
 MATRIX4 SkyTilt();
 
 // The VR layer while render state 28 is up, else null.
-platform::vr::cXBaseVR* MirrorVRLayer(cXKernel* kernel);
+iVRDevice* MirrorVRLayer(cXKernel* kernel);
 
 // Culling off for the scope (render state 15 saved and queued back).
 class cMirrorCulling {

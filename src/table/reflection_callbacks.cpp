@@ -11,6 +11,7 @@
 #include "gfx/shader_manager.h"
 #include "gfx/texture_manager.h"
 #include "gfx/vertex_buffer.h"
+#include "gfx/vr_device.h"
 #include "kernel/kernel.h"
 #include "model/bounding_box.h"
 #include "model/buffer_lock.h"
@@ -18,7 +19,6 @@
 #include "model/object_entry.h"
 #include "model/object_manager.h"
 #include "model/object_optimization.h"
-#include "platform/vr_device.h"
 #include "table/mirror_camera.h"
 #include "table/setup_passes.h"
 #include "table/table.h"
@@ -259,7 +259,7 @@ void cRivovidTable::drawSidewallReflections() {
     WallDrawList()->Render(false);
   }
   StencilOff(k);
-  if (platform::vr::cXBaseVR* vr = MirrorVRLayer(k)) vr->eyeOverrideActive = vr->deviceOverrideActive = 0;
+  if (iVRDevice* vr = MirrorVRLayer(k)) vr->eyeOverrideActive = vr->projectionOverrideActive = 0;
   SetReflectionRender(k, 0);
 }
 
@@ -269,7 +269,7 @@ void cRivovidTable::drawSky() {
   cMirrorCulling culling(k);
   cMirrorCameraLevel level(k);
   const MATRIX4 tilt = SkyTilt();
-  if (platform::vr::cXBaseVR* vr = MirrorVRLayer(k)) {
+  if (iVRDevice* vr = MirrorVRLayer(k)) {
     vr->eyeOverrideActive = 0;
     vr->SetEyeOverride(tilt * vr->GetEyeMatrix(0), tilt * vr->GetEyeMatrix(1));
   } else if (cManCamera* camera = k->m_manCamera) {
@@ -313,7 +313,7 @@ void cRivovidTable::drawWallReflection(const VECTOR3& point, const VECTOR3& norm
     cMirrorScope mirror(k, cMirrorScope::Reflection(point, normal), point, normal, eMirrorProjection::kOblique);
     const sMirrorEye* eyes = mirror.eyes;
     if (mirror.applied) {
-      platform::vr::cXBaseVR* vr = MirrorVRLayer(k);
+      iVRDevice* vr = MirrorVRLayer(k);
       const int32_t count = vr != nullptr ? 2 : 1;
       for (int32_t e = 0; e < count; ++e) {
         record.view[e] = eyes[e].view;

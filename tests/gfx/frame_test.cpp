@@ -6,9 +6,9 @@
 #include "gfx/camera_manager.h"
 #include "gfx/device_resources.h"
 #include "gfx/render_device.h"
+#include "gfx/vr_device.h"
 #include "kernel/debug.h"
 #include "kernel/kernel.h"
-#include "platform/vr_device.h"
 #include "recording_gl.h"
 #include "support/log_capture.h"
 

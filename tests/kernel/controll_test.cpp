@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -735,6 +736,102 @@ TEST(InputUpdate, GlfwSourceReadsARealWindow) {
   }
   delete kernel.m_window;
   kernel.m_window = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// The VR layer's tracked devices as one frame's list; the update writes the
+// haptic strengths into the tests' own floats.
+struct sVRFeed {
+  std::vector<sVRInputDevice> devices;
+  float haptic[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
+};
+sVRFeed* g_vrFeed = nullptr;
+
+TEST(InputUpdate, VRControllersFeedProfile16ByTheirHand) {
+  sVRFeed feed;
+  g_vrFeed = &feed;
+  const sControllHooks saved = cXControll::GetHooks();
+  sControllHooks hooks = saved;
+  hooks.vrInputOn = [](cXKernel*) { return true; };
+  hooks.vrDevices = [](cXKernel*, std::vector<sVRInputDevice>* out) { *out = g_vrFeed->devices; };
+  cXControll::SetHooks(hooks);
+
+  sVRInputDevice left;
+  left.valid = true;
+  left.classCode = 'C';
+  left.role = 1;
+  left.buttons = (1ull << 7) | (1ull << 2);
+  left.first = {{0.25f, 0.5f}};
+  left.second = {{0.9f, 0.9f}};
+  left.firstPress = 1;
+  left.triggers = {0.6f, 0.1f};
+  left.hapticStrength = &feed.haptic[0];
+  sVRInputDevice right;
+  right.valid = true;
+  right.classCode = 'C';
+  right.role = 2;
+  right.buttons = 1ull << 1;
+  right.second = {{-0.5f, 0.0f}};
+  right.secondPress = 0;
+  right.hapticStrength = &feed.haptic[1];
+  sVRInputDevice station;  // not a controller: neither fed nor vibrated
+  station.valid = true;
+  station.classCode = 'T';
+  station.buttons = 1ull << 7;
+  station.hapticStrength = &feed.haptic[2];
+  sVRInputDevice gone = left;  // not valid
+  gone.valid = false;
+  gone.hapticStrength = &feed.haptic[3];
+  feed.devices = {left, right, station, gone};
+
+  InputRig rig;
+  rig.input->SetProfile(rig.input->GetProfileSlot(kInputVrProfile));
+  rig.input->SetPadVibration(0.4f, 0.8f);
+  rig.input->Update(0.016);
+
+  sControllerProfile* vr = rig.input->GetProfileSlot(kInputVrProfile);
+  EXPECT_EQ(vr->deviceKind, CONTROLLER_VR);
+  EXPECT_EQ(vr->deviceId, kInputVrProfile);
+  const std::vector<sControllerProfile*> connected = rig.input->GetConnectedProfiles();
+  EXPECT_NE(std::find(connected.begin(), connected.end(), vr), connected.end());
+  EXPECT_FLOAT_EQ(feed.haptic[0], 0.6f) << "half the sum of the two motors";
+  EXPECT_FLOAT_EQ(feed.haptic[1], 0.6f);
+  EXPECT_EQ(feed.haptic[2], -1.0f);
+  EXPECT_EQ(feed.haptic[3], -1.0f);
+
+  // Left: the trigger's first value, the trackpad before the joystick.
+  EXPECT_EQ(vr->raw[2].x, 0.6f);
+  EXPECT_EQ(vr->raw[2].y, 0.6f);
+  EXPECT_EQ(vr->raw[0].x, 0.5f);
+  EXPECT_EQ(vr->raw[0].y, -1.0f);
+  // Right: no trigger, the joystick.
+  EXPECT_EQ(vr->raw[3].x, 0.0f);
+  EXPECT_EQ(vr->raw[1].x, -1.0f);
+  EXPECT_EQ(vr->raw[1].y, -0.0f);
+
+  rig.input->SetProfile(vr);
+  struct Expected {
+    int32_t control;
+    int32_t state;
+  };
+  for (const Expected& e :
+       {Expected{GAMEPAD_LS_PRESS, INPUT_PRESSED}, Expected{GAMEPAD_RS_PRESS, INPUT_UP},
+        Expected{GAMEPAD_A, INPUT_PRESSED}, Expected{GAMEPAD_B, INPUT_UP}, Expected{GAMEPAD_LB, INPUT_PRESSED},
+        Expected{GAMEPAD_X, INPUT_UP}, Expected{GAMEPAD_Y, INPUT_PRESSED}, Expected{GAMEPAD_RB, INPUT_UP}}) {
+    EXPECT_EQ(rig.input->GetButtonState(e.control), e.state) << "control " << e.control;
+  }
+
+  // Without VR input at the first update nothing is fed, ever.
+  hooks.vrInputOn = [](cXKernel*) { return false; };
+  cXControll::SetHooks(hooks);
+  InputRig off;
+  off.input->Update(0.016);
+  EXPECT_EQ(off.input->GetProfileSlot(kInputVrProfile)->deviceKind, CONTROLLER_NONE);
+  cXControll::SetHooks(saved);
+  g_vrFeed = nullptr;
 }
 
 }  // namespace

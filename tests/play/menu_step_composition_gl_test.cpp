@@ -12,11 +12,11 @@
 #include "effects/post_effects.h"
 #include "gfx/camera_manager.h"
 #include "gfx/render_target.h"
+#include "gfx/vr_device.h"
 #include "kernel/controll.h"
 #include "kernel/thread.h"
 #include "kernel/thread_task.h"
 #include "model/object_manager.h"
-#include "platform/vr_device.h"
 #include "play/pinball_table.h"
 #include "support/held_keys.h"
 #include "support/recording_screen.h"
@@ -277,14 +277,11 @@ TEST_F(MenuAndComposition, WithoutAKeyboardTheKeyboardPageClosesAndStoresNothing
   EXPECT_EQ(Var("KEY_cnt_recenter")->GetInt(), 70) << "no key is taken";
 }
 
-struct RecordingHeadset : platform::vr::cXBaseVR {
+struct RecordingHeadset : cNullVRDevice {
   int32_t* recentred;
   explicit RecordingHeadset(int32_t* count) : recentred(count) {}
   const char* GetRuntimeName() const override { return "recording"; }
-  bool IsReady() const override { return false; }
-  void BeginFrame(int32_t) override {}
-  void Submit() override {}
-  void Recenter() override { ++*recentred; }
+  void ResetSeatedPose() override { ++*recentred; }
 };
 
 TEST_F(MenuAndComposition, EitherRecentreKeyGoingDownRecentresTheHeadsetOnce) {

@@ -18,8 +18,8 @@
 #include "effects/particle_world.h"
 #include "gfx/camera_manager.h"
 #include "gfx/render_device.h"
+#include "gfx/vr_device.h"
 #include "kernel/random.h"
-#include "platform/vr_device.h"
 #include "table/mirror_camera.h"
 #include "table/setup_passes.h"
 #include "table/table_draw_vars.h"
@@ -390,15 +390,15 @@ namespace mirror_cases {
 TEST_F(MirrorCallbacks, InVrBothEyesAreMirroredFromTheirLiveMatricesAndTheOverridesEnd) {
   kernel->m_d3d->QueueRenderState(CXD3D_RS_CUSTOMVIEWPORT, 1);
   kernel->m_d3d->CreateVRDevice();
-  platform::vr::cXBaseVR* vr = kernel->m_d3d->GetVRDevice();
-  ASSERT_NE(vr, nullptr);
+  auto* vr = dynamic_cast<cNullVRDevice*>(kernel->m_d3d->GetVRDevice());
+  ASSERT_NE(vr, nullptr) << "without a registered factory the device has no runtime";
   MATRIX4 projection;
   XMatrixPerspective(&projection, 1.2f, 1.0f, 1.0f, 2000.0f);
   const MATRIX4 eyes[2] = {LookAt({-3, 180, -90}, {0, 108, 0}), LookAt({3, 180, -90}, {0, 108, 0})};
   for (int32_t e = 0; e < 2; ++e) vr->SetLiveEye(e, eyes[e], projection);
   // A mirror left over from elsewhere is not the start of this one.
   vr->SetEyeOverride(projection, projection);
-  vr->SetDeviceOverride(eyes[0], eyes[1]);
+  vr->SetProjectionOverride(eyes[0], eyes[1]);
 
   const MATRIX4 desktopView = Camera(cManCamera::MATRIX_VIEW);
   SetupPassState().wall = 0;
@@ -415,8 +415,8 @@ TEST_F(MirrorCallbacks, InVrBothEyesAreMirroredFromTheirLiveMatricesAndTheOverri
     EXPECT_NEAR(record.cameraPos[e].x, e == 0 ? -3.0f : 3.0f, 1e-3f);
     EXPECT_NEAR(record.cameraPos[e].y, 180.0f, 1e-3f);
   }
-  EXPECT_EQ(vr->eyeOverrideActive, 0);
-  EXPECT_EQ(vr->deviceOverrideActive, 0);
+  EXPECT_FALSE(vr->eyeOverrideActive);
+  EXPECT_FALSE(vr->projectionOverrideActive);
   ExpectMatrixNear(Camera(cManCamera::MATRIX_VIEW), desktopView, 0, "the desktop camera is not the VR eyes'");
 }
 
