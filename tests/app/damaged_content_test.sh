@@ -30,24 +30,24 @@ cd "$work/game" || exit 1
 export HOME="$work" LIBGL_ALWAYS_SOFTWARE=1 ALSOFT_DRIVERS=null
 "./$(basename "$game")" >"$work/game.log" 2>&1 &
 pid=$!
-for _ in $(seq 1 200); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-if kill -0 "$pid" 2>/dev/null; then
-  echo "still running after 20 s: asking it to close"
-  "$send_close" "Brivanta" 5
-  for _ in $(seq 1 100); do
-    kill -0 "$pid" 2>/dev/null || break
+# wait_end <tenths of a second>: true once the game has ended.
+wait_end() {
+  for _ in $(seq 1 "$1"); do
+    kill -0 "$pid" 2>/dev/null || return 0
     sleep 0.1
   done
-fi
-if kill -0 "$pid" 2>/dev/null; then
-  echo "the game did not end"
-  kill -9 "$pid"
-  wait "$pid"
-  grep -v "cXD3D\]GL_" "$work/game.log"
-  exit 1
+  ! kill -0 "$pid" 2>/dev/null
+}
+if ! wait_end 200; then
+  echo "still running after 20 s: asking it to close"
+  "$send_close" "Brivanta" 5
+  if ! wait_end 100; then
+    echo "the game did not end"
+    kill -9 "$pid"
+    wait "$pid"
+    grep -v "cXD3D\]GL_" "$work/game.log"
+    exit 1
+  fi
 fi
 wait "$pid"
 rc=$?
