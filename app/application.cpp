@@ -2,8 +2,10 @@
 
 #include <cstdio>
 #include <new>
+#include <string>
 
 #include "components.h"
+#include "fs/file_system.h"
 #include "gfx/camera_manager.h"
 #include "gfx/shader_manager.h"
 #include "kernel/clock.h"
@@ -14,6 +16,7 @@
 #include "kernel/window.h"
 #include "menu/loading_screen.h"
 #include "menu/main_menu.h"
+#include "platform/platform.h"
 #include "platform/store_client.h"
 #include "play/pinball_table.h"
 #include "sound/sound_manager.h"
@@ -28,6 +31,16 @@ const uint32_t kApplicationFlags = CXKERNEL_FLAG_WINDOW | CXKERNEL_FLAG_D3D | CX
                                    CXKERNEL_FLAG_ACHIEVEMENTS | CXKERNEL_FLAG_DEBUG | CXKERNEL_FLAG_ATLAS;
 
 namespace {
+
+// Set when the start-up found no content to run on: the run then answers a
+// failure. One start-up per process.
+bool& StartUpFailed() {
+  static bool failed = false;
+  return failed;
+}
+
+// What ApplicationMain answers then; the process's exit code is not 0.
+constexpr int kStartUpFailedResult = -1;
 
 // Registers a screen; a refused one is still ours to delete.
 void AddScreen(cXEventControl* screens, iBaseEventEntry* screen) {
@@ -44,6 +57,17 @@ void OnOutOfMemory() {
 
 bool OnApplicationStart(cXKernel* kernel) {
   if (kernel == nullptr || kernel->m_window == nullptr) return false;
+
+  // Without its content the game has nothing to show: it says why and opens
+  // no window, so the main loop ends at once.
+  const std::string& failure = GetFileSystemStartFailure();
+  if (!failure.empty()) {
+    XLog(LOG_FATAL, "Application", "Cannot start: %s", failure.c_str());
+    platform::ShowMessageBox("The game cannot start: " + failure + ".", kernel->GetName(),
+                             platform::MessageBoxButtons::Ok, platform::MessageBoxResult::Ok);
+    StartUpFailed() = true;
+    return false;
+  }
 
   // The main window starts hidden; the menu shows it.
   sWindowSettings settings;
@@ -118,7 +142,8 @@ int ApplicationMain(int argc, char** argv) {
   std::set_new_handler(&OnOutOfMemory);
   cXKernel* kernel = GetKernel();
   ConfigureApplication(kernel);
-  return kernel->Run(argc, argv);
+  const int result = kernel->Run(argc, argv);
+  return StartUpFailed() ? kStartUpFailedResult : result;
 }
 
 }  // namespace zqv

@@ -45,11 +45,13 @@ function(zqv_library area)
   set_property(GLOBAL APPEND PROPERTY ZQV_ALL_LIBS ${target})
 endfunction()
 
-# zqv_test(<area> DEPS ...)
+# zqv_test(<area> DEPS ... [OWN_PROCESS <Suite.Case> ...])
 # One GoogleTest executable per area from every .cpp of its folder, its cases
-# registered with CTest one by one.
+# registered with CTest one by one. The OWN_PROCESS cases need a process
+# with its own settings (an environment read once per process): they are
+# left out here, and the area registers each once, in the form that runs.
 function(zqv_test area)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;OWN_PROCESS" ${ARGN})
   set(target test_${area})
   file(GLOB_RECURSE _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${target} ${_sources} ${ARG_SOURCES})
@@ -59,6 +61,11 @@ function(zqv_test area)
   if(ZQV_UNITY)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
   endif()
-  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
+  set(_filter "")
+  if(ARG_OWN_PROCESS)
+    list(JOIN ARG_OWN_PROCESS ":" _own)
+    set(_filter TEST_FILTER "-${_own}")
+  endif()
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST ${_filter}
                        PROPERTIES ENVIRONMENT "ALSOFT_DRIVERS=null;LIBGL_ALWAYS_SOFTWARE=1")
 endfunction()

@@ -74,7 +74,10 @@ void cParticleWorld::Destroy() {
   m_vertexCount = 0;
 }
 
+// Spawn and Clear lock as Update and Render do: the table's rules fill a
+// world on the physics thread while the main thread draws it.
 void cParticleWorld::Spawn(const sParticleDesc& particle) {
+  cXScopedLock guard(m_lock);
   for (sSlot& slot : m_slots) {
     if (slot.current.life > 0.0f) continue;
     slot.initial = particle;
@@ -85,6 +88,7 @@ void cParticleWorld::Spawn(const sParticleDesc& particle) {
 }
 
 void cParticleWorld::Clear() {
+  cXScopedLock guard(m_lock);
   for (sSlot& slot : m_slots) slot.current.life = 0.0f;
 }
 

@@ -3,9 +3,9 @@
 // update function it may replace, and draws them at once or, while a draw
 // list is capturing, through that list.
 //
-// Update and Render take the world's lock, so a world may be updated on one
-// thread (the table's rules on the physics thread) while the main thread
-// draws it; Spawn and Clear do not lock and belong to the updating thread.
+// Spawn, Clear, Update and Render take the world's lock, so a world may be
+// filled and updated on one thread (the table's rules on the physics
+// thread) while the main thread draws it.
 // Nothing is allocated after Init.
 #pragma once
 
@@ -78,6 +78,9 @@ class cParticleWorld {
   VECTOR3 GetBoundsMax() const { return m_boundsMax; }
   cVertexBuffer* GetVertexBuffer() const { return m_vertexBuffer; }
   cIndexBuffer* GetIndexBuffer() const { return m_indexBuffer; }
+  // Held by Spawn, Clear, Update, Render and Destroy. Lock order: the
+  // render-device lock (Render draws under it), then this lock, then the
+  // buffers' locks.
   cXCriticalSection& GetLock() { return m_lock; }
 
   // Set by the owner after Init.

@@ -145,9 +145,9 @@ void AddArchiveEntry(const sArchiveEntry& entry) {
   ArchiveIndex()[ArchiveKey(entry.mountPoint, entry.name)] = entry;
 }
 
-void ReadArchiveIndex(const std::string& path) {
+bool ReadArchiveIndex(const std::string& path) {
   tinyxml2::XMLDocument* document = loadXMLDoc(path, nullptr, true);
-  if (document == nullptr) return;
+  if (document == nullptr) return false;
   const tinyxml2::XMLElement* root = document->RootElement();
   for (const tinyxml2::XMLElement* list = root != nullptr ? root->FirstChildElement("entrys") : nullptr;
        list != nullptr; list = list->NextSiblingElement("entrys")) {
@@ -171,6 +171,7 @@ void ReadArchiveIndex(const std::string& path) {
     }
   }
   delete document;
+  return true;
 }
 
 std::string WriteArchiveIndex() {
@@ -193,22 +194,27 @@ std::string WriteArchiveIndex() {
 
 // ---- the scan ---------------------------------------------------------------
 
-void cFileMan_Zip::ScanArchive(const std::string& archivePath, const std::string& mountPoint) {
+bool cFileMan_Zip::ScanArchive(const std::string& archivePath, const std::string& mountPoint) {
   using namespace zip_detail;
   cFileMan file(archivePath, kOpenScan);
   if (!file.IsOpen()) {
     XLog(LOG_TRACE, "cFileMan_Physfs", "Mount failed[%s][%s]", archivePath.c_str(), mountPoint.c_str());
-    return;
+    return false;
   }
   cFileMan_Interface* back = file.GetInterface();
   int32_t fileSize = back->GetSize();
-  if (fileSize < 0) return;
+  if (fileSize < 0) return false;
   const uint32_t size = static_cast<uint32_t>(fileSize);
   // Read only when an entry defers its sizes to a data descriptor.
   std::unique_ptr<sCentralDirectory> central;
 
+  // A whole archive ends in its central directory; a walk that stops before
+  // it (damage, a cut, no ZIP at all) has not seen every entry.
+  bool damaged = false;
+  bool reachedDirectory = false;
   auto fail = [&](const char* what) {
     XLog(LOG_ERROR, "cFileMan_Zip", "%s, scan stopped [%s]", what, archivePath.c_str());
+    damaged = true;
   };
 
   while (true) {
@@ -276,10 +282,12 @@ void cFileMan_Zip::ScanArchive(const std::string& archivePath, const std::string
         back->Seek(1, static_cast<int32_t>(entry.compressedSize));
       }
     } else if (kind == kCentralSignature) {
+      reachedDirectory = true;
       uint8_t fixed[30];
       if (!ReadExact(file, fixed, sizeof fixed)) break;
       back->Seek(1, 12 + U16(fixed + 24) + U16(fixed + 26) + U16(fixed + 28));
     } else if (kind == kEndSignature) {
+      reachedDirectory = true;
       uint8_t fixed[18];
       if (!ReadExact(file, fixed, sizeof fixed)) break;
       back->Seek(1, U16(fixed + 16));
@@ -287,6 +295,7 @@ void cFileMan_Zip::ScanArchive(const std::string& archivePath, const std::string
       break;
     }
   }
+  return reachedDirectory && !damaged;
 }
 
 // ---- an open entry ------------------------------------------------------

@@ -46,8 +46,9 @@ std::string ArchiveKey(const std::string& mountPoint, const std::string& name);
 // file handle asks the archives.
 void AddArchiveEntry(const sArchiveEntry& entry);
 
-// The index file: XML, stored with the FILEMAN_SCRAMBLE scrambler.
-void ReadArchiveIndex(const std::string& path);
+// The index file: XML, stored with the FILEMAN_SCRAMBLE scrambler. False
+// when the file does not open or does not parse.
+bool ReadArchiveIndex(const std::string& path);
 // The whole index in the index-file form; writes no file.
 std::string WriteArchiveIndex();
 
@@ -66,7 +67,10 @@ class cFileMan_Zip : public cFileMan_Interface {
   bool IsOpen() override;
 
   // Enters every entry of the archive into the index under the mount point.
-  static void ScanArchive(const std::string& archivePath, const std::string& mountPoint);
+  // True when the whole archive was walked up to its central directory;
+  // false when it does not open, is empty, is no ZIP archive or is cut short
+  // or damaged (the entries before the damage stay entered).
+  static bool ScanArchive(const std::string& archivePath, const std::string& mountPoint);
 
   // What the file handle calls when memory files and the disk declined.
   static cFileMan_Interface* Open(const std::string& path, uint32_t flags);

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fs/file_interface.h"
@@ -89,6 +90,16 @@ std::string& GetSaveFolder();
 std::string DefaultSaveFolder();
 
 bool FileExists(const std::string& path);
+
+// Writes the bytes to "<file>.tmp" in the file's own folder, flushes them to
+// the disk and renames the temporary file over the file, so a crash or a
+// power loss leaves either the old file or the new one whole, never a part.
+// path takes the prefixes of ResolvePath. False, with a log line under tag,
+// when a step fails; the old file is then untouched and the temporary gone.
+bool ReplaceDiskFile(const std::string& path, std::string_view bytes, const char* tag);
+// fsync of a file (or, with folder, of a folder's entries). False when it
+// cannot be opened or flushed.
+bool SyncDiskPath(const std::string& diskPath, bool folder);
 // A new open handle the caller deletes, or null.
 cFileMan* OpenFile(const std::string& path, uint32_t flags);
 

@@ -27,10 +27,25 @@ const char* AttributeOrEmpty(const tinyxml2::XMLElement* element, const char* na
   return value != nullptr ? value : "";
 }
 
+std::string& StartFailure() {
+  static std::string failure;
+  return failure;
+}
+
+// The first reason is kept; every one is logged where the default log
+// shows it.
+void NoteStartFailure(const std::string& reason) {
+  XLog(LOG_FATAL, "cFileMan", "%s", reason.c_str());
+  if (StartFailure().empty()) StartFailure() = reason;
+}
+
 // Mounts every child of every "mounts" element of the first "filesystem".
 void MountConfiguredArchives() {
   std::unique_ptr<tinyxml2::XMLDocument> config(loadXMLDoc("engine_config.xml", nullptr, false));
-  if (!config) return;
+  if (!config) {
+    NoteStartFailure("Cannot read engine_config.xml from the content packages");
+    return;
+  }
   const tinyxml2::XMLElement* root = config->RootElement();
   const tinyxml2::XMLElement* filesystem = root != nullptr ? root->FirstChildElement("filesystem") : nullptr;
   if (filesystem == nullptr) return;
@@ -47,7 +62,7 @@ void MountConfiguredArchives() {
 
 }  // namespace filesystem_detail
 
-void MountArchive(const std::string& archivePath, const std::string& mountPoint) {
+bool MountArchive(const std::string& archivePath, const std::string& mountPoint) {
   bool found = false;
   {
     cFileMan test(archivePath, FILEMAN_QUIET | FILEMAN_BINARY | FILEMAN_READ);
@@ -56,8 +71,10 @@ void MountArchive(const std::string& archivePath, const std::string& mountPoint)
   if (!found && GetKernel()->GetDebug() != nullptr) {
     XLog(LOG_TRACE, "cFileMan", "Not found[%s]", archivePath.c_str());
   }
-  cFileMan_Zip::ScanArchive(archivePath, mountPoint);
+  return cFileMan_Zip::ScanArchive(archivePath, mountPoint);
 }
+
+const std::string& GetFileSystemStartFailure() { return filesystem_detail::StartFailure(); }
 
 void InitFileSystem() {
   // Disk paths without "@" or "#" are taken from the working folder.
@@ -66,6 +83,7 @@ void InitFileSystem() {
   // Only the last level is made; an existing folder is left as it is.
   mkdir(GetSaveFolder().c_str(), 0755);
   SetArchiveOpener(&cFileMan_Zip::Open);
+  filesystem_detail::StartFailure().clear();
 
   std::vector<std::string> folders;
   std::vector<std::string> files;
@@ -74,12 +92,19 @@ void InitFileSystem() {
   // must not count as one, or it could never be read.
   std::erase(files, std::string(filesystem_detail::kIndexFileName));
   if (!files.empty()) {
+    bool mounted = false;
     for (const std::string& file : files) {
       std::string path = "Content/" + file;
-      if (filesystem_detail::EndsWith(path, ".ask")) MountArchive(path, "");
+      if (!filesystem_detail::EndsWith(path, ".ask")) continue;
+      if (MountArchive(path, "")) {
+        mounted = true;
+      } else {
+        filesystem_detail::NoteStartFailure("Content package " + path + " is empty, cut short or damaged");
+      }
     }
-  } else {
-    ReadArchiveIndex(std::string("~Content/") + filesystem_detail::kIndexFileName);
+    if (!mounted) filesystem_detail::NoteStartFailure("No content package in Content/");
+  } else if (!ReadArchiveIndex(std::string("~Content/") + filesystem_detail::kIndexFileName)) {
+    filesystem_detail::NoteStartFailure("No content package in Content/ and no archive index");
   }
 
   filesystem_detail::MountConfiguredArchives();

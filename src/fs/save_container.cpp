@@ -1,7 +1,5 @@
 #include "fs/save_container.h"
 
-#include <fcntl.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <cstdio>
@@ -70,16 +68,6 @@ std::string SaveDiskPath(const std::string& name) {
   return resolved;
 }
 
-// Data on the disk before the name points at it: a crash after this leaves
-// either the old file or the complete new one.
-bool SyncSaveFile(const std::string& path, bool folder) {
-  int fd = open(path.c_str(), folder ? (O_RDONLY | O_DIRECTORY) : O_RDONLY);
-  if (fd < 0) return false;
-  bool synced = fsync(fd) == 0;
-  close(fd);
-  return synced;
-}
-
 // Writes one copy under a temporary name, reads it back and renames it over
 // the old copy. Whatever fails, the old copy stays as it was.
 bool ReplaceSaveFile(const std::string& name, const uint8_t* image, uint32_t size) {
@@ -103,10 +91,12 @@ bool ReplaceSaveFile(const std::string& name, const uint8_t* image, uint32_t siz
       (size > 0 && std::memcmp(back.data(), image, size) != 0)) {
     return fail("Save file does not read back as written");
   }
-  if (!SyncSaveFile(tempPath, false)) return fail("Save file cannot be flushed to disk");
+  // Data on the disk before the name points at it: a crash after this
+  // leaves either the old file or the complete new one.
+  if (!SyncDiskPath(tempPath, false)) return fail("Save file cannot be flushed to disk");
   if (std::rename(tempPath.c_str(), finalPath.c_str()) != 0) return fail("Save file cannot replace the old one");
   std::string folder = std::filesystem::path(finalPath).parent_path().string();
-  SyncSaveFile(folder.empty() ? "." : folder, true);
+  SyncDiskPath(folder.empty() ? "." : folder, true);
   return true;
 }
 

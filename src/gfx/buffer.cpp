@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "gfx/draw_device.h"
 #include "kernel/debug.h"
 #include "kernel/kernel.h"
 
@@ -34,9 +35,18 @@ cBaseBuffer::~cBaseBuffer() {
 void* cBaseBuffer::Lock(int32_t) { return nullptr; }
 
 void cBaseBuffer::Bind(cShader*) {
+  cXScopedLock deviceLock(GetDrawDevice().GetLock());
   cXScopedLock guard(m_lock);
   CreateGPU();
   Upload();
+}
+
+cXCriticalSection* cBaseBuffer::DeviceLockWhenOnGPU() {
+  {
+    cXScopedLock guard(m_lock);
+    if (!HasGPU()) return nullptr;
+  }
+  return &GetDrawDevice().GetLock();
 }
 
 int32_t cBaseBuffer::GetActiveCount() const {

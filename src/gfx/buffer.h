@@ -54,6 +54,10 @@ class cBaseBuffer {
   virtual uint32_t GetVertexFormat() const { return 0; }
 
   // Every live buffer, and the lock that guards the list.
+  // Lock order: the render-device lock, then this list lock, then a
+  // buffer's own lock (GetBufferLock). Whoever needs the device while
+  // holding a buffer takes the device first (Bind does; so does uploading
+  // every buffer), since drawing holds the device when it binds a buffer.
   static std::list<cBaseBuffer*>& allBuffers();
   static cXCriticalSection& allBuffersLock();
 
@@ -89,6 +93,9 @@ class cBaseBuffer {
   // Resize refuses negative counts, kMaxElements or more, and any count while
   // a CPU lock is open (the holder's pointer would dangle).
   bool CanResizeTo(int32_t count) const;
+  // The render-device lock when the buffer has a GPU object (whose release
+  // takes it), else null: taken before the buffer's own lock.
+  cXCriticalSection* DeviceLockWhenOnGPU();
   // Reports and removes the GPU copy's memory under "<prefix><address>".
   void AddGPUMemory(const char* prefix, bool isSigned);
   void RemoveGPUMemory(const char* prefix, bool isSigned);
@@ -112,7 +119,7 @@ class cBaseBuffer {
   int32_t m_uploadCount = -1;
   int32_t m_elementSize = 0;
   int32_t m_lockCount = 0;
-  cXCriticalSection m_lock;
+  cXCriticalSection m_lock;  // after the device lock and the list lock (see allBuffersLock)
   int32_t m_lockMode = BUFFER_UNLOCKED;
   int32_t m_flags = 0;
   int32_t m_pendingUpload = 0;
@@ -138,6 +145,7 @@ class cBuffer : public cBaseBuffer {
   void Unlock() final { UnlockArray(); }
 
   bool Resize(int32_t count) final {
+    cXScopedLock device(DeviceLockWhenOnGPU());
     cXScopedLock guard(m_lock);
     if (count == m_elementCount) return true;
     if (!CanResizeTo(count)) return false;
@@ -153,6 +161,7 @@ class cBuffer : public cBaseBuffer {
   // Replaces the CPU array by count zeroed elements. The element count
   // follows, and a GPU object of the old size is released.
   void Allocate(int32_t count) {
+    cXScopedLock device(DeviceLockWhenOnGPU());
     cXScopedLock guard(m_lock);
     if (count < 0) count = 0;
     if (HasGPU() && count != m_elementCount) ReleaseGPU();

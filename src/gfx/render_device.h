@@ -143,7 +143,10 @@ class cXD3D {
   cXD3D& operator=(const cXD3D&) = delete;
 
   // The process-wide render-device lock; everything that issues GL calls
-  // takes it.
+  // takes it. It is the outermost engine lock of the graphics core: taken
+  // before a resource manager's registry lock (a manager deletes entries
+  // only after releasing its own), before the buffer list and a buffer's
+  // lock, never while holding one of them.
   static cXCriticalSection& GetLock();
 
   // --- start-up and capabilities ---

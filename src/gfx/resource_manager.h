@@ -99,8 +99,13 @@ class cManagerEx : public XIterator<T> {
 
 // One manager of entries T (T derives from cManagerEx<..., T>).
 //
-// Lock order: registry lock, then the load-guard mutex, then entry locks.
+// Lock order: the render-device lock (cXD3D::GetLock) is outermost; then a
+// manager's registry lock, then its load-guard mutex, then entry locks.
 // BeginLoad takes the load-guard mutex on its own before the registry lock.
+// No registry lock is held while an entry is deleted (GC deletes after
+// releasing it) or while the device lock is taken: an entry's destructor
+// takes the device lock, and a render target's destructor then takes the
+// texture manager's registry lock (ClearUp).
 //
 // Get-or-create operations of the instance managers:
 //   T* entry;
@@ -202,19 +207,23 @@ class cManagerThreadSafe {
   }
 
   // Deletes the marked registered entries and the released ones that nobody
-  // references. Kind plays no part: a marked static entry goes too.
+  // references. Kind plays no part: a marked static entry goes too. The
+  // victims are taken out under the registry lock and deleted after it is
+  // released: their destructors take the render-device lock (and a render
+  // target's then this texture manager's), which must never wait behind a
+  // registry lock (see the lock order above).
   void GC() {
-    cXScopedLock lock(m_lock);
-    // Take the victims out first: their destructors may call back into this
-    // manager (or others) while we delete them.
     std::vector<T*> victims;
-    for (auto it = m_registry.begin(); it != m_registry.end();) {
-      T* entry = it->second;
-      if (Base(entry).m_clearUp.load() == 1 && entry->GetRefCount() == 0) {
-        victims.push_back(entry);
-        it = m_registry.erase(it);
-      } else {
-        ++it;
+    {
+      cXScopedLock lock(m_lock);
+      for (auto it = m_registry.begin(); it != m_registry.end();) {
+        T* entry = it->second;
+        if (Base(entry).m_clearUp.load() == 1 && entry->GetRefCount() == 0) {
+          victims.push_back(entry);
+          it = m_registry.erase(it);
+        } else {
+          ++it;
+        }
       }
     }
     for (T* entry : victims) {
@@ -223,15 +232,20 @@ class cManagerThreadSafe {
       delete entry;
     }
 
-    std::deque<T*> released;
-    released.swap(m_released);
-    for (T* entry : released) {
-      if (entry->GetRefCount() == 0) {
-        delete entry;
-      } else {
-        m_released.push_back(entry);
+    // After the victims: their destructors may have let go of released ones.
+    std::vector<T*> released;
+    {
+      cXScopedLock lock(m_lock);
+      for (auto it = m_released.begin(); it != m_released.end();) {
+        if ((*it)->GetRefCount() == 0) {
+          released.push_back(*it);
+          it = m_released.erase(it);
+        } else {
+          ++it;
+        }
       }
     }
+    for (T* entry : released) delete entry;
   }
 
   // Takes a registered entry out of the registry so that its name can be

@@ -52,6 +52,8 @@ int32_t cTexture::Create(int32_t format, int32_t width, int32_t height, const st
   return 1;
 }
 
+// The file goes into a new record; the old one is dropped only once the
+// new one has loaded, so a missing or broken file keeps the old picture.
 int32_t cTexture::Reload(const char* folder, const char* name, int32_t memoryType) {
   int32_t magnification = 0;
   int32_t minification = 0;
@@ -61,13 +63,16 @@ int32_t cTexture::Reload(const char* folder, const char* name, int32_t memoryTyp
     minification = m_textureGL->GetMinFilter();
     wrap = m_textureGL->GetWrap();
   }
-  m_textureGL.reset();
+  std::unique_ptr<cTextureGL> old = std::move(m_textureGL);
   const int32_t result =
       m_kind == TEXTURE_FORMAT_CUBE_FILES ? LoadCube(folder, name, memoryType) : LoadFile(folder, name, memoryType);
-  if (result != 0) {
-    m_textureGL->SetFilter(magnification, minification, false);
-    m_textureGL->SetWrap(wrap, false);
+  if (result == 0) {
+    m_textureGL = std::move(old);
+    XLog(LOG_ERROR, "cTexture", "Reload failed [%s], the old picture stays", TextOf(name).c_str());
+    return result;
   }
+  m_textureGL->SetFilter(magnification, minification, false);
+  m_textureGL->SetWrap(wrap, false);
   return result;
 }
 

@@ -166,6 +166,32 @@ struct sStoreActionSet {
   void Update(const uint64_t* controllers);
 };
 
+// One action set of the input component, held under the component's lock
+// for as long as this lives, so no other thread moves or erases it
+// meanwhile (the map it lives in rehashes when sets are added). Keep it for
+// one use: every other input call waits while it is held.
+class cStoreActionSetAccess {
+ public:
+  // Takes over a lock the caller already holds.
+  cStoreActionSetAccess(cXCriticalSection& heldLock, sStoreActionSet& set) : m_lock(&heldLock), m_set(&set) {}
+  cStoreActionSetAccess(cStoreActionSetAccess&& other) noexcept : m_lock(other.m_lock), m_set(other.m_set) {
+    other.m_lock = nullptr;
+  }
+  cStoreActionSetAccess(const cStoreActionSetAccess&) = delete;
+  cStoreActionSetAccess& operator=(const cStoreActionSetAccess&) = delete;
+  cStoreActionSetAccess& operator=(cStoreActionSetAccess&&) = delete;
+  ~cStoreActionSetAccess() {
+    if (m_lock != nullptr) m_lock->Unlock();
+  }
+
+  sStoreActionSet* operator->() const { return m_set; }
+  sStoreActionSet& operator*() const { return *m_set; }
+
+ private:
+  cXCriticalSection* m_lock;
+  sStoreActionSet* m_set;
+};
+
 // Where the update reads the window system. The default reads GLFW; tests
 // feed the update through their own.
 class iInputSource {
@@ -318,7 +344,9 @@ class cXControll {
   void SetStoreInputActive(bool active);
   bool IsStoreInputActive();
   void AddActionSet(const std::string& name);
-  sStoreActionSet& GetActionSet(const std::string& name);
+  // The named set (made empty when missing), held under the lock until the
+  // access goes; an empty stand-in while store input is off.
+  cStoreActionSetAccess GetActionSet(const std::string& name);
   void ActivateActionSet(int32_t controller, const std::string& name);
   void ApplyActionSet(int32_t controller, const std::string& name);
   void SetVibration(float left, float right);
@@ -357,10 +385,14 @@ class cXControll {
   sInputPair Transform(sInputPair position, float degrees, int32_t aspectMode, bool vector);
   void RecentreCursor(int32_t width, int32_t height);
 
+  // Guards every field below. Taken after the table's detector lock (the
+  // frame sends the rumble holding both); under it only the store client
+  // and the window system are called. A cStoreActionSetAccess holds it.
   cXCriticalSection m_lock;
 
   // Store controllers.
   std::unordered_map<std::string, sStoreActionSet> m_actionSets;
+  sStoreActionSet m_inactiveActionSet;  // handed out, emptied, while store input is off
   std::vector<int32_t> m_storeControllers;
   std::unordered_map<int32_t, uint64_t> m_storeHandles;
   int32_t m_selectedController = -1;

@@ -67,14 +67,13 @@ void cXControll::AddActionSet(const std::string& name) {
   m_actionSets[name] = std::move(set);
 }
 
-sStoreActionSet& cXControll::GetActionSet(const std::string& name) {
-  cXScopedLock guard(m_lock);
+cStoreActionSetAccess cXControll::GetActionSet(const std::string& name) {
+  m_lock.Lock();  // the access releases it
   if (m_storeInputActive == 0) {
-    static sStoreActionSet empty;
-    empty = sStoreActionSet();
-    return empty;
+    m_inactiveActionSet = sStoreActionSet();
+    return cStoreActionSetAccess(m_lock, m_inactiveActionSet);
   }
-  return m_actionSets[name];
+  return cStoreActionSetAccess(m_lock, m_actionSets[name]);
 }
 
 void cXControll::ActivateActionSet(int32_t controller, const std::string& name) {

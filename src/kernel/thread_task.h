@@ -31,7 +31,10 @@ class XThreadTask {
   static void AddToList(XThreadTask& queue, const Task& task);
   // Takes every task out and runs them in order.
   static void RunQueue(XThreadTask& queue);
-  // Takes every task out and drops them unrun.
+  // Takes every task out and drops them unrun: for a queue whose tasks must
+  // not outlive what they were queued for (tests empty the process-wide
+  // queues between cases this way). The table's safe-point list, whose
+  // queuers expect their changes to happen, runs with RunQueue instead.
   static void RunList(XThreadTask& queue);
   static void StartWorker(const Task& body, const Task& completion);
   static void StartWorkerWithData(const std::function<void(XThread_Data*)>& body, void* data, const Task& completion);

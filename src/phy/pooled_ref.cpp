@@ -2,14 +2,69 @@
 
 #include <algorithm>
 #include <bit>
+#include <mutex>
+#include <vector>
 
 namespace zqv::phy {
 
+namespace {
+
+// The free cells of pools whose threads have ended, until a new pool takes
+// them over. Never destroyed, so it stays reachable while threads still end
+// during the program's exit (the static thread pools' workers).
+struct sEndedThreadCells {
+  std::mutex lock;
+  std::vector<PooledRefCount*> cells;
+};
+
+sEndedThreadCells& EndedThreadCells() {
+  static sEndedThreadCells* const shared = new sEndedThreadCells;
+  return *shared;
+}
+
+// Set once this thread's pool has been handed back: a token released later
+// in the thread's end gets a pool of its own that takes no shared cells.
+thread_local bool t_poolHandedBack = false;
+
+}  // namespace
+
+// Hands the thread's pool back when the thread ends.
+struct PoolThreadOwner {
+  PooledRefCountPool* pool = nullptr;
+  ~PoolThreadOwner() {
+    t_poolHandedBack = true;
+    if (pool == nullptr) return;
+    {
+      sEndedThreadCells& ended = EndedThreadCells();
+      std::lock_guard<std::mutex> guard(ended.lock);
+      ended.cells.insert(ended.cells.end(), pool->m_free, pool->m_free + pool->m_count);
+    }
+    pool->m_count = 0;
+    if (PooledRefCountPool::s_instance == pool) PooledRefCountPool::s_instance = nullptr;
+    delete pool;
+    pool = nullptr;
+  }
+};
+
+namespace {
+
+thread_local PoolThreadOwner t_poolOwner;
+
+}  // namespace
+
 // Both rare paths stay out of the inlined fast ones.
 [[gnu::noinline]] PooledRefCountPool& PooledRefCountPool::create_instance() {
-  // Never destroyed: tokens in objects that outlive the thread's (or the
-  // program's) end may still give their cells back.
   auto* pool = new PooledRefCountPool;
+  if (!t_poolHandedBack) {
+    std::vector<PooledRefCount*> cells;
+    {
+      sEndedThreadCells& ended = EndedThreadCells();
+      std::lock_guard<std::mutex> guard(ended.lock);
+      cells.swap(ended.cells);
+    }
+    for (PooledRefCount* cell : cells) pool->release(cell);
+    t_poolOwner.pool = pool;
+  }
   s_instance = pool;
   return *pool;
 }

@@ -9,7 +9,10 @@
 // A cell still held by any token is never handed out, so an old state can
 // never be taken for a new one. Each thread has its own pool (a world and
 // its geoms are stepped by one thread at a time), so nothing is locked; a
-// cell taken on one thread may go back to another thread's pool.
+// cell taken on one thread may go back to another thread's pool. When a
+// thread ends, its pool's free cells go to one shared list (under its own
+// mutex) that the next thread's new pool takes over, so threads that come
+// and go (a loader's worker per table load) neither leak nor pile up cells.
 #pragma once
 
 #include <cstdint>
@@ -19,9 +22,12 @@ namespace zqv::phy {
 
 using PooledRefCount = int32_t;
 
+struct PoolThreadOwner;
+
 class PooledRefCountPool {
  public:
-  // This thread's pool, created on first use and never destroyed. Its
+  // This thread's pool, created on first use (with the free cells of the
+  // threads that have ended) and handed back when the thread ends. Its
   // address is kept in a plain pointer so the common call is one load.
   static PooledRefCountPool& instance() {
     PooledRefCountPool* const pool = s_instance;
@@ -51,6 +57,8 @@ class PooledRefCountPool {
   uint32_t free_capacity() const { return m_capacity; }
 
  private:
+  friend struct PoolThreadOwner;
+
   static PooledRefCountPool& create_instance();
   // Doubles the free list's room (to a power of two).
   void grow();

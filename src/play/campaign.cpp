@@ -467,10 +467,13 @@ void c_pinballtable::ApplyAnalogNudges() {
   if (input == nullptr) return;
   for (int32_t controller : input->GetControllerIndices()) {
     if (controller < 0 || controller >= kStoreControllers) continue;
-    sStoreActionSet& actions = input->GetActionSet("InGameControls");
-    auto found = actions.analog.find("ingame_nudge");
-    if (found == actions.analog.end()) continue;
-    const sInputPair stick = found->second.values[controller];
+    sInputPair stick;
+    {
+      const cStoreActionSetAccess actions = input->GetActionSet("InGameControls");
+      auto found = actions->analog.find("ingame_nudge");
+      if (found == actions->analog.end()) continue;
+      stick = found->second.values[controller];
+    }
     VECTOR3 push{stick.x, 0.0f, -stick.y};
     ApplyControllerNudge(controller, push);
   }

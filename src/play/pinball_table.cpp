@@ -183,9 +183,10 @@ int c_pinballtable::Leave() {
   SendToSelf("destroy_artwork");
   if (table != nullptr && table->soldierManager != nullptr) table->soldierManager->Reset();
   if (table != nullptr) {
-    // The jobs the refresher left for a safe point run, not dropped.
-    XThreadTask::RunQueue(table->deferredTasks);
+    // The jobs the refresher left for a safe point run, not dropped, once
+    // the step in flight has ended: they change the world it moves.
     table->waitPhysicsIdle();
+    XThreadTask::RunQueue(table->deferredTasks);
   }
   if (device != nullptr && device->IsStarted() && device->BeginScene() != 0) {
     XThreadTask::RunQueued(true);

@@ -548,12 +548,12 @@ void c_pinballtable::ApplyStoreInputOption() {
   if (!enabled) return;
   for (const sActionSetRow& set : kStoreActionSets) {
     input->AddActionSet(set.name);
-    sStoreActionSet& registered = input->GetActionSet(set.name);
+    const cStoreActionSetAccess registered = input->GetActionSet(set.name);
     for (const auto& [action, analog] : set.actions) {
       if (analog) {
-        registered.AddAnalogAction(action);
+        registered->AddAnalogAction(action);
       } else {
-        registered.AddDigitalAction(action);
+        registered->AddDigitalAction(action);
       }
     }
   }

@@ -34,9 +34,9 @@ void PressAndRelease(cDialogBase* control) {
 
 int32_t StoreActionState(cXControll* input, const char* set, const char* action, int32_t controller) {
   if (input == nullptr || controller < 0 || controller >= kStoreControllers) return INPUT_UP;
-  sStoreActionSet& actions = input->GetActionSet(set);
-  auto found = actions.digital.find(action);
-  return found != actions.digital.end() ? found->second.states[controller] : INPUT_UP;
+  const cStoreActionSetAccess actions = input->GetActionSet(set);
+  auto found = actions->digital.find(action);
+  return found != actions->digital.end() ? found->second.states[controller] : INPUT_UP;
 }
 
 bool IsControlShown(const char* name) {

@@ -254,9 +254,13 @@ int32_t XMLEventBase::doBall(const Element* element) {
       select(nullptr);
       slots.clearIdentity(n);
     } else if (TextEquals(tag, "counter")) {
-      countSlots(child, [&](size_t slot) { return slots.usage(slot) == 0; });
+      // Balls in play: an empty slot reads usage 0 too (the new game's
+      // reset leaves it so) but holds no ball.
+      countSlots(child, [&](size_t slot) { return m_balls[slot] != nullptr && slots.usage(slot) == 0; });
     } else if (TextEquals(tag, "counter_wo_captive")) {
-      countSlots(child, [&](size_t slot) { return slots.usage(slot) == 0 && slots.captive(slot) == 0; });
+      countSlots(child, [&](size_t slot) {
+        return m_balls[slot] != nullptr && slots.usage(slot) == 0 && slots.captive(slot) == 0;
+      });
     } else if (TextEquals(tag, "usable_counter")) {
       countSlots(child, [&](size_t slot) { return slots.captive(slot) == 0; });
     } else if (TextEquals(tag, "spd")) {

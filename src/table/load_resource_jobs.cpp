@@ -8,6 +8,7 @@
 #include "dmd/dmd.h"
 #include "draw2d/atlas_map.h"
 #include "gfx/buffer.h"
+#include "gfx/draw_device.h"
 #include "gfx/render_device.h"
 #include "gfx/shader.h"
 #include "gfx/shader_manager.h"
@@ -133,6 +134,8 @@ void cRivovidTable::prepareShader(cShader* shader) {
 
 void cRivovidTable::uploadBuffers() {
   if (!GpuReady()) return;
+  // The device lock first: drawing holds it when it takes a buffer's lock.
+  cXScopedLock device(GetDrawDevice().GetLock());
   cXScopedLock list(cBaseBuffer::allBuffersLock());
   for (cBaseBuffer* buffer : cBaseBuffer::allBuffers()) {
     cXScopedLock guard(buffer->GetBufferLock());

@@ -186,7 +186,8 @@ double FlipperMidX() {
 
 VECTOR3 CubeMapCentre(const cRivovidTable& table) {
   VECTOR3 centre{0.0f, 108.7f, 0.0f};
-  if (!table.balls.empty() && table.balls[0] != nullptr) table.balls[0]->getPosition(centre);
+  // The stored position: the physics thread moves the body while this draws.
+  if (!table.balls.empty() && table.balls[0] != nullptr) centre = table.balls[0]->getStoredPosition();
   if (table.ingameOptionsPage == 1) {
     centre = {static_cast<float>(FlipperMidX()), static_cast<float>(table.playfieldHeight + kPreviewLift), kPreviewZ};
   }

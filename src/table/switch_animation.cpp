@@ -59,7 +59,7 @@ MATRIX4 TiltX(float degrees) {
 
 }  // namespace
 
-void cRivovidTable::animateSwitch(cMesh* mesh, float dt) {
+void cRivovidTable::animateSwitch(cMesh* mesh, float dt, bool storedState) {
   const SWITCH_MODE mode = ModeOf(mesh->l_pPhySettings.Device);
   if (mode == SWITCH_NONE) return;
 
@@ -77,7 +77,7 @@ void cRivovidTable::animateSwitch(cMesh* mesh, float dt) {
       for (XPhysis_Ball* ball : balls) {
         if (static_cast<double>(contacts->getTouchTime(ball, physics)) > kTouchThreshold) {
           hit = true;
-          speed = ball->getSpeed();
+          speed = storedState ? ball->getStoredVelocity().Length() : ball->getSpeed();
           break;
         }
       }

@@ -253,8 +253,11 @@ void cRivovidTable::resetBalls() {
       fireEvent("demo_backglass");
     }
 
-    tiltRealTimer = 0;
-    tiltWarningTimer = 0;
+    {
+      cXScopedLock rules(ruleStateLock);
+      tiltRealTimer = 0;
+      tiltWarningTimer = 0;
+    }
     for (int32_t player = 0; player < kPlayers; ++player) {
       playerBallDistance[player].set(0.0f);
       playerPlayTime[player].set(0.0f);

@@ -178,7 +178,9 @@ class cRivovidTable : public iXShaderCallback {
   // The world's contact function: the pair goes into the replay while recording.
   void recordContact(BPhysis_Object* a, BPhysis_Object* b, const sContactPair& contact);
   // Moves a rollover wire (shape code 6), spot target (33) or drop target (28).
-  void animateSwitch(cMesh* mesh, float dt);
+  // storedState: the balls' speed as the last step stored it (the frame, on
+  // the main thread while the next step runs), else the bodies' own.
+  void animateSwitch(cMesh* mesh, float dt, bool storedState = false);
   // The fixed-step rules, every twelfth substep.
   void updateRules(float dt);
 
@@ -474,6 +476,11 @@ class cRivovidTable : public iXShaderCallback {
   uint8_t doubleFlipperLatch = 0;  // both keys down: "common_double_flipper" once
 
   // --- the manual ball-out window of the rules (action 21 clears it) ---
+  // The rules on the stepping thread and the actions and the frame on the
+  // main thread share these and the tilt timers below: each access holds
+  // ruleStateLock, a leaf lock (nothing else is taken or called while it is
+  // held: the script events these lead to fire after it is released).
+  mutable cXCriticalSection ruleStateLock;
   float lostBallSpeedSum = 0;
   int32_t lostBallSamples = 0;
   int32_t lostBallFlag = 0;
@@ -491,7 +498,7 @@ class cRivovidTable : public iXShaderCallback {
   // Input event codes in the order they happened; drained by the step.
   std::vector<uint8_t> inputEventLog;
   mutable cXCriticalSection inputEventLock;  // actions append on the main thread, the step drains
-  float tiltRealTimer = 0;
+  float tiltRealTimer = 0;                   // under ruleStateLock, as tiltWarningTimer
   float tiltWarningTimer = 0;
   uint8_t networkPlay = 0;    // a network game drives the table
   uint8_t skipBallScore = 0;  // replays and tournaments keep no ball scores

@@ -98,12 +98,14 @@ void cRivovidTable::onAction(int32_t code, int32_t value) {
     case 18: nudge({-1, 0, 0}); break;
     case 19: nudge({1, 0, 0}); break;
     case 20: fireEvent("LAUNCH_NEW_BALL"); break;
-    case 21:
+    case 21: {
+      cXScopedLock rules(ruleStateLock);
       lostBallSpeedSum = 0;
       lostBallSamples = 0;
       lostBallFlag = 0;
       ballOutOfBounds = 0;
       ballTouchingFlipper = 0;
+    }
       if (cXClock* clock = kernel != nullptr ? kernel->m_clock : nullptr) {
         clock->ResetCountdown(kLostBallSlot, 3.0f);
         clock->SetCountdownLength(kLostBallSlot, 0.0f);

@@ -37,11 +37,9 @@ bool SlotInPlay(int32_t slot) {
   return ReadInt(SlotName("ball_usage", slot), 0) == 0 && ReadInt(SlotName("ball_captive_ball", slot), 0) == 0;
 }
 
-VECTOR3 BallPosition(XPhysis_Ball* ball) {
-  VECTOR3 position{0, 0, 0};
-  ball->getPosition(position);
-  return position;
-}
+// Where the last finished step left the ball (stored when the frame waited
+// for it): the body itself moves on the physics thread while this runs.
+VECTOR3 BallPosition(XPhysis_Ball* ball) { return ball->getStoredPosition(); }
 
 }  // namespace
 
@@ -94,11 +92,7 @@ void cRivovidTable::updateCamera(float frameTime, VECTOR3 p) {
       const float nz = (p.z - playfieldBoxMin.z) / (playfieldBoxMax.z - playfieldBoxMin.z + 0.00001f);
       const float t = std::clamp(std::fabs(p.y - 110.0f), 0.0f, 1.0f);
       float speed = 0.0f;
-      if (!balls.empty() && balls[0] != nullptr) {
-        VECTOR3 velocity{0, 0, 0};
-        balls[0]->getLinearVelocity(velocity);
-        speed = velocity.Length();
-      }
+      if (!balls.empty() && balls[0] != nullptr) speed = balls[0]->getStoredVelocity().Length();
       renderer->TrackBall(VECTOR3{nx, 1.0f - nz, speed * 2.0f * (1.0f - t)});
     }
   }

@@ -95,19 +95,34 @@ void cRivovidTable::updateFrame(float frameTime) {
     }
 
     if (tiltSensitivityFlag != 0) {
+      // The rules on the physics thread raise the timers while this runs:
+      // each touch holds their lock, never across an event.
       sTiltMemory& last = GetTiltMemory();
-      float warning = tiltWarningTimer;
-      if (PeekIntVariable(kernel, "eManualBallOut") != 0) {
-        tiltRealTimer = 0.0f;
-        warning = 0.0f;
+      const bool manualBallOut = PeekIntVariable(kernel, "eManualBallOut") != 0;
+      float real = 0.0f;
+      float warning = 0.0f;
+      {
+        cXScopedLock rules(ruleStateLock);
+        warning = tiltWarningTimer;
+        if (manualBallOut) {
+          tiltRealTimer = 0.0f;
+          warning = 0.0f;
+        }
+        tiltWarningTimer = std::max(0.0f, warning - kTiltDecayPerSecond * f);
+        tiltRealTimer = std::max(0.0f, tiltRealTimer - kTiltDecayPerSecond * f);
+        real = tiltRealTimer;
       }
-      tiltWarningTimer = std::max(0.0f, warning - kTiltDecayPerSecond * f);
-      tiltRealTimer = std::max(0.0f, tiltRealTimer - kTiltDecayPerSecond * f);
-      if (last.level <= 1.0f && tiltRealTimer >= 1.0f) {
+      if (last.level <= 1.0f && real >= 1.0f) {
         fireEvent("tilt_real");
+        cXScopedLock rules(ruleStateLock);
         tiltRealTimer = 0.0f;
       }
-      if (last.warning <= 1.0f && tiltWarningTimer >= 1.0f) fireEvent("tilt_warning");
+      {
+        cXScopedLock rules(ruleStateLock);
+        warning = tiltWarningTimer;
+      }
+      if (last.warning <= 1.0f && warning >= 1.0f) fireEvent("tilt_warning");
+      cXScopedLock rules(ruleStateLock);
       last.level = tiltRealTimer;
       last.warning = tiltWarningTimer;
     }
@@ -168,7 +183,7 @@ void cRivovidTable::updateFrame(float frameTime) {
       for (cMesh* mesh = object->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
         const int32_t batch = sMeshRenderState::Read(mesh->RenderState->Optimized);
         if (batch != 2 && batch != 4) mesh->SyncWithPhysics(false);
-        animateSwitch(mesh, f);
+        animateSwitch(mesh, f, true);
       }
       // Loose decoration moves with the nudged table.
       if (object->GetName().find("decor") != std::string::npos && !IsBallOrRoom(*this, object)) {

@@ -167,8 +167,11 @@ void cTableLoader::loadNew(const std::string& id) {
   table.prismLamps = 0;
   table.gameStarted = 0;
   table.runState = 0;
-  table.tiltRealTimer = 0;
-  table.tiltWarningTimer = 0;
+  {
+    cXScopedLock rules(table.ruleStateLock);
+    table.tiltRealTimer = 0;
+    table.tiltWarningTimer = 0;
+  }
   table.unload();
   table.lightmapForce = 1.0f;
   table.tableId = id;

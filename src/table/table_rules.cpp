@@ -227,18 +227,40 @@ void cRivovidTable::updateRules(float dt) {
 void cRivovidTable::judgeLostBall() {
   cXClock* clock = kernel != nullptr ? kernel->m_clock : nullptr;
   if (clock == nullptr) return;
+  // The fields are shared with action 21 on the main thread: read and
+  // written under their lock, the events fired after it is released.
   if (clock->GetCountdownChanged(kLostBallCountdown) != 0 && clock->GetCountdownState(kLostBallCountdown) == 1) {
     clock->SetCountdownState(kLostBallCountdown, 2);
     if (PeekIntVariable(kernel, "eTilt") != 0) {
-      if (lostBallSamples > 0) fireEvent("resetBall");
+      bool sampled = false;
+      {
+        cXScopedLock rules(ruleStateLock);
+        sampled = lostBallSamples > 0;
+      }
+      if (sampled) fireEvent("resetBall");
       return;
     }
-    if (lostBallSamples > 0) {
-      lostBallSpeedSum /= static_cast<float>(lostBallSamples);
-      if (lostBallSpeedSum < kLostBallSpeed && PeekIntVariable(kernel, "eManualBallOut") == 0) lostBallFlag = 1;
-      if (ballOutOfBounds != 0) lostBallFlag = 1;
+    bool sampled = false;
+    bool slow = false;
+    {
+      cXScopedLock rules(ruleStateLock);
+      sampled = lostBallSamples > 0;
+      if (sampled) {
+        lostBallSpeedSum /= static_cast<float>(lostBallSamples);
+        slow = lostBallSpeedSum < kLostBallSpeed;
+      }
     }
-    if (lostBallFlag != 0 && ballTouchingFlipper == 0) fireEvent("lostBall");
+    const bool waitsForLaunch = slow && PeekIntVariable(kernel, "eManualBallOut") != 0;
+    bool lost = false;
+    {
+      cXScopedLock rules(ruleStateLock);
+      if (sampled) {
+        if (slow && !waitsForLaunch) lostBallFlag = 1;
+        if (ballOutOfBounds != 0) lostBallFlag = 1;
+      }
+      lost = lostBallFlag != 0 && ballTouchingFlipper == 0;
+    }
+    if (lost) fireEvent("lostBall");
     return;
   }
   if (clock->GetCountdownState(kLostBallCountdown) != 3) return;
@@ -248,20 +270,24 @@ void cRivovidTable::judgeLostBall() {
   for (int32_t i = 0; i < ballCount; ++i) {
     if (!BallInPlay(kernel, balls, i)) continue;
     XPhysis_Ball* ball = balls[static_cast<size_t>(i)];
-    // The flag tells of the last ball sampled.
-    ballTouchingFlipper = 0;
+    uint8_t touching = 0;
     if (detector != nullptr && flippers != nullptr) {
       for (const auto* side : {&flippers->getLeftFlippers(), &flippers->getRightFlippers()}) {
         for (const auto& flipper : *side) {
-          if (ballTouchingFlipper != 0) break;
-          if (flipper != nullptr && detector->isTouching(ball, flipper->flipper)) ballTouchingFlipper = 1;
+          if (touching != 0) break;
+          if (flipper != nullptr && detector->isTouching(ball, flipper->flipper)) touching = 1;
         }
       }
     }
-    lostBallSpeedSum += ball->getSpeed();
-    ++lostBallSamples;
+    const float speed = ball->getSpeed();
     const VECTOR3 p = Position(ball);
-    if (std::fabs(p.x) > 96.0f || std::fabs(p.y - 110.0f) > 50.0f || std::fabs(p.z) > 100.0f) ballOutOfBounds = 1;
+    const bool outOfBounds = std::fabs(p.x) > 96.0f || std::fabs(p.y - 110.0f) > 50.0f || std::fabs(p.z) > 100.0f;
+    cXScopedLock rules(ruleStateLock);
+    // The flag tells of the last ball sampled.
+    ballTouchingFlipper = touching;
+    lostBallSpeedSum += speed;
+    ++lostBallSamples;
+    if (outOfBounds) ballOutOfBounds = 1;
   }
 }
 

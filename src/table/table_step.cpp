@@ -110,6 +110,8 @@ void cRivovidTable::springBob(double dt) {
                                 : 0.0f;
   const float limit = sensitivity * kBobTiltSpeed;
   const float speed = bobVelocity.Length();
+  // The frame counts the timers down on the main thread meanwhile.
+  cXScopedLock rules(ruleStateLock);
   if (speed > limit) {
     bobVelocity = bobVelocity.Scale(kBobTiltSpeed / speed);
     tiltRealTimer = kTiltTimer;

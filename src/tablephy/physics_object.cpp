@@ -85,6 +85,8 @@ void BPhysis_Object::storeTransform() {
   VECTOR3 position{0, 0, 0};
   getPosition(position);
   m_offset = position.Sub(m_referencePoint);
+  m_storedPosition = position;
+  getLinearVelocity(m_storedVelocity);
 }
 
 void BPhysis_Object::update() {

@@ -171,11 +171,15 @@ bool ReWindRing::loadFromFile(const std::string& path) {
   const uint32_t frameCount = static_cast<uint32_t>(frames);
   if (frameCount == 0) return refuse("no frames");
   if (frameCount > static_cast<uint32_t>(std::numeric_limits<int32_t>::max())) return refuse("frame count too large");
+  if (frameCount > kMaxFileFrames) return refuse("more frames than any recording holds");
+  const uint32_t framesPerChunk = static_cast<uint32_t>(m_framesPerChunk);
+  const uint32_t recorded = std::min(static_cast<uint32_t>(highest), frameCount);
+  if (frameCount - recorded > framesPerChunk + kGrowthFrames) return refuse("more frames than it records");
   const int32_t size = file.GetInterface()->GetSize();
   const int32_t position = file.GetInterface()->Tell();
   if (size < 0 || position < 0 || position > size) return refuse("size unknown");
   uint64_t left = static_cast<uint64_t>(size - position);
-  const uint64_t blocks = frameCount / static_cast<uint32_t>(m_framesPerChunk) + 1;
+  const uint64_t blocks = frameCount / framesPerChunk + 1;
   // Each block is at least its byte count.
   if (blocks * 4 > left) return refuse("more blocks than the file holds");
 
@@ -190,6 +194,12 @@ bool ReWindRing::loadFromFile(const std::string& path) {
     if (bytes > 0 && file.Read(block.data(), bytes) != static_cast<int32_t>(bytes))
       return refuse("cut short in a block");
     left -= bytes;
+  }
+  // A packed chunk is a deflate stream before its 4-byte length: a chunk of
+  // recorded frames with no more than that holds none of them.
+  const uint64_t recordedChunks = (static_cast<uint64_t>(recorded) + framesPerChunk - 1) / framesPerChunk;
+  for (uint64_t c = 0; c < recordedChunks; ++c) {
+    if (packed[static_cast<size_t>(c)].size() <= 4) return refuse("recorded frames without their bytes");
   }
 
   resizeFrames(static_cast<int32_t>(frameCount));

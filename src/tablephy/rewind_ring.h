@@ -48,6 +48,11 @@ class ReWindRing {
   // Reads a recording (see saveToFile). False when the file cannot be
   // opened (the ring untouched) or does not hold a whole recording (the
   // ring cleared). Playback then starts at frame 0.
+  // Every frame costs an entry object, so before anything is sized the
+  // file must back its frame count: a packed block for every chunk of
+  // recorded frames (those below the highest frame), at most a chunk and
+  // kGrowthFrames more frames than it records, and no more than
+  // kMaxFileFrames in all.
   bool loadFromFile(const std::string& path);
   // Writes the frame count, the highest frame, then for every chunk 0 to
   // frame count / N its packed bytes after their u32 byte count. Only
@@ -72,6 +77,13 @@ class ReWindRing {
   void loadChunk(int32_t chunk);
   // Leaving record mode files the current frame's chunk first.
   void setMode(int32_t newMode);
+
+  // A recording's frames past its highest one: the table grows its tables
+  // this far ahead while it records.
+  static constexpr uint32_t kGrowthFrames = 10;
+  // The most frames a recording file may hold: over nine hours at the
+  // table's 30 frames a second.
+  static constexpr uint32_t kMaxFileFrames = 1u << 20;
 
   int32_t getFramesPerChunk() const { return m_framesPerChunk; }
   int32_t getFrameCount() const { return static_cast<int32_t>(m_frames.size()); }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string_view>
 
@@ -205,13 +206,9 @@ bool cDialogSettings::Save() {
 
   const std::string text = writer.ToString();
   if (text == lastText) return true;
-  std::unique_ptr<cFileMan> file(OpenFile("@" + name + ".xml", FILEMAN_WRITE | FILEMAN_BINARY));
-  if (file == nullptr || !file->IsOpen()) {
-    XLog(LOG_ERROR, "cDialogSettings", "Cannot write %s.xml", name.c_str());
-    return false;
-  }
-  const bool written = file->WriteString(text) >= 0 && file->Flush() == 0;
-  if (!written) {
+  // Written beside the old file and renamed over it: a crash mid-write
+  // keeps every setting the old file held.
+  if (!ReplaceDiskFile("@" + name + ".xml", text, "cDialogSettings")) {
     XLog(LOG_ERROR, "cDialogSettings", "Cannot write %s.xml", name.c_str());
     return false;
   }
@@ -221,14 +218,27 @@ bool cDialogSettings::Save() {
 
 // A file that is there but does not read (cut short, not XML) is moved aside
 // before the defaults take its place, so the player's settings can still be
-// recovered from it.
+// recovered from it. Each such file keeps its own copy: the first is
+// "<name>.xml.unreadable", later ones add ".2", ".3" and so on.
 void cDialogSettings::KeepUnreadableFile() {
   const std::string file = "@" + name + ".xml";
   if (!FileExists(file)) return;
   const std::string path = ResolvePath(file, 0);
-  const std::string kept = path + ".unreadable";
-  if (path.empty() || std::rename(path.c_str(), kept.c_str()) != 0) return;
-  XLog(LOG_ERROR, "cDialogSettings", "Unreadable %s.xml kept as %s.xml.unreadable", name.c_str(), name.c_str());
+  if (path.empty()) return;
+  const std::string first = path + ".unreadable";
+  std::string kept = first;
+  std::error_code ignored;
+  for (int32_t n = 2; std::filesystem::exists(kept, ignored); ++n) {
+    if (n > kMaxUnreadableCopies) {
+      XLog(LOG_ERROR, "cDialogSettings", "Unreadable %s.xml not kept: %d copies already", name.c_str(),
+           kMaxUnreadableCopies);
+      return;
+    }
+    kept = first + "." + std::to_string(n);
+  }
+  if (std::rename(path.c_str(), kept.c_str()) != 0) return;
+  XLog(LOG_ERROR, "cDialogSettings", "Unreadable %s.xml kept as %s", name.c_str(),
+       std::filesystem::path(kept).filename().c_str());
 }
 
 bool cDialogSettings::Load() {

@@ -4,6 +4,7 @@
 // declares what it keeps; the store does not own the controls.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -57,8 +58,10 @@ class cDialogSettings {
 
  private:
   // Moves a settings file that is there but does not read to
-  // "<name>.xml.unreadable" (logged).
+  // "<name>.xml.unreadable", or ".2", ".3"... after it when that is taken
+  // (logged).
   void KeepUnreadableFile();
+  static constexpr int32_t kMaxUnreadableCopies = 100;
 };
 
 // The process's store, named "settings", made on first use (the first

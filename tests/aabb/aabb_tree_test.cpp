@@ -37,6 +37,7 @@ __attribute__((noinline)) void* operator new(size_t size) {
 // meet new and delete.
 __attribute__((noinline)) void operator delete(void* p) noexcept { std::free(p); }
 __attribute__((noinline)) void operator delete(void* p, size_t) noexcept { std::free(p); }
+#include "support/other_new_forms.h"
 
 namespace {
 

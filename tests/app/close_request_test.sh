@@ -17,7 +17,8 @@ if [ -z "${ZQV_INSIDE_XVFB:-}" ]; then
 fi
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-cd "$work"
+# The game runs in the folder that holds its Content/ packages.
+cd "$(dirname "$game")" || exit 1
 export HOME="$work" LIBGL_ALWAYS_SOFTWARE=1 ALSOFT_DRIVERS="$drivers"
 "$game" >"$work/game.log" 2>&1 &
 pid=$!

@@ -56,6 +56,8 @@ cXKernel* StartKernel(uint32_t flags, std::vector<const char*> argv) {
 }
 
 TEST(StartUp, RegistersTheScreensAndStartsOnTheMenuWithAHiddenWindow) {
+  testsupport::InContentFolder folder(ZQV_CONTENT_PARENT);
+  ASSERT_TRUE(folder.Entered()) << ZQV_CONTENT_PARENT;
   // "-editor" is not a registered switch: the menu still starts.
   cXKernel* kernel = StartKernel(kApplicationFlags, {"rivovid", "-editor"});
   if (kernel == nullptr) GTEST_SKIP() << "no display for GLFW";
@@ -247,12 +249,37 @@ TEST(StartUp, AlternateEntryRegistersNoSwitch) {
 }
 
 TEST(StartUp, MissingComponentFailsTheCheckBeforeTheScreens) {
+  testsupport::InContentFolder folder(ZQV_CONTENT_PARENT);
+  ASSERT_TRUE(folder.Entered()) << ZQV_CONTENT_PARENT;
   cXKernel* kernel = StartKernel(kApplicationFlags & ~CXKERNEL_FLAG_SCOREBOARD, {"rivovid"});
   if (kernel == nullptr) GTEST_SKIP() << "no display for GLFW";
   EXPECT_FALSE(OnApplicationStart(kernel));
   EXPECT_EQ(kernel->m_window->GetWindowCount(), 1u) << "the window was made before the check";
   EXPECT_EQ(kernel->m_eventControl->GetFirstEntry(), nullptr);
   delete kernel;
+}
+
+// Started where there is no content package, the start says why (the
+// message box stand-in writes to standard error) and makes no window and no
+// screen, so the main loop ends at once.
+TEST(StartUp, WithoutItsContentTheStartSaysWhyAndOpensNoWindow) {
+  char pattern[] = "/tmp/zqv_no_content_XXXXXX";
+  const char* empty = mkdtemp(pattern);
+  ASSERT_NE(empty, nullptr);
+  {
+    testsupport::InContentFolder folder(empty);
+    ASSERT_TRUE(folder.Entered()) << empty;
+    cXKernel* kernel = StartKernel(kApplicationFlags, {"rivovid"});
+    if (kernel == nullptr) GTEST_SKIP() << "no display for GLFW";
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(OnApplicationStart(kernel));
+    const std::string box = testing::internal::GetCapturedStderr();
+    EXPECT_NE(box.find("The game cannot start: No content package in Content/"), std::string::npos) << box;
+    EXPECT_EQ(kernel->m_window->GetWindowCount(), 0u);
+    EXPECT_EQ(kernel->m_eventControl->GetFirstEntry(), nullptr);
+    delete kernel;
+  }
+  rmdir(empty);
 }
 
 TEST(StartUp, WithoutAWindowNothingStarts) {

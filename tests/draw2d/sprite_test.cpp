@@ -31,9 +31,10 @@ std::vector<GFXSpriteVertexBuffer> Quad(float left, float top, float right, floa
 
 struct Sprites : testing::Test {
   KernelScope scope;
-  cManSprite manager{scope.kernel};
+  // Before the manager: its sprites give their textures back when it goes.
   cTexture a;
   cTexture b;
+  cManSprite manager{scope.kernel};
   Sprites() {
     a.Create(0, 64, 32, "a");
     b.Create(0, 16, 16, "b");

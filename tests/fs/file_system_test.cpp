@@ -164,4 +164,50 @@ TEST_F(FileSystemTest, BuiltContentPackageHoldsTheEngineConfig) {
   EXPECT_NE(filesystem->FirstChildElement("mounts"), nullptr);
 }
 
+// The game cannot start without a whole content package and the
+// "engine_config.xml" in it: every way of lacking them leaves its reason
+// (for the log and the player), and a whole package leaves none.
+TEST_F(FileSystemTest, AContentPackageMissingEmptyOrCutShortLeavesItsReason) {
+  MakePackage({{"engine_config.xml", "<engine/>"}, {"noise.txt", std::string(6000, 'n')}}, "packages/whole.ask");
+  MakePackage({{"other.xml", "<other/>"}}, "packages/noconfig.ask");
+  const std::string whole = fstest::ReadDiskFile(home.Base("packages/whole.ask"));
+  const std::string noConfig = fstest::ReadDiskFile(home.Base("packages/noconfig.ask"));
+  // The local entries end where the central directory begins (found in the
+  // zip before scrambling, which keeps every byte in its place).
+  const size_t directory = fstest::ReadDiskFile(home.root + "/src_0.zip").find("PK\x01\x02");
+  ASSERT_NE(directory, std::string::npos);
+  const std::string damaged = "Content package Content/base.ask is empty, cut short or damaged";
+  struct Case {
+    const char* what;
+    const char* package;  // null: no Content/ folder at all
+    std::string bytes;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"whole", "base.ask", whole, ""},
+      {"empty", "base.ask", "", damaged},
+      {"cut inside an entry", "base.ask", whole.substr(0, whole.size() / 3), damaged},
+      {"cut before its directory", "base.ask", whole.substr(0, directory), damaged},
+      {"not a package", "base.ask", std::string(200, 'x'), damaged},
+      {"missing", nullptr, "", "No content package in Content/ and no archive index"},
+      {"no package among the files", "notes.txt", "text", "No content package in Content/"},
+      {"no engine_config.xml", "base.ask", noConfig, "Cannot read engine_config.xml from the content packages"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ArchiveIndex().clear();
+    std::filesystem::remove_all(home.Base("Content"));
+    if (c.package != nullptr) fstest::WriteDiskFile(home.Base(std::string("Content/") + c.package), c.bytes);
+    fstest::OutputCapture output;
+    InitFileSystem();
+    const std::string log = output.Take();
+    EXPECT_EQ(GetFileSystemStartFailure(), c.reason) << log;
+    // FATAL: the level the game's default log shows.
+    const std::string line = "[  FATAL][            cFileMan]" + c.reason;
+    if (!c.reason.empty()) {
+      EXPECT_NE(log.find(line), std::string::npos) << log;
+    }
+  }
+}
+
 }  // namespace file_system_test

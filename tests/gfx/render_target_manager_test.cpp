@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 
 #include "gfx/manager_collect.h"
 #include "gfx/texture_manager.h"
@@ -169,6 +171,33 @@ TEST(RenderTargetCreate, SameNameReturnsTheFirstTarget) {
   CollectManagers();
   EXPECT_EQ(colour->GetRefCount(), 0);
   EXPECT_EQ(m.textures.Search("shot"), colour);
+}
+
+// A texture GC on one thread while render targets go on another: a
+// target's destructor holds the render-device lock and then takes the
+// texture manager's lock, while the textures the GC deletes take the device
+// lock. The GC deletes after releasing its lock, so both sides finish (under
+// ThreadSanitizer, which reports a lock-order inversion even when the two
+// never meet, this runs as well).
+TEST(RenderTargetRelease, ATextureGCBesideATargetReleaseOnAnotherThreadBothFinish) {
+  sManagers m;
+  std::atomic<bool> done{false};
+  std::thread collector([&] {
+    while (!done.load()) {
+      m.textures.ClearUp(m.textures.Create("scrap", 1, 4, 4, MANAGER_DYNAMIC));
+      m.textures.GC();
+    }
+  });
+  for (int i = 0; i < 200; ++i) {
+    cRenderTarget* target = m.targets.Add("glow" + std::to_string(i % 4), 8, 8, 0x6);
+    EXPECT_NE(target, nullptr);  // no ASSERT: the collector must be joined
+    m.targets.ClearUp(target);
+    m.targets.GC();
+  }
+  done.store(true);
+  collector.join();
+  m.textures.GC();
+  EXPECT_EQ(m.textures.Lookup("glow0_color"), nullptr) << "the targets' textures went with them";
 }
 
 }  // namespace

@@ -430,6 +430,36 @@ TEST_F(TextureGL, ReloadKeepsFiltersAndWrapAndMemoryIsReported) {
   EXPECT_EQ(debug->GetMemoryTotal(), before);
 }
 
+// A reload that cannot read its file (gone, or no longer an image) logs and
+// keeps the texture as it was: same record, same GL texture, same pixels.
+TEST_F(TextureGL, AFailedReloadKeepsTheOldPicture) {
+  REQUIRE_WINDOW();
+  const Bytes png = Fixture("png_rgb8.png");
+  for (const char* what : {"removed", "broken"}) {
+    SCOPED_TRACE(what);
+    const std::string file = std::string("tex/") + what + ".png";
+    cFileMan_MemData::RegisterCopy(file, png);
+    cTexture texture;
+    ASSERT_EQ(texture.LoadFile("tex/", what, TEXTURE_MEM_KEEP), 1);
+    texture.Update();
+    const cTextureGL* record = texture.GetTextureGL();
+    const uint32_t name = texture.GetGLName();
+    const uint32_t pixel = texture.GetPixel(3.0f, 2.0f, false);
+    cFileMan_MemData::Unregister(file);
+    if (std::string(what) == "broken") cFileMan_MemData::RegisterCopy(file, Bytes(40, 0x5A));
+
+    LogCapture log(LOG_ERROR);
+    EXPECT_EQ(texture.Reload("tex/", what, TEXTURE_MEM_KEEP), 0);
+    EXPECT_NE(log.Take().find("Reload failed [" + std::string(what) + "]"), std::string::npos);
+    EXPECT_EQ(texture.GetTextureGL(), record);
+    EXPECT_EQ(texture.GetGLName(), name);
+    EXPECT_EQ(texture.GetWidth(), 13);
+    EXPECT_EQ(texture.GetPixel(3.0f, 2.0f, false), pixel);
+    EXPECT_EQ(texture.GetKind(), TEXTURE_FORMAT_IMAGE);
+    cFileMan_MemData::Unregister(file);
+  }
+}
+
 // Without a current context nothing reaches GL and the upload waits.
 TEST_F(TextureGL, UploadWaitsForAContext) {
   REQUIRE_WINDOW();

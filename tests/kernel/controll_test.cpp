@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kernel/clock.h"
@@ -536,8 +538,8 @@ TEST(StoreInput, ActionSetsAndVibration) {
   InputRig rig;
   rig.input->SetStoreInputActive(true);
   rig.input->AddActionSet("table");
-  rig.input->GetActionSet("table").AddDigitalAction("flip");
-  rig.input->GetActionSet("table").AddAnalogAction("nudge");
+  rig.input->GetActionSet("table")->AddDigitalAction("flip");
+  rig.input->GetActionSet("table")->AddAnalogAction("nudge");
   rig.input->SetVibration(1.0f, 0.5f);
   rig.Frame();
   EXPECT_EQ(rig.input->GetControllerIndices(), (std::vector<int32_t>{0, 3}));
@@ -567,7 +569,7 @@ TEST(StoreInput, ActionSetsAndVibration) {
 
   rig.input->ApplyActionSet(3, "table");
   EXPECT_EQ(store.activated[14], 100u);
-  EXPECT_EQ(rig.input->GetActionSet("table").changed, 1);
+  EXPECT_EQ(rig.input->GetActionSet("table")->changed, 1);
   rig.input->ApplyActionSet(0, "table");  // already current
   EXPECT_EQ(store.activated.count(11), 0u);
 
@@ -580,11 +582,40 @@ TEST(StoreInput, ActionSetsAndVibration) {
   platform::store::SetController(nullptr);
 }
 
+// One thread reads an action set while another adds sets (the map of sets
+// rehashes) and actions: the access holds the input's lock, so the reader
+// never works on a moved set. Run under ThreadSanitizer as well.
+TEST(StoreInput, ActionSetsReadWhileAnotherThreadChangesThem) {
+  cFakeStore store;
+  platform::store::SetController(&store);
+  InputRig rig;
+  rig.input->SetStoreInputActive(true);
+  rig.input->AddActionSet("table");
+  rig.input->GetActionSet("table")->AddDigitalAction("flip");
+  std::atomic<bool> done{false};
+  std::thread writer([&] {
+    for (int i = 0; i < 200; ++i) {
+      rig.input->AddActionSet("set" + std::to_string(i));
+      rig.input->GetActionSet("table")->AddDigitalAction("action" + std::to_string(i));
+    }
+    done.store(true);
+  });
+  bool flipSeen = true;
+  for (int reads = 0; reads < 200 || !done.load(); ++reads) {
+    const cStoreActionSetAccess set = rig.input->GetActionSet("table");
+    flipSeen = flipSeen && set->digital.count("flip") == 1 && set->handle == 100u;
+  }
+  writer.join();
+  EXPECT_TRUE(flipSeen);
+  EXPECT_EQ(rig.input->GetActionSet("table")->digital.size(), 201u);
+  platform::store::SetController(nullptr);
+}
+
 TEST(StoreInput, OfflineClientReadsZero) {
   InputRig rig;
   rig.input->SetStoreInputActive(true);
   rig.input->AddActionSet("table");
-  rig.input->GetActionSet("table").AddDigitalAction("flip");
+  rig.input->GetActionSet("table")->AddDigitalAction("flip");
   rig.Frame();
   EXPECT_TRUE(rig.input->GetControllerIndices().empty());
   rig.input->ActivateActionSet(0, "table");

@@ -101,25 +101,29 @@ c_lanes Of(sse2::f4 a) {
 }
 
 // op(forms, a, b) for either form's namespace: both forms on the same lanes.
-#define ZQV_EXPECT_SAME_BINARY(op)                                             \
-  do {                                                                         \
-    c_source source;                                                           \
-    for (int i = 0; i < kRounds; ++i) {                                        \
-      const c_lanes a = source.lanes(), b = source.lanes();                    \
-      ASSERT_TRUE(Same(Of(scalar::op(scalar::loadu(a.v), scalar::loadu(b.v))), \
-                       Of(sse2::op(sse2::loadu(a.v), sse2::loadu(b.v)))))      \
-          << #op << " round " << i;                                            \
-    }                                                                          \
+// With any_nan, a NaN from two NaNs may be either: x + y and x * y in the
+// scalar form are the compiler's to write as y + x, and the instruction
+// keeps its first operand's NaN.
+#define ZQV_EXPECT_SAME_BINARY_NAN(op, any_nan)                                    \
+  do {                                                                             \
+    c_source source;                                                               \
+    for (int i = 0; i < kRounds; ++i) {                                            \
+      const c_lanes a = source.lanes(), b = source.lanes();                        \
+      ASSERT_TRUE(Same(Of(scalar::op(scalar::loadu(a.v), scalar::loadu(b.v))),     \
+                       Of(sse2::op(sse2::loadu(a.v), sse2::loadu(b.v))), any_nan)) \
+          << #op << " round " << i;                                                \
+    }                                                                              \
   } while (0)
+#define ZQV_EXPECT_SAME_BINARY(op) ZQV_EXPECT_SAME_BINARY_NAN(op, false)
 
 TEST(Simd, ArithmeticAndComparesAgreeLaneForLane) {
-  ZQV_EXPECT_SAME_BINARY(add);
+  ZQV_EXPECT_SAME_BINARY_NAN(add, true);
   ZQV_EXPECT_SAME_BINARY(sub);
-  ZQV_EXPECT_SAME_BINARY(mul);
+  ZQV_EXPECT_SAME_BINARY_NAN(mul, true);
   ZQV_EXPECT_SAME_BINARY(div);
   ZQV_EXPECT_SAME_BINARY(min);
   ZQV_EXPECT_SAME_BINARY(max);
-  ZQV_EXPECT_SAME_BINARY(add_first);
+  ZQV_EXPECT_SAME_BINARY_NAN(add_first, true);
   ZQV_EXPECT_SAME_BINARY(move_first);
   ZQV_EXPECT_SAME_BINARY(bit_and);
   ZQV_EXPECT_SAME_BINARY(bit_or);

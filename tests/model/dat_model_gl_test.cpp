@@ -59,10 +59,10 @@ TEST_F(DatModelGL, TheGeneratedCubeDrawsWithTheStandardShader) {
   cTexture* diffuse = textures->Create("cube_diffuse", TEXTURE_FORMAT_IMAGE, 1, 1, MANAGER_STATIC);
   uint8_t* texel = diffuse->Lock(2);
   ASSERT_NE(texel, nullptr);
+  // Format 0 holds three bytes a texel.
   texel[0] = 255;
   texel[1] = 128;
   texel[2] = 0;
-  texel[3] = 255;
   diffuse->Unlock();
 
   cObjectEntry* cube = objects->Load("object/test/", "cube", "", 0, 0);

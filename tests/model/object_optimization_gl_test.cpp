@@ -46,10 +46,11 @@ struct BatchDrawGL : KernelGLFixture {
     InstallObjectDeviceHooks(device.get());
   }
   void TearDown() override {
-    world.Stop();
-    GetBaseFolder() = oldBase;
+    // The targets first: they give their textures back to the manager.
     kernel->m_manRenderTarget = nullptr;
     targets.reset();
+    world.Stop();
+    GetBaseFolder() = oldBase;
     cXDebug::WaitLogWritten();
     delete kernel->m_debug;
     kernel->m_debug = nullptr;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <thread>
 #include <vector>
 
 using namespace zqv;
@@ -72,6 +73,30 @@ TEST(TokenPool, FreeListCapacityGrowsByPowersOfTwo) {
   EXPECT_EQ(Pool().free_count(), 5u);
   EXPECT_EQ(Pool().free_capacity() & (Pool().free_capacity() - 1), 0u);
   EXPECT_GE(Pool().free_capacity(), 5u);
+}
+
+// A thread that ends gives its free cells back: the next thread's pool
+// starts with them instead of the old pool being lost with its thread.
+TEST(TokenPool, AnEndedThreadsCellsGoToTheNextThreadsPool) {
+  std::set<PooledRefCount*> given;
+  std::thread([&given] {
+    std::vector<PooledRefPtr> tokens(50);
+    for (PooledRefPtr& token : tokens) {
+      token.renew();
+      given.insert(token.get());
+    }
+  }).join();  // the tokens go back to the pool before the thread ends
+  ASSERT_EQ(given.size(), 50u);
+
+  std::set<PooledRefCount*> taken;
+  std::thread([&taken] {
+    PooledRefCountPool& pool = Pool();
+    std::vector<PooledRefCount*> cells;
+    while (pool.free_count() > 0) cells.push_back(pool.acquire());
+    taken.insert(cells.begin(), cells.end());
+    for (PooledRefCount* cell : cells) pool.release(cell);
+  }).join();
+  for (PooledRefCount* cell : given) EXPECT_EQ(taken.count(cell), 1u) << "a cell of the ended thread was lost";
 }
 
 TEST(Token, AssigningOwnCellKeepsCountAndCell) {

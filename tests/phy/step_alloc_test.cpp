@@ -29,6 +29,7 @@ void* operator new(std::size_t size) {
 }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "support/other_new_forms.h"
 #pragma GCC diagnostic pop
 
 namespace {

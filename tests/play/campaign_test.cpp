@@ -501,7 +501,7 @@ TEST_F(Campaign, RefreshCodeSeventeenNudgesFromTheStoreStick) {
   input.SetInputSource(std::make_unique<cHeldKeys>());
   input.SetStoreInputActive(true);
   input.AddActionSet("InGameControls");
-  input.GetActionSet("InGameControls").AddAnalogAction("ingame_nudge");
+  input.GetActionSet("InGameControls")->AddAnalogAction("ingame_nudge");
   screen->input = &input;
   kernel->m_clock->SetFrameTime(1.0 / 30.0);
   auto frame = [&](float x, float y) {

@@ -341,7 +341,7 @@ TEST_F(ControlMessagesTest, StoreInputSwitchRegistersTheFourActionSetsInOrder) {
       "digital arcade_ingame_menu",
   };
   EXPECT_EQ(store.calls, expected);
-  EXPECT_NE(input.GetActionSet("ArcadeControls").digital.count("arcade_ingame_menu"), 0u);
+  EXPECT_NE(input.GetActionSet("ArcadeControls")->digital.count("arcade_ingame_menu"), 0u);
 
   store.calls.clear();
   Var("options_steamapi_enable_mode")->SetInt(0);

@@ -521,7 +521,7 @@ TEST_F(PlayerInput, AHeldStoreActionSendsItsTableAction) {
   input->SetStoreInputActive(true);
   input->AddActionSet("InGameControls");
   for (const char* action : {"ingame_left_flipper", "ingame_right_flipper", "ingame_plunge"}) {
-    input->GetActionSet("InGameControls").AddDigitalAction(action);
+    input->GetActionSet("InGameControls")->AddDigitalAction(action);
   }
   store.down = {"ingame_right_flipper"};
   Call();

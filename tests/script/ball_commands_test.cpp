@@ -201,9 +201,11 @@ TEST_F(BallCommands, CountersAndSpeed) {
       "<counter variable=\"playing\"/><counter_wo_captive variable=\"normal\"/>"
       "<usable_counter variable=\"usable\"/><counter/><spd variable=\"speed\"/>",
       balls[0]);
-  EXPECT_EQ(Int("playing"), 2) << "the empty slot counts as in play";
-  EXPECT_EQ(Int("normal"), 1);
-  EXPECT_EQ(Int("usable"), 2);
+  // Slot 0 in play (captive), slot 1 free, slot 2 empty: an empty slot's
+  // usage reads 0 but no ball is in play there.
+  EXPECT_EQ(Int("playing"), 1);
+  EXPECT_EQ(Int("normal"), 0);
+  EXPECT_EQ(Int("usable"), 2) << "not captive, in play or not";
   EXPECT_EQ(Int("untouched"), 42);
   EXPECT_NEAR(Float("speed"), std::sqrt(14.0f), 1e-5f);
 }

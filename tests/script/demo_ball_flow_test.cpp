@@ -106,6 +106,19 @@ TEST_F(DemoBallFlow, NewGamePlungerDrainAndTheNextBall) {
   EXPECT_EQ(script->getRoot(), "demo");
 }
 
+// The demo table has one ball: the script's list keeps its three slots, two
+// of them empty. "BallCounter" counts the balls in play, not the empty
+// slots the new game's reset leaves at usage 0.
+TEST_F(DemoBallFlow, OnTheOneBallTableTheBallCounterReadsOne) {
+  script->setBall(1, nullptr);
+  script->setBall(2, nullptr);
+  script->resetGameVariables();
+  Fire("NEW_GAME");
+  EXPECT_EQ(Usage(0), 0);
+  EXPECT_EQ(Usage(1), 0) << "an empty slot";
+  EXPECT_EQ(Int("BallCounter"), 1);
+}
+
 TEST_F(DemoBallFlow, ABumperKicksTheBallStraightAway) {
   Fire("NEW_GAME");
   balls[0]->setPosition({0.5f, 1, 2});

@@ -13,8 +13,14 @@ namespace zqv {
 
 class LogCapture {
  public:
+  // A debug log the kernel already has is used at the level and given its
+  // own back afterwards; otherwise one is made for the capture.
   explicit LogCapture(int32_t level = LOG_INFO) : m_kernel(GetKernel()) {
-    m_kernel->m_debug = new cXDebug(m_kernel);
+    if (m_kernel->m_debug == nullptr) {
+      m_kernel->m_debug = new cXDebug(m_kernel);
+      m_created = true;
+    }
+    m_previousLevel = m_kernel->m_debug->GetLogLevel();
     m_kernel->m_debug->SetLogLevel(level);
     // Lines an earlier capture's last moments queued print before this one.
     cXDebug::WaitLogWritten();
@@ -25,8 +31,12 @@ class LogCapture {
     Take();
     // What was logged after Take still prints, outside any capture.
     cXDebug::WaitLogWritten();
-    delete m_kernel->m_debug;
-    m_kernel->m_debug = nullptr;
+    if (m_created) {
+      delete m_kernel->m_debug;
+      m_kernel->m_debug = nullptr;
+    } else if (m_kernel->m_debug != nullptr) {
+      m_kernel->m_debug->SetLogLevel(m_previousLevel);
+    }
   }
   LogCapture(const LogCapture&) = delete;
   LogCapture& operator=(const LogCapture&) = delete;
@@ -49,6 +59,8 @@ class LogCapture {
 
  private:
   cXKernel* m_kernel;
+  bool m_created = false;
+  int32_t m_previousLevel = LOG_FATAL;
   bool m_capturing = false;
   std::string m_text;
 };

@@ -193,6 +193,7 @@ TEST_F(SetupPasses, CubeMapStandsAtTheBallOrTheFlippersAndLeavesTheBallOut) {
   table->playfieldHeight = 108.0f;
   MakeWorld();
   AddBall()->setPosition({1.0f, 109.0f, -20.0f});
+  table->waitPhysicsIdle();  // the frame's wait stores where the ball is
 
   auto near = [](const VECTOR3& a, const VECTOR3& b) {
     return std::fabs(a.x - b.x) < 1e-4f && std::fabs(a.y - b.y) < 1e-4f && std::fabs(a.z - b.z) < 1e-4f;

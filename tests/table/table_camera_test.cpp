@@ -190,29 +190,35 @@ class TableCameraStep : public TableFixture {
     table->ballCount = static_cast<int32_t>(table->balls.size());
     return ball;
   }
+  // The frame's order: the wait for the step stores the balls' state, then
+  // the camera step reads it.
+  void Follow() {
+    table->waitPhysicsIdle();
+    table->updateBallFollow(0.0f);
+  }
   int modelStandIn = 0;
 };
 
 TEST_F(TableCameraStep, FollowsTheLowestFreeBallSwitchingOnlyBeyondFiveUnits) {
   // No ball: (0, 0, -100).
-  table->updateBallFollow(0.0f);
+  Follow();
   EXPECT_NEAR(Camera().smoothedBall.z, -100.0f * 0.63f, 1e-3f);
 
   Camera().smoothedBall = VECTOR3{0, 0, 0};
   XPhysis_Ball* upper = Ball(0, 10);
-  table->updateBallFollow(0.0f);
+  Follow();
   EXPECT_EQ(CameraStepState().followedBall, 0);
 
   // A new lowest ball 3 away: the camera stays on the old one.
   XPhysis_Ball* lower = Ball(0, 7);
   Camera().smoothedBall = VECTOR3{0, 0, 0};
-  table->updateBallFollow(0.0f);
+  Follow();
   EXPECT_EQ(CameraStepState().followedBall, 0);
   EXPECT_NEAR(Camera().smoothedBall.z, 10.0f * 0.63f, 1e-3f);
 
   // 6 away: it switches.
   lower->setPosition({0, 108, 4});
-  table->updateBallFollow(0.0f);
+  Follow();
   EXPECT_EQ(CameraStepState().followedBall, 1);
 
   // A magnet ball and a used slot are never chosen.
@@ -220,8 +226,24 @@ TEST_F(TableCameraStep, FollowsTheLowestFreeBallSwitchingOnlyBeyondFiveUnits) {
   upper->setPosition({0, 108, -30});
   Var("ball_usage[0]")->SetInt(1);
   Camera().smoothedBall = VECTOR3{0, 0, 0};
-  table->updateBallFollow(0.0f);
+  Follow();
   EXPECT_NEAR(Camera().smoothedBall.z, -100.0f * 0.63f, 1e-3f);
+}
+
+// The camera follows the ball where the last finished step left it: a body
+// moved while the next step runs (here by hand) is seen at the next wait.
+TEST_F(TableCameraStep, TheCameraReadsTheBallAsTheLastStepLeftIt) {
+  XPhysis_Ball* ball = Ball(0, 10);
+  ball->setLinearVelocity({0, 0, 30});
+  Follow();
+  Camera().smoothedBall = VECTOR3{0, 0, 0};
+  ball->setPosition({0, 108, -20});
+  ball->setLinearVelocity({0, 0, 0});
+  table->updateBallFollow(0.0f);
+  EXPECT_NEAR(Camera().smoothedBall.z, 10.0f * 0.63f, 1e-3f) << "the stored position, not the moving body";
+  Camera().smoothedBall = VECTOR3{0, 0, 0};
+  Follow();
+  EXPECT_NEAR(Camera().smoothedBall.z, -20.0f * 0.63f, 1e-3f);
 }
 
 TEST_F(TableCameraStep, CameraNumberFollowSpeedAndFieldOfView) {

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -152,6 +153,32 @@ TEST_F(TableFrame, FramesNeverRunTwoStepsAtOnce) {
   EXPECT_EQ(maxRunning, 1);
   EXPECT_EQ(tasks, 8) << "one step per frame, each running the task list";
   EXPECT_FLOAT_EQ(ball->getOffset().x, 7.0f - ball->getReferencePoint().x);
+}
+
+// Work queued for the world waits for a safe point, and every safe point
+// runs it: none of them drops what was queued.
+TEST_F(TableFrame, EverySafePointRunsTheQueuedTasks) {
+  struct Caller {
+    const char* name;
+    std::function<void()> run;
+  };
+  const Caller callers[] = {
+      {"the physics step",
+       [this] {
+         table->update(kFrame);
+         table->waitPhysicsIdle();
+       }},
+      {"the ball reset", [this] { table->resetBalls(); }},
+      {"the unload", [this] { table->unload(); }},  // last: the world goes
+  };
+  for (const Caller& caller : callers) {
+    SCOPED_TRACE(caller.name);
+    std::atomic<int> ran{0};
+    XThreadTask::AddToList(table->deferredTasks, [&ran] { ++ran; });
+    caller.run();
+    EXPECT_EQ(ran, 1);
+    EXPECT_EQ(table->deferredTasks.GetCount(), 0u);
+  }
 }
 
 // Paused, counting down or with the simulation off: no step, no rumble, but

@@ -48,7 +48,7 @@ class TableRules : public TableFixture {
  protected:
   TableRules() {
     std::string events;
-    for (const char* id : {"Update", "kilovo_hatra", "lostBall", "resetBall", "f1_button"}) {
+    for (const char* id : {"Update", "kilovo_hatra", "lostBall", "resetBall", "f1_button", "tilt_real"}) {
       events += Event("common", id, Add(id));
     }
     LoadScript(events);
@@ -294,11 +294,12 @@ class SparkleWorld : public iTableParticleWorld {
   cParticleWorld world;
 };
 
-TEST_F(TableRules, LitPrismLampsSparkleWithTheirTextureCoordinates) {
+// A prism table whose lamp 0 is one bulb at (1, 2, 3), 2 wide, its texture
+// coordinates (0.5, 0.25); the sparkle world the rules fill.
+SparkleWorld* PrismBulb(cRivovidTable& table, cXKernel* kernel, cMesh& bulb) {
   auto* sparkle = new SparkleWorld;
-  table->particleWorlds[0] = sparkle;
-  table->prismLamps = 1;
-  cMesh bulb(nullptr, 0);
+  table.particleWorlds[0] = sparkle;
+  table.prismLamps = 1;
   bulb.l_pPhySettings.Device = 19;
   MATRIX4 base;
   MatrixTranslation(&base, 1, 2, 3);
@@ -308,13 +309,22 @@ TEST_F(TableRules, LitPrismLampsSparkleWithTheirTextureCoordinates) {
   bulb.SetLocalBoundingBox(box);
   bulb.VertexBuffer = new cVertexBuffer(kernel, 1, 0);
   GFXVertexBuffer* vertex = bulb.VertexBuffer->LockElements(BUFFER_LOCK_WRITE);
-  ASSERT_NE(vertex, nullptr);
-  vertex->u = 0.5f;
-  vertex->v = 0.25f;
-  bulb.VertexBuffer->Unlock();
-  XMLEventLamps& lamps = *table->script->getLamps();
+  EXPECT_NE(vertex, nullptr);
+  if (vertex != nullptr) {
+    vertex->u = 0.5f;
+    vertex->v = 0.25f;
+    bulb.VertexBuffer->Unlock();
+  }
+  XMLEventLamps& lamps = *table.script->getLamps();
   lamps.setFlickerChance(0);
   lamps.addMesh(0, &bulb);
+  return sparkle;
+}
+
+TEST_F(TableRules, LitPrismLampsSparkleWithTheirTextureCoordinates) {
+  cMesh bulb(nullptr, 0);
+  SparkleWorld* sparkle = PrismBulb(*table, kernel, bulb);
+  XMLEventLamps& lamps = *table->script->getLamps();
 
   // The script's step writes the lamp's brightness into the bulb first.
   for (const int32_t status : {LAMPS_ON, LAMPS_OFF}) {
@@ -341,6 +351,33 @@ TEST_F(TableRules, LitPrismLampsSparkleWithTheirTextureCoordinates) {
   const uint32_t uv = 0x3Fu << 8 | 0x7Fu;
   EXPECT_EQ(glow.colour, ((15 * n) & 0xFF) << 24 | static_cast<uint32_t>(0.15f * static_cast<float>(n)) << 16 | uv);
   EXPECT_EQ(core.colour, (n / 2) << 24 | (n / 2) << 16 | uv);
+  table.reset();  // its script still lists the bulb
+}
+
+// The rules run on the physics thread beside the frame on the main thread,
+// as in play: the bob tilts the table there while the frame counts the tilt
+// timers down, the lost-ball window samples there while the main thread
+// opens it again, and the sparkle world is refilled there while the frame
+// draws it. Each side reaches that state under its lock (this runs under
+// ThreadSanitizer as well), and the tilt still comes through.
+TEST_F(TableRules, TheRulesBesideTheFrameShareTiltLostBallAndSparkle) {
+  Ball({0, 110, 0}, {5, 0, 0});
+  cMesh bulb(nullptr, 0);
+  SparkleWorld* sparkle = PrismBulb(*table, kernel, bulb);
+  table->script->getLamps()->setStatus(0, LAMPS_ON);
+  table->world->setPostStepFunction([this](double dt) { table->updatePerPhysics(dt); });
+  table->tiltSensitivityFlag = 1;
+  Var("script_tilt_sensitivity")->SetFloat(0.01f);
+  Var("tilt_real")->SetInt(0);
+  for (int32_t frame = 0; frame < 40; ++frame) {
+    table->waitPhysicsIdle();
+    if (frame % 10 == 0) table->bobVelocity = {40, 0, 0};  // a shove, handed over between steps
+    table->update(1.0f / 60.0f);                           // the step runs on its worker from here
+    table->onAction(21, 0);
+    sparkle->world.Render(true, 0);
+  }
+  table->waitPhysicsIdle();
+  EXPECT_GE(Int("tilt_real"), 1);
   table.reset();  // its script still lists the bulb
 }
 

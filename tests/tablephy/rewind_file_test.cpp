@@ -195,6 +195,25 @@ TEST_F(HostileRecording, BrokenFilesAreRefusedAndClearTheRing) {
                                                      b.insert(b.end(), one.begin(), one.end());
                                                    })},
       {"second block missing", with(Header(20, 3), [&](Bytes& b) { PutBlock(b, one); })},
+      // Files whose every count fits their length but whose frames are not
+      // there: each frame would cost an entry.
+      {"frames far past the recorded ones", with(Header(15 * 1000, 3),
+                                                 [&](Bytes& b) {
+                                                   PutBlock(b, EmptyEntries(3));
+                                                   for (int i = 0; i < 1000; ++i) Put32(b, 0);
+                                                 })},
+      {"recorded chunks without their bytes", with(Header(15 * 100, 15 * 100),
+                                                   [](Bytes& b) {
+                                                     for (int i = 0; i < 101; ++i) Put32(b, 0);
+                                                   })},
+      {"a recorded chunk of four bytes", with(Header(20, 20),
+                                              [&](Bytes& b) {
+                                                PutBlock(b, one);
+                                                PutBlock(b, {0, 0, 0, 0});
+                                              })},
+      {"more frames than any recording",
+       with(Header(cPhysicsRecord::kMaxFileFrames + 1, cPhysicsRecord::kMaxFileFrames + 1),
+            [](Bytes& b) { Put32(b, 0); })},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -226,6 +245,14 @@ TEST_F(HostileRecording, AcceptedFilesStayInsideTheirTables) {
   ASSERT_TRUE(Load(file));
   EXPECT_EQ(ring.highestFrame, 20);
   for (int32_t f = 0; f < 20; ++f) ring.setFrame(f);
+
+  // A recording grows its tables ahead of its highest frame: a chunk and
+  // ten frames more than it records are still a recording.
+  file = Header(3 + 15 + 10, 3);
+  PutBlock(file, EmptyEntries(3));
+  PutBlock(file, {});
+  ASSERT_TRUE(Load(file));
+  EXPECT_EQ(ring.getFrameCount(), 28);
 
   // A trailer no deflate stream of this size can fill: the chunk stays
   // empty, its entries load from nothing.

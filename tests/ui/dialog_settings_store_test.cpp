@@ -17,6 +17,7 @@
 #include "fs/file_man.h"
 #include "kernel/thread_task.h"
 #include "kernel/variable.h"
+#include "support/failing_rename.h"
 #include "ui/dialog_checkbox.h"
 #include "ui/dialog_container.h"
 #include "ui/dialog_loader.h"
@@ -180,6 +181,50 @@ TEST_F(SettingsStore, AnUnreadableFileIsKeptAsideBeforeTheDefaultsReplaceIt) {
   EXPECT_FALSE(FileExists()) << "moved, not copied";
   EXPECT_TRUE(Store().Save());
   EXPECT_TRUE(Store().Load()) << "the defaults read back";
+}
+
+// Every unreadable file in a row keeps a copy of its own: the second does not
+// overwrite the first.
+TEST_F(SettingsStore, TwoUnreadableFilesInARowKeepTwoCopies) {
+  Declare("<saver><musicVolume type=\"float\" value=\"1\"/></saver>");
+  const std::string first = "<settings><extensions>";
+  const std::string second = "not xml at all";
+  WriteFile(first);
+  EXPECT_FALSE(Store().Load());
+  WriteFile(second);
+  EXPECT_FALSE(Store().Load());
+  auto read = [this](const std::string& name) {
+    std::ifstream in(m_folder + "/" + name, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  };
+  EXPECT_EQ(read("settings.xml.unreadable"), first);
+  EXPECT_EQ(read("settings.xml.unreadable.2"), second);
+  EXPECT_FALSE(FileExists());
+}
+
+// A save cut off after its temporary file is written (the rename fails, as
+// when the process dies there) leaves the old file whole and no temporary
+// behind; the next save goes through.
+TEST_F(SettingsStore, AWriteCutOffBeforeTheRenameKeepsTheOldSettings) {
+  Declare("<saver><table type=\"string\" name=\"lastTable\" defaultValue=\"demo\"/></saver>");
+  ASSERT_TRUE(Store().Save());
+  const std::string old = File();
+  ASSERT_NE(old.find("value=\"demo\""), std::string::npos) << old;
+
+  m_kernel->m_variableTable->Get("lastTable")->SetString("other");
+  failing_rename::Arm();
+  const bool saved = Store().Save();
+  failing_rename::Disarm();
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(failing_rename::Refused(), 1);
+  EXPECT_EQ(File(), old);
+  EXPECT_FALSE(std::filesystem::exists(m_folder + "/settings.xml.tmp"));
+  EXPECT_EQ(Store().GetLastText(), old) << "the text on disk is still the old one";
+
+  ASSERT_TRUE(Store().Save());
+  EXPECT_NE(File().find("value=\"other\""), std::string::npos) << File();
 }
 
 TEST_F(SettingsStore, ControlsSurviveSaveAndLoadOnAFreshTree) {

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Starts the game in a folder whose Content/ package is empty, cut short or
+# missing, and expects it to end by itself within seconds with a non-zero
+# exit code and the reason in its output. Should it ever wait with a window
+# shown instead, a close request as a window manager sends it must end it.
+# Usage: damaged_content_test.sh <game> <send_close> <package> <empty|truncated|missing>
+set -u
+game="$1"
+send_close="$2"
+package="$3"
+damage="$4"
+if [ -z "${ZQV_INSIDE_XVFB:-}" ]; then
+  if ! command -v xvfb-run >/dev/null; then
+    echo "xvfb-run missing"
+    exit 77
+  fi
+  ZQV_INSIDE_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
+fi
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/game"
+cp "$game" "$work/game/"
+case "$damage" in
+  empty) mkdir "$work/game/Content" && : >"$work/game/Content/base.ask" ;;
+  truncated) mkdir "$work/game/Content" && head -c "$(($(stat -c %s "$package") / 2))" "$package" >"$work/game/Content/base.ask" ;;
+  missing) ;;
+  *) echo "unknown damage $damage"; exit 2 ;;
+esac
+cd "$work/game" || exit 1
+export HOME="$work" LIBGL_ALWAYS_SOFTWARE=1 ALSOFT_DRIVERS=null
+"./$(basename "$game")" >"$work/game.log" 2>&1 &
+pid=$!
+# wait_end <tenths of a second>: true once the game has ended.
+wait_end() {
+  for _ in $(seq 1 "$1"); do
+    kill -0 "$pid" 2>/dev/null || return 0
+    sleep 0.1
+  done
+  ! kill -0 "$pid" 2>/dev/null
+}
+if ! wait_end 200; then
+  echo "still running after 20 s: asking it to close"
+  "$send_close" "Brivanta" 5
+  if ! wait_end 100; then
+    echo "the game did not end"
+    kill -9 "$pid"
+    wait "$pid"
+    grep -v "cXD3D\]GL_" "$work/game.log"
+    exit 1
+  fi
+fi
+wait "$pid"
+rc=$?
+grep -v "cXD3D\]GL_" "$work/game.log"
+echo "exit code $rc"
+[ "$rc" -ne 0 ] || { echo "a game without its content ended as if all went well"; exit 1; }
+grep -qF "Cannot start:" "$work/game.log" || { echo "the output does not say why"; exit 1; }
+grep -qE "Content/|engine_config.xml" "$work/game.log" || { echo "the reason names no file"; exit 1; }
+exit 0
