@@ -9,7 +9,7 @@
 #include "minigame/framework/behave/behavior.h"
 #include "minigame/framework/util/binder.h"
 
-namespace {
+namespace behave_test {
 
 using namespace zqv::behave;
 using zqv::util::Functor;
@@ -340,4 +340,4 @@ TEST(BehaviourTree, DeletingARootDeletesEveryNodeOnce) {
   EXPECT_EQ(Leaf::alive, 0);
 }
 
-}  // namespace
+}  // namespace behave_test

@@ -9,7 +9,7 @@
 #include "minigame/components/object_components.h"
 #include "minigame/framework/util/binder.h"
 
-namespace {
+namespace catalogue_ai_actor_test {
 
 using namespace zqv;
 using behave::Status;
@@ -274,4 +274,4 @@ TEST_F(Actors, SoldierEntryStartsAndCopiesAsTheSoldierCodeExpects) {
   EXPECT_EQ(record.header.current, "none");
 }
 
-}  // namespace
+}  // namespace catalogue_ai_actor_test
