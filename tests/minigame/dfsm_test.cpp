@@ -251,10 +251,11 @@ TEST(Transitions, GuardsOrderAndInternalTransitions) {
   EXPECT_EQ(send<Hold>(box), 0);
   EXPECT_EQ(box->children[0], before) << "an internal transition leaves the state in place";
 
+  Event end = makeEvent<EventLifecycle>(0);
+  (new L0(box, 0))->exit(end);
   const size_t registered = L0::table->transitions.size();
   auto* again = new L0(box, 0);
   EXPECT_EQ(L0::table->transitions.size(), registered) << "a type registers once";
-  Event end = makeEvent<EventLifecycle>(0);
   again->exit(end);
   box->exit(start);
 }
