@@ -328,6 +328,20 @@ TEST_F(CarAI, ReplacingTheTreeStopsTheMachineAndReturnsEveryBlock) {
   attachCarAI(&context, carHandle());
   attachCarAI(&context, carHandle());  // a second AI state: the first one goes
   EXPECT_EQ(zqv::dfsm::StateMachineManager::deleters->size(), tables) << "both share one set of tables";
+  // Concurrent (stop on failure) > Loop for ever > the AI update, bound to
+  // the state.
+  auto* root = dynamic_cast<zqv::behave::Concurrent*>(control->tree);
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(root->policy, zqv::behave::Concurrent::StopOnFailure);
+  ASSERT_EQ(root->children.size(), 1u);
+  auto* loop = dynamic_cast<zqv::behave::Loop*>(root->child(0).node);
+  ASSERT_NE(loop, nullptr);
+  EXPECT_EQ(loop->limit, -1);
+  auto* action = dynamic_cast<zqv::behave::ActionFunctor*>(loop->child);
+  ASSERT_NE(action, nullptr);
+  EXPECT_EQ(action->action->getType(),
+            (zqv::util::typeKeyOf<
+                zqv::util::BinderFirst<zqv::behave::Status (AIState::*)(), zqv::util::smartPtr<AIState>>>()));
   for (int k = 0; k < 3; ++k) control->update(1.0 / 60.0);
   EXPECT_EQ(control->status, zqv::behave::Running);
   anim->setBehavior("jump", new zqv::behave::TimedCommand(5.0));
