@@ -26,7 +26,7 @@ class IComponentDeleter {
 template <class T>
 class ComponentDeleter final : public IComponentDeleter {
  public:
-  void destroy(void* component) override { delete static_cast<T*>(component); }
+  void destroy(void* component) override { delete fromStored<T>(component); }
 };
 
 struct ComponentPool {
@@ -57,7 +57,7 @@ class ComponentManager {
     }
     preparePool<T>();
     T* component = new T(std::forward<A>(args)...);
-    insertComponent(entity, typeId, component);
+    insertComponent(entity, typeId, toStored(component));
     return component;
   }
 

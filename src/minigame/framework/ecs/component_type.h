@@ -21,6 +21,27 @@ int32_t componentTypeId() {
   return id;
 }
 
+// What a component type's pool stores: the component itself, or, for a type
+// that names one of its bases as StoredPart, that base. Typed access converts
+// between the two (by static_cast, so a base at an offset is found).
+template <class T>
+struct StoredPartOf {
+  using type = T;
+};
+template <class T>
+requires requires { typename T::StoredPart; }
+struct StoredPartOf<T> {
+  using type = typename T::StoredPart;
+};
+template <class T>
+void* toStored(T* component) {
+  return static_cast<typename StoredPartOf<T>::type*>(component);
+}
+template <class T>
+T* fromStored(void* stored) {
+  return static_cast<T*>(static_cast<typename StoredPartOf<T>::type*>(stored));
+}
+
 // Thrown by the mask for a type id outside 0 to 63.
 [[noreturn]] void throwInvalidMaskPosition();
 

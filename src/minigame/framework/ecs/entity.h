@@ -40,7 +40,7 @@ class Entity : public util::handleAble, public util::EventSet {
   template <class T>
   T* getComponent() const {
     const int32_t typeId = componentTypeId<T>();
-    return mask.test(typeId) ? static_cast<T*>(componentPtr[static_cast<size_t>(typeId)]) : nullptr;
+    return mask.test(typeId) ? fromStored<T>(componentPtr[static_cast<size_t>(typeId)]) : nullptr;
   }
   template <class T>
   bool hasComponent() const {
