@@ -240,6 +240,19 @@ TEST_F(WebDebugServerTest, StopEndsARequestInProgressAndFreesTheConnections) {
   server.reset();
 }
 
+TEST_F(WebDebugServerTest, APortInUseLeavesTheServerIdle) {
+  Start();
+  testing::internal::CaptureStdout();
+  cWebDebugServer second(kernel, server->GetPort());
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "Server: bind() failed with error\nServer: listen() failed with error\n");
+  EXPECT_EQ(second.GetPort(), -1);
+  EXPECT_EQ(Get("/missing.html"), kNoContent) << "the first one still serves";
+  auto start = std::chrono::steady_clock::now();
+  second.Stop();
+  EXPECT_LT(Seconds(start), 1.0);
+}
+
 TEST_F(WebDebugServerTest, PagesListTheManagers) {
   cObjectEntry* object = kernel->m_manObject->Create("table", 0);
   auto* first = new NamedMesh("flipper");
