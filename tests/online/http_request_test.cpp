@@ -10,17 +10,18 @@
 #include "online/debug_listener.h"
 
 using namespace zqv;
+using namespace std::string_literals;
 
 namespace {
 
 TEST(HttpRequest, PathIsTheRequestLinesSecondWord) {
   const std::pair<std::string, std::string> cases[] = {
-      {std::string("GET / HTTP/1.0\r\n\0Host: x\r\n\0\r\n\0", 32), "/index.html"},
-      {std::string("POST /variable.xml HTTP/1.1\r\n\0", 30), "/variable.xml"},
-      {std::string("GET /a.html\r\n\0", 14), "/a.html"},  // no version: CR LF ends the path
-      {std::string("GET\r\n\0", 6), ""},
-      {std::string("\0", 1), ""},  // connect and close
-      {std::string("GET /a\0b HTTP/1.0", 17), "/a"},
+      {"GET / HTTP/1.0\r\n\0Host: x\r\n\0\r\n\0"s, "/index.html"},
+      {"POST /variable.xml HTTP/1.1\r\n\0"s, "/variable.xml"},
+      {"GET /a.html\r\n\0"s, "/a.html"},  // no version: CR LF ends the path
+      {"GET\r\n\0"s, ""},
+      {"\0"s, ""},  // connect and close
+      {"GET /a\0b HTTP/1.0"s, "/a"},
       {"GET  /x", ""},
       {"GET //", "//"},
   };
@@ -85,9 +86,9 @@ struct PairedConnection {
 TEST(HttpRequest, HeaderEndsAtTheEmptyLineOrTheClose) {
   PairedConnection pair;
   pair.PeerSends("GET / HTTP/1.0\r\nHost: a\r\n\r\nbody");
-  EXPECT_EQ(ReadRequestHeader(pair.connection.get()), std::string("GET / HTTP/1.0\r\n\0Host: a\r\n\0\r\n\0", 30));
+  EXPECT_EQ(ReadRequestHeader(pair.connection.get()), "GET / HTTP/1.0\r\n\0Host: a\r\n\0\r\n\0"s);
   pair.PeerCloses();
-  EXPECT_EQ(ReadRequestHeader(pair.connection.get()), std::string("body\0\0", 6));
+  EXPECT_EQ(ReadRequestHeader(pair.connection.get()), "body\0\0"s);
 }
 
 TEST(HttpRequest, HeaderIsCutAtSixteenKibibytes) {
