@@ -1,6 +1,7 @@
 #include "application.h"
 
 #include <cstdio>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -16,9 +17,11 @@
 #include "kernel/window.h"
 #include "menu/loading_screen.h"
 #include "menu/main_menu.h"
+#include "online/web_debug_server.h"
 #include "platform/platform.h"
 #include "platform/store_client.h"
 #include "play/pinball_table.h"
+#include "script/script_links.h"
 #include "sound/sound_manager.h"
 
 namespace zqv {
@@ -47,7 +50,31 @@ void AddScreen(cXEventControl* screens, iBaseEventEntry* screen) {
   if (!screens->AddEntry(screen)) delete screen;
 }
 
+// The developer's debug server. It lives until the process ends: a table
+// script deleted after the exit callback still tells it that it goes.
+std::unique_ptr<cWebDebugServer>& DebugServerSlot() {
+  static std::unique_ptr<cWebDebugServer> server;
+  return server;
+}
+
 }  // namespace
+
+cWebDebugServer* StartDebugServer(cXKernel* kernel, int32_t port) {
+  std::unique_ptr<cWebDebugServer>& server = DebugServerSlot();
+  if (kernel == nullptr || !kernel->HasSwitch("debugServer") || server != nullptr) return nullptr;
+  server = std::make_unique<cWebDebugServer>(kernel, port);
+  cXDebug::SetDebugServerHook([](cWebDebugServer* to, LogLevel, const char* text) { to->AddLogLine(text); });
+  if (kernel->m_debug != nullptr) kernel->m_debug->SetDebugServer(server.get());
+  GetScriptServices().debugServer = server.get();
+  return server.get();
+}
+
+void StopDebugServer(cXKernel* kernel) {
+  cWebDebugServer* server = DebugServerSlot().get();
+  if (server == nullptr) return;
+  if (kernel != nullptr && kernel->m_debug != nullptr) kernel->m_debug->SetDebugServer(nullptr);
+  server->Stop();
+}
 
 void OnOutOfMemory() {
   std::printf("Memory allocation failed, terminating\n");
@@ -103,6 +130,7 @@ bool OnApplicationStart(cXKernel* kernel) {
   AddScreen(screens, new c_pinballtable("game"));
   screens->SetNextEntry(screens->Find("menu"));
 
+  StartDebugServer(kernel);
   kernel->m_clock->Reset();
   cXDebug::WaitLogWritten();
   return true;
@@ -115,7 +143,11 @@ bool OnApplicationFrame(cXKernel* kernel) {
   return true;
 }
 
-bool OnApplicationExit(cXKernel*) { return true; }
+// The kernel runs this before it deletes its first component.
+bool OnApplicationExit(cXKernel* kernel) {
+  StopDebugServer(kernel);
+  return true;
+}
 
 void ConfigureAlternateApplication(cXKernel* kernel) {
   RegisterApplicationComponents(kernel);
@@ -133,6 +165,9 @@ void ConfigureApplication(cXKernel* kernel) {
   for (const char* name : {"vr", "rotate", "safemode", "skipmenu", "skipmenu_gamemode", "skipmenu_player"}) {
     kernel->RegisterSwitch(name);
   }
+#ifdef ZQV_DEBUG_SERVER
+  kernel->RegisterSwitch("debugServer");
+#endif
   RegisterApplicationComponents(kernel);
   kernel->SetConfig(kApplicationFlags, &OnApplicationStart, &OnApplicationFrame, &OnApplicationExit);
   kernel->SetName("Brivanta_Rivovid");

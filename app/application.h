@@ -7,6 +7,7 @@
 namespace zqv {
 
 class cXKernel;
+class cWebDebugServer;
 
 extern const uint32_t kApplicationFlags;
 
@@ -24,6 +25,14 @@ void OnOutOfMemory();
 // components and registers the screens, "menu" first.
 bool OnApplicationStart(cXKernel* kernel);
 bool OnApplicationFrame(cXKernel* kernel);
+// Stops the debug server, if one runs, before the components go.
 bool OnApplicationExit(cXKernel* kernel);
+
+// With the switch "debugServer" (registered only by builds with the option
+// ZQV_DEBUG_SERVER): the debug server, attached to the log and the table
+// script. Null without the switch or when one runs already.
+cWebDebugServer* StartDebugServer(cXKernel* kernel, int32_t port = 12345);
+// Detaches it from the log and stops it; it stays allocated for the scripts.
+void StopDebugServer(cXKernel* kernel);
 
 }  // namespace zqv

@@ -141,7 +141,15 @@ void cXDebug::Draw() {
   shaderChanges = 0;
   TakeDebugText();
 }
-void cXDebug::SetDebugServerHook(ServerHook hook) { g_serverHook = hook; }
+void cXDebug::SetDebugServerHook(ServerHook hook) {
+  cXScopedLock guard(LogLock());
+  g_serverHook = hook;
+}
+
+void cXDebug::SetDebugServer(cWebDebugServer* server) {
+  cXScopedLock guard(LogLock());
+  m_debugServer = server;
+}
 
 int32_t cXDebug::SetLogLevel(int32_t level) {
   m_logLevel = level;
@@ -212,11 +220,13 @@ std::deque<std::string> cXDebug::TakeDebugText() {
 }
 
 void cXDebug::AddMemory(int32_t size, const std::string& name) {
+  std::lock_guard<std::mutex> guard(m_memoryLock);
   m_memoryTotal += static_cast<uint32_t>(size);
   if (!name.empty()) m_memoryByName[name] = size;
 }
 
 void cXDebug::RemoveMemory(int32_t size, const std::string& name) {
+  std::lock_guard<std::mutex> guard(m_memoryLock);
   if (name.empty()) {
     m_memoryTotal -= static_cast<uint32_t>(size);
     return;
@@ -228,7 +238,11 @@ void cXDebug::RemoveMemory(int32_t size, const std::string& name) {
   }
 }
 
-int32_t cXDebug::GetMemory(const std::string& name) { return m_memoryByName[name]; }
+int32_t cXDebug::GetMemory(const std::string& name) {
+  std::lock_guard<std::mutex> guard(m_memoryLock);
+  auto found = m_memoryByName.find(name);
+  return found != m_memoryByName.end() ? found->second : 0;
+}
 
 void XLog(LogLevel level, const char* tag, const char* format, ...) {
   cXDebug* debug = GetKernel()->GetDebug();

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,7 @@ namespace zqv {
 
 class cXKernel;
 class cXConsole;
-class cDebugServer;
+class cWebDebugServer;
 
 enum LogLevel : int32_t {
   LOG_NONE = 0,  // as a current level: print nothing
@@ -49,6 +50,8 @@ class cXDebug {
   std::deque<std::string> TakeDebugText();
   void AttachConsole();
 
+  // The accounting has a lock of its own: the debug server reads it from
+  // its worker. GetMemory adds no entry, so a reader never changes the map.
   void AddMemory(int32_t size, const std::string& name);
   void RemoveMemory(int32_t size, const std::string& name);
   int32_t GetMemory(const std::string& name);
@@ -59,8 +62,9 @@ class cXDebug {
   cXConsole* GetConsole() const { return m_console; }
   using ConsoleHook = void (*)(cXConsole*, const char* text);
   static void SetConsoleHook(ConsoleHook hook);
-  using ServerHook = void (*)(cDebugServer*, LogLevel level, const char* text);
-  void SetDebugServer(cDebugServer* server) { m_debugServer = server; }
+  // Both under the log lock: other threads may be logging meanwhile.
+  using ServerHook = void (*)(cWebDebugServer*, LogLevel level, const char* text);
+  void SetDebugServer(cWebDebugServer* server);
   static void SetDebugServerHook(ServerHook hook);
 
   // The overlay, once per frame at the frame's end: the drawer registered
@@ -99,8 +103,9 @@ class cXDebug {
 
   cXKernel* m_kernel = nullptr;
   cXConsole* m_console = nullptr;
-  cDebugServer* m_debugServer = nullptr;
+  cWebDebugServer* m_debugServer = nullptr;
   int32_t m_logLevel = LOG_FATAL;
+  std::mutex m_memoryLock;  // a leaf: nothing else is taken under it
   uint32_t m_memoryTotal = 0;
   std::map<std::string, int32_t> m_memoryByName;
   std::deque<std::string> m_debugText;

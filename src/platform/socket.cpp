@@ -84,9 +84,9 @@ int32_t InitWinsock() {
 
 cSocket::cSocket() { InitWinsock(); }
 
-cSocket::cSocket(int32_t port) {
+cSocket::cSocket(int32_t port, const char* address) {
   InitWinsock();
-  Listen(port);
+  Listen(port, address);
 }
 
 cSocket::cSocket(const char* host, int32_t port) {
@@ -102,7 +102,7 @@ void cSocket::SetTimeouts(int32_t connectMs, int32_t transferMs) {
 int32_t cSocket::GetConnectTimeout() { return g_connectTimeoutMs.load(); }
 int32_t cSocket::GetTransferTimeout() { return g_transferTimeoutMs.load(); }
 
-void cSocket::Listen(int32_t port) {
+void cSocket::Listen(int32_t port, const char* listenAddress) {
   m_handle = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
   if (m_handle < 0) {
     m_handle = -1;
@@ -116,9 +116,9 @@ void cSocket::Listen(int32_t port) {
   }
   sockaddr_in address{};
   address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_ANY);
   address.sin_port = htons(static_cast<uint16_t>(port));
-  if (bind(m_handle, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+  bool known = inet_pton(AF_INET, listenAddress != nullptr ? listenAddress : kAnyAddress, &address.sin_addr) == 1;
+  if (!known || bind(m_handle, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
     Print("Server: bind() failed with error\n");
     // An unbound socket would listen on a random port here: drop it so the
     // failure shows in the calls that follow.
@@ -163,6 +163,16 @@ void cSocket::Connect(const char* host, int32_t port) {
   freeaddrinfo(result);
 }
 
+int32_t cSocket::GetBoundPort() const {
+  if (m_handle < 0) return -1;
+  sockaddr_in address{};
+  socklen_t size = sizeof(address);
+  if (getsockname(m_handle, reinterpret_cast<sockaddr*>(&address), &size) != 0 || address.sin_family != AF_INET) {
+    return -1;
+  }
+  return ntohs(address.sin_port);
+}
+
 int32_t cSocket::Accept() {
   if (m_handle < 0) return -1;
   int fd;
@@ -198,10 +208,11 @@ bool cSocket::Poll(int32_t timeoutMs) {
   return ready > 0 && (p.revents & (POLLIN | POLLPRI)) != 0;
 }
 
-std::vector<char> cSocket::ReceiveLine() {
+std::vector<char> cSocket::ReceiveLine(size_t maxLength) {
+  maxLength = std::min(maxLength, kMaxLineLength);
   std::vector<char> line;
   char c = 0;
-  while (line.size() < kMaxLineLength && Receive(&c, 1) == 1) {
+  while (line.size() < maxLength && Receive(&c, 1) == 1) {
     line.push_back(c);
     size_t n = line.size();
     if (n >= 2 && line[n - 2] == '\r' && line[n - 1] == '\n') break;
@@ -224,6 +235,10 @@ std::unique_ptr<char[]> cSocket::ReceiveBytes(int32_t count, int32_t* received) 
   buffer[static_cast<size_t>(have)] = '\0';
   if (received != nullptr) *received = have;
   return buffer;
+}
+
+void cSocket::Shutdown() {
+  if (m_handle != -1) shutdown(m_handle, SHUT_RDWR);
 }
 
 void cSocket::Close() {

@@ -17,14 +17,24 @@ namespace zqv {
 
 class cSocket {
  public:
+  // Dotted IPv4 texts a server listens on: every local address, or only
+  // this machine.
+  static constexpr const char* kAnyAddress = "0.0.0.0";
+  static constexpr const char* kLoopbackAddress = "127.0.0.1";
+
   cSocket();
-  explicit cSocket(int32_t port);           // server: Listen(port)
+  // Server: Listen(port, address).
+  explicit cSocket(int32_t port, const char* address = kAnyAddress);
   cSocket(const char* host, int32_t port);  // client: Connect(host, port)
 
   // The owner closes the handle with Close; destruction leaves it alone.
   ~cSocket() = default;
 
-  void Listen(int32_t port);
+  // Port 0 takes any free port; GetBoundPort tells which. An address that
+  // is not dotted IPv4 fails like a refused bind.
+  void Listen(int32_t port, const char* address = kAnyAddress);
+  // The local port the handle is bound to; -1 without one.
+  int32_t GetBoundPort() const;
   void Connect(const char* host, int32_t port);
   // Waits for one incoming connection; its handle, or -1.
   int32_t Accept();
@@ -35,14 +45,17 @@ class cSocket {
   bool Poll(int32_t timeoutMs);
 
   // One line with its CR LF, then a 0 byte; a closed connection gives just
-  // the 0 byte. A line longer than kMaxLineLength ends there, without its
-  // CR LF, so a peer cannot grow it without bound.
-  std::vector<char> ReceiveLine();
+  // the 0 byte. A line longer than maxLength (at most kMaxLineLength) ends
+  // there, without its CR LF, so a peer cannot grow it without bound.
   static constexpr size_t kMaxLineLength = 65536;
+  std::vector<char> ReceiveLine(size_t maxLength = kMaxLineLength);
   // Up to count bytes and a 0 byte after them; received (when given) gets
   // the count that really arrived. The bytes past it are zero.
   std::unique_ptr<char[]> ReceiveBytes(int32_t count, int32_t* received = nullptr);
 
+  // Ends both directions while the handle stays open: a thread blocked in
+  // Accept or a receive on it returns at once. Close still frees it.
+  void Shutdown();
   void Close();
 
   int32_t GetHandle() const { return m_handle; }

@@ -40,7 +40,6 @@ void XMLEventBase::init(cXKernel* kernel, const std::string& prefix) {
   XLog(LOG_INFO, "XMLEventBase", "Init XMLEventBase");
 
   m_services = GetScriptServices();
-  if (m_services.debugServer != nullptr) m_services.debugServer->SetCurrentScript(this);
 
   m_kernel = kernel;
   m_meshEvents = std::make_unique<XMLEventMeshBase>(this);
@@ -82,6 +81,9 @@ void XMLEventBase::init(cXKernel* kernel, const std::string& prefix) {
 
   m_scriptRecord = std::make_unique<cScriptRecord>();
   m_vr = m_d3d != nullptr && m_d3d->GetRenderState(kRenderStateVR) != 0;
+  // Last: the debug server reads the lamps from its own thread as soon as
+  // it knows the script, and the members above are set without the lock.
+  if (m_services.debugServer != nullptr) m_services.debugServer->SetCurrentScript(this);
 }
 
 XMLEventBase::~XMLEventBase() {

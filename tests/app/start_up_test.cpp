@@ -25,6 +25,9 @@
 #include "kernel/variable_table.h"
 #include "kernel/window.h"
 #include "online/score_board.h"
+#include "online/web_debug_server.h"
+#include "platform/socket.h"
+#include "script/script_links.h"
 #include "support/in_content_folder.h"
 
 using namespace zqv;
@@ -246,6 +249,43 @@ TEST(StartUp, AlternateEntryRegistersNoSwitch) {
   EXPECT_FALSE(kernel.HasSwitch("vr"));
   EXPECT_FALSE(kernel.HasSwitch("rotate"));
   EXPECT_EQ(kernel.GetArgumentCount(), 3);
+}
+
+TEST(StartUp, DebugServerSwitchOnlyInDebugServerBuilds) {
+  cXKernel kernel;
+  ConfigureApplication(&kernel);
+  kernel.SetConfig(0, nullptr, nullptr, nullptr);
+  const char* argv[] = {"rivovid", "-debugServer"};
+  testing::internal::CaptureStdout();
+  kernel.Init(2, argv);
+  testing::internal::GetCapturedStdout();
+#ifdef ZQV_DEBUG_SERVER
+  EXPECT_TRUE(kernel.HasSwitch("debugServer"));
+#else
+  EXPECT_FALSE(kernel.HasSwitch("debugServer"));
+  EXPECT_EQ(StartDebugServer(&kernel, 0), nullptr);
+#endif
+}
+
+TEST(StartUp, DebugServerAttachesToLogAndScriptAndStopsBeforeTheComponents) {
+  cXKernel kernel;
+  kernel.RegisterSwitch("debugServer");
+  kernel.SetConfig(CXKERNEL_FLAG_DEBUG, nullptr, nullptr, nullptr);
+  const char* argv[] = {"rivovid", "-debugServer", "-nolog"};
+  kernel.RegisterSwitch("nolog");
+  testing::internal::CaptureStdout();
+  kernel.Init(3, argv);
+  testing::internal::GetCapturedStdout();
+  cWebDebugServer* server = StartDebugServer(&kernel, 0);
+  ASSERT_NE(server, nullptr);
+  EXPECT_GT(server->GetPort(), 0);
+  EXPECT_EQ(GetScriptServices().debugServer, server);
+  EXPECT_EQ(StartDebugServer(&kernel, 0), nullptr) << "one server per process";
+  kernel.GetDebug()->Log(LOG_INFO, "T", "reaches the server's log hook");
+  EXPECT_TRUE(OnApplicationExit(&kernel));
+  cSocket late("127.0.0.1", server->GetPort());
+  EXPECT_EQ(late.GetHandle(), -1) << "stopped";
+  GetScriptServices().debugServer = nullptr;
 }
 
 TEST(StartUp, MissingComponentFailsTheCheckBeforeTheScreens) {

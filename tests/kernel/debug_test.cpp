@@ -142,6 +142,24 @@ TEST(DebugLog, HiddenLinesStillReachTheConsoleHook) {
   cXDebug::SetConsoleHook(nullptr);
 }
 
+TEST(DebugLog, HiddenLinesStillReachTheDebugServer) {
+  static std::string seen;
+  seen.clear();
+  cXDebug::SetDebugServerHook(
+      [](cWebDebugServer*, LogLevel level, const char* text) { seen += std::to_string(level) + text + ";"; });
+  cXDebug debug(nullptr);
+  debug.Log(LOG_INFO, "T", "before");
+  debug.SetDebugServer(reinterpret_cast<cWebDebugServer*>(&debug));
+  testing::internal::CaptureStdout();
+  debug.Log(LOG_INFO, "T", "hidden");
+  debug.SetDebugServer(nullptr);
+  debug.Log(LOG_INFO, "T", "after");
+  cXDebug::WaitLogWritten();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(seen, "4hidden;");
+  cXDebug::SetDebugServerHook(nullptr);
+}
+
 TEST(DebugLog, MemoryAccounting) {
   cXDebug debug(nullptr);
   debug.AddMemory(100, "");
@@ -152,6 +170,7 @@ TEST(DebugLog, MemoryAccounting) {
   debug.RemoveMemory(50, "tex");
   EXPECT_EQ(debug.GetMemoryTotal(), 100u);
   EXPECT_EQ(debug.GetMemory("tex"), 0);
+  EXPECT_TRUE(debug.GetMemoryByName().empty()) << "a read adds no entry";
   debug.RemoveMemory(100, "");
   EXPECT_EQ(debug.GetMemoryTotal(), 0u);
 }

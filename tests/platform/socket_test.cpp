@@ -193,6 +193,53 @@ TEST_F(SocketTest, ServerAcceptsAndPortInUseFails) {
   server.Close();
 }
 
+TEST_F(SocketTest, ServerOnLoopbackTellsItsPort) {
+  cSocket server(0, cSocket::kLoopbackAddress);
+  int32_t port = server.GetBoundPort();
+  ASSERT_GT(port, 0);
+  sockaddr_in address{};
+  socklen_t size = sizeof(address);
+  getsockname(server.GetHandle(), reinterpret_cast<sockaddr*>(&address), &size);
+  EXPECT_EQ(ntohl(address.sin_addr.s_addr), INADDR_LOOPBACK);
+  cSocket client("127.0.0.1", port);
+  EXPECT_NE(client.GetHandle(), -1);
+  client.Close();
+  server.Close();
+  EXPECT_EQ(server.GetBoundPort(), -1);
+
+  testing::internal::CaptureStdout();
+  cSocket nowhere(0, "localhost");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "Server: bind() failed with error\nServer: listen() failed with error\n");
+  EXPECT_EQ(nowhere.GetHandle(), -1);
+}
+
+TEST_F(SocketTest, ShutdownWakesABlockedAcceptAndReceive) {
+  cSocket server(0, cSocket::kLoopbackAddress);
+  std::thread waiter([&] { EXPECT_EQ(server.Accept(), -1); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  server.Shutdown();
+  waiter.join();
+  EXPECT_EQ(server.Accept(), -1);
+  server.Close();
+
+  cSocket::SetTimeouts(1000, 30000);
+  ConnectedPair pair;
+  std::thread reader([&] { EXPECT_EQ(Text(pair.client.ReceiveLine()), std::string("\0", 1)); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  auto start = std::chrono::steady_clock::now();
+  pair.client.Shutdown();
+  reader.join();
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 5.0);
+}
+
+TEST_F(SocketTest, ReceiveLineTakesASmallerBound) {
+  ConnectedPair pair;
+  pair.PeerSends("abcdef\r\n");
+  EXPECT_EQ(Text(pair.client.ReceiveLine(4)), std::string("abcd\0", 5));
+  EXPECT_EQ(Text(pair.client.ReceiveLine(4)), std::string("ef\r\n\0", 5));
+}
+
 TEST_F(SocketTest, CloseTwiceClosesOnce) {
   ConnectedPair pair;
   pair.client.Close();
