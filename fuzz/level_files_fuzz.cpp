@@ -6,8 +6,8 @@
 
 #include "fs/mem_file.h"
 #include "minigame/antmenu/ant_menu.h"
+#include "minigame/kocsi3d/difficulty_file.h"
 #include "minigame/kocsi3d/level_files.h"
-#include "minigame/kocsi3d/level_groups.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;

@@ -1,8 +1,8 @@
+#include "minigame/kocsi3d/difficulty_file.h"
+
 #include <algorithm>
 #include <locale>
 #include <sstream>
-
-#include "minigame/kocsi3d/level_groups.h"
 
 namespace zqv {
 
