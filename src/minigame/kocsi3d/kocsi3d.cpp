@@ -1,5 +1,8 @@
 #include "minigame/kocsi3d/kocsi3d.h"
 
+#include <box2d/b2_world.h>
+
+#include "minigame/components/physics_components.h"
 #include "minigame/framework/ecs/world.h"
 #include "minigame/systems/sound_system.h"
 
@@ -16,6 +19,11 @@ Kocsi3D::~Kocsi3D() {
   if (world) world->releaseManagers();
   soundSystem.reset();
   world.reset();
+  // The entities are gone: no body needs its Box2D world any more.
+  for (b2World* retired : retiredWorlds()) delete retired;
+  for (b2ContactListener* listener : retiredListeners()) delete listener;
+  retiredWorlds().clear();
+  retiredListeners().clear();
   if (g_kocsi3D == this) g_kocsi3D = nullptr;
 }
 
