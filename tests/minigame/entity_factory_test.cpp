@@ -13,6 +13,7 @@
 
 using namespace zqv;
 using factory_support::Level;
+using factory_support::ModeScope;
 
 namespace {
 
@@ -39,13 +40,8 @@ bool collide(const b2Filter& a, const b2Filter& b) {
   return filter.ShouldCollide(first, second);
 }
 
-struct ModeScope {
-  explicit ModeScope(const char* type) { menu.selectMinigame(type); }
-  ~ModeScope() { menu.selectMinigame("minigame_TankvsZombie"); }
-  antMenu menu;
-};
-
 TEST(CollisionFilters, KindsAndTheWheelMaskOfModeSeven) {
+  ModeScope tank("minigame_TankvsZombie");
   Scene scene;
   expectFilter(scene.collisionFilter(1, 0), 0x0001, 0x001F, 0, "ground");
   expectFilter(scene.collisionFilter(2, 0), 0x0002, 0x008F, -1, "chassis");

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "minigame/antmenu/ant_menu.h"
 #include "minigame/components/physics_components.h"
 #include "minigame/factory/entity_factory.h"
 #include "minigame/framework/ecs/component_manager.h"
@@ -15,6 +16,24 @@
 #include "minigame/scene/scene.h"
 
 namespace factory_support {
+
+// Selects a minigame mode for one test and mode 1 again afterwards.
+struct ModeScope {
+  explicit ModeScope(const char* type) { menu.selectMinigame(type); }
+  ~ModeScope() { menu.selectMinigame("minigame_TankvsZombie"); }
+  ModeScope(const ModeScope&) = delete;
+  ModeScope& operator=(const ModeScope&) = delete;
+  zqv::antMenu menu;
+};
+
+// What the game object does at its end: the retired Box2D worlds and
+// listeners are deleted once no entity is left.
+inline void deleteRetiredWorlds() {
+  for (b2World* retired : zqv::retiredWorlds()) delete retired;
+  for (b2ContactListener* listener : zqv::retiredListeners()) delete listener;
+  zqv::retiredWorlds().clear();
+  zqv::retiredListeners().clear();
+}
 
 struct Level {
   Level() : world(new zqv::ecs::World()), scene(std::make_unique<zqv::Scene>()), factory(scene.get(), world.get()) {
@@ -30,10 +49,7 @@ struct Level {
   }
   ~Level() {
     world->releaseManagers();
-    for (b2World* retired : zqv::retiredWorlds()) delete retired;
-    for (b2ContactListener* listener : zqv::retiredListeners()) delete listener;
-    zqv::retiredWorlds().clear();
-    zqv::retiredListeners().clear();
+    deleteRetiredWorlds();
   }
   Level(const Level&) = delete;
   Level& operator=(const Level&) = delete;

@@ -36,6 +36,16 @@ constexpr ModeColumn kModes[7] = {
 
 }  // namespace
 
+antMenu* g_antMenu = nullptr;
+
+antMenu::antMenu() { g_antMenu = this; }
+
+antMenu::~antMenu() {
+  if (g_antMenu == this) g_antMenu = nullptr;
+}
+
+void SaveMinigameProgress(bool) {}
+
 void antMenu::selectMinigame(const std::string& typeName) {
   MinigameModeSettings& settings = modeSettings();
   settings.minigameTypeName = typeName;

@@ -33,14 +33,27 @@ extern const char* const kMinigameTypeNames[7];
 
 class antMenu {
  public:
-  antMenu() = default;
+  // Becomes the current front end.
+  antMenu();
   antMenu(const antMenu&) = delete;
   antMenu& operator=(const antMenu&) = delete;
-  ~antMenu() = default;
+  ~antMenu();
 
   // Remembers the name and sets every mode setting of the mode whose type
   // name it equals exactly; any other name leaves the settings as they are.
   void selectMinigame(const std::string& typeName);
+
+  // The player's level choices.
+  int32_t terrainVariant = 0;  // which base terrain and road files are read
+  int32_t fuelLevel = 0;
 };
+
+// The current front end, process-wide: the scene and the systems read its
+// choices here.
+extern antMenu* g_antMenu;
+
+// Writes the minigame progress ("savegamenew.dat"). So far it writes
+// nothing: the save files come with the front end.
+void SaveMinigameProgress(bool flag);
 
 }  // namespace zqv

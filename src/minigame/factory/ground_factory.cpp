@@ -4,7 +4,6 @@
 #include <box2d/b2_world.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 
 #include "minigame/components/physics_components.h"
@@ -32,17 +31,6 @@ constexpr float kMinSpacing = 0.005f;
 
 b2Vec2 samplePoint(const HeightMap2d& map, int64_t k) {
   return b2Vec2(static_cast<float>(k) * map.spacing, map.heights[static_cast<size_t>(k)]);
-}
-
-// The height at x between its two neighbouring samples.
-float wallHeight(const HeightMap2d& map, float x) {
-  const auto count = static_cast<int64_t>(map.heights.size());
-  if (count == 0) return 0.0f;
-  if (count == 1 || !(map.spacing > 0.0f)) return map.heights.front();
-  const float cell = std::floor(x / map.spacing);
-  const auto i = static_cast<int64_t>(std::clamp(cell, 0.0f, static_cast<float>(count - 2)));
-  const float f = (x - static_cast<float>(i) * map.spacing) / map.spacing;
-  return map.heights[static_cast<size_t>(i + 1)] * f + map.heights[static_cast<size_t>(i)] * (1.0f - f);
 }
 
 // The filter of the ground's first chunk that has a fixture.
@@ -157,7 +145,7 @@ void EntityFactory::rebuildGroundChain(EntityHandle physicalWorld, EntityHandle 
   for (int32_t chunk = 0; chunk <= chunks; ++chunk) buildGroundBody(physicalWorld, ground, filter, chunk);
   const RigidBody* rigid = entity->getComponent<RigidBody>();
   if (rigid == nullptr || rigid->bodies.empty()) return;
-  const float h = wallHeight(*map, kWallX);
+  const float h = map->getHeight(kWallX);
   const b2Vec2 corners[4] = {{19.5f, h - 50.0f}, {19.5f, h + 50.0f}, {20.5f, h + 50.0f}, {20.5f, h - 50.0f}};
   b2PolygonShape wall;
   wall.Set(corners, 4);

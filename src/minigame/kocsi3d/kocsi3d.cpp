@@ -4,6 +4,7 @@
 
 #include "minigame/components/physics_components.h"
 #include "minigame/framework/ecs/world.h"
+#include "minigame/systems/editor_control_system.h"
 #include "minigame/systems/sound_system.h"
 
 namespace zqv {
@@ -18,6 +19,7 @@ Kocsi3D::~Kocsi3D() {
   unloadSounds();
   if (world) world->releaseManagers();
   soundSystem.reset();
+  editorControl.reset();
   world.reset();
   // The entities are gone: no body needs its Box2D world any more.
   for (b2World* retired : retiredWorlds()) delete retired;

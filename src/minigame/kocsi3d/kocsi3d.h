@@ -17,6 +17,7 @@ namespace zqv {
 namespace ecs {
 class World;
 }
+class EditorControlSystem;
 class SoundSystem;
 
 class Kocsi3D : public GameBase {
@@ -76,6 +77,8 @@ class Kocsi3D : public GameBase {
   std::map<std::string, int32_t> lastSource;  // -1: no remembered source
   util::smartPtr<ecs::World> world;
   util::smartPtr<SoundSystem> soundSystem;
+  util::smartPtr<EditorControlSystem> editorControl;
+  float cameraZoom = 0.05f;               // the camera's zoom factor, set by the scene's wheel zoom
   std::vector<std::string> loadedSounds;  // in loading order, repeats kept
 
  private:
