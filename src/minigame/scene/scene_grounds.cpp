@@ -1,4 +1,6 @@
 // The ground pieces of the scene and heights on them.
+#include <box2d/b2_fixture.h>
+
 #include <algorithm>
 #include <cstdint>
 
