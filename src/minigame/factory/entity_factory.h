@@ -1,0 +1,120 @@
+// The one maker of a minigame level's entities: each creator makes one
+// entity with its kind name and components and, for physical things, its
+// Box2D body inside one of the scene's worlds. A factory is a small value
+// bound to {scene, entity world}; callers build one on the stack.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "math/vector.h"
+#include "minigame/framework/ecs/entity.h"
+#include "util/handle.h"
+
+class b2Body;
+class b2World;
+struct b2Filter;
+
+namespace zqv {
+
+namespace ecs {
+class World;
+}
+class Scene;
+
+using EntityHandle = util::Handle<ecs::Entity>;
+
+// Body user data: the entity's index + 1, 0 for none.
+uintptr_t userDataOf(EntityHandle entity);
+// Null for 0 and for an index whose entity is gone.
+EntityHandle entityFromUserData(ecs::World* world, uintptr_t value);
+int32_t userDataToIndex(uintptr_t value);
+uintptr_t indexToUserData(int32_t index);
+
+// Ear clipping of a simple polygon of either winding into triangles of
+// three points (previous, ear, next) appended to `triangles`. False for
+// fewer than 3 points or when a walk finds no ear (the triangles found so
+// far stay).
+bool triangulatePolygon(const std::vector<VECTOR2>& points, std::vector<VECTOR2>& triangles);
+
+// Gives the body mass `mass` at its current centre, the shape's mass
+// distribution scaled to it.
+void setBodyMass(b2Body* body, float mass);
+
+class EntityFactory {
+ public:
+  EntityFactory(Scene* scene, ecs::World* world) : scene(scene), world(world) {}
+
+  void setEntityName(const EntityHandle& entity, const std::string& name);
+
+  // A "dynamics" entity: a new Box2D world (gravity (0, -7.5)) with its
+  // contact listener, contact filter and debug draw.
+  void createPhysicalWorld(EntityHandle& out);
+
+  // --- grounds and the camera ---
+  void createCamera(EntityHandle& out, EntityHandle target);
+  // A "ground" whose heights the terrain shaper makes from the three
+  // shaping values; with `build` the chain body is made at once.
+  void createGround(EntityHandle& out, EntityHandle physicalWorld, const b2Filter& filter, float a, float b, float c,
+                    bool build);
+  // The same on an existing ground: its body and heights are replaced.
+  void generateGround(EntityHandle physicalWorld, EntityHandle ground, const b2Filter& filter, float a, float b,
+                      float c, bool build);
+  // Samples 2 first to 2 (first + count) of the scene's base terrain,
+  // clamped to it. The chain keeps the filter of the body it replaces.
+  void setGroundFromTerrain(EntityHandle physicalWorld, EntityHandle ground, int32_t first, int32_t count);
+  // The playable grounds' samples in order, through the ground-strip builder.
+  void setGroundStrip(EntityHandle physicalWorld, EntityHandle ground, const b2Filter& filter);
+  // Every chunk of 20 samples, then the wall box at x 20.
+  void rebuildGroundChain(EntityHandle physicalWorld, EntityHandle ground, const b2Filter& filter);
+  // Makes the static body when the ground has none, then replaces chunk
+  // `chunk`'s chain (none for a chunk of fewer than two samples).
+  void buildGroundBody(EntityHandle physicalWorld, EntityHandle ground, const b2Filter& filter, int32_t chunk);
+
+  // --- pickups and props ---
+  void createCollectable(EntityHandle& out, EntityHandle physicalWorld, EntityHandle ground, const VECTOR2& position,
+                         float width, float height, int32_t stars, int32_t coins, double time);
+  void createMinePickup(EntityHandle& out, EntityHandle physicalWorld, EntityHandle ground, const VECTOR2& position,
+                        float width, float height, float value);
+  void createDroppedBonus(EntityHandle& out, EntityHandle physicalWorld, EntityHandle ground, float x, float y,
+                          float width, float height, float value, float velocityX, float velocityY, int32_t track,
+                          int32_t collectKind);
+  // Kind 16 for variant 1, else kind 32 shifted by the slot.
+  void createSoldierBody(EntityHandle& out, EntityHandle physicalWorld, EntityHandle ground, const VECTOR2& position,
+                         float width, float height, float value, int32_t collectKind, int32_t variant, int32_t slot);
+  void createRock(EntityHandle& out, EntityHandle physicalWorld, EntityHandle ground, const VECTOR2& position,
+                  float width, float height, float value);
+  // `medal` picks the "medal" sound, else "ballon"; `shortCountdown` the
+  // 0.1 s countdown of the one kind that has it.
+  void createSpecial(EntityHandle& out, EntityHandle physicalWorld, EntityHandle ground, const VECTOR2& position,
+                     float width, float height, bool medal, bool shortCountdown);
+  void createBall(EntityHandle& out, EntityHandle physicalWorld, EntityHandle ground, const VECTOR2& position,
+                  float radius, int32_t groundValue, float shootValue);
+
+  // --- level pickups and obstacles ---
+  void createFuel(EntityHandle& out, EntityHandle physicalWorld, EntityHandle ground, float x, float y, float width,
+                  float height, float amount);
+  void createPowerapp(EntityHandle& out, EntityHandle physicalWorld, EntityHandle ground, float x, float y, float width,
+                      float height, int32_t value);
+  // Rolling hexagons of kind 81, put to sleep whatever `asleep` says.
+  void createFaronk(EntityHandle& out, EntityHandle physicalWorld, EntityHandle ground, const VECTOR2& position,
+                    float radius, int32_t track, bool asleep);
+  void createRocklit(EntityHandle& out, EntityHandle physicalWorld, EntityHandle ground, const VECTOR2& position,
+                     float radius, int32_t track, bool asleep);
+
+  Scene* scene;
+  ecs::World* world;
+
+ private:
+  // Steps 1, 2 and 4 of every physical creator: the named entity in `out`
+  // and the world to build in; null (and no entity) without a world.
+  ecs::Entity* beginEntity(EntityHandle& out, const EntityHandle& physicalWorld, const char* kind, b2World*& physics);
+  void createRollingObject(EntityHandle& out, EntityHandle physicalWorld, EntityHandle ground, const VECTOR2& position,
+                           float radius, int32_t track, bool asleep, const char* kind, bool variant);
+  // The ground's heights replaced by `heights` (spacing 0.5) and its body
+  // and fixture list removed.
+  void resetGround(EntityHandle physicalWorld, EntityHandle ground, std::vector<float> heights, int32_t first);
+};
+
+}  // namespace zqv

@@ -1,0 +1,182 @@
+#include "minigame/scene/scene.h"
+
+#include <box2d/b2_fixture.h>
+
+#include "minigame/antmenu/ant_menu.h"
+#include "minigame/components/physics_components.h"
+#include "minigame/components/spatial_components.h"
+#include "minigame/factory/entity_factory.h"
+#include "minigame/kocsi3d/kocsi3d.h"
+#include "minigame/scene/game_rule.h"
+#include "minigame/scene/scene_events.h"
+#include "minigame/systems/editor_control_system.h"
+
+namespace zqv {
+
+Scene* g_scene = nullptr;
+
+namespace {
+
+void setStepping(const Scene::EntityHandle& dynamics, bool stepping) {
+  const ecs::Entity* entity = dynamics.get();
+  PhysicalWorld* physical = entity != nullptr ? entity->getComponent<PhysicalWorld>() : nullptr;
+  if (physical != nullptr) physical->stepping = stepping ? 1 : 0;
+}
+
+}  // namespace
+
+Scene::~Scene() { delete gameRule; }
+
+void Scene::init(ecs::World* entityWorld) {
+  const MinigameModeSettings& mode = modeSettings();
+  world = entityWorld;
+  hasAiDeck = false;
+  startLineX = 20.0f;
+  playerStartX = 15.0f;
+  rendererScalar = 10.0f;
+  pauseCountdown = 0;
+  controlMultipliers[0] = controlMultipliers[1] = 1.0f;
+  paused = true;
+  nitroCancel = 0;
+  startRequest = 0;
+  aircraftMode = mode.sceneOptionFly;
+  autoOrientation = mode.autoOrientation != 0;
+  run.owner = this;
+  levelGroup = "0";
+  soldierTimer = 0;
+  minRollSpeed = 3.5f;
+  frontEndScalar = 4.5f;
+  currentCar = 0;
+  carBuilt = 0;
+  levelIndex = 0;
+  points = 0;
+  loadBaseTerrain();
+
+  EntityFactory factory(this, world);
+  b2Filter solid;
+  solid.categoryBits = 0x0001;
+  solid.maskBits = 0xFFFF;
+  solid.groupIndex = 0;
+  for (int32_t w = 0; w < 5; ++w) {
+    EntityHandle dynamics;
+    factory.createPhysicalWorld(dynamics);
+    worlds.push_back(dynamics);
+    EntityHandle ground;
+    factory.createGround(ground, worlds.back(), solid, 0.0f, 2.0f, 0.0f, true);
+    grounds.push_back(ground);
+    if (w >= 1 && w <= 3) playableGroundIndices.push_back(w);
+    EntityHandle decor;
+    factory.createGround(decor, worlds.back(), noCollisionFilter(), 0.0f, 2.0f, 0.0f, true);
+    decorGrounds.push_back(decor);
+  }
+  for (const EntityHandle& dynamics : worlds) setStepping(dynamics, false);
+  mainGround = playableGround(0);
+  generateObjects(9, 0.3f, 0.0f);
+  EntityHandle cameraEntity;
+  factory.createCamera(cameraEntity, player);
+  camera = cameraEntity;
+  restartLevel();
+
+  timeLimit = 100.0;
+  scoreScale = 1000.0f;
+  soldierTimer = 0;
+  fuelPickup = mode.mode == 7 ? 4.5 : 1.5;
+  controlValue = mode.fuelConsumption != 0 ? 0.02 : 0.0;
+  pan = PanRecord();
+  pan.dragScaleX = 200.0f;
+  pan.dragScaleY = 100.0f;
+}
+
+void Scene::restartLevel() {
+  run.list.clear();
+  pauseCountdown = 0;
+  controlMultipliers[0] = 1.0f;
+  run.finished = false;
+  run.exitReached = false;
+  run.hitFinish = false;
+  run.flag = false;
+  run.landed = false;
+  run.finishReason = 0;
+  run.furthestX = run.startX = 0;
+  run.bonusActive = false;
+  run.raceTime = 0;
+  run.bonusTime = 0;
+  if (gameRule != nullptr) gameRule->start();
+}
+
+void Scene::setLevelGroup(const std::string& name) {
+  levelGroup = name;
+  if (g_kocsi3D == nullptr) return;
+  const LevelRecord* record = g_kocsi3D->getLevelRecord(levelGroup, static_cast<uint32_t>(levelIndex));
+  // The fallback groups have no factory: the scene keeps its rule then, so
+  // it never runs without one once the rules are installed.
+  if (record->ruleFactory.empty()) return;
+  GameRule* made = record->ruleFactory(this);
+  if (made != gameRule) delete gameRule;
+  gameRule = made;
+}
+
+std::string Scene::ruleName(const std::string& group, int32_t index) {
+  if (g_kocsi3D != nullptr) g_kocsi3D->getLevelRecord(group, static_cast<uint32_t>(index));
+  return gameRule != nullptr ? gameRule->name() : std::string();
+}
+
+void Scene::markStart() {
+  if (run.finished) return;
+  const ecs::Entity* car = player.get();
+  const Position* at = car != nullptr ? car->getComponent<Position>() : nullptr;
+  if (at != nullptr) run.startX = run.furthestX = at->x;
+  run.running = false;
+  run.bonusActive = false;
+}
+
+void Scene::finishGame() {
+  if (run.finished) return;
+  run.finished = true;
+  run.running = false;
+  if (gameRule != nullptr) gameRule->finish();
+  emit<EventSceneFinished>();
+  SaveMinigameProgress(false);
+  if (g_kocsi3D != nullptr) {
+    for (auto& group : g_kocsi3D->levelGroups) {
+      for (LevelRecord& level : group.second) std::vector<GhostSample>().swap(level.ghost);
+    }
+  }
+  pauseCountdown = modeSettings().mode == 4 ? 7.0f : 3.0f;
+}
+
+bool Scene::isWin() const { return gameRule != nullptr && gameRule->isWon(); }
+
+void Scene::setPaused(bool value) {
+  if (paused == value) return;
+  paused = value;
+  setStepping(getWorld(2), !value);
+  emit<EventScenePaused>(value);
+}
+
+void Scene::updatePauseCountdown(float dt) {
+  if (pauseCountdown <= 0) return;
+  pauseCountdown -= dt;
+  if (pauseCountdown > 0) return;
+  if (!paused) {
+    paused = true;
+    setStepping(getWorld(2), false);
+    emit<EventScenePaused>(true);
+  }
+  setStepping(getWorld(2), false);
+  pauseCountdown = 0;
+}
+
+void Scene::generateObjects(int32_t seed, float segments, float factor) {
+  if (g_kocsi3D != nullptr && g_kocsi3D->editorControl) {
+    g_kocsi3D->editorControl->generateObjects(world, seed, segments, factor);
+  }
+}
+
+void Scene::generateEditorTrack(int32_t seed, int32_t segments, float factor, int32_t length, int32_t& result) {
+  if (g_kocsi3D != nullptr && g_kocsi3D->editorControl) {
+    g_kocsi3D->editorControl->generateTrack(world, seed, segments, factor, length, result);
+  }
+}
+
+}  // namespace zqv

@@ -1,0 +1,277 @@
+// The state of one minigame: the entities every part needs (physical worlds,
+// grounds, the player's car, the camera), the level being played, the run
+// record, the camera's touch pan, the pause and the run values the front
+// end, the renderer and the systems share; and the collision filters of the
+// entity kinds. Held by counted pointers; the game object publishes the
+// current one in g_scene.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "math/vector.h"
+#include "minigame/framework/ecs/entity.h"
+#include "minigame/framework/util/signal.h"
+#include "util/handle.h"
+#include "util/ref_count.h"
+
+struct b2Filter;
+
+namespace zqv {
+
+namespace ecs {
+class World;
+}
+
+class GameRule;
+class Scene;
+
+// The terrain generators' profile.
+struct TerrainProfile {
+  float factor = 0;
+  int32_t length = 0;
+  int32_t knots = 0;
+  std::vector<VECTOR2> gainPoints;
+  std::vector<VECTOR2> mixPoints;
+};
+
+// The state of the current run; its per-frame step belongs to the rules.
+struct RunRecord {
+  Scene* owner = nullptr;
+  bool finished = false;
+  bool exitReached = false;
+  bool hitFinish = false;
+  bool flag = false;  // cleared by a restart
+  bool landed = false;
+  float startX = 0;
+  float furthestX = 0;
+  int32_t finishReason = 0;
+  std::vector<int32_t> list;  // emptied by a restart
+  bool running = false;
+  double raceTime = 0;
+  bool bonusActive = false;
+  double bonusTime = 0;
+};
+
+// Touch panning and wheel zoom of the camera.
+struct PanRecord {
+  int32_t dragState = 0;  // 0 idle, 1 pressed, 2 dragging
+  float pressX = 0;
+  float pressY = 0;
+  float dragScaleX = 0;  // world units per screen fraction
+  float dragScaleY = 0;
+  float dragX = 0;
+  float dragY = 0;
+  float panX = 0;
+  float panY = 0;
+  float zoom = 0;  // 0..1
+};
+
+// What the screen shows of the world: the focus, the camera's vertical
+// field of view in degrees, the eye and target depths and the screen's
+// width over its height.
+struct CameraView {
+  VECTOR2 focus{0, 0};
+  float fov = 0;
+  float eyeZ = 0;
+  float targetZ = 0;
+  float aspect = 1;
+};
+// Screen fractions (y down) to the world at the target plane, and back; a
+// view of no height maps everything to the focus and back to the centre.
+VECTOR2 screenToWorldIn(const CameraView& view, float sx, float sy);
+VECTOR2 worldToScreenIn(const CameraView& view, float x, float y);
+
+struct SoldierSlot {
+  int32_t values[3] = {0, 0, 0};
+};
+
+class Scene : public util::EventSet, public util::refCounted<1> {
+ public:
+  using EntityHandle = util::Handle<ecs::Entity>;
+  static constexpr int32_t kTrackCells = 10000;
+
+  Scene() = default;
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+  // Deletes the rule; the entities belong to the entity world.
+  ~Scene() override;
+
+  // --- life cycle and level flow ---
+  // The set-up: five physical worlds with a ground and a decor ground each,
+  // the base terrain, the main ground, the editor's objects, the camera,
+  // the run values; every world stands still and the scene is paused.
+  void init(ecs::World* entityWorld);
+  // Clears the run and starts the current rule again.
+  void restartLevel();
+  // Makes the group current; a record with a rule factory replaces the rule.
+  void setLevelGroup(const std::string& name);
+  // The current rule's name, "" without one.
+  std::string ruleName(const std::string& group, int32_t index);
+  // While the car waits at the start: the run starts at the player's x.
+  void markStart();
+  // Ends the run once: the rule's finish, the finish event, the progress
+  // save, the ghosts freed and the countdown to the pause started.
+  void finishGame();
+  bool isWin() const;
+  void update() {}
+
+  // --- pause ---
+  bool isPaused() const { return paused; }
+  // A change flips the played world's stepping and sends the pause event.
+  void setPaused(bool value);
+  // After a finish: pauses the scene once the countdown has run out.
+  void updatePauseCountdown(float dt);
+
+  // --- lookups ---
+  EntityHandle getWorld(int32_t index) const;
+  // The "dynamics" entity whose Box2D world holds the entity's main body.
+  EntityHandle worldOf(const EntityHandle& entity) const;
+  EntityHandle findVehicleByName(const std::string& name) const;
+  EntityHandle findWheeledOnGround(const EntityHandle& ground) const;
+  // Pickups and obstacles of the ground whose main body holds the point.
+  void entitiesAtPoint(std::vector<EntityHandle>& out, const EntityHandle& ground, const VECTOR2& point) const;
+  // Destroys the shootable, then the deletable entities.
+  void clearTransientEntities();
+  double fuelPickupAmount(const ecs::Entity* entity) const;
+  VECTOR2 playerDirection() const;
+  float fuelCanAmount();
+  // True when a marker k near x has k + lo < x < k + hi.
+  bool markerNear(float x, float lo, float hi) const;
+  bool editAllowed() const { return true; }
+  // The level editor's generators, with the scene's world.
+  void generateObjects(int32_t seed, float segments, float factor);
+  void generateEditorTrack(int32_t seed, int32_t segments, float factor, int32_t length, int32_t& result);
+
+  // --- camera ---
+  // The position of the camera's target, or of the camera without one.
+  VECTOR2 getCameraFocusPosition() const;
+  // Screen fractions (y down) to world and back, at the focus plane.
+  VECTOR2 screenToWorld(float sx, float sy) const;
+  VECTOR2 worldToScreen(float x, float y) const;
+  void panPress(float x, float y);
+  void panMove(float x, float y);
+  void panRelease(float x, float y);
+  VECTOR2 panOffset() const;
+  void setPan(float x, float y);
+  // The wheel zoom, and with it the game object's camera zoom factor.
+  void zoomBy(float value);
+
+  // --- grounds and heights ---
+  int32_t groundCount() const { return static_cast<int32_t>(grounds.size()); }
+  EntityHandle getGround(int32_t index) const;
+  int32_t playableGroundCount() const { return static_cast<int32_t>(playableGroundIndices.size()); }
+  EntityHandle playableGround(int32_t index) const;
+  int32_t playableGroundIndex(int32_t index) const;
+  int32_t groundIndexOf(const EntityHandle& entity) const;
+  // Its GroundInfo ground, else the main ground.
+  EntityHandle getGroundOf(const EntityHandle& entity) const;
+  float groundHeightAt(const EntityHandle& entity, float x) const;
+  // The height sample minus the second sample.
+  float groundDepthAt(const EntityHandle& entity, float x) const;
+  float groundHeightOfCurrent(float x) const;
+  float heightAboveGround() const;
+  // The chunks of ground `index` over x from `from` to from + length.
+  void rebuildGroundStrips(int32_t from, int32_t length, int32_t index);
+
+  // --- track tables (10-unit cells up to x 100000) ---
+  void setTrackRange(int32_t from, int32_t to, int32_t flags, int32_t value);
+  int32_t trackFlagsAt(float x) const;
+  int32_t trackValueAt(float x) const;
+  void generateTrack();
+  void generateTrackMode6();
+  void generateTrackMode7();
+
+  // --- terrain profiles ---
+  // The front end's variant picks "terrain_base<N>.txt" and "@road<N>.txt".
+  void loadBaseTerrain();
+
+  // --- collision filters ---
+  // The filter of a collision kind (1, 2, 4, 8, 16, 32 shifted, 41, 81;
+  // any other collides with nothing). The wheels' kind 4 meets kind 8 only
+  // in mode 7.
+  b2Filter collisionFilter(int32_t kind, int32_t shift) const;
+  // Kind 1 for a ground of `grounds` other than the first and the last;
+  // anything else collides with nothing.
+  b2Filter groundFilter(const EntityHandle& ground) const;
+  b2Filter groundFilterAt(int32_t index) const;
+  // The creators' fixed kinds.
+  b2Filter noCollisionFilter() const;
+  b2Filter filterKind1() const;
+  b2Filter filterKind2() const;
+  b2Filter filterKind4() const;
+  b2Filter filterKind8() const;
+  b2Filter filterKind41() const;
+  b2Filter filterKind81() const;
+  // Kind 16 for the soldier variant 1, else kind 32 shifted by the slot.
+  b2Filter soldierFilter(int32_t variant, int32_t shift) const;
+
+  bool autoOrientation = false;
+  ecs::World* world = nullptr;
+  std::vector<EntityHandle> worlds;  // the "dynamics" entities
+  EntityHandle player;
+  EntityHandle trailer;
+  EntityHandle mainGround;
+  std::vector<EntityHandle> grounds;  // one per physical world
+  std::vector<int32_t> playableGroundIndices;
+  std::vector<EntityHandle> decorGrounds;
+  EntityHandle camera;
+  float playerStartX = 0;
+  float startLineX = 0;
+  TerrainProfile terrainProfile;
+  int32_t currentCar = 0;
+  std::string levelGroup;  // key of the game object's level groups
+  int32_t levelIndex = 0;
+  int32_t points = 0;
+  RunRecord run;
+  GameRule* gameRule = nullptr;  // owned
+  bool paused = false;
+  PanRecord pan;
+  double timeLimit = 0;
+  float scoreScale = 0;
+  double fuelPickup = 0;
+  double controlValue = 0;
+  std::vector<float> roadHeights;
+  std::vector<float> baseHeights;  // the base terrain, two samples a unit
+  int32_t reward = 0;
+  int32_t nitroCount = 0;
+  float minRollSpeed = 0;
+  float driveValue = 0;
+  bool hasAiDeck = false;
+  int32_t aircraftMode = 0;
+  int32_t trackFlags[kTrackCells] = {};
+  int32_t trackValues[kTrackCells] = {};
+  float trailerScale = 1.2f;
+  double meteorTimer = 0;
+  std::vector<EntityHandle> meteors;
+  int32_t bigMeteors = 0;
+  float meteorClock = 0;
+  int32_t cargoLeft = 3;
+  int32_t carBuilt = 0;
+  float distanceCount = 0;
+  int32_t nitroCancel = 0;
+  int32_t startRequest = 0;
+  float pauseCountdown = 0;
+  SoldierSlot soldierSlots[32];
+  std::map<float, int32_t> markers;  // by x
+  int32_t currentPlayable = 2;
+  int32_t currentGround = 3;
+
+  // Values only the front end, the renderer and the control system use.
+  float controlMultipliers[2] = {1.0f, 1.0f};
+  double soldierTimer = 0;
+  float frontEndScalar = 4.5f;
+  float rendererScalar = 10.0f;
+  EntityHandle secondActor;  // empty: the actors pass it with the player
+
+ private:
+  int32_t trackCell(float x) const;
+  CameraView cameraView() const;
+};
+
+// The current scene, process-wide: every minigame part reaches it here.
+extern Scene* g_scene;
+
+}  // namespace zqv

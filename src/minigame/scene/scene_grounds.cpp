@@ -1,0 +1,95 @@
+// The ground pieces of the scene and heights on them.
+#include <box2d/b2_fixture.h>
+
+#include <algorithm>
+#include <cstdint>
+
+#include "minigame/components/spatial_components.h"
+#include "minigame/factory/entity_factory.h"
+#include "minigame/scene/scene.h"
+
+namespace zqv {
+
+namespace {
+
+const HeightMap2d* heightMapOf(const Scene::EntityHandle& ground) {
+  const ecs::Entity* entity = ground.get();
+  return entity != nullptr ? entity->getComponent<HeightMap2d>() : nullptr;
+}
+
+}  // namespace
+
+Scene::EntityHandle Scene::getGround(int32_t index) const {
+  if (index < 0 || static_cast<size_t>(index) >= grounds.size()) return {};
+  return grounds[static_cast<size_t>(index)].get();
+}
+
+int32_t Scene::playableGroundIndex(int32_t index) const {
+  if (index < 0 || static_cast<size_t>(index) >= playableGroundIndices.size()) return -1;
+  return playableGroundIndices[static_cast<size_t>(index)];
+}
+
+Scene::EntityHandle Scene::playableGround(int32_t index) const { return getGround(playableGroundIndex(index)); }
+
+int32_t Scene::groundIndexOf(const EntityHandle& entity) const {
+  const ecs::Entity* alive = entity.get();
+  if (alive == nullptr) return -1;
+  for (size_t i = 0; i < grounds.size(); ++i) {
+    if (grounds[i].get() == alive) return static_cast<int32_t>(i);
+  }
+  return -1;
+}
+
+Scene::EntityHandle Scene::getGroundOf(const EntityHandle& entity) const {
+  const ecs::Entity* alive = entity.get();
+  const GroundInfo* info = alive != nullptr ? alive->getComponent<GroundInfo>() : nullptr;
+  return info != nullptr ? info->ground : mainGround;
+}
+
+float Scene::groundHeightAt(const EntityHandle& entity, float x) const {
+  const HeightMap2d* map = heightMapOf(getGroundOf(entity));
+  return map != nullptr ? map->getHeight(x) : 0.0f;
+}
+
+float Scene::groundDepthAt(const EntityHandle& entity, float x) const {
+  const HeightMap2d* map = heightMapOf(getGroundOf(entity));
+  if (map == nullptr) return 0.0f;
+  // The same interpolation over the differences of the two lists.
+  HeightMap2d depth;
+  depth.spacing = map->spacing;
+  depth.heights = map->heights;
+  for (size_t i = 0; i < depth.heights.size() && i < map->deformation.size(); ++i) {
+    depth.heights[i] -= map->deformation[i];
+  }
+  return depth.getHeight(x);
+}
+
+float Scene::groundHeightOfCurrent(float x) const {
+  const HeightMap2d* map = heightMapOf(getGround(currentGround));
+  return map != nullptr ? map->getHeight(x) : 0.0f;
+}
+
+float Scene::heightAboveGround() const {
+  const ecs::Entity* car = player.get();
+  const Position* at = car != nullptr ? car->getComponent<Position>() : nullptr;
+  const HeightMap2d* map = heightMapOf(playableGround(currentPlayable));
+  if (at == nullptr || map == nullptr) return 0.0f;
+  return at->y - map->getHeight(at->x);
+}
+
+void Scene::rebuildGroundStrips(int32_t from, int32_t length, int32_t index) {
+  const EntityHandle ground = getGround(index);
+  const HeightMap2d* map = heightMapOf(ground);
+  if (map == nullptr) return;
+  EntityFactory factory(this, world);
+  const int64_t first = int64_t{from} / 20;
+  const int64_t last = (int64_t{from} + length) / 20;
+  const EntityHandle physicalWorld = map->world;
+  for (int64_t chunk = std::max<int64_t>(first, 0); chunk <= last && chunk <= INT32_MAX; ++chunk) {
+    // A chunk past the samples has none and builds nothing.
+    if (static_cast<uint64_t>(chunk) * 20 > map->heights.size()) break;
+    factory.buildGroundBody(physicalWorld, ground, groundFilter(ground), static_cast<int32_t>(chunk));
+  }
+}
+
+}  // namespace zqv

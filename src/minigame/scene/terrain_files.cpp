@@ -1,0 +1,35 @@
+// The base terrain and road profiles of the front end's terrain variant.
+#include <cstdio>
+#include <string>
+
+#include "fs/file_man.h"
+#include "minigame/antmenu/ant_menu.h"
+#include "minigame/kocsi3d/level_files.h"
+#include "minigame/scene/number_reader.h"
+#include "minigame/scene/scene.h"
+
+namespace zqv {
+
+void Scene::loadBaseTerrain() {
+  const int32_t variant = g_antMenu != nullptr ? g_antMenu->terrainVariant : 0;
+  const std::string number = variant != 0 ? std::to_string(int64_t{variant} + 1) : std::string();
+  const std::string baseName = "terrain_base" + number + ".txt";
+  std::printf("?              SCENE::INIT %s \n", baseName.c_str());
+  std::string text;
+  readModeLevelFile(baseName, text);
+  baseHeights.clear();
+  readNumbers(text, baseHeights);
+
+  std::printf("?              SCENE::INIT2 %s \n", baseName.c_str());
+  const std::string roadName = "@road" + number + ".txt";
+  text.clear();
+  if (cFileMan(roadName, FILEMAN_READ | FILEMAN_BINARY).IsOpen()) {
+    readPlainFile(roadName, text);
+  } else {
+    readModeLevelFile(baseName, text);
+  }
+  roadHeights.clear();
+  readNumbers(text, roadHeights);
+}
+
+}  // namespace zqv

@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "minigame/antmenu/ant_menu.h"
+
+using namespace zqv;
+
+namespace {
+
+TEST(ModeSelection, ProgramStartHoldsModeOneWithoutALevelFolder) {
+  const MinigameModeSettings start;
+  EXPECT_EQ(start.mode, 1);
+  EXPECT_EQ(start.jumpStyle, 1);
+  EXPECT_EQ(start.cardsEnabled, 1);
+  EXPECT_EQ(start.timeLimitRule, 1);
+  EXPECT_EQ(start.fuelConsumption, 0);
+  EXPECT_TRUE(start.levelFolder.empty());
+}
+
+TEST(ModeSelection, EachTypeNameSetsItsColumn) {
+  struct Column {
+    const char* name;
+    int32_t mode, jump, fly, orient, cards, fuel, time, exempt, cargo;
+    const char* folder;
+  };
+  const Column columns[] = {
+      {"minigame_TankvsZombie", 1, 1, 0, 0, 1, 0, 1, 0, 0, "script/minigame/level/"},
+      {"minigame_HillClimb6", 2, 1, 0, 0, 0, 0, 1, 0, 0, "script/minigame2/level2/"},
+      {"minigame_TuningMasters", 3, 1, 0, 0, 0, 1, 1, 0, 0, "script/minigame3/level3/"},
+      {"minigame_FlyRacer", 4, 1, 1, 0, 0, 1, 0, 0, 0, "script/minigame4/level4/"},
+      {"minigame_MoonPatrol", 5, 2, 0, 1, 1, 0, 2, 1, 0, "script/minigame5/level5/"},
+      {"minigame_carTrailer", 6, 1, 0, 0, 0, 1, 1, 0, 1, "script/minigame6/level6/"},
+      {"minigame_uphillTractor", 7, 3, 0, 0, 0, 1, 0, 0, 0, "script/minigame7/level7/"},
+  };
+  antMenu menu;
+  for (const Column& c : columns) {
+    menu.selectMinigame(c.name);
+    const MinigameModeSettings& s = modeSettings();
+    EXPECT_EQ(s.minigameTypeName, c.name);
+    EXPECT_EQ(s.mode, c.mode) << c.name;
+    EXPECT_EQ(s.jumpStyle, c.jump) << c.name;
+    EXPECT_EQ(s.sceneOptionFly, c.fly) << c.name;
+    EXPECT_EQ(s.autoOrientation, c.orient) << c.name;
+    EXPECT_EQ(s.cardsEnabled, c.cards) << c.name;
+    EXPECT_EQ(s.fuelConsumption, c.fuel) << c.name;
+    EXPECT_EQ(s.timeLimitRule, c.time) << c.name;
+    EXPECT_EQ(s.soldierDeathNotFatal, c.exempt) << c.name;
+    EXPECT_EQ(s.trailerCargo, c.cargo) << c.name;
+    EXPECT_EQ(s.levelFolder, c.folder) << c.name;
+  }
+}
+
+TEST(ModeSelection, AnUnknownOrMiscasedNameKeepsThePreviousMode) {
+  antMenu menu;
+  menu.selectMinigame("minigame_MoonPatrol");
+  menu.selectMinigame("minigame_flyracer");
+  EXPECT_EQ(modeSettings().mode, 5);
+  EXPECT_EQ(modeSettings().levelFolder, "script/minigame5/level5/");
+  EXPECT_EQ(modeSettings().minigameTypeName, "minigame_flyracer");
+  menu.selectMinigame("");
+  EXPECT_EQ(modeSettings().jumpStyle, 2);
+}
+
+}  // namespace
