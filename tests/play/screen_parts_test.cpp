@@ -8,7 +8,7 @@
 
 #include "effects/particle_world.h"
 #include "kernel/sync_loop.h"
-#include "play/guarded_arrays.h"
+#include "util/guarded_arrays.h"
 #include "play/pinball_table.h"
 #include "ui/dialog.h"
 #include "ui/dialog_grid.h"
