@@ -2,7 +2,8 @@
 // of an input chooses the reader, the rest is its text: 0 the placed-objects
 // file, 1 the polygons file, 2 a curve file, 3 the object library (read by a
 // fresh editor), 4 the placed-objects file through the save container
-// (decoding included). The process-wide id registries are emptied after
+// (decoding included), 5 a curve file through the whole outline pipeline
+// (flattening, union with itself, triangulation, strokes). The process-wide id registries are emptied after
 // each input. Clang builds only (ZQV_FUZZ); see src/editor/README.md.
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include "editor/curve_file.h"
 #include "editor/editor.h"
 #include "editor/editor_ids.h"
+#include "editor/poly_shape.h"
 #include "fs/file_man.h"
 #include "fs/mem_file.h"
 #include "fs/save_container.h"
@@ -40,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const char* text = reinterpret_cast<const char*>(data + 1);
   const size_t length = size - 1;
   cEditor& editor = SharedEditor();
-  switch (data[0] % 5) {
+  switch (data[0] % 6) {
     case 0: editor.readPlaced(text, length); break;
     case 1: editor.readPoly(text, length); break;
     case 2: {
@@ -62,6 +64,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         editor.readPlaced(decoded, decodedSize);
       }
       delete[] decoded;
+      break;
+    }
+    case 5: {
+      cPolyShape shape;
+      if (!ReadCurvePoints(shape.tokens, text, length)) break;
+      shape.flattenPath(16);
+      shape.recentre();
+      qvector<sPolyContour> united;
+      cPolyShape::unite(united, shape.contours, shape.contours);
+      shape.contours.insert(shape.contours.end(), united.begin(), united.end());
+      qvector<VECTOR3> vertices;
+      std::vector<uint32_t> indices;
+      shape.triangulate(vertices, indices);
+      for (uint32_t index : indices) {
+        if (index >= vertices.size()) __builtin_trap();
+      }
+      qvector<VECTOR3> ribbon;
+      for (size_t c = 0; c < shape.contours.size(); ++c) {
+        shape.strokeContour(static_cast<int32_t>(c), ribbon, 30.0f);
+        shape.strokeContourOpposite(static_cast<int32_t>(c), ribbon, 15.0f, false);
+      }
       break;
     }
   }

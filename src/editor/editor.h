@@ -11,10 +11,12 @@
 #include <map>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "editor/editor_base_tools.h"
 #include "editor/editor_records.h"
+#include "editor/poly_shape.h"
 #include "math/matrix.h"
 
 namespace zqv {
@@ -93,6 +95,85 @@ class cEditor : public editorBaseTools {
   void updatePart(sLibraryGroup* group, sLibraryEntry* entry, const MATRIX4& placement, const std::string& placeId);
   // 0 when the model is missing.
   int32_t drawPart(sLibraryGroup* group, sLibraryEntry* entry, const MATRIX4& placement, const std::string& placeId);
+
+  // --- polygon meshes ---
+  // The curve file of a shape (paint set "shape") into "poly" + index and
+  // its outline "..._stroke_" + int(scale); the wood flag.
+  bool buildShapeMesh(uint32_t index, std::string& fillName, std::string& outlineName, uint32_t color, float scale,
+                      bool wood);
+  // The united shapes of a welded polygon into "polymulti" + count + polyID
+  // + "tx"/"notx" and its outline; false for no shapes.
+  bool buildMultiShapeMesh(uint32_t polyID, const std::vector<int32_t>& shapes, std::string& fillName,
+                           std::string& outlineName, uint32_t color, float scale, const qvector<VECTOR3>* positions,
+                           const qvector<std::array<float, 4>>* transforms, bool wood);
+  // The meshes of the polygon's whole link group, built by its first member
+  // only (built set); the wood flag when built, else false.
+  bool buildWeldedMesh(const sPolyEntry& poly, bool& built, std::string& fillName, std::string& outlineName, bool wood);
+  // The gradient's texture on the shared "simpleQuad64x64"; true.
+  bool buildGradient(int32_t index, std::string& quadName);
+  // The characters between the first and the second '_'.
+  static std::string nameToken(const std::string& text);
+  // The file of the paint set at the number and its folder ("object/editor/"
+  // + path + "/"); both unchanged for a number outside the set.
+  void getPaintFile(const std::string& id, int32_t number, std::string& fileName, std::string& folder);
+
+  // --- placed-object parts ---
+  // out = T x placement, T centring the model's box in x and z.
+  static MATRIX4* partMatrix(MATRIX4* out, const cObjectEntry* model, const MATRIX4& placement);
+  // With a parent: the part turned by the parent's rotation in the frame of
+  // its first mesh's base matrix.
+  static MATRIX4* partDrawMatrix(MATRIX4* out, const cObjectEntry* model, const MATRIX4& placement,
+                                 const MATRIX4* parent);
+  // The part's box (min x, y, z, max x, y, z): its "reference" meshes and
+  // the parts its references attach.
+  void getPartBounds(sLibraryGroup* group, sLibraryEntry* entry, const MATRIX4& placement, float box[6]);
+  void getAttachedBounds(cObjectEntry* parent, const std::pair<std::string, std::string>& attached, float box[6]);
+  // The merged local boxes of the meshes named exactly "reference".
+  static void getReferenceMeshBounds(const cObjectEntry* object, VECTOR3* minimum, VECTOR3* maximum);
+  // Texture, shader and reflection cube of the meshes matching the pattern.
+  void applyMaterial(cObjectEntry* object, const std::string& pattern, const std::string& setName,
+                     const std::string& material, int32_t fileIndex, const std::string& placeId);
+  // "txcoordOffs" of the callback text's shader (while refreshing),
+  // "lightmap" and "lightmap_test".
+  void setLightmapOffset(float x, float y, float z, float w);
+
+  // --- rendering ---
+  // The object view (all objects, outlines, the occlusion overlay) or the
+  // playfield view (the current object's polygons, the darkening mask).
+  void renderScene();
+  // Every object in its pick colour into "rtg_indx".
+  void renderIndexPass();
+  // The object's polygon list into its playfield target (only the
+  // gradients with gradientsOnly); nothing for "rivovid" or an unknown id.
+  void drawEditedTexture(const char* placeId, bool gradientsOnly);
+  void renderMaskPass();
+  // The stencil outline: mask, lines, end.
+  void beginContourMask(bool pulse);
+  void beginContourLines();
+  void endContour();
+  // "colorUniform" of the shader: the colour word's bytes (red from bits 16
+  // to 23, alpha from 24 to 31) each divided by 256; false when absent.
+  bool setColorUniform(const char* shaderName, uint32_t color);
+  // The contour colour at the running time (pulse: red to yellow).
+  uint32_t contourColor(bool pulse) const;
+  void drawPlacedObject(const sPlacedObject& object);
+  // (x0, z0, width, depth) of the object's playfield with its entry model
+  // and placement; zeros when something is missing.
+  VECTOR4 getPlayfieldRect(const std::string& placeId, cObjectEntry** model, MATRIX4* placement);
+  // The playfield artwork composition of the current polygon list.
+  void drawPolygons(int32_t pass, const char* plainShader, const char* texturedShader, const char* placeId,
+                    int32_t forTexture, bool gradientsOnly);
+
+  // --- playfield items ---
+  void createPlayfieldTargets();
+  bool buildPlayfieldItem(int32_t number, std::string& fillName, VECTOR3& size);
+  bool buildTextItem(int32_t number, std::string& fillName, std::string& strokeName, uint32_t color, VECTOR3& size);
+  bool buildPatternItem(int32_t number, std::string& fillName, VECTOR3& size, bool fit);
+  // The outline of the top of the object's playfield or cover meshes:
+  // points (x, z, 0) in chain order.
+  sPolyContour getCoverPoly(cObjectEntry* object);
+  // The stroke object name + "_stroke_" around that outline, made once.
+  void buildCoverStroke(std::string& name, cObjectEntry* cover);
 
   // --- views and targets ---
   // The name of the object's playfield render target, made on first use;
@@ -181,6 +262,12 @@ class cEditor : public editorBaseTools {
   int32_t contourActive = 0;
   float runningTime = 0.0f;
   MATRIX4 currentPlacement{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
+
+ private:
+  // Library references can name each other; their parts are followed this
+  // deep at most.
+  static constexpr int32_t kMaxPartDepth = 8;
+  int32_t m_partDepth = 0;
 };
 
 }  // namespace zqv

@@ -27,6 +27,7 @@ class cVariableTable;
 class cXClock;
 class cObjectEntry;
 class cMesh;
+class cAtlasMapGen;
 struct sPolyMeshRequest;
 
 // The editor callback: the table editor rebuilds its placed objects, the
@@ -121,8 +122,10 @@ class editorBaseTools : public cAntCallback {
 
   // 1 while the placed objects are rebuilt.
   int32_t refreshing = 0;
-  // Lightmap atlas regions of the drawn parts by entry file + place id.
+  // Lightmap atlas regions of the drawn parts by entry file + place id,
+  // and the atlas they come from (the screen's; none: no regions).
   std::unordered_map<std::string, VECTOR4> atlasRects;
+  cAtlasMapGen* lightmapAtlas = nullptr;
   // Render state 28 saved around an icon target, and the icon camera a
   // group without one is shown from.
   int32_t savedCustomViewport = 0;

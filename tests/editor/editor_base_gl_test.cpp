@@ -19,7 +19,7 @@ namespace {
 using editortest::EditorGLFixture;
 using editortest::Printed;
 
-const char* kLibrary = R"(<library>
+const char* kBaseLibrary = R"(<library>
   <group id="rivovid"><entry file="table_model"/></group>
   <group id="wide"><entry file="wide_model"><mesh id="*playfield*"/></entry></group>
   <group id="small"><base file="small_model"/></group>
@@ -31,7 +31,7 @@ const char* kLibrary = R"(<library>
   if (!StartEditor(library)) GTEST_SKIP() << "no display for GLFW (run under xvfb-run)"
 
 TEST_F(EditorGLFixture, SimpleQuadIsMadeOnceAndSpansTheUnitSquare) {
-  START_OR_SKIP(kLibrary);
+  START_OR_SKIP(kBaseLibrary);
   editor->ensureSimpleQuad(64, 64);
   editor->ensureSimpleQuad(64, 64);
   EXPECT_EQ(std::count(editor->meshObjectNames.begin(), editor->meshObjectNames.end(), "simpleQuad64x64"), 1);
@@ -57,7 +57,7 @@ TEST_F(EditorGLFixture, SimpleQuadIsMadeOnceAndSpansTheUnitSquare) {
 }
 
 TEST_F(EditorGLFixture, LineMeshWithoutDataStillMakesItsMesh) {
-  START_OR_SKIP(kLibrary);
+  START_OR_SKIP(kBaseLibrary);
   editor->createLineMesh(0, 0, "emptyLines");
   cObjectEntry* object = objects->Lookup("emptyLines");
   ASSERT_NE(object, nullptr);
@@ -70,7 +70,7 @@ TEST_F(EditorGLFixture, LineMeshWithoutDataStillMakesItsMesh) {
 }
 
 TEST_F(EditorGLFixture, MeshSettingsReachEveryMeshOrPrintTheMissingObject) {
-  START_OR_SKIP(kLibrary);
+  START_OR_SKIP(kBaseLibrary);
   editor->createLineMesh(3, 3, "lines");
   editor->setMeshCulling("lines", 2);
   cMesh* mesh = objects->Lookup("lines")->GetFirstMesh();
@@ -84,7 +84,7 @@ TEST_F(EditorGLFixture, MeshSettingsReachEveryMeshOrPrintTheMissingObject) {
 }
 
 TEST_F(EditorGLFixture, PlayfieldTargetsAreSizedByThePlayfieldMesh) {
-  START_OR_SKIP(kLibrary);
+  START_OR_SKIP(kBaseLibrary);
   AddFlatObject("wide_model", "playfield_top", -5.0f, -0.5f, 5.0f, 0.5f);
   AddFlatObject("small_model", "matcover1", 0.0f, 0.0f, 1.0f, 20.0f);
   AddFlatObject("plain_model", "body", 0.0f, 0.0f, 10.0f, 10.0f);
@@ -127,7 +127,7 @@ TEST_F(EditorGLFixture, PlayfieldTargetsAreSizedByThePlayfieldMesh) {
 }
 
 TEST_F(EditorGLFixture, IconCountersOfOneAndAboveTenThousandReleaseNothing) {
-  START_OR_SKIP(kLibrary);
+  START_OR_SKIP(kBaseLibrary);
   textures->Create("rtg_icon1_tx", 1, 16, 16, 1);
   for (int32_t counter : {1, 10001, -4}) {
     editor->itemCounter = counter;

@@ -17,7 +17,7 @@ using editortest::MakeEditor;
 using editortest::Printed;
 using editortest::TempSaveFolder;
 
-const char* kLibrary = R"(<library>
+const char* kFilesLibrary = R"(<library>
   <group id="rivovid"><entry file="t"><mesh id="*playfield*" texture="pf"/></entry></group>
   <group id="bumper"><entry file="b1"/><entry file="b2"/></group>
 </library>)";
@@ -29,7 +29,7 @@ void SaveRaw(const char* name, const std::string& text) {
 
 TEST(EditorFiles, SavingAndLoadingReproducesTheData) {
   TempSaveFolder folder;
-  auto editor = MakeEditor(kLibrary);
+  auto editor = MakeEditor(kFilesLibrary);
   sPlacedObject bumper;
   bumper.placeID = "4242";
   bumper.groupID = "bumper";
@@ -66,7 +66,7 @@ TEST(EditorFiles, SavingAndLoadingReproducesTheData) {
   EXPECT_NE(text.find("positionx=\"1.2500\""), std::string::npos) << text;
   EXPECT_NE(text.find("value=\"-35072\""), std::string::npos) << text;
 
-  auto loaded = MakeEditor(kLibrary);
+  auto loaded = MakeEditor(kFilesLibrary);
   ASSERT_TRUE(loaded->loadPlaced(false));
   ASSERT_TRUE(loaded->loadPoly(false));
   ASSERT_EQ(loaded->placed.size(), 2u);
@@ -106,7 +106,7 @@ TEST(EditorFiles, SavingAndLoadingReproducesTheData) {
 
 TEST(EditorFiles, TheFlagEncodesOnlyAndReadsNothing) {
   TempSaveFolder folder;
-  auto editor = MakeEditor(kLibrary);
+  auto editor = MakeEditor(kFilesLibrary);
   EXPECT_FALSE(editor->savePlaced(true));
   EXPECT_FALSE(editor->savePoly(true));
   EXPECT_FALSE(std::filesystem::exists(folder.root + "/editorplaced.dat"));
@@ -118,7 +118,7 @@ TEST(EditorFiles, TheFlagEncodesOnlyAndReadsNothing) {
 
 TEST(EditorFiles, MissingOrBrokenFilesChangeNothing) {
   TempSaveFolder folder;
-  auto editor = MakeEditor(kLibrary);
+  auto editor = MakeEditor(kFilesLibrary);
   EXPECT_FALSE(editor->loadPlaced(false));
   EXPECT_FALSE(editor->loadPoly(false));
   SaveRaw("editorplaced.dat", "<root><placeds>");
@@ -129,7 +129,7 @@ TEST(EditorFiles, MissingOrBrokenFilesChangeNothing) {
 
 TEST(EditorFiles, PlacedFileFixtures) {
   TempSaveFolder folder;
-  auto editor = MakeEditor(kLibrary);
+  auto editor = MakeEditor(kFilesLibrary);
   SaveRaw("editorplaced.dat", R"(<root>
     <placeds><other/><entry placeID="1" groupID="bumper" colorBGRD="-35072"/>
       <thing placeID="2" groupID="bumper" positionx="7.5" mirroredZ="3"/>
@@ -171,7 +171,7 @@ TEST(EditorFiles, PlacedFileFixtures) {
 
 TEST(EditorFiles, WithoutGroupsNoOptionIsLeft) {
   TempSaveFolder folder;
-  auto editor = MakeEditor(kLibrary);
+  auto editor = MakeEditor(kFilesLibrary);
   SaveRaw("editorplaced.dat", "<root/>");
   ASSERT_TRUE(editor->loadPlaced(false));
   for (const auto& [name, group] : editor->groups) EXPECT_TRUE(group.options.empty()) << name;
@@ -180,7 +180,7 @@ TEST(EditorFiles, WithoutGroupsNoOptionIsLeft) {
 
 TEST(EditorFiles, PolyFileFixtures) {
   TempSaveFolder folder;
-  auto editor = MakeEditor(kLibrary);
+  auto editor = MakeEditor(kFilesLibrary);
   SaveRaw("editorpoly.dat", R"(<root><editedTx>
     <polyList name="7"><entry name="3.9" isArtwork="1" color="5" polyID="31000"/>
       <x name="1e30" layer="-1e30" scale="1e300" posx="nan" color="4294967295"/><entry/></polyList>
