@@ -6,6 +6,7 @@
 #include "editor/editor_ids.h"
 #include "editor/editor_print.h"
 #include "gfx/camera_manager.h"
+#include "gfx/render_device.h"
 #include "gfx/render_target_manager.h"
 #include "gfx/texture_manager.h"
 #include "model/object_entry.h"
@@ -316,7 +317,10 @@ std::string cEditor::playfieldTarget(std::string placeId) {
   if (m_manTexture == nullptr || m_manRenderTarget == nullptr) return std::string();
   cTexture* texture = m_manTexture->Create(target + "_tx", 1, width, height, 1);
   cRenderTarget* renderTarget = m_manRenderTarget->Create(target, texture, nullptr, nullptr, nullptr);
-  if (renderTarget != nullptr) renderTarget->SetMultisample(8);
+  // Eight samples, or as many as the device has: more would leave the
+  // target incomplete and its texture empty.
+  const int32_t most = m_d3d != nullptr ? m_d3d->GetRenderState(CXD3D_RS_MAXSAMPLES) : 8;
+  if (renderTarget != nullptr) renderTarget->SetMultisample(most >= 2 ? std::min(8, most) : 0);
   generatedNames.push_back(target);
   return target;
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "editor/editor_print.h"
+#include "editor/mesh_walk.h"
 #include "gfx/draw_buffer.h"
 #include "gfx/index_buffer.h"
 #include "gfx/render_target_manager.h"
@@ -23,12 +24,6 @@ namespace {
 
 // Creation flag of the editors' vertex and index buffers.
 constexpr int32_t kEditorBufferFlags = 2;
-
-// Every mesh of the object, first to last.
-template <class Visit>
-void ForEachMesh(cObjectEntry* object, Visit&& visit) {
-  for (cMesh* mesh = object->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) visit(mesh);
-}
 
 }  // namespace
 

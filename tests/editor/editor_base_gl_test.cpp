@@ -4,6 +4,7 @@
 
 #include "editor_gl_fixture.h"
 #include "gfx/index_buffer.h"
+#include "gfx/render_device.h"
 #include "gfx/render_target.h"
 #include "gfx/render_target_manager.h"
 #include "gfx/texture.h"
@@ -106,7 +107,8 @@ TEST_F(EditorGLFixture, PlayfieldTargetsAreSizedByThePlayfieldMesh) {
     EXPECT_EQ(texture->GetHeight(), c.height) << c.group;
     cRenderTarget* target = targets->Lookup(name);
     ASSERT_NE(target, nullptr);
-    EXPECT_EQ(target->GetSamples(), 8);
+    // Eight samples where the device has them.
+    EXPECT_EQ(target->GetSamples(), std::min(8, device->GetRenderState(CXD3D_RS_MAXSAMPLES)));
     // The second call finds the name and makes nothing.
     const size_t names = editor->generatedNames.size();
     EXPECT_EQ(editor->playfieldTarget(object.placeID), name);

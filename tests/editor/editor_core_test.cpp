@@ -96,6 +96,16 @@ TEST(EditorCore, GetEntryOutsideTheEntriesPrintsAndGivesTheFallback) {
   EXPECT_EQ(&group.getEntry("unknown"), &group.entries.front());
 }
 
+TEST(EditorCore, ThePulsedContourRunsFromRedToYellow) {
+  auto editor = MakeEditor();
+  EXPECT_EQ(editor->contourColor(false), 0xFFFF0000u);
+  const std::pair<float, uint32_t> cases[] = {{0.0f, 0xFFFF7F00u}, {0.35f, 0xFFFFFF00u}, {1.05f, 0xFFFF0000u}};
+  for (const auto& [time, color] : cases) {
+    editor->runningTime = time;
+    EXPECT_EQ(editor->contourColor(true), color) << time;
+  }
+}
+
 TEST(EditorCore, NeedsEditedTextureOnlyForTheExactMeshIds) {
   sLibraryEntry entry;
   entry.meshes["playfield"];
