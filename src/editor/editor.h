@@ -154,6 +154,8 @@ class cEditor : public editorBaseTools {
   // "colorUniform" of the shader: the colour word's bytes (red from bits 16
   // to 23, alpha from 24 to 31) each divided by 256; false when absent.
   bool setColorUniform(const char* shaderName, uint32_t color);
+  // The same for any vec4 uniform of the shader.
+  bool setColorVariable(const char* shaderName, const char* uniform, uint32_t color);
   // The contour colour at the running time (pulse: red to yellow).
   uint32_t contourColor(bool pulse) const;
   void drawPlacedObject(const sPlacedObject& object);
@@ -163,6 +165,51 @@ class cEditor : public editorBaseTools {
   // The playfield artwork composition of the current polygon list.
   void drawPolygons(int32_t pass, const char* plainShader, const char* texturedShader, const char* placeId,
                     int32_t forTexture, bool gradientsOnly);
+
+  // The pick colour of a polygon id: seven bits of it in each of red, green
+  // and blue, every channel odd, alpha 0xFF.
+  static uint32_t polyPickColor(int32_t polyID);
+
+  // --- selection and arrangement ---
+  void selectPoly(int32_t polyID, bool clear, bool toggle);
+  void rectSelectPlaced(const VECTOR3& a, const VECTOR3& b, bool toggle);
+  void rectSelectPolys(const VECTOR3& a, const VECTOR3& b, bool toggle);
+  // By layer, lowest first; equal layers keep their selection order.
+  void sortPolySelection();
+  void clearSelection();
+  void updateSelectionPivot();
+  void updatePolyPivot();
+  void setCurrentPoly(int32_t polyID);
+  void updateCurrentPoly();
+  // False exactly when the object lies strictly inside the table area.
+  bool isOffTable(const sPlacedObject& object) const;
+  void selectLibraryOf(const sPlacedObject& object);
+  void restoreLibrarySelection();
+  // A new parked object of the remembered group becomes the current one.
+  void addPlaced(bool resolveEntry);
+  // Starts placing an object of the current entry (a parked current object
+  // is reused).
+  void newPlacedFromEntry(bool resolveEntry);
+  // Erases the parked objects (they also leave the selection).
+  void removeUnplaced();
+  void purgeUnusedPlaceIds();
+  void duplicateSelected();
+  void duplicateSelectedPolys();
+  // One step down (up) among the overlapping polygons.
+  void lowerPolyLayer(sPolyEntry& poly);
+  void raisePolyLayer(sPolyEntry& poly);
+  // Links the selected polygons into one link group, or unlinks them.
+  void weldSelectedPolys();
+  void rebuildPolyTexture(bool gradientsOnly);
+  void rebuildAllPolyTextures();
+  void refreshPanels();
+  // The selection panel's items for the edit mode.
+  void buildPanelItems();
+
+  // --- removing polygons ---
+  void deletePolygon(int32_t polyID);
+  int32_t deleteSelectedPolygons();
+  int32_t dropPolygonsOutside();
 
   // --- playfield items ---
   void createPlayfieldTargets();
@@ -264,6 +311,10 @@ class cEditor : public editorBaseTools {
   MATRIX4 currentPlacement{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
 
  private:
+  // Removes the polygons of the list marked for removal (the ids given),
+  // then makes sure the current polygon exists and refreshes the panels.
+  int32_t removeMarked(const std::vector<int32_t>& marked);
+
   // Library references can name each other; their parts are followed this
   // deep at most.
   static constexpr int32_t kMaxPartDepth = 8;

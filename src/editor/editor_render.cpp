@@ -39,8 +39,12 @@ void SetStencil(cXD3D* device, int32_t function, int32_t reference) {
 }  // namespace
 
 bool cEditor::setColorUniform(const char* shaderName, uint32_t color) {
+  return setColorVariable(shaderName, "colorUniform", color);
+}
+
+bool cEditor::setColorVariable(const char* shaderName, const char* uniform, uint32_t color) {
   cShader* shader = m_manShader != nullptr ? m_manShader->Lookup(shaderName) : nullptr;
-  cShaderVariable* variable = shader != nullptr ? shader->findVariable("colorUniform") : nullptr;
+  cShaderVariable* variable = shader != nullptr ? shader->findVariable(uniform) : nullptr;
   if (variable == nullptr) return false;
   const float value[4] = {
       static_cast<float>((color >> 16) & 255) * 0.00390625f, static_cast<float>((color >> 8) & 255) * 0.00390625f,

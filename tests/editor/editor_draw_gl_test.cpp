@@ -12,91 +12,20 @@
 #include <string>
 #include <vector>
 
-#include "../draw2d/draw2d_test_support.h"
 #include "draw2d/atlas_gen.h"
-#include "draw2d/sprite_manager.h"
-#include "editor_gl_fixture.h"
+#include "editor_content_fixture.h"
 #include "gfx/render_target.h"
 #include "gfx/shader.h"
 #include "gfx/texture.h"
-#include "model/dat_object.h"
 #include "model/mesh.h"
-#include "model/model_reader.h"
-#include "support/package_mount.h"
 
 namespace zqv {
 namespace {
 
 using editortest::Printed;
 
-const char* kDrawLibrary = R"(<library>
-  <group id="rivovid" path="fixture"><entry file="table"><mesh id="*playfield*" texture="pf"/></entry></group>
-  <group id="post" path="fixture"><base file="post"><reference group="cap" position="hook_*"/></base></group>
-  <group id="cap" path="fixture"><entry file="cap"/></group>
-  <group id="lamp" path="fixture"><entry file="big" static="true"/></group>
-  <group id="cover" path="fixture"><entry file="cover"><mesh id="*matcover*" texture="pf"/></entry></group>
-  <group id="picker" path="fixture"><entry file="pickquad"/></group>
-  <texture id="pf" path="fixture"><entry file="fixture"/></texture>
-  <texture id="metal" path="fixture"><entry file="fixture"/></texture>
-  <paint id="playfield" path="pictures">
-    <entry file="pf_512x1024_a"/><entry file="pf_512x512_b"/><entry file="pf_256x256_c"/></paint>
-  <paint id="pattern" path="patterns"><entry file="wide"/></paint>
-</library>)";
-
-const char* kEditorShaders[] = {"linecol",         "linetx",     "lightmap",           "lightmap_test",
-                                "ed_color_indx",   "ed_contour", "ed_color_indx_tx",   "ed_playfield",
-                                "ed_playfield_tx", "reflection", "reflection_plastic", "reflection_glass"};
-
-struct EditorDrawGL : editortest::EditorGLFixture {
-  test2d::MemoryFiles files;
-  std::unique_ptr<testsupport::PackageMount> package;
-  cAtlasMapGen atlas{0};
-
-  void SetUp() override {
-    EditorGLFixture::SetUp();
-    package = std::make_unique<testsupport::PackageMount>(ZQV_CONTENT_PACKAGE);
-    SetModelReader(GetDATModelReader());
-    kernel->m_manSprite = new cManSprite(kernel);
-    files.Add("shader/standard.cxsh", test2d::ReadSourceFile("content/shader/standard.cxsh"));
-    files.Add("shader/ssao.cxsh", test2d::ReadSourceFile("content/shader/ssao.cxsh"));
-    for (const char* name : kEditorShaders) {
-      files.Add(std::string("shader/editor/") + name + ".cxsh",
-                test2d::ReadSourceFile(std::string("content/shader/editor/") + name + ".cxsh"));
-    }
-  }
-  void TearDown() override {
-    editor.reset();
-    delete kernel->m_manSprite;
-    kernel->m_manSprite = nullptr;
-    SetModelReader(nullptr);
-    EditorGLFixture::TearDown();
-    package.reset();
-  }
-
-  // The device, the shaders and the editor's targets, then the editor.
-  bool Begin() {
-    if (!Start("editor draw test")) return false;
-    EXPECT_TRUE(package->present) << "the content package is missing";
-    shaders->GetShader("shader/", "standard", 1);
-    for (const char* name : kEditorShaders) EXPECT_NE(shaders->GetShader("shader/editor/", name, 1), nullptr) << name;
-    textures->Create("rtg_ligmap_tx", 1, 16, 16, 1);
-    for (const char* name : {"rtg_indx", "rtg_mask"}) {
-      targets->Create(name, textures->Create(std::string(name) + "_tx", 1, 512, 512, 1), nullptr, nullptr, nullptr);
-    }
-    editor = editortest::MakeEditor(kDrawLibrary);
-    editor->lightmapAtlas = &atlas;
-    return true;
-  }
-
-  sPlacedObject& Place(const std::string& group, VECTOR3 position, const std::string& placeId) {
-    sPlacedObject object;
-    object.placeID = placeId;
-    object.groupID = group;
-    object.position = position;
-    editor->placed.push_back(object);
-    return editor->placed.back();
-  }
-  cObjectEntry* Model(const std::string& file) { return objects->Lookup(file); }
+struct EditorDrawGL : editortest::EditorContentGL {
+  bool Begin() { return BeginWith(editortest::kContentLibrary); }
 };
 
 #define BEGIN_OR_SKIP() \
@@ -107,7 +36,7 @@ uint32_t PickId(uint32_t pixel) { return (pixel & 255) << 16 | ((pixel >> 8) & 2
 
 TEST_F(EditorDrawGL, TheEditorsShadersBuild) {
   BEGIN_OR_SKIP();
-  std::vector<std::string> names(std::begin(kEditorShaders), std::end(kEditorShaders));
+  std::vector<std::string> names(std::begin(editortest::kEditorShaders), std::end(editortest::kEditorShaders));
   shaders->GetShader("shader/", "ssao", 1);
   names.push_back("ssao");
   for (const std::string& name : names) {

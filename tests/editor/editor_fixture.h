@@ -76,4 +76,15 @@ inline std::unique_ptr<cEditor> MakeEditor(const std::string& library = kTableLi
   return std::make_unique<cEditor>("editor_test_library");
 }
 
+// Appends an object of the group at the position under the place id.
+inline sPlacedObject& PlaceObject(cEditor& editor, const std::string& group, VECTOR3 position,
+                                  const std::string& placeId) {
+  sPlacedObject object;
+  object.placeID = placeId;
+  object.groupID = group;
+  object.position = position;
+  editor.placed.push_back(object);
+  return editor.placed.back();
+}
+
 }  // namespace zqv::editortest
