@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <map>
 #include <string>
@@ -203,8 +204,35 @@ class cEditor : public editorBaseTools {
   void rebuildPolyTexture(bool gradientsOnly);
   void rebuildAllPolyTextures();
   void refreshPanels();
-  // The selection panel's items for the edit mode.
+
+  // --- the selection panel ---
+  // The panel's items for the edit mode (a page of 40 from "polybase"),
+  // copied to shownItems.
   void buildPanelItems();
+  // Applies a click on the cell named (its trailing number - 1 is the item)
+  // and builds the panel again.
+  void onPanelItem(const std::string& controlName);
+  // The reference walkers, depth first through each referenced group's
+  // first entry. With a counter the groups are only counted.
+  void listReferenceGroups(const sLibraryEntry* entry, int32_t* counter = nullptr);
+  void listReferenceMeshes(const sLibraryEntry* entry);
+  void listReferenceTextures(const sLibraryEntry* entry);
+  // The last referenced "baseform" group (and its first entry) becomes current.
+  void selectBaseForm(const sLibraryEntry* entry);
+  // The first mesh override whose texture slot offers two or more files,
+  // before any "matcover" mesh; null when none.
+  const sMeshOverride* findTextureSlot(const sLibraryEntry& entry);
+  // Once a frame: the menu's visibility, the side-wall colours, a few icons,
+  // parked objects, the current object, and the tool panels' enable states.
+  void updatePanels(float frameTime);
+  // The tool panels' applied states live for the process; this forgets them.
+  static void forgetAppliedPanels();
+  // At most `most` pending panel items rendered into their icon targets,
+  // from the back of the list.
+  void renderIcons(int32_t most, float frameTime);
+  // The icon camera of an object of the box (min xyz, max xyz): its eye,
+  // field of view and the size text "<x>x<z>".
+  static void iconView(const float box[6], int32_t iconCamera, VECTOR3& eye, float& fieldOfView, std::string& sizeText);
 
   // --- removing polygons ---
   void deletePolygon(int32_t polyID);
@@ -302,6 +330,8 @@ class cEditor : public editorBaseTools {
   VECTOR3 tableHalfExtents{35.0f, 0.0f, 80.0f};
   std::map<std::string, uint32_t> meshGenerations;  // polygon mesh object -> stamp
   uint8_t linkedMeshRebuild = 0;
+  // The screen's current pointer tool ("none", "color_poly", ...).
+  std::string toolName = "none";
 
   // Drawing state.
   VECTOR3 pivot{0, 0, 0};
@@ -311,6 +341,29 @@ class cEditor : public editorBaseTools {
   MATRIX4 currentPlacement{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
 
  private:
+  int32_t panelBase() const;
+  // An item under the page rule (listed only while the running position is
+  // on the page), and one appended whatever the page.
+  void addPanelItem(sLibraryGroup* group, sLibraryEntry* entry, int32_t value, int32_t kind,
+                    const std::string* text = nullptr, const std::string& label = std::string());
+  void appendPanelItem(sLibraryGroup* group, sLibraryEntry* entry, int32_t value, int32_t kind,
+                       const std::string* text = nullptr, const std::string& label = std::string());
+  void walkReferences(const sLibraryEntry* entry, int32_t depth,
+                      const std::function<void(sLibraryGroup&, sLibraryEntry&)>& visit);
+  void takeOnlyChoice(size_t firstItem, const char* mode);
+  // True when the build must run again (a single texture choice was taken).
+  bool buildPanelItemsOnce();
+  void addPolyFromPanel(const std::string& mode, int32_t index);
+  void applyPanelColour(const std::string& mode, int32_t index);
+  // Erases the objects; none of them stays selected, current or in
+  // UsedPlaceIds.
+  void erasePlacedIf(const std::function<bool(const sPlacedObject&)>& doomed);
+  void aimIconCamera(const VECTOR3& eye, const VECTOR3& target, float fieldOfView);
+  void setCellControls(const sPanelItem& item, const std::string* sizeText);
+  void drawObjectIcon(const sPanelItem& item);
+  // False when the item has no picture.
+  bool drawFlatIcon(const sPanelItem& item);
+
   // Removes the polygons of the list marked for removal (the ids given),
   // then makes sure the current polygon exists and refreshes the panels.
   int32_t removeMarked(const std::vector<int32_t>& marked);

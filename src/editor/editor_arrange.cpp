@@ -141,18 +141,7 @@ void cEditor::newPlacedFromEntry(bool resolveEntry) {
 }
 
 void cEditor::removeUnplaced() {
-  for (auto it = placed.begin(); it != placed.end();) {
-    if (!it->isParked()) {
-      ++it;
-      continue;
-    }
-    // Nothing may keep pointing at an erased object.
-    sPlacedObject* gone = &*it;
-    selection.erase(std::remove(selection.begin(), selection.end(), gone), selection.end());
-    if (selectedObject == gone) selectedObject = nullptr;
-    UsedPlaceIds().erase(it->placeID);
-    it = placed.erase(it);
-  }
+  erasePlacedIf([](const sPlacedObject& object) { return object.isParked(); });
 }
 
 void cEditor::purgeUnusedPlaceIds() {
@@ -414,9 +403,6 @@ void cEditor::refreshPanels() {
   releaseNumberedTargets();
   buildPanelItems();
 }
-
-// The selection panel's items come with the editor panels.
-void cEditor::buildPanelItems() {}
 
 // ---- removing polygons ---------------------------------------------------------------
 

@@ -69,6 +69,10 @@ class editorBaseTools : public cAntCallback {
   // Releases the icon targets "rtg_icon" 1 .. itemCounter - 1 and their
   // textures; 1 when the counter was below 2, else the counter.
   int32_t releaseNumberedTargets();
+  // The 160 x 160 icon target "rtg_icon" + n (texture "..._tx") made
+  // current and cleared, the custom viewport saved and switched off; false
+  // when the target cannot be had.
+  bool beginIconTarget(int32_t number);
   // Enables (white) or disables (grey) a control; false when it is missing.
   bool setControlEnabled(const std::string& name, bool enabled);
 

@@ -275,9 +275,12 @@ TEST_F(Arrange, RemovingPolygons) {
   // An empty selection changes nothing and still refreshes the panels.
   auto ids = Polys({{{0, 0, 1, 0, 0}}, {{1, 0, 1, 0, 0}}, {{2, 0, 1, 0, 0}}, {{3, 0, 1, 0, 0}}});
   editor->selectedPolyItem = 5;
+  editor->shownItems.push_back(sPanelItem{});
   EXPECT_EQ(editor->deleteSelectedPolygons(), 1);
   EXPECT_EQ(editor->currentPolys->size(), 4u);
-  EXPECT_EQ(editor->selectedPolyItem, 0);
+  EXPECT_EQ(editor->selectedPolyItem, 1);    // the panel built again from its first item
+  ASSERT_EQ(editor->shownItems.size(), 1u);  // the table's entry
+  EXPECT_NE(editor->shownItems[0].entry, nullptr);
   // The last record moves into the freed place; the current polygon goes
   // and the last one becomes current.
   editor->selectedPolys.assign({ids[1]});

@@ -35,7 +35,8 @@ inline const char* kContentLibrary = R"(<library>
 
 inline const char* kEditorShaders[] = {"linecol",         "linetx",     "lightmap",           "lightmap_test",
                                        "ed_color_indx",   "ed_contour", "ed_color_indx_tx",   "ed_playfield",
-                                       "ed_playfield_tx", "reflection", "reflection_plastic", "reflection_glass"};
+                                       "ed_playfield_tx", "reflection", "reflection_plastic", "reflection_glass",
+                                       "ed_icon"};
 
 struct EditorContentGL : EditorGLFixture {
   test2d::MemoryFiles files;
