@@ -19,6 +19,8 @@ namespace zqv {
 namespace {
 
 using editortest::Printed;
+using editortest::RecordingList;
+using editortest::sDraw;
 
 const char* kComposeLibrary = R"(<library>
   <group id="rivovid" path="fixture"><entry file="table"><mesh id="*playfield*" texture="pf"/></entry></group>
@@ -41,46 +43,6 @@ const char* kLetter = R"(<svg><curve><point value="M"/><point value="0"/><point 
   <point value="M"/><point value="30"/><point value="30"/><point value="L"/><point value="30"/><point value="120"/>
   <point value="L"/><point value="70"/><point value="120"/><point value="L"/><point value="70"/><point value="30"/>
   <point value="Z"/></curve></svg>)";
-
-struct sDraw {
-  std::string mesh;
-  std::string shader;  // the override, or empty
-  MATRIX4 matrix;      // the object's
-  uint32_t pickId;
-};
-
-class RecordingList : public iMeshDrawList {
- public:
-  RecordingList(cEditor* editor, cManShader* shaders) : m_editor(editor), m_shaders(shaders) {}
-  void AddMesh(cMesh* mesh) override {
-    sDraw draw;
-    draw.mesh = mesh->Name;
-    cShader* override = m_shaders->GetOverride();
-    draw.shader = override != nullptr ? override->GetName() : "";
-    draw.matrix = *mesh->GetParent()->GetMatrixPtr();
-    draw.pickId = m_editor->currentPickId;
-    draws.push_back(draw);
-  }
-  // The meshes drawn whose name has the part, in order.
-  std::vector<std::string> Named(const std::string& part) const {
-    std::vector<std::string> names;
-    for (const sDraw& draw : draws) {
-      if (draw.mesh.find(part) != std::string::npos) names.push_back(draw.mesh);
-    }
-    return names;
-  }
-  const sDraw* Find(const std::string& mesh) const {
-    for (const sDraw& draw : draws) {
-      if (draw.mesh == mesh) return &draw;
-    }
-    return nullptr;
-  }
-  std::vector<sDraw> draws;
-
- private:
-  cEditor* m_editor;
-  cManShader* m_shaders;
-};
 
 struct ComposeGL : editortest::EditorContentGL {
   std::unique_ptr<RecordingList> recorder;

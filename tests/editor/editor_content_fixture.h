@@ -6,14 +6,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "../draw2d/draw2d_test_support.h"
 #include "draw2d/atlas_gen.h"
 #include "draw2d/sprite_manager.h"
 #include "editor_gl_fixture.h"
+#include "gfx/camera_manager.h"
+#include "gfx/shader.h"
+#include "gfx/shader_manager.h"
 #include "model/dat_object.h"
+#include "model/mesh.h"
+#include "model/mesh_draw_seams.h"
 #include "model/model_reader.h"
 #include "support/package_mount.h"
 
@@ -37,6 +44,59 @@ inline const char* kEditorShaders[] = {"linecol",         "linetx",     "lightma
                                        "ed_color_indx",   "ed_contour", "ed_color_indx_tx",   "ed_playfield",
                                        "ed_playfield_tx", "reflection", "reflection_plastic", "reflection_glass",
                                        "ed_icon"};
+
+// One mesh asked to draw: the override shader, the object's matrix, the
+// editor's pick id and the camera at that moment.
+struct sDraw {
+  std::string mesh;
+  std::string shader;  // the override, or empty
+  MATRIX4 matrix;      // the object's
+  uint32_t pickId;
+  VECTOR3 eye;
+  float fieldOfView;
+  float lineColor[4];  // "lineColor5" of the override (or of "linecol")
+};
+
+// The object manager's draw list, recording instead of drawing.
+class RecordingList : public iMeshDrawList {
+ public:
+  RecordingList(cEditor* editor, cManShader* shaders) : m_editor(editor), m_shaders(shaders) {}
+  void AddMesh(cMesh* mesh) override {
+    sDraw draw;
+    draw.mesh = mesh->Name;
+    cShader* override = m_shaders->GetOverride();
+    draw.shader = override != nullptr ? override->GetName() : "";
+    draw.matrix = *mesh->GetParent()->GetMatrixPtr();
+    draw.pickId = m_editor->currentPickId;
+    cManCamera* camera = GetKernel()->m_manCamera;
+    draw.eye = camera != nullptr ? camera->GetEye() : VECTOR3{0, 0, 0};
+    draw.fieldOfView = camera != nullptr ? camera->GetFov() : 0.0f;
+    cShader* tinted = override != nullptr ? override : m_shaders->Lookup("linecol");
+    cShaderVariable* colour = tinted != nullptr ? tinted->findVariable("lineColor5") : nullptr;
+    if (colour == nullptr || !colour->getFloat4(draw.lineColor, 0))
+      std::fill(draw.lineColor, draw.lineColor + 4, -1.0f);
+    draws.push_back(draw);
+  }
+  // The meshes drawn whose name has the part, in order.
+  std::vector<std::string> Named(const std::string& part) const {
+    std::vector<std::string> names;
+    for (const sDraw& draw : draws) {
+      if (draw.mesh.find(part) != std::string::npos) names.push_back(draw.mesh);
+    }
+    return names;
+  }
+  const sDraw* Find(const std::string& mesh) const {
+    for (const sDraw& draw : draws) {
+      if (draw.mesh == mesh) return &draw;
+    }
+    return nullptr;
+  }
+  std::vector<sDraw> draws;
+
+ private:
+  cEditor* m_editor;
+  cManShader* m_shaders;
+};
 
 struct EditorContentGL : EditorGLFixture {
   test2d::MemoryFiles files;
