@@ -8,13 +8,13 @@
 
 #include "effects/particle_world.h"
 #include "kernel/sync_loop.h"
-#include "util/guarded_arrays.h"
 #include "play/pinball_table.h"
 #include "ui/dialog.h"
 #include "ui/dialog_grid.h"
 #include "ui/dialog_joystick.h"
 #include "ui/dialog_registry.h"
 #include "ui/dialog_scrollbar.h"
+#include "util/guarded_arrays.h"
 
 using namespace zqv;
 
