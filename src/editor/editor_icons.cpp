@@ -250,7 +250,9 @@ void cEditor::renderIcons(int32_t most, float frameTime) {
   static_cast<void>(frameTime);
   if (panelItems.empty() || m_manCamera == nullptr || m_manShader == nullptr) return;
   m_manCamera->Push(cManCamera::PUSH_COPY, 1);
-  const VECTOR3 viewPosition = m_manCamera->GetViewPosition();
+  // The whole placement is kept: putting only the eye back would move a
+  // camera that looks from its subject a step every call.
+  const cCameraState view = m_manCamera->State();
   aimIconCamera({50, 20, 0}, {0, -1, 0}, 15.0f);
 
   while (most >= 1 && !panelItems.empty()) {
@@ -275,7 +277,9 @@ void cEditor::renderIcons(int32_t most, float frameTime) {
   }
 
   setViewCamera();
-  m_manCamera->SetEyeInput(viewPosition);
+  cCameraState restored = view;
+  restored.mode = m_manCamera->GetMode();
+  m_manCamera->SetState(restored);
   m_manCamera->Snap();
   m_manCamera->Pop();
 }

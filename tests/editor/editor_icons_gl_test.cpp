@@ -162,9 +162,15 @@ TEST_F(IconsGL, AFewItemsACallFromTheBack) {
   camera->SetMode(cManCamera::MODE_TOPDOWN);
   Render(7);
   EXPECT_EQ(camera->GetMode(), cManCamera::MODE_TOPDOWN);
-  // A share of 0 draws nothing but leaves the view camera set.
+  // A share of 0 draws nothing but leaves the view camera set, where it was.
+  editor->setViewCamera();
+  camera->SetEyeInput({3, 40, -60});
+  camera->SetPitch(30.0f);
+  camera->Snap();
+  const VECTOR3 eye = camera->GetEye();
   Queue("cap", 1, 40);
   Render(0);
+  EXPECT_NEAR(camera->GetEye().Sub(eye).Length(), 0.0f, 1e-4f);
   EXPECT_TRUE(recorder->draws.empty());
   EXPECT_EQ(editor->panelItems.size(), 40u);
   EXPECT_EQ(camera->GetMode(), cManCamera::MODE_LOOKFROM);
@@ -179,6 +185,7 @@ TEST_F(IconsGL, AFewItemsACallFromTheBack) {
   }
   EXPECT_EQ(calls, 6);
   EXPECT_EQ(left, (std::vector<int32_t>{33, 26, 19, 12, 5, 0}));
+  EXPECT_NEAR(camera->GetEye().Sub(eye).Length(), 0.0f, 1e-4f);
   EXPECT_EQ(camera->GetLevel(), level);
 }
 
