@@ -13,6 +13,7 @@
 #include "ui/dialog_joystick.h"
 #include "ui/dialog_registry.h"
 #include "ui/dialog_scrollbar.h"
+#include "util/guarded_arrays.h"
 
 using namespace zqv;
 

@@ -744,6 +744,45 @@ def display_model(name, animation_frames):
     return [plate], [(name, name + "_diffuse.tga")], textures, ani_bytes(2, [skin], bones, animations)
 
 
+def editor_fixture_models():
+    """object/editor/fixture/*: small models of the table editor's tests,
+    each mesh on the one checker material. "table": a 10 x 20 playfield at
+    height 0 over a "reference" box. "post": a body, two hooks placed by
+    their matrices (the attachment points of references), a "reference" box
+    and a mesh named "references". "cap": a small box with its "reference".
+    "cover": a 4 x 1 x 6 box named "matcover" whose top lies at height 1.
+    "big": a 20 x 2 x 10 body with its "reference". "pickquad": a 0.04 quad
+    upright in the XY plane, facing -Z."""
+    def fixture(mesh):
+        mesh.material = "fixture"
+        return mesh
+
+    def pick_quad():
+        m = Mesh("pickquad")
+        h = 0.02
+        m.facet([(-h, -h, 0.0), (-h, h, 0.0), (h, h, 0.0), (h, -h, 0.0)], (0, 0, -1),
+                [(0.0, 1.0), (0.0, 0.0), (1.0, 0.0), (1.0, 1.0)])
+        m.uvs2 = list(m.uvs)
+        return m
+
+    models = {
+        "table": [fixture(quad("playfield", 10.0, 20.0)),
+                  fixture(shifted(box("reference", 10.0, 1.0, 20.0), 0.0, -0.5, 0.0))],
+        "post": [fixture(shifted(box("body", 1.0, 2.0, 1.0), 0.0, 1.0, 0.0)),
+                 fixture(placed(box("hook_left", 0.2, 0.2, 0.2), -1.0, 2.0, 0.0)),
+                 fixture(placed(box("hook_right", 0.2, 0.2, 0.2), 1.0, 2.0, 0.0)),
+                 fixture(shifted(box("reference", 3.0, 2.0, 1.0), 0.0, 1.0, 0.0)),
+                 fixture(shifted(box("references", 0.1, 0.1, 0.1), 0.0, 3.0, 0.0))],
+        "cap": [fixture(box("cap", 0.5, 0.5, 0.5)), fixture(box("reference", 0.5, 0.5, 0.5))],
+        "cover": [fixture(shifted(box("matcover", 4.0, 1.0, 6.0), 0.0, 0.5, 0.0))],
+        "big": [fixture(box("body", 20.0, 2.0, 10.0)), fixture(box("reference", 20.0, 2.0, 10.0))],
+        "pickquad": [fixture(pick_quad())],
+    }
+    texture = {"fixture.tga": (16, 16, checker((200, 200, 200), (150, 150, 150), cells=4, size=16))}
+    return [("object/editor/fixture/" + name, meshes, [("fixture", "fixture.tga")], texture)
+            for name, meshes in models.items()]
+
+
 def main(argv):
     if len(argv) == 3 and argv[1] == "--dense":
         sheet = grid("sheet", 500, 400, 10.0)
@@ -762,6 +801,8 @@ def main(argv):
     for base, model in (("object/demo/demo", demo_table_model), ("object/demo/flipper", demo_flipper_model),
                         ("object/demo/metal", demo_metal_model)):
         write_model(folder, base, 3, *model())
+    for base, meshes, materials, textures in editor_fixture_models():
+        write_model(folder, base, 3, meshes, materials, textures)
     write_model(folder, "object/common/ball/ball", 3, *ball_model())
     write_model(folder, "object/common/ball/ballshadow", 3, *ball_shadow_model())
     write(folder, "object/common/ball/ballshadow.tga", tga_rgba_bytes(32, 32, ball_shadow_texture))

@@ -1,0 +1,144 @@
+// The common base of the editor classes: the kernel components every editor
+// operation uses, the counters of the selection panel, the names of the mesh
+// objects it makes, and the small mesh, render-target and dialog helpers the
+// editors share (culling and texturing of a named object, empty mesh
+// objects, the textured simple quads, the numbered icon targets, enabling a
+// dialog control) with the polygon mesh builder.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "math/vector.h"
+#include "util/guarded_arrays.h"
+
+namespace zqv {
+
+class cXD3D;
+class cManShader;
+class cManCamera;
+class cManTexture;
+class cManObject;
+class cManRenderTarget;
+class cManSprite;
+class cVariableTable;
+class cXClock;
+class cObjectEntry;
+class cMesh;
+class cAtlasMapGen;
+struct sPolyMeshRequest;
+
+// The editor callback: the table editor rebuilds its placed objects, the
+// lightmap baker does nothing.
+class cAntCallback {
+ public:
+  virtual ~cAntCallback() = default;
+  virtual void onChanged(void* argument) = 0;
+
+  // The shader that also gets each part's lightmap offset while the placed
+  // objects are rebuilt; empty for none.
+  std::string callbackText;
+};
+
+class editorBaseTools : public cAntCallback {
+ public:
+  editorBaseTools();
+  ~editorBaseTools() override;
+  editorBaseTools(const editorBaseTools&) = delete;
+  editorBaseTools& operator=(const editorBaseTools&) = delete;
+
+  // Reads the kernel's components again (a re-created one is followed).
+  void cacheComponents();
+
+  // Render-state word 8 of every mesh of the named object; a missing object
+  // prints "ERrOR %s meshSettingsCull\n".
+  void setMeshCulling(const char* name, int32_t culling);
+  // Word 1 (textured) the same way, with the same message.
+  void setMeshTextured(const char* name, uint8_t textured);
+  // Word 1 of every mesh and, when the texture is registered, the texture
+  // in the slot; a missing object prints "ERrOR %s meshSettingsTexture\n".
+  void setMeshTexture(const char* name, int32_t textured, const char* texture, int32_t slot);
+  // An empty mesh object: one mesh name + "_msh" over zeroed buffers of the
+  // given counts, shader "linecol", no culling change, depth test off.
+  void createLineMesh(uint32_t vertexCount, uint32_t indexCount, const std::string& name);
+  // The textured quad "simpleQuad<w>x<h>" in the horizontal plane, 1/32
+  // unit per pixel of the nominal size, made once.
+  void ensureSimpleQuad(int32_t width, int32_t height);
+  // Releases the icon targets "rtg_icon" 1 .. itemCounter - 1 and their
+  // textures; 1 when the counter was below 2, else the counter.
+  int32_t releaseNumberedTargets();
+  // The 160 x 160 icon target "rtg_icon" + n (texture "..._tx") made
+  // current and cleared, the custom viewport saved and switched off; false
+  // when the target cannot be had.
+  bool beginIconTarget(int32_t number);
+  // Enables (white) or disables (grey) a control; false when it is missing.
+  bool setControlEnabled(const std::string& name, bool enabled);
+
+  // The polygon mesh builder: the fill and outline objects of the request
+  // that do not exist yet.
+  void buildPolyMesh(sPolyMeshRequest request);
+  // The filled mesh: point (x, y, z) at (s x, s z, -s y), colour 0xAARRGGBB,
+  // each triangle written reversed.
+  void fillPolyMesh(const qvector<VECTOR3>& points, const std::vector<uint32_t>& indices, const std::string& name,
+                    uint32_t color, float scale);
+  // A ribbon from a triangle list whose points hold world (x, z): (s x, s z, s y).
+  void fillStrokeMesh(const qvector<VECTOR3>& points, const std::string& name, float scale);
+  // A ribbon from curve-space points: (s x, s z, -s y).
+  void fillOutlineMesh(const qvector<VECTOR3>& points, const std::string& name, float scale);
+
+  // The point of the horizontal plane at height y under the screen
+  // position (0..1, y down), through the current camera.
+  VECTOR3 screenToPlane(float planeY, float screenX, float screenY);
+  // The box of the object's first mesh named like "playfield" or
+  // "matcover" (min x, y, z, max x, y, z); the empty box (1e16 / -1e16)
+  // when there is none.
+  static void getPlayfieldBounds(const cObjectEntry* object, float box[6]);
+
+  // Cached kernel components; null when the kernel has none.
+  cXD3D* m_d3d = nullptr;
+  cManShader* m_manShader = nullptr;
+  cManCamera* m_manCamera = nullptr;
+  cManTexture* m_manTexture = nullptr;
+  cManObject* m_manObject = nullptr;
+  cManRenderTarget* m_manRenderTarget = nullptr;
+  cManSprite* m_manSprite = nullptr;
+  cVariableTable* m_variableTable = nullptr;
+  cXClock* m_clock = nullptr;
+
+  // The selection panel: the next item number (item n draws into
+  // "rtg_icon" + n), the running position and the numbers given to the
+  // selected-polygon and current-selection items.
+  int32_t itemCounter = 0;
+  int32_t runningPosition = 0;
+  int32_t selectedPolyItem = 0;
+  int32_t currentSelectionItem = 0;
+
+  // Picking: the id of what is being drawn, set while the index pass
+  // draws, and the largest object id of the last index pass.
+  uint32_t currentPickId = 0;
+  int32_t indexPass = 0;
+  int32_t highestPickId = 0;
+
+  // Every object made by createLineMesh, in creation order.
+  std::vector<std::string> meshObjectNames;
+
+  // 1 while the placed objects are rebuilt.
+  int32_t refreshing = 0;
+  // Lightmap atlas regions of the drawn parts by entry file + place id,
+  // and the atlas they come from (the screen's; none: no regions).
+  std::unordered_map<std::string, VECTOR4> atlasRects;
+  cAtlasMapGen* lightmapAtlas = nullptr;
+  // Render state 28 saved around an icon target, and the icon camera a
+  // group without one is shown from.
+  int32_t savedCustomViewport = 0;
+  int32_t defaultIconCamera = 6;
+
+ protected:
+  // The first mesh of a registered object, or null.
+  cMesh* firstMeshOf(const std::string& name);
+  cObjectEntry* findObject(const std::string& name);
+};
+
+}  // namespace zqv

@@ -1,0 +1,287 @@
+// The selection panel's pictures, rendered by the editor itself: each
+// pending item into its own 160 x 160 target with a camera of its own, a
+// few a frame from the back of the list, and put on its grid cell.
+#include <algorithm>
+#include <cmath>
+
+#include "draw2d/sprite_manager.h"
+#include "editor/editor.h"
+#include "gfx/camera_manager.h"
+#include "gfx/render_device.h"
+#include "gfx/render_target_manager.h"
+#include "gfx/shader.h"
+#include "gfx/shader_manager.h"
+#include "gfx/texture_manager.h"
+#include "model/object_entry.h"
+#include "ui/dialog_base.h"
+#include "ui/dialog_button.h"
+#include "ui/dialog_registry.h"
+
+namespace zqv {
+
+namespace {
+
+constexpr int32_t kIconSide = 160;
+constexpr float kRadToDeg = 57.29577951308232f;
+// The colour modes show a palette colour on a fixed shape.
+constexpr uint32_t kColourShape = 8;
+constexpr uint32_t kYellow = 0xFFFFFF00u;
+constexpr uint32_t kWhite = 0xFFFFFFFFu;
+constexpr uint32_t kBlack = 0xFF000000u;
+
+bool IsColourMode(const std::string& mode) {
+  return mode == "editColorBGRD" || mode == "editColorsideline" || mode == "editColorBorder" ||
+         mode == "editSideBoxcolor";
+}
+
+}  // namespace
+
+bool editorBaseTools::beginIconTarget(int32_t number) {
+  if (m_manTexture == nullptr || m_manRenderTarget == nullptr || m_d3d == nullptr) return false;
+  const std::string name = "rtg_icon" + std::to_string(number);
+  cTexture* texture = m_manTexture->Create(name + "_tx", 1, kIconSide, kIconSide, 1);
+  m_manRenderTarget->Create(name, texture, nullptr, nullptr, nullptr);
+  cRenderTarget* target = m_manRenderTarget->Lookup(name);
+  if (target == nullptr) return false;
+  savedCustomViewport = m_d3d->GetRenderState(CXD3D_RS_CUSTOMVIEWPORT);
+  m_d3d->SetRenderState(CXD3D_RS_CUSTOMVIEWPORT, 0);
+  m_d3d->SetRenderTarget(target);
+  m_d3d->Clear(3, 0.3f, 0.3f, 0.3f, 0.6f);
+  return true;
+}
+
+void cEditor::aimIconCamera(const VECTOR3& eye, const VECTOR3& target, float fieldOfView) {
+  m_manCamera->SetNearFar(10.0f, 1000.0f);
+  m_manCamera->SetUp({0.0f, 1.0f, 0.0f});
+  m_manCamera->SetMode(cManCamera::MODE_FREE);
+  m_manCamera->SetEyeInput(eye);
+  m_manCamera->SetTargetInput(target);
+  m_manCamera->SetFov(fieldOfView);
+  m_manCamera->Update(0.01f);
+  m_manCamera->Snap();
+}
+
+void cEditor::iconView(const float box[6], int32_t iconCamera, VECTOR3& eye, float& fieldOfView,
+                       std::string& sizeText) {
+  // An empty box (no model) counts as a point.
+  const float x = std::max(0.0f, box[3] - box[0]);
+  const float y = std::max(0.0f, box[4] - box[1]);
+  const float z = std::max(0.0f, box[5] - box[2]);
+  const auto whole = [](float v) { return std::to_string(static_cast<int64_t>(std::ceil(std::min(v, 1e9f)))); };
+  sizeText = whole(x) + "x" + whole(z);
+  const int32_t shape = (y < x && y < z) ? 1 : (z < x && z < y) ? 2 : 0;
+  const float largest = std::max({x, y, z});
+  const float d = largest < 15.0f ? 50.0f : largest;
+  const float h = d * 20.0f / 50.0f;
+  switch (iconCamera) {
+    case 1: eye = {0, d, -h}; break;
+    case 2: eye = {0, -d, -h}; break;
+    case 3: eye = {0, h, -d}; break;
+    case 4: eye = {0, h, d}; break;
+    case 5: eye = {d, h, 0}; break;
+    case 6: eye = {-d, h, 0}; break;
+    default: eye = shape == 0 ? VECTOR3{d, h, 0} : VECTOR3{0, h, -d}; break;
+  }
+  fieldOfView = 70.0f;
+  if (largest < 15.0f && largest > 0.0f) fieldOfView = std::atan2(1.7f * largest, eye.Length()) * kRadToDeg;
+}
+
+void cEditor::setCellControls(const sPanelItem& item, const std::string* sizeText) {
+  if (item.number >= 41) return;
+  const std::string cell = std::to_string(item.number);
+  if (cDialogBase* button = FindDialogButton(("gridButton" + cell).c_str())) {
+    static_cast<cDialogButton*>(button)->SetTexture(("rtg_icon" + cell + "_tx").c_str());
+  }
+  if (cDialogBase* dialog = FindDialog("gridDialog" + cell)) dialog->SetVisible(true, true);
+  if (!item.label.empty()) {
+    if (cDialogBase* text = FindDialogText(("bord_text_" + cell).c_str())) text->SetTextUtf8(item.label);
+  }
+  if (sizeText != nullptr) {
+    if (cDialogBase* text = FindDialogText(("bord_textb_" + cell).c_str())) text->SetTextUtf8(*sizeText);
+  }
+}
+
+void cEditor::drawObjectIcon(const sPanelItem& item) {
+  sLibraryGroup* group = item.group;
+  aimIconCamera({0, 130, -10}, {0, 0, 0}, 70.0f);
+  cShader* shader = m_manShader->Lookup("ed_icon");
+  if (shader == nullptr) shader = m_manShader->GetShader("shader/editor/", "ed_icon", 1);
+  m_manShader->SetOverride(shader);
+
+  MATRIX4 identity;
+  MatrixIdentity(&identity);
+  float box[6] = {1e16f, 1e16f, 1e16f, -1e16f, -1e16f, -1e16f};
+  const auto merge = [&](sLibraryEntry* entry) {
+    float part[6];
+    getPartBounds(group, entry, identity, part);
+    for (int32_t a = 0; a < 3; ++a) {
+      box[a] = std::min(box[a], part[a]);
+      box[a + 3] = std::max(box[a + 3], part[a + 3]);
+    }
+  };
+  if (group != nullptr) {
+    for (sLibraryEntry& base : group->bases) merge(&base);
+  }
+  if (item.entry != nullptr) merge(item.entry);
+
+  VECTOR3 eye;
+  float fieldOfView = 70.0f;
+  std::string sizeText;
+  iconView(box, group != nullptr ? group->iconcamera : 0, eye, fieldOfView, sizeText);
+  aimIconCamera(eye, {0, 0, 0}, fieldOfView);
+
+  drawReferences = referenceMode ? 0 : 1;
+  drawBases = item.kind == 1 ? 0 : 1;
+  if (item.number == currentSelectionItem) {
+    drawReferences = 1;
+    drawBases = 1;
+    const auto draw = [&] {
+      if (selectedObject != nullptr) {
+        updateGroupParts(rememberedGroup, identity, selectedObject->placeID);
+      } else {
+        loadGroupParts(rememberedGroup, identity, item.entry, item.value, nullptr);
+      }
+    };
+    draw();
+    drawCurrentGroupOnly = 1;
+    beginContourMask(false);
+    draw();
+    beginContourLines();
+    draw();
+    endContour();
+    drawCurrentGroupOnly = 0;
+    return;
+  }
+  loadGroupParts(group, identity, item.entry, item.value, nullptr);
+  setCellControls(item, editMode == "editMesh" ? &sizeText : nullptr);
+}
+
+bool cEditor::drawFlatIcon(const sPanelItem& item) {
+  aimIconCamera({0, 0, -130}, {0, 0, 0}, 70.0f);
+  uint32_t colour = kYellow;
+  const bool paletteColour = toolName == "color_poly" || IsColourMode(editMode);
+  if (paletteColour && item.value >= 0 && item.value < kPaletteSize) colour = palette[static_cast<size_t>(item.value)];
+
+  VECTOR3 size{10, 10, 10};
+  int32_t autoMapping = 0;
+  bool textured = false;
+  std::string fillName;
+  std::string borderName;
+  if (editMode == "editPoly") {
+    textured = buildShapeMesh(static_cast<uint32_t>(item.value), fillName, borderName, colour, 1.0f, false);
+  } else if (editMode == "editArtwork") {
+    colour = kWhite;
+    textured = buildPlayfieldItem(item.value, fillName, size);
+  } else if (editMode == "editArttext") {
+    textured = buildTextItem(item.value, fillName, borderName, colour, size);
+  } else if (editMode == "editArtpattern") {
+    textured = buildPatternItem(item.value, fillName, size, true);
+    size = size.Scale(2.0f);
+  } else if (editMode == "editRainbow") {
+    colour = kWhite;
+    textured = buildGradient(item.value, fillName);
+    size = {1.3f * size.z, 1.3f * size.z, 1.3f * size.z};
+  } else if (IsColourMode(editMode)) {
+    textured = buildShapeMesh(kColourShape, fillName, borderName, colour, 1.0f, false);
+  }
+
+  // The selected polygon, in its own colour or, while colouring, in the
+  // cell's.
+  const bool selectedItem = item.number == selectedPolyItem;
+  const int32_t index =
+      (selectedItem || toolName == "color_poly") && selectedPoly != kNoPoly ? indexOfPoly(selectedPoly) : kNoPoly;
+  if (index != kNoPoly) {
+    const sPolyEntry& poly = (*currentPolys)[index];
+    if (selectedItem) colour = poly.color;
+    fillName.clear();
+    borderName.clear();
+    size = {10, 10, 10};
+    switch (poly.isArtwork) {
+      case 1:
+        colour = kWhite;
+        textured = buildPlayfieldItem(poly.name, fillName, size);
+        break;
+      case 2: textured = buildTextItem(poly.name, fillName, borderName, colour, size); break;
+      case 3: textured = buildPatternItem(poly.name, fillName, size, true); break;
+      case 4:
+        colour = kWhite;
+        textured = buildGradient(poly.name, fillName);
+        size = {1.3f * size.z, 1.3f * size.z, 1.3f * size.z};
+        break;
+      default: {
+        const bool wood = poly.isArtwork == 5;
+        autoMapping = wood ? 1 : 0;
+        if (linkedMeshCache != 0 && poly.linkGroup != 0) {
+          bool built = false;
+          textured = buildWeldedMesh(poly, built, fillName, borderName, wood);
+        } else {
+          textured = buildShapeMesh(static_cast<uint32_t>(poly.name), fillName, borderName, colour, 1.0f, wood);
+        }
+        break;
+      }
+    }
+  }
+
+  m_manShader->SetOverride(m_manShader->Lookup(textured ? "linetx" : "linecol"));
+  if (cShader* playfield = m_manShader->Lookup("ed_playfield")) {
+    if (cShaderVariable* variable = playfield->findVariable("autoMapping")) variable->setInt(autoMapping);
+  }
+  setColorVariable("linecol", "lineColor5", colour);
+  setColorVariable("linetx", "lineColor5", colour);
+
+  cObjectEntry* fill = fillName.empty() ? nullptr : findObject(fillName);
+  if (fill == nullptr) return false;
+  // Made in the x-z plane, turned to face the camera.
+  const MATRIX4 matrix{{size.x, 0, 0, 0, 0, 0, -size.y, 0, 0, size.z, 0, 0, 0, 0, 0, 1}};
+  fill->SetMatrix(matrix);
+  fill->Render();
+  if (!borderName.empty()) {
+    setColorVariable("linecol", "lineColor5", kBlack);
+    if (cObjectEntry* border = findObject(borderName)) {
+      border->SetMatrix(matrix);
+      border->Render();
+    }
+  }
+  if (!selectedItem) setCellControls(item, nullptr);
+  return true;
+}
+
+void cEditor::renderIcons(int32_t most, float frameTime) {
+  static_cast<void>(frameTime);
+  if (panelItems.empty() || m_manCamera == nullptr || m_manShader == nullptr) return;
+  m_manCamera->Push(cManCamera::PUSH_COPY, 1);
+  // The whole placement is kept: putting only the eye back would move a
+  // camera that looks from its subject a step every call.
+  const cCameraState view = m_manCamera->State();
+  aimIconCamera({50, 20, 0}, {0, -1, 0}, 15.0f);
+
+  while (most >= 1 && !panelItems.empty()) {
+    const sPanelItem item = panelItems.back();
+    const bool ownTarget = beginIconTarget(item.number);
+    const bool objectIcon = !polyMode && editMode != "editSideBoxcolor" && editMode != "editColorsideline";
+    bool drawn = true;
+    if (objectIcon) {
+      drawObjectIcon(item);
+    } else {
+      drawn = drawFlatIcon(item);
+    }
+    if (drawn && m_manSprite != nullptr) m_manSprite->Render(true, false);
+    if (ownTarget) {
+      m_d3d->RestoreOriginalRenderTarget();
+      m_d3d->SetRenderState(CXD3D_RS_CUSTOMVIEWPORT, savedCustomViewport);
+    }
+    m_manShader->SetOverride(nullptr);
+    panelItems.pop_back();
+    // An item without a picture costs nothing of the frame's share.
+    if (drawn) --most;
+  }
+
+  setViewCamera();
+  cCameraState restored = view;
+  restored.mode = m_manCamera->GetMode();
+  m_manCamera->SetState(restored);
+  m_manCamera->Snap();
+  m_manCamera->Pop();
+}
+
+}  // namespace zqv

@@ -1,0 +1,563 @@
+// The selection panel: what each edit mode offers, 40 cells a page, and
+// what a click on a cell does; and the frame's panel state: the tool panels
+// enabled or greyed by the selection and the side-wall colours.
+#include <algorithm>
+#include <cctype>
+
+#include "editor/editor.h"
+#include "editor/editor_ids.h"
+#include "kernel/variable_table.h"
+#include "ui/dialog_base.h"
+#include "ui/dialog_events.h"
+#include "ui/dialog_registry.h"
+#include "ui/dialog_script.h"
+
+namespace zqv {
+
+namespace {
+
+constexpr int32_t kPageSize = 40;
+
+// The modes that list 40 cells over a paint set (or the palette), with the
+// set that gives their count; an empty set name counts 40.
+struct sPagedMode {
+  const char* mode;
+  const char* paintSet;
+};
+constexpr sPagedMode kPagedModes[] = {
+    {"editColorsideline", ""},        {"color_poly", ""},           {"editColorBGRD", "playfield"},
+    {"editColorBorder", "playfield"}, {"editArtwork", "playfield"}, {"editArttext", "text"},
+    {"editArtpattern", "pattern"},    {"editRainbow", "gradient"},  {"editPoly", "shape"},
+};
+
+// The polygon a click in a polygon mode adds: its kind and colour; the
+// gradient is placed at once.
+struct sNewPolyMode {
+  const char* mode;
+  int32_t kind;
+  uint32_t color;
+};
+constexpr sNewPolyMode kNewPolyModes[] = {
+    {"editPoly", 0, 0xFFFFFF00u},       {"editArtwork", 1, 0xFFFFFFFFu}, {"editArttext", 2, 0xFFFFFF00u},
+    {"editArtpattern", 3, 0xFFFFFF00u}, {"editRainbow", 4, 0xFFFFFFFFu},
+};
+constexpr int32_t kGradientKind = 4;
+
+// A global script of the editor's dialog set, run without arguments; a
+// missing one runs nothing.
+void RunScript(const char* name) {
+  if (cDialogScript* script = FindDialogScript(name)) {
+    ArithmeticExpressionNode result;
+    script->Execute(result);
+  }
+}
+
+// The number formed by the decimal digits that end the name (never its
+// first character), minus one; -1 without such digits.
+int32_t ItemIndexOf(const std::string& name) {
+  size_t start = name.size();
+  while (start > 1 && std::isdigit(static_cast<unsigned char>(name[start - 1])) != 0) --start;
+  if (name.size() < 2 || start == name.size()) return -1;
+  int64_t value = 0;
+  for (size_t i = start; i < name.size(); ++i) {
+    value = std::min<int64_t>(value * 10 + (name[i] - '0'), INT32_MAX);
+  }
+  return static_cast<int32_t>(value) - 1;
+}
+
+// An enable state kept for the whole process: the value wanted this frame
+// and the one last applied (-1 before the first).
+struct sPanelState {
+  int32_t wanted = 0;
+  int32_t applied = -1;
+};
+
+// The object panels: place, group, mesh, texture, select, move, rotate
+// (with both mirrors), delete.
+enum ObjectPanel { kPlace, kGroup, kMesh, kTexture, kSelect, kMove, kRotate, kDelete, kObjectPanelCount };
+const std::vector<const char*> kObjectPanels[kObjectPanelCount] = {
+    {"panel_Place"},
+    {"panel_GroupSelect"},
+    {"panel_MeshSelect"},
+    {"panel_TextureSelect"},
+    {"panel_Select"},
+    {"panel_Move"},
+    {"panel_Rotate", "panel_MirrorX", "panel_MirrorZ"},
+    {"panel_Delete"},
+};
+
+// The polygon panels: mirror, border, move (seven panels), colour, wood, weld.
+enum PolyPanel { kPolyMirror, kPolyBorder, kPolyMove, kPolyColor, kPolyWood, kPolyWeld, kPolyPanelCount };
+const std::vector<const char*> kPolyPanels[kPolyPanelCount] = {
+    {"panel_MirrorY_poly"},
+    {"panel_Border_poly"},
+    {"panel_Move_poly", "panel_Rotate_poly", "panel_Scale_poly", "panel_Delete_poly", "panel_LayerUp_poly",
+     "panel_LayerDown_poly", "panel_MirrorX_poly"},
+    {"panel_Color_poly"},
+    {"panel_Wood_poly"},
+    {"panel_Weld_poly"},
+};
+
+// Border, move, colour, wood and weld of each polygon kind.
+constexpr int32_t kPolyKindPanels[6][5] = {
+    {1, 1, 1, 1, 1},  // shape
+    {0, 1, 0, 0, 0},  // picture
+    {1, 1, 1, 0, 0},  // text
+    {0, 1, 1, 0, 0},  // pattern
+    {0, 0, 0, 0, 0},  // gradient
+    {1, 1, 0, 1, 1},  // wood
+};
+
+sPanelState g_objectPanels[kObjectPanelCount];
+sPanelState g_polyPanels[kPolyPanelCount];
+
+// Applies the states whose wanted value changed; a missing panel still
+// counts as applied.
+template <size_t N>
+void ApplyPanels(editorBaseTools& tools, sPanelState (&states)[N], const std::vector<const char*> (&names)[N]) {
+  for (size_t i = 0; i < N; ++i) {
+    if (states[i].wanted == states[i].applied) continue;
+    for (const char* name : names[i]) tools.setControlEnabled(name, states[i].wanted != 0);
+    states[i].applied = states[i].wanted;
+  }
+}
+
+}  // namespace
+
+void cEditor::forgetAppliedPanels() {
+  for (sPanelState& state : g_objectPanels) state = sPanelState{};
+  for (sPanelState& state : g_polyPanels) state = sPanelState{};
+}
+
+// ---- the panel's items -------------------------------------------------------------
+
+int32_t cEditor::panelBase() const {
+  return m_variableTable != nullptr ? m_variableTable->Get("polybase")->GetInt() : 0;
+}
+
+void cEditor::addPanelItem(sLibraryGroup* group, sLibraryEntry* entry, int32_t value, int32_t kind,
+                           const std::string* text, const std::string& label) {
+  const int32_t first = panelBase();
+  if (runningPosition >= first && runningPosition < first + kPageSize) {
+    appendPanelItem(group, entry, value, kind, text, label);
+  }
+  ++runningPosition;
+}
+
+void cEditor::appendPanelItem(sLibraryGroup* group, sLibraryEntry* entry, int32_t value, int32_t kind,
+                              const std::string* text, const std::string& label) {
+  sPanelItem item;
+  item.value = value;
+  item.number = itemCounter++;
+  item.text = text;
+  item.group = group;
+  item.entry = entry;
+  item.label = label;
+  item.kind = kind;
+  panelItems.push_back(item);
+}
+
+const sMeshOverride* cEditor::findTextureSlot(const sLibraryEntry& entry) {
+  for (const auto& [id, mesh] : entry.meshes) {
+    if (id.find("matcover") != std::string::npos) return nullptr;
+    if (textures[mesh.texture].files.size() >= 2) return &mesh;
+  }
+  return nullptr;
+}
+
+void cEditor::walkReferences(const sLibraryEntry* entry, int32_t depth,
+                             const std::function<void(sLibraryGroup&, sLibraryEntry&)>& visit) {
+  if (entry == nullptr || depth >= kMaxPartDepth) return;
+  for (const auto& [groupId, position] : entry->references) {
+    auto found = groups.find(groupId);
+    if (found == groups.end() || found->second.entries.empty()) continue;
+    sLibraryGroup& group = found->second;
+    sLibraryEntry& first = group.entries.front();
+    visit(group, first);
+    walkReferences(&first, depth + 1, visit);
+  }
+}
+
+void cEditor::listReferenceGroups(const sLibraryEntry* entry, int32_t* counter) {
+  walkReferences(entry, 0, [&](sLibraryGroup& group, sLibraryEntry& first) {
+    if (counter != nullptr) {
+      ++*counter;
+    } else {
+      addPanelItem(&group, &first, 0, 0);
+    }
+  });
+}
+
+void cEditor::listReferenceMeshes(const sLibraryEntry* entry) {
+  walkReferences(entry, 0, [&](sLibraryGroup& group, sLibraryEntry& first) {
+    if (group.entries.size() >= 2) addPanelItem(&group, &first, 0, 0);
+  });
+}
+
+void cEditor::listReferenceTextures(const sLibraryEntry* entry) {
+  walkReferences(entry, 0, [&](sLibraryGroup& group, sLibraryEntry& first) {
+    if (findTextureSlot(first) != nullptr) addPanelItem(&group, &first, 0, 0);
+  });
+}
+
+void cEditor::selectBaseForm(const sLibraryEntry* entry) {
+  walkReferences(entry, 0, [&](sLibraryGroup& group, sLibraryEntry& first) {
+    if (!group.baseform) return;
+    currentGroup = &group;
+    currentEntry = &first;
+  });
+}
+
+void cEditor::takeOnlyChoice(size_t firstItem, const char* mode) {
+  if (firstItem < panelItems.size()) {
+    currentEntry = panelItems[static_cast<int>(firstItem)].entry;
+    currentGroup = panelItems[static_cast<int>(firstItem)].group;
+  }
+  panelChoice = 0;
+  meshOverride = nullptr;
+  RunScript("onSelectMesh");
+  editMode = mode;
+}
+
+void cEditor::buildPanelItems() {
+  // A single texture choice switches the mode and builds the list again.
+  for (bool again = true; again;) {
+    again = buildPanelItemsOnce();
+  }
+  shownItems = panelItems;
+}
+
+bool cEditor::buildPanelItemsOnce() {
+  const int32_t first = panelBase();
+  runningPosition = 0;
+  panelItems.clear();
+  itemCounter = 1;
+
+  for (const sPagedMode& paged : kPagedModes) {
+    if (editMode != paged.mode) continue;
+    panelCount = paged.paintSet[0] == '\0' ? kPageSize : static_cast<int32_t>(paints[paged.paintSet].files.size());
+    const bool fromZero = editMode == "color_poly";
+    for (int32_t i = 0; i < kPageSize; ++i) appendPanelItem(currentGroup, currentEntry, fromZero ? i : first + i, 0);
+  }
+
+  selectedPolyItem = itemCounter;
+  if (polyMode) {
+    const int32_t index = indexOfPoly(selectedPoly);
+    if (index != kNoPoly) appendPanelItem(currentGroup, currentEntry, (*currentPolys)[index].name, 0);
+  }
+
+  if (currentGroup != nullptr) {
+    sLibraryGroup* group = currentGroup;
+    if (editMode == "editMesh") {
+      for (sLibraryEntry& entry : group->entries) addPanelItem(group, &entry, 0, 0);
+      panelCount = runningPosition;
+    }
+    if (editMode == "editSideBoxcolor") {
+      for (int32_t i = 0; i < kPageSize; ++i) addPanelItem(group, currentEntry, first + i, 0);
+    }
+    if (sLibraryEntry* entry = currentEntry) {
+      if (editMode == "editTexture" || editMode == "editColor") {
+        for (const auto& [id, mesh] : entry->meshes) {
+          const sTextureSet& set = textures[mesh.texture];
+          for (size_t j = 0; j < set.files.size(); ++j) addPanelItem(group, entry, static_cast<int32_t>(j), 0, &id);
+        }
+        panelCount = runningPosition;
+      }
+      const size_t start = panelItems.size();
+      if (editMode == "editReference") {
+        if (group->bases.empty()) addPanelItem(group, entry, panelChoice, 0);
+        listReferenceGroups(entry);
+        for (sLibraryEntry& base : group->bases) addPanelItem(group, &base, 0, 1);
+        panelCount = runningPosition;
+      } else if (editMode == "editReferenceMesh") {
+        if (group->bases.empty()) addPanelItem(group, entry, panelChoice, 0);
+        listReferenceMeshes(entry);
+        panelCount = runningPosition;
+        if (panelCount == 1) takeOnlyChoice(start, "editMesh");
+      } else if (editMode == "editReferenceTexture") {
+        if (group->bases.empty() && findTextureSlot(*entry) != nullptr) addPanelItem(group, entry, panelChoice, 0);
+        listReferenceTextures(entry);
+        for (sLibraryEntry& base : group->bases) {
+          if (findTextureSlot(base) != nullptr) addPanelItem(group, &base, 0, 1);
+        }
+        panelCount = runningPosition;
+        if (panelCount == 1) {
+          takeOnlyChoice(start, "editTexture");
+          referenceMode = false;
+          return true;
+        }
+      }
+    }
+  }
+
+  if (editMode == "editGroup") {
+    std::vector<std::pair<std::string, sLibraryGroup*>> listed;
+    for (auto& [id, group] : groups) {
+      if (!group.library) listed.emplace_back(id, &group);
+    }
+    std::stable_sort(listed.begin(), listed.end(),
+                     [](const auto& a, const auto& b) { return a.second->iconpriority < b.second->iconpriority; });
+    for (auto& [id, group] : listed) {
+      sLibraryEntry* entry = nullptr;
+      if (!group->entries.empty()) {
+        entry = &group->entries.front();
+      } else if (!group->bases.empty()) {
+        entry = &group->bases.front();
+      } else {
+        continue;
+      }
+      // Every listed group takes a number, on the page or not.
+      if (runningPosition >= first && runningPosition < first + kPageSize) {
+        appendPanelItem(group, entry, 0, 0, nullptr, id);
+      } else {
+        ++itemCounter;
+      }
+      ++runningPosition;
+    }
+    panelCount = runningPosition;
+  }
+
+  if (!polyMode && currentGroup != nullptr) {
+    currentSelectionItem = itemCounter;
+    if (currentEntry != nullptr && selectedObject != nullptr && hideSelectionItem == 0) {
+      appendPanelItem(currentGroup, currentEntry, panelChoice, 0);
+    }
+  }
+  return false;
+}
+
+// ---- a click on a cell -----------------------------------------------------------
+
+void cEditor::erasePlacedIf(const std::function<bool(const sPlacedObject&)>& doomed) {
+  for (auto it = placed.begin(); it != placed.end();) {
+    if (!doomed(*it)) {
+      ++it;
+      continue;
+    }
+    // Nothing may keep pointing at an erased object.
+    sPlacedObject* gone = &*it;
+    selection.erase(std::remove(selection.begin(), selection.end(), gone), selection.end());
+    if (selectedObject == gone) selectedObject = nullptr;
+    UsedPlaceIds().erase(it->placeID);
+    it = placed.erase(it);
+  }
+}
+
+void cEditor::onPanelItem(const std::string& controlName) {
+  const int32_t index = ItemIndexOf(controlName);
+  const std::string mode = editMode;
+  if (index >= 0 && static_cast<size_t>(index) < shownItems.size()) {
+    const sPanelItem item = shownItems[index];
+    if (mode == "editMesh") {
+      currentEntry = item.entry;
+      currentGroup = item.group;
+      const bool still = item.entry != nullptr && item.entry->isStatic != 0;
+      if (still) referenceMode = false;
+      // Without a current object there is nothing to put down.
+      if (still && item.group != nullptr && selectedObject != nullptr) {
+        item.group->setOptionObject(selectedObject->placeID, item.group->indexOf(item.entry));
+        newPlacedFromEntry(false);
+        // A static entry stands once on the table.
+        const std::string keep = selectedObject != nullptr ? selectedObject->placeID : std::string();
+        const std::string groupId = item.entry->group;
+        erasePlacedIf([&](const sPlacedObject& o) { return o.groupID == groupId && o.placeID != keep; });
+      }
+      hideSelectionItem = 0;
+    } else if (mode == "editTexture") {
+      currentGroup = item.group;
+      currentEntry = item.entry;
+      if (item.text != nullptr && currentEntry != nullptr) {
+        auto found = currentEntry->meshes.find(*item.text);
+        meshOverride = found != currentEntry->meshes.end() ? &found->second : nullptr;
+      }
+      panelChoice = index;
+    } else if (mode == "editGroup") {
+      currentEntry = rememberedEntry = item.entry;
+      currentGroup = rememberedGroup = item.group;
+      panelChoice = 0;
+      meshOverride = nullptr;
+      referenceMode = false;
+      RunScript("onSelectMesh");
+      erasePlacedIf([](const sPlacedObject& o) { return o.isParked(); });
+      addPlaced(true);
+      selectBaseForm(currentEntry);
+      editMode = "editMesh";
+      refreshPanels();
+      hideSelectionItem = 0;
+      if (m_variableTable != nullptr) m_variableTable->Get("parm")->SetString("MSG_panel_MeshSelect");
+      RunScript("sendmessage");
+      RunScript("selectmenuvisible");
+    } else if (mode == "editReference" || mode == "editReferenceMesh" || mode == "editReferenceTexture") {
+      currentEntry = item.entry;
+      currentGroup = item.group;
+      panelChoice = 0;
+      meshOverride = nullptr;
+      referenceMode = mode == "editReference";
+      RunScript("onSelectMesh");
+      if (mode != "editReference") {
+        editMode = mode == "editReferenceMesh" ? "editMesh" : "editTexture";
+        refreshPanels();
+      }
+    } else {
+      addPolyFromPanel(mode, index);
+    }
+  }
+
+  applyPanelColour(mode, index);
+
+  if (currentGroup != nullptr && currentEntry != nullptr && selectedObject != nullptr) {
+    if (mode == "editMesh") {
+      currentGroup->setOptionObject(selectedObject->placeID, currentGroup->indexOf(currentEntry));
+    } else if (mode == "editTexture" && meshOverride != nullptr) {
+      currentGroup->options[selectedObject->placeID].textureMap[meshOverride->texture] = panelChoice;
+    }
+  }
+
+  releaseNumberedTargets();
+  selectedPolyItem = 0;
+  currentSelectionItem = 0;
+  buildPanelItems();
+}
+
+void cEditor::addPolyFromPanel(const std::string& mode, int32_t index) {
+  const sNewPolyMode* kind = nullptr;
+  for (const sNewPolyMode& candidate : kNewPolyModes) {
+    if (mode == candidate.mode) kind = &candidate;
+  }
+  // A new polygon needs an open list.
+  if (kind == nullptr || currentPolys == nullptr) return;
+  sPolyEntry poly = NewPolyEntry();
+  poly.name = panelBase() + index;
+  poly.scale = 1.0f;
+  poly.hasBorder = 1;
+  poly.mirroredX = 0;
+  poly.mirroredY = 0;
+  poly.linkGroup = 0;
+  poly.isArtwork = kind->kind;
+  poly.color = kind->color;
+  const bool gradient = kind->kind == kGradientKind;
+  poly.position = gradient ? VECTOR3{0, 0, 0} : VECTOR3{kParkedX, 0, 0};
+  poly.layer = gradient ? 0 : maxPolyLayer() + 1;
+  currentLayer = poly.layer;
+  currentPolys->push_back(poly);
+  selectLastPoly();
+  selectPoly(poly.polyID, true, false);
+  if (gradient) {
+    rebuildPolyTexture(false);
+    RunScript("selectmenuhide");
+  }
+}
+
+void cEditor::applyPanelColour(const std::string& mode, int32_t index) {
+  // Only the palette's cells have a colour.
+  if (index < 0 || index >= kPaletteSize) return;
+  const uint32_t colour = palette[static_cast<size_t>(index)];
+  if (mode == "color_poly") {
+    if (selectedPoly == kNoPoly) return;
+    const int32_t current = indexOfPoly(selectedPoly);
+    if (current != kNoPoly) (*currentPolys)[current].color = colour;
+    for (int32_t id : selectedPolys) {
+      const int32_t at = indexOfPoly(id);
+      if (at == kNoPoly) continue;
+      sPolyEntry& poly = (*currentPolys)[at];
+      if (poly.isArtwork == 0 || poly.isArtwork == 2 || poly.isArtwork == 3) poly.color = colour;
+    }
+  } else if (mode == "editColorsideline") {
+    sidelineColor = colour;
+  } else if (mode == "editColorBGRD" || mode == "editColorBorder") {
+    if (selectedObject == nullptr) return;
+    (mode == "editColorBGRD" ? selectedObject->colorBGRD : selectedObject->colorBorder) = colour;
+  } else if (mode == "editSideBoxcolor") {
+    if (sideBoxRow >= 0 && sideBoxRow < 4 && sideBoxColumn >= 0 && sideBoxColumn < 4) {
+      sideBoxColors[sideBoxRow][sideBoxColumn] = colour;
+    }
+    if (++sideBoxColumn > 2) {
+      RunScript("selectmenuhide");
+      sideBoxColumn = 0;
+    }
+  }
+}
+
+// ---- the frame's panel state --------------------------------------------------------
+
+void cEditor::updatePanels(float frameTime) {
+  // A missing menu counts as closed.
+  cDialogBase* menu = FindDialog("select_menu");
+  selectMenuVisible = menu != nullptr && menu->IsVisible() ? 1 : 0;
+
+  // Each colour byte reaches its shader divided by 256; a missing shader
+  // or uniform is passed over.
+  const char* walls[3] = {"sidewall1", "sidewall2", "sidewall3"};
+  const char* uniforms[3] = {"color1", "color2", "color3"};
+  for (int32_t row = 0; row < 3; ++row) {
+    for (int32_t column = 0; column < 3; ++column)
+      setColorVariable(walls[row], uniforms[column], sideBoxColors[row][column]);
+  }
+  setColorVariable("sideline", "sidelineColor", sidelineColor);
+
+  renderIcons(7, frameTime);
+
+  // Two parked objects are one too many; the current one stays.
+  const auto parked = std::count_if(placed.begin(), placed.end(), [](const sPlacedObject& o) { return o.isParked(); });
+  if (parked >= 2) {
+    for (auto it = placed.begin(); it != placed.end(); ++it) {
+      if (!it->isParked() || &*it == selectedObject) continue;
+      sPlacedObject* gone = &*it;
+      erasePlacedIf([gone](const sPlacedObject& o) { return &o == gone; });
+      break;
+    }
+  }
+
+  if (selectedObject != nullptr && !selectedObject->isParked() &&
+      std::find(selection.begin(), selection.end(), selectedObject) == selection.end()) {
+    if (selection.empty()) {
+      addPlaced(true);
+    } else {
+      selectedObject = selection.back();
+      if (selectedObject != nullptr) selectLibraryOf(*selectedObject);
+    }
+    releaseNumberedTargets();
+    selectedPolyItem = 0;
+    currentSelectionItem = 0;
+    buildPanelItems();
+  }
+
+  int32_t object[kObjectPanelCount] = {};
+  object[kPlace] = 1;
+  object[kSelect] = 1;
+  if (selectedObject != nullptr) {
+    const bool table = selectedObject->groupID == kTableGroup ||
+                       std::any_of(selection.begin(), selection.end(),
+                                   [](const sPlacedObject* o) { return o != nullptr && o->groupID == kTableGroup; });
+    if (table) {
+      object[kPlace] = 0;
+      if (selection.size() == 1) object[kGroup] = object[kMesh] = object[kTexture] = 1;
+    } else if (selection.size() == 1) {
+      object[kPlace] = object[kGroup] = object[kMesh] = object[kTexture] = object[kDelete] = 1;
+      const bool still = currentEntry != nullptr && currentEntry->isStatic != 0;
+      object[kMove] = object[kRotate] = still ? 0 : 1;
+    } else if (selection.size() >= 2) {
+      object[kPlace] = 0;
+      object[kMove] = object[kRotate] = object[kDelete] = 1;
+    } else {
+      object[kPlace] = 1;
+    }
+  }
+  for (int32_t i = 0; i < kObjectPanelCount; ++i) g_objectPanels[i].wanted = object[i];
+  ApplyPanels(*this, g_objectPanels, kObjectPanels);
+
+  if (currentPolys == nullptr) return;
+  int32_t poly[kPolyPanelCount] = {};
+  const int32_t index = indexOfPoly(selectedPoly);
+  if (index != kNoPoly && (*currentPolys)[index].position.x < kUnplacedPolyX) {
+    const int32_t kind = (*currentPolys)[index].isArtwork;
+    poly[kPolyMirror] = 1;
+    if (kind >= 0 && kind < 6) {
+      for (int32_t i = 0; i < 5; ++i) poly[kPolyBorder + i] = kPolyKindPanels[kind][i];
+    }
+  }
+  for (int32_t i = 0; i < kPolyPanelCount; ++i) g_polyPanels[i].wanted = poly[i];
+  ApplyPanels(*this, g_polyPanels, kPolyPanels);
+}
+
+}  // namespace zqv

@@ -1,0 +1,253 @@
+// What the table editor draws and reads back: the object and playfield
+// views, the index pass of the pick ids, the edited textures, the mask of
+// the playfield view and the stencil outlines.
+#include <cmath>
+
+#include "draw2d/sprite.h"
+#include "draw2d/sprite_manager.h"
+#include "editor/editor.h"
+#include "gfx/gl_calls.h"
+#include "gfx/render_device.h"
+#include "gfx/render_target.h"
+#include "gfx/render_target_manager.h"
+#include "gfx/shader.h"
+#include "gfx/shader_manager.h"
+#include "gfx/texture_manager.h"
+#include "model/object_entry.h"
+
+namespace zqv {
+
+namespace {
+
+// Stencil function codes of the render device (GL_NEVER + code).
+constexpr int32_t kStencilNever = 0;
+constexpr int32_t kStencilNotEqual = 5;
+constexpr int32_t kStencilAlways = 7;
+// Stencil operation codes: keep and replace.
+constexpr int32_t kStencilKeep = 0;
+constexpr int32_t kStencilReplace = 2;
+
+void SetStencil(cXD3D* device, int32_t function, int32_t reference) {
+  device->SetRenderState(CXD3D_RS_STENCILFAIL, kStencilKeep);
+  device->SetRenderState(CXD3D_RS_STENCILZFAIL, kStencilKeep);
+  device->SetRenderState(CXD3D_RS_STENCILPASS, kStencilReplace);
+  device->SetRenderState(CXD3D_RS_STENCILFUNC, function);
+  device->SetRenderState(CXD3D_RS_STENCILREF, reference);
+  device->SetRenderState(CXD3D_RS_STENCILOP, 1);  // applies the three and the function
+}
+
+}  // namespace
+
+bool cEditor::setColorUniform(const char* shaderName, uint32_t color) {
+  return setColorVariable(shaderName, "colorUniform", color);
+}
+
+bool cEditor::setColorVariable(const char* shaderName, const char* uniform, uint32_t color) {
+  cShader* shader = m_manShader != nullptr ? m_manShader->Lookup(shaderName) : nullptr;
+  cShaderVariable* variable = shader != nullptr ? shader->findVariable(uniform) : nullptr;
+  if (variable == nullptr) return false;
+  const float value[4] = {
+      static_cast<float>((color >> 16) & 255) * 0.00390625f, static_cast<float>((color >> 8) & 255) * 0.00390625f,
+      static_cast<float>(color & 255) * 0.00390625f, static_cast<float>((color >> 24) & 255) * 0.00390625f};
+  return variable->setFloat4(value, 1);
+}
+
+void cEditor::drawPlacedObject(const sPlacedObject& object) {
+  auto found = groups.find(object.groupID);
+  if (found == groups.end()) return;
+  MATRIX4 placement;
+  placementMatrix(&placement, object, false);
+  drawGroupParts(&found->second, placement, object.placeID);
+}
+
+// ---- stencil outlines ----------------------------------------------------------------
+
+uint32_t cEditor::contourColor(bool pulse) const {
+  if (!pulse) return 0xFFFF0000u;
+  const auto v = static_cast<int32_t>((std::sin(runningTime * 3.1415927f / 0.7f) * 0.5f + 0.5f) * 255.0f);
+  return static_cast<uint32_t>((v - 256) * 256);
+}
+
+void cEditor::beginContourMask(bool pulse) {
+  contourActive = 1;
+  const uint32_t color = contourColor(pulse);
+  setColorUniform("ed_contour", color & 0xFFFFFF00u);
+  if (m_manShader != nullptr) m_manShader->SetOverrideByName("ed_color_indx");
+  if (m_d3d == nullptr) return;
+  m_d3d->SetRenderState(CXD3D_RS_STENCILMASK, 0xFF);
+  m_d3d->Clear(4, 0, 0, 0, 0);
+  m_d3d->SetRenderState(CXD3D_RS_STENCILENABLE, 1);
+  SetStencil(m_d3d, kStencilAlways, 1);
+  m_d3d->SetRenderState(CXD3D_RS_COLORWRITE, 0);
+}
+
+void cEditor::beginContourLines() {
+  if (m_manShader != nullptr) m_manShader->SetOverrideByName("ed_contour");
+  if (m_d3d == nullptr) return;
+  SetStencil(m_d3d, kStencilNotEqual, 1);
+  m_d3d->SetRenderState(CXD3D_RS_COLORWRITE, 1);
+  m_d3d->SetRenderState(CXD3D_RS_LINESMOOTH, 1);
+  m_d3d->GL().LineWidth(6.0f);
+  m_d3d->SetRenderState(CXD3D_RS_WIREFRAME, 1);
+}
+
+void cEditor::endContour() {
+  if (m_manShader != nullptr) m_manShader->SetOverride(nullptr);
+  if (m_d3d != nullptr) {
+    m_d3d->SetRenderState(CXD3D_RS_WIREFRAME, 0);
+    SetStencil(m_d3d, kStencilNever, 1);
+    m_d3d->SetRenderState(CXD3D_RS_STENCILENABLE, 0);
+    m_d3d->FlushRenderStates();
+  }
+  contourActive = 0;
+}
+
+void cEditor::drawPlacedContour(sPlacedObject* object) {
+  if (object == nullptr) return;
+  beginContourMask(false);
+  drawPlacedObject(*object);
+  beginContourLines();
+  drawPlacedObject(*object);
+  endContour();
+}
+
+// ---- the views -------------------------------------------------------------------------
+
+void cEditor::renderScene() {
+  frameFlag = 0;
+  auto drawIf = [this](auto&& keep) {
+    for (sPlacedObject& object : placed) {
+      if (keep(object)) drawPlacedObject(object);
+    }
+  };
+  const auto all = [](const sPlacedObject&) { return true; };
+  if (!polyMode) {
+    drawIf(all);
+    for (sPlacedObject* object : selection) {
+      if (object == nullptr) continue;
+      beginContourMask(false);
+      drawPlacedObject(*object);
+      beginContourLines();
+      drawPlacedObject(*object);
+      endContour();
+    }
+    if (selectedObject != nullptr && selection.empty()) drawPlacedContour(selectedObject);
+
+    if (m_d3d == nullptr || m_manRenderTarget == nullptr) return;
+    // One occlusion target for the whole process, made on first use.
+    cRenderTarget* ssao = m_manRenderTarget->Lookup("ssao");
+    if (ssao == nullptr) ssao = m_manRenderTarget->Add("ssao", 1024, 1024, 6);
+    if (ssao == nullptr) return;
+    m_d3d->SetRenderTarget(ssao);
+    m_d3d->Clear(3, 0.5f, 0.5f, 0.5f, 0.0f);
+    drawIf(all);
+    m_d3d->RestoreOriginalRenderTarget();
+    if (m_manSprite == nullptr) return;
+    cShader* shader = m_manShader != nullptr ? m_manShader->Lookup("ssao") : nullptr;
+    if (shader == nullptr && m_manShader != nullptr) shader = m_manShader->GetShader("shader/", "ssao", 1);
+    m_manSprite->RaiseLayer();
+    if (cSprite* quad = m_manSprite->AddFullscreenQuad(ssao->GetColorTexture(), 0, shader)) {
+      quad->SetShader(shader);
+      quad->SetBlendMode(6);
+    }
+    m_manSprite->Render(true, false);
+    m_manSprite->LowerLayer();
+    return;
+  }
+
+  const auto isTable = [](const sPlacedObject& object) { return object.groupID == kTableGroup; };
+  drawIf(isTable);
+  if (selectedObject != nullptr && isTable(*selectedObject)) {
+    drawPolygons(1, nullptr, nullptr, selectedObject->placeID.c_str(), 0, false);
+  }
+  drawIf([&](const sPlacedObject& object) { return !isTable(object); });
+  if (selectedObject != nullptr && !isTable(*selectedObject)) {
+    drawPolygons(1, nullptr, nullptr, selectedObject->placeID.c_str(), 0, false);
+  }
+  renderMaskPass();
+  if (m_manSprite != nullptr && m_manTexture != nullptr) {
+    cTexture* mask = m_manTexture->Lookup("rtg_mask_tx");
+    cShader* standard = m_manShader != nullptr ? m_manShader->Lookup("standard") : nullptr;
+    if (cSprite* quad = m_manSprite->AddQuad(0, 0, 1, 1, 0xFFFFFFFFu, mask, 0, standard)) {
+      quad->SetBlendMode(1);
+      quad->SetTexture(0, mask);
+    }
+    m_manSprite->Render(true, false);
+  }
+  if (selectedObject != nullptr) placementMatrix(&currentPlacement, *selectedObject, false);
+}
+
+void cEditor::renderIndexPass() {
+  indexPass = 1;
+  currentPickId = 1;
+  highestPickId = 0;
+  cRenderTarget* target = m_manRenderTarget != nullptr ? m_manRenderTarget->Lookup("rtg_indx") : nullptr;
+  if (target != nullptr && m_d3d != nullptr) {
+    if (m_manShader != nullptr) m_manShader->SetOverrideByName("ed_color_indx");
+    m_d3d->SetRenderTarget(target);
+    m_d3d->Clear(3, 1, 1, 1, 1);
+    for (sPlacedObject& object : placed) drawPlacedObject(object);
+    if (m_manShader != nullptr) m_manShader->SetOverride(nullptr);
+    m_d3d->RestoreOriginalRenderTarget();
+  }
+  indexPass = 0;
+}
+
+void cEditor::drawEditedTexture(const char* placeId, bool gradientsOnly) {
+  if (placeId == nullptr || std::string(placeId) == kTableGroup) return;
+  const std::string name = playfieldTarget(placeId);
+  if (name.empty() || m_d3d == nullptr || m_manRenderTarget == nullptr) return;
+  cRenderTarget* target = m_manRenderTarget->Lookup(name);
+  if (target == nullptr) return;
+  if (m_manShader != nullptr) m_manShader->SetOverrideByName("ed_playfield");
+  m_d3d->SetRenderTarget(target);
+  float r = 1, g = 1, b = 1;
+  if (const sPlacedObject* object = findPlaced(placeId)) {
+    r = static_cast<float>((object->colorBGRD >> 16) & 255) / 255.0f;
+    g = static_cast<float>((object->colorBGRD >> 8) & 255) / 255.0f;
+    b = static_cast<float>(object->colorBGRD & 255) / 255.0f;
+  }
+  m_d3d->Clear(3, r, g, b, 1.0f);
+  drawPolygons(0, "ed_playfield", "ed_playfield_tx", placeId, 1, gradientsOnly);
+  if (m_manShader != nullptr) m_manShader->SetOverride(nullptr);
+  m_d3d->RestoreOriginalRenderTarget();
+}
+
+void cEditor::renderMaskPass() {
+  if (selectedObject == nullptr) return;
+  if (m_manShader != nullptr) m_manShader->SetOverrideByName("ed_color_indx");
+  cRenderTarget* mask = m_manRenderTarget != nullptr ? m_manRenderTarget->Lookup("rtg_mask") : nullptr;
+  if (mask != nullptr && m_d3d != nullptr) {
+    m_d3d->SetRenderTarget(mask);
+    m_d3d->Clear(3, 0, 0, 0, 0.7f);
+    setColorUniform("ed_color_indx", 0);
+    drawPlacedObject(*selectedObject);
+  }
+  if (m_manShader != nullptr) m_manShader->SetOverride(nullptr);
+  if (mask != nullptr && m_d3d != nullptr) m_d3d->RestoreOriginalRenderTarget();
+}
+
+VECTOR4 cEditor::getPlayfieldRect(const std::string& placeId, cObjectEntry** model, MATRIX4* placement) {
+  if (model != nullptr) *model = nullptr;
+  sPlacedObject* object = findPlaced(placeId);
+  if (object == nullptr) return VECTOR4(0, 0, 0, 0);
+  sLibraryGroup* group = groupOfPlaced(*object);
+  if (group == nullptr) return VECTOR4(0, 0, 0, 0);
+  sLibraryEntry* entry = nullptr;
+  if (!group->entries.empty()) {
+    entry = &group->getEntry(placeId);
+  } else if (!group->bases.empty()) {
+    entry = &group->bases.front();
+  }
+  if (entry == nullptr) return VECTOR4(0, 0, 0, 0);
+  cObjectEntry* found = getEntryModel(*entry);
+  if (model != nullptr) *model = found;
+  float box[6];
+  getPlayfieldBounds(found, box);
+  const float width = box[3] - box[0];
+  const float depth = box[5] - box[2];
+  if (placement != nullptr) placementMatrix(placement, *object, false);
+  return VECTOR4(object->position.x - width / 2.0f, object->position.z - depth / 2.0f, width, depth);
+}
+
+}  // namespace zqv
