@@ -36,9 +36,14 @@ if [ "$mode" = "exit" ]; then
   exit "$rc"
 fi
 
-# The plate's magenta, also while the fade to black dims it.
+# The plate's magenta, also while the fade to black dims it: r > 0.3,
+# b > 0.3, g < 0.06 and |r - b| < 0.06, each a mask multiplied into one
+# (thresholds rather than -fx, which takes seconds a picture).
 magenta_pixels() {
-  convert "$1" -fx "(r>0.3 && b>0.3 && g<0.06 && abs(r-b)<0.06) ? 1 : 0" -format '%[fx:int(mean*w*h+0.5)]' info:
+  convert "$1" \( -clone 0 -channel R -separate +channel \) \( -clone 0 -channel B -separate +channel \) \
+    \( -clone 0 -channel G -separate +channel \) \( -clone 1 -threshold 30% \) \( -clone 2 -threshold 30% \) \
+    \( -clone 3 -threshold 6% -negate \) \( -clone 1,2 -compose difference -composite -threshold 6% -negate \) \
+    -delete 0-3 -evaluate-sequence multiply -format '%[fx:int(mean*w*h+0.5)]' info:
 }
 # The table button sits at the window's centre.
 "$click" "Brivanta_Rivovid" 30 0.5 0.5 0 > /dev/null || menu_session_fail "no window to click"

@@ -12,10 +12,18 @@ key="$3"
 source "$(dirname "$0")/menu_session.sh"
 menu_session_enter_xvfb "$@"
 menu_session_start
-# Cyan frame pixels in a band of the window: rows from y0 to y1 (fractions).
+# Cyan frame pixels in a band of the window: rows from y0 to y1 (fractions),
+# r < 0.45, g > 0.8 and b > 0.8, each a mask multiplied into one.
 frame_pixels() {
-  convert "$1" -fx "(j>=$2*h && j<$3*h && r<0.45 && g>0.8 && b>0.8) ? 1 : 0" \
-    -format '%[fx:int(mean*w*h+0.5)]' info:
+  local h y0 y1
+  h="$(identify -format %h "$1")"
+  y0="$(awk -v h="$h" -v f="$2" 'BEGIN { y = f * h; printf "%d", (y == int(y)) ? y : int(y) + 1 }')"
+  y1="$(awk -v h="$h" -v f="$3" 'BEGIN { y = f * h; printf "%d", (y == int(y)) ? y : int(y) + 1 }')"
+  convert "$1" -crop "x$((y1 - y0))+0+$y0" +repage \
+    \( -clone 0 -channel R -separate +channel -threshold 45% -negate \) \
+    \( -clone 0 -channel G -separate +channel -threshold 80% \) \
+    \( -clone 0 -channel B -separate +channel -threshold 80% \) \
+    -delete 0 -evaluate-sequence multiply -format '%[fx:int(mean*w*h+0.5)]' info:
 }
 window="$("$key" "Brivanta_Rivovid" 30 - 3000)" || menu_session_fail "no window"
 import -window "$window" "$work/before.png" || menu_session_fail "no screenshot"
