@@ -12,6 +12,7 @@
 #include "fs/scramble.h"
 #include "kernel/debug.h"
 #include "kernel/kernel.h"
+#include "platform/desktop.h"
 
 namespace zqv {
 
@@ -112,21 +113,8 @@ std::string& GetSaveFolder() {
 }
 
 std::string DefaultSaveFolder() {
-  auto isFolder = [](const std::string& path) {
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-  };
-  const char* documents = std::getenv("XDG_DOCUMENTS_DIR");
-  const char* home = std::getenv("HOME");
-  std::string folder;
-  if (documents != nullptr && documents[0] != '\0') {
-    folder = documents;
-  } else if (home != nullptr && home[0] != '\0') {
-    folder = std::string(home) + "/Documents";
-    if (!isFolder(folder)) folder = home;
-  } else {
-    folder = ".";
-  }
+  std::string folder = platform::DocumentsFolder();
+  if (folder.empty()) folder = ".";
   if (folder.back() != '/') folder += '/';
   const std::string& name = GetKernel()->GetName();
   if (!name.empty()) folder += name + "/";

@@ -6,6 +6,17 @@
 
 namespace zqv {
 
+MATRIX4 MatrixMultiplyPlain(const MATRIX4& a, const MATRIX4& b) {
+  MATRIX4 r;
+  for (int i = 0; i < 4; ++i) {
+    const float* ar = &a.m[4 * i];
+    for (int j = 0; j < 4; ++j) {
+      r.m[4 * i + j] = ar[0] * b.m[j] + ar[1] * b.m[4 + j] + ar[2] * b.m[8 + j] + ar[3] * b.m[12 + j];
+    }
+  }
+  return r;
+}
+
 using math_detail::Cross;
 using math_detail::Dot;
 

@@ -15,6 +15,7 @@
 // may be given the same matrix as output and input.
 #pragma once
 
+#include "math/simd.h"
 #include "math/vector.h"
 
 namespace zqv {
@@ -23,15 +24,27 @@ struct MATRIX4 {
   float m[16];
 };
 
-// Row i of the result is row i of a combined with the rows of b.
+// The product as written element by element: r[i][j] is
+// ((a[i][0] b[0][j] + a[i][1] b[1][j]) + a[i][2] b[2][j]) + a[i][3] b[3][j].
+MATRIX4 MatrixMultiplyPlain(const MATRIX4& a, const MATRIX4& b);
+
+// The same sums a row at a time, four lanes wide: each lane does exactly the
+// plain form's operations in its order (no fused multiply-adds), so the bits
+// match. Written with the SIMD layer because GCC vectorises the plain loop
+// only at -O3, and the default build is -O2.
 inline MATRIX4 operator*(const MATRIX4& a, const MATRIX4& b) {
+  using namespace simd;
+  const f4 b0 = loadu(&b.m[0]), b1 = loadu(&b.m[4]), b2 = loadu(&b.m[8]), b3 = loadu(&b.m[12]);
+  // The rows written out: at -O2 a loop over them is not unrolled, which
+  // costs a quarter of the product.
+  const auto row = [&](const float* ar) {
+    return add(add(add(mul(set1(ar[0]), b0), mul(set1(ar[1]), b1)), mul(set1(ar[2]), b2)), mul(set1(ar[3]), b3));
+  };
   MATRIX4 r;
-  for (int i = 0; i < 4; ++i) {
-    const float* ar = &a.m[4 * i];
-    for (int j = 0; j < 4; ++j) {
-      r.m[4 * i + j] = ar[0] * b.m[j] + ar[1] * b.m[4 + j] + ar[2] * b.m[8 + j] + ar[3] * b.m[12 + j];
-    }
-  }
+  storeu(&r.m[0], row(&a.m[0]));
+  storeu(&r.m[4], row(&a.m[4]));
+  storeu(&r.m[8], row(&a.m[8]));
+  storeu(&r.m[12], row(&a.m[12]));
   return r;
 }
 

@@ -28,4 +28,14 @@ std::string ChooseFile(const std::vector<FileType>& types, bool open, const std:
 void SetFileDialogAnswer(const std::string& path);
 void ClearFileDialogAnswer();
 
+// The user's home: HOME, else the password database's entry of the user
+// (never the current folder). Empty only when both are missing.
+std::string HomeFolder();
+
+// The user's Documents folder as the desktop names it: XDG_DOCUMENTS_DIR in
+// the environment, else its line in "user-dirs.dirs" under XDG_CONFIG_HOME
+// (default ~/.config), else ~/Documents when it exists, else the home.
+// Without a trailing '/'.
+std::string DocumentsFolder();
+
 }  // namespace zqv::platform

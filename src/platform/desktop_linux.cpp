@@ -1,8 +1,11 @@
+#include <pwd.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -117,6 +120,70 @@ std::string ChooseFile(const std::vector<FileType>& types, bool open, const std:
   close(pipeFds[0]);
   while (!chosen.empty() && (chosen.back() == '\n' || chosen.back() == '\r')) chosen.pop_back();
   return chosen;
+}
+
+}  // namespace zqv::platform
+
+namespace zqv::platform {
+
+namespace {
+
+bool IsFolder(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::string TrimmedEnd(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+// The XDG_DOCUMENTS_DIR line of user-dirs.dirs: a quoted path, absolute or
+// starting with "$HOME/". Anything else is ignored, as the desktop does.
+std::string DocumentsFromUserDirs(const std::string& home) {
+  const char* configHome = std::getenv("XDG_CONFIG_HOME");
+  const std::string config =
+      configHome != nullptr && configHome[0] == '/' ? std::string(configHome) : home + "/.config";
+  std::ifstream file(config + "/user-dirs.dirs");
+  std::string line;
+  std::string found;
+  while (std::getline(file, line)) {
+    size_t at = line.find_first_not_of(" \t");
+    if (at == std::string::npos || line[at] == '#') continue;
+    static constexpr char kKey[] = "XDG_DOCUMENTS_DIR=";
+    if (line.compare(at, sizeof kKey - 1, kKey) != 0) continue;
+    at += sizeof kKey - 1;
+    const size_t close = line.find('"', at + 1);
+    if (at >= line.size() || line[at] != '"' || close == std::string::npos) continue;
+    const std::string value = line.substr(at + 1, close - at - 1);
+    if (value.rfind("$HOME", 0) == 0 && (value.size() == 5 || value[5] == '/')) {
+      found = home + value.substr(5);
+    } else if (!value.empty() && value[0] == '/') {
+      found = value;
+    }
+  }
+  return found;
+}
+
+}  // namespace
+
+std::string HomeFolder() {
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && home[0] != '\0') return TrimmedEnd(home);
+  const passwd* entry = getpwuid(getuid());
+  if (entry != nullptr && entry->pw_dir != nullptr && entry->pw_dir[0] != '\0') return TrimmedEnd(entry->pw_dir);
+  return {};
+}
+
+std::string DocumentsFolder() {
+  const char* documents = std::getenv("XDG_DOCUMENTS_DIR");
+  if (documents != nullptr && documents[0] != '\0') return TrimmedEnd(documents);
+  const std::string home = HomeFolder();
+  if (home.empty()) return {};
+  const std::string fromUserDirs = DocumentsFromUserDirs(home);
+  if (!fromUserDirs.empty()) return TrimmedEnd(fromUserDirs);
+  if (IsFolder(home + "/Documents")) return home + "/Documents";
+  return home;
 }
 
 }  // namespace zqv::platform

@@ -33,7 +33,9 @@ class TempHome {
     root = made != nullptr ? made : "";
     Remember("HOME", m_home);
     Remember("XDG_DOCUMENTS_DIR", m_documents);
+    Remember("XDG_CONFIG_HOME", m_config);
     setenv("HOME", root.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
     setenv("XDG_DOCUMENTS_DIR", (root + "/docs").c_str(), 1);
     m_base = GetBaseFolder();
     m_save = GetSaveFolder();
@@ -47,6 +49,7 @@ class TempHome {
     GetSaveFolder() = m_save;
     Restore("HOME", m_home);
     Restore("XDG_DOCUMENTS_DIR", m_documents);
+    Restore("XDG_CONFIG_HOME", m_config);
     std::error_code ignored;
     if (!root.empty()) std::filesystem::remove_all(root, ignored);
   }
@@ -72,6 +75,7 @@ class TempHome {
   }
   std::optional<std::string> m_home;
   std::optional<std::string> m_documents;
+  std::optional<std::string> m_config;
   std::string m_base;
   std::string m_save;
 };

@@ -8,6 +8,7 @@
 #include <glm/ext/matrix_clip_space.hpp>
 #include <glm/ext/matrix_transform.hpp>
 #include <limits>
+#include <vector>
 
 #include "math/glm_compare.h"
 
@@ -111,6 +112,29 @@ TEST(MatrixProduct, AppliesTheLeftMatrixFirst) {
     const glm::vec4 expected = ToGlm(a) * glm::vec4(ToGlm(v), 1);
     TransformPoint(&p, v, a);
     EXPECT_VEC3_NEAR(p, expected, 1e-3f);
+  }
+}
+
+// The four-lane product gives the plain element formula's exact bits,
+// whatever the values (signed zeros, denormals and overflow included).
+TEST(MatrixProduct, MatchesThePlainFormulaBitForBit) {
+  MATRIX4 id, rot, proj, big, tiny, mixed;
+  MatrixIdentity(&id);
+  MatrixRotationY(&rot, 0.7f);
+  XMatrixPerspective(&proj, 1.1f, 0.5625f, 0.01f, 1000.0f);
+  for (int k = 0; k < 16; ++k) {
+    big.m[k] = (k % 3 ? 1.0f : -1.0f) * 3.0e37f / static_cast<float>(k + 1);
+    tiny.m[k] = (k % 2 ? 1.0f : -1.0f) * 1.0e-39f * static_cast<float>(k + 1);
+    mixed.m[k] = k % 4 == 0 ? -0.0f : (k % 4 == 1 ? 1.0e20f : (k % 4 == 2 ? -1.0e-20f : 0.333f * k));
+  }
+  Random rnd;
+  std::vector<MATRIX4> cases = {id, rot, proj, big, tiny, mixed};
+  for (int i = 0; i < 20; ++i) cases.push_back(rnd.Matrix(-100, 100));
+  for (const MATRIX4& a : cases) {
+    for (const MATRIX4& b : cases) {
+      const MATRIX4 fast = a * b, plain = MatrixMultiplyPlain(a, b);
+      EXPECT_EQ(0, std::memcmp(fast.m, plain.m, sizeof fast.m));
+    }
   }
 }
 
