@@ -30,7 +30,7 @@
 #include "script_services.h"
 #include "sound/sound_manager.h"
 #include "tablephy/mesh_link.h"
-#include "ui/dialog_highscore.h"
+#include "ui/controls/dialog_highscore.h"
 #include "ui/dialog_hooks.h"
 
 namespace zqv {

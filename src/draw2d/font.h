@@ -89,7 +89,14 @@ class cFont : public cManagerEx<FONT_MEM_TYPE, cFont> {
  public:
   static constexpr int32_t kReferenceSize = 33;  // outline text shows at 33 x scale pixels
   static constexpr char16_t kReplacement = 0xFFFD;
-  // Text flag: the text is lower-cased (beside upper case, 0x100).
+  // Text flags of DrawText beside the alignment bits: tabular figures,
+  // measure without drawing, upper- or lower-cased, word wrap, and the
+  // text's end kept visible when it overflows.
+  static constexpr uint32_t kTabular = 0x40;
+  static constexpr uint32_t kMeasureOnly = 0x80;
+  static constexpr uint32_t kUpperCase = 0x100;
+  static constexpr uint32_t kWordWrap = 0x200;
+  static constexpr uint32_t kKeepEnd = 0x400;
   static constexpr uint32_t kLowerCase = 0x800;
 
   explicit cFont(int32_t kind);

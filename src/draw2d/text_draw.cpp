@@ -19,12 +19,6 @@ namespace zqv {
 
 namespace {
 
-constexpr uint32_t kTabular = 0x40;
-constexpr uint32_t kMeasureOnly = 0x80;
-constexpr uint32_t kUpperCase = 0x100;
-constexpr uint32_t kWordWrap = 0x200;
-constexpr uint32_t kKeepEnd = 0x400;
-
 // The colour a digit code gives, the base colour's alpha kept; false for a
 // character that is no colour code.
 bool CodeColour(char16_t code, uint32_t base, uint32_t* colour) {

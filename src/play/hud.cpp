@@ -31,10 +31,10 @@
 #include "sound/sound_music.h"
 #include "table/table.h"
 #include "table/table_display.h"
+#include "ui/controls/dialog_image.h"
+#include "ui/controls/dialog_progress_bar.h"
+#include "ui/controls/dialog_text.h"
 #include "ui/dialog_base.h"
-#include "ui/dialog_image.h"
-#include "ui/dialog_progress_bar.h"
-#include "ui/dialog_text.h"
 
 namespace zqv {
 

@@ -28,10 +28,10 @@
 #include "sound/sound_music.h"
 #include "table/table.h"
 #include "table/table_links.h"
+#include "ui/controls/dialog_image.h"
 #include "ui/dialog_base.h"
-#include "ui/dialog_image.h"
-#include "ui/dialog_navigation.h"
 #include "ui/dialog_registry.h"
+#include "ui/input/dialog_navigation.h"
 
 namespace zqv {
 

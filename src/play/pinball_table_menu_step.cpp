@@ -20,14 +20,14 @@
 #include "play/pinball_table.h"
 #include "play/play_controls.h"
 #include "table/table.h"
+#include "ui/controls/dialog_button.h"
+#include "ui/controls/dialog_checkbox.h"
+#include "ui/controls/dialog_radio_panel.h"
+#include "ui/controls/dialog_scrollbar.h"
+#include "ui/controls/dialog_text.h"
 #include "ui/dialog_base.h"
-#include "ui/dialog_button.h"
-#include "ui/dialog_checkbox.h"
 #include "ui/dialog_effects.h"
-#include "ui/dialog_navigation.h"
-#include "ui/dialog_radio_panel.h"
-#include "ui/dialog_scrollbar.h"
-#include "ui/dialog_text.h"
+#include "ui/input/dialog_navigation.h"
 
 namespace zqv {
 

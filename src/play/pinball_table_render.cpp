@@ -33,8 +33,8 @@
 #include "play/play_links.h"
 #include "table/table.h"
 #include "table/table_links.h"
+#include "ui/controls/dialog_image.h"
 #include "ui/dialog_base.h"
-#include "ui/dialog_image.h"
 
 namespace zqv {
 

@@ -3,9 +3,9 @@
 #include "kernel/kernel.h"
 #include "kernel/platform_helpers.h"
 #include "ui/dialog_base.h"
-#include "ui/dialog_navigation.h"
-#include "ui/dialog_pointer.h"
 #include "ui/dialog_registry.h"
+#include "ui/input/dialog_navigation.h"
+#include "ui/input/dialog_pointer.h"
 
 namespace zqv {
 

@@ -14,8 +14,8 @@
 #include "ui/dialog_base.h"
 #include "ui/dialog_picture.h"
 #include "ui/dialog_registry.h"
-#include "ui/dialog_settings.h"
 #include "ui/dialog_values.h"
+#include "ui/settings/dialog_settings.h"
 
 namespace zqv {
 

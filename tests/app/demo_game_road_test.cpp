@@ -42,11 +42,11 @@
 #include "table/table.h"
 #include "tablephy/physics_joint.h"
 #include "tablephy/physics_object.h"
+#include "ui/controls/dialog_button.h"
+#include "ui/controls/dialog_image.h"
+#include "ui/controls/dialog_text.h"
 #include "ui/dialog_base.h"
-#include "ui/dialog_button.h"
-#include "ui/dialog_image.h"
 #include "ui/dialog_registry.h"
-#include "ui/dialog_text.h"
 
 using namespace zqv;
 

@@ -18,14 +18,14 @@
 #include "play/save_text.h"
 #include "support/held_keys.h"
 #include "support/log_capture.h"
-#include "ui/dialog_button.h"
-#include "ui/dialog_container.h"
+#include "ui/controls/dialog_button.h"
+#include "ui/controls/dialog_container.h"
+#include "ui/controls/dialog_image.h"
+#include "ui/controls/dialog_progress_bar.h"
+#include "ui/controls/dialog_text.h"
 #include "ui/dialog_effects.h"
-#include "ui/dialog_image.h"
-#include "ui/dialog_progress_bar.h"
-#include "ui/dialog_settings.h"
-#include "ui/dialog_settings_store.h"
-#include "ui/dialog_text.h"
+#include "ui/settings/dialog_settings.h"
+#include "ui/settings/dialog_settings_store.h"
 
 namespace zqv {
 namespace {

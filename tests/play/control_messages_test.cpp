@@ -9,9 +9,9 @@
 #include "kernel/controll.h"
 #include "platform/store_client.h"
 #include "support/log_capture.h"
+#include "ui/controls/dialog_progress_bar.h"
+#include "ui/controls/dialog_text.h"
 #include "ui/dialog_base.h"
-#include "ui/dialog_progress_bar.h"
-#include "ui/dialog_text.h"
 #include "ui/dialog_values.h"
 
 using namespace zqv;

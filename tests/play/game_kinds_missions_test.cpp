@@ -5,8 +5,8 @@
 
 #include "game_screen_fixture.h"
 #include "support/load_on_worker.h"
-#include "ui/dialog_button.h"
-#include "ui/dialog_text.h"
+#include "ui/controls/dialog_button.h"
+#include "ui/controls/dialog_text.h"
 
 using namespace zqv;
 using namespace zqv::testsupport;

@@ -22,16 +22,16 @@
 #include "support/recording_screen.h"
 #include "table/table.h"
 #include "table/table_camera.h"
+#include "ui/controls/dialog_button.h"
+#include "ui/controls/dialog_checkbox.h"
+#include "ui/controls/dialog_image.h"
+#include "ui/controls/dialog_radio_panel.h"
+#include "ui/controls/dialog_text.h"
 #include "ui/dialog.h"
-#include "ui/dialog_button.h"
-#include "ui/dialog_checkbox.h"
 #include "ui/dialog_effects.h"
 #include "ui/dialog_events.h"
-#include "ui/dialog_image.h"
-#include "ui/dialog_navigation.h"
-#include "ui/dialog_radio_panel.h"
 #include "ui/dialog_registry.h"
-#include "ui/dialog_text.h"
+#include "ui/input/dialog_navigation.h"
 
 using namespace zqv;
 

@@ -27,13 +27,13 @@
 #include "support/recording_screen.h"
 #include "table/table.h"
 #include "table/table_links.h"
+#include "ui/builtins/dialog_expression.h"
+#include "ui/controls/dialog_button.h"
+#include "ui/controls/dialog_text.h"
 #include "ui/dialog.h"
-#include "ui/dialog_button.h"
 #include "ui/dialog_events.h"
-#include "ui/dialog_expression.h"
 #include "ui/dialog_registry.h"
 #include "ui/dialog_script.h"
-#include "ui/dialog_text.h"
 
 using namespace zqv;
 

@@ -10,11 +10,11 @@
 #include "kernel/sync_loop.h"
 #include "play/guarded_arrays.h"
 #include "play/pinball_table.h"
+#include "ui/controls/dialog_grid.h"
+#include "ui/controls/dialog_joystick.h"
+#include "ui/controls/dialog_scrollbar.h"
 #include "ui/dialog.h"
-#include "ui/dialog_grid.h"
-#include "ui/dialog_joystick.h"
 #include "ui/dialog_registry.h"
-#include "ui/dialog_scrollbar.h"
 
 using namespace zqv;
 

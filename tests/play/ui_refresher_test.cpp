@@ -25,10 +25,10 @@
 #include "support/held_keys.h"
 #include "support/load_on_worker.h"
 #include "support/wav_bytes.h"
-#include "ui/dialog_button.h"
-#include "ui/dialog_expression.h"
+#include "ui/builtins/dialog_expression.h"
+#include "ui/controls/dialog_button.h"
+#include "ui/controls/dialog_text.h"
 #include "ui/dialog_script.h"
-#include "ui/dialog_text.h"
 
 using namespace zqv;
 using namespace zqv::testsupport;

@@ -21,14 +21,14 @@
 #include "sound/sound_effect.h"
 #include "sound/sound_manager.h"
 #include "sound/sound_source.h"
+#include "ui/builtins/dialog_expression.h"
 #include "ui/dialog_base.h"
 #include "ui/dialog_effects.h"
 #include "ui/dialog_events.h"
-#include "ui/dialog_expression.h"
-#include "ui/dialog_navigation.h"
 #include "ui/dialog_registry.h"
 #include "ui/dialog_script.h"
-#include "ui/dialog_settings.h"
+#include "ui/input/dialog_navigation.h"
+#include "ui/settings/dialog_settings.h"
 
 namespace zqv {
 

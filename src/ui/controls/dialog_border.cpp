@@ -1,8 +1,8 @@
-#include "ui/dialog_border.h"
+#include "ui/controls/dialog_border.h"
 
 #include <string>
 
-#include "ui/dialog_image.h"
+#include "ui/controls/dialog_image.h"
 #include "ui/dialog_values.h"
 
 namespace zqv {

@@ -1,12 +1,12 @@
-#include "ui/dialog_button.h"
+#include "ui/controls/dialog_button.h"
 
 #include <cstring>
 
-#include "ui/dialog_image.h"
-#include "ui/dialog_pointer.h"
+#include "ui/controls/dialog_image.h"
+#include "ui/controls/dialog_text.h"
 #include "ui/dialog_property.h"
-#include "ui/dialog_settings.h"
-#include "ui/dialog_text.h"
+#include "ui/input/dialog_pointer.h"
+#include "ui/settings/dialog_settings.h"
 
 namespace zqv {
 

@@ -1,10 +1,10 @@
-#include "ui/dialog_checkbox.h"
+#include "ui/controls/dialog_checkbox.h"
 
-#include "ui/dialog_image.h"
+#include "ui/controls/dialog_image.h"
+#include "ui/controls/dialog_radio_panel.h"
+#include "ui/controls/dialog_text.h"
 #include "ui/dialog_property.h"
-#include "ui/dialog_radio_panel.h"
 #include "ui/dialog_registry.h"
-#include "ui/dialog_text.h"
 #include "ui/dialog_values.h"
 
 namespace zqv {

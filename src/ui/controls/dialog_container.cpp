@@ -1,4 +1,4 @@
-#include "ui/dialog_container.h"
+#include "ui/controls/dialog_container.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,12 +6,12 @@
 
 #include "kernel/controll.h"
 #include "kernel/kernel.h"
+#include "ui/controls/dialog_pager.h"
 #include "ui/dialog_effects.h"
-#include "ui/dialog_pager.h"
-#include "ui/dialog_pointer.h"
 #include "ui/dialog_property.h"
 #include "ui/dialog_registry.h"
-#include "ui/dialog_settings.h"
+#include "ui/input/dialog_pointer.h"
+#include "ui/settings/dialog_settings.h"
 
 namespace zqv {
 

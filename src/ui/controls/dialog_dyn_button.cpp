@@ -1,14 +1,14 @@
-#include "ui/dialog_dyn_button.h"
+#include "ui/controls/dialog_dyn_button.h"
 
 #include <cstring>
 
-#include "ui/dialog_border.h"
-#include "ui/dialog_button.h"
-#include "ui/dialog_image.h"
-#include "ui/dialog_pointer.h"
+#include "ui/controls/dialog_border.h"
+#include "ui/controls/dialog_button.h"
+#include "ui/controls/dialog_image.h"
+#include "ui/controls/dialog_text.h"
 #include "ui/dialog_property.h"
-#include "ui/dialog_text.h"
 #include "ui/dialog_values.h"
+#include "ui/input/dialog_pointer.h"
 
 namespace zqv {
 

@@ -1,4 +1,4 @@
-#include "ui/dialog_grid.h"
+#include "ui/controls/dialog_grid.h"
 
 #include <algorithm>
 #include <cmath>

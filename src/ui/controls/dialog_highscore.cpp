@@ -1,4 +1,4 @@
-#include "ui/dialog_highscore.h"
+#include "ui/controls/dialog_highscore.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,13 +1,13 @@
-#include "ui/dialog_hit_box.h"
+#include "ui/controls/dialog_hit_box.h"
 
 #include <cstdio>
 
 #include "kernel/controll.h"
 #include "kernel/event_control.h"
 #include "kernel/kernel.h"
-#include "ui/dialog_pointer.h"
 #include "ui/dialog_registry.h"
-#include "ui/dialog_settings.h"
+#include "ui/input/dialog_pointer.h"
+#include "ui/settings/dialog_settings.h"
 
 namespace zqv {
 

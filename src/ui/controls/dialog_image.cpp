@@ -1,4 +1,4 @@
-#include "ui/dialog_image.h"
+#include "ui/controls/dialog_image.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,9 +16,9 @@
 #include "ui/dialog_frame.h"
 #include "ui/dialog_layout.h"
 #include "ui/dialog_picture.h"
-#include "ui/dialog_pointer.h"
 #include "ui/dialog_property.h"
-#include "ui/dialog_settings.h"
+#include "ui/input/dialog_pointer.h"
+#include "ui/settings/dialog_settings.h"
 
 namespace zqv {
 

@@ -1,4 +1,4 @@
-#include "ui/dialog_joystick.h"
+#include "ui/controls/dialog_joystick.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,9 +6,9 @@
 #include "gfx/render_device.h"
 #include "kernel/controll.h"
 #include "kernel/kernel.h"
-#include "ui/dialog_image.h"
-#include "ui/dialog_settings.h"
+#include "ui/controls/dialog_image.h"
 #include "ui/dialog_values.h"
+#include "ui/settings/dialog_settings.h"
 
 namespace zqv {
 

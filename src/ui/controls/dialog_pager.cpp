@@ -1,9 +1,9 @@
-#include "ui/dialog_pager.h"
+#include "ui/controls/dialog_pager.h"
 
-#include "ui/dialog_button.h"
-#include "ui/dialog_container.h"
+#include "ui/controls/dialog_button.h"
+#include "ui/controls/dialog_container.h"
+#include "ui/controls/dialog_image.h"
 #include "ui/dialog_effects.h"
-#include "ui/dialog_image.h"
 #include "ui/dialog_registry.h"
 
 namespace zqv {

@@ -1,9 +1,9 @@
-#include "ui/dialog_particle.h"
+#include "ui/controls/dialog_particle.h"
 
 #include <cmath>
 
 #include "kernel/random.h"
-#include "ui/dialog_image.h"
+#include "ui/controls/dialog_image.h"
 
 namespace zqv {
 

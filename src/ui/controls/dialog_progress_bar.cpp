@@ -1,10 +1,10 @@
-#include "ui/dialog_progress_bar.h"
+#include "ui/controls/dialog_progress_bar.h"
 
 #include <cstdio>
 
-#include "ui/dialog_image.h"
+#include "ui/controls/dialog_image.h"
+#include "ui/controls/dialog_text.h"
 #include "ui/dialog_property.h"
-#include "ui/dialog_text.h"
 
 namespace zqv {
 

@@ -1,8 +1,8 @@
-#include "ui/dialog_radio_panel.h"
+#include "ui/controls/dialog_radio_panel.h"
 
 #include <algorithm>
 
-#include "ui/dialog_checkbox.h"
+#include "ui/controls/dialog_checkbox.h"
 #include "ui/dialog_property.h"
 
 namespace zqv {

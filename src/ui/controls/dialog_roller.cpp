@@ -1,4 +1,4 @@
-#include "ui/dialog_roller.h"
+#include "ui/controls/dialog_roller.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -8,17 +8,16 @@
 #include "kernel/controll.h"
 #include "kernel/kernel.h"
 #include "kernel/text_util.h"
-#include "ui/dialog_image.h"
-#include "ui/dialog_pointer.h"
+#include "ui/controls/dialog_image.h"
 #include "ui/dialog_property.h"
-#include "ui/dialog_settings.h"
 #include "ui/dialog_values.h"
+#include "ui/input/dialog_pointer.h"
+#include "ui/settings/dialog_settings.h"
 
 namespace zqv {
 
 namespace {
 
-constexpr uint32_t kMeasureOnly = 0x80;
 constexpr uint32_t kRowAlign = DIALOG_ALIGN_HCENTER | DIALOG_ALIGN_VCENTER;
 constexpr float kNoItemsHeight = 0.01f;
 constexpr float kNearest = 10.0f;  // farther than any row can be
@@ -91,8 +90,8 @@ bool cDialogRollingScrollPanel::Draw(cFont* font, float middle, sDialogRect* are
   // The font gives screen units, so "A" is measured directly.
   float textHeight = kNoItemsHeight;
   if (!items.empty()) {
-    const sScreenRect a =
-        font->DrawText(-1.0f, -1.0f, -2.0f, -2.0f, 2.0f, 2.0f, DIALOG_ALIGN_TOP | kMeasureOnly, colour, nullptr, u"A");
+    const sScreenRect a = font->DrawText(-1.0f, -1.0f, -2.0f, -2.0f, 2.0f, 2.0f, DIALOG_ALIGN_TOP | cFont::kMeasureOnly,
+                                         colour, nullptr, u"A");
     textHeight = a.bottom - a.top;
   }
   rowHeight = textHeight + padding;

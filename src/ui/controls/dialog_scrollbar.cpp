@@ -1,12 +1,12 @@
-#include "ui/dialog_scrollbar.h"
+#include "ui/controls/dialog_scrollbar.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "kernel/controll.h"
-#include "ui/dialog_pointer.h"
-#include "ui/dialog_slider.h"
+#include "ui/controls/dialog_slider.h"
 #include "ui/dialog_values.h"
+#include "ui/input/dialog_pointer.h"
 
 namespace zqv {
 

@@ -1,12 +1,12 @@
-#include "ui/dialog_scroller.h"
+#include "ui/controls/dialog_scroller.h"
 
 #include <cmath>
 #include <cstring>
 
 #include "kernel/controll.h"
 #include "kernel/kernel.h"
-#include "ui/dialog_pointer.h"
-#include "ui/dialog_settings.h"
+#include "ui/input/dialog_pointer.h"
+#include "ui/settings/dialog_settings.h"
 
 namespace zqv {
 

@@ -1,10 +1,10 @@
-#include "ui/dialog_selecter.h"
+#include "ui/controls/dialog_selecter.h"
 
 #include <cstring>
 
-#include "ui/dialog_image.h"
-#include "ui/dialog_pointer.h"
-#include "ui/dialog_text.h"
+#include "ui/controls/dialog_image.h"
+#include "ui/controls/dialog_text.h"
+#include "ui/input/dialog_pointer.h"
 
 namespace zqv {
 

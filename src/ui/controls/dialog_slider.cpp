@@ -1,15 +1,15 @@
-#include "ui/dialog_slider.h"
+#include "ui/controls/dialog_slider.h"
 
 #include <cmath>
 #include <string>
 
 #include "kernel/controll.h"
 #include "kernel/kernel.h"
-#include "ui/dialog_image.h"
-#include "ui/dialog_progress_bar.h"
+#include "ui/controls/dialog_image.h"
+#include "ui/controls/dialog_progress_bar.h"
 #include "ui/dialog_property.h"
-#include "ui/dialog_settings.h"
 #include "ui/dialog_values.h"
+#include "ui/settings/dialog_settings.h"
 
 namespace zqv {
 

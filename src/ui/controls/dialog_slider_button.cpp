@@ -1,15 +1,15 @@
-#include "ui/dialog_slider_button.h"
+#include "ui/controls/dialog_slider_button.h"
 
 #include <algorithm>
 
 #include "kernel/controll.h"
 #include "kernel/kernel.h"
-#include "ui/dialog_button.h"
-#include "ui/dialog_image.h"
-#include "ui/dialog_pointer.h"
-#include "ui/dialog_progress_bar.h"
-#include "ui/dialog_settings.h"
+#include "ui/controls/dialog_button.h"
+#include "ui/controls/dialog_image.h"
+#include "ui/controls/dialog_progress_bar.h"
 #include "ui/dialog_values.h"
+#include "ui/input/dialog_pointer.h"
+#include "ui/settings/dialog_settings.h"
 
 namespace zqv {
 

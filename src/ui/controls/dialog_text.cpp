@@ -1,4 +1,4 @@
-#include "ui/dialog_text.h"
+#include "ui/controls/dialog_text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,8 +15,8 @@
 #include "kernel/variable_table.h"
 #include "ui/dialog_property.h"
 #include "ui/dialog_registry.h"
-#include "ui/dialog_settings.h"
 #include "ui/dialog_values.h"
+#include "ui/settings/dialog_settings.h"
 
 namespace zqv {
 
@@ -24,9 +24,6 @@ namespace {
 
 // The label's size unit: fonts are authored for 33 pixels.
 constexpr float kReferenceFontSize = 33.0f;
-constexpr uint32_t kMeasureOnly = 0x80;
-constexpr uint32_t kWordWrap = 0x200;
-constexpr uint32_t kKeepEndVisible = 0x400;
 constexpr uint32_t kTextFlags = DIALOG_ALIGN_LEFT | DIALOG_ALIGN_RIGHT | DIALOG_ALIGN_TOP | DIALOG_ALIGN_BOTTOM |
                                 DIALOG_ALIGN_VCENTER | DIALOG_ALIGN_HCENTER | DIALOG_ALIGN_SAMEW | 0x100u;
 
@@ -143,9 +140,9 @@ bool cDialogText::Layout(bool draw) {
   const uint32_t colour = PackDialogColour(sDialogColor{own.r * dim, own.g * dim, own.b * dim, GetWorldColor().a});
 
   uint32_t textFlags = TextAlignFlags();
-  if (!draw) textFlags |= kMeasureOnly;
-  if (isWrap) textFlags |= kWordWrap;
-  if (isWrapScroll) textFlags |= kKeepEndVisible;
+  if (!draw) textFlags |= cFont::kMeasureOnly;
+  if (isWrap) textFlags |= cFont::kWordWrap;
+  if (isWrapScroll) textFlags |= cFont::kKeepEnd;
 
   sDialogRect area = isWrap && parent != nullptr ? parent->GetBaseDimension() : GetClipRect();
   sDialogPoint at = GetPosition();

@@ -1,14 +1,14 @@
-#include "ui/dialog_text_box.h"
+#include "ui/controls/dialog_text_box.h"
 
 #include <cmath>
 
 #include "kernel/controll.h"
 #include "kernel/kernel.h"
-#include "ui/dialog_navigation.h"
-#include "ui/dialog_pointer.h"
-#include "ui/dialog_settings.h"
-#include "ui/dialog_text.h"
+#include "ui/controls/dialog_text.h"
 #include "ui/dialog_values.h"
+#include "ui/input/dialog_navigation.h"
+#include "ui/input/dialog_pointer.h"
+#include "ui/settings/dialog_settings.h"
 
 namespace zqv {
 

@@ -1,9 +1,9 @@
-#include "ui/dialog_text_scroller.h"
+#include "ui/controls/dialog_text_scroller.h"
 
 #include "draw2d/font.h"
 #include "ui/dialog_property.h"
-#include "ui/dialog_settings.h"
 #include "ui/dialog_values.h"
+#include "ui/settings/dialog_settings.h"
 
 namespace zqv {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "ui/dialog_text.h"
+#include "ui/controls/dialog_text.h"
 
 namespace zqv {
 

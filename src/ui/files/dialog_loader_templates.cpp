@@ -5,16 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "ui/controls/dialog_button.h"
+#include "ui/controls/dialog_checkbox.h"
+#include "ui/controls/dialog_grid.h"
+#include "ui/controls/dialog_image.h"
+#include "ui/controls/dialog_progress_bar.h"
+#include "ui/controls/dialog_selecter.h"
+#include "ui/controls/dialog_text.h"
+#include "ui/controls/dialog_text_scroller.h"
 #include "ui/dialog.h"
-#include "ui/dialog_button.h"
-#include "ui/dialog_checkbox.h"
-#include "ui/dialog_grid.h"
-#include "ui/dialog_image.h"
-#include "ui/dialog_loader.h"
-#include "ui/dialog_progress_bar.h"
-#include "ui/dialog_selecter.h"
-#include "ui/dialog_text.h"
-#include "ui/dialog_text_scroller.h"
+#include "ui/files/dialog_loader.h"
 
 namespace zqv {
 

@@ -1,4 +1,4 @@
-#include "ui/dialog_navigation.h"
+#include "ui/input/dialog_navigation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,15 +8,15 @@
 #include "kernel/clock.h"
 #include "kernel/controll.h"
 #include "kernel/kernel.h"
+#include "ui/controls/dialog_border.h"
+#include "ui/controls/dialog_image.h"
+#include "ui/controls/dialog_slider.h"
 #include "ui/dialog_base.h"
-#include "ui/dialog_border.h"
 #include "ui/dialog_effects.h"
-#include "ui/dialog_image.h"
-#include "ui/dialog_pointer.h"
 #include "ui/dialog_registry.h"
-#include "ui/dialog_settings.h"
-#include "ui/dialog_slider.h"
 #include "ui/dialog_values.h"
+#include "ui/input/dialog_pointer.h"
+#include "ui/settings/dialog_settings.h"
 
 namespace zqv {
 

@@ -1,4 +1,4 @@
-#include "ui/dialog_pointer.h"
+#include "ui/input/dialog_pointer.h"
 
 #include <algorithm>
 
@@ -10,7 +10,7 @@
 #include "ui/dialog_base.h"
 #include "ui/dialog_layout.h"
 #include "ui/dialog_picture.h"
-#include "ui/dialog_settings.h"
+#include "ui/settings/dialog_settings.h"
 
 namespace zqv {
 

@@ -1,4 +1,4 @@
-#include "ui/dialog_settings.h"
+#include "ui/settings/dialog_settings.h"
 
 #include "kernel/kernel.h"
 

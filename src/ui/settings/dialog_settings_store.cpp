@@ -1,4 +1,4 @@
-#include "ui/dialog_settings_store.h"
+#include "ui/settings/dialog_settings_store.h"
 
 #include <tinyxml2.h>
 
@@ -15,16 +15,16 @@
 #include "kernel/thread_task.h"
 #include "kernel/variable.h"
 #include "kernel/variable_table.h"
+#include "ui/controls/dialog_checkbox.h"
+#include "ui/controls/dialog_container.h"
+#include "ui/controls/dialog_pager.h"
+#include "ui/controls/dialog_radio_panel.h"
+#include "ui/controls/dialog_roller.h"
+#include "ui/controls/dialog_selecter.h"
+#include "ui/controls/dialog_slider.h"
 #include "ui/dialog_base.h"
-#include "ui/dialog_checkbox.h"
-#include "ui/dialog_container.h"
-#include "ui/dialog_pager.h"
-#include "ui/dialog_radio_panel.h"
 #include "ui/dialog_registry.h"
-#include "ui/dialog_roller.h"
-#include "ui/dialog_selecter.h"
-#include "ui/dialog_settings.h"
-#include "ui/dialog_slider.h"
+#include "ui/settings/dialog_settings.h"
 
 namespace zqv {
 
