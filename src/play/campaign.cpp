@@ -35,8 +35,8 @@
 
 namespace zqv {
 
+// process-wide: every "CampaignLoad" adds to the same links.
 std::array<std::vector<int32_t>, c_pinballtable::kCampaignLinkLists> c_pinballtable::campaignLinks;
-std::string c_pinballtable::selectedTuning;
 
 static_assert(kStoreControllers == 16, "one analog nudge tracker per store controller");
 

@@ -75,8 +75,6 @@ void SetVariableInt(cVariableTable* variables, const char* name, int32_t value) 
 
 }  // namespace
 
-int32_t c_pinballtable::flipperCallCount = 0;
-
 c_pinballtable::c_pinballtable(const char* name) : iBaseEventEntry(name) {
   fade.SetFrom(0.0f, 0.0f, 0.0f, 0.0f);
   fade.SetTo(0.0f, 0.0f, 0.0f, 1.0f);

@@ -24,8 +24,6 @@
 
 namespace zqv {
 
-float networkStartDelay = 0.0f;
-
 namespace {
 
 // The in-game play button's script runs later in the frame, as on a release.

@@ -38,8 +38,6 @@
 
 namespace zqv {
 
-float c_pinballtable::menuBlurAmount = 0.0f;
-
 namespace {
 
 // The pages that blur the table behind them.

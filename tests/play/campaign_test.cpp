@@ -40,7 +40,6 @@ class Campaign : public GameScreenFixture {
     GameScreenFixture::SetUp();
     kernel->m_eventControl->AddEntry(new RecordingScreen("menu", &menuLog));
     for (auto& list : c_pinballtable::campaignLinks) list.clear();
-    c_pinballtable::selectedTuning.clear();
     char pattern[] = "/tmp/zqv_campaign_test_XXXXXX";
     const char* made = mkdtemp(pattern);
     ASSERT_NE(made, nullptr);
@@ -48,7 +47,6 @@ class Campaign : public GameScreenFixture {
   }
   void TearDown() override {
     for (auto& list : c_pinballtable::campaignLinks) list.clear();
-    c_pinballtable::selectedTuning.clear();
     cFileMan_MemData::Unregister("links_1.xml");
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);

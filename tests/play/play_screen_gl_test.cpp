@@ -427,16 +427,16 @@ TEST_F(PlayScreen, TheFlipperHookPollsAgainOnASecondCallAndSkipsReplays) {
   cRivovidTable* table = screen->table.get();
   auto calls = [this](int n) {
     log.clear();
-    c_pinballtable::flipperCallCount = 0;
+    screen->flipperCallCount = 0;
     for (int i = 0; i < n; ++i) screen->OnFlipperCallback();
     return log;
   };
   EXPECT_EQ(calls(2), Events{}) << "no game running";
-  EXPECT_EQ(c_pinballtable::flipperCallCount, 0);
+  EXPECT_EQ(screen->flipperCallCount, 0);
   table->gameStarted = 1;
   EXPECT_EQ(calls(1), Events{"refresh:15"});
   EXPECT_EQ(calls(2), (Events{"refresh:15", "refresh:17", "refresh:15"}));
-  EXPECT_EQ(c_pinballtable::flipperCallCount, 2);
+  EXPECT_EQ(screen->flipperCallCount, 2);
   screen->replayMode = 1;
   EXPECT_EQ(calls(2), Events{"refresh:17"}) << "a replay runs no 15";
   screen->replayMode = 0;
