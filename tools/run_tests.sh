@@ -6,11 +6,14 @@
 # also takes the SIMD layer's scalar form, so the AABB tree's sphere query
 # (and its tests) runs on it there. One ThreadSanitizer build directory runs
 # the physics' two-worlds test and the table's golden run and two-tables
-# test, with only their targets built.
+# test, with only their targets built. Before the build: the format check
+# and the check that the table and the play screen keep no state in mutable
+# statics (tools/check_statics.py).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$root/tools/install_deps.sh"
 bash "$root/tools/check_format.sh"
+python3 "$root/tools/check_statics.py"
 bash "$root/tools/build.sh"
 build="${BUILD_DIR:-$root/build}"
 export ALSOFT_DRIVERS=null LIBGL_ALWAYS_SOFTWARE=1
