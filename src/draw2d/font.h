@@ -162,6 +162,17 @@ class cFont : public cManagerEx<FONT_MEM_TYPE, cFont> {
   float CharWidth(char16_t c, const sGlyph* glyph, uint32_t flags, float unitW) const;
   // The glyph map changed: the lookup table of the first characters follows.
   void RefreshGlyphTable();
+  // DrawText's steps (text_draw.cpp): the text prepared, the lines wrapped
+  // to the room, the walk set up, then line by line, code by code, glyph by
+  // glyph.
+  struct sTextWalk;
+  std::u16string PrepareText(const std::u16string& text, uint32_t flags);
+  void WrapLines(std::vector<std::u16string>& lines, uint32_t flags, float room);
+  void StartWalk(sTextWalk& walk, size_t lineCount) const;
+  const std::u16string& Reversed(const std::u16string& original, std::u16string& line) const;
+  void DrawLine(sTextWalk& walk, const std::u16string& line);
+  void ApplyCode(sTextWalk& walk, char16_t code) const;
+  void DrawGlyph(sTextWalk& walk, char16_t c);
 
   cXKernel* m_kernel = nullptr;
   cManSprite* m_sprites = nullptr;
