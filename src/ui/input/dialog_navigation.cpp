@@ -439,35 +439,17 @@ void UpdateDirections(cNavigationInput& input, float dt, bool mouseExit) {
 
 }  // namespace
 
-std::vector<cDialogBase*>& SelectableControls() {
-  static std::vector<cDialogBase*> controls;
-  return controls;
-}
+std::vector<cDialogBase*>& SelectableControls() { return GetDialogContext().selectableControls; }
 
-double& SelectStartTime() {
-  static double time = 0.0;
-  return time;
-}
+double& SelectStartTime() { return GetDialogContext().selectStartTime; }
 
-cDialogBase*& KeyFocusOwner() {
-  static cDialogBase* owner = nullptr;
-  return owner;
-}
+cDialogBase*& KeyFocusOwner() { return GetDialogContext().keyFocusOwner; }
 
-cDialogBase*& PressedControl() {
-  static cDialogBase* pressed = nullptr;
-  return pressed;
-}
+cDialogBase*& PressedControl() { return GetDialogContext().pressedControl; }
 
-bool& SliderEditMode() {
-  static bool editing = false;
-  return editing;
-}
+bool& SliderEditMode() { return GetDialogContext().sliderEditMode; }
 
-sNavigationRepeat& NavigationRepeat() {
-  static sNavigationRepeat repeat;
-  return repeat;
-}
+sNavigationRepeat& NavigationRepeat() { return GetDialogContext().navigationRepeat; }
 
 void ForgetNavigationControl(const cDialogBase* control) {
   if (KeyFocusOwner() == control) {

@@ -8,12 +8,14 @@
 
 #include <vector>
 
+#include "ui/dialog_context.h"
 #include "ui/dialog_geometry.h"
 
 namespace zqv {
 
 class cDialogBase;
 
+// The members of the dialog context (dialog_context.h).
 // Rebuilt by every frame update: visible, enabled controls with a highlight.
 std::vector<cDialogBase*>& SelectableControls();
 // Run time at which the current focus was taken; feeds "selectTime".
@@ -25,15 +27,7 @@ cDialogBase*& PressedControl();
 // Left and right step the focused slider instead of moving the focus.
 bool& SliderEditMode();
 
-// The repeat accumulators of the four directions and of the slider edit.
-struct sNavigationRepeat {
-  float left = 0.0f;
-  float right = 0.0f;
-  float up = 0.0f;
-  float down = 0.0f;
-  float sliderLeft = 0.0f;
-  float sliderRight = 0.0f;
-};
+// The repeat accumulators (sDialogContext).
 sNavigationRepeat& NavigationRepeat();
 
 // Gives the focus to the control (only when it takes the key focus) or to

@@ -8,6 +8,7 @@
 #include "kernel/controll.h"
 #include "kernel/kernel.h"
 #include "ui/dialog_base.h"
+#include "ui/dialog_context.h"
 #include "ui/dialog_layout.h"
 #include "ui/dialog_picture.h"
 #include "ui/settings/dialog_settings.h"
@@ -15,8 +16,6 @@
 namespace zqv {
 
 namespace {
-
-int32_t g_activePointer = -1;
 
 constexpr int32_t kHeld = 1;
 constexpr int32_t kWentDown = 2;
@@ -34,22 +33,19 @@ int32_t DialogPointerState(int32_t pointer) {
   return input != nullptr ? input->GetTouchState(pointer) : 0;
 }
 
-int32_t GetActivePointer() { return g_activePointer; }
+int32_t GetActivePointer() { return GetDialogContext().activePointer; }
 
 void UpdateActivePointer() {
-  if (g_activePointer >= 0) {
-    if (DialogPointerState(g_activePointer) != 0) return;
-    g_activePointer = -1;
+  if (GetDialogContext().activePointer >= 0) {
+    if (DialogPointerState(GetDialogContext().activePointer) != 0) return;
+    GetDialogContext().activePointer = -1;
   }
   for (int32_t pointer = 0; pointer < 10; ++pointer) {
-    if ((DialogPointerState(pointer) & kWentDown) != 0) g_activePointer = pointer;
+    if ((DialogPointerState(pointer) & kWentDown) != 0) GetDialogContext().activePointer = pointer;
   }
 }
 
-std::vector<int32_t>& CapturedPointers() {
-  static std::vector<int32_t> pointers;
-  return pointers;
-}
+std::vector<int32_t>& CapturedPointers() { return GetDialogContext().capturedPointers; }
 
 void CaptureDialogPointer(int32_t id) {
   std::vector<int32_t>& captured = CapturedPointers();

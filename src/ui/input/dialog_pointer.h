@@ -41,7 +41,8 @@ enum DIALOG_POINTER_STATE : int32_t {
 // The state word of a 0-based pointer (0 without an input component).
 int32_t DialogPointerState(int32_t pointer);
 
-// The pointer that presses controls without multi-touch; -1 when none.
+// The pointer that presses controls without multi-touch; -1 when none
+// (kept in the dialog context, dialog_context.h, as the captured ids are).
 int32_t GetActivePointer();
 // Keeps a busy active pointer; else the highest of pointers 0 to 9 that went
 // down this frame becomes active.
