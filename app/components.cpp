@@ -32,7 +32,7 @@
 #include "sound/sound_manager.h"
 #include "table/table_load.h"
 #include "tablephy/mesh_link.h"
-#include "ui/dialog_highscore.h"
+#include "ui/controls/dialog_highscore.h"
 #include "ui/dialog_hooks.h"
 #include "vr/openvr_device.h"
 

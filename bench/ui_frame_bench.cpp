@@ -12,8 +12,8 @@
 
 #include "gfx/texture.h"
 #include "gl_bench_support.h"
+#include "ui/controls/dialog_image.h"
 #include "ui/dialog.h"
-#include "ui/dialog_image.h"
 #include "ui/dialog_registry.h"
 
 using namespace zqv;

@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test (under Xvfb when there
 # is no display). The physics engine is also built and tested without its
-# fast path and for the x86-64-v3 instruction set, and its two-worlds test
-# runs under ThreadSanitizer, each in a build directory of its own with only
-# the physics targets. The build without the fast path also takes the SIMD
-# layer's scalar form, so the AABB tree's sphere query (and its tests) runs
-# on it there.
+# fast path and for the x86-64-v3 instruction set, each in a build directory
+# of its own with only the physics targets. The build without the fast path
+# also takes the SIMD layer's scalar form, so the AABB tree's sphere query
+# (and its tests) runs on it there. One ThreadSanitizer build directory runs
+# the physics' two-worlds test and the table's golden run and two-tables
+# test, with only their targets built. Before the build: the format check
+# and the check that the table and the play screen keep no state in mutable
+# statics (tools/check_statics.py).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$root/tools/install_deps.sh"
 bash "$root/tools/check_format.sh"
+python3 "$root/tools/check_statics.py"
 bash "$root/tools/build.sh"
 build="${BUILD_DIR:-$root/build}"
 export ALSOFT_DRIVERS=null LIBGL_ALWAYS_SOFTWARE=1
@@ -42,10 +46,12 @@ if grep -qw avx2 /proc/cpuinfo && grep -qw fma /proc/cpuinfo && grep -qw bmi2 /p
 else
   echo "physics, v3: built; this processor cannot run it"
 fi
-cmake -S "$root" -B "$build-phy-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZQV_BENCH=OFF -DZQV_TSAN=ON >/dev/null
-cmake --build "$build-phy-tsan" -j "$jobs" --target test_phy_threads
+cmake -S "$root" -B "$build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZQV_BENCH=OFF -DZQV_TSAN=ON >/dev/null
+cmake --build "$build-tsan" -j "$jobs" --target test_phy_threads test_table_frames
 echo "physics, two worlds under ThreadSanitizer:"
-"$build-phy-tsan/tests/phy_threads/test_phy_threads" --gtest_brief=1
+"$build-tsan/tests/phy_threads/test_phy_threads" --gtest_brief=1
+echo "table, the golden run and two tables under ThreadSanitizer:"
+"$build-tsan/tests/table_frames/test_table_frames" --gtest_brief=1
 
 cd "$build"
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then

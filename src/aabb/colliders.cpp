@@ -33,10 +33,12 @@ struct Frame {
     const float* a = m->m;
     return {{{a[0], a[1], a[2]}, {a[4], a[5], a[6]}, {a[8], a[9], a[10]}}, {a[12], a[13], a[14]}};
   }
-  VECTOR3 ToLocalDir(const VECTOR3& d) const { return {Dot(d, r[0]), Dot(d, r[1]), Dot(d, r[2])}; }
-  VECTOR3 ToLocalPoint(const VECTOR3& p) const { return ToLocalDir(Sub(p, t)); }
-  VECTOR3 ToWorldDir(const VECTOR3& d) const { return Add(Add(Mul(r[0], d.x), Mul(r[1], d.y)), Mul(r[2], d.z)); }
-  VECTOR3 ToWorldPoint(const VECTOR3& p) const { return Add(ToWorldDir(p), t); }
+  VECTOR3 ToLocalDir(const VECTOR3& d) const { return {vec::dot(d, r[0]), vec::dot(d, r[1]), vec::dot(d, r[2])}; }
+  VECTOR3 ToLocalPoint(const VECTOR3& p) const { return ToLocalDir(vec::sub(p, t)); }
+  VECTOR3 ToWorldDir(const VECTOR3& d) const {
+    return vec::add(vec::add(vec::scale(r[0], d.x), vec::scale(r[1], d.y)), vec::scale(r[2], d.z));
+  }
+  VECTOR3 ToWorldPoint(const VECTOR3& p) const { return vec::add(ToWorldDir(p), t); }
 };
 
 float MaxAbs(const VECTOR3& v) { return std::max(std::fabs(v.x), std::max(std::fabs(v.y), std::fabs(v.z))); }
@@ -54,17 +56,17 @@ VECTOR3 BoxHalf(const float* mn, const float* mx) {
 // cb, unit axes b[3] and half extents eb, by the fifteen separating axes.
 bool BoxesOverlap(const VECTOR3& ca, const VECTOR3& ea, const VECTOR3& cb, const VECTOR3 b[3], const VECTOR3& eb,
                   float slack) {
-  const VECTOR3 t = Sub(cb, ca);
+  const VECTOR3 t = vec::sub(cb, ca);
   for (int i = 0; i < 3; ++i) {
-    const float rb =
-        eb.x * std::fabs(Comp(b[0], i)) + eb.y * std::fabs(Comp(b[1], i)) + eb.z * std::fabs(Comp(b[2], i));
-    if (std::fabs(Comp(t, i)) > Comp(ea, i) + rb + slack) {
+    const float rb = eb.x * std::fabs(vec::component(b[0], i)) + eb.y * std::fabs(vec::component(b[1], i)) +
+                     eb.z * std::fabs(vec::component(b[2], i));
+    if (std::fabs(vec::component(t, i)) > vec::component(ea, i) + rb + slack) {
       return false;
     }
   }
   for (int j = 0; j < 3; ++j) {
     const float ra = ea.x * std::fabs(b[j].x) + ea.y * std::fabs(b[j].y) + ea.z * std::fabs(b[j].z);
-    if (std::fabs(Dot(t, b[j])) > ra + Comp(eb, j) + slack) {
+    if (std::fabs(vec::dot(t, b[j])) > ra + vec::component(eb, j) + slack) {
       return false;
     }
   }
@@ -73,9 +75,10 @@ bool BoxesOverlap(const VECTOR3& ca, const VECTOR3& ea, const VECTOR3& cb, const
     const VECTOR3 axes[3] = {{0, -v.z, v.y}, {v.z, 0, -v.x}, {-v.y, v.x, 0}};
     for (const VECTOR3& l : axes) {
       const float ra = ea.x * std::fabs(l.x) + ea.y * std::fabs(l.y) + ea.z * std::fabs(l.z);
-      const float rb = eb.x * std::fabs(Dot(l, b[0])) + eb.y * std::fabs(Dot(l, b[1])) + eb.z * std::fabs(Dot(l, b[2]));
+      const float rb = eb.x * std::fabs(vec::dot(l, b[0])) + eb.y * std::fabs(vec::dot(l, b[1])) +
+                       eb.z * std::fabs(vec::dot(l, b[2]));
       const float len = std::fabs(l.x) + std::fabs(l.y) + std::fabs(l.z);
-      if (std::fabs(Dot(t, l)) > ra + rb + slack * len) {
+      if (std::fabs(vec::dot(t, l)) > ra + rb + slack * len) {
         return false;
       }
     }
@@ -100,7 +103,7 @@ struct SphereShape {
   bool Box(const float* mn, const float* mx) const {
     float d2 = 0;
     for (int k = 0; k < 3; ++k) {
-      const float v = Comp(c, k);
+      const float v = vec::component(c, k);
       const float e = v < mn[k] ? mn[k] - v : (v > mx[k] ? v - mx[k] : 0.0f);
       d2 += e * e;
     }
@@ -119,8 +122,8 @@ struct OBBShape {
   bool Triangle(const VECTOR3 v[3]) const {
     VECTOR3 local[3];
     for (int k = 0; k < 3; ++k) {
-      const VECTOR3 d = Sub(v[k], box.center);
-      local[k] = {Dot(d, box.axis[0]), Dot(d, box.axis[1]), Dot(d, box.axis[2])};
+      const VECTOR3 d = vec::sub(v[k], box.center);
+      local[k] = {vec::dot(d, box.axis[0]), vec::dot(d, box.axis[1]), vec::dot(d, box.axis[2])};
     }
     return TriangleBoxOverlap(local, box.extents);
   }
@@ -133,21 +136,21 @@ struct LSSShape {
   VECTOR3 d, inv;
 
   LSSShape(const VECTOR3& p0, const VECTOR3& p1, float radius, float slack)
-      : a(p0), b(p1), r2(radius * radius), grow(radius + slack), d(Sub(p1, p0)) {
+      : a(p0), b(p1), r2(radius * radius), grow(radius + slack), d(vec::sub(p1, p0)) {
     inv = {d.x != 0 ? 1.0f / d.x : 0.0f, d.y != 0 ? 1.0f / d.y : 0.0f, d.z != 0 ? 1.0f / d.z : 0.0f};
   }
   // The segment against the box grown by the radius on every side.
   bool Box(const float* mn, const float* mx) const {
     float t0 = 0, t1 = 1;
     for (int k = 0; k < 3; ++k) {
-      const float lo = mn[k] - grow, hi = mx[k] + grow, o = Comp(a, k);
-      if (Comp(d, k) == 0) {
+      const float lo = mn[k] - grow, hi = mx[k] + grow, o = vec::component(a, k);
+      if (vec::component(d, k) == 0) {
         if (o < lo || o > hi) {
           return false;
         }
         continue;
       }
-      float ta = (lo - o) * Comp(inv, k), tb = (hi - o) * Comp(inv, k);
+      float ta = (lo - o) * vec::component(inv, k), tb = (hi - o) * vec::component(inv, k);
       if (ta > tb) {
         std::swap(ta, tb);
       }
@@ -171,8 +174,8 @@ bool TestOne(const Model& model, const Shape& shape, uint32_t id, bool primitive
   }
   float mn[3], mx[3];
   for (int k = 0; k < 3; ++k) {
-    mn[k] = std::min(Comp(v[0], k), std::min(Comp(v[1], k), Comp(v[2], k)));
-    mx[k] = std::max(Comp(v[0], k), std::max(Comp(v[1], k), Comp(v[2], k)));
+    mn[k] = std::min(vec::component(v[0], k), std::min(vec::component(v[1], k), vec::component(v[2], k)));
+    mx[k] = std::max(vec::component(v[0], k), std::max(vec::component(v[1], k), vec::component(v[2], k)));
   }
   return shape.Box(mn, mx);
 }
@@ -392,11 +395,8 @@ __attribute__((always_inline)) inline void FlatWalk(const Model& model, const Sp
 
 // The sphere's walk, over the quad tree. It meets the leaves that the binary
 // walk meets: a leaf's box passes only if every box above it does (they
-// contain it, and the test grows with the box). Tried and dropped, each
-// costing more in the plain run than it saved: the every-touch walk as a
-// function of its own (with the entry lookup inlined or called), the entry
-// looked up before the centre's lanes are set up, and a local array as the
-// stack of shallow trees.
+// contain it, and the test grows with the box). What was tried on it is in
+// PERFORMANCE.md.
 void Walk(const Model& model, const SphereShape& shape, bool primitive_tests, bool first_contact,
           std::vector<uint32_t>& stack, std::vector<uint32_t>& out) {
   if (model.GetNbTriangles() == 0) {
@@ -562,8 +562,8 @@ __attribute__((noinline)) void RunSphereVolume(const Model& model, SphereCache& 
   RunVolume(
       model, cache, SphereShape(c, sphere.radius, slack), first_contact, coherence, primitive_tests, stack,
       [&](const SphereCache& k) {
-        const VECTOR3 d = Sub(c, k.center);
-        return std::sqrt(Dot(d, d)) + sphere.radius <= std::sqrt(k.fat_radius2) - slack;
+        const VECTOR3 d = vec::sub(c, k.center);
+        return std::sqrt(vec::dot(d, d)) + sphere.radius <= std::sqrt(k.fat_radius2) - slack;
       },
       [&](SphereCache& k) {
         const float fat = sphere.radius * k.fat_coeff;
@@ -662,14 +662,14 @@ bool OBBCollider::Collide(OBBCache& cache, const OBB& box, const Model& model, c
   RunVolume(
       model, cache, shape, first_contact_, temporal_coherence_, primitive_tests_, stack_,
       [&](const OBBCache& k) {
-        const VECTOR3 d = Sub(local.center, k.fat_box.center);
+        const VECTOR3 d = vec::sub(local.center, k.fat_box.center);
         for (int i = 0; i < 3; ++i) {
           const VECTOR3& f = k.fat_box.axis[i];
-          float reach = std::fabs(Dot(d, f));
+          float reach = std::fabs(vec::dot(d, f));
           for (int j = 0; j < 3; ++j) {
-            reach += Comp(local.extents, j) * std::fabs(Dot(local.axis[j], f));
+            reach += vec::component(local.extents, j) * std::fabs(vec::dot(local.axis[j], f));
           }
-          if (reach > Comp(k.fat_box.extents, i) - slack) {
+          if (reach > vec::component(k.fat_box.extents, i) - slack) {
             return false;
           }
         }
@@ -677,7 +677,7 @@ bool OBBCollider::Collide(OBBCache& cache, const OBB& box, const Model& model, c
       },
       [&](OBBCache& k) {
         k.fat_box = local;
-        k.fat_box.extents = Mul(local.extents, k.fat_coeff);
+        k.fat_box.extents = vec::scale(local.extents, k.fat_coeff);
         return OBBShape{k.fat_box, slack};
       });
   contact_ = !cache.touched.empty();
@@ -734,14 +734,14 @@ struct RayShape {
   bool Box(const float* mn, const float* mx, float t_max, float* enter) const {
     float t0 = 0, t1 = t_max;
     for (int k = 0; k < 3; ++k) {
-      const float lo = mn[k] - slack, hi = mx[k] + slack, p = Comp(o, k);
+      const float lo = mn[k] - slack, hi = mx[k] + slack, p = vec::component(o, k);
       if (flat[k]) {
         if (p < lo || p > hi) {
           return false;
         }
         continue;
       }
-      float ta = (lo - p) * Comp(inv, k), tb = (hi - p) * Comp(inv, k);
+      float ta = (lo - p) * vec::component(inv, k), tb = (hi - p) * vec::component(inv, k);
       if (ta > tb) {
         std::swap(ta, tb);
       }
@@ -781,14 +781,14 @@ bool RayCollider::Collide(const Ray& ray, const Model& model, const MATRIX4* wor
   RayShape r;
   r.o = frame.ToLocalPoint(ray.origin);
   r.d = frame.ToLocalDir(ray.direction);
-  const float len = std::sqrt(Dot(r.d, r.d));
+  const float len = std::sqrt(vec::dot(r.d, r.d));
   if (!(len > 0) || !std::isfinite(len) || !Finite(r.o) || !(max_dist_ >= 0) || model.GetNbTriangles() == 0) {
     return true;
   }
-  r.d = Mul(r.d, 1.0f / len);
+  r.d = vec::scale(r.d, 1.0f / len);
   for (int k = 0; k < 3; ++k) {
-    r.flat[k] = Comp(r.d, k) == 0;
-    (&r.inv.x)[k] = r.flat[k] ? 0.0f : 1.0f / Comp(r.d, k);
+    r.flat[k] = vec::component(r.d, k) == 0;
+    (&r.inv.x)[k] = r.flat[k] ? 0.0f : 1.0f / vec::component(r.d, k);
   }
   r.slack = kSlack * (1 + ModelScale(model) + MaxAbs(r.o));
   const MeshInterface& mesh = model.GetMeshInterface();

@@ -7,44 +7,36 @@
 
 #include "math/simd.h"
 #include "math/vector.h"
+#include "math/vector_ops.h"
 
 namespace zqv::aabb::detail {
 
-inline VECTOR3 Sub(const VECTOR3& a, const VECTOR3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-inline VECTOR3 Add(const VECTOR3& a, const VECTOR3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-inline VECTOR3 Mul(const VECTOR3& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-inline float Dot(const VECTOR3& a, const VECTOR3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-inline VECTOR3 Cross(const VECTOR3& a, const VECTOR3& b) {
-  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-inline float Comp(const VECTOR3& v, int k) { return (&v.x)[k]; }
-
 // Squared distance from p to the segment a - b.
 inline float PointSegmentDist2(const VECTOR3& p, const VECTOR3& a, const VECTOR3& b) {
-  const VECTOR3 ab = Sub(b, a);
-  const VECTOR3 ap = Sub(p, a);
-  const float t = Dot(ap, ab);
+  const VECTOR3 ab = vec::sub(b, a);
+  const VECTOR3 ap = vec::sub(p, a);
+  const float t = vec::dot(ap, ab);
   if (t <= 0) {
-    return Dot(ap, ap);
+    return vec::dot(ap, ap);
   }
-  const float len2 = Dot(ab, ab);
+  const float len2 = vec::dot(ab, ab);
   if (t >= len2) {
-    const VECTOR3 bp = Sub(p, b);
-    return Dot(bp, bp);
+    const VECTOR3 bp = vec::sub(p, b);
+    return vec::dot(bp, bp);
   }
-  const VECTOR3 d = Sub(p, Add(a, Mul(ab, t / len2)));
-  return Dot(d, d);
+  const VECTOR3 d = vec::sub(p, vec::add(a, vec::scale(ab, t / len2)));
+  return vec::dot(d, d);
 }
 
 // A triangle's unnormalised normal, or false when the triangle is too thin
 // for its plane to be trusted (its corner angle's sine below about 1e-6): such
 // triangles are measured by their edges alone.
 inline bool TriangleNormal(const VECTOR3 v[3], VECTOR3* n) {
-  const VECTOR3 e0 = Sub(v[1], v[0]);
-  const VECTOR3 e2 = Sub(v[2], v[0]);
-  *n = Cross(e0, e2);
-  const float nn = Dot(*n, *n);
-  return nn > 0 && nn > 1e-12f * Dot(e0, e0) * Dot(e2, e2);
+  const VECTOR3 e0 = vec::sub(v[1], v[0]);
+  const VECTOR3 e2 = vec::sub(v[2], v[0]);
+  *n = vec::cross(e0, e2);
+  const float nn = vec::dot(*n, *n);
+  return nn > 0 && nn > 1e-12f * vec::dot(e0, e0) * vec::dot(e2, e2);
 }
 
 // p projects into the triangle (edges included) along its normal n.
@@ -52,7 +44,7 @@ inline bool ProjectsInside(const VECTOR3& p, const VECTOR3 v[3], const VECTOR3& 
   for (int k = 0; k < 3; ++k) {
     const VECTOR3& a = v[k];
     const VECTOR3& b = v[k == 2 ? 0 : k + 1];
-    if (Dot(Cross(Sub(b, a), Sub(p, a)), n) < 0) {
+    if (vec::dot(vec::cross(vec::sub(b, a), vec::sub(p, a)), n) < 0) {
       return false;
     }
   }
@@ -98,8 +90,8 @@ __attribute__((always_inline)) inline float PointTriangleDist2Rows(const VECTOR3
   using namespace simd;
   const f4 e0 = sub(r1, r0), e2 = sub(r2, r0);
   const f4 n = cross_rows(e0, e2);
-  const float nn = sum3(mul(n, n));
-  const bool flat = !(nn > 0 && nn > 1e-12f * sum3(mul(e0, e0)) * sum3(mul(e2, e2)));
+  const float nn = dot_rows(n, n);
+  const bool flat = !(nn > 0 && nn > 1e-12f * dot_rows(e0, e0) * dot_rows(e2, e2));
   const f4 p_row = setr(p.x, p.y, p.z, 0.0f);
   const f4 w0 = sub(p_row, r0);
   // Corner k in lane k (a), and the next corner in lane k (b).
@@ -110,13 +102,13 @@ __attribute__((always_inline)) inline float PointTriangleDist2Rows(const VECTOR3
   const f4 ux = sub(yzx(ax), ax), uy = sub(yzx(ay), ay), uz = sub(yzx(az), az);
   const f4 wx = sub(px, ax), wy = sub(py, ay), wz = sub(pz, az);
   if (!flat) {
-    // ProjectsInside: Dot(Cross(u, w), n) < 0 on no edge.
+    // ProjectsInside: vec::dot(vec::cross(u, w), n) < 0 on no edge.
     f4 cx, cy, cz;
     cross3(ux, uy, uz, wx, wy, wz, cx, cy, cz);
     const f4 side = dot3(cx, cy, cz, shuffle<order(0, 0, 0, 0)>(n, n), shuffle<order(1, 1, 1, 1)>(n, n),
                          shuffle<order(2, 2, 2, 2)>(n, n));
     if ((sign_mask(less(side, zero())) & 7) == 0) {
-      const float h = sum3(mul(n, w0));
+      const float h = dot_rows(n, w0);
       return h * h / nn;
     }
   }
@@ -145,8 +137,8 @@ inline TriangleRowTerms MakeTriangleRowTerms(simd::f4 r0, simd::f4 r1, simd::f4 
   t.r0 = r0;
   const f4 e0 = sub(r1, r0), e2 = sub(r2, r0);
   t.n = cross_rows(e0, e2);
-  t.nn = sum3(mul(t.n, t.n));
-  t.flat = !(t.nn > 0 && t.nn > 1e-12f * sum3(mul(e0, e0)) * sum3(mul(e2, e2)));
+  t.nn = dot_rows(t.n, t.n);
+  t.flat = !(t.nn > 0 && t.nn > 1e-12f * dot_rows(e0, e0) * dot_rows(e2, e2));
   t.nx = shuffle<order(0, 0, 0, 0)>(t.n, t.n);
   t.ny = shuffle<order(1, 1, 1, 1)>(t.n, t.n);
   t.nz = shuffle<order(2, 2, 2, 2)>(t.n, t.n);
@@ -186,7 +178,7 @@ inline float PointTriangleDist2Rows(const VECTOR3& p, const float rows[kTriangle
     const f4 side = dot3(cx, cy, cz, row(kNx), row(kNy), row(kNz));
     if ((sign_mask(less(side, zero())) & 7) == 0) {
       const f4 w0 = sub(setr(p.x, p.y, p.z, 0.0f), row(kR0));
-      const float h = sum3(mul(row(kN), w0));
+      const float h = dot_rows(row(kN), w0);
       return h * h / rows[kLast][0];
     }
   }
@@ -380,8 +372,8 @@ inline void PointTriangleDist2x4(const VECTOR3& p, const VECTOR3 v[4][3], float 
 inline float PointTriangleDist2Plain(const VECTOR3& p, const VECTOR3 v[3]) {
   VECTOR3 n;
   if (TriangleNormal(v, &n) && ProjectsInside(p, v, n)) {
-    const float h = Dot(n, Sub(p, v[0]));
-    return h * h / Dot(n, n);
+    const float h = vec::dot(n, vec::sub(p, v[0]));
+    return h * h / vec::dot(n, n);
   }
   return std::min(PointSegmentDist2(p, v[0], v[1]),
                   std::min(PointSegmentDist2(p, v[1], v[2]), PointSegmentDist2(p, v[2], v[0])));
@@ -394,24 +386,24 @@ inline float PointTriangleDist2(const VECTOR3& p, const VECTOR3 v[3]) {
 
 // Squared distance between the segments p1 - q1 and p2 - q2.
 inline float SegmentSegmentDist2(const VECTOR3& p1, const VECTOR3& q1, const VECTOR3& p2, const VECTOR3& q2) {
-  const VECTOR3 d1 = Sub(q1, p1);
-  const VECTOR3 d2 = Sub(q2, p2);
-  const VECTOR3 r = Sub(p1, p2);
-  const float a = Dot(d1, d1);
-  const float e = Dot(d2, d2);
-  const float f = Dot(d2, r);
+  const VECTOR3 d1 = vec::sub(q1, p1);
+  const VECTOR3 d2 = vec::sub(q2, p2);
+  const VECTOR3 r = vec::sub(p1, p2);
+  const float a = vec::dot(d1, d1);
+  const float e = vec::dot(d2, d2);
+  const float f = vec::dot(d2, r);
   float s = 0, t = 0;
   if (a <= 0 && e <= 0) {
-    return Dot(r, r);
+    return vec::dot(r, r);
   }
   if (a <= 0) {
     t = std::clamp(f / e, 0.0f, 1.0f);
   } else {
-    const float c = Dot(d1, r);
+    const float c = vec::dot(d1, r);
     if (e <= 0) {
       s = std::clamp(-c / a, 0.0f, 1.0f);
     } else {
-      const float b = Dot(d1, d2);
+      const float b = vec::dot(d1, d2);
       const float denom = a * e - b * b;
       s = denom > 0 ? std::clamp((b * f - c * e) / denom, 0.0f, 1.0f) : 0.0f;
       t = (b * s + f) / e;
@@ -424,18 +416,18 @@ inline float SegmentSegmentDist2(const VECTOR3& p1, const VECTOR3& q1, const VEC
       }
     }
   }
-  const VECTOR3 d = Sub(Add(p1, Mul(d1, s)), Add(p2, Mul(d2, t)));
-  return Dot(d, d);
+  const VECTOR3 d = vec::sub(vec::add(p1, vec::scale(d1, s)), vec::add(p2, vec::scale(d2, t)));
+  return vec::dot(d, d);
 }
 
 // Squared distance between the segment a - b and a triangle.
 inline float SegmentTriangleDist2(const VECTOR3& a, const VECTOR3& b, const VECTOR3 v[3]) {
   VECTOR3 n;
   if (TriangleNormal(v, &n)) {
-    const float da = Dot(n, Sub(a, v[0]));
-    const float db = Dot(n, Sub(b, v[0]));
+    const float da = vec::dot(n, vec::sub(a, v[0]));
+    const float db = vec::dot(n, vec::sub(b, v[0]));
     if (((da <= 0 && db >= 0) || (da >= 0 && db <= 0)) && da != db) {
-      const VECTOR3 q = Add(a, Mul(Sub(b, a), da / (da - db)));
+      const VECTOR3 q = vec::add(a, vec::scale(vec::sub(b, a), da / (da - db)));
       if (ProjectsInside(q, v, n)) {
         return 0;
       }
@@ -453,22 +445,22 @@ inline float SegmentTriangleDist2(const VECTOR3& a, const VECTOR3& b, const VECT
 // nine edge-against-edge axes.
 inline bool TriangleBoxOverlap(const VECTOR3 v[3], const VECTOR3& h) {
   for (int k = 0; k < 3; ++k) {
-    const float a = Comp(v[0], k), b = Comp(v[1], k), c = Comp(v[2], k);
-    if (std::min(a, std::min(b, c)) > Comp(h, k) || std::max(a, std::max(b, c)) < -Comp(h, k)) {
+    const float a = vec::component(v[0], k), b = vec::component(v[1], k), c = vec::component(v[2], k);
+    if (std::min(a, std::min(b, c)) > vec::component(h, k) || std::max(a, std::max(b, c)) < -vec::component(h, k)) {
       return false;
     }
   }
-  const VECTOR3 e[3] = {Sub(v[1], v[0]), Sub(v[2], v[1]), Sub(v[0], v[2])};
-  const VECTOR3 n = Cross(e[0], e[1]);
+  const VECTOR3 e[3] = {vec::sub(v[1], v[0]), vec::sub(v[2], v[1]), vec::sub(v[0], v[2])};
+  const VECTOR3 n = vec::cross(e[0], e[1]);
   const float rn = h.x * std::fabs(n.x) + h.y * std::fabs(n.y) + h.z * std::fabs(n.z);
-  if (std::fabs(Dot(n, v[0])) > rn) {
+  if (std::fabs(vec::dot(n, v[0])) > rn) {
     return false;
   }
   for (int k = 0; k < 3; ++k) {
     // Box axis x cross e, y cross e, z cross e.
     const VECTOR3 axes[3] = {{0, -e[k].z, e[k].y}, {e[k].z, 0, -e[k].x}, {-e[k].y, e[k].x, 0}};
     for (const VECTOR3& ax : axes) {
-      const float p0 = Dot(ax, v[0]), p1 = Dot(ax, v[1]), p2 = Dot(ax, v[2]);
+      const float p0 = vec::dot(ax, v[0]), p1 = vec::dot(ax, v[1]), p2 = vec::dot(ax, v[2]);
       const float r = h.x * std::fabs(ax.x) + h.y * std::fabs(ax.y) + h.z * std::fabs(ax.z);
       if (std::min(p0, std::min(p1, p2)) > r || std::max(p0, std::max(p1, p2)) < -r) {
         return false;
@@ -480,8 +472,8 @@ inline bool TriangleBoxOverlap(const VECTOR3 v[3], const VECTOR3& h) {
 
 // The two triangles' projections onto axis are apart.
 inline bool SeparatedOn(const VECTOR3& axis, const VECTOR3 a[3], const VECTOR3 b[3]) {
-  const float a0 = Dot(axis, a[0]), a1 = Dot(axis, a[1]), a2 = Dot(axis, a[2]);
-  const float b0 = Dot(axis, b[0]), b1 = Dot(axis, b[1]), b2 = Dot(axis, b[2]);
+  const float a0 = vec::dot(axis, a[0]), a1 = vec::dot(axis, a[1]), a2 = vec::dot(axis, a[2]);
+  const float b0 = vec::dot(axis, b[0]), b1 = vec::dot(axis, b[1]), b2 = vec::dot(axis, b[2]);
   const float amin = std::min(a0, std::min(a1, a2)), amax = std::max(a0, std::max(a1, a2));
   const float bmin = std::min(b0, std::min(b1, b2)), bmax = std::max(b0, std::max(b1, b2));
   return amax < bmin || bmax < amin;
@@ -494,12 +486,12 @@ inline bool SeparatedOn(const VECTOR3& axis, const VECTOR3 a[3], const VECTOR3 b
 inline bool TriangleTriangleOverlap(const VECTOR3 a_in[3], const VECTOR3 b_in[3]) {
   // Work near the origin: the projections keep more of their precision.
   const VECTOR3 o = a_in[0];
-  const VECTOR3 a[3] = {Sub(a_in[0], o), Sub(a_in[1], o), Sub(a_in[2], o)};
-  const VECTOR3 b[3] = {Sub(b_in[0], o), Sub(b_in[1], o), Sub(b_in[2], o)};
-  const VECTOR3 ea[3] = {Sub(a[1], a[0]), Sub(a[2], a[1]), Sub(a[0], a[2])};
-  const VECTOR3 eb[3] = {Sub(b[1], b[0]), Sub(b[2], b[1]), Sub(b[0], b[2])};
-  const VECTOR3 na = Cross(ea[0], ea[1]);
-  const VECTOR3 nb = Cross(eb[0], eb[1]);
+  const VECTOR3 a[3] = {vec::sub(a_in[0], o), vec::sub(a_in[1], o), vec::sub(a_in[2], o)};
+  const VECTOR3 b[3] = {vec::sub(b_in[0], o), vec::sub(b_in[1], o), vec::sub(b_in[2], o)};
+  const VECTOR3 ea[3] = {vec::sub(a[1], a[0]), vec::sub(a[2], a[1]), vec::sub(a[0], a[2])};
+  const VECTOR3 eb[3] = {vec::sub(b[1], b[0]), vec::sub(b[2], b[1]), vec::sub(b[0], b[2])};
+  const VECTOR3 na = vec::cross(ea[0], ea[1]);
+  const VECTOR3 nb = vec::cross(eb[0], eb[1]);
   const bool flat_a = na.x == 0 && na.y == 0 && na.z == 0;
   const bool flat_b = nb.x == 0 && nb.y == 0 && nb.z == 0;
   if (flat_a && flat_b) {
@@ -517,14 +509,14 @@ inline bool TriangleTriangleOverlap(const VECTOR3 a_in[3], const VECTOR3 b_in[3]
   }
   for (int i = 0; i < 3; ++i) {
     for (int j = 0; j < 3; ++j) {
-      if (SeparatedOn(Cross(ea[i], eb[j]), a, b)) {
+      if (SeparatedOn(vec::cross(ea[i], eb[j]), a, b)) {
         return false;
       }
     }
   }
   for (int i = 0; i < 3; ++i) {
-    if (SeparatedOn(Cross(na, ea[i]), a, b) || SeparatedOn(Cross(nb, eb[i]), a, b) ||
-        SeparatedOn(Cross(na, eb[i]), a, b) || SeparatedOn(Cross(nb, ea[i]), a, b)) {
+    if (SeparatedOn(vec::cross(na, ea[i]), a, b) || SeparatedOn(vec::cross(nb, eb[i]), a, b) ||
+        SeparatedOn(vec::cross(na, eb[i]), a, b) || SeparatedOn(vec::cross(nb, ea[i]), a, b)) {
       return false;
     }
   }
@@ -536,28 +528,28 @@ inline bool TriangleTriangleOverlap(const VECTOR3 a_in[3], const VECTOR3 b_in[3]
 // the triangle's plane misses it.
 inline bool RayTriangle(const VECTOR3& o, const VECTOR3& d, const VECTOR3 v[3], bool culling, float t_max, float* t_out,
                         float* u_out, float* v_out) {
-  const VECTOR3 e1 = Sub(v[1], v[0]);
-  const VECTOR3 e2 = Sub(v[2], v[0]);
-  const VECTOR3 p = Cross(d, e2);
-  const float det = Dot(e1, p);
+  const VECTOR3 e1 = vec::sub(v[1], v[0]);
+  const VECTOR3 e2 = vec::sub(v[2], v[0]);
+  const VECTOR3 p = vec::cross(d, e2);
+  const float det = vec::dot(e1, p);
   // det is -d.(e1 x e2): positive when the ray meets the front side.
-  const VECTOR3 n = Cross(e1, e2);
-  const float nn = Dot(n, n);
+  const VECTOR3 n = vec::cross(e1, e2);
+  const float nn = vec::dot(n, n);
   if (!(det * det > 1e-14f * nn) || (culling && det <= 0)) {
     return false;
   }
   const float inv = 1.0f / det;
-  const VECTOR3 s = Sub(o, v[0]);
-  const float u = Dot(s, p) * inv;
+  const VECTOR3 s = vec::sub(o, v[0]);
+  const float u = vec::dot(s, p) * inv;
   if (u < 0 || u > 1) {
     return false;
   }
-  const VECTOR3 q = Cross(s, e1);
-  const float w = Dot(d, q) * inv;
+  const VECTOR3 q = vec::cross(s, e1);
+  const float w = vec::dot(d, q) * inv;
   if (w < 0 || u + w > 1) {
     return false;
   }
-  const float t = Dot(e2, q) * inv;
+  const float t = vec::dot(e2, q) * inv;
   if (t < 0 || t > t_max) {
     return false;
   }

@@ -496,12 +496,12 @@ void Model::BuildFlatQuads() {
         const uint32_t id = q.child[s] & ~kLeafBit;
         VECTOR3 v[3];
         mesh_.GetTriangle(id, v);
-        const VECTOR3 n = detail::Cross(detail::Sub(v[1], v[0]), detail::Sub(v[2], v[0]));
+        const VECTOR3 n = vec::cross(vec::sub(v[1], v[0]), vec::sub(v[2], v[0]));
         for (int k = 0; k < 3; ++k) {
           corner_rows_[id].corner[k][0] = v[k].x;
           corner_rows_[id].corner[k][1] = v[k].y;
           corner_rows_[id].corner[k][2] = v[k].z;
-          corner_rows_[id].corner[k][3] = detail::Comp(n, k);
+          corner_rows_[id].corner[k][3] = vec::component(n, k);
         }
       }
     }

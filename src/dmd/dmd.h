@@ -139,20 +139,20 @@ class cDMD : public iScriptDisplay {
   void Update(float dt);
 
   // --- text message ---
-  void ClearText();
-  void SetText(const std::string& text);
-  void SetTextAndNumber(const std::string& text, int32_t number);
-  void SetTextNumberText(const std::string& text, int32_t number, const std::string& text2);
+  void ClearText() override;
+  void SetText(const std::string& text) override;
+  void SetTextAndNumber(const std::string& text, int32_t number) override;
+  void SetTextNumberText(const std::string& text, int32_t number, const std::string& text2) override;
   std::string GetText() const;
   int32_t GetTextNumber() const;
   std::string GetTextVariable() const;
 
   // --- playback ---
-  void PlayAnimation(const std::string& name);
-  void SetIdleAnimation(const std::string& name);
+  void PlayAnimation(const std::string& name) override;
+  void SetIdleAnimation(const std::string& name) override;
   // Cuts a skippable current animation short ("dmd_" + name + "_dmdskip").
-  void SkipAnimation();
-  void StopAnimations();
+  void SkipAnimation() override;
+  void StopAnimations() override;
   // A new game: stops the current animation quietly and shows "default".
   void ResetToIdle();
   void StartTransition();

@@ -18,7 +18,6 @@ namespace zqv {
 
 namespace {
 
-constexpr uint32_t kMeasureOnly = 0x80;
 constexpr float kNoClip[4] = {-2.0f, -2.0f, 2.0f, 2.0f};
 // The dot pitch of the 128 x 32 display; an LCD's texts keep to it too.
 constexpr float kDotColumns = 128.0f;
@@ -89,7 +88,8 @@ void sDMDTextItem::Draw(float dt, cDMD* owner) {
     const float size = owner->GetScale() * scale;
     face->scale = size;
     const std::u16string wide = Utf8ToWideString(shownText);
-    cDMD::sTextDraw call{x, y, {kNoClip[0], kNoClip[1], kNoClip[2], kNoClip[3]}, align | kMeasureOnly, colour, &wide};
+    cDMD::sTextDraw call{x,      y,    {kNoClip[0], kNoClip[1], kNoClip[2], kNoClip[3]}, align | cFont::kMeasureOnly,
+                         colour, &wide};
     sScreenRect box = owner->DrawText(*face, call);
 
     // Shrink by the share that sticks out past the margins.
@@ -119,7 +119,7 @@ void sDMDTextItem::Draw(float dt, cDMD* owner) {
         scrollWait += dt;
       }
       cDMD::sTextDraw measure = call;
-      measure.flags = align | kMeasureOnly;
+      measure.flags = align | cFont::kMeasureOnly;
       box = owner->DrawText(*face, measure);
       const float width = box.right - box.left;
       const float height = box.bottom - box.top;

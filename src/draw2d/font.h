@@ -89,7 +89,14 @@ class cFont : public cManagerEx<FONT_MEM_TYPE, cFont> {
  public:
   static constexpr int32_t kReferenceSize = 33;  // outline text shows at 33 x scale pixels
   static constexpr char16_t kReplacement = 0xFFFD;
-  // Text flag: the text is lower-cased (beside upper case, 0x100).
+  // Text flags of DrawText beside the alignment bits: tabular figures,
+  // measure without drawing, upper- or lower-cased, word wrap, and the
+  // text's end kept visible when it overflows.
+  static constexpr uint32_t kTabular = 0x40;
+  static constexpr uint32_t kMeasureOnly = 0x80;
+  static constexpr uint32_t kUpperCase = 0x100;
+  static constexpr uint32_t kWordWrap = 0x200;
+  static constexpr uint32_t kKeepEnd = 0x400;
   static constexpr uint32_t kLowerCase = 0x800;
 
   explicit cFont(int32_t kind);
@@ -155,6 +162,17 @@ class cFont : public cManagerEx<FONT_MEM_TYPE, cFont> {
   float CharWidth(char16_t c, const sGlyph* glyph, uint32_t flags, float unitW) const;
   // The glyph map changed: the lookup table of the first characters follows.
   void RefreshGlyphTable();
+  // DrawText's steps (text_draw.cpp): the text prepared, the lines wrapped
+  // to the room, the walk set up, then line by line, code by code, glyph by
+  // glyph.
+  struct sTextWalk;
+  std::u16string PrepareText(const std::u16string& text, uint32_t flags);
+  void WrapLines(std::vector<std::u16string>& lines, uint32_t flags, float room);
+  void StartWalk(sTextWalk& walk, size_t lineCount) const;
+  const std::u16string& Reversed(const std::u16string& original, std::u16string& line) const;
+  void DrawLine(sTextWalk& walk, const std::u16string& line);
+  void ApplyCode(sTextWalk& walk, char16_t code) const;
+  void DrawGlyph(sTextWalk& walk, char16_t c);
 
   cXKernel* m_kernel = nullptr;
   cManSprite* m_sprites = nullptr;

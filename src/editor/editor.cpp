@@ -10,8 +10,8 @@
 #include "gfx/render_target_manager.h"
 #include "gfx/texture_manager.h"
 #include "model/object_entry.h"
+#include "ui/controls/dialog_button.h"
 #include "ui/dialog_base.h"
-#include "ui/dialog_button.h"
 #include "ui/dialog_registry.h"
 
 namespace zqv {

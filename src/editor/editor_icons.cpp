@@ -13,8 +13,8 @@
 #include "gfx/shader_manager.h"
 #include "gfx/texture_manager.h"
 #include "model/object_entry.h"
+#include "ui/controls/dialog_button.h"
 #include "ui/dialog_base.h"
-#include "ui/dialog_button.h"
 #include "ui/dialog_registry.h"
 
 namespace zqv {

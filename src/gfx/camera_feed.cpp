@@ -6,7 +6,7 @@
 
 namespace zqv {
 
-cXCameraFeed::cXCameraFeed(cXKernel* kernel) : m_kernel(kernel) {
+cXCameraFeed::cXCameraFeed(cXKernel* kernel) {
   cManTexture* textures = kernel != nullptr ? kernel->m_manTexture : nullptr;
   if (textures == nullptr) return;
   m_camera = textures->Create("_Camera", TEXTURE_FORMAT_RGBA8, 0, 0, MANAGER_STATIC);

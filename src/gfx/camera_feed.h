@@ -24,7 +24,6 @@ class cXCameraFeed {
   cTexture* GetPhotoTexture() const { return m_photo; }
 
  private:
-  cXKernel* m_kernel = nullptr;
   cTexture* m_camera = nullptr;
   cTexture* m_photo = nullptr;
 };

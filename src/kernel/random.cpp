@@ -7,6 +7,7 @@ uint32_t g_seed = 0;
 }
 
 void SetRandomSeed(uint32_t seed) { random_detail::g_seed = seed; }
+uint32_t GetRandomSeed() { return random_detail::g_seed; }
 
 int32_t NextRandom() {
   random_detail::g_seed = random_detail::g_seed * 214013u + 2531011u;

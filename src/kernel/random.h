@@ -14,6 +14,8 @@ namespace zqv {
 
 // Sets the global seed (0 at process start).
 void SetRandomSeed(uint32_t seed);
+// The global seed as it stands, to be set again later.
+uint32_t GetRandomSeed();
 // seed := seed * 214013 + 2531011; returns bits 16 to 30 (0 to 32767). Not
 // locked: advance it from one thread at a time.
 int32_t NextRandom();

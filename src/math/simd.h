@@ -18,6 +18,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "math/vector.h"
+
 #if defined(__SSE2__) && !defined(ZQV_SIMD_SCALAR_ONLY)
 #define ZQV_SIMD_SSE2 1
 #include <emmintrin.h>
@@ -339,6 +341,15 @@ ZQV_SIMD_INLINE f4 cross_rows(f4 a, f4 b) { return sub(mul(yzx(a), zxy(b)), mul(
 // A row's first three lanes summed, (a0 + a1) + a2: the order of a dot
 // product written out.
 ZQV_SIMD_INLINE float sum3(f4 a) { return first(add_first(add_first(a, lane<1>(a)), lane<2>(a))); }
+
+// A vector's three floats in lanes 0 to 2, lane 3 zero. load3 reads the three
+// alone; load3_padded reads four and clears the fourth, for a vector that
+// another float follows in memory (it may hold the bits of an integer).
+ZQV_SIMD_INLINE f4 load3(const float* p) { return low_halves(load_low2(zero(), p), load1(p + 2)); }
+ZQV_SIMD_INLINE f4 load3(const VECTOR3& v) { return load3(&v.x); }
+ZQV_SIMD_INLINE f4 load3_padded(const VECTOR3& v) { return bit_and(loadu(&v.x), bits(-1, -1, -1, 0)); }
+// Two rows' first three lanes: (a0 b0 + a1 b1) + a2 b2.
+ZQV_SIMD_INLINE float dot_rows(f4 a, f4 b) { return sum3(mul(a, b)); }
 
 // Four vectors side by side, their components across lanes (x, y, z):
 // (x0 x1 + y0 y1) + z0 z1 lane by lane.

@@ -19,16 +19,16 @@
 #include "kernel/window.h"
 #include "play/play_controls.h"
 #include "play/table_catalogue.h"
+#include "ui/controls/dialog_radio_panel.h"
+#include "ui/controls/dialog_slider.h"
 #include "ui/dialog.h"
 #include "ui/dialog_frame.h"
-#include "ui/dialog_loader.h"
 #include "ui/dialog_message.h"
-#include "ui/dialog_navigation.h"
-#include "ui/dialog_pointer.h"
-#include "ui/dialog_radio_panel.h"
 #include "ui/dialog_registry.h"
-#include "ui/dialog_settings_store.h"
-#include "ui/dialog_slider.h"
+#include "ui/files/dialog_loader.h"
+#include "ui/input/dialog_navigation.h"
+#include "ui/input/dialog_pointer.h"
+#include "ui/settings/dialog_settings_store.h"
 
 namespace zqv {
 

@@ -9,6 +9,7 @@
 #include "gfx/index_buffer.h"
 #include "gfx/vertex_buffer.h"
 #include "kernel/kernel.h"
+#include "math/vector_ops.h"
 #include "model/buffer_lock.h"
 #include "model/mesh.h"
 #include "model/mesh_geometry_internal.h"
@@ -46,19 +47,13 @@ void SetTangent(GFXVertexBuffer& v, const VECTOR3& t) {
   v.tz = t.z;
 }
 
-VECTOR3 Cross(const VECTOR3& a, const VECTOR3& b) {
-  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
-float Dot(const VECTOR3& a, const VECTOR3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-
 // Each addition is normalised at once, so a later face weighs more than an
 // average would give it.
 void AccumulateNormal(GFXVertexBuffer& v, const VECTOR3& n) { SetNormal(v, Normal(v).Add(n).Normalized()); }
 
 VECTOR3 FaceNormal(const GFXVertexBuffer* vertices, const unsigned int* corner) {
   const VECTOR3 a = Position(vertices[corner[0]]);
-  return Cross(Position(vertices[corner[1]]).Sub(a), Position(vertices[corner[2]]).Sub(a)).Normalized();
+  return vec::cross(Position(vertices[corner[1]]).Sub(a), Position(vertices[corner[2]]).Sub(a)).Normalized();
 }
 
 // While we hold a shared read lock each: another reader still holds one of
@@ -95,7 +90,7 @@ bool CloseEnough(float a, float b) { return std::fabs(a - b) < kWeldTexel; }
 // Whether the emitted vertex c can stand in for o.
 bool Weldable(const GFXVertexBuffer& c, const GFXVertexBuffer& o, float distance) {
   if (!(Position(c).Sub(Position(o)).Length() < distance)) return false;
-  if (!(static_cast<double>(Dot(Normal(c), Normal(o))) > kWeldCosine)) return false;
+  if (!(static_cast<double>(vec::dot(Normal(c), Normal(o))) > kWeldCosine)) return false;
   return CloseEnough(c.u, o.u) && CloseEnough(c.v, o.v) && CloseEnough(c.u2, o.u2) && CloseEnough(c.v2, o.v2);
 }
 
@@ -196,7 +191,7 @@ void cMesh::ComputeTangents() {
     for (int k = 0; k < 3; ++k) {
       GFXVertexBuffer& X = v[corner[k]];
       const VECTOR3 n = Normal(X);
-      const VECTOR3 tx = T.Sub(n.Scale(Dot(n, T))).Normalized();
+      const VECTOR3 tx = T.Sub(n.Scale(vec::dot(n, T))).Normalized();
       SetTangent(X, Tangent(X).Add(tx).Normalized());
     }
   }

@@ -88,7 +88,7 @@ constexpr c_pair_tests MakeEngineTests() {
   return t;
 }
 
-constinit const c_pair_tests kEngineTests = MakeEngineTests();
+constexpr c_pair_tests kEngineTests = MakeEngineTests();
 
 constexpr c_pair_call_table MakeCallTable() {
   c_pair_call_table t{};

@@ -19,8 +19,8 @@ inline float MaxAbs(const VECTOR3& v) { return contact_math::LargestAbs(v); }
 
 const surface_pair kDefaultPair;
 
-// get_surface_pair read in place: its unit is out of the queries' reach
-// for inlining, and a call here spills the whole touch around it.
+// The handler's surface pair, read in place rather than through
+// get_surface_pair (PERFORMANCE.md).
 const surface_pair& PairOf(const i_geom* g1, const i_geom* g2) {
   const c_geom_handler* handler = g1->handler;
   const uint32_t row = g1->material, column = g2->material;

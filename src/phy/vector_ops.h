@@ -1,4 +1,5 @@
-// Vector, quaternion and transform helpers of the physics engine.
+// Vector, quaternion and transform helpers of the physics engine (the plain
+// vector arithmetic is math/vector_ops.h's).
 //
 // Conventions here differ from the model side: rotation matrices act on
 // column vectors (v' = R v), 4x4 transforms keep the translation in the
@@ -12,6 +13,7 @@
 #include <cmath>
 
 #include "math/vector.h"
+#include "math/vector_ops.h"
 
 // The small helpers below sit in the innermost loops of the queries and the
 // solver; a call costs as much as their arithmetic.
@@ -23,14 +25,12 @@
 
 namespace zqv::phy {
 
-inline VECTOR3 add(const VECTOR3& a, const VECTOR3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-inline VECTOR3 sub(const VECTOR3& a, const VECTOR3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-inline VECTOR3 scale(const VECTOR3& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-inline float dot(const VECTOR3& a, const VECTOR3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-inline VECTOR3 cross(const VECTOR3& a, const VECTOR3& b) {
-  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-inline float length(const VECTOR3& a) { return std::sqrt(dot(a, a)); }
+using vec::add;
+using vec::cross;
+using vec::dot;
+using vec::length;
+using vec::scale;
+using vec::sub;
 // Sum of the absolute components: what the sleep thresholds are compared with.
 inline float length_l1(const VECTOR3& a) { return std::fabs(a.x) + std::fabs(a.y) + std::fabs(a.z); }
 

@@ -23,20 +23,20 @@
 #include "play/play_controls.h"
 #include "play/save_text.h"
 #include "table/table.h"
+#include "ui/controls/dialog_button.h"
+#include "ui/controls/dialog_container.h"
+#include "ui/controls/dialog_image.h"
+#include "ui/controls/dialog_progress_bar.h"
 #include "ui/dialog_base.h"
-#include "ui/dialog_button.h"
-#include "ui/dialog_container.h"
 #include "ui/dialog_effects.h"
-#include "ui/dialog_image.h"
 #include "ui/dialog_message.h"
-#include "ui/dialog_progress_bar.h"
-#include "ui/dialog_settings.h"
-#include "ui/dialog_settings_store.h"
+#include "ui/settings/dialog_settings.h"
+#include "ui/settings/dialog_settings_store.h"
 
 namespace zqv {
 
+// process-wide: every "CampaignLoad" adds to the same links.
 std::array<std::vector<int32_t>, c_pinballtable::kCampaignLinkLists> c_pinballtable::campaignLinks;
-std::string c_pinballtable::selectedTuning;
 
 static_assert(kStoreControllers == 16, "one analog nudge tracker per store controller");
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 
 #include "dmd/dmd.h"
@@ -31,28 +32,14 @@
 #include "sound/sound_music.h"
 #include "table/table.h"
 #include "table/table_display.h"
+#include "ui/controls/dialog_image.h"
+#include "ui/controls/dialog_progress_bar.h"
+#include "ui/controls/dialog_text.h"
 #include "ui/dialog_base.h"
-#include "ui/dialog_image.h"
-#include "ui/dialog_progress_bar.h"
-#include "ui/dialog_text.h"
 
 namespace zqv {
 
 namespace {
-
-// Kept for the process: one set for all tables and games.
-struct sHudState {
-  c_pinballtable::sReelState reels;
-  float blinkPhase = 0.0f;
-  int64_t blinkScore = 0;
-  float attractPhase = 0.0f;
-  int32_t campaignSecond = 0;
-};
-
-sHudState& HudState() {
-  static sHudState state;
-  return state;
-}
 
 void HudText(const char* name, const std::string& text) {
   if (cDialogBase* control = FindControl(name, DIALOG_TYPE_TEXT)) control->SetTextUtf8(text);
@@ -76,6 +63,8 @@ bool ListHas(const std::vector<std::string>& list, const std::string& id) {
 
 // The six label meshes of the score box that the high score item switches.
 enum : int32_t { kBlockHigh = 8, kBlockCredit, kBlockGtbUp, kBlockGtbDown, kBlockMatch, kBlockBall };
+// The score box item that shows the balls left or the extra balls' time.
+constexpr int32_t kHudGtbItem = 6;
 
 void SetLabelVisible(cMesh* mesh, int32_t visible) {
   if (mesh != nullptr && mesh->RenderState != nullptr) sMeshRenderState::Write(mesh->RenderState->Visible, visible);
@@ -141,8 +130,6 @@ int32_t c_pinballtable::SegmentDigitCount(const sTableCatalogueLists& lists, con
   return 7;
 }
 
-c_pinballtable::sReelState& c_pinballtable::HudReels() { return HudState().reels; }
-
 void c_pinballtable::DropDisplayPictures() {
   for (const char* name : {"real_dmd_image", "real_lcd_image", "menu_dmd_image"}) {
     if (cDialogImage* image = HudImage(name)) image->SetDirectTexture(nullptr);
@@ -156,306 +143,330 @@ cDMD* c_pinballtable::GetTableDmd() const {
   return m_display;
 }
 
+// The HUD in its steps: what the frame reads once, the panel of the
+// display's kind, then the labels, players, opacity, countdown and the
+// replay or campaign panel.
 void c_pinballtable::UpdateHud() {
   if (variables == nullptr || clock == nullptr) return;
-  sHudState& state = HudState();
-  auto intVar = [this](const char* name) { return variables->Get(name)->GetInt(); };
-  auto floatVar = [this](const char* name) { return variables->Get(name)->GetFloat(); };
-  const float dt = clock->GetElapsedTime();
-  cDMD* display = GetTableDmd();
-  const bool started = table != nullptr && table->getInfo(9) != 0;
-  const sTableCatalogueLists& lists = hudLists != nullptr ? *hudLists : GetTableCatalogueLists();
-  const bool gtbTable = ListHas(lists.gtbTables, tableId);
-  const std::string sep = variables->Get("options_dmd_separator")->GetString();
-
-  // 1. The score.
-  const int32_t mode = intVar("options_gamemod_2");
-  int64_t score = 0;
-  if (minigameMode == 1) {
-    score = intVar("miniGameModeScore");
-  } else if (mode != 0 && mode != 6) {
-    score = intVar("missionPoint");
-  } else if (display != nullptr) {
-    score = display->GetBallScore(0);
+  const sHudFrame frame = ReadHudFrame();
+  if (frame.currentPlayer >= 0 && frame.currentPlayer < kPlayers) {
+    hudCounters[frame.currentPlayer] = static_cast<int32_t>(frame.score);
   }
-  const int32_t currentPlayer = intVar("currentPlayer");
-  if (currentPlayer >= 0 && currentPlayer < kPlayers) hudCounters[currentPlayer] = static_cast<int32_t>(score);
-
-  // 2. The panel by the display's type.
-  const int32_t displayType = display != nullptr ? display->GetDisplayMode() : -1;
-  const int32_t b = intVar("bonus_ball");
-  const int32_t e = intVar("eBall");
-  const int32_t last = b + 3;
-  const int32_t extra = b + 4;
-  const int32_t left = std::clamp(extra - e, 1, std::max(1, last));
-  auto drawItem = [this](int32_t item, const std::string& text) {
-    if (hudTexts[item] != nullptr) hudTexts[item]->Draw(text, false);
-  };
+  const int32_t displayType = frame.display != nullptr ? frame.display->GetDisplayMode() : -1;
   if (displayType == DMD_MODE_NONE) {
-    // 3. Ball and time.
-    const int32_t kGtbItem = 6;
-    if (mode == 0) {
-      HudText("ingame_ball", Printf("%02d", e));
-      HudText("ingame_ball_alt", Printf("%02d", e));
-      if (networkMode == 0 && replayMode == 0 && e == extra && gtbTable && intVar("show_gtbinfo_session") == 0) {
-        if (cDialogBase* info = FindControl("ingame_gtbinfo")) info->QueueEvent("showUpGTBInfo");
-        vrPanelIndex = -2;
-        vrPanelItem = 0;
-        vrPanelState = 3;
-        if (camera != nullptr) pauseCameraMode = camera->GetMode();
-        if (sound != nullptr) {
-          for (int32_t source = 0; source < sound->GetEffectSourceCount(); ++source) sound->PauseSource(source);
-          if (sound->GetMusic() != nullptr) sound->GetMusic()->Pause();
-        }
-        clock->SetCountdownState(0, 2);
-        if (table != nullptr) table->onAction(50, 1);
-        variables->Get("show_gtbinfo_session")->SetInt(1);
-      }
-      std::string text;
-      if (e == last && gtbTable) {
-        text = Printf("%02d", intVar("dmd_sensor_add") / 3);
-        ShowControl("gtb", false);
-      } else if (e == extra && gtbTable) {
-        text = FormatTimerText(floatVar("iDMDTimer"));
-        ShowControl("gtb", true);
-      }
-      if (!text.empty()) {
-        HudText("ingame_time", text);
-        HudText("ingame_time_alt", text);
-        drawItem(kGtbItem, text);
-        ShowControl("ingame_img_coin", false);
-        ShowControl("ingame_img_time", true);
-      } else {
-        text = started ? Printf("%02d", left) : "00";
-        ShowControl("gtb", false);
-        HudText("ingame_time", "00");
-        HudText("ingame_time_alt", "00");
-        drawItem(kGtbItem, text);
-        ShowControl("ingame_img_coin", true);
-        ShowControl("ingame_img_time", false);
-      }
-      ShowControl("mission_info", false);
-    } else if (mode == 6) {
-      const std::string ball = started ? Printf("%02d", e) : "00";
-      HudText("ingame_ball", ball);
-      HudText("ingame_ball_alt", ball);
-      std::string text;
-      if (intVar("iDMDTimer") < 0) {
-        text = "--";
-        ShowControl("ingame_img_coin", false);
-        ShowControl("ingame_img_time", false);
-      } else {
-        text = FormatTimerText(floatVar("iDMDTimer"));
-        ShowControl("ingame_img_coin", false);
-        ShowControl("ingame_img_time", true);
-      }
-      drawItem(kGtbItem, text);
-      HudText("ingame_time", text);
-      HudText("ingame_time_alt", text);
-      ShowControl("mission_info", false);
-      ShowControl("gtb", false);
-    } else {
-      const std::string ball = !started ? "00" : e == 0 ? "--" : Printf("%02d", e);
-      HudText("ingame_ball", ball);
-      HudText("ingame_ball_alt", ball);
-      const float t = floatVar("iDMDTimer");
-      if (t <= 0.0f) {
-        drawItem(kGtbItem, "00");
-        HudText("ingame_time", "--");
-        HudText("ingame_time_alt", "--");
-        ShowControl("ingame_img_coin", false);
-        ShowControl("ingame_img_time", false);
-      } else {
-        const std::string text = FormatTimerText(t);
-        drawItem(kGtbItem, text);
-        HudText("ingame_time", text);
-        HudText("ingame_time_alt", text);
-        ShowControl("ingame_img_coin", false);
-        ShowControl("ingame_img_time", true);
-      }
-      ShowControl("mission_info", true);
-      ShowControl("gtb", false);
-    }
-
-    // 4. The score texts.
-    const int32_t n = SegmentDigitCount(lists, tableId);
-    cDialogBase* scoreControl = FindControl("ingame_score", DIALOG_TYPE_TEXT);
-    const std::string font =
-        scoreControl != nullptr ? static_cast<cDialogText*>(scoreControl)->GetFontName() : std::string();
-    if (font == "score_em") {
-      StepReels(state.reels, score, n);
-      const std::string reels = FormatNumberGrouped(state.reels.value, n, "");
-      HudText("ingame_score", reels);
-      HudText("ingame_score_alt", reels);
-      for (int32_t k = 0; k < kPlayers; ++k) {
-        if (hudTexts[k] == nullptr) continue;
-        hudTexts[k]->SetBackground(1.0f, 1.0f, 1.0f);
-        hudTexts[k]->SetFont(font);
-      }
-      // A box with one score window shows the current player there.
-      const int64_t first = segmentMeshes[1] == nullptr ? score : hudCounters[0];
-      drawItem(0, FormatNumberGrouped(first, n, ""));
-      for (int32_t k = 1; k < kPlayers; ++k) drawItem(k, FormatNumberGrouped(hudCounters[k], n, ""));
-    } else {
-      for (int32_t k = 0; k < kPlayers; ++k) {
-        if (hudTexts[k] == nullptr) continue;
-        hudTexts[k]->SetBackground(0.0f, 0.0f, 0.0f);
-        hudTexts[k]->SetFont(font);
-      }
-      float alpha = 1.0f;
-      if (started) {
-        if (score != state.blinkScore) {
-          state.blinkScore = score;
-          state.blinkPhase = 0.0f;
-        }
-        state.blinkPhase = std::fmod(state.blinkPhase + dt, 1.0f);
-        const std::string text = FormatNumberGrouped(score, n, sep);
-        HudText("ingame_score", text);
-        HudText("ingame_score_alt", text);
-        alpha = state.blinkPhase < 0.5f ? 1.0f : 0.0f;
-      }
-      if (hudTexts[0] != nullptr) hudTexts[0]->SetAlpha(alpha);
-      for (int32_t k = 0; k < kPlayers; ++k) drawItem(k, FormatNumberGrouped(hudCounters[k], n, sep));
-
-      // 5. High score and credit.
-      cObjectEntry* box = objects != nullptr ? objects->Search("dmd") : nullptr;
-      const bool hasCredit = box != nullptr && box->FindMesh("dmd_credit", nullptr) != nullptr;
-      for (int32_t k = kBlockHigh; k <= kBlockBall; ++k) SetLabelVisible(segmentMeshes[k], 0);
-      auto creditLine = [&](int32_t value) {
-        char text[128];
-        std::snprintf(text, sizeof(text), "0%s^!0^0%02d%s^!00^0%d", sep.c_str(), value, sep.c_str(), left);
-        return (n == 8 ? std::string("0") : std::string()) + text;
-      };
-      // The store's best score once its leaderboards exist.
-      const int64_t best = 0;
-      const int32_t kHighItem = 4;
-      if (!hasCredit) {
-        std::string text;
-        if (e == last && gtbTable) {
-          text = creditLine(intVar("dmd_sensor_add") / 3);
-          SetLabelVisible(segmentMeshes[kBlockGtbUp], 1);
-          SetLabelVisible(segmentMeshes[kBlockBall], 1);
-        } else if (e == extra && gtbTable) {
-          text = creditLine(intVar("iDMDTimer"));
-          SetLabelVisible(segmentMeshes[kBlockGtbDown], 1);
-          SetLabelVisible(segmentMeshes[kBlockBall], 1);
-        } else if (started && intVar("eManualBallOut") == 1) {
-          text = creditLine(0);
-          SetLabelVisible(segmentMeshes[kBlockBall], 1);
-          SetLabelVisible(segmentMeshes[kBlockCredit], 1);
-        } else if (started) {
-          text = FormatNumberGrouped(best, n, sep);
-          SetLabelVisible(segmentMeshes[kBlockHigh], 1);
-        } else {
-          state.attractPhase = std::fmod(state.attractPhase + dt, 6.0f);
-          if (state.attractPhase <= 3.0f) {
-            text = FormatNumberGrouped(best, n, sep);
-            SetLabelVisible(segmentMeshes[kBlockHigh], 1);
-          } else {
-            text = creditLine(0);
-            SetLabelVisible(segmentMeshes[kBlockCredit], 1);
-          }
-        }
-        drawItem(kHighItem, text);
-      } else {
-        if (mode == 0 || mode == 6) {
-          if (e == last && gtbTable) {
-            SetLabelVisible(segmentMeshes[kBlockGtbUp], 1);
-          } else if (e == extra && gtbTable) {
-            SetLabelVisible(segmentMeshes[kBlockGtbDown], 1);
-          } else if (started) {
-            SetLabelVisible(segmentMeshes[kBlockBall], 1);
-          }
-        }
-        drawItem(kHighItem, FormatNumberGrouped(best, n, sep));
-        SetLabelVisible(segmentMeshes[kBlockHigh], 1);
-      }
-      drawItem(5, "00");
-    }
-
-    // 6. The item pictures onto the score box.
-    for (int32_t k = 0; k < kHudTexts; ++k) {
-      cTexture* texture = hudTexts[k] != nullptr ? hudTexts[k]->GetTexture() : nullptr;
-      if (segmentMeshes[k] != nullptr) segmentMeshes[k]->SetTexture(0, texture);
-      if (segmentMirrorMeshes[k] != nullptr) segmentMirrorMeshes[k]->SetTexture(0, texture);
-    }
-
-    // 7. The panel's controls.
-    ShowControl("retro_dmd", true);
-    ShowControl("real_dmd", false);
-    ShowControl("real_lcd", false);
-    if (cDialogBase* panel = FindControl("ingame_dmd")) panel->SetDimensionFromImage("panel", 1.0f);
-    if (cDialogImage* image = HudImage("menu_dmd_image")) {
-      image->SetTexture(static_cast<const char*>(nullptr));
-      image->SetDirectTexture(nullptr);
-      image->SetShaderName("dmd_big");
-      image->SetVisible(false, true);
-    }
-    ShowControl("menu_dmd_text", true);
+    UpdateHudBallAndTime(frame);
+    UpdateHudScoreTexts(frame);
+    PaintHudScoreBox();
+    ShowRetroPanel();
   } else if (displayType == DMD_MODE_DMD || displayType == DMD_MODE_LCD) {
-    // 8 and 9. The display draws its own score; the panel shows its picture.
-    const bool lcd = displayType == DMD_MODE_LCD;
-    cTexture* dots = display->GetDotTexture();
-    const std::string dotName = dots != nullptr ? dots->GetName() : std::string();
-    cShader* shader = lcd ? display->GetDMDLCDShader() : display->GetDMDShader();
-    const std::string shaderName = shader != nullptr ? shader->GetName() : std::string();
+    ShowDisplayPicture(frame, displayType == DMD_MODE_LCD);
+  }
+  UpdateHudCameraLabel();
+  UpdateHudPlayers(frame);
+  UpdateHudOpacity();
+  UpdateHudCountdown();
+  ShowControl("campaign_dmd", false);
+  if (replayMode != 0) {
+    UpdateReplayPanel();
+  } else if (campaignMode != 0) {
+    UpdateCampaignPanel(frame);
+  } else {
+    ShowControl("replay_dialog", false);
+  }
+  // The information picture.
+  ShowControl("info_image", IsControlShown("mission_info") || IsControlShown("gtb"));
+}
+
+int32_t c_pinballtable::HudInt(const char* name) const { return variables->Get(name)->GetInt(); }
+
+float c_pinballtable::HudFloat(const char* name) const { return variables->Get(name)->GetFloat(); }
+
+void c_pinballtable::DrawHudItem(int32_t item, const std::string& text) {
+  if (hudTexts[item] != nullptr) hudTexts[item]->Draw(text, false);
+}
+
+// The score by the game kind, the ball numbers and the catalogue's lists.
+c_pinballtable::sHudFrame c_pinballtable::ReadHudFrame() const {
+  sHudFrame f;
+  f.dt = clock->GetElapsedTime();
+  f.display = GetTableDmd();
+  f.started = table != nullptr && table->getInfo(9) != 0;
+  f.lists = hudLists != nullptr ? hudLists : &GetTableCatalogueLists();
+  f.gtbTable = ListHas(f.lists->gtbTables, tableId);
+  f.sep = variables->Get("options_dmd_separator")->GetString();
+  f.mode = HudInt("options_gamemod_2");
+  if (minigameMode == 1) {
+    f.score = HudInt("miniGameModeScore");
+  } else if (f.mode != 0 && f.mode != 6) {
+    f.score = HudInt("missionPoint");
+  } else if (f.display != nullptr) {
+    f.score = f.display->GetBallScore(0);
+  }
+  f.currentPlayer = HudInt("currentPlayer");
+  f.playerNumber = HudInt("playerNumber");
+  const int32_t b = HudInt("bonus_ball");
+  f.e = HudInt("eBall");
+  f.last = b + 3;
+  f.extra = b + 4;
+  f.left = std::clamp(f.extra - f.e, 1, std::max(1, f.last));
+  return f;
+}
+
+// Ball and time by the game kind: classic, the timed kind (6), missions.
+void c_pinballtable::UpdateHudBallAndTime(const sHudFrame& f) {
+  if (f.mode == 0) {
+    UpdateClassicBallAndTime(f);
+  } else if (f.mode == 6) {
+    const std::string ball = f.started ? Printf("%02d", f.e) : "00";
+    HudText("ingame_ball", ball);
+    HudText("ingame_ball_alt", ball);
+    const bool timed = HudInt("iDMDTimer") >= 0;
+    const std::string text = timed ? FormatTimerText(HudFloat("iDMDTimer")) : "--";
+    ShowControl("ingame_img_coin", false);
+    ShowControl("ingame_img_time", timed);
+    DrawHudItem(kHudGtbItem, text);
+    HudText("ingame_time", text);
+    HudText("ingame_time_alt", text);
+    ShowControl("mission_info", false);
     ShowControl("gtb", false);
-    ShowControl("retro_dmd", false);
-    ShowControl(lcd ? "real_dmd" : "real_lcd", false);
-    ShowControl(lcd ? "real_lcd" : "real_dmd", true);
-    if (cDialogBase* panel = FindControl("ingame_dmd")) panel->SetDimensionFromImage(dotName, lcd ? 0.75f : 1.0f);
-    cTexture* picture = display->GetDisplayTexture();
-    static const char* const kDmdImages[] = {"real_dmd_image", "menu_dmd_image"};
-    static const char* const kLcdImages[] = {"real_lcd_image"};
-    const char* const* images = lcd ? kLcdImages : kDmdImages;
-    for (int32_t i = 0; i < (lcd ? 1 : 2); ++i) {
-      if (cDialogImage* image = HudImage(images[i])) {
-        image->SetTextureStr(dotName);
-        image->SetDirectTexture(picture);
-        image->SetShaderName(shaderName);
+  } else {
+    const std::string ball = !f.started ? "00" : f.e == 0 ? "--" : Printf("%02d", f.e);
+    HudText("ingame_ball", ball);
+    HudText("ingame_ball_alt", ball);
+    const float t = HudFloat("iDMDTimer");
+    const std::string text = t <= 0.0f ? "--" : FormatTimerText(t);
+    DrawHudItem(kHudGtbItem, t <= 0.0f ? "00" : text);
+    HudText("ingame_time", text);
+    HudText("ingame_time_alt", text);
+    ShowControl("ingame_img_coin", false);
+    ShowControl("ingame_img_time", t > 0.0f);
+    ShowControl("mission_info", true);
+    ShowControl("gtb", false);
+  }
+}
+
+// Classic play: the ball, and the time of the extra balls on the tables
+// that have them (else the balls left).
+void c_pinballtable::UpdateClassicBallAndTime(const sHudFrame& f) {
+  HudText("ingame_ball", Printf("%02d", f.e));
+  HudText("ingame_ball_alt", Printf("%02d", f.e));
+  if (networkMode == 0 && replayMode == 0 && f.e == f.extra && f.gtbTable && HudInt("show_gtbinfo_session") == 0) {
+    ShowExtraBallInfo();
+  }
+  std::string text;
+  if (f.e == f.last && f.gtbTable) {
+    text = Printf("%02d", HudInt("dmd_sensor_add") / 3);
+    ShowControl("gtb", false);
+  } else if (f.e == f.extra && f.gtbTable) {
+    text = FormatTimerText(HudFloat("iDMDTimer"));
+    ShowControl("gtb", true);
+  }
+  if (!text.empty()) {
+    HudText("ingame_time", text);
+    HudText("ingame_time_alt", text);
+    DrawHudItem(kHudGtbItem, text);
+    ShowControl("ingame_img_coin", false);
+    ShowControl("ingame_img_time", true);
+  } else {
+    text = f.started ? Printf("%02d", f.left) : "00";
+    ShowControl("gtb", false);
+    HudText("ingame_time", "00");
+    HudText("ingame_time_alt", "00");
+    DrawHudItem(kHudGtbItem, text);
+    ShowControl("ingame_img_coin", true);
+    ShowControl("ingame_img_time", false);
+  }
+  ShowControl("mission_info", false);
+}
+
+// The extra balls' explanation, once a session: the game pauses under it.
+void c_pinballtable::ShowExtraBallInfo() {
+  if (cDialogBase* info = FindControl("ingame_gtbinfo")) info->QueueEvent("showUpGTBInfo");
+  vrPanelIndex = -2;
+  vrPanelItem = 0;
+  vrPanelState = 3;
+  if (camera != nullptr) pauseCameraMode = camera->GetMode();
+  if (sound != nullptr) {
+    for (int32_t source = 0; source < sound->GetEffectSourceCount(); ++source) sound->PauseSource(source);
+    if (sound->GetMusic() != nullptr) sound->GetMusic()->Pause();
+  }
+  clock->SetCountdownState(0, 2);
+  if (table != nullptr) table->onAction(50, 1);
+  variables->Get("show_gtbinfo_session")->SetInt(1);
+}
+
+// The score texts: rolling reels for the "score_em" font, else the
+// segment score that blinks after a change, with the high score and credit.
+void c_pinballtable::UpdateHudScoreTexts(const sHudFrame& f) {
+  const int32_t n = SegmentDigitCount(*f.lists, tableId);
+  cDialogBase* scoreControl = FindControl("ingame_score", DIALOG_TYPE_TEXT);
+  const std::string font =
+      scoreControl != nullptr ? static_cast<cDialogText*>(scoreControl)->GetFontName() : std::string();
+  const bool reels = font == "score_em";
+  for (int32_t k = 0; k < kPlayers; ++k) {
+    if (hudTexts[k] == nullptr) continue;
+    const float shade = reels ? 1.0f : 0.0f;
+    hudTexts[k]->SetBackground(shade, shade, shade);
+    hudTexts[k]->SetFont(font);
+  }
+  if (reels) {
+    StepReels(hudState.reels, f.score, n);
+    const std::string text = FormatNumberGrouped(hudState.reels.value, n, "");
+    HudText("ingame_score", text);
+    HudText("ingame_score_alt", text);
+    // A box with one score window shows the current player there.
+    const int64_t first = segmentMeshes[1] == nullptr ? f.score : hudCounters[0];
+    DrawHudItem(0, FormatNumberGrouped(first, n, ""));
+    for (int32_t k = 1; k < kPlayers; ++k) DrawHudItem(k, FormatNumberGrouped(hudCounters[k], n, ""));
+    return;
+  }
+  float alpha = 1.0f;
+  if (f.started) {
+    if (f.score != hudState.blinkScore) {
+      hudState.blinkScore = f.score;
+      hudState.blinkPhase = 0.0f;
+    }
+    hudState.blinkPhase = std::fmod(hudState.blinkPhase + f.dt, 1.0f);
+    const std::string text = FormatNumberGrouped(f.score, n, f.sep);
+    HudText("ingame_score", text);
+    HudText("ingame_score_alt", text);
+    alpha = hudState.blinkPhase < 0.5f ? 1.0f : 0.0f;
+  }
+  if (hudTexts[0] != nullptr) hudTexts[0]->SetAlpha(alpha);
+  for (int32_t k = 0; k < kPlayers; ++k) DrawHudItem(k, FormatNumberGrouped(hudCounters[k], n, f.sep));
+  UpdateHudHighAndCredit(f, n);
+  DrawHudItem(5, "00");
+}
+
+// The high score item and its labels: without a credit mesh it cycles the
+// extra-ball counts, the credit line and the high score; with one it shows
+// the high score and the ball label.
+void c_pinballtable::UpdateHudHighAndCredit(const sHudFrame& f, int32_t n) {
+  cObjectEntry* box = objects != nullptr ? objects->Search("dmd") : nullptr;
+  const bool hasCredit = box != nullptr && box->FindMesh("dmd_credit", nullptr) != nullptr;
+  for (int32_t k = kBlockHigh; k <= kBlockBall; ++k) SetLabelVisible(segmentMeshes[k], 0);
+  auto creditLine = [&](int32_t value) {
+    char text[128];
+    std::snprintf(text, sizeof(text), "0%s^!0^0%02d%s^!00^0%d", f.sep.c_str(), value, f.sep.c_str(), f.left);
+    return (n == 8 ? std::string("0") : std::string()) + text;
+  };
+  // The store's best score once its leaderboards exist.
+  const int64_t best = 0;
+  const int32_t kHighItem = 4;
+  if (hasCredit) {
+    if (f.mode == 0 || f.mode == 6) {
+      if (f.e == f.last && f.gtbTable) {
+        SetLabelVisible(segmentMeshes[kBlockGtbUp], 1);
+      } else if (f.e == f.extra && f.gtbTable) {
+        SetLabelVisible(segmentMeshes[kBlockGtbDown], 1);
+      } else if (f.started) {
+        SetLabelVisible(segmentMeshes[kBlockBall], 1);
       }
     }
-    if (lcd) {
-      ShowControl("real_lcd_image", true);
-    } else {
-      ShowControl("menu_dmd_image", true);
-    }
-    ShowControl("menu_dmd_text", false);
-    ShowControl("mission_info", mode != 0 && mode != 6);
+    DrawHudItem(kHighItem, FormatNumberGrouped(best, n, f.sep));
+    SetLabelVisible(segmentMeshes[kBlockHigh], 1);
+    return;
   }
+  std::string text;
+  auto show = [this](std::initializer_list<int32_t> blocks) {
+    for (int32_t block : blocks) SetLabelVisible(segmentMeshes[block], 1);
+  };
+  if (f.e == f.last && f.gtbTable) {
+    text = creditLine(HudInt("dmd_sensor_add") / 3);
+    show({kBlockGtbUp, kBlockBall});
+  } else if (f.e == f.extra && f.gtbTable) {
+    text = creditLine(HudInt("iDMDTimer"));
+    show({kBlockGtbDown, kBlockBall});
+  } else if (f.started && HudInt("eManualBallOut") == 1) {
+    text = creditLine(0);
+    show({kBlockBall, kBlockCredit});
+  } else if (f.started) {
+    text = FormatNumberGrouped(best, n, f.sep);
+    show({kBlockHigh});
+  } else {
+    hudState.attractPhase = std::fmod(hudState.attractPhase + f.dt, 6.0f);
+    const bool high = hudState.attractPhase <= 3.0f;
+    text = high ? FormatNumberGrouped(best, n, f.sep) : creditLine(0);
+    show({high ? kBlockHigh : kBlockCredit});
+  }
+  DrawHudItem(kHighItem, text);
+}
 
-  // 10. Minigame and camera label.
+// The item pictures onto the score box.
+void c_pinballtable::PaintHudScoreBox() {
+  for (int32_t k = 0; k < kHudTexts; ++k) {
+    cTexture* texture = hudTexts[k] != nullptr ? hudTexts[k]->GetTexture() : nullptr;
+    if (segmentMeshes[k] != nullptr) segmentMeshes[k]->SetTexture(0, texture);
+    if (segmentMirrorMeshes[k] != nullptr) segmentMirrorMeshes[k]->SetTexture(0, texture);
+  }
+}
+
+// The segment panel's controls.
+void c_pinballtable::ShowRetroPanel() {
+  ShowControl("retro_dmd", true);
+  ShowControl("real_dmd", false);
+  ShowControl("real_lcd", false);
+  if (cDialogBase* panel = FindControl("ingame_dmd")) panel->SetDimensionFromImage("panel", 1.0f);
+  if (cDialogImage* image = HudImage("menu_dmd_image")) {
+    image->SetTexture(static_cast<const char*>(nullptr));
+    image->SetDirectTexture(nullptr);
+    image->SetShaderName("dmd_big");
+    image->SetVisible(false, true);
+  }
+  ShowControl("menu_dmd_text", true);
+}
+
+// A dot or LCD display draws its own score; the panel shows its picture.
+void c_pinballtable::ShowDisplayPicture(const sHudFrame& f, bool lcd) {
+  cDMD* display = f.display;
+  cTexture* dots = display->GetDotTexture();
+  const std::string dotName = dots != nullptr ? dots->GetName() : std::string();
+  cShader* shader = lcd ? display->GetDMDLCDShader() : display->GetDMDShader();
+  const std::string shaderName = shader != nullptr ? shader->GetName() : std::string();
+  ShowControl("gtb", false);
+  ShowControl("retro_dmd", false);
+  ShowControl(lcd ? "real_dmd" : "real_lcd", false);
+  ShowControl(lcd ? "real_lcd" : "real_dmd", true);
+  if (cDialogBase* panel = FindControl("ingame_dmd")) panel->SetDimensionFromImage(dotName, lcd ? 0.75f : 1.0f);
+  cTexture* picture = display->GetDisplayTexture();
+  static const char* const kDmdImages[] = {"real_dmd_image", "menu_dmd_image"};
+  static const char* const kLcdImages[] = {"real_lcd_image"};
+  const char* const* images = lcd ? kLcdImages : kDmdImages;
+  for (int32_t i = 0; i < (lcd ? 1 : 2); ++i) {
+    if (cDialogImage* image = HudImage(images[i])) {
+      image->SetTextureStr(dotName);
+      image->SetDirectTexture(picture);
+      image->SetShaderName(shaderName);
+    }
+  }
+  ShowControl(lcd ? "real_lcd_image" : "menu_dmd_image", true);
+  ShowControl("menu_dmd_text", false);
+  ShowControl("mission_info", f.mode != 0 && f.mode != 6);
+}
+
+// The minigame's camera number or the table camera's label.
+void c_pinballtable::UpdateHudCameraLabel() {
   if (minigameMode == 1) {
     ShowControl("retro_dmd", false);
     ShowControl("real_dmd", false);
     ShowControl("real_lcd", false);
-    HudText("icon_cam_label", Printf("%d", intVar("options_minigamecam") + 1));
+    HudText("icon_cam_label", Printf("%d", HudInt("options_minigamecam") + 1));
   } else {
     HudText("icon_cam_label", CameraLabel(table != nullptr ? table->getInfo(6) : 0));
   }
+}
 
-  // 11. Players and the score to beat.
-  const int32_t playerNumber = intVar("playerNumber");
-  bool multiPlayer = false;
+// The players, the tilt and the player list of a local multi-player game.
+// The line of the next score to beat comes with the store's top-100 board
+// (leaderboardTop100); without it the line stays hidden.
+void c_pinballtable::UpdateHudPlayers(const sHudFrame& f) {
   ShowControl("top100_info", false);
-  if (networkMode == 0 && playerNumber > 0) {
-    ShowControl("network_info", true);
-    multiPlayer = true;
-  } else {
-    ShowControl("network_info", networkMode != 0);
-  }
-  // The line of the next score to beat comes with the store's top-100 board
-  // (leaderboardTop100); without it the line stays hidden.
-  (void)multiPlayer;
-
-  // 12. Tilt.
-  ShowControl("tilt", intVar("eTilt") == 1 && clock->GetCountdownState(0) != 3);
-
-  // 13. The player list.
-  const int32_t cur = currentPlayer + 1;
-  const int32_t count = playerNumber + 1;
+  ShowControl("network_info", networkMode != 0 || f.playerNumber > 0);
+  ShowControl("tilt", HudInt("eTilt") == 1 && clock->GetCountdownState(0) != 3);
+  const int32_t cur = f.currentPlayer + 1;
+  const int32_t count = f.playerNumber + 1;
   if (FindControl("network_info", DIALOG_TYPE_TEXT) != nullptr && networkMode == 0) {
-    if (playerNumber <= 0) {
+    if (f.playerNumber <= 0) {
       ShowControl("ingame_next_player", false);
       ShowControl("network_info", false);
     } else {
@@ -464,9 +475,9 @@ void c_pinballtable::UpdateHud() {
         if (i > 1) list += "\n";
         list += i == cur ? "^2" : "^0";
         list += "Player " + std::to_string(i) + " : ";
-        list += FormatNumberGrouped(i - 1 < kPlayers ? hudCounters[i - 1] : 0, 1, sep);
+        list += FormatNumberGrouped(i - 1 < kPlayers ? hudCounters[i - 1] : 0, 1, f.sep);
         if (i == cur) {
-          ShowControl("ingame_next_player", intVar("eManualBallOut") != 0);
+          ShowControl("ingame_next_player", HudInt("eManualBallOut") != 0);
           HudText("ingame_next_player_label", "Player " + std::to_string(i) + "'s turn\nPlease launch your ball");
         }
       }
@@ -478,78 +489,78 @@ void c_pinballtable::UpdateHud() {
     char text[64];
     std::snprintf(text, sizeof(text), "PLAYER %d/%d", cur, count);
     player->SetTextUtf8(text);
-    player->SetVisible(playerNumber > 0, true);
+    player->SetVisible(f.playerNumber > 0, true);
   }
+}
 
-  // 14. Opacity.
+void c_pinballtable::UpdateHudOpacity() {
   float panel = 1.0f;
   float hud = 1.0f;
-  HudOpacity(floatVar("options_hud"), clock->GetCountdownValue(1), clock->GetCountdownLength(1), &panel, &hud);
+  HudOpacity(HudFloat("options_hud"), clock->GetCountdownValue(1), clock->GetCountdownLength(1), &panel, &hud);
   ShowControl("ingame_dmd", panel > 0.0f);
   HudAlpha("menu_ingame_panel", panel * 255.0f);
   for (const char* name : {"win_ingame_cam", "win_ingame_options", "player", "dialog_tappass"}) {
     HudAlpha(name, hud * 255.0f);
   }
+}
 
-  // 15. The start countdown.
-  if (clock->GetCountdownState(0) == 3) {
-    const float v = clock->GetCountdownValue(0);
-    ShowControl("countdown", true);
-    if (cDialogBase* text = FindControl("countdown_text", DIALOG_TYPE_TEXT)) {
-      text->SetTextUtf8(Printf("%d", static_cast<int32_t>(v + 1.0f)));
-      text->SetAlpha(std::max(0.0f, std::min(std::fmod(v, 1.0f) * 4.0f, 1.0f)) * 255.0f);
-    }
-    cShader* shader = shaders != nullptr ? shaders->Search("countdown") : nullptr;
-    if (cShaderVariable* uniform = shader != nullptr ? shader->findVariable("countdown") : nullptr) {
-      const float phase = std::fmod(v, 1.0f);
-      uniform->setFloat(&phase, 1);
+// The start countdown: its number fades in each second, the shader's
+// phase follows.
+void c_pinballtable::UpdateHudCountdown() {
+  if (clock->GetCountdownState(0) != 3) return;
+  const float v = clock->GetCountdownValue(0);
+  ShowControl("countdown", true);
+  if (cDialogBase* text = FindControl("countdown_text", DIALOG_TYPE_TEXT)) {
+    text->SetTextUtf8(Printf("%d", static_cast<int32_t>(v + 1.0f)));
+    text->SetAlpha(std::max(0.0f, std::min(std::fmod(v, 1.0f) * 4.0f, 1.0f)) * 255.0f);
+  }
+  cShader* shader = shaders != nullptr ? shaders->Search("countdown") : nullptr;
+  if (cShaderVariable* uniform = shader != nullptr ? shader->findVariable("countdown") : nullptr) {
+    const float phase = std::fmod(v, 1.0f);
+    uniform->setFloat(&phase, 1);
+  }
+}
+
+void c_pinballtable::UpdateReplayPanel() {
+  const float position = table != nullptr ? table->getInfo(68) / 30.0f : 0.0f;
+  const float length = table != nullptr ? table->getInfo(67) / 30.0f : 0.0f;
+  auto clockText = [](float t) {
+    return FormatInt(static_cast<int32_t>(std::floor(t / 60.0f)), 0, '0') + ":" +
+           FormatInt(static_cast<int32_t>(std::floor(std::fmod(t, 60.0f))), 2, '0');
+  };
+  if (auto* bar = static_cast<cDialogProgressBar*>(FindControl("replay_status", DIALOG_TYPE_PROGRESSBAR))) {
+    bar->SetValue(length > 0.0f ? position / length : 1.0f);
+  }
+  HudText("replay_time", length > 0.0f ? clockText(position) + " / " + clockText(length) : "0:00 / 0:00");
+  ShowControl("replay_dialog", true);
+  ShowControl("top100_info", false);
+  ShowControl("ingame_button_callhelp", false);
+}
+
+// The campaign's plunger count, clock, task and multiball timer; below 10 s
+// each new second calls the script's "campaign_timout".
+void c_pinballtable::UpdateCampaignPanel(const sHudFrame& f) {
+  ShowControl("retro_dmd", false);
+  ShowControl("real_dmd", false);
+  ShowControl("campaign_dmd", true);
+  ShowControl("replay_dialog", false);
+  HudText("campaign_plunger", FormatInt(std::max(f.e - 1, 0), 0, '0'));
+  const float t = HudFloat("iDMDTimer");
+  HudText("campaign_time", t < 0.0f ? "00" : FormatTimerText(t));
+  const int32_t second = static_cast<int32_t>(std::floor(t));
+  if (second != hudState.campaignSecond) {
+    hudState.campaignSecond = second;
+    if (second < 10 && table != nullptr && table->script != nullptr) {
+      table->script->callEvent("campaign_timout", nullptr, nullptr);
     }
   }
-
-  // 16. Replay and campaign panels.
-  ShowControl("campaign_dmd", false);
-  if (replayMode != 0) {
-    const float position = table != nullptr ? table->getInfo(68) / 30.0f : 0.0f;
-    const float length = table != nullptr ? table->getInfo(67) / 30.0f : 0.0f;
-    auto clockText = [](float t) {
-      return FormatInt(static_cast<int32_t>(std::floor(t / 60.0f)), 0, '0') + ":" +
-             FormatInt(static_cast<int32_t>(std::floor(std::fmod(t, 60.0f))), 2, '0');
-    };
-    if (auto* bar = static_cast<cDialogProgressBar*>(FindControl("replay_status", DIALOG_TYPE_PROGRESSBAR))) {
-      bar->SetValue(length > 0.0f ? position / length : 1.0f);
-    }
-    HudText("replay_time", length > 0.0f ? clockText(position) + " / " + clockText(length) : "0:00 / 0:00");
-    ShowControl("replay_dialog", true);
-    ShowControl("top100_info", false);
-    ShowControl("ingame_button_callhelp", false);
-  } else if (campaignMode != 0) {
-    ShowControl("retro_dmd", false);
-    ShowControl("real_dmd", false);
-    ShowControl("campaign_dmd", true);
-    ShowControl("replay_dialog", false);
-    HudText("campaign_plunger", FormatInt(std::max(e - 1, 0), 0, '0'));
-    const float t = floatVar("iDMDTimer");
-    HudText("campaign_time", t < 0.0f ? "00" : FormatTimerText(t));
-    const int32_t second = static_cast<int32_t>(std::floor(t));
-    if (second != state.campaignSecond) {
-      state.campaignSecond = second;
-      if (second < 10 && table != nullptr && table->script != nullptr) {
-        table->script->callEvent("campaign_timout", nullptr, nullptr);
-      }
-    }
-    // The table's mission list for the mode comes with the missions; until
-    // then a table lists none and one task is left.
-    HudText("campaign_task", FormatInt(1, 0, '0'));
-    XMLEventLamps* lamps = table != nullptr && table->script != nullptr ? table->script->getLamps() : nullptr;
-    if (sLampEntry* lamp = lamps != nullptr ? lamps->getLamp(254) : nullptr) {
-      HudText("campaign_multi", lamp->timer < 0.0f ? "00" : FormatTimerText(lamp->timer));
-    }
-  } else {
-    ShowControl("replay_dialog", false);
+  // The table's mission list for the mode comes with the missions; until
+  // then a table lists none and one task is left.
+  HudText("campaign_task", FormatInt(1, 0, '0'));
+  XMLEventLamps* lamps = table != nullptr && table->script != nullptr ? table->script->getLamps() : nullptr;
+  if (sLampEntry* lamp = lamps != nullptr ? lamps->getLamp(254) : nullptr) {
+    HudText("campaign_multi", lamp->timer < 0.0f ? "00" : FormatTimerText(lamp->timer));
   }
-
-  // 17. The information picture.
-  ShowControl("info_image", IsControlShown("mission_info") || IsControlShown("gtb"));
 }
 
 }  // namespace zqv

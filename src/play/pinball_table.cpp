@@ -28,10 +28,10 @@
 #include "sound/sound_music.h"
 #include "table/table.h"
 #include "table/table_links.h"
+#include "ui/controls/dialog_image.h"
 #include "ui/dialog_base.h"
-#include "ui/dialog_image.h"
-#include "ui/dialog_navigation.h"
 #include "ui/dialog_registry.h"
+#include "ui/input/dialog_navigation.h"
 
 namespace zqv {
 
@@ -74,8 +74,6 @@ void SetVariableInt(cVariableTable* variables, const char* name, int32_t value) 
 }
 
 }  // namespace
-
-int32_t c_pinballtable::flipperCallCount = 0;
 
 c_pinballtable::c_pinballtable(const char* name) : iBaseEventEntry(name) {
   fade.SetFrom(0.0f, 0.0f, 0.0f, 0.0f);

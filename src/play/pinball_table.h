@@ -123,7 +123,7 @@ class c_pinballtable : public iBaseEventEntry {
   virtual void RenderScreen(float frameTime);
   virtual void StartFromCommandLine(float frameTime);
   // The direct start's progress: the step (-1 when done) and the seconds
-  // since its last action. The screen keeps one for the process.
+  // since its last action. The screen keeps its own (`commandLineStart`).
   struct sCommandLineStart {
     int32_t step = 0;
     float timer = 0.0f;
@@ -224,8 +224,17 @@ class c_pinballtable : public iBaseEventEntry {
   // the score turns one step; a 9 rolls to 0 without carry. True when the
   // reels stepped.
   static bool StepReels(sReelState& state, int64_t score, int32_t digits);
-  // The HUD's own reels (process-wide).
-  static sReelState& HudReels();
+  // What the HUD keeps from one frame to the next: its reels, the blink of a
+  // new score, the attract cycle and the campaign clock's last second.
+  struct sHudState {
+    sReelState reels;
+    float blinkPhase = 0.0f;
+    int64_t blinkScore = 0;
+    float attractPhase = 0.0f;
+    int32_t campaignSecond = 0;
+  };
+  // The HUD's own reels.
+  sReelState& HudReels() { return hudState.reels; }
   // A timer value: whole seconds ("%02d") at 10 or more and at 0 or less,
   // else one decimal, truncated.
   static std::string FormatTimerText(float seconds);
@@ -424,10 +433,10 @@ class c_pinballtable : public iBaseEventEntry {
   // achievements component exists) are skipped.
   virtual void GrantAchievement(const char* name);
   // List n: the stages completing stage n opens. Filled by every
-  // "CampaignLoad", never emptied while the process runs.
+  // "CampaignLoad", never emptied while the process runs: process-wide.
   static std::array<std::vector<int32_t>, kCampaignLinkLists> campaignLinks;
   // The tuning button pressed last ("tuning1".."tuning8"), for the purchase.
-  static std::string selectedTuning;
+  std::string selectedTuning;
 
   cScreenFade& GetFade() { return fade; }
 
@@ -452,19 +461,32 @@ class c_pinballtable : public iBaseEventEntry {
 
   // Counts the flipper hook's calls in the current frame; the in-game menu
   // step sets it to 0 before the keys are read.
-  static int32_t flipperCallCount;
+  int32_t flipperCallCount = 0;
 
   // The table view's shift beside the open menu panel, in normalised device
   // coordinates (x right, y up); the composition moves the projection by it.
-  static float menuOffset[2];
+  float menuOffset[2] = {0.0f, 0.0f};
   // 1 while the in-game menu is open; the UI refresher sets and clears it.
-  static uint8_t menuOpen;
+  uint8_t menuOpen = 0;
   // How far the menu blur has faded in, 0..1.
-  static float menuBlurAmount;
+  float menuBlurAmount = 0.0f;
   // The camera's inverse view and projection before this frame's table
   // update, for picking on the screen.
-  static float pickInverseView[16];
-  static float pickProjection[16];
+  float pickInverseView[16] = {};
+  float pickProjection[16] = {};
+  // The in-game menu step's own state across frames.
+  struct sMenuStepState {
+    bool haveMenuOpen = false;
+    uint8_t lastMenuOpen = 0;
+    float nameCountdown = 5.0f;
+    float rulesAnchor = 0.0f;
+    float orbitAngle = 0.0f;
+  };
+  sMenuStepState menuStep;
+  sHudState hudState;
+  sCommandLineStart commandLineStart;
+  // Seconds before a network game's first turn; "networkStart" sets it.
+  float networkStartDelay = 0.0f;
 
   // The chain's scene: clears the current target and draws the table;
   // while motion blur is on, writes this frame's view x projection.
@@ -548,6 +570,42 @@ class c_pinballtable : public iBaseEventEntry {
   cEffectChain* menuBlurEffects = nullptr;
 
  private:
+  // What one HUD update reads once (hud.cpp).
+  struct sHudFrame {
+    float dt = 0.0f;
+    cDMD* display = nullptr;
+    bool started = false;
+    const sTableCatalogueLists* lists = nullptr;
+    bool gtbTable = false;
+    std::string sep;
+    int32_t mode = 0;  // "options_gamemod_2"
+    int64_t score = 0;
+    int32_t currentPlayer = 0;
+    int32_t playerNumber = 0;
+    int32_t e = 0;      // "eBall"
+    int32_t last = 0;   // the last ball: "bonus_ball" + 3
+    int32_t extra = 0;  // the extra ball: "bonus_ball" + 4
+    int32_t left = 0;   // balls left, 1 or more
+  };
+  // The HUD's steps, in order.
+  sHudFrame ReadHudFrame() const;
+  void UpdateHudBallAndTime(const sHudFrame& f);
+  void UpdateClassicBallAndTime(const sHudFrame& f);
+  void ShowExtraBallInfo();
+  void UpdateHudScoreTexts(const sHudFrame& f);
+  void UpdateHudHighAndCredit(const sHudFrame& f, int32_t digits);
+  void PaintHudScoreBox();
+  void ShowRetroPanel();
+  void ShowDisplayPicture(const sHudFrame& f, bool lcd);
+  void UpdateHudCameraLabel();
+  void UpdateHudPlayers(const sHudFrame& f);
+  void UpdateHudOpacity();
+  void UpdateHudCountdown();
+  void UpdateReplayPanel();
+  void UpdateCampaignPanel(const sHudFrame& f);
+  int32_t HudInt(const char* name) const;
+  float HudFloat(const char* name) const;
+  void DrawHudItem(int32_t item, const std::string& text);
   bool HasFrameComponents() const;
   void ClearModeFlags();
   // Deletes what the screen owns for the process' life.
@@ -661,9 +719,6 @@ class c_pinballtable : public iBaseEventEntry {
   std::atomic<bool> m_closing{false};
   std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
-
-// Seconds before a network game's first turn; "networkStart" sets it.
-extern float networkStartDelay;
 
 // Replaces the texture's image in place by the image of that name in the
 // texture's own folder, so every user shows the new one; nothing when either

@@ -116,8 +116,7 @@ void c_pinballtable::StepCommandLineStart(sCommandLineStart& state, const cXKern
 }
 
 void c_pinballtable::StartFromCommandLine(float frameTime) {
-  static sCommandLineStart state;
-  if (cXKernel* kernel = GetKernel()) StepCommandLineStart(state, *kernel, frameTime);
+  if (cXKernel* kernel = GetKernel()) StepCommandLineStart(commandLineStart, *kernel, frameTime);
 }
 
 }  // namespace zqv

@@ -15,9 +15,9 @@
 #include "sound/sound_manager.h"
 #include "sound/sound_music.h"
 #include "table/table.h"
+#include "ui/controls/dialog_progress_bar.h"
 #include "ui/dialog_base.h"
 #include "ui/dialog_message.h"
-#include "ui/dialog_progress_bar.h"
 #include "ui/dialog_values.h"
 
 namespace zqv {

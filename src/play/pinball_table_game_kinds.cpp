@@ -17,14 +17,12 @@
 #include "play/table_catalogue.h"
 #include "script/event_base.h"
 #include "table/table.h"
+#include "ui/controls/dialog_text.h"
 #include "ui/dialog_base.h"
 #include "ui/dialog_effects.h"
 #include "ui/dialog_registry.h"
-#include "ui/dialog_text.h"
 
 namespace zqv {
-
-float networkStartDelay = 0.0f;
 
 namespace {
 

@@ -19,11 +19,11 @@
 #include "table/table.h"
 #include "table/table_links.h"
 #include "tablephy/physics_rewind.h"
+#include "ui/controls/dialog_image.h"
+#include "ui/controls/dialog_radio_panel.h"
+#include "ui/controls/dialog_scrollbar.h"
+#include "ui/controls/dialog_text.h"
 #include "ui/dialog_base.h"
-#include "ui/dialog_image.h"
-#include "ui/dialog_radio_panel.h"
-#include "ui/dialog_scrollbar.h"
-#include "ui/dialog_text.h"
 
 namespace zqv {
 

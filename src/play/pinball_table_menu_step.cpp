@@ -20,39 +20,20 @@
 #include "play/pinball_table.h"
 #include "play/play_controls.h"
 #include "table/table.h"
+#include "ui/controls/dialog_button.h"
+#include "ui/controls/dialog_checkbox.h"
+#include "ui/controls/dialog_radio_panel.h"
+#include "ui/controls/dialog_scrollbar.h"
+#include "ui/controls/dialog_text.h"
 #include "ui/dialog_base.h"
-#include "ui/dialog_button.h"
-#include "ui/dialog_checkbox.h"
 #include "ui/dialog_effects.h"
-#include "ui/dialog_navigation.h"
-#include "ui/dialog_radio_panel.h"
-#include "ui/dialog_scrollbar.h"
-#include "ui/dialog_text.h"
+#include "ui/input/dialog_navigation.h"
 
 namespace zqv {
-
-float c_pinballtable::menuOffset[2] = {0.0f, 0.0f};
-uint8_t c_pinballtable::menuOpen = 0;
-float c_pinballtable::pickInverseView[16] = {};
-float c_pinballtable::pickProjection[16] = {};
 
 namespace {
 
 constexpr int32_t kIdleCountdown = 3;
-
-// The step's own state, kept for the process like the screen's class-wide
-// values.
-struct sMenuStepState {
-  bool haveMenuOpen = false;
-  uint8_t lastMenuOpen = 0;
-  float nameCountdown = 5.0f;
-  float rulesAnchor = 0.0f;
-  float orbitAngle = 0.0f;
-};
-sMenuStepState& StepState() {
-  static sMenuStepState state;
-  return state;
-}
 
 const char* const kSidePanels[] = {"ingame_suboptions_left", "ingame_env_left", "menu_options_gamemod_left_preview",
                                    "ingame_menu_right"};
@@ -96,7 +77,7 @@ void c_pinballtable::UpdateInGameMenu(float frameTime) {
 }
 
 void c_pinballtable::StepMenu(float frameTime) {
-  sMenuStepState& state = StepState();
+  sMenuStepState& state = menuStep;
   const std::string page = Text(variables, "MENU_BACK_BUTTON");
   const bool mainPage = page == "ingame_button_exit";
   const bool modePage = page == "menu_ingame_play_back";
@@ -180,7 +161,7 @@ void c_pinballtable::StepMenu(float frameTime) {
 }
 
 void c_pinballtable::StepTable(float frameTime) {
-  sMenuStepState& state = StepState();
+  sMenuStepState& state = menuStep;
   if (table == nullptr) return;
   flipperCallCount = 0;
   table->flipperKeyHook = [this] { OnFlipperCallback(); };
@@ -430,10 +411,10 @@ void c_pinballtable::StepBindingPages(float frameTime) {
   scroll[1] *= frames;
   const int32_t drag = input->GetMouseButtonState(2);
   const float y = input->GetPointerPosition().y;
-  StepState().rulesAnchor = (drag & 2) != 0 ? y : StepState().rulesAnchor;
+  menuStep.rulesAnchor = (drag & 2) != 0 ? y : menuStep.rulesAnchor;
   if ((drag & 1) != 0) {
-    scroll[0] += StepState().rulesAnchor - y;
-    scroll[1] += StepState().rulesAnchor - y;
+    scroll[0] += menuStep.rulesAnchor - y;
+    scroll[1] += menuStep.rulesAnchor - y;
   }
   scroll[1] += input->GetMouseState().y * 1.5f;
   if (auto* bar = static_cast<cDialogScrollbar*>(FindControl("table_rules_scrollbar", DIALOG_TYPE_SCROLLBAR))) {

@@ -14,10 +14,10 @@
 #include "play/pinball_table.h"
 #include "play/play_controls.h"
 #include "table/table.h"
-#include "ui/dialog_button.h"
-#include "ui/dialog_radio_panel.h"
-#include "ui/dialog_slider.h"
-#include "ui/dialog_text.h"
+#include "ui/controls/dialog_button.h"
+#include "ui/controls/dialog_radio_panel.h"
+#include "ui/controls/dialog_slider.h"
+#include "ui/controls/dialog_text.h"
 
 namespace zqv {
 

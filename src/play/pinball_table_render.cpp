@@ -33,12 +33,10 @@
 #include "play/play_links.h"
 #include "table/table.h"
 #include "table/table_links.h"
+#include "ui/controls/dialog_image.h"
 #include "ui/dialog_base.h"
-#include "ui/dialog_image.h"
 
 namespace zqv {
-
-float c_pinballtable::menuBlurAmount = 0.0f;
 
 namespace {
 

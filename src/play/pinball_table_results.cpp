@@ -19,13 +19,13 @@
 #include "script/script_rewind.h"
 #include "table/table.h"
 #include "tablephy/rewind_ring.h"
+#include "ui/controls/dialog_checkbox.h"
+#include "ui/controls/dialog_radio_panel.h"
+#include "ui/controls/dialog_text.h"
 #include "ui/dialog_base.h"
-#include "ui/dialog_checkbox.h"
 #include "ui/dialog_effects.h"
 #include "ui/dialog_events.h"
-#include "ui/dialog_navigation.h"
-#include "ui/dialog_radio_panel.h"
-#include "ui/dialog_text.h"
+#include "ui/input/dialog_navigation.h"
 
 namespace zqv {
 

@@ -10,11 +10,13 @@ namespace {
 
 // Registered at start-up on the main thread, read on the main thread.
 ArtworkEditorFactory& EditorFactory() {
+  // process-wide: a factory set once at start-up.
   static ArtworkEditorFactory factory;
   return factory;
 }
 
 MinigameFactory& GameFactory() {
+  // process-wide: a factory set once at start-up.
   static MinigameFactory factory;
   return factory;
 }

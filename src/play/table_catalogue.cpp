@@ -6,7 +6,7 @@
 #include <numeric>
 #include <utility>
 
-#include "ui/dialog_button.h"
+#include "ui/controls/dialog_button.h"
 #include "ui/dialog_registry.h"
 
 namespace zqv {

@@ -84,190 +84,271 @@ int64_t BallSlotOf(float value, size_t slots) {
 
 }  // namespace
 
-int32_t XMLEventBase::doBall(const Element* element) {
-  if (element == nullptr) return XMLEVENT_DONE;
-  const cBallSlots slots(m_variables);
-  const size_t count = m_balls.size();
+namespace {
 
-  // The slots whose ball is one of the collided pair, each once.
-  auto forPairBalls = [this, count](auto&& apply) {
-    for (size_t slot = 0; slot < count; ++slot) {
-      BPhysis_Object* ball = m_balls[slot];
-      if (ball != nullptr && (ball == m_collidedA || ball == m_collidedB)) apply(ball);
+using tinyxml2::XMLElement;
+
+// The children of a "ball" command, one at a time, over the script's ball
+// slots and its collided pair.
+class cBallCommands {
+ public:
+  cBallCommands(const std::vector<BPhysis_Object*>& balls, BPhysis_Object*& collidedA, BPhysis_Object*& collidedB,
+                XMLEventMeshBase* meshEvents, c_XMLPhy_detector_callback* detector, cVariableTable* variables)
+      : m_balls(balls),
+        m_count(balls.size()),
+        m_a(collidedA),
+        m_b(collidedB),
+        m_meshEvents(meshEvents),
+        m_detector(detector),
+        m_variables(variables),
+        m_slots(variables) {}
+
+  void Run(const XMLElement* child) {
+    using Command = void (cBallCommands::*)(const XMLElement*, const char*);
+    static constexpr struct {
+      const char* tag;
+      Command run;
+    } kCommands[] = {
+        {"addsize", &cBallCommands::AddSize},
+        {"setsize", &cBallCommands::SetSize},
+        {"setmass", &cBallCommands::SetMass},
+        {"setvisualsize", &cBallCommands::SetVisualSize},
+        {"reset", &cBallCommands::Reset},
+        {"reset_wo_captive", &cBallCommands::Reset},
+        {"get", &cBallCommands::Get},
+        {"get_playable", &cBallCommands::Get},
+        {"get_captive", &cBallCommands::Get},
+        {"getfirstfree", &cBallCommands::GetFirstFree},
+        {"level", &cBallCommands::Level},
+        {"getcurrent", &cBallCommands::GetCurrent},
+        {"get_to_set", &cBallCommands::GetToSet},
+        {"set_to_captive_ball", &cBallCommands::SetCaptive},
+        {"set_to_normal_ball", &cBallCommands::SetCaptive},
+        {"search_to_set", &cBallCommands::SearchToSet},
+        {"setname", &cBallCommands::SetName},
+        {"setskin", &cBallCommands::SetSkin},
+        {"unfree", &cBallCommands::Unfree},
+        {"setfree", &cBallCommands::SetFree},
+        {"counter", &cBallCommands::Count},
+        {"counter_wo_captive", &cBallCommands::Count},
+        {"usable_counter", &cBallCommands::Count},
+        {"spd", &cBallCommands::Speed},
+    };
+    const char* tag = child->Name();
+    for (const auto& command : kCommands) {
+      if (TextEquals(tag, command.tag)) {
+        (this->*command.run)(child, tag);
+        return;
+      }
     }
-  };
-  // The first slot holding A, or -1.
-  auto slotOfA = [this, count]() -> int64_t {
-    if (m_collidedA == nullptr) return -1;
-    for (size_t slot = 0; slot < count; ++slot) {
-      if (m_balls[slot] == m_collidedA) return static_cast<int64_t>(slot);
+  }
+
+ private:
+  // The slots whose ball is one of the collided pair, each once.
+  template <typename Apply>
+  void ForPairBalls(Apply&& apply) {
+    for (size_t slot = 0; slot < m_count; ++slot) {
+      BPhysis_Object* ball = m_balls[slot];
+      if (ball != nullptr && (ball == m_a || ball == m_b)) apply(ball);
+    }
+  }
+  // A's slot while A is in play (the first slot holding it), or -1.
+  int64_t PlayingSlotOfA() const {
+    if (m_a == nullptr) return -1;
+    for (size_t slot = 0; slot < m_count; ++slot) {
+      if (m_balls[slot] == m_a) return m_slots.usage(slot) == 0 ? static_cast<int64_t>(slot) : -1;
     }
     return -1;
-  };
-  // A's slot while A is in play, or -1.
-  auto playingSlotOfA = [&]() -> int64_t {
-    const int64_t slot = slotOfA();
-    return slot >= 0 && slots.usage(static_cast<size_t>(slot)) == 0 ? slot : -1;
-  };
-  auto select = [this](BPhysis_Object* ball) {
-    m_collidedA = ball;
-    m_collidedB = ball;
-  };
-  auto parkAll = [&](bool keepCaptive) {
-    for (size_t slot = 0; slot < count; ++slot) {
+  }
+  void Select(BPhysis_Object* ball) {
+    m_a = ball;
+    m_b = ball;
+  }
+
+  void AddSize(const XMLElement* child, const char*) {
+    const float size = XMLReadFloat(child, "size");
+    const float maxSize = XMLReadFloat(child, "maxsize");
+    ForPairBalls([&](BPhysis_Object* ball) {
+      if (auto* sized = dynamic_cast<XPhysis_Ball*>(ball)) sized->setSize(std::min(maxSize, sized->getSize() + size));
+    });
+  }
+  void SetSize(const XMLElement* child, const char*) {
+    const float size = XMLReadFloat(child, "size");
+    ForPairBalls([&](BPhysis_Object* ball) {
+      if (auto* sized = dynamic_cast<XPhysis_Ball*>(ball)) sized->setSize(size);
+    });
+  }
+  void SetMass(const XMLElement* child, const char*) {
+    const float mass = XMLReadFloat(child, "value");
+    ForPairBalls([&](BPhysis_Object* ball) { ball->setMass(mass); });
+  }
+  void SetVisualSize(const XMLElement* child, const char*) {
+    const float size = XMLReadFloat(child, "size");
+    ForPairBalls([&](BPhysis_Object* ball) {
+      if (auto* sized = dynamic_cast<XPhysis_Ball*>(ball)) sized->setDrawSize(size);
+    });
+  }
+  // Every ball parked and its slot free ("reset_wo_captive" keeps the
+  // captive ones); an empty slot reads in play.
+  void Reset(const XMLElement*, const char* tag) {
+    const bool keepCaptive = TextEquals(tag, "reset_wo_captive");
+    for (size_t slot = 0; slot < m_count; ++slot) {
       BPhysis_Object* ball = m_balls[slot];
-      if (keepCaptive && slots.captive(slot) != 0) continue;
+      if (keepCaptive && m_slots.captive(slot) != 0) continue;
       if (ball == nullptr) {
-        slots.setUsage(slot, 0);
+        m_slots.setUsage(slot, 0);
         continue;
       }
       ParkBall(ball, slot);
-      slots.setUsage(slot, 1);
+      m_slots.setUsage(slot, 1);
       m_meshEvents->removeByPhysics(ball);
       ball->setCollisionBits(kBallGroup, kParkedMask);
     }
-  };
-  auto countSlots = [&](const Element* child, auto&& counts) {
+  }
+  // The ball in play in that slot as the pair ("get_playable" and
+  // "get_captive" only when its captive flag matches, else none).
+  void Get(const XMLElement* child, const char* tag) {
+    const int64_t slot = BallSlotOf(XMLReadFloat(child, "value"), m_count);
+    if (slot < 0) return;
+    const size_t n = static_cast<size_t>(slot);
+    if (m_balls[n] == nullptr || m_slots.usage(n) != 0) return;
+    if (TextEquals(tag, "get")) {
+      Select(m_balls[n]);
+    } else {
+      const int32_t wanted = TextEquals(tag, "get_captive") ? 1 : 0;
+      Select(m_slots.captive(n) == wanted ? m_balls[n] : nullptr);
+    }
+  }
+  void GetFirstFree(const XMLElement*, const char*) {
+    m_slots.setPicked(-1);
+    for (size_t slot = 0; slot < m_count; ++slot) {
+      if (m_slots.usage(slot) == 1) {
+        m_slots.setPicked(static_cast<int32_t>(slot));
+        break;
+      }
+    }
+  }
+  void Level(const XMLElement* child, const char*) {
+    const int32_t picked = m_slots.picked();
+    if (picked == -1) return;
+    const std::string type = XMLReadString(child, "type");
+    if (cVariable* variable = m_slots.get("ball_usage[%d]_type", picked)) variable->SetString(type);
+  }
+  // An empty slot is nobody's: only slots holding a ball of the pair count.
+  void GetCurrent(const XMLElement*, const char*) {
+    m_slots.setPicked(-1);
+    for (size_t slot = 0; slot < m_count; ++slot) {
+      BPhysis_Object* ball = m_balls[slot];
+      if (ball == nullptr || m_slots.usage(slot) != 0) continue;
+      if (ball == m_a || ball == m_b) m_slots.setPicked(static_cast<int32_t>(slot));
+    }
+  }
+  // The picked free slot's ball into play as the pair.
+  void GetToSet(const XMLElement*, const char*) {
+    const int32_t picked = m_slots.picked();
+    if (picked == -1) {
+      Select(nullptr);
+      return;
+    }
+    if (picked < 0 || static_cast<size_t>(picked) >= m_count || m_balls[static_cast<size_t>(picked)] == nullptr) return;
+    const size_t n = static_cast<size_t>(picked);
+    m_slots.setPicked(-1);
+    m_slots.setUsage(n, 0);
+    m_slots.clearIdentity(n);
+    Select(m_balls[n]);
+    m_balls[n]->setCollisionBits(kBallGroup, kInPlayMask);
+  }
+  void SetCaptive(const XMLElement*, const char* tag) {
+    const int64_t slot = PlayingSlotOfA();
+    if (slot >= 0) m_slots.setCaptive(static_cast<size_t>(slot), TextEquals(tag, "set_to_captive_ball") ? 1 : 0);
+  }
+  void SearchToSet(const XMLElement* child, const char*) {
+    const char* value = child->Attribute("value");
+    if (value == nullptr || value[0] == '\0') return;
+    for (size_t slot = 0; slot < m_count; ++slot) {
+      if (m_balls[slot] != nullptr && m_slots.usage(slot) == 0 && m_slots.name(slot) == value) {
+        Select(m_balls[slot]);
+        break;
+      }
+    }
+  }
+  void SetName(const XMLElement* child, const char*) {
+    const char* value = child->Attribute("value");
+    if (value == nullptr || value[0] == '\0') return;
+    const int64_t slot = PlayingSlotOfA();
+    if (slot >= 0) m_slots.setName(static_cast<size_t>(slot), value);
+  }
+  void SetSkin(const XMLElement* child, const char*) {
+    int32_t skin = -1;
+    if (child->QueryIntAttribute("value", &skin) != tinyxml2::XML_SUCCESS) skin = -1;
+    const int64_t slot = PlayingSlotOfA();
+    if (slot >= 0) m_slots.setSkin(static_cast<size_t>(slot), skin);
+  }
+  // Ball A out of play: parked, its events and detector state dropped.
+  void Unfree(const XMLElement*, const char*) {
+    BPhysis_Object* ball = m_a;
+    if (ball == nullptr) return;
+    for (size_t slot = 0; slot < m_count; ++slot) {
+      if (m_balls[slot] != ball || m_slots.usage(slot) != 0) continue;
+      m_slots.setUsage(slot, 1);
+      ParkBall(ball, slot);
+      ball->setCollisionBits(kBallGroup, kParkedMask);
+      m_meshEvents->removeByPhysics(ball);
+      if (m_detector != nullptr) m_detector->reset(ball);
+      Select(nullptr);
+      m_slots.clearIdentity(slot);
+    }
+  }
+  void SetFree(const XMLElement* child, const char*) {
+    int32_t slot = -1;
+    if (child->QueryIntAttribute("value", &slot) != tinyxml2::XML_SUCCESS) return;
+    if (slot < 0 || static_cast<size_t>(slot) >= m_count) return;
+    const size_t n = static_cast<size_t>(slot);
+    if (m_balls[n] == nullptr || m_slots.usage(n) != 0) return;
+    m_slots.setUsage(n, 1);
+    m_balls[n]->setCollisionBits(kBallGroup, kParkedMask);
+    Select(nullptr);
+    m_slots.clearIdentity(n);
+  }
+  // Balls in play ("counter"), in play and not captive
+  // ("counter_wo_captive") or slots not captive ("usable_counter") into the
+  // variable. An empty slot reads usage 0 too (the new game's reset leaves
+  // it so) but holds no ball in play.
+  void Count(const XMLElement* child, const char* tag) {
     const char* name = child->Attribute("variable");
     if (name == nullptr || m_variables == nullptr) return;
+    const bool usable = TextEquals(tag, "usable_counter");
+    const bool withoutCaptive = usable || TextEquals(tag, "counter_wo_captive");
     int32_t total = 0;
-    for (size_t slot = 0; slot < count; ++slot) {
-      if (counts(slot)) ++total;
+    for (size_t slot = 0; slot < m_count; ++slot) {
+      const bool inPlay = m_balls[slot] != nullptr && m_slots.usage(slot) == 0;
+      if ((usable || inPlay) && (!withoutCaptive || m_slots.captive(slot) == 0)) ++total;
     }
     m_variables->GetCopy(name)->SetInt(total);
-  };
+  }
+  void Speed(const XMLElement* child, const char*) {
+    const char* name = child->Attribute("variable");
+    if (name == nullptr || m_a == nullptr || m_variables == nullptr) return;
+    m_variables->GetCopy(name)->SetFloat(m_a->getSpeed());
+  }
 
+  const std::vector<BPhysis_Object*>& m_balls;
+  const size_t m_count;
+  BPhysis_Object*& m_a;
+  BPhysis_Object*& m_b;
+  XMLEventMeshBase* m_meshEvents;
+  c_XMLPhy_detector_callback* m_detector;
+  cVariableTable* m_variables;
+  const cBallSlots m_slots;
+};
+
+}  // namespace
+
+int32_t XMLEventBase::doBall(const Element* element) {
+  if (element == nullptr) return XMLEVENT_DONE;
+  cBallCommands commands(m_balls, m_collidedA, m_collidedB, m_meshEvents.get(), m_detector.get(), m_variables);
   for (const Element* child = element->FirstChildElement(); child != nullptr; child = child->NextSiblingElement()) {
-    const char* tag = child->Name();
-    if (TextEquals(tag, "addsize")) {
-      const float size = XMLReadFloat(child, "size");
-      const float maxSize = XMLReadFloat(child, "maxsize");
-      forPairBalls([&](BPhysis_Object* ball) {
-        if (auto* sized = dynamic_cast<XPhysis_Ball*>(ball)) sized->setSize(std::min(maxSize, sized->getSize() + size));
-      });
-    } else if (TextEquals(tag, "setsize")) {
-      const float size = XMLReadFloat(child, "size");
-      forPairBalls([&](BPhysis_Object* ball) {
-        if (auto* sized = dynamic_cast<XPhysis_Ball*>(ball)) sized->setSize(size);
-      });
-    } else if (TextEquals(tag, "setmass")) {
-      const float mass = XMLReadFloat(child, "value");
-      forPairBalls([&](BPhysis_Object* ball) { ball->setMass(mass); });
-    } else if (TextEquals(tag, "setvisualsize")) {
-      const float size = XMLReadFloat(child, "size");
-      forPairBalls([&](BPhysis_Object* ball) {
-        if (auto* sized = dynamic_cast<XPhysis_Ball*>(ball)) sized->setDrawSize(size);
-      });
-    } else if (TextEquals(tag, "reset")) {
-      parkAll(false);
-    } else if (TextEquals(tag, "reset_wo_captive")) {
-      parkAll(true);
-    } else if (TextEquals(tag, "get") || TextEquals(tag, "get_playable") || TextEquals(tag, "get_captive")) {
-      const int64_t slot = BallSlotOf(XMLReadFloat(child, "value"), count);
-      if (slot < 0) continue;
-      const size_t n = static_cast<size_t>(slot);
-      if (m_balls[n] == nullptr || slots.usage(n) != 0) continue;
-      if (TextEquals(tag, "get")) {
-        select(m_balls[n]);
-      } else {
-        const int32_t wanted = TextEquals(tag, "get_captive") ? 1 : 0;
-        select(slots.captive(n) == wanted ? m_balls[n] : nullptr);
-      }
-    } else if (TextEquals(tag, "getfirstfree")) {
-      slots.setPicked(-1);
-      for (size_t slot = 0; slot < count; ++slot) {
-        if (slots.usage(slot) == 1) {
-          slots.setPicked(static_cast<int32_t>(slot));
-          break;
-        }
-      }
-    } else if (TextEquals(tag, "level")) {
-      const int32_t picked = slots.picked();
-      if (picked == -1) continue;
-      const std::string type = XMLReadString(child, "type");
-      if (cVariable* variable = slots.get("ball_usage[%d]_type", picked)) variable->SetString(type);
-    } else if (TextEquals(tag, "getcurrent")) {
-      slots.setPicked(-1);
-      // An empty slot is nobody's: only slots holding a ball of the pair count.
-      for (size_t slot = 0; slot < count; ++slot) {
-        BPhysis_Object* ball = m_balls[slot];
-        if (ball == nullptr || slots.usage(slot) != 0) continue;
-        if (ball == m_collidedA || ball == m_collidedB) slots.setPicked(static_cast<int32_t>(slot));
-      }
-    } else if (TextEquals(tag, "get_to_set")) {
-      const int32_t picked = slots.picked();
-      if (picked == -1) {
-        select(nullptr);
-        continue;
-      }
-      if (picked < 0 || static_cast<size_t>(picked) >= count || m_balls[static_cast<size_t>(picked)] == nullptr)
-        continue;
-      const size_t n = static_cast<size_t>(picked);
-      slots.setPicked(-1);
-      slots.setUsage(n, 0);
-      slots.clearIdentity(n);
-      select(m_balls[n]);
-      m_balls[n]->setCollisionBits(kBallGroup, kInPlayMask);
-    } else if (TextEquals(tag, "set_to_captive_ball") || TextEquals(tag, "set_to_normal_ball")) {
-      const int64_t slot = playingSlotOfA();
-      if (slot >= 0) slots.setCaptive(static_cast<size_t>(slot), TextEquals(tag, "set_to_captive_ball") ? 1 : 0);
-    } else if (TextEquals(tag, "search_to_set")) {
-      const char* value = child->Attribute("value");
-      if (value == nullptr || value[0] == '\0') continue;
-      for (size_t slot = 0; slot < count; ++slot) {
-        if (m_balls[slot] != nullptr && slots.usage(slot) == 0 && slots.name(slot) == value) {
-          select(m_balls[slot]);
-          break;
-        }
-      }
-    } else if (TextEquals(tag, "setname")) {
-      const char* value = child->Attribute("value");
-      if (value == nullptr || value[0] == '\0') continue;
-      const int64_t slot = playingSlotOfA();
-      if (slot >= 0) slots.setName(static_cast<size_t>(slot), value);
-    } else if (TextEquals(tag, "setskin")) {
-      int32_t skin = -1;
-      if (child->QueryIntAttribute("value", &skin) != tinyxml2::XML_SUCCESS) skin = -1;
-      const int64_t slot = playingSlotOfA();
-      if (slot >= 0) slots.setSkin(static_cast<size_t>(slot), skin);
-    } else if (TextEquals(tag, "unfree")) {
-      BPhysis_Object* ball = m_collidedA;
-      if (ball == nullptr) continue;
-      for (size_t slot = 0; slot < count; ++slot) {
-        if (m_balls[slot] != ball || slots.usage(slot) != 0) continue;
-        slots.setUsage(slot, 1);
-        ParkBall(ball, slot);
-        ball->setCollisionBits(kBallGroup, kParkedMask);
-        m_meshEvents->removeByPhysics(ball);
-        if (m_detector != nullptr) m_detector->reset(ball);
-        select(nullptr);
-        slots.clearIdentity(slot);
-      }
-    } else if (TextEquals(tag, "setfree")) {
-      int32_t slot = -1;
-      if (child->QueryIntAttribute("value", &slot) != tinyxml2::XML_SUCCESS) continue;
-      if (slot < 0 || static_cast<size_t>(slot) >= count) continue;
-      const size_t n = static_cast<size_t>(slot);
-      if (m_balls[n] == nullptr || slots.usage(n) != 0) continue;
-      slots.setUsage(n, 1);
-      m_balls[n]->setCollisionBits(kBallGroup, kParkedMask);
-      select(nullptr);
-      slots.clearIdentity(n);
-    } else if (TextEquals(tag, "counter")) {
-      // Balls in play: an empty slot reads usage 0 too (the new game's
-      // reset leaves it so) but holds no ball.
-      countSlots(child, [&](size_t slot) { return m_balls[slot] != nullptr && slots.usage(slot) == 0; });
-    } else if (TextEquals(tag, "counter_wo_captive")) {
-      countSlots(child, [&](size_t slot) {
-        return m_balls[slot] != nullptr && slots.usage(slot) == 0 && slots.captive(slot) == 0;
-      });
-    } else if (TextEquals(tag, "usable_counter")) {
-      countSlots(child, [&](size_t slot) { return slots.captive(slot) == 0; });
-    } else if (TextEquals(tag, "spd")) {
-      const char* name = child->Attribute("variable");
-      if (name == nullptr || m_collidedA == nullptr || m_variables == nullptr) continue;
-      m_variables->GetCopy(name)->SetFloat(m_collidedA->getSpeed());
-    }
+    commands.Run(child);
   }
   return XMLEVENT_DONE;
 }

@@ -228,11 +228,6 @@ std::string PhysicsKindName(int32_t kind) {
   return kKinds[kind];
 }
 
-std::array<int32_t, 3>& Selections() {
-  static std::array<int32_t, 3> selections{-1, -1, -1};
-  return selections;
-}
-
 std::vector<std::string> MeshInfoLines(cMesh* mesh) {
   std::vector<std::string> lines;
   const sMeshRenderState& block = *mesh->RenderState;
@@ -366,7 +361,7 @@ void cRivovidTable::renderDebugView() {
   }
   if (mode < 1 || mode > 3) return;
 
-  int32_t& selection = tabledebug::Selections()[mode - 1];
+  int32_t& selection = debugViews.selections[static_cast<size_t>(mode - 1)];
   cRenderTarget* target = nullptr;
   if (k->m_manRenderTarget != nullptr) {
     target = k->m_manRenderTarget->Search("select_debug");

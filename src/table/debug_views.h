@@ -60,9 +60,6 @@ std::string PhysicsKindName(int32_t kind);
 // The "TableInfo" overlay lines that describe a chosen mesh.
 std::vector<std::string> MeshInfoLines(cMesh* mesh);
 
-// Selections of modes 1, 2 and 3 (-1: none), for the whole process.
-std::array<int32_t, 3>& Selections();
-
 // A world box as a screen rectangle (0..1, y downwards) through a world x
 // view x projection matrix: left, top, right, bottom.
 std::array<float, 4> ScreenRect(const float* worldViewProjection, const VECTOR3& min, const VECTOR3& max);

@@ -126,7 +126,7 @@ void cRivovidTable::generateLightMap() {
   cXTimer* timer = k->m_clock != nullptr ? k->m_clock->GetTimer("generateLightMap") : nullptr;
   if (timer != nullptr) timer->Start();
 
-  sSetupPassState& state = SetupPassState();
+  sSetupPassState& state = setupPasses;
   state.lightmapCounter = (state.lightmapCounter + 1) % std::max(lightmapRefreshRate, 1);
   if (state.lightmapCounter != 0 && lightmapRequest == 0) {
     if (timer != nullptr) timer->Stop();

@@ -89,13 +89,12 @@ namespace {
 
 // Stencil 1 under the glass mesh's pixels with the next reference, colour
 // untouched; then only those pixels pass.
-void MaskGlass(cXKernel* k, cMesh* glass) {
+void MaskGlass(cXKernel* k, cMesh* glass, int32_t& reference) {
   cXD3D* d = k->m_d3d;
   if (d == nullptr) return;
   d->SetRenderState(CXD3D_RS_STENCILENABLE, 1);
   d->SetRenderState(CXD3D_RS_STENCILMASK, 255);
   d->Clear(kClearDepth, 0, 0, 0, 0);
-  int32_t& reference = SetupPassState().glassStencilRef;
   reference = (reference + 1) % 255;
   if (reference == 0) reference = 1;
   auto stencil = [&](int32_t function) {
@@ -161,7 +160,7 @@ void cRivovidTable::drawGlassReflection() {
   } else if (cObjectEntry* glass = SearchMirrorObject("glass"); glass == nullptr) {
     ClearMirrorTarget(k, kClearColourDepth);
   } else if (cMesh* uveg = glass->GetMesh("uveg")) {
-    MaskGlass(k, uveg);
+    MaskGlass(k, uveg, setupPasses.glassStencilRef);
   }
   SetReflectionRender(k, 1);
 
@@ -305,7 +304,7 @@ void cRivovidTable::drawPlayfieldReflection() {
 
 void cRivovidTable::drawWallReflection(const VECTOR3& point, const VECTOR3& normal) {
   cXKernel* k = MirrorKernel(*this);
-  const int32_t wall = SetupPassState().wall;
+  const int32_t wall = setupPasses.wall;
   sWallReflection& record = wallReflection[static_cast<size_t>(wall)];
   ClearMirrorTarget(k, kClearColourDepth);
   SetReflectionRender(k, 1);

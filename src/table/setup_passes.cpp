@@ -120,17 +120,14 @@ cCaptureInto::~cCaptureInto() {
   if (m_objects != nullptr) m_objects->SetDrawQueryList(m_before);
 }
 
-sSetupPassState& SetupPassState() {
-  static sSetupPassState state;
-  return state;
-}
-
 cDrawQueryList* SceneDrawList() {
+  // process-wide: the scene draw reads the same list.
   static cDrawQueryList* list = new cDrawQueryList(nullptr);
   return list;
 }
 
 cDrawQueryList* WallDrawList() {
+  // process-wide, as the scene list: refilled by every wall pass.
   static cDrawQueryList* list = new cDrawQueryList(nullptr);
   return list;
 }
@@ -321,7 +318,7 @@ void cRivovidTable::renderSidewallReflections() {
     renderLayer(1);
   }
 
-  sSetupPassState& state = SetupPassState();
+  sSetupPassState& state = setupPasses;
   state.wall = (state.wall + 1) % 3;
   const int32_t wall = state.wall;
   sWallReflection& record = wallReflection[static_cast<size_t>(wall)];

@@ -1,5 +1,5 @@
-// What the table's set-up passes share across frames and tables: the
-// process-wide rotation and counters, the two draw-query lists, and the
+// What the table's set-up passes share: the two process-wide draw-query
+// lists (the per-table rotation and counters are the table's `setupPasses`), and the
 // parts of the passes that decide what is drawn (kept apart from the
 // drawing so they can be checked without a device). Internal to the table
 // area.
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "math/vector.h"
+#include "table/table_parts.h"
 
 namespace zqv {
 
@@ -23,17 +24,6 @@ class iMeshDrawList;
 class cObjectEntry;
 class cRivovidTable;
 struct sParticleDesc;
-
-// Lives for the whole program: one table follows another.
-struct sSetupPassState {
-  int32_t wall = 0;                     // the side wall mirrored last: 0 left, 1 right, 2 back
-  std::array<VECTOR3, 3> wallCentre{};  // kept when a wall's box is not valid
-  std::array<VECTOR3, 3> wallSize{};
-  int32_t lightmapCounter = 0;  // frames since the last dynamic light pass
-  int32_t rendererBit = 0;      // which secondary renderer this pass skips
-  int32_t glassStencilRef = 0;  // 1 to 254 in turn, one per masked glass image
-};
-sSetupPassState& SetupPassState();
 
 // Starts the profiler timer of that name for the scope.
 class cScopedSetupTimer {

@@ -26,6 +26,7 @@
 #include "math/matrix.h"
 #include "math/vector.h"
 #include "table/locked_value.h"
+#include "table/table_parts.h"
 #include "tablephy/physics_registry.h"
 #include "tablephy/physics_rewind.h"
 
@@ -583,6 +584,12 @@ class cRivovidTable : public iXShaderCallback {
     void advance(float dt);
   };
   sBirds birds;
+  // What the frame, the set-up passes, the camera step and the debug views
+  // keep from one frame to the next (table_parts.h).
+  sFrameTimers frameTimers;
+  sSetupPassState setupPasses;
+  sCameraStepState cameraStep;
+  sDebugViewState debugViews;
 
  private:
   // Runs the deferred tasks and empties the list.
@@ -611,6 +618,14 @@ class cRivovidTable : public iXShaderCallback {
   void animateRoom(float frameTime);
   void countDownActionSlots();
   void shakeView(float frameTime);
+  // The steps of updateFrame, in order (table_frame_prepare.cpp).
+  void moveWithAnchor();
+  void feedNudgeImpact(float frameTime);
+  void stepTiltTimers(float frameTime);
+  void sendRumble(float frameTime);
+  void followPhysics(float frameTime);
+  void placePlungerSprings();
+  void followFireTrails();
   void replayInputs(BPhysis_ReWind& entry, int32_t phase);
   // Rule steps.
   void judgeLostBall();

@@ -264,11 +264,28 @@ void cTableLoader::assembleFirst() {
   }
 }
 
+// Steps 8 to 21, each a step of its own.
 void cTableLoader::assembleSecond() {
-  cRivovidTable& table = *m_table;
-  cXKernel* kernel = table.kernel;
+  scanMeshes();
+  createBalls();
+  linkTargetsAndNudgeZones();
+  placePlunger();
+  linkScript();
+  batchMeshes();
+  // 15.
+  if (m_table->script != nullptr) m_table->script->resetGameVariables();
+  // 16. The lamp-glow particles.
+  if (m_table->particleWorlds[0] == nullptr && m_jobs.makeGlowParticles) {
+    m_table->particleWorlds[0] = m_jobs.makeGlowParticles(m_table);
+  }
+  resetStartState();
+  // 21. The material pass.
+  if (m_jobs.applyMaterialChanges) m_jobs.applyMaterialChanges(m_table);
+}
 
-  // 8. The mesh scan: backglass and playfield boxes, barrels.
+// 8. The mesh scan: backglass and playfield boxes, barrels.
+void cTableLoader::scanMeshes() {
+  cRivovidTable& table = *m_table;
   table.barrelRecords.clear();
   for (cObjectEntry* object : table.objects) {
     if (object == nullptr) continue;
@@ -297,8 +314,11 @@ void cTableLoader::assembleSecond() {
       }
     }
   }
+}
 
-  // 9. Balls, each with its helper record and its fire effect.
+// 9. Balls, each with its helper record and its fire effect.
+void cTableLoader::createBalls() {
+  cRivovidTable& table = *m_table;
   table.ballRecords.resize(static_cast<size_t>(std::max(table.ballCount, 0)));
   table.ballFireEffects.resize(static_cast<size_t>(std::max(table.ballCount, 0)), nullptr);
   for (int32_t i = 0; i < table.ballCount && table.world != nullptr; ++i) {
@@ -307,9 +327,14 @@ void cTableLoader::assembleSecond() {
     table.world->getRegistry()->addBallHelper(ball);
     if (m_jobs.createFireBallEffect) runOnMain([this, i] { m_jobs.createFireBallEffect(m_table, i); }, true);
   }
+}
 
+// 10 and 11. Targets (every matching mesh with a physics object, for every
+// ball) and nudge zones.
+void cTableLoader::linkTargetsAndNudgeZones() {
+  cRivovidTable& table = *m_table;
+  cXKernel* kernel = table.kernel;
   BPhysis_Registry* registry = table.world != nullptr ? table.world->getRegistry() : nullptr;
-  // 10. Targets: every matching mesh with a physics object, for every ball.
   if (registry != nullptr) {
     for (const cRivovidTable::sTarget& target : table.targets) {
       cObjectEntry* object = FindLoadedObject(kernel, target.id);
@@ -325,8 +350,12 @@ void cTableLoader::assembleSecond() {
       for (const sNudgeZone& zone : table.nudgeZones) helper->addNudgeZone(zone.position, zone.force);
     }
   }
+}
 
-  // 12. The plunger: its rod follows the table model at the launcher.
+// 12. The plunger: its rod follows the table model at the launcher.
+void cTableLoader::placePlunger() {
+  cRivovidTable& table = *m_table;
+  cXKernel* kernel = table.kernel;
   VECTOR3 plunger{0, 0, 0};
   float length = 0;
   if (table.tableModel != nullptr) {
@@ -362,8 +391,11 @@ void cTableLoader::assembleSecond() {
       springs->SetLocalMatrix(local);
     }
   }
+}
 
-  // 13. The script's links.
+// 13. The script's links.
+void cTableLoader::linkScript() {
+  cRivovidTable& table = *m_table;
   if (XMLEventBase* script = table.script) {
     script->setPhysics(table.world);
     script->setDMD(table.dmd != nullptr ? table.dmd->GetScriptDisplay() : nullptr);
@@ -376,18 +408,13 @@ void cTableLoader::assembleSecond() {
     for (size_t i = 0; i < table.balls.size(); ++i) script->setBall(static_cast<uint32_t>(i), table.balls[i]);
     if (XMLEventLamps* lamps = script->getLamps()) lamps->setPrismLamps(table.prismLamps != 0);
   }
+}
 
-  // 14. Batches.
-  batchMeshes();
-
-  // 15.
-  if (table.script != nullptr) table.script->resetGameVariables();
-
-  // 16. The lamp-glow particles.
-  if (table.particleWorlds[0] == nullptr && m_jobs.makeGlowParticles) {
-    table.particleWorlds[0] = m_jobs.makeGlowParticles(m_table);
-  }
-
+// 17 to 20. The nudge bob and input log cleared, every ball slot parked and
+// free, the starting actions, the dirty flags.
+void cTableLoader::resetStartState() {
+  cRivovidTable& table = *m_table;
+  cXKernel* kernel = table.kernel;
   // 17.
   table.bobVelocity = VECTOR3{0, 0, 0};
   table.bobOffset = VECTOR3{0, 0, 0};
@@ -418,9 +445,6 @@ void cTableLoader::assembleSecond() {
   table.usedTableDirty = 1;
   table.cabinetModeChanged = 1;
   table.sidewallReflectionChanged = 1;
-
-  // 21. The material pass.
-  if (m_jobs.applyMaterialChanges) m_jobs.applyMaterialChanges(m_table);
 }
 
 void cTableLoader::batchMeshes() {

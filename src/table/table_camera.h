@@ -53,11 +53,4 @@ class cTableCamera : public iTableCamera, public iScriptTableCamera {
   int32_t readZoneCount = 0;
 };
 
-// What the camera step keeps across frames and tables.
-struct sCameraStepState {
-  int32_t followedBall = -1;      // the ball slot followed last
-  int32_t lastCameraNumber = -1;  // the camera number of the previous step
-};
-sCameraStepState& CameraStepState();
-
 }  // namespace zqv

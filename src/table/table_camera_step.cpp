@@ -43,13 +43,8 @@ VECTOR3 BallPosition(XPhysis_Ball* ball) { return ball->getStoredPosition(); }
 
 }  // namespace
 
-sCameraStepState& CameraStepState() {
-  static sCameraStepState state;
-  return state;
-}
-
 void cRivovidTable::updateBallFollow(float frameTime) {
-  sCameraStepState& state = CameraStepState();
+  sCameraStepState& state = cameraStep;
   VECTOR3 best{0, 0, -100};
   int32_t bestSlot = -1;
   const int32_t magnet = ReadInt("magnet_ball_id", -1);
@@ -82,7 +77,7 @@ void cRivovidTable::updateBallFollow(float frameTime) {
 }
 
 void cRivovidTable::updateCamera(float frameTime, VECTOR3 p) {
-  sCameraStepState& state = CameraStepState();
+  sCameraStepState& state = cameraStep;
   cXKernel* k = kernel != nullptr ? kernel : GetKernel();
 
   // The ball's track on the playfield's lightmap.

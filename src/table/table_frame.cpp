@@ -48,6 +48,7 @@ struct sPhysicsStatus {
 };
 
 sPhysicsStatus& PhysicsStatus() {
+  // process-wide: one physics hand-over for the one worker.
   static sPhysicsStatus status;
   return status;
 }
@@ -112,18 +113,9 @@ void WaitPhysicsStatus(const std::function<bool(const EPHY_STATUS&)>& ready) {
 cThreadPool& GetPhysicsPool() {
   // The tag is a per-thread setting the pool hands its worker; it means
   // nothing on this platform.
+  // process-wide: one worker steps whichever table plays.
   static cThreadPool pool(1, 1);
   return pool;
-}
-
-cSyncLoop& GetReplayLoop() {
-  static cSyncLoop loop(kReplayTicksPerSecond, kReplayTickLength, nullptr);
-  return loop;
-}
-
-float& GetFanPhase() {
-  static float phase = 0.0f;
-  return phase;
 }
 
 void cRivovidTable::update(float frameTime) {
@@ -182,7 +174,7 @@ void cRivovidTable::runPhysicsStep(float frameTime) {
 }
 
 void cRivovidTable::playReplayFrame(float frameTime) {
-  cSyncLoop& loop = GetReplayLoop();
+  cSyncLoop& loop = frameTimers.replayLoop;
   loop.tick = [this](cSyncLoop& record) { runReplayTick(record); };
   cXTimer* loadTimer = Timer(kernel, "load_phy");
   StartTimer(loadTimer);
@@ -205,7 +197,7 @@ void cRivovidTable::playReplayFrame(float frameTime) {
 // fixed parts follow the nudged table through the anchor's offset.
 void cRivovidTable::blendReplayFrames() {
   if (replayCurrent == nullptr || replayNext == nullptr || world == nullptr) return;
-  const cSyncLoop& loop = GetReplayLoop();
+  const cSyncLoop& loop = frameTimers.replayLoop;
   const int32_t lastTick = (loop.tickCounter - 1 + loop.ticksPerSecond) % loop.ticksPerSecond;
   const int32_t phase = lastTick % kStepPhases;
   replayCurrent->restoreBlended(*world, *replayNext, static_cast<float>(phase) / 11.0f);
@@ -252,7 +244,7 @@ void cRivovidTable::silenceRumble() {
 // The fan turns with game time; the clock hands show the local time.
 void cRivovidTable::animateRoom(float frameTime) {
   if (envModel == nullptr) return;
-  float& fanPhase = GetFanPhase();
+  float& fanPhase = frameTimers.fanPhase;
   fanPhase = static_cast<float>(
       std::fmod(static_cast<double>(frameTime) * kFanTurnsPerSecond * static_cast<double>(timeScale) +
                     static_cast<double>(fanPhase),

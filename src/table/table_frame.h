@@ -1,7 +1,23 @@
-// What the table's frame shares across the process: the state of the
-// physics step and its hand-over, the one-worker pool the step runs on, the
-// replay loop and the room fan's phase. One table plays at a time; a second
-// table continues where the first left them.
+// The table's frame, in order (`cRivovidTable::update`, main thread):
+//   1. pending setting changes (`applyMaterialChanges`, waits for the step);
+//   2. physics hand-over: the step posted to its worker
+//      (`postPhysicsStep`) or, in replay playback, the ticks run here
+//      (`playReplayFrame`);
+//   3. before drawing (`updateFrame`, scaled frame time):
+//      "prePhysics": `moveWithAnchor`, `feedNudgeImpact`, `stepTiltTimers`,
+//      `sendRumble`; "meshUpdate": `followPhysics`, `placePlungerSprings`,
+//      the batches, `followFireTrails`; "graphicsUpdate": the script event;
+//      paused instead: `refreshVrMenuPanel`, `silenceRumble`;
+//   4. lamps (`updateIntensities`), the room (`animateRoom`), figures;
+//   5. camera (`updateTopViewCamera` or `updateBallFollow`);
+//   6. action counters (`countDownActionSlots`), the shake (`shakeView`).
+// The script's events run inside the rule step (table_rules.h) on the
+// stepping thread; the set-up passes, draw lists and HUD follow in the
+// render pass (setup_passes.h, table_render.cpp) and the play screen.
+//
+// Shared across the process: the state of the physics step and its
+// hand-over and the one-worker pool the step runs on (one table plays at a
+// time). The replay loop and the fan are each table's (`frameTimers`).
 #pragma once
 
 #include <cstdint>
@@ -10,8 +26,6 @@
 namespace zqv {
 
 class cThreadPool;
-struct cSyncLoop;
-struct sLocalTime;
 
 enum EPHY_STATUS : int32_t {
   EPHY_STATUS_FINISHED = 0,
@@ -24,12 +38,5 @@ void SetPhysicsStatus(const std::function<void(EPHY_STATUS&)>& change);
 void WaitPhysicsStatus(const std::function<bool(const EPHY_STATUS&)>& ready);
 // The physics worker: one thread, jobs in posting order.
 cThreadPool& GetPhysicsPool();
-// Replay playback: 360 ticks a second of playback time.
-cSyncLoop& GetReplayLoop();
-// The fan's turn in [0, 1); 1.5 turns a second of game time.
-float& GetFanPhase();
-
-inline constexpr int32_t kReplayTicksPerSecond = 360;
-inline constexpr float kReplayTickLength = 1.0f / 360.0f;
 
 }  // namespace zqv

@@ -63,205 +63,245 @@ bool IsBallOrRoom(const cRivovidTable& table, const cObjectEntry* object) {
 
 std::string CoilName(int32_t i) { return StringFormat("rugo%02d", i); }
 
-}  // namespace
+c_XMLPhy_detector_callback* Detector(XPhysis* world) {
+  return world != nullptr ? dynamic_cast<c_XMLPhy_detector_callback*>(world->getDetectorCallback()) : nullptr;
+}
 
-void cRivovidTable::updateFrame(float frameTime) {
-  const float f = frameTime;
-  cTimedPhase whole(kernel, "pushUpdate");
-  const int32_t device = DeviceId(kernel);
-  auto* detector = world != nullptr ? dynamic_cast<c_XMLPhy_detector_callback*>(world->getDetectorCallback()) : nullptr;
-
-  {
-    cTimedPhase phase(kernel, "prePhysics");
-    // The nudged table: the anchor's offset from its rest point when the
-    // last step ended.
-    XPhysis_Empty* anchor = world != nullptr ? world->getEmptyObject() : nullptr;
-    const VECTOR3 d = anchor != nullptr ? anchor->getOffset() : VECTOR3{0, 0, 0};
-    MatrixIdentity(&tableMatrix);
-    tableMatrix.m[12] = d.x;
-    tableMatrix.m[13] = d.y;
-    tableMatrix.m[14] = d.z;
-
-    // The hit sounds on the physics thread and the script's kicks write the
-    // same accumulators under the detector's lock.
-    if (detector != nullptr) {
-      cXScopedLock lock(detector->getLock());
-      if (device == CXD3D_DEVICEID_SWITCH) {
-        detector->impactLevel += d.Length() * f * 5.0f;
-      } else {
-        detector->impactLevel += d.Length() * f;
-        detector->impactPosition = detector->impactPosition.Add(d.Scale(f));
-      }
-    }
-
-    if (tiltSensitivityFlag != 0) {
-      // The rules on the physics thread raise the timers while this runs:
-      // each touch holds their lock, never across an event.
-      sTiltMemory& last = GetTiltMemory();
-      const bool manualBallOut = PeekIntVariable(kernel, "eManualBallOut") != 0;
-      float real = 0.0f;
-      float warning = 0.0f;
-      {
-        cXScopedLock rules(ruleStateLock);
-        warning = tiltWarningTimer;
-        if (manualBallOut) {
-          tiltRealTimer = 0.0f;
-          warning = 0.0f;
-        }
-        tiltWarningTimer = std::max(0.0f, warning - kTiltDecayPerSecond * f);
-        tiltRealTimer = std::max(0.0f, tiltRealTimer - kTiltDecayPerSecond * f);
-        real = tiltRealTimer;
-      }
-      if (last.level <= 1.0f && real >= 1.0f) {
-        fireEvent("tilt_real");
-        cXScopedLock rules(ruleStateLock);
-        tiltRealTimer = 0.0f;
-      }
-      {
-        cXScopedLock rules(ruleStateLock);
-        warning = tiltWarningTimer;
-      }
-      if (last.warning <= 1.0f && warning >= 1.0f) fireEvent("tilt_warning");
-      cXScopedLock rules(ruleStateLock);
-      last.level = tiltRealTimer;
-      last.warning = tiltWarningTimer;
-    }
-
-    // Read, clamp, send and decay in one hold of the detector's lock, so a
-    // hit landing in between is neither lost nor decayed twice.
-    cXScopedLock detectorHold(detector != nullptr ? &detector->getLock() : nullptr);
-    float r = detector != nullptr ? detector->impactLevel : 0.0f;
-    VECTOR3 vector = detector != nullptr ? detector->impactPosition : VECTOR3{0, 0, 0};
-    const bool console = device == CXD3D_DEVICEID_PS4 || device == CXD3D_DEVICEID_SWITCH;
-    r = std::min(r, console ? 1.0f : 0.2f);
-    if (cXControll* input = kernel != nullptr ? kernel->m_controll : nullptr) {
-      // The input update sends the motors under the same lock.
-      cXScopedLock inputLock(input->GetLock());
-      for (sControllerProfile* profile : input->GetConnectedProfiles()) {
-        input->SetProfile(profile);
-        if ((rumbleMode & 1) == 0) {
-          input->SetPadVibration(0.0f, 0.0f);
-        } else if (device == CXD3D_DEVICEID_SWITCH) {
-          // A sideways rumble leans to one motor.
-          const float x = vector.x / 25.0f;
-          const float base = 1.0f - std::min(1.0f, std::fabs(x));
-          const float left = std::clamp(-x, 0.0f, 1.0f);
-          const float right = std::clamp(x, 0.0f, 1.0f);
-          input->SetPadVibration((left * left + base) * r * 0.5f, (right * right + base) * r * 0.5f);
-        } else if (device == CXD3D_DEVICEID_PS4) {
-          input->SetPadVibration((r - 0.8f) / 0.2f, r - 0.3f);
-        } else {
-          input->SetPadVibration(r * 0.75f, 0.0f);
-        }
-      }
-      for (int32_t controller : input->GetControllerIndices()) {
-        input->ActivateActionSet(controller, std::string());
-        input->SetVibration((rumbleMode & 2) != 0 ? r * 0.35f : 0.0f, 0.0f);
-      }
-    }
-    if (rumbleMode == 0) {
-      r = 0.0f;
-      vector = VECTOR3{0, 0, 0};
-    }
-    const float k = kRumbleDecayPerSecond * f;
-    r = std::max(0.0f, r - k * r);
-    vector = vector.Sub(vector.Scale(k));
-    if (detector != nullptr) {
-      detector->impactLevel = r;
-      detector->impactPosition = vector;
+// Pad motors by device when bit 0 of the mode is set (else 0), store
+// controllers at 0.35 r when bit 1 is; the input update sends the motors
+// under the same lock.
+void SendMotors(cXControll& input, int32_t device, int32_t rumbleMode, float r, const VECTOR3& vector) {
+  cXScopedLock inputLock(input.GetLock());
+  for (sControllerProfile* profile : input.GetConnectedProfiles()) {
+    input.SetProfile(profile);
+    if ((rumbleMode & 1) == 0) {
+      input.SetPadVibration(0.0f, 0.0f);
+    } else if (device == CXD3D_DEVICEID_SWITCH) {
+      // A sideways rumble leans to one motor.
+      const float x = vector.x / 25.0f;
+      const float base = 1.0f - std::min(1.0f, std::fabs(x));
+      const float left = std::clamp(-x, 0.0f, 1.0f);
+      const float right = std::clamp(x, 0.0f, 1.0f);
+      input.SetPadVibration((left * left + base) * r * 0.5f, (right * right + base) * r * 0.5f);
+    } else if (device == CXD3D_DEVICEID_PS4) {
+      input.SetPadVibration((r - 0.8f) / 0.2f, r - 0.3f);
+    } else {
+      input.SetPadVibration(r * 0.75f, 0.0f);
     }
   }
+  for (int32_t controller : input.GetControllerIndices()) {
+    input.ActivateActionSet(controller, std::string());
+    input.SetVibration((rumbleMode & 2) != 0 ? r * 0.35f : 0.0f, 0.0f);
+  }
+}
 
+// The first spring form stacks its coils from the rod along z.
+void StackFirstSpring(cObjectEntry& spring, cMesh& rod, float pull) {
+  MATRIX4 m;
+  rod.GetMatrix(&m);
+  const float step = pull * 0.5f + 0.5f;
+  m.m[14] -= 1.0f;
+  for (int32_t i = 0; i < kSpringCoils; ++i) {
+    cMesh* coil = spring.GetMesh(CoilName(i));
+    if (coil == nullptr) continue;
+    coil->SetMatrix(m);
+    m.m[14] += step;
+  }
+}
+
+// The second form hangs from its base at the rod's height; only the first
+// five coils show.
+void HangSecondSpring(cObjectEntry& spring, cObjectEntry& plunger, cMesh* rod, const MATRIX4& tableMatrix, float pull) {
+  float y0 = 0.0f;
+  if (rod != nullptr) {
+    sBoundingBox box = rod->GetBoundingBox(true);
+    y0 = box.GetCenter().y;
+  }
+  cMesh* base = plunger.GetMesh("femek_kilovo02");
+  if (base == nullptr) return;
+  MATRIX4 local;
+  base->GetLocalMatrix(&local);
+  MATRIX4 m = local * tableMatrix;
+  const float step = pull * 1.5f - 0.8f;
+  m.m[13] = y0;
+  m.m[14] -= 1.0f;
+  for (int32_t i = 0; i < kSpringCoils; ++i) {
+    cMesh* coil = spring.GetMesh(CoilName(i));
+    if (coil == nullptr) continue;
+    coil->SetMatrix(m);
+    m.m[14] -= step;
+    if (i >= kVisibleCoilsSecondForm) sMeshRenderState::Write(coil->RenderState->Visible, 0);
+  }
+}
+
+}  // namespace
+
+// The frame before drawing: three timed phases, each a list of steps.
+void cRivovidTable::updateFrame(float frameTime) {
+  cTimedPhase whole(kernel, "pushUpdate");
+  {
+    cTimedPhase phase(kernel, "prePhysics");
+    moveWithAnchor();
+    feedNudgeImpact(frameTime);
+    stepTiltTimers(frameTime);
+    sendRumble(frameTime);
+  }
   {
     cTimedPhase phase(kernel, "meshUpdate");
-    for (cObjectEntry* object : objects) {
-      if (object == nullptr) continue;
-      if (object->GetMeshBone() != nullptr) {
-        object->SetMatrix(tableMatrix);
-        continue;
-      }
-      for (cMesh* mesh = object->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
-        const int32_t batch = sMeshRenderState::Read(mesh->RenderState->Optimized);
-        if (batch != 2 && batch != 4) mesh->SyncWithPhysics(false);
-        animateSwitch(mesh, f, true);
-      }
-      // Loose decoration moves with the nudged table.
-      if (object->GetName().find("decor") != std::string::npos && !IsBallOrRoom(*this, object)) {
-        for (cMesh* mesh = object->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
-          if (mesh->GetPhysics() == nullptr && mesh->l_pPhySettings.Physics != MESH_PHYSICS_COPY) {
-            mesh->SetMatrix(tableMatrix);
-          }
-        }
-      }
-    }
-
-    cObjectEntry* mainObject = FindTableObject(*this, MainObjectName(tableId));
-    cMesh* rod = mainObject != nullptr ? mainObject->GetMesh("kilovo") : nullptr;
-
-    // The first spring form stacks its coils from the rod along z.
-    if (cObjectEntry* spring = FindTableObject(*this, "kilovo_spring"); spring != nullptr && rod != nullptr) {
-      MATRIX4 m;
-      rod->GetMatrix(&m);
-      const float step = plungerPull.get() * 0.5f + 0.5f;
-      m.m[14] -= 1.0f;
-      for (int32_t i = 0; i < kSpringCoils; ++i) {
-        cMesh* coil = spring->GetMesh(CoilName(i));
-        if (coil == nullptr) continue;
-        coil->SetMatrix(m);
-        m.m[14] += step;
-      }
-    }
-
-    // The second form hangs from its base at the rod's height; only the
-    // first five coils show.
-    cObjectEntry* spring2 = FindTableObject(*this, "kilovo02_spring");
-    cObjectEntry* plunger = FindTableObject(*this, "kilovo");
-    if (spring2 != nullptr && plunger != nullptr && mainObject != nullptr) {
-      float y0 = 0.0f;
-      if (rod != nullptr) {
-        sBoundingBox box = rod->GetBoundingBox(true);
-        y0 = box.GetCenter().y;
-      }
-      if (cMesh* base = plunger->GetMesh("femek_kilovo02")) {
-        MATRIX4 local;
-        base->GetLocalMatrix(&local);
-        MATRIX4 m = local * tableMatrix;
-        const float step = plungerPull.get() * 1.5f - 0.8f;
-        m.m[13] = y0;
-        m.m[14] -= 1.0f;
-        for (int32_t i = 0; i < kSpringCoils; ++i) {
-          cMesh* coil = spring2->GetMesh(CoilName(i));
-          if (coil == nullptr) continue;
-          coil->SetMatrix(m);
-          m.m[14] -= step;
-          if (i >= kVisibleCoilsSecondForm) sMeshRenderState::Write(coil->RenderState->Visible, 0);
-        }
-      }
-    }
-
+    followPhysics(frameTime);
+    placePlungerSprings();
     for (int32_t batch : {1, 3}) {
       if (batchers[batch] != nullptr) batchers[batch]->setMatrix(tableMatrix);
     }
-
-    // The fire trails of the balls in play.
-    const float frame =
-        kernel != nullptr && kernel->m_clock != nullptr ? static_cast<float>(kernel->m_clock->GetElapsedTime()) : 0.0f;
-    for (int32_t i = 0; i < ballCount; ++i) {
-      if (static_cast<size_t>(i) >= ballFireEffects.size() || ballFireEffects[static_cast<size_t>(i)] == nullptr)
-        continue;
-      if (PeekIntVariable(kernel, StringFormat("ball_usage[%d]", i)) != 0) continue;
-      iTableFireEffect* fire = ballFireEffects[static_cast<size_t>(i)];
-      MATRIX4 ball;
-      getBallMatrix(&ball, i);
-      fire->Follow(VECTOR3{ball.m[12], ball.m[13], ball.m[14]});
-      if (ballKind[0] == 1) fire->SpawnParticles();
-      fire->Advance(frame);
-    }
+    followFireTrails();
   }
-
   {
     cTimedPhase phase(kernel, "graphicsUpdate");
     fireEvent("graphicsUpdate");
+  }
+}
+
+// The nudged table: the anchor's offset from its rest point when the last
+// step ended.
+void cRivovidTable::moveWithAnchor() {
+  XPhysis_Empty* anchor = world != nullptr ? world->getEmptyObject() : nullptr;
+  const VECTOR3 d = anchor != nullptr ? anchor->getOffset() : VECTOR3{0, 0, 0};
+  MatrixIdentity(&tableMatrix);
+  tableMatrix.m[12] = d.x;
+  tableMatrix.m[13] = d.y;
+  tableMatrix.m[14] = d.z;
+}
+
+// The hit sounds on the physics thread and the script's kicks write the
+// same accumulators under the detector's lock.
+void cRivovidTable::feedNudgeImpact(float frameTime) {
+  c_XMLPhy_detector_callback* detector = Detector(world);
+  if (detector == nullptr) return;
+  const VECTOR3 d{tableMatrix.m[12], tableMatrix.m[13], tableMatrix.m[14]};
+  cXScopedLock lock(detector->getLock());
+  if (DeviceId(kernel) == CXD3D_DEVICEID_SWITCH) {
+    detector->impactLevel += d.Length() * frameTime * 5.0f;
+  } else {
+    detector->impactLevel += d.Length() * frameTime;
+    detector->impactPosition = detector->impactPosition.Add(d.Scale(frameTime));
+  }
+}
+
+// The tilt and warning timers fall; crossing 1 upwards against last
+// frame's value fires the event.
+void cRivovidTable::stepTiltTimers(float frameTime) {
+  if (tiltSensitivityFlag == 0) return;
+  // The rules on the physics thread raise the timers while this runs: each
+  // touch holds their lock, never across an event.
+  sTiltMemory& last = GetTiltMemory();
+  const bool manualBallOut = PeekIntVariable(kernel, "eManualBallOut") != 0;
+  float real = 0.0f;
+  float warning = 0.0f;
+  {
+    cXScopedLock rules(ruleStateLock);
+    warning = tiltWarningTimer;
+    if (manualBallOut) {
+      tiltRealTimer = 0.0f;
+      warning = 0.0f;
+    }
+    tiltWarningTimer = std::max(0.0f, warning - kTiltDecayPerSecond * frameTime);
+    tiltRealTimer = std::max(0.0f, tiltRealTimer - kTiltDecayPerSecond * frameTime);
+    real = tiltRealTimer;
+  }
+  if (last.level <= 1.0f && real >= 1.0f) {
+    fireEvent("tilt_real");
+    cXScopedLock rules(ruleStateLock);
+    tiltRealTimer = 0.0f;
+  }
+  {
+    cXScopedLock rules(ruleStateLock);
+    warning = tiltWarningTimer;
+  }
+  if (last.warning <= 1.0f && warning >= 1.0f) fireEvent("tilt_warning");
+  cXScopedLock rules(ruleStateLock);
+  last.level = tiltRealTimer;
+  last.warning = tiltWarningTimer;
+}
+
+// Read, clamp, send and decay in one hold of the detector's lock, so a hit
+// landing in between is neither lost nor decayed twice.
+void cRivovidTable::sendRumble(float frameTime) {
+  c_XMLPhy_detector_callback* detector = Detector(world);
+  const int32_t device = DeviceId(kernel);
+  cXScopedLock detectorHold(detector != nullptr ? &detector->getLock() : nullptr);
+  float r = detector != nullptr ? detector->impactLevel : 0.0f;
+  VECTOR3 vector = detector != nullptr ? detector->impactPosition : VECTOR3{0, 0, 0};
+  const bool console = device == CXD3D_DEVICEID_PS4 || device == CXD3D_DEVICEID_SWITCH;
+  r = std::min(r, console ? 1.0f : 0.2f);
+  if (cXControll* input = kernel != nullptr ? kernel->m_controll : nullptr) {
+    SendMotors(*input, device, rumbleMode, r, vector);
+  }
+  if (rumbleMode == 0) {
+    r = 0.0f;
+    vector = VECTOR3{0, 0, 0};
+  }
+  const float k = kRumbleDecayPerSecond * frameTime;
+  r = std::max(0.0f, r - k * r);
+  vector = vector.Sub(vector.Scale(k));
+  if (detector != nullptr) {
+    detector->impactLevel = r;
+    detector->impactPosition = vector;
+  }
+}
+
+// Meshes copy their physics transforms (but batches 2 and 4), switches
+// animate, skeletons and loose decoration move with the nudged table.
+void cRivovidTable::followPhysics(float frameTime) {
+  for (cObjectEntry* object : objects) {
+    if (object == nullptr) continue;
+    if (object->GetMeshBone() != nullptr) {
+      object->SetMatrix(tableMatrix);
+      continue;
+    }
+    for (cMesh* mesh = object->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
+      const int32_t batch = sMeshRenderState::Read(mesh->RenderState->Optimized);
+      if (batch != 2 && batch != 4) mesh->SyncWithPhysics(false);
+      animateSwitch(mesh, frameTime, true);
+    }
+    if (object->GetName().find("decor") != std::string::npos && !IsBallOrRoom(*this, object)) {
+      for (cMesh* mesh = object->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
+        if (mesh->GetPhysics() == nullptr && mesh->l_pPhySettings.Physics != MESH_PHYSICS_COPY) {
+          mesh->SetMatrix(tableMatrix);
+        }
+      }
+    }
+  }
+}
+
+// The two spring forms over the plunger rod.
+void cRivovidTable::placePlungerSprings() {
+  cObjectEntry* mainObject = FindTableObject(*this, MainObjectName(tableId));
+  cMesh* rod = mainObject != nullptr ? mainObject->GetMesh("kilovo") : nullptr;
+  const float pull = plungerPull.get();
+  if (cObjectEntry* spring = FindTableObject(*this, "kilovo_spring"); spring != nullptr && rod != nullptr) {
+    StackFirstSpring(*spring, *rod, pull);
+  }
+  cObjectEntry* spring2 = FindTableObject(*this, "kilovo02_spring");
+  cObjectEntry* plunger = FindTableObject(*this, "kilovo");
+  if (spring2 != nullptr && plunger != nullptr && mainObject != nullptr) {
+    HangSecondSpring(*spring2, *plunger, rod, tableMatrix, pull);
+  }
+}
+
+// The fire trails of the balls in play.
+void cRivovidTable::followFireTrails() {
+  const float frame =
+      kernel != nullptr && kernel->m_clock != nullptr ? static_cast<float>(kernel->m_clock->GetElapsedTime()) : 0.0f;
+  for (int32_t i = 0; i < ballCount; ++i) {
+    if (static_cast<size_t>(i) >= ballFireEffects.size() || ballFireEffects[static_cast<size_t>(i)] == nullptr)
+      continue;
+    if (PeekIntVariable(kernel, StringFormat("ball_usage[%d]", i)) != 0) continue;
+    iTableFireEffect* fire = ballFireEffects[static_cast<size_t>(i)];
+    MATRIX4 ball;
+    getBallMatrix(&ball, i);
+    fire->Follow(VECTOR3{ball.m[12], ball.m[13], ball.m[14]});
+    if (ballKind[0] == 1) fire->SpawnParticles();
+    fire->Advance(frame);
   }
 }
 

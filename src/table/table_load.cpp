@@ -573,6 +573,7 @@ void createPhysicsJob(cRivovidTable* table, const std::vector<std::string>& ids)
 namespace {
 
 std::function<iTableFigures*(cRivovidTable*)>& FiguresMaker() {
+  // process-wide: set once at start-up by the area that makes the figures.
   static std::function<iTableFigures*(cRivovidTable*)> maker;
   return maker;
 }

@@ -137,6 +137,13 @@ class cTableLoader {
   void assembleFirst();
   // Steps 8 to 21.
   void assembleSecond();
+  // Its steps, in order: 8, 9, 10 and 11, 12, 13, then 17 to 20.
+  void scanMeshes();
+  void createBalls();
+  void linkTargetsAndNudgeZones();
+  void placePlunger();
+  void linkScript();
+  void resetStartState();
   // Step 22: the load report.
   void report();
   // Step 14 alone: the seven batchers and every mesh's batch id.

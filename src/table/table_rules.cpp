@@ -66,16 +66,19 @@ cManSound* SoundOf(cXKernel* kernel) { return kernel != nullptr ? kernel->m_manS
 }  // namespace
 
 sTiltMemory& GetTiltMemory() {
+  // process-wide: the last levels carry over from one table to the next.
   static sTiltMemory memory;
   return memory;
 }
 
 std::array<VECTOR3, kRollingBallSlots>& GetLastRollDirections() {
+  // process-wide: a ball slot keeps its last direction across tables.
   static std::array<VECTOR3, kRollingBallSlots> directions{};
   return directions;
 }
 
 sTableCatalogueIds& GetTableCatalogueIds() {
+  // process-wide: the catalogue fills it once for every table.
   static sTableCatalogueIds ids;
   return ids;
 }

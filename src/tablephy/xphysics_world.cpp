@@ -1,5 +1,6 @@
 #include "tablephy/xphysics_world.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "phy/body.h"
@@ -21,7 +22,8 @@ namespace zqv {
 
 namespace {
 
-phy::c_simulation_context& Context() { return phy::c_simulation_context::instance(); }
+// Worlds alive: the contact hook goes with the last of them.
+std::atomic<int32_t> g_liveWorlds{0};
 
 BPhysis_Object* ObjectOf(phy::i_geom* geom) {
   return geom != nullptr ? static_cast<BPhysis_Object*>(geom->user_data) : nullptr;
@@ -100,8 +102,8 @@ void c_internal_detector_callback::after_collide() {
 
 // --- the world ---
 
-XPhysis::XPhysis() {
-  phy::c_simulation_context& context = Context();
+XPhysis::XPhysis() : m_context(std::make_unique<phy::c_simulation_context>()) {
+  phy::c_simulation_context& context = *m_context;
   m_system = context.create_world();
   util::add_ref(m_system);
   context.set_step_iterations(1);
@@ -127,7 +129,9 @@ XPhysis::XPhysis() {
 
   m_internal = new c_internal_detector_callback(this);
   m_handler->detector_callback = m_internal;
+  // Set once for every world: it finds the world through the contact's geoms.
   phy::contact_added_hook = &XPhysis::onEngineContact;
+  ++g_liveWorlds;
 
   refreshMaterials();
   m_worldBody = m_system->create_body();
@@ -144,10 +148,11 @@ XPhysis::~XPhysis() {
   m_system->remove_all_joints();
   m_system->clear();
   m_handler->clear_geoms();
-  phy::c_simulation_context& context = Context();
-  context.remove_world(m_system);
-  context.remove_geom_handler(m_handler);
-  if (phy::contact_added_hook == &XPhysis::onEngineContact) phy::contact_added_hook = nullptr;
+  m_context->remove_world(m_system);
+  m_context->remove_geom_handler(m_handler);
+  if (--g_liveWorlds == 0 && phy::contact_added_hook == &XPhysis::onEngineContact) {
+    phy::contact_added_hook = nullptr;
+  }
   m_internal = nullptr;
   util::release(m_handler);
   util::release(m_system);
@@ -171,7 +176,7 @@ void XPhysis::update(float elapsed, float speed) {
   m_accumulator += elapsed * speed;
   m_stepsThisCall = 0;
   m_system->set_time_step(static_cast<float>(m_timeScale * step));
-  phy::c_simulation_context& context = Context();
+  phy::c_simulation_context& context = *m_context;
   context.set_step_iterations(1);
   context.set_correction_pass(1);
   if (m_accumulator < step) return;

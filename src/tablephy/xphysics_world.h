@@ -4,11 +4,13 @@
 // the detector callback and the contact function after it; ray and sphere
 // queries against the table's geometry.
 //
-// The engine's simulation context steps the first world registered with
-// it, so one table world exists at a time.
+// Each world registers its engine world and handler in a simulation context
+// of its own (a context steps the first world registered with it), so table
+// worlds never step one another.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "phy/contact.h"
@@ -19,6 +21,7 @@ namespace zqv {
 namespace phy {
 class c_dynamic_system;
 class c_geom_handler;
+class c_simulation_context;
 class i_geom;
 struct c_body;
 struct c_contact;
@@ -99,6 +102,7 @@ class XPhysis : public BPhysis {
   // curtains, physics-only parts and lamps.
   BPhysis_Object* findMeshesInSphere(const VECTOR3& centre, float radius);
 
+  phy::c_simulation_context* getContext() const { return m_context.get(); }
   phy::c_dynamic_system* getDynamicSystem() const { return m_system; }
   phy::c_geom_handler* getGeomHandler() const { return m_handler; }
   phy::c_body* getWorldBody() const { return m_worldBody; }
@@ -120,6 +124,7 @@ class XPhysis : public BPhysis {
   BPhysis_Object* castRay(const VECTOR3& from, const VECTOR3& to, VECTOR3* normal, VECTOR3* point, float* uv,
                           bool texturedOnly);
 
+  std::unique_ptr<phy::c_simulation_context> m_context;
   phy::c_dynamic_system* m_system = nullptr;  // counted
   phy::c_geom_handler* m_handler = nullptr;   // counted
   phy::c_body* m_worldBody = nullptr;

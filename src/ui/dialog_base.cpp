@@ -4,15 +4,15 @@
 #include <string>
 
 #include "kernel/locks.h"
+#include "ui/controls/dialog_radio_panel.h"
+#include "ui/controls/dialog_slider.h"
 #include "ui/dialog_effects.h"
 #include "ui/dialog_events.h"
-#include "ui/dialog_navigation.h"
-#include "ui/dialog_radio_panel.h"
 #include "ui/dialog_registry.h"
 #include "ui/dialog_script.h"
-#include "ui/dialog_settings.h"
-#include "ui/dialog_slider.h"
 #include "ui/dialog_values.h"
+#include "ui/input/dialog_navigation.h"
+#include "ui/settings/dialog_settings.h"
 
 namespace zqv {
 

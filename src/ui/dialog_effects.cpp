@@ -5,10 +5,10 @@
 #include <cstdlib>
 
 #include "kernel/number_util.h"
+#include "ui/controls/dialog_button.h"
+#include "ui/controls/dialog_image.h"
 #include "ui/dialog_base.h"
-#include "ui/dialog_button.h"
 #include "ui/dialog_events.h"
-#include "ui/dialog_image.h"
 #include "ui/dialog_script.h"
 
 namespace zqv {

@@ -10,7 +10,7 @@
 #include "ui/dialog_base.h"
 #include "ui/dialog_registry.h"
 #include "ui/dialog_script.h"
-#include "ui/dialog_settings.h"
+#include "ui/settings/dialog_settings.h"
 
 namespace zqv {
 

@@ -16,10 +16,10 @@
 #include "ui/dialog_effects.h"
 #include "ui/dialog_events.h"
 #include "ui/dialog_layout.h"
-#include "ui/dialog_navigation.h"
-#include "ui/dialog_pointer.h"
 #include "ui/dialog_registry.h"
-#include "ui/dialog_settings.h"
+#include "ui/input/dialog_navigation.h"
+#include "ui/input/dialog_pointer.h"
+#include "ui/settings/dialog_settings.h"
 
 namespace zqv {
 

@@ -3,11 +3,18 @@
 #include "kernel/kernel.h"
 #include "kernel/platform_helpers.h"
 #include "ui/dialog_base.h"
-#include "ui/dialog_navigation.h"
-#include "ui/dialog_pointer.h"
+#include "ui/dialog_context.h"
 #include "ui/dialog_registry.h"
+#include "ui/input/dialog_navigation.h"
+#include "ui/input/dialog_pointer.h"
 
 namespace zqv {
+
+sDialogContext& GetDialogContext() {
+  // process-wide: the framework's one input and layout state.
+  static sDialogContext context;
+  return context;
+}
 
 void InstallDialogKernelHooks(cXKernel* kernel) {
   if (kernel == nullptr) return;

@@ -12,10 +12,11 @@
 #include "kernel/kernel.h"
 #include "model/atlas_item.h"
 #include "ui/dialog_base.h"
+#include "ui/dialog_context.h"
 #include "ui/dialog_picture.h"
 #include "ui/dialog_registry.h"
-#include "ui/dialog_settings.h"
 #include "ui/dialog_values.h"
+#include "ui/settings/dialog_settings.h"
 
 namespace zqv {
 
@@ -90,15 +91,9 @@ sDialogPoint PixelGrid(const cDialogBase* sizedAncestor) {
 
 }  // namespace
 
-std::deque<cDialogBase*>& DeferredLayoutQueue() {
-  static std::deque<cDialogBase*> queue;
-  return queue;
-}
+std::deque<cDialogBase*>& DeferredLayoutQueue() { return GetDialogContext().deferredLayout; }
 
-sDialogPoint& CurrentLayoutRatio() {
-  static sDialogPoint ratio{1.0f, 1.0f};
-  return ratio;
-}
+sDialogPoint& CurrentLayoutRatio() { return GetDialogContext().layoutRatio; }
 
 sDialogPoint DialogViewSize() {
   cXKernel* kernel = DialogKernel();

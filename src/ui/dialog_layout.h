@@ -11,6 +11,7 @@ namespace zqv {
 
 class cDialogBase;
 
+// Members of the dialog context (dialog_context.h).
 // Controls waiting for their anchors; first in, first out.
 std::deque<cDialogBase*>& DeferredLayoutQueue();
 

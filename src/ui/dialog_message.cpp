@@ -7,16 +7,16 @@
 
 #include "kernel/debug.h"
 #include "kernel/locks.h"
+#include "ui/controls/dialog_checkbox.h"
+#include "ui/controls/dialog_hit_box.h"
+#include "ui/controls/dialog_radio_panel.h"
+#include "ui/controls/dialog_roller.h"
+#include "ui/controls/dialog_scroller.h"
+#include "ui/controls/dialog_selecter.h"
+#include "ui/controls/dialog_slider.h"
 #include "ui/dialog_base.h"
-#include "ui/dialog_checkbox.h"
 #include "ui/dialog_events.h"
-#include "ui/dialog_hit_box.h"
-#include "ui/dialog_radio_panel.h"
 #include "ui/dialog_registry.h"
-#include "ui/dialog_roller.h"
-#include "ui/dialog_scroller.h"
-#include "ui/dialog_selecter.h"
-#include "ui/dialog_slider.h"
 
 namespace zqv {
 

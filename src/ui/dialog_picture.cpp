@@ -7,7 +7,7 @@
 #include "gfx/texture_manager.h"
 #include "kernel/kernel.h"
 #include "model/atlas_item.h"
-#include "ui/dialog_settings.h"
+#include "ui/settings/dialog_settings.h"
 
 namespace zqv {
 

@@ -3,7 +3,7 @@
 #include "sound/sound_manager.h"
 #include "sound/sound_source.h"
 #include "ui/dialog_base.h"
-#include "ui/dialog_settings.h"
+#include "ui/settings/dialog_settings.h"
 
 namespace zqv {
 

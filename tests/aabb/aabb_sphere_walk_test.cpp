@@ -17,6 +17,7 @@
 #include "aabb/tree.h"
 #include "math/matrix.h"
 #include "math/simd.h"
+#include "math/vector_ops.h"
 
 using namespace zqv;
 
@@ -495,11 +496,11 @@ TEST(AabbSphereWalk, FastDistancesAreThePlainOnesToTheBit) {
     for (int k = 0; k < 3; ++k) {
       float x[4], y[4], z[4], c[4];
       for (int j = 0; j < 4; ++j) {
-        const VECTOR3 n = detail::Cross(detail::Sub(v[j][1], v[j][0]), detail::Sub(v[j][2], v[j][0]));
+        const VECTOR3 n = vec::cross(vec::sub(v[j][1], v[j][0]), vec::sub(v[j][2], v[j][0]));
         x[j] = v[j][k].x;
         y[j] = v[j][k].y;
         z[j] = v[j][k].z;
-        c[j] = detail::Comp(n, k);
+        c[j] = vec::component(n, k);
       }
       ax[k] = simd::loadu(x);
       ay[k] = simd::loadu(y);
@@ -537,15 +538,15 @@ TEST(AabbSphereWalk, QuickRejectionNeverDropsATouch) {
     const VECTOR3 a = v[k], b = v[k == 2 ? 0 : k + 1];
     VECTOR3 n;
     detail::TriangleNormal(v, &n);
-    const VECTOR3 u = detail::Sub(b, a);
-    VECTOR3 out = detail::Cross(u, n);  // away from the triangle
-    const float ol = std::sqrt(detail::Dot(out, out)), nl = std::sqrt(detail::Dot(n, n));
+    const VECTOR3 u = vec::sub(b, a);
+    VECTOR3 out = vec::cross(u, n);  // away from the triangle
+    const float ol = std::sqrt(vec::dot(out, out)), nl = std::sqrt(vec::dot(n, n));
     if (ol > 0 && nl > 0 && std::isfinite(ol) && i % 5 != 0) {
       const float s = U(rng, -0.2f, 1.2f), lift = U(rng, -1, 1) * r;
       const float across = std::sqrt(std::max(0.0f, r * r - lift * lift));
       const float off = std::pow(10.0f, U(rng, -9, -1)) * (i % 2 ? 1.0f : -1.0f);
-      p = detail::Add(detail::Add(a, detail::Mul(u, s)), detail::Mul(out, (across + off) / ol));
-      p = detail::Add(p, detail::Mul(n, lift / nl));
+      p = vec::add(vec::add(a, vec::scale(u, s)), vec::scale(out, (across + off) / ol));
+      p = vec::add(p, vec::scale(n, lift / nl));
       ++near;
     } else {
       p = {p.x + shift, p.y, p.z - shift};

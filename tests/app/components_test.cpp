@@ -19,8 +19,8 @@
 #include "sound/sound_manager.h"
 #include "sound/sound_source.h"
 #include "support/wav_bytes.h"
+#include "ui/controls/dialog_highscore.h"
 #include "ui/dialog.h"
-#include "ui/dialog_highscore.h"
 #include "ui/dialog_hooks.h"
 #include "ui/dialog_registry.h"
 

@@ -42,11 +42,11 @@
 #include "table/table.h"
 #include "tablephy/physics_joint.h"
 #include "tablephy/physics_object.h"
+#include "ui/controls/dialog_button.h"
+#include "ui/controls/dialog_image.h"
+#include "ui/controls/dialog_text.h"
 #include "ui/dialog_base.h"
-#include "ui/dialog_button.h"
-#include "ui/dialog_image.h"
 #include "ui/dialog_registry.h"
-#include "ui/dialog_text.h"
 
 using namespace zqv;
 
@@ -267,8 +267,9 @@ void RunRoad(cXKernel* k) {
   // The view is centred on the shown menu panel: the panel spans the window,
   // so the waiting table is not pushed down under the buttons.
   road.Frames(5);
-  EXPECT_NEAR(c_pinballtable::menuOffset[0], 0.0f, 0.01f);
-  EXPECT_NEAR(c_pinballtable::menuOffset[1], 0.0f, 0.01f) << "the waiting table in the middle";
+  ASSERT_NE(road.Game(), nullptr);
+  EXPECT_NEAR(road.Game()->menuOffset[0], 0.0f, 0.01f);
+  EXPECT_NEAR(road.Game()->menuOffset[1], 0.0f, 0.01f) << "the waiting table in the middle";
 
   // PLAY, then START on the mode page: a classic game for one player.
   if (!road.Click("ingame_button_play")) return;

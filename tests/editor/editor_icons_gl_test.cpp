@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "editor_content_fixture.h"
+#include "ui/controls/dialog_button.h"
+#include "ui/controls/dialog_text.h"
 #include "ui/dialog.h"
-#include "ui/dialog_button.h"
 #include "ui/dialog_events.h"
 #include "ui/dialog_registry.h"
-#include "ui/dialog_text.h"
 
 namespace zqv {
 namespace {

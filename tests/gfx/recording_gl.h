@@ -185,7 +185,11 @@ class RecordingGL : public cGLCalls {
   template <class... Args>
   void Note(const char* format, Args... args) {
     char text[160];
-    std::snprintf(text, sizeof text, format, args...);
+    if constexpr (sizeof...(Args) == 0) {
+      std::snprintf(text, sizeof text, "%s", format);
+    } else {
+      std::snprintf(text, sizeof text, format, args...);
+    }
     calls.emplace_back(text);
   }
 

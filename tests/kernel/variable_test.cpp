@@ -201,7 +201,8 @@ TEST(Variable, CopiesAndAssignHaveTheirOwnLock) {
   target.Assign(source);
   EXPECT_EQ(target.GetType(), VAR_STRING);
   EXPECT_EQ(target.GetString(), "text");
-  target = target;  // self-assignment takes no second lock and changes nothing
+  cVariable& same = target;
+  target = same;  // self-assignment takes no second lock and changes nothing
   EXPECT_EQ(target.GetString(), "text");
   source.SetInt(3);
   EXPECT_EQ(target.GetString(), "text") << "copies are independent";

@@ -297,6 +297,16 @@ TEST(Simd, CompositionsAreTheWrittenOutArithmetic) {
     const c_lanes row = {
         {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0], a[3] * b[3] - a[3] * b[3]}};
     ASSERT_TRUE(Same(lanes(simd::cross_rows(f[0], f[1])), row, true)) << "cross_rows round " << i;
+    ASSERT_TRUE(SameBits(simd::dot_rows(f[0], f[1]), a[0] * b[0] + a[1] * b[1] + a[2] * b[2], "dot_rows", true))
+        << "round " << i;
+    // A vector followed by the bits of an integer: both loads clear lane 3.
+    struct {
+      zqv::VECTOR3 v;
+      int32_t next;
+    } packed = {{a[0], a[1], a[2]}, -1};
+    ASSERT_TRUE(Same(lanes(simd::load3(packed.v)), {{a[0], a[1], a[2], 0.0f}})) << "load3 round " << i;
+    ASSERT_TRUE(Same(lanes(simd::load3(&packed.v.x)), {{a[0], a[1], a[2], 0.0f}})) << "load3 round " << i;
+    ASSERT_TRUE(Same(lanes(simd::load3_padded(packed.v)), {{a[0], a[1], a[2], 0.0f}})) << "load3_padded round " << i;
   }
 }
 

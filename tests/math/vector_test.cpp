@@ -6,6 +6,7 @@
 #include <glm/gtx/rotate_vector.hpp>
 
 #include "math/glm_compare.h"
+#include "math/vector_ops.h"
 
 using namespace zqv;
 
@@ -58,6 +59,23 @@ TEST(Vector3, AddSubScaleAreComponentWise) {
   EXPECT_VEC3_NEAR(sum, (VECTOR3{-3, 2.5f, 13}), 0);
   EXPECT_VEC3_NEAR(diff, (VECTOR3{5, 1.5f, -7}), 0);
   EXPECT_VEC3_NEAR(scaled, (VECTOR3{-2, -4, -6}), 0);
+}
+
+// The free helpers agree with the members and GLM, and sum a dot product
+// left to right: (x + y) + z, which a different order would round otherwise.
+TEST(VectorOps, AgreeWithTheMembersAndGlmAndSumInTheirOrder) {
+  const VECTOR3 a{1, 2, 3}, b{-4, 0.5f, 10};
+  EXPECT_VEC3_NEAR(zqv::vec::add(a, b), a.Add(b), 0);
+  EXPECT_VEC3_NEAR(zqv::vec::sub(a, b), a.Sub(b), 0);
+  EXPECT_VEC3_NEAR(zqv::vec::scale(a, -2), a.Scale(-2), 0);
+  const glm::vec3 ga(1, 2, 3), gb(-4, 0.5f, 10);
+  const glm::vec3 gc = glm::cross(ga, gb);
+  EXPECT_VEC3_NEAR(zqv::vec::cross(a, b), (VECTOR3{gc.x, gc.y, gc.z}), 0);
+  EXPECT_EQ(zqv::vec::dot(a, b), glm::dot(ga, gb));
+  EXPECT_EQ(zqv::vec::length(a), a.Length());
+  EXPECT_EQ(zqv::vec::component(b, 1), 0.5f);
+  const VECTOR3 big{1e8f, 1.0f, -1e8f}, ones{1, 1, 1};
+  EXPECT_EQ(zqv::vec::dot(big, ones), (1e8f + 1.0f) + -1e8f) << "left to right: the 1 is lost";
 }
 
 TEST(Vector3, MinusAssignChangesTheLeftSideAndReturnsACopy) {

@@ -26,13 +26,13 @@
 #include "menu/main_menu.h"
 #include "play/table_catalogue.h"
 #include "support/recording_screen.h"
+#include "ui/controls/dialog_radio_panel.h"
+#include "ui/controls/dialog_slider.h"
+#include "ui/controls/dialog_text.h"
 #include "ui/dialog_base.h"
 #include "ui/dialog_events.h"
 #include "ui/dialog_message.h"
-#include "ui/dialog_radio_panel.h"
 #include "ui/dialog_registry.h"
-#include "ui/dialog_slider.h"
-#include "ui/dialog_text.h"
 
 using namespace zqv;
 

@@ -16,7 +16,7 @@
 #include "support/recording_screen.h"
 #include "ui/dialog.h"
 #include "ui/dialog_registry.h"
-#include "ui/dialog_settings_store.h"
+#include "ui/settings/dialog_settings_store.h"
 
 using namespace zqv;
 

@@ -103,7 +103,8 @@ TEST(Token, AssigningOwnCellKeepsCountAndCell) {
   PooledRefPtr token = zqv::phy::fresh_token();
   PooledRefCount* cell = token.get();
   token.assign(cell);
-  token = token;
+  PooledRefPtr& same = token;
+  token = same;
   EXPECT_EQ(token.get(), cell);
   EXPECT_EQ(*cell, 1);
 }

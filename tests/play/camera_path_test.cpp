@@ -246,8 +246,8 @@ TEST(TouchPicking, RaysThroughTheScreenMeetTheTablePlane) {
 }
 
 TEST_F(CameraPathFixture, WithoutATouchThePickUsesTheTopLeftCorner) {
-  std::memcpy(c_pinballtable::pickInverseView, kDownView, sizeof kDownView);
-  std::memcpy(c_pinballtable::pickProjection, kProjection, sizeof kProjection);
+  std::memcpy(screen->pickInverseView, kDownView, sizeof kDownView);
+  std::memcpy(screen->pickProjection, kProjection, sizeof kProjection);
   float x = 0.0f, z = 0.0f;
   screen->TouchToTablePlane(&x, &z, 2.0f);
   EXPECT_NEAR(x, -4.0f, 1e-5f);

@@ -18,14 +18,14 @@
 #include "play/save_text.h"
 #include "support/held_keys.h"
 #include "support/log_capture.h"
-#include "ui/dialog_button.h"
-#include "ui/dialog_container.h"
+#include "ui/controls/dialog_button.h"
+#include "ui/controls/dialog_container.h"
+#include "ui/controls/dialog_image.h"
+#include "ui/controls/dialog_progress_bar.h"
+#include "ui/controls/dialog_text.h"
 #include "ui/dialog_effects.h"
-#include "ui/dialog_image.h"
-#include "ui/dialog_progress_bar.h"
-#include "ui/dialog_settings.h"
-#include "ui/dialog_settings_store.h"
-#include "ui/dialog_text.h"
+#include "ui/settings/dialog_settings.h"
+#include "ui/settings/dialog_settings_store.h"
 
 namespace zqv {
 namespace {
@@ -40,7 +40,6 @@ class Campaign : public GameScreenFixture {
     GameScreenFixture::SetUp();
     kernel->m_eventControl->AddEntry(new RecordingScreen("menu", &menuLog));
     for (auto& list : c_pinballtable::campaignLinks) list.clear();
-    c_pinballtable::selectedTuning.clear();
     char pattern[] = "/tmp/zqv_campaign_test_XXXXXX";
     const char* made = mkdtemp(pattern);
     ASSERT_NE(made, nullptr);
@@ -48,7 +47,6 @@ class Campaign : public GameScreenFixture {
   }
   void TearDown() override {
     for (auto& list : c_pinballtable::campaignLinks) list.clear();
-    c_pinballtable::selectedTuning.clear();
     cFileMan_MemData::Unregister("links_1.xml");
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);

@@ -7,9 +7,9 @@
 
 #include "kernel/kernel.h"
 #include "play/pinball_table.h"
+#include "ui/controls/dialog_button.h"
+#include "ui/controls/dialog_checkbox.h"
 #include "ui/dialog.h"
-#include "ui/dialog_button.h"
-#include "ui/dialog_checkbox.h"
 #include "ui/dialog_events.h"
 #include "ui/dialog_registry.h"
 

@@ -9,9 +9,9 @@
 #include "kernel/controll.h"
 #include "platform/store_client.h"
 #include "support/log_capture.h"
+#include "ui/controls/dialog_progress_bar.h"
+#include "ui/controls/dialog_text.h"
 #include "ui/dialog_base.h"
-#include "ui/dialog_progress_bar.h"
-#include "ui/dialog_text.h"
 #include "ui/dialog_values.h"
 
 using namespace zqv;
@@ -65,14 +65,13 @@ TEST_F(ControlMessagesTest, MenuPageAndBackControlsQueueTheirCodes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    c_pinballtable::menuOpen = 1;
+    screen->menuOpen = 1;
     LogCapture log(LOG_ERROR);
     EXPECT_EQ(Click(c.name), 0);
     EXPECT_EQ(screen->Drain(), c.codes);
     EXPECT_EQ(log.Take().find("UNKNOWN"), std::string::npos);
-    EXPECT_EQ(c_pinballtable::menuOpen, c.closesPreview ? 0 : 1);
+    EXPECT_EQ(screen->menuOpen, c.closesPreview ? 0 : 1);
   }
-  c_pinballtable::menuOpen = 0;
   EXPECT_EQ(menuLog, std::vector<std::string>({"menu.msg:resolution_switch"}));
 }
 

@@ -89,7 +89,7 @@ struct DemoTableKeys : testing::Test {
   void Frame() {
     Table().waitPhysicsIdle();
     kernel->m_controll->Update(kFrame);
-    c_pinballtable::flipperCallCount = 0;
+    screen->flipperCallCount = 0;
     Table().flipperKeyHook = [this] { screen->OnFlipperCallback(); };
     Table().onFlipperKey();
     {

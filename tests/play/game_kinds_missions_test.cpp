@@ -5,8 +5,8 @@
 
 #include "game_screen_fixture.h"
 #include "support/load_on_worker.h"
-#include "ui/dialog_button.h"
-#include "ui/dialog_text.h"
+#include "ui/controls/dialog_button.h"
+#include "ui/controls/dialog_text.h"
 
 using namespace zqv;
 using namespace zqv::testsupport;
@@ -82,7 +82,7 @@ TEST_F(GameKinds, KindStartsSetTheirFlagAndShowTheHud) {
     root = new cDialog("root");
     TopLevelDialogs().push_back(root);
   }
-  EXPECT_FLOAT_EQ(networkStartDelay, 1.0f);
+  EXPECT_FLOAT_EQ(screen->networkStartDelay, 1.0f);
 
   Add("fadetonext", false);
   screen->OnMessage("zombieStart");

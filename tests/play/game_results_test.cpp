@@ -10,10 +10,10 @@
 #include "game_screen_fixture.h"
 #include "script/event_base.h"
 #include "script/script_rewind.h"
-#include "ui/dialog_button.h"
-#include "ui/dialog_checkbox.h"
-#include "ui/dialog_radio_panel.h"
-#include "ui/dialog_text.h"
+#include "ui/controls/dialog_button.h"
+#include "ui/controls/dialog_checkbox.h"
+#include "ui/controls/dialog_radio_panel.h"
+#include "ui/controls/dialog_text.h"
 
 using namespace zqv;
 using namespace zqv::testsupport;

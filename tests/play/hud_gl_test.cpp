@@ -24,11 +24,11 @@
 #include "play/segment_display.h"
 #include "play/table_catalogue.h"
 #include "table/table.h"
+#include "ui/controls/dialog_image.h"
+#include "ui/controls/dialog_text.h"
 #include "ui/dialog.h"
 #include "ui/dialog_events.h"
-#include "ui/dialog_image.h"
 #include "ui/dialog_registry.h"
-#include "ui/dialog_text.h"
 
 using namespace zqv;
 using model_test::MakePair;

@@ -22,16 +22,16 @@
 #include "support/recording_screen.h"
 #include "table/table.h"
 #include "table/table_camera.h"
+#include "ui/controls/dialog_button.h"
+#include "ui/controls/dialog_checkbox.h"
+#include "ui/controls/dialog_image.h"
+#include "ui/controls/dialog_radio_panel.h"
+#include "ui/controls/dialog_text.h"
 #include "ui/dialog.h"
-#include "ui/dialog_button.h"
-#include "ui/dialog_checkbox.h"
 #include "ui/dialog_effects.h"
 #include "ui/dialog_events.h"
-#include "ui/dialog_image.h"
-#include "ui/dialog_navigation.h"
-#include "ui/dialog_radio_panel.h"
 #include "ui/dialog_registry.h"
-#include "ui/dialog_text.h"
+#include "ui/input/dialog_navigation.h"
 
 using namespace zqv;
 
@@ -92,9 +92,6 @@ struct MenuAndComposition : test2d::Draw2DGL {
     source = held.get();
     kernel->m_controll->SetInputSource(std::move(held));
     kernel->m_clock->SetFrameTime(1.0 / 60.0);
-    c_pinballtable::menuOffset[0] = c_pinballtable::menuOffset[1] = 0.0f;
-    c_pinballtable::menuOpen = 0;
-    c_pinballtable::menuBlurAmount = 0.0f;
   }
   void TearDown() override {
     if (screen != nullptr) screen->Exit();
@@ -153,23 +150,23 @@ TEST_F(MenuAndComposition, TheViewJumpsToTheOpenedPanelAndGlidesBetweenPanels) {
   MAKE_COMPOSED();
   const float dt = 1.0f / 60.0f;
   screen->UpdateInGameMenu(dt);
-  EXPECT_EQ(c_pinballtable::menuOffset[0], 0.0f) << "no side panel: centred";
-  EXPECT_EQ(c_pinballtable::menuOffset[1], 0.0f);
+  EXPECT_EQ(screen->menuOffset[0], 0.0f) << "no side panel: centred";
+  EXPECT_EQ(screen->menuOffset[1], 0.0f);
 
   cDialog* left = Panel("ingame_suboptions_left", 0.5f, 1.0f);  // centre x 0.75: offset 0.5
-  c_pinballtable::menuOpen = 1;
+  screen->menuOpen = 1;
   screen->UpdateInGameMenu(dt);
-  EXPECT_FLOAT_EQ(c_pinballtable::menuOffset[0], 0.5f) << "opening jumps";
+  EXPECT_FLOAT_EQ(screen->menuOffset[0], 0.5f) << "opening jumps";
 
   left->SetVisible(false, false);
   Panel("ingame_menu_right", 0.0f, 0.5f);  // offset -0.5
   screen->UpdateInGameMenu(dt);
   const float expected = 0.5f + (-0.5f - 0.5f) * (dt * 10.0f);
-  EXPECT_NEAR(c_pinballtable::menuOffset[0], expected, 1e-5f) << "open: glides by frame time x 10";
+  EXPECT_NEAR(screen->menuOffset[0], expected, 1e-5f) << "open: glides by frame time x 10";
 
-  c_pinballtable::menuOpen = 0;
+  screen->menuOpen = 0;
   screen->UpdateInGameMenu(dt);
-  EXPECT_FLOAT_EQ(c_pinballtable::menuOffset[0], -0.5f) << "closed: follows the panel at once";
+  EXPECT_FLOAT_EQ(screen->menuOffset[0], -0.5f) << "closed: follows the panel at once";
 }
 
 TEST_F(MenuAndComposition, WithoutRecordsEveryBoardShowsDashes) {
@@ -415,7 +412,7 @@ TEST_F(MenuAndComposition, TheSceneReachesTheScreenThroughTheChainMovedWithTheMe
   EXPECT_EQ(screen->chainsBuilt, 1);
 
   // The menu offset moves the projection and the focus with it.
-  c_pinballtable::menuOffset[0] = 0.5f;
+  screen->menuOffset[0] = 0.5f;
   cManCamera* camera = kernel->m_manCamera;
   BeginFrame();
   screen->RenderScreen(1.0f / 60.0f);
@@ -450,7 +447,7 @@ TEST_F(MenuAndComposition, AShownPanelBringsTheBlurToFullInAQuarterSecond) {
     screen->RenderScreen(1.0f / 60.0f);
     EndFrame();
   }
-  EXPECT_FLOAT_EQ(c_pinballtable::menuBlurAmount, 1.0f) << "x 4 per second";
+  EXPECT_FLOAT_EQ(screen->menuBlurAmount, 1.0f) << "x 4 per second";
   EXPECT_TRUE(screen->glowEffects->FindEffect("menuBlur")->IsEnabled());
   EXPECT_FALSE(screen->glowEffects->FindEffect("menuBlurBlend")->IsEnabled()) << "full: the blend is not needed";
   Add<cDialogImage>("env_blur_1_preview");
@@ -462,7 +459,7 @@ TEST_F(MenuAndComposition, AShownPanelBringsTheBlurToFullInAQuarterSecond) {
 
 TEST_F(MenuAndComposition, CabinetModeKeepsTheProjectionAndTheOptionsSetTheCaptureQuality) {
   MAKE_COMPOSED();
-  c_pinballtable::menuOffset[0] = 0.5f;
+  screen->menuOffset[0] = 0.5f;
   screen->table->cabinetMode = 1;
   Var("options_MSAA")->SetInt(9);
   Var("options_rescale")->SetFloat(14.7f);
@@ -496,14 +493,14 @@ TEST_F(MenuAndComposition, CabinetModeKeepsTheProjectionAndTheOptionsSetTheCaptu
 TEST_F(MenuAndComposition, WithVROnTheMenuNeverBlursAndTheFocusIsTheLeftEye) {
   MAKE_COMPOSED();
   Panel("menu_ingame_bottom", 0.0f, 1.0f);
-  c_pinballtable::menuOffset[0] = 0.5f;
-  c_pinballtable::menuBlurAmount = 0.5f;
+  screen->menuOffset[0] = 0.5f;
+  screen->menuBlurAmount = 0.5f;
   device->SetRenderState(28, 1);
   BeginFrame();
   screen->RenderScreen(0.5f);
   EndFrame();
   device->SetRenderState(28, 0);
-  EXPECT_EQ(c_pinballtable::menuBlurAmount, 0.0f);
+  EXPECT_EQ(screen->menuBlurAmount, 0.0f);
   EXPECT_FALSE(screen->glowEffects->FindEffect("menuBlur")->IsEnabled());
   auto* dof = dynamic_cast<cEffectDOF*>(screen->glowEffects->FindEffect("dof_step2"));
   ASSERT_NE(dof, nullptr);

@@ -27,13 +27,13 @@
 #include "support/recording_screen.h"
 #include "table/table.h"
 #include "table/table_links.h"
+#include "ui/builtins/dialog_expression.h"
+#include "ui/controls/dialog_button.h"
+#include "ui/controls/dialog_text.h"
 #include "ui/dialog.h"
-#include "ui/dialog_button.h"
 #include "ui/dialog_events.h"
-#include "ui/dialog_expression.h"
 #include "ui/dialog_registry.h"
 #include "ui/dialog_script.h"
-#include "ui/dialog_text.h"
 
 using namespace zqv;
 
@@ -427,16 +427,16 @@ TEST_F(PlayScreen, TheFlipperHookPollsAgainOnASecondCallAndSkipsReplays) {
   cRivovidTable* table = screen->table.get();
   auto calls = [this](int n) {
     log.clear();
-    c_pinballtable::flipperCallCount = 0;
+    screen->flipperCallCount = 0;
     for (int i = 0; i < n; ++i) screen->OnFlipperCallback();
     return log;
   };
   EXPECT_EQ(calls(2), Events{}) << "no game running";
-  EXPECT_EQ(c_pinballtable::flipperCallCount, 0);
+  EXPECT_EQ(screen->flipperCallCount, 0);
   table->gameStarted = 1;
   EXPECT_EQ(calls(1), Events{"refresh:15"});
   EXPECT_EQ(calls(2), (Events{"refresh:15", "refresh:17", "refresh:15"}));
-  EXPECT_EQ(c_pinballtable::flipperCallCount, 2);
+  EXPECT_EQ(screen->flipperCallCount, 2);
   screen->replayMode = 1;
   EXPECT_EQ(calls(2), Events{"refresh:17"}) << "a replay runs no 15";
   screen->replayMode = 0;

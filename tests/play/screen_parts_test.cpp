@@ -8,11 +8,11 @@
 #include "effects/particle_world.h"
 #include "kernel/sync_loop.h"
 #include "play/pinball_table.h"
+#include "ui/controls/dialog_grid.h"
+#include "ui/controls/dialog_joystick.h"
+#include "ui/controls/dialog_scrollbar.h"
 #include "ui/dialog.h"
-#include "ui/dialog_grid.h"
-#include "ui/dialog_joystick.h"
 #include "ui/dialog_registry.h"
-#include "ui/dialog_scrollbar.h"
 #include "util/guarded_arrays.h"
 
 using namespace zqv;

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "fs/mem_file.h"
-#include "ui/dialog_button.h"
+#include "ui/controls/dialog_button.h"
 #include "ui/dialog_fixture.h"
-#include "ui/dialog_loader.h"
+#include "ui/files/dialog_loader.h"
 
 using namespace zqv;
 

@@ -23,14 +23,14 @@
 #include "support/load_on_worker.h"
 #include "table/table.h"
 #include "table/table_links.h"
+#include "ui/controls/dialog_button.h"
+#include "ui/controls/dialog_checkbox.h"
+#include "ui/controls/dialog_radio_panel.h"
+#include "ui/controls/dialog_slider.h"
+#include "ui/controls/dialog_text.h"
 #include "ui/dialog.h"
-#include "ui/dialog_button.h"
-#include "ui/dialog_checkbox.h"
 #include "ui/dialog_events.h"
-#include "ui/dialog_radio_panel.h"
 #include "ui/dialog_registry.h"
-#include "ui/dialog_slider.h"
-#include "ui/dialog_text.h"
 
 using namespace zqv;
 

@@ -25,10 +25,10 @@
 #include "support/held_keys.h"
 #include "support/load_on_worker.h"
 #include "support/wav_bytes.h"
-#include "ui/dialog_button.h"
-#include "ui/dialog_expression.h"
+#include "ui/builtins/dialog_expression.h"
+#include "ui/controls/dialog_button.h"
+#include "ui/controls/dialog_text.h"
 #include "ui/dialog_script.h"
-#include "ui/dialog_text.h"
 
 using namespace zqv;
 using namespace zqv::testsupport;
@@ -40,12 +40,8 @@ struct UiRefresher : GameScreenFixture {
     GameScreenFixture::SetUp();
     RegisterDialogExpressionBuiltins();
     screen->refresherRuns = true;
-    c_pinballtable::menuOpen = 0;
   }
-  void TearDown() override {
-    c_pinballtable::menuOpen = 0;
-    GameScreenFixture::TearDown();
-  }
+  void TearDown() override { GameScreenFixture::TearDown(); }
   cRivovidTable& Table() { return *screen->table; }
   int32_t Slot(int32_t code) { return screen->table->actionSlots[code].get(); }
   // Without a script action 9 with 0 only marks the game started.
@@ -140,7 +136,7 @@ TEST_F(UiRefresher, TheMenuPausesARunningGameAndResumesItWhenClosed) {
   EXPECT_EQ(screen->vrPanelIndex, -2);
   EXPECT_EQ(screen->vrPanelItem, 0);
   EXPECT_EQ(screen->vrPanelState, 1);
-  EXPECT_EQ(c_pinballtable::menuOpen, 1);
+  EXPECT_EQ(screen->menuOpen, 1);
   EXPECT_EQ(kernel->m_clock->GetCountdownState(3), 3);
   EXPECT_EQ(kernel->m_clock->GetCountdownValue(3), 0.0f);
   EXPECT_EQ(kernel->m_clock->GetCountdownLength(3), 5.0f);
@@ -149,7 +145,7 @@ TEST_F(UiRefresher, TheMenuPausesARunningGameAndResumesItWhenClosed) {
   EXPECT_EQ(screen->Drain(), (std::vector<int32_t>{30, 35, 82}));
 
   screen->RefreshUI(26);
-  EXPECT_EQ(c_pinballtable::menuOpen, 0);
+  EXPECT_EQ(screen->menuOpen, 0);
   EXPECT_EQ(Table().getInfo(50), 0);
   EXPECT_EQ(screen->vrPanelIndex, -1);
   EXPECT_EQ(screen->vrPanelItem, 0);
@@ -157,7 +153,7 @@ TEST_F(UiRefresher, TheMenuPausesARunningGameAndResumesItWhenClosed) {
 
   screen->networkMode = 1;
   screen->RefreshUI(25);
-  EXPECT_EQ(c_pinballtable::menuOpen, 1);
+  EXPECT_EQ(screen->menuOpen, 1);
   EXPECT_EQ(Table().getInfo(50), 0) << "a network game never pauses";
   screen->networkMode = 0;
   screen->RefreshUI(26);
@@ -179,12 +175,12 @@ TEST_F(UiRefresher, TheOptionsOpenFromTheGameOnlyOverARunningGameWithoutResults)
   StartGame();
   screen->RefreshUI(79);
   EXPECT_FALSE(Shown("options_page")) << "the results show";
-  EXPECT_EQ(c_pinballtable::menuOpen, 0);
+  EXPECT_EQ(screen->menuOpen, 0);
 
   results->SetVisible(false, false);
   screen->RefreshUI(79);
   EXPECT_TRUE(Shown("options_page"));
-  EXPECT_EQ(c_pinballtable::menuOpen, 1) << "then the menu's code at once";
+  EXPECT_EQ(screen->menuOpen, 1) << "then the menu's code at once";
   EXPECT_EQ(Table().getInfo(50), 1);
 }
 
@@ -217,7 +213,7 @@ TEST_F(UiRefresher, CodesWithoutARefreshChangeNothing) {
   EXPECT_EQ(Table().getInfo(9), 0);
   EXPECT_FALSE(kernel->m_variableTable->Exists("options_gamemod_2"));
   EXPECT_EQ(screen->GetUIRefreshCount(), 0u);
-  EXPECT_EQ(c_pinballtable::menuOpen, 0);
+  EXPECT_EQ(screen->menuOpen, 0);
 }
 
 TEST_F(UiRefresher, UnsetBindingsTakeTheirDefaultsAndTheLabelsAreRewritten) {
@@ -449,7 +445,7 @@ TEST_F(PlayerInput, TheMenuKeyPausesARunningGameElsePressesThePagesBackButton) {
   StartGame();
   keys = {256};
   menuKey();
-  EXPECT_EQ(c_pinballtable::menuOpen, 1) << "as the options' code";
+  EXPECT_EQ(screen->menuOpen, 1) << "as the options' code";
   EXPECT_EQ(Table().getInfo(50), 1);
   EXPECT_EQ(presses, 0);
   menuKey();

@@ -44,7 +44,6 @@ struct DebugViewsGL : ObjectGLFixture {
                 test2d::ReadSourceFile(std::string("content/shader/posteffect/") + name + ".cxsh"));
     }
     RegisterTablePhysics();
-    tabledebug::Selections() = {-1, -1, -1};
   }
   void TearDown() override {
     table.reset();
@@ -93,7 +92,7 @@ struct DebugViewsGL : ObjectGLFixture {
     device->EndScene();
     return kernel->m_debug->TakeDebugText();
   }
-  int32_t Selection(int32_t mode) { return tabledebug::Selections()[static_cast<size_t>(mode - 1)]; }
+  int32_t Selection(int32_t mode) { return table->debugViews.selections[static_cast<size_t>(mode - 1)]; }
 };
 
 #define REQUIRE_CONTEXT() \

@@ -115,7 +115,6 @@ TEST_F(GlassMaskGL, MaskedImageChangesNoPixelOutsideTheGlassStencil) {
   cObjectEntry* ceiling = objects->Create("dmd", 0);
   Quad(ceiling, "ceiling", 2.0f, 50.0f, "mirrored_green");
   table->dmdModel = ceiling;
-  SetupPassState() = sSetupPassState{};
 
   // Checks one frame against the stencil it left; returns the pixels under
   // this frame's mask.
@@ -142,7 +141,7 @@ TEST_F(GlassMaskGL, MaskedImageChangesNoPixelOutsideTheGlassStencil) {
 
   LookAt({0.0f, 3.0f, -3.0f});
   const sFrame first = Draw(7);  // a fresh target: colour, depth and stencil cleared
-  ASSERT_EQ(SetupPassState().glassStencilRef, 1);
+  ASSERT_EQ(table->setupPasses.glassStencilRef, 1);
   const int32_t glassPixels = check(first, 1);
   EXPECT_GT(glassPixels, kWidth * kHeight / 50) << "the glass covers the middle";
   EXPECT_LT(glassPixels, kWidth * kHeight / 2);
@@ -153,7 +152,7 @@ TEST_F(GlassMaskGL, MaskedImageChangesNoPixelOutsideTheGlassStencil) {
   // stencil is not, and last frame's mask no longer lets the image through.
   LookAt({2.5f, 3.0f, -2.0f});
   const sFrame second = Draw(1);
-  ASSERT_EQ(SetupPassState().glassStencilRef, 2);
+  ASSERT_EQ(table->setupPasses.glassStencilRef, 2);
   EXPECT_GT(check(second, 2), kWidth * kHeight / 50);
   int32_t stale = 0;
   for (uint8_t s : second.stencil) stale += s == 1 ? 1 : 0;

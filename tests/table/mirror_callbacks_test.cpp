@@ -122,7 +122,6 @@ class WeatherWorld : public iTableParticleWorld {
 class MirrorCallbacks : public DressingFixture {
  protected:
   MirrorCallbacks() {
-    SetupPassState() = sSetupPassState{};
     kernel->m_manCamera = new cManCamera(kernel);
     kernel->m_d3d = new cXD3D(kernel);
     kernel->m_d3d->SetGLCalls(&gl);
@@ -220,20 +219,20 @@ TEST_F(MirrorCallbacks, GlassImageIsMaskedOnlyWithTheRoomAndTheGlassMesh) {
   // The reference runs 1 to 254 and starts again at 1.
   Var("cabinet_mode")->SetInt(0);
   Var("options_background")->SetInt(1);
-  SetupPassState().glassStencilRef = 0;
+  table->setupPasses.glassStencilRef = 0;
   for (int32_t expected = 1; expected <= 256; ++expected) {
     table->drawGlassReflection();
-    ASSERT_EQ(SetupPassState().glassStencilRef, expected <= 254 ? expected : expected - 254);
+    ASSERT_EQ(table->setupPasses.glassStencilRef, expected <= 254 ? expected : expected - 254);
   }
 
   // A glass object without "uveg": no clear, no mask.
   glass->GetMesh("uveg")->Name = "other";
   glass->RebuildMeshIndex();
   gl.Take();
-  const int32_t reference = SetupPassState().glassStencilRef;
+  const int32_t reference = table->setupPasses.glassStencilRef;
   table->drawGlassReflection();
   EXPECT_EQ(Clears(), 0);
-  EXPECT_EQ(SetupPassState().glassStencilRef, reference);
+  EXPECT_EQ(table->setupPasses.glassStencilRef, reference);
 }
 
 TEST_F(MirrorCallbacks, GlassPlaneComesFromTheFirstTriangle) {
@@ -299,7 +298,7 @@ TEST_F(MirrorCallbacks, WallsAreRefreshedInTurnWithTheCameraTheyWereDrawnWith) {
 
   // The wall mirror itself writes no eye position on the desktop.
   table->wallReflection[2].cameraPos[0] = {0, 0, 0};
-  SetupPassState().wall = 2;
+  table->setupPasses.wall = 2;
   table->drawWallReflection({0, 150, 500}, {0, 0, -1});
   EXPECT_EQ(table->wallReflection[2].cameraPos[0].x, 0.0f);
   EXPECT_EQ(table->wallReflection[2].cameraPos[0].y, 0.0f);
@@ -401,7 +400,7 @@ TEST_F(MirrorCallbacks, InVrBothEyesAreMirroredFromTheirLiveMatricesAndTheOverri
   vr->SetProjectionOverride(eyes[0], eyes[1]);
 
   const MATRIX4 desktopView = Camera(cManCamera::MATRIX_VIEW);
-  SetupPassState().wall = 0;
+  table->setupPasses.wall = 0;
   const VECTOR3 point{-300, 150, 0}, normal{1, 0, 0};
   table->drawWallReflection(point, normal);
   MATRIX4 mirror;

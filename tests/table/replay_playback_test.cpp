@@ -259,7 +259,7 @@ TEST_F(ReplayPlayback, ARecordedNudgeSetsTheNudgeLevelFromTheAnchor) {
 TEST_F(ReplayPlayback, TheFrameRunsTicksByPlaybackTimeAndBlendsAtTheLastPhase) {
   RecordDemoGame();
   StartPlayback();
-  cSyncLoop& replayLoop = GetReplayLoop();
+  cSyncLoop& replayLoop = table->frameTimers.replayLoop;
   replayLoop.accumulator = 0;
   replayLoop.tickCounter = 0;
   table->replaySpeed = 2.0f;

@@ -102,7 +102,6 @@ class FixedJoint : public BPhysis_Joint {
 class SetupPasses : public DressingFixture {
  protected:
   SetupPasses() {
-    SetupPassState() = sSetupPassState{};  // as in a fresh process
     kernel->m_manCamera = new cManCamera(kernel);
     for (int r = 0; r < 3; ++r) {
       renderers[r] = new InputRecorder(log, std::to_string(r));

@@ -286,11 +286,11 @@ TEST_F(TableFrame, TheRoomsFanAndClockHands) {
     now->minute = 20;
     now->second = 30;
   };
-  GetFanPhase() = 0.9f;
+  table->frameTimers.fanPhase = 0.9f;
 
   table->update(0.2f);
   // 0.9 + 0.2 x 1.5 x 0.5 = 1.05: 0.05 of a turn.
-  EXPECT_NEAR(GetFanPhase(), 0.05f, 1e-5f);
+  EXPECT_NEAR(table->frameTimers.fanPhase, 0.05f, 1e-5f);
   EXPECT_TRUE(MatrixNear(fan->RenderState->ModelMatrix, RotY(0.05f * -360.0f), 1e-4f));
   EXPECT_TRUE(MatrixNear(minute->RenderState->ModelMatrix, TurnX(20.0f / 60 * -360 - 30.0f / 60 * 6), 1e-4f));
   EXPECT_TRUE(MatrixNear(hour->RenderState->ModelMatrix, TurnX(20.0f / 60 * 30 + 3.0f / 12 * 360), 1e-4f));

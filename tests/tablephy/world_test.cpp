@@ -106,7 +106,7 @@ TEST(WorldTest, ConstructionSetsTheEngineUp) {
   EXPECT_EQ(handler->detector_callback.get(), world.getInternalDetector());
   EXPECT_EQ(phy::contact_added_hook, &XPhysis::onEngineContact);
 
-  EXPECT_EQ(phy::c_simulation_context::instance().get_worlds().front().get(), system);
+  EXPECT_EQ(world.getContext()->get_worlds().front().get(), system);
   EXPECT_EQ(world.getSubsteps(), 1);
   EXPECT_FLOAT_EQ(world.getBallSpeedLimit(), 300.0f);
   EXPECT_DOUBLE_EQ(world.getTimeScale(), 1.0);
@@ -124,15 +124,28 @@ TEST(WorldTest, ConstructionSetsTheEngineUp) {
   EXPECT_EQ(world.getOtherList(), std::vector<BPhysis_Object*>{anchor});
 }
 
-TEST(WorldTest, DestructionReleasesTheEngineWorld) {
-  phy::c_simulation_context& context = phy::c_simulation_context::instance();
-  const int32_t worlds = context.get_num_worlds();
+TEST(WorldTest, EachWorldStepsInAContextOfItsOwnAndTheLastTakesTheContactHook) {
+  auto first = std::make_unique<XPhysis>();
+  first->setGravity({0, -100, 0});
+  auto* resting = new XPhysis_Ball(first.get(), "ball0", PHY_OBJECT_DYNAMICS);
+  resting->setPosition({0, 50, 0});
   {
-    XPhysis world;
-    new XPhysis_Ball(&world, "ball0", PHY_OBJECT_DYNAMICS);
-    EXPECT_EQ(context.get_num_worlds(), worlds + 1);
+    XPhysis second;
+    second.setGravity({0, -100, 0});
+    auto* falling = new XPhysis_Ball(&second, "ball0", PHY_OBJECT_DYNAMICS);
+    falling->setPosition({0, 50, 0});
+    EXPECT_NE(second.getContext(), first->getContext());
+    EXPECT_EQ(second.getContext()->get_num_worlds(), 1);
+    second.update(0.1f);
+    VECTOR3 position;
+    falling->getPosition(position);
+    EXPECT_LT(position.y, 50.0f) << "the stepped world moved";
+    resting->getPosition(position);
+    EXPECT_EQ(position.y, 50.0f) << "the other world did not";
   }
-  EXPECT_EQ(context.get_num_worlds(), worlds);
+  EXPECT_EQ(first->getContext()->get_num_worlds(), 1);
+  EXPECT_EQ(phy::contact_added_hook, &XPhysis::onEngineContact) << "the first world still takes contacts";
+  first.reset();
   EXPECT_NE(phy::contact_added_hook, &XPhysis::onEngineContact);
 }
 

@@ -1,11 +1,11 @@
 // The nine-slice border: the pieces' names, the closed frame keeping its
 // corners' pixel size, the open band and the centre piece alone.
-#include "ui/dialog_border.h"
+#include "ui/controls/dialog_border.h"
 
 #include <gtest/gtest.h>
 
 #include "support/log_capture.h"
-#include "ui/dialog_image.h"
+#include "ui/controls/dialog_image.h"
 #include "widget_fixture.h"
 
 namespace zqv {

@@ -1,12 +1,12 @@
 // The push button fed frame by frame through the mouse: its looks, its
 // script events, its state messages, its properties and a disabled button.
-#include "ui/dialog_button.h"
+#include "ui/controls/dialog_button.h"
 
 #include <gtest/gtest.h>
 
-#include "ui/dialog_image.h"
+#include "ui/controls/dialog_image.h"
+#include "ui/controls/dialog_text.h"
 #include "ui/dialog_message.h"
-#include "ui/dialog_text.h"
 #include "widget_fixture.h"
 
 namespace zqv {

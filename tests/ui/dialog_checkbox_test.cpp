@@ -1,15 +1,15 @@
 // Checkboxes and radio panels: clicks fed through the mouse, their state
 // messages and events, non-checkable boxes, links by name, the index
 // rules and the start index of the dialog files.
-#include "ui/dialog_checkbox.h"
+#include "ui/controls/dialog_checkbox.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "ui/dialog_image.h"
+#include "ui/controls/dialog_image.h"
+#include "ui/controls/dialog_radio_panel.h"
 #include "ui/dialog_message.h"
-#include "ui/dialog_radio_panel.h"
 #include "widget_fixture.h"
 
 namespace zqv {

@@ -1,6 +1,6 @@
 // The paged container: page changes at once and animated, swipes, and the
 // shift and fade presentations stepped frame by frame.
-#include "ui/dialog_container.h"
+#include "ui/controls/dialog_container.h"
 
 #include <gtest/gtest.h>
 

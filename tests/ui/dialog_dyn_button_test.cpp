@@ -1,14 +1,14 @@
 // The dynamic button fed frame by frame through the mouse: its two looks
 // with the pointer handed between its borders, its events and messages,
 // its click sound phases and its properties.
-#include "ui/dialog_dyn_button.h"
+#include "ui/controls/dialog_dyn_button.h"
 
 #include <gtest/gtest.h>
 
-#include "ui/dialog_border.h"
-#include "ui/dialog_image.h"
+#include "ui/controls/dialog_border.h"
+#include "ui/controls/dialog_image.h"
+#include "ui/controls/dialog_text.h"
 #include "ui/dialog_message.h"
-#include "ui/dialog_text.h"
 #include "widget_fixture.h"
 
 namespace zqv {

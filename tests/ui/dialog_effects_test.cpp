@@ -8,8 +8,8 @@
 
 #include <cmath>
 
-#include "ui/dialog_button.h"
-#include "ui/dialog_image.h"
+#include "ui/controls/dialog_button.h"
+#include "ui/controls/dialog_image.h"
 #include "widget_fixture.h"
 
 namespace zqv {

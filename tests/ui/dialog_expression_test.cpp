@@ -1,6 +1,6 @@
 // The expression built-ins that reach controls, effects, scripts, screens
 // and textures, run as a script would run them.
-#include "ui/dialog_expression.h"
+#include "ui/builtins/dialog_expression.h"
 
 #include <gtest/gtest.h>
 
@@ -11,11 +11,11 @@
 #include "kernel/event_control.h"
 #include "support/log_capture.h"
 #include "support/recording_screen.h"
-#include "ui/dialog_button.h"
-#include "ui/dialog_checkbox.h"
+#include "ui/controls/dialog_button.h"
+#include "ui/controls/dialog_checkbox.h"
+#include "ui/controls/dialog_image.h"
+#include "ui/controls/dialog_roller.h"
 #include "ui/dialog_effects.h"
-#include "ui/dialog_image.h"
-#include "ui/dialog_roller.h"
 #include "widget_fixture.h"
 
 namespace zqv {

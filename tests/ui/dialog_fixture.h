@@ -17,7 +17,7 @@
 #include "ui/dialog_hooks.h"
 #include "ui/dialog_layout.h"
 #include "ui/dialog_registry.h"
-#include "ui/dialog_settings.h"
+#include "ui/settings/dialog_settings.h"
 
 namespace zqv {
 

@@ -14,11 +14,11 @@
 #include "kernel/variable.h"
 #include "support/log_capture.h"
 #include "support/recording_screen.h"
+#include "ui/controls/dialog_text.h"
 #include "ui/dialog_message.h"
-#include "ui/dialog_navigation.h"
-#include "ui/dialog_pointer.h"
 #include "ui/dialog_script.h"
-#include "ui/dialog_text.h"
+#include "ui/input/dialog_navigation.h"
+#include "ui/input/dialog_pointer.h"
 #include "widget_fixture.h"
 
 namespace zqv {

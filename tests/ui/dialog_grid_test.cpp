@@ -1,13 +1,13 @@
 // The grid over children of 100 x 100 pixels in a 1024 x 768 view: the
 // counts the cell search plans, the children it hides, and where the sort
 // alignment puts them.
-#include "ui/dialog_grid.h"
+#include "ui/controls/dialog_grid.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "ui/dialog_image.h"
+#include "ui/controls/dialog_image.h"
 #include "ui/dialog_property.h"
 #include "widget_fixture.h"
 

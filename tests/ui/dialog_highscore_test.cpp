@@ -1,12 +1,12 @@
 // The high-score table over a scoreboard given by the test: rows shown and
 // filled, the colour of the tree, the row of the newest score pulsing
 // between white and yellow, and the score format.
-#include "ui/dialog_highscore.h"
+#include "ui/controls/dialog_highscore.h"
 
 #include <gtest/gtest.h>
 
-#include "ui/dialog_image.h"
-#include "ui/dialog_text.h"
+#include "ui/controls/dialog_image.h"
+#include "ui/controls/dialog_text.h"
 #include "widget_fixture.h"
 
 namespace zqv {

@@ -1,7 +1,7 @@
 // The invisible hit box over the mouse: a box at (0.25, 0.25) with areas
 // relative to its top-left corner, a screen that hears the broadcasts and a
 // control that receives the messages as the box's target.
-#include "ui/dialog_hit_box.h"
+#include "ui/controls/dialog_hit_box.h"
 
 #include <gtest/gtest.h>
 

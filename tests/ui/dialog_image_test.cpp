@@ -1,7 +1,7 @@
 // The image control through the quads it queues: pictures found by name
 // (atlas items first), natural size and stretching, colour, flips, the
 // pivot, flashing, and the pointer limited to opaque texels.
-#include "ui/dialog_image.h"
+#include "ui/controls/dialog_image.h"
 
 #include <gtest/gtest.h>
 

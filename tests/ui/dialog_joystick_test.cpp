@@ -1,12 +1,12 @@
 // The on-screen stick held through the mouse: a 200-pixel frame centred at
 // the middle of the view, so the knob's circle has a radius of 100 pixels.
-#include "ui/dialog_joystick.h"
+#include "ui/controls/dialog_joystick.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "ui/dialog_image.h"
+#include "ui/controls/dialog_image.h"
 #include "widget_fixture.h"
 
 namespace zqv {

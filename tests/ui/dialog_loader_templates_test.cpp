@@ -9,10 +9,10 @@
 #include "fs/language.h"
 #include "loader_fixture.h"
 #include "support/log_capture.h"
-#include "ui/dialog_button.h"
-#include "ui/dialog_image.h"
-#include "ui/dialog_roller.h"
-#include "ui/dialog_text.h"
+#include "ui/controls/dialog_button.h"
+#include "ui/controls/dialog_image.h"
+#include "ui/controls/dialog_roller.h"
+#include "ui/controls/dialog_text.h"
 #include "ui/dialog_values.h"
 
 namespace zqv {

@@ -2,7 +2,7 @@
 // settings, the "load" section, the element dispatch with "external" and
 // "events", the common attributes and reuse by name, and the event scripts
 // read into controls.
-#include "ui/dialog_loader.h"
+#include "ui/files/dialog_loader.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@
 
 #include "loader_fixture.h"
 #include "support/log_capture.h"
-#include "ui/dialog_checkbox.h"
-#include "ui/dialog_image.h"
-#include "ui/dialog_slider.h"
+#include "ui/controls/dialog_checkbox.h"
+#include "ui/controls/dialog_image.h"
+#include "ui/controls/dialog_slider.h"
 #include "ui/dialog_values.h"
 
 namespace zqv {

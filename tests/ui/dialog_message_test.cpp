@@ -11,8 +11,8 @@
 #include "kernel/variable.h"
 #include "support/log_capture.h"
 #include "support/recording_screen.h"
+#include "ui/controls/dialog_text.h"
 #include "ui/dialog_frame.h"
-#include "ui/dialog_text.h"
 
 namespace zqv {
 namespace {

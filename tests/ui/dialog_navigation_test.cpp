@@ -1,19 +1,19 @@
 // Key focus and menu navigation, with keys fed frame by frame from the test
 // input source at a fixed frame time (no clock: the update's own time).
-#include "ui/dialog_navigation.h"
+#include "ui/input/dialog_navigation.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "ui/dialog_border.h"
-#include "ui/dialog_button.h"
+#include "ui/controls/dialog_border.h"
+#include "ui/controls/dialog_button.h"
+#include "ui/controls/dialog_image.h"
+#include "ui/controls/dialog_slider.h"
+#include "ui/controls/dialog_text.h"
 #include "ui/dialog_effects.h"
 #include "ui/dialog_hooks.h"
-#include "ui/dialog_image.h"
-#include "ui/dialog_slider.h"
-#include "ui/dialog_text.h"
 #include "ui/dialog_values.h"
 #include "widget_fixture.h"
 

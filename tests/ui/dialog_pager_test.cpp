@@ -1,16 +1,16 @@
 // The pager over a paged container of three pages (or more): the dots'
 // pictures, the arrows' fades and flashing, arrow presses turned into
 // requests to the container, and swipes of the container stepping it.
-#include "ui/dialog_pager.h"
+#include "ui/controls/dialog_pager.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "ui/dialog_container.h"
+#include "ui/controls/dialog_container.h"
+#include "ui/controls/dialog_image.h"
 #include "ui/dialog_effects.h"
-#include "ui/dialog_image.h"
 #include "ui/dialog_property.h"
 #include "widget_fixture.h"
 

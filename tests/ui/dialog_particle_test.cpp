@@ -1,12 +1,12 @@
 // The particle field with the engine's random generator seeded by the test.
-#include "ui/dialog_particle.h"
+#include "ui/controls/dialog_particle.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "kernel/random.h"
-#include "ui/dialog_image.h"
+#include "ui/controls/dialog_image.h"
 #include "widget_fixture.h"
 
 namespace zqv {

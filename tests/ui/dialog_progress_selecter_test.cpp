@@ -3,10 +3,10 @@
 // options.
 #include <gtest/gtest.h>
 
-#include "ui/dialog_image.h"
-#include "ui/dialog_progress_bar.h"
-#include "ui/dialog_selecter.h"
-#include "ui/dialog_text.h"
+#include "ui/controls/dialog_image.h"
+#include "ui/controls/dialog_progress_bar.h"
+#include "ui/controls/dialog_selecter.h"
+#include "ui/controls/dialog_text.h"
 #include "widget_fixture.h"
 
 namespace zqv {

@@ -3,14 +3,14 @@
 // from 0.25 to 0.75 of the screen, so the middle is at 0.5; pointer 0 is
 // the mouse. The font centres a row on its 20-pixel line, the glyphs within
 // it, and snaps to pixels: rows are centred to within 3 pixels.
-#include "ui/dialog_roller.h"
+#include "ui/controls/dialog_roller.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "ui/dialog_image.h"
+#include "ui/controls/dialog_image.h"
 #include "ui/dialog_property.h"
 #include "ui/dialog_values.h"
 #include "widget_fixture.h"

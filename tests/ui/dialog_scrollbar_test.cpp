@@ -1,13 +1,13 @@
 // The scroll bar in a window of 512 x 384 pixels at (0.25, 0.25) of a
 // 1024 x 768 view, so the view is (0.25, 0.25)-(0.75, 0.75). The content's
 // items are stacked rows of half the window's height.
-#include "ui/dialog_scrollbar.h"
+#include "ui/controls/dialog_scrollbar.h"
 
 #include <gtest/gtest.h>
 
+#include "ui/controls/dialog_image.h"
+#include "ui/controls/dialog_slider.h"
 #include "ui/dialog.h"
-#include "ui/dialog_image.h"
-#include "ui/dialog_slider.h"
 #include "ui/dialog_values.h"
 #include "widget_fixture.h"
 

@@ -1,12 +1,12 @@
 // The scroller, dragged with the mouse (pointer 0) or a touch frame by frame:
 // the glide, the snapping creep, the ends and the pointer rules.
-#include "ui/dialog_scroller.h"
+#include "ui/controls/dialog_scroller.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "ui/dialog_pointer.h"
+#include "ui/input/dialog_pointer.h"
 #include "widget_fixture.h"
 
 namespace zqv {

@@ -1,6 +1,6 @@
 // The UI settings store: declarations from a "saver" section, engine
 // variables, and the settings file in a temporary save folder.
-#include "ui/dialog_settings_store.h"
+#include "ui/settings/dialog_settings_store.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -18,14 +18,14 @@
 #include "kernel/thread_task.h"
 #include "kernel/variable.h"
 #include "support/failing_rename.h"
-#include "ui/dialog_checkbox.h"
-#include "ui/dialog_container.h"
-#include "ui/dialog_loader.h"
-#include "ui/dialog_pager.h"
-#include "ui/dialog_radio_panel.h"
-#include "ui/dialog_roller.h"
-#include "ui/dialog_selecter.h"
-#include "ui/dialog_slider.h"
+#include "ui/controls/dialog_checkbox.h"
+#include "ui/controls/dialog_container.h"
+#include "ui/controls/dialog_pager.h"
+#include "ui/controls/dialog_radio_panel.h"
+#include "ui/controls/dialog_roller.h"
+#include "ui/controls/dialog_selecter.h"
+#include "ui/controls/dialog_slider.h"
+#include "ui/files/dialog_loader.h"
 #include "widget_fixture.h"
 
 namespace zqv {

@@ -1,15 +1,15 @@
 // The slide-to-confirm control dragged through the mouse: a 400 x 50 pixel
 // track at (256, 384) and a 50-pixel knob, so the knob's centre travels
 // from x 281 to x 631 pixels.
-#include "ui/dialog_slider_button.h"
+#include "ui/controls/dialog_slider_button.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "ui/dialog_button.h"
-#include "ui/dialog_image.h"
-#include "ui/dialog_progress_bar.h"
+#include "ui/controls/dialog_button.h"
+#include "ui/controls/dialog_image.h"
+#include "ui/controls/dialog_progress_bar.h"
 #include "ui/dialog_values.h"
 #include "widget_fixture.h"
 

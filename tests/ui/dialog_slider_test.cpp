@@ -1,14 +1,14 @@
 // The slider fed frame by frame through the mouse: an integer drag with a
 // click per step, the on/off toggle, limits that clamp and report, the
 // inverted value, a line without width, steps, marks and placement.
-#include "ui/dialog_slider.h"
+#include "ui/controls/dialog_slider.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "ui/dialog_image.h"
-#include "ui/dialog_progress_bar.h"
+#include "ui/controls/dialog_image.h"
+#include "ui/controls/dialog_progress_bar.h"
 #include "widget_fixture.h"
 
 namespace zqv {

@@ -1,14 +1,14 @@
 // The text box with keys fed frame by frame: what is entered, the caret,
 // the default text and who takes the key focus.
-#include "ui/dialog_text_box.h"
+#include "ui/controls/dialog_text_box.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "kernel/text_util.h"
-#include "ui/dialog_navigation.h"
-#include "ui/dialog_text.h"
+#include "ui/controls/dialog_text.h"
+#include "ui/input/dialog_navigation.h"
 #include "widget_fixture.h"
 
 namespace zqv {

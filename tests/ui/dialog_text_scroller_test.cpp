@@ -1,7 +1,7 @@
 // The scrolling label over a font of fixed glyph metrics: "AB" is 18 x 16
 // view pixels, the scroller's rectangle 256 x 96 pixels. One frame moves
 // the text by speed / 60.
-#include "ui/dialog_text_scroller.h"
+#include "ui/controls/dialog_text_scroller.h"
 
 #include <gtest/gtest.h>
 

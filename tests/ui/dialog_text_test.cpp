@@ -1,14 +1,14 @@
 // The text label over a bitmap font of fixed glyph metrics (8 x 16 view
 // pixels at scale 1, advancing 10): the linked value, the font's pixel size
 // and draw scale, colours, measuring, properties and a missing font.
-#include "ui/dialog_text.h"
+#include "ui/controls/dialog_text.h"
 
 #include <gtest/gtest.h>
 
 #include "support/log_capture.h"
-#include "ui/dialog_button.h"
-#include "ui/dialog_radio_panel.h"
-#include "ui/dialog_slider.h"
+#include "ui/controls/dialog_button.h"
+#include "ui/controls/dialog_radio_panel.h"
+#include "ui/controls/dialog_slider.h"
 #include "ui/dialog_values.h"
 #include "widget_fixture.h"
 

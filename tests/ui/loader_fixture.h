@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "ui/dialog.h"
-#include "ui/dialog_loader.h"
+#include "ui/files/dialog_loader.h"
 #include "widget_fixture.h"
 
 namespace zqv {

@@ -29,9 +29,9 @@
 #include "support/held_keys.h"
 #include "support/wav_bytes.h"
 #include "ui/dialog_frame.h"
-#include "ui/dialog_navigation.h"
-#include "ui/dialog_pointer.h"
 #include "ui/dialog_script.h"
+#include "ui/input/dialog_navigation.h"
+#include "ui/input/dialog_pointer.h"
 
 namespace zqv {
 

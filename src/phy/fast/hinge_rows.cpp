@@ -28,8 +28,6 @@ constexpr float kHingeSoftness = 0.01f;
 // nobody reads). Every lane does the arithmetic of the plain helpers in their
 // order: products side by side, sums left to right.
 
-ZQV_PHY_INLINE f4 Load3(const VECTOR3& v) { return low_halves(load_low2(zero(), &v.x), load1(&v.z)); }
-ZQV_PHY_INLINE f4 Load3(const float* v) { return low_halves(load_low2(zero(), v), load1(v + 2)); }
 ZQV_PHY_INLINE VECTOR3 Store3(f4 v) {
   alignas(16) float out[4];
   store(out, v);
@@ -53,8 +51,6 @@ ZQV_PHY_INLINE c_columns ColumnsOf(const c_body& b) {
 ZQV_PHY_INLINE f4 Rotate(const c_columns& c, const VECTOR3& v) {
   return add(add(mul(c.c0, set1(v.x)), mul(c.c1, set1(v.y))), mul(c.c2, set1(v.z)));
 }
-// (a.x b.x + a.y b.y) + a.z b.z
-ZQV_PHY_INLINE float Dot3(f4 a, f4 b) { return sum3(mul(a, b)); }
 // multiply(a, b): each lane sums its four products left to right with the
 // signs of the plain Hamilton product. A step that adds in some lanes and
 // subtracts in others forms both and takes each lane from the right one.
@@ -102,11 +98,11 @@ ZQV_PHY_INLINE c_row_side RowSide(const c_body& b, const c_solver_context& conte
   if constexpr (kVelocityPass) {
     if (predicted) {
       const float* v = context.predicted_velocity[static_cast<size_t>(s.slot[0])].data();
-      s.linear = Load3(v);
-      s.angular = Load3(v + 3);
+      s.linear = load3(v);
+      s.angular = load3(v + 3);
     } else if (s.has_velocity[0]) {
-      s.linear = Load3(b.linear_velocity);
-      s.angular = Load3(b.angular_velocity);
+      s.linear = load3(b.linear_velocity);
+      s.angular = load3(b.angular_velocity);
     }
     const f4 p = mul(zero(), s.linear);
     s.zero_linear = sum3(p);
@@ -252,10 +248,10 @@ int32_t FillHingeRows(c_joint_hinge& h, int32_t first_row, c_solver_context& con
     ++row;
   };
   for (const f4 dir : {u, v}) {
-    const float position = kVelocityPass ? 0.0f : kCorrection * Dot3(tilt, dir) / dt;
+    const float position = kVelocityPass ? 0.0f : kCorrection * dot_rows(tilt, dir) / dt;
     angular_row(kByIndex, dir, free, position, 0.0f);
   }
-  const f4 a = Load3(h.world_axis);
+  const f4 a = load3(h.world_axis);
   if (kVelocityPass && h.motor_enabled) {
     const float cap = h.motor_max_force * dt;
     angular_row(kByIndex, a, RowBounds(-cap, cap, block), 0.0f, h.motor_velocity);
@@ -272,7 +268,7 @@ int32_t FillHingeRows(c_joint_hinge& h, int32_t first_row, c_solver_context& con
   const f4 r2_yzx = yzx(r2), r2_zxy = zxy(r2);
   alignas(16) float position_rhs[4] = {};
   if constexpr (!kVelocityPass) {
-    const f4 gap = sub(add(Load3(b1.position), r1), add(Load3(b2.position), r2));
+    const f4 gap = sub(add(load3(b1.position), r1), add(load3(b2.position), r2));
     store(position_rhs, div(mul(set1(-kCorrection), gap), set1(dt)));
   }
   for (int k = 0; k < 3; ++k) {
@@ -306,8 +302,8 @@ void hinge_axis_and_turn(c_joint_hinge& h, float& m, float& sigma, float& dw) {
   h.world_axis = Store3(axis);
   const f4 turn1 = Multiply(LoadQ(h.reference), LoadQ(h.body1->orientation));
   const f4 d = Multiply(turn1, Conjugate(LoadQ(h.body2->orientation)));
-  m = std::sqrt(Dot3(d, d));
-  sigma = Dot3(axis, d) < 0.0f ? -1.0f : 1.0f;
+  m = std::sqrt(dot_rows(d, d));
+  sigma = dot_rows(axis, d) < 0.0f ? -1.0f : 1.0f;
   dw = First(lane<3>(d));
 }
 

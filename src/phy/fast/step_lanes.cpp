@@ -27,10 +27,6 @@ using namespace step_terms;
 // 2. Every lane does the arithmetic of its component alone, and the sums of
 // the dot products run in the same order as dot6's.
 
-// A contact's vector, lane 3 cleared (it may hold the bits of an integer
-// that follows it).
-ZQV_PHY_INLINE f4 Load3(const VECTOR3& v) { return bit_and(loadu(&v.x), bits(-1, -1, -1, 0)); }
-
 // Lanes 0 to 2 into a vector.
 ZQV_PHY_INLINE void StoreVector(VECTOR3& out, f4 v) {
   store2(&out.x, v);
@@ -89,7 +85,6 @@ ZQV_PHY_INLINE f4 Dot6Pair(f4 linear1, f4 angular1, const c_lanes6& v1, f4 linea
 ZQV_PHY_INLINE float Lane1(f4 v) { return first(lane<1>(v)); }
 
 // dot(a, b) of two vectors in lanes.
-ZQV_PHY_INLINE float Dot3(f4 a, f4 b) { return sum3(mul(a, b)); }
 
 // Writes both jacobians with four stores. Each store also writes the lane
 // after its part: the next store covers it, and the last one reaches into
@@ -114,14 +109,14 @@ ZQV_PHY_INLINE void StoreResponseScale(c_body_response_scale& out, float m, floa
 // w, both in lanes 0 to 2 (lane 3 unused): the body's own or any other.
 ZQV_PHY_INLINE void Integrate(c_body& b, f4 v, f4 w, float dt) {
   bool moved = false;
-  if (Dot3(v, v) > kRestSpeedSquared) {
+  if (dot_rows(v, v) > kRestSpeedSquared) {
     // position + v * dt component by component; the load takes the
     // orientation's x in lane 3, the stores leave it alone.
     const f4 p = add(loadu(&b.position.x), mul(v, set1(dt)));
     StoreVector(b.position, p);
     moved = true;
   }
-  if (Dot3(w, w) > kRestSpeedSquared) {
+  if (dot_rows(w, w) > kRestSpeedSquared) {
     const float h = 0.5f * dt;
     // multiply({w, 0}, q) with each lane's four products summed in the
     // Hamilton product's order (a - b as a + -b), then normalize as the
@@ -239,9 +234,9 @@ int32_t build_contact_rows(c_dynamic_system& world, bool position_pass, int32_t 
       // Each body's own velocity; zero without a body.
       const c_lanes6 own1 = body1 != nullptr ? OwnLanes(*body1) : c_lanes6{zero(), zero()};
       const c_lanes6 own2 = body2 != nullptr ? OwnLanes(*body2) : c_lanes6{zero(), zero()};
-      const f4 n = Load3(c.normal);
-      const f4 o1 = Load3(c.offset1);
-      const f4 o2 = Load3(c.offset2);
+      const f4 n = load3_padded(c.normal);
+      const f4 o1 = load3_padded(c.offset1);
+      const f4 o2 = load3_padded(c.offset2);
       const f4 n_yzx = yzx(n), n_zxy = zxy(n);
       const f4 o1_yzx = yzx(o1), o1_zxy = zxy(o1);
       const f4 o2_yzx = yzx(o2), o2_zxy = zxy(o2);
@@ -315,8 +310,8 @@ int32_t build_contact_rows(c_dynamic_system& world, bool position_pass, int32_t 
       // body, its own for any other; none without a body.
       const c_lanes6 seen1 = slot1 >= 0 ? EntryLanes(predicted[slot1]) : own1;
       const c_lanes6 seen2 = slot2 >= 0 ? EntryLanes(predicted[slot2]) : own2;
-      const f4 t1 = Load3(c.tangent1);
-      const f4 t2 = Load3(c.tangent2);
+      const f4 t1 = load3_padded(c.tangent1);
+      const f4 t2 = load3_padded(c.tangent2);
       // The fields every friction row of the contact shares, in the row's
       // order: block to friction, then friction_index (the row's own, stored
       // over it) to body2.
@@ -334,7 +329,7 @@ int32_t build_contact_rows(c_dynamic_system& world, bool position_pass, int32_t 
         const f4 linear2 = negate(d);
         const f4 seen = Dot6Pair(d, angular1, seen1, linear2, angular2, seen2);
         float rhs = (body1 != nullptr ? first(seen) : 0.0f) + (body2 != nullptr ? Lane1(seen) : 0.0f);
-        if (flags & 4) rhs += -Dot3(t2, d) * c.surface_speed;
+        if (flags & 4) rhs += -dot_rows(t2, d) * c.surface_speed;
         StoreJacobians(row, d, angular1, linear2, angular2);
         const float bound = factors[f] * friction;
         row.rhs = rhs;

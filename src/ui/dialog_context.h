@@ -1,0 +1,50 @@
+// The control framework's input and layout state in one place: the key
+// focus and menu navigation, the pointers the controls hold, and the lazy
+// layout's deferred queue and ratio. The framework's screens, registry and
+// event queues are the process's, and so is this: one object, kept where
+// the framework is hooked into the kernel (dialog_hooks.cpp). The accessors
+// of input/dialog_navigation.h, input/dialog_pointer.h and dialog_layout.h
+// read and write its members. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+#include "ui/dialog_geometry.h"
+
+namespace zqv {
+
+class cDialogBase;
+
+// The repeat accumulators of the four directions and of the slider edit.
+struct sNavigationRepeat {
+  float left = 0.0f;
+  float right = 0.0f;
+  float up = 0.0f;
+  float down = 0.0f;
+  float sliderLeft = 0.0f;
+  float sliderRight = 0.0f;
+};
+
+struct sDialogContext {
+  // Key focus and navigation.
+  std::vector<cDialogBase*> selectableControls;  // rebuilt by every frame update
+  double selectStartTime = 0.0;                  // run time the focus was taken
+  cDialogBase* keyFocusOwner = nullptr;
+  cDialogBase* pressedControl = nullptr;  // where the select button went down
+  bool sliderEditMode = false;
+  sNavigationRepeat navigationRepeat;
+  // Pointers: the one that presses controls without multi-touch (-1 none)
+  // and the 1-based ids pressed on a control and not yet released.
+  int32_t activePointer = -1;
+  std::vector<int32_t> capturedPointers;
+  // Layout: controls waiting for their anchors, and the ratio of the most
+  // recent rectangle computation.
+  std::deque<cDialogBase*> deferredLayout;
+  sDialogPoint layoutRatio{1.0f, 1.0f};
+};
+
+sDialogContext& GetDialogContext();
+
+}  // namespace zqv

@@ -1,0 +1,206 @@
+#include "ui/input/dialog_pointer.h"
+
+#include <algorithm>
+
+#include "draw2d/sprite.h"
+#include "draw2d/sprite_manager.h"
+#include "gfx/texture_manager.h"
+#include "kernel/controll.h"
+#include "kernel/kernel.h"
+#include "ui/dialog_base.h"
+#include "ui/dialog_context.h"
+#include "ui/dialog_layout.h"
+#include "ui/dialog_picture.h"
+#include "ui/settings/dialog_settings.h"
+
+namespace zqv {
+
+namespace {
+
+constexpr int32_t kHeld = 1;
+constexpr int32_t kWentDown = 2;
+constexpr int32_t kWentUp = 4;
+
+}  // namespace
+
+cXControll* DialogInput() {
+  cXKernel* kernel = DialogKernel();
+  return kernel != nullptr ? kernel->m_controll : nullptr;
+}
+
+int32_t DialogPointerState(int32_t pointer) {
+  cXControll* input = DialogInput();
+  return input != nullptr ? input->GetTouchState(pointer) : 0;
+}
+
+int32_t GetActivePointer() { return GetDialogContext().activePointer; }
+
+void UpdateActivePointer() {
+  if (GetDialogContext().activePointer >= 0) {
+    if (DialogPointerState(GetDialogContext().activePointer) != 0) return;
+    GetDialogContext().activePointer = -1;
+  }
+  for (int32_t pointer = 0; pointer < 10; ++pointer) {
+    if ((DialogPointerState(pointer) & kWentDown) != 0) GetDialogContext().activePointer = pointer;
+  }
+}
+
+std::vector<int32_t>& CapturedPointers() { return GetDialogContext().capturedPointers; }
+
+void CaptureDialogPointer(int32_t id) {
+  std::vector<int32_t>& captured = CapturedPointers();
+  if (std::find(captured.begin(), captured.end(), id) == captured.end()) captured.push_back(id);
+}
+
+bool IsDialogPointerCaptured(int32_t id, bool check) {
+  std::vector<int32_t>& captured = CapturedPointers();
+  auto found = std::find(captured.begin(), captured.end(), id);
+  if (found == captured.end()) return false;
+  if (check && DialogPointerState(id - 1) == 0) {
+    captured.erase(found);
+    return false;
+  }
+  return true;
+}
+
+void ReleaseDialogPointer(int32_t id) {
+  std::vector<int32_t>& captured = CapturedPointers();
+  auto found = std::find(captured.begin(), captured.end(), id);
+  if (found != captured.end()) captured.erase(found);
+}
+
+void ReleaseAllDialogPointers() { CapturedPointers().clear(); }
+
+void ReleaseLiftedPointers() {
+  std::vector<int32_t>& captured = CapturedPointers();
+  captured.erase(
+      std::remove_if(captured.begin(), captured.end(), [](int32_t id) { return DialogPointerState(id - 1) == 0; }),
+      captured.end());
+}
+
+int32_t GetPointerDownAt(cDialogBase* control, sDialogPoint* position) {
+  cXControll* input = DialogInput();
+  if (control == nullptr || input == nullptr) return 0;
+  sDialogRect hit = control->GetHitRect();
+  int32_t id = input->FindTouchInRect(hit.left, hit.top, hit.right, hit.bottom);
+  if (id == 0 || (input->GetTouchState(id - 1) & kHeld) == 0) return 0;
+  if (position != nullptr) input->GetTouchPosition(id - 1, &position->x, &position->y);
+  return id;
+}
+
+int32_t GetPointerDownOn(cDialogBase* control) { return GetPointerDownAt(control, nullptr); }
+
+int32_t GetPointerPressedAt(cDialogBase* control, sDialogPoint* position) {
+  int32_t id = GetPointerDownAt(control, position);
+  return id != 0 && (DialogPointerState(id - 1) & kWentDown) != 0 ? id : 0;
+}
+
+int32_t IsPointerPressedOn(cDialogBase* control) { return GetPointerPressedAt(control, nullptr); }
+
+// --- the control's side ---------------------------------------------------------
+
+void cDialogBase::ChildEvent(const std::string& event, int32_t value) {
+  if (parent != nullptr) parent->OnChildEvent(this, event, value);
+}
+
+int32_t cDialogBase::GetPointerDown() { return GetPointerDownOn(this); }
+
+int32_t cDialogBase::GetPointerPressed() { return IsPointerPressedOn(this); }
+
+sDialogRect cDialogBase::GetHitRect() {
+  sDialogRect r = GetRect(true);
+  float a = GetWorldHitboxScale();
+  if (a == 1.0f) return r;
+  sDialogRect grown;
+  grown.left = r.right + (r.left - r.right) * a;
+  grown.right = r.left + (r.right - r.left) * a;
+  grown.top = r.bottom + (r.top - r.bottom) * a;
+  grown.bottom = r.top + (r.bottom - r.top) * a;
+  return grown;
+}
+
+void cDialogBase::DrawPointerDebugQuad() {
+  cXKernel* kernel = DialogKernel();
+  if (kernel == nullptr || kernel->m_manSprite == nullptr) return;
+  cTexture* texture = kernel->m_manTexture != nullptr ? kernel->m_manTexture->Search("menuDebug") : nullptr;
+  // Half-transparent red while free, green while a pointer holds it.
+  uint32_t colour = capturedPointer == 0 ? 0x7F0000FFu : 0x7F00FF00u;
+  sDialogRect hit = GetHitRect();
+  cSprite* sprite =
+      kernel->m_manSprite->AddQuad(hit.left, hit.top, hit.right, hit.bottom, colour, texture, 1000, nullptr);
+  if (sprite != nullptr) sprite->SetBlendMode(1);
+}
+
+int32_t cDialogBase::HandlePointer() {
+  if (!clickable) {
+    if (capturedPointer != 0) OnPropertyChanged(this, "enable", "off");
+    return 0;
+  }
+  if (capturedPointer != 0 && !IsDialogPointerCaptured(capturedPointer, true)) capturedPointer = 0;
+
+  bool usable = (parent == nullptr || (parent->IsEnabledInTree(false) && parent->IsVisibleInTree())) && enabled &&
+                effectLock == 0 && visible;
+  if (!usable) {
+    if (capturedPointer != 0) OnPropertyChanged(this, "enable", "off");
+    return 1;
+  }
+
+  if (DialogKernel()->HasSwitch("menuDebug")) DrawPointerDebugQuad();
+
+  if (capturedPointer != 0) {
+    int32_t pointer = capturedPointer;
+    int32_t down = GetPointerDown();
+    if (down == 0) {
+      if (pointerFocus) {
+        ChildEvent("focusOff", 0);
+        pointerFocus = false;
+      }
+    } else if (down == pointer) {
+      if (messageHook) messageHook(this, 5);
+      ChildEvent("press", 0);
+      QueueEvent("onPress");
+      if (!pointerFocus) {
+        ChildEvent("focusOn", 0);
+        pointerFocus = true;
+      }
+    }
+    if ((DialogPointerState(pointer - 1) & kWentUp) != 0) {
+      int32_t released = GetPointerDown();
+      ReleaseDialogPointer(pointer);
+      capturedPointer = 0;
+      if (released == pointer) {
+        if (messageHook) messageHook(this, 1);
+        ChildEvent("up", 0);
+        QueueEvent("onClickUp");
+      } else {
+        ChildEvent("lostFocus", 0);
+        QueueEvent("onLostFocus");
+      }
+      pointerFocus = false;
+    }
+    return 1;
+  }
+
+  int32_t pressed = GetPointerPressed();
+  if (pressed != 0) {
+    if (!IsMultiTouchInTree() && pressed != GetActivePointer() + 1) return 0;
+    if (IsDialogPointerCaptured(pressed, true)) return 1;
+    capturedPointer = pressed;
+    CaptureDialogPointer(pressed);
+    ChildEvent("down", 0);
+    QueueEvent("onClick");
+    pointerFocus = true;
+  }
+  return 1;
+}
+
+bool cDialogBase::IsOpaqueAt(const sDialogPoint& position) {
+  if (textureDimensionName.empty()) return true;
+  sDialogPicture picture = FindDialogPicture(textureDimensionName);
+  if (!picture.Found()) return true;
+  float u = SafeDivide(position.x - baseRect.left, baseRect.Width());
+  float v = SafeDivide(position.y - baseRect.top, baseRect.Height());
+  return IsOpaqueTexel(PictureTexel(picture, u, v));
+}
+
+}  // namespace zqv
