@@ -47,6 +47,8 @@ class iFiguresTable {
   virtual MATRIX4 GetPlacement() const = 0;
   // The dynamic-light renderer; null when the table has none.
   virtual cLampLightmap* GetLampLightmap() const = 0;
+  // The script's detector reports the two objects in contact.
+  virtual bool IsTouching(XPhysis_Ball* body, XPhysis_Ball* ball) const = 0;
 
   // --- the table's script ---
   // The lamp's status word; 0 for a number that is not a lamp of the list.

@@ -63,6 +63,13 @@ class cSoldierManager : public iTableFigures, public iScriptFigures {
   // animation controls, then the explosions. The play screen's load; again
   // whenever a needed model is missing.
   void LoadConfig() override;
+  // The frame step (main thread): figures and events, shots, dead figures,
+  // poses, towers, weather and explosion lights, then popups, info texts
+  // and particles.
+  void Update(float dt) override;
+  // The rules step (physics thread): ball hits, blocked pairs, the body
+  // pools and the queued events.
+  void UpdateBallHits(float dt) override;
 
   // --- the script's "soldier" commands ---
   void ClearTargets() override;
@@ -110,8 +117,10 @@ class cSoldierManager : public iTableFigures, public iScriptFigures {
 
   // --- animations ---
   // The last animation whose name contains the pattern, from its start, on
-  // the figure's control (its second control for B) of the model; the
-  // configuration is read again first when the model is missing.
+  // the figure's control of its model (A: the body, model an index of
+  // enemyObjects) or on its second control of the ice model (B: model an
+  // index of freezeObjects); the configuration is read again first when
+  // the model is missing.
   void PlayFigureAnimation(int32_t figure, const std::string& pattern, bool loop, int32_t model);
   void PlayFigureAnimationB(int32_t figure, const std::string& pattern, bool loop, int32_t model);
   void PlayTowerAnimation(int32_t tower, const std::string& pattern, bool loop);
@@ -128,6 +137,44 @@ class cSoldierManager : public iTableFigures, public iScriptFigures {
   static void RenderExplosions(const VECTOR3& offset);
   static void DrawExplosion(int32_t index, int32_t kind, const VECTOR3& position, int32_t frame, int32_t rotation,
                             float scale, const std::string& atlasName, const std::string& frameFormat);
+
+  // --- the frame step's parts ---
+  // Figures stepped and re-planned, bodies handed out, rockets, the end of
+  // the mode, animations started, towers' states (returns at once while
+  // stopped).
+  void UpdateAll(float dt);
+  // Due half-life points burst into one particle each.
+  void UpdateHalfLifeBursts(float dt);
+  // Of two figures walking at each other closer than 4, the one heading
+  // less directly at the other yields and pauses.
+  void SeparateFigures(float dt);
+  // The figures' one-shot body and ice animations that have ended.
+  void EndOneShotAnimations();
+  // Unused figures released and swapped out, one line each.
+  void RemoveDeadFigures();
+  // Smoothed route poses, model matrices and body animation speeds.
+  void UpdatePoses(float dt);
+  // The ice model's animation of frozen figures.
+  void UpdateIceAnimations(float dt);
+  // Tower marks cleared; fire points of the fire-breathing figures.
+  void UpdateFirePoints();
+  // True while the mode runs and the table is not paused.
+  bool IsPlaying() const;
+  // The figure's model and the ice model; null when not loaded.
+  cObjectEntry* FigureModel(const cSoldier& figure) const;
+  cObjectEntry* IceModel() const;
+
+  // --- the weapons' steps ---
+  // Shots fly; the first arrived one hurts its figure, if still there.
+  void DeliverShots(float dt);
+  // Rockets fly and explode; one exploded rocket removed.
+  void UpdateRockets(float dt, bool explosionsAllowed);
+  // The tower's matrices, target, shots, aim and flash.
+  void UpdateTower(int32_t index, float dt);
+  void UpdateLightningLight(float dt);
+  void UpdateTornado(float dt);
+  // A light at every running explosion; one finished explosion erased.
+  void UpdateExplosionLights();
 
   // Appends an event for the next rules step to fire (any thread).
   static void QueueEvent(const std::string& name, const std::string& argument);
@@ -196,6 +243,9 @@ class cSoldierManager : public iTableFigures, public iScriptFigures {
   static inline int32_t towerControlCounter = 1;
   static inline int32_t bodyCounter = 1;
   static inline int32_t figureIdCounter = 1;
+  // The figure count the last frame step saw, and at its last change.
+  static inline int32_t figureCountNow = 0;
+  static inline int32_t figureCountSeen = 0;
 
   // The fixed texture names the mode gives back when it is released.
   static const std::vector<std::string>& FixedTextureNames();

@@ -10,10 +10,13 @@
 #include "kernel/kernel.h"
 #include "model/mesh.h"
 #include "model/object_entry.h"
+#include "script/detector_callback.h"
 #include "script/event_base.h"
 #include "script/lamps.h"
 #include "table/table.h"
 #include "table/table_links.h"
+#include "tablephy/xphysics_shapes.h"
+#include "tablephy/xphysics_world.h"
 
 namespace zqv {
 
@@ -67,6 +70,12 @@ MATRIX4 cRivovidTableView::GetPlacement() const { return m_table->tableMatrix; }
 cLampLightmap* cRivovidTableView::GetLampLightmap() const {
   iTableLampLightmap* first = m_table->lampLightmaps[0];
   return first != nullptr ? first->GetRenderer() : nullptr;
+}
+
+bool cRivovidTableView::IsTouching(XPhysis_Ball* body, XPhysis_Ball* ball) const {
+  XPhysis* world = m_table->world;
+  auto* detector = world != nullptr ? dynamic_cast<c_XMLPhy_detector_callback*>(world->getDetectorCallback()) : nullptr;
+  return detector != nullptr && detector->isTouching(body, ball);
 }
 
 int32_t cRivovidTableView::GetLampStatus(int32_t lamp) const {

@@ -29,6 +29,7 @@ class cRivovidTableView : public iFiguresTable {
   float GetTimeFactor() const override;
   MATRIX4 GetPlacement() const override;
   cLampLightmap* GetLampLightmap() const override;
+  bool IsTouching(XPhysis_Ball* body, XPhysis_Ball* ball) const override;
   int32_t GetLampStatus(int32_t lamp) const override;
   void CallEvent(const std::string& name) override;
 

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "effects/particle_world.h"
@@ -51,6 +52,12 @@ class FakeTable : public iFiguresTable {
   float GetTimeFactor() const override { return 1.0f; }
   MATRIX4 GetPlacement() const override { return placement; }
   cLampLightmap* GetLampLightmap() const override { return nullptr; }
+  bool IsTouching(XPhysis_Ball* body, XPhysis_Ball* ball) const override {
+    for (const auto& pair : touching) {
+      if (pair.first == body && pair.second == ball) return true;
+    }
+    return false;
+  }
   int32_t GetLampStatus(int32_t lamp) const override {
     auto found = lamps.find(lamp);
     return found != lamps.end() ? found->second : 0;
@@ -64,7 +71,8 @@ class FakeTable : public iFiguresTable {
   std::vector<XPhysis_Ball*> balls;
   int32_t pause = 0;
   MATRIX4 placement{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
-  std::map<int32_t, int32_t> lamps;  // lamp -> status
+  std::map<int32_t, int32_t> lamps;                               // lamp -> status
+  std::vector<std::pair<XPhysis_Ball*, XPhysis_Ball*>> touching;  // (figure body, ball) in contact
   std::function<cObjectEntry*(const std::string&, const std::string&)> loader;
   std::vector<std::string> calls;
   std::vector<std::string> unloaded;
@@ -96,7 +104,15 @@ class FiguresFixture : public testing::Test {
     cSoldierManager::pendingEventNames.clear();
     cSoldierManager::pendingEventArgs.clear();
     cSoldierManager::damagePopups.clear();
+    cSoldierManager::infoTexts.clear();
+    cSoldierManager::rockets.clear();
+    cSoldierManager::shots.clear();
+    cSoldierManager::explosions.clear();
+    cSoldierManager::boltTargets.clear();
+    cSoldierManager::tornadoTime = 0.0f;
+    cSoldierManager::lightningTime = 0.0f;
     cSoldierManager::fireballOn = false;
+    cSoldierManager::particleColors.clear();
     // The particle world lives as long as the program in the game; a test
     // lets it go with the kernel components its textures came from.
     delete cSoldierManager::explosionEffects;
