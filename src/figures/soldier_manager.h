@@ -173,6 +173,8 @@ class cSoldierManager : public iTableFigures, public iScriptFigures {
   void UpdateTower(int32_t index, float dt);
   void UpdateLightningLight(float dt);
   void UpdateTornado(float dt);
+  // Where the tornado stands after t seconds of moving.
+  static VECTOR3 TornadoPathPoint(float t);
   // A light at every running explosion; one finished explosion erased.
   void UpdateExplosionLights();
 
@@ -218,6 +220,9 @@ class cSoldierManager : public iTableFigures, public iScriptFigures {
   static inline MATRIX4 tornadoMatrix{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
   static inline VECTOR3 tornadoPosition{0, 0, 0};
   static inline int32_t tornadoDamageSecond = -1;
+  static inline float tornadoClock = 0.0f;  // all tornadoes' moving time
+  static inline std::array<float, 8> tornadoMeshAngles{};
+  static inline int32_t explosionLightCount = 0;  // the explosion lights of the last frame
   static inline std::vector<RocketRecord> rockets;
   static inline std::vector<ShotRecord> shots;
   static inline std::vector<DamagePopup> damagePopups;

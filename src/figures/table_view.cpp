@@ -67,9 +67,19 @@ float cRivovidTableView::GetTimeFactor() const { return m_table->timeScale; }
 
 MATRIX4 cRivovidTableView::GetPlacement() const { return m_table->tableMatrix; }
 
-cLampLightmap* cRivovidTableView::GetLampLightmap() const {
+// The lights go to the first lamp lightmap, the one whose renderer the
+// table updates.
+bool cRivovidTableView::HasLights() const {
   iTableLampLightmap* first = m_table->lampLightmaps[0];
-  return first != nullptr ? first->GetRenderer() : nullptr;
+  return first != nullptr && first->GetRenderer() != nullptr;
+}
+
+void cRivovidTableView::SetLight(const std::string& name, const VECTOR3& position, const VECTOR3& colour, float size) {
+  if (HasLights()) m_table->lampLightmaps[0]->SetLightSphere(name, position, colour, size);
+}
+
+void cRivovidTableView::RemoveLight(const std::string& name) {
+  if (HasLights()) m_table->lampLightmaps[0]->RemoveLightSphere(name);
 }
 
 bool cRivovidTableView::IsTouching(XPhysis_Ball* body, XPhysis_Ball* ball) const {

@@ -51,7 +51,13 @@ class FakeTable : public iFiguresTable {
   int32_t GetPauseState() const override { return pause; }
   float GetTimeFactor() const override { return 1.0f; }
   MATRIX4 GetPlacement() const override { return placement; }
-  cLampLightmap* GetLampLightmap() const override { return nullptr; }
+  bool HasLights() const override { return hasLights; }
+  void SetLight(const std::string& name, const VECTOR3& position, const VECTOR3& colour, float size) override {
+    if (hasLights) lights[name] = {position, colour, size};
+  }
+  void RemoveLight(const std::string& name) override {
+    if (hasLights) lights.erase(name);
+  }
   bool IsTouching(XPhysis_Ball* body, XPhysis_Ball* ball) const override {
     for (const auto& pair : touching) {
       if (pair.first == body && pair.second == ball) return true;
@@ -71,7 +77,14 @@ class FakeTable : public iFiguresTable {
   std::vector<XPhysis_Ball*> balls;
   int32_t pause = 0;
   MATRIX4 placement{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
-  std::map<int32_t, int32_t> lamps;                               // lamp -> status
+  std::map<int32_t, int32_t> lamps;  // lamp -> status
+  struct Light {
+    VECTOR3 position;
+    VECTOR3 colour;
+    float size;
+  };
+  bool hasLights = false;
+  std::map<std::string, Light> lights;
   std::vector<std::pair<XPhysis_Ball*, XPhysis_Ball*>> touching;  // (figure body, ball) in contact
   std::function<cObjectEntry*(const std::string&, const std::string&)> loader;
   std::vector<std::string> calls;
@@ -111,6 +124,9 @@ class FiguresFixture : public testing::Test {
     cSoldierManager::boltTargets.clear();
     cSoldierManager::tornadoTime = 0.0f;
     cSoldierManager::lightningTime = 0.0f;
+    cSoldierManager::tornadoDamageSecond = -1;
+    cSoldierManager::playfieldHeight = 0.0f;
+    cSoldierManager::explosionLightCount = 0;
     cSoldierManager::fireballOn = false;
     cSoldierManager::particleColors.clear();
     // The particle world lives as long as the program in the game; a test

@@ -522,7 +522,9 @@ TEST_F(Update, FramesRulesStepsAndCommandsRunTogether) {
     tinyxml2::XMLDocument document;
     document.Parse(
         "<do type=\"soldier\"><target name=\"lamp1\"/><halfLife/><fireballON/><fireballOFF/>"
-        "<resetLamps/><needSoldier value=\"2\"/></do>");
+        "<resetLamps/><needSoldier value=\"2\"/><rocket name=\"launch\"/><addBullet name=\"left\" number=\"2\"/>"
+        "<lightningStrike/><tornadoON/><infoTable name=\"bonus\" time=\"1\" pos=\"info\" value=\"5\"/>"
+        "<zombieFreeze/></do>");
     for (int i = 0; i < 300; ++i) {
       if (i % 50 == 0) script.doSoldier(document.RootElement());
       {
