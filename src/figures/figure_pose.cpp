@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "figures/mode_helpers.h"
 #include "figures/soldier.h"
 #include "figures/soldier_manager.h"
 #include "kernel/engine_assert.h"
@@ -23,17 +24,12 @@ namespace zqv {
 
 namespace {
 
-constexpr float kPoseElementLimit = 100.0f;
 constexpr float kSpinDegree = 0.017453292f;
 // Body animations: advanced with skinning for the shader; a held pose is
 // sampled without advancing.
 constexpr int32_t kAdvanceFlags = ANIM_UPDATE_FORCE_SAMPLE | ANIM_UPDATE_SHADER_SKINNING;
 constexpr int32_t kHoldFlags = ANIM_UPDATE_NO_ADVANCE | ANIM_UPDATE_FORCE_SAMPLE | ANIM_UPDATE_SHADER_SKINNING;
 constexpr float kIceRate = 0.7f;
-
-bool IsValidBox(const sBoundingBox& box) {
-  return box.Min.x <= box.Max.x && box.Min.y <= box.Max.y && box.Min.z <= box.Max.z;
-}
 
 }  // namespace
 
@@ -109,11 +105,9 @@ void cSoldierManager::UpdatePoses(float dt) {
         for (int column = 0; column < 3; ++column) pose.m[row * 4 + column] = figure.hitPose.m[row * 4 + column];
       }
     }
-    // The limit is for the rotation rows: a playfield above height 100
-    // would fail every pose on its translation, which is only tested for
-    // being finite.
-    for (int i = 0; i < 12; ++i) XFloatCheck(&pose.m[i], kPoseElementLimit);
-    for (int i = 12; i < 16; ++i) XFloatCheck(&pose.m[i], std::numeric_limits<float>::max());
+    // A playfield above height 100 would fail every pose on its
+    // translation, which is only tested for being finite.
+    CheckPlacement(&pose);
     figure.orientation = pose;
 
     MATRIX4 scale;
@@ -173,7 +167,7 @@ void cSoldierManager::UpdateFirePoints() {
     if (mesh == nullptr) continue;
     // A mesh without a box keeps the figure's position.
     const sBoundingBox box = mesh->GetBoundingBox(false);
-    if (!IsValidBox(box)) continue;
+    if (!figuresmode::IsValidBox(box)) continue;
     const VECTOR3 c{(box.Min.x + box.Max.x) * 0.5f, (box.Min.y + box.Max.y) * 0.5f, (box.Min.z + box.Max.z) * 0.5f};
     TransformPoint(&figure.firePoint, c, figure.placement);
   }

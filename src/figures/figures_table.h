@@ -42,6 +42,8 @@ class iFiguresTable {
   virtual XPhysis_Ball* GetBall(int32_t slot) const = 0;
   // 0 while play runs.
   virtual int32_t GetPauseState() const = 0;
+  // The table's state value of that number.
+  virtual int32_t GetInfo(int32_t id) const = 0;
   virtual float GetTimeFactor() const = 0;
   virtual MATRIX4 GetPlacement() const = 0;
   // The named light spheres of the table's dynamic-light renderer (colour

@@ -10,6 +10,7 @@
 
 #include "effects/particle_world.h"
 #include "figures/figures_table.h"
+#include "figures/mode_helpers.h"
 #include "figures/mode_variables.h"
 #include "figures/pathfinder.h"
 #include "figures/soldier.h"
@@ -45,9 +46,6 @@ VECTOR3 SeparationDirection(const VECTOR3& v) {
   if (!(static_cast<double>(squared) > 1e-30)) return v;
   return v.Scale(1.0f / std::sqrt(squared));
 }
-
-// A fresh draw of the engine's random numbers, mod n, as a float.
-float DrawMod(int32_t n) { return static_cast<float>(NextRandom() % n); }
 
 }  // namespace
 
@@ -194,18 +192,18 @@ void cSoldierManager::UpdateHalfLifeBursts(float dt) {
     }
     if (explosionEffects != nullptr) {
       sParticleDesc particle;
-      const float x = point[0] + (DrawMod(1000) * 16.0f / 1000.0f - 8.0f);
-      const float z = point[1] + (DrawMod(1000) * 16.0f / 1000.0f - 8.0f);
+      const float x = point[0] + (figuresmode::DrawMod(1000) * 16.0f / 1000.0f - 8.0f);
+      const float z = point[1] + (figuresmode::DrawMod(1000) * 16.0f / 1000.0f - 8.0f);
       particle.position = VECTOR3{x, playfieldHeight, z};
-      const float vx = DrawMod(1000) * 8.0f / 1000.0f - 4.0f;
-      const float vy = DrawMod(1000) * 6.5f / 1000.0f;
-      const float vz = DrawMod(1000) * 8.0f / 1000.0f - 4.0f;
+      const float vx = figuresmode::DrawMod(1000) * 8.0f / 1000.0f - 4.0f;
+      const float vy = figuresmode::DrawMod(1000) * 6.5f / 1000.0f;
+      const float vz = figuresmode::DrawMod(1000) * 8.0f / 1000.0f - 4.0f;
       particle.velocity = VECTOR3{vx, vy, vz};
-      particle.life = (DrawMod(1000) / 1000.0f + 1.9f) * 1.4f * 0.5f;
+      particle.life = (figuresmode::DrawMod(1000) / 1000.0f + 1.9f) * 1.4f * 0.5f;
       particle.size = 0.0f;
-      particle.growth = particleSize * ((DrawMod(1000) / 2000.0f + 0.5f) * 0.5f * 3.25f * 10.0f);
-      particle.rotation = DrawMod(3140) / 1000.0f;
-      particle.spin = (DrawMod(10) - 5.0f) / 1000.0f;
+      particle.growth = particleSize * ((figuresmode::DrawMod(1000) / 2000.0f + 0.5f) * 0.5f * 3.25f * 10.0f);
+      particle.rotation = figuresmode::DrawMod(3140) / 1000.0f;
+      particle.spin = (figuresmode::DrawMod(10) - 5.0f) / 1000.0f;
       // No configured colour: white.
       const uint32_t r = static_cast<uint32_t>(NextRandom());
       particle.colour = particleColors.empty() ? 0xFFFFFFFFu : particleColors[r % particleColors.size()];

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -29,8 +30,11 @@
 
 namespace zqv {
 
+class cMesh;
 class cObjectEntry;
 class cParticleWorld;
+class iFiguresHudCanvas;
+struct sMeshRenderState;
 class cSoldier;
 class cSoldierPathfinder;
 class iFiguresTable;
@@ -70,6 +74,18 @@ class cSoldierManager : public iTableFigures, public iScriptFigures {
   // The rules step (physics thread): ball hits, blocked pairs, the body
   // pools and the queued events.
   void UpdateBallHits(float dt) override;
+  // The table's passes: the scene and the mirrored playfield draw all of
+  // it; the side-wall depth capture and layer 2 the figures only; layer 1
+  // the weather.
+  void Render() override { render(); }
+  void RenderReflection() override { RenderFiguresOnly(); }
+  void RenderLayer2() override { RenderFiguresOnly(); }
+  void RenderWeather() override { RenderWeatherEffects(); }
+  // Health bars, damage numbers, info texts and tower ammunition (under
+  // the lock); nothing in a table state that hides it or without a font.
+  void DrawHud() override;
+  // A second overlay; nothing to draw.
+  void DrawOverlay() override;
 
   // --- the script's "soldier" commands ---
   void ClearTargets() override;
@@ -178,6 +194,40 @@ class cSoldierManager : public iTableFigures, public iScriptFigures {
   // A light at every running explosion; one finished explosion erased.
   void UpdateExplosionLights();
 
+  // --- drawing ---
+  // Draws the mesh with the block.
+  using DrawCallback = std::function<void(cMesh*, sMeshRenderState*)>;
+  // The figures, then the weather, then the particles.
+  void render();
+  void RenderFiguresOnly();
+  // Rockets, waiting rockets, shots, shadows, figures, ice and fire,
+  // towers; each mesh through draw with a copy of its block (figures, ice
+  // and towers queued while a draw-query list fills). Holds the lock.
+  void RenderFigures(const DrawCallback& draw);
+  // cMesh::RenderWith when both are set.
+  static DrawCallback DefaultDraw();
+  void RenderWeatherEffects();
+  void RenderParticles();
+  // The HUD on a canvas; DrawHud uses the game's.
+  void DrawHudOn(iFiguresHudCanvas& canvas);
+  // The point (table space, moved by the table) on the screen and its
+  // label size; false and (-1, -1, 0) behind the camera.
+  bool ProjectHudPoint(const VECTOR3& point, const MATRIX4& matrix, iFiguresHudCanvas& canvas, float* x, float* y,
+                       float* size) const;
+  // Z along from -> to; no translation.
+  static MATRIX4 TwoPointOrientation(const VECTOR3& from, const VECTOR3& to);
+  // X along the heading turned by angle about y; at position.
+  static MATRIX4 HeadingOrientation(const VECTOR3& position, const VECTOR3& heading, float angle);
+  // The engine's float check on a placement's rotation rows (limit 100)
+  // and translation (finite).
+  static void CheckPlacement(MATRIX4* matrix);
+  // A skinned mesh's shader becomes its "_skinning_dynamics" variant.
+  static void ApplySkinnedShader(cMesh* mesh, sMeshRenderState* block);
+  // Slot 0's texture becomes its "_freeze" variant.
+  static void ApplyFreezeTexture(sMeshRenderState* block);
+  // "_base" meshes on the base matrix, the others on the upper one.
+  static void ApplyTowerMatrix(cMesh* mesh, sMeshRenderState* block, const MATRIX4& upper, const MATRIX4& base);
+
   // Appends an event for the next rules step to fire (any thread).
   static void QueueEvent(const std::string& name, const std::string& argument);
   // Deletes the retired bodies (physics thread, or with it idle).
@@ -222,6 +272,7 @@ class cSoldierManager : public iTableFigures, public iScriptFigures {
   static inline int32_t tornadoDamageSecond = -1;
   static inline float tornadoClock = 0.0f;  // all tornadoes' moving time
   static inline std::array<float, 8> tornadoMeshAngles{};
+  static inline uint32_t boltFrame = 0;           // the bolt textures' turn, 0 to 99
   static inline int32_t explosionLightCount = 0;  // the explosion lights of the last frame
   static inline std::vector<RocketRecord> rockets;
   static inline std::vector<ShotRecord> shots;

@@ -67,6 +67,8 @@ float cRivovidTableView::GetTimeFactor() const { return m_table->timeScale; }
 
 MATRIX4 cRivovidTableView::GetPlacement() const { return m_table->tableMatrix; }
 
+int32_t cRivovidTableView::GetInfo(int32_t id) const { return m_table->getInfo(id); }
+
 // The lights go to the first lamp lightmap, the one whose renderer the
 // table updates.
 bool cRivovidTableView::HasLights() const {

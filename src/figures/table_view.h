@@ -28,6 +28,7 @@ class cRivovidTableView : public iFiguresTable {
   int32_t GetPauseState() const override;
   float GetTimeFactor() const override;
   MATRIX4 GetPlacement() const override;
+  int32_t GetInfo(int32_t id) const override;
   bool HasLights() const override;
   void SetLight(const std::string& name, const VECTOR3& position, const VECTOR3& colour, float size) override;
   void RemoveLight(const std::string& name) override;

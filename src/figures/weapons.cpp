@@ -8,6 +8,7 @@
 
 #include "effects/particle_world.h"
 #include "figures/figures_table.h"
+#include "figures/mode_helpers.h"
 #include "figures/mode_records.h"
 #include "figures/mode_variables.h"
 #include "figures/soldier.h"
@@ -42,35 +43,22 @@ constexpr float kTornadoRadius = 20.0f;
 constexpr float kTornadoDamage = 200.0f;
 constexpr size_t kTornadoMeshes = 8;
 
-// A fresh draw of the engine's random numbers, mod n, as a float.
-float DrawMod(int32_t n) { return static_cast<float>(NextRandom() % n); }
-
-bool IsValidBox(const sBoundingBox& box) {
-  return box.Min.x <= box.Max.x && box.Min.y <= box.Max.y && box.Min.z <= box.Max.z;
-}
-
-VECTOR3 BoxCentre(const sBoundingBox& box) { return box.Min.Add(box.Max).Scale(0.5f); }
-
 VECTOR3 Translation(const MATRIX4& m) { return VECTOR3{m.m[12], m.m[13], m.m[14]}; }
-
-VECTOR3 Cross(const VECTOR3& a, const VECTOR3& b) {
-  return VECTOR3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
 
 // The white smoke of rockets and tower shots.
 sParticleDesc Smoke(const VECTOR3& position, const VECTOR3& direction, float push, float spread, float life,
                     float growth) {
   sParticleDesc particle;
   particle.position = position;
-  const float u1 = DrawMod(1000) * spread / 1000.0f;
-  const float u2 = DrawMod(1000) * spread / 1000.0f;
-  const float u3 = DrawMod(1000) * spread / 1000.0f;
+  const float u1 = figuresmode::DrawMod(1000) * spread / 1000.0f;
+  const float u2 = figuresmode::DrawMod(1000) * spread / 1000.0f;
+  const float u3 = figuresmode::DrawMod(1000) * spread / 1000.0f;
   particle.velocity = direction.Scale(push).Add(VECTOR3{u1, u2, u3});
-  particle.life = (DrawMod(1000) / 1000.0f + life) * 0.25f;
+  particle.life = (figuresmode::DrawMod(1000) / 1000.0f + life) * 0.25f;
   particle.size = 0.5f;
-  particle.growth = (DrawMod(1000) / 2000.0f + 0.5f) * 0.5f * 2.25f * growth;
-  particle.rotation = DrawMod(3140) / 1000.0f;
-  particle.spin = (DrawMod(10) - 5.0f) / 10000.0f;
+  particle.growth = (figuresmode::DrawMod(1000) / 2000.0f + 0.5f) * 0.5f * 2.25f * growth;
+  particle.rotation = figuresmode::DrawMod(3140) / 1000.0f;
+  particle.spin = (figuresmode::DrawMod(10) - 5.0f) / 10000.0f;
   particle.colour = 0xFFFFFFFFu;
   return particle;
 }
@@ -187,7 +175,7 @@ void cSoldierManager::UpdateTower(int32_t index, float dt) {
   } else {
     sBoundingBox box;
     model->GetBoundingBox(&box);
-    if (IsValidBox(box)) weapon = BoxCentre(box);
+    if (figuresmode::IsValidBox(box)) weapon = figuresmode::BoxCentre(box);
   }
   MATRIX4 link;
   MatrixIdentity(&link);
@@ -222,9 +210,9 @@ void cSoldierManager::UpdateTower(int32_t index, float dt) {
         cMesh* mesh = muzzles[tower.muzzlePick % muzzles.size()];
         // A fire mesh without a box shoots from the pivot.
         const sBoundingBox box = mesh->GetBoundingBox(false);
-        if (IsValidBox(box)) {
+        if (figuresmode::IsValidBox(box)) {
           VECTOR3 turned;
-          TransformPoint(&turned, BoxCentre(box), turn);
+          TransformPoint(&turned, figuresmode::BoxCentre(box), turn);
           tower.muzzle = turned.Add(Translation(link));
           tower.muzzleFound = true;
         }
@@ -259,8 +247,8 @@ void cSoldierManager::UpdateTower(int32_t index, float dt) {
     VECTOR3 p;
     VECTOR3 d;
     tower.GetShotStart(&p, &d);
-    const VECTOR3 side = Cross(VECTOR3{0, 1, 0}, d).Normalized();
-    const VECTOR3 up = Cross(d, side).Normalized();
+    const VECTOR3 side = figuresmode::Cross(VECTOR3{0, 1, 0}, d).Normalized();
+    const VECTOR3 up = figuresmode::Cross(d, side).Normalized();
     const VECTOR3 ahead = d.Normalized();
     const MATRIX4 look{
         {side.x, side.y, side.z, 0, up.x, up.y, up.z, 0, ahead.x, ahead.y, ahead.z, 0, p.x, p.y, p.z, 1}};
@@ -302,18 +290,18 @@ void RocketRecord::Update(float dt) {
   if (state != 2) return;
   for (int32_t i = 0; i < 30; ++i) {
     sParticleDesc blast;
-    const float ox = DrawMod(1000) * 20.0f / 1000.0f - 10.0f;
-    const float oz = DrawMod(1000) * 10.0f / 1000.0f - 5.0f;
+    const float ox = figuresmode::DrawMod(1000) * 20.0f / 1000.0f - 10.0f;
+    const float oz = figuresmode::DrawMod(1000) * 10.0f / 1000.0f - 5.0f;
     blast.position = position.Add(VECTOR3{ox, 0.0f, oz});
-    const float vx = DrawMod(1000) * 8.0f / 1000.0f - 4.0f;
-    const float vy = DrawMod(1000) * 6.5f / 1000.0f;
-    const float vz = DrawMod(1000) * 8.0f / 1000.0f - 4.0f;
+    const float vx = figuresmode::DrawMod(1000) * 8.0f / 1000.0f - 4.0f;
+    const float vy = figuresmode::DrawMod(1000) * 6.5f / 1000.0f;
+    const float vz = figuresmode::DrawMod(1000) * 8.0f / 1000.0f - 4.0f;
     blast.velocity = VECTOR3{vx, vy, vz};
-    blast.life = (DrawMod(1000) / 1000.0f + 1.5f) * 0.4f;
+    blast.life = (figuresmode::DrawMod(1000) / 1000.0f + 1.5f) * 0.4f;
     blast.size = 2.0f;
-    blast.growth = (DrawMod(1000) / 2000.0f + 0.5f) * 0.5f * 3.25f * 4.0f;
-    blast.rotation = DrawMod(3140) / 1000.0f;
-    blast.spin = (DrawMod(10) - 5.0f) / 1000.0f;
+    blast.growth = (figuresmode::DrawMod(1000) / 2000.0f + 0.5f) * 0.5f * 3.25f * 4.0f;
+    blast.rotation = figuresmode::DrawMod(3140) / 1000.0f;
+    blast.spin = (figuresmode::DrawMod(10) - 5.0f) / 1000.0f;
     blast.colour = 0xFFFFFFFFu;
     particles->Spawn(blast);
   }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -21,6 +22,12 @@
 #include "kernel/random.h"
 #include "kernel/variable.h"
 #include "kernel/variable_table.h"
+#include "model/animation_library.h"
+#include "model/bounding_box.h"
+#include "model/mesh.h"
+#include "model/mesh_bone.h"
+#include "model/object_entry.h"
+#include "model/object_manager.h"
 #include "platform/platform.h"
 
 namespace zqv::figurestest {
@@ -51,6 +58,10 @@ class FakeTable : public iFiguresTable {
   int32_t GetPauseState() const override { return pause; }
   float GetTimeFactor() const override { return 1.0f; }
   MATRIX4 GetPlacement() const override { return placement; }
+  int32_t GetInfo(int32_t id) const override {
+    auto found = info.find(id);
+    return found != info.end() ? found->second : 0;
+  }
   bool HasLights() const override { return hasLights; }
   void SetLight(const std::string& name, const VECTOR3& position, const VECTOR3& colour, float size) override {
     if (hasLights) lights[name] = {position, colour, size};
@@ -83,6 +94,7 @@ class FakeTable : public iFiguresTable {
     VECTOR3 colour;
     float size;
   };
+  std::map<int32_t, int32_t> info{{9, 1}};  // table state values
   bool hasLights = false;
   std::map<std::string, Light> lights;
   std::vector<std::pair<XPhysis_Ball*, XPhysis_Ball*>> touching;  // (figure body, ball) in contact
@@ -127,6 +139,7 @@ class FiguresFixture : public testing::Test {
     cSoldierManager::tornadoDamageSecond = -1;
     cSoldierManager::playfieldHeight = 0.0f;
     cSoldierManager::explosionLightCount = 0;
+    cSoldierManager::boltFrame = 0;
     cSoldierManager::fireballOn = false;
     cSoldierManager::particleColors.clear();
     // The particle world lives as long as the program in the game; a test
@@ -156,5 +169,43 @@ class FiguresFixture : public testing::Test {
   FakeTable table;
   std::unique_ptr<cSoldierManager> manager;
 };
+
+// A model in the object manager; with animations (name, frame count) it
+// gets a skeleton that holds them.
+inline cObjectEntry* MakeModel(const std::string& name,
+                               std::initializer_list<std::pair<const char*, int32_t>> animations, bool skeleton) {
+  cObjectEntry* model = GetKernel()->m_manObject->Create(name, 0);
+  if (!skeleton) return model;
+  auto* bone = new cMeshBone(model);
+  for (const auto& [animation, frames] : animations) bone->animationLibrary->getOrAdd(animation)->setFrameCount(frames);
+  model->SetMeshBone(bone);
+  return model;
+}
+
+// A mesh of a unit box around the origin placed by the matrix (base, local
+// and model matrix), appended to the object.
+inline cMesh* AddMesh(cObjectEntry* object, const std::string& name, const MATRIX4& matrix) {
+  int32_t count = 0;
+  cMesh* last = nullptr;
+  for (cMesh* mesh = object->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
+    last = mesh;
+    ++count;
+  }
+  auto* mesh = new cMesh(object, count);
+  mesh->Name = name;
+  mesh->SetBaseMatrix(matrix);
+  mesh->SetLocalMatrix(matrix);
+  mesh->SetMatrix(matrix);
+  sBoundingBox box;
+  box.Set({-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f});
+  mesh->SetLocalBoundingBox(box);
+  if (last == nullptr) {
+    object->SetFirstMesh(mesh);
+  } else {
+    last->Next = mesh;
+  }
+  object->RebuildMeshIndex();
+  return mesh;
+}
 
 }  // namespace zqv::figurestest

@@ -53,37 +53,12 @@ class Weapons : public FiguresFixture {
     kernel->m_manObject = nullptr;
   }
 
-  cObjectEntry* Model(const std::string& name, std::initializer_list<std::pair<const char*, int32_t>> animations) {
-    cObjectEntry* model = kernel->m_manObject->Create(name, 0);
-    auto* bone = new cMeshBone(model);
-    for (const auto& [animation, frames] : animations)
-      bone->animationLibrary->getOrAdd(animation)->setFrameCount(frames);
-    model->SetMeshBone(bone);
-    return model;
+  static cObjectEntry* Model(const std::string& name,
+                             std::initializer_list<std::pair<const char*, int32_t>> animations) {
+    return MakeModel(name, animations, true);
   }
-  // A mesh of a unit box around the origin placed by the matrix (base and
-  // local), appended to the object.
   static cMesh* Mesh(cObjectEntry* object, const std::string& name, const MATRIX4& matrix) {
-    int32_t count = 0;
-    cMesh* last = nullptr;
-    for (cMesh* mesh = object->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
-      last = mesh;
-      ++count;
-    }
-    auto* mesh = new cMesh(object, count);
-    mesh->Name = name;
-    mesh->SetBaseMatrix(matrix);
-    mesh->SetLocalMatrix(matrix);
-    sBoundingBox box;
-    box.Set({-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f});
-    mesh->SetLocalBoundingBox(box);
-    if (last == nullptr) {
-      object->SetFirstMesh(mesh);
-    } else {
-      last->Next = mesh;
-    }
-    object->RebuildMeshIndex();
-    return mesh;
+    return AddMesh(object, name, matrix);
   }
   cSoldier& Add(const VECTOR3& position, bool alive = true) {
     manager->figures.push_back(std::make_unique<cSoldier>());
