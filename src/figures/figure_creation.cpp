@@ -34,7 +34,12 @@ cObjectEntry* FindObject(const std::string& name) {
 
 }  // namespace
 
-cObjectEntry* cSoldierManager::FindModeObject(const std::string& name) { return FindObject(name); }
+// The mode reads its configuration again whenever a model is missing: a
+// miss is expected, not logged.
+cObjectEntry* cSoldierManager::FindModeObject(const std::string& name) {
+  cManObject* objects = GetKernel()->m_manObject;
+  return objects != nullptr ? objects->Lookup(name) : nullptr;
+}
 
 void cSoldierManager::GenerateAll() {
   cXScopedLock guard(lock);
