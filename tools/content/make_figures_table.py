@@ -143,6 +143,21 @@ SKINNED_VARIANT = """
   </mesh>"""
 
 
+# The explosion's card and the fire: blended over the scene, writing no
+# depth.
+EFFECT_OBJECT = """<?xml version="1.0" encoding="utf-8"?>
+<object>
+  <mesh name="*">
+    <properties>
+      <shader property="shader/%s"/>
+      <alpha property="true"/>
+      <zwrite property="false"/>
+    </properties>
+  </mesh>
+</object>
+"""
+
+
 def table_script(content, out):
     """The demo table's script under the new id, with the mode's events."""
     source = os.path.join(content, "script", "demo")
@@ -303,6 +318,8 @@ def explosion_models(out):
     g.write_model(out, folder + "fire", 3, [flame], [("fire", "fire_diffuse.tga")], {})
     g.write(out, folder + "fire_diffuse.tga", g.tga_rgba_bytes(16, 16, lambda x, y: (255, 150, 40, 200)))
     g.write(out, folder + "fire_normal.tga", g.tga_bytes(4, 4, g.flat_normal))
+    for name, shader in (("exp", "explosion"), ("fire", "figure_dynamics")):
+        g.write(out, folder + name + "_object.xml", (EFFECT_OBJECT % shader).encode())
 
 
 def explosion_atlases(out):
