@@ -164,7 +164,8 @@ void cSoldierManager::RenderFigures(const DrawCallback& draw) {
       launched[rocket.name] = kRocketMarker;
       MATRIX4 r = rocket.launchMatrix;
       if (rocket.state == 1) {
-        r = TwoPointOrientation(rocket.start, rocket.position);
+        // Along its last step.
+        r = TwoPointOrientation(rocket.previousPosition, rocket.position);
         SetRow(&r, 3, rocket.position);
       }
       NegateRow(&r, 0);

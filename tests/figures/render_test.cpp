@@ -122,9 +122,15 @@ TEST_F(Render, WithoutTheRocketModelNoRocketsOrShotsButTheRest) {
   EXPECT_EQ(Pass(), (std::vector<std::string>{"shadow", "body", "gun", "tower_base"}));
 
   AddMesh(MakeModel("rocket", {}, false), "rocket_body", Translation(0, 0, 0));
+  cSoldierManager::rockets[0].previousPosition = VECTOR3{0, 10, -5};
+  manager->tableMatrix = Translation(0, 0, 2);
   EXPECT_EQ(Pass(), (std::vector<std::string>{"rocket_body", "rocket_body", "rocket_body", "shadow", "body", "gun",
                                               "tower_base"}))
       << "flying, waiting, shot";
+  // Flying along its last step (+z), the z row negated, less the table.
+  EXPECT_NEAR(drawn[0].matrix.m[10], -1.0f, 1e-6f);
+  EXPECT_EQ(drawn[0].matrix.m[13], 10.0f);
+  EXPECT_EQ(drawn[0].matrix.m[14], -2.0f);
 }
 
 TEST_F(Render, ALauncherShowsItsWaitingRocketOnlyOnceItsRocketHasExploded) {
