@@ -15,14 +15,7 @@ menu_session_enter_xvfb "$@"
 title="Brivanta_Rivovid"
 
 # Waits up to 90 s for a log line.
-wait_for() {
-  for _ in $(seq 1 900); do
-    grep -qF "$1" "$work/game.log" && return 0
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  menu_session_fail "never seen: $1"
-}
+wait_for() { menu_session_wait_for "$1" 900; }
 
 menu_session_start -d -skipmenu demofig -skipmenu_gamemode classic_arcade -skipmenu_player 1
 wait_for "Loaded [load_demofig]"
