@@ -55,11 +55,15 @@ void cSoldierManager::PlayAnimation(int32_t figure, const std::string& pattern, 
   if (figure < 0 || static_cast<size_t>(figure) >= figures.size()) return;
   cSoldier& target = *figures[static_cast<size_t>(figure)];
   if (!second) target.endAnim = 1;
+  // The ice animations ("ice_in", "ice_out") play on the freeze object,
+  // where the ice step advances and the render pass reads them; the body
+  // animations on the figure's model.
+  const std::vector<std::string>& models = second ? freezeObjects : enemyObjects;
   auto modelObject = [&]() -> cObjectEntry* {
-    if (model < 0 || static_cast<size_t>(model) >= enemyObjects.size()) return nullptr;
-    return FindModeObject(enemyObjects[static_cast<size_t>(model)]);
+    if (model < 0 || static_cast<size_t>(model) >= models.size()) return nullptr;
+    return FindModeObject(models[static_cast<size_t>(model)]);
   };
-  if (enemyObjects.empty() || modelObject() == nullptr) LoadConfig();
+  if (models.empty() || modelObject() == nullptr) LoadConfig();
   // Still missing after the read (or a figure without a model): no animation.
   cObjectEntry* object = modelObject();
   cMeshBone* bone = object != nullptr ? object->GetMeshBone() : nullptr;

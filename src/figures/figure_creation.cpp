@@ -34,7 +34,12 @@ cObjectEntry* FindObject(const std::string& name) {
 
 }  // namespace
 
-cObjectEntry* cSoldierManager::FindModeObject(const std::string& name) { return FindObject(name); }
+// The mode reads its configuration again whenever a model is missing: a
+// miss is expected, not logged.
+cObjectEntry* cSoldierManager::FindModeObject(const std::string& name) {
+  cManObject* objects = GetKernel()->m_manObject;
+  return objects != nullptr ? objects->Lookup(name) : nullptr;
+}
 
 void cSoldierManager::GenerateAll() {
   cXScopedLock guard(lock);
@@ -175,6 +180,13 @@ bool cSoldierManager::PlanRoute(int32_t index, const std::string* name) {
     remaining.pop_back();
   }
   cObjectEntry* own = FindObject(id);
+  // A named target's number is its place in the target list ("generate"
+  // has just added it there), else 0.
+  int32_t namedTarget = 0;
+  if (name != nullptr) {
+    const auto found = std::find(targetLamps.rbegin(), targetLamps.rend(), *name);
+    if (found != targetLamps.rend()) namedTarget = static_cast<int32_t>(targetLamps.rend() - found) - 1;
+  }
 
   int32_t minimum = 9;
   for (int32_t attempt = 0; attempt < kRouteAttempts; ++attempt) {
@@ -200,6 +212,7 @@ bool cSoldierManager::PlanRoute(int32_t index, const std::string* name) {
     VECTOR3 targetPoint{0, 0, 0};
     if (name != nullptr) {
       targetPoint = finder.MeshCell(own, *name, &endColumn, &endRow);
+      target = namedTarget;
     } else {
       auto lit = [&](int32_t lamp) { return IsLampLit(table, targetLamps[static_cast<size_t>(lamp)]); };
       auto free = [&](int32_t lamp) { return std::find(taken.begin(), taken.end(), lamp) == taken.end(); };
@@ -224,9 +237,9 @@ bool cSoldierManager::PlanRoute(int32_t index, const std::string* name) {
     if (finder.FindPath(avoid, figure.currentTarget != -1 ? &here : nullptr, targetPoint, minimum)) {
       figure.previousTarget = figure.currentTarget;
       figure.currentTarget = target;
-      // A named target counts as target 0, the first lamp of the list.
-      figure.targetName = static_cast<size_t>(target) < targetLamps.size() ? targetLamps[static_cast<size_t>(target)]
-                                                                           : (name != nullptr ? *name : std::string());
+      // A named target is the figure's lamp, whatever stands first in the
+      // list: its fights and their events follow that lamp.
+      figure.targetName = name != nullptr ? *name : targetLamps[static_cast<size_t>(target)];
       figure.route = finder.route;
       return true;
     }

@@ -12,7 +12,6 @@
 
 namespace zqv {
 
-class cLampLightmap;
 class cObjectEntry;
 class XPhysis;
 class XPhysis_Ball;
@@ -43,10 +42,17 @@ class iFiguresTable {
   virtual XPhysis_Ball* GetBall(int32_t slot) const = 0;
   // 0 while play runs.
   virtual int32_t GetPauseState() const = 0;
+  // The table's state value of that number.
+  virtual int32_t GetInfo(int32_t id) const = 0;
   virtual float GetTimeFactor() const = 0;
   virtual MATRIX4 GetPlacement() const = 0;
-  // The dynamic-light renderer; null when the table has none.
-  virtual cLampLightmap* GetLampLightmap() const = 0;
+  // The named light spheres of the table's dynamic-light renderer (colour
+  // channels 0 to 255); nothing happens when the table has none.
+  virtual bool HasLights() const = 0;
+  virtual void SetLight(const std::string& name, const VECTOR3& position, const VECTOR3& colour, float size) = 0;
+  virtual void RemoveLight(const std::string& name) = 0;
+  // The script's detector reports the two objects in contact.
+  virtual bool IsTouching(XPhysis_Ball* body, XPhysis_Ball* ball) const = 0;
 
   // --- the table's script ---
   // The lamp's status word; 0 for a number that is not a lamp of the list.

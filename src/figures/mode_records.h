@@ -27,6 +27,9 @@ struct RocketRecord {
   float lifetime = 5.0f;
   float speed = 150.0f;
   std::string name;  // the launch mesh
+
+  // One flight step: climb, steer, the end tests, the trail and the blast.
+  void Update(float dt);
 };
 
 // One tower shot flying to a figure.
@@ -47,6 +50,14 @@ struct DamagePopup {
   float duration = 1.5f;
   int32_t finished = 0;
   VECTOR3 position{0, 0, 0};
+
+  // Counts down; finished once no time is left.
+  void Tick(float dt) {
+    if (timeLeft > 0.0f) {
+      timeLeft -= dt;
+      if (timeLeft <= 0.0f) finished = 1;
+    }
+  }
 };
 
 // A text shown at a table mesh.
@@ -83,6 +94,14 @@ struct TowerRecord {
   MATRIX4 baseMatrix{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
   MATRIX4 flashMatrix{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
   bool visible = false;
+
+  // The state step: attacks while a target attacks and bullets last, shots
+  // made ready, the animation each new state asks for.
+  void UpdateState(float dt);
+  // The turn towards the target point.
+  float GetAimYaw() const;
+  // Where a shot leaves the tower, and its level direction.
+  void GetShotStart(VECTOR3* start, VECTOR3* direction) const;
 };
 
 // One look of an explosion: an atlas and the format of its frame names.

@@ -164,13 +164,4 @@ void cSoldierManager::SetFireball(bool on) {
   fireballOn = on;
 }
 
-// Built with the script-triggered effects.
-void cSoldierManager::LaunchRocket(const std::string&) {}
-void cSoldierManager::AddBullets(const std::string&, int32_t) {}
-void cSoldierManager::FreezeAll() {}
-void cSoldierManager::LightningStrike() {}
-void cSoldierManager::TornadoOn() {}
-void cSoldierManager::TornadoOff() {}
-void cSoldierManager::ShowInfo(const std::string&, float, const std::string&, float) {}
-
 }  // namespace zqv

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -29,8 +30,11 @@
 
 namespace zqv {
 
+class cMesh;
 class cObjectEntry;
 class cParticleWorld;
+class iFiguresHudCanvas;
+struct sMeshRenderState;
 class cSoldier;
 class cSoldierPathfinder;
 class iFiguresTable;
@@ -63,6 +67,25 @@ class cSoldierManager : public iTableFigures, public iScriptFigures {
   // animation controls, then the explosions. The play screen's load; again
   // whenever a needed model is missing.
   void LoadConfig() override;
+  // The frame step (main thread): figures and events, shots, dead figures,
+  // poses, towers, weather and explosion lights, then popups, info texts
+  // and particles.
+  void Update(float dt) override;
+  // The rules step (physics thread): ball hits, blocked pairs, the body
+  // pools and the queued events.
+  void UpdateBallHits(float dt) override;
+  // The table's passes: the scene and the mirrored playfield draw all of
+  // it; the side-wall depth capture and layer 2 the figures only; layer 1
+  // the weather.
+  void Render() override { render(); }
+  void RenderReflection() override { RenderFiguresOnly(); }
+  void RenderLayer2() override { RenderFiguresOnly(); }
+  void RenderWeather() override { RenderWeatherEffects(); }
+  // Health bars, damage numbers, info texts and tower ammunition (under
+  // the lock); nothing in a table state that hides it or without a font.
+  void DrawHud() override;
+  // A second overlay; nothing to draw.
+  void DrawOverlay() override;
 
   // --- the script's "soldier" commands ---
   void ClearTargets() override;
@@ -110,8 +133,10 @@ class cSoldierManager : public iTableFigures, public iScriptFigures {
 
   // --- animations ---
   // The last animation whose name contains the pattern, from its start, on
-  // the figure's control (its second control for B) of the model; the
-  // configuration is read again first when the model is missing.
+  // the figure's control of its model (A: the body, model an index of
+  // enemyObjects) or on its second control of the ice model (B: model an
+  // index of freezeObjects); the configuration is read again first when
+  // the model is missing.
   void PlayFigureAnimation(int32_t figure, const std::string& pattern, bool loop, int32_t model);
   void PlayFigureAnimationB(int32_t figure, const std::string& pattern, bool loop, int32_t model);
   void PlayTowerAnimation(int32_t tower, const std::string& pattern, bool loop);
@@ -128,6 +153,80 @@ class cSoldierManager : public iTableFigures, public iScriptFigures {
   static void RenderExplosions(const VECTOR3& offset);
   static void DrawExplosion(int32_t index, int32_t kind, const VECTOR3& position, int32_t frame, int32_t rotation,
                             float scale, const std::string& atlasName, const std::string& frameFormat);
+
+  // --- the frame step's parts ---
+  // Figures stepped and re-planned, bodies handed out, rockets, the end of
+  // the mode, animations started, towers' states (returns at once while
+  // stopped).
+  void UpdateAll(float dt);
+  // Due half-life points burst into one particle each.
+  void UpdateHalfLifeBursts(float dt);
+  // Of two figures walking at each other closer than 4, the one heading
+  // less directly at the other yields and pauses.
+  void SeparateFigures(float dt);
+  // The figures' one-shot body and ice animations that have ended.
+  void EndOneShotAnimations();
+  // Unused figures released and swapped out, one line each.
+  void RemoveDeadFigures();
+  // Smoothed route poses, model matrices and body animation speeds.
+  void UpdatePoses(float dt);
+  // The ice model's animation of frozen figures.
+  void UpdateIceAnimations(float dt);
+  // Tower marks cleared; fire points of the fire-breathing figures.
+  void UpdateFirePoints();
+  // True while the mode runs and the table is not paused.
+  bool IsPlaying() const;
+  // The figure's model and the ice model; null when not loaded.
+  cObjectEntry* FigureModel(const cSoldier& figure) const;
+  cObjectEntry* IceModel() const;
+
+  // --- the weapons' steps ---
+  // Shots fly; the first arrived one hurts its figure, if still there.
+  void DeliverShots(float dt);
+  // Rockets fly and explode; one exploded rocket removed.
+  void UpdateRockets(float dt, bool explosionsAllowed);
+  // The tower's matrices, target, shots, aim and flash.
+  void UpdateTower(int32_t index, float dt);
+  void UpdateLightningLight(float dt);
+  void UpdateTornado(float dt);
+  // Where the tornado stands after t seconds of moving.
+  static VECTOR3 TornadoPathPoint(float t);
+  // A light at every running explosion; one finished explosion erased.
+  void UpdateExplosionLights();
+
+  // --- drawing ---
+  // Draws the mesh with the block.
+  using DrawCallback = std::function<void(cMesh*, sMeshRenderState*)>;
+  // The figures, then the weather, then the particles.
+  void render();
+  void RenderFiguresOnly();
+  // Rockets, waiting rockets, shots, shadows, figures, ice and fire,
+  // towers; each mesh through draw with a copy of its block (figures, ice
+  // and towers queued while a draw-query list fills). Holds the lock.
+  void RenderFigures(const DrawCallback& draw);
+  // cMesh::RenderWith when both are set.
+  static DrawCallback DefaultDraw();
+  void RenderWeatherEffects();
+  void RenderParticles();
+  // The HUD on a canvas; DrawHud uses the game's.
+  void DrawHudOn(iFiguresHudCanvas& canvas);
+  // The point (table space, moved by the table) on the screen and its
+  // label size; false and (-1, -1, 0) behind the camera.
+  bool ProjectHudPoint(const VECTOR3& point, const MATRIX4& matrix, iFiguresHudCanvas& canvas, float* x, float* y,
+                       float* size) const;
+  // Z along from -> to; no translation.
+  static MATRIX4 TwoPointOrientation(const VECTOR3& from, const VECTOR3& to);
+  // X along the heading turned by angle about y; at position.
+  static MATRIX4 HeadingOrientation(const VECTOR3& position, const VECTOR3& heading, float angle);
+  // The engine's float check on a placement's rotation rows (limit 100)
+  // and translation (finite).
+  static void CheckPlacement(MATRIX4* matrix);
+  // A skinned mesh's shader becomes its "_skinning_dynamics" variant.
+  static void ApplySkinnedShader(cMesh* mesh, sMeshRenderState* block);
+  // Slot 0's texture becomes its "_freeze" variant.
+  static void ApplyFreezeTexture(sMeshRenderState* block);
+  // "_base" meshes on the base matrix, the others on the upper one.
+  static void ApplyTowerMatrix(cMesh* mesh, sMeshRenderState* block, const MATRIX4& upper, const MATRIX4& base);
 
   // Appends an event for the next rules step to fire (any thread).
   static void QueueEvent(const std::string& name, const std::string& argument);
@@ -171,6 +270,10 @@ class cSoldierManager : public iTableFigures, public iScriptFigures {
   static inline MATRIX4 tornadoMatrix{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
   static inline VECTOR3 tornadoPosition{0, 0, 0};
   static inline int32_t tornadoDamageSecond = -1;
+  static inline float tornadoClock = 0.0f;  // all tornadoes' moving time
+  static inline std::array<float, 8> tornadoMeshAngles{};
+  static inline uint32_t boltFrame = 0;           // the bolt textures' turn, 0 to 99
+  static inline int32_t explosionLightCount = 0;  // the explosion lights of the last frame
   static inline std::vector<RocketRecord> rockets;
   static inline std::vector<ShotRecord> shots;
   static inline std::vector<DamagePopup> damagePopups;
@@ -196,6 +299,9 @@ class cSoldierManager : public iTableFigures, public iScriptFigures {
   static inline int32_t towerControlCounter = 1;
   static inline int32_t bodyCounter = 1;
   static inline int32_t figureIdCounter = 1;
+  // The figure count the last frame step saw, and at its last change.
+  static inline int32_t figureCountNow = 0;
+  static inline int32_t figureCountSeen = 0;
 
   // The fixed texture names the mode gives back when it is released.
   static const std::vector<std::string>& FixedTextureNames();

@@ -10,10 +10,13 @@
 #include "kernel/kernel.h"
 #include "model/mesh.h"
 #include "model/object_entry.h"
+#include "script/detector_callback.h"
 #include "script/event_base.h"
 #include "script/lamps.h"
 #include "table/table.h"
 #include "table/table_links.h"
+#include "tablephy/xphysics_shapes.h"
+#include "tablephy/xphysics_world.h"
 
 namespace zqv {
 
@@ -64,9 +67,27 @@ float cRivovidTableView::GetTimeFactor() const { return m_table->timeScale; }
 
 MATRIX4 cRivovidTableView::GetPlacement() const { return m_table->tableMatrix; }
 
-cLampLightmap* cRivovidTableView::GetLampLightmap() const {
+int32_t cRivovidTableView::GetInfo(int32_t id) const { return m_table->getInfo(id); }
+
+// The lights go to the first lamp lightmap, the one whose renderer the
+// table updates.
+bool cRivovidTableView::HasLights() const {
   iTableLampLightmap* first = m_table->lampLightmaps[0];
-  return first != nullptr ? first->GetRenderer() : nullptr;
+  return first != nullptr && first->GetRenderer() != nullptr;
+}
+
+void cRivovidTableView::SetLight(const std::string& name, const VECTOR3& position, const VECTOR3& colour, float size) {
+  if (HasLights()) m_table->lampLightmaps[0]->SetLightSphere(name, position, colour, size);
+}
+
+void cRivovidTableView::RemoveLight(const std::string& name) {
+  if (HasLights()) m_table->lampLightmaps[0]->RemoveLightSphere(name);
+}
+
+bool cRivovidTableView::IsTouching(XPhysis_Ball* body, XPhysis_Ball* ball) const {
+  XPhysis* world = m_table->world;
+  auto* detector = world != nullptr ? dynamic_cast<c_XMLPhy_detector_callback*>(world->getDetectorCallback()) : nullptr;
+  return detector != nullptr && detector->isTouching(body, ball);
 }
 
 int32_t cRivovidTableView::GetLampStatus(int32_t lamp) const {

@@ -28,7 +28,11 @@ class cRivovidTableView : public iFiguresTable {
   int32_t GetPauseState() const override;
   float GetTimeFactor() const override;
   MATRIX4 GetPlacement() const override;
-  cLampLightmap* GetLampLightmap() const override;
+  int32_t GetInfo(int32_t id) const override;
+  bool HasLights() const override;
+  void SetLight(const std::string& name, const VECTOR3& position, const VECTOR3& colour, float size) override;
+  void RemoveLight(const std::string& name) override;
+  bool IsTouching(XPhysis_Ball* body, XPhysis_Ball* ball) const override;
   int32_t GetLampStatus(int32_t lamp) const override;
   void CallEvent(const std::string& name) override;
 

@@ -242,7 +242,10 @@ void c_pinballtable::RenderScreen(float frameTime) {
     if (dustParticles != nullptr && variables->Get("options_particle")->GetInt() != 0) dustParticles->Render(true, 0);
     if (effectParticles != nullptr) effectParticles->Render(true, 0);
   }
-  if (table != nullptr && table->soldierManager != nullptr) table->soldierManager->DrawHud();
+  if (table != nullptr && table->soldierManager != nullptr) {
+    table->soldierManager->DrawHud();
+    table->soldierManager->DrawOverlay();
+  }
 }
 
 void c_pinballtable::RenderThroughChain(float frameTime, bool vr) {

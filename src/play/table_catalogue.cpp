@@ -17,6 +17,8 @@ namespace {
 std::vector<sTableInfo> ProjectRows() {
   return {
       {"Demo Table", "load_demo", 5000000, 2026, 12},
+      // The demo table with the figures mode.
+      {"Figures Demo Table", "load_demofig", 5000000, 2026, 12},
   };
 }
 

@@ -68,7 +68,8 @@ cObjectEntry* cRivovidTable::getOrLoadObject(const std::string& path, const std:
                                              const std::string& name) {
   cManObject* manager = tabledraw::Objects();
   if (manager == nullptr) return nullptr;
-  if (cObjectEntry* known = manager->Search(name)) return known;
+  // A miss is no fault here: the object is loaded next.
+  if (cObjectEntry* known = manager->Lookup(name)) return known;
   cObjectEntry* model = manager->Load(path, file, name, 0, 0);
   if (model == nullptr) return nullptr;
 

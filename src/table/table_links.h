@@ -171,6 +171,8 @@ class iTableFigures {
   virtual void RenderLayer2() {}
   // The mode's HUD, drawn by the play screen after the scene.
   virtual void DrawHud() {}
+  // A second overlay, drawn by the play screen after the HUD.
+  virtual void DrawOverlay() {}
   // Clears the figures, requests and lists (the play screen leaving).
   virtual void Reset() {}
   // Reads the table's figures configuration (the play screen's load).

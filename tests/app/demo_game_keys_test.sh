@@ -21,14 +21,7 @@ menu_session_enter_xvfb "$@"
 title="Brivanta_Rivovid"
 
 # Waits up to 60 s for a log line.
-wait_for() {
-  for _ in $(seq 1 600); do
-    grep -qF "$1" "$work/game.log" && return 0
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  menu_session_fail "never seen: $1"
-}
+wait_for() { menu_session_wait_for "$1"; }
 # Mean brightness (0-255) of the middle of the window, where the table is.
 table_area() {
   convert "$1" -gravity center -crop 60%x40%+0+0 +repage -colorspace gray -format '%[fx:int(255*mean+0.5)]' info:

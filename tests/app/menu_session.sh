@@ -32,6 +32,17 @@ menu_session_fail() {
   exit 1
 }
 
+# Waits for a line in the game's log while the game runs (up to the second
+# argument in tenths of a second, 600 by default).
+menu_session_wait_for() {
+  for _ in $(seq 1 "${2:-600}"); do
+    grep -qF "$1" "$work/game.log" && return 0
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  menu_session_fail "never seen: $1"
+}
+
 # Waits up to 30 s for the game to end by itself and leaves its exit code in rc.
 menu_session_wait_end() {
   for _ in $(seq 1 300); do

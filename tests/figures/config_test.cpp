@@ -216,8 +216,11 @@ TEST_F(Config, FigureAndTowerAnimationsStartOnTheirOwnControls) {
   EXPECT_EQ(control->getAnimationName(), "bend");
   EXPECT_EQ(control->loop, 1);
   EXPECT_EQ(control->isFinished(), 0);
+  // The second animation plays on the ice model's second control.
+  figures.freezeObjects = {"arm"};
   figures.PlayFigureAnimationB(0, "bend", false, 0);
   EXPECT_EQ(bone->findOrCreateAnimationControl("soldierControlBT1")->getAnimationName(), "bend");
+  figures.freezeObjects = {"cube"};
 
   figures.PlayTowerAnimation(0, "bend", false);
   EXPECT_EQ(bone->findOrCreateAnimationControl(figures.towers[0].controlName)->getAnimationName(), "bend");

@@ -7,9 +7,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "effects/particle_world.h"
@@ -20,6 +22,12 @@
 #include "kernel/random.h"
 #include "kernel/variable.h"
 #include "kernel/variable_table.h"
+#include "model/animation_library.h"
+#include "model/bounding_box.h"
+#include "model/mesh.h"
+#include "model/mesh_bone.h"
+#include "model/object_entry.h"
+#include "model/object_manager.h"
 #include "platform/platform.h"
 
 namespace zqv::figurestest {
@@ -50,7 +58,23 @@ class FakeTable : public iFiguresTable {
   int32_t GetPauseState() const override { return pause; }
   float GetTimeFactor() const override { return 1.0f; }
   MATRIX4 GetPlacement() const override { return placement; }
-  cLampLightmap* GetLampLightmap() const override { return nullptr; }
+  int32_t GetInfo(int32_t id) const override {
+    auto found = info.find(id);
+    return found != info.end() ? found->second : 0;
+  }
+  bool HasLights() const override { return hasLights; }
+  void SetLight(const std::string& name, const VECTOR3& position, const VECTOR3& colour, float size) override {
+    if (hasLights) lights[name] = {position, colour, size};
+  }
+  void RemoveLight(const std::string& name) override {
+    if (hasLights) lights.erase(name);
+  }
+  bool IsTouching(XPhysis_Ball* body, XPhysis_Ball* ball) const override {
+    for (const auto& pair : touching) {
+      if (pair.first == body && pair.second == ball) return true;
+    }
+    return false;
+  }
   int32_t GetLampStatus(int32_t lamp) const override {
     auto found = lamps.find(lamp);
     return found != lamps.end() ? found->second : 0;
@@ -65,6 +89,15 @@ class FakeTable : public iFiguresTable {
   int32_t pause = 0;
   MATRIX4 placement{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
   std::map<int32_t, int32_t> lamps;  // lamp -> status
+  struct Light {
+    VECTOR3 position;
+    VECTOR3 colour;
+    float size;
+  };
+  std::map<int32_t, int32_t> info{{9, 1}};  // table state values
+  bool hasLights = false;
+  std::map<std::string, Light> lights;
+  std::vector<std::pair<XPhysis_Ball*, XPhysis_Ball*>> touching;  // (figure body, ball) in contact
   std::function<cObjectEntry*(const std::string&, const std::string&)> loader;
   std::vector<std::string> calls;
   std::vector<std::string> unloaded;
@@ -96,7 +129,19 @@ class FiguresFixture : public testing::Test {
     cSoldierManager::pendingEventNames.clear();
     cSoldierManager::pendingEventArgs.clear();
     cSoldierManager::damagePopups.clear();
+    cSoldierManager::infoTexts.clear();
+    cSoldierManager::rockets.clear();
+    cSoldierManager::shots.clear();
+    cSoldierManager::explosions.clear();
+    cSoldierManager::boltTargets.clear();
+    cSoldierManager::tornadoTime = 0.0f;
+    cSoldierManager::lightningTime = 0.0f;
+    cSoldierManager::tornadoDamageSecond = -1;
+    cSoldierManager::playfieldHeight = 0.0f;
+    cSoldierManager::explosionLightCount = 0;
+    cSoldierManager::boltFrame = 0;
     cSoldierManager::fireballOn = false;
+    cSoldierManager::particleColors.clear();
     // The particle world lives as long as the program in the game; a test
     // lets it go with the kernel components its textures came from.
     delete cSoldierManager::explosionEffects;
@@ -124,5 +169,43 @@ class FiguresFixture : public testing::Test {
   FakeTable table;
   std::unique_ptr<cSoldierManager> manager;
 };
+
+// A model in the object manager; with animations (name, frame count) it
+// gets a skeleton that holds them.
+inline cObjectEntry* MakeModel(const std::string& name,
+                               std::initializer_list<std::pair<const char*, int32_t>> animations, bool skeleton) {
+  cObjectEntry* model = GetKernel()->m_manObject->Create(name, 0);
+  if (!skeleton) return model;
+  auto* bone = new cMeshBone(model);
+  for (const auto& [animation, frames] : animations) bone->animationLibrary->getOrAdd(animation)->setFrameCount(frames);
+  model->SetMeshBone(bone);
+  return model;
+}
+
+// A mesh of a unit box around the origin placed by the matrix (base, local
+// and model matrix), appended to the object.
+inline cMesh* AddMesh(cObjectEntry* object, const std::string& name, const MATRIX4& matrix) {
+  int32_t count = 0;
+  cMesh* last = nullptr;
+  for (cMesh* mesh = object->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
+    last = mesh;
+    ++count;
+  }
+  auto* mesh = new cMesh(object, count);
+  mesh->Name = name;
+  mesh->SetBaseMatrix(matrix);
+  mesh->SetLocalMatrix(matrix);
+  mesh->SetMatrix(matrix);
+  sBoundingBox box;
+  box.Set({-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f});
+  mesh->SetLocalBoundingBox(box);
+  if (last == nullptr) {
+    object->SetFirstMesh(mesh);
+  } else {
+    last->Next = mesh;
+  }
+  object->RebuildMeshIndex();
+  return mesh;
+}
 
 }  // namespace zqv::figurestest
