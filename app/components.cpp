@@ -27,6 +27,7 @@
 #include "model/device_hooks.h"
 #include "model/object_manager.h"
 #include "online/score_board.h"
+#include "platform/store_client.h"
 #include "script_services.h"
 #include "sound/sound_manager.h"
 #include "tablephy/mesh_link.h"
@@ -73,7 +74,12 @@ bool LoadTextFile(const char* name, std::string* text) {
 void RegisterApplicationComponents(cXKernel* kernel) {
   RegisterKernelComponents(kernel);
   RegisterScriptServices();
-  kernel->Hooks().initFileSystem = [](cXKernel*) { InitFileSystem(); };
+  kernel->Hooks().initFileSystem = [](cXKernel*) {
+    InitFileSystem();
+    // The offline store client keeps its boards and shared files beside
+    // the saves.
+    platform::store::OpenOfflineStore(GetSaveFolder() + "store/");
+  };
   kernel->Hooks().loadTextFile = &LoadTextFile;
   SetLanguageDeviceIdSource([]() -> int32_t {
     cXD3D* d3d = GetKernel()->m_d3d;
