@@ -26,6 +26,7 @@
 #include "model/dat_object.h"
 #include "model/device_hooks.h"
 #include "model/object_manager.h"
+#include "online/achievements.h"
 #include "online/score_board.h"
 #include "platform/store_client.h"
 #include "script_services.h"
@@ -185,6 +186,13 @@ void RegisterApplicationComponents(cXKernel* kernel) {
     k->m_scoreBoard = nullptr;
   };
   kernel->SetComponentFactory(CXKERNEL_FLAG_SCOREBOARD, scores);
+
+  // Its step is the kernel's once-a-second job on a pool worker.
+  sKernelComponentFactory achievements = Plain<cManAchievement, &cXKernel::m_achievements>();
+  achievements.periodic = [](cXKernel* k) {
+    if (k->m_achievements != nullptr) k->m_achievements->Update();
+  };
+  kernel->SetComponentFactory(CXKERNEL_FLAG_ACHIEVEMENTS, achievements);
 
   // The sound manager opens the default device; its step is the kernel's
   // 60 Hz periodic job.

@@ -27,7 +27,7 @@ class cXEventControl;
 class cVariableTable;
 class cManSound;
 class cxScoreBoard;
-class cAchievementsEX;
+class cManAchievement;
 class cXDebug;
 class cXCameraFeed;
 class cAdvertisingStub;
@@ -128,7 +128,7 @@ class cXKernel {
   cVariableTable* m_variableTable = nullptr;
   cManSound* m_manSound = nullptr;
   cxScoreBoard* m_scoreBoard = nullptr;
-  cAchievementsEX* m_achievements = nullptr;
+  cManAchievement* m_achievements = nullptr;
   cXDebug* m_debug = nullptr;
   cXCameraFeed* m_cameraFeed = nullptr;
   cAdvertisingStub* m_advertising = nullptr;

@@ -17,6 +17,7 @@
 #include "kernel/variable.h"
 #include "kernel/variable_table.h"
 #include "kernel/window.h"
+#include "online/achievements.h"
 #include "play/play_controls.h"
 #include "play/table_catalogue.h"
 #include "ui/dialog.h"
@@ -86,7 +87,7 @@ int c_menu::Init() {
   cDialogLoader loader;
   m_root = loader.Load("script/", "qx_menu_landscape", this);
   ReadSettings();
-  // The achievements' progress is read here once that component exists.
+  if (kernel != nullptr && kernel->m_achievements != nullptr) kernel->m_achievements->LoadProgress();
   ApplyStartSwitches();
   if (kernel != nullptr && kernel->m_d3d != nullptr) kernel->m_d3d->SetRenderState(CXD3D_RS_VSYNC, 1);
   if (kernel != nullptr && kernel->m_manCamera != nullptr) kernel->m_manCamera->m_aspect2D = 2;

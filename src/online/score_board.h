@@ -8,6 +8,9 @@ namespace zqv {
 
 class cxScoreBoard {
  public:
+  // A name buffer: 19 bytes and the ending zero.
+  static constexpr int32_t kNameBytes = 20;
+
   cxScoreBoard() = default;
   ~cxScoreBoard() = default;
   cxScoreBoard(const cxScoreBoard&) = delete;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "draw2d/atlas_map.h"
 #include "draw2d/sprite.h"
 #include "draw2d/sprite_manager.h"
@@ -13,6 +15,7 @@
 #include "gfx/texture.h"
 #include "gfx/texture_manager.h"
 #include "kernel/kernel.h"
+#include "online/achievements.h"
 #include "online/score_board.h"
 #include "script/script_links.h"
 #include "script/sound_commands.h"
@@ -240,6 +243,29 @@ TEST(Components, TheScriptsPicturesGoToTheKernelsSpriteManager) {
   ASSERT_EQ(manager.GetSprites().size(), 1u);
   EXPECT_EQ(manager.GetSprites()[0]->GetBlendMode(), 1) << "alpha";
   GetKernel()->m_manSprite = nullptr;
+  GetScriptServices() = sScriptServices();
+}
+
+// The script's "achievement" command reaches the kernel's component, which
+// the kernel's once-a-second job steps.
+TEST(Components, TheScriptRaisesTheKernelsAchievements) {
+  GetScriptServices() = sScriptServices();
+  RegisterApplicationComponents(GetKernel());
+  iScriptScores* scores = GetScriptServices().scores;
+  ASSERT_NE(scores, nullptr);
+  EXPECT_FALSE(scores->SetAchievementProgress("A", 50.0f)) << "no component";
+  auto achievements = std::make_unique<cManAchievement>();
+  achievements->Add("A", "");
+  GetKernel()->m_achievements = achievements.get();
+  EXPECT_TRUE(scores->SetAchievementProgress("A", 50.0f));
+  EXPECT_FALSE(scores->SetAchievementProgress("B", 50.0f));
+  EXPECT_EQ(achievements->Find("A")->GetProgress(), 50.0f);
+  EXPECT_TRUE(scores->SetAchievementProgress("A", 100.0f));
+  const sKernelComponentFactory* factory = GetKernel()->GetComponentFactory(CXKERNEL_FLAG_ACHIEVEMENTS);
+  ASSERT_TRUE(factory != nullptr && factory->periodic != nullptr);
+  factory->periodic(GetKernel());
+  EXPECT_EQ(achievements->GetPoints(), 1);
+  GetKernel()->m_achievements = nullptr;
   GetScriptServices() = sScriptServices();
 }
 
