@@ -28,6 +28,7 @@
 #include "model/object_manager.h"
 #include "online/achievements.h"
 #include "online/score_board.h"
+#include "online/video_ads.h"
 #include "platform/store_client.h"
 #include "script_services.h"
 #include "sound/sound_manager.h"
@@ -99,9 +100,10 @@ void RegisterApplicationComponents(cXKernel* kernel) {
   };
   DialogScoreSource().entry = [](int32_t index, std::string* name, int64_t* score) {
     cxScoreBoard* board = GetKernel()->m_scoreBoard;
-    char text[20] = {};
-    bool found = board != nullptr && board->GetEntry(index, text, score);
-    if (board == nullptr) *score = 0;
+    char text[cxScoreBoard::kNameBytes] = {};
+    int64_t value = 0;
+    const bool found = board != nullptr && board->GetEntry(index, text, &value);
+    *score = value;
     *name = text;
     return found;
   };
@@ -186,6 +188,17 @@ void RegisterApplicationComponents(cXKernel* kernel) {
     k->m_scoreBoard = nullptr;
   };
   kernel->SetComponentFactory(CXKERNEL_FLAG_SCOREBOARD, scores);
+
+  // The ad-service slot: made only under its flag, which the application
+  // leaves clear.
+  sKernelComponentFactory ads;
+  ads.create = [](cXKernel* k) { k->m_advertising = new cAdService(); };
+  ads.destroy = [](cXKernel* k) {
+    if (k->m_advertising != nullptr) k->m_advertising->Shutdown();
+    delete k->m_advertising;
+    k->m_advertising = nullptr;
+  };
+  kernel->SetComponentFactory(CXKERNEL_FLAG_ADVERTISING, ads);
 
   // Its step is the kernel's once-a-second job on a pool worker.
   sKernelComponentFactory achievements = Plain<cManAchievement, &cXKernel::m_achievements>();

@@ -30,7 +30,7 @@ class cxScoreBoard;
 class cManAchievement;
 class cXDebug;
 class cXCameraFeed;
-class cAdvertisingStub;
+class cAdService;
 
 enum CXKERNEL_FLAG : uint32_t {
   CXKERNEL_FLAG_NONE = 0x1,
@@ -131,7 +131,7 @@ class cXKernel {
   cManAchievement* m_achievements = nullptr;
   cXDebug* m_debug = nullptr;
   cXCameraFeed* m_cameraFeed = nullptr;
-  cAdvertisingStub* m_advertising = nullptr;
+  cAdService* m_advertising = nullptr;
 
   // Creation order of the components after cXDebug.
   static const std::vector<CXKERNEL_FLAG>& CreationOrder();

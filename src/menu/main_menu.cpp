@@ -18,6 +18,7 @@
 #include "kernel/variable_table.h"
 #include "kernel/window.h"
 #include "online/achievements.h"
+#include "online/score_board.h"
 #include "play/play_controls.h"
 #include "play/table_catalogue.h"
 #include "ui/dialog.h"
@@ -161,6 +162,7 @@ int c_menu::Exit() {
 
 int c_menu::OnMessage(const char* text) {
   if (text == nullptr) return 0;
+  if (HandleScoreBoardReply(this, text)) return 0;
   if (StartsWith(text, "DIALOG")) {
     OnControlMessage(text);
     return 0;

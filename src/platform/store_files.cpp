@@ -11,6 +11,8 @@
 #include <cstring>
 #include <unordered_set>
 
+#include "platform/utf8.h"
+
 namespace zqv::platform::store {
 
 namespace {
@@ -283,15 +285,6 @@ bool ReadFiles(const uint8_t* data, size_t size, StoredFiles* files) {
 
 namespace {
 
-// Cuts UTF-8 text to at most maxBytes without splitting a character.
-std::string CutUtf8(std::string text, size_t maxBytes) {
-  if (text.size() <= maxBytes) return text;
-  size_t end = maxBytes;
-  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-  text.resize(end);
-  return text;
-}
-
 bool ParseId(const std::string& word, uint64_t* id) {
   if (word.empty() || word.size() > 20) return false;
   for (char c : word) {
@@ -331,7 +324,7 @@ std::vector<Persona> ReadPersonas(const char* text, size_t size) {
     bool control = false;
     for (char c : name) control = control || static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
     if (name.empty() || control) continue;
-    persona.name = CutUtf8(std::move(name), kMaxPersonaNameBytes);
+    persona.name = CutUtf8(name, kMaxPersonaNameBytes);
     // Bytes that are no UTF-8 characters can cut down to nothing.
     if (persona.name.empty()) continue;
     personas.push_back(std::move(persona));

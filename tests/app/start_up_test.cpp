@@ -68,6 +68,8 @@ TEST(StartUp, RegistersTheScreensAndStartsOnTheMenuWithAHiddenWindow) {
   EXPECT_EQ(main->GetTitle(), "Brivanta_Rivovid " + GetBuildDate() + " " + GetBuildId());
   ASSERT_NE(kernel->m_scoreBoard, nullptr);
   EXPECT_TRUE(kernel->m_scoreBoard->IsReady());
+  EXPECT_NE(kernel->m_achievements, nullptr);
+  EXPECT_EQ(kernel->m_advertising, nullptr) << "the application leaves the ad-service flag clear";
 
   cXEventControl* screens = kernel->m_eventControl;
   EXPECT_EQ(ScreenNames(screens), (std::vector<std::string>{"menu", "loading", "game"}));

@@ -1,5 +1,6 @@
-// The online tests' ground: the offline store in a fresh folder and the
-// save folder ("@") beside it, both put back afterwards.
+// The online tests' ground: the offline store in a fresh folder, the save
+// folder ("@") and the base folder (disk paths) beside it, all put back
+// afterwards.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -19,11 +20,18 @@ class OnlineTest : public testing::Test {
  protected:
   OnlineTest() {
     m_save = GetSaveFolder();
+    m_base = GetBaseFolder();
     saveFolder = store.root + "/save/";
+    baseFolder = store.root + "/base/";
     std::filesystem::create_directories(saveFolder);
+    std::filesystem::create_directories(baseFolder);
     GetSaveFolder() = saveFolder;
+    GetBaseFolder() = baseFolder;
   }
-  ~OnlineTest() override { GetSaveFolder() = m_save; }
+  ~OnlineTest() override {
+    GetSaveFolder() = m_save;
+    GetBaseFolder() = m_base;
+  }
 
   bool SaveFileExists(const std::string& name) const { return std::filesystem::exists(saveFolder + name); }
   // A scrambled save file's text as the game reads it.
@@ -38,9 +46,11 @@ class OnlineTest : public testing::Test {
 
   StoreFolder store;
   std::string saveFolder;
+  std::string baseFolder;
 
  private:
   std::string m_save;
+  std::string m_base;
 };
 
 }  // namespace zqv
