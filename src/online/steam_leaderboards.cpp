@@ -75,6 +75,9 @@ void CSteamLeaderboards::OnFindAnswer(LeaderboardFindResult_t* result, bool ioFa
 void CSteamLeaderboards::OnDownloadAnswer(LeaderboardScoresDownloaded_t* result, bool ioFailure) {
   if (!ioFailure) totalEntries = store::UserStats()->GetLeaderboardEntryCount(result->leaderboard);
   OnScoresDownloaded(result, ioFailure);
+  // A subclass that asked for another download from its handler (a page
+  // view walking back from an empty page) is downloading, not done.
+  if (!ioFailure && downloadCall.IsActive()) return;
   state = ioFailure ? LEADERBOARD_FAILED : LEADERBOARD_DONE;
 }
 
