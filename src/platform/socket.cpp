@@ -102,7 +102,7 @@ void cSocket::SetTimeouts(int32_t connectMs, int32_t transferMs) {
 int32_t cSocket::GetConnectTimeout() { return g_connectTimeoutMs.load(); }
 int32_t cSocket::GetTransferTimeout() { return g_transferTimeoutMs.load(); }
 
-void cSocket::Listen(int32_t port) {
+void cSocket::Listen(int32_t port, const char* bindAddress) {
   m_handle = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
   if (m_handle < 0) {
     m_handle = -1;
@@ -118,6 +118,11 @@ void cSocket::Listen(int32_t port) {
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_ANY);
   address.sin_port = htons(static_cast<uint16_t>(port));
+  if (bindAddress != nullptr && inet_pton(AF_INET, bindAddress, &address.sin_addr) != 1) {
+    // An address we cannot read must not widen the socket to every address.
+    if (m_handle >= 0) close(m_handle);
+    m_handle = -1;
+  }
   if (bind(m_handle, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
     Print("Server: bind() failed with error\n");
     // An unbound socket would listen on a random port here: drop it so the
@@ -130,6 +135,16 @@ void cSocket::Listen(int32_t port) {
     return;
   }
   SetNoDelay(m_handle, "Server: setsockopt() failed with error\n");
+}
+
+int32_t cSocket::GetBoundPort() const {
+  if (m_handle < 0) return -1;
+  sockaddr_in address{};
+  socklen_t length = sizeof(address);
+  if (getsockname(m_handle, reinterpret_cast<sockaddr*>(&address), &length) != 0 || address.sin_family != AF_INET) {
+    return -1;
+  }
+  return ntohs(address.sin_port);
 }
 
 void cSocket::Connect(const char* host, int32_t port) {

@@ -24,7 +24,11 @@ class cSocket {
   // The owner closes the handle with Close; destruction leaves it alone.
   ~cSocket() = default;
 
-  void Listen(int32_t port);
+  // address: a dotted IPv4 address to bind to; null binds every address.
+  void Listen(int32_t port, const char* address = nullptr);
+  // The local port the handle is bound to (port 0 asks for any free one);
+  // -1 without a bound handle.
+  int32_t GetBoundPort() const;
   void Connect(const char* host, int32_t port);
   // Waits for one incoming connection; its handle, or -1.
   int32_t Accept();

@@ -193,6 +193,30 @@ TEST_F(SocketTest, ServerAcceptsAndPortInUseFails) {
   server.Close();
 }
 
+TEST_F(SocketTest, ListenOnAnAddressReportsItsPort) {
+  cSocket server;
+  server.Listen(0, "127.0.0.1");
+  ASSERT_NE(server.GetHandle(), -1);
+  const int32_t port = server.GetBoundPort();
+  ASSERT_GT(port, 0);
+  sockaddr_in address{};
+  socklen_t size = sizeof(address);
+  getsockname(server.GetHandle(), reinterpret_cast<sockaddr*>(&address), &size);
+  EXPECT_EQ(ntohl(address.sin_addr.s_addr), INADDR_LOOPBACK);
+  cSocket client("127.0.0.1", port);
+  EXPECT_NE(client.GetHandle(), -1);
+  client.Close();
+  server.Close();
+  EXPECT_EQ(server.GetBoundPort(), -1);
+
+  testing::internal::CaptureStdout();
+  cSocket unreadable;
+  unreadable.Listen(0, "not an address");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "Server: bind() failed with error\nServer: listen() failed with error\n");
+  EXPECT_EQ(unreadable.GetHandle(), -1) << "never widened to every address";
+}
+
 TEST_F(SocketTest, CloseTwiceClosesOnce) {
   ConnectedPair pair;
   pair.client.Close();
