@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/store_broker_client.h"
 #include "platform/store_client.h"
 #include "platform/store_hooks.h"
 
@@ -89,6 +90,12 @@ void SteamAPI_UnregisterCallback(CCallbackBase* callback) {
 
 void RunCallbacks() {
   Dispatcher& d = GetDispatcher();
+  {
+    std::lock_guard<std::mutex> guard(d.lock);
+    if (d.pumping) return;
+  }
+  // What the broker sent is due in this pump.
+  PumpBrokerClients();
   {
     std::lock_guard<std::mutex> guard(d.lock);
     // An answer's handler that pumped again would run answers inside it.

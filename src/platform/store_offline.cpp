@@ -1,7 +1,7 @@
 // The offline store: the store client's services answered on this machine
 // for the signed-in user. Boards, achievements and shared files live in the
-// store's folder and are loaded on first use; matchmaking and peer-to-peer
-// answer as a store without other players.
+// store's folder and are loaded on first use; without a broker, matchmaking
+// and peer-to-peer answer as a store without other players.
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <mutex>
 
+#include "platform/store_broker_client.h"
 #include "platform/store_client.h"
 #include "platform/store_files.h"
 #include "platform/store_hooks.h"
@@ -646,11 +647,27 @@ OfflineStore& GetOfflineStore() {
 
 ISteamUserStats* UserStats() { return &GetOfflineStore(); }
 ISteamRemoteStorage* RemoteStorage() { return &GetOfflineStore(); }
-ISteamUser* User() { return &GetOfflineStore(); }
-ISteamFriends* Friends() { return &GetOfflineStore(); }
-ISteamMatchmaking* Matchmaking() { return &GetOfflineStore(); }
-ISteamNetworking* Networking() { return &GetOfflineStore(); }
-ISteamUtils* Utils() { return &GetOfflineStore(); }
+// With a broker the meeting services are its; the rest stays offline.
+ISteamUser* User() {
+  if (BrokerClient* broker = ProcessBrokerClient()) return broker;
+  return &GetOfflineStore();
+}
+ISteamFriends* Friends() {
+  if (BrokerClient* broker = ProcessBrokerClient()) return broker;
+  return &GetOfflineStore();
+}
+ISteamMatchmaking* Matchmaking() {
+  if (BrokerClient* broker = ProcessBrokerClient()) return broker;
+  return &GetOfflineStore();
+}
+ISteamNetworking* Networking() {
+  if (BrokerClient* broker = ProcessBrokerClient()) return broker;
+  return &GetOfflineStore();
+}
+ISteamUtils* Utils() {
+  if (BrokerClient* broker = ProcessBrokerClient()) return broker;
+  return &GetOfflineStore();
+}
 
 void OpenOfflineStore(const std::string& folder) { GetOfflineStore().Open(folder); }
 
