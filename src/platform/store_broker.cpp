@@ -345,13 +345,12 @@ bool StoreBroker::Handle(Client& client, const std::vector<uint8_t>& frame) {
       }
       if (!in.Done()) return false;
       std::vector<uint64_t> found;
-      for (const auto& [id, lobby] : m_lobbies) {
-        if (lobby->type != k_ELobbyTypePublic || !lobby->joinable || lobby->members.size() >= lobby->maxMembers) {
-          continue;
-        }
+      for (const auto& entry : m_lobbies) {
+        const Lobby& lobby = *entry.second;
+        if (lobby.type != k_ELobbyTypePublic || !lobby.joinable || lobby.members.size() >= lobby.maxMembers) continue;
         const bool matches = std::all_of(filters.begin(), filters.end(),
-                                         [&](const auto& filter) { return lobby->Get(filter.first) == filter.second; });
-        if (matches && found.size() < wire::kMaxListedLobbies) found.push_back(id);
+                                         [&](const auto& filter) { return lobby.Get(filter.first) == filter.second; });
+        if (matches && found.size() < wire::kMaxListedLobbies) found.push_back(entry.first);
       }
       reply.U32(static_cast<uint32_t>(found.size()));
       for (uint64_t id : found) reply.U64(id);

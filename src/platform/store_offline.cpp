@@ -648,26 +648,17 @@ OfflineStore& GetOfflineStore() {
 ISteamUserStats* UserStats() { return &GetOfflineStore(); }
 ISteamRemoteStorage* RemoteStorage() { return &GetOfflineStore(); }
 // With a broker the meeting services are its; the rest stays offline.
-ISteamUser* User() {
+template <class Service>
+Service* Meeting() {
   if (BrokerClient* broker = ProcessBrokerClient()) return broker;
   return &GetOfflineStore();
 }
-ISteamFriends* Friends() {
-  if (BrokerClient* broker = ProcessBrokerClient()) return broker;
-  return &GetOfflineStore();
-}
-ISteamMatchmaking* Matchmaking() {
-  if (BrokerClient* broker = ProcessBrokerClient()) return broker;
-  return &GetOfflineStore();
-}
-ISteamNetworking* Networking() {
-  if (BrokerClient* broker = ProcessBrokerClient()) return broker;
-  return &GetOfflineStore();
-}
-ISteamUtils* Utils() {
-  if (BrokerClient* broker = ProcessBrokerClient()) return broker;
-  return &GetOfflineStore();
-}
+
+ISteamUser* User() { return Meeting<ISteamUser>(); }
+ISteamFriends* Friends() { return Meeting<ISteamFriends>(); }
+ISteamMatchmaking* Matchmaking() { return Meeting<ISteamMatchmaking>(); }
+ISteamNetworking* Networking() { return Meeting<ISteamNetworking>(); }
+ISteamUtils* Utils() { return Meeting<ISteamUtils>(); }
 
 void OpenOfflineStore(const std::string& folder) { GetOfflineStore().Open(folder); }
 

@@ -134,6 +134,11 @@ std::string TempFile(const std::string& name) {
   return "/tmp/zqv_broker_test_" + std::to_string(getpid()) + "_" + name;
 }
 
+void WriteLines(const std::string& path, const std::vector<std::string>& lines) {
+  std::ofstream file(path);
+  for (const std::string& line : lines) file << line << "\n";
+}
+
 std::string ReadAll(const std::string& path) {
   std::ifstream file(path);
   std::stringstream text;
@@ -160,12 +165,7 @@ int AnnSide(const std::string& address, const std::string& chatFile) {
   CHILD_CHECK(ann.client->SetLobbyData(CSteamID(lobby), "map", "demo"));
   for (const char* text : {"a1", "a2", "a3"}) CHILD_CHECK(ann.client->SendLobbyChatMsg(CSteamID(lobby), text, 2));
   CHILD_CHECK(ann.PumpUntil([&] { return ann.chat.size() >= 6; }));
-  std::ofstream(chatFile) << ann.chat.size() << "\n"
-                          << [&] {
-                               std::string all;
-                               for (const std::string& line : ann.chat) all += line + "\n";
-                               return all;
-                             }();
+  WriteLines(chatFile, ann.chat);
 
   // Bob's packets wait for the session to be accepted.
   CHILD_CHECK(ann.PumpUntil([&] { return !ann.sessions.empty(); }));
@@ -224,12 +224,7 @@ int BobSide(const std::string& address, const std::string& chatFile) {
   CHILD_CHECK(!bob.client->SetLobbyData(CSteamID(lobby), "map", "not the owner"));
   for (const char* text : {"b1", "b2", "b3"}) CHILD_CHECK(bob.client->SendLobbyChatMsg(CSteamID(lobby), text, 2));
   CHILD_CHECK(bob.PumpUntil([&] { return bob.chat.size() >= 6; }));
-  std::ofstream(chatFile) << bob.chat.size() << "\n"
-                          << [&] {
-                               std::string all;
-                               for (const std::string& line : bob.chat) all += line + "\n";
-                               return all;
-                             }();
+  WriteLines(chatFile, bob.chat);
 
   for (int32_t i = 0; i < 1000; ++i)
     CHILD_CHECK(bob.client->SendP2PPacket(CSteamID(kAnn), &i, 4, store::k_EP2PSendReliable, 0));
