@@ -105,7 +105,7 @@ void BrokerClient::Lost(const char* why) {
     gone.lobby = lobby;
     gone.member = lobby;
     gone.success = 0;
-    dispatch::PostCallback(gone);
+    dispatch::PostCallback(gone, this);
   }
   m_lobbies.clear();
 }
@@ -210,7 +210,7 @@ bool BrokerClient::HandleEvent(const std::vector<uint8_t>& frame) {
       update.makingChange = in.U64();
       update.stateChange = in.U32();
       if (!in.Done()) return false;
-      dispatch::PostCallback(update);
+      dispatch::PostCallback(update, this);
       return true;
     }
     case Kind::ChatMessage: {
@@ -227,7 +227,7 @@ bool BrokerClient::HandleEvent(const std::vector<uint8_t>& frame) {
       message.chatId = entry.chatId;
       m_chat.push_back(std::move(entry));
       if (m_chat.size() > kKeptChatEntries) m_chat.pop_front();
-      dispatch::PostCallback(message);
+      dispatch::PostCallback(message, this);
       return true;
     }
     case Kind::DataUpdate: {
@@ -236,7 +236,7 @@ bool BrokerClient::HandleEvent(const std::vector<uint8_t>& frame) {
       update.member = in.U64();
       update.success = in.U8();
       if (!in.Done()) return false;
-      dispatch::PostCallback(update);
+      dispatch::PostCallback(update, this);
       return true;
     }
     case Kind::Packet: {
@@ -252,7 +252,7 @@ bool BrokerClient::HandleEvent(const std::vector<uint8_t>& frame) {
       if (m_accepted.count(packet.sender) == 0 && m_requested.insert(packet.sender).second) {
         P2PSessionRequest_t request;
         request.remote = CSteamID(packet.sender);
-        dispatch::PostCallback(request);
+        dispatch::PostCallback(request, this);
       }
       m_packetBytes += packet.bytes.size();
       m_packets.push_back(std::move(packet));

@@ -22,6 +22,7 @@ struct Answer {
   std::shared_ptr<void> data;
   bool ioFailure = false;
   uint64_t readyAtPump = 0;
+  const void* source = nullptr;
 };
 
 // The process has one store client, so one dispatcher. Its lock is taken
@@ -123,7 +124,9 @@ void RunCallbacks() {
     // handler may have deleted it.
     std::vector<CCallbackBase*> targets;
     for (CCallbackBase* callback : d.callbacks) {
-      if (callback->GetCallbackId() == answer.callbackId) targets.push_back(callback);
+      const bool forIt =
+          answer.source == nullptr || callback->GetSource() == nullptr || callback->GetSource() == answer.source;
+      if (callback->GetCallbackId() == answer.callbackId && forIt) targets.push_back(callback);
     }
     guard.unlock();
     for (CCallbackBase* callback : targets) {
@@ -140,7 +143,7 @@ namespace dispatch {
 
 SteamAPICall_t NewCall() { return GetDispatcher().nextCall.fetch_add(1); }
 
-void Post(SteamAPICall_t call, int32_t callbackId, std::shared_ptr<void> answer, bool ioFailure) {
+void Post(SteamAPICall_t call, int32_t callbackId, std::shared_ptr<void> answer, bool ioFailure, const void* source) {
   Dispatcher& d = GetDispatcher();
   std::lock_guard<std::mutex> guard(d.lock);
   Answer entry;
@@ -148,6 +151,7 @@ void Post(SteamAPICall_t call, int32_t callbackId, std::shared_ptr<void> answer,
   entry.callbackId = callbackId;
   entry.data = std::move(answer);
   entry.ioFailure = ioFailure;
+  entry.source = source;
   entry.readyAtPump = d.pumps + 1 + static_cast<uint64_t>(d.delay);
   d.queue.push_back(std::move(entry));
 }

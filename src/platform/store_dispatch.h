@@ -20,12 +20,16 @@ class CCallbackBase {
   CCallbackBase& operator=(const CCallbackBase&) = delete;
 
   int32_t GetCallbackId() const { return m_callbackId; }
+  // The store client whose events this callback takes; null: every one.
+  // Events posted without a client reach every callback.
+  const void* GetSource() const { return m_source; }
   // The answer (of this object's answer type), its I/O failure flag and,
   // for a call result, the call it answers.
   virtual void Run(void* answer, bool ioFailure, SteamAPICall_t call) = 0;
 
  protected:
   int32_t m_callbackId = 0;
+  const void* m_source = nullptr;
 };
 
 void SteamAPI_RegisterCallResult(CCallbackBase* result, SteamAPICall_t call);
@@ -75,8 +79,11 @@ class CCallback final : public CCallbackBase {
  public:
   using Handler = void (T::*)(P*);
 
-  CCallback(T* target, Handler handler) : m_target(target), m_handler(handler) {
+  // source: only that store client's events (several clients may live in
+  // one process); null takes every event.
+  CCallback(T* target, Handler handler, const void* source = nullptr) : m_target(target), m_handler(handler) {
     m_callbackId = P::k_iCallback;
+    m_source = source;
     SteamAPI_RegisterCallback(this);
   }
   ~CCallback() override { SteamAPI_UnregisterCallback(this); }
@@ -93,16 +100,18 @@ namespace dispatch {
 // A fresh call handle, never 0.
 SteamAPICall_t NewCall();
 // Queues an answer for the pump: for a call result (call non-zero) or for
-// the callbacks of callbackId (call 0). Delayed by the hooks' pump delay.
-void Post(SteamAPICall_t call, int32_t callbackId, std::shared_ptr<void> answer, bool ioFailure);
+// the callbacks of callbackId (call 0), from the store client source (null:
+// for every callback). Delayed by the hooks' pump delay.
+void Post(SteamAPICall_t call, int32_t callbackId, std::shared_ptr<void> answer, bool ioFailure,
+          const void* source = nullptr);
 
 template <class P>
 void PostCallResult(SteamAPICall_t call, const P& answer, bool ioFailure) {
   Post(call, P::k_iCallback, std::make_shared<P>(answer), ioFailure);
 }
 template <class P>
-void PostCallback(const P& answer) {
-  Post(0, P::k_iCallback, std::make_shared<P>(answer), false);
+void PostCallback(const P& answer, const void* source = nullptr) {
+  Post(0, P::k_iCallback, std::make_shared<P>(answer), false, source);
 }
 
 }  // namespace dispatch

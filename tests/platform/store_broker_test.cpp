@@ -121,10 +121,10 @@ struct Member {
   std::vector<store::LobbyDataUpdate_t> data;
   std::vector<uint64_t> sessions;
   bool sessionBeforeRead = false;
-  store::CCallback<Member, store::LobbyChatUpdate_t> updateCallback{this, &Member::OnUpdate};
-  store::CCallback<Member, store::LobbyChatMsg_t> chatCallback{this, &Member::OnChat};
-  store::CCallback<Member, store::LobbyDataUpdate_t> dataCallback{this, &Member::OnData};
-  store::CCallback<Member, store::P2PSessionRequest_t> sessionCallback{this, &Member::OnSession};
+  store::CCallback<Member, store::LobbyChatUpdate_t> updateCallback{this, &Member::OnUpdate, client.get()};
+  store::CCallback<Member, store::LobbyChatMsg_t> chatCallback{this, &Member::OnChat, client.get()};
+  store::CCallback<Member, store::LobbyDataUpdate_t> dataCallback{this, &Member::OnData, client.get()};
+  store::CCallback<Member, store::P2PSessionRequest_t> sessionCallback{this, &Member::OnSession, client.get()};
 };
 
 constexpr uint64_t kAnn = 1001;
@@ -305,6 +305,11 @@ TEST(StoreBroker, OwnerControlsAndLobbyData) {
   EXPECT_FALSE(ann.client->SetLobbyOwner(CSteamID(lobby), CSteamID(4242))) << "not a member";
   ASSERT_TRUE(ann.client->SetLobbyOwner(CSteamID(lobby), CSteamID(kBob)));
   EXPECT_EQ(ann.client->GetLobbyOwner(CSteamID(lobby)).id, kBob);
+  // Each member's callbacks take its own client's events only.
+  ASSERT_TRUE(ann.PumpUntil([&] { return !ann.data.empty() && !bob.data.empty(); }));
+  for (int i = 0; i < 3; ++i) store::RunCallbacks();
+  EXPECT_EQ(ann.data.size(), 1u);
+  EXPECT_EQ(bob.data.size(), 1u);
 
   // Not listed once private or not joinable; a join is refused when not joinable.
   auto listed = [&] {
