@@ -1,5 +1,8 @@
 #include "components.h"
 
+#include <algorithm>
+#include <string>
+
 #include "draw2d/atlas_map.h"
 #include "draw2d/debug_overlay.h"
 #include "draw2d/font_manager.h"
@@ -28,8 +31,10 @@
 #include "model/object_manager.h"
 #include "online/achievements.h"
 #include "online/score_board.h"
+#include "online/steam_network.h"
 #include "online/video_ads.h"
 #include "platform/store_client.h"
+#include "play/table_catalogue.h"
 #include "script_services.h"
 #include "sound/sound_manager.h"
 #include "tablephy/mesh_link.h"
@@ -107,6 +112,17 @@ void RegisterApplicationComponents(cXKernel* kernel) {
     *name = text;
     return found;
   };
+  // The lobbies name tables by the catalogue's titles and show the menu's
+  // table pictures; a new lobby plays the demo table.
+  LobbyCatalogueHooks lobbyHooks;
+  lobbyHooks.findTable = [](const std::string& title) { return FindTableIndex(title); };
+  lobbyHooks.tablePicture = [](int32_t index) {
+    // The load key is "load_" + the table id.
+    const std::string& loadKey = GetTableInfo(index).loadKey;
+    return GetTableButtonTexture("_" + loadKey.substr(std::min<size_t>(loadKey.size(), 5)));
+  };
+  lobbyHooks.defaultTable = [] { return GetTableInfo(0).title; };
+  SetLobbyCatalogueHooks(lobbyHooks);
   // Meshes build their physics objects in the table's world.
   RegisterTablePhysics();
   // Models load from the engine's own DAT and MAT files.
