@@ -122,6 +122,7 @@ void RegisterApplicationComponents(cXKernel* kernel) {
     return GetTableButtonTexture("_" + loadKey.substr(std::min<size_t>(loadKey.size(), 5)));
   };
   lobbyHooks.defaultTable = [] { return GetTableInfo(0).title; };
+  lobbyHooks.loadKey = [](int32_t index) { return GetTableInfo(index).loadKey; };
   SetLobbyCatalogueHooks(lobbyHooks);
   // Meshes build their physics objects in the table's world.
   RegisterTablePhysics();

@@ -9,6 +9,7 @@
 #include "gfx/texture_manager.h"
 #include "kernel/clock.h"
 #include "kernel/debug.h"
+#include "kernel/event_control.h"
 #include "kernel/kernel.h"
 #include "kernel/variable.h"
 #include "kernel/variable_table.h"
@@ -318,11 +319,363 @@ void CSteamNetwork::SetLobbyData(int32_t key, const std::string& value) {
   record->changed = true;
 }
 
-// The lobby messages are sent and handled once the message layer is built.
-void CSteamNetwork::SendToLobby(DataStream&) {}
-bool CSteamNetwork::HandleMessage(CSteamID, DataStream&, bool) { return false; }
-void CSteamNetwork::SendSystemText(const std::string&) {}
-void CSteamNetwork::OnLobbyChatMsg(store::LobbyChatMsg_t*) {}
+// ---- lobby messages ----
+
+bool CSteamNetwork::Unpack(std::vector<uint8_t> packed, DataStream* stream) const {
+  if (packed.size() > 4) {
+    const size_t at = packed.size() - 4;
+    const uint32_t length = static_cast<uint32_t>(packed[at]) | static_cast<uint32_t>(packed[at + 1]) << 8 |
+                            static_cast<uint32_t>(packed[at + 2]) << 16 | static_cast<uint32_t>(packed[at + 3]) << 24;
+    // No message of the game comes near this; the claim must not size an
+    // allocation.
+    if (length > kMaxMessageBytes) {
+      XLog(LOG_INFO, kTag, "Dropped a message of %u bytes.", length);
+      return false;
+    }
+  }
+  stream->takePacked(packed);
+  stream->uncompress();
+  stream->releasePacked();
+  return true;
+}
+
+void CSteamNetwork::SendToLobby(DataStream& message) {
+  cXScopedLock guard(lock);
+  const int32_t length = message.compress();
+  if (length <= 0) return;
+  if (length > kLobbyMessageBytes) {
+    XLog(LOG_INFO, kTag, "Message of %d bytes too long for the lobby, not sent.", length);
+    return;
+  }
+  m_services.matchmaking->SendLobbyChatMsg(currentLobby, message.getPacked().data(), length);
+  XLog(LOG_INFO, kTag, "Send %d to lobby.", length);
+}
+
+void CSteamNetwork::SendToPeers(DataStream& message) {
+  cXScopedLock guard(lock);
+  const int32_t length = message.compress();
+  const CSteamID local = Local();
+  if (length > 0) {
+    for (const Peer& peer : peers) {
+      if (peer.id == local) continue;
+      m_services.networking->SendP2PPacket(peer.id, message.getPacked().data(), static_cast<uint32_t>(length),
+                                           store::k_EP2PSendReliable, 0);
+      sentBytes += static_cast<float>(length);
+    }
+    XLog(LOG_INFO, kTag, "Send %d to P2P.", length);
+  }
+  HandleMessage(local, message, true);
+}
+
+void CSteamNetwork::SendToOwner(DataStream& message) {
+  cXScopedLock guard(lock);
+  const int32_t length = message.compress();
+  const CSteamID owner = GetLobbyOwner();
+  const CSteamID local = Local();
+  // The owner's own message is handled below, not sent to itself as well.
+  if (length > 0 && owner != local) {
+    m_services.networking->SendP2PPacket(owner, message.getPacked().data(), static_cast<uint32_t>(length),
+                                         store::k_EP2PSendReliable, 0);
+    sentBytes += static_cast<float>(length);
+    XLog(LOG_INFO, kTag, "Send %d to P2P owner.", length);
+  }
+  HandleMessage(local, message, true);
+}
+
+void CSteamNetwork::OnLobbyChatMsg(store::LobbyChatMsg_t* message) {
+  cXScopedLock guard(lock);
+  if (!currentLobby.IsValid() || message->lobby != currentLobby.id) return;
+  std::vector<uint8_t> buffer(kLobbyMessageBytes);
+  CSteamID sender;
+  int32_t type = 0;
+  const int32_t n = m_services.matchmaking->GetLobbyChatEntry(currentLobby, static_cast<int32_t>(message->chatId),
+                                                              &sender, buffer.data(), kLobbyMessageBytes, &type);
+  if (n <= 0) return;
+  XLog(LOG_INFO, kTag, "Read %d from Lobby.", n);
+  buffer.resize(static_cast<size_t>(std::min(n, kLobbyMessageBytes)));
+  DataStream stream;
+  if (Unpack(std::move(buffer), &stream)) HandleMessage(sender, stream, false);
+}
+
+void CSteamNetwork::PollP2P() {
+  cXClock* clock = GetKernel()->m_clock;
+  PollP2P(clock != nullptr ? clock->GetElapsedTime() : 0.0f);
+}
+
+void CSteamNetwork::PollP2P(float frameTime) {
+  cXScopedLock guard(lock);
+  if (state == 0 && VisibleInTree("network_lobbysearch")) {
+    if (searchRefresh > 0.0f) {
+      searchRefresh -= frameTime;
+      if (searchRefresh <= 0.0f) {
+        searchRefresh = 0.0f;
+        SearchLobbies();
+      }
+    } else if (searchRefresh < 0.0f) {
+      searchRefresh = 0.0f;
+      SearchLobbies();
+    }
+  }
+  if (state == 2 || state == 3) {
+    uint32_t size = 0;
+    while (m_services.networking->IsP2PPacketAvailable(&size, 0)) {
+      std::vector<uint8_t> packet(size);
+      uint32_t length = 0;
+      CSteamID sender;
+      // A packet that cannot be read stays; the next frame tries again.
+      if (!m_services.networking->ReadP2PPacket(packet.data(), size, &length, &sender, 0)) break;
+      receivedBytes += static_cast<float>(length);
+      XLog(LOG_INFO, kTag, "Read %d from P2P.", static_cast<int32_t>(length));
+      packet.resize(std::min(length, size));
+      DataStream stream;
+      if (Unpack(std::move(packet), &stream)) HandleMessage(sender, stream, true);
+      // A message may have ended the game or the lobby.
+      if (state != 2 && state != 3) break;
+    }
+  }
+  rateClock += frameTime;
+  while (rateClock >= 1.0f) {
+    receivedBytes *= 0.5f;
+    sentBytes *= 0.5f;
+    rateClock -= 1.0f;
+  }
+  if (cXDebug* debug = GetKernel()->GetDebug()) {
+    char line[64];
+    std::snprintf(line, sizeof(line), "Read %.2f KB/S", receivedBytes / 1024.0f);
+    debug->AddDebugText(kTag, line);
+    std::snprintf(line, sizeof(line), "Send %.2f KB/S", sentBytes / 1024.0f);
+    debug->AddDebugText(kTag, line);
+  }
+}
+
+void CSteamNetwork::StartHandshake() {
+  state = 2;
+  Show("network_lobby", false);
+  Show("network_lobbysync", true);
+  DataStream hello;
+  hello.writeInt32(7);
+  const int32_t length = hello.compress();
+  const CSteamID local = Local();
+  // A handshake starts afresh: entries of an abandoned one go.
+  peers.clear();
+  for (const Member& member : members) {
+    Peer peer;
+    peer.id = member.id;
+    if (member.id == local) {
+      peer.reached = peer.allReached = true;
+    } else {
+      m_services.networking->SendP2PPacket(member.id, hello.getPacked().data(), static_cast<uint32_t>(length),
+                                           store::k_EP2PSendReliable, 0);
+    }
+    peers.push_back(peer);
+  }
+}
+
+bool CSteamNetwork::HandleMessage(CSteamID sender, DataStream& message, bool viaPeerToPeer) {
+  cXScopedLock guard(lock);
+  message.setCursor(0);
+  int32_t type = -1;
+  message.readInt32(type);
+  const CSteamID local = Local();
+  const CSteamID owner = GetLobbyOwner();
+  const bool fromOwner = owner.IsValid() && sender == owner;
+  if (sender != local) {
+    switch (type) {
+      case 0: {
+        std::string text;
+        message.readString(text);
+        const Member* member = MemberOf(sender);
+        if (member != nullptr && !member->muted) AddChatText(sender, text);
+        return true;
+      }
+      case 4: {
+        uint64_t target = 0;
+        message.readInt64(target);
+        if (target == local.id) {
+          DataStream refresh;
+          refresh.writeInt32(2);
+          SendToLobby(refresh);
+        }
+        return true;
+      }
+      case 7: {
+        for (Peer& peer : peers) {
+          if (peer.id == sender) peer.reached = true;
+        }
+        const auto reached = std::count_if(peers.begin(), peers.end(), [](const Peer& p) { return p.reached; });
+        if (static_cast<size_t>(reached) == peers.size()) {
+          DataStream all;
+          all.writeInt32(8);
+          SendToPeers(all);
+        }
+        return true;
+      }
+      case 8: {
+        if (IsLobbyOwner()) {
+          for (Peer& peer : peers) {
+            if (peer.id == sender) peer.allReached = true;
+          }
+          if (std::all_of(peers.begin(), peers.end(), [](const Peer& p) { return p.allReached; })) {
+            DataStream start;
+            start.writeInt32(9);
+            SendToPeers(start);
+          }
+        }
+        return true;
+      }
+      default: break;
+    }
+    if (fromOwner && type == 1) {
+      uint64_t target = 0;
+      message.readInt64(target);
+      if (target == local.id && target != 0) {
+        kickedFrom.push_back(currentLobby);
+        Show("network_kick", true);
+        Show("network_lobby", false);
+        LeaveLobby();
+        SearchLobbies();
+      }
+      return true;
+    }
+    if (fromOwner && type == 3) {
+      std::string text;
+      message.readString(text);
+      AddChatLine(text);
+      return true;
+    }
+  }
+  if (fromOwner) {
+    if (type == 5) {
+      for (Member& member : members) member.ready = false;
+      XLog(LOG_INFO, kTag, "RequestLobbyData");
+      if (!m_services.matchmaking->RequestLobbyData(currentLobby)) {
+        Show("network_lobby", false);
+        Show("network_lobbysearch", true);
+        LeaveLobby();
+      }
+      return true;
+    }
+    if (type == 6) {
+      StartHandshake();
+      return true;
+    }
+    if (type == 9) {
+      state = 3;
+      for (Peer& peer : peers) peer.reached = peer.allReached = false;
+      for (Member& member : members) member.ready = false;
+      UpdateLobbyScreen(true);
+      Show("network_lobbysync", false);
+      Show("network_menu", false);
+      const int32_t index = FindTable(GetLobbyString(currentLobby, kKeyMap, true));
+      const LobbyCatalogueHooks hooks = Hooks();
+      cXEventControl* screens = GetKernel()->m_eventControl;
+      if (index >= 0 && hooks.loadKey && screens != nullptr) {
+        screens->SendMessage("menu", "networkStart");
+        screens->SendMessage("menu", hooks.loadKey(index).c_str());
+      }
+      return true;
+    }
+  }
+  if (type == 2) {
+    if (fromOwner) UpdateLobbyScreen(true);
+    return true;
+  }
+  if (type == 10) {
+    if (Member* member = MemberOf(sender); member != nullptr && !member->ready) {
+      member->ready = true;
+      AddChatLine(GetPersonaName(sender) + " ready");
+    }
+    UpdateLobbyScreen(true);
+    return true;
+  }
+  // By index: a handler may register another.
+  for (size_t i = 0; i < messageHandlers.size(); ++i) {
+    message.setCursor(0);
+    const MessageHandler handler = messageHandlers[i];
+    if (handler && handler(sender, message, viaPeerToPeer)) return true;
+  }
+  return false;
+}
+
+void CSteamNetwork::OnLobbyControl(int32_t action, uint32_t position) {
+  cXScopedLock guard(lock);
+  if (!currentLobby.IsValid() || position >= members.size()) return;
+  const CSteamID member = members[position].id;
+  const std::string name = GetPersonaName(member);
+  switch (action) {
+    case 0:
+      if (IsLobbyOwner()) {
+        DataStream kick;
+        kick.writeInt32(1).writeInt64(member.id);
+        SendToLobby(kick);
+        kickedMembers.push_back(member);
+        SendSystemText("^1" + name + " kicked");
+      }
+      break;
+    case 1: {
+      const bool wasMuted = members[position].muted;
+      members[position].muted = !wasMuted;
+      AddChatLine(name + (wasMuted ? " unmuted" : " muted"));
+      UpdateLobbyScreen(true);
+      break;
+    }
+    case 2:
+      if (IsLobbyOwner()) {
+        m_services.matchmaking->SetLobbyOwner(currentLobby, member);
+        DataStream promoted;
+        promoted.writeInt32(4).writeInt64(member.id);
+        SendToLobby(promoted);
+      }
+      break;
+    case 3:
+      if (IsLobbyOwner()) {
+        m_services.matchmaking->SetLobbyJoinable(currentLobby, false);
+        Show("network_lobby", false);
+        Show("network_lobbysync", true);
+        state = 2;
+        DataStream start;
+        start.writeInt32(6);
+        SendToLobby(start);
+      }
+      break;
+    case 4: {
+      DataStream ready;
+      ready.writeInt32(10);
+      SendToLobby(ready);
+      break;
+    }
+    default: break;
+  }
+}
+
+void CSteamNetwork::SendSystemText(const std::string& text) {
+  cXScopedLock guard(lock);
+  if (!currentLobby.IsValid() || !IsLobbyOwner()) return;
+  const std::string line = "^2" + text + "^0";
+  DataStream message;
+  message.writeInt32(3).writeString(line);
+  SendToLobby(message);
+  AddChatLine(line);
+}
+
+void CSteamNetwork::SendChatText(const std::string& text) {
+  cXScopedLock guard(lock);
+  if (!currentLobby.IsValid()) return;
+  DataStream message;
+  message.writeInt32(0).writeString(text);
+  SendToLobby(message);
+  AddChatText(Local(), text);
+}
+
+void CSteamNetwork::AddChatText(CSteamID sender, const std::string& text) {
+  cXScopedLock guard(lock);
+  AddChatLine(GetPersonaName(sender) + " : " + text);
+}
+
+void CSteamNetwork::AddMessageHandler(MessageHandler handler) {
+  cXScopedLock guard(lock);
+  messageHandlers.push_back(std::move(handler));
+}
 
 void CSteamNetwork::OnLobbyMatchList(store::LobbyMatchList_t* answer, bool ioFailure) {
   cXScopedLock guard(lock);

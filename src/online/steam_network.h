@@ -50,6 +50,8 @@ struct LobbyCatalogueHooks {
   std::function<std::string(int32_t index)> tablePicture;
   // The title of the table a new lobby plays.
   std::function<std::string()> defaultTable;
+  // The message that loads the table at index ("load_" + its id).
+  std::function<std::string(int32_t index)> loadKey;
 };
 void SetLobbyCatalogueHooks(LobbyCatalogueHooks hooks);
 
@@ -125,10 +127,30 @@ class CSteamNetwork {
   void LoadAvatar(CSteamID member, int32_t slot);
   void UpdatePlayerName(CSteamID member, int32_t slot);
 
-  // Lobby messages: the member changes call these.
+  // Lobby messages: a DataStream whose first field is the int32 type,
+  // packed, sent as lobby chat (to every member, the sender too) or as
+  // peer-to-peer packets.
   void SendToLobby(DataStream& message);
+  void SendToPeers(DataStream& message);
+  void SendToOwner(DataStream& message);
+  // Once a frame: the search refresh, the packets (states 2 and 3) and the
+  // rates on the debug overlay. The first form takes the kernel clock's
+  // frame time.
+  void PollP2P();
+  void PollP2P(float frameTime);
   bool HandleMessage(CSteamID sender, DataStream& message, bool viaPeerToPeer);
+  // 0 kick, 1 mute, 2 promote, 3 start, 4 ready; position in members.
+  void OnLobbyControl(int32_t action, uint32_t position);
   void SendSystemText(const std::string& text);
+  void SendChatText(const std::string& text);
+  void AddChatText(CSteamID sender, const std::string& text);
+  // A game-message handler, in registration order (under the lock).
+  void AddMessageHandler(MessageHandler handler);
+
+  // Lobby chat fits the receivers' buffer; a received message's unpacked
+  // length is capped before it is unpacked.
+  static constexpr int32_t kLobbyMessageBytes = 4096;
+  static constexpr uint32_t kMaxMessageBytes = 1u << 20;
 
   // Answers and callbacks.
   void OnLobbyCreated(platform::store::LobbyCreated_t* answer, bool ioFailure);
@@ -140,6 +162,7 @@ class CSteamNetwork {
   void OnPersonaStateChange(platform::store::PersonaStateChange_t* change);
   void OnP2PSessionRequest(platform::store::P2PSessionRequest_t* request);
   void OnLobbyChatUpdate(platform::store::LobbyChatUpdate_t* update);
+  void OnLobbyChatMsg(platform::store::LobbyChatMsg_t* message);
 
   cXCriticalSection& GetLock() { return lock; }
 
@@ -179,7 +202,10 @@ class CSteamNetwork {
   platform::store::CCallback<CSteamNetwork, platform::store::LobbyChatMsg_t> m_chatMessage;
   platform::store::CCallback<CSteamNetwork, platform::store::LobbyChatUpdate_t> m_chatUpdate;
   platform::store::CCallback<CSteamNetwork, platform::store::P2PSessionRequest_t> m_sessionRequest;
-  void OnLobbyChatMsg(platform::store::LobbyChatMsg_t* message);
+  void StartHandshake();
+  // Unpacks a received message into stream; false (logged) when its
+  // trailer claims more than kMaxMessageBytes.
+  bool Unpack(std::vector<uint8_t> packed, DataStream* stream) const;
 };
 
 }  // namespace zqv
