@@ -321,7 +321,7 @@ void CSteamNetwork::SetLobbyData(int32_t key, const std::string& value) {
 
 // ---- lobby messages ----
 
-bool CSteamNetwork::Unpack(std::vector<uint8_t> packed, DataStream* stream) const {
+bool CSteamNetwork::UnpackMessage(std::vector<uint8_t> packed, DataStream* stream) {
   if (packed.size() > 4) {
     const size_t at = packed.size() - 4;
     const uint32_t length = static_cast<uint32_t>(packed[at]) | static_cast<uint32_t>(packed[at + 1]) << 8 |
@@ -394,7 +394,7 @@ void CSteamNetwork::OnLobbyChatMsg(store::LobbyChatMsg_t* message) {
   XLog(LOG_INFO, kTag, "Read %d from Lobby.", n);
   buffer.resize(static_cast<size_t>(std::min(n, kLobbyMessageBytes)));
   DataStream stream;
-  if (Unpack(std::move(buffer), &stream)) HandleMessage(sender, stream, false);
+  if (UnpackMessage(std::move(buffer), &stream)) HandleMessage(sender, stream, false);
 }
 
 void CSteamNetwork::PollP2P() {
@@ -428,7 +428,7 @@ void CSteamNetwork::PollP2P(float frameTime) {
       XLog(LOG_INFO, kTag, "Read %d from P2P.", static_cast<int32_t>(length));
       packet.resize(std::min(length, size));
       DataStream stream;
-      if (Unpack(std::move(packet), &stream)) HandleMessage(sender, stream, true);
+      if (UnpackMessage(std::move(packet), &stream)) HandleMessage(sender, stream, true);
       // A message may have ended the game or the lobby.
       if (state != 2 && state != 3) break;
     }

@@ -144,6 +144,9 @@ class CSteamNetwork {
   void SendSystemText(const std::string& text);
   void SendChatText(const std::string& text);
   void AddChatText(CSteamID sender, const std::string& text);
+  // Unpacks a received message into stream; false (logged) when its
+  // trailer claims more than kMaxMessageBytes.
+  static bool UnpackMessage(std::vector<uint8_t> packed, DataStream* stream);
   // A game-message handler, in registration order (under the lock).
   void AddMessageHandler(MessageHandler handler);
 
@@ -203,9 +206,6 @@ class CSteamNetwork {
   platform::store::CCallback<CSteamNetwork, platform::store::LobbyChatUpdate_t> m_chatUpdate;
   platform::store::CCallback<CSteamNetwork, platform::store::P2PSessionRequest_t> m_sessionRequest;
   void StartHandshake();
-  // Unpacks a received message into stream; false (logged) when its
-  // trailer claims more than kMaxMessageBytes.
-  bool Unpack(std::vector<uint8_t> packed, DataStream* stream) const;
 };
 
 }  // namespace zqv

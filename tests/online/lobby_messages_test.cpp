@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -232,6 +233,41 @@ TEST_F(LobbyMessages, KickPromoteAndBadPositions) {
   EXPECT_TRUE(bob->searchResults.empty()) << "the lobby he was kicked from is not listed";
   bob->LeaveLobby();
   bob->OnLobbyControl(4, 0);  // outside a lobby
+}
+
+TEST_F(LobbyMessages, TrafficIsLoggedAndAReturningKickedUserIsKickedAgain) {
+  ASSERT_GT(broker.port, 0);
+  Gather(false);
+  std::string log;
+  {
+    LogCapture capture;
+    bob->SendChatText("hi");
+    ASSERT_TRUE(FramesUntil([&] { return CountLines(*ann, "] Bob : hi^0") == 1; }));
+    ann->state = bob->state = 2;
+    ann->peers = {{CSteamID(kAnn), true, true}, {CSteamID(kBob), true, true}};
+    DataStream game = Message(100);
+    bob->SendToOwner(game);
+    DataStream toAll = Message(101);
+    ann->SendToPeers(toAll);
+    ASSERT_TRUE(FramesUntil([&] { return ann->receivedBytes > 0.0f && bob->receivedBytes > 0.0f; }));
+    log = capture.Take();
+    const std::deque<std::string> overlay = GetKernel()->m_debug->TakeDebugText();
+    EXPECT_TRUE(std::any_of(overlay.begin(), overlay.end(),
+                            [](const std::string& line) { return line.find("Read 0.0") != std::string::npos; }));
+  }
+  for (const char* line :
+       {"Send ", " to lobby.", "Read ", " from Lobby.", " to P2P owner.", " to P2P.", " from P2P."}) {
+    EXPECT_NE(log.find(line), std::string::npos) << line;
+  }
+  ann->state = bob->state = 1;
+
+  ann->OnLobbyControl(0, 1);
+  ASSERT_TRUE(FramesUntil([&] { return !bob->currentLobby.IsValid() && ann->members.size() == 1; }));
+  // Back by the lobby's id: the owner kicks again.
+  const CSteamID lobby = ann->currentLobby;
+  ASSERT_TRUE(bob->JoinLobby(lobby));
+  ASSERT_TRUE(FramesUntil([&] { return bob->kickedFrom.size() == 2 && !bob->currentLobby.IsValid(); }));
+  EXPECT_EQ(bob->kickedFrom[1], lobby);
 }
 
 TEST_F(LobbyMessages, HostilePacketsAreDroppedOrHarmless) {
