@@ -794,17 +794,20 @@ void CSteamNetwork::OnGameLobbyJoinRequested(store::GameLobbyJoinRequested_t* re
   SetVariable("MENU_BACK_BUTTON", "");
 }
 
+void CSteamNetwork::BackToSearch() {
+  LeaveLobby();
+  Show("network_lobby", false);
+  Show("network_lobbysearch", true);
+  Disable("network_lobbysearch", false);
+}
+
 void CSteamNetwork::OnLobbyDataUpdate(store::LobbyDataUpdate_t* update) {
   cXScopedLock guard(lock);
   // By index: leaving empties the list and a search may refill it.
   for (size_t i = 0; i < searchResults.size(); ++i) {
     const CSteamID id = searchResults[i].id;
     if (id == currentLobby && currentLobby.IsValid() && update->success == 0) {
-      LeaveLobby();
-      Show("network_lobby", false);
-      Show("network_lobbysearch", true);
-      Enable("network_lobbysearch", true);
-      Disable("network_lobbysearch", false);
+      BackToSearch();
       return;
     }
     if (id.id == update->lobby) UpdateLobbyInfo(searchResults[i]);
@@ -878,11 +881,7 @@ void CSteamNetwork::UpdateLobbyScreen(bool withInfo) {
   const bool isOwner = IsLobbyOwner();
   const CSteamID owner = GetLobbyOwner();
   if (!owner.IsValid()) {
-    LeaveLobby();
-    Show("network_lobby", false);
-    Show("network_lobbysearch", true);
-    Enable("network_lobbysearch", true);
-    Disable("network_lobbysearch", false);
+    BackToSearch();
     return;
   }
   const std::string title = GetLobbyString(currentLobby, kKeyMap, true);

@@ -206,6 +206,8 @@ class CSteamNetwork {
   platform::store::CCallback<CSteamNetwork, platform::store::LobbyChatUpdate_t> m_chatUpdate;
   platform::store::CCallback<CSteamNetwork, platform::store::P2PSessionRequest_t> m_sessionRequest;
   void StartHandshake();
+  // The lobby is gone or has no owner: leave it for the search screen.
+  void BackToSearch();
 };
 
 }  // namespace zqv
