@@ -1062,7 +1062,8 @@ void CSteamNetwork::LoadAvatar(CSteamID member, int32_t slot) {
   file[17] = 0x20;
   const std::string fileName = name + ".tga";
   cFileMan_MemData::Register(fileName, file.data(), static_cast<uint32_t>(file.size()));
-  cTexture* texture = textures->GetOrLoad("", fileName, name, 2, 1, false);
+  // The loader adds the ".tga" itself.
+  cTexture* texture = textures->GetOrLoad("", name, name, 2, 1, false);
   cFileMan_MemData::Unregister(fileName);
   if (texture != nullptr && icon != nullptr) icon->SetTextureStr(name);
 }

@@ -77,6 +77,30 @@ TEST_F(LobbyMessages, ChatReachesEveryBoxOnce) {
   ASSERT_TRUE(FramesUntil([&] { return CountLines(*bob, "] ^2Owner speaks^0^0") == 1; }));
 }
 
+TEST_F(LobbyMessages, OptionsAreAnnouncedOnlyWhenChanged) {
+  ASSERT_GT(broker.port, 0);
+  Gather(false);
+  const std::string announced = "] ^2Settings changed^0^0";
+  EXPECT_EQ(CountLines(*ann, announced), 1) << "the new lobby's options";
+  ann->ApplyNetworkOptions();
+  Pumps(3);
+  EXPECT_EQ(CountLines(*ann, announced), 1) << "nothing changed, nothing sent";
+  LobbyDialogs::Var("options_network_ball")->SetString("5 BALLS");
+  LobbyDialogs::Var("options_network_type")->SetString("INVITE ONLY");
+  LobbyDialogs::Var("network_type")->SetInt(2);
+  ann->ApplyNetworkOptions();
+  EXPECT_EQ(CountLines(*ann, announced), 2);
+  ASSERT_TRUE(FramesUntil([&] {
+    return CountLines(*bob, announced) == 1 &&
+           bob->GetLobbyString(bob->currentLobby, CSteamNetwork::kKeyBall, true) == "5 BALLS";
+  }));
+  // A private lobby is no longer listed.
+  CSteamNetwork& cid = Member(1003, "Cid");
+  cid.SearchLobbies();
+  ASSERT_TRUE(FramesUntil([&] { return cid.searchRefresh > 0.0f; }));
+  EXPECT_TRUE(cid.searchResults.empty());
+}
+
 TEST_F(LobbyMessages, ReadyRefreshesOnceAndTheOwnerStarts) {
   ASSERT_GT(broker.port, 0);
   Gather(false);

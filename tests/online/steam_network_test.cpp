@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <list>
 #include <string>
 #include <vector>
 
+#include "gfx/texture.h"
+#include "gfx/texture_manager.h"
 #include "kernel/clock.h"
 #include "online/lobby_fixture.h"
 
@@ -215,6 +218,43 @@ TEST_F(LobbyTest, NewLeaderAndCachedStrings) {
   store::InjectCallback(invite);
   Pumps(2);
   EXPECT_EQ(ann.currentLobby, bob.currentLobby);
+}
+
+TEST_F(LobbyTest, AvatarsAreMadeFromTheStoresPixelsAndGoOnLeaving) {
+  ASSERT_GT(broker.port, 0);
+  cXKernel* kernel = GetKernel();
+  ASSERT_EQ(kernel->m_manTexture, nullptr);
+  kernel->m_manTexture = new cManTexture();
+  CSteamNetwork& ann = Member(kAnn, "Ann");
+  CSteamNetwork& bob = Member(kBob, "Bob");
+  Meet(ann, bob);
+  ann.UpdateLobbyScreen(false);
+  cManTexture* textures = kernel->m_manTexture;
+  EXPECT_NE(textures->Search("steamnet_avatar1001"), nullptr);
+  EXPECT_NE(textures->Search("steamnet_avatar1002"), nullptr);
+  auto* icon = static_cast<cDialogImage*>(FindDialog("player_icon_02"));
+  EXPECT_EQ(icon->GetTexture(), "steamnet_avatar1002");
+  // Both members share this process's textures: each name is made once.
+  const std::list<std::string> made = ann.avatarNames;
+  EXPECT_FALSE(made.empty());
+
+  // A user the store has no picture for yet: the icon stays empty.
+  ann.LoadAvatar(CSteamID(4242), 2);
+  EXPECT_EQ(static_cast<cDialogImage*>(FindDialog("player_icon_03"))->GetTexture(), "");
+  EXPECT_EQ(textures->Search("steamnet_avatar4242"), nullptr);
+
+  ann.LeaveLobby();
+  EXPECT_TRUE(ann.avatarNames.empty());
+  EXPECT_EQ(icon->GetTexture(), "");
+  // Released: the manager's next collection takes them.
+  for (const std::string& name : made) {
+    cTexture* texture = textures->Search(name);
+    ASSERT_NE(texture, nullptr) << name;
+    EXPECT_TRUE(texture->IsMarkedForClearUp()) << name;
+  }
+  components.clear();
+  delete kernel->m_manTexture;
+  kernel->m_manTexture = nullptr;
 }
 
 TEST_F(LobbyTest, ChatLinesArePiecesOfFiftyFiveNewestFirst) {
