@@ -1,5 +1,8 @@
 #include "components.h"
 
+#include <algorithm>
+#include <string>
+
 #include "draw2d/atlas_map.h"
 #include "draw2d/debug_overlay.h"
 #include "draw2d/font_manager.h"
@@ -27,7 +30,12 @@
 #include "model/dat_object.h"
 #include "model/device_hooks.h"
 #include "model/object_manager.h"
+#include "online/achievements.h"
 #include "online/score_board.h"
+#include "online/steam_network.h"
+#include "online/video_ads.h"
+#include "platform/store_client.h"
+#include "play/table_catalogue.h"
 #include "script_services.h"
 #include "sound/sound_manager.h"
 #include "table/table_load.h"
@@ -76,7 +84,12 @@ bool LoadTextFile(const char* name, std::string* text) {
 void RegisterApplicationComponents(cXKernel* kernel) {
   RegisterKernelComponents(kernel);
   RegisterScriptServices();
-  kernel->Hooks().initFileSystem = [](cXKernel*) { InitFileSystem(); };
+  kernel->Hooks().initFileSystem = [](cXKernel*) {
+    InitFileSystem();
+    // The offline store client keeps its boards and shared files beside
+    // the saves.
+    platform::store::OpenOfflineStore(GetSaveFolder() + "store/");
+  };
   kernel->Hooks().loadTextFile = &LoadTextFile;
   SetLanguageDeviceIdSource([]() -> int32_t {
     cXD3D* d3d = GetKernel()->m_d3d;
@@ -95,12 +108,25 @@ void RegisterApplicationComponents(cXKernel* kernel) {
   };
   DialogScoreSource().entry = [](int32_t index, std::string* name, int64_t* score) {
     cxScoreBoard* board = GetKernel()->m_scoreBoard;
-    char text[20] = {};
-    bool found = board != nullptr && board->GetEntry(index, text, score);
-    if (board == nullptr) *score = 0;
+    char text[cxScoreBoard::kNameBytes] = {};
+    int64_t value = 0;
+    const bool found = board != nullptr && board->GetEntry(index, text, &value);
+    *score = value;
     *name = text;
     return found;
   };
+  // The lobbies name tables by the catalogue's titles and show the menu's
+  // table pictures; a new lobby plays the demo table.
+  LobbyCatalogueHooks lobbyHooks;
+  lobbyHooks.findTable = [](const std::string& title) { return FindTableIndex(title); };
+  lobbyHooks.tablePicture = [](int32_t index) {
+    // The load key is "load_" + the table id.
+    const std::string& loadKey = GetTableInfo(index).loadKey;
+    return GetTableButtonTexture("_" + loadKey.substr(std::min<size_t>(loadKey.size(), 5)));
+  };
+  lobbyHooks.defaultTable = [] { return GetTableInfo(0).title; };
+  lobbyHooks.loadKey = [](int32_t index) { return GetTableInfo(index).loadKey; };
+  SetLobbyCatalogueHooks(lobbyHooks);
   // Meshes build their physics objects in the table's world.
   RegisterTablePhysics();
   // A table with a figures configuration gets the figures mode.
@@ -186,6 +212,24 @@ void RegisterApplicationComponents(cXKernel* kernel) {
     k->m_scoreBoard = nullptr;
   };
   kernel->SetComponentFactory(CXKERNEL_FLAG_SCOREBOARD, scores);
+
+  // The ad-service slot: made only under its flag, which the application
+  // leaves clear.
+  sKernelComponentFactory ads;
+  ads.create = [](cXKernel* k) { k->m_advertising = new cAdService(); };
+  ads.destroy = [](cXKernel* k) {
+    if (k->m_advertising != nullptr) k->m_advertising->Shutdown();
+    delete k->m_advertising;
+    k->m_advertising = nullptr;
+  };
+  kernel->SetComponentFactory(CXKERNEL_FLAG_ADVERTISING, ads);
+
+  // Its step is the kernel's once-a-second job on a pool worker.
+  sKernelComponentFactory achievements = Plain<cManAchievement, &cXKernel::m_achievements>();
+  achievements.periodic = [](cXKernel* k) {
+    if (k->m_achievements != nullptr) k->m_achievements->Update();
+  };
+  kernel->SetComponentFactory(CXKERNEL_FLAG_ACHIEVEMENTS, achievements);
 
   // The sound manager opens the default device; its step is the kernel's
   // 60 Hz periodic job.

@@ -8,6 +8,8 @@
 #include "draw2d/sprite_manager.h"
 #include "kernel/kernel.h"
 #include "kernel/text_util.h"
+#include "online/achievements.h"
+#include "online/score_board.h"
 #include "script/script_links.h"
 #include "sound/sound_manager.h"
 #include "sound/sound_music.h"
@@ -190,13 +192,38 @@ class cScriptSprites : public iScriptSprites {
   }
 };
 
+// The local scoreboard's entries and the achievements, looked up in the
+// kernel on each call: the kernel makes them after the services are set.
+class cScriptScores : public iScriptScores {
+ public:
+  bool GetMedalName(int32_t rank, std::string* name, int64_t* score) override {
+    cxScoreBoard* board = GetKernel()->m_scoreBoard;
+    char text[cxScoreBoard::kNameBytes] = {};
+    int64_t value = 0;
+    if (board == nullptr || !board->GetEntry(rank, text, &value)) return false;
+    if (name != nullptr) *name = text;
+    if (score != nullptr) *score = value;
+    return true;
+  }
+
+  bool SetAchievementProgress(const std::string& name, float percent) override {
+    cManAchievement* achievements = GetKernel()->m_achievements;
+    cAchievementsEX* record = achievements != nullptr ? achievements->Find(name) : nullptr;
+    if (record == nullptr) return false;
+    record->SetProgress(percent);
+    return true;
+  }
+};
+
 }  // namespace
 
 void RegisterScriptServices() {
   static cScriptSound sound;
   static cScriptSprites sprites;
+  static cScriptScores scores;
   GetScriptServices().sound = &sound;
   GetScriptServices().sprites = &sprites;
+  GetScriptServices().scores = &scores;
 }
 
 }  // namespace zqv

@@ -3,8 +3,8 @@
 
 namespace zqv {
 
-// Fills the table script's services (sound, fonts and sprites) with the
-// kernel's components.
+// Fills the table script's services (sound, fonts and sprites, scores and
+// achievements) with the kernel's components.
 void RegisterScriptServices();
 
 }  // namespace zqv

@@ -36,6 +36,19 @@ DataStream& DataStream::writeInt32(uint32_t value) {
   return *this;
 }
 
+DataStream& DataStream::writeInt64(uint64_t value) {
+  AppendLittleEndian(m_raw, static_cast<uint32_t>(value), 4);
+  AppendLittleEndian(m_raw, static_cast<uint32_t>(value >> 32), 4);
+  return *this;
+}
+
+DataStream& DataStream::writeString(const std::string& text) {
+  const uint16_t length = static_cast<uint16_t>(text.size());
+  writeInt16(length);
+  if (static_cast<int16_t>(length) > 0) writeBytes(text.data(), static_cast<int16_t>(length));
+  return *this;
+}
+
 DataStream& DataStream::writeFloat(float value) {
   if (halfFloats != 0) return writeInt16(FloatToHalf(value));
   return writeInt32(std::bit_cast<uint32_t>(value));
@@ -82,6 +95,31 @@ void DataStream::readInt32(int32_t& value) {
   uint32_t bits = static_cast<uint32_t>(value);
   readInt32(bits);
   value = static_cast<int32_t>(bits);
+}
+
+void DataStream::readInt64(uint64_t& value) {
+  uint8_t bytes[8];
+  if (take(bytes, 8)) {
+    value = static_cast<uint64_t>(FromLittleEndian(bytes, 4)) | static_cast<uint64_t>(FromLittleEndian(bytes + 4, 4))
+                                                                    << 32;
+  }
+}
+
+void DataStream::readInt64(int64_t& value) {
+  uint64_t bits = static_cast<uint64_t>(value);
+  readInt64(bits);
+  value = static_cast<int64_t>(bits);
+}
+
+void DataStream::readString(std::string& text) {
+  int16_t length = 0;
+  readInt16(length);
+  text.clear();
+  if (length <= 0) return;
+  std::string bytes(static_cast<size_t>(length), '\0');
+  // A text cut short by the end of the stream reads as empty.
+  if (!take(bytes.data(), static_cast<uint32_t>(length))) return;
+  text.assign(bytes.c_str());
 }
 
 void DataStream::readFloat(float& value) {

@@ -1,10 +1,11 @@
-// The byte stream that rewind chunks (and later the network messages) are
-// written into: little-endian values appended to a raw array, read back
+// The byte stream that rewind chunks and the network messages are written
+// into: little-endian values appended to a raw array, read back
 // from a cursor, and the whole raw array packed with zlib into a second
 // array. No header, no tags: writer and reader agree on the order.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace zqv {
@@ -16,10 +17,15 @@ class DataStream {
   // Writes append to raw and never move the cursor.
   DataStream& writeInt16(uint16_t value);
   DataStream& writeInt32(uint32_t value);
+  // Store user ids travel this way.
+  DataStream& writeInt64(uint64_t value);
   // 4 bytes, or 2 (a half float) while halfFloats is set.
   DataStream& writeFloat(float value);
   // The bytes as they are; the length is not written.
   DataStream& writeBytes(const void* data, int32_t length);
+  // A 16-bit length (the byte length modulo 65,536), then the bytes; a
+  // length that is 0 or less as a signed 16-bit number goes alone.
+  DataStream& writeString(const std::string& text);
 
   // A read copies its bytes only when all of them remain, and moves the
   // cursor by its full width in any case, so that every later read fails
@@ -28,9 +34,14 @@ class DataStream {
   void readInt16(int16_t& value);
   void readInt32(uint32_t& value);
   void readInt32(int32_t& value);
+  void readInt64(uint64_t& value);
+  void readInt64(int64_t& value);
   void readFloat(float& value);
   // Nothing for a length of 0 or less (the cursor moves by it all the same).
   void readBytes(void* data, int32_t length);
+  // Empty for a length of 0 or less, or when the text's bytes are not all
+  // there (the cursor still moves past them); else cut at its first zero byte.
+  void readString(std::string& text);
 
   // Packs raw at deflate level 9 into an output of twice raw's length
   // (which may cut off the stream's checksum) and appends raw's length as

@@ -1,8 +1,11 @@
 #include "fs/file_man.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -278,6 +281,30 @@ cFileMan* OpenFile(const std::string& path, uint32_t flags) {
   if (file->IsOpen()) return file;
   delete file;
   return nullptr;
+}
+
+bool WriteFileReplacing(const std::string& path, uint32_t flags, const void* data, uint32_t size) {
+  const std::string temp = path + ".tmp";
+  std::string tempDisk;
+  std::string finalDisk;
+  if (!ResolveDiskPath(temp, flags, tempDisk) || !ResolveDiskPath(path, flags, finalDisk)) return false;
+  bool written = false;
+  {
+    cFileMan file(temp, flags | FILEMAN_WRITE);
+    written = file.IsOpen() && file.Write(data, size) == static_cast<int32_t>(size) && file.Flush() == 0;
+  }
+  // On the disk before the name points at it: a crash leaves the old file
+  // or the whole new one.
+  if (written) {
+    const int fd = open(tempDisk.c_str(), O_RDONLY | O_CLOEXEC);
+    written = fd >= 0 && fsync(fd) == 0;
+    if (fd >= 0) close(fd);
+  }
+  if (!written || std::rename(tempDisk.c_str(), finalDisk.c_str()) != 0) {
+    std::remove(tempDisk.c_str());
+    return false;
+  }
+  return true;
 }
 
 }  // namespace zqv

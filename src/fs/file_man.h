@@ -102,6 +102,9 @@ bool ReplaceDiskFile(const std::string& path, std::string_view bytes, const char
 bool SyncDiskPath(const std::string& diskPath, bool folder);
 // A new open handle the caller deletes, or null.
 cFileMan* OpenFile(const std::string& path, uint32_t flags);
+// Writes the bytes to path + ".tmp" with the flags (a disk path: "@" or
+// "~"), flushes it and renames it over path. False leaves the old file.
+bool WriteFileReplacing(const std::string& path, uint32_t flags, const void* data, uint32_t size);
 
 std::string GetFolderPart(const std::string& path);
 std::string GetFileNamePart(const std::string& path, bool keepExtension);

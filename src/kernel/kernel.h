@@ -27,10 +27,10 @@ class cXEventControl;
 class cVariableTable;
 class cManSound;
 class cxScoreBoard;
-class cAchievementsEX;
+class cManAchievement;
 class cXDebug;
 class cXCameraFeed;
-class cAdvertisingStub;
+class cAdService;
 
 enum CXKERNEL_FLAG : uint32_t {
   CXKERNEL_FLAG_NONE = 0x1,
@@ -128,10 +128,10 @@ class cXKernel {
   cVariableTable* m_variableTable = nullptr;
   cManSound* m_manSound = nullptr;
   cxScoreBoard* m_scoreBoard = nullptr;
-  cAchievementsEX* m_achievements = nullptr;
+  cManAchievement* m_achievements = nullptr;
   cXDebug* m_debug = nullptr;
   cXCameraFeed* m_cameraFeed = nullptr;
-  cAdvertisingStub* m_advertising = nullptr;
+  cAdService* m_advertising = nullptr;
 
   // Creation order of the components after cXDebug.
   static const std::vector<CXKERNEL_FLAG>& CreationOrder();

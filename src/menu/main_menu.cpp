@@ -17,6 +17,8 @@
 #include "kernel/variable.h"
 #include "kernel/variable_table.h"
 #include "kernel/window.h"
+#include "online/achievements.h"
+#include "online/score_board.h"
 #include "play/play_controls.h"
 #include "play/table_catalogue.h"
 #include "ui/controls/dialog_radio_panel.h"
@@ -86,7 +88,7 @@ int c_menu::Init() {
   cDialogLoader loader;
   m_root = loader.Load("script/", "qx_menu_landscape", this);
   ReadSettings();
-  // The achievements' progress is read here once that component exists.
+  if (kernel != nullptr && kernel->m_achievements != nullptr) kernel->m_achievements->LoadProgress();
   ApplyStartSwitches();
   if (kernel != nullptr && kernel->m_d3d != nullptr) kernel->m_d3d->SetRenderState(CXD3D_RS_VSYNC, 1);
   if (kernel != nullptr && kernel->m_manCamera != nullptr) kernel->m_manCamera->m_aspect2D = 2;
@@ -160,6 +162,7 @@ int c_menu::Exit() {
 
 int c_menu::OnMessage(const char* text) {
   if (text == nullptr) return 0;
+  if (HandleScoreBoardReply(this, text)) return 0;
   if (StartsWith(text, "DIALOG")) {
     OnControlMessage(text);
     return 0;

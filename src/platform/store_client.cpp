@@ -2,7 +2,10 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+
+#include "platform/store_internal.h"
 
 namespace zqv::platform::store {
 
@@ -54,7 +57,6 @@ void ActivateOverlayWebPage(const char*) {}
 void ActivateOverlay(const char*) {}
 void ActivateOverlayToUser(const char*, uint64_t) {}
 void SetOverlayCallback(OverlayCallback callback) { g_overlayCallback = callback; }
-void RunCallbacks() {}
 
 namespace {
 constexpr uint64_t kDefaultUserId = 1;
@@ -75,10 +77,23 @@ uint64_t GetSignedInUserId(bool* validSetting) {
   return static_cast<uint64_t>(id);
 }
 
-std::string GetPersonaName(uint64_t userId) {
-  if (userId != GetSignedInUserId()) return {};
+std::string SignedInPersonaName() {
   const char* name = std::getenv("ZQV_USER_NAME");
   return name != nullptr && name[0] != '\0' ? name : kDefaultUserName;
+}
+
+std::string GetPersonaName(uint64_t userId) {
+  if (userId == GetSignedInUserId()) return SignedInPersonaName();
+  return Friends()->GetFriendPersonaName(CSteamID(userId));
+}
+
+void Warn(const std::string& text) {
+  WarningHook hook = g_warningHook;
+  if (hook != nullptr) {
+    hook(1, (text + "\n").c_str());
+  } else {
+    std::fprintf(stderr, "%s\n", text.c_str());
+  }
 }
 
 ControllerApi* Controller() {

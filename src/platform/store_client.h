@@ -1,11 +1,15 @@
 // Stand-in for the store client's service API. The game runs offline: the
-// start-up succeeds, there is no overlay, no mini-dump is written and no
-// callback ever arrives. Callers keep their store calls, so a real client
-// can take this one's place.
+// start-up succeeds, there is no overlay and no mini-dump is written; the
+// services of store_api.h answer from the offline store's folder, through
+// the dispatcher of store_dispatch.h. Callers keep their store calls, so a
+// real client can take this one's place.
 #pragma once
 
 #include <cstdint>
 #include <string>
+
+#include "platform/store_api.h"
+#include "platform/store_dispatch.h"
 
 namespace zqv::platform::store {
 
@@ -48,10 +52,12 @@ void SetOverlayCallback(OverlayCallback callback);
 // name comes from ZQV_USER_NAME (default "Player"), read on every call.
 // *validSetting (when given) is false when ZQV_USER_ID is set but no id.
 uint64_t GetSignedInUserId(bool* validSetting = nullptr);
-// The persona name of a user, UTF-8; empty for anyone but the signed-in user.
+// The persona name of a user, UTF-8: the signed-in user's, else the one
+// the offline store's personas file gives; empty when none does.
 std::string GetPersonaName(uint64_t userId);
 
-// Delivers pending callbacks; offline there are none.
+// The store's callback pump: delivers the answers that are due, on the
+// calling thread (the render device's outermost scene end).
 void RunCallbacks();
 
 // The client's controller interface ("SteamController006"): controllers,

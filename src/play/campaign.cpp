@@ -17,8 +17,10 @@
 #include "kernel/clock.h"
 #include "kernel/controll.h"
 #include "kernel/debug.h"
+#include "kernel/kernel.h"
 #include "kernel/variable.h"
 #include "kernel/variable_table.h"
+#include "online/achievements.h"
 #include "play/pinball_table.h"
 #include "play/play_controls.h"
 #include "play/save_text.h"
@@ -242,8 +244,9 @@ void c_pinballtable::UpdateCampaignRewards(int32_t stage) {
 }
 
 void c_pinballtable::GrantAchievement(const char* name) {
-  // The achievements component does not exist yet: every name is unknown.
-  (void)name;
+  cManAchievement* achievements = GetKernel()->m_achievements;
+  cAchievementsEX* record = achievements != nullptr && name != nullptr ? achievements->Find(name) : nullptr;
+  if (record != nullptr) record->SetProgress(100.0f);
 }
 
 void c_pinballtable::ReadCampaignLinks() {

@@ -22,6 +22,7 @@
 #include "kernel/thread_task.h"
 #include "kernel/variable.h"
 #include "kernel/variable_table.h"
+#include "online/achievements.h"
 #include "play/play_controls.h"
 #include "play/play_links.h"
 #include "sound/sound_manager.h"
@@ -172,8 +173,10 @@ int c_pinballtable::Enter() {
   fade.SetTo(0.0f, 0.0f, 0.0f, 0.0f);
   fade.Reset();
   fade.Start();
-  // The achievements' unlock callback (QueueAchievementPopup) is set here
-  // once the achievements component exists.
+  if (cManAchievement* achievements = GetKernel()->m_achievements) {
+    achievements->SetUnlockCallback(
+        [this](cAchievementsEX* record) { QueueAchievementPopup(record->storeName, record->name); });
+  }
   return 1;
 }
 
@@ -232,12 +235,20 @@ int c_pinballtable::Leave() {
     gameRenderTarget = nullptr;
   }
   DeleteEffectChain(menuBlurEffects);
-  // The unlock callback becomes a no-op here once the achievements exist.
+  ClearAchievementCallback();
   SendToSelf("menuDevicePrefer");
   return 1;
 }
 
+// The component calls it from its pool worker: never with a screen gone.
+void c_pinballtable::ClearAchievementCallback() {
+  if (cManAchievement* achievements = GetKernel()->m_achievements) {
+    achievements->SetUnlockCallback([](cAchievementsEX*) {});
+  }
+}
+
 int c_pinballtable::Exit() {
+  ClearAchievementCallback();
   FreeOwned();
   return 1;
 }

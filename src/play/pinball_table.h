@@ -280,6 +280,7 @@ class c_pinballtable : public iBaseEventEntry {
   // The achievements' unlock callback: records without a store id become
   // pop-ups. Any thread.
   void QueueAchievementPopup(const std::string& storeId, const std::string& displayName);
+  void ClearAchievementCallback();
   size_t GetAchievementPopupCount();
   // " - " becomes a line break, then a "Sim" line between two others joins
   // them with " Sim ".

@@ -7,8 +7,10 @@
 
 #include "kernel/controll.h"
 #include "kernel/debug.h"
+#include "kernel/kernel.h"
 #include "kernel/variable.h"
 #include "kernel/variable_table.h"
+#include "online/achievements.h"
 #include "platform/store_client.h"
 #include "play/pinball_table.h"
 #include "play/play_controls.h"
@@ -342,12 +344,23 @@ bool IsScriptedControl(const std::string& name) {
 }  // namespace
 
 void c_pinballtable::RefreshModeProgressBars() {
-  // Without the achievements component no achievement of a mode is known,
-  // so every bar shows an empty ratio.
-  for (const char* name : kModeBars) {
-    auto* bar = static_cast<cDialogProgressBar*>(FindControl(name, DIALOG_TYPE_PROGRESSBAR));
+  // The achievement lists of each mode, by the bars' order.
+  static const std::vector<int32_t> kModeLists[] = {{1, 3}, {4}, {5}, {6}, {7}, {8}, {1, 9}};
+  cManAchievement* achievements = GetKernel()->m_achievements;
+  for (size_t mode = 0; mode < std::size(kModeBars); ++mode) {
+    auto* bar = static_cast<cDialogProgressBar*>(FindControl(kModeBars[mode], DIALOG_TYPE_PROGRESSBAR));
     if (bar == nullptr) continue;
-    const float ratio = 0.0f;
+    int32_t found = 0;
+    int32_t done = 0;
+    for (int32_t list : kModeLists[mode]) {
+      for (const std::string& id : modeAchievements[static_cast<size_t>(list)]) {
+        cAchievementsEX* record = achievements != nullptr ? achievements->Find(id) : nullptr;
+        if (record == nullptr) continue;
+        ++found;
+        if (record->GetProgress() >= 100.0f) ++done;
+      }
+    }
+    const float ratio = found > 0 ? static_cast<float>(done) / static_cast<float>(found) : 0.0f;
     bar->SetValue(ratio);
     bar->SetLabel(ratio >= 1.0f ? "COMPLETED" : "");
   }

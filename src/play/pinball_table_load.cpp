@@ -7,10 +7,12 @@
 #include <thread>
 #include <vector>
 
+#include "kernel/kernel.h"
 #include "kernel/locks.h"
 #include "kernel/thread_task.h"
 #include "kernel/variable.h"
 #include "kernel/variable_table.h"
+#include "online/achievements.h"
 #include "play/pinball_table.h"
 #include "play/play_controls.h"
 #include "play/table_catalogue.h"
@@ -262,6 +264,12 @@ void c_pinballtable::LoadTableObject(const std::string& id) {
   }
 }
 
-std::vector<std::string> c_pinballtable::GetAchievementNames() { return {}; }
+std::vector<std::string> c_pinballtable::GetAchievementNames() {
+  std::vector<std::string> names;
+  cManAchievement* achievements = GetKernel()->m_achievements;
+  if (achievements == nullptr) return names;
+  for (int32_t i = 0; cAchievementsEX* record = achievements->GetRecord(i); ++i) names.push_back(record->id);
+  return names;
+}
 
 }  // namespace zqv

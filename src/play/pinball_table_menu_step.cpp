@@ -9,14 +9,19 @@
 #include <string>
 #include <vector>
 
+#include "fs/language.h"
 #include "gfx/camera_manager.h"
 #include "gfx/render_device.h"
 #include "gfx/vr_device.h"
 #include "kernel/clock.h"
 #include "kernel/controll.h"
+#include "kernel/kernel.h"
+#include "kernel/number_util.h"
 #include "kernel/text_util.h"
 #include "kernel/variable.h"
 #include "kernel/variable_table.h"
+#include "online/achievements.h"
+#include "online/leaderboard_store.h"
 #include "play/pinball_table.h"
 #include "play/play_controls.h"
 #include "table/table.h"
@@ -117,8 +122,17 @@ void c_pinballtable::StepMenu(float frameTime) {
     menuOffset[1] = target[1];
   }
 
-  // 2. The achievement label and the "Achievements" best score come with
-  // the achievements component.
+  // 2. The achievement button and the "Achievements" board's best.
+  if (cManAchievement* achievements = GetKernel()->m_achievements) {
+    const int32_t points = achievements->GetPoints();
+    if (mainPage) {
+      std::string percent;
+      FloatToStringPadded(percent, achievements->GetAverageProgress() * 100.0f, 0, ' ', 2);
+      SetBothLabels("ingame_button_achievements",
+                    GetCurrentLanguage()->getText("ingame.button.achievements") + "\n(" + percent + "#)");
+    }
+    GetLocalLeaderboards()->SetBestScore("Achievements", points);
+  }
 
   // 3. The game-mode page's shoulder buttons and START.
   if (modePage) StepModePage();

@@ -15,6 +15,7 @@
 #include "kernel/thread_task.h"
 #include "kernel/variable.h"
 #include "kernel/variable_table.h"
+#include "online/score_board.h"
 #include "play/pinball_table.h"
 #include "play/play_controls.h"
 #include "play/play_links.h"
@@ -100,6 +101,7 @@ int c_pinballtable::OnMessage(const char* text) {
 
 int c_pinballtable::HandleMessage(const char* text) {
   if (text == nullptr) return 1;
+  if (HandleScoreBoardReply(this, text)) return 1;
   if (Contains(text, "minigame_score_")) {
     MinigameScore(text + std::strlen("minigame_score_"));
     return 1;

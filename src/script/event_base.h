@@ -37,7 +37,7 @@ class cManShader;
 class cManTexture;
 class cManSprite;
 class cXClock;
-class cAchievementsEX;
+class cManAchievement;
 class cXEventControl;
 class cManFont;
 class cxScoreBoard;
@@ -229,7 +229,7 @@ class XMLEventBase {
   cManTexture* m_manTexture = nullptr;
   cManSprite* m_manSprite = nullptr;
   cXClock* m_clock = nullptr;
-  cAchievementsEX* m_achievements = nullptr;
+  cManAchievement* m_achievements = nullptr;
   cXEventControl* m_eventControl = nullptr;
   cManFont* m_manFont = nullptr;
   cxScoreBoard* m_scoreBoard = nullptr;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "draw2d/atlas_map.h"
 #include "draw2d/sprite.h"
 #include "draw2d/sprite_manager.h"
@@ -13,7 +15,9 @@
 #include "gfx/texture.h"
 #include "gfx/texture_manager.h"
 #include "kernel/kernel.h"
+#include "online/achievements.h"
 #include "online/score_board.h"
+#include "online/video_ads.h"
 #include "script/script_links.h"
 #include "script/sound_commands.h"
 #include "sound/sound_manager.h"
@@ -243,24 +247,71 @@ TEST(Components, TheScriptsPicturesGoToTheKernelsSpriteManager) {
   GetScriptServices() = sScriptServices();
 }
 
-// The high-score table reads the kernel's scoreboard: with or without one,
-// nothing was added since start-up and an entry past the end is empty.
+// The script's "achievement" command reaches the kernel's component, which
+// the kernel's once-a-second job steps.
+TEST(Components, TheScriptRaisesTheKernelsAchievements) {
+  GetScriptServices() = sScriptServices();
+  RegisterApplicationComponents(GetKernel());
+  iScriptScores* scores = GetScriptServices().scores;
+  ASSERT_NE(scores, nullptr);
+  EXPECT_FALSE(scores->SetAchievementProgress("A", 50.0f)) << "no component";
+  auto achievements = std::make_unique<cManAchievement>();
+  achievements->Add("A", "");
+  GetKernel()->m_achievements = achievements.get();
+  EXPECT_TRUE(scores->SetAchievementProgress("A", 50.0f));
+  EXPECT_FALSE(scores->SetAchievementProgress("B", 50.0f));
+  EXPECT_EQ(achievements->Find("A")->GetProgress(), 50.0f);
+  EXPECT_TRUE(scores->SetAchievementProgress("A", 100.0f));
+  const sKernelComponentFactory* factory = GetKernel()->GetComponentFactory(CXKERNEL_FLAG_ACHIEVEMENTS);
+  ASSERT_TRUE(factory != nullptr && factory->periodic != nullptr);
+  factory->periodic(GetKernel());
+  EXPECT_EQ(achievements->GetPoints(), 1);
+  GetKernel()->m_achievements = nullptr;
+  GetScriptServices() = sScriptServices();
+}
+
+// The ad-service slot is made and deleted through its factory, which only
+// a kernel with its flag would call.
+TEST(Components, TheAdServiceSlotHasAFactory) {
+  RegisterApplicationComponents(GetKernel());
+  const sKernelComponentFactory* factory = GetKernel()->GetComponentFactory(CXKERNEL_FLAG_ADVERTISING);
+  ASSERT_TRUE(factory != nullptr && factory->create != nullptr && factory->destroy != nullptr);
+  factory->create(GetKernel());
+  ASSERT_NE(GetKernel()->m_advertising, nullptr);
+  GetKernel()->m_advertising->OnRewardGift();
+  factory->destroy(GetKernel());
+  EXPECT_EQ(GetKernel()->m_advertising, nullptr);
+}
+
+// The high-score table reads the kernel's scoreboard: nothing was added
+// since start-up, a ranked board's entries read as they stand and an entry
+// past its end (or without a board) is empty.
 TEST(Components, TheHighscoreTableReadsTheKernelsScoreboard) {
   RegisterApplicationComponents(GetKernel());
   const sDialogScoreSource& source = DialogScoreSource();
   ASSERT_TRUE(source.lastAdded && source.entry);
   for (bool withBoard : {false, true}) {
     SCOPED_TRACE(withBoard);
-    cxScoreBoard* board = withBoard ? new cxScoreBoard() : nullptr;
-    GetKernel()->m_scoreBoard = board;
+    std::unique_ptr<cxScoreBoard> board;
+    if (withBoard) {
+      board = std::make_unique<cxScoreBoard>();
+      board->Init();
+      board->SetMode(SCOREBOARD_RANKED);
+      board->CreateBoards(1, 3);
+      board->ResetBoards();
+      board->SetEntry(0, "ann", 500);
+    }
+    GetKernel()->m_scoreBoard = board.get();
     EXPECT_EQ(source.lastAdded(), -1);
     std::string name = "old";
     int64_t score = 99;
-    EXPECT_FALSE(source.entry(0, &name, &score));
+    EXPECT_EQ(source.entry(0, &name, &score), withBoard);
+    EXPECT_EQ(name, withBoard ? "ann" : "");
+    EXPECT_EQ(score, withBoard ? 500 : 0);
+    EXPECT_FALSE(source.entry(3, &name, &score));
     EXPECT_EQ(name, "");
     EXPECT_EQ(score, 0);
     GetKernel()->m_scoreBoard = nullptr;
-    delete board;
   }
   DialogScoreSource() = sDialogScoreSource{};
 }

@@ -8,12 +8,14 @@
 // there ("demo_results.ppm"); with ZQV_ROAD_LOG set the game's log is printed.
 #include <GL/glew.h>
 #include <gtest/gtest.h>
+#include <tinyxml2.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -23,6 +25,8 @@
 
 #include "application.h"
 #include "dmd/dmd.h"
+#include "fs/file_man.h"
+#include "fs/xml_helpers.h"
 #include "gfx/render_device.h"
 #include "kernel/controll.h"
 #include "kernel/debug.h"
@@ -35,6 +39,7 @@
 #include "model/bounding_box.h"
 #include "model/mesh.h"
 #include "model/object_entry.h"
+#include "online/achievements.h"
 #include "play/pinball_table.h"
 #include "script/event_base.h"
 #include "support/held_keys.h"
@@ -238,6 +243,8 @@ struct sRoadResult {
   int32_t pausedInfo = -1;
   int32_t resumedInfo = -1;
   std::string firstResultRow;
+  float firstGameProgress = -1.0f;
+  bool firstGameSaved = false;
 };
 sRoadResult g_road;
 
@@ -324,6 +331,22 @@ void RunRoad(cXKernel* k) {
   if (!road.FramesUntil([] { return DemoRoad::Shown("result_menu"); }, 1500, "the results")) return;
   road.Frames(30);  // the fades
   KeepFrame(k, road);
+  // Game over completed the local achievement; its file lists it a few
+  // once-a-second steps later.
+  if (cAchievementsEX* first = k->m_achievements != nullptr ? k->m_achievements->Find("DEMO_FIRST_GAME") : nullptr) {
+    g_road.firstGameProgress = first->GetProgress();
+  }
+  const std::string progressFile = GetSaveFolder() + "achievement.xml";
+  g_road.firstGameSaved = road.FramesUntil(
+      [&] {
+        // Only the save folder's file: the packages hold the definitions
+        // under the same name.
+        if (!std::filesystem::exists(progressFile)) return false;
+        std::string text;
+        std::unique_ptr<tinyxml2::XMLDocument> document(openXMLDoc("@achievement.xml", nullptr, true, text));
+        return text.find("<achievement>DEMO_FIRST_GAME</achievement>") != std::string::npos;
+      },
+      3000, "DEMO_FIRST_GAME in @achievement.xml");
   if (auto* row = static_cast<cDialogText*>(FindDialogOfType("result_text01_player01", DIALOG_TYPE_TEXT))) {
     g_road.firstResultRow = WideToUtf8(row->GetText());
   }
@@ -351,6 +374,13 @@ size_t Find(const std::string& log, const std::string& text, size_t from = 0) {
 TEST(DemoGameRoad, MenuTableGamePauseResultsAndBackToTheMenusExit) {
   testsupport::InContentFolder folder(ZQV_CONTENT_PARENT);
   ASSERT_TRUE(folder.Entered()) << ZQV_CONTENT_PARENT;
+  // The saves go to a fresh folder, so the run starts as a first start.
+  char pattern[] = "/tmp/zqv_road_XXXXXX";
+  const char* documents = mkdtemp(pattern);
+  ASSERT_NE(documents, nullptr);
+  const char* previous = std::getenv("XDG_DOCUMENTS_DIR");
+  const std::string kept = previous != nullptr ? previous : "";
+  setenv("XDG_DOCUMENTS_DIR", documents, 1);
   cXKernel* kernel = GetKernel();
   ConfigureApplication(kernel);
   g_road = sRoadResult{};
@@ -360,6 +390,13 @@ TEST(DemoGameRoad, MenuTableGamePauseResultsAndBackToTheMenusExit) {
   kernel->Run(1, argv);  // deletes the kernel
   cXDebug::WaitLogWritten();
   const std::string log = testing::internal::GetCapturedStdout();
+  if (previous != nullptr) {
+    setenv("XDG_DOCUMENTS_DIR", kept.c_str(), 1);
+  } else {
+    unsetenv("XDG_DOCUMENTS_DIR");
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(documents, ignored);
   if (!g_road.ran) GTEST_SKIP() << "no display for GLFW";
   // The road's own failures went into the captured output: show it then.
   if (std::getenv("ZQV_ROAD_LOG") != nullptr || HasFailure()) std::fprintf(stderr, "%s", log.c_str());
@@ -382,6 +419,8 @@ TEST(DemoGameRoad, MenuTableGamePauseResultsAndBackToTheMenusExit) {
   EXPECT_EQ(g_road.pausedInfo, 1) << "Escape pauses the table";
   EXPECT_EQ(g_road.resumedInfo, 0) << "RESUME goes on";
   EXPECT_EQ(g_road.firstResultRow, "BALL 1") << "the results list the balls";
+  EXPECT_EQ(g_road.firstGameProgress, 100.0f) << "game over completes DEMO_FIRST_GAME";
+  EXPECT_TRUE(g_road.firstGameSaved);
   EXPECT_TRUE(g_road.exitClicked);
   EXPECT_TRUE(g_road.loopEnded) << "the menu's exit ends the main loop";
   for (const char* bad : {"INVALID ELEMENT", "UNKNOWN", "Load failed"}) {

@@ -29,6 +29,8 @@
 #include "platform/socket.h"
 #include "script/script_links.h"
 #include "support/in_content_folder.h"
+#include "ui/controls/dialog_slider.h"
+#include "ui/dialog_registry.h"
 
 using namespace zqv;
 
@@ -73,6 +75,8 @@ TEST(StartUp, RegistersTheScreensAndStartsOnTheMenuWithAHiddenWindow) {
   EXPECT_EQ(main->GetTitle(), "Brivanta_Rivovid " + GetBuildDate() + " " + GetBuildId());
   ASSERT_NE(kernel->m_scoreBoard, nullptr);
   EXPECT_TRUE(kernel->m_scoreBoard->IsReady());
+  EXPECT_NE(kernel->m_achievements, nullptr);
+  EXPECT_EQ(kernel->m_advertising, nullptr) << "the application leaves the ad-service flag clear";
 
   cXEventControl* screens = kernel->m_eventControl;
   EXPECT_EQ(ScreenNames(screens), (std::vector<std::string>{"menu", "loading", "game"}));
@@ -235,6 +239,58 @@ TEST(StartUp, MenuShowsThePictureFromTheContentPackage) {
   EXPECT_EQ(at(in, height - 1 - in), (std::vector<int>{0, 0, 255})) << "blue bottom left";
   EXPECT_EQ(at(width - 1 - in, height - 1 - in), (std::vector<int>{255, 255, 0})) << "yellow bottom right";
   EXPECT_NE(at(width / 2, height / 4), (std::vector<int>{0, 0, 0})) << "not a cleared frame";
+}
+
+// The menu's dialog set holds the lobby pages, and the option sliders'
+// scripts write the texts the lobby puts into its data.
+struct sNetworkPages {
+  bool ran = false;
+  std::vector<std::string> missing;
+  std::vector<std::string> texts;
+};
+sNetworkPages g_networkPages;
+
+TEST(StartUp, TheMenuHasTheLobbyPagesAndTheirOptionTexts) {
+  testsupport::InContentFolder folder(ZQV_CONTENT_PARENT);
+  ASSERT_TRUE(folder.Entered()) << ZQV_CONTENT_PARENT;
+  cXKernel* kernel = GetKernel();
+  ConfigureApplication(kernel);
+  g_networkPages = sNetworkPages{};
+  kernel->Hooks().runMainLoop = [](cXKernel* k) {
+    if (!k->m_window->IsReady() || k->m_eventControl == nullptr) return;
+    g_networkPages.ran = true;
+    for (int frame = 0; frame < 2; ++frame) k->m_eventControl->Update();
+    for (const char* name :
+         {"network_menu", "network_lobbysearch", "network_lobbysearch_grid", "network_lobbysearch_info",
+          "lobby_join_12", "lobby_info_12", "network_lobby", "network_lobbysync", "network_chatbox", "network_textbox",
+          "player_icon_04", "player_promote_04", "network_lobby_player_window_04", "change_network_table",
+          "network_create_button_failed_back", "network_join_button_failed_back",
+          "network_lobby_options_button_back"}) {
+      if (FindDialog(name) == nullptr) g_networkPages.missing.push_back(name);
+    }
+    auto slide = [k](const char* slider, float value, const char* variable) {
+      if (auto* control = static_cast<cDialogSlider*>(FindDialogSlider(slider))) control->SetValue(value, false, false);
+      k->m_eventControl->Update();
+      cVariable* written = k->m_variableTable->Get(variable);
+      g_networkPages.texts.push_back(written != nullptr ? written->GetString() : "<none>");
+    };
+    slide("switch_network_ball", 1.0f, "options_network_ball");
+    slide("switch_network_ball", 0.0f, "options_network_ball");
+    slide("switch_network_physics", 1.0f, "options_network_physics");
+    slide("switch_network_type", 1.0f, "options_network_type");
+    slide("switch_network_type", 2.0f, "options_network_type");
+    slide("switch_network_type", 0.0f, "options_network_type");
+    cVariable* type = k->m_variableTable->Get("network_type");
+    g_networkPages.texts.push_back(type != nullptr ? std::to_string(type->GetInt()) : "<none>");
+  };
+  const char* argv[] = {"rivovid"};
+  testing::internal::CaptureStdout();
+  kernel->Run(1, argv);  // deletes the kernel
+  testing::internal::GetCapturedStdout();
+  if (!g_networkPages.ran) GTEST_SKIP() << "no display for GLFW";
+  EXPECT_TRUE(g_networkPages.missing.empty()) << g_networkPages.missing.front();
+  EXPECT_EQ(g_networkPages.texts, (std::vector<std::string>{"5 BALLS", "3 BALLS", "SIMULATION",
+                                                            "FRIENDS AND\nINVITE ONLY", "INVITE ONLY", "PUBLIC", "0"}));
 }
 
 TEST(StartUp, AlternateEntryRegistersNoSwitch) {

@@ -137,6 +137,60 @@ TEST(DataStream, ShortReadsKeepTheirDestinationAndStillMoveOn) {
   EXPECT_EQ(big[0], 0);
 }
 
+TEST(DataStream, TextsAndWideIntegers) {
+  DataStream s;
+  s.writeString("abc").writeString("").writeInt64(0x8877665544332211ull);
+  EXPECT_EQ(s.getRaw(), (Bytes{3, 0, 'a', 'b', 'c', 0, 0, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88}));
+  std::string text = "old";
+  s.readString(text);
+  EXPECT_EQ(text, "abc");
+  EXPECT_EQ(s.getCursor(), 5u);
+  text = "old";
+  s.readString(text);
+  EXPECT_EQ(text, "");
+  EXPECT_EQ(s.getCursor(), 7u);
+  int64_t wide = 0;
+  s.readInt64(wide);
+  EXPECT_EQ(static_cast<uint64_t>(wide), 0x8877665544332211ull);
+
+  // A zero byte cuts the text, not the cursor.
+  DataStream zero;
+  zero.writeString(std::string("ab\0cd", 5)).writeInt16(7);
+  zero.readString(text);
+  EXPECT_EQ(text, "ab");
+  EXPECT_EQ(zero.getCursor(), 7u);
+
+  // Lengths that are 0 or less as signed 16-bit numbers travel alone.
+  for (size_t size : {size_t{32768}, size_t{65536}, size_t{65537}}) {
+    DataStream big;
+    big.writeString(std::string(size, 'x'));
+    const uint16_t field = static_cast<uint16_t>(size);
+    EXPECT_EQ(big.getRaw().size(), static_cast<int16_t>(field) > 0 ? 2u + field : 2u) << size;
+    big.readString(text);
+    EXPECT_EQ(text, std::string(static_cast<int16_t>(field) > 0 ? field : 0, 'x')) << size;
+  }
+}
+
+TEST(DataStream, ShortWideReadsAndTextsFailAndMoveOn) {
+  DataStream s;
+  s.writeBytes("\1\2\3\4\5\6\7", 7);
+  uint64_t wide = 42;
+  s.readInt64(wide);
+  EXPECT_EQ(wide, 42u);
+  EXPECT_EQ(s.getCursor(), 8u);
+  std::string text = "kept?";
+  s.readString(text);
+  EXPECT_EQ(text, "");
+  EXPECT_EQ(s.getCursor(), 10u);
+
+  // A text whose bytes end inside the stream reads empty; the cursor moves past.
+  DataStream cut;
+  cut.writeInt16(10).writeBytes("abc", 3);
+  cut.readString(text);
+  EXPECT_EQ(text, "");
+  EXPECT_EQ(cut.getCursor(), 12u);
+}
+
 TEST(DataStream, PacksToTheKnownBytesAndBack) {
   struct Case {
     std::vector<uint32_t> ints;
@@ -281,6 +335,59 @@ TEST_F(DataStreamPython, WeUnpackWhatPythonPacks) {
     s.uncompress();
     EXPECT_TRUE(std::string(s.getRaw().begin(), s.getRaw().end()) == ChunkLike(size, 2)) << size << " bytes";
   }
+}
+
+// A message as the lobby sends it (int32, int64, text, half float), checked
+// against Python's struct and zlib in both directions.
+const char kPythonMessage[] = R"PY(
+import struct, sys, zlib
+mode, name = sys.argv[1], sys.argv[2]
+text = 'h\u00e9llo'.encode()
+raw = struct.pack('<iqH', -7, -1234567890123, len(text)) + text + struct.pack('<e', 1.5)
+if mode == 'check':
+    packed = open(name, 'rb').read()
+    (length,) = struct.unpack('<I', packed[-4:])
+    data = zlib.decompressobj().decompress(packed[:-4])
+    if length != len(raw) or data != raw: sys.exit('got %r' % data)
+else:
+    open(name, 'wb').write(zlib.compress(raw, 9) + struct.pack('<I', len(raw)))
+)PY";
+
+TEST_F(DataStreamPython, AMixedMessageMatchesStructBothWays) {
+  fstest::WriteDiskFile(home.root + "/message.py", kPythonMessage);
+  const std::string script = "python3 " + home.root + "/message.py ";
+  const std::string file = home.root + "/message.bin";
+
+  DataStream out;
+  out.writeInt32(static_cast<uint32_t>(-7))
+      .writeInt64(static_cast<uint64_t>(-1234567890123ll))
+      .writeString("h\xc3\xa9llo");
+  out.halfFloats = 1;
+  out.writeFloat(1.5f);
+  out.compress();
+  fstest::WriteDiskFile(file, std::string(out.getPacked().begin(), out.getPacked().end()));
+  EXPECT_EQ(std::system((script + "check " + file).c_str()), 0);
+
+  ASSERT_EQ(std::system((script + "pack " + file).c_str()), 0);
+  const std::string packed = fstest::ReadDiskFile(file);
+  Bytes bytes(packed.begin(), packed.end());
+  DataStream in;
+  in.takePacked(bytes);
+  in.uncompress();
+  int32_t type = 0;
+  int64_t id = 0;
+  std::string text;
+  float value = 0.0f;
+  in.readInt32(type);
+  in.readInt64(id);
+  in.readString(text);
+  in.halfFloats = 1;
+  in.readFloat(value);
+  EXPECT_EQ(type, -7);
+  EXPECT_EQ(id, -1234567890123ll);
+  EXPECT_EQ(text, "h\xc3\xa9llo");
+  EXPECT_EQ(value, 1.5f);
+  EXPECT_EQ(in.getCursor(), in.getRaw().size());
 }
 
 }  // namespace

@@ -2,10 +2,13 @@
 // dialog framework and a table whose parts record what happens to them:
 // leaving a table, entering, the UI refresh queue, the frame's steps, the
 // way back to the menu, the minigame hand-over and the flipper hook (Mesa
-// under Xvfb).
+// under Xvfb) and the scoreboard's name reply.
+#include <stdlib.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,6 +17,7 @@
 
 #include "dialog_test_support.h"
 #include "draw2d/draw2d_gl_support.h"
+#include "fs/file_man.h"
 #include "fs/user_profiles.h"
 #include "kernel/controll.h"
 #include "kernel/event_control.h"
@@ -21,6 +25,7 @@
 #include "kernel/thread.h"
 #include "kernel/thread_task.h"
 #include "model/object_manager.h"
+#include "online/score_board.h"
 #include "play/pinball_table.h"
 #include "play/play_links.h"
 #include "support/held_keys.h"
@@ -445,6 +450,48 @@ TEST_F(PlayScreen, TheFlipperHookPollsAgainOnASecondCallAndSkipsReplays) {
   screen->networkMode = 0;
   table->onAction(50, 1);
   EXPECT_EQ(calls(2), Events{}) << "paused";
+}
+
+// A score that enters the local scoreboard: the name request's reply
+// reaches the current play screen, which submits it; the file holds it.
+TEST_F(PlayScreen, AScoreEnteringTheScoreboardIsSubmittedUnderTheRepliedName) {
+  MAKE_SCREEN();
+  cXEventControl* screens = kernel->m_eventControl;
+  screens->SetNextEntry(screen);
+  screens->Update();  // the screen is current
+  char pattern[] = "/tmp/zqv_scoreboard_XXXXXX";
+  const char* folder = mkdtemp(pattern);
+  ASSERT_NE(folder, nullptr);
+  const std::string base = GetBaseFolder();
+  GetBaseFolder() = std::string(folder) + "/";
+  auto makeBoard = [](cxScoreBoard& board) {
+    board.Init();
+    board.SetMode(SCOREBOARD_RANKED);
+    board.CreateBoards(1, 5);
+    board.ResetBoards();
+  };
+  cxScoreBoard board;
+  makeBoard(board);
+  kernel->m_scoreBoard = &board;
+  EXPECT_TRUE(board.requestSubmit_(4200));
+  char name[cxScoreBoard::kNameBytes] = {};
+  int64_t score = 0;
+  ASSERT_TRUE(board.GetEntry(0, name, &score));
+  EXPECT_STREQ(name, "tolvin") << "the platform's default name";
+  EXPECT_EQ(score, 4200);
+  ASSERT_TRUE(board.GetEntry(1, name, &score));
+  EXPECT_STREQ(name, "EMPTY");
+  EXPECT_EQ(board.GetHighlight(), 0);
+  cxScoreBoard reread;
+  makeBoard(reread);
+  ASSERT_TRUE(reread.Load());
+  ASSERT_TRUE(reread.GetEntry(0, name, &score));
+  EXPECT_STREQ(name, "tolvin");
+  EXPECT_EQ(score, 4200);
+  kernel->m_scoreBoard = nullptr;
+  GetBaseFolder() = base;
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
 }
 
 TEST_F(PlayScreen, BackToTheMenuAfterTheFadeAndTheExitScript) {

@@ -1,8 +1,9 @@
 // The demo table's frame guarded by one number: the balls, the script's
 // variables, the lamps and the score after a fixed input script. The hash
-// was recorded before the frame was split into its named phases; a change
-// of behaviour anywhere in the frame, the rules, the script or the physics
-// changes it.
+// was recorded before the frame was split into its named phases, and
+// recorded again when the ball counters stopped counting empty slots; a
+// change of behaviour anywhere in the frame, the rules, the script or the
+// physics changes it.
 #include <gtest/gtest.h>
 
 #include "demo_table_run.h"
@@ -12,7 +13,7 @@ using namespace zqv::framestest;
 
 namespace {
 
-constexpr uint64_t kGoldenHash = 0x21b0fadc88e1673b;
+constexpr uint64_t kGoldenHash = 0xc81cf4a5b820b508;
 
 struct sPlayed {
   uint64_t hash = 0;

@@ -10,7 +10,7 @@
 
 namespace zqv {
 
-class cAchievementsEX;
+class cManAchievement;
 class cDialogBase;
 class cManAtlasMap;
 class cManCamera;
@@ -44,7 +44,7 @@ struct GameServices {
   cVariableTable* variables = nullptr;
   cManSound* sound = nullptr;
   cManAtlasMap* atlas = nullptr;
-  cAchievementsEX* achievements = nullptr;
+  cManAchievement* achievements = nullptr;
   cManRenderTarget* renderTarget = nullptr;
 };
 
