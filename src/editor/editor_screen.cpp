@@ -279,7 +279,7 @@ int c_Editor::Update() {
   cXD3D* device = kernel->m_d3d;
   const float dt = kernel->m_clock->GetElapsedTime();
   m_editor->runningTime += dt;
-  pickPlaneHeight();
+  const float h = pickPlaneHeight();
   if (reloadCountdown > 0 && --reloadCountdown <= 0) {
     reloadCountdown = 0;
     reloadEditorData();
@@ -300,11 +300,20 @@ int c_Editor::Update() {
     const float dt2 = kernel->m_clock->GetElapsedTime();
     updateCamera(dt2);
     kernel->m_manCamera->Update(dt2);
-    // The pointer tools come here.
+    runPointerTools(h);
     const float origin[3] = {0, 0, 0};
     const float axes[3][3] = {{10, 0, 0}, {0, 10, 0}, {0, 0, 10}};
     const uint32_t colours[3] = {0xFF0000FFu, 0xFF00FF00u, 0xFFFF0000u};
     for (int k = 0; k < 3; ++k) m_lines->AddLine(origin, axes[k], colours[k]);
+    if (anchorValid) {
+      // The selection rectangle, pulsing from red to yellow every 1.4 s.
+      const VECTOR3 q = m_editor->screenToPlane(h, px, py);
+      const float s = std::sin(m_editor->runningTime * kPi / 0.7f) * 0.5f + 0.5f;
+      const uint32_t colour = 0xFF0000FFu | static_cast<uint32_t>(static_cast<int32_t>(255.0f * s)) << 8;
+      const float corners[5][3] = {
+          {q.x, h, q.z}, {anchor.x, h, q.z}, {anchor.x, h, anchor.z}, {q.x, h, anchor.z}, {q.x, h, q.z}};
+      for (int k = 0; k < 4; ++k) m_lines->AddLine(corners[k], corners[k + 1], colour);
+    }
     m_lines->Draw(false);
     m_lines->Clear();
     m_editor->updatePanels(dt);

@@ -19,6 +19,7 @@ class cLineBatch;
 class cLightmapGen;
 class cAtlasMapGen;
 class cDialog;
+struct sPolyEntry;
 
 class c_Editor : public iBaseEventEntry {
  public:
@@ -51,6 +52,9 @@ class c_Editor : public iBaseEventEntry {
   cLightmapGen* baker() const { return m_baker.get(); }
   cDialog* menu() const { return m_menu; }
 
+  // The pointer tools' part of a frame at pick-plane height h.
+  void runPointerTools(float h);
+
   // Camera and frame state, kept across frames and visits.
   float pitch = 145.0f;
   float yaw = -0.5f;
@@ -61,12 +65,28 @@ class c_Editor : public iBaseEventEntry {
   bool pressConsumed = false;
   // Placed objects changed: the lightmap regions start again.
   bool lightmapReset = false;
+  // Pointer state of the tools.
+  VECTOR3 anchor{0, 0, 0};
+  bool anchorValid = false;
+  float pressX = 0, pressY = 0;
+  float lastX = 0, lastY = 0;
+  bool captured = false;
+  // The polygons' rotate and scale changed since the press.
+  bool polyTransformed = false;
 
  private:
   void onControl(const std::string& name);
   void onPanel(const std::string& text);
   void refreshButtonStates();
   void toggleMirror(bool alongX);
+  void onRelease(float px, float py, float h);
+  void onPress(float px, float py, float h);
+  void placeFromGrid(float h);
+  void onDrag(float px, float py, float h);
+  // The plane point under the pointer, optionally in the space of the
+  // current object's texture polygons.
+  VECTOR3 planePoint(float px, float py, float h, bool objectSpace);
+  sPolyEntry* polyById(int32_t id);
 
   std::unique_ptr<cEditor> m_editor;
   std::unique_ptr<cLineBatch> m_lines;

@@ -12,6 +12,8 @@
 #include "../support/held_keys.h"
 #include "editor/editor_screen.h"
 #include "editor_content_fixture.h"
+#include "gfx/render_device.h"
+#include "gfx/render_target.h"
 #include "kernel/controll.h"
 #include "kernel/variable.h"
 #include "kernel/variable_table.h"
@@ -30,12 +32,24 @@ constexpr float kCos = 0.9999619f;
 struct EditorScreenGL : editortest::EditorContentGL {
   std::vector<int32_t> keys;
   std::unique_ptr<c_Editor> screen;
+  cHeldKeys* mouse = nullptr;
+
+  // One frame of input with the left button as given at the screen point.
+  void Frame(bool down, float x = 0.5f, float y = 0.5f) {
+    mouse->mouseDown = down;
+    mouse->cursorX = x * 1024.0;
+    mouse->cursorY = y * 768.0;
+    kernel->m_controll->Update(0.0);
+    screen->runPointerTools(108.9f);
+  }
 
   void SetUp() override {
     EditorContentGL::SetUp();
     setenv("ALSOFT_DRIVERS", "null", 1);
     kernel->m_controll = new cXControll(kernel);
-    kernel->m_controll->SetInputSource(std::make_unique<cHeldKeys>(&keys));
+    auto source = std::make_unique<cHeldKeys>(&keys, 1024, 768);
+    mouse = source.get();
+    kernel->m_controll->SetInputSource(std::move(source));
     files.Add("shader/editor/linea.cxsh", test2d::ReadSourceFile("content/shader/editor/linea.cxsh"));
   }
   void TearDown() override {
@@ -209,6 +223,123 @@ TEST_F(EditorScreenGL, SavedObjectsComeBackTenFramesAfterLoadWithTheTableSelecte
   ASSERT_EQ(e.selection.size(), 1u);
   EXPECT_EQ(e.selection[0]->groupID, "rivovid");
   EXPECT_EQ(e.selectedObject, nullptr);
+}
+
+}  // namespace
+}  // namespace zqv
+
+namespace zqv {
+namespace {
+
+// Polygon pick colours drawn into a target read back as their ids; the
+// cleared white is no polygon; outside the texture is 0.
+TEST_F(EditorScreenGL, PolygonPickColoursReadBackAsTheirIds) {
+  OPEN_OR_SKIP();
+  ASSERT_EQ(initResult, 1);
+  cEditor& e = *screen->editor();
+  cRenderTarget* index = targets->Lookup("rtg_indx");
+  ASSERT_NE(index, nullptr);
+  const struct {
+    int32_t id;
+    uint32_t rgb;
+  } cases[] = {{1, 0x010103u}, {16643, 0x030507u}, {0, 0xFFFFFFu}};
+  for (const auto& c : cases) {
+    const uint32_t colour = c.id != 0 ? cEditor::polyPickColor(c.id) & 0xFFFFFFu : 0xFFFFFFu;
+    EXPECT_EQ(colour, c.rgb) << c.id;
+    device->SetRenderTarget(index);
+    device->Clear(3, static_cast<float>(colour >> 16 & 255) / 255.0f, static_cast<float>(colour >> 8 & 255) / 255.0f,
+                  static_cast<float>(colour & 255) / 255.0f, 1.0f);
+    device->RestoreOriginalRenderTarget();
+    uint32_t v = e.readPixel("rtg_indx_tx", 0.5f, 0.5f, false) & 0xFFFFFFu;
+    EXPECT_EQ(v, c.rgb) << c.id;
+    if (v == 0xFFFFFFu) v = 0;
+    EXPECT_EQ(cEditor::polyIdOfPick(v), c.id);
+  }
+  EXPECT_EQ(e.readPixel("rtg_indx_tx", 1.0f, 0.5f, false), 0u);
+  EXPECT_EQ(e.readPixel("rtg_indx_tx", -0.01f, 0.5f, true), 0u);
+  EXPECT_EQ(e.readPixel("no_such_tx", 0.5f, 0.5f, false), 0u);
+}
+
+// A drag in "select" is a rectangle that replaces the selection (Ctrl keeps
+// it); a click on nothing keeps the selection and clears the current object.
+TEST_F(EditorScreenGL, SelectDragsARectangleAndAClickOnNothingKeepsTheSelection) {
+  OPEN_OR_SKIP();
+  ASSERT_EQ(initResult, 1);
+  cEditor& e = *screen->editor();
+  // The top-down view, so the plane points under the pointer are defined.
+  Send(Control("cam3d_button"));
+  keys.clear();
+  kernel->m_controll->Update(0.0);
+  screen->updateCamera(0.0f);
+  kernel->m_manCamera->Update(0.0f);
+  const VECTOR3 a = e.screenToPlane(108.9f, 0.3f, 0.3f);
+  const VECTOR3 b = e.screenToPlane(108.9f, 0.7f, 0.7f);
+  sPlacedObject inside;
+  inside.placeID = "inside";
+  inside.groupID = "posts";
+  inside.position = {(a.x + b.x) / 2, 0, (a.z + b.z) / 2};
+  e.placed.push_back(inside);
+  sPlacedObject outside = inside;
+  outside.placeID = "outside";
+  outside.position.x = b.x + 3 * (b.x - a.x);
+  e.placed.push_back(outside);
+  e.selection = {e.findPlaced("outside")};
+
+  e.toolName = "select";
+  Frame(false, 0.3f, 0.3f);
+  Frame(true, 0.3f, 0.3f);
+  EXPECT_TRUE(screen->anchorValid);
+  Frame(true, 0.7f, 0.7f);
+  Frame(false, 0.7f, 0.7f);
+  EXPECT_FALSE(screen->anchorValid);
+  ASSERT_EQ(e.selection.size(), 1u);
+  EXPECT_EQ(e.selection[0]->placeID, "inside");
+  EXPECT_EQ(e.selectedObject, e.findPlaced("inside"));
+
+  // A click beside the table picks nothing.
+  screen->orbitCentre = {114.0f, 175.0f, -12.0f};
+  screen->updateCamera(0.0f);
+  kernel->m_manCamera->Update(0.0f);
+  Printed([&] {
+    Frame(true, 0.02f, 0.98f);
+    Frame(false, 0.02f, 0.98f);
+  });
+  EXPECT_EQ(e.selection.size(), 1u);
+  EXPECT_EQ(e.selectedObject, nullptr);
+}
+
+// A "moveplace" object let go off the table is parked and the tool becomes
+// "move"; one let go on it stays.
+TEST_F(EditorScreenGL, ReleasingAPlacedObjectOffTheTableParksIt) {
+  OPEN_OR_SKIP();
+  ASSERT_EQ(initResult, 1);
+  cEditor& e = *screen->editor();
+  for (const auto& [x, parked] : {std::pair{500.0f, true}, std::pair{5.0f, false}}) {
+    sPlacedObject object;
+    object.placeID = "p" + std::to_string(static_cast<int>(x));
+    object.groupID = "posts";
+    object.position = {x, 0, 0};
+    e.placed.push_back(object);
+    e.selectedObject = &e.placed.back();
+    e.toolName = "moveplace";
+    e.selection.clear();
+    Frame(false);
+    // Let go at once: the press put the object under the pointer, so it
+    // is moved where it belongs first.
+    Frame(true);
+    e.selectedObject->position.x = x;
+    Frame(false);
+    EXPECT_EQ(e.toolName, "move") << x;
+    EXPECT_EQ(e.selectedObject->position.x >= kParkedX, parked) << x << " " << e.selectedObject->position.x;
+  }
+  // A press taken by a panel message changes nothing at its release.
+  e.toolName = "moveplace";
+  e.selectedObject->position.x = 500.0f;
+  screen->pressConsumed = true;
+  Frame(true);
+  Frame(false);
+  EXPECT_EQ(e.toolName, "moveplace");
+  EXPECT_FALSE(screen->pressConsumed);
 }
 
 }  // namespace
