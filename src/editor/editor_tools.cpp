@@ -45,6 +45,19 @@ float TurnDelta(const VECTOR3& pivot, const VECTOR3& anchor, const VECTOR3& q, b
   return delta;
 }
 
+// The start point turned about the pivot in x and z.
+void TurnAbout(const VECTOR3& pivot, const VECTOR3& start, float delta, VECTOR3& out) {
+  const float ox = start.x - pivot.x;
+  const float oz = start.z - pivot.z;
+  const float r = std::sqrt(ox * ox + oz * oz);
+  const float theta = std::atan2(oz, ox) + delta;
+  out.x = pivot.x + r * std::cos(theta);
+  out.z = pivot.z + r * std::sin(theta);
+}
+
+// -1 when exactly one mirror flag is set: the turn runs the other way.
+float TurnSign(int32_t mirrorA, int32_t mirrorB) { return ((mirrorA != 0) != (mirrorB != 0)) ? -1.0f : 1.0f; }
+
 // Ctrl keeps a move on its longer axis.
 VECTOR3 Constrained(VECTOR3 q, const VECTOR3& anchor, bool constrain) {
   if (!constrain) return q;
@@ -381,14 +394,8 @@ void c_Editor::onDrag(float px, float py, float h) {
       for (int32_t id : e.selectedPolys) {
         sPolyEntry* poly = polyById(id);
         if (poly == nullptr) continue;
-        const float ox = poly->dragPosition.x - e.pivot.x;
-        const float oz = poly->dragPosition.z - e.pivot.z;
-        const float r = std::sqrt(ox * ox + oz * oz);
-        const float theta = std::atan2(oz, ox) + delta;
-        poly->position.x = e.pivot.x + r * std::cos(theta);
-        poly->position.z = e.pivot.z + r * std::sin(theta);
-        const float sign = ((poly->mirroredX != 0) != (poly->mirroredY != 0)) ? -1.0f : 1.0f;
-        poly->rotate = poly->dragRotate - sign * delta;
+        TurnAbout(e.pivot, poly->dragPosition, delta, poly->position);
+        poly->rotate = poly->dragRotate - TurnSign(poly->mirroredX, poly->mirroredY) * delta;
       }
     }
     if (tool == "scale_poly") {
@@ -405,14 +412,8 @@ void c_Editor::onDrag(float px, float py, float h) {
     if (tool == "rotate") {
       const float delta = TurnDelta(e.pivot, anchor, planePoint(px, py, h, false), ctrl);
       for (sPlacedObject* object : e.selection) {
-        const float ox = object->dragPosition.x - e.pivot.x;
-        const float oz = object->dragPosition.z - e.pivot.z;
-        const float r = std::sqrt(ox * ox + oz * oz);
-        const float theta = std::atan2(oz, ox) + delta;
-        object->position.x = e.pivot.x + r * std::cos(theta);
-        object->position.z = e.pivot.z + r * std::sin(theta);
-        const float sign = ((object->mirroredX != 0) != (object->mirroredZ != 0)) ? -1.0f : 1.0f;
-        object->rotationy = object->dragRotation - sign * delta;
+        TurnAbout(e.pivot, object->dragPosition, delta, object->position);
+        object->rotationy = object->dragRotation - TurnSign(object->mirroredX, object->mirroredZ) * delta;
       }
     }
   }

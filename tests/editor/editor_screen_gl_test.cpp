@@ -3,6 +3,7 @@
 // messages of the menu's controls and panels, and saving then reloading.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -306,6 +307,54 @@ TEST_F(EditorScreenGL, SelectDragsARectangleAndAClickOnNothingKeepsTheSelection)
   });
   EXPECT_EQ(e.selection.size(), 1u);
   EXPECT_EQ(e.selectedObject, nullptr);
+}
+
+// Turning with Ctrl held snaps to steps of 15 degrees; mirroring both ways
+// turns like no mirror, one way the other way round.
+TEST_F(EditorScreenGL, RotationWithCtrlSnapsToFifteenDegrees) {
+  OPEN_OR_SKIP();
+  ASSERT_EQ(initResult, 1);
+  cEditor& e = *screen->editor();
+  Send(Control("cam3d_button"));  // top-down
+  kernel->m_controll->Update(0.0);
+  screen->updateCamera(0.0f);
+  kernel->m_manCamera->Update(0.0f);
+  const VECTOR3 centre = e.screenToPlane(108.9f, 0.5f, 0.5f);
+  const struct {
+    int32_t mirrorX, mirrorZ;
+    float sign;
+  } cases[] = {{0, 0, 1.0f}, {1, 1, 1.0f}, {1, 0, -1.0f}};
+  for (const auto& c : cases) {
+    e.placed.remove_if([](const sPlacedObject& o) { return o.groupID == "posts"; });
+    e.selection.clear();
+    for (float side : {-1.0f, 1.0f}) {
+      sPlacedObject object;
+      object.placeID = side < 0 ? "left" : "right";
+      object.groupID = "posts";
+      object.position = {centre.x + side * 4.0f, 0, centre.z};
+      object.mirroredX = c.mirrorX;
+      object.mirroredZ = c.mirrorZ;
+      e.placed.push_back(object);
+      e.selection.push_back(&e.placed.back());
+    }
+    e.selectedObject = e.selection[1];
+    e.toolName = "rotate";
+    keys = {341};
+    Frame(false, 0.6f, 0.5f);
+    Frame(true, 0.6f, 0.5f);
+    Frame(true, 0.6f, 0.58f);
+    const VECTOR3 a = e.screenToPlane(108.9f, 0.6f, 0.5f);
+    const VECTOR3 b = e.screenToPlane(108.9f, 0.6f, 0.58f);
+    const float raw = std::atan2(b.z - e.pivot.z, b.x - e.pivot.x) - std::atan2(a.z - e.pivot.z, a.x - e.pivot.x);
+    const float step = 3.14159265f / 12.0f;
+    const float snapped = std::floor(raw / step) * step;
+    EXPECT_NE(raw, snapped);
+    EXPECT_NEAR(e.selection[1]->rotationy, -c.sign * snapped, 1e-4f) << c.mirrorX << c.mirrorZ;
+    const float turned = std::atan2(e.selection[1]->position.z - e.pivot.z, e.selection[1]->position.x - e.pivot.x);
+    EXPECT_NEAR(turned, snapped, 1e-3f);
+    Frame(false, 0.6f, 0.58f);
+    keys.clear();
+  }
 }
 
 // A "moveplace" object let go off the table is parked and the tool becomes
