@@ -6,6 +6,7 @@
 #include <string>
 
 #include "components.h"
+#include "editor/editor_screen.h"
 #include "fs/file_system.h"
 #include "gfx/camera_manager.h"
 #include "gfx/shader_manager.h"
@@ -122,13 +123,17 @@ bool OnApplicationStart(cXKernel* kernel) {
   // Registered now, compiled at its first draw.
   if (kernel->m_manShader != nullptr) kernel->m_manShader->GetShader("shader/", "standard", 1);
 
-  // The table editor's screen would start first with "editor", a switch the
-  // application does not register; so the menu always starts.
   cXEventControl* screens = kernel->m_eventControl;
   AddScreen(screens, new c_menu("menu"));
   AddScreen(screens, new c_LoadingScreen("loading"));
   AddScreen(screens, new c_pinballtable("game"));
-  screens->SetNextEntry(screens->Find("menu"));
+  // The table editor exists only with its switch, and then starts first.
+  if (kernel->HasSwitch("editor")) {
+    AddScreen(screens, new c_Editor("editor"));
+    screens->SetNextEntry(screens->Find("editor"));
+  } else {
+    screens->SetNextEntry(screens->Find("menu"));
+  }
 
   StartDebugServer(kernel);
   kernel->m_clock->Reset();
@@ -162,7 +167,7 @@ int AlternateApplicationMain(int argc, char** argv) {
 }
 
 void ConfigureApplication(cXKernel* kernel) {
-  for (const char* name : {"vr", "rotate", "safemode", "skipmenu", "skipmenu_gamemode", "skipmenu_player"}) {
+  for (const char* name : {"vr", "rotate", "safemode", "skipmenu", "skipmenu_gamemode", "skipmenu_player", "editor"}) {
     kernel->RegisterSwitch(name);
   }
 #ifdef ZQV_DEBUG_SERVER

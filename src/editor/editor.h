@@ -167,6 +167,12 @@ class cEditor : public editorBaseTools {
   void drawPolygons(int32_t pass, const char* plainShader, const char* texturedShader, const char* placeId,
                     int32_t forTexture, bool gradientsOnly);
 
+  // One pixel of a texture at (x, y) in 0..1 as alpha << 24 | red << 16 |
+  // green << 8 | blue; 0 outside it, 0xFFFFFFFF when it cannot be read.
+  uint32_t readPixel(const char* textureName, float x, float y, bool flip);
+  // The polygon id a pick colour (0xRRGGBB) encodes: seven bits a channel.
+  static int32_t polyIdOfPick(uint32_t rgb);
+
   // The pick colour of a polygon id: seven bits of it in each of red, green
   // and blue, every channel odd, alpha 0xFF.
   static uint32_t polyPickColor(int32_t polyID);

@@ -2,11 +2,15 @@
 
 #include <cstdio>
 
+#include "draw2d/sprite.h"
+#include "draw2d/sprite_manager.h"
 #include "editor/editor_print.h"
 #include "editor/mesh_walk.h"
 #include "gfx/draw_buffer.h"
 #include "gfx/index_buffer.h"
+#include "gfx/render_target.h"
 #include "gfx/render_target_manager.h"
+#include "gfx/shader.h"
 #include "gfx/shader_manager.h"
 #include "gfx/texture_manager.h"
 #include "gfx/vertex_buffer.h"
@@ -191,6 +195,86 @@ void editorBaseTools::getPlayfieldBounds(const cObjectEntry* object, float box[6
     box[5] = bounds.Max.z;
     return;
   }
+}
+
+// ---- the baker's render helpers ------------------------------------------------------
+
+void editorBaseTools::createRenderTarget(const char* name, int32_t width, int32_t height, int32_t kind) {
+  if (m_manTexture == nullptr || m_manRenderTarget == nullptr || name == nullptr) return;
+  char colourName[92];
+  char depthName[92];
+  std::snprintf(colourName, sizeof(colourName), "%s_tx", name);
+  std::snprintf(depthName, sizeof(depthName), "%s_dp", name);
+  cTexture* colour = nullptr;
+  if (kind == 0) colour = m_manTexture->Create(colourName, 1, width, height, 1);
+  if (kind == 1) colour = m_manTexture->Create(colourName, 2, width, height, 1);
+  cTexture* depth = m_manTexture->Create(depthName, 7, width, height, 1);
+  m_manRenderTarget->Create(name, colour, depth, nullptr, nullptr);
+}
+
+// Marking for clean-up alone would leave the names registered: the next
+// Create of the same name would hand the doomed target back (and keep its
+// old textures when the size changed). Taking them out of the registry lets
+// the name be made anew while the old ones live until unreferenced.
+void editorBaseTools::releaseRenderTarget(const std::string& name) {
+  if (m_manRenderTarget != nullptr) m_manRenderTarget->ReCreate(m_manRenderTarget->Lookup(name));
+  if (m_manTexture != nullptr) {
+    m_manTexture->ReCreate(m_manTexture->Lookup(name + "_tx"));
+    m_manTexture->ReCreate(m_manTexture->Lookup(name + "_dp"));
+  }
+}
+
+void editorBaseTools::drawFullscreenQuad(const char* texture0, const char* texture1, const char* texture2,
+                                         const char* shader, int32_t blendMode, int32_t flip) {
+  if (m_manSprite == nullptr || m_manTexture == nullptr) return;
+  const auto texture = [&](const char* name) -> cTexture* {
+    return name != nullptr ? m_manTexture->Search(name) : nullptr;
+  };
+  cShader* program = m_manShader != nullptr && shader != nullptr ? m_manShader->Search(shader) : nullptr;
+  if (cSprite* quad = m_manSprite->AddQuad(0.0f, 0.0f, 1.0f, 1.0f, 0xFFFFFFFFu, texture(texture0), 0, program)) {
+    quad->SetShader(program);
+    quad->SetBlendMode(blendMode);
+    quad->SetTexture(1, texture(texture1));
+    quad->SetTexture(2, texture(texture2));
+    if (flip != 0) quad->FlipLastQuadV();
+  }
+  m_manSprite->Render(true, false);
+}
+
+void editorBaseTools::setShaderFloat(const char* shader, const char* variable, float value) {
+  cShader* found = m_manShader != nullptr ? m_manShader->Search(shader) : nullptr;
+  if (found == nullptr) return;
+  if (cShaderVariable* uniform = found->findVariable(variable)) uniform->setFloat(value);
+}
+
+void editorBaseTools::setShaderFloat3(const char* shader, const char* variable, const VECTOR3& value) {
+  cShader* found = m_manShader != nullptr ? m_manShader->Search(shader) : nullptr;
+  if (found == nullptr) return;
+  if (cShaderVariable* uniform = found->findVariable(variable)) uniform->setFloat3(value);
+}
+
+void editorBaseTools::setMeshVisible(const char* object, std::vector<const char*> fragments, int32_t value) {
+  cObjectEntry* entry = m_manObject != nullptr ? m_manObject->Search(object) : nullptr;
+  if (entry == nullptr) {
+    EditorPrint("ERrOR %s setMeshVisible\n", object);
+    return;
+  }
+  ForEachMesh(entry, [&](cMesh* mesh) {
+    for (const char* fragment : fragments) {
+      if (mesh->Name.find(fragment) != std::string::npos) sMeshRenderState::Write(mesh->RenderState->Visible, value);
+    }
+  });
+}
+
+void editorBaseTools::meshVisible(const char* object, const char* fragment, int32_t value) {
+  cObjectEntry* entry = m_manObject != nullptr ? m_manObject->Search(object) : nullptr;
+  if (entry == nullptr) {
+    EditorPrint("ERrOR %s meshVisible\n", object);
+    return;
+  }
+  ForEachMesh(entry, [&](cMesh* mesh) {
+    if (mesh->Name.find(fragment) != std::string::npos) sMeshRenderState::Write(mesh->RenderState->Visible, value);
+  });
 }
 
 }  // namespace zqv

@@ -76,6 +76,27 @@ class editorBaseTools : public cAntCallback {
   // Enables (white) or disables (grey) a control; false when it is missing.
   bool setControlEnabled(const std::string& name, bool enabled);
 
+  // The baker's render helpers. A target named name over a colour texture
+  // name + "_tx" (kind 0: 8-bit RGBA, kind 1: 16-bit float, other kinds
+  // none) and a 16-bit depth texture name + "_dp", all width x height.
+  void createRenderTarget(const char* name, int32_t width, int32_t height, int32_t kind);
+  // Takes the target and its two textures out of their managers (absent
+  // names are skipped); each lives on until nothing holds it.
+  void releaseRenderTarget(const std::string& name);
+  // A white quad over the whole target showing texture0 through the shader
+  // (texture1 and texture2 in slots 1 and 2, rows flipped when flip is not
+  // 0), drawn at once.
+  void drawFullscreenQuad(const char* texture0, const char* texture1, const char* texture2, const char* shader,
+                          int32_t blendMode, int32_t flip);
+  // One uniform of a named shader; a missing shader or uniform is skipped.
+  void setShaderFloat(const char* shader, const char* variable, float value);
+  void setShaderFloat3(const char* shader, const char* variable, const VECTOR3& value);
+  // The visibility word of every mesh of the object whose name holds one of
+  // the fragments; a missing object prints "ERrOR %s setMeshVisible\n".
+  void setMeshVisible(const char* object, std::vector<const char*> fragments, int32_t value);
+  // The same with one fragment ("ERrOR %s meshVisible\n").
+  void meshVisible(const char* object, const char* fragment, int32_t value);
+
   // The polygon mesh builder: the fill and outline objects of the request
   // that do not exist yet.
   void buildPolyMesh(sPolyMeshRequest request);

@@ -368,20 +368,24 @@ uint8_t* cTextureGL::Lock(int32_t mode, int32_t level) {
   const int32_t format = record->GetFormat();
   const bool readable = format >= TEXTURE_FORMAT_RGBA8 && format <= TEXTURE_FORMAT_RGB565;
   // A cube is not read back: its faces keep what their records hold.
+  // A copy read back earlier is read again unless it holds writes not yet
+  // uploaded; pixels of a loaded image are never overwritten.
+  const bool stale = level == 0 && m_pixelsReadBack != 0 && m_pixelsDirty == 0 && mode == 1;
   if (readable && m_glName != 0 && !IsCube() && level >= 0 && level < record->GetLevelCount() &&
-      record->GetPixels(level) == nullptr && HasContext()) {
+      (record->GetPixels(level) == nullptr || stale) && HasContext()) {
     static const GLenum kReadFormat[] = {GL_RGBA, GL_RGBA, GL_RGBA, GL_RGB};
     static const GLenum kReadType[] = {GL_UNSIGNED_BYTE, GL_HALF_FLOAT, GL_FLOAT, GL_UNSIGNED_SHORT_5_6_5};
     const int32_t bits = format == TEXTURE_FORMAT_RGBA16F ? 16 : format == TEXTURE_FORMAT_RGBA32F ? 32 : 8;
     const int64_t bytes =
         static_cast<int64_t>(record->GetWidth(level)) * record->GetHeight(level) * (record->GetChannels() * bits / 8);
     if (bytes > 0 && cTexture_Plugin_Base::FitsLevelSize(bytes)) {
-      auto* buffer = new (std::nothrow) uint8_t[static_cast<size_t>(bytes)]();
+      uint8_t* buffer = stale ? record->GetPixels(level) : new (std::nothrow) uint8_t[static_cast<size_t>(bytes)]();
       if (buffer != nullptr) {
         cBindScope bind(GL(), GL_TEXTURE_2D, m_glName);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glGetTexImage(GL_TEXTURE_2D, level, kReadFormat[format - 1], kReadType[format - 1], buffer);
         record->SetPixels(buffer, level);
+        if (level == 0) m_pixelsReadBack = 1;
       }
     }
   }

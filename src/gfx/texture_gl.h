@@ -137,6 +137,9 @@ class cTextureGL : public iResidentTexture {
   int32_t m_fileKind = -1;
   int32_t m_memoryType = TEXTURE_MEM_FREE;
   uint8_t m_pixelsDirty = 0;
+  // The CPU copy of level 0 came from the GPU: a later read lock reads the
+  // texture again, so a render target's texture shows what was drawn since.
+  uint8_t m_pixelsReadBack = 0;
   uint8_t m_parametersDirty = 0;
   std::string m_name;
   uint64_t m_bindlessHandle = 0;

@@ -63,8 +63,7 @@ cXKernel* StartKernel(uint32_t flags, std::vector<const char*> argv) {
 TEST(StartUp, RegistersTheScreensAndStartsOnTheMenuWithAHiddenWindow) {
   testsupport::InContentFolder folder(ZQV_CONTENT_PARENT);
   ASSERT_TRUE(folder.Entered()) << ZQV_CONTENT_PARENT;
-  // "-editor" is not a registered switch: the menu still starts.
-  cXKernel* kernel = StartKernel(kApplicationFlags, {"rivovid", "-editor"});
+  cXKernel* kernel = StartKernel(kApplicationFlags, {"rivovid"});
   if (kernel == nullptr) GTEST_SKIP() << "no display for GLFW";
   EXPECT_FALSE(kernel->HasSwitch("editor"));
   ASSERT_TRUE(OnApplicationStart(kernel));
@@ -98,6 +97,21 @@ TEST(StartUp, RegistersTheScreensAndStartsOnTheMenuWithAHiddenWindow) {
   screens->Update();  // first frame: the menu starts and shows the window
   EXPECT_STREQ(screens->GetCurrentEntry()->GetName(), "menu");
   EXPECT_TRUE(main->IsShown());
+  delete kernel;
+}
+
+TEST(StartUp, TheEditorSwitchAddsTheEditorScreenAndStartsOnIt) {
+  testsupport::InContentFolder folder(ZQV_CONTENT_PARENT);
+  ASSERT_TRUE(folder.Entered()) << ZQV_CONTENT_PARENT;
+  cXKernel* kernel = StartKernel(kApplicationFlags, {"rivovid", "-editor"});
+  if (kernel == nullptr) GTEST_SKIP() << "no display for GLFW";
+  EXPECT_TRUE(kernel->HasSwitch("editor"));
+  EXPECT_FALSE(kernel->HasSwitch("cheat"));
+  ASSERT_TRUE(OnApplicationStart(kernel));
+  cXEventControl* screens = kernel->m_eventControl;
+  EXPECT_EQ(ScreenNames(screens), (std::vector<std::string>{"menu", "loading", "game", "editor"}));
+  ASSERT_NE(screens->GetPendingEntry(), nullptr);
+  EXPECT_STREQ(screens->GetPendingEntry()->GetName(), "editor");
   delete kernel;
 }
 

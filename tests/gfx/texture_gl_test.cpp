@@ -354,6 +354,15 @@ TEST_F(TextureGL, LocksAndMemoryTypes) {
   ASSERT_NE(read, nullptr);
   EXPECT_EQ(Bytes(read, read + 16), Bytes(quad, quad + 16));
   target.Unlock();
+  // What is drawn afterwards shows in the next read lock: the copy is read again.
+  const uint8_t later[16] = {90, 91, 92, 93, 94, 95, 96, 97, 98, 99, 100, 101, 102, 103, 104, 105};
+  glBindTexture(GL_TEXTURE_2D, target.GetGLName());
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 2, 2, GL_RGBA, GL_UNSIGNED_BYTE, later);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  read = target.Lock(1);
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(Bytes(read, read + 16), Bytes(later, later + 16));
+  target.Unlock();
 }
 
 TEST_F(TextureGL, PixelsAreReadByTheImagesOwnChannels) {

@@ -24,14 +24,16 @@ std::vector<std::string> Filter(const std::vector<std::string>& registered, cons
 }
 
 TEST(KernelCommandLine, FilterKeepsPlainArgumentsAndRegisteredSwitches) {
-  const std::vector<std::string> app = {"vr", "rotate", "safemode", "skipmenu", "skipmenu_gamemode", "skipmenu_player"};
+  const std::vector<std::string> app = {
+      "vr", "rotate", "safemode", "skipmenu", "skipmenu_gamemode", "skipmenu_player", "editor"};
   struct Case {
     std::vector<const char*> argv;
     std::vector<std::string> kept;
   };
   const Case cases[] = {
       {{"game"}, {"game"}},
-      {{"game", "-editor"}, {"game"}},
+      {{"game", "-editor"}, {"game", "-editor"}},
+      {{"game", "-cheat"}, {"game"}},
       {{"game", "-rotate", "left"}, {"game", "-rotate", "left"}},
       {{"game", "-vr", "seat", "-nolog"}, {"game", "-vr", "seat"}},
       {{"game", "-", "x"}, {"game", "x"}},

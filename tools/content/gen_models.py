@@ -783,6 +783,32 @@ def editor_fixture_models():
             for name, meshes in models.items()]
 
 
+def editor_models():
+    """object/editor/<group>/*: the table editor's own library. "editor_table"
+    is the edited table: a 70 x 160 playfield at height 108.9 (its lightmap
+    coordinates span it) between wooden walls. "bumper" and "post" stand
+    on the playfield; "lamp" is the light's small bulb."""
+    def material(mesh, name):
+        mesh.material = name
+        return mesh
+
+    top = 108.9
+    walls = []
+    for name, sx, sz, x, z in (("wall_left", 2.0, 164.0, -36.0, 0.0), ("wall_right", 2.0, 164.0, 36.0, 0.0),
+                               ("wall_top", 74.0, 2.0, 0.0, -81.0), ("wall_bottom", 74.0, 2.0, 0.0, 81.0)):
+        walls.append(material(shifted(box(name, sx, 8.0, sz), x, top + 4.0, z).planar_uv2(), "wood"))
+    table = [material(shifted(quad("playfield", 70.0, 160.0), 0.0, top, 0.0), "playfield")] + walls
+    bumper = [material(shifted(cylinder("bumper", 3.0, 4.0, 16), 0.0, top + 2.0, 0.0).planar_uv2(), "bumper")]
+    post = [material(shifted(cylinder("post", 0.6, 3.0, 8), 0.0, top + 1.5, 0.0).planar_uv2(), "bumper")]
+    lamp = [material(shifted(sphere("bulb", 1.0, 6, 8), 0.0, top + 1.8, 0.0).planar_uv2(), "bumper")]
+    textures = {"playfield.tga": (64, 64, checker((40, 70, 140), (30, 55, 115), cells=8, size=64)),
+                "wood.tga": (16, 16, shaded((150, 100, 55), stripes=2)),
+                "bumper.tga": (16, 16, shaded((210, 60, 50)))}
+    materials = [("playfield", "playfield.tga"), ("wood", "wood.tga"), ("bumper", "bumper.tga")]
+    return [("object/editor/rivovid/editor_table", table), ("object/editor/parts/bumper", bumper),
+            ("object/editor/parts/post", post), ("object/editor/light/lamp", lamp)], materials, textures
+
+
 def main(argv):
     if len(argv) == 3 and argv[1] == "--dense":
         sheet = grid("sheet", 500, 400, 10.0)
@@ -802,6 +828,9 @@ def main(argv):
                         ("object/demo/metal", demo_metal_model)):
         write_model(folder, base, 3, *model())
     for base, meshes, materials, textures in editor_fixture_models():
+        write_model(folder, base, 3, meshes, materials, textures)
+    models, materials, textures = editor_models()
+    for base, meshes in models:
         write_model(folder, base, 3, meshes, materials, textures)
     write_model(folder, "object/common/ball/ball", 3, *ball_model())
     write_model(folder, "object/common/ball/ballshadow", 3, *ball_shadow_model())

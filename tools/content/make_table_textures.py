@@ -11,6 +11,8 @@
   "texture/cube/cubes" and "cubes3" (a dim sky over a dark floor), the dust
   mote "texture/dust" (a soft white dot) and the ball's flat normal map
   "object/common/ball/ball_normal".
+- object/demo/: "volcano" and "lightmap_base_combine", the lightmap
+  benchmark's base picture and lightmap.
 
 Deterministic, Python's standard library only:
 python3 tools/content/make_table_textures.py <content folder>
@@ -148,6 +150,21 @@ def main():
         d = math.hypot(x - 7.5, y - 7.5) / 7.5
         return (255, 255, 255, int(255 * max(0.0, 1.0 - d) ** 2))
     save(folder, "texture/dust", 16, 16, mote)
+
+    # The lightmap benchmark's pair on the demo table: a warm marbled base
+    # and a lightmap of soft round pools of light.
+    def volcano(x, y):
+        swirl = 0.5 + 0.5 * math.sin(x * 0.19 + 3.0 * math.sin(y * 0.07))
+        return mix((120, 40, 20), (230, 150, 60), swirl)
+    save(folder, "object/demo/volcano", 128, 128, volcano)
+
+    def pools(x, y):
+        light = 0.25
+        for cx, cy in ((32, 40), (96, 40), (64, 96)):
+            light += 0.6 * max(0.0, 1.0 - math.hypot(x - cx, y - cy) / 30.0)
+        v = int(255 * min(1.0, light))
+        return (v, v, v, 255)
+    save(folder, "object/demo/lightmap_base_combine", 128, 128, pools)
 
 
 if __name__ == "__main__":

@@ -1,0 +1,395 @@
+// The table editor's screen on a real OpenGL context with the content
+// package: what Init needs and makes, the camera under held keys, the
+// messages of the menu's controls and panels, and saving then reloading.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../support/held_keys.h"
+#include "editor/editor_screen.h"
+#include "editor_content_fixture.h"
+#include "gfx/render_device.h"
+#include "gfx/render_target.h"
+#include "kernel/controll.h"
+#include "kernel/variable.h"
+#include "kernel/variable_table.h"
+#include "sound/sound_manager.h"
+
+namespace zqv {
+namespace {
+
+using editortest::Printed;
+using editortest::TempSaveFolder;
+
+// The start yaw of -0.5 degrees tilts W and D by this much.
+constexpr float kSin = 0.0087265f;
+constexpr float kCos = 0.9999619f;
+
+struct EditorScreenGL : editortest::EditorContentGL {
+  std::vector<int32_t> keys;
+  std::unique_ptr<c_Editor> screen;
+  cHeldKeys* mouse = nullptr;
+
+  // One frame of input with the left button as given at the screen point.
+  void Frame(bool down, float x = 0.5f, float y = 0.5f) {
+    mouse->mouseDown = down;
+    mouse->cursorX = x * 1024.0;
+    mouse->cursorY = y * 768.0;
+    kernel->m_controll->Update(0.0);
+    screen->runPointerTools(108.9f);
+  }
+
+  void SetUp() override {
+    EditorContentGL::SetUp();
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    kernel->m_controll = new cXControll(kernel);
+    auto source = std::make_unique<cHeldKeys>(&keys, 1024, 768);
+    mouse = source.get();
+    kernel->m_controll->SetInputSource(std::move(source));
+    files.Add("shader/editor/linea.cxsh", test2d::ReadSourceFile("content/shader/editor/linea.cxsh"));
+  }
+  void TearDown() override {
+    screen.reset();
+    delete kernel->m_manSound;
+    kernel->m_manSound = nullptr;
+    delete kernel->m_controll;
+    kernel->m_controll = nullptr;
+    EditorContentGL::TearDown();
+  }
+  // The device and the screen after Init; false without a display.
+  bool Open(bool withSound = true) {
+    if (!Start("editor screen test")) return false;
+    if (withSound) kernel->m_manSound = new cManSound();
+    screen = std::make_unique<c_Editor>("editor");
+    Printed([&] { initResult = screen->Init(); });
+    return true;
+  }
+  int Send(const std::string& text) {
+    int result = 0;
+    Printed([&] { result = screen->OnMessage(text.c_str()); });
+    return result;
+  }
+  static std::string Control(const std::string& name) { return "DIALOG 2 editor_menu " + name + " 1"; }
+  int initResult = -1;
+};
+
+#define OPEN_OR_SKIP(...) \
+  if (!Open(__VA_ARGS__)) GTEST_SKIP() << "no display for GLFW (run under xvfb-run)"
+
+TEST_F(EditorScreenGL, InitWithoutTheSoundManagerMakesNothing) {
+  OPEN_OR_SKIP(false);
+  EXPECT_EQ(initResult, 0);
+  EXPECT_EQ(screen->editor(), nullptr);
+  EXPECT_EQ(screen->OnMessage("MSG_panel_Move"), 0);
+}
+
+TEST_F(EditorScreenGL, InitMakesTheCoreOverTheLibraryWithTheTableSelectedAndTheTargets) {
+  OPEN_OR_SKIP();
+  ASSERT_EQ(initResult, 1);
+  ASSERT_NE(screen->editor(), nullptr);
+  EXPECT_NE(screen->editor()->findPlaced("rivovid") != nullptr || !screen->editor()->placed.empty(), false);
+  EXPECT_EQ(screen->editor()->placed.front().groupID, "rivovid");
+  EXPECT_NE(targets->Lookup("rtg_indx"), nullptr);
+  EXPECT_NE(targets->Lookup("rtg_mask"), nullptr);
+  EXPECT_NE(shaders->Lookup("linea"), nullptr);
+  EXPECT_NE(screen->editor()->lightmapAtlas, nullptr);
+  EXPECT_FLOAT_EQ(screen->pickPlaneHeight(), 108.9f);  // no "playfield" object
+}
+
+// One second of camera input with the keys held, from the start values.
+TEST_F(EditorScreenGL, HeldKeysMoveTheOrbitCentreAHundredUnitsASecondWithinItsBox) {
+  OPEN_OR_SKIP();
+  ASSERT_EQ(initResult, 1);
+  const struct {
+    int32_t key;
+    float seconds;
+    VECTOR3 centre;
+  } cases[] = {
+      {87, 0.5f, {-1.0f - kSin * 50, 175.0f, -122.0f + kCos * 50}},  // W
+      {68, 0.5f, {-1.0f + kCos * 50, 175.0f, -122.0f + kSin * 50}},  // D
+      {87, 10.0f, {-1.0f - kSin * 1000, 175.0f, 32.67f}},            // W far: held at the far edge
+      {83, 10.0f, {-1.0f + kSin * 1000, 175.0f, -196.0f}},           // S far
+  };
+  for (const auto& c : cases) {
+    screen->pitch = 145.0f;
+    screen->yaw = -0.5f;
+    screen->orbitCentre = {-1.0f, 175.0f, -122.0f};
+    keys = {c.key};
+    kernel->m_controll->Update(0.0);
+    screen->updateCamera(c.seconds);
+    EXPECT_NEAR(screen->orbitCentre.x, c.centre.x, 0.02f) << c.key << " " << c.seconds;
+    EXPECT_NEAR(screen->orbitCentre.y, c.centre.y, 0.02f) << c.key;
+    EXPECT_NEAR(screen->orbitCentre.z, c.centre.z, 0.02f) << c.key << " " << c.seconds;
+    EXPECT_FLOAT_EQ(screen->pitch, 145.0f);
+    EXPECT_NEAR(screen->yaw, -0.5f, 1e-4f);
+  }
+  // The 2D view reads pitch 95 and yaw 0 after a frame; the zoom stays.
+  screen->editor()->viewFlag = 0;
+  keys.clear();
+  kernel->m_controll->Update(0.0);
+  screen->updateCamera(0.1f);
+  EXPECT_EQ(screen->pitch, 95.0f);
+  EXPECT_EQ(screen->yaw, 0.0f);
+  EXPECT_EQ(screen->zoom, 2.0f);
+}
+
+TEST_F(EditorScreenGL, MessagesSwitchTheViewMirrorAndPageTheGrid) {
+  OPEN_OR_SKIP();
+  ASSERT_EQ(initResult, 1);
+  cEditor& e = *screen->editor();
+  EXPECT_EQ(Send("applicationDidBecomeActive"), 1);
+  EXPECT_EQ(e.diagnosticsCountdown, 3) << "the broadcast touches nothing";
+
+  Send(Control("cam3d_button"));
+  EXPECT_EQ(e.viewFlag, 0);
+  EXPECT_EQ(screen->orbitCentre.z, -12.0f);
+  screen->pitch = 120;
+  screen->orbitCentre = {5, 140, 7};
+  Send(Control("cam3d_button"));
+  EXPECT_EQ(e.viewFlag, 1);
+  EXPECT_EQ(screen->pitch, 145.0f);
+  EXPECT_EQ(screen->yaw, -0.5f);
+  EXPECT_EQ(screen->orbitCentre.x, -1.0f);
+  EXPECT_EQ(screen->orbitCentre.y, 175.0f);
+  EXPECT_EQ(screen->orbitCentre.z, -122.0f);
+  EXPECT_EQ(e.diagnosticsCountdown, 10);
+
+  // Two objects at x 0 and 10 trade places and turn their mirror flag.
+  e.selection.clear();
+  for (float x : {0.0f, 10.0f}) {
+    sPlacedObject object;
+    object.placeID = "m" + std::to_string(static_cast<int>(x));
+    object.groupID = "posts";
+    object.position = {x, 0, 5};
+    e.placed.push_back(object);
+    e.selection.push_back(&e.placed.back());
+  }
+  Send("MSG_panel_MirrorX");
+  EXPECT_FLOAT_EQ(e.selection[0]->position.x, 10.0f);
+  EXPECT_FLOAT_EQ(e.selection[1]->position.x, 0.0f);
+  EXPECT_EQ(e.selection[0]->mirroredX, 1);
+
+  // A text with both words runs both tables.
+  const std::string both = Printed([&] { screen->OnMessage("DIALOG 2 editor_menu MSG_panel_Move 1"); });
+  EXPECT_NE(both.find("DIALOG: MSG_panel_Move \n"), std::string::npos);
+  EXPECT_NE(both.find("MSG: DIALOG 2 editor_menu MSG_panel_Move 1 \n"), std::string::npos);
+
+  // Welding with no current polygon still empties the polygon selection.
+  e.selectedPoly = kNoPoly;
+  e.selectedPolys = {3, 4};
+  Send("MSG_panel_Weld_poly");
+  EXPECT_TRUE(e.selectedPolys.empty());
+
+  // Placing without a current entry does nothing.
+  e.currentEntry = nullptr;
+  e.toolName = "none";
+  Send("MSG_panel_PlaceMove");
+  EXPECT_EQ(e.toolName, "none");
+
+  kernel->m_variableTable->Get("polybase")->SetInt(0);
+  e.panelCount = 100;
+  Send(Control("gridnextbutton2"));
+  EXPECT_EQ(kernel->m_variableTable->Get("polybase")->GetInt(), 40);
+}
+
+TEST_F(EditorScreenGL, SavedObjectsComeBackTenFramesAfterLoadWithTheTableSelected) {
+  OPEN_OR_SKIP();
+  ASSERT_EQ(initResult, 1);
+  TempSaveFolder folder;
+  cEditor& e = *screen->editor();
+  sPlacedObject post;
+  post.placeID = "post1";
+  post.groupID = "posts";
+  post.position = {12, 0, -30};
+  e.placed.push_back(post);
+  Send(Control("saveload_button_Save"));
+  EXPECT_TRUE(std::filesystem::exists(folder.root + "/editorplaced.dat"));
+  EXPECT_TRUE(std::filesystem::exists(folder.root + "/editorpoly.dat"));
+
+  e.findPlaced("post1")->position.x = -20;
+  Send(Control("saveload_button_Load"));
+  EXPECT_EQ(screen->reloadCountdown, 10);
+  Printed([&] {
+    for (int frame = 0; frame < 9; ++frame) screen->Update();
+  });
+  EXPECT_FLOAT_EQ(e.findPlaced("post1")->position.x, -20.0f) << "not before the tenth frame";
+  Printed([&] { screen->Update(); });
+  ASSERT_NE(e.findPlaced("post1"), nullptr);
+  EXPECT_FLOAT_EQ(e.findPlaced("post1")->position.x, 12.0f);
+  ASSERT_EQ(e.selection.size(), 1u);
+  EXPECT_EQ(e.selection[0]->groupID, "rivovid");
+  EXPECT_EQ(e.selectedObject, nullptr);
+}
+
+}  // namespace
+}  // namespace zqv
+
+namespace zqv {
+namespace {
+
+// Polygon pick colours drawn into a target read back as their ids; the
+// cleared white is no polygon; outside the texture is 0.
+TEST_F(EditorScreenGL, PolygonPickColoursReadBackAsTheirIds) {
+  OPEN_OR_SKIP();
+  ASSERT_EQ(initResult, 1);
+  cEditor& e = *screen->editor();
+  cRenderTarget* index = targets->Lookup("rtg_indx");
+  ASSERT_NE(index, nullptr);
+  const struct {
+    int32_t id;
+    uint32_t rgb;
+  } cases[] = {{1, 0x010103u}, {16643, 0x030507u}, {0, 0xFFFFFFu}};
+  for (const auto& c : cases) {
+    const uint32_t colour = c.id != 0 ? cEditor::polyPickColor(c.id) & 0xFFFFFFu : 0xFFFFFFu;
+    EXPECT_EQ(colour, c.rgb) << c.id;
+    device->SetRenderTarget(index);
+    device->Clear(3, static_cast<float>(colour >> 16 & 255) / 255.0f, static_cast<float>(colour >> 8 & 255) / 255.0f,
+                  static_cast<float>(colour & 255) / 255.0f, 1.0f);
+    device->RestoreOriginalRenderTarget();
+    uint32_t v = e.readPixel("rtg_indx_tx", 0.5f, 0.5f, false) & 0xFFFFFFu;
+    EXPECT_EQ(v, c.rgb) << c.id;
+    if (v == 0xFFFFFFu) v = 0;
+    EXPECT_EQ(cEditor::polyIdOfPick(v), c.id);
+  }
+  EXPECT_EQ(e.readPixel("rtg_indx_tx", 1.0f, 0.5f, false), 0u);
+  EXPECT_EQ(e.readPixel("rtg_indx_tx", -0.01f, 0.5f, true), 0u);
+  EXPECT_EQ(e.readPixel("no_such_tx", 0.5f, 0.5f, false), 0u);
+}
+
+// A drag in "select" is a rectangle that replaces the selection (Ctrl keeps
+// it); a click on nothing keeps the selection and clears the current object.
+TEST_F(EditorScreenGL, SelectDragsARectangleAndAClickOnNothingKeepsTheSelection) {
+  OPEN_OR_SKIP();
+  ASSERT_EQ(initResult, 1);
+  cEditor& e = *screen->editor();
+  // The top-down view, so the plane points under the pointer are defined.
+  Send(Control("cam3d_button"));
+  keys.clear();
+  kernel->m_controll->Update(0.0);
+  screen->updateCamera(0.0f);
+  kernel->m_manCamera->Update(0.0f);
+  const VECTOR3 a = e.screenToPlane(108.9f, 0.3f, 0.3f);
+  const VECTOR3 b = e.screenToPlane(108.9f, 0.7f, 0.7f);
+  sPlacedObject inside;
+  inside.placeID = "inside";
+  inside.groupID = "posts";
+  inside.position = {(a.x + b.x) / 2, 0, (a.z + b.z) / 2};
+  e.placed.push_back(inside);
+  sPlacedObject outside = inside;
+  outside.placeID = "outside";
+  outside.position.x = b.x + 3 * (b.x - a.x);
+  e.placed.push_back(outside);
+  e.selection = {e.findPlaced("outside")};
+
+  e.toolName = "select";
+  Frame(false, 0.3f, 0.3f);
+  Frame(true, 0.3f, 0.3f);
+  EXPECT_TRUE(screen->anchorValid);
+  Frame(true, 0.7f, 0.7f);
+  Frame(false, 0.7f, 0.7f);
+  EXPECT_FALSE(screen->anchorValid);
+  ASSERT_EQ(e.selection.size(), 1u);
+  EXPECT_EQ(e.selection[0]->placeID, "inside");
+  EXPECT_EQ(e.selectedObject, e.findPlaced("inside"));
+
+  // A click beside the table picks nothing.
+  screen->orbitCentre = {114.0f, 175.0f, -12.0f};
+  screen->updateCamera(0.0f);
+  kernel->m_manCamera->Update(0.0f);
+  Printed([&] {
+    Frame(true, 0.02f, 0.98f);
+    Frame(false, 0.02f, 0.98f);
+  });
+  EXPECT_EQ(e.selection.size(), 1u);
+  EXPECT_EQ(e.selectedObject, nullptr);
+}
+
+// Turning with Ctrl held snaps to steps of 15 degrees; mirroring both ways
+// turns like no mirror, one way the other way round.
+TEST_F(EditorScreenGL, RotationWithCtrlSnapsToFifteenDegrees) {
+  OPEN_OR_SKIP();
+  ASSERT_EQ(initResult, 1);
+  cEditor& e = *screen->editor();
+  Send(Control("cam3d_button"));  // top-down
+  kernel->m_controll->Update(0.0);
+  screen->updateCamera(0.0f);
+  kernel->m_manCamera->Update(0.0f);
+  const VECTOR3 centre = e.screenToPlane(108.9f, 0.5f, 0.5f);
+  const struct {
+    int32_t mirrorX, mirrorZ;
+    float sign;
+  } cases[] = {{0, 0, 1.0f}, {1, 1, 1.0f}, {1, 0, -1.0f}};
+  for (const auto& c : cases) {
+    e.placed.remove_if([](const sPlacedObject& o) { return o.groupID == "posts"; });
+    e.selection.clear();
+    for (float side : {-1.0f, 1.0f}) {
+      sPlacedObject object;
+      object.placeID = side < 0 ? "left" : "right";
+      object.groupID = "posts";
+      object.position = {centre.x + side * 4.0f, 0, centre.z};
+      object.mirroredX = c.mirrorX;
+      object.mirroredZ = c.mirrorZ;
+      e.placed.push_back(object);
+      e.selection.push_back(&e.placed.back());
+    }
+    e.selectedObject = e.selection[1];
+    e.toolName = "rotate";
+    keys = {341};
+    Frame(false, 0.6f, 0.5f);
+    Frame(true, 0.6f, 0.5f);
+    Frame(true, 0.6f, 0.58f);
+    const VECTOR3 a = e.screenToPlane(108.9f, 0.6f, 0.5f);
+    const VECTOR3 b = e.screenToPlane(108.9f, 0.6f, 0.58f);
+    const float raw = std::atan2(b.z - e.pivot.z, b.x - e.pivot.x) - std::atan2(a.z - e.pivot.z, a.x - e.pivot.x);
+    const float step = 3.14159265f / 12.0f;
+    const float snapped = std::floor(raw / step) * step;
+    EXPECT_NE(raw, snapped);
+    EXPECT_NEAR(e.selection[1]->rotationy, -c.sign * snapped, 1e-4f) << c.mirrorX << c.mirrorZ;
+    const float turned = std::atan2(e.selection[1]->position.z - e.pivot.z, e.selection[1]->position.x - e.pivot.x);
+    EXPECT_NEAR(turned, snapped, 1e-3f);
+    Frame(false, 0.6f, 0.58f);
+    keys.clear();
+  }
+}
+
+// A "moveplace" object let go off the table is parked and the tool becomes
+// "move"; one let go on it stays.
+TEST_F(EditorScreenGL, ReleasingAPlacedObjectOffTheTableParksIt) {
+  OPEN_OR_SKIP();
+  ASSERT_EQ(initResult, 1);
+  cEditor& e = *screen->editor();
+  for (const auto& [x, parked] : {std::pair{500.0f, true}, std::pair{5.0f, false}}) {
+    sPlacedObject object;
+    object.placeID = "p" + std::to_string(static_cast<int>(x));
+    object.groupID = "posts";
+    object.position = {x, 0, 0};
+    e.placed.push_back(object);
+    e.selectedObject = &e.placed.back();
+    e.toolName = "moveplace";
+    e.selection.clear();
+    Frame(false);
+    // Let go at once: the press put the object under the pointer, so it
+    // is moved where it belongs first.
+    Frame(true);
+    e.selectedObject->position.x = x;
+    Frame(false);
+    EXPECT_EQ(e.toolName, "move") << x;
+    EXPECT_EQ(e.selectedObject->position.x >= kParkedX, parked) << x << " " << e.selectedObject->position.x;
+  }
+  // A press taken by a panel message changes nothing at its release.
+  e.toolName = "moveplace";
+  e.selectedObject->position.x = 500.0f;
+  screen->pressConsumed = true;
+  Frame(true);
+  Frame(false);
+  EXPECT_EQ(e.toolName, "moveplace");
+  EXPECT_FALSE(screen->pressConsumed);
+}
+
+}  // namespace
+}  // namespace zqv
