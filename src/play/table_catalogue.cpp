@@ -17,6 +17,7 @@ namespace {
 std::vector<sTableInfo> ProjectRows() {
   return {
       {"Demo Table", "load_demo", 5000000, 2026, 12},
+      {"Artwork Table", "load_artwork", 5000000, 2026, 12},
   };
 }
 

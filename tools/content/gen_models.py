@@ -657,6 +657,21 @@ def demo_table_model():
     return meshes, materials, textures
 
 
+def artwork_table_model():
+    """object/artwork/artwork: the demo table's parts under the id "artwork",
+    with one plastic cover over the left slingshot; the playfield and the
+    cover are textured and carry texture coordinates, so the artwork editor
+    can lay the player's artwork on them."""
+    meshes, materials, textures = demo_table_model()
+    cover = placed(quad("cover_left", 8.0, 10.0), -11.0, PLAYFIELD_Y + 4.0, -16.0)
+    cover.material = "artwork_cover"
+    meshes.append(cover)
+    materials = materials + [("artwork_cover", "artwork_cover.tga")]
+    textures = dict(textures)
+    textures["artwork_cover.tga"] = (32, 32, checker((220, 220, 230), (190, 190, 205)))
+    return meshes, materials, textures
+
+
 def demo_flipper_model():
     """object/demo/flipper: "kar01" (left) and "kar02" (right), each placed at
     its hinge with the bat's vertices running from the hinge toward the
@@ -799,7 +814,7 @@ def main(argv):
                                  ("object/test/panel", 2, panel_model)):
         write_model(folder, base, version, *model())
     for base, model in (("object/demo/demo", demo_table_model), ("object/demo/flipper", demo_flipper_model),
-                        ("object/demo/metal", demo_metal_model)):
+                        ("object/demo/metal", demo_metal_model), ("object/artwork/artwork", artwork_table_model)):
         write_model(folder, base, 3, *model())
     for base, meshes, materials, textures in editor_fixture_models():
         write_model(folder, base, 3, meshes, materials, textures)

@@ -1,0 +1,208 @@
+// The player's artwork editor proper: the polygon groups of the table's
+// playfield and covers, the save slot and user they are stored under, the
+// items the player owns, the catalogues of covers, item textures and lamp
+// sizes, the colour palette and the edit state. The host
+// (artwork_host.h) owns one and drives it from the play screen.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "editor/editor_base_tools.h"
+#include "editor/editor_records.h"
+#include "gfx/shader.h"
+#include "math/vector.h"
+#include "util/guarded_arrays.h"
+
+namespace zqv {
+
+class cRivovidTable;
+class cTexture;
+class cShaderVariable;
+
+// One polygon of the artwork.
+struct sArtworkPoly {
+  int32_t name = 0;  // item number of the chosen item
+  VECTOR3 position{0, 0, 0};
+  VECTOR3 moveOrigin{0, 0, 0};  // the position when a move started
+  float rotate = 0.0f;
+  float scale = 1.0f;
+  uint32_t color = 0xFF888888u;
+  int32_t layer = 0;
+  int32_t hasBorder = 1;
+  int32_t mirroredX = 0;
+  int32_t mirroredY = 0;
+  // 0 polygon, 1 artwork, 2 text, 3 pattern, 4 rainbow, 5 wood; kRemoveMark
+  // marks one for removal inside an operation.
+  int32_t kind = 0;
+  int32_t polyID = 0;
+  int32_t linkGroup = 0;                 // 0 none
+  int32_t linkRole = 0;                  // 0 not linked, 2 first of its link group, 1 the others
+  float bounds[6] = {0, 0, 0, 0, 0, 0};  // min x, y, z, max x, y, z relative to the position
+
+  static constexpr int32_t kRemoveMark = 0x10000;
+};
+
+// The default polygon with a fresh, registered id.
+sArtworkPoly NewArtworkPoly();
+
+// A polygon group: the polygons of one cover (or the playfield) and the name
+// its drawing uses.
+struct sPolyGroup {
+  qvector<sArtworkPoly> polys;
+  std::string name;
+};
+
+struct sArtworkPanelItem {
+  sArtworkPanelItem() = default;
+  sArtworkPanelItem(int32_t first, int32_t second, const std::string& text)
+      : reference{first, second}, secondText(text) {}
+  int32_t words[3] = {0, 0, 0};
+  int32_t reference[2] = {0, 0};
+  std::string label;
+  std::string secondText;
+  int32_t last = 0;
+};
+
+struct sLampSize {
+  float x = 0, y = 0, z = 0, w = 0;
+};
+
+struct sUniformOverride {
+  std::string shader;
+  std::string uniform;
+  int32_t type = 0;  // 0 one int, 1 one float, 2 four floats
+  uint32_t value[9] = {};
+};
+
+// min(hi, max(value, lo)).
+float clampFloat(float value, float lo, float hi);
+double clampDouble(double value, double lo, double hi);
+
+class cEditor2 : public editorBaseTools, public iXShaderCallback {
+ public:
+  static constexpr const char* kLibraryPath = "script/editorcommon/editor";
+  static constexpr const char* kTableInfoPath = "script/editorcommon/tableinfo";
+  static constexpr int32_t kGridCells = 72;
+  static constexpr int32_t kPaletteColors = 72;
+
+  // Reads the texture library from libraryPath + ".xml" and the table list.
+  explicit cEditor2(const std::string& libraryPath = kLibraryPath, const std::string& tableInfoPath = kTableInfoPath);
+  ~cEditor2() override;
+
+  void onChanged(void* argument) override;
+  // Applies the per-draw uniform overrides of the draw being made.
+  void setShaderUniforms(cShader* shader) override;
+
+  // ---- groups -------------------------------------------------------------
+  // "000", "0" and "1" created or emptied; "0" and "1" get the two free
+  // rainbows, which share one id.
+  void ResetPolyGroups();
+  // The group of the key made current (created when missing).
+  void setCurrentGroup(const std::string& key);
+  // Every group: unplaced polygons move off the table; those off the table
+  // (bounds included) go; of the rainbows only the last stays.
+  void cleanLoadedGroups();
+  // The per-group draw records; nothing is drawn into them yet.
+  void clearDrawLists();
+  // "editRainbow_0" and "editRainbow_1" owned.
+  void GrantFreeItems();
+
+  // ---- catalogues ---------------------------------------------------------
+  bool loadTableInfo(const std::string& path);
+  void loadTextureLibrary(const std::string& path);
+  std::string lampFileName() const { return tableId + "_editorlamp"; }
+  bool loadLampSizes();
+  bool saveLampSizes();
+  // Groups "0", "1", ... from the table's covers, "0" current, the
+  // playfield and cover controls enabled by them, the lamp sizes read.
+  void setTable(const std::string& id);
+  // The cover of that index (decimal text), or "...".
+  std::string coverName(const std::string& index);
+
+  // ---- files --------------------------------------------------------------
+  std::string polyFileName() const { return tableId + "_" + userId + "_" + saveSlot + "_editorpoly.dat"; }
+  std::string ownedFileName() const { return tableId + "_" + userId + "_editorpolyitown.dat"; }
+  std::string polyText() const;
+  std::string ownedText() const;
+  bool savePolyFile(bool dryRun);
+  bool saveOwnedItems(bool dryRun);
+  bool loadPolyFile(bool skip);
+  bool loadOwnedItems(bool skip);
+  // The readers of the two documents (true when it had a root element).
+  bool readPolyText(const char* text, size_t length);
+  bool readOwnedText(const char* text, size_t length);
+
+  // ---- resources ----------------------------------------------------------
+  cTexture* CreateTargetTexture(const std::string& name, int32_t format, int32_t width, int32_t height);
+  cTexture* LoadTexture(const std::string& path, const std::string& name);
+  // The uniform of the shader (or of the shader of that name); null when
+  // the shader is not found.
+  cShaderVariable* shaderUniform(const char* shaderName, const char* uniformName, cShader* shader = nullptr);
+  void ReleaseObjects();
+  void ReleaseTargets();
+  void ReleaseTextures();
+
+  // ---- helpers ------------------------------------------------------------
+  static int32_t trailingNumber(const std::string& text);
+  static std::string middleToken(const std::string& text);
+  // Cells 1 .. 72 of the item grid emptied and hidden.
+  void clearGridDialog();
+
+  // ---- data ---------------------------------------------------------------
+  std::unordered_map<std::string, std::vector<std::string>> tableCovers;
+  cRivovidTable* hostTable = nullptr;
+  std::string itemFolder = "object/artwork/txedit/";
+  float scale2d = 2.0f;
+  float fov3d = 35.0f;
+  fixarray<int32_t, 20> pagePositions;
+  fixarray<uint32_t, 256> palette;
+  std::string tableId;
+  int32_t view3d = 1;
+  std::string tool = "select_poly";
+  std::string previousTool;
+  std::string toolBeforePlacing;
+  std::string editMode = "editMesh";
+  int32_t referenceChoice[3] = {0, 0, 0};
+  int32_t referenceChosen = 0;
+  int32_t sideBoxColumn = 0;
+  uint32_t sideBoxColors[4][4] = {};
+  uint32_t sidelineColor = 0xFFFFFFFFu;
+  int32_t sideBoxRow = 0;
+  // Ordered by key, so the slot file lists the groups the same way each time.
+  std::map<std::string, sPolyGroup> polyGroups;
+  qvector<sArtworkPoly>* currentGroup = nullptr;
+  std::string currentGroupKey = "000";
+  std::string saveSlot;
+  std::string userId;
+  int32_t selectedPoly = kNoPoly;
+  qvector<int32_t> selectedPolys;
+  int32_t currentLayer = 1;
+  int32_t panelCount = 72;
+  int32_t lampBorderMode = 0;
+  int32_t lampBorderEna = 1;
+  uint32_t lampBorderColor = 0xFFAAAAAAu;
+  uint32_t lampGlowColor = 0xFF333333u;
+  std::unordered_map<std::string, sPaintSet> paints;
+  qvector<sArtworkPanelItem> panelItems;
+  qvector<sArtworkPanelItem> shownItems;
+  float tableArea[2] = {35.0f, 80.0f};
+  std::map<std::string, int32_t> ownedItems;
+  std::unordered_map<std::string, std::vector<sUniformOverride>> uniformOverrides;
+  int32_t drawOrder = 1;
+  qvector<sLampSize> lampSizes;
+  float inputTransform[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+  // Names the editor made or loaded; released by the host's Release.
+  std::vector<std::string> createdTextures;
+  std::vector<std::string> createdTargets;
+  std::vector<std::string> createdModels;
+  std::vector<std::string> createdObjects;
+  // The draw records of each group (filled by the drawing).
+  std::unordered_map<std::string, std::vector<std::string>> drawLists;
+};
+
+}  // namespace zqv

@@ -1,0 +1,90 @@
+// The "artwork" table on the play screen with the artwork editor the
+// application registers (Mesa under Xvfb): the editor's lifecycle through
+// the screen's own messages.
+#include <GL/glew.h>  // first: before anything brings in gl.h
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "../editor/editor_fixture.h"
+#include "../table/demo_gl_support.h"
+#include "editor/artwork/artwork_editor.h"
+#include "editor/artwork/artwork_host.h"
+#include "kernel/controll.h"
+#include "kernel/thread.h"
+#include "play/pinball_table.h"
+#include "play/play_links.h"
+#include "support/load_on_worker.h"
+
+using namespace zqv;
+
+namespace {
+
+struct ArtworkTable : tabletest::DemoGLFixture {
+  std::unique_ptr<c_pinballtable> screen;
+  std::unique_ptr<editortest::TempSaveFolder> folder;
+
+  void SetUp() override {
+    DemoGLFixture::SetUp();
+    GetMainThread();
+    kernel->m_controll = new cXControll(kernel);
+    kernel->m_clock->SetFrameTime(1.0 / 60.0);
+    folder = std::make_unique<editortest::TempSaveFolder>();
+    RegisterArtworkEditor();
+  }
+  void TearDown() override {
+    if (screen != nullptr) screen->Exit();
+    screen.reset();
+    XThreadTask::RunQueued(true);
+    SetArtworkEditorFactory(nullptr);
+    folder.reset();
+    delete kernel->m_controll;
+    kernel->m_controll = nullptr;
+    DemoGLFixture::TearDown();
+  }
+  bool Load() {
+    if (!Start("artwork table")) return false;
+    kernel->m_manSprite = new cManSprite(kernel);
+    screen = std::make_unique<c_pinballtable>("game");
+    testsupport::RunLoadOnWorker([this] { screen->LoadTable("artwork"); });
+    return true;
+  }
+};
+
+TEST_F(ArtworkTable, InitMakesOneHostThatSavesAndDestroyKeepsTheKeptTextures) {
+  if (!Load()) GTEST_SKIP() << "no display for GLFW (run under xvfb-run)";
+  ASSERT_TRUE(package->present) << ZQV_CONTENT_PACKAGE;
+  ASSERT_NE(screen->table, nullptr);
+
+  screen->OnMessage("init_artwork");
+  auto* host = dynamic_cast<cArtworkEditorHost*>(screen->artworkEditor);
+  ASSERT_NE(host, nullptr);
+  screen->OnMessage("init_artwork");
+  EXPECT_EQ(screen->artworkEditor, host) << "a second init keeps the host";
+  EXPECT_FALSE(host->active);
+  EXPECT_EQ(host->loadPending, 0) << "the slot was loaded once";
+  cEditor2* editor = host->editor();
+  EXPECT_EQ(editor->tableId, "artwork");
+  EXPECT_EQ(editor->hostTable, screen->table.get());
+  EXPECT_EQ(editor->coverName("1"), "cover_left");
+  EXPECT_TRUE(std::filesystem::exists(folder->root + "/artwork_userid_a_editorpoly.dat"));
+  EXPECT_TRUE(std::filesystem::exists(folder->root + "/artwork_userid_editorpolyitown.dat"));
+
+  ASSERT_NE(kernel->m_manTexture->Lookup("rtg_cubeball_nodel_tx"), nullptr);
+  ASSERT_NE(kernel->m_manRenderTarget->Lookup("rtg_cubeball_nodel"), nullptr);
+  ASSERT_NE(kernel->m_manTexture->Lookup("rtg_mask_tx"), nullptr);
+
+  screen->OnMessage("destroy_artwork");
+  EXPECT_EQ(screen->artworkEditor, nullptr);
+  // Released resources go at the managers' next collection.
+  kernel->m_manRenderTarget->GC();
+  kernel->m_manTexture->GC();
+  EXPECT_NE(kernel->m_manTexture->Lookup("rtg_cubeball_nodel_tx"), nullptr) << "kept for the table";
+  EXPECT_EQ(kernel->m_manRenderTarget->Lookup("rtg_cubeball_nodel"), nullptr);
+  EXPECT_EQ(kernel->m_manTexture->Lookup("rtg_cubeball_nodel_dp"), nullptr);
+  EXPECT_EQ(kernel->m_manTexture->Lookup("rtg_mask_tx"), nullptr);
+  EXPECT_EQ(kernel->m_manRenderTarget->Lookup("rtg_mask"), nullptr);
+}
+
+}  // namespace
