@@ -11,8 +11,12 @@
 #include "../table/demo_gl_support.h"
 #include "editor/artwork/artwork_editor.h"
 #include "editor/artwork/artwork_host.h"
+#include "gfx/vertex_buffer.h"
 #include "kernel/controll.h"
 #include "kernel/thread.h"
+#include "model/buffer_lock.h"
+#include "model/mesh.h"
+#include "model/object_entry.h"
 #include "play/pinball_table.h"
 #include "play/play_links.h"
 #include "support/load_on_worker.h"
@@ -70,6 +74,17 @@ TEST_F(ArtworkTable, InitMakesOneHostThatSavesAndDestroyKeepsTheKeptTextures) {
   EXPECT_EQ(editor->coverName("1"), "cover_left");
   EXPECT_TRUE(std::filesystem::exists(folder->root + "/artwork_userid_a_editorpoly.dat"));
   EXPECT_TRUE(std::filesystem::exists(folder->root + "/artwork_userid_editorpolyitown.dat"));
+
+  // The lamp marks: a disc of radius 1 and a ring from 1 to 1.06.
+  cObjectEntry* ring = kernel->m_manObject->Lookup("ringMesh24");
+  ASSERT_NE(ring, nullptr);
+  ASSERT_NE(kernel->m_manObject->Lookup("circleMesh24"), nullptr);
+  {
+    cLockedElements<GFXVertexBuffer> vertices(ring->GetFirstMesh()->GetVertexBuffer(), BUFFER_LOCK_READ);
+    ASSERT_TRUE(vertices);
+    EXPECT_FLOAT_EQ(vertices[0].z, 1.0f);
+    EXPECT_FLOAT_EQ(vertices[1].z, 1.06f);
+  }
 
   ASSERT_NE(kernel->m_manTexture->Lookup("rtg_cubeball_nodel_tx"), nullptr);
   ASSERT_NE(kernel->m_manRenderTarget->Lookup("rtg_cubeball_nodel"), nullptr);

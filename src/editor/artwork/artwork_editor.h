@@ -5,6 +5,9 @@
 // (artwork_host.h) owns one and drives it from the play screen.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -82,6 +85,23 @@ struct sUniformOverride {
 float clampFloat(float value, float lo, float hi);
 double clampDouble(double value, double lo, double hi);
 
+// The opaque part of a lamp quad's texture: the quad's first six indices,
+// its vertex positions and texture coordinates, the texture's width and its
+// alpha at a 0..1 texture coordinate. A quad whose indices are fewer than
+// six or name a vertex it lacks measures (0, 0, 0, 0).
+struct sLampQuad {
+  const uint32_t* indices = nullptr;
+  size_t indexCount = 0;
+  const VECTOR3* positions = nullptr;
+  const float (*uvs)[2] = nullptr;
+  size_t vertexCount = 0;
+  int32_t textureWidth = 0;
+};
+template <class Alpha>
+sLampSize MeasureLampQuad(const sLampQuad& quad, Alpha&& alphaAt);
+
+class cMesh;
+
 class cEditor2 : public editorBaseTools, public iXShaderCallback {
  public:
   static constexpr const char* kLibraryPath = "script/editorcommon/editor";
@@ -146,6 +166,20 @@ class cEditor2 : public editorBaseTools, public iXShaderCallback {
   void ReleaseTargets();
   void ReleaseTextures();
 
+  // ---- items and lamps ----------------------------------------------------
+  // The file and folder of the kind's item; unchanged for an index past
+  // the kind's files.
+  void findItemTexture(const std::string& kind, uint32_t index, std::string& name, std::string& folder);
+  // "polybase" kept per "polytype" (0 .. 19): the type left saves its page,
+  // the type shown gets its own back.
+  void syncPolyBase();
+  // The last panel type seen, shared by every editor of the process.
+  static int32_t& lastPanelType();
+  // The lamp marks' disc "circleMesh<n>" and ring "ringMesh<n>", made once.
+  void makeCircleMesh(float radius, int32_t segments);
+  void makeRingMesh(float radius, int32_t segments);
+  sLampSize measureLamp(cMesh* mesh);
+
   // ---- helpers ------------------------------------------------------------
   static int32_t trailingNumber(const std::string& text);
   static std::string middleToken(const std::string& text);
@@ -204,5 +238,103 @@ class cEditor2 : public editorBaseTools, public iXShaderCallback {
   // The draw records of each group (filled by the drawing).
   std::unordered_map<std::string, std::vector<std::string>> drawLists;
 };
+
+// ---- the lamp measure, over any texel source -----------------------------------
+
+template <class Alpha>
+sLampSize MeasureLampQuad(const sLampQuad& quad, Alpha&& alphaAt) {
+  sLampSize result;
+  if (quad.indexCount < 6 || quad.indices == nullptr) return result;
+  const uint32_t* i = quad.indices;
+  for (int k = 0; k < 6; ++k) {
+    if (i[k] >= quad.vertexCount) return result;
+  }
+  // a: the corner of the first triangle the second does not use.
+  auto inSecond = [&](uint32_t v) { return v == i[3] || v == i[4] || v == i[5]; };
+  uint32_t a = i[0], b = i[1], c = i[2];
+  if (!inSecond(i[1])) {
+    a = i[1], b = i[0], c = i[2];
+  } else if (!inSecond(i[2])) {
+    a = i[2], b = i[1], c = i[0];
+  }
+  auto inFirst = [&](uint32_t v) { return v == a || v == b || v == c; };
+  uint32_t d = i[3];
+  if (!inFirst(i[4])) d = i[4];
+  if (!inFirst(i[5])) d = i[5];
+
+  auto uv = [&](uint32_t v, int axis) { return quad.uvs[v][axis]; };
+  const float spans[4] = {std::fabs(uv(b, 0) - uv(a, 0)), std::fabs(uv(d, 0) - uv(b, 0)),
+                          std::fabs(uv(c, 0) - uv(d, 0)), std::fabs(uv(a, 0) - uv(c, 0))};
+  const float widest = std::max(std::max(spans[0], spans[1]), std::max(spans[2], spans[3]));
+  double texels = static_cast<double>(quad.textureWidth) * widest;
+  if (!(texels >= 0.0)) texels = 0.0;  // NaN coordinates sample nothing
+  int32_t n = static_cast<int32_t>(std::min(texels, 1e6));
+  if (n < 10) n = 64;
+  if (n > 1024) n = 1024;
+  const float fn = static_cast<float>(n);
+
+  auto sample = [&](float s, float t) {
+    float p[2];
+    for (int axis = 0; axis < 2; ++axis) {
+      const float from = uv(a, axis) + s * (uv(b, axis) - uv(a, axis));
+      const float to = uv(c, axis) + s * (uv(d, axis) - uv(c, axis));
+      p[axis] = from + t * (to - from);
+    }
+    return alphaAt(p[0], p[1]) >= 0x78;
+  };
+  // The widest opaque span over the rows (rows true) or the columns.
+  auto widestSpan = [&](bool rows, float& extent, float& offset) {
+    for (int32_t j = 0; j < n; ++j) {
+      auto opaque = [&](int32_t k) {
+        const float fj = static_cast<float>(j) / fn;
+        const float fk = static_cast<float>(k) / fn;
+        return rows ? sample(fk, fj) : sample(fj, fk);
+      };
+      int32_t f = n;
+      for (int32_t k = 0; k < n; ++k) {
+        if (opaque(k)) {
+          f = k + 1;
+          break;
+        }
+      }
+      int32_t l = -1;
+      for (int32_t k = n - 1; k >= 0; --k) {
+        if (opaque(k)) {
+          l = k - 1;
+          break;
+        }
+      }
+      if (f<l&& static_cast<float>(l - f) / fn> extent) {
+        extent = static_cast<float>(l - f) / fn;
+        offset = static_cast<float>((n - l) - f) * 0.5f;
+      }
+    }
+  };
+  widestSpan(true, result.x, result.z);
+  widestSpan(false, result.y, result.w);
+
+  auto direction = [](VECTOR3 e, float& length) {
+    const float squared = e.x * e.x + e.y * e.y + e.z * e.z;
+    if (squared > 1e-30f) {
+      length = std::sqrt(squared);
+      return VECTOR3{e.x / length, e.y / length, e.z / length};
+    }
+    length = squared;
+    return e;
+  };
+  const VECTOR3& pa = quad.positions[a];
+  const VECTOR3& pb = quad.positions[b];
+  const VECTOR3& pd = quad.positions[d];
+  float l1 = 0, l2 = 0;
+  const VECTOR3 dirA = direction({pb.x - pa.x, pb.y - pa.y, pb.z - pa.z}, l1);
+  const VECTOR3 dirB = direction({pd.x - pb.x, pd.y - pb.y, pd.z - pb.z}, l2);
+  result.x *= l1;
+  result.y *= l2;
+  const float o1 = (l1 / fn) * result.z;
+  const float o2 = (l2 / fn) * result.w;
+  result.z = -(dirB.x * o2 + dirA.x * o1);
+  result.w = -(dirB.z * o2 + dirA.z * o1);
+  return result;
+}
 
 }  // namespace zqv

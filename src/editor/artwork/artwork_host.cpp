@@ -78,6 +78,8 @@ void cArtworkEditorHost::Init() {
   }
 
   if (editor.m_manObject != nullptr) {
+    editor.makeCircleMesh(1.0f, 24);
+    editor.makeRingMesh(1.0f, 24);
     for (const auto& [width, height] : {std::pair{256, 256}, {256, 512}, {512, 512}, {512, 1024}, {64, 64}}) {
       editor.ensureSimpleQuad(width, height);
     }

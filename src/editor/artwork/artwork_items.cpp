@@ -1,0 +1,156 @@
+// The item lookup, the grid page kept per panel type, and the lamp marks'
+// meshes and measure.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "editor/artwork/artwork_editor.h"
+#include "gfx/index_buffer.h"
+#include "gfx/shader_manager.h"
+#include "gfx/texture.h"
+#include "gfx/vertex_buffer.h"
+#include "kernel/variable.h"
+#include "kernel/variable_table.h"
+#include "model/buffer_lock.h"
+#include "model/mesh.h"
+#include "model/object_manager.h"
+
+namespace zqv {
+
+namespace {
+
+constexpr float kPi = 3.1415927f;
+
+GFXVertexBuffer MarkVertex(float x, float z) {
+  GFXVertexBuffer vertex{};
+  vertex.x = x;
+  vertex.z = z;
+  vertex.r = vertex.g = vertex.b = vertex.a = 1.0f;
+  return vertex;
+}
+
+// Untextured, opaque, both sides, drawn with "linecol".
+void PrepareMarkMesh(cMesh* mesh, cManShader* shaders) {
+  sMeshRenderState& state = *mesh->RenderState;
+  sMeshRenderState::Write(state.Textured, 0);
+  sMeshRenderState::Write(state.Alpha, 0);
+  sMeshRenderState::Write(state.Culling, 0);
+  if (shaders != nullptr) mesh->SetShader(shaders->Search("linecol"));
+}
+
+}  // namespace
+
+void cEditor2::findItemTexture(const std::string& kind, uint32_t index, std::string& name, std::string& folder) {
+  const sPaintSet& set = paints[kind];
+  if (index >= set.files.size()) return;
+  name = set.files[index];
+  folder = itemFolder + set.path + "/";
+}
+
+int32_t& cEditor2::lastPanelType() {
+  // Process-wide: every editor instance comes back to the pages the last
+  // one left.
+  static int32_t last = -1;
+  return last;
+}
+
+void cEditor2::syncPolyBase() {
+  if (m_variableTable == nullptr) return;
+  cVariable* type = m_variableTable->Get("polytype");
+  cVariable* base = m_variableTable->Get("polybase");
+  const int32_t shown = type->GetInt();
+  int32_t& last = lastPanelType();
+  if (shown == last) return;
+  if (static_cast<uint32_t>(last) < 20u) pagePositions[last] = base->GetInt();
+  last = shown;
+  if (static_cast<uint32_t>(shown) < 20u) base->SetInt(pagePositions[shown]);
+}
+
+void cEditor2::makeCircleMesh(float radius, int32_t segments) {
+  char name[92];
+  std::snprintf(name, sizeof(name), "circleMesh%d", segments);
+  if (segments < 1 || findObject(name) != nullptr) return;
+  const auto n = static_cast<uint32_t>(segments);
+  createLineMesh(n + 2, 3 * n, name);
+  cMesh* mesh = firstMeshOf(name);
+  if (mesh == nullptr) return;
+  PrepareMarkMesh(mesh, m_manShader);
+  cLockedElements<GFXVertexBuffer> vertices(mesh->GetVertexBuffer(), BUFFER_LOCK_WRITE);
+  cLockedElements<uint32_t> indices(mesh->GetIndexBuffer(), BUFFER_LOCK_WRITE);
+  if (!vertices || !indices) return;
+  vertices[0] = MarkVertex(0.0f, 0.0f);
+  for (uint32_t k = 0; k <= n; ++k) {
+    const float angle = 2.0f * kPi * static_cast<float>(k) / static_cast<float>(n);
+    vertices[k + 1] = MarkVertex(radius * std::sin(angle), radius * std::cos(angle));
+  }
+  for (uint32_t k = 1; k <= n; ++k) {
+    indices[3 * (k - 1)] = 0;
+    indices[3 * (k - 1) + 1] = k + 1;
+    indices[3 * (k - 1) + 2] = k;
+  }
+}
+
+void cEditor2::makeRingMesh(float radius, int32_t segments) {
+  char name[92];
+  std::snprintf(name, sizeof(name), "ringMesh%d", segments);
+  if (segments < 1 || findObject(name) != nullptr) return;
+  const auto n = static_cast<uint32_t>(segments);
+  createLineMesh(2 * n + 2, 6 * n, name);
+  cMesh* mesh = firstMeshOf(name);
+  if (mesh == nullptr) return;
+  PrepareMarkMesh(mesh, m_manShader);
+  cLockedElements<GFXVertexBuffer> vertices(mesh->GetVertexBuffer(), BUFFER_LOCK_WRITE);
+  cLockedElements<uint32_t> indices(mesh->GetIndexBuffer(), BUFFER_LOCK_WRITE);
+  if (!vertices || !indices) return;
+  for (uint32_t k = 0; k <= n; ++k) {
+    const float angle = 2.0f * kPi * static_cast<float>(k) / static_cast<float>(n);
+    const float s = std::sin(angle);
+    const float c = std::cos(angle);
+    vertices[2 * k] = MarkVertex(radius * s, radius * c);
+    vertices[2 * k + 1] = MarkVertex(1.06f * radius * s, 1.06f * radius * c);
+  }
+  for (uint32_t k = 1; k <= n; ++k) {
+    const uint32_t m = 2 * k;
+    uint32_t* out = &indices[6 * (k - 1)];
+    out[0] = m + 1, out[1] = m, out[2] = m - 1;
+    out[3] = m, out[4] = m - 2, out[5] = m - 1;
+  }
+}
+
+sLampSize cEditor2::measureLamp(cMesh* mesh) {
+  if (mesh == nullptr) return {};
+  cTexture* texture = mesh->GetTexture(0);
+  std::vector<VECTOR3> positions;
+  std::vector<std::array<float, 2>> uvs;
+  uint32_t indices[6] = {};
+  size_t indexCount = 0;
+  {
+    cBaseBuffer* vertexBuffer = mesh->GetVertexBuffer();
+    cBaseBuffer* indexBuffer = mesh->GetIndexBuffer();
+    if (vertexBuffer == nullptr || indexBuffer == nullptr) return {};
+    cLockedElements<GFXVertexBuffer> vertices(vertexBuffer, BUFFER_LOCK_READ);
+    cLockedElements<uint32_t> lockedIndices(indexBuffer, BUFFER_LOCK_READ);
+    if (!vertices || !lockedIndices) return {};
+    indexCount = static_cast<size_t>(std::clamp(indexBuffer->GetElementCount(), 0, 6));
+    for (size_t k = 0; k < indexCount; ++k) indices[k] = lockedIndices[k];
+    const auto vertexCount = static_cast<size_t>(std::max(vertexBuffer->GetElementCount(), 0));
+    for (size_t k = 0; k < vertexCount; ++k) {
+      positions.push_back({vertices[k].x, vertices[k].y, vertices[k].z});
+      uvs.push_back({vertices[k].u, vertices[k].v});
+    }
+  }
+  sLampQuad quad;
+  quad.indices = indices;
+  quad.indexCount = indexCount;
+  quad.positions = positions.data();
+  quad.uvs = reinterpret_cast<const float(*)[2]>(uvs.data());
+  quad.vertexCount = positions.size();
+  quad.textureWidth = texture != nullptr ? texture->GetWidth() : 0;
+  return MeasureLampQuad(quad, [texture](float u, float v) -> uint32_t {
+    return texture != nullptr ? texture->GetPixel(u, v, true) >> 24 : 0;
+  });
+}
+
+}  // namespace zqv
