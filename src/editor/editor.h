@@ -98,15 +98,10 @@ class cEditor : public editorBaseTools {
   int32_t drawPart(sLibraryGroup* group, sLibraryEntry* entry, const MATRIX4& placement, const std::string& placeId);
 
   // --- polygon meshes ---
-  // The curve file of a shape (paint set "shape") into "poly" + index and
-  // its outline "..._stroke_" + int(scale); the wood flag.
-  bool buildShapeMesh(uint32_t index, std::string& fillName, std::string& outlineName, uint32_t color, float scale,
-                      bool wood);
-  // The united shapes of a welded polygon into "polymulti" + count + polyID
-  // + "tx"/"notx" and its outline; false for no shapes.
-  bool buildMultiShapeMesh(uint32_t polyID, const std::vector<int32_t>& shapes, std::string& fillName,
-                           std::string& outlineName, uint32_t color, float scale, const qvector<VECTOR3>* positions,
-                           const qvector<std::array<float, 4>>* transforms, bool wood);
+  // The shapes' curve files come from the paint set "shape" (the shape
+  // builders are the base's); a wooden fill gets "wood01", any other none.
+  void shapeFile(uint32_t index, std::string& file, std::string& folder) override;
+  void applyShapeWood(const std::string& fillName, bool wood) override;
   // The meshes of the polygon's whole link group, built by its first member
   // only (built set); the wood flag when built, else false.
   bool buildWeldedMesh(const sPolyEntry& poly, bool& built, std::string& fillName, std::string& outlineName, bool wood);

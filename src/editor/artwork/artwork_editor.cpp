@@ -176,7 +176,7 @@ cTexture* cEditor2::CreateTargetTexture(const std::string& name, int32_t format,
 
 cTexture* cEditor2::LoadTexture(const std::string& path, const std::string& name) {
   createdTextures.push_back(name);
-  return m_manTexture != nullptr ? m_manTexture->Get(path, name) : nullptr;
+  return m_manTexture != nullptr ? m_manTexture->Get(path, name, 0, 1, false) : nullptr;
 }
 
 cShaderVariable* cEditor2::shaderUniform(const char* shaderName, const char* uniformName, cShader* shader) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -176,6 +177,21 @@ class cEditor2 : public editorBaseTools, public iXShaderCallback {
   // The last panel type seen, shared by every editor of the process.
   static int32_t& lastPanelType();
   // The lamp marks' disc "circleMesh<n>" and ring "ringMesh<n>", made once.
+  void shapeFile(uint32_t index, std::string& file, std::string& folder) override;
+  // Every shape's fill gets "wood02" and textured 1, whatever the flag.
+  void applyShapeWood(const std::string& fillName, bool wood) override;
+  // The shape's fill and border; the wood flag when the library has the
+  // shape, else false.
+  bool buildShape(uint32_t index, std::string& fill, std::string& border, uint32_t color, float scale, bool wood);
+  bool buildShapeMulti(int32_t polyID, const std::vector<int32_t>& shapes, std::string& fill, std::string& border,
+                       uint32_t color, float scale, const qvector<VECTOR3>* positions,
+                       const qvector<std::array<float, 4>>* transforms, bool wood, bool rebuild);
+  // The link group of the polygon within the group's polygons, built by
+  // its first member (built and first set) only.
+  bool buildLinkGroup(const sArtworkPoly& poly, bool& built, bool& first, std::string& fill, std::string& border,
+                      bool wood, const qvector<sArtworkPoly>& polys, bool rebuild);
+  // The rainbow's texture on the shared "simpleQuad64x64"; true.
+  bool buildRainbow(uint32_t index, std::string& fill);
   void makeCircleMesh(float radius, int32_t segments);
   void makeRingMesh(float radius, int32_t segments);
   sLampSize measureLamp(cMesh* mesh);

@@ -10,6 +10,7 @@
 #include "gfx/index_buffer.h"
 #include "gfx/shader_manager.h"
 #include "gfx/texture.h"
+#include "gfx/texture_manager.h"
 #include "gfx/vertex_buffer.h"
 #include "kernel/variable.h"
 #include "kernel/variable_table.h"
@@ -47,6 +48,59 @@ void cEditor2::findItemTexture(const std::string& kind, uint32_t index, std::str
   if (index >= set.files.size()) return;
   name = set.files[index];
   folder = itemFolder + set.path + "/";
+}
+
+void cEditor2::shapeFile(uint32_t index, std::string& file, std::string& folder) {
+  findItemTexture("shape", index, file, folder);
+}
+
+void cEditor2::applyShapeWood(const std::string& fillName, bool wood) {
+  (void)wood;
+  if (m_manTexture != nullptr && m_manTexture->Lookup("wood02") == nullptr) LoadTexture("object/artwork/", "wood02");
+  setMeshTexture(fillName.c_str(), 1, "wood02", 0);
+}
+
+bool cEditor2::buildShape(uint32_t index, std::string& fill, std::string& border, uint32_t color, float scale,
+                          bool wood) {
+  std::string file, folder;
+  findItemTexture("shape", index, file, folder);
+  buildShapeMesh(index, fill, border, color, scale, wood);
+  return !file.empty() && wood;
+}
+
+bool cEditor2::buildShapeMulti(int32_t polyID, const std::vector<int32_t>& shapes, std::string& fill,
+                               std::string& border, uint32_t color, float scale, const qvector<VECTOR3>* positions,
+                               const qvector<std::array<float, 4>>* transforms, bool wood, bool rebuild) {
+  return buildMultiShapeMesh(static_cast<uint32_t>(polyID), shapes, fill, border, color, scale, positions, transforms,
+                             wood, rebuild);
+}
+
+bool cEditor2::buildLinkGroup(const sArtworkPoly& poly, bool& built, bool& first, std::string& fill,
+                              std::string& border, bool wood, const qvector<sArtworkPoly>& polys, bool rebuild) {
+  built = first = false;
+  std::vector<int32_t> shapes;
+  qvector<VECTOR3> positions;
+  qvector<std::array<float, 4>> transforms;
+  const sArtworkPoly* leader = CollectLinkGroup(polys, poly.linkGroup, shapes, positions, transforms);
+  if (leader != &poly && (leader == nullptr || leader->polyID != poly.polyID)) return false;
+  built = first = true;
+  return buildShapeMulti(poly.polyID, shapes, fill, border, poly.color, poly.scale, &positions, &transforms, wood,
+                         rebuild);
+}
+
+bool cEditor2::buildRainbow(uint32_t index, std::string& fill) {
+  std::string file, folder;
+  findItemTexture("gradient", index, file, folder);
+  // The wooden backgrounds share the wood texture's folder.
+  if (file.find("wood") != std::string::npos) folder = "object/artwork/";
+  fill = "simpleQuad64x64";
+  cTexture* texture = nullptr;
+  if (m_manTexture != nullptr && !file.empty()) {
+    texture = m_manTexture->Lookup(file);
+    if (texture == nullptr) texture = LoadTexture(folder, file);
+  }
+  if (cMesh* mesh = firstMeshOf(fill)) mesh->SetTexture(0, texture);
+  return true;
 }
 
 int32_t& cEditor2::lastPanelType() {
