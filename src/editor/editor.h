@@ -100,15 +100,13 @@ class cEditor : public editorBaseTools {
   // --- polygon meshes ---
   // The shapes' curve files come from the paint set "shape" (the shape
   // builders are the base's); a wooden fill gets "wood01", any other none.
-  void shapeFile(uint32_t index, std::string& file, std::string& folder) override;
+  void itemFile(const std::string& kind, uint32_t index, std::string& file, std::string& folder) override;
   void applyShapeWood(const std::string& fillName, bool wood) override;
   // The meshes of the polygon's whole link group, built by its first member
   // only (built set); the wood flag when built, else false.
   bool buildWeldedMesh(const sPolyEntry& poly, bool& built, std::string& fillName, std::string& outlineName, bool wood);
   // The gradient's texture on the shared "simpleQuad64x64"; true.
   bool buildGradient(int32_t index, std::string& quadName);
-  // The characters between the first and the second '_'.
-  static std::string nameToken(const std::string& text);
   // The file of the paint set at the number and its folder ("object/editor/"
   // + path + "/"); both unchanged for a number outside the set.
   void getPaintFile(const std::string& id, int32_t number, std::string& fileName, std::string& folder);
@@ -236,9 +234,6 @@ class cEditor : public editorBaseTools {
 
   // --- playfield items ---
   void createPlayfieldTargets();
-  bool buildPlayfieldItem(int32_t number, std::string& fillName, VECTOR3& size);
-  bool buildTextItem(int32_t number, std::string& fillName, std::string& strokeName, uint32_t color, VECTOR3& size);
-  bool buildPatternItem(int32_t number, std::string& fillName, VECTOR3& size, bool fit);
   // The outline of the top of the object's playfield or cover meshes:
   // points (x, z, 0) in chain order.
   sPolyContour getCoverPoly(cObjectEntry* object);

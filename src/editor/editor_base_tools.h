@@ -29,6 +29,7 @@ class cXClock;
 class cObjectEntry;
 class cMesh;
 class cAtlasMapGen;
+class cTexture;
 struct sPolyMeshRequest;
 
 // The editor callback: the table editor rebuilds its placed objects, the
@@ -91,12 +92,31 @@ class editorBaseTools : public cAntCallback {
   bool buildMultiShapeMesh(uint32_t polyID, const std::vector<int32_t>& shapes, std::string& fillName,
                            std::string& outlineName, uint32_t color, float scale, const qvector<VECTOR3>* positions,
                            const qvector<std::array<float, 4>>* transforms, bool wood, bool rebuild = false);
-  // Where each editor keeps its shapes, and how it dresses a fill in wood.
-  virtual void shapeFile(uint32_t index, std::string& file, std::string& folder) {
+  // A picture ("playfield" kind) on "simpleQuad" + the size tag of its file
+  // name (size 5, 9 or 14); false without the file.
+  bool buildPlayfieldItem(int32_t number, std::string& fillName, VECTOR3& size);
+  // A text's curve file into "polytext" + number and its border
+  // "..._stroke_" + int(size.x as given); size := textSize on all three
+  // axes, which also narrows the 150-unit ribbon. False.
+  bool buildTextItem(int32_t number, std::string& fillName, std::string& strokeName, uint32_t color, VECTOR3& size,
+                     float textSize = 60.0f);
+  // A pattern on the shared "simpleQuad64x64", sized from its picture (28
+  // on the long side with fit); no picture empties the fill name. True.
+  bool buildPatternItem(int32_t number, std::string& fillName, VECTOR3& size, bool fit);
+  // The characters between the first and the second '_'.
+  static std::string nameToken(const std::string& text);
+
+  // Where each editor keeps its items (by kind: "shape", "text",
+  // "playfield", "pattern", "gradient"), how it has an item's texture, and
+  // how it dresses a fill in wood.
+  virtual void itemFile(const std::string& kind, uint32_t index, std::string& file, std::string& folder) {
+    (void)kind;
     (void)index;
     (void)file;
     (void)folder;
   }
+  // The texture found or loaded; null when it cannot be had.
+  virtual cTexture* itemTexture(const std::string& file, const std::string& folder);
   virtual void applyShapeWood(const std::string& fillName, bool wood) {
     (void)fillName;
     (void)wood;

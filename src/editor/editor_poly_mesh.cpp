@@ -207,7 +207,7 @@ void cEditor::getPaintFile(const std::string& id, int32_t number, std::string& f
   folder = "object/editor/" + set.path + "/";
 }
 
-std::string cEditor::nameToken(const std::string& text) {
+std::string editorBaseTools::nameToken(const std::string& text) {
   const size_t first = text.find('_');
   if (first == std::string::npos) return std::string();
   const size_t second = text.find('_', first + 1);
@@ -234,8 +234,8 @@ sPolyMeshRequest ShapeRequest(const std::vector<std::string>& names, const std::
 
 }  // namespace
 
-void cEditor::shapeFile(uint32_t index, std::string& file, std::string& folder) {
-  getPaintFile("shape", index > INT32_MAX ? -1 : static_cast<int32_t>(index), file, folder);
+void cEditor::itemFile(const std::string& kind, uint32_t index, std::string& file, std::string& folder) {
+  getPaintFile(kind, index > INT32_MAX ? -1 : static_cast<int32_t>(index), file, folder);
 }
 
 void cEditor::applyShapeWood(const std::string& fillName, bool wood) {
@@ -253,7 +253,7 @@ bool editorBaseTools::buildShapeMesh(uint32_t index, std::string& fillName, std:
                                      float scale, bool wood) {
   std::string curve;
   std::string folder;
-  shapeFile(index, curve, folder);
+  itemFile("shape", index, curve, folder);
   fillName = "poly" + std::to_string(index);
   outlineName = fillName + "_stroke_" + ScaleText(scale);
   const std::vector<std::string> names{curve};
@@ -270,7 +270,7 @@ bool editorBaseTools::buildMultiShapeMesh(uint32_t polyID, const std::vector<int
   std::string folder;
   for (int32_t shape : shapes) {
     std::string curve;
-    shapeFile(shape < 0 ? UINT32_MAX : static_cast<uint32_t>(shape), curve, folder);
+    itemFile("shape", shape < 0 ? UINT32_MAX : static_cast<uint32_t>(shape), curve, folder);
     names.push_back(curve);
   }
   if (shapes.empty()) return false;

@@ -51,7 +51,7 @@ TEST_F(ArtworkBuilders, PlainShapesAreTexturedWithWoodToo) {
   EXPECT_EQ(border, "poly0_stroke_2");
   ASSERT_NE(First(fill), nullptr);
   ASSERT_NE(First(border), nullptr);
-  EXPECT_EQ(sMeshRenderState::Read(First(fill)->RenderState->Textured), 1u);
+  EXPECT_EQ(sMeshRenderState::Read(First(fill)->RenderState->Textured), 1);
 
   editortest::Printed([&] { wood = editor->buildShape(0, fill, border, 0xFF00FF00u, 1.0f, true); });
   EXPECT_TRUE(wood);
@@ -85,6 +85,35 @@ TEST_F(ArtworkBuilders, LinkGroupsBuildByTheirFirstMemberAndRebuildOnRequest) {
       editortest::Printed([&] { editor->buildLinkGroup(polys.at(0), built, first, fill, border, false, polys, true); });
   EXPECT_NE(printed.find(fill), std::string::npos) << "built again with the flag";
   EXPECT_NE(First(fill), nullptr);
+}
+
+TEST_F(ArtworkBuilders, TextsAreSizeFifteenAndKeepTheGivenSizeInTheBorderName) {
+  cFileMan_MemData::RegisterCopy("object/artwork/txedit/letters/a.sv", kSquareCurve);
+  editor->paints["text"] = {"letters", {"a"}};
+  std::string fill, border;
+  VECTOR3 size{10, 10, 10};
+  bool textured = true;
+  editortest::Printed([&] { textured = editor->buildText(0, fill, border, 0xFFFFFFFFu, size); });
+  cFileMan_MemData::Unregister("object/artwork/txedit/letters/a.sv");
+  EXPECT_FALSE(textured);
+  EXPECT_EQ(size.x, 15.0f);
+  EXPECT_EQ(size.z, 15.0f);
+  EXPECT_EQ(fill, "polytext0");
+  EXPECT_EQ(border, "polytext0_stroke_10");
+  ASSERT_NE(First(fill), nullptr);
+  EXPECT_EQ(sMeshRenderState::Read(First(fill)->RenderState->Textured), 1);
+}
+
+TEST_F(ArtworkBuilders, PicturesNeedTheirFile) {
+  editor->paints["playfield"] = {"pictures", {"pf_512x512_star"}};
+  std::string fill;
+  VECTOR3 size{};
+  EXPECT_TRUE(editor->buildArtwork(0, fill, size));
+  EXPECT_EQ(fill, "simpleQuad512x512");
+  EXPECT_EQ(size.x, 9.0f);
+  fill.clear();
+  EXPECT_FALSE(editor->buildArtwork(1, fill, size));
+  EXPECT_TRUE(fill.empty());
 }
 
 }  // namespace

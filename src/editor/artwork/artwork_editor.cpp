@@ -148,12 +148,7 @@ int32_t cEditor2::trailingNumber(const std::string& text) {
   return static_cast<int32_t>(std::min<long long>(value, INT32_MAX));
 }
 
-std::string cEditor2::middleToken(const std::string& text) {
-  const size_t first = text.find('_');
-  if (first == std::string::npos) return std::string();
-  const size_t second = text.find('_', first + 1);
-  return text.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
-}
+std::string cEditor2::middleToken(const std::string& text) { return nameToken(text); }
 
 void cEditor2::clearGridDialog() {
   for (int32_t i = 1; i <= kGridCells; ++i) {

@@ -177,7 +177,9 @@ class cEditor2 : public editorBaseTools, public iXShaderCallback {
   // The last panel type seen, shared by every editor of the process.
   static int32_t& lastPanelType();
   // The lamp marks' disc "circleMesh<n>" and ring "ringMesh<n>", made once.
-  void shapeFile(uint32_t index, std::string& file, std::string& folder) override;
+  void itemFile(const std::string& kind, uint32_t index, std::string& file, std::string& folder) override;
+  // Loaded through LoadTexture, so the editor releases what it loaded.
+  cTexture* itemTexture(const std::string& file, const std::string& folder) override;
   // Every shape's fill gets "wood02" and textured 1, whatever the flag.
   void applyShapeWood(const std::string& fillName, bool wood) override;
   // The shape's fill and border; the wood flag when the library has the
@@ -190,6 +192,13 @@ class cEditor2 : public editorBaseTools, public iXShaderCallback {
   // its first member (built and first set) only.
   bool buildLinkGroup(const sArtworkPoly& poly, bool& built, bool& first, std::string& fill, std::string& border,
                       bool wood, const qvector<sArtworkPoly>& polys, bool rebuild);
+  // A text: size 15 on all axes (its border named by the size given), the
+  // fill dressed like a shape's; false.
+  bool buildText(uint32_t index, std::string& fill, std::string& border, uint32_t color, VECTOR3& size);
+  // A picture; true when the library has it.
+  bool buildArtwork(uint32_t index, std::string& fill, VECTOR3& size);
+  // A pattern; true.
+  bool buildPattern(uint32_t index, std::string& fill, uint32_t color, VECTOR3& size, bool fit);
   // The rainbow's texture on the shared "simpleQuad64x64"; true.
   bool buildRainbow(uint32_t index, std::string& fill);
   void makeCircleMesh(float radius, int32_t segments);

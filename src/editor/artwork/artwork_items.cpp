@@ -50,8 +50,33 @@ void cEditor2::findItemTexture(const std::string& kind, uint32_t index, std::str
   folder = itemFolder + set.path + "/";
 }
 
-void cEditor2::shapeFile(uint32_t index, std::string& file, std::string& folder) {
-  findItemTexture("shape", index, file, folder);
+void cEditor2::itemFile(const std::string& kind, uint32_t index, std::string& file, std::string& folder) {
+  findItemTexture(kind, index, file, folder);
+}
+
+cTexture* cEditor2::itemTexture(const std::string& file, const std::string& folder) {
+  if (m_manTexture == nullptr || file.empty()) return nullptr;
+  cTexture* texture = m_manTexture->Lookup(file);
+  return texture != nullptr ? texture : LoadTexture(folder, file);
+}
+
+namespace {
+int32_t ItemNumber(uint32_t index) { return index > INT32_MAX ? -1 : static_cast<int32_t>(index); }
+}  // namespace
+
+bool cEditor2::buildText(uint32_t index, std::string& fill, std::string& border, uint32_t color, VECTOR3& size) {
+  buildTextItem(ItemNumber(index), fill, border, color, size, 15.0f);
+  applyShapeWood(fill, true);
+  return false;
+}
+
+bool cEditor2::buildArtwork(uint32_t index, std::string& fill, VECTOR3& size) {
+  return buildPlayfieldItem(ItemNumber(index), fill, size);
+}
+
+bool cEditor2::buildPattern(uint32_t index, std::string& fill, uint32_t color, VECTOR3& size, bool fit) {
+  (void)color;
+  return buildPatternItem(ItemNumber(index), fill, size, fit);
 }
 
 void cEditor2::applyShapeWood(const std::string& fillName, bool wood) {
@@ -94,11 +119,7 @@ bool cEditor2::buildRainbow(uint32_t index, std::string& fill) {
   // The wooden backgrounds share the wood texture's folder.
   if (file.find("wood") != std::string::npos) folder = "object/artwork/";
   fill = "simpleQuad64x64";
-  cTexture* texture = nullptr;
-  if (m_manTexture != nullptr && !file.empty()) {
-    texture = m_manTexture->Lookup(file);
-    if (texture == nullptr) texture = LoadTexture(folder, file);
-  }
+  cTexture* texture = itemTexture(file, folder);
   if (cMesh* mesh = firstMeshOf(fill)) mesh->SetTexture(0, texture);
   return true;
 }
