@@ -7,7 +7,11 @@
 #include "../editor/editor_fixture.h"
 #include "editor/artwork/artwork_editor.h"
 #include "fs/mem_file.h"
+#include "gfx/index_buffer.h"
+#include "gfx/vertex_buffer.h"
 #include "kernel/kernel.h"
+#include "math/matrix.h"
+#include "model/buffer_lock.h"
 #include "model/mesh.h"
 #include "model/object_entry.h"
 #include "model/object_manager.h"
@@ -114,6 +118,66 @@ TEST_F(ArtworkBuilders, PicturesNeedTheirFile) {
   fill.clear();
   EXPECT_FALSE(editor->buildArtwork(1, fill, size));
   EXPECT_TRUE(fill.empty());
+}
+
+// A box's top face (up) and its four walls, each face with its own
+// vertices, from height low to high.
+void AddBox(std::vector<GFXVertexBuffer>& v, std::vector<uint32_t>& i, float x0, float z0, float x1, float z1,
+            float low, float high) {
+  auto quad = [&](VECTOR3 a, VECTOR3 b, VECTOR3 c, VECTOR3 d, float ny) {
+    const auto base = static_cast<uint32_t>(v.size());
+    for (const VECTOR3& p : {a, b, c, d}) {
+      GFXVertexBuffer vertex{};
+      vertex.x = p.x, vertex.y = p.y, vertex.z = p.z, vertex.ny = ny;
+      v.push_back(vertex);
+    }
+    for (uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) i.push_back(base + k);
+  };
+  quad({x0, high, z0}, {x1, high, z0}, {x1, high, z1}, {x0, high, z1}, 1.0f);
+  quad({x0, high, z0}, {x1, high, z0}, {x1, low, z0}, {x0, low, z0}, 0.0f);
+  quad({x1, high, z0}, {x1, high, z1}, {x1, low, z1}, {x1, low, z0}, 0.0f);
+  quad({x1, high, z1}, {x0, high, z1}, {x0, low, z1}, {x1, low, z1}, 0.0f);
+  quad({x0, high, z1}, {x0, high, z0}, {x0, low, z0}, {x0, low, z1}, 0.0f);
+}
+
+TEST_F(ArtworkBuilders, ACoverWithTwoTopsGivesTwoLoopsAndOneOutlineAtItsLowestHeight) {
+  std::vector<GFXVertexBuffer> vertices;
+  std::vector<uint32_t> indices;
+  AddBox(vertices, indices, 0, 0, 2, 2, 0, 1);
+  AddBox(vertices, indices, 5, 0, 7, 3, 0, 0.5f);
+  indices.insert(indices.end(), {0, 1, 999});  // a triangle past the vertices is passed over
+
+  qvector<qvector<VECTOR3>> loops;
+  editortest::Printed([&] { loops = CoverLoops(vertices.data(), vertices.size(), indices.data(), indices.size()); });
+  ASSERT_EQ(loops.size(), 2u);
+  EXPECT_EQ(loops.at(0).size(), 4u);
+  EXPECT_EQ(loops.at(1).size(), 4u);
+  EXPECT_EQ(loops.at(0).at(0).z, 1.0f) << "the height comes last";
+  EXPECT_EQ(loops.at(1).at(0).z, 0.5f);
+
+  // The same cover as a mesh, placed 10 up and 20 along x.
+  editor->createLineMesh(static_cast<uint32_t>(vertices.size()), static_cast<uint32_t>(indices.size() - 3), "cover");
+  cMesh* cover = First("cover");
+  ASSERT_NE(cover, nullptr);
+  {
+    cLockedElements<GFXVertexBuffer> v(cover->GetVertexBuffer(), BUFFER_LOCK_WRITE);
+    cLockedElements<uint32_t> i(cover->GetIndexBuffer(), BUFFER_LOCK_WRITE);
+    for (size_t k = 0; k < vertices.size(); ++k) v[k] = vertices[k];
+    for (size_t k = 0; k + 3 < indices.size(); ++k) i[k] = indices[k];
+  }
+  MATRIX4 placement;
+  MatrixTranslation(&placement, 20.0f, 10.0f, 0.0f);
+  cover->SetLocalMatrix(placement);
+  std::string name;
+  editortest::Printed([&] { editor->buildCoverStroke(name, cover); });
+  EXPECT_EQ(name, "cover_msh_stroke_");
+  cMesh* outline = First(name);
+  ASSERT_NE(outline, nullptr);
+  const sBoundingBox box = outline->GetBoundingBox(false);
+  EXPECT_NEAR(box.Min.y, 10.5f, 1e-4f) << "the lower top of the two";
+  EXPECT_NEAR(box.Max.y, 10.5f, 1e-4f);
+  EXPECT_LT(box.Min.x, 20.5f);
+  EXPECT_GT(box.Max.x, 26.5f) << "both rims in one outline";
 }
 
 }  // namespace

@@ -102,6 +102,13 @@ template <class Alpha>
 sLampSize MeasureLampQuad(const sLampQuad& quad, Alpha&& alphaAt);
 
 class cMesh;
+struct GFXVertexBuffer;
+
+// The closed rims of a cover mesh's top: every wall edge whose two ends
+// touch an upward face, chained into loops (x, z, y), one point per edge.
+// Triangles naming a vertex the buffer lacks are passed over.
+qvector<qvector<VECTOR3>> CoverLoops(const GFXVertexBuffer* vertices, size_t vertexCount, const uint32_t* indices,
+                                     size_t indexCount);
 
 class cEditor2 : public editorBaseTools, public iXShaderCallback {
  public:
@@ -199,6 +206,11 @@ class cEditor2 : public editorBaseTools, public iXShaderCallback {
   bool buildArtwork(uint32_t index, std::string& fill, VECTOR3& size);
   // A pattern; true.
   bool buildPattern(uint32_t index, std::string& fill, uint32_t color, VECTOR3& size, bool fit);
+  // The cover mesh's rim loops (none without a mesh).
+  qvector<qvector<VECTOR3>> getCoverPoly(cMesh* mesh);
+  // The 0.5-wide outline of every rim loop at the cover's lowest height,
+  // placed by the mesh's local matrix, as mesh name + "_stroke_"; made once.
+  void buildCoverStroke(std::string& name, cMesh* mesh);
   // The rainbow's texture on the shared "simpleQuad64x64"; true.
   bool buildRainbow(uint32_t index, std::string& fill);
   void makeCircleMesh(float radius, int32_t segments);
