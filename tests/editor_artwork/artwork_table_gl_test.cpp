@@ -17,6 +17,7 @@
 #include "model/buffer_lock.h"
 #include "model/mesh.h"
 #include "model/object_entry.h"
+#include "model/render_state.h"
 #include "play/pinball_table.h"
 #include "play/play_links.h"
 #include "support/load_on_worker.h"
@@ -100,6 +101,45 @@ TEST_F(ArtworkTable, InitMakesOneHostThatSavesAndDestroyKeepsTheKeptTextures) {
   EXPECT_EQ(kernel->m_manTexture->Lookup("rtg_cubeball_nodel_dp"), nullptr);
   EXPECT_EQ(kernel->m_manTexture->Lookup("rtg_mask_tx"), nullptr);
   EXPECT_EQ(kernel->m_manRenderTarget->Lookup("rtg_mask"), nullptr);
+}
+
+TEST_F(ArtworkTable, LampMarksAreMeasuredOnceAndDrawnRingThenDisc) {
+  if (!Load()) GTEST_SKIP() << "no display for GLFW (run under xvfb-run)";
+  ASSERT_TRUE(package->present) << ZQV_CONTENT_PACKAGE;
+  screen->OnMessage("init_artwork");
+  auto* host = dynamic_cast<cArtworkEditorHost*>(screen->artworkEditor);
+  ASSERT_NE(host, nullptr);
+  cEditor2* editor = host->editor();
+  cObjectEntry* model = kernel->m_manObject->Lookup("artwork");
+  ASSERT_NE(model, nullptr) << "the table's model";
+  int32_t lamps = 0;
+  for (cMesh* mesh = model->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
+    if (mesh->l_pPhySettings.Device == cEditor2::kPlainLamp) ++lamps;
+  }
+  ASSERT_GT(lamps, 0) << "the artwork table has plain lamps";
+
+  auto draw = [&] {
+    testing::internal::CaptureStdout();
+    device->BeginScene(0);
+    editor->drawLampMarks(nullptr);
+    device->EndScene();
+    return testing::internal::GetCapturedStdout();
+  };
+  const int32_t start = editor->drawOrder;
+  EXPECT_NE(draw().find("NEWLAMP!"), std::string::npos);
+  EXPECT_EQ(static_cast<int32_t>(editor->lampSizes.size()), lamps);
+  EXPECT_EQ(editor->drawOrder, start + 2 * lamps);
+  EXPECT_TRUE(std::filesystem::exists(folder->root + "/artwork_editorlamp.xml"));
+  auto zOrder = [&](const char* name) {
+    return sMeshRenderState::Read(kernel->m_manObject->Lookup(name)->GetFirstMesh()->RenderState->ZOrder);
+  };
+  EXPECT_EQ(zOrder("ringMesh24"), 900);
+  EXPECT_EQ(zOrder("circleMesh24"), 901);
+
+  editor->lampBorderEna = 0;
+  EXPECT_EQ(draw().find("NEWLAMP!"), std::string::npos) << "measured once";
+  EXPECT_EQ(editor->drawOrder, start + 3 * lamps) << "only the discs";
+  screen->OnMessage("destroy_artwork");
 }
 
 }  // namespace

@@ -216,6 +216,13 @@ class cEditor2 : public editorBaseTools, public iXShaderCallback {
   void makeCircleMesh(float radius, int32_t segments);
   void makeRingMesh(float radius, int32_t segments);
   sLampSize measureLamp(cMesh* mesh);
+  // A disc in the lamp border colour on every plain lamp of the table (a
+  // ring around it with lampBorderEna), sized by lampSizes, measuring and
+  // saving the lamps it lacks. With a shader name that shader is the
+  // override while the marks draw.
+  void drawLampMarks(const char* shaderName);
+  // The lamp meshes' object type (the "lamp" type of the property file).
+  static constexpr int32_t kPlainLamp = 19;
 
   // ---- helpers ------------------------------------------------------------
   static int32_t trailingNumber(const std::string& text);

@@ -14,9 +14,12 @@
 #include "gfx/vertex_buffer.h"
 #include "kernel/variable.h"
 #include "kernel/variable_table.h"
+#include "math/matrix.h"
 #include "model/buffer_lock.h"
 #include "model/mesh.h"
+#include "model/object_entry.h"
 #include "model/object_manager.h"
+#include "model/render_state.h"
 
 namespace zqv {
 
@@ -192,6 +195,47 @@ void cEditor2::makeRingMesh(float radius, int32_t segments) {
     out[0] = m + 1, out[1] = m, out[2] = m - 1;
     out[3] = m, out[4] = m - 2, out[5] = m - 1;
   }
+}
+
+void cEditor2::drawLampMarks(const char* shaderName) {
+  cObjectEntry* ring = findObject("ringMesh24");
+  cObjectEntry* disc = findObject("circleMesh24");
+  if (shaderName != nullptr && m_manShader != nullptr) m_manShader->SetOverrideByName(shaderName);
+  bool measured = false;
+  if (cObjectEntry* table = findObject(tableId)) {
+    int32_t lamp = 0;
+    for (cMesh* mesh = table->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
+      if (mesh->l_pPhySettings.Device != kPlainLamp) continue;
+      if (static_cast<size_t>(lamp) >= lampSizes.size()) {
+        lampSizes.push_back(measureLamp(mesh));
+        measured = true;
+      }
+      const sLampSize size = lampSizes[lamp];
+      ++lamp;
+      // The mark: the lamp's placement scaled to the measured disc and moved
+      // to its centre.
+      const float s = size.x * 0.57f;
+      MATRIX4 placement;
+      mesh->GetLocalMatrix(&placement);
+      for (int k = 0; k < 12; ++k) placement.m[k] *= s;
+      placement.m[12] += size.z;
+      placement.m[14] += size.w;
+      // The per-draw colours ("lineColor5") come with the editor's live drawing.
+      auto draw = [&](cObjectEntry* mark, int32_t zOrder) {
+        if (mark == nullptr || mark->GetFirstMesh() == nullptr) return;
+        mark->SetMatrix(placement);
+        sMeshRenderState& state = *mark->GetFirstMesh()->RenderState;
+        sMeshRenderState::Write(state.ZOrder, zOrder);
+        sMeshRenderState::Write(state.MeshIndex, drawOrder);
+        mark->Render();
+        ++drawOrder;
+      };
+      if (lampBorderEna != 0) draw(ring, 900);
+      draw(disc, 901);
+    }
+  }
+  if (shaderName != nullptr && m_manShader != nullptr) m_manShader->SetOverride(nullptr);
+  if (measured) saveLampSizes();
 }
 
 sLampSize cEditor2::measureLamp(cMesh* mesh) {
