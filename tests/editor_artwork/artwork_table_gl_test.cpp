@@ -130,6 +130,7 @@ TEST_F(ArtworkTable, LampMarksAreMeasuredOnceAndDrawnRingThenDisc) {
   EXPECT_EQ(static_cast<int32_t>(editor->lampSizes.size()), lamps);
   EXPECT_EQ(editor->drawOrder, start + 2 * lamps);
   EXPECT_TRUE(std::filesystem::exists(folder->root + "/artwork_editorlamp.xml"));
+
   auto zOrder = [&](const char* name) {
     return sMeshRenderState::Read(kernel->m_manObject->Lookup(name)->GetFirstMesh()->RenderState->ZOrder);
   };
@@ -139,6 +140,12 @@ TEST_F(ArtworkTable, LampMarksAreMeasuredOnceAndDrawnRingThenDisc) {
   editor->lampBorderEna = 0;
   EXPECT_EQ(draw().find("NEWLAMP!"), std::string::npos) << "measured once";
   EXPECT_EQ(editor->drawOrder, start + 3 * lamps) << "only the discs";
+
+  // The shipped library: the wooden rainbow comes from the artwork folder.
+  std::string fill;
+  EXPECT_TRUE(editor->buildRainbow(2, fill));
+  EXPECT_EQ(fill, "simpleQuad64x64");
+  EXPECT_NE(kernel->m_manTexture->Lookup("wood02"), nullptr);
   screen->OnMessage("destroy_artwork");
 }
 
