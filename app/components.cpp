@@ -8,6 +8,7 @@
 #include "draw2d/font_manager.h"
 #include "draw2d/line_batch.h"
 #include "draw2d/sprite_manager.h"
+#include "editor/artwork/artwork_host.h"
 #include "figures/table_view.h"
 #include "fs/file_man.h"
 #include "fs/file_system.h"
@@ -129,6 +130,8 @@ void RegisterApplicationComponents(cXKernel* kernel) {
   SetLobbyCatalogueHooks(lobbyHooks);
   // Meshes build their physics objects in the table's world.
   RegisterTablePhysics();
+  // The "artwork" table's play screen makes the player's artwork editor.
+  RegisterArtworkEditor();
   // A table with a figures configuration gets the figures mode.
   SetFiguresMaker(&MakeSoldierManager);
   // Models load from the engine's own DAT and MAT files.

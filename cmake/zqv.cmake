@@ -27,13 +27,17 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_G
   add_compile_options(-Wno-restrict -Wno-stringop-overflow)
 endif()
 
-# zqv_library(<area> [SOURCES ...] [DEPS ...] [PUBLIC_DEPS ...])
+# zqv_library(<area> [SOURCES ...] [DEPS ...] [PUBLIC_DEPS ...] [EXCLUDE_DIRS ...])
 # One static library per area, target zqv_<area>, headers included as "<area>/file.h".
 # Every .cpp of the area's folder (and its sub-folders) is compiled; SOURCES adds generated ones.
+# EXCLUDE_DIRS names sub-folders that are libraries of their own.
 function(zqv_library area)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PUBLIC_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PUBLIC_DEPS;EXCLUDE_DIRS" ${ARGN})
   set(target zqv_${area})
   file(GLOB_RECURSE _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(_dir ${ARG_EXCLUDE_DIRS})
+    list(FILTER _sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${_dir}/")
+  endforeach()
   add_library(${target} STATIC ${_sources} ${ARG_SOURCES})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${target} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_DEPS})

@@ -98,22 +98,15 @@ class cEditor : public editorBaseTools {
   int32_t drawPart(sLibraryGroup* group, sLibraryEntry* entry, const MATRIX4& placement, const std::string& placeId);
 
   // --- polygon meshes ---
-  // The curve file of a shape (paint set "shape") into "poly" + index and
-  // its outline "..._stroke_" + int(scale); the wood flag.
-  bool buildShapeMesh(uint32_t index, std::string& fillName, std::string& outlineName, uint32_t color, float scale,
-                      bool wood);
-  // The united shapes of a welded polygon into "polymulti" + count + polyID
-  // + "tx"/"notx" and its outline; false for no shapes.
-  bool buildMultiShapeMesh(uint32_t polyID, const std::vector<int32_t>& shapes, std::string& fillName,
-                           std::string& outlineName, uint32_t color, float scale, const qvector<VECTOR3>* positions,
-                           const qvector<std::array<float, 4>>* transforms, bool wood);
+  // The shapes' curve files come from the paint set "shape" (the shape
+  // builders are the base's); a wooden fill gets "wood01", any other none.
+  void itemFile(const std::string& kind, uint32_t index, std::string& file, std::string& folder) override;
+  void applyShapeWood(const std::string& fillName, bool wood) override;
   // The meshes of the polygon's whole link group, built by its first member
   // only (built set); the wood flag when built, else false.
   bool buildWeldedMesh(const sPolyEntry& poly, bool& built, std::string& fillName, std::string& outlineName, bool wood);
   // The gradient's texture on the shared "simpleQuad64x64"; true.
   bool buildGradient(int32_t index, std::string& quadName);
-  // The characters between the first and the second '_'.
-  static std::string nameToken(const std::string& text);
   // The file of the paint set at the number and its folder ("object/editor/"
   // + path + "/"); both unchanged for a number outside the set.
   void getPaintFile(const std::string& id, int32_t number, std::string& fileName, std::string& folder);
@@ -247,9 +240,6 @@ class cEditor : public editorBaseTools {
 
   // --- playfield items ---
   void createPlayfieldTargets();
-  bool buildPlayfieldItem(int32_t number, std::string& fillName, VECTOR3& size);
-  bool buildTextItem(int32_t number, std::string& fillName, std::string& strokeName, uint32_t color, VECTOR3& size);
-  bool buildPatternItem(int32_t number, std::string& fillName, VECTOR3& size, bool fit);
   // The outline of the top of the object's playfield or cover meshes:
   // points (x, z, 0) in chain order.
   sPolyContour getCoverPoly(cObjectEntry* object);

@@ -6,6 +6,7 @@
 // dialog control) with the polygon mesh builder.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -28,6 +29,7 @@ class cXClock;
 class cObjectEntry;
 class cMesh;
 class cAtlasMapGen;
+class cTexture;
 struct sPolyMeshRequest;
 
 // The editor callback: the table editor rebuilds its placed objects, the
@@ -98,8 +100,48 @@ class editorBaseTools : public cAntCallback {
   void meshVisible(const char* object, const char* fragment, int32_t value);
 
   // The polygon mesh builder: the fill and outline objects of the request
-  // that do not exist yet.
+  // that do not exist yet (both again with its rebuild flag).
   void buildPolyMesh(sPolyMeshRequest request);
+  // The curve file of a shape into "poly" + index and its outline
+  // "..._stroke_" + int(scale), the fill's wood by the editor's rule; the
+  // wood flag.
+  bool buildShapeMesh(uint32_t index, std::string& fillName, std::string& outlineName, uint32_t color, float scale,
+                      bool wood);
+  // The united shapes of a welded polygon into "polymulti" + count + polyID
+  // + "tx"/"notx" and its outline; false for no shapes. With rebuild both
+  // are built again over the existing objects.
+  bool buildMultiShapeMesh(uint32_t polyID, const std::vector<int32_t>& shapes, std::string& fillName,
+                           std::string& outlineName, uint32_t color, float scale, const qvector<VECTOR3>* positions,
+                           const qvector<std::array<float, 4>>* transforms, bool wood, bool rebuild = false);
+  // A picture ("playfield" kind) on "simpleQuad" + the size tag of its file
+  // name (size 5, 9 or 14); false without the file.
+  bool buildPlayfieldItem(int32_t number, std::string& fillName, VECTOR3& size);
+  // A text's curve file into "polytext" + number and its border
+  // "..._stroke_" + int(size.x as given); size := textSize on all three
+  // axes, which also narrows the 150-unit ribbon. False.
+  bool buildTextItem(int32_t number, std::string& fillName, std::string& strokeName, uint32_t color, VECTOR3& size,
+                     float textSize = 60.0f);
+  // A pattern on the shared "simpleQuad64x64", sized from its picture (28
+  // on the long side with fit); no picture empties the fill name. True.
+  bool buildPatternItem(int32_t number, std::string& fillName, VECTOR3& size, bool fit);
+  // The characters between the first and the second '_'.
+  static std::string nameToken(const std::string& text);
+
+  // Where each editor keeps its items (by kind: "shape", "text",
+  // "playfield", "pattern", "gradient"), how it has an item's texture, and
+  // how it dresses a fill in wood.
+  virtual void itemFile(const std::string& kind, uint32_t index, std::string& file, std::string& folder) {
+    (void)kind;
+    (void)index;
+    (void)file;
+    (void)folder;
+  }
+  // The texture found or loaded; null when it cannot be had.
+  virtual cTexture* itemTexture(const std::string& file, const std::string& folder);
+  virtual void applyShapeWood(const std::string& fillName, bool wood) {
+    (void)fillName;
+    (void)wood;
+  }
   // The filled mesh: point (x, y, z) at (s x, s z, -s y), colour 0xAARRGGBB,
   // each triangle written reversed.
   void fillPolyMesh(const qvector<VECTOR3>& points, const std::vector<uint32_t>& indices, const std::string& name,
@@ -161,5 +203,23 @@ class editorBaseTools : public cAntCallback {
   cMesh* firstMeshOf(const std::string& name);
   cObjectEntry* findObject(const std::string& name);
 };
+
+// The members of the polygon's link group in list order: their shapes,
+// positions and transforms (rotation, scale, x and y mirror factors); the
+// first member, or null.
+template <class Poly>
+const Poly* CollectLinkGroup(const qvector<Poly>& list, int32_t linkGroup, std::vector<int32_t>& shapes,
+                             qvector<VECTOR3>& positions, qvector<std::array<float, 4>>& transforms) {
+  const Poly* first = nullptr;
+  for (const Poly& member : list) {
+    if (member.linkGroup != linkGroup) continue;
+    if (first == nullptr) first = &member;
+    shapes.push_back(member.name);
+    positions.push_back(member.position);
+    transforms.push_back(
+        {member.rotate, member.scale, member.mirroredX != 0 ? -1.0f : 1.0f, member.mirroredY != 0 ? -1.0f : 1.0f});
+  }
+  return first;
+}
 
 }  // namespace zqv

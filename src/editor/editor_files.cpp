@@ -6,6 +6,7 @@
 #include "editor/editor.h"
 #include "editor/editor_ids.h"
 #include "editor/editor_numbers.h"
+#include "editor/editor_xml.h"
 #include "fs/file_man.h"
 #include "fs/save_container.h"
 #include "fs/xml_helpers.h"
@@ -13,56 +14,13 @@
 
 namespace zqv {
 
-namespace {
-
+using editorxml::LoadText;
+using editorxml::ParseRoot;
+using editorxml::PrintDocument;
+using editorxml::ReadDouble;
+using editorxml::ReadInt;
+using editorxml::SaveText;
 using tinyxml2::XMLElement;
-
-double ReadDouble(const XMLElement* element, const char* name, double fallback) {
-  const char* text = element->Attribute(name);
-  return text != nullptr ? std::strtod(text, nullptr) : fallback;
-}
-
-int32_t ReadInt(const XMLElement* element, const char* name, int32_t fallback) {
-  const char* text = element->Attribute(name);
-  return text != nullptr ? ReadWrapped(text) : fallback;
-}
-
-// The document printed without its terminating zero.
-std::string PrintDocument(const cXMLWriter& writer) {
-  tinyxml2::XMLPrinter printer;
-  writer.Print(&printer);
-  return printer.CStrSize() > 1 ? std::string(printer.CStr(), static_cast<size_t>(printer.CStrSize() - 1))
-                                : std::string();
-}
-
-bool SaveText(const char* name, const std::string& text, bool encodeOnly) {
-  cSaveContainer container(name);
-  const auto length = static_cast<uint32_t>(std::min<size_t>(text.size(), UINT32_MAX));
-  if (encodeOnly) return container.Encode(text.data(), length);
-  return container.Save(text.data(), length);
-}
-
-// Parses the text; the first element, or null (a parse error is printed).
-const XMLElement* ParseRoot(tinyxml2::XMLDocument& document, const char* text, size_t length) {
-  if (text == nullptr || document.Parse(text, length) != tinyxml2::XML_SUCCESS) {
-    if (text != nullptr) document.PrintError();
-    return nullptr;
-  }
-  return document.FirstChildElement();
-}
-
-template <class Read>
-bool LoadText(const char* name, Read&& read) {
-  cSaveContainer container(name);
-  char* buffer = nullptr;
-  uint32_t size = 0;
-  container.Load(&buffer, &size);
-  const bool result = read(buffer, static_cast<size_t>(size));
-  delete[] buffer;
-  return result;
-}
-
-}  // namespace
 
 // ---- editorplaced.dat ---------------------------------------------------------
 
@@ -218,21 +176,7 @@ std::string cEditor::polyText() const {
     writer.SetAttribute("name", placeId);
     writer.Push();
     for (const sPolyEntry& poly : list) {
-      writer.AddElement("entry");
-      writer.SetAttributeInt("name", poly.name);
-      writer.SetAttributeFloat("posx", poly.position.x);
-      writer.SetAttributeFloat("posy", poly.position.y);
-      writer.SetAttributeFloat("posz", poly.position.z);
-      writer.SetAttributeFloat("rotate", poly.rotate);
-      writer.SetAttributeFloat("scale", poly.scale);
-      writer.SetAttributeInt("color", static_cast<int32_t>(poly.color));
-      writer.SetAttributeInt("layer", poly.layer);
-      writer.SetAttributeInt("hasBorder", poly.hasBorder);
-      writer.SetAttributeInt("mirroredX", poly.mirroredX);
-      writer.SetAttributeInt("mirroredY", poly.mirroredY);
-      writer.SetAttributeInt("isArtwork", poly.isArtwork);
-      writer.SetAttributeInt("polyID", poly.polyID);
-      writer.SetAttributeInt("linkGroup", poly.linkGroup);
+      editorxml::WritePolyEntry(writer, poly, poly.isArtwork);
     }
     writer.Pop();
   }
@@ -266,24 +210,7 @@ bool cEditor::readPoly(const char* text, size_t length) {
     for (const XMLElement* element = listElement->FirstChildElement("entry"); element != nullptr;
          element = element->NextSiblingElement()) {
       sPolyEntry poly = NewPolyEntry();
-      poly.name = TruncToInt(ReadDouble(element, "name", poly.name));
-      poly.position.x = ClampToFloat(ReadDouble(element, "posx", poly.position.x));
-      poly.position.y = ClampToFloat(ReadDouble(element, "posy", poly.position.y));
-      poly.position.z = ClampToFloat(ReadDouble(element, "posz", poly.position.z));
-      poly.rotate = ClampToFloat(ReadDouble(element, "rotate", poly.rotate));
-      poly.scale = ClampToFloat(ReadDouble(element, "scale", poly.scale));
-      poly.color = TruncToColor(ReadDouble(element, "color", static_cast<int32_t>(poly.color)));
-      poly.layer = TruncToInt(ReadDouble(element, "layer", poly.layer));
-      poly.hasBorder = TruncToInt(ReadDouble(element, "hasBorder", poly.hasBorder));
-      poly.mirroredX = TruncToInt(ReadDouble(element, "mirroredX", poly.mirroredX));
-      poly.mirroredY = TruncToInt(ReadDouble(element, "mirroredY", poly.mirroredY));
-      poly.isArtwork = TruncToInt(ReadDouble(element, "isArtwork", poly.isArtwork));
-      poly.linkGroup = TruncToInt(ReadDouble(element, "linkGroup", poly.linkGroup));
-      if (element->Attribute("polyID") != nullptr) {
-        poly.polyID = TruncToInt(ReadDouble(element, "polyID", poly.polyID));
-        RegisterPolyId(poly.polyID);
-      }
-      if (poly.isArtwork == 1) poly.color = 0xFFFFFFFFu;
+      editorxml::ReadPolyEntry(element, poly, poly.isArtwork);
       list.push_back(poly);
     }
   }

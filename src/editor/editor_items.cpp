@@ -46,46 +46,44 @@ void cEditor::createPlayfieldTargets() {
   }
 }
 
-namespace {
+// Item numbers reach the editors' lookups unsigned: a negative one names no item.
+static uint32_t ItemIndex(int32_t number) { return number < 0 ? UINT32_MAX : static_cast<uint32_t>(number); }
 
-// The texture of a paint file, found or loaded; null when it cannot be had.
-cTexture* PaintTexture(cManTexture* textures, const std::string& file, const std::string& folder) {
-  if (textures == nullptr || file.empty()) return nullptr;
-  cTexture* texture = textures->Lookup(file);
-  return texture != nullptr ? texture : textures->Get(folder, file, 0, 1, false);
+cTexture* editorBaseTools::itemTexture(const std::string& file, const std::string& folder) {
+  if (m_manTexture == nullptr || file.empty()) return nullptr;
+  cTexture* texture = m_manTexture->Lookup(file);
+  return texture != nullptr ? texture : m_manTexture->Get(folder, file, 0, 1, false);
 }
 
-}  // namespace
-
-bool cEditor::buildPlayfieldItem(int32_t number, std::string& fillName, VECTOR3& size) {
+bool editorBaseTools::buildPlayfieldItem(int32_t number, std::string& fillName, VECTOR3& size) {
   std::string file;
   std::string folder;
-  getPaintFile("playfield", number, file, folder);
+  itemFile("playfield", ItemIndex(number), file, folder);
   if (file.empty()) return false;
   const std::string tag = nameToken(file);
   fillName = "simpleQuad" + tag;
   const float side = tag.find("1024") != std::string::npos ? 5.0f : tag.find("512") != std::string::npos ? 9.0f : 14.0f;
   size = {side, side, side};
-  cTexture* texture = PaintTexture(m_manTexture, file, folder);
+  cTexture* texture = itemTexture(file, folder);
   if (cMesh* mesh = firstMeshOf(fillName)) mesh->SetTexture(0, texture);
   return true;
 }
 
-bool cEditor::buildTextItem(int32_t number, std::string& fillName, std::string& strokeName, uint32_t color,
-                            VECTOR3& size) {
+bool editorBaseTools::buildTextItem(int32_t number, std::string& fillName, std::string& strokeName, uint32_t color,
+                                    VECTOR3& size, float textSize) {
   std::string file;
   std::string folder;
-  getPaintFile("text", number, file, folder);
+  itemFile("text", ItemIndex(number), file, folder);
   fillName = "polytext" + std::to_string(number);
   strokeName = fillName + "_stroke_" + std::to_string(TruncToInt(size.x));
-  size = {60.0f, 60.0f, 60.0f};
+  size = {textSize, textSize, textSize};
   const std::vector<std::string> names{file};
   sPolyMeshRequest request;
   request.curveNames = &names;
   request.fillName = fillName;
   request.outlineName = strokeName;
   request.color = color;
-  request.widthDivisor = 60.0f;
+  request.widthDivisor = textSize;
   request.folder = folder.c_str();
   request.strokeWidth = 150.0f;
   request.textFlag = 1;
@@ -93,13 +91,13 @@ bool cEditor::buildTextItem(int32_t number, std::string& fillName, std::string& 
   return false;
 }
 
-bool cEditor::buildPatternItem(int32_t number, std::string& fillName, VECTOR3& size, bool fit) {
+bool editorBaseTools::buildPatternItem(int32_t number, std::string& fillName, VECTOR3& size, bool fit) {
   std::string file;
   std::string folder;
-  getPaintFile("pattern", number, file, folder);
+  itemFile("pattern", ItemIndex(number), file, folder);
   fillName = "simpleQuad64x64";
   size = {25.0f, 25.0f, 25.0f};
-  cTexture* texture = PaintTexture(m_manTexture, file, folder);
+  cTexture* texture = itemTexture(file, folder);
   if (texture == nullptr) {
     fillName.clear();
     return true;

@@ -59,7 +59,9 @@ std::string ScaleText(float scale) { return std::to_string(TruncToInt(scale)); }
 
 void editorBaseTools::buildPolyMesh(sPolyMeshRequest request) {
   const bool isText = request.fillName.find("polytext") != std::string::npos;
-  if (findObject(request.fillName) != nullptr && findObject(request.outlineName) != nullptr) return;
+  if (!request.rebuild && findObject(request.fillName) != nullptr && findObject(request.outlineName) != nullptr) {
+    return;
+  }
   EditorPrint("%s %s \n", request.fillName.c_str(), request.outlineName.c_str());
   if (request.curveNames == nullptr) return;
   const std::vector<std::string>& names = *request.curveNames;
@@ -205,7 +207,7 @@ void cEditor::getPaintFile(const std::string& id, int32_t number, std::string& f
   folder = "object/editor/" + set.path + "/";
 }
 
-std::string cEditor::nameToken(const std::string& text) {
+std::string editorBaseTools::nameToken(const std::string& text) {
   const size_t first = text.find('_');
   if (first == std::string::npos) return std::string();
   const size_t second = text.find('_', first + 1);
@@ -215,17 +217,6 @@ std::string cEditor::nameToken(const std::string& text) {
 namespace {
 
 // The wood texture on the fill, or no texture at all.
-void ApplyWood(cEditor& editor, const std::string& fillName, bool wood) {
-  if (!wood) {
-    editor.setMeshTexture(fillName.c_str(), 0, nullptr, 0);
-    return;
-  }
-  if (editor.m_manTexture != nullptr && editor.m_manTexture->Lookup("wood01") == nullptr) {
-    editor.m_manTexture->Get("object/editor/textures/wood/", "wood01", 0, 1, false);
-  }
-  editor.setMeshTexture(fillName.c_str(), 1, "wood01", 0);
-}
-
 // The request of a shape or welded shapes: 30-unit ribbons narrowed by the
 // scale.
 sPolyMeshRequest ShapeRequest(const std::vector<std::string>& names, const std::string& fillName,
@@ -243,28 +234,43 @@ sPolyMeshRequest ShapeRequest(const std::vector<std::string>& names, const std::
 
 }  // namespace
 
-bool cEditor::buildShapeMesh(uint32_t index, std::string& fillName, std::string& outlineName, uint32_t color,
-                             float scale, bool wood) {
+void cEditor::itemFile(const std::string& kind, uint32_t index, std::string& file, std::string& folder) {
+  getPaintFile(kind, index > INT32_MAX ? -1 : static_cast<int32_t>(index), file, folder);
+}
+
+void cEditor::applyShapeWood(const std::string& fillName, bool wood) {
+  if (!wood) {
+    setMeshTexture(fillName.c_str(), 0, nullptr, 0);
+    return;
+  }
+  if (m_manTexture != nullptr && m_manTexture->Lookup("wood01") == nullptr) {
+    m_manTexture->Get("object/editor/textures/wood/", "wood01", 0, 1, false);
+  }
+  setMeshTexture(fillName.c_str(), 1, "wood01", 0);
+}
+
+bool editorBaseTools::buildShapeMesh(uint32_t index, std::string& fillName, std::string& outlineName, uint32_t color,
+                                     float scale, bool wood) {
   std::string curve;
   std::string folder;
-  getPaintFile("shape", index > INT32_MAX ? -1 : static_cast<int32_t>(index), curve, folder);
+  itemFile("shape", index, curve, folder);
   fillName = "poly" + std::to_string(index);
   outlineName = fillName + "_stroke_" + ScaleText(scale);
   const std::vector<std::string> names{curve};
   buildPolyMesh(ShapeRequest(names, fillName, outlineName, color, scale, folder));
-  ApplyWood(*this, fillName, wood);
+  applyShapeWood(fillName, wood);
   return wood;
 }
 
-bool cEditor::buildMultiShapeMesh(uint32_t polyID, const std::vector<int32_t>& shapes, std::string& fillName,
-                                  std::string& outlineName, uint32_t color, float scale,
-                                  const qvector<VECTOR3>* positions, const qvector<std::array<float, 4>>* transforms,
-                                  bool wood) {
+bool editorBaseTools::buildMultiShapeMesh(uint32_t polyID, const std::vector<int32_t>& shapes, std::string& fillName,
+                                          std::string& outlineName, uint32_t color, float scale,
+                                          const qvector<VECTOR3>* positions,
+                                          const qvector<std::array<float, 4>>* transforms, bool wood, bool rebuild) {
   std::vector<std::string> names;
   std::string folder;
   for (int32_t shape : shapes) {
     std::string curve;
-    getPaintFile("shape", shape, curve, folder);
+    itemFile("shape", shape < 0 ? UINT32_MAX : static_cast<uint32_t>(shape), curve, folder);
     names.push_back(curve);
   }
   if (shapes.empty()) return false;
@@ -274,8 +280,9 @@ bool cEditor::buildMultiShapeMesh(uint32_t polyID, const std::vector<int32_t>& s
   sPolyMeshRequest request = ShapeRequest(names, fillName, outlineName, color, scale, folder);
   request.positions = positions;
   request.transforms = transforms;
+  request.rebuild = rebuild;
   buildPolyMesh(request);
-  ApplyWood(*this, fillName, wood);
+  applyShapeWood(fillName, wood);
   return wood;
 }
 
@@ -286,15 +293,7 @@ bool cEditor::buildWeldedMesh(const sPolyEntry& poly, bool& built, std::string& 
   std::vector<int32_t> shapes;
   qvector<VECTOR3> positions;
   qvector<std::array<float, 4>> transforms;
-  const sPolyEntry* first = nullptr;
-  for (const sPolyEntry& member : *currentPolys) {
-    if (member.linkGroup != poly.linkGroup) continue;
-    if (first == nullptr) first = &member;
-    shapes.push_back(member.name);
-    positions.push_back(member.position);
-    transforms.push_back(
-        {member.rotate, member.scale, member.mirroredX != 0 ? -1.0f : 1.0f, member.mirroredY != 0 ? -1.0f : 1.0f});
-  }
+  const sPolyEntry* first = CollectLinkGroup(*currentPolys, poly.linkGroup, shapes, positions, transforms);
   if (first != &poly && (first == nullptr || first->polyID != poly.polyID)) return false;
   built = true;
   return buildMultiShapeMesh(static_cast<uint32_t>(poly.polyID), shapes, fillName, outlineName, poly.color, poly.scale,

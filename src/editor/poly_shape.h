@@ -69,6 +69,7 @@ struct sPolyMeshRequest {
   const qvector<VECTOR3>* positions = nullptr;  // one per part, or null
   // Per part: rotation (radians), uniform scale, x factor, y factor.
   const qvector<std::array<float, 4>>* transforms = nullptr;
+  bool rebuild = false;  // build over existing objects of these names
 };
 
 }  // namespace zqv

@@ -9,6 +9,7 @@
 
 #include "kernel/arithmetic_expression.h"
 #include "kernel/arithmetic_expression_internal.h"
+#include "kernel/color_wheel.h"
 #include "kernel/debug.h"
 #include "kernel/number_util.h"
 #include "kernel/random.h"
@@ -20,21 +21,6 @@ namespace expression_builtins {
 
 using Args = std::vector<ArithmeticExpressionNode>;
 using Node = ArithmeticExpressionNode;
-
-// The colour of a hue on a wheel of six stops, components 0 to 1. Only the
-// fractional part of the hue counts; negative hues wrap the same way.
-void ExpressionHueToRgb(double hue, float rgb[3]) {
-  static constexpr float kStops[6][3] = {{1, 0, 0}, {1, 0, 1}, {0, 0, 1}, {0, 1, 1}, {0, 1, 0}, {1, 1, 0}};
-  double t = std::isfinite(hue) ? hue - std::floor(hue) : 0.0;
-  if (t >= 1.0) t = 0.0;
-  const double s = t * 6.0;
-  int index = static_cast<int>(s);
-  if (index > 5) index = 5;
-  const float f = static_cast<float>(s - index);
-  const float* from = kStops[index];
-  const float* to = kStops[(index + 1) % 6];
-  for (int c = 0; c < 3; ++c) rgb[c] = from[c] + (to[c] - from[c]) * f;
-}
 
 eBuiltinResult BuiltinRand(const Args& args, Node& result) {
   if (args.empty()) {
@@ -68,7 +54,7 @@ eBuiltinResult BuiltinHueToRgb(const Args& args, Node& result) {
     return eBuiltinResult::Done;
   }
   float rgb[3];
-  ExpressionHueToRgb(args[0].value, rgb);
+  hueToRgb(args[0].value, rgb);
   result.SetVector(rgb[0] * 255.0f, rgb[1] * 255.0f, rgb[2] * 255.0f, 255.0f);
   return eBuiltinResult::Done;
 }

@@ -201,8 +201,8 @@ void c_pinballtable::PublishTableName() {
 void c_pinballtable::InitArtwork() {
   if (artworkEditor == nullptr) artworkEditor = CreateArtworkEditor();
   if (artworkEditor == nullptr) return;
-  // The table's artwork hooks and the saved artwork of the table come with
-  // the editor's own drawing.
+  // The table's artwork hooks come with the editor's own drawing.
+  if (table != nullptr) artworkEditor->LoadTableArtwork(table->getTableId(), table.get());
   artworkEditor->Update(kEditorStep);
   if (variables != nullptr) {
     const std::string saved = variables->Get("editorCoinValueSave")->GetString();
@@ -216,9 +216,12 @@ void c_pinballtable::InitArtwork() {
 
 void c_pinballtable::EnterArtworkEditor() {
   if (artworkEditor == nullptr) return;
+  artworkEditor->SetupEditCamera();
   artworkEditor->active = true;
   artworkEditor->OpenPanels();
   artworkEditor->ApplyView();
+  artworkEditor->RefreshCoinLabels();
+  artworkEditor->CleanPendingLayers();
   artworkEditor->Update(kEditorStep);
   if (table != nullptr) table->onAction(74, 0);  // materials again, with the playfield's lightmap
   QueueUIRefresh(89);

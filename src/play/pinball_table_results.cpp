@@ -398,6 +398,7 @@ bool c_pinballtable::FillPlayerResults(int32_t last) {
     cVariable* coins = variables->Get("editorCoinValue");
     coins->SetFloat(coins->GetFloat() + static_cast<float>(selected->total));
     SaveEditorCoins();
+    artworkEditor->RefreshCoinLabels();
   }
   return newBest;
 }

@@ -6,10 +6,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace zqv {
 
 class iBaseEventEntry;
+class cRivovidTable;
 
 // The artwork editor of the play screen, from "init_artwork" to
 // "destroy_artwork" (or the screen's Leave).
@@ -31,6 +33,16 @@ class ArtworkEditorHolder {
   virtual void Update(float seconds) = 0;
   // Draws the editor's overlay in the frame's composition (0 from there).
   virtual void Render(int32_t flag) { (void)flag; }
+  // Gives the editor the loaded table and its id ("init_artwork").
+  virtual void LoadTableArtwork(const std::string& tableId, cRivovidTable* table) {
+    (void)tableId;
+    (void)table;
+  }
+  // Entering the editor: its camera, the coin labels, and the layers it
+  // left pending.
+  virtual void SetupEditCamera() {}
+  virtual void RefreshCoinLabels() {}
+  virtual void CleanPendingLayers() {}
 
   bool active = false;         // while the player edits
   bool pendingChange = false;  // the screen queues a refresh and clears it

@@ -19,6 +19,8 @@ std::vector<sTableInfo> ProjectRows() {
       {"Demo Table", "load_demo", 5000000, 2026, 12},
       // The demo table with the figures mode.
       {"Figures Demo Table", "load_demofig", 5000000, 2026, 12},
+      // The demo table with the artwork editor's covers.
+      {"Artwork Table", "load_artwork", 5000000, 2026, 12},
   };
 }
 

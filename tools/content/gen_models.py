@@ -657,6 +657,90 @@ def demo_table_model():
     return meshes, materials, textures
 
 
+def artwork_table_model():
+    """object/artwork/artwork: the demo table's parts under the id "artwork",
+    with one plastic cover over the left slingshot; the playfield and the
+    cover are textured and carry texture coordinates, so the artwork editor
+    can lay the player's artwork on them."""
+    meshes, materials, textures = demo_table_model()
+    # Its lamps are flat quads showing a round light: the editor sizes its
+    # lamp marks from the light's opaque part.
+    meshes = [mesh for mesh in meshes if not mesh.name.startswith("lamp")]
+    for i in range(8):
+        lamp = placed(quad("lamp%02d" % (i + 1), 1.8, 1.8), -10.5 + 3.0 * i, PLAYFIELD_Y + 0.03, -8.0)
+        lamp.material = "artwork_lamp"
+        meshes.append(lamp)
+    materials = materials + [("artwork_lamp", "artwork_lamp.tga")]
+    cover = placed(quad("cover_left", 8.0, 10.0), -11.0, PLAYFIELD_Y + 4.0, -16.0)
+    cover.material = "artwork_cover"
+    meshes.append(cover)
+    materials = materials + [("artwork_cover", "artwork_cover.tga")]
+    textures = dict(textures)
+    textures["artwork_cover.tga"] = (32, 32, checker((220, 220, 230), (190, 190, 205)))
+    return meshes, materials, textures
+
+
+def round_lamp(x, y, size=32):
+    """A warm round light, opaque inside a centred disc."""
+    d = math.hypot(x + 0.5 - size / 2.0, y + 0.5 - size / 2.0) / (size / 2.0)
+    return (250, 200, 90, 255 if d <= 0.8 else 0)
+
+
+def curve_text(commands):
+    """A curve file: its path as "point" values of one "curve"."""
+    points = "".join('<point value="%s"/>' % token for token in commands.split())
+    return ('<?xml version="1.0" encoding="utf-8"?>\n<svg><curve>%s</curve></svg>\n' % points).encode()
+
+
+def polygon_path(points):
+    first, rest = points[0], points[1:]
+    return "M %g %g " % first + " ".join("L %g %g" % p for p in rest) + " Z"
+
+
+def artwork_items(folder):
+    """The artwork editor's items under object/artwork/txedit/ as the
+    library script/editorcommon/editor.xml names them: shape and letter
+    curves, pictures with their size tag, patterns and rainbows; and the
+    wood texture object/artwork/wood02."""
+    circle = [(50 + 50 * math.sin(2 * math.pi * k / 24), 50 + 50 * math.cos(2 * math.pi * k / 24)) for k in range(24)]
+    star = [(50 + (50 if k % 2 == 0 else 20) * math.sin(math.pi * k / 5),
+             50 + (50 if k % 2 == 0 else 20) * math.cos(math.pi * k / 5)) for k in range(10)]
+    shapes = {"circle": polygon_path(circle), "star": polygon_path(star),
+              "square": polygon_path([(0, 0), (100, 0), (100, 100), (0, 100)]),
+              "drop": "M 50 0 C 90 40 100 60 100 70 C 100 90 80 100 50 100 C 20 100 0 90 0 70 C 0 60 10 40 50 0 Z"}
+    for name, path in shapes.items():
+        write(folder, "object/artwork/txedit/shapes/%s.sv" % name, curve_text(path))
+    letters = {"letter_a": polygon_path([(0, 0), (20, 0), (30, 30), (70, 30), (80, 0), (100, 0), (60, 100), (40, 100)]),
+               "letter_l": polygon_path([(0, 0), (80, 0), (80, 20), (20, 20), (20, 100), (0, 100)])}
+    for name, path in letters.items():
+        write(folder, "object/artwork/txedit/letters/%s.sv" % name, curve_text(path))
+
+    def starburst(colour):
+        def pixel(x, y):
+            angle = math.atan2(y - 15.5, x - 15.5)
+            radius = math.hypot(x - 15.5, y - 15.5)
+            inside = radius < 9 + 6 * math.cos(5 * angle)
+            return colour + (255,) if inside else (0, 0, 0, 0)
+        return pixel
+    for name, colour in (("pf_512x512_star", (250, 210, 40)), ("pf_1024x1024_flower", (230, 60, 150)),
+                         ("pf_256x256_spark", (80, 200, 250))):
+        write(folder, "object/artwork/txedit/pictures/%s.tga" % name, tga_rgba_bytes(32, 32, starburst(colour)))
+    write(folder, "object/artwork/txedit/patterns/dots.tga",
+          tga_rgba_bytes(32, 16, lambda x, y: (255, 255, 255, 255 if (x % 8 - 4) ** 2 + (y % 8 - 4) ** 2 < 6 else 0)))
+    write(folder, "object/artwork/txedit/patterns/stripes.tga",
+          tga_rgba_bytes(16, 32, lambda x, y: (255, 255, 255, 255 if (x + y) % 8 < 4 else 0)))
+
+    def rainbow(shift):
+        def pixel(x, y):
+            t = ((x + y) / 126.0 + shift) % 1.0
+            return tuple(int(127 + 127 * math.cos(2 * math.pi * (t - k / 3.0))) for k in range(3))
+        return pixel
+    write(folder, "object/artwork/txedit/rainbows/rainbow01.tga", tga_bytes(64, 64, rainbow(0.0)))
+    write(folder, "object/artwork/txedit/rainbows/rainbow02.tga", tga_bytes(64, 64, rainbow(0.5)))
+    write(folder, "object/artwork/wood02.tga",
+          tga_bytes(64, 64, lambda x, y: (150 + int(30 * math.sin(x * 0.4 + math.sin(y * 0.1) * 3)), 100, 55)))
+
+
 def demo_flipper_model():
     """object/demo/flipper: "kar01" (left) and "kar02" (right), each placed at
     its hinge with the bat's vertices running from the hinge toward the
@@ -825,8 +909,10 @@ def main(argv):
                                  ("object/test/panel", 2, panel_model)):
         write_model(folder, base, version, *model())
     for base, model in (("object/demo/demo", demo_table_model), ("object/demo/flipper", demo_flipper_model),
-                        ("object/demo/metal", demo_metal_model)):
+                        ("object/demo/metal", demo_metal_model), ("object/artwork/artwork", artwork_table_model)):
         write_model(folder, base, 3, *model())
+    write(folder, "object/artwork/artwork_lamp.tga", tga_rgba_bytes(32, 32, round_lamp))
+    artwork_items(folder)
     for base, meshes, materials, textures in editor_fixture_models():
         write_model(folder, base, 3, meshes, materials, textures)
     models, materials, textures = editor_models()

@@ -1,0 +1,384 @@
+// The player's artwork editor proper: the polygon groups of the table's
+// playfield and covers, the save slot and user they are stored under, the
+// items the player owns, the catalogues of covers, item textures and lamp
+// sizes, the colour palette and the edit state. The host
+// (artwork_host.h) owns one and drives it from the play screen.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "editor/editor_base_tools.h"
+#include "editor/editor_records.h"
+#include "gfx/shader.h"
+#include "math/vector.h"
+#include "util/guarded_arrays.h"
+
+namespace zqv {
+
+class cRivovidTable;
+class cTexture;
+class cShaderVariable;
+
+// One polygon of the artwork.
+struct sArtworkPoly {
+  int32_t name = 0;  // item number of the chosen item
+  VECTOR3 position{0, 0, 0};
+  VECTOR3 moveOrigin{0, 0, 0};  // the position when a move started
+  float rotate = 0.0f;
+  float scale = 1.0f;
+  uint32_t color = 0xFF888888u;
+  int32_t layer = 0;
+  int32_t hasBorder = 1;
+  int32_t mirroredX = 0;
+  int32_t mirroredY = 0;
+  // 0 polygon, 1 artwork, 2 text, 3 pattern, 4 rainbow, 5 wood; kRemoveMark
+  // marks one for removal inside an operation.
+  int32_t kind = 0;
+  int32_t polyID = 0;
+  int32_t linkGroup = 0;                 // 0 none
+  int32_t linkRole = 0;                  // 0 not linked, 2 first of its link group, 1 the others
+  float bounds[6] = {0, 0, 0, 0, 0, 0};  // min x, y, z, max x, y, z relative to the position
+
+  static constexpr int32_t kRemoveMark = 0x10000;
+};
+
+// The default polygon with a fresh, registered id.
+sArtworkPoly NewArtworkPoly();
+
+// A polygon group: the polygons of one cover (or the playfield) and the name
+// its drawing uses.
+struct sPolyGroup {
+  qvector<sArtworkPoly> polys;
+  std::string name;
+};
+
+struct sArtworkPanelItem {
+  sArtworkPanelItem() = default;
+  sArtworkPanelItem(int32_t first, int32_t second, const std::string& text)
+      : reference{first, second}, secondText(text) {}
+  int32_t words[3] = {0, 0, 0};
+  int32_t reference[2] = {0, 0};
+  std::string label;
+  std::string secondText;
+  int32_t last = 0;
+};
+
+struct sLampSize {
+  float x = 0, y = 0, z = 0, w = 0;
+};
+
+struct sUniformOverride {
+  std::string shader;
+  std::string uniform;
+  int32_t type = 0;  // 0 one int, 1 one float, 2 four floats
+  uint32_t value[9] = {};
+};
+
+// min(hi, max(value, lo)).
+float clampFloat(float value, float lo, float hi);
+double clampDouble(double value, double lo, double hi);
+
+// The opaque part of a lamp quad's texture: the quad's first six indices,
+// its vertex positions and texture coordinates, the texture's width and its
+// alpha at a 0..1 texture coordinate. A quad whose indices are fewer than
+// six or name a vertex it lacks measures (0, 0, 0, 0).
+struct sLampQuad {
+  const uint32_t* indices = nullptr;
+  size_t indexCount = 0;
+  const VECTOR3* positions = nullptr;
+  const float (*uvs)[2] = nullptr;
+  size_t vertexCount = 0;
+  int32_t textureWidth = 0;
+};
+template <class Alpha>
+sLampSize MeasureLampQuad(const sLampQuad& quad, Alpha&& alphaAt);
+
+class cMesh;
+struct GFXVertexBuffer;
+
+// The closed rims of a cover mesh's top: every wall edge whose two ends
+// touch an upward face, chained into loops (x, z, y), one point per edge.
+// Triangles naming a vertex the buffer lacks are passed over.
+qvector<qvector<VECTOR3>> CoverLoops(const GFXVertexBuffer* vertices, size_t vertexCount, const uint32_t* indices,
+                                     size_t indexCount);
+
+class cEditor2 : public editorBaseTools, public iXShaderCallback {
+ public:
+  static constexpr const char* kLibraryPath = "script/editorcommon/editor";
+  static constexpr const char* kTableInfoPath = "script/editorcommon/tableinfo";
+  static constexpr int32_t kGridCells = 72;
+  static constexpr int32_t kPaletteColors = 72;
+
+  // Reads the texture library from libraryPath + ".xml" and the table list.
+  explicit cEditor2(const std::string& libraryPath = kLibraryPath, const std::string& tableInfoPath = kTableInfoPath);
+  ~cEditor2() override;
+
+  void onChanged(void* argument) override;
+  // Applies the per-draw uniform overrides of the draw being made.
+  void setShaderUniforms(cShader* shader) override;
+
+  // ---- groups -------------------------------------------------------------
+  // "000", "0" and "1" created or emptied; "0" and "1" get the two free
+  // rainbows, which share one id.
+  void ResetPolyGroups();
+  // The group of the key made current (created when missing).
+  void setCurrentGroup(const std::string& key);
+  // Every group: unplaced polygons move off the table; those off the table
+  // (bounds included) go; of the rainbows only the last stays.
+  void cleanLoadedGroups();
+  // The per-group draw records; nothing is drawn into them yet.
+  void clearDrawLists();
+  // "editRainbow_0" and "editRainbow_1" owned.
+  void GrantFreeItems();
+
+  // ---- catalogues ---------------------------------------------------------
+  bool loadTableInfo(const std::string& path);
+  void loadTextureLibrary(const std::string& path);
+  std::string lampFileName() const { return tableId + "_editorlamp"; }
+  bool loadLampSizes();
+  bool saveLampSizes();
+  // Groups "0", "1", ... from the table's covers, "0" current, the
+  // playfield and cover controls enabled by them, the lamp sizes read.
+  void setTable(const std::string& id);
+  // The cover of that index (decimal text), or "...".
+  std::string coverName(const std::string& index);
+
+  // ---- files --------------------------------------------------------------
+  std::string polyFileName() const { return tableId + "_" + userId + "_" + saveSlot + "_editorpoly.dat"; }
+  std::string ownedFileName() const { return tableId + "_" + userId + "_editorpolyitown.dat"; }
+  std::string polyText() const;
+  std::string ownedText() const;
+  bool savePolyFile(bool dryRun);
+  bool saveOwnedItems(bool dryRun);
+  bool loadPolyFile(bool skip);
+  bool loadOwnedItems(bool skip);
+  // The readers of the two documents (true when it had a root element).
+  bool readPolyText(const char* text, size_t length);
+  bool readOwnedText(const char* text, size_t length);
+
+  // ---- resources ----------------------------------------------------------
+  cTexture* CreateTargetTexture(const std::string& name, int32_t format, int32_t width, int32_t height);
+  cTexture* LoadTexture(const std::string& path, const std::string& name);
+  // The uniform of the shader (or of the shader of that name); null when
+  // the shader is not found.
+  cShaderVariable* shaderUniform(const char* shaderName, const char* uniformName, cShader* shader = nullptr);
+  void ReleaseObjects();
+  void ReleaseTargets();
+  void ReleaseTextures();
+
+  // ---- items and lamps ----------------------------------------------------
+  // The file and folder of the kind's item; unchanged for an index past
+  // the kind's files.
+  void findItemTexture(const std::string& kind, uint32_t index, std::string& name, std::string& folder);
+  // "polybase" kept per "polytype" (0 .. 19): the type left saves its page,
+  // the type shown gets its own back.
+  void syncPolyBase();
+  // The last panel type seen, shared by every editor of the process.
+  static int32_t& lastPanelType();
+  // The lamp marks' disc "circleMesh<n>" and ring "ringMesh<n>", made once.
+  void itemFile(const std::string& kind, uint32_t index, std::string& file, std::string& folder) override;
+  // Loaded through LoadTexture, so the editor releases what it loaded.
+  cTexture* itemTexture(const std::string& file, const std::string& folder) override;
+  // Every shape's fill gets "wood02" and textured 1, whatever the flag.
+  void applyShapeWood(const std::string& fillName, bool wood) override;
+  // The shape's fill and border; the wood flag when the library has the
+  // shape, else false.
+  bool buildShape(uint32_t index, std::string& fill, std::string& border, uint32_t color, float scale, bool wood);
+  bool buildShapeMulti(int32_t polyID, const std::vector<int32_t>& shapes, std::string& fill, std::string& border,
+                       uint32_t color, float scale, const qvector<VECTOR3>* positions,
+                       const qvector<std::array<float, 4>>* transforms, bool wood, bool rebuild);
+  // The link group of the polygon within the group's polygons, built by
+  // its first member (built and first set) only.
+  bool buildLinkGroup(const sArtworkPoly& poly, bool& built, bool& first, std::string& fill, std::string& border,
+                      bool wood, const qvector<sArtworkPoly>& polys, bool rebuild);
+  // A text: size 15 on all axes (its border named by the size given), the
+  // fill dressed like a shape's; false.
+  bool buildText(uint32_t index, std::string& fill, std::string& border, uint32_t color, VECTOR3& size);
+  // A picture; true when the library has it.
+  bool buildArtwork(uint32_t index, std::string& fill, VECTOR3& size);
+  // A pattern; true.
+  bool buildPattern(uint32_t index, std::string& fill, uint32_t color, VECTOR3& size, bool fit);
+  // The cover mesh's rim loops (none without a mesh).
+  qvector<qvector<VECTOR3>> getCoverPoly(cMesh* mesh);
+  // The 0.5-wide outline of every rim loop at the cover's lowest height,
+  // placed by the mesh's local matrix, as mesh name + "_stroke_"; made once.
+  void buildCoverStroke(std::string& name, cMesh* mesh);
+  // The rainbow's texture on the shared "simpleQuad64x64"; true.
+  bool buildRainbow(uint32_t index, std::string& fill);
+  void makeCircleMesh(float radius, int32_t segments);
+  void makeRingMesh(float radius, int32_t segments);
+  sLampSize measureLamp(cMesh* mesh);
+  // A disc in the lamp border colour on every plain lamp of the table (a
+  // ring around it with lampBorderEna), sized by lampSizes, measuring and
+  // saving the lamps it lacks. With a shader name that shader is the
+  // override while the marks draw.
+  void drawLampMarks(const char* shaderName);
+  // The lamp meshes' object type (the "lamp" type of the property file).
+  static constexpr int32_t kPlainLamp = 19;
+
+  // ---- helpers ------------------------------------------------------------
+  static int32_t trailingNumber(const std::string& text);
+  static std::string middleToken(const std::string& text);
+  // Cells 1 .. 72 of the item grid emptied and hidden.
+  void clearGridDialog();
+
+  // ---- data ---------------------------------------------------------------
+  std::unordered_map<std::string, std::vector<std::string>> tableCovers;
+  cRivovidTable* hostTable = nullptr;
+  std::string itemFolder = "object/artwork/txedit/";
+  float scale2d = 2.0f;
+  float fov3d = 35.0f;
+  fixarray<int32_t, 20> pagePositions;
+  fixarray<uint32_t, 256> palette;
+  std::string tableId;
+  int32_t view3d = 1;
+  std::string tool = "select_poly";
+  std::string previousTool;
+  std::string toolBeforePlacing;
+  std::string editMode = "editMesh";
+  int32_t referenceChoice[3] = {0, 0, 0};
+  int32_t referenceChosen = 0;
+  int32_t sideBoxColumn = 0;
+  uint32_t sideBoxColors[4][4] = {};
+  uint32_t sidelineColor = 0xFFFFFFFFu;
+  int32_t sideBoxRow = 0;
+  // Ordered by key, so the slot file lists the groups the same way each time.
+  std::map<std::string, sPolyGroup> polyGroups;
+  qvector<sArtworkPoly>* currentGroup = nullptr;
+  std::string currentGroupKey = "000";
+  std::string saveSlot;
+  std::string userId;
+  int32_t selectedPoly = kNoPoly;
+  qvector<int32_t> selectedPolys;
+  int32_t currentLayer = 1;
+  int32_t panelCount = 72;
+  int32_t lampBorderMode = 0;
+  int32_t lampBorderEna = 1;
+  uint32_t lampBorderColor = 0xFFAAAAAAu;
+  uint32_t lampGlowColor = 0xFF333333u;
+  std::unordered_map<std::string, sPaintSet> paints;
+  qvector<sArtworkPanelItem> panelItems;
+  qvector<sArtworkPanelItem> shownItems;
+  float tableArea[2] = {35.0f, 80.0f};
+  std::map<std::string, int32_t> ownedItems;
+  std::unordered_map<std::string, std::vector<sUniformOverride>> uniformOverrides;
+  int32_t drawOrder = 1;
+  qvector<sLampSize> lampSizes;
+  float inputTransform[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+  // Names the editor made or loaded; released by the host's Release.
+  std::vector<std::string> createdTextures;
+  std::vector<std::string> createdTargets;
+  std::vector<std::string> createdModels;
+  std::vector<std::string> createdObjects;
+  // The draw records of each group (filled by the drawing).
+  std::unordered_map<std::string, std::vector<std::string>> drawLists;
+};
+
+// ---- the lamp measure, over any texel source -----------------------------------
+
+template <class Alpha>
+sLampSize MeasureLampQuad(const sLampQuad& quad, Alpha&& alphaAt) {
+  sLampSize result;
+  if (quad.indexCount < 6 || quad.indices == nullptr) return result;
+  const uint32_t* i = quad.indices;
+  for (int k = 0; k < 6; ++k) {
+    if (i[k] >= quad.vertexCount) return result;
+  }
+  // a: the corner of the first triangle the second does not use.
+  auto inSecond = [&](uint32_t v) { return v == i[3] || v == i[4] || v == i[5]; };
+  uint32_t a = i[0], b = i[1], c = i[2];
+  if (!inSecond(i[1])) {
+    a = i[1], b = i[0], c = i[2];
+  } else if (!inSecond(i[2])) {
+    a = i[2], b = i[1], c = i[0];
+  }
+  auto inFirst = [&](uint32_t v) { return v == a || v == b || v == c; };
+  uint32_t d = i[3];
+  if (!inFirst(i[4])) d = i[4];
+  if (!inFirst(i[5])) d = i[5];
+
+  auto uv = [&](uint32_t v, int axis) { return quad.uvs[v][axis]; };
+  const float spans[4] = {std::fabs(uv(b, 0) - uv(a, 0)), std::fabs(uv(d, 0) - uv(b, 0)),
+                          std::fabs(uv(c, 0) - uv(d, 0)), std::fabs(uv(a, 0) - uv(c, 0))};
+  const float widest = std::max(std::max(spans[0], spans[1]), std::max(spans[2], spans[3]));
+  double texels = static_cast<double>(quad.textureWidth) * widest;
+  if (!(texels >= 0.0)) texels = 0.0;  // NaN coordinates sample nothing
+  int32_t n = static_cast<int32_t>(std::min(texels, 1e6));
+  if (n < 10) n = 64;
+  if (n > 1024) n = 1024;
+  const float fn = static_cast<float>(n);
+
+  auto sample = [&](float s, float t) {
+    float p[2];
+    for (int axis = 0; axis < 2; ++axis) {
+      const float from = uv(a, axis) + s * (uv(b, axis) - uv(a, axis));
+      const float to = uv(c, axis) + s * (uv(d, axis) - uv(c, axis));
+      p[axis] = from + t * (to - from);
+    }
+    return alphaAt(p[0], p[1]) >= 0x78;
+  };
+  // The widest opaque span over the rows (rows true) or the columns.
+  auto widestSpan = [&](bool rows, float& extent, float& offset) {
+    for (int32_t j = 0; j < n; ++j) {
+      auto opaque = [&](int32_t k) {
+        const float fj = static_cast<float>(j) / fn;
+        const float fk = static_cast<float>(k) / fn;
+        return rows ? sample(fk, fj) : sample(fj, fk);
+      };
+      int32_t f = n;
+      for (int32_t k = 0; k < n; ++k) {
+        if (opaque(k)) {
+          f = k + 1;
+          break;
+        }
+      }
+      int32_t l = -1;
+      for (int32_t k = n - 1; k >= 0; --k) {
+        if (opaque(k)) {
+          l = k - 1;
+          break;
+        }
+      }
+      if (f<l&& static_cast<float>(l - f) / fn> extent) {
+        extent = static_cast<float>(l - f) / fn;
+        offset = static_cast<float>((n - l) - f) * 0.5f;
+      }
+    }
+  };
+  widestSpan(true, result.x, result.z);
+  widestSpan(false, result.y, result.w);
+
+  auto direction = [](VECTOR3 e, float& length) {
+    const float squared = e.x * e.x + e.y * e.y + e.z * e.z;
+    if (squared > 1e-30f) {
+      length = std::sqrt(squared);
+      return VECTOR3{e.x / length, e.y / length, e.z / length};
+    }
+    length = squared;
+    return e;
+  };
+  const VECTOR3& pa = quad.positions[a];
+  const VECTOR3& pb = quad.positions[b];
+  const VECTOR3& pd = quad.positions[d];
+  float l1 = 0, l2 = 0;
+  const VECTOR3 dirA = direction({pb.x - pa.x, pb.y - pa.y, pb.z - pa.z}, l1);
+  const VECTOR3 dirB = direction({pd.x - pb.x, pd.y - pb.y, pd.z - pb.z}, l2);
+  result.x *= l1;
+  result.y *= l2;
+  const float o1 = (l1 / fn) * result.z;
+  const float o2 = (l2 / fn) * result.w;
+  result.z = -(dirB.x * o2 + dirA.x * o1);
+  result.w = -(dirB.z * o2 + dirA.z * o1);
+  return result;
+}
+
+}  // namespace zqv

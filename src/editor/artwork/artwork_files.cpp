@@ -1,0 +1,235 @@
+// The three catalogues (table covers, item textures, lamp sizes) and the
+// slot and owned-items files.
+#include <tinyxml2.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "editor/artwork/artwork_editor.h"
+#include "editor/editor_print.h"
+#include "editor/editor_xml.h"
+#include "fs/file_man.h"
+#include "fs/xml_helpers.h"
+#include "kernel/debug.h"
+
+namespace zqv {
+
+namespace {
+
+using editorxml::ParseRoot;
+using editorxml::PrintDocument;
+using tinyxml2::XMLElement;
+
+const XMLElement* RootOf(const tinyxml2::XMLDocument* document) {
+  return document != nullptr ? document->FirstChildElement() : nullptr;
+}
+
+float ReadFloat(const XMLElement* element, const char* name) {
+  return ClampToFloat(editorxml::ReadDouble(element, name, 0.0));
+}
+
+void ReadEntries(const XMLElement* element, sPaintSet& paint, bool reportOthers) {
+  for (const XMLElement* child = element->FirstChildElement(); child != nullptr; child = child->NextSiblingElement()) {
+    if (std::string(child->Name()) != "entry") {
+      if (reportOthers) XLog(LOG_FATAL, "cEditor2", "unknown editor entry [texture::%s]", child->Name());
+      continue;
+    }
+    if (const char* file = child->Attribute("file")) paint.files.push_back(file);
+  }
+}
+
+}  // namespace
+
+// ---- catalogues ---------------------------------------------------------------
+
+bool cEditor2::loadTableInfo(const std::string& path) {
+  std::unique_ptr<tinyxml2::XMLDocument> document(loadXMLDoc(path, ".xml", false));
+  const XMLElement* root = RootOf(document.get());
+  if (root == nullptr) return true;
+  for (const XMLElement* table = root->FirstChildElement("table"); table != nullptr;
+       table = table->NextSiblingElement("table")) {
+    const char* name = table->Attribute("name");
+    if (name == nullptr) continue;
+    std::vector<std::string>& covers = tableCovers[name];
+    covers.clear();
+    for (const XMLElement* cover = table->FirstChildElement("cover"); cover != nullptr;
+         cover = cover->NextSiblingElement("cover")) {
+      if (const char* coverName = cover->Attribute("name")) covers.emplace_back(coverName);
+    }
+  }
+  return true;
+}
+
+void cEditor2::loadTextureLibrary(const std::string& path) {
+  std::unique_ptr<tinyxml2::XMLDocument> document(loadXMLDoc(path, ".xml", false));
+  const XMLElement* root = RootOf(document.get());
+  if (root == nullptr) return;
+  for (const XMLElement* element = root->FirstChildElement(); element != nullptr;
+       element = element->NextSiblingElement()) {
+    const std::string name = element->Name();
+    if (name == "texture") {
+      if (element->Attribute("id") == nullptr) continue;
+      const char* artworkID = element->Attribute("artworkID");
+      if (artworkID == nullptr) continue;
+      sPaintSet& paint = paints[artworkID];
+      const char* texturePath = element->Attribute("path");
+      paint.path = texturePath != nullptr ? texturePath : "";
+      ReadEntries(element, paint, true);
+    } else if (name == "paint") {
+      const char* id = element->Attribute("id");
+      if (id == nullptr) continue;
+      sPaintSet& paint = paints[id];
+      if (const char* paintPath = element->Attribute("path")) paint.path = paintPath;
+      ReadEntries(element, paint, false);
+    } else {
+      XLog(LOG_FATAL, "cEditor2", "unknown editor entry [%s]", element->Name());
+    }
+  }
+}
+
+bool cEditor2::loadLampSizes() {
+  lampSizes.clear();
+  std::unique_ptr<tinyxml2::XMLDocument> document(loadXMLDoc("script/editorcommon/" + lampFileName(), ".xml", false));
+  if (document == nullptr) return false;
+  if (const XMLElement* root = RootOf(document.get())) {
+    for (const XMLElement* lamp = root->FirstChildElement("lampsize"); lamp != nullptr;
+         lamp = lamp->NextSiblingElement("lampsize")) {
+      lampSizes.push_back({ReadFloat(lamp, "x"), ReadFloat(lamp, "y"), ReadFloat(lamp, "z"), ReadFloat(lamp, "w")});
+    }
+  }
+  return true;
+}
+
+bool cEditor2::saveLampSizes() {
+  EditorPrint("NEWLAMP!\n");
+  cXMLWriter writer;
+  for (size_t i = 0; i < lampSizes.size(); ++i) {
+    const sLampSize& size = lampSizes.at(i);
+    writer.AddElement("lampsize");
+    writer.SetAttributeInt("indx", static_cast<int32_t>(i));
+    writer.SetAttributeFloat("x", size.x);
+    writer.SetAttributeFloat("y", size.y);
+    writer.SetAttributeFloat("z", size.z);
+    writer.SetAttributeFloat("w", size.w);
+  }
+  // Plain text, replaced whole through a temporary file.
+  ReplaceDiskFile("@" + lampFileName() + ".xml", PrintDocument(writer), "cEditor2");
+  return true;
+}
+
+std::string cEditor2::coverName(const std::string& index) {
+  const long long i = std::strtoll(index.c_str(), nullptr, 10);
+  const std::vector<std::string>& covers = tableCovers[tableId];
+  if (i < 0 || static_cast<unsigned long long>(i) >= covers.size()) return "...";
+  return covers[static_cast<size_t>(i)];
+}
+
+void cEditor2::setTable(const std::string& id) {
+  tableId = id;
+  const std::vector<std::string>& covers = tableCovers[id];
+  for (size_t k = 0; k < covers.size(); ++k) polyGroups[std::to_string(k)].polys.clear();
+  setCurrentGroup("0");
+  setControlEnabled("playfield", polyGroups.count("0") != 0);
+  setControlEnabled("cover1", polyGroups.count("1") != 0);
+  loadLampSizes();
+}
+
+// ---- slot and owned-items files ---------------------------------------------------
+
+std::string cEditor2::polyText() const {
+  cXMLWriter writer;
+  writer.AddElement("editedTx");
+  writer.Push();
+  for (const auto& [key, group] : polyGroups) {
+    writer.AddElement("polyList");
+    writer.SetAttribute("name", key);
+    writer.Push();
+    for (const sArtworkPoly& poly : group.polys) editorxml::WritePolyEntry(writer, poly, poly.kind);
+    writer.Pop();
+  }
+  writer.Pop();
+  writer.AddElement("lampBorder");
+  writer.SetAttributeInt("lampBorderColor", static_cast<int32_t>(lampBorderColor));
+  writer.SetAttributeInt("lampBorderEna", lampBorderEna);
+  return PrintDocument(writer);
+}
+
+std::string cEditor2::ownedText() const {
+  cXMLWriter writer;
+  for (const auto& [name, value] : ownedItems) {
+    writer.AddElement("itemOwned");
+    writer.SetAttribute("name", name);
+    writer.SetAttributeInt("value", value);
+    if (value != 0) EditorPrint("save   %s %d \n", name.c_str(), value);
+  }
+  return PrintDocument(writer);
+}
+
+bool cEditor2::savePolyFile(bool dryRun) { return editorxml::SaveText(polyFileName().c_str(), polyText(), dryRun); }
+
+bool cEditor2::saveOwnedItems(bool dryRun) { return editorxml::SaveText(ownedFileName().c_str(), ownedText(), dryRun); }
+
+bool cEditor2::loadPolyFile(bool skip) {
+  ResetPolyGroups();
+  if (skip) return false;
+  return editorxml::LoadText(polyFileName().c_str(),
+                             [this](const char* text, size_t length) { return readPolyText(text, length); });
+}
+
+bool cEditor2::loadOwnedItems(bool skip) {
+  if (skip) return false;
+  return editorxml::LoadText(ownedFileName().c_str(),
+                             [this](const char* text, size_t length) { return readOwnedText(text, length); });
+}
+
+bool cEditor2::readPolyText(const char* text, size_t length) {
+  tinyxml2::XMLDocument document;
+  const XMLElement* root = ParseRoot(document, text, length);
+  if (root == nullptr) return false;
+
+  // The groups go; nothing may point into them any more.
+  currentGroup = nullptr;
+  polyGroups.clear();
+  if (const XMLElement* lists = root->FirstChildElement("editedTx")) {
+    for (const XMLElement* list = lists->FirstChildElement("polyList"); list != nullptr;
+         list = list->NextSiblingElement()) {
+      const char* name = list->Attribute("name");
+      if (name == nullptr) continue;
+      qvector<sArtworkPoly>& polys = polyGroups[name].polys;
+      polys.clear();
+      for (const XMLElement* entry = list->FirstChildElement("entry"); entry != nullptr;
+           entry = entry->NextSiblingElement()) {
+        sArtworkPoly poly = NewArtworkPoly();
+        editorxml::ReadPolyEntry(entry, poly, poly.kind);
+        polys.push_back(poly);
+      }
+    }
+  }
+  if (const XMLElement* border = root->FirstChildElement("lampBorder")) {
+    lampBorderColor =
+        TruncToColor(editorxml::ReadDouble(border, "lampBorderColor", static_cast<int32_t>(lampBorderColor)));
+    lampBorderEna = TruncToInt(editorxml::ReadDouble(border, "lampBorderEna", lampBorderEna));
+  }
+  auto current = polyGroups.find(currentGroupKey);
+  if (current != polyGroups.end()) currentGroup = &current->second.polys;
+  return true;
+}
+
+bool cEditor2::readOwnedText(const char* text, size_t length) {
+  tinyxml2::XMLDocument document;
+  const XMLElement* root = ParseRoot(document, text, length);
+  if (root == nullptr) return false;
+  ownedItems.clear();
+  for (const XMLElement* item = root->FirstChildElement("itemOwned"); item != nullptr;
+       item = item->NextSiblingElement()) {
+    const char* name = item->Attribute("name");
+    if (name == nullptr) continue;
+    const int32_t value = TruncToInt(editorxml::ReadDouble(item, "value", 0.0));
+    if (value != 0) EditorPrint("load   %s %d \n", name, value);
+    ownedItems[name] = value;
+  }
+  GrantFreeItems();
+  return true;
+}
+
+}  // namespace zqv

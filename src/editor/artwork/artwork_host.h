@@ -1,0 +1,82 @@
+// The play screen's artwork editor: one per table play screen, from
+// "init_artwork" to "destroy_artwork". It owns the editor, keeps the
+// editor's view and input state and makes and frees its GPU resources.
+//
+// The play screen knows it as an ArtworkEditorHolder, whose calls map onto
+// the host's steps: LoadTableArtwork is setTable (with the table), ResetState
+// is Rebuild, ResetView is Save (the screen calls it where the editor saves),
+// ApplyView is the host's view reset, OpenPanels is ResetPanels,
+// RefreshCoinLabels is RefreshPanels, CleanPendingLayers re-renders the
+// rainbow textures, SetupEditCamera applies the editor camera and
+// HandleMessage is OnMessage. The holder's active flag is the host's shown
+// flag.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "math/vector.h"
+#include "play/play_links.h"
+
+namespace zqv {
+
+class cEditor2;
+class cRivovidTable;
+
+class cArtworkEditorHost : public ArtworkEditorHolder {
+ public:
+  cArtworkEditorHost();
+  ~cArtworkEditorHost() override;
+
+  // The editor, its shaders, render targets and meshes made; shown.
+  void Init();
+
+  // ---- the play screen's calls ------------------------------------------
+  void Release() override;
+  void HandleMessage(const char* text) override { OnMessage(text); }
+  void ResetView() override { Save(); }
+  void ApplyView() override;
+  void ResetState() override { Rebuild(); }
+  void OpenPanels() override { ResetPanels(); }
+  void Update(float seconds) override;
+  void LoadTableArtwork(const std::string& tableId, cRivovidTable* table) override;
+  void SetupEditCamera() override;
+  void RefreshCoinLabels() override { RefreshPanels(); }
+  void CleanPendingLayers() override;
+
+  // ---- the host's steps ---------------------------------------------------
+  void OnMessage(const char* text);
+  void Rebuild();
+  void ResetPanels();
+  void RefreshPanels();
+  void UpdateCameraButton();
+  // The editor's right axis and negated up axis, flat.
+  void GetPlaneAxes(VECTOR3& right, VECTOR3& down) const;
+  void SaveSlot();
+  void Save();
+  void LoadSlot();
+
+  cEditor2* editor() const { return m_editor.get(); }
+
+  int32_t pressConsumed = 0;
+  float cameraTarget[3] = {-1.0f, 175.0f, -122.0f};
+  float cameraAngles[2] = {145.0f, -0.5f};
+  int32_t loadPending = 1;
+  float placeHeight = 108.9f;
+  int32_t view2d = 0;
+  int32_t viewChanged = 0;
+  float pointer[2] = {0.0f, 0.0f};
+  int32_t controllerChoice = 0;
+  int32_t controllerConfirm = 0;
+  int32_t hoveredIndex = -1;
+  int32_t chosenItem = 0;
+
+ private:
+  std::unique_ptr<cEditor2> m_editor;
+};
+
+// Registers the host with the play screen's factory.
+void RegisterArtworkEditor();
+
+}  // namespace zqv

@@ -1,0 +1,152 @@
+// The "artwork" table on the play screen with the artwork editor the
+// application registers (Mesa under Xvfb): the editor's lifecycle through
+// the screen's own messages.
+#include <GL/glew.h>  // first: before anything brings in gl.h
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "../editor/editor_fixture.h"
+#include "../table/demo_gl_support.h"
+#include "editor/artwork/artwork_editor.h"
+#include "editor/artwork/artwork_host.h"
+#include "gfx/vertex_buffer.h"
+#include "kernel/controll.h"
+#include "kernel/thread.h"
+#include "model/buffer_lock.h"
+#include "model/mesh.h"
+#include "model/object_entry.h"
+#include "model/render_state.h"
+#include "play/pinball_table.h"
+#include "play/play_links.h"
+#include "support/load_on_worker.h"
+
+using namespace zqv;
+
+namespace {
+
+struct ArtworkTable : tabletest::DemoGLFixture {
+  std::unique_ptr<c_pinballtable> screen;
+  std::unique_ptr<editortest::TempSaveFolder> folder;
+
+  void SetUp() override {
+    DemoGLFixture::SetUp();
+    GetMainThread();
+    kernel->m_controll = new cXControll(kernel);
+    kernel->m_clock->SetFrameTime(1.0 / 60.0);
+    folder = std::make_unique<editortest::TempSaveFolder>();
+    RegisterArtworkEditor();
+  }
+  void TearDown() override {
+    if (screen != nullptr) screen->Exit();
+    screen.reset();
+    XThreadTask::RunQueued(true);
+    SetArtworkEditorFactory(nullptr);
+    folder.reset();
+    delete kernel->m_controll;
+    kernel->m_controll = nullptr;
+    DemoGLFixture::TearDown();
+  }
+  bool Load() {
+    if (!Start("artwork table")) return false;
+    kernel->m_manSprite = new cManSprite(kernel);
+    screen = std::make_unique<c_pinballtable>("game");
+    testsupport::RunLoadOnWorker([this] { screen->LoadTable("artwork"); });
+    return true;
+  }
+};
+
+TEST_F(ArtworkTable, InitMakesOneHostThatSavesAndDestroyKeepsTheKeptTextures) {
+  if (!Load()) GTEST_SKIP() << "no display for GLFW (run under xvfb-run)";
+  ASSERT_TRUE(package->present) << ZQV_CONTENT_PACKAGE;
+  ASSERT_NE(screen->table, nullptr);
+
+  screen->OnMessage("init_artwork");
+  auto* host = dynamic_cast<cArtworkEditorHost*>(screen->artworkEditor);
+  ASSERT_NE(host, nullptr);
+  screen->OnMessage("init_artwork");
+  EXPECT_EQ(screen->artworkEditor, host) << "a second init keeps the host";
+  EXPECT_FALSE(host->active);
+  EXPECT_EQ(host->loadPending, 0) << "the slot was loaded once";
+  cEditor2* editor = host->editor();
+  EXPECT_EQ(editor->tableId, "artwork");
+  EXPECT_EQ(editor->hostTable, screen->table.get());
+  EXPECT_EQ(editor->coverName("1"), "cover_left");
+  EXPECT_TRUE(std::filesystem::exists(folder->root + "/artwork_userid_a_editorpoly.dat"));
+  EXPECT_TRUE(std::filesystem::exists(folder->root + "/artwork_userid_editorpolyitown.dat"));
+
+  // The lamp marks: a disc of radius 1 and a ring from 1 to 1.06.
+  cObjectEntry* ring = kernel->m_manObject->Lookup("ringMesh24");
+  ASSERT_NE(ring, nullptr);
+  ASSERT_NE(kernel->m_manObject->Lookup("circleMesh24"), nullptr);
+  {
+    cLockedElements<GFXVertexBuffer> vertices(ring->GetFirstMesh()->GetVertexBuffer(), BUFFER_LOCK_READ);
+    ASSERT_TRUE(vertices);
+    EXPECT_FLOAT_EQ(vertices[0].z, 1.0f);
+    EXPECT_FLOAT_EQ(vertices[1].z, 1.06f);
+  }
+
+  ASSERT_NE(kernel->m_manTexture->Lookup("rtg_cubeball_nodel_tx"), nullptr);
+  ASSERT_NE(kernel->m_manRenderTarget->Lookup("rtg_cubeball_nodel"), nullptr);
+  ASSERT_NE(kernel->m_manTexture->Lookup("rtg_mask_tx"), nullptr);
+
+  screen->OnMessage("destroy_artwork");
+  EXPECT_EQ(screen->artworkEditor, nullptr);
+  // Released resources go at the managers' next collection.
+  kernel->m_manRenderTarget->GC();
+  kernel->m_manTexture->GC();
+  EXPECT_NE(kernel->m_manTexture->Lookup("rtg_cubeball_nodel_tx"), nullptr) << "kept for the table";
+  EXPECT_EQ(kernel->m_manRenderTarget->Lookup("rtg_cubeball_nodel"), nullptr);
+  EXPECT_EQ(kernel->m_manTexture->Lookup("rtg_cubeball_nodel_dp"), nullptr);
+  EXPECT_EQ(kernel->m_manTexture->Lookup("rtg_mask_tx"), nullptr);
+  EXPECT_EQ(kernel->m_manRenderTarget->Lookup("rtg_mask"), nullptr);
+}
+
+TEST_F(ArtworkTable, LampMarksAreMeasuredOnceAndDrawnRingThenDisc) {
+  if (!Load()) GTEST_SKIP() << "no display for GLFW (run under xvfb-run)";
+  ASSERT_TRUE(package->present) << ZQV_CONTENT_PACKAGE;
+  screen->OnMessage("init_artwork");
+  auto* host = dynamic_cast<cArtworkEditorHost*>(screen->artworkEditor);
+  ASSERT_NE(host, nullptr);
+  cEditor2* editor = host->editor();
+  cObjectEntry* model = kernel->m_manObject->Lookup("artwork");
+  ASSERT_NE(model, nullptr) << "the table's model";
+  int32_t lamps = 0;
+  for (cMesh* mesh = model->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
+    if (mesh->l_pPhySettings.Device == cEditor2::kPlainLamp) ++lamps;
+  }
+  ASSERT_GT(lamps, 0) << "the artwork table has plain lamps";
+
+  auto draw = [&] {
+    testing::internal::CaptureStdout();
+    device->BeginScene(0);
+    editor->drawLampMarks(nullptr);
+    device->EndScene();
+    return testing::internal::GetCapturedStdout();
+  };
+  const int32_t start = editor->drawOrder;
+  EXPECT_NE(draw().find("NEWLAMP!"), std::string::npos);
+  EXPECT_EQ(static_cast<int32_t>(editor->lampSizes.size()), lamps);
+  EXPECT_EQ(editor->drawOrder, start + 2 * lamps);
+  EXPECT_TRUE(std::filesystem::exists(folder->root + "/artwork_editorlamp.xml"));
+
+  auto zOrder = [&](const char* name) {
+    return sMeshRenderState::Read(kernel->m_manObject->Lookup(name)->GetFirstMesh()->RenderState->ZOrder);
+  };
+  EXPECT_EQ(zOrder("ringMesh24"), 900);
+  EXPECT_EQ(zOrder("circleMesh24"), 901);
+
+  editor->lampBorderEna = 0;
+  EXPECT_EQ(draw().find("NEWLAMP!"), std::string::npos) << "measured once";
+  EXPECT_EQ(editor->drawOrder, start + 3 * lamps) << "only the discs";
+
+  // The shipped library: the wooden rainbow comes from the artwork folder.
+  std::string fill;
+  EXPECT_TRUE(editor->buildRainbow(2, fill));
+  EXPECT_EQ(fill, "simpleQuad64x64");
+  EXPECT_NE(kernel->m_manTexture->Lookup("wood02"), nullptr);
+  screen->OnMessage("destroy_artwork");
+}
+
+}  // namespace
