@@ -46,6 +46,17 @@ bool WentDown(const sVRController& controller, uint64_t button) {
 
 float RandomUnit(int32_t modulo, float divisor) { return static_cast<float>(NextRandom() % modulo) / divisor; }
 
+// The random life, growth, turn and spin of a laser particle and its
+// colour, drawn after its position and velocity.
+void FinishLaserParticle(sParticleDesc& particle, float lifeScale, float growthScale) {
+  particle.life = (RandomUnit(1000, 1000.0f) + 1.5f) * lifeScale;
+  particle.size = 0.2f;
+  particle.growth = (RandomUnit(1000, 2000.0f) + 0.5f) * growthScale;
+  particle.rotation = RandomUnit(3140, 1000.0f);
+  particle.spin = static_cast<float>(NextRandom() % 10 - 5) / 10000.0f;
+  particle.colour = kLaserColour;
+}
+
 void SpawnSparks(cParticleWorld* particles, const VECTOR3& point, const VECTOR3& normal, const VECTOR3& axisZ) {
   if (particles == nullptr) return;
   for (int32_t i = 0; i < 2; ++i) {
@@ -54,12 +65,7 @@ void SpawnSparks(cParticleWorld* particles, const VECTOR3& point, const VECTOR3&
     VECTOR3 r{RandomUnit(2000, 1000.0f) - 1.0f, RandomUnit(2000, 1000.0f) - 1.0f, RandomUnit(2000, 1000.0f) - 1.0f};
     if (r.x * normal.x + r.y * normal.y + r.z * normal.z < 0.0f) r = r.Scale(-1.0f);
     spark.velocity = r.Sub(axisZ.Scale(3.0f)).Normalized().Scale(10.0f);
-    spark.life = (RandomUnit(1000, 1000.0f) + 1.5f) * 0.5f;
-    spark.size = 0.2f;
-    spark.growth = (RandomUnit(1000, 2000.0f) + 0.5f) * 0.25f;
-    spark.rotation = RandomUnit(3140, 1000.0f);
-    spark.spin = static_cast<float>(NextRandom() % 10 - 5) / 10000.0f;
-    spark.colour = kLaserColour;
+    FinishLaserParticle(spark, 0.5f, 0.25f);
     particles->Spawn(spark);
   }
 }
@@ -72,12 +78,7 @@ void SpawnBeamParticles(cParticleWorld* particles, const VECTOR3& start, const V
     mote.position = start.Add(span.Scale(RandomUnit(1000, 1000.0f)));
     mote.velocity = {(RandomUnit(2000, 1000.0f) - 1.0f) * 5.0f, (RandomUnit(2000, 1000.0f) - 1.0f) * 5.0f,
                      (RandomUnit(2000, 1000.0f) - 1.0f) * 5.0f};
-    mote.life = (RandomUnit(1000, 1000.0f) + 1.5f) * 0.25f;
-    mote.size = 0.2f;
-    mote.growth = (RandomUnit(1000, 2000.0f) + 0.5f) * 0.5f;
-    mote.rotation = RandomUnit(3140, 1000.0f);
-    mote.spin = static_cast<float>(NextRandom() % 10 - 5) / 10000.0f;
-    mote.colour = kLaserColour;
+    FinishLaserParticle(mote, 0.25f, 0.5f);
     particles->Spawn(mote);
   }
 }
@@ -109,7 +110,7 @@ void c_pinballtable::UpdateVRMenuPanel() {
   if (shaders != nullptr) {
     cShader* colour = shaders->Search("color");
     if (colour == nullptr) colour = shaders->GetShader("shader/", "color", 0);
-    vrLaserBatch->SetShader(colour);
+    if (colour != nullptr) vrLaserBatch->SetShader(colour);
   }
   vrLaserBatch->Clear();
   vrLaserBatch->SetLineWidth(4.0f);

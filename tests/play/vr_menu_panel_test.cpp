@@ -22,6 +22,7 @@
 #include "platform/platform.h"
 #include "platform/vr_runtime.h"
 #include "platform/vr_simulated.h"
+#include "support/held_keys.h"
 #include "tablephy/mesh_link.h"
 #include "tablephy/xphysics_mesh.h"
 #include "tablephy/xphysics_world.h"
@@ -37,28 +38,6 @@ namespace {
 
 constexpr int8_t kLeft = 1;   // hand 1
 constexpr int8_t kRight = 2;  // hand 2
-
-// A focused window with nothing pressed.
-class QuietSource final : public iInputSource {
- public:
-  bool FindFocusedWindow() override { return true; }
-  bool IsJoystickPresent(int32_t) override { return false; }
-  std::string GetJoystickName(int32_t) override { return std::string(); }
-  const unsigned char* GetJoystickButtons(int32_t, int32_t* count) override {
-    *count = 0;
-    return nullptr;
-  }
-  const float* GetJoystickAxes(int32_t, int32_t* count) override {
-    *count = 0;
-    return nullptr;
-  }
-  bool IsKeyPressed(int32_t) override { return false; }
-  bool IsMouseButtonPressed(int32_t) override { return false; }
-  void GetWindowSize(int32_t* width, int32_t* height) override { *width = *height = 100; }
-  void GetCursorPos(double* x, double* y) override { *x = *y = 0.0; }
-  void SetCursorPos(double, double) override {}
-  void ShowCursor(bool) override {}
-};
 
 // The dialogs cover the left half of the target; the right half is clear.
 class PanelScreen : public GameUnderTest {
@@ -121,7 +100,7 @@ struct VRMenuPanel : GameScreenFixture {
     device->SetVRDevice(std::move(owned));
     objects = std::make_unique<cManObject>();
     input = std::make_unique<cXControll>(kernel);
-    input->SetInputSource(std::make_unique<QuietSource>());
+    input->SetInputSource(std::make_unique<cHeldKeys>());
     screen->device = device.get();
     screen->objects = objects.get();
     screen->input = input.get();
