@@ -58,6 +58,22 @@ void cLineBatch::AddLine(const float start[3], const float end[3], uint32_t colo
   m_vertexCount += 2;
 }
 
+bool cLineBatch::GetLine(int32_t index, float start[3], float end[3]) const {
+  if (index < 0 || 2 * index + 1 >= m_vertexCount) return false;
+  const GFXVertexBuffer* vertices = m_vertexBuffer->LockElements(BUFFER_LOCK_READ);
+  if (vertices == nullptr) return false;
+  const GFXVertexBuffer& a = vertices[2 * index];
+  const GFXVertexBuffer& b = vertices[2 * index + 1];
+  start[0] = a.x;
+  start[1] = a.y;
+  start[2] = a.z;
+  end[0] = b.x;
+  end[1] = b.y;
+  end[2] = b.z;
+  m_vertexBuffer->Unlock();
+  return true;
+}
+
 void cLineBatch::Draw(bool keepTransform) {
   cManCamera* camera = m_kernel != nullptr ? m_kernel->m_manCamera : nullptr;
   bool pushed = false;

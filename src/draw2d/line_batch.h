@@ -33,6 +33,8 @@ class cLineBatch {
   void SetLineWidth(float width) { m_lineWidth = static_cast<int32_t>(width); }
   int32_t GetLineWidth() const { return m_lineWidth; }
   int32_t GetVertexCount() const { return m_vertexCount; }
+  // The ends of a queued line; false past the last one.
+  bool GetLine(int32_t index, float start[3], float end[3]) const;
 
   // Draws the queued lines (they stay queued until Clear). Without
   // keepTransform the lines are drawn in world coordinates: a copy of the

@@ -23,14 +23,14 @@
 #include "model/mesh.h"
 #include "model/object_entry.h"
 #include "model/object_manager.h"
+#include "ui/controls/dialog_button.h"
 #include "ui/dialog.h"
 #include "ui/dialog_base.h"
-#include "ui/dialog_button.h"
 #include "ui/dialog_events.h"
-#include "ui/dialog_loader.h"
 #include "ui/dialog_message.h"
 #include "ui/dialog_registry.h"
 #include "ui/dialog_script.h"
+#include "ui/files/dialog_loader.h"
 
 namespace zqv {
 

@@ -16,11 +16,11 @@
 #include "kernel/controll.h"
 #include "kernel/kernel.h"
 #include "math/matrix.h"
+#include "ui/controls/dialog_radio_panel.h"
 #include "ui/dialog_base.h"
 #include "ui/dialog_effects.h"
-#include "ui/dialog_pointer.h"
-#include "ui/dialog_radio_panel.h"
 #include "ui/dialog_registry.h"
+#include "ui/input/dialog_pointer.h"
 
 namespace zqv {
 

@@ -13,6 +13,7 @@
 #include "kernel/sleep.h"
 #include "kernel/thread.h"
 #include "kernel/thread_task.h"
+#include "menu/front_end_vr.h"
 #include "play/play_controls.h"
 #include "play/table_catalogue.h"
 #include "ui/dialog_base.h"
@@ -53,6 +54,7 @@ int c_LoadingScreen::Update() {
   // The frame's end runs the loader's queued main-thread steps.
   cXKernel* kernel = GetKernel();
   RunBlankScreenFrame(kernel, [this, kernel, elapsed] {
+    DrawFrontEndDevices(kernel);
     UpdateAllDialogs(elapsed);
     // The dialogs queue their pictures as sprites.
     if (kernel != nullptr && kernel->m_manSprite != nullptr) kernel->m_manSprite->Render(true, false);

@@ -17,6 +17,7 @@
 #include "kernel/variable.h"
 #include "kernel/variable_table.h"
 #include "kernel/window.h"
+#include "menu/front_end_vr.h"
 #include "online/achievements.h"
 #include "online/score_board.h"
 #include "play/play_controls.h"
@@ -92,6 +93,7 @@ int c_menu::Init() {
   ApplyStartSwitches();
   if (kernel != nullptr && kernel->m_d3d != nullptr) kernel->m_d3d->SetRenderState(CXD3D_RS_VSYNC, 1);
   if (kernel != nullptr && kernel->m_manCamera != nullptr) kernel->m_manCamera->m_aspect2D = 2;
+  StartFrontEndVR(kernel);
   SendTo("game", "CampaignLoad");
   ApplyPlayfieldWindow(!m_safeMode);
   StartTableFromCommandLine();
@@ -141,6 +143,7 @@ int c_menu::Update() {
   RunBlankScreenFrame(kernel, [this, kernel] {
     const float frameTime =
         kernel != nullptr && kernel->m_clock != nullptr ? kernel->m_clock->GetElapsedTime() : 1.0f / 60.0f;
+    DrawFrontEndDevices(kernel);
     UpdateAllDialogs(frameTime);
     if (BackActionPressed()) PressBackButton();
     if (kernel != nullptr && kernel->m_manSprite != nullptr) kernel->m_manSprite->Render(true, false);
@@ -210,6 +213,7 @@ void c_menu::OnControlMessage(const char* text) {
 
 void c_menu::StartTable(const std::string& loadKey) {
   XLog(LOG_INFO, "c_menu", "Start [%s]", loadKey.c_str());
+  FadeFrontEndToBlack(GetKernel());
   SendTo("loading", ("fromMenu " + loadKey).c_str());
 }
 

@@ -45,6 +45,9 @@ class cParticleWorld;
 class cRenderTarget;
 class cEffectChain;
 class cMesh;
+class cObjectEntry;
+class cLineBatch;
+struct sVRController;
 class cDialogBase;
 class iOptionTarget;
 class cSemaphore;
@@ -492,6 +495,21 @@ class c_pinballtable : public iBaseEventEntry {
   // The chain's scene: clears the current target and draws the table;
   // while motion blur is on, writes this frame's view x projection.
   void DrawScene(float* viewProjection);
+  // The VR menu panel, after the table in every scene draw while VR renders:
+  // the dialog target on the panel, the controllers, the laser of the
+  // controller that holds it (pointer input where it meets an opaque texel
+  // of the dialogs) and the menu button.
+  void UpdateVRMenuPanel();
+  // One controller's beam into the table's world (the trigger went down).
+  void CastLaser(const sVRController& controller, cObjectEntry* panel, bool trigger);
+  // The dialog target's texel at (u, v) in 0..1, 0xAABBGGRR.
+  virtual uint32_t ReadDialogTexel(float u, float v);
+  // The refresher's VR codes: 54 recentres, 136 applies the VR page.
+  void RecentreVR();
+  void ApplyVRViewOptions();
+  // The laser beams of the VR menu panel, made by its first update;
+  // process-wide, as the one headset they are drawn for.
+  static cLineBatch* vrLaserBatch;
   // The motion blur's velocity image: the table's velocity draws through
   // the shader "velocity".
   void DrawVelocity();

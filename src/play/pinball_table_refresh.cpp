@@ -136,6 +136,7 @@ void c_pinballtable::RefreshUI(int32_t code) {
     case 26: CloseInGameMenu(); break;
     case 49: ApplyDefaultBindings(true); break;
     case 50: ApplyDefaultBindings(false); break;
+    case 54: RecentreVR(); break;
     case 55:
       if (variables != nullptr) StartStoryMission(variables->Get("missionSuccess")->GetInt());
       break;
@@ -144,6 +145,7 @@ void c_pinballtable::RefreshUI(int32_t code) {
     case 96: RefreshPostEffects(); break;
     case 127: RefreshRumble(); break;
     case 134: RefreshVolumes(); break;
+    case 136: ApplyVRViewOptions(); break;
     // The option pages' codes; any other code does nothing.
     default: RefreshOptionCode(code); break;
   }

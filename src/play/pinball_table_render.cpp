@@ -322,7 +322,7 @@ void c_pinballtable::RenderThroughChain(float frameTime, bool vr) {
 void c_pinballtable::DrawScene(float* viewProjection) {
   device->Clear(0x1 | 0x2, 0.0f, 0.0f, 0.0f, 0.0f);
   RenderTableScene();
-  // The VR menu panel is drawn here once it exists.
+  UpdateVRMenuPanel();
   cEffectBase* motion = glowEffects != nullptr ? glowEffects->FindEffect("motionblur") : nullptr;
   if (motion == nullptr || !motion->IsEnabled()) return;
   camera->GetMatrix(viewProjection, cManCamera::MATRIX_VIEWPROJECTION);

@@ -99,6 +99,13 @@ class cXBaseVR : public iVRDevice {
   void SetEyeOverride(const MATRIX4& left, const MATRIX4& right) override;
   void SetProjectionOverride(const MATRIX4& left, const MATRIX4& right) override;
 
+  // How tracking space meets the game world (the options' VR page): the
+  // eye setting is the separation factor, the scale is tracking units per
+  // game unit and the origin the game-space place of the tracking origin.
+  void SetEyeSetting(float value) { separationFactor = value; }
+  void SetWorldScale(float scale) { worldScale = scale; }
+  void SetOrigin(const VECTOR3& position) { trackingOrigin = position; }
+
   // The first connected record of that device index; the second argument has no effect.
   sVRController* FindDevice(int32_t deviceIndex, int32_t second);
   // The connected devices of the last update, refreshed first unless skipUpdate.

@@ -117,7 +117,7 @@ struct GameScreenFixture : testing::Test {
     kernel->m_variableTable = new cVariableTable();
     kernel->m_clock = new cXClock();
     kernel->m_eventControl = new cXEventControl(kernel);
-    screen = new GameUnderTest();
+    screen = MakeScreen();
     kernel->m_eventControl->AddEntry(screen);
     kernel->m_eventControl->AddEntry(new RecordingScreen("loading", &loadingLog));
     screen->table->tableId = "t1";
@@ -138,6 +138,8 @@ struct GameScreenFixture : testing::Test {
     delete kernel->m_variableTable;
     kernel->m_variableTable = nullptr;
   }
+  // The screen under test (a fixture may script more of it).
+  virtual GameUnderTest* MakeScreen() { return new GameUnderTest(); }
   cVariable* Var(const std::string& name) { return kernel->m_variableTable->Get(name); }
   template <class T = cDialog>
   T* Add(const std::string& name, bool visible = true) {

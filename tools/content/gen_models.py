@@ -777,6 +777,22 @@ def ball_model():
     return [ball], [("ball", "ball_diffuse.tga")], {"ball_diffuse.tga": (32, 32, steel)}
 
 
+def vr_menu_panel_model():
+    """object/common/vr/vr_menu_panel: the flat panel the headset shows the
+    dialogs on, 96 x 54 (the dialog target's 16:9) in the XY plane, seen
+    from both sides; u runs along +x, v down from the top edge. The front
+    end gives it the dialog target as its texture."""
+    panel = Mesh("vr_menu_panel")
+    hx, hy = 48.0, 27.0
+    corners = [(-hx, -hy, 0.0), (hx, -hy, 0.0), (hx, hy, 0.0), (-hx, hy, 0.0)]
+    uvs = [(0.0, 1.0), (1.0, 1.0), (1.0, 0.0), (0.0, 0.0)]
+    panel.facet(corners, (0, 0, 1), uvs)
+    panel.facet(list(reversed(corners)), (0, 0, -1), list(reversed(uvs)))
+    panel.uvs2 = list(panel.uvs)
+    panel.material = "vr_menu_panel"
+    return [panel], [("vr_menu_panel", "vr_menu_panel.tga")], {"vr_menu_panel.tga": (4, 4, lambda x, y: (0, 0, 0))}
+
+
 def ball_shadow_model():
     """object/common/ball/ballshadow: a flat quad a little wider than the
     ball; its texture is a soft dark disc with alpha."""
@@ -920,6 +936,7 @@ def main(argv):
         write_model(folder, base, 3, meshes, materials, textures)
     write_model(folder, "object/common/ball/ball", 3, *ball_model())
     write_model(folder, "object/common/ball/ballshadow", 3, *ball_shadow_model())
+    write_model(folder, "object/common/vr/vr_menu_panel", 3, *vr_menu_panel_model())
     write(folder, "object/common/ball/ballshadow.tga", tga_rgba_bytes(32, 32, ball_shadow_texture))
     write(folder, "texture/ball/ReflectionMap.tga", tga_bytes(32, 32, reflection_map))
     meshes, materials, textures, animation = arm_model()

@@ -13,8 +13,8 @@
 #include "kernel/variable_table.h"
 #include "model/mesh.h"
 #include "model/object_manager.h"
+#include "ui/controls/dialog_button.h"
 #include "ui/dialog_base.h"
-#include "ui/dialog_button.h"
 #include "ui/dialog_registry.h"
 
 namespace zqv {

@@ -10,8 +10,8 @@
 #include "kernel/kernel.h"
 #include "math/matrix.h"
 #include "model/object_manager.h"
-#include "ui/dialog_button.h"
-#include "ui/dialog_radio_panel.h"
+#include "ui/controls/dialog_button.h"
+#include "ui/controls/dialog_radio_panel.h"
 #include "ui/dialog_registry.h"
 
 namespace zqv {

@@ -1,0 +1,254 @@
+// The play screen in the headset: the menu panel that shows the dialog
+// target in front of the table, the laser one hand controller holds to
+// point and click on it, the menu button, and the refresher's VR codes.
+#include <cstdint>
+
+#include "draw2d/line_batch.h"
+#include "draw2d/sprite_manager.h"
+#include "effects/particle_world.h"
+#include "gfx/render_device.h"
+#include "gfx/render_target.h"
+#include "gfx/shader_manager.h"
+#include "kernel/controll.h"
+#include "kernel/debug.h"
+#include "kernel/kernel.h"
+#include "kernel/random.h"
+#include "kernel/variable.h"
+#include "kernel/variable_table.h"
+#include "model/mesh.h"
+#include "model/object_entry.h"
+#include "model/object_manager.h"
+#include "play/pinball_table.h"
+#include "play/play_controls.h"
+#include "table/table.h"
+#include "tablephy/physics_object.h"
+#include "tablephy/xphysics_world.h"
+#include "ui/dialog_base.h"
+#include "vr/base_vr.h"
+
+namespace zqv {
+
+// process-wide: the one headset's laser beams.
+cLineBatch* c_pinballtable::vrLaserBatch = nullptr;
+
+namespace {
+
+constexpr uint32_t kLaserColour = 0xff0000ffu;  // opaque red
+constexpr float kLaserLength = 4000.0f;
+constexpr const char* kPanelName = "vr_menu_panel";
+
+cXBaseVR* Headset(cXD3D* device) {
+  return device != nullptr ? dynamic_cast<cXBaseVR*>(device->GetVRDevice()) : nullptr;
+}
+
+bool WentDown(const sVRController& controller, uint64_t button) {
+  return (controller.pressed & button) != 0 && (controller.previousPressed & button) == 0;
+}
+
+float RandomUnit(int32_t modulo, float divisor) { return static_cast<float>(NextRandom() % modulo) / divisor; }
+
+// The random life, growth, turn and spin of a laser particle and its
+// colour, drawn after its position and velocity.
+void FinishLaserParticle(sParticleDesc& particle, float lifeScale, float growthScale) {
+  particle.life = (RandomUnit(1000, 1000.0f) + 1.5f) * lifeScale;
+  particle.size = 0.2f;
+  particle.growth = (RandomUnit(1000, 2000.0f) + 0.5f) * growthScale;
+  particle.rotation = RandomUnit(3140, 1000.0f);
+  particle.spin = static_cast<float>(NextRandom() % 10 - 5) / 10000.0f;
+  particle.colour = kLaserColour;
+}
+
+void SpawnSparks(cParticleWorld* particles, const VECTOR3& point, const VECTOR3& normal, const VECTOR3& axisZ) {
+  if (particles == nullptr) return;
+  for (int32_t i = 0; i < 2; ++i) {
+    sParticleDesc spark;
+    spark.position = point;
+    VECTOR3 r{RandomUnit(2000, 1000.0f) - 1.0f, RandomUnit(2000, 1000.0f) - 1.0f, RandomUnit(2000, 1000.0f) - 1.0f};
+    if (r.x * normal.x + r.y * normal.y + r.z * normal.z < 0.0f) r = r.Scale(-1.0f);
+    spark.velocity = r.Sub(axisZ.Scale(3.0f)).Normalized().Scale(10.0f);
+    FinishLaserParticle(spark, 0.5f, 0.25f);
+    particles->Spawn(spark);
+  }
+}
+
+void SpawnBeamParticles(cParticleWorld* particles, const VECTOR3& start, const VECTOR3& end) {
+  if (particles == nullptr) return;
+  const VECTOR3 span = end.Sub(start);
+  for (int32_t i = 0; i < 10; ++i) {
+    sParticleDesc mote;
+    mote.position = start.Add(span.Scale(RandomUnit(1000, 1000.0f)));
+    mote.velocity = {(RandomUnit(2000, 1000.0f) - 1.0f) * 5.0f, (RandomUnit(2000, 1000.0f) - 1.0f) * 5.0f,
+                     (RandomUnit(2000, 1000.0f) - 1.0f) * 5.0f};
+    FinishLaserParticle(mote, 0.25f, 0.5f);
+    particles->Spawn(mote);
+  }
+}
+
+}  // namespace
+
+uint32_t c_pinballtable::ReadDialogTexel(float u, float v) {
+  return dialogTarget != nullptr ? dialogTarget->GetPixel(2, u, v, true) : 0u;
+}
+
+void c_pinballtable::UpdateVRMenuPanel() {
+  // 1.
+  if (device == nullptr || device->GetRenderState(kRenderStateVR) == 0) return;
+  cXBaseVR* headset = Headset(device);
+
+  // 2. The dialog target stays in use while the panel shows it.
+  if (sprites != nullptr && dialogTarget != nullptr) {
+    sprites->AddQuad(0.0f, 0.0f, 0.0f, 0.0f, 0xff000000u, dialogTarget->GetColorTexture(), 0, nullptr);
+  }
+
+  // 3.
+  cObjectEntry* panel = objects != nullptr ? objects->Search(kPanelName) : nullptr;
+  if (panel == nullptr) {
+    // process-wide: the warning is given once a run.
+    static bool told = false;
+    if (!told) XLog(LOG_WARNING, "c_pinballtable", "vr_menu_panel not loaded: the VR menu panel is not shown");
+    told = true;
+  }
+  if (vrLaserBatch == nullptr) vrLaserBatch = new cLineBatch(GetKernel());
+  if (shaders != nullptr) {
+    cShader* colour = shaders->Search("color");
+    if (colour == nullptr) colour = shaders->GetShader("shader/", "color", 0);
+    if (colour != nullptr) vrLaserBatch->SetShader(colour);
+  }
+  vrLaserBatch->Clear();
+  vrLaserBatch->SetLineWidth(4.0f);
+
+  // The panel's body lives in the table's world, which a table load makes anew.
+  cMesh* panelMesh = panel != nullptr ? panel->GetFirstMesh() : nullptr;
+  if (panelMesh != nullptr && panelMesh->GetPhysics() == nullptr && table != nullptr && table->world != nullptr) {
+    panelMesh->RecreatePhysics(table->world);
+  }
+
+  if (headset != nullptr) {
+    // 4. A holder that went away is replaced.
+    if (vrPanelIndex != -1 && headset->FindDevice(vrPanelIndex, 0) == nullptr) {
+      vrPanelItem = 0;
+      vrPanelIndex = -2;
+    }
+    const std::vector<sVRController*>& devices = headset->GetDevices(true);
+    // 5. The preferred hand first, then any hand.
+    if (vrPanelIndex == -2) {
+      for (sVRController* controller : devices) {
+        if (!controller->connected || controller->kind != 'C') continue;
+        if ((menuDevicePrefer == 1 && controller->hand == 1) || (menuDevicePrefer == 0 && controller->hand == 2))
+          continue;
+        vrPanelItem = 2;
+        vrPanelIndex = controller->deviceIndex;
+        break;
+      }
+    }
+    if (vrPanelIndex == -2) {
+      for (sVRController* controller : devices) {
+        if (!controller->connected || controller->kind != 'C') continue;
+        vrPanelItem = 2;
+        vrPanelIndex = controller->deviceIndex;
+        menuDevicePrefer = controller->hand != 1 ? 1 : 0;
+        break;
+      }
+    }
+    // 6.
+    if (vrPanelState != 0) vrPanelState = 3;
+    // 7.
+    for (sVRController* controller : devices) {
+      if (!controller->connected || controller->kind != 'C') continue;
+      const bool trigger = WentDown(*controller, kVRButtonTrigger);
+      if (trigger && vrPanelState == 3) {
+        vrPanelIndex = controller->deviceIndex;
+        menuDevicePrefer = controller->hand != 1 ? 1 : 0;
+      }
+      if (WentDown(*controller, kVRButtonMenu) && vrPanelState == 0) {
+        if (cDialogBase* options = FindControl("menu_ingame_options");
+            options != nullptr && options->IsVisibleInTree()) {
+          options->RunEvent("onClickUp");
+        }
+        RefreshUI(25);
+        vrPanelItem = 2;
+        vrPanelState = 3;
+        vrPanelIndex = controller->deviceIndex;
+        menuDevicePrefer = controller->hand != 1 ? 1 : 0;
+      }
+      headset->DrawDevice(controller);
+      if (vrPanelIndex == controller->deviceIndex && vrPanelItem == 2 && vrPanelState == 3) {
+        CastLaser(*controller, panel, trigger);
+      }
+    }
+  }
+
+  // 8. The panel stands still in front of the table.
+  if (panelMesh != nullptr && panelMesh->GetPhysics() != nullptr) {
+    MATRIX4 place;
+    MatrixIdentity(&place);
+    if (minigameMode == 1) {
+      MatrixTranslation(&place, 102.5f, 125.0f, -25.0f);
+    } else {
+      MatrixTranslation(&place, 0.0f, 135.0f, -100.0f);
+    }
+    panelMesh->GetPhysics()->setMatrix(place);
+    panelMesh->GetPhysics()->storeTransform();
+    panel->SyncWithPhysics(false);
+  }
+
+  // 9.
+  vrLaserBatch->Draw(false);
+  if (panel != nullptr) panel->Render();
+}
+
+void c_pinballtable::CastLaser(const sVRController& controller, cObjectEntry* panel, bool trigger) {
+  const VECTOR3 start = controller.position.Sub(controller.forward.Scale(10.0f));
+  VECTOR3 end = start.Add(controller.pointer.Scale(kLaserLength));
+  VECTOR3 normal{0.0f, 0.0f, 0.0f};
+  VECTOR3 point{0.0f, 0.0f, 0.0f};
+  float uv[2] = {0.0f, 0.0f};
+  BPhysis_Object* hit =
+      table != nullptr && table->world != nullptr ? table->world->rayCast(start, end, &normal, &point, uv) : nullptr;
+  if (hit != nullptr) {
+    cMesh* mesh = hit->getMesh();
+    const bool onPanel = panel != nullptr && mesh != nullptr && mesh->GetParent() == panel;
+    // A transparent texel lets the beam through.
+    if (onPanel && (ReadDialogTexel(uv[0], uv[1]) >> 24) == 0) hit = nullptr;
+    if (hit != nullptr) {
+      if (onPanel && input != nullptr) {
+        input->QueuePointer(uv[0], uv[1]);
+        if (trigger) input->QueueMouseButton(0);
+      }
+      SpawnSparks(effectParticles, point, normal, controller.forward);
+      end = point;
+    }
+  }
+  vrLaserBatch->AddLine(&start.x, &end.x, kLaserColour);
+  SpawnBeamParticles(effectParticles, start, end);
+}
+
+void c_pinballtable::RecentreVR() {
+  if (iVRDevice* headset = device != nullptr ? device->GetVRDevice() : nullptr) headset->ResetSeatedPose();
+}
+
+void c_pinballtable::ApplyVRViewOptions() {
+  cXBaseVR* headset = Headset(device);
+  if (headset == nullptr || variables == nullptr) return;
+  // Settings never made keep the device's own (a table load runs this code
+  // before any page has shown).
+  auto option = [this](const char* name, float* value) {
+    if (!variables->Exists(name)) return false;
+    *value = variables->Get(name)->GetFloat();
+    return true;
+  };
+  float value = 0.0f;
+  if (option("options_vr_eye", &value)) headset->SetEyeSetting(value);
+  // A scale of 0 or less would fold the world into a point: keep the last.
+  if (option("options_vr_roomscale", &value) && value > 0.0f) headset->SetWorldScale(value / 128.0f);
+  VECTOR3 origin = headset->trackingOrigin;
+  option("options_vr_x", &origin.x);
+  option("options_vr_seatheight", &origin.y);
+  option("options_vr_z", &origin.z);
+  headset->SetOrigin(origin);
+  MATRIX4 identity;
+  MatrixIdentity(&identity);
+  if (cObjectEntry* panel = objects != nullptr ? objects->Search(kPanelName) : nullptr) panel->SetMatrix(identity);
+}
+
+}  // namespace zqv
