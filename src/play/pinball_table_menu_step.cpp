@@ -48,6 +48,8 @@ struct sMenuStepState {
   float nameCountdown = 5.0f;
   float rulesAnchor = 0.0f;
   float orbitAngle = 0.0f;
+  // Whether the keyboard page already showed in the last step.
+  bool keyboardPageShown = false;
 };
 sMenuStepState& StepState() {
   static sMenuStepState state;
@@ -373,8 +375,12 @@ void c_pinballtable::StepRecenterKeys() {
 }
 
 void c_pinballtable::StepBindingPages(float frameTime) {
-  // 8. The keyboard page takes the lowest key released this frame.
-  if (IsControlShown("ingame_leaderboards_keyboard_set")) {
+  // 8. The keyboard page takes the lowest key released this frame; not in
+  // the frame it opens, whose released key is the one that opened it.
+  const bool keyboardPage = IsControlShown("ingame_leaderboards_keyboard_set");
+  const bool keyboardPageWasShown = StepState().keyboardPageShown;
+  StepState().keyboardPageShown = keyboardPage;
+  if (keyboardPage && keyboardPageWasShown) {
     if (!input->HasKeyboard()) {
       QueueOn("keyboard_set_button_back", "onClickUp");
     } else {

@@ -48,3 +48,13 @@ menu_session_close() {
   "$send_close" "Brivanta_Rivovid" 10 || menu_session_fail "no close request"
   menu_session_wait_end "the game did not end after the close request"
 }
+
+# Waits up to 60 s for a log line.
+wait_for() {
+  for _ in $(seq 1 600); do
+    grep -qF "$1" "$work/game.log" && return 0
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  menu_session_fail "never seen: $1"
+}
