@@ -36,11 +36,11 @@ shot() {
 }
 press() {
   "$click" "$title" 10 "$1" "$2" 0 > /dev/null || menu_session_fail "no window to click"
-  sleep 0.7
+  sleep 1
 }
 type_key() {
   "$key" "$title" 10 "$1" > /dev/null || menu_session_fail "no key press"
-  sleep 0.5
+  sleep 0.7
 }
 # Bright green pixels (a ticked box) in a box of the window given by fractions.
 ticked() {
