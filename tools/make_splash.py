@@ -3,9 +3,7 @@
 
 menu/splash.png, the menu's background: a playfield seen from above, a
 night-blue cabinet, lamps in an arc, a ball, two flippers and the game's
-name in block letters. Each corner holds a solid marker square (red top
-left, green top right, blue bottom left, yellow bottom right), so a
-screenshot shows whether the picture is upright.
+name in block letters.
 menu/button_play_demo.png and menu/button_exit.png, the menu's buttons:
 "PLAY" and "EXIT" on orange plates; menu/select_frame.png, the cyan frame
 that marks the button with the key focus; menu/loading_sign.png, "LOADING"
@@ -21,13 +19,6 @@ import sys
 import zlib
 
 W, H = 512, 1024
-MARKER = 32
-MARKERS = {  # corner: colour
-    "top_left": (255, 0, 0),
-    "top_right": (0, 255, 0),
-    "bottom_left": (0, 0, 255),
-    "bottom_right": (255, 255, 0),
-}
 
 # 5 x 7 block letters, '#' set.
 GLYPHS = {
@@ -112,16 +103,6 @@ def draw():
 
     # the name in block letters
     letters(put, "RIVOVID", 9, (W - (7 * 6 * 9 - 9)) // 2, 96, (255, 230, 120), (255, 140, 40))
-
-    # corner markers
-    corners = {
-        "top_left": (0, 0), "top_right": (W - MARKER, 0),
-        "bottom_left": (0, H - MARKER), "bottom_right": (W - MARKER, H - MARKER),
-    }
-    for name, (cx, cy) in corners.items():
-        for y in range(cy, cy + MARKER):
-            for x in range(cx, cx + MARKER):
-                img[y][x] = MARKERS[name]
     return img
 
 

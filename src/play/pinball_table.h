@@ -485,6 +485,8 @@ class c_pinballtable : public iBaseEventEntry {
     float nameCountdown = 5.0f;
     float rulesAnchor = 0.0f;
     float orbitAngle = 0.0f;
+    // Whether the keyboard page already showed in the last step.
+    bool keyboardPageShown = false;
   };
   sMenuStepState menuStep;
   sHudState hudState;

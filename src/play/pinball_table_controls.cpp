@@ -21,6 +21,8 @@
 #include "ui/dialog_base.h"
 #include "ui/dialog_message.h"
 #include "ui/dialog_values.h"
+#include "ui/settings/dialog_settings.h"
+#include "ui/settings/dialog_settings_store.h"
 
 namespace zqv {
 
@@ -332,13 +334,23 @@ const char* const kScriptedControls[] = {
     "player_show_02",
     "player_show_03",
     "player_show_04",
+    // The option pages' table view and key buttons.
+    "slider_camnum",
+    "cnt_left_flipper_info",
+    "cnt_right_flipper_info",
+    "cnt_plunger_info",
+    "cnt_nudge_left_info",
+    "cnt_nudge_right_info",
+    "cnt_nudge_up_info",
 };
 
 bool IsScriptedControl(const std::string& name) {
   for (const char* scripted : kScriptedControls) {
     if (name == scripted) return true;
   }
-  return false;
+  // The entries of the option pages' radio panels: the panel's own message
+  // carries the choice.
+  return name.rfind("step_", 0) == 0;
 }
 
 }  // namespace
@@ -491,6 +503,8 @@ bool c_pinballtable::DispatchControlGroupTwo(const cDialogMessage& message) {
     TableAction(table.get(), 70, 0);
     menuOpen = 0;
     QueueUIRefresh(0);
+    // The pages close: what the player changed there is kept for the next start.
+    if (cDialogSettings* store = GetDialogFrameworkSettings().store) store->Save();
     return true;
   }
   if (Is(name, "button_yes_copy")) {

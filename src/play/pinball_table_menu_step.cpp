@@ -368,8 +368,12 @@ void c_pinballtable::StepRecenterKeys() {
 }
 
 void c_pinballtable::StepBindingPages(float frameTime) {
-  // 8. The keyboard page takes the lowest key released this frame.
-  if (IsControlShown("ingame_leaderboards_keyboard_set")) {
+  // 8. The keyboard page takes the lowest key released this frame; not in
+  // the frame it opens, whose released key is the one that opened it.
+  const bool keyboardPage = IsControlShown("ingame_leaderboards_keyboard_set");
+  const bool keyboardPageWasShown = menuStep.keyboardPageShown;
+  menuStep.keyboardPageShown = keyboardPage;
+  if (keyboardPage && keyboardPageWasShown) {
     if (!input->HasKeyboard()) {
       QueueOn("keyboard_set_button_back", "onClickUp");
     } else {

@@ -20,8 +20,6 @@ source "$(dirname "$0")/menu_session.sh"
 menu_session_enter_xvfb "$@"
 title="Brivanta_Rivovid"
 
-# Waits up to 60 s for a log line.
-wait_for() { menu_session_wait_for "$1"; }
 # Mean brightness (0-255) of the middle of the window, where the table is.
 table_area() {
   convert "$1" -gravity center -crop 60%x40%+0+0 +repage -colorspace gray -format '%[fx:int(255*mean+0.5)]' info:
@@ -49,7 +47,7 @@ if [ "$mode" = "direct" ]; then
   type_key Escape
   shot paused
   # The pause page's EXIT: the table is left and, started this way, the program ends.
-  press 0.5 0.585
+  press 0.5 0.66
   menu_session_wait_end "leaving the table did not end the game"
   echo "exit code $rc"
   exit "$rc"
@@ -77,7 +75,7 @@ type_key Escape  # resume
 shot resumed
 type_key Escape
 sleep 1
-press 0.5 0.585  # EXIT on the pause page: back to the menu
+press 0.5 0.66  # EXIT on the pause page: back to the menu
 sleep 3
 shot menu
 press 0.5 0.66  # the menu's exit

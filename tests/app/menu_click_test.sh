@@ -2,7 +2,7 @@
 # Starts the game (with its INFO lines) on its own virtual screen, waits for
 # the main menu, takes a screenshot of its window and clicks the menu's
 # "table_demo" button through XTest. Expects the screenshot's top-left
-# corner in the background picture's red, the first start to have written
+# corner in the background picture's own colour there, the first start to have written
 # "settings.xml" with the menu's values into the save folder, and the click
 # to start the demo table: the menu hands the load key to the loading screen,
 # whose page (the magenta "LOADING" plate) shows until the table is loaded
@@ -22,9 +22,20 @@ menu_session_start -d
 # click is taken before it.
 window="$("$click" "Brivanta_Rivovid" 30 0.02 0.98 3000)" || menu_session_fail "no window to click"
 import -window "$window" "$work/menu.png" || menu_session_fail "no screenshot"
-corner="$(convert "$work/menu.png" -format '%[fx:int(255*p{6,6}.r+0.5)],%[fx:int(255*p{6,6}.g+0.5)],%[fx:int(255*p{6,6}.b+0.5)]' info:)"
+rgb='%[fx:int(255*p{6,6}.r+0.5)] %[fx:int(255*p{6,6}.g+0.5)] %[fx:int(255*p{6,6}.b+0.5)]'
+corner="$(convert "$work/menu.png" -format "$rgb" info:)"
+# The picture is stretched to the window: its own pixel near that corner.
+picture="$(dirname "$0")/../../content/texture/menu/splash.png"
+expected="$(convert "$picture" -format "$rgb" info:)"
 settings="$(find "$work" -name settings.xml | head -n 1)"
-[ "$corner" = "255,0,0" ] || menu_session_fail "the menu's background is not on screen ($corner)"
+near() {
+  set -- $1 $2
+  for i in 1 2 3; do
+    eval "a=\${$i} b=\${$((i + 3))}"
+    [ $((a > b ? a - b : b - a)) -le 6 ] || return 1
+  done
+}
+near "$corner" "$expected" || menu_session_fail "the menu's background is not on screen ($corner, picture $expected)"
 [ -n "$settings" ] || menu_session_fail "no settings.xml in the save folder"
 grep -qF '<string name="menu_player_name" value="Player"/>' "$settings" || menu_session_fail "the settings lack the menu's values"
 

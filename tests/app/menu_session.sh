@@ -59,3 +59,6 @@ menu_session_close() {
   "$send_close" "Brivanta_Rivovid" 10 || menu_session_fail "no close request"
   menu_session_wait_end "the game did not end after the close request"
 }
+
+# The tests' short name: a log line within 60 s.
+wait_for() { menu_session_wait_for "$1"; }

@@ -201,11 +201,17 @@ struct sMenuFrame {
   int32_t width = 0;
   int32_t height = 0;
   std::vector<uint8_t> pixels;
+  // The picture's own texels under the window's four corner probes.
+  std::vector<std::vector<int>> pictureCorners;
 };
 sMenuFrame g_menuFrame;
 
+// Well inside the window's corners, where the stretched picture is flat.
+constexpr int32_t kCornerInset = 6;
+
 // The menu's frames show the picture from the content package, upright:
-// its corner markers land in the window's corners. The game runs on the
+// each window corner shows the picture's own colour there (the top and the
+// bottom of the picture differ). The game runs on the
 // process kernel (GetKernel), which textures and shaders reach, as main()
 // runs it; the main loop is replaced by a few frames.
 TEST(StartUp, MenuShowsThePictureFromTheContentPackage) {
@@ -223,6 +229,20 @@ TEST(StartUp, MenuShowsThePictureFromTheContentPackage) {
     g_menuFrame.width = k->m_d3d->GetWidth();
     g_menuFrame.height = k->m_d3d->GetHeight();
     g_menuFrame.pixels.assign(static_cast<size_t>(g_menuFrame.width) * static_cast<size_t>(g_menuFrame.height) * 4, 0);
+    if (picture != nullptr) {
+      const float w = static_cast<float>(g_menuFrame.width);
+      const float h = static_cast<float>(g_menuFrame.height);
+      const float near = (static_cast<float>(kCornerInset) + 0.5f);
+      const float u[2] = {near / w, 1.0f - near / w};
+      const float v[2] = {near / h, 1.0f - near / h};
+      for (float y : v) {
+        for (float x : u) {
+          const uint32_t texel = picture->GetPixel(x, y, true);
+          g_menuFrame.pictureCorners.push_back({static_cast<int>(texel & 0xFF), static_cast<int>((texel >> 8) & 0xFF),
+                                                static_cast<int>((texel >> 16) & 0xFF)});
+        }
+      }
+    }
     k->m_d3d->Hooks().drawDebugOverlay = [](cXKernel*) {
       glReadBuffer(GL_BACK);
       glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -247,11 +267,18 @@ TEST(StartUp, MenuShowsThePictureFromTheContentPackage) {
         &g_menuFrame.pixels[(static_cast<size_t>(height - 1 - yFromTop) * static_cast<size_t>(width) + x) * 4];
     return std::vector<int>{p[0], p[1], p[2]};
   };
-  const int32_t in = 6;  // well inside the 32-pixel markers
-  EXPECT_EQ(at(in, in), (std::vector<int>{255, 0, 0})) << "red top left";
-  EXPECT_EQ(at(width - 1 - in, in), (std::vector<int>{0, 255, 0})) << "green top right";
-  EXPECT_EQ(at(in, height - 1 - in), (std::vector<int>{0, 0, 255})) << "blue bottom left";
-  EXPECT_EQ(at(width - 1 - in, height - 1 - in), (std::vector<int>{255, 255, 0})) << "yellow bottom right";
+  const int32_t in = kCornerInset;
+  ASSERT_EQ(g_menuFrame.pictureCorners.size(), 4u);
+  const std::vector<int> shown[4] = {at(in, in), at(width - 1 - in, in), at(in, height - 1 - in),
+                                     at(width - 1 - in, height - 1 - in)};
+  const char* names[4] = {"top left", "top right", "bottom left", "bottom right"};
+  for (int corner = 0; corner < 4; ++corner) {
+    for (int channel = 0; channel < 3; ++channel) {
+      EXPECT_NEAR(shown[corner][channel], g_menuFrame.pictureCorners[corner][channel], 4)
+          << names[corner] << ", channel " << channel;
+    }
+  }
+  EXPECT_NE(g_menuFrame.pictureCorners[0], g_menuFrame.pictureCorners[2]) << "the picture's top and bottom differ";
   EXPECT_NE(at(width / 2, height / 4), (std::vector<int>{0, 0, 0})) << "not a cleared frame";
 }
 

@@ -259,6 +259,26 @@ TEST_F(MenuAndComposition, TheKeyboardPageStoresThePrimaryThenTheSecondaryKey) {
   EXPECT_EQ(WideToUtf8(label->GetText()), "NONE");
 }
 
+TEST_F(MenuAndComposition, TheKeyThatOpensTheKeyboardPageIsNotTakenAsTheBinding) {
+  MAKE_COMPOSED();
+  cDialog* page = Add("ingame_leaderboards_keyboard_set");
+  Add<cDialogButton>("keyboard_set_button_back");
+  Var("keyboard_cnt_select")->SetString("cnt_recenter");
+  Var("KEY_cnt_recenter")->SetInt(70);
+  page->SetVisible(false, true);
+  keys = {257};  // Enter down on the action's button
+  Step();
+  page->SetVisible(true, true);  // its release clicks the button, which opens the page
+  keys.clear();
+  Step();
+  EXPECT_EQ(Var("KEY_cnt_recenter")->GetInt(), 70) << "Enter opened the page";
+  keys = {65};
+  Step();
+  keys.clear();
+  Step();
+  EXPECT_EQ(Var("KEY_cnt_recenter")->GetInt(), 65) << "the next key released is taken";
+}
+
 TEST_F(MenuAndComposition, WithoutAKeyboardTheKeyboardPageClosesAndStoresNothing) {
   MAKE_COMPOSED();
   Add("ingame_leaderboards_keyboard_set");

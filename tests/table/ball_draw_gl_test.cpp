@@ -82,7 +82,7 @@ struct BallDrawGL : DemoGLFixture {
     const int r = rows[at], g = rows[at + 1], b = rows[at + 2];
     return !Magenta(rows, x, y) && r + g + b > 60;
   }
-  // The demo ball's skin is coloured; the reflection map it replaces is grey.
+  // The chosen skin is coloured; the reflection map it replaces is grey.
   static bool Grey(const std::vector<uint8_t>& rows, int32_t x, int32_t y) {
     const size_t at = (static_cast<size_t>(y) * kWidth + x) * 4;
     const int r = rows[at], g = rows[at + 1], b = rows[at + 2];
@@ -125,6 +125,9 @@ TEST_F(BallDrawGL, OneFrameDrawsTheBallWhereBallZeroIs) {
   ASSERT_EQ(table->balls.size(), 1u);
 
   kernel->m_variableTable->GetCopy("ball_usage[0]")->SetInt(0);  // served
+  // The first skin is light steel, as grey as the reflection map: a
+  // coloured one shows which of the two is drawn.
+  table->ballSkinChoice = 1;
   for (const VECTOR3& at : {VECTOR3{0.0f, 109.0f, 0.0f}, VECTOR3{8.0f, 109.0f, -20.0f}}) {
     table->balls[0]->setMatrix(MATRIX4{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, at.x, at.y, at.z, 1}});
     table->world->storeTransforms();

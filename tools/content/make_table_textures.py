@@ -2,7 +2,8 @@
 """Draws the textures every table load asks for into a content folder.
 
 - texture/ball/: the 24 ball skins, 64 x 32 (longitude by latitude),
-  "b_vas01".."06", "b_gum01".."06", "b_wood01".."06", "b_logo01".."06".
+  "b_vas01".."06" ("b_vas01", the skin a table starts with, light steel),
+  "b_gum01".."06", "b_wood01".."06", "b_logo01".."06".
 - object/common/shared/: "color" (white), "rubber_white2", "metal_chrome_bar"
   and the atlas "qx_shared" (its sheet "qx_shared_sheet").
 - the room's placeholders: plain tiles in the folders the load reads
@@ -56,7 +57,9 @@ def ball_skin(group, number):
     base = PALETTE[number]
     dark = tuple(c // 3 for c in base)
 
-    def vase(x, y):  # bands around the ball
+    def vase(x, y):  # bands around the ball; the first skin is plain steel
+        if number == 0:
+            return mix((228, 230, 236), (150, 154, 164), 0.5 - 0.5 * math.cos(y / 31.0 * math.pi))
         return mix(base, dark, 0.5 + 0.5 * math.sin(y / 32.0 * math.pi * (3 + number)))
 
     def gum(x, y):  # speckles
