@@ -99,6 +99,9 @@ Kocsi3D::~Kocsi3D() {
   cameraSystem.reset();
   if (g_kocsi3D == this) g_kocsi3D = nullptr;
   g_scene = nullptr;
+  // The loaded dialog set belongs to whoever loaded it.
+  delete rootDialog;
+  rootDialog = nullptr;
 }
 
 int Kocsi3D::Init() {
