@@ -431,12 +431,25 @@ struct sMinigameRoadResult {
 };
 sMinigameRoadResult g_minigameRoad;
 
+// One pixel of the texture; with ZQV_KEEP_SCREENSHOTS set the whole texture
+// is written there as "minigame_screen.ppm" (render targets hold their rows
+// top first).
 std::vector<uint8_t> ReadTexturePixel(cTexture* texture, int32_t width, int32_t height, int32_t x, int32_t y) {
   std::vector<uint8_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
   glBindTexture(GL_TEXTURE_2D, texture->GetGLName());
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
   glBindTexture(GL_TEXTURE_2D, 0);
+  if (const char* folder = std::getenv("ZQV_KEEP_SCREENSHOTS")) {
+    std::ofstream out(std::string(folder) + "/minigame_screen.ppm", std::ios::binary);
+    out << "P6\n" << width << " " << height << "\n255\n";
+    for (int32_t row = 0; row < height; ++row) {
+      for (int32_t column = 0; column < width; ++column) {
+        const size_t at = (static_cast<size_t>(row) * static_cast<size_t>(width) + static_cast<size_t>(column)) * 4;
+        out.write(reinterpret_cast<const char*>(&pixels[at]), 3);
+      }
+    }
+  }
   const size_t at = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
   return {pixels[at], pixels[at + 1], pixels[at + 2]};
 }

@@ -279,7 +279,7 @@ void Kocsi3D::createSystems() {
 void Kocsi3D::menuFrame() {
   if (services.d3d != nullptr) services.d3d->Clear(0x1 | 0x2, 0.0f, 0.0f, 0.0f, 1.0f);
   const double dt = services.clock != nullptr ? services.clock->GetElapsedTime() : 0.0;
-  if (rootDialog != nullptr) rootDialog->Update(static_cast<float>(dt));
+  if (rootDialog != nullptr) rootDialog->UpdateFrame(static_cast<float>(dt));
   frontEnd->frameUpdate(0, dt);
 }
 
@@ -310,7 +310,7 @@ void Kocsi3D::inGameProcessing() {
     renderer->renderFirstPass();
     renderer->renderSecondPass();
   }
-  if (rootDialog != nullptr) rootDialog->Update(static_cast<float>(dt));
+  if (rootDialog != nullptr) rootDialog->UpdateFrame(static_cast<float>(dt));
   services.sprite->Render(true, false);
 }
 
