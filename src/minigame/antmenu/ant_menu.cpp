@@ -4,6 +4,7 @@
 
 #include "minigame/kocsi3d/kocsi3d.h"
 #include "minigame/scene/scene.h"
+#include "minigame/systems/minigame_systems.h"
 
 namespace zqv {
 
@@ -74,6 +75,8 @@ void antMenu::gameOverReport(int32_t result, int32_t type) {
 void antMenu::selectMinigame(const std::string& typeName) {
   MinigameModeSettings& settings = modeSettings();
   settings.minigameTypeName = typeName;
+  // The flying minigame needs the longer physics step.
+  physicsTimeStep = typeName == "minigame_FlyRacer" ? 1.0 / 400.0 : 1.0 / 700.0;
   for (int32_t i = 0; i < 7; ++i) {
     if (typeName != kMinigameTypeNames[i]) continue;
     const ModeColumn& column = kModes[i];

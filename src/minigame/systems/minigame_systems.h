@@ -7,7 +7,9 @@
 
 #include <cstdint>
 
+#include "minigame/framework/ecs/entity.h"
 #include "minigame/systems/system_stub.h"
+#include "util/handle.h"
 
 class b2Contact;
 struct b2ContactImpulse;
@@ -18,8 +20,13 @@ namespace ecs {
 class Entity;
 }
 
-// Advances every stepping Box2D world in fixed steps (the rest carried to
-// the next frame) and copies the bodies' poses to their entities.
+// The physics sub-step in seconds: 1/700, 1/400 for the flying minigame
+// (set by the mode selection).
+extern double physicsTimeStep;
+
+// Advances every stepping Box2D world of the scene in fixed sub-steps (one
+// carried fraction shared by all worlds), copies the bodies' poses to their
+// entities and rebuilds each world's list of touching entity pairs.
 class DynamicsStepper : public SystemStub {
  public:
   static constexpr int32_t kMaxSteps = 199;
@@ -27,11 +34,15 @@ class DynamicsStepper : public SystemStub {
   static constexpr int32_t kPositionIterations = 4;
 
   void update(ecs::World* world, double dt) override;
-  // 1/700 s, 1/400 s in the flying mode.
-  static double fixedStep();
+  // The sub-steps this frame's dt makes for one world, feeding the fraction.
+  int32_t takeSteps(double dt);
 
-  double carry = 0;  // fixed steps owed, below one after a frame
+  double stepFraction = 0;
 };
+
+// The pairs' order: by the first entity's id, then the second's; a dead
+// handle counts as -1.
+bool touchingPairLess(const util::HandlePair<ecs::Entity>& a, const util::HandlePair<ecs::Entity>& b);
 
 class CollisionSystem : public SystemStub {};
 
