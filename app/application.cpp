@@ -18,10 +18,12 @@
 #include "kernel/window.h"
 #include "menu/loading_screen.h"
 #include "menu/main_menu.h"
+#include "minigame/kocsi3d/kocsi3d.h"
 #include "online/web_debug_server.h"
 #include "platform/platform.h"
 #include "platform/store_client.h"
 #include "play/pinball_table.h"
+#include "play/play_links.h"
 #include "script/script_links.h"
 #include "sound/sound_manager.h"
 
@@ -127,6 +129,8 @@ bool OnApplicationStart(cXKernel* kernel) {
   AddScreen(screens, new c_menu("menu"));
   AddScreen(screens, new c_LoadingScreen("loading"));
   AddScreen(screens, new c_pinballtable("game"));
+  // The table makes its minigame itself; it is never in the screen list.
+  SetMinigameFactory([](const char* screenName) -> iBaseEventEntry* { return new Kocsi3D(screenName); });
   // The table editor exists only with its switch, and then starts first.
   if (kernel->HasSwitch("editor")) {
     AddScreen(screens, new c_Editor("editor"));

@@ -4,8 +4,9 @@
 menu/splash.png, the menu's background: a playfield seen from above, a
 night-blue cabinet, lamps in an arc, a ball, two flippers and the game's
 name in block letters.
-menu/button_play_demo.png and menu/button_exit.png, the menu's buttons:
-"PLAY" and "EXIT" on orange plates; menu/select_frame.png, the cyan frame
+menu/button_play_demo.png, menu/button_exit.png and
+menu/button_minigame_demo.png, the menu's buttons: "PLAY", "EXIT" and
+"GAME" on orange plates; menu/select_frame.png, the cyan frame
 that marks the button with the key focus; menu/loading_sign.png, "LOADING"
 on a magenta plate, the loading screen's page.
 menuDebug.png, the white square every dialog set loads for the pointer
@@ -171,6 +172,7 @@ if __name__ == "__main__":
     write_png(os.path.join(textures, "menu", "splash.png"), draw())
     write_png(os.path.join(textures, "menu", "button_play_demo.png"), draw_button("PLAY"))
     write_png(os.path.join(textures, "menu", "button_exit.png"), draw_button("EXIT"))
+    write_png(os.path.join(textures, "menu", "button_minigame_demo.png"), draw_button("GAME"))
     write_png(os.path.join(textures, "menu", "select_frame.png"), draw_frame())
     write_png(os.path.join(textures, "menu", "loading_sign.png"), draw_button("LOADING", (255, 0, 255), (255, 0, 255)))
     write_png(os.path.join(textures, "menuDebug.png"), [[(255, 255, 255)] * 8 for _ in range(8)])

@@ -45,6 +45,8 @@ const char* const kLoadPrefix = "load_";
 const char* const kGameKindStarts[] = {"replayStart", "networkStart",  "tournamentStart", "storyStart",
                                        "zombieStart", "miniGameStart", "campaignStart"};
 const char* const kMinigameIdPrefix = "miniGameID_";
+const char* const kMinigameDemoButton = "minigame_demo";
+const char* const kDemoMinigame = "minigame_HillClimb6";
 
 // The light controls whose values "lights_copy" gives every table; the room
 // switch is a radio panel, the others sliders.
@@ -203,6 +205,14 @@ void c_menu::OnControlMessage(const char* text) {
   const std::string& name = message.GetControlName();
   if (name == "main_button_exit") {
     CloseMainWindow();
+    return;
+  }
+  if (name == kMinigameDemoButton) {
+    // The demo table in minigame mode: the id and the start reach "game"
+    // before the table loads.
+    SendTo("game", (std::string(kMinigameIdPrefix) + kDemoMinigame).c_str());
+    SendTo("game", "miniGameStart");
+    StartTable("load_demo");
     return;
   }
   if (!StartsWith(name.c_str(), kTableButtonPrefix)) return;

@@ -28,6 +28,8 @@
 #include "fs/file_man.h"
 #include "fs/xml_helpers.h"
 #include "gfx/render_device.h"
+#include "gfx/render_target.h"
+#include "gfx/texture.h"
 #include "kernel/controll.h"
 #include "kernel/debug.h"
 #include "kernel/event_control.h"
@@ -36,6 +38,8 @@
 #include "kernel/variable.h"
 #include "kernel/variable_table.h"
 #include "kernel/window.h"
+#include "minigame/antmenu/ant_menu.h"
+#include "minigame/kocsi3d/kocsi3d.h"
 #include "model/bounding_box.h"
 #include "model/mesh.h"
 #include "model/object_entry.h"
@@ -448,6 +452,109 @@ TEST(DemoGameRoad, MenuTableGamePauseResultsAndBackToTheMenusExit) {
                 kOptional.count(name) != 0)
         << log.substr(line, log.find('\n', at) - line);
   }
+}
+
+// The minigame road: the menu's minigame button, the demo table in minigame
+// mode with the game object drawing onto the cabinet's screen, and back.
+struct sMinigameRoadResult {
+  bool ran = false;
+  std::string minigameId;
+  int32_t minigameMode = -1;
+  bool madeGameObject = false;
+  int32_t mode = -1;
+  int32_t screenWidth = 0;
+  int32_t screenHeight = 0;
+  std::vector<uint8_t> corner;  // a pixel of the screen outside the dialogs
+  bool paused = false;
+  bool backAtMenu = false;
+  bool deleted = false;
+};
+sMinigameRoadResult g_minigameRoad;
+
+// One pixel of the texture; with ZQV_KEEP_SCREENSHOTS set the whole texture
+// is written there as "minigame_screen.ppm" (render targets hold their rows
+// top first).
+std::vector<uint8_t> ReadTexturePixel(cTexture* texture, int32_t width, int32_t height, int32_t x, int32_t y) {
+  std::vector<uint8_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+  glBindTexture(GL_TEXTURE_2D, texture->GetGLName());
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  glBindTexture(GL_TEXTURE_2D, 0);
+  if (const char* folder = std::getenv("ZQV_KEEP_SCREENSHOTS")) {
+    std::ofstream out(std::string(folder) + "/minigame_screen.ppm", std::ios::binary);
+    out << "P6\n" << width << " " << height << "\n255\n";
+    for (int32_t row = 0; row < height; ++row) {
+      for (int32_t column = 0; column < width; ++column) {
+        const size_t at = (static_cast<size_t>(row) * static_cast<size_t>(width) + static_cast<size_t>(column)) * 4;
+        out.write(reinterpret_cast<const char*>(&pixels[at]), 3);
+      }
+    }
+  }
+  const size_t at = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
+  return {pixels[at], pixels[at + 1], pixels[at + 2]};
+}
+
+void RunMinigameRoad(cXKernel* k) {
+  if (!k->m_window->IsReady() || k->m_eventControl == nullptr || k->m_d3d == nullptr || k->m_controll == nullptr) {
+    return;
+  }
+  g_minigameRoad.ran = true;
+  DemoRoad road(k);
+  if (!road.FramesUntil([&] { return road.Current() == "menu" && DemoRoad::Shown("minigame_demo"); }, 200, "the menu"))
+    return;
+  if (!road.Click("minigame_demo")) return;
+  if (!road.FramesUntil([&] { return road.Current() == "game"; }, 6000, "the game screen")) return;
+  g_minigameRoad.minigameId = road.Game()->minigameId;
+  g_minigameRoad.minigameMode = road.Game()->minigameMode;
+  if (!road.FramesUntil([&] { return road.Game()->minigame != nullptr; }, 600, "the minigame")) return;
+  g_minigameRoad.madeGameObject = dynamic_cast<Kocsi3D*>(road.Game()->minigame) != nullptr;
+  g_minigameRoad.mode = modeSettings().mode;
+  road.Frames(10);
+  cRenderTarget* screen = road.Game()->gameRenderTarget;
+  if (screen == nullptr || screen->GetColorTexture() == nullptr) {
+    ADD_FAILURE() << "no cabinet screen target";
+    return;
+  }
+  g_minigameRoad.screenWidth = screen->GetColorTexture()->GetWidth();
+  g_minigameRoad.screenHeight = screen->GetColorTexture()->GetHeight();
+  g_minigameRoad.corner =
+      ReadTexturePixel(screen->GetColorTexture(), g_minigameRoad.screenWidth, g_minigameRoad.screenHeight, 8, 8);
+  // The HUD's pause button opens the pause page; its exit leads back to the
+  // menu.
+  if (!road.Click("menu_ingame_options")) return;
+  g_minigameRoad.paused = road.FramesUntil([] { return DemoRoad::Shown("ingame_pause_menu"); }, 60, "the pause page");
+  if (!g_minigameRoad.paused || !road.Click("ingame_pause_exit")) return;
+  g_minigameRoad.backAtMenu = road.FramesUntil([&] { return road.Current() == "menu"; }, 600, "the menu again");
+  g_minigameRoad.deleted = road.Game()->minigame == nullptr && g_kocsi3D == nullptr;
+  if (DemoRoad::Shown("main_button_exit")) road.Click("main_button_exit");
+  for (int32_t i = 0; i < 100 && road.Frame(); ++i) {
+  }
+}
+
+TEST(MinigameRoad, MenuButtonStartsTheDemoTablesMinigameOnTheCabinetScreen) {
+  testsupport::InContentFolder folder(ZQV_CONTENT_PARENT);
+  ASSERT_TRUE(folder.Entered()) << ZQV_CONTENT_PARENT;
+  cXKernel* kernel = GetKernel();
+  ConfigureApplication(kernel);
+  g_minigameRoad = sMinigameRoadResult{};
+  kernel->Hooks().runMainLoop = &RunMinigameRoad;
+  const char* argv[] = {"rivovid"};
+  testing::internal::CaptureStdout();
+  kernel->Run(1, argv);
+  cXDebug::WaitLogWritten();
+  const std::string log = testing::internal::GetCapturedStdout();
+  if (!g_minigameRoad.ran) GTEST_SKIP() << "no display for GLFW";
+  if (std::getenv("ZQV_ROAD_LOG") != nullptr || HasFailure()) std::fprintf(stderr, "%s", log.c_str());
+  EXPECT_EQ(g_minigameRoad.minigameId, "minigame_HillClimb6") << "the id reached the table before its load";
+  EXPECT_EQ(g_minigameRoad.minigameMode, 1) << "and the start";
+  EXPECT_TRUE(g_minigameRoad.madeGameObject);
+  EXPECT_EQ(g_minigameRoad.mode, 2);
+  EXPECT_EQ(g_minigameRoad.screenWidth, 861);
+  EXPECT_EQ(g_minigameRoad.screenHeight, 480);
+  EXPECT_EQ(g_minigameRoad.corner, (std::vector<uint8_t>{81, 106, 16})) << "the environment's colour";
+  EXPECT_TRUE(g_minigameRoad.paused);
+  EXPECT_TRUE(g_minigameRoad.backAtMenu);
+  EXPECT_TRUE(g_minigameRoad.deleted) << "leaving the table deletes the game object";
 }
 
 }  // namespace

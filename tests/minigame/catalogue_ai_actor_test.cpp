@@ -8,6 +8,7 @@
 #include "minigame/components/ai_components.h"
 #include "minigame/components/object_components.h"
 #include "minigame/framework/util/binder.h"
+#include "minigame/scene/scene.h"
 
 namespace catalogue_ai_actor_test {
 
@@ -249,6 +250,24 @@ TEST_F(Actors, DestroyingACopyLeavesTheOriginalsHandlesAlive) {
   EXPECT_EQ(block.actors.second.get(), enemy);
   EXPECT_EQ(block.group.leader.get(), player);
   EXPECT_EQ(block.group.members[0].get(), enemy);
+}
+
+TEST_F(Actors, SceneFormTakesTheScenesPlayerAndSecondActor) {
+  {
+    ActorStateBlock none("script", 0, 0);
+    EXPECT_EQ(none.actors.first.cell(), nullptr) << "no scene: no actors";
+  }
+  Scene scene;
+  scene.player = Handle<Entity>(player);
+  scene.secondActor = Handle<Entity>(enemy);
+  g_scene = &scene;
+  ActorStateBlock block("script", 1, 2);
+  g_scene = nullptr;
+  EXPECT_EQ(block.actors.first.get(), enemy);
+  EXPECT_EQ(block.actors.second.get(), player);
+  EXPECT_EQ(block.variant, 2);
+  EXPECT_EQ(player->getComponent<extraTrackInfo>()->side, 0);
+  EXPECT_EQ(enemy->getComponent<extraTrackInfo>()->side, 1);
 }
 
 TEST_F(Actors, SoldierEntryStartsAndCopiesAsTheSoldierCodeExpects) {

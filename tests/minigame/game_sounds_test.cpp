@@ -144,7 +144,7 @@ TEST_F(GameSounds, UnloadStopsTheLoadedNamesAndKeepsTheEffects) {
 }
 
 TEST(GameSoundLists, EachModeLoadsItsListAndTagsTheTheme) {
-  cFileMan_MemData::RegisterCopy("sound/demo/theme.wav", soundtest::SilenceWav(100));
+  cFileMan_MemData::RegisterCopy("music/demo/theme.wav", soundtest::SilenceWav(100));
   struct Case {
     const char* type;
     size_t count;
@@ -173,7 +173,7 @@ TEST(GameSoundLists, EachModeLoadsItsListAndTagsTheTheme) {
   game.loadResourceSounds();
   EXPECT_EQ(game.loadedSounds, (std::vector<std::string>{"medal", "magic", "ratchet", "bobcat", "brake", "jump",
                                                          "nitro", "wheel", "wing"}));
-  cFileMan_MemData::Unregister("sound/demo/theme.wav");
+  cFileMan_MemData::Unregister("music/demo/theme.wav");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "factory_support.h"
 #include "kernel/random.h"
+#include "minigame/components/ai_components.h"
 #include "minigame/components/object_components.h"
 #include "minigame/components/spatial_components.h"
 #include "minigame/components/vehicle_components.h"
@@ -90,6 +91,20 @@ TEST(Pickups, CollectableSoundsFollowWhatTheyGive) {
     }
     EXPECT_EQ(bonus.get()->getComponent<Bonus>()->coins, c.coins);
     EXPECT_EQ(bonus.get()->getComponent<Collectable>()->removeWhenCollected, 1);
+  }
+}
+
+TEST(Pickups, MineAndSpecialHostBehaviours) {
+  Level level;
+  EntityHandle mine;
+  level.factory.createMinePickup(mine, level.scene->worlds[2], level.scene->grounds[2], {2, 2}, 1, 1, 4);
+  EntityHandle special;
+  level.factory.createSpecial(special, level.scene->worlds[2], level.scene->grounds[2], {4, 2}, 1, 1, true, false);
+  for (const EntityHandle* e : {&mine, &special}) {
+    ASSERT_TRUE(e->isAlive());
+    const AnimState* host = e->get()->getComponent<AnimState>();
+    ASSERT_NE(host, nullptr);
+    EXPECT_TRUE(host->trees.empty());
   }
 }
 

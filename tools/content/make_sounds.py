@@ -145,8 +145,22 @@ def music(seconds_per_beat=0.5, bars=12):
     return normalise(out, 0.6)
 
 
-def write(folder, name, samples):
-    path = os.path.join(folder, "sound", name + ".wav")
+# The minigames' effects: short blips, one pitch per name.
+MINIGAME_SOUNDS = [
+    "medal", "magic", "ratchet", "bobcat", "brake", "jump", "nitro", "wheel", "wing", "click", "start_red",
+    "start_green", "tyre_sfx", "start", "fuel", "bulldozer", "upgrade", "pedal_in", "pedal_out", "ready_set", "go",
+    "fuel_empty", "star", "coin", "gift_box", "meteor_falling_loop", "meteor_impact", "metal_hit", "landmine",
+    "ballon", "bounce", "rocket", "bomber_flying", "bomb_detonation", "bomb_dropping", "box_pickup", "card_up",
+    "snowy", "time", "lost", "won", "pedal", "magnet", "beep"]
+
+
+def blip(index):
+    base = 220.0 * 2.0 ** ((index * 5 % 36) / 12.0)
+    return normalise(tone(0.15, [(base, 1.0), (base * 2, 0.3)], 0.05), 0.5)
+
+
+def write(folder, name, samples, top="sound"):
+    path = os.path.join(folder, top, name + ".wav")
     os.makedirs(os.path.dirname(path), exist_ok=True)
     data = bytearray()
     for v in samples:
@@ -196,6 +210,10 @@ def main():
     }
     for name, samples in sounds.items():
         write(folder, name, samples)
+    for index, name in enumerate(MINIGAME_SOUNDS):
+        write(folder, "minigame/" + name, blip(index))
+    # The demo table's theme, which its minigames play as music.
+    write(folder, "demo/theme", music(bars=4), top="music")
 
 
 if __name__ == "__main__":

@@ -1,5 +1,11 @@
 #include "minigame/antmenu/ant_menu.h"
 
+#include <cstdio>
+
+#include "minigame/kocsi3d/kocsi3d.h"
+#include "minigame/scene/scene.h"
+#include "minigame/systems/minigame_systems.h"
+
 namespace zqv {
 
 const char* const kMinigameTypeNames[7] = {
@@ -46,9 +52,31 @@ antMenu::~antMenu() {
 
 void SaveMinigameProgress(bool) {}
 
+int32_t g_gameRated = 0;
+
+void antMenu::frameUpdate(int32_t, double dt) {
+  if (gameOverCountdown <= 0) return;
+  gameOverCountdown -= dt;
+  if (gameOverCountdown > 0) return;
+  gameOverCountdown = 0;
+  if (g_kocsi3D != nullptr) g_kocsi3D->stopAllSounds();
+  if (g_scene != nullptr) g_scene->restartLevel();
+}
+
+void antMenu::gameOverReport(int32_t result, int32_t type) {
+  lastResult = result;
+  lastType = type;
+  if (g_kocsi3D == nullptr) return;
+  char text[32];
+  std::snprintf(text, sizeof text, "minigame_score_%d", 0);
+  g_kocsi3D->SendTo("game", text);
+}
+
 void antMenu::selectMinigame(const std::string& typeName) {
   MinigameModeSettings& settings = modeSettings();
   settings.minigameTypeName = typeName;
+  // The flying minigame needs the longer physics step.
+  physicsTimeStep = typeName == "minigame_FlyRacer" ? 1.0 / 400.0 : 1.0 / 700.0;
   for (int32_t i = 0; i < 7; ++i) {
     if (typeName != kMinigameTypeNames[i]) continue;
     const ModeColumn& column = kModes[i];

@@ -43,10 +43,37 @@ class antMenu {
   // name it equals exactly; any other name leaves the settings as they are.
   void selectMinigame(const std::string& typeName);
 
+  // The set-up step of a full game set-up (the mode's car comes with the
+  // car table).
+  void setUp() {}
+  // The frame: menu mode 0, game mode 1. Counts the game-over countdown
+  // down; when it runs out every game sound stops and the run restarts.
+  void frameUpdate(int32_t inGame, double dt);
+  // The outcome of a finished run: result 1 won, 0 lost; sends the run's
+  // score ("minigame_score_%d", 0 so far) to the table screen "game".
+  void gameOverReport(int32_t result, int32_t type);
+  // The dialogs' control messages and every other message.
+  void onDialog(const std::string&, const std::string&, int32_t) {}
+  void onMessage(const char*) {}
+  // Writes the front end's own file ("n_coin", "game_rated", ...): counted
+  // only, until the save files come.
+  void saveFile() { ++saves; }
+  void refreshStatusTexts() {}
+
   // The player's level choices.
   int32_t terrainVariant = 0;  // which base terrain and road files are read
   int32_t fuelLevel = 0;
+  int32_t environment = 0;  // picks the clear colour
+  int32_t coins = 0;        // saved as "n_coin"
+  int32_t saves = 0;
+  int32_t startGameRequest = 0;
+  double gameOverCountdown = 0;
+  int32_t lastResult = -1;  // the last report's result and type
+  int32_t lastType = -1;
 };
+
+// Saved by the front end as "game_rated": the player rated the game.
+extern int32_t g_gameRated;
 
 // The current front end, process-wide: the scene and the systems read its
 // choices here.

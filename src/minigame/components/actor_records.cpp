@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "minigame/components/object_components.h"
+#include "minigame/scene/scene.h"
 
 namespace zqv {
 
@@ -23,5 +24,15 @@ ActorStateBlock::ActorStateBlock(std::string name, int32_t side, int32_t variant
   group.values[0] = 0;
   speed = 1;
 }
+
+namespace {
+util::Handle<ecs::Entity> scenePlayer() { return g_scene != nullptr ? g_scene->player : util::Handle<ecs::Entity>(); }
+util::Handle<ecs::Entity> sceneSecondActor() {
+  return g_scene != nullptr ? g_scene->secondActor : util::Handle<ecs::Entity>();
+}
+}  // namespace
+
+ActorStateBlock::ActorStateBlock(std::string name, int32_t side, int32_t variant)
+    : ActorStateBlock(std::move(name), side, variant, scenePlayer(), sceneSecondActor()) {}
 
 }  // namespace zqv

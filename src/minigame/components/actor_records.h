@@ -42,6 +42,9 @@ struct ActorStateBlock : ActorStateHead {
   // the side; so does a living second actor, with the other side.
   ActorStateBlock(std::string name, int32_t side, int32_t variant, const util::Handle<ecs::Entity>& player,
                   const util::Handle<ecs::Entity>& secondActor);
+  // The same between the current scene's player and second actor (both
+  // empty without a scene).
+  ActorStateBlock(std::string name, int32_t side, int32_t variant);
 
   ActorGroup group;
   float speed = 1;

@@ -4,6 +4,7 @@
 #include <box2d/b2_world.h>
 
 #include "kernel/random.h"
+#include "minigame/components/ai_components.h"
 #include "minigame/components/object_components.h"
 #include "minigame/components/physics_components.h"
 #include "minigame/components/spatial_components.h"
@@ -68,6 +69,8 @@ void EntityFactory::createMinePickup(EntityHandle& out, EntityHandle physicalWor
   entity->addComponent<Collectable>(uint8_t{1})->fade = 1.0f;
   entity->addComponent<CollisionState>(ground);
   entity->addComponent<Bonus>()->condition = value;
+  // The mine's behaviour is stored here by its own code.
+  entity->addComponent<AnimState>();
 }
 
 void EntityFactory::createDroppedBonus(EntityHandle& out, EntityHandle physicalWorld, EntityHandle ground, float x,
@@ -142,6 +145,7 @@ void EntityFactory::createSpecial(EntityHandle& out, EntityHandle physicalWorld,
   addWhenMissing<extraCollider>(*entity);
   entity->addComponent<extraDeletable>();
   entity->addComponent<SpecialItem>();
+  entity->addComponent<AnimState>();
 }
 
 void EntityFactory::createBall(EntityHandle& out, EntityHandle physicalWorld, EntityHandle ground,

@@ -17,7 +17,7 @@ namespace {
 constexpr const char* kSoundFolder = "sound/minigame/";
 constexpr const char* kSoundFolder4 = "sound/minigame4/";
 // The music folder of the table whose theme the minigame plays.
-constexpr const char* kThemeFolder = "sound/demo/";
+constexpr const char* kThemeFolder = "music/demo/";
 
 std::string numbered(const char* stem, int32_t number) {
   return stem + std::string(number < 10 ? "0" : "") + std::to_string(number);

@@ -2,31 +2,375 @@
 
 #include <box2d/b2_world.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "draw2d/sprite_manager.h"
+#include "gfx/camera_manager.h"
+#include "gfx/render_device.h"
+#include "gfx/texture_manager.h"
+#include "kernel/clock.h"
+#include "kernel/controll.h"
+#include "kernel/kernel.h"
+#include "kernel/random.h"
+#include "minigame/antmenu/ant_menu.h"
 #include "minigame/components/physics_components.h"
+#include "minigame/components/vehicle_components.h"
+#include "minigame/events/minigame_events.h"
+#include "minigame/framework/ecs/entity.h"
+#include "minigame/framework/ecs/events.h"
+#include "minigame/framework/ecs/query.h"
 #include "minigame/framework/ecs/world.h"
+#include "minigame/framework/util/binder.h"
+#include "minigame/render/jzvrender.h"
+#include "minigame/render/line_mesh_renderer.h"
+#include "minigame/scene/scene.h"
 #include "minigame/systems/editor_control_system.h"
+#include "minigame/systems/minigame_systems.h"
 #include "minigame/systems/sound_system.h"
+#include "sound/sound_manager.h"
+#include "sound/sound_music.h"
+#include "ui/dialog.h"
+#include "ui/dialog_loader.h"
+#include "ui/dialog_message.h"
 
 namespace zqv {
 
 Kocsi3D* g_kocsi3D = nullptr;
+std::string g_minigameTypeName;
+bool g_gameSetUpPending = true;
+int32_t g_firstFrame = 1;
+bool g_extRenderDone = false;
+bool g_swallowGameOver = false;
 
 const char* const Kocsi3D::kFallbackGroup = "empty";
 
-Kocsi3D::Kocsi3D(const char* name) : GameBase(name) { g_kocsi3D = this; }
+namespace {
+
+constexpr double kMaxFrameStep = 1.0 / 15.0;
+
+const EnvironmentColour kEnvironmentColours[10] = {{81, 106, 16},   {235, 199, 167}, {160, 165, 47}, {227, 206, 189},
+                                                   {192, 176, 142}, {87, 107, 6},    {223, 144, 84}, {56, 67, 22},
+                                                   {84, 170, 23},   {50, 71, 28}};
+
+}  // namespace
+
+EnvironmentColour environmentColour(int32_t environment) {
+  if (environment > 19) return {10, 10, 30};
+  // Negative numbers are no environment: the first colour.
+  return kEnvironmentColours[std::max(environment, 0) % 10];
+}
+
+Kocsi3D::Kocsi3D(const char* name) : GameBase(name) {
+  frontEnd = new antMenu();
+  g_kocsi3D = this;
+}
 
 Kocsi3D::~Kocsi3D() {
+  g_extRenderDone = false;
+  if (renderer != nullptr) renderer->shutdown();
+  // The removals below are a tear-down, not game events.
+  ecs::sendEntityDestroyedEvents = false;
   unloadSounds();
   if (world) world->releaseManagers();
-  soundSystem.reset();
-  editorControl.reset();
-  world.reset();
+  delete frontEnd;
+  frontEnd = nullptr;
+  if (renderer != nullptr) renderer->tearDown();
+  delete renderer;
+  renderer = nullptr;
   // The entities are gone: no body needs its Box2D world any more.
   for (b2World* retired : retiredWorlds()) delete retired;
   for (b2ContactListener* listener : retiredListeners()) delete listener;
   retiredWorlds().clear();
   retiredListeners().clear();
+  gameControl.reset();
+  collisionSystem.reset();
+  dynamicsStepper.reset();
+  editorControl.reset();
+  world.reset();
+  animSystem.reset();
+  hudSystem.reset();
+  soundSystem.reset();
+  renderingSystem.reset();
+  cameraControl.reset();
+  cameraSystem.reset();
   if (g_kocsi3D == this) g_kocsi3D = nullptr;
+  g_scene = nullptr;
+  // The loaded dialog set belongs to whoever loaded it.
+  delete rootDialog;
+  rootDialog = nullptr;
+}
+
+int Kocsi3D::Init() {
+  SetRandomSeed(static_cast<uint32_t>(std::time(nullptr)));
+  const int result = GameBase::Init();
+  ecs::sendEntityDestroyedEvents = true;
+  frontEnd->selectMinigame(std::string(g_minigameTypeName));
+  loadResources();
+  if (g_gameSetUpPending) {
+    g_gameSetUpPending = false;
+    if (services.camera != nullptr) {
+      services.camera->SetNearFar(20.0f, 5000.0f);
+      services.camera->SetFov(30.0f);
+    }
+    // The systems hold the scene; it goes with the last of them.
+    util::smartPtr<Scene> scene(new Scene());
+    g_scene = scene.get();
+    frontEnd->setUp();
+    registerFallbackGroups();
+    createSystems();
+    char name[32];
+    for (int32_t i = 0; i < 180; ++i) {
+      std::snprintf(name, sizeof name, "lvl_%d", i);
+      registerLevelGroup(name, 1, RuleFactory());
+    }
+    for (const char* stem : {"lvlextra_%d", "lvlextra2_%d"}) {
+      for (int32_t i = 0; i < 6; ++i) {
+        std::snprintf(name, sizeof name, stem, i);
+        registerLevelGroup(name, 1, RuleFactory());
+      }
+    }
+    // The progress file comes with the front end's save files.
+  }
+  if (renderer == nullptr) renderer = new jzvrender();
+  menuFrame();
+  frontEnd->startGameRequest = 1;
+  return result;
+}
+
+int Kocsi3D::Enter() { return GameBase::Enter() != 0 ? 1 : 0; }
+
+int Kocsi3D::Update() {
+  if (GetKernel() == nullptr || hasServices() == 0) return 0;
+  if (g_firstFrame == 1) {
+    menuFrame();
+  } else {
+    inGameProcessing();
+  }
+  g_firstFrame = 0;
+  return 1;
+}
+
+int Kocsi3D::Leave() {
+  g_gameSetUpPending = true;
+  return 1;
+}
+
+int Kocsi3D::OnMessage(const char* text) {
+  if (text == nullptr) return 1;
+  static constexpr const char kType[] = "minigametype_";
+  if (std::strstr(text, kType) != nullptr) {
+    // Everything after the prefix's 13 characters, counted from the start.
+    g_minigameTypeName = std::strlen(text) > 13 ? std::string(text + 13) : std::string();
+    return 1;
+  }
+  if (std::strcmp(text, "gamerewardgift") == 0) {
+    frontEnd->coins += 10;
+    g_gameRated = 1;
+    frontEnd->saveFile();
+    frontEnd->refreshStatusTexts();
+  }
+  if (std::strstr(text, "DIALOG") != nullptr) {
+    const cDialogMessage message(text);
+    // The ad buttons would ask the video-ad component for an ad.
+    frontEnd->onDialog(message.parentName, message.GetControlName(), message.value);
+  } else {
+    frontEnd->onMessage(text);
+  }
+  if (std::strcmp(text, "iphone_applicationDidEnterBackground") == 0) {
+    SaveMinigameProgress(false);
+    frontEnd->saveFile();
+  }
+  return 1;
+}
+
+void Kocsi3D::loadResources() {
+  if (services.texture != nullptr) {
+    for (const char* name : {"loading", "launch", "background_map", "timer_gradient", "background"}) {
+      services.texture->Get("texture/minigame/", name, 0, 1, false);
+    }
+  }
+  loadResourceSounds();
+  static const char* const kDialogSets[7] = {"menuDummy",  "menu2Dummy", "menu3Dummy", "menu4Dummy",
+                                             "menu5Dummy", "menu6Dummy", "menu7Dummy"};
+  const int32_t mode = std::clamp(modeSettings().mode, 1, 7);
+  if (services.texture != nullptr && rootDialog == nullptr) {
+    cDialogLoader loader;
+    rootDialog = loader.Load("script/minigame/", kDialogSets[mode - 1], this);
+  }
+  for (const char* name :
+       {"minigame_main", "minigame_loadingscreen", "minigame_launchscreen", "minigame_soldiers", "minigame_ingame"}) {
+    showDialog(name, true);
+  }
+  showDialog("minigame_effectscreen", false);
+}
+
+void Kocsi3D::showDialog(const char* name, bool visible) {
+  if (rootDialog == nullptr) return;
+  if (cDialogBase* dialog = rootDialog->FindChild(name)) dialog->SetVisible(visible, true);
+}
+
+void Kocsi3D::createSystems() {
+  if (lineMesh != nullptr) lineMesh->lineWidth = 0.05f;
+  Scene* current = g_scene;
+  if (current != nullptr) {
+    TerrainProfile& profile = current->terrainProfile;
+    profile.factor = 0.5f;
+    profile.length = 1000;
+    profile.knots = profile.length / 20;
+    for (const VECTOR2& p : {VECTOR2{0, 0.9f}, VECTOR2{0.3f, 0.9f}, VECTOR2{0.5f, 0.5f}, VECTOR2{1.0f, 0.1f}}) {
+      profile.mixPoints.push_back(p);
+    }
+    for (const VECTOR2& p : {VECTOR2{0, 0.1f}, VECTOR2{0.3f, 0.1f}, VECTOR2{0.5f, 0.6f}, VECTOR2{1.0f, 0.7f}}) {
+      profile.gainPoints.push_back(p);
+    }
+  }
+  loadModeSounds();
+  world = util::smartPtr<ecs::World>(new ecs::World());
+  const util::smartPtr<Scene> scene(current);
+  editorControl = util::smartPtr<EditorControlSystem>(new EditorControlSystem());
+  editorControl->setScene(world.get(), scene);
+  if (current != nullptr) current->init(world.get());
+  dynamicsStepper = util::smartPtr<DynamicsStepper>(new DynamicsStepper());
+  dynamicsStepper->setScene(world.get(), scene);
+  collisionSystem = util::smartPtr<CollisionSystem>(new CollisionSystem());
+  collisionSystem->setScene(world.get(), scene);
+  gameControl = util::smartPtr<GameControlSystem2>(new GameControlSystem2());
+  gameControl->setScene(world.get(), scene);
+  if (current != nullptr) {
+    for (const Scene::EntityHandle& handle : current->worlds) {
+      ecs::Entity* physical = handle.get();
+      if (physical == nullptr) continue;
+      EventPostSolve::Handler onSolve;
+      util::bindFirst(&GameControlSystem2::onPostSolve, gameControl.get(), onSolve);
+      gameControl->addNamedConnection(physical->connect<EventPostSolve>(onSolve), "");
+    }
+  }
+  // The step handlers once: the post-step one must run once per step.
+  ecs::EventPreUpdate::Handler pre;
+  util::bindFirst(&GameControlSystem2::onDynamicsPreUpdate, gameControl.get(), pre);
+  gameControl->addNamedConnection(dynamicsStepper->connect<ecs::EventPreUpdate>(pre), "");
+  ecs::EventPostUpdate::Handler post;
+  util::bindFirst(&GameControlSystem2::onDynamicsPostUpdate, gameControl.get(), post);
+  gameControl->addNamedConnection(dynamicsStepper->connect<ecs::EventPostUpdate>(post), "");
+
+  cameraSystem = util::smartPtr<CameraSystem>(new CameraSystem());
+  cameraSystem->setScene(world.get(), scene);
+  cameraControl = util::smartPtr<CameraControlSystem>(new CameraControlSystem());
+  cameraControl->setScene(world.get(), scene);
+  renderingSystem = util::smartPtr<RenderingSystem>(new RenderingSystem());
+  renderingSystem->setScene(world.get(), scene);
+  soundSystem = util::smartPtr<SoundSystem>(new SoundSystem());
+  soundSystem->setScene(world.get(), scene);
+  hudSystem = util::smartPtr<HUDSystem>(new HUDSystem());
+  hudSystem->setScene(world.get(), scene);
+  animSystem = util::smartPtr<AnimSystem>(new AnimSystem());
+  animSystem->setScene(world.get(), scene);
+
+  if (services.sound != nullptr) {
+    if (cSoundMusic* music = services.sound->GetMusic()) music->Play("music/demo/theme", 1);
+  }
+  if (current != nullptr) current->restartLevel();
+}
+
+void Kocsi3D::menuFrame() {
+  if (services.d3d != nullptr) services.d3d->Clear(0x1 | 0x2, 0.0f, 0.0f, 0.0f, 1.0f);
+  const double dt = services.clock != nullptr ? services.clock->GetElapsedTime() : 0.0;
+  if (rootDialog != nullptr) rootDialog->UpdateFrame(static_cast<float>(dt));
+  frontEnd->frameUpdate(0, dt);
+}
+
+void Kocsi3D::inGameProcessing() {
+  const double dt = services.clock->GetElapsedTime();
+  const double raw = services.clock->GetRawElapsedTime();
+  services.camera->Update(static_cast<float>(dt));
+  if (g_scene != nullptr) {
+    float x = 0;
+    float y = 0;
+    if (services.input->GetTouchPosition(0, &x, &y)) {
+      const int32_t state = services.input->GetTouchState(0);
+      if ((state & 2) != 0) {
+        g_scene->panPress(x, y);
+      } else if ((state & 4) != 0) {
+        g_scene->panRelease(x, y);
+      }
+      g_scene->panMove(x, y);
+    }
+    const float wheel = services.input->GetMouseState().y;
+    if (wheel != 0) g_scene->zoomBy(wheel);
+  }
+  const EnvironmentColour colour = environmentColour(frontEnd->environment);
+  services.d3d->Clear(0x1 | 0x2, colour.red / 255.0f, colour.green / 255.0f, colour.blue / 255.0f, 1.0f);
+  frontEnd->frameUpdate(1, dt);
+  frameStep(raw);
+  if (renderer != nullptr && renderer->isReady()) {
+    renderer->renderFirstPass();
+    renderer->renderSecondPass();
+  }
+  if (rootDialog != nullptr) rootDialog->UpdateFrame(static_cast<float>(dt));
+  services.sprite->Render(true, false);
+}
+
+void Kocsi3D::frameStep(double dt) {
+  frameTime = std::clamp(dt, 0.0, kMaxFrameStep);
+  ecs::World* entities = world.get();
+  for (ecs::SystemBase* system :
+       {static_cast<ecs::SystemBase*>(dynamicsStepper.get()), static_cast<ecs::SystemBase*>(collisionSystem.get()),
+        static_cast<ecs::SystemBase*>(gameControl.get()), static_cast<ecs::SystemBase*>(animSystem.get()),
+        static_cast<ecs::SystemBase*>(cameraControl.get()), static_cast<ecs::SystemBase*>(soundSystem.get())}) {
+    if (system != nullptr) system->runUpdate(entities, frameTime);
+  }
+  if (entities != nullptr) {
+    ecs::ComponentRange controls(entities->entities, ecs::componentTypeId<ControlState>());
+    for (ecs::Entity* entity : controls) {
+      ControlState* control = entity->getComponent<ControlState>();
+      control->value = 0;
+      control->flag = 0;
+    }
+  }
+  Scene* scene = g_scene;
+  if (scene == nullptr) return;
+  // The level timer comes with the rules.
+  scene->update();
+  if (scene->isPaused() || scene->run.finished || scene->run.exitReached) return;
+  // The player car may not exist yet.
+  ecs::Entity* car = scene->player.get();
+  if (car == nullptr) return;
+  if (const DualWheels* wheels = car->getComponent<DualWheels>(); wheels != nullptr && wheels->exitTimerStarted == 4) {
+    playSound("nitro", 5, 0, 1, 1.0f);
+  }
+  if (const Fuel* fuel = car->getComponent<Fuel>();
+      fuel != nullptr && fuel->amount > 0 && fuel->amount < 0.2 * fuel->capacity) {
+    playSound("fuel_empty", -1, 0, 1, 1.0f);
+  }
+}
+
+void Kocsi3D::gameOver(int32_t type) {
+  frontEnd->gameOverCountdown = modeSettings().mode == 4 ? 9.0 : 5.0;
+  showDialog("gameover_window", true);
+  // The energy bars come with the HUD values.
+  stopAllSounds();
+  if (type == -1) {
+    g_swallowGameOver = true;
+    return;
+  }
+  if (g_swallowGameOver) {
+    g_swallowGameOver = false;
+    return;
+  }
+  if (g_scene != nullptr && g_scene->isPaused()) return;
+  std::printf("gameover type: %d\n", type);
+  if (type == 3) {
+    playSound("won", -1, 0, 0, 1.0f);
+    frontEnd->gameOverReport(1, 3);
+    // The time-trial board comes with the local scoreboard's minigame boards.
+  } else {
+    frontEnd->gameOverReport(0, type);
+    playSound("lost", -1, 0, 0, 1.0f);
+  }
 }
 
 }  // namespace zqv

@@ -1,6 +1,9 @@
 // The minigame game object: the screen that exists while a table runs one of
-// its arcade minigames. So far it holds the level groups of every mode and
-// plays the minigame's sound effects by name; the current one is g_kocsi3D.
+// its arcade minigames. The table's play screen makes it, drives its frame
+// and deletes it; it owns the front end, the scene (through its systems),
+// the renderer, the entity world and the ten systems, holds the level groups
+// of every mode and plays the minigame's sound effects by name. The current
+// one is g_kocsi3D.
 #pragma once
 
 #include <cstdint>
@@ -17,19 +20,59 @@ namespace zqv {
 namespace ecs {
 class World;
 }
+class AnimSystem;
+class antMenu;
+class CameraControlSystem;
+class CameraSystem;
+class CollisionSystem;
+class DynamicsStepper;
 class EditorControlSystem;
+class GameControlSystem2;
+class HUDSystem;
+class jzvrender;
+class RenderingSystem;
 class SoundSystem;
+
+// The clear colour of an environment number, components 0..255.
+struct EnvironmentColour {
+  int32_t red, green, blue;
+};
+EnvironmentColour environmentColour(int32_t environment);
 
 class Kocsi3D : public GameBase {
  public:
   // The group every unknown name reads.
   static const char* const kFallbackGroup;
 
-  // Becomes the current game object.
+  // Makes the front end and becomes the current game object.
   explicit Kocsi3D(const char* name);
-  // Stops the sources that play its sounds, releases the world and stops
-  // being the current object.
+  // Tears everything down without entity events; the scene goes with the
+  // last system that holds it.
   ~Kocsi3D() override;
+
+  // --- the screen ---
+  // Resources every time; the scene, systems and level groups only on the
+  // first Init of the process and the first after a Leave.
+  int Init() override;
+  int Enter() override;
+  // The menu frame on the process's first call, the game frame after it.
+  int Update() override;
+  // Re-arms the full set-up.
+  int Leave() override;
+  int OnMessage(const char* text) override;
+  int Exit() override { return 1; }
+
+  void loadResources();
+  void createSystems();
+  // A frame that steps nothing: black, the dialogs, the front end's menus.
+  void menuFrame();
+  void inGameProcessing();
+  // One world step of dt clamped to 0 .. 1/15 s.
+  void frameStep(double dt);
+  // The end of a run; -1 makes the next request a no-op.
+  void gameOver(int32_t type);
+  // Shows or hides a dialog of the game object's set by name.
+  void showDialog(const char* name, bool visible);
 
   // --- level groups ---
   // Resets the group to levelCount default levels (none for a negative
@@ -72,12 +115,23 @@ class Kocsi3D : public GameBase {
   // Stops the sources that play a listed name; the effects stay loaded.
   void unloadSounds();
 
+  antMenu* frontEnd = nullptr;  // owned
   std::map<std::string, std::vector<LevelRecord>> levelGroups;
   std::map<std::string, LevelGroupRecord> groupRecords;
+  jzvrender* renderer = nullptr;              // owned
+  double frameTime = 0;                       // the clamped step of the current frame
   std::map<std::string, int32_t> lastSource;  // -1: no remembered source
   util::smartPtr<ecs::World> world;
-  util::smartPtr<SoundSystem> soundSystem;
+  util::smartPtr<DynamicsStepper> dynamicsStepper;
+  util::smartPtr<CollisionSystem> collisionSystem;
+  util::smartPtr<GameControlSystem2> gameControl;
   util::smartPtr<EditorControlSystem> editorControl;
+  util::smartPtr<CameraSystem> cameraSystem;
+  util::smartPtr<CameraControlSystem> cameraControl;
+  util::smartPtr<RenderingSystem> renderingSystem;
+  util::smartPtr<SoundSystem> soundSystem;
+  util::smartPtr<HUDSystem> hudSystem;
+  util::smartPtr<AnimSystem> animSystem;
   float cameraZoom = 0.05f;               // the camera's zoom factor, set by the scene's wheel zoom
   std::vector<std::string> loadedSounds;  // in loading order, repeats kept
 
@@ -88,5 +142,14 @@ class Kocsi3D : public GameBase {
 // The current game object, process-wide: the systems, actors and behaviours
 // reach it here.
 extern Kocsi3D* g_kocsi3D;
+// The type name the last "minigametype_" message carried.
+extern std::string g_minigameTypeName;
+// The next Init does the full set-up; Init clears it, Leave sets it.
+extern bool g_gameSetUpPending;
+// 1 until the process's first Update has drawn the menu frame.
+extern int32_t g_firstFrame;
+extern bool g_extRenderDone;
+// The next game-over request is ignored.
+extern bool g_swallowGameOver;
 
 }  // namespace zqv

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "minigame/framework/ecs/system.h"
+#include "minigame/systems/system_stub.h"
 
 namespace zqv {
 
@@ -13,7 +13,7 @@ namespace ecs {
 class World;
 }
 
-class EditorControlSystem : public ecs::SystemBase {
+class EditorControlSystem : public SystemStub {
  public:
   EditorControlSystem() = default;
 

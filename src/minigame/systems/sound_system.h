@@ -2,7 +2,7 @@
 // So far only the stop the game object asks for.
 #pragma once
 
-#include "minigame/framework/ecs/system.h"
+#include "minigame/systems/system_stub.h"
 
 namespace zqv {
 
@@ -10,7 +10,7 @@ namespace ecs {
 class World;
 }
 
-class SoundSystem : public ecs::SystemBase {
+class SoundSystem : public SystemStub {
  public:
   SoundSystem() = default;
 

@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "factory_support.h"
+#include "minigame/antmenu/ant_menu.h"
+#include "minigame/components/ai_components.h"
+#include "minigame/components/physics_components.h"
+#include "minigame/components/vehicle_components.h"
+#include "minigame/framework/behave/actions.h"
+#include "minigame/framework/ecs/entity.h"
+#include "minigame/framework/ecs/entity_manager.h"
+#include "minigame/framework/ecs/events.h"
+#include "minigame/framework/ecs/world.h"
+#include "minigame/framework/util/binder.h"
+#include "minigame/kocsi3d/kocsi3d.h"
+#include "minigame/scene/scene.h"
+#include "minigame/systems/minigame_systems.h"
+
+using namespace zqv;
+
+namespace {
+
+// A game object given its full set-up without kernel services (nothing is
+// loaded or drawn); the process-wide flags are put back afterwards.
+struct SetUpGame {
+  SetUpGame() {
+    g_gameSetUpPending = true;
+    game->Init();
+  }
+  ~SetUpGame() {
+    game.reset();
+    ecs::sendEntityDestroyedEvents = true;
+    g_swallowGameOver = false;
+  }
+  SetUpGame(const SetUpGame&) = delete;
+  SetUpGame& operator=(const SetUpGame&) = delete;
+
+  factory_support::ModeScope mode{"minigame_HillClimb6"};
+  std::unique_ptr<Kocsi3D> game = std::make_unique<Kocsi3D>("minigame");
+};
+
+}  // namespace
+
+TEST(GameObject, FrameStepIsClampedToAFifteenthOfASecond) {
+  SetUpGame set;
+  set.game->frameStep(0.2);
+  EXPECT_DOUBLE_EQ(set.game->frameTime, 1.0 / 15.0);
+  EXPECT_DOUBLE_EQ(lastDynamicsStep, 1.0 / 15.0) << "the stepper ran with the clamped step";
+  set.game->frameStep(-0.01);
+  EXPECT_EQ(set.game->frameTime, 0.0);
+}
+
+TEST(GameObject, FrameStepResetsControlsAndTicksAnimations) {
+  SetUpGame set;
+  ecs::Entity* entity = set.game->world->entities->createEntity().get();
+  auto* control = entity->addComponent<ControlState>();
+  control->value = 3;
+  control->flag = 1;
+  auto* host = entity->addComponent<AnimState>();
+  set.game->frameStep(0.05);
+  EXPECT_EQ(control->value, 0);
+  EXPECT_EQ(control->flag, 0);
+  EXPECT_DOUBLE_EQ(host->timeStep, 0.05);
+}
+
+TEST(GameObject, MessagesStoreTheTypeAndRewardTheRating) {
+  Kocsi3D game("minigame");
+  game.OnMessage("minigametype_minigame_TankvsZombie");
+  EXPECT_EQ(g_minigameTypeName, "minigame_TankvsZombie");
+  game.OnMessage("minigametype_");
+  EXPECT_EQ(g_minigameTypeName, "");
+  g_gameRated = 0;
+  game.OnMessage("gamerewardgift");
+  game.OnMessage("gamerewardgift");
+  EXPECT_EQ(game.frontEnd->coins, 20);
+  EXPECT_EQ(g_gameRated, 1);
+  EXPECT_EQ(game.frontEnd->saves, 2);
+  g_gameRated = 0;
+}
+
+TEST(GameObject, ARestartSwallowsTheNextGameOverOnly) {
+  Kocsi3D game("minigame");
+  game.gameOver(-1);
+  game.gameOver(3);
+  EXPECT_EQ(game.frontEnd->lastResult, -1) << "nothing reported";
+  EXPECT_EQ(game.frontEnd->gameOverCountdown, 5.0);
+  game.gameOver(3);
+  EXPECT_EQ(game.frontEnd->lastResult, 1);
+  EXPECT_EQ(game.frontEnd->lastType, 3);
+  game.gameOver(1);
+  EXPECT_EQ(game.frontEnd->lastResult, 0);
+  EXPECT_EQ(game.frontEnd->lastType, 1);
+}
+
+TEST(GameObject, AGameOverWhilePausedReportsNothing) {
+  SetUpGame set;
+  ASSERT_TRUE(g_scene->isPaused());
+  set.game->gameOver(3);
+  EXPECT_EQ(set.game->frontEnd->lastResult, -1);
+  EXPECT_GT(set.game->frontEnd->gameOverCountdown, 0.0);
+}
+
+TEST(GameObject, EnvironmentColours) {
+  struct Case {
+    int32_t environment, red, green, blue;
+  };
+  for (const Case& c : {Case{0, 81, 106, 16}, Case{3, 227, 206, 189}, Case{13, 227, 206, 189}, Case{19, 50, 71, 28},
+                        Case{25, 10, 10, 30}}) {
+    const EnvironmentColour colour = environmentColour(c.environment);
+    EXPECT_EQ(colour.red, c.red) << c.environment;
+    EXPECT_EQ(colour.green, c.green) << c.environment;
+    EXPECT_EQ(colour.blue, c.blue) << c.environment;
+  }
+}
+
+TEST(GameObject, OnlyTheFirstInitAfterALeaveSetsUp) {
+  SetUpGame set;
+  Scene* scene = g_scene;
+  ASSERT_NE(scene, nullptr);
+  EXPECT_EQ(scene->worlds.size(), 5u);
+  DynamicsStepper* stepper = set.game->dynamicsStepper.get();
+  const size_t groups = set.game->levelGroups.size();
+  EXPECT_EQ(groups, 180u + 6u + 6u + 2u);
+  EXPECT_EQ(scene->terrainProfile.knots, 50);
+  set.game->Init();
+  EXPECT_EQ(g_scene, scene);
+  EXPECT_EQ(set.game->dynamicsStepper.get(), stepper);
+  EXPECT_EQ(set.game->levelGroups.size(), groups);
+  set.game->Leave();
+  set.game->Init();
+  EXPECT_NE(set.game->dynamicsStepper.get(), stepper);
+  EXPECT_EQ(g_scene->worlds.size(), 5u);
+}
+
+TEST(GameObject, TearDownSendsNoEntityEventsAndClearsThePointers) {
+  auto set = std::make_unique<SetUpGame>();
+  int destroyed = 0;
+  ecs::EventEntityDestroyed::Handler count;
+  util::bindFirst(
+      +[](int* n, ecs::World*, ecs::Entity*) { ++*n; }, &destroyed, count);
+  const auto link = set->game->world->connect<ecs::EventEntityDestroyed>(count);
+  set->game.reset();
+  EXPECT_EQ(destroyed, 0);
+  EXPECT_EQ(g_kocsi3D, nullptr);
+  EXPECT_EQ(g_scene, nullptr);
+  EXPECT_TRUE(retiredWorlds().empty());
+}

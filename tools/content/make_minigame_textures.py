@@ -1,0 +1,54 @@
+#!/usr/bin/env python3
+"""Draws the minigame's textures into content/texture/minigame/: the five the
+game object loads ("loading", "launch", "background_map", "timer_gradient",
+"background") and the cabinet's artwork of the hill-climb minigame
+("hm_gamelogo", "cabinetDiffuse_hillmaster"). Plain gradients and bands,
+Python's standard library only:
+python3 tools/content/make_minigame_textures.py [content folder]
+"""
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from content_png import write_png  # noqa: E402
+
+
+def gradient(width, height, top, bottom, alpha=255):
+    pixels = bytearray()
+    for y in range(height):
+        t = y / max(1, height - 1)
+        colour = [int(round(a + (b - a) * t)) for a, b in zip(top, bottom)]
+        for _ in range(width):
+            pixels.extend((*colour, alpha))
+    return pixels
+
+
+def bands(width, height, colours):
+    pixels = bytearray()
+    for y in range(height):
+        colour = colours[(y * len(colours)) // height]
+        for _ in range(width):
+            pixels.extend((*colour, 255))
+    return pixels
+
+
+def main():
+    root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+    content = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "content")
+    folder = os.path.join(content, "texture", "minigame")
+    os.makedirs(folder, exist_ok=True)
+    textures = {
+        "loading": (64, 64, gradient(64, 64, (40, 60, 20), (10, 20, 5))),
+        "launch": (64, 64, gradient(64, 64, (120, 150, 40), (60, 80, 20))),
+        "background_map": (128, 64, bands(128, 64, [(150, 190, 230), (120, 170, 60), (90, 120, 30)])),
+        "timer_gradient": (64, 8, gradient(64, 8, (250, 220, 60), (220, 80, 30))),
+        "background": (64, 64, gradient(64, 64, (81, 106, 16), (56, 67, 22))),
+        "hm_gamelogo": (128, 32, bands(128, 32, [(240, 200, 40), (200, 60, 30)])),
+        "cabinetDiffuse_hillmaster": (64, 64, gradient(64, 64, (60, 70, 90), (20, 25, 35))),
+    }
+    for name, (width, height, pixels) in textures.items():
+        write_png(os.path.join(folder, name + ".png"), width, height, pixels)
+
+
+if __name__ == "__main__":
+    main()
