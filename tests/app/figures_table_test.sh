@@ -35,7 +35,7 @@ failed="$(grep -oE 'Search failed \[[^]]*\]' "$work/game.log" |
 "$key" "$title" 10 Escape > /dev/null || menu_session_fail "no key press"
 sleep 1
 # The pause page's EXIT: the table is left and, started this way, the program ends.
-"$click" "$title" 10 0.5 0.585 0 > /dev/null || menu_session_fail "no window to click"
+"$click" "$title" 10 0.5 0.66 0 > /dev/null || menu_session_fail "no window to click"
 menu_session_wait_end "leaving the table did not end the game"
 echo "exit code $rc"
 exit "$rc"
