@@ -34,8 +34,8 @@
 #include "sound/sound_manager.h"
 #include "sound/sound_music.h"
 #include "ui/dialog.h"
-#include "ui/dialog_loader.h"
 #include "ui/dialog_message.h"
+#include "ui/files/dialog_loader.h"
 
 namespace zqv {
 
