@@ -200,6 +200,8 @@ class TableFixture : public testing::Test {
   // The table's script from "t_events.xml" holding the groups.
   XMLEventBase& LoadScript(const std::string& groups) {
     AddFile("t_events.xml", "<events>" + groups + "</events>");
+    // A second load replaces the first script.
+    delete table->script;
     table->script = new XMLEventBase(kernel, "t");
     if (table->world != nullptr) table->script->setPhysics(table->world);
     return *table->script;
