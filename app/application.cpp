@@ -38,14 +38,8 @@ const uint32_t kApplicationFlags = CXKERNEL_FLAG_WINDOW | CXKERNEL_FLAG_D3D | CX
 
 namespace {
 
-// Set when the start-up found no content to run on: the run then answers a
-// failure. One start-up per process.
-bool& StartUpFailed() {
-  static bool failed = false;
-  return failed;
-}
-
-// What ApplicationMain answers then; the process's exit code is not 0.
+// What ApplicationMain answers when the start-up found no content to run
+// on; the process's exit code is not 0.
 constexpr int kStartUpFailedResult = -1;
 
 // Registers a screen; a refused one is still ours to delete.
@@ -56,6 +50,7 @@ void AddScreen(cXEventControl* screens, iBaseEventEntry* screen) {
 // The developer's debug server. It lives until the process ends: a table
 // script deleted after the exit callback still tells it that it goes.
 std::unique_ptr<cWebDebugServer>& DebugServerSlot() {
+  // process-wide: one server for the one kernel, outliving its components.
   static std::unique_ptr<cWebDebugServer> server;
   return server;
 }
@@ -95,7 +90,6 @@ bool OnApplicationStart(cXKernel* kernel) {
     XLog(LOG_FATAL, "Application", "Cannot start: %s", failure.c_str());
     platform::ShowMessageBox("The game cannot start: " + failure + ".", kernel->GetName(),
                              platform::MessageBoxButtons::Ok, platform::MessageBoxResult::Ok);
-    StartUpFailed() = true;
     return false;
   }
 
@@ -187,7 +181,7 @@ int ApplicationMain(int argc, char** argv) {
   cXKernel* kernel = GetKernel();
   ConfigureApplication(kernel);
   const int result = kernel->Run(argc, argv);
-  return StartUpFailed() ? kStartUpFailedResult : result;
+  return GetFileSystemStartFailure().empty() ? result : kStartUpFailedResult;
 }
 
 }  // namespace zqv

@@ -218,6 +218,7 @@ class cScriptScores : public iScriptScores {
 }  // namespace
 
 void RegisterScriptServices() {
+  // process-wide: the services every table script of the process reaches.
   static cScriptSound sound;
   static cScriptSprites sprites;
   static cScriptScores scores;

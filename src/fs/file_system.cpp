@@ -28,6 +28,7 @@ const char* AttributeOrEmpty(const tinyxml2::XMLElement* element, const char* na
 }
 
 std::string& StartFailure() {
+  // process-wide, as the folders: the file layer's one start-up.
   static std::string failure;
   return failure;
 }

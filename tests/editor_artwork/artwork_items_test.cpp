@@ -18,12 +18,10 @@ struct ArtworkPages : DialogFixture {
   std::unique_ptr<cEditor2> editor;
   void SetUp() override {
     DialogFixture::SetUp();
-    cEditor2::lastPanelType() = -1;
     editor = std::make_unique<cEditor2>("none", "none");
   }
   void TearDown() override {
     editor.reset();
-    cEditor2::lastPanelType() = -1;
     DialogFixture::TearDown();
   }
   cVariable* Var(const char* name) { return m_kernel->m_variableTable->Get(name); }

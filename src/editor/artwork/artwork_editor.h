@@ -181,8 +181,6 @@ class cEditor2 : public editorBaseTools, public iXShaderCallback {
   // "polybase" kept per "polytype" (0 .. 19): the type left saves its page,
   // the type shown gets its own back.
   void syncPolyBase();
-  // The last panel type seen, shared by every editor of the process.
-  static int32_t& lastPanelType();
   // The lamp marks' disc "circleMesh<n>" and ring "ringMesh<n>", made once.
   void itemFile(const std::string& kind, uint32_t index, std::string& file, std::string& folder) override;
   // Loaded through LoadTexture, so the editor releases what it loaded.
@@ -237,6 +235,8 @@ class cEditor2 : public editorBaseTools, public iXShaderCallback {
   float scale2d = 2.0f;
   float fov3d = 35.0f;
   fixarray<int32_t, 20> pagePositions;
+  // The last panel type seen; the host hands it from editor to editor.
+  int32_t lastPanelType = -1;
   fixarray<uint32_t, 256> palette;
   std::string tableId;
   int32_t view3d = 1;

@@ -55,8 +55,11 @@ cArtworkEditorHost::cArtworkEditorHost() = default;
 cArtworkEditorHost::~cArtworkEditorHost() = default;
 
 void cArtworkEditorHost::Init() {
+  // The next editor comes back to the pages the last one left.
+  if (m_editor != nullptr) m_lastPanelType = m_editor->lastPanelType;
   m_editor = std::make_unique<cEditor2>();
   cEditor2& editor = *m_editor;
+  editor.lastPanelType = m_lastPanelType;
 
   if (cManShader* shaders = editor.m_manShader; shaders != nullptr && shaders->Search("linecol") == nullptr) {
     for (const char* name : kLoadedShaders) {
@@ -115,6 +118,7 @@ void cArtworkEditorHost::Release() {
       if (std::string(name) != "lightmap") editor.m_manShader->ClearUpByName(name);
     }
   }
+  m_lastPanelType = editor.lastPanelType;
   m_editor.reset();
   active = false;
 }

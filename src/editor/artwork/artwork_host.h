@@ -74,6 +74,8 @@ class cArtworkEditorHost : public ArtworkEditorHolder {
 
  private:
   std::unique_ptr<cEditor2> m_editor;
+  // The panel type the last editor showed, handed to the next one.
+  int32_t m_lastPanelType = -1;
 };
 
 // Registers the host with the play screen's factory.

@@ -127,19 +127,12 @@ bool cEditor2::buildRainbow(uint32_t index, std::string& fill) {
   return true;
 }
 
-int32_t& cEditor2::lastPanelType() {
-  // Process-wide: every editor instance comes back to the pages the last
-  // one left.
-  static int32_t last = -1;
-  return last;
-}
-
 void cEditor2::syncPolyBase() {
   if (m_variableTable == nullptr) return;
   cVariable* type = m_variableTable->Get("polytype");
   cVariable* base = m_variableTable->Get("polybase");
   const int32_t shown = type->GetInt();
-  int32_t& last = lastPanelType();
+  int32_t& last = lastPanelType;
   if (shown == last) return;
   if (static_cast<uint32_t>(last) < 20u) pagePositions[last] = base->GetInt();
   last = shown;
