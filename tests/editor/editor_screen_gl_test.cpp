@@ -19,6 +19,12 @@
 #include "kernel/variable.h"
 #include "kernel/variable_table.h"
 #include "sound/sound_manager.h"
+#include "ui/controls/dialog_radio_panel.h"
+#include "ui/dialog.h"
+#include "ui/dialog_events.h"
+#include "ui/dialog_registry.h"
+#include "ui/dialog_script.h"
+#include "ui/files/dialog_loader.h"
 
 namespace zqv {
 namespace {
@@ -195,6 +201,55 @@ TEST_F(EditorScreenGL, MessagesSwitchTheViewMirrorAndPageTheGrid) {
   e.panelCount = 100;
   Send(Control("gridnextbutton2"));
   EXPECT_EQ(kernel->m_variableTable->Get("polybase")->GetInt(), 40);
+}
+
+// The shipped menu holds every control the editor drives by name: the grid
+// cells, the page buttons, the object and polygon panels (the pointer tools
+// in radio panels whose third entry is the move tool), and the global
+// scripts; "backmenu" leaves the object panels shown.
+TEST_F(EditorScreenGL, TheMenuHoldsTheGridThePanelsTheToolRadiosAndTheScripts) {
+  OPEN_OR_SKIP();
+  ASSERT_EQ(initResult, 1);
+  cDialogBase* root = nullptr;
+  {
+    cDialogLoader loader;
+    Printed([&] { root = loader.Load("script/editor/", "qx_menu_editor_menu", screen.get()); });
+  }
+  ASSERT_NE(root, nullptr);
+  std::vector<std::string> names = {
+      "select_menu", "render_status_menu", "cam3d_button", "saveload_button_Save", "saveload_button_Load",
+      "lightgen_button_Generate", "editor_button_Build", "editor_button_Playfield", "menu_button_back",
+      "gridnextbutton1", "gridnextbutton2", "grid_back",
+      // object panels
+      "panel_Place", "panel_GroupSelect", "panel_MeshSelect", "panel_TextureSelect", "panel_Select", "panel_Move",
+      "panel_Rotate", "panel_MirrorX", "panel_MirrorZ", "panel_Delete",
+      // polygon panels
+      "panel_MirrorY_poly", "panel_Border_poly", "panel_Move_poly", "panel_Rotate_poly", "panel_Scale_poly",
+      "panel_Delete_poly", "panel_LayerUp_poly", "panel_LayerDown_poly", "panel_MirrorX_poly", "panel_Color_poly",
+      "panel_Wood_poly", "panel_Weld_poly"};
+  for (int n = 1; n <= 40; ++n) {
+    for (const char* prefix : {"gridDialog", "bord_text_", "bord_textb_"}) names.push_back(prefix + std::to_string(n));
+    EXPECT_NE(FindDialogButton(("gridButton" + std::to_string(n)).c_str()), nullptr) << n;
+  }
+  for (const std::string& name : names) EXPECT_NE(FindDialog(name), nullptr) << name;
+  for (const auto& [radio, move] :
+       {std::pair{"build_radio2", "panel_Move"}, std::pair{"build_radio", "panel_Move_poly"}}) {
+    auto* panel = dynamic_cast<cDialogRadioPanel*>(FindDialogRadioPanel(radio));
+    ASSERT_NE(panel, nullptr) << radio;
+    ASSERT_GE(panel->GetEntryCount(), 3) << radio;
+    EXPECT_STREQ(panel->GetEntry(2)->GetName(), move) << radio;
+  }
+  for (const char* script : {"backmenu", "sendmessage", "onSelectMesh", "selectmenuvisible", "selectmenuhide"}) {
+    EXPECT_NE(FindDialogScript(script), nullptr) << script;
+  }
+  FindDialog("poly_menu")->SetVisible(true, true);
+  FindDialog("object_menu")->SetVisible(false, true);
+  ArithmeticExpressionNode ignored;
+  FindDialogScript("backmenu")->Execute(ignored);
+  EXPECT_TRUE(FindDialog("object_menu")->IsVisible());
+  EXPECT_FALSE(FindDialog("poly_menu")->IsVisible());
+  EXPECT_FALSE(FindDialog("select_menu")->IsVisible());
+  delete root;
 }
 
 TEST_F(EditorScreenGL, SavedObjectsComeBackTenFramesAfterLoadWithTheTableSelected) {

@@ -697,48 +697,88 @@ def polygon_path(points):
     return "M %g %g " % first + " ".join("L %g %g" % p for p in rest) + " Z"
 
 
+def item_shapes():
+    """The shape curves both editors offer: a circle, a star, a square and a
+    drop, each within 0..100."""
+    circle = [(50 + 50 * math.sin(2 * math.pi * k / 24), 50 + 50 * math.cos(2 * math.pi * k / 24)) for k in range(24)]
+    star = [(50 + (50 if k % 2 == 0 else 20) * math.sin(math.pi * k / 5),
+             50 + (50 if k % 2 == 0 else 20) * math.cos(math.pi * k / 5)) for k in range(10)]
+    return {"circle": polygon_path(circle), "star": polygon_path(star),
+            "square": polygon_path([(0, 0), (100, 0), (100, 100), (0, 100)]),
+            "drop": "M 50 0 C 90 40 100 60 100 70 C 100 90 80 100 50 100 C 20 100 0 90 0 70 C 0 60 10 40 50 0 Z"}
+
+
+def item_letters():
+    """Letter curves: an A with its hole left open and an L."""
+    return {"letter_a": polygon_path([(0, 0), (20, 0), (30, 30), (70, 30), (80, 0), (100, 0), (60, 100), (40, 100)]),
+            "letter_l": polygon_path([(0, 0), (80, 0), (80, 20), (20, 20), (20, 100), (0, 100)])}
+
+
+def starburst(colour):
+    """A five-pointed burst of the colour on transparent, 32 x 32."""
+    def pixel(x, y):
+        angle = math.atan2(y - 15.5, x - 15.5)
+        radius = math.hypot(x - 15.5, y - 15.5)
+        inside = radius < 9 + 6 * math.cos(5 * angle)
+        return colour + (255,) if inside else (0, 0, 0, 0)
+    return pixel
+
+
+def rainbow(shift):
+    def pixel(x, y):
+        t = ((x + y) / 126.0 + shift) % 1.0
+        return tuple(int(127 + 127 * math.cos(2 * math.pi * (t - k / 3.0))) for k in range(3))
+    return pixel
+
+
+def dots(x, y):
+    return (255, 255, 255, 255 if (x % 8 - 4) ** 2 + (y % 8 - 4) ** 2 < 6 else 0)
+
+
+def stripes(x, y):
+    return (255, 255, 255, 255 if (x + y) % 8 < 4 else 0)
+
+
+def wood(x, y):
+    return (150 + int(30 * math.sin(x * 0.4 + math.sin(y * 0.1) * 3)), 100, 55)
+
+
+def write_items(folder, base, gradients, pictures):
+    """Shapes and letters (curve files), the three pictures (named with
+    their size), two patterns and two gradients under base."""
+    for name, path in item_shapes().items():
+        write(folder, "%s/shapes/%s.sv" % (base, name), curve_text(path))
+    for name, path in item_letters().items():
+        write(folder, "%s/letters/%s.sv" % (base, name), curve_text(path))
+    for name, colour in zip(pictures, ((250, 210, 40), (230, 60, 150), (80, 200, 250))):
+        write(folder, "%s/pictures/%s.tga" % (base, name), tga_rgba_bytes(32, 32, starburst(colour)))
+    write(folder, base + "/patterns/dots.tga", tga_rgba_bytes(32, 16, dots))
+    write(folder, base + "/patterns/stripes.tga", tga_rgba_bytes(16, 32, stripes))
+    write(folder, "%s/%s/rainbow01.tga" % (base, gradients), tga_bytes(64, 64, rainbow(0.0)))
+    write(folder, "%s/%s/rainbow02.tga" % (base, gradients), tga_bytes(64, 64, rainbow(0.5)))
+
+
 def artwork_items(folder):
     """The artwork editor's items under object/artwork/txedit/ as the
     library script/editorcommon/editor.xml names them: shape and letter
     curves, pictures with their size tag, patterns and rainbows; and the
     wood texture object/artwork/wood02."""
-    circle = [(50 + 50 * math.sin(2 * math.pi * k / 24), 50 + 50 * math.cos(2 * math.pi * k / 24)) for k in range(24)]
-    star = [(50 + (50 if k % 2 == 0 else 20) * math.sin(math.pi * k / 5),
-             50 + (50 if k % 2 == 0 else 20) * math.cos(math.pi * k / 5)) for k in range(10)]
-    shapes = {"circle": polygon_path(circle), "star": polygon_path(star),
-              "square": polygon_path([(0, 0), (100, 0), (100, 100), (0, 100)]),
-              "drop": "M 50 0 C 90 40 100 60 100 70 C 100 90 80 100 50 100 C 20 100 0 90 0 70 C 0 60 10 40 50 0 Z"}
-    for name, path in shapes.items():
-        write(folder, "object/artwork/txedit/shapes/%s.sv" % name, curve_text(path))
-    letters = {"letter_a": polygon_path([(0, 0), (20, 0), (30, 30), (70, 30), (80, 0), (100, 0), (60, 100), (40, 100)]),
-               "letter_l": polygon_path([(0, 0), (80, 0), (80, 20), (20, 20), (20, 100), (0, 100)])}
-    for name, path in letters.items():
-        write(folder, "object/artwork/txedit/letters/%s.sv" % name, curve_text(path))
+    write_items(folder, "object/artwork/txedit", "rainbows",
+                ("pf_512x512_star", "pf_1024x1024_flower", "pf_256x256_spark"))
+    write(folder, "object/artwork/wood02.tga", tga_bytes(64, 64, wood))
 
-    def starburst(colour):
-        def pixel(x, y):
-            angle = math.atan2(y - 15.5, x - 15.5)
-            radius = math.hypot(x - 15.5, y - 15.5)
-            inside = radius < 9 + 6 * math.cos(5 * angle)
-            return colour + (255,) if inside else (0, 0, 0, 0)
-        return pixel
-    for name, colour in (("pf_512x512_star", (250, 210, 40)), ("pf_1024x1024_flower", (230, 60, 150)),
-                         ("pf_256x256_spark", (80, 200, 250))):
-        write(folder, "object/artwork/txedit/pictures/%s.tga" % name, tga_rgba_bytes(32, 32, starburst(colour)))
-    write(folder, "object/artwork/txedit/patterns/dots.tga",
-          tga_rgba_bytes(32, 16, lambda x, y: (255, 255, 255, 255 if (x % 8 - 4) ** 2 + (y % 8 - 4) ** 2 < 6 else 0)))
-    write(folder, "object/artwork/txedit/patterns/stripes.tga",
-          tga_rgba_bytes(16, 32, lambda x, y: (255, 255, 255, 255 if (x + y) % 8 < 4 else 0)))
 
-    def rainbow(shift):
-        def pixel(x, y):
-            t = ((x + y) / 126.0 + shift) % 1.0
-            return tuple(int(127 + 127 * math.cos(2 * math.pi * (t - k / 3.0))) for k in range(3))
-        return pixel
-    write(folder, "object/artwork/txedit/rainbows/rainbow01.tga", tga_bytes(64, 64, rainbow(0.0)))
-    write(folder, "object/artwork/txedit/rainbows/rainbow02.tga", tga_bytes(64, 64, rainbow(0.5)))
-    write(folder, "object/artwork/wood02.tga",
-          tga_bytes(64, 64, lambda x, y: (150 + int(30 * math.sin(x * 0.4 + math.sin(y * 0.1) * 3)), 100, 55)))
+def editor_items(folder):
+    """The table editor's paint sets and texture files under object/editor/
+    as script/editor/editor.xml names them: shapes and letters (curve
+    files), pictures named with their size tag, patterns, gradients, the
+    wood of wooden shapes, the two other bumper colours of the bumper's
+    texture slot, and the grid cells' empty picture."""
+    write_items(folder, "object/editor", "gradients", ("art_256x256_star", "art_512x512_flower", "art_256x512_spark"))
+    write(folder, "object/editor/textures/wood/wood01.tga", tga_bytes(64, 64, wood))
+    for name, colour in (("bumper_blue", (50, 90, 210)), ("bumper_green", (60, 180, 70))):
+        write(folder, "object/editor/parts/%s.tga" % name, tga_bytes(16, 16, shaded(colour)))
+    write(folder, "texture/editor/lastplayed.tga", tga_bytes(8, 8, lambda x, y: (70, 70, 78)))
 
 
 def demo_flipper_model():
@@ -898,15 +938,24 @@ def editor_models():
                                ("wall_top", 74.0, 2.0, 0.0, -81.0), ("wall_bottom", 74.0, 2.0, 0.0, 81.0)):
         walls.append(material(shifted(box(name, sx, 8.0, sz), x, top + 4.0, z).planar_uv2(), "wood"))
     table = [material(shifted(quad("playfield", 70.0, 160.0), 0.0, top, 0.0), "playfield")] + walls
-    bumper = [material(shifted(cylinder("bumper", 3.0, 4.0, 16), 0.0, top + 2.0, 0.0).planar_uv2(), "bumper")]
+    # The bumper's cap is a reference: the first entry of the group "caps"
+    # is drawn where the hidden mesh "cap_reference" sits.
+    bumper = [material(shifted(cylinder("bumper", 3.0, 4.0, 16), 0.0, top + 2.0, 0.0).planar_uv2(), "bumper"),
+              material(placed(box("cap_reference", 0.2, 0.2, 0.2), 0.0, top + 4.0, 0.0), "bumper")]
     post = [material(shifted(cylinder("post", 0.6, 3.0, 8), 0.0, top + 1.5, 0.0).planar_uv2(), "bumper")]
+    plate = [material(shifted(cylinder("plate", 1.6, 0.3, 12), 0.0, top + 0.15, 0.0).planar_uv2(), "wood")]
     lamp = [material(shifted(sphere("bulb", 1.0, 6, 8), 0.0, top + 1.8, 0.0).planar_uv2(), "bumper")]
+    cap = [material(shifted(cylinder("cap", 3.2, 0.6, 16), 0.0, 0.3, 0.0).planar_uv2(), "wood")]
+    cap_star = [material(shifted(extrusion("cap_star", star_outline(5, 3.4, 1.6), 0.6), 0.0, 0.0, 0.0).planar_uv2(),
+                         "wood")]
     textures = {"playfield.tga": (64, 64, checker((40, 70, 140), (30, 55, 115), cells=8, size=64)),
                 "wood.tga": (16, 16, shaded((150, 100, 55), stripes=2)),
                 "bumper.tga": (16, 16, shaded((210, 60, 50)))}
     materials = [("playfield", "playfield.tga"), ("wood", "wood.tga"), ("bumper", "bumper.tga")]
     return [("object/editor/rivovid/editor_table", table), ("object/editor/parts/bumper", bumper),
-            ("object/editor/parts/post", post), ("object/editor/light/lamp", lamp)], materials, textures
+            ("object/editor/parts/post", post), ("object/editor/parts/plate", plate),
+            ("object/editor/parts/cap", cap), ("object/editor/parts/cap_star", cap_star),
+            ("object/editor/light/lamp", lamp)], materials, textures
 
 
 def main(argv):
@@ -934,6 +983,7 @@ def main(argv):
     models, materials, textures = editor_models()
     for base, meshes in models:
         write_model(folder, base, 3, meshes, materials, textures)
+    editor_items(folder)
     write_model(folder, "object/common/ball/ball", 3, *ball_model())
     write_model(folder, "object/common/ball/ballshadow", 3, *ball_shadow_model())
     write_model(folder, "object/common/vr/vr_menu_panel", 3, *vr_menu_panel_model())
