@@ -697,21 +697,29 @@ def polygon_path(points):
     return "M %g %g " % first + " ".join("L %g %g" % p for p in rest) + " Z"
 
 
-def item_shapes():
+def scaled_path(path, k):
+    """A curve path with every number times k."""
+    return " ".join(t if t.isalpha() else "%g" % (float(t) * k) for t in path.split())
+
+
+def item_shapes(k=1):
     """The shape curves both editors offer: a circle, a star, a square and a
-    drop, each within 0..100."""
-    circle = [(50 + 50 * math.sin(2 * math.pi * k / 24), 50 + 50 * math.cos(2 * math.pi * k / 24)) for k in range(24)]
-    star = [(50 + (50 if k % 2 == 0 else 20) * math.sin(math.pi * k / 5),
-             50 + (50 if k % 2 == 0 else 20) * math.cos(math.pi * k / 5)) for k in range(10)]
-    return {"circle": polygon_path(circle), "star": polygon_path(star),
-            "square": polygon_path([(0, 0), (100, 0), (100, 100), (0, 100)]),
-            "drop": "M 50 0 C 90 40 100 60 100 70 C 100 90 80 100 50 100 C 20 100 0 90 0 70 C 0 60 10 40 50 0 Z"}
+    drop, each within 0..100 times k."""
+    circle = [(50 + 50 * math.sin(2 * math.pi * i / 24), 50 + 50 * math.cos(2 * math.pi * i / 24)) for i in range(24)]
+    star = [(50 + (50 if i % 2 == 0 else 20) * math.sin(math.pi * i / 5),
+             50 + (50 if i % 2 == 0 else 20) * math.cos(math.pi * i / 5)) for i in range(10)]
+    shapes = {"circle": polygon_path(circle), "star": polygon_path(star),
+              "square": polygon_path([(0, 0), (100, 0), (100, 100), (0, 100)]),
+              "drop": "M 50 0 C 90 40 100 60 100 70 C 100 90 80 100 50 100 C 20 100 0 90 0 70 C 0 60 10 40 50 0 Z"}
+    return {name: scaled_path(path, k) for name, path in shapes.items()}
 
 
-def item_letters():
-    """Letter curves: an A with its hole left open and an L."""
-    return {"letter_a": polygon_path([(0, 0), (20, 0), (30, 30), (70, 30), (80, 0), (100, 0), (60, 100), (40, 100)]),
-            "letter_l": polygon_path([(0, 0), (80, 0), (80, 20), (20, 20), (20, 100), (0, 100)])}
+def item_letters(k=1):
+    """Letter curves: an A with its hole left open and an L, within 0..100
+    times k."""
+    letters = {"letter_a": polygon_path([(0, 0), (20, 0), (30, 30), (70, 30), (80, 0), (100, 0), (60, 100), (40, 100)]),
+               "letter_l": polygon_path([(0, 0), (80, 0), (80, 20), (20, 20), (20, 100), (0, 100)])}
+    return {name: scaled_path(path, k) for name, path in letters.items()}
 
 
 def starburst(colour):
@@ -743,13 +751,13 @@ def wood(x, y):
     return (150 + int(30 * math.sin(x * 0.4 + math.sin(y * 0.1) * 3)), 100, 55)
 
 
-def write_items(folder, base, gradients, pictures):
-    """Shapes and letters (curve files), the three pictures (named with
-    their size), two patterns and two gradients under base."""
-    for name, path in item_shapes().items():
-        write(folder, "%s/shapes/%s.sv" % (base, name), curve_text(path))
-    for name, path in item_letters().items():
-        write(folder, "%s/letters/%s.sv" % (base, name), curve_text(path))
+def write_items(folder, base, gradients, pictures, curve_scale=1):
+    """Shapes and letters (curve files, their 0..100 drawings times
+    curve_scale), the three pictures (named with their size), two patterns
+    and two gradients under base."""
+    for kind, curves in (("shapes", item_shapes(curve_scale)), ("letters", item_letters(curve_scale))):
+        for name, path in curves.items():
+            write(folder, "%s/%s/%s.sv" % (base, kind, name), curve_text(path))
     for name, colour in zip(pictures, ((250, 210, 40), (230, 60, 150), (80, 200, 250))):
         write(folder, "%s/pictures/%s.tga" % (base, name), tga_rgba_bytes(32, 32, starburst(colour)))
     write(folder, base + "/patterns/dots.tga", tga_rgba_bytes(32, 16, dots))
@@ -774,7 +782,10 @@ def editor_items(folder):
     files), pictures named with their size tag, patterns, gradients, the
     wood of wooden shapes, the two other bumper colours of the bumper's
     texture slot, and the grid cells' empty picture."""
-    write_items(folder, "object/editor", "gradients", ("art_256x256_star", "art_512x512_flower", "art_256x512_spark"))
+    # The editor lays 0.01 world units on a curve unit: 1000-unit drawings
+    # come out 10 units across on the 70-unit playfield.
+    write_items(folder, "object/editor", "gradients", ("art_256x256_star", "art_512x512_flower", "art_256x512_spark"),
+                curve_scale=10)
     write(folder, "object/editor/textures/wood/wood01.tga", tga_bytes(64, 64, wood))
     for name, colour in (("bumper_blue", (50, 90, 210)), ("bumper_green", (60, 180, 70))):
         write(folder, "object/editor/parts/%s.tga" % name, tga_bytes(16, 16, shaded(colour)))
@@ -932,22 +943,32 @@ def editor_models():
         mesh.material = name
         return mesh
 
+    def reference(sx, sy, sz, y):
+        # The hidden box the editor sizes a part by (icons, lightmap regions).
+        return material(shifted(box("reference", sx, sy, sz), 0.0, y, 0.0), "bumper")
+
     top = 108.9
     walls = []
     for name, sx, sz, x, z in (("wall_left", 2.0, 164.0, -36.0, 0.0), ("wall_right", 2.0, 164.0, 36.0, 0.0),
                                ("wall_top", 74.0, 2.0, 0.0, -81.0), ("wall_bottom", 74.0, 2.0, 0.0, 81.0)):
         walls.append(material(shifted(box(name, sx, 8.0, sz), x, top + 4.0, z).planar_uv2(), "wood"))
     table = [material(shifted(quad("playfield", 70.0, 160.0), 0.0, top, 0.0), "playfield")] + walls
+    table.append(reference(74.0, 8.0, 164.0, top + 4.0))
     # The bumper's cap is a reference: the first entry of the group "caps"
     # is drawn where the hidden mesh "cap_reference" sits.
     bumper = [material(shifted(cylinder("bumper", 3.0, 4.0, 16), 0.0, top + 2.0, 0.0).planar_uv2(), "bumper"),
-              material(placed(box("cap_reference", 0.2, 0.2, 0.2), 0.0, top + 4.0, 0.0), "bumper")]
-    post = [material(shifted(cylinder("post", 0.6, 3.0, 8), 0.0, top + 1.5, 0.0).planar_uv2(), "bumper")]
-    plate = [material(shifted(cylinder("plate", 1.6, 0.3, 12), 0.0, top + 0.15, 0.0).planar_uv2(), "wood")]
-    lamp = [material(shifted(sphere("bulb", 1.0, 6, 8), 0.0, top + 1.8, 0.0).planar_uv2(), "bumper")]
-    cap = [material(shifted(cylinder("cap", 3.2, 0.6, 16), 0.0, 0.3, 0.0).planar_uv2(), "wood")]
+              material(placed(box("cap_reference", 0.2, 0.2, 0.2), 0.0, top + 4.0, 0.0), "bumper"),
+              reference(6.0, 4.0, 6.0, top + 2.0)]
+    post = [material(shifted(cylinder("post", 0.6, 3.0, 8), 0.0, top + 1.5, 0.0).planar_uv2(), "bumper"),
+            reference(1.2, 3.0, 1.2, top + 1.5)]
+    plate = [material(shifted(cylinder("plate", 1.6, 0.3, 12), 0.0, top + 0.15, 0.0).planar_uv2(), "wood"),
+             reference(3.2, 0.3, 3.2, top + 0.15)]
+    lamp = [material(shifted(sphere("bulb", 1.0, 6, 8), 0.0, top + 1.8, 0.0).planar_uv2(), "bumper"),
+            reference(2.0, 2.0, 2.0, top + 1.8)]
+    cap = [material(shifted(cylinder("cap", 3.2, 0.6, 16), 0.0, 0.3, 0.0).planar_uv2(), "wood"),
+           reference(6.4, 0.6, 6.4, 0.3)]
     cap_star = [material(shifted(extrusion("cap_star", star_outline(5, 3.4, 1.6), 0.6), 0.0, 0.0, 0.0).planar_uv2(),
-                         "wood")]
+                         "wood"), reference(6.8, 0.6, 6.8, 0.3)]
     textures = {"playfield.tga": (64, 64, checker((40, 70, 140), (30, 55, 115), cells=8, size=64)),
                 "wood.tga": (16, 16, shaded((150, 100, 55), stripes=2)),
                 "bumper.tga": (16, 16, shaded((210, 60, 50)))}

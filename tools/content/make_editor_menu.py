@@ -173,7 +173,7 @@ def grid_menu():
         out.append('      <button %s>%s</button>\n' %
                    (attr(name="gridButton%d" % n, texture="lastplayed", secondaryTexture="lastplayed",
                          dimension="0,0", align="LEFT|TOP", scale="%.3f" % (CELL_W * WINDOW_W / ICON_PIXELS)),
-                    events(("onClickDown", "sendMessage('editor','MSG_panel_PlaceMoveNow')"))))
+                    events(("onClick", "sendMessage('editor','MSG_panel_PlaceMoveNow')"))))
         out.append('      <label %s/>\n' % attr(name="bord_text_%d" % n, text="", size="9",
                                                 dimension="%.3f,%.3f" % (CELL_W / 2, CELL_H - 0.010),
                                                 align="HCENTER|VCENTER"))
