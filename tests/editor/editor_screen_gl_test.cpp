@@ -13,11 +13,13 @@
 #include "../support/held_keys.h"
 #include "editor/editor_screen.h"
 #include "editor_content_fixture.h"
+#include "gfx/camera_manager.h"
 #include "gfx/render_device.h"
 #include "gfx/render_target.h"
 #include "kernel/controll.h"
 #include "kernel/variable.h"
 #include "kernel/variable_table.h"
+#include "kernel/window.h"
 #include "sound/sound_manager.h"
 #include "ui/controls/dialog_radio_panel.h"
 #include "ui/dialog.h"
@@ -201,6 +203,31 @@ TEST_F(EditorScreenGL, MessagesSwitchTheViewMirrorAndPageTheGrid) {
   e.panelCount = 100;
   Send(Control("gridnextbutton2"));
   EXPECT_EQ(kernel->m_variableTable->Get("polybase")->GetInt(), 40);
+}
+
+// Enter sizes the window, loads the menu with its layout for the first
+// frame, and sets the field of view; Init's core and targets stay.
+TEST_F(EditorScreenGL, EnterSizesTheWindowLaysTheMenuOutAndSetsTheFieldOfView) {
+  OPEN_OR_SKIP();
+  ASSERT_EQ(initResult, 1);
+  int result = 0;
+  Printed([&] { result = screen->Enter(); });
+  EXPECT_EQ(result, 1);
+  ASSERT_NE(kernel->m_window->GetWindowSettings(), nullptr);
+  EXPECT_EQ(kernel->m_window->GetWindowSettings()->width, 1024);
+  EXPECT_EQ(kernel->m_window->GetWindowSettings()->height, 768);
+  EXPECT_FLOAT_EQ(kernel->m_manCamera->GetFov(), 35.0f);
+  EXPECT_FLOAT_EQ(screen->editor()->fieldOfView3D, 35.0f);
+  EXPECT_EQ(screen->editor()->diagnosticsCountdown, 3);
+  ASSERT_NE(screen->menu(), nullptr);
+  // Laid out before any frame ran: the Build button has its place at the
+  // top of the right-hand column (in fractions of the window).
+  cDialogBase* build = FindDialog("editor_button_Build");
+  ASSERT_NE(build, nullptr);
+  const sDialogRect rect = build->GetHitRect();
+  EXPECT_NEAR(rect.left, 0.86f, 1e-3f);
+  EXPECT_NEAR(rect.top, 0.012f, 1e-3f);
+  delete screen->menu();
 }
 
 // The shipped menu holds every control the editor drives by name: the grid
