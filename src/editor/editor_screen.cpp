@@ -221,7 +221,9 @@ void c_Editor::updateCamera(float dt) {
   float p = pitch;
   float w = yaw;
   if (input->IsMouseButtonDown(1)) {
-    const sInputPair motion = input->GetPointerPosition();
+    // The turn follows the pointer's movement of this update (previous
+    // minus current), not where the pointer is.
+    const sInputPair motion = input->GetPointerDelta();
     p = pitch + motion.y * static_cast<float>(kernel->m_d3d->GetHeight()) * 0.2f;
     w = yaw - motion.x * static_cast<float>(kernel->m_d3d->GetWidth()) * 0.2f;
   }

@@ -146,6 +146,52 @@ TEST_F(EditorScreenGL, HeldKeysMoveTheOrbitCentreAHundredUnitsASecondWithinItsBo
   EXPECT_EQ(screen->zoom, 2.0f);
 }
 
+// A right-button drag turns the pitch by 0.2 x H a screen unit of vertical
+// movement, within [105, 180]; the wheel zooms the 2D view by 0.1 a unit
+// within [1, 6] and lifts the 3D view's centre instead.
+TEST_F(EditorScreenGL, RightDragTurnsAndTheWheelZoomsTheTopViewOrLiftsTheOrbit) {
+  OPEN_OR_SKIP();
+  ASSERT_EQ(initResult, 1);
+  cXControll* input = kernel->m_controll;
+  const float h = static_cast<float>(kernel->m_d3d->GetHeight());
+  mouse->cursorX = 512;
+  mouse->cursorY = 384;
+  input->Update(0.0);  // the pointer arrives before the button goes down
+  mouse->rightDown = true;
+  input->Update(0.0);
+  screen->updateCamera(0.0f);
+  EXPECT_FLOAT_EQ(screen->pitch, 145.0f) << "a held button that does not move turns nothing";
+  mouse->cursorY = 384 - 7.68;  // 0.01 of the window up
+  input->Update(0.0);
+  screen->updateCamera(0.0f);
+  EXPECT_NEAR(screen->pitch, 145.0f + 0.01f * h * 0.2f, 1e-3f);
+  screen->pitch = 175.0f;
+  mouse->cursorY = 0;  // far up: held at the top of the range
+  input->Update(0.0);
+  screen->updateCamera(0.0f);
+  EXPECT_FLOAT_EQ(screen->pitch, 180.0f);
+  mouse->rightDown = false;
+
+  const VECTOR3 start = screen->orbitCentre;
+  input->AddScroll(0, -1);
+  input->Update(0.0);
+  screen->updateCamera(0.1f);
+  EXPECT_NEAR(screen->orbitCentre.y, std::min(start.y + 10.0f, 180.0f), 1e-3f) << "3D: the wheel lifts";
+  EXPECT_EQ(screen->zoom, 2.0f);
+
+  screen->editor()->viewFlag = 0;
+  const struct {
+    float wheel;
+    float zoom;
+  } steps[] = {{3, 1.7f}, {-20, 3.7f}, {-100, 6.0f}, {100, 1.0f}};
+  for (const auto& step : steps) {
+    input->AddScroll(0, step.wheel);
+    input->Update(0.0);
+    screen->updateCamera(0.0f);
+    EXPECT_NEAR(screen->zoom, step.zoom, 1e-4f) << step.wheel;
+  }
+}
+
 TEST_F(EditorScreenGL, MessagesSwitchTheViewMirrorAndPageTheGrid) {
   OPEN_OR_SKIP();
   ASSERT_EQ(initResult, 1);

@@ -34,7 +34,7 @@ class cHeldKeys final : public iInputSource {
     }
     return false;
   }
-  bool IsMouseButtonPressed(int32_t button) override { return button == 0 && mouseDown; }
+  bool IsMouseButtonPressed(int32_t button) override { return button == 0 ? mouseDown : button == 1 && rightDown; }
   void GetWindowSize(int32_t* width, int32_t* height) override {
     *width = m_width;
     *height = m_height;
@@ -48,7 +48,8 @@ class cHeldKeys final : public iInputSource {
 
   int32_t pads = 0;  // joysticks 0 to pads - 1, pressing nothing
   bool mouseDown = false;
-  double cursorX = 0.0;  // window pixels
+  bool rightDown = false;  // the right button (1)
+  double cursorX = 0.0;    // window pixels
   double cursorY = 0.0;
 
  private:
