@@ -168,11 +168,15 @@ void cEditor::renderScene() {
   if (m_manSprite != nullptr && m_manTexture != nullptr) {
     cTexture* mask = m_manTexture->Lookup("rtg_mask_tx");
     cShader* standard = m_manShader != nullptr ? m_manShader->Lookup("standard") : nullptr;
+    // A layer of its own: drawn with the menu's sprites it would darken the
+    // controls outside the object as well.
+    m_manSprite->RaiseLayer();
     if (cSprite* quad = m_manSprite->AddQuad(0, 0, 1, 1, 0xFFFFFFFFu, mask, 0, standard)) {
       quad->SetBlendMode(1);
       quad->SetTexture(0, mask);
     }
     m_manSprite->Render(true, false);
+    m_manSprite->LowerLayer();
   }
   if (selectedObject != nullptr) placementMatrix(&currentPlacement, *selectedObject, false);
 }
