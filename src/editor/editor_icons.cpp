@@ -254,6 +254,10 @@ void cEditor::renderIcons(int32_t most, float frameTime) {
   // camera that looks from its subject a step every call.
   const cCameraState view = m_manCamera->State();
   aimIconCamera({50, 20, 0}, {0, -1, 0}, 15.0f);
+  // The icons flush a sprite layer of their own: the menu's sprites, queued
+  // earlier in the frame, would otherwise land in the first icon and be
+  // missing from the screen.
+  if (m_manSprite != nullptr) m_manSprite->RaiseLayer();
 
   while (most >= 1 && !panelItems.empty()) {
     const sPanelItem item = panelItems.back();
@@ -275,6 +279,7 @@ void cEditor::renderIcons(int32_t most, float frameTime) {
     // An item without a picture costs nothing of the frame's share.
     if (drawn) --most;
   }
+  if (m_manSprite != nullptr) m_manSprite->LowerLayer();
 
   setViewCamera();
   cCameraState restored = view;
