@@ -12,6 +12,7 @@
 #include "model/mesh.h"
 #include "model/object_entry.h"
 #include "model/object_manager.h"
+#include "model/object_properties.h"
 #include "play/pinball_table.h"
 #include "play/play_controls.h"
 #include "vr/base_vr.h"
@@ -21,6 +22,7 @@ namespace zqv {
 namespace {
 
 constexpr const char* kVRObjectFolder = "object/common/vr/";
+constexpr const char* kVRPropertyFolder = "script/common/vr/";
 const char* const kVRObjects[] = {"vr_menu_panel"};
 
 }  // namespace
@@ -54,8 +56,9 @@ void StartFrontEndVR(cXKernel* kernel) {
         XLog(LOG_WARNING, "c_menu", "VR object %s%s not found", kVRObjectFolder, name);
       }
     }
-    // The panel shows the play screen's dialogs.
+    // The panel shows the play screen's dialogs, blended by their alpha.
     cObjectEntry* panel = kernel->m_manObject->Search("vr_menu_panel");
+    if (panel != nullptr) LoadObjectXML(kVRPropertyFolder, "vr_menu_panel", panel, nullptr);
     for (cMesh* mesh = panel != nullptr ? panel->GetFirstMesh() : nullptr; mesh != nullptr; mesh = mesh->Next) {
       if (dialogs != nullptr) mesh->SetTexture(0, dialogs->GetColorTexture());
     }

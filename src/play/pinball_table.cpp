@@ -167,6 +167,10 @@ int c_pinballtable::Enter() {
       vrPanelState = 1;
     }
   }
+  // The headset's option page is offered only with a headset.
+  if (cDialogBase* headsetPage = FindControl("ingame_options_vr_window")) {
+    headsetPage->SetVisible(device->GetRenderState(28) != 0, false);
+  }
   if (cDialogBase* play = FindControl("ingame_button_play")) SetKeyFocus(play);
   SendToSelf("setMenuDevicePrefer");
   fade.SetFrom(0.0f, 0.0f, 0.0f, 1.0f);

@@ -176,6 +176,8 @@ class c_pinballtable : public iBaseEventEntry {
   // "switch_steam_notification": the corner of the store's pop-ups and of
   // the in-game achievement panel.
   void ApplyNotificationCorner();
+  // "slider_camnum", the table view of the camera page: in force at once.
+  void ApplyChosenTableView();
   // The camera windows' sliders and buttons; false for other names.
   bool OnCameraWindowControl(const std::string& name);
   // A click on a leaderboard page's player name opens that player's page.

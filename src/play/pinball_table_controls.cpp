@@ -18,6 +18,7 @@
 #include "sound/sound_music.h"
 #include "table/table.h"
 #include "ui/controls/dialog_progress_bar.h"
+#include "ui/controls/dialog_radio_panel.h"
 #include "ui/dialog_base.h"
 #include "ui/dialog_message.h"
 #include "ui/dialog_values.h"
@@ -334,8 +335,8 @@ const char* const kScriptedControls[] = {
     "player_show_02",
     "player_show_03",
     "player_show_04",
-    // The option pages' table view and key buttons.
-    "slider_camnum",
+    // The option list's headset page and the pages' key buttons.
+    "ingame_options_vr",
     "cnt_left_flipper_info",
     "cnt_right_flipper_info",
     "cnt_plunger_info",
@@ -478,6 +479,10 @@ bool c_pinballtable::DispatchControlGroupOne(const cDialogMessage& message) {
     ApplyNotificationCorner();
     return true;
   }
+  if (Is(name, "slider_camnum")) {
+    ApplyChosenTableView();
+    return true;
+  }
   return false;
 }
 
@@ -584,6 +589,14 @@ void c_pinballtable::ApplyStoreInputOption() {
       }
     }
   }
+}
+
+void c_pinballtable::ApplyChosenTableView() {
+  // A load picks the view itself once it is done (and steps this panel
+  // through other entries on the way): only a loaded table takes it here.
+  if (table == nullptr || tableLoaded != 0) return;
+  auto* selector = static_cast<cDialogRadioPanel*>(FindControl("slider_camnum", DIALOG_TYPE_RADIOPANEL));
+  if (selector != nullptr) table->onAction(6, selector->GetIndex());
 }
 
 void c_pinballtable::ApplyNotificationCorner() {

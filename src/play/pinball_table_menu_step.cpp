@@ -39,6 +39,8 @@ namespace zqv {
 namespace {
 
 constexpr int32_t kIdleCountdown = 3;
+// The panels hide after this long without input.
+constexpr float kIdleSeconds = 5.0f;
 
 const char* const kSidePanels[] = {"ingame_suboptions_left", "ingame_env_left", "menu_options_gamemod_left_preview",
                                    "ingame_menu_right"};
@@ -318,6 +320,11 @@ void c_pinballtable::StepIdleHiding(bool mainPage, bool freecamPage, bool vr) {
   if (variables->Get("menu_demo_back")->GetInt() != 1) return;
   variables->Get("menu_demo_back")->SetInt(0);
   clock->ResetCountdown(kIdleCountdown, 0.0f);
+  // Until the in-game menu first opens nothing else gives the countdown its
+  // length: of length 0 it ran out in the next frame, so every key that
+  // woke the panels also gave the focus back to where it was, and the
+  // arrows could not leave the table page's OPTIONS.
+  clock->SetCountdownLength(kIdleCountdown, kIdleSeconds);
   clock->SetCountdownState(kIdleCountdown, 3);
   if (variables->Get("menu_demo")->GetInt() != 1) return;
   const std::string focus = Text(variables, "menu_demo_key");

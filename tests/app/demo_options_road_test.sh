@@ -1,21 +1,24 @@
 #!/usr/bin/env bash
 # A player's road through the option pages on the real executable, by
-# clicks and keys through XTest: the table page's OPTIONS, the music volume
-# set to 25, the left flipper bound to A (Enter on its button must not be
-# taken as the key) and B, BACK to the table page, a game played with A, and
-# out. The second start, with the same home folder, must show both changes
-# in force: "settings.xml" holds them, the sound page and the key label show
-# them and A still lifts the left flipper.
+# clicks and keys through XTest, or with "keys" by keys alone (arrows, Enter
+# and Escape, as a player without a mouse): the table page's OPTIONS, the
+# music volume set to 25, the left flipper bound to A (Enter on its button
+# must not be taken as the key) and B, BACK to the table page, a game played
+# with A, and out through the pause page's EXIT and the menu's. The second
+# start, with the same home folder, must show both changes in force:
+# "settings.xml" holds them, the sound page and the key label show them and
+# A still lifts the left flipper.
 # The first playable frame is checked too: the playfield's rows cover at
-# least 80% of the window's height under the score display, and the
-# brightest thing on the table (the steel ball's highlight) is brighter than
-# any floor pixel.
-# Usage: demo_options_road_test.sh <verbose game> <send_close> <click> <key>
+# least 80% of the window's height under the score display, and the ball
+# waiting in the plunger lane reads as steel: grey, brighter than any floor
+# pixel, with a highlight near white.
+# Usage: demo_options_road_test.sh <verbose game> <send_close> <click> <key> [keys]
 set -u
 game="$1"
 send_close="$2"
 click="$3"
 key="$4"
+mode="${5:-clicks}"
 source "$(dirname "$0")/menu_session.sh"
 menu_session_enter_xvfb "$@"
 title="Brivanta_Rivovid"
@@ -64,10 +67,7 @@ play_a_game() {
   wait_for "Event Called: NEW_GAME"
 }
 quit_game() {
-  type_key Escape  # pause
-  press 0.5 0.66   # EXIT on the pause page
-  sleep 2
-  press 0.5 0.66   # the menu's exit
+  leave_table
   menu_session_wait_end "the menu's exit did not end the game"
   [ "$rc" -eq 0 ] || menu_session_fail "exit code $rc"
   if grep -v "cXD3D\]GL_" "$work/game.log" | grep -E "UNKNOWN|INVALID ELEMENT|Load failed"; then
@@ -75,12 +75,49 @@ quit_game() {
   fi
 }
 
+if [ "$mode" = keys ]; then
+  # The same road without the mouse. The key focus starts on the menu's
+  # table button and on the table page's PLAY; each page's BACK is Escape.
+  type_keys() { for name in "$@"; do type_key "$name"; done; }
+  to_table_page() {
+    window="$("$key" "$title" 30 - 3000)" || menu_session_fail "no window for keys"
+    type_key Return
+    wait_for "Loaded [load_demo]"
+    sleep 2
+  }
+  open_options() { type_keys Down Return; }  # PLAY, then OPTIONS
+  open_sound() { type_keys Down Return; }    # GRAPHICS, then SOUND
+  # From the sound page's BACK up to the music row, then left to its 25.
+  choose_music_25() { type_keys Up Up Up Left Return; }
+  open_controls() { type_keys Down Down Return; }  # back on GRAPHICS: CONTROLS
+  page_back() { type_key Escape; }
+  list_back() { type_key Escape; }
+  play_a_game() {
+    type_keys Return Return  # PLAY, then START on the mode page
+    wait_for "Event Called: NEW_GAME"
+  }
+  leave_table() {
+    type_key Escape             # pause: RESUME has the focus
+    type_keys Down Down Return  # past OPTIONS to EXIT
+    sleep 2
+    type_keys Down Return       # the menu's EXIT, below PLAY
+  }
+else
+  choose_music_25() { press 0.28 0.40; }
+  leave_table() {
+    type_key Escape  # pause
+    press 0.5 0.66   # EXIT on the pause page
+    sleep 2
+    press 0.5 0.66   # the menu's exit
+  }
+fi
+
 # --- the first start: change the music volume and the left flipper's keys.
 start_game
 to_table_page
 open_options
 open_sound
-press 0.28 0.40  # MUSIC VOLUME: 25
+choose_music_25
 shot sound
 page_back
 open_controls
@@ -112,13 +149,23 @@ table_rows="$(convert "$work/started.png" -gravity south -crop 100%x88%+0+0 +rep
 echo "table rows $table_rows of $rows under the score display"
 [ $((table_rows * 100)) -ge $((rows * 80)) ] || menu_session_fail "the table covers $table_rows of $rows rows"
 # The floor is the blue of the playfield: its brightest pixel against the
-# brightest pixel on the table, the ball's highlight.
+# ball, which waits in the plunger lane (the right 16% of the window, from
+# 68% to 90% of its height) and is the only grey thing there: steel reads as
+# at least 40 grey pixels brighter than the floor's brightest, with a
+# highlight near white.
 floor_max="$(convert "$work/started.png" -gravity south -crop 100%x88%+0+0 +repage \
   -fx '(b>r+0.15 && b>g+0.05) ? (r+g+b)/3 : 0' -format '%[fx:int(255*maxima+0.5)]' info:)"
-table_max="$(convert "$work/started.png" -gravity south -crop 100%x80%+0+0 +repage -gravity north \
-  -crop 100%x90%+0+0 +repage -fx '(r+g+b)/3' -format '%[fx:int(255*maxima+0.5)]' info:)"
-echo "brightest floor pixel $floor_max, brightest table pixel $table_max"
-[ "$table_max" -gt "$floor_max" ] || menu_session_fail "the ball is no brighter than the floor"
+lane() {
+  convert "$work/started.png" -crop "16%x22%+$((width * 84 / 100))+$((height * 68 / 100))" +repage \
+    -fx "(max(max(r,g),b)-min(min(r,g),b) < 0.12 && (r+g+b)/3*255 > $floor_max) ? $1 : 0" -format "$2" info:
+}
+width="$(identify -format %w "$work/started.png")"
+height="$(identify -format %h "$work/started.png")"
+ball_pixels="$(lane 1 '%[fx:int(mean*w*h+0.5)]')"
+ball_max="$(lane '(r+g+b)/3' '%[fx:int(255*maxima+0.5)]')"
+echo "brightest floor pixel $floor_max; ball: $ball_pixels grey pixels above it, the brightest $ball_max"
+[ "$ball_pixels" -ge 40 ] || menu_session_fail "no steel ball brighter than the floor in the plunger lane"
+[ "$ball_max" -ge 230 ] || menu_session_fail "the ball has no bright highlight"
 flips="$(count "flipper_up is play")"
 type_key a
 sleep 1

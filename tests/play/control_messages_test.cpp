@@ -9,7 +9,11 @@
 #include "kernel/controll.h"
 #include "platform/store_client.h"
 #include "support/log_capture.h"
+#include "table/table.h"
+#include "table/table_links.h"
+#include "ui/controls/dialog_checkbox.h"
 #include "ui/controls/dialog_progress_bar.h"
+#include "ui/controls/dialog_radio_panel.h"
 #include "ui/controls/dialog_text.h"
 #include "ui/dialog_base.h"
 #include "ui/dialog_values.h"
@@ -73,6 +77,31 @@ TEST_F(ControlMessagesTest, MenuPageAndBackControlsQueueTheirCodes) {
     EXPECT_EQ(screen->menuOpen, c.closesPreview ? 0 : 1);
   }
   EXPECT_EQ(menuLog, std::vector<std::string>({"menu.msg:resolution_switch"}));
+}
+
+// A table camera of three views.
+struct ThreeViews : iTableCamera {
+  int32_t GetCameraCount() override { return 3; }
+  void Reload() override {}
+};
+
+TEST_F(ControlMessagesTest, TableViewChosenOnTheCameraPageIsUsedAtOnce) {
+  screen->table->camera = new ThreeViews();
+  auto* views = Add<cDialogRadioPanel>("slider_camnum");
+  for (const char* entry : {"step_slider_camnum_0", "step_slider_camnum_1", "step_slider_camnum_2"}) {
+    views->AddChild(new cDialogCheckbox(entry), true);
+  }
+  views->SetIndex(2, false, false);
+  LogCapture log(LOG_ERROR);
+  EXPECT_EQ(Send(DIALOG_TYPE_RADIOPANEL, "slider_camnum", 2, 2), 0);
+  EXPECT_EQ(screen->table->getInfo(6), 2);
+  EXPECT_EQ(Var("camera")->GetInt(), 2);
+  // While a table loads, the load sets the view itself when it is done.
+  screen->tableLoaded = 1;
+  views->SetIndex(0, false, false);
+  EXPECT_EQ(Send(DIALOG_TYPE_RADIOPANEL, "slider_camnum", 2, 0), 0);
+  EXPECT_EQ(screen->table->getInfo(6), 2);
+  EXPECT_EQ(log.Take().find("UNKNOWN"), std::string::npos);
 }
 
 TEST_F(ControlMessagesTest, GameTimeInfoButtonsEndItsPause) {

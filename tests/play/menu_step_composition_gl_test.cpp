@@ -359,6 +359,27 @@ TEST_F(MenuAndComposition, FiveIdleSecondsHideTheMainPanelsAndAMouseMoveBringsTh
   for (const char* name : panels) EXPECT_TRUE(FindDialog(name)->IsVisible()) << name;
 }
 
+TEST_F(MenuAndComposition, AWakeBeforeTheMenuFirstOpensStillWaitsFiveSecondsBeforeHiding) {
+  MAKE_COMPOSED();
+  cXClock* clock = kernel->m_clock;
+  Add("menu_ingame_bottom");
+  auto* play = Add<cDialogButton>("ingame_button_play");
+  auto* options = Add<cDialogButton>("ingame_button_settings");
+  play->selectKeyEnabled = true;
+  options->selectKeyEnabled = true;
+  SetKeyFocus(play);
+  source->cursorX = 50.0;  // a wake-up input on the table page
+  Step();
+  EXPECT_FLOAT_EQ(clock->GetCountdownLength(3), 5.0f);
+  // The next frames, with the focus moved on: nothing hides and nothing
+  // takes the focus back.
+  SetKeyFocus(options);
+  for (int i = 0; i < 3; ++i) Step();
+  EXPECT_EQ(Var("menu_demo")->GetInt(), 0);
+  EXPECT_EQ(clock->GetCountdownState(3), 3);
+  EXPECT_EQ(KeyFocusOwner(), options);
+}
+
 TEST_F(MenuAndComposition, ThePlayClockStandsWhilePausedAndTheOrbitPreviewMovesThePreviewBall) {
   MAKE_COMPOSED();
   cRivovidTable* table = screen->table.get();
