@@ -522,6 +522,10 @@ class c_pinballtable : public iBaseEventEntry {
   // This machine's turn is over: the record filed and sent, 104 to all.
   void EndLocalNetworkTurn();
   void SendNetworkMessage(int32_t type, bool toOwner = false);
+  // The local store's upload state of the game's board (flag 0x04): 0
+  // nothing pending, 1 uploading, 2 failed; the results window waits on it.
+  int32_t GetUploadState();
+  void WaitForResultUpload();
 
   // The chain's scene: clears the current target and draws the table;
   // while motion blur is on, writes this frame's view x projection.
@@ -666,7 +670,6 @@ class c_pinballtable : public iBaseEventEntry {
   void NoticeLostControllers();
   void DeliverFiguresMessage();
   void ShowAchievementPopup(float frameTime);
-  void WaitForResultUpload();
   void SetDisplayOpacity();
   void BackOutOfMenus();
   void PlaceListener();
@@ -679,6 +682,8 @@ class c_pinballtable : public iBaseEventEntry {
   void StepTable(float frameTime);
   void StepAttractCamera();
   void StepModePage();
+  // The open leaderboard page: its names every 5 s, "OFFLINE_SCORE".
+  void StepLeaderboardPage(float frameTime);
   void StepIdleHiding(bool mainPage, bool freecamPage, bool vr);
   void StepBindingPages(float frameTime);
   // The VR view recentres on either recentre key going down.
@@ -687,7 +692,6 @@ class c_pinballtable : public iBaseEventEntry {
   // bound and moves the page on: primary, then "_alt", then closed.
   void StoreBinding(int32_t code, bool gamepad);
   void StepSecondaryDisplay();
-  int32_t GetUploadState();
   // The tournament's score with the table's record as its replay: the
   // buttons wait for the upload, which searches "Tournament4" first.
   void StartTournamentUpload(int64_t total);

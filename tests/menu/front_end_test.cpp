@@ -24,9 +24,13 @@
 #include "kernel/window.h"
 #include "menu/loading_screen.h"
 #include "menu/main_menu.h"
+#include "online/play_leaderboards.h"
+#include "online/replay_download.h"
 #include "online/steam_network.h"
+#include "platform/store_hooks.h"
 #include "play/table_catalogue.h"
 #include "support/recording_screen.h"
+#include "support/store_fixture.h"
 #include "ui/controls/dialog_radio_panel.h"
 #include "ui/controls/dialog_slider.h"
 #include "ui/controls/dialog_text.h"
@@ -427,6 +431,63 @@ TEST(FrontEnd, LobbyControlsReachTheLobbyComponent) {
     EXPECT_EQ(front.game->Received()[1].first, "EVENT_BACK_TO_MENU");
   }
   SetSteamNetwork(process);
+}
+
+// The tournament board's page of ten rows, and a row's shared replay
+// downloaded and handed to the table; a failed download loads nothing.
+TEST(FrontEnd, TheTournamentPageListsTenRowsAndARowsReplayPlaysWhenDownloaded) {
+  StoreFolder store;
+  // The user's own entry carries a shared replay; eleven others rank below.
+  CSteamLeaderboardsUploadReplay upload;
+  upload.score = 900000;
+  std::vector<uint8_t> replay = {7, 7, 7, 1, 2, 3};
+  upload.SetReplayData(replay);
+  upload.SetReplayName("test1");
+  upload.Find("Tournament4");
+  StoreFolder::Pump(5);
+  ASSERT_EQ(upload.state, LEADERBOARD_DONE);
+  for (uint64_t user = 5000; user < 5011; ++user) {
+    platform::store::SeedLeaderboardEntry("Tournament4", user, static_cast<int32_t>(1000 + user), {0, 0});
+  }
+  FrontEnd front;
+  cDialog* page = static_cast<cDialog*>(FindDialog("main_menu"));
+  ASSERT_NE(page, nullptr);
+  std::vector<cDialogText*> names;
+  for (int row = 1; row <= 10; ++row) {
+    char name[64];
+    std::snprintf(name, sizeof(name), "tournament_leaderboards_player_name_%02d", row);
+    names.push_back(new cDialogText(name));
+    page->AddChild(names.back(), true);
+  }
+  front.kernel->m_eventControl->Broadcast("DIALOG 4 main_menu main_button_tournament 1");
+  StoreFolder::Pump(3);
+  for (cDialogText* name : names) EXPECT_TRUE(name->IsVisible()) << name->GetName();
+
+  // A failed download loads nothing.
+  front.game->received.clear();
+  platform::store::FailNextCall(platform::store::StoreCall::UGCDownload, platform::store::StoreFault::IoFailure);
+  front.kernel->m_eventControl->Broadcast("DIALOG 4 main_menu tournament_leaderboards_player_replay_01 1");
+  for (int i = 0; i < 4; ++i) {
+    StoreFolder::Pump();
+    front.Frame();
+  }
+  EXPECT_EQ(GetReplayDownload()->state, REPLAY_IDLE);
+  EXPECT_TRUE(front.game->Received().empty());
+
+  // The row's replay downloads, fills the bar, then goes to the table.
+  front.kernel->m_eventControl->Broadcast("DIALOG 4 main_menu tournament_leaderboards_player_replay_01 1");
+  EXPECT_EQ(GetReplayDownload()->state, REPLAY_REQUESTED);
+  for (int i = 0; i < 6 && front.game->Received().empty(); ++i) {
+    StoreFolder::Pump();
+    front.Frame();
+  }
+  ASSERT_FALSE(front.game->Received().empty());
+  EXPECT_EQ(front.game->Received()[0].first, "replayStart");
+  std::shared_ptr<const sMemFileEntry> file = cFileMan_MemData::Find("replay");
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(std::vector<uint8_t>(file->bytes, file->bytes + file->size), (std::vector<uint8_t>{7, 7, 7, 1, 2, 3}));
+  EXPECT_EQ(GetReplayDownload()->state, REPLAY_IDLE);
+  cFileMan_MemData::Unregister("replay");
 }
 
 }  // namespace
