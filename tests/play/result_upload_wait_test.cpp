@@ -2,6 +2,7 @@
 // board: buttons hidden while it runs, back once it is done, the failed
 // window when it failed.
 #include "game_screen_fixture.h"
+#include "online/leaderboard_page.h"
 #include "online/leaderboard_store.h"
 
 namespace zqv::testsupport {
@@ -28,6 +29,18 @@ TEST_F(GameScreenFixture, TheResultsWaitWhileTheBoardsUploadRuns) {
   screen->WaitForResultUpload();
   EXPECT_TRUE(Shown("result_buttons"));
   EXPECT_EQ(Var("MENU_BACK_BUTTON")->GetString(), "ingame_result_continue");
+}
+
+// A page's players are the entries the page view downloaded: a click on
+// the third name of a two-entry page opens nothing.
+TEST_F(GameScreenFixture, ThePagesPlayersAreItsDownloadedEntries) {
+  screen->leaderboardDownload->entries.resize(2);
+  screen->leaderboardDownload->entries[0].userId = platform::store::CSteamID(11);
+  screen->leaderboardDownload->entries[1].userId = platform::store::CSteamID(12);
+  const std::vector<uint64_t> users = screen->c_pinballtable::GetLeaderboardPageUsers();
+  EXPECT_EQ(users, (std::vector<uint64_t>{11, 12}));
+  EXPECT_EQ(c_pinballtable::LeaderboardPlayerEntry("leaderboards_player_name_03", users.size()), -1);
+  EXPECT_EQ(c_pinballtable::LeaderboardPlayerEntry("leaderboards_player_name_02", users.size()), 1);
 }
 
 }  // namespace
