@@ -611,8 +611,8 @@ class c_pinballtable : public iBaseEventEntry {
   std::array<int32_t, kPlayers> playerBallScore{};
   std::array<std::string, kPlayers> playerName;
   std::array<std::vector<std::string>, kAchievementLists> modeAchievements;
-  // The store's leaderboard objects; null until the store's leaderboards
-  // exist, and every step that needs one is skipped.
+  // The store's leaderboard objects, owned: the constructor makes them,
+  // Exit and the destructor free them; a step that finds one null skips.
   CSteamLeaderboardsDownload* leaderboardDownload = nullptr;
   CSteamLeaderboardsBestScore* leaderboardBestScore = nullptr;
   CSteamLeaderboardsTOP100* leaderboardTop100 = nullptr;
