@@ -2,6 +2,7 @@
 
 #include <GLFW/glfw3.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -19,11 +20,16 @@
 #include "kernel/window.h"
 #include "menu/front_end_vr.h"
 #include "online/achievements.h"
+#include "online/leaderboard_page.h"
+#include "online/leaderboard_store.h"
+#include "online/replay_download.h"
 #include "online/score_board.h"
+#include "online/steam_network.h"
 #include "play/play_controls.h"
 #include "play/table_catalogue.h"
 #include "ui/controls/dialog_radio_panel.h"
 #include "ui/controls/dialog_slider.h"
+#include "ui/controls/dialog_text_box.h"
 #include "ui/dialog.h"
 #include "ui/dialog_frame.h"
 #include "ui/dialog_message.h"
@@ -82,7 +88,16 @@ void SetAutoIconify(cXWindow* windows, bool on) {
 
 }  // namespace
 
-c_menu::c_menu(const char* name) : iBaseEventEntry(name) {}
+c_menu::c_menu(const char* name) : iBaseEventEntry(name) {
+  // The process's lobby component, shared with the play screen; it lives
+  // until the process ends.
+  if (GetSteamNetwork() == nullptr) SetSteamNetwork(new CSteamNetwork());
+  if (GetReplayDownload() == nullptr) SetReplayDownload(new CSteamLeaderboardsUGC());
+  m_tournamentBoard = std::make_unique<CSteamLeaderboardsDownload>();
+  m_tournamentBoard->prefix = "tournament_leaderboards";
+  m_campaignBoard = std::make_unique<CSteamLeaderboardsDownload>();
+  m_campaignBoard->prefix = "campaign_leaderboards";
+}
 
 c_menu::~c_menu() = default;
 
@@ -91,6 +106,7 @@ int c_menu::Init() {
   cDialogLoader loader;
   m_root = loader.Load("script/", "qx_menu_landscape", this);
   ReadSettings();
+  GetLocalLeaderboards()->Load();
   if (kernel != nullptr && kernel->m_achievements != nullptr) kernel->m_achievements->LoadProgress();
   ApplyStartSwitches();
   if (kernel != nullptr && kernel->m_d3d != nullptr) kernel->m_d3d->SetRenderState(CXD3D_RS_VSYNC, 1);
@@ -129,6 +145,15 @@ void c_menu::ApplyStartSwitches() {
 
 int c_menu::Enter() {
   ReleaseAllDialogPointers();
+  // Back from a network game: its lobby shows again, not the main page.
+  CSteamNetwork* network = GetSteamNetwork();
+  if (network != nullptr && network->state == 1) {
+    ShowControl("network_menu", true);
+    ShowControl("network_lobbysearch", false);
+    ShowControl("network_lobby", true);
+    network->UpdateLobbyScreen(true);
+    return 0;
+  }
   ShowControl(kMainPage, true);
   const int32_t count = GetTableCount();
   for (int32_t i = 0; i < count; ++i) {
@@ -142,6 +167,11 @@ int c_menu::Enter() {
 
 int c_menu::Update() {
   cXKernel* kernel = GetKernel();
+  // The lobby's packets, the replay download and the local boards go on
+  // whether or not a frame is drawn.
+  SendToSelf("updateNetwork");
+  SendToSelf("update_progress");
+  if (GetUserProfiles()->GetCurrentProfile() != nullptr) GetLocalLeaderboards()->Sync();
   RunBlankScreenFrame(kernel, [this, kernel] {
     const float frameTime =
         kernel != nullptr && kernel->m_clock != nullptr ? kernel->m_clock->GetElapsedTime() : 1.0f / 60.0f;
@@ -156,6 +186,10 @@ int c_menu::Update() {
 
 int c_menu::Leave() {
   ShowControl(kMainPage, false);
+  // The other pages of the menu's set show over the next screen otherwise.
+  for (const char* page : {"network_menu", "tournament_leaderboards_page", "campaign_leaderboards_page"}) {
+    ShowControl(page, false);
+  }
   return 0;
 }
 
@@ -174,7 +208,9 @@ int c_menu::OnMessage(const char* text) {
   }
   // Messages from the other screens (the play screen's options, the
   // campaign map, the lobby) act whichever screen is current.
-  if (std::strcmp(text, "resolution_switch") == 0) {
+  if (std::strcmp(text, "updateNetwork") == 0) {
+    if (CSteamNetwork* network = GetSteamNetwork()) network->PollP2P();
+  } else if (std::strcmp(text, "resolution_switch") == 0) {
     ApplyPlayfieldWindow(true);
   } else if (std::strcmp(text, "backglass_resolution_switch") == 0) {
     ApplyBackglassWindow();
@@ -182,7 +218,12 @@ int c_menu::OnMessage(const char* text) {
     UpdateSecondaryDisplay();
   } else if (std::strcmp(text, "lights_copy") == 0) {
     CopyLights();
+  } else if (std::strcmp(text, "update_progress") == 0) {
+    UpdateReplayDownload();
+  } else if (std::strcmp(text, "applicationDidEnterBackground") == 0) {
+    GetLocalLeaderboards()->Save();
   } else if (std::strcmp(text, "applicationDidExit") == 0) {
+    GetLocalLeaderboards()->Save();
     GetUserProfiles()->SignOut();
   } else if (StartsWith(text, kLoadPrefix)) {
     if (text[std::strlen(kLoadPrefix)] != '\0') StartTable(text);
@@ -197,12 +238,16 @@ int c_menu::OnMessage(const char* text) {
 }
 
 void c_menu::OnControlMessage(const char* text) {
-  // Broadcast to every active screen: another screen's buttons may share
-  // these names.
-  if (!IsCurrent()) return;
   cDialogMessage message(text);
   if (message.value != 1) return;  // a button's release; 5 is its hold
   const std::string& name = message.GetControlName();
+  // The play screen's ways out of a network game reach the lobby from there.
+  if (RouteNetworkGameExit(name)) return;
+  // Broadcast to every active screen: another screen's buttons may share
+  // these names.
+  if (!IsCurrent()) return;
+  if (RouteLobbyControl(name)) return;
+  if (RouteBoardControl(name)) return;
   if (name == "main_button_exit") {
     CloseMainWindow();
     return;
@@ -219,6 +264,70 @@ void c_menu::OnControlMessage(const char* text) {
   const std::string loadKey = kLoadPrefix + name.substr(std::strlen(kTableButtonPrefix));
   // A plain game: no kind message goes to "game" first.
   if (FindTableIndexByLoadKey(loadKey) >= 0) StartTable(loadKey);
+}
+
+bool c_menu::RouteNetworkGameExit(const std::string& name) {
+  CSteamNetwork* network = GetSteamNetwork();
+  if (network == nullptr) return false;
+  if (name == "ingame_result_exit_mp") {
+    network->ReturnToLobby();
+    SendTo("game", "EVENT_BACK_TO_MENU");
+    return true;
+  }
+  if (name == "button_yes_network") {
+    SendTo("game", "EVENT_BACK_TO_MENU");
+    network->LeaveLobby();
+    return true;
+  }
+  return false;
+}
+
+bool c_menu::RouteLobbyControl(const std::string& name) {
+  CSteamNetwork* network = GetSteamNetwork();
+  if (network == nullptr) return false;
+  if (name == "main_button_network" || name == "submenu_online" || name == "network_button_refresh") {
+    network->SearchLobbies();
+  } else if (name == "network_button_create") {
+    network->CreateLobby(2);  // a public lobby
+  } else if (name == "network_button_quick") {
+    network->QuickMatch();
+  } else if (name == "network_textbox") {
+    auto* box = static_cast<cDialogTextBox*>(FindControl(name.c_str(), DIALOG_TYPE_TEXTBOX));
+    if (box == nullptr) return true;
+    network->SendChatText(box->GetEnteredText());
+    box->Clear();
+  } else if (name == "network_lobby_button_invite") {
+    network->OpenInviteOverlay();
+  } else if (name == "network_lobby_button_back") {
+    network->LeaveLobby();
+  } else if (name == "network_lobby_button_start") {
+    network->OnLobbyControl(3, 0);
+  } else if (name == "network_lobby_button_ready") {
+    network->OnLobbyControl(4, 0);
+  } else if (name == "network_lobby_options_button_back") {
+    network->ApplyNetworkOptions();
+  } else {
+    // Numbered controls: 1-based slots and rows.
+    int32_t n = 0;
+    char rest = 0;
+    const char* text = name.c_str();
+    auto numbered = [&](const char* pattern) {
+      // The whole name must be the pattern: nothing after the number.
+      return std::sscanf(text, pattern, &n, &rest) == 1 && n >= 1;
+    };
+    if (numbered("lobby_join_%d%c")) {
+      network->JoinLobbyByIndex(static_cast<uint32_t>(n - 1));
+    } else if (numbered("player_kick_%d%c")) {
+      network->OnLobbyControl(0, static_cast<uint32_t>(n - 1));
+    } else if (numbered("player_mute_%d%c")) {
+      network->OnLobbyControl(1, static_cast<uint32_t>(n - 1));
+    } else if (numbered("player_promote_%d%c")) {
+      network->OnLobbyControl(2, static_cast<uint32_t>(n - 1));
+    } else {
+      return false;
+    }
+  }
+  return true;
 }
 
 void c_menu::StartTable(const std::string& loadKey) {

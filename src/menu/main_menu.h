@@ -7,12 +7,16 @@
 // backglass window and copy the light settings to every table.
 #pragma once
 
+#include <memory>
+#include <string>
+
 #include "draw2d/screen_fade.h"
 #include "kernel/event_control.h"
 
 namespace zqv {
 
 class cDialog;
+class CSteamLeaderboardsDownload;
 
 class c_menu : public iBaseEventEntry {
  public:
@@ -45,6 +49,18 @@ class c_menu : public iBaseEventEntry {
  private:
   // Control messages count only while the menu is the current screen.
   void OnControlMessage(const char* text);
+  // The lobby controls to the process's lobby component; false for any
+  // other control.
+  bool RouteLobbyControl(const std::string& name);
+  // "ingame_result_exit_mp" and "button_yes_network" (the play screen's).
+  bool RouteNetworkGameExit(const std::string& name);
+  // The two board pages ("tournament_leaderboards", "campaign_leaderboards"):
+  // opening, paging and a row's replay button; false for other controls.
+  bool RouteBoardControl(const std::string& name);
+  // Resets the view's page, sets it from "LEADERBOARD_PAGE" and searches.
+  void RequestBoard(CSteamLeaderboardsDownload& view, const char* board);
+  // "update_progress": the replay download's bar, then its playback.
+  void UpdateReplayDownload();
   // "fromMenu " + the load key to the loading screen.
   void StartTable(const std::string& loadKey);
   void StartTableFromCommandLine();
@@ -70,6 +86,8 @@ class c_menu : public iBaseEventEntry {
   cDialog* m_root = nullptr;
   cScreenFade m_fade;
   bool m_safeMode = false;
+  std::unique_ptr<CSteamLeaderboardsDownload> m_tournamentBoard;
+  std::unique_ptr<CSteamLeaderboardsDownload> m_campaignBoard;
 };
 
 }  // namespace zqv

@@ -22,6 +22,9 @@ class CSteamLeaderboardsDownload : public CSteamLeaderboards {
   // The reason no page can be shown, as a text id in the named text control.
   static void ShowStatus(const std::string& controlName);
   void setPage(int32_t value) { page = value; }
+  // What a caller shows before each request: rows hidden, the status
+  // "downloading", the total hidden, the paging buttons off and grey.
+  void ResetView() { ShowDownloading(); }
 
   int32_t page = 0;
   std::string prefix = "leaderboards";

@@ -1,10 +1,20 @@
 #include "online/replay_download.h"
 
+#include <atomic>
+
 #include "platform/store_api.h"
 
 namespace zqv {
 
 namespace store = platform::store;
+
+namespace {
+// Process-wide, as the menu's one download.
+std::atomic<CSteamLeaderboardsUGC*> g_download{nullptr};
+}  // namespace
+
+CSteamLeaderboardsUGC* GetReplayDownload() { return g_download.load(); }
+void SetReplayDownload(CSteamLeaderboardsUGC* download) { g_download.store(download); }
 
 void CSteamLeaderboardsUGC::Download(UGCHandle_t file) {
   handle = file;

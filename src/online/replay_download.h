@@ -23,6 +23,12 @@ enum ReplayDownloadState : int32_t {
   REPLAY_FAILED = 5,
 };
 
+class CSteamLeaderboardsUGC;
+// The process's replay download: the menu's constructor makes it and it
+// lives until the process ends.
+CSteamLeaderboardsUGC* GetReplayDownload();
+void SetReplayDownload(CSteamLeaderboardsUGC* download);
+
 class CSteamLeaderboardsUGC {
  public:
   // A request still waiting is replaced; the data is freed.

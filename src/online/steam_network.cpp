@@ -1,6 +1,7 @@
 #include "online/steam_network.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 
@@ -36,6 +37,8 @@ constexpr size_t kAvatarPixels = kAvatarEdge * kAvatarEdge * 4;
 
 std::mutex g_hooksLock;
 LobbyCatalogueHooks g_hooks;
+// Process-wide, as the one lobby the game is in.
+std::atomic<CSteamNetwork*> g_network{nullptr};
 
 LobbyCatalogueHooks Hooks() {
   std::lock_guard<std::mutex> guard(g_hooksLock);
@@ -162,6 +165,14 @@ CSteamNetwork::CSteamNetwork(const StoreServices& services)
 CSteamNetwork::~CSteamNetwork() = default;
 
 CSteamID CSteamNetwork::Local() const { return m_services.user->GetSteamID(); }
+
+CSteamNetwork* GetSteamNetwork() { return g_network.load(); }
+void SetSteamNetwork(CSteamNetwork* network) { g_network.store(network); }
+
+bool CSteamNetwork::IsMember(CSteamID user) {
+  cXScopedLock guard(lock);
+  return MemberOf(user) != nullptr;
+}
 
 CSteamNetwork::LobbyRecord* CSteamNetwork::RecordOf(CSteamID lobby) {
   for (LobbyRecord& record : searchResults) {
@@ -427,6 +438,11 @@ void CSteamNetwork::PollP2P(float frameTime) {
       receivedBytes += static_cast<float>(length);
       XLog(LOG_INFO, kTag, "Read %d from P2P.", static_cast<int32_t>(length));
       packet.resize(std::min(length, size));
+      // Only the lobby's members take part; anybody else's bytes go unread.
+      if (MemberOf(sender) == nullptr) {
+        XLog(LOG_INFO, kTag, "P2P packet from a non-member dropped.");
+        continue;
+      }
       DataStream stream;
       if (UnpackMessage(std::move(packet), &stream)) HandleMessage(sender, stream, true);
       // A message may have ended the game or the lobby.

@@ -55,6 +55,12 @@ struct LobbyCatalogueHooks {
 };
 void SetLobbyCatalogueHooks(LobbyCatalogueHooks hooks);
 
+class CSteamNetwork;
+// The process's network component: the menu's constructor makes it and it
+// lives until the process ends (the menu and the play screen share it).
+CSteamNetwork* GetSteamNetwork();
+void SetSteamNetwork(CSteamNetwork* network);
+
 // The persona name of a user, "" when the store has none.
 std::string GetFriendName(platform::store::CSteamID user, const StoreServices& services = StoreServices::Process());
 
@@ -97,23 +103,28 @@ class CSteamNetwork {
   static constexpr float kSearchRefreshSeconds = 10.0f;
 
   explicit CSteamNetwork(const StoreServices& services = StoreServices::Process());
-  ~CSteamNetwork();
+  // Virtual: the menu's routing of the lobby controls is tested against a
+  // recording component.
+  virtual ~CSteamNetwork();
   CSteamNetwork(const CSteamNetwork&) = delete;
   CSteamNetwork& operator=(const CSteamNetwork&) = delete;
 
-  void CreateLobby(int32_t kind);
-  void SearchLobbies();
-  void QuickMatch();
+  virtual void CreateLobby(int32_t kind);
+  virtual void SearchLobbies();
+  virtual void QuickMatch();
   bool JoinLobby(CSteamID lobby);
-  bool JoinLobbyByIndex(uint32_t position);
-  void LeaveLobby();
-  void ReturnToLobby();
+  virtual bool JoinLobbyByIndex(uint32_t position);
+  virtual void LeaveLobby();
+  virtual void ReturnToLobby();
   void ClosePeerSessions();
   void RefreshMembers();
-  void OpenInviteOverlay();
+  virtual void OpenInviteOverlay();
   bool IsLobbyOwner();
   CSteamID GetLobbyOwner();
   CSteamID GetLobbyId() const { return currentLobby; }
+  // The signed-in user of this member's store client.
+  CSteamID GetLocalUser() const { return Local(); }
+  bool IsMember(CSteamID user);
   std::string GetPersonaName(CSteamID user) const { return GetFriendName(user, m_services); }
   std::string GetLobbyString(CSteamID lobby, int32_t key, bool fromCache);
   void SetLobbyData(int32_t key, const std::string& value);
@@ -123,7 +134,7 @@ class CSteamNetwork {
   void UpdateLobbyInfo(LobbyRecord& record);
   void AddChatLine(const std::string& text);
   void UpdateChatBox();
-  void ApplyNetworkOptions();
+  virtual void ApplyNetworkOptions();
   void LoadAvatar(CSteamID member, int32_t slot);
   void UpdatePlayerName(CSteamID member, int32_t slot);
 
@@ -136,13 +147,13 @@ class CSteamNetwork {
   // Once a frame: the search refresh, the packets (states 2 and 3) and the
   // rates on the debug overlay. The first form takes the kernel clock's
   // frame time.
-  void PollP2P();
+  virtual void PollP2P();
   void PollP2P(float frameTime);
   bool HandleMessage(CSteamID sender, DataStream& message, bool viaPeerToPeer);
   // 0 kick, 1 mute, 2 promote, 3 start, 4 ready; position in members.
-  void OnLobbyControl(int32_t action, uint32_t position);
+  virtual void OnLobbyControl(int32_t action, uint32_t position);
   void SendSystemText(const std::string& text);
-  void SendChatText(const std::string& text);
+  virtual void SendChatText(const std::string& text);
   void AddChatText(CSteamID sender, const std::string& text);
   // Unpacks a received message into stream; false (logged) when its
   // trailer claims more than kMaxMessageBytes.

@@ -22,6 +22,8 @@
 #include "model/object_entry.h"
 #include "model/object_manager.h"
 #include "model/render_state.h"
+#include "online/play_leaderboards.h"
+#include "online/steam_network.h"
 #include "play/pinball_table.h"
 #include "play/play_controls.h"
 #include "play/segment_display.h"
@@ -350,8 +352,7 @@ void c_pinballtable::UpdateHudHighAndCredit(const sHudFrame& f, int32_t n) {
     std::snprintf(text, sizeof(text), "0%s^!0^0%02d%s^!00^0%d", f.sep.c_str(), value, f.sep.c_str(), f.left);
     return (n == 8 ? std::string("0") : std::string()) + text;
   };
-  // The store's best score once its leaderboards exist.
-  const int64_t best = 0;
+  const int64_t best = leaderboardBestScore != nullptr ? leaderboardBestScore->bestScore : 0;
   const int32_t kHighItem = 4;
   if (hasCredit) {
     if (f.mode == 0 || f.mode == 6) {
@@ -456,12 +457,15 @@ void c_pinballtable::UpdateHudCameraLabel() {
   }
 }
 
-// The players, the tilt and the player list of a local multi-player game.
-// The line of the next score to beat comes with the store's top-100 board
-// (leaderboardTop100); without it the line stays hidden.
+// The players, the tilt and the player list of a local multi-player game;
+// alone, the next score to beat from the store's top of the board.
 void c_pinballtable::UpdateHudPlayers(const sHudFrame& f) {
   ShowControl("top100_info", false);
   ShowControl("network_info", networkMode != 0 || f.playerNumber > 0);
+  const bool multiPlayer = networkMode == 0 && f.playerNumber > 0;
+  if (!multiPlayer && ((replayMode == 0 && networkMode == 0) || minigameMode == 1) && HudInt("options_dmdreal") > 0) {
+    UpdateNextScoreToBeat(f);
+  }
   ShowControl("tilt", HudInt("eTilt") == 1 && clock->GetCountdownState(0) != 3);
   const int32_t cur = f.currentPlayer + 1;
   const int32_t count = f.playerNumber + 1;
@@ -491,6 +495,27 @@ void c_pinballtable::UpdateHudPlayers(const sHudFrame& f) {
     player->SetTextUtf8(text);
     player->SetVisible(f.playerNumber > 0, true);
   }
+}
+
+void c_pinballtable::UpdateNextScoreToBeat(const sHudFrame& f) {
+  const CSteamLeaderboardsTOP100* top = leaderboardTop100;
+  if (top == nullptr || top->state != LEADERBOARD_DONE || top->entries.empty()) return;
+  const int32_t count = static_cast<int32_t>(top->entries.size());
+  const int32_t own = top->ownIndex;
+  int32_t target = -1;
+  for (int32_t j = own >= 0 && own < count ? own : count - 1; j >= 0; --j) {
+    if (top->entries[static_cast<size_t>(j)].score > f.score) {
+      target = j;
+      break;
+    }
+  }
+  if (target < 0) return;
+  const LeaderboardEntry_t& entry = top->entries[static_cast<size_t>(target)];
+  std::string text = target == own ? "YOUR HIGH SCORE\n" : "TO NEXT PLAYER\n";
+  text += FormatInt(target + 1, 0, '0') + ". " + GetFriendName(entry.userId) + "\n";
+  text += FormatNumberGrouped(entry.score, 0, f.sep);
+  HudText("top100_info", text);
+  ShowControl("top100_info", true);
 }
 
 void c_pinballtable::UpdateHudOpacity() {

@@ -23,6 +23,9 @@
 #include "kernel/variable.h"
 #include "kernel/variable_table.h"
 #include "online/achievements.h"
+#include "online/leaderboard_page.h"
+#include "online/play_leaderboards.h"
+#include "online/steam_network.h"
 #include "play/play_controls.h"
 #include "play/play_links.h"
 #include "sound/sound_manager.h"
@@ -119,8 +122,14 @@ c_pinballtable::c_pinballtable(const char* name) : iBaseEventEntry(name) {
   dustParticles = MakeParticleWorld(400, textures, shaders);
   effectParticles = MakeParticleWorld(1000, textures, shaders);
   effectParticles->m_update = &c_pinballtable::MoveEffectParticle;
-  // The leaderboard objects and the network handler come with the store's
-  // leaderboards and lobbies; until then they stay null and unregistered.
+  leaderboardDownload = new CSteamLeaderboardsDownload();
+  leaderboardDownload->name = "leaderboards";
+  leaderboardDownload->setPage(0);
+  leaderboardBestScore = new CSteamLeaderboardsBestScore();
+  leaderboardBestScore->top = 1;
+  leaderboardTop100 = new CSteamLeaderboardsTOP100();
+  leaderboardUploadReplay = new CSteamLeaderboardsUploadReplay();
+  AttachNetwork(GetSteamNetwork());
 }
 
 c_pinballtable::~c_pinballtable() {
@@ -145,6 +154,15 @@ void c_pinballtable::FreeOwned() {
   table.reset();
   DeleteParticleWorld(dustParticles);
   DeleteParticleWorld(effectParticles);
+  // Their pending store calls unregister with them.
+  delete leaderboardDownload;
+  leaderboardDownload = nullptr;
+  delete leaderboardBestScore;
+  leaderboardBestScore = nullptr;
+  delete leaderboardTop100;
+  leaderboardTop100 = nullptr;
+  delete leaderboardUploadReplay;
+  leaderboardUploadReplay = nullptr;
 }
 
 bool c_pinballtable::HasFrameComponents() const {
@@ -289,8 +307,6 @@ void c_pinballtable::ClearUIRefreshQueue() {
   cXScopedLock guard(m_uiRefreshLock);
   uiRefreshQueue.clear();
 }
-
-void c_pinballtable::NextPlayer() {}
 
 void c_pinballtable::MoveEffectParticle(const sParticleDesc& initial, sParticleDesc& current, float dt) {
   current.position = current.position.Add(current.velocity.Scale(dt));

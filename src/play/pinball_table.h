@@ -57,9 +57,27 @@ class CSteamLeaderboardsDownload;
 class CSteamLeaderboardsBestScore;
 class CSteamLeaderboardsTOP100;
 class CSteamLeaderboardsUploadReplay;
+class CSteamNetwork;
+class DataStream;
 struct sParticleDesc;
 struct sTableCatalogueLists;
 struct cSyncLoop;
+
+// The turn state of a network game. Process-wide (one network game at a
+// time, ProcessNetworkTurnState); a screen points at it, and tests that
+// play two machines in one process give each screen its own.
+struct sNetworkTurnState {
+  float networkStartDelay = 1.0f;  // seconds before the turn logic runs
+  bool networkGameStarted = false;
+  int32_t networkReadyCount = 0;  // the owner's count of ready answers
+  int32_t networkLastPlayer = -1;
+  int32_t networkChunksSent = 0;  // chunks of the current turn already sent
+  bool networkWaitForAcks = false;
+  bool networkTurnChanged = false;
+  bool networkAckSent = false;
+  int32_t networkAckCount = 0;  // 105 messages received
+};
+sNetworkTurnState& ProcessNetworkTurnState();
 
 // One player's column of the results window (classic and 90-second games).
 struct sResultPlayer {
@@ -493,8 +511,23 @@ class c_pinballtable : public iBaseEventEntry {
   sMenuStepState menuStep;
   sHudState hudState;
   sCommandLineStart commandLineStart;
-  // Seconds before a network game's first turn; "networkStart" sets it.
-  float networkStartDelay = 0.0f;
+  // The network game's turns: the process's state and component unless a
+  // test attaches its own (AttachNetwork registers the message handler).
+  sNetworkTurnState* networkTurn = &ProcessNetworkTurnState();
+  CSteamNetwork* network = nullptr;
+  void AttachNetwork(CSteamNetwork* component);
+  // One in-game message of a lobby member (types 11, 100-105).
+  void OnNetworkMessage(uint64_t sender, DataStream& message, bool viaPeerToPeer);
+  // The record's finished chunks not yet sent; final: also the last,
+  // partial one.
+  void SendRecordChunks(bool final);
+  // This machine's turn is over: the record filed and sent, 104 to all.
+  void EndLocalNetworkTurn();
+  void SendNetworkMessage(int32_t type, bool toOwner = false);
+  // The local store's upload state of the game's board (flag 0x04): 0
+  // nothing pending, 1 uploading, 2 failed; the results window waits on it.
+  int32_t GetUploadState();
+  void WaitForResultUpload();
 
   // The chain's scene: clears the current target and draws the table;
   // while motion blur is on, writes this frame's view x projection.
@@ -580,8 +613,8 @@ class c_pinballtable : public iBaseEventEntry {
   std::array<int32_t, kPlayers> playerBallScore{};
   std::array<std::string, kPlayers> playerName;
   std::array<std::vector<std::string>, kAchievementLists> modeAchievements;
-  // The store's leaderboard objects; null until the store's leaderboards
-  // exist, and every step that needs one is skipped.
+  // The store's leaderboard objects, owned: the constructor makes them,
+  // Exit and the destructor free them; a step that finds one null skips.
   CSteamLeaderboardsDownload* leaderboardDownload = nullptr;
   CSteamLeaderboardsBestScore* leaderboardBestScore = nullptr;
   CSteamLeaderboardsTOP100* leaderboardTop100 = nullptr;
@@ -622,6 +655,7 @@ class c_pinballtable : public iBaseEventEntry {
   void ShowDisplayPicture(const sHudFrame& f, bool lcd);
   void UpdateHudCameraLabel();
   void UpdateHudPlayers(const sHudFrame& f);
+  void UpdateNextScoreToBeat(const sHudFrame& f);
   void UpdateHudOpacity();
   void UpdateHudCountdown();
   void UpdateReplayPanel();
@@ -638,7 +672,6 @@ class c_pinballtable : public iBaseEventEntry {
   void NoticeLostControllers();
   void DeliverFiguresMessage();
   void ShowAchievementPopup(float frameTime);
-  void WaitForResultUpload();
   void SetDisplayOpacity();
   void BackOutOfMenus();
   void PlaceListener();
@@ -651,6 +684,8 @@ class c_pinballtable : public iBaseEventEntry {
   void StepTable(float frameTime);
   void StepAttractCamera();
   void StepModePage();
+  // The open leaderboard page: its names every 5 s, "OFFLINE_SCORE".
+  void StepLeaderboardPage(float frameTime);
   void StepIdleHiding(bool mainPage, bool freecamPage, bool vr);
   void StepBindingPages(float frameTime);
   // The VR view recentres on either recentre key going down.
@@ -659,9 +694,11 @@ class c_pinballtable : public iBaseEventEntry {
   // bound and moves the page on: primary, then "_alt", then closed.
   void StoreBinding(int32_t code, bool gamepad);
   void StepSecondaryDisplay();
-  int32_t GetUploadState();
+  // The tournament's score with the table's record as its replay: the
+  // buttons wait for the upload, which searches "Tournament4" first.
+  void StartTournamentUpload(int64_t total);
   // The local player's position in a network game; -1 without a lobby.
-  int32_t GetLocalPlayerIndex();
+  virtual int32_t GetLocalPlayerIndex();
 
   // The message handler proper, on the thread it must run on.
   int HandleMessage(const char* text);
@@ -709,6 +746,9 @@ class c_pinballtable : public iBaseEventEntry {
 
   // The in-game UI refresher's codes.
   void StartNewGame();
+  // Codes 40-43 and 46-48: the in-game leaderboard page's board, list,
+  // page, reset and request.
+  void RefreshLeaderboardPage(int32_t code);
   void SendPlayerInput();
   void StepBackAction();
   void OpenInGameMenu();
@@ -722,7 +762,6 @@ class c_pinballtable : public iBaseEventEntry {
 
   // The thread that runs LoadTable while it runs.
   std::atomic<std::thread::id> m_loaderThread{};
-  uint8_t m_networkGameStarted = 0;
 
   cDMD* m_display = nullptr;
 

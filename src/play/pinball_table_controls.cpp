@@ -11,6 +11,9 @@
 #include "kernel/variable.h"
 #include "kernel/variable_table.h"
 #include "online/achievements.h"
+#include "online/leaderboard_page.h"
+#include "online/leaderboard_store.h"
+#include "online/play_leaderboards.h"
 #include "platform/store_client.h"
 #include "play/pinball_table.h"
 #include "play/play_controls.h"
@@ -652,11 +655,19 @@ void c_pinballtable::RetryFailedUpload() {
   ClearLocalUploadFlag(board);
 }
 
-std::vector<uint64_t> c_pinballtable::GetLeaderboardPageUsers() { return {}; }
+std::vector<uint64_t> c_pinballtable::GetLeaderboardPageUsers() {
+  std::vector<uint64_t> users;
+  if (leaderboardDownload == nullptr) return users;
+  for (const LeaderboardEntry_t& entry : leaderboardDownload->entries) users.push_back(entry.userId.id);
+  return users;
+}
 
-void c_pinballtable::RetryTournamentUpload() {}
+void c_pinballtable::RetryTournamentUpload() {
+  // The kept score and replay go again.
+  if (leaderboardUploadReplay != nullptr) leaderboardUploadReplay->Find("Tournament4");
+}
 
-void c_pinballtable::ClearLocalUploadFlag(const std::string& board) { (void)board; }
+void c_pinballtable::ClearLocalUploadFlag(const std::string& board) { GetLocalLeaderboards()->ClearFailed(board); }
 
 void c_pinballtable::OpenStoreOverlay(const char* page, uint64_t userId) {
   namespace store = platform::store;

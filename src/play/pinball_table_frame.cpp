@@ -18,6 +18,7 @@
 #include "kernel/variable.h"
 #include "kernel/variable_table.h"
 #include "kernel/window.h"
+#include "online/leaderboard_store.h"
 #include "play/phase_timer.h"
 #include "play/pinball_table.h"
 #include "play/play_controls.h"
@@ -63,6 +64,7 @@ int c_pinballtable::Update() {
     {
       // The local leaderboard store's synchronisation runs here once it exists.
       cPhaseTimer phase(clock, "cOfflineCache");
+      GetLocalLeaderboards()->Sync();
     }
     {
       cPhaseTimer phase(clock, "cDialogBase");
@@ -192,9 +194,8 @@ void c_pinballtable::ShowAchievementPopup(float frameTime) {
 }
 
 int32_t c_pinballtable::GetUploadState() {
-  // Read from the local leaderboard store for "LEADERBOARD_TYPE_UPLOAD"
-  // once it exists; until then nothing is ever pending.
-  return 0;
+  if (variables == nullptr) return 0;
+  return GetLocalLeaderboards()->GetState(variables->Get("LEADERBOARD_TYPE_UPLOAD")->GetString(), 0x04);
 }
 
 void c_pinballtable::WaitForResultUpload() {

@@ -12,6 +12,9 @@
 #include "kernel/thread_task.h"
 #include "kernel/variable.h"
 #include "kernel/variable_table.h"
+#include "online/leaderboard_store.h"
+#include "online/play_leaderboards.h"
+#include "online/steam_network.h"
 #include "play/pinball_table.h"
 #include "play/play_controls.h"
 #include "play/table_catalogue.h"
@@ -255,9 +258,16 @@ void c_pinballtable::ChangeNextTable() {
 
 void c_pinballtable::StartNetworkGame() {
   // Without the network component the lobby has no members and no data.
-  const int32_t members = 0;
-  const std::string lobbyBalls, lobbyPhysics;
-  const bool ownsLobby = false;
+  int32_t members = 0;
+  std::string lobbyBalls, lobbyPhysics;
+  bool ownsLobby = false;
+  if (network != nullptr) {
+    cXScopedLock guard(network->GetLock());
+    members = static_cast<int32_t>(network->members.size());
+    lobbyBalls = network->GetLobbyString(network->currentLobby, CSteamNetwork::kKeyBall, false);
+    lobbyPhysics = network->GetLobbyString(network->currentLobby, CSteamNetwork::kKeyPhysics, false);
+    ownsLobby = network->IsLobbyOwner();
+  }
   cKeptSettings kept(variables, true);
   if (variables != nullptr) {
     kept.Var("options_gamemod")->SetInt(0);
@@ -285,10 +295,16 @@ int c_pinballtable::OnGameKindMessage(const char* text) {
     ShowControl("ingame", true);
     ShowControl("ingame_network", true);
     networkMode = 1;
-    networkStartDelay = 1.0f;
+    networkTurn->networkStartDelay = 1.0f;
     if (variables != nullptr) variables->Get("disableAchievements")->SetInt(1);
-    // The lobby's members get their names here once the network component
-    // exists; without it the list is empty.
+    if (network != nullptr) {
+      cXScopedLock guard(network->GetLock());
+      const size_t count = std::min(network->members.size(), playerName.size());
+      for (size_t i = 0; i < count; ++i) {
+        playerBallScore[i] = 0;
+        playerName[i] = network->GetPersonaName(network->members[i].id);
+      }
+    }
     PressPlay();
     ShowControl("ingame_button_play", false);
     ShowControl("ingame_button_resume", true);
@@ -349,10 +365,12 @@ int c_pinballtable::OnGameKindMessage(const char* text) {
     ShowControl("ingame", true);
     ShowControl("ingame_button_play", false);
     ShowControl("ingame_button_resume", true);
+    const std::string board = GetLeaderboardDisplayName(GetLeaderboardType());
     if (cDialogBase* best = FindControl("ingame_top_score_level_text", DIALOG_TYPE_TEXT)) {
-      // The local store's best of the board; 0 until that store exists.
-      best->SetTextUtf8("YOUR BEST SCORE\n" + std::to_string(static_cast<int32_t>(GetLocalBestScore())));
+      const int64_t score = GetLocalLeaderboards()->GetBestScore(board);
+      best->SetTextUtf8("YOUR BEST SCORE\n" + std::to_string(static_cast<int32_t>(score)));
     }
+    if (leaderboardTop100 != nullptr) leaderboardTop100->Find(board);
   } else if (IsMessage(text, "startZombieGame")) {
     cKeptSettings kept(variables, true);
     if (variables != nullptr) {
@@ -373,6 +391,9 @@ int c_pinballtable::OnGameKindMessage(const char* text) {
   return 0;
 }
 
-int64_t c_pinballtable::GetLocalBestScore() { return 0; }
+int64_t c_pinballtable::GetLocalBestScore() {
+  if (variables == nullptr) return 0;
+  return GetLocalLeaderboards()->GetBestScore(variables->Get("LEADERBOARD_TYPE_UPLOAD")->GetString());
+}
 
 }  // namespace zqv

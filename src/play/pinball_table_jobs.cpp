@@ -77,8 +77,7 @@ void c_pinballtable::OnFlipperCallback() {
   ++flipperCallCount;
   if (replayMode != 0) return;
   if (networkMode != 0) {
-    // Only on the local player's turn with the HUD shown; the local
-    // player's index comes with the lobbies, so until then never.
+    // Only on the local player's turn with the HUD shown.
     const int32_t localPlayer = GetLocalPlayerIndex();
     const int32_t current = variables != nullptr ? variables->Get("currentPlayer")->GetInt() : -1;
     cDialogBase* hud = FindControl("ingame");
@@ -86,7 +85,5 @@ void c_pinballtable::OnFlipperCallback() {
   }
   RefreshUI(15);
 }
-
-int32_t c_pinballtable::GetLocalPlayerIndex() { return -1; }
 
 }  // namespace zqv

@@ -147,7 +147,7 @@ void c_pinballtable::ShowGameKindControls() {
       SetButtonVisible(name, false);
     }
   } else if (networkMode != 0) {
-    m_networkGameStarted = 0;
+    networkTurn->networkGameStarted = false;
     if (table != nullptr) {
       table->skipBallScore = 0;
       if (table->replayRing != nullptr) table->replayRing->init(15);

@@ -21,7 +21,9 @@
 #include "kernel/variable.h"
 #include "kernel/variable_table.h"
 #include "online/achievements.h"
+#include "online/leaderboard_page.h"
 #include "online/leaderboard_store.h"
+#include "online/steam_network.h"
 #include "play/pinball_table.h"
 #include "play/play_controls.h"
 #include "table/table.h"
@@ -75,6 +77,25 @@ std::string c_pinballtable::BoardStanding(int64_t rank, int64_t entries) {
   if (rank == 0 || entries < 1) return "--";
   const double share = static_cast<double>(rank) / static_cast<double>(entries) * 100.0;
   return std::to_string(static_cast<int32_t>(std::ceil(share)));
+}
+
+void c_pinballtable::StepLeaderboardPage(float frameTime) {
+  menuStep.nameCountdown -= frameTime;
+  if (menuStep.nameCountdown < 0.0f) {
+    menuStep.nameCountdown = 5.0f;
+    if (leaderboardDownload != nullptr && leaderboardDownload->state == LEADERBOARD_DONE) {
+      int32_t row = 1;
+      for (const LeaderboardEntry_t& entry : leaderboardDownload->entries) {
+        char control[48];
+        std::snprintf(control, sizeof(control), "leaderboards_player_name_%02d", row++);
+        if (cDialogBase* name = FindControl(control, DIALOG_TYPE_TEXT)) name->SetTextUtf8(GetFriendName(entry.userId));
+      }
+    }
+  }
+  const std::string board = GetLeaderboardDisplayName(variables->Get("LEADERBOARD_TYPE_ID")->GetInt());
+  const int64_t best = GetLocalLeaderboards()->GetBestScore(board);
+  variables->Get("OFFLINE_SCORE")
+      ->SetString(FormatNumberGrouped(best, 2, variables->Get("options_dmd_separator")->GetString()));
 }
 
 void c_pinballtable::UpdateInGameMenu(float frameTime) {
@@ -139,15 +160,18 @@ void c_pinballtable::StepMenu(float frameTime) {
   // 3. The game-mode page's shoulder buttons and START.
   if (modePage) StepModePage();
 
-  // 4. The leaderboard page's names and "OFFLINE_SCORE" come with the store's
-  // leaderboards and the local leaderboard store.
+  // 4. The leaderboard page's player names (every 5 s) and the board's local
+  // best.
+  if (boardPage) StepLeaderboardPage(frameTime);
 
-  // 5. The board buttons: without a local record every board shows "--%".
+  // 5. The board buttons: each board's standing from the local store's last
+  // check; "--%" without one.
   if (mainPage || boardPage || modePage) {
     const int32_t saved = variables->Get("LEADERBOARD_TYPE_ID_SAVE")->GetInt();
     for (int32_t board = 0; board <= 15; ++board) {
       const std::string name = StringReplaceAll(GetLeaderboardNameKey(board), "-", "\n");
-      const std::string standing = BoardStanding(0, 0);
+      const sLeaderboardEntry record = GetLocalLeaderboards()->GetEntry(GetLeaderboardDisplayName(board));
+      const std::string standing = BoardStanding(record.rank, record.total);
       if (board == saved) SetBothLabels("ingame_button_leaderboards", "LEADERBOARDS\n(TOP " + standing + "%)");
       char control[40];
       std::snprintf(control, sizeof(control), "leaderboards_type_show_%02d", board);

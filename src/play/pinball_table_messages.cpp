@@ -15,11 +15,13 @@
 #include "kernel/thread_task.h"
 #include "kernel/variable.h"
 #include "kernel/variable_table.h"
+#include "online/leaderboard_store.h"
 #include "online/score_board.h"
 #include "play/pinball_table.h"
 #include "play/play_controls.h"
 #include "play/play_links.h"
 #include "table/table.h"
+#include "ui/controls/dialog_text.h"
 
 namespace zqv {
 
@@ -188,8 +190,12 @@ void c_pinballtable::MinigameScore(const char* digits) {
   const long score = std::strtol(digits, &end, 10);
   // A rest that is no int is ignored.
   if (end == digits || errno == ERANGE || score < INT_MIN || score > INT_MAX) return;
-  // The score goes to the local leaderboard store (and the best score to
-  // "ingame_top_score_level_text") once that store exists.
+  const std::string board = GetLeaderboardDisplayName(GetLeaderboardType());
+  GetLocalLeaderboards()->SetBestScore(board, score);
+  if (cDialogBase* best = FindControl("ingame_top_score_level_text", DIALOG_TYPE_TEXT)) {
+    const int64_t kept = GetLocalLeaderboards()->GetBestScore(board);
+    static_cast<cDialogText*>(best)->SetTextUtf8("YOUR BEST SCORE\n" + std::to_string(static_cast<int32_t>(kept)));
+  }
 }
 
 void c_pinballtable::PublishTableName() {

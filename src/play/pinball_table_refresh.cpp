@@ -16,12 +16,15 @@
 #include "kernel/thread_task.h"
 #include "kernel/variable.h"
 #include "kernel/variable_table.h"
+#include "online/leaderboard_page.h"
+#include "online/play_leaderboards.h"
 #include "play/pinball_table.h"
 #include "play/play_controls.h"
 #include "sound/sound_effect.h"
 #include "sound/sound_manager.h"
 #include "sound/sound_music.h"
 #include "table/table.h"
+#include "ui/controls/dialog_radio_panel.h"
 #include "ui/dialog_base.h"
 
 namespace zqv {
@@ -134,6 +137,13 @@ void c_pinballtable::RefreshUI(int32_t code) {
     case 24: StepBackAction(); break;
     case 25: OpenInGameMenu(); break;
     case 26: CloseInGameMenu(); break;
+    case 40:
+    case 41:
+    case 42:
+    case 43:
+    case 46:
+    case 47:
+    case 48: RefreshLeaderboardPage(code); break;
     case 49: ApplyDefaultBindings(true); break;
     case 50: ApplyDefaultBindings(false); break;
     case 54: RecentreVR(); break;
@@ -151,6 +161,32 @@ void c_pinballtable::RefreshUI(int32_t code) {
   }
 }
 
+void c_pinballtable::RefreshLeaderboardPage(int32_t code) {
+  if (variables == nullptr) return;
+  cVariable* page = variables->Get("LEADERBOARD_PAGE");
+  switch (code) {
+    case 40:
+      if (auto* radio =
+              static_cast<cDialogRadioPanel*>(FindControl("leaderboards_type_radio", DIALOG_TYPE_RADIOPANEL))) {
+        variables->Get("LEADERBOARD_TYPE_ID")->SetInt(radio->GetIndex());
+      }
+      break;
+    case 41: variables->Get("leaderboards_radio")->SetInt(1); break;  // around the player
+    case 42: variables->Get("leaderboards_radio")->SetInt(0); break;  // global
+    case 46: page->SetInt(page->GetInt() - 1); break;
+    case 47: page->SetInt(page->GetInt() + 1); break;
+    case 48:
+      if (leaderboardDownload != nullptr) leaderboardDownload->ResetView();
+      break;
+    case 43:
+      if (leaderboardDownload == nullptr) break;
+      leaderboardDownload->setPage(page->GetInt());
+      leaderboardDownload->Find(GetLeaderboardDisplayName(variables->Get("LEADERBOARD_TYPE_ID")->GetInt()));
+      break;
+    default: break;
+  }
+}
+
 void c_pinballtable::StartNewGame() {
   if (variables != nullptr) {
     variables->Get("options_gamemod_2")->SetInt(variables->Get("options_gamemod")->GetInt());
@@ -160,7 +196,13 @@ void c_pinballtable::StartNewGame() {
   if (variables != nullptr) {
     variables->Get("stat_added")->SetInt(0);
     variables->Get("current_time")->SetFloat(0.0f);
-    variables->Get("LEADERBOARD_TYPE_UPLOAD")->SetString(GetLeaderboardDisplayName(GetLeaderboardType()));
+    const std::string board = GetLeaderboardDisplayName(GetLeaderboardType());
+    variables->Get("LEADERBOARD_TYPE_UPLOAD")->SetString(board);
+    // The store's answers come on the main thread, where the search starts.
+    XThreadTask::RunOnMainThreadAndWait([this, board] {
+      if (leaderboardBestScore != nullptr) leaderboardBestScore->Find(board);
+      if (leaderboardTop100 != nullptr) leaderboardTop100->Find(board);
+    });
     variables->Get("playerNumber")->SetInt(static_cast<int32_t>(variables->Get("players_bar_radio")->GetFloat()));
   }
   if (table == nullptr) return;

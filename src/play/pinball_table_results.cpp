@@ -12,6 +12,8 @@
 #include "kernel/number_util.h"
 #include "kernel/variable.h"
 #include "kernel/variable_table.h"
+#include "online/leaderboard_store.h"
+#include "online/play_leaderboards.h"
 #include "play/pinball_table.h"
 #include "play/play_controls.h"
 #include "play/play_links.h"
@@ -108,12 +110,24 @@ int64_t c_pinballtable::GetResultBallScore(int32_t ball) {
   return display != nullptr ? display->GetBallScore(ball) : 0;
 }
 
-int64_t c_pinballtable::GetGlobalBestScore() { return 0; }
+int64_t c_pinballtable::GetGlobalBestScore() {
+  return leaderboardBestScore != nullptr ? leaderboardBestScore->bestScore : 0;
+}
 
 bool c_pinballtable::SubmitLocalScore(const std::string& board, int64_t score) {
-  (void)board;
-  (void)score;
-  return false;  // the local leaderboard store stores nothing until it exists
+  return GetLocalLeaderboards()->SetBestScore(board, score);
+}
+
+void c_pinballtable::StartTournamentUpload(int64_t total) {
+  if (leaderboardUploadReplay == nullptr) return;
+  leaderboardUploadReplay->score = total;
+  leaderboardUploadReplay->SetReplayName("test1");
+  std::vector<uint8_t> replay;
+  if (table != nullptr && table->replayRing != nullptr) table->replayRing->serialize(replay);
+  leaderboardUploadReplay->SetReplayData(replay);
+  ShowControl("result_buttons", false);
+  ShowControl("result_label", true);
+  leaderboardUploadReplay->Find("Tournament4");
 }
 
 float c_pinballtable::PlayerDistance(int32_t player) const {
@@ -246,8 +260,13 @@ void c_pinballtable::InstantEndGame() {
     if (tournamentMode != 0) table->onAction(64, 0);
     if (replayMode != 0) table->onAction(66, 0);
     if (networkMode != 0) table->onAction(66, 0);
-    // The local player's record goes to the peers, with message 104, once
-    // the network component exists (no local player index until then).
+  }
+  // The final turn's last chunks and its end go to the others.
+  if (networkMode != 0 && variables != nullptr && GetLocalPlayerIndex() >= 0 &&
+      variables->Get("currentPlayer")->GetInt() == GetLocalPlayerIndex()) {
+    if (table != nullptr && table->replayRing != nullptr) table->replayRing->setMode(REWIND_IDLE);
+    SendRecordChunks(true);
+    SendNetworkMessage(104);
   }
   const int32_t last = variables != nullptr ? variables->Get("playerNumber")->GetInt() : 0;
   vrPanelIndex = -2;
@@ -384,7 +403,8 @@ bool c_pinballtable::FillPlayerResults(int32_t last) {
   bool newBest = false;
   if (localBest < selected->total) {
     if (tournamentMode != 0) {
-      // The replay upload starts once the store's leaderboards exist.
+      // Not a personal best: the upload's answer brings the buttons back.
+      StartTournamentUpload(selected->total);
     } else {
       const std::string board = variables != nullptr ? variables->Get("LEADERBOARD_TYPE_UPLOAD")->GetString() : "";
       if (SubmitLocalScore(board, selected->total)) {

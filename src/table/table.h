@@ -74,6 +74,21 @@ enum TABLE_REPLAY_STATE : int32_t {
   TABLE_REPLAY_NONE = 2,
 };
 
+// A group of lit items brought to one level: the group's own and each
+// item's of its two lists (the lamps and the meshes they light).
+struct sTableLevelGroup {
+  float level = 1.0f;
+  std::vector<float> lampLevels;
+  std::vector<float> meshLevels;
+};
+// Stores the level in the group and in every item of both lists.
+void SetGroupLevel(sTableLevelGroup& group, float level);
+
+// The room's turn about the vertical axis, in degrees.
+struct sTableRotation {
+  float angle = 0.0f;
+};
+
 class cRivovidTable : public iXShaderCallback {
  public:
   static constexpr int32_t kActionCount = 84;
@@ -545,6 +560,25 @@ class cRivovidTable : public iXShaderCallback {
   // The plunger's pull, written by the rules from its joint, read by the
   // frame's springs.
   cLockedValue<float> plungerPull;
+
+  // --- what the in-game refresher reads and sets through accessors ---
+  sTableRotation roomRotation;
+  sTableLevelGroup lightGroup;
+  // The ball slots: one kind word each.
+  int32_t getBallSlotCount() const { return static_cast<int32_t>(ballKind.size()); }
+  int32_t getBallSlotValue(int32_t slot) const;
+  // The two sets of lock-guarded floats, each read under its own lock: the
+  // players' ball distances and play times (the stepping thread writes them).
+  float getPlayerBallDistance(int32_t player) const;
+  float getPlayerPlayTime(int32_t player) const;
+  // Word i of the view flags: 0 the cabinet view, 1 and 2 the camera flags.
+  int32_t getFlag(int32_t index) const;
+  XMLEventBase* getScript() const { return script; }
+  int32_t* getCameraNumber() { return &cameraIndex; }
+  sTableRotation* getRotation() { return &roomRotation; }
+  sTableLevelGroup* getLevelGroup() { return &lightGroup; }
+  XThreadTask* getTaskList() { return &deferredTasks; }
+  float getFloatValue() const { return lightmapForce; }
 
   // The bodies of the load's jobs; the areas above the table register theirs.
   std::unique_ptr<sTableLoadJobs> loadJobs;

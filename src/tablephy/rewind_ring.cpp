@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "fs/file_man.h"
 #include "kernel/debug.h"
@@ -211,6 +212,22 @@ bool ReWindRing::loadFromFile(const std::string& path) {
   currentFrame = 0;
   update();
   return true;
+}
+
+void ReWindRing::serialize(std::vector<uint8_t>& out) const {
+  std::vector<uint8_t> bytes;
+  auto put = [&bytes](int32_t value) {
+    const uint32_t word = static_cast<uint32_t>(value);
+    for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<uint8_t>(word >> shift));
+  };
+  put(getFrameCount());
+  put(highestFrame);
+  for (const std::unique_ptr<DataStream>& chunk : m_chunks) {
+    const std::vector<uint8_t>& packed = chunk->getPacked();
+    put(static_cast<int32_t>(packed.size()));
+    bytes.insert(bytes.end(), packed.begin(), packed.end());
+  }
+  out = std::move(bytes);
 }
 
 bool ReWindRing::saveToFile(const std::string& path) const {

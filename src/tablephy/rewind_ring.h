@@ -59,6 +59,10 @@ class ReWindRing {
   // filed chunks have bytes: a recording files its open chunk through
   // setMode first.
   bool saveToFile(const std::string& path) const;
+  // The same layout in memory, every chunk the ring holds: the frame
+  // entries, the frame count, then per chunk its packed byte count and
+  // bytes (an empty chunk is a count of 0). Replaces out's contents.
+  void serialize(std::vector<uint8_t>& out) const;
 
   // New entries (chunks) are empty; those at or above the count go.
   void resizeFrames(int32_t count);

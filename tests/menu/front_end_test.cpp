@@ -24,11 +24,18 @@
 #include "kernel/window.h"
 #include "menu/loading_screen.h"
 #include "menu/main_menu.h"
+#include "online/play_leaderboards.h"
+#include "online/replay_download.h"
+#include "online/steam_network.h"
+#include "platform/store_hooks.h"
 #include "play/table_catalogue.h"
 #include "support/recording_screen.h"
+#include "support/store_fixture.h"
 #include "ui/controls/dialog_radio_panel.h"
 #include "ui/controls/dialog_slider.h"
 #include "ui/controls/dialog_text.h"
+#include "ui/controls/dialog_text_box.h"
+#include "ui/dialog.h"
 #include "ui/dialog_base.h"
 #include "ui/dialog_events.h"
 #include "ui/dialog_message.h"
@@ -337,6 +344,150 @@ TEST(FrontEndWindows, ExitButtonEndsTheMainLoop) {
   front.Click("main_button_exit");
   front.kernel->m_window->Step();
   EXPECT_EQ(front.kernel->m_window->GetWindowCount(), 0u);
+}
+
+// A lobby component that records the calls the menu makes.
+class RecordingLobby : public CSteamNetwork {
+ public:
+  void CreateLobby(int32_t kind) override { calls.push_back("CreateLobby " + std::to_string(kind)); }
+  void SearchLobbies() override { calls.push_back("SearchLobbies"); }
+  void QuickMatch() override { calls.push_back("QuickMatch"); }
+  bool JoinLobbyByIndex(uint32_t position) override {
+    calls.push_back("JoinLobbyByIndex " + std::to_string(position));
+    return true;
+  }
+  void LeaveLobby() override { calls.push_back("LeaveLobby"); }
+  void ReturnToLobby() override { calls.push_back("ReturnToLobby"); }
+  void OpenInviteOverlay() override { calls.push_back("OpenInviteOverlay"); }
+  void ApplyNetworkOptions() override { calls.push_back("ApplyNetworkOptions"); }
+  void PollP2P() override { calls.push_back("PollP2P"); }
+  void OnLobbyControl(int32_t action, uint32_t position) override {
+    calls.push_back("OnLobbyControl " + std::to_string(action) + " " + std::to_string(position));
+  }
+  void SendChatText(const std::string& text) override { calls.push_back("SendChatText " + text); }
+  std::vector<std::string> calls;
+};
+
+TEST(FrontEnd, LobbyControlsReachTheLobbyComponent) {
+  CSteamNetwork* process = GetSteamNetwork();
+  RecordingLobby lobby;
+  SetSteamNetwork(&lobby);
+  {
+    FrontEnd front;
+    cDialog* page = static_cast<cDialog*>(FindDialog("main_menu"));
+    ASSERT_NE(page, nullptr);
+    auto* box = new cDialogTextBox("network_textbox");
+    page->AddChild(box, true);
+    const std::pair<const char*, const char*> table[] = {
+        {"main_button_network", "SearchLobbies"},
+        {"submenu_online", "SearchLobbies"},
+        {"network_button_refresh", "SearchLobbies"},
+        {"network_button_create", "CreateLobby 2"},
+        {"network_button_quick", "QuickMatch"},
+        {"lobby_join_3", "JoinLobbyByIndex 2"},
+        {"lobby_join_12", "JoinLobbyByIndex 11"},
+        {"network_textbox", "SendChatText hello"},
+        {"network_lobby_button_invite", "OpenInviteOverlay"},
+        {"network_lobby_button_back", "LeaveLobby"},
+        {"network_lobby_button_start", "OnLobbyControl 3 0"},
+        {"network_lobby_button_ready", "OnLobbyControl 4 0"},
+        {"network_lobby_options_button_back", "ApplyNetworkOptions"},
+        {"player_kick_2", "OnLobbyControl 0 1"},
+        {"player_mute_1", "OnLobbyControl 1 0"},
+        {"player_promote_4", "OnLobbyControl 2 3"},
+        {"player_kick_0", ""},
+        {"player_kick_2x", ""},
+        {"lobby_join_", ""},
+    };
+    for (const auto& [control, call] : table) {
+      lobby.calls.clear();
+      box->text = "hello";
+      front.kernel->m_eventControl->Broadcast((std::string("DIALOG 4 main_menu ") + control + " 1").c_str());
+      const std::vector<std::string> expected =
+          *call != '\0' ? std::vector<std::string>{call} : std::vector<std::string>{};
+      EXPECT_EQ(lobby.calls, expected) << control;
+    }
+    box->text = "bye";
+    front.kernel->m_eventControl->Broadcast("DIALOG 21 main_menu network_textbox 1");
+    EXPECT_TRUE(box->GetEnteredText().empty()) << "the chat box is emptied after sending";
+
+    lobby.calls.clear();
+    front.Frame();
+    EXPECT_EQ(lobby.calls, std::vector<std::string>{"PollP2P"}) << "each frame polls through updateNetwork";
+
+    // The ways out of a network game act while the play screen is current.
+    front.menu->SwitchTo("game", 1);
+    front.Frame();
+    ASSERT_STREQ(front.Current(), "game");
+    lobby.calls.clear();
+    front.game->received.clear();
+    front.kernel->m_eventControl->Broadcast("DIALOG 4 main_menu network_button_create 1");
+    EXPECT_TRUE(lobby.calls.empty()) << "lobby buttons count only in the menu";
+    front.kernel->m_eventControl->Broadcast("DIALOG 4 result_menu ingame_result_exit_mp 1");
+    front.kernel->m_eventControl->Broadcast("DIALOG 4 ingame_menu button_yes_network 1");
+    EXPECT_EQ(lobby.calls, (std::vector<std::string>{"ReturnToLobby", "LeaveLobby"}));
+    ASSERT_EQ(front.game->Received().size(), 2u);
+    EXPECT_EQ(front.game->Received()[0].first, "EVENT_BACK_TO_MENU");
+    EXPECT_EQ(front.game->Received()[1].first, "EVENT_BACK_TO_MENU");
+  }
+  SetSteamNetwork(process);
+}
+
+// The tournament board's page of ten rows, and a row's shared replay
+// downloaded and handed to the table; a failed download loads nothing.
+TEST(FrontEnd, TheTournamentPageListsTenRowsAndARowsReplayPlaysWhenDownloaded) {
+  StoreFolder store;
+  // The user's own entry carries a shared replay; eleven others rank below.
+  CSteamLeaderboardsUploadReplay upload;
+  upload.score = 900000;
+  std::vector<uint8_t> replay = {7, 7, 7, 1, 2, 3};
+  upload.SetReplayData(replay);
+  upload.SetReplayName("test1");
+  upload.Find("Tournament4");
+  StoreFolder::Pump(5);
+  ASSERT_EQ(upload.state, LEADERBOARD_DONE);
+  for (uint64_t user = 5000; user < 5011; ++user) {
+    platform::store::SeedLeaderboardEntry("Tournament4", user, static_cast<int32_t>(1000 + user), {0, 0});
+  }
+  FrontEnd front;
+  cDialog* page = static_cast<cDialog*>(FindDialog("main_menu"));
+  ASSERT_NE(page, nullptr);
+  std::vector<cDialogText*> names;
+  for (int row = 1; row <= 10; ++row) {
+    char name[64];
+    std::snprintf(name, sizeof(name), "tournament_leaderboards_player_name_%02d", row);
+    names.push_back(new cDialogText(name));
+    page->AddChild(names.back(), true);
+  }
+  front.kernel->m_eventControl->Broadcast("DIALOG 4 main_menu main_button_tournament 1");
+  StoreFolder::Pump(3);
+  for (cDialogText* name : names) EXPECT_TRUE(name->IsVisible()) << name->GetName();
+
+  // A failed download loads nothing.
+  front.game->received.clear();
+  platform::store::FailNextCall(platform::store::StoreCall::UGCDownload, platform::store::StoreFault::IoFailure);
+  front.kernel->m_eventControl->Broadcast("DIALOG 4 main_menu tournament_leaderboards_player_replay_01 1");
+  for (int i = 0; i < 4; ++i) {
+    StoreFolder::Pump();
+    front.Frame();
+  }
+  EXPECT_EQ(GetReplayDownload()->state, REPLAY_IDLE);
+  EXPECT_TRUE(front.game->Received().empty());
+
+  // The row's replay downloads, fills the bar, then goes to the table.
+  front.kernel->m_eventControl->Broadcast("DIALOG 4 main_menu tournament_leaderboards_player_replay_01 1");
+  EXPECT_EQ(GetReplayDownload()->state, REPLAY_REQUESTED);
+  for (int i = 0; i < 6 && front.game->Received().empty(); ++i) {
+    StoreFolder::Pump();
+    front.Frame();
+  }
+  ASSERT_FALSE(front.game->Received().empty());
+  EXPECT_EQ(front.game->Received()[0].first, "replayStart");
+  std::shared_ptr<const sMemFileEntry> file = cFileMan_MemData::Find("replay");
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(std::vector<uint8_t>(file->bytes, file->bytes + file->size), (std::vector<uint8_t>{7, 7, 7, 1, 2, 3}));
+  EXPECT_EQ(GetReplayDownload()->state, REPLAY_IDLE);
+  cFileMan_MemData::Unregister("replay");
 }
 
 }  // namespace

@@ -344,4 +344,52 @@ TEST_F(LobbyMessages, RatesHalveEverySecondAndTheSearchRepeats) {
   ASSERT_TRUE(FramesUntil([&] { return ann.searchRefresh > 0.0f; }));
 }
 
+// A message to the owner reaches the owner once, the sender handles its
+// own copy, and the log carries the packed length.
+TEST_F(LobbyMessages, AMessageToTheOwnerArrivesOnceAndTheSenderHandlesItsCopy) {
+  ASSERT_GT(broker.port, 0);
+  Gather(false);
+  ann->state = bob->state = 3;
+  std::vector<uint64_t> annFrom, bobFrom;
+  ann->AddMessageHandler([&](CSteamID sender, DataStream&, bool viaPeerToPeer) {
+    if (viaPeerToPeer) annFrom.push_back(sender.id);
+    return true;
+  });
+  bob->AddMessageHandler([&](CSteamID sender, DataStream&, bool viaPeerToPeer) {
+    if (viaPeerToPeer) bobFrom.push_back(sender.id);
+    return true;
+  });
+  LogCapture log;
+  DataStream message = Message(101);
+  bob->SendToOwner(message);
+  const int32_t packed = static_cast<int32_t>(message.getPacked().size());
+  ASSERT_GT(packed, 0);
+  ASSERT_TRUE(FramesUntil([&] { return !annFrom.empty(); }));
+  Pumps(5);
+  for (int i = 0; i < 5; ++i) Frame();
+  EXPECT_EQ(annFrom, std::vector<uint64_t>{kBob}) << "once, at the owner";
+  EXPECT_EQ(bobFrom, std::vector<uint64_t>{kBob}) << "the sender's own copy";
+  const std::string text = log.Take();
+  EXPECT_EQ(LogCapture::Count(text, "Send " + std::to_string(packed) + " to P2P owner."), 1u) << text;
+}
+
+// Packets of somebody outside the lobby are never handled.
+TEST_F(LobbyMessages, PacketsOfANonMemberAreDropped) {
+  ASSERT_GT(broker.port, 0);
+  Gather(false);
+  ann->state = 3;
+  int32_t handled = 0;
+  ann->AddMessageHandler([&](CSteamID, DataStream&, bool) { return ++handled > 0; });
+  CSteamNetwork& cid = Member(1003, "Cid");
+  DataStream message = Message(104);
+  const int32_t length = message.compress();
+  // Cid's session with Ann: Ann accepts it as if Cid were a member.
+  clients.back()->SendP2PPacket(CSteamID(kAnn), message.getPacked().data(), static_cast<uint32_t>(length),
+                                store::k_EP2PSendReliable, 0);
+  clients.front()->AcceptP2PSessionWithUser(CSteamID(1003));
+  (void)cid;
+  for (int i = 0; i < 30; ++i) Frame();
+  EXPECT_EQ(handled, 0);
+}
+
 }  // namespace

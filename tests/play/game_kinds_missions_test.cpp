@@ -82,7 +82,7 @@ TEST_F(GameKinds, KindStartsSetTheirFlagAndShowTheHud) {
     root = new cDialog("root");
     TopLevelDialogs().push_back(root);
   }
-  EXPECT_FLOAT_EQ(screen->networkStartDelay, 1.0f);
+  EXPECT_FLOAT_EQ(screen->networkTurn->networkStartDelay, 1.0f);
 
   Add("fadetonext", false);
   screen->OnMessage("zombieStart");

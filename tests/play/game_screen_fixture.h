@@ -31,7 +31,7 @@ namespace zqv::testsupport {
 
 class GameUnderTest : public c_pinballtable {
  public:
-  GameUnderTest() : c_pinballtable("game") {}
+  explicit GameUnderTest(const char* name = "game") : c_pinballtable(name) {}
 
   struct sSettings {
     int32_t mode, simulation, players, balls;

@@ -15,11 +15,13 @@
 #include "kernel/controll.h"
 #include "kernel/locks.h"
 #include "kernel/sync_loop.h"
+#include "kernel/text_util.h"
 #include "kernel/thread.h"
 #include "kernel/thread_task.h"
 #include "model/object_fixture.h"
 #include "model/object_manager.h"
 #include "model/render_state.h"
+#include "online/play_leaderboards.h"
 #include "play/pinball_table.h"
 #include "play/segment_display.h"
 #include "play/table_catalogue.h"
@@ -145,6 +147,52 @@ TEST_F(Hud, CameraLabelsPlayerLinesAndOpacity) {
   screen->UpdateHud();
   EXPECT_EQ(TextOf(player), u"PLAYER 2/3");
   EXPECT_TRUE(player->IsVisible());
+}
+
+TEST_F(Hud, TheNextScoreToBeatComesFromTheTopOfTheBoard) {
+  MAKE_HUD();
+  UseDisplay(DMD_MODE_NONE);
+  auto* top100 = Add<cDialogText>("top100_info");
+  Var("options_gamemod_2")->SetInt(1);  // the score is the mission points
+  Var("options_dmdreal")->SetInt(1);
+  Var("options_dmd_separator")->SetString(",");
+  CSteamLeaderboardsTOP100& top = *screen->leaderboardTop100;
+  top.state = LEADERBOARD_DONE;
+  top.entries.resize(4);
+  const int32_t scores[] = {90000, 50000, 20000, 10000};
+  for (size_t i = 0; i < 4; ++i) {
+    top.entries[i].score = scores[i];
+    top.entries[i].userId = platform::store::CSteamID(4242 + i);  // no name in the store
+  }
+  struct Case {
+    int32_t own, score;
+    const char* text;  // empty: hidden
+  };
+  const Case cases[] = {
+      {-1, 15000, "TO NEXT PLAYER\n3. \n20,000"},  // from the last entry up
+      {-1, 60000, "TO NEXT PLAYER\n1. \n90,000"}, {2, 15000, "YOUR HIGH SCORE\n3. \n20,000"},
+      {2, 30000, "TO NEXT PLAYER\n2. \n50,000"},  {-1, 95000, ""},  // nobody left to beat
+  };
+  for (const Case& c : cases) {
+    top.ownIndex = c.own;
+    Var("missionPoint")->SetInt(c.score);
+    screen->UpdateHud();
+    const std::string text = c.text;
+    EXPECT_EQ(top100->IsVisible(), !text.empty()) << c.score;
+    if (!text.empty()) {
+      EXPECT_EQ(WideToUtf8(TextOf(top100)), text) << c.score;
+    }
+  }
+  // Not in a local multi-player game, nor without the option.
+  top.ownIndex = -1;
+  Var("missionPoint")->SetInt(15000);
+  Var("playerNumber")->SetInt(1);
+  screen->UpdateHud();
+  EXPECT_FALSE(top100->IsVisible());
+  Var("playerNumber")->SetInt(0);
+  Var("options_dmdreal")->SetInt(0);
+  screen->UpdateHud();
+  EXPECT_FALSE(top100->IsVisible());
 }
 
 TEST_F(Hud, TheGameTimeInfoPausesOnlyOnceAndNeverInNetworkGamesOrReplays) {

@@ -120,6 +120,36 @@ TEST_F(Recording, AFiledChunkIsItsEntriesPackedAndPythonInflatesIt) {
   EXPECT_EQ(std::system(command.c_str()), 0);
 }
 
+// The replay bytes in memory: both counts, then every chunk's packed bytes
+// after their length; the file reader takes them back into an equal ring.
+TEST_F(Recording, SerialisedChunksOf10And0And7BytesAre37BytesTheFileReaderTakesBack) {
+  cPhysicsRecord source;
+  source.setMode(REWIND_IDLE);
+  source.resizeFrames(30);
+  source.resizeChunks(3);
+  source.highestFrame = 15;
+  const size_t sizes[] = {10, 0, 7};
+  for (int32_t c = 0; c < 3; ++c) {
+    std::vector<uint8_t> packed(sizes[c], static_cast<uint8_t>(0x41 + c));
+    source.getChunk(c)->takePacked(packed);
+  }
+  std::vector<uint8_t> bytes = {1, 2, 3};
+  source.serialize(bytes);
+  ASSERT_EQ(bytes.size(), 37u);
+  folder.Write("replay", bytes);
+
+  cPhysicsRecord copy;
+  copy.setMode(REWIND_IDLE);
+  ASSERT_TRUE(copy.loadFromFile(folder.Handle("replay")));
+  EXPECT_EQ(copy.getFrameCount(), 30);
+  EXPECT_EQ(copy.highestFrame, 15);
+  ASSERT_EQ(copy.getChunkCount(), 3);
+  for (int32_t c = 0; c < 3; ++c) EXPECT_EQ(copy.getChunk(c)->getPacked(), source.getChunk(c)->getPacked()) << c;
+  std::vector<uint8_t> again;
+  copy.serialize(again);
+  EXPECT_EQ(again, bytes);
+}
+
 // ---- recordings from elsewhere ---------------------------------------------
 
 void Put32(Bytes& b, uint32_t v) {

@@ -1,0 +1,274 @@
+// The turns of a network game: the per-frame turn logic, the in-game
+// messages between the lobby's members and the streaming of the current
+// player's physics record to the others.
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fs/data_stream.h"
+#include "kernel/clock.h"
+#include "kernel/debug.h"
+#include "kernel/number_util.h"
+#include "kernel/variable.h"
+#include "kernel/variable_table.h"
+#include "online/steam_network.h"
+#include "play/pinball_table.h"
+#include "play/play_controls.h"
+#include "script/event_base.h"
+#include "script/script_rewind.h"
+#include "table/table.h"
+#include "tablephy/physics_rewind.h"
+#include "tablephy/record_chunk.h"
+#include "ui/controls/dialog_text.h"
+#include "ui/dialog_base.h"
+
+namespace zqv {
+
+namespace {
+
+constexpr const char* kTag = "c_pinballtable";
+
+enum : int32_t {
+  kMemberLeft = 11,
+  kRecordChunk = 100,
+  kReady = 101,
+  kGameStarts = 102,
+  kTurnStarts = 103,
+  kTurnEnded = 104,
+  kAcknowledge = 105,
+};
+
+// The turn logic waits at most this much of a frame's time off the delay.
+constexpr float kMaxDelayStep = 0.1f;
+
+void SetLabel(const char* name, const std::string& text) {
+  if (auto* label = static_cast<cDialogText*>(FindControl(name, DIALOG_TYPE_TEXT))) label->SetTextUtf8(text);
+}
+
+// The smaller of the record's frame count and its frame entries.
+int32_t RecordedFrames(const cPhysicsRecord& ring) { return std::min(ring.highestFrame, ring.getFrameCount()); }
+
+}  // namespace
+
+sNetworkTurnState& ProcessNetworkTurnState() {
+  // Process-wide: one network game at a time.
+  static sNetworkTurnState state;
+  return state;
+}
+
+void c_pinballtable::AttachNetwork(CSteamNetwork* component) {
+  network = component;
+  if (component == nullptr) return;
+  std::shared_ptr<bool> alive = m_alive;
+  cXScopedLock guard(component->GetLock());
+  component->AddMessageHandler([this, alive](platform::store::CSteamID sender, DataStream& message, bool viaP2P) {
+    // The screen outlives no handler call: once it is gone nothing runs.
+    if (!*alive) return false;
+    OnNetworkMessage(sender.id, message, viaP2P);
+    return true;
+  });
+}
+
+int32_t c_pinballtable::GetLocalPlayerIndex() { return network != nullptr ? network->localIndex : -1; }
+
+void c_pinballtable::SendNetworkMessage(int32_t type, bool toOwner) {
+  if (network == nullptr) return;
+  DataStream message;
+  message.writeInt32(static_cast<uint32_t>(type));
+  if (toOwner) {
+    network->SendToOwner(message);
+  } else {
+    network->SendToPeers(message);
+  }
+}
+
+void c_pinballtable::NextPlayer() {
+  if (tableLoaded != 0 || networkMode != 1 || network == nullptr || variables == nullptr) return;
+  sNetworkTurnState& turn = *networkTurn;
+  if (turn.networkStartDelay > 0.0f) {
+    const float elapsed = clock != nullptr ? clock->GetElapsedTime() : 0.0f;
+    turn.networkStartDelay -= std::min(std::max(elapsed, 0.0f), kMaxDelayStep);
+    return;
+  }
+  cXScopedLock guard(network->GetLock());
+  if (!turn.networkGameStarted) {
+    ShowControl("ingame_next_player", false);
+    if (turn.networkReadyCount == 0 && network->IsLobbyOwner()) {
+      SendNetworkMessage(kReady);
+      turn.networkReadyCount = 1;  // the owner counts itself
+    }
+  } else {
+    const int32_t p = variables->Get("currentPlayer")->GetInt();
+    const int32_t local = GetLocalPlayerIndex();
+    const std::vector<CSteamNetwork::Member>& members = network->members;
+    ShowControl("ingame_next_player", variables->Get("eManualBallOut")->GetInt() != 0);
+    if (p >= 0 && p < static_cast<int32_t>(members.size()) && p < kPlayers) {
+      playerBallScore[static_cast<size_t>(p)] = variables->Get("DMD_BALL_SCORE")->GetInt();
+      if (p != local) {
+        SetLabel("ingame_next_player_label", playerName[static_cast<size_t>(p)] + "'s turn");
+        ShowControl("ingame_button_callhelp", false);
+      } else {
+        SetLabel("ingame_next_player_label", "Your turn\nPlease launch your ball");
+        ShowControl("ingame_button_callhelp", true);
+      }
+    }
+    if (FindControl("network_info", DIALOG_TYPE_TEXT) != nullptr) {
+      const std::string separator = variables->Get("options_dmd_separator")->GetString();
+      std::string info;
+      for (size_t i = 0; i < members.size(); ++i) {
+        if (i > 0) info += "\n";
+        info += static_cast<int32_t>(i) == local ? "^4" : "^0";
+        if (static_cast<int32_t>(i) == p) info += "^2";
+        const int32_t score = i < playerBallScore.size() ? playerBallScore[i] : 0;
+        info += network->GetPersonaName(members[i].id) + " : " + FormatNumberGrouped(score, 1, separator);
+      }
+      SetLabel("network_info", info);
+    }
+
+    cPhysicsRecord* ring = table != nullptr ? table->replayRing : nullptr;
+    if (p != turn.networkLastPlayer) {
+      if (local == turn.networkLastPlayer) EndLocalNetworkTurn();
+      if (local == p) turn.networkWaitForAcks = true;
+      if (table != nullptr) table->onAction(63, 0);
+      turn.networkChunksSent = 0;
+      turn.networkTurnChanged = true;
+      turn.networkLastPlayer = p;
+    }
+    if (turn.networkWaitForAcks && turn.networkAckCount == static_cast<int32_t>(members.size())) {
+      turn.networkWaitForAcks = false;
+      if (table != nullptr) table->onAction(65, 0);
+      SendNetworkMessage(kTurnStarts);
+    }
+    if (table != nullptr && table->networkPlay != 0) {
+      const bool playedOut = ring == nullptr || ring->currentFrame >= RecordedFrames(*ring);
+      if (playedOut && !turn.networkAckSent && turn.networkTurnChanged) {
+        SendNetworkMessage(kAcknowledge);
+        turn.networkAckSent = true;
+        turn.networkTurnChanged = false;
+      }
+    } else if (local == p) {
+      SendRecordChunks(false);
+    }
+  }
+  SendTo("menu", "updateNetwork");
+}
+
+void c_pinballtable::EndLocalNetworkTurn() {
+  if (cPhysicsRecord* ring = table != nullptr ? table->replayRing : nullptr) {
+    if (ring->mode == REWIND_RECORD) ring->fileChunk(ring->currentFrame / ring->getFramesPerChunk());
+    // Straight to idle: setMode would file the chunk a second time, over
+    // the entries the first filing emptied.
+    ring->mode = REWIND_IDLE;
+  }
+  SendRecordChunks(true);
+  networkTurn->networkChunksSent = 0;
+  SendNetworkMessage(kTurnEnded);
+}
+
+void c_pinballtable::SendRecordChunks(bool final) {
+  cPhysicsRecord* ring = table != nullptr ? table->replayRing : nullptr;
+  if (ring == nullptr || network == nullptr) return;
+  sNetworkTurnState& turn = *networkTurn;
+  const int32_t n = ring->getFramesPerChunk();
+  const int32_t recorded = RecordedFrames(*ring);
+  const int32_t total = recorded / n + (final ? 1 : 0);
+  if (total == turn.networkChunksSent) return;
+  for (int32_t c = std::max(turn.networkChunksSent, 0); c < total; ++c) {
+    int32_t frames = n;
+    if (final && c == total - 1) {
+      frames = recorded % n;
+      if (frames == 0) continue;
+    }
+    const DataStream* chunk = ring->getChunk(c);
+    const std::vector<uint8_t> empty;
+    const std::vector<uint8_t>& bytes = chunk != nullptr ? chunk->getPacked() : empty;
+    DataStream message;
+    message.writeInt32(kRecordChunk).writeInt32(static_cast<uint32_t>(c));
+    message.writeInt32(static_cast<uint32_t>(bytes.size()));
+    message.writeBytes(bytes.data(), static_cast<int32_t>(bytes.size()));
+    message.writeInt32(static_cast<uint32_t>(frames));
+    network->SendToPeers(message);
+  }
+  turn.networkChunksSent = total;
+}
+
+void c_pinballtable::OnNetworkMessage(uint64_t senderId, DataStream& message, bool viaPeerToPeer) {
+  if (network == nullptr) return;
+  sNetworkTurnState& turn = *networkTurn;
+  const platform::store::CSteamID sender(senderId);
+  const bool fromLocal = sender == network->GetLocalUser();
+  int32_t type = -1;
+  message.readInt32(type);
+  if (type == kMemberLeft) {
+    // Made by this machine's component for a member that has just gone;
+    // a member still in the lobby cannot end the game this way.
+    if (viaPeerToPeer || network->IsMember(sender)) return;
+    if (table != nullptr && table->getInfo(9) != 0) {
+      XMLEventBase* script = table->script;
+      cScriptRecord* record = script != nullptr ? script->getScriptRecord() : nullptr;
+      if (record != nullptr) {
+        if (XMLEventBase_ReWind* entry = record->getCurrentEntry()) entry->capture(script, variables);
+      }
+      SendToSelf("instant_end_game");
+    }
+    return;
+  }
+  if (type < kRecordChunk || type > kAcknowledge) return;
+  // In-game messages travel peer to peer, from this machine or a member.
+  if (!viaPeerToPeer || (!fromLocal && !network->IsMember(sender))) {
+    XLog(LOG_INFO, kTag, "In-game message %d from a non-member refused.", type);
+    return;
+  }
+  const bool fromOwner = sender == network->GetLobbyOwner();
+  switch (type) {
+    case kRecordChunk: {
+      const int32_t current = variables != nullptr ? variables->Get("currentPlayer")->GetInt() : -1;
+      if (fromLocal || (table != nullptr && table->networkPlay != 0) || GetLocalPlayerIndex() == current) return;
+      cPhysicsRecord* ring = table != nullptr ? table->replayRing : nullptr;
+      sRecordChunk chunk;
+      std::string why;
+      if (!ReadRecordChunk(message, chunk, &why) || (ring != nullptr && !InstallRecordChunk(*ring, chunk, &why))) {
+        XLog(LOG_INFO, kTag, "Record chunk %d dropped: %s.", chunk.chunk, why.c_str());
+      }
+      return;
+    }
+    case kReady:
+      if (fromLocal) return;
+      if (network->IsLobbyOwner()) {
+        ++turn.networkReadyCount;
+        if (turn.networkReadyCount == static_cast<int32_t>(network->members.size())) {
+          SendNetworkMessage(kGameStarts);
+          turn.networkReadyCount = 0;
+        }
+      } else if (fromOwner) {
+        SendNetworkMessage(kReady, true);
+      }
+      return;
+    case kGameStarts:
+      if (!fromOwner) return;
+      turn.networkLastPlayer = -1;
+      turn.networkChunksSent = 0;
+      ShowControl("ingame_network", false);
+      SendToSelf("startNetworkGame");
+      turn.networkGameStarted = true;
+      if (table != nullptr) table->networkPlay = 1;
+      turn.networkWaitForAcks = false;
+      turn.networkTurnChanged = false;
+      turn.networkAckSent = false;
+      turn.networkAckCount = 0;
+      return;
+    case kTurnStarts:
+      if (table != nullptr) table->networkPlay = 0;
+      turn.networkAckSent = false;
+      turn.networkAckCount = 0;
+      return;
+    case kTurnEnded:
+      if (table != nullptr) table->networkPlay = 1;
+      return;
+    case kAcknowledge: ++turn.networkAckCount; return;
+    default: return;
+  }
+}
+
+}  // namespace zqv

@@ -1,0 +1,39 @@
+// The small accessors the play screen's in-game refresher reads the table
+// through.
+#include <cstddef>
+
+#include "table/table.h"
+
+namespace zqv {
+
+void SetGroupLevel(sTableLevelGroup& group, float level) {
+  group.level = level;
+  for (float& item : group.lampLevels) item = level;
+  for (float& item : group.meshLevels) item = level;
+}
+
+int32_t cRivovidTable::getBallSlotValue(int32_t slot) const {
+  if (slot < 0 || slot >= getBallSlotCount()) return 0;
+  return ballKind[static_cast<size_t>(slot)];
+}
+
+float cRivovidTable::getPlayerBallDistance(int32_t player) const {
+  if (player < 0 || player >= kPlayers) return 0.0f;
+  return playerBallDistance[static_cast<size_t>(player)].get();
+}
+
+float cRivovidTable::getPlayerPlayTime(int32_t player) const {
+  if (player < 0 || player >= kPlayers) return 0.0f;
+  return playerPlayTime[static_cast<size_t>(player)].get();
+}
+
+int32_t cRivovidTable::getFlag(int32_t index) const {
+  switch (index) {
+    case 0: return cabinetViewFlag;
+    case 1: return cameraFlagA;
+    case 2: return cameraFlagB;
+    default: return 0;
+  }
+}
+
+}  // namespace zqv
