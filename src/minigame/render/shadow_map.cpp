@@ -1,0 +1,183 @@
+#include "minigame/render/shadow_map.h"
+
+#include <GL/glew.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "draw2d/sprite_manager.h"
+#include "gfx/camera_manager.h"
+#include "gfx/render_device.h"
+#include "gfx/render_target.h"
+#include "gfx/render_target_manager.h"
+#include "gfx/shader.h"
+#include "gfx/texture.h"
+#include "gfx/texture_gl.h"
+#include "kernel/debug.h"
+#include "kernel/kernel.h"
+#include "model/mesh.h"
+#include "model/object_entry.h"
+
+namespace zqv {
+
+namespace {
+
+// x, y and z halved and moved by 0.5; y is not flipped.
+MATRIX4 biasMatrix() {
+  MATRIX4 bias;
+  MatrixIdentity(&bias);
+  bias.m[0] = bias.m[5] = bias.m[10] = 0.5f;
+  bias.m[12] = bias.m[13] = bias.m[14] = 0.5f;
+  return bias;
+}
+
+// Linear filters, clamped to a white border; a depth texture also compares.
+void setUpTexture(cTexture* texture, bool depth) {
+  if (texture == nullptr || texture->GetTextureGL() == nullptr) return;
+  glBindTexture(GL_TEXTURE_2D, texture->GetTextureGL()->GetHandle());
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
+  const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+  glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, white);
+  if (depth) {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  }
+}
+
+VECTOR3 lightDirection(const VECTOR3& p, const VECTOR3& t) {
+  VECTOR3 d{p.x - t.x, p.y - t.y, p.z - t.z};
+  const float squared = d.x * d.x + d.y * d.y + d.z * d.z;
+  if (squared <= 1e-30f) return d;
+  const float length = std::sqrt(squared);
+  return {d.x / length, d.y / length, d.z / length};
+}
+
+void setLightVariables(cShader* shader, const VECTOR3& p, const VECTOR3& t) {
+  if (cShaderVariable* direction = shader->findVariable("shadowLightDir")) direction->setFloat3(lightDirection(p, t));
+  if (cShaderVariable* light = shader->findVariable("shadowLight")) light->setFloat3(p);
+}
+
+}  // namespace
+
+void sShadowBox::merge(const VECTOR3& p) {
+  const float v[3] = {p.x, p.y, p.z};
+  for (int i = 0; i < 3; ++i) {
+    if (v[i] < min[i]) min[i] = v[i];
+    if (v[i] > max[i]) max[i] = v[i];
+  }
+}
+
+cShadowMap::cShadowMap(int32_t w, int32_t h, const char* name, int32_t kind_)
+    : kind(kind_), width(static_cast<float>(w)), height(static_cast<float>(h)) {
+  cXKernel* kernel = GetKernel();
+  camera = kernel->m_manCamera;
+  device = kernel->m_d3d;
+  MatrixIdentity(&textureMatrix);
+  savedCamera = std::make_unique<cCameraState>();
+  const std::string targetName = name != nullptr ? name : "shadowMap";
+  const uint32_t type = kind == 0 ? TYPE_RT_COLOR_TEXTURE : TYPE_RT_COLOR_TEXTURE | TYPE_RT_DEPTH_TEXTURE;
+  if (kernel->m_manRenderTarget != nullptr) target = kernel->m_manRenderTarget->Add(targetName, w, h, type);
+  if (target == nullptr) {
+    XLog(LOG_WARNING, "cShadowMap", "no render target [%s]: the map draws and binds nothing", targetName.c_str());
+    return;
+  }
+  // Switching between the screen and the map must not flip the projection.
+  target->SetFlipped(false);
+  setUpTexture(target->GetColorTexture(), false);
+  setUpTexture(target->GetDepthTexture(), true);
+}
+
+cShadowMap::~cShadowMap() { release(); }
+
+void cShadowMap::release() {
+  if (target != nullptr) {
+    cManRenderTarget* targets = GetKernel()->m_manRenderTarget;
+    if (targets != nullptr) targets->ClearUp(target);
+    target = nullptr;
+  }
+  savedCamera.reset();
+  std::vector<sShadowBox>().swap(bounds);
+}
+
+void cShadowMap::setLight(float px, float py, float pz, float tx, float ty, float tz) {
+  lightPosition = {px, py, pz};
+  lightTarget = {tx, ty, tz};
+}
+
+float* shadowSetupFixedOrtho(float* result, const cShadowMap& map) {
+  MATRIX4 view, projection;
+  XMatrixLookAt(&view, map.lightPosition, map.lightTarget, VECTOR3{0, 1, 0});
+  XMatrixOrtho(&projection, map.orthoSize, map.orthoSize, map.nearZ, map.farZ);
+  const MATRIX4 product = view * projection;
+  std::memcpy(result, product.m, sizeof(product.m));
+  return result;
+}
+
+float* cShadowMap::computeMatrix(float* result) {
+  if (mode == 4) shadowSetupFixedOrtho(result, *this);
+  MATRIX4 lightMatrix;
+  std::memcpy(lightMatrix.m, result, sizeof(lightMatrix.m));
+  textureMatrix = lightMatrix * biasMatrix();
+  return result;
+}
+
+void cShadowMap::applyUniforms(cShader* shader) const {
+  if (shader == nullptr) return;
+  if (cShaderVariable* mvp = shader->findVariable("shadowMVP")) mvp->setMatrix(&textureMatrix, 1);
+  setLightVariables(shader, lightPosition, lightTarget);
+}
+
+void cShadowMap::applyLightUniforms(cShader* shader, float px, float py, float pz, float tx, float ty, float tz) {
+  if (shader == nullptr) return;
+  setLightVariables(shader, VECTOR3{px, py, pz}, VECTOR3{tx, ty, tz});
+}
+
+cTexture* cShadowMap::getTexture() const { return kind == 1 ? getDepthTexture() : getColorTexture(); }
+cTexture* cShadowMap::getColorTexture() const { return target != nullptr ? target->GetColorTexture() : nullptr; }
+cTexture* cShadowMap::getDepthTexture() const { return target != nullptr ? target->GetDepthTexture() : nullptr; }
+
+void cShadowMap::bindToObject(cObjectEntry* object, int32_t slot) const {
+  if (object == nullptr) return;
+  for (cMesh* mesh = object->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) bindToMesh(mesh, slot);
+}
+
+void cShadowMap::bindToMesh(cMesh* mesh, int32_t slot) const {
+  if (mesh != nullptr) mesh->SetTexture(static_cast<uint32_t>(slot), getTexture());
+}
+
+void cShadowMap::drawDebugQuad() const {
+  cManSprite* sprites = GetKernel()->m_manSprite;
+  if (sprites == nullptr || getColorTexture() == nullptr) return;
+  sprites->AddQuad(0.8f, 0.8f, 1.0f, 1.0f, 0xFFFFFFFFu, getColorTexture(), 0, nullptr);
+}
+
+void cShadowMap::beginPass() {
+  if (target == nullptr || camera == nullptr || device == nullptr || savedCamera == nullptr) return;
+  camera->GetState(savedCamera.get());
+  camera->Push(2, 1);
+  camera->SetAutoPerspective(0);
+  MATRIX4 identity;
+  MatrixIdentity(&identity);
+  float lightMatrix[16];
+  std::memcpy(lightMatrix, identity.m, sizeof(lightMatrix));
+  computeMatrix(lightMatrix);
+  camera->SetMatrix(cManCamera::MATRIX_VIEW, identity.m);
+  camera->SetMatrix(cManCamera::MATRIX_PROJECTION, lightMatrix);
+  previousTarget = dynamic_cast<cRenderTarget*>(device->GetRenderTarget());
+  device->SetRenderTarget(target);
+  device->Clear(3, 1.0f, 1.0f, 1.0f, 1.0f);
+}
+
+void cShadowMap::endPass(int32_t restore) {
+  if (target == nullptr || camera == nullptr || device == nullptr || savedCamera == nullptr) return;
+  if (restore == 1) device->SetRenderTarget(previousTarget);
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  camera->Pop();
+  camera->SetState(*savedCamera);
+  camera->SetAutoPerspective(1);
+}
+
+}  // namespace zqv
