@@ -62,14 +62,6 @@ void setLightVariables(cShader* shader, const VECTOR3& p, const VECTOR3& t) {
 
 }  // namespace
 
-void sShadowBox::merge(const VECTOR3& p) {
-  const float v[3] = {p.x, p.y, p.z};
-  for (int i = 0; i < 3; ++i) {
-    if (v[i] < min[i]) min[i] = v[i];
-    if (v[i] > max[i]) max[i] = v[i];
-  }
-}
-
 cShadowMap::cShadowMap(int32_t w, int32_t h, const char* name, int32_t kind_)
     : kind(kind_), width(static_cast<float>(w)), height(static_cast<float>(h)) {
   cXKernel* kernel = GetKernel();

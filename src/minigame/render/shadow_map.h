@@ -11,6 +11,7 @@
 
 #include "math/matrix.h"
 #include "math/vector.h"
+#include "minigame/render/shadow_geometry.h"
 
 namespace zqv {
 
@@ -22,14 +23,6 @@ class cShader;
 class cTexture;
 class cXD3D;
 struct cCameraState;
-
-// A box of the shadow code: the empty box has 1e33 in every minimum and
-// -1e33 in every maximum, so the first point merged sets both.
-struct sShadowBox {
-  float min[3] = {1e33f, 1e33f, 1e33f};
-  float max[3] = {-1e33f, -1e33f, -1e33f};
-  void merge(const VECTOR3& p);
-};
 
 class cShadowMap {
  public:
