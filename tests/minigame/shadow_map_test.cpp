@@ -2,6 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <glm/glm.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "gfx/camera_manager.h"
+#include "gfx/vertex_buffer.h"
+#include "kernel/kernel.h"
+#include "model/object_entry.h"
+
 using namespace zqv;
 
 TEST(ShadowMap, FixedOrthoMapsTheLightVolumeIntoTheTexture) {
@@ -47,4 +56,58 @@ TEST(ShadowMap, EmptyBoxTakesItsFirstPoint) {
   box.merge({1, 2, 3});
   EXPECT_EQ(box.min[1], 2.0f);
   EXPECT_EQ(box.max[1], 2.0f);
+}
+
+TEST(ShadowMap, FixedOrthoIsTheLeftHandedLookAtAndZeroToOneOrtho) {
+  cShadowMap map(512, 512, nullptr, 0);
+  map.setMode(4);
+  const float cases[][9] = {{0, 0, -5, 0, 0, 0, 10, 0, 10}, {1.5f, 5.08f, -3.8f, -0.5f, 0, -0.5f, 7.6f, 0.03f, 0.08f}};
+  for (const auto& c : cases) {
+    map.setLight(c[0], c[1], c[2], c[3], c[4], c[5]);
+    map.setOrthoSize(c[6]);
+    map.setDepthRange(c[7], c[8]);
+    float result[16];
+    map.computeMatrix(result);
+    // The engine's A x B is GLM's B * A, and the layouts agree element by element.
+    const glm::mat4 view = glm::lookAtLH(glm::vec3(c[0], c[1], c[2]), glm::vec3(c[3], c[4], c[5]), glm::vec3(0, 1, 0));
+    const glm::mat4 ortho = glm::orthoLH_ZO(-c[6] / 2, c[6] / 2, -c[6] / 2, c[6] / 2, c[7], c[8]);
+    const glm::mat4 expected = ortho * view;
+    for (int i = 0; i < 16; ++i) EXPECT_NEAR(result[i], glm::value_ptr(expected)[i], 1e-5f) << i;
+  }
+}
+
+TEST(ShadowMap, BoundsOfFlatAndCuttingMeshes) {
+  cXKernel* kernel = GetKernel();
+  cManCamera* saved = kernel->m_manCamera;
+  cManCamera camera(kernel);
+  kernel->m_manCamera = &camera;
+  const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  for (int32_t type : {cManCamera::MATRIX_WORLD, cManCamera::MATRIX_VIEW, cManCamera::MATRIX_PROJECTION})
+    camera.SetMatrix(type, identity);
+  {
+    cShadowMap map(64, 64, nullptr, 0);
+    cObjectEntry model;
+    const float h[4] = {0, 0, 0, 0};
+    // Each grid is laid by its own extent: (x, y, z) size of the 2 x 2 grid.
+    static VECTOR3 extent;
+    auto grid = [&](VECTOR3 size) {
+      extent = size;
+      return model.AddTerrainGrid(h, 2.0f, 2.0f, VECTOR3{1, 1, 1},
+                                  [](GFXVertexBuffer* v, float, float, const VECTOR3& p, const VECTOR3&) {
+                                    v->x = (p.x - 0.5f) * extent.x;
+                                    v->y = (p.z - 0.5f) * extent.y;
+                                    v->z = (p.x - 0.5f) * extent.z;
+                                  });
+    };
+    map.collectMeshBounds(grid({0, 0, 0}));  // flat on all three axes
+    EXPECT_TRUE(map.getBounds().empty());
+    map.collectMeshBounds(grid({0.5f, 0, 0}));  // flat on two: kept
+    EXPECT_EQ(map.getBounds().size(), 1u);
+    map.clearBounds();
+    map.collectMeshBounds(grid({40, 40, 40}));  // cuts the unit frustum, half extents 20
+    EXPECT_GT(map.getBounds().size(), 1u);
+    EXPECT_LE(map.getBounds().size(), 64u);
+    map.release();
+  }
+  kernel->m_manCamera = saved;
 }

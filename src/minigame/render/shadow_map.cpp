@@ -2,6 +2,7 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -15,8 +16,10 @@
 #include "gfx/texture_gl.h"
 #include "kernel/debug.h"
 #include "kernel/kernel.h"
+#include "model/bounding_box.h"
 #include "model/mesh.h"
 #include "model/object_entry.h"
+#include "model/render_state.h"
 
 namespace zqv {
 
@@ -170,6 +173,87 @@ void cShadowMap::endPass(int32_t restore) {
   camera->Pop();
   camera->SetState(*savedCamera);
   camera->SetAutoPerspective(1);
+}
+
+void cShadowMap::collectObjectBounds(cObjectEntry* object) {
+  if (object == nullptr) return;
+  for (cMesh* mesh = object->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) collectMeshBounds(mesh);
+}
+
+void cShadowMap::collectMeshBounds(cMesh* mesh) {
+  if (mesh == nullptr || camera == nullptr) return;
+  if (sMeshRenderState::Read(mesh->RenderState->Visible) == 0) return;
+  MATRIX4 clip;
+  camera->GetMatrix(clip.m, cManCamera::MATRIX_WORLDVIEWPROJECTION);
+  const sShadowFrustum frustum(clip);
+
+  const sBoundingBox local = mesh->GetBoundingBox(false);
+  constexpr float kEpsilon = 1.1920929e-7f;
+  if (std::fabs(local.Max.x - local.Min.x) < kEpsilon && std::fabs(local.Max.y - local.Min.y) < kEpsilon &&
+      std::fabs(local.Max.z - local.Min.z) < kEpsilon)
+    return;
+  sShadowBox box;
+  box.merge(local.Min);
+  box.merge(local.Max);
+
+  MATRIX4 world;
+  mesh->ComposeMatrix(sMeshRenderState::Read(mesh->RenderState->TransformMode), &world, nullptr, nullptr);
+  if (mesh->GetParent() != nullptr) {
+    MATRIX4 placement;
+    mesh->GetParent()->GetMatrix(&placement);
+    world = world * placement;
+  }
+  sShadowBox::transform(box, box, world);
+
+  MATRIX4 view;
+  camera->GetMatrix(view.m, cManCamera::MATRIX_VIEW);
+  switch (frustum.classifyBox(box)) {
+    case 0: return;
+    case 1: {
+      sShadowBox seen;
+      sShadowBox::transform(seen, box, view);
+      bounds.push_back(seen);
+      return;
+    }
+    default: subdivideBounds(frustum, box, 3, view);
+  }
+}
+
+void cShadowMap::subdivideBounds(const sShadowFrustum& frustum, const sShadowBox& box, int32_t depth,
+                                 const MATRIX4& view) {
+  const int32_t remaining = depth - 1;
+  const int32_t state = frustum.classifyBox(box);
+  const auto append = [&] {
+    sShadowBox seen;
+    sShadowBox::transform(seen, box, view);
+    bounds.push_back(seen);
+  };
+  if (state == 0) return;
+  if (remaining <= 0 || state == 1) {
+    append();
+    return;
+  }
+  float half[3];
+  for (int i = 0; i < 3; ++i) half[i] = (box.max[i] - box.min[i]) * 0.5f;
+  // Small enough to keep whole.
+  if (std::max({half[0], half[1], half[2]}) <= 5.0f) {
+    append();
+    return;
+  }
+  for (int z = 0; z < 2; ++z) {
+    for (int y = 0; y < 2; ++y) {
+      for (int x = 0; x < 2; ++x) {
+        const int index[3] = {x, y, z};
+        sShadowBox octant;
+        for (int i = 0; i < 3; ++i) {
+          octant.min[i] = static_cast<float>(static_cast<double>(box.min[i]) +
+                                             (static_cast<double>(box.max[i]) - box.min[i]) * index[i] * 0.5);
+          octant.max[i] = octant.min[i] + half[i];
+        }
+        subdivideBounds(frustum, octant, remaining, view);
+      }
+    }
+  }
 }
 
 }  // namespace zqv

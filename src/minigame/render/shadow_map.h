@@ -64,6 +64,11 @@ class cShadowMap {
 
   void clearBounds() { bounds.clear(); }
   const std::vector<sShadowBox>& getBounds() const { return bounds; }
+  // The view-space boxes of the visible meshes the camera frustum holds or
+  // cuts (cut boxes split into octants, at most twice).
+  void collectObjectBounds(cObjectEntry* object);
+  void collectMeshBounds(cMesh* mesh);
+  void subdivideBounds(const sShadowFrustum& frustum, const sShadowBox& box, int32_t depth, const MATRIX4& view);
 
   int32_t kind;
   cManCamera* camera = nullptr;
