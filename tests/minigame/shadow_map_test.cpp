@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstring>
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -107,6 +109,52 @@ TEST(ShadowMap, BoundsOfFlatAndCuttingMeshes) {
     map.collectMeshBounds(grid({40, 40, 40}));  // cuts the unit frustum, half extents 20
     EXPECT_GT(map.getBounds().size(), 1u);
     EXPECT_LE(map.getBounds().size(), 64u);
+    map.release();
+  }
+  kernel->m_manCamera = saved;
+}
+
+TEST(ShadowMap, FittedOrthoHoldsTheBoxesAndDegenerateLightsGiveTheIdentity) {
+  cXKernel* kernel = GetKernel();
+  cManCamera* saved = kernel->m_manCamera;
+  cManCamera camera(kernel);
+  kernel->m_manCamera = &camera;
+  const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  camera.SetMatrix(cManCamera::MATRIX_VIEW, identity);
+  {
+    cShadowMap map(64, 64, nullptr, 0);
+    map.setMode(0);
+    map.setLight(0, 10, 5, 0, 0, 5);  // straight above
+    float result[16];
+    map.computeMatrix(result);  // no boxes: the identity
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(result[i], identity[i]) << i;
+
+    sShadowBox box;
+    box.merge({-1, -1, 4});
+    box.merge({1, 1, 6});
+    map.bounds.push_back(box);
+    map.computeMatrix(result);
+    MATRIX4 m;
+    std::memcpy(m.m, result, sizeof(m.m));
+    for (int32_t i = 0; i < 8; ++i) {
+      const VECTOR3 p = shadowTransformPoint(box.corner(i), m);
+      EXPECT_GE(p.x, -1.0f - 1e-4f) << i;
+      EXPECT_LE(p.x, 1.0f + 1e-4f) << i;
+      EXPECT_GE(p.y, -1.0f - 1e-4f) << i;
+      EXPECT_LE(p.y, 1.0f + 1e-4f) << i;
+      EXPECT_GE(p.z, -1e-4f) << i;
+      EXPECT_LE(p.z, 1.0f + 1e-4f) << i;
+    }
+    // The light looks down from (0, 2, 5): the box's top face is nearest.
+    EXPECT_NEAR(shadowTransformPoint({0, 1, 5}, m).z, 0.0f, 1e-4f);
+
+    map.setMode(4);
+    for (const auto& light : {std::array<float, 6>{1, 2, 3, 1, 2, 3}, std::array<float, 6>{0, 5, 0, 0, 0, 0}}) {
+      map.setLight(light[0], light[1], light[2], light[3], light[4], light[5]);
+      float fixed[16] = {};
+      map.computeMatrix(fixed);
+      for (int i = 0; i < 16; ++i) EXPECT_EQ(fixed[i], identity[i]) << i;
+    }
     map.release();
   }
   kernel->m_manCamera = saved;

@@ -102,7 +102,69 @@ void cShadowMap::setLight(float px, float py, float pz, float tx, float ty, floa
   lightTarget = {tx, ty, tz};
 }
 
+namespace {
+
+// Degenerate inputs give the identity, so no NaN reaches a uniform.
+float* identityInto(float* result) {
+  MATRIX4 identity;
+  MatrixIdentity(&identity);
+  std::memcpy(result, identity.m, sizeof(identity.m));
+  return result;
+}
+
+// A light on its target, or one looking along the up vector, has no basis.
+bool lightHasBasis(const VECTOR3& eye, const VECTOR3& target, const VECTOR3& up) {
+  const VECTOR3 d{target.x - eye.x, target.y - eye.y, target.z - eye.z};
+  const float squared = d.x * d.x + d.y * d.y + d.z * d.z;
+  if (squared <= 1e-30f) return false;
+  const VECTOR3 side{d.y * up.z - d.z * up.y, d.z * up.x - d.x * up.z, d.x * up.y - d.y * up.x};
+  return side.x * side.x + side.y * side.y + side.z * side.z > 1e-12f * squared;
+}
+
+MATRIX4 cameraMatrix(int32_t type) {
+  MATRIX4 m;
+  MatrixIdentity(&m);
+  if (cManCamera* camera = GetKernel()->m_manCamera) camera->GetMatrix(m.m, type);
+  return m;
+}
+
+}  // namespace
+
+float* shadowSetupFittedOrtho(float* result, const cShadowMap& map) {
+  const std::vector<sShadowBox> boxes = map.getBounds();
+  if (boxes.empty()) return identityInto(result);
+  const MATRIX4 view = cameraMatrix(cManCamera::MATRIX_VIEW);
+  // 1. Towards the light, in view space (the upper 3 x 3 of V).
+  const VECTOR3 toLight =
+      shadowNormalize(VECTOR3{map.lightPosition.x - map.lightTarget.x, map.lightPosition.y - map.lightTarget.y,
+                              map.lightPosition.z - map.lightTarget.z});
+  const float* v = view.m;
+  const VECTOR3 dv{toLight.x * v[0] + toLight.y * v[4] + toLight.z * v[8],
+                   toLight.x * v[1] + toLight.y * v[5] + toLight.z * v[9],
+                   toLight.x * v[2] + toLight.y * v[6] + toLight.z * v[10]};
+  // 2.-4. From twice the distance at which the light ray leaves the bound.
+  sShadowBox a, b;
+  sShadowBox::fromBoxes(a, boxes);
+  b = a;
+  const VECTOR3 c{(a.min[0] + a.max[0]) * 0.5f, (a.min[1] + a.max[1]) * 0.5f, (a.min[2] + a.max[2]) * 0.5f};
+  float t = 0.0f;
+  sShadowBox::rayExit(b, &t, c, dv);
+  const VECTOR3 eye{c.x + 2 * t * dv.x, c.y + 2 * t * dv.y, c.z + 2 * t * dv.z};
+  const VECTOR3 up = std::fabs(dv.y) > 0.99f ? VECTOR3{0, 0, 1} : VECTOR3{0, 1, 0};
+  if (!lightHasBasis(eye, c, up)) return identityInto(result);
+  // 5.-7.
+  MATRIX4 lightView, ortho;
+  XMatrixLookAt(&lightView, eye, c, up);
+  sShadowBox::transform(a, a, lightView);
+  sShadowBox::transform(b, b, lightView);
+  XMatrixOrthoOffCenter(&ortho, a.min[0], a.max[0], a.min[1], a.max[1], b.min[2], a.max[2]);
+  const MATRIX4 product = view * lightView * ortho;
+  std::memcpy(result, product.m, sizeof(product.m));
+  return result;
+}
+
 float* shadowSetupFixedOrtho(float* result, const cShadowMap& map) {
+  if (!lightHasBasis(map.lightPosition, map.lightTarget, VECTOR3{0, 1, 0})) return identityInto(result);
   MATRIX4 view, projection;
   XMatrixLookAt(&view, map.lightPosition, map.lightTarget, VECTOR3{0, 1, 0});
   XMatrixOrtho(&projection, map.orthoSize, map.orthoSize, map.nearZ, map.farZ);
@@ -112,6 +174,7 @@ float* shadowSetupFixedOrtho(float* result, const cShadowMap& map) {
 }
 
 float* cShadowMap::computeMatrix(float* result) {
+  if (mode == 0) shadowSetupFittedOrtho(result, *this);
   if (mode == 4) shadowSetupFixedOrtho(result, *this);
   MATRIX4 lightMatrix;
   std::memcpy(lightMatrix.m, result, sizeof(lightMatrix.m));

@@ -91,5 +91,7 @@ class cShadowMap {
 // Mode 4: the light looks from its position at its target through an
 // orthographic volume of orthoSize x orthoSize between nearZ and farZ.
 float* shadowSetupFixedOrtho(float* result, const cShadowMap& map);
+// Mode 0: an orthographic light volume fitted to the view-space boxes.
+float* shadowSetupFittedOrtho(float* result, const cShadowMap& map);
 
 }  // namespace zqv
