@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>
@@ -155,6 +156,38 @@ TEST(ShadowMap, FittedOrthoHoldsTheBoxesAndDegenerateLightsGiveTheIdentity) {
       map.computeMatrix(fixed);
       for (int i = 0; i < 16; ++i) EXPECT_EQ(fixed[i], identity[i]) << i;
     }
+    map.release();
+  }
+  kernel->m_manCamera = saved;
+}
+
+TEST(ShadowMap, PerspectiveSlidesBackOnlyDeepRanges) {
+  const float ranges[][3] = {{1, 300, 148.5001f}, {2, 5, 0}, {10, 11, 0}};
+  for (const auto& r : ranges) {
+    float zn = r[0], zf = r[1];
+    EXPECT_NEAR(shadowSlideBack(zn, zf), r[2], 1e-3f) << r[0] << " " << r[1];
+    EXPECT_NEAR(zn, r[0] + r[2], 1e-3f);
+  }
+
+  cXKernel* kernel = GetKernel();
+  cManCamera* saved = kernel->m_manCamera;
+  cManCamera camera(kernel);
+  kernel->m_manCamera = &camera;
+  const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  camera.SetMatrix(cManCamera::MATRIX_VIEW, identity);
+  {
+    cShadowMap map(64, 64, nullptr, 0);
+    map.setMode(1);
+    map.setLight(0, 10, 5, 0, 0, 5);
+    float result[16];
+    map.computeMatrix(result);  // no boxes: the identity
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(result[i], identity[i]) << i;
+    sShadowBox box;
+    box.merge({-1, -1, 4});
+    box.merge({1, 1, 6});
+    map.bounds.push_back(box);
+    map.computeMatrix(result);
+    for (float e : result) EXPECT_TRUE(std::isfinite(e));
     map.release();
   }
   kernel->m_manCamera = saved;

@@ -163,6 +163,87 @@ float* shadowSetupFittedOrtho(float* result, const cShadowMap& map) {
   return result;
 }
 
+float shadowSlideBack(float& zn, float& zf) {
+  if (zf / (zf - zn) > 1.5f) return 0.0f;
+  const float slide = (zf - zn) * 1.5f - zf + 0.0001f;
+  zf += slide;
+  zn += slide;
+  return slide;
+}
+
+float* shadowSetupPerspective(float* result, const cShadowMap& map) {
+  const std::vector<sShadowBox> boxes = map.getBounds();
+  if (boxes.empty()) return identityInto(result);
+  const MATRIX4 view = cameraMatrix(cManCamera::MATRIX_VIEW);
+  const VECTOR3 light =
+      shadowNormalize(VECTOR3{map.lightTarget.x - map.lightPosition.x, map.lightTarget.y - map.lightPosition.y,
+                              map.lightTarget.z - map.lightPosition.z});
+  // 1.-2. The depth range, the camera slid back while it is too deep.
+  float zn = 1e32f, zf = 0.0f;
+  for (const sShadowBox& box : boxes) {
+    zn = std::min(zn, box.min[2]);
+    zf = std::max(zf, box.max[2]);
+  }
+  zf = std::min(zf, 300.0f);
+  zn = std::max(zn, 1.0f);
+  const float slide = shadowSlideBack(zn, zf);
+  MATRIX4 slid;
+  MatrixTranslation(&slid, 0.0f, 0.0f, slide);
+  // 3.-5.
+  const sShadowCone cone(boxes, slid, VECTOR3{0, 0, 0}, VECTOR3{0, 0, 1});
+  MATRIX4 camera;
+  XMatrixPerspectiveSize(&camera, 2 * zn * std::tan(cone.horizontalHalfAngle),
+                         2 * zn * std::tan(cone.verticalHalfAngle), zn, zf);
+  const MATRIX4 viewProjection = view * slid * camera;
+  const MATRIX4 toClip = slid * camera;
+  const float* v = view.m;
+  const float lv[3] = {light.x * v[0] + light.y * v[4] + light.z * v[8],
+                       light.x * v[1] + light.y * v[5] + light.z * v[9],
+                       light.x * v[2] + light.y * v[6] + light.z * v[10]};
+  const float* p = camera.m;
+  float l4[4];
+  for (int k = 0; k < 4; ++k) l4[k] = lv[0] * p[k] + lv[1] * p[4 + k] + lv[2] * p[8 + k];
+  MATRIX4 lightView, lightProjection;
+  if (std::fabs(static_cast<double>(l4[3])) <= 0.001) {
+    // 6. A direction there: an orthographic view of the unit cube.
+    const VECTOR3 d = shadowNormalize(VECTOR3{l4[0], l4[1], l4[2]});
+    sShadowBox cube;
+    cube.merge({-1, -1, 0});
+    cube.merge({1, 1, 1});
+    const VECTOR3 c{0, 0, 0.5f};
+    float t = 0.0f;
+    sShadowBox::rayExit(cube, &t, c, d);
+    const VECTOR3 eye{c.x - 2 * t * d.x, c.y - 2 * t * d.y, c.z - 2 * t * d.z};
+    const VECTOR3 up = std::fabs(d.y) > 0.99f ? VECTOR3{0, 0, 1} : VECTOR3{0, 1, 0};
+    if (!lightHasBasis(eye, c, up)) return identityInto(result);
+    XMatrixLookAt(&lightView, eye, c, up);
+    sShadowBox::transform(cube, cube, lightView);
+    XMatrixOrthoOffCenter(&lightProjection, cube.min[0], cube.max[0], cube.min[1], cube.max[1], cube.min[2],
+                          cube.max[2]);
+  } else {
+    // 7. A point there: a perspective view from it, behind the eye or ahead.
+    const VECTOR3 point{l4[0] / l4[3], l4[1] / l4[3], l4[2] / l4[3]};
+    const sShadowCone around(boxes, toClip, point);
+    lightView = around.lookAt;
+    if (l4[3] < 0.0f) {
+      const float n = std::max(0.3f * around.nearDepth, 0.001f);
+      XMatrixPerspectiveSize(&lightProjection, 2 * n * std::tan(around.horizontalHalfAngle),
+                             2 * n * std::tan(around.verticalHalfAngle), n, -n);
+    } else {
+      XMatrixPerspective(&lightProjection, -2 * around.verticalHalfAngle,
+                         -(around.horizontalHalfAngle / around.verticalHalfAngle),
+                         std::max(0.6f * around.nearDepth, 0.001f), around.farDepth);
+      lightProjection.m[10] = -lightProjection.m[10];
+      lightProjection.m[14] = -lightProjection.m[14];
+    }
+  }
+  const MATRIX4 product = viewProjection * lightView * lightProjection;
+  for (float e : product.m)
+    if (!std::isfinite(e)) return identityInto(result);
+  std::memcpy(result, product.m, sizeof(product.m));
+  return result;
+}
+
 float* shadowSetupFixedOrtho(float* result, const cShadowMap& map) {
   if (!lightHasBasis(map.lightPosition, map.lightTarget, VECTOR3{0, 1, 0})) return identityInto(result);
   MATRIX4 view, projection;
@@ -175,6 +256,7 @@ float* shadowSetupFixedOrtho(float* result, const cShadowMap& map) {
 
 float* cShadowMap::computeMatrix(float* result) {
   if (mode == 0) shadowSetupFittedOrtho(result, *this);
+  if (mode == 1) shadowSetupPerspective(result, *this);
   if (mode == 4) shadowSetupFixedOrtho(result, *this);
   MATRIX4 lightMatrix;
   std::memcpy(lightMatrix.m, result, sizeof(lightMatrix.m));
