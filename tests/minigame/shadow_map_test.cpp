@@ -192,3 +192,36 @@ TEST(ShadowMap, PerspectiveSlidesBackOnlyDeepRanges) {
   }
   kernel->m_manCamera = saved;
 }
+
+TEST(ShadowMap, Perspective60FitsTheBoxesSeenFromTheLight) {
+  cXKernel* kernel = GetKernel();
+  cManCamera* saved = kernel->m_manCamera;
+  cManCamera camera(kernel);
+  kernel->m_manCamera = &camera;
+  const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  camera.SetMatrix(cManCamera::MATRIX_VIEW, identity);
+  {
+    cShadowMap map(512, 512, nullptr, 0);
+    map.setMode(5);
+    map.setLight(0.3f, 0.2f, 100, 0, 0, 0);  // towards the camera: behind it in its clip space
+    float result[16];
+    map.computeMatrix(result);  // no boxes: the identity
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(result[i], identity[i]) << i;
+    sShadowBox box;
+    box.merge({-1, -1, 4});
+    box.merge({1, 1, 6});
+    map.bounds.push_back(box);
+    map.computeMatrix(result);
+    MATRIX4 m;
+    std::memcpy(m.m, result, sizeof(m.m));
+    for (int32_t i = 0; i < 8; ++i) {
+      const VECTOR3 p = shadowTransformPoint(box.corner(i), m);
+      EXPECT_LE(std::fabs(p.x), 1.0f + 1e-3f) << i;
+      EXPECT_LE(std::fabs(p.y), 1.0f + 1e-3f) << i;
+      EXPECT_GE(p.z, 0.0f) << i;
+      EXPECT_LE(p.z, 1.0f) << i;
+    }
+    map.release();
+  }
+  kernel->m_manCamera = saved;
+}

@@ -244,6 +244,92 @@ float* shadowSetupPerspective(float* result, const cShadowMap& map) {
   return result;
 }
 
+float* shadowSetupPerspective60(float* result, const cShadowMap& map) {
+  const std::vector<sShadowBox> boxes = map.getBounds();
+  if (boxes.empty() || !(map.height > 0.0f)) return identityInto(result);
+  const MATRIX4 view = cameraMatrix(cManCamera::MATRIX_VIEW);
+  const VECTOR3 light =
+      shadowNormalize(VECTOR3{map.lightTarget.x - map.lightPosition.x, map.lightTarget.y - map.lightPosition.y,
+                              map.lightTarget.z - map.lightPosition.z});
+  const float aspect = map.width / map.height;
+  // 2. The boxes back in the world: their bound and the corners they span.
+  MATRIX4 inverse;
+  if (!MatrixInverse(&inverse, view)) return identityInto(result);
+  sShadowBox world;
+  for (float& v : world.min) v = 1e16f;
+  for (float& v : world.max) v = -1e16f;
+  std::vector<VECTOR3> points;
+  for (const sShadowBox& box : boxes) {
+    const VECTOR3 a = shadowTransformPoint({box.min[0], box.min[1], box.min[2]}, inverse);
+    const VECTOR3 b = shadowTransformPoint({box.max[0], box.max[1], box.max[2]}, inverse);
+    world.merge(a);
+    world.merge(b);
+    for (int32_t i = 0; i < 8; ++i)
+      points.push_back({(i & 1) != 0 ? b.x : a.x, (i & 2) != 0 ? b.y : a.y, (i & 4) != 0 ? b.z : a.z});
+  }
+  // 3.-4. A 60-degree camera slid back over their depths.
+  float zmin = 1e32f, zmax = 0.0f;
+  for (const VECTOR3& p : points) {
+    const float z = shadowTransformPoint(p, view).z;
+    zmin = std::min(zmin, z);
+    zmax = std::max(zmax, z);
+  }
+  const auto slide = static_cast<float>((static_cast<double>(zmax) - zmin) * 1.6 - zmax + 0.0001);
+  MATRIX4 slid, camera;
+  MatrixTranslation(&slid, 0.0f, 0.0f, slide);
+  XMatrixPerspective(&camera, 1.0471976f, aspect, zmin + slide, zmax + slide);
+  MATRIX4 m2 = view * slid * camera;
+  // 5. The light in that space; ahead of the camera x is mirrored.
+  const auto lightIn = [&](const MATRIX4& m, float* w) {
+    float l4[4];
+    for (int k = 0; k < 4; ++k) l4[k] = light.x * m.m[k] + light.y * m.m[4 + k] + light.z * m.m[8 + k];
+    *w = l4[3];
+    return VECTOR3{l4[0] / l4[3], l4[1] / l4[3], l4[2] / l4[3]};
+  };
+  float w = 0.0f;
+  VECTOR3 lp = lightIn(m2, &w);
+  const bool ahead = w > 0.0f;
+  if (ahead) {
+    m2.m[0] = -m2.m[0];
+    m2.m[4] = -m2.m[4];
+    m2.m[8] = -m2.m[8];
+    lp = lightIn(m2, &w);
+  }
+  // 6. From the light's point at the bound's centre.
+  const VECTOR3 cp = shadowTransformPoint({(world.min[0] + world.max[0]) * 0.5f, (world.min[1] + world.max[1]) * 0.5f,
+                                           (world.min[2] + world.max[2]) * 0.5f},
+                                          m2);
+  const VECTOR3 dir = shadowNormalize(VECTOR3{cp.x - lp.x, cp.y - lp.y, cp.z - lp.z});
+  const VECTOR3 up = std::fabs(static_cast<double>(dir.z)) > 0.99 ? VECTOR3{0, 1, 0} : VECTOR3{0, 0, 1};
+  if (!lightHasBasis(lp, cp, up)) return identityInto(result);
+  MATRIX4 lightView;
+  XMatrixLookAt(&lightView, lp, cp, up);
+  const MATRIX4 m3 = m2 * lightView;
+  // 7.-8. A perspective around the points.
+  float maxX = 0.0f, maxY = 0.0f, nearZ = 1e32f, farZ = 0.0f;
+  for (const VECTOR3& p : points) {
+    const VECTOR3 q = shadowTransformPoint(p, m3);
+    maxX = std::max(maxX, std::fabs(q.x / q.z));
+    maxY = std::max(maxY, std::fabs(q.y / q.z));
+    nearZ = std::min(nearZ, q.z);
+    farZ = std::max(farZ, q.z);
+  }
+  const float fovX = 2.0f * std::atan(maxX), fovY = 2.0f * std::atan(maxY);
+  farZ *= 1.2f;
+  nearZ /= 1.2f;
+  MATRIX4 lightProjection;
+  if (ahead) {
+    XMatrixPerspective(&lightProjection, fovY, fovX / fovY, farZ, nearZ);
+  } else {
+    XMatrixPerspective(&lightProjection, fovY, fovX / fovY, std::max(nearZ, 0.001f), farZ);
+  }
+  const MATRIX4 product = m2 * lightView * lightProjection;
+  for (float e : product.m)
+    if (!std::isfinite(e)) return identityInto(result);
+  std::memcpy(result, product.m, sizeof(product.m));
+  return result;
+}
+
 float* shadowSetupFixedOrtho(float* result, const cShadowMap& map) {
   if (!lightHasBasis(map.lightPosition, map.lightTarget, VECTOR3{0, 1, 0})) return identityInto(result);
   MATRIX4 view, projection;
@@ -258,6 +344,7 @@ float* cShadowMap::computeMatrix(float* result) {
   if (mode == 0) shadowSetupFittedOrtho(result, *this);
   if (mode == 1) shadowSetupPerspective(result, *this);
   if (mode == 4) shadowSetupFixedOrtho(result, *this);
+  if (mode == 5) shadowSetupPerspective60(result, *this);
   MATRIX4 lightMatrix;
   std::memcpy(lightMatrix.m, result, sizeof(lightMatrix.m));
   textureMatrix = lightMatrix * biasMatrix();
