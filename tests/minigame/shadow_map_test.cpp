@@ -225,3 +225,44 @@ TEST(ShadowMap, Perspective60FitsTheBoxesSeenFromTheLight) {
   }
   kernel->m_manCamera = saved;
 }
+
+TEST(ShadowMap, LightSpaceWarpFallsBackAlongTheViewAndFitsTheBoxes) {
+  cXKernel* kernel = GetKernel();
+  cManCamera* saved = kernel->m_manCamera;
+  cManCamera camera(kernel);
+  kernel->m_manCamera = &camera;
+  const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  camera.SetMatrix(cManCamera::MATRIX_VIEW, identity);
+  MATRIX4 projection;
+  XMatrixPerspective(&projection, 1.0f, 1.0f, 1.0f, 50.0f);
+  camera.SetMatrix(cManCamera::MATRIX_PROJECTION, projection.m);
+  {
+    cShadowMap map(64, 64, nullptr, 0);
+    sShadowBox box;
+    box.merge({-1, -1, 4});
+    box.merge({1, 1, 6});
+    map.bounds.push_back(box);
+    // Along the view: exactly mode 0's matrix.
+    map.setLight(0, 0, -10, 0, 0, 0);
+    float fitted[16], warped[16];
+    map.setMode(0);
+    map.computeMatrix(fitted);
+    map.setMode(2);
+    map.computeMatrix(warped);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(warped[i], fitted[i]) << i;
+
+    // From above: the refit spreads the boxes over x and y.
+    map.setLight(0, 10, 5, 0, 0, 5);
+    map.computeMatrix(warped);
+    MATRIX4 m;
+    std::memcpy(m.m, warped, sizeof(m.m));
+    sShadowBox seen;
+    for (int32_t i = 0; i < 8; ++i) seen.merge(shadowTransformPoint(box.corner(i), m));
+    EXPECT_NEAR(seen.min[0], -1.0f, 1e-3f);
+    EXPECT_NEAR(seen.max[0], 1.0f, 1e-3f);
+    EXPECT_NEAR(seen.min[1], -1.0f, 1e-3f);
+    EXPECT_NEAR(seen.max[1], 1.0f, 1e-3f);
+    map.release();
+  }
+  kernel->m_manCamera = saved;
+}

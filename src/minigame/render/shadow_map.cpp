@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "draw2d/sprite_manager.h"
 #include "gfx/camera_manager.h"
@@ -330,6 +331,99 @@ float* shadowSetupPerspective60(float* result, const cShadowMap& map) {
   return result;
 }
 
+float* shadowSetupLightSpace(float* result, const cShadowMap& map) {
+  const std::vector<sShadowBox> boxes = map.getBounds();
+  if (boxes.empty()) return identityInto(result);
+  const MATRIX4 view = cameraMatrix(cManCamera::MATRIX_VIEW);
+  const MATRIX4 projection = cameraMatrix(cManCamera::MATRIX_PROJECTION);
+  const VECTOR3 light =
+      shadowNormalize(VECTOR3{map.lightTarget.x - map.lightPosition.x, map.lightTarget.y - map.lightPosition.y,
+                              map.lightTarget.z - map.lightPosition.z});
+  // 1.-2.
+  float zn = 1e32f, zf = 0.0f;
+  for (const sShadowBox& box : boxes) {
+    zn = std::min(zn, box.min[2]);
+    zf = std::max(zf, box.max[2]);
+  }
+  zn = std::max(zn, 1.0f);
+  zf = std::min(zf, 300.0f);
+  const float* v = view.m;
+  const VECTOR3 lv{light.x * v[0] + light.y * v[4] + light.z * v[8], light.x * v[1] + light.y * v[5] + light.z * v[9],
+                   light.x * v[2] + light.y * v[6] + light.z * v[10]};
+  const float cosG = lv.z;
+  if (std::fabs(cosG) >= 0.999f) return shadowSetupFittedOrtho(result, map);
+  // 3.-5. The view frustum and the boxes in light space.
+  std::vector<VECTOR3> points;
+  const sShadowFrustum frustum(projection);
+  points.assign(std::begin(frustum.corners), std::end(frustum.corners));
+  for (const sShadowBox& box : boxes)
+    for (int32_t i = 0; i < 8; ++i) points.push_back(box.corner(i));
+  const VECTOR3 left = shadowNormalize(VECTOR3{-lv.y, lv.x, 0.0f});
+  const VECTOR3 up{lv.y * left.z - lv.z * left.y, lv.z * left.x - lv.x * left.z, lv.x * left.y - lv.y * left.x};
+  MATRIX4 lightSpace;
+  MatrixIdentity(&lightSpace);
+  const float rows[3][3] = {{left.x, lv.x, up.x}, {left.y, lv.y, up.y}, {left.z, lv.z, up.z}};
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) lightSpace.m[r * 4 + c] = rows[r][c];
+  sShadowBox bound;
+  for (VECTOR3& p : points) {
+    p = shadowTransformPoint(p, lightSpace);
+    bound.merge(p);
+  }
+  const float cx = (bound.min[0] + bound.max[0]) * 0.5f, cy = (bound.min[1] + bound.max[1]) * 0.5f;
+  // 6.-7. The projection centre behind the bound.
+  const float sinG = std::sqrt(1.0f - cosG * cosG);
+  const float n = std::sqrt(zf * zn) + zn;
+  float centreDistance = (std::sqrt(300.0f) + 1.0f + n) / (2.0f * sinG);
+  centreDistance = centreDistance + 0.1f;
+  centreDistance = centreDistance - 0.1f;
+  centreDistance = centreDistance + 0.1f;
+  const float zc = bound.min[2] - centreDistance;
+  float maxX = 0.0f, maxY = 0.0f, maxZ = 0.0f;
+  for (const VECTOR3& p : points) {
+    maxX = std::max(maxX, std::fabs((p.x - cx) / (p.z - zc)));
+    maxY = std::max(maxY, std::fabs((p.y - cy) / (p.z - zc)));
+    maxZ = std::max(maxZ, p.z - zc);
+  }
+  // 8.-10.
+  MATRIX4 centre, warp, ortho;
+  MatrixTranslation(&centre, -cx, -cy, -zc);
+  XMatrixPerspectiveSize(&warp, 2 * centreDistance * maxX, 2 * centreDistance * maxY, centreDistance, maxZ);
+  MATRIX4 swap;
+  MatrixIdentity(&swap);
+  swap.m[5] = 0.0f;
+  swap.m[6] = 1.0f;
+  swap.m[9] = 1.0f;
+  swap.m[10] = 0.0f;
+  swap.m[13] = -0.5f;
+  XMatrixOrtho(&ortho, 2.0f, 1.0f, 0.5f, 2.5f);
+  MATRIX4 m = lightSpace * centre * warp * swap * ortho;
+  // 11. Refit x and y to the boxes.
+  sShadowBox fitted;
+  for (const sShadowBox& box : boxes)
+    for (int32_t i = 0; i < 8; ++i) fitted.merge(shadowTransformPoint(box.corner(i), m));
+  const float x1 = std::max(fitted.min[0], -1.0f), x2 = std::min(fitted.max[0], 1.0f);
+  const float y1 = std::max(fitted.min[1], -1.0f), y2 = std::min(fitted.max[1], 1.0f);
+  const float sx = x2 - x1, sy = y2 - y1;
+  const auto zeroExponent = [](float value) {
+    return std::fpclassify(value) == FP_ZERO || std::fpclassify(value) == FP_SUBNORMAL;
+  };
+  if (!zeroExponent(sx) && !zeroExponent(sy)) {
+    MATRIX4 refit;
+    MatrixIdentity(&refit);
+    refit.m[0] = 2.0f / sx;
+    refit.m[5] = 2.0f / sy;
+    refit.m[12] = -(x1 + x2) / sx;
+    refit.m[13] = -(y1 + y2) / sy;
+    m = m * refit;
+  }
+  const MATRIX4 product = view * m;
+  for (float e : product.m)
+    if (!std::isfinite(e)) return identityInto(result);
+  std::memcpy(result, product.m, sizeof(product.m));
+  return result;
+}
+
 float* shadowSetupFixedOrtho(float* result, const cShadowMap& map) {
   if (!lightHasBasis(map.lightPosition, map.lightTarget, VECTOR3{0, 1, 0})) return identityInto(result);
   MATRIX4 view, projection;
@@ -343,6 +437,7 @@ float* shadowSetupFixedOrtho(float* result, const cShadowMap& map) {
 float* cShadowMap::computeMatrix(float* result) {
   if (mode == 0) shadowSetupFittedOrtho(result, *this);
   if (mode == 1) shadowSetupPerspective(result, *this);
+  if (mode == 2) shadowSetupLightSpace(result, *this);
   if (mode == 4) shadowSetupFixedOrtho(result, *this);
   if (mode == 5) shadowSetupPerspective60(result, *this);
   MATRIX4 lightMatrix;

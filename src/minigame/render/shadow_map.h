@@ -99,6 +99,9 @@ float* shadowSetupPerspective(float* result, const cShadowMap& map);
 // Mode 5: the light's projection in the post-projective space of a fixed
 // 60-degree camera around the boxes.
 float* shadowSetupPerspective60(float* result, const cShadowMap& map);
+// Mode 2: a perspective warp in light space; mode 0 when the light runs
+// along the view.
+float* shadowSetupLightSpace(float* result, const cShadowMap& map);
 // The slide of mode 1 for the boxes' depths (near at least 1, far at most
 // 300); both grow by it.
 float shadowSlideBack(float& zn, float& zf);
