@@ -103,6 +103,7 @@ cXD3D::cXD3D(cXKernel* kernel) : m_kernel(kernel), m_gl(&cGLCalls::Real()) {
 }
 
 cXD3D::~cXD3D() {
+  for (void (*release)() : m_shutdownReleases) release();
   // The VR device goes first: it hands its targets and objects back.
   m_vr.reset();
   if (m_drawDevice != nullptr && &GetDrawDevice() == m_drawDevice.get()) SetDrawDevice(nullptr);

@@ -255,6 +255,10 @@ class cXD3D {
   float GetDensityFactor() const { return m_densityFactor; }
   cXKernel* GetKernel() const { return m_kernel; }
   sD3DHooks& Hooks() { return m_hooks; }
+  // Process-wide GPU resources of higher areas, released first thing in the
+  // destructor while the context and the draw device still exist (a static
+  // destructor would run after them).
+  void AddShutdownRelease(void (*release)()) { m_shutdownReleases.push_back(release); }
   // The GL calls go through this; tests put a recording one in.
   void SetGLCalls(cGLCalls* calls);
   cGLCalls& GL() { return *m_gl; }
@@ -277,6 +281,7 @@ class cXD3D {
   cXKernel* m_kernel = nullptr;
   cGLCalls* m_gl = nullptr;
   sD3DHooks m_hooks;
+  std::vector<void (*)()> m_shutdownReleases;
   // What the buffers draw through; registered by Init.
   std::unique_ptr<iDrawDevice> m_drawDevice;
 

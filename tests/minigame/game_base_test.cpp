@@ -5,9 +5,11 @@
 #include <memory>
 
 #include "gfx/camera_manager.h"
+#include "gfx/shader_manager.h"
 #include "kernel/clock.h"
 #include "kernel/kernel.h"
-#include "minigame/render/line_mesh_renderer.h"
+#include "minigame/render/line_mesh.h"
+#include "model/object_manager.h"
 
 using namespace zqv;
 
@@ -26,8 +28,9 @@ class KernelServices {
     fake(kernel->m_d3d);
     fake(kernel->m_manTexture);
     fake(kernel->m_manSprite);
-    fake(kernel->m_manObject);
-    fake(kernel->m_manShader);
+    // The line mesh loads its shader and builds a mesh: real managers.
+    kernel->m_manObject = objects.get();
+    kernel->m_manShader = shaders.get();
     fake(kernel->m_controll);
     fake(kernel->m_variableTable);
     fake(kernel->m_manRenderTarget);
@@ -40,6 +43,8 @@ class KernelServices {
   cXKernel* kernel;
   std::unique_ptr<cXClock> clock = std::make_unique<cXClock>();
   std::unique_ptr<cManCamera> camera = std::make_unique<cManCamera>(GetKernel());
+  std::unique_ptr<cManObject> objects = std::make_unique<cManObject>();
+  std::unique_ptr<cManShader> shaders = std::make_unique<cManShader>();
 
  private:
   struct Slots {
@@ -86,10 +91,10 @@ TEST(GameBase, InitWithEveryServiceMakesTheLineRendererOnce) {
   EXPECT_EQ(game.hasServices(), 0);
   ASSERT_EQ(game.Init(), 1);
   EXPECT_EQ(game.hasServices(), 1);
-  LineMeshRenderer* renderer = game.getLineMesh();
+  LineMesh* renderer = game.getLineMesh();
   ASSERT_NE(renderer, nullptr);
   EXPECT_EQ(renderer->owner, &game);
-  EXPECT_EQ(renderer->lineWidth, 0.5f);
+  EXPECT_EQ(renderer->halfWidth, 0.5f);
   EXPECT_EQ(game.Init(), 1);
   EXPECT_EQ(game.getLineMesh(), renderer);
   EXPECT_EQ(game.services.clock, services.clock.get());

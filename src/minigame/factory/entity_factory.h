@@ -54,8 +54,10 @@ class EntityFactory {
 
   // --- grounds and the camera ---
   void createCamera(EntityHandle& out, EntityHandle target);
-  // A "ground" whose heights the terrain shaper makes from the three
-  // shaping values; with `build` the chain body is made at once.
+  // A "ground" whose heights the terrain shaper recombines from the scene's
+  // base terrain with its own defaults (the shaping values are not read;
+  // without a base terrain of one segment the ground is 300 flat samples);
+  // with `build` the chain body is made at once.
   void createGround(EntityHandle& out, EntityHandle physicalWorld, const b2Filter& filter, float a, float b, float c,
                     bool build);
   // The same on an existing ground: its body and heights are replaced.
@@ -64,7 +66,7 @@ class EntityFactory {
   // Samples 2 first to 2 (first + count) of the scene's base terrain,
   // clamped to it. The chain keeps the filter of the body it replaces.
   void setGroundFromTerrain(EntityHandle physicalWorld, EntityHandle ground, int32_t first, int32_t count);
-  // The playable grounds' samples in order, through the ground-strip builder.
+  // The upper envelope of the playable grounds, through a ground strip.
   void setGroundStrip(EntityHandle physicalWorld, EntityHandle ground, const b2Filter& filter);
   // Every chunk of 20 samples, then the wall box at x 20.
   void rebuildGroundChain(EntityHandle physicalWorld, EntityHandle ground, const b2Filter& filter);

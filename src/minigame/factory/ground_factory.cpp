@@ -13,7 +13,7 @@
 #include "minigame/framework/ecs/component_manager.h"
 #include "minigame/framework/ecs/entity_manager.h"
 #include "minigame/framework/ecs/world.h"
-#include "minigame/render/ground_strip_builder.h"
+#include "minigame/render/ground_strip.h"
 #include "minigame/render/terrain_shaper.h"
 #include "minigame/scene/scene.h"
 
@@ -93,14 +93,15 @@ void EntityFactory::resetGround(EntityHandle physicalWorld, EntityHandle ground,
   map->reserved = first;
 }
 
-void EntityFactory::generateGround(EntityHandle physicalWorld, EntityHandle ground, const b2Filter& filter, float a,
-                                   float b, float c, bool build) {
+void EntityFactory::generateGround(EntityHandle physicalWorld, EntityHandle ground, const b2Filter& filter, float,
+                                   float, float, bool build) {
   if (!ground.isAlive()) return;
-  std::vector<float> heights;
-  TerrainShaper shaper(0.5f, 1, 300, 35);
-  shaper.begin(&heights);
-  shaper.generate(a, b, c);
-  shaper.end();
+  TerrainShaper shaper;
+  if (scene != nullptr) shaper.source = &scene->baseHeights;
+  // Without a base terrain of one segment the shaper leaves this flat ground.
+  std::vector<float> heights(static_cast<size_t>(shaper.segmentLength * shaper.segmentCount), 0.0f);
+  shaper.begin();
+  shaper.generate(heights);
   resetGround(physicalWorld, ground, std::move(heights), 0);
   if (build) rebuildGroundChain(physicalWorld, ground, filter);
 }
@@ -121,17 +122,17 @@ void EntityFactory::setGroundFromTerrain(EntityHandle physicalWorld, EntityHandl
 
 void EntityFactory::setGroundStrip(EntityHandle physicalWorld, EntityHandle ground, const b2Filter& filter) {
   if (!ground.isAlive() || scene == nullptr) return;
-  GroundStripBuilder builder;
-  builder.begin();
+  GroundStrip strip;
   for (int32_t index : scene->playableGroundIndices) {
     if (index < 0 || static_cast<size_t>(index) >= scene->grounds.size()) continue;
     const ecs::Entity* piece = scene->grounds[static_cast<size_t>(index)].get();
     const HeightMap2d* map = piece != nullptr ? piece->getComponent<HeightMap2d>() : nullptr;
-    if (map != nullptr) builder.add(map->heights);
+    if (map != nullptr) strip.inputs.push_back(&map->heights);
   }
+  strip.begin();
   std::vector<float> heights;
-  builder.finish(heights);
-  builder.end();
+  strip.generate(heights);
+  strip.destroy();
   resetGround(physicalWorld, ground, std::move(heights), 0);
   rebuildGroundChain(physicalWorld, ground, filter);
 }

@@ -3,14 +3,13 @@
 #include "gfx/camera_manager.h"
 #include "kernel/clock.h"
 #include "kernel/kernel.h"
-#include "minigame/render/line_mesh_renderer.h"
+#include "minigame/render/line_mesh.h"
 
 namespace zqv {
 
 GameBase::GameBase(const char* name) : iBaseEventEntry(name) {}
 
 GameBase::~GameBase() {
-  if (lineMesh != nullptr) lineMesh->freePointLists();
   delete lineMesh;
   lineMesh = nullptr;
 }
@@ -35,7 +34,7 @@ int GameBase::Init() {
   services.renderTarget = kernel->m_manRenderTarget;
   if (hasServices() == 0 || services.sound == nullptr) return 0;
   // A second Init keeps the renderer of the first.
-  if (lineMesh == nullptr) lineMesh = new LineMeshRenderer(this);
+  if (lineMesh == nullptr) lineMesh = new LineMesh(this);
   return 1;
 }
 

@@ -27,7 +27,7 @@ class cXControll;
 class cXD3D;
 class cXKernel;
 class cXWindow;
-class LineMeshRenderer;
+class LineMesh;
 
 // The kernel's components as GameBase::Init found them; not owned.
 struct GameServices {
@@ -51,7 +51,7 @@ struct GameServices {
 class GameBase : public iBaseEventEntry {
  public:
   explicit GameBase(const char* name);
-  // Frees the line renderer's point lists, then the renderer.
+  // Deletes the line mesh.
   ~GameBase() override;
 
   // Copies the kernel's services; 0 when the set is incomplete or there is
@@ -68,7 +68,7 @@ class GameBase : public iBaseEventEntry {
   // achievements are not asked for).
   int hasServices() const;
   cXKernel* getKernel() const { return GetKernel(); }
-  LineMeshRenderer* getLineMesh() const { return lineMesh; }
+  LineMesh* getLineMesh() const { return lineMesh; }
 
   // The camera's vertical field of view in degrees; 0 without a camera.
   float getCameraFov() const;
@@ -79,7 +79,7 @@ class GameBase : public iBaseEventEntry {
 
   GameServices services;
   cDialogBase* rootDialog = nullptr;  // not owned
-  LineMeshRenderer* lineMesh = nullptr;
+  LineMesh* lineMesh = nullptr;
 };
 
 }  // namespace zqv

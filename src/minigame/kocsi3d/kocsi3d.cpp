@@ -26,7 +26,7 @@
 #include "minigame/framework/ecs/world.h"
 #include "minigame/framework/util/binder.h"
 #include "minigame/render/jzvrender.h"
-#include "minigame/render/line_mesh_renderer.h"
+#include "minigame/render/line_mesh.h"
 #include "minigame/scene/scene.h"
 #include "minigame/systems/editor_control_system.h"
 #include "minigame/systems/minigame_systems.h"
@@ -214,7 +214,7 @@ void Kocsi3D::showDialog(const char* name, bool visible) {
 }
 
 void Kocsi3D::createSystems() {
-  if (lineMesh != nullptr) lineMesh->lineWidth = 0.05f;
+  if (lineMesh != nullptr) lineMesh->halfWidth = 0.05f;
   Scene* current = g_scene;
   if (current != nullptr) {
     TerrainProfile& profile = current->terrainProfile;

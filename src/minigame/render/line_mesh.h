@@ -1,0 +1,52 @@
+// The minigame's flat coloured lines (the Box2D debug view, the shape
+// outlines): each line is a quad one unit wide in the plane z = 0, drawn
+// through a private model with one mesh and the "linemini" shader, in chunks
+// of at most 5000 lines that share one process-wide buffer pair.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "gfx/vertex_buffer.h"
+#include "minigame/render/debug_line.h"
+
+namespace zqv {
+
+class GameBase;
+class cDrawBuffer;
+class cMesh;
+class cObjectEntry;
+
+class LineMesh {
+ public:
+  static constexpr const char* kModelName = "csik";  // the model is not registered, so not named in a manager
+  static constexpr const char* kMeshName = "line_mesh1";
+
+  explicit LineMesh(GameBase* owner);
+  // Releases the private model and mesh; the shared buffers stay.
+  ~LineMesh();
+  LineMesh(const LineMesh&) = delete;
+  LineMesh& operator=(const LineMesh&) = delete;
+
+  // Draws every line now, chunk by chunk; an empty list draws nothing.
+  void setLines(const std::vector<DebugLine>& lines);
+  // Fills the quads of lines [first, last) and uploads them.
+  void buildQuads(const DebugLine* first, const DebugLine* last);
+
+  GameBase* owner;  // not owned
+  cMesh* mesh = nullptr;
+  cObjectEntry* object = nullptr;  // owned
+  int32_t capacity = 5000;
+  float z = 0.0f;
+  float halfWidth = 0.5f;
+  std::vector<GFXVertexBuffer> vertices;
+  std::vector<uint32_t> indices;
+};
+
+// Copies one chunk into the process-wide buffer pair (made on first use,
+// resized only when a count changes, freed when the render device shuts
+// down) and points the draw buffer at it.
+void UploadLineBuffers(cDrawBuffer* drawBuffer, const GFXVertexBuffer* vertices, const uint32_t* indices,
+                       int32_t indexCount, int32_t vertexCount);
+
+}  // namespace zqv

@@ -1,0 +1,586 @@
+#include "minigame/render/shadow_map.h"
+
+#include <GL/glew.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <iterator>
+
+#include "draw2d/sprite_manager.h"
+#include "gfx/camera_manager.h"
+#include "gfx/render_device.h"
+#include "gfx/render_target.h"
+#include "gfx/render_target_manager.h"
+#include "gfx/shader.h"
+#include "gfx/texture.h"
+#include "gfx/texture_gl.h"
+#include "kernel/debug.h"
+#include "kernel/kernel.h"
+#include "model/bounding_box.h"
+#include "model/mesh.h"
+#include "model/object_entry.h"
+#include "model/render_state.h"
+
+namespace zqv {
+
+namespace {
+
+// x, y and z halved and moved by 0.5; y is not flipped.
+MATRIX4 biasMatrix() {
+  MATRIX4 bias;
+  MatrixIdentity(&bias);
+  bias.m[0] = bias.m[5] = bias.m[10] = 0.5f;
+  bias.m[12] = bias.m[13] = bias.m[14] = 0.5f;
+  return bias;
+}
+
+// Linear filters, clamped to a white border; a depth texture also compares.
+void setUpTexture(cTexture* texture, bool depth) {
+  if (texture == nullptr || texture->GetTextureGL() == nullptr) return;
+  glBindTexture(GL_TEXTURE_2D, texture->GetTextureGL()->GetHandle());
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
+  const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+  glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, white);
+  if (depth) {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  }
+}
+
+VECTOR3 lightDirection(const VECTOR3& p, const VECTOR3& t) {
+  VECTOR3 d{p.x - t.x, p.y - t.y, p.z - t.z};
+  const float squared = d.x * d.x + d.y * d.y + d.z * d.z;
+  if (squared <= 1e-30f) return d;
+  const float length = std::sqrt(squared);
+  return {d.x / length, d.y / length, d.z / length};
+}
+
+void setLightVariables(cShader* shader, const VECTOR3& p, const VECTOR3& t) {
+  if (cShaderVariable* direction = shader->findVariable("shadowLightDir")) direction->setFloat3(lightDirection(p, t));
+  if (cShaderVariable* light = shader->findVariable("shadowLight")) light->setFloat3(p);
+}
+
+}  // namespace
+
+cShadowMap::cShadowMap(int32_t w, int32_t h, const char* name, int32_t kind_)
+    : kind(kind_), width(static_cast<float>(w)), height(static_cast<float>(h)) {
+  cXKernel* kernel = GetKernel();
+  camera = kernel->m_manCamera;
+  device = kernel->m_d3d;
+  MatrixIdentity(&textureMatrix);
+  savedCamera = std::make_unique<cCameraState>();
+  const std::string targetName = name != nullptr ? name : "shadowMap";
+  const uint32_t type = kind == 0 ? TYPE_RT_COLOR_TEXTURE : TYPE_RT_COLOR_TEXTURE | TYPE_RT_DEPTH_TEXTURE;
+  if (kernel->m_manRenderTarget != nullptr) target = kernel->m_manRenderTarget->Add(targetName, w, h, type);
+  if (target == nullptr) {
+    XLog(LOG_WARNING, "cShadowMap", "no render target [%s]: the map draws and binds nothing", targetName.c_str());
+    return;
+  }
+  // Switching between the screen and the map must not flip the projection.
+  target->SetFlipped(false);
+  setUpTexture(target->GetColorTexture(), false);
+  setUpTexture(target->GetDepthTexture(), true);
+}
+
+cShadowMap::~cShadowMap() { release(); }
+
+void cShadowMap::release() {
+  if (target != nullptr) {
+    cManRenderTarget* targets = GetKernel()->m_manRenderTarget;
+    if (targets != nullptr) targets->ClearUp(target);
+    target = nullptr;
+  }
+  savedCamera.reset();
+  std::vector<sShadowBox>().swap(bounds);
+}
+
+void cShadowMap::setLight(float px, float py, float pz, float tx, float ty, float tz) {
+  lightPosition = {px, py, pz};
+  lightTarget = {tx, ty, tz};
+}
+
+namespace {
+
+// Degenerate inputs give the identity, so no NaN reaches a uniform.
+float* identityInto(float* result) {
+  MATRIX4 identity;
+  MatrixIdentity(&identity);
+  std::memcpy(result, identity.m, sizeof(identity.m));
+  return result;
+}
+
+// A light on its target, or one looking along the up vector, has no basis.
+bool lightHasBasis(const VECTOR3& eye, const VECTOR3& target, const VECTOR3& up) {
+  const VECTOR3 d{target.x - eye.x, target.y - eye.y, target.z - eye.z};
+  const float squared = d.x * d.x + d.y * d.y + d.z * d.z;
+  if (squared <= 1e-30f) return false;
+  const VECTOR3 side{d.y * up.z - d.z * up.y, d.z * up.x - d.x * up.z, d.x * up.y - d.y * up.x};
+  return side.x * side.x + side.y * side.y + side.z * side.z > 1e-12f * squared;
+}
+
+MATRIX4 cameraMatrix(int32_t type) {
+  MATRIX4 m;
+  MatrixIdentity(&m);
+  if (cManCamera* camera = GetKernel()->m_manCamera) camera->GetMatrix(m.m, type);
+  return m;
+}
+
+}  // namespace
+
+float* shadowSetupFittedOrtho(float* result, const cShadowMap& map) {
+  const std::vector<sShadowBox> boxes = map.getBounds();
+  if (boxes.empty()) return identityInto(result);
+  const MATRIX4 view = cameraMatrix(cManCamera::MATRIX_VIEW);
+  // 1. Towards the light, in view space (the upper 3 x 3 of V).
+  const VECTOR3 toLight =
+      shadowNormalize(VECTOR3{map.lightPosition.x - map.lightTarget.x, map.lightPosition.y - map.lightTarget.y,
+                              map.lightPosition.z - map.lightTarget.z});
+  const float* v = view.m;
+  const VECTOR3 dv{toLight.x * v[0] + toLight.y * v[4] + toLight.z * v[8],
+                   toLight.x * v[1] + toLight.y * v[5] + toLight.z * v[9],
+                   toLight.x * v[2] + toLight.y * v[6] + toLight.z * v[10]};
+  // 2.-4. From twice the distance at which the light ray leaves the bound.
+  sShadowBox a, b;
+  sShadowBox::fromBoxes(a, boxes);
+  b = a;
+  const VECTOR3 c{(a.min[0] + a.max[0]) * 0.5f, (a.min[1] + a.max[1]) * 0.5f, (a.min[2] + a.max[2]) * 0.5f};
+  float t = 0.0f;
+  sShadowBox::rayExit(b, &t, c, dv);
+  const VECTOR3 eye{c.x + 2 * t * dv.x, c.y + 2 * t * dv.y, c.z + 2 * t * dv.z};
+  const VECTOR3 up = std::fabs(dv.y) > 0.99f ? VECTOR3{0, 0, 1} : VECTOR3{0, 1, 0};
+  if (!lightHasBasis(eye, c, up)) return identityInto(result);
+  // 5.-7.
+  MATRIX4 lightView, ortho;
+  XMatrixLookAt(&lightView, eye, c, up);
+  sShadowBox::transform(a, a, lightView);
+  sShadowBox::transform(b, b, lightView);
+  XMatrixOrthoOffCenter(&ortho, a.min[0], a.max[0], a.min[1], a.max[1], b.min[2], a.max[2]);
+  const MATRIX4 product = view * lightView * ortho;
+  std::memcpy(result, product.m, sizeof(product.m));
+  return result;
+}
+
+float shadowSlideBack(float& zn, float& zf) {
+  if (zf / (zf - zn) > 1.5f) return 0.0f;
+  const float slide = (zf - zn) * 1.5f - zf + 0.0001f;
+  zf += slide;
+  zn += slide;
+  return slide;
+}
+
+float* shadowSetupPerspective(float* result, const cShadowMap& map) {
+  const std::vector<sShadowBox> boxes = map.getBounds();
+  if (boxes.empty()) return identityInto(result);
+  const MATRIX4 view = cameraMatrix(cManCamera::MATRIX_VIEW);
+  const VECTOR3 light =
+      shadowNormalize(VECTOR3{map.lightTarget.x - map.lightPosition.x, map.lightTarget.y - map.lightPosition.y,
+                              map.lightTarget.z - map.lightPosition.z});
+  // 1.-2. The depth range, the camera slid back while it is too deep.
+  float zn = 1e32f, zf = 0.0f;
+  for (const sShadowBox& box : boxes) {
+    zn = std::min(zn, box.min[2]);
+    zf = std::max(zf, box.max[2]);
+  }
+  zf = std::min(zf, 300.0f);
+  zn = std::max(zn, 1.0f);
+  const float slide = shadowSlideBack(zn, zf);
+  MATRIX4 slid;
+  MatrixTranslation(&slid, 0.0f, 0.0f, slide);
+  // 3.-5.
+  const sShadowCone cone(boxes, slid, VECTOR3{0, 0, 0}, VECTOR3{0, 0, 1});
+  MATRIX4 camera;
+  XMatrixPerspectiveSize(&camera, 2 * zn * std::tan(cone.horizontalHalfAngle),
+                         2 * zn * std::tan(cone.verticalHalfAngle), zn, zf);
+  const MATRIX4 viewProjection = view * slid * camera;
+  const MATRIX4 toClip = slid * camera;
+  const float* v = view.m;
+  const float lv[3] = {light.x * v[0] + light.y * v[4] + light.z * v[8],
+                       light.x * v[1] + light.y * v[5] + light.z * v[9],
+                       light.x * v[2] + light.y * v[6] + light.z * v[10]};
+  const float* p = camera.m;
+  float l4[4];
+  for (int k = 0; k < 4; ++k) l4[k] = lv[0] * p[k] + lv[1] * p[4 + k] + lv[2] * p[8 + k];
+  MATRIX4 lightView, lightProjection;
+  if (std::fabs(static_cast<double>(l4[3])) <= 0.001) {
+    // 6. A direction there: an orthographic view of the unit cube.
+    const VECTOR3 d = shadowNormalize(VECTOR3{l4[0], l4[1], l4[2]});
+    sShadowBox cube;
+    cube.merge({-1, -1, 0});
+    cube.merge({1, 1, 1});
+    const VECTOR3 c{0, 0, 0.5f};
+    float t = 0.0f;
+    sShadowBox::rayExit(cube, &t, c, d);
+    const VECTOR3 eye{c.x - 2 * t * d.x, c.y - 2 * t * d.y, c.z - 2 * t * d.z};
+    const VECTOR3 up = std::fabs(d.y) > 0.99f ? VECTOR3{0, 0, 1} : VECTOR3{0, 1, 0};
+    if (!lightHasBasis(eye, c, up)) return identityInto(result);
+    XMatrixLookAt(&lightView, eye, c, up);
+    sShadowBox::transform(cube, cube, lightView);
+    XMatrixOrthoOffCenter(&lightProjection, cube.min[0], cube.max[0], cube.min[1], cube.max[1], cube.min[2],
+                          cube.max[2]);
+  } else {
+    // 7. A point there: a perspective view from it, behind the eye or ahead.
+    const VECTOR3 point{l4[0] / l4[3], l4[1] / l4[3], l4[2] / l4[3]};
+    const sShadowCone around(boxes, toClip, point);
+    lightView = around.lookAt;
+    if (l4[3] < 0.0f) {
+      const float n = std::max(0.3f * around.nearDepth, 0.001f);
+      XMatrixPerspectiveSize(&lightProjection, 2 * n * std::tan(around.horizontalHalfAngle),
+                             2 * n * std::tan(around.verticalHalfAngle), n, -n);
+    } else {
+      XMatrixPerspective(&lightProjection, -2 * around.verticalHalfAngle,
+                         -(around.horizontalHalfAngle / around.verticalHalfAngle),
+                         std::max(0.6f * around.nearDepth, 0.001f), around.farDepth);
+      lightProjection.m[10] = -lightProjection.m[10];
+      lightProjection.m[14] = -lightProjection.m[14];
+    }
+  }
+  const MATRIX4 product = viewProjection * lightView * lightProjection;
+  for (float e : product.m)
+    if (!std::isfinite(e)) return identityInto(result);
+  std::memcpy(result, product.m, sizeof(product.m));
+  return result;
+}
+
+float* shadowSetupPerspective60(float* result, const cShadowMap& map) {
+  const std::vector<sShadowBox> boxes = map.getBounds();
+  if (boxes.empty() || !(map.height > 0.0f)) return identityInto(result);
+  const MATRIX4 view = cameraMatrix(cManCamera::MATRIX_VIEW);
+  const VECTOR3 light =
+      shadowNormalize(VECTOR3{map.lightTarget.x - map.lightPosition.x, map.lightTarget.y - map.lightPosition.y,
+                              map.lightTarget.z - map.lightPosition.z});
+  const float aspect = map.width / map.height;
+  // 2. The boxes back in the world: their bound and the corners they span.
+  MATRIX4 inverse;
+  if (!MatrixInverse(&inverse, view)) return identityInto(result);
+  sShadowBox world;
+  for (float& v : world.min) v = 1e16f;
+  for (float& v : world.max) v = -1e16f;
+  std::vector<VECTOR3> points;
+  for (const sShadowBox& box : boxes) {
+    const VECTOR3 a = shadowTransformPoint({box.min[0], box.min[1], box.min[2]}, inverse);
+    const VECTOR3 b = shadowTransformPoint({box.max[0], box.max[1], box.max[2]}, inverse);
+    world.merge(a);
+    world.merge(b);
+    for (int32_t i = 0; i < 8; ++i)
+      points.push_back({(i & 1) != 0 ? b.x : a.x, (i & 2) != 0 ? b.y : a.y, (i & 4) != 0 ? b.z : a.z});
+  }
+  // 3.-4. A 60-degree camera slid back over their depths.
+  float zmin = 1e32f, zmax = 0.0f;
+  for (const VECTOR3& p : points) {
+    const float z = shadowTransformPoint(p, view).z;
+    zmin = std::min(zmin, z);
+    zmax = std::max(zmax, z);
+  }
+  const auto slide = static_cast<float>((static_cast<double>(zmax) - zmin) * 1.6 - zmax + 0.0001);
+  MATRIX4 slid, camera;
+  MatrixTranslation(&slid, 0.0f, 0.0f, slide);
+  XMatrixPerspective(&camera, 1.0471976f, aspect, zmin + slide, zmax + slide);
+  MATRIX4 m2 = view * slid * camera;
+  // 5. The light in that space; ahead of the camera x is mirrored.
+  const auto lightIn = [&](const MATRIX4& m, float* w) {
+    float l4[4];
+    for (int k = 0; k < 4; ++k) l4[k] = light.x * m.m[k] + light.y * m.m[4 + k] + light.z * m.m[8 + k];
+    *w = l4[3];
+    return VECTOR3{l4[0] / l4[3], l4[1] / l4[3], l4[2] / l4[3]};
+  };
+  float w = 0.0f;
+  VECTOR3 lp = lightIn(m2, &w);
+  const bool ahead = w > 0.0f;
+  if (ahead) {
+    m2.m[0] = -m2.m[0];
+    m2.m[4] = -m2.m[4];
+    m2.m[8] = -m2.m[8];
+    lp = lightIn(m2, &w);
+  }
+  // 6. From the light's point at the bound's centre.
+  const VECTOR3 cp = shadowTransformPoint({(world.min[0] + world.max[0]) * 0.5f, (world.min[1] + world.max[1]) * 0.5f,
+                                           (world.min[2] + world.max[2]) * 0.5f},
+                                          m2);
+  const VECTOR3 dir = shadowNormalize(VECTOR3{cp.x - lp.x, cp.y - lp.y, cp.z - lp.z});
+  const VECTOR3 up = std::fabs(static_cast<double>(dir.z)) > 0.99 ? VECTOR3{0, 1, 0} : VECTOR3{0, 0, 1};
+  if (!lightHasBasis(lp, cp, up)) return identityInto(result);
+  MATRIX4 lightView;
+  XMatrixLookAt(&lightView, lp, cp, up);
+  const MATRIX4 m3 = m2 * lightView;
+  // 7.-8. A perspective around the points.
+  float maxX = 0.0f, maxY = 0.0f, nearZ = 1e32f, farZ = 0.0f;
+  for (const VECTOR3& p : points) {
+    const VECTOR3 q = shadowTransformPoint(p, m3);
+    maxX = std::max(maxX, std::fabs(q.x / q.z));
+    maxY = std::max(maxY, std::fabs(q.y / q.z));
+    nearZ = std::min(nearZ, q.z);
+    farZ = std::max(farZ, q.z);
+  }
+  const float fovX = 2.0f * std::atan(maxX), fovY = 2.0f * std::atan(maxY);
+  farZ *= 1.2f;
+  nearZ /= 1.2f;
+  MATRIX4 lightProjection;
+  if (ahead) {
+    XMatrixPerspective(&lightProjection, fovY, fovX / fovY, farZ, nearZ);
+  } else {
+    XMatrixPerspective(&lightProjection, fovY, fovX / fovY, std::max(nearZ, 0.001f), farZ);
+  }
+  const MATRIX4 product = m2 * lightView * lightProjection;
+  for (float e : product.m)
+    if (!std::isfinite(e)) return identityInto(result);
+  std::memcpy(result, product.m, sizeof(product.m));
+  return result;
+}
+
+float* shadowSetupLightSpace(float* result, const cShadowMap& map) {
+  const std::vector<sShadowBox> boxes = map.getBounds();
+  if (boxes.empty()) return identityInto(result);
+  const MATRIX4 view = cameraMatrix(cManCamera::MATRIX_VIEW);
+  const MATRIX4 projection = cameraMatrix(cManCamera::MATRIX_PROJECTION);
+  const VECTOR3 light =
+      shadowNormalize(VECTOR3{map.lightTarget.x - map.lightPosition.x, map.lightTarget.y - map.lightPosition.y,
+                              map.lightTarget.z - map.lightPosition.z});
+  // 1.-2.
+  float zn = 1e32f, zf = 0.0f;
+  for (const sShadowBox& box : boxes) {
+    zn = std::min(zn, box.min[2]);
+    zf = std::max(zf, box.max[2]);
+  }
+  zn = std::max(zn, 1.0f);
+  zf = std::min(zf, 300.0f);
+  const float* v = view.m;
+  const VECTOR3 lv{light.x * v[0] + light.y * v[4] + light.z * v[8], light.x * v[1] + light.y * v[5] + light.z * v[9],
+                   light.x * v[2] + light.y * v[6] + light.z * v[10]};
+  const float cosG = lv.z;
+  if (std::fabs(cosG) >= 0.999f) return shadowSetupFittedOrtho(result, map);
+  // 3.-5. The view frustum and the boxes in light space.
+  std::vector<VECTOR3> points;
+  const sShadowFrustum frustum(projection);
+  points.assign(std::begin(frustum.corners), std::end(frustum.corners));
+  for (const sShadowBox& box : boxes)
+    for (int32_t i = 0; i < 8; ++i) points.push_back(box.corner(i));
+  const VECTOR3 left = shadowNormalize(VECTOR3{-lv.y, lv.x, 0.0f});
+  const VECTOR3 up{lv.y * left.z - lv.z * left.y, lv.z * left.x - lv.x * left.z, lv.x * left.y - lv.y * left.x};
+  MATRIX4 lightSpace;
+  MatrixIdentity(&lightSpace);
+  const float rows[3][3] = {{left.x, lv.x, up.x}, {left.y, lv.y, up.y}, {left.z, lv.z, up.z}};
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) lightSpace.m[r * 4 + c] = rows[r][c];
+  sShadowBox bound;
+  for (VECTOR3& p : points) {
+    p = shadowTransformPoint(p, lightSpace);
+    bound.merge(p);
+  }
+  const float cx = (bound.min[0] + bound.max[0]) * 0.5f, cy = (bound.min[1] + bound.max[1]) * 0.5f;
+  // 6.-7. The projection centre behind the bound.
+  const float sinG = std::sqrt(1.0f - cosG * cosG);
+  const float n = std::sqrt(zf * zn) + zn;
+  float centreDistance = (std::sqrt(300.0f) + 1.0f + n) / (2.0f * sinG);
+  centreDistance = centreDistance + 0.1f;
+  centreDistance = centreDistance - 0.1f;
+  centreDistance = centreDistance + 0.1f;
+  const float zc = bound.min[2] - centreDistance;
+  float maxX = 0.0f, maxY = 0.0f, maxZ = 0.0f;
+  for (const VECTOR3& p : points) {
+    maxX = std::max(maxX, std::fabs((p.x - cx) / (p.z - zc)));
+    maxY = std::max(maxY, std::fabs((p.y - cy) / (p.z - zc)));
+    maxZ = std::max(maxZ, p.z - zc);
+  }
+  // 8.-10.
+  MATRIX4 centre, warp, ortho;
+  MatrixTranslation(&centre, -cx, -cy, -zc);
+  XMatrixPerspectiveSize(&warp, 2 * centreDistance * maxX, 2 * centreDistance * maxY, centreDistance, maxZ);
+  MATRIX4 swap;
+  MatrixIdentity(&swap);
+  swap.m[5] = 0.0f;
+  swap.m[6] = 1.0f;
+  swap.m[9] = 1.0f;
+  swap.m[10] = 0.0f;
+  swap.m[13] = -0.5f;
+  XMatrixOrtho(&ortho, 2.0f, 1.0f, 0.5f, 2.5f);
+  MATRIX4 m = lightSpace * centre * warp * swap * ortho;
+  // 11. Refit x and y to the boxes.
+  sShadowBox fitted;
+  for (const sShadowBox& box : boxes)
+    for (int32_t i = 0; i < 8; ++i) fitted.merge(shadowTransformPoint(box.corner(i), m));
+  const float x1 = std::max(fitted.min[0], -1.0f), x2 = std::min(fitted.max[0], 1.0f);
+  const float y1 = std::max(fitted.min[1], -1.0f), y2 = std::min(fitted.max[1], 1.0f);
+  const float sx = x2 - x1, sy = y2 - y1;
+  const auto zeroExponent = [](float value) {
+    return std::fpclassify(value) == FP_ZERO || std::fpclassify(value) == FP_SUBNORMAL;
+  };
+  if (!zeroExponent(sx) && !zeroExponent(sy)) {
+    MATRIX4 refit;
+    MatrixIdentity(&refit);
+    refit.m[0] = 2.0f / sx;
+    refit.m[5] = 2.0f / sy;
+    refit.m[12] = -(x1 + x2) / sx;
+    refit.m[13] = -(y1 + y2) / sy;
+    m = m * refit;
+  }
+  const MATRIX4 product = view * m;
+  for (float e : product.m)
+    if (!std::isfinite(e)) return identityInto(result);
+  std::memcpy(result, product.m, sizeof(product.m));
+  return result;
+}
+
+float* shadowSetupFixedOrtho(float* result, const cShadowMap& map) {
+  if (!lightHasBasis(map.lightPosition, map.lightTarget, VECTOR3{0, 1, 0})) return identityInto(result);
+  MATRIX4 view, projection;
+  XMatrixLookAt(&view, map.lightPosition, map.lightTarget, VECTOR3{0, 1, 0});
+  XMatrixOrtho(&projection, map.orthoSize, map.orthoSize, map.nearZ, map.farZ);
+  const MATRIX4 product = view * projection;
+  std::memcpy(result, product.m, sizeof(product.m));
+  return result;
+}
+
+float* cShadowMap::computeMatrix(float* result) {
+  if (mode == 0) shadowSetupFittedOrtho(result, *this);
+  if (mode == 1) shadowSetupPerspective(result, *this);
+  if (mode == 2) shadowSetupLightSpace(result, *this);
+  if (mode == 4) shadowSetupFixedOrtho(result, *this);
+  if (mode == 5) shadowSetupPerspective60(result, *this);
+  MATRIX4 lightMatrix;
+  std::memcpy(lightMatrix.m, result, sizeof(lightMatrix.m));
+  textureMatrix = lightMatrix * biasMatrix();
+  return result;
+}
+
+void cShadowMap::applyUniforms(cShader* shader) const {
+  if (shader == nullptr) return;
+  if (cShaderVariable* mvp = shader->findVariable("shadowMVP")) mvp->setMatrix(&textureMatrix, 1);
+  setLightVariables(shader, lightPosition, lightTarget);
+}
+
+void cShadowMap::applyLightUniforms(cShader* shader, float px, float py, float pz, float tx, float ty, float tz) {
+  if (shader == nullptr) return;
+  setLightVariables(shader, VECTOR3{px, py, pz}, VECTOR3{tx, ty, tz});
+}
+
+cTexture* cShadowMap::getTexture() const { return kind == 1 ? getDepthTexture() : getColorTexture(); }
+cTexture* cShadowMap::getColorTexture() const { return target != nullptr ? target->GetColorTexture() : nullptr; }
+cTexture* cShadowMap::getDepthTexture() const { return target != nullptr ? target->GetDepthTexture() : nullptr; }
+
+void cShadowMap::bindToObject(cObjectEntry* object, int32_t slot) const {
+  if (object == nullptr) return;
+  for (cMesh* mesh = object->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) bindToMesh(mesh, slot);
+}
+
+void cShadowMap::bindToMesh(cMesh* mesh, int32_t slot) const {
+  if (mesh != nullptr) mesh->SetTexture(static_cast<uint32_t>(slot), getTexture());
+}
+
+void cShadowMap::drawDebugQuad() const {
+  cManSprite* sprites = GetKernel()->m_manSprite;
+  if (sprites == nullptr || getColorTexture() == nullptr) return;
+  sprites->AddQuad(0.8f, 0.8f, 1.0f, 1.0f, 0xFFFFFFFFu, getColorTexture(), 0, nullptr);
+}
+
+void cShadowMap::beginPass() {
+  if (target == nullptr || camera == nullptr || device == nullptr || savedCamera == nullptr) return;
+  camera->GetState(savedCamera.get());
+  camera->Push(2, 1);
+  camera->SetAutoPerspective(0);
+  MATRIX4 identity;
+  MatrixIdentity(&identity);
+  float lightMatrix[16];
+  std::memcpy(lightMatrix, identity.m, sizeof(lightMatrix));
+  computeMatrix(lightMatrix);
+  camera->SetMatrix(cManCamera::MATRIX_VIEW, identity.m);
+  camera->SetMatrix(cManCamera::MATRIX_PROJECTION, lightMatrix);
+  previousTarget = dynamic_cast<cRenderTarget*>(device->GetRenderTarget());
+  device->SetRenderTarget(target);
+  device->Clear(3, 1.0f, 1.0f, 1.0f, 1.0f);
+}
+
+void cShadowMap::endPass(int32_t restore) {
+  if (target == nullptr || camera == nullptr || device == nullptr || savedCamera == nullptr) return;
+  if (restore == 1) device->SetRenderTarget(previousTarget);
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  camera->Pop();
+  camera->SetState(*savedCamera);
+  camera->SetAutoPerspective(1);
+}
+
+void cShadowMap::collectObjectBounds(cObjectEntry* object) {
+  if (object == nullptr) return;
+  for (cMesh* mesh = object->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) collectMeshBounds(mesh);
+}
+
+void cShadowMap::collectMeshBounds(cMesh* mesh) {
+  if (mesh == nullptr || camera == nullptr) return;
+  if (sMeshRenderState::Read(mesh->RenderState->Visible) == 0) return;
+  MATRIX4 clip;
+  camera->GetMatrix(clip.m, cManCamera::MATRIX_WORLDVIEWPROJECTION);
+  const sShadowFrustum frustum(clip);
+
+  const sBoundingBox local = mesh->GetBoundingBox(false);
+  constexpr float kEpsilon = 1.1920929e-7f;
+  if (std::fabs(local.Max.x - local.Min.x) < kEpsilon && std::fabs(local.Max.y - local.Min.y) < kEpsilon &&
+      std::fabs(local.Max.z - local.Min.z) < kEpsilon)
+    return;
+  sShadowBox box;
+  box.merge(local.Min);
+  box.merge(local.Max);
+
+  MATRIX4 world;
+  mesh->ComposeMatrix(sMeshRenderState::Read(mesh->RenderState->TransformMode), &world, nullptr, nullptr);
+  if (mesh->GetParent() != nullptr) {
+    MATRIX4 placement;
+    mesh->GetParent()->GetMatrix(&placement);
+    world = world * placement;
+  }
+  sShadowBox::transform(box, box, world);
+
+  MATRIX4 view;
+  camera->GetMatrix(view.m, cManCamera::MATRIX_VIEW);
+  switch (frustum.classifyBox(box)) {
+    case 0: return;
+    case 1: {
+      sShadowBox seen;
+      sShadowBox::transform(seen, box, view);
+      bounds.push_back(seen);
+      return;
+    }
+    default: subdivideBounds(frustum, box, 3, view);
+  }
+}
+
+void cShadowMap::subdivideBounds(const sShadowFrustum& frustum, const sShadowBox& box, int32_t depth,
+                                 const MATRIX4& view) {
+  const int32_t remaining = depth - 1;
+  const int32_t state = frustum.classifyBox(box);
+  const auto append = [&] {
+    sShadowBox seen;
+    sShadowBox::transform(seen, box, view);
+    bounds.push_back(seen);
+  };
+  if (state == 0) return;
+  if (remaining <= 0 || state == 1) {
+    append();
+    return;
+  }
+  float half[3];
+  for (int i = 0; i < 3; ++i) half[i] = (box.max[i] - box.min[i]) * 0.5f;
+  // Small enough to keep whole.
+  if (std::max({half[0], half[1], half[2]}) <= 5.0f) {
+    append();
+    return;
+  }
+  for (int z = 0; z < 2; ++z) {
+    for (int y = 0; y < 2; ++y) {
+      for (int x = 0; x < 2; ++x) {
+        const int index[3] = {x, y, z};
+        sShadowBox octant;
+        for (int i = 0; i < 3; ++i) {
+          octant.min[i] = static_cast<float>(static_cast<double>(box.min[i]) +
+                                             (static_cast<double>(box.max[i]) - box.min[i]) * index[i] * 0.5);
+          octant.max[i] = octant.min[i] + half[i];
+        }
+        subdivideBounds(frustum, octant, remaining, view);
+      }
+    }
+  }
+}
+
+}  // namespace zqv
