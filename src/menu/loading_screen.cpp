@@ -60,6 +60,9 @@ int c_LoadingScreen::Update() {
   m_fade.GetColour(colour);
   const bool hidden = !m_fade.IsRunning() && colour[3] >= 1.0f;
   RunBlankScreenFrame(kernel, [this, kernel, elapsed, hidden] {
+    // The steps the load waits on get the frame's budget before the page
+    // is drawn too, not only at its end.
+    XThreadTask::RunQueued(false);
     DrawFrontEndDevices(kernel);
     if (!hidden) {
       UpdateAllDialogs(elapsed);
