@@ -2,12 +2,15 @@
 // the packed content, its main loop stepped here. Timed: from the menu's
 // "fromMenu load_demo" to the loading screen (what a click on the table's
 // button sends) to the end of the first frame the play screen runs after
-// its Enter; beside it, in the same run and before it, a bare
-// cRivovidTable::load of the demo table on a worker while this thread runs
-// its main-thread steps at once. Printed: both times, their ratio (goal at
-// most 1.5) and the share of each spent in main-thread steps (GPU uploads,
-// segment displays) that the loading thread waits on, and the menu's time
-// split at the load's request for the fade to black and its answer.
+// its Enter, cold (nothing loaded before). With ZQV_DEMO_START_BARE=1 a
+// bare cRivovidTable::load of the demo table instead, on a worker while
+// this thread runs its main-thread steps at once; with
+// ZQV_DEMO_START_WARM=1 both in one run, the bare load first, and their
+// ratio (the goal, cold menu over bare load, takes one run of each).
+// Printed: the times, the share of the bare load spent in main-thread steps
+// (GPU uploads, segment displays) that the loading thread waits on, and the
+// menu's time split at the load's request for the fade to black and its
+// answer.
 // Run under xvfb-run from anywhere: it enters the folder that holds Content/.
 #include <unistd.h>
 
@@ -96,10 +99,20 @@ void Run(cXKernel* k) {
   for (int32_t i = 0; i < 100 && current() != "menu"; ++i) frame();
   for (int32_t i = 0; i < 10; ++i) frame();
 
-  // ZQV_DEMO_START_COLD=1 leaves the bare load out: the menu's load then
-  // compiles and uploads everything itself instead of reusing its work.
-  const bool cold = std::getenv("ZQV_DEMO_START_COLD") != nullptr;
-  if (!cold) TimeBareLoad(k);
+  // Cold by default: nothing loaded before, the menu's load compiles and
+  // uploads everything itself, as a player's first start does.
+  // ZQV_DEMO_START_WARM=1 runs the bare load first (the menu's load then
+  // reuses its work); ZQV_DEMO_START_BARE=1 runs the bare load alone.
+  const bool warm = std::getenv("ZQV_DEMO_START_WARM") != nullptr;
+  const bool bareOnly = std::getenv("ZQV_DEMO_START_BARE") != nullptr;
+  if (warm || bareOnly) TimeBareLoad(k);
+  if (bareOnly) {
+    g_result.reached = true;
+    windows->GetWindow(0)->Close();
+    for (int32_t i = 0; i < 10 && frame(); ++i) {
+    }
+    return;
+  }
 
   // The loading screen runs the queued main-thread steps within its frame
   // budget (1/60 s a frame), so the load waits on frames here.
@@ -149,6 +162,11 @@ int main() {
   if (!g_result.reached) {
     std::fprintf(stderr, "the play screen never ran\n");
     return 1;
+  }
+  if (g_result.menuToPlay <= 0.0) {
+    std::printf("bare cRivovidTable::load of the demo table: %.3f s (main-thread steps %.3f s, %.0f%%)\n",
+                g_result.bareLoad, g_result.bareMainThread, 100.0 * g_result.bareMainThread / g_result.bareLoad);
+    return 0;
   }
   if (g_result.bareLoad <= 0.0) {
     std::printf("menu to first playable frame, cold: %.3f s over %d frames\n", g_result.menuToPlay, g_result.frames);

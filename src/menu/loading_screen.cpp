@@ -53,11 +53,22 @@ int c_LoadingScreen::Update() {
   StepFadeHandOver(elapsed);
   // The frame's end runs the loader's queued main-thread steps.
   cXKernel* kernel = GetKernel();
-  RunBlankScreenFrame(kernel, [this, kernel, elapsed] {
+  // Under a finished fade to black the page cannot be seen: drawing it would
+  // only take the frame's task budget, measured from the frame's start, from
+  // the load's GPU uploads.
+  float colour[4];
+  m_fade.GetColour(colour);
+  const bool hidden = !m_fade.IsRunning() && colour[3] >= 1.0f;
+  RunBlankScreenFrame(kernel, [this, kernel, elapsed, hidden] {
+    // The steps the load waits on get the frame's budget before the page
+    // is drawn too, not only at its end.
+    XThreadTask::RunQueued(false);
     DrawFrontEndDevices(kernel);
-    UpdateAllDialogs(elapsed);
-    // The dialogs queue their pictures as sprites.
-    if (kernel != nullptr && kernel->m_manSprite != nullptr) kernel->m_manSprite->Render(true, false);
+    if (!hidden) {
+      UpdateAllDialogs(elapsed);
+      // The dialogs queue their pictures as sprites.
+      if (kernel != nullptr && kernel->m_manSprite != nullptr) kernel->m_manSprite->Render(true, false);
+    }
     DrawSelectHighlight(m_fade);
   });
   if (m_loader != nullptr && m_loader->IsFinished()) {

@@ -72,9 +72,9 @@ void AddFlippers(const List& list, bool left, const VECTOR3& anchor, int32_t* co
     sBoundingBox box = mesh->GetBoundingBox(true);
     const VECTOR3 centre = box.Min.Add(box.Max).Scale(0.5f);
     const VECTOR3 size = box.Max.Sub(box.Min);
-    // A flipper without a joint stands at angle 0.
-    float angle =
-        object->getJoints().empty() || object->getJoints()[0] == nullptr ? 0.0f : object->getJoints()[0]->getPosition();
+    // A flipper without a joint stands at angle 0; the angle the last step
+    // stored, as the physics thread may be turning the flipper now.
+    float angle = object->getStoredJointPosition();
     if (left) angle = -angle;
     const int32_t n = (*count)++;
     positions[n] = {centre.x - anchor.x, centre.y - anchor.y, centre.z - anchor.z, 0.0f};

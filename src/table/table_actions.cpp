@@ -16,6 +16,7 @@
 #include "script/lamps.h"
 #include "table/sound_tasks.h"
 #include "table/table.h"
+#include "table/table_frame.h"
 #include "table/table_links.h"
 #include "tablephy/physics_registry.h"
 #include "tablephy/xphysics_shapes.h"
@@ -50,6 +51,12 @@ cVariableTable* Variables(cXKernel* kernel) { return kernel != nullptr ? kernel-
 int32_t IntVariable(cXKernel* kernel, const std::string& name) {
   cVariableTable* variables = Variables(kernel);
   return variables != nullptr ? variables->Get(name)->GetInt() : 0;
+}
+
+// The replay state, the ring and the substep phase belong to the step while
+// one runs (every substep reads them): they change between steps only.
+void WaitForPhysicsStep() {
+  WaitPhysicsStatus([](const EPHY_STATUS& status) { return status == EPHY_STATUS_FINISHED; });
 }
 
 float FloatVariable(cXKernel* kernel, const std::string& name) {
@@ -276,7 +283,10 @@ void cRivovidTable::newGame(int32_t value) {
       fireEvent("init");
     }
   }
-  if (value == 0) replayState = TABLE_REPLAY_NONE;
+  if (value == 0) {
+    WaitForPhysicsStep();
+    replayState = TABLE_REPLAY_NONE;
+  }
   gameStarted = 1;
 }
 
@@ -300,6 +310,7 @@ void cRivovidTable::shakeCamera() {
 }
 
 void cRivovidTable::setReplayState(int32_t code) {
+  WaitForPhysicsStep();
   replayCurrent = nullptr;
   replayNext = nullptr;
   if (code != 64) stepPhase = 0;

@@ -87,6 +87,7 @@ void BPhysis_Object::storeTransform() {
   m_offset = position.Sub(m_referencePoint);
   m_storedPosition = position;
   getLinearVelocity(m_storedVelocity);
+  m_storedJointPosition = m_joints.empty() || m_joints[0] == nullptr ? 0.0f : m_joints[0]->getPosition();
 }
 
 void BPhysis_Object::update() {

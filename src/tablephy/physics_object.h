@@ -103,13 +103,16 @@ class BPhysis_Object {
   void setRadius(float radius) { m_radius = radius; }
   float getRadius() const { return m_radius; }
   // Stored transform := the predicted matrix; offset := position - reference
-  // point; the position and linear velocity are kept beside them. The main
-  // thread reads these while the physics thread moves the body.
+  // point; the position, linear velocity and first joint's position are kept
+  // beside them. The main thread reads these while the physics thread moves
+  // the body.
   void storeTransform();
   const MATRIX4& getStoredTransform() const { return m_storedTransform; }
   VECTOR3 getOffset() const { return m_offset; }
   VECTOR3 getStoredPosition() const { return m_storedPosition; }
   VECTOR3 getStoredVelocity() const { return m_storedVelocity; }
+  // The first joint's angle or travel at the last store; 0 without a joint.
+  float getStoredJointPosition() const { return m_storedJointPosition; }
 
   void setSpinAxis(const VECTOR3& axis) { m_spinAxis = axis; }
   VECTOR3 getSpinAxis() const { return m_spinAxis; }
@@ -177,6 +180,7 @@ class BPhysis_Object {
   MATRIX4 m_storedTransform;
   VECTOR3 m_storedPosition{0, 0, 0};
   VECTOR3 m_storedVelocity{0, 0, 0};
+  float m_storedJointPosition = 0;
   uint8_t m_materialHold = 0;
   std::string m_savedMaterial;
   float m_fullTurnSum = 0, m_fullTurnReference = 0;

@@ -332,6 +332,7 @@ TEST_F(SetupPasses, FlippersAndBallsAreHandedOverRelativeToTheAnchor) {
   for (cMesh* mesh = flippers->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
     mesh->GetPhysics()->addJointFront(new FixedJoint(mesh->GetPhysics(), 0.3f));
   }
+  world.storeTransforms();  // the angles as the last step left them
   SetAnchor(1.0f, 2.0f, 3.0f);
   table->ballCount = 3;
   Var("ball_usage[0]")->SetInt(0);

@@ -126,6 +126,8 @@ class TableTearDown : public TableFixture {
     table->materialVariant = 1;
     table->materialDirty = 1;
   }
+  // The test's own reference to "kept"; the table gives back its own.
+  ~TableTearDown() override { kept->RefSub(); }
 
   XPhysis_Ball* ball = nullptr;
   cObjectEntry* object = nullptr;

@@ -28,6 +28,7 @@
 #include <mutex>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "dmd/dmd.h"
 #include "gfx/camera_manager.h"
@@ -235,6 +236,8 @@ class cDemoTableRun {
   cXKernel kernel;
   std::unique_ptr<cRivovidTable> table;
   int32_t frame = 0;
+  // The held actions sent; a test may set its own before Start.
+  std::vector<sHeldAction> input{std::begin(kInputScript), std::end(kInputScript)};
 
  private:
   // Holds the physics worker until opened; the step posted behind it waits.
@@ -280,7 +283,7 @@ class cDemoTableRun {
   }
 
   void SendHeldActions() {
-    for (const sHeldAction& held : kInputScript) {
+    for (const sHeldAction& held : input) {
       const int32_t at = frame - m_shift;
       if (at >= held.first && at <= held.last) table->onAction(held.action, 1);
     }
