@@ -680,6 +680,9 @@ class c_pinballtable : public iBaseEventEntry {
   void MinigameScore(const char* digits);
   void PublishTableName();
   void InitArtwork();
+  // The table's artwork hooks; nothing unless the editor is open.
+  void OnArtworkLayersHook(int32_t, int32_t);
+  void OnArtworkCoverHook(int32_t, int32_t);
   void EnterArtworkEditor();
   void LeaveArtworkEditor();
   void WriteLabel(const char* control, const std::string& name, bool add);

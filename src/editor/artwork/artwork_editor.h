@@ -18,6 +18,7 @@
 #include "editor/editor_base_tools.h"
 #include "editor/editor_records.h"
 #include "gfx/shader.h"
+#include "math/matrix.h"
 #include "math/vector.h"
 #include "util/guarded_arrays.h"
 
@@ -26,6 +27,9 @@ namespace zqv {
 class cRivovidTable;
 class cTexture;
 class cShaderVariable;
+class cObjectEntry;
+class cDrawQueryList;
+struct sBoundingBox;
 
 // One polygon of the artwork.
 struct sArtworkPoly {
@@ -81,6 +85,18 @@ struct sUniformOverride {
   int32_t type = 0;  // 0 one int, 1 one float, 2 four floats
   uint32_t value[9] = {};
 };
+
+// A selected polygon the live draw collected for the outline pass.
+struct sContourEntry {
+  cObjectEntry* fill = nullptr;
+  cObjectEntry* border = nullptr;
+  MATRIX4 matrix;
+};
+
+// An editor colour word (0xAARRGGBB) as shader floats, each byte / 256.
+VECTOR4 ColorToFloats(uint32_t color);
+// The pick colour of a polygon id: three 7-bit slices, each 2 k + 1.
+uint32_t PolyPickColor(int32_t polyID);
 
 // min(hi, max(value, lo)).
 float clampFloat(float value, float lo, float hi);
@@ -219,8 +235,63 @@ class cEditor2 : public editorBaseTools, public iXShaderCallback {
   // saving the lamps it lacks. With a shader name that shader is the
   // override while the marks draw.
   void drawLampMarks(const char* shaderName);
+  // Depth functions of the editor's draws: less-or-equal, and always while
+  // an outline is drawn.
+  static constexpr int32_t kDepthLessEqual = 3;
+  static constexpr int32_t kDepthAlways = 7;
   // The lamp meshes' object type (the "lamp" type of the property file).
   static constexpr int32_t kPlainLamp = 19;
+
+  // ---- drawing ------------------------------------------------------------
+  // Per-draw shader values: key -1 sets the value at once (and drops the
+  // shader's callback); any other key keeps it for the draws carrying that
+  // key, which the callback applies.
+  void setUniformOverride(int32_t key, const char* shaderName, const char* uniform, int32_t value);
+  void setUniformOverride(int32_t key, const char* shaderName, const char* uniform, float value);
+  void setUniformOverride(int32_t key, const char* shaderName, const char* uniform, const VECTOR4& value);
+  void applyUniformOverrides(cShader* shader);
+  // Every group's polygons of one group, by layer (live: into the table's
+  // draw list, with the selected ones collected for the outlines).
+  void drawGroup(int32_t live, const char* plainShader, const char* texturedShader, const std::string& key,
+                 int32_t texturePass, int32_t rainbowOnly);
+  static sBoundingBox meshBounds(cMesh* mesh);
+  // The table model's mesh of the cover with that index; null for a cover
+  // whose name starts with '.'.
+  cMesh* coverMesh(const std::string& text);
+  // The world rectangle (x, z, width, depth) the cover's whole texture spans.
+  VECTOR4 playfieldRect(const std::string& text);
+  // The group's cover text (its own key until covers share textures).
+  std::string groupCover(const std::string& key) const;
+  std::string groupTarget(const std::string& text);
+  void renderGroupTextures();
+  void renderRainbowTextures();
+  // Every group but "000" into its target (rainbows only with the flag).
+  void renderGroups(int32_t rainbowOnly);
+  void renderPlayfieldGroup(const std::string& key, const std::string& cover, int32_t rainbowOnly);
+  void renderCoverGroup(const std::string& key, const std::string& cover, int32_t rainbowOnly);
+  void renderCubeBall();
+  void renderPickPass();
+  void renderMaskPass(int32_t flat);
+  void drawContours();
+  void drawCoverMesh(const std::string& text);
+  void drawCoverMeshMasked(const std::string& text);
+  void drawCoverMeshes();
+  void drawDecal(const char* shaderName);
+  void drawLampGlow();
+  void drawGlow();
+  void drawMasked(const sContourEntry& entry);
+  void beginOutline(int32_t pulse);
+  void drawOutline();
+  void endOutline();
+  void applyCamera();
+  void preparePlayfieldGroup();
+  void applyArtworkToTable();
+  // The pulsing outline colour at the editor's clock.
+  uint32_t outlineColor(int32_t pulse) const;
+  // The draw keys and their shader values start again.
+  void resetDrawRecords();
+  // Every shader still calling back into this editor forgets it.
+  void dropShaderCallbacks();
 
   // ---- helpers ------------------------------------------------------------
   static int32_t trailingNumber(const std::string& text);
@@ -272,6 +343,23 @@ class cEditor2 : public editorBaseTools, public iXShaderCallback {
   std::unordered_map<std::string, std::vector<sUniformOverride>> uniformOverrides;
   int32_t drawOrder = 1;
   qvector<sLampSize> lampSizes;
+  // The outline pass: 0 normal drawing, 1 marking the stencil, 2 the lines.
+  int32_t contourMode = 0;
+  std::vector<sContourEntry> contourList;
+  std::vector<std::string> groupTargets;
+  std::vector<std::string> clearedTargets;
+  float playfieldRectFix[4] = {-5.53f, 0.02f, 5.63f, -0.22f};
+  // 0: link groups build their combined meshes again at each draw.
+  int32_t keepLinkMeshes = 1;
+  // Border and link-group objects by the generation that last drew them.
+  std::map<std::string, uint32_t> meshStamps;
+  uint32_t meshGeneration = 0;
+  // The playfield's own texture, remembered before the artwork replaces it.
+  std::string playfieldTexture;
+  // Seconds the editor has run (the outline pulse).
+  float elapsed = 0.0f;
+  // The shaders given this editor as callback.
+  std::vector<std::string> callbackShaders;
   float inputTransform[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
   // Names the editor made or loaded; released by the host's Release.

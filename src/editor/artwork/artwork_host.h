@@ -44,6 +44,11 @@ class cArtworkEditorHost : public ArtworkEditorHolder {
   void SetupEditCamera() override;
   void RefreshCoinLabels() override { RefreshPanels(); }
   void CleanPendingLayers() override;
+  // The screen's render step: the visibility mask of the 3D view.
+  void Render(int32_t flag) override;
+  // The table's two hooks: every group drawn live, then the outlines.
+  void DrawLayers() override;
+  void DrawCover() override;
 
   // ---- the host's steps ---------------------------------------------------
   void OnMessage(const char* text);
