@@ -25,7 +25,6 @@ namespace {
 constexpr int32_t kKindText = 2;
 constexpr int32_t kKindPattern = 3;
 constexpr int32_t kKindPicture = 1;
-constexpr int32_t kKindRainbow = 4;
 constexpr int32_t kKindWood = 5;
 const VECTOR4 kBlack{0.0f, 0.0f, 0.0f, 0.99609375f};
 
@@ -132,8 +131,8 @@ void cEditor2::drawGroup(int32_t live, const char* plainShader, const char* text
     int32_t autoMapping = 0;
     VECTOR3 size{10, 10, 10};
     const int32_t kind = poly.kind;
-    if (texturePass == 0 && kind == kKindRainbow) continue;
-    if (rainbowOnly != 0 && kind != kKindRainbow) continue;
+    if (texturePass == 0 && kind == sArtworkPoly::kRainbow) continue;
+    if (rainbowOnly != 0 && kind != sArtworkPoly::kRainbow) continue;
 
     switch (kind) {
       case 0:
@@ -166,7 +165,7 @@ void cEditor2::drawGroup(int32_t live, const char* plainShader, const char* text
         poly.hasBorder = 0;
         textured = buildPattern(static_cast<uint32_t>(poly.name), fillName, poly.color, size, false);
         break;
-      case kKindRainbow:
+      case sArtworkPoly::kRainbow:
         poly.hasBorder = 0;
         textured = buildRainbow(static_cast<uint32_t>(poly.name), fillName);
         size.x *= 35.0f;

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -52,6 +53,9 @@ struct sArtworkPoly {
   float bounds[6] = {0, 0, 0, 0, 0, 0};  // min x, y, z, max x, y, z relative to the position
 
   static constexpr int32_t kRemoveMark = 0x10000;
+  static constexpr int32_t kRainbow = 4;
+  // x of a polygon taken off the table (placed later, or being removed).
+  static constexpr float kParkedX = 2000000.0f;
 };
 
 // The default polygon with a fresh, registered id.
@@ -293,6 +297,55 @@ class cEditor2 : public editorBaseTools, public iXShaderCallback {
   // Every shader still calling back into this editor forgets it.
   void dropShaderCallbacks();
 
+  // ---- polygons of the current group ---------------------------------------
+  // Index of the first polygon with the id, or kNoPoly.
+  int32_t findPoly(int32_t polyID) const;
+  // The polygon becomes the current one (its layer the current layer).
+  void setCurrentPoly(int32_t polyID);
+  // The group of that number becomes current when it exists.
+  void selectGroup(int32_t n);
+  // Adds the polygon (its whole link group) to the selection; with toggle
+  // a selected one leaves it. Rainbows are never selected.
+  void selectPoly(int32_t polyID, bool clearFirst, bool toggle);
+  void updateCurrentPoly();
+  void selectLastPoly();
+  // The highest layer of the group, at least 1.
+  int32_t maxPolyLayer() const;
+  void rectSelectPolys(float x0, float z0, float x1, float z1, bool toggle);
+  void deleteSelectedPolys();
+  // Selected polygons not strictly on the table are parked; every parked
+  // one or one off the table (bounds included) goes.
+  void removeOffTable();
+  // Parked polygons (and with outsideToo those off the table) leave the
+  // group, the last taking each one's place.
+  void sweepParked(bool outsideToo);
+  // A current polygon that went: the last one instead, the panel again.
+  void fixSelection();
+  void updateLinkRoles();
+  // One step down or up past the nearest overlapping polygon.
+  void shiftPolyLayer(int32_t polyID, bool raise);
+  void lowerPolyLayer(int32_t polyID);
+  void raisePolyLayer(int32_t polyID);
+  // The ids by layer: order 0 lowest first, 1 highest first.
+  void sortByLayer(std::vector<int32_t>& ids, int32_t order);
+  void duplicatePoly(int32_t polyID, std::vector<int32_t>& added, std::set<int32_t>& handledGroups);
+  void duplicateSelectedPolys();
+  // The selected shapes become one link group; a selection of linked ones
+  // only dissolves their groups; unlinked ones join the last group met.
+  void weldSelectedPolys();
+  // Applies the grid cell's item in the current edit mode.
+  void onPanelItem(const std::string& control);
+  void closeSelectMenu();
+  // 72 items of the current mode (and the selected polygon's), shown.
+  void buildPanelItems();
+  // Prints the mode, empties the grid and builds its items again.
+  void rebuildPanel();
+  void updatePolyPivot();
+  std::string& editMeshName(std::string& out, int32_t n) const;
+  // The coins an item costs: the same every time for one name.
+  static int32_t itemPrice(const std::string& name);
+  static int32_t priceInRange(int32_t low, int32_t high, uint32_t r);
+
   // ---- helpers ------------------------------------------------------------
   static int32_t trailingNumber(const std::string& text);
   static std::string middleToken(const std::string& text);
@@ -358,6 +411,8 @@ class cEditor2 : public editorBaseTools, public iXShaderCallback {
   std::string playfieldTexture;
   // Seconds the editor has run (the outline pulse).
   float elapsed = 0.0f;
+  // The point the pointer tools turn and scale the selection about.
+  VECTOR3 polyPivot{0, 0, 0};
   // The shaders given this editor as callback.
   std::vector<std::string> callbackShaders;
   float inputTransform[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};

@@ -167,11 +167,6 @@ void cArtworkEditorHost::DrawCover() {
   if (m_editor != nullptr) m_editor->drawContours();
 }
 
-void cArtworkEditorHost::OnMessage(const char* text) {
-  if (text == nullptr || !active || m_editor == nullptr) return;
-  // The editor's commands come with its panels.
-}
-
 void cArtworkEditorHost::Rebuild() {
   if (m_editor == nullptr) return;
   cEditor2& editor = *m_editor;
@@ -192,10 +187,6 @@ void cArtworkEditorHost::ResetPanels() {
   SetRadioFirst("build_radio");
   SendToGame("MSG_radio_playfield");
   SendToGame("MSG_panel_Select_poly");
-}
-
-void cArtworkEditorHost::RefreshPanels() {
-  // The panel labels and the coin balance come with the editor's panels.
 }
 
 void cArtworkEditorHost::UpdateCameraButton() {

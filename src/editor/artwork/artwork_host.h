@@ -61,6 +61,13 @@ class cArtworkEditorHost : public ArtworkEditorHolder {
   void SaveSlot();
   void Save();
   void LoadSlot();
+  // "%s_%d" of the edit mode and the chosen item; its price; 1 when owned.
+  std::string GetItemName() const;
+  int32_t GetItemPrice() const;
+  int32_t IsItemOwned() const;
+  // The chosen item bought when it is not owned and the balance (its whole
+  // coins) covers it; false when nothing changed.
+  bool BuyChosenItem();
 
   cEditor2* editor() const { return m_editor.get(); }
 
@@ -78,6 +85,12 @@ class cArtworkEditorHost : public ArtworkEditorHolder {
   int32_t chosenItem = 0;
 
  private:
+  void OnDialogControl(const std::string& control);
+  void OnPanelMessage(std::string message);
+  void ChooseGridItem(const std::string& control);
+  void SwitchSlot(const char* letter);
+  void PlaceChosenItem();
+
   std::unique_ptr<cEditor2> m_editor;
   // The panel type the last editor showed, handed to the next one.
   int32_t m_lastPanelType = -1;
