@@ -3,11 +3,13 @@
 // draw rainbows, mirroring, link-group rebuilds and the outline records.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
 #include "../editor/editor_fixture.h"
 #include "editor/artwork/artwork_editor.h"
+#include "editor/artwork/artwork_host.h"
 #include "fs/mem_file.h"
 #include "kernel/kernel.h"
 #include "math/matrix.h"
@@ -221,6 +223,81 @@ TEST_F(ArtworkDraw, PerDrawValuesWaitUnderTheirKeyAndShader) {
   editor->resetDrawRecords();
   EXPECT_TRUE(editor->uniformOverrides.empty());
   EXPECT_EQ(editor->drawOrder, 1);
+}
+
+}  // namespace
+}  // namespace zqv
+
+namespace zqv {
+namespace {
+
+TEST_F(ArtworkDraw, TheLayerHookDrawsEveryGroupButTheHiddenOneInOrder) {
+  cArtworkEditorHost host;
+  editortest::Printed([&] { host.Init(); });
+  cEditor2& own = *host.editor();
+  own.paints["shape"] = {"shapes", {"square", "other"}};
+  for (const char* key : {"000", "0", "1", "2"}) {
+    own.polyGroups[key].polys.clear();
+    sArtworkPoly poly = NewArtworkPoly();
+    poly.name = std::string(key) == "1" ? 1 : 0;
+    own.polyGroups[key].polys.push_back(poly);
+  }
+  own.pendingLayers = {"0", "1"};
+  list.drawn.clear();
+  editortest::Printed([&] { host.DrawLayers(); });
+  EXPECT_TRUE(own.pendingLayers.empty());
+  EXPECT_EQ(Objects(),
+            (std::vector<std::string>{"poly0", "poly0_stroke_1", "poly1", "poly1_stroke_1", "poly0", "poly0_stroke_1"}))
+      << "\"0\", \"1\", \"2\"; never \"000\"";
+
+  own.layerFlag = 0;
+  list.drawn.clear();
+  host.DrawLayers();
+  EXPECT_TRUE(list.drawn.empty());
+}
+
+TEST_F(ArtworkDraw, LayerOrderingsCompareTheLayersOfTheFirstRecords) {
+  editor->setCurrentGroup("0");
+  qvector<sArtworkPoly>& polys = *editor->currentGroup;
+  polys.clear();
+  polys.fallback().layer = 7;
+  auto add = [&](int32_t id, int32_t layer) {
+    sArtworkPoly poly;
+    poly.polyID = id;
+    poly.layer = layer;
+    polys.push_back(poly);
+  };
+  add(1, 2);
+  add(2, 2);
+  add(3, -4);
+  add(4, 5);
+  add(4, -9);  // a second record of id 4 is never read
+  const cEditor2::SelectionLayerOrder selection{editor.get()};
+  const cEditor2::LayerUpOrder up{editor.get()};
+  const cEditor2::LayerDownOrder down{editor.get()};
+  struct Case {
+    int32_t a, b;
+    bool selection, up, down;
+  };
+  const Case cases[] = {
+      {1, 2, false, false, false}, {2, 1, false, false, false},  // equal layers
+      {3, 1, true, true, false},   {1, 3, false, false, true},   // a negative layer
+      {1, 4, true, true, false},   {4, 1, false, false, true},   // the first record of 4: layer 5
+      {4, 99, true, true, false},                                // 99 reads the fallback's 7
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(selection(c.a, c.b), c.selection) << c.a << " " << c.b;
+    EXPECT_EQ(up(c.a, c.b), c.up) << c.a << " " << c.b;
+    EXPECT_EQ(down(c.a, c.b), c.down) << c.a << " " << c.b;
+  }
+  EXPECT_EQ(editortest::Printed([&] { selection(99, 98); }),
+            "ERROR qvector::operator[] indx\nERROR qvector::operator[] indx\n");
+  EXPECT_EQ(editortest::Printed([&] { selection(1, 2); }), "");
+
+  std::vector<int32_t> ids = {4, 1, 3, 2, 1, 4};
+  std::sort(ids.begin(), ids.end(), selection);
+  EXPECT_EQ(ids.front(), 3) << "the lowest layer first";
+  EXPECT_EQ(ids.back(), 4);
 }
 
 }  // namespace

@@ -326,8 +326,23 @@ class cEditor2 : public editorBaseTools, public iXShaderCallback {
   void shiftPolyLayer(int32_t polyID, bool raise);
   void lowerPolyLayer(int32_t polyID);
   void raisePolyLayer(int32_t polyID);
-  // The ids by layer: order 0 lowest first, 1 highest first.
-  void sortByLayer(std::vector<int32_t>& ids, int32_t order);
+  // Orderings of polygon ids by the layer of their polygon in the current
+  // group (the first record with the id; an id no record carries reads the
+  // group's fallback element, with the guarded array's message). Strict:
+  // equal layers answer false both ways.
+  struct SelectionLayerOrder {
+    cEditor2* editor;
+    bool operator()(int32_t a, int32_t b) const { return editor->layerOf(a) < editor->layerOf(b); }
+  };
+  struct LayerDownOrder {
+    cEditor2* editor;
+    bool operator()(int32_t a, int32_t b) const { return editor->layerOf(a) > editor->layerOf(b); }
+  };
+  struct LayerUpOrder {
+    cEditor2* editor;
+    bool operator()(int32_t a, int32_t b) const { return editor->layerOf(a) < editor->layerOf(b); }
+  };
+  int32_t layerOf(int32_t polyID);
   void duplicatePoly(int32_t polyID, std::vector<int32_t>& added, std::set<int32_t>& handledGroups);
   void duplicateSelectedPolys();
   // The selected shapes become one link group; a selection of linked ones
@@ -413,6 +428,11 @@ class cEditor2 : public editorBaseTools, public iXShaderCallback {
   float elapsed = 0.0f;
   // The point the pointer tools turn and scale the selection about.
   VECTOR3 polyPivot{0, 0, 0};
+  // The play screen's layer hook: the names it empties, and while the flag
+  // is set the counter it zeroes before every group but "000" is drawn.
+  std::vector<std::string> pendingLayers;
+  int32_t layerFlag = 1;
+  int32_t layerCounter = 0;
   // The shaders given this editor as callback.
   std::vector<std::string> callbackShaders;
   float inputTransform[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};

@@ -158,8 +158,12 @@ void cArtworkEditorHost::Render(int32_t flag) {
 
 void cArtworkEditorHost::DrawLayers() {
   if (m_editor == nullptr) return;
-  for (const auto& [key, group] : m_editor->polyGroups) {
-    if (key != "000") m_editor->drawGroup(1, nullptr, nullptr, key, 0, 0);
+  cEditor2& editor = *m_editor;
+  editor.pendingLayers.clear();
+  if (editor.layerFlag == 0) return;
+  editor.layerCounter = 0;
+  for (const auto& [key, group] : editor.polyGroups) {
+    if (key != "000") editor.drawGroup(1, nullptr, nullptr, key, 0, 0);
   }
 }
 

@@ -199,7 +199,11 @@ void cEditor2::shiftPolyLayer(int32_t polyID, bool raise) {
       if (r[0] <= pr[2] && pr[0] <= r[2] && r[1] <= pr[3] && pr[1] <= r[3]) candidates.push_back(other.polyID);
     }
     if (!candidates.empty()) {
-      sortByLayer(candidates, raise ? 0 : 1);
+      if (raise) {
+        std::sort(candidates.begin(), candidates.end(), LayerUpOrder{this});
+      } else {
+        std::sort(candidates.begin(), candidates.end(), LayerDownOrder{this});
+      }
       const int32_t q = findPoly(candidates.front());
       const int32_t pLayer = p.layer;
       for (sArtworkPoly& other : polys) {
@@ -228,15 +232,9 @@ void cEditor2::shiftPolyLayer(int32_t polyID, bool raise) {
 void cEditor2::lowerPolyLayer(int32_t polyID) { shiftPolyLayer(polyID, false); }
 void cEditor2::raisePolyLayer(int32_t polyID) { shiftPolyLayer(polyID, true); }
 
-void cEditor2::sortByLayer(std::vector<int32_t>& ids, int32_t order) {
-  if (currentGroup == nullptr) return;
-  // A plain sort by layer: 0 lowest first, 1 highest first.
-  auto layerOf = [this](int32_t id) {
-    const int32_t index = findPoly(id);
-    return (*currentGroup)[index].layer;
-  };
-  std::sort(ids.begin(), ids.end(),
-            [&](int32_t a, int32_t b) { return order == 1 ? layerOf(a) > layerOf(b) : layerOf(a) < layerOf(b); });
+int32_t cEditor2::layerOf(int32_t polyID) {
+  if (currentGroup == nullptr) return 0;
+  return (*currentGroup)[findPoly(polyID)].layer;
 }
 
 // ---- welding ------------------------------------------------------------------------------
