@@ -287,15 +287,93 @@ TEST_F(ArtworkCommands, WeldJoinsShapesOrDissolvesTheirGroups) {
   for (int32_t k = 0; k < 3; ++k) editor->selectedPolys.push_back(Add({1, 0, 0}, 1).polyID);
   sArtworkPoly& text = Add({2, 0, 0}, 1, 2);
   editor->selectedPolys.push_back(text.polyID);
-  editor->weldSelectedPolys();
+  editor->weldSelection();
   for (int32_t k = 1; k <= 3; ++k) EXPECT_EQ(editor->currentGroup->at(k).linkGroup, 5);
   EXPECT_EQ(editor->currentGroup->at(4).linkGroup, 0) << "texts are never welded";
 
   editor->selectedPolys.clear();
   editor->selectedPolys.push_back(editor->currentGroup->at(1).polyID);
-  editor->weldSelectedPolys();
+  editor->weldSelection();
   for (int32_t k = 1; k <= 3; ++k) EXPECT_EQ(editor->currentGroup->at(k).linkGroup, 0) << "the whole group goes";
   EXPECT_EQ(editor->currentGroup->at(0).linkGroup, 4);
+}
+
+}  // namespace
+}  // namespace zqv
+
+namespace zqv {
+namespace {
+
+TEST_F(ArtworkCommands, OutlinesPulseFromRedToYellow) {
+  editor->elapsed = 0.0f;
+  EXPECT_EQ(editor->outlineColor(0), 0xFFFF0000u);
+  EXPECT_EQ(editor->outlineColor(1), 0xFFFF7F00u);
+  const VECTOR4 pulse = ColorToFloats(editor->outlineColor(1));
+  EXPECT_FLOAT_EQ(pulse.x, 255.0f / 256.0f);
+  EXPECT_FLOAT_EQ(pulse.y, 127.0f / 256.0f);
+  EXPECT_FLOAT_EQ(pulse.w, 255.0f / 256.0f);
+  editor->elapsed = 0.35f;  // a quarter of the 1.4 s swing: yellow
+  EXPECT_EQ(editor->outlineColor(1), 0xFFFFFF00u);
+}
+
+TEST_F(ArtworkCommands, TheStickStepsToTheNearestPolygonAhead) {
+  editor->currentGroup->clear();
+  const VECTOR3 right{1, 0, 0}, forward{0, 0, 1}, push{1, 0, 0};
+  for (VECTOR3 p : {VECTOR3{0, 0, 0}, VECTOR3{-5, 0, 0}, VECTOR3{5, 0, 2}, VECTOR3{5, 0, -2}, VECTOR3{2, 0, 0},
+                    VECTOR3{1000, 0, 0}}) {
+    Add(p, 1);
+  }
+  editor->currentGroup->at(4).kind = 4;  // a gradient straight ahead
+  editor->selectedPoly = kNoPoly;
+  Printed([&] { editor->selectInDirection(push, right, forward); });
+  EXPECT_EQ(editor->selectedPoly, editor->currentGroup->back().polyID) << "the first push takes the last one";
+
+  editor->setActivePolygon(editor->currentGroup->at(0).polyID);
+  Printed([&] { editor->selectInDirection(push, right, forward); });
+  EXPECT_EQ(editor->selectedPoly, editor->currentGroup->at(3).polyID)
+      << "equal scores: the later; never behind, a gradient or past 1000";
+  ASSERT_EQ(editor->selectedPolys.size(), 1u);
+
+  editor->setActivePolygon(editor->currentGroup->at(1).polyID);
+  editor->currentGroup->at(1).position = {40, 0, 0};
+  const int32_t before = editor->selectedPoly;
+  Printed([&] { editor->selectInDirection(push, right, forward); });
+  EXPECT_EQ(editor->selectedPoly, before) << "nothing ahead: no change";
+}
+
+TEST_F(ArtworkCommands, TablesLinkCoversThatShareATexture) {
+  editor->currentGroup->clear();
+  Add({1, 0, 1}, 1);
+  editor->tableCovers["three"] = {"playfield", "left", "right"};
+  editor->setTable("three");
+  EXPECT_TRUE(editor->polyGroups["0"].polys.empty());
+  Add({1, 0, 1}, 1);
+  editor->setTable("three");
+  EXPECT_EQ(editor->polyGroups["0"].polys.size(), 1u) << "the same table again changes nothing";
+  // No model: no meshes, so every cover shows "no texture" and they share.
+  EXPECT_EQ(editor->groupCover("0"), "0");
+  EXPECT_EQ(editor->groupCover("1"), "1");
+  EXPECT_EQ(editor->groupCover("2"), "1");
+
+  editor->setCurrentLayer(1);
+  EXPECT_EQ(editor->currentGroupKey, "1");
+  editor->setCurrentLayer(7);
+  EXPECT_EQ(editor->currentGroupKey, "1") << "a missing layer changes nothing";
+  editor->rememberPlayfieldTexture();
+  EXPECT_EQ(editor->playfieldTexture, "") << "nothing to remember without the playfield mesh";
+}
+
+TEST_F(ArtworkCommands, WeldPassesOverRemovedShapes) {
+  editor->currentGroup->clear();
+  sArtworkPoly& parked = Add({sArtworkPoly::kParkedX, 0, 0}, 1);
+  sArtworkPoly& shape = Add({1, 0, 0}, 1);
+  editor->selectedPolys.push_back(parked.polyID);
+  editor->selectedPolys.push_back(shape.polyID);
+  editor->weldSelection();
+  EXPECT_EQ(editor->currentGroup->at(0).linkGroup, 0);
+  EXPECT_EQ(editor->currentGroup->at(1).linkGroup, 2) << "no group yet: the new one is 2";
+  editor->markLinkGroups();
+  EXPECT_EQ(editor->currentGroup->at(1).linkRole, 2);
 }
 
 }  // namespace

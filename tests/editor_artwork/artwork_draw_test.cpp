@@ -211,14 +211,14 @@ TEST_F(ArtworkDraw, OnlyTheLivePassCollectsTheSelection) {
 }
 
 TEST_F(ArtworkDraw, PerDrawValuesWaitUnderTheirKeyAndShader) {
-  editor->setUniformOverride(12, "ed_contour", "colorUniform", VECTOR4{1, 0, 0, 1});
-  editor->setUniformOverride(12, "ed_contour", "maskvalue", 0.5f);
+  editor->setDrawUniformFloat4(12, "ed_contour", "colorUniform", VECTOR4{1, 0, 0, 1});
+  editor->setDrawUniformFloat(12, "ed_contour", "maskvalue", 0.5f);
   ASSERT_EQ(editor->uniformOverrides.count("12ed_contour"), 1u);
   const auto& records = editor->uniformOverrides["12ed_contour"];
   ASSERT_EQ(records.size(), 2u);
   EXPECT_EQ(records[0].type, 2);
   EXPECT_EQ(records[1].type, 1);
-  editor->setUniformOverride(-1, "ed_contour", "maskvalue", 0.5f);
+  editor->setDrawUniformFloat(-1, "ed_contour", "maskvalue", 0.5f);
   EXPECT_EQ(editor->uniformOverrides.size(), 1u) << "key -1 keeps nothing";
   editor->resetDrawRecords();
   EXPECT_TRUE(editor->uniformOverrides.empty());

@@ -109,8 +109,8 @@ TEST_F(ArtworkRender, OneMeshQueuedTwiceKeepsTheValuesOfEachDraw) {
     MatrixTranslation(&m, draw.x, 0, 0);
     disc->SetMatrix(m);
     sMeshRenderState::Write(disc->GetFirstMesh()->RenderState->MeshIndex, draw.key);
-    editor->setUniformOverride(draw.key, "ed_playfield", "lineColor5", ColorToFloats(draw.color));
-    editor->setUniformOverride(draw.key, "ed_playfield", "playfieldbboxminmax", rect);
+    editor->setDrawUniformFloat4(draw.key, "ed_playfield", "lineColor5", ColorToFloats(draw.color));
+    editor->setDrawUniformFloat4(draw.key, "ed_playfield", "playfieldbboxminmax", rect);
     disc->Render();
   }
   EXPECT_EQ(shader->getCallback(), editor);
@@ -119,7 +119,7 @@ TEST_F(ArtworkRender, OneMeshQueuedTwiceKeepsTheValuesOfEachDraw) {
   list.Render(true);
 
   // Drawn directly with key -1 values: set at once, the callback dropped.
-  editor->setUniformOverride(-1, "ed_playfield", "lineColor5", ColorToFloats(0xFF0000FFu));
+  editor->setDrawUniformFloat4(-1, "ed_playfield", "lineColor5", ColorToFloats(0xFF0000FFu));
   EXPECT_EQ(shader->getCallback(), nullptr);
   MATRIX4 m;
   MatrixTranslation(&m, 0, 0, 5);

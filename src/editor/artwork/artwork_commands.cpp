@@ -268,7 +268,7 @@ void cArtworkEditorHost::OnPanelMessage(std::string message) {
     if (!PricedMode(editor.editMode) || IsItemOwned() != 0) message = "MSG_panel_PlaceMoveNow";
   }
   if (message == "MSG_radio_playfield" || message == "MSG_radio_cover1") {
-    editor.selectGroup(message == "MSG_radio_playfield" ? 0 : 1);
+    editor.setCurrentLayer(message == "MSG_radio_playfield" ? 0 : 1);
     editor.contourList.clear();
     editor.selectedPoly = kNoPoly;
     editor.selectedPolys.clear();
@@ -390,7 +390,7 @@ void cArtworkEditorHost::OnPanelMessage(std::string message) {
       });
     }
   } else if (message == "MSG_panel_Weld_poly") {
-    if (editor.selectedPoly != kNoPoly) editor.weldSelectedPolys();
+    if (editor.selectedPoly != kNoPoly) editor.weldSelection();
     editor.selectedPoly = kNoPoly;
     editor.selectedPolys.clear();
   }

@@ -199,23 +199,23 @@ void cEditor2::drawGroup(int32_t live, const char* plainShader, const char* text
     if (Contains(shader, "line")) {
       if (playfieldGroup) shader = Contains(shader, "linetx") ? "linetx3d" : "linecol3d";
       const char* name = shader.c_str();
-      setUniformOverride(drawOrder, name, "lineColor5", ColorToFloats(poly.color));
-      setUniformOverride(drawOrder, name, "playfieldbboxminmax", rect);
-      setUniformOverride(drawOrder, name, "autoMapping", autoMapping);
-      setUniformOverride(drawOrder, name, "maskvalue", maskValue);
-      setUniformOverride(drawOrder, name, "isFlip", flipped ? 1 : 0);
+      setDrawUniformFloat4(drawOrder, name, "lineColor5", ColorToFloats(poly.color));
+      setDrawUniformFloat4(drawOrder, name, "playfieldbboxminmax", rect);
+      setDrawUniformInt(drawOrder, name, "autoMapping", autoMapping);
+      setDrawUniformFloat(drawOrder, name, "maskvalue", maskValue);
+      setDrawUniformInt(drawOrder, name, "isFlip", flipped ? 1 : 0);
     }
     override(shader);
     if (Contains(shader, "ed_playfield")) {
-      setUniformOverride(drawOrder, shader.c_str(), "lineColor5", ColorToFloats(poly.color));
-      setUniformOverride(drawOrder, shader.c_str(), "playfieldbboxminmax", rect);
-      setUniformOverride(drawOrder, "ed_playfield_tx", "autoMapping", autoMapping);
+      setDrawUniformFloat4(drawOrder, shader.c_str(), "lineColor5", ColorToFloats(poly.color));
+      setDrawUniformFloat4(drawOrder, shader.c_str(), "playfieldbboxminmax", rect);
+      setDrawUniformInt(drawOrder, "ed_playfield_tx", "autoMapping", autoMapping);
     }
     const uint32_t pick = PolyPickColor(poly.polyID);
     currentPickId = pick;
     if (pickPass) {
-      setUniformOverride(drawOrder, "ed_color_indx", "colorUniform", ColorToFloats(pick));
-      setUniformOverride(drawOrder, "ed_color_indx_tx", "colorUniform", ColorToFloats(pick));
+      setDrawUniformFloat4(drawOrder, "ed_color_indx", "colorUniform", ColorToFloats(pick));
+      setDrawUniformFloat4(drawOrder, "ed_color_indx_tx", "colorUniform", ColorToFloats(pick));
     }
 
     m.m[13] = baseHeight + 0.04f;
@@ -254,16 +254,16 @@ void cEditor2::drawGroup(int32_t live, const char* plainShader, const char* text
     if ((poly.hasBorder & 1) != 0 && borderMesh != nullptr) {
       if (!pickPass) {
         const char* name = borderShader.c_str();
-        setUniformOverride(drawOrder, name, "lineColor5", kBlack);
-        setUniformOverride(drawOrder, name, "playfieldbboxminmax", rect);
-        setUniformOverride(drawOrder, name, "maskvalue", 0.0f);
-        setUniformOverride(drawOrder, name, "autoMapping", 0);
-        setUniformOverride(drawOrder, "ed_playfield_tx", "autoMapping", 0);
-        setUniformOverride(drawOrder, "ed_playfield_tx", "lineColor5", kBlack);
-        setUniformOverride(drawOrder, "ed_playfield", "lineColor5", kBlack);
+        setDrawUniformFloat4(drawOrder, name, "lineColor5", kBlack);
+        setDrawUniformFloat4(drawOrder, name, "playfieldbboxminmax", rect);
+        setDrawUniformFloat(drawOrder, name, "maskvalue", 0.0f);
+        setDrawUniformInt(drawOrder, name, "autoMapping", 0);
+        setDrawUniformInt(drawOrder, "ed_playfield_tx", "autoMapping", 0);
+        setDrawUniformFloat4(drawOrder, "ed_playfield_tx", "lineColor5", kBlack);
+        setDrawUniformFloat4(drawOrder, "ed_playfield", "lineColor5", kBlack);
       } else {
-        setUniformOverride(drawOrder, "ed_color_indx", "colorUniform", ColorToFloats(pick));
-        setUniformOverride(drawOrder, "ed_color_indx_tx", "colorUniform", ColorToFloats(pick));
+        setDrawUniformFloat4(drawOrder, "ed_color_indx", "colorUniform", ColorToFloats(pick));
+        setDrawUniformFloat4(drawOrder, "ed_color_indx_tx", "colorUniform", ColorToFloats(pick));
       }
       WriteWord(borderMesh, &sMeshRenderState::DepthFunc, depthFunction);
       WriteWord(borderMesh, &sMeshRenderState::ZOrder, poly.layer * 2);
@@ -293,16 +293,16 @@ void cEditor2::drawGroup(int32_t live, const char* plainShader, const char* text
     const std::string shader = plainShader != nullptr ? plainShader : "linecol";
     override(shader);
     if (Contains(shader, "ed_playfield")) {
-      setUniformOverride(drawOrder, shader.c_str(), "lineColor5", VECTOR4{0.0f, 0.0f, 0.0f, 0.421875f});
-      setUniformOverride(drawOrder, shader.c_str(), "playfieldbboxminmax", rect);
-      setUniformOverride(drawOrder, shader.c_str(), "maskvalue", 1.0f);
-      setUniformOverride(drawOrder, "ed_playfield_tx", "autoMapping", 0);
+      setDrawUniformFloat4(drawOrder, shader.c_str(), "lineColor5", VECTOR4{0.0f, 0.0f, 0.0f, 0.421875f});
+      setDrawUniformFloat4(drawOrder, shader.c_str(), "playfieldbboxminmax", rect);
+      setDrawUniformFloat(drawOrder, shader.c_str(), "maskvalue", 1.0f);
+      setDrawUniformInt(drawOrder, "ed_playfield_tx", "autoMapping", 0);
     }
     if (Contains(shader, "line")) {
-      setUniformOverride(drawOrder, shader.c_str(), "lineColor5", kBlack);
-      setUniformOverride(drawOrder, shader.c_str(), "playfieldbboxminmax", rect);
-      setUniformOverride(drawOrder, shader.c_str(), "autoMapping", 0);
-      setUniformOverride(drawOrder, shader.c_str(), "maskvalue", 1.0f);
+      setDrawUniformFloat4(drawOrder, shader.c_str(), "lineColor5", kBlack);
+      setDrawUniformFloat4(drawOrder, shader.c_str(), "playfieldbboxminmax", rect);
+      setDrawUniformInt(drawOrder, shader.c_str(), "autoMapping", 0);
+      setDrawUniformFloat(drawOrder, shader.c_str(), "maskvalue", 1.0f);
     }
     MATRIX4 m;
     MatrixIdentity(&m);

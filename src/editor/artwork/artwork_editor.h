@@ -250,10 +250,11 @@ class cEditor2 : public editorBaseTools, public iXShaderCallback {
   // Per-draw shader values: key -1 sets the value at once (and drops the
   // shader's callback); any other key keeps it for the draws carrying that
   // key, which the callback applies.
-  void setUniformOverride(int32_t key, const char* shaderName, const char* uniform, int32_t value);
-  void setUniformOverride(int32_t key, const char* shaderName, const char* uniform, float value);
-  void setUniformOverride(int32_t key, const char* shaderName, const char* uniform, const VECTOR4& value);
-  void applyUniformOverrides(cShader* shader);
+  void setDrawUniformInt(int32_t key, const char* shaderName, const char* uniform, int32_t value);
+  void setDrawUniformFloat(int32_t key, const char* shaderName, const char* uniform, float value);
+  void setDrawUniformFloat4(int32_t key, const char* shaderName, const char* uniform, const VECTOR4& value);
+  // The values recorded for the draw under the shader's name (none below 1).
+  void applyDrawUniforms(int32_t key, const std::string& shaderName);
   // Every group's polygons of one group, by layer (live: into the table's
   // draw list, with the selected ones collected for the outlines).
   void drawGroup(int32_t live, const char* plainShader, const char* texturedShader, const std::string& key,
@@ -284,12 +285,18 @@ class cEditor2 : public editorBaseTools, public iXShaderCallback {
   void drawLampGlow();
   void drawGlow();
   void drawMasked(const sContourEntry& entry);
-  void beginOutline(int32_t pulse);
-  void drawOutline();
-  void endOutline();
+  void beginCoverMask(int32_t pulse);
+  void beginCoverContour();
+  void endCoverPasses();
   void applyCamera();
-  void preparePlayfieldGroup();
-  void applyArtworkToTable();
+  void rememberPlayfieldTexture();
+  // Every group's cover text: its own key, or that of the first earlier
+  // cover whose mesh shows the same texture (one target for both).
+  void linkCoverLayers();
+  // The gamepad's step: the nearest polygon ahead in the stick's direction
+  // (right and forward the camera's ground axes) becomes the active one.
+  void selectInDirection(const VECTOR3& stick, const VECTOR3& right, const VECTOR3& forward);
+  void applyArtworkTargets();
   // The pulsing outline colour at the editor's clock.
   uint32_t outlineColor(int32_t pulse) const;
   // The draw keys and their shader values start again.
@@ -301,9 +308,9 @@ class cEditor2 : public editorBaseTools, public iXShaderCallback {
   // Index of the first polygon with the id, or kNoPoly.
   int32_t findPoly(int32_t polyID) const;
   // The polygon becomes the current one (its layer the current layer).
-  void setCurrentPoly(int32_t polyID);
+  void setActivePolygon(int32_t polyID);
   // The group of that number becomes current when it exists.
-  void selectGroup(int32_t n);
+  void setCurrentLayer(int32_t n);
   // Adds the polygon (its whole link group) to the selection; with toggle
   // a selected one leaves it. Rainbows are never selected.
   void selectPoly(int32_t polyID, bool clearFirst, bool toggle);
@@ -321,7 +328,7 @@ class cEditor2 : public editorBaseTools, public iXShaderCallback {
   void sweepParked(bool outsideToo);
   // A current polygon that went: the last one instead, the panel again.
   void fixSelection();
-  void updateLinkRoles();
+  void markLinkGroups();
   // One step down or up past the nearest overlapping polygon.
   void shiftPolyLayer(int32_t polyID, bool raise);
   void lowerPolyLayer(int32_t polyID);
@@ -347,7 +354,7 @@ class cEditor2 : public editorBaseTools, public iXShaderCallback {
   void duplicateSelectedPolys();
   // The selected shapes become one link group; a selection of linked ones
   // only dissolves their groups; unlinked ones join the last group met.
-  void weldSelectedPolys();
+  void weldSelection();
   // Applies the grid cell's item in the current edit mode.
   void onPanelItem(const std::string& control);
   void closeSelectMenu();

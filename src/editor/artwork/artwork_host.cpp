@@ -180,9 +180,9 @@ void cArtworkEditorHost::Rebuild() {
   if (editor.polyGroups.count("0") != 0) editor.setCurrentGroup("0");
   editor.renderMaskPass(1);
   editor.clearDrawLists();
-  editor.preparePlayfieldGroup();
+  editor.rememberPlayfieldTexture();
   editor.renderGroupTextures();
-  editor.applyArtworkToTable();
+  editor.applyArtworkTargets();
   editor.resetDrawRecords();
 }
 
@@ -252,7 +252,7 @@ void cArtworkEditorHost::LoadSlot() {
   editor.setCurrentGroup("0");
   editor.renderMaskPass(1);
   editor.renderGroupTextures();
-  editor.applyArtworkToTable();
+  editor.applyArtworkTargets();
   editor.resetDrawRecords();
 }
 

@@ -2,6 +2,7 @@
 // selecting, box selection, removal, the one-step layer moves, duplication,
 // the panel items of the current mode, the pivot, the item names and prices.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -35,13 +36,13 @@ int32_t cEditor2::findPoly(int32_t polyID) const {
   return kNoPoly;
 }
 
-void cEditor2::setCurrentPoly(int32_t polyID) {
+void cEditor2::setActivePolygon(int32_t polyID) {
   selectedPoly = polyID;
   const int32_t index = findPoly(polyID);
   if (index != kNoPoly) currentLayer = (*currentGroup)[index].layer;
 }
 
-void cEditor2::selectGroup(int32_t n) {
+void cEditor2::setCurrentLayer(int32_t n) {
   const std::string key = std::to_string(n);
   if (polyGroups.count(key) != 0) setCurrentGroup(key);
 }
@@ -72,13 +73,13 @@ void cEditor2::updateCurrentPoly() {
   if (selectedPolys.empty()) {
     selectedPoly = kNoPoly;
   } else {
-    setCurrentPoly(selectedPolys.at(0));
+    setActivePolygon(selectedPolys.at(0));
   }
 }
 
 void cEditor2::selectLastPoly() {
   selectedPoly = kNoPoly;
-  if (currentGroup != nullptr && !currentGroup->empty()) setCurrentPoly(currentGroup->back().polyID);
+  if (currentGroup != nullptr && !currentGroup->empty()) setActivePolygon(currentGroup->back().polyID);
 }
 
 int32_t cEditor2::maxPolyLayer() const {
@@ -132,7 +133,7 @@ void cEditor2::sweepParked(bool outsideToo) {
 void cEditor2::fixSelection() {
   if (findPoly(selectedPoly) != kNoPoly) return;
   selectedPoly = kNoPoly;
-  if (currentGroup != nullptr && !currentGroup->empty()) setCurrentPoly(currentGroup->back().polyID);
+  if (currentGroup != nullptr && !currentGroup->empty()) setActivePolygon(currentGroup->back().polyID);
   rebuildPanel();
 }
 
@@ -163,7 +164,7 @@ void cEditor2::removeOffTable() {
 
 // ---- layers -----------------------------------------------------------------------------
 
-void cEditor2::updateLinkRoles() {
+void cEditor2::markLinkGroups() {
   if (currentGroup == nullptr) return;
   std::set<int32_t> seen;
   for (sArtworkPoly& poly : *currentGroup) {
@@ -177,7 +178,7 @@ void cEditor2::updateLinkRoles() {
 
 void cEditor2::shiftPolyLayer(int32_t polyID, bool raise) {
   if (currentGroup == nullptr) return;
-  updateLinkRoles();
+  markLinkGroups();
   qvector<sArtworkPoly>& polys = *currentGroup;
   const int32_t index = findPoly(polyID);
   if (index != kNoPoly) {
@@ -237,9 +238,45 @@ int32_t cEditor2::layerOf(int32_t polyID) {
   return (*currentGroup)[findPoly(polyID)].layer;
 }
 
+void cEditor2::selectInDirection(const VECTOR3& stick, const VECTOR3& right, const VECTOR3& forward) {
+  if (currentGroup == nullptr) return;
+  const float dx = stick.x * right.x + stick.y * forward.x;
+  const float dz = stick.x * right.z + stick.y * forward.z;
+  const float sx = stick.y * right.x - stick.x * forward.x;
+  const float sz = stick.y * right.z - stick.x * forward.z;
+  const int32_t active = findPoly(selectedPoly);
+  if (selectedPoly == kNoPoly || active == kNoPoly) {
+    selectedPoly = kNoPoly;
+    if (!currentGroup->empty()) setActivePolygon(currentGroup->back().polyID);
+    return;
+  }
+  const VECTOR3 from = (*currentGroup)[active].position;
+  int32_t best = kNoPoly;
+  float bestScore = 0.0f;
+  for (size_t i = 0; i < currentGroup->size(); ++i) {
+    const sArtworkPoly& poly = currentGroup->at(i);
+    if (static_cast<int32_t>(i) == active || poly.kind == sArtworkPoly::kRainbow) continue;
+    if (!(poly.position.x > -1000.0f && poly.position.x < 1000.0f)) continue;
+    const float ox = poly.position.x - from.x;
+    const float oz = poly.position.z - from.z;
+    const float ahead = dx * ox + dz * oz;
+    if (!(ahead > 0.0f)) continue;
+    const float score = 3.0f * std::fabs(sx * ox + sz * oz) + ahead;
+    // Of equal scores the later polygon wins.
+    if (best == kNoPoly || score <= bestScore) {
+      best = poly.polyID;
+      bestScore = score;
+    }
+  }
+  if (best == kNoPoly) return;
+  setActivePolygon(best);
+  selectPoly(best, true, true);
+  updatePolyPivot();
+}
+
 // ---- welding ------------------------------------------------------------------------------
 
-void cEditor2::weldSelectedPolys() {
+void cEditor2::weldSelection() {
   if (currentGroup == nullptr) return;
   qvector<sArtworkPoly>& polys = *currentGroup;
   int32_t highest = 1;
@@ -323,7 +360,7 @@ void cEditor2::duplicateSelectedPolys() {
     duplicatePoly(id, added, handled);
     if (added.size() > before) last = added.back();
   }
-  if (last != kNoPoly) setCurrentPoly(last);
+  if (last != kNoPoly) setActivePolygon(last);
   selectedPolys.clear();
   for (int32_t id : added) selectedPolys.push_back(id);
 }

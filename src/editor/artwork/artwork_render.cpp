@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "draw2d/sprite.h"
 #include "draw2d/sprite_manager.h"
@@ -142,37 +144,40 @@ void SetOrKeep(cEditor2& editor, int32_t key, const char* shaderName, const char
 
 }  // namespace
 
-void cEditor2::setUniformOverride(int32_t key, const char* shaderName, const char* uniform, int32_t value) {
+void cEditor2::setDrawUniformInt(int32_t key, const char* shaderName, const char* uniform, int32_t value) {
   SetOrKeep(*this, key, shaderName, uniform, 0, &value, sizeof(value),
             [value](cShaderVariable* variable) { variable->setInt(value); });
 }
 
-void cEditor2::setUniformOverride(int32_t key, const char* shaderName, const char* uniform, float value) {
+void cEditor2::setDrawUniformFloat(int32_t key, const char* shaderName, const char* uniform, float value) {
   SetOrKeep(*this, key, shaderName, uniform, 1, &value, sizeof(value),
             [value](cShaderVariable* variable) { variable->setFloat(value); });
 }
 
-void cEditor2::setUniformOverride(int32_t key, const char* shaderName, const char* uniform, const VECTOR4& value) {
+void cEditor2::setDrawUniformFloat4(int32_t key, const char* shaderName, const char* uniform, const VECTOR4& value) {
   const float words[4] = {value.x, value.y, value.z, value.w};
   SetOrKeep(*this, key, shaderName, uniform, 2, words, sizeof(words),
             [&words](cShaderVariable* variable) { variable->setFloat4(words, 1); });
 }
 
-void cEditor2::setShaderUniforms(cShader* shader) { applyUniformOverrides(shader); }
-
-void cEditor2::applyUniformOverrides(cShader* shader) {
+void cEditor2::setShaderUniforms(cShader* shader) {
   if (shader == nullptr || m_manObject == nullptr) return;
   // The block being drawn: a queued draw's own copy, or the mesh's.
   cMesh* mesh = m_manObject->GetCurrentMesh();
   if (mesh == nullptr) return;
   const sMeshRenderState* state = mesh->ActiveRenderState != nullptr ? mesh->ActiveRenderState : mesh->RenderState;
   if (state == nullptr) return;
-  const int32_t key = sMeshRenderState::Read(state->MeshIndex);
+  applyDrawUniforms(sMeshRenderState::Read(state->MeshIndex), shader->getBaseName());
+}
+
+void cEditor2::applyDrawUniforms(int32_t key, const std::string& shaderName) {
   if (key < 1) return;
-  auto found = uniformOverrides.find(std::to_string(key) + shader->getBaseName());
-  if (found == uniformOverrides.end()) return;
-  for (const sUniformOverride& record : found->second) {
-    if (cShaderVariable* variable = shader->findVariable(record.uniform)) ApplyRecord(variable, record);
+  cShader* named = m_manShader != nullptr ? m_manShader->Lookup(shaderName) : nullptr;
+  for (const sUniformOverride& record : uniformOverrides[std::to_string(key) + shaderName]) {
+    cShader* shader = named;
+    if (shader == nullptr && m_manShader != nullptr) shader = m_manShader->Lookup(record.shader);
+    cShaderVariable* variable = shader != nullptr ? shader->findVariable(record.uniform) : nullptr;
+    if (variable != nullptr) ApplyRecord(variable, record);
   }
 }
 
@@ -329,8 +334,8 @@ void cEditor2::renderCoverGroup(const std::string& key, const std::string& cover
   if (key == "rivovid" || m_d3d == nullptr || m_manRenderTarget == nullptr) return;
   const VECTOR4 rect = playfieldRect("0");
   if (m_manShader != nullptr) m_manShader->SetOverrideByName("ed_playfield_tx");
-  setUniformOverride(drawOrder, "ed_playfield_tx", "playfieldbboxminmax", rect);
-  setUniformOverride(drawOrder, "ed_cover_tx", "playfieldbboxminmax", rect);
+  setDrawUniformFloat4(drawOrder, "ed_playfield_tx", "playfieldbboxminmax", rect);
+  setDrawUniformFloat4(drawOrder, "ed_cover_tx", "playfieldbboxminmax", rect);
   if (cRenderTarget* coverMask = m_manRenderTarget->Lookup("rtg_covermask")) {
     cViewportOff viewport(m_d3d);
     m_d3d->SetRenderTarget(coverMask);
@@ -340,8 +345,8 @@ void cEditor2::renderCoverGroup(const std::string& key, const std::string& cover
     m_d3d->RestorePreviousRenderTarget();
   }
   if (m_manShader != nullptr) m_manShader->SetOverride(nullptr);
-  setUniformOverride(drawOrder, "ed_playfield_tx", "playfieldbboxminmax", rect);
-  setUniformOverride(drawOrder, "ed_cover_tx", "playfieldbboxminmax", rect);
+  setDrawUniformFloat4(drawOrder, "ed_playfield_tx", "playfieldbboxminmax", rect);
+  setDrawUniformFloat4(drawOrder, "ed_cover_tx", "playfieldbboxminmax", rect);
 
   const std::string name = groupTarget(cover);
   cRenderTarget* target = name.empty() ? nullptr : m_manRenderTarget->Lookup(name);
@@ -404,7 +409,7 @@ void cEditor2::renderPickPass() {
   drawGroup(0, "ed_color_indx", "ed_color_indx_tx", currentGroupKey, 0, 0);
   if (m_manShader != nullptr) m_manShader->SetOverrideByName("ed_color_indx");
   currentPickId = 0xff0d1b2du;
-  setUniformOverride(-1, "ed_color_indx", "colorUniform", ColorToFloats(currentPickId));
+  setDrawUniformFloat4(-1, "ed_color_indx", "colorUniform", ColorToFloats(currentPickId));
   drawLampMarks(nullptr);
   if (m_manShader != nullptr) m_manShader->SetOverride(nullptr);
   m_d3d->RestorePreviousRenderTarget();
@@ -423,17 +428,17 @@ void cEditor2::renderMaskPass(int32_t flat) {
   const VECTOR4 clearColor = flat != 0 ? VECTOR4{0, 0, 0, 1} : VECTOR4{1, 1, 1, 1};
   const VECTOR4 rect = playfieldRect("0");
   for (const char* name : {"ed_mask_indx", "ed_mask_indx3d"}) {
-    setUniformOverride(-1, name, "playfieldbboxminmax", rect);
-    setUniformOverride(-1, name, "colorUniform", maskColor);
+    setDrawUniformFloat4(-1, name, "playfieldbboxminmax", rect);
+    setDrawUniformFloat4(-1, name, "colorUniform", maskColor);
   }
   if (m_d3d != nullptr) m_d3d->Clear(3, clearColor.x, clearColor.y, clearColor.z, clearColor.w);
   for (const auto& [key, group] : polyGroups) {
     if (key != "000" && key != "0") drawCoverMeshMasked(key);
   }
   if (flat == 0) {
-    setUniformOverride(-1, "ed_mask_indx3d", "colorUniform", VECTOR4{kFull, kFull, kFull, kFull});
+    setDrawUniformFloat4(-1, "ed_mask_indx3d", "colorUniform", VECTOR4{kFull, kFull, kFull, kFull});
     drawCoverMesh("0");
-    setUniformOverride(-1, "ed_mask_indx3d", "colorUniform", VECTOR4{0, 0, 0, kFull});
+    setDrawUniformFloat4(-1, "ed_mask_indx3d", "colorUniform", VECTOR4{0, 0, 0, kFull});
   }
   for (const auto& [key, group] : polyGroups) {
     if (key != "000" && key != "0") drawCoverMesh(key);
@@ -517,10 +522,10 @@ void cEditor2::drawDecal(const char* shaderName) {
   sMeshRenderState::Write(decal->RenderState->ZOrder, 999);
   if (shaderName != nullptr) {
     if (m_manShader != nullptr) m_manShader->SetOverrideByName(shaderName);
-    setUniformOverride(drawOrder, shaderName, "lineColor5", VECTOR4{kFull, kFull, kFull, kFull});
-    setUniformOverride(drawOrder, shaderName, "playfieldbboxminmax", rect);
-    setUniformOverride(drawOrder, shaderName, "maskvalue", 0.0f);
-    if (std::strstr(shaderName, "ed_playfield") != nullptr) setUniformOverride(drawOrder, shaderName, "autoMapping", 0);
+    setDrawUniformFloat4(drawOrder, shaderName, "lineColor5", VECTOR4{kFull, kFull, kFull, kFull});
+    setDrawUniformFloat4(drawOrder, shaderName, "playfieldbboxminmax", rect);
+    setDrawUniformFloat(drawOrder, shaderName, "maskvalue", 0.0f);
+    if (std::strstr(shaderName, "ed_playfield") != nullptr) setDrawUniformInt(drawOrder, shaderName, "autoMapping", 0);
   }
   decal->SetTexture(2, m_manTexture != nullptr ? m_manTexture->Lookup("rtg_mask2_tx") : nullptr);
   sMeshRenderState state(*decal->RenderState);
@@ -537,9 +542,9 @@ void cEditor2::drawDecal(const char* shaderName) {
 void cEditor2::drawLampGlow() {
   const VECTOR4 rect = playfieldRect("0");
   if (m_manShader != nullptr) m_manShader->SetOverrideByName("ed_playfield2_tx");
-  setUniformOverride(-1, "ed_playfield2_tx", "lineColor5", ColorToFloats(lampGlowColor));
-  setUniformOverride(-1, "ed_playfield2_tx", "playfieldbboxminmax", rect);
-  setUniformOverride(-1, "ed_playfield2_tx", "autoMapping", 0);
+  setDrawUniformFloat4(-1, "ed_playfield2_tx", "lineColor5", ColorToFloats(lampGlowColor));
+  setDrawUniformFloat4(-1, "ed_playfield2_tx", "playfieldbboxminmax", rect);
+  setDrawUniformInt(-1, "ed_playfield2_tx", "autoMapping", 0);
   if (m_manObject != nullptr && m_manObject->Search(tableId) != nullptr) drawGlow();
   if (m_manShader != nullptr) m_manShader->SetOverride(nullptr);
   ++drawOrder;
@@ -597,15 +602,15 @@ uint32_t cEditor2::outlineColor(int32_t pulse) const {
   return 0xFFFF0000u | (v << 8);
 }
 
-void cEditor2::beginOutline(int32_t pulse) {
+void cEditor2::beginCoverMask(int32_t pulse) {
   contourMode = 1;
-  setUniformOverride(-1, "ed_contour", "colorUniform", ColorToFloats(outlineColor(pulse)));
+  setDrawUniformFloat4(-1, "ed_contour", "colorUniform", ColorToFloats(outlineColor(pulse)));
   if (m_manShader != nullptr) m_manShader->SetOverrideByName("ed_contour");
-  setUniformOverride(-1, "ed_contour", "coverrender", currentGroupKey == "0" ? 0.0f : 1.0f);
-  setUniformOverride(-1, "ed_contour", "playfieldbboxminmax", playfieldRect("0"));
-  setUniformOverride(-1, "ed_contour", "maskvalue", currentGroupKey == "0" ? 0.0f : 1.0f);
+  setDrawUniformInt(-1, "ed_contour", "coverrender", currentGroupKey == "0" ? 0 : 1);
+  setDrawUniformFloat4(-1, "ed_contour", "playfieldbboxminmax", playfieldRect("0"));
+  setDrawUniformFloat(-1, "ed_contour", "maskvalue", currentGroupKey == "0" ? 0.0f : 1.0f);
   const bool flipped = m_d3d != nullptr && m_d3d->GetRenderTarget() != nullptr && m_d3d->GetRenderTarget()->IsFlipped();
-  setUniformOverride(-1, "ed_contour", "isFlip", flipped ? 1 : 0);
+  setDrawUniformInt(-1, "ed_contour", "isFlip", flipped ? 1 : 0);
   if (m_d3d == nullptr) return;
   m_d3d->SetRenderState(CXD3D_RS_STENCILENABLE, 1);
   m_d3d->SetRenderState(CXD3D_RS_WIREFRAME, 0);
@@ -616,10 +621,10 @@ void cEditor2::beginOutline(int32_t pulse) {
   m_d3d->Clear(4, 0, 0, 0, 0);
 }
 
-void cEditor2::drawOutline() {
+void cEditor2::beginCoverContour() {
   contourMode = 2;
   if (m_manShader != nullptr) m_manShader->SetOverrideByName("ed_contour");
-  setUniformOverride(-1, "ed_contour", "playfieldbboxminmax", playfieldRect("0"));
+  setDrawUniformFloat4(-1, "ed_contour", "playfieldbboxminmax", playfieldRect("0"));
   if (m_d3d == nullptr) return;
   SetStencil(m_d3d, kStencilNotEqual);
   m_d3d->GL().LineWidth(3.0f);
@@ -628,7 +633,7 @@ void cEditor2::drawOutline() {
   m_d3d->SetRenderState(CXD3D_RS_WIREFRAME, 1);
 }
 
-void cEditor2::endOutline() {
+void cEditor2::endCoverPasses() {
   if (m_manShader != nullptr) m_manShader->SetOverride(nullptr);
   if (m_d3d != nullptr) {
     m_d3d->SetRenderState(CXD3D_RS_WIREFRAME, 0);
@@ -645,26 +650,26 @@ void cEditor2::endOutline() {
 void cEditor2::drawContours() {
   if (lampBorderMode == 0) {
     for (const sContourEntry& entry : contourList) {
-      beginOutline(1);
+      beginCoverMask(1);
       drawMasked(entry);
-      drawOutline();
+      beginCoverContour();
       drawMasked(entry);
-      endOutline();
+      endCoverPasses();
     }
   } else {
-    beginOutline(1);
+    beginCoverMask(1);
     drawLampMarks(nullptr);
-    drawOutline();
+    beginCoverContour();
     drawLampMarks(nullptr);
-    endOutline();
+    endCoverPasses();
   }
   contourList.clear();
   if (currentGroupKey != "000" && currentGroupKey != "0") {
-    beginOutline(1);
+    beginCoverMask(1);
     drawCoverMeshes();
-    drawOutline();
+    beginCoverContour();
     drawCoverMeshes();
-    endOutline();
+    endCoverPasses();
   }
 }
 
@@ -685,15 +690,39 @@ void cEditor2::applyCamera() {
   }
 }
 
-void cEditor2::preparePlayfieldGroup() {
+void cEditor2::linkCoverLayers() {
+  // By ascending key number, so "earlier" is the same on every run.
+  std::vector<std::pair<long long, std::string>> keys;
+  for (auto& [key, group] : polyGroups) {
+    group.name = key;
+    if (key != "000") keys.emplace_back(std::strtoll(key.c_str(), nullptr, 10), key);
+  }
+  std::sort(keys.begin(), keys.end());
+  std::vector<std::pair<std::string, cTexture*>> covers;
+  for (const auto& [number, key] : keys) {
+    cMesh* mesh = coverMesh(key);
+    cTexture* texture = mesh != nullptr ? mesh->GetTexture(0) : nullptr;
+    if (key == "0") continue;
+    for (const auto& [earlier, shown] : covers) {
+      if (shown == texture) {
+        polyGroups[key].name = earlier;
+        break;
+      }
+    }
+    covers.emplace_back(key, texture);
+  }
+}
+
+void cEditor2::rememberPlayfieldTexture() {
   if (!playfieldTexture.empty()) return;
   cMesh* mesh = coverMesh("0");
-  cTexture* texture = mesh != nullptr ? mesh->GetTexture(0) : nullptr;
+  if (mesh == nullptr) return;
+  cTexture* texture = mesh->GetTexture(0);
   playfieldTexture = texture != nullptr ? texture->GetName() : std::string("...");
 }
 
-void cEditor2::applyArtworkToTable() {
-  preparePlayfieldGroup();
+void cEditor2::applyArtworkTargets() {
+  rememberPlayfieldTexture();
   if (m_manObject == nullptr || m_manTexture == nullptr) return;
   cObjectEntry* model = m_manObject->Search(tableId);
   for (const auto& [key, group] : polyGroups) {
