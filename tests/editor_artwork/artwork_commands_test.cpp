@@ -14,6 +14,7 @@
 #include "editor/artwork/artwork_host.h"
 #include "kernel/variable.h"
 #include "kernel/variable_table.h"
+#include "model/object_manager.h"
 #include "ui/controls/dialog_button.h"
 #include "ui/dialog_effects.h"
 #include "ui/dialog_registry.h"
@@ -374,6 +375,83 @@ TEST_F(ArtworkCommands, WeldPassesOverRemovedShapes) {
   EXPECT_EQ(editor->currentGroup->at(1).linkGroup, 2) << "no group yet: the new one is 2";
   editor->markLinkGroups();
   EXPECT_EQ(editor->currentGroup->at(1).linkRole, 2);
+}
+
+}  // namespace
+}  // namespace zqv
+
+namespace zqv {
+namespace {
+
+TEST_F(ArtworkCommands, PanelButtonsFollowTheActivePolygonsKind) {
+  const char* buttons[] = {"panel_MirrorY_poly", "panel_Border_poly", "panel_Move_poly",
+                           "panel_Color_poly",   "panel_Wood_poly",   "panel_Weld_poly"};
+  for (const char* name : buttons) AddTo<cDialogButton>(root, name);
+  for (const char* name : {"panel_Place", "panel_Rotate_poly", "panel_MirrorX_poly"}) AddTo<cDialogButton>(root, name);
+  editor->currentGroup->clear();
+  sArtworkPoly& poly = Add({0, 0, 0}, 1);
+  editor->selectedPoly = poly.polyID;
+  struct Row {
+    int32_t kind;
+    float x;
+    bool lamps;
+    bool id;
+    int32_t states[6];
+  };
+  const Row rows[] = {
+      {0, 0, false, true, {1, 1, 1, 1, 1, 1}},
+      {1, 0, false, true, {1, 0, 1, 0, 0, 0}},
+      {2, 0, false, true, {1, 1, 1, 1, 0, 0}},
+      {3, 0, false, true, {1, 0, 1, 1, 0, 0}},
+      {4, 0, false, true, {1, 0, 0, 0, 0, 0}},
+      {5, 0, false, true, {1, 1, 1, 0, 1, 1}},
+      {0, sArtworkPoly::kParkedX, false, true, {0, 0, 0, 0, 0, 0}},  // removed
+      {0, 0, false, false, {0, 0, 0, 0, 0, 0}},                      // not found
+      {4, 0, true, true, {1, 1, 0, 1, 0, 0}},                        // the lamps selected
+      {1, 0, true, true, {1, 1, 1, 1, 0, 0}},
+  };
+  for (const Row& row : rows) {
+    editor->currentGroup->at(0).kind = row.kind;
+    editor->currentGroup->at(0).position.x = row.x;
+    editor->selectedPoly = row.id ? editor->currentGroup->at(0).polyID : 4242;
+    editor->lampBorderMode = row.lamps ? 1 : 0;
+    editor->updatePanels(0.0f);
+    for (int k = 0; k < 6; ++k) {
+      EXPECT_EQ(Enabled(buttons[k]), row.states[k] != 0) << row.kind << " " << buttons[k];
+    }
+    EXPECT_EQ(Enabled("panel_Rotate_poly"), row.states[2] != 0);
+    EXPECT_EQ(Enabled("panel_MirrorX_poly"), row.states[2] != 0);
+  }
+  EXPECT_FALSE(Enabled("panel_Place")) << "the object panels stay off";
+
+  // No current layer: the polygon panels keep their state.
+  editor->currentGroup = nullptr;
+  editor->selectedPoly = kNoPoly;
+  editor->drawOrder = 9;
+  editor->updatePanels(0.0f);
+  EXPECT_TRUE(Enabled("panel_MirrorY_poly"));
+  EXPECT_EQ(editor->drawOrder, 1);
+}
+
+TEST_F(ArtworkCommands, StaleModelsGoOnePerUpdateInKeyOrder) {
+  cManObject objects;
+  m_kernel->m_manObject = &objects;
+  editor->m_manObject = &objects;
+  for (const char* name : {"b_model", "a_model", "c_model", "kept"}) {
+    objects.Create(name, 0);
+    editor->meshStamps[name] = 0;
+  }
+  for (int32_t frame = 0; frame < 3; ++frame) {
+    editor->meshStamps["kept"] = editor->meshGeneration;
+    editor->updatePanels(0.0f);
+    for (int32_t byte = 0; byte < 4; ++byte) EXPECT_LT((editor->meshGeneration >> (8 * byte)) & 255u, 255u);
+  }
+  EXPECT_EQ(editor->meshStamps.size(), 1u);
+  EXPECT_EQ(editor->meshStamps.count("kept"), 1u) << "stamped every frame";
+  EXPECT_TRUE(objects.Lookup("a_model")->IsMarkedForClearUp());
+  EXPECT_FALSE(objects.Lookup("kept")->IsMarkedForClearUp());
+  editor->m_manObject = nullptr;
+  m_kernel->m_manObject = nullptr;
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ void cEditor2::onPanelItem(const std::string& control) {
     referenceChoice[2] = 0;
     editMode = editMode == "editReferenceMesh" ? "editMesh" : "editTexture";
     referenceChosen = 0;
-    rebuildPanel();
+    resetEditTool();
   } else if (editMode == "editArtwork" || editMode == "editArttext" || editMode == "editArtpattern" ||
              editMode == "editPoly") {
     if (currentGroup == nullptr) return;
@@ -161,7 +161,7 @@ bool cArtworkEditorHost::BuyChosenItem() {
   std::printf("BUY  %s \n", name.c_str());
   m_editor->ownedItems[name] = 1;
   RefreshPanels();
-  m_editor->rebuildPanel();
+  m_editor->resetEditTool();
   return true;
 }
 
@@ -246,7 +246,7 @@ void cArtworkEditorHost::OnDialogControl(const std::string& control) {
       cVariable* base = variables->Get("polybase");
       base->SetInt(base->GetInt() + (control == "gridnextbutton1" ? -cEditor2::kGridCells : cEditor2::kGridCells));
     }
-    editor.rebuildPanel();
+    editor.resetEditTool();
   } else if (control == "grid_back") {
     editor.closeSelectMenu();
   } else if (control == "button_A_slot") {
@@ -287,13 +287,13 @@ void cArtworkEditorHost::OnPanelMessage(std::string message) {
   auto mode = [&](const char* editMode, const char* tool) {
     if (tool != nullptr) editor.tool = tool;
     editor.editMode = editMode;
-    editor.rebuildPanel();
+    editor.resetEditTool();
   };
 
   if (message == "MSG_panel_GroupSelect") {
     editor.editMode = "editReference";
     editor.referenceChosen = 0;
-    editor.rebuildPanel();
+    editor.resetEditTool();
   } else if (message == "MSG_panel_GroupSelectMesh" || message == "MSG_panel_GroupSelectTexture") {
     const char* name = message == "MSG_panel_GroupSelectMesh" ? "editReferenceMesh" : "editReferenceTexture";
     editor.referenceChosen = 0;

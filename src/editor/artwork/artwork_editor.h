@@ -360,8 +360,16 @@ class cEditor2 : public editorBaseTools, public iXShaderCallback {
   void closeSelectMenu();
   // 72 items of the current mode (and the selected polygon's), shown.
   void buildPanelItems();
-  // Prints the mode, empties the grid and builds its items again.
-  void rebuildPanel();
+  // Prints the mode, empties the grid, drops the icon targets and builds
+  // the items again.
+  void resetEditTool();
+  // The frame's panel housekeeping: a new frame of per-draw values, the
+  // grid's pending icons, the panel buttons by what is selected, one stale
+  // model released, a new frame stamp.
+  cEditor2* updatePanels(float seconds);
+  // Draws at most limit pending icons of the grid; the camera's pop result
+  // (0 at once without icons).
+  int32_t renderGridIcons(int32_t limit, float seconds);
   void updatePolyPivot();
   std::string& editMeshName(std::string& out, int32_t n) const;
   // The coins an item costs: the same every time for one name.
@@ -428,7 +436,9 @@ class cEditor2 : public editorBaseTools, public iXShaderCallback {
   int32_t keepLinkMeshes = 1;
   // Border and link-group objects by the generation that last drew them.
   std::map<std::string, uint32_t> meshStamps;
-  uint32_t meshGeneration = 0;
+  uint32_t meshGeneration = 1;
+  // "select_menu" was shown at the last panel update.
+  uint8_t selectMenuOpen = 0;
   // The playfield's own texture, remembered before the artwork replaces it.
   std::string playfieldTexture;
   // Seconds the editor has run (the outline pulse).

@@ -130,12 +130,12 @@ void cArtworkEditorHost::Release() {
 void cArtworkEditorHost::Update(float seconds) {
   if (m_editor == nullptr) return;
   m_editor->elapsed += seconds;
-  // Last frame's draws are done: their keys and values start again.
-  m_editor->resetDrawRecords();
   if (loadPending != 0) {
     LoadSlot();
     loadPending = 0;
   }
+  // The frame's panels; the draw keys and their values start again.
+  m_editor->updatePanels(seconds);
 }
 
 void cArtworkEditorHost::LoadTableArtwork(const std::string& tableId, cRivovidTable* table) {

@@ -134,7 +134,7 @@ void cEditor2::fixSelection() {
   if (findPoly(selectedPoly) != kNoPoly) return;
   selectedPoly = kNoPoly;
   if (currentGroup != nullptr && !currentGroup->empty()) setActivePolygon(currentGroup->back().polyID);
-  rebuildPanel();
+  resetEditTool();
 }
 
 void cEditor2::deleteSelectedPolys() {
@@ -411,7 +411,7 @@ void cEditor2::buildPanelItems() {
   shownItems = panelItems;
 }
 
-void cEditor2::rebuildPanel() {
+void cEditor2::resetEditTool() {
   std::printf("!!! selType %s \n", editMode.c_str());
   clearGridDialog();
   runningPosition = 0;
