@@ -53,3 +53,45 @@ TEST_F(ArtworkTable, AFreeRainbowFromTheGridRepaintsThePlayfieldAndIsSaved) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ArtworkTable, GridIconsRenderTwentyFourAFrameFromTheBackOfTheQueue) {
+  if (!LoadWithEditor()) GTEST_SKIP() << "no display for GLFW (run under xvfb-run)";
+  editor->editMode = "editPoly";
+  editor->tool = "select_poly";
+  editor->panelItems.clear();
+  for (int32_t k = 1; k <= 30; ++k) {
+    sArtworkPanelItem item;
+    item.words[0] = k == 20 ? 9999 : 0;  // one shape the library lacks: dropped, not counted
+    item.words[1] = k;
+    editor->panelItems.push_back(item);
+  }
+  editor->selectedPolyItem = 31;
+  kernel->m_manSprite->SetLayer(2);
+  device->BeginScene(0);
+  iRenderTarget* target = device->GetRenderTarget();
+  const VECTOR3 eye = camera->GetViewPosition();
+  editortest::Printed([&] { editor->renderGridIcons(24, 1.0f / 60.0f); });
+  EXPECT_EQ(device->GetRenderTarget(), target);
+  EXPECT_EQ(kernel->m_manSprite->GetLayer(), 2);
+  EXPECT_FLOAT_EQ(camera->GetViewPosition().x, eye.x);
+  EXPECT_FLOAT_EQ(camera->GetViewPosition().z, eye.z);
+  EXPECT_EQ(editor->panelItems.size(), 5u) << "24 drawn and the dropped one";
+  EXPECT_NE(kernel->m_manTexture->Lookup("rtg_icon30_tx"), nullptr);
+  EXPECT_NE(kernel->m_manTexture->Lookup("rtg_icon6_tx"), nullptr);
+  EXPECT_EQ(kernel->m_manTexture->Lookup("rtg_icon5_tx"), nullptr);
+  const std::vector<uint8_t> icon = ReadTexture(kernel->m_manTexture->Lookup("rtg_icon30_tx"));
+  ASSERT_FALSE(icon.empty());
+  int32_t yellow = 0;
+  for (size_t k = 0; k + 3 < icon.size(); k += 4) {
+    if (icon[k] > 200 && icon[k + 1] > 200 && icon[k + 2] < 80) ++yellow;
+  }
+  EXPECT_GT(yellow, 100) << "the shape in the grid's yellow";
+  editortest::Printed([&] { editor->renderGridIcons(24, 1.0f / 60.0f); });
+  EXPECT_TRUE(editor->panelItems.empty());
+  EXPECT_EQ(editor->renderGridIcons(24, 0.0f), 0) << "nothing queued";
+  device->EndScene();
+}
+
+}  // namespace
