@@ -16,6 +16,7 @@
 #include "kernel/variable_table.h"
 #include "model/object_manager.h"
 #include "ui/controls/dialog_button.h"
+#include "ui/controls/dialog_text.h"
 #include "ui/dialog_effects.h"
 #include "ui/dialog_registry.h"
 
@@ -452,6 +453,21 @@ TEST_F(ArtworkCommands, StaleModelsGoOnePerUpdateInKeyOrder) {
   EXPECT_FALSE(objects.Lookup("kept")->IsMarkedForClearUp());
   editor->m_manObject = nullptr;
   m_kernel->m_manObject = nullptr;
+}
+
+}  // namespace
+}  // namespace zqv
+
+namespace zqv {
+namespace {
+
+TEST_F(ArtworkCommands, CoinLabelsShowTheWholeCoins) {
+  for (const char* name : {"coinValue_label", "coinValue_label2"}) AddTo<cDialogText>(root, name);
+  Var("editorCoinValue")->SetFloat(12.9f);
+  host->updateCoinLabels();
+  for (const char* name : {"coinValue_label", "coinValue_label2"}) {
+    EXPECT_EQ(static_cast<cDialogText*>(FindDialogText(name))->GetText(), u"12") << name;
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The artwork editor's commands: the editor's controls and the panel
 // messages its dialog scripts send, choosing and buying items with the
 // game's coins, the save slots, and applying a grid cell's item.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -138,10 +139,14 @@ int32_t cArtworkEditorHost::IsItemOwned() const {
   return found != m_editor->ownedItems.end() ? found->second : 0;
 }
 
-void cArtworkEditorHost::RefreshPanels() {
+void cArtworkEditorHost::RefreshPanels() { updateCoinLabels(); }
+
+void cArtworkEditorHost::updateCoinLabels() {
   if (m_editor == nullptr || m_editor->m_variableTable == nullptr) return;
   const float balance = m_editor->m_variableTable->Get("editorCoinValue")->GetFloat();
-  const std::string coins = std::to_string(static_cast<int64_t>(std::isfinite(balance) ? balance : 0.0f));
+  // Whole coins; a balance that is no number shows none.
+  const double whole = std::isfinite(balance) ? std::trunc(static_cast<double>(balance)) : 0.0;
+  const std::string coins = std::to_string(static_cast<int64_t>(std::clamp(whole, -1e15, 1e15)));
   for (const char* label : {"coinValue_label", "coinValue_label2"}) {
     if (cDialogBase* text = FindDialogText(label)) text->SetTextUtf8(coins);
   }

@@ -134,6 +134,7 @@ void cArtworkEditorHost::Update(float seconds) {
     LoadSlot();
     loadPending = 0;
   }
+  updateCoinLabels();
   // The frame's panels; the draw keys and their values start again.
   m_editor->updatePanels(seconds);
 }

@@ -55,6 +55,9 @@ class cArtworkEditorHost : public ArtworkEditorHolder {
   void Rebuild();
   void ResetPanels();
   void RefreshPanels();
+  // The whole coins of "editorCoinValue" in both coin labels (every frame,
+  // so coins the results add show at once).
+  void updateCoinLabels();
   void UpdateCameraButton();
   // The editor's right axis and negated up axis, flat.
   void GetPlaneAxes(VECTOR3& right, VECTOR3& down) const;
