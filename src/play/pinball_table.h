@@ -620,6 +620,10 @@ class c_pinballtable : public iBaseEventEntry {
   CSteamLeaderboardsTOP100* leaderboardTop100 = nullptr;
   CSteamLeaderboardsUploadReplay* leaderboardUploadReplay = nullptr;
   ArtworkEditorHolder* artworkEditor = nullptr;
+  // The table's artwork render hooks (set by "init_artwork"); the two
+  // integers are ignored, and nothing runs unless the editor is open.
+  void OnArtworkLayersHook(int32_t, int32_t);
+  void OnArtworkCoverHook(int32_t, int32_t);
   float freeCamera[5] = {-1.0f, 180.0f, -202.0f, 145.0f, -0.5f};
   iBaseEventEntry* minigame = nullptr;  // owned while it runs
   cRenderTarget* gameRenderTarget = nullptr;

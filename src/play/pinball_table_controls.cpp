@@ -266,6 +266,15 @@ const sActionSetRow kStoreActionSets[] = {
       {"arcade_action_3", false},
       {"arcade_camera", false},
       {"arcade_ingame_menu", false}}},
+    // The artwork editor's controls.
+    {"TxEditControls",
+     {{"txEdit_enter", false},
+      {"txEdit_help", false},
+      {"txEdit_zoomin", false},
+      {"txEdit_zoomout", false},
+      {"txEdit_select", false},
+      {"txEdit_axisL", true},
+      {"txEdit_axisR", true}}},
 };
 
 // Options the menu screen applies: window sizes and the second display.

@@ -207,7 +207,11 @@ void c_pinballtable::PublishTableName() {
 void c_pinballtable::InitArtwork() {
   if (artworkEditor == nullptr) artworkEditor = CreateArtworkEditor();
   if (artworkEditor == nullptr) return;
-  // The table's artwork hooks come with the editor's own drawing.
+  if (table != nullptr) {
+    // The hooks pass the frame time, which they do not need.
+    table->preRenderHook = [this](double) { OnArtworkLayersHook(0, 0); };
+    table->postRenderHook = [this](double) { OnArtworkCoverHook(0, 0); };
+  }
   if (table != nullptr) artworkEditor->LoadTableArtwork(table->getTableId(), table.get());
   artworkEditor->Update(kEditorStep);
   if (variables != nullptr) {
@@ -218,6 +222,14 @@ void c_pinballtable::InitArtwork() {
   artworkEditor->ResetView();
   artworkEditor->active = false;
   QueueUIRefresh(89);
+}
+
+void c_pinballtable::OnArtworkLayersHook(int32_t, int32_t) {
+  if (artworkEditor != nullptr && artworkEditor->active) artworkEditor->DrawLayers();
+}
+
+void c_pinballtable::OnArtworkCoverHook(int32_t, int32_t) {
+  if (artworkEditor != nullptr && artworkEditor->active) artworkEditor->DrawCover();
 }
 
 void c_pinballtable::EnterArtworkEditor() {

@@ -43,6 +43,10 @@ class ArtworkEditorHolder {
   virtual void SetupEditCamera() {}
   virtual void RefreshCoinLabels() {}
   virtual void CleanPendingLayers() {}
+  // The table's render-pass hooks: the artwork's layers into the table's
+  // draw list, then the selection outlines.
+  virtual void DrawLayers() {}
+  virtual void DrawCover() {}
 
   bool active = false;         // while the player edits
   bool pendingChange = false;  // the screen queues a refresh and clears it

@@ -304,6 +304,9 @@ class cRivovidTable : public iXShaderCallback {
   // Every mesh of the model receives lamp lightmap renderer `index`.
   void addLampLightmapMeshes(cObjectEntry* model, int32_t index);
   void renderOptimized(int32_t index);
+  // The batch of that index drawn; batch 0 is updated first and generated
+  // when flagged (the artwork editor's mask pass).
+  void renderBatch(int32_t index) { renderOptimized(index); }
   // Layer 1 or 2 of the reflection and lightmap capture passes.
   void renderLayer(int32_t layer);
   // The "env" model's meshes whose names contain name, forced visible and

@@ -7,55 +7,18 @@
 #include <filesystem>
 #include <memory>
 
-#include "../editor/editor_fixture.h"
-#include "../table/demo_gl_support.h"
-#include "editor/artwork/artwork_editor.h"
-#include "editor/artwork/artwork_host.h"
+#include "artwork_gl_fixture.h"
 #include "gfx/vertex_buffer.h"
-#include "kernel/controll.h"
-#include "kernel/thread.h"
 #include "model/buffer_lock.h"
 #include "model/mesh.h"
 #include "model/object_entry.h"
 #include "model/render_state.h"
-#include "play/pinball_table.h"
-#include "play/play_links.h"
-#include "support/load_on_worker.h"
 
 using namespace zqv;
 
 namespace {
 
-struct ArtworkTable : tabletest::DemoGLFixture {
-  std::unique_ptr<c_pinballtable> screen;
-  std::unique_ptr<editortest::TempSaveFolder> folder;
-
-  void SetUp() override {
-    DemoGLFixture::SetUp();
-    GetMainThread();
-    kernel->m_controll = new cXControll(kernel);
-    kernel->m_clock->SetFrameTime(1.0 / 60.0);
-    folder = std::make_unique<editortest::TempSaveFolder>();
-    RegisterArtworkEditor();
-  }
-  void TearDown() override {
-    if (screen != nullptr) screen->Exit();
-    screen.reset();
-    XThreadTask::RunQueued(true);
-    SetArtworkEditorFactory(nullptr);
-    folder.reset();
-    delete kernel->m_controll;
-    kernel->m_controll = nullptr;
-    DemoGLFixture::TearDown();
-  }
-  bool Load() {
-    if (!Start("artwork table")) return false;
-    kernel->m_manSprite = new cManSprite(kernel);
-    screen = std::make_unique<c_pinballtable>("game");
-    testsupport::RunLoadOnWorker([this] { screen->LoadTable("artwork"); });
-    return true;
-  }
-};
+using artworktest::ArtworkTable;
 
 TEST_F(ArtworkTable, InitMakesOneHostThatSavesAndDestroyKeepsTheKeptTextures) {
   if (!Load()) GTEST_SKIP() << "no display for GLFW (run under xvfb-run)";
@@ -69,6 +32,8 @@ TEST_F(ArtworkTable, InitMakesOneHostThatSavesAndDestroyKeepsTheKeptTextures) {
   EXPECT_EQ(screen->artworkEditor, host) << "a second init keeps the host";
   EXPECT_FALSE(host->active);
   EXPECT_EQ(host->loadPending, 0) << "the slot was loaded once";
+  EXPECT_TRUE(screen->table->preRenderHook) << "the layers' hook";
+  EXPECT_TRUE(screen->table->postRenderHook) << "the outlines' hook";
   cEditor2* editor = host->editor();
   EXPECT_EQ(editor->tableId, "artwork");
   EXPECT_EQ(editor->hostTable, screen->table.get());
@@ -125,11 +90,12 @@ TEST_F(ArtworkTable, LampMarksAreMeasuredOnceAndDrawnRingThenDisc) {
     device->EndScene();
     return testing::internal::GetCapturedStdout();
   };
-  const int32_t start = editor->drawOrder;
-  EXPECT_NE(draw().find("NEWLAMP!"), std::string::npos);
+  // The first composition of the playfield measured them.
   EXPECT_EQ(static_cast<int32_t>(editor->lampSizes.size()), lamps);
-  EXPECT_EQ(editor->drawOrder, start + 2 * lamps);
   EXPECT_TRUE(std::filesystem::exists(folder->root + "/artwork_editorlamp.xml"));
+  const int32_t start = editor->drawOrder;
+  EXPECT_EQ(draw().find("NEWLAMP!"), std::string::npos);
+  EXPECT_EQ(editor->drawOrder, start + 2 * lamps);
 
   auto zOrder = [&](const char* name) {
     return sMeshRenderState::Read(kernel->m_manObject->Lookup(name)->GetFirstMesh()->RenderState->ZOrder);
@@ -138,7 +104,7 @@ TEST_F(ArtworkTable, LampMarksAreMeasuredOnceAndDrawnRingThenDisc) {
   EXPECT_EQ(zOrder("circleMesh24"), 901);
 
   editor->lampBorderEna = 0;
-  EXPECT_EQ(draw().find("NEWLAMP!"), std::string::npos) << "measured once";
+  draw();
   EXPECT_EQ(editor->drawOrder, start + 3 * lamps) << "only the discs";
 
   // The shipped library: the wooden rainbow comes from the artwork folder.

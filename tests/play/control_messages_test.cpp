@@ -367,6 +367,14 @@ TEST_F(ControlMessagesTest, StoreInputSwitchRegistersTheFourActionSetsInOrder) {
       "digital arcade_action_3",
       "digital arcade_camera",
       "digital arcade_ingame_menu",
+      "set TxEditControls",
+      "digital txEdit_enter",
+      "digital txEdit_help",
+      "digital txEdit_zoomin",
+      "digital txEdit_zoomout",
+      "digital txEdit_select",
+      "analog txEdit_axisL",
+      "analog txEdit_axisR",
   };
   EXPECT_EQ(store.calls, expected);
   EXPECT_NE(input.GetActionSet("ArcadeControls")->digital.count("arcade_ingame_menu"), 0u);

@@ -67,6 +67,8 @@ class MessageLogEditor final : public ArtworkEditorHolder {
   void ResetState() override {}
   void OpenPanels() override { m_log->push_back("editor.OpenPanels"); }
   void Update(float) override {}
+  void DrawLayers() override { m_log->push_back("editor.DrawLayers"); }
+  void DrawCover() override { m_log->push_back("editor.DrawCover"); }
 
  private:
   Events* m_log;
@@ -262,6 +264,20 @@ TEST(AchievementLists, TheFirstMarkerInTheNameDecides) {
   c_pinballtable::SortAchievements(names, "demo", "demo", lists);
   EXPECT_EQ(lists[6], L({"DEMO82_SURVIVOR_9"})) << "the second pass with \"82_\"";
   EXPECT_EQ(lists[0].back(), "DEMO82_SURVIVOR_9");
+}
+
+TEST_F(LoadKernel, TheArtworkHooksDrawOnlyWhileTheEditorIsOpen) {
+  screen->OnArtworkLayersHook(0, 0);
+  screen->OnArtworkCoverHook(0, 0);
+  EXPECT_TRUE(screen->events.empty()) << "no holder";
+  screen->artworkEditor = new MessageLogEditor(&screen->events);
+  screen->OnArtworkLayersHook(1, 2);
+  screen->OnArtworkCoverHook(3, 4);
+  EXPECT_TRUE(screen->events.empty()) << "not active";
+  screen->artworkEditor->active = true;
+  screen->OnArtworkLayersHook(0, 0);
+  screen->OnArtworkCoverHook(0, 0);
+  EXPECT_EQ(screen->events, (Events{"editor.DrawLayers", "editor.DrawCover"}));
 }
 
 TEST_F(LoadKernel, NamedMessagesReturnOrGoOnInTheirOrder) {

@@ -677,7 +677,20 @@ def artwork_table_model():
     materials = materials + [("artwork_cover", "artwork_cover.tga")]
     textures = dict(textures)
     textures["artwork_cover.tga"] = (32, 32, checker((220, 220, 230), (190, 190, 205)))
+    # The playfield's texture sizes the artwork drawn onto it: finer than
+    # the demo's.
+    materials = [("playfield", "artwork_playfield.tga")] + materials[1:]
+    del textures["demo_playfield.tga"]
+    textures["artwork_playfield.tga"] = (256, 512, checker((40, 70, 140), (30, 55, 115), 8, 256))
     return meshes, materials, textures
+
+
+def cube_ball(x, y, size=128):
+    """The ball's picture under the artwork: bright steel with a darker rim
+    band; the editor lays the playfield artwork over its lower half."""
+    band = 1.0 - abs(y + 0.5 - size / 2.0) / (size / 2.0)
+    shade = int(150 + 90 * band)
+    return (shade, shade, min(255, shade + 10))
 
 
 def round_lamp(x, y, size=32):
@@ -998,6 +1011,7 @@ def main(argv):
                         ("object/demo/metal", demo_metal_model), ("object/artwork/artwork", artwork_table_model)):
         write_model(folder, base, 3, *model())
     write(folder, "object/artwork/artwork_lamp.tga", tga_rgba_bytes(32, 32, round_lamp))
+    write(folder, "object/artwork/cube_ball_artwork.tga", tga_bytes(128, 128, cube_ball))
     artwork_items(folder)
     for base, meshes, materials, textures in editor_fixture_models():
         write_model(folder, base, 3, meshes, materials, textures)

@@ -76,15 +76,9 @@ cEditor2::cEditor2(const std::string& libraryPath, const std::string& tableInfoP
   ResetPolyGroups();
 }
 
-cEditor2::~cEditor2() = default;
+cEditor2::~cEditor2() { dropShaderCallbacks(); }
 
 void cEditor2::onChanged(void* argument) { (void)argument; }
-
-void cEditor2::setShaderUniforms(cShader* shader) {
-  // The per-draw values come with the editor's live drawing, which also
-  // names the draw being made.
-  (void)shader;
-}
 
 void cEditor2::GrantFreeItems() {
   ownedItems["editRainbow_0"] = 1;
@@ -137,6 +131,7 @@ void cEditor2::cleanLoadedGroups() {
 
 void cEditor2::clearDrawLists() {
   for (auto& [key, list] : drawLists) list.clear();
+  resetDrawRecords();
 }
 
 int32_t cEditor2::trailingNumber(const std::string& text) {

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "editor/editor_base_tools.h"
 #include "editor/editor_records.h"
 #include "gfx/shader.h"
+#include "math/matrix.h"
 #include "math/vector.h"
 #include "util/guarded_arrays.h"
 
@@ -26,6 +28,9 @@ namespace zqv {
 class cRivovidTable;
 class cTexture;
 class cShaderVariable;
+class cObjectEntry;
+class cDrawQueryList;
+struct sBoundingBox;
 
 // One polygon of the artwork.
 struct sArtworkPoly {
@@ -48,6 +53,9 @@ struct sArtworkPoly {
   float bounds[6] = {0, 0, 0, 0, 0, 0};  // min x, y, z, max x, y, z relative to the position
 
   static constexpr int32_t kRemoveMark = 0x10000;
+  static constexpr int32_t kRainbow = 4;
+  // x of a polygon taken off the table (placed later, or being removed).
+  static constexpr float kParkedX = 2000000.0f;
 };
 
 // The default polygon with a fresh, registered id.
@@ -81,6 +89,18 @@ struct sUniformOverride {
   int32_t type = 0;  // 0 one int, 1 one float, 2 four floats
   uint32_t value[9] = {};
 };
+
+// A selected polygon the live draw collected for the outline pass.
+struct sContourEntry {
+  cObjectEntry* fill = nullptr;
+  cObjectEntry* border = nullptr;
+  MATRIX4 matrix;
+};
+
+// An editor colour word (0xAARRGGBB) as shader floats, each byte / 256.
+VECTOR4 ColorToFloats(uint32_t color);
+// The pick colour of a polygon id: three 7-bit slices, each 2 k + 1.
+uint32_t PolyPickColor(int32_t polyID);
 
 // min(hi, max(value, lo)).
 float clampFloat(float value, float lo, float hi);
@@ -219,8 +239,142 @@ class cEditor2 : public editorBaseTools, public iXShaderCallback {
   // saving the lamps it lacks. With a shader name that shader is the
   // override while the marks draw.
   void drawLampMarks(const char* shaderName);
+  // Depth functions of the editor's draws: less-or-equal, and always while
+  // an outline is drawn.
+  static constexpr int32_t kDepthLessEqual = 3;
+  static constexpr int32_t kDepthAlways = 7;
   // The lamp meshes' object type (the "lamp" type of the property file).
   static constexpr int32_t kPlainLamp = 19;
+
+  // ---- drawing ------------------------------------------------------------
+  // Per-draw shader values: key -1 sets the value at once (and drops the
+  // shader's callback); any other key keeps it for the draws carrying that
+  // key, which the callback applies.
+  void setDrawUniformInt(int32_t key, const char* shaderName, const char* uniform, int32_t value);
+  void setDrawUniformFloat(int32_t key, const char* shaderName, const char* uniform, float value);
+  void setDrawUniformFloat4(int32_t key, const char* shaderName, const char* uniform, const VECTOR4& value);
+  // The values recorded for the draw under the shader's name (none below 1).
+  void applyDrawUniforms(int32_t key, const std::string& shaderName);
+  // Every group's polygons of one group, by layer (live: into the table's
+  // draw list, with the selected ones collected for the outlines).
+  void drawGroup(int32_t live, const char* plainShader, const char* texturedShader, const std::string& key,
+                 int32_t texturePass, int32_t rainbowOnly);
+  static sBoundingBox meshBounds(cMesh* mesh);
+  // The table model's mesh of the cover with that index; null for a cover
+  // whose name starts with '.'.
+  cMesh* coverMesh(const std::string& text);
+  // The world rectangle (x, z, width, depth) the cover's whole texture spans.
+  VECTOR4 playfieldRect(const std::string& text);
+  // The group's cover text (its own key until covers share textures).
+  std::string groupCover(const std::string& key) const;
+  std::string groupTarget(const std::string& text);
+  void renderGroupTextures();
+  void renderRainbowTextures();
+  // Every group but "000" into its target (rainbows only with the flag).
+  void renderGroups(int32_t rainbowOnly);
+  void renderPlayfieldGroup(const std::string& key, const std::string& cover, int32_t rainbowOnly);
+  void renderCoverGroup(const std::string& key, const std::string& cover, int32_t rainbowOnly);
+  void renderCubeBall();
+  void renderPickPass();
+  void renderMaskPass(int32_t flat);
+  void drawContours();
+  void drawCoverMesh(const std::string& text);
+  void drawCoverMeshMasked(const std::string& text);
+  void drawCoverMeshes();
+  void drawDecal(const char* shaderName);
+  void drawLampGlow();
+  void drawGlow();
+  void drawMasked(const sContourEntry& entry);
+  void beginCoverMask(int32_t pulse);
+  void beginCoverContour();
+  void endCoverPasses();
+  void applyCamera();
+  void rememberPlayfieldTexture();
+  // Every group's cover text: its own key, or that of the first earlier
+  // cover whose mesh shows the same texture (one target for both).
+  void linkCoverLayers();
+  // The gamepad's step: the nearest polygon ahead in the stick's direction
+  // (right and forward the camera's ground axes) becomes the active one.
+  void selectInDirection(const VECTOR3& stick, const VECTOR3& right, const VECTOR3& forward);
+  void applyArtworkTargets();
+  // The pulsing outline colour at the editor's clock.
+  uint32_t outlineColor(int32_t pulse) const;
+  // The draw keys and their shader values start again.
+  void resetDrawRecords();
+  // Every shader still calling back into this editor forgets it.
+  void dropShaderCallbacks();
+
+  // ---- polygons of the current group ---------------------------------------
+  // Index of the first polygon with the id, or kNoPoly.
+  int32_t findPoly(int32_t polyID) const;
+  // The polygon becomes the current one (its layer the current layer).
+  void setActivePolygon(int32_t polyID);
+  // The group of that number becomes current when it exists.
+  void setCurrentLayer(int32_t n);
+  // Adds the polygon (its whole link group) to the selection; with toggle
+  // a selected one leaves it. Rainbows are never selected.
+  void selectPoly(int32_t polyID, bool clearFirst, bool toggle);
+  void updateCurrentPoly();
+  void selectLastPoly();
+  // The highest layer of the group, at least 1.
+  int32_t maxPolyLayer() const;
+  void rectSelectPolys(float x0, float z0, float x1, float z1, bool toggle);
+  void deleteSelectedPolys();
+  // Selected polygons not strictly on the table are parked; every parked
+  // one or one off the table (bounds included) goes.
+  void removeOffTable();
+  // Parked polygons (and with outsideToo those off the table) leave the
+  // group, the last taking each one's place.
+  void sweepParked(bool outsideToo);
+  // A current polygon that went: the last one instead, the panel again.
+  void fixSelection();
+  void markLinkGroups();
+  // One step down or up past the nearest overlapping polygon.
+  void shiftPolyLayer(int32_t polyID, bool raise);
+  void lowerPolyLayer(int32_t polyID);
+  void raisePolyLayer(int32_t polyID);
+  // Orderings of polygon ids by the layer of their polygon in the current
+  // group (the first record with the id; an id no record carries reads the
+  // group's fallback element, with the guarded array's message). Strict:
+  // equal layers answer false both ways.
+  struct SelectionLayerOrder {
+    cEditor2* editor;
+    bool operator()(int32_t a, int32_t b) const { return editor->layerOf(a) < editor->layerOf(b); }
+  };
+  struct LayerDownOrder {
+    cEditor2* editor;
+    bool operator()(int32_t a, int32_t b) const { return editor->layerOf(a) > editor->layerOf(b); }
+  };
+  struct LayerUpOrder {
+    cEditor2* editor;
+    bool operator()(int32_t a, int32_t b) const { return editor->layerOf(a) < editor->layerOf(b); }
+  };
+  int32_t layerOf(int32_t polyID);
+  void duplicatePoly(int32_t polyID, std::vector<int32_t>& added, std::set<int32_t>& handledGroups);
+  void duplicateSelectedPolys();
+  // The selected shapes become one link group; a selection of linked ones
+  // only dissolves their groups; unlinked ones join the last group met.
+  void weldSelection();
+  // Applies the grid cell's item in the current edit mode.
+  void onPanelItem(const std::string& control);
+  void closeSelectMenu();
+  // 72 items of the current mode (and the selected polygon's), shown.
+  void buildPanelItems();
+  // Prints the mode, empties the grid, drops the icon targets and builds
+  // the items again.
+  void resetEditTool();
+  // The frame's panel housekeeping: a new frame of per-draw values, the
+  // grid's pending icons, the panel buttons by what is selected, one stale
+  // model released, a new frame stamp.
+  cEditor2* updatePanels(float seconds);
+  // Draws at most limit pending icons of the grid; the camera's pop result
+  // (0 at once without icons).
+  int32_t renderGridIcons(int32_t limit, float seconds);
+  void updatePolyPivot();
+  std::string& editMeshName(std::string& out, int32_t n) const;
+  // The coins an item costs: the same every time for one name.
+  static int32_t itemPrice(const std::string& name);
+  static int32_t priceInRange(int32_t low, int32_t high, uint32_t r);
 
   // ---- helpers ------------------------------------------------------------
   static int32_t trailingNumber(const std::string& text);
@@ -272,6 +426,32 @@ class cEditor2 : public editorBaseTools, public iXShaderCallback {
   std::unordered_map<std::string, std::vector<sUniformOverride>> uniformOverrides;
   int32_t drawOrder = 1;
   qvector<sLampSize> lampSizes;
+  // The outline pass: 0 normal drawing, 1 marking the stencil, 2 the lines.
+  int32_t contourMode = 0;
+  std::vector<sContourEntry> contourList;
+  std::vector<std::string> groupTargets;
+  std::vector<std::string> clearedTargets;
+  float playfieldRectFix[4] = {-5.53f, 0.02f, 5.63f, -0.22f};
+  // 0: link groups build their combined meshes again at each draw.
+  int32_t keepLinkMeshes = 1;
+  // Border and link-group objects by the generation that last drew them.
+  std::map<std::string, uint32_t> meshStamps;
+  uint32_t meshGeneration = 1;
+  // "select_menu" was shown at the last panel update.
+  uint8_t selectMenuOpen = 0;
+  // The playfield's own texture, remembered before the artwork replaces it.
+  std::string playfieldTexture;
+  // Seconds the editor has run (the outline pulse).
+  float elapsed = 0.0f;
+  // The point the pointer tools turn and scale the selection about.
+  VECTOR3 polyPivot{0, 0, 0};
+  // The play screen's layer hook: the names it empties, and while the flag
+  // is set the counter it zeroes before every group but "000" is drawn.
+  std::vector<std::string> pendingLayers;
+  int32_t layerFlag = 1;
+  int32_t layerCounter = 0;
+  // The shaders given this editor as callback.
+  std::vector<std::string> callbackShaders;
   float inputTransform[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
   // Names the editor made or loaded; released by the host's Release.

@@ -125,6 +125,7 @@ std::string cEditor2::coverName(const std::string& index) {
 }
 
 void cEditor2::setTable(const std::string& id) {
+  if (id == tableId) return;
   tableId = id;
   const std::vector<std::string>& covers = tableCovers[id];
   for (size_t k = 0; k < covers.size(); ++k) polyGroups[std::to_string(k)].polys.clear();
@@ -132,6 +133,7 @@ void cEditor2::setTable(const std::string& id) {
   setControlEnabled("playfield", polyGroups.count("0") != 0);
   setControlEnabled("cover1", polyGroups.count("1") != 0);
   loadLampSizes();
+  linkCoverLayers();
 }
 
 // ---- slot and owned-items files ---------------------------------------------------

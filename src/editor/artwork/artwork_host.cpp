@@ -61,7 +61,10 @@ void cArtworkEditorHost::Init() {
   cEditor2& editor = *m_editor;
   editor.lastPanelType = m_lastPanelType;
 
-  if (cManShader* shaders = editor.m_manShader; shaders != nullptr && shaders->Search("linecol") == nullptr) {
+  // A resource the last editor released stays registered, marked, until the
+  // next collection: loading it again keeps it.
+  auto gone = [](const auto* resource) { return resource == nullptr || resource->IsMarkedForClearUp(); };
+  if (cManShader* shaders = editor.m_manShader; shaders != nullptr && gone(shaders->Lookup("linecol"))) {
     for (const char* name : kLoadedShaders) {
       const bool common = std::string(name) != "line" && std::string(name) != "color";
       shaders->GetShader(common ? "shader/editorcommon/" : "shader/", name, 0);
@@ -73,8 +76,8 @@ void cArtworkEditorHost::Init() {
       const std::string name = spec.name;
       const bool cubeBall = name == "rtg_cubeball_nodel";
       cTexture* texture = editor.m_manTexture->Lookup(name + "_tx");
-      if (texture != nullptr && !cubeBall) continue;
-      if (texture == nullptr) texture = editor.CreateTargetTexture(name + "_tx", 1, spec.width, spec.height);
+      if (!gone(texture) && !cubeBall) continue;
+      if (gone(texture)) texture = editor.CreateTargetTexture(name + "_tx", 1, spec.width, spec.height);
       editor.m_manRenderTarget->Create(name, texture, nullptr, nullptr, nullptr);
       editor.createdTargets.push_back(name);
     }
@@ -111,6 +114,7 @@ void cArtworkEditorHost::Release() {
   }
   editor.createdObjects.clear();
   editor.releaseNumberedTargets();
+  editor.dropShaderCallbacks();
   editor.ReleaseTargets();
   editor.ReleaseTextures();
   if (editor.m_manShader != nullptr) {
@@ -124,12 +128,15 @@ void cArtworkEditorHost::Release() {
 }
 
 void cArtworkEditorHost::Update(float seconds) {
-  (void)seconds;
   if (m_editor == nullptr) return;
+  m_editor->elapsed += seconds;
   if (loadPending != 0) {
     LoadSlot();
     loadPending = 0;
   }
+  updateCoinLabels();
+  // The frame's panels; the draw keys and their values start again.
+  m_editor->updatePanels(seconds);
 }
 
 void cArtworkEditorHost::LoadTableArtwork(const std::string& tableId, cRivovidTable* table) {
@@ -139,23 +146,45 @@ void cArtworkEditorHost::LoadTableArtwork(const std::string& tableId, cRivovidTa
 }
 
 void cArtworkEditorHost::SetupEditCamera() {
-  // The editor camera's placement comes with the editor's drawing and input.
+  if (m_editor != nullptr) m_editor->applyCamera();
 }
 
 void cArtworkEditorHost::CleanPendingLayers() {
-  // Rendered with the editor's drawing.
+  if (m_editor != nullptr) m_editor->renderRainbowTextures();
 }
 
-void cArtworkEditorHost::OnMessage(const char* text) {
-  if (text == nullptr || !active || m_editor == nullptr) return;
-  // The editor's commands come with its panels.
+void cArtworkEditorHost::Render(int32_t flag) {
+  if (m_editor != nullptr && flag == 0) m_editor->renderMaskPass(0);
+}
+
+void cArtworkEditorHost::DrawLayers() {
+  if (m_editor == nullptr) return;
+  cEditor2& editor = *m_editor;
+  editor.pendingLayers.clear();
+  if (editor.layerFlag == 0) return;
+  editor.layerCounter = 0;
+  for (const auto& [key, group] : editor.polyGroups) {
+    if (key != "000") editor.drawGroup(1, nullptr, nullptr, key, 0, 0);
+  }
+}
+
+void cArtworkEditorHost::DrawCover() {
+  if (m_editor != nullptr) m_editor->drawContours();
 }
 
 void cArtworkEditorHost::Rebuild() {
   if (m_editor == nullptr) return;
-  m_editor->selectedPoly = kNoPoly;
-  m_editor->selectedPolys.clear();
-  m_editor->clearDrawLists();
+  cEditor2& editor = *m_editor;
+  editor.contourList.clear();
+  editor.selectedPoly = kNoPoly;
+  editor.selectedPolys.clear();
+  if (editor.polyGroups.count("0") != 0) editor.setCurrentGroup("0");
+  editor.renderMaskPass(1);
+  editor.clearDrawLists();
+  editor.rememberPlayfieldTexture();
+  editor.renderGroupTextures();
+  editor.applyArtworkTargets();
+  editor.resetDrawRecords();
 }
 
 void cArtworkEditorHost::ResetPanels() {
@@ -163,10 +192,6 @@ void cArtworkEditorHost::ResetPanels() {
   SetRadioFirst("build_radio");
   SendToGame("MSG_radio_playfield");
   SendToGame("MSG_panel_Select_poly");
-}
-
-void cArtworkEditorHost::RefreshPanels() {
-  // The panel labels and the coin balance come with the editor's panels.
 }
 
 void cArtworkEditorHost::UpdateCameraButton() {
@@ -226,8 +251,10 @@ void cArtworkEditorHost::LoadSlot() {
   editor.selectedPoly = kNoPoly;
   editor.selectedPolys.clear();
   editor.setCurrentGroup("0");
-  // Drawing the loaded artwork onto the table comes with the editor's
-  // drawing.
+  editor.renderMaskPass(1);
+  editor.renderGroupTextures();
+  editor.applyArtworkTargets();
+  editor.resetDrawRecords();
 }
 
 void RegisterArtworkEditor() {

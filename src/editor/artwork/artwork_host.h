@@ -44,18 +44,33 @@ class cArtworkEditorHost : public ArtworkEditorHolder {
   void SetupEditCamera() override;
   void RefreshCoinLabels() override { RefreshPanels(); }
   void CleanPendingLayers() override;
+  // The screen's render step: the visibility mask of the 3D view.
+  void Render(int32_t flag) override;
+  // The table's two hooks: every group drawn live, then the outlines.
+  void DrawLayers() override;
+  void DrawCover() override;
 
   // ---- the host's steps ---------------------------------------------------
   void OnMessage(const char* text);
   void Rebuild();
   void ResetPanels();
   void RefreshPanels();
+  // The whole coins of "editorCoinValue" in both coin labels (every frame,
+  // so coins the results add show at once).
+  void updateCoinLabels();
   void UpdateCameraButton();
   // The editor's right axis and negated up axis, flat.
   void GetPlaneAxes(VECTOR3& right, VECTOR3& down) const;
   void SaveSlot();
   void Save();
   void LoadSlot();
+  // "%s_%d" of the edit mode and the chosen item; its price; 1 when owned.
+  std::string GetItemName() const;
+  int32_t GetItemPrice() const;
+  int32_t IsItemOwned() const;
+  // The chosen item bought when it is not owned and the balance (its whole
+  // coins) covers it; false when nothing changed.
+  bool BuyChosenItem();
 
   cEditor2* editor() const { return m_editor.get(); }
 
@@ -73,6 +88,12 @@ class cArtworkEditorHost : public ArtworkEditorHolder {
   int32_t chosenItem = 0;
 
  private:
+  void OnDialogControl(const std::string& control);
+  void OnPanelMessage(std::string message);
+  void ChooseGridItem(const std::string& control);
+  void SwitchSlot(const char* letter);
+  void PlaceChosenItem();
+
   std::unique_ptr<cEditor2> m_editor;
   // The panel type the last editor showed, handed to the next one.
   int32_t m_lastPanelType = -1;

@@ -1,0 +1,328 @@
+// One polygon group drawn: live into the table's draw list, into a group
+// texture or the cover mask, or into the pick texture. Every draw carries
+// its own draw key, under which its shader values wait until it is drawn.
+#include <algorithm>
+#include <cmath>
+
+#include "editor/artwork/artwork_editor.h"
+#include "gfx/render_device.h"
+#include "gfx/render_target.h"
+#include "gfx/shader.h"
+#include "gfx/shader_manager.h"
+#include "gfx/texture_manager.h"
+#include "gfx/vertex_buffer.h"
+#include "model/bounding_box.h"
+#include "model/buffer_lock.h"
+#include "model/mesh.h"
+#include "model/object_entry.h"
+#include "model/object_manager.h"
+#include "model/render_state.h"
+
+namespace zqv {
+
+namespace {
+
+constexpr int32_t kKindText = 2;
+constexpr int32_t kKindPattern = 3;
+constexpr int32_t kKindPicture = 1;
+constexpr int32_t kKindWood = 5;
+const VECTOR4 kBlack{0.0f, 0.0f, 0.0f, 0.99609375f};
+
+bool Contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
+
+void WriteWord(cMesh* mesh, RenderWord sMeshRenderState::*word, int32_t value) {
+  if (mesh != nullptr && mesh->RenderState != nullptr) sMeshRenderState::Write(mesh->RenderState->*word, value);
+}
+
+// Scale, the turn about y, then the move (row vectors).
+MATRIX4 PolyMatrix(const sArtworkPoly& poly, const VECTOR3& size, bool linkedFirst) {
+  MATRIX4 m;
+  MatrixTranslation(&m, poly.position.x, poly.position.y, poly.position.z);
+  if (linkedFirst) return m;
+  const float c = std::cos(poly.rotate);
+  const float s = std::sin(poly.rotate);
+  const MATRIX4 turn{{c, 0, -s, 0, 0, 1, 0, 0, s, 0, c, 0, 0, 0, 0, 1}};
+  const MATRIX4 scale{
+      {size.x * poly.scale, 0, 0, 0, 0, size.y * poly.scale, 0, 0, 0, 0, size.z * poly.scale, 0, 0, 0, 0, 1}};
+  return scale * turn * m;
+}
+
+// The box of every vertex of the object's meshes through the 3 x 3 part of m.
+void LocalBounds(cObjectEntry* object, const MATRIX4& m, float bounds[6]) {
+  bounds[0] = bounds[1] = bounds[2] = 1e16f;
+  bounds[3] = bounds[4] = bounds[5] = -1e16f;
+  for (cMesh* mesh = object->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
+    cLockedElements<GFXVertexBuffer> vertices(mesh->GetVertexBuffer(), BUFFER_LOCK_READ);
+    if (!vertices) continue;
+    const int32_t count = mesh->GetVertexBuffer()->GetElementCount();
+    for (int32_t k = 0; k < count; ++k) {
+      const GFXVertexBuffer& v = vertices[static_cast<size_t>(k)];
+      const float p[3] = {v.x * m.m[0] + v.y * m.m[4] + v.z * m.m[8], v.x * m.m[1] + v.y * m.m[5] + v.z * m.m[9],
+                          v.x * m.m[2] + v.y * m.m[6] + v.z * m.m[10]};
+      for (int a = 0; a < 3; ++a) {
+        bounds[a] = std::min(bounds[a], p[a]);
+        bounds[a + 3] = std::max(bounds[a + 3], p[a]);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+VECTOR4 ColorToFloats(uint32_t color) {
+  return {static_cast<float>((color >> 16) & 255) / 256.0f, static_cast<float>((color >> 8) & 255) / 256.0f,
+          static_cast<float>(color & 255) / 256.0f, static_cast<float>((color >> 24) & 255) / 256.0f};
+}
+
+uint32_t PolyPickColor(int32_t polyID) {
+  const auto id = static_cast<uint32_t>(polyID);
+  return 0xFF000000u + (((id >> 14) & 0x7Fu) * 2 + 1) * 0x10000u + (((id >> 7) & 0x7Fu) * 2 + 1) * 0x100u +
+         (id & 0x7Fu) * 2 + 1;
+}
+
+sBoundingBox cEditor2::meshBounds(cMesh* mesh) {
+  if (mesh != nullptr) return mesh->GetBoundingBox(false);
+  sBoundingBox box;
+  box.Set({1e16f, 1e16f, 1e16f}, {-1e16f, -1e16f, -1e16f});
+  return box;
+}
+
+void cEditor2::drawGroup(int32_t live, const char* plainShader, const char* texturedShader, const std::string& key,
+                         int32_t texturePass, int32_t rainbowOnly) {
+  const bool playfieldGroup = key == "0";
+  const bool editingPlayfield = currentGroupKey == "0";
+  const bool pickPass = plainShader != nullptr && Contains(plainShader, "ed_color_indx");
+  auto found = polyGroups.find(key);
+  if (found == polyGroups.end()) return;
+  qvector<sArtworkPoly>& polys = found->second.polys;
+  std::stable_sort(polys.begin(), polys.end(),
+                   [](const sArtworkPoly& a, const sArtworkPoly& b) { return a.layer < b.layer; });
+
+  const VECTOR4 rect = playfieldRect("0");
+  cMesh* cover = coverMesh(key);
+  float baseHeight = meshBounds(cover).Max.y;
+  cObjectEntry* outline = nullptr;
+  if (!playfieldGroup) {
+    std::string outlineName;
+    buildCoverStroke(outlineName, cover);
+    if (!outlineName.empty()) outline = findObject(outlineName);
+    // A cover without rims (a flat one) has an empty outline: its height
+    // stands.
+    cMesh* rim = outline != nullptr ? outline->GetFirstMesh() : nullptr;
+    if (rim != nullptr && rim->GetVertexBuffer() != nullptr && rim->GetVertexBuffer()->GetElementCount() > 0) {
+      baseHeight = meshBounds(rim).Max.y;
+    }
+  }
+
+  cTexture* mask = m_manTexture != nullptr ? m_manTexture->Lookup("rtg_mask_tx") : nullptr;
+  cTexture* mask2 = m_manTexture != nullptr ? m_manTexture->Lookup("rtg_mask2_tx") : nullptr;
+  const int32_t depthFunction = contourMode != 0 ? cEditor2::kDepthAlways : cEditor2::kDepthLessEqual;
+  const bool flipped = m_d3d != nullptr && m_d3d->GetRenderTarget() != nullptr && m_d3d->GetRenderTarget()->IsFlipped();
+  auto override = [this](const std::string& name) {
+    if (m_manShader != nullptr) m_manShader->SetOverride(m_manShader->Lookup(name));
+  };
+
+  for (sArtworkPoly& poly : polys) {
+    std::string fillName;
+    std::string borderName;
+    bool textured = false;
+    bool drawIt = true;
+    bool linkedFirst = false;
+    int32_t autoMapping = 0;
+    VECTOR3 size{10, 10, 10};
+    const int32_t kind = poly.kind;
+    if (texturePass == 0 && kind == sArtworkPoly::kRainbow) continue;
+    if (rainbowOnly != 0 && kind != sArtworkPoly::kRainbow) continue;
+
+    switch (kind) {
+      case 0:
+      case kKindWood: {
+        const bool wood = kind == kKindWood;
+        if (wood) autoMapping = 1;
+        if (poly.linkGroup == 0) {
+          textured = buildShape(static_cast<uint32_t>(poly.name), fillName, borderName, poly.color, poly.scale, wood);
+        } else if (keepLinkMeshes == 0) {
+          buildLinkGroup(poly, drawIt, linkedFirst, fillName, borderName, wood, polys, false);
+          if (m_manObject != nullptr) {
+            if (!fillName.empty()) m_manObject->ClearUpByName(fillName);
+            if (!borderName.empty()) m_manObject->ClearUpByName(borderName);
+          }
+          textured = buildLinkGroup(poly, drawIt, linkedFirst, fillName, borderName, wood, polys, true);
+        } else {
+          textured = buildLinkGroup(poly, drawIt, linkedFirst, fillName, borderName, wood, polys, false);
+        }
+        break;
+      }
+      case kKindPicture:
+        poly.hasBorder = 0;
+        textured = buildArtwork(static_cast<uint32_t>(poly.name), fillName, size);
+        size = {13, 13, 13};
+        break;
+      case kKindText:
+        textured = buildText(static_cast<uint32_t>(poly.name), fillName, borderName, poly.color, size);
+        break;
+      case kKindPattern:
+        poly.hasBorder = 0;
+        textured = buildPattern(static_cast<uint32_t>(poly.name), fillName, poly.color, size, false);
+        break;
+      case sArtworkPoly::kRainbow:
+        poly.hasBorder = 0;
+        textured = buildRainbow(static_cast<uint32_t>(poly.name), fillName);
+        size.x *= 35.0f;
+        size.z *= 70.0f;
+        break;
+      default: break;
+    }
+
+    std::string shader = textured ? (texturedShader != nullptr ? texturedShader : "linetx")
+                                  : (plainShader != nullptr ? plainShader : "linecol");
+    cObjectEntry* fill = fillName.empty() ? nullptr : findObject(fillName);
+    cObjectEntry* border = borderName.empty() ? nullptr : findObject(borderName);
+    if (fill == nullptr || fill->GetFirstMesh() == nullptr) continue;
+    if (!borderName.empty()) meshStamps[borderName] = meshGeneration;
+    if (linkedFirst) meshStamps[fillName] = meshGeneration;
+    cMesh* fillMesh = fill->GetFirstMesh();
+    WriteWord(fillMesh, &sMeshRenderState::Culling, 0);
+    WriteWord(fillMesh, &sMeshRenderState::DepthTest, 0);
+
+    size = size.Scale(0.1f);
+    MATRIX4 m = PolyMatrix(poly, size, linkedFirst);
+    for (int32_t column : {0, 2}) {
+      if (((column == 0 ? poly.mirroredX : poly.mirroredY) & 1) == 0) continue;
+      for (int32_t row = 0; row < 3; ++row) m.m[4 * row + column] = -m.m[4 * row + column];
+      WriteWord(fillMesh, &sMeshRenderState::Culling, 0);
+    }
+    LocalBounds(fill, m, poly.bounds);
+
+    if (plainShader == nullptr && autoMapping == 1) shader = "linetx";
+    const float maskValue = (playfieldGroup || editingPlayfield) ? 0.0f : 0.3f;
+    if (Contains(shader, "line")) {
+      if (playfieldGroup) shader = Contains(shader, "linetx") ? "linetx3d" : "linecol3d";
+      const char* name = shader.c_str();
+      setDrawUniformFloat4(drawOrder, name, "lineColor5", ColorToFloats(poly.color));
+      setDrawUniformFloat4(drawOrder, name, "playfieldbboxminmax", rect);
+      setDrawUniformInt(drawOrder, name, "autoMapping", autoMapping);
+      setDrawUniformFloat(drawOrder, name, "maskvalue", maskValue);
+      setDrawUniformInt(drawOrder, name, "isFlip", flipped ? 1 : 0);
+    }
+    override(shader);
+    if (Contains(shader, "ed_playfield")) {
+      setDrawUniformFloat4(drawOrder, shader.c_str(), "lineColor5", ColorToFloats(poly.color));
+      setDrawUniformFloat4(drawOrder, shader.c_str(), "playfieldbboxminmax", rect);
+      setDrawUniformInt(drawOrder, "ed_playfield_tx", "autoMapping", autoMapping);
+    }
+    const uint32_t pick = PolyPickColor(poly.polyID);
+    currentPickId = pick;
+    if (pickPass) {
+      setDrawUniformFloat4(drawOrder, "ed_color_indx", "colorUniform", ColorToFloats(pick));
+      setDrawUniformFloat4(drawOrder, "ed_color_indx_tx", "colorUniform", ColorToFloats(pick));
+    }
+
+    m.m[13] = baseHeight + 0.04f;
+    WriteWord(fillMesh, &sMeshRenderState::DepthFunc, depthFunction);
+    WriteWord(fillMesh, &sMeshRenderState::ZOrder, poly.layer * 2 + 1);
+    if (texturePass == 0) {
+      fillMesh->SetTexture(2, mask2);
+      fillMesh->SetTexture(1, mask);
+      if (!textured) fillMesh->SetTexture(0, mask);
+    }
+    fill->SetMatrix(m);
+    WriteWord(fillMesh, &sMeshRenderState::Alpha, pickPass && !textured ? 0 : 1);
+    WriteWord(fillMesh, &sMeshRenderState::Textured, 1);
+    WriteWord(fillMesh, &sMeshRenderState::MeshIndex, drawOrder);
+    if (drawIt) fill->Render();
+    fillMesh->SetTexture(2, nullptr);
+    fillMesh->SetTexture(1, nullptr);
+    ++drawOrder;
+
+    // The border's shader.
+    std::string borderShader = shader;
+    if (texturePass != 0) {
+      borderShader = plainShader != nullptr ? plainShader : shader;
+    } else {
+      if (autoMapping == 0) {
+        borderShader = playfieldGroup ? "linecol3d" : "linecol";
+      } else {
+        borderShader = plainShader != nullptr ? plainShader : "linecol";
+        if (playfieldGroup) borderShader = Contains(borderShader, "linetx") ? "linetx3d" : "linecol3d";
+      }
+      if (plainShader != nullptr && !Contains(plainShader, "line")) borderShader = shader;
+      if (borderShader != shader) override(borderShader);
+    }
+
+    cMesh* borderMesh = border != nullptr ? border->GetFirstMesh() : nullptr;
+    if ((poly.hasBorder & 1) != 0 && borderMesh != nullptr) {
+      if (!pickPass) {
+        const char* name = borderShader.c_str();
+        setDrawUniformFloat4(drawOrder, name, "lineColor5", kBlack);
+        setDrawUniformFloat4(drawOrder, name, "playfieldbboxminmax", rect);
+        setDrawUniformFloat(drawOrder, name, "maskvalue", 0.0f);
+        setDrawUniformInt(drawOrder, name, "autoMapping", 0);
+        setDrawUniformInt(drawOrder, "ed_playfield_tx", "autoMapping", 0);
+        setDrawUniformFloat4(drawOrder, "ed_playfield_tx", "lineColor5", kBlack);
+        setDrawUniformFloat4(drawOrder, "ed_playfield", "lineColor5", kBlack);
+      } else {
+        setDrawUniformFloat4(drawOrder, "ed_color_indx", "colorUniform", ColorToFloats(pick));
+        setDrawUniformFloat4(drawOrder, "ed_color_indx_tx", "colorUniform", ColorToFloats(pick));
+      }
+      WriteWord(borderMesh, &sMeshRenderState::DepthFunc, depthFunction);
+      WriteWord(borderMesh, &sMeshRenderState::ZOrder, poly.layer * 2);
+      borderMesh->SetTexture(2, mask2);
+      borderMesh->SetTexture(1, mask);
+      borderMesh->SetTexture(0, mask);
+      border->SetMatrix(m);
+      WriteWord(borderMesh, &sMeshRenderState::Alpha, pickPass ? 0 : 1);
+      WriteWord(borderMesh, &sMeshRenderState::Textured, 1);
+      WriteWord(borderMesh, &sMeshRenderState::MeshIndex, drawOrder);
+      border->Render();
+      borderMesh->SetTexture(1, nullptr);
+      borderMesh->SetTexture(2, nullptr);
+      ++drawOrder;
+    }
+
+    const bool selected = poly.polyID == selectedPoly ||
+                          std::find(selectedPolys.begin(), selectedPolys.end(), poly.polyID) != selectedPolys.end();
+    if (texturePass == 0 && live == 1 && selected) {
+      contourList.push_back({fill, (poly.hasBorder & 1) != 0 ? border : nullptr, m});
+    }
+  }
+
+  if (playfieldGroup) {
+    if (!pickPass) drawDecal(texturedShader);
+  } else if (outline != nullptr && outline->GetFirstMesh() != nullptr) {
+    const std::string shader = plainShader != nullptr ? plainShader : "linecol";
+    override(shader);
+    if (Contains(shader, "ed_playfield")) {
+      setDrawUniformFloat4(drawOrder, shader.c_str(), "lineColor5", VECTOR4{0.0f, 0.0f, 0.0f, 0.421875f});
+      setDrawUniformFloat4(drawOrder, shader.c_str(), "playfieldbboxminmax", rect);
+      setDrawUniformFloat(drawOrder, shader.c_str(), "maskvalue", 1.0f);
+      setDrawUniformInt(drawOrder, "ed_playfield_tx", "autoMapping", 0);
+    }
+    if (Contains(shader, "line")) {
+      setDrawUniformFloat4(drawOrder, shader.c_str(), "lineColor5", kBlack);
+      setDrawUniformFloat4(drawOrder, shader.c_str(), "playfieldbboxminmax", rect);
+      setDrawUniformInt(drawOrder, shader.c_str(), "autoMapping", 0);
+      setDrawUniformFloat(drawOrder, shader.c_str(), "maskvalue", 1.0f);
+    }
+    MATRIX4 m;
+    MatrixIdentity(&m);
+    m.m[13] = 0.04f;
+    outline->SetMatrix(m);
+    cMesh* outlineMesh = outline->GetFirstMesh();
+    if (texturePass == 0) {
+      outlineMesh->SetTexture(2, mask2);
+      outlineMesh->SetTexture(1, mask);
+    }
+    WriteWord(outlineMesh, &sMeshRenderState::ZOrder, 1000);
+    WriteWord(outlineMesh, &sMeshRenderState::Alpha, pickPass ? 0 : 1);
+    WriteWord(outlineMesh, &sMeshRenderState::Textured, 0);
+    WriteWord(outlineMesh, &sMeshRenderState::MeshIndex, drawOrder);
+    outline->Render();
+    outlineMesh->SetTexture(2, nullptr);
+    outlineMesh->SetTexture(1, nullptr);
+    ++drawOrder;
+  }
+  if (m_manShader != nullptr) m_manShader->SetOverride(nullptr);
+}
+
+}  // namespace zqv

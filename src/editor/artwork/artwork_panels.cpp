@@ -1,0 +1,277 @@
+// The editor's per-frame panel housekeeping: the panel buttons enabled and
+// greyed by what is selected (each group applied only when its wanted state
+// changed, the pairs shared by every opening of the editor), one stale
+// artwork model released a frame, and a new frame stamp.
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "draw2d/sprite_manager.h"
+#include "editor/artwork/artwork_editor.h"
+#include "gfx/camera_manager.h"
+#include "gfx/render_device.h"
+#include "gfx/shader_manager.h"
+#include "gfx/texture_manager.h"
+#include "kernel/random.h"
+#include "model/mesh.h"
+#include "model/object_entry.h"
+#include "model/object_manager.h"
+#include "model/render_state.h"
+#include "ui/controls/dialog_button.h"
+#include "ui/dialog_base.h"
+#include "ui/dialog_registry.h"
+
+namespace zqv {
+
+namespace {
+
+// A button group's wanted state and the state last applied (-1: never).
+struct sButtonState {
+  int32_t wanted = 0;
+  int32_t applied = -1;
+};
+
+std::map<std::string, sButtonState>& ButtonStates() {
+  static auto* states = new std::map<std::string, sButtonState>();
+  return *states;
+}
+
+void ApplyGroup(const char* group, int32_t wanted, const std::vector<const char*>& buttons) {
+  sButtonState& state = ButtonStates()[group];
+  state.wanted = wanted;
+  if (state.wanted == state.applied) return;
+  state.applied = state.wanted;
+  for (const char* name : buttons) {
+    cDialogBase* button = FindDialog(name);
+    if (button == nullptr) continue;
+    button->SetEnable(wanted != 0);
+    const float level = wanted != 0 ? 255.0f : 127.0f;
+    button->SetColor(sDialogColor{level, level, level, level});
+  }
+}
+
+// mirror, border, transform, colour, wood, weld by kind.
+constexpr int32_t kKindPanels[6][6] = {{1, 1, 1, 1, 1, 1}, {1, 0, 1, 0, 0, 0}, {1, 1, 1, 1, 0, 0},
+                                       {1, 0, 1, 1, 0, 0}, {1, 0, 0, 0, 0, 0}, {1, 1, 1, 0, 1, 1}};
+
+}  // namespace
+
+int32_t cEditor2::renderGridIcons(int32_t limit, float seconds) {
+  (void)seconds;
+  if (panelItems.empty() || m_manCamera == nullptr) return 0;
+  m_manCamera->Push(1, 1);
+  // The whole placement is kept: putting only the eye back would move an
+  // orbiting camera a step every call.
+  const cCameraState view = m_manCamera->State();
+  m_manCamera->SetNearFar(10.0f, 1000.0f);
+  m_manCamera->SetUp({0.0f, 1.0f, 0.0f});
+  m_manCamera->SetMode(cManCamera::MODE_FREE);
+  iRenderTarget* before = m_d3d != nullptr ? m_d3d->GetRenderTarget() : nullptr;
+  if (m_manSprite != nullptr) m_manSprite->RaiseLayer();
+  const VECTOR4 rect = playfieldRect("0");
+
+  while (limit > 0 && !panelItems.empty()) {
+    const sArtworkPanelItem request = panelItems.back();
+    panelItems.pop_back();
+    const int32_t item = request.words[0];
+    const int32_t slot = request.words[1];
+    const bool switched = beginIconTarget(slot);
+    m_manCamera->SetEyeInput({0, 0, -130});
+    m_manCamera->SetTargetInput({0, 0, 0});
+    m_manCamera->SetFov(70.0f);
+    m_manCamera->UpdatePerspective();
+    m_manCamera->Update(0.01f);
+    m_manCamera->Snap();
+
+    const bool colourMode = editMode == "editColorBGRD" || editMode == "editColorsideline" ||
+                            editMode == "editColorBorder" || editMode == "editSideBoxcolor";
+    uint32_t colour = 0xFFFFFF00u;
+    if (tool == "color_poly" || colourMode) colour = palette[item];
+    std::string fill, border;
+    bool textured = false;
+    VECTOR3 size{10, 10, 10};
+    auto build = [&](int32_t kind, int32_t number, int32_t linkGroup, const sArtworkPoly* poly) {
+      switch (kind) {
+        case 1:
+          colour = 0xFFFFFFFFu;
+          textured = buildArtwork(static_cast<uint32_t>(number), fill, size);
+          break;
+        case 2:
+          textured = buildText(static_cast<uint32_t>(number), fill, border, colour, size);
+          size = size.Scale(1.8f);
+          break;
+        case 3:
+          textured = buildPattern(static_cast<uint32_t>(number), fill, colour, size, false);
+          size = size.Scale(3.0f);
+          break;
+        case 4: {
+          colour = 0xFFFFFFFFu;
+          textured = buildRainbow(static_cast<uint32_t>(number), fill);
+          const float z = size.z * (poly != nullptr ? 1.3f : 6.5f);
+          size = {z, z, z};
+          break;
+        }
+        default: {
+          const bool wood = kind == 5;
+          if (poly != nullptr && linkGroup != 0 && keepLinkMeshes != 0) {
+            bool built = false, first = false;
+            textured = buildLinkGroup(*poly, built, first, fill, border, wood, *currentGroup, false);
+          } else {
+            textured = buildShape(static_cast<uint32_t>(number), fill, border, colour, 1.0f, wood);
+          }
+          break;
+        }
+      }
+    };
+    if (editMode == "editPoly") {
+      build(0, item, 0, nullptr);
+      size = {15, 15, 15};
+    } else if (editMode == "editArtwork") {
+      build(1, item, 0, nullptr);
+    } else if (editMode == "editArttext") {
+      build(2, item, 0, nullptr);
+    } else if (editMode == "editArtpattern") {
+      build(3, item, 0, nullptr);
+    } else if (editMode == "editRainbow") {
+      build(4, item, 0, nullptr);
+    } else if (colourMode) {
+      textured = buildShape(8, fill, border, colour, 1.0f, false);
+    }
+    const bool preview = slot == selectedPolyItem;
+    if ((preview || tool == "color_poly") && selectedPoly != kNoPoly) {
+      border.clear();
+      const int32_t index = findPoly(selectedPoly);
+      if (index != kNoPoly) {
+        const sArtworkPoly& poly = (*currentGroup)[index];
+        if (preview) colour = poly.color;
+        fill.clear();
+        build(poly.kind, poly.name, poly.linkGroup, &poly);
+      }
+    }
+    if (lampBorderMode != 0 && tool == "color_poly") {
+      fill = "circleMesh24";
+      border = "ringMesh24";
+      size = size.Scale(4.0f);
+      textured = false;
+    }
+
+    cObjectEntry* model = fill.empty() ? nullptr : findObject(fill);
+    if (m_manShader != nullptr) m_manShader->SetOverride(m_manShader->Lookup(textured ? "linetx" : "linecol"));
+    const char* shader = textured ? "linetx" : "linecol";
+    if (model == nullptr) {
+      // A request without its model costs nothing of the frame's share.
+      if (m_manShader != nullptr) m_manShader->SetOverride(nullptr);
+      if (switched && m_d3d != nullptr) m_d3d->RestoreOriginalRenderTarget();
+      continue;
+    }
+    MATRIX4 scale{{size.x, 0, 0, 0, 0, size.y, 0, 0, 0, 0, size.z, 0, 0, 0, 0, 1}};
+    const MATRIX4 turn{{1, 0, 0, 0, 0, 0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1}};  // -90 degrees about x
+    const MATRIX4 matrix = scale * turn;
+    cTexture* mask = m_manTexture != nullptr ? m_manTexture->Lookup("rtg_mask_tx") : nullptr;
+    cTexture* mask2 = m_manTexture != nullptr ? m_manTexture->Lookup("rtg_mask2_tx") : nullptr;
+    auto draw = [&](cObjectEntry* object, const VECTOR4& lineColour, int32_t texturedWord) {
+      cMesh* mesh = object->GetFirstMesh();
+      if (mesh == nullptr || mesh->RenderState == nullptr) return;
+      setDrawUniformFloat(drawOrder, shader, "maskvalue", 1.0f);
+      setDrawUniformFloat4(drawOrder, shader, "lineColor5", lineColour);
+      setDrawUniformFloat4(drawOrder, shader, "playfieldbboxminmax", rect);
+      mesh->SetTexture(1, mask);
+      mesh->SetTexture(2, mask2);
+      sMeshRenderState::Write(mesh->RenderState->Textured, texturedWord);
+      sMeshRenderState::Write(mesh->RenderState->MeshIndex, drawOrder);
+      object->SetMatrix(matrix);
+      object->Render();
+      mesh->SetTexture(1, nullptr);
+      mesh->SetTexture(2, nullptr);
+      ++drawOrder;
+    };
+    draw(model, ColorToFloats(colour), textured ? 1 : 0);
+    if (cObjectEntry* outline = border.empty() ? nullptr : findObject(border)) {
+      draw(outline, VECTOR4{0.0f, 0.0f, 0.0f, 0.99609375f}, 0);
+    }
+
+    if (!preview && slot < 73) {
+      const std::string cell = std::to_string(slot);
+      if (cDialogBase* button = FindDialogButton(("gridButton" + cell).c_str())) {
+        auto* gridButton = static_cast<cDialogButton*>(button);
+        gridButton->SetTexture(("rtg_icon" + cell + "_tx").c_str());
+        gridButton->SetSecondaryTexture(("rtg_icon" + cell + "_tx").c_str());
+      }
+      if (cDialogBase* dialog = FindDialog("gridDialog" + cell)) dialog->SetVisible(true, true);
+      if (!request.label.empty()) {
+        if (cDialogBase* text = FindDialogText(("bord_text_" + cell).c_str())) text->SetTextUtf8(request.label);
+      }
+      std::string name;
+      editMeshName(name, item);
+      const int32_t price = ownedItems[name] != 0 ? 0 : itemPrice(name);
+      if (price > 0) {
+        char text[32];
+        std::snprintf(text, sizeof(text), "%d", price);
+        if (cDialogBase* label = FindDialogText(("bord_textb_" + cell).c_str())) label->SetTextUtf8(text);
+      }
+    }
+    if (m_manSprite != nullptr) m_manSprite->Render(true, false);
+    if (switched && m_d3d != nullptr) m_d3d->RestoreOriginalRenderTarget();
+    if (switched && m_d3d != nullptr && savedCustomViewport != 0) m_d3d->SetRenderState(CXD3D_RS_CUSTOMVIEWPORT, 1);
+    if (m_manShader != nullptr) m_manShader->SetOverride(nullptr);
+    --limit;
+  }
+
+  if (m_d3d != nullptr) m_d3d->SetRenderTarget(before);
+  if (m_manSprite != nullptr && m_manSprite->GetLayer() > 0) m_manSprite->LowerLayer();
+  applyCamera();
+  cCameraState restored = view;
+  restored.mode = m_manCamera->GetMode();
+  m_manCamera->SetState(restored);
+  m_manCamera->Snap();
+  return m_manCamera->Pop();
+}
+
+cEditor2* cEditor2::updatePanels(float seconds) {
+  drawOrder = 1;
+  for (auto& [key, records] : uniformOverrides) records.clear();
+
+  selectMenuOpen = 0;
+  if (cDialogBase* menu = FindDialog("select_menu")) selectMenuOpen = menu->IsVisible() ? 1 : 0;
+  renderGridIcons(24, seconds);
+
+  for (const char* name : {"panel_Place", "panel_GroupSelect", "panel_MeshSelect", "panel_TextureSelect",
+                           "panel_Select", "panel_Move", "panel_Delete"}) {
+    ApplyGroup(name, 0, {name});
+  }
+  ApplyGroup("panel_Rotate", 0, {"panel_Rotate", "panel_MirrorX", "panel_MirrorZ"});
+
+  if (currentGroup != nullptr) {
+    int32_t wanted[6] = {0, 0, 0, 0, 0, 0};
+    const int32_t index = selectedPoly != kNoPoly ? findPoly(selectedPoly) : kNoPoly;
+    if (index != kNoPoly) {
+      const sArtworkPoly& poly = (*currentGroup)[index];
+      if (poly.position.x < sArtworkPoly::kParkedX && poly.kind >= 0 && poly.kind < 6) {
+        for (int k = 0; k < 6; ++k) wanted[k] = kKindPanels[poly.kind][k];
+      }
+    }
+    if (lampBorderMode != 0) wanted[1] = wanted[3] = 1;
+    ApplyGroup("mirror", wanted[0], {"panel_MirrorY_poly"});
+    ApplyGroup("border", wanted[1], {"panel_Border_poly"});
+    ApplyGroup("transform", wanted[2],
+               {"panel_Move_poly", "panel_Rotate_poly", "panel_Scale_poly", "panel_Delete_poly", "panel_LayerUp_poly",
+                "panel_LayerDown_poly", "panel_MirrorX_poly"});
+    ApplyGroup("colour", wanted[3], {"panel_Color_poly"});
+    ApplyGroup("wood", wanted[4], {"panel_Wood_poly"});
+    ApplyGroup("weld", wanted[5], {"panel_Weld_poly"});
+  }
+
+  for (auto it = meshStamps.begin(); it != meshStamps.end(); ++it) {
+    if (it->second == meshGeneration) continue;
+    if (m_manObject != nullptr) m_manObject->ClearUpByName(it->first);
+    meshStamps.erase(it);
+    break;
+  }
+  uint32_t stamp = 0;
+  for (int k = 0; k < 4; ++k) stamp = (stamp << 8) | static_cast<uint32_t>(NextRandom() % 255);
+  meshGeneration = stamp;
+  return this;
+}
+
+}  // namespace zqv

@@ -1,0 +1,473 @@
+// The artwork's polygon operations on the current group: finding and
+// selecting, box selection, removal, the one-step layer moves, duplication,
+// the panel items of the current mode, the pivot, the item names and prices.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <set>
+
+#include "editor/artwork/artwork_editor.h"
+#include "kernel/variable.h"
+#include "kernel/variable_table.h"
+#include "ui/dialog_base.h"
+#include "ui/dialog_effects.h"
+#include "ui/dialog_registry.h"
+
+namespace zqv {
+
+namespace {
+
+int32_t PolyBase(cVariableTable* variables) { return variables != nullptr ? variables->Get("polybase")->GetInt() : 0; }
+
+void ShowDialog(const char* name, bool visible) {
+  if (cDialogBase* dialog = FindDialog(name)) DialogEffects().AddVisible(dialog, visible, false);
+}
+
+}  // namespace
+
+// ---- finding and selecting ------------------------------------------------------------
+
+int32_t cEditor2::findPoly(int32_t polyID) const {
+  if (currentGroup == nullptr) return kNoPoly;
+  for (size_t i = 0; i < currentGroup->size(); ++i) {
+    if (currentGroup->at(i).polyID == polyID) return static_cast<int32_t>(i);
+  }
+  return kNoPoly;
+}
+
+void cEditor2::setActivePolygon(int32_t polyID) {
+  selectedPoly = polyID;
+  const int32_t index = findPoly(polyID);
+  if (index != kNoPoly) currentLayer = (*currentGroup)[index].layer;
+}
+
+void cEditor2::setCurrentLayer(int32_t n) {
+  const std::string key = std::to_string(n);
+  if (polyGroups.count(key) != 0) setCurrentGroup(key);
+}
+
+void cEditor2::selectPoly(int32_t polyID, bool clearFirst, bool toggle) {
+  if (clearFirst) selectedPolys.clear();
+  const int32_t index = findPoly(polyID);
+  if (polyID == kNoPoly || index == kNoPoly) return;
+  const sArtworkPoly& poly = (*currentGroup)[index];
+  if (poly.kind == sArtworkPoly::kRainbow) return;
+  auto found = std::find(selectedPolys.begin(), selectedPolys.end(), polyID);
+  if (found == selectedPolys.end()) {
+    if (poly.linkGroup != 0) {
+      for (const sArtworkPoly& member : *currentGroup) {
+        if (member.linkGroup == poly.linkGroup) selectedPolys.push_back(member.polyID);
+      }
+    } else {
+      selectedPolys.push_back(polyID);
+    }
+  } else if (toggle) {
+    *found = selectedPolys.back();
+    selectedPolys.pop_back();
+    updateCurrentPoly();
+  }
+}
+
+void cEditor2::updateCurrentPoly() {
+  if (selectedPolys.empty()) {
+    selectedPoly = kNoPoly;
+  } else {
+    setActivePolygon(selectedPolys.at(0));
+  }
+}
+
+void cEditor2::selectLastPoly() {
+  selectedPoly = kNoPoly;
+  if (currentGroup != nullptr && !currentGroup->empty()) setActivePolygon(currentGroup->back().polyID);
+}
+
+int32_t cEditor2::maxPolyLayer() const {
+  int32_t highest = 1;
+  if (currentGroup != nullptr) {
+    for (const sArtworkPoly& poly : *currentGroup) highest = std::max(highest, poly.layer);
+  }
+  return highest;
+}
+
+void cEditor2::rectSelectPolys(float x0, float z0, float x1, float z1, bool toggle) {
+  if (currentGroup == nullptr) return;
+  if (x0 > x1) std::swap(x0, x1);
+  if (z0 > z1) std::swap(z0, z1);
+  auto inRect = [&](float x, float z) { return x >= x0 && x <= x1 && z >= z0 && z <= z1; };
+  std::vector<int32_t> hits;
+  for (const sArtworkPoly& poly : *currentGroup) {
+    const float bx0 = poly.position.x + poly.bounds[0];
+    const float bz0 = poly.position.z + poly.bounds[2];
+    const float bx1 = poly.position.x + poly.bounds[3];
+    const float bz1 = poly.position.z + poly.bounds[5];
+    auto inBox = [&](float x, float z) { return x >= bx0 && x <= bx1 && z >= bz0 && z <= bz1; };
+    const bool hit = inRect(poly.position.x, poly.position.z) || inRect(bx0, bz0) || inRect(bx1, bz0) ||
+                     inRect(bx0, bz1) || inRect(bx1, bz1) || inBox(x0, z0) || inBox(x1, z0) || inBox(x0, z1) ||
+                     inBox(x1, z1);
+    if (hit) hits.push_back(poly.polyID);
+  }
+  for (int32_t id : hits) selectPoly(id, false, toggle);
+}
+
+// ---- removal ------------------------------------------------------------------------------
+
+void cEditor2::sweepParked(bool outsideToo) {
+  if (currentGroup == nullptr) return;
+  qvector<sArtworkPoly>& polys = *currentGroup;
+  for (size_t i = 0; i < polys.size();) {
+    const sArtworkPoly& poly = polys.at(i);
+    const float x = poly.position.x;
+    const float z = poly.position.z;
+    const bool outside = x < -tableArea[0] || x > tableArea[0] || z < -tableArea[1] || z > tableArea[1];
+    if (x == sArtworkPoly::kParkedX || (outsideToo && outside)) {
+      // The last polygon takes its place.
+      polys.at(i) = polys.back();
+      polys.pop_back();
+    } else {
+      ++i;
+    }
+  }
+}
+
+void cEditor2::fixSelection() {
+  if (findPoly(selectedPoly) != kNoPoly) return;
+  selectedPoly = kNoPoly;
+  if (currentGroup != nullptr && !currentGroup->empty()) setActivePolygon(currentGroup->back().polyID);
+  resetEditTool();
+}
+
+void cEditor2::deleteSelectedPolys() {
+  if (currentGroup == nullptr) return;
+  for (int32_t id : selectedPolys) {
+    const int32_t index = findPoly(id);
+    if (index != kNoPoly) (*currentGroup)[index].position.x = sArtworkPoly::kParkedX;
+  }
+  sweepParked(false);
+  fixSelection();
+}
+
+void cEditor2::removeOffTable() {
+  if (currentGroup == nullptr) return;
+  for (int32_t id : selectedPolys) {
+    const int32_t index = findPoly(id);
+    if (index == kNoPoly) continue;
+    sArtworkPoly& poly = (*currentGroup)[index];
+    const float x = poly.position.x;
+    const float z = poly.position.z;
+    const bool inside = x > -tableArea[0] && x < tableArea[0] && z > -tableArea[1] && z < tableArea[1];
+    if (x == sArtworkPoly::kParkedX || !inside) poly.position.x = sArtworkPoly::kParkedX;
+  }
+  sweepParked(true);
+  fixSelection();
+}
+
+// ---- layers -----------------------------------------------------------------------------
+
+void cEditor2::markLinkGroups() {
+  if (currentGroup == nullptr) return;
+  std::set<int32_t> seen;
+  for (sArtworkPoly& poly : *currentGroup) {
+    if (poly.linkGroup == 0) {
+      poly.linkRole = 0;
+    } else {
+      poly.linkRole = seen.insert(poly.linkGroup).second ? 2 : 1;
+    }
+  }
+}
+
+void cEditor2::shiftPolyLayer(int32_t polyID, bool raise) {
+  if (currentGroup == nullptr) return;
+  markLinkGroups();
+  qvector<sArtworkPoly>& polys = *currentGroup;
+  const int32_t index = findPoly(polyID);
+  if (index != kNoPoly) {
+    sArtworkPoly& p = polys[index];
+    auto rect = [](const sArtworkPoly& poly, float out[4]) {
+      out[0] = poly.position.x + poly.bounds[0];
+      out[1] = poly.position.z + poly.bounds[2];
+      out[2] = poly.position.x + poly.bounds[3];
+      out[3] = poly.position.z + poly.bounds[5];
+    };
+    float pr[4];
+    rect(p, pr);
+    std::vector<int32_t> candidates;
+    for (const sArtworkPoly& other : polys) {
+      if (&other == &p || other.linkRole == 1 || other.kind == sArtworkPoly::kRainbow) continue;
+      if (raise ? other.layer <= p.layer : other.layer >= p.layer) continue;
+      float r[4];
+      rect(other, r);
+      if (r[0] <= pr[2] && pr[0] <= r[2] && r[1] <= pr[3] && pr[1] <= r[3]) candidates.push_back(other.polyID);
+    }
+    if (!candidates.empty()) {
+      if (raise) {
+        std::sort(candidates.begin(), candidates.end(), LayerUpOrder{this});
+      } else {
+        std::sort(candidates.begin(), candidates.end(), LayerDownOrder{this});
+      }
+      const int32_t q = findPoly(candidates.front());
+      const int32_t pLayer = p.layer;
+      for (sArtworkPoly& other : polys) {
+        if (other.linkRole != 1 && other.layer > pLayer) --other.layer;
+      }
+      p.layer = -100;
+      sArtworkPoly& qPoly = polys[q];
+      if (raise) {
+        const int32_t qLayer = qPoly.layer;
+        for (sArtworkPoly& other : polys) {
+          if (other.linkRole != 1 && other.layer > qLayer) ++other.layer;
+        }
+        p.layer = qPoly.layer + 1;
+      } else {
+        for (sArtworkPoly& other : polys) {
+          if (other.linkRole != 1 && other.layer >= qPoly.layer) ++other.layer;
+        }
+        p.layer = qPoly.layer - 1;
+      }
+    }
+  }
+  const int32_t selected = findPoly(selectedPoly);
+  if (selectedPoly != kNoPoly && selected != kNoPoly) currentLayer = polys[selected].layer;
+}
+
+void cEditor2::lowerPolyLayer(int32_t polyID) { shiftPolyLayer(polyID, false); }
+void cEditor2::raisePolyLayer(int32_t polyID) { shiftPolyLayer(polyID, true); }
+
+int32_t cEditor2::layerOf(int32_t polyID) {
+  if (currentGroup == nullptr) return 0;
+  return (*currentGroup)[findPoly(polyID)].layer;
+}
+
+void cEditor2::selectInDirection(const VECTOR3& stick, const VECTOR3& right, const VECTOR3& forward) {
+  if (currentGroup == nullptr) return;
+  const float dx = stick.x * right.x + stick.y * forward.x;
+  const float dz = stick.x * right.z + stick.y * forward.z;
+  const float sx = stick.y * right.x - stick.x * forward.x;
+  const float sz = stick.y * right.z - stick.x * forward.z;
+  const int32_t active = findPoly(selectedPoly);
+  if (selectedPoly == kNoPoly || active == kNoPoly) {
+    selectedPoly = kNoPoly;
+    if (!currentGroup->empty()) setActivePolygon(currentGroup->back().polyID);
+    return;
+  }
+  const VECTOR3 from = (*currentGroup)[active].position;
+  int32_t best = kNoPoly;
+  float bestScore = 0.0f;
+  for (size_t i = 0; i < currentGroup->size(); ++i) {
+    const sArtworkPoly& poly = currentGroup->at(i);
+    if (static_cast<int32_t>(i) == active || poly.kind == sArtworkPoly::kRainbow) continue;
+    if (!(poly.position.x > -1000.0f && poly.position.x < 1000.0f)) continue;
+    const float ox = poly.position.x - from.x;
+    const float oz = poly.position.z - from.z;
+    const float ahead = dx * ox + dz * oz;
+    if (!(ahead > 0.0f)) continue;
+    const float score = 3.0f * std::fabs(sx * ox + sz * oz) + ahead;
+    // Of equal scores the later polygon wins.
+    if (best == kNoPoly || score <= bestScore) {
+      best = poly.polyID;
+      bestScore = score;
+    }
+  }
+  if (best == kNoPoly) return;
+  setActivePolygon(best);
+  selectPoly(best, true, true);
+  updatePolyPivot();
+}
+
+// ---- welding ------------------------------------------------------------------------------
+
+void cEditor2::weldSelection() {
+  if (currentGroup == nullptr) return;
+  qvector<sArtworkPoly>& polys = *currentGroup;
+  int32_t highest = 1;
+  for (const sArtworkPoly& poly : polys) highest = std::max(highest, poly.linkGroup);
+  const int32_t group = highest + 1;
+  // Shapes only (plain or wood), and none that is being removed.
+  auto weldable = [&](int32_t id) -> sArtworkPoly* {
+    const int32_t index = findPoly(id);
+    if (index == kNoPoly) return nullptr;
+    sArtworkPoly& poly = polys[index];
+    if ((poly.kind != 0 && poly.kind != 5) || poly.position.x == sArtworkPoly::kParkedX) return nullptr;
+    return &poly;
+  };
+  int32_t linked = 0, unlinked = 0, lastGroup = 0;
+  for (int32_t id : selectedPolys) {
+    const sArtworkPoly* poly = weldable(id);
+    if (poly == nullptr) continue;
+    if (poly->linkGroup != 0) {
+      ++linked;
+      lastGroup = poly->linkGroup;
+    } else {
+      ++unlinked;
+    }
+  }
+  for (int32_t id : selectedPolys) {
+    sArtworkPoly* poly = weldable(id);
+    if (poly == nullptr) continue;
+    if (linked == 0) {
+      poly->linkGroup = group;
+    } else if (unlinked == 0) {
+      const int32_t dissolved = poly->linkGroup;
+      if (dissolved == 0) continue;
+      for (sArtworkPoly& member : polys) {
+        if (member.linkGroup == dissolved) member.linkGroup = 0;
+      }
+    } else if (poly->linkGroup == 0) {
+      poly->linkGroup = lastGroup;
+    }
+  }
+}
+
+// ---- duplication -------------------------------------------------------------------------
+
+void cEditor2::duplicatePoly(int32_t polyID, std::vector<int32_t>& added, std::set<int32_t>& handledGroups) {
+  const int32_t index = findPoly(polyID);
+  if (index == kNoPoly) return;
+  const sArtworkPoly source = (*currentGroup)[index];
+  if (source.linkGroup != 0 && handledGroups.count(source.linkGroup) != 0) return;
+  auto copyOf = [&](const sArtworkPoly& poly, int32_t linkGroup) {
+    sArtworkPoly copy = poly;
+    copy.layer = maxPolyLayer() + 1;
+    copy.polyID = NewPolyId();
+    copy.linkGroup = linkGroup;
+    currentGroup->push_back(copy);
+    added.push_back(copy.polyID);
+  };
+  if (source.linkGroup == 0) {
+    copyOf(source, 0);
+    return;
+  }
+  handledGroups.insert(source.linkGroup);
+  int32_t highest = 1;
+  for (const sArtworkPoly& poly : *currentGroup) highest = std::max(highest, poly.linkGroup);
+  const int32_t group = highest + 1;
+  copyOf(source, group);
+  std::vector<sArtworkPoly> members;
+  for (const sArtworkPoly& poly : *currentGroup) {
+    if (poly.linkGroup == source.linkGroup && poly.polyID != source.polyID) members.push_back(poly);
+  }
+  for (const sArtworkPoly& member : members) copyOf(member, group);
+}
+
+void cEditor2::duplicateSelectedPolys() {
+  if (currentGroup == nullptr) return;
+  std::vector<int32_t> added;
+  std::set<int32_t> handled;
+  int32_t last = kNoPoly;
+  const std::vector<int32_t> ids(selectedPolys.begin(), selectedPolys.end());
+  for (int32_t id : ids) {
+    const size_t before = added.size();
+    duplicatePoly(id, added, handled);
+    if (added.size() > before) last = added.back();
+  }
+  if (last != kNoPoly) setActivePolygon(last);
+  selectedPolys.clear();
+  for (int32_t id : added) selectedPolys.push_back(id);
+}
+
+// ---- panels ---------------------------------------------------------------------------------
+
+void cEditor2::closeSelectMenu() {
+  ShowDialog("select_menu", false);
+  ShowDialog("playfield_menu", true);
+  ShowDialog("freecam_button_back", true);
+}
+
+void cEditor2::buildPanelItems() {
+  syncPolyBase();
+  const int32_t first = PolyBase(m_variableTable);
+  runningPosition = 0;
+  panelItems.clear();
+  itemCounter = 1;
+  struct sModeRow {
+    const char* mode;
+    const char* kind;  // null: 72 palette or fixed positions
+    bool fromFirst;
+  };
+  static constexpr sModeRow kModes[] = {{"editColorsideline", nullptr, true},   {"editColorBGRD", "playfield", true},
+                                        {"editColorBorder", "playfield", true}, {"editArtwork", "playfield", true},
+                                        {"editArttext", "text", true},          {"editArtpattern", "pattern", true},
+                                        {"editRainbow", "gradient", true},      {"editPoly", "shape", true},
+                                        {"color_poly", nullptr, false}};
+  for (const sModeRow& row : kModes) {
+    if (editMode != row.mode) continue;
+    panelCount = row.kind != nullptr ? static_cast<int32_t>(paints[row.kind].files.size()) : kGridCells;
+    for (int32_t i = 0; i < kGridCells; ++i) {
+      sArtworkPanelItem item(referenceChoice[0], referenceChoice[1], std::string());
+      item.words[0] = row.fromFirst ? first + i : i;
+      item.words[1] = itemCounter++;
+      panelItems.push_back(item);
+    }
+    break;
+  }
+  selectedPolyItem = itemCounter;
+  const int32_t index = selectedPoly != kNoPoly ? findPoly(selectedPoly) : kNoPoly;
+  if (index != kNoPoly) {
+    sArtworkPanelItem item(referenceChoice[0], referenceChoice[1], std::string());
+    item.words[0] = (*currentGroup)[index].name;
+    item.words[1] = itemCounter++;
+    panelItems.push_back(item);
+  }
+  shownItems = panelItems;
+}
+
+void cEditor2::resetEditTool() {
+  std::printf("!!! selType %s \n", editMode.c_str());
+  clearGridDialog();
+  runningPosition = 0;
+  itemCounter = 0;
+  releaseNumberedTargets();
+  buildPanelItems();
+}
+
+void cEditor2::updatePolyPivot() {
+  if (currentGroup == nullptr) return;
+  float low[3] = {1e16f, 1e16f, 1e16f};
+  float high[3] = {-1e16f, -1e16f, -1e16f};
+  polyPivot = {0, 0, 0};
+  if (selectedPolys.empty()) return;
+  for (int32_t id : selectedPolys) {
+    const int32_t index = findPoly(id);
+    const VECTOR3& p = (*currentGroup)[index].position;
+    const float v[3] = {p.x, p.y, p.z};
+    for (int a = 0; a < 3; ++a) {
+      low[a] = std::min(low[a], v[a]);
+      high[a] = std::max(high[a], v[a]);
+    }
+  }
+  polyPivot = {(low[0] + high[0]) / 2.0f, (low[1] + high[1]) / 2.0f, (low[2] + high[2]) / 2.0f};
+}
+
+std::string& cEditor2::editMeshName(std::string& out, int32_t n) const {
+  char buffer[92] = {};
+  std::snprintf(buffer, sizeof(buffer), "%s_%d", editMode.c_str(), n);
+  out = buffer;
+  return out;
+}
+
+// ---- prices ---------------------------------------------------------------------------------
+
+int32_t cEditor2::priceInRange(int32_t low, int32_t high, uint32_t r) {
+  return static_cast<int32_t>(static_cast<uint32_t>(low / 100) +
+                              r % static_cast<uint32_t>(high / 100 - low / 100 + 1)) *
+         100;
+}
+
+int32_t cEditor2::itemPrice(const std::string& name) {
+  uint32_t h = 1111;
+  for (char c : name) h = h * 33u + static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(c)));
+  h ^= h >> 13;
+  const uint32_t r = (h * (h * h * 60493u + 19990303u) - 771171059u) & 0x7FFFFFFFu;
+  auto has = [&](const char* part) { return name.find(part) != std::string::npos; };
+  if (has("editPoly")) return static_cast<int32_t>(r % 66 + 26) * 100;
+  if (has("editArtwork")) return static_cast<int32_t>(r % 521 + 130) * 100;
+  if (has("editArttext")) return static_cast<int32_t>(r % 40 + 26) * 100;
+  if (has("editArtpattern")) return static_cast<int32_t>(r % 27 + 13) * 100;
+  if (has("editRainbow")) {
+    if (name == "editRainbow_0" || name == "editRainbow_1") return 0;
+    return priceInRange(5200, 13000, r);
+  }
+  return 0;
+}
+
+}  // namespace zqv
