@@ -101,9 +101,9 @@ struct WheelSet {
   fixarray<float, kSlots> motorSpeed;   // -(topSpeed + extraSpeed) * (chip + 1) / radius
   fixarray<float, kSlots> motorTorque;  // split by torqueRatio
   fixarray<float, kSlots> wheelState;   // 1
-  fixarray<int32_t[2], kSlots> pairs;
-  fixarray<int32_t[2], kSlots> state;
-  fixarray<int32_t, kSlots> contacts;  // ground contacts; 1 or more: on the ground
+  fixarray<float[2], kSlots> pairs;     // normal impulse summed over the physics step's contacts
+  fixarray<float[2], kSlots> state;     // contact point: summed during the step, then their mean
+  fixarray<int32_t, kSlots> contacts;   // the step's solved contacts; 1 or more: on the ground
   fixarray<double, kSlots> airTimes;
   fixarray<double, kSlots> contactTimes;
   double step = 0.1;
@@ -125,11 +125,17 @@ struct DualWheels {
   // Deletes extra, frees gears, then destroys the second set and the first.
   ~DualWheels();
 
+  // A new state restarts the torque ramp (exitTimer); the ramp time then
+  // grows by dt, capped at exitTimerLimit.
+  void setDriveState(int32_t state, double dt);
+
   WheelSet sets[2];                                        // front, rear
   std::vector<float> gears = std::vector<float>(7, 0.0f);  // entry 0 the reverse gear
   int32_t gear = 1;
   DualWheelsExtra* extra = nullptr;
-  // The car AI's clock at the exit: runs from 0 to exitTimerLimit.
+  // The drive's torque ramp: time in the current drive state, capped at
+  // exitTimerLimit; the state is 0 out of fuel, 2 throttle, 3 brake or
+  // reverse, 4 nitro.
   double exitTimer = 0;
   double exitTimerLimit = 1;
   int32_t exitTimerStarted = 0;
