@@ -14,6 +14,7 @@
 #include "math/vector.h"
 #include "minigame/framework/ecs/entity.h"
 #include "minigame/framework/util/signal.h"
+#include "minigame/scene/car_definition.h"
 #include "util/handle.h"
 #include "util/ref_count.h"
 
@@ -265,6 +266,9 @@ class Scene : public util::EventSet, public util::refCounted<1> {
   float frontEndScalar = 4.5f;
   float rendererScalar = 10.0f;
   EntityHandle secondActor;  // empty: the actors pass it with the player
+
+  // The car table: one row per car body of the front end's car list.
+  std::vector<CarDefinition> carDefinitions;
 
  private:
   int32_t trackCell(float x) const;
