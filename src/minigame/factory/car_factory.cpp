@@ -151,6 +151,19 @@ void setSoldier(ecs::Entity& car, const char* kind, float energy, int32_t tank) 
 
 }  // namespace
 
+namespace factory_detail {
+
+void clearCollisionState(ecs::Entity& entity) {
+  CollisionState* collision = entity.getComponent<CollisionState>();
+  if (collision == nullptr) return;
+  collision->touching = 0;
+  collision->airTime = 0;
+  collision->contactTime = 0;
+  collision->rotation = collision->maxRotation = collision->minRotation = 0;
+}
+
+}  // namespace factory_detail
+
 float EntityFactory::wheelRadius(int32_t carIndex, int32_t wheel) const {
   if (scene == nullptr || carIndex < 0 || static_cast<size_t>(carIndex) >= scene->carDefinitions.size() || wheel < 0 ||
       wheel >= 4) {
@@ -376,13 +389,7 @@ void EntityFactory::buildCar(EntityHandle physicalWorld, EntityHandle car, float
     ai->finishTime = 0;
     ai->atExit = 0;
   }
-  if (CollisionState* collision = entity->getComponent<CollisionState>()) {
-    // The partner and the turn callback are the car's own, kept.
-    collision->touching = 0;
-    collision->airTime = 0;
-    collision->contactTime = 0;
-    collision->rotation = collision->maxRotation = collision->minRotation = 0;
-  }
+  factory_detail::clearCollisionState(*entity);
   entity->addComponent<CollisionCache>();
   entity->addComponent<ControlState>();
   // 10: the wheel sets.

@@ -136,6 +136,20 @@ class EntityFactory {
                         const CarTuning& parameters);
   void buildTurretMount(EntityHandle& out, EntityHandle physicalWorld, const EntityHandle& car, b2Body* chassis);
 
+  // --- the cargo trailer and its boxes ---
+  // "trailer": a bed on four wheels at one spot (two rolling, two ghost
+  // sensors), sprung and free; hitch receives the hitch point in the
+  // chassis's coordinates.
+  void createTrailer(EntityHandle& out, EntityHandle physicalWorld, EntityHandle ground, float x, float y,
+                     VECTOR2& hitch, float scale);
+  void buildTrailer(EntityHandle physicalWorld, EntityHandle ground, EntityHandle trailer, float x, float y,
+                    VECTOR2& hitch, float scale);
+  b2Body* buildTrailerChassis(const EntityHandle& trailer, b2World* physics, const VECTOR2& position, VECTOR2& hitch,
+                              float scale);
+  // "box": a width x height box of density 1.
+  void createBox(EntityHandle& out, EntityHandle physicalWorld, EntityHandle ground, float x, float y, float width,
+                 float height);
+
   Scene* scene;
   ecs::World* world;
 
