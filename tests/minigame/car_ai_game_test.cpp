@@ -1,0 +1,182 @@
+#include "minigame/ai3/car_ai_game.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "drive_support.h"
+#include "minigame/ai3/ai_state.h"
+#include "minigame/ai3/car_ai_states.h"
+
+using namespace zqv;
+using ai3::AIState;
+using ai3::GameCarContext;
+using drive_support::Track;
+
+namespace {
+
+// The types down slot 0 from the root.
+std::vector<const void*> active(const ai3::machine* root) {
+  std::vector<const void*> types;
+  const dfsm::IState* at = root;
+  while (at != nullptr) {
+    types.push_back(at->type);
+    const auto* composite = dynamic_cast<const dfsm::IStateMachine*>(at);
+    at = composite != nullptr && !composite->children.empty() ? composite->children[0] : nullptr;
+  }
+  return types;
+}
+
+const void* innermost(const AIState& state) { return active(state.root()).back(); }
+
+struct Race {
+  Race() {
+    ai3::g_arcadeInputs = ai3::ArcadeInputs();
+    car = track.car(0, 0);
+    track.scene->player = car;
+    car.get()->addComponent<Nitro>()->amount = 5;
+  }
+  ~Race() { ai3::g_arcadeInputs = ai3::ArcadeInputs(); }
+  Race(const Race&) = delete;
+  Race& operator=(const Race&) = delete;
+
+  void frames(AIState& state, int n) {
+    for (int i = 0; i < n; ++i) {
+      state.update();
+      track.control->update(track.world.get(), 1.0 / 60.0);
+    }
+  }
+
+  Track track;
+  EntityHandle car;
+  GameCarContext context{track.scene.get(), track.control.get()};
+};
+
+}  // namespace
+
+TEST(CarAIDriving, FromTheBrakedStartThroughTheRace) {
+  Race race;
+  race.track.scene->run.running = false;
+  ai3::g_arcadeInputs.right = true;
+  AIState state(&race.context, race.car);
+  race.frames(state, 3);
+  EXPECT_EQ(innermost(state), ai3::WaitingForLampStart::tag()) << "right is ignored before the race runs";
+  EXPECT_FLOAT_EQ(Track::joint(race.car, 0, 0)->GetMaxMotorTorque(), 100.0f * 5) << "braked at 1.0";
+
+  race.track.scene->run.running = true;
+  race.frames(state, 4);
+  EXPECT_EQ(innermost(state), ai3::DriveingForward::tag());
+  EXPECT_GT(Track::joint(race.car, 0, 0)->GetMaxMotorTorque(), 0.0f);
+
+  ai3::g_arcadeInputs.right = false;
+  race.frames(state, 2);
+  EXPECT_EQ(innermost(state), ai3::IdleState::tag());
+  ai3::g_arcadeInputs.left = true;
+  race.frames(state, 2);
+  EXPECT_EQ(innermost(state), ai3::DriveingBackward::tag());
+  ai3::g_arcadeInputs.left = false;
+  ai3::g_arcadeInputs.right = true;
+  race.frames(state, 3);
+  EXPECT_EQ(innermost(state), ai3::DriveingForward::tag());
+
+  // Turbo with nitro: burnt down to 0, the latch holds and the tank is
+  // refilled with 100 charges on the way out.
+  Nitro* nitro = race.car.get()->getComponent<Nitro>();
+  nitro->capacity = 5;
+  nitro->amount = 0.01;
+  race.track.control->trigger(0);
+  state.update();
+  EXPECT_EQ(innermost(state), ai3::Nitroing::tag());
+  for (int i = 0; i < 4; ++i) {
+    race.track.control->trigger(0);
+    state.update();
+  }
+  EXPECT_EQ(innermost(state), ai3::DriveingForward::tag());
+  EXPECT_TRUE(state.root()->turboLatch);
+  EXPECT_EQ(nitro->amount, 5.0);
+  EXPECT_EQ(nitro->charges, 100);
+
+  race.track.scene->run.raceTime = 12.5;
+  race.car.get()->getComponent<CarInfo>()->finished = 1;
+  race.car.get()->addComponent<AIControl>();
+  race.frames(state, 2);
+  EXPECT_EQ(innermost(state), ai3::AtExitState::tag());
+  EXPECT_EQ(race.car.get()->getComponent<AIControl>()->finishTime, 12.5);
+}
+
+TEST(CarAIDriving, OpponentsNitroFollowsTheRecordedResults) {
+  for (int wins : {0, 1}) {
+    Race race;
+    const EntityHandle rival = race.track.car(10, 0);
+    Nitro* nitro = rival.get()->addComponent<Nitro>();
+    nitro->capacity = 10;
+    std::fill(std::begin(ai3::g_raceResults), std::end(ai3::g_raceResults), uint8_t{0});
+    ai3::g_raceResults[2] = static_cast<uint8_t>(wins);
+    AIState opponent(&race.context, rival);
+    EXPECT_FLOAT_EQ(static_cast<float>(nitro->capacity), wins == 0 ? 7.0f : 10.0f);
+    EXPECT_EQ(nitro->amount, nitro->capacity);
+    Nitro* own = race.car.get()->getComponent<Nitro>();
+    own->capacity = 10;
+    AIState player(&race.context, race.car);
+    EXPECT_EQ(own->capacity, 10.0) << "the player's nitro is never scaled";
+  }
+  std::fill(std::begin(ai3::g_raceResults), std::end(ai3::g_raceResults), uint8_t{0});
+}
+
+namespace {
+
+// Walks the machine to the lamp's green wait.
+class LampContext : public GameCarContext {
+ public:
+  using GameCarContext::GameCarContext;
+  void update(ai3::WaitingForLampStart& s, ai3::Event&) override { s.post(dfsm::makeEvent<ai3::EventMoveToStart>(0)); }
+  void update(ai3::MoveingToStart& s, ai3::Event&) override { s.post(dfsm::makeEvent<ai3::EventAtLamp>(0)); }
+};
+
+void recordIgnition(std::vector<std::pair<ecs::Entity*, float>>* log, ecs::Entity* car, float strength) {
+  log->emplace_back(car, strength);
+}
+
+}  // namespace
+
+TEST(CarAIDriving, TheGreenLampIgnitesOnTheControlSystem) {
+  Race race;
+  LampContext context(race.track.scene.get(), race.track.control.get());
+  std::vector<std::pair<ecs::Entity*, float>> ignitions;
+  EventCarIgnite::Handler handler;
+  util::bindFirst(&recordIgnition, &ignitions, handler);
+  const auto link = race.track.control->connect<EventCarIgnite>(handler);
+  AIState state(&context, race.car);
+  for (int i = 0; i < 4 && innermost(state) != ai3::WaitingForGreen::tag(); ++i) state.update();
+  ASSERT_EQ(innermost(state), ai3::WaitingForGreen::tag());
+  ignitions.clear();
+  state.update();
+  ASSERT_EQ(ignitions.size(), 1u);
+  EXPECT_EQ(ignitions[0].first, race.car.get());
+  EXPECT_EQ(ignitions[0].second, 13333.334f);
+}
+
+TEST(CarAIDriving, AnOpponentOnItsRoofIsPutBack) {
+  for (bool player : {false, true}) {
+    Race race;
+    race.track.ground(-50, 50, -1);
+    const EntityHandle rival = race.track.car(5, 0);
+    if (player) race.track.scene->player = rival;
+    rival.get()->addComponent<CollisionState>(EntityHandle())->contactTime = 4.1;
+    for (WheelSet& set : rival.get()->getComponent<DualWheels>()->sets) {
+      for (int k = 0; k < 2; ++k) set.airTimes[k] = 5.5;
+    }
+    race.track.scene->run.running = true;
+    ai3::g_arcadeInputs.right = true;
+    const float before = Track::chassis(rival)->GetPosition().y;
+    AIState state(&race.context, rival);
+    for (int i = 0; i < 4; ++i) state.update();
+    ASSERT_EQ(active(state.root())[1], ai3::RaceingState::tag());
+    const float after = Track::chassis(rival)->GetPosition().y;
+    if (player) {
+      EXPECT_EQ(after, before) << "the player's car is never put back";
+    } else {
+      EXPECT_NEAR(after, before + 3.0f, 1e-3f) << "rebuilt once, 2.0 above its body (the chassis 1 above that)";
+    }
+  }
+}
