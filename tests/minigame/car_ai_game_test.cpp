@@ -180,3 +180,71 @@ TEST(CarAIDriving, AnOpponentOnItsRoofIsPutBack) {
     }
   }
 }
+
+namespace {
+
+// Records the speed bonus the style-2 jump asks for, and when.
+class BonusContext : public GameCarContext {
+ public:
+  using GameCarContext::GameCarContext;
+  void speedBonus(ai3::machine&, float forwardSpeed) override {
+    bonuses.push_back(forwardSpeed);
+    jumpsBefore = car.get() != nullptr && car.get()->getComponent<AnimState>() != nullptr
+                      ? static_cast<int>(car.get()->getComponent<AnimState>()->trees.size())
+                      : 0;
+  }
+  EntityHandle car;
+  std::vector<float> bonuses;
+  int jumpsBefore = -1;
+};
+
+}  // namespace
+
+TEST(CarAIDriving, JumpsByStyle) {
+  Race race;
+  race.track.physics()->SetGravity(b2Vec2(0, 0));
+  const double step = lastDynamicsStep;
+  lastDynamicsStep = 1.0 / 60.0;
+  AIState state(&race.context, race.car);
+  b2Body* body = Track::chassis(race.car);
+  AnimState* anim = race.car.get()->addComponent<AnimState>();
+  {
+    factory_support::ModeScope mode("minigame_HillClimb6");  // style 1
+    ai3::jump(*state.root(), race.context);
+    ASSERT_EQ(anim->trees.count("jump"), 1u);
+    ai3::jump(*state.root(), race.context);
+    std::vector<int> kicks;
+    for (int tick = 1; tick <= 68; ++tick) {
+      const float before = body->GetLinearVelocity().y;
+      anim->update(1.0 / 60.0);
+      if (body->GetLinearVelocity().y != before) kicks.push_back(tick);
+      if (tick == 67) {
+        EXPECT_EQ(anim->trees.count("jump"), 1u);
+      }
+    }
+    EXPECT_EQ(kicks, (std::vector<int>{1, 9})) << "a second jump while one runs is refused";
+    EXPECT_NEAR(body->GetLinearVelocity().y, 0.0f, 1e-4f) << "down 6, then up 6";
+    EXPECT_EQ(anim->trees.count("jump"), 0u) << "gone after its 68th tick";
+
+    for (WheelSet& set : race.car.get()->getComponent<DualWheels>()->sets) {
+      for (int k = 0; k < 2; ++k) set.airTimes[k] = 0.2;
+    }
+    ai3::jump(*state.root(), race.context);
+    EXPECT_EQ(anim->trees.count("jump"), 0u) << "every wheel long in the air";
+  }
+  {
+    factory_support::ModeScope mode("minigame_MoonPatrol");  // style 2
+    race.car.get()->getComponent<DualWheels>()->sets[1].airTimes[1] = 0.05;
+    BonusContext bonus(race.track.scene.get(), race.track.control.get());
+    bonus.car = race.car;
+    body->SetLinearVelocity(b2Vec2(3, 0));
+    ai3::g_jumpMarker = 0;
+    ai3::jump(*state.root(), bonus);
+    EXPECT_EQ(bonus.bonuses, (std::vector<float>{3.0f}));
+    EXPECT_EQ(bonus.jumpsBefore, 0) << "the bonus comes before the jump is stored";
+    EXPECT_EQ(ai3::g_jumpMarker, 1);
+    EXPECT_EQ(anim->trees.count("jump"), 1u);
+    ai3::g_jumpMarker = 0;
+  }
+  lastDynamicsStep = step;
+}

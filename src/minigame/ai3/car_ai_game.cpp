@@ -6,11 +6,14 @@
 #include <cmath>
 #include <cstdio>
 
+#include "minigame/ai3/ai_state.h"
 #include "minigame/ai3/car_ai_states.h"
+#include "minigame/antmenu/ant_menu.h"
 #include "minigame/components/ai_components.h"
 #include "minigame/components/physics_components.h"
 #include "minigame/components/spatial_components.h"
 #include "minigame/components/vehicle_components.h"
+#include "minigame/framework/behave/actions.h"
 #include "minigame/framework/dfsm/event.h"
 #include "minigame/kocsi3d/kocsi3d.h"
 #include "minigame/scene/scene.h"
@@ -26,6 +29,7 @@ using zqv::dfsm::IState;
 using zqv::dfsm::makeEvent;
 
 ArcadeInputs g_arcadeInputs;
+int32_t g_jumpMarker = 0;
 uint8_t g_raceResults[10] = {};
 
 namespace {
@@ -172,7 +176,51 @@ float landingError(const Orientateing& state) {
   return d.x * nx + d.y * ny;
 }
 
+void jump(machine& root, GameCarContext& context) {
+  zqv::ecs::Entity* car = root.car.get();
+  if (car == nullptr) return;
+  const DualWheels* wheels = car->getComponent<DualWheels>();
+  if (wheels == nullptr || jumpActive(root.car)) return;
+  bool grounded = false;
+  for (const WheelSet& set : wheels->sets) {
+    for (int32_t k = 0; k < std::clamp(set.count, 0, 4); ++k) grounded = grounded || set.airTimes[k] <= 0.1;
+  }
+  if (!grounded) return;
+  auto* steps = new zqv::behave::Sequence();
+  auto step = [&](double duration, CarCommand command, float amount) {
+    steps->add(new zqv::behave::TimedCommand(duration, bindCarCommand(&root, command, root.car, amount)));
+  };
+  switch (zqv::modeSettings().jumpStyle) {
+    case 1:
+      step(0, &machine::liftAlongUp, -6.0f);
+      step(0.15, &machine::liftAlongUp, 6.0f);
+      break;
+    case 2:
+      if (const b2Body* body = bodyOf(root.car)) {
+        const float angle = body->GetAngle();
+        const b2Vec2 v = body->GetLinearVelocity();
+        context.speedBonus(root, std::cos(angle) * v.x + std::sin(angle) * v.y);
+      }
+      g_jumpMarker = 1;
+      step(0, &machine::liftUp, -3.0f);
+      step(0.12, &machine::liftUp, 4.0f);
+      break;
+    case 3:
+      g_jumpMarker = 1;
+      step(0, &machine::liftUpForward, -4.2f);
+      step(0.15, &machine::liftUpForward, 3.6f);
+      break;
+    default: step(0, &machine::liftAlongUp, 6.0f); break;
+  }
+  steps->add(new zqv::behave::TimedCommand(1.0));
+  zqv::AnimState* anim = car->getComponent<zqv::AnimState>();
+  if (anim == nullptr) anim = car->addComponent<zqv::AnimState>();
+  anim->setBehavior("jump", steps);
+}
+
 // --- the context -------------------------------------------------------------------
+
+void GameCarContext::speedBonus(machine&, float) {}
 
 bool GameCarContext::isPaused() const { return scene != nullptr && scene->isPaused(); }
 
@@ -254,6 +302,10 @@ void GameCarContext::update(IdleState& state, Event&) {
   if (root == nullptr || control == nullptr) return;
   zqv::ecs::Entity* car = root->car.get();
   control->releaseMotors(car);
+  if (root->jumpInput) {
+    jump(*root, *this);
+    return;
+  }
   const RaceingState* race = findEnclosingState(&state);
   if (root->throttleInput && nitroAmount(root->car) > 0 && (race == nullptr || canStartNitro(*race))) {
     postOn<EventNitro>(&state);
@@ -275,6 +327,10 @@ void GameCarContext::update(DriveingForward& state, Event&) {
   if (root == nullptr || control == nullptr) return;
   zqv::ecs::Entity* car = root->car.get();
   control->releaseMotors(car);
+  if (root->jumpInput) {
+    jump(*root, *this);
+    return;
+  }
   if (root->throttleInput) {
     if (nitroAmount(root->car) > 0 && !control->isAirborne(car)) {
       postOn<EventNitro>(&state);
@@ -308,6 +364,10 @@ void GameCarContext::update(DriveingBackward& state, Event&) {
 void GameCarContext::update(Nitroing& state, Event&) {
   machine* root = machineOf(&state);
   if (root == nullptr || control == nullptr) return;
+  if (root->jumpInput) {
+    jump(*root, *this);
+    return;
+  }
   if (nitroAmount(root->car) <= 0) {
     root->turboLatch = true;
     postOn<EventNitroDone>(&state);

@@ -41,6 +41,14 @@ float landingError(const Orientateing& state);
 void groundNormalCentral(const zqv::Scene& scene, float x, float& nx, float& ny);
 bool isCrest(const zqv::Scene& scene, float x);
 
+// The minigame's jump marker, set by the jumps of styles 2 and 3.
+extern int32_t g_jumpMarker;
+
+class GameCarContext;
+// Stores a "jump" in the car's AnimState by the mode's jump style, unless
+// one runs or every wheel has been off the ground over 0.1 s.
+void jump(machine& root, GameCarContext& context);
+
 class GameCarContext : public Context {
  public:
   GameCarContext(zqv::Scene* scene, zqv::GameControlSystem2* control) : scene(scene), control(control) {}
@@ -63,6 +71,10 @@ class GameCarContext : public Context {
   void enter(NitroStarting& state, Event& event) override;
   void enter(AtExitState& state, Event& event) override;
   void leave(Nitroing& state, Event& event) override;
+
+  // The control services' speed bonus, which the style-2 jump calls first;
+  // nothing until the HUD's bonus comes.
+  virtual void speedBonus(machine& root, float forwardSpeed);
 
   zqv::Scene* scene;                 // not owned
   zqv::GameControlSystem2* control;  // not owned
