@@ -7,6 +7,7 @@
 #include "drive_support.h"
 #include "minigame/ai3/ai_state.h"
 #include "minigame/ai3/car_ai_states.h"
+#include "minigame/components/object_components.h"
 
 using namespace zqv;
 using ai3::AIState;
@@ -247,4 +248,44 @@ TEST(CarAIDriving, JumpsByStyle) {
     ai3::g_jumpMarker = 0;
   }
   lastDynamicsStep = step;
+}
+
+TEST(CarAIDriving, OnlyThePlayersMachineResetsTheSharedContactDebounce) {
+  Race race;
+  race.track.scene->run.running = true;
+  ai3::g_arcadeInputs.right = true;
+  const EntityHandle rival = race.track.car(10, 0);
+  AIState opponent(&race.context, rival);
+  AIState player(&race.context, race.car);
+  for (int i = 0; i < 3; ++i) {
+    opponent.update();
+    player.update();
+  }
+  ai3::g_contactChangeFrames = 0;
+  ai3::g_acceptedContacts = 0;
+  for (WheelSet& set : rival.get()->getComponent<DualWheels>()->sets) set.contacts[0] = 1;
+  Track::chassis(rival)->SetLinearVelocity(b2Vec2(2, 0));
+  for (int i = 0; i < 6; ++i) opponent.update();
+  EXPECT_EQ(ai3::g_acceptedContacts, 2) << "accepted after more than five frames";
+  EXPECT_EQ(ai3::g_contactChangeFrames, 6) << "an opponent leaves the counter";
+  player.update();
+  EXPECT_EQ(ai3::g_acceptedContacts, 0) << "the player stands still: no contact counts";
+  EXPECT_EQ(ai3::g_contactChangeFrames, 0);
+}
+
+TEST(CarAIDriving, KeepRollingHoldsTheMinimumSpeed) {
+  factory_support::ModeScope mode("minigame_MoonPatrol");
+  Race race;
+  race.track.scene->minRollSpeed = 3.5f;
+  b2Body* body = Track::chassis(race.car);
+  body->SetLinearVelocity(b2Vec2(1, 0));
+  ai3::keepRolling(body, race.car, *race.track.scene, 1.0 / 60.0);
+  EXPECT_FLOAT_EQ(body->GetLinearVelocity().x, 3.5f);
+  body->SetLinearVelocity(b2Vec2(5, -1));
+  ai3::keepRolling(body, race.car, *race.track.scene, 1.0 / 60.0);
+  EXPECT_FLOAT_EQ(body->GetLinearVelocity().x, 5.0f) << "fast enough: unchanged";
+  race.car.get()->addComponent<extraSoldier>()->health = 0;
+  ai3::keepRolling(body, race.car, *race.track.scene, 1.0 / 60.0);
+  EXPECT_EQ(body->GetLinearVelocity().x, 0.0f) << "out of energy: only the vertical speed";
+  EXPECT_EQ(body->GetLinearVelocity().y, -1.0f);
 }

@@ -10,6 +10,7 @@
 #include "minigame/ai3/car_ai_states.h"
 #include "minigame/antmenu/ant_menu.h"
 #include "minigame/components/ai_components.h"
+#include "minigame/components/object_components.h"
 #include "minigame/components/physics_components.h"
 #include "minigame/components/spatial_components.h"
 #include "minigame/components/vehicle_components.h"
@@ -30,6 +31,8 @@ using zqv::dfsm::makeEvent;
 
 ArcadeInputs g_arcadeInputs;
 int32_t g_jumpMarker = 0;
+int32_t g_contactChangeFrames = 0;
+int32_t g_acceptedContacts = 0;
 uint8_t g_raceResults[10] = {};
 
 namespace {
@@ -176,6 +179,36 @@ float landingError(const Orientateing& state) {
   return d.x * nx + d.y * ny;
 }
 
+void keepRolling(b2Body* body, const CarHandle& car, const zqv::Scene& scene, double dt) {
+  const zqv::ecs::Entity* entity = car.get();
+  if (body == nullptr || entity == nullptr) return;
+  const b2Vec2 v = body->GetLinearVelocity();
+  if (const ::extraSoldier* energy = entity->getComponent<::extraSoldier>(); energy != nullptr && energy->health <= 0) {
+    body->SetLinearVelocity(b2Vec2(0, v.y));
+    return;
+  }
+  const b2Vec2 at = body->GetPosition();
+  float nx = 0;
+  float ny = 1;
+  groundNormalCentral(scene, at.x, nx, ny);
+  const b2Vec2 n(nx, ny);
+  const b2Vec2 t(ny, -nx);
+  float along = b2Dot(v, t);
+  float across = b2Dot(v, n);
+  bool changed = false;
+  const float gap =
+      (scene.groundDepthAt(car, at.x - 1) + scene.groundDepthAt(car, at.x) + scene.groundDepthAt(car, at.x + 1)) / 3;
+  if (at.y > gap + 2 && v.y > 0) {
+    across -= across * static_cast<float>(dt) * 3;
+    changed = true;
+  }
+  if (along < scene.minRollSpeed) {
+    along = scene.minRollSpeed;
+    changed = true;
+  }
+  if (changed) body->SetLinearVelocity(along * t + across * n);
+}
+
 void jump(machine& root, GameCarContext& context) {
   zqv::ecs::Entity* car = root.car.get();
   if (car == nullptr) return;
@@ -302,6 +335,7 @@ void GameCarContext::update(IdleState& state, Event&) {
   if (root == nullptr || control == nullptr) return;
   zqv::ecs::Entity* car = root->car.get();
   control->releaseMotors(car);
+  if (zqv::modeSettings().mode == 5 && scene != nullptr) keepRolling(bodyOf(root->car), root->car, *scene, root->dt);
   if (root->jumpInput) {
     jump(*root, *this);
     return;
@@ -327,6 +361,7 @@ void GameCarContext::update(DriveingForward& state, Event&) {
   if (root == nullptr || control == nullptr) return;
   zqv::ecs::Entity* car = root->car.get();
   control->releaseMotors(car);
+  if (zqv::modeSettings().mode == 5 && scene != nullptr) keepRolling(bodyOf(root->car), root->car, *scene, root->dt);
   if (root->jumpInput) {
     jump(*root, *this);
     return;
@@ -358,6 +393,7 @@ void GameCarContext::update(DriveingBackward& state, Event&) {
     return;
   }
   control->applyDrive(root->dt, car, false, false);
+  if (zqv::modeSettings().mode == 5 && scene != nullptr) keepRolling(bodyOf(root->car), root->car, *scene, root->dt);
   if (flyMode(scene) && control->isAirborne(car)) postOn<EventOrientate>(state.parent);
 }
 
@@ -399,6 +435,7 @@ void GameCarContext::update(Orientateing& state, Event&) {
   if (root == nullptr || control == nullptr) return;
   zqv::ecs::Entity* car = root->car.get();
   control->releaseMotors(car);
+  if (zqv::modeSettings().mode == 5 && scene != nullptr) keepRolling(bodyOf(root->car), root->car, *scene, root->dt);
   if (flyMode(scene) && root->throttleInput && nitroAmount(root->car) > 0) return;
   if (!control->isAirborne(car)) {
     postOn<EventOrientated>(&state);
@@ -427,7 +464,34 @@ void GameCarContext::update(RaceingState& state, Event&) {
   zqv::ecs::Entity* car = root->car.get();
   const CarInfo* info = car != nullptr ? car->getComponent<CarInfo>() : nullptr;
   if (info != nullptr && info->finished != 0) postOn<EventAtExit>(&state);
-  if (root->isPlayerCar || car == nullptr) return;
+  if (car == nullptr) return;
+  b2Body* carBody = bodyOf(root->car);
+  const DualWheels* contactWheels = car->getComponent<DualWheels>();
+  if (carBody != nullptr && contactWheels != nullptr) {
+    // The wheels' ground contact, debounced over frames by a counter all
+    // cars share; the player's car plays it on channel 8.
+    const float angle = carBody->GetAngle();
+    const b2Vec2 v = carBody->GetLinearVelocity();
+    const float speed = std::cos(angle) * v.x + std::sin(angle) * v.y;
+    int32_t touching = 0;
+    for (const WheelSet& set : contactWheels->sets) {
+      for (int32_t k = 0; k < std::clamp(set.count, 0, 4); ++k) touching += set.contacts[k] > 0 ? 1 : 0;
+    }
+    if (std::fabs(speed) < 0.5f) touching = 0;
+    if (flyMode(scene)) touching = 1;
+    if (touching != g_acceptedContacts) ++g_contactChangeFrames;
+    if (g_contactChangeFrames > 5) {
+      g_acceptedContacts = touching;
+      if (root->isPlayerCar) {
+        g_contactChangeFrames = 0;
+        if (!flyMode(scene) && zqv::g_kocsi3D != nullptr) {
+          zqv::g_kocsi3D->setSourceVolumePitch(8, touching > 0 ? 1.0f : 0.0f,
+                                               1.0f + 0.5f * std::clamp(speed / 10.0f, 0.0f, 1.0f));
+        }
+      }
+    }
+  }
+  if (root->isPlayerCar) return;
   // An opponent lying still on its roof is put back on its wheels.
   const DualWheels* wheels = car->getComponent<DualWheels>();
   const zqv::CollisionState* collision = car->getComponent<zqv::CollisionState>();

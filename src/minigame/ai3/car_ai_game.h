@@ -11,6 +11,8 @@
 #include "minigame/framework/ecs/entity.h"
 #include "util/handle.h"
 
+class b2Body;
+
 namespace zqv {
 class Scene;
 class GameControlSystem2;
@@ -40,6 +42,16 @@ float landingError(const Orientateing& state);
 // either side) and whether x is a crest.
 void groundNormalCentral(const zqv::Scene& scene, float x, float& nx, float& ny);
 bool isCrest(const zqv::Scene& scene, float x);
+
+// The ground-contact debounce every car's race step shares: frames the
+// wheel-contact count has differed from the accepted one, and that count.
+extern int32_t g_contactChangeFrames;
+extern int32_t g_acceptedContacts;
+
+// Mode 5: the car keeps rolling along the ground at least at the scene's
+// minimum roll speed and is held down over the ground; a car out of energy
+// keeps only its vertical speed.
+void keepRolling(b2Body* body, const zqv::util::Handle<zqv::ecs::Entity>& car, const zqv::Scene& scene, double dt);
 
 // The minigame's jump marker, set by the jumps of styles 2 and 3.
 extern int32_t g_jumpMarker;
