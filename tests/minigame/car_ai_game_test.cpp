@@ -85,6 +85,7 @@ TEST(CarAIDriving, FromTheBrakedStartThroughTheRace) {
   Nitro* nitro = race.car.get()->getComponent<Nitro>();
   nitro->capacity = 5;
   nitro->amount = 0.01;
+  ai3::g_soundMode = 0;
   race.track.control->trigger(0);
   state.update();
   EXPECT_EQ(innermost(state), ai3::Nitroing::tag());
@@ -94,6 +95,7 @@ TEST(CarAIDriving, FromTheBrakedStartThroughTheRace) {
   }
   EXPECT_EQ(innermost(state), ai3::DriveingForward::tag());
   EXPECT_TRUE(state.root()->turboLatch);
+  EXPECT_EQ(ai3::g_soundMode, 5) << "the player's nitro sound";
   EXPECT_EQ(nitro->amount, 5.0);
   EXPECT_EQ(nitro->charges, 100);
 

@@ -31,6 +31,8 @@ using zqv::dfsm::makeEvent;
 
 ArcadeInputs g_arcadeInputs;
 int32_t g_jumpMarker = 0;
+int32_t g_soundMode = 0;
+bool g_airPush = false;
 int32_t g_contactChangeFrames = 0;
 int32_t g_acceptedContacts = 0;
 uint8_t g_raceResults[10] = {};
@@ -414,6 +416,7 @@ void GameCarContext::update(Nitroing& state, Event&) {
     postOn<EventNitroDone>(&state);
   }
   burnNitro(root->car, root->dt, 1.0);
+  if (root->isPlayerCar) g_soundMode = 5;
   control->applyDrive(root->dt, root->car.get(), true, true);
   if (nitroAmount(root->car) <= 0) {
     root->turboLatch = true;
@@ -455,6 +458,10 @@ void GameCarContext::update(Orientateing& state, Event&) {
   } else {
     if (root->rightInput) body->ApplyTorque(14400, true);
     if (root->leftInput) body->ApplyTorque(-14400, true);
+  }
+  if (g_airPush) {
+    if (root->leftInput) body->ApplyForceToCenter(b2Vec2(-15000, 0), true);
+    if (root->rightInput) body->ApplyForceToCenter(b2Vec2(30000, 0), true);
   }
 }
 

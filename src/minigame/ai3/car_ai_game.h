@@ -53,6 +53,11 @@ extern int32_t g_acceptedContacts;
 // keeps only its vertical speed.
 void keepRolling(b2Body* body, const zqv::util::Handle<zqv::ecs::Entity>& car, const zqv::Scene& scene, double dt);
 
+// The minigame's sound mode (5 while the player's car burns nitro) and its
+// air-push option (off).
+extern int32_t g_soundMode;
+extern bool g_airPush;
+
 // The minigame's jump marker, set by the jumps of styles 2 and 3.
 extern int32_t g_jumpMarker;
 
