@@ -36,7 +36,7 @@ bool collide(const b2Filter& a, const b2Filter& b) {
   b2Fixture* first = body->CreateFixture(&fixture);
   fixture.filter = b;
   b2Fixture* second = body->CreateFixture(&fixture);
-  MyContactFilter filter{EntityHandle()};
+  b2ContactFilter filter;
   return filter.ShouldCollide(first, second);
 }
 

@@ -8,6 +8,7 @@
 #include "minigame/components/ai_components.h"
 #include "minigame/components/physics_components.h"
 #include "minigame/components/vehicle_components.h"
+#include "minigame/events/minigame_events.h"
 #include "minigame/framework/behave/actions.h"
 #include "minigame/framework/ecs/entity.h"
 #include "minigame/framework/ecs/entity_manager.h"
@@ -63,6 +64,49 @@ TEST(GameObject, FrameStepResetsControlsAndTicksAnimations) {
   EXPECT_EQ(control->value, 0);
   EXPECT_EQ(control->flag, 0);
   EXPECT_DOUBLE_EQ(host->timeStep, 0.05);
+}
+
+namespace {
+
+// Writes a control value from inside the logic step, as a driver would.
+struct Presser {
+  behave::Status press() {
+    control->value = 5;
+    return behave::Running;
+  }
+  ControlState* control;
+};
+
+}  // namespace
+
+TEST(GameObject, LogicStepWiresTheControlOnceAndResetsControlsLast) {
+  SetUpGame set;
+  Kocsi3D& game = *set.game;
+  ASSERT_EQ(g_scene->worlds.size(), 5u);
+  for (const Scene::EntityHandle& physical : g_scene->worlds) {
+    const util::Event* solve = physical.get()->findEvent(util::typeKeyOf<EventPostSolve>());
+    ASSERT_NE(solve, nullptr);
+    EXPECT_EQ(solve->connections.size(), 1u) << "the solve handler on every world";
+  }
+  EXPECT_EQ(game.dynamicsStepper->findEvent(util::typeKeyOf<ecs::EventPreUpdate>())->connections.size(), 1u);
+  EXPECT_EQ(game.dynamicsStepper->findEvent(util::typeKeyOf<ecs::EventPostUpdate>())->connections.size(), 1u);
+
+  ecs::Entity* entity = game.world->entities->createEntity().get();
+  auto* control = entity->addComponent<ControlState>();
+  auto* runner = entity->addComponent<BehaviorState>();
+  Presser presser{control};
+  runner->lists["press"].push_back({new behave::ActionFunctor(util::bindAll(&Presser::press, &presser)), nullptr});
+  ASSERT_TRUE(g_scene->isPaused());
+  game.gameControl->trigger(2);
+  game.stepLogic(0.5);
+  EXPECT_DOUBLE_EQ(game.frameTime, 1.0 / 15.0);
+  EXPECT_DOUBLE_EQ(runner->timeStep, 1.0 / 15.0) << "the behaviour lists run";
+  EXPECT_EQ(control->value, 0) << "written during the step, reset at its end";
+  EXPECT_EQ(game.gameControl->triggers[2], 1) << "a paused scene keeps the flags";
+  g_scene->setPaused(false);
+  game.stepLogic(-1);
+  EXPECT_EQ(game.frameTime, 0.0);
+  EXPECT_EQ(game.gameControl->triggers[2], 0);
 }
 
 TEST(GameObject, MessagesStoreTheTypeAndRewardTheRating) {

@@ -31,6 +31,14 @@ WheelSet::~WheelSet() {
   }
 }
 
+void DualWheels::setDriveState(int32_t state, double dt) {
+  if (state != exitTimerStarted) {
+    exitTimerStarted = state;
+    exitTimer = 0;
+  }
+  exitTimer = std::min(std::max(exitTimer + dt, 0.0), exitTimerLimit);
+}
+
 DualWheels::~DualWheels() {
   delete extra;
   extra = nullptr;

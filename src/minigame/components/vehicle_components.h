@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "minigame/components/car_tuning.h"
 #include "minigame/framework/ecs/entity.h"
 #include "minigame/framework/util/functor.h"
 #include "util/guarded_arrays.h"
@@ -20,36 +21,18 @@ class b2Joint;
 
 namespace zqv {
 
-// One car's settings, in the order and under the keys of its settings files,
-// interpolated for the car's upgrade level.
-struct CarTuning {
-  float chassisMass = 500;
-  float wheelMass = 18;
-  float topSpeed = 22.22f;
-  float torque = 1200;
-  float torqueRatio = 1;
-  float frequencyHz = 4;
-  float dampingRatio = 0.7f;
-  float friction = 0.99f;
-  float fuelCapacity = 10;
-  float nitroCapacity = 10;
-  float nitroCharger = 1;
-  float mechanics = 5;
-  float tank = 1;
-  float fat = 0;
-  float rocketPower = 0;
-  float chip = 0;
-  float extraSpeed = 0;
-  float tankt1 = 0;
-  float tankt2 = 0;
-  float tankt3 = 0;
-  float tankt4 = 0;
-  float tankt5 = 0;
-};
-
 // Tuning and run state. The fields no operation reads keep their place.
 struct CarInfo {
   CarInfo() = default;
+
+  // The scene's car table row carIndex: its min set moved by each part's
+  // level; a row outside the table gives the defaults.
+  void loadParameters();
+  void setCarIndex(int32_t value);
+  float partFraction(const std::string& part) const;
+  // What a car build clears: the state words, the flag, the slot (-1); the
+  // parameters, carIndex and maxDistance stay.
+  void resetRunState();
   float drive[7] = {0, 0, 0, 0, 0, 0, 0};
   CarTuning tuning;
   uint8_t flag1 = 0;
@@ -101,11 +84,12 @@ struct WheelSet {
   fixarray<float, kSlots> motorSpeed;   // -(topSpeed + extraSpeed) * (chip + 1) / radius
   fixarray<float, kSlots> motorTorque;  // split by torqueRatio
   fixarray<float, kSlots> wheelState;   // 1
-  fixarray<int32_t[2], kSlots> pairs;
-  fixarray<int32_t[2], kSlots> state;
-  fixarray<int32_t, kSlots> contacts;  // ground contacts; 1 or more: on the ground
+  fixarray<float[2], kSlots> pairs;     // normal impulse summed over the physics step's contacts
+  fixarray<float[2], kSlots> state;     // contact point: summed during the step, then their mean
+  fixarray<int32_t, kSlots> contacts;   // the step's solved contacts; 1 or more: on the ground
   fixarray<double, kSlots> airTimes;
   fixarray<double, kSlots> contactTimes;
+  float drive = 0;  // the scene's driveValue when the car was built
   double step = 0.1;
   fixarray<std::deque<SpeedSample>, kSlots> speedSamples;  // while filled, their weighted mean stands in for the body's
   std::vector<b2Body*> partBodies;                         // kPartsPerWheel per wheel with the detailed suspension
@@ -125,11 +109,17 @@ struct DualWheels {
   // Deletes extra, frees gears, then destroys the second set and the first.
   ~DualWheels();
 
+  // A new state restarts the torque ramp (exitTimer); the ramp time then
+  // grows by dt, capped at exitTimerLimit.
+  void setDriveState(int32_t state, double dt);
+
   WheelSet sets[2];                                        // front, rear
   std::vector<float> gears = std::vector<float>(7, 0.0f);  // entry 0 the reverse gear
   int32_t gear = 1;
   DualWheelsExtra* extra = nullptr;
-  // The car AI's clock at the exit: runs from 0 to exitTimerLimit.
+  // The drive's torque ramp: time in the current drive state, capped at
+  // exitTimerLimit; the state is 0 out of fuel, 2 throttle, 3 brake or
+  // reverse, 4 nitro.
   double exitTimer = 0;
   double exitTimerLimit = 1;
   int32_t exitTimerStarted = 0;

@@ -29,4 +29,8 @@ b2PolygonShape standingBox(float width, float height);
 // Rotation.
 void addBodyComponents(ecs::Entity& entity, b2Body* body, bool rotation);
 
+// A vehicle build's fresh contact bookkeeping: the flag, the times and the
+// turns zeroed; the partner and the turn callback kept.
+void clearCollisionState(ecs::Entity& entity);
+
 }  // namespace zqv::factory_detail

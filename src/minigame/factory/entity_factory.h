@@ -22,6 +22,8 @@ namespace ecs {
 class World;
 }
 class Scene;
+struct CarDefinition;
+struct CarTuning;
 
 using EntityHandle = util::Handle<ecs::Entity>;
 
@@ -105,6 +107,51 @@ class EntityFactory {
   void createRocklit(EntityHandle& out, EntityHandle physicalWorld, EntityHandle ground, const VECTOR2& position,
                      float radius, int32_t track, bool asleep);
 
+  // --- vehicles ---
+  // "car" with the player's keys (and tyre friction in modes 2, 3, 4 and
+  // 7) or "aicar" with an AIControl; the definition's index picks the car
+  // table row (row 0 without one). Nothing without a live world.
+  void createPlayerCar(EntityHandle& out, EntityHandle physicalWorld, EntityHandle ground, float x, float y,
+                       const CarDefinition* definition);
+  void createAICar(EntityHandle& out, EntityHandle physicalWorld, EntityHandle ground, float x, float y,
+                   const CarDefinition* definition);
+  // (Re)assembles the car's components and bodies at (x, y): the old
+  // wheels, chassis and turret go with the components that own them.
+  void buildCar(EntityHandle physicalWorld, EntityHandle car, float x, float y, const CarTuning* parameters);
+  // Reloads the car's parameters (from the definition's row when given)
+  // and applies them; out receives the car.
+  void rebuildCarParameters(EntityHandle& out, EntityHandle physicalWorld, EntityHandle car,
+                            const CarDefinition* definition);
+  // Fuel, nitro, motors, tyre friction and springs from the parameters
+  // (the car's own without), bodies kept.
+  void applyCarParameters(EntityHandle physicalWorld, EntityHandle car, const CarTuning* parameters);
+  // Wheel k's radius in the car table row; 1.0 outside the table.
+  float wheelRadius(int32_t carIndex, int32_t wheel) const;
+  // The chassis: the outline's convex pieces (x mirrored for a tank
+  // driving left), the wheels' mass points, the car's mass.
+  b2Body* buildCarChassis(const EntityHandle& car, b2World* physics, const b2Filter& filter, const VECTOR2& position,
+                          const std::vector<VECTOR2>& outline, const VECTOR2 mountPoints[4], const float mountMasses[4],
+                          float extraMass, const CarTuning* parameters);
+  void buildWheelSet(EntityHandle physicalWorld, const EntityHandle& car, const VECTOR2& position,
+                     const CarTuning& parameters, const CarDefinition& row, int32_t set);
+  void buildWheelJoints(EntityHandle physicalWorld, const EntityHandle& car, b2Body* chassis, int32_t set,
+                        const CarTuning& parameters);
+  void buildTurretMount(EntityHandle& out, EntityHandle physicalWorld, const EntityHandle& car, b2Body* chassis);
+
+  // --- the cargo trailer and its boxes ---
+  // "trailer": a bed on four wheels at one spot (two rolling, two ghost
+  // sensors), sprung and free; hitch receives the hitch point in the
+  // chassis's coordinates.
+  void createTrailer(EntityHandle& out, EntityHandle physicalWorld, EntityHandle ground, float x, float y,
+                     VECTOR2& hitch, float scale);
+  void buildTrailer(EntityHandle physicalWorld, EntityHandle ground, EntityHandle trailer, float x, float y,
+                    VECTOR2& hitch, float scale);
+  b2Body* buildTrailerChassis(const EntityHandle& trailer, b2World* physics, const VECTOR2& position, VECTOR2& hitch,
+                              float scale);
+  // "box": a width x height box of density 1.
+  void createBox(EntityHandle& out, EntityHandle physicalWorld, EntityHandle ground, float x, float y, float width,
+                 float height);
+
   Scene* scene;
   ecs::World* world;
 
@@ -112,6 +159,8 @@ class EntityFactory {
   // Steps 1, 2 and 4 of every physical creator: the named entity in `out`
   // and the world to build in; null (and no entity) without a world.
   ecs::Entity* beginEntity(EntityHandle& out, const EntityHandle& physicalWorld, const char* kind, b2World*& physics);
+  void createCar(EntityHandle& out, EntityHandle physicalWorld, EntityHandle ground, float x, float y,
+                 const CarDefinition* definition, bool player);
   void createRollingObject(EntityHandle& out, EntityHandle physicalWorld, EntityHandle ground, const VECTOR2& position,
                            float radius, int32_t track, bool asleep, const char* kind, bool variant);
   // The ground's heights replaced by `heights` (spacing 0.5) and its body

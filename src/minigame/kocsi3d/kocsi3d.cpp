@@ -17,6 +17,7 @@
 #include "kernel/kernel.h"
 #include "kernel/random.h"
 #include "minigame/antmenu/ant_menu.h"
+#include "minigame/components/ai_components.h"
 #include "minigame/components/physics_components.h"
 #include "minigame/components/vehicle_components.h"
 #include "minigame/events/minigame_events.h"
@@ -251,10 +252,10 @@ void Kocsi3D::createSystems() {
   }
   // The step handlers once: the post-step one must run once per step.
   ecs::EventPreUpdate::Handler pre;
-  util::bindFirst(&GameControlSystem2::onDynamicsPreUpdate, gameControl.get(), pre);
+  util::bindFirst(&GameControlSystem2::beforePhysics, gameControl.get(), pre);
   gameControl->addNamedConnection(dynamicsStepper->connect<ecs::EventPreUpdate>(pre), "");
   ecs::EventPostUpdate::Handler post;
-  util::bindFirst(&GameControlSystem2::onDynamicsPostUpdate, gameControl.get(), post);
+  util::bindFirst(&GameControlSystem2::afterPhysics, gameControl.get(), post);
   gameControl->addNamedConnection(dynamicsStepper->connect<ecs::EventPostUpdate>(post), "");
 
   cameraSystem = util::smartPtr<CameraSystem>(new CameraSystem());
@@ -314,15 +315,25 @@ void Kocsi3D::inGameProcessing() {
   services.sprite->Render(true, false);
 }
 
-void Kocsi3D::frameStep(double dt) {
+void Kocsi3D::frameStep(double dt) { stepLogic(dt); }
+
+void Kocsi3D::stepLogic(double dt) {
   frameTime = std::clamp(dt, 0.0, kMaxFrameStep);
   ecs::World* entities = world.get();
-  for (ecs::SystemBase* system :
-       {static_cast<ecs::SystemBase*>(dynamicsStepper.get()), static_cast<ecs::SystemBase*>(collisionSystem.get()),
-        static_cast<ecs::SystemBase*>(gameControl.get()), static_cast<ecs::SystemBase*>(animSystem.get()),
-        static_cast<ecs::SystemBase*>(cameraControl.get()), static_cast<ecs::SystemBase*>(soundSystem.get())}) {
+  auto run = [&](ecs::SystemBase* system) {
     if (system != nullptr) system->runUpdate(entities, frameTime);
+  };
+  run(dynamicsStepper.get());
+  run(collisionSystem.get());
+  if (entities != nullptr) {
+    ecs::ComponentRange runners(entities->entities, ecs::componentTypeId<BehaviorState>());
+    for (ecs::Entity* entity : runners) entity->getComponent<BehaviorState>()->update(frameTime);
   }
+  run(gameControl.get());
+  run(animSystem.get());
+  run(cameraControl.get());
+  run(soundSystem.get());
+  // Control input lasts one step: the next frame's systems see none.
   if (entities != nullptr) {
     ecs::ComponentRange controls(entities->entities, ecs::componentTypeId<ControlState>());
     for (ecs::Entity* entity : controls) {

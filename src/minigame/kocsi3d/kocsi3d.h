@@ -67,8 +67,13 @@ class Kocsi3D : public GameBase {
   // A frame that steps nothing: black, the dialogs, the front end's menus.
   void menuFrame();
   void inGameProcessing();
-  // One world step of dt clamped to 0 .. 1/15 s.
+  // One world step of dt clamped to 0 .. 1/15 s: the logic step.
   void frameStep(double dt);
+  // frameTime := dt clamped to 0 .. 1/15 s; the stepper, the collision
+  // system, the behaviour lists, the game control, animation, camera
+  // control and sound; every ControlState reset; the scene's step and the
+  // player car's nitro and low-fuel sounds.
+  void stepLogic(double dt);
   // The end of a run; -1 makes the next request a no-op.
   void gameOver(int32_t type);
   // Shows or hides a dialog of the game object's set by name.

@@ -2,6 +2,8 @@
 
 #include <box2d/b2_fixture.h>
 
+#include <algorithm>
+
 #include "minigame/antmenu/ant_menu.h"
 #include "minigame/components/physics_components.h"
 #include "minigame/components/spatial_components.h"
@@ -43,6 +45,8 @@ void Scene::init(ecs::World* entityWorld) {
   autoOrientation = mode.autoOrientation != 0;
   run.owner = this;
   levelGroup = "0";
+  loadStartObject();
+  loadCarDefinitions();
   soldierTimer = 0;
   minRollSpeed = 3.5f;
   frontEndScalar = 4.5f;
@@ -71,7 +75,17 @@ void Scene::init(ecs::World* entityWorld) {
   }
   for (const EntityHandle& dynamics : worlds) setStepping(dynamics, false);
   mainGround = playableGround(0);
+  const HeightMap2d* mainHeights =
+      mainGround.get() != nullptr ? mainGround.get()->getComponent<HeightMap2d>() : nullptr;
+  const float startHeight = mainHeights != nullptr ? mainHeights->getHeight(10.0f) : 0.0f;
   generateObjects(9, 0.3f, 0.0f);
+  // The player's car on the played ground, in that ground's world.
+  const EntityHandle playedGround = playableGround(currentPlayable);
+  const HeightMap2d* playedHeights =
+      playedGround.get() != nullptr ? playedGround.get()->getComponent<HeightMap2d>() : nullptr;
+  const size_t row = static_cast<size_t>(std::max(currentCar, 0));
+  factory.createPlayerCar(player, playedHeights != nullptr ? playedHeights->world : EntityHandle(), playedGround, 10.0f,
+                          startHeight, row < carDefinitions.size() ? &carDefinitions[row] : nullptr);
   EntityHandle cameraEntity;
   factory.createCamera(cameraEntity, player);
   camera = cameraEntity;

@@ -14,6 +14,8 @@
 #include "math/vector.h"
 #include "minigame/framework/ecs/entity.h"
 #include "minigame/framework/util/signal.h"
+#include "minigame/scene/car_definition.h"
+#include "minigame/scene/collision_shape.h"
 #include "util/handle.h"
 #include "util/ref_count.h"
 
@@ -265,6 +267,29 @@ class Scene : public util::EventSet, public util::refCounted<1> {
   float frontEndScalar = 4.5f;
   float rendererScalar = 10.0f;
   EntityHandle secondActor;  // empty: the actors pass it with the player
+
+  // --- cars (scene_cars.cpp) ---
+  // The car table from the front end's car list and each car's body file.
+  void loadCarDefinitions();
+  // The front end's part levels into the row, then the player's parameters.
+  void applyCarDefinition(int32_t slot);
+  void reloadPlayerParameters();
+  // Rebuilds the car in place; dropCarAt puts it 0.1 above the highest
+  // ground point within 1.0 of x.
+  void placeCar(const EntityHandle& car, float x, float y);
+  void dropCarAt(const EntityHandle& car, float x);
+  // A new trailer hitched behind the player's car with three boxes; the
+  // old one and its boxes go first.
+  void attachCargoTrailer();
+  void removeTrailerAndBoxes();
+  // The outline "start", stored (empty when unreadable).
+  void loadStartObject();
+  // folder + name + "_coll.xml"; false for a missing, empty or broken file.
+  bool loadCollisionShape(const std::string& folder, const std::string& name, CollisionShape& out);
+
+  // The car table: one row per car body of the front end's car list.
+  std::vector<CarDefinition> carDefinitions;
+  std::map<std::string, CollisionShape> collisionShapes;
 
  private:
   int32_t trackCell(float x) const;

@@ -20,6 +20,7 @@
 #include "minigame/framework/ecs/query.h"
 #include "minigame/framework/ecs/world.h"
 #include "minigame/scene/scene.h"
+#include "minigame/systems/touching_pairs.h"
 
 namespace zqv {
 
@@ -36,24 +37,6 @@ double physicsTimeStep = 1.0 / 700.0;
 namespace {
 
 using EntityHandle = util::Handle<ecs::Entity>;
-using EntityPair = util::HandlePair<ecs::Entity>;
-
-int32_t idOf(const EntityHandle& handle) {
-  const ecs::Entity* entity = handle.get();
-  return entity != nullptr ? entity->id : -1;
-}
-
-EntityPair orderedPair(const EntityHandle& a, const EntityHandle& b) {
-  if (idOf(b) < idOf(a)) return {b, a};
-  return {a, b};
-}
-
-// The owner a piece of a compound object names, when it is alive.
-EntityHandle ownerOf(ecs::Entity* entity) {
-  const Obstackle* piece = entity->getComponent<Obstackle>();
-  if (piece == nullptr || piece->owner.get() == nullptr) return EntityHandle();
-  return piece->owner;
-}
 
 void collectTouchingPairs(ecs::World* entityWorld, PhysicalWorld& physical) {
   std::vector<EntityPair>& pairs = physical.contacts;
@@ -63,11 +46,7 @@ void collectTouchingPairs(ecs::World* entityWorld, PhysicalWorld& physical) {
     const EntityHandle b = entityFromUserData(entityWorld, contact->GetFixtureB()->GetBody()->GetUserData().pointer);
     if (a.get() == nullptr || b.get() == nullptr) continue;
     pairs.push_back(orderedPair(a, b));
-    const EntityHandle ownerA = ownerOf(a.get());
-    const EntityHandle ownerB = ownerOf(b.get());
-    if (ownerA.get() != nullptr || ownerB.get() != nullptr) {
-      pairs.push_back(orderedPair(ownerA.get() != nullptr ? ownerA : a, ownerB.get() != nullptr ? ownerB : b));
-    }
+    appendOwnerPair(pairs, a, b);
   }
   std::sort(pairs.begin(), pairs.end(), touchingPairLess);
   std::vector<EntityPair> kept;
@@ -83,8 +62,8 @@ void collectTouchingPairs(ecs::World* entityWorld, PhysicalWorld& physical) {
 }  // namespace
 
 bool touchingPairLess(const EntityPair& a, const EntityPair& b) {
-  if (a.first.get() != b.first.get()) return idOf(a.first) < idOf(b.first);
-  return idOf(a.second) < idOf(b.second);
+  if (a.first.get() != b.first.get()) return entityIdOf(a.first) < entityIdOf(b.first);
+  return entityIdOf(a.second) < entityIdOf(b.second);
 }
 
 int32_t DynamicsStepper::takeSteps(double dt) {
@@ -146,30 +125,6 @@ void DynamicsStepper::update(ecs::World* entityWorld, double dt) {
     if (physical != nullptr && physical->world != nullptr) collectTouchingPairs(entityWorld, *physical);
   }
 }
-
-void GameControlSystem2::update(ecs::World* entityWorld, double dt) {
-  if (entityWorld != nullptr) {
-    ecs::ComponentRange cars(entityWorld->entities, ecs::componentTypeId<AIControl>());
-    for (ecs::Entity* entity : cars) entity->getComponent<AIControl>()->update(dt);
-  }
-  trigger = 0;
-}
-
-void GameControlSystem2::onPostSolve(ecs::Entity*, b2Contact* contact, const b2ContactImpulse*) {
-  if (!scene || contact == nullptr) return;
-  ecs::Entity* player = scene->player.get();
-  if (player == nullptr || scene->world == nullptr) return;
-  for (b2Fixture* fixture : {contact->GetFixtureA(), contact->GetFixtureB()}) {
-    const Scene::EntityHandle owner = entityFromUserData(scene->world, fixture->GetBody()->GetUserData().pointer);
-    if (owner.get() == player) {
-      if (auto* info = player->getComponent<CarInfo>()) ++info->hits;
-      return;
-    }
-  }
-}
-
-void GameControlSystem2::onDynamicsPreUpdate(ecs::World*, double) {}
-void GameControlSystem2::onDynamicsPostUpdate(ecs::World*, double) {}
 
 void AnimSystem::update(ecs::World* entityWorld, double dt) {
   if (entityWorld == nullptr) return;

@@ -1,18 +1,16 @@
 // The minigame's systems besides the sound and editor ones. The game object
 // steps the dynamics stepper, the collision system, the game control, the
 // animation, camera-control and sound systems each frame; the camera,
-// rendering and HUD systems only exist. So far only the stepper, the game
-// control and the animation system do any work, in their least forms.
+// rendering and HUD systems only exist. The game control has a header of
+// its own; the collision, camera-control and sound systems do no work yet.
 #pragma once
 
 #include <cstdint>
 
 #include "minigame/framework/ecs/entity.h"
+#include "minigame/systems/game_control_system.h"
 #include "minigame/systems/system_stub.h"
 #include "util/handle.h"
-
-class b2Contact;
-struct b2ContactImpulse;
 
 namespace zqv {
 
@@ -45,18 +43,6 @@ class DynamicsStepper : public SystemStub {
 bool touchingPairLess(const util::HandlePair<ecs::Entity>& a, const util::HandlePair<ecs::Entity>& b);
 
 class CollisionSystem : public SystemStub {};
-
-// Car control and game logic: the AI cars' trees, the HUD buttons' one-shot
-// triggers and the player's contacts.
-class GameControlSystem2 : public SystemStub {
- public:
-  void update(ecs::World* world, double dt) override;
-  void onPostSolve(ecs::Entity* physicalWorld, b2Contact* contact, const b2ContactImpulse* impulse);
-  void onDynamicsPreUpdate(ecs::World* world, double dt);
-  void onDynamicsPostUpdate(ecs::World* world, double dt);
-
-  uint32_t trigger = 0;  // the HUD buttons' flags, lasting one update
-};
 
 class CameraSystem : public SystemStub {};
 class CameraControlSystem : public SystemStub {};

@@ -1,0 +1,23 @@
+#include "minigame/antmenu/car_list.h"
+
+#include "minigame/antmenu/ant_menu.h"
+
+namespace zqv {
+
+std::vector<FrontEndCar> g_frontEndCars;
+
+std::vector<FrontEndCar> frontEndCarList() {
+  if (!g_frontEndCars.empty()) return g_frontEndCars;
+  // One car per mode: name, kind, object folder.
+  static const char* const kModeCars[7][3] = {
+      {"tank01", "tank", "minigame"},     {"car04", "buggy", "minigame2"}, {"yeti", "buggy", "minigame3"},
+      {"repcsi6", "repcsi", "minigame4"}, {"tank01", "tank", "minigame"},  {"buggy", "buggy", "minigame3"},
+      {"tracktor", "buggy", "minigame7"},
+  };
+  const int32_t mode = modeSettings().mode;
+  if (mode < 1 || mode > 7) return {};
+  const char* const* car = kModeCars[mode - 1];
+  return {FrontEndCar{car[0], car[1], car[2], {}}};
+}
+
+}  // namespace zqv
