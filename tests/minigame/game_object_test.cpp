@@ -74,7 +74,7 @@ TEST(GameObject, MessagesStoreTheTypeAndRewardTheRating) {
   g_gameRated = 0;
   game.OnMessage("gamerewardgift");
   game.OnMessage("gamerewardgift");
-  EXPECT_EQ(game.frontEnd->coins, 20);
+  EXPECT_EQ(game.frontEnd->n_coin, 20);
   EXPECT_EQ(g_gameRated, 1);
   EXPECT_EQ(game.frontEnd->saves, 2);
   g_gameRated = 0;

@@ -2,9 +2,21 @@
 
 #include <cstdio>
 
+#include "effects/particle_world.h"
+#include "gfx/render_device.h"
+#include "gfx/shader_manager.h"
+#include "gfx/texture_manager.h"
+#include "kernel/engine_assert.h"
+#include "kernel/kernel.h"
+#include "minigame/frontend/front_end_helpers.h"
+#include "minigame/frontend/run_values.h"
 #include "minigame/kocsi3d/kocsi3d.h"
+#include "minigame/render/jzvrender.h"
 #include "minigame/scene/scene.h"
 #include "minigame/systems/minigame_systems.h"
+#include "online/video_ads.h"
+#include "sound/sound_manager.h"
+#include "sound/sound_source.h"
 
 namespace zqv {
 
@@ -43,16 +55,109 @@ constexpr ModeColumn kModes[7] = {
 }  // namespace
 
 antMenu* g_antMenu = nullptr;
+int32_t& g_gameRated = frontEndRunValues().game_rated;
 
-antMenu::antMenu() { g_antMenu = this; }
+namespace {
+
+// Devices too weak for the world shadow map.
+bool lacksShadowSupport(int32_t device) {
+  switch (device) {
+    case CXD3D_DEVICEID_IPAD:
+    case CXD3D_DEVICEID_IPHONE3GS:
+    case CXD3D_DEVICEID_IPHONE4:
+    case CXD3D_DEVICEID_IPOD3:
+    case CXD3D_DEVICEID_IPOD4: return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+antMenu::antMenu(Kocsi3D* ownerObject) : owner(ownerObject) {
+  FrontEndRunValues& run = frontEndRunValues();
+  run.shadowsSupported = 1;
+  if (owner != nullptr && !owner->videoAds) owner->videoAds = std::make_unique<cUnityADS>();
+  cXKernel* kernel = GetKernel();
+  if (kernel->m_d3d != nullptr && lacksShadowSupport(kernel->m_d3d->GetDeviceId())) run.shadowsSupported = 0;
+  // The mode is selected only afterwards: this is still the previous
+  // minigame's.
+  trackStart = modeSettings().mode == 3 ? 2300 : 0;
+  giftboxdist = kGiftBoxDistances[0];
+  dustParticles = std::make_unique<cParticleWorld>();
+  dustParticles->Init(400);
+  if (kernel->m_manTexture != nullptr) {
+    dustParticles->m_textures[0] = kernel->m_manTexture->Get("texture/minigame/", "particle_dust");
+  }
+  if (kernel->m_manShader != nullptr) {
+    dustParticles->m_shader = kernel->m_manShader->GetShader("shader/minigame/", "pointspritemini", 0);
+  }
+  g_antMenu = this;
+}
 
 antMenu::~antMenu() {
+  {
+    cXScopedLock guard(lock);
+    delayedCalls.clearAll();
+    for (int32_t source : {1, 4, 8}) releaseSoundSource(source);
+    frontEndRunValues().shaderSetupPending = 1;
+    if (owner != nullptr && owner->renderer != nullptr) owner->renderer->resetWorldValues();
+    // The car's meshes, the shadow map and the minigame shaders and textures
+    // are released by the car loading, the shadow map and the shader set-up,
+    // when they come; until then no entry is ever filled.
+    shadowMaps[0] = nullptr;
+    restoreFrontEndRunValues();
+    carParts.clear();
+    if (dustParticles) dustParticles->Destroy();
+    dustParticles.reset();
+  }
   if (g_antMenu == this) g_antMenu = nullptr;
 }
 
-void SaveMinigameProgress(bool) {}
+void antMenu::showWarning() {
+  showDialog("ingame_warning_window", true);
+  delayedCalls.arm(4, 1.5f, &antMenu::hideWarningWindow);
+}
 
-int32_t g_gameRated = 0;
+void antMenu::hideWarningWindow() { showDialog("ingame_warning_window", false); }
+
+bool antMenu::isSoundPlaying(int32_t source) const {
+  cManSound* sound = GetKernel()->m_manSound;
+  if (sound == nullptr) return false;
+  cHandle<cSoundSource> handle = sound->GetSource(source);
+  return handle.Get() != nullptr && handle.Get()->GetPlayState() == SOUND_PLAY;
+}
+
+void antMenu::reserveSoundSource(int32_t source) {
+  cManSound* sound = GetKernel()->m_manSound;
+  if (sound == nullptr) return;
+  cHandle<cSoundSource> handle = sound->GetSource(source);
+  if (handle.Get() != nullptr) handle.Get()->SetAccess(SOUND_ACCESS_PRIVATE);
+}
+
+void antMenu::releaseSoundSource(int32_t source) {
+  cManSound* sound = GetKernel()->m_manSound;
+  if (sound == nullptr) return;
+  cHandle<cSoundSource> handle = sound->GetSource(source);
+  if (handle.Get() != nullptr) handle.Get()->SetAccess(SOUND_ACCESS_PUBLIC);
+}
+
+int32_t antMenu::takeRenderResetPending() {
+  const int32_t pending = renderResetPending;
+  renderResetPending = 0;
+  return pending;
+}
+
+int32_t antMenu::streamRandom(int32_t stream) {
+  if (stream < 0 || stream >= static_cast<int32_t>(randomStreams.size())) {
+    EngineAssertMsg(false, "random stream outside 0..15");
+    stream = 0;
+  }
+  uint32_t& state = randomStreams[static_cast<size_t>(stream)];
+  state = hashStep(state);
+  return static_cast<int32_t>(state);
+}
+
+void SaveMinigameProgress(bool) {}
 
 void antMenu::frameUpdate(int32_t, double dt) {
   if (gameOverCountdown <= 0) return;

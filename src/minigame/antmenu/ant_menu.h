@@ -1,12 +1,28 @@
-// The minigame front end: menus, tiers, levels, cards, the shop and the save
-// files. What exists so far is the mode selection and the process-wide mode
-// settings it fills, which the rest of the minigame reads.
+// The minigame front end: the keeper of a minigame run. It holds the
+// player's garage and level choice, the run counters the save file stores,
+// the HUD timers, the car tables of the selected mode, the card data, the
+// dust particle world and the shadow maps; the other front-end operations
+// (frontend/) work on it. The game object makes one in its constructor and
+// deletes it with itself; the process-wide run values it leaves behind go
+// back to their program-start values then (frontend/run_values.h).
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
+#include <vector>
+
+#include "gfx/shader.h"
+#include "kernel/locks.h"
+#include "minigame/frontend/delayed_calls.h"
+#include "util/guarded_arrays.h"
 
 namespace zqv {
+
+class cParticleWorld;
+class cShadowMap;
+class Kocsi3D;
 
 // The settings of the selected minigame mode. Process-wide on purpose: they
 // outlive the front end, so a type name that matches no mode keeps the
@@ -31,13 +47,36 @@ MinigameModeSettings& modeSettings();
 // The type names of modes 1 to 7, in mode order.
 extern const char* const kMinigameTypeNames[7];
 
-class antMenu {
+// One card's progress (saved per card).
+struct CardData {
+  int32_t level = 0;  // 0..4; the deck value is level x 25
+  int32_t score = 0;
+  int32_t limit = 20;
+  int32_t enable = 0;  // 1: in the player's deck
+  int32_t newunlock = 0;
+};
+
+// A timed power-up effect; the type is the power-up's number.
+struct PowerUpSlot {
+  float duration = 0;  // seconds the effect lasts; 0 idle
+  float barTime = 0;   // seconds the power-up bar stays shown
+  uint8_t doubled = 0;
+  int32_t type = 0;
+};
+
+class antMenu : public iXShaderCallback {
  public:
-  // Becomes the current front end.
-  antMenu();
+  // Builds the run counters and defaults; gives the owner a video-ad
+  // component when it has none; makes the dust particle world.
+  explicit antMenu(Kocsi3D* owner = nullptr);
   antMenu(const antMenu&) = delete;
   antMenu& operator=(const antMenu&) = delete;
-  ~antMenu();
+  // Clears the delayed calls, hands the reserved sound sources back, drops
+  // the shadow map and puts the process-wide run values back.
+  ~antMenu() override;
+
+  // The minigame shaders' uniforms; set by the shader set-up when it comes.
+  void setShaderUniforms(cShader*) override {}
 
   // Remembers the name and sets every mode setting of the mode whose type
   // name it equals exactly; any other name leaves the settings as they are.
@@ -60,11 +99,112 @@ class antMenu {
   void saveFile() { ++saves; }
   void refreshStatusTexts() {}
 
-  // The player's level choices.
+  // --- helpers of the front end itself ---
+  // Shows "ingame_warning_window" and hides it 1.5 s later (delayed slot 4).
+  void showWarning();
+  static void hideWarningWindow();
+  // The source's play state is playing; false without one.
+  bool isSoundPlaying(int32_t source) const;
+  // Reserved sources are left alone by the sound manager's free-source
+  // search; released ones are public again.
+  void reserveSoundSource(int32_t source);
+  void releaseSoundSource(int32_t source);
+  // Returns renderResetPending and clears it.
+  int32_t takeRenderResetPending();
+  // The next state of the stream (0..15; another number asserts and uses
+  // stream 0), in 0 .. 2^31 - 1.
+  static int32_t streamRandom(int32_t stream);
+
+  // Empty hooks.
+  int32_t scoreId() const { return 0; }
+  void onLevelEnd() {}
+  void onFrame() {}
+
+  Kocsi3D* owner = nullptr;
+  std::unique_ptr<cParticleWorld> dustParticles;
+  int32_t levelSeed = 0;
+  int32_t environment = 0;  // 0..5: the look of the level; picks the clear colour
+  std::vector<float> tierStarts;
+  std::vector<float> tierEnds;
+  std::string carName;
+  std::string carNameSlots[2];
+  std::string spareNames[3];
+  float menuTime = 0;
+  fixarray<cShadowMap*, 2> shadowMaps;
+  int32_t n_coin = 0;
+  int32_t n_star = 0;
+  int32_t n_point = 0;
+  int32_t n_boss = 0;
+  int32_t n_boss2 = 0;
+  int32_t fulluserlength = 0;
+  float extratime = 150;
+  float baseTime = 150;
+  int32_t mystbonus = 25000;
+  int32_t boxCount = 0;
+  int32_t n_skip = 3;
+  int32_t n_turbo = 1;
+  int32_t n_fixturbo = 0;
+  int32_t n_doublebonus = 1;
+  int32_t n_cups = 0;
+  int32_t n_bulldozer = 0;
+  float giftboxdist = 1000;
+  int32_t n_giftbox = 0;
+  int32_t giftbox_reached = 0;
+  float score = 0;
+  int32_t levelActive = 0;
+  int32_t firstSetup = 1;
+  int32_t isnewlevel = 0;
+  int32_t trackLength = 200;
+  int32_t sceneCounter = 0;
+  int32_t trackStart = 0;  // 2300 when the previous minigame was mode 3
+  int32_t trackBase = 300;
+  int32_t showStartDialogPending = 0;
+  int32_t gamecenter_win = 0;
+  int32_t touchStarted = 0;
+  int32_t touchInCentre = 0;
+  int32_t gameOverShown = 0;
+  float carCondition = 0;
+  int32_t loaded_terrain = 0;
+  int32_t loadedTerrainShown = -1;
+  int32_t selectedCar = 0;
+  int32_t tierPage = 0;
+  int32_t sellevel2 = 0;
+  int32_t segmentLevel = 0;
+  int32_t stageIndex = 0;
+  int32_t worldUpkeepFrames = 0;
+  cXCriticalSection lock;  // held while the front end is destroyed
+  std::string lastplayedlevel;
+  fixarray<std::string, 111> tierButtonNames;
+  std::string levelGroupName;
+  int32_t gfxQuality = 0;
+  std::map<std::string, std::vector<std::string>> carParts;
+  std::vector<std::string> carNames;
+  std::vector<std::string> carKinds;
+  std::vector<std::string> carList;
+  std::vector<std::string> carFolders;
+  float cardTimers[9] = {};
+  fixarray<CardData, 64> cardData;
+  fixarray<PowerUpSlot, 32> powerUpSlots;
+  int32_t zombieDiedCC = 0;
+  fixarray<int32_t, 264> cardCounters[2];
+  float restartDelay = 0;
+  DelayedCallTable delayedCalls;
+
+  // Handed to the world renderer by the run reset.
+  int32_t renderResetPending = 0;
+  int32_t renderResetFlag = 0;
+  int32_t renderResetValue = 0;
+
+  // What the world renderer reads and writes of the front end.
+  int32_t lives = 0;
+  int32_t bonusCounter = 0;
+  float effectTimers[3] = {};  // A, B, C: running while above 0
+  float wreckTimer = 0;
+  int32_t cameraResetFlag = 0;
+
+  // The player's level choices the scene reads.
   int32_t terrainVariant = 0;  // which base terrain and road files are read
   int32_t fuelLevel = 0;
-  int32_t environment = 0;  // picks the clear colour
-  int32_t coins = 0;        // saved as "n_coin"
   int32_t saves = 0;
   int32_t startGameRequest = 0;
   double gameOverCountdown = 0;
@@ -73,7 +213,7 @@ class antMenu {
 };
 
 // Saved by the front end as "game_rated": the player rated the game.
-extern int32_t g_gameRated;
+extern int32_t& g_gameRated;
 
 // The current front end, process-wide: the scene and the systems read its
 // choices here.

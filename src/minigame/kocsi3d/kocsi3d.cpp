@@ -31,6 +31,7 @@
 #include "minigame/systems/editor_control_system.h"
 #include "minigame/systems/minigame_systems.h"
 #include "minigame/systems/sound_system.h"
+#include "online/video_ads.h"
 #include "sound/sound_manager.h"
 #include "sound/sound_music.h"
 #include "ui/dialog.h"
@@ -65,7 +66,7 @@ EnvironmentColour environmentColour(int32_t environment) {
 }
 
 Kocsi3D::Kocsi3D(const char* name) : GameBase(name) {
-  frontEnd = new antMenu();
+  frontEnd = new antMenu(this);
   g_kocsi3D = this;
 }
 
@@ -168,7 +169,7 @@ int Kocsi3D::OnMessage(const char* text) {
     return 1;
   }
   if (std::strcmp(text, "gamerewardgift") == 0) {
-    frontEnd->coins += 10;
+    frontEnd->n_coin += 10;
     g_gameRated = 1;
     frontEnd->saveFile();
     frontEnd->refreshStatusTexts();

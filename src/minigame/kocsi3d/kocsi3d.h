@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@ class antMenu;
 class CameraControlSystem;
 class CameraSystem;
 class CollisionSystem;
+class cUnityADS;
 class DynamicsStepper;
 class EditorControlSystem;
 class GameControlSystem2;
@@ -134,6 +136,9 @@ class Kocsi3D : public GameBase {
   util::smartPtr<AnimSystem> animSystem;
   float cameraZoom = 0.05f;               // the camera's zoom factor, set by the scene's wheel zoom
   std::vector<std::string> loadedSounds;  // in loading order, repeats kept
+
+  // The rewarded-video stand-in; the front end makes it when missing.
+  std::unique_ptr<cUnityADS> videoAds;
 
  private:
   std::vector<LevelRecord>& fallbackLevels();

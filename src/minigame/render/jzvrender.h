@@ -11,6 +11,9 @@ class jzvrender {
   void renderSecondPass() {}
   void shutdown() {}
   void tearDown() {}
+
+  // Puts the renderer's process-wide run values back (the front end's end).
+  void resetWorldValues() {}
 };
 
 }  // namespace zqv
