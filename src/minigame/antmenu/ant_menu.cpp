@@ -32,24 +32,52 @@ MinigameModeSettings& modeSettings() {
 
 namespace {
 
-// One column of the mode table.
-struct ModeColumn {
-  int32_t jumpStyle;
-  int32_t sceneOptionFly;
-  int32_t autoOrientation;
-  int32_t cardsEnabled;
-  int32_t fuelConsumption;
-  int32_t timeLimitRule;
-  int32_t soldierDeathNotFatal;
-  int32_t trailerCargo;
-  const char* levelFolder;
+// One row of the mode table: a setting and its value in modes 1 to 7.
+struct ModeRow {
+  int32_t MinigameModeSettings::*setting;
+  int32_t values[7];
 };
 
-constexpr ModeColumn kModes[7] = {
-    {1, 0, 0, 1, 0, 1, 0, 0, "script/minigame/level/"},   {1, 0, 0, 0, 0, 1, 0, 0, "script/minigame2/level2/"},
-    {1, 0, 0, 0, 1, 1, 0, 0, "script/minigame3/level3/"}, {1, 1, 0, 0, 1, 0, 0, 0, "script/minigame4/level4/"},
-    {2, 0, 1, 1, 0, 2, 1, 0, "script/minigame5/level5/"}, {1, 0, 0, 0, 1, 1, 0, 1, "script/minigame6/level6/"},
-    {3, 0, 0, 0, 1, 0, 0, 0, "script/minigame7/level7/"},
+using S = MinigameModeSettings;
+constexpr ModeRow kModeTable[] = {
+    {&S::tankVehicle, {1, 0, 0, 0, 1, 0, 0}},
+    {&S::carExtraStep, {1, 0, 0, 1, 1, 0, 0}},
+    {&S::upgradeSlotCount, {6, 6, 10, 10, 6, 10, 10}},
+    {&S::timeLimitRule, {1, 1, 1, 0, 2, 1, 0}},
+    {&S::soldierDeathNotFatal, {0, 0, 0, 0, 1, 0, 0}},
+    {&S::soldiersEnabled, {1, 0, 0, 1, 1, 0, 0}},
+    {&S::soldiersAlongTrack, {1, 0, 0, 1, 0, 0, 0}},
+    {&S::weaponEffects, {1, 0, 0, 1, 1, 0, 0}},
+    {&S::soldierVariantsAir, {0, 0, 0, 1, 0, 0, 0}},
+    {&S::zombies, {1, 0, 0, 0, 0, 0, 0}},
+    {&S::startWithMaxUpgrades, {0, 0, 1, 1, 1, 1, 1}},
+    {&S::cardsEnabled, {1, 0, 0, 0, 1, 0, 0}},
+    {&S::actionSequences, {1, 0, 0, 1, 1, 0, 0}},
+    {&S::pickupBoxes, {1, 0, 1, 1, 0, 0, 0}},
+    {&S::segmentPlacementB, {0, 1, 1, 1, 0, 0, 0}},
+    {&S::terrainToolVariant, {0, 1, 0, 0, 0, 0, 0}},
+    {&S::factoryExtraLink, {0, 1, 1, 1, 0, 0, 1}},
+    {&S::fuelConsumption, {0, 0, 1, 1, 0, 1, 1}},
+    {&S::fuelStations, {0, 0, 1, 0, 0, 1, 1}},
+    {&S::segmentObjects4, {0, 0, 0, 0, 1, 0, 0}},
+    {&S::segmentObjects2, {0, 0, 0, 0, 1, 0, 0}},
+    {&S::segmentObjects8, {0, 0, 0, 0, 1, 0, 0}},
+    {&S::segmentObjects16, {0, 0, 0, 0, 1, 0, 0}},
+    {&S::sceneOptionFly, {0, 0, 0, 1, 0, 0, 0}},
+    {&S::soldierOptionTank, {1, 0, 0, 0, 0, 0, 0}},
+    {&S::soldierCountText, {0, 0, 0, 1, 0, 0, 0}},
+    {&S::sceneHold, {0, 0, 0, 0, 1, 0, 0}},
+    {&S::aiOptionPatrol, {0, 0, 0, 0, 1, 0, 0}},
+    {&S::aiVariant, {1, 1, 1, 1, 2, 1, 3}},
+    {&S::actorOptionPatrol, {0, 0, 0, 0, 1, 0, 0}},
+    {&S::trailerCargo, {0, 0, 0, 0, 0, 1, 0}},
+    {&S::smoothTerrainJoins, {0, 0, 0, 0, 0, 0, 1}},
+    {&S::autoOrientation, {0, 0, 0, 0, 1, 0, 0}},
+};
+
+constexpr const char* kLevelFolders[7] = {
+    "script/minigame/level/",   "script/minigame2/level2/", "script/minigame3/level3/", "script/minigame4/level4/",
+    "script/minigame5/level5/", "script/minigame6/level6/", "script/minigame7/level7/",
 };
 
 }  // namespace
@@ -180,21 +208,16 @@ void antMenu::gameOverReport(int32_t result, int32_t type) {
 void antMenu::selectMinigame(const std::string& typeName) {
   MinigameModeSettings& settings = modeSettings();
   settings.minigameTypeName = typeName;
-  // The flying minigame needs the longer physics step.
-  physicsTimeStep = typeName == "minigame_FlyRacer" ? 1.0 / 400.0 : 1.0 / 700.0;
+  const bool flying = typeName == kMinigameTypeNames[3];
+  settings.worldDetailPercent = 100;
+  settings.worldDetailMode = 0;
+  settings.carModelScale = modelUnitScale * 1.1f * 0.5f * (flying ? 0.5f : 1.0f);
+  physicsTimeStep = flying ? 0.0025 : 1.0 / 700.0;
   for (int32_t i = 0; i < 7; ++i) {
     if (typeName != kMinigameTypeNames[i]) continue;
-    const ModeColumn& column = kModes[i];
     settings.mode = i + 1;
-    settings.jumpStyle = column.jumpStyle;
-    settings.sceneOptionFly = column.sceneOptionFly;
-    settings.autoOrientation = column.autoOrientation;
-    settings.cardsEnabled = column.cardsEnabled;
-    settings.fuelConsumption = column.fuelConsumption;
-    settings.timeLimitRule = column.timeLimitRule;
-    settings.soldierDeathNotFatal = column.soldierDeathNotFatal;
-    settings.trailerCargo = column.trailerCargo;
-    settings.levelFolder = column.levelFolder;
+    for (const ModeRow& row : kModeTable) settings.*row.setting = row.values[i];
+    settings.levelFolder = kLevelFolders[i];
   }
 }
 

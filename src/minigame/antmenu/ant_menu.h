@@ -26,21 +26,54 @@ class Kocsi3D;
 
 // The settings of the selected minigame mode. Process-wide on purpose: they
 // outlive the front end, so a type name that matches no mode keeps the
-// previous minigame's values (mode 1's at program start, without a level
-// folder).
+// previous minigame's values. At program start the mode, vehicle, slot,
+// time, soldier, card, sequence and AI switches hold mode 1's values, the
+// others 0, and there is no level folder.
 struct MinigameModeSettings {
   std::string minigameTypeName;
   int32_t mode = 1;
-  int32_t jumpStyle = 1;             // 1 modes 1-4 and 6, 2 mode 5, 3 mode 7
-  int32_t sceneOptionFly = 0;        // the flying mode (4)
-  int32_t autoOrientation = 0;       // mode 5
-  int32_t cardsEnabled = 1;          // modes 1 and 5
-  int32_t fuelConsumption = 0;       // the scene's control value: modes 3, 4, 6, 7
-  int32_t timeLimitRule = 1;         // 1 the time limit ends a level, 2 it is kept but never ends one, 0 none
-  int32_t soldierDeathNotFatal = 0;  // mode 5
-  int32_t trailerCargo = 0;          // mode 6
-  std::string levelFolder;           // the mode's level scripts, ending in '/'
+  int32_t tankVehicle = 1;  // four wheels a side
+  int32_t carExtraStep = 1;
+  int32_t upgradeSlotCount = 6;
+  int32_t timeLimitRule = 1;  // 1 the time limit ends a level, 2 it is kept but never ends one, 0 none
+  int32_t soldierDeathNotFatal = 0;
+  int32_t soldiersEnabled = 1;
+  int32_t soldiersAlongTrack = 1;
+  int32_t weaponEffects = 0;
+  int32_t soldierVariantsAir = 0;
+  int32_t zombies = 1;
+  int32_t startWithMaxUpgrades = 0;
+  int32_t cardsEnabled = 1;
+  int32_t actionSequences = 1;
+  int32_t pickupBoxes = 0;
+  int32_t segmentPlacementB = 0;
+  int32_t terrainToolVariant = 0;
+  int32_t factoryExtraLink = 0;
+  int32_t fuelConsumption = 0;  // the scene's control value and the fuel step
+  int32_t fuelStations = 0;
+  int32_t segmentObjects4 = 0;
+  int32_t segmentObjects2 = 0;
+  int32_t segmentObjects8 = 0;
+  int32_t segmentObjects16 = 0;
+  int32_t sceneOptionFly = 0;  // the flying mode (4)
+  int32_t soldierOptionTank = 0;
+  int32_t soldierCountText = 0;
+  int32_t sceneHold = 0;
+  int32_t aiOptionPatrol = 0;
+  int32_t aiVariant = 1;  // the AI's timed command set and the jump style: 1, 2 mode 5, 3 mode 7
+  int32_t actorOptionPatrol = 0;
+  int32_t trailerCargo = 0;
+  int32_t smoothTerrainJoins = 0;
+  int32_t autoOrientation = 0;  // the scene turns the car upright: mode 5
+  std::string levelFolder;      // the mode's level scripts, ending in '/'
+
+  // Set by every selection, whatever the name.
+  int32_t worldDetailPercent = 0;  // below 50 the renderer picks the "low" variants
+  int32_t worldDetailMode = 0;
+  float carModelScale = 0;  // modelUnitScale x 1.1 x 0.5, halved again in mode 4
 };
+
+inline constexpr float modelUnitScale = 0.0254f;
 
 MinigameModeSettings& modeSettings();
 
@@ -82,9 +115,56 @@ class antMenu : public iXShaderCallback {
   // name it equals exactly; any other name leaves the settings as they are.
   void selectMinigame(const std::string& typeName);
 
-  // The set-up step of a full game set-up (the mode's car comes with the
-  // car table).
-  void setUp() {}
+  // --- modes and set-up ---
+  // Runs once per front end (while firstSetup is 1): the routes, the
+  // delayed calls, the random streams, the counters, the mode's car table,
+  // textures and shaders, the saved car, the terrain extension.
+  void setUp();
+
+  // --- tiers and levels ---
+  int32_t currentTier() const { return (sellevel2 - 1) / 9; }
+  // 2345 x car + 823 x level.
+  void updateLevelSeed();
+  // Mode 3: the tier's stretch of the fixed terrain; otherwise 100 per
+  // tier step plus the renderer's lead-in.
+  void computeTrackLength();
+  void advanceSegmentLevel();
+  // extratime, in mode 5 plus a tenth of the current segment; also the
+  // scene's time limit.
+  float levelTimeLimit(int32_t, int32_t);
+  float difficultyFactor();
+  // By mode; outside 1..7 by the tier (-1: the current level).
+  int32_t environmentForLevel(int32_t level);
+  // Mode 3: trackStart and trackLength of the current tier; nothing while
+  // no tier start was read.
+  void mode3TrackLength();
+  int32_t tierLength(int32_t tier);
+  // The mode-3 terrain extension: tier starts and ends and the fuel zones;
+  // a missing file leaves them as they were.
+  void loadTerrainExt();
+  // The level start; acts only on "startgamenew".
+  void startNewGame(int32_t, const char* text, int32_t);
+  // Puts front end, scene and player back into a fresh run.
+  void resetgame(int32_t startArg);
+
+  // --- the later parts' operations (seams) ---
+  // The current car's part levels; until the shop comes, the base energy
+  // (1) and 0 for the rest.
+  float weaponValue(int32_t kind) const { return kind == 1 ? 800.0f : 0.0f; }
+  void initCardSlots() {}
+  void initPlayerDeck() {}
+  void initSoldiers(int32_t) {}
+  void maxPickupUpgrades() {}
+  void refreshCardButtons() {}
+  // Records the shader value by name; the shader set-up hands it on.
+  void setAlphaCut(const char* name, float value, bool enabled);
+  void setUpShaders() {}
+  void readSave(int32_t) {}
+  void loadCar(const std::string&, int32_t) {}
+  void switchCarMesh() {}
+  std::vector<std::string> readCarParts(const std::string&) { return {}; }
+  // Hands the text and the dialog to the game object's out-of-game menu.
+  void outGameMenu(const char*, const char*) {}
   // The frame: menu mode 0, game mode 1. Counts the game-over countdown
   // down; when it runs out every game sound stops and the run restarts.
   void frameUpdate(int32_t inGame, double dt);
@@ -194,6 +274,24 @@ class antMenu : public iXShaderCallback {
   int32_t renderResetPending = 0;
   int32_t renderResetFlag = 0;
   int32_t renderResetValue = 0;
+
+  // Working values of the set-up, the level start and the step.
+  int32_t levelStartState = 0;  // 3 after a level start
+  int32_t setupValues[4] = {0, 0, 0, 0};
+  int32_t stepRunValue = 0;
+  int32_t stepRunByte = 0;
+  int32_t stepHundred = 0;  // 100 at a run reset
+  int32_t stepRecords[6][2] = {};
+  int32_t upkeepValue = 0;
+  int32_t hudSegmentCounter = 0;
+  int32_t scriptActorCount = 0;  // the running action sequences, when they come
+  float enemyLastX = 0;
+  float enemySpacingRange = 0;
+  float enemySpacingMin = 0;
+  float enemyCountMin = 0;
+  float enemyCountRange = 0;
+  std::map<std::string, float> alphaCuts;  // what setAlphaCut recorded
+  std::string spareNamePair[2];
 
   // What the world renderer reads and writes of the front end.
   int32_t lives = 0;

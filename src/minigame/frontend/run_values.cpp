@@ -7,6 +7,7 @@ namespace zqv {
 int32_t levelStarted = 0;
 int32_t lastplayedpage = 0;
 std::array<uint32_t, 16> randomStreams{};
+std::vector<FuelZone> fuelZones;
 
 float giftBoxDistance(int32_t giftBoxes) {
   if (giftBoxes < 0) giftBoxes = 0;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace zqv {
 
@@ -63,7 +64,13 @@ FrontEndRunValues& frontEndRunValues();
 // Every value of the record back to its program-start value.
 void restoreFrontEndRunValues();
 
+// A fuel zone of the mode-3 terrain extension.
+struct FuelZone {
+  float x = 0, y = 0, width = 0, height = 0, maxValue = 0;
+};
+
 // Kept across front ends.
+extern std::vector<FuelZone> fuelZones;
 extern int32_t levelStarted;
 extern int32_t lastplayedpage;
 
