@@ -8,6 +8,7 @@
 #include "gfx/texture_manager.h"
 #include "kernel/engine_assert.h"
 #include "kernel/kernel.h"
+#include "minigame/frontend/arcade_controls.h"
 #include "minigame/frontend/front_end_helpers.h"
 #include "minigame/frontend/run_values.h"
 #include "minigame/kocsi3d/kocsi3d.h"
@@ -183,6 +184,11 @@ int32_t antMenu::streamRandom(int32_t stream) {
   uint32_t& state = randomStreams[static_cast<size_t>(stream)];
   state = hashStep(state);
   return static_cast<int32_t>(state);
+}
+
+void antMenu::pollArcadeInput() {
+  ArcadeDevices& devices = arcadeDevices != nullptr ? *arcadeDevices : kernelArcadeDevices();
+  zqv::pollArcadeInput(devices, frontEndRunValues().input, modeSettings().mode);
 }
 
 void SaveMinigameProgress(bool) {}

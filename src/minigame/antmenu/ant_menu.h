@@ -22,6 +22,7 @@ namespace zqv {
 
 class cParticleWorld;
 class cShadowMap;
+class ArcadeDevices;
 class Kocsi3D;
 
 // The settings of the selected minigame mode. Process-wide on purpose: they
@@ -147,6 +148,10 @@ class antMenu : public iXShaderCallback {
   // Puts front end, scene and player back into a fresh run.
   void resetgame(int32_t startArg);
 
+  // --- the frame ---
+  // This frame's arcade controls into the run values' input.
+  void pollArcadeInput();
+
   // --- the later parts' operations (seams) ---
   // The current car's part levels; until the shop comes, the base energy
   // (1) and 0 for the rest.
@@ -201,6 +206,7 @@ class antMenu : public iXShaderCallback {
   void onFrame() {}
 
   Kocsi3D* owner = nullptr;
+  ArcadeDevices* arcadeDevices = nullptr;  // the kernel's input when null
   std::unique_ptr<cParticleWorld> dustParticles;
   int32_t levelSeed = 0;
   int32_t environment = 0;  // 0..5: the look of the level; picks the clear colour

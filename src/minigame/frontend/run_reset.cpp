@@ -8,6 +8,7 @@
 #include "minigame/components/object_components.h"
 #include "minigame/components/vehicle_components.h"
 #include "minigame/framework/ecs/entity.h"
+#include "minigame/frontend/arcade_controls.h"
 #include "minigame/frontend/front_end_helpers.h"
 #include "minigame/frontend/run_values.h"
 #include "minigame/kocsi3d/kocsi3d.h"
@@ -36,6 +37,7 @@ void antMenu::resetgame(int32_t startArg) {
   ecs::Entity* player = scene != nullptr ? scene->player.get() : nullptr;
 
   if (scene != nullptr) scene->runStartArg = startArg;
+  shootLabelState = -1;
   for (float& value : run.weaponValueCache) value = -1.0f;
   if (scene != nullptr) scene->objectSpeedFactor = 1.0f;
   if (mode == 5) {

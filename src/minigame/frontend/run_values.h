@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "minigame/frontend/arcade_controls.h"
+
 namespace zqv {
 
 // Distance to the next gift box by the number of gift boxes opened; a larger
@@ -35,6 +37,7 @@ struct FrontEndRunValues {
   float runClock = 0;
   int32_t touchStartState = 1;
   float stepFactors[5] = {0, 0, 0, 0, 0};  // set to 1 by the set-up
+  ArcadeInput input;                       // this frame's arcade controls
 
   // Saved by the front-end save file.
   int32_t lastselmesh = 0;
