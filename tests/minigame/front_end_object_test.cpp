@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "effects/particle_world.h"
+#include "front_end_support.h"
 #include "gfx/render_device.h"
 #include "gfx/texture_manager.h"
 #include "kernel/kernel.h"
@@ -163,43 +164,6 @@ TEST(FrontEndObject, DelayedCallRunsOnceInTheFrameItsCountdownDropsBelowZero) {
   table.tick(1.0f);
   EXPECT_EQ(calls, 1) << "cleared and out-of-range slots run nothing";
 }
-
-// The dialog framework's lookups over a root of named controls, and a
-// model manager with one model.
-class FrontEndHelpers : public ::testing::Test {
- protected:
-  void SetUp() override {
-    kernel = GetKernel();
-    kernel->m_d3d = new cXD3D(kernel);
-    kernel->m_d3d->OnTargetBound(1024, 768);
-    kernel->m_manTexture = new cManTexture();
-    kernel->m_variableTable = new cVariableTable();
-    kernel->m_manObject = new cManObject();
-    root = new cDialog("root");
-    TopLevelDialogs().push_back(root);
-  }
-  void TearDown() override {
-    DeleteTopLevelDialogs();
-    DialogRegistry().clear();
-    delete kernel->m_manObject;
-    kernel->m_manObject = nullptr;
-    delete kernel->m_variableTable;
-    kernel->m_variableTable = nullptr;
-    delete kernel->m_manTexture;
-    kernel->m_manTexture = nullptr;
-    delete kernel->m_d3d;
-    kernel->m_d3d = nullptr;
-  }
-  template <class T>
-  T* add(const char* name) {
-    T* child = new T(name);
-    root->AddChild(child, true);
-    return child;
-  }
-
-  cXKernel* kernel = nullptr;
-  cDialog* root = nullptr;
-};
 
 TEST_F(FrontEndHelpers, MeshNamesMatchUpToTheShorterName) {
   cObjectEntry* car = kernel->m_manObject->Create("car", 0);

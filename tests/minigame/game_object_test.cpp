@@ -85,7 +85,7 @@ TEST(GameObject, ARestartSwallowsTheNextGameOverOnly) {
   game.gameOver(-1);
   game.gameOver(3);
   EXPECT_EQ(game.frontEnd->lastResult, -1) << "nothing reported";
-  EXPECT_EQ(game.frontEnd->gameOverCountdown, 5.0);
+  EXPECT_EQ(game.frontEnd->restartDelay, 5.0f);
   game.gameOver(3);
   EXPECT_EQ(game.frontEnd->lastResult, 1);
   EXPECT_EQ(game.frontEnd->lastType, 3);
@@ -99,7 +99,7 @@ TEST(GameObject, AGameOverWhilePausedReportsNothing) {
   ASSERT_TRUE(g_scene->isPaused());
   set.game->gameOver(3);
   EXPECT_EQ(set.game->frontEnd->lastResult, -1);
-  EXPECT_GT(set.game->frontEnd->gameOverCountdown, 0.0);
+  EXPECT_GT(set.game->frontEnd->restartDelay, 0.0f);
 }
 
 TEST(GameObject, EnvironmentColours) {

@@ -193,14 +193,7 @@ void antMenu::pollArcadeInput() {
 
 void SaveMinigameProgress(bool) {}
 
-void antMenu::frameUpdate(int32_t, double dt) {
-  if (gameOverCountdown <= 0) return;
-  gameOverCountdown -= dt;
-  if (gameOverCountdown > 0) return;
-  gameOverCountdown = 0;
-  if (g_kocsi3D != nullptr) g_kocsi3D->stopAllSounds();
-  if (g_scene != nullptr) g_scene->restartLevel();
-}
+void antMenu::frameUpdate(int32_t inGame, double dt) { updateInGame(inGame, static_cast<float>(dt)); }
 
 void antMenu::gameOverReport(int32_t result, int32_t type) {
   lastResult = result;

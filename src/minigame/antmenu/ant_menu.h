@@ -22,7 +22,11 @@ namespace zqv {
 
 class cParticleWorld;
 class cShadowMap;
+namespace ecs {
+class Entity;
+}
 class ArcadeDevices;
+struct ArcadeInput;
 class Kocsi3D;
 
 // The settings of the selected minigame mode. Process-wide on purpose: they
@@ -151,6 +155,14 @@ class antMenu : public iXShaderCallback {
   // --- the frame ---
   // This frame's arcade controls into the run values' input.
   void pollArcadeInput();
+  // One frame of the run (inGame 1) or of the garage (0).
+  void updateInGame(int32_t inGame, float dt);
+  // The weakest of body and wheels in percent; each raised to 0.2.
+  void updateCarCondition(ecs::Entity* player);
+  void updateHudTexts(ecs::Entity* player);
+  // Modes 2 and 3: the card costs by stage, each slot's count of stars.
+  void updateCardCounts();
+  void fireActions(const ArcadeInput& input);
 
   // --- the later parts' operations (seams) ---
   // The current car's part levels; until the shop comes, the base energy
@@ -170,8 +182,19 @@ class antMenu : public iXShaderCallback {
   std::vector<std::string> readCarParts(const std::string&) { return {}; }
   // Hands the text and the dialog to the game object's out-of-game menu.
   void outGameMenu(const char*, const char*) {}
-  // The frame: menu mode 0, game mode 1. Counts the game-over countdown
-  // down; when it runs out every game sound stops and the run restarts.
+  void resetPickupUpgrades() {}
+  void updateCardTimers() {}
+  void pullNearbyBodies() {}
+  void refreshUpgradeShop() {}
+  void updateWorld(float) {}
+  void updateCounters(float) {}
+  void fireShootButton(const char*) {}
+  void useCard(int32_t) {}
+  void startBombRun(int32_t) {}
+  void fireDoubleBullet(int32_t) {}
+  void onCarChanged() {}
+  void loadShaders() {}
+  // The game object's frame: menu mode 0, game mode 1 (updateInGame).
   void frameUpdate(int32_t inGame, double dt);
   // The outcome of a finished run: result 1 won, 0 lost; sends the run's
   // score ("minigame_score_%d", 0 so far) to the table screen "game".
@@ -290,7 +313,23 @@ class antMenu : public iXShaderCallback {
   int32_t stepRecords[6][2] = {};
   int32_t upkeepValue = 0;
   int32_t hudSegmentCounter = 0;
-  int32_t scriptActorCount = 0;  // the running action sequences, when they come
+  int32_t scriptActorCount = 0;
+  // The frame step's own.
+  int32_t levelRebuildPending = 0;
+  int32_t firstFrameDone = 0;
+  int32_t startStep = 0;  // 2 once the countdown has ended
+  int32_t shadowExtentFlag = -1;
+  float pulseClock = 0;
+  int32_t nitroSoundFrames = 0;
+  int32_t nitroSoundOn = 0;
+  int32_t loggedTouchState = -1;
+  int32_t carChangePending = 0;  // raised by the garage's car buttons
+  int32_t chosenCar = 0;
+  int32_t lastGfxQuality = -1;
+  int32_t spriteManagerValue = 0;
+  float stageProgress = 0;
+  int32_t cardCounts[6] = {};
+  int32_t lastCardCounts[6] = {};  // the running action sequences, when they come
   float enemyLastX = 0;
   float enemySpacingRange = 0;
   float enemySpacingMin = 0;
@@ -310,8 +349,6 @@ class antMenu : public iXShaderCallback {
   int32_t terrainVariant = 0;  // which base terrain and road files are read
   int32_t fuelLevel = 0;
   int32_t saves = 0;
-  int32_t startGameRequest = 0;
-  double gameOverCountdown = 0;
   int32_t lastResult = -1;  // the last report's result and type
   int32_t lastType = -1;
 };

@@ -138,7 +138,7 @@ int Kocsi3D::Init() {
   }
   if (renderer == nullptr) renderer = new jzvrender();
   menuFrame();
-  frontEnd->startGameRequest = 1;
+  frontEnd->showStartDialogPending = 1;
   return result;
 }
 
@@ -350,7 +350,7 @@ void Kocsi3D::frameStep(double dt) {
 }
 
 void Kocsi3D::gameOver(int32_t type) {
-  frontEnd->gameOverCountdown = modeSettings().mode == 4 ? 9.0 : 5.0;
+  frontEnd->restartDelay = modeSettings().mode == 4 ? 9.0f : 5.0f;
   showDialog("gameover_window", true);
   // The energy bars come with the HUD values.
   stopAllSounds();

@@ -28,6 +28,9 @@ class jzvrender {
   int32_t readiness = 0;  // the level build runs on 1
   float segmentStart = 0;
   float segmentEnd = 0;
+  int32_t launchScreenShown = 0;  // 1 while "minigame_launchscreen" shows
+  float stageStartX = 0;          // the current stage's bounds
+  float stageEndX = 0;
 };
 
 }  // namespace zqv

@@ -290,6 +290,12 @@ class Scene : public util::EventSet, public util::refCounted<1> {
   std::map<int32_t, int32_t> runTable;
   int32_t mode6Values[2] = {0, 0};
   float mode6Time = 0;
+  // What the front end's frame step writes.
+  double levelClockB = 0;
+  int32_t oneFrameFlag = 0;  // raised for one frame by others, cleared by the step
+  float garageView[4] = {0, 0, 0, 0};
+  int32_t startFlag = 0;
+  int32_t secondRunning = 0;
   // The mode resets and set-ups of the scene's later parts.
   void resetMode5() {}
   void resetMode6() {}
