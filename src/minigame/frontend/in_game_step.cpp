@@ -38,7 +38,7 @@ namespace zqv {
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
+constexpr float kPulsePi = 3.14159265f;
 
 // The ground's height at x between its samples (clamped to the profile).
 float groundHeight(const HeightMap2d& map, float x) {
@@ -229,7 +229,7 @@ void antMenu::updateInGame(int32_t inGame, float dt) {
     shadowExtentFlag = inGame;
   }
   if (run.inGameLastFrame == 0) {
-    const float scale = (std::sin(pulseClock * kPi) * 0.04f + 0.96f) * 0.4f;
+    const float scale = (std::sin(pulseClock * kPulsePi) * 0.04f + 0.96f) * 0.4f;
     if (!lastplayedlevel.empty()) {
       if (cDialogBase* button = FindDialogButton(lastplayedlevel.c_str())) button->SetScale(scale);
     }

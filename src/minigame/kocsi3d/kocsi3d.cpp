@@ -307,6 +307,7 @@ void Kocsi3D::inGameProcessing() {
   services.d3d->Clear(0x1 | 0x2, colour.red / 255.0f, colour.green / 255.0f, colour.blue / 255.0f, 1.0f);
   frontEnd->frameUpdate(1, dt);
   frameStep(raw);
+  updateHud();
   if (renderer != nullptr && renderer->isReady()) {
     renderer->renderFirstPass();
     renderer->renderSecondPass();
@@ -352,7 +353,7 @@ void Kocsi3D::frameStep(double dt) {
 void Kocsi3D::gameOver(int32_t type) {
   frontEnd->restartDelay = modeSettings().mode == 4 ? 9.0f : 5.0f;
   showDialog("gameover_window", true);
-  // The energy bars come with the HUD values.
+  updateEnergyBars();
   stopAllSounds();
   if (type == -1) {
     g_swallowGameOver = true;

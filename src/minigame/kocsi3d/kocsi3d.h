@@ -76,6 +76,14 @@ class Kocsi3D : public GameBase {
   // Shows or hides a dialog of the game object's set by name.
   void showDialog(const char* name, bool visible);
 
+  // --- HUD values ---
+  // The energy bars, then the player car's contact count of the frame back
+  // to 0.
+  void updateHud();
+  // By mode: the soldier's energy, the track progress or the fuel; nothing
+  // while the scene is paused.
+  void updateEnergyBars();
+
   // --- level groups ---
   // Resets the group to levelCount default levels (none for a negative
   // count), reads its "difficulty.txt", unlocks the first level and gives
@@ -156,5 +164,7 @@ extern int32_t g_firstFrame;
 extern bool g_extRenderDone;
 // The next game-over request is ignored.
 extern bool g_swallowGameOver;
+// Drives the energy bars' flashing; runs on across runs.
+extern float g_hudFlashClock;
 
 }  // namespace zqv
