@@ -12,6 +12,7 @@
 #include "minigame/frontend/front_end_helpers.h"
 #include "minigame/frontend/run_values.h"
 #include "minigame/kocsi3d/kocsi3d.h"
+#include "minigame/kocsi3d/menu_state.h"
 #include "minigame/render/jzvrender.h"
 #include "minigame/scene/scene.h"
 #include "minigame/systems/minigame_systems.h"
@@ -189,6 +190,10 @@ int32_t antMenu::streamRandom(int32_t stream) {
 void antMenu::pollArcadeInput() {
   ArcadeDevices& devices = arcadeDevices != nullptr ? *arcadeDevices : kernelArcadeDevices();
   zqv::pollArcadeInput(devices, frontEndRunValues().input, modeSettings().mode);
+}
+
+void antMenu::outGameMenu(const char* dialog, const char* control) {
+  MenuState::outGameMenu(dialog != nullptr ? dialog : "", control != nullptr ? control : "");
 }
 
 void SaveMinigameProgress(bool) {}

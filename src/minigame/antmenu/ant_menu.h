@@ -180,8 +180,9 @@ class antMenu : public iXShaderCallback {
   void loadCar(const std::string&, int32_t) {}
   void switchCarMesh() {}
   std::vector<std::string> readCarParts(const std::string&) { return {}; }
-  // Hands the text and the dialog to the game object's out-of-game menu.
-  void outGameMenu(const char*, const char*) {}
+  // Hands the dialog and control names to the game object's out-of-game
+  // menu.
+  void outGameMenu(const char* dialog, const char* control);
   void resetPickupUpgrades() {}
   void updateCardTimers() {}
   void pullNearbyBodies() {}
@@ -316,6 +317,10 @@ class antMenu : public iXShaderCallback {
   int32_t scriptActorCount = 0;
   // The frame step's own.
   int32_t levelRebuildPending = 0;
+  int32_t restartMarker = 0;
+  int32_t jumpPressed = 0;
+  int32_t groupSeeds[2] = {0, 0};
+  float trackFactor = 0;
   int32_t firstFrameDone = 0;
   int32_t startStep = 0;  // 2 once the countdown has ended
   int32_t shadowExtentFlag = -1;

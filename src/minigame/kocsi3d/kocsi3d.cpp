@@ -25,6 +25,7 @@
 #include "minigame/framework/ecs/query.h"
 #include "minigame/framework/ecs/world.h"
 #include "minigame/framework/util/binder.h"
+#include "minigame/kocsi3d/menu_state.h"
 #include "minigame/render/jzvrender.h"
 #include "minigame/render/line_mesh_renderer.h"
 #include "minigame/scene/scene.h"
@@ -178,6 +179,7 @@ int Kocsi3D::OnMessage(const char* text) {
     const cDialogMessage message(text);
     // The ad buttons would ask the video-ad component for an ad.
     frontEnd->onDialog(message.parentName, message.GetControlName(), message.value);
+    MenuState::ingameMenu(message.parentName, message.GetControlName());
   } else {
     frontEnd->onMessage(text);
   }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -75,6 +76,20 @@ class Kocsi3D : public GameBase {
   void gameOver(int32_t type);
   // Shows or hides a dialog of the game object's set by name.
   void showDialog(const char* name, bool visible);
+
+  // --- buttons ---
+  // Starts the level of a "button..." control (longer than "button"); the
+  // seed is the group's name hash, random for "quick_" groups.
+  bool onLevelButton(const std::string& control);
+  // Pause, resume, garage, restart and the driving buttons.
+  bool onGameButton(const std::string& control);
+  void InitExtRender();
+  void setScoreID();
+  // The current level record, given the scene's time limit when it has none.
+  LevelRecord* ensureLevelTime();
+  // The scene's car definition of the current car, when the scene's car
+  // table comes.
+  void applyCurrentCarRow();
 
   // --- HUD values ---
   // The energy bars, then the player car's contact count of the frame back
@@ -145,6 +160,11 @@ class Kocsi3D : public GameBase {
   float cameraZoom = 0.05f;               // the camera's zoom factor, set by the scene's wheel zoom
   std::vector<std::string> loadedSounds;  // in loading order, repeats kept
 
+  // Run by the quit buttons: the screen that made the game object registers
+  // its way back to the menu.
+  std::function<void()> backToMenu;
+  int32_t scoreBoardId = 0;
+
   // The rewarded-video stand-in; the front end makes it when missing.
   std::unique_ptr<cUnityADS> videoAds;
 
@@ -164,6 +184,8 @@ extern int32_t g_firstFrame;
 extern bool g_extRenderDone;
 // The next game-over request is ignored.
 extern bool g_swallowGameOver;
+// Set when a game over's countdown has run out; no objects are generated then.
+extern bool g_afterGameOver;
 // Drives the energy bars' flashing; runs on across runs.
 extern float g_hudFlashClock;
 

@@ -20,6 +20,8 @@ class jzvrender {
   void prepareLevel() {}
   void resetRun() {}
   void clearButterflyStates() {}
+  // The level's objects go; the menus call it before a level starts.
+  void tearDownLevel(int32_t) {}
   // The current track segment, for mode 5's time limit.
   float currentSegmentLength() const { return segmentEnd - segmentStart; }
 
