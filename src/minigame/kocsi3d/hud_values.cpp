@@ -42,7 +42,8 @@ int32_t percentOf(float r) { return static_cast<int32_t>(std::ceil(static_cast<d
 
 void showBar(const BarNames& names, float r, const char* label, int32_t number, bool alphaOnly) {
   const float flash =
-      r >= 0.1f ? 255.0f : static_cast<float>(std::sin(4 * kFlashPi * static_cast<double>(g_hudFlashClock)) * 100 + 150);
+      r >= 0.1f ? 255.0f
+                : static_cast<float>(std::sin(4 * kFlashPi * static_cast<double>(g_hudFlashClock)) * 100 + 150);
   if (cDialogBase* control = FindDialogProgressBar(names.bar)) {
     static_cast<cDialogProgressBar*>(control)->SetValue(r);
     control->SetColor(alphaOnly ? sDialogColor{255, 255, 255, flash} : sDialogColor{flash, flash, flash, flash});
