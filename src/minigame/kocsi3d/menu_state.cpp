@@ -53,6 +53,18 @@ void forEachEffectSource(F&& act) {
   for (int32_t i = 0; i < sound->GetEffectSourceCount(); ++i) act(sound, i);
 }
 
+// The front end's level seed into the random generator, the level's
+// objects (not after a game over's countdown) and its time limit.
+void reseedLevel(Scene& scene, antMenu& frontEnd) {
+  frontEnd.updateLevelSeed();
+  SetRandomSeed(static_cast<uint32_t>(frontEnd.levelSeed));
+  if (!g_afterGameOver) {
+    scene.generateObjects(frontEnd.levelSeed, static_cast<float>((frontEnd.trackLength + 50) / 100),
+                          frontEnd.trackFactor);
+  }
+  scene.timeLimit = frontEnd.levelTimeLimit(frontEnd.currentTier(), frontEnd.sellevel2);
+}
+
 }  // namespace
 
 uint32_t levelSeedOf(const std::string& group) {
@@ -138,13 +150,7 @@ bool Kocsi3D::onGameButton(const std::string& control) {
     scene->setPaused(false);
     if (frontEnd != nullptr) {
       frontEnd->resetgame(1);
-      frontEnd->updateLevelSeed();
-      SetRandomSeed(static_cast<uint32_t>(frontEnd->levelSeed));
-      if (!g_afterGameOver) {
-        scene->generateObjects(frontEnd->levelSeed, static_cast<float>((frontEnd->trackLength + 50) / 100),
-                               frontEnd->trackFactor);
-      }
-      scene->timeLimit = frontEnd->levelTimeLimit(frontEnd->currentTier(), frontEnd->sellevel2);
+      reseedLevel(*scene, *frontEnd);
     }
     ensureLevelTime();
     scene->restartLevel();
@@ -180,13 +186,7 @@ bool Kocsi3D::onLevelButton(const std::string& control) {
   if (!records.empty()) records[0].seed = static_cast<int32_t>(seed);
   if (frontEnd != nullptr) {
     frontEnd->groupSeeds[0] = frontEnd->groupSeeds[1] = static_cast<int32_t>(seed);
-    frontEnd->updateLevelSeed();
-    SetRandomSeed(static_cast<uint32_t>(frontEnd->levelSeed));
-    if (!g_afterGameOver) {
-      scene->generateObjects(frontEnd->levelSeed, static_cast<float>((frontEnd->trackLength + 50) / 100),
-                             frontEnd->trackFactor);
-    }
-    scene->timeLimit = frontEnd->levelTimeLimit(frontEnd->currentTier(), frontEnd->sellevel2);
+    reseedLevel(*scene, *frontEnd);
   }
   ensureLevelTime();
   if (LevelGroupRecord* record = getGroupValue(group)) record->currentLevel = 0;
