@@ -551,7 +551,7 @@ TEST(MinigameRoad, MenuButtonStartsTheDemoTablesMinigameOnTheCabinetScreen) {
   EXPECT_EQ(g_minigameRoad.mode, 2);
   EXPECT_EQ(g_minigameRoad.screenWidth, 861);
   EXPECT_EQ(g_minigameRoad.screenHeight, 480);
-  EXPECT_EQ(g_minigameRoad.corner, (std::vector<uint8_t>{81, 106, 16})) << "the environment's colour";
+  EXPECT_EQ(g_minigameRoad.corner, (std::vector<uint8_t>{235, 199, 167})) << "the hill climb's environment colour";
   EXPECT_TRUE(g_minigameRoad.paused);
   EXPECT_TRUE(g_minigameRoad.backAtMenu);
   EXPECT_TRUE(g_minigameRoad.deleted) << "leaving the table deletes the game object";

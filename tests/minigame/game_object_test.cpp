@@ -118,7 +118,7 @@ TEST(GameObject, MessagesStoreTheTypeAndRewardTheRating) {
   g_gameRated = 0;
   game.OnMessage("gamerewardgift");
   game.OnMessage("gamerewardgift");
-  EXPECT_EQ(game.frontEnd->coins, 20);
+  EXPECT_EQ(game.frontEnd->n_coin, 20);
   EXPECT_EQ(g_gameRated, 1);
   EXPECT_EQ(game.frontEnd->saves, 2);
   g_gameRated = 0;
@@ -129,7 +129,7 @@ TEST(GameObject, ARestartSwallowsTheNextGameOverOnly) {
   game.gameOver(-1);
   game.gameOver(3);
   EXPECT_EQ(game.frontEnd->lastResult, -1) << "nothing reported";
-  EXPECT_EQ(game.frontEnd->gameOverCountdown, 5.0);
+  EXPECT_EQ(game.frontEnd->restartDelay, 5.0f);
   game.gameOver(3);
   EXPECT_EQ(game.frontEnd->lastResult, 1);
   EXPECT_EQ(game.frontEnd->lastType, 3);
@@ -143,7 +143,7 @@ TEST(GameObject, AGameOverWhilePausedReportsNothing) {
   ASSERT_TRUE(g_scene->isPaused());
   set.game->gameOver(3);
   EXPECT_EQ(set.game->frontEnd->lastResult, -1);
-  EXPECT_GT(set.game->frontEnd->gameOverCountdown, 0.0);
+  EXPECT_GT(set.game->frontEnd->restartDelay, 0.0f);
 }
 
 TEST(GameObject, EnvironmentColours) {

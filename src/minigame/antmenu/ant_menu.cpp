@@ -2,9 +2,23 @@
 
 #include <cstdio>
 
+#include "effects/particle_world.h"
+#include "gfx/render_device.h"
+#include "gfx/shader_manager.h"
+#include "gfx/texture_manager.h"
+#include "kernel/engine_assert.h"
+#include "kernel/kernel.h"
+#include "minigame/frontend/arcade_controls.h"
+#include "minigame/frontend/front_end_helpers.h"
+#include "minigame/frontend/run_values.h"
 #include "minigame/kocsi3d/kocsi3d.h"
+#include "minigame/kocsi3d/menu_state.h"
+#include "minigame/render/jzvrender.h"
 #include "minigame/scene/scene.h"
 #include "minigame/systems/minigame_systems.h"
+#include "online/video_ads.h"
+#include "sound/sound_manager.h"
+#include "sound/sound_source.h"
 
 namespace zqv {
 
@@ -20,48 +34,171 @@ MinigameModeSettings& modeSettings() {
 
 namespace {
 
-// One column of the mode table.
-struct ModeColumn {
-  int32_t jumpStyle;
-  int32_t sceneOptionFly;
-  int32_t autoOrientation;
-  int32_t cardsEnabled;
-  int32_t fuelConsumption;
-  int32_t timeLimitRule;
-  int32_t soldierDeathNotFatal;
-  int32_t trailerCargo;
-  const char* levelFolder;
+// One row of the mode table: a setting and its value in modes 1 to 7.
+struct ModeRow {
+  int32_t MinigameModeSettings::*setting;
+  int32_t values[7];
 };
 
-constexpr ModeColumn kModes[7] = {
-    {1, 0, 0, 1, 0, 1, 0, 0, "script/minigame/level/"},   {1, 0, 0, 0, 0, 1, 0, 0, "script/minigame2/level2/"},
-    {1, 0, 0, 0, 1, 1, 0, 0, "script/minigame3/level3/"}, {1, 1, 0, 0, 1, 0, 0, 0, "script/minigame4/level4/"},
-    {2, 0, 1, 1, 0, 2, 1, 0, "script/minigame5/level5/"}, {1, 0, 0, 0, 1, 1, 0, 1, "script/minigame6/level6/"},
-    {3, 0, 0, 0, 1, 0, 0, 0, "script/minigame7/level7/"},
+using S = MinigameModeSettings;
+constexpr ModeRow kModeTable[] = {
+    {&S::tankVehicle, {1, 0, 0, 0, 1, 0, 0}},
+    {&S::carExtraStep, {1, 0, 0, 1, 1, 0, 0}},
+    {&S::upgradeSlotCount, {6, 6, 10, 10, 6, 10, 10}},
+    {&S::timeLimitRule, {1, 1, 1, 0, 2, 1, 0}},
+    {&S::soldierDeathNotFatal, {0, 0, 0, 0, 1, 0, 0}},
+    {&S::soldiersEnabled, {1, 0, 0, 1, 1, 0, 0}},
+    {&S::soldiersAlongTrack, {1, 0, 0, 1, 0, 0, 0}},
+    {&S::weaponEffects, {1, 0, 0, 1, 1, 0, 0}},
+    {&S::soldierVariantsAir, {0, 0, 0, 1, 0, 0, 0}},
+    {&S::zombies, {1, 0, 0, 0, 0, 0, 0}},
+    {&S::startWithMaxUpgrades, {0, 0, 1, 1, 1, 1, 1}},
+    {&S::cardsEnabled, {1, 0, 0, 0, 1, 0, 0}},
+    {&S::actionSequences, {1, 0, 0, 1, 1, 0, 0}},
+    {&S::pickupBoxes, {1, 0, 1, 1, 0, 0, 0}},
+    {&S::segmentPlacementB, {0, 1, 1, 1, 0, 0, 0}},
+    {&S::terrainToolVariant, {0, 1, 0, 0, 0, 0, 0}},
+    {&S::factoryExtraLink, {0, 1, 1, 1, 0, 0, 1}},
+    {&S::fuelConsumption, {0, 0, 1, 1, 0, 1, 1}},
+    {&S::fuelStations, {0, 0, 1, 0, 0, 1, 1}},
+    {&S::segmentObjects4, {0, 0, 0, 0, 1, 0, 0}},
+    {&S::segmentObjects2, {0, 0, 0, 0, 1, 0, 0}},
+    {&S::segmentObjects8, {0, 0, 0, 0, 1, 0, 0}},
+    {&S::segmentObjects16, {0, 0, 0, 0, 1, 0, 0}},
+    {&S::sceneOptionFly, {0, 0, 0, 1, 0, 0, 0}},
+    {&S::soldierOptionTank, {1, 0, 0, 0, 0, 0, 0}},
+    {&S::soldierCountText, {0, 0, 0, 1, 0, 0, 0}},
+    {&S::sceneHold, {0, 0, 0, 0, 1, 0, 0}},
+    {&S::aiOptionPatrol, {0, 0, 0, 0, 1, 0, 0}},
+    {&S::aiVariant, {1, 1, 1, 1, 2, 1, 3}},
+    {&S::actorOptionPatrol, {0, 0, 0, 0, 1, 0, 0}},
+    {&S::trailerCargo, {0, 0, 0, 0, 0, 1, 0}},
+    {&S::smoothTerrainJoins, {0, 0, 0, 0, 0, 0, 1}},
+    {&S::autoOrientation, {0, 0, 0, 0, 1, 0, 0}},
+};
+
+constexpr const char* kLevelFolders[7] = {
+    "script/minigame/level/",   "script/minigame2/level2/", "script/minigame3/level3/", "script/minigame4/level4/",
+    "script/minigame5/level5/", "script/minigame6/level6/", "script/minigame7/level7/",
 };
 
 }  // namespace
 
 antMenu* g_antMenu = nullptr;
+int32_t& g_gameRated = frontEndRunValues().game_rated;
 
-antMenu::antMenu() { g_antMenu = this; }
+namespace {
+
+// Devices too weak for the world shadow map.
+bool lacksShadowSupport(int32_t device) {
+  switch (device) {
+    case CXD3D_DEVICEID_IPAD:
+    case CXD3D_DEVICEID_IPHONE3GS:
+    case CXD3D_DEVICEID_IPHONE4:
+    case CXD3D_DEVICEID_IPOD3:
+    case CXD3D_DEVICEID_IPOD4: return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+antMenu::antMenu(Kocsi3D* ownerObject) : owner(ownerObject) {
+  FrontEndRunValues& run = frontEndRunValues();
+  run.shadowsSupported = 1;
+  if (owner != nullptr && !owner->videoAds) owner->videoAds = std::make_unique<cUnityADS>();
+  cXKernel* kernel = GetKernel();
+  if (kernel->m_d3d != nullptr && lacksShadowSupport(kernel->m_d3d->GetDeviceId())) run.shadowsSupported = 0;
+  // The mode is selected only afterwards: this is still the previous
+  // minigame's.
+  trackStart = modeSettings().mode == 3 ? 2300 : 0;
+  giftboxdist = kGiftBoxDistances[0];
+  dustParticles = std::make_unique<cParticleWorld>();
+  dustParticles->Init(400);
+  if (kernel->m_manTexture != nullptr) {
+    dustParticles->m_textures[0] = kernel->m_manTexture->Get("texture/minigame/", "particle_dust");
+  }
+  if (kernel->m_manShader != nullptr) {
+    dustParticles->m_shader = kernel->m_manShader->GetShader("shader/minigame/", "pointspritemini", 0);
+  }
+  g_antMenu = this;
+}
 
 antMenu::~antMenu() {
+  {
+    cXScopedLock guard(lock);
+    delayedCalls.clearAll();
+    for (int32_t source : {1, 4, 8}) releaseSoundSource(source);
+    frontEndRunValues().shaderSetupPending = 1;
+    if (owner != nullptr && owner->renderer != nullptr) owner->renderer->resetWorldValues();
+    // The car's meshes, the shadow map and the minigame shaders and textures
+    // are released by the car loading, the shadow map and the shader set-up,
+    // when they come; until then no entry is ever filled.
+    shadowMaps[0] = nullptr;
+    restoreFrontEndRunValues();
+    carParts.clear();
+    if (dustParticles) dustParticles->Destroy();
+    dustParticles.reset();
+  }
   if (g_antMenu == this) g_antMenu = nullptr;
+}
+
+void antMenu::showWarning() {
+  showDialog("ingame_warning_window", true);
+  delayedCalls.arm(4, 1.5f, &antMenu::hideWarningWindow);
+}
+
+void antMenu::hideWarningWindow() { showDialog("ingame_warning_window", false); }
+
+bool antMenu::isSoundPlaying(int32_t source) const {
+  cManSound* sound = GetKernel()->m_manSound;
+  if (sound == nullptr) return false;
+  cHandle<cSoundSource> handle = sound->GetSource(source);
+  return handle.Get() != nullptr && handle.Get()->GetPlayState() == SOUND_PLAY;
+}
+
+void antMenu::reserveSoundSource(int32_t source) {
+  cManSound* sound = GetKernel()->m_manSound;
+  if (sound == nullptr) return;
+  cHandle<cSoundSource> handle = sound->GetSource(source);
+  if (handle.Get() != nullptr) handle.Get()->SetAccess(SOUND_ACCESS_PRIVATE);
+}
+
+void antMenu::releaseSoundSource(int32_t source) {
+  cManSound* sound = GetKernel()->m_manSound;
+  if (sound == nullptr) return;
+  cHandle<cSoundSource> handle = sound->GetSource(source);
+  if (handle.Get() != nullptr) handle.Get()->SetAccess(SOUND_ACCESS_PUBLIC);
+}
+
+int32_t antMenu::takeRenderResetPending() {
+  const int32_t pending = renderResetPending;
+  renderResetPending = 0;
+  return pending;
+}
+
+int32_t antMenu::streamRandom(int32_t stream) {
+  if (stream < 0 || stream >= static_cast<int32_t>(randomStreams.size())) {
+    EngineAssertMsg(false, "random stream outside 0..15");
+    stream = 0;
+  }
+  uint32_t& state = randomStreams[static_cast<size_t>(stream)];
+  state = hashStep(state);
+  return static_cast<int32_t>(state);
+}
+
+void antMenu::pollArcadeInput() {
+  ArcadeDevices& devices = arcadeDevices != nullptr ? *arcadeDevices : kernelArcadeDevices();
+  zqv::pollArcadeInput(devices, frontEndRunValues().input, modeSettings().mode);
+}
+
+void antMenu::outGameMenu(const char* dialog, const char* control) {
+  MenuState::outGameMenu(dialog != nullptr ? dialog : "", control != nullptr ? control : "");
 }
 
 void SaveMinigameProgress(bool) {}
 
-int32_t g_gameRated = 0;
-
-void antMenu::frameUpdate(int32_t, double dt) {
-  if (gameOverCountdown <= 0) return;
-  gameOverCountdown -= dt;
-  if (gameOverCountdown > 0) return;
-  gameOverCountdown = 0;
-  if (g_kocsi3D != nullptr) g_kocsi3D->stopAllSounds();
-  if (g_scene != nullptr) g_scene->restartLevel();
-}
+void antMenu::frameUpdate(int32_t inGame, double dt) { updateInGame(inGame, static_cast<float>(dt)); }
 
 void antMenu::gameOverReport(int32_t result, int32_t type) {
   lastResult = result;
@@ -75,21 +212,16 @@ void antMenu::gameOverReport(int32_t result, int32_t type) {
 void antMenu::selectMinigame(const std::string& typeName) {
   MinigameModeSettings& settings = modeSettings();
   settings.minigameTypeName = typeName;
-  // The flying minigame needs the longer physics step.
-  physicsTimeStep = typeName == "minigame_FlyRacer" ? 1.0 / 400.0 : 1.0 / 700.0;
+  const bool flying = typeName == kMinigameTypeNames[3];
+  settings.worldDetailPercent = 100;
+  settings.worldDetailMode = 0;
+  settings.carModelScale = modelUnitScale * 1.1f * 0.5f * (flying ? 0.5f : 1.0f);
+  physicsTimeStep = flying ? 0.0025 : 1.0 / 700.0;
   for (int32_t i = 0; i < 7; ++i) {
     if (typeName != kMinigameTypeNames[i]) continue;
-    const ModeColumn& column = kModes[i];
     settings.mode = i + 1;
-    settings.jumpStyle = column.jumpStyle;
-    settings.sceneOptionFly = column.sceneOptionFly;
-    settings.autoOrientation = column.autoOrientation;
-    settings.cardsEnabled = column.cardsEnabled;
-    settings.fuelConsumption = column.fuelConsumption;
-    settings.timeLimitRule = column.timeLimitRule;
-    settings.soldierDeathNotFatal = column.soldierDeathNotFatal;
-    settings.trailerCargo = column.trailerCargo;
-    settings.levelFolder = column.levelFolder;
+    for (const ModeRow& row : kModeTable) settings.*row.setting = row.values[i];
+    settings.levelFolder = kLevelFolders[i];
   }
 }
 

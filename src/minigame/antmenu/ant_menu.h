@@ -1,53 +1,201 @@
-// The minigame front end: menus, tiers, levels, cards, the shop and the save
-// files. What exists so far is the mode selection and the process-wide mode
-// settings it fills, which the rest of the minigame reads.
+// The minigame front end: the keeper of a minigame run. It holds the
+// player's garage and level choice, the run counters the save file stores,
+// the HUD timers, the car tables of the selected mode, the card data, the
+// dust particle world and the shadow maps; the other front-end operations
+// (frontend/) work on it. The game object makes one in its constructor and
+// deletes it with itself; the process-wide run values it leaves behind go
+// back to their program-start values then (frontend/run_values.h).
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
+#include <vector>
+
+#include "gfx/shader.h"
+#include "kernel/locks.h"
+#include "minigame/frontend/delayed_calls.h"
+#include "util/guarded_arrays.h"
 
 namespace zqv {
 
+class cParticleWorld;
+class cShadowMap;
+namespace ecs {
+class Entity;
+}
+class ArcadeDevices;
+struct ArcadeInput;
+class Kocsi3D;
+
 // The settings of the selected minigame mode. Process-wide on purpose: they
 // outlive the front end, so a type name that matches no mode keeps the
-// previous minigame's values (mode 1's at program start, without a level
-// folder).
+// previous minigame's values. At program start the mode, vehicle, slot,
+// time, soldier, card, sequence and AI switches hold mode 1's values, the
+// others 0, and there is no level folder.
 struct MinigameModeSettings {
   std::string minigameTypeName;
   int32_t mode = 1;
-  int32_t jumpStyle = 1;             // 1 modes 1-4 and 6, 2 mode 5, 3 mode 7
-  int32_t sceneOptionFly = 0;        // the flying mode (4)
-  int32_t autoOrientation = 0;       // mode 5
-  int32_t cardsEnabled = 1;          // modes 1 and 5
-  int32_t fuelConsumption = 0;       // the scene's control value: modes 3, 4, 6, 7
-  int32_t timeLimitRule = 1;         // 1 the time limit ends a level, 2 it is kept but never ends one, 0 none
-  int32_t soldierDeathNotFatal = 0;  // mode 5
-  int32_t trailerCargo = 0;          // mode 6
-  std::string levelFolder;           // the mode's level scripts, ending in '/'
+  int32_t tankVehicle = 1;  // four wheels a side
+  int32_t carExtraStep = 1;
+  int32_t upgradeSlotCount = 6;
+  int32_t timeLimitRule = 1;  // 1 the time limit ends a level, 2 it is kept but never ends one, 0 none
+  int32_t soldierDeathNotFatal = 0;
+  int32_t soldiersEnabled = 1;
+  int32_t soldiersAlongTrack = 1;
+  int32_t weaponEffects = 0;
+  int32_t soldierVariantsAir = 0;
+  int32_t zombies = 1;
+  int32_t startWithMaxUpgrades = 0;
+  int32_t cardsEnabled = 1;
+  int32_t actionSequences = 1;
+  int32_t pickupBoxes = 0;
+  int32_t segmentPlacementB = 0;
+  int32_t terrainToolVariant = 0;
+  int32_t factoryExtraLink = 0;
+  int32_t fuelConsumption = 0;  // the scene's control value and the fuel step
+  int32_t fuelStations = 0;
+  int32_t segmentObjects4 = 0;
+  int32_t segmentObjects2 = 0;
+  int32_t segmentObjects8 = 0;
+  int32_t segmentObjects16 = 0;
+  int32_t sceneOptionFly = 0;  // the flying mode (4)
+  int32_t soldierOptionTank = 0;
+  int32_t soldierCountText = 0;
+  int32_t sceneHold = 0;
+  int32_t aiOptionPatrol = 0;
+  int32_t aiVariant = 1;  // the AI's timed command set and the jump style: 1, 2 mode 5, 3 mode 7
+  int32_t actorOptionPatrol = 0;
+  int32_t trailerCargo = 0;
+  int32_t smoothTerrainJoins = 0;
+  int32_t autoOrientation = 0;  // the scene turns the car upright: mode 5
+  std::string levelFolder;      // the mode's level scripts, ending in '/'
+
+  // Set by every selection, whatever the name.
+  int32_t worldDetailPercent = 0;  // below 50 the renderer picks the "low" variants
+  int32_t worldDetailMode = 0;
+  float carModelScale = 0;  // modelUnitScale x 1.1 x 0.5, halved again in mode 4
 };
+
+inline constexpr float modelUnitScale = 0.0254f;
 
 MinigameModeSettings& modeSettings();
 
 // The type names of modes 1 to 7, in mode order.
 extern const char* const kMinigameTypeNames[7];
 
-class antMenu {
+// One card's progress (saved per card).
+struct CardData {
+  int32_t level = 0;  // 0..4; the deck value is level x 25
+  int32_t score = 0;
+  int32_t limit = 20;
+  int32_t enable = 0;  // 1: in the player's deck
+  int32_t newunlock = 0;
+};
+
+// A timed power-up effect; the type is the power-up's number.
+struct PowerUpSlot {
+  float duration = 0;  // seconds the effect lasts; 0 idle
+  float barTime = 0;   // seconds the power-up bar stays shown
+  uint8_t doubled = 0;
+  int32_t type = 0;
+};
+
+class antMenu : public iXShaderCallback {
  public:
-  // Becomes the current front end.
-  antMenu();
+  // Builds the run counters and defaults; gives the owner a video-ad
+  // component when it has none; makes the dust particle world.
+  explicit antMenu(Kocsi3D* owner = nullptr);
   antMenu(const antMenu&) = delete;
   antMenu& operator=(const antMenu&) = delete;
-  ~antMenu();
+  // Clears the delayed calls, hands the reserved sound sources back, drops
+  // the shadow map and puts the process-wide run values back.
+  ~antMenu() override;
+
+  // The minigame shaders' uniforms; set by the shader set-up when it comes.
+  void setShaderUniforms(cShader*) override {}
 
   // Remembers the name and sets every mode setting of the mode whose type
   // name it equals exactly; any other name leaves the settings as they are.
   void selectMinigame(const std::string& typeName);
 
-  // The set-up step of a full game set-up (the mode's car comes with the
-  // car table).
-  void setUp() {}
-  // The frame: menu mode 0, game mode 1. Counts the game-over countdown
-  // down; when it runs out every game sound stops and the run restarts.
+  // --- modes and set-up ---
+  // Runs once per front end (while firstSetup is 1): the routes, the
+  // delayed calls, the random streams, the counters, the mode's car table,
+  // textures and shaders, the saved car, the terrain extension.
+  void setUp();
+
+  // --- tiers and levels ---
+  int32_t currentTier() const { return (sellevel2 - 1) / 9; }
+  // 2345 x car + 823 x level.
+  void updateLevelSeed();
+  // Mode 3: the tier's stretch of the fixed terrain; otherwise 100 per
+  // tier step plus the renderer's lead-in.
+  void computeTrackLength();
+  void advanceSegmentLevel();
+  // extratime, in mode 5 plus a tenth of the current segment; also the
+  // scene's time limit.
+  float levelTimeLimit(int32_t, int32_t);
+  float difficultyFactor();
+  // By mode; outside 1..7 by the tier (-1: the current level).
+  int32_t environmentForLevel(int32_t level);
+  // Mode 3: trackStart and trackLength of the current tier; nothing while
+  // no tier start was read.
+  void mode3TrackLength();
+  int32_t tierLength(int32_t tier);
+  // The mode-3 terrain extension: tier starts and ends and the fuel zones;
+  // a missing file leaves them as they were.
+  void loadTerrainExt();
+  // The level start; acts only on "startgamenew".
+  void startNewGame(int32_t, const char* text, int32_t);
+  // Puts front end, scene and player back into a fresh run.
+  void resetgame(int32_t startArg);
+
+  // --- the frame ---
+  // This frame's arcade controls into the run values' input.
+  void pollArcadeInput();
+  // One frame of the run (inGame 1) or of the garage (0).
+  void updateInGame(int32_t inGame, float dt);
+  // The weakest of body and wheels in percent; each raised to 0.2.
+  void updateCarCondition(ecs::Entity* player);
+  void updateHudTexts(ecs::Entity* player);
+  // Modes 2 and 3: the card costs by stage, each slot's count of stars.
+  void updateCardCounts();
+  void fireActions(const ArcadeInput& input);
+
+  // --- the later parts' operations (seams) ---
+  // The current car's part levels; until the shop comes, the base energy
+  // (1) and 0 for the rest.
+  float weaponValue(int32_t kind) const { return kind == 1 ? 800.0f : 0.0f; }
+  void initCardSlots() {}
+  void initPlayerDeck() {}
+  void initSoldiers(int32_t) {}
+  void maxPickupUpgrades() {}
+  void refreshCardButtons() {}
+  // Records the shader value by name; the shader set-up hands it on.
+  void setAlphaCut(const char* name, float value, bool enabled);
+  void setUpShaders() {}
+  void readSave(int32_t) {}
+  void loadCar(const std::string&, int32_t) {}
+  void switchCarMesh() {}
+  std::vector<std::string> readCarParts(const std::string&) { return {}; }
+  // Hands the dialog and control names to the game object's out-of-game
+  // menu.
+  void outGameMenu(const char* dialog, const char* control);
+  void resetPickupUpgrades() {}
+  void updateCardTimers() {}
+  void pullNearbyBodies() {}
+  void refreshUpgradeShop() {}
+  void updateWorld(float) {}
+  void updateCounters(float) {}
+  void fireShootButton(const char*) {}
+  void useCard(int32_t) {}
+  void startBombRun(int32_t) {}
+  void fireDoubleBullet(int32_t) {}
+  void onCarChanged() {}
+  void loadShaders() {}
+  // The game object's frame: menu mode 0, game mode 1 (updateInGame).
   void frameUpdate(int32_t inGame, double dt);
   // The outcome of a finished run: result 1 won, 0 lost; sends the run's
   // score ("minigame_score_%d", 0 so far) to the table screen "game".
@@ -60,20 +208,158 @@ class antMenu {
   void saveFile() { ++saves; }
   void refreshStatusTexts() {}
 
-  // The player's level choices.
+  // --- helpers of the front end itself ---
+  // Shows "ingame_warning_window" and hides it 1.5 s later (delayed slot 4).
+  void showWarning();
+  static void hideWarningWindow();
+  // The source's play state is playing; false without one.
+  bool isSoundPlaying(int32_t source) const;
+  // Reserved sources are left alone by the sound manager's free-source
+  // search; released ones are public again.
+  void reserveSoundSource(int32_t source);
+  void releaseSoundSource(int32_t source);
+  // Returns renderResetPending and clears it.
+  int32_t takeRenderResetPending();
+  // The next state of the stream (0..15; another number asserts and uses
+  // stream 0), in 0 .. 2^31 - 1.
+  static int32_t streamRandom(int32_t stream);
+
+  // Empty hooks.
+  int32_t scoreId() const { return 0; }
+  void onLevelEnd() {}
+  void onFrame() {}
+
+  Kocsi3D* owner = nullptr;
+  ArcadeDevices* arcadeDevices = nullptr;  // the kernel's input when null
+  std::unique_ptr<cParticleWorld> dustParticles;
+  int32_t levelSeed = 0;
+  int32_t environment = 0;  // 0..5: the look of the level; picks the clear colour
+  std::vector<float> tierStarts;
+  std::vector<float> tierEnds;
+  std::string carName;
+  std::string carNameSlots[2];
+  std::string spareNames[3];
+  float menuTime = 0;
+  fixarray<cShadowMap*, 2> shadowMaps;
+  int32_t n_coin = 0;
+  int32_t n_star = 0;
+  int32_t n_point = 0;
+  int32_t n_boss = 0;
+  int32_t n_boss2 = 0;
+  int32_t fulluserlength = 0;
+  float extratime = 150;
+  float baseTime = 150;
+  int32_t mystbonus = 25000;
+  int32_t boxCount = 0;
+  int32_t n_skip = 3;
+  int32_t n_turbo = 1;
+  int32_t n_fixturbo = 0;
+  int32_t n_doublebonus = 1;
+  int32_t n_cups = 0;
+  int32_t n_bulldozer = 0;
+  float giftboxdist = 1000;
+  int32_t n_giftbox = 0;
+  int32_t giftbox_reached = 0;
+  float score = 0;
+  int32_t levelActive = 0;
+  int32_t firstSetup = 1;
+  int32_t isnewlevel = 0;
+  int32_t trackLength = 200;
+  int32_t sceneCounter = 0;
+  int32_t trackStart = 0;  // 2300 when the previous minigame was mode 3
+  int32_t trackBase = 300;
+  int32_t showStartDialogPending = 0;
+  int32_t gamecenter_win = 0;
+  int32_t touchStarted = 0;
+  int32_t touchInCentre = 0;
+  int32_t gameOverShown = 0;
+  float carCondition = 0;
+  int32_t loaded_terrain = 0;
+  int32_t loadedTerrainShown = -1;
+  int32_t selectedCar = 0;
+  int32_t tierPage = 0;
+  int32_t sellevel2 = 0;
+  int32_t segmentLevel = 0;
+  int32_t stageIndex = 0;
+  int32_t worldUpkeepFrames = 0;
+  cXCriticalSection lock;  // held while the front end is destroyed
+  std::string lastplayedlevel;
+  fixarray<std::string, 111> tierButtonNames;
+  std::string levelGroupName;
+  int32_t gfxQuality = 0;
+  std::map<std::string, std::vector<std::string>> carParts;
+  std::vector<std::string> carNames;
+  std::vector<std::string> carKinds;
+  std::vector<std::string> carList;
+  std::vector<std::string> carFolders;
+  float cardTimers[9] = {};
+  fixarray<CardData, 64> cardData;
+  fixarray<PowerUpSlot, 32> powerUpSlots;
+  int32_t zombieDiedCC = 0;
+  fixarray<int32_t, 264> cardCounters[2];
+  float restartDelay = 0;
+  DelayedCallTable delayedCalls;
+
+  // Handed to the world renderer by the run reset.
+  int32_t renderResetPending = 0;
+  int32_t renderResetFlag = 0;
+  int32_t renderResetValue = 0;
+
+  // Working values of the set-up, the level start and the step.
+  int32_t levelStartState = 0;  // 3 after a level start
+  int32_t setupValues[4] = {0, 0, 0, 0};
+  int32_t stepRunValue = 0;
+  int32_t stepRunByte = 0;
+  int32_t stepHundred = 0;  // 100 at a run reset
+  int32_t stepRecords[6][2] = {};
+  int32_t upkeepValue = 0;
+  int32_t hudSegmentCounter = 0;
+  int32_t scriptActorCount = 0;
+  // The frame step's own.
+  int32_t levelRebuildPending = 0;
+  int32_t restartMarker = 0;
+  int32_t jumpPressed = 0;
+  int32_t groupSeeds[2] = {0, 0};
+  float trackFactor = 0;
+  int32_t firstFrameDone = 0;
+  int32_t startStep = 0;  // 2 once the countdown has ended
+  int32_t shadowExtentFlag = -1;
+  float pulseClock = 0;
+  int32_t nitroSoundFrames = 0;
+  int32_t nitroSoundOn = 0;
+  int32_t loggedTouchState = -1;
+  int32_t carChangePending = 0;  // raised by the garage's car buttons
+  int32_t chosenCar = 0;
+  int32_t lastGfxQuality = -1;
+  int32_t spriteManagerValue = 0;
+  float stageProgress = 0;
+  int32_t cardCounts[6] = {};
+  int32_t lastCardCounts[6] = {};  // the running action sequences, when they come
+  float enemyLastX = 0;
+  float enemySpacingRange = 0;
+  float enemySpacingMin = 0;
+  float enemyCountMin = 0;
+  float enemyCountRange = 0;
+  std::map<std::string, float> alphaCuts;  // what setAlphaCut recorded
+  std::string spareNamePair[2];
+
+  // What the world renderer reads and writes of the front end.
+  int32_t lives = 0;
+  int32_t bonusCounter = 0;
+  float effectTimers[3] = {};  // A, B, C: running while above 0
+  float wreckTimer = 0;
+  int32_t cameraResetFlag = 0;
+
+  // The player's level choices the scene reads.
   int32_t terrainVariant = 0;  // which base terrain and road files are read
   int32_t fuelLevel = 0;
-  int32_t environment = 0;  // picks the clear colour
-  int32_t coins = 0;        // saved as "n_coin"
   int32_t saves = 0;
-  int32_t startGameRequest = 0;
-  double gameOverCountdown = 0;
   int32_t lastResult = -1;  // the last report's result and type
   int32_t lastType = -1;
 };
 
 // Saved by the front end as "game_rated": the player rated the game.
-extern int32_t g_gameRated;
+extern int32_t& g_gameRated;
 
 // The current front end, process-wide: the scene and the systems read its
 // choices here.

@@ -26,12 +26,14 @@
 #include "minigame/framework/ecs/query.h"
 #include "minigame/framework/ecs/world.h"
 #include "minigame/framework/util/binder.h"
+#include "minigame/kocsi3d/menu_state.h"
 #include "minigame/render/jzvrender.h"
 #include "minigame/render/line_mesh.h"
 #include "minigame/scene/scene.h"
 #include "minigame/systems/editor_control_system.h"
 #include "minigame/systems/minigame_systems.h"
 #include "minigame/systems/sound_system.h"
+#include "online/video_ads.h"
 #include "sound/sound_manager.h"
 #include "sound/sound_music.h"
 #include "ui/dialog.h"
@@ -66,7 +68,7 @@ EnvironmentColour environmentColour(int32_t environment) {
 }
 
 Kocsi3D::Kocsi3D(const char* name) : GameBase(name) {
-  frontEnd = new antMenu();
+  frontEnd = new antMenu(this);
   g_kocsi3D = this;
 }
 
@@ -138,7 +140,7 @@ int Kocsi3D::Init() {
   }
   if (renderer == nullptr) renderer = new jzvrender();
   menuFrame();
-  frontEnd->startGameRequest = 1;
+  frontEnd->showStartDialogPending = 1;
   return result;
 }
 
@@ -169,7 +171,7 @@ int Kocsi3D::OnMessage(const char* text) {
     return 1;
   }
   if (std::strcmp(text, "gamerewardgift") == 0) {
-    frontEnd->coins += 10;
+    frontEnd->n_coin += 10;
     g_gameRated = 1;
     frontEnd->saveFile();
     frontEnd->refreshStatusTexts();
@@ -178,6 +180,7 @@ int Kocsi3D::OnMessage(const char* text) {
     const cDialogMessage message(text);
     // The ad buttons would ask the video-ad component for an ad.
     frontEnd->onDialog(message.parentName, message.GetControlName(), message.value);
+    MenuState::ingameMenu(message.parentName, message.GetControlName());
   } else {
     frontEnd->onMessage(text);
   }
@@ -307,6 +310,7 @@ void Kocsi3D::inGameProcessing() {
   services.d3d->Clear(0x1 | 0x2, colour.red / 255.0f, colour.green / 255.0f, colour.blue / 255.0f, 1.0f);
   frontEnd->frameUpdate(1, dt);
   frameStep(raw);
+  updateHud();
   if (renderer != nullptr && renderer->isReady()) {
     renderer->renderFirstPass();
     renderer->renderSecondPass();
@@ -360,9 +364,9 @@ void Kocsi3D::stepLogic(double dt) {
 }
 
 void Kocsi3D::gameOver(int32_t type) {
-  frontEnd->gameOverCountdown = modeSettings().mode == 4 ? 9.0 : 5.0;
+  frontEnd->restartDelay = modeSettings().mode == 4 ? 9.0f : 5.0f;
   showDialog("gameover_window", true);
-  // The energy bars come with the HUD values.
+  updateEnergyBars();
   stopAllSounds();
   if (type == -1) {
     g_swallowGameOver = true;

@@ -7,7 +7,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,7 @@ class antMenu;
 class CameraControlSystem;
 class CameraSystem;
 class CollisionSystem;
+class cUnityADS;
 class DynamicsStepper;
 class EditorControlSystem;
 class GameControlSystem2;
@@ -78,6 +81,28 @@ class Kocsi3D : public GameBase {
   void gameOver(int32_t type);
   // Shows or hides a dialog of the game object's set by name.
   void showDialog(const char* name, bool visible);
+
+  // --- buttons ---
+  // Starts the level of a "button..." control (longer than "button"); the
+  // seed is the group's name hash, random for "quick_" groups.
+  bool onLevelButton(const std::string& control);
+  // Pause, resume, garage, restart and the driving buttons.
+  bool onGameButton(const std::string& control);
+  void InitExtRender();
+  void setScoreID();
+  // The current level record, given the scene's time limit when it has none.
+  LevelRecord* ensureLevelTime();
+  // The scene's car definition of the current car, when the scene's car
+  // table comes.
+  void applyCurrentCarRow();
+
+  // --- HUD values ---
+  // The energy bars, then the player car's contact count of the frame back
+  // to 0.
+  void updateHud();
+  // By mode: the soldier's energy, the track progress or the fuel; nothing
+  // while the scene is paused.
+  void updateEnergyBars();
 
   // --- level groups ---
   // Resets the group to levelCount default levels (none for a negative
@@ -140,6 +165,14 @@ class Kocsi3D : public GameBase {
   float cameraZoom = 0.05f;               // the camera's zoom factor, set by the scene's wheel zoom
   std::vector<std::string> loadedSounds;  // in loading order, repeats kept
 
+  // Run by the quit buttons: the screen that made the game object registers
+  // its way back to the menu.
+  std::function<void()> backToMenu;
+  int32_t scoreBoardId = 0;
+
+  // The rewarded-video stand-in; the front end makes it when missing.
+  std::unique_ptr<cUnityADS> videoAds;
+
  private:
   std::vector<LevelRecord>& fallbackLevels();
 };
@@ -156,5 +189,9 @@ extern int32_t g_firstFrame;
 extern bool g_extRenderDone;
 // The next game-over request is ignored.
 extern bool g_swallowGameOver;
+// Set when a game over's countdown has run out; no objects are generated then.
+extern bool g_afterGameOver;
+// Drives the energy bars' flashing; runs on across runs.
+extern float g_hudFlashClock;
 
 }  // namespace zqv

@@ -290,6 +290,44 @@ class Scene : public util::EventSet, public util::refCounted<1> {
   // The car table: one row per car body of the front end's car list.
   std::vector<CarDefinition> carDefinitions;
   std::map<std::string, CollisionShape> collisionShapes;
+  // What the front end's level start and run reset write.
+  int32_t levelNumber = 0;  // the front end's sellevel2
+  int32_t quickStart = 0;   // 1: the go step follows the start dialog at once
+  float mode7Factor = 0;
+  int32_t levelCounter = 0;  // copied into the front end's sceneCounter
+  int32_t levelFlag = 0;     // cleared by the level start
+  int32_t runStartArg = 0;
+  float objectSpeedFactor = 1;
+  float speedFactor = 1;
+  float boostValue = 1;
+  int32_t holdFlag = 0;
+  std::vector<std::vector<EntityHandle>> cellEntities = std::vector<std::vector<EntityHandle>>(1000);
+  int32_t shootReady[8] = {};  // shoot slots 1 to 6 ready
+  float shootCooldown[8] = {};
+  int32_t doubleScore = 0;
+  int32_t turboCharges = 0;
+  int32_t runFlag = 0;
+  float runValue = 0;  // 180 at a run start
+  int32_t runCounter = 0;
+  float endValue = 0;
+  std::vector<int32_t> runList;
+  std::map<int32_t, int32_t> runTable;
+  int32_t mode6Values[2] = {0, 0};
+  float mode6Time = 0;
+  // What the front end's frame step writes.
+  double levelClockB = 0;
+  int32_t oneFrameFlag = 0;  // raised for one frame by others, cleared by the step
+  float garageView[4] = {0, 0, 0, 0};
+  int32_t startFlag = 0;
+  int32_t secondRunning = 0;
+  // The mode resets and set-ups of the scene's later parts.
+  void resetMode5() {}
+  void resetMode6() {}
+  void resetMode7() {}
+  void setUpTrailer() {}
+  void setUpMode6() {}
+  void resetRunStep() {}
+  void startLevel() {}
 
  private:
   int32_t trackCell(float x) const;

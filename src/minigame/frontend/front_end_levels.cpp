@@ -1,0 +1,178 @@
+// Tiers and levels: track length, seed, time limit, difficulty and
+// environment of a level, the mode-3 terrain extension and the level start.
+#include <tinyxml2.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <set>
+
+#include "fs/xml_helpers.h"
+#include "kernel/random.h"
+#include "minigame/antmenu/ant_menu.h"
+#include "minigame/frontend/run_values.h"
+#include "minigame/kocsi3d/kocsi3d.h"
+#include "minigame/render/jzvrender.h"
+#include "minigame/scene/scene.h"
+
+namespace zqv {
+
+namespace {
+
+int32_t clampTrackLength(int32_t length) { return std::clamp(length, 100, 10000); }
+
+// A missing attribute keeps the value it had.
+void readAttribute(const tinyxml2::XMLElement* element, const char* name, float& value) {
+  element->QueryFloatAttribute(name, &value);
+}
+
+}  // namespace
+
+void antMenu::updateLevelSeed() {
+  levelSeed =
+      static_cast<int32_t>(2345u * static_cast<uint32_t>(selectedCar) + 823u * static_cast<uint32_t>(sellevel2));
+}
+
+void antMenu::computeTrackLength() {
+  if (modeSettings().mode == 3) {
+    mode3TrackLength();
+    return;
+  }
+  trackBase = 300;
+  trackLength = 100 * (currentTier() + 3) + jzvrender::segmentLead;
+}
+
+void antMenu::advanceSegmentLevel() {
+  segmentLevel += 9;
+  hudSegmentCounter = 0;
+}
+
+float antMenu::levelTimeLimit(int32_t, int32_t) {
+  float limit = extratime;
+  if (modeSettings().mode == 5 && owner != nullptr && owner->renderer != nullptr) {
+    limit += owner->renderer->currentSegmentLength() * 0.1f;
+  }
+  if (g_scene != nullptr) g_scene->timeLimit = limit;
+  return limit;
+}
+
+float antMenu::difficultyFactor() {
+  const int32_t mode = modeSettings().mode;
+  const int32_t tier = currentTier();
+  if (mode == 3) return 0.5f;
+  if (mode == 7) {
+    double s = tier * 0.03 / 10;
+    if (tier == 2 || tier == 3) s *= 0.6;
+    if (g_scene != nullptr) g_scene->mode7Factor = static_cast<float>(s + 0.12);
+    return static_cast<float>(tier * 0.9 / 10 + 0.5);
+  }
+  const double tenth = static_cast<double>(0.1f);
+  const double d = std::clamp(sellevel2 * 0.9 / 300 + tenth, 0.0, 1.0);
+  if (tier <= 6) return static_cast<float>(2 * d + tier * 0.06);
+  const double e = std::clamp(sellevel2 * 0.5 * 1.5 / 300 + tenth, 0.0, 1.0);
+  return static_cast<float>(tier * 0.03 * 1.5 + e);
+}
+
+int32_t antMenu::environmentForLevel(int32_t level) {
+  static constexpr int32_t kByMode[7] = {0, 1, 0, 5, 4, 2, 3};
+  const int32_t mode = modeSettings().mode;
+  if (mode >= 1 && mode <= 7) return kByMode[mode - 1];
+  if (level == -1) level = sellevel2;
+  int32_t environment = ((level - 1) / 9) % 6;
+  if (environment == 2) return 3;
+  if (environment == 3) return 2;
+  return environment;
+}
+
+int32_t antMenu::tierLength(int32_t tier) {
+  if (modeSettings().mode != 3) return trackLength;
+  if (tierStarts.empty() || tierEnds.size() < tierStarts.size()) return trackLength;
+  const size_t t = static_cast<size_t>(std::clamp(tier, 0, static_cast<int32_t>(tierStarts.size()) - 1));
+  const int32_t diff = static_cast<int32_t>(tierEnds[t] - tierStarts[t]);
+  std::printf("**********************************************  %d %e %e \n", diff, static_cast<double>(tierEnds[t]),
+              static_cast<double>(tierStarts[t]));
+  return clampTrackLength(diff);
+}
+
+void antMenu::mode3TrackLength() {
+  // Without a tier start (the extension never read) the track stays.
+  if (tierStarts.empty() || tierEnds.size() < tierStarts.size()) return;
+  const int32_t tier = std::clamp(currentTier(), 0, static_cast<int32_t>(tierStarts.size()) - 1);
+  trackStart = static_cast<int32_t>(tierStarts[static_cast<size_t>(tier)] - 20 + 5);
+  trackLength = tierLength(tier);
+}
+
+void antMenu::loadTerrainExt() {
+  char path[92];
+  if (loaded_terrain == 0) {
+    std::snprintf(path, sizeof path, "script/minigame3/level3/terrain_base_ext.xml");
+  } else {
+    std::snprintf(path, sizeof path, "script/minigame3/level3/terrain_base_ext%d.xml", loaded_terrain + 1);
+  }
+  std::printf("?               TERRAINBASEEXT %s \n", path);
+  std::unique_ptr<tinyxml2::XMLDocument> document(loadXMLDoc(path, nullptr, false));
+  const tinyxml2::XMLElement* root = document ? document->RootElement() : nullptr;
+  if (root == nullptr) return;
+  tierStarts.clear();
+  tierEnds.clear();
+  fuelZones.clear();
+  std::set<float> starts;
+  FuelZone zone;  // the first zone's missing attributes read 0
+  for (const tinyxml2::XMLElement* element = root->FirstChildElement("Collectable"); element != nullptr;
+       element = element->NextSiblingElement()) {
+    if (const tinyxml2::XMLElement* spawn = element->FirstChildElement("SpawnPoint")) {
+      starts.insert(spawn->FloatAttribute("x"));
+    }
+    if (const tinyxml2::XMLElement* fuel = element->FirstChildElement("Fuel")) {
+      readAttribute(fuel, "x", zone.x);
+      readAttribute(fuel, "y", zone.y);
+      readAttribute(fuel, "width", zone.width);
+      readAttribute(fuel, "height", zone.height);
+      readAttribute(fuel, "maxValue", zone.maxValue);
+      fuelZones.push_back(zone);
+    }
+  }
+  tierStarts.assign(starts.begin(), starts.end());
+  for (size_t i = 0; i < tierStarts.size(); ++i)
+    tierEnds.push_back(tierStarts[0] + 400.0f + 60.0f * static_cast<float>(i));
+}
+
+void antMenu::startNewGame(int32_t, const char* text, int32_t) {
+  if (text == nullptr || std::strcmp(text, "startgamenew") != 0) return;
+  Scene* scene = g_scene;
+  FrontEndRunValues& run = frontEndRunValues();
+  levelStarted = 0;
+  if (scene != nullptr) scene->levelNumber = sellevel2;
+  computeTrackLength();
+  levelStartState = 3;
+  run.levelGroupName = "lvl_1";
+  levelGroupName = "lvl_1";
+  if (scene != nullptr) scene->levelGroup = "lvl_1";
+  outGameMenu(text, "tier_select_dialog2");
+  trackStart = 0;
+  refreshStatusTexts();
+  std::printf("SELLEVEL ,sl,maxlvl:  %d %d   \n", sellevel2, trackLength);
+  updateLevelSeed();
+  SetRandomSeed(static_cast<uint32_t>(levelSeed));
+  environment = environmentForLevel(-1);
+  tierButtonNames[tierPage] = text;
+  if (loaded_terrain != loadedTerrainShown) {
+    loadTerrainExt();
+    if (scene != nullptr) scene->loadBaseTerrain();
+    loadedTerrainShown = loaded_terrain;
+  }
+  if (scene != nullptr) sceneCounter = scene->levelCounter;
+  resetgame(0);
+  if (scene != nullptr) {
+    scene->levelFlag = 0;
+    scene->startLevel();
+  }
+  if (owner != nullptr) owner->playSound("start", -1, 0, 0, 1.0f);
+  if (scene != nullptr) scene->currentCar = selectedCar;
+  levelActive = 1;
+  stepRunValue = 0;
+  run.goFrameCountdown = scene != nullptr && scene->quickStart == 1 ? 1 : 30;
+}
+
+}  // namespace zqv

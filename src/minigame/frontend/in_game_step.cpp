@@ -1,0 +1,452 @@
+// The front end's frame step: start dialog, go countdown, press-start
+// prompt, 3-2-1 countdown, the running HUD, game over and restart; out of
+// the game the garage.
+#include <box2d/b2_body.h>
+#include <box2d/b2_circle_shape.h>
+#include <box2d/b2_fixture.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "gfx/render_device.h"
+#include "kernel/clock.h"
+#include "kernel/controll.h"
+#include "kernel/kernel.h"
+#include "kernel/variable.h"
+#include "kernel/variable_table.h"
+#include "minigame/antmenu/ant_menu.h"
+#include "minigame/components/object_components.h"
+#include "minigame/components/physics_components.h"
+#include "minigame/components/spatial_components.h"
+#include "minigame/components/vehicle_components.h"
+#include "minigame/framework/ecs/entity.h"
+#include "minigame/frontend/arcade_controls.h"
+#include "minigame/frontend/front_end_helpers.h"
+#include "minigame/frontend/run_values.h"
+#include "minigame/kocsi3d/kocsi3d.h"
+#include "minigame/render/jzvrender.h"
+#include "minigame/scene/scene.h"
+#include "sound/sound_manager.h"
+#include "ui/controls/dialog_button.h"
+#include "ui/dialog_base.h"
+#include "ui/dialog_effects.h"
+#include "ui/dialog_registry.h"
+#include "ui/input/dialog_pointer.h"
+
+namespace zqv {
+
+namespace {
+
+constexpr float kPulsePi = 3.14159265f;
+
+// The ground's height at x between its samples (clamped to the profile).
+float groundHeight(const HeightMap2d& map, float x) {
+  const int32_t samples = static_cast<int32_t>(map.heights.size());
+  if (samples < 2 || !(map.spacing > 0)) return samples > 0 ? map.heights[0] : 0.0f;
+  const int32_t cell = std::clamp(static_cast<int32_t>(std::floor(x / map.spacing)), 0, samples - 2);
+  const float t = (x - static_cast<float>(cell) * map.spacing) / map.spacing;
+  return (1 - t) * map.heights[static_cast<size_t>(cell)] + t * map.heights[static_cast<size_t>(cell) + 1];
+}
+
+int32_t launchScreenShown(const jzvrender* renderer) { return renderer != nullptr ? renderer->launchScreenShown : 0; }
+
+float wheelRadius(const b2Body* body) {
+  for (const b2Fixture* fixture = body->GetFixtureList(); fixture != nullptr; fixture = fixture->GetNext()) {
+    if (fixture->GetType() == b2Shape::e_circle) return fixture->GetShape()->m_radius;
+  }
+  return 0;
+}
+
+// A wheel sunk into the ground goes back on top of it.
+void rescueWheels(ecs::Entity* vehicle, const HeightMap2d& map) {
+  DualWheels* wheels = vehicle != nullptr ? vehicle->getComponent<DualWheels>() : nullptr;
+  if (wheels == nullptr) return;
+  for (WheelSet& set : wheels->sets) {
+    for (int32_t i = 0; i < std::min(set.count, WheelSet::kSlots); ++i) {
+      b2Body* body = set.bodies[i];
+      if (body == nullptr) continue;
+      const float radius = wheelRadius(body);
+      const b2Vec2 position = body->GetPosition();
+      const float h = groundHeight(map, position.x);
+      if (position.y - radius < h) body->SetTransform(b2Vec2(position.x, h + radius + 0.01f), body->GetAngle());
+    }
+  }
+}
+
+void showOnly(const char* shown) {
+  static constexpr const char* kPrompts[5] = {"pressstart_0", "pressstart_1", "pressstart_2", "pressstart_3",
+                                              "pressstart_4"};
+  for (const char* name : kPrompts) showDialog(name, shown != nullptr && std::string(name) == shown);
+}
+
+bool anyInput(const ArcadeInput& in) {
+  return (in.inputLeft | in.inputRight | in.inputUpHeld | in.inputDownHeld | in.inputAction1 | in.inputAction2 |
+          in.inputAction3 | in.inputAction4) != 0;
+}
+
+}  // namespace
+
+void antMenu::updateInGame(int32_t inGame, float dt) {
+  Scene* scene = g_scene;
+  if (scene == nullptr) return;
+  FrontEndRunValues& run = frontEndRunValues();
+  const int32_t mode = modeSettings().mode;
+  cXKernel* kernel = GetKernel();
+  jzvrender* renderer = owner != nullptr ? owner->renderer : nullptr;
+
+  if (!scene->isPaused() && run.runClock > 0) run.runClock += dt;
+  if (restartDelay > 0) {
+    restartDelay -= dt;
+    if (restartDelay < 0) {
+      restartDelay = 0;
+      if (owner != nullptr) owner->stopAllSounds();
+      showStartDialogPending = 1;
+      sellevel2 = 1;
+      stageIndex = 0;
+      extratime = baseTime;
+      score = 0;
+      scene->run.raceTime = 0;
+      scene->run.bonusTime = 0;
+      scene->levelClockB = 0;
+      levelRebuildPending = 1;
+    }
+  }
+  if (showStartDialogPending == 1 && run.setupStages == 3) {
+    resetPickupUpgrades();
+    showStartDialogPending = 0;
+    startNewGame(0, "startgamenew", 1);
+    run.inGameLastFrame = 0;
+    startNewGame(0, "", 0);
+  }
+  if (renderer != nullptr && renderer->readiness == 1) {
+    renderer->readiness = 5;
+    renderer->prepareLevel();
+  }
+  pollArcadeInput();
+  const ArcadeInput& input = run.input;
+
+  if (run.goFrameCountdown > 0) {
+    --run.goFrameCountdown;
+    if (run.goFrameCountdown == 0) {
+      scene->levelGroup = levelGroupName;
+      char group[92];
+      char button[92];
+      std::snprintf(group, sizeof group, "__level_select%d", tierPage);
+      std::snprintf(button, sizeof button, "button%d_%03d", tierPage, sellevel2 - 1);
+      outGameMenu(group, button);
+      inGame = 1;
+      levelStarted = 1;
+      std::printf("gooooooooo\n");
+    }
+  }
+  if (levelStarted == 0) return;
+
+  scene->updatePauseCountdown(dt);
+  if (inGame != run.inGameLastFrame) {
+    for (int32_t i = 0; i <= 30; ++i) {
+      char name[32];
+      std::snprintf(name, sizeof name, "soldierScore%d", i);
+      if (cDialogBase* label = FindDialogText(name)) label->SetVisible(false, false);
+    }
+    if (inGame == 0) {
+      if (cManSound* sound = kernel->m_manSound) {
+        for (int32_t i = 0; i < sound->GetEffectSourceCount(); ++i) sound->StopSource(i);
+      }
+    }
+    run.inGameLastFrame = inGame;
+  }
+  scene->oneFrameFlag = 0;
+
+  ecs::Entity* player = scene->player.get();
+  if (inGame == 0) {
+    scene->garageView[0] = 0.5f;
+    scene->garageView[1] = 0.5f;
+    scene->garageView[2] = 0.0f;
+    scene->garageView[3] = 0.1f;
+  } else {
+    updateCardTimers();
+    const ecs::Entity* ground = scene->getGround(scene->currentGround).get();
+    if (const HeightMap2d* map = ground != nullptr ? ground->getComponent<HeightMap2d>() : nullptr) {
+      rescueWheels(player, *map);
+      rescueWheels(scene->secondActor.get(), *map);
+    }
+    if (!scene->isPaused() && scene->run.running) pullNearbyBodies();
+  }
+  if (!firstFrameDone) {
+    firstFrameDone = 1;
+    refreshUpgradeShop();
+    refreshStatusTexts();
+  }
+
+  if (inGame == 0) {
+    cXControll* controls = kernel->m_controll;
+    if (controls != nullptr && controls->GetKeyState(66) == 3 && kernel->m_d3d != nullptr) {
+      if (kernel->m_d3d->GetRenderState(25) == 0) {
+        kernel->m_d3d->SetRenderState(25, 1);
+      } else {
+        kernel->m_d3d->UnsetRenderState(25, 0);
+      }
+    }
+  } else {
+    updateWorld(dt);
+    updateCounters(dt);
+    if (scene->run.running && launchScreenShown(renderer) == 0) fireActions(input);
+    setShaderFloat("tree_lomb", "treeampscale", 0.5f);
+    setShaderFloat("tree_torzs", "treeampscale", 0.5f);
+    updateCarCondition(player);
+    updateHudTexts(player);
+  }
+
+  const bool pausedOrOver = scene->isPaused() || gameOverShown != 0;
+  if (run.startPromptState == 5) {
+    const int32_t step = static_cast<int32_t>(run.runClock * 1.2f);
+    bool ended = false;
+    if (mode == 5) {
+      if (step == 1) {
+        showOnly(nullptr);
+        ended = true;
+      }
+    } else if (step >= 1 && step <= 4) {
+      static constexpr const char* kDigits[4] = {"pressstart_3", "pressstart_2", "pressstart_1", "pressstart_0"};
+      showOnly(kDigits[step - 1]);
+      ended = step == 4;
+    } else {
+      showOnly(nullptr);
+    }
+    if (ended) {
+      run.startPromptState = 0;
+      startStep = 2;
+      if (modeSettings().startWithMaxUpgrades != 0) maxPickupUpgrades();
+      scene->startFlag = 1;
+      scene->run.running = true;
+      scene->secondRunning = 1;
+      menuTime = 0;
+    }
+  }
+  if (inGame != shadowExtentFlag) {
+    std::printf("SHADOW RES XCHG\n");
+    shadowExtentFlag = inGame;
+  }
+  if (run.inGameLastFrame == 0) {
+    const float scale = (std::sin(pulseClock * kPulsePi) * 0.04f + 0.96f) * 0.4f;
+    if (!lastplayedlevel.empty()) {
+      if (cDialogBase* button = FindDialogButton(lastplayedlevel.c_str())) button->SetScale(scale);
+    }
+    if (tierPage != -1 && !tierButtonNames[tierPage].empty()) {
+      if (cDialogBase* button = FindDialogButton(tierButtonNames[tierPage].c_str())) button->SetScale(scale);
+    }
+    pulseClock += dt;
+  }
+  if (inGame != 0 && nitroSoundFrames > 0) {
+    if (owner != nullptr && !nitroSoundOn) owner->playSound("nitro", -1, 1, 0, 1.0f);
+    nitroSoundOn = 1;
+    if (--nitroSoundFrames == 0) {
+      if (owner != nullptr) owner->stopSound("nitro");
+      nitroSoundOn = 0;
+    }
+  }
+  if (inGame != 0 && !pausedOrOver) {
+    if (run.touchStartState != loggedTouchState) std::printf("touchtostart: %d \n", run.touchStartState);
+    loggedTouchState = run.touchStartState;
+  } else {
+    loggedTouchState = -1;
+  }
+
+  // Touch to start.
+  bool captured = false;
+  bool touching = false;
+  touchInCentre = 0;
+  if (cXControll* controls = kernel->m_controll) {
+    for (int32_t i = 0; i < 25; ++i) {
+      if (IsDialogPointerCaptured(i, true)) captured = true;
+      float x = 0;
+      float y = 0;
+      if ((controls->GetTouchState(i) & 1) == 0 || !controls->GetTouchPosition(i, &x, &y)) continue;
+      touching = true;
+      if (!pausedOrOver && x >= 0.1f && x <= 0.9f && y >= 0.2f && y <= 0.7f) touchInCentre = 1;
+    }
+  }
+  if (!captured) {
+    if (run.touchStartState == 1 && !touching) {
+      run.touchStartState = 2;
+    } else if (run.touchStartState == 2 && touching) {
+      run.touchStartState = 3;
+    } else if (run.touchStartState == 3 && !touching) {
+      run.touchStartState = 0;
+    }
+  }
+  if (run.startPromptState == 1 && launchScreenShown(renderer) == 0) {
+    run.startPromptState = 2;
+  } else if (run.startPromptState == 2) {
+    run.startPromptState = 3;
+    showOnly("pressstart_4");
+    if (cDialogBase* prompt = FindDialog("pressstart_4")) DialogEffects().AddPulse(prompt, 3.0f, 3.05f, false);
+  } else if (run.startPromptState == 3 && anyInput(input)) {
+    run.startPromptState = 5;
+    run.runClock = 0;
+  }
+  cXClock* clock = kernel->m_clock;
+  if (!pausedOrOver && run.touchStartState == 0) {
+    touchStarted = 1;
+    if (clock != nullptr) clock->SetCountdownState(11, 3);
+    if (run.runClock == 0) run.runClock = 0.01f;
+  } else if (clock != nullptr) {
+    clock->SetCountdownState(11, 2);
+  }
+  if (scene->isPaused() && clock != nullptr) clock->SetCountdownState(11, 2);
+  if (inGame != 0) return;
+
+  // The garage.
+  if (carChangePending != 0) {
+    if (chosenCar != selectedCar && chosenCar >= 0 && chosenCar < static_cast<int32_t>(carNames.size())) {
+      selectedCar = chosenCar;
+      carName = carNames[static_cast<size_t>(chosenCar)];
+      run.lastselmesh = chosenCar;
+      saveFile();
+      onCarChanged();
+      scene->currentCar = chosenCar;
+    }
+    carChangePending = 0;
+  }
+  menuTime += dt;
+  if (!touching) saveFile();
+  if (gfxQuality != lastGfxQuality) {
+    lastGfxQuality = gfxQuality;
+    loadShaders();
+  }
+  spriteManagerValue = 0;
+}
+
+void antMenu::updateCarCondition(ecs::Entity* player) {
+  if (player == nullptr) return;
+  CarInfo* info = player->getComponent<CarInfo>();
+  DualWheels* wheels = player->getComponent<DualWheels>();
+  if (info == nullptr || wheels == nullptr) return;
+  float* values[5] = {&info->condition, &wheels->sets[0].wheelState[0], &wheels->sets[0].wheelState[1],
+                      &wheels->sets[1].wheelState[0], &wheels->sets[1].wheelState[1]};
+  float lowest = *values[0];
+  for (float* value : values) lowest = std::min(lowest, *value);
+  carCondition = std::floor(lowest * 100);
+  for (float* value : values) *value = std::max(*value, 0.2f);
+}
+
+void antMenu::updateHudTexts(ecs::Entity* player) {
+  Scene* scene = g_scene;
+  const int32_t mode = modeSettings().mode;
+  char text[92];
+  if (mode != 4 && mode != 7) {
+    const double left = std::max(0.0, scene->timeLimit - scene->run.raceTime);
+    if (left == 0) {
+      std::snprintf(text, sizeof text, "--:--");
+    } else {
+      const int32_t whole = static_cast<int32_t>(left);
+      std::snprintf(text, sizeof text, "%02d:%02d:%02d", whole / 60, whole % 60,
+                    static_cast<int32_t>(left * 100) % 100);
+    }
+    setLabelText("ingame_time_level_text", text);
+  }
+  const int32_t points = static_cast<int32_t>(score);
+  std::snprintf(text, sizeof text, "YOUR SCORE\n%d", points);
+  setLabelText("ingame_score_level_text", text);
+  if (cVariableTable* variables = GetKernel()->m_variableTable) {
+    variables->Get("miniGameModeScore")->SetInt(points);
+    variables->Get("miniGameID")->SetInt(mode);
+  }
+  if (mode == 2 || mode == 3) {
+    std::snprintf(text, sizeof text, "YOUR STAR\n%d", n_star);
+    setLabelText("ingame_coin_level_text", text);
+    if (mode == 3) {
+      std::snprintf(text, sizeof text, "YOUR BOX\n%d", boxCount);
+      setLabelText("ingame_pbox_level_text", text);
+    }
+    updateCardCounts();
+  }
+  if (mode == 4) {
+    setLabelNumber("shoot1_text1", boxCount);
+    const extraSoldier* soldier = player != nullptr ? player->getComponent<extraSoldier>() : nullptr;
+    std::snprintf(text, sizeof text, "ENERGY\n%d", soldier != nullptr ? static_cast<int32_t>(soldier->health) : 0);
+    setLabelText("ingame_time_level_text", text);
+  }
+  const jzvrender* renderer = owner != nullptr ? owner->renderer : nullptr;
+  const float start = renderer != nullptr ? renderer->stageStartX : 0.0f;
+  int32_t length = static_cast<int32_t>((renderer != nullptr ? renderer->stageEndX : 0.0f) - start);
+  if (length == 0) length = 1;
+  const RigidBody* body = player != nullptr ? player->getComponent<RigidBody>() : nullptr;
+  const float x =
+      body != nullptr && !body->bodies.empty() && body->bodies[0] != nullptr ? body->bodies[0]->GetPosition().x : 0;
+  stageProgress = (x - start) / static_cast<float>(length);
+  std::snprintf(text, sizeof text, "STAGE: %d | NEXT STAGE: %d M", stageIndex + 1,
+                length - static_cast<int32_t>(x - start));
+  setLabelText("chkpnt_txt", text);
+}
+
+void antMenu::updateCardCounts() {
+  const int32_t s = stageIndex;
+  int32_t costs[6];
+  if (modeSettings().mode == 2) {
+    costs[0] = 50 * s + 500;
+    costs[1] = s == 0 ? 10 : 50 * s + 50;
+    costs[2] = costs[3] = costs[4] = 50 * s + 100;
+    costs[5] = 50 * s + 200;
+  } else {
+    costs[0] = 200 * s + 500;
+    costs[1] = s == 0 ? 10 : 0;
+    costs[2] = costs[4] = 200 * s + 100;
+    costs[3] = 0;
+    costs[5] = 200 * s + 1000;
+  }
+  bool changed = false;
+  for (int32_t k = 0; k < 6; ++k) {
+    frontEndRunValues().cardCost[k] = costs[k];
+    if (costs[k] != 0) cardCounts[k] = n_star / costs[k];
+    if (cardCounts[k] != lastCardCounts[k]) changed = true;
+    lastCardCounts[k] = cardCounts[k];
+  }
+  if (changed) refreshCardButtons();
+}
+
+void antMenu::fireActions(const ArcadeInput& input) {
+  Scene* scene = g_scene;
+  switch (modeSettings().mode) {
+    case 1:
+      if (input.inputAction1 && scene->shootReady[4]) fireShootButton("shoot4_button");
+      if (input.inputAction2 && scene->shootReady[1]) fireShootButton("shoot1_button");
+      if (input.inputAction3 && scene->shootReady[3]) fireShootButton("shoot3_button");
+      if (input.inputAction4 && scene->shootReady[2]) fireShootButton("shoot2_button");
+      break;
+    case 2:
+    case 3:
+    case 6:
+    case 7: {
+      // Modes 3 and 6 have no second card; mode 2's friction and mode 7's
+      // fuel cards are card uses of their own.
+      const int32_t mode = modeSettings().mode;
+      if (input.inputAction1) useCard(0);
+      if (input.inputAction2 && (mode == 2 || mode == 7)) useCard(3);
+      if (input.inputAction3) useCard(1);
+      if (input.inputAction4) useCard(5);
+      break;
+    }
+    case 4:
+      if (input.inputAction1 && boxCount > 0) {
+        startBombRun(0);
+        scene->shootCooldown[2] = 0.2f;
+        scene->shootReady[1] = 0;
+        refreshCardButtons();
+        --boxCount;
+      }
+      break;
+    case 5:
+      if (input.inputAction1) fireDoubleBullet(0);
+      if (input.inputAction2 && cardTimers[1] <= 0) {
+        cardTimers[1] = 1.0f;
+        scene->shootReady[2] = 0;
+        refreshCardButtons();
+      }
+      break;
+    default: break;
+  }
+}
+
+}  // namespace zqv

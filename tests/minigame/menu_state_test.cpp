@@ -1,0 +1,105 @@
+// The minigame's menu handlers and buttons: level buttons and their seeds,
+// restart, pause and resume, quit and the driving buttons.
+#include "minigame/kocsi3d/menu_state.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "factory_support.h"
+#include "kernel/random.h"
+#include "minigame/antmenu/ant_menu.h"
+#include "minigame/kocsi3d/kocsi3d.h"
+#include "minigame/scene/scene.h"
+#include "minigame/systems/minigame_systems.h"
+
+using namespace zqv;
+
+namespace {
+
+// A game object with its full set-up and no kernel services.
+struct SetUpMenuGame {
+  SetUpMenuGame() {
+    g_gameSetUpPending = true;
+    game->Init();
+  }
+  ~SetUpMenuGame() {
+    game.reset();
+    ecs::sendEntityDestroyedEvents = true;
+    g_swallowGameOver = false;
+    g_extRenderDone = false;
+  }
+  SetUpMenuGame(const SetUpMenuGame&) = delete;
+  SetUpMenuGame& operator=(const SetUpMenuGame&) = delete;
+
+  factory_support::ModeScope mode{"minigame_HillClimb6"};
+  std::unique_ptr<Kocsi3D> game = std::make_unique<Kocsi3D>("minigame");
+};
+
+}  // namespace
+
+TEST(MenuButtons, LevelButtonsStartTheirLevelWithTheGroupsSeed) {
+  SetUpMenuGame set;
+  Kocsi3D& game = *set.game;
+  EXPECT_FALSE(game.onLevelButton("button")) << "six characters are no level button";
+  g_scene->levelGroup = "lvl_3";
+  game.getLevelGroup("lvl_3")[0].locked = 1;
+  EXPECT_TRUE(game.onLevelButton("button1")) << "a locked level starts all the same";
+  uint32_t expected = 4181;
+  for (char c : std::string("lvl_30")) expected = expected * 33u + static_cast<unsigned char>(c);
+  EXPECT_EQ(levelSeedOf("lvl_3"), expected);
+  EXPECT_EQ(static_cast<uint32_t>(game.getLevelGroup("lvl_3")[0].seed), expected);
+  EXPECT_EQ(static_cast<uint32_t>(game.frontEnd->groupSeeds[0]), expected);
+  EXPECT_TRUE(g_extRenderDone);
+  game.onLevelButton("button1");
+  EXPECT_EQ(static_cast<uint32_t>(game.getLevelGroup("lvl_3")[0].seed), expected) << "the same at every start";
+
+  game.registerLevelGroup("quick_1", 1, RuleFactory());
+  g_scene->levelGroup = "quick_1";
+  SetRandomSeed(1);
+  game.onLevelButton("button1");
+  const int32_t first = game.getLevelGroup("quick_1")[0].seed;
+  game.onLevelButton("button1");
+  EXPECT_NE(game.getLevelGroup("quick_1")[0].seed, first) << "a quick group is seeded at random";
+}
+
+TEST(MenuButtons, RestartSwallowsTheEndingRunsGameOver) {
+  SetUpMenuGame set;
+  Kocsi3D& game = *set.game;
+  g_scene->run.finished = true;
+  g_scene->run.bonusActive = true;
+  MenuState::ingameMenu("ingame_pause_dialog", "restart");
+  EXPECT_FALSE(g_swallowGameOver) << "no -1 for a finished run";
+  EXPECT_EQ(game.frontEnd->restartMarker, 1);
+
+  g_scene->run.finished = false;
+  g_scene->run.bonusActive = true;
+  game.frontEnd->extratime = 150;
+  MenuState::ingameMenu("ingame_pause_dialog", "restart_button");
+  EXPECT_FALSE(g_scene->run.bonusActive);
+  EXPECT_DOUBLE_EQ(g_scene->timeLimit, 45.0) << "the front end's limit of a mode-2 run";
+}
+
+TEST(MenuButtons, PauseResumeQuitAndDriving) {
+  SetUpMenuGame set;
+  Kocsi3D& game = *set.game;
+  MenuState::ingameMenu("hud", "pause_button");
+  EXPECT_TRUE(g_scene->isPaused());
+  MenuState::ingameMenu("ingame_pause_dialog", "continue_button");
+  EXPECT_FALSE(g_scene->isPaused());
+
+  int backs = 0;
+  game.backToMenu = [&backs] { ++backs; };
+  game.frontEnd->restartMarker = 1;
+  MenuState::ingameMenu("gameover", "gameover_quit_button");
+  EXPECT_EQ(backs, 1);
+  EXPECT_EQ(game.frontEnd->restartMarker, 0);
+  MenuState::ingameMenu("gameover", "unknown_button");
+  EXPECT_EQ(backs, 1);
+
+  game.gameControl->trigger = 0;
+  MenuState::ingameMenu("hud", "turbo");
+  MenuState::ingameMenu("hud", "ingame_jump");
+  EXPECT_EQ(game.gameControl->trigger, (1u << 0) | (1u << 3));
+  EXPECT_EQ(game.frontEnd->jumpPressed, 1);
+}
