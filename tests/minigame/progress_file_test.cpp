@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
+
+#include "fs/fs_test_support.h"
 
 using namespace zqv;
 
@@ -132,6 +136,41 @@ TEST(ProgressFile, EmptyOrMalformedTextChangesNothing) {
     EXPECT_EQ(progress.carIndex, 2);
     EXPECT_EQ(progress.tracks["hill300"][0].valueA, 0.0f);
   }
+}
+
+TEST(ProgressFile, SavesIntoTheContainerAndLoadsBack) {
+  fstest::TempHome home;
+  MinigameProgress saved = ThreeTracks();
+  saved.carIndex = 2;
+  saved.tracks["desert"][0] = {5.5f, 1.0f, 1, 1, 1};
+  EXPECT_EQ(saveProgressFile(saved), 1);
+  EXPECT_TRUE(std::filesystem::exists(home.Save("savegamenew.dat")));
+  MinigameProgress loaded = ThreeTracks();
+  ASSERT_EQ(loadProgressFile(loaded), 1);
+  EXPECT_EQ(loaded.carIndex, 2);
+  EXPECT_EQ(loaded.tracks["desert"][0].valueA, 5.5f);
+  EXPECT_EQ(loaded.tracks["desert"][0].carIndex, 1);
+}
+
+TEST(ProgressFile, NoFileReadsNothing) {
+  fstest::TempHome home;
+  MinigameProgress progress = ThreeTracks();
+  progress.carIndex = 1;
+  EXPECT_EQ(loadProgressFile(progress), 0);
+  EXPECT_EQ(progress.carIndex, 1);
+}
+
+TEST(ProgressFile, APlainOlderFileIsTakenOverOnce) {
+  fstest::TempHome home;
+  std::ofstream(home.Save("savegame.dat")) << Saved("<carIndex value=\"1\"/>");
+  MinigameProgress progress = ThreeTracks();
+  ASSERT_EQ(loadProgressFile(progress), 1);
+  EXPECT_EQ(progress.carIndex, 1);
+  EXPECT_FALSE(std::filesystem::exists(home.Save("savegame.dat")));
+  EXPECT_TRUE(std::filesystem::exists(home.Save("savegamenew.dat")));
+  MinigameProgress again = ThreeTracks();
+  ASSERT_EQ(loadProgressFile(again), 1) << "the container now";
+  EXPECT_EQ(again.carIndex, 1);
 }
 
 }  // namespace

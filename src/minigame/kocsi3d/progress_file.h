@@ -38,4 +38,13 @@ std::string writeProgressText(const MinigameProgress& progress);
 // was read; 0 for an empty or malformed text, which changes nothing.
 int32_t readProgressText(const std::string& text, MinigameProgress& progress);
 
+// "savegamenew.dat" in the save folder, through the save container (written
+// to a temporary file and renamed). Returns 1.
+int32_t saveProgressFile(const MinigameProgress& progress);
+
+// Reads the progress file; an older plain "@savegame.dat" is taken over
+// first: saved into the container and deleted once the container holds it.
+// 1 when a document was read, else 0 with nothing changed.
+int32_t loadProgressFile(MinigameProgress& progress);
+
 }  // namespace zqv
