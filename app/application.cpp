@@ -140,7 +140,10 @@ bool OnApplicationStart(cXKernel* kernel) {
 }
 
 bool OnApplicationFrame(cXKernel* kernel) {
-  static cXEventControl* screens = kernel != nullptr ? kernel->m_eventControl : nullptr;
+  // Read at every frame, not kept from the first: a kept pointer outlives
+  // its kernel, and a later kernel in the same process would step the freed
+  // screens of the first.
+  cXEventControl* screens = kernel != nullptr ? kernel->m_eventControl : nullptr;
   if (screens == nullptr) return false;
   screens->Update();
   return true;

@@ -252,17 +252,14 @@ struct sRoadResult {
 };
 sRoadResult g_road;
 
-void RunRoad(cXKernel* k) {
-  if (!k->m_window->IsReady() || k->m_eventControl == nullptr || k->m_d3d == nullptr || k->m_controll == nullptr) {
-    return;
-  }
-  g_road.ran = true;
-  DemoRoad road(k);
+// From the menu through a game on the demo table and back to the menu; false
+// when a step failed.
+bool PlayTheTableBackToTheMenu(cXKernel* k, DemoRoad& road) {
   // The menu.
   if (!road.FramesUntil([&] { return road.Current() == "menu" && DemoRoad::Shown("table_demo"); }, 200, "the menu"))
-    return;
+    return false;
   DemoRoad::Mark("menu");
-  if (!road.Click("table_demo")) return;
+  if (!road.Click("table_demo")) return false;
   // The loading screen, then the table in attract mode with its in-game menu.
   bool loadingSeen = false;
   if (!road.FramesUntil(
@@ -271,28 +268,31 @@ void RunRoad(cXKernel* k) {
             return road.Current() == "game";
           },
           6000, "the game screen"))
-    return;
+    return false;
   EXPECT_TRUE(loadingSeen) << "through the loading screen";
-  if (!road.FramesUntil([] { return DemoRoad::Shown("ingame_menu"); }, 300, "the in-game menu")) return;
+  if (!road.FramesUntil([] { return DemoRoad::Shown("ingame_menu"); }, 300, "the in-game menu")) return false;
   EXPECT_EQ(road.Info(9), 0) << "attract mode: no game yet";
   // The view is centred on the shown menu panel: the panel spans the window,
   // so the waiting table is not pushed down under the buttons.
   road.Frames(5);
-  ASSERT_NE(road.Game(), nullptr);
+  if (road.Game() == nullptr) {
+    ADD_FAILURE() << "no game screen";
+    return false;
+  }
   EXPECT_NEAR(road.Game()->menuOffset[0], 0.0f, 0.01f);
   EXPECT_NEAR(road.Game()->menuOffset[1], 0.0f, 0.01f) << "the waiting table in the middle";
 
   // PLAY, then START on the mode page: a classic game for one player.
-  if (!road.Click("ingame_button_play")) return;
-  if (!road.FramesUntil([] { return DemoRoad::Shown("ingame_play_menu"); }, 100, "the mode page")) return;
+  if (!road.Click("ingame_button_play")) return false;
+  if (!road.FramesUntil([] { return DemoRoad::Shown("ingame_play_menu"); }, 100, "the mode page")) return false;
   EXPECT_FALSE(DemoRoad::Shown("ingame_menu_right")) << "the mode page in place of the main panel";
   DemoRoad::Mark("start");
-  if (!road.Click("menu_ingame_play_save")) return;
-  if (!road.FramesUntil([&] { return road.Info(9) != 0; }, 300, "a started game")) return;
+  if (!road.Click("menu_ingame_play_save")) return false;
+  if (!road.FramesUntil([&] { return road.Info(9) != 0; }, 300, "a started game")) return false;
   EXPECT_TRUE(DemoRoad::Shown("ingame")) << "the HUD";
   EXPECT_FALSE(DemoRoad::Shown("ingame_menu"));
   // A slow machine serves the ball some frames later.
-  if (!road.FramesUntil([&] { return road.Int("ballInLane") == 1; }, 300, "a ball in the shooter lane")) return;
+  if (!road.FramesUntil([&] { return road.Int("ballInLane") == 1; }, 300, "a ball in the shooter lane")) return false;
   road.Frames(10);
 
   // The plunger: held ("kilovo_hatra" pulls it back every frame, a quiet
@@ -318,7 +318,7 @@ void RunRoad(cXKernel* k) {
 
   // A bumper hit scores.
   g_road.scoreBeforeHit = road.BallScore();
-  if (!road.ThrowBallAtBumper()) return;
+  if (!road.ThrowBallAtBumper()) return false;
   road.FramesUntil([&] { return road.BallScore() > g_road.scoreBeforeHit; }, 120, "a scored bumper hit");
   g_road.scoreAfterHit = road.BallScore();
 
@@ -326,13 +326,13 @@ void RunRoad(cXKernel* k) {
   road.Key(kKeyEscape, 1);
   road.FramesUntil([] { return DemoRoad::Shown("ingame_pause_menu"); }, 60, "the pause page");
   g_road.pausedInfo = road.Info(50);
-  if (!road.Click("ingame_button_resume")) return;
+  if (!road.Click("ingame_button_resume")) return false;
   road.FramesUntil([] { return !DemoRoad::Shown("ingame_pause_menu"); }, 60, "the pause page gone");
   g_road.resumedInfo = road.Info(50);
 
   // The last ball drained: the results.
-  if (!road.DrainLastBall()) return;
-  if (!road.FramesUntil([] { return DemoRoad::Shown("result_menu"); }, 1500, "the results")) return;
+  if (!road.DrainLastBall()) return false;
+  if (!road.FramesUntil([] { return DemoRoad::Shown("result_menu"); }, 1500, "the results")) return false;
   road.Frames(30);  // the fades
   KeepFrame(k, road);
   // Game over completed the local achievement; its file lists it a few
@@ -354,20 +354,72 @@ void RunRoad(cXKernel* k) {
   if (auto* row = static_cast<cDialogText*>(FindDialogOfType("result_text01_player01", DIALOG_TYPE_TEXT))) {
     g_road.firstResultRow = WideToUtf8(row->GetText());
   }
-  if (!road.Click("ingame_result_continue")) return;
-  if (!road.FramesUntil([] { return DemoRoad::Shown("ingame_menu"); }, 100, "the in-game menu again")) return;
+  if (!road.Click("ingame_result_continue")) return false;
+  if (!road.FramesUntil([] { return DemoRoad::Shown("ingame_menu"); }, 100, "the in-game menu again")) return false;
 
   // EXIT fades back to the menu; its exit ends the loop.
-  if (!road.Click("ingame_button_exit")) return;
+  if (!road.Click("ingame_button_exit")) return false;
   if (!road.FramesUntil([&] { return road.Current() == "menu" && DemoRoad::Shown("main_button_exit"); }, 600,
                         "the menu again"))
-    return;
+    return false;
   EXPECT_FALSE(DemoRoad::Shown("ingame_menu"));
   EXPECT_FALSE(DemoRoad::Shown("ingame"));
+  return true;
+}
+
+void RunRoad(cXKernel* k) {
+  if (!k->m_window->IsReady() || k->m_eventControl == nullptr || k->m_d3d == nullptr || k->m_controll == nullptr) {
+    return;
+  }
+  g_road.ran = true;
+  DemoRoad road(k);
+  if (!PlayTheTableBackToTheMenu(k, road)) return;
   g_road.exitClicked = road.Click("main_button_exit");
   for (int32_t i = 0; i < 100 && road.Frame(); ++i) {
   }
   g_road.loopEnded = k->m_window->GetWindowCount() == 0;
+}
+
+// The saves go to a fresh folder for the scope, so a run starts as a first
+// start.
+struct FreshSaveFolder {
+  FreshSaveFolder() {
+    char pattern[] = "/tmp/zqv_road_XXXXXX";
+    if (mkdtemp(pattern) == nullptr) return;
+    folder = pattern;
+    made = true;
+    const char* previous = std::getenv("XDG_DOCUMENTS_DIR");
+    hadPrevious = previous != nullptr;
+    if (hadPrevious) kept = previous;
+    setenv("XDG_DOCUMENTS_DIR", folder.c_str(), 1);
+  }
+  ~FreshSaveFolder() {
+    if (!made) return;
+    if (hadPrevious) {
+      setenv("XDG_DOCUMENTS_DIR", kept.c_str(), 1);
+    } else {
+      unsetenv("XDG_DOCUMENTS_DIR");
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+  }
+  bool made = false;
+  bool hadPrevious = false;
+  std::string folder;
+  std::string kept;
+};
+
+// Runs the game as main() runs it, its main loop driven by the road; answers
+// the game's log.
+std::string RunTheGame(void (*road)(cXKernel*)) {
+  cXKernel* kernel = GetKernel();
+  ConfigureApplication(kernel);
+  kernel->Hooks().runMainLoop = road;
+  const char* argv[] = {"rivovid"};
+  testing::internal::CaptureStdout();
+  kernel->Run(1, argv);  // deletes the kernel
+  cXDebug::WaitLogWritten();
+  return testing::internal::GetCapturedStdout();
 }
 
 // Position of the first line holding the text at or after from; npos when none.
@@ -378,29 +430,10 @@ size_t Find(const std::string& log, const std::string& text, size_t from = 0) {
 TEST(DemoGameRoad, MenuTableGamePauseResultsAndBackToTheMenusExit) {
   testsupport::InContentFolder folder(ZQV_CONTENT_PARENT);
   ASSERT_TRUE(folder.Entered()) << ZQV_CONTENT_PARENT;
-  // The saves go to a fresh folder, so the run starts as a first start.
-  char pattern[] = "/tmp/zqv_road_XXXXXX";
-  const char* documents = mkdtemp(pattern);
-  ASSERT_NE(documents, nullptr);
-  const char* previous = std::getenv("XDG_DOCUMENTS_DIR");
-  const std::string kept = previous != nullptr ? previous : "";
-  setenv("XDG_DOCUMENTS_DIR", documents, 1);
-  cXKernel* kernel = GetKernel();
-  ConfigureApplication(kernel);
+  FreshSaveFolder saves;
+  ASSERT_TRUE(saves.made);
   g_road = sRoadResult{};
-  kernel->Hooks().runMainLoop = &RunRoad;
-  const char* argv[] = {"rivovid"};
-  testing::internal::CaptureStdout();
-  kernel->Run(1, argv);  // deletes the kernel
-  cXDebug::WaitLogWritten();
-  const std::string log = testing::internal::GetCapturedStdout();
-  if (previous != nullptr) {
-    setenv("XDG_DOCUMENTS_DIR", kept.c_str(), 1);
-  } else {
-    unsetenv("XDG_DOCUMENTS_DIR");
-  }
-  std::error_code ignored;
-  std::filesystem::remove_all(documents, ignored);
+  const std::string log = RunTheGame(&RunRoad);
   if (!g_road.ran) GTEST_SKIP() << "no display for GLFW";
   // The road's own failures went into the captured output: show it then.
   if (std::getenv("ZQV_ROAD_LOG") != nullptr || HasFailure()) std::fprintf(stderr, "%s", log.c_str());
@@ -494,12 +527,8 @@ std::vector<uint8_t> ReadTexturePixel(cTexture* texture, int32_t width, int32_t 
   return {pixels[at], pixels[at + 1], pixels[at + 2]};
 }
 
-void RunMinigameRoad(cXKernel* k) {
-  if (!k->m_window->IsReady() || k->m_eventControl == nullptr || k->m_d3d == nullptr || k->m_controll == nullptr) {
-    return;
-  }
-  g_minigameRoad.ran = true;
-  DemoRoad road(k);
+// From the menu into the demo table's minigame and back to the menu.
+void PlayTheMinigameBackToTheMenu(DemoRoad& road) {
   if (!road.FramesUntil([&] { return road.Current() == "menu" && DemoRoad::Shown("minigame_demo"); }, 200, "the menu"))
     return;
   if (!road.Click("minigame_demo")) return;
@@ -526,23 +555,40 @@ void RunMinigameRoad(cXKernel* k) {
   if (!g_minigameRoad.paused || !road.Click("ingame_pause_exit")) return;
   g_minigameRoad.backAtMenu = road.FramesUntil([&] { return road.Current() == "menu"; }, 600, "the menu again");
   g_minigameRoad.deleted = road.Game()->minigame == nullptr && g_kocsi3D == nullptr;
+}
+
+void LeaveThroughTheMenusExit(DemoRoad& road) {
   if (DemoRoad::Shown("main_button_exit")) road.Click("main_button_exit");
   for (int32_t i = 0; i < 100 && road.Frame(); ++i) {
   }
 }
 
+void RunMinigameRoad(cXKernel* k) {
+  if (!k->m_window->IsReady() || k->m_eventControl == nullptr || k->m_d3d == nullptr || k->m_controll == nullptr) {
+    return;
+  }
+  g_minigameRoad.ran = true;
+  DemoRoad road(k);
+  PlayTheMinigameBackToTheMenu(road);
+  LeaveThroughTheMenusExit(road);
+}
+
+// A player's run: a game on the table, back to the menu, then the minigame.
+void RunTableThenMinigameRoad(cXKernel* k) {
+  if (!k->m_window->IsReady() || k->m_eventControl == nullptr || k->m_d3d == nullptr || k->m_controll == nullptr) {
+    return;
+  }
+  g_minigameRoad.ran = true;
+  DemoRoad road(k);
+  if (PlayTheTableBackToTheMenu(k, road)) PlayTheMinigameBackToTheMenu(road);
+  LeaveThroughTheMenusExit(road);
+}
+
 TEST(MinigameRoad, MenuButtonStartsTheDemoTablesMinigameOnTheCabinetScreen) {
   testsupport::InContentFolder folder(ZQV_CONTENT_PARENT);
   ASSERT_TRUE(folder.Entered()) << ZQV_CONTENT_PARENT;
-  cXKernel* kernel = GetKernel();
-  ConfigureApplication(kernel);
   g_minigameRoad = sMinigameRoadResult{};
-  kernel->Hooks().runMainLoop = &RunMinigameRoad;
-  const char* argv[] = {"rivovid"};
-  testing::internal::CaptureStdout();
-  kernel->Run(1, argv);
-  cXDebug::WaitLogWritten();
-  const std::string log = testing::internal::GetCapturedStdout();
+  const std::string log = RunTheGame(&RunMinigameRoad);
   if (!g_minigameRoad.ran) GTEST_SKIP() << "no display for GLFW";
   if (std::getenv("ZQV_ROAD_LOG") != nullptr || HasFailure()) std::fprintf(stderr, "%s", log.c_str());
   EXPECT_EQ(g_minigameRoad.minigameId, "minigame_HillClimb6") << "the id reached the table before its load";
@@ -555,6 +601,24 @@ TEST(MinigameRoad, MenuButtonStartsTheDemoTablesMinigameOnTheCabinetScreen) {
   EXPECT_TRUE(g_minigameRoad.paused);
   EXPECT_TRUE(g_minigameRoad.backAtMenu);
   EXPECT_TRUE(g_minigameRoad.deleted) << "leaving the table deletes the game object";
+}
+
+// The table played first leaves nothing behind that the minigame then trips
+// over: the same screens, one kernel, one run.
+TEST(MinigameRoad, AfterAGameOnTheTableTheMenusMinigameStartsAndLeaves) {
+  testsupport::InContentFolder folder(ZQV_CONTENT_PARENT);
+  ASSERT_TRUE(folder.Entered()) << ZQV_CONTENT_PARENT;
+  FreshSaveFolder saves;
+  ASSERT_TRUE(saves.made);
+  g_road = sRoadResult{};
+  g_minigameRoad = sMinigameRoadResult{};
+  const std::string log = RunTheGame(&RunTableThenMinigameRoad);
+  if (!g_minigameRoad.ran) GTEST_SKIP() << "no display for GLFW";
+  if (std::getenv("ZQV_ROAD_LOG") != nullptr || HasFailure()) std::fprintf(stderr, "%s", log.c_str());
+  EXPECT_TRUE(g_minigameRoad.madeGameObject);
+  EXPECT_EQ(g_minigameRoad.corner, (std::vector<uint8_t>{81, 106, 16})) << "the minigame draws on the cabinet";
+  EXPECT_TRUE(g_minigameRoad.backAtMenu);
+  EXPECT_TRUE(g_minigameRoad.deleted);
 }
 
 }  // namespace

@@ -334,6 +334,39 @@ TEST(StartUp, TheMenuHasTheLobbyPagesAndTheirOptionTexts) {
                                                             "FRIENDS AND\nINVITE ONLY", "INVITE ONLY", "PUBLIC", "0"}));
 }
 
+// Counts the steps the controller gives it (start, entry, frames).
+class CountingScreen : public iBaseEventEntry {
+ public:
+  explicit CountingScreen(int32_t* frames) : iBaseEventEntry("menu"), frames_(frames) {}
+  int Init() override { return ++*frames_; }
+  int Enter() override { return ++*frames_; }
+  int Update() override { return ++*frames_; }
+
+ private:
+  int32_t* frames_;
+};
+
+// Kernels one after another in one process, as the app's tests run them:
+// each frame steps the screens of the kernel it is given, never the deleted
+// screens of an earlier one.
+TEST(StartUp, FrameCallbackStepsTheScreensOfEachKernelInTurn) {
+  for (int32_t run = 0; run < 3; ++run) {
+    cXKernel kernel;
+    kernel.m_eventControl = new cXEventControl(&kernel);
+    int32_t frames = 0;
+    auto* menu = new CountingScreen(&frames);
+    ASSERT_TRUE(kernel.m_eventControl->AddEntry(menu));
+    kernel.m_eventControl->SetNextEntry(menu);
+    EXPECT_TRUE(OnApplicationFrame(&kernel));
+    EXPECT_TRUE(OnApplicationFrame(&kernel));
+    EXPECT_EQ(frames, 2) << "run " << run;
+    delete kernel.m_eventControl;  // deletes the screen too
+    kernel.m_eventControl = nullptr;
+    EXPECT_FALSE(OnApplicationFrame(&kernel)) << "no screens, no frame";
+  }
+  EXPECT_FALSE(OnApplicationFrame(nullptr));
+}
+
 TEST(StartUp, AlternateEntryRegistersNoSwitch) {
   cXKernel kernel;
   ConfigureAlternateApplication(&kernel);
