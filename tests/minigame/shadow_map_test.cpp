@@ -16,6 +16,22 @@
 
 using namespace zqv;
 
+namespace {
+
+// One view-space box ahead of the camera.
+sShadowBox viewBox() {
+  sShadowBox box;
+  box.merge({-1, -1, 4});
+  box.merge({1, 1, 6});
+  return box;
+}
+
+void expectIdentity(const float* m) {
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(m[i], i % 5 == 0 ? 1.0f : 0.0f) << i;
+}
+
+}  // namespace
+
 TEST(ShadowMap, FixedOrthoMapsTheLightVolumeIntoTheTexture) {
   cShadowMap map(512, 512, nullptr, 0);  // no render-target manager here: no target
   EXPECT_EQ(map.target, nullptr);
@@ -127,12 +143,10 @@ TEST(ShadowMap, FittedOrthoHoldsTheBoxesAndDegenerateLightsGiveTheIdentity) {
     map.setMode(0);
     map.setLight(0, 10, 5, 0, 0, 5);  // straight above
     float result[16];
-    map.computeMatrix(result);  // no boxes: the identity
-    for (int i = 0; i < 16; ++i) EXPECT_EQ(result[i], identity[i]) << i;
+    map.computeMatrix(result);
+    expectIdentity(result);  // no boxes
 
-    sShadowBox box;
-    box.merge({-1, -1, 4});
-    box.merge({1, 1, 6});
+    const sShadowBox box = viewBox();
     map.bounds.push_back(box);
     map.computeMatrix(result);
     MATRIX4 m;
@@ -180,11 +194,9 @@ TEST(ShadowMap, PerspectiveSlidesBackOnlyDeepRanges) {
     map.setMode(1);
     map.setLight(0, 10, 5, 0, 0, 5);
     float result[16];
-    map.computeMatrix(result);  // no boxes: the identity
-    for (int i = 0; i < 16; ++i) EXPECT_EQ(result[i], identity[i]) << i;
-    sShadowBox box;
-    box.merge({-1, -1, 4});
-    box.merge({1, 1, 6});
+    map.computeMatrix(result);
+    expectIdentity(result);  // no boxes
+    const sShadowBox box = viewBox();
     map.bounds.push_back(box);
     map.computeMatrix(result);
     for (float e : result) EXPECT_TRUE(std::isfinite(e));
@@ -205,11 +217,9 @@ TEST(ShadowMap, Perspective60FitsTheBoxesSeenFromTheLight) {
     map.setMode(5);
     map.setLight(0.3f, 0.2f, 100, 0, 0, 0);  // towards the camera: behind it in its clip space
     float result[16];
-    map.computeMatrix(result);  // no boxes: the identity
-    for (int i = 0; i < 16; ++i) EXPECT_EQ(result[i], identity[i]) << i;
-    sShadowBox box;
-    box.merge({-1, -1, 4});
-    box.merge({1, 1, 6});
+    map.computeMatrix(result);
+    expectIdentity(result);  // no boxes
+    const sShadowBox box = viewBox();
     map.bounds.push_back(box);
     map.computeMatrix(result);
     MATRIX4 m;
@@ -238,9 +248,7 @@ TEST(ShadowMap, LightSpaceWarpFallsBackAlongTheViewAndFitsTheBoxes) {
   camera.SetMatrix(cManCamera::MATRIX_PROJECTION, projection.m);
   {
     cShadowMap map(64, 64, nullptr, 0);
-    sShadowBox box;
-    box.merge({-1, -1, 4});
-    box.merge({1, 1, 6});
+    const sShadowBox box = viewBox();
     map.bounds.push_back(box);
     // Along the view: exactly mode 0's matrix.
     map.setLight(0, 0, -10, 0, 0, 0);
@@ -313,9 +321,7 @@ TEST(ShadowMap, TrapezoidFallsBackAlongTheViewAndWarpsTheFrustumIntoTheSquare) {
     }
 
     // Along the view: exactly mode 0's matrix.
-    sShadowBox box;
-    box.merge({-1, -1, 4});
-    box.merge({1, 1, 6});
+    const sShadowBox box = viewBox();
     map.bounds.push_back(box);
     map.setLight(0, 0, -10, 0, 0, 0);
     float fitted[16];
@@ -373,12 +379,10 @@ TEST(ShadowMap, CameraTrapezoidIsFiniteAndDegenerateInputsGiveTheIdentity) {
     map.setMode(6);
     map.setLight(3, 10, -2, 0, 0, 0);
     float result[16];
-    map.computeMatrix(result);  // no boxes: the identity
-    for (int i = 0; i < 16; ++i) EXPECT_EQ(result[i], identity[i]) << i;
+    map.computeMatrix(result);
+    expectIdentity(result);  // no boxes
 
-    sShadowBox box;
-    box.merge({-1, -1, 4});
-    box.merge({1, 1, 6});
+    const sShadowBox box = viewBox();
     map.bounds.push_back(box);
     map.computeMatrix(result);
     bool changed = false;
