@@ -30,6 +30,27 @@ void expectIdentity(const float* m) {
   for (int i = 0; i < 16; ++i) EXPECT_EQ(m[i], i % 5 == 0 ? 1.0f : 0.0f) << i;
 }
 
+// Stands in for the kernel's camera for one test: a pushed level holds an
+// identity view and a 1-radian perspective from 1 to 50.
+struct ScopedCamera {
+  ScopedCamera() : saved(GetKernel()->m_manCamera), camera(GetKernel()) {
+    GetKernel()->m_manCamera = &camera;
+    camera.Push(cManCamera::PUSH_COPY, 0);
+    MATRIX4 identity;
+    MatrixIdentity(&identity);
+    camera.SetMatrix(cManCamera::MATRIX_VIEW, identity.m);
+    XMatrixPerspective(&projection, 1.0f, 1.0f, 1.0f, 50.0f);
+    camera.SetMatrix(cManCamera::MATRIX_PROJECTION, projection.m);
+  }
+  ~ScopedCamera() { GetKernel()->m_manCamera = saved; }
+  ScopedCamera(const ScopedCamera&) = delete;
+  ScopedCamera& operator=(const ScopedCamera&) = delete;
+
+  cManCamera* saved;
+  cManCamera camera;
+  MATRIX4 projection;
+};
+
 }  // namespace
 
 TEST(ShadowMap, FixedOrthoMapsTheLightVolumeIntoTheTexture) {
@@ -288,16 +309,8 @@ TEST(ShadowMap, TrapezoidFocusAndDepthShift) {
 }
 
 TEST(ShadowMap, TrapezoidFallsBackAlongTheViewAndWarpsTheFrustumIntoTheSquare) {
-  cXKernel* kernel = GetKernel();
-  cManCamera* saved = kernel->m_manCamera;
-  cManCamera camera(kernel);
-  kernel->m_manCamera = &camera;
-  camera.Push(cManCamera::PUSH_COPY, 0);  // a level to hold the matrices
-  const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-  camera.SetMatrix(cManCamera::MATRIX_VIEW, identity);
-  MATRIX4 projection;
-  XMatrixPerspective(&projection, 1.0f, 1.0f, 1.0f, 50.0f);
-  camera.SetMatrix(cManCamera::MATRIX_PROJECTION, projection.m);
+  ScopedCamera scoped;
+  const MATRIX4& projection = scoped.projection;
   {
     cShadowMap map(64, 64, nullptr, 0);
     // From above, no boxes: no refit, the frustum's trapezoid fills the
@@ -331,8 +344,6 @@ TEST(ShadowMap, TrapezoidFallsBackAlongTheViewAndWarpsTheFrustumIntoTheSquare) {
     for (int i = 0; i < 16; ++i) EXPECT_EQ(warped[i], fitted[i]) << i;
     map.release();
   }
-  camera.Pop();
-  kernel->m_manCamera = saved;
 }
 
 TEST(ShadowMap, CameraTrapezoidSpreadsThirtyDegreesAndFindsTheFarEdge) {
