@@ -97,9 +97,11 @@ TEST(MenuButtons, PauseResumeQuitAndDriving) {
   MenuState::ingameMenu("gameover", "unknown_button");
   EXPECT_EQ(backs, 1);
 
-  game.gameControl->trigger = 0;
+  for (int32_t& raised : game.gameControl->triggers) raised = 0;
   MenuState::ingameMenu("hud", "turbo");
   MenuState::ingameMenu("hud", "ingame_jump");
-  EXPECT_EQ(game.gameControl->trigger, (1u << 0) | (1u << 3));
+  EXPECT_EQ(game.gameControl->triggers[0], 1);
+  EXPECT_EQ(game.gameControl->triggers[1], 0);
+  EXPECT_EQ(game.gameControl->triggers[3], 1);
   EXPECT_EQ(game.frontEnd->jumpPressed, 1);
 }

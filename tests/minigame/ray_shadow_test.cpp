@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "gfx/vertex_buffer.h"
 #include "kernel/kernel.h"
 #include "model/mesh.h"
 #include "model/object_manager.h"

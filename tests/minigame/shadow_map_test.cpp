@@ -16,6 +16,43 @@
 
 using namespace zqv;
 
+namespace {
+
+// One view-space box ahead of the camera.
+sShadowBox viewBox() {
+  sShadowBox box;
+  box.merge({-1, -1, 4});
+  box.merge({1, 1, 6});
+  return box;
+}
+
+void expectIdentity(const float* m) {
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(m[i], i % 5 == 0 ? 1.0f : 0.0f) << i;
+}
+
+// Stands in for the kernel's camera for one test: a pushed level holds an
+// identity view and a 1-radian perspective from 1 to 50.
+struct ScopedCamera {
+  ScopedCamera() : saved(GetKernel()->m_manCamera), camera(GetKernel()) {
+    GetKernel()->m_manCamera = &camera;
+    camera.Push(cManCamera::PUSH_COPY, 0);
+    MATRIX4 identity;
+    MatrixIdentity(&identity);
+    camera.SetMatrix(cManCamera::MATRIX_VIEW, identity.m);
+    XMatrixPerspective(&projection, 1.0f, 1.0f, 1.0f, 50.0f);
+    camera.SetMatrix(cManCamera::MATRIX_PROJECTION, projection.m);
+  }
+  ~ScopedCamera() { GetKernel()->m_manCamera = saved; }
+  ScopedCamera(const ScopedCamera&) = delete;
+  ScopedCamera& operator=(const ScopedCamera&) = delete;
+
+  cManCamera* saved;
+  cManCamera camera;
+  MATRIX4 projection;
+};
+
+}  // namespace
+
 TEST(ShadowMap, FixedOrthoMapsTheLightVolumeIntoTheTexture) {
   cShadowMap map(512, 512, nullptr, 0);  // no render-target manager here: no target
   EXPECT_EQ(map.target, nullptr);
@@ -127,12 +164,10 @@ TEST(ShadowMap, FittedOrthoHoldsTheBoxesAndDegenerateLightsGiveTheIdentity) {
     map.setMode(0);
     map.setLight(0, 10, 5, 0, 0, 5);  // straight above
     float result[16];
-    map.computeMatrix(result);  // no boxes: the identity
-    for (int i = 0; i < 16; ++i) EXPECT_EQ(result[i], identity[i]) << i;
+    map.computeMatrix(result);
+    expectIdentity(result);  // no boxes
 
-    sShadowBox box;
-    box.merge({-1, -1, 4});
-    box.merge({1, 1, 6});
+    const sShadowBox box = viewBox();
     map.bounds.push_back(box);
     map.computeMatrix(result);
     MATRIX4 m;
@@ -180,11 +215,9 @@ TEST(ShadowMap, PerspectiveSlidesBackOnlyDeepRanges) {
     map.setMode(1);
     map.setLight(0, 10, 5, 0, 0, 5);
     float result[16];
-    map.computeMatrix(result);  // no boxes: the identity
-    for (int i = 0; i < 16; ++i) EXPECT_EQ(result[i], identity[i]) << i;
-    sShadowBox box;
-    box.merge({-1, -1, 4});
-    box.merge({1, 1, 6});
+    map.computeMatrix(result);
+    expectIdentity(result);  // no boxes
+    const sShadowBox box = viewBox();
     map.bounds.push_back(box);
     map.computeMatrix(result);
     for (float e : result) EXPECT_TRUE(std::isfinite(e));
@@ -205,11 +238,9 @@ TEST(ShadowMap, Perspective60FitsTheBoxesSeenFromTheLight) {
     map.setMode(5);
     map.setLight(0.3f, 0.2f, 100, 0, 0, 0);  // towards the camera: behind it in its clip space
     float result[16];
-    map.computeMatrix(result);  // no boxes: the identity
-    for (int i = 0; i < 16; ++i) EXPECT_EQ(result[i], identity[i]) << i;
-    sShadowBox box;
-    box.merge({-1, -1, 4});
-    box.merge({1, 1, 6});
+    map.computeMatrix(result);
+    expectIdentity(result);  // no boxes
+    const sShadowBox box = viewBox();
     map.bounds.push_back(box);
     map.computeMatrix(result);
     MATRIX4 m;
@@ -238,9 +269,7 @@ TEST(ShadowMap, LightSpaceWarpFallsBackAlongTheViewAndFitsTheBoxes) {
   camera.SetMatrix(cManCamera::MATRIX_PROJECTION, projection.m);
   {
     cShadowMap map(64, 64, nullptr, 0);
-    sShadowBox box;
-    box.merge({-1, -1, 4});
-    box.merge({1, 1, 6});
+    const sShadowBox box = viewBox();
     map.bounds.push_back(box);
     // Along the view: exactly mode 0's matrix.
     map.setLight(0, 0, -10, 0, 0, 0);
@@ -262,6 +291,121 @@ TEST(ShadowMap, LightSpaceWarpFallsBackAlongTheViewAndFitsTheBoxes) {
     EXPECT_NEAR(seen.max[0], 1.0f, 1e-3f);
     EXPECT_NEAR(seen.min[1], -1.0f, 1e-3f);
     EXPECT_NEAR(seen.max[1], 1.0f, 1e-3f);
+    map.release();
+  }
+  kernel->m_manCamera = saved;
+}
+
+TEST(ShadowMap, TrapezoidFocusAndDepthShift) {
+  EXPECT_NEAR(shadowTrapezoidFocus(2.0f), 0.742857f, 1e-6f);
+  // {zmin, zmax, shift, zmin after, zmax after}
+  const float cases[][5] = {{-3, 5, 4, 1, 9}, {0, 2, 1, 1, 3}, {0.5f, 2, 0, 0.5f, 2}};
+  for (const auto& c : cases) {
+    float zmin = c[0], zmax = c[1];
+    EXPECT_EQ(shadowTrapezoidDepthShift(zmin, zmax), c[2]) << c[0];
+    EXPECT_EQ(zmin, c[3]) << c[0];
+    EXPECT_EQ(zmax, c[4]) << c[0];
+  }
+}
+
+TEST(ShadowMap, TrapezoidFallsBackAlongTheViewAndWarpsTheFrustumIntoTheSquare) {
+  ScopedCamera scoped;
+  const MATRIX4& projection = scoped.projection;
+  {
+    cShadowMap map(64, 64, nullptr, 0);
+    // From above, no boxes: no refit, the frustum's trapezoid fills the
+    // square with its near edge at x = -1.
+    map.setMode(3);
+    map.setLight(0, 10, 2, 0, 0, 5);
+    float warped[16];
+    map.computeMatrix(warped);
+    MATRIX4 m;
+    std::memcpy(m.m, warped, sizeof(m.m));
+    const sShadowFrustum frustum(projection);
+    for (int32_t i = 0; i < 8; ++i) {
+      const VECTOR3 p = shadowTransformPoint(frustum.corners[i], m);
+      EXPECT_LE(std::fabs(p.x), 1.0f + 1e-4f) << i;
+      EXPECT_LE(std::fabs(p.y), 1.0f + 1e-4f) << i;
+      if (i % 2 == 0) {
+        EXPECT_LT(p.x, -0.9f) << i;  // near corners
+      } else {
+        EXPECT_GT(p.x, 0.5f) << i;  // far corners
+      }
+    }
+
+    // Along the view: exactly mode 0's matrix.
+    const sShadowBox box = viewBox();
+    map.bounds.push_back(box);
+    map.setLight(0, 0, -10, 0, 0, 0);
+    float fitted[16];
+    map.computeMatrix(warped);
+    map.setMode(0);
+    map.computeMatrix(fitted);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(warped[i], fitted[i]) << i;
+    map.release();
+  }
+}
+
+TEST(ShadowMap, CameraTrapezoidSpreadsThirtyDegreesAndFindsTheFarEdge) {
+  // A square map: a 30-degree half-angle both ways.
+  VECTOR3 points[8];
+  shadowCameraTrapezoidPoints(points, {0, 0, 0}, {0, 0, 1}, {1, 0, 0}, {0, 1, 0}, 2.0f, 10.0f, 512.0f / 512.0f);
+  const float k = std::tan(0.5235988f);
+  const float expected[][3] = {{10 * k, 10 * k, 10},   {-10 * k, 10 * k, 10}, {10 * k, -10 * k, 10},
+                               {-10 * k, -10 * k, 10}, {2 * k, 2 * k, 2},     {-2 * k, 2 * k, 2},
+                               {2 * k, -2 * k, 2},     {-2 * k, -2 * k, 2}};
+  for (int i = 0; i < 8; ++i) {
+    EXPECT_NEAR(points[i].x, expected[i][0], 1e-5f) << i;
+    EXPECT_NEAR(points[i].y, expected[i][1], 1e-5f) << i;
+    EXPECT_NEAR(points[i].z, expected[i][2], 1e-5f) << i;
+  }
+
+  // The far edge y = 5 seen from the apex at the origin.
+  const VECTOR3 ahead[4] = {{1, 2, 0}, {-1, 2, 0}, {2, 2, 0}, {-2, 2, 0}};
+  VECTOR3 hMin, hMax;
+  shadowTrapezoidFarEdge(&hMin, &hMax, {0, 5, 0}, {1, 0, 0}, {0, 0, 0}, ahead);
+  EXPECT_NEAR(hMin.x, -5.0f, 1e-4f);
+  EXPECT_NEAR(hMax.x, 5.0f, 1e-4f);
+  EXPECT_NEAR(hMax.y, 5.0f, 1e-4f);
+  // Every ray pointing away: both ends stay at the origin.
+  const VECTOR3 behind[4] = {{1, -2, 0}, {-1, -2, 0}, {2, -2, 0}, {-2, -2, 0}};
+  shadowTrapezoidFarEdge(&hMin, &hMax, {0, 5, 0}, {1, 0, 0}, {0, 0, 0}, behind);
+  for (const VECTOR3& h : {hMin, hMax}) {
+    EXPECT_EQ(h.x, 0.0f);
+    EXPECT_EQ(h.y, 0.0f);
+    EXPECT_EQ(h.z, 0.0f);
+  }
+}
+
+TEST(ShadowMap, CameraTrapezoidIsFiniteAndDegenerateInputsGiveTheIdentity) {
+  cXKernel* kernel = GetKernel();
+  cManCamera* saved = kernel->m_manCamera;
+  cManCamera camera(kernel);
+  kernel->m_manCamera = &camera;
+  camera.SetEye({0, 5, -10});
+  camera.SetTarget({0, 0, 0});
+  const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  {
+    cShadowMap map(512, 512, nullptr, 0);
+    map.setMode(6);
+    map.setLight(3, 10, -2, 0, 0, 0);
+    float result[16];
+    map.computeMatrix(result);
+    expectIdentity(result);  // no boxes
+
+    const sShadowBox box = viewBox();
+    map.bounds.push_back(box);
+    map.computeMatrix(result);
+    bool changed = false;
+    for (int i = 0; i < 16; ++i) {
+      EXPECT_TRUE(std::isfinite(result[i])) << i;
+      changed = changed || result[i] != identity[i];
+    }
+    EXPECT_TRUE(changed);
+
+    map.setLight(1, 2, 3, 1, 2, 3);  // on its target
+    map.computeMatrix(result);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(result[i], identity[i]) << i;
     map.release();
   }
   kernel->m_manCamera = saved;

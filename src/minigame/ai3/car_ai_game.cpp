@@ -225,7 +225,7 @@ void jump(machine& root, GameCarContext& context) {
   auto step = [&](double duration, CarCommand command, float amount) {
     steps->add(new zqv::behave::TimedCommand(duration, bindCarCommand(&root, command, root.car, amount)));
   };
-  switch (zqv::modeSettings().jumpStyle) {
+  switch (zqv::modeSettings().aiVariant) {
     case 1:
       step(0, &machine::liftAlongUp, -6.0f);
       step(0.15, &machine::liftAlongUp, 6.0f);

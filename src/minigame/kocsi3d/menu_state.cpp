@@ -165,7 +165,7 @@ bool Kocsi3D::onGameButton(const std::string& control) {
     trigger = 3;
     if (frontEnd != nullptr) frontEnd->jumpPressed = 1;
   }
-  if (trigger >= 0 && gameControl) gameControl->trigger |= 1u << trigger;
+  if (trigger >= 0 && gameControl) gameControl->trigger(trigger);
   return false;
 }
 

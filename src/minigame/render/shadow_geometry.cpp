@@ -20,9 +20,6 @@ float planeDistance(const float plane[4], const VECTOR3& p) {
   return plane[0] * p.x + plane[1] * p.y + plane[2] * p.z + plane[3];
 }
 VECTOR3 normalOf(const float plane[4]) { return {plane[0], plane[1], plane[2]}; }
-// Zero or subnormal.
-bool zeroExponent(float v) { return std::fpclassify(v) == FP_ZERO || std::fpclassify(v) == FP_SUBNORMAL; }
-
 // One pass: the first point, then each point outside grows the sphere.
 void onePassSphere(const std::vector<VECTOR3>& points, VECTOR3* centre, float* radius) {
   *centre = points.front();
@@ -83,9 +80,9 @@ bool sShadowBox::rayExit(const sShadowBox& box, float* parameter, const VECTOR3&
   *parameter = 0.0f;
   for (int32_t k = 0; k < 6; ++k) {
     const float s = planeDistance(planes[k], origin);
-    if (zeroExponent(s)) return true;
+    if (shadowZeroExponent(s)) return true;
     const float along = dot(normalOf(planes[k]), direction);
-    if (zeroExponent(along)) continue;
+    if (shadowZeroExponent(along)) continue;
     *parameter = -(s / along);
     if (*parameter < 0.0f) continue;
     const VECTOR3 hit = add(origin, scale(direction, *parameter));

@@ -4,6 +4,7 @@
 // engine's matrix layout, 32-bit floats.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -39,6 +40,8 @@ void shadowTransformPoints(void* destination, size_t destinationStride, const vo
 VECTOR3 shadowTransformPointW(const VECTOR3& p, const MATRIX4& m, float w);
 // A zero vector gives (0, 0, 0).
 VECTOR3 shadowNormalize(const VECTOR3& v);
+// Zero or subnormal.
+inline bool shadowZeroExponent(float v) { return std::fpclassify(v) == FP_ZERO || std::fpclassify(v) == FP_SUBNORMAL; }
 
 struct sShadowFrustum {
   sShadowFrustum() = default;

@@ -129,6 +129,34 @@ MATRIX4 cameraMatrix(int32_t type) {
   return m;
 }
 
+// Spreads the boxes' x and y over [-1, 1] (clamped there) unless an extent
+// vanishes.
+void refitToBoxes(MATRIX4& m, const std::vector<sShadowBox>& boxes) {
+  if (boxes.empty()) return;
+  sShadowBox fitted;
+  for (const sShadowBox& box : boxes)
+    for (int32_t i = 0; i < 8; ++i) fitted.merge(shadowTransformPoint(box.corner(i), m));
+  const float x1 = std::max(fitted.min[0], -1.0f), x2 = std::min(fitted.max[0], 1.0f);
+  const float y1 = std::max(fitted.min[1], -1.0f), y2 = std::min(fitted.max[1], 1.0f);
+  const float sx = x2 - x1, sy = y2 - y1;
+  if (shadowZeroExponent(sx) || shadowZeroExponent(sy)) return;
+  MATRIX4 refit;
+  MatrixIdentity(&refit);
+  refit.m[0] = 2.0f / sx;
+  refit.m[5] = 2.0f / sy;
+  refit.m[12] = -(x1 + x2) / sx;
+  refit.m[13] = -(y1 + y2) / sy;
+  m = m * refit;
+}
+
+// Any non-finite element gives the identity instead.
+float* finiteInto(float* result, const MATRIX4& product) {
+  for (float e : product.m)
+    if (!std::isfinite(e)) return identityInto(result);
+  std::memcpy(result, product.m, sizeof(product.m));
+  return result;
+}
+
 }  // namespace
 
 float* shadowSetupFittedOrtho(float* result, const cShadowMap& map) {
@@ -398,30 +426,295 @@ float* shadowSetupLightSpace(float* result, const cShadowMap& map) {
   swap.m[13] = -0.5f;
   XMatrixOrtho(&ortho, 2.0f, 1.0f, 0.5f, 2.5f);
   MATRIX4 m = lightSpace * centre * warp * swap * ortho;
-  // 11. Refit x and y to the boxes.
-  sShadowBox fitted;
-  for (const sShadowBox& box : boxes)
-    for (int32_t i = 0; i < 8; ++i) fitted.merge(shadowTransformPoint(box.corner(i), m));
-  const float x1 = std::max(fitted.min[0], -1.0f), x2 = std::min(fitted.max[0], 1.0f);
-  const float y1 = std::max(fitted.min[1], -1.0f), y2 = std::min(fitted.max[1], 1.0f);
-  const float sx = x2 - x1, sy = y2 - y1;
-  const auto zeroExponent = [](float value) {
-    return std::fpclassify(value) == FP_ZERO || std::fpclassify(value) == FP_SUBNORMAL;
-  };
-  if (!zeroExponent(sx) && !zeroExponent(sy)) {
-    MATRIX4 refit;
-    MatrixIdentity(&refit);
-    refit.m[0] = 2.0f / sx;
-    refit.m[5] = 2.0f / sy;
-    refit.m[12] = -(x1 + x2) / sx;
-    refit.m[13] = -(y1 + y2) / sy;
-    m = m * refit;
-  }
+  // 11.
+  refitToBoxes(m, boxes);
   const MATRIX4 product = view * m;
   for (float e : product.m)
     if (!std::isfinite(e)) return identityInto(result);
   std::memcpy(result, product.m, sizeof(product.m));
   return result;
+}
+
+float shadowTrapezoidFocus(float lambda) {
+  const float delta = 0.52f * lambda;
+  const float numerator = delta * lambda * 0.39999998f;
+  const float denominator = lambda * 1.6f - 2.0f * delta;
+  return numerator / denominator;
+}
+
+float shadowTrapezoidDepthShift(float& zmin, float& zmax) {
+  if (zmin > 0.0f) return 0.0f;
+  const float shift = 1.0f - zmin;
+  zmax = zmax - zmin + 1.0f;
+  zmin = 1.0f;
+  return shift;
+}
+
+float* shadowSetupTrapezoid(float* result, const cShadowMap& map) {
+  const std::vector<sShadowBox> boxes = map.getBounds();
+  const MATRIX4 view = cameraMatrix(cManCamera::MATRIX_VIEW);
+  const MATRIX4 projection = cameraMatrix(cManCamera::MATRIX_PROJECTION);
+  // 1.-2. Towards the light; along the view the warp has nothing to gain.
+  const VECTOR3 light =
+      shadowNormalize(VECTOR3{map.lightPosition.x - map.lightTarget.x, map.lightPosition.y - map.lightTarget.y,
+                              map.lightPosition.z - map.lightTarget.z});
+  const float* v = view.m;
+  const VECTOR3 lv{light.x * v[0] + light.y * v[4] + light.z * v[8], light.x * v[1] + light.y * v[5] + light.z * v[9],
+                   light.x * v[2] + light.y * v[6] + light.z * v[10]};
+  if (std::fabs(lv.z) >= 0.999f) return shadowSetupFittedOrtho(result, map);
+  // 3. Near corners first, then far ones.
+  const sShadowFrustum frustum(projection);
+  VECTOR3 j[8];
+  for (int32_t i = 0; i < 4; ++i) {
+    j[i] = frustum.corners[2 * i];
+    j[4 + i] = frustum.corners[2 * i + 1];
+  }
+  // 4. Light space, z along the light.
+  const VECTOR3 left = shadowNormalize(VECTOR3{-lv.y, lv.x, 0.0f});
+  const VECTOR3 up{lv.y * left.z - lv.z * left.y, lv.z * left.x - lv.x * left.z, lv.x * left.y - lv.y * left.x};
+  MATRIX4 lightSpace;
+  MatrixIdentity(&lightSpace);
+  const float rows[3][3] = {{left.x, up.x, -lv.x}, {left.y, up.y, -lv.y}, {left.z, up.z, -lv.z}};
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) lightSpace.m[r * 4 + c] = rows[r][c];
+  // 5.-6. The depth range, moved in front of the light when needed.
+  sShadowBox fb, cb;
+  for (VECTOR3& p : j) {
+    p = shadowTransformPoint(p, lightSpace);
+    fb.merge(p);
+  }
+  for (const sShadowBox& box : boxes)
+    for (int32_t i = 0; i < 8; ++i) cb.merge(shadowTransformPoint(box.corner(i), lightSpace));
+  float zmin = std::min(fb.min[2], cb.min[2]), zmax = std::max(fb.max[2], cb.max[2]);
+  const float shift = shadowTrapezoidDepthShift(zmin, zmax);
+  if (shift != 0.0f) {
+    MATRIX4 forward;
+    MatrixTranslation(&forward, 0.0f, 0.0f, shift);
+    lightSpace = lightSpace * forward;
+    fb = sShadowBox();
+    for (VECTOR3& p : j) {
+      p = shadowTransformPoint(p, forward);
+      fb.merge(p);
+    }
+  }
+  // 7.
+  MATRIX4 ortho;
+  XMatrixOrthoOffCenter(&ortho, fb.min[0], fb.max[0], fb.min[1], fb.max[1], zmin, zmax);
+  for (VECTOR3& p : j) p = shadowTransformPoint(p, ortho);
+  // 8. The trapezoid's axis, from its centre towards the near edge, onto +x.
+  float nc[2] = {0, 0}, fc[2] = {0, 0};
+  for (int32_t i = 0; i < 4; ++i) {
+    nc[0] += j[i].x * 0.25f;
+    nc[1] += j[i].y * 0.25f;
+    fc[0] += j[4 + i].x * 0.25f;
+    fc[1] += j[4 + i].y * 0.25f;
+  }
+  const float c[2] = {(nc[0] + fc[0]) * 0.5f, (nc[1] + fc[1]) * 0.5f};
+  const float ux = nc[0] - c[0], uy = nc[1] - c[1];
+  const float axisLength = std::sqrt(ux * ux + uy * uy);
+  if (!(axisLength > 0.0f)) return identityInto(result);  // near and far centres coincide
+  const VECTOR3 u{ux / axisLength, uy / axisLength, 0.0f};
+  MATRIX4 centre, turn;
+  MatrixTranslation(&centre, -c[0], -c[1], 0.0f);
+  turn = MATRIX4{{u.x, -u.y, 0, 0, u.y, u.x, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
+  MATRIX4 m = centre * turn;
+  sShadowBox k;
+  for (VECTOR3& p : j) {
+    p = shadowTransformPoint(p, m);
+    k.merge(p);
+  }
+  // 9.
+  const float sx = 1.0f / std::max(std::fabs(k.min[0]), std::fabs(k.max[0]));
+  const float sy = 1.0f / std::max(std::fabs(k.min[1]), std::fabs(k.max[1]));
+  MATRIX4 scale;
+  MatrixScaling(&scale, sx, sy, 1.0f);
+  m = m * scale;
+  k.min[0] *= sx;
+  k.max[0] *= sx;
+  k.min[1] *= sy;
+  k.max[1] *= sy;
+  // 10. The focus sets the projection centre beyond the near edge.
+  const float lambda = k.max[0] - k.min[0];
+  const float eta = shadowTrapezoidFocus(lambda);
+  const float xc = eta + k.max[0];
+  // 11. The slopes of the points seen from that centre.
+  float smallest = 1e32f, largest = -1e32f;
+  for (const VECTOR3& p : j) {
+    const float num = sy * p.y, den = sx * p.x - xc;
+    if (shadowZeroExponent(num) || shadowZeroExponent(den)) continue;
+    const float slope = num / den;
+    smallest = std::min(smallest, slope);
+    largest = std::max(largest, slope);
+  }
+  // 12. Distance from the centre along x, y sheared symmetric.
+  MATRIX4 flip{{-1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, xc, 0, 0, 1}};
+  MATRIX4 shear;
+  MatrixIdentity(&shear);
+  shear.m[1] = (std::fabs(smallest) + largest) * 0.5f - largest;
+  const float half = shear.m[1] + largest;
+  m = m * flip * shear;
+  // 13.-14. Project along x, then x from 0..1 to -1..1.
+  const float n = eta, f = eta + lambda;
+  const float range = (eta + lambda) - eta;
+  MATRIX4 project{};
+  project.m[0] = f / range;
+  project.m[12] = -(f * n) / range;
+  project.m[3] = 1.0f;
+  project.m[5] = 1.0f / half;
+  project.m[10] = 1.0f / (((fb.max[2] - fb.min[2]) / (k.max[1] - k.min[1])) * half);
+  const MATRIX4 widen{{2, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -1, 0, 0, 1}};
+  m = m * project * widen;
+  m = ortho * m;
+  m = lightSpace * m;
+  // 15.-16.
+  refitToBoxes(m, boxes);
+  return finiteInto(result, view * m);
+}
+
+namespace {
+
+// Unit length unless (nearly) zero, which stays as it is.
+VECTOR3 unitOrSame(const VECTOR3& v) {
+  const float squared = v.x * v.x + v.y * v.y + v.z * v.z;
+  if (squared <= 1e-30f) return v;
+  const float length = std::sqrt(squared);
+  return {v.x / length, v.y / length, v.z / length};
+}
+
+VECTOR4 transform4(const VECTOR3& p, const MATRIX4& m) {
+  const float* e = m.m;
+  return {p.x * e[0] + p.y * e[4] + p.z * e[8] + e[12], p.x * e[1] + p.y * e[5] + p.z * e[9] + e[13],
+          p.x * e[2] + p.y * e[6] + p.z * e[10] + e[14], p.x * e[3] + p.y * e[7] + p.z * e[11] + e[15]};
+}
+
+VECTOR3 flat(const VECTOR3& p, const MATRIX4& m) {
+  VECTOR3 q;
+  TransformPoint(&q, p, m);
+  return {q.x, q.y, 0.0f};
+}
+
+}  // namespace
+
+void shadowCameraTrapezoidPoints(VECTOR3 points[8], const VECTOR3& eye, const VECTOR3& forward, const VECTOR3& right,
+                                 const VECTOR3& up, float zmin, float zmax, float aspect) {
+  const float k = std::tan(aspect * 0.5235988f);
+  const float signs[4][2] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
+  const float distances[2] = {zmax, zmin};
+  for (int32_t d = 0; d < 2; ++d) {
+    const float along = distances[d], side = k * along, rise = k * along / aspect;
+    for (int32_t i = 0; i < 4; ++i) {
+      const float r = signs[i][0] * side, u = signs[i][1] * rise;
+      points[d * 4 + i] = {eye.x + forward.x * along + right.x * r + up.x * u,
+                           eye.y + forward.y * along + right.y * r + up.y * u,
+                           eye.z + forward.z * along + right.z * r + up.z * u};
+    }
+  }
+}
+
+void shadowTrapezoidFarEdge(VECTOR3* hMin, VECTOR3* hMax, const VECTOR3& edge, const VECTOR3& perp, const VECTOR3& apex,
+                            const VECTOR3 far[4]) {
+  *hMin = *hMax = {0, 0, 0};
+  float smallest = 1e16f, largest = -1e16f;
+  const VECTOR3 along{edge.x + 3 * perp.x, edge.y + 3 * perp.y, 0.0f};
+  for (int32_t i = 0; i < 4; ++i) {
+    VECTOR3 hit;
+    if (!shadowRayLine2D(&hit, edge, along, apex, far[i])) continue;
+    const float offset = perp.x * (hit.x - edge.x) + perp.y * (hit.y - edge.y);
+    if (offset > largest) {
+      largest = offset;
+      *hMax = hit;
+    }
+    if (offset < smallest) {
+      smallest = offset;
+      *hMin = hit;
+    }
+  }
+}
+
+float* shadowSetupCameraTrapezoid(float* result, const cShadowMap& map) {
+  const std::vector<sShadowBox> boxes = map.getBounds();
+  cManCamera* camera = GetKernel()->m_manCamera;
+  if (boxes.empty() || camera == nullptr || !(map.height > 0.0f)) return identityInto(result);
+  if (!lightHasBasis(map.lightPosition, map.lightTarget, VECTOR3{0, 1, 0})) return identityInto(result);
+  // 1.-2. The camera's own frame.
+  const VECTOR3 eye = camera->GetEye(), target = camera->GetTarget();
+  const VECTOR3 light =
+      unitOrSame(VECTOR3{map.lightTarget.x - map.lightPosition.x, map.lightTarget.y - map.lightPosition.y,
+                         map.lightTarget.z - map.lightPosition.z});
+  const float aspect = map.width / map.height;
+  const VECTOR3 d = unitOrSame(VECTOR3{target.x - eye.x, target.y - eye.y, target.z - eye.z});
+  const VECTOR3 r = unitOrSame(VECTOR3{-d.z, 0.0f, d.x});
+  const VECTOR3 u = unitOrSame(VECTOR3{r.y * d.z - r.z * d.y, r.z * d.x - r.x * d.z, r.x * d.y - r.y * d.x});
+  // 3.-4.
+  float zmin = 1e16f, zmax = -1e16f;
+  for (const sShadowBox& box : boxes) {
+    zmin = std::min(zmin, box.min[2]);
+    zmax = std::max(zmax, box.max[2]);
+  }
+  MATRIX4 lightView, ortho;
+  XMatrixLookAt(&lightView, map.lightPosition, map.lightTarget, VECTOR3{0, 1, 0});
+  XMatrixOrtho(&ortho, 10.0f, 10.0f, zmin, zmax);
+  const float depth = zmax - zmin;
+  // 5.-6. The camera's view in the light's view plane.
+  VECTOR3 points[8];
+  shadowCameraTrapezoidPoints(points, eye, d, r, u, zmin, zmax, aspect);
+  for (VECTOR3& p : points) p = flat(p, lightView);
+  const VECTOR3 e = flat(eye, lightView);
+  const float* lv = lightView.m;
+  VECTOR3 dir{d.x * lv[0] + d.y * lv[4] + d.z * lv[8], d.x * lv[1] + d.y * lv[5] + d.z * lv[9], 0.0f};
+  if (dir.x * dir.x + dir.y * dir.y > 1e-30f) {
+    const float length = std::sqrt(dir.x * dir.x + dir.y * dir.y);
+    dir = {dir.x / length, dir.y / length, 0.0f};
+  }
+  const VECTOR3 perp{dir.y, -dir.x, 0.0f};
+  // 7. The extent along the view and the apex behind it.
+  float smin = 1e32f, smax = -1e32f;
+  for (const VECTOR3& p : points) {
+    const float s = (p.x - e.x) * dir.x + (p.y - e.y) * dir.y;
+    smin = std::min(smin, s);
+    smax = std::max(smax, s);
+  }
+  const VECTOR3 bMin{e.x + smin * dir.x, e.y + smin * dir.y, 0.0f};
+  const VECTOR3 bMax{e.x + smax * dir.x, e.y + smax * dir.y, 0.0f};
+  const double facing = std::fabs(d.x * light.x + d.y * light.y + d.z * light.z);
+  const auto back = static_cast<float>(static_cast<double>(smin) - (facing * depth + 2.0));
+  const VECTOR3 q{e.x + back * dir.x, e.y + back * dir.y, 0.0f};
+  // 8.-9. The far edge's ends, and the near edge's through them.
+  VECTOR3 hMin, hMax;
+  shadowTrapezoidFarEdge(&hMin, &hMax, bMax, perp, q, points);
+  VECTOR3 nMin{0, 0, 0}, nMax{0, 0, 0};
+  const VECTOR3 nearAlong{bMin.x + 3 * perp.x, bMin.y + 3 * perp.y, 0.0f};
+  VECTOR3 hit;
+  if (shadowRayLine2D(&hit, bMin, nearAlong, q, hMin)) nMin = hit;
+  if (shadowRayLine2D(&hit, bMin, nearAlong, q, hMax)) nMax = hit;
+  // 10. The trapezoid onto the square.
+  const VECTOR3 mid{(nMin.x + nMax.x) * 0.5f, (nMin.y + nMax.y) * 0.5f, (nMin.z + nMax.z) * 0.5f};
+  MATRIX4 res, step;
+  MatrixTranslation(&res, -mid.x, -mid.y, 0.0f);
+  const VECTOR3 edge{nMax.x - nMin.x, nMax.y - nMin.y, nMax.z - nMin.z};
+  const float edgeLength = std::sqrt(edge.x * edge.x + edge.y * edge.y + edge.z * edge.z);
+  if (!(edgeLength > 0.0f)) return identityInto(result);  // no near edge
+  const VECTOR3 ue{edge.x / edgeLength, edge.y / edgeLength, edge.z / edgeLength};
+  res = res * MATRIX4{{ue.x, ue.y, 0, 0, ue.y, -ue.x, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
+  VECTOR3 p;
+  TransformPoint(&p, q, res);
+  res = res * *MatrixTranslation(&step, -p.x, -p.y, 0.0f);
+  TransformPoint(&p, mid, res);
+  MatrixIdentity(&step);
+  step.m[4] = -p.x / p.y;
+  res = res * step;
+  TransformPoint(&p, nMax, res);
+  res = res * *MatrixScaling(&step, static_cast<float>(1.0 / p.x), static_cast<float>(1.0 / p.y), 1.0f);
+  res = res * MATRIX4{{1, 0, 0, 0, 0, 1, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0}};
+  const VECTOR4 b = transform4(nMax, res);
+  VECTOR4 h = transform4(hMin, res);
+  res = res * *MatrixTranslation(&step, 0.0f, -(b.y / b.w + h.y / h.w) * 0.5f, 0.0f);
+  h = transform4(hMin, res);
+  res = res * *MatrixScaling(&step, -h.w / h.x, -h.w / h.y, 1.0f);
+  for (int32_t i : {2, 6, 8, 9, 11, 14}) res.m[i] = ortho.m[i];
+  res.m[10] = ortho.m[10] / res.m[15];
+  // 11.
+  return finiteInto(result, lightView * res);
 }
 
 float* shadowSetupFixedOrtho(float* result, const cShadowMap& map) {
@@ -438,8 +731,10 @@ float* cShadowMap::computeMatrix(float* result) {
   if (mode == 0) shadowSetupFittedOrtho(result, *this);
   if (mode == 1) shadowSetupPerspective(result, *this);
   if (mode == 2) shadowSetupLightSpace(result, *this);
+  if (mode == 3) shadowSetupTrapezoid(result, *this);
   if (mode == 4) shadowSetupFixedOrtho(result, *this);
   if (mode == 5) shadowSetupPerspective60(result, *this);
+  if (mode == 6) shadowSetupCameraTrapezoid(result, *this);
   MATRIX4 lightMatrix;
   std::memcpy(lightMatrix.m, result, sizeof(lightMatrix.m));
   textureMatrix = lightMatrix * biasMatrix();

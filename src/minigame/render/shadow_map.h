@@ -105,5 +105,27 @@ float* shadowSetupLightSpace(float* result, const cShadowMap& map);
 // The slide of mode 1 for the boxes' depths (near at least 1, far at most
 // 300); both grow by it.
 float shadowSlideBack(float& zn, float& zf);
+// Mode 3: the camera frustum as a trapezoid in the light's orthographic
+// space, warped so the near part gets more of the map; mode 0 when the light
+// runs along the view.
+float* shadowSetupTrapezoid(float* result, const cShadowMap& map);
+// Mode 3's projection centre distance beyond the near edge for a trapezoid
+// of length lambda (focus at 0.52 of it).
+float shadowTrapezoidFocus(float lambda);
+// Mode 3 moves a light-space depth range starting at 0 or less forward to
+// start at 1; returns the move.
+float shadowTrapezoidDepthShift(float& zmin, float& zmax);
+// Mode 6: a trapezoid in the light's view plane from the camera's eye and
+// target and the boxes' depth range.
+float* shadowSetupCameraTrapezoid(float* result, const cShadowMap& map);
+// Mode 6's camera view: four far points (at zmax; +R+U, -R+U, +R-U, -R-U)
+// then four near ones (at zmin), spread by tan(aspect x 30 degrees).
+void shadowCameraTrapezoidPoints(VECTOR3 points[8], const VECTOR3& eye, const VECTOR3& forward, const VECTOR3& right,
+                                 const VECTOR3& up, float zmin, float zmax, float aspect);
+// Mode 6's far edge: the line through edge along perp met by the rays from
+// apex through the far points; the hits with the smallest and largest offset
+// along perp (the origin when every ray misses).
+void shadowTrapezoidFarEdge(VECTOR3* hMin, VECTOR3* hMax, const VECTOR3& edge, const VECTOR3& perp, const VECTOR3& apex,
+                            const VECTOR3 far[4]);
 
 }  // namespace zqv
