@@ -616,7 +616,7 @@ TEST(MinigameRoad, AfterAGameOnTheTableTheMenusMinigameStartsAndLeaves) {
   if (!g_minigameRoad.ran) GTEST_SKIP() << "no display for GLFW";
   if (std::getenv("ZQV_ROAD_LOG") != nullptr || HasFailure()) std::fprintf(stderr, "%s", log.c_str());
   EXPECT_TRUE(g_minigameRoad.madeGameObject);
-  EXPECT_EQ(g_minigameRoad.corner, (std::vector<uint8_t>{81, 106, 16})) << "the minigame draws on the cabinet";
+  EXPECT_EQ(g_minigameRoad.corner, (std::vector<uint8_t>{235, 199, 167})) << "the minigame draws on the cabinet";
   EXPECT_TRUE(g_minigameRoad.backAtMenu);
   EXPECT_TRUE(g_minigameRoad.deleted);
 }

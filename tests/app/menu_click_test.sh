@@ -58,8 +58,12 @@ magenta_pixels() {
 }
 # The table button sits at the window's centre.
 "$click" "Brivanta_Rivovid" 30 0.5 0.5 0 > /dev/null || menu_session_fail "no window to click"
-sleep 0.5
-import -window "$window" "$work/loading.png" || menu_session_fail "no screenshot while loading"
+# A fast load can end its fade to black within half a second: a few
+# pictures, the one showing the most of the plate kept.
+for shot in 1 2 3 4; do
+  sleep 0.1
+  import -window "$window" "$work/loading$shot.png" || menu_session_fail "no screenshot while loading"
+done
 loaded=0
 for _ in $(seq 1 900); do
   if grep -qF "Loaded [load_demo]" "$work/game.log"; then loaded=1; break; fi
@@ -69,10 +73,18 @@ done
 sleep 2
 import -window "$window" "$work/table.png" || menu_session_fail "no screenshot of the table"
 menu_session_close
-if [ -n "${ZQV_KEEP_SCREENSHOTS:-}" ]; then cp "$work/menu.png" "$work/loading.png" "$work/table.png" "$ZQV_KEEP_SCREENSHOTS"/; fi
 plate_menu="$(magenta_pixels "$work/menu.png")"
-plate_loading="$(magenta_pixels "$work/loading.png")"
+plate_loading=0
+for shot in 1 2 3 4; do
+  count="$(magenta_pixels "$work/loading$shot.png")"
+  if [ "$count" -gt "$plate_loading" ]; then
+    plate_loading="$count"
+    cp "$work/loading$shot.png" "$work/loading.png"
+  fi
+done
+[ -f "$work/loading.png" ] || cp "$work/loading1.png" "$work/loading.png"
 plate_table="$(magenta_pixels "$work/table.png")"
+if [ -n "${ZQV_KEEP_SCREENSHOTS:-}" ]; then cp "$work/menu.png" "$work/loading.png" "$work/table.png" "$ZQV_KEEP_SCREENSHOTS"/; fi
 grep -v "cXD3D\]GL_" "$work/game.log" | grep -E "c_menu|c_LoadingScreen|Error|ERROR" | head -n 20
 echo "top-left pixel: $corner, LOADING plate pixels menu/loading/table: $plate_menu/$plate_loading/$plate_table, loaded: $loaded, exit code $rc"
 [ "$rc" -eq 0 ] || exit 1
