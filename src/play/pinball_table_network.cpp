@@ -52,7 +52,7 @@ int32_t RecordedFrames(const cPhysicsRecord& ring) { return std::min(ring.highes
 }  // namespace
 
 sNetworkTurnState& ProcessNetworkTurnState() {
-  // Process-wide: one network game at a time.
+  // One network game at a time: process-wide.
   static sNetworkTurnState state;
   return state;
 }
