@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <string>
 #include <vector>
 
 #include "drive_support.h"
@@ -65,7 +68,13 @@ TEST(CarAIDriving, FromTheBrakedStartThroughTheRace) {
   EXPECT_FLOAT_EQ(Track::joint(race.car, 0, 0)->GetMaxMotorTorque(), 100.0f * 5) << "braked at 1.0";
 
   race.track.scene->run.running = true;
-  race.frames(state, 4);
+  std::vector<const void*> passed;
+  for (int i = 0; i < 4; ++i) {
+    race.frames(state, 1);
+    passed.push_back(innermost(state));
+  }
+  EXPECT_NE(std::find(passed.begin(), passed.end(), ai3::NitroStarting::tag()), passed.end())
+      << "through the nitro start";
   EXPECT_EQ(innermost(state), ai3::DriveingForward::tag());
   EXPECT_GT(Track::joint(race.car, 0, 0)->GetMaxMotorTorque(), 0.0f);
 
@@ -105,6 +114,79 @@ TEST(CarAIDriving, FromTheBrakedStartThroughTheRace) {
   race.frames(state, 2);
   EXPECT_EQ(innermost(state), ai3::AtExitState::tag());
   EXPECT_EQ(race.car.get()->getComponent<AIControl>()->finishTime, 12.5);
+}
+
+namespace {
+
+// A height profile of 41 samples 0.5 apart (x from 0 to 20) as the scene's
+// main ground.
+HeightMap2d* mainGround(Track& track) {
+  track.scene->mainGround = track.world->entities->createEntity();
+  HeightMap2d* map = track.scene->mainGround.get()->addComponent<HeightMap2d>();
+  map->spacing = 0.5f;
+  map->heights.assign(41, -5.0f);
+  return map;
+}
+
+}  // namespace
+
+TEST(CarAIDriving, FlightOrientatesAndLandingResumesTheChildOfBefore) {
+  Race race;
+  mainGround(race.track);  // far below the wheels
+  race.track.scene->run.running = true;
+  ai3::g_arcadeInputs.right = true;
+  const EntityHandle rival = race.track.car(10, 0);
+  CollisionState* collision = rival.get()->addComponent<CollisionState>(EntityHandle());
+  Nitro* nitro = rival.get()->addComponent<Nitro>();
+  nitro->capacity = 5;
+  AIState state(&race.context, rival);
+  for (int i = 0; i < 6 && innermost(state) != ai3::DriveingForward::tag(); ++i) state.update();
+  ASSERT_EQ(innermost(state), ai3::DriveingForward::tag());
+
+  // Airborne: the race's flight state replaces the driving one.
+  nitro->amount = 1;
+  collision->airTime = 1.0;
+  state.update();
+  state.update();
+  EXPECT_EQ(active(state.root()),
+            (std::vector<const void*>{ai3::machine::tag(), ai3::RaceingState::tag(), ai3::Orientateing::tag()}));
+  state.update();
+  EXPECT_EQ(innermost(state), ai3::Orientateing::tag()) << "stays while in the air";
+
+  // Landed: back in the driving child of before, not through the nitro start
+  // (which would reload an opponent's tank).
+  collision->airTime = 0;
+  state.update();
+  state.update();
+  EXPECT_EQ(active(state.root()), (std::vector<const void*>{ai3::machine::tag(), ai3::RaceingState::tag(),
+                                                            ai3::DriveingState::tag(), ai3::DriveingForward::tag()}));
+  EXPECT_EQ(nitro->amount, 1.0);
+}
+
+TEST(CarAIDriving, OnlyAPeakIsACrest) {
+  Race race;
+  HeightMap2d* map = mainGround(race.track);
+  struct Case {
+    const char* ground;
+    float x;
+    bool crest;
+  };
+  const Case cases[] = {{"flat", 10, false}, {"slope up", 10, false}, {"slope down", 10, false}, {"peak", 10, true},
+                        {"peak", 5, false},  {"valley", 10, false},   {"gentle peak", 10, false}};
+  for (const Case& c : cases) {
+    for (size_t i = 0; i < map->heights.size(); ++i) {
+      const float x = 0.5f * static_cast<float>(i);
+      const std::string ground = c.ground;
+      float h = 0;
+      if (ground == "slope up") h = 0.5f * x;
+      if (ground == "slope down") h = -0.5f * x;
+      if (ground == "peak") h = 5 - 0.5f * std::fabs(x - 10);
+      if (ground == "valley") h = 0.5f * std::fabs(x - 10);
+      if (ground == "gentle peak") h = 5 - 0.4f * std::fabs(x - 10);  // 0.08 over 0.2: under the threshold
+      map->heights[i] = h;
+    }
+    EXPECT_EQ(ai3::isCrest(*race.track.scene, c.x), c.crest) << c.ground << " at " << c.x;
+  }
 }
 
 TEST(CarAIDriving, OpponentsNitroFollowsTheRecordedResults) {
