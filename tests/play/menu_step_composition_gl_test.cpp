@@ -17,9 +17,12 @@
 #include "kernel/thread.h"
 #include "kernel/thread_task.h"
 #include "model/object_manager.h"
+#include "online/leaderboard_store.h"
+#include "platform/store_hooks.h"
 #include "play/pinball_table.h"
 #include "support/held_keys.h"
 #include "support/recording_screen.h"
+#include "support/store_fixture.h"
 #include "table/table.h"
 #include "table/table_camera.h"
 #include "ui/controls/dialog_button.h"
@@ -183,6 +186,38 @@ TEST_F(MenuAndComposition, WithoutRecordsEveryBoardShowsDashes) {
   ASSERT_NE(box->GetLabel(), nullptr);
   const std::string label = WideToUtf8(box->GetLabel()->GetText());
   EXPECT_NE(label.find("\n(TOP --%)"), std::string::npos) << label;
+}
+
+// Rank 3 of 200 on the store's board, learnt by the local store's check,
+// reaches the saved board's button and the board's check box.
+TEST_F(MenuAndComposition, ACheckedRankShowsItsStandingOnTheBoardButtons) {
+  MAKE_COMPOSED();
+  StoreFolder store;
+  const std::string board = screen->GetLeaderboardDisplayName(5);
+  for (uint64_t user = 1; user <= 199; ++user) {
+    const int32_t score = user <= 2 ? 100000 - static_cast<int32_t>(user) : static_cast<int32_t>(user);
+    platform::store::SeedLeaderboardEntry(board.c_str(), 7000 + user, score, {0, 0});
+  }
+  platform::store::SeedLeaderboardEntry(board.c_str(), StoreFolder::kUser, 50000, {0, 0});
+  cLeaderboardStore* boards = GetLocalLeaderboards();
+  boards->MarkForCheck(board);
+  for (int i = 0; i < 4 && (boards->GetEntry(board).flags & LEADERBOARD_ENTRY_SYNCED) == 0; ++i) {
+    boards->Sync();
+    StoreFolder::Pump(2);
+  }
+  ASSERT_EQ(boards->GetEntry(board).rank, 3);
+  ASSERT_EQ(boards->GetEntry(board).total, 200);
+
+  auto* button = Add<cDialogButton>("ingame_button_leaderboards");
+  auto* box = Add<cDialogCheckbox>("leaderboards_type_show_05");
+  Var("MENU_BACK_BUTTON")->SetString("ingame_button_exit");
+  Var("LEADERBOARD_TYPE_ID_SAVE")->SetInt(5);
+  screen->UpdateInGameMenu(1.0f / 60.0f);
+  ASSERT_NE(button->GetLabel(), nullptr);
+  EXPECT_EQ(WideToUtf8(button->GetLabel()->GetText()), "LEADERBOARDS\n(TOP 2%)");
+  ASSERT_NE(box->GetLabel(), nullptr);
+  const std::string label = WideToUtf8(box->GetLabel()->GetText());
+  EXPECT_NE(label.find("\n(TOP 2%)"), std::string::npos) << label;
 }
 
 TEST_F(MenuAndComposition, TheBumpersSkipDisabledModesWithWrapAroundAndStartStillStarts) {

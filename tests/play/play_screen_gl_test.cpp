@@ -18,6 +18,7 @@
 #include "dialog_test_support.h"
 #include "draw2d/draw2d_gl_support.h"
 #include "fs/file_man.h"
+#include "fs/mem_file.h"
 #include "fs/user_profiles.h"
 #include "kernel/controll.h"
 #include "kernel/event_control.h"
@@ -243,6 +244,21 @@ TEST_F(PlayScreen, LeavingTakesTheTableDownInOrder) {
   log.clear();
   EXPECT_EQ(screen->Leave(), 1);
   EXPECT_EQ(log, (Events{"msg:destroy_artwork", "msg:check_stat", "msg:save_light", "msg:menuDevicePrefer"}));
+}
+
+// A downloaded replay: the play screen starts its table's playback and
+// drops the memory file "replay" when it leaves the table.
+TEST_F(PlayScreen, ADownloadedReplayPlaysAndIsDroppedWhenTheTableIsLeft) {
+  MAKE_SCREEN();
+  cFileMan_MemData::Unregister("replay");
+  cFileMan_MemData::RegisterCopy("replay", std::vector<uint8_t>{7, 7, 7, 1, 2, 3});
+  kernel->m_eventControl->SendMessage("game", "replayStart");
+  EXPECT_EQ(screen->replayMode, 1);
+  kernel->m_eventControl->SendMessage("game", "startTournementGame");  // what the finished load sends
+  EXPECT_EQ(screen->table->replayState, TABLE_REPLAY_PLAY);
+  ASSERT_NE(cFileMan_MemData::Find("replay"), nullptr) << "kept while the replay plays";
+  EXPECT_EQ(screen->Leave(), 1);
+  EXPECT_EQ(cFileMan_MemData::Find("replay"), nullptr);
 }
 
 TEST_F(PlayScreen, WithoutAMinigameFactoryNothingIsMadeAndTheHandOverRunsOnTheMainThread) {
