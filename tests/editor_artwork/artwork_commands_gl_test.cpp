@@ -95,3 +95,84 @@ TEST_F(ArtworkTable, GridIconsRenderTwentyFourAFrameFromTheBackOfTheQueue) {
 }
 
 }  // namespace
+
+namespace {
+
+using artworktest::PixelAt;
+
+// Pixels of a 160 x 160 icon within a few steps of the colour (0x..RRGGBB).
+int32_t PixelsNear(const std::vector<uint8_t>& icon, uint32_t colour) {
+  int32_t count = 0;
+  for (int32_t y = 0; y < 160 && !icon.empty(); ++y) {
+    for (int32_t x = 0; x < 160; ++x) {
+      const uint32_t pixel = PixelAt(icon, 160, x, y);
+      bool near = true;
+      for (int32_t shift : {0, 8, 16}) {
+        const int32_t a = static_cast<int32_t>((pixel >> shift) & 255u);
+        const int32_t b = static_cast<int32_t>((colour >> shift) & 255u);
+        near = near && a - b <= 4 && b - a <= 4;
+      }
+      count += near ? 1 : 0;
+    }
+  }
+  return count;
+}
+
+TEST_F(ArtworkTable, ColourToolPaintsTheActiveShapeOrTheLampMarksInEachCellsColour) {
+  if (!LoadWithEditor()) GTEST_SKIP() << "no display for GLFW (run under xvfb-run)";
+  editortest::Printed([&] { screen->OnMessage("main_button_artwork"); });
+  sArtworkPoly shape = NewArtworkPoly();
+  shape.color = 0xFFFFFFFFu;
+  editor->currentGroup->push_back(shape);
+  editor->selectedPoly = shape.polyID;
+  ASSERT_NE(editor->findPoly(shape.polyID), kNoPoly);
+  // Two cells of clearly different hues, both among the first frame's 24.
+  const int32_t cells[2] = {52, 55};
+  const uint32_t colours[2] = {editor->palette[cells[0] - 1] & 0xFFFFFFu, editor->palette[cells[1] - 1] & 0xFFFFFFu};
+  ASSERT_NE(colours[0], colours[1]);
+
+  auto renderCells = [&] {
+    device->BeginScene(0);
+    editortest::Printed([&] { editor->renderGridIcons(24, 1.0f / 60.0f); });
+    device->EndScene();
+  };
+  auto icon = [&](int32_t cell) {
+    return ReadTexture(kernel->m_manTexture->Lookup("rtg_icon" + std::to_string(cell) + "_tx"));
+  };
+  const uint32_t black = 0;
+
+  editortest::Printed([&] { screen->OnMessage("MSG_panel_Color_poly"); });
+  ASSERT_EQ(editor->tool, "color_poly");
+  renderCells();
+  for (int32_t k = 0; k < 2; ++k) {
+    const std::vector<uint8_t> pixels = icon(cells[k]);
+    ASSERT_FALSE(pixels.empty()) << "cell " << cells[k];
+    EXPECT_GT(PixelsNear(pixels, colours[k]), 40) << "the shape in cell " << cells[k] << "'s colour";
+    EXPECT_EQ(PixelsNear(pixels, colours[1 - k]), 0) << "not the other cell's colour";
+  }
+
+  editor->lampBorderMode = 1;
+  editortest::Printed([&] { screen->OnMessage("MSG_panel_Color_poly"); });
+  renderCells();
+  for (int32_t k = 0; k < 2; ++k) {
+    const std::vector<uint8_t> pixels = icon(cells[k]);
+    ASSERT_FALSE(pixels.empty());
+    EXPECT_EQ(PixelAt(pixels, 160, 80, 80) & 0xFFFFFFu, colours[k]) << "the disc in the cell's colour";
+    EXPECT_GT(PixelsNear(pixels, black), 30) << "the ring around it";
+  }
+
+  // A colour item past the palette reports and paints with the first entry.
+  editor->lampBorderMode = 0;
+  editor->panelItems.clear();
+  sArtworkPanelItem item;
+  item.words[0] = 300;
+  item.words[1] = 5;
+  editor->panelItems.push_back(item);
+  device->BeginScene(0);
+  const std::string printed = editortest::Printed([&] { editor->renderGridIcons(24, 1.0f / 60.0f); });
+  device->EndScene();
+  EXPECT_NE(printed.find("ERROR fixarray[index] \n"), std::string::npos);
+  EXPECT_GT(PixelsNear(icon(5), editor->palette[0] & 0xFFFFFFu), 40);
+}
+
+}  // namespace
