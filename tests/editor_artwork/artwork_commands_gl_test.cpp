@@ -4,12 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
 
 #include "artwork_gl_fixture.h"
 #include "gfx/texture_manager.h"
 #include "model/mesh.h"
 #include "model/object_entry.h"
 #include "model/object_manager.h"
+#include "ui/controls/dialog_button.h"
+#include "ui/controls/dialog_text.h"
+#include "ui/dialog.h"
+#include "ui/dialog_registry.h"
 
 using namespace zqv;
 
@@ -173,6 +178,108 @@ TEST_F(ArtworkTable, ColourToolPaintsTheActiveShapeOrTheLampMarksInEachCellsColo
   device->EndScene();
   EXPECT_NE(printed.find("ERROR fixarray[index] \n"), std::string::npos);
   EXPECT_GT(PixelsNear(icon(5), editor->palette[0] & 0xFFFFFFu), 40);
+}
+
+}  // namespace
+
+namespace {
+
+std::u16string Label(const std::string& name) {
+  auto* text = static_cast<cDialogText*>(FindDialogText(name.c_str()));
+  return text != nullptr ? text->GetLiteralText() : u"(none)";
+}
+std::string ButtonTexture(const std::string& name) {
+  auto* button = static_cast<cDialogButton*>(FindDialogButton(name.c_str()));
+  return button != nullptr && button->GetTexture() != nullptr ? button->GetTexture() : "(none)";
+}
+
+// The grid cells the icons fill, under a window of their own.
+struct GridCells {
+  cDialog* root = new cDialog("artwork_icon_root");
+  explicit GridCells(std::initializer_list<int32_t> cells) {
+    TopLevelDialogs().push_back(root);
+    for (int32_t n : cells) {
+      const std::string cell = std::to_string(n);
+      root->AddChild(new cDialogButton(("gridButton" + cell).c_str()), true);
+      auto* window = new cDialog(("gridDialog" + cell).c_str());
+      window->SetVisible(false, false);
+      root->AddChild(window, true);
+      root->AddChild(new cDialogText(("bord_text_" + cell).c_str()), true);
+      root->AddChild(new cDialogText(("bord_textb_" + cell).c_str()), true);
+    }
+  }
+  ~GridCells() {
+    DeleteTopLevelDialogs();
+    DialogRegistry().clear();
+  }
+};
+
+TEST_F(ArtworkTable, GridCellsGetIconLabelAndPriceButThePreviewAndHighSlotsOnlyATarget) {
+  if (!LoadWithEditor()) GTEST_SKIP() << "no display for GLFW (run under xvfb-run)";
+  GridCells cells({10, 11, 12, 40, 72, 73});
+  editortest::Printed([&] { screen->OnMessage("main_button_artwork"); });
+  editor->editMode = "editPoly";
+  editor->tool = "select_poly";
+  editor->clearGridDialog();
+  std::string owned, priced;
+  editor->editMeshName(owned, 2);
+  editor->ownedItems[owned] = 1;
+  int32_t pricedItem = 3;
+  while (cEditor2::itemPrice(editor->editMeshName(priced, pricedItem)) <= 0) ++pricedItem;
+  editor->selectedPolyItem = 40;
+  editor->panelItems.clear();
+  auto queue = [&](int32_t item, int32_t slot, const std::string& label) {
+    sArtworkPanelItem request;
+    request.words[0] = item;
+    request.words[1] = slot;
+    request.label = label;
+    editor->panelItems.push_back(request);
+  };
+  queue(1, 72, "L72");
+  queue(1, 73, "L73");
+  queue(1, 40, "L40");
+  queue(2, 10, "");
+  queue(pricedItem, 11, "");
+  auto render = [&] {
+    device->BeginScene(0);
+    editortest::Printed([&] { editor->renderGridIcons(24, 1.0f / 60.0f); });
+    device->EndScene();
+  };
+  render();
+  ASSERT_TRUE(editor->panelItems.empty());
+  EXPECT_EQ(ButtonTexture("gridButton72"), "rtg_icon72_tx");
+  EXPECT_TRUE(FindDialog("gridDialog72")->IsVisible());
+  EXPECT_EQ(Label("bord_text_72"), u"L72");
+  for (int32_t slot : {40, 73}) {
+    EXPECT_NE(kernel->m_manTexture->Lookup("rtg_icon" + std::to_string(slot) + "_tx"), nullptr) << slot;
+  }
+  EXPECT_EQ(ButtonTexture("gridButton40"), "lastplayed") << "the preview touches no control";
+  EXPECT_FALSE(FindDialog("gridDialog40")->IsVisible());
+  EXPECT_EQ(Label("bord_text_40"), u"");
+  EXPECT_FALSE(FindDialog("gridDialog73")->IsVisible()) << "no controls past the grid";
+  EXPECT_EQ(Label("bord_text_73"), u"");
+  EXPECT_EQ(Label("bord_textb_10"), u"") << "owned";
+  const std::string price = std::to_string(cEditor2::itemPrice(priced));
+  EXPECT_EQ(Label("bord_textb_11"), std::u16string(price.begin(), price.end()));
+
+  editor->editMode = "editRainbow";
+  queue(0, 12, "");
+  render();
+  EXPECT_EQ(ButtonTexture("gridButton12"), "rtg_icon12_tx");
+  EXPECT_EQ(Label("bord_textb_12"), u"") << "a free rainbow";
+
+  // A page queued by the tool and drawn, then the tool reset.
+  editor->editMode = "editPoly";
+  editortest::Printed([&] { editor->resetEditTool(); });
+  render();
+  ASSERT_NE(kernel->m_manTexture->Lookup("rtg_icon72_tx"), nullptr);
+  const std::string printed = editortest::Printed([&] { editor->resetEditTool(); });
+  EXPECT_NE(printed.find("!!! selType editPoly \n"), std::string::npos);
+  EXPECT_TRUE(kernel->m_manTexture->Lookup("rtg_icon72_tx") == nullptr ||
+              kernel->m_manTexture->Lookup("rtg_icon72_tx")->IsMarkedForClearUp());
+  EXPECT_GE(editor->panelItems.size(), 1u) << "the panel items built again";
+  EXPECT_FALSE(FindDialog("gridDialog72")->IsVisible()) << "the grid refreshed";
+  EXPECT_EQ(Label("bord_text_72"), u"");
 }
 
 }  // namespace
