@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "../editor/grid_cells.h"
 #include "artwork_gl_fixture.h"
 #include "gfx/texture_manager.h"
 #include "model/mesh.h"
@@ -198,15 +199,7 @@ struct GridCells {
   cDialog* root = new cDialog("artwork_icon_root");
   explicit GridCells(std::initializer_list<int32_t> cells) {
     TopLevelDialogs().push_back(root);
-    for (int32_t n : cells) {
-      const std::string cell = std::to_string(n);
-      root->AddChild(new cDialogButton(("gridButton" + cell).c_str()), true);
-      auto* window = new cDialog(("gridDialog" + cell).c_str());
-      window->SetVisible(false, false);
-      root->AddChild(window, true);
-      root->AddChild(new cDialogText(("bord_text_" + cell).c_str()), true);
-      root->AddChild(new cDialogText(("bord_textb_" + cell).c_str()), true);
-    }
+    for (int32_t n : cells) editortest::AddGridCell(root, n);
   }
   ~GridCells() {
     DeleteTopLevelDialogs();
