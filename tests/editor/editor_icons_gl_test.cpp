@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "editor_content_fixture.h"
+#include "grid_cells.h"
 #include "ui/controls/dialog_button.h"
 #include "ui/controls/dialog_text.h"
 #include "ui/dialog.h"
@@ -78,15 +79,7 @@ struct IconsGL : editortest::EditorContentGL {
     EditorContentGL::TearDown();
   }
   // The cell's button, window and two texts.
-  void AddCell(int32_t n) {
-    const std::string cell = std::to_string(n);
-    root->AddChild(new cDialogButton(("gridButton" + cell).c_str()), true);
-    auto* window = new cDialog(("gridDialog" + cell).c_str());
-    window->SetVisible(false, false);
-    root->AddChild(window, true);
-    root->AddChild(new cDialogText(("bord_text_" + cell).c_str()), true);
-    root->AddChild(new cDialogText(("bord_textb_" + cell).c_str()), true);
-  }
+  void AddCell(int32_t n) { editortest::AddGridCell(root, n); }
   static std::u16string TextOf(const std::string& name) {
     auto* text = static_cast<cDialogText*>(FindDialogText(name.c_str()));
     return text != nullptr ? text->GetLiteralText() : u"(none)";

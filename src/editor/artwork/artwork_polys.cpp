@@ -414,8 +414,9 @@ void cEditor2::buildPanelItems() {
 void cEditor2::resetEditTool() {
   std::printf("!!! selType %s \n", editMode.c_str());
   clearGridDialog();
-  runningPosition = 0;
-  itemCounter = 0;
+  // The icon counter stays: the release walks the icons up to it.
+  selectedPolyItem = 0;
+  currentSelectionItem = 0;
   releaseNumberedTargets();
   buildPanelItems();
 }
