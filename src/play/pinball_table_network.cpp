@@ -210,6 +210,7 @@ void c_pinballtable::OnNetworkMessage(uint64_t senderId, DataStream& message, bo
       if (record != nullptr) {
         if (XMLEventBase_ReWind* entry = record->getCurrentEntry()) entry->capture(script, variables);
       }
+      XLog(LOG_INFO, kTag, "A member left: the game ends.");
       SendToSelf("instant_end_game");
     }
     return;
@@ -221,6 +222,8 @@ void c_pinballtable::OnNetworkMessage(uint64_t senderId, DataStream& message, bo
     return;
   }
   const bool fromOwner = sender == network->GetLobbyOwner();
+  // The verbose log shows the exchange (the end-to-end test reads it).
+  XLog(LOG_INFO, kTag, "In-game message %d from %s.", type, fromLocal ? "this machine" : "a member");
   switch (type) {
     case kRecordChunk: {
       const int32_t current = variables != nullptr ? variables->Get("currentPlayer")->GetInt() : -1;
