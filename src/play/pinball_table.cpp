@@ -151,6 +151,8 @@ c_pinballtable::~c_pinballtable() {
 void c_pinballtable::FreeOwned() {
   if (table != nullptr) table->waitPhysicsIdle();
   DeleteSegmentDisplays();
+  // The artwork editor writes its layers back onto the table it holds.
+  if (artworkEditor != nullptr) artworkEditor->Release();
   table.reset();
   DeleteParticleWorld(dustParticles);
   DeleteParticleWorld(effectParticles);
