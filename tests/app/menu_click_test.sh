@@ -58,31 +58,29 @@ magenta_pixels() {
 }
 # The table button sits at the window's centre.
 "$click" "Brivanta_Rivovid" 30 0.5 0.5 0 > /dev/null || menu_session_fail "no window to click"
-# A fast load can end its fade to black within half a second: a few
-# pictures, the one showing the most of the plate kept.
-for shot in 1 2 3 4; do
-  sleep 0.1
-  import -window "$window" "$work/loading$shot.png" || menu_session_fail "no screenshot while loading"
-done
+# Pictures until one shows the plate or the table is loaded: a fast load can
+# end its fade to black within half a second, a slow machine can take a
+# while to answer the click. The one showing the most of the plate is kept.
+plate_loading=0
 loaded=0
-for _ in $(seq 1 900); do
+for shot in $(seq 1 900); do
+  if [ "$plate_loading" -le 1000 ] && [ "$shot" -le 60 ]; then
+    import -window "$window" "$work/shot.png" || menu_session_fail "no screenshot while loading"
+    count="$(magenta_pixels "$work/shot.png")"
+    if [ "$count" -gt "$plate_loading" ] || [ ! -f "$work/loading.png" ]; then
+      plate_loading="$count"
+      cp "$work/shot.png" "$work/loading.png"
+    fi
+  else
+    sleep 0.1
+  fi
   if grep -qF "Loaded [load_demo]" "$work/game.log"; then loaded=1; break; fi
   kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
 done
 sleep 2
 import -window "$window" "$work/table.png" || menu_session_fail "no screenshot of the table"
 menu_session_close
 plate_menu="$(magenta_pixels "$work/menu.png")"
-plate_loading=0
-for shot in 1 2 3 4; do
-  count="$(magenta_pixels "$work/loading$shot.png")"
-  if [ "$count" -gt "$plate_loading" ]; then
-    plate_loading="$count"
-    cp "$work/loading$shot.png" "$work/loading.png"
-  fi
-done
-[ -f "$work/loading.png" ] || cp "$work/loading1.png" "$work/loading.png"
 plate_table="$(magenta_pixels "$work/table.png")"
 if [ -n "${ZQV_KEEP_SCREENSHOTS:-}" ]; then cp "$work/menu.png" "$work/loading.png" "$work/table.png" "$ZQV_KEEP_SCREENSHOTS"/; fi
 grep -v "cXD3D\]GL_" "$work/game.log" | grep -E "c_menu|c_LoadingScreen|Error|ERROR" | head -n 20
