@@ -49,6 +49,8 @@ class cArtworkEditorHost : public ArtworkEditorHolder {
   // The table's two hooks: every group drawn live, then the outlines.
   void DrawLayers() override;
   void DrawCover() override;
+  // Hidden: the table's camera as it was before the editor took it.
+  void Close() override;
 
   // ---- the host's steps ---------------------------------------------------
   void OnMessage(const char* text);
@@ -93,7 +95,14 @@ class cArtworkEditorHost : public ArtworkEditorHolder {
   void ChooseGridItem(const std::string& control);
   void SwitchSlot(const char* letter);
   void PlaceChosenItem();
+  // The editor camera replaces the table's only while shown: the table's
+  // is kept when the editor first takes it and put back when it is closed
+  // (its mode left behind, the table's own camera step would stop).
+  void TakeCamera();
+  void GiveCameraBack();
 
+  struct sTableView;
+  std::unique_ptr<sTableView> m_tableView;
   std::unique_ptr<cEditor2> m_editor;
   // The panel type the last editor showed, handed to the next one.
   int32_t m_lastPanelType = -1;
