@@ -63,7 +63,7 @@ struct ArtworkScreen : artworktest::ArtworkTable {
   }
 };
 
-TEST_F(ArtworkScreen, TheTableCameraStaysWithTheEditorLoadedAndComesBackWhenItCloses) {
+TEST_F(ArtworkScreen, TheTableStaysInViewWithTheEditorLoadedOpenedAndClosed) {
   if (!Load([] { return new PlainScreen(); })) GTEST_SKIP() << "no display for GLFW (run under xvfb-run)";
   ASSERT_TRUE(package->present) << ZQV_CONTENT_PACKAGE;
   const double plain = Frames(20);
@@ -77,8 +77,8 @@ TEST_F(ArtworkScreen, TheTableCameraStaysWithTheEditorLoadedAndComesBackWhenItCl
 
   screen->OnMessage("main_button_artwork");
   ASSERT_TRUE(screen->artworkEditor->active);
-  Frames(10);
-  EXPECT_EQ(camera->GetMode(), cManCamera::MODE_LOOKFROM) << "the editor's camera while open";
+  EXPECT_GT(Frames(10), 0.1) << "the table seen through the editor's camera";
+  EXPECT_EQ(camera->GetMode(), cManCamera::MODE_LOOKFROM);
 
   screen->OnMessage("artwork_button_back");
   EXPECT_FALSE(screen->artworkEditor->active);

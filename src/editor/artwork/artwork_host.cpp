@@ -136,20 +136,6 @@ void cArtworkEditorHost::Release() {
   active = false;
 }
 
-void cArtworkEditorHost::Update(float seconds) {
-  if (m_editor == nullptr) return;
-  m_editor->elapsed += seconds;
-  if (loadPending != 0) {
-    LoadSlot();
-    loadPending = 0;
-  }
-  updateCoinLabels();
-  // The icons are drawn through the editor's camera: the table's is kept.
-  if (m_tableView == nullptr) SetupEditCamera();
-  // The frame's panels; the draw keys and their values start again.
-  m_editor->updatePanels(seconds);
-}
-
 void cArtworkEditorHost::LoadTableArtwork(const std::string& tableId, cRivovidTable* table) {
   if (m_editor == nullptr) Init();
   m_editor->hostTable = table;
