@@ -118,6 +118,7 @@ class cManCamera {
   void SetAutoPerspective(int32_t on) { m_autoPerspective = on; }
   int32_t GetAutoPerspective() const { return m_autoPerspective; }
   void SetUp(const VECTOR3& up) { m_up = up; }
+  const VECTOR3& GetUp() const { return m_up; }
   float GetViewScale() const;
   void UploadMatrices(int32_t type);
   void UploadProjection();

@@ -220,7 +220,7 @@ void c_pinballtable::InitArtwork() {
   }
   artworkEditor->ResetState();
   artworkEditor->ResetView();
-  artworkEditor->active = false;
+  artworkEditor->Close();
   QueueUIRefresh(89);
 }
 
@@ -247,7 +247,7 @@ void c_pinballtable::EnterArtworkEditor() {
 
 void c_pinballtable::LeaveArtworkEditor() {
   if (artworkEditor == nullptr) return;
-  artworkEditor->active = false;
+  artworkEditor->Close();
   artworkEditor->ResetView();
   QueueUIRefresh(82);
   artworkEditor->ResetState();

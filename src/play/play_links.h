@@ -47,6 +47,8 @@ class ArtworkEditorHolder {
   // draw list, then the selection outlines.
   virtual void DrawLayers() {}
   virtual void DrawCover() {}
+  // The editor closed: `active` cleared and the table's camera given back.
+  virtual void Close() { active = false; }
 
   bool active = false;         // while the player edits
   bool pendingChange = false;  // the screen queues a refresh and clears it

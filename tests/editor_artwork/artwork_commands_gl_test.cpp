@@ -64,6 +64,8 @@ namespace {
 
 TEST_F(ArtworkTable, GridIconsRenderTwentyFourAFrameFromTheBackOfTheQueue) {
   if (!LoadWithEditor()) GTEST_SKIP() << "no display for GLFW (run under xvfb-run)";
+  host->active = true;  // icons are drawn while the editor and its camera are shown
+  host->ApplyView();
   editor->editMode = "editPoly";
   editor->tool = "select_poly";
   editor->panelItems.clear();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -54,10 +55,11 @@ struct ArtworkTable : tabletest::DemoGLFixture {
     editor = host != nullptr ? host->editor() : nullptr;
     return editor != nullptr;
   }
-  bool Load() {
+  // The screen made by `make` once the kernel is up, or a plain one.
+  bool Load(const std::function<c_pinballtable*()>& make = {}) {
     if (!Start("artwork table")) return false;
     kernel->m_manSprite = new cManSprite(kernel);
-    screen = std::make_unique<c_pinballtable>("game");
+    screen.reset(make ? make() : new c_pinballtable("game"));
     testsupport::RunLoadOnWorker([this] { screen->LoadTable("artwork"); });
     return true;
   }

@@ -38,6 +38,7 @@ struct sArtworkPoly {
   VECTOR3 position{0, 0, 0};
   VECTOR3 moveOrigin{0, 0, 0};  // the position when a move started
   float rotate = 0.0f;
+  float savedRotate = 0.0f;  // the rotation when a drag started (not stored in the files)
   float scale = 1.0f;
   uint32_t color = 0xFF888888u;
   int32_t layer = 0;
@@ -434,6 +435,7 @@ class cEditor2 : public editorBaseTools, public iXShaderCallback {
   float playfieldRectFix[4] = {-5.53f, 0.02f, 5.63f, -0.22f};
   // 0: link groups build their combined meshes again at each draw.
   int32_t keepLinkMeshes = 1;
+  uint8_t itemFlag = 1;  // 1: the item tool picks on release; 0: its press arms a selection
   // Border and link-group objects by the generation that last drew them.
   std::map<std::string, uint32_t> meshStamps;
   uint32_t meshGeneration = 1;

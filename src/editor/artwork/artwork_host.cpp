@@ -50,6 +50,14 @@ void SendToGame(const char* text) {
 
 }  // namespace
 
+struct cArtworkEditorHost::sTableView {
+  cCameraState state;
+  float fov = 0;
+  float zNear = 0;
+  float zFar = 0;
+  VECTOR3 up{0, 0, 0};
+};
+
 cArtworkEditorHost::cArtworkEditorHost() = default;
 
 cArtworkEditorHost::~cArtworkEditorHost() = default;
@@ -93,7 +101,7 @@ void cArtworkEditorHost::Init() {
 
   editor.fov3d = 35.0f;
   SetButtonLabel("cam3d_button", "Camera\n3D");
-  if (editor.m_manCamera != nullptr) editor.m_manCamera->SetFov(editor.fov3d);
+  // The camera stays the table's until the editor is shown.
   SetupEditCamera();
   ResetPanels();
   RefreshPanels();
@@ -101,6 +109,7 @@ void cArtworkEditorHost::Init() {
 }
 
 void cArtworkEditorHost::Release() {
+  GiveCameraBack();
   if (m_editor == nullptr) {
     active = false;
     return;
@@ -127,18 +136,6 @@ void cArtworkEditorHost::Release() {
   active = false;
 }
 
-void cArtworkEditorHost::Update(float seconds) {
-  if (m_editor == nullptr) return;
-  m_editor->elapsed += seconds;
-  if (loadPending != 0) {
-    LoadSlot();
-    loadPending = 0;
-  }
-  updateCoinLabels();
-  // The frame's panels; the draw keys and their values start again.
-  m_editor->updatePanels(seconds);
-}
-
 void cArtworkEditorHost::LoadTableArtwork(const std::string& tableId, cRivovidTable* table) {
   if (m_editor == nullptr) Init();
   m_editor->hostTable = table;
@@ -146,7 +143,37 @@ void cArtworkEditorHost::LoadTableArtwork(const std::string& tableId, cRivovidTa
 }
 
 void cArtworkEditorHost::SetupEditCamera() {
-  if (m_editor != nullptr) m_editor->applyCamera();
+  if (m_editor == nullptr || !active) return;
+  TakeCamera();
+  m_editor->applyCamera();
+}
+
+void cArtworkEditorHost::Close() {
+  active = false;
+  GiveCameraBack();
+}
+
+void cArtworkEditorHost::TakeCamera() {
+  cManCamera* camera = m_editor != nullptr ? m_editor->m_manCamera : nullptr;
+  if (camera == nullptr || m_tableView != nullptr) return;
+  m_tableView = std::make_unique<sTableView>();
+  camera->GetState(&m_tableView->state);
+  m_tableView->fov = camera->GetFov();
+  m_tableView->zNear = camera->GetNear();
+  m_tableView->zFar = camera->GetFar();
+  m_tableView->up = camera->GetUp();
+}
+
+void cArtworkEditorHost::GiveCameraBack() {
+  if (m_tableView == nullptr) return;
+  cManCamera* camera = m_editor != nullptr ? m_editor->m_manCamera : nullptr;
+  if (camera != nullptr) {
+    camera->SetState(m_tableView->state);
+    camera->SetFov(m_tableView->fov);
+    camera->SetNearFar(m_tableView->zNear, m_tableView->zFar);
+    camera->SetUp(m_tableView->up);
+  }
+  m_tableView.reset();
 }
 
 void cArtworkEditorHost::CleanPendingLayers() {
@@ -214,6 +241,7 @@ void cArtworkEditorHost::ApplyView() {
   view2d = 0;
   m_editor->view3d = 1;
   UpdateCameraButton();
+  if (!active) return;
   SetupEditCamera();
   if (cManCamera* camera = m_editor->m_manCamera) {
     camera->Snap();
