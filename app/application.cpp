@@ -47,31 +47,43 @@ void AddScreen(cXEventControl* screens, iBaseEventEntry* screen) {
   if (!screens->AddEntry(screen)) delete screen;
 }
 
-// The developer's debug server. It lives until the process ends: a table
-// script deleted after the exit callback still tells it that it goes.
-std::unique_ptr<cWebDebugServer>& DebugServerSlot() {
-  // process-wide: one server for the one kernel, outliving its components.
-  static std::unique_ptr<cWebDebugServer> server;
-  return server;
-}
-
 }  // namespace
 
-cWebDebugServer* StartDebugServer(cXKernel* kernel, int32_t port) {
-  std::unique_ptr<cWebDebugServer>& server = DebugServerSlot();
-  if (kernel == nullptr || !kernel->HasSwitch("debugServer") || server != nullptr) return nullptr;
-  server = std::make_unique<cWebDebugServer>(kernel, port);
+cApplication::cApplication() = default;
+
+cApplication::~cApplication() {
+  if (m_debugServer != nullptr && GetScriptServices().debugServer == m_debugServer.get()) {
+    GetScriptServices().debugServer = nullptr;
+  }
+}
+
+cWebDebugServer* cApplication::StartDebugServer(cXKernel* kernel, int32_t port) {
+  if (m_debugServer != nullptr) return nullptr;
+  m_debugServer = std::make_unique<cWebDebugServer>(kernel, port);
   cXDebug::SetDebugServerHook([](cWebDebugServer* to, LogLevel, const char* text) { to->AddLogLine(text); });
-  if (kernel->m_debug != nullptr) kernel->m_debug->SetDebugServer(server.get());
-  GetScriptServices().debugServer = server.get();
-  return server.get();
+  if (kernel->m_debug != nullptr) kernel->m_debug->SetDebugServer(m_debugServer.get());
+  GetScriptServices().debugServer = m_debugServer.get();
+  return m_debugServer.get();
+}
+
+void cApplication::StopDebugServer(cXKernel* kernel) {
+  if (m_debugServer == nullptr) return;
+  if (kernel->m_debug != nullptr) kernel->m_debug->SetDebugServer(nullptr);
+  m_debugServer->Stop();
+}
+
+cApplication* GetApplication(cXKernel* kernel) {
+  return kernel != nullptr ? dynamic_cast<cApplication*>(kernel->GetApplication()) : nullptr;
+}
+
+cWebDebugServer* StartDebugServer(cXKernel* kernel, int32_t port) {
+  cApplication* application = GetApplication(kernel);
+  if (application == nullptr || !kernel->HasSwitch("debugServer")) return nullptr;
+  return application->StartDebugServer(kernel, port);
 }
 
 void StopDebugServer(cXKernel* kernel) {
-  cWebDebugServer* server = DebugServerSlot().get();
-  if (server == nullptr) return;
-  if (kernel != nullptr && kernel->m_debug != nullptr) kernel->m_debug->SetDebugServer(nullptr);
-  server->Stop();
+  if (cApplication* application = GetApplication(kernel)) application->StopDebugServer(kernel);
 }
 
 void OnOutOfMemory() {

@@ -3,11 +3,36 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+
+#include "kernel/kernel.h"
+#include "script_services.h"
 
 namespace zqv {
 
-class cXKernel;
 class cWebDebugServer;
+
+// What the game keeps beside its kernel (which owns it and deletes it after
+// its last component, so a table script deleted with the screens still
+// reaches these): the table script's services and the developer's debug
+// server.
+class cApplication : public iKernelApplication {
+ public:
+  cApplication();
+  ~cApplication() override;
+
+  cWebDebugServer* GetDebugServer() const { return m_debugServer.get(); }
+  // Null when one runs already.
+  cWebDebugServer* StartDebugServer(cXKernel* kernel, int32_t port);
+  void StopDebugServer(cXKernel* kernel);
+
+ private:
+  cScriptServiceSet m_scriptServices;
+  std::unique_ptr<cWebDebugServer> m_debugServer;
+};
+
+// The kernel's application object; null when the kernel has none.
+cApplication* GetApplication(cXKernel* kernel);
 
 extern const uint32_t kApplicationFlags;
 
@@ -29,10 +54,12 @@ bool OnApplicationFrame(cXKernel* kernel);
 bool OnApplicationExit(cXKernel* kernel);
 
 // With the switch "debugServer" (registered only by builds with the option
-// ZQV_DEBUG_SERVER): the debug server, attached to the log and the table
-// script. Null without the switch or when one runs already.
+// ZQV_DEBUG_SERVER): the kernel's application's debug server, attached to
+// the log and the table script. Null without the switch, without an
+// application or when one runs already.
 cWebDebugServer* StartDebugServer(cXKernel* kernel, int32_t port = 12345);
-// Detaches it from the log and stops it; it stays allocated for the scripts.
+// Detaches it from the log and stops it; it stays allocated for the scripts
+// until the application goes.
 void StopDebugServer(cXKernel* kernel);
 
 }  // namespace zqv

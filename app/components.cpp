@@ -1,8 +1,10 @@
 #include "components.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 
+#include "application.h"
 #include "draw2d/atlas_map.h"
 #include "draw2d/debug_overlay.h"
 #include "draw2d/font_manager.h"
@@ -37,7 +39,6 @@
 #include "online/video_ads.h"
 #include "platform/store_client.h"
 #include "play/table_catalogue.h"
-#include "script_services.h"
 #include "sound/sound_manager.h"
 #include "table/table_load.h"
 #include "tablephy/mesh_link.h"
@@ -84,7 +85,9 @@ bool LoadTextFile(const char* name, std::string* text) {
 
 void RegisterApplicationComponents(cXKernel* kernel) {
   RegisterKernelComponents(kernel);
-  RegisterScriptServices();
+  // The application's own object (the script's services) lives and dies
+  // with the kernel.
+  kernel->SetApplication(std::make_unique<cApplication>());
   kernel->Hooks().initFileSystem = [](cXKernel*) {
     InitFileSystem();
     // The offline store client keeps its boards and shared files beside

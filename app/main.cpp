@@ -23,11 +23,10 @@ struct CSteamCallback {
     if (screens != nullptr) screens->Broadcast(active ? "STEAM_GameOverlayActivated" : "STEAM_GameOverlayDeactivated");
   }
 };
-CSteamCallback g_steamCallback;
-
 void OnStoreWarning(int, const char* text) { platform::DebuggerOutput(text); }
 
 int RunWithStore(int argc, char** argv) {
+  const CSteamCallback overlay;
   platform::store::Init();
   platform::store::SetWarningHook(&OnStoreWarning);
   const int result = ApplicationMain(argc, argv);

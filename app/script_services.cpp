@@ -217,14 +217,22 @@ class cScriptScores : public iScriptScores {
 
 }  // namespace
 
-void RegisterScriptServices() {
-  // process-wide: the services every table script of the process reaches.
-  static cScriptSound sound;
-  static cScriptSprites sprites;
-  static cScriptScores scores;
-  GetScriptServices().sound = &sound;
-  GetScriptServices().sprites = &sprites;
-  GetScriptServices().scores = &scores;
+cScriptServiceSet::cScriptServiceSet()
+    : m_sound(std::make_unique<cScriptSound>()),
+      m_sprites(std::make_unique<cScriptSprites>()),
+      m_scores(std::make_unique<cScriptScores>()) {
+  sScriptServices& services = GetScriptServices();
+  services.sound = m_sound.get();
+  services.sprites = m_sprites.get();
+  services.scores = m_scores.get();
+}
+
+// A later set may have taken the places already: those stay.
+cScriptServiceSet::~cScriptServiceSet() {
+  sScriptServices& services = GetScriptServices();
+  if (services.sound == m_sound.get()) services.sound = nullptr;
+  if (services.sprites == m_sprites.get()) services.sprites = nullptr;
+  if (services.scores == m_scores.get()) services.scores = nullptr;
 }
 
 }  // namespace zqv

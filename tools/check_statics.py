@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Fails when the table or the play screen keeps state in a mutable static.
+"""Fails when the table, the play screen or the app keeps state in a mutable static.
 
 A table's or a screen's state belongs to the object that owns it. What is
 process-wide by design (and the hooks and factories set once at start-up)
@@ -7,7 +7,7 @@ may stay, with a comment on it or right above it that says "process-wide".
 Found: static variables (function-local or class members) that are neither
 const nor constexpr, and variables defined at namespace scope in a source
 file that are not const. Usage: check_statics.py [folder...] (default
-src/table src/play).
+src/table src/play app).
 """
 import os
 import re
@@ -77,7 +77,7 @@ def check(path):
 
 def main():
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    folders = sys.argv[1:] or ["src/table", "src/play"]
+    folders = sys.argv[1:] or ["src/table", "src/play", "app"]
     failures = 0
     for folder in folders:
         for base, _, files in sorted(os.walk(os.path.join(root, folder))):

@@ -7,7 +7,7 @@
 # (and its tests) runs on it there. One ThreadSanitizer build directory runs
 # the physics' two-worlds test and the table's golden run and two-tables
 # test, with only their targets built. Before the build: the format check
-# and the check that the table and the play screen keep no state in mutable
+# and the check that the table, the play screen and the app keep no state in mutable
 # statics (tools/check_statics.py).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"

@@ -244,6 +244,10 @@ bool cXKernel::Update() {
   return m_onFrame != nullptr ? m_onFrame(this) : false;
 }
 
+void cXKernel::SetApplication(std::unique_ptr<iKernelApplication> application) {
+  m_application = std::move(application);
+}
+
 bool cXKernel::InitRenderDevice() { return m_renderDeviceInit != nullptr ? m_renderDeviceInit(this) : false; }
 
 // A job posted in the last frame may still run on a pool worker and use the
@@ -264,6 +268,8 @@ cXKernel::~cXKernel() {
   }
   delete m_debug;
   m_debug = nullptr;
+  // Last: the screens' scripts, deleted above, still reached its services.
+  m_application.reset();
   if (m_hooks.unregisterMemoryFiles != nullptr) m_hooks.unregisterMemoryFiles();
   m_switches.clear();
   m_arguments.clear();

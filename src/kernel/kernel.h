@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,13 @@ enum CXKERNEL_FLAG : uint32_t {
 
 using KernelCallback = bool (*)(cXKernel*);
 
+// What the application keeps beside the kernel for its callbacks (its own
+// services); the kernel deletes it after its last component.
+class iKernelApplication {
+ public:
+  virtual ~iKernelApplication() = default;
+};
+
 // How the kernel makes, deletes and steps a component it does not link.
 struct sKernelComponentFactory {
   void (*create)(cXKernel*) = nullptr;    // stores the new component in its kernel field
@@ -108,6 +116,9 @@ class cXKernel {
   sKernelHooks& Hooks() { return m_hooks; }
   // Render-device start, called by InitRenderDevice.
   void SetRenderDeviceInit(bool (*init)(cXKernel*)) { m_renderDeviceInit = init; }
+  // The application's object; a new one replaces (and deletes) the old.
+  void SetApplication(std::unique_ptr<iKernelApplication> application);
+  iKernelApplication* GetApplication() const { return m_application.get(); }
 
   cXDebug* GetDebug() const { return m_debug; }
 
@@ -153,6 +164,7 @@ class cXKernel {
   std::vector<sKernelComponentFactory> m_factories;  // indexed by flag bit
   sKernelHooks m_hooks;
   bool (*m_renderDeviceInit)(cXKernel*) = nullptr;
+  std::unique_ptr<iKernelApplication> m_application;
 };
 
 // The process-wide kernel, created on first use. After cXKernel::Run has

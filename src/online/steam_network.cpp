@@ -864,16 +864,18 @@ void CSteamNetwork::OnLobbyChatUpdate(store::LobbyChatUpdate_t* update) {
       AddChatLine("^2" + name + " connected");
       break;
     }
-    case 2: {
+    case 2:
+    case 4: {
+      // A member whose connection dropped has left the lobby as well: a
+      // running game must not wait for its answers.
       for (Member& member : members) member.ready = false;
       std::erase_if(members, [&](const Member& member) { return member.id == user; });
-      AddChatLine("^3" + name + " left");
+      AddChatLine("^3" + name + (update->stateChange == 2 ? " left" : " disconnected"));
       DataStream left;
       left.writeInt32(11);
       HandleMessage(user, left, false);
       break;
     }
-    case 4: AddChatLine("^3" + name + " disconnected"); break;
     case 8: AddChatLine("^1" + name + " kick"); break;
     case 16: AddChatLine("^1" + name + " ban"); break;
     default: break;

@@ -264,9 +264,7 @@ void c_pinballtable::InstantEndGame() {
   // The final turn's last chunks and its end go to the others.
   if (networkMode != 0 && variables != nullptr && GetLocalPlayerIndex() >= 0 &&
       variables->Get("currentPlayer")->GetInt() == GetLocalPlayerIndex()) {
-    if (table != nullptr && table->replayRing != nullptr) table->replayRing->setMode(REWIND_IDLE);
-    SendRecordChunks(true);
-    SendNetworkMessage(104);
+    EndLocalNetworkTurn();
   }
   const int32_t last = variables != nullptr ? variables->Get("playerNumber")->GetInt() : 0;
   vrPanelIndex = -2;

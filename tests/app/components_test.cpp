@@ -134,6 +134,23 @@ TEST(Components, AtlasAndSpriteManagersAndTheAtlasCollection) {
 
 namespace {
 
+// The services are the application's, which the kernel deletes after its
+// last component: a kernel's end takes them out of the script's reach.
+TEST(Components, TheScriptsServicesGoWithTheKernel) {
+  GetScriptServices() = sScriptServices();
+  auto* kernel = new cXKernel();
+  RegisterApplicationComponents(kernel);
+  const sScriptServices services = GetScriptServices();
+  EXPECT_TRUE(services.sound != nullptr && services.sprites != nullptr && services.scores != nullptr);
+  RegisterApplicationComponents(kernel);
+  EXPECT_NE(GetScriptServices().sound, nullptr) << "a new application's services replace the old ones";
+  EXPECT_NE(GetScriptServices().sound, services.sound);
+  delete kernel;
+  EXPECT_EQ(GetScriptServices().sound, nullptr);
+  EXPECT_EQ(GetScriptServices().sprites, nullptr);
+  EXPECT_EQ(GetScriptServices().scores, nullptr);
+}
+
 TEST(Components, TheScriptAsksTheKernelsSoundManagerForTheMusic) {
   GetScriptServices() = sScriptServices();
   RegisterApplicationComponents(GetKernel());

@@ -5,7 +5,8 @@
 # NETWORK page, the guest joins it from the search page and is READY, the
 # owner presses START; both load the table and the in-game start handshake
 # runs peer to peer; the owner (player 0) launches the ball while the
-# guest's table receives the streamed record.
+# guest's table receives the streamed record; the ball drains and the turn
+# passes to the guest; the guest's game ends, and so does the owner's.
 # Usage: network_game_test.sh <verbose game> <send_close> <click> <key> <broker>
 set -u
 game="$1"
@@ -30,6 +31,7 @@ trap cleanup EXIT
 
 fail() {
   echo "$1"
+  [ -n "${ZQV_KEEP_LOGS:-}" ] && cp "$work"/*.log "$ZQV_KEEP_LOGS/"
   for who in owner guest; do
     [ -f "$work/$who.log" ] || continue
     echo "--- $who"
@@ -137,5 +139,27 @@ echo "record chunks received by the guest: $((now - chunks))"
 [ "$now" -gt "$((chunks + 3))" ] || fail "the guest received $((now - chunks)) record chunks in 3 s"
 grep -F "Record chunk" "$work/guest.log" && fail "the guest dropped record chunks"
 grep -qF "In-game message 100 from a member." "$work/owner.log" && fail "the owner took record chunks while live"
+
+# --- the ball drains on the owner's table (nobody flips; a ball that
+# falls back down the lane is launched again) and the turn passes: the
+# owner ends its turn (104); the guest's table reaches the same drain in the
+# record it plays back and goes live (103) once both machines have
+# acknowledged.
+for _ in $(seq 1 40); do
+  grep -qF "In-game message 104 from this machine." "$work/owner.log" && break
+  kill -0 "$pid_owner" 2>/dev/null || break
+  type_key owner Return
+  sleep 3
+done
+wait_for owner "In-game message 104 from this machine." 10
+wait_for guest "In-game message 104 from a member."
+wait_for guest "In-game message 103 from this machine." 600
+wait_for owner "In-game message 103 from a member."
+grep -F "Record chunk" "$work/guest.log" && fail "the guest dropped record chunks"
+
+# --- the guest's game goes away without a word (its connection drops):
+# the owner's game ends at once.
+kill "$pid_guest"
+wait_for owner "A member left: the game ends." 200
 
 exit 0

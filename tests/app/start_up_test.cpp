@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -399,6 +400,7 @@ TEST(StartUp, DebugServerSwitchOnlyInDebugServerBuilds) {
 
 TEST(StartUp, DebugServerAttachesToLogAndScriptAndStopsBeforeTheComponents) {
   cXKernel kernel;
+  kernel.SetApplication(std::make_unique<cApplication>());
   kernel.RegisterSwitch("debugServer");
   kernel.SetConfig(CXKERNEL_FLAG_DEBUG, nullptr, nullptr, nullptr);
   const char* argv[] = {"rivovid", "-debugServer", "-nolog"};
@@ -410,12 +412,14 @@ TEST(StartUp, DebugServerAttachesToLogAndScriptAndStopsBeforeTheComponents) {
   ASSERT_NE(server, nullptr);
   EXPECT_GT(server->GetPort(), 0);
   EXPECT_EQ(GetScriptServices().debugServer, server);
-  EXPECT_EQ(StartDebugServer(&kernel, 0), nullptr) << "one server per process";
+  EXPECT_EQ(StartDebugServer(&kernel, 0), nullptr) << "one server per application";
   kernel.GetDebug()->Log(LOG_INFO, "T", "reaches the server's log hook");
   EXPECT_TRUE(OnApplicationExit(&kernel));
   cSocket late("127.0.0.1", server->GetPort());
   EXPECT_EQ(late.GetHandle(), -1) << "stopped";
-  GetScriptServices().debugServer = nullptr;
+  EXPECT_EQ(GetScriptServices().debugServer, server) << "kept for the scripts the components delete";
+  kernel.SetApplication(nullptr);
+  EXPECT_EQ(GetScriptServices().debugServer, nullptr) << "gone with the application";
 }
 
 TEST(StartUp, MissingComponentFailsTheCheckBeforeTheScreens) {

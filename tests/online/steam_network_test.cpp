@@ -150,13 +150,22 @@ TEST_F(LobbyTest, MemberChangesByFlag) {
   CSteamNetwork& ann = Member(kAnn, "Ann");
   CSteamNetwork& bob = Member(kBob, "Bob");
   Meet(ann, bob);
+  int32_t memberLeft = 0;
+  ann.AddMessageHandler([&](CSteamID, DataStream& message, bool) {
+    int32_t type = 0;
+    message.readInt32(type);
+    if (type == 11) ++memberLeft;
+    return true;
+  });
   struct Case {
     uint32_t flag;
     const char* line;  // "" for none
+    bool left;         // a running game hears that the member is gone
   };
-  for (const Case& c :
-       {Case{4, "^3Bob disconnected^0"}, Case{8, "^1Bob kick^0"}, Case{16, "^1Bob ban^0"}, Case{3, ""}}) {
+  for (const Case& c : {Case{4, "^3Bob disconnected^0", true}, Case{2, "^3Bob left^0", true},
+                        Case{8, "^1Bob kick^0", false}, Case{16, "^1Bob ban^0", false}, Case{3, "", false}}) {
     ann.chatLines.clear();
+    memberLeft = 0;
     store::LobbyChatUpdate_t update;
     update.lobby = ann.currentLobby.id;
     update.userChanged = kBob;
@@ -168,6 +177,7 @@ TEST_F(LobbyTest, MemberChangesByFlag) {
     } else {
       EXPECT_TRUE(ann.chatLines.empty()) << c.flag;
     }
+    EXPECT_EQ(memberLeft, c.left ? 1 : 0) << c.flag;
   }
 
   // A change during the start handshake: "Sync error" and joinable again.

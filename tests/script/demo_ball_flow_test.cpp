@@ -78,11 +78,13 @@ TEST_F(DemoBallFlow, NewGamePlungerDrainAndTheNextBall) {
   balls[0]->setLinearVelocity({0, 0, 0});
   RunFrames(0.1f);
   EXPECT_EQ(Usage(0), 1);
-  EXPECT_EQ(Int("eBall"), 2);
   EXPECT_LT(Position(balls[0]).y, -50.0f) << "held below the table";
   RunFrames(1.7f);
   EXPECT_EQ(Usage(0), 1) << "not before its delay";
+  EXPECT_EQ(Int("eBall"), 1);
   RunFrames(0.4f);
+  EXPECT_EQ(Int("eBall"), 2);
+  EXPECT_EQ(Int("currentPlayer"), 0) << "alone, the player keeps the turn";
   EXPECT_EQ(Usage(0), 0);
   EXPECT_TRUE(Near(Position(balls[0]), {15, 1, -30}, 0.05f));
   EXPECT_EQ(Int("ballInLane"), 1);
@@ -102,6 +104,36 @@ TEST_F(DemoBallFlow, NewGamePlungerDrainAndTheNextBall) {
   RunFrames(0.1f);
   EXPECT_EQ(Usage(0), 1);
   RunFrames(2.1f);
+  EXPECT_EQ(Usage(0), 1) << "no next ball";
+  EXPECT_EQ(script->getRoot(), "demo");
+}
+
+// Two players take turns ball by ball, each with its own ball count; the
+// game ends after the second player's third ball.
+TEST_F(DemoBallFlow, TwoPlayersTakeTurnsUntilTheLastPlayersThirdBall) {
+  Var("playerNumber")->SetInt(1);
+  Fire("NEW_GAME");
+  const auto drain = [&] {
+    const int32_t player = Int("currentPlayer");
+    balls[0]->setPosition({0, 1, -38});
+    balls[0]->setLinearVelocity({0, 0, 0});
+    RunFrames(2.2f);
+    return player;
+  };
+  struct Turn {
+    int32_t player;  // whose ball drains
+    int32_t nextPlayer;
+    int32_t nextBall;
+  };
+  const Turn turns[] = {{0, 1, 1}, {1, 0, 2}, {0, 1, 2}, {1, 0, 3}, {0, 1, 3}};
+  for (const Turn& turn : turns) {
+    ASSERT_EQ(drain(), turn.player);
+    EXPECT_EQ(Int("currentPlayer"), turn.nextPlayer);
+    EXPECT_EQ(Int("eBall"), turn.nextBall) << "player " << turn.nextPlayer << "'s own count";
+    EXPECT_EQ(Usage(0), 0) << "the next ball is in the lane";
+    EXPECT_EQ(script->getRoot(), "standard");
+  }
+  drain();
   EXPECT_EQ(Usage(0), 1) << "no next ball";
   EXPECT_EQ(script->getRoot(), "demo");
 }

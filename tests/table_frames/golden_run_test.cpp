@@ -1,9 +1,10 @@
 // The demo table's frame guarded by one number: the balls, the script's
 // variables, the lamps and the score after a fixed input script. The hash
-// was recorded before the frame was split into its named phases, and
-// recorded again when the ball counters stopped counting empty slots; a
-// change of behaviour anywhere in the frame, the rules, the script or the
-// physics changes it.
+// was recorded before the frame was split into its named phases, recorded
+// again when the ball counters stopped counting empty slots, and again when
+// a lost ball's end moved to two seconds after the drain (where the turn
+// passes to the next player); a change of behaviour anywhere in the frame,
+// the rules, the script or the physics changes it.
 #include <gtest/gtest.h>
 
 #include "demo_table_run.h"
@@ -13,7 +14,7 @@ using namespace zqv::framestest;
 
 namespace {
 
-constexpr uint64_t kGoldenHash = 0xc81cf4a5b820b508;
+constexpr uint64_t kGoldenHash = 0x154f3e97f664d01e;
 
 struct sPlayed {
   uint64_t hash = 0;
