@@ -21,11 +21,6 @@ std::vector<float> segmentedSource(int32_t segments, int32_t length) {
   return source;
 }
 
-struct EasingScope {
-  explicit EasingScope(bool on) { terrainEasingSwitches() = {on, on}; }
-  ~EasingScope() { terrainEasingSwitches() = {}; }
-};
-
 }  // namespace
 
 TEST(NoiseHash, MatchesReferenceValues) {
@@ -74,10 +69,10 @@ TEST(TerrainShaper, FewSegmentsRepeatAndEndsAreFlat) {
 }
 
 TEST(TerrainShaper, EasingHoldsBoundaryValuesInsteadOfZero) {
-  EasingScope easing(true);
   std::vector<float> out(400, 3.0f);
   for (size_t i = 0; i < out.size(); ++i) out[i] += 0.001f * static_cast<float>(i);
   TerrainShaper shaper;
+  shaper.boundaryEasing = true;
   shaper.fadeEnds(out, 40.0f);
   for (size_t i = 1; i < 45; ++i) EXPECT_EQ(out[i], out[0]) << i;
   EXPECT_NE(out[0], 0.0f);

@@ -59,7 +59,7 @@ void reseedLevel(Scene& scene, antMenu& frontEnd) {
   frontEnd.updateLevelSeed();
   SetRandomSeed(static_cast<uint32_t>(frontEnd.levelSeed));
   if (!g_afterGameOver) {
-    scene.generateObjects(frontEnd.levelSeed, static_cast<float>((frontEnd.trackLength + 50) / 100),
+    scene.regenerateLevel(static_cast<uint32_t>(frontEnd.levelSeed), (frontEnd.trackLength + 50) / 100,
                           frontEnd.trackFactor);
   }
   scene.timeLimit = frontEnd.levelTimeLimit(frontEnd.currentTier(), frontEnd.sellevel2);

@@ -17,16 +17,6 @@ int32_t sizeOf(const std::vector<float>& out) { return static_cast<int32_t>(out.
 
 }  // namespace
 
-TerrainEasingSwitches& terrainEasingSwitches() {
-  static TerrainEasingSwitches switches;
-  return switches;
-}
-
-bool terrainBoundaryEasing() {
-  const TerrainEasingSwitches& s = terrainEasingSwitches();
-  return s.smoothTerrainJoins && s.editorEasing;
-}
-
 float evaluateEnvelope(const Envelope& envelope, float x) {
   if (envelope.empty()) return 0.0f;
   for (size_t i = 0; i + 1 < envelope.size(); ++i) {
@@ -115,7 +105,7 @@ void TerrainShaper::fadeIn(std::vector<float>& out, int32_t start, int32_t n) co
   const int32_t size = sizeOf(out);
   n = std::min(n, size);
   if (n <= 0 || start < 0 || start >= size) return;
-  const bool easing = terrainBoundaryEasing();
+  const bool easing = boundaryEasing;
   const float s0 = out[start];
   for (int32_t j = 0; j < n && start + j < size; ++j) {
     const float t = static_cast<float>(j) / static_cast<float>(n);
@@ -132,7 +122,7 @@ void TerrainShaper::fadeOut(std::vector<float>& out, int32_t start, int32_t n) c
   const int32_t size = sizeOf(out);
   n = std::min(n, size);
   if (n <= 0 || start < 0 || start >= size) return;
-  const bool easing = terrainBoundaryEasing();
+  const bool easing = boundaryEasing;
   const float s0 = out[size - start - 1];
   for (int32_t i = 0; i < n; ++i) {
     const int32_t index = size - n - start + i;
@@ -151,7 +141,7 @@ void TerrainShaper::fillFlat(std::vector<float>& out, int32_t start, int32_t n, 
   const int32_t size = sizeOf(out);
   if (start < 0 || start >= size) return;
   const int32_t count = std::min(n, size - start);
-  const float fill = terrainBoundaryEasing() ? out[start] : value;
+  const float fill = boundaryEasing ? out[start] : value;
   for (int32_t i = 0; i < count; ++i) out[start + i] = fill;
 }
 

@@ -10,16 +10,6 @@
 
 namespace zqv {
 
-// The two switches of the boundary easing: the fades and fills blend
-// toward the span's first sample instead of toward 0 only while both are
-// set. Process-wide, as the mode selection and the level editor own them.
-struct TerrainEasingSwitches {
-  bool smoothTerrainJoins = false;  // the mode setting (mode 7)
-  bool editorEasing = false;        // the editor's chunk flag
-};
-TerrainEasingSwitches& terrainEasingSwitches();
-bool terrainBoundaryEasing();
-
 struct EnvelopePoint {
   float x;
   float y;
@@ -52,6 +42,10 @@ class TerrainShaper {
   void scaleAll(std::vector<float>& out, float f) const;
 
   float sampleSpacing = 0.5f;
+  // The fades and fills blend toward the span's boundary sample instead of
+  // toward 0: set by the maker while the mode's smooth joins and the
+  // editor's chunk flag are both on.
+  bool boundaryEasing = false;
   const std::vector<float>* source = nullptr;  // the base profile, not owned
   int32_t segmentCount = 1;
   int32_t segmentLength = 300;

@@ -78,7 +78,7 @@ void Scene::init(ecs::World* entityWorld) {
   const HeightMap2d* mainHeights =
       mainGround.get() != nullptr ? mainGround.get()->getComponent<HeightMap2d>() : nullptr;
   const float startHeight = mainHeights != nullptr ? mainHeights->getHeight(10.0f) : 0.0f;
-  generateObjects(9, 0.3f, 0.0f);
+  generateObjects(9, 0.3f, 0);
   // The player's car on the played ground, in that ground's world.
   const EntityHandle playedGround = playableGround(currentPlayable);
   const HeightMap2d* playedHeights =
@@ -179,18 +179,6 @@ void Scene::updatePauseCountdown(float dt) {
   }
   setStepping(getWorld(2), false);
   pauseCountdown = 0;
-}
-
-void Scene::generateObjects(int32_t seed, float segments, float factor) {
-  if (g_kocsi3D != nullptr && g_kocsi3D->editorControl) {
-    g_kocsi3D->editorControl->generateObjects(world, seed, segments, factor);
-  }
-}
-
-void Scene::generateEditorTrack(int32_t seed, int32_t segments, float factor, int32_t length, int32_t& result) {
-  if (g_kocsi3D != nullptr && g_kocsi3D->editorControl) {
-    g_kocsi3D->editorControl->generateTrack(world, seed, segments, factor, length, result);
-  }
 }
 
 }  // namespace zqv

@@ -143,9 +143,9 @@ class Scene : public util::EventSet, public util::refCounted<1> {
   // True when a marker k near x has k + lo < x < k + hi.
   bool markerNear(float x, float lo, float hi) const;
   bool editAllowed() const { return true; }
-  // The level editor's generators, with the scene's world.
-  void generateObjects(int32_t seed, float segments, float factor);
-  void generateEditorTrack(int32_t seed, int32_t segments, float factor, int32_t length, int32_t& result);
+  // The level editor's regeneration, with the scene's world (the set-up
+  // passes 9, 0.3 and 0).
+  void generateObjects(int32_t roughness, float slope, uint32_t seed);
 
   // --- camera ---
   // The position of the camera's target, or of the camera without one.
@@ -328,6 +328,32 @@ class Scene : public util::EventSet, public util::refCounted<1> {
   void setUpMode6() {}
   void resetRunStep() {}
   void startLevel() {}
+
+  // --- level generation: the editor system's generators through the game
+  // object's editor slot (levelgen/scene_level_gen.cpp) ---
+  void regenerateLevel(uint32_t seed, int32_t roughness, float slope);
+  void regenerateFromExit(uint32_t seed, int32_t roughness, float slope);
+  void roughenGround();
+  // The next stretch of every playable ground; firstNewSample receives the
+  // current ground's first new sample.
+  void extendTerrain(uint32_t seed, int32_t roughness, float slope, int32_t length, int32_t* firstNewSample);
+  void placePowerups(int32_t seed, int32_t x0, int32_t x1);
+  void placeStars(int32_t seed, int32_t x0, int32_t x1);
+  void placeFuel(int32_t seed, int32_t x0, int32_t x1);
+  void placeHazards(int32_t seed, int32_t x0, int32_t x1, int32_t kinds);
+  // Cells from / 10 up to below to / 10 (none at or past the table's end).
+  void setTrackCells(int32_t from, int32_t to, int32_t flags, int32_t value);
+  void startGeneratedLevel() { rateValue = 20.0f; }
+  // Prints "loadLevel %d\n"; the level files come with the level loader.
+  void loadLevel(int32_t level, int32_t flag);
+  void saveLevel();
+  float exitPosition[2] = {0, 0};                   // set by the regeneration
+  bool terrainLock = false;                         // set: the regeneration keeps the terrain
+  float climbValue = 0;                             // per sample, of the climb profile
+  float rateValue = 10.0f;                          // 20 once a generated level starts
+  std::vector<EntityHandle> chunkGrounds;           // per playable ground: the next chunk's profile
+  std::vector<std::pair<float, int32_t>> rockList;  // x and number of each placed rock
+  std::vector<VECTOR3> trackPoints;                 // the recorded track, for the terrain from the track
 
  private:
   int32_t trackCell(float x) const;
