@@ -9,6 +9,7 @@
 #include "levelgen_support.h"
 #include "minigame/components/object_components.h"
 #include "minigame/components/physics_components.h"
+#include "minigame/kocsi3d/kocsi3d.h"
 #include "minigame/levelgen/level_generation.h"
 #include "minigame/levelgen/placement_support.h"
 #include "minigame/levelgen/series_marker.h"
@@ -329,4 +330,15 @@ TEST(PlacementTools, ObstacleStacksAndGroups) {
   EXPECT_EQ(levelgen::entitiesWith<Obstackle>(e.world.get()).size(), 15u);
   e.editor->placeObstaclesAtMiddle(e.world.get(), e.current(), 1, 2, 600);
   EXPECT_EQ(levelgen::entitiesWith<Obstackle>(e.world.get()).size(), 23u);
+}
+
+TEST(ChunkPopulation, ARunResetRepeatsThePowerups) {
+  factory_support::ModeScope mode("minigame_TankvsZombie");
+  Kocsi3D game("minigame");
+  game.editorControl = util::smartPtr<EditorControlSystem>(new EditorControlSystem());
+  game.editorControl->powerupStream = 12345u;
+  game.editorControl->fuelStream = 777u;
+  game.frontEnd->resetgame(0);
+  EXPECT_EQ(game.editorControl->powerupStream, kPowerupStreamStart);
+  EXPECT_EQ(game.editorControl->fuelStream, 777u) << "the fuel stream is never set back";
 }
