@@ -229,6 +229,12 @@ TEST(ShapeLibrary, ParsingFadesBothEnds) {
   EXPECT_EQ(parseShape("1 2 3 4 5 6 7 8 9 10 11 x 12").size(), 12u);
   EXPECT_EQ(shapeFileName(3, 17), "03/terrain_17.txt");
   EXPECT_EQ(shapeFileName(6, 1), "terrain_1.txt");
+  // The shipped shapes read as shapes.
+  for (int index = 1; index <= 4; ++index) {
+    std::ifstream in(std::string(ZQV_SOURCE_DIR) + "/content/level/shape/01/terrain_" + std::to_string(index) + ".txt");
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_GE(parseShape(text).size(), 40u) << index;
+  }
 }
 
 TEST(ShapeLibrary, MissingFilesLeaveEmptyEntriesReadOnce) {

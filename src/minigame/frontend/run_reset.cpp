@@ -14,6 +14,7 @@
 #include "minigame/kocsi3d/kocsi3d.h"
 #include "minigame/render/jzvrender.h"
 #include "minigame/scene/scene.h"
+#include "minigame/systems/editor_control_system.h"
 
 namespace zqv {
 
@@ -37,6 +38,8 @@ void antMenu::resetgame(int32_t startArg) {
   ecs::Entity* player = scene != nullptr ? scene->player.get() : nullptr;
 
   if (scene != nullptr) scene->runStartArg = startArg;
+  // A new run repeats its powerups.
+  if (owner != nullptr && owner->editorControl) owner->editorControl->powerupStream = kPowerupStreamStart;
   shootLabelState = -1;
   for (float& value : run.weaponValueCache) value = -1.0f;
   if (scene != nullptr) scene->objectSpeedFactor = 1.0f;

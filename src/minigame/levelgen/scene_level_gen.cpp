@@ -20,9 +20,7 @@ void Scene::generateObjects(int32_t roughness, float slope, uint32_t seed) {
   if (EditorControlSystem* editor = editorSystem()) editor->generateObjects(world, roughness, slope, seed);
 }
 
-void Scene::regenerateLevel(uint32_t seed, int32_t roughness, float slope) {
-  if (EditorControlSystem* editor = editorSystem()) editor->generateObjects(world, roughness, slope, seed);
-}
+void Scene::regenerateLevel(uint32_t seed, int32_t roughness, float slope) { generateObjects(roughness, slope, seed); }
 
 void Scene::regenerateFromExit(uint32_t seed, int32_t roughness, float slope) {
   if (EditorControlSystem* editor = editorSystem()) editor->generateObjectsFromExit(world, roughness, slope, seed);

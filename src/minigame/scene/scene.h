@@ -350,6 +350,7 @@ class Scene : public util::EventSet, public util::refCounted<1> {
   float exitPosition[2] = {0, 0};                   // set by the regeneration
   bool terrainLock = false;                         // set: the regeneration keeps the terrain
   float climbValue = 0;                             // per sample, of the climb profile
+  float fuelAmount = 10.0f;                         // of a placed fuel can
   float rateValue = 10.0f;                          // 20 once a generated level starts
   std::vector<EntityHandle> chunkGrounds;           // per playable ground: the next chunk's profile
   std::vector<std::pair<float, int32_t>> rockList;  // x and number of each placed rock

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -42,6 +43,11 @@ constexpr uint32_t placementStep(uint32_t c) {
 
 // a + (b - a) x (0.5 - 0.5 cos(2 pi t)).
 float raisedCosine(float a, float b, float t);
+
+// Sets the extra samples to 0 and adds a third as many raised-cosine bumps
+// (15 to 29 samples wide, 0.1 to 0.2 high) as there are extra samples to
+// both sample lists.
+void addRandomBumps(HeightMap2d& map);
 
 class EditorControlSystem : public SystemStub {
  public:
@@ -102,6 +108,24 @@ class EditorControlSystem : public SystemStub {
   void placeSwings(ecs::World* world, const EntityHandle& ground, uint32_t seed, int32_t count, int32_t trackEnd);
   void placeGates(ecs::World* world, const EntityHandle& ground, uint32_t seed, int32_t count, int32_t trackEnd);
   void placeLogsInValley(ecs::World* world, const EntityHandle& ground, uint32_t seed, int32_t count, int32_t trackEnd);
+  void placeLargeRocks(ecs::World* world, const EntityHandle& ground, uint32_t seed, int32_t count, int32_t trackEnd);
+  void placeLogsAndRubber(ecs::World* world, const EntityHandle& ground, uint32_t seed, int32_t count,
+                          int32_t trackEnd);
+  void placeObstaclesRandomly(ecs::World* world, const EntityHandle& ground, float value, int32_t count);
+  // `total` obstacles split at random before and after the middle.
+  void placeObstacleGroups(ecs::World* world, const EntityHandle& ground, int32_t total, int32_t groups, uint32_t seed);
+  void distributeObstacleGroups(ecs::World* world, const EntityHandle& ground, int32_t part, int32_t count,
+                                int32_t groups, uint32_t seed);
+  // A triangular stack on a level stretch of the part's half; false when
+  // no such stretch was found.
+  bool placeObstacleStack(ecs::World* world, const EntityHandle& ground, int32_t count, int32_t part, uint32_t seed,
+                          float spacing, int32_t end, bool last);
+  void placeObstaclesAtMiddle(ecs::World* world, const EntityHandle& ground, uint32_t seed, int32_t count,
+                              int32_t trackEnd);
+  // The random-position rule: candidates over trackEnd - 60 from 30 (at
+  // least 40), none within `spacing` of a used position, at most 100 and
+  // the hundredth dropped; an accepted x is recorded as used.
+  bool pickRandomPosition(int32_t trackEnd, float spacing, const std::function<bool(float)>& accept, float& out);
 
   // The front end the generators read (the process-wide one when null).
   antMenu* frontEndOf() const;
@@ -126,6 +150,10 @@ class EditorControlSystem : public SystemStub {
   int32_t fuelCansPlaced = 0;
   int32_t rockCounter = 1;
 
+  // Gives a placed balloon its behaviour (scene, balloon, value); empty
+  // until the balloon behaviour is plugged in.
+  std::function<void(Scene&, const EntityHandle&, float)> attachBalloon;
+
   // Where the keys come from (the kernel's input unless replaced).
   std::unique_ptr<EditorInput> input;
   antMenu* frontEnd = nullptr;  // not owned; null: g_antMenu
@@ -135,6 +163,11 @@ class EditorControlSystem : public SystemStub {
   void applyBrushKeys(const EntityHandle& ground, float x);
   void toggleCamera();
   bool pressed(int32_t key) const;
+  // count objects by the random-position rule: each names itself, must
+  // pass `accept` and stands `lift` above the ground.
+  void placeRuledObjects(ecs::World* world, const EntityHandle& ground, int32_t count, int32_t trackEnd,
+                         const std::function<const char*()>& name,
+                         const std::function<bool(const HeightMap2d&, float)>& accept, float lift);
 };
 
 }  // namespace zqv
