@@ -3,13 +3,16 @@
 // and the polygon transforms.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "../editor/editor_fixture.h"
 #include "../ui/dialog_fixture.h"
+#include "artwork_input_source.h"
 #include "editor/artwork/artwork_editor.h"
 #include "editor/artwork/artwork_host.h"
 #include "gfx/camera_manager.h"
@@ -26,43 +29,8 @@ namespace {
 
 using editortest::Printed;
 
-// A 1024 x 768 focused window whose keys, left button and cursor (in
-// screen fractions) are the test's.
-struct sScript {
-  std::set<int32_t> keys;
-  bool button = false;
-  float cursor[2] = {0, 0};
-};
-class ScriptedSource final : public iInputSource {
- public:
-  explicit ScriptedSource(sScript* script) : m_script(script) {}
-  bool FindFocusedWindow() override { return true; }
-  bool IsJoystickPresent(int32_t) override { return false; }
-  std::string GetJoystickName(int32_t) override { return std::string(); }
-  const unsigned char* GetJoystickButtons(int32_t, int32_t* count) override {
-    *count = 0;
-    return nullptr;
-  }
-  const float* GetJoystickAxes(int32_t, int32_t* count) override {
-    *count = 0;
-    return nullptr;
-  }
-  bool IsKeyPressed(int32_t key) override { return m_script->keys.count(key) != 0; }
-  bool IsMouseButtonPressed(int32_t button) override { return button == 0 && m_script->button; }
-  void GetWindowSize(int32_t* width, int32_t* height) override {
-    *width = 1024;
-    *height = 768;
-  }
-  void GetCursorPos(double* x, double* y) override {
-    *x = m_script->cursor[0] * 1024.0;
-    *y = m_script->cursor[1] * 768.0;
-  }
-  void SetCursorPos(double, double) override {}
-  void ShowCursor(bool) override {}
-
- private:
-  sScript* m_script;
-};
+using artworktest::ScriptedSource;
+using artworktest::sScript;
 
 struct ArtworkInput : DialogFixture {
   std::unique_ptr<editortest::TempSaveFolder> folder;
@@ -543,6 +511,95 @@ TEST_F(ArtworkInput, GamepadAndVRMoveTheSelection) {
   Poly(31).position = {0, 0, 0};
   host->transformByVR();
   EXPECT_EQ(Poly(31).position.z, 4.0f);
+}
+
+// ---- placing ------------------------------------------------------------------------------
+
+TEST_F(ArtworkInput, APanelShapeWaitsForAPressAwayFromTheDragReferenceThenFollowsTheDrag) {
+  TopCamera();
+  const float h = host->placeHeight;
+  AddPoly({0, h, 0}, 41);
+  Select({41});
+  editor->tool = "moveplacenow_poly";
+  host->pressConsumed = 1;
+  sArtworkUpdateState& state = ArtworkUpdateState();
+  auto events = [&](float x, float z, int32_t pressed, int32_t released) {
+    PointAt(x, z);
+    cArtworkEditorHost::sPointerEvents e;
+    e.pressed = pressed;
+    e.held = 1;
+    e.released = released;
+    e.position[0] = host->pointer[0];
+    e.position[1] = host->pointer[1];
+    if (pressed != 0) {
+      state.lastPress[0] = e.position[0];
+      state.lastPress[1] = e.position[1];
+    }
+    return e;
+  };
+
+  // A release still in "moveplacenow_poly" only ends the panel's press.
+  cArtworkEditorHost::sPointerEvents release;
+  release.placementRelease = 1;
+  host->updateEditModes(release, 0.0f);
+  EXPECT_EQ(editor->tool, "moveplacenow_poly");
+
+  // A press exactly on the drag reference waits for movement.
+  state.dragReference[0] = state.lastPress[0] = 0.3f;
+  state.dragReference[1] = state.lastPress[1] = 0.3f;
+  host->startPanelPlacement();
+  EXPECT_EQ(editor->tool, "moveplacenow_poly");
+  EXPECT_EQ(editor->currentGroup->size(), 2u) << "the rainbow and the shape";
+
+  // The first press away from it places a copy there.
+  Printed([&] { host->updateEditModes(events(5, 10, 1, 0), 0.0f); });
+  EXPECT_EQ(editor->tool, "moveplace_poly");
+  EXPECT_EQ(host->pressConsumed, 1);
+  ASSERT_EQ(editor->currentGroup->size(), 3u);
+  const int32_t copy = editor->selectedPoly;
+  EXPECT_NE(copy, 41);
+  EXPECT_NEAR(Poly(copy).moveOrigin.x, 5.0f, 1e-3f);
+  EXPECT_NEAR(Poly(copy).moveOrigin.z, 10.0f, 1e-3f);
+
+  // It follows the held pointer, and its release ends in "move_poly".
+  Printed([&] { host->updateEditModes(events(8, 14, 0, 0), 0.0f); });
+  EXPECT_NEAR(Poly(copy).position.x, 8.0f, 1e-3f);
+  EXPECT_NEAR(Poly(copy).position.z, 14.0f, 1e-3f);
+  Printed([&] { host->updateEditModes(release, 0.0f); });
+  EXPECT_EQ(editor->tool, "move_poly");
+  EXPECT_NE(editor->findPoly(copy), kNoPoly) << "inside the area: kept";
+
+  // Dragged out of the area and let go: removed.
+  Printed([&] { host->pressPointer(events(8, 14, 1, 0)); });
+  Printed([&] { host->dragPointer(events(60, 14, 0, 0)); });
+  Printed([&] { host->releasePointer(events(60, 14, 0, 1)); });
+  EXPECT_EQ(editor->findPoly(copy), kNoPoly);
+}
+
+TEST_F(ArtworkInput, APlacingPressMovesLinkedCopiesByTheirAnchorAndUnlinkedOnesOntoThePoint) {
+  TopCamera();
+  const float h = host->placeHeight;
+  AddPoly({1, h, 1}, 51).linkGroup = 7;
+  AddPoly({3, h, 1}, 52).linkGroup = 7;
+  AddPoly({9, h, 9}, 53);
+  Select({51, 53});
+  editor->tool = "moveplace_poly";
+  PointAt(20, 20);
+  cArtworkEditorHost::sPointerEvents press;
+  press.pressed = press.held = 1;
+  Printed([&] { host->pressPointer(press); });
+  ASSERT_EQ(editor->selectedPolys.size(), 3u) << "the copies: the linked pair and the single one";
+  std::vector<VECTOR3> placed;
+  for (int32_t id : editor->selectedPolys) {
+    EXPECT_TRUE(id != 51 && id != 52 && id != 53);
+    placed.push_back(Poly(id).position);
+  }
+  std::sort(placed.begin(), placed.end(), [](const VECTOR3& a, const VECTOR3& b) { return a.x < b.x; });
+  EXPECT_NEAR(placed[0].x, 20.0f, 1e-3f);
+  EXPECT_NEAR(placed[0].z, 20.0f, 1e-3f);
+  EXPECT_NEAR(placed[1].x, 20.0f, 1e-3f) << "the single one on the point";
+  EXPECT_NEAR(placed[2].x, 22.0f, 1e-3f) << "the pair keeps its shape";
+  EXPECT_NEAR(placed[2].z, 20.0f, 1e-3f);
 }
 
 }  // namespace
