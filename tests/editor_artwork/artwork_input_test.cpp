@@ -12,6 +12,7 @@
 
 #include "../editor/editor_fixture.h"
 #include "../ui/dialog_fixture.h"
+#include "../vr/vr_test_support.h"
 #include "artwork_input_source.h"
 #include "editor/artwork/artwork_editor.h"
 #include "editor/artwork/artwork_host.h"
@@ -23,6 +24,8 @@
 #include "ui/controls/dialog_text.h"
 #include "ui/dialog_registry.h"
 #include "ui/input/dialog_pointer.h"
+#include "vr/base_vr.h"
+#include "vr/openvr_device.h"
 
 namespace zqv {
 namespace {
@@ -600,6 +603,44 @@ TEST_F(ArtworkInput, APlacingPressMovesLinkedCopiesByTheirAnchorAndUnlinkedOnesO
   EXPECT_NEAR(placed[1].x, 20.0f, 1e-3f) << "the single one on the point";
   EXPECT_NEAR(placed[2].x, 22.0f, 1e-3f) << "the pair keeps its shape";
   EXPECT_NEAR(placed[2].z, 20.0f, 1e-3f);
+}
+
+TEST_F(ArtworkInput, AControllerTriggerGoingDownConfirmsAndMarksThePointItIndicates) {
+  vrtest::SimulatedRuntime runtime;
+  m_kernel->m_d3d->QueueRenderState(CXD3D_RS_CUSTOMVIEWPORT, 1);  // drawing for the headset
+  m_kernel->m_d3d->SetVRDevice(std::make_unique<cXOpenVR>());
+  auto* headset = dynamic_cast<cXBaseVR*>(m_kernel->m_d3d->GetVRDevice());
+  ASSERT_NE(headset, nullptr);
+  headset->GetDevices(false);
+  host->gatherInput();
+  EXPECT_EQ(host->vrActive, 1) << "the hands are there";
+  EXPECT_EQ(host->triggerHeld, 0);
+
+  // The right hand's trigger goes down (as the frame's refresh records it).
+  sVRController* hand = nullptr;
+  for (sVRController* device : headset->GetDevices(true)) {
+    if (device->kind == 'C' && device->hand == 2) hand = device;
+  }
+  ASSERT_NE(hand, nullptr);
+  hand->previousPressed = 0;
+  hand->pressed = kVRButtonTrigger;
+  host->gatherInput();
+  EXPECT_EQ(host->triggerHeld, 1);
+  EXPECT_EQ(host->controllerConfirm, 1);
+  const float* m = hand->pose.m;
+  EXPECT_NEAR(host->vrPoint.x, m[12] - 0.03f * m[4] + 0.02f * m[8], 1e-5f);
+  EXPECT_NEAR(host->vrPoint.y, m[13] - 0.03f * m[5] + 0.02f * m[9], 1e-5f);
+  EXPECT_NEAR(host->vrPoint.z, m[14] - 0.03f * m[6] + 0.02f * m[10], 1e-5f);
+  EXPECT_NE(host->vrPoint.y, 0.0f);
+
+  // Held down: no new point.
+  hand->previousPressed = kVRButtonTrigger;
+  host->vrPoint = {0, 0, 0};
+  host->gatherInput();
+  EXPECT_EQ(host->triggerHeld, 0);
+  EXPECT_EQ(host->vrPoint.x, 0.0f);
+  m_kernel->m_d3d->SetVRDevice(nullptr);
+  m_kernel->m_d3d->QueueRenderState(CXD3D_RS_CUSTOMVIEWPORT, 0);
 }
 
 }  // namespace
