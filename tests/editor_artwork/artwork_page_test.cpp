@@ -60,6 +60,10 @@ TEST(ArtworkPage, HoldsEveryControlTheCommandsName) {
                            "button_ok_Nomoney",
                            "coinValue_label",
                            "coinValue_label2",
+                           "editHelp_label1",
+                           "editHelp_label2",
+                           "editHelp_label3",
+                           "editHelp_label4",
                            "playfield",
                            "cover1",
                            "panel_Weld_poly"}) {

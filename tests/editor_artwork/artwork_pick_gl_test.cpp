@@ -1,0 +1,191 @@
+// Picking on the "artwork" table (Mesa under Xvfb): a click reads the
+// polygon id under the pointer from the pick target, a drag or Shift
+// selects by box, and the lamps are picked on the playfield only.
+#include <GL/glew.h>  // first: before anything brings in gl.h
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "artwork_gl_fixture.h"
+#include "artwork_input_source.h"
+#include "gfx/camera_manager.h"
+#include "gfx/render_device.h"
+#include "gfx/texture_manager.h"
+
+using namespace zqv;
+
+namespace {
+
+using artworktest::ArtworkTable;
+using artworktest::ReadTexture;
+using artworktest::ScriptedSource;
+using artworktest::sScript;
+
+struct ArtworkPick : ArtworkTable {
+  sScript script;
+  std::string last;  // what the last click printed (the picked id)
+
+  bool Open() {
+    if (!LoadWithEditor()) return false;
+    kernel->m_controll->SetInputSource(std::make_unique<ScriptedSource>(&script));
+    ArtworkUpdateState() = sArtworkUpdateState();
+    host->active = true;
+    editor->setCurrentGroup("0");
+    editor->tool = "select_poly";
+    // A straight look down on the playfield.
+    camera->SetMode(cManCamera::MODE_FREE);
+    camera->SetUp({0, 0, 1});
+    camera->SetEyeInput({0, 400, 0});
+    camera->SetTargetInput({0, 0, 0});
+    camera->SetFov(30.0f);
+    camera->Snap();
+    camera->Update(0.01f);
+    camera->UpdatePerspective();
+    return true;
+  }
+  void AddSquare(int32_t id, VECTOR3 position, int32_t layer) {
+    sArtworkPoly poly = NewArtworkPoly();
+    poly.polyID = id;
+    poly.position = position;
+    poly.scale = 3.0f;
+    poly.layer = layer;
+    poly.color = 0xFFFF0000u;
+    editor->currentGroup->push_back(poly);
+  }
+  // Screen fractions of a point of the placing plane (the look down maps
+  // the screen onto it affinely).
+  sInputPair ScreenOf(float x, float z) {
+    const float h = host->placeHeight;
+    const VECTOR3 o = editor->screenToPlane(h, 0.5f, 0.5f);
+    const VECTOR3 u = editor->screenToPlane(h, 0.6f, 0.5f).Sub(o);
+    const VECTOR3 v = editor->screenToPlane(h, 0.5f, 0.6f).Sub(o);
+    const float det = u.x * v.z - u.z * v.x;
+    const float dx = x - o.x, dz = z - o.z;
+    return {0.5f + 0.1f * (dx * v.z - dz * v.x) / det, 0.5f + 0.1f * (u.x * dz - u.z * dx) / det};
+  }
+  void Keys(std::set<int32_t> held) {
+    script.keys = std::move(held);
+    kernel->m_controll->Update(1.0 / 60.0);
+    kernel->m_controll->Update(1.0 / 60.0);
+  }
+  cArtworkEditorHost::sPointerEvents At(sInputPair s) {
+    host->pointer[0] = s.x;
+    host->pointer[1] = s.y;
+    cArtworkEditorHost::sPointerEvents events;
+    events.position[0] = s.x;
+    events.position[1] = s.y;
+    return events;
+  }
+  // A press at a, a release at b.
+  void Click(sInputPair a, sInputPair b) {
+    device->BeginScene(0);
+    last = editortest::Printed([&] {
+      cArtworkEditorHost::sPointerEvents press = At(a);
+      press.pressed = press.held = 1;
+      host->pressPointer(press);
+      cArtworkEditorHost::sPointerEvents release = At(b);
+      release.released = 1;
+      host->releasePointer(release);
+    });
+    device->EndScene();
+  }
+  void ClickAt(float x, float z) { Click(ScreenOf(x, z), ScreenOf(x, z)); }
+  std::vector<int32_t> Selection() { return {editor->selectedPolys.begin(), editor->selectedPolys.end()}; }
+};
+
+TEST_F(ArtworkPick, AClickReadsThePolygonUnderThePointerAndKeepsTheActiveOneOnNothing) {
+  if (!Open()) GTEST_SKIP() << "no display for GLFW (run under xvfb-run)";
+  const float h = host->placeHeight;
+  AddSquare(4321, {10, h, 30}, 5);
+  AddSquare(77, {-10, h, -30}, 2);
+
+  ClickAt(10, 30);
+  EXPECT_EQ(Selection(), std::vector<int32_t>{4321});
+  EXPECT_EQ(editor->selectedPoly, 4321);
+  EXPECT_NE(last.find("selPoly  4321 \n"), std::string::npos) << last;
+  Keys({341});
+  ClickAt(-10, -30);
+  EXPECT_EQ(Selection(), (std::vector<int32_t>{77, 4321})) << "Ctrl adds, sorted by layer";
+  ClickAt(10, 30);
+  EXPECT_EQ(Selection(), std::vector<int32_t>{77}) << "Ctrl takes a selected one away";
+  Keys({});
+  ClickAt(10, 30);
+  EXPECT_EQ(Selection(), std::vector<int32_t>{4321}) << "without Ctrl a click replaces";
+
+  // Outside the target or on white the selection goes and the active
+  // polygon stays.
+  Click({1.5f, 0.5f}, {1.5f, 0.5f});
+  EXPECT_TRUE(Selection().empty());
+  EXPECT_EQ(editor->selectedPoly, 4321);
+  ClickAt(10, 30);
+  ClickAt(0, 0);
+  EXPECT_TRUE(Selection().empty()) << "white where no polygon lies";
+  EXPECT_EQ(editor->selectedPoly, 4321);
+}
+
+TEST_F(ArtworkPick, ADragOrShiftSelectsByBoxAndTheLampsOnThePlayfieldOnly) {
+  if (!Open()) GTEST_SKIP() << "no display for GLFW (run under xvfb-run)";
+  const float h = host->placeHeight;
+  AddSquare(4321, {10, h, 30}, 5);
+  AddSquare(77, {14, h, 34}, 2);
+  AddSquare(99, {-20, h, -50}, 1);
+
+  // A drag of 2 is a click (on nothing but the gradient); of 2.2 a box.
+  Click(ScreenOf(-5, 0), ScreenOf(-3, 0));
+  EXPECT_TRUE(Selection().empty());
+  Click(ScreenOf(-30, -52), ScreenOf(-20, -42));
+  EXPECT_EQ(Selection(), std::vector<int32_t>{99});
+  Click(ScreenOf(8, 28), ScreenOf(16, 36));
+  int32_t first = kNoPoly;
+  for (const sArtworkPoly& poly : *editor->currentGroup) {
+    if (poly.polyID == 77 || poly.polyID == 4321) {
+      first = poly.polyID;
+      break;
+    }
+  }
+  EXPECT_EQ(editor->selectedPoly, first) << "the first in the list, before the sort";
+  EXPECT_EQ(Selection(), (std::vector<int32_t>{77, 4321})) << "sorted by layer; the box cleared the old one";
+
+  // Shift: a box even without movement, added to what is selected.
+  Keys({340});
+  Click(ScreenOf(-20, -50), ScreenOf(-20, -50));
+  EXPECT_EQ(Selection(), (std::vector<int32_t>{99, 77, 4321}));
+  Keys({});
+
+  // The lamps carry the id 99990: selected as one on the playfield. Their
+  // own pictures are not kept once loaded: sizes of our own.
+  editor->lampSizes.clear();
+  for (int32_t k = 0; k < 8; ++k) editor->lampSizes.push_back({1.8f, 1.8f, 0.0f, 0.0f});
+  device->BeginScene(0);
+  editortest::Printed([&] { editor->renderPickPass(); });
+  device->EndScene();
+  cTexture* pick = kernel->m_manTexture->Lookup("rtg_indx_tx");
+  ASSERT_NE(pick, nullptr);
+  const uint8_t* pixels = pick->Lock(1);
+  ASSERT_NE(pixels, nullptr);
+  const int32_t width = pick->GetWidth(), height = pick->GetHeight();
+  sInputPair lamp{-1, -1};
+  for (int32_t y = 0; y < height && lamp.x < 0; ++y) {
+    for (int32_t x = 0; x < width; ++x) {
+      const uint8_t* p = pixels + (static_cast<size_t>(y) * width + x) * 4;
+      if (p[0] == 13 && p[1] == 27 && p[2] == 45) {
+        lamp = {(x + 0.5f) / static_cast<float>(width), (y + 0.5f) / static_cast<float>(height)};
+        break;
+      }
+    }
+  }
+  pick->Unlock();
+  ASSERT_GE(lamp.x, 0.0f) << "a lamp mark in the pick target";
+  editor->setCurrentGroup("1");
+  Click(lamp, lamp);
+  EXPECT_EQ(editor->lampBorderMode, 0) << "nothing on a cover";
+  editor->setCurrentGroup("0");
+  Click(lamp, lamp);
+  EXPECT_EQ(editor->lampBorderMode, 1);
+  EXPECT_TRUE(Selection().empty());
+  EXPECT_EQ(editor->selectedPoly, kNoPoly);
+}
+
+}  // namespace
