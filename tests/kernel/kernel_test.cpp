@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -91,10 +92,16 @@ void RegisterEverything(cXKernel& kernel) {
               0x10000, 0x80000, 0x100000, 0x200000>(kernel);
 }
 
+// The application's object, which the kernel deletes after its components.
+struct sRecordingApplication : iKernelApplication {
+  ~sRecordingApplication() override { g_events.push_back("application"); }
+};
+
 TEST(Kernel, CreatesAndDeletesComponentsInTheirOrder) {
   g_events.clear();
   auto* kernel = new cXKernel();
   RegisterEverything(*kernel);
+  kernel->SetApplication(std::make_unique<sRecordingApplication>());
   kernel->Hooks().deleteTopDialogs = [] { g_events.push_back("dialogs"); };
   kernel->Hooks().unregisterMemoryFiles = [] { g_events.push_back("memfiles"); };
   // Every flag but the camera feed: it stays absent.
@@ -108,9 +115,10 @@ TEST(Kernel, CreatesAndDeletesComponentsInTheirOrder) {
   EXPECT_EQ(g_events, created);
   g_events.clear();
   delete kernel;
-  const std::vector<std::string> deleted = {"-524288", "-2097152", "-64",  "-512", "-1024", "dialogs", "-8192",
-                                            "-16384",  "-65536",   "-128", "-256", "-16",   "-32768",  "-1048576",
-                                            "-8",      "-2048",    "-32",  "-4",   "-2",    "-4096",   "memfiles"};
+  const std::vector<std::string> deleted = {"-524288", "-2097152", "-64",         "-512",    "-1024", "dialogs",
+                                            "-8192",   "-16384",   "-65536",      "-128",    "-256",  "-16",
+                                            "-32768",  "-1048576", "-8",          "-2048",   "-32",   "-4",
+                                            "-2",      "-4096",    "application", "memfiles"};
   EXPECT_EQ(g_events, deleted);
 }
 
