@@ -27,6 +27,8 @@ class Entity;
 }
 class ArcadeDevices;
 struct ArcadeInput;
+class cSplinePath;
+struct FrontEndRunValues;
 class Kocsi3D;
 
 // The settings of the selected minigame mode. Process-wide on purpose: they
@@ -229,8 +231,17 @@ class antMenu : public iXShaderCallback {
   void onLevelEnd() {}
   void onFrame() {}
 
+  // The run values and the predefined routes belong to the game object,
+  // which outlives its front ends; a front end made without one keeps its
+  // own.
+  FrontEndRunValues& runValues();
+  std::vector<cSplinePath>& routes();
+
   Kocsi3D* owner = nullptr;
-  ArcadeDevices* arcadeDevices = nullptr;  // the kernel's input when null
+  ArcadeDevices* arcadeDevices = nullptr;           // the kernel's input when null
+  std::unique_ptr<ArcadeDevices> kernelDevices;     // made by the first poll without arcadeDevices
+  std::unique_ptr<FrontEndRunValues> ownRunValues;  // only without an owner
+  std::unique_ptr<std::vector<cSplinePath>> ownRoutes;
   std::unique_ptr<cParticleWorld> dustParticles;
   int32_t levelSeed = 0;
   int32_t environment = 0;  // 0..5: the look of the level; picks the clear colour
@@ -357,9 +368,6 @@ class antMenu : public iXShaderCallback {
   int32_t lastResult = -1;  // the last report's result and type
   int32_t lastType = -1;
 };
-
-// Saved by the front end as "game_rated": the player rated the game.
-extern int32_t& g_gameRated;
 
 // The current front end, process-wide: the scene and the systems read its
 // choices here.

@@ -48,10 +48,10 @@ void setSharedFloat(const char* name, float value) {
 
 void antMenu::setUp() {
   if (firstSetup != 1) return;
-  FrontEndRunValues& run = frontEndRunValues();
+  FrontEndRunValues& run = runValues();
   const int32_t mode = modeSettings().mode;
   firstSetup = 0;
-  buildPredefinedRoutes();
+  buildPredefinedRoutes(routes());
   delayedCalls.clearAll();
   restartDelay = 0;
   selectedCar = 0;

@@ -90,7 +90,7 @@ bool anyInput(const ArcadeInput& in) {
 void antMenu::updateInGame(int32_t inGame, float dt) {
   Scene* scene = g_scene;
   if (scene == nullptr) return;
-  FrontEndRunValues& run = frontEndRunValues();
+  FrontEndRunValues& run = runValues();
   const int32_t mode = modeSettings().mode;
   cXKernel* kernel = GetKernel();
   jzvrender* renderer = owner != nullptr ? owner->renderer : nullptr;
@@ -398,7 +398,7 @@ void antMenu::updateCardCounts() {
   }
   bool changed = false;
   for (int32_t k = 0; k < 6; ++k) {
-    frontEndRunValues().cardCost[k] = costs[k];
+    runValues().cardCost[k] = costs[k];
     if (costs[k] != 0) cardCounts[k] = n_star / costs[k];
     if (cardCounts[k] != lastCardCounts[k]) changed = true;
     lastCardCounts[k] = cardCounts[k];

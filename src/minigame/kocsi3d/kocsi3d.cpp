@@ -16,6 +16,7 @@
 #include "kernel/controll.h"
 #include "kernel/kernel.h"
 #include "kernel/random.h"
+#include "math/spline_path.h"
 #include "minigame/antmenu/ant_menu.h"
 #include "minigame/components/ai_components.h"
 #include "minigame/components/physics_components.h"
@@ -172,7 +173,7 @@ int Kocsi3D::OnMessage(const char* text) {
   }
   if (std::strcmp(text, "gamerewardgift") == 0) {
     frontEnd->n_coin += 10;
-    g_gameRated = 1;
+    frontEndRunValues.game_rated = 1;
     frontEnd->saveFile();
     frontEnd->refreshStatusTexts();
   }

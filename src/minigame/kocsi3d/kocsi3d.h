@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "minigame/frontend/run_values.h"
 #include "minigame/kocsi3d/game_base.h"
 #include "minigame/kocsi3d/level_groups.h"
 #include "util/ref_count.h"
@@ -24,6 +25,7 @@ class World;
 }
 class AnimSystem;
 class antMenu;
+class cSplinePath;
 class CameraControlSystem;
 class CameraSystem;
 class CollisionSystem;
@@ -169,6 +171,12 @@ class Kocsi3D : public GameBase {
   // its way back to the menu.
   std::function<void()> backToMenu;
   int32_t scoreBoardId = 0;
+
+  // What the front ends keep from one to the next: the run values (a
+  // destroyed front end puts them back to their start values) and the 19
+  // predefined routes, built by the first set-up.
+  FrontEndRunValues frontEndRunValues;
+  std::vector<cSplinePath> predefinedRoutes;
 
   // The rewarded-video stand-in; the front end makes it when missing.
   std::unique_ptr<cUnityADS> videoAds;
