@@ -205,8 +205,6 @@ void antMenu::outGameMenu(const char* dialog, const char* control) {
   MenuState::outGameMenu(dialog != nullptr ? dialog : "", control != nullptr ? control : "");
 }
 
-void SaveMinigameProgress(bool) {}
-
 void antMenu::frameUpdate(int32_t inGame, double dt) { updateInGame(inGame, static_cast<float>(dt)); }
 
 void antMenu::gameOverReport(int32_t result, int32_t type) {

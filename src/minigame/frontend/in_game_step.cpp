@@ -303,14 +303,14 @@ void antMenu::updateInGame(int32_t inGame, float dt) {
       selectedCar = chosenCar;
       carName = carNames[static_cast<size_t>(chosenCar)];
       run.lastselmesh = chosenCar;
-      saveFile();
+      saveGame();
       onCarChanged();
       scene->currentCar = chosenCar;
     }
     carChangePending = 0;
   }
   menuTime += dt;
-  if (!touching) saveFile();
+  if (!touching) saveGame();
   if (gfxQuality != lastGfxQuality) {
     lastGfxQuality = gfxQuality;
     loadShaders();

@@ -48,7 +48,8 @@ struct FrontEndRunValues {
   int32_t game_rated = 0;
 
   // The car tables of the set-up.
-  std::map<std::string, int32_t> carOwned;
+  std::map<std::string, int32_t> carOwned;          // the car registry's owned flags
+  std::map<std::string, int32_t> carScrollerIndex;  // each car's place in the garage scroller
   std::map<std::string, CarPrices> carPrices;
   int32_t carCount = 0;
   int32_t opponentIndex[3] = {0, 0, 0};

@@ -137,7 +137,7 @@ int Kocsi3D::Init() {
         registerLevelGroup(name, 1, RuleFactory());
       }
     }
-    // The progress file comes with the front end's save files.
+    LoadMinigameProgress(false);
   }
   if (renderer == nullptr) renderer = new jzvrender();
   menuFrame();
@@ -174,7 +174,7 @@ int Kocsi3D::OnMessage(const char* text) {
   if (std::strcmp(text, "gamerewardgift") == 0) {
     frontEnd->n_coin += 10;
     frontEndRunValues.game_rated = 1;
-    frontEnd->saveFile();
+    frontEnd->saveGame();
     frontEnd->refreshStatusTexts();
   }
   if (std::strstr(text, "DIALOG") != nullptr) {
@@ -187,7 +187,7 @@ int Kocsi3D::OnMessage(const char* text) {
   }
   if (std::strcmp(text, "iphone_applicationDidEnterBackground") == 0) {
     SaveMinigameProgress(false);
-    frontEnd->saveFile();
+    frontEnd->saveGame();
   }
   return 1;
 }

@@ -7,7 +7,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -16,6 +15,7 @@
 #include "minigame/frontend/run_values.h"
 #include "minigame/kocsi3d/game_base.h"
 #include "minigame/kocsi3d/level_groups.h"
+#include "minigame/kocsi3d/progress_tables.h"
 #include "util/ref_count.h"
 
 namespace zqv {
@@ -94,9 +94,11 @@ class Kocsi3D : public GameBase {
   void setScoreID();
   // The current level record, given the scene's time limit when it has none.
   LevelRecord* ensureLevelTime();
-  // The scene's car definition of the current car, when the scene's car
-  // table comes.
+  // The scene's car table row of its current car, again.
   void applyCurrentCarRow();
+  // The front end's level seed and track length into the editor's track
+  // generator; its out value (0 when it sets none).
+  int32_t prepareTrack();
 
   // --- HUD values ---
   // The energy bars, then the player car's contact count of the frame back
@@ -150,6 +152,9 @@ class Kocsi3D : public GameBase {
   antMenu* frontEnd = nullptr;  // owned
   std::map<std::string, std::vector<LevelRecord>> levelGroups;
   std::map<std::string, LevelGroupRecord> groupRecords;
+  // The progress file's tables, by stage key.
+  std::map<std::string, StageRecord> stageTable;
+  std::map<std::string, std::vector<TrackRecord>> trackTable;
   jzvrender* renderer = nullptr;              // owned
   double frameTime = 0;                       // the clamped step of the current frame
   std::map<std::string, int32_t> lastSource;  // -1: no remembered source
@@ -167,9 +172,6 @@ class Kocsi3D : public GameBase {
   float cameraZoom = 0.05f;               // the camera's zoom factor, set by the scene's wheel zoom
   std::vector<std::string> loadedSounds;  // in loading order, repeats kept
 
-  // Run by the quit buttons: the screen that made the game object registers
-  // its way back to the menu.
-  std::function<void()> backToMenu;
   int32_t scoreBoardId = 0;
 
   // What the front ends keep from one to the next: the run values (a
