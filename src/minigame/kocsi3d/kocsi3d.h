@@ -36,6 +36,7 @@ class GameControlSystem2;
 class HUDSystem;
 class jzvrender;
 class RenderingSystem;
+class Scene;
 class SoundSystem;
 
 // The clear colour of an environment number, components 0..255.
@@ -81,6 +82,9 @@ class Kocsi3D : public GameBase {
   void stepLogic(double dt);
   // The end of a run; -1 makes the next request a no-op.
   void gameOver(int32_t type);
+  // A completed "time_trial" level: board levelIndex + 8 of the local
+  // scoreboard gets the race time in hundredths.
+  void submitTimeTrial(const Scene& scene);
   // Shows or hides a dialog of the game object's set by name.
   void showDialog(const char* name, bool visible);
 

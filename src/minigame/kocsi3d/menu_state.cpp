@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "kernel/kernel.h"
 #include "kernel/random.h"
 #include "minigame/antmenu/ant_menu.h"
 #include "minigame/kocsi3d/kocsi3d.h"
@@ -13,6 +14,7 @@
 #include "minigame/scene/scene.h"
 #include "minigame/systems/minigame_systems.h"
 #include "minigame/systems/sound_system.h"
+#include "online/score_board.h"
 #include "sound/sound_manager.h"
 #include "sound/sound_music.h"
 #include "ui/dialog_callbacks.h"
@@ -211,6 +213,8 @@ void Kocsi3D::setScoreID() {
   const int32_t id = frontEnd != nullptr ? frontEnd->scoreId() : 0;
   std::printf("setScoreID %d \n", id);
   scoreBoardId = id;
+  cxScoreBoard* board = GetKernel()->m_scoreBoard;
+  if (board != nullptr && id >= 0 && id < board->GetBoardCount()) board->SetCurrentBoard(id);
 }
 
 LevelRecord* Kocsi3D::ensureLevelTime() {
