@@ -13,6 +13,7 @@
 #include "minigame/antmenu/ant_menu.h"
 #include "minigame/frontend/front_end_save.h"
 #include "minigame/frontend/run_values.h"
+#include "minigame/kocsi3d/progress_file.h"
 
 namespace zqv {
 
@@ -177,11 +178,7 @@ bool antMenu::loadGame() {
     text = printed(*legacy);
     if (container.Save(text.data(), static_cast<uint32_t>(text.size()))) cFileMan::deleteFile(kLegacySaveFile);
   } else {
-    char* buffer = nullptr;
-    uint32_t size = 0;
-    container.Load(&buffer, &size);
-    const std::unique_ptr<char[]> owned(buffer);
-    if (buffer != nullptr) text.assign(buffer, size);
+    text = loadContainerText(container);
   }
   const bool read = readFrontEndSaveText(text.c_str(), text.size(), saveFields(), savedCars());
   std::printf("GAMETIMEFULL: %f sec\n", static_cast<double>(gametimefull));
