@@ -34,6 +34,7 @@
 #include "table/table_links.h"
 #include "ui/controls/dialog_image.h"
 #include "ui/dialog_base.h"
+#include "ui/dialog_callbacks.h"
 #include "ui/dialog_registry.h"
 #include "ui/input/dialog_navigation.h"
 
@@ -249,6 +250,7 @@ int c_pinballtable::Leave() {
     camera->SetMode(0);
   }
   if (minigame != nullptr) {
+    UnregisterDialogCallback("back2menu");
     minigame->Leave();
     minigame->Exit();
     delete minigame;

@@ -15,6 +15,7 @@
 #include "play/play_links.h"
 #include "table/table.h"
 #include "ui/dialog_base.h"
+#include "ui/dialog_callbacks.h"
 #include "ui/dialog_events.h"
 #include "ui/dialog_script.h"
 
@@ -62,6 +63,9 @@ void c_pinballtable::startMinigame() {
   if (minigame != nullptr) return;
   minigame = CreateMinigame("minigame");
   if (minigame == nullptr) return;
+  // The minigame's quit buttons: leaving the table ends the minigame and
+  // brings the player back to the main menu.
+  RegisterDialogCallback("back2menu", [this] { OnMessage("EVENT_BACK_TO_MENU"); });
   minigame->OnMessage(("minigametype_" + minigameId).c_str());
   minigame->Init();
   minigame->Enter();

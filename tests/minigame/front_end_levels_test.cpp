@@ -58,7 +58,7 @@ TEST(FrontEndSetUp, RunsOnceAndBuildsTheModesCarTable) {
     EXPECT_EQ(menu.carFolders[0], c.folder);
     EXPECT_EQ(menu.carName, c.car);
     EXPECT_EQ(menu.carList, menu.carNames);
-    EXPECT_EQ(frontEndRunValues().carCount, 1);
+    EXPECT_EQ(menu.runValues().carCount, 1);
     EXPECT_EQ(menu.gfxQuality, 1) << "no saved value";
     EXPECT_EQ(menu.sellevel2, 1);
     EXPECT_EQ(menu.segmentLevel, 1);
@@ -66,9 +66,9 @@ TEST(FrontEndSetUp, RunsOnceAndBuildsTheModesCarTable) {
     EXPECT_EQ(menu.cardData[6].enable, 1);
     EXPECT_EQ(menu.cardData[6].limit, 50);
     EXPECT_EQ(menu.cardData[7].enable, 0);
-    EXPECT_EQ(frontEndRunValues().setupStages, 3);
-    EXPECT_EQ(frontEndRunValues().levelGroupName, "campaign");
-    EXPECT_EQ(predefinedRoutes().size(), 19u);
+    EXPECT_EQ(menu.runValues().setupStages, 3);
+    EXPECT_EQ(menu.runValues().levelGroupName, "campaign");
+    EXPECT_EQ(menu.routes().size(), 19u);
     menu.carNames.clear();
     menu.setUp();
     EXPECT_TRUE(menu.carNames.empty()) << "a second call does nothing";
@@ -79,11 +79,11 @@ TEST(FrontEndSetUp, AnUnownedSavedCarFallsBackToTheFirst) {
   ModeMenu mode("minigame_HillClimb6");
   // The save reader comes later; what it leaves is stood in by the value a
   // second car would have.
-  frontEndRunValues().lastselmesh = 3;
+  mode.menu.runValues().lastselmesh = 3;
   mode.menu.setUp();
   EXPECT_EQ(mode.menu.selectedCar, 0);
-  EXPECT_EQ(frontEndRunValues().lastselmesh, 0);
-  EXPECT_EQ(frontEndRunValues().startCar, 0);
+  EXPECT_EQ(mode.menu.runValues().lastselmesh, 0);
+  EXPECT_EQ(mode.menu.runValues().startCar, 0);
 }
 
 TEST(FrontEndLevels, SeedsTracksAndTimeLimits) {
@@ -218,7 +218,7 @@ TEST(FrontEndLevels, LevelStartActsOnlyOnItsText) {
   EXPECT_EQ(scene.levelNumber, 3);
   EXPECT_EQ(menu.environment, 1);
   EXPECT_EQ(menu.tierButtonNames[0], "startgamenew");
-  EXPECT_EQ(frontEndRunValues().goFrameCountdown, 1) << "a quick start";
+  EXPECT_EQ(menu.runValues().goFrameCountdown, 1) << "a quick start";
 }
 
 TEST(FrontEndRunReset, TimeLimitsShootSlotsAndCounters) {
@@ -251,8 +251,8 @@ TEST(FrontEndRunReset, TimeLimitsShootSlotsAndCounters) {
     EXPECT_EQ(mode.menu.giftbox_reached, 0);
     EXPECT_EQ(mode.menu.renderResetPending, 1);
     EXPECT_EQ(scene.runStartArg, 1);
-    EXPECT_EQ(frontEndRunValues().placementRandomState, 873874546);
-    EXPECT_EQ(frontEndRunValues().startPromptState, 1);
+    EXPECT_EQ(mode.menu.runValues().placementRandomState, 873874546);
+    EXPECT_EQ(mode.menu.runValues().startPromptState, 1);
   }
   {
     ModeMenu mode("minigame_HillClimb6");

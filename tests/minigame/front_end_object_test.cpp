@@ -13,11 +13,13 @@
 #include "gfx/texture_manager.h"
 #include "kernel/kernel.h"
 #include "kernel/variable_table.h"
+#include "math/spline_path.h"
 #include "minigame/antmenu/ant_menu.h"
 #include "minigame/frontend/delayed_calls.h"
 #include "minigame/frontend/front_end_helpers.h"
 #include "minigame/frontend/predefined_routes.h"
 #include "minigame/frontend/run_values.h"
+#include "minigame/kocsi3d/kocsi3d.h"
 #include "model/mesh.h"
 #include "model/object_entry.h"
 #include "model/object_manager.h"
@@ -37,16 +39,19 @@ struct ModeRestore {
 
 }  // namespace
 
-TEST(FrontEndObject, DestructionPutsRunValuesBackButKeepsModeAndLevelStarted) {
+TEST(FrontEndObject, DestructionPutsTheGameObjectsRunValuesBackButKeepsModeAndLevelStarted) {
   ModeRestore restore;
+  Kocsi3D game("minigame");
   {
-    antMenu first;
-    EXPECT_EQ(frontEndRunValues().shadowsSupported, 1);
+    antMenu& first = *game.frontEnd;
+    EXPECT_EQ(&first.runValues(), &game.frontEndRunValues) << "the game object holds them";
+    EXPECT_EQ(&first.routes(), &game.predefinedRoutes);
+    EXPECT_EQ(game.frontEndRunValues.shadowsSupported, 1);
     EXPECT_EQ(first.trackStart, 0) << "the previous minigame was not mode 3";
     EXPECT_EQ(first.dustParticles->GetSlotCount(), 400);
     EXPECT_EQ(first.cardData[63].limit, 20);
     first.selectMinigame("minigame_TuningMasters");
-    FrontEndRunValues& run = frontEndRunValues();
+    FrontEndRunValues& run = game.frontEndRunValues;
     run.shaderSetupPending = 0;
     run.goFrameCountdown = 7;
     run.inGameLastFrame = run.setupStages = run.startPromptState = 3;
@@ -55,13 +60,15 @@ TEST(FrontEndObject, DestructionPutsRunValuesBackButKeepsModeAndLevelStarted) {
     run.lastselmesh = run.resetroad_update = run.needroadreset = 4;
     run.repairprice = 5;
     run.n_win = 6;
-    g_gameRated = 1;
+    run.game_rated = 1;
     run.carOwned["tank01"] = 1;
     run.levelGroupName = "campaign";
     levelStarted = 1;
     lastplayedpage = 2;
+    delete game.frontEnd;
+    game.frontEnd = nullptr;
   }
-  const FrontEndRunValues& run = frontEndRunValues();
+  const FrontEndRunValues& run = game.frontEndRunValues;
   EXPECT_EQ(run.shadowsSupported, 0);
   EXPECT_EQ(run.shaderSetupPending, 1);
   EXPECT_EQ(run.goFrameCountdown, 0);
@@ -71,14 +78,14 @@ TEST(FrontEndObject, DestructionPutsRunValuesBackButKeepsModeAndLevelStarted) {
   EXPECT_EQ(run.lastselmesh + run.resetroad_update + run.needroadreset, 0);
   EXPECT_EQ(run.repairprice, 1000);
   EXPECT_EQ(run.n_win, 0);
-  EXPECT_EQ(g_gameRated, 0);
+  EXPECT_EQ(run.game_rated, 0);
   EXPECT_TRUE(run.carOwned.empty());
   EXPECT_TRUE(run.levelGroupName.empty());
   EXPECT_EQ(levelStarted, 1) << "kept";
   EXPECT_EQ(lastplayedpage, 2) << "kept";
   EXPECT_EQ(modeSettings().mode, 3) << "the mode settings are kept";
-  antMenu second;
-  EXPECT_EQ(second.trackStart, 2300) << "the previous minigame played mode 3";
+  game.frontEnd = new antMenu(&game);
+  EXPECT_EQ(game.frontEnd->trackStart, 2300) << "the previous minigame played mode 3";
   levelStarted = 0;
   lastplayedpage = 0;
 }
@@ -101,9 +108,9 @@ TEST(FrontEndObject, GroupedNumbersPutACommaEveryThreeDigits) {
 }
 
 TEST(FrontEndObject, PredefinedRoutesAreBuiltOnce) {
-  buildPredefinedRoutes();
-  buildPredefinedRoutes();
-  const std::vector<cSplinePath>& routes = predefinedRoutes();
+  std::vector<cSplinePath> routes;
+  buildPredefinedRoutes(routes);
+  buildPredefinedRoutes(routes);
   const size_t counts[19] = {7, 7, 7, 11, 15, 11, 11, 7, 7, 11, 9, 10, 11, 3, 3, 3, 3, 7, 11};
   ASSERT_EQ(routes.size(), 19u) << "a second set-up adds none";
   for (size_t i = 0; i < routes.size(); ++i) {

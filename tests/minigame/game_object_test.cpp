@@ -115,13 +115,11 @@ TEST(GameObject, MessagesStoreTheTypeAndRewardTheRating) {
   EXPECT_EQ(g_minigameTypeName, "minigame_TankvsZombie");
   game.OnMessage("minigametype_");
   EXPECT_EQ(g_minigameTypeName, "");
-  g_gameRated = 0;
   game.OnMessage("gamerewardgift");
   game.OnMessage("gamerewardgift");
   EXPECT_EQ(game.frontEnd->n_coin, 20);
-  EXPECT_EQ(g_gameRated, 1);
+  EXPECT_EQ(game.frontEndRunValues.game_rated, 1);
   EXPECT_EQ(game.frontEnd->saves, 2);
-  g_gameRated = 0;
 }
 
 TEST(GameObject, ARestartSwallowsTheNextGameOverOnly) {

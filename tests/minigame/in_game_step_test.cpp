@@ -65,10 +65,10 @@ class FrontEndStep : public FrontEndHelpers {
 TEST_F(FrontEndStep, StartDialogWaitsForTheSetUpAndTheGoStepFiresOnce) {
   select("minigame_HillClimb6");
   menu->showStartDialogPending = 1;
-  frontEndRunValues().setupStages = 1;
+  menu->runValues().setupStages = 1;
   menu->updateInGame(0, 0.016f);
   EXPECT_EQ(menu->levelActive, 0) << "the set-up is incomplete";
-  frontEndRunValues().setupStages = 3;
+  menu->runValues().setupStages = 3;
   menu->updateInGame(0, 0.016f);
   EXPECT_EQ(menu->levelActive, 1);
   EXPECT_EQ(menu->showStartDialogPending, 0);
@@ -78,13 +78,13 @@ TEST_F(FrontEndStep, StartDialogWaitsForTheSetUpAndTheGoStepFiresOnce) {
     ++frames;
   }
   EXPECT_EQ(frames, 30) << "30 frames from the start dialog's own";
-  EXPECT_EQ(frontEndRunValues().inGameLastFrame, 1) << "the in-game branch ran in the go frame";
+  EXPECT_EQ(menu->runValues().inGameLastFrame, 1) << "the in-game branch ran in the go frame";
   EXPECT_EQ(text("ingame_score_level_text"), "YOUR SCORE\n0");
 
   select("minigame_HillClimb6");
   scene.quickStart = 1;
   levelStarted = 0;
-  frontEndRunValues().setupStages = 3;
+  menu->runValues().setupStages = 3;
   menu->showStartDialogPending = 1;
   menu->updateInGame(0, 0.016f);
   menu->updateInGame(0, 0.016f);
@@ -94,7 +94,7 @@ TEST_F(FrontEndStep, StartDialogWaitsForTheSetUpAndTheGoStepFiresOnce) {
 TEST_F(FrontEndStep, CountdownStartsTheRunAtItsFourthStep) {
   select("minigame_HillClimb6");
   levelStarted = 1;
-  FrontEndRunValues& run = frontEndRunValues();
+  FrontEndRunValues& run = menu->runValues();
   run.startPromptState = 5;
   run.runClock = 3.3f;
   menu->updateInGame(1, 0.0f);
@@ -109,8 +109,8 @@ TEST_F(FrontEndStep, CountdownStartsTheRunAtItsFourthStep) {
 
   select("minigame_MoonPatrol");
   scene.run.running = false;
-  run.startPromptState = 5;
-  run.runClock = 0.84f;
+  menu->runValues().startPromptState = 5;
+  menu->runValues().runClock = 0.84f;
   menu->updateInGame(1, 0.0f);
   EXPECT_TRUE(scene.run.running) << "mode 5 runs at the first step";
   for (const char* digit : {"pressstart_0", "pressstart_1", "pressstart_2", "pressstart_3"}) {
@@ -121,7 +121,7 @@ TEST_F(FrontEndStep, CountdownStartsTheRunAtItsFourthStep) {
 TEST_F(FrontEndStep, PromptWaitsForAnyControl) {
   select("minigame_HillClimb6");
   levelStarted = 1;
-  FrontEndRunValues& run = frontEndRunValues();
+  FrontEndRunValues& run = menu->runValues();
   run.startPromptState = 1;
   menu->updateInGame(1, 0.0f);
   EXPECT_EQ(run.startPromptState, 2);

@@ -12,6 +12,7 @@
 #include "minigame/kocsi3d/kocsi3d.h"
 #include "minigame/scene/scene.h"
 #include "minigame/systems/minigame_systems.h"
+#include "ui/dialog_callbacks.h"
 
 using namespace zqv;
 
@@ -89,13 +90,16 @@ TEST(MenuButtons, PauseResumeQuitAndDriving) {
   EXPECT_FALSE(g_scene->isPaused());
 
   int backs = 0;
-  game.backToMenu = [&backs] { ++backs; };
+  RegisterDialogCallback("back2menu", [&backs] { ++backs; });
   game.frontEnd->restartMarker = 1;
   MenuState::ingameMenu("gameover", "gameover_quit_button");
   EXPECT_EQ(backs, 1);
   EXPECT_EQ(game.frontEnd->restartMarker, 0);
   MenuState::ingameMenu("gameover", "unknown_button");
   EXPECT_EQ(backs, 1);
+  UnregisterDialogCallback("back2menu");
+  MenuState::ingameMenu("gameover", "gameover_quit_button");
+  EXPECT_EQ(backs, 1) << "nothing runs without a registered callback";
 
   for (int32_t& raised : game.gameControl->triggers) raised = 0;
   MenuState::ingameMenu("hud", "turbo");

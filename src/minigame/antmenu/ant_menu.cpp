@@ -8,6 +8,7 @@
 #include "gfx/texture_manager.h"
 #include "kernel/engine_assert.h"
 #include "kernel/kernel.h"
+#include "math/spline_path.h"
 #include "minigame/frontend/arcade_controls.h"
 #include "minigame/frontend/front_end_helpers.h"
 #include "minigame/frontend/run_values.h"
@@ -85,7 +86,6 @@ constexpr const char* kLevelFolders[7] = {
 }  // namespace
 
 antMenu* g_antMenu = nullptr;
-int32_t& g_gameRated = frontEndRunValues().game_rated;
 
 namespace {
 
@@ -104,7 +104,11 @@ bool lacksShadowSupport(int32_t device) {
 }  // namespace
 
 antMenu::antMenu(Kocsi3D* ownerObject) : owner(ownerObject) {
-  FrontEndRunValues& run = frontEndRunValues();
+  if (owner == nullptr) {
+    ownRunValues = std::make_unique<FrontEndRunValues>();
+    ownRoutes = std::make_unique<std::vector<cSplinePath>>();
+  }
+  FrontEndRunValues& run = runValues();
   run.shadowsSupported = 1;
   if (owner != nullptr && !owner->videoAds) owner->videoAds = std::make_unique<cUnityADS>();
   cXKernel* kernel = GetKernel();
@@ -129,19 +133,23 @@ antMenu::~antMenu() {
     cXScopedLock guard(lock);
     delayedCalls.clearAll();
     for (int32_t source : {1, 4, 8}) releaseSoundSource(source);
-    frontEndRunValues().shaderSetupPending = 1;
+    runValues().shaderSetupPending = 1;
     if (owner != nullptr && owner->renderer != nullptr) owner->renderer->resetWorldValues();
     // The car's meshes, the shadow map and the minigame shaders and textures
     // are released by the car loading, the shadow map and the shader set-up,
     // when they come; until then no entry is ever filled.
     shadowMaps[0] = nullptr;
-    restoreFrontEndRunValues();
+    runValues() = FrontEndRunValues{};
     carParts.clear();
     if (dustParticles) dustParticles->Destroy();
     dustParticles.reset();
   }
   if (g_antMenu == this) g_antMenu = nullptr;
 }
+
+FrontEndRunValues& antMenu::runValues() { return owner != nullptr ? owner->frontEndRunValues : *ownRunValues; }
+
+std::vector<cSplinePath>& antMenu::routes() { return owner != nullptr ? owner->predefinedRoutes : *ownRoutes; }
 
 void antMenu::showWarning() {
   showDialog("ingame_warning_window", true);
@@ -188,15 +196,14 @@ int32_t antMenu::streamRandom(int32_t stream) {
 }
 
 void antMenu::pollArcadeInput() {
-  ArcadeDevices& devices = arcadeDevices != nullptr ? *arcadeDevices : kernelArcadeDevices();
-  zqv::pollArcadeInput(devices, frontEndRunValues().input, modeSettings().mode);
+  if (arcadeDevices == nullptr && !kernelDevices) kernelDevices = makeKernelArcadeDevices();
+  ArcadeDevices& devices = arcadeDevices != nullptr ? *arcadeDevices : *kernelDevices;
+  zqv::pollArcadeInput(devices, runValues().input, modeSettings().mode);
 }
 
 void antMenu::outGameMenu(const char* dialog, const char* control) {
   MenuState::outGameMenu(dialog != nullptr ? dialog : "", control != nullptr ? control : "");
 }
-
-void SaveMinigameProgress(bool) {}
 
 void antMenu::frameUpdate(int32_t inGame, double dt) { updateInGame(inGame, static_cast<float>(dt)); }
 

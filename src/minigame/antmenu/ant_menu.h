@@ -16,6 +16,7 @@
 #include "gfx/shader.h"
 #include "kernel/locks.h"
 #include "minigame/frontend/delayed_calls.h"
+#include "minigame/frontend/front_end_save.h"
 #include "util/guarded_arrays.h"
 
 namespace zqv {
@@ -27,6 +28,8 @@ class Entity;
 }
 class ArcadeDevices;
 struct ArcadeInput;
+class cSplinePath;
+struct FrontEndRunValues;
 class Kocsi3D;
 
 // The settings of the selected minigame mode. Process-wide on purpose: they
@@ -176,10 +179,10 @@ class antMenu : public iXShaderCallback {
   // Records the shader value by name; the shader set-up hands it on.
   void setAlphaCut(const char* name, float value, bool enabled);
   void setUpShaders() {}
-  void readSave(int32_t) {}
   void loadCar(const std::string&, int32_t) {}
   void switchCarMesh() {}
-  std::vector<std::string> readCarParts(const std::string&) { return {}; }
+  // The car's part list, when the car loading comes.
+  std::vector<CarPartEntry> readCarParts(const std::string&) { return {}; }
   // Hands the dialog and control names to the game object's out-of-game
   // menu.
   void outGameMenu(const char* dialog, const char* control);
@@ -203,9 +206,21 @@ class antMenu : public iXShaderCallback {
   // The dialogs' control messages and every other message.
   void onDialog(const std::string&, const std::string&, int32_t) {}
   void onMessage(const char*) {}
-  // Writes the front end's own file ("n_coin", "game_rated", ...): counted
-  // only, until the save files come.
-  void saveFile() { ++saves; }
+  // --- the save file (frontend/front_end_save_io.cpp) ---
+  // Writes "carmenusavenew.dat" through the save container; counted in
+  // saves. A text equal to the last one written is not written again.
+  bool saveGame();
+  // Reads it (an older plain "@carmenusave.dat" is taken over first); false
+  // when no document element could be read, the fields keeping their
+  // values. Removes the four old road files once.
+  bool loadGame();
+  // The "cars" attributes in file order, bound to the members they keep.
+  std::vector<SaveField> saveFields();
+  // The car registry (the owned flags) with each car's scroller place and
+  // part list.
+  SavedCars savedCars();
+  // The first entry of the car's part list with the name; null when none.
+  CarPartEntry* findCarPart(const std::string& car, const std::string& part);
   void refreshStatusTexts() {}
 
   // --- helpers of the front end itself ---
@@ -229,8 +244,17 @@ class antMenu : public iXShaderCallback {
   void onLevelEnd() {}
   void onFrame() {}
 
+  // The run values and the predefined routes belong to the game object,
+  // which outlives its front ends; a front end made without one keeps its
+  // own.
+  FrontEndRunValues& runValues();
+  std::vector<cSplinePath>& routes();
+
   Kocsi3D* owner = nullptr;
-  ArcadeDevices* arcadeDevices = nullptr;  // the kernel's input when null
+  ArcadeDevices* arcadeDevices = nullptr;           // the kernel's input when null
+  std::unique_ptr<ArcadeDevices> kernelDevices;     // made by the first poll without arcadeDevices
+  std::unique_ptr<FrontEndRunValues> ownRunValues;  // only without an owner
+  std::unique_ptr<std::vector<cSplinePath>> ownRoutes;
   std::unique_ptr<cParticleWorld> dustParticles;
   int32_t levelSeed = 0;
   int32_t environment = 0;  // 0..5: the look of the level; picks the clear colour
@@ -287,7 +311,7 @@ class antMenu : public iXShaderCallback {
   fixarray<std::string, 111> tierButtonNames;
   std::string levelGroupName;
   int32_t gfxQuality = 0;
-  std::map<std::string, std::vector<std::string>> carParts;
+  std::map<std::string, std::vector<CarPartEntry>> carParts;
   std::vector<std::string> carNames;
   std::vector<std::string> carKinds;
   std::vector<std::string> carList;
@@ -353,20 +377,20 @@ class antMenu : public iXShaderCallback {
   // The player's level choices the scene reads.
   int32_t terrainVariant = 0;  // which base terrain and road files are read
   int32_t fuelLevel = 0;
-  int32_t saves = 0;
+  int32_t saves = 0;          // save requests
+  std::string lastSavedText;  // the text the last save wrote
+  // Kept only by the save file.
+  float carHealthSaved[5] = {1, 1, 1, 1, 1};  // body and wheels at the last game over
+  float gametimefull = 0;                     // seconds of play
+  int32_t laststagepage0 = 0;
+  int32_t scrollerindex6 = 0;  // the garage's chosen car
+  int32_t scrollerindex7 = 0;
   int32_t lastResult = -1;  // the last report's result and type
   int32_t lastType = -1;
 };
 
-// Saved by the front end as "game_rated": the player rated the game.
-extern int32_t& g_gameRated;
-
 // The current front end, process-wide: the scene and the systems read its
 // choices here.
 extern antMenu* g_antMenu;
-
-// Writes the minigame progress ("savegamenew.dat"). So far it writes
-// nothing: the save files come with the front end.
-void SaveMinigameProgress(bool flag);
 
 }  // namespace zqv

@@ -1,5 +1,7 @@
 #include "minigame/frontend/arcade_controls.h"
 
+#include <memory>
+
 #include "kernel/controll.h"
 #include "kernel/kernel.h"
 #include "kernel/variable.h"
@@ -8,8 +10,8 @@
 
 namespace zqv {
 
-int32_t inputSource = 0;
-int32_t shootLabelState = -1;
+int32_t inputSource = 0;       // process-wide
+int32_t shootLabelState = -1;  // process-wide
 
 namespace {
 
@@ -160,10 +162,7 @@ class KernelArcadeDevices final : public ArcadeDevices {
 
 }  // namespace
 
-ArcadeDevices& kernelArcadeDevices() {
-  static KernelArcadeDevices devices;
-  return devices;
-}
+std::unique_ptr<ArcadeDevices> makeKernelArcadeDevices() { return std::make_unique<KernelArcadeDevices>(); }
 
 void pollArcadeInput(ArcadeDevices& devices, ArcadeInput& input, int32_t mode) {
   input = ArcadeInput{};

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,10 +26,11 @@ struct ArcadeInput {
 };
 
 // The device kind that gave input last: 1 store input or keyboard, 2 a
-// gamepad, 4 the profile filled from the VR controllers. Kept across frames
-// and games.
+// gamepad, 4 the profile filled from the VR controllers. Process-wide: kept
+// across frames and games.
 extern int32_t inputSource;
 // The label set written last (1..8); -1 at start and after every run reset.
+// Process-wide, as the device kind it follows.
 extern int32_t shootLabelState;
 
 // What the poll reads of the input component; the game's form is over
@@ -53,8 +55,9 @@ class ArcadeDevices {
   virtual std::string buttonName(int32_t button) = 0;
 };
 
-// The input component of the kernel; nothing without one.
-ArcadeDevices& kernelArcadeDevices();
+// The input component of the kernel; nothing without one. The front end that
+// polls it owns it (it keeps the gamepad profile list between polls).
+std::unique_ptr<ArcadeDevices> makeKernelArcadeDevices();
 
 // One poll: clears the flags, then store input, keyboard, gamepads in list
 // order (the last stays current), then the shoot-button labels of the mode.

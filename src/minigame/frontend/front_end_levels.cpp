@@ -141,7 +141,7 @@ void antMenu::loadTerrainExt() {
 void antMenu::startNewGame(int32_t, const char* text, int32_t) {
   if (text == nullptr || std::strcmp(text, "startgamenew") != 0) return;
   Scene* scene = g_scene;
-  FrontEndRunValues& run = frontEndRunValues();
+  FrontEndRunValues& run = runValues();
   levelStarted = 0;
   if (scene != nullptr) scene->levelNumber = sellevel2;
   computeTrackLength();

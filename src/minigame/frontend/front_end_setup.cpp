@@ -48,10 +48,10 @@ void setSharedFloat(const char* name, float value) {
 
 void antMenu::setUp() {
   if (firstSetup != 1) return;
-  FrontEndRunValues& run = frontEndRunValues();
+  FrontEndRunValues& run = runValues();
   const int32_t mode = modeSettings().mode;
   firstSetup = 0;
-  buildPredefinedRoutes();
+  buildPredefinedRoutes(routes());
   delayedCalls.clearAll();
   restartDelay = 0;
   selectedCar = 0;
@@ -124,7 +124,7 @@ void antMenu::setUp() {
 
   // The saved car, when the player still owns it.
   run.lastselmesh = 0;
-  readSave(0);
+  loadGame();
   selectedCar = run.lastselmesh;
   const bool known = selectedCar >= 0 && selectedCar < static_cast<int32_t>(carNames.size());
   if (!known || run.carOwned[carNames[static_cast<size_t>(selectedCar)]] == 0) selectedCar = run.lastselmesh = 0;

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "gfx/camera_manager.h"
 #include "gfx/render_device.h"
 #include "kernel/clock.h"
 #include "kernel/controll.h"
@@ -58,8 +59,20 @@ float wheelRadius(const b2Body* body) {
   return 0;
 }
 
-// A wheel sunk into the ground goes back on top of it.
-void rescueWheels(ecs::Entity* vehicle, const HeightMap2d& map) {
+// The ground's height less its dents at x (the same interpolation).
+float dentedHeight(const HeightMap2d& map, float x) {
+  HeightMap2d dented;
+  dented.spacing = map.spacing;
+  dented.heights = map.heights;
+  for (size_t i = 0; i < dented.heights.size() && i < map.deformation.size(); ++i) {
+    dented.heights[i] -= map.deformation[i];
+  }
+  return groundHeight(dented, x);
+}
+
+// A wheel sunk into the ground goes back on top of it. With a soldier (the
+// mode-5 player), a wheel below the dented ground costs it its energy.
+void rescueWheels(ecs::Entity* vehicle, const HeightMap2d& map, extraSoldier* soldier) {
   DualWheels* wheels = vehicle != nullptr ? vehicle->getComponent<DualWheels>() : nullptr;
   if (wheels == nullptr) return;
   for (WheelSet& set : wheels->sets) {
@@ -70,6 +83,10 @@ void rescueWheels(ecs::Entity* vehicle, const HeightMap2d& map) {
       const b2Vec2 position = body->GetPosition();
       const float h = groundHeight(map, position.x);
       if (position.y - radius < h) body->SetTransform(b2Vec2(position.x, h + radius + 0.01f), body->GetAngle());
+      if (soldier == nullptr || body->GetPosition().y + radius >= dentedHeight(map, position.x)) continue;
+      soldier->health -= 10000.0f;
+      soldier->value1 -= 10000.0f;
+      soldier->health = std::clamp(soldier->health, 0.0f, std::max(soldier->maxHealth, 0.0f));
     }
   }
 }
@@ -90,7 +107,7 @@ bool anyInput(const ArcadeInput& in) {
 void antMenu::updateInGame(int32_t inGame, float dt) {
   Scene* scene = g_scene;
   if (scene == nullptr) return;
-  FrontEndRunValues& run = frontEndRunValues();
+  FrontEndRunValues& run = runValues();
   const int32_t mode = modeSettings().mode;
   cXKernel* kernel = GetKernel();
   jzvrender* renderer = owner != nullptr ? owner->renderer : nullptr;
@@ -168,8 +185,9 @@ void antMenu::updateInGame(int32_t inGame, float dt) {
     updateCardTimers();
     const ecs::Entity* ground = scene->getGround(scene->currentGround).get();
     if (const HeightMap2d* map = ground != nullptr ? ground->getComponent<HeightMap2d>() : nullptr) {
-      rescueWheels(player, *map);
-      rescueWheels(scene->secondActor.get(), *map);
+      extraSoldier* soldier = mode == 5 && player != nullptr ? player->getComponent<extraSoldier>() : nullptr;
+      rescueWheels(player, *map, soldier);
+      rescueWheels(scene->secondActor.get(), *map, nullptr);
     }
     if (!scene->isPaused() && scene->run.running) pullNearbyBodies();
   }
@@ -192,6 +210,7 @@ void antMenu::updateInGame(int32_t inGame, float dt) {
     updateWorld(dt);
     updateCounters(dt);
     if (scene->run.running && launchScreenShown(renderer) == 0) fireActions(input);
+    if (kernel->m_manCamera != nullptr) kernel->m_manCamera->SetUp(VECTOR3(0, 1, 0));
     setShaderFloat("tree_lomb", "treeampscale", 0.5f);
     setShaderFloat("tree_torzs", "treeampscale", 0.5f);
     updateCarCondition(player);
@@ -303,14 +322,14 @@ void antMenu::updateInGame(int32_t inGame, float dt) {
       selectedCar = chosenCar;
       carName = carNames[static_cast<size_t>(chosenCar)];
       run.lastselmesh = chosenCar;
-      saveFile();
+      saveGame();
       onCarChanged();
       scene->currentCar = chosenCar;
     }
     carChangePending = 0;
   }
   menuTime += dt;
-  if (!touching) saveFile();
+  if (!touching) saveGame();
   if (gfxQuality != lastGfxQuality) {
     lastGfxQuality = gfxQuality;
     loadShaders();
@@ -398,7 +417,7 @@ void antMenu::updateCardCounts() {
   }
   bool changed = false;
   for (int32_t k = 0; k < 6; ++k) {
-    frontEndRunValues().cardCost[k] = costs[k];
+    runValues().cardCost[k] = costs[k];
     if (costs[k] != 0) cardCounts[k] = n_star / costs[k];
     if (cardCounts[k] != lastCardCounts[k]) changed = true;
     lastCardCounts[k] = cardCounts[k];

@@ -26,13 +26,7 @@ std::vector<VECTOR3> repeated(Points first, Points loop, int times, Points last)
 
 }  // namespace
 
-std::vector<cSplinePath>& predefinedRoutes() {
-  static std::vector<cSplinePath> routes;
-  return routes;
-}
-
-void buildPredefinedRoutes() {
-  std::vector<cSplinePath>& routes = predefinedRoutes();
+void buildPredefinedRoutes(std::vector<cSplinePath>& routes) {
   if (!routes.empty()) return;
   routes.reserve(19);
   const Points loopA = {{19, 7, -6}, {25, 7, 0}, {19, 7, 6}, {13, 7, 0}};

@@ -1,5 +1,6 @@
-// The 19 routes the minigame actors fly and walk along, built once per
-// process by the first front-end set-up; the actors pick them by index 0-18.
+// The 19 routes the minigame actors fly and walk along, built once into the
+// game object by its first front-end set-up; the actors pick them by index
+// 0-18.
 #pragma once
 
 #include <vector>
@@ -8,8 +9,7 @@
 
 namespace zqv {
 
-std::vector<cSplinePath>& predefinedRoutes();
 // Builds the table when it is empty; a later call adds nothing.
-void buildPredefinedRoutes();
+void buildPredefinedRoutes(std::vector<cSplinePath>& routes);
 
 }  // namespace zqv

@@ -30,7 +30,7 @@ void antMenu::setAlphaCut(const char* name, float value, bool enabled) {
 
 void antMenu::resetgame(int32_t startArg) {
   std::printf("%s / %s / %d\n", kSourceFile, "antMenu::resetgame", __LINE__);
-  FrontEndRunValues& run = frontEndRunValues();
+  FrontEndRunValues& run = runValues();
   const MinigameModeSettings& settings = modeSettings();
   const int32_t mode = settings.mode;
   Scene* scene = g_scene;

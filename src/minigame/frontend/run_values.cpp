@@ -4,23 +4,17 @@
 
 namespace zqv {
 
+// process-wide: kept across front ends and games.
 int32_t levelStarted = 0;
-int32_t lastplayedpage = 0;
-std::array<uint32_t, 16> randomStreams{};
-std::vector<FuelZone> fuelZones;
+int32_t lastplayedpage = 0;                // process-wide
+std::array<uint32_t, 16> randomStreams{};  // process-wide
+std::vector<FuelZone> fuelZones;           // process-wide
 
 float giftBoxDistance(int32_t giftBoxes) {
   if (giftBoxes < 0) giftBoxes = 0;
   if (giftBoxes > 6) giftBoxes = 6;
   return kGiftBoxDistances[giftBoxes];
 }
-
-FrontEndRunValues& frontEndRunValues() {
-  static FrontEndRunValues values;
-  return values;
-}
-
-void restoreFrontEndRunValues() { frontEndRunValues() = FrontEndRunValues{}; }
 
 uint32_t randomWord() {
   uint32_t word = 0;

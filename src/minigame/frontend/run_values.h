@@ -1,8 +1,8 @@
-// The front end's process-wide run values. They outlive a front end; the
-// ones in FrontEndRunValues go back to their program-start values when a
-// front end is destroyed, so every minigame starts alike. The values beside
-// the record (the mode settings, levelStarted, lastplayedpage, the random
-// streams) are kept on purpose.
+// The front end's run values. FrontEndRunValues lives in the game object,
+// which outlives its front ends; a destroyed front end puts it back to its
+// start values, so every minigame starts alike. The values beside the record
+// (the mode settings, levelStarted, lastplayedpage, the random streams) are
+// process-wide and kept on purpose.
 #pragma once
 
 #include <array>
@@ -48,7 +48,8 @@ struct FrontEndRunValues {
   int32_t game_rated = 0;
 
   // The car tables of the set-up.
-  std::map<std::string, int32_t> carOwned;
+  std::map<std::string, int32_t> carOwned;          // the car registry's owned flags
+  std::map<std::string, int32_t> carScrollerIndex;  // each car's place in the garage scroller
   std::map<std::string, CarPrices> carPrices;
   int32_t carCount = 0;
   int32_t opponentIndex[3] = {0, 0, 0};
@@ -63,21 +64,17 @@ struct FrontEndRunValues {
   int32_t placementRandomState = 0;  // the level generator's placement stream
 };
 
-FrontEndRunValues& frontEndRunValues();
-// Every value of the record back to its program-start value.
-void restoreFrontEndRunValues();
-
 // A fuel zone of the mode-3 terrain extension.
 struct FuelZone {
   float x = 0, y = 0, width = 0, height = 0, maxValue = 0;
 };
 
-// Kept across front ends.
+// Process-wide: kept across front ends and games.
 extern std::vector<FuelZone> fuelZones;
 extern int32_t levelStarted;
 extern int32_t lastplayedpage;
 
-// Sixteen independent streams, each a 32-bit state advanced by the integer
+// Process-wide: sixteen independent streams, each a 32-bit state advanced by the integer
 // hash; seeded by the set-up with randomWord.
 extern std::array<uint32_t, 16> randomStreams;
 // Four NextRandom values mod 255, the first drawn the most significant byte.

@@ -16,6 +16,7 @@
 #include "kernel/controll.h"
 #include "kernel/kernel.h"
 #include "kernel/random.h"
+#include "math/spline_path.h"
 #include "minigame/antmenu/ant_menu.h"
 #include "minigame/components/ai_components.h"
 #include "minigame/components/physics_components.h"
@@ -33,6 +34,7 @@
 #include "minigame/systems/editor_control_system.h"
 #include "minigame/systems/minigame_systems.h"
 #include "minigame/systems/sound_system.h"
+#include "online/score_board.h"
 #include "online/video_ads.h"
 #include "sound/sound_manager.h"
 #include "sound/sound_music.h"
@@ -136,7 +138,7 @@ int Kocsi3D::Init() {
         registerLevelGroup(name, 1, RuleFactory());
       }
     }
-    // The progress file comes with the front end's save files.
+    LoadMinigameProgress(false);
   }
   if (renderer == nullptr) renderer = new jzvrender();
   menuFrame();
@@ -172,8 +174,8 @@ int Kocsi3D::OnMessage(const char* text) {
   }
   if (std::strcmp(text, "gamerewardgift") == 0) {
     frontEnd->n_coin += 10;
-    g_gameRated = 1;
-    frontEnd->saveFile();
+    frontEndRunValues.game_rated = 1;
+    frontEnd->saveGame();
     frontEnd->refreshStatusTexts();
   }
   if (std::strstr(text, "DIALOG") != nullptr) {
@@ -186,7 +188,7 @@ int Kocsi3D::OnMessage(const char* text) {
   }
   if (std::strcmp(text, "iphone_applicationDidEnterBackground") == 0) {
     SaveMinigameProgress(false);
-    frontEnd->saveFile();
+    frontEnd->saveGame();
   }
   return 1;
 }
@@ -363,6 +365,17 @@ void Kocsi3D::stepLogic(double dt) {
   }
 }
 
+void Kocsi3D::submitTimeTrial(const Scene& scene) {
+  cxScoreBoard* board = GetKernel()->m_scoreBoard;
+  const int32_t index = scene.levelIndex + 8;
+  // A level without a board of its own submits nowhere.
+  if (board == nullptr || index < 0 || index >= board->GetBoardCount()) return;
+  board->SetCurrentBoard(index);
+  const double hundredths = scene.run.raceTime * 100.0;
+  const bool inRange = hundredths >= 0.0 && hundredths < 9.2e18;
+  board->SubmitScore(inRange ? static_cast<int64_t>(hundredths) : 0);
+}
+
 void Kocsi3D::gameOver(int32_t type) {
   frontEnd->restartDelay = modeSettings().mode == 4 ? 9.0f : 5.0f;
   showDialog("gameover_window", true);
@@ -381,7 +394,7 @@ void Kocsi3D::gameOver(int32_t type) {
   if (type == 3) {
     playSound("won", -1, 0, 0, 1.0f);
     frontEnd->gameOverReport(1, 3);
-    // The time-trial board comes with the local scoreboard's minigame boards.
+    if (g_scene != nullptr && g_scene->levelGroup == "time_trial") submitTimeTrial(*g_scene);
   } else {
     frontEnd->gameOverReport(0, type);
     playSound("lost", -1, 0, 0, 1.0f);

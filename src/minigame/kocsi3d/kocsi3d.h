@@ -7,14 +7,15 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "minigame/frontend/run_values.h"
 #include "minigame/kocsi3d/game_base.h"
 #include "minigame/kocsi3d/level_groups.h"
+#include "minigame/kocsi3d/progress_tables.h"
 #include "util/ref_count.h"
 
 namespace zqv {
@@ -24,6 +25,7 @@ class World;
 }
 class AnimSystem;
 class antMenu;
+class cSplinePath;
 class CameraControlSystem;
 class CameraSystem;
 class CollisionSystem;
@@ -34,6 +36,7 @@ class GameControlSystem2;
 class HUDSystem;
 class jzvrender;
 class RenderingSystem;
+class Scene;
 class SoundSystem;
 
 // The clear colour of an environment number, components 0..255.
@@ -79,6 +82,9 @@ class Kocsi3D : public GameBase {
   void stepLogic(double dt);
   // The end of a run; -1 makes the next request a no-op.
   void gameOver(int32_t type);
+  // A completed "time_trial" level: board levelIndex + 8 of the local
+  // scoreboard gets the race time in hundredths.
+  void submitTimeTrial(const Scene& scene);
   // Shows or hides a dialog of the game object's set by name.
   void showDialog(const char* name, bool visible);
 
@@ -92,9 +98,11 @@ class Kocsi3D : public GameBase {
   void setScoreID();
   // The current level record, given the scene's time limit when it has none.
   LevelRecord* ensureLevelTime();
-  // The scene's car definition of the current car, when the scene's car
-  // table comes.
+  // The scene's car table row of its current car, again.
   void applyCurrentCarRow();
+  // The front end's level seed and track length into the editor's track
+  // generator; its out value (0 when it sets none).
+  int32_t prepareTrack();
 
   // --- HUD values ---
   // The energy bars, then the player car's contact count of the frame back
@@ -148,6 +156,9 @@ class Kocsi3D : public GameBase {
   antMenu* frontEnd = nullptr;  // owned
   std::map<std::string, std::vector<LevelRecord>> levelGroups;
   std::map<std::string, LevelGroupRecord> groupRecords;
+  // The progress file's tables, by stage key.
+  std::map<std::string, StageRecord> stageTable;
+  std::map<std::string, std::vector<TrackRecord>> trackTable;
   jzvrender* renderer = nullptr;              // owned
   double frameTime = 0;                       // the clamped step of the current frame
   std::map<std::string, int32_t> lastSource;  // -1: no remembered source
@@ -165,10 +176,13 @@ class Kocsi3D : public GameBase {
   float cameraZoom = 0.05f;               // the camera's zoom factor, set by the scene's wheel zoom
   std::vector<std::string> loadedSounds;  // in loading order, repeats kept
 
-  // Run by the quit buttons: the screen that made the game object registers
-  // its way back to the menu.
-  std::function<void()> backToMenu;
   int32_t scoreBoardId = 0;
+
+  // What the front ends keep from one to the next: the run values (a
+  // destroyed front end puts them back to their start values) and the 19
+  // predefined routes, built by the first set-up.
+  FrontEndRunValues frontEndRunValues;
+  std::vector<cSplinePath> predefinedRoutes;
 
   // The rewarded-video stand-in; the front end makes it when missing.
   std::unique_ptr<cUnityADS> videoAds;

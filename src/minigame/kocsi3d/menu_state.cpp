@@ -5,15 +5,19 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "kernel/kernel.h"
 #include "kernel/random.h"
 #include "minigame/antmenu/ant_menu.h"
 #include "minigame/kocsi3d/kocsi3d.h"
+#include "minigame/kocsi3d/progress_tables.h"
 #include "minigame/render/jzvrender.h"
 #include "minigame/scene/scene.h"
 #include "minigame/systems/minigame_systems.h"
 #include "minigame/systems/sound_system.h"
+#include "online/score_board.h"
 #include "sound/sound_manager.h"
 #include "sound/sound_music.h"
+#include "ui/dialog_callbacks.h"
 
 namespace zqv {
 
@@ -108,7 +112,7 @@ void MenuState::ingameMenu(std::string dialog, std::string control) {
     if (game->frontEnd != nullptr) game->frontEnd->restartMarker = 0;
     if (game->renderer != nullptr) game->renderer->tearDownLevel(0);
     forEachEffectSource([](cManSound* sound, int32_t i) { sound->StopSource(i); });
-    if (game->backToMenu) game->backToMenu();
+    RunDialogCallback("back2menu");
     std::printf("return task_type(&MenuState::outGameMenu)\n");
   } else if (dialog.find("__level_select") != std::string::npos) {
     if (game->renderer != nullptr) game->renderer->tearDownLevel(0);
@@ -146,12 +150,12 @@ bool Kocsi3D::onGameButton(const std::string& control) {
     stopRun();
     scene->finishGame();
     if (soundSystem && world) soundSystem->stopWorldSounds(world.get());
+    scene->destroyRockets();
     scene->clearTransientEntities();
     scene->setPaused(false);
-    if (frontEnd != nullptr) {
-      frontEnd->resetgame(1);
-      reseedLevel(*scene, *frontEnd);
-    }
+    if (frontEnd != nullptr) frontEnd->resetgame(1);
+    LoadGhostTrack();
+    if (frontEnd != nullptr) reseedLevel(*scene, *frontEnd);
     ensureLevelTime();
     scene->restartLevel();
     return false;
@@ -179,6 +183,7 @@ bool Kocsi3D::onLevelButton(const std::string& control) {
   std::printf("lock: %s %d  level:%d\n", group.c_str(), levels.empty() ? 0 : levels[0].locked, 0);
   // A locked level starts all the same.
   scene->setLevelGroup(group);
+  scene->destroyRockets();
   scene->clearTransientEntities();
   scene->levelIndex = 0;
   const uint32_t seed = group.compare(0, 6, "quick_") == 0 ? static_cast<uint32_t>(NextRandom()) : levelSeedOf(group);
@@ -188,8 +193,10 @@ bool Kocsi3D::onLevelButton(const std::string& control) {
     frontEnd->groupSeeds[0] = frontEnd->groupSeeds[1] = static_cast<int32_t>(seed);
     reseedLevel(*scene, *frontEnd);
   }
+  LoadGhostTrack();
   ensureLevelTime();
   if (LevelGroupRecord* record = getGroupValue(group)) record->currentLevel = 0;
+  if (scene->player.get() != nullptr) scene->dropCarAt(scene->player, scene->playerStartX);
   scene->restartLevel();
   scene->setPaused(false);
   InitExtRender();
@@ -206,6 +213,8 @@ void Kocsi3D::setScoreID() {
   const int32_t id = frontEnd != nullptr ? frontEnd->scoreId() : 0;
   std::printf("setScoreID %d \n", id);
   scoreBoardId = id;
+  cxScoreBoard* board = GetKernel()->m_scoreBoard;
+  if (board != nullptr && id >= 0 && id < board->GetBoardCount()) board->SetCurrentBoard(id);
 }
 
 LevelRecord* Kocsi3D::ensureLevelTime() {
@@ -215,6 +224,19 @@ LevelRecord* Kocsi3D::ensureLevelTime() {
   return record;
 }
 
-void Kocsi3D::applyCurrentCarRow() {}
+void Kocsi3D::applyCurrentCarRow() {
+  if (g_scene != nullptr) g_scene->applyCarDefinition(g_scene->currentCar);
+}
+
+int32_t Kocsi3D::prepareTrack() {
+  int32_t result = 0;
+  if (frontEnd == nullptr || g_scene == nullptr) return result;
+  frontEnd->updateLevelSeed();
+  SetRandomSeed(static_cast<uint32_t>(frontEnd->levelSeed));
+  frontEnd->computeTrackLength();
+  const int32_t length = frontEnd->trackLength;
+  g_scene->generateEditorTrack(frontEnd->levelSeed, (length + 50) / 100, frontEnd->trackFactor, length, result);
+  return result;
+}
 
 }  // namespace zqv

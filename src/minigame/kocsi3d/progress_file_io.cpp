@@ -36,13 +36,17 @@ int32_t loadProgressFile(MinigameProgress& progress) {
       cFileMan::deleteFile(std::string("@") + kLegacyProgressFile);
     }
   } else {
-    char* buffer = nullptr;
-    uint32_t size = 0;
-    container.Load(&buffer, &size);
-    const std::unique_ptr<char[]> owned(buffer);
-    if (buffer != nullptr) text.assign(buffer, size);
+    text = loadContainerText(container);
   }
   return readProgressText(text, progress);
+}
+
+std::string loadContainerText(const cSaveContainer& container) {
+  char* buffer = nullptr;
+  uint32_t size = 0;
+  container.Load(&buffer, &size);
+  const std::unique_ptr<char[]> owned(buffer);
+  return buffer != nullptr ? std::string(buffer, size) : std::string();
 }
 
 }  // namespace zqv

@@ -9,6 +9,7 @@
 #include "minigame/components/spatial_components.h"
 #include "minigame/factory/entity_factory.h"
 #include "minigame/kocsi3d/kocsi3d.h"
+#include "minigame/kocsi3d/progress_tables.h"
 #include "minigame/scene/game_rule.h"
 #include "minigame/scene/scene_events.h"
 #include "minigame/systems/editor_control_system.h"
@@ -156,6 +157,7 @@ void Scene::finishGame() {
       for (LevelRecord& level : group.second) std::vector<GhostSample>().swap(level.ghost);
     }
   }
+  freeGhostSamples();
   pauseCountdown = modeSettings().mode == 4 ? 7.0f : 3.0f;
 }
 

@@ -137,6 +137,8 @@ class Scene : public util::EventSet, public util::refCounted<1> {
   void entitiesAtPoint(std::vector<EntityHandle>& out, const EntityHandle& ground, const VECTOR2& point) const;
   // Destroys the shootable, then the deletable entities.
   void clearTransientEntities();
+  // Destroys every car named "rocket".
+  void destroyRockets();
   double fuelPickupAmount(const ecs::Entity* entity) const;
   VECTOR2 playerDirection() const;
   float fuelCanAmount();
@@ -224,6 +226,12 @@ class Scene : public util::EventSet, public util::refCounted<1> {
   float startLineX = 0;
   TerrainProfile terrainProfile;
   int32_t currentCar = 0;
+  // The progress file's: the stage folder and its track being raced, and
+  // the coin and star counters its load adds to.
+  std::string stagedir = "hill300";
+  int32_t trackIndex = 0;
+  int32_t coins = 0;
+  int32_t stars = 0;
   std::string levelGroup;  // key of the game object's level groups
   int32_t levelIndex = 0;
   int32_t points = 0;

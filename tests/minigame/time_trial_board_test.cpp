@@ -1,0 +1,54 @@
+// A completed time-trial level selects its board on the local scoreboard;
+// other levels and levels past the boards leave the scoreboard alone.
+#include <gtest/gtest.h>
+
+#include "kernel/kernel.h"
+#include "minigame/kocsi3d/kocsi3d.h"
+#include "minigame/scene/scene.h"
+#include "online/score_board.h"
+
+using namespace zqv;
+
+namespace {
+
+struct BoardAndScene {
+  BoardAndScene() {
+    board.SetMode(SCOREBOARD_RANKED);
+    board.CreateBoards(12, 5);
+    board.SetCurrentBoard(0);
+    GetKernel()->m_scoreBoard = &board;
+    g_scene = &scene;
+  }
+  ~BoardAndScene() {
+    GetKernel()->m_scoreBoard = nullptr;
+    g_scene = nullptr;
+  }
+  BoardAndScene(const BoardAndScene&) = delete;
+  BoardAndScene& operator=(const BoardAndScene&) = delete;
+  cxScoreBoard board;
+  Scene scene;
+};
+
+}  // namespace
+
+TEST(TimeTrialBoard, ACompletedTimeTrialLevelSelectsBoardLevelPlusEight) {
+  BoardAndScene set;
+  Kocsi3D game("minigame");
+  const struct {
+    const char* group;
+    int32_t level;
+    int32_t board;
+  } cases[] = {{"lvl_1", 2, 0}, {"time_trial", 2, 10}, {"time_trial", 4, 0}, {"time_trial", -9, 0}};
+  for (const auto& c : cases) {
+    set.board.SetCurrentBoard(0);
+    set.scene.levelGroup = c.group;
+    set.scene.levelIndex = c.level;
+    set.scene.run.raceTime = 61.25;
+    game.gameOver(3);
+    EXPECT_EQ(set.board.GetCurrentBoard(), c.board) << c.group << " " << c.level;
+  }
+  set.board.SetCurrentBoard(0);
+  set.scene.levelIndex = 1;
+  game.gameOver(2);
+  EXPECT_EQ(set.board.GetCurrentBoard(), 0) << "a lost run submits nothing";
+}
