@@ -235,7 +235,8 @@ int32_t Kocsi3D::prepareTrack() {
   SetRandomSeed(static_cast<uint32_t>(frontEnd->levelSeed));
   frontEnd->computeTrackLength();
   const int32_t length = frontEnd->trackLength;
-  g_scene->generateEditorTrack(frontEnd->levelSeed, (length + 50) / 100, frontEnd->trackFactor, length, result);
+  g_scene->extendTerrain(static_cast<uint32_t>(frontEnd->levelSeed), (length + 50) / 100, frontEnd->trackFactor, length,
+                         &result);
   return result;
 }
 

@@ -1,5 +1,7 @@
 #include "minigame/levelgen/series_marker.h"
 
+#include <cstddef>
+
 namespace zqv {
 
 void SeriesMarker::mark(const std::vector<float>& series, float, int32_t, int32_t spacing, int32_t none,
