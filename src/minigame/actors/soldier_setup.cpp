@@ -102,7 +102,9 @@ void antMenu::initSoldiers(int32_t rebuildRecords) {
       points.push_back({sectionStart + x, 0.0f, count, 0});
       enemyTotal += count;
       const int32_t r3 = streamRandom(3);
-      x += enemySpacingMin + static_cast<float>(randomBelow(r3, enemySpacingRange));
+      // At least 1: a front end the run reset has not prepared has a
+      // spacing of 0, which would never leave the loop.
+      x += std::max(1.0f, enemySpacingMin + static_cast<float>(randomBelow(r3, enemySpacingRange)));
     }
     enemyLastX = x;
 
