@@ -288,8 +288,8 @@ TEST_F(Actors, SoldierEntryStartsAndCopiesAsTheSoldierCodeExpects) {
 
   SoldierRecord record;
   record.actors.first = Handle<Entity>(player);
-  record.group.members.emplace_back(enemy);
-  record.list1.push_back("bomb");
+  record.weaponState.shots.emplace_back(enemy);
+  record.slotNames.push_back("bomb");
   EXPECT_EQ(record.header.current, "none");
 }
 

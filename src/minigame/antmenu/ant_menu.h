@@ -15,6 +15,7 @@
 
 #include "gfx/shader.h"
 #include "kernel/locks.h"
+#include "minigame/components/actor_records.h"
 #include "minigame/frontend/delayed_calls.h"
 #include "minigame/frontend/front_end_save.h"
 #include "util/guarded_arrays.h"
@@ -173,7 +174,6 @@ class antMenu : public iXShaderCallback {
   float weaponValue(int32_t kind) const { return kind == 1 ? 800.0f : 0.0f; }
   void initCardSlots() {}
   void initPlayerDeck() {}
-  void initSoldiers(int32_t) {}
   void maxPickupUpgrades() {}
   void refreshCardButtons() {}
   // Records the shader value by name; the shader set-up hands it on.
@@ -188,9 +188,7 @@ class antMenu : public iXShaderCallback {
   void outGameMenu(const char* dialog, const char* control);
   void resetPickupUpgrades() {}
   void updateCardTimers() {}
-  void pullNearbyBodies() {}
   void refreshUpgradeShop() {}
-  void updateWorld(float) {}
   void updateCounters(float) {}
   void fireShootButton(const char*) {}
   void useCard(int32_t) {}
@@ -222,6 +220,50 @@ class antMenu : public iXShaderCallback {
   // The first entry of the car's part list with the name; null when none.
   CarPartEntry* findCarPart(const std::string& car, const std::string& part);
   void refreshStatusTexts() {}
+
+  // --- enemies (actors/) ---
+  // The spawn points of the current section and, with a non-zero
+  // argument, every enemy record anew.
+  void initSoldiers(int32_t rebuildRecords);
+  // A zombie died: the count, mode 4's score, the milestones, a death sound.
+  void onZombieKilled();
+  // The soldier step: release, the actor updates, the gun, the groans.
+  void updateSoldiers(float dt);
+  // One enemy per spawn point in range; one spent point goes.
+  void releaseFromSpawnPoints();
+  // Mode 4: the gun fires on its own at an enemy straight ahead.
+  void autoGun();
+  // A groan while a zombie is near and source 1 is free.
+  void zombieGroans(float dt);
+  // Empties the player's collision queue into damage, healing and removals.
+  void applyHits();
+  // The queued action sequences, then the soldier step (until the actions
+  // come, only the soldier step).
+  void updateActions(float dt);
+
+  // --- the world around the player (actors/) ---
+  // Loose bodies near the car are drawn in.
+  void pullNearbyBodies();
+  // Bodies far ahead sleep, those left behind go.
+  void updateSleepWindow(float);
+  // Mode 5: planes at the track's pace.
+  void pacePlaneLaunches(float dt);
+  // The in-game world upkeep: timers, mode steps, run end, hits, far guns,
+  // shooting targets, floating collectables.
+  void updateWorld(float dt);
+  // A power-up's duration ran out.
+  void finishPowerUp(int32_t type);
+  // A picked-up box raises one in-game upgrade.
+  void onBoxPickup(ecs::Entity* box);
+  // Raises in-game upgrade k by a level; nothing until the shop comes.
+  void applyPickupUpgrade(int32_t) {}
+  void gunAimPoints(VECTOR3& muzzle, VECTOR3& target) const;
+  // 1000 without a visible enemy.
+  float nearestSoldierDistance(float x, float y) const;
+  // Bit 0 of the track flags at x (a negative x: the player's).
+  bool eventBitAt(float x) const;
+  // The first non-zero of the car's four prices, 0 when none.
+  int32_t carPrice(const std::string& name) const;
 
   // --- helpers of the front end itself ---
   // Shows "ingame_warning_window" and hides it 1.5 s later (delayed slot 4).
@@ -367,11 +409,17 @@ class antMenu : public iXShaderCallback {
   std::map<std::string, float> alphaCuts;  // what setAlphaCut recorded
   std::string spareNamePair[2];
 
+  // The enemies and the spawn parameters of the next set-up.
+  std::vector<SoldierRecord> soldiers;
+  int32_t enemyTotal = 0;
+  int32_t killMilestones[5] = {0, 0, 0, 0, 0};  // 100, 200, 300, 500, 1000 kills
+  float actorClock = 0;                         // counted down by the upkeep for the actors
+
   // What the world renderer reads and writes of the front end.
   int32_t lives = 0;
   int32_t bonusCounter = 0;
   float effectTimers[3] = {};  // A, B, C: running while above 0
-  float wreckTimer = 0;
+  float wreckTimer = 0;        // the run-end step's 20 s after a run has ended
   int32_t cameraResetFlag = 0;
 
   // The player's level choices the scene reads.

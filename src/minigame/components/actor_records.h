@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "math/vector.h"
 #include "minigame/framework/ecs/entity.h"
+#include "util/guarded_arrays.h"
 #include "util/handle.h"
 
 namespace zqv {
@@ -53,26 +55,98 @@ struct ActorStateBlock : ActorStateHead {
   int32_t variant;
 };
 
-// One soldier of the front end's soldier list: the head, then its drawing
-// and weapon state, whose meaning belongs to the soldier code.
-struct SoldierRecord : ActorStateHead {
-  struct VectorPair {
-    std::vector<float> first;
-    std::vector<float> second;
-  };
+// A ring of recent points (a plane's wing-tip trail). Adding stores the
+// point and its tag at writePos and moves it on modulo capacity; a position
+// outside the arrays prints the guarded array's error and uses its fallback.
+struct SoldierTrail {
+  void add(const VECTOR3& point, int32_t tag);
+  // Sizes both arrays to n (at least 1) and starts over at 0.
+  void setCapacity(int32_t n);
 
-  std::vector<float> values;
-  VectorPair drawState;
-  VectorPair weaponState;
-  util::Handle<ecs::Entity> target;
-  std::string text1;
-  std::string text2;
-  std::vector<std::string> list1;
-  std::vector<std::string> list2;
-  std::vector<float> extra1;
-  std::vector<float> extra2;
-  std::string text3;
-  ActorGroup group;
+  qvector<VECTOR3> points;
+  qvector<int32_t> tags;
+  int32_t writePos = 0;
+  int32_t capacity = 1;
+};
+
+// One enemy of the front end's list (a rider, a plane or a ground enemy):
+// the actor head (entity and target), then what the set-up, the soldier
+// step, the actor update and the drawing keep of it. Copies add a
+// reference to each handle, moves move them.
+struct SoldierRecord : ActorStateHead {
+  // The actor update of one enemy (its named states, walking, shooting,
+  // dying).
+  void update(float dt);
+  // Starts the named body animation; the second form only when neither
+  // name is the current one.
+  void playAnimation(const std::string& animation);
+  void playAnimationUnless(const std::string& animation, const std::string& other);
+  // The slot vectors: nothing for the current count; else the count is
+  // stored, the entries grow to at least count and the first count values
+  // are 0.
+  void resizeSlots(int32_t count);
+
+  int32_t anchorChoice = 0;  // 0 the player's vehicle, 1 the second vehicle while alive
+  int32_t variant = 2;       // a ground enemy's behaviour, 0..4
+  int32_t kind = 0;          // 1 rider, 2 plane, 3 ground enemy
+  int32_t spawnGroup = 0;    // 0 ordinary, 1 special
+  int32_t enemyType = -1;    // animation number, chosen by the actor update
+  int32_t index = 0;         // creation order
+  int32_t frameRate = 30;
+  uint8_t active = 1;
+  float walkTimer = 0;
+  float walkSpeed = 2.0f;
+  uint8_t nearPlayer = 0;  // set by the drawing
+  float aimTimer = 0;
+  int32_t burstCount = 1;
+  float damage = 200.0f;
+  float startOffset = 0;
+  float laneOffset = 0;
+  float x = 0;
+  float y = 0;
+  float motion[4] = {4.0f, 0, 0, 0};
+  float z = 0;
+  float reach = 10.0f;
+  int32_t stateWords[6] = {0, 0, 0, 0, 0, 0};
+  std::vector<float> stateValues;
+  float orientation[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  float spin[3] = {0, 0, 0};
+  SoldierTrail trailA;
+  SoldierTrail trailB;
+  float trailTimer = 0;
+  float depthKey = 0;
+  float yOffset = 0;
+  float laneLift = 0;  // written by the drawing
+  float facing = 0;    // written by the drawing
+  float scale = 1.0f;
+  float halfHeight = 0;
+  int32_t hitCount = 0;
+  float hitTimer = 0;
+  util::Handle<ecs::Entity> anchor;
+  float phaseA = 0;
+  float phaseB = 0;
+  float phaseC = 0;
+  std::string bodyAnimation;
+  std::string gunAnimation;
+  std::vector<std::string> animationQueue;
+  std::vector<std::string> slotNames;
+  float animTime = 0;
+  float animSpeed = 1.0f;
+  int32_t frameCount = 0;  // written by the drawing
+  int32_t animMode = 0;    // 0 loop, 1 first frame, 2 burst into pieces, 3 last frame
+  int32_t slotCount = 0;
+  std::vector<VECTOR3> pieceOffsets;
+  std::vector<VECTOR3> pieceVelocities;
+  uint8_t dying = 0;
+  std::string deathAnimation;
+  std::vector<int32_t> slotValues;
+  struct WeaponState {
+    float timer = 0;  // the actor update sets 3.0, 5.0 or 10.0
+    int32_t words[2] = {0, 0};
+    std::vector<util::Handle<ecs::Entity>> shots;
+    util::Handle<ecs::Entity> projectile;
+  };
+  WeaponState weaponState;
 };
 
 // One entry of the scene's soldier list, with the starting values the

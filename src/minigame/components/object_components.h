@@ -168,25 +168,35 @@ struct extraSoldier {
   // health += x within 0 to maxHealth; every change counts in damageTotal.
   // Damage is negative.
   void changeHealth(float x);
+  // Damage (negative) or healing through the guards: nothing while flagA
+  // (air-blow) or flagB (armour) is set or health is gone; value1 gets the
+  // change limited to the health there was, value2 shows it for 2 s.
+  void applyDamage(float delta);
+  // health += delta within 0 to maxHealth, no guards.
+  void addHealth(float delta);
+  // Full health, the counters and guards cleared, visible again.
+  void reset();
+  // The age clock (value4) grows; value2 and value3 count down to 0.
+  void tick(float dt);
 
   zqv::util::HandlePair<zqv::ecs::Entity> owners;
   std::string kind = "none";  // "tank", "repcsi" or "car"
   int32_t mode = 0;
   float health = 100;
-  float value1 = 0;
-  float value2 = 0;
+  float value1 = 0;  // the last change
+  float value2 = 0;  // seconds the last change stays shown
   float damageTotal = 0;
   float maxHealth = 100;
-  float value3 = 0;
-  float value4 = 0;
+  float value3 = 0;  // a second countdown
+  float value4 = 0;  // the age clock
   float factor = 1;
   float value5 = 0;
   uint8_t flagA = 0;
   uint8_t flagB = 0;
   zqv::util::Handle<zqv::ecs::Entity> link;
-  uint8_t flagC = 1;
-  uint8_t collidable = 1;  // 0: nothing collides with the entity
-  float value8 = 0;
+  uint8_t flagC = 1;                 // visible: the enemy takes part
+  uint8_t collidable = 1;            // alive; 0: nothing collides with the entity
+  float value8 = 0;                  // the track position
   float modelOffset[3] = {0, 0, 0};  // the actor model's translation
   int32_t value6 = 0;
   int32_t value7 = 0;

@@ -255,8 +255,9 @@ void antMenu::updateInGame(int32_t inGame, float dt) {
     if (tierPage != -1 && !tierButtonNames[tierPage].empty()) {
       if (cDialogBase* button = FindDialogButton(tierButtonNames[tierPage].c_str())) button->SetScale(scale);
     }
-    pulseClock += dt;
   }
+  // Every frame, in game too: the floating collectables bob by it.
+  pulseClock += dt;
   if (inGame != 0 && nitroSoundFrames > 0) {
     if (owner != nullptr && !nitroSoundOn) owner->playSound("nitro", -1, 1, 0, 1.0f);
     nitroSoundOn = 1;

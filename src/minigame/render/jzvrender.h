@@ -22,6 +22,10 @@ class jzvrender {
   void clearButterflyStates() {}
   // The level's objects go; the menus call it before a level starts.
   void tearDownLevel(int32_t) {}
+  // The run-end step (force 1: even when the run has ended) and the
+  // explosion queue; they come with the world renderer's effects.
+  void startWreckSequence(int32_t) {}
+  void spawnEffect(float, float, float) {}
   // The current track segment, for mode 5's time limit.
   float currentSegmentLength() const { return segmentEnd - segmentStart; }
 
@@ -33,6 +37,7 @@ class jzvrender {
   int32_t launchScreenShown = 0;  // 1 while "minigame_launchscreen" shows
   float stageStartX = 0;          // the current stage's bounds
   float stageEndX = 0;
+  float gunAngle = 0;  // degrees
 };
 
 }  // namespace zqv

@@ -86,6 +86,14 @@ struct CameraView {
 VECTOR2 screenToWorldIn(const CameraView& view, float sx, float sy);
 VECTOR2 worldToScreenIn(const CameraView& view, float x, float y);
 
+// Where enemies of one group wait to be released along the track.
+struct SoldierSpawnPoint {
+  float x = 0;        // along the track
+  float spread = 0;   // half width of the range an enemy is placed in
+  int32_t count = 0;  // enemies still to release here
+  int32_t group = 0;  // the spawnGroup of the records it releases
+};
+
 struct SoldierSlot {
   int32_t values[3] = {0, 0, 0};
 };
@@ -363,6 +371,15 @@ class Scene : public util::EventSet, public util::refCounted<1> {
   std::vector<EntityHandle> chunkGrounds;           // per playable ground: the next chunk's profile
   std::vector<std::pair<float, int32_t>> rockList;  // x and number of each placed rock
   std::vector<VECTOR3> trackPoints;                 // the recorded track, for the terrain from the track
+  // The enemies' and the world upkeep's values.
+  std::vector<SoldierSpawnPoint> spawnPoints;
+  float gunFireTimer = 0;  // the flying game's gun cooldown
+  VECTOR3 gunPivot{0, 0, 0};
+  uint8_t extraRider = 0;  // asks for the extra rider record
+  uint8_t levelOver = 0;
+  uint8_t levelWon = 0;
+  // Mode 6's per-frame scene work (its meteors come with the combat rules).
+  void stepMode6(float) {}
 
  private:
   int32_t trackCell(float x) const;

@@ -1,0 +1,15 @@
+// Helpers the actors call on the entities they hit.
+#pragma once
+
+#include <cstdint>
+
+#include "minigame/framework/ecs/entity.h"
+#include "util/handle.h"
+
+namespace zqv {
+
+// The projectile's reward into its XP component ("XP+%d: %d \n" with the
+// award step's id and the new total); nothing without the component.
+void awardXP(const util::Handle<ecs::Entity>& entity, int32_t awardId);
+
+}  // namespace zqv

@@ -1,0 +1,239 @@
+// The enemies of a run: the records, the spawn points along the track, the
+// animation tables the renderer loads for them and the count of killed
+// zombies.
+#include <algorithm>
+#include <cstdio>
+
+#include "kernel/random.h"
+#include "minigame/actors/actor_globals.h"
+#include "minigame/antmenu/ant_menu.h"
+#include "minigame/components/physics_components.h"
+#include "minigame/kocsi3d/kocsi3d.h"
+#include "minigame/scene/scene.h"
+
+namespace zqv {
+
+float sectionStart = 0;
+int32_t enemyTypeCount = 5;
+float soldierDepthCounter = 0;
+
+b2Body* actorMainBody(const ecs::Entity* entity) {
+  const RigidBody* body = entity != nullptr ? entity->getComponent<RigidBody>() : nullptr;
+  return body != nullptr && !body->bodies.empty() ? body->bodies.front() : nullptr;
+}
+
+jzvrender* actorRenderer(const antMenu& menu) { return menu.owner != nullptr ? menu.owner->renderer : nullptr; }
+
+SoldierRunValues& soldierRunValues() {
+  static SoldierRunValues values;
+  return values;
+}
+
+void ActorSoundPort::play(const antMenu& menu, const std::string& name, int32_t source, int32_t loop,
+                          int32_t onlyIfIdle, float volume) {
+  if (menu.owner != nullptr) menu.owner->playSound(name, source, loop, onlyIfIdle, volume);
+}
+
+bool ActorSoundPort::isPlaying(const antMenu& menu, int32_t source) { return menu.isSoundPlaying(source); }
+
+namespace {
+ActorSoundPort*& currentSoundPort() {
+  static ActorSoundPort* port = nullptr;
+  return port;
+}
+}  // namespace
+
+ActorSoundPort& actorSounds() {
+  static ActorSoundPort fallback;
+  ActorSoundPort* port = currentSoundPort();
+  return port != nullptr ? *port : fallback;
+}
+
+void setActorSounds(ActorSoundPort* port) { currentSoundPort() = port; }
+
+namespace {
+
+constexpr const char* kSoldierSourceFile = "src/minigame/actors/soldier_setup.cpp";
+
+// How the spawn parameters change after each full set-up, by tier (7 and
+// above read the last column).
+constexpr float kSpacingRangeDrop[8] = {10, 10, 3, 3, 3, 3, 3, 3};
+constexpr float kSpacingMinDrop[8] = {5, 5, 3, 3, 3, 3, 3, 3};
+constexpr float kCountMinRise[8] = {3, 3, 1.2f, 1.2f, 1.1f, 1.1f, 1.1f, 1.1f};
+constexpr float kCountRangeRise[8] = {3, 3, 1.3f, 1.3f, 1.1f, 1.1f, 1.1f, 1.1f};
+
+// r mod (int)range; a range below 1 (a front end the run reset has not
+// prepared) would divide by zero and gives 0 instead.
+int32_t randomBelow(int32_t r, float range) {
+  const auto n = static_cast<int32_t>(range);
+  return n > 0 ? r % n : 0;
+}
+
+float randomFraction() { return static_cast<float>(NextRandom() % 10000) / 10000.0f; }
+
+int32_t tierIndex(int32_t tier) { return std::clamp(tier, 0, 7); }
+
+}  // namespace
+
+void antMenu::initSoldiers(int32_t rebuildRecords) {
+  std::printf("%s / %s / %d\n", kSoldierSourceFile, "antMenu::initSoldiers", 956);
+  soldierDepthCounter = -300.0f;
+  worldUpkeepFrames = 5;
+  const MinigameModeSettings& settings = modeSettings();
+  const int32_t mode = settings.mode;
+  Scene* scene = g_scene;
+  if (rebuildRecords != 0) {
+    computeTrackLength();
+    if (scene != nullptr) scene->spawnPoints.clear();
+  }
+
+  const int32_t tier = currentTier();
+  float x = mode == 4 ? 90.0f : 70.0f;
+  if (sectionStart > 50.0f) x += 35.0f;
+  enemyTotal = 0;
+
+  if (settings.soldiersAlongTrack != 0 && scene != nullptr) {
+    std::vector<SoldierSpawnPoint>& points = scene->spawnPoints;
+    const bool cutCounts = mode == 4 && tier >= 6;
+    while (x < static_cast<float>(trackLength) - 60.0f) {
+      const int32_t r1 = streamRandom(1);
+      int32_t count = static_cast<int32_t>(enemyCountMin + static_cast<float>(randomBelow(r1, enemyCountRange)));
+      if (cutCounts) count = count * 60 / 100;
+      points.push_back({sectionStart + x, 0.0f, count, 0});
+      enemyTotal += count;
+      const int32_t r3 = streamRandom(3);
+      // At least 1: a front end the run reset has not prepared has a
+      // spacing of 0, which would never leave the loop.
+      x += std::max(1.0f, enemySpacingMin + static_cast<float>(randomBelow(r3, enemySpacingRange)));
+    }
+    enemyLastX = x;
+
+    if (!cutCounts) {
+      const int32_t k = tierIndex(tier);
+      enemySpacingRange = std::max(10.0f, enemySpacingRange - kSpacingRangeDrop[k]);
+      enemySpacingMin = std::max(10.0f, enemySpacingMin - kSpacingMinDrop[k]);
+      enemyCountMin += kCountMinRise[k];
+      enemyCountRange += kCountRangeRise[k];
+    }
+
+    for (SoldierSpawnPoint& point : points) {
+      const float width = static_cast<float>(5 + streamRandom(5) % 5);
+      point.spread = mode == 4 ? width / 1.5f : randomFraction() * width + 2.0f;
+    }
+    if (mode != 4) {
+      points.push_back({sectionStart + static_cast<float>(trackLength) - 70.0f, 10.0f, 10 * tier + 15, 0});
+    }
+  }
+
+  if (rebuildRecords != 0) {
+    soldiers.clear();
+    SoldierRecord working;
+    int32_t index = 0;
+    auto append = [&] {
+      working.index = index++;
+      soldiers.push_back(working);
+    };
+    const bool rider = settings.tankVehicle != 0 && mode != 5;
+    if (rider) {
+      working.kind = 1;
+      working.variant = 2;
+      working.anchorChoice = 0;
+      append();
+    }
+    working.anchorChoice = 1;
+    const int32_t planes = mode == 5 ? 6 : 2;
+    for (int32_t i = 0; i < planes; ++i) {
+      working.kind = 2;
+      working.variant = 2;
+      append();
+    }
+    if (settings.soldiersAlongTrack != 0) {
+      static constexpr int32_t kRuns[8][2] = {{6, 0}, {6, 1}, {28, 2}, {6, 0}, {6, 1}, {6, 3}, {28, 2}, {6, 4}};
+      for (const auto& run : kRuns) {
+        for (int32_t i = 0; i < run[0]; ++i) {
+          working.kind = 3;
+          working.variant = run[1];
+          working.startOffset = static_cast<float>(NextRandom() % 30 - 200);
+          working.laneOffset = 0;
+          append();
+        }
+      }
+    }
+    if (rider && scene != nullptr && scene->extraRider != 0) {
+      working.kind = 1;
+      working.variant = 2;
+      working.startOffset = 0;
+      append();
+    }
+    for (int32_t i = 0; i < 3; ++i) {
+      working.kind = 3;
+      working.variant = 2;
+      working.spawnGroup = 1;
+      working.startOffset = static_cast<float>(NextRandom() % 30 - 200);
+      append();
+    }
+  }
+
+  if (settings.soldiersAlongTrack != 0 && scene != nullptr) {
+    const int32_t n = tier + 1;
+    const int32_t length = trackLength - 60;
+    const int32_t step = length / (n + 1);
+    int32_t placed = 0;
+    for (int32_t p = step; p < length && placed < n; p += step, ++placed) {
+      scene->spawnPoints.push_back({sectionStart + static_cast<float>(p), 2.0f, 1, 1});
+    }
+  }
+}
+
+void antMenu::onZombieKilled() {
+  ++zombieDiedCC;
+  if (modeSettings().mode == 4) score += 10;
+  static constexpr int32_t kMilestones[5] = {100, 200, 300, 500, 1000};
+  for (int32_t i = 0; i < 5; ++i) {
+    // The achievement that would follow is left out.
+    if (zombieDiedCC == kMilestones[i]) killMilestones[i] = 1;
+  }
+  ActorSoundPort& sounds = actorSounds();
+  if (sounds.isPlaying(*this, 4)) return;
+  static constexpr const char* kDeaths[6] = {"zombie_death01", "zombie_death02", "zombie_death03",
+                                             "zombie_death04", "zombie_death05", "zombie_death06"};
+  sounds.play(*this, kDeaths[NextRandom() % 6], 4, 0, 0, 1.0f);
+}
+
+void loadSoldierAnimations(SoldierAnimationTable& table) {
+  const MinigameModeSettings& settings = modeSettings();
+  table.clear();
+  if (settings.zombies != 0) {
+    for (const char* name : {"1_zombie_agressive_walk", "7_zombie_agressive_walk", "10_zombie_agressive_walk",
+                             "15_zombie_agressive_walk", "18_zombie_agressive_walk"}) {
+      table.loadAnimation(name, 0.02f);
+    }
+    enemyTypeCount = 5;
+    table.loadAnimation("2_zombie_agressive_walk_explosion", 0.02f);
+    table.loadAnimation("3_zombie_agressive_walk_explosion", 0.02f);
+  }
+  if (settings.tankVehicle != 0) table.loadAnimation("general_idle", 0.01f);
+  if (settings.soldierVariantsAir != 0) {
+    cTexture* body = table.soldierTexture("ToonSoldiers_texture_blue");
+    cTexture* weapon = table.soldierTexture("TS_weapons_texture");
+    char name[64];
+    for (int32_t soldier = 1; soldier <= 4; ++soldier) {
+      for (const char* part : {"death", "shoot", "walk", "Gun_Death", "Gun_Shoot", "Gun_Walk"}) {
+        std::snprintf(name, sizeof(name), "Soldier_%02d_%s", soldier, part);
+        const bool gun = part[0] == 'G';
+        table.loadTexturedAnimation(name, 0.02f, 2, gun ? weapon : body);
+      }
+    }
+    enemyTypeCount = 4;
+  }
+}
+
+void releaseZombieAnimations(SoldierAnimationTable& table) {
+  for (const char* name :
+       {"1_zombie_agressive_walk", "7_zombie_agressive_walk", "10_zombie_agressive_walk", "15_zombie_agressive_walk",
+        "18_zombie_agressive_walk", "2_zombie_agressive_walk_explosion", "3_zombie_agressive_walk_explosion"}) {
+    table.releaseAnimation(name, 0);
+  }
+}
+
+}  // namespace zqv

@@ -1,0 +1,267 @@
+// Keeping the player's neighbourhood alive: loose bodies drawn in, far
+// bodies asleep or gone, planes at the track's pace, the power-up timers,
+// the run's end, far guns, shooting targets and floating collectables; and
+// the small lookups the renderer and the actors ask of the front end.
+#include <box2d/box2d.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "kernel/clock.h"
+#include "kernel/kernel.h"
+#include "minigame/actors/actor_globals.h"
+#include "minigame/antmenu/ant_menu.h"
+#include "minigame/components/object_components.h"
+#include "minigame/components/physics_components.h"
+#include "minigame/components/spatial_components.h"
+#include "minigame/components/vehicle_components.h"
+#include "minigame/framework/ecs/component_manager.h"
+#include "minigame/framework/ecs/query.h"
+#include "minigame/framework/ecs/world.h"
+#include "minigame/frontend/front_end_helpers.h"
+#include "minigame/frontend/run_values.h"
+#include "minigame/kocsi3d/kocsi3d.h"
+#include "minigame/render/jzvrender.h"
+#include "minigame/scene/scene.h"
+
+namespace zqv {
+
+namespace {
+
+constexpr float kPullRadius = 13.8f;
+constexpr int32_t kPowerUpTypes = 17;
+
+b2Body* playerBody() { return g_scene != nullptr ? actorMainBody(g_scene->player.get()) : nullptr; }
+
+float frameTime() {
+  cXClock* clock = GetKernel()->m_clock;
+  return clock != nullptr ? clock->GetElapsedTime() : 1.0f / 60.0f;
+}
+
+template <class T>
+ecs::ComponentRange ownersOf(Scene& scene) {
+  return ecs::ComponentRange(scene.world != nullptr ? scene.world->entities : nullptr, ecs::componentTypeId<T>());
+}
+
+}  // namespace
+
+void antMenu::pullNearbyBodies() {
+  Scene* scene = g_scene;
+  const b2Body* player = playerBody();
+  if (player == nullptr) return;
+  const float dt = frameTime();
+  b2Vec2 centre = player->GetPosition();
+  const int32_t k = static_cast<int32_t>(centre.x * 2.0f) / 30 - 1;
+  if (modeSettings().mode == 4) centre += b2Vec2(-3.0f, 2.0f);
+  for (int32_t bucket = k; bucket <= k + 2; ++bucket) {
+    if (bucket < 0 || bucket >= static_cast<int32_t>(scene->cellEntities.size()) || bucket > 999) continue;
+    for (const Scene::EntityHandle& handle : scene->cellEntities[static_cast<size_t>(bucket)]) {
+      b2Body* body = actorMainBody(handle.get());
+      if (body == nullptr) continue;
+      b2Vec2 towards = centre - body->GetPosition();
+      const float squared = towards.LengthSquared();
+      const float d = squared <= 1e-30f ? squared : std::sqrt(squared);
+      if (d > kPullRadius) continue;
+      if (d > 1e-30f) towards *= 1.0f / d;
+      const float step = (kPullRadius - d) * 0.5f * dt;
+      body->SetTransform(body->GetPosition() + step * towards, body->GetAngle() + 2.0f * dt);
+    }
+  }
+}
+
+void antMenu::updateSleepWindow(float) {
+  Scene* scene = g_scene;
+  const b2Body* player = playerBody();
+  if (player == nullptr) return;
+  const float px = player->GetPosition().x;
+  for (ecs::Entity* entity : ownersOf<extraPhySleep>(*scene)) {
+    b2Body* body = actorMainBody(entity);
+    if (body == nullptr) continue;
+    extraPhySleep* sleep = entity->getComponent<extraPhySleep>();
+    const float bx = body->GetPosition().x;
+    if (bx < px + 50.0f) {
+      if (sleep->asleep == 1) {
+        sleep->asleep = 0;
+        body->SetAwake(true);
+      }
+    } else {
+      sleep->asleep = 1;
+      body->SetAwake(false);
+    }
+    if (bx < px - 20.0f) entity->destroy();
+  }
+}
+
+void antMenu::pacePlaneLaunches(float dt) {
+  Scene* scene = g_scene;
+  const b2Body* player = playerBody();
+  if (player == nullptr) return;
+  const float px = player->GetPosition().x;
+  int32_t planes = 0;
+  for (const SoldierRecord& record : soldiers) {
+    const ecs::Entity* entity = record.actors.first.get();
+    const extraSoldier* soldier = entity != nullptr ? entity->getComponent<extraSoldier>() : nullptr;
+    if (record.kind == 2 && soldier != nullptr && soldier->flagC != 0) ++planes;
+  }
+  const int32_t allowed = (scene->trackValueAt(px) - 1) % 3 + 1;
+  if (planes >= allowed) return;
+  float& timer = soldierRunValues().planeLaunchTimer;
+  timer += dt;
+  if (timer > 5.0f) {
+    timer = 0;
+    if ((scene->trackFlagsAt(px) & 1) != 0) startBombRun(1);
+  }
+}
+
+void antMenu::finishPowerUp(int32_t type) {
+  Scene* scene = g_scene;
+  if (scene == nullptr) return;
+  if (type == 13) {
+    scene->speedFactor = 1.0f;
+  } else if (type == 14) {
+    if (ecs::Entity* player = scene->player.get()) {
+      if (CarInfo* info = player->getComponent<CarInfo>()) info->finished = 1;
+    }
+    scene->levelOver = 1;
+    scene->levelWon = 0;
+  }
+}
+
+void antMenu::updateWorld(float dt) {
+  Scene* scene = g_scene;
+  if (scene == nullptr) return;
+  if (worldUpkeepFrames > 0) --worldUpkeepFrames;
+  if (scene->isPaused() && worldUpkeepFrames <= 0) return;
+  if (dt < 0.0001f || dt > 1.0f) dt = 0.0001f;
+  const MinigameModeSettings& settings = modeSettings();
+  const int32_t mode = settings.mode;
+
+  if (scene->run.running || worldUpkeepFrames > 0 || wreckTimer > 0) {
+    updateActions(dt);
+    if (settings.pickupBoxes != 0) {
+      for (int32_t i = 0; i < kPowerUpTypes; ++i) {
+        PowerUpSlot& slot = powerUpSlots[i];
+        slot.type = i;
+        if (slot.duration > 0) {
+          slot.duration -= dt;
+          // Also at exactly 0: a slot ending there would never finish.
+          if (slot.duration <= 0) {
+            slot.duration = 0;
+            finishPowerUp(i);
+          }
+        }
+        if (slot.barTime > 0) {
+          slot.barTime -= dt;
+          if (slot.barTime <= 0) {
+            slot.barTime = 0;
+            showDialog("ingame_powerapp_bar", false);
+          }
+        }
+      }
+    }
+    if (mode == 5) pacePlaneLaunches(dt);
+    if (mode == 6) scene->stepMode6(dt);
+    actorClock -= dt;
+  }
+
+  ecs::Entity* player = scene->player.get();
+  extraSoldier* energy = player != nullptr ? player->getComponent<extraSoldier>() : nullptr;
+  if (energy != nullptr && energy->health <= 0) {
+    if (jzvrender* renderer = actorRenderer(*this)) renderer->startWreckSequence(0);
+  }
+  if (settings.fuelConsumption != 0 && energy != nullptr) {
+    const Fuel* fuel = player->getComponent<Fuel>();
+    if (fuel != nullptr && fuel->amount <= 0) {
+      energy->applyDamage(-1000.0f);
+      if (jzvrender* renderer = actorRenderer(*this)) renderer->startWreckSequence(0);
+    }
+  }
+
+  applyHits();
+  if (mode == 5 || mode == 7) updateSleepWindow(dt);
+
+  const b2Body* body = playerBody();
+  if (body == nullptr) return;
+  const float px = body->GetPosition().x;
+  const float py = body->GetPosition().y;
+  for (ecs::Entity* entity : ownersOf<extraGun>(*scene)) {
+    const Position* position = entity->getComponent<Position>();
+    if (position == nullptr) continue;
+    if (position->x < px - 150.0f || position->x > px + 150.0f || position->y < py - 150.0f ||
+        position->y > py + 150.0f) {
+      entity->destroy();
+    }
+  }
+  for (ecs::Entity* entity : ownersOf<extraShootable>(*scene)) {
+    const extraShootable* target = entity->getComponent<extraShootable>();
+    const Position* position = entity->getComponent<Position>();
+    b2Body* targetBody = actorMainBody(entity);
+    if (target->value1 != 1 || position == nullptr || targetBody == nullptr || !(position->x < px + 70.0f)) continue;
+    const float speed = static_cast<float>(target->value2) * 8.0f / 10.0f + 4.0f;
+    const b2Vec2 velocity = targetBody->GetLinearVelocity();
+    // Box2D wakes a sleeping body for any velocity that is not zero.
+    if (speed > std::fabs(velocity.x)) targetBody->SetLinearVelocity(b2Vec2(-speed - 1.0f, velocity.y));
+  }
+  const ecs::Entity* ground = scene->getGround(scene->currentGround).get();
+  const HeightMap2d* heights = ground != nullptr ? ground->getComponent<HeightMap2d>() : nullptr;
+  if (heights == nullptr) return;
+  const float bob = 4.0f * std::sin(pulseClock * 6.2831855f * 0.2f);
+  for (ecs::Entity* entity : ownersOf<extraCollectable>(*scene)) {
+    b2Body* item = actorMainBody(entity);
+    if (item == nullptr) continue;
+    const float x = item->GetPosition().x;
+    item->SetTransform(b2Vec2(x, heights->getHeight(x) + 4.0f + bob), 0.0f);
+  }
+}
+
+void antMenu::onBoxPickup(ecs::Entity* box) {
+  if (const extraProperties* properties = box != nullptr ? box->getComponent<extraProperties>() : nullptr) {
+    applyPickupUpgrade(properties->value1 % 6);
+  }
+  actorSounds().play(*this, "box_pickup", -1, 0, 0, 1.0f);
+}
+
+void antMenu::gunAimPoints(VECTOR3& muzzle, VECTOR3& target) const {
+  const Scene* scene = g_scene;
+  muzzle = VECTOR3{0, 0, 2.0f};
+  target = VECTOR3{0, 0, 0};
+  if (scene == nullptr) return;
+  muzzle = VECTOR3{scene->gunPivot.x + 0.2f, scene->gunPivot.y, 2.0f};
+  const jzvrender* renderer = owner != nullptr ? owner->renderer : nullptr;
+  const float a = (renderer != nullptr ? renderer->gunAngle : 0.0f) * 0.017453292f;
+  if (const b2Body* body = playerBody()) {
+    target = VECTOR3{body->GetPosition().x + std::cos(a) * 21.0f, body->GetPosition().y - std::sin(a) * 21.0f, 0};
+  }
+}
+
+float antMenu::nearestSoldierDistance(float x, float y) const {
+  float nearest = std::numeric_limits<float>::infinity();
+  for (const SoldierRecord& record : soldiers) {
+    const ecs::Entity* entity = record.actors.first.get();
+    const extraSoldier* soldier = entity != nullptr ? entity->getComponent<extraSoldier>() : nullptr;
+    if (soldier == nullptr || soldier->flagC == 0) continue;
+    nearest = std::min(nearest, std::hypot(record.x - x, record.y - y));
+  }
+  return std::isinf(nearest) ? 1000.0f : nearest;
+}
+
+bool antMenu::eventBitAt(float x) const {
+  const Scene* scene = g_scene;
+  if (scene == nullptr) return false;
+  if (x < 0) {
+    const b2Body* body = playerBody();
+    if (body == nullptr) return false;
+    x = body->GetPosition().x;
+  }
+  return (scene->trackFlagsAt(x) & 1) != 0;
+}
+
+int32_t antMenu::carPrice(const std::string& name) const {
+  for (int32_t value : frontEndRunValues().carPrices[name].values) {
+    if (value != 0) return value;
+  }
+  return 0;
+}
+
+}  // namespace zqv
