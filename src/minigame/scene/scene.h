@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,10 @@
 #include "util/ref_count.h"
 
 struct b2Filter;
+
+namespace ai3 {
+class GameCarContext;
+}
 
 namespace zqv {
 
@@ -119,6 +124,9 @@ class Scene : public util::EventSet, public util::refCounted<1> {
   void finishGame();
   bool isWin() const;
   void update() {}
+  // The run record's clock: race and bonus time, each car's furthest x,
+  // the start line until the race runs, then the rule's update.
+  void advanceLevelTimer(double dt);
 
   // --- pause ---
   bool isPaused() const { return paused; }
@@ -229,6 +237,11 @@ class Scene : public util::EventSet, public util::refCounted<1> {
   int32_t points = 0;
   RunRecord run;
   GameRule* gameRule = nullptr;  // owned
+  // The car AI's game context, made by the rules' start for every AI car.
+  struct CarContextDeleter {
+    void operator()(ai3::GameCarContext* context) const;
+  };
+  std::unique_ptr<ai3::GameCarContext, CarContextDeleter> carContext;
   bool paused = false;
   PanRecord pan;
   double timeLimit = 0;
