@@ -20,6 +20,7 @@
 #include "minigame/components/vehicle_components.h"
 #include "minigame/components/view_components.h"
 #include "minigame/factory/entity_factory.h"
+#include "minigame/framework/ecs/component_manager.h"
 #include "minigame/framework/ecs/entity_manager.h"
 #include "minigame/framework/ecs/query.h"
 #include "minigame/framework/util/binder.h"

@@ -19,6 +19,7 @@ struct RuleFrontEndValues {
   int32_t coinMultiplier = 1;
   int32_t selectedGround = 2;  // index into the scene's playable grounds
   int32_t coins = 0;           // the coin total while there is no front end
+  int32_t difficulty = 0;      // 0 to 3: the meteors' spawn interval
 };
 RuleFrontEndValues& ruleFrontEnd();
 // The coin total: the front end's, else the values' own.

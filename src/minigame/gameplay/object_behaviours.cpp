@@ -11,6 +11,7 @@
 #include "minigame/components/physics_components.h"
 #include "minigame/events/minigame_events.h"
 #include "minigame/framework/behave/actions.h"
+#include "minigame/framework/ecs/component_manager.h"
 #include "minigame/framework/util/binder.h"
 #include "minigame/kocsi3d/kocsi3d.h"
 #include "minigame/scene/scene.h"

@@ -106,6 +106,8 @@ void Scene::init(ecs::World* entityWorld) {
   pan = PanRecord();
   pan.dragScaleX = 200.0f;
   pan.dragScaleY = 100.0f;
+  cardDefinitions = buildCardCatalogue();
+  initDeck();
 }
 
 void Scene::restartLevel() {
