@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "math/vector.h"
+#include "minigame/components/actor_records.h"
 #include "minigame/framework/ecs/entity.h"
 #include "minigame/framework/util/signal.h"
 #include "minigame/gameplay/cards.h"
@@ -252,7 +253,8 @@ class Scene : public util::EventSet, public util::refCounted<1> {
   void spawnGunBullet(EntityHandle& out, const VECTOR2& start, const VECTOR2& target, const VECTOR2& velocity,
                       int32_t track, int32_t collectKind);
   std::vector<CardRecord> cardDefinitions;
-  std::vector<CardDeck> decks;  // 0 the player's, 1 the opponent's
+  std::vector<CardDeck> decks;             // 0 the player's, 1 the opponent's
+  std::vector<SoldierEntry> soldierShots;  // the actors' hand-gun shots in flight
 
   // The car AI's game context, made by the rules' start for every AI car.
   struct CarContextDeleter {
