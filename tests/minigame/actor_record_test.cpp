@@ -11,6 +11,7 @@
 #include "kernel/random.h"
 #include "minigame/components/object_components.h"
 #include "minigame/framework/ecs/component_manager.h"
+#include "minigame/frontend/predefined_routes.h"
 
 using namespace zqv;
 
@@ -131,6 +132,32 @@ TEST(ActorScripts, ShufflePathsGivesAPermutation) {
     std::iota(all.begin(), all.end(), 0);
     EXPECT_EQ(sorted, all);
   }
+}
+
+}  // namespace actor_record_test
+
+namespace actor_record_test {
+
+TEST(ActorScripts, ABomberFliesItsPathThenTakesTheNextOfTheShuffle) {
+  buildPredefinedRoutes();
+  ActorRecord bomber;
+  bomber.kind = 2;
+  bomber.pathIndex = 0;
+  bomber.flightDuration = 4.0f;
+  cSplinePath& route = predefinedRoutes()[0];
+  bomber.flyBomber(1.0f);
+  const VECTOR3 start = route.pointAtDistance(0.0f);
+  EXPECT_EQ(bomber.x, start.x);
+  bomber.flyBomber(1.0f);
+  const VECTOR3 quarter = route.pointAtDistance(0.25f * route.totalLength);
+  EXPECT_EQ(bomber.x, quarter.x);
+  EXPECT_EQ(bomber.bomberMatrix[13], quarter.y - 1.0f);
+  EXPECT_EQ(bomber.bomberMatrix[15], 1.0f);
+  bomber.flyBomber(2.0f);
+  EXPECT_EQ(bomber.flightTime, 0.0f) << "the duration was reached";
+  EXPECT_EQ(bomber.pathOrder.size(), predefinedRoutes().size());
+  EXPECT_EQ(bomber.pathIndex, bomber.pathOrder[0]);
+  EXPECT_GE(bomber.flightDuration, predefinedRoutes()[static_cast<size_t>(bomber.pathIndex)].totalLength / 10.0f);
 }
 
 }  // namespace actor_record_test

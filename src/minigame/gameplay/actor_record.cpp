@@ -12,6 +12,7 @@
 #include "minigame/components/physics_components.h"
 #include "minigame/factory/entity_factory.h"
 #include "minigame/framework/ecs/component_manager.h"
+#include "minigame/frontend/predefined_routes.h"
 #include "minigame/gameplay/actor_damage.h"
 #include "minigame/kocsi3d/kocsi3d.h"
 #include "minigame/scene/scene.h"
@@ -335,6 +336,65 @@ void ActorRecord::shufflePaths(int32_t count) {
   pathOrder.clear();
   for (const auto& entry : keyed) pathOrder.push_back(entry.second);
   pathCursor = 0;
+}
+
+VECTOR3 ActorRecord::pathPoint(float progress) const {
+  std::vector<cSplinePath>& routes = predefinedRoutes();
+  if (pathIndex < 0 || static_cast<size_t>(pathIndex) >= routes.size()) return VECTOR3{0, 0, 0};
+  cSplinePath& route = routes[static_cast<size_t>(pathIndex)];
+  const float distance = std::clamp(progress * route.totalLength, 0.0f, 0.999f * route.totalLength);
+  return route.pointAtDistance(distance);
+}
+
+void ActorRecord::bomberFrame(float progress) {
+  const VECTOR3 ahead = pathPoint(progress + 0.01f);
+  const VECTOR3 here = pathPoint(progress);
+  const VECTOR3 behind = pathPoint(progress - 0.01f);
+  float fx = ahead.x - behind.x;
+  float fy = ahead.y - behind.y;
+  float fz = ahead.z - behind.z;
+  const float length = std::sqrt(fx * fx + fy * fy + fz * fz);
+  if (length > 0) {
+    fx /= length;
+    fy /= length;
+    fz /= length;
+  } else {
+    fx = 1;
+  }
+  // Up is the world's y made square to the heading; the side completes it.
+  float ux = -fy * fx;
+  float uy = 1.0f - fy * fy;
+  float uz = -fy * fz;
+  const float upLength = std::sqrt(ux * ux + uy * uy + uz * uz);
+  if (upLength > 0) {
+    ux /= upLength;
+    uy /= upLength;
+    uz /= upLength;
+  }
+  const float sx = fy * uz - fz * uy;
+  const float sy = fz * ux - fx * uz;
+  const float sz = fx * uy - fy * ux;
+  const float frame[16] = {fx, fy, fz, 0, ux, uy, uz, 0, sx, sy, sz, 0, here.x, here.y - 1.0f, here.z, 1.0f};
+  std::copy(std::begin(frame), std::end(frame), bomberMatrix);
+}
+
+void ActorRecord::flyBomber(float dt) {
+  const float progress = flightDuration > 0 ? flightTime / flightDuration : 0.0f;
+  flightTime += dt;
+  const VECTOR3 at = pathPoint(progress);
+  bomberPosition[0] = at.x;
+  bomberPosition[1] = at.y;
+  bomberPosition[2] = at.z;
+  x = at.x;
+  y = at.y;
+  bomberFrame(progress);
+  if (flightTime < flightDuration) return;
+  const int32_t count = static_cast<int32_t>(predefinedRoutes().size());
+  if (count == 0) return;
+  if (pathCursor >= static_cast<int32_t>(pathOrder.size())) shufflePaths(count);
+  pathIndex = pathOrder[static_cast<size_t>(pathCursor++)];
+  flightDuration = randomUpTo(2.0f) + predefinedRoutes()[static_cast<size_t>(pathIndex)].totalLength / 10.0f;
+  flightTime = 0;
 }
 
 void ActorRecord::step(float dt) {

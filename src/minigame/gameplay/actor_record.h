@@ -31,6 +31,14 @@ struct ActorRecord {
   void setWalkAnimation();
   // A random order of 0..count-1 (sorted on random keys).
   void shufflePaths(int32_t count);
+  // The bomber along its path: the point at progress x length (kept within
+  // 0 .. 0.999 of it), its frame, and the next path of the shuffled order
+  // once the flight time reaches the duration.
+  void flyBomber(float dt);
+  // The orientation from the path 1 % of its length behind to 1 % ahead,
+  // with the translation (x, y - 1, the path's height).
+  void bomberFrame(float progress);
+  VECTOR3 pathPoint(float progress) const;
   // The body's timers and the explosions of the actor's side.
   void step(float dt);
   // The entity's side, the record's own while the body is gone.
@@ -54,6 +62,11 @@ struct ActorRecord {
   float x = 0;
   float y = 0;
   int32_t side = 0;  // filled by the set-up; the body carries it
+  int32_t pathIndex = 0;
+  float flightTime = 0;
+  float flightDuration = 0;
+  float bomberPosition[3] = {0, 0, 0};
+  float bomberMatrix[16] = {};
   std::vector<int32_t> pathOrder;
   int32_t pathCursor = 0;
   std::string bodyAnimation;
