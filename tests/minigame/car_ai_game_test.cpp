@@ -35,7 +35,11 @@ const void* innermost(const AIState& state) { return active(state.root()).back()
 
 struct Race {
   Race() {
+    // What earlier runs of the game object leave in the shared car AI state.
     ai3::g_arcadeInputs = ai3::ArcadeInputs();
+    ai3::g_contactChangeFrames = 0;
+    ai3::g_acceptedContacts = 0;
+    zqv::lastDynamicsStep = 1.0 / 60.0;
     car = track.car(0, 0);
     track.scene->player = car;
     car.get()->addComponent<Nitro>()->amount = 5;

@@ -45,11 +45,7 @@ struct Garage {
     row.outline = {{-1.5f, -0.3f}, {1.5f, -0.3f}, {1.5f, 0.2f},   {0.5f, 0.25f},
                    {0.2f, 0.6f},   {-0.8f, 0.6f}, {-1.0f, 0.15f}, {-1.5f, 0.2f}};
     row.computeBounds();
-    for (int k = 0; k < 4; ++k) {
-      row.wheelRadius[k] = 0.4f;
-      row.wheelOffset[k] = VECTOR2{k % 2 == 0 ? 1.2f : -1.2f, 0.4f};
-      row.mountPoint[k] = VECTOR2{row.wheelOffset[k].x, row.wheelOffset[k].y - 1.05f};
-    }
+    factory_support::fitTestWheels(row);
     row.minParameters.torque = 1000;
     row.minParameters.torqueRatio = 0.3f;
     level.scene->carDefinitions.push_back(row);

@@ -35,6 +35,16 @@ inline void deleteRetiredWorlds() {
   zqv::retiredListeners().clear();
 }
 
+// Four wheels of radius 0.4, 1.2 either side of the middle, mounted 1.05
+// below them: the test cars' wheel layout.
+inline void fitTestWheels(zqv::CarDefinition& row) {
+  for (int k = 0; k < 4; ++k) {
+    row.wheelRadius[k] = 0.4f;
+    row.wheelOffset[k] = zqv::VECTOR2{k % 2 == 0 ? 1.2f : -1.2f, 0.4f};
+    row.mountPoint[k] = zqv::VECTOR2{row.wheelOffset[k].x, row.wheelOffset[k].y - 1.05f};
+  }
+}
+
 struct Level {
   Level() : world(new zqv::ecs::World()), scene(std::make_unique<zqv::Scene>()), factory(scene.get(), world.get()) {
     scene->world = world.get();

@@ -104,7 +104,8 @@ TEST(Pickups, MineAndSpecialHostBehaviours) {
     ASSERT_TRUE(e->isAlive());
     const AnimState* host = e->get()->getComponent<AnimState>();
     ASSERT_NE(host, nullptr);
-    EXPECT_TRUE(host->trees.empty());
+    // The mine arms itself; the balloon placement attaches the special's.
+    EXPECT_EQ(host->trees.size(), e == &mine ? 1u : 0u);
   }
 }
 

@@ -140,7 +140,7 @@ TEST(SceneCars, DroppingAndTheSetUpsPlayerCar) {
   ASSERT_NE(player, nullptr);
   EXPECT_EQ(player->getComponent<GroundInfo>()->ground.get(), fresh->grounds[3].get());
   EXPECT_EQ(fresh->worldOf(fresh->player).get(), fresh->worlds[3].get());
-  EXPECT_FLOAT_EQ(player->getComponent<Position>()->x, 10.0f);
+  EXPECT_FLOAT_EQ(player->getComponent<Position>()->x, 29.0f) << "placed again by the rule's start";
   EXPECT_EQ(fresh->camera.get()->getComponent<Camera>()->target.get(), player);
   EXPECT_EQ(fresh->collisionShapes.count("start"), 1u);
   world->releaseManagers();

@@ -88,7 +88,8 @@ TEST(SceneInit, BuildsFiveWorldsWithTheirGroundsAndStandsStill) {
   EXPECT_EQ(scene.playableGround(scene.currentPlayable).get(), scene.getGround(scene.currentGround).get());
   EXPECT_NE(scene.getGround(3).get(), nullptr);
   EXPECT_EQ(scene.mainGround.get(), scene.grounds[1].get());
-  for (int w = 0; w < 5; ++w) EXPECT_FALSE(s.stepping(w)) << w;
+  // The normal rule's start switches the played ground's world on.
+  for (int w = 0; w < 5; ++w) EXPECT_EQ(s.stepping(w), w == 3) << w;
   EXPECT_TRUE(scene.isPaused());
   EXPECT_EQ(scene.levelGroup, "0");
   EXPECT_EQ(scene.timeLimit, 100.0);
@@ -161,9 +162,8 @@ TEST(SceneRules, LevelGroupsInstallTheirRuleAndKeepItWithoutAFactory) {
                           RuleFactory(new util::FunctorHandler<RuleFactory, GameRule* (*)(Scene*)>(&makeRaceRule)));
   InitScene s;
   Scene& scene = *s.scene;
-  EXPECT_EQ(scene.ruleName("0", 0), "");
+  EXPECT_EQ(scene.ruleName("0", 0), "normal");
   EXPECT_FALSE(scene.isWin());
-  scene.restartLevel();  // no rule: nothing to start
 
   game.levelGroups["race"][1].ghost.resize(4);
   scene.setLevelGroup("race");

@@ -148,6 +148,21 @@ class EntityFactory {
                     VECTOR2& hitch, float scale);
   b2Body* buildTrailerChassis(const EntityHandle& trailer, b2World* physics, const VECTOR2& position, VECTOR2& hitch,
                               float scale);
+  // --- projectiles (gameplay/projectile_factory.cpp) ---
+  // "projectile" (sound "meteor"): a bullet box of half side `halfSize`,
+  // mass 50; kind 81 for side 1, else 8. A collect kind other than 0 gives
+  // its Collectable a 0.5 s countdown.
+  void createProjectile(EntityHandle& out, EntityHandle physicalWorld, EntityHandle ground, const VECTOR2& position,
+                        const VECTOR2& velocity, float angularVelocity, float halfSize, int32_t track, int32_t side,
+                        int32_t collectKind);
+  // "projectile" (sound "golfball"): a ball of mass 2, damping 0.02.
+  void createGolfBall(EntityHandle& out, EntityHandle physicalWorld, EntityHandle ground, const VECTOR2& position,
+                      const VECTOR2& velocity, float angularVelocity, float radius, int32_t track, int32_t side);
+  // "gunbullet": a bullet edge from the start to the target, mass 20;
+  // kind 81 for a track number other than 0, else 8.
+  void createGunBullet(EntityHandle& out, EntityHandle physicalWorld, EntityHandle ground, const VECTOR2& start,
+                       const VECTOR2& target, const VECTOR2& velocity, int32_t track, int32_t collectKind);
+
   // "box": a width x height box of density 1.
   void createBox(EntityHandle& out, EntityHandle physicalWorld, EntityHandle ground, float x, float y, float width,
                  float height);

@@ -13,6 +13,7 @@
 #include "minigame/framework/ecs/component_manager.h"
 #include "minigame/framework/ecs/entity_manager.h"
 #include "minigame/framework/ecs/world.h"
+#include "minigame/gameplay/object_behaviours.h"
 #include "minigame/scene/scene.h"
 
 namespace zqv {
@@ -69,8 +70,8 @@ void EntityFactory::createMinePickup(EntityHandle& out, EntityHandle physicalWor
   entity->addComponent<Collectable>(uint8_t{1})->fade = 1.0f;
   entity->addComponent<CollisionState>(ground);
   entity->addComponent<Bonus>()->condition = value;
-  // The mine's behaviour is stored here by its own code.
   entity->addComponent<AnimState>();
+  MineState::attach(scene, out);
 }
 
 void EntityFactory::createDroppedBonus(EntityHandle& out, EntityHandle physicalWorld, EntityHandle ground, float x,

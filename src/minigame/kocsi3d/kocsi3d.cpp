@@ -27,6 +27,7 @@
 #include "minigame/framework/ecs/query.h"
 #include "minigame/framework/ecs/world.h"
 #include "minigame/framework/util/binder.h"
+#include "minigame/gameplay/game_rules.h"
 #include "minigame/kocsi3d/menu_state.h"
 #include "minigame/render/jzvrender.h"
 #include "minigame/render/line_mesh.h"
@@ -128,14 +129,15 @@ int Kocsi3D::Init() {
     registerFallbackGroups();
     createSystems();
     char name[32];
+    const RuleFactory timed(new util::FunctorHandler<RuleFactory, GameRule* (*)(Scene*)>(&GameRuleTime24::create));
     for (int32_t i = 0; i < 180; ++i) {
       std::snprintf(name, sizeof name, "lvl_%d", i);
-      registerLevelGroup(name, 1, RuleFactory());
+      registerLevelGroup(name, 1, timed);
     }
     for (const char* stem : {"lvlextra_%d", "lvlextra2_%d"}) {
       for (int32_t i = 0; i < 6; ++i) {
         std::snprintf(name, sizeof name, stem, i);
-        registerLevelGroup(name, 1, RuleFactory());
+        registerLevelGroup(name, 1, timed);
       }
     }
     LoadMinigameProgress(false);
@@ -350,7 +352,7 @@ void Kocsi3D::stepLogic(double dt) {
   }
   Scene* scene = g_scene;
   if (scene == nullptr) return;
-  // The level timer comes with the rules.
+  scene->advanceLevelTimer(frameTime);
   scene->update();
   if (scene->isPaused() || scene->run.finished || scene->run.exitReached) return;
   // The player car may not exist yet.

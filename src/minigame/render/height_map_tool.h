@@ -3,6 +3,7 @@
 // [centre - radius, centre + radius] with a cos² weight.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>

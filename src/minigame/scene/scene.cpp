@@ -4,10 +4,12 @@
 
 #include <algorithm>
 
+#include "minigame/ai3/car_ai_game.h"
 #include "minigame/antmenu/ant_menu.h"
 #include "minigame/components/physics_components.h"
 #include "minigame/components/spatial_components.h"
 #include "minigame/factory/entity_factory.h"
+#include "minigame/gameplay/game_rules.h"
 #include "minigame/kocsi3d/kocsi3d.h"
 #include "minigame/kocsi3d/progress_tables.h"
 #include "minigame/scene/game_rule.h"
@@ -30,6 +32,8 @@ void setStepping(const Scene::EntityHandle& dynamics, bool stepping) {
 
 Scene::~Scene() { delete gameRule; }
 
+void Scene::CarContextDeleter::operator()(ai3::GameCarContext* context) const { delete context; }
+
 void Scene::init(ecs::World* entityWorld) {
   const MinigameModeSettings& mode = modeSettings();
   world = entityWorld;
@@ -45,6 +49,9 @@ void Scene::init(ecs::World* entityWorld) {
   aircraftMode = mode.sceneOptionFly;
   autoOrientation = mode.autoOrientation != 0;
   run.owner = this;
+  delete gameRule;
+  gameRule = nullptr;
+  gameRule = new GameRuleNormal(this);
   levelGroup = "0";
   loadStartObject();
   loadCarDefinitions();
@@ -100,6 +107,8 @@ void Scene::init(ecs::World* entityWorld) {
   pan = PanRecord();
   pan.dragScaleX = 200.0f;
   pan.dragScaleY = 100.0f;
+  cardDefinitions = buildCardCatalogue();
+  initDeck();
 }
 
 void Scene::restartLevel() {

@@ -8,18 +8,25 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "math/vector.h"
+#include "minigame/components/actor_records.h"
 #include "minigame/framework/ecs/entity.h"
 #include "minigame/framework/util/signal.h"
+#include "minigame/gameplay/cards.h"
 #include "minigame/scene/car_definition.h"
 #include "minigame/scene/collision_shape.h"
 #include "util/handle.h"
 #include "util/ref_count.h"
 
 struct b2Filter;
+
+namespace ai3 {
+class GameCarContext;
+}
 
 namespace zqv {
 
@@ -127,6 +134,9 @@ class Scene : public util::EventSet, public util::refCounted<1> {
   void finishGame();
   bool isWin() const;
   void update() {}
+  // The run record's clock: race and bonus time, each car's furthest x,
+  // the start line until the race runs, then the rule's update.
+  void advanceLevelTimer(double dt);
 
   // --- pause ---
   bool isPaused() const { return paused; }
@@ -245,6 +255,28 @@ class Scene : public util::EventSet, public util::refCounted<1> {
   int32_t points = 0;
   RunRecord run;
   GameRule* gameRule = nullptr;  // owned
+  // --- cards, meteors and the clean-ups (gameplay/) ---
+  // The player's deck and, with hasAiDeck, the opponent's, in card modes.
+  void initDeck();
+  // Once a frame: meteors retired, and one spawned ahead of the player on
+  // flag-32 cells at the difficulty's interval.
+  void updateMeteors(float dt);
+  void clearMeteors();
+  void removeRockets();
+  // Bodies that are collectables or obstacles, then the zombies.
+  void removeLevelEntities();
+  // A gun bullet in the player's world and on its ground.
+  void spawnGunBullet(EntityHandle& out, const VECTOR2& start, const VECTOR2& target, const VECTOR2& velocity,
+                      int32_t track, int32_t collectKind);
+  std::vector<CardRecord> cardDefinitions;
+  std::vector<CardDeck> decks;             // 0 the player's, 1 the opponent's
+  std::vector<SoldierEntry> soldierShots;  // the actors' hand-gun shots in flight
+
+  // The car AI's game context, made by the rules' start for every AI car.
+  struct CarContextDeleter {
+    void operator()(ai3::GameCarContext* context) const;
+  };
+  std::unique_ptr<ai3::GameCarContext, CarContextDeleter> carContext;
   bool paused = false;
   PanRecord pan;
   double timeLimit = 0;

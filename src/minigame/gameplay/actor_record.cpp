@@ -1,0 +1,425 @@
+#include "minigame/gameplay/actor_record.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <utility>
+
+#include "kernel/random.h"
+#include "kernel/text_util.h"
+#include "minigame/antmenu/ant_menu.h"
+#include "minigame/components/object_components.h"
+#include "minigame/components/physics_components.h"
+#include "minigame/factory/entity_factory.h"
+#include "minigame/framework/ecs/component_manager.h"
+#include "minigame/frontend/predefined_routes.h"
+#include "minigame/gameplay/actor_damage.h"
+#include "minigame/kocsi3d/kocsi3d.h"
+#include "minigame/scene/scene.h"
+
+namespace zqv {
+
+namespace {
+
+// (NextRandom() mod 10000) / 10000 x n.
+float randomUpTo(float n) { return static_cast<float>(NextRandom() % 10000) / 10000.0f * n; }
+
+void playActorSound(const char* name) {
+  if (g_kocsi3D != nullptr) g_kocsi3D->playSound(name, -1, 0, 0, 1.0f);
+}
+
+extraSoldier* soldierOf(const util::Handle<ecs::Entity>& entity) {
+  ecs::Entity* alive = entity.get();
+  return alive != nullptr ? alive->getComponent<extraSoldier>() : nullptr;
+}
+
+std::string numbered(const char* prefix, int32_t number, const char* suffix) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%s%02d%s", prefix, number, suffix);
+  return text;
+}
+
+}  // namespace
+
+int32_t ActorRecord::currentSide() const {
+  const ecs::Entity* alive = entity.get();
+  const extraTrackInfo* track = alive != nullptr ? alive->getComponent<extraTrackInfo>() : nullptr;
+  return track != nullptr ? track->side : side;
+}
+
+void ActorRecord::advanceCommand(bool done) {
+  if (!done || commands.empty()) return;
+  previousCommand = command;
+  command = commands.front();
+  commands.pop_front();
+  commandStarted = 1;
+}
+
+void ActorRecord::update(float dt) {
+  const int32_t s = currentSide();
+  const bool first = commandStarted == 1;
+  commandStarted = 0;
+  bool done = false;
+  auto fireAt = [&](const char* kind, int32_t targetSide, bool aimAtCar, int32_t heavy) {
+    util::HandlePair<ecs::Entity> pair{entity, {}};
+    launcher.findTarget(pair.second, targetSide, pair, aimAtCar);
+    FireRequest request;
+    request.kind = kind;
+    request.shooterAndTarget = &pair;
+    request.heavy = heavy;
+    request.turretShot = 1;
+    if (entity.get() != nullptr) launcher.fire(request);
+  };
+  // The waits: a first run sets the timer, later runs count it down.
+  auto wait = [&](float seconds) {
+    if (first) {
+      waitTimer = seconds;
+    } else {
+      waitTimer -= dt;
+      done = waitTimer < 0;
+    }
+  };
+  switch (hashStr(command)) {
+    case hashStr("start"):
+      if (first) {
+        spawnBody("none");
+        if (kind == 3) {
+          if (extraSoldier* soldier = soldierOf(entity); soldier != nullptr) soldier->collidable = 0;
+        } else if (kind == 2) {
+          commands.insert(commands.end(), {"takeoff", "fly"});
+        } else if (kind == 1) {
+          commands.insert(commands.end(), {"stop", "wait_rnd", "walk"});
+        }
+      }
+      done = true;
+      break;
+    case hashStr("takeoff"):
+      if (first) {
+        if (extraSoldier* soldier = soldierOf(entity); soldier != nullptr) soldier->flagC = 0;
+      }
+      done = true;
+      break;
+    case hashStr("fly"): done = true; break;
+    case hashStr("stop"):
+      if (first) setAnimation(hashStr("stop"), 0);
+      done = true;
+      break;
+    case hashStr("walk"):
+      if (first) {
+        setAnimation(hashStr("walk"), 0);
+      } else {
+        done = scriptDone != 0;
+      }
+      break;
+    case hashStr("wait"): wait(1.0f); break;
+    case hashStr("wait_rnd"): wait(0.3f + randomUpTo(0.7f)); break;
+    case hashStr("wait_rnd4"): wait(0.7f); break;
+    case hashStr("wait_long"): wait(1.0f + randomUpTo(1.0f)); break;
+    case hashStr("wait_brief"): wait(randomUpTo(0.1f)); break;
+    case hashStr("wait_longer"): wait(1.0f + randomUpTo(2.0f)); break;
+    case hashStr("skip"): done = true; break;
+    case hashStr("fire"):
+      if (first) {
+        if (entity.get() != nullptr) {
+          setAnimation(hashStr("fire"), s);
+          burstStage = 0;
+        }
+      } else if (scriptDone != 0) {
+        done = true;
+      } else {
+        fireWeapon(s);
+      }
+      break;
+    case hashStr("rocket_start"):
+      if (first) {
+        const extraSoldier* soldier = soldierOf(entity);
+        if (soldier != nullptr && soldier->health > 0) {
+          setAnimation(hashStr("rocket_start"), 1);
+          util::HandlePair<ecs::Entity> pair{entity, {}};
+          launcher.findTarget(pair.second, s ^ 1, pair, targetsCar != 0);
+          launcher.lifetime = 3.0f;
+          if (modeSettings().mode != 4 && pair.second.get() != nullptr) {
+            if (s == 0) {
+              launcher.lifetime = 5.0f;
+              FireRequest request;
+              request.kind = "bullet";
+              request.shooterAndTarget = &pair;
+              request.heavy = kind == 2 ? 1 : 0;
+              launcher.fire(request);
+            } else if (targetsCar != 0) {
+              if (extraSoldier* car = soldierOf(pair.second); car != nullptr) applyActorDamage(*car, -25.0f);
+            } else if (extraSoldier* hit = soldierOf(pair.second); hit != nullptr) {
+              applyActorDamage(*hit, -50.0f);
+            }
+          }
+        }
+      }
+      done = true;
+      break;
+    case hashStr("bomb_start"):
+      if (first) {
+        launcher.lifetime = 3.0f;
+        fireAt("bomb", s ^ 1, targetsCar != 0, kind == 2 ? 1 : 0);
+      }
+      done = true;
+      break;
+    case hashStr("bomb2_start"):
+      if (first) {
+        launcher.lifetime = 10.0f;
+        fireAt("bomb2", s ^ 1, false, 0);
+      }
+      done = true;
+      break;
+    case hashStr("dead"):
+      if (first) {
+        bodyHistory.clear();
+        weaponHistory.clear();
+        setAnimation(hashStr("dead"), 0);
+      } else if (scriptDone != 0) {
+        extraSoldier* soldier = soldierOf(entity);
+        if (s == 0) {
+          if (soldier != nullptr) soldier->flagC = 0;
+          x = static_cast<float>(deathSlot * 4 - 201);
+        } else if (s == 1) {
+          active = 0;
+          if (soldier != nullptr) {
+            soldier->flagC = 0;
+            soldier->collidable = 0;
+          }
+          y = -100.0f;
+        } else if (s == 2) {
+          commands.clear();
+          commands.push_back("fly");
+        }
+        if (soldier != nullptr) soldier->value8 = x;
+      }
+      break;
+    default: break;
+  }
+  advanceCommand(done);
+  const extraSoldier* soldier = soldierOf(entity);
+  if (active != 0 && soldier != nullptr && soldier->flagC != 0) launcher.update(dt);
+  step(dt);
+}
+
+int32_t ActorRecord::fireWeapon(int32_t shotSide) {
+  const int32_t n = static_cast<int32_t>(std::floor(static_cast<float>(fireRate) * fireRateFactor));
+  int32_t next = 0;
+  if (weapon == 1 || weapon == 5) {
+    if (burstStage == 0 && n >= (weapon == 5 ? 5 : 1)) next = 1;
+  } else if (weapon == 2 || weapon == 3) {
+    if (burstStage == 0 && n >= 1) next = 1;
+    if (burstStage == 1 && n >= 4) next = 2;
+    if (burstStage == 2 && n >= 7) next = 3;
+  } else if (weapon == 4) {
+    if (burstStage == 0) next = 1;
+  }
+  if (next == 0) return 0;
+  burstStage = next;
+  const extraSoldier* soldier = soldierOf(entity);
+  Scene* scene = g_scene;
+  // A dead body fires nothing.
+  if (soldier == nullptr || scene == nullptr) return next;
+  if (weapon == 4) {
+    util::HandlePair<ecs::Entity> pair{entity, {}};
+    launcher.findTarget(pair.second, shotSide ^ 1, pair, targetsCar != 0);
+    launcher.lifetime = 5.0f;
+    if (pair.second.get() != nullptr) {
+      playActorSound("grenade_launcher_shoot");
+      FireRequest request;
+      request.kind = "bullet";
+      request.score = -static_cast<int32_t>(grenadeScore);
+      request.shooterAndTarget = &pair;
+      request.tag = "kopasz";
+      request.heavy = 1;
+      launcher.fire(request);
+    }
+    return next;
+  }
+  const float direction = shotSide == 1 ? -1.0f : 1.0f;
+  const VECTOR2 start{soldier->value8 + direction, y + 1.2f};
+  SoldierEntry shot;
+  scene->spawnGunBullet(shot.soldier, start, VECTOR2{start.x + 2.0f * direction, start.y},
+                        VECTOR2{120.0f * direction, 0.0f}, 0, 0);
+  shot.float1 = grenadeScore;  // damage
+  shot.float2 = 15.0f;         // speed
+  shot.value1 = 1;             // flags
+  shot.position[0] = start.x;
+  shot.position[1] = start.y;
+  scene->soldierShots.push_back(shot);
+  playActorSound(weapon == 1 ? "handgun" : "machine_gun");
+  return next;
+}
+
+void ActorRecord::spawnBody(const std::string& model) {
+  Scene* scene = g_scene;
+  if (scene == nullptr) return;
+  if (ecs::Entity* old = entity.get(); old != nullptr) old->destroy();
+  EntityFactory factory(scene, scene->world);
+  const EntityHandle ground = scene->getGroundOf(scene->player);
+  factory.createSoldierBody(entity, scene->worldOf(scene->player), ground, VECTOR2{x, y}, 0.6f, 1.8f, 0.0f, 0,
+                            static_cast<int32_t>(kind), 0);
+  ecs::Entity* body = entity.get();
+  if (body == nullptr) return;
+  extraSoldier* soldier = body->getComponent<extraSoldier>();
+  soldier->kind = model;
+  soldier->mode = static_cast<int32_t>(kind);
+  soldier->value8 = x;
+  body->getComponent<extraTrackInfo>()->side = side;
+}
+
+void ActorRecord::setAnimation(uint64_t commandHash, int32_t stage, bool keepHistory) {
+  if (keepHistory) {
+    bodyHistory.push_back(bodyAnimation);
+    weaponHistory.push_back(weaponAnimation);
+  }
+  if (kind != 3) {
+    bodyAnimation = "general_idle";
+    return;
+  }
+  const bool zombie = modeSettings().zombies != 0 && modeSettings().mode == 1;
+  const int32_t w = std::clamp(weapon, 1, 5);
+  if (commandHash == hashStr("stop") || commandHash == hashStr("walk")) {
+    if (stage == 0) {
+      bodyAnimation = "soldierFullAnim";
+    } else {
+      setWalkAnimation();
+    }
+  } else if (commandHash == hashStr("fire") || commandHash == hashStr("rocket_start")) {
+    if (stage == 0) {
+      bodyAnimation = "soldierFullAnim";
+    } else if (zombie) {
+      setWalkAnimation();
+    } else if (w == 5) {
+      bodyAnimation = "Soldier_04_Knife_Attack";
+      weaponAnimation = "Soldier_05_Attack";
+    } else {
+      bodyAnimation = numbered("Soldier_", w, "_shoot");
+      weaponAnimation = numbered("Soldier_", w, "_Gun_Shoot");
+    }
+  } else if (commandHash == hashStr("dead")) {
+    if (zombie) {
+      bodyAnimation =
+          (NextRandom() % 2) == 0 ? "2_zombie_agressive_walk_explosion" : "3_zombie_agressive_walk_explosion";
+      animationState = 2;
+    } else if (w == 5) {
+      bodyAnimation = "Soldier_05_death";
+      weaponAnimation = "Soldier_04_Knife_Death";
+    } else {
+      bodyAnimation = numbered("Soldier_", w, "_death");
+      weaponAnimation = numbered("Soldier_", w, "_Gun_Death");
+    }
+    deathShown = 1;
+  }
+}
+
+void ActorRecord::setWalkAnimation() {
+  animationState = 1;
+  if (modeSettings().mode == 1 && modeSettings().zombies != 0) {
+    bodyAnimation = std::to_string(std::clamp(weapon, 1, 20)) + "_zombie_agressive_walk";
+    return;
+  }
+  const int32_t w = std::clamp(weapon, 1, 5);
+  if (w == 5) {
+    bodyAnimation = "Soldier_05_walk";
+    weaponAnimation = "Soldier_05_Knife_Walk";
+  } else {
+    bodyAnimation = numbered("Soldier_", w, "_walk");
+    weaponAnimation = numbered("Soldier_", w, "_Gun_Walk");
+  }
+}
+
+void ActorRecord::shufflePaths(int32_t count) {
+  std::vector<std::pair<int32_t, int32_t>> keyed;
+  for (int32_t i = 0; i < count; ++i) keyed.emplace_back(count > 0 ? NextRandom() % count : 0, i);
+  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  pathOrder.clear();
+  for (const auto& entry : keyed) pathOrder.push_back(entry.second);
+  pathCursor = 0;
+}
+
+VECTOR3 ActorRecord::pathPoint(float progress) const {
+  std::vector<cSplinePath>& routes = predefinedRoutes();
+  if (pathIndex < 0 || static_cast<size_t>(pathIndex) >= routes.size()) return VECTOR3{0, 0, 0};
+  cSplinePath& route = routes[static_cast<size_t>(pathIndex)];
+  const float distance = std::clamp(progress * route.totalLength, 0.0f, 0.999f * route.totalLength);
+  return route.pointAtDistance(distance);
+}
+
+void ActorRecord::bomberFrame(float progress) {
+  const VECTOR3 ahead = pathPoint(progress + 0.01f);
+  const VECTOR3 here = pathPoint(progress);
+  const VECTOR3 behind = pathPoint(progress - 0.01f);
+  float fx = ahead.x - behind.x;
+  float fy = ahead.y - behind.y;
+  float fz = ahead.z - behind.z;
+  const float length = std::sqrt(fx * fx + fy * fy + fz * fz);
+  if (length > 0) {
+    fx /= length;
+    fy /= length;
+    fz /= length;
+  } else {
+    fx = 1;
+  }
+  // Up is the world's y made square to the heading; the side completes it.
+  float ux = -fy * fx;
+  float uy = 1.0f - fy * fy;
+  float uz = -fy * fz;
+  const float upLength = std::sqrt(ux * ux + uy * uy + uz * uz);
+  if (upLength > 0) {
+    ux /= upLength;
+    uy /= upLength;
+    uz /= upLength;
+  }
+  const float sx = fy * uz - fz * uy;
+  const float sy = fz * ux - fx * uz;
+  const float sz = fx * uy - fy * ux;
+  const float frame[16] = {fx, fy, fz, 0, ux, uy, uz, 0, sx, sy, sz, 0, here.x, here.y - 1.0f, here.z, 1.0f};
+  std::copy(std::begin(frame), std::end(frame), bomberMatrix);
+}
+
+void ActorRecord::flyBomber(float dt) {
+  const float progress = flightDuration > 0 ? flightTime / flightDuration : 0.0f;
+  flightTime += dt;
+  const VECTOR3 at = pathPoint(progress);
+  bomberPosition[0] = at.x;
+  bomberPosition[1] = at.y;
+  bomberPosition[2] = at.z;
+  x = at.x;
+  y = at.y;
+  bomberFrame(progress);
+  if (flightTime < flightDuration) return;
+  const int32_t count = static_cast<int32_t>(predefinedRoutes().size());
+  if (count == 0) return;
+  if (pathCursor >= static_cast<int32_t>(pathOrder.size())) shufflePaths(count);
+  pathIndex = pathOrder[static_cast<size_t>(pathCursor++)];
+  flightDuration = randomUpTo(2.0f) + predefinedRoutes()[static_cast<size_t>(pathIndex)].totalLength / 10.0f;
+  flightTime = 0;
+}
+
+void ActorRecord::step(float dt) {
+  ecs::Entity* body = entity.get();
+  extraSoldier* soldier = body != nullptr ? body->getComponent<extraSoldier>() : nullptr;
+  if (active == 0 || soldier == nullptr || soldier->flagC == 0) return;
+  soldier->value5 += dt;                                   // age
+  soldier->value2 = std::max(0.0f, soldier->value2 - dt);  // hit flash
+  if (kind != 2) {
+    for (const ExplosionRecord& blast : explosionList(currentSide())) {
+      const float dx = soldier->modelOffset[0] - blast.x;
+      const float dy = soldier->modelOffset[1] - blast.y;
+      const float dz = soldier->modelOffset[2] - blast.z;
+      const float d = std::sqrt(dx * dx + dy * dy + dz * dz);
+      if (d <= blast.radius && blast.radius > 0) {
+        applyActorDamage(*soldier, blast.damage * std::cos(std::min(d / blast.radius, 1.0f) * 1.5707964f));
+      }
+    }
+  }
+  soldier->value8 = x;
+  if (soldier->health <= 0 && command != "dead") {
+    commands.clear();
+    commands.push_back("dead");
+    advanceCommand(true);
+  }
+}
+
+}  // namespace zqv

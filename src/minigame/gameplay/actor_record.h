@@ -1,0 +1,83 @@
+// An actor of the shooting minigames (soldier, zombie, general, bomber): a
+// queue of command names run one at a time, its weapon's launcher, its
+// animations and its per-frame step. The front end's soldier set-up builds
+// the records and calls update once a frame for every active one.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "minigame/framework/ecs/entity.h"
+#include "minigame/gameplay/projectile_launcher.h"
+#include "util/handle.h"
+
+namespace zqv {
+
+struct ActorRecord {
+  // The command switch, the launcher while the actor and its body are
+  // active, then step.
+  void update(float dt);
+  // With done and a command queued: the next command starts.
+  void advanceCommand(bool done);
+  // The due shot of the weapon's burst; the new burst stage, 0 for none.
+  int32_t fireWeapon(int32_t shotSide);
+  // A new "soldier" body at the actor's position with its look and side.
+  void spawnBody(const std::string& model);
+  // The body and weapon animations of a command at a stage (0 its entry,
+  // 1 its action); keepHistory pushes the previous names first.
+  void setAnimation(uint64_t commandHash, int32_t stage, bool keepHistory = false);
+  void setWalkAnimation();
+  // A random order of 0..count-1 (sorted on random keys).
+  void shufflePaths(int32_t count);
+  // The bomber along its path: the point at progress x length (kept within
+  // 0 .. 0.999 of it), its frame, and the next path of the shuffled order
+  // once the flight time reaches the duration.
+  void flyBomber(float dt);
+  // The orientation from the path 1 % of its length behind to 1 % ahead,
+  // with the translation (x, y - 1, the path's height).
+  void bomberFrame(float progress);
+  VECTOR3 pathPoint(float progress) const;
+  // The body's timers and the explosions of the actor's side.
+  void step(float dt);
+  // The entity's side, the record's own while the body is gone.
+  int32_t currentSide() const;
+
+  std::deque<std::string> commands;
+  std::string previousCommand;
+  std::string command;
+  float waitTimer = 0;
+  int32_t commandStarted = 0;
+  util::Handle<ecs::Entity> entity;
+  uint32_t kind = 1;  // 1 foot soldier, 2 bomber, 3 full-body figure
+  int32_t weapon = 1;
+  int32_t deathSlot = 0;
+  int32_t fireRate = 0;
+  uint8_t active = 1;
+  float bomberCountdown = 0;
+  uint8_t targetsCar = 0;
+  int32_t burstStage = 0;
+  float grenadeScore = 200.0f;
+  float x = 0;
+  float y = 0;
+  int32_t side = 0;  // filled by the set-up; the body carries it
+  int32_t pathIndex = 0;
+  float flightTime = 0;
+  float flightDuration = 0;
+  float bomberPosition[3] = {0, 0, 0};
+  float bomberMatrix[16] = {};
+  std::vector<int32_t> pathOrder;
+  int32_t pathCursor = 0;
+  std::string bodyAnimation;
+  std::string weaponAnimation;
+  std::vector<std::string> bodyHistory;
+  std::vector<std::string> weaponHistory;
+  float fireRateFactor = 1;
+  int32_t animationState = 0;  // 0 none, 1 walking loop, 2 zombie walk-and-explode
+  int32_t deathShown = 0;
+  uint8_t scriptDone = 0;
+  ProjectileLauncher launcher;
+};
+
+}  // namespace zqv

@@ -1,0 +1,476 @@
+#include "minigame/gameplay/projectile_launcher.h"
+
+#include <box2d/b2_body.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "kernel/random.h"
+#include "kernel/text_util.h"
+#include "minigame/antmenu/ant_menu.h"
+#include "minigame/components/object_components.h"
+#include "minigame/components/physics_components.h"
+#include "minigame/components/spatial_components.h"
+#include "minigame/events/minigame_events.h"
+#include "minigame/factory/entity_factory.h"
+#include "minigame/framework/ecs/component_manager.h"
+#include "minigame/framework/ecs/entity_manager.h"
+#include "minigame/framework/ecs/query.h"
+#include "minigame/framework/ecs/world.h"
+#include "minigame/kocsi3d/kocsi3d.h"
+#include "minigame/scene/scene.h"
+
+namespace zqv {
+
+float g_shotTimer = 0;
+float g_nextProjectileSpin = 0;
+
+std::vector<ExplosionRecord>& explosionList(int32_t side) {
+  static std::vector<ExplosionRecord> lists[2];
+  return lists[side == 1 ? 1 : 0];
+}
+
+std::vector<VECTOR3>& aimPoints() {
+  static std::vector<VECTOR3> points;
+  return points;
+}
+
+ShotPoints& shotPoints() {
+  static ShotPoints points;
+  return points;
+}
+
+std::vector<EffectRequest>& queuedEffects() {
+  static std::vector<EffectRequest> effects;
+  return effects;
+}
+
+namespace {
+
+using Entity = ecs::Entity;
+
+constexpr float kDegree = 3.14159265f / 180.0f;
+
+b2Body* launcherBody(const Entity* entity) {
+  const RigidBody* rigid = entity != nullptr ? entity->getComponent<RigidBody>() : nullptr;
+  return rigid != nullptr && !rigid->bodies.empty() ? rigid->bodies.front() : nullptr;
+}
+
+void playLauncherSound(const std::string& name) {
+  if (g_kocsi3D != nullptr) g_kocsi3D->playSound(name, -1, 0, 0, 1.0f);
+}
+
+void queueEffect(float x, float y, float z, int32_t kind, int32_t side, float strength, float size, int32_t marker) {
+  queuedEffects().push_back(EffectRequest{x, y, z, kind, side, strength, size, marker});
+}
+
+// A push of the mines and air blasts: up to 0.15 left or 0.05 right of the
+// body's origin.
+void pushBody(b2Body* body, float forceX, float forceY) {
+  if (body == nullptr || body->GetType() != b2_dynamicBody) return;
+  const float r = static_cast<float>(NextRandom());
+  const b2Vec2 origin = body->GetPosition();
+  body->SetAwake(true);
+  body->ApplyForce(b2Vec2(forceX, forceY), b2Vec2(origin.x + (r / 32767.0f - 0.75f) * 0.2f, origin.y), true);
+}
+
+bool isLaunchedKind(const std::string& kind) {
+  return kind == "rocket" || kind == "bullet" || kind == "bulletA" || kind == "bulletB" || kind == "bomb" ||
+         kind == "bomb2";
+}
+
+float actorX(const Entity* entity) {
+  if (entity == nullptr) return 0;
+  if (const extraSoldier* soldier = entity->getComponent<extraSoldier>(); soldier != nullptr) return soldier->value8;
+  const Position* at = entity->getComponent<Position>();
+  return at != nullptr ? at->x : 0.0f;
+}
+
+float groundLengthOf(const Entity* ground) {
+  const HeightMap2d* heights = ground != nullptr ? ground->getComponent<HeightMap2d>() : nullptr;
+  return heights != nullptr ? static_cast<float>(heights->heights.size()) * heights->spacing : 0.0f;
+}
+
+void stopAndDestroy(Entity* entity) {
+  if (b2Body* body = launcherBody(entity); body != nullptr) body->SetLinearVelocity(b2Vec2(0, 0));
+  entity->destroy();
+}
+
+// The target's position of the previous frame, for a stuck magnet bullet.
+VECTOR2& magnetAnchor() {
+  static VECTOR2 anchor{0, 0};
+  return anchor;
+}
+
+}  // namespace
+
+void ProjectileLauncher::fire(FireRequest request) {
+  Scene* scene = g_scene;
+  if (scene == nullptr) return;
+  g_shotTimer = 0.5f;
+  const std::string& kind = request.kind;
+  Entity* shooter = request.shooterAndTarget != nullptr ? request.shooterAndTarget->first.get() : nullptr;
+  Entity* target = request.shooterAndTarget != nullptr ? request.shooterAndTarget->second.get() : nullptr;
+  const extraTrackInfo* shooterTrack = shooter != nullptr ? shooter->getComponent<extraTrackInfo>() : nullptr;
+  const int32_t s = shooterTrack != nullptr ? shooterTrack->side : 0;
+  const extraTrackInfo* targetTrack = target != nullptr ? target->getComponent<extraTrackInfo>() : nullptr;
+  const int32_t targetA = targetTrack != nullptr ? targetTrack->side : 1;
+  const int32_t targetB = targetTrack != nullptr ? targetTrack->value : 2;
+  const Position* at = shooter != nullptr ? shooter->getComponent<Position>() : nullptr;
+  float x = at != nullptr ? at->x : 0.0f;
+  float y = at != nullptr ? at->y : 0.0f;
+  const b2Body* shooterBody = launcherBody(shooter);
+  float vx = shooterBody != nullptr ? shooterBody->GetLinearVelocity().x : 0.0f;
+  float vy = shooterBody != nullptr ? shooterBody->GetLinearVelocity().y : 0.0f;
+  const EntityHandle ground = scene->getGroundOf(target != nullptr ? EntityHandle(target) : EntityHandle(shooter));
+  const float ahead = s == 1 ? -1.0f : 1.0f;
+
+  EntityFactory factory(scene, scene->world);
+  EntityHandle made;
+  bool suppressFlash = false;
+  if (kind == "rocket") {
+    playLauncherSound("tank_rocket");
+    x += 2.5f * ahead;
+    y += 1.5f;
+  } else if (kind == "bullet") {
+    playLauncherSound("tank_cannon");
+    x += 2.5f * ahead;
+    y += 1.0f;
+  } else if (kind == "bulletA" || kind == "bulletB") {
+    playLauncherSound("tank_cannon");
+    if (s != 1) x += 2.5f;
+    y += 1.0f;
+  } else if (kind == "mine") {
+    x += 2.0f * ahead;
+    vx += 3.0f * ahead;
+    vy += 4.0f;
+    y += 1.0f;
+    if (shooter == nullptr || shooter != scene->player.get()) y += 1.0f;
+    factory.createDroppedBonus(made, scene->worldOf(ground), ground, x, y, 0.75f, 0.75f, -1.1f, vx, vy, targetB, 1);
+  } else if (kind != "bomb" && kind != "bomb2") {
+    return;  // an unknown kind makes nothing
+  }
+  if (shooter != nullptr) {
+    if (const extraSoldier* soldier = shooter->getComponent<extraSoldier>(); soldier != nullptr && soldier->mode == 2) {
+      x += 2.0f;
+    }
+  }
+  const float sign = s == 0 ? 1.0f : -1.0f;
+  if (isLaunchedKind(kind)) {
+    if (request.turretShot != 0) {
+      const ShotPoints& points = shotPoints();
+      x = points.launch.x + 0.2f;
+      y = points.launch.y;
+      vx += 21.0f * std::cos(points.gunAngle * kDegree);
+      vy -= 21.0f * std::sin(points.gunAngle * kDegree);
+    } else {
+      x -= 1.2f * sign;
+      y -= 0.6f;
+      vx += 21.0f * std::cos(10.0f * kDegree) * sign;
+      vy += 21.0f * std::sin(10.0f * kDegree);
+    }
+    if (kind == "bulletB") {
+      const float turned = vx;
+      vx = -vy;
+      vy = turned;
+      x -= 1.95f * sign;
+      y += 0.5f;
+      g_nextProjectileSpin = -0.5f;
+      suppressFlash = true;
+    } else if (kind == "bomb") {
+      playLauncherSound("bomb_dropping");
+      if (modeSettings().mode == 4) {
+        x = shotPoints().bomb.x;
+        y = shotPoints().bomb.y;
+      } else {
+        x += 1.0f + static_cast<float>(NextRandom() % 10000) / 10000.0f * 5.0f;
+        y += 14.0f + static_cast<float>(NextRandom() % 10000) / 10000.0f * 2.0f;
+      }
+      vx = 10.0f;
+      vy = -16.0f;
+    } else if (kind == "bomb2") {
+      playLauncherSound("bomb_dropping");
+      x = (at != nullptr ? at->x : 0.0f) + 1.0f;
+      y = at != nullptr ? at->y : 0.0f;
+      vx += 10.0f;
+      vy -= 16.0f;
+      std::printf("bomb22\n");
+    }
+  }
+  const bool slim = kind == "bulletA" || kind == "bulletB";
+  if (kind != "mine") {
+    if ((kind == "rocket" || kind == "bullet" || slim) && !suppressFlash) {
+      const bool turret = request.turretShot != 0;
+      queueEffect(s != 0 ? x + 0.5f : x - 0.5f, y + 1.2f, turret ? 2.9f : 2.7f, 3, s, turret ? 1.0f : 0.5f,
+                  slim ? 0.6f : 1.0f, slim ? 0 : 1);
+    }
+    factory.createProjectile(made, scene->worldOf(ground), ground, VECTOR2{x, y}, VECTOR2{vx, vy}, 3.1f, 0.1f, targetB,
+                             s, 0);
+  }
+  Entity* projectile = made.get();
+  if (projectile == nullptr) return;
+  if (b2Body* body = launcherBody(projectile); body != nullptr) {
+    body->SetGravityScale(kind == "bullet" ? 2.5f : slim ? 0.1f : 0.5f);
+  }
+  extraRocket* flight = projectile->getComponent<extraRocket>();
+  if (flight == nullptr) flight = projectile->addComponent<extraRocket>();
+  flight->state = slim ? 0 : 1;   // trail
+  flight->value7 = slim ? 0 : 1;  // flash
+  flight->label1 = kind;
+  flight->label2 = kind;
+  flight->value3 = request.heavy != 0 ? -600.0f : -300.0f;
+  flight->xpReward = request.score;
+  if (request.shooterAndTarget != nullptr) flight->owners = *request.shooterAndTarget;
+  flight->kindKey = static_cast<uint32_t>(hashStr(request.tag));
+  flight->value6 = g_nextProjectileSpin;
+  g_nextProjectileSpin = 0;
+  extraTrackInfo* track = projectile->getComponent<extraTrackInfo>();
+  if (track == nullptr) track = projectile->addComponent<extraTrackInfo>(0, 0);
+  track->side = targetA;
+  track->value = targetB;
+  track->extra = s;
+  lastFired = made;
+  projectiles.push_back(made);
+}
+
+void ProjectileLauncher::awardXP(const util::Handle<ecs::Entity>& projectile) {
+  Entity* entity = projectile.get();
+  if (entity == nullptr) return;
+  extraXP* xp = entity->getComponent<extraXP>();
+  const extraRocket* flight = entity->getComponent<extraRocket>();
+  if (xp == nullptr || flight == nullptr) return;
+  xp->xp += static_cast<float>(flight->xpReward);
+  std::printf("XP+%d: %d \n", xpCounter, static_cast<int32_t>(xp->xp));
+}
+
+void ProjectileLauncher::update(float dt) {
+  Scene* scene = g_scene;
+  if (scene == nullptr) return;
+  bool magnetCounted = false;
+  // First pass: touches and hits.
+  for (size_t i = 0; i < projectiles.size(); ++i) {
+    const EntityHandle handle = projectiles[i];
+    Entity* projectile = handle.get();
+    if (projectile == nullptr) continue;
+    extraRocket* flight = projectile->getComponent<extraRocket>();
+    if (flight == nullptr) continue;
+    flight->value1 += dt;  // age
+    Entity* target = flight->owners.second.get();
+    bool marked = false;
+    bool touched = false;
+    extraCollider* collider = projectile->getComponent<extraCollider>();
+    Entity* toucher = collider != nullptr && !collider->partners.empty() ? collider->partners.back().get() : nullptr;
+    // A projectile the player's car collected skips the shot stage.
+    const bool collectedByCar = projectile->collector != nullptr && projectile->collector == scene->player.get();
+    if (!collectedByCar && collider != nullptr && collider->touched != 0 && toucher != nullptr &&
+        toucher->hasComponent<extraShootable>()) {
+      const b2Body* body = launcherBody(projectile);
+      toucher->destroy();
+      toucher = nullptr;
+      if (body != nullptr) queueEffect(body->GetPosition().x, body->GetPosition().y, -1.5f, 3, 0, 1.0f, 1.0f, 1);
+      if (modeSettings().mode == 5 && g_antMenu != nullptr) g_antMenu->score += 150;
+      marked = true;
+    }
+    Collectable* collectable = projectile->getComponent<Collectable>();
+    if (collectable != nullptr && collectable->collected == 1) {
+      touched = true;
+      if (target != nullptr && toucher == target) {
+        if (flight->label1 == "magnetbullet") {
+          b2Body* body = launcherBody(projectile);
+          const Position* targetAt = target->getComponent<Position>();
+          if (body != nullptr) body->SetLinearVelocity(b2Vec2(0, 0));
+          if (body != nullptr && targetAt != nullptr && effectTimer < 1.0f) {
+            const b2Vec2 p = body->GetPosition();
+            body->SetTransform(b2Vec2(p.x + targetAt->x - magnetAnchor().x, p.y + targetAt->y - magnetAnchor().y),
+                               3.14f);
+          }
+          if (targetAt != nullptr) magnetAnchor() = VECTOR2{targetAt->x, targetAt->y};
+          effectTimer -= dt;
+          magnetCounted = true;
+          if (effectTimer < 0) {
+            awardXP(handle);
+            marked = true;
+          }
+        } else {
+          awardXP(handle);
+          if (flight->label1 == "mine") {
+            std::printf("mine detonated2\n");
+            scene->emit<EventMineDetonated>(projectile);
+            pushBody(launcherBody(target), 0.0f, 400000.0f);
+          }
+          marked = true;
+        }
+      } else if (flight->label1 == "mine") {
+        collectable->collected = 0;
+        b2Body* body = launcherBody(projectile);
+        if (body != nullptr && body->GetType() != b2_staticBody) body->SetLinearVelocity(b2Vec2(0, 0));
+      } else {
+        awardXP(handle);
+        marked = true;
+      }
+    }
+    if (marked || touched) {
+      const extraTrackInfo* track = projectile->getComponent<extraTrackInfo>();
+      explosionList(track != nullptr ? track->side : 0)
+          .push_back(ExplosionRecord{flight->point[0], flight->point[1], flight->point[2], 9.0f, flight->value3,
+                                     flight->value7});
+    }
+    if (marked) {
+      projectile->destroy();
+      playLauncherSound("bomb_detonation");
+    }
+  }
+  // Second pass: flight.
+  for (size_t i = 0; i < projectiles.size(); ++i) {
+    const EntityHandle handle = projectiles[i];
+    Entity* projectile = handle.get();
+    if (projectile == nullptr) continue;
+    extraRocket* flight = projectile->getComponent<extraRocket>();
+    b2Body* body = launcherBody(projectile);
+    if (flight == nullptr || body == nullptr) continue;
+    Entity* shooter = flight->owners.first.get();
+    Entity* target = flight->owners.second.get();
+    const extraTrackInfo* track = projectile->getComponent<extraTrackInfo>();
+    const float aimX = aimPointAhead(track != nullptr ? track->side : 0, flight->owners.first);
+    aimPoints().push_back(VECTOR3{aimX, scene->groundHeightOfCurrent(aimX), 2.0f});
+    const float age = flight->value1;
+    const std::string& kind = flight->label1;
+    const b2Body* shooterBody = launcherBody(shooter);
+    if (kind == "rocket" && age > 0.2f) {
+      if (age < 0.7f) {
+        body->SetLinearVelocity(b2Vec2(25.0f, 5.0f));
+      } else if (age < 1.3f) {
+        const float t = (age - 0.7f) * 4.712389f / 0.6f;
+        body->SetLinearVelocity(b2Vec2(25.0f * std::cos(t), 25.0f * std::sin(t) + 5.0f));
+      } else if (shooterBody != nullptr && body->GetType() == b2_dynamicBody) {
+        b2Vec2 toward = shooterBody->GetPosition() - body->GetPosition();
+        if (toward.Normalize() > 0.0f) body->ApplyForceToCenter(30000.0f * toward, true);
+      }
+    }
+    const b2Vec2 position = body->GetPosition();
+    // Landing.
+    const GroundInfo* groundInfo = projectile->getComponent<GroundInfo>();
+    const Entity* ground = groundInfo != nullptr ? groundInfo->ground.get() : nullptr;
+    const Collectable* collectable = projectile->getComponent<Collectable>();
+    const extraCollider* collider = projectile->getComponent<extraCollider>();
+    if (ground != nullptr && ground->hasComponent<HeightMap2d>() &&
+        (collectable == nullptr || collectable->collected == 0) &&
+        ((collider != nullptr && collider->touched != 0) || position.x <= 0 || position.x >= groundLengthOf(ground))) {
+      if (const Sound* sound = projectile->getComponent<Sound>(); sound != nullptr) playLauncherSound(sound->name);
+      projectile->destroy();
+      continue;
+    }
+    // The aim: the target, else ahead of the shooter.
+    b2Body* targetBody = launcherBody(target);
+    b2Vec2 aim = targetBody != nullptr    ? targetBody->GetPosition()
+                 : shooterBody != nullptr ? shooterBody->GetPosition() + b2Vec2(50.0f, 5.0f)
+                                          : position;
+    const b2Vec2 d = aim - position;
+    const float distance = d.Length();
+    const extraSoldier* targetSoldier = target != nullptr ? target->getComponent<extraSoldier>() : nullptr;
+    if (targetSoldier != nullptr && targetSoldier->flagB != 0 && distance <= 9.0f) {
+      if (Collectable* own = projectile->getComponent<Collectable>(); own != nullptr) own->collected = 1;
+      stopAndDestroy(projectile);
+      continue;
+    }
+    const Position* shooterAt = shooter != nullptr ? shooter->getComponent<Position>() : nullptr;
+    if (kind == "bulletA" && shooterAt != nullptr && position.y > shooterAt->y + 10.0f) {
+      stopAndDestroy(projectile);
+      continue;
+    }
+    if (flight->label2 == "airpress" && distance <= 6.0f) {
+      awardXP(handle);
+      stopAndDestroy(projectile);
+      const float side = track != nullptr && track->side == 1 ? -1.0f : 1.0f;
+      pushBody(targetBody, 400000.0f * side, 400000.0f);
+      continue;
+    }
+    if (!isLaunchedKind(kind) && distance > 0.0f) {
+      const float f = age > 0.5f ? 5.0f : 1.0f;
+      b2Vec2 step = 0.2f * f * d;
+      if (step.Length() > f) step *= f / step.Length();
+      body->ApplyForceToCenter((20000.0f / distance) * d, true);
+      b2Vec2 velocity = body->GetLinearVelocity() + step;
+      if (velocity.Length() > 30.0f) velocity *= 30.0f / velocity.Length();
+      if (flight->label2 == "groundwalker") {
+        const float h = scene->groundHeightAt(handle, position.x + 0.5f);
+        body->SetTransform(b2Vec2(position.x, (position.y - h) * effectTimer + h), body->GetAngle());
+        body->SetLinearVelocity(b2Vec2(3.0f, 0.0f));
+      } else if (flight->label2 == "pattakna") {
+        const float px = actorX(shooter) + (3.0f - effectTimer) * 15.0f / 3.0f + 2.0f;
+        const float py =
+            scene->groundHeightAt(handle, px) + std::fabs(std::cos(effectTimer * 3.14159265f / 0.7f)) * 1.2f + 1.0f;
+        body->SetTransform(b2Vec2(px, py), body->GetAngle());
+        body->SetLinearVelocity(b2Vec2(0, 0));
+      } else if (kind != "mine") {
+        body->SetLinearVelocity(velocity);
+      }
+    }
+  }
+  for (const EntityHandle& handle : projectiles) {
+    Entity* projectile = handle.get();
+    const extraRocket* flight = projectile != nullptr ? projectile->getComponent<extraRocket>() : nullptr;
+    if (flight != nullptr && flight->value1 > lifetime) projectile->destroy();
+  }
+  projectiles.erase(std::remove_if(projectiles.begin(), projectiles.end(),
+                                   [](const EntityHandle& handle) { return handle.get() == nullptr; }),
+                    projectiles.end());
+  if (!magnetCounted) effectTimer = std::max(0.0f, effectTimer - dt);
+}
+
+void ProjectileLauncher::findTarget(util::Handle<ecs::Entity>& out, int32_t side,
+                                    const util::HandlePair<ecs::Entity>& pair, bool targetsCar) const {
+  out = EntityHandle();
+  Scene* scene = g_scene;
+  if (scene == nullptr) return;
+  if (targetsCar && side == 0) {
+    out = scene->player;
+    return;
+  }
+  if (scene->world == nullptr || scene->world->entities == nullptr) return;
+  const Entity* shooter = pair.first.get();
+  const extraSoldier* own = shooter != nullptr ? shooter->getComponent<extraSoldier>() : nullptr;
+  const float shooterX = actorX(shooter);
+  const float shooterWorldX = own != nullptr ? own->modelOffset[0] : shooterX;
+  float best = 0;
+  ecs::ComponentRange actors(scene->world->entities, ecs::componentTypeId<extraSoldier>());
+  for (Entity* candidate : actors) {
+    const extraSoldier* soldier = candidate->getComponent<extraSoldier>();
+    const extraTrackInfo* track = candidate->getComponent<extraTrackInfo>();
+    if (soldier->collidable == 0 || track == nullptr || soldier->mode == 1 || soldier->mode == 2 ||
+        soldier->flagC == 0 || candidate == shooter || soldier->value8 <= shooterX ||
+        candidate == scene->player.get() || track->side != side) {
+      continue;
+    }
+    const float dx = std::fabs(soldier->modelOffset[0] - shooterWorldX);
+    if (dx <= 3.0f || dx >= 50.0f) continue;
+    if (out.get() == nullptr || dx < best) {
+      out = candidate;
+      best = dx;
+    }
+  }
+}
+
+float ProjectileLauncher::aimPointAhead(int32_t side, const util::Handle<ecs::Entity>& entity) const {
+  const Entity* self = entity.get();
+  const extraSoldier* own = self != nullptr ? self->getComponent<extraSoldier>() : nullptr;
+  Scene* scene = g_scene;
+  if (own == nullptr || scene == nullptr) return 0.0f;
+  float aim = own->value8 + 10.0f;
+  float bestDistance = 50.0f;
+  if (scene->world == nullptr || scene->world->entities == nullptr) return aim;
+  ecs::ComponentRange actors(scene->world->entities, ecs::componentTypeId<extraSoldier>());
+  for (Entity* other : actors) {
+    const extraTrackInfo* track = other->getComponent<extraTrackInfo>();
+    if (other == self || other == scene->player.get() || track == nullptr || track->side != side) continue;
+    const float dx = other->getComponent<extraSoldier>()->value8 - own->value8;
+    if (dx > 2.0f && dx < bestDistance) {
+      bestDistance = dx;
+      aim = other->getComponent<extraSoldier>()->value8;
+    }
+  }
+  return aim;
+}
+
+}  // namespace zqv

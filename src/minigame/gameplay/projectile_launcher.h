@@ -1,0 +1,84 @@
+// Every shooter's launcher: it turns a fire request into a projectile of a
+// named kind, keeps its projectiles in flight and flies them once a frame
+// (flight profiles, homing, touches, explosions, landing, lifetime).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "math/vector.h"
+#include "minigame/framework/ecs/entity.h"
+#include "util/handle.h"
+
+namespace zqv {
+
+struct FireRequest {
+  std::string kind;  // "rocket", "bullet", "bulletA", "bulletB", "bomb", "bomb2", "mine"
+  int32_t score = 0;
+  util::HandlePair<ecs::Entity>* shooterAndTarget = nullptr;  // shooter, target (may be empty)
+  std::string tag;                                            // only its hash is kept
+  int32_t heavy = 0;                                          // damage -600 instead of -300
+  int32_t turretShot = 0;                                     // from the tank gun's muzzle
+};
+
+struct ExplosionRecord {
+  float x = 0, y = 0, z = 0;
+  float radius = 9.0f;
+  float damage = 0;
+  int32_t flash = 0;
+};
+
+// What the world renderer's effect spawner is asked for; queued here until
+// the renderer takes them.
+struct EffectRequest {
+  float x = 0, y = 0, z = 0;
+  int32_t kind = 0;
+  int32_t side = 0;
+  float strength = 0;
+  float size = 0;
+  int32_t marker = 0;
+};
+
+// The renderer's shot points, read by fire: the launch point, the bomb
+// release point and the tank gun's angle in degrees.
+struct ShotPoints {
+  VECTOR2 launch{0, 0};
+  VECTOR2 bomb{0, 0};
+  float gunAngle = 0;
+};
+
+// Process-wide, as the front end and the actors share them: the shot timer
+// the front end counts down, the explosion lists per side (emptied by the
+// front end each frame), the aim points the soldiers' drawing reads, the
+// spin of the next projectile, the renderer's shot points and the queued
+// effects.
+extern float g_shotTimer;
+std::vector<ExplosionRecord>& explosionList(int32_t side);
+std::vector<VECTOR3>& aimPoints();
+extern float g_nextProjectileSpin;
+ShotPoints& shotPoints();
+std::vector<EffectRequest>& queuedEffects();
+
+class ProjectileLauncher {
+ public:
+  void fire(FireRequest request);
+  // First pass: touches, hits and explosions; second pass: aim points,
+  // flight profiles, landing, homing and lifetime; then the dead handles go.
+  void update(float dt);
+  // The player's car for side 0 with targetsCar, else the nearest enemy
+  // actor 3 to 50 ahead on its world x; empty without one.
+  void findTarget(util::Handle<ecs::Entity>& out, int32_t side, const util::HandlePair<ecs::Entity>& pair,
+                  bool targetsCar) const;
+  // own x + 10, or the nearest actor of that side more than 2 ahead.
+  float aimPointAhead(int32_t side, const util::Handle<ecs::Entity>& entity) const;
+  void awardXP(const util::Handle<ecs::Entity>& projectile);
+
+  float lifetime = 0;
+  float effectTimer = 0;
+  int32_t xpCounter = 0;
+  std::vector<util::Handle<ecs::Entity>> projectiles;
+  util::Handle<ecs::Entity> lastFired;
+};
+
+}  // namespace zqv
