@@ -35,6 +35,9 @@ const void* innermost(const AIState& state) { return active(state.root()).back()
 
 struct Race {
   Race() {
+    // The AI's timed commands read the stepper's last dt, which an earlier
+    // test may have left at 0.
+    lastDynamicsStep = 1.0 / 60.0;
     ai3::g_arcadeInputs = ai3::ArcadeInputs();
     car = track.car(0, 0);
     track.scene->player = car;

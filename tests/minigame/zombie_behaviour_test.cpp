@@ -38,6 +38,7 @@ struct ZombieFigure : testing::Test {
     anim->setScene(world.get(), scene);
   }
   ~ZombieFigure() override {
+    lastDynamicsStep = savedStep;
     anim.reset();
     world->releaseManagers();
     scene.reset();
@@ -89,6 +90,7 @@ struct ZombieFigure : testing::Test {
   util::smartPtr<Scene> scene;
   EntityFactory factory;
   util::smartPtr<AnimSystem> anim{new AnimSystem()};
+  double savedStep = lastDynamicsStep;
 };
 
 TEST_F(ZombieFigure, AJointAtTheBreakForceTearsAndOneJustBelowStays) {
