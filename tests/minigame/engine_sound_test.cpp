@@ -35,6 +35,7 @@ const bool kEngineNullDriver = setenv("ALSOFT_DRIVERS", "null", 0) == 0;
 class EngineSoundTest : public testing::Test {
  protected:
   void SetUp() override {
+    previousManager = GetKernel()->m_manSound;
     ASSERT_TRUE(kEngineNullDriver);
     if (!manager->HasDevice()) GTEST_SKIP() << "no OpenAL device";
     for (const char* name : {"car_high", "car_idle"}) {
@@ -53,7 +54,7 @@ class EngineSoundTest : public testing::Test {
   void TearDown() override {
     world->releaseManagers();  // vehicles stop their layers while the manager lives
     system.reset();
-    GetKernel()->m_manSound = nullptr;
+    GetKernel()->m_manSound = previousManager;
     factory_support::deleteRetiredWorlds();
     for (const std::string& name : files) cFileMan_MemData::Unregister(name);
   }
@@ -79,6 +80,7 @@ class EngineSoundTest : public testing::Test {
   void frame() { system->runUpdate(world.get(), 1.0 / 60.0); }
 
   std::vector<std::string> files;
+  cManSound* previousManager = nullptr;
   std::unique_ptr<cManSound> manager = std::make_unique<cManSound>();
   util::smartPtr<ecs::World> world{new ecs::World()};
   util::smartPtr<Scene> scene{new Scene()};
