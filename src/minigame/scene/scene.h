@@ -180,6 +180,12 @@ class Scene : public util::EventSet, public util::refCounted<1> {
   void setPan(float x, float y);
   // The wheel zoom, and with it the game object's camera zoom factor.
   void zoomBy(float value);
+  // The free camera: the pan base (bx, by) and its drag offset (dx, dy)
+  // put it at (-(bx + dx), by + dy); a new base clears the offset.
+  VECTOR2 freeCameraPosition() const { return panOffset(); }
+  void setFreeCameraBase(const VECTOR2& base) { setPan(base.x, base.y); }
+  // The zoom the camera entity copies: the wheel zoom, 0..1.
+  float cameraZoom() const { return pan.zoom; }
 
   // --- grounds and heights ---
   int32_t groundCount() const { return static_cast<int32_t>(grounds.size()); }

@@ -1,11 +1,12 @@
 // The minigame's systems besides the sound and editor ones. The game object
 // steps the dynamics stepper, the collision system, the game control, the
 // animation, camera-control and sound systems each frame; the camera,
-// rendering and HUD systems only exist. The game control has a header of
-// its own; the collision, camera-control and sound systems do no work yet.
+// rendering and HUD systems only exist. The game control and the sound
+// system have headers of their own.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "minigame/framework/ecs/entity.h"
 #include "minigame/systems/game_control_system.h"
@@ -42,10 +43,45 @@ class DynamicsStepper : public SystemStub {
 // handle counts as -1.
 bool touchingPairLess(const util::HandlePair<ecs::Entity>& a, const util::HandlePair<ecs::Entity>& b);
 
-class CollisionSystem : public SystemStub {};
+// Turns each world's touching pairs into game state: contact lists, ground
+// impact velocities, pick-ups by cars (bonus, fuel, nitro, the exit), the
+// air and ground times of cars, wheels and watched bodies, full turns in the
+// air and the end of taken pick-ups. Nothing happens while the scene pauses.
+class CollisionSystem : public SystemStub {
+ public:
+  // A car below this share of its tank hears the fuel can while it fills.
+  static constexpr double kFuelSoundFull = 0.98;
+  // A can at or below this share of its own capacity plays nothing.
+  static constexpr double kFuelSoundEmpty = 0.02;
 
-class CameraSystem : public SystemStub {};
-class CameraControlSystem : public SystemStub {};
+  void update(ecs::World* world, double dt) override;
+
+ protected:
+  // The pick-up sounds, through the game object (any free source, once).
+  virtual void playSound(const std::string& name);
+
+ private:
+  void handlePair(ecs::Entity* a, ecs::Entity* b, bool active, double dt);
+  void handleCarContact(ecs::Entity* car, ecs::Entity* other, double dt);
+  void collisionStatePass(ecs::World* world, double dt);
+  void wheelTimerPass(ecs::World* world, double dt);
+  void lifetimePass(ecs::World* world, double dt);
+  bool pairTouching(const ecs::Entity* a, const ecs::Entity* b) const;
+};
+
+// Points the game object's camera at the camera entity's target (or at the
+// camera entity itself). Created but not stepped by the game.
+class CameraSystem : public SystemStub {
+ public:
+  void update(ecs::World* world, double dt) override;
+};
+
+// Keeps the scene's camera entity in step with the scene: its zoom, and its
+// place at the free-camera position while it follows nothing.
+class CameraControlSystem : public SystemStub {
+ public:
+  void update(ecs::World* world, double dt) override;
+};
 class RenderingSystem : public SystemStub {};
 class HUDSystem : public SystemStub {};
 
