@@ -139,12 +139,14 @@ TEST(ActorScripts, ShufflePathsGivesAPermutation) {
 namespace actor_record_test {
 
 TEST(ActorScripts, ABomberFliesItsPathThenTakesTheNextOfTheShuffle) {
-  buildPredefinedRoutes();
+  std::vector<cSplinePath> routes;
+  buildPredefinedRoutes(routes);
   ActorRecord bomber;
+  bomber.routes = &routes;
   bomber.kind = 2;
   bomber.pathIndex = 0;
   bomber.flightDuration = 4.0f;
-  cSplinePath& route = predefinedRoutes()[0];
+  cSplinePath& route = routes[0];
   bomber.flyBomber(1.0f);
   const VECTOR3 start = route.pointAtDistance(0.0f);
   EXPECT_EQ(bomber.x, start.x);
@@ -155,9 +157,9 @@ TEST(ActorScripts, ABomberFliesItsPathThenTakesTheNextOfTheShuffle) {
   EXPECT_EQ(bomber.bomberMatrix[15], 1.0f);
   bomber.flyBomber(2.0f);
   EXPECT_EQ(bomber.flightTime, 0.0f) << "the duration was reached";
-  EXPECT_EQ(bomber.pathOrder.size(), predefinedRoutes().size());
+  EXPECT_EQ(bomber.pathOrder.size(), routes.size());
   EXPECT_EQ(bomber.pathIndex, bomber.pathOrder[0]);
-  EXPECT_GE(bomber.flightDuration, predefinedRoutes()[static_cast<size_t>(bomber.pathIndex)].totalLength / 10.0f);
+  EXPECT_GE(bomber.flightDuration, routes[static_cast<size_t>(bomber.pathIndex)].totalLength / 10.0f);
 }
 
 }  // namespace actor_record_test

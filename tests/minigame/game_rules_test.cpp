@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "factory_support.h"
+#include "minigame/components/ai_components.h"
 #include "minigame/components/object_components.h"
 #include "minigame/components/physics_components.h"
 #include "minigame/components/spatial_components.h"

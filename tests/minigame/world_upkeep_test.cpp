@@ -303,11 +303,11 @@ TEST_F(WorldUpkeep, HelpersTheActorsAndTheRendererAsk) {
   EXPECT_TRUE(menu.eventBitAt(-1));
   EXPECT_FALSE(menu.eventBitAt(35));
 
-  frontEndRunValues().carPrices["pricey"] = CarPrices{{0, 0, 7, 9}};
+  menu.runValues().carPrices["pricey"] = CarPrices{{0, 0, 7, 9}};
   EXPECT_EQ(menu.carPrice("pricey"), 7);
   EXPECT_EQ(menu.carPrice("unknown"), 0);
-  EXPECT_EQ(frontEndRunValues().carPrices.count("unknown"), 1u);
-  frontEndRunValues().carPrices.clear();
+  EXPECT_EQ(menu.runValues().carPrices.count("unknown"), 1u);
+  menu.runValues().carPrices.clear();
 }
 
 TEST_F(WorldUpkeep, XPGoesToTheProjectilesCollectorAndIsLogged) {

@@ -257,8 +257,8 @@ bool antMenu::eventBitAt(float x) const {
   return (scene->trackFlagsAt(x) & 1) != 0;
 }
 
-int32_t antMenu::carPrice(const std::string& name) const {
-  for (int32_t value : frontEndRunValues().carPrices[name].values) {
+int32_t antMenu::carPrice(const std::string& name) {
+  for (int32_t value : runValues().carPrices[name].values) {
     if (value != 0) return value;
   }
   return 0;

@@ -263,7 +263,7 @@ class antMenu : public iXShaderCallback {
   // Bit 0 of the track flags at x (a negative x: the player's).
   bool eventBitAt(float x) const;
   // The first non-zero of the car's four prices, 0 when none.
-  int32_t carPrice(const std::string& name) const;
+  int32_t carPrice(const std::string& name);
 
   // --- helpers of the front end itself ---
   // Shows "ingame_warning_window" and hides it 1.5 s later (delayed slot 4).

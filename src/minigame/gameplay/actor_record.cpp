@@ -339,9 +339,8 @@ void ActorRecord::shufflePaths(int32_t count) {
 }
 
 VECTOR3 ActorRecord::pathPoint(float progress) const {
-  std::vector<cSplinePath>& routes = predefinedRoutes();
-  if (pathIndex < 0 || static_cast<size_t>(pathIndex) >= routes.size()) return VECTOR3{0, 0, 0};
-  cSplinePath& route = routes[static_cast<size_t>(pathIndex)];
+  if (routes == nullptr || pathIndex < 0 || static_cast<size_t>(pathIndex) >= routes->size()) return VECTOR3{0, 0, 0};
+  cSplinePath& route = (*routes)[static_cast<size_t>(pathIndex)];
   const float distance = std::clamp(progress * route.totalLength, 0.0f, 0.999f * route.totalLength);
   return route.pointAtDistance(distance);
 }
@@ -389,11 +388,11 @@ void ActorRecord::flyBomber(float dt) {
   y = at.y;
   bomberFrame(progress);
   if (flightTime < flightDuration) return;
-  const int32_t count = static_cast<int32_t>(predefinedRoutes().size());
+  const int32_t count = routes != nullptr ? static_cast<int32_t>(routes->size()) : 0;
   if (count == 0) return;
   if (pathCursor >= static_cast<int32_t>(pathOrder.size())) shufflePaths(count);
   pathIndex = pathOrder[static_cast<size_t>(pathCursor++)];
-  flightDuration = randomUpTo(2.0f) + predefinedRoutes()[static_cast<size_t>(pathIndex)].totalLength / 10.0f;
+  flightDuration = randomUpTo(2.0f) + (*routes)[static_cast<size_t>(pathIndex)].totalLength / 10.0f;
   flightTime = 0;
 }
 

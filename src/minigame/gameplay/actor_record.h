@@ -15,6 +15,8 @@
 
 namespace zqv {
 
+class cSplinePath;
+
 struct ActorRecord {
   // The command switch, the launcher while the actor and its body are
   // active, then step.
@@ -67,6 +69,9 @@ struct ActorRecord {
   float flightDuration = 0;
   float bomberPosition[3] = {0, 0, 0};
   float bomberMatrix[16] = {};
+  // The bomber's paths: the game object's predefined routes, given by the
+  // set-up that builds the record (none: the bomber stays put).
+  std::vector<cSplinePath>* routes = nullptr;
   std::vector<int32_t> pathOrder;
   int32_t pathCursor = 0;
   std::string bodyAnimation;

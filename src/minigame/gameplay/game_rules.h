@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <string>
 
+#include "minigame/framework/ecs/entity.h"
 #include "minigame/framework/ecs/world.h"
 #include "minigame/scene/game_rule.h"
+#include "util/handle.h"
 #include "util/ref_count.h"
 
 namespace zqv {
