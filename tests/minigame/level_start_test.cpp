@@ -93,6 +93,10 @@ TEST(LevelStart, PrepareTrackSeedsFromTheFrontEndAndReturnsTheGeneratorsValue) {
   Kocsi3D& game = *set.game;
   game.frontEnd->sellevel2 = 2;
   game.frontEnd->selectedCar = 1;
-  EXPECT_EQ(game.prepareTrack(), 0) << "the editor's generator sets no value yet";
+  // The generator's value: the current ground's first new sample, further
+  // along with each stretch it adds.
+  const int32_t first = game.prepareTrack();
+  EXPECT_GT(first, 0);
   EXPECT_EQ(game.frontEnd->levelSeed, 2345 + 823 * 2);
+  EXPECT_GT(game.prepareTrack(), first);
 }
