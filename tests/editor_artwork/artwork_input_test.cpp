@@ -124,14 +124,7 @@ struct ArtworkInput : DialogFixture {
   }
   // Where a point of the placing plane shows, in screen fractions (the
   // straight look down maps the screen onto the plane affinely).
-  sInputPair ScreenOf(float x, float z) {
-    const VECTOR3 o = editor->screenToPlane(host->placeHeight, 0.5f, 0.5f);
-    const VECTOR3 u = editor->screenToPlane(host->placeHeight, 0.6f, 0.5f).Sub(o);
-    const VECTOR3 v = editor->screenToPlane(host->placeHeight, 0.5f, 0.6f).Sub(o);
-    const float det = u.x * v.z - u.z * v.x;
-    const float dx = x - o.x, dz = z - o.z;
-    return {0.5f + 0.1f * (dx * v.z - dz * v.x) / det, 0.5f + 0.1f * (u.x * dz - u.z * dx) / det};
-  }
+  sInputPair ScreenOf(float x, float z) { return artworktest::ScreenOfPlanePoint(*editor, host->placeHeight, x, z); }
   void PointAt(float x, float z) {
     const sInputPair s = ScreenOf(x, z);
     host->pointer[0] = s.x;

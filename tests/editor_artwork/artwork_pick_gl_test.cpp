@@ -59,15 +59,7 @@ struct ArtworkPick : ArtworkTable {
   }
   // Screen fractions of a point of the placing plane (the look down maps
   // the screen onto it affinely).
-  sInputPair ScreenOf(float x, float z) {
-    const float h = host->placeHeight;
-    const VECTOR3 o = editor->screenToPlane(h, 0.5f, 0.5f);
-    const VECTOR3 u = editor->screenToPlane(h, 0.6f, 0.5f).Sub(o);
-    const VECTOR3 v = editor->screenToPlane(h, 0.5f, 0.6f).Sub(o);
-    const float det = u.x * v.z - u.z * v.x;
-    const float dx = x - o.x, dz = z - o.z;
-    return {0.5f + 0.1f * (dx * v.z - dz * v.x) / det, 0.5f + 0.1f * (u.x * dz - u.z * dx) / det};
-  }
+  sInputPair ScreenOf(float x, float z) { return artworktest::ScreenOfPlanePoint(*editor, host->placeHeight, x, z); }
   void Keys(std::set<int32_t> held) {
     script.keys = std::move(held);
     kernel->m_controll->Update(1.0 / 60.0);
