@@ -1,11 +1,13 @@
-// Input the tests script: a focused 1024 x 768 window whose keys, left
-// button and cursor (in screen fractions) are the test's.
+// Input the tests script (a focused 1024 x 768 window whose keys, left
+// button and cursor, in screen fractions, are the test's) and where a
+// point of the playfield shows on the screen.
 #pragma once
 
 #include <cstdint>
 #include <set>
 #include <string>
 
+#include "editor/artwork/artwork_editor.h"
 #include "kernel/controll.h"
 
 namespace zqv::artworktest {
@@ -45,5 +47,16 @@ class ScriptedSource final : public iInputSource {
  private:
   sScript* m_script;
 };
+
+// Screen fractions of a point of the plane at `height` under a straight
+// look down (which maps the screen onto the plane affinely).
+inline sInputPair ScreenOfPlanePoint(cEditor2& editor, float height, float x, float z) {
+  const VECTOR3 o = editor.screenToPlane(height, 0.5f, 0.5f);
+  const VECTOR3 u = editor.screenToPlane(height, 0.6f, 0.5f).Sub(o);
+  const VECTOR3 v = editor.screenToPlane(height, 0.5f, 0.6f).Sub(o);
+  const float det = u.x * v.z - u.z * v.x;
+  const float dx = x - o.x, dz = z - o.z;
+  return {0.5f + 0.1f * (dx * v.z - dz * v.x) / det, 0.5f + 0.1f * (u.x * dz - u.z * dx) / det};
+}
 
 }  // namespace zqv::artworktest

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -21,6 +22,7 @@
 #include "kernel/variable.h"
 #include "kernel/variable_table.h"
 #include "math/matrix.h"
+#include "platform/store_client.h"
 #include "ui/controls/dialog_text.h"
 #include "ui/dialog_registry.h"
 #include "ui/input/dialog_pointer.h"
@@ -124,14 +126,7 @@ struct ArtworkInput : DialogFixture {
   }
   // Where a point of the placing plane shows, in screen fractions (the
   // straight look down maps the screen onto the plane affinely).
-  sInputPair ScreenOf(float x, float z) {
-    const VECTOR3 o = editor->screenToPlane(host->placeHeight, 0.5f, 0.5f);
-    const VECTOR3 u = editor->screenToPlane(host->placeHeight, 0.6f, 0.5f).Sub(o);
-    const VECTOR3 v = editor->screenToPlane(host->placeHeight, 0.5f, 0.6f).Sub(o);
-    const float det = u.x * v.z - u.z * v.x;
-    const float dx = x - o.x, dz = z - o.z;
-    return {0.5f + 0.1f * (dx * v.z - dz * v.x) / det, 0.5f + 0.1f * (u.x * dz - u.z * dx) / det};
-  }
+  sInputPair ScreenOf(float x, float z) { return artworktest::ScreenOfPlanePoint(*editor, host->placeHeight, x, z); }
   void PointAt(float x, float z) {
     const sInputPair s = ScreenOf(x, z);
     host->pointer[0] = s.x;
@@ -641,6 +636,76 @@ TEST_F(ArtworkInput, AControllerTriggerGoingDownConfirmsAndMarksThePointItIndica
   EXPECT_EQ(host->vrPoint.x, 0.0f);
   m_kernel->m_d3d->SetVRDevice(nullptr);
   m_kernel->m_d3d->QueueRenderState(CXD3D_RS_CUSTOMVIEWPORT, 0);
+}
+
+// One store controller (handle 11) on the editor's action set; the
+// digital actions named in `down` are down.
+class cEditStore final : public platform::store::ControllerApi {
+ public:
+  bool Init() override { return true; }
+  bool Shutdown() override { return true; }
+  void RunFrame() override {}
+  int32_t GetConnectedControllers(uint64_t* handles) override {
+    for (int32_t i = 0; i < kMaxControllers; ++i) handles[i] = 0;
+    handles[0] = 11;
+    return 1;
+  }
+  uint64_t GetActionSetHandle(const char*) override { return 100; }
+  uint64_t GetDigitalActionHandle(const char* name) override { return Handle(name); }
+  uint64_t GetAnalogActionHandle(const char* name) override { return Handle(name); }
+  uint64_t GetCurrentActionSet(uint64_t) override { return 100; }
+  void ActivateActionSet(uint64_t, uint64_t) override {}
+  bool GetDigitalActionData(uint64_t, uint64_t action) override {
+    for (const std::string& name : down) {
+      if (Handle(name.c_str()) == action) return true;
+    }
+    return false;
+  }
+  AnalogData GetAnalogActionData(uint64_t, uint64_t action) override {
+    return action == Handle("txEdit_axisL") ? AnalogData{0.4f, 0.0f, true} : AnalogData{};
+  }
+  void TriggerVibration(uint64_t, uint16_t, uint16_t) override {}
+
+  std::set<std::string> down;
+
+ private:
+  uint64_t Handle(const char* name) { return std::hash<std::string>()(name) | 1; }
+};
+
+TEST_F(ArtworkInput, TheStoreControllersActionsEnterZoomModifierAndSticks) {
+  cEditStore store;
+  platform::store::SetController(&store);
+  input->SetStoreInputActive(true);
+  input->AddActionSet("TxEditControls");
+  for (const char* name : {"txEdit_enter", "txEdit_help", "txEdit_zoomin", "txEdit_zoomout", "txEdit_select"}) {
+    input->GetActionSet("TxEditControls")->AddDigitalAction(name);
+  }
+  input->GetActionSet("TxEditControls")->AddAnalogAction("txEdit_axisL");
+  input->GetActionSet("TxEditControls")->AddAnalogAction("txEdit_axisR");
+
+  store.down = {"txEdit_enter", "txEdit_zoomin", "txEdit_select"};
+  FeedInput();
+  host->gatherInput();
+  EXPECT_EQ(host->controllerConfirm, 1) << "pressed this frame";
+  EXPECT_EQ(host->triggerHeld, 1);
+  EXPECT_EQ(host->zoomButtons, -1);
+  EXPECT_EQ(host->buttonFlags, 2);
+  EXPECT_FLOAT_EQ(host->moveInput[0], 0.2f) << "the left axis, halved";
+  host->controllerConfirm = 0;
+  FeedInput();
+  host->gatherInput();
+  EXPECT_EQ(host->controllerConfirm, 0) << "held: no new confirm";
+  EXPECT_EQ(host->triggerHeld, 1);
+
+  // The help toggles on the press only.
+  store.down = {"txEdit_help"};
+  for (int k = 0; k < 3; ++k) {
+    FeedInput();
+    host->gatherInput();
+  }
+  EXPECT_EQ(host->helpVisible, 1);
+  input->SetStoreInputActive(false);
+  platform::store::SetController(nullptr);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <GL/glew.h>  // first: before anything brings in gl.h
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,8 @@
 #include "gfx/camera_manager.h"
 #include "gfx/render_device.h"
 #include "gfx/texture_manager.h"
+#include "kernel/variable.h"
+#include "kernel/variable_table.h"
 
 using namespace zqv;
 
@@ -56,15 +59,7 @@ struct ArtworkPick : ArtworkTable {
   }
   // Screen fractions of a point of the placing plane (the look down maps
   // the screen onto it affinely).
-  sInputPair ScreenOf(float x, float z) {
-    const float h = host->placeHeight;
-    const VECTOR3 o = editor->screenToPlane(h, 0.5f, 0.5f);
-    const VECTOR3 u = editor->screenToPlane(h, 0.6f, 0.5f).Sub(o);
-    const VECTOR3 v = editor->screenToPlane(h, 0.5f, 0.6f).Sub(o);
-    const float det = u.x * v.z - u.z * v.x;
-    const float dx = x - o.x, dz = z - o.z;
-    return {0.5f + 0.1f * (dx * v.z - dz * v.x) / det, 0.5f + 0.1f * (u.x * dz - u.z * dx) / det};
-  }
+  sInputPair ScreenOf(float x, float z) { return artworktest::ScreenOfPlanePoint(*editor, host->placeHeight, x, z); }
   void Keys(std::set<int32_t> held) {
     script.keys = std::move(held);
     kernel->m_controll->Update(1.0 / 60.0);
@@ -186,6 +181,73 @@ TEST_F(ArtworkPick, ADragOrShiftSelectsByBoxAndTheLampsOnThePlayfieldOnly) {
   EXPECT_EQ(editor->lampBorderMode, 1);
   EXPECT_TRUE(Selection().empty());
   EXPECT_EQ(editor->selectedPoly, kNoPoly);
+}
+
+TEST_F(ArtworkPick, AShapeChosenInThePanelLandsWhereThePointerLetsGoAndIsSaved) {
+  if (!LoadWithEditor()) GTEST_SKIP() << "no display for GLFW (run under xvfb-run)";
+  kernel->m_controll->SetInputSource(std::make_unique<ScriptedSource>(&script));
+  ArtworkUpdateState() = sArtworkUpdateState();
+  cXControll* input = kernel->m_controll;
+  auto frame = [&] {
+    input->Update(1.0 / 60.0);
+    device->BeginScene(0);
+    editortest::Printed([&] { host->Update(1.0f / 60.0f); });
+    device->EndScene();
+  };
+  editortest::Printed([&] {
+    screen->OnMessage("main_button_artwork");
+    screen->OnMessage("MSG_panel_PolySelect");
+  });
+  ASSERT_TRUE(host->active);
+  for (int32_t k = 0; k < 60; ++k) frame();  // the editor camera settles
+
+  // The first shape of the grid, owned, chosen.
+  host->chosenItem = 0;
+  editor->ownedItems[host->GetItemName()] = 1;
+  kernel->m_variableTable->Get("polybase")->SetInt(0);
+  kernel->m_variableTable->Get("thisDialog")->SetString("gridButton1");
+  editortest::Printed([&] { screen->OnMessage("MSG_panel_PlaceMoveNow_pre"); });
+  ASSERT_EQ(editor->tool, "moveplacenow_poly");
+  const size_t before = editor->currentGroup->size();
+
+  // Pressed on the playfield, dragged, let go.
+  script.button = true;
+  script.cursor[0] = 0.45f;
+  script.cursor[1] = 0.5f;
+  frame();
+  EXPECT_EQ(editor->tool, "moveplace_poly");
+  for (float x : {0.5f, 0.55f, 0.6f}) {
+    script.cursor[0] = x;
+    frame();
+  }
+  script.button = false;
+  frame();
+  EXPECT_EQ(editor->tool, "move_poly");
+  const VECTOR3 released = editor->screenToPlane(host->placeHeight, 0.6f, 0.5f);
+  const int32_t shape = editor->selectedPoly;
+  ASSERT_NE(editor->findPoly(shape), kNoPoly);
+  const sArtworkPoly& placed = (*editor->currentGroup)[editor->findPoly(shape)];
+  EXPECT_NEAR(placed.position.x, released.x, 0.5f);
+  EXPECT_NEAR(placed.position.z, released.z, 0.5f);
+  EXPECT_EQ(editor->currentGroup->size(), before) << "the parked choice gone, its copy placed";
+
+  // Closing the editor writes it to the slot; the next editor reads it.
+  editortest::Printed([&] { screen->OnMessage("artwork_button_back"); });
+  EXPECT_FALSE(host->active);
+  editortest::Printed([&] {
+    screen->OnMessage("destroy_artwork");
+    screen->OnMessage("init_artwork");
+  });
+  host = dynamic_cast<cArtworkEditorHost*>(screen->artworkEditor);
+  ASSERT_NE(host, nullptr);
+  bool found = false;
+  for (const sArtworkPoly& poly : host->editor()->polyGroups["0"].polys) {
+    if (poly.kind == 0 && std::fabs(poly.position.x - released.x) < 0.5f &&
+        std::fabs(poly.position.z - released.z) < 0.5f) {
+      found = true;
+    }
+  }
+  EXPECT_TRUE(found) << "the shape in the slot file";
 }
 
 }  // namespace
