@@ -198,6 +198,8 @@ class jzvrender {
   // --- terrain (terrain_height_field.cpp, terrain_mesh_cut.cpp) ---
   // columns x 38 floats, row-major; the caller deletes it with delete[].
   float* buildTerrainHeightField();
+  // The same over a given profile (two samples per unit) for the build range.
+  float* heightFieldFromProfile(const std::vector<float>& heights);
   void splitTerrainMeshes(float depth, float spare, int32_t makeCopy, int32_t deferred);
   void splitTerrainMeshesTwice(int32_t deferred);
   cDrawBuffer* cutMesh(cMesh* mesh, float depth, int32_t keepNear);

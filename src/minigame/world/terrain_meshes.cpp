@@ -72,26 +72,30 @@ uint32_t packColour(const GFXVertexBuffer& v) {
 }  // namespace
 
 float* jzvrender::buildTerrainHeightField() {
+  std::printf("pscene->playableGroundCount()  %d \n", g_scene != nullptr ? g_scene->playableGroundCount() : 0);
+  ecs::Entity* ground = g_scene != nullptr ? g_scene->playableGround(2).get() : nullptr;
+  const HeightMap2d* profile = ground != nullptr ? ground->getComponent<HeightMap2d>() : nullptr;
+  static const std::vector<float> kNone;
+  return heightFieldFromProfile(profile != nullptr ? profile->heights : kNone);
+}
+
+float* jzvrender::heightFieldFromProfile(const std::vector<float>& heights) {
   const auto s = static_cast<int32_t>(2.0 * static_cast<double>(values.buildRangeStart));
   const auto e = static_cast<int32_t>(2.0 * static_cast<double>(values.buildRangeEnd));
   const int32_t columns = e - s;
-  std::printf("pscene->playableGroundCount()  %d \n", g_scene != nullptr ? g_scene->playableGroundCount() : 0);
   terrainColumns = static_cast<float>(columns);
   terrainRows = static_cast<float>(kTerrainRows);
   terrainEnd = static_cast<float>(e);
   terrainRows2 = static_cast<float>(kTerrainRows);
-  if (g_scene == nullptr || columns <= 0) return nullptr;
-  ecs::Entity* ground = g_scene->playableGround(2).get();
-  const HeightMap2d* profile = ground != nullptr ? ground->getComponent<HeightMap2d>() : nullptr;
-  if (profile == nullptr || profile->heights.empty()) return nullptr;
-  const auto last = static_cast<int32_t>(profile->heights.size()) - 1;
+  if (columns <= 0 || heights.empty()) return nullptr;
+  const auto last = static_cast<int32_t>(heights.size()) - 1;
   auto* field = new float[static_cast<size_t>(columns) * kTerrainRows];
   for (int32_t c = 0; c < columns; ++c) {
     // Never past the profile's ends.
     int32_t sample = s + c;
     if (sample > last) sample = last;
     if (sample < 0) sample = 0;
-    const float h = profile->heights[static_cast<size_t>(sample)];
+    const float h = heights[static_cast<size_t>(sample)];
     for (int32_t r = 0; r < kTerrainRows; ++r) {
       float cell = h;
       if (r < 20) {
