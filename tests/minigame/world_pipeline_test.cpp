@@ -9,6 +9,7 @@
 
 #include "kernel/random.h"
 #include "kernel/thread_task.h"
+#include "minigame/components/object_components.h"
 #include "minigame/render/noise_hash.h"
 #include "minigame/render/ray_shadow.h"
 #include "minigame/world/jzvrender.h"
@@ -303,6 +304,45 @@ TEST_F(WorldPipeline, TrianglesRunFromTheLargestXAndMeshesGetTheirDrawOrders) {
   EXPECT_EQ(sMeshRenderState::Read(twin->GetMesh("far")->RenderState->ZOrder), -12);
   EXPECT_EQ(sMeshRenderState::Read(twin->GetMesh("near")->RenderState->ZOrder), 3);
   EXPECT_EQ(twin->GetDrawOrder().front()->Name, "far");
+}
+
+}  // namespace
+}  // namespace zqv::worldtest
+
+namespace zqv::worldtest {
+namespace {
+
+TEST(MagnetLightning, ArcsRegenerateFifteenTimesASecondFromNineDrawsAndShareTheirEnds) {
+  extramagnet magnet;
+  SetRandomSeed(3);
+  magnet.update(0.0f);
+  // One regeneration: 9 draws, then 3 for each of 63 midpoints of 5 bolts.
+  const uint32_t afterOne = NextRandom();
+  SetRandomSeed(3);
+  for (int32_t k = 0; k < 9 + 3 * 63 * 5; ++k) NextRandom();
+  EXPECT_EQ(NextRandom(), afterOne);
+
+  for (const auto& bolt : magnet.bolts) ASSERT_EQ(bolt.size(), 65u);
+  for (int32_t k = 1; k < 3; ++k) {
+    EXPECT_EQ(magnet.bolts[k][64].x, magnet.bolts[0][64].x);
+    EXPECT_EQ(magnet.bolts[k][64].z, magnet.bolts[0][64].z);
+  }
+  EXPECT_EQ(magnet.bolts[3][0].x, magnet.bolts[0][32].x);
+  EXPECT_EQ(magnet.bolts[4][0].y, magnet.bolts[2][32].y);
+
+  // At 0.05 s a frame every second frame regenerates.
+  std::vector<int32_t> regenerated;
+  for (int32_t frame = 0; frame < 6; ++frame) {
+    magnet.update(0.05f);
+    regenerated.push_back(magnet.timer == 0.0f ? 1 : 0);
+  }
+  EXPECT_EQ(regenerated, (std::vector<int32_t>{0, 1, 0, 1, 0, 1}));
+
+  for (int32_t k = 0; k < 1000; ++k) {
+    magnet.update(1.0f);
+    const VECTOR3& e = magnet.bolts[0][64];
+    ASSERT_TRUE(e.x >= -4.0f && e.x < 4.0f && e.y >= -2.0f && e.y < 3.6f && e.z >= -4.0f && e.z < 4.0f) << k;
+  }
 }
 
 }  // namespace
