@@ -15,6 +15,7 @@
 #include "minigame/render/ray_shadow.h"
 #include "minigame/scene/scene.h"
 #include "minigame/world/jzvrender.h"
+#include "minigame/world/world_helpers.h"
 #include "model/mesh.h"
 #include "model/mesh_simplify.h"
 
@@ -23,46 +24,6 @@ namespace zqv {
 namespace {
 
 constexpr int32_t kTerrainRows = 38;
-
-// Copies a mesh's vertices and indices under read locks; false when a
-// buffer cannot be locked (it is being written elsewhere).
-bool copyMesh(cMesh* mesh, std::vector<GFXVertexBuffer>& vertices, std::vector<uint32_t>& indices) {
-  cVertexBuffer* vb = mesh->GetVertexBuffer();
-  cIndexBuffer* ib = mesh->GetIndexBuffer();
-  vertices.clear();
-  indices.clear();
-  if (vb == nullptr || ib == nullptr) return false;
-  const auto* v = static_cast<const GFXVertexBuffer*>(vb->Lock(BUFFER_LOCK_READ));
-  const auto* i = static_cast<const uint32_t*>(ib->Lock(BUFFER_LOCK_READ));
-  const bool ok = v != nullptr && i != nullptr;
-  if (ok) {
-    vertices.assign(v, v + vb->GetActiveCount());
-    indices.assign(i, i + ib->GetActiveCount());
-  }
-  if (v != nullptr) vb->Unlock();
-  if (i != nullptr) ib->Unlock();
-  return ok;
-}
-
-// A new draw buffer over new buffers holding the given data.
-cDrawBuffer* makeBuffers(const std::vector<GFXVertexBuffer>& vertices, const std::vector<uint32_t>& indices) {
-  cXKernel* kernel = GetKernel();
-  auto* vb = new cVertexBuffer(kernel, static_cast<int32_t>(vertices.size()), 2);
-  auto* ib = new cIndexBuffer(kernel, static_cast<int32_t>(indices.size()), 2);
-  if (!vertices.empty()) {
-    if (auto* out = static_cast<GFXVertexBuffer*>(vb->Lock(BUFFER_LOCK_WRITE))) {
-      std::memcpy(out, vertices.data(), vertices.size() * sizeof(GFXVertexBuffer));
-      vb->Unlock();
-    }
-  }
-  if (!indices.empty()) {
-    if (auto* out = static_cast<uint32_t*>(ib->Lock(BUFFER_LOCK_WRITE))) {
-      std::memcpy(out, indices.data(), indices.size() * sizeof(uint32_t));
-      ib->Unlock();
-    }
-  }
-  return new cDrawBuffer(kernel, vb, ib);
-}
 
 uint32_t packColour(const GFXVertexBuffer& v) {
   auto byte = [](float value) { return static_cast<uint32_t>(static_cast<int32_t>(value * 255.0f)) & 0xFFu; };
@@ -119,7 +80,7 @@ cObjectEntry* jzvrender::terrainModel() {
 cDrawBuffer* jzvrender::cutMesh(cMesh* mesh, float depth, int32_t keepNear) {
   std::vector<GFXVertexBuffer> vertices;
   std::vector<uint32_t> indices;
-  copyMesh(mesh, vertices, indices);
+  copyMeshData(mesh, vertices, indices);
   const auto vertexCount = static_cast<uint32_t>(vertices.size());
   auto near = [&](uint32_t i) { return depth >= vertices[i].z; };
   auto beyond = [&](uint32_t i) { return vertices[i].z >= depth; };
@@ -149,7 +110,7 @@ cDrawBuffer* jzvrender::cutMesh(cMesh* mesh, float depth, int32_t keepNear) {
     for (size_t at : uses[i]) kept[at] -= removed;
     newVertices.push_back(vertices[i]);
   }
-  return makeBuffers(newVertices, kept);
+  return makeDrawBuffer(newVertices, kept);
 }
 
 void jzvrender::splitTerrainMeshes(float depth, float, int32_t makeCopy, int32_t deferred) {
@@ -187,7 +148,7 @@ void jzvrender::reduceTerrainMeshes(int32_t deferred) {
   for (cMesh* mesh = model->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
     std::vector<GFXVertexBuffer> vertices;
     std::vector<uint32_t> indices;
-    copyMesh(mesh, vertices, indices);
+    copyMeshData(mesh, vertices, indices);
     lists.vertices.clear();
     lists.triangles.clear();
     for (const GFXVertexBuffer& v : vertices) {
@@ -246,7 +207,7 @@ void jzvrender::reduceTerrainMeshes(int32_t deferred) {
     for (const SimplifyTriangle& t : lists.triangles) {
       for (int32_t corner : t.v) outIndices.push_back(static_cast<uint32_t>(corner));
     }
-    cDrawBuffer* reduced = makeBuffers(outVertices, outIndices);
+    cDrawBuffer* reduced = makeDrawBuffer(outVertices, outIndices);
     if (deferred != 0) {
       pendingMeshes2.push_back({mesh, reduced});
     } else {

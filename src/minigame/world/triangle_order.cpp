@@ -12,6 +12,7 @@
 #include "gfx/vertex_buffer.h"
 #include "kernel/kernel.h"
 #include "minigame/world/jzvrender.h"
+#include "minigame/world/world_helpers.h"
 #include "model/mesh.h"
 #include "model/object_manager.h"
 #include "model/render_state.h"
@@ -19,22 +20,13 @@
 namespace zqv {
 
 float sortMeshTriangles(cMesh* mesh) {
-  cVertexBuffer* vb = mesh->GetVertexBuffer();
-  cIndexBuffer* ib = mesh->GetIndexBuffer();
-  const auto* v = vb != nullptr ? static_cast<const GFXVertexBuffer*>(vb->Lock(BUFFER_LOCK_READ)) : nullptr;
-  const auto* i = ib != nullptr ? static_cast<const uint32_t*>(ib->Lock(BUFFER_LOCK_READ)) : nullptr;
   std::vector<GFXVertexBuffer> vertices;
   std::vector<uint32_t> indices;
-  if (v != nullptr && i != nullptr) {
-    vertices.assign(v, v + vb->GetActiveCount());
-    indices.assign(i, i + ib->GetActiveCount());
-  }
-  if (v != nullptr) vb->Unlock();
-  if (i != nullptr) ib->Unlock();
+  const bool copied = copyMeshData(mesh, vertices, indices);
   VECTOR3 low;
   VECTOR3 high;
   // A buffer being written elsewhere leaves the mesh as it is.
-  if (v == nullptr || i == nullptr) {
+  if (!copied) {
     mesh->GetMinMax(&low, &high);
     return -low.x;
   }
@@ -55,19 +47,8 @@ float sortMeshTriangles(cMesh* mesh) {
   std::vector<uint32_t> sorted;
   sorted.reserve(indices.size());
   for (const auto& [key, t] : order) sorted.insert(sorted.end(), {indices[t], indices[t + 1], indices[t + 2]});
-  cXKernel* kernel = GetKernel();
-  auto* newVertices = new cVertexBuffer(kernel, static_cast<int32_t>(vertices.size()), 2);
-  auto* newIndices = new cIndexBuffer(kernel, static_cast<int32_t>(sorted.size()), 2);
-  if (auto* out = static_cast<GFXVertexBuffer*>(newVertices->Lock(BUFFER_LOCK_WRITE))) {
-    if (!vertices.empty()) std::memcpy(out, vertices.data(), vertices.size() * sizeof(GFXVertexBuffer));
-    newVertices->Unlock();
-  }
-  if (auto* out = static_cast<uint32_t*>(newIndices->Lock(BUFFER_LOCK_WRITE))) {
-    if (!sorted.empty()) std::memcpy(out, sorted.data(), sorted.size() * sizeof(uint32_t));
-    newIndices->Unlock();
-  }
   mesh->ReleaseBuffers();
-  mesh->SetBuffers(new cDrawBuffer(kernel, newVertices, newIndices));
+  mesh->SetBuffers(makeDrawBuffer(vertices, sorted));
   mesh->ComputeBoundingBox();
   mesh->GetMinMax(&low, &high);
   return -low.x;

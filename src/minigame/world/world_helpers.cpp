@@ -3,11 +3,16 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
+#include "gfx/draw_buffer.h"
+#include "gfx/index_buffer.h"
 #include "gfx/vertex_buffer.h"
+#include "kernel/kernel.h"
 #include "kernel/random.h"
 #include "minigame/render/noise_hash.h"
 #include "minigame/world/jzvrender.h"
+#include "model/mesh.h"
 
 namespace zqv {
 
@@ -38,6 +43,46 @@ float foldedWeight(float depth) {
 }
 
 }  // namespace
+
+// Copies a mesh's vertices and indices under read locks; false when a
+// buffer cannot be locked (it is being written elsewhere).
+bool copyMeshData(cMesh* mesh, std::vector<GFXVertexBuffer>& vertices, std::vector<uint32_t>& indices) {
+  cVertexBuffer* vb = mesh->GetVertexBuffer();
+  cIndexBuffer* ib = mesh->GetIndexBuffer();
+  vertices.clear();
+  indices.clear();
+  if (vb == nullptr || ib == nullptr) return false;
+  const auto* v = static_cast<const GFXVertexBuffer*>(vb->Lock(BUFFER_LOCK_READ));
+  const auto* i = static_cast<const uint32_t*>(ib->Lock(BUFFER_LOCK_READ));
+  const bool ok = v != nullptr && i != nullptr;
+  if (ok) {
+    vertices.assign(v, v + vb->GetActiveCount());
+    indices.assign(i, i + ib->GetActiveCount());
+  }
+  if (v != nullptr) vb->Unlock();
+  if (i != nullptr) ib->Unlock();
+  return ok;
+}
+
+// A new draw buffer over new buffers holding the given data.
+cDrawBuffer* makeDrawBuffer(const std::vector<GFXVertexBuffer>& vertices, const std::vector<uint32_t>& indices) {
+  cXKernel* kernel = GetKernel();
+  auto* vb = new cVertexBuffer(kernel, static_cast<int32_t>(vertices.size()), 2);
+  auto* ib = new cIndexBuffer(kernel, static_cast<int32_t>(indices.size()), 2);
+  if (!vertices.empty()) {
+    if (auto* out = static_cast<GFXVertexBuffer*>(vb->Lock(BUFFER_LOCK_WRITE))) {
+      std::memcpy(out, vertices.data(), vertices.size() * sizeof(GFXVertexBuffer));
+      vb->Unlock();
+    }
+  }
+  if (!indices.empty()) {
+    if (auto* out = static_cast<uint32_t*>(ib->Lock(BUFFER_LOCK_WRITE))) {
+      std::memcpy(out, indices.data(), indices.size() * sizeof(uint32_t));
+      ib->Unlock();
+    }
+  }
+  return new cDrawBuffer(kernel, vb, ib);
+}
 
 float terrainJitter(uint32_t key) { return (static_cast<float>(noiseHash(key) % 200) / 100.0f - 1.0f) * 0.1f; }
 

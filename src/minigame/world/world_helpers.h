@@ -13,6 +13,16 @@
 
 namespace zqv {
 
+class cDrawBuffer;
+class cMesh;
+struct GFXVertexBuffer;
+
+// A mesh's vertices and indices, copied under read locks; false (and empty)
+// when a buffer is being written elsewhere.
+bool copyMeshData(cMesh* mesh, std::vector<GFXVertexBuffer>& vertices, std::vector<uint32_t>& indices);
+// A new draw buffer over new buffers holding the data.
+cDrawBuffer* makeDrawBuffer(const std::vector<GFXVertexBuffer>& vertices, const std::vector<uint32_t>& indices);
+
 // ((noiseHash(k) mod 200) / 100 - 1) x 0.1: -0.1 to 0.099.
 float terrainJitter(uint32_t key);
 

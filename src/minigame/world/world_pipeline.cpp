@@ -268,25 +268,23 @@ void jzvrender::generateRayShadows() {
 
 bool jzvrender::applyPendingMeshes() {
   int32_t applied = 0;
-  for (PendingMesh& entry : pendingMeshes) {
-    if (entry.first == nullptr) continue;
-    entry.first->ReleaseBuffers();
-    entry.first->SetBuffers(entry.second);
-    entry.first->ComputeBoundingBox();
-    entry.first->UpdateBounds();
-    entry.first = nullptr;
-    if (++applied > 10) return false;
-  }
-  pendingMeshes.clear();
-  for (PendingMesh& entry : pendingMeshes2) {
-    if (entry.first == nullptr) continue;
-    entry.first->ReleaseBuffers();
-    entry.first->SetBuffers(entry.second);
-    entry.first = nullptr;
-    if (++applied > 10) return false;
-  }
-  pendingMeshes2.clear();
-  return true;
+  // False when the call's eleventh entry was applied before the list's end.
+  auto apply = [&applied](qvector<PendingMesh>& list, bool bounds) {
+    for (PendingMesh& entry : list) {
+      if (entry.first == nullptr) continue;
+      entry.first->ReleaseBuffers();
+      entry.first->SetBuffers(entry.second);
+      if (bounds) {
+        entry.first->ComputeBoundingBox();
+        entry.first->UpdateBounds();
+      }
+      entry.first = nullptr;
+      if (++applied > 10) return false;
+    }
+    list.clear();
+    return true;
+  };
+  return apply(pendingMeshes, true) && apply(pendingMeshes2, false);
 }
 
 }  // namespace zqv
