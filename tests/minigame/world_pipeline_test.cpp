@@ -10,11 +10,13 @@
 #include "kernel/random.h"
 #include "kernel/thread_task.h"
 #include "minigame/components/object_components.h"
+#include "minigame/frontend/delayed_calls.h"
 #include "minigame/render/noise_hash.h"
 #include "minigame/render/ray_shadow.h"
 #include "minigame/world/jzvrender.h"
 #include "minigame/world/triangle_order.h"
 #include "minigame/world/world_helpers.h"
+#include "minigame/world/world_jobs.h"
 #include "model/render_state.h"
 #include "world_test_support.h"
 
@@ -343,6 +345,45 @@ TEST(MagnetLightning, ArcsRegenerateFifteenTimesASecondFromNineDrawsAndShareThei
     const VECTOR3& e = magnet.bolts[0][64];
     ASSERT_TRUE(e.x >= -4.0f && e.x < 4.0f && e.y >= -2.0f && e.y < 3.6f && e.z >= -4.0f && e.z < 4.0f) << k;
   }
+}
+
+}  // namespace
+}  // namespace zqv::worldtest
+
+namespace zqv::worldtest {
+namespace {
+
+TEST(WorldJobs, TheEffectScreenHidesInTheFirstTickAfterThreeTenths) {
+  DelayedCallTable calls;
+  makeEffectScreenHideJob (&calls)();
+  calls.tick(0.1f);
+  calls.tick(0.1f);
+  EXPECT_GT(calls.record(0).countdown, 0.0f) << "not before 0.3 s";
+  calls.tick(0.15f);
+  EXPECT_EQ(calls.record(0).countdown, 0.0f) << "the call ran in the frame that passed 0.3 s";
+}
+
+TEST(WorldJobs, WorkerClosuresReportTheirStatesAroundTheLock) {
+  jzvrender renderer;
+  // With nothing to build the closures only lock, report and release; the
+  // states 2 and 9 come after the last release, 5 and 7 while it is held.
+  for (auto make : {makeDerivedMeshesJob, makeReductionJob}) {
+    jzvrender::buildStage = BUILD_IDLE;
+    jzvrender::buildLock.Lock();
+    std::thread worker(make(&renderer));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(jzvrender::buildStage.load(), BUILD_IDLE) << "the closure waits for the lock";
+    jzvrender::buildLock.Unlock();
+    worker.join();
+  }
+  EXPECT_EQ(jzvrender::buildStage.load(), BUILD_REDUCE_DONE);
+  makeTerrainBuildJob (&renderer)();
+  EXPECT_EQ(jzvrender::buildStage.load(), BUILD_SETUP_DONE);
+  makeGenerationEndJob (&renderer)();
+  EXPECT_EQ(jzvrender::buildStage.load(), BUILD_SCENERY_DONE);
+  ASSERT_TRUE(jzvrender::buildLock.TryLock());
+  jzvrender::buildLock.Unlock();
+  jzvrender::buildStage = BUILD_IDLE;
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The world's background closures (see world_jobs.h).
 #include "minigame/world/world_jobs.h"
 
+#include "minigame/frontend/delayed_calls.h"
+#include "minigame/frontend/front_end_helpers.h"
 #include "minigame/world/jzvrender.h"
 
 namespace zqv {
@@ -53,6 +55,10 @@ std::function<void()> makeModelLoadJob(jzvrender* renderer) {
 
 std::function<void()> makeSceneDrawJob(jzvrender* renderer) {
   return [renderer] { renderer->drawBackgroundWorld(); };
+}
+
+std::function<void()> makeEffectScreenHideJob(DelayedCallTable* calls) {
+  return [calls] { calls->arm(0, 0.3f, [] { showDialog("minigame_effectscreen", false); }); };
 }
 
 }  // namespace zqv

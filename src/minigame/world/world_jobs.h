@@ -9,6 +9,7 @@
 namespace zqv {
 
 class jzvrender;
+class DelayedCallTable;
 
 // Ray-shadow set-up, then the stage object list; 2.
 std::function<void()> makeTerrainBuildJob(jzvrender* renderer);
@@ -22,5 +23,8 @@ std::function<void()> makeGenerationEndJob(jzvrender* renderer);
 std::function<void()> makeModelLoadJob(jzvrender* renderer);
 // The draw function of the background blur chain.
 std::function<void()> makeSceneDrawJob(jzvrender* renderer);
+
+// Arms delayed-call slot 0 to fade "minigame_effectscreen" out after 0.3 s.
+std::function<void()> makeEffectScreenHideJob(DelayedCallTable* calls);
 
 }  // namespace zqv
