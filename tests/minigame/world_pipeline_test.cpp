@@ -99,6 +99,15 @@ TEST_F(WorldPipeline, ASlotWithoutAProjectorRunsEveryStateAndEndsReady) {
   EXPECT_EQ(jzvrender::values.shadowCursor, -1);
 }
 
+TEST_F(WorldPipeline, ALevelStartThatKeepsTheWorldLoadsNothing) {
+  jzvrender& r = *renderer;
+  jzvrender::values.worldKept = 1;
+  r.startLevel();
+  EXPECT_EQ(r.readiness.load(), 1);
+  EXPECT_EQ(r.levelActive, 0) << "no load was posted";
+  EXPECT_EQ(jzvrender::values.levelItemListPending, 1);
+}
+
 TEST_F(WorldPipeline, PendingBuffersGoElevenAFrameAndAHeldLockStallsNoFrame) {
   jzvrender& r = *renderer;
   cObjectEntry* model = Objects()->Create("pending", 0);
