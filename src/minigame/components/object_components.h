@@ -9,7 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "math/vector.h"
 #include "minigame/framework/ecs/entity.h"
+#include "util/guarded_arrays.h"
 #include "util/handle.h"
 
 namespace zqv {
@@ -137,10 +139,16 @@ struct extramagnet {
   };
 
   extramagnet();
+  // Regenerates the arcs 15 times a second (world/magnet_lightning.cpp).
+  void update(float dt);
   Line lines[5];
   int32_t count = 100;
   float range = 1000;
   float phases[kPhases];  // 0, 0.25, 0.5, 0.75, five times
+  // The five arcs relative to the carrier: three from the origin to one end
+  // point, two branching off arcs 0 and 2 at their point 32.
+  zqv::qvector<zqv::VECTOR3> bolts[5];
+  float timer = 1000.0f;  // seconds since the last regeneration; the first update regenerates
 };
 
 // A rocket or bullet fired by the actors.

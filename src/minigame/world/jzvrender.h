@@ -1,0 +1,342 @@
+// The minigame's world renderer: one object the game object keeps for its
+// whole life. It loads a level's models and atlases on a pool worker,
+// prepares each world slot in stages on short workers (terrain shadows,
+// cut and reduced meshes, scenery), and draws the world. Three world slots
+// let the next track segment be built while the current one shows.
+//
+// Threads: every background job and the level reset hold buildLock. A job
+// hands each GPU step to the main thread and waits for it, so the main
+// thread never blocks on buildLock: it takes it in a loop of TryLock and
+// XThreadTask::RunQueued (waitForBuild, resetLevel), or tries once per frame
+// (the pipeline's locked steps).
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "kernel/locks.h"
+#include "math/vector.h"
+#include "util/guarded_arrays.h"
+
+namespace zqv {
+
+class cXKernel;
+class cManTexture;
+class cManShader;
+class cManObject;
+class cManCamera;
+class cXControll;
+class XPhysis;
+class cRayShadow;
+class cObjectOptimization;
+class cParticleWorld;
+class cMesh;
+class cDrawBuffer;
+class cThreadPool;
+class cObjectEntry;
+class cTexture;
+struct GFXVertexBuffer;
+
+// The renderer's vehicle record; its posing fields come with the vehicle
+// models.
+struct WorldObjectDesc {
+  std::string modelName;
+  int32_t entityId = -1;
+  int32_t kind = 0;
+};
+WorldObjectDesc InitWorldRecord();
+
+// A projectile impact.
+struct ImpactRecord {
+  VECTOR3 position{0, 0, 0};
+  int32_t kind = 0;
+  float time = 0;
+};
+
+// A world-space text of one frame.
+struct WorldLabel {
+  std::string text;
+  VECTOR3 position{0, 0, 0};
+  float colour[4] = {1, 1, 1, 1};
+};
+
+// One track segment's record; filled by the segment logic.
+struct TrackSegment {
+  float startX = 0;
+  float endX = 0;
+  int32_t slot = -1;
+};
+
+// An effect animation: its atlas and the printf format of its frame names.
+struct EffectAtlasRecord {
+  std::string atlasName;
+  std::string frameFormat;
+};
+
+using PendingMesh = std::pair<cMesh*, cDrawBuffer*>;
+
+// The pipeline's states (buildStage).
+enum WorldBuildStage : int32_t {
+  BUILD_IDLE = 0,
+  BUILD_SETUP_RUNNING = 1,
+  BUILD_SETUP_DONE = 2,
+  BUILD_SHADOWS = 3,
+  BUILD_SHADOWS_DONE = 4,
+  BUILD_CUT_RUNNING = 41,
+  BUILD_CUT_DONE = 5,
+  BUILD_CUT_APPLIED = 6,
+  BUILD_REDUCE_RUNNING = 61,
+  BUILD_REDUCE_DONE = 7,
+  BUILD_REDUCE_APPLIED = 8,
+  BUILD_SCENERY_RUNNING = 81,
+  BUILD_SCENERY_DONE = 9,
+};
+
+// Every process-wide scalar of the world, with its start value;
+// jzvrender::resetWorldValues puts a fresh one in place. Lists, tables and
+// objects are not here: their owners empty or release them.
+struct WorldValues {
+  int32_t shownSlot = -1;      // the slot being drawn
+  int32_t preparingSlot = -1;  // the slot under preparation
+  int32_t currentSegment = -1;
+  int32_t lastProcessedSegment = -1;
+  int32_t slotSegments[3] = {-111, -111, -111};
+  float buildRangeStart = 0;  // world x of the segment being built
+  float buildRangeEnd = 0;
+  float lastProgressX = 0;
+  float highestY = 0;
+  int32_t shadowCursor = 0;  // the projector being generated; -1 when done
+  int32_t shadowStep = 0;    // its next column (segment)
+  int32_t preparationBusy = 0;
+  int32_t worldKept = 0;      // a level start keeps the world already built
+  int32_t particleSetup = 1;  // the level start sets up the particle worlds
+  int32_t levelItemListPending = 1;
+  int32_t terrainJitterSeed = 0;  // the road band's jitter seed
+  int32_t currentLevelNumber = 1;
+  const char* environmentName = nullptr;  // "env1" to "env6"
+  int32_t cameraSide = 0;                 // 1 after a load with the trailer
+  int32_t launchScreenState = 1;
+  int32_t burstFlag = 0;
+  float groundRocketDepth = 0;
+  int32_t wreckStage = 0;
+  float wreckTimer = 10.0f;
+  int32_t turretRestCapture = 1;
+  float carIgnitionTimer1 = 0;  // the player's car started its engine
+  float carIgnitionTimer2 = 0;
+  int32_t trackValue = 0;        // the front end's track value, copied by the track segments
+  VECTOR3 shadowLight{0, 0, 0};  // kept for the projector; its bake's light is fixed
+  float shadowFactors[3] = {0, 0, 0};
+  // The road band generator's parameters, set by each call.
+  float bandOffsetX = 0;
+  float bandOffsetY = 0;
+  float bandBaseDepth = 0;
+  int32_t bandRowOffset = 0;
+};
+
+class jzvrender {
+ public:
+  static constexpr int32_t kSlots = 3;
+  static constexpr float kNearWindowLow = -50.0f;  // behind the eye along x
+  static constexpr float kNearWindowHigh = 150.0f;
+
+  jzvrender();
+  ~jzvrender();
+  jzvrender(const jzvrender&) = delete;
+  jzvrender& operator=(const jzvrender&) = delete;
+
+  // --- level life cycle (world_renderer.cpp) ---
+  // Returns once no background step holds buildLock.
+  void waitForBuild();
+  // Releases the level's world: the current slot (all three when full), the
+  // ray physics, the dust particles, the effect objects, the remembered
+  // families, fly objects, road textures, backdrops and atlases.
+  void resetLevel(int32_t full);
+  // Posts the level asset loader to worldJobPool.
+  void startLevelLoad();
+  // 0 to 5 pick "env1" to "env6"; then the backdrop layers are reassigned.
+  void setEnvironment(int32_t index);
+
+  // --- model families (object_families.cpp) ---
+  cObjectEntry* loadObjectFamily(const char* folder, const char* name, int32_t count, int32_t remember);
+  void unloadObjectFamily(const char* name, int32_t count);
+  void collectMeshes(const char* name, std::vector<cMesh*>& meshes);
+  void loadSoldierModel(const char* name, float scale);
+  void loadSoldierModelEx(const char* name, float scale, int32_t source, cTexture* texture);
+
+  // --- level assets and background (level_assets.cpp) ---
+  void loadLevelAssets();
+  void drawBackgroundWorld();
+  void openBackgroundQueries();
+  void closeBackgroundQueries();
+
+  // --- backdrops (backdrop_layers.cpp) ---
+  void assignBackdropLayers();
+  void drawBackdropLayers(int32_t group);
+
+  // --- world preparation (world_pipeline.cpp) ---
+  void startLevel();
+  void prepareLevel();
+  void startWorldBuild();
+  void releaseSlot();
+  void releaseAllSlots();
+  void setupRayShadows();
+  void stepPreparation();
+  void generateRayShadows();
+  // True when every pending entry has been applied.
+  bool applyPendingMeshes();
+  void onCarIgnite(bool playerCar);
+  // Runs a pipeline closure on a short worker.
+  void startJob(const std::function<void()>& job);
+
+  // --- terrain (terrain_height_field.cpp, terrain_mesh_cut.cpp) ---
+  // columns x 38 floats, row-major; the caller deletes it with delete[].
+  float* buildTerrainHeightField();
+  // The same over a given profile (two samples per unit) for the build range.
+  float* heightFieldFromProfile(const std::vector<float>& heights);
+  void splitTerrainMeshes(float depth, float spare, int32_t makeCopy, int32_t deferred);
+  void splitTerrainMeshesTwice(int32_t deferred);
+  cDrawBuffer* cutMesh(cMesh* mesh, float depth, int32_t keepNear);
+  void reduceTerrainMeshes(int32_t deferred);
+  void reduceTerrainMeshesNow(int32_t deferred) { reduceTerrainMeshes(deferred); }
+  // The terrain model of the current slot (its first projector's); null when none.
+  cObjectEntry* terrainModel();
+
+  // --- ordering (triangle_order.cpp) ---
+  void orderModelMeshes(const char* name);
+
+  // --- the world's process-wide values ---
+  void resetWorldValues();
+
+  // --- steps of later parts of the world, empty until they come ---
+  void initParticles() {}
+  void resetSegments() {}
+  void setupVehicleModels() {}
+  void resetGroundDeformation() {}
+  void connectEventHandlers() {}
+  void buildStageObjects() {}
+  void setupRoadVariants() {}
+  void batchScenery() {}
+  void updateFlyObjects() {}
+  void drawLevelObjects(int32_t) {}
+  void loadSoldierModels() {}
+  void unloadSoldierModels() {}
+
+  // --- the game object's and front end's calls ---
+  bool isReady() const { return readiness.load() == 7; }
+  void renderFirstPass() {}
+  void renderSecondPass() {}
+  void shutdown() { waitForBuild(); }
+  void tearDown() { resetLevel(1); }
+  void tearDownLevel(int32_t full) { resetLevel(full); }
+  void resetRun() {}
+  void clearButterflyStates() {}
+  // The current track segment, for mode 5's time limit.
+  float currentSegmentLength() const { return segmentEnd - segmentStart; }
+  // The run-end step (force 1: even when the run has ended) and the
+  // explosion queue; they come with the world renderer's effects.
+  void startWreckSequence(int32_t) {}
+  void spawnEffect(float, float, float) {}
+
+  // --- members, in their order ---
+  cXKernel* kernel = nullptr;
+  cManTexture* textures = nullptr;
+  cManShader* shaders = nullptr;
+  cManObject* objects = nullptr;
+  cManCamera* camera = nullptr;
+  cXControll* input = nullptr;
+  XPhysis* rayPhysics = nullptr;  // owned; the level reset deletes it
+  int32_t levelActive = 0;
+  int32_t activeRayShadow = 0;
+  fixarray<qvector<cRayShadow*>, kSlots> rayShadows;
+  fixarray<std::list<cObjectOptimization*>, kSlots> nearBatches;
+  fixarray<fixarray<std::list<cObjectOptimization*>, 4>, kSlots> layerBatches;
+  fixarray<std::list<cObjectOptimization*>, kSlots> extraBatches;
+  cParticleWorld* sharedParticles = nullptr;  // the front end's
+  cParticleWorld* dustParticles = nullptr;    // owned; the level reset deletes it
+  float terrainColumns = 0;
+  float terrainRows = 0;
+  float terrainEnd = 0;
+  float terrainRows2 = 0;
+  float chunkWidth = 0;
+  VECTOR3 worldOffset{0, 0, 0};
+  float frameTime = 0;
+  qvector<ImpactRecord> impactRecords;
+  qvector<int32_t> fallingMeteors;
+  qvector<WorldObjectDesc> vehicles;
+  fixarray<qvector<cMesh*>, kSlots> meshLists;
+  qvector<PendingMesh> pendingMeshes;
+  qvector<PendingMesh> pendingMeshes2;
+  qvector<WorldLabel> labels;
+  // 1 level objects built, 2 shadows and meshes ready, 4 preparation started.
+  std::atomic<int32_t> readiness{0};
+  float playerAxes[3][4] = {};
+  float playerPosition[4] = {0, 0, 0, 1};
+  std::map<std::string, std::vector<cMesh*>> soldierMeshes;
+  qvector<std::string> loadedFamilies;
+  qvector<int32_t> loadedFamilyCounts;
+  qvector<std::string> loadedAtlases;
+  qvector<VECTOR3> markerPoints;
+  qvector<VECTOR3> trailPoints;
+  qvector<VECTOR3> puffPoints;
+  qvector<int32_t> stageIndices;
+  float gameTime = 0;
+  float soldierState[7] = {};
+  std::vector<uint8_t> trackMatrices = std::vector<uint8_t>(65536, 0);
+  qvector<TrackSegment> segments;
+  int32_t newestSegment = 0;
+  int32_t lastEnteredSegment = 0;
+  // Loader jobs posted and not yet finished; the destruction waits for them.
+  std::atomic<int32_t> loadsPending{0};
+  // Pipeline workers started and not yet finished; likewise.
+  std::atomic<int32_t> jobsRunning{0};
+
+  // What the front end and its HUD read until the track segments come.
+  float segmentStart = 0;
+  float segmentEnd = 0;
+  int32_t launchScreenShown = 0;  // 1 while "minigame_launchscreen" shows
+  float stageStartX = 0;          // the current stage's bounds
+  float stageEndX = 0;
+  float gunAngle = 0;  // degrees
+
+  // --- process-wide state; outlives the renderer ---
+  // Every background job and the level reset hold it.
+  static inline cXCriticalSection buildLock;
+  static inline std::atomic<int32_t> currentSlot{0};
+  static inline std::atomic<int32_t> buildStage{BUILD_IDLE};
+  // Two workers, made on first use.
+  static cThreadPool& worldJobPool();
+  static inline WorldValues values;
+  // The lead-in before the first segment: a process-wide run value.
+  static inline int32_t segmentLead = 150;
+  // Stage files per environment, "items_medium_ios1" to "...6".
+  static inline std::array<std::string, 6> stageItemNames;
+  // Effect animations by effect kind; only the full reset empties them.
+  static inline std::array<qvector<EffectAtlasRecord>, 16> effectAtlasTable;
+  static inline std::vector<std::string> flyObjectModels;
+  // Per mesh of the backdrop model, its layer code.
+  static inline fixarray<int32_t, 64> layerCodes;
+  // The layer-4 tile positions of the frame; x = -1 when empty.
+  static inline std::array<VECTOR3, 32> backgroundPlacements;
+  // The simplifier's quality percentage; the mode selection sets it.
+  static int32_t worldQuality();
+  static int32_t minigameMode();
+};
+
+// The road band generator the terrain projector's set-up calls per vertex:
+// column count A, row count B, the profile point (column position, height),
+// the row value and the scale.
+void terrainVertexCallback(GFXVertexBuffer* vertex, float columns, float rows, const VECTOR3& point,
+                           const VECTOR3& scale);
+
+// Takes buildLock on the main thread without blocking it: while a worker
+// holds the lock (and may wait on a main-thread task), the queued tasks run.
+void lockBuildFromMainThread();
+
+}  // namespace zqv

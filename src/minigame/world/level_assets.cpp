@@ -1,0 +1,292 @@
+// The level asset loader (a worldJobPool job) and the background world
+// drawing (the blur pass's draw function).
+#include <tinyxml2.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "draw2d/atlas_map.h"
+#include "effects/draw_query_list.h"
+#include "fs/xml_helpers.h"
+#include "gfx/camera_manager.h"
+#include "gfx/render_device.h"
+#include "gfx/texture_manager.h"
+#include "kernel/kernel.h"
+#include "kernel/thread_task.h"
+#include "minigame/antmenu/ant_menu.h"
+#include "minigame/frontend/front_end_helpers.h"
+#include "minigame/kocsi3d/kocsi3d.h"
+#include "minigame/scene/game_rule.h"
+#include "minigame/scene/scene.h"
+#include "minigame/world/jzvrender.h"
+#include "model/mesh.h"
+#include "model/object_manager.h"
+#include "model/object_optimization.h"
+#include "model/object_properties.h"
+#include "model/render_state.h"
+
+namespace zqv {
+
+namespace {
+
+constexpr const char* kStageFolder = "object/minigame/stages/";
+constexpr const char* kModesFolder = "object/minigame/env/modes/";
+constexpr const char* kItemsFolder = "object/minigame/env/items/";
+constexpr const char* kExplosionFolder = "object/minigame/env/explosion/";
+constexpr const char* kFlyFolder = "object/minigame/env/plane/";
+// The pick-up scale of the level objects.
+constexpr double kPickupScale = 0.01397;
+
+constexpr const char* kRoadFolders[6] = {
+    "object/minigame/stages/roads/forest_1forest/3/", "object/minigame/stages/roads/forest_2forest2/3/",
+    "object/minigame/stages/roads/forest_3desert/3/", "object/minigame/stages/roads/forest_4snow/3/",
+    "object/minigame/stages/roads/forest_5mount/3/",  "object/minigame/stages/roads/forest_6mount2/3/"};
+
+struct EffectRow {
+  int32_t list;
+  const char* atlas;
+  const char* frames;
+};
+
+constexpr EffectRow kEffectRows[] = {
+    {0, "exp01_atlas", "exp01_%04d"},
+    {0, "exp10_atlas", "exp10_%04d"},
+    {0, "exp2_atlas", "exp2_%04d"},
+    {0, "exp3_atlas", "exp3_%04d"},
+    {0, "exp4_atlas", "exp4_%04d"},
+    {0, "exp5_atlas", "exp5_%04d"},
+    {0, "exp6_atlas", "exp6_%04d"},
+    {0, "exp7_atlas", "exp7_%04d"},
+    {0, "exp8_atlas", "exp8_%04d"},
+    {0, "exp9_atlas", "exp9_%04d"},
+    {1, "Central2_atlas", "Central2_%04d"},
+    {1, "Central3_atlas", "Central3_%04d"},
+    {1, "Central4_atlas", "Central4_%04d"},
+    {1, "Central_atlas", "Central_%04d"},
+    {2, "SIdeWithwind2_atlas", "SIdeWithwind2_%04d"},
+    {2, "SIdeWithwind_atlas", "SIdeWithwind_%04d"},
+    {2, "Side_atlas", "Side_%04d"},
+    {3, "torkolattuz10_atlas", "torkolattuz10_%04d"},
+    {3, "torkolattuz2_atlas", "torkolattuz2_%04d"},
+    {3, "torkolattuz3_atlas", "torkolattuz3_%04d"},
+    {3, "torkolattuz4_atlas", "torkolattuz4_%04d"},
+    {3, "torkolattuz5_atlas", "torkolattuz5_%04d"},
+    {3, "torkolattuz6_atlas", "torkolattuz6_%04d"},
+    {3, "torkolattuz7_atlas", "torkolattuz7_%04d"},
+    {3, "torkolattuz8_atlas", "torkolattuz8_%04d"},
+    {3, "torkolattuz9_atlas", "torkolattuz9_%04d"},
+    {3, "torkolattuz_atlas", "torkolattuz_%04d"},
+    {4, "smoke_atlas", "expSmoke_%04d"},
+    {5, "exp11_atlas", "expRed_%04d"},
+};
+
+constexpr const char* kFlyObjects[7] = {"repcsi5", "repcsi4", "repcsi1", "sas", "sas2", "siraly", "balloon"};
+
+// GPU work of the loader runs on the main thread, which the worker waits
+// for (at once when the caller is the main thread).
+void onMain(const std::function<void()>& step) { XThreadTask::RunOnMainThreadAndWait(step); }
+
+// The process-wide background query list and the model manager it was made
+// for; it lives until the process ends.
+struct BackgroundQueries {
+  std::unique_ptr<cDrawQueryList> list;
+  cManObject* owner = nullptr;
+};
+BackgroundQueries& backgroundQueries() {
+  static BackgroundQueries queries;
+  return queries;
+}
+
+}  // namespace
+
+void jzvrender::loadLevelAssets() {
+  cXScopedLock lock(buildLock);
+  Kocsi3D* game = g_kocsi3D;
+  antMenu* front = game != nullptr ? game->frontEnd : nullptr;
+  const MinigameModeSettings& mode = modeSettings();
+
+  const int32_t environment = front != nullptr ? front->environmentForLevel(front->sellevel2) : 0;
+
+  for (int32_t k = 0; k < 6; ++k) {
+    char text[92];
+    std::snprintf(text, sizeof(text), "items_medium_ios%d", k + 1);
+    stageItemNames[static_cast<size_t>(k)] = text;
+  }
+  if (mode.mode == 3) stageItemNames[0] = "items_medium_ios_g3";
+
+  const bool low = worldQuality() < 50;
+  for (int32_t k = 0; k < 6; ++k) {
+    std::string name = "ut01" + std::to_string(k + 1) + (low ? "low" : "");
+    onMain([&] {
+      if (textures != nullptr) textures->Get(kRoadFolders[k], name, 0, 1, false);
+    });
+  }
+
+  for (int32_t k = 0; k < 6; ++k) {
+    char path[92] = {};
+    std::snprintf(path, sizeof(path), "%s%s", kStageFolder, stageItemNames[static_cast<size_t>(k)].c_str());
+    std::unique_ptr<tinyxml2::XMLDocument> doc(loadXMLDoc(path, ".xml", false));
+    if (doc == nullptr) continue;
+    const tinyxml2::XMLElement* root = doc->FirstChildElement();
+    if (root == nullptr) continue;
+    // An element without "num" loads one model under its plain name.
+    for (const tinyxml2::XMLElement* section = root->FirstChildElement("objects"); section != nullptr;
+         section = section->NextSiblingElement("objects")) {
+      for (const tinyxml2::XMLElement* item = section->FirstChildElement(); item != nullptr;
+           item = item->NextSiblingElement()) {
+        const char* folder = item->Attribute("path");
+        const char* name = item->Attribute("name");
+        const int32_t count = item->IntAttribute("num", 0);
+        if (folder == nullptr || name == nullptr) continue;
+        std::string folderText = folder;
+        std::string nameText = name;
+        onMain([&] { loadObjectFamily(folderText.c_str(), nameText.c_str(), count, 1); });
+      }
+    }
+  }
+
+  if (mode.soldiersEnabled != 0) onMain([&] { loadSoldierModels(); });
+
+  auto loadScaled = [&](const char* folder, const char* name, float scale) {
+    onMain([&] {
+      loadObjectFamily(folder, name, 0, 1);
+      if (scale == 1.0f || objects == nullptr) return;
+      if (cObjectEntry* model = objects->Lookup(name)) model->Scale(scale);
+    });
+  };
+
+  onMain([&] {
+    if (objects == nullptr || objects->Lookup("plane") != nullptr) return;
+    loadObjectFamily("object/minigame/car/plane/", "plane", 0, 1);
+    if (cObjectEntry* plane = objects->Lookup("plane")) {
+      plane->Scale(static_cast<float>(kPickupScale * 1.5));
+      if (game != nullptr) setModelTextureByName("plane", 3, "minigame_cubes", "minigame_cubes");
+    }
+  });
+
+  loadScaled(kModesFolder, "akna", 1.0f);
+  if (mode.mode == 5) loadScaled("object/minigame/env/award/", "award", 1.0f);
+  loadScaled(kItemsFolder, "finish", 1.0f);
+  if (mode.mode == 3) loadScaled(kItemsFolder, "watch", 1.6f);
+  if (mode.mode == 7) {
+    loadScaled("object/minigame/env/golfball/", "golfball", 1.0f);
+    loadScaled("object/minigame/env/faronk2/", "faronk2", 1.0f);
+    for (int32_t k = 1; k <= 8; ++k) {
+      const std::string name = "kisko0" + std::to_string(k);
+      loadScaled("object/minigame/env/kiskovek/", name.c_str(), 1.0f);
+    }
+  }
+  if (mode.fuelStations != 0) loadScaled("object/minigame/env/station/", "fuel", 1.0f);
+  for (const char* name : {"flag01", "flag02", "flag03"}) loadScaled("object/minigame/env/flag/", name, 1.0f);
+  if (mode.mode == 5) loadScaled("object/minigame/env/rock/", "rock10", 1.0f);
+  loadScaled(kItemsFolder, "coin", 1.0f);
+  loadScaled(kItemsFolder, "star", 1.0f);
+  const std::string rule = g_scene != nullptr && g_scene->gameRule != nullptr ? g_scene->gameRule->name() : "";
+  loadScaled(kModesFolder, "butts", 1.0f);
+  loadScaled("object/minigame/env/chest/", "chest", 1.0f);
+  if (rule == "gentlepush") loadScaled(kModesFolder, "golfcar", 0.016363636f);
+  values.cameraSide = 0;
+  if (mode.trailerCargo != 0) {
+    loadScaled(kModesFolder, "utanfuto", 1.0f);
+    loadScaled(kModesFolder, "dobozok", 1.0f);
+    values.cameraSide = 1;
+  }
+  for (const char* name : {"lavako", "bullet", "rocket", "rocket1", "rocket2"}) loadScaled(kModesFolder, name, 1.0f);
+  if (mode.mode == 5) loadScaled(kModesFolder, "ballmini", 1.0f);
+  if (rule == "collect") loadScaled("object/minigame/env/lufi/", "lufi", 1.0f);
+  if (rule == "rocket") loadScaled(kModesFolder, "rocket", 1.0f);
+  for (int32_t k = 1; k <= 6; ++k) {
+    const std::string name = "env" + std::to_string(k);
+    const std::string folder = "object/minigame/env2/" + name + "/";
+    loadScaled(folder.c_str(), name.c_str(), 0.04f);
+  }
+
+  onMain([&] { setEnvironment(environment); });
+
+  const bool explosionsHeld = objects != nullptr && objects->Lookup("exp") != nullptr;
+  if (mode.weaponEffects != 0 && !explosionsHeld) {
+    loadScaled(kExplosionFolder, "torkolat", static_cast<float>(kPickupScale));
+    loadScaled(kExplosionFolder, "exp", static_cast<float>(kPickupScale));
+    for (const EffectRow& row : kEffectRows) {
+      effectAtlasTable[static_cast<size_t>(row.list)].push_back({row.atlas, row.frames});
+    }
+    cManAtlasMap* atlases = game != nullptr ? game->services.atlas : nullptr;
+    if (atlases != nullptr) {
+      for (int32_t list = 0; list < 6; ++list) {
+        for (const EffectAtlasRecord& record : effectAtlasTable[static_cast<size_t>(list)]) {
+          onMain([&] { atlases->Load(kExplosionFolder, record.atlasName, 0); });
+          loadedAtlases.push_back(record.atlasName);
+        }
+      }
+    }
+    loadScaled(kExplosionFolder, "shield", 0.14285715f);
+  }
+
+  flyObjectModels.assign(std::begin(kFlyObjects), std::end(kFlyObjects));
+  std::printf("OPEN flyobjects\n");
+  for (const std::string& name : flyObjectModels) {
+    onMain([&] {
+      if (objects == nullptr) return;
+      cObjectEntry* model = objects->Load(kFlyFolder, name, name, 0, 0);
+      if (model == nullptr) return;
+      LoadObjectXML(kFlyFolder, name, model, nullptr);
+      model->Scale(name == "balloon" ? 0.005f : 0.02f);
+    });
+  }
+
+  readiness.fetch_or(1);
+  loadsPending.fetch_sub(1);
+}
+
+void jzvrender::openBackgroundQueries() {
+  BackgroundQueries& queries = backgroundQueries();
+  if (objects == nullptr) return;
+  if (queries.list == nullptr || queries.owner != objects) {
+    queries.list = std::make_unique<cDrawQueryList>(objects);
+    queries.owner = objects;
+  }
+  queries.list->m_sortType = 1;
+  queries.list->m_culling = true;
+  objects->SetDrawQueryList(queries.list.get());
+}
+
+void jzvrender::closeBackgroundQueries() {
+  BackgroundQueries& queries = backgroundQueries();
+  if (objects == nullptr || queries.list == nullptr) return;
+  objects->SetDrawQueryList(nullptr);
+  queries.list->Render(true);
+  queries.list->Clear();
+}
+
+void jzvrender::drawBackgroundWorld() {
+  if (kernel->m_d3d != nullptr) kernel->m_d3d->Clear(2, 0.0f, 0.0f, 0.0f, 0.0f);
+  for (int32_t group = 1; group <= 4; ++group) drawBackdropLayers(group);
+  openBackgroundQueries();
+  updateFlyObjects();
+  const int32_t shown = values.shownSlot;
+  const bool shownValid = shown != -1 && shown != values.preparingSlot;
+  if (shownValid && camera != nullptr) {
+    const VECTOR3 eye = camera->GetEye();
+    for (cMesh* mesh : meshLists[shown]) {
+      const float d = mesh->GetCenter().x - eye.x;
+      if (d > kNearWindowLow && d <= kNearWindowHigh) {
+        sMeshRenderState::Write(mesh->RenderState->*kRenderWords[8], 1);
+        mesh->Render();
+      }
+    }
+    const VECTOR3 eyeAgain = camera->GetEye();
+    std::list<cObjectOptimization*>& batches = layerBatches[shown][0];
+    for (auto it = batches.rbegin(); it != batches.rend(); ++it) {
+      cObjectEntry* generated = (*it)->getGeneratedObject();
+      cMesh* first = generated != nullptr ? generated->GetFirstMesh() : nullptr;
+      if (first == nullptr) continue;
+      const float d = first->GetCenter().x - eyeAgain.x;
+      if (d > kNearWindowLow && d <= kNearWindowHigh) (*it)->render();
+    }
+  }
+  drawLevelObjects(2);
+  closeBackgroundQueries();
+}
+
+}  // namespace zqv

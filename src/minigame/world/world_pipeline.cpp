@@ -1,0 +1,290 @@
+// The world preparation pipeline: the level start, the preparation, the
+// slot release, the ray-shadow set-up, the per-frame state machine with its
+// shadow bakes and the hand-over of new mesh buffers to the main thread.
+// The background steps are closures over the renderer (world_jobs.cpp).
+#include <cmath>
+#include <cstdio>
+
+#include "effects/particle_world.h"
+#include "gfx/render_device.h"
+#include "gfx/render_target.h"
+#include "gfx/render_target_manager.h"
+#include "gfx/texture_manager.h"
+#include "kernel/clock.h"
+#include "kernel/kernel.h"
+#include "kernel/random.h"
+#include "kernel/thread_task.h"
+#include "minigame/antmenu/ant_menu.h"
+#include "minigame/events/connection_lists.h"
+#include "minigame/events/minigame_events.h"
+#include "minigame/framework/util/binder.h"
+#include "minigame/kocsi3d/kocsi3d.h"
+#include "minigame/render/ray_shadow.h"
+#include "minigame/scene/scene.h"
+#include "minigame/systems/game_control_system.h"
+#include "minigame/world/jzvrender.h"
+#include "minigame/world/world_jobs.h"
+#include "model/mesh.h"
+#include "model/object_manager.h"
+#include "model/object_optimization.h"
+#include "tablephy/xphysics_world.h"
+
+namespace zqv {
+
+namespace {
+
+// Calls the renderer's ignition rule with whether the car is the player's.
+void carIgnited(jzvrender* renderer, ecs::Entity* car, float) {
+  const ecs::Entity* player = g_scene != nullptr ? g_scene->player.get() : nullptr;
+  renderer->onCarIgnite(car != nullptr && car == player);
+}
+
+}  // namespace
+
+void jzvrender::startLevel() {
+  gameTime = 0;
+  if (sharedParticles != nullptr) sharedParticles->Clear();
+  if (dustParticles != nullptr) dustParticles->Clear();
+  values.levelItemListPending = 1;
+  antMenu* front = g_kocsi3D != nullptr ? g_kocsi3D->frontEnd : nullptr;
+  SetRandomSeed(static_cast<uint32_t>(front != nullptr ? front->levelSeed : 0));
+  if (values.particleSetup != 0) initParticles();
+  if (values.worldKept == 0) {
+    resetSegments();
+    startLevelLoad();
+  } else {
+    readiness = 1;
+  }
+}
+
+void jzvrender::prepareLevel() {
+  if (values.worldKept == 0) {
+    setupVehicleModels();
+    lockBuildFromMainThread();
+    releaseSlot();
+    delete rayPhysics;
+    rayPhysics = new XPhysis();
+    buildLock.Unlock();
+    startWorldBuild();
+    resetGroundDeformation();
+  }
+  subscriptionList.releaseAll();
+  if (g_kocsi3D != nullptr && g_kocsi3D->gameControl.get() != nullptr) {
+    EventCarIgnite::Handler handler;
+    util::bindFirst(&carIgnited, this, handler);
+    subscriptionList.append(g_kocsi3D->gameControl->connect<EventCarIgnite>(handler));
+  }
+  connectEventHandlers();
+  if (g_kocsi3D != nullptr && g_kocsi3D->services.clock != nullptr) g_kocsi3D->services.clock->Reset();
+  clearButterflyStates();
+  // The station icons along the position slider come with the HUD's slider
+  // copies.
+  values.particleSetup = 0;
+  stepPreparation();
+}
+
+void jzvrender::onCarIgnite(bool playerCar) {
+  if (playerCar) {
+    values.carIgnitionTimer1 = 0.5f;
+  } else {
+    values.carIgnitionTimer2 = 0.5f;
+  }
+}
+
+void jzvrender::startWorldBuild() {
+  values.preparingSlot = currentSlot;
+  buildStage = BUILD_SETUP_RUNNING;
+  lockBuildFromMainThread();
+  releaseSlot();
+  buildLock.Unlock();
+  startJob(makeTerrainBuildJob(this));
+}
+
+void jzvrender::startJob(const std::function<void()>& job) {
+  jobsRunning.fetch_add(1);
+  XThreadTask::StartWorker(
+      [this, job] {
+        job();
+        jobsRunning.fetch_sub(1);
+      },
+      [] {});
+}
+
+namespace {
+
+void releaseSlotContents(jzvrender& r, int32_t slot) {
+  for (cRayShadow* shadow : r.rayShadows[slot]) {
+    if (shadow == nullptr || shadow->object == nullptr) continue;
+    for (cMesh* mesh = shadow->object->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
+      for (uint32_t k = 0; k < 3; ++k) mesh->SetTexture(k, nullptr);
+    }
+  }
+  for (cMesh* mesh : r.meshLists[slot]) {
+    for (uint32_t k = 0; k < 3; ++k) mesh->SetTexture(k, nullptr);
+  }
+  auto dropBatches = [](std::list<cObjectOptimization*>& batches) {
+    for (cObjectOptimization* batch : batches) delete batch;
+    batches.clear();
+  };
+  dropBatches(r.nearBatches[slot]);
+  for (int32_t k = 0; k < 4; ++k) dropBatches(r.layerBatches[slot][k]);
+  dropBatches(r.extraBatches[slot]);
+  for (cMesh* mesh : r.meshLists[slot]) delete mesh;
+  r.meshLists[slot].clear();
+  for (cRayShadow* shadow : r.rayShadows[slot]) delete shadow;
+  r.rayShadows[slot].clear();
+}
+
+void collectAfterRelease(jzvrender& r) {
+  if (r.textures != nullptr) r.textures->GC();
+  if (r.kernel->m_manRenderTarget != nullptr) r.kernel->m_manRenderTarget->GC();
+  if (r.objects != nullptr) r.objects->GC();
+}
+
+}  // namespace
+
+void jzvrender::releaseSlot() {
+  releaseSlotContents(*this, currentSlot);
+  collectAfterRelease(*this);
+}
+
+void jzvrender::releaseAllSlots() {
+  for (int32_t slot = 0; slot < kSlots; ++slot) {
+    currentSlot = slot;
+    releaseSlotContents(*this, slot);
+  }
+  collectAfterRelease(*this);
+}
+
+void jzvrender::setupRayShadows() {
+  values.terrainJitterSeed = values.trackValue;
+  if (rayPhysics != nullptr) rayPhysics->registerMaterial("lap");
+  const int32_t slot = currentSlot;
+  if (g_scene != nullptr && g_scene->playableGroundCount() == 3) {
+    float* field = buildTerrainHeightField();
+    if (field != nullptr) {
+      qvector<cRayShadow*>& list = rayShadows[slot];
+      for (cRayShadow* old : list) delete old;
+      list.assign(1, nullptr);
+      auto* shadow = new cRayShadow(1);
+      list[0] = shadow;
+      shadow->lazyTargets = 1;
+      shadow->spacing = {0.5f, 1.0f, 1.0f};
+      shadow->objectOffset = {0.0f, 0.0f, -0.5f};
+      shadow->originX = values.buildRangeStart;
+      shadow->build(field, terrainColumns, terrainRows, static_cast<int32_t>(chunkWidth), terrainVertexCallback);
+      delete[] field;
+      activeRayShadow = 0;
+    }
+  }
+  // The bake's light is fixed; the values are kept for the projector.
+  const VECTOR3 light{-0.69f, -0.36f, 0.68f};
+  const float length = std::sqrt(1.0681f);
+  values.shadowLight = {light.x / length, light.y / length, light.z / length};
+  values.shadowFactors[0] = 0.9f;
+  values.shadowFactors[1] = 0.8f;
+  values.shadowFactors[2] = 2.07f;
+  setupRoadVariants();
+}
+
+void jzvrender::stepPreparation() {
+  switch (buildStage.load()) {
+    case BUILD_SETUP_DONE:
+      values.shadowCursor = 0;
+      values.shadowStep = 0;
+      buildStage = BUILD_SHADOWS;
+      break;
+    case BUILD_SHADOWS:
+      // Locked main-thread steps try once and retry next frame.
+      if (buildLock.TryLock()) {
+        generateRayShadows();
+        buildLock.Unlock();
+      }
+      break;
+    case BUILD_SHADOWS_DONE:
+      buildStage = BUILD_CUT_RUNNING;
+      startJob(makeDerivedMeshesJob(this));
+      break;
+    case BUILD_CUT_DONE:
+      if (buildLock.TryLock()) {
+        if (applyPendingMeshes()) buildStage = BUILD_CUT_APPLIED;
+        buildLock.Unlock();
+      }
+      break;
+    case BUILD_CUT_APPLIED:
+      buildStage = BUILD_REDUCE_RUNNING;
+      startJob(makeReductionJob(this));
+      break;
+    case BUILD_REDUCE_DONE:
+      if (buildLock.TryLock()) {
+        if (applyPendingMeshes()) buildStage = BUILD_REDUCE_APPLIED;
+        buildLock.Unlock();
+      }
+      break;
+    case BUILD_REDUCE_APPLIED:
+      buildStage = BUILD_SCENERY_RUNNING;
+      startJob(makeGenerationEndJob(this));
+      break;
+    case BUILD_SCENERY_DONE:
+      values.preparationBusy = 0;
+      buildStage = BUILD_IDLE;
+      values.preparingSlot = -1;
+      readiness.fetch_or(2);
+      break;
+    default: break;
+  }
+}
+
+void jzvrender::generateRayShadows() {
+  int32_t& k = values.shadowCursor;
+  int32_t& j = values.shadowStep;
+  if (k < 0) return;
+  qvector<cRayShadow*>& list = rayShadows[currentSlot];
+  // A slot without a projector has nothing to bake.
+  if (list.empty() || k >= static_cast<int32_t>(list.size()) || list[k] == nullptr) {
+    k = -1;
+    buildStage = BUILD_SHADOWS_DONE;
+    return;
+  }
+  if (k == 0) list[0]->clearPending();
+  cRayShadow* shadow = list[k];
+  shadow->requestBake(static_cast<float>(j), 0.0f, static_cast<float>(j + 1), 1.0f);
+  std::printf("rayshadow generate %d  %d \n", k, j);
+  ++j;
+  if (j >= shadow->segmentCount()) {
+    j = 0;
+    ++k;
+    if (k >= static_cast<int32_t>(list.size())) {
+      k = -1;
+      buildStage = BUILD_SHADOWS_DONE;
+    }
+  }
+  if (kernel->m_manRenderTarget != nullptr && kernel->m_d3d != nullptr) {
+    if (cRenderTarget* target = kernel->m_manRenderTarget->Lookup("rtg_gameRender")) {
+      kernel->m_d3d->SetRenderTarget(target);
+    }
+  }
+}
+
+bool jzvrender::applyPendingMeshes() {
+  int32_t applied = 0;
+  // False when the call's eleventh entry was applied before the list's end.
+  auto apply = [&applied](qvector<PendingMesh>& list, bool bounds) {
+    for (PendingMesh& entry : list) {
+      if (entry.first == nullptr) continue;
+      entry.first->ReleaseBuffers();
+      entry.first->SetBuffers(entry.second);
+      if (bounds) {
+        entry.first->ComputeBoundingBox();
+        entry.first->UpdateBounds();
+      }
+      entry.first = nullptr;
+      if (++applied > 10) return false;
+    }
+    list.clear();
+    return true;
+  };
+  return apply(pendingMeshes, true) && apply(pendingMeshes2, false);
+}
+
+}  // namespace zqv

@@ -1,0 +1,147 @@
+// The renderer object: construction, the wait for a background step, the
+// level reset, the start of a level's background load and the environment
+// choice.
+#include <thread>
+
+#include "draw2d/atlas_map.h"
+#include "effects/particle_world.h"
+#include "gfx/render_target_manager.h"
+#include "gfx/texture_manager.h"
+#include "kernel/kernel.h"
+#include "kernel/thread_pool.h"
+#include "kernel/thread_task.h"
+#include "minigame/antmenu/ant_menu.h"
+#include "minigame/kocsi3d/kocsi3d.h"
+#include "minigame/world/jzvrender.h"
+#include "minigame/world/world_jobs.h"
+#include "model/object_manager.h"
+#include "tablephy/xphysics_world.h"
+
+namespace zqv {
+
+WorldObjectDesc InitWorldRecord() { return WorldObjectDesc{}; }
+
+cThreadPool& jzvrender::worldJobPool() {
+  // Never destroyed: its workers live as long as the process (a forked
+  // child, which has none of them, must not wait for them at exit).
+  static cThreadPool* pool = new cThreadPool(2, 0);
+  return *pool;
+}
+
+int32_t jzvrender::worldQuality() { return modeSettings().worldDetailPercent; }
+int32_t jzvrender::minigameMode() { return modeSettings().mode; }
+
+void lockBuildFromMainThread() {
+  if (!XThreadTask::IsMainThread()) {
+    jzvrender::buildLock.Lock();
+    return;
+  }
+  // A worker that holds the lock may be waiting on a main-thread task.
+  while (!jzvrender::buildLock.TryLock()) {
+    XThreadTask::RunQueued(true);
+    std::this_thread::yield();
+  }
+}
+
+jzvrender::jzvrender() {
+  vehicles.fallback() = InitWorldRecord();
+  kernel = GetKernel();
+  textures = kernel->m_manTexture;
+  shaders = kernel->m_manShader;
+  objects = kernel->m_manObject;
+  camera = kernel->m_manCamera;
+  input = kernel->m_controll;
+}
+
+// The level reset deletes the owned physics and particle worlds first.
+jzvrender::~jzvrender() = default;
+
+void jzvrender::waitForBuild() {
+  // A posted loader that has not taken the lock yet still holds this
+  // renderer: wait for it too.
+  while (loadsPending.load() != 0 || jobsRunning.load() != 0) {
+    if (XThreadTask::IsMainThread()) XThreadTask::RunQueued(true);
+    std::this_thread::yield();
+  }
+  lockBuildFromMainThread();
+  buildLock.Unlock();
+}
+
+namespace {
+
+void collectManagers(cManObject* objects, cManTexture* textures, cManRenderTarget* targets) {
+  if (objects != nullptr) objects->GC();
+  if (textures != nullptr) textures->GC();
+  if (targets != nullptr) targets->GC();
+}
+
+}  // namespace
+
+void jzvrender::resetLevel(int32_t full) {
+  lockBuildFromMainThread();
+  levelActive = 0;
+  if (full != 0) {
+    for (qvector<EffectAtlasRecord>& list : effectAtlasTable) list.clear();
+    releaseAllSlots();
+  } else {
+    releaseSlot();
+  }
+  delete rayPhysics;
+  rayPhysics = nullptr;
+  if (dustParticles != nullptr) {
+    dustParticles->Clear();
+    delete dustParticles;
+    dustParticles = nullptr;
+  }
+  // The line batches, the blur chain and the magnet arcs' batch come with
+  // their effects, which delete them here.
+  for (size_t k = 0; k < loadedFamilies.size(); ++k) {
+    unloadObjectFamily(loadedFamilies[static_cast<int>(k)].c_str(), loadedFamilyCounts[static_cast<int>(k)]);
+  }
+  loadedFamilies.clear();
+  loadedFamilyCounts.clear();
+  for (const std::string& name : flyObjectModels) unloadObjectFamily(name.c_str(), 0);
+  if (textures != nullptr) {
+    for (const char* name : {"ut011", "ut012", "ut013", "ut014", "ut015", "ut016", "ut011low", "ut012low", "ut013low",
+                             "ut014low", "ut015low", "ut016low", "terep01"}) {
+      if (textures->Lookup(name) != nullptr) textures->ClearUpByName(name);
+    }
+  }
+  for (const char* name : {"env1", "env2", "env3", "env4", "env5", "env6"}) unloadObjectFamily(name, 0);
+  if (modeSettings().soldiersEnabled != 0) unloadSoldierModels();
+  cManAtlasMap* atlases = g_kocsi3D != nullptr ? g_kocsi3D->services.atlas : nullptr;
+  if (atlases != nullptr) {
+    for (const std::string& name : loadedAtlases) {
+      cXScopedLock atlasLock(atlases->GetLock());
+      atlases->ClearUp(atlases->Lookup(name));
+    }
+  }
+  loadedAtlases.clear();
+  collectManagers(objects, textures, kernel->m_manRenderTarget);
+  buildLock.Unlock();
+}
+
+void jzvrender::startLevelLoad() {
+  if (objects != nullptr) objects->GC();
+  if (kernel->m_manRenderTarget != nullptr) kernel->m_manRenderTarget->GC();
+  if (textures != nullptr) textures->GC();
+  levelActive = 1;
+  loadsPending.fetch_add(1);
+  worldJobPool().Post(makeModelLoadJob(this));
+}
+
+void jzvrender::setEnvironment(int32_t index) {
+  static const char* const kNames[6] = {"env1", "env2", "env3", "env4", "env5", "env6"};
+  if (index >= 0 && index < 6) values.environmentName = kNames[index];
+  if (g_kocsi3D != nullptr && g_kocsi3D->frontEnd != nullptr) g_kocsi3D->frontEnd->environment = index;
+  assignBackdropLayers();
+}
+
+void jzvrender::resetWorldValues() {
+  currentSlot = 0;
+  buildStage = BUILD_IDLE;
+  values = WorldValues{};
+  segmentLead = 150;
+}
+
+}  // namespace zqv
