@@ -9,6 +9,8 @@
 
 #include "minigame/framework/ecs/entity.h"
 #include "minigame/systems/game_control_system.h"
+#include "minigame/systems/hud_system.h"
+#include "minigame/systems/rendering_system.h"
 #include "minigame/systems/system_stub.h"
 #include "util/handle.h"
 
@@ -46,8 +48,6 @@ class CollisionSystem : public SystemStub {};
 
 class CameraSystem : public SystemStub {};
 class CameraControlSystem : public SystemStub {};
-class RenderingSystem : public SystemStub {};
-class HUDSystem : public SystemStub {};
 
 // Ticks every AnimState's behaviours.
 class AnimSystem : public SystemStub {
