@@ -396,6 +396,51 @@ TEST(RenderingOutlines, FixturesAreDrawnAsBox2DDrawsThem) {
   EXPECT_FLOAT_EQ(draw.calls[0].radius, 0.5f);
 }
 
+TEST(RenderingOutlines, VehiclesDrawTheirWheelsAndParts) {
+  OverlayLevel level;
+  EntityHandle car = level.boxEntity(0, 70, 50);
+  auto* wheels = car.get()->addComponent<DualWheels>();
+  // Bodies of the wheel sets alone: the wheels' component destroys them.
+  auto bodyAt = [&](float x) {
+    b2BodyDef def;
+    def.position.Set(x, 60);
+    b2Body* body = OverlayLevel::physics(level.scene->worlds[0])->CreateBody(&def);
+    b2PolygonShape box;
+    box.SetAsBox(0.5f, 0.5f);
+    body->CreateFixture(&box, 1.0f);
+    return body;
+  };
+  wheels->sets[0].bodies[0] = bodyAt(80);
+  wheels->sets[0].bodies[1] = bodyAt(90);
+  wheels->sets[1].partBodies = {nullptr, bodyAt(100)};
+  RenderingSystem rendering;
+  rendering.setScene(level.world.get(), level.scene);
+  rendering.drawWorldBodies(level.world.get(), level.scene->worlds[0]);
+  auto coloursAt = [&](float x) {
+    std::vector<b2Color> out;
+    for (const RecordingDraw::Call& call : level.draws[0]->calls) {
+      if (call.kind == 'p' && std::abs(call.first.x + 0.5f - x) < 0.01f && call.first.y > 40)
+        out.push_back(call.colour);
+    }
+    return out;
+  };
+  ASSERT_EQ(coloursAt(70).size(), 1u);
+  EXPECT_TRUE(sameColour(coloursAt(70)[0], kYellow));
+  ASSERT_EQ(coloursAt(80).size(), 1u);
+  EXPECT_TRUE(sameColour(coloursAt(80)[0], kYellow));
+  ASSERT_EQ(coloursAt(100).size(), 1u);
+  EXPECT_TRUE(sameColour(coloursAt(100)[0], b2Color(1, 0, 0.5f)));
+  EXPECT_EQ(coloursAt(90).size(), 1u);
+
+  // A part count past the four slots reads the first slot instead.
+  level.draws[0]->calls.clear();
+  wheels->wheelsPerSet = 5;
+  testing::internal::CaptureStdout();
+  rendering.drawWorldBodies(level.world.get(), level.scene->worlds[0]);
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("ERROR fixarray[index] \n"), std::string::npos);
+  EXPECT_EQ(coloursAt(80).size(), 2u);
+}
+
 TEST(RenderingShapes, FollowTheCameraAndItsGround) {
   OverlayLevel level;
   Scene& scene = *level.scene;
