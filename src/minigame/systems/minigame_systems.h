@@ -10,6 +10,8 @@
 
 #include "minigame/framework/ecs/entity.h"
 #include "minigame/systems/game_control_system.h"
+#include "minigame/systems/hud_system.h"
+#include "minigame/systems/rendering_system.h"
 #include "minigame/systems/system_stub.h"
 #include "util/handle.h"
 
@@ -82,8 +84,6 @@ class CameraControlSystem : public SystemStub {
  public:
   void update(ecs::World* world, double dt) override;
 };
-class RenderingSystem : public SystemStub {};
-class HUDSystem : public SystemStub {};
 
 // Ticks every AnimState's behaviours.
 class AnimSystem : public SystemStub {
