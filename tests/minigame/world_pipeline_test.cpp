@@ -83,15 +83,15 @@ TEST_F(WorldPipeline, ASlotWithoutAProjectorRunsEveryStateAndEndsReady) {
   r.startWorldBuild();
   std::vector<int32_t> states = RunPipeline(r);
   r.waitForBuild();
-  // A worker state may pass between two polls: keep the order, allow gaps
-  // only there.
+  // A worker's state may pass between two polls (the set-up's 1 too): keep
+  // the order; the states the main thread sets are always seen.
   const std::vector<int32_t> expected = {1, 2, 3, 4, 41, 5, 6, 61, 7, 8, 81, 9, 0};
   size_t at = 0;
   for (int32_t state : states) {
     while (at < expected.size() && expected[at] != state) ++at;
     ASSERT_LT(at, expected.size()) << "state " << state << " out of order";
   }
-  for (int32_t state : {1, 3, 4, 6, 8, 0}) {
+  for (int32_t state : {3, 4, 6, 8, 0}) {
     EXPECT_NE(std::find(states.begin(), states.end(), state), states.end()) << state;
   }
   EXPECT_EQ(r.readiness.load(), 7);
