@@ -116,8 +116,34 @@ TEST_F(ArtworkPick, AClickReadsThePolygonUnderThePointerAndKeepsTheActiveOneOnNo
   EXPECT_EQ(editor->selectedPoly, 4321);
   ClickAt(10, 30);
   ClickAt(0, 0);
-  EXPECT_TRUE(Selection().empty()) << "white where no polygon lies";
+  EXPECT_TRUE(Selection().empty()) << "white where no polygon lies, the gradient not drawn there";
   EXPECT_EQ(editor->selectedPoly, 4321);
+}
+
+TEST_F(ArtworkPick, AnIdThatNamesAGradientChangesNothing) {
+  if (!Open()) GTEST_SKIP() << "no display for GLFW (run under xvfb-run)";
+  const float h = host->placeHeight;
+  int32_t gradient = kNoPoly;
+  for (const sArtworkPoly& poly : *editor->currentGroup) {
+    if (poly.kind == sArtworkPoly::kRainbow) {
+      gradient = poly.polyID;
+      break;
+    }
+  }
+  ASSERT_NE(gradient, kNoPoly) << "the playfield keeps its gradient";
+  AddSquare(4321, {10, h, 30}, 5);
+  // A slot file may give a shape the gradient's id; the gradient comes
+  // first in the list, so the id read names the gradient.
+  AddSquare(gradient, {-10, h, -30}, 2);
+
+  ClickAt(10, 30);
+  ASSERT_EQ(Selection(), std::vector<int32_t>{4321});
+  editor->lampBorderMode = 1;
+  ClickAt(-10, -30);
+  EXPECT_EQ(Selection(), std::vector<int32_t>{4321}) << "not cleared as on white";
+  EXPECT_EQ(editor->selectedPoly, 4321);
+  EXPECT_EQ(editor->lampBorderMode, 1);
+  EXPECT_EQ(last.find("selPoly"), std::string::npos) << last;
 }
 
 TEST_F(ArtworkPick, ADragOrShiftSelectsByBoxAndTheLampsOnThePlayfieldOnly) {
