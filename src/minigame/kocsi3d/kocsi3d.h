@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "minigame/frontend/run_values.h"
+#include "minigame/gameplay/rule_front_end.h"
 #include "minigame/kocsi3d/game_base.h"
 #include "minigame/kocsi3d/level_groups.h"
 #include "minigame/kocsi3d/progress_tables.h"
@@ -183,6 +184,7 @@ class Kocsi3D : public GameBase {
   // predefined routes, built by the first set-up.
   FrontEndRunValues frontEndRunValues;
   std::vector<cSplinePath> predefinedRoutes;
+  RuleFrontEndValues ruleFrontEndValues;  // what the rules read of the front end's choices
 
   // The rewarded-video stand-in; the front end makes it when missing.
   std::unique_ptr<cUnityADS> videoAds;
