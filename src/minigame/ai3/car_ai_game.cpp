@@ -29,6 +29,8 @@ using zqv::WheelSet;
 using zqv::dfsm::IState;
 using zqv::dfsm::makeEvent;
 
+// process-wide for now: every car's race step shares them, across front ends;
+// the race context is where they belong once it outlives a race.
 ArcadeInputs g_arcadeInputs;
 int32_t g_jumpMarker = 0;
 int32_t g_soundMode = 0;
