@@ -174,6 +174,7 @@ class Kocsi3D : public GameBase {
   util::smartPtr<SoundSystem> soundSystem;
   util::smartPtr<HUDSystem> hudSystem;
   util::smartPtr<AnimSystem> animSystem;
+  float hudFlashClock = 0;                // drives the energy bars' flashing; runs on across runs
   float cameraZoom = 0.05f;               // the camera's zoom factor, set by the scene's wheel zoom
   std::vector<std::string> loadedSounds;  // in loading order, repeats kept
 
@@ -207,7 +208,5 @@ extern bool g_extRenderDone;
 extern bool g_swallowGameOver;
 // Set when a game over's countdown has run out; no objects are generated then.
 extern bool g_afterGameOver;
-// Drives the energy bars' flashing; runs on across runs.
-extern float g_hudFlashClock;
 
 }  // namespace zqv
