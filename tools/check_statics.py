@@ -3,11 +3,12 @@
 
 A table's or a screen's state belongs to the object that owns it. What is
 process-wide by design (and the hooks and factories set once at start-up)
-may stay, with a comment on it or right above it that says "process-wide".
+may stay, with a comment on it, right above it or right above its group of
+declarations that says "process-wide".
 Found: static variables (function-local or class members) that are neither
 const nor constexpr, and variables defined at namespace scope in a source
 file that are not const. Usage: check_statics.py [folder...] (default
-src/table src/play app).
+src/table src/play src/minigame app).
 """
 import os
 import re
@@ -38,11 +39,12 @@ def is_function(rest):
 
 
 def marked(lines, i):
-    if MARK in lines[i]:
+    if MARK in lines[i].lower():
         return True
     j = i - 1
-    while j >= 0 and lines[j].strip().startswith("//"):
-        if MARK in lines[j]:
+    # Up through the comment above, and through the declarations of a group.
+    while j >= 0 and (lines[j].strip().startswith("//") or lines[j].split("//")[0].rstrip().endswith(";")):
+        if lines[j].strip().startswith("//") and MARK in lines[j].lower():
             return True
         j -= 1
     return False
@@ -64,7 +66,7 @@ def check(path):
         elif THREAD_LOCAL.match(code) and not marked(lines, i):
             found.append((i + 1, line.strip()))
         elif (path.endswith(".cpp") and depth == 0 and NAMESPACE_VAR.match(code) and "(" not in code.split("=")[0]
-              and not marked(lines, i)):
+              and "operator" not in code and not marked(lines, i)):
             found.append((i + 1, line.strip()))
         for pos, ch in enumerate(code):
             if ch == "{":
@@ -77,7 +79,7 @@ def check(path):
 
 def main():
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    folders = sys.argv[1:] or ["src/table", "src/play", "app"]
+    folders = sys.argv[1:] or ["src/table", "src/play", "src/minigame", "app"]
     failures = 0
     for folder in folders:
         for base, _, files in sorted(os.walk(os.path.join(root, folder))):

@@ -7,8 +7,8 @@
 # (and its tests) runs on it there. One ThreadSanitizer build directory runs
 # the physics' two-worlds test and the table's golden run and two-tables
 # test, with only their targets built. Before the build: the format check
-# and the check that the table, the play screen and the app keep no state in mutable
-# statics (tools/check_statics.py).
+# and the check that the table, the play screen, the minigame and the app keep
+# no state in mutable statics (tools/check_statics.py).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$root/tools/install_deps.sh"

@@ -21,16 +21,8 @@ struct Squad {
   Squad() {
     g_scene = level.scene.get();
     level.factory.createPlayerCar(level.scene->player, level.scene->worlds[0], level.scene->grounds[0], 10, 5, nullptr);
-    explosionList(0).clear();
-    explosionList(1).clear();
   }
-  ~Squad() {
-    g_scene = nullptr;
-    explosionList(0).clear();
-    explosionList(1).clear();
-    aimPoints().clear();
-    queuedEffects().clear();
-  }
+  ~Squad() { g_scene = nullptr; }
   Squad(const Squad&) = delete;
   Squad& operator=(const Squad&) = delete;
 

@@ -35,16 +35,11 @@ const void* innermost(const AIState& state) { return active(state.root()).back()
 
 struct Race {
   Race() {
-    // What earlier runs of the game object leave in the shared car AI state.
-    ai3::g_arcadeInputs = ai3::ArcadeInputs();
-    ai3::g_contactChangeFrames = 0;
-    ai3::g_acceptedContacts = 0;
     zqv::lastDynamicsStep = 1.0 / 60.0;
     car = track.car(0, 0);
     track.scene->player = car;
     car.get()->addComponent<Nitro>()->amount = 5;
   }
-  ~Race() { ai3::g_arcadeInputs = ai3::ArcadeInputs(); }
   Race(const Race&) = delete;
   Race& operator=(const Race&) = delete;
 
@@ -65,7 +60,7 @@ struct Race {
 TEST(CarAIDriving, FromTheBrakedStartThroughTheRace) {
   Race race;
   race.track.scene->run.running = false;
-  ai3::g_arcadeInputs.right = true;
+  race.context.arcadeInputs.right = true;
   AIState state(&race.context, race.car);
   race.frames(state, 3);
   EXPECT_EQ(innermost(state), ai3::WaitingForLampStart::tag()) << "right is ignored before the race runs";
@@ -82,14 +77,14 @@ TEST(CarAIDriving, FromTheBrakedStartThroughTheRace) {
   EXPECT_EQ(innermost(state), ai3::DriveingForward::tag());
   EXPECT_GT(Track::joint(race.car, 0, 0)->GetMaxMotorTorque(), 0.0f);
 
-  ai3::g_arcadeInputs.right = false;
+  race.context.arcadeInputs.right = false;
   race.frames(state, 2);
   EXPECT_EQ(innermost(state), ai3::IdleState::tag());
-  ai3::g_arcadeInputs.left = true;
+  race.context.arcadeInputs.left = true;
   race.frames(state, 2);
   EXPECT_EQ(innermost(state), ai3::DriveingBackward::tag());
-  ai3::g_arcadeInputs.left = false;
-  ai3::g_arcadeInputs.right = true;
+  race.context.arcadeInputs.left = false;
+  race.context.arcadeInputs.right = true;
   race.frames(state, 3);
   EXPECT_EQ(innermost(state), ai3::DriveingForward::tag());
 
@@ -98,7 +93,7 @@ TEST(CarAIDriving, FromTheBrakedStartThroughTheRace) {
   Nitro* nitro = race.car.get()->getComponent<Nitro>();
   nitro->capacity = 5;
   nitro->amount = 0.01;
-  ai3::g_soundMode = 0;
+  race.context.soundMode = 0;
   race.track.control->trigger(0);
   state.update();
   EXPECT_EQ(innermost(state), ai3::Nitroing::tag());
@@ -108,7 +103,7 @@ TEST(CarAIDriving, FromTheBrakedStartThroughTheRace) {
   }
   EXPECT_EQ(innermost(state), ai3::DriveingForward::tag());
   EXPECT_TRUE(state.root()->turboLatch);
-  EXPECT_EQ(ai3::g_soundMode, 5) << "the player's nitro sound";
+  EXPECT_EQ(race.context.soundMode, 5) << "the player's nitro sound";
   EXPECT_EQ(nitro->amount, 5.0);
   EXPECT_EQ(nitro->charges, 100);
 
@@ -138,7 +133,7 @@ TEST(CarAIDriving, FlightOrientatesAndLandingResumesTheChildOfBefore) {
   Race race;
   mainGround(race.track);  // far below the wheels
   race.track.scene->run.running = true;
-  ai3::g_arcadeInputs.right = true;
+  race.context.arcadeInputs.right = true;
   const EntityHandle rival = race.track.car(10, 0);
   CollisionState* collision = rival.get()->addComponent<CollisionState>(EntityHandle());
   Nitro* nitro = rival.get()->addComponent<Nitro>();
@@ -199,8 +194,7 @@ TEST(CarAIDriving, OpponentsNitroFollowsTheRecordedResults) {
     const EntityHandle rival = race.track.car(10, 0);
     Nitro* nitro = rival.get()->addComponent<Nitro>();
     nitro->capacity = 10;
-    std::fill(std::begin(ai3::g_raceResults), std::end(ai3::g_raceResults), uint8_t{0});
-    ai3::g_raceResults[2] = static_cast<uint8_t>(wins);
+    race.context.raceResults[2] = static_cast<uint8_t>(wins);
     AIState opponent(&race.context, rival);
     EXPECT_FLOAT_EQ(static_cast<float>(nitro->capacity), wins == 0 ? 7.0f : 10.0f);
     EXPECT_EQ(nitro->amount, nitro->capacity);
@@ -209,7 +203,6 @@ TEST(CarAIDriving, OpponentsNitroFollowsTheRecordedResults) {
     AIState player(&race.context, race.car);
     EXPECT_EQ(own->capacity, 10.0) << "the player's nitro is never scaled";
   }
-  std::fill(std::begin(ai3::g_raceResults), std::end(ai3::g_raceResults), uint8_t{0});
 }
 
 namespace {
@@ -256,7 +249,7 @@ TEST(CarAIDriving, AnOpponentOnItsRoofIsPutBack) {
       for (int k = 0; k < 2; ++k) set.airTimes[k] = 5.5;
     }
     race.track.scene->run.running = true;
-    ai3::g_arcadeInputs.right = true;
+    race.context.arcadeInputs.right = true;
     const float before = Track::chassis(rival)->GetPosition().y;
     AIState state(&race.context, rival);
     for (int i = 0; i < 4; ++i) state.update();
@@ -327,13 +320,11 @@ TEST(CarAIDriving, JumpsByStyle) {
     BonusContext bonus(race.track.scene.get(), race.track.control.get());
     bonus.car = race.car;
     body->SetLinearVelocity(b2Vec2(3, 0));
-    ai3::g_jumpMarker = 0;
     ai3::jump(*state.root(), bonus);
     EXPECT_EQ(bonus.bonuses, (std::vector<float>{3.0f}));
     EXPECT_EQ(bonus.jumpsBefore, 0) << "the bonus comes before the jump is stored";
-    EXPECT_EQ(ai3::g_jumpMarker, 1);
+    EXPECT_EQ(bonus.jumpMarker, 1);
     EXPECT_EQ(anim->trees.count("jump"), 1u);
-    ai3::g_jumpMarker = 0;
   }
   lastDynamicsStep = step;
 }
@@ -341,7 +332,7 @@ TEST(CarAIDriving, JumpsByStyle) {
 TEST(CarAIDriving, OnlyThePlayersMachineResetsTheSharedContactDebounce) {
   Race race;
   race.track.scene->run.running = true;
-  ai3::g_arcadeInputs.right = true;
+  race.context.arcadeInputs.right = true;
   const EntityHandle rival = race.track.car(10, 0);
   AIState opponent(&race.context, rival);
   AIState player(&race.context, race.car);
@@ -349,16 +340,16 @@ TEST(CarAIDriving, OnlyThePlayersMachineResetsTheSharedContactDebounce) {
     opponent.update();
     player.update();
   }
-  ai3::g_contactChangeFrames = 0;
-  ai3::g_acceptedContacts = 0;
+  race.context.contactChangeFrames = 0;
+  race.context.acceptedContacts = 0;
   for (WheelSet& set : rival.get()->getComponent<DualWheels>()->sets) set.contacts[0] = 1;
   Track::chassis(rival)->SetLinearVelocity(b2Vec2(2, 0));
   for (int i = 0; i < 6; ++i) opponent.update();
-  EXPECT_EQ(ai3::g_acceptedContacts, 2) << "accepted after more than five frames";
-  EXPECT_EQ(ai3::g_contactChangeFrames, 6) << "an opponent leaves the counter";
+  EXPECT_EQ(race.context.acceptedContacts, 2) << "accepted after more than five frames";
+  EXPECT_EQ(race.context.contactChangeFrames, 6) << "an opponent leaves the counter";
   player.update();
-  EXPECT_EQ(ai3::g_acceptedContacts, 0) << "the player stands still: no contact counts";
-  EXPECT_EQ(ai3::g_contactChangeFrames, 0);
+  EXPECT_EQ(race.context.acceptedContacts, 0) << "the player stands still: no contact counts";
+  EXPECT_EQ(race.context.contactChangeFrames, 0);
 }
 
 TEST(CarAIDriving, KeepRollingHoldsTheMinimumSpeed) {

@@ -19,13 +19,8 @@ class EnemySetUp : public ActorWorld {
  protected:
   void SetUp() override {
     ActorWorld::SetUp();
-    sectionStart = 0;
     for (size_t i = 0; i < randomStreams.size(); ++i) randomStreams[i] = 1000u + 77u * static_cast<uint32_t>(i);
     SetRandomSeed(5);
-  }
-  void TearDown() override {
-    sectionStart = 0;
-    ActorWorld::TearDown();
   }
   // The run reset's spawn parameters of the mode.
   void resetParameters() {
@@ -114,7 +109,7 @@ TEST_F(EnemySetUp, AShortTrackGetsOnlyTheFinalAndTheSpecialPoints) {
     level.scene->spawnPoints.clear();
     menu.sellevel2 = 10;  // tier 1
     menu.trackLength = 100;
-    sectionStart = 20;
+    menu.sectionStart = 20;
     menu.initSoldiers(0);
     const std::vector<SoldierSpawnPoint> ordinary = pointsOfGroup(0);
     if (mode == 4) {
@@ -207,7 +202,7 @@ TEST_F(EnemySetUp, FlyingFromTierSixCutsCountsAndKeepsTheParameters) {
 TEST_F(EnemySetUp, TierTwoGivesThreeSpecialPointsAndAnUnpreparedFrontEndDividesByNothing) {
   menu.sellevel2 = 19;
   menu.trackLength = 460;
-  sectionStart = 100;
+  menu.sectionStart = 100;
   menu.initSoldiers(0);  // spacing and count ranges still 0
   const std::vector<SoldierSpawnPoint> special = pointsOfGroup(1);
   ASSERT_EQ(special.size(), 3u);
@@ -266,14 +261,14 @@ struct RecordedTable : SoldierAnimationTable {
 
 TEST_F(EnemySetUp, AnimationsLoadByModeAndZombiesRelease) {
   RecordedTable zombies;
-  enemyTypeCount = 0;
+  zombies.enemyTypeCount = 0;
   loadSoldierAnimations(zombies);
   EXPECT_EQ(zombies.calls,
             (std::vector<std::string>{"clear", "1_zombie_agressive_walk 0.020000", "7_zombie_agressive_walk 0.020000",
                                       "10_zombie_agressive_walk 0.020000", "15_zombie_agressive_walk 0.020000",
                                       "18_zombie_agressive_walk 0.020000", "2_zombie_agressive_walk_explosion 0.020000",
                                       "3_zombie_agressive_walk_explosion 0.020000", "general_idle 0.010000"}));
-  EXPECT_EQ(enemyTypeCount, 5);
+  EXPECT_EQ(zombies.enemyTypeCount, 5);
 
   selectMode(4);
   RecordedTable soldiers;
@@ -284,14 +279,13 @@ TEST_F(EnemySetUp, AnimationsLoadByModeAndZombiesRelease) {
   EXPECT_EQ(soldiers.calls[3], "Soldier_01_death 0.020000 2 body");
   EXPECT_EQ(soldiers.calls[6], "Soldier_01_Gun_Death 0.020000 2 weapon");
   EXPECT_EQ(soldiers.calls[26], "Soldier_04_Gun_Walk 0.020000 2 weapon");
-  EXPECT_EQ(enemyTypeCount, 4);
+  EXPECT_EQ(soldiers.enemyTypeCount, 4);
 
   RecordedTable released;
   releaseZombieAnimations(released);
   ASSERT_EQ(released.calls.size(), 7u);
   EXPECT_EQ(released.calls[0], "release 1_zombie_agressive_walk 0");
   EXPECT_EQ(released.calls[6], "release 3_zombie_agressive_walk_explosion 0");
-  enemyTypeCount = 5;
 }
 
 TEST_F(EnemySetUp, RecordCopiesHoldTheirOwnReferencesAndTrailsWrap) {

@@ -16,11 +16,6 @@ class EnemyStep : public ActorWorld {
   void SetUp() override {
     ActorWorld::SetUp();
     level.scene->run.running = true;
-    soldierRunValues() = SoldierRunValues();
-  }
-  void TearDown() override {
-    soldierRunValues() = SoldierRunValues();
-    ActorWorld::TearDown();
   }
   std::vector<int32_t> counts() const {
     std::vector<int32_t> found;
@@ -85,18 +80,18 @@ TEST_F(EnemyStep, TheSoldierStepFeedsTrackPositionsAndCountsTheShotTimerDown) {
   const size_t i = addEnemy(0);
   menu.soldiers[i].active = 1;
   menu.soldiers[i].x = 42;
-  soldierRunValues().shotTimer = 0.5f;
-  soldierRunValues().zombieNear = 1;
-  soldierRunValues().enemyContact = 1;
+  menu.soldierRun.shotTimer = 0.5f;
+  menu.soldierRun.zombieNear = 1;
+  menu.soldierRun.enemyContact = 1;
   menu.updateSoldiers(0.2f);
   EXPECT_EQ(menu.soldiers[i].actors.first.get()->getComponent<extraSoldier>()->value8, 42.0f);
-  EXPECT_FLOAT_EQ(soldierRunValues().shotTimer, 0.3f);
-  EXPECT_EQ(soldierRunValues().zombieNear, 0);
-  EXPECT_EQ(soldierRunValues().enemyContact, 0);
+  EXPECT_FLOAT_EQ(menu.soldierRun.shotTimer, 0.3f);
+  EXPECT_EQ(menu.soldierRun.zombieNear, 0);
+  EXPECT_EQ(menu.soldierRun.enemyContact, 0);
 }
 
 TEST_F(EnemyStep, ZombiesGroanOnlyWhenNearAndSourceOneIsFree) {
-  SoldierRunValues& run = soldierRunValues();
+  SoldierRunValues& run = menu.soldierRun;
   run.groanTimer = 0.1f;
   menu.zombieGroans(0.5f);
   EXPECT_FLOAT_EQ(run.groanTimer, 0.1f) << "the timer stands while no zombie is near";

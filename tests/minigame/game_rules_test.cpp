@@ -56,8 +56,6 @@ struct RuleRun {
     factory_support::deleteRetiredWorlds();
     game.reset();
     g_scene = nullptr;
-    ruleFrontEnd() = RuleFrontEndValues();
-    g_opponentCarIndex = 0;
   }
   RuleRun(const RuleRun&) = delete;
   RuleRun& operator=(const RuleRun&) = delete;
@@ -123,8 +121,8 @@ TEST(GameRules, SpawnPointIsAboveTheHighestGroundNearX29) {
 TEST(GameRules, Time24ExitJustUnderTheTargetCompletesRecordsAndUnlocksTheNextLevel) {
   RuleRun run;
   run.install<GameRuleTime24>();
-  ruleFrontEnd().coinMultiplier = 3;
-  const int32_t coins = frontEndCoins();
+  ruleFrontEnd(*run.scene).coinMultiplier = 3;
+  const int32_t coins = frontEndCoins(*run.scene);
   run.level(0).timeLimit = 60;
   run.level(1).timeLimit = 60;
   run.game->groupRecords["g"].baseTime = 10;
@@ -132,7 +130,7 @@ TEST(GameRules, Time24ExitJustUnderTheTargetCompletesRecordsAndUnlocksTheNextLev
   run.scene->finishGame();
   EXPECT_EQ(run.outcome(), 3);
   EXPECT_EQ(run.scene->reward, 3) << "truncate(0.004 x 280) = 1, times the multiplier";
-  EXPECT_EQ(frontEndCoins(), coins + 3);
+  EXPECT_EQ(frontEndCoins(*run.scene), coins + 3);
   EXPECT_FLOAT_EQ(run.level(0).recordTime, 60.0f);
   EXPECT_EQ(run.level(1).locked, 0);
   EXPECT_EQ(run.level(2).locked, 1) << "the walk stops at the first locked level";
@@ -141,7 +139,7 @@ TEST(GameRules, Time24ExitJustUnderTheTargetCompletesRecordsAndUnlocksTheNextLev
 TEST(GameRules, NormalRecordRunThenASlowerOne) {
   RuleRun run;
   GameRuleNormal* rule = run.install<GameRuleNormal>();
-  ruleFrontEnd().coinMultiplier = 2;
+  ruleFrontEnd(*run.scene).coinMultiplier = 2;
   run.level(0).timeLimit = 50;
   run.level(0).items = {1, 2, 7};  // 7 is no level of the group
   run.exitAt(40);
@@ -274,8 +272,8 @@ TEST(GameRules, OpponentOnlyWithMoreThanTwoGroundsAndThePlayerOffGround2) {
   const Case cases[] = {{1, 0, 3, true}, {2, 0, 3, false}, {0, 0, 2, false}, {1, 5, 3, false}, {1, -1, 3, false}};
   for (const Case& c : cases) {
     RuleRun run;
-    ruleFrontEnd().selectedGround = c.selected;
-    g_opponentCarIndex = c.opponentIndex;
+    ruleFrontEnd(*run.scene).selectedGround = c.selected;
+    ruleFrontEnd(*run.scene).opponentCarIndex = c.opponentIndex;
     run.scene->playableGroundIndices.resize(c.grounds);
     run.scene->restartLevel();
     EXPECT_EQ(run.countNamed("aicar"), c.opponent ? 1 : 0) << c.selected << " " << c.opponentIndex << " " << c.grounds;
@@ -349,10 +347,10 @@ TEST(GameRules, SmallScoreOperations) {
   rule.bonusCheck(1.0, 0.05);
   rule.bonusCheck(2.0, 0.1);
   EXPECT_EQ(run.scene->points, 150);
-  const int32_t coins = frontEndCoins();
+  const int32_t coins = frontEndCoins(*run.scene);
   rule.bonusFixed();
   EXPECT_EQ(run.scene->points, 200);
-  EXPECT_EQ(frontEndCoins(), coins + 50);
+  EXPECT_EQ(frontEndCoins(*run.scene), coins + 50);
   EXPECT_EQ(rule.rateScore(1.0f, 4.0f), 250);
   EXPECT_EQ(rule.rateScore(1.0f, 0.0f), 100000) << "b not above 0 counts as 0.01";
   EXPECT_EQ(rule.rateScore(-1.0f, 4.0f), 0);

@@ -103,10 +103,10 @@ TEST_F(HudValues, FuelAtATenthDoesNotFlash) {
 TEST_F(HudValues, PausedSceneChangesNothing) {
   select("minigame_TuningMasters");
   scene.paused = true;
-  const float clock = g_hudFlashClock;
+  const float clock = game->hudFlashClock;
   game->updateEnergyBars();
   EXPECT_EQ(text("ingame_energy_level_text"), "");
-  EXPECT_EQ(g_hudFlashClock, clock);
+  EXPECT_EQ(game->hudFlashClock, clock);
 }
 
 TEST_F(HudValues, ModeSixShowsFuelAndFlashesOnlyTheEnergyBarsAlpha) {

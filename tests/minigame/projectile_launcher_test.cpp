@@ -19,19 +19,8 @@ using namespace zqv;
 namespace projectile_launcher_test {
 
 struct Range {
-  Range() {
-    g_scene = level.scene.get();
-    explosionList(0).clear();
-    explosionList(1).clear();
-  }
-  ~Range() {
-    g_scene = nullptr;
-    explosionList(0).clear();
-    explosionList(1).clear();
-    aimPoints().clear();
-    queuedEffects().clear();
-    shotPoints() = ShotPoints();
-  }
+  Range() { g_scene = level.scene.get(); }
+  ~Range() { g_scene = nullptr; }
   Range(const Range&) = delete;
   Range& operator=(const Range&) = delete;
 

@@ -133,7 +133,6 @@ struct MeteorTrack {
     scene.player = level.world->entities->createEntity();
     scene.player.get()->addComponent<Position>(20.0f, 5.0f);
   }
-  ~MeteorTrack() { ruleFrontEnd() = RuleFrontEndValues(); }
   MeteorTrack(const MeteorTrack&) = delete;
   MeteorTrack& operator=(const MeteorTrack&) = delete;
 

@@ -24,14 +24,6 @@ float frameTime() {
 
 class WorldUpkeep : public ActorWorld {
  protected:
-  void SetUp() override {
-    ActorWorld::SetUp();
-    soldierRunValues() = SoldierRunValues();
-  }
-  void TearDown() override {
-    soldierRunValues() = SoldierRunValues();
-    ActorWorld::TearDown();
-  }
   EntityHandle inBucket(int32_t bucket, float x, float y) {
     EntityHandle entity = body(x, y);
     level.scene->cellEntities[static_cast<size_t>(bucket)].push_back(entity);
@@ -98,7 +90,7 @@ TEST_F(WorldUpkeep, FarBodiesSleepAndThoseLeftBehindGo) {
 TEST_F(WorldUpkeep, PlanesLaunchAtTheTracksPace) {
   selectMode(5);
   const size_t plane = addEnemy(0, 2);
-  float& timer = soldierRunValues().planeLaunchTimer;
+  float& timer = menu.soldierRun.planeLaunchTimer;
   level.scene->trackValues[0] = 4;  // one plane allowed
   menu.pacePlaneLaunches(6);
   EXPECT_EQ(timer, 0.0f) << "the one plane flies";

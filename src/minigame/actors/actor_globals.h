@@ -23,25 +23,6 @@ b2Body* actorMainBody(const ecs::Entity* entity);
 // The game object's world renderer; null before it exists.
 jzvrender* actorRenderer(const antMenu& menu);
 
-// Where the current track section starts; the renderer sets it when a
-// section is entered.
-extern float sectionStart;
-// How many enemy types the actor update picks from (5 zombies, 4 soldiers).
-extern int32_t enemyTypeCount;
-// The drawing order counter: the set-up starts it at -300, the actor update
-// advances it by 2 per enemy.
-extern float soldierDepthCounter;
-
-// The soldier step's run values.
-struct SoldierRunValues {
-  int32_t zombieNear = 0;    // a ground enemy is close ahead of its vehicle
-  float groanTimer = 0;      // seconds until the next zombie groan may start
-  float shotTimer = 0;       // 0.5 after every shot, counted down
-  uint8_t enemyContact = 0;  // an enemy touches the player
-  float planeLaunchTimer = 0;
-};
-SoldierRunValues& soldierRunValues();
-
 // What the enemies play and ask of the sound sources. The default port
 // plays through the front end's game object; tests put their own in.
 class ActorSoundPort {
@@ -60,6 +41,9 @@ void setActorSounds(ActorSoundPort* port);
 class SoldierAnimationTable {
  public:
   virtual ~SoldierAnimationTable() = default;
+  // How many enemy types the actor update picks from (5 zombies, 4 soldiers),
+  // as the last load left it.
+  int32_t enemyTypeCount = 5;
   virtual void clear() = 0;
   // From the zombie folder, vertex positions scaled once when first loaded.
   virtual void loadAnimation(const std::string& name, float scale) = 0;

@@ -13,21 +13,12 @@
 
 namespace zqv {
 
-float sectionStart = 0;
-int32_t enemyTypeCount = 5;
-float soldierDepthCounter = 0;
-
 b2Body* actorMainBody(const ecs::Entity* entity) {
   const RigidBody* body = entity != nullptr ? entity->getComponent<RigidBody>() : nullptr;
   return body != nullptr && !body->bodies.empty() ? body->bodies.front() : nullptr;
 }
 
 jzvrender* actorRenderer(const antMenu& menu) { return menu.owner != nullptr ? menu.owner->renderer : nullptr; }
-
-SoldierRunValues& soldierRunValues() {
-  static SoldierRunValues values;
-  return values;
-}
 
 void ActorSoundPort::play(const antMenu& menu, const std::string& name, int32_t source, int32_t loop,
                           int32_t onlyIfIdle, float volume) {
@@ -38,13 +29,13 @@ bool ActorSoundPort::isPlaying(const antMenu& menu, int32_t source) { return men
 
 namespace {
 ActorSoundPort*& currentSoundPort() {
-  static ActorSoundPort* port = nullptr;
+  static ActorSoundPort* port = nullptr;  // process-wide: the hook tests put their own port in through
   return port;
 }
 }  // namespace
 
 ActorSoundPort& actorSounds() {
-  static ActorSoundPort fallback;
+  static ActorSoundPort fallback;  // process-wide: the default port keeps no state
   ActorSoundPort* port = currentSoundPort();
   return port != nullptr ? *port : fallback;
 }
@@ -208,7 +199,7 @@ void loadSoldierAnimations(SoldierAnimationTable& table) {
                              "15_zombie_agressive_walk", "18_zombie_agressive_walk"}) {
       table.loadAnimation(name, 0.02f);
     }
-    enemyTypeCount = 5;
+    table.enemyTypeCount = 5;
     table.loadAnimation("2_zombie_agressive_walk_explosion", 0.02f);
     table.loadAnimation("3_zombie_agressive_walk_explosion", 0.02f);
   }
@@ -224,7 +215,7 @@ void loadSoldierAnimations(SoldierAnimationTable& table) {
         table.loadTexturedAnimation(name, 0.02f, 2, gun ? weapon : body);
       }
     }
-    enemyTypeCount = 4;
+    table.enemyTypeCount = 4;
   }
 }
 

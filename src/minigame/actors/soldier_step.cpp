@@ -33,7 +33,7 @@ void antMenu::updateActions(float dt) {
 }
 
 void antMenu::updateSoldiers(float dt) {
-  SoldierRunValues& run = soldierRunValues();
+  SoldierRunValues& run = soldierRun;
   if (run.shotTimer > 0) run.shotTimer -= dt;
   run.zombieNear = 0;
   run.enemyContact = 0;
@@ -53,7 +53,7 @@ void antMenu::updateSoldiers(float dt) {
 }
 
 void antMenu::zombieGroans(float dt) {
-  SoldierRunValues& run = soldierRunValues();
+  SoldierRunValues& run = soldierRun;
   if (modeSettings().zombies == 0 || run.zombieNear == 0) return;
   run.groanTimer -= dt;
   ActorSoundPort& sounds = actorSounds();

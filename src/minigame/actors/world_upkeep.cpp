@@ -106,7 +106,7 @@ void antMenu::pacePlaneLaunches(float dt) {
   }
   const int32_t allowed = (scene->trackValueAt(px) - 1) % 3 + 1;
   if (planes >= allowed) return;
-  float& timer = soldierRunValues().planeLaunchTimer;
+  float& timer = soldierRun.planeLaunchTimer;
   timer += dt;
   if (timer > 5.0f) {
     timer = 0;

@@ -29,14 +29,6 @@ using zqv::WheelSet;
 using zqv::dfsm::IState;
 using zqv::dfsm::makeEvent;
 
-ArcadeInputs g_arcadeInputs;
-int32_t g_jumpMarker = 0;
-int32_t g_soundMode = 0;
-bool g_airPush = false;
-int32_t g_contactChangeFrames = 0;
-int32_t g_acceptedContacts = 0;
-uint8_t g_raceResults[10] = {};
-
 namespace {
 
 b2Body* bodyOf(const CarHandle& car) {
@@ -236,12 +228,12 @@ void jump(machine& root, GameCarContext& context) {
         const b2Vec2 v = body->GetLinearVelocity();
         context.speedBonus(root, std::cos(angle) * v.x + std::sin(angle) * v.y);
       }
-      g_jumpMarker = 1;
+      context.jumpMarker = 1;
       step(0, &machine::liftUp, -3.0f);
       step(0.12, &machine::liftUp, 4.0f);
       break;
     case 3:
-      g_jumpMarker = 1;
+      context.jumpMarker = 1;
       step(0, &machine::liftUpForward, -4.2f);
       step(0.15, &machine::liftUpForward, 3.6f);
       break;
@@ -268,7 +260,7 @@ void GameCarContext::afterStart(machine& root) {
   if (root.isPlayerCar) return;
   root.difficulty = 1.0f;
   int32_t lost = 0;
-  for (int32_t i = 0; i < 4; ++i) lost += g_raceResults[i] == 0 ? 1 : 0;
+  for (int32_t i = 0; i < 4; ++i) lost += raceResults[i] == 0 ? 1 : 0;
   std::printf("nlose : %d\n", lost);
   if (lost >= 4) root.difficulty = 0.7f;
   if (Nitro* nitro = nitroOf(root.car)) {
@@ -290,10 +282,10 @@ void GameCarContext::update(machine& root, Event&) {
   } else if (root.turboLatch && root.isPlayerCar) {
     root.throttleInput = false;
   }
-  root.rightInput = g_arcadeInputs.right;
-  root.leftInput = g_arcadeInputs.left;
-  root.upInput = g_arcadeInputs.up;
-  root.downInput = g_arcadeInputs.down;
+  root.rightInput = arcadeInputs.right;
+  root.leftInput = arcadeInputs.left;
+  root.upInput = arcadeInputs.up;
+  root.downInput = arcadeInputs.down;
   root.jumpInput = control != nullptr && control->triggers[3] > 0 && !jumpActive(root.car);
   if (scene == nullptr || !scene->run.running) {
     root.rightInput = root.leftInput = root.upInput = root.downInput = root.jumpInput = false;
@@ -416,7 +408,7 @@ void GameCarContext::update(Nitroing& state, Event&) {
     postOn<EventNitroDone>(&state);
   }
   burnNitro(root->car, root->dt, 1.0);
-  if (root->isPlayerCar) g_soundMode = 5;
+  if (root->isPlayerCar) soundMode = 5;
   control->applyDrive(root->dt, root->car.get(), true, true);
   if (nitroAmount(root->car) <= 0) {
     root->turboLatch = true;
@@ -459,7 +451,7 @@ void GameCarContext::update(Orientateing& state, Event&) {
     if (root->rightInput) body->ApplyTorque(14400, true);
     if (root->leftInput) body->ApplyTorque(-14400, true);
   }
-  if (g_airPush) {
+  if (airPush) {
     if (root->leftInput) body->ApplyForceToCenter(b2Vec2(-15000, 0), true);
     if (root->rightInput) body->ApplyForceToCenter(b2Vec2(30000, 0), true);
   }
@@ -486,11 +478,11 @@ void GameCarContext::update(RaceingState& state, Event&) {
     }
     if (std::fabs(speed) < 0.5f) touching = 0;
     if (flyMode(scene)) touching = 1;
-    if (touching != g_acceptedContacts) ++g_contactChangeFrames;
-    if (g_contactChangeFrames > 5) {
-      g_acceptedContacts = touching;
+    if (touching != acceptedContacts) ++contactChangeFrames;
+    if (contactChangeFrames > 5) {
+      acceptedContacts = touching;
       if (root->isPlayerCar) {
-        g_contactChangeFrames = 0;
+        contactChangeFrames = 0;
         if (!flyMode(scene) && zqv::g_kocsi3D != nullptr) {
           zqv::g_kocsi3D->setSourceVolumePitch(8, touching > 0 ? 1.0f : 0.0f,
                                                1.0f + 0.5f * std::clamp(speed / 10.0f, 0.0f, 1.0f));

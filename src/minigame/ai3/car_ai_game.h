@@ -28,9 +28,6 @@ struct ArcadeInputs {
   bool up = false;
   bool down = false;
 };
-extern ArcadeInputs g_arcadeInputs;
-// The front end's last ten race results, 0 a lost race.
-extern uint8_t g_raceResults[10];
 
 // The amount less dt x 0.5 x rate, kept within 0 and the capacity.
 void burnNitro(const zqv::util::Handle<zqv::ecs::Entity>& car, double dt, double rate);
@@ -43,23 +40,10 @@ float landingError(const Orientateing& state);
 void groundNormalCentral(const zqv::Scene& scene, float x, float& nx, float& ny);
 bool isCrest(const zqv::Scene& scene, float x);
 
-// The ground-contact debounce every car's race step shares: frames the
-// wheel-contact count has differed from the accepted one, and that count.
-extern int32_t g_contactChangeFrames;
-extern int32_t g_acceptedContacts;
-
 // Mode 5: the car keeps rolling along the ground at least at the scene's
 // minimum roll speed and is held down over the ground; a car out of energy
 // keeps only its vertical speed.
 void keepRolling(b2Body* body, const zqv::util::Handle<zqv::ecs::Entity>& car, const zqv::Scene& scene, double dt);
-
-// The minigame's sound mode (5 while the player's car burns nitro) and its
-// air-push option (off).
-extern int32_t g_soundMode;
-extern bool g_airPush;
-
-// The minigame's jump marker, set by the jumps of styles 2 and 3.
-extern int32_t g_jumpMarker;
 
 class GameCarContext;
 // Stores a "jump" in the car's AnimState by the mode's jump style, unless
@@ -95,6 +79,21 @@ class GameCarContext : public Context {
 
   zqv::Scene* scene;                 // not owned
   zqv::GameControlSystem2* control;  // not owned
+
+  // What every car's race step shares. The front end's arcade inputs of the
+  // frame and its last ten race results (0 a lost race).
+  ArcadeInputs arcadeInputs;
+  uint8_t raceResults[10] = {};
+  // The ground-contact debounce: frames the wheel-contact count has differed
+  // from the accepted one, and that count.
+  int32_t contactChangeFrames = 0;
+  int32_t acceptedContacts = 0;
+  // The minigame's sound mode (5 while the player's car burns nitro) and its
+  // air-push option (off).
+  int32_t soundMode = 0;
+  bool airPush = false;
+  // The minigame's jump marker, set by the jumps of styles 2 and 3.
+  int32_t jumpMarker = 0;
 };
 
 }  // namespace ai3

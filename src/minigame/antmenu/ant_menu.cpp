@@ -29,7 +29,7 @@ const char* const kMinigameTypeNames[7] = {
 };
 
 MinigameModeSettings& modeSettings() {
-  static MinigameModeSettings settings;
+  static MinigameModeSettings settings;  // process-wide: a new front end starts on the last mode's
   return settings;
 }
 
@@ -85,6 +85,7 @@ constexpr const char* kLevelFolders[7] = {
 
 }  // namespace
 
+// The current front end, process-wide: the actors, rules and systems reach it here.
 antMenu* g_antMenu = nullptr;
 
 namespace {

@@ -106,6 +106,15 @@ struct PowerUpSlot {
   int32_t type = 0;
 };
 
+// The soldier step's run values.
+struct SoldierRunValues {
+  int32_t zombieNear = 0;    // a ground enemy is close ahead of its vehicle
+  float groanTimer = 0;      // seconds until the next zombie groan may start
+  float shotTimer = 0;       // 0.5 after every shot, counted down
+  uint8_t enemyContact = 0;  // an enemy touches the player
+  float planeLaunchTimer = 0;
+};
+
 class antMenu : public iXShaderCallback {
  public:
   // Builds the run counters and defaults; gives the owner a video-ad
@@ -411,6 +420,13 @@ class antMenu : public iXShaderCallback {
 
   // The enemies and the spawn parameters of the next set-up.
   std::vector<SoldierRecord> soldiers;
+  SoldierRunValues soldierRun;
+  // Where the current track section starts; the renderer sets it when a
+  // section is entered.
+  float sectionStart = 0;
+  // The drawing order counter: the set-up starts it at -300, the actor update
+  // advances it by 2 per enemy.
+  float soldierDepthCounter = 0;
   int32_t enemyTotal = 0;
   int32_t killMilestones[5] = {0, 0, 0, 0, 0};  // 100, 200, 300, 500, 1000 kills
   float actorClock = 0;                         // counted down by the upkeep for the actors

@@ -4,6 +4,7 @@
 
 namespace zqv {
 
+// process-wide: the list the front end set stays for the game objects after it.
 std::vector<FrontEndCar> g_frontEndCars;
 
 std::vector<FrontEndCar> frontEndCarList() {

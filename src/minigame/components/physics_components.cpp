@@ -21,12 +21,12 @@ void destroyBody(b2Body* body) {
 }
 
 std::vector<b2World*>& retiredWorlds() {
-  static std::vector<b2World*> worlds;
+  static std::vector<b2World*> worlds;  // process-wide: they outlive the level that retired them
   return worlds;
 }
 
 std::vector<b2ContactListener*>& retiredListeners() {
-  static std::vector<b2ContactListener*> listeners;
+  static std::vector<b2ContactListener*> listeners;  // process-wide, beside their worlds
   return listeners;
 }
 

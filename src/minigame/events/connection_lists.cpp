@@ -13,6 +13,7 @@ void ConnectionList::releaseAll() {
   released.clear();
 }
 
+// process-wide: the renderer's connections, emptied by the level start and its level reset.
 ConnectionList subscriptionList;
 ConnectionList watchList;
 

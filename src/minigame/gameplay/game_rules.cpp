@@ -29,14 +29,11 @@
 
 namespace zqv {
 
-int32_t g_opponentCarIndex = 0;
-
-RuleFrontEndValues& ruleFrontEnd() {
-  static RuleFrontEndValues values;
-  return values;
+RuleFrontEndValues& ruleFrontEnd(Scene& scene) {
+  return g_kocsi3D != nullptr ? g_kocsi3D->ruleFrontEndValues : scene.ownRuleFrontEnd;
 }
 
-int32_t& frontEndCoins() { return g_antMenu != nullptr ? g_antMenu->n_coin : ruleFrontEnd().coins; }
+int32_t& frontEndCoins(Scene& scene) { return g_antMenu != nullptr ? g_antMenu->n_coin : ruleFrontEnd(scene).coins; }
 
 namespace {
 
@@ -115,7 +112,7 @@ void ruleRemoveNamed(const ecs::World* world, const std::string& name) {
 // the car AI, and every other AI car gone.
 int32_t ruleStartPlayer(GameRule& rule, bool dropJump) {
   Scene& scene = *rule.scene;
-  const int32_t playable = ruleFrontEnd().selectedGround;
+  const int32_t playable = ruleFrontEnd(scene).selectedGround;
   if (CarDefinition* row = ruleCarRow(scene, scene.currentCar); row != nullptr) row->loadSettings(scene.levelGroup);
   rule.spawnPlayerCar(playable);
   if (ecs::Entity* car = scene.player.get(); car != nullptr) {
@@ -140,7 +137,7 @@ LevelRecord* ruleCurrentLevel(const Scene& scene) {
 // r above 0 is the reward and goes to the coin total.
 void rulePayReward(Scene& scene, int32_t r) {
   scene.reward = r > 0 ? r : 0;
-  if (r > 0) frontEndCoins() += r;
+  if (r > 0) frontEndCoins(scene) += r;
 }
 
 }  // namespace
@@ -195,7 +192,7 @@ void GameRule::bonusCheck(double a, double b) {
 }
 
 void GameRule::bonusFixed() {
-  frontEndCoins() += 50;
+  frontEndCoins(*scene) += 50;
   scene->points += 50;
 }
 
@@ -265,9 +262,9 @@ void GameRuleNormal::start() {
   const VECTOR2 at = spawnPoint(playable);
   removeEntitiesNamed("butterfly");
   if (s.playableGroundCount() <= 2 || playable == 2) return;
-  CarDefinition* row = ruleCarRow(s, g_opponentCarIndex);
+  CarDefinition* row = ruleCarRow(s, ruleFrontEnd(s).opponentCarIndex);
   if (row == nullptr) {
-    XLog(LOG_ERROR, "Minigame", "opponent car %d is not in the car table", g_opponentCarIndex);
+    XLog(LOG_ERROR, "Minigame", "opponent car %d is not in the car table", ruleFrontEnd(s).opponentCarIndex);
     return;
   }
   row->loadSettings(s.levelGroup);
@@ -321,7 +318,7 @@ void GameRuleNormal::finish() {
     }
   } else if (isWon()) {
     const bool record = t < level->recordTime || level->recordTime < 0;
-    const int32_t r = static_cast<int32_t>((target - t) * (record ? 850.0f : 420.0f)) * ruleFrontEnd().coinMultiplier;
+    const int32_t r = static_cast<int32_t>((target - t) * (record ? 850.0f : 420.0f)) * ruleFrontEnd(s).coinMultiplier;
     rulePayReward(s, r);
     if (record) {
       level->recordTime = t;
@@ -420,7 +417,7 @@ void GameRuleTime24::finish() {
       const float e = std::floor(t * 100.0f + 0.5f) / 100.0f;
       const float target = level->timeLimit;
       const bool newBest = level->recordTime > e || level->recordTime < 0;
-      if (isWon()) rulePayReward(s, static_cast<int32_t>((target - t) * 280.0f) * ruleFrontEnd().coinMultiplier);
+      if (isWon()) rulePayReward(s, static_cast<int32_t>((target - t) * 280.0f) * ruleFrontEnd(s).coinMultiplier);
       if (e <= target) {
         if (newBest) level->recordTime = e;
         if (g_kocsi3D != nullptr) {

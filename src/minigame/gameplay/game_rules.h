@@ -9,25 +9,18 @@
 
 #include "minigame/framework/ecs/entity.h"
 #include "minigame/framework/ecs/world.h"
+#include "minigame/gameplay/rule_front_end.h"
 #include "minigame/scene/game_rule.h"
 #include "util/handle.h"
 #include "util/ref_count.h"
 
 namespace zqv {
 
-// What the rules read of the front end until it holds them itself:
-// process-wide, as the front end's own choices are.
-struct RuleFrontEndValues {
-  int32_t coinMultiplier = 1;
-  int32_t selectedGround = 2;  // index into the scene's playable grounds
-  int32_t coins = 0;           // the coin total while there is no front end
-  int32_t difficulty = 0;      // 0 to 3: the meteors' spawn interval
-};
-RuleFrontEndValues& ruleFrontEnd();
+class Scene;
+// The game object's values, else the scene's own.
+RuleFrontEndValues& ruleFrontEnd(Scene& scene);
 // The coin total: the front end's, else the values' own.
-int32_t& frontEndCoins();
-// The car table row the normal rule gives the opponent.
-extern int32_t g_opponentCarIndex;
+int32_t& frontEndCoins(Scene& scene);
 
 class GameRuleNormal : public GameRule {
  public:

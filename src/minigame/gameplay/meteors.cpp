@@ -77,7 +77,7 @@ void Scene::updateMeteors(float dt) {
   }
   meteors.swap(flying);
 
-  if (meteors.size() >= 2 || meteorTimer < meteorInterval(ruleFrontEnd().difficulty)) return;
+  if (meteors.size() >= 2 || meteorTimer < meteorInterval(ruleFrontEnd(*this).difficulty)) return;
   const int32_t r = NextRandom() % 100;
   meteorTimer = 0;
   if (r < 50) return;
@@ -86,7 +86,7 @@ void Scene::updateMeteors(float dt) {
   const float y = py + k;
   const float d = -0.3f * (std::sqrt(20.0f * k + 25.0f) + 5.0f);
   const float x = 30.0f * o + px + 10.0f - d;
-  const int32_t selected = ruleFrontEnd().selectedGround;
+  const int32_t selected = ruleFrontEnd(*this).selectedGround;
   // A selection outside the playable grounds spawns nothing.
   if (selected < 0 || static_cast<size_t>(selected) >= playableGroundIndices.size()) return;
   const int32_t groundIndex = playableGroundIndices[static_cast<size_t>(selected)];

@@ -23,28 +23,15 @@
 
 namespace zqv {
 
-float g_shotTimer = 0;
-float g_nextProjectileSpin = 0;
-
 std::vector<ExplosionRecord>& explosionList(int32_t side) {
-  static std::vector<ExplosionRecord> lists[2];
-  return lists[side == 1 ? 1 : 0];
+  return g_scene->launcherShared.explosions[side == 1 ? 1 : 0];
 }
 
-std::vector<VECTOR3>& aimPoints() {
-  static std::vector<VECTOR3> points;
-  return points;
-}
+std::vector<VECTOR3>& aimPoints() { return g_scene->launcherShared.aimPoints; }
 
-ShotPoints& shotPoints() {
-  static ShotPoints points;
-  return points;
-}
+ShotPoints& shotPoints() { return g_scene->launcherShared.shotPoints; }
 
-std::vector<EffectRequest>& queuedEffects() {
-  static std::vector<EffectRequest> effects;
-  return effects;
-}
+std::vector<EffectRequest>& queuedEffects() { return g_scene->launcherShared.effects; }
 
 namespace {
 
@@ -97,18 +84,12 @@ void stopAndDestroy(Entity* entity) {
   entity->destroy();
 }
 
-// The target's position of the previous frame, for a stuck magnet bullet.
-VECTOR2& magnetAnchor() {
-  static VECTOR2 anchor{0, 0};
-  return anchor;
-}
-
 }  // namespace
 
 void ProjectileLauncher::fire(FireRequest request) {
   Scene* scene = g_scene;
   if (scene == nullptr) return;
-  g_shotTimer = 0.5f;
+  scene->launcherShared.shotTimer = 0.5f;
   const std::string& kind = request.kind;
   Entity* shooter = request.shooterAndTarget != nullptr ? request.shooterAndTarget->first.get() : nullptr;
   Entity* target = request.shooterAndTarget != nullptr ? request.shooterAndTarget->second.get() : nullptr;
@@ -176,7 +157,7 @@ void ProjectileLauncher::fire(FireRequest request) {
       vy = turned;
       x -= 1.95f * sign;
       y += 0.5f;
-      g_nextProjectileSpin = -0.5f;
+      scene->launcherShared.nextProjectileSpin = -0.5f;
       suppressFlash = true;
     } else if (kind == "bomb") {
       playLauncherSound("bomb_dropping");
@@ -223,8 +204,8 @@ void ProjectileLauncher::fire(FireRequest request) {
   flight->xpReward = request.score;
   if (request.shooterAndTarget != nullptr) flight->owners = *request.shooterAndTarget;
   flight->kindKey = static_cast<uint32_t>(hashStr(request.tag));
-  flight->value6 = g_nextProjectileSpin;
-  g_nextProjectileSpin = 0;
+  flight->value6 = scene->launcherShared.nextProjectileSpin;
+  scene->launcherShared.nextProjectileSpin = 0;
   extraTrackInfo* track = projectile->getComponent<extraTrackInfo>();
   if (track == nullptr) track = projectile->addComponent<extraTrackInfo>(0, 0);
   track->side = targetA;
@@ -282,10 +263,11 @@ void ProjectileLauncher::update(float dt) {
           if (body != nullptr) body->SetLinearVelocity(b2Vec2(0, 0));
           if (body != nullptr && targetAt != nullptr && effectTimer < 1.0f) {
             const b2Vec2 p = body->GetPosition();
-            body->SetTransform(b2Vec2(p.x + targetAt->x - magnetAnchor().x, p.y + targetAt->y - magnetAnchor().y),
+            body->SetTransform(b2Vec2(p.x + targetAt->x - scene->launcherShared.magnetAnchor.x,
+                                      p.y + targetAt->y - scene->launcherShared.magnetAnchor.y),
                                3.14f);
           }
-          if (targetAt != nullptr) magnetAnchor() = VECTOR2{targetAt->x, targetAt->y};
+          if (targetAt != nullptr) scene->launcherShared.magnetAnchor = VECTOR2{targetAt->x, targetAt->y};
           effectTimer -= dt;
           magnetCounted = true;
           if (effectTimer < 0) {

@@ -48,15 +48,25 @@ struct ShotPoints {
   float gunAngle = 0;
 };
 
-// Process-wide, as the front end and the actors share them: the shot timer
-// the front end counts down, the explosion lists per side (emptied by the
-// front end each frame), the aim points the soldiers' drawing reads, the
-// spin of the next projectile, the renderer's shot points and the queued
-// effects.
-extern float g_shotTimer;
+// What the launchers of a run share with the front end, the actors and the
+// renderer: the shot timer the front end counts down, the explosion lists
+// per side (emptied by the front end each frame), the aim points the
+// soldiers' drawing reads, the spin of the next projectile, the renderer's
+// shot points, the queued effects and the stuck magnet bullet's anchor (the
+// target's position of the previous frame). The scene owns them.
+struct LauncherShared {
+  float shotTimer = 0;
+  float nextProjectileSpin = 0;
+  std::vector<ExplosionRecord> explosions[2];
+  std::vector<VECTOR3> aimPoints;
+  ShotPoints shotPoints;
+  std::vector<EffectRequest> effects;
+  VECTOR2 magnetAnchor{0, 0};
+};
+
+// The current scene's shared launcher values; a current scene is needed.
 std::vector<ExplosionRecord>& explosionList(int32_t side);
 std::vector<VECTOR3>& aimPoints();
-extern float g_nextProjectileSpin;
 ShotPoints& shotPoints();
 std::vector<EffectRequest>& queuedEffects();
 

@@ -18,9 +18,6 @@
 
 namespace zqv {
 
-// Process-wide on purpose: the flashing keeps its phase across runs.
-float g_hudFlashClock = 0;
-
 namespace {
 
 constexpr double kFlashPi = 3.14159265358979323846;
@@ -40,10 +37,9 @@ void setText(const char* name, const char* text) {
 // r is kept in single precision before it is scaled and rounded up.
 int32_t percentOf(float r) { return static_cast<int32_t>(std::ceil(static_cast<double>(r) * 100.0)); }
 
-void showBar(const BarNames& names, float r, const char* label, int32_t number, bool alphaOnly) {
+void showBar(float flashClock, const BarNames& names, float r, const char* label, int32_t number, bool alphaOnly) {
   const float flash =
-      r >= 0.1f ? 255.0f
-                : static_cast<float>(std::sin(4 * kFlashPi * static_cast<double>(g_hudFlashClock)) * 100 + 150);
+      r >= 0.1f ? 255.0f : static_cast<float>(std::sin(4 * kFlashPi * static_cast<double>(flashClock)) * 100 + 150);
   if (cDialogBase* control = FindDialogProgressBar(names.bar)) {
     static_cast<cDialogProgressBar*>(control)->SetValue(r);
     control->SetColor(alphaOnly ? sDialogColor{255, 255, 255, flash} : sDialogColor{flash, flash, flash, flash});
@@ -66,7 +62,7 @@ void Kocsi3D::updateHud() {
 void Kocsi3D::updateEnergyBars() {
   Scene* scene = g_scene;
   if (scene == nullptr || scene->isPaused()) return;
-  if (cXClock* clock = GetKernel()->m_clock) g_hudFlashClock += clock->GetElapsedTime();
+  if (cXClock* clock = GetKernel()->m_clock) hudFlashClock += clock->GetElapsedTime();
   ecs::Entity* player = scene->player.get();
   const extraSoldier* soldier = player != nullptr ? player->getComponent<extraSoldier>() : nullptr;
   const Fuel* fuel = player != nullptr ? player->getComponent<Fuel>() : nullptr;
@@ -74,23 +70,23 @@ void Kocsi3D::updateEnergyBars() {
     case 1:
     case 5:
       if (soldier != nullptr) {
-        showBar(kFirstBar, soldier->health / soldier->maxHealth, "ENERGY", static_cast<int32_t>(soldier->health),
-                false);
+        showBar(hudFlashClock, kFirstBar, soldier->health / soldier->maxHealth, "ENERGY",
+                static_cast<int32_t>(soldier->health), false);
       }
       break;
     case 2: {
       const float r = frontEnd != nullptr ? frontEnd->stageProgress : 0.0f;
-      showBar(kFirstBar, r, "LENGTH", percentOf(r), false);
+      showBar(hudFlashClock, kFirstBar, r, "LENGTH", percentOf(r), false);
       break;
     }
     default:
       if (fuel != nullptr) {
         const float r = static_cast<float>(fuel->amount / fuel->capacity);
-        showBar(kFirstBar, r, "FUEL", percentOf(r), false);
+        showBar(hudFlashClock, kFirstBar, r, "FUEL", percentOf(r), false);
       }
       if (modeSettings().mode == 6 && soldier != nullptr) {
-        showBar(kSecondBar, soldier->health / soldier->maxHealth, "ENERGY", static_cast<int32_t>(soldier->health),
-                true);
+        showBar(hudFlashClock, kSecondBar, soldier->health / soldier->maxHealth, "ENERGY",
+                static_cast<int32_t>(soldier->health), true);
       }
       break;
   }

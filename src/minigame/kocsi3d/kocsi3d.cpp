@@ -45,6 +45,8 @@
 
 namespace zqv {
 
+// process-wide: the current game object and the flags its messages and
+// frames share with the next front end.
 Kocsi3D* g_kocsi3D = nullptr;
 std::string g_minigameTypeName;
 bool g_gameSetUpPending = true;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "minigame/frontend/run_values.h"
+#include "minigame/gameplay/rule_front_end.h"
 #include "minigame/kocsi3d/game_base.h"
 #include "minigame/kocsi3d/level_groups.h"
 #include "minigame/kocsi3d/progress_tables.h"
@@ -173,6 +174,7 @@ class Kocsi3D : public GameBase {
   util::smartPtr<SoundSystem> soundSystem;
   util::smartPtr<HUDSystem> hudSystem;
   util::smartPtr<AnimSystem> animSystem;
+  float hudFlashClock = 0;                // drives the energy bars' flashing; runs on across runs
   float cameraZoom = 0.05f;               // the camera's zoom factor, set by the scene's wheel zoom
   std::vector<std::string> loadedSounds;  // in loading order, repeats kept
 
@@ -183,6 +185,7 @@ class Kocsi3D : public GameBase {
   // predefined routes, built by the first set-up.
   FrontEndRunValues frontEndRunValues;
   std::vector<cSplinePath> predefinedRoutes;
+  RuleFrontEndValues ruleFrontEndValues;  // what the rules read of the front end's choices
 
   // The rewarded-video stand-in; the front end makes it when missing.
   std::unique_ptr<cUnityADS> videoAds;
@@ -205,7 +208,5 @@ extern bool g_extRenderDone;
 extern bool g_swallowGameOver;
 // Set when a game over's countdown has run out; no objects are generated then.
 extern bool g_afterGameOver;
-// Drives the energy bars' flashing; runs on across runs.
-extern float g_hudFlashClock;
 
 }  // namespace zqv

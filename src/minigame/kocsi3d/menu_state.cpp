@@ -21,6 +21,7 @@
 
 namespace zqv {
 
+// process-wide, like the game object's other flags: the game-over countdown sets it.
 bool g_afterGameOver = false;
 
 namespace {

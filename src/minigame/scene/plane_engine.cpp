@@ -12,8 +12,6 @@
 
 namespace zqv {
 
-int32_t g_planeDifficulty = 0;
-
 namespace {
 
 float clampUnit(double value) { return static_cast<float>(std::clamp(value, -1.0, 1.0)); }
@@ -56,7 +54,7 @@ void PlaneEngine::update(float dt, const util::Handle<ecs::Entity>& car, const C
   const float torque = static_cast<float>(-std::fabs(w) * w * 400000.0);
 
   const float push = (throttle - 0.5f) * 2;
-  const float thrust = static_cast<float>(g_planeDifficulty * 7000.0 + 22000.0 + level * 15000.0) * push;
+  const float thrust = static_cast<float>(difficulty * 7000.0 + 22000.0 + level * 15000.0) * push;
   force += thrust * b2Vec2(c, s);
   // Reverse thrust while already moving backwards cancels every force.
   if (push < 0 && c * v.x + s * v.y < 0) force.SetZero();

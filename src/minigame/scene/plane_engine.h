@@ -26,10 +26,9 @@ struct PlaneEngine {
   float throttle = 0;
   float lastNitro = 0;
   float height = 0;  // smoothed height above the ground
+  // The front end's difficulty level, which adds thrust; 0 until the front
+  // end sets it.
+  int32_t difficulty = 0;
 };
-
-// The front end's difficulty level, which adds thrust; 0 until the front
-// end sets it.
-extern int32_t g_planeDifficulty;
 
 }  // namespace zqv

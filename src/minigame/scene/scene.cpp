@@ -18,6 +18,7 @@
 
 namespace zqv {
 
+// The current scene, process-wide: the systems, actors and launchers reach it here.
 Scene* g_scene = nullptr;
 
 namespace {

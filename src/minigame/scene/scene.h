@@ -17,6 +17,8 @@
 #include "minigame/framework/ecs/entity.h"
 #include "minigame/framework/util/signal.h"
 #include "minigame/gameplay/cards.h"
+#include "minigame/gameplay/projectile_launcher.h"
+#include "minigame/gameplay/rule_front_end.h"
 #include "minigame/scene/car_definition.h"
 #include "minigame/scene/collision_shape.h"
 #include "util/handle.h"
@@ -260,7 +262,9 @@ class Scene : public util::EventSet, public util::refCounted<1> {
   int32_t levelIndex = 0;
   int32_t points = 0;
   RunRecord run;
-  GameRule* gameRule = nullptr;  // owned
+  LauncherShared launcherShared;       // the launchers' explosions, aim and shot points, effects
+  RuleFrontEndValues ownRuleFrontEnd;  // only without a game object
+  GameRule* gameRule = nullptr;        // owned
   // --- cards, meteors and the clean-ups (gameplay/) ---
   // The player's deck and, with hasAiDeck, the opponent's, in card modes.
   void initDeck();

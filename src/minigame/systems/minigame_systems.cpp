@@ -32,6 +32,7 @@ void SystemStub::setScene(ecs::World* entityWorld, const util::smartPtr<Scene>& 
   scene = current;
 }
 
+// process-wide: the mode selection sets it, every physics world steps by it.
 double physicsTimeStep = 1.0 / 700.0;
 
 namespace {

@@ -4,6 +4,7 @@
 
 namespace zqv {
 
+// process-wide: the stepper writes it, every timed node reads it.
 double lastDynamicsStep = 1.0 / 60.0;
 
 }  // namespace zqv

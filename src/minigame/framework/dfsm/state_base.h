@@ -110,6 +110,7 @@ class StateStub : public Base {
     return 0;
   }
 
+  // process-wide: one table per state type, shared by all its machines.
   static inline StateTable<S>* table = nullptr;
 
  protected:

@@ -3,6 +3,7 @@
 
 namespace zqv::dfsm {
 
+// process-wide: the state tables live until exit.
 std::vector<StateMachineManager::IDeleter*>* StateMachineManager::deleters = nullptr;
 
 namespace {
@@ -18,7 +19,7 @@ struct DeleterListKeeper {
 }  // namespace
 
 void StateMachineManager::addDeleter(IDeleter* deleter) {
-  static DeleterListKeeper keeper;
+  static DeleterListKeeper keeper;  // process-wide: runs the deleters at exit
   if (deleters == nullptr) deleters = new std::vector<IDeleter*>();
   deleters->push_back(deleter);
 }

@@ -101,7 +101,7 @@ class StateMachineManager {
   // at exit; harmless to run again.
   static void destroyDeleters();
 
-  // Null until the first table is created.
+  // Null until the first table is created; process-wide, as the tables are.
   static std::vector<IDeleter*>* deleters;
 };
 

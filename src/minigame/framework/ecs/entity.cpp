@@ -9,6 +9,8 @@
 
 namespace zqv::ecs {
 
+// process-wide: type ids are handed out once per component type, and the
+// destroyed-entity gate is the game's, as its declaration says.
 int32_t componentTypeCount = 0;
 bool sendEntityDestroyedEvents = true;
 

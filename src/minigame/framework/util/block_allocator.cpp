@@ -5,6 +5,7 @@
 
 namespace zqv::util {
 
+// process-wide: the size map is the same for every allocator, built once.
 uint8_t BlockAllocator::sizeClassOf[BlockAllocator::kMaxBlockSize + 1] = {};
 bool BlockAllocator::sizeMapBuilt = false;
 

@@ -26,7 +26,8 @@ class BlockAllocator {
   static constexpr int32_t blockSizes[kSizeClassCount] = {8,   16,  24,  32,  40,  48,  64,  80,  96, 128,
                                                           160, 192, 224, 256, 320, 384, 448, 512, 640};
   // Smallest size class serving a request of s bytes (1 to 640); entry 0 is
-  // never read. Filled once, by the first constructor, behind sizeMapBuilt.
+  // never read. Filled once, by the first constructor, behind sizeMapBuilt;
+  // process-wide, as it is the same for every allocator.
   static uint8_t sizeClassOf[kMaxBlockSize + 1];
   static bool sizeMapBuilt;
 
