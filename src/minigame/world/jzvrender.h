@@ -17,6 +17,7 @@
 #include <functional>
 #include <list>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,6 +32,7 @@ class cXKernel;
 class cManTexture;
 class cManShader;
 class cManObject;
+class cDrawQueryList;
 class cManCamera;
 class cXControll;
 class XPhysis;
@@ -249,6 +251,10 @@ class jzvrender {
   cManTexture* textures = nullptr;
   cManShader* shaders = nullptr;
   cManObject* objects = nullptr;
+  // The background's draw query list and the model manager it was made for
+  // (shared: its deleter is taken where the type is complete).
+  std::shared_ptr<cDrawQueryList> backgroundQueries;
+  cManObject* backgroundQueriesOwner = nullptr;
   cManCamera* camera = nullptr;
   cXControll* input = nullptr;
   XPhysis* rayPhysics = nullptr;  // owned; the level reset deletes it

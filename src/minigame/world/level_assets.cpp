@@ -87,17 +87,6 @@ constexpr const char* kFlyObjects[7] = {"repcsi5", "repcsi4", "repcsi1", "sas", 
 // for (at once when the caller is the main thread).
 void onMain(const std::function<void()>& step) { XThreadTask::RunOnMainThreadAndWait(step); }
 
-// The process-wide background query list and the model manager it was made
-// for; it lives until the process ends.
-struct BackgroundQueries {
-  std::unique_ptr<cDrawQueryList> list;
-  cManObject* owner = nullptr;
-};
-BackgroundQueries& backgroundQueries() {
-  static BackgroundQueries queries;
-  return queries;
-}
-
 }  // namespace
 
 void jzvrender::loadLevelAssets() {
@@ -240,23 +229,21 @@ void jzvrender::loadLevelAssets() {
 }
 
 void jzvrender::openBackgroundQueries() {
-  BackgroundQueries& queries = backgroundQueries();
   if (objects == nullptr) return;
-  if (queries.list == nullptr || queries.owner != objects) {
-    queries.list = std::make_unique<cDrawQueryList>(objects);
-    queries.owner = objects;
+  if (backgroundQueries == nullptr || backgroundQueriesOwner != objects) {
+    backgroundQueries = std::make_shared<cDrawQueryList>(objects);
+    backgroundQueriesOwner = objects;
   }
-  queries.list->m_sortType = 1;
-  queries.list->m_culling = true;
-  objects->SetDrawQueryList(queries.list.get());
+  backgroundQueries->m_sortType = 1;
+  backgroundQueries->m_culling = true;
+  objects->SetDrawQueryList(backgroundQueries.get());
 }
 
 void jzvrender::closeBackgroundQueries() {
-  BackgroundQueries& queries = backgroundQueries();
-  if (objects == nullptr || queries.list == nullptr) return;
+  if (objects == nullptr || backgroundQueries == nullptr) return;
   objects->SetDrawQueryList(nullptr);
-  queries.list->Render(true);
-  queries.list->Clear();
+  backgroundQueries->Render(true);
+  backgroundQueries->Clear();
 }
 
 void jzvrender::drawBackgroundWorld() {

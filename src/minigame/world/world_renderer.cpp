@@ -22,8 +22,9 @@ namespace zqv {
 WorldObjectDesc InitWorldRecord() { return WorldObjectDesc{}; }
 
 cThreadPool& jzvrender::worldJobPool() {
-  // Never destroyed: its workers live as long as the process (a forked
-  // child, which has none of them, must not wait for them at exit).
+  // Process-wide and never destroyed: its workers live as long as the
+  // process (a forked child, which has none of them, must not wait for them
+  // at exit).
   static cThreadPool* pool = new cThreadPool(2, 0);
   return *pool;
 }
