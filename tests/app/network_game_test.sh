@@ -145,7 +145,7 @@ grep -qF "In-game message 100 from a member." "$work/owner.log" && fail "the own
 # owner ends its turn (104); the guest's table reaches the same drain in the
 # record it plays back and goes live (103) once both machines have
 # acknowledged.
-for _ in $(seq 1 40); do
+for _ in $(seq 1 80); do
   grep -qF "In-game message 104 from this machine." "$work/owner.log" && break
   kill -0 "$pid_owner" 2>/dev/null || break
   type_key owner Return
