@@ -46,6 +46,8 @@
 #include "online/achievements.h"
 #include "play/pinball_table.h"
 #include "script/event_base.h"
+#include "sound/sound_effect.h"
+#include "sound/sound_manager.h"
 #include "support/held_keys.h"
 #include "support/in_content_folder.h"
 #include "table/table.h"
@@ -495,6 +497,7 @@ struct sMinigameRoadResult {
   int32_t minigameMode = -1;
   bool madeGameObject = false;
   int32_t mode = -1;
+  int32_t engineLoops = -1;  // both of the car's loops loaded; -1 without a sound device
   int32_t screenWidth = 0;
   int32_t screenHeight = 0;
   std::vector<uint8_t> corner;  // a pixel of the screen outside the dialogs
@@ -539,6 +542,13 @@ void PlayTheMinigameBackToTheMenu(DemoRoad& road) {
   g_minigameRoad.madeGameObject = dynamic_cast<Kocsi3D*>(road.Game()->minigame) != nullptr;
   g_minigameRoad.mode = modeSettings().mode;
   road.Frames(10);
+  if (auto* game = dynamic_cast<Kocsi3D*>(road.Game()->minigame)) {
+    cManSound* sound = game->services.sound;
+    if (sound != nullptr && sound->HasDevice()) {
+      g_minigameRoad.engineLoops =
+          sound->GetSFX("car04_high").Get() != nullptr && sound->GetSFX("car04_idle").Get() != nullptr;
+    }
+  }
   cRenderTarget* screen = road.Game()->gameRenderTarget;
   if (screen == nullptr || screen->GetColorTexture() == nullptr) {
     ADD_FAILURE() << "no cabinet screen target";
@@ -595,6 +605,7 @@ TEST(MinigameRoad, MenuButtonStartsTheDemoTablesMinigameOnTheCabinetScreen) {
   EXPECT_EQ(g_minigameRoad.minigameMode, 1) << "and the start";
   EXPECT_TRUE(g_minigameRoad.madeGameObject);
   EXPECT_EQ(g_minigameRoad.mode, 2);
+  EXPECT_NE(g_minigameRoad.engineLoops, 0) << "the car loading registers the buggy's engine loops";
   EXPECT_EQ(g_minigameRoad.screenWidth, 861);
   EXPECT_EQ(g_minigameRoad.screenHeight, 480);
   EXPECT_EQ(g_minigameRoad.corner, (std::vector<uint8_t>{235, 199, 167})) << "the hill climb's environment colour";

@@ -10,6 +10,7 @@
 #include "factory_support.h"
 #include "fs/mem_file.h"
 #include "kernel/kernel.h"
+#include "minigame/antmenu/ant_menu.h"
 #include "minigame/components/physics_components.h"
 #include "minigame/components/spatial_components.h"
 #include "minigame/components/vehicle_components.h"
@@ -17,6 +18,7 @@
 #include "minigame/factory/entity_factory.h"
 #include "minigame/framework/ecs/entity_manager.h"
 #include "minigame/framework/ecs/world.h"
+#include "minigame/kocsi3d/kocsi3d.h"
 #include "minigame/scene/scene.h"
 #include "minigame/systems/sound_system.h"
 #include "sound/sound_effect.h"
@@ -189,6 +191,35 @@ TEST_F(EngineSoundTest, APlaneFlyingBackwardsIsClampedBySources) {
   EXPECT_NEAR(source(0)->GetPitch(), 0.01f, 1e-6);
   EXPECT_NEAR(source(0)->GetVolume(), 0.0f, 1e-6);
   EXPECT_NEAR(source(1)->GetVolume(), 1.0f, 1e-6);
+}
+
+TEST_F(EngineSoundTest, TheCarLoadingRegistersTheLoopsTheLayersPlayAndItsUnloadingStopsThem) {
+  for (const char* layer : {"_high", "_idle"}) {
+    files.push_back(std::string("sound/minigame/car04") + layer + ".wav");
+    cFileMan_MemData::RegisterCopy(files.back(), soundtest::SilenceWav(22050));
+  }
+  Kocsi3D game{"minigame"};
+  game.services.sound = manager.get();
+  game.frontEnd->loadCar("car04", 0);
+  cSFX* high = manager->GetSFX("car04_high").Get();
+  cSFX* idle = manager->GetSFX("car04_idle").Get();
+  ASSERT_NE(high, nullptr);
+  ASSERT_NE(idle, nullptr);
+
+  const EntityHandle car = vehicle(0, 0.2f);
+  EngineSound* sound = car.get()->getComponent<EngineSound>();
+  sound->names[0] = "car04_high";
+  sound->names[1] = "car04_idle";
+  scene->player = car;
+  frame();
+  EXPECT_EQ(source(0)->GetEffect().Get(), high);
+  EXPECT_EQ(source(1)->GetEffect().Get(), idle);
+
+  game.frontEnd->unloadCar("car04");
+  EXPECT_EQ(manager->GetSFX("car04_high").Get(), nullptr);
+  EXPECT_EQ(manager->GetSFX("car04_idle").Get(), nullptr);
+  EXPECT_EQ(source(0)->GetEffect().Get(), nullptr);
+  EXPECT_EQ(source(1)->GetEffect().Get(), nullptr);
 }
 
 }  // namespace

@@ -154,6 +154,21 @@ MINIGAME_SOUNDS = [
     "snowy", "time", "lost", "won", "pedal", "magnet", "beep"]
 
 
+# The vehicles whose engines the car loading registers ("<car>_high" and
+# "<car>_idle"), with each engine's idle firing pitch in Hz.
+ENGINE_CARS = [("tank01", 38.0), ("car04", 52.0), ("yeti", 46.0), ("repcsi6", 60.0), ("buggy", 56.0),
+               ("tracktor", 34.0)]
+
+
+def engine_loop(freq, seed, seconds=0.5):
+    """A looped engine: a buzzy tone of a few harmonics pulsing at half its
+    pitch (the firing), over a dark rumble; whole periods, so it joins."""
+    pulse = loop_tone(seconds, freq / 2.0, 1.0)
+    harmonics = mix(*(loop_tone(seconds, freq * h, 1.0 / h) for h in range(1, 6)))
+    rumble = loop_noise(seconds, 0.9, seed)
+    return normalise([v * (0.75 + 0.25 * p) + 0.4 * r for v, p, r in zip(harmonics, pulse, rumble)], 0.5)
+
+
 def blip(index):
     base = 220.0 * 2.0 ** ((index * 5 % 36) / 12.0)
     return normalise(tone(0.15, [(base, 1.0), (base * 2, 0.3)], 0.05), 0.5)
@@ -212,6 +227,9 @@ def main():
         write(folder, name, samples)
     for index, name in enumerate(MINIGAME_SOUNDS):
         write(folder, "minigame/" + name, blip(index))
+    for index, (car, freq) in enumerate(ENGINE_CARS):
+        write(folder, "minigame/%s_high" % car, engine_loop(freq * 3.0, 100 + 2 * index))
+        write(folder, "minigame/%s_idle" % car, engine_loop(freq, 101 + 2 * index))
     # The demo table's theme, which its minigames play as music.
     write(folder, "demo/theme", music(bars=4), top="music")
 

@@ -134,10 +134,11 @@ antMenu::~antMenu() {
     cXScopedLock guard(lock);
     delayedCalls.clearAll();
     for (int32_t source : {1, 4, 8}) releaseSoundSource(source);
+    unloadCar(carName);
     runValues().shaderSetupPending = 1;
     if (owner != nullptr && owner->renderer != nullptr) owner->renderer->resetWorldValues();
     // The car's meshes, the shadow map and the minigame shaders and textures
-    // are released by the car loading, the shadow map and the shader set-up,
+    // are released by the car models, the shadow map and the shader set-up,
     // when they come; until then no entry is ever filled.
     shadowMaps[0] = nullptr;
     runValues() = FrontEndRunValues{};

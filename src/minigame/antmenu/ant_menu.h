@@ -188,7 +188,11 @@ class antMenu : public iXShaderCallback {
   // Records the shader value by name; the shader set-up hands it on.
   void setAlphaCut(const char* name, float value, bool enabled);
   void setUpShaders() {}
-  void loadCar(const std::string&, int32_t) {}
+  // Registers the car's engine loops "<car>_high" and "<car>_idle" (from
+  // "sound/minigame/") with the game object; the model comes later.
+  void loadCar(const std::string& name, int32_t folderIndex);
+  // Unloads the two loops, which stops every source playing them.
+  void unloadCar(const std::string& name);
   void switchCarMesh() {}
   // The car's part list, when the car loading comes.
   std::vector<CarPartEntry> readCarParts(const std::string&) { return {}; }
