@@ -67,7 +67,8 @@ TEST_F(DemoLoad, TheDemoTableIsAssembled) {
   EXPECT_NEAR(table->playfieldBoxMax.z, 40.0f, 1e-3f);
   EXPECT_NEAR(table->playfieldHeight, 108.1f, 1e-3f);
 
-  // One ball whose helper holds both spot targets and the nudge zone.
+  // One ball whose helper holds both spot targets and the nudge zones (the
+  // middle one and one at each side of it).
   ASSERT_EQ(table->balls.size(), 1u);
   EXPECT_EQ(table->balls[0]->getName(), "ball0");
   BPhysis_Registry* registry = table->world->getRegistry();
@@ -75,8 +76,8 @@ TEST_F(DemoLoad, TheDemoTableIsAssembled) {
   const BPhysis_BallHelper& helper = *registry->getBallHelpers()[0];
   EXPECT_EQ(helper.getBall(), table->balls[0]);
   EXPECT_EQ(helper.getTargets().size(), 2u);
-  ASSERT_EQ(helper.getZones().size(), 1u);
-  EXPECT_EQ(helper.getZones()[0].force.z, -30.0f);
+  ASSERT_EQ(helper.getZones().size(), 3u);
+  for (const auto& zone : helper.getZones()) EXPECT_EQ(zone.force.z, -30.0f);
 
   // The drain and the rollovers are detectors of the table model.
   cMesh* drain = table->tableModel->GetMesh("drain");
