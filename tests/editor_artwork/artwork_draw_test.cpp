@@ -221,7 +221,7 @@ TEST_F(ArtworkDraw, PerDrawValuesWaitUnderTheirKeyAndShader) {
   editor->setDrawUniformFloat(-1, "ed_contour", "maskvalue", 0.5f);
   EXPECT_EQ(editor->uniformOverrides.size(), 1u) << "key -1 keeps nothing";
   editor->resetDrawRecords();
-  EXPECT_TRUE(editor->uniformOverrides.empty());
+  for (const auto& [key, kept] : editor->uniformOverrides) EXPECT_TRUE(kept.empty()) << key;
   EXPECT_EQ(editor->drawOrder, 1);
 }
 

@@ -165,8 +165,14 @@ cTexture* cEditor2::CreateTargetTexture(const std::string& name, int32_t format,
 }
 
 cTexture* cEditor2::LoadTexture(const std::string& path, const std::string& name) {
-  createdTextures.push_back(name);
-  return m_manTexture != nullptr ? m_manTexture->Get(path, name, 0, 1, false) : nullptr;
+  if (m_manTexture == nullptr || missingTextures.count(path + name) != 0) return nullptr;
+  cTexture* texture = m_manTexture->Get(path, name, 0, 1, false);
+  if (texture == nullptr) {
+    missingTextures.insert(path + name);
+  } else if (std::find(createdTextures.begin(), createdTextures.end(), name) == createdTextures.end()) {
+    createdTextures.push_back(name);
+  }
+  return texture;
 }
 
 cShaderVariable* cEditor2::shaderUniform(const char* shaderName, const char* uniformName, cShader* shader) {

@@ -425,6 +425,7 @@ class cEditor2 : public editorBaseTools, public iXShaderCallback {
   float tableArea[2] = {35.0f, 80.0f};
   std::map<std::string, int32_t> ownedItems;
   std::unordered_map<std::string, std::vector<sUniformOverride>> uniformOverrides;
+  std::string overrideKey;  // scratch for the records' map key
   int32_t drawOrder = 1;
   qvector<sLampSize> lampSizes;
   // The outline pass: 0 normal drawing, 1 marking the stencil, 2 the lines.
@@ -458,6 +459,8 @@ class cEditor2 : public editorBaseTools, public iXShaderCallback {
 
   // Names the editor made or loaded; released by the host's Release.
   std::vector<std::string> createdTextures;
+  // Files a load did not find: not looked for again every frame.
+  std::set<std::string> missingTextures;
   std::vector<std::string> createdTargets;
   std::vector<std::string> createdModels;
   std::vector<std::string> createdObjects;

@@ -129,12 +129,14 @@ void SetOrKeep(cEditor2& editor, int32_t key, const char* shaderName, const char
     if (shader != nullptr) shader->setCallback(nullptr);
     return;
   }
-  sUniformOverride record;
+  std::string& mapKey = editor.overrideKey;
+  mapKey = std::to_string(key);
+  mapKey += shaderName;
+  sUniformOverride& record = editor.uniformOverrides[mapKey].emplace_back();
   record.shader = shaderName;
   record.uniform = uniform;
   record.type = type;
   StoreWords(record, value, bytes);
-  editor.uniformOverrides[std::to_string(key) + shaderName].push_back(std::move(record));
   if (shader != nullptr && shader->getCallback() != &editor) {
     shader->setCallback(&editor);
     auto& names = editor.callbackShaders;
@@ -172,8 +174,12 @@ void cEditor2::setShaderUniforms(cShader* shader) {
 
 void cEditor2::applyDrawUniforms(int32_t key, const std::string& shaderName) {
   if (key < 1) return;
+  overrideKey = std::to_string(key);
+  overrideKey += shaderName;
+  auto found = uniformOverrides.find(overrideKey);
+  if (found == uniformOverrides.end() || found->second.empty()) return;
   cShader* named = m_manShader != nullptr ? m_manShader->Lookup(shaderName) : nullptr;
-  for (const sUniformOverride& record : uniformOverrides[std::to_string(key) + shaderName]) {
+  for (const sUniformOverride& record : found->second) {
     cShader* shader = named;
     if (shader == nullptr && m_manShader != nullptr) shader = m_manShader->Lookup(record.shader);
     cShaderVariable* variable = shader != nullptr ? shader->findVariable(record.uniform) : nullptr;
@@ -183,7 +189,8 @@ void cEditor2::applyDrawUniforms(int32_t key, const std::string& shaderName) {
 
 void cEditor2::resetDrawRecords() {
   drawOrder = 1;
-  uniformOverrides.clear();
+  // The lists keep their room for the next frame's records.
+  for (auto& entry : uniformOverrides) entry.second.clear();
 }
 
 void cEditor2::dropShaderCallbacks() {
