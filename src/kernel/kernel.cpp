@@ -1,5 +1,6 @@
 #include "kernel/kernel.h"
 
+#include <atomic>
 #include <bit>
 #include <cstdio>
 #include <memory>
@@ -15,8 +16,8 @@ namespace zqv {
 
 namespace {
 
-cXKernel*& KernelSlot() {
-  static cXKernel* kernel = nullptr;
+std::atomic<cXKernel*>& KernelSlot() {
+  static std::atomic<cXKernel*> kernel{nullptr};
   return kernel;
 }
 std::mutex g_kernelCreate;
@@ -77,10 +78,12 @@ void StepJob(cXKernel* kernel, sPeriodicJob& job, double elapsed, double period,
 }  // namespace
 
 cXKernel* GetKernel() {
+  // Asked for on every draw: the lock is taken only to make the kernel.
+  if (cXKernel* kernel = KernelSlot().load(std::memory_order_acquire)) return kernel;
   std::lock_guard<std::mutex> lock(g_kernelCreate);
-  cXKernel*& kernel = KernelSlot();
-  if (kernel == nullptr) kernel = new cXKernel();
-  return kernel;
+  std::atomic<cXKernel*>& slot = KernelSlot();
+  if (slot.load(std::memory_order_relaxed) == nullptr) slot.store(new cXKernel(), std::memory_order_release);
+  return slot.load(std::memory_order_relaxed);
 }
 
 std::string& GetMediaDir() {
@@ -229,7 +232,7 @@ int cXKernel::Run(int argc, const char* const* argv) {
   if (m_onExit != nullptr) m_onExit(this);
   {
     std::lock_guard<std::mutex> lock(g_kernelCreate);
-    if (KernelSlot() == this) KernelSlot() = nullptr;
+    if (KernelSlot().load() == this) KernelSlot().store(nullptr);
   }
   delete this;
   return 1;
