@@ -198,6 +198,7 @@ TEST_F(ObjectPass, TheItemListIsPrintedByOnePassWithoutBonusesAndLogs) {
   Place("log", 3, 0);
   Place("powerapp", 4, 0, -1);
   Place("ball", 90, 0);
+  entityWorld->entities->createEntity().get()->addComponent<Position>(5.0f, 0.0f);  // no kind: skipped
   jzvrender::values.levelItemListPending = 1;
   EXPECT_EQ(Pass(2), "items: \nitem: ball \nitem: powerapp \n");
   EXPECT_EQ(jzvrender::values.levelItemListPending, 0);
