@@ -103,6 +103,12 @@ struct SoldierSpawnPoint {
   int32_t group = 0;  // the spawnGroup of the records it releases
 };
 
+// A level object model's description; the level object pass scales by size.
+struct ObjectDescription {
+  std::string text;
+  float size = 1.0f;
+};
+
 struct SoldierSlot {
   int32_t values[3] = {0, 0, 0};
 };
@@ -420,6 +426,12 @@ class Scene : public util::EventSet, public util::refCounted<1> {
   uint8_t extraRider = 0;  // asks for the extra rider record
   uint8_t levelOver = 0;
   uint8_t levelWon = 0;
+  // The level objects' placement: the current level's name (lava bursts fly
+  // in "special" levels) and the placed models' descriptions by name.
+  std::string levelName;
+  std::map<std::string, ObjectDescription> objectDescriptions;
+  // A name not yet described gets a description of size 1.
+  ObjectDescription& objectDescription(const std::string& name) { return objectDescriptions[name]; }
   // Mode 6's per-frame scene work (its meteors come with the combat rules).
   void stepMode6(float) {}
 

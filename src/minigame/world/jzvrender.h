@@ -26,6 +26,8 @@
 #include "math/vector.h"
 #include "util/guarded_arrays.h"
 
+class b2World;
+
 namespace zqv {
 
 class cXKernel;
@@ -55,11 +57,14 @@ struct WorldObjectDesc {
 };
 WorldObjectDesc InitWorldRecord();
 
-// A projectile impact.
+// A meteor impact: the level object pass flies its five lava fragments out
+// of it for a second.
 struct ImpactRecord {
-  VECTOR3 position{0, 0, 0};
-  int32_t kind = 0;
-  float time = 0;
+  float angle = 0;            // the meteor body's angle at impact
+  VECTOR3 position{0, 0, 0};  // x, y and depth
+  float age = 0;              // seconds since the impact
+  int32_t variant = 0;        // the rock variant, 1 to 5
+  int32_t meteorIndex = -1;   // its place in fallingMeteors
 };
 
 // A world-space text of one frame.
@@ -126,6 +131,7 @@ struct WorldValues {
   int32_t cameraSide = 0;                 // 1 after a load with the trailer
   int32_t launchScreenState = 1;
   int32_t burstFlag = 0;
+  VECTOR3 lastExplosion{0, 0, 0};  // x, y, depth; the burst flag raises with it
   float groundRocketDepth = 0;
   int32_t wreckStage = 0;
   float wreckTimer = 10.0f;
@@ -213,6 +219,15 @@ class jzvrender {
   // --- ordering (triangle_order.cpp) ---
   void orderModelMeshes(const char* name);
 
+  // --- level object pass (object_pass.cpp; its kinds in level_objects.cpp,
+  // boxes.cpp, pickups.cpp and bursts.cpp) ---
+  // pass 0 the main pass, 2 the draw-list pass.
+  void drawLevelObjects(int32_t pass);
+  // The depth of ground layer n - 1 by the number of playable grounds.
+  static float layerDepth(int32_t n);
+  // The Box2D world of playable ground i; null when it is gone or bodiless.
+  b2World* groundLayerWorld(int32_t i) const;
+
   // --- the world's process-wide values ---
   void resetWorldValues();
 
@@ -226,7 +241,6 @@ class jzvrender {
   void setupRoadVariants() {}
   void batchScenery() {}
   void updateFlyObjects() {}
-  void drawLevelObjects(int32_t) {}
   void loadSoldierModels() {}
   void unloadSoldierModels() {}
 
@@ -238,7 +252,7 @@ class jzvrender {
   void tearDown() { resetLevel(1); }
   void tearDownLevel(int32_t full) { resetLevel(full); }
   void resetRun() {}
-  void clearButterflyStates() {}
+  void clearButterflyStates();
   // The current track segment, for mode 5's time limit.
   float currentSegmentLength() const { return segmentEnd - segmentStart; }
   // The run-end step (force 1: even when the run has ended) and the
