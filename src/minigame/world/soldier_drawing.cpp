@@ -1,0 +1,262 @@
+// The tank gun's step and the tank's angles (see soldier_drawing.h).
+#include "minigame/world/soldier_drawing.h"
+
+#include <box2d/b2_body.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
+#include "kernel/random.h"
+#include "minigame/antmenu/ant_menu.h"
+#include "minigame/components/actor_records.h"
+#include "minigame/components/object_components.h"
+#include "minigame/components/physics_components.h"
+#include "minigame/framework/ecs/entity.h"
+#include "minigame/scene/scene.h"
+
+namespace zqv {
+
+namespace {
+
+int32_t bits(float value) { return std::bit_cast<int32_t>(value); }
+float real(int32_t word) { return std::bit_cast<float>(word); }
+
+VECTOR3 vectorOf(const int32_t words[3]) { return VECTOR3(real(words[0]), real(words[1]), real(words[2])); }
+void storeVector(const VECTOR3& v, int32_t words[3]) {
+  words[0] = bits(v.x);
+  words[1] = bits(v.y);
+  words[2] = bits(v.z);
+}
+
+float unitRandom() { return static_cast<float>(NextRandom() % 10000) / 10000.0f; }
+
+const b2Body* mainBody(const ecs::Entity* entity) {
+  const RigidBody* body = entity != nullptr ? entity->getComponent<RigidBody>() : nullptr;
+  return body != nullptr && !body->bodies.empty() ? body->bodies[0] : nullptr;
+}
+
+// The bullet segment a-b against the enemy's vertical segment c-d, in x and
+// y: both parameters strictly inside, shared endpoints and near-parallel
+// segments miss.
+bool segmentsCross(const VECTOR3& a, const VECTOR3& b, const VECTOR3& c, const VECTOR3& d) {
+  auto same = [](const VECTOR3& p, const VECTOR3& q) { return p.x == q.x && p.y == q.y; };
+  if (same(a, c) || same(a, d) || same(b, c) || same(b, d)) return false;
+  if (std::max(a.x, b.x) < std::min(c.x, d.x) || std::max(c.x, d.x) < std::min(a.x, b.x) ||
+      std::max(a.y, b.y) < std::min(c.y, d.y) || std::max(c.y, d.y) < std::min(a.y, b.y)) {
+    return false;
+  }
+  const float rx = b.x - a.x, ry = b.y - a.y, sx = d.x - c.x, sy = d.y - c.y;
+  const float denominator = rx * sy - ry * sx;
+  if (std::fabs(denominator) < 1.1920929e-7f) return false;
+  const float t = ((c.x - a.x) * sy - (c.y - a.y) * sx) / denominator;
+  const float u = ((c.x - a.x) * ry - (c.y - a.y) * rx) / denominator;
+  return t > 0 && t < 1 && u > 0 && u < 1;
+}
+
+void hitEnemies(antMenu& menu, GunBullet& bullet) {
+  for (SoldierRecord& record : menu.soldiers) {
+    if (record.kind != 3 || record.active == 0) continue;
+    ecs::Entity* entity = record.actors.first.get();
+    extraSoldier* soldier = entity != nullptr ? entity->getComponent<extraSoldier>() : nullptr;
+    if (soldier == nullptr || soldier->flagC == 0 || !(soldier->health > 0)) continue;
+    const VECTOR3 bottom(record.x, record.y - record.halfHeight, 0);
+    const VECTOR3 top(record.x, record.y + record.halfHeight, 0);
+    if (!segmentsCross(bullet.previous, bullet.position, bottom, top)) continue;
+    soldier->applyDamage(-200.0f);
+    bullet.position.x = record.x;
+    bullet.state = 1;
+  }
+}
+
+void fireBullet(Scene& scene, const TankGunFrame& frame) {
+  GunBullet bullet;
+  VECTOR3 direction(frame.muzzle.x - frame.barrelRear.x, frame.muzzle.y - frame.barrelRear.y, 0);
+  const float squared = direction.x * direction.x + direction.y * direction.y;
+  if (squared > 1e-30f) {
+    const float length = std::sqrt(squared);
+    direction.x /= length;
+    direction.y /= length;
+  }
+  const float j = unitRandom() * 3.0f - 1.0f;
+  bullet.direction = direction;
+  bullet.position = VECTOR3(frame.muzzle.x - direction.x * j, frame.muzzle.y - direction.y * j, frame.muzzle.z);
+  bullet.position.y += unitRandom() * 0.4f - 0.2f;
+  bullet.previous = bullet.position;
+  SoldierEntry entry;
+  writeGunBullet(bullet, entry);
+  scene.soldierShots.push_back(entry);
+}
+
+// Moves a flying bullet; hits the ground, draws its tracer, or spends it.
+void moveBullet(Scene& scene, TankGunState& gun, const TankGunFrame& frame, GunBullet& bullet) {
+  bullet.previous = bullet.position;
+  const VECTOR3 v(bullet.direction.x * 120.0f * frame.dt, bullet.direction.y * 120.0f * frame.dt,
+                  bullet.direction.z * 120.0f * frame.dt);
+  if (bullet.bodyDriven == 0) {
+    bullet.position.x += v.x;
+    bullet.position.y += v.y;
+    bullet.position.z += v.z;
+  }
+  bullet.distance += std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+  bullet.frames += 1;
+  bullet.age += frame.dt;
+  if (scene.groundHeightAt(scene.player, bullet.position.x) > bullet.position.y) {
+    ++gun.groundHits;
+    if (gun.groundHits % 2 == 1 && gun.impacts.size() < 20) gun.impacts.push_back(bullet.position);
+    bullet.state = 2;
+  } else if (frame.tracer) {
+    const float back = std::min(bullet.distance, 4.0f);
+    const VECTOR3 tail(bullet.position.x - bullet.direction.x * back, bullet.position.y - bullet.direction.y * back,
+                       bullet.position.z - bullet.direction.z * back);
+    const uint32_t g = static_cast<uint32_t>(std::min(bullet.frames * 80, 255));
+    frame.tracer(tail, bullet.position, 0xAAFF0000u + (g << 8), 0.2f);
+  }
+  const b2Body* body = mainBody(scene.player.get());
+  const float px = body != nullptr ? body->GetPosition().x : 0.0f;
+  const float py = body != nullptr ? body->GetPosition().y : 0.0f;
+  const ecs::Entity* projectile = bullet.projectile.get();
+  const extraCollider* collider = projectile != nullptr ? projectile->getComponent<extraCollider>() : nullptr;
+  if (bullet.age > 2.0f || std::fabs(bullet.position.x - px) > 40.0f || std::fabs(bullet.position.y - py) > 70.0f ||
+      (collider != nullptr && collider->touched != 0)) {
+    bullet.state = 2;
+  }
+}
+
+}  // namespace
+
+GunBullet readGunBullet(const SoldierEntry& entry) {
+  GunBullet bullet;
+  bullet.age = real(entry.values1[0]);
+  bullet.distance = real(entry.values1[1]);
+  bullet.frames = entry.values1[2];
+  bullet.state = entry.values1[3];
+  bullet.spentFrames = entry.values1[4];
+  bullet.bodyDriven = entry.values1[5];
+  bullet.projectile = entry.soldier;
+  bullet.hitsEnemies = entry.value1;
+  bullet.fromEnemy = entry.value2;
+  bullet.damage = entry.float1;
+  bullet.origin = vectorOf(entry.values2);
+  bullet.size = entry.float2;
+  bullet.position = VECTOR3(entry.position[0], entry.position[1], entry.position[2]);
+  bullet.previous = vectorOf(entry.values3);
+  bullet.direction = vectorOf(entry.values3 + 3);
+  return bullet;
+}
+
+void writeGunBullet(const GunBullet& bullet, SoldierEntry& entry) {
+  entry.values1[0] = bits(bullet.age);
+  entry.values1[1] = bits(bullet.distance);
+  entry.values1[2] = bullet.frames;
+  entry.values1[3] = bullet.state;
+  entry.values1[4] = bullet.spentFrames;
+  entry.values1[5] = bullet.bodyDriven;
+  entry.soldier = bullet.projectile;
+  entry.value1 = bullet.hitsEnemies;
+  entry.value2 = bullet.fromEnemy;
+  entry.float1 = bullet.damage;
+  storeVector(bullet.origin, entry.values2);
+  entry.float2 = bullet.size;
+  entry.position[0] = bullet.position.x;
+  entry.position[1] = bullet.position.y;
+  entry.position[2] = bullet.position.z;
+  storeVector(bullet.previous, entry.values3);
+  storeVector(bullet.direction, entry.values3 + 3);
+}
+
+void updateTankGun(Scene& scene, antMenu& menu, TankGunState& gun, const TankGunFrame& frame,
+                   const std::function<void()>& stopGunSound) {
+  const float dt = frame.dt;
+  if (scene.gunFireTimer < 0) {
+    scene.gunFireTimer = 0;
+    if (stopGunSound) stopGunSound();
+  }
+  // The weapon buttons darken while their slot reloads.
+  const float cooldownOf[4] = {menu.weaponValue(3), menu.weaponValue(2), menu.weaponValue(4), 55.0f};
+  static constexpr const char* kAlphaCuts[4] = {"alphacut1", "alphacut3", "alphacut2", "alphacut4"};
+  for (int32_t k = 0; k < 4; ++k) {
+    const float cooldown = scene.shootCooldown[k + 1];
+    const float f = cooldown == 0 ? 1.0f : cooldown / cooldownOf[k];
+    const int32_t shown = static_cast<int32_t>(f * 1000.0f);
+    if (shown == gun.shownAlphaCut[k]) continue;
+    gun.shownAlphaCut[k] = shown;
+    menu.setAlphaCut(kAlphaCuts[k], f, true);
+  }
+  for (int32_t k = 1; k <= 4; ++k) {
+    if (!(scene.shootCooldown[k] > 0)) continue;
+    scene.shootCooldown[k] -= dt;
+    if (scene.shootCooldown[k] <= 0) {
+      // The slot is ready again.
+      scene.shootReady[k] = 1;
+      scene.shootCooldown[k] = 0;
+    }
+  }
+
+  if (scene.gunFireTimer > 0) {
+    scene.gunFireTimer -= dt;
+    if (scene.gunFireTimer < 0) {
+      scene.soldierShots.clear();
+    } else {
+      const bool due = modeSettings().mode != 4 || gun.fireClock > 0.2f;
+      if (modeSettings().mode == 4 && due) gun.fireClock = 0;
+      if (due) fireBullet(scene, frame);
+    }
+  }
+  gun.fireClock += dt;
+  if (!(scene.gunFireTimer > 0)) gun.impacts.clear();
+
+  for (SoldierEntry& entry : scene.soldierShots) {
+    GunBullet bullet = readGunBullet(entry);
+    if (bullet.state < 2 && bullet.bodyDriven != 0) {
+      const b2Body* body = mainBody(bullet.projectile.get());
+      if (bullet.projectile.get() == nullptr) {
+        bullet.state = 2;
+      } else if (body != nullptr) {
+        bullet.position.x = body->GetPosition().x;
+        bullet.position.y = body->GetPosition().y;
+      }
+    }
+    if (bullet.state < 2 && bullet.bodyDriven == 0 && bullet.hitsEnemies == 1) hitEnemies(menu, bullet);
+    if (bullet.state < 2) moveBullet(scene, gun, frame, bullet);
+    if (bullet.state == 2 && ++bullet.spentFrames > 10) bullet.state = 22;
+    if (bullet.state == 1) bullet.state = 2;
+    writeGunBullet(bullet, entry);
+  }
+  std::vector<SoldierEntry>& shots = scene.soldierShots;
+  for (size_t i = 0; i < shots.size();) {
+    if (shots[i].values1[3] != 22) {
+      ++i;
+      continue;
+    }
+    if (ecs::Entity* projectile = shots[i].soldier.get()) projectile->destroy();
+    shots[i] = shots.back();
+    shots.pop_back();
+  }
+}
+
+void drawProjectileMarkers(std::vector<VECTOR3>& markers, const GunLineSink& sink) {
+  for (const VECTOR3& p : markers) {
+    if (!sink) break;
+    const VECTOR3 centre(p.x, p.y + 0.5f, p.z);
+    for (const VECTOR3& end : {VECTOR3(p.x + 1, centre.y, p.z), VECTOR3(p.x - 1, centre.y, p.z),
+                               VECTOR3(p.x, centre.y, p.z + 1), VECTOR3(p.x, centre.y, p.z - 1)}) {
+      sink(centre, end, 0xff00ff00u, 0.2f);
+    }
+  }
+  markers.clear();
+}
+
+void updateTankAngles(TankAngles& angles, float bodyAngle, float t, float dt, int32_t mode) {
+  constexpr float kTurn = 6.2831854820251465f;
+  const float sign = bodyAngle < 0 ? -1.0f : 1.0f;
+  const float wrapped = bodyAngle - std::floor(std::fabs(bodyAngle) / kTurn) * kTurn * sign;
+  const float b = wrapped / 0.017453293005625408f;
+  const float c = std::sin(t * 0.2f) * 12.0f - 12.0f;
+  angles.cabinTarget = mode == 5 ? 0.0f : std::clamp(b + c, -30.0f, 15.0f);
+  angles.cabinAngle += (angles.cabinTarget - angles.cabinAngle) * dt * 3.1f;
+  angles.gunSway = mode == 5 ? 0.0f : std::clamp(c, -30.0f, 15.0f);
+  angles.gunElevation = angles.gunSway - b;
+}
+
+}  // namespace zqv

@@ -1,0 +1,155 @@
+// The tank gun's step over a scene of its own: hits on the ground enemies,
+// firing, ground impacts, spending and removal; and the tank's angles.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "hud_support.h"
+#include "minigame/components/actor_records.h"
+#include "minigame/components/object_components.h"
+#include "minigame/world/soldier_drawing.h"
+
+using namespace zqv;
+
+class TankGun : public HudFrontEnd {
+ protected:
+  void SetUp() override {
+    HudFrontEnd::SetUp();
+    select("minigame_TankvsZombie");
+  }
+  // A shown ground enemy at (x, 0), two units high.
+  extraSoldier* enemy(float x, float health) {
+    ecs::Entity* entity = world->entities->createEntity().get();
+    extraSoldier* soldier = entity->addComponent<extraSoldier>();
+    soldier->maxHealth = 1000.0f;
+    soldier->health = health;
+    SoldierRecord record;
+    record.kind = 3;
+    record.x = x;
+    record.halfHeight = 1.0f;
+    record.actors.first = entity;
+    menu->soldiers.push_back(record);
+    return soldier;
+  }
+  // A tank bullet flying right from x0 to x1 at height y.
+  void bullet(float x0, float x1, float y, int32_t state = 0) {
+    GunBullet b;
+    b.previous = VECTOR3(x0, y, 0);
+    b.position = VECTOR3(x1, y, 0);
+    b.direction = VECTOR3(1, 0, 0);
+    b.state = state;
+    SoldierEntry entry;
+    writeGunBullet(b, entry);
+    scene.soldierShots.push_back(entry);
+  }
+  GunBullet shot(size_t i) { return readGunBullet(scene.soldierShots.at(i)); }
+  void step(float dt) {
+    frame.dt = dt;
+    updateTankGun(scene, *menu, gun, frame);
+  }
+
+  TankGunState gun;
+  TankGunFrame frame;
+};
+
+TEST_F(TankGun, ABulletCrossingTwoEnemiesDamagesBothAndEndsAtTheSecond) {
+  // A hit shortens the segment to the enemy, so the second lies nearer.
+  extraSoldier* first = enemy(7.0f, 500.0f);
+  extraSoldier* second = enemy(5.0f, 150.0f);
+  bullet(0.0f, 10.0f, 0.1f);
+  step(0.0f);
+  EXPECT_FLOAT_EQ(first->health, 300.0f);
+  EXPECT_FLOAT_EQ(second->health, 0.0f) << "never below 0";
+  EXPECT_FLOAT_EQ(second->value1, -150.0f) << "the change shown is the health there was";
+  EXPECT_FLOAT_EQ(shot(0).position.x, 5.0f);
+  EXPECT_EQ(shot(0).state, 2) << "a hit is spent after its frame";
+}
+
+TEST_F(TankGun, DeadEnemiesLetTheBulletPassAndGuardedOnesStopItUnharmed) {
+  extraSoldier* dead = enemy(5.0f, 0.0f);
+  bullet(0.0f, 10.0f, 0.1f);
+  step(0.0f);
+  EXPECT_EQ(shot(0).state, 0);
+  EXPECT_FLOAT_EQ(shot(0).position.x, 10.0f);
+  EXPECT_FLOAT_EQ(dead->health, 0.0f);
+
+  dead->health = 400.0f;
+  dead->flagA = 1;
+  scene.soldierShots.clear();
+  bullet(0.0f, 10.0f, 0.1f);
+  step(0.0f);
+  EXPECT_FLOAT_EQ(dead->health, 400.0f);
+  EXPECT_FLOAT_EQ(shot(0).position.x, 5.0f) << "stopped at the enemy";
+  EXPECT_EQ(shot(0).state, 2);
+}
+
+TEST_F(TankGun, FireTimerOfZeroFiresNothingAndEmptiesTheImpacts) {
+  gun.impacts.push_back(VECTOR3(1, 2, 3));
+  scene.gunFireTimer = 0;
+  step(0.016f);
+  EXPECT_TRUE(scene.soldierShots.empty());
+  EXPECT_TRUE(gun.impacts.empty());
+
+  scene.gunFireTimer = 1.0f;
+  frame.muzzle = VECTOR3(3, 1, 0);
+  frame.barrelRear = VECTOR3(1, 1, 0);
+  step(0.016f);
+  ASSERT_EQ(scene.soldierShots.size(), 1u);
+  EXPECT_FLOAT_EQ(shot(0).direction.x, 1.0f);
+  EXPECT_FLOAT_EQ(shot(0).damage, 200.0f);
+  scene.gunFireTimer = 0.01f;
+  step(0.016f);
+  EXPECT_TRUE(scene.soldierShots.empty()) << "the timer ran out";
+}
+
+TEST_F(TankGun, EverySecondGroundHitLeavesAnImpactUpToTwenty) {
+  for (int32_t i = 0; i < 3; ++i) bullet(0.0f, 1.0f, -1.0f);
+  step(0.0f);
+  EXPECT_EQ(gun.impacts.size(), 2u) << "the first and the third";
+  scene.soldierShots.clear();
+  for (int32_t i = 0; i < 60; ++i) bullet(0.0f, 1.0f, -1.0f);
+  step(0.0f);
+  EXPECT_EQ(gun.impacts.size(), 20u);
+}
+
+TEST_F(TankGun, SpentBulletGoesAfterMoreThanTenFrames) {
+  bullet(0.0f, 1.0f, 5.0f, 2);
+  bullet(0.0f, 1.0f, 5.0f);
+  for (int32_t i = 0; i < 10; ++i) step(0.0f);
+  EXPECT_EQ(scene.soldierShots.size(), 2u);
+  step(0.0f);
+  ASSERT_EQ(scene.soldierShots.size(), 1u);
+  EXPECT_EQ(shot(0).state, 0) << "the flying one stays";
+}
+
+TEST_F(TankGun, TracersTurnFromRedToYellowAndButtonsShowTheirReload) {
+  std::vector<uint32_t> colours;
+  frame.tracer = [&colours](const VECTOR3&, const VECTOR3&, uint32_t colour, float) { colours.push_back(colour); };
+  bullet(0.0f, 1.0f, 5.0f);
+  step(0.001f);
+  step(0.001f);
+  step(0.001f);
+  step(0.001f);
+  EXPECT_EQ(colours, (std::vector<uint32_t>{0xAAFF5000u, 0xAAFFA000u, 0xAAFFF000u, 0xAAFFFF00u}));
+
+  scene.shootCooldown[4] = 27.5f;
+  step(0.0f);
+  EXPECT_FLOAT_EQ(menu->alphaCuts["alphacut4"], 0.5f);
+  scene.shootCooldown[4] = 0.01f;
+  step(0.02f);
+  EXPECT_EQ(scene.shootReady[4], 1);
+  EXPECT_EQ(scene.shootCooldown[4], 0.0f);
+}
+
+TEST(TankAngles, CabinTargetStaysInItsRangeAndMode5AimsAgainstTheBody) {
+  TankAngles angles;
+  for (float a : {-3.0f, -0.5f, 0.0f, 0.4f, 2.5f, 9.0f}) {
+    updateTankAngles(angles, a, 1.0f, 0.016f, 1);
+    EXPECT_GE(angles.cabinTarget, -30.0f) << a;
+    EXPECT_LE(angles.cabinTarget, 15.0f) << a;
+  }
+  updateTankAngles(angles, 0.5f, 3.0f, 0.016f, 5);
+  EXPECT_EQ(angles.cabinTarget, 0.0f);
+  EXPECT_EQ(angles.gunSway, 0.0f);
+  EXPECT_NEAR(angles.gunElevation, -0.5f / 0.017453293f, 1e-3f);
+}
