@@ -153,3 +153,50 @@ TEST(TankAngles, CabinTargetStaysInItsRangeAndMode5AimsAgainstTheBody) {
   EXPECT_EQ(angles.gunSway, 0.0f);
   EXPECT_NEAR(angles.gunElevation, -0.5f / 0.017453293f, 1e-3f);
 }
+
+TEST_F(TankGun, AimingArcBrightensWhileAnEnemyLiesOnItAndTheCannonIsReady) {
+  std::vector<uint32_t> colours;
+  const GunLineSink sink = [&colours](const VECTOR3&, const VECTOR3&, uint32_t colour, float) {
+    colours.push_back(colour);
+  };
+  enemy(0.2f, 500.0f)->flagC = 1;
+  menu->soldiers.back().y = -1.0f;
+  scene.shootReady[2] = 1;
+  drawAimingArc(*menu, scene, gun, 0.0f, 0.1f, sink);
+  EXPECT_EQ(colours.size(), 40u);
+  EXPECT_FLOAT_EQ(gun.previewBrightness, 50.0f) << "the floor of a ready cannon";
+  EXPECT_EQ(gun.previewHit, 1);
+  drawAimingArc(*menu, scene, gun, 0.0f, 0.1f, sink);
+  EXPECT_FLOAT_EQ(gun.previewBrightness, 91.0f);
+  EXPECT_EQ(colours.back(), (91u << 24) + 0xff0000u);
+
+  scene.shootReady[2] = 0;
+  drawAimingArc(*menu, scene, gun, 0.0f, 0.1f, sink);
+  EXPECT_FLOAT_EQ(gun.previewBrightness, 41.0f) << "a cannon reloading fades to 0 whatever lies on the arc";
+}
+
+TEST_F(TankGun, PlaneTrailsSampleEveryFourHundredthsAndDrawNeighbours) {
+  SoldierRecord plane;
+  plane.trailA.setCapacity(2);
+  plane.trailB.setCapacity(2);
+  const float matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 10, 0, 0, 1};
+  const VECTOR3 eye(1, 0, 0);
+  int32_t lines = 0;
+  const GunLineSink sink = [&lines](const VECTOR3&, const VECTOR3&, uint32_t colour, float width) {
+    EXPECT_EQ(colour, 0x33aaaaaau);
+    EXPECT_FLOAT_EQ(width, 0.3f);
+    ++lines;
+  };
+  drawPlaneTrails(plane, 0.03f, matrix, eye, 1, sink);
+  EXPECT_EQ(plane.trailA.tags[0], 0) << "not yet 0.04 s";
+  drawPlaneTrails(plane, 0.03f, matrix, eye, 1, sink);
+  EXPECT_EQ(plane.trailA.tags[0], 1);
+  EXPECT_FLOAT_EQ(plane.trailA.points[0].x, 9.5f);
+  EXPECT_FLOAT_EQ(plane.trailA.points[0].y, 1.2f);
+  EXPECT_FLOAT_EQ(plane.trailA.points[0].z, -2.0f);
+  EXPECT_FLOAT_EQ(plane.trailB.points[0].z, 2.0f);
+  drawPlaneTrails(plane, 0.05f, matrix, eye, 1, sink);
+  EXPECT_EQ(lines, 0) << "one sample has no neighbour";
+  drawPlaneTrails(plane, 0.0f, matrix, eye, 1, sink);
+  EXPECT_EQ(lines, 2) << "one line a trail";
+}

@@ -235,6 +235,63 @@ void updateTankGun(Scene& scene, antMenu& menu, TankGunState& gun, const TankGun
   }
 }
 
+void drawAimingArc(antMenu& menu, const Scene& scene, TankGunState& gun, float t, float dt, const GunLineSink& sink) {
+  if (modeSettings().soldierOptionTank == 0) return;
+  VECTOR3 p{0, 0, 0};
+  VECTOR3 v{0, 0, 0};
+  menu.gunAimPoints(p, v);
+  const float phase = std::fmod(t * 0.05f, 0.05f);
+  p = VECTOR3(p.x + v.x * phase, p.y + v.y * phase, p.z + v.z * phase);
+  v.y -= phase * 18.75f;
+  const bool ready = scene.shootReady[2] == 1;
+  const float floor = ready ? 50.0f : 0.0f;
+  const float rate = ready ? 410.0f : 500.0f;
+  const bool hit = ready && gun.previewHit != 0;
+  if (hit && gun.previewBrightness < 255.0f) {
+    gun.previewBrightness += dt * 410.0f;
+  } else if (gun.previewBrightness > floor) {
+    gun.previewBrightness -= rate * dt;
+  }
+  gun.previewBrightness = std::clamp(gun.previewBrightness, floor, 255.0f);
+  gun.previewHit = 0;
+  const uint32_t colour = (static_cast<uint32_t>(static_cast<int32_t>(gun.previewBrightness)) << 24) + 0xff0000u;
+  for (int32_t i = 0; i < 40; ++i) {
+    const VECTOR3 q(p.x + v.x * 0.05f, p.y + v.y * 0.05f, p.z + v.z * 0.05f);
+    v.y -= 0.9375f;
+    if (menu.nearestSoldierDistance(q.x, q.y) < 2.0f) gun.previewHit = 1;
+    if (sink) sink(p, q, colour, 0.2f);
+    p = q;
+  }
+}
+
+void drawPlaneTrails(SoldierRecord& record, float dt, const float matrix[16], const VECTOR3& eye, int32_t running,
+                     const GunLineSink& sink) {
+  for (SoldierTrail* trail : {&record.trailA, &record.trailB}) {
+    const int32_t capacity = trail->capacity;
+    for (int32_t i = 0; i + 1 < capacity && sink; ++i) {
+      if (trail->tags[i] == 0 || trail->tags[i + 1] == 0) continue;
+      const VECTOR3& a = trail->points[(i + trail->writePos) % capacity];
+      const VECTOR3& b = trail->points[(i + 1 + trail->writePos) % capacity];
+      if (!(std::fabs(a.x - b.x) < 15.0f)) continue;
+      sink(VECTOR3(eye.x + a.x, eye.y + a.y, eye.z + a.z), VECTOR3(eye.x + b.x, eye.y + b.y, eye.z + b.z), 0x33aaaaaau,
+           0.3f);
+    }
+  }
+  record.trailTimer += dt;
+  if (!(record.trailTimer > 0.04f)) return;
+  record.trailTimer = 0;
+  const float* r0 = matrix;
+  const float* r1 = matrix + 4;
+  const float* r2 = matrix + 8;
+  const float* r3 = matrix + 12;
+  const VECTOR3 base(r1[0] * 1.2f + r3[0] + r0[0] * 0.5f, r1[1] * 1.2f + r3[1] + r0[1] * 0.5f,
+                     r1[2] * 1.2f + r3[2] + r0[2] * 0.5f);
+  record.trailA.add(VECTOR3(base.x - 2 * r2[0] - eye.x, base.y - 2 * r2[1] - eye.y, base.z - 2 * r2[2] - eye.z),
+                    running);
+  record.trailB.add(VECTOR3(base.x + 2 * r2[0] - eye.x, base.y + 2 * r2[1] - eye.y, base.z + 2 * r2[2] - eye.z),
+                    running);
+}
+
 void drawProjectileMarkers(std::vector<VECTOR3>& markers, const GunLineSink& sink) {
   for (const VECTOR3& p : markers) {
     if (!sink) break;

@@ -53,6 +53,8 @@ struct TankGunState {
   int32_t groundHits = 0;
   float fireClock = 0;           // mode 4 fires every 0.2 s
   std::vector<VECTOR3> impacts;  // at most 20, read by the effects
+  float previewBrightness = 0;   // the aiming arc's alpha, 0..255
+  int32_t previewHit = 0;        // an enemy lay on last frame's arc
 };
 
 // One frame's inputs of the gun besides the scene and the front end.
@@ -69,6 +71,19 @@ struct TankGunFrame {
 // through stopGunSound when the fire timer falls below 0.
 void updateTankGun(Scene& scene, antMenu& menu, TankGunState& gun, const TankGunFrame& frame,
                    const std::function<void()>& stopGunSound = {});
+
+// The cannon's aiming arc (the tank game only): 40 steps of its flight
+// from the front end's aim points, brighter while an enemy lies on it and
+// the cannon is ready.
+void drawAimingArc(antMenu& menu, const Scene& scene, TankGunState& gun, float t, float dt, const GunLineSink& sink);
+
+// A plane's two trails (the moon game): the ring's neighbouring samples
+// closer than 15 in x as lines around the eye, then a new sample pair
+// every 0.04 s from the plane's matrix (rows; the fourth its translation),
+// tagged with the running flag.
+struct SoldierRecord;
+void drawPlaneTrails(SoldierRecord& record, float dt, const float matrix[16], const VECTOR3& eye, int32_t running,
+                     const GunLineSink& sink);
 
 // The markers of the projectile volleys: four green lines each, then the
 // list is emptied.
