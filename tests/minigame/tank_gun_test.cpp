@@ -200,3 +200,71 @@ TEST_F(TankGun, PlaneTrailsSampleEveryFourHundredthsAndDrawNeighbours) {
   drawPlaneTrails(plane, 0.0f, matrix, eye, 1, sink);
   EXPECT_EQ(lines, 2) << "one line a trail";
 }
+
+TEST_F(TankGun, GroundEnemyStandsInItsLaneAndTurnsToANearPlayer) {
+  enemy(10.0f, 500.0f);
+  SoldierRecord& record = menu->soldiers.back();
+  record.actors.first.get()->addComponent<extraTrackInfo>(1, 3);
+  record.laneOffset = 1.0f;
+  SoldierView view;
+  view.dt = 0.1f;
+  view.playerPosition = VECTOR3(40, 0, 3);
+  MATRIX4 placement;
+  ASSERT_TRUE(soldierPlacement(scene, record, view, placement));
+  EXPECT_FLOAT_EQ(record.laneLift, 0.7f);
+  EXPECT_FLOAT_EQ(placement.m[12], 10.0f);
+  EXPECT_FLOAT_EQ(placement.m[13], 0.7f);
+  EXPECT_FLOAT_EQ(placement.m[14], 3.0f - 0.4f + 3.0f) << "lane depth, phase spread and lane 3's extra depth";
+  EXPECT_EQ(record.nearPlayer, 0);
+  view.playerPosition = VECTOR3(11, 0, 3);
+  soldierPlacement(scene, record, view, placement);
+  EXPECT_EQ(record.nearPlayer, 1);
+  EXPECT_NE(record.facing, 0.0f) << "turning towards the player";
+
+  record.actors.first.get()->getComponent<extraSoldier>()->flagC = 0;
+  EXPECT_FALSE(soldierPlacement(scene, record, view, placement)) << "not shown";
+
+  const VECTOR3 eye(0, 0, 0);
+  for (const auto& [x, seen] : {std::pair{49.0f, true}, {51.0f, false}, {-19.0f, true}, {-21.0f, false}}) {
+    MatrixTranslation(&placement, x, 0, 0);
+    EXPECT_EQ(soldierInView(placement, eye), seen) << x;
+  }
+}
+
+TEST_F(TankGun, FramesFollowTheAnimationModeAndABurstFliesApartAndFalls) {
+  SoldierRecord record;
+  record.frameRate = 30;
+  record.animTime = 0.5f;
+  EXPECT_EQ(soldierFrame(record, 4), 3) << "15 frames in, looped over four";
+  record.animMode = 1;
+  EXPECT_EQ(soldierFrame(record, 4), 0);
+  record.animMode = 3;
+  EXPECT_EQ(soldierFrame(record, 4), 3);
+
+  record.animMode = 2;
+  record.animTime = 0;
+  ASSERT_TRUE(updateBurstPieces(record, 5, 0.0f));
+  ASSERT_EQ(record.pieceOffsets.size(), 5u);
+  std::vector<float> upward;
+  for (const VECTOR3& v : record.pieceVelocities) {
+    EXPECT_GE(v.y, 0.0f) << "pieces start upwards";
+    upward.push_back(v.y);
+  }
+  auto spread = [&record] {
+    float widest = 0;
+    for (const VECTOR3& a : record.pieceOffsets) {
+      for (const VECTOR3& b : record.pieceOffsets)
+        widest = std::max(widest, std::fabs(a.x - b.x) + std::fabs(a.z - b.z));
+    }
+    return widest;
+  };
+  float last = spread();
+  while (updateBurstPieces(record, 5, 0.1f)) {
+    record.animTime += 0.1f;
+    EXPECT_GE(spread(), last);
+    last = spread();
+  }
+  EXPECT_GT(last, 0.0f);
+  EXPECT_GE(record.animTime, 2.5f);
+  for (size_t i = 0; i < upward.size(); ++i) EXPECT_LT(record.pieceVelocities[i].y, upward[i] - 20.0f) << i;
+}

@@ -292,6 +292,101 @@ void drawPlaneTrails(SoldierRecord& record, float dt, const float matrix[16], co
                     running);
 }
 
+bool soldierPlacement(Scene& scene, SoldierRecord& record, const SoldierView& view, MATRIX4& out) {
+  constexpr float kHalfPi = 1.5707963f;
+  ecs::Entity* entity = record.actors.first.get();
+  const extraSoldier* soldier = entity != nullptr ? entity->getComponent<extraSoldier>() : nullptr;
+  if (record.active == 0 || soldier == nullptr || soldier->flagC == 0) return false;
+  if (record.kind != 1 && record.kind != 3) return false;
+  const extraTrackInfo* track = entity->getComponent<extraTrackInfo>();
+  const int32_t side = track != nullptr ? track->side : 0;
+  const int32_t lane = track != nullptr ? track->value : 0;
+  MATRIX4 base;
+  MatrixRotationY(&base, side == 1 ? kHalfPi : -kHalfPi);
+  if (record.kind == 3) {
+    const float g = scene.groundHeightAt(scene.player, record.x);
+    record.nearPlayer = 0;
+    const float d0 = record.laneOffset + 2.0f;
+    if (side == 1) {
+      const VECTOR3 d(view.playerPosition.x - record.x, view.playerPosition.y - g, view.playerPosition.z - d0);
+      const float reach = d.x < 0 ? 4.0f : 3.0f;
+      float aim = 0;
+      if (std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z) < reach) {
+        record.nearPlayer = 1;
+        aim = std::atan2(d.x, d.z) + kHalfPi;
+      }
+      record.facing += (aim - record.facing) * view.dt * 2.1f;
+      MATRIX4 turn;
+      MatrixRotationY(&turn, record.facing);
+      base = base * turn;
+    }
+    record.laneLift = lane == 3 ? 0.7f : lane == 4 ? 0.2f : 0.0f;
+    MATRIX4 scale;
+    MatrixScaling(&scale, record.scale, record.scale, record.scale);
+    MATRIX4 place;
+    MatrixTranslation(&place, record.x, g + record.laneLift, d0 + std::fmod(record.phaseA * 14.23f, 0.8f) - 0.4f);
+    out = scale * base * place;
+  } else {
+    ecs::Entity* anchor = record.anchor.get();
+    b2Body* body = nullptr;
+    if (RigidBody* bodies = anchor != nullptr ? anchor->getComponent<RigidBody>() : nullptr) {
+      body = bodies->bodies.empty() ? nullptr : bodies->bodies[0];
+    }
+    // The anchor keeps spinning: setting its spin again wakes it.
+    if (body != nullptr && body->GetAngularVelocity() != 0) body->SetAngularVelocity(body->GetAngularVelocity());
+    MATRIX4 offset;
+    MatrixTranslation(&offset, 0.2f, -1.5f, 0.0f);
+    MATRIX4 spin;
+    MatrixRotationZ(&spin, body != nullptr ? body->GetAngle() : 0.0f);
+    MATRIX4 seat;
+    MatrixTranslation(&seat, view.riderSeat.x, view.riderSeat.y, view.riderSeat.z);
+    out = base * offset * spin * seat;
+  }
+  static constexpr float kLaneDepth[5] = {1.5f, -1.5f, 0.0f, 3.0f, -3.0f};
+  if (lane >= 0 && lane < 5) out.m[14] += kLaneDepth[lane];
+  return true;
+}
+
+bool soldierInView(const MATRIX4& placement, const VECTOR3& eye) {
+  const float ahead = placement.m[12] - eye.x;
+  return ahead > -20.0f && ahead < 50.0f;
+}
+
+int32_t soldierFrame(const SoldierRecord& record, int32_t frameCount) {
+  if (frameCount <= 0) return 0;
+  if (record.animMode == 3) return frameCount - 1;
+  if (record.animMode == 1) return 0;
+  const int32_t frame = static_cast<int32_t>(std::floor(static_cast<float>(record.frameRate) * record.animTime));
+  return ((frame % frameCount) + frameCount) % frameCount;
+}
+
+bool updateBurstPieces(SoldierRecord& record, int32_t frameCount, float dt) {
+  if (static_cast<int32_t>(record.pieceOffsets.size()) < frameCount) {
+    record.pieceOffsets.assign(static_cast<size_t>(frameCount), VECTOR3{0, 0, 0});
+    record.pieceVelocities.assign(static_cast<size_t>(frameCount), VECTOR3{0, 0, 0});
+    for (VECTOR3& velocity : record.pieceVelocities) {
+      VECTOR3 direction(unitRandom() - 0.5f, unitRandom() - 0.5f, unitRandom() - 0.5f);
+      const float length = std::sqrt(direction.x * direction.x + direction.y * direction.y + direction.z * direction.z);
+      if (length > 0) direction = VECTOR3(direction.x / length, direction.y / length, direction.z / length);
+      const float speed = unitRandom() * 8.0f + 5.0f;
+      velocity = VECTOR3(direction.x * speed, std::fabs(direction.y * speed), direction.z * speed);
+    }
+  }
+  if (!(record.animTime < 2.5f)) return false;
+  for (size_t i = 0; i < record.pieceOffsets.size(); ++i) {
+    VECTOR3& offset = record.pieceOffsets[i];
+    VECTOR3& velocity = record.pieceVelocities[i];
+    offset = VECTOR3(offset.x + velocity.x * dt, offset.y + velocity.y * dt, offset.z + velocity.z * dt);
+    velocity.y -= dt * 10.0f;
+  }
+  return true;
+}
+
+float burstSpin(const SoldierRecord& record, int32_t piece) {
+  const float s = (std::fmod(record.phaseA * 34.23f, 3.0f) + 6.0f) * std::max(0.0f, record.animTime);
+  return std::fmod(static_cast<float>(piece) * record.phaseB * 62.854f, 0.5f) * s;
+}
+
 void drawProjectileMarkers(std::vector<VECTOR3>& markers, const GunLineSink& sink) {
   for (const VECTOR3& p : markers) {
     if (!sink) break;

@@ -10,6 +10,7 @@
 #include <functional>
 #include <vector>
 
+#include "math/matrix.h"
 #include "math/vector.h"
 #include "util/handle.h"
 
@@ -84,6 +85,27 @@ void drawAimingArc(antMenu& menu, const Scene& scene, TankGunState& gun, float t
 struct SoldierRecord;
 void drawPlaneTrails(SoldierRecord& record, float dt, const float matrix[16], const VECTOR3& eye, int32_t running,
                      const GunLineSink& sink);
+
+// Where a shown rider (kind 1) or ground enemy (kind 3) stands this frame:
+// its turn towards a near player, its lane depth and lift, the rider's seat
+// on its anchor. False, nothing changed, for a record that is not shown or
+// of another kind. Writes nearPlayer, facing and laneLift.
+struct SoldierView {
+  VECTOR3 playerPosition{0, 0, 0};  // the renderer's
+  VECTOR3 riderSeat{0, 0, 0};       // the tank's
+  float dt = 0;
+};
+bool soldierPlacement(Scene& scene, SoldierRecord& record, const SoldierView& view, MATRIX4& out);
+// Drawn only within -20 < x - eye x < 50.
+bool soldierInView(const MATRIX4& placement, const VECTOR3& eye);
+// The frame of a looping (0), first-frame (1) or last-frame (3) animation.
+int32_t soldierFrame(const SoldierRecord& record, int32_t frameCount);
+// A bursting enemy's pieces (one a frame mesh): made on the first call with
+// random directions and speeds upwards, then flying and falling for 2.5 s
+// of animTime. False once the burst is over.
+bool updateBurstPieces(SoldierRecord& record, int32_t frameCount, float dt);
+// Piece i's spin about z, radians.
+float burstSpin(const SoldierRecord& record, int32_t piece);
 
 // The markers of the projectile volleys: four green lines each, then the
 // list is emptied.
