@@ -15,6 +15,7 @@
 #include "minigame/kocsi3d/kocsi3d.h"
 #include "minigame/kocsi3d/menu_state.h"
 #include "minigame/render/jzvrender.h"
+#include "minigame/render/shadow_map.h"
 #include "minigame/scene/scene.h"
 #include "minigame/systems/minigame_systems.h"
 #include "online/video_ads.h"
@@ -137,9 +138,10 @@ antMenu::~antMenu() {
     unloadCar(carName);
     runValues().shaderSetupPending = 1;
     if (owner != nullptr && owner->renderer != nullptr) owner->renderer->resetWorldValues();
-    // The car's meshes, the shadow map and the minigame shaders and textures
-    // are released by the car models, the shadow map and the shader set-up,
-    // when they come; until then no entry is ever filled.
+    // The car's meshes and the minigame shaders and textures are released
+    // by the car models and the shader set-up, when they come.
+    if (shadowMaps[0] != nullptr) shadowMaps[0]->release();
+    delete shadowMaps[0];
     shadowMaps[0] = nullptr;
     runValues() = FrontEndRunValues{};
     carParts.clear();
@@ -212,10 +214,7 @@ void antMenu::frameUpdate(int32_t inGame, double dt) { updateInGame(inGame, stat
 void antMenu::gameOverReport(int32_t result, int32_t type) {
   lastResult = result;
   lastType = type;
-  if (g_kocsi3D == nullptr) return;
-  char text[32];
-  std::snprintf(text, sizeof text, "minigame_score_%d", 0);
-  g_kocsi3D->SendTo("game", text);
+  gameOver(result, type);
 }
 
 void antMenu::selectMinigame(const std::string& typeName) {

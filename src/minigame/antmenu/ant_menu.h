@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -178,12 +179,12 @@ class antMenu : public iXShaderCallback {
   void fireActions(const ArcadeInput& input);
 
   // --- the later parts' operations (seams) ---
-  // The current car's part levels; until the shop comes, the base energy
-  // (1) and 0 for the rest.
-  float weaponValue(int32_t kind) const { return kind == 1 ? 800.0f : 0.0f; }
+  // The tank weapons' values (types 1-5) from the player car's part
+  // levels, cached until the run reset; any other type 0 (frontend/upgrades.cpp).
+  float weaponValue(int32_t kind);
   void initCardSlots() {}
   void initPlayerDeck() {}
-  void maxPickupUpgrades() {}
+  void maxPickupUpgrades();
   void refreshCardButtons() {}
   // Records the shader value by name; the shader set-up hands it on.
   void setAlphaCut(const char* name, float value, bool enabled);
@@ -199,10 +200,10 @@ class antMenu : public iXShaderCallback {
   // Hands the dialog and control names to the game object's out-of-game
   // menu.
   void outGameMenu(const char* dialog, const char* control);
-  void resetPickupUpgrades() {}
+  void resetPickupUpgrades();
   void updateCardTimers() {}
-  void refreshUpgradeShop() {}
-  void updateCounters(float) {}
+  void refreshUpgradeShop();
+  void updateCounters(float dt);
   void fireShootButton(const char*) {}
   void useCard(int32_t) {}
   void startBombRun(int32_t) {}
@@ -211,12 +212,11 @@ class antMenu : public iXShaderCallback {
   void loadShaders() {}
   // The game object's frame: menu mode 0, game mode 1 (updateInGame).
   void frameUpdate(int32_t inGame, double dt);
-  // The outcome of a finished run: result 1 won, 0 lost; sends the run's
-  // score ("minigame_score_%d", 0 so far) to the table screen "game".
+  // The outcome of a finished run: result 1 won, 0 lost (gameOver).
   void gameOverReport(int32_t result, int32_t type);
   // The dialogs' control messages and every other message.
   void onDialog(const std::string&, const std::string&, int32_t) {}
-  void onMessage(const char*) {}
+  void onMessage(const char* text) { onVideoReward(text); }
   // --- the save file (frontend/front_end_save_io.cpp) ---
   // Writes "carmenusavenew.dat" through the save container; counted in
   // saves. A text equal to the last one written is not written again.
@@ -232,7 +232,48 @@ class antMenu : public iXShaderCallback {
   SavedCars savedCars();
   // The first entry of the car's part list with the name; null when none.
   CarPartEntry* findCarPart(const std::string& car, const std::string& part);
-  void refreshStatusTexts() {}
+  void refreshStatusTexts() { refreshStatusText(); }
+
+  // --- the HUD counters, notices and upgrades (frontend/hud_counters.cpp,
+  // frontend/upgrades.cpp) ---
+  // The status label, then the counters with dt 0.
+  void refreshStatusText();
+  // "TIME BONUS" shown for 3 s (delayed slot 5).
+  void showTimeBonus(float amount);
+  // The upgrade's picture; its name goes to pickupUpgradeText.
+  const char* pickupUpgradeName(int32_t type);
+  // One row of the garage's upgrade display; nothing for a part the car
+  // lacks.
+  void refreshUpgradeItem(const char* part, const char* priceLabel, const char* levelLabel, const char* icon);
+  // The price table's first non-zero of four, 0 when none.
+  int32_t upgradePrice(const std::string& key);
+  // The player car built again in place from the current part levels
+  // (carRebuildHook instead when set).
+  void rebuildPlayerCar();
+  static void hideBonusTimeWindow();
+  static void hidePowerUpBar();
+
+  // --- the end of a run (frontend/results.cpp) ---
+  // The game-over text, the score to the table screen, the level-completed
+  // panel, then status and save.
+  void gameOver(int32_t result, int32_t reason);
+  // "VIDEO REWARD" only: the level's reward paid twice and tripled.
+  void onVideoReward(const char* text);
+
+  // --- the rest of the in-game step (frontend/hud_actions.cpp) ---
+  // Mode 2's friction card and mode 7's fuel and boost cards.
+  void useFrictionCard();
+  void useFuelCard();
+  void useBoostCard();
+  // Once per front end: the terrain extension's fuel zones into the scene.
+  void copyTerrainExtension();
+  // The in-game change of the world shadow map's extent.
+  void updateShadowExtent(int32_t inGame);
+  // The garage's shadow map after a quality change, its texture on the car.
+  void updateGarageShadow();
+  // The shader set-up of a shadow map slot; the shader set gives it its
+  // light and matrices.
+  void applyShadowMapSettings(int32_t) {}
 
   // --- enemies (actors/) ---
   // The spawn points of the current section and, with a non-zero
@@ -268,8 +309,8 @@ class antMenu : public iXShaderCallback {
   void finishPowerUp(int32_t type);
   // A picked-up box raises one in-game upgrade.
   void onBoxPickup(ecs::Entity* box);
-  // Raises in-game upgrade k by a level; nothing until the shop comes.
-  void applyPickupUpgrade(int32_t) {}
+  // Raises in-game upgrade k by a level, with the power-up bar.
+  void applyPickupUpgrade(int32_t type);
   void gunAimPoints(VECTOR3& muzzle, VECTOR3& target) const;
   // 1000 without a visible enemy.
   float nearestSoldierDistance(float x, float y) const;
@@ -455,6 +496,18 @@ class antMenu : public iXShaderCallback {
   int32_t scrollerindex7 = 0;
   int32_t lastResult = -1;  // the last report's result and type
   int32_t lastType = -1;
+
+  // The HUD counters' memories (frontend/hud_counters.h).
+  int32_t lastCoinShown = -1;
+  int32_t lastStarSeen = -1;
+  int32_t lastNitroShown = -2;  // the first frame always writes
+  int32_t alarmState = 0;
+  int32_t alarmStateBefore = 0;
+  float alarmCountdown = 0;
+  std::string pickupUpgradeText;         // the last pickupUpgradeName's upgrade
+  std::function<void()> carRebuildHook;  // replaces the factory rebuild (tests)
+  int32_t terrainExtensionCopied = 0;
+  int32_t lastShadowQuality = -1;
 };
 
 // The current front end, process-wide: the scene and the systems read its

@@ -24,8 +24,10 @@
 #include "minigame/framework/ecs/entity.h"
 #include "minigame/frontend/arcade_controls.h"
 #include "minigame/frontend/front_end_helpers.h"
+#include "minigame/frontend/hud_actions.h"
 #include "minigame/frontend/run_values.h"
 #include "minigame/kocsi3d/kocsi3d.h"
+#include "minigame/kocsi3d/progress_tables.h"
 #include "minigame/render/jzvrender.h"
 #include "minigame/scene/scene.h"
 #include "sound/sound_manager.h"
@@ -181,7 +183,19 @@ void antMenu::updateInGame(int32_t inGame, float dt) {
     scene->garageView[1] = 0.5f;
     scene->garageView[2] = 0.0f;
     scene->garageView[3] = 0.1f;
+    copyTerrainExtension();
   } else {
+    if (airplane1* plane = mode == 4 && player != nullptr ? player->getComponent<airplane1>() : nullptr) {
+      const std::vector<TrackRecord>* tracks = nullptr;
+      if (owner != nullptr) {
+        const auto found = owner->trackTable.find(scene->stagedir);
+        if (found != owner->trackTable.end()) tracks = &found->second;
+      }
+      const TrackRecord none;
+      const bool known =
+          tracks != nullptr && scene->trackIndex >= 0 && static_cast<size_t>(scene->trackIndex) < tracks->size();
+      airplaneStep(*plane, dt, known ? (*tracks)[static_cast<size_t>(scene->trackIndex)] : none);
+    }
     updateCardTimers();
     const ecs::Entity* ground = scene->getGround(scene->currentGround).get();
     if (const HeightMap2d* map = ground != nullptr ? ground->getComponent<HeightMap2d>() : nullptr) {
@@ -243,10 +257,7 @@ void antMenu::updateInGame(int32_t inGame, float dt) {
       menuTime = 0;
     }
   }
-  if (inGame != shadowExtentFlag) {
-    std::printf("SHADOW RES XCHG\n");
-    shadowExtentFlag = inGame;
-  }
+  updateShadowExtent(inGame);
   if (run.inGameLastFrame == 0) {
     const float scale = (std::sin(pulseClock * kPulsePi) * 0.04f + 0.96f) * 0.4f;
     if (!lastplayedlevel.empty()) {
@@ -335,6 +346,7 @@ void antMenu::updateInGame(int32_t inGame, float dt) {
     lastGfxQuality = gfxQuality;
     loadShaders();
   }
+  updateGarageShadow();
   spriteManagerValue = 0;
 }
 
@@ -440,10 +452,17 @@ void antMenu::fireActions(const ArcadeInput& input) {
     case 6:
     case 7: {
       // Modes 3 and 6 have no second card; mode 2's friction and mode 7's
-      // fuel cards are card uses of their own.
+      // fuel and boost are card uses of the step's own.
       const int32_t mode = modeSettings().mode;
-      if (input.inputAction1) useCard(0);
-      if (input.inputAction2 && (mode == 2 || mode == 7)) useCard(3);
+      if (input.inputAction1) {
+        if (mode == 7) {
+          useFuelCard();
+        } else {
+          useCard(0);
+        }
+      }
+      if (input.inputAction2 && mode == 2) useFrictionCard();
+      if (input.inputAction2 && mode == 7) useBoostCard();
       if (input.inputAction3) useCard(1);
       if (input.inputAction4) useCard(5);
       break;

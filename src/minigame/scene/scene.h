@@ -384,6 +384,13 @@ class Scene : public util::EventSet, public util::refCounted<1> {
   float garageView[4] = {0, 0, 0, 0};
   int32_t startFlag = 0;
   int32_t secondRunning = 0;
+  // The zombie alarm: armed by the level, fired once the player is within
+  // 100 of its trigger x.
+  int32_t zombieAlarmArmed = 0;
+  float zombieAlarmX = 0;
+  // The terrain extension's fuel zones, five floats each: x, y, width,
+  // height, maxValue (copied by the front end once).
+  std::vector<float> terrainExtension;
   // The mode resets and set-ups of the scene's later parts.
   void resetMode5() {}
   void resetMode6() {}

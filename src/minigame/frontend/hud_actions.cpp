@@ -1,0 +1,105 @@
+// The in-game step's card uses of modes 2 and 7, the flying mode's step, the
+// terrain extension's copy, and the world shadow map of the garage.
+#include "minigame/frontend/hud_actions.h"
+
+#include <cstdio>
+
+#include "minigame/antmenu/ant_menu.h"
+#include "minigame/components/vehicle_components.h"
+#include "minigame/framework/ecs/entity.h"
+#include "minigame/frontend/front_end_helpers.h"
+#include "minigame/frontend/run_values.h"
+#include "minigame/render/shadow_map.h"
+#include "minigame/scene/scene.h"
+
+namespace zqv {
+
+void airplaneStep(airplane1&, float, const TrackRecord&) {}
+
+namespace {
+
+// Spends the percentage of the player's fuel maximum.
+void spendFuel(ecs::Entity* player, int32_t percent) {
+  if (Fuel* fuel = player != nullptr ? player->getComponent<Fuel>() : nullptr) {
+    fuel->amount -= static_cast<double>(percent) / 100.0 * fuel->capacity;
+  }
+}
+
+void setFriction(ecs::Entity* player, float value) {
+  if (carFriction* friction = player != nullptr ? player->getComponent<carFriction>() : nullptr) {
+    friction->current = value;
+  }
+}
+
+}  // namespace
+
+void antMenu::useFrictionCard() {
+  Scene* scene = g_scene;
+  if (scene == nullptr || cardCounts[3] <= 0 || cardTimers[kCard3Timer] > 0) return;
+  --cardCounts[3];
+  n_star -= runValues().cardCost[3];
+  setFriction(scene->player.get(), 5.99f);
+  cardTimers[kCard3Timer] = 5.0f;
+  refreshCardButtons();
+}
+
+void antMenu::useFuelCard() {
+  Scene* scene = g_scene;
+  if (scene == nullptr || cardTimers[kCard0Timer] > 0) return;
+  spendFuel(scene->player.get(), runValues().cardCost[0]);
+  cardTimers[kCard0Timer] = 2.3f;
+  scene->shootReady[1] = 0;
+  refreshCardButtons();
+}
+
+void antMenu::useBoostCard() {
+  Scene* scene = g_scene;
+  if (scene == nullptr || cardTimers[kBoostTimer] > 0) return;
+  spendFuel(scene->player.get(), runValues().cardCost[3]);
+  // The drive's torque and speed scales.
+  scene->controlMultipliers[0] = 5.0f;
+  scene->controlMultipliers[1] = 2.0f;
+  setFriction(scene->player.get(), 2.2f);
+  cardTimers[kBoostTimer] = 4.0f;
+  scene->shootReady[4] = 0;
+  refreshCardButtons();
+}
+
+void antMenu::copyTerrainExtension() {
+  Scene* scene = g_scene;
+  if (scene == nullptr || terrainExtensionCopied != 0) return;
+  terrainExtensionCopied = 1;
+  scene->terrainExtension.clear();
+  for (const FuelZone& zone : fuelZones) {
+    scene->terrainExtension.insert(scene->terrainExtension.end(),
+                                   {zone.x, zone.y, zone.width, zone.height, zone.maxValue});
+  }
+}
+
+void antMenu::updateShadowExtent(int32_t inGame) {
+  if (inGame == shadowExtentFlag) return;
+  if (runValues().shadowsSupported != 0 && gfxQuality != 0 && shadowMaps[0] != nullptr) {
+    shadowMaps[0]->setOrthoSize(modelUnitScale * 400.0f);
+    shadowMaps[0]->setDepthRange(0.0f, modelUnitScale * 3000.0f);
+  }
+  std::printf("SHADOW RES XCHG\n");
+  shadowExtentFlag = inGame;
+}
+
+void antMenu::updateGarageShadow() {
+  if (gfxQuality != lastShadowQuality) {
+    lastShadowQuality = gfxQuality;
+    if (shadowMaps[0] != nullptr) {
+      shadowMaps[0]->release();
+      delete shadowMaps[0];
+      shadowMaps[0] = nullptr;
+    }
+    if (gfxQuality != 0) {
+      shadowMaps[0] = new cShadowMap(512, 512, nullptr, 0);
+      applyShadowMapSettings(0);
+    }
+  }
+  if (shadowMaps[0] != nullptr) setModelTexture(carName.c_str(), 2, shadowMaps[0]->getTexture());
+}
+
+}  // namespace zqv

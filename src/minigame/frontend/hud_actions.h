@@ -1,0 +1,25 @@
+// What the in-game step hands on beyond its own texts: the card timers'
+// places and the flying mode's per-frame step.
+#pragma once
+
+#include <cstdint>
+
+struct airplane1;
+
+namespace zqv {
+
+struct TrackRecord;
+
+// Places in antMenu::cardTimers.
+inline constexpr int32_t kCard0Timer = 0;
+inline constexpr int32_t kCard1Timer = 1;
+inline constexpr int32_t kCard3Timer = 2;
+inline constexpr int32_t kCard5Timer = 3;
+inline constexpr int32_t kLandingTimer = 4;
+inline constexpr int32_t kBoostTimer = 5;  // mode 7's boost
+
+// The flying mode's step of the player's plane with the current track's
+// record; it does nothing until the flight steering comes.
+void airplaneStep(airplane1& plane, float dt, const TrackRecord& track);
+
+}  // namespace zqv

@@ -1,0 +1,105 @@
+// The HUD's counters and notices: coins and nitro, the zombie alarm, the
+// status label and the time bonus.
+#include <box2d/b2_body.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "minigame/antmenu/ant_menu.h"
+#include "minigame/components/physics_components.h"
+#include "minigame/components/vehicle_components.h"
+#include "minigame/framework/ecs/entity.h"
+#include "minigame/frontend/front_end_helpers.h"
+#include "minigame/frontend/run_values.h"
+#include "minigame/kocsi3d/kocsi3d.h"
+#include "minigame/scene/scene.h"
+
+namespace zqv {
+
+namespace {
+
+float playerX(ecs::Entity* player) {
+  const RigidBody* body = player != nullptr ? player->getComponent<RigidBody>() : nullptr;
+  if (body == nullptr || body->bodies.empty() || body->bodies[0] == nullptr) return 0;
+  return body->bodies[0]->GetPosition().x;
+}
+
+}  // namespace
+
+void antMenu::updateCounters(float dt) {
+  Scene* scene = g_scene;
+  ecs::Entity* player = scene != nullptr ? scene->player.get() : nullptr;
+  const int32_t mode = modeSettings().mode;
+  if (player != nullptr) {
+    if (CarInfo* info = player->getComponent<CarInfo>()) {
+      const int32_t coins = info->coins;
+      const int32_t stars = info->stars;
+      info->coins = 0;
+      info->stars = 0;
+      n_coin += coins * n_doublebonus;
+      n_star += stars * n_doublebonus;
+      Fuel* fuel = player->getComponent<Fuel>();
+      if (mode == 4 && stars != 0 && fuel != nullptr) {
+        fuel->amount = std::max(std::min(fuel->amount + 0.08, fuel->capacity), 0.0);
+      }
+    }
+  }
+  if (runValues().inGameLastFrame != 0) {
+    if (mode == 1 && scene != nullptr && scene->run.running && !scene->isPaused()) {
+      // The alarm fires in one frame only: its arming is used up.
+      alarmState = 0;
+      if (scene->zombieAlarmArmed != 0 && player != nullptr && playerX(player) >= scene->zombieAlarmX - 100.0f) {
+        scene->zombieAlarmArmed = 0;
+        alarmState = 1;
+      }
+      if (alarmState != alarmStateBefore && alarmState != 0) {
+        alarmCountdown = 2.0f;
+        showDialog("100meter_window", true);
+        if (owner != nullptr) owner->playSound("zombie_alarm", -1, 0, 0, 1.0f);
+      }
+      alarmStateBefore = alarmState;
+      if (alarmCountdown > 0) {
+        alarmCountdown -= dt;
+        if (alarmCountdown < 0) {
+          alarmCountdown = 0;
+          showDialog("100meter_window", false);
+        }
+      }
+    }
+    if (const Nitro* nitro = player != nullptr ? player->getComponent<Nitro>() : nullptr) {
+      const int32_t count = std::max(nitro->charges + (nitro->amount > 0 ? 1 : 0), 0);
+      if (count != lastNitroShown) {
+        setLabelNumber("nitro_value", count);
+        lastNitroShown = count;
+      }
+    }
+  }
+  if (n_coin != lastCoinShown) {
+    char text[92];
+    formatGrouped(text, n_coin);
+    setLabelText("coin_text", text);
+    lastCoinShown = n_coin;
+  }
+  lastStarSeen = n_star;
+}
+
+void antMenu::refreshStatusText() {
+  char text[92];
+  std::snprintf(text, sizeof text, "COMPLETED\nLEVELS: %d", 0);
+  setLabelText("ingame_status2_text", text);
+  updateCounters(0);
+}
+
+void antMenu::showTimeBonus(float amount) {
+  char text[92];
+  std::snprintf(text, sizeof text, "TIME BONUS \n%d", static_cast<int32_t>(amount));
+  setLabelText("ingame_bonustime_level_text", text);
+  showDialog("ingame_bonustime_window", true);
+  delayedCalls.arm(5, 3.0f, &antMenu::hideBonusTimeWindow);
+}
+
+void antMenu::hideBonusTimeWindow() { showDialog("ingame_bonustime_window", false); }
+
+void antMenu::hidePowerUpBar() { showDialog("ingame_powerapp_bar", false); }
+
+}  // namespace zqv

@@ -1,0 +1,104 @@
+// The end of a run: the game-over text, the score to the table screen, the
+// level-completed panel; and the rewarded video that pays a level again.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "kernel/event_control.h"
+#include "kernel/kernel.h"
+#include "kernel/sleep.h"
+#include "kernel/variable.h"
+#include "kernel/variable_table.h"
+#include "minigame/antmenu/ant_menu.h"
+#include "minigame/components/vehicle_components.h"
+#include "minigame/framework/ecs/entity.h"
+#include "minigame/frontend/front_end_helpers.h"
+#include "minigame/frontend/run_values.h"
+#include "minigame/scene/scene.h"
+#include "ui/dialog_events.h"
+#include "ui/dialog_script.h"
+
+namespace zqv {
+
+namespace {
+
+constexpr const char* kGameOverTexts[4] = {"game_over_window_outoftime_text", "game_over_window_outoffuel_text",
+                                           "game_over_window_carbroken_text", "game_over_window_soldierdead_text"};
+
+const char* gameOverText(int32_t reason) {
+  switch (reason) {
+    case 11: return kGameOverTexts[3];
+    case 1: return kGameOverTexts[0];
+    case 0:
+    case 22: return kGameOverTexts[1];
+    default: return kGameOverTexts[2];
+  }
+}
+
+int32_t videoAdsSetting() {
+  cVariableTable* variables = GetKernel()->m_variableTable;
+  return variables != nullptr ? variables->Get("options_video_ads")->GetInt() : 0;
+}
+
+void showReward(int32_t reward) {
+  char text[92];
+  formatGrouped(text, reward);
+  setLabelText("levelcompleted_time_text", text);
+}
+
+}  // namespace
+
+void antMenu::gameOver(int32_t result, int32_t reason) {
+  Scene* scene = g_scene;
+  ecs::Entity* player = scene != nullptr ? scene->player.get() : nullptr;
+  gameOverShown = 1;
+  const CarInfo* info = player != nullptr ? player->getComponent<CarInfo>() : nullptr;
+  if (info != nullptr) carHealthSaved[0] = info->condition;
+  if (const DualWheels* wheels = player != nullptr ? player->getComponent<DualWheels>() : nullptr) {
+    carHealthSaved[1] = wheels->sets[0].wheelState[0];
+    carHealthSaved[2] = wheels->sets[0].wheelState[1];
+    carHealthSaved[3] = wheels->sets[1].wheelState[0];
+    carHealthSaved[4] = wheels->sets[1].wheelState[1];
+  }
+  const char* shown = gameOverText(reason);
+  for (const char* name : kGameOverTexts) showDialog(name, name == shown);
+
+  char text[92];
+  std::snprintf(text, sizeof text, "minigame_score_%d", static_cast<int32_t>(score));
+  if (cXEventControl* screens = GetKernel()->m_eventControl) screens->SendMessage("game", text);
+  std::printf("USERWIN  %d %d %d   %d\n", result, info != nullptr ? info->finished : 0, 0, reason);
+
+  showDialog("levelcompleted_box_window", giftbox_reached != 0);
+  if (result == 1) {
+    char grouped[92];
+    formatGrouped(grouped, 1000);
+    setLabelText("ingame_levelcompleted_star_bonus_text01", std::string("First Race: ") + grouped);
+    SleepMs(10);
+    ++runValues().n_win;
+  }
+  showReward(scene != nullptr ? scene->reward : 0);
+  refreshStatusText();
+  saveGame();
+}
+
+void antMenu::onVideoReward(const char* text) {
+  if (text == nullptr || std::strcmp(text, "VIDEO REWARD") != 0) return;
+  if (videoAdsSetting() == 1) {
+    if (cDialogScript* script = FindDialogScript("goto3")) {
+      ArithmeticExpressionNode result;
+      script->Execute(result);
+    }
+  }
+  // Read again: the script may have changed it.
+  Scene* scene = g_scene;
+  if (videoAdsSetting() != 2 || scene == nullptr) return;
+  n_coin += 2 * scene->reward;
+  scene->reward *= 3;
+  showReward(scene->reward);
+  saveGame();
+  refreshStatusText();
+  showDialog("levelcompleted_doublescore_button", false);
+  showDialog("levelcompleted_doublescore_box", false);
+}
+
+}  // namespace zqv

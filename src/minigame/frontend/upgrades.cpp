@@ -1,0 +1,155 @@
+// The car's upgrades: raised by pick-ups during a run, reset or maxed at its
+// start, shown in the garage with their next price, and the tank weapon
+// values that follow from them.
+#include <cstdio>
+
+#include "minigame/antmenu/ant_menu.h"
+#include "minigame/antmenu/car_list.h"
+#include "minigame/components/vehicle_components.h"
+#include "minigame/factory/entity_factory.h"
+#include "minigame/framework/ecs/entity.h"
+#include "minigame/frontend/front_end_helpers.h"
+#include "minigame/frontend/run_values.h"
+#include "minigame/scene/scene.h"
+
+namespace zqv {
+
+namespace {
+
+// By pick-up type: the upgrade in the car's part list and the bar's picture.
+struct PickupUpgrade {
+  const char* upgrade;
+  const char* picture;
+};
+constexpr PickupUpgrade kPickupUpgrades[10] = {
+    {"engine", "engine"},         {"suspension", "suspension"}, {"wheel", "grip"},
+    {"tankt2", "cannon"},         {"tankt3", "rocket"},         {"tankt4", "machinegun"},
+    {"chiptuning", "machinegun"}, {"drivetrain", "machinegun"}, {"torque", "machinegun"},
+    {"fuel", "machinegun"},
+};
+
+// The tank weapons: the part and its value at level 0 and at the maximum.
+struct WeaponRow {
+  const char* part;
+  float base;
+  float full;
+};
+constexpr WeaponRow kWeapons[5] = {
+    {"tankt1", 800.0f, 800.0f}, {"tankt2", 5.5f, 3.0f},    {"tankt3", 25.0f, 3.0f},
+    {"tankt4", 30.0f, 12.0f},   {"tankt5", 80.0f, 800.0f},
+};
+
+// The garage's rows, in the order they are refreshed.
+constexpr const char* kShopParts[7] = {"engine", "wheel", "tankt1", "tankt2", "tankt3", "tankt4", "tankt5"};
+
+}  // namespace
+
+const char* antMenu::pickupUpgradeName(int32_t type) {
+  const PickupUpgrade& row = kPickupUpgrades[type >= 1 && type <= 9 ? type : 0];
+  pickupUpgradeText = row.upgrade;
+  return row.picture;
+}
+
+void antMenu::rebuildPlayerCar() {
+  if (carRebuildHook) {
+    carRebuildHook();
+    return;
+  }
+  Scene* scene = g_scene;
+  if (scene == nullptr) return;
+  // The scene's car table takes its levels from the front end's car list.
+  const auto parts = carParts.find(carName);
+  for (FrontEndCar& car : g_frontEndCars) {
+    if (car.name != carName || parts == carParts.end()) continue;
+    car.parts.clear();
+    for (const CarPartEntry& part : parts->second) car.parts.push_back({part.name, part.actitem, part.maxitem});
+  }
+  scene->applyCarDefinition(scene->currentCar);
+  if (scene->player.get() == nullptr) return;
+  const int32_t slot = scene->currentCar;
+  const CarDefinition* row = slot >= 0 && static_cast<size_t>(slot) < scene->carDefinitions.size()
+                                 ? &scene->carDefinitions[static_cast<size_t>(slot)]
+                                 : nullptr;
+  Scene::EntityHandle rebuilt;
+  EntityFactory(scene, scene->world).rebuildCarParameters(rebuilt, scene->worldOf(scene->player), scene->player, row);
+}
+
+void antMenu::applyPickupUpgrade(int32_t type) {
+  const char* picture = pickupUpgradeName(type);
+  CarPartEntry* part = findCarPart(carName, pickupUpgradeText);
+  std::printf("car UPGRADE %s  %x  %d %d \n", pickupUpgradeText.c_str(),
+              static_cast<uint32_t>(reinterpret_cast<uintptr_t>(part)), part != nullptr ? part->actitem : 0,
+              part != nullptr ? part->maxitem : 0);
+  if (part == nullptr || part->actitem >= part->maxitem) return;
+  ++part->actitem;
+  const int32_t level = part->actitem;
+  const int32_t maximum = part->maxitem;
+  rebuildPlayerCar();
+  setImageTexture("powerapp_pic", picture);
+  char text[92];
+  std::snprintf(text, sizeof text, "%d / %d", level, maximum);
+  setLabelText("powerapp_text", text);
+  showDialog("ingame_powerapp_bar", true);
+  delayedCalls.arm(2, 4.0f, &antMenu::hidePowerUpBar);
+}
+
+void antMenu::resetPickupUpgrades() {
+  for (int32_t type = 0; type < modeSettings().upgradeSlotCount; ++type) {
+    pickupUpgradeName(type);
+    if (CarPartEntry* part = findCarPart(carName, pickupUpgradeText)) part->actitem = 0;
+  }
+  rebuildPlayerCar();
+}
+
+void antMenu::maxPickupUpgrades() {
+  const int32_t mode = modeSettings().mode;
+  for (int32_t type = 0; type < modeSettings().upgradeSlotCount; ++type) {
+    pickupUpgradeName(type);
+    CarPartEntry* part = findCarPart(carName, pickupUpgradeText);
+    if (part == nullptr) continue;
+    part->actitem = part->maxitem;
+    if (mode == 3 && type == 1) part->actitem = part->maxitem * 20 / 100;
+    if (mode == 3 && type == 9) part->actitem = 4;
+    if (mode == 5) part->actitem = part->maxitem * 40 / 100;
+  }
+  rebuildPlayerCar();
+}
+
+void antMenu::refreshUpgradeShop() {
+  for (const char* part : kShopParts) {
+    const std::string name = part;
+    refreshUpgradeItem(part, ("upgrade_" + name + "_price").c_str(), ("upgrade_" + name + "_level").c_str(),
+                       ("icon_" + name).c_str());
+  }
+}
+
+void antMenu::refreshUpgradeItem(const char* part, const char* priceLabel, const char* levelLabel, const char*) {
+  const CarPartEntry* entry = findCarPart(carName, part);
+  if (entry == nullptr) return;
+  char key[92];
+  std::snprintf(key, sizeof key, "%s%d", part, entry->actitem);
+  char text[92];
+  formatGrouped(text, upgradePrice(key));
+  setLabelText(priceLabel, entry->actitem < entry->maxitem ? text : "FULL");
+  std::snprintf(text, sizeof text, "%d/%d", entry->actitem, entry->maxitem);
+  setLabelText(levelLabel, text);
+}
+
+int32_t antMenu::upgradePrice(const std::string& key) { return carPrice(key); }
+
+float antMenu::weaponValue(int32_t kind) {
+  if (kind < 1 || kind > 5) return 0;
+  float& cached = runValues().weaponValueCache[kind];
+  // -1 after a run reset; the run values start at 0, which no weapon has.
+  if (cached > 0) return cached;
+  const Scene* scene = g_scene;
+  const ecs::Entity* player = scene != nullptr ? scene->player.get() : nullptr;
+  const CarInfo* info = player != nullptr ? player->getComponent<CarInfo>() : nullptr;
+  const WeaponRow& row = kWeapons[kind - 1];
+  // Without a car the level-0 value stands in, and the run keeps asking.
+  if (info == nullptr) return row.base;
+  cached = row.base + (row.full - row.base) * info->partFraction(row.part);
+  return cached;
+}
+
+}  // namespace zqv

@@ -1,0 +1,86 @@
+// A front end of a selected mode over a scene of its own with an entity
+// world, a player car with the components the HUD reads, and lookups of
+// the texts and fades of its controls.
+#pragma once
+
+#include <box2d/box2d.h>
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <memory>
+#include <string>
+
+#include "factory_support.h"
+#include "front_end_support.h"
+#include "minigame/antmenu/ant_menu.h"
+#include "minigame/components/physics_components.h"
+#include "minigame/components/vehicle_components.h"
+#include "minigame/framework/ecs/entity_manager.h"
+#include "minigame/framework/ecs/world.h"
+#include "minigame/frontend/run_values.h"
+#include "minigame/scene/scene.h"
+#include "ui/controls/dialog_text.h"
+#include "ui/dialog_effects.h"
+
+namespace zqv {
+
+class HudFrontEnd : public FrontEndHelpers {
+ protected:
+  void SetUp() override {
+    FrontEndHelpers::SetUp();
+    g_scene = &scene;
+    world = util::smartPtr<ecs::World>(new ecs::World());
+    scene.world = world.get();
+  }
+  void TearDown() override {
+    scene.player = Scene::EntityHandle();
+    world->releaseManagers();
+    scene.world = nullptr;
+    g_scene = nullptr;
+    menu.reset();
+    mode.reset();
+    FrontEndHelpers::TearDown();
+  }
+  void select(const char* type) {
+    menu.reset();
+    mode.reset();
+    mode = std::make_unique<factory_support::ModeScope>(type);
+    menu = std::make_unique<antMenu>();
+    menu->carName = "tank01";
+  }
+  ecs::Entity* makePlayer() {
+    ecs::Entity* car = world->entities->createEntity().get();
+    car->addComponent<CarInfo>();
+    car->addComponent<Nitro>();
+    car->addComponent<Fuel>();
+    car->addComponent<DualWheels>();
+    scene.player = car;
+    return car;
+  }
+  // The player's body at x.
+  void placePlayer(ecs::Entity* car, float x) {
+    b2BodyDef def;
+    def.position.Set(x, 0.0f);
+    car->addComponent<RigidBody>(physics.CreateBody(&def));
+  }
+  void labels(std::initializer_list<const char*> names) {
+    for (const char* name : names) add<cDialogText>(name);
+  }
+  std::string text(const char* name) {
+    const std::u16string wide = static_cast<cDialogText*>(FindDialog(name))->GetDisplayText();
+    return std::string(wide.begin(), wide.end());
+  }
+  // After the fades have run their course.
+  bool shown(const char* name) {
+    DialogEffects().Update(10.0f);
+    return FindDialog(name)->IsVisible();
+  }
+
+  b2World physics{b2Vec2(0, 0)};
+  Scene scene;
+  util::smartPtr<ecs::World> world;
+  std::unique_ptr<factory_support::ModeScope> mode;
+  std::unique_ptr<antMenu> menu;
+};
+
+}  // namespace zqv
