@@ -14,8 +14,6 @@ namespace {
 
 constexpr float kPi = 3.1415927f;
 
-MATRIX4 S(float s) { return scaleMatrix(s); }
-MATRIX4 T(float x, float y, float z) { return translateMatrix(x, y, z); }
 
 using ObjectPassBoxes = ObjectPassFixture;
 

@@ -25,6 +25,9 @@
 
 namespace zqv::worldtest {
 
+inline MATRIX4 S(float s) { return scaleMatrix(s); }
+inline MATRIX4 T(float x, float y, float z) { return translateMatrix(x, y, z); }
+
 struct MatrixDraw {
   std::string mesh;
   MATRIX4 matrix;

@@ -14,8 +14,6 @@ namespace {
 
 using ObjectPass = ObjectPassFixture;
 
-MATRIX4 S(float s) { return scaleMatrix(s); }
-MATRIX4 T(float x, float y, float z) { return translateMatrix(x, y, z); }
 
 ecs::Entity* Canister(ObjectPassFixture& f, float x, double amount, bool collectable = true) {
   ecs::Entity* can = f.Place("fuel", x, 0, -1);
