@@ -441,6 +441,7 @@ class antMenu : public iXShaderCallback {
   float effectTimers[3] = {};  // A, B, C: running while above 0
   float wreckTimer = 0;        // the run-end step's 20 s after a run has ended
   int32_t cameraResetFlag = 0;
+  float tankDamage = 0;  // above 0: the tank blinks and shows its damage
 
   // The player's level choices the scene reads.
   int32_t terrainVariant = 0;  // which base terrain and road files are read

@@ -420,6 +420,12 @@ class Scene : public util::EventSet, public util::refCounted<1> {
   uint8_t extraRider = 0;  // asks for the extra rider record
   uint8_t levelOver = 0;
   uint8_t levelWon = 0;
+  // The vehicle posing's: where the player's gun, shots and plane are
+  // (read by the emitters, actors, soldier drawing and front end), the gun
+  // smoke time and the game state (4 once the last life is gone).
+  VECTOR3 effectPoints[32] = {};
+  float gunSmokeTime = 0;
+  int32_t gameState = 0;
   // Mode 6's per-frame scene work (its meteors come with the combat rules).
   void stepMode6(float) {}
 

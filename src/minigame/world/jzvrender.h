@@ -25,6 +25,9 @@
 #include "kernel/locks.h"
 #include "math/vector.h"
 #include "util/guarded_arrays.h"
+#include "minigame/world/vehicle_record.h"
+
+class b2World;
 
 namespace zqv {
 
@@ -44,16 +47,9 @@ class cDrawBuffer;
 class cThreadPool;
 class cObjectEntry;
 class cTexture;
+class cLineBatch;
 struct GFXVertexBuffer;
 
-// The renderer's vehicle record; its posing fields come with the vehicle
-// models.
-struct WorldObjectDesc {
-  std::string modelName;
-  int32_t entityId = -1;
-  int32_t kind = 0;
-};
-WorldObjectDesc InitWorldRecord();
 
 // A projectile impact.
 struct ImpactRecord {
@@ -130,6 +126,7 @@ struct WorldValues {
   int32_t wreckStage = 0;
   float wreckTimer = 10.0f;
   int32_t turretRestCapture = 1;
+  VehicleValues vehicle;  // the vehicle posing's and the camera director's
   float carIgnitionTimer1 = 0;  // the player's car started its engine
   float carIgnitionTimer2 = 0;
   int32_t trackValue = 0;        // the front end's track value, copied by the track segments
@@ -213,13 +210,43 @@ class jzvrender {
   // --- ordering (triangle_order.cpp) ---
   void orderModelMeshes(const char* name);
 
+  // --- vehicles (vehicle_models.cpp, vehicle_turret_plane.cpp) ---
+  // The level start's: the layer worlds looked up again, the records built.
+  void setupVehicleModels();
+  void buildVehicleRecords();
+  void updateVehicleRecords();
+  void updateVehicleModel(int32_t index, const std::string& name);
+  float worldLayerDepth(b2World* world, int32_t* layer);
+  void updateWreckSequence(float dt);
+  void poseWheelMeshes(cObjectEntry* model, const char* pattern, const VECTOR3& wheel, float spin, bool hasSpin,
+                       float compression, const VECTOR3& chassis, int32_t side);
+  void poseSpringMeshes(cObjectEntry* model, const char* pattern, const VECTOR3& wheel, const VECTOR3& mount,
+                        const MATRIX4& chassis);
+  void poseArmMeshes(cObjectEntry* model, const char* pattern, const VECTOR3& wheel, const VECTOR3& mount,
+                     const MATRIX4& chassis, int32_t wheelIndex, float springFactor);
+  void poseTankTurret(cObjectEntry* model, const MATRIX4& modelMatrix);
+  void updatePlaneRecord(WorldObjectDesc& record);
+  void posePlaneWheels(int32_t index, const char* first, const char* second, const float point[3], float angle,
+                       float extension, float gearOffset);
+  void updatePlaneModel(int32_t index, const std::string& name);
+
+  // --- camera director, particles, magnet arcs (camera_director.cpp) ---
+  void prepareFrame();
+  void updateCamera();
+  void cameraShot(VECTOR3& eye, VECTOR3& target, const VECTOR3& e1, const VECTOR3& t1, const VECTOR3& e2,
+                  const VECTOR3& t2, const VECTOR3& e3, const VECTOR3& t3, float blend);
+  void initParticles();
+  void spawnDustPuff();
+  // Force 0 leaves a running sequence alone.
+  void startWreckSequence(int32_t force);
+  void drawMagnetArcs();
+  void emitParticles() {}
+
   // --- the world's process-wide values ---
   void resetWorldValues();
 
   // --- steps of later parts of the world, empty until they come ---
-  void initParticles() {}
   void resetSegments() {}
-  void setupVehicleModels() {}
   void resetGroundDeformation() {}
   void connectEventHandlers() {}
   void buildStageObjects() {}
@@ -243,7 +270,6 @@ class jzvrender {
   float currentSegmentLength() const { return segmentEnd - segmentStart; }
   // The run-end step (force 1: even when the run has ended) and the
   // explosion queue; they come with the world renderer's effects.
-  void startWreckSequence(int32_t) {}
   void spawnEffect(float, float, float) {}
 
   // --- members, in their order ---
@@ -295,6 +321,7 @@ class jzvrender {
   float gameTime = 0;
   float soldierState[7] = {};
   std::vector<uint8_t> trackMatrices = std::vector<uint8_t>(65536, 0);
+  std::unique_ptr<cLineBatch> magnetLines;  // the magnet arcs', made on first use
   qvector<TrackSegment> segments;
   int32_t newestSegment = 0;
   int32_t lastEnteredSegment = 0;

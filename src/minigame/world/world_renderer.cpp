@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "draw2d/atlas_map.h"
+#include "draw2d/line_batch.h"
 #include "effects/particle_world.h"
 #include "gfx/render_target_manager.h"
 #include "gfx/texture_manager.h"
@@ -19,7 +20,6 @@
 
 namespace zqv {
 
-WorldObjectDesc InitWorldRecord() { return WorldObjectDesc{}; }
 
 cThreadPool& jzvrender::worldJobPool() {
   // Process-wide and never destroyed: its workers live as long as the

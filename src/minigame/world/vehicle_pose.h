@@ -1,0 +1,52 @@
+// Matrix and lookup helpers the vehicle posing, the turret, the planes and
+// the tank tracks share, and the chassis matrix in its order (tests build
+// the same product by hand).
+#pragma once
+
+#include <cstdint>
+
+#include "math/matrix.h"
+
+class b2Body;
+class b2World;
+
+namespace zqv {
+
+namespace ecs {
+class Entity;
+}
+
+namespace pose {
+inline constexpr float kDegrees = 3.14159265358979f / 180.0f;
+// Row-vector rotations (angles in radians) and translation.
+MATRIX4 rotationX(float radians);
+MATRIX4 rotationY(float radians);
+MATRIX4 rotationZ(float radians);
+MATRIX4 translation(float x, float y, float z);
+MATRIX4 identity();
+// Body 0 of the entity's RigidBody; null without one.
+b2Body* mainBody(ecs::Entity* entity);
+// The drawing depth of ground layer n - 1 by the playable ground count.
+float layerDepth(int32_t n);
+// The Box2D world of playable ground i; null when gone.
+b2World* groundLayerWorld(int32_t index);
+}  // namespace pose
+
+struct VehicleMatrixInput {
+  bool golfCar = false;
+  bool tankMode = false;
+  int32_t index = 0;
+  float chassisAngle = 0;  // radians
+  float wobble = 0;        // degrees
+  float pitch = 0;         // degrees
+  float rollAngle = 0;     // degrees; 0 none
+  bool wreckRunning = false;
+  float wreckAngle = 0;  // degrees
+  float position[3] = {0, 0, 0};
+};
+// The chassis matrix: -90 about y (not the golf car), down 0.9, the turn of
+// a second tank, the chassis angle, wobble and pitch, the roll, the wreck,
+// then the record's position lifted.
+MATRIX4 vehicleModelMatrix(const VehicleMatrixInput& in);
+
+}  // namespace zqv
