@@ -24,8 +24,8 @@
 
 #include "kernel/locks.h"
 #include "math/vector.h"
-#include "util/guarded_arrays.h"
 #include "minigame/world/vehicle_record.h"
+#include "util/guarded_arrays.h"
 
 class b2World;
 
@@ -49,7 +49,6 @@ class cObjectEntry;
 class cTexture;
 class cLineBatch;
 struct GFXVertexBuffer;
-
 
 // A projectile impact.
 struct ImpactRecord {
@@ -126,7 +125,7 @@ struct WorldValues {
   int32_t wreckStage = 0;
   float wreckTimer = 10.0f;
   int32_t turretRestCapture = 1;
-  VehicleValues vehicle;  // the vehicle posing's and the camera director's
+  VehicleValues vehicle;        // the vehicle posing's and the camera director's
   float carIgnitionTimer1 = 0;  // the player's car started its engine
   float carIgnitionTimer2 = 0;
   int32_t trackValue = 0;        // the front end's track value, copied by the track segments

@@ -309,8 +309,7 @@ MATRIX4 vehicleModelMatrix(const VehicleMatrixInput& in) {
 
 namespace {
 
-constexpr const char* kWheelPatterns[4] = {"kerek_balelso*", "kerek_balhatso*", "kerek_jobbelso*",
-                                           "kerek_jobbhatso*"};
+constexpr const char* kWheelPatterns[4] = {"kerek_balelso*", "kerek_balhatso*", "kerek_jobbelso*", "kerek_jobbhatso*"};
 constexpr const char* kBrakePatterns[4] = {"fek_balelso*", "fek_balhatso*", "fek_jobbelso*", "fek_jobbhatso*"};
 constexpr const char* kEightWheels[8] = {"RightWheel01", "RightWheel02", "RightWheel03", "RightWheel04",
                                          "LeftWheel01",  "LeftWheel02",  "LeftWheel03",  "LeftWheel04"};
@@ -364,8 +363,7 @@ void jzvrender::updateVehicleModel(int32_t index, const std::string& name) {
   }
   const bool damaged = g_antMenu != nullptr && g_antMenu->tankDamage > 0;
   if (in.tankMode) {
-    const float opacity =
-        damaged ? 0.85f - std::fabs(0.7f * std::sin(gameTime * 3.14159265f * 2.0f / 1.5f)) : 1.0f;
+    const float opacity = damaged ? 0.85f - std::fabs(0.7f * std::sin(gameTime * 3.14159265f * 2.0f / 1.5f)) : 1.0f;
     if (cShader* shader = shaders != nullptr ? shaders->Lookup("light_texspec") : nullptr) {
       if (cShaderVariable* variable = shader->findVariable("tankopacity")) variable->setFloat(opacity);
     }
@@ -409,8 +407,7 @@ void jzvrender::updateVehicleModel(int32_t index, const std::string& name) {
       if (w < 2) {
         poseSpringMeshes(model, w == 0 ? "felfugg_elso01*" : "felfugg_hatso01*", position, mount, matrix);
       } else {
-        poseArmMeshes(model, w == 2 ? "felfugg_elso02*" : "felfugg_hatso02*", position, mount, matrix, w,
-                      springFactor);
+        poseArmMeshes(model, w == 2 ? "felfugg_elso02*" : "felfugg_hatso02*", position, mount, matrix, w, springFactor);
       }
     }
   }

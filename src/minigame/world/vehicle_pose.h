@@ -44,6 +44,10 @@ struct VehicleMatrixInput {
   float wreckAngle = 0;  // degrees
   float position[3] = {0, 0, 0};
 };
+// A magnet arc's colour for its phase, as the line batch takes it
+// (0xAABBGGRR): 1 opaque white, 0 opaque (30, 125, 185).
+uint32_t magnetArcColour(float phase);
+
 // The chassis matrix: -90 about y (not the golf car), down 0.9, the turn of
 // a second tank, the chassis angle, wobble and pitch, the roll, the wreck,
 // then the record's position lifted.

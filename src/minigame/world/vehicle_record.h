@@ -27,8 +27,8 @@ struct WorldObjectDesc {
   qvector<std::string> wingTipNames;  // meshes "szarnyveg*"
   float position[3] = {0, 0, 0};      // x, body y - 0.5, the ground layer's depth
   float slope = 0;
-  float speedFactor = 0;  // smoothed speed, the emitters' load
-  float wobble = 0;       // degrees, -5..5; a plane's bank
+  float speedFactor = 0;   // smoothed speed, the emitters' load
+  float wobble = 0;        // degrees, -5..5; a plane's bank
   int32_t wheelState = 0;  // 1 while the drive is on nitro
   // Written by the plane posing only.
   float planePosition[3] = {0, 0, 0};

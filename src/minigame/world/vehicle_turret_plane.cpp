@@ -128,8 +128,7 @@ void jzvrender::poseTankTurret(cObjectEntry* model, const MATRIX4& modelMatrix) 
     if (entry->role == SHOT1 && gun != nullptr) {
       // The shot sits at its own rest offset from the gun.
       const MATRIX4 own1 = localOf(mesh);
-      m = translation(own1.m[12] - rest.local.m[12], own1.m[13] - rest.local.m[13], own1.m[14] - rest.local.m[14]) *
-          m;
+      m = translation(own1.m[12] - rest.local.m[12], own1.m[13] - rest.local.m[13], own1.m[14] - rest.local.m[14]) * m;
     }
     sMeshRenderState::Write(mesh->RenderState->TransformMode, -1);
     mesh->SetMatrix(m);
@@ -166,8 +165,8 @@ void jzvrender::updatePlaneRecord(WorldObjectDesc& record) {
   if (const Fuel* fuel = entity->getComponent<Fuel>()) record.engineValue = static_cast<float>(fuel->amount);
 }
 
-void jzvrender::posePlaneWheels(int32_t index, const char* first, const char* second, const float point[3],
-                                float angle, float extension, float gearOffset) {
+void jzvrender::posePlaneWheels(int32_t index, const char* first, const char* second, const float point[3], float angle,
+                                float extension, float gearOffset) {
   if (g_scene != nullptr && g_scene->heightAboveGround() > 1.0f) angle = 0;
   const MATRIX4 w = rotationX((1.0f - extension) * 5.0f * kDegrees) * rotationZ(angle) *
                     translation(point[0], point[1] - gearOffset, point[2]);

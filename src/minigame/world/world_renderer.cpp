@@ -20,7 +20,6 @@
 
 namespace zqv {
 
-
 cThreadPool& jzvrender::worldJobPool() {
   // Process-wide and never destroyed: its workers live as long as the
   // process (a forked child, which has none of them, must not wait for them
