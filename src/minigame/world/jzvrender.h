@@ -241,6 +241,14 @@ class jzvrender {
   void drawMagnetArcs();
   void emitParticles() {}
 
+  // --- tank tracks (tank_tracks.cpp) ---
+  // The path and the twenty link matrices of car index i into its block of
+  // trackMatrices and the track shader; returns the track centre, (0, 0, 0)
+  // without a live entity of four wheels.
+  VECTOR3 updateTankChain(int32_t carIndex);
+  // The track model drawn on both sides of the tank.
+  void placeTankChain(int32_t carIndex);
+
   // --- the world's process-wide values ---
   void resetWorldValues();
 
@@ -320,6 +328,7 @@ class jzvrender {
   float gameTime = 0;
   float soldierState[7] = {};
   std::vector<uint8_t> trackMatrices = std::vector<uint8_t>(65536, 0);
+  std::vector<VECTOR3> trackPath;           // the tank track's, rebuilt per call
   std::unique_ptr<cLineBatch> magnetLines;  // the magnet arcs', made on first use
   qvector<TrackSegment> segments;
   int32_t newestSegment = 0;

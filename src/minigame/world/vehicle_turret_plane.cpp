@@ -22,7 +22,7 @@ using namespace pose;
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
+constexpr float kTurretPi = 3.14159265358979f;
 
 enum TurretRole { NOT_POSED, HIDDEN, RAM, GUN, GUN_PIVOT, CABIN, PLAIN, SHOT1 };
 
@@ -75,7 +75,7 @@ void jzvrender::poseTankTurret(cObjectEntry* model, const MATRIX4& modelMatrix) 
   if (model == nullptr) return;
   VehicleValues& v = values.vehicle;
   const float a = soldierState[2] * kDegrees;
-  const float aGun = a + (minigameMode() == 5 ? kPi / 2 : 0.0f);
+  const float aGun = a + (minigameMode() == 5 ? kTurretPi / 2 : 0.0f);
   const float spin = g_scene != nullptr && g_scene->gunSmokeTime > 0 ? gameTime * 5.0f : 0.0f;
   cMesh* cabin = model->GetMesh("Cabin");
   cMesh* gun = model->GetMesh("MachineGun");
@@ -200,7 +200,7 @@ void jzvrender::updatePlaneModel(int32_t index, const std::string& name) {
   if (record.engineValue > 0) {
     v.bankPhase += frameTime;
     const float h = g_scene != nullptr ? g_scene->heightAboveGround() : 0.0f;
-    target = 10.0f * std::sin(v.bankPhase * kPi / 6.0f) * std::fmin(1.0f, h / 5.0f);
+    target = 10.0f * std::sin(v.bankPhase * kTurretPi / 6.0f) * std::fmin(1.0f, h / 5.0f);
   }
   if (g_scene == nullptr || !g_scene->isPaused()) record.wobble += (target - record.wobble) * frameTime * 2.0f;
 
