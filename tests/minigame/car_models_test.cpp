@@ -17,6 +17,7 @@
 #include "minigame/framework/ecs/entity_manager.h"
 #include "minigame/framework/ecs/world.h"
 #include "minigame/frontend/run_values.h"
+#include "minigame/render/shadow_map.h"
 #include "minigame/world/minigame_shaders.h"
 #include "minigame/world/tank_tracks.h"
 #include "world_test_support.h"
@@ -326,6 +327,34 @@ TEST_F(ShaderSet, WithoutAShadowMapEveryCarMovesTheLightOfTheNineLitShaders) {
   EXPECT_FLOAT_EQ(at.x, 1.0060431f);
   EXPECT_FLOAT_EQ(at.y, 2.4865270f);
   EXPECT_FLOAT_EQ(at.z, -4.8015690f);
+}
+
+TEST_F(ShaderSet, WithAShadowMapOnlyTheFirstCarMovesTheLightAndTheFixedSetUpIsScaled) {
+  antMenu menu;
+  menu.loadShaders(0);
+  menu.carName = "buggy";
+  reader.Add("object/", "buggy", {{"body"}});
+  Objects()
+      ->Load("object/", "buggy", "", 0, 0)
+      ->GetFirstMesh()
+      ->SetMatrix(MATRIX4{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 10, 20, 30, 1}});
+  cShadowMap map(512, 512, nullptr, 0);
+  menu.shadowMaps[0] = &map;
+  menu.gfxQuality = 1;
+  menu.runValues().shadowsSupported = 1;
+  menu.applyShadowMapSettings(0);
+  EXPECT_EQ(map.mode, 4);
+  EXPECT_FLOAT_EQ(map.lightPosition.y, 5.08f);
+  EXPECT_FLOAT_EQ(map.orthoSize, 7.62f);
+  EXPECT_FLOAT_EQ(map.farZ, 0.0762f);
+
+  menu.updateShadowLight(1, "buggy");
+  EXPECT_FLOAT_EQ(map.lightPosition.y, 5.08f);  // another car leaves it
+  menu.updateShadowLight(0, "buggy");
+  EXPECT_NEAR(map.lightPosition.x, 10 + 1.0060431f, 1e-5f);
+  EXPECT_NEAR(map.lightPosition.z, 30 - 4.8015690f, 1e-5f);
+  EXPECT_FLOAT_EQ(map.lightTarget.y, 20.0f);
+  menu.shadowMaps[0] = nullptr;
 }
 
 TEST_F(ShaderSet, AlphaCutSetsItsClipAndSwitchAndExplosionsTakeTheMeshOpacity) {

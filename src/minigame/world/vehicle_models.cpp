@@ -74,6 +74,15 @@ b2World* groundLayerWorld(int32_t index) {
   return body != nullptr ? body->GetWorld() : nullptr;
 }
 
+void refillPartMatrices(WorldObjectDesc& record, cObjectEntry* model) {
+  record.partMatrices.clear();
+  for (cMesh* mesh = model->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
+    MATRIX4 m;
+    mesh->GetMatrix(&m);
+    record.partMatrices.push_back(m);
+  }
+}
+
 }  // namespace pose
 
 using namespace pose;
@@ -412,12 +421,7 @@ void jzvrender::updateVehicleModel(int32_t index, const std::string& name) {
     }
   }
 
-  record.partMatrices.clear();
-  for (cMesh* mesh = model->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
-    MATRIX4 m;
-    mesh->GetMatrix(&m);
-    record.partMatrices.push_back(m);
-  }
+  refillPartMatrices(record, model);
 }
 
 }  // namespace zqv

@@ -15,6 +15,8 @@ namespace zqv {
 namespace ecs {
 class Entity;
 }
+class cObjectEntry;
+struct WorldObjectDesc;
 
 namespace pose {
 inline constexpr float kDegrees = 3.14159265358979f / 180.0f;
@@ -30,6 +32,8 @@ b2Body* mainBody(ecs::Entity* entity);
 float layerDepth(int32_t n);
 // The Box2D world of playable ground i; null when gone.
 b2World* groundLayerWorld(int32_t index);
+// The record's part matrices: every mesh's matrix, in model order.
+void refillPartMatrices(WorldObjectDesc& record, cObjectEntry* model);
 }  // namespace pose
 
 struct VehicleMatrixInput {

@@ -238,12 +238,7 @@ void jzvrender::updatePlaneModel(int32_t index, const std::string& name) {
       sMeshRenderState::Write(mesh->RenderState->Visible, 0);
     }
   }
-  record.partMatrices.clear();
-  for (cMesh* mesh = model->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
-    MATRIX4 m;
-    mesh->GetMatrix(&m);
-    record.partMatrices.push_back(m);
-  }
+  refillPartMatrices(record, model);
 }
 
 }  // namespace zqv
