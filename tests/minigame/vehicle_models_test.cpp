@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "draw2d/line_batch.h"
 #include "gfx/render_device.h"
 #include "kernel/random.h"
 #include "minigame/components/object_components.h"
@@ -403,6 +404,23 @@ TEST_F(Camera, WideScreensMoveTheEyeBackAndTheLensFollowsTheAspect) {
   EXPECT_FLOAT_EQ(camera->GetFov(), 50.0f * (1000.0f / 2000.0f) * 1.6f);
   EXPECT_FLOAT_EQ(camera->GetNear(), 1.0f);
   EXPECT_FLOAT_EQ(camera->GetFar(), 8000.0f);
+}
+
+TEST_F(Vehicles, MagnetArcsFollowTheirCarAndAPhaseBelowZeroRestartsAtOne) {
+  ecs::Entity* e = car(5, 2);
+  extramagnet* magnet = e->addComponent<extramagnet>();
+  magnet->phases[0] = 0.1f;
+  magnet->phases[2] = 0.5f;
+  renderer->frameTime = 0.1f;
+  renderer->drawMagnetArcs();
+  EXPECT_FLOAT_EQ(magnet->phases[0], 1.0f);
+  EXPECT_NEAR(magnet->phases[2], 0.1f, 1e-6f);
+  ASSERT_NE(renderer->magnetLines, nullptr);
+  ASSERT_GT(renderer->magnetLines->GetVertexCount(), 0);
+  float a[3], b[3];
+  ASSERT_TRUE(renderer->magnetLines->GetLine(0, a, b));
+  EXPECT_NEAR(a[0], 5.0f + magnet->bolts[0][0].x, 1e-4f);
+  EXPECT_NEAR(a[1], 2.0f + magnet->bolts[0][0].y, 1e-4f);
 }
 
 TEST(MagnetArcs, ColourRunsFromOpaqueWhiteToBlue) {
