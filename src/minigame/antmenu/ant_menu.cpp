@@ -137,6 +137,7 @@ antMenu::~antMenu() {
     for (int32_t source : {1, 4, 8}) releaseSoundSource(source);
     unloadCar(carName);
     runValues().shaderSetupPending = 1;
+    releaseShaders();
     if (owner != nullptr && owner->renderer != nullptr) owner->renderer->resetWorldValues();
     // The car's meshes and the minigame shaders and textures are released
     // by the car models and the shader set-up, when they come.
@@ -145,6 +146,7 @@ antMenu::~antMenu() {
     shadowMaps[0] = nullptr;
     runValues() = FrontEndRunValues{};
     carParts.clear();
+    releaseTextures();
     if (dustParticles) dustParticles->Destroy();
     dustParticles.reset();
   }

@@ -127,8 +127,8 @@ class antMenu : public iXShaderCallback {
   // the shadow map and puts the process-wide run values back.
   ~antMenu() override;
 
-  // The minigame shaders' uniforms; set by the shader set-up when it comes.
-  void setShaderUniforms(cShader*) override {}
+  // The per-draw uniforms of the callback shaders (world/minigame_shaders.cpp).
+  void setShaderUniforms(cShader* shader) override;
 
   // Remembers the name and sets every mode setting of the mode whose type
   // name it equals exactly; any other name leaves the settings as they are.
@@ -186,17 +186,35 @@ class antMenu : public iXShaderCallback {
   void initPlayerDeck() {}
   void maxPickupUpgrades();
   void refreshCardButtons() {}
-  // Records the shader value by name; the shader set-up hands it on.
+  // "alpha_clip" (value + 1/256) and "enabled" of the named alpha-cut
+  // shader; the value is also recorded by name while enabled.
   void setAlphaCut(const char* name, float value, bool enabled);
-  void setUpShaders() {}
-  // Registers the car's engine loops "<car>_high" and "<car>_idle" (from
-  // "sound/minigame/") with the game object; the model comes later.
+  void setUpShaders() { loadShaders(0); }
+  // --- car models (world/car_models.cpp) ---
+  // Loads the car once by name from "object/<folder>/car/<name>/": the
+  // model, its properties, the scale, the engine loops, the reflection
+  // texture and, for a tank, the two track models as twenty links each.
   void loadCar(const std::string& name, int32_t folderIndex);
-  // Unloads the two loops, which stops every source playing them.
+  // The engine loops, the model's texture slots 1-3, the model and both
+  // track models.
   void unloadCar(const std::string& name);
+  static void fillDefaultCarParts(std::vector<CarPartEntry>& parts);
+  void logCarMeshStats(const std::string& name);
+  void buildTankChainLinks(const std::string& name);
+  // --- the shader set and the shadow light (world/minigame_shaders.cpp) ---
+  // The set once per front end; a non-zero flag releases first.
+  void loadShaders(int32_t releaseFirst = 0);
+  void releaseShaders();
+  void applyShadowMapSettings(int32_t slot);
+  void updateShadowLight(int32_t carIndex, const char* carNameUnused);
+  void releaseTextures();
   void switchCarMesh() {}
-  // The car's part list, when the car loading comes.
-  std::vector<CarPartEntry> readCarParts(const std::string&) { return {}; }
+  // A car's part list: the default rows.
+  std::vector<CarPartEntry> readCarParts(const std::string&) {
+    std::vector<CarPartEntry> parts;
+    fillDefaultCarParts(parts);
+    return parts;
+  }
   // Hands the dialog and control names to the game object's out-of-game
   // menu.
   void outGameMenu(const char* dialog, const char* control);
@@ -208,8 +226,7 @@ class antMenu : public iXShaderCallback {
   void useCard(int32_t) {}
   void startBombRun(int32_t) {}
   void fireDoubleBullet(int32_t) {}
-  void onCarChanged() {}
-  void loadShaders() {}
+  void onCarChanged(int32_t unused = 0);
   // The game object's frame: menu mode 0, game mode 1 (updateInGame).
   void frameUpdate(int32_t inGame, double dt);
   // The outcome of a finished run: result 1 won, 0 lost (gameOver).
@@ -482,6 +499,10 @@ class antMenu : public iXShaderCallback {
   float effectTimers[3] = {};  // A, B, C: running while above 0
   float wreckTimer = 0;        // the run-end step's 20 s after a run has ended
   int32_t cameraResetFlag = 0;
+  float tankDamage = 0;  // above 0: the tank blinks and shows its damage
+  // The world minimum x of the mesh last drawn with "shadowmap" and, less 1,
+  // with "roaddeform": the renderer's road uniforms take them.
+  float roadUniformMinX[2] = {0, 0};
 
   // The player's level choices the scene reads.
   int32_t terrainVariant = 0;  // which base terrain and road files are read

@@ -24,10 +24,6 @@ constexpr const char* kSourceFile = "src/minigame/frontend/run_reset.cpp";
 
 }  // namespace
 
-void antMenu::setAlphaCut(const char* name, float value, bool enabled) {
-  if (enabled) alphaCuts[name] = value;
-}
-
 void antMenu::resetgame(int32_t startArg) {
   std::printf("%s / %s / %d\n", kSourceFile, "antMenu::resetgame", __LINE__);
   FrontEndRunValues& run = runValues();

@@ -439,6 +439,12 @@ class Scene : public util::EventSet, public util::refCounted<1> {
   std::map<std::string, ObjectDescription> objectDescriptions;
   // A name not yet described gets a description of size 1.
   ObjectDescription& objectDescription(const std::string& name) { return objectDescriptions[name]; }
+  // The vehicle posing's: where the player's gun, shots and plane are
+  // (read by the emitters, actors, soldier drawing and front end), the gun
+  // smoke time and the game state (4 once the last life is gone).
+  VECTOR3 effectPoints[32] = {};
+  float gunSmokeTime = 0;
+  int32_t gameState = 0;
   // Mode 6's per-frame scene work (its meteors come with the combat rules).
   void stepMode6(float) {}
 

@@ -24,6 +24,7 @@
 
 #include "kernel/locks.h"
 #include "math/vector.h"
+#include "minigame/world/vehicle_record.h"
 #include "util/guarded_arrays.h"
 
 class b2World;
@@ -46,16 +47,8 @@ class cDrawBuffer;
 class cThreadPool;
 class cObjectEntry;
 class cTexture;
+class cLineBatch;
 struct GFXVertexBuffer;
-
-// The renderer's vehicle record; its posing fields come with the vehicle
-// models.
-struct WorldObjectDesc {
-  std::string modelName;
-  int32_t entityId = -1;
-  int32_t kind = 0;
-};
-WorldObjectDesc InitWorldRecord();
 
 // A meteor impact: the level object pass flies its five lava fragments out
 // of it for a second.
@@ -136,6 +129,7 @@ struct WorldValues {
   int32_t wreckStage = 0;
   float wreckTimer = 10.0f;
   int32_t turretRestCapture = 1;
+  VehicleValues vehicle;        // the vehicle posing's and the camera director's
   float carIgnitionTimer1 = 0;  // the player's car started its engine
   float carIgnitionTimer2 = 0;
   int32_t trackValue = 0;        // the front end's track value, copied by the track segments
@@ -227,14 +221,51 @@ class jzvrender {
   static float layerDepth(int32_t n);
   // The Box2D world of playable ground i; null when it is gone or bodiless.
   b2World* groundLayerWorld(int32_t i) const;
+  // --- vehicles (vehicle_models.cpp, vehicle_turret_plane.cpp) ---
+  // The level start's: the layer worlds looked up again, the records built.
+  void setupVehicleModels();
+  void buildVehicleRecords();
+  void updateVehicleRecords();
+  void updateVehicleModel(int32_t index, const std::string& name);
+  float worldLayerDepth(b2World* world, int32_t* layer);
+  void updateWreckSequence(float dt);
+  void poseWheelMeshes(cObjectEntry* model, const char* pattern, const VECTOR3& wheel, float spin, bool hasSpin,
+                       float compression, const VECTOR3& chassis, int32_t side);
+  void poseSpringMeshes(cObjectEntry* model, const char* pattern, const VECTOR3& wheel, const VECTOR3& mount,
+                        const MATRIX4& chassis);
+  void poseArmMeshes(cObjectEntry* model, const char* pattern, const VECTOR3& wheel, const VECTOR3& mount,
+                     const MATRIX4& chassis, int32_t wheelIndex, float springFactor);
+  void poseTankTurret(cObjectEntry* model, const MATRIX4& modelMatrix);
+  void updatePlaneRecord(WorldObjectDesc& record);
+  void posePlaneWheels(int32_t index, const char* first, const char* second, const float point[3], float angle,
+                       float extension, float gearOffset);
+  void updatePlaneModel(int32_t index, const std::string& name);
+
+  // --- camera director, particles, magnet arcs (camera_director.cpp) ---
+  void prepareFrame();
+  void updateCamera();
+  void cameraShot(VECTOR3& eye, VECTOR3& target, const VECTOR3& e1, const VECTOR3& t1, const VECTOR3& e2,
+                  const VECTOR3& t2, const VECTOR3& e3, const VECTOR3& t3, float blend);
+  void initParticles();
+  void spawnDustPuff();
+  // Force 0 leaves a running sequence alone.
+  void startWreckSequence(int32_t force);
+  void drawMagnetArcs();
+  void emitParticles() {}
+
+  // --- tank tracks (tank_tracks.cpp) ---
+  // The path and the twenty link matrices of car index i into its block of
+  // trackMatrices and the track shader; returns the track centre, (0, 0, 0)
+  // without a live entity of four wheels.
+  VECTOR3 updateTankChain(int32_t carIndex);
+  // The track model drawn on both sides of the tank.
+  void placeTankChain(int32_t carIndex);
 
   // --- the world's process-wide values ---
   void resetWorldValues();
 
   // --- steps of later parts of the world, empty until they come ---
-  void initParticles() {}
   void resetSegments() {}
-  void setupVehicleModels() {}
   void resetGroundDeformation() {}
   void connectEventHandlers() {}
   void buildStageObjects() {}
@@ -257,7 +288,6 @@ class jzvrender {
   float currentSegmentLength() const { return segmentEnd - segmentStart; }
   // The run-end step (force 1: even when the run has ended) and the
   // explosion queue; they come with the world renderer's effects.
-  void startWreckSequence(int32_t) {}
   void spawnEffect(float, float, float) {}
 
   // --- members, in their order ---
@@ -309,6 +339,8 @@ class jzvrender {
   float gameTime = 0;
   float soldierState[7] = {};
   std::vector<uint8_t> trackMatrices = std::vector<uint8_t>(65536, 0);
+  std::vector<VECTOR3> trackPath;           // the tank track's, rebuilt per call
+  std::unique_ptr<cLineBatch> magnetLines;  // the magnet arcs', made on first use
   qvector<TrackSegment> segments;
   int32_t newestSegment = 0;
   int32_t lastEnteredSegment = 0;

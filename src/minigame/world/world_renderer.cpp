@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "draw2d/atlas_map.h"
+#include "draw2d/line_batch.h"
 #include "effects/particle_world.h"
 #include "gfx/render_target_manager.h"
 #include "gfx/texture_manager.h"
@@ -18,8 +19,6 @@
 #include "tablephy/xphysics_world.h"
 
 namespace zqv {
-
-WorldObjectDesc InitWorldRecord() { return WorldObjectDesc{}; }
 
 cThreadPool& jzvrender::worldJobPool() {
   // Process-wide and never destroyed: its workers live as long as the

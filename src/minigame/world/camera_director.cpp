@@ -1,0 +1,287 @@
+// The frame's preparation, the camera director's blended fixed shots, the
+// particle worlds' set-up, the dust puff, the wreck start and the magnet
+// arcs.
+#include <box2d/box2d.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "draw2d/line_batch.h"
+#include "effects/particle_world.h"
+#include "gfx/camera_manager.h"
+#include "gfx/render_device.h"
+#include "gfx/shader_manager.h"
+#include "gfx/texture_manager.h"
+#include "kernel/clock.h"
+#include "kernel/controll.h"
+#include "kernel/kernel.h"
+#include "kernel/random.h"
+#include "minigame/antmenu/ant_menu.h"
+#include "minigame/components/object_components.h"
+#include "minigame/components/physics_components.h"
+#include "minigame/components/spatial_components.h"
+#include "minigame/components/vehicle_components.h"
+#include "minigame/framework/ecs/component_type.h"
+#include "minigame/framework/ecs/world.h"
+#include "minigame/kocsi3d/kocsi3d.h"
+#include "minigame/scene/scene.h"
+#include "minigame/world/jzvrender.h"
+#include "minigame/world/vehicle_pose.h"
+
+namespace zqv {
+
+namespace {
+
+struct ShotKeys {
+  VECTOR3 eye[3];
+  VECTOR3 target[3];
+};
+
+// Shots 0, 3 and 4; 1 and 2 do not exist.
+const ShotKeys kShot0 = {
+    {{5.67752f, 2.220989f, -14.555225f}, {-4.670637f, 2.210885f, -14.014088f}, {-4.670637f, 2.210885f, -14.014088f}},
+    {{2.692774f, 2.245787f, -4.435863f}, {2.653791f, 2.241763f, -4.469654f}, {2.653791f, 2.241763f, -4.469654f}}};
+const ShotKeys kShot3 = {{{0.67f, 2.52f, -16.55f}, {1.67f, 2.52f, -17.55f}, {2.67f, 2.62f, -19.55f}},
+                         {{5.29f, 2.34f, -4.43f}, {6.79f, 2.34f, -4.43f}, {7.79f, 2.44f, -4.43f}}};
+const ShotKeys kShot4 = {
+    {{7.67752f, 2.220989f, -14.555225f}, {7.670637f, 2.210885f, -14.014088f}, {7.670637f, 2.210885f, -14.014088f}},
+    {{2.692774f, 2.245787f, -4.435863f}, {2.653791f, 2.241763f, -4.469654f}, {2.653791f, 2.241763f, -4.469654f}}};
+
+const ShotKeys* shotKeys(int32_t shot) {
+  switch (shot) {
+    case 0: return &kShot0;
+    case 3: return &kShot3;
+    case 4: return &kShot4;
+    default: return nullptr;
+  }
+}
+
+VECTOR3 lerp(const VECTOR3& a, const VECTOR3& b, float t) {
+  return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t};
+}
+
+float groundLength() {
+  if (g_scene == nullptr) return 0.0f;
+  const ecs::Entity* ground = g_scene->getGround(g_scene->currentGround).get();
+  const HeightMap2d* map = ground != nullptr ? ground->getComponent<HeightMap2d>() : nullptr;
+  return map != nullptr ? static_cast<float>(map->heights.size()) * map->spacing : 0.0f;
+}
+
+void screenSize(float& width, float& height) {
+  width = height = 0;
+  cXD3D* device = GetKernel()->m_d3d;
+  if (device == nullptr) return;
+  width = static_cast<float>(device->GetWidth());
+  height = static_cast<float>(device->GetHeight());
+}
+
+}  // namespace
+
+void jzvrender::prepareFrame() {
+  cXClock* clock = kernel != nullptr ? kernel->m_clock : nullptr;
+  frameTime = clock != nullptr ? clock->GetElapsedTime() : 0.0f;
+  updateVehicleRecords();
+  emitParticles();
+  updateCamera();
+  const bool mode5 = minigameMode() == 5;
+  if (cShader* shader = shaders != nullptr ? shaders->Lookup("pointspritemini") : nullptr) {
+    if (cShaderVariable* variable = shader->findVariable("usecoloralpha")) variable->setInt(mode5 ? 1 : 0);
+  }
+  if (mode5) values.vehicle.particleAlpha = 100;
+}
+
+void jzvrender::cameraShot(VECTOR3& eye, VECTOR3& target, const VECTOR3& e1, const VECTOR3& t1, const VECTOR3& e2,
+                           const VECTOR3& t2, const VECTOR3& e3, const VECTOR3& t3, float blend) {
+  const float length = groundLength();
+  const WorldObjectDesc& player = vehicles[0];
+  float x = player.position[0];
+  if (minigameMode() == 4) x -= 4.0f;
+  x = std::min(x, length - 20.0f);
+  const float y = player.position[1] + 1.0f;
+  VECTOR3 eyeOffset, targetOffset;
+  if (blend < 0.5f) {
+    const float s = blend * 2.0f;
+    eyeOffset = lerp(e1, e2, s);
+    targetOffset = lerp(t1, t2, s);
+  } else {
+    const float s = (blend - 0.5f) * 2.0f;
+    eyeOffset = lerp(e2, e3, s);
+    targetOffset = lerp(t2, t3, s);
+  }
+  eye = {eyeOffset.x + x, eyeOffset.y + y, eyeOffset.z + 1.5f};
+  target = {targetOffset.x + x, targetOffset.y + y, targetOffset.z + 1.5f};
+  const float end = (x - (length - 60.0f)) / 60.0f;
+  cXClock* clock = kernel != nullptr ? kernel->m_clock : nullptr;
+  if (end >= 0.0f && end <= 1.0f && clock != nullptr && clock->GetCountdownState(16) == 2) {
+    clock->SetCountdownValue(16, 0);
+    clock->SetCountdownLength(16, 3.0f);
+    clock->SetCountdownUserData(16, 0);
+    clock->SetCountdownState(16, 3);
+  }
+  eye = {eye.x + worldOffset.x, eye.y + worldOffset.y, eye.z + worldOffset.z};
+  target = {target.x + worldOffset.x, target.y + worldOffset.y, target.z + worldOffset.z};
+}
+
+void jzvrender::updateCamera() {
+  VehicleValues& v = values.vehicle;
+  antMenu* front = g_antMenu;
+  float width = 0, height = 0;
+  screenSize(width, height);
+  if (camera != nullptr && camera->GetMode() == 2) camera->SetMode(0);
+  if (camera != nullptr && camera->GetMode() == 3) {
+    if (input != nullptr && input->IsMouseButtonDown(0)) {
+      const sInputPair pointer = input->GetPointerPosition();
+      v.orbitPitch -= pointer.y * 0.2f * 1000.0f;
+      v.orbitYaw -= pointer.x * 0.2f * 1000.0f;
+    }
+    if (v.orbitEyeSet == 0) {
+      v.orbitEye = {worldOffset.x + 235.0f, worldOffset.y + 48.0f, worldOffset.z - 50.0f};
+      v.orbitEyeSet = 1;
+    }
+    camera->SetPitch(v.orbitPitch);
+    camera->SetYaw(v.orbitYaw);
+    camera->SetEye(v.orbitEye);
+  } else if (!vehicles.empty()) {
+    const WorldObjectDesc& player = vehicles[0];
+    const float blend = std::clamp(player.speedFactor * 0.5f, 0.0f, 1.0f);
+    const float x = player.position[0];
+    const float length = groundLength();
+    if (v.shotTimer > v.shotDuration) {
+      int32_t shot = 3;
+      if (x < 15.0f) shot = 0;
+      if (x > length - 80.0f) shot = 4;
+      if (shot != v.currentShot) {
+        v.shotTimer = 0;
+        v.previousShot = v.currentShot;
+        v.currentShot = shot;
+        v.shotDuration = static_cast<float>(NextRandom() % 1000) * 2.0f / 1000.0f + 3.0f;
+      }
+    }
+    VECTOR3 eyes[2] = {{0, 0, 0}, {0, 0, 0}}, targets[2] = {{0, 0, 0}, {0, 0, 0}};
+    const int32_t shots[2] = {v.currentShot, v.previousShot};
+    for (int32_t i = 0; i < 2; ++i) {
+      if (i == 1 && shots[1] == shots[0]) {
+        eyes[1] = eyes[0];
+        targets[1] = targets[0];
+        continue;
+      }
+      if (const ShotKeys* keys = shotKeys(shots[i])) {
+        cameraShot(eyes[i], targets[i], keys->eye[0], keys->target[0], keys->eye[1], keys->target[1], keys->eye[2],
+                   keys->target[2], blend);
+      }
+    }
+    const float f = v.shotDuration > 0 ? std::min(1.0f, v.shotTimer / v.shotDuration) : 1.0f;
+    VECTOR3 eye = lerp(eyes[1], eyes[0], f);
+    VECTOR3 target = lerp(targets[1], targets[0], f);
+    target.y -= 1.0f;
+    const float aspect = height > 0 ? width / height : 1.0f;
+    eye.z -= (aspect - 1.5f) * 12.0f;
+    target.z -= (aspect - 1.5f) * 12.0f;
+    if (values.cameraSide == 1) {
+      eye.x -= 3.0f;
+      target.x -= 3.0f;
+      eye.z -= 2.0f;
+    }
+    if (minigameMode() == 5) {
+      float speed = 0;
+      if (g_scene != nullptr) {
+        if (b2Body* body = pose::mainBody(g_scene->player.get())) speed = body->GetLinearVelocity().x;
+        speed = std::max(g_scene->minRollSpeed, speed);
+      }
+      const float goal = (5.0f - speed) * 0.8f + 0.2f;
+      v.sideOffset += (goal - v.sideOffset) * frameTime * 2.0f;
+      eye.x += v.sideOffset;
+      target.x += v.sideOffset;
+    }
+    if (front != nullptr && front->renderResetPending != 0) {
+      v.shotTimer = 0;
+      v.currentShot = v.previousShot = 3;
+    }
+    if (camera != nullptr) {
+      camera->SetEyeInput(eye);
+      camera->SetTargetInput(target);
+    }
+    v.shotTimer += frameTime;
+  } else {
+    return;
+  }
+  if (front != nullptr) front->takeRenderResetPending();
+  if (camera == nullptr) return;
+  camera->SetFov(width > 0 ? 50.0f * (height / width) * 1.6f : 50.0f * 1.6f);
+  camera->SetNearFar(1.0f, 8000.0f);
+  camera->UpdatePerspective();
+  camera->Update(frameTime);
+  camera->Snap();
+}
+
+void jzvrender::initParticles() {
+  chunkWidth = 30.0f;
+  worldOffset = {0, 0, 0};
+  if (shaders != nullptr) shaders->GetShader("shader/minigame/", "alpha", 0);
+  if (g_antMenu != nullptr) sharedParticles = g_antMenu->dustParticles.get();
+  if (dustParticles == nullptr) {
+    dustParticles = new cParticleWorld();
+    dustParticles->Init(100);
+    if (textures != nullptr) dustParticles->m_textures[0] = textures->Get("texture/minigame/", "particle_dust");
+    if (shaders != nullptr) dustParticles->m_shader = shaders->GetShader("shader/minigame/", "pointspritemini", 0);
+  }
+}
+
+void jzvrender::spawnDustPuff() {
+  if (g_scene == nullptr) return;
+  ecs::Entity* player = g_scene->player.get();
+  const Position* position = player != nullptr ? player->getComponent<Position>() : nullptr;
+  if (position == nullptr) return;
+  const float x = std::floor(position->x) - 0.5f + static_cast<float>(NextRandom() % 10000) / 10000.0f * 3.0f;
+  spawnEffect(x, std::floor(position->y), 1.5f);
+}
+
+void jzvrender::startWreckSequence(int32_t force) {
+  if (values.wreckStage != 0 && force == 0) return;
+  values.wreckTimer = 1.4f;
+  values.wreckStage = 1;
+  spawnDustPuff();
+  if (g_antMenu != nullptr) g_antMenu->wreckTimer = 20.0f;
+}
+
+uint32_t magnetArcColour(float phase) {
+  const uint32_t c = static_cast<uint32_t>(static_cast<int32_t>(70.0f * phase)) -
+                     static_cast<uint32_t>(static_cast<int32_t>(-225.0f * phase)) * 65536u -
+                     static_cast<uint32_t>(static_cast<int32_t>(-130.0f * phase)) * 256u - 14778951u;
+  // 0xAARRGGBB to the line batch's 0xAABBGGRR.
+  return (c & 0xFF00FF00u) | ((c >> 16) & 0xFFu) | ((c & 0xFFu) << 16);
+}
+
+void jzvrender::drawMagnetArcs() {
+  if (!magnetLines) magnetLines = std::make_unique<cLineBatch>(kernel);
+  if (shaders != nullptr) magnetLines->SetShader(shaders->Lookup("linemini"));
+  // The magnet is active exactly while an entity carries extramagnet (its
+  // start adds the component, its stop removes it).
+  if (g_scene == nullptr || g_scene->world == nullptr) return;
+  ecs::ComponentRange wheeled(g_scene->world->entities, ecs::componentTypeId<DualWheels>());
+  for (ecs::Entity* entity : wheeled) {
+    extramagnet* magnet = entity->getComponent<extramagnet>();
+    b2Body* body = pose::mainBody(entity);
+    if (magnet == nullptr || body == nullptr) continue;
+    int32_t layer = 0;
+    const float depth = worldLayerDepth(body->GetWorld(), &layer);
+    const float x = body->GetPosition().x, y = body->GetPosition().y;
+    magnet->update(frameTime);
+    magnetLines->Clear();
+    for (int32_t k = 0; k < 5; ++k) {
+      const qvector<VECTOR3>& points = magnet->bolts[k];
+      float& phase = magnet->phases[k];
+      const uint32_t colour = magnetArcColour(phase);
+      for (size_t j = 0; j + 1 < points.size(); ++j) {
+        const float a[3] = {points[j].x + x, points[j].y + y, points[j].z + depth};
+        const float b[3] = {points[j + 1].x + x, points[j + 1].y + y, points[j + 1].z + depth};
+        magnetLines->AddLine(a, b, colour);
+      }
+      phase -= frameTime * 4.0f;
+      if (phase < 0) phase = 1.0f;
+    }
+    magnetLines->Draw(false);
+  }
+}
+
+}  // namespace zqv
