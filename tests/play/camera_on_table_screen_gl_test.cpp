@@ -3,10 +3,10 @@
 // both flippers through the default keys, on a stepped clock: the screen's
 // logic phase and its camera every frame, its composition every few. On the
 // way the in-game menu opens and closes over the running game, the camera
-// page's orbiting preview runs and ends, and another camera is chosen and
-// given back. At every ball start the camera looks at a point over the
-// playfield and the picture is not moved beside a menu; at the end the
-// playfield's cloth is in the middle of the screen.
+// page's orbiting preview runs and ends, another camera is chosen and given
+// back, and the window is made wide, then portrait, then as it was. At every ball start the camera looks at a point
+// over the playfield and the picture is not moved beside a menu; at the end the playfield's cloth is in the middle of
+// the screen.
 #include <GL/glew.h>  // first: before anything brings in gl.h
 #include <gtest/gtest.h>
 
@@ -60,7 +60,7 @@ class CameraScreen : public c_pinballtable {
 };
 
 // What happens over the running game, by frame.
-enum class eDetour { OpenMenu, CloseMenu, StartPreview, EndPreview, OtherCamera, FirstCamera };
+enum class eDetour { OpenMenu, CloseMenu, StartPreview, EndPreview, OtherCamera, FirstCamera, Wide, Portrait, Back };
 struct sDetour {
   int32_t frame;
   eDetour what;
@@ -69,7 +69,8 @@ constexpr sDetour kDetours[] = {
     {40 * 60, eDetour::OpenMenu},   {45 * 60, eDetour::CloseMenu},     {70 * 60, eDetour::StartPreview},
     {74 * 60, eDetour::EndPreview}, {100 * 60, eDetour::OtherCamera},  {110 * 60, eDetour::FirstCamera},
     {130 * 60, eDetour::OpenMenu},  {131 * 60, eDetour::StartPreview}, {134 * 60, eDetour::EndPreview},
-    {135 * 60, eDetour::CloseMenu},
+    {135 * 60, eDetour::CloseMenu}, {150 * 60, eDetour::Wide},         {156 * 60, eDetour::Portrait},
+    {165 * 60, eDetour::Back},
 };
 
 struct CameraOnTableScreen : tabletest::DemoGLFixture {
@@ -118,7 +119,17 @@ struct CameraOnTableScreen : tabletest::DemoGLFixture {
         break;
       case eDetour::OtherCamera: table->cameraIndex = 1; break;
       case eDetour::FirstCamera: table->cameraIndex = 0; break;
+      case eDetour::Wide: Resize(480, 240); break;
+      case eDetour::Portrait: Resize(240, 320); break;
+      case eDetour::Back: Resize(320, 240); break;
     }
+  }
+  // The window's new size, taken by the device at its next scene.
+  void Resize(int32_t width, int32_t height) {
+    sWindowSettings* settings = kernel->m_window->GetWindowSettings();
+    settings->width = width;
+    settings->height = height;
+    device->RequestResize();
   }
   // The clock's countdowns (the script's delays) moved by one frame: what
   // real time passed since the last reading is dropped first, so only the
