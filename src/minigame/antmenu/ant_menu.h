@@ -288,9 +288,6 @@ class antMenu : public iXShaderCallback {
   void updateShadowExtent(int32_t inGame);
   // The garage's shadow map after a quality change, its texture on the car.
   void updateGarageShadow();
-  // The shader set-up of a shadow map slot; the shader set gives it its
-  // light and matrices.
-  void applyShadowMapSettings(int32_t) {}
 
   // --- enemies (actors/) ---
   // The spawn points of the current section and, with a non-zero
