@@ -18,6 +18,8 @@
 #include "minigame/components/actor_records.h"
 #include "minigame/frontend/delayed_calls.h"
 #include "minigame/frontend/front_end_save.h"
+#include "minigame/gameplay/actor_run_values.h"
+#include "minigame/gameplay/played_card.h"
 #include "util/guarded_arrays.h"
 
 namespace zqv {
@@ -184,7 +186,6 @@ class antMenu : public iXShaderCallback {
   void initCardSlots() {}
   void initPlayerDeck() {}
   void maxPickupUpgrades() {}
-  void refreshCardButtons() {}
   // Records the shader value by name; the shader set-up hands it on.
   void setAlphaCut(const char* name, float value, bool enabled);
   void setUpShaders() {}
@@ -200,13 +201,30 @@ class antMenu : public iXShaderCallback {
   // menu.
   void outGameMenu(const char* dialog, const char* control);
   void resetPickupUpgrades() {}
-  void updateCardTimers() {}
   void refreshUpgradeShop() {}
   void updateCounters(float) {}
-  void fireShootButton(const char*) {}
-  void useCard(int32_t) {}
-  void startBombRun(int32_t) {}
-  void fireDoubleBullet(int32_t) {}
+  // --- shoot buttons and card uses (gameplay/card_actions.cpp) ---
+  // Mode 1's weapon of the named button, when its slot is ready.
+  void fireShootButton(const char* name);
+  // Mode 5's gun: "doubleBullet2" now, "doubleBullet1" 0.5 s later.
+  void fireDoubleBullet(int32_t which);
+  void fireSecondDoubleBullet();
+  // Shoot slot ready again: "card_up", its cooldown 0.
+  void onCardReady(int32_t slot);
+  void clearShootReady(int32_t slot);
+  // Card slots 0 nitro, 1 jump, 3 friction, 5 road; refused without a card
+  // or while the slot's timer runs.
+  void useCard(int32_t slot);
+  // The card effects' timers, once an in-game frame (modes 2, 3, 5, 7).
+  void updateCardTimers();
+  // The cost labels and each card button grown, normal or shrunk.
+  void refreshCardButtons();
+
+  // --- action sequences (gameplay/action_sequences.cpp) ---
+  // "ACTION %s \n", then the named sequence appended to scriptActors.
+  void runAction(const PlayedCard& card);
+  // 0 a single bomb, 1 a bomber flight; no "ACTION" line.
+  void startBombRun(int32_t kind);
   void onCarChanged() {}
   void loadShaders() {}
   // The game object's frame: menu mode 0, game mode 1 (updateInGame).
@@ -253,6 +271,9 @@ class antMenu : public iXShaderCallback {
   // The queued action sequences, then the soldier step (until the actions
   // come, only the soldier step).
   void updateActions(float dt);
+  // Every opponent tank's command for one frame; no frame step runs it, as
+  // the car AI drives the same wheel motors (gameplay/ai_tank_commands.cpp).
+  void updateAITanks(float dt);
 
   // --- the world around the player (actors/) ---
   // Loose bodies near the car are drawn in.
@@ -425,6 +446,8 @@ class antMenu : public iXShaderCallback {
   // The enemies and the spawn parameters of the next set-up.
   std::vector<SoldierRecord> soldiers;
   SoldierRunValues soldierRun;
+  ActorRunValues actorRun;
+  std::vector<ActorStateBlock> scriptActors;  // the running action sequences
   // Where the current track section starts; the renderer sets it when a
   // section is entered.
   float sectionStart = 0;

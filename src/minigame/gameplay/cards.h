@@ -4,8 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
+
+#include "minigame/gameplay/played_card.h"
 
 namespace zqv {
 
@@ -26,6 +29,7 @@ struct CardDeck {
   void dealHand() { ++handsDealt; }
   void armSlots() { ++slotsArmed; }
 
+  std::deque<PlayedCard> actions;  // played cards waiting for their sequence, oldest first
   std::vector<CardRecord> cards;
   bool opponent = false;
   int32_t runsStarted = 0;

@@ -358,6 +358,8 @@ class Scene : public util::EventSet, public util::refCounted<1> {
   float objectSpeedFactor = 1;
   float speedFactor = 1;
   float boostValue = 1;
+  float secondBoostValue = 1;  // mode 7's relaunch sets it back to 1
+  int32_t cardZeroEnded = 0;   // raised when a nitro card's time ran out
   int32_t holdFlag = 0;
   std::vector<std::vector<EntityHandle>> cellEntities = std::vector<std::vector<EntityHandle>>(1000);
   int32_t shootReady[8] = {};  // shoot slots 1 to 6 ready
