@@ -7,6 +7,7 @@
 
 #include "kernel/random.h"
 #include "kernel/text_util.h"
+#include "minigame/actors/actor_globals.h"
 #include "minigame/antmenu/ant_menu.h"
 #include "minigame/components/ai_components.h"
 #include "minigame/components/object_components.h"
@@ -252,7 +253,7 @@ void antMenu::runAction(const PlayedCard& card) {
     const bool doubled = x2gun.duration > 0 || x2gun.doubled != 0;
     x2gun.doubled = 0;
     if (scene != nullptr) scene->gunFireTimer = doubled ? 8.0f : 4.0f;
-    if (owner != nullptr) owner->playSound("tank_gun", -1, 1, 0, 1.0f);
+    actorSounds().play(*this, "tank_gun", -1, 1, 0, 1.0f);
     return;
   }
   ActorStateBlock block(card.name, card.side, card.power);

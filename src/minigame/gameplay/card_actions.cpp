@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "minigame/actors/actor_globals.h"
 #include "minigame/antmenu/ant_menu.h"
 #include "minigame/components/physics_components.h"
 #include "minigame/components/vehicle_components.h"
@@ -41,9 +42,7 @@ void raiseCardTrigger(int32_t index) {
   if (g_kocsi3D != nullptr && g_kocsi3D->gameControl) g_kocsi3D->gameControl->trigger(index);
 }
 
-void playCardSound(antMenu& menu, const char* name) {
-  if (menu.owner != nullptr) menu.owner->playSound(name, -1, 0, 0, 1.0f);
-}
+void playCardSound(antMenu& menu, const char* name) { actorSounds().play(menu, name, -1, 0, 0, 1.0f); }
 
 // Any wheel contact counter of the player's vehicle above 0.
 bool cardPlayerOnGround() {
