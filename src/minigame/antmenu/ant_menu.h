@@ -102,6 +102,12 @@ struct CardData {
 
 // A timed power-up effect; the type is the power-up's number.
 struct PowerUpSlot {
+  // Types 1..16: the effect, the picture and the power-up bar for 3 s;
+  // other types start nothing (gameplay/power_ups.cpp).
+  void start(int32_t powerUpType);
+  // The end of an effect: 13 the normal speed, 14 the level over, not won.
+  void finish();
+
   float duration = 0;  // seconds the effect lasts; 0 idle
   float barTime = 0;   // seconds the power-up bar stays shown
   uint8_t doubled = 0;
@@ -183,8 +189,6 @@ class antMenu : public iXShaderCallback {
   // The current car's part levels; until the shop comes, the base energy
   // (1) and 0 for the rest.
   float weaponValue(int32_t kind) const { return kind == 1 ? 800.0f : 0.0f; }
-  void initCardSlots() {}
-  void initPlayerDeck() {}
   void maxPickupUpgrades() {}
   // Records the shader value by name; the shader set-up hands it on.
   void setAlphaCut(const char* name, float value, bool enabled);
@@ -219,6 +223,15 @@ class antMenu : public iXShaderCallback {
   void updateCardTimers();
   // The cost labels and each card button grown, normal or shrunk.
   void refreshCardButtons();
+
+  // --- cards (gameplay/player_deck.cpp) ---
+  // The player's deck from the saved card levels, the AI deck by the games
+  // won, then every deck prepared.
+  void initPlayerDeck();
+  // The six named card slots; one use each in modes 1, 4, 5 and 7.
+  void initCardSlots();
+  // No running action sequence is left.
+  void initCards();
 
   // --- action sequences (gameplay/action_sequences.cpp) ---
   // "ACTION %s \n", then the named sequence appended to scriptActors.
@@ -433,8 +446,9 @@ class antMenu : public iXShaderCallback {
   int32_t lastGfxQuality = -1;
   int32_t spriteManagerValue = 0;
   float stageProgress = 0;
-  int32_t cardCounts[6] = {};
-  int32_t lastCardCounts[6] = {};  // the running action sequences, when they come
+  int32_t cardCounts[6] = {};              // the card slots' uses left
+  std::vector<std::string> cardSlotNames;  // "nitro", "jump", "brakes", "friction", "stabilizer", "road"
+  int32_t lastCardCounts[6] = {};          // the running action sequences, when they come
   float enemyLastX = 0;
   float enemySpacingRange = 0;
   float enemySpacingMin = 0;

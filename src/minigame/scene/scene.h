@@ -268,6 +268,8 @@ class Scene : public util::EventSet, public util::refCounted<1> {
   // --- cards, meteors and the clean-ups (gameplay/) ---
   // The player's deck and, with hasAiDeck, the opponent's, in card modes.
   void initDeck();
+  // Every deck's frame (gameplay/cards.cpp); no frame step calls it.
+  void updateDecks(float dt);
   // Once a frame: meteors retired, and one spawned ahead of the player on
   // flag-32 cells at the difficulty's interval.
   void updateMeteors(float dt);
