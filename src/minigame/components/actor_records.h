@@ -18,6 +18,17 @@
 
 namespace zqv {
 
+// With done and a step queued: the current step becomes the previous, the
+// front of the queue the current one, with its first frame ahead.
+inline void advanceQueue(bool done, std::deque<std::string>& queue, std::string& previous, std::string& current,
+                         int32_t& firstFrame) {
+  if (!done || queue.empty()) return;
+  previous = current;
+  current = queue.front();
+  queue.pop_front();
+  firstFrame = 1;
+}
+
 struct ActorStateHeader {
   std::deque<std::string> queue;  // pending action names, taken from the front
   std::string current = "none";   // the running action

@@ -11,6 +11,7 @@
 #include "kernel/text_util.h"
 #include "minigame/actors/actor_globals.h"
 #include "minigame/antmenu/ant_menu.h"
+#include "minigame/components/actor_records.h"
 #include "minigame/components/ai_components.h"
 #include "minigame/components/object_components.h"
 #include "minigame/components/physics_components.h"
@@ -63,13 +64,7 @@ int32_t ActorRecord::currentSide() const {
   return track != nullptr ? track->side : side;
 }
 
-void ActorRecord::advanceCommand(bool done) {
-  if (!done || commands.empty()) return;
-  previousCommand = command;
-  command = commands.front();
-  commands.pop_front();
-  commandStarted = 1;
-}
+void ActorRecord::advanceCommand(bool done) { advanceQueue(done, commands, previousCommand, command, commandStarted); }
 
 void ActorRecord::update(float dt) {
   const int32_t s = currentSide();

@@ -121,13 +121,7 @@ void AITankControl::update(double dt) {
   header.advance(done);
 }
 
-void ActorStateHeader::advance(bool done) {
-  if (!done || queue.empty()) return;
-  current = next;
-  next = queue.front();
-  queue.pop_front();
-  value2 = 1;
-}
+void ActorStateHeader::advance(bool done) { advanceQueue(done, queue, current, next, value2); }
 
 void antMenu::updateAITanks(float dt) {
   Scene* scene = g_scene;
