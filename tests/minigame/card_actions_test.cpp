@@ -1,16 +1,21 @@
 // The action inputs of a run: the tank's shoot buttons, the card uses and
 // their timers, and the HUD's card buttons.
+#include <box2d/box2d.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "factory_support.h"
 #include "front_end_support.h"
 #include "minigame/actors/actor_globals.h"
+#include "minigame/components/physics_components.h"
 #include "minigame/components/vehicle_components.h"
 #include "minigame/framework/ecs/component_manager.h"
 #include "minigame/frontend/run_values.h"
+#include "minigame/gameplay/card_ground.h"
 #include "ui/controls/dialog_text.h"
 #include "ui/dialog.h"
 #include "ui/dialog_effects.h"
@@ -197,6 +202,50 @@ TEST_F(CardButtons, GrownWhileRunningNormalWithACardShrunkWithout) {
   }
   const std::u16string cost = static_cast<cDialogText*>(FindDialog("shoot1_text1"))->GetDisplayText();
   EXPECT_EQ(std::string(cost.begin(), cost.end()), "7");
+}
+
+}  // namespace card_actions_test
+
+namespace card_actions_test {
+
+struct GroundRecorder : CardGroundPort {
+  void spawnGroundDust(int32_t x, float y, float size, float strength) override {
+    calls.push_back("dust " + std::to_string(x) + " " + std::to_string(static_cast<int>(y)) + " " +
+                    std::to_string(size) + " " + std::to_string(strength));
+  }
+  void flattenGround(int32_t x, float width, float amount) override {
+    calls.push_back("flatten " + std::to_string(x) + " " + std::to_string(width) + " " + std::to_string(amount));
+  }
+  void smoothGround(int32_t x, float width, float amount) override {
+    calls.push_back("smooth " + std::to_string(x) + " " + std::to_string(width) + " " + std::to_string(amount));
+  }
+  std::vector<std::string> calls;
+};
+
+TEST(CardUses, TheRoadCardFlattensAheadWithADustCloud) {
+  struct Case {
+    const char* type;
+    int offset;  // from the car's x
+    const char* rest;
+  };
+  for (const Case& c : {Case{"minigame_HillClimb6", -2, "flatten %d 80.000000 1.000000"},
+                        Case{"minigame_TuningMasters", -2, "flatten %d 80.000000 0.800000"},
+                        Case{"minigame_uphillTractor", 2, "smooth %d 30.000000 0.270000"}}) {
+    CardRun run(c.type);
+    GroundRecorder ground;
+    run.menu.cardGround = &ground;
+    run.menu.cardCounts[5] = 1;
+    const float x = run.level.scene->player.get()->getComponent<RigidBody>()->bodies[0]->GetPosition().x;
+    run.menu.useCard(5);
+    ASSERT_EQ(ground.calls.size(), 6u) << c.type;
+    const std::string dust = "dust " + std::to_string(static_cast<int>(std::floor(x - 2.0f))) + " ";
+    EXPECT_EQ(ground.calls[0].rfind(dust, 0), 0u) << ground.calls[0];
+    char step[64];
+    std::snprintf(step, sizeof step, c.rest, static_cast<int>(std::floor(x + static_cast<float>(c.offset))));
+    for (size_t i = 1; i < 6; ++i) EXPECT_EQ(ground.calls[i], step) << c.type;
+    EXPECT_EQ(run.sounds.played, std::vector<std::string>{"bobcat"});
+    run.menu.cardGround = nullptr;
+  }
 }
 
 }  // namespace card_actions_test

@@ -32,6 +32,7 @@ class Entity;
 class ArcadeDevices;
 struct ArcadeInput;
 class cSplinePath;
+class CardGroundPort;
 struct FrontEndRunValues;
 class Kocsi3D;
 
@@ -219,6 +220,8 @@ class antMenu : public iXShaderCallback {
   // Card slots 0 nitro, 1 jump, 3 friction, 5 road; refused without a card
   // or while the slot's timer runs.
   void useCard(int32_t slot);
+  // The road card's dust, then five flattenings (mode 7: smoothings) ahead.
+  void flattenRoadAhead();
   // The card effects' timers, once an in-game frame (modes 2, 3, 5, 7).
   void updateCardTimers();
   // The cost labels and each card button grown, normal or shrunk.
@@ -446,9 +449,11 @@ class antMenu : public iXShaderCallback {
   int32_t lastGfxQuality = -1;
   int32_t spriteManagerValue = 0;
   float stageProgress = 0;
-  int32_t cardCounts[6] = {};              // the card slots' uses left
-  std::vector<std::string> cardSlotNames;  // "nitro", "jump", "brakes", "friction", "stabilizer", "road"
-  int32_t lastCardCounts[6] = {};          // the running action sequences, when they come
+  int32_t cardCounts[6] = {};  // the card slots' uses left
+  std::vector<std::string> cardSlotNames;
+  CardGroundPort* cardGround = nullptr;  // the renderer's ground operations; null: the road card skips them  //
+                                         // "nitro", "jump", "brakes", "friction", "stabilizer", "road"
+  int32_t lastCardCounts[6] = {};        // the running action sequences, when they come
   float enemyLastX = 0;
   float enemySpacingRange = 0;
   float enemySpacingMin = 0;

@@ -1,6 +1,8 @@
 // The action inputs of a run: mode 1's four weapons, mode 5's double gun and
 // the card uses (nitro, jump, friction, road) with the timers that shape the
 // car's grip and jumps, and the HUD's card buttons that show them.
+#include <box2d/box2d.h>
+
 #include <cmath>
 #include <cstdio>
 
@@ -11,6 +13,7 @@
 #include "minigame/framework/ecs/component_manager.h"
 #include "minigame/frontend/front_end_helpers.h"
 #include "minigame/frontend/run_values.h"
+#include "minigame/gameplay/card_ground.h"
 #include "minigame/kocsi3d/kocsi3d.h"
 #include "minigame/scene/scene.h"
 #include "minigame/systems/game_control_system.h"
@@ -165,13 +168,29 @@ void antMenu::useCard(int32_t slot) {
       break;
     case 5:
       cardTimers[5] = 1.0f;
-      // The terrain ahead is flattened by the world renderer's ground
-      // operations, which this front end does not reach yet.
+      flattenRoadAhead();
       playCardSound(*this, "bobcat");
       break;
     default: break;
   }
   refreshCardButtons();
+}
+
+void antMenu::flattenRoadAhead() {
+  ecs::Entity* car = cardPlayerCar();
+  const RigidBody* rigid = car != nullptr ? car->getComponent<RigidBody>() : nullptr;
+  if (cardGround == nullptr || rigid == nullptr || rigid->bodies.empty() || rigid->bodies[0] == nullptr) return;
+  const b2Vec2 at = rigid->bodies[0]->GetPosition();
+  const int32_t mode = modeSettings().mode;
+  const int32_t behind = static_cast<int32_t>(std::floor(at.x - 2.0f));
+  cardGround->spawnGroundDust(behind, at.y, 2.0f, 80.0f);
+  for (int i = 0; i < 5; ++i) {
+    if (mode == 7) {
+      cardGround->smoothGround(static_cast<int32_t>(std::floor(at.x + 2.0f)), 30.0f, 0.27f);
+    } else {
+      cardGround->flattenGround(behind, 80.0f, mode == 3 ? 0.8f : 1.0f);
+    }
+  }
 }
 
 void antMenu::updateCardTimers() {
