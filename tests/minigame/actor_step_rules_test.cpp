@@ -65,14 +65,22 @@ TEST(ActorStepRules, ABomberWaitsForARequestThenDropsAStickAndLeaves) {
   EXPECT_LT(bomber.x, field.car().x) << "comes in from behind the car";
 
   while (bomber.bomberCountdown > 0) bomber.update(0.1f);
-  EXPECT_GE(bomber.flightValue, 1000.0f) << "far past the car";
+  EXPECT_EQ(bomber.flightValue, 1000.0f) << "spent";
   const std::deque<std::string> stick{"bomb2_start", "wait_rnd4", "bomb2_start", "wait_rnd4",
                                       "bomb2_start", "wait_rnd4", "fly"};
   EXPECT_EQ(bomber.commands, stick);
   bomber.update(0.1f);
   EXPECT_EQ(bomber.command, "bomb2_start");
   bomber.update(0.1f);
-  EXPECT_GE(field.menu.actorRun.bomberSpeed, 1000.0f) << "the run's flight value";
+  EXPECT_EQ(field.menu.actorRun.bomberSpeed, 1000.0f) << "the run's flight value";
+  const float dropX = bomber.x;
+  for (int i = 0; i < 400 && field.soldier(bomber).flagC != 0; ++i) bomber.update(0.1f);
+  EXPECT_EQ(field.soldier(bomber).flagC, 0) << "gone past the car, ready for the next request";
+  EXPECT_GT(bomber.x, dropX);
+  field.menu.actorRun.bomberRequests = 1;
+  bomber.update(0.1f);
+  EXPECT_EQ(field.soldier(bomber).flagC, 1);
+  EXPECT_EQ(field.menu.actorRun.bomberRequests, 0);
 }
 
 TEST(ActorStepRules, AWalkingSoldierMovesTowardTheOtherSideAndItsBodyFollows) {

@@ -29,7 +29,7 @@ namespace {
 
 constexpr float kWalkSpeed = 1.5f;      // units a second a walking soldier covers
 constexpr float kBomberPace = 6.0f;     // how fast a bomber overtakes the car
-constexpr float kBomberRange = 150.0f;  // a route bomber this far from the car gives up
+constexpr float kBomberRange = 150.0f;  // a bomber this far from the car gives up
 constexpr int kBombStick = 3;           // bombs a bomber drops in one pass
 
 // (NextRandom() mod 10000) / 10000 x n.
@@ -429,6 +429,7 @@ bool ActorRecord::startBomber() {
   bomberCountdown = mode5 ? 4.0f : 2.0f;
   const VECTOR2 car = playerPosition();
   flightValue = -10.0f;
+  flightTime = 0;
   x = car.x - 10.0f;
   y = car.y + 10.0f;
   if (mode5 && routes != nullptr && !routes->empty()) {
@@ -459,10 +460,17 @@ void ActorRecord::flyBomberRun(extraSoldier& soldier, float dt) {
       return;
     }
   } else {
-    flightValue += kBomberPace * dt;
-    x = car.x + flightValue;
+    flightTime += dt;
+    x = car.x - 10.0f + kBomberPace * flightTime;
     y = car.y + 10.0f;
+    // Past the car with its load dropped, it waits for the next request.
+    if (flightValue >= 1000.0f && commands.empty() && x - car.x > kBomberRange) {
+      stopBomber(soldier);
+      return;
+    }
   }
+  // The x over the car until the drop, then 1000: a spent bomber.
+  if (flightValue < 1000.0f) flightValue = x - car.x;
   const float before = bomberCountdown;
   bomberCountdown -= dt;
   if (before > 0 && bomberCountdown <= 0) {
