@@ -110,15 +110,23 @@ TEST(Cards, DecksOnlyInCardModesAndTheOpponentsIsShuffledButNotArmed) {
   ASSERT_EQ(opponent.cards.size(), 8u);
   for (size_t i = 0; i < 8; ++i) {
     EXPECT_EQ(opponent.cards[i].name, level.scene->cardDefinitions[i].name);
-    EXPECT_GE(opponent.cards[i].state, 0);
-    EXPECT_LT(opponent.cards[i].state, 100);
-    EXPECT_EQ(own.cards[i].state, 0);
+    EXPECT_GE(opponent.cards[i].level, 0);
+    EXPECT_LT(opponent.cards[i].level, 100);
+    EXPECT_EQ(own.cards[i].level, 0);
+    EXPECT_EQ(own.cards[i].power, level.scene->cardDefinitions[i].value);
   }
-  EXPECT_TRUE(opponent.opponent);
-  EXPECT_FALSE(own.opponent);
-  EXPECT_EQ(own.runsStarted + own.handsDealt + own.slotsArmed, 3);
-  EXPECT_EQ(opponent.runsStarted + opponent.handsDealt, 2);
-  EXPECT_EQ(opponent.slotsArmed, 0);
+  EXPECT_EQ(opponent.isAI, 1);
+  EXPECT_EQ(own.isAI, 0);
+  // Both are prepared and dealt; only the player's deal is shown.
+  ASSERT_EQ(own.hand.size(), 4u);
+  ASSERT_EQ(opponent.hand.size(), 4u);
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_FALSE(own.hand[i].empty());
+    EXPECT_FLOAT_EQ(own.hand[i].dealDelay, 2.0f + 0.7f * static_cast<float>(i));
+    EXPECT_EQ(opponent.hand[i].dealDelay, 0.0f);
+  }
+  EXPECT_FALSE(own.nextCard.empty());
+  EXPECT_EQ(own.pile.size(), 3u);
 }
 
 // A long ground 3 on every flag-32 cell and a player at (20, 5).

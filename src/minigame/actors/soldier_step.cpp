@@ -28,10 +28,6 @@ float healCap(const extraSoldier& soldier) { return std::max(100.0f, soldier.max
 
 }  // namespace
 
-void antMenu::updateActions(float dt) {
-  if (modeSettings().soldiersEnabled != 0) updateSoldiers(dt);
-}
-
 void antMenu::updateSoldiers(float dt) {
   SoldierRunValues& run = soldierRun;
   if (run.shotTimer > 0) run.shotTimer -= dt;

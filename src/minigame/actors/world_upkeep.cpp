@@ -115,17 +115,9 @@ void antMenu::pacePlaneLaunches(float dt) {
 }
 
 void antMenu::finishPowerUp(int32_t type) {
-  Scene* scene = g_scene;
-  if (scene == nullptr) return;
-  if (type == 13) {
-    scene->speedFactor = 1.0f;
-  } else if (type == 14) {
-    if (ecs::Entity* player = scene->player.get()) {
-      if (CarInfo* info = player->getComponent<CarInfo>()) info->finished = 1;
-    }
-    scene->levelOver = 1;
-    scene->levelWon = 0;
-  }
+  PowerUpSlot& slot = powerUpSlots[type];
+  slot.type = type;
+  slot.finish();
 }
 
 void antMenu::updateWorld(float dt) {

@@ -19,6 +19,8 @@
 #include "minigame/components/actor_records.h"
 #include "minigame/frontend/delayed_calls.h"
 #include "minigame/frontend/front_end_save.h"
+#include "minigame/gameplay/actor_run_values.h"
+#include "minigame/gameplay/played_card.h"
 #include "util/guarded_arrays.h"
 
 namespace zqv {
@@ -31,6 +33,7 @@ class Entity;
 class ArcadeDevices;
 struct ArcadeInput;
 class cSplinePath;
+class CardGroundPort;
 struct FrontEndRunValues;
 class Kocsi3D;
 
@@ -101,6 +104,12 @@ struct CardData {
 
 // A timed power-up effect; the type is the power-up's number.
 struct PowerUpSlot {
+  // Types 1..16: the effect, the picture and the power-up bar for 3 s;
+  // other types start nothing (gameplay/power_ups.cpp).
+  void start(int32_t powerUpType);
+  // The end of an effect: 13 the normal speed, 14 the level over, not won.
+  void finish();
+
   float duration = 0;  // seconds the effect lasts; 0 idle
   float barTime = 0;   // seconds the power-up bar stays shown
   uint8_t doubled = 0;
@@ -182,10 +191,7 @@ class antMenu : public iXShaderCallback {
   // The tank weapons' values (types 1-5) from the player car's part
   // levels, cached until the run reset; any other type 0 (frontend/upgrades.cpp).
   float weaponValue(int32_t kind);
-  void initCardSlots() {}
-  void initPlayerDeck() {}
   void maxPickupUpgrades();
-  void refreshCardButtons() {}
   // "alpha_clip" (value + 1/256) and "enabled" of the named alpha-cut
   // shader; the value is also recorded by name while enabled.
   void setAlphaCut(const char* name, float value, bool enabled);
@@ -219,14 +225,42 @@ class antMenu : public iXShaderCallback {
   // menu.
   void outGameMenu(const char* dialog, const char* control);
   void resetPickupUpgrades();
-  void updateCardTimers() {}
   void refreshUpgradeShop();
   void updateCounters(float dt);
-  void fireShootButton(const char*) {}
-  void useCard(int32_t) {}
-  void startBombRun(int32_t) {}
-  void fireDoubleBullet(int32_t) {}
   void onCarChanged(int32_t unused = 0);
+  // --- shoot buttons and card uses (gameplay/card_actions.cpp) ---
+  // Mode 1's weapon of the named button, when its slot is ready.
+  void fireShootButton(const char* name);
+  // Mode 5's gun: "doubleBullet2" now, "doubleBullet1" 0.5 s later.
+  void fireDoubleBullet(int32_t which);
+  void fireSecondDoubleBullet();
+  // Shoot slot ready again: "card_up", its cooldown 0.
+  void onCardReady(int32_t slot);
+  void clearShootReady(int32_t slot);
+  // Card slots 0 nitro, 1 jump, 3 friction, 5 road; refused without a card
+  // or while the slot's timer runs.
+  void useCard(int32_t slot);
+  // The road card's dust, then five flattenings (mode 7: smoothings) ahead.
+  void flattenRoadAhead();
+  // The card effects' timers, once an in-game frame (modes 2, 3, 5, 7).
+  void updateCardTimers();
+  // The cost labels and each card button grown, normal or shrunk.
+  void refreshCardButtons();
+
+  // --- cards (gameplay/player_deck.cpp) ---
+  // The player's deck from the saved card levels, the AI deck by the games
+  // won, then every deck prepared.
+  void initPlayerDeck();
+  // The six named card slots; one use each in modes 1, 4, 5 and 7.
+  void initCardSlots();
+  // No running action sequence is left.
+  void initCards();
+
+  // --- action sequences (gameplay/action_sequences.cpp) ---
+  // "ACTION %s \n", then the named sequence appended to scriptActors.
+  void runAction(const PlayedCard& card);
+  // 0 a single bomb, 1 a bomber flight; no "ACTION" line.
+  void startBombRun(int32_t kind);
   // The game object's frame: menu mode 0, game mode 1 (updateInGame).
   void frameUpdate(int32_t inGame, double dt);
   // The outcome of a finished run: result 1 won, 0 lost (gameOver).
@@ -308,6 +342,9 @@ class antMenu : public iXShaderCallback {
   // The queued action sequences, then the soldier step (until the actions
   // come, only the soldier step).
   void updateActions(float dt);
+  // Every opponent tank's command for one frame; no frame step runs it, as
+  // the car AI drives the same wheel motors (gameplay/ai_tank_commands.cpp).
+  void updateAITanks(float dt);
 
   // --- the world around the player (actors/) ---
   // Loose bodies near the car are drawn in.
@@ -467,8 +504,11 @@ class antMenu : public iXShaderCallback {
   int32_t lastGfxQuality = -1;
   int32_t spriteManagerValue = 0;
   float stageProgress = 0;
-  int32_t cardCounts[6] = {};
-  int32_t lastCardCounts[6] = {};  // the running action sequences, when they come
+  int32_t cardCounts[6] = {};  // the card slots' uses left
+  std::vector<std::string> cardSlotNames;
+  CardGroundPort* cardGround = nullptr;  // the renderer's ground operations; null: the road card skips them  //
+                                         // "nitro", "jump", "brakes", "friction", "stabilizer", "road"
+  int32_t lastCardCounts[6] = {};        // the running action sequences, when they come
   float enemyLastX = 0;
   float enemySpacingRange = 0;
   float enemySpacingMin = 0;
@@ -480,6 +520,8 @@ class antMenu : public iXShaderCallback {
   // The enemies and the spawn parameters of the next set-up.
   std::vector<SoldierRecord> soldiers;
   SoldierRunValues soldierRun;
+  ActorRunValues actorRun;
+  std::vector<ActorStateBlock> scriptActors;  // the running action sequences
   // Where the current track section starts; the renderer sets it when a
   // section is entered.
   float sectionStart = 0;

@@ -12,17 +12,33 @@
 
 #include "math/vector.h"
 #include "minigame/framework/ecs/entity.h"
+#include "minigame/gameplay/projectile_launcher.h"
 #include "util/guarded_arrays.h"
 #include "util/handle.h"
 
 namespace zqv {
 
+// With done and a step queued: the current step becomes the previous, the
+// front of the queue the current one, with its first frame ahead.
+inline void advanceQueue(bool done, std::deque<std::string>& queue, std::string& previous, std::string& current,
+                         int32_t& firstFrame) {
+  if (!done || queue.empty()) return;
+  previous = current;
+  current = queue.front();
+  queue.pop_front();
+  firstFrame = 1;
+}
+
 struct ActorStateHeader {
   std::deque<std::string> queue;  // pending action names, taken from the front
   std::string current = "none";   // the running action
   std::string next = "start";     // the action to start
-  int32_t value1 = 0;
-  int32_t value2 = 1;
+  float value1 = 0;               // the step timer of the waiting actions
+  int32_t value2 = 1;             // 1 until the current action has had its first frame
+
+  // With done and an action queued: the current one becomes the previous
+  // and the front of the queue the current, with its first frame ahead.
+  void advance(bool done);
 };
 
 // The head AITankControl shares with ActorStateBlock and SoldierRecord.
@@ -31,7 +47,10 @@ struct ActorStateHead {
   util::HandlePair<ecs::Entity> actors;  // the actor and its opponent
 };
 
-struct ActorGroup {
+// A sequence's volley is a launcher of its own: lifetime is its aim time,
+// effectTimer the last projectile's behaviour value, lastFired the last
+// projectile; the block's speed is its scale.
+struct ActorGroup : ProjectileLauncher {
   int32_t values[3] = {0, 0, 0};
   std::vector<util::Handle<ecs::Entity>> members;
   util::Handle<ecs::Entity> leader;
@@ -47,6 +66,10 @@ struct ActorStateBlock : ActorStateHead {
   // The same between the current scene's player and second actor (both
   // empty without a scene).
   ActorStateBlock(std::string name, int32_t side, int32_t variant);
+
+  // One frame: the front step by name (gameplay/action_sequences.cpp), then
+  // the volley.
+  void update(float dt);
 
   ActorGroup group;
   float speed = 1;

@@ -80,6 +80,17 @@ class AITankControl : public ActorStateHead, public AITankPart {
   explicit AITankControl(const util::Handle<ecs::Entity>& tank);
   AITankControl(const AITankControl&) = delete;
   AITankControl& operator=(const AITankControl&) = delete;
+
+  // One frame of the current command over the tank's wheel motors
+  // (gameplay/ai_tank_commands.cpp). The tank part's names by meaning:
+  // timeStep the last dt, range the reverse limit x, value1..3 the drive
+  // speed, drive torque and brake torque, base1..3 their bases.
+  void update(double dt);
+  // Every wheel of both sets below the wheel count: motor speed
+  // speed / radius and the torque.
+  void drive(float speed, float torque);
+  // The drive values anew, each up to 5 % above its base.
+  void randomizeDrive();
 };
 
 // Lists of trees by name, each tree with an optional callback run when it

@@ -1,5 +1,7 @@
 #include "minigame/gameplay/actor_record.h"
 
+#include <box2d/box2d.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -7,9 +9,13 @@
 
 #include "kernel/random.h"
 #include "kernel/text_util.h"
+#include "minigame/actors/actor_globals.h"
 #include "minigame/antmenu/ant_menu.h"
+#include "minigame/components/actor_records.h"
+#include "minigame/components/ai_components.h"
 #include "minigame/components/object_components.h"
 #include "minigame/components/physics_components.h"
+#include "minigame/components/spatial_components.h"
 #include "minigame/factory/entity_factory.h"
 #include "minigame/framework/ecs/component_manager.h"
 #include "minigame/frontend/predefined_routes.h"
@@ -21,6 +27,11 @@ namespace zqv {
 
 namespace {
 
+constexpr float kWalkSpeed = 1.5f;      // units a second a walking soldier covers
+constexpr float kBomberPace = 6.0f;     // how fast a bomber overtakes the car
+constexpr float kBomberRange = 150.0f;  // a bomber this far from the car gives up
+constexpr int kBombStick = 3;           // bombs a bomber drops in one pass
+
 // (NextRandom() mod 10000) / 10000 x n.
 float randomUpTo(float n) { return static_cast<float>(NextRandom() % 10000) / 10000.0f * n; }
 
@@ -31,6 +42,12 @@ void playActorSound(const char* name) {
 extraSoldier* soldierOf(const util::Handle<ecs::Entity>& entity) {
   ecs::Entity* alive = entity.get();
   return alive != nullptr ? alive->getComponent<extraSoldier>() : nullptr;
+}
+
+// The player's car's body position; the origin without one.
+VECTOR2 playerPosition() {
+  const b2Body* body = g_scene != nullptr ? actorMainBody(g_scene->player.get()) : nullptr;
+  return body != nullptr ? VECTOR2{body->GetPosition().x, body->GetPosition().y} : VECTOR2{0, 0};
 }
 
 std::string numbered(const char* prefix, int32_t number, const char* suffix) {
@@ -47,13 +64,7 @@ int32_t ActorRecord::currentSide() const {
   return track != nullptr ? track->side : side;
 }
 
-void ActorRecord::advanceCommand(bool done) {
-  if (!done || commands.empty()) return;
-  previousCommand = command;
-  command = commands.front();
-  commands.pop_front();
-  commandStarted = 1;
-}
+void ActorRecord::advanceCommand(bool done) { advanceQueue(done, commands, previousCommand, command, commandStarted); }
 
 void ActorRecord::update(float dt) {
   const int32_t s = currentSide();
@@ -107,6 +118,7 @@ void ActorRecord::update(float dt) {
     case hashStr("walk"):
       if (first) {
         setAnimation(hashStr("walk"), 0);
+        if (speed == 0) speed = s == 1 ? -kWalkSpeed : kWalkSpeed;
       } else {
         done = scriptDone != 0;
       }
@@ -147,7 +159,10 @@ void ActorRecord::update(float dt) {
               request.heavy = kind == 2 ? 1 : 0;
               launcher.fire(request);
             } else if (targetsCar != 0) {
-              if (extraSoldier* car = soldierOf(pair.second); car != nullptr) applyActorDamage(*car, -25.0f);
+              const bool guarded = g_antMenu != nullptr &&
+                                   (g_antMenu->actorRun.carGuards[0] != 0 || g_antMenu->actorRun.carGuards[1] != 0);
+              extraSoldier* car = soldierOf(pair.second);
+              if (car != nullptr && !guarded) applyActorDamage(*car, -25.0f);
             } else if (extraSoldier* hit = soldierOf(pair.second); hit != nullptr) {
               applyActorDamage(*hit, -50.0f);
             }
@@ -166,6 +181,7 @@ void ActorRecord::update(float dt) {
     case hashStr("bomb2_start"):
       if (first) {
         launcher.lifetime = 10.0f;
+        if (g_antMenu != nullptr) g_antMenu->actorRun.bomberSpeed = flightValue;
         fireAt("bomb2", s ^ 1, false, 0);
       }
       done = true;
@@ -177,6 +193,8 @@ void ActorRecord::update(float dt) {
         setAnimation(hashStr("dead"), 0);
       } else if (scriptDone != 0) {
         extraSoldier* soldier = soldierOf(entity);
+        // The body lies until its fall timer has run out.
+        if (soldier != nullptr && soldier->value3 > 0) break;
         if (s == 0) {
           if (soldier != nullptr) soldier->flagC = 0;
           x = static_cast<float>(deathSlot * 4 - 201);
@@ -186,12 +204,16 @@ void ActorRecord::update(float dt) {
             soldier->flagC = 0;
             soldier->collidable = 0;
           }
+          x = deathX;
           y = -100.0f;
         } else if (s == 2) {
           commands.clear();
           commands.push_back("fly");
         }
-        if (soldier != nullptr) soldier->value8 = x;
+        if (soldier != nullptr) {
+          soldier->value8 = x;
+          placeBody(*entity.get());
+        }
       }
       break;
     default: break;
@@ -396,12 +418,131 @@ void ActorRecord::flyBomber(float dt) {
   flightTime = 0;
 }
 
+bool ActorRecord::startBomber() {
+  extraSoldier* soldier = soldierOf(entity);
+  antMenu* menu = g_antMenu;
+  if (soldier == nullptr || menu == nullptr || menu->actorRun.bomberRequests <= 0) return false;
+  --menu->actorRun.bomberRequests;
+  const bool mode5 = modeSettings().mode == 5;
+  soldier->health = 100.0f;
+  soldier->flagC = 1;
+  bomberCountdown = mode5 ? 4.0f : 2.0f;
+  const VECTOR2 car = playerPosition();
+  flightValue = -10.0f;
+  flightTime = 0;
+  x = car.x - 10.0f;
+  y = car.y + 10.0f;
+  if (mode5 && routes != nullptr && !routes->empty()) {
+    shufflePaths(static_cast<int32_t>(routes->size()));
+    pathIndex = pathOrder[static_cast<size_t>(pathCursor++)];
+    flightDuration = randomUpTo(2.0f) + (*routes)[static_cast<size_t>(pathIndex)].totalLength / 10.0f;
+    flightTime = 0;
+  }
+  return true;
+}
+
+void ActorRecord::stopBomber(extraSoldier& soldier) {
+  soldier.flagC = 0;
+  antMenu* menu = g_antMenu;
+  if (menu == nullptr) return;
+  auto playing = menu->actorRun.playingSounds.find("bomber");
+  if (playing == menu->actorRun.playingSounds.end()) return;
+  if (g_kocsi3D != nullptr) g_kocsi3D->stopSourceAt("bomber_flying", playing->second);
+  menu->actorRun.playingSounds.erase(playing);
+}
+
+void ActorRecord::flyBomberRun(extraSoldier& soldier, float dt) {
+  const VECTOR2 car = playerPosition();
+  if (modeSettings().mode == 5 && routes != nullptr && !routes->empty()) {
+    flyBomber(dt);
+    if (std::fabs(car.x - x) > kBomberRange) {
+      stopBomber(soldier);
+      return;
+    }
+  } else {
+    flightTime += dt;
+    x = car.x - 10.0f + kBomberPace * flightTime;
+    y = car.y + 10.0f;
+    // Past the car with its load dropped, it waits for the next request.
+    if (flightValue >= 1000.0f && commands.empty() && x - car.x > kBomberRange) {
+      stopBomber(soldier);
+      return;
+    }
+  }
+  // The x over the car until the drop, then 1000: a spent bomber.
+  if (flightValue < 1000.0f) flightValue = x - car.x;
+  const float before = bomberCountdown;
+  bomberCountdown -= dt;
+  if (before > 0 && bomberCountdown <= 0) {
+    // The load goes in a short stick of bombs, then the bomber leaves.
+    for (int i = 0; i < kBombStick; ++i) commands.insert(commands.end(), {"bomb2_start", "wait_rnd4"});
+    commands.push_back("fly");
+    flightValue = 1000.0f;
+    if (g_scene != nullptr) g_scene->launcherShared.shotTimer = 0;
+  }
+}
+
+void ActorRecord::takeTouch(ecs::Entity& body, extraSoldier& soldier) {
+  extraCollider* collider = body.getComponent<extraCollider>();
+  if (collider == nullptr || collider->hitters.empty()) return;
+  const util::Handle<ecs::Entity> touched = collider->hitters.front();
+  collider->hitters.pop_front();
+  ecs::Entity* other = touched.get();
+  if (other == nullptr) return;
+  Scene* scene = g_scene;
+  if (scene != nullptr && other == scene->player.get()) {
+    if (g_antMenu != nullptr) g_antMenu->soldierRun.enemyContact = 1;
+    if (AITankControl* tank = body.getComponent<AITankControl>(); tank != nullptr)
+      tank->header.queue.push_back("brake");
+    return;
+  }
+  if (kind == 2) {
+    if (std::fabs(flightValue) < 5.0f && other->getComponent<extraRocket>() == nullptr) {
+      active = 0;
+      soldier.flagC = 0;
+      if (modeSettings().mode == 5 && g_antMenu != nullptr) g_antMenu->score += 200.0f;
+      if (scene != nullptr) {
+        EffectRequest effect;
+        effect.x = x;
+        effect.y = y;
+        effect.kind = 3;
+        effect.side = currentSide();
+        scene->launcherShared.effects.push_back(effect);
+      }
+    }
+    return;
+  }
+  if (other->getComponent<HeightMap2d>() != nullptr) {
+    // A foot soldier that falls to the ground is done for.
+    if (kind == 1) applyActorDamage(soldier, -10000.0f);
+    return;
+  }
+  if (other->getComponent<extraGun>() == nullptr) applyActorDamage(soldier, -200.0f);
+}
+
+void ActorRecord::placeBody(ecs::Entity& body) const {
+  b2Body* physics = actorMainBody(&body);
+  if (physics == nullptr) return;
+  const b2Vec2 at = physics->GetPosition();
+  if (at.x == x && at.y == y) return;
+  physics->SetTransform(b2Vec2(x, y), physics->GetAngle());
+  const float sign = speed > 0 ? 1.0f : (speed < 0 ? -1.0f : 0.0f);
+  physics->SetLinearVelocity(b2Vec2(sign * 0.01f, physics->GetLinearVelocity().y));
+}
+
 void ActorRecord::step(float dt) {
   ecs::Entity* body = entity.get();
   extraSoldier* soldier = body != nullptr ? body->getComponent<extraSoldier>() : nullptr;
-  if (active == 0 || soldier == nullptr || soldier->flagC == 0) return;
-  soldier->value5 += dt;                                   // age
-  soldier->value2 = std::max(0.0f, soldier->value2 - dt);  // hit flash
+  if (active == 0 || soldier == nullptr) return;
+  if (kind == 2 && soldier->flagC == 0 && command == "fly" && !startBomber()) return;
+  if (soldier->flagC == 0) return;
+  soldier->tick(dt);
+  if (kind == 2) {
+    flyBomberRun(*soldier, dt);
+    if (soldier->flagC == 0) return;
+  } else if (command == "walk") {
+    x += speed * dt;
+  }
   if (kind != 2) {
     for (const ExplosionRecord& blast : explosionList(currentSide())) {
       const float dx = soldier->modelOffset[0] - blast.x;
@@ -414,6 +555,8 @@ void ActorRecord::step(float dt) {
     }
   }
   soldier->value8 = x;
+  placeBody(*body);
+  takeTouch(*body, *soldier);
   if (soldier->health <= 0 && command != "dead") {
     commands.clear();
     commands.push_back("dead");

@@ -13,6 +13,8 @@
 #include "minigame/gameplay/projectile_launcher.h"
 #include "util/handle.h"
 
+struct extraSoldier;
+
 namespace zqv {
 
 class cSplinePath;
@@ -41,8 +43,11 @@ struct ActorRecord {
   // with the translation (x, y - 1, the path's height).
   void bomberFrame(float progress);
   VECTOR3 pathPoint(float progress) const;
-  // The body's timers and the explosions of the actor's side.
+  // The body's timers, a waiting bomber's start and its run, the walk, the
+  // explosions of the actor's side, the body's position and one touch.
   void step(float dt);
+  // A bomber waiting for a run takes one of the front end's requests.
+  bool startBomber();
   // The entity's side, the record's own while the body is gone.
   int32_t currentSide() const;
 
@@ -63,7 +68,10 @@ struct ActorRecord {
   float grenadeScore = 200.0f;
   float x = 0;
   float y = 0;
-  int32_t side = 0;  // filled by the set-up; the body carries it
+  float speed = 0;        // walking speed along x, signed; the body moves by its sign
+  float flightValue = 0;  // a bomber's x relative to the player's car
+  float deathX = 0;       // where a dead actor of side 1 is put away
+  int32_t side = 0;       // filled by the set-up; the body carries it
   int32_t pathIndex = 0;
   float flightTime = 0;
   float flightDuration = 0;
@@ -83,6 +91,17 @@ struct ActorRecord {
   int32_t deathShown = 0;
   uint8_t scriptDone = 0;
   ProjectileLauncher launcher;
+
+ private:
+  // The flag cleared and the "bomber_flying" loop stopped.
+  void stopBomber(extraSoldier& soldier);
+  // Along the route (mode 5) or past the car, then the drop once the
+  // countdown runs out.
+  void flyBomberRun(extraSoldier& soldier, float dt);
+  // The oldest touch of the body's collider.
+  void takeTouch(ecs::Entity& body, extraSoldier& soldier);
+  // The body follows x and y when they changed.
+  void placeBody(ecs::Entity& body) const;
 };
 
 }  // namespace zqv

@@ -257,7 +257,7 @@ void ProjectileLauncher::update(float dt) {
     if (collectable != nullptr && collectable->collected == 1) {
       touched = true;
       if (target != nullptr && toucher == target) {
-        if (flight->label1 == "magnetbullet") {
+        if (flight->label2 == "magnetbullet") {
           b2Body* body = launcherBody(projectile);
           const Position* targetAt = target->getComponent<Position>();
           if (body != nullptr) body->SetLinearVelocity(b2Vec2(0, 0));

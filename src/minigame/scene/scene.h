@@ -274,6 +274,8 @@ class Scene : public util::EventSet, public util::refCounted<1> {
   // --- cards, meteors and the clean-ups (gameplay/) ---
   // The player's deck and, with hasAiDeck, the opponent's, in card modes.
   void initDeck();
+  // Every deck's frame (gameplay/cards.cpp); no frame step calls it.
+  void updateDecks(float dt);
   // Once a frame: meteors retired, and one spawned ahead of the player on
   // flag-32 cells at the difficulty's interval.
   void updateMeteors(float dt);
@@ -364,6 +366,8 @@ class Scene : public util::EventSet, public util::refCounted<1> {
   float objectSpeedFactor = 1;
   float speedFactor = 1;
   float boostValue = 1;
+  float secondBoostValue = 1;  // mode 7's relaunch sets it back to 1
+  int32_t cardZeroEnded = 0;   // raised when a nitro card's time ran out
   int32_t holdFlag = 0;
   std::vector<std::vector<EntityHandle>> cellEntities = std::vector<std::vector<EntityHandle>>(1000);
   int32_t shootReady[8] = {};  // shoot slots 1 to 6 ready

@@ -1,0 +1,299 @@
+// Weapons, card effects and power-ups as scripted sequences of named steps:
+// the front end turns an action's name into a block of steps, and every
+// frame each block runs its front step and flies its volley.
+#include <cmath>
+#include <cstdio>
+#include <initializer_list>
+
+#include "kernel/random.h"
+#include "kernel/text_util.h"
+#include "minigame/actors/actor_globals.h"
+#include "minigame/antmenu/ant_menu.h"
+#include "minigame/components/ai_components.h"
+#include "minigame/components/object_components.h"
+#include "minigame/events/minigame_events.h"
+#include "minigame/framework/ecs/component_manager.h"
+#include "minigame/kocsi3d/kocsi3d.h"
+#include "minigame/scene/scene.h"
+
+namespace zqv {
+
+namespace {
+
+// The launch preamble of the card weapons.
+constexpr std::initializer_list<const char*> kPreamble = {"rocket_tick", "wait", "rocket_tick", "tank_stop", "wait"};
+
+void appendSteps(std::deque<std::string>& steps, std::initializer_list<const char*> names) {
+  for (const char* name : names) steps.emplace_back(name);
+}
+
+// Fourteen bombs, a short wait after each but the sixth and the last, then
+// the aim until they are gone.
+void appendBombStick(std::deque<std::string>& steps) {
+  for (int bomb = 1; bomb <= 14; ++bomb) {
+    steps.emplace_back("bomb_start");
+    if (bomb != 6 && bomb != 14) steps.emplace_back("wait_short3");
+  }
+  steps.emplace_back("bomb_aim");
+}
+
+// The steps of a named action; false for a name that builds nothing.
+bool actionSteps(const std::string& name, std::deque<std::string>& steps) {
+  switch (hashStr(name)) {
+    case hashStr("simpleRocket"): appendSteps(steps, {"rocket_start", "rocket_aim"}); return true;
+    case hashStr("simpleRocket2x"):
+      appendSteps(steps, {"rocket_start", "wait", "rocket_tick", "rocket_start", "rocket_aim"});
+      return true;
+    case hashStr("simpleBullet"): appendSteps(steps, {"bullet_start", "rocket_aim"}); return true;
+    case hashStr("doubleBullet1"): appendSteps(steps, {"doublebullet1_start", "rocket_aim"}); return true;
+    case hashStr("doubleBullet2"): appendSteps(steps, {"doublebullet2_start", "rocket_aim"}); return true;
+    case hashStr("repcsi_bomb"):
+    case hashStr("25_bomb"): appendSteps(steps, {"launch_plane"}); return true;
+    case hashStr("bombRocket"): appendBombStick(steps); return true;
+    case 0x001AE781180C6F46ULL: appendSteps(steps, {"armor_on", "wait", "wait", "wait", "armor_off"}); return true;
+    case 0x72739F26CDAC5638ULL: appendSteps(steps, {"airblow_on", "wait", "wait", "wait", "airblow_off"}); return true;
+    case 0x001AE6FEE925632BULL: appendSteps(steps, {"smoke_on", "wait", "wait", "wait", "smoke_off"}); return true;
+    case hashStr("02_aknabullet"):
+      appendSteps(steps, kPreamble);
+      appendSteps(steps, {"mine_start"});
+      return true;
+    case 0xC06FA34A5C1DF49AULL:
+      appendSteps(steps, kPreamble);
+      appendSteps(steps, {"mine_start", "prop_pattakna", "rocket_aim"});
+      return true;
+    case hashStr("03_airpressbullet"):
+      appendSteps(steps, kPreamble);
+      appendSteps(steps, {"bullet_start", "prop_airpress", "rocket_aim"});
+      return true;
+    case hashStr("13_groundwalker"):
+      appendSteps(steps, kPreamble);
+      appendSteps(steps, {"bullet_start", "prop_groundwalker", "rocket_aim"});
+      return true;
+    case hashStr("05_magnetbullet"):
+      appendSteps(steps, kPreamble);
+      appendSteps(steps, {"bullet_start", "prop_magnetbullet", "rocket_aim"});
+      return true;
+    case hashStr("11_bigbullet"):
+    case hashStr("18_smallbullet"):
+    case 0x0377E205025C8E87ULL:
+      appendSteps(steps, kPreamble);
+      appendSteps(steps, {"bullet_start", "rocket_aim"});
+      return true;
+    case 0x0377D0B38D37738FULL:
+    case 0x0000D0B211A348DCULL:
+    case 0xC0AB1CB0E7A16FADULL:
+    case 0xE030A802B9D5458BULL:
+    case 0x001AE77F2DED1C9CULL:
+    case 0xF558FE520D2E90A0ULL:
+    case 0x0377CFD8679B1767ULL:
+    case 0xB17811775C6AB175ULL:
+    case 0xD1F634C0BCD68F72ULL:
+    case 0xD83F88FB0B1FD7BAULL:
+      appendSteps(steps, kPreamble);
+      appendSteps(steps, {"rocket_start", "rocket_aim"});
+      return true;
+    case 0xC09055F5D89B68C1ULL:
+    case hashStr("16_sorozat"):
+      appendSteps(steps, kPreamble);
+      appendSteps(steps, {"rocket_start", "wait_short2", "rocket_start", "wait_short2", "rocket_start", "rocket_aim"});
+      return true;
+    case 0x5483C0F599AFE532ULL:
+      appendSteps(steps, kPreamble);
+      appendSteps(steps, {"rocket_start", "wait_short2", "rocket_start", "wait_short2", "rocket_start", "wait_short2",
+                          "wait_short2", "rocket_start", "wait_short2", "rocket_start", "wait_short2", "rocket_start",
+                          "rocket_aim"});
+      return true;
+    default: return false;
+  }
+}
+
+float sequenceRandom01() { return static_cast<float>(NextRandom() % 10000) / 10000.0f; }
+
+}  // namespace
+
+void ActorStateBlock::update(float dt) {
+  if (!header.queue.empty()) {
+    ActorStateHeader& h = header;
+    const bool first = h.value2 != 0;
+    bool done = false;
+    // The waits: the first frame sets the timer, later frames count it down.
+    auto wait = [&](float seconds) {
+      if (first) {
+        h.value1 = seconds;
+        h.value2 = 0;
+        return false;
+      }
+      h.value1 -= dt;
+      return h.value1 < 0;
+    };
+    // A firing step acts on its first frame only and is done at once.
+    auto fire = [&](std::initializer_list<const char*> kinds) {
+      if (!first) return true;
+      h.value2 = 0;
+      group.lifetime = 3.0f;
+      util::HandlePair<ecs::Entity> pair = actors;
+      const ecs::Entity* actor = pair.first.get();
+      const extraTrackInfo* track = actor != nullptr ? actor->getComponent<extraTrackInfo>() : nullptr;
+      const int32_t actorSide = track != nullptr ? track->side : side;
+      group.findTarget(pair.second, actorSide ^ 1, pair, false);
+      if (actor == nullptr) return true;
+      for (const char* kind : kinds) {
+        FireRequest request;
+        request.kind = kind;
+        request.score = variant;
+        request.shooterAndTarget = &pair;
+        group.fire(request);
+      }
+      return true;
+    };
+    extraSoldier* soldier = actors.first.get() != nullptr ? actors.first.get()->getComponent<extraSoldier>() : nullptr;
+    auto setLastKind = [&](const char* kind, float value, bool setValue) {
+      ecs::Entity* last = group.lastFired.get();
+      if (extraRocket* rocket = last != nullptr ? last->getComponent<extraRocket>() : nullptr; rocket != nullptr) {
+        rocket->label2 = kind;  // the behaviour; the flight profile keeps its kind
+      }
+      if (setValue) group.effectTimer = value;
+    };
+    auto aim = [&](float seconds) {
+      if (first) {
+        group.lifetime = seconds;
+        h.value2 = 0;
+      }
+      return group.projectiles.empty();
+    };
+    switch (hashStr(h.queue.front())) {
+      case hashStr("wait"): done = wait(1.0f); break;
+      case hashStr("wait_short"): done = wait(0.5f); break;
+      case hashStr("wait_short2"): done = wait(0.2f); break;
+      case hashStr("wait_short3"): done = wait(0.7f); break;
+      case 0x7268B315D19ED63EULL: done = wait(2.0f + 2.0f * sequenceRandom01()); break;
+      case hashStr("rocket_tick"):
+        h.value2 = 0;
+        if (g_scene != nullptr) g_scene->emit<EventRocketTick>();
+        done = true;
+        break;
+      case hashStr("tank_stop"): {
+        h.value2 = 0;
+        ecs::Entity* actor = actors.first.get();
+        if (AITankControl* tank = actor != nullptr ? actor->getComponent<AITankControl>() : nullptr; tank != nullptr) {
+          if (tank->header.next == "forward" || tank->header.next == "backward")
+            tank->header.queue.push_back("shoot_stop");
+        }
+        done = true;
+        break;
+      }
+      case hashStr("rocket_start"): done = fire({"rocket"}); break;
+      case hashStr("bullet_start"): done = fire({"bullet"}); break;
+      case hashStr("doublebullet1_start"): done = fire({"bulletB"}); break;
+      case hashStr("doublebullet2_start"): done = fire({"bulletA", "bulletB"}); break;
+      case hashStr("bomb_start"): done = fire({"bomb"}); break;
+      case hashStr("mine_start"): done = fire({"mine"}); break;
+      case hashStr("prop_airpress"):
+        setLastKind("airpress", 0, false);
+        done = true;
+        break;
+      case hashStr("prop_groundwalker"):
+        setLastKind("groundwalker", 1.0f, true);
+        done = true;
+        break;
+      case hashStr("prop_magnetbullet"):
+        setLastKind("magnetbullet", 1.0f, true);
+        done = true;
+        break;
+      case hashStr("prop_pattakna"):
+        setLastKind("pattakna", 3.0f, true);
+        done = true;
+        break;
+      case hashStr("rocket_aim"): done = aim(3.0f); break;
+      case hashStr("bomb_aim"): done = aim(6.0f); break;
+      case hashStr("armor_on"):
+      case hashStr("armor_off"):
+        if (soldier != nullptr) soldier->flagB = h.queue.front() == "armor_on" ? 1 : 0;
+        done = true;
+        break;
+      case hashStr("smoke_on"):
+        if (soldier != nullptr) soldier->flagB = 1;
+        if (g_scene != nullptr) g_scene->emit<EventStartSmokeing>(actors.first.get());
+        done = true;
+        break;
+      case hashStr("smoke_off"):
+        if (soldier != nullptr) soldier->flagB = 0;
+        if (g_scene != nullptr) g_scene->emit<EventStopSmokeing>(actors.first.get());
+        done = true;
+        break;
+      case hashStr("airblow_on"):
+      case hashStr("airblow_off"):
+        if (soldier != nullptr) soldier->flagA = h.queue.front() == "airblow_on" ? 1 : 0;
+        done = true;
+        break;
+      case hashStr("launch_plane"):
+        if (first) {
+          h.value2 = 0;
+          if (antMenu* menu = g_antMenu; menu != nullptr) {
+            ++menu->actorRun.bomberRequests;
+            if (g_kocsi3D != nullptr) {
+              menu->actorRun.playingSounds["bomber"] = g_kocsi3D->playSound("bomber_flying", -1, 1, 0, 1.0f);
+            }
+          }
+        }
+        done = true;
+        break;
+      default: break;
+    }
+    h.advance(done);
+  }
+  group.update(dt);
+}
+
+void antMenu::runAction(const PlayedCard& card) {
+  std::printf("ACTION %s \n", card.name.c_str());
+  if (card.name == "simpleGun") {
+    Scene* scene = g_scene;
+    PowerUpSlot& x2gun = powerUpSlots[12];
+    const bool doubled = x2gun.duration > 0 || x2gun.doubled != 0;
+    x2gun.doubled = 0;
+    if (scene != nullptr) scene->gunFireTimer = doubled ? 8.0f : 4.0f;
+    actorSounds().play(*this, "tank_gun", -1, 1, 0, 1.0f);
+    return;
+  }
+  ActorStateBlock block(card.name, card.side, card.power);
+  if (!actionSteps(card.name, block.header.queue)) return;
+  scriptActors.push_back(std::move(block));
+}
+
+void antMenu::startBombRun(int32_t kind) {
+  if (kind != 0 && kind != 1) return;
+  ActorStateBlock block(kind == 0 ? "bombRocket" : "bombUfo", 0, 100);
+  if (kind == 0) {
+    appendSteps(block.header.queue, {"bomb_start", "bomb_aim"});
+  } else {
+    appendSteps(block.header.queue, {"launch_plane"});
+  }
+  scriptActors.push_back(std::move(block));
+}
+
+void antMenu::updateActions(float dt) {
+  const MinigameModeSettings& settings = modeSettings();
+  Scene* scene = g_scene;
+  if (settings.cardsEnabled != 0 && scene != nullptr) {
+    for (CardDeck& deck : scene->decks) {
+      while (!deck.actions.empty()) {
+        const PlayedCard card = deck.actions.front();
+        deck.actions.pop_front();
+        runAction(card);
+      }
+    }
+  }
+  if (settings.actionSequences != 0) {
+    for (size_t i = 0; i < scriptActors.size(); ++i) scriptActors[i].update(dt);
+    for (auto block = scriptActors.begin(); block != scriptActors.end(); ++block) {
+      if (block->header.queue.empty()) {
+        scriptActors.erase(block);
+        break;
+      }
+    }
+  }
+  if (settings.soldiersEnabled != 0) updateSoldiers(dt);
+}
+
+}  // namespace zqv

@@ -1,0 +1,299 @@
+// The action inputs of a run: mode 1's four weapons, mode 5's double gun and
+// the card uses (nitro, jump, friction, road) with the timers that shape the
+// car's grip and jumps, and the HUD's card buttons that show them.
+#include <box2d/box2d.h>
+
+#include <cmath>
+#include <cstdio>
+
+#include "minigame/actors/actor_globals.h"
+#include "minigame/antmenu/ant_menu.h"
+#include "minigame/components/physics_components.h"
+#include "minigame/components/vehicle_components.h"
+#include "minigame/framework/ecs/component_manager.h"
+#include "minigame/frontend/front_end_helpers.h"
+#include "minigame/frontend/run_values.h"
+#include "minigame/gameplay/card_ground.h"
+#include "minigame/kocsi3d/kocsi3d.h"
+#include "minigame/scene/scene.h"
+#include "minigame/systems/game_control_system.h"
+#include "ui/dialog_base.h"
+#include "ui/dialog_effects.h"
+#include "ui/dialog_registry.h"
+
+namespace zqv {
+
+namespace {
+
+// The card timers by slot; the landing, boost and grip-floor timers follow.
+constexpr int kLandingTimer = 6;
+constexpr int kBoostTimer = 7;
+
+// The scene's cooldown of a shoot slot (1..7); another slot prints the
+// guarded array's message and uses slot 1.
+float& shootCooldownOf(Scene& scene, int32_t slot) {
+  if (slot < 1 || slot > 7) {
+    std::printf("ERROR fixarray[index] \n");
+    slot = 1;
+  }
+  return scene.shootCooldown[slot];
+}
+
+ecs::Entity* cardPlayerCar() { return g_scene != nullptr ? g_scene->player.get() : nullptr; }
+
+void raiseCardTrigger(int32_t index) {
+  if (g_kocsi3D != nullptr && g_kocsi3D->gameControl) g_kocsi3D->gameControl->trigger(index);
+}
+
+void playCardSound(antMenu& menu, const char* name) { actorSounds().play(menu, name, -1, 0, 0, 1.0f); }
+
+// Any wheel contact counter of the player's vehicle above 0.
+bool cardPlayerOnGround() {
+  ecs::Entity* car = cardPlayerCar();
+  const DualWheels* wheels = car != nullptr ? car->getComponent<DualWheels>() : nullptr;
+  if (wheels == nullptr) return false;
+  const int32_t perSet = wheels->wheelsPerSet == 4 ? 4 : 2;
+  for (const WheelSet& set : wheels->sets) {
+    for (int32_t k = 0; k < perSet; ++k) {
+      if (set.contacts[k] > 0) return true;
+    }
+  }
+  return false;
+}
+
+void setCardFriction(float value) {
+  ecs::Entity* car = cardPlayerCar();
+  if (carFriction* friction = car != nullptr ? car->getComponent<carFriction>() : nullptr; friction != nullptr) {
+    friction->current = value;
+  }
+}
+
+void restoreCardFriction() {
+  ecs::Entity* car = cardPlayerCar();
+  if (carFriction* friction = car != nullptr ? car->getComponent<carFriction>() : nullptr; friction != nullptr) {
+    friction->current = friction->base;
+  }
+}
+
+// Counts a running timer down; true in the frame it runs out (then 0).
+bool countCardTimer(float& timer, float dt) {
+  timer -= dt;
+  if (timer >= 0) return false;
+  timer = 0;
+  return true;
+}
+
+}  // namespace
+
+void antMenu::fireShootButton(const char* name) {
+  Scene* scene = g_scene;
+  if (scene == nullptr || !scene->run.running || modeSettings().mode != 1) return;
+  const std::string button = name != nullptr ? name : "";
+  if (scene->shootReady[1] != 0 && button == "shoot1_button") {
+    PowerUpSlot& doubleRocket = powerUpSlots[6];
+    const bool twice = doubleRocket.duration > 0 || doubleRocket.doubled != 0;
+    doubleRocket.doubled = 0;
+    runAction(PlayedCard{twice ? "simpleRocket2x" : "simpleRocket", 0, 100});
+    shootCooldownOf(*scene, 1) = weaponValue(3);
+    scene->shootReady[1] = 0;
+  }
+  if (scene->shootReady[2] != 0 && button == "shoot2_button") {
+    runAction(PlayedCard{"simpleBullet", 0, 100});
+    shootCooldownOf(*scene, 2) = weaponValue(2);
+    scene->shootReady[2] = 0;
+  }
+  if (scene->shootReady[3] != 0 && button == "shoot3_button") {
+    runAction(PlayedCard{"simpleGun", 0, 100});
+    shootCooldownOf(*scene, 3) = weaponValue(4);
+    scene->shootReady[3] = 0;
+  }
+  if (scene->shootReady[4] != 0 && button == "shoot4_button") {
+    runAction(PlayedCard{"repcsi_bomb", 0, 100});
+    shootCooldownOf(*scene, 4) = 55.0f;
+    scene->shootReady[4] = 0;
+  }
+}
+
+void antMenu::fireDoubleBullet(int32_t which) {
+  Scene* scene = g_scene;
+  if (which != 0 || scene == nullptr || !scene->run.running || modeSettings().mode != 5) return;
+  if (shootCooldownOf(*scene, 2) > 0) return;
+  runAction(PlayedCard{"doubleBullet2", 0, 100});
+  delayedCalls.arm(3, 0.5f, [this] { fireSecondDoubleBullet(); });
+  shootCooldownOf(*scene, 2) = 0.2f;
+  scene->shootReady[1] = 0;
+  refreshCardButtons();
+}
+
+void antMenu::fireSecondDoubleBullet() { runAction(PlayedCard{"doubleBullet1", 0, 100}); }
+
+void antMenu::onCardReady(int32_t slot) {
+  Scene* scene = g_scene;
+  if (scene != nullptr && slot >= 1 && slot <= 6) scene->shootReady[slot] = 1;
+  const int32_t mode = modeSettings().mode;
+  if (mode == 4 || mode == 5) refreshCardButtons();
+  playCardSound(*this, "card_up");
+  if (scene != nullptr) shootCooldownOf(*scene, slot) = 0;
+}
+
+void antMenu::clearShootReady(int32_t slot) {
+  if (g_scene != nullptr && slot >= 1 && slot <= 6) g_scene->shootReady[slot] = 0;
+}
+
+void antMenu::useCard(int32_t slot) {
+  if (slot != 0 && slot != 1 && slot != 3 && slot != 5) return;
+  const bool mode7 = modeSettings().mode == 7;
+  // Mode 7 pays jumps and roads with fuel, never with a card.
+  const bool paysFuel = mode7 && (slot == 1 || slot == 5);
+  if (cardCounts[slot] < 1 || cardTimers[slot] > 0) return;
+  const int32_t cost = runValues().cardCost[slot];
+  if (paysFuel) {
+    ecs::Entity* car = cardPlayerCar();
+    if (Fuel* fuel = car != nullptr ? car->getComponent<Fuel>() : nullptr; fuel != nullptr) {
+      fuel->amount -= fuel->capacity * cost / 100.0;
+    }
+  } else {
+    --cardCounts[slot];
+    n_star -= cost;
+  }
+  switch (slot) {
+    case 0: cardTimers[0] = 2.3f; break;
+    case 1:
+      cardTimers[1] = 1.0f;
+      playCardSound(*this, "jump");
+      break;
+    case 3:
+      cardTimers[3] = 5.0f;
+      setCardFriction(5.99f);
+      break;
+    case 5:
+      cardTimers[5] = 1.0f;
+      flattenRoadAhead();
+      playCardSound(*this, "bobcat");
+      break;
+    default: break;
+  }
+  refreshCardButtons();
+}
+
+void antMenu::flattenRoadAhead() {
+  ecs::Entity* car = cardPlayerCar();
+  const RigidBody* rigid = car != nullptr ? car->getComponent<RigidBody>() : nullptr;
+  if (cardGround == nullptr || rigid == nullptr || rigid->bodies.empty() || rigid->bodies[0] == nullptr) return;
+  const b2Vec2 at = rigid->bodies[0]->GetPosition();
+  const int32_t mode = modeSettings().mode;
+  const int32_t behind = static_cast<int32_t>(std::floor(at.x - 2.0f));
+  cardGround->spawnGroundDust(behind, at.y, 2.0f, 80.0f);
+  for (int i = 0; i < 5; ++i) {
+    if (mode == 7) {
+      cardGround->smoothGround(static_cast<int32_t>(std::floor(at.x + 2.0f)), 30.0f, 0.27f);
+    } else {
+      cardGround->flattenGround(behind, 80.0f, mode == 3 ? 0.8f : 1.0f);
+    }
+  }
+}
+
+void antMenu::updateCardTimers() {
+  const int32_t mode = modeSettings().mode;
+  if (mode != 2 && mode != 3 && mode != 5 && mode != 7) return;
+  Scene* scene = g_scene;
+  if (scene != nullptr && scene->isPaused()) return;
+  const float dt = owner != nullptr ? static_cast<float>(owner->frameTime) : 1.0f / 60.0f;
+  const bool onGround = cardPlayerOnGround();
+  if (cardTimers[3] > 0) {
+    setCardFriction(5.99f);
+    if (countCardTimer(cardTimers[3], dt)) {
+      restoreCardFriction();
+      refreshCardButtons();
+    }
+  }
+  if (mode == 3) setCardFriction(1.5f);
+  if (cardTimers[5] > 0 && countCardTimer(cardTimers[5], dt)) refreshCardButtons();
+  if (cardTimers[0] > 0) {
+    if (onGround) {
+      raiseCardTrigger(0);
+      if (mode == 7 && cardTimers[kBoostTimer] <= 0) {
+        if (scene != nullptr) scene->boostValue = 2.0f;
+        setCardFriction(2.2f);
+      }
+    }
+    if (countCardTimer(cardTimers[0], dt)) {
+      if (scene != nullptr) scene->cardZeroEnded = 1;
+      if (mode == 7) {
+        runValues().mode7Relaunch = 1;
+        onCardReady(1);
+      }
+      refreshCardButtons();
+    }
+  }
+  if (cardTimers[1] > 0) {
+    if (onGround) {
+      raiseCardTrigger(3);
+      cardTimers[kLandingTimer] = 0.2f;
+      cardTimers[1] = 0;
+      refreshCardButtons();
+    } else if (countCardTimer(cardTimers[1], dt)) {
+      refreshCardButtons();
+    }
+  }
+  if (cardTimers[kLandingTimer] > 0) countCardTimer(cardTimers[kLandingTimer], dt);
+  if (cardTimers[kBoostTimer] > 0 && countCardTimer(cardTimers[kBoostTimer], dt)) {
+    if (mode == 7) {
+      runValues().mode7Relaunch = 1;
+      if (scene != nullptr) scene->secondBoostValue = 1.0f;
+      onCardReady(4);
+    }
+    refreshCardButtons();
+  }
+  if (runValues().mode7Relaunch == 1 && cardTimers[kBoostTimer] <= 0 && cardTimers[0] <= 0) {
+    if (scene != nullptr) scene->boostValue = 1.0f;
+    setCardFriction(0.3f);
+    runValues().mode7Relaunch = 0;
+  }
+}
+
+void antMenu::refreshCardButtons() {
+  const int32_t mode = modeSettings().mode;
+  if (mode == 6) return;
+  const int32_t* costs = runValues().cardCost;
+  if (mode != 4 && mode != 5) {
+    const struct {
+      const char* label;
+      int32_t slot;
+    } labels[] = {{"shoot1_text1", 0}, {"shoot2_text1", 1}, {"shoot4_text1", 3}, {"shoot6_text1", 5}};
+    for (const auto& label : labels) {
+      char text[16];
+      std::snprintf(text, sizeof text, "%d", costs[label.slot]);
+      if (FindDialog(label.label) != nullptr) setLabelText(label.label, text);
+    }
+  }
+  float d = 0;
+  for (const char* name : {"card01_button_window", "card02_button_window", "card04_button_window"}) {
+    if (cDialogBase* button = FindDialog(name); button != nullptr) {
+      const sDialogRect rect = button->GetRect(false);
+      d = rect.bottom - rect.top;
+      break;
+    }
+  }
+  const float grown = 1.0f + 0.3f * d;
+  const float shrunk = 1.0f + 0.76f * d;
+  Scene* scene = g_scene;
+  const float card0Timer =
+      (mode == 4 || mode == 5) ? (scene != nullptr ? scene->shootCooldown[2] : 0.0f) : cardTimers[0];
+  const struct {
+    const char* name;
+    float timer;
+    int32_t slot;
+  } buttons[] = {{"card01_button_window", card0Timer, 0},
+                 {"card02_button_window", cardTimers[1], 1},
+                 {"card04_button_window", mode == 7 ? cardTimers[kBoostTimer] : cardTimers[3], 3},
+                 {"card06_button_window", cardTimers[5], 5}};
+  for (const auto& entry : buttons) {
+    cDialogBase* button = FindDialog(entry.name);
+    if (button == nullptr) continue;
+    const float target = entry.timer > 0 ? grown : (cardCounts[entry.slot] > 0 ? 1.0f : shrunk);
+    DialogEffects().AddDimension(button, button->GetDimensionRect().left, target, false);
+  }
+}
+
+}  // namespace zqv
