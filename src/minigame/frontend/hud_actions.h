@@ -10,13 +10,14 @@ namespace zqv {
 
 struct TrackRecord;
 
-// Places in antMenu::cardTimers.
+// Places in antMenu::cardTimers: the card slots' own, then the landing and
+// mode 7's boost.
 inline constexpr int32_t kCard0Timer = 0;
 inline constexpr int32_t kCard1Timer = 1;
-inline constexpr int32_t kCard3Timer = 2;
-inline constexpr int32_t kCard5Timer = 3;
-inline constexpr int32_t kLandingTimer = 4;
-inline constexpr int32_t kBoostTimer = 5;  // mode 7's boost
+inline constexpr int32_t kCard3Timer = 3;
+inline constexpr int32_t kCard5Timer = 5;
+inline constexpr int32_t kLandingTimer = 6;
+inline constexpr int32_t kBoostTimer = 7;
 
 // The flying mode's step of the player's plane with the current track's
 // record; it does nothing until the flight steering comes.

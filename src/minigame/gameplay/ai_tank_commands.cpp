@@ -23,7 +23,7 @@ namespace {
 float tankRandom01() { return static_cast<float>(NextRandom() % 10000) / 10000.0f; }
 
 // The radius of the wheel's first circle; 1 for a wheel without one.
-float wheelRadius(const b2Body* wheel) {
+float tankWheelRadius(const b2Body* wheel) {
   if (wheel == nullptr) return 1.0f;
   for (const b2Fixture* fixture = wheel->GetFixtureList(); fixture != nullptr; fixture = fixture->GetNext()) {
     if (fixture->GetType() == b2Shape::e_circle && fixture->GetShape()->m_radius > 0) {
@@ -58,7 +58,7 @@ void AITankControl::drive(float speed, float torque) {
     for (int32_t k = 0; k < count; ++k) {
       b2Joint* joint = set.joints[k];
       const b2Body* wheel = set.bodies[k] != nullptr ? set.bodies[k] : (joint != nullptr ? joint->GetBodyB() : nullptr);
-      setMotor(joint, speed / wheelRadius(wheel), torque);
+      setMotor(joint, speed / tankWheelRadius(wheel), torque);
     }
   }
 }

@@ -12,6 +12,7 @@
 #include "minigame/components/vehicle_components.h"
 #include "minigame/framework/ecs/component_manager.h"
 #include "minigame/frontend/front_end_helpers.h"
+#include "minigame/frontend/hud_actions.h"
 #include "minigame/frontend/run_values.h"
 #include "minigame/gameplay/card_ground.h"
 #include "minigame/kocsi3d/kocsi3d.h"
@@ -24,10 +25,6 @@
 namespace zqv {
 
 namespace {
-
-// The card timers by slot; the landing, boost and grip-floor timers follow.
-constexpr int kLandingTimer = 6;
-constexpr int kBoostTimer = 7;
 
 // The scene's cooldown of a shoot slot (1..7); another slot prints the
 // guarded array's message and uses slot 1.
