@@ -49,11 +49,7 @@ struct Level {
   ~Level() {
     stepper.reset();
     world->releaseManagers();
-    scene.reset();
-    for (b2World* retired : retiredWorlds()) delete retired;
-    for (b2ContactListener* listener : retiredListeners()) delete listener;
-    retiredWorlds().clear();
-    retiredListeners().clear();
+    scene.reset();  // deletes the retired worlds
   }
   Level(const Level&) = delete;
   Level& operator=(const Level&) = delete;

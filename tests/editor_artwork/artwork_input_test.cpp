@@ -69,7 +69,7 @@ struct ArtworkInput : DialogFixture {
     editor->setCurrentGroup("0");
     host->loadPending = 0;
     host->active = true;
-    ArtworkUpdateState() = sArtworkUpdateState();
+    host->updateState = sArtworkUpdateState();
   }
   void TearDown() override {
     host.reset();
@@ -520,7 +520,7 @@ TEST_F(ArtworkInput, APanelShapeWaitsForAPressAwayFromTheDragReferenceThenFollow
   Select({41});
   editor->tool = "moveplacenow_poly";
   host->pressConsumed = 1;
-  sArtworkUpdateState& state = ArtworkUpdateState();
+  sArtworkUpdateState& state = host->updateState;
   auto events = [&](float x, float z, int32_t pressed, int32_t released) {
     PointAt(x, z);
     cArtworkEditorHost::sPointerEvents e;

@@ -33,7 +33,7 @@ struct ArtworkPick : ArtworkTable {
   bool Open() {
     if (!LoadWithEditor()) return false;
     kernel->m_controll->SetInputSource(std::make_unique<ScriptedSource>(&script));
-    ArtworkUpdateState() = sArtworkUpdateState();
+    host->updateState = sArtworkUpdateState();
     host->active = true;
     editor->setCurrentGroup("0");
     editor->tool = "select_poly";
@@ -212,7 +212,7 @@ TEST_F(ArtworkPick, ADragOrShiftSelectsByBoxAndTheLampsOnThePlayfieldOnly) {
 TEST_F(ArtworkPick, AShapeChosenInThePanelLandsWhereThePointerLetsGoAndIsSaved) {
   if (!LoadWithEditor()) GTEST_SKIP() << "no display for GLFW (run under xvfb-run)";
   kernel->m_controll->SetInputSource(std::make_unique<ScriptedSource>(&script));
-  ArtworkUpdateState() = sArtworkUpdateState();
+  host->updateState = sArtworkUpdateState();
   cXControll* input = kernel->m_controll;
   auto frame = [&] {
     input->Update(1.0 / 60.0);

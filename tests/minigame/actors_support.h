@@ -32,13 +32,12 @@ class ActorWorld : public ::testing::Test {
  protected:
   void SetUp() override {
     zqv::g_scene = level.scene.get();
-    zqv::setActorSounds(&sounds);
+    menu.soundPort = &sounds;
     level.scene->player = body(0, 0);
     energy = level.scene->player.get()->addComponent<extraSoldier>();
     collider = level.scene->player.get()->addComponent<extraCollider>();
   }
   void TearDown() override {
-    zqv::setActorSounds(nullptr);
     zqv::g_scene = nullptr;
     menu.selectMinigame(zqv::kMinigameTypeNames[0]);
   }

@@ -148,18 +148,19 @@ TEST(PhysicsComponents, PhysicalWorldsQueueEachWorldAndListenerOnce) {
   Entity* first = f.create();
   Entity* second = f.create();
   zqv::PhysicalWorld* component = first->addComponent<zqv::PhysicalWorld>(physics.world, listener);
+  component->retiredTo = &physics.retired;
   EXPECT_EQ(component->stepping, 1);
   EXPECT_EQ(component->lastStep, 0.0);
   component->contacts.push_back({Handle<Entity>(first), Handle<Entity>(second)});
-  second->addComponent<zqv::PhysicalWorld>(secondWorld, listener);
+  second->addComponent<zqv::PhysicalWorld>(secondWorld, listener)->retiredTo = &physics.retired;
   first->destroy();
   second->destroy();
-  EXPECT_EQ(zqv::retiredWorlds(), (std::vector<b2World*>{physics.world, secondWorld}));
-  EXPECT_EQ(zqv::retiredListeners(), std::vector<b2ContactListener*>{listener});
+  EXPECT_EQ(physics.retired.worlds, (std::vector<b2World*>{physics.world, secondWorld}));
+  EXPECT_EQ(physics.retired.listeners, std::vector<b2ContactListener*>{listener});
   Entity* again = f.create();
-  again->addComponent<zqv::PhysicalWorld>(physics.world, listener);
+  again->addComponent<zqv::PhysicalWorld>(physics.world, listener)->retiredTo = &physics.retired;
   again->destroy();
-  EXPECT_EQ(zqv::retiredWorlds().size(), 2u) << "a world already queued is not queued again";
+  EXPECT_EQ(physics.retired.worlds.size(), 2u) << "a world already queued is not queued again";
 }
 
 TEST(PhysicsComponents, DestroyingAnEntityWithEveryTypeReleasesEachThingOnce) {
@@ -185,6 +186,7 @@ TEST(PhysicsComponents, DestroyingAnEntityWithEveryTypeReleasesEachThingOnce) {
   fixtures->segments = {main->GetFixtureList(), nullptr, part->GetFixtureList()};
   fixtures->first = {main->GetFixtureList()};
   zqv::PhysicalWorld* physical = entity->addComponent<zqv::PhysicalWorld>(physics.world, new b2ContactListener());
+  physical->retiredTo = &physics.retired;
   physical->contacts.push_back({handle, ground});
   zqv::RigidBody* rigid = entity->addComponent<zqv::RigidBody>(main);
   rigid->bodies.push_back(part);
@@ -211,8 +213,8 @@ TEST(PhysicsComponents, DestroyingAnEntityWithEveryTypeReleasesEachThingOnce) {
   EXPECT_EQ(physics.world->GetBodyCount(), 0);
   ASSERT_EQ(physics.goodbyes.fixtures.size(), 3u);
   for (const auto& [fixture, count] : physics.goodbyes.fixtures) EXPECT_EQ(count, 1);
-  EXPECT_EQ(zqv::retiredWorlds(), std::vector<b2World*>{physics.world});
-  EXPECT_EQ(zqv::retiredListeners().size(), 1u);
+  EXPECT_EQ(physics.retired.worlds, std::vector<b2World*>{physics.world});
+  EXPECT_EQ(physics.retired.listeners.size(), 1u);
   EXPECT_EQ(*ground.cell(), 2) << "every handle to the ground was released but the test's own";
 }
 

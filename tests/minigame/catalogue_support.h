@@ -22,20 +22,17 @@ struct GoodbyeCounter : b2DestructionListener {
 };
 
 // A world to build bodies in. The test owns it until a removed
-// PhysicalWorld queues it; whatever is queued is deleted at the end.
+// PhysicalWorld queues it on `retired`, which deletes it at the end.
 struct Physics {
   Physics() : world(new b2World(b2Vec2(0.0f, -7.5f))) { world->SetDestructionListener(&goodbyes); }
   ~Physics() {
     bool queued = false;
-    for (b2World* retired : zqv::retiredWorlds()) {
-      if (retired == world) queued = true;
-      retired->SetDestructionListener(nullptr);
-      delete retired;
+    for (b2World* queuedWorld : retired.worlds) {
+      if (queuedWorld == world) queued = true;
+      queuedWorld->SetDestructionListener(nullptr);
     }
     if (!queued) delete world;
-    for (b2ContactListener* listener : zqv::retiredListeners()) delete listener;
-    zqv::retiredWorlds().clear();
-    zqv::retiredListeners().clear();
+    // `retired` deletes what was queued.
   }
   Physics(const Physics&) = delete;
   Physics& operator=(const Physics&) = delete;
@@ -54,6 +51,7 @@ struct Physics {
 
   b2World* world;
   GoodbyeCounter goodbyes;
+  zqv::RetiredWorlds retired;
 };
 
 template <class... T>

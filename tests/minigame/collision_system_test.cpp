@@ -58,7 +58,6 @@ struct CollisionPasses : testing::Test {
     system.reset();
     world->releaseManagers();
     scene.reset();
-    factory_support::deleteRetiredWorlds();
   }
 
   PhysicalWorld* physical(int i) const {

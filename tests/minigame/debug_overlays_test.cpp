@@ -107,10 +107,7 @@ struct OverlayLevel {
       scene->grounds.push_back(ground);
     }
   }
-  ~OverlayLevel() {
-    world->releaseManagers();
-    factory_support::deleteRetiredWorlds();
-  }
+  ~OverlayLevel() { world->releaseManagers(); }
   OverlayLevel(const OverlayLevel&) = delete;
   OverlayLevel& operator=(const OverlayLevel&) = delete;
 

@@ -51,7 +51,6 @@ struct Track {
     control.reset();
     world->releaseManagers();
     scene.reset();
-    factory_support::deleteRetiredWorlds();
   }
   Track(const Track&) = delete;
   Track& operator=(const Track&) = delete;

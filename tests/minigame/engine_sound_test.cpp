@@ -57,7 +57,6 @@ class EngineSoundTest : public testing::Test {
     world->releaseManagers();  // vehicles stop their layers while the manager lives
     system.reset();
     GetKernel()->m_manSound = previousManager;
-    factory_support::deleteRetiredWorlds();
     for (const std::string& name : files) cFileMan_MemData::Unregister(name);
   }
 

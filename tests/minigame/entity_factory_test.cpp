@@ -138,7 +138,7 @@ TEST(EntityFactory, UserDataNamesLiveEntitiesOnly) {
   EXPECT_EQ(Level::body(level.scene->grounds[2])->GetUserData().pointer, userDataOf(level.scene->grounds[2]));
 }
 
-TEST(EntityFactory, PhysicalWorldIsRetiredOnceAndLivesUntilTheGameObjectEnds) {
+TEST(EntityFactory, PhysicalWorldIsRetiredOnceOnItsSceneAndLivesUntilTheSceneGoes) {
   Level level;
   const EntityHandle& dynamics = level.scene->worlds[0];
   const auto* physical = dynamics.get()->getComponent<PhysicalWorld>();
@@ -155,17 +155,13 @@ TEST(EntityFactory, PhysicalWorldIsRetiredOnceAndLivesUntilTheGameObjectEnds) {
   const int32_t id = dynamics.get()->id;
   level.world->entities->destroyEntity(id);
   level.world->entities->destroyEntity(id);
-  EXPECT_EQ(retiredWorlds(), std::vector<b2World*>{physics});
-  EXPECT_EQ(retiredListeners().size(), 1u);
+  const RetiredWorlds& retired = level.scene->retiredWorlds;
+  EXPECT_EQ(retired.worlds, std::vector<b2World*>{physics});
+  EXPECT_EQ(retired.listeners.size(), 1u);
   EXPECT_EQ(physics->GetBodyCount(), 1) << "the ground's body is still there";
-
-  // The game object deletes the retired worlds once no entity is left.
-  Kocsi3D* game = new Kocsi3D("minigame");
+  // Every world waits for the scene, which goes after the entities.
   level.world->releaseManagers();
-  EXPECT_EQ(retiredWorlds().size(), 5u);
-  delete game;
-  EXPECT_TRUE(retiredWorlds().empty());
-  EXPECT_TRUE(retiredListeners().empty());
+  EXPECT_EQ(retired.worlds.size(), 5u);
 }
 
 TEST(EntityFactory, FixedMassKeepsTheCentreAndScalesTheInertia) {

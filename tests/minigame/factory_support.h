@@ -26,15 +26,6 @@ struct ModeScope {
   zqv::antMenu menu;
 };
 
-// What the game object does at its end: the retired Box2D worlds and
-// listeners are deleted once no entity is left.
-inline void deleteRetiredWorlds() {
-  for (b2World* retired : zqv::retiredWorlds()) delete retired;
-  for (b2ContactListener* listener : zqv::retiredListeners()) delete listener;
-  zqv::retiredWorlds().clear();
-  zqv::retiredListeners().clear();
-}
-
 // Four wheels of radius 0.4, 1.2 either side of the middle, mounted 1.05
 // below them: the test cars' wheel layout.
 inline void fitTestWheels(zqv::CarDefinition& row) {
@@ -58,8 +49,7 @@ struct Level {
     }
   }
   ~Level() {
-    world->releaseManagers();
-    deleteRetiredWorlds();
+    world->releaseManagers();  // the scene deletes the retired worlds after
   }
   Level(const Level&) = delete;
   Level& operator=(const Level&) = delete;

@@ -187,5 +187,4 @@ TEST(GameObject, TearDownSendsNoEntityEventsAndClearsThePointers) {
   EXPECT_EQ(destroyed, 0);
   EXPECT_EQ(g_kocsi3D, nullptr);
   EXPECT_EQ(g_scene, nullptr);
-  EXPECT_TRUE(retiredWorlds().empty());
 }

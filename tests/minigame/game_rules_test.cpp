@@ -53,7 +53,6 @@ struct RuleRun {
   ~RuleRun() {
     world->releaseManagers();
     scene.reset();
-    factory_support::deleteRetiredWorlds();
     game.reset();
     g_scene = nullptr;
   }

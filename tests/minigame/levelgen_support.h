@@ -61,7 +61,6 @@ struct Editor {
     editor.reset();
     world->releaseManagers();
     scene.reset();
-    factory_support::deleteRetiredWorlds();
   }
   Editor(const Editor&) = delete;
   Editor& operator=(const Editor&) = delete;

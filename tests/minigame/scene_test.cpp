@@ -32,10 +32,7 @@ struct InitScene {
       : mode(type), world(new ecs::World()), scene(std::make_unique<Scene>()) {
     scene->init(world.get());
   }
-  ~InitScene() {
-    world->releaseManagers();
-    factory_support::deleteRetiredWorlds();
-  }
+  ~InitScene() { world->releaseManagers(); }
   InitScene(const InitScene&) = delete;
   InitScene& operator=(const InitScene&) = delete;
 

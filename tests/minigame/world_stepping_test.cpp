@@ -45,7 +45,6 @@ struct Stepping {
     stepper.reset();
     world->releaseManagers();
     scene.reset();
-    factory_support::deleteRetiredWorlds();
   }
   Stepping(const Stepping&) = delete;
   Stepping& operator=(const Stepping&) = delete;

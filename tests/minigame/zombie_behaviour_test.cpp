@@ -42,7 +42,6 @@ struct ZombieFigure : testing::Test {
     anim.reset();
     world->releaseManagers();
     scene.reset();
-    factory_support::deleteRetiredWorlds();
   }
 
   b2World* physics() const { return scene->worlds[0].get()->getComponent<PhysicalWorld>()->world; }

@@ -60,7 +60,7 @@ void cArtworkEditorHost::updateEditModes(const sPointerEvents& events, float sec
 
 void cArtworkEditorHost::releasePointer(const sPointerEvents& events) {
   cEditor2& editor = *m_editor;
-  sArtworkUpdateState& state = ArtworkUpdateState();
+  sArtworkUpdateState& state = updateState;
   std::string& tool = editor.tool;
   if (tool == "moveplacenow" || tool == "moveplacenow_poly") tool = editor.editMode == "editMesh" ? "create" : "none";
   if (tool == "select" && editor.itemFlag != 0) selectionMarker = 0;
@@ -98,7 +98,7 @@ void cArtworkEditorHost::releasePointer(const sPointerEvents& events) {
 
 void cArtworkEditorHost::pressPointer(const sPointerEvents& events) {
   cEditor2& editor = *m_editor;
-  sArtworkUpdateState& state = ArtworkUpdateState();
+  sArtworkUpdateState& state = updateState;
   const std::string& tool = editor.tool;
   if (tool != "moveplacenow" && tool != "moveplacenow_poly") {
     state.dragReference[0] = events.position[0];
@@ -150,7 +150,7 @@ void cArtworkEditorHost::pressPointer(const sPointerEvents& events) {
 
 void cArtworkEditorHost::startPanelPlacement() {
   cEditor2& editor = *m_editor;
-  sArtworkUpdateState& state = ArtworkUpdateState();
+  sArtworkUpdateState& state = updateState;
   // The first press on the playfield, or the first movement of a held
   // pointer: the drag reference is not renewed in this mode.
   const float dx = state.lastPress[0] - state.dragReference[0];
@@ -289,7 +289,7 @@ void cArtworkEditorHost::transformByVR() {
 
 void cArtworkEditorHost::transformByGamepad(float seconds) {
   cEditor2& editor = *m_editor;
-  sArtworkUpdateState& state = ArtworkUpdateState();
+  sArtworkUpdateState& state = updateState;
   if (state.cursorStarted == 0) {
     state.cursorStarted = 1;
     state.cursor = state.previousCursor = {0.0f, placeHeight, 0.0f};
@@ -333,7 +333,7 @@ void cArtworkEditorHost::transformByGamepad(float seconds) {
 
 void cArtworkEditorHost::dragPointer(const sPointerEvents& events) {
   cEditor2& editor = *m_editor;
-  sArtworkUpdateState& state = ArtworkUpdateState();
+  sArtworkUpdateState& state = updateState;
   const float screenX = events.position[0] - state.dragReference[0];
   const float screenY = events.position[1] - state.dragReference[1];
   state.dragReference[0] = events.position[0];

@@ -24,8 +24,8 @@ namespace zqv {
 class cEditor2;
 class cRivovidTable;
 
-// What the editor's frame keeps from one frame to the next: one for the
-// process (one editor is open at a time), made on first use.
+// What the editor's frame keeps from one frame to the next; the host keeps
+// it beside the editor it steps.
 struct sArtworkUpdateState {
   VECTOR3 pressPoint{0, 0, 0};  // the playfield point of the last press
   int32_t selectPressed = 0;
@@ -39,7 +39,6 @@ struct sArtworkUpdateState {
   float previousStickSum[2] = {0, 0};
   int32_t helpSeenGamepad = -1;  // gamepadActive when the help was last refreshed
 };
-sArtworkUpdateState& ArtworkUpdateState();
 
 class cArtworkEditorHost : public ArtworkEditorHolder {
  public:
@@ -157,6 +156,9 @@ class cArtworkEditorHost : public ArtworkEditorHolder {
   int32_t vrActive = 0;
   VECTOR3 vrPoint{0, 0, 0};
   int32_t helpVisible = 0;
+  // What this frame leaves for the next (press point, drag reference,
+  // gamepad cursor, capture).
+  sArtworkUpdateState updateState;
 
  private:
   void OnDialogControl(const std::string& control);

@@ -47,11 +47,6 @@ float Positive(float degrees) {
 
 }  // namespace
 
-sArtworkUpdateState& ArtworkUpdateState() {
-  static sArtworkUpdateState state;
-  return state;
-}
-
 // ---- gathering ------------------------------------------------------------------------
 
 void cArtworkEditorHost::gatherInput() {
@@ -274,7 +269,7 @@ void cArtworkEditorHost::updateCamera(float seconds) {
 
 cArtworkEditorHost::sPointerEvents cArtworkEditorHost::readPointer() {
   sPointerEvents events;
-  sArtworkUpdateState& state = ArtworkUpdateState();
+  sArtworkUpdateState& state = updateState;
   cXControll* input = Input();
   if (pressConsumed == 0) {
     for (int32_t id = 0; id < kInputTouches; ++id) {

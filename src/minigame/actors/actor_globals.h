@@ -24,7 +24,8 @@ b2Body* actorMainBody(const ecs::Entity* entity);
 jzvrender* actorRenderer(const antMenu& menu);
 
 // What the enemies play and ask of the sound sources. The default port
-// plays through the front end's game object; tests put their own in.
+// plays through the front end's game object; the front end keeps it and
+// takes a test's recorder in its place (antMenu::actorSounds).
 class ActorSoundPort {
  public:
   virtual ~ActorSoundPort() = default;
@@ -32,9 +33,6 @@ class ActorSoundPort {
                     float volume);
   virtual bool isPlaying(const antMenu& menu, int32_t source);
 };
-// The port in use; null puts the default back.
-ActorSoundPort& actorSounds();
-void setActorSounds(ActorSoundPort* port);
 
 // The renderer's animation table as the enemies load it: a name is a model
 // whose meshes are the frames.

@@ -28,21 +28,6 @@ void ActorSoundPort::play(const antMenu& menu, const std::string& name, int32_t 
 bool ActorSoundPort::isPlaying(const antMenu& menu, int32_t source) { return menu.isSoundPlaying(source); }
 
 namespace {
-ActorSoundPort*& currentSoundPort() {
-  static ActorSoundPort* port = nullptr;  // process-wide: the hook tests put their own port in through
-  return port;
-}
-}  // namespace
-
-ActorSoundPort& actorSounds() {
-  static ActorSoundPort fallback;  // process-wide: the default port keeps no state
-  ActorSoundPort* port = currentSoundPort();
-  return port != nullptr ? *port : fallback;
-}
-
-void setActorSounds(ActorSoundPort* port) { currentSoundPort() = port; }
-
-namespace {
 
 constexpr const char* kSoldierSourceFile = "src/minigame/actors/soldier_setup.cpp";
 

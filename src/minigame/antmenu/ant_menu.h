@@ -16,6 +16,7 @@
 
 #include "gfx/shader.h"
 #include "kernel/locks.h"
+#include "minigame/actors/actor_globals.h"
 #include "minigame/components/actor_records.h"
 #include "minigame/frontend/delayed_calls.h"
 #include "minigame/frontend/front_end_save.h"
@@ -397,7 +398,13 @@ class antMenu : public iXShaderCallback {
   FrontEndRunValues& runValues();
   std::vector<cSplinePath>& routes();
 
+  // The enemies' sound port: a test's recorder when set, else the default
+  // that plays through the owner.
+  ActorSoundPort& actorSounds() { return soundPort != nullptr ? *soundPort : defaultSounds; }
+
   Kocsi3D* owner = nullptr;
+  ActorSoundPort* soundPort = nullptr;  // not owned; null for the default
+  ActorSoundPort defaultSounds;
   ArcadeDevices* arcadeDevices = nullptr;           // the kernel's input when null
   std::unique_ptr<ArcadeDevices> kernelDevices;     // made by the first poll without arcadeDevices
   std::unique_ptr<FrontEndRunValues> ownRunValues;  // only without an owner

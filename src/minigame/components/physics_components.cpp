@@ -2,6 +2,7 @@
 
 #include <box2d/b2_body.h>
 #include <box2d/b2_world.h>
+#include <box2d/b2_world_callbacks.h>
 
 #include <algorithm>
 
@@ -20,19 +21,18 @@ void destroyBody(b2Body* body) {
   if (body != nullptr) body->GetWorld()->DestroyBody(body);
 }
 
-std::vector<b2World*>& retiredWorlds() {
-  static std::vector<b2World*> worlds;  // process-wide: they outlive the level that retired them
-  return worlds;
+RetiredWorlds::~RetiredWorlds() {
+  for (b2World* retired : worlds) delete retired;
+  for (b2ContactListener* retired : listeners) delete retired;
 }
 
-std::vector<b2ContactListener*>& retiredListeners() {
-  static std::vector<b2ContactListener*> listeners;  // process-wide, beside their worlds
-  return listeners;
+void RetiredWorlds::retire(b2World* world, b2ContactListener* listener) {
+  appendOnce(worlds, world);
+  appendOnce(listeners, listener);
 }
 
 PhysicalWorld::~PhysicalWorld() {
-  appendOnce(retiredWorlds(), world);
-  appendOnce(retiredListeners(), listener);
+  if (retiredTo != nullptr) retiredTo->retire(world, listener);
 }
 
 RigidBody::~RigidBody() {

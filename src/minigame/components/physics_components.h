@@ -41,12 +41,19 @@ struct extraCollider {
 
 namespace zqv {
 
-// Process-wide lists of the Box2D worlds and contact listeners of removed
-// PhysicalWorld components, each held once. Bodies of other components may
-// still need their world while a level is torn down, so the game object
-// deletes them after its entities and systems are gone.
-std::vector<b2World*>& retiredWorlds();
-std::vector<b2ContactListener*>& retiredListeners();
+// The Box2D worlds and contact listeners of removed PhysicalWorld
+// components, each held once. Bodies of other components may still need
+// their world while a level is torn down, so the owner (the scene) deletes
+// them when it goes, after its entities.
+struct RetiredWorlds {
+  RetiredWorlds() = default;
+  RetiredWorlds(const RetiredWorlds&) = delete;
+  RetiredWorlds& operator=(const RetiredWorlds&) = delete;
+  ~RetiredWorlds();
+  void retire(b2World* world, b2ContactListener* listener);
+  std::vector<b2World*> worlds;
+  std::vector<b2ContactListener*> listeners;
+};
 
 // Destroys the body through its own world; nothing for null.
 void destroyBody(b2Body* body);
@@ -56,7 +63,8 @@ struct PhysicalWorld {
   PhysicalWorld(b2World* world, b2ContactListener* listener) : world(world), listener(listener) {}
   PhysicalWorld(const PhysicalWorld&) = delete;
   PhysicalWorld& operator=(const PhysicalWorld&) = delete;
-  // Queues the world and the listener for deletion; deletes neither.
+  // Queues the world and the listener on retiredTo; deletes neither (with
+  // no list, whoever made them keeps them).
   ~PhysicalWorld();
 
   double lastStep = 0;  // the stepper's fixed step, in seconds
@@ -64,6 +72,7 @@ struct PhysicalWorld {
   b2ContactListener* listener;
   std::vector<util::HandlePair<ecs::Entity>> contacts;  // pairs that began touching this step
   uint8_t stepping = 1;                                 // 0: the stepper leaves this world alone
+  RetiredWorlds* retiredTo = nullptr;                   // the scene's list; outlives the entities
 };
 
 // The entity's bodies, the first its main one; each body's user data holds

@@ -11,6 +11,7 @@
 #include "minigame/framework/ecs/entity_manager.h"
 #include "minigame/framework/ecs/world.h"
 #include "minigame/render/debug_draw.h"
+#include "minigame/scene/scene.h"
 #include "minigame/systems/contact_listener.h"
 
 namespace zqv {
@@ -54,7 +55,8 @@ void EntityFactory::createPhysicalWorld(EntityHandle& out) {
   setEntityName(out, "dynamics");
   auto* listener = new MyContactListener(out);
   auto* physics = new b2World(b2Vec2(0.0f, -7.5f));
-  entity->addComponent<PhysicalWorld>(physics, listener);
+  PhysicalWorld* physical = entity->addComponent<PhysicalWorld>(physics, listener);
+  if (scene != nullptr) physical->retiredTo = &scene->retiredWorlds;
   physics->SetContactListener(listener);
   listener->filter = std::make_unique<MyContactFilter>(out);
   physics->SetContactFilter(listener->filter.get());

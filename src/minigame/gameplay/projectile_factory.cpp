@@ -34,6 +34,36 @@ void launch(b2Body* body, const VECTOR2& velocity, float angularVelocity) {
   if (velocity.x != 0 || velocity.y != 0) body->SetAwake(true);
 }
 
+// A meteor's or a gun bullet's track bullet: on its ground and track, with
+// a collider and collision state, a fast dynamic body of the one shape and
+// mass launched with the velocity, and the bonus and collectable parts.
+struct TrackBullet {
+  const b2Shape& shape;
+  b2Filter filter;
+  float mass;
+  VECTOR2 velocity;
+  float angularVelocity;
+  int32_t collectKind;
+  float fade;  // the collectable's fade
+};
+
+void buildTrackBullet(ecs::Entity& entity, b2World* physics, const EntityHandle& out, const EntityHandle& ground,
+                      const VECTOR2& position, int32_t track, const TrackBullet& bullet) {
+  entity.addComponent<GroundInfo>(ground);
+  entity.addComponent<CarInfo>();
+  addProjectilePart<extraTrackInfo>(entity, 0, track);
+  addProjectilePart<extraCollider>(entity);
+  entity.addComponent<CollisionState>(ground);
+  b2Body* body = createBody(physics, b2_dynamicBody, position.x, position.y, out);
+  body->SetBullet(true);
+  addFixture(body, bullet.shape, 0.86f, 0.0f, 1.0f, false, bullet.filter);
+  setBodyMass(body, bullet.mass);
+  addBodyComponents(entity, body, true);
+  launch(body, bullet.velocity, bullet.angularVelocity);
+  entity.addComponent<Bonus>()->condition = -0.1f;
+  entity.addComponent<Collectable>(static_cast<uint8_t>(bullet.collectKind))->fade = bullet.fade;
+}
+
 }  // namespace
 
 void EntityFactory::createProjectile(EntityHandle& out, EntityHandle physicalWorld, EntityHandle ground,
@@ -42,25 +72,15 @@ void EntityFactory::createProjectile(EntityHandle& out, EntityHandle physicalWor
   b2World* physics = nullptr;
   ecs::Entity* entity = beginEntity(out, physicalWorld, "projectile", physics);
   if (entity == nullptr) return;
-  entity->addComponent<GroundInfo>(ground);
   entity->addComponent<Sound>("meteor");
-  entity->addComponent<CarInfo>();
   entity->addComponent<extraInfo>()->scale = 2.0f * static_cast<float>(NextRandom() % 1000) / 1000.0f + 1.0f;
-  addProjectilePart<extraTrackInfo>(*entity, 0, track);
-  addProjectilePart<extraCollider>(*entity);
-  entity->addComponent<CollisionState>(ground);
-  b2Body* body = createBody(physics, b2_dynamicBody, position.x, position.y, out);
-  body->SetBullet(true);
   b2PolygonShape box;
   const b2Vec2 corners[4] = {
       {-halfSize, -halfSize}, {-halfSize, halfSize}, {halfSize, halfSize}, {halfSize, -halfSize}};
   box.Set(corners, 4);
-  addFixture(body, box, 0.86f, 0.0f, 1.0f, false, side == 1 ? scene->filterKind81() : scene->filterKind8());
-  setBodyMass(body, 50.0f);
-  addBodyComponents(*entity, body, true);
-  launch(body, velocity, angularVelocity);
-  entity->addComponent<Bonus>()->condition = -0.1f;
-  entity->addComponent<Collectable>(static_cast<uint8_t>(collectKind))->fade = collectKind != 0 ? 0.5f : 0.0f;
+  const b2Filter filter = side == 1 ? scene->filterKind81() : scene->filterKind8();
+  buildTrackBullet(*entity, physics, out, ground, position, track,
+                   {box, filter, 50.0f, velocity, angularVelocity, collectKind, collectKind != 0 ? 0.5f : 0.0f});
 }
 
 void EntityFactory::createGolfBall(EntityHandle& out, EntityHandle physicalWorld, EntityHandle ground,
@@ -90,22 +110,12 @@ void EntityFactory::createGunBullet(EntityHandle& out, EntityHandle physicalWorl
   b2World* physics = nullptr;
   ecs::Entity* entity = beginEntity(out, physicalWorld, "gunbullet", physics);
   if (entity == nullptr) return;
-  entity->addComponent<GroundInfo>(ground);
-  entity->addComponent<CarInfo>();
-  addProjectilePart<extraTrackInfo>(*entity, 0, track);
-  addProjectilePart<extraCollider>(*entity);
-  entity->addComponent<CollisionState>(ground);
-  b2Body* body = createBody(physics, b2_dynamicBody, start.x, start.y, out);
-  body->SetBullet(true);
   // The edge spans the firing distance from the body origin.
   b2EdgeShape edge;
   edge.SetTwoSided(b2Vec2(0.0f, 0.0f), b2Vec2(target.x - start.x, target.y - start.y));
-  addFixture(body, edge, 0.86f, 0.0f, 1.0f, false, track != 0 ? scene->filterKind81() : scene->filterKind8());
-  setBodyMass(body, 20.0f);
-  addBodyComponents(*entity, body, true);
-  launch(body, velocity, 0.0f);
-  entity->addComponent<Bonus>()->condition = -0.1f;
-  entity->addComponent<Collectable>(static_cast<uint8_t>(collectKind))->fade = 0.0f;
+  const b2Filter filter = track != 0 ? scene->filterKind81() : scene->filterKind8();
+  buildTrackBullet(*entity, physics, out, ground, start, track,
+                   {edge, filter, 20.0f, velocity, 0.0f, collectKind, 0.0f});
   entity->addComponent<extraGun>();
 }
 

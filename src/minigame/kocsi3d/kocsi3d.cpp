@@ -89,11 +89,6 @@ Kocsi3D::~Kocsi3D() {
   if (renderer != nullptr) renderer->tearDown();
   delete renderer;
   renderer = nullptr;
-  // The entities are gone: no body needs its Box2D world any more.
-  for (b2World* retired : retiredWorlds()) delete retired;
-  for (b2ContactListener* listener : retiredListeners()) delete listener;
-  retiredWorlds().clear();
-  retiredListeners().clear();
   gameControl.reset();
   collisionSystem.reset();
   dynamicsStepper.reset();

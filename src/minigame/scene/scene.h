@@ -14,6 +14,7 @@
 
 #include "math/vector.h"
 #include "minigame/components/actor_records.h"
+#include "minigame/components/physics_components.h"
 #include "minigame/framework/ecs/entity.h"
 #include "minigame/framework/util/signal.h"
 #include "minigame/gameplay/cards.h"
@@ -123,6 +124,10 @@ class Scene : public util::EventSet, public util::refCounted<1> {
   Scene& operator=(const Scene&) = delete;
   // Deletes the rule; the entities belong to the entity world.
   ~Scene() override;
+
+  // The Box2D worlds of removed "dynamics" entities; declared first, so they
+  // are deleted last, after everything else the scene holds.
+  RetiredWorlds retiredWorlds;
 
   // --- life cycle and level flow ---
   // The set-up: five physical worlds with a ground and a decor ground each,
