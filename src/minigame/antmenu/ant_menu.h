@@ -441,6 +441,14 @@ class antMenu : public iXShaderCallback {
   float effectTimers[3] = {};  // A, B, C: running while above 0
   float wreckTimer = 0;        // the run-end step's 20 s after a run has ended
   int32_t cameraResetFlag = 0;
+  // What the track segments write and read.
+  int32_t segmentNumber = 0;
+  int32_t trackValue = 0;      // the second track value of a segment being made
+  int32_t trackValueCopy = 0;  // the entered segment's
+  int32_t shownLevelNumber = 0;
+  int32_t perSegmentClock = 0;  // the scene's clocks restart in each segment
+  int32_t populatePowerups = 1;
+  int32_t populateStars = 1;
 
   // The player's level choices the scene reads.
   int32_t terrainVariant = 0;  // which base terrain and road files are read
