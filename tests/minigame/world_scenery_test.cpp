@@ -4,6 +4,8 @@
 #include <tinyxml2.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <set>
 
@@ -12,6 +14,7 @@
 #include "minigame/world/jzvrender.h"
 #include "minigame/world/road_surface.h"
 #include "minigame/world/stage_file.h"
+#include "model/dat_object.h"
 #include "model/object_optimization.h"
 #include "world_test_support.h"
 
@@ -256,6 +259,80 @@ TEST(RoadSurface, DeformationOffsetsStartAtTheSampleUnderTheMesh) {
   std::fill(std::begin(table), std::end(table), -7.0f);
   fillRoadOffsets({}, 3.0f, table, 32);
   EXPECT_EQ(table[0], -7.0f) << "no deformation yet: the table keeps its values";
+}
+
+}  // namespace
+}  // namespace zqv::worldtest
+
+namespace zqv::worldtest {
+namespace {
+
+// The generated world content, read through the engine's own readers.
+struct GeneratedWorld : Scenery {
+  void SetUp() override {
+    Scenery::SetUp();
+    SetModelReader(GetDATModelReader());
+  }
+  // Registers a generated file under its content name.
+  bool Use(const std::string& name) {
+    std::ifstream in(std::string(ZQV_GENERATED_CONTENT) + "/" + name, std::ios::binary);
+    if (!in) return false;
+    files.Add(name, std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    return true;
+  }
+  bool UseModel(const std::string& base) { return Use(base + ".dat") && Use(base + ".mat"); }
+};
+
+TEST_F(GeneratedWorld, StagesBackdropsAndRoadsAreThereAndReadable) {
+  const std::string items = "object/minigame/stages/items/";
+  for (const char* family : {"grass", "rock", "tree"}) {
+    for (int32_t k = 1; k <= 3; ++k) ASSERT_TRUE(UseModel(items + family + "0" + std::to_string(k))) << family << k;
+  }
+  for (const char* stage : {"items_medium_ios1", "items_medium_ios2", "items_medium_ios6", "items_medium_ios_g3"}) {
+    ASSERT_TRUE(Use(std::string("object/minigame/stages/") + stage + ".xml")) << stage;
+  }
+  // The stage's families load, and its scenery covers a flat ground.
+  tinyxml2::XMLDocument doc;
+  ASSERT_EQ(
+      doc.LoadFile((std::string(ZQV_GENERATED_CONTENT) + "/object/minigame/stages/items_medium_ios2.xml").c_str()),
+      tinyxml2::XML_SUCCESS);
+  const auto families = readStageObjects(doc);
+  ASSERT_EQ(families.size(), 3u);
+  for (const StageObjectEntry& entry : families) {
+    renderer->loadObjectFamily(entry.folder.c_str(), entry.name.c_str(), entry.count, 1);
+  }
+  for (const char* name : {"grass01", "rock03", "tree02"}) EXPECT_NE(Objects()->Lookup(name), nullptr) << name;
+  Ground(240, Flat);
+  jzvrender::stageItemNames[0] = "items_medium_ios2";
+  renderer->buildStageObjects();
+  EXPECT_GT(Projector().getCasters().size(), 20u);
+
+  // env2: its sky and its three canyon layers, and a marker never drawn.
+  ASSERT_TRUE(UseModel("object/minigame/env2/env2/env2"));
+  cObjectEntry* env2 = Objects()->Load("object/minigame/env2/env2/", "env2", "env2", 0, 0);
+  ASSERT_NE(env2, nullptr);
+  std::set<std::string> names;
+  for (cMesh* mesh = env2->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) names.insert(mesh->Name);
+  for (const char* name : {"sky", "canyon01", "canyon02", "canyon03", "alpha_water1", "pos_marker"}) {
+    EXPECT_EQ(names.count(name), 1u) << name;
+  }
+  for (int32_t env = 1; env <= 6; ++env) {
+    const std::string base = "object/minigame/env2/env" + std::to_string(env) + "/env" + std::to_string(env);
+    EXPECT_TRUE(UseModel(base)) << base;
+  }
+  const char* roads[6] = {"forest_1forest", "forest_2forest2", "forest_3desert",
+                          "forest_4snow",   "forest_5mount",   "forest_6mount2"};
+  for (int32_t k = 0; k < 6; ++k) {
+    const std::string base =
+        std::string("object/minigame/stages/roads/") + roads[k] + "/3/ut01" + std::to_string(k + 1);
+    EXPECT_TRUE(Use(base + ".tga")) << base;
+    EXPECT_TRUE(Use(base + "low.tga")) << base;
+  }
+  for (const char* base :
+       {"object/minigame/env/modes/akna", "object/minigame/env/items/coin", "object/minigame/env/flag/flag03",
+        "object/minigame/env/plane/siraly", "object/minigame/car/plane/plane", "object/minigame/env/chest/chest"}) {
+    EXPECT_TRUE(UseModel(base)) << base;
+  }
 }
 
 }  // namespace

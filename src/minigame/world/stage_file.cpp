@@ -3,6 +3,9 @@
 
 #include <tinyxml2.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "kernel/debug.h"
 
 namespace zqv {
@@ -85,6 +88,16 @@ int32_t stageChunkLength(const StageScenery& stage, int32_t x, int32_t columns, 
   if (l < 1) l = 1;
   if (l > columns && columns > 0) l = columns;
   return static_cast<int32_t>(l);
+}
+
+int32_t stageGroupCount(const StageGroup& group, int32_t draw, float density) {
+  // The file's counts are held in range before they become ints.
+  const float span = static_cast<float>(group.max) - static_cast<float>(group.min);
+  const float c = std::trunc(static_cast<float>(group.min) + static_cast<float>(draw) / 1000.0f * span);
+  if (c == 0) return 0;
+  const float n = std::roundf(density * c);
+  if (!(n > 0)) return 0;
+  return static_cast<int32_t>(std::min(n, static_cast<float>(kMaxStageGroupCount)));
 }
 
 }  // namespace zqv

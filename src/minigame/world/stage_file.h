@@ -61,4 +61,9 @@ std::vector<StageObjectEntry> readStageObjects(const tinyxml2::XMLDocument& doc)
 // chunk loop always ends.
 int32_t stageChunkLength(const StageScenery& stage, int32_t x, int32_t columns, int32_t draw);
 
+// The objects of one group in one chunk: c = min + draw / 1000 x (max -
+// min) truncated, then round(density x c); 0 to kMaxStageGroupCount.
+inline constexpr int32_t kMaxStageGroupCount = 10000;
+int32_t stageGroupCount(const StageGroup& group, int32_t draw, float density);
+
 }  // namespace zqv

@@ -38,7 +38,6 @@ constexpr float kSceneryDegrees = 0.017453292f;
 // A group's candidate grid is capped: a stage file's depth band or counts
 // must not make it allocate without bound.
 constexpr float kMaxAreaTenths = 20000.0f;
-constexpr int32_t kMaxGroupCount = 10000;
 
 struct SceneryGridPoint {
   float x;
@@ -159,7 +158,7 @@ void jzvrender::placeGroup(const StageGroup& group, const std::vector<std::strin
                            float y0, float z0, float width, float depth, float sx, float sy, float sz, int32_t fit,
                            float distance, std::vector<VECTOR3>* collisions, float normaly) {
   if (names.empty() || count <= 0) return;
-  count = std::min(count, kMaxGroupCount);
+  count = std::min(count, kMaxStageGroupCount);
   const float areaW = std::clamp(width * 10.0f, 0.0f, kMaxAreaTenths);
   const float areaD = std::clamp(depth * 10.0f, 0.0f, kMaxAreaTenths);
   std::vector<SceneryGridPoint> candidates;
@@ -285,16 +284,11 @@ void jzvrender::buildStageObjects() {
   auto place = [&](const StageGroup& group, float density, int32_t x, int32_t length) {
     if (group.fit == 10 || group.names.empty()) return;
     const int32_t draw = NextRandom() % 1000;
-    // Counts from the file are held in range before they become ints.
-    const float span = static_cast<float>(group.max) - static_cast<float>(group.min);
-    const float c = std::trunc(static_cast<float>(group.min) + static_cast<float>(draw) / 1000.0f * span);
-    if (c == 0) return;
-    const float n = std::roundf(density * c);
-    if (n == 0 || !(n > 0)) return;
+    const int32_t n = stageGroupCount(group, draw, density);
+    if (n == 0) return;
     std::vector<VECTOR3>* collisions =
         group.collGroup == 0 || group.collGroup == 1 ? &collisionLists[group.collGroup] : nullptr;
-    placeGroup(group, group.names, static_cast<int32_t>(std::min(n, static_cast<float>(kMaxGroupCount))),
-               static_cast<float>(x) / 2.0f + values.buildRangeStart, 100.0f, group.minz,
+    placeGroup(group, group.names, n, static_cast<float>(x) / 2.0f + values.buildRangeStart, 100.0f, group.minz,
                static_cast<float>(length) / 2.0f, group.maxz - group.minz, group.size, group.size, group.size,
                group.fit, group.distance, collisions, group.normaly);
   };
