@@ -77,27 +77,34 @@ void fillRoadOffsets(const std::vector<float>& deformation, float x, float* tabl
   }
 }
 
-void jzvrender::setShadowmapRoadValues(float x) {
+namespace {
+
+// The shown ground's offsets from x into the table and the named shader's
+// "roadYOffset"; the shader for its own values, null when there is none or
+// no ground piece.
+cShader* sendRoadOffsets(cManShader* shaders, float x, float* table, int32_t count, const char* shaderName) {
   const HeightMap2d* map = shownGroundMap();
-  if (map == nullptr) return;
-  fillRoadOffsets(map->deformation, x, shadowmapRoadOffsets.data(), static_cast<int32_t>(shadowmapRoadOffsets.size()));
-  cShader* shader = shaders != nullptr ? shaders->Search("shadowmap") : nullptr;
+  if (map == nullptr) return nullptr;
+  fillRoadOffsets(map->deformation, x, table, count);
+  cShader* shader = shaders != nullptr ? shaders->Search(shaderName) : nullptr;
+  if (shader == nullptr) return nullptr;
+  if (cShaderVariable* offsets = shader->findVariable("roadYOffset")) offsets->setFloat(table, count);
+  return shader;
+}
+
+}  // namespace
+
+void jzvrender::setShadowmapRoadValues(float x) {
+  cShader* shader = sendRoadOffsets(shaders, x, shadowmapRoadOffsets.data(),
+                                    static_cast<int32_t>(shadowmapRoadOffsets.size()), "shadowmap");
   if (shader == nullptr) return;
-  if (cShaderVariable* offsets = shader->findVariable("roadYOffset")) {
-    offsets->setFloat(shadowmapRoadOffsets.data(), static_cast<int32_t>(shadowmapRoadOffsets.size()));
-  }
   if (cShaderVariable* extra = shader->findVariable("useextracolor")) extra->setInt(minigameMode() == 5 ? 1 : 0);
 }
 
 void jzvrender::setRoadDeformValues(float x) {
-  const HeightMap2d* map = shownGroundMap();
-  if (map == nullptr) return;
-  fillRoadOffsets(map->deformation, x, roadDeformOffsets.data(), static_cast<int32_t>(roadDeformOffsets.size()));
-  cShader* shader = shaders != nullptr ? shaders->Search("roaddeform") : nullptr;
+  cShader* shader = sendRoadOffsets(shaders, x, roadDeformOffsets.data(),
+                                    static_cast<int32_t>(roadDeformOffsets.size()), "roaddeform");
   if (shader == nullptr) return;
-  if (cShaderVariable* offsets = shader->findVariable("roadYOffset")) {
-    offsets->setFloat(roadDeformOffsets.data(), static_cast<int32_t>(roadDeformOffsets.size()));
-  }
   if (cShaderVariable* base = shader->findVariable("basex")) base->setFloat(x);
 }
 

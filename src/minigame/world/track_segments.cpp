@@ -358,7 +358,7 @@ void jzvrender::populateAround(int32_t k) {
 namespace {
 
 // The population's common start: the segment's range and level seed.
-antMenu* beginPopulation(jzvrender& r, const TrackSegment& s) {
+antMenu* beginPopulation(const TrackSegment& s) {
   jzvrender::values.populationStartX = s.worldStartX;
   antMenu* front = segmentFrontEnd();
   if (front != nullptr) {
@@ -366,19 +366,26 @@ antMenu* beginPopulation(jzvrender& r, const TrackSegment& s) {
     front->trackLength = s.trackLength;
     front->updateLevelSeed();
   }
-  (void)r;
   return front;
 }
 
 int32_t populationStart() { return static_cast<int32_t>(jzvrender::values.populationStartX); }
 
-EditorControlSystem* editorSystem() { return g_kocsi3D != nullptr ? g_kocsi3D->editorControl.get() : nullptr; }
+// A placement stream continues from the states of the segments before
+// index, summed with 32-bit wrap.
+uint32_t streamStart(const qvector<TrackSegment>& segments, int32_t index, int32_t TrackSegment::*state) {
+  uint32_t stream = 0;
+  for (int32_t i = 0; i < index; ++i) stream += static_cast<uint32_t>(segments[i].*state);
+  return stream;
+}
+
+EditorControlSystem* segmentEditorSystem() { return g_kocsi3D != nullptr ? g_kocsi3D->editorControl.get() : nullptr; }
 
 }  // namespace
 
 void jzvrender::placeSegmentSoldiers(int32_t index) {
   TrackSegment& s = segments[index];
-  antMenu* front = beginPopulation(*this, s);
+  antMenu* front = beginPopulation(s);
   if (modeSettings().soldiersEnabled != 0 && front != nullptr) {
     front->trackLength = static_cast<int32_t>(s.worldEndX - s.worldStartX);
     front->initSoldiers(0);
@@ -388,13 +395,9 @@ void jzvrender::placeSegmentSoldiers(int32_t index) {
 
 void jzvrender::placeSegmentPowerups(int32_t index) {
   TrackSegment& s = segments[index];
-  antMenu* front = beginPopulation(*this, s);
-  // The stream continues from the states of the segments before this one,
-  // summed with 32-bit wrap.
-  uint32_t stream = 0;
-  for (int32_t i = 0; i < index; ++i) stream += static_cast<uint32_t>(segments[i].powerupStreamState);
-  EditorControlSystem* editor = editorSystem();
-  if (editor != nullptr) editor->powerupStream = stream;
+  antMenu* front = beginPopulation(s);
+  EditorControlSystem* editor = segmentEditorSystem();
+  if (editor != nullptr) editor->powerupStream = streamStart(segments, index, &TrackSegment::powerupStreamState);
   if (g_scene != nullptr && front != nullptr) {
     g_scene->placePowerups(front->levelSeed, populationStart(), populationStart() + front->trackLength);
   }
@@ -404,7 +407,7 @@ void jzvrender::placeSegmentPowerups(int32_t index) {
 
 void jzvrender::placeSegmentStars(int32_t index) {
   TrackSegment& s = segments[index];
-  antMenu* front = beginPopulation(*this, s);
+  antMenu* front = beginPopulation(s);
   if (g_scene != nullptr && front != nullptr) {
     g_scene->placeStars(front->levelSeed, populationStart(), populationStart() + front->trackLength);
   }
@@ -413,11 +416,9 @@ void jzvrender::placeSegmentStars(int32_t index) {
 
 void jzvrender::placeSegmentFuel(int32_t index) {
   TrackSegment& s = segments[index];
-  antMenu* front = beginPopulation(*this, s);
-  uint32_t stream = 0;
-  for (int32_t i = 0; i < index; ++i) stream += static_cast<uint32_t>(segments[i].fuelStreamState);
-  EditorControlSystem* editor = editorSystem();
-  if (editor != nullptr) editor->fuelStream = stream;
+  antMenu* front = beginPopulation(s);
+  EditorControlSystem* editor = segmentEditorSystem();
+  if (editor != nullptr) editor->fuelStream = streamStart(segments, index, &TrackSegment::fuelStreamState);
   if (g_scene != nullptr && front != nullptr) {
     g_scene->placeFuel(front->levelSeed, populationStart(), populationStart() + front->trackLength);
   }
@@ -427,7 +428,7 @@ void jzvrender::placeSegmentFuel(int32_t index) {
 
 void jzvrender::placeSegmentHazards(int32_t index) {
   TrackSegment& s = segments[index];
-  antMenu* front = beginPopulation(*this, s);
+  antMenu* front = beginPopulation(s);
   const MinigameModeSettings& mode = modeSettings();
   if (g_scene != nullptr && front != nullptr) {
     const int32_t x0 = populationStart();
