@@ -135,6 +135,27 @@ TEST_F(Segments, ModeFiveCapsTheBonusFactorAtTen) {
   EXPECT_FLOAT_EQ(Front().score, 10 * 30 * 10 + 10 * 1000);
 }
 
+TEST_F(Segments, ALevelStartThatKeepsTheWorldForgetsEntriesAndPopulations) {
+  ASSERT_EQ(renderer->segments[0].entered, 1);
+  EXPECT_EQ(renderer->segments[0].hasWorld, 1);
+  EXPECT_EQ(jzvrender::values.slotSegments[0], 0);
+  At(0.0f);
+  At(463.0f);
+  ASSERT_GE(renderer->segments.size(), 2u);
+  ASSERT_EQ(renderer->segments[1].entered, 1);
+  jzvrender::values.worldKept = 1;
+  renderer->resetSegments();
+  EXPECT_EQ(renderer->segments[0].entered, 1);
+  EXPECT_EQ(renderer->segments[1].entered, 0);
+  EXPECT_EQ(renderer->segments[0].soldiersPlaced, 1);
+  EXPECT_EQ(renderer->segments[1].hazardsPlaced, 0);
+  EXPECT_EQ(renderer->segments[1].hasWorld, 1) << "the worlds stay";
+  EXPECT_EQ(jzvrender::values.lastProcessedSegment, -1);
+  EXPECT_EQ(jzvrender::values.shownSlot, -1);
+  EXPECT_EQ(jzvrender::values.preparationBusy, 1);
+  EXPECT_EQ(renderer->lastEnteredSegment, 0);
+}
+
 TEST_F(Segments, PlacementStreamsContinueFromTheSumOfEarlierSegments) {
   for (int32_t k = 0; k < 3; ++k) At(Trigger(renderer->newestSegment) - 36.0f);
   ASSERT_GE(renderer->segments.size(), 4u);

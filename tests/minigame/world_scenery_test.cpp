@@ -9,6 +9,7 @@
 #include <memory>
 #include <set>
 
+#include "gfx/texture.h"
 #include "kernel/random.h"
 #include "minigame/render/ray_shadow.h"
 #include "minigame/world/jzvrender.h"
@@ -232,6 +233,25 @@ TEST_F(Scenery, BatchesSplitAtDepthEightAndThirtyUnits) {
   EXPECT_EQ(renderer->layerBatches[0][0].front()->batchNumber, 2);
   EXPECT_TRUE(renderer->layerBatches[0][1].empty());
   renderer->releaseAllSlots();
+}
+
+TEST_F(Scenery, RoadMeshesWithoutShadowsLoseTheirShadowSlots) {
+  Ground(60, Flat);
+  cTexture shadow;
+  cTexture extra;
+  cObjectEntry* road = Projector().object;
+  ASSERT_NE(road, nullptr);
+  int32_t meshes = 0;
+  for (cMesh* mesh = road->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next, ++meshes) {
+    mesh->SetTexture(1, &shadow);
+    mesh->SetTexture(2, &extra);
+  }
+  ASSERT_GT(meshes, 1);
+  renderer->applyRoadSurface();  // no front end: no shadow map
+  for (cMesh* mesh = road->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
+    EXPECT_EQ(mesh->RenderState->Textures[1], nullptr);
+    EXPECT_EQ(mesh->RenderState->Textures[2], nullptr);
+  }
 }
 
 TEST(RoadSurface, TexturesByEnvironmentAndDetail) {
