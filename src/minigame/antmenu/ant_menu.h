@@ -443,8 +443,7 @@ class antMenu : public iXShaderCallback {
   int32_t cameraResetFlag = 0;
   // What the track segments write and read.
   int32_t segmentNumber = 0;
-  int32_t trackValue = 0;      // the second track value of a segment being made
-  int32_t trackValueCopy = 0;  // the entered segment's
+  int32_t trackValue = 0;  // the second track value of a segment being made
   int32_t shownLevelNumber = 0;
   int32_t perSegmentClock = 0;  // the scene's clocks restart in each segment
   int32_t populatePowerups = 1;

@@ -274,7 +274,7 @@ void jzvrender::updateSegments() {
       }
       values.lastProcessedSegment = k;
       setEnvironment(s.environment);
-      if (front != nullptr) front->trackValueCopy = s.trackValue;
+      values.trackValue = s.trackValue;  // the front end's copy, read by the road band
       if (mode == 3 && k > 0) carryDeformation(segments[k - 1], s);
     }
     if (k != values.currentSegment && s.hasWorld == 1) {
