@@ -549,6 +549,13 @@ class antMenu : public iXShaderCallback {
   // The world minimum x of the mesh last drawn with "shadowmap" and, less 1,
   // with "roaddeform": the renderer's road uniforms take them.
   float roadUniformMinX[2] = {0, 0};
+  // What the track segments write and read.
+  int32_t segmentNumber = 0;
+  int32_t trackValue = 0;  // the second track value of a segment being made
+  int32_t shownLevelNumber = 0;
+  int32_t perSegmentClock = 0;  // the scene's clocks restart in each segment
+  int32_t populatePowerups = 1;
+  int32_t populateStars = 1;
 
   // The player's level choices the scene reads.
   int32_t terrainVariant = 0;  // which base terrain and road files are read

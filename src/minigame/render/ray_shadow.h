@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,8 @@ class cRayShadow {
   uint8_t staticFlag;
   uint8_t lazyTargets = 0;
   float originX = 0.0f;
+  // Names the stage file blocks; kept, nothing reads them yet.
+  std::set<std::string> blockList;
 
  private:
   std::string segmentTextureName(int32_t s) const;

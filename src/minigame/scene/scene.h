@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -329,6 +330,15 @@ class Scene : public util::EventSet, public util::refCounted<1> {
   float pauseCountdown = 0;
   SoldierSlot soldierSlots[32];
   std::map<float, int32_t> markers;  // by x
+  std::set<std::string> rampNames;   // the ramp models the stage pass met
+  // What the track segments write.
+  double levelClock = 0;
+  double totalClock = 0;
+  float segmentEndX = 0;
+  int32_t segmentEndFlag = 0;
+  int32_t stageValue = 0;  // mode 6: the segment reached, 1 to 3
+  float bonusFactor = 1;   // mode 6's entry bonus
+  int32_t levelValue = 0;
   int32_t currentPlayable = 2;
   int32_t currentGround = 3;
 

@@ -49,6 +49,8 @@ class cObjectEntry;
 class cTexture;
 class cLineBatch;
 struct GFXVertexBuffer;
+struct MATRIX4;
+struct StageGroup;
 
 // A meteor impact: the level object pass flies its five lava fragments out
 // of it for a second.
@@ -67,11 +69,34 @@ struct WorldLabel {
   float colour[4] = {1, 1, 1, 1};
 };
 
-// One track segment's record; filled by the segment logic.
+// One track segment: a stretch of ground with its own world in a slot.
 struct TrackSegment {
-  float startX = 0;
-  float endX = 0;
-  int32_t slot = -1;
+  TrackSegment() = default;
+  TrackSegment(float triggerX, int32_t nextAdded, int32_t trackLength, int32_t trackValue, float worldStartX,
+               float worldEndX, int32_t levelNumber, int32_t environment, int32_t slot, int32_t groundPosition,
+               int32_t sampleCount);
+  float triggerX = 0;  // world x where it begins (half its ground position)
+  int32_t nextAdded = 0;
+  int32_t trackLength = 0;
+  int32_t trackValue = 0;
+  float worldStartX = 0;  // its world build's range
+  float worldEndX = 0;
+  int32_t levelNumber = 0;
+  int32_t environment = 0;
+  int32_t slot = 0;
+  int32_t hasWorld = 0;  // a slot holds (or builds) its world
+  int32_t entered = 0;   // its entry bonus was given
+  int32_t soldiersPlaced = 0;
+  int32_t powerupsPlaced = 0;
+  int32_t starsPlaced = 0;
+  int32_t fuelPlaced = 0;
+  int32_t hazardsPlaced = 0;
+  int32_t fuelStreamState = 0;  // the streams' values after its placements
+  int32_t powerupStreamState = 0;
+  float entryX = 0;
+  float exitX = 1.0f;
+  int32_t groundPosition = 0;
+  int32_t sampleCount = 0;
 };
 
 // An effect animation: its atlas and the printf format of its frame names.
@@ -140,6 +165,12 @@ struct WorldValues {
   float bandOffsetY = 0;
   float bandBaseDepth = 0;
   int32_t bandRowOffset = 0;
+  // The track segments' build and population.
+  int32_t pendingBuild = -1;
+  float populationStartX = 0;
+  // Scenery density decisions; a level start counts afresh.
+  int32_t sceneryAttempts = 0;
+  int32_t sceneryPlaced = 0;
 };
 
 class jzvrender {
@@ -260,17 +291,57 @@ class jzvrender {
   VECTOR3 updateTankChain(int32_t carIndex);
   // The track model drawn on both sides of the tank.
   void placeTankChain(int32_t carIndex);
+  // --- stage scenery (stage_scenery.cpp) ---
+  // Reads the environment's stage file and scatters its groups chunk by
+  // chunk over the current slot's terrain; a slot without a projector gets
+  // nothing.
+  void buildStageObjects();
+  // Up to count objects of one group over one chunk's area; collisions null
+  // for none.
+  void placeGroup(const StageGroup& group, const std::vector<std::string>& names, int32_t count, float x0, float y0,
+                  float z0, float width, float depth, float sx, float sy, float sz, int32_t fit, float distance,
+                  std::vector<VECTOR3>* collisions, float normaly);
+  // 1 when the object was fitted to the ground and registered.
+  int32_t placeSceneryObject(const char* name, float x, float y, float z, float ax, float ay, float az, float sx,
+                             float sy, float sz, int32_t fit);
+  void addSceneryItem(const char* name, const MATRIX4& matrix);
+  // (x, ground height, z); the normal stays (1, 1, 1) where there is no ground.
+  VECTOR3 groundHitAt(float x, float y, float z, VECTOR3* normal);
+  // Merges the placed items into 30-unit batches of the slot's lists.
+  void batchScenery();
+
+  // --- track segments (track_segments.cpp) ---
+  void resetSegments();
+  void updateSegments();
+  void segmentEntryExit(float* entryX, float* exitX) const;
+  float segmentSpan() const;
+  void placeSegmentSoldiers(int32_t index);
+  void placeSegmentPowerups(int32_t index);
+  void placeSegmentStars(int32_t index);
+  void placeSegmentFuel(int32_t index);
+  void placeSegmentHazards(int32_t index);
+  // Soldiers, powerups, stars, fuel and hazards for k, k - 1 and k + 1.
+  void populateAround(int32_t k);
+  // Extends every playable ground and returns the new ground position; the
+  // game object's track preparation when empty.
+  std::function<int32_t()> extendGround;
+
+  // --- road surfaces (road_surface.cpp) ---
+  // The environment's road texture and shader on every projector mesh of
+  // the current slot.
+  void applyRoadSurface();
+  // The shown ground's deformation from the sample under x, for the road
+  // shaders ("shadowmap": 32 values, "roaddeform": 82 and "basex").
+  void setShadowmapRoadValues(float x);
+  void setRoadDeformValues(float x);
 
   // --- the world's process-wide values ---
   void resetWorldValues();
 
   // --- steps of later parts of the world, empty until they come ---
-  void resetSegments() {}
   void resetGroundDeformation() {}
   void connectEventHandlers() {}
-  void buildStageObjects() {}
-  void setupRoadVariants() {}
-  void batchScenery() {}
+  void setupRoadVariants() { applyRoadSurface(); }
   void updateFlyObjects() {}
   void loadSoldierModels() {}
   void unloadSoldierModels() {}
@@ -372,6 +443,10 @@ class jzvrender {
   // Effect animations by effect kind; only the full reset empties them.
   static inline std::array<qvector<EffectAtlasRecord>, 16> effectAtlasTable;
   static inline std::vector<std::string> flyObjectModels;
+  // The road shaders' offsets, process-wide: kept until the next draw
+  // that finds a deformation.
+  static inline std::array<float, 32> shadowmapRoadOffsets{};
+  static inline std::array<float, 82> roadDeformOffsets{};
   // Per mesh of the backdrop model, its layer code.
   static inline fixarray<int32_t, 64> layerCodes;
   // The layer-4 tile positions of the frame; x = -1 when empty.

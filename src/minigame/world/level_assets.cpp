@@ -20,6 +20,7 @@
 #include "minigame/scene/game_rule.h"
 #include "minigame/scene/scene.h"
 #include "minigame/world/jzvrender.h"
+#include "minigame/world/stage_file.h"
 #include "model/mesh.h"
 #include "model/object_manager.h"
 #include "model/object_optimization.h"
@@ -117,21 +118,8 @@ void jzvrender::loadLevelAssets() {
     std::snprintf(path, sizeof(path), "%s%s", kStageFolder, stageItemNames[static_cast<size_t>(k)].c_str());
     std::unique_ptr<tinyxml2::XMLDocument> doc(loadXMLDoc(path, ".xml", false));
     if (doc == nullptr) continue;
-    const tinyxml2::XMLElement* root = doc->FirstChildElement();
-    if (root == nullptr) continue;
-    // An element without "num" loads one model under its plain name.
-    for (const tinyxml2::XMLElement* section = root->FirstChildElement("objects"); section != nullptr;
-         section = section->NextSiblingElement("objects")) {
-      for (const tinyxml2::XMLElement* item = section->FirstChildElement(); item != nullptr;
-           item = item->NextSiblingElement()) {
-        const char* folder = item->Attribute("path");
-        const char* name = item->Attribute("name");
-        const int32_t count = item->IntAttribute("num", 0);
-        if (folder == nullptr || name == nullptr) continue;
-        std::string folderText = folder;
-        std::string nameText = name;
-        onMain([&] { loadObjectFamily(folderText.c_str(), nameText.c_str(), count, 1); });
-      }
+    for (const StageObjectEntry& entry : readStageObjects(*doc)) {
+      onMain([&] { loadObjectFamily(entry.folder.c_str(), entry.name.c_str(), entry.count, 1); });
     }
   }
 

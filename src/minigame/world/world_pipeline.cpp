@@ -46,6 +46,9 @@ void jzvrender::startLevel() {
   if (sharedParticles != nullptr) sharedParticles->Clear();
   if (dustParticles != nullptr) dustParticles->Clear();
   values.levelItemListPending = 1;
+  // The scenery density counts afresh for each level.
+  values.sceneryAttempts = 0;
+  values.sceneryPlaced = 0;
   antMenu* front = g_kocsi3D != nullptr ? g_kocsi3D->frontEnd : nullptr;
   SetRandomSeed(static_cast<uint32_t>(front != nullptr ? front->levelSeed : 0));
   if (values.particleSetup != 0) initParticles();

@@ -1,0 +1,451 @@
+// The track segments: the chain of stretches of ground the player drives
+// through, each with its world in one of the three slots, its entry bonus
+// and its population of level entities.
+#include <algorithm>
+#include <cmath>
+
+#include "minigame/antmenu/ant_menu.h"
+#include "minigame/components/object_components.h"
+#include "minigame/components/spatial_components.h"
+#include "minigame/framework/ecs/entity.h"
+#include "minigame/frontend/front_end_helpers.h"
+#include "minigame/kocsi3d/kocsi3d.h"
+#include "minigame/scene/scene.h"
+#include "minigame/systems/editor_control_system.h"
+#include "minigame/world/jzvrender.h"
+#include "minigame/world/world_jobs.h"
+
+namespace zqv {
+
+TrackSegment::TrackSegment(float triggerX, int32_t nextAdded, int32_t trackLength, int32_t trackValue,
+                           float worldStartX, float worldEndX, int32_t levelNumber, int32_t environment, int32_t slot,
+                           int32_t groundPosition, int32_t sampleCount)
+    : triggerX(triggerX),
+      nextAdded(nextAdded),
+      trackLength(trackLength),
+      trackValue(trackValue),
+      worldStartX(worldStartX),
+      worldEndX(worldEndX),
+      levelNumber(levelNumber),
+      environment(environment),
+      slot(slot),
+      groundPosition(groundPosition),
+      sampleCount(sampleCount) {}
+
+namespace {
+
+antMenu* segmentFrontEnd() { return g_kocsi3D != nullptr ? g_kocsi3D->frontEnd : nullptr; }
+
+const HeightMap2d* playableMap(int32_t index) {
+  ecs::Entity* ground = g_scene != nullptr ? g_scene->playableGround(index).get() : nullptr;
+  return ground != nullptr ? ground->getComponent<HeightMap2d>() : nullptr;
+}
+
+int32_t playableSamples(int32_t index) {
+  const HeightMap2d* map = playableMap(index);
+  return map != nullptr ? static_cast<int32_t>(map->heights.size()) : 0;
+}
+
+// The lead in world units before a trigger where a segment counts as begun.
+float leadQuarter() { return static_cast<float>(jzvrender::segmentLead) * 0.25f; }
+
+void growSoldier(float amount) {
+  ecs::Entity* player = g_scene != nullptr ? g_scene->player.get() : nullptr;
+  extraSoldier* soldier = player != nullptr ? player->getComponent<extraSoldier>() : nullptr;
+  if (soldier != nullptr) soldier->changeHealth(amount);
+}
+
+// Mode 3 carries the craters of the previous segment's ground run onto the
+// current one.
+void carryDeformation(const TrackSegment& previous, const TrackSegment& current) {
+  if (g_scene == nullptr) return;
+  ecs::Entity* ground = g_scene->playableGround(g_scene->currentPlayable).get();
+  HeightMap2d* map = ground != nullptr ? ground->getComponent<HeightMap2d>() : nullptr;
+  if (map == nullptr) return;
+  const int64_t target = int64_t{current.groundPosition} + (int64_t{previous.trackValue} - current.trackValue) * 2;
+  const int64_t count = int64_t{previous.sampleCount} - previous.groundPosition;
+  const int64_t source = previous.groundPosition;
+  const auto size = static_cast<int64_t>(map->heights.size());
+  if (map->deformation.size() < map->heights.size()) map->deformation.resize(map->heights.size(), 0.0f);
+  for (int64_t i = 0; i < count; ++i) {
+    const int64_t from = source + i;
+    const int64_t to = target + i;
+    if (from < 0 || to < 0 || from >= size || to >= size) continue;
+    const float amount = map->deformation[static_cast<size_t>(from)];
+    map->heights[static_cast<size_t>(to)] += amount;
+    map->deformation[static_cast<size_t>(to)] += amount;
+  }
+  if (count > 0) {
+    g_scene->rebuildGroundStrips(static_cast<int32_t>(std::clamp<int64_t>(target, 0, size)),
+                                 static_cast<int32_t>(std::min<int64_t>(count, size)), g_scene->currentPlayable);
+  }
+}
+
+}  // namespace
+
+void jzvrender::resetSegments() {
+  antMenu* front = segmentFrontEnd();
+  if (values.worldKept != 0) {
+    for (size_t k = 0; k < segments.size(); ++k) {
+      TrackSegment& s = segments[static_cast<int>(k)];
+      if (k > 0) s.entered = 0;
+      s.soldiersPlaced = s.powerupsPlaced = s.starsPlaced = s.fuelPlaced = s.hazardsPlaced = 0;
+    }
+    if (!segments.empty()) segments[0].soldiersPlaced = 1;
+    values.currentSegment = -1;
+    values.lastProcessedSegment = -1;
+    values.lastProgressX = 0;
+    values.highestY = 0;
+    lastEnteredSegment = 0;
+    values.shownSlot = -1;
+    values.preparationBusy = 1;
+    return;
+  }
+  currentSlot = 0;
+  values.lastProcessedSegment = -1;
+  values.currentSegment = -1;
+  const int32_t samples = playableSamples(g_scene != nullptr ? g_scene->currentPlayable : 0);
+  values.buildRangeStart = 0;
+  values.buildRangeEnd = static_cast<float>(samples - 1) * 0.5f;
+  for (int32_t& held : values.slotSegments) held = -111;
+  int32_t trackLength = 0;
+  int32_t trackValue = 0;
+  int32_t level = 0;
+  int32_t environment = 0;
+  if (front != nullptr) {
+    front->computeTrackLength();
+    trackLength = front->trackLength;
+    trackValue = front->trackValue;
+    level = front->segmentLevel;
+    environment = front->environmentForLevel(level);
+  }
+  segments.clear();
+  segments.reserve(16);
+  TrackSegment first(0, 0, trackLength, trackValue, values.buildRangeStart, values.buildRangeEnd, level, environment,
+                     currentSlot, 0, samples);
+  first.entered = 1;
+  first.hasWorld = 1;
+  first.soldiersPlaced = 1;
+  segments.push_back(first);
+  newestSegment = 0;
+  lastEnteredSegment = 0;
+  values.slotSegments[currentSlot] = 0;
+  if (front != nullptr) front->shownLevelNumber = level;
+}
+
+void jzvrender::segmentEntryExit(float* entryX, float* exitX) const {
+  if (lastEnteredSegment < 0 || lastEnteredSegment >= static_cast<int32_t>(segments.size())) {
+    *entryX = 0;
+    *exitX = 0;
+    return;
+  }
+  const TrackSegment& s = segments[lastEnteredSegment];
+  *entryX = s.entryX;
+  *exitX = s.exitX;
+}
+
+float jzvrender::segmentSpan() const {
+  float entry = 0;
+  float exit = 0;
+  segmentEntryExit(&entry, &exit);
+  return exit - entry;
+}
+
+void jzvrender::updateSegments() {
+  antMenu* front = segmentFrontEnd();
+  if (front != nullptr) front->delayedCalls.tick(frameTime);
+  if (readiness.load() != 7 || g_scene == nullptr || g_scene->isPaused() || segments.empty()) return;
+  ecs::Entity* player = g_scene->player.get();
+  const Position* position = player != nullptr ? player->getComponent<Position>() : nullptr;
+  if (position == nullptr) return;
+  const float x = std::floor(position->x);
+  const float y = std::floor(position->y);
+  const int32_t mode = minigameMode();
+  const bool racing = g_scene->run.running;
+
+  // Progress into the distance score.
+  float progress = 0;
+  if (mode == 1) {
+    progress = x - values.lastProgressX;
+    if (progress > 0) growSoldier(progress * 0.5f);
+    values.lastProgressX = x;
+  } else if (mode == 7) {
+    if (racing && y > values.highestY) {
+      progress = y - values.highestY;
+      values.highestY = y;
+    }
+  } else if (mode >= 2 && mode <= 6) {
+    progress = x - values.lastProgressX;
+    values.lastProgressX = x;
+  }
+  if (racing && progress > 0 && mode >= 1 && mode <= 7 && front != nullptr) front->score += progress;
+
+  // Growth: the next segment once the player nears the newest one's end.
+  {
+    const int32_t n = newestSegment;
+    TrackSegment& newest = segments[n];
+    if (x > newest.triggerX - leadQuarter() - 10.0f && newest.nextAdded == 0) {
+      newest.nextAdded = 1;
+      if (front != nullptr) front->advanceSegmentLevel();
+      int32_t u = 0;
+      if (extendGround) {
+        u = extendGround();
+      } else if (g_kocsi3D != nullptr) {
+        u = g_kocsi3D->prepareTrack();
+      }
+      const int32_t samples = playableSamples(2);
+      const int32_t level = front != nullptr ? front->segmentLevel : 0;
+      const float trigger = static_cast<float>(u) * 0.5f;
+      const float worldStart = u > 0 ? static_cast<float>(u - segmentLead) * 0.5f : static_cast<float>(u) * 0.5f;
+      segments.push_back(TrackSegment(trigger, 0, front != nullptr ? front->trackLength : 0,
+                                      front != nullptr ? front->trackValue : 0, worldStart,
+                                      static_cast<float>(samples - 1) * 0.5f, level,
+                                      front != nullptr ? front->environmentForLevel(level) : 0, 0, u, samples));
+      if (n == 0) {
+        segments[0].entryX = x;
+        segments[0].exitX = trigger - leadQuarter();
+        if (mode == 5 && front != nullptr) front->levelTimeLimit(0, 0);
+      }
+      ++newestSegment;
+    }
+  }
+
+  // Detection: the segment the player is in, walking back from the newest.
+  const int32_t count = static_cast<int32_t>(segments.size());
+  int32_t k = -1;
+  for (int32_t i = newestSegment; i >= 0; --i) {
+    if (x >= segments[i].triggerX - leadQuarter() && (i + 1 >= count || x < segments[i + 1].triggerX)) {
+      k = i;
+      break;
+    }
+  }
+  if (k >= 0) {
+    TrackSegment& s = segments[k];
+    if (k != values.lastProcessedSegment) {
+      if (k > 0) {
+        showDialog("minigame_effectscreen", true);
+        if (front != nullptr) {
+          makeEffectScreenHideJob (&front->delayedCalls)();
+          front->segmentNumber = k;
+        }
+        if (mode == 6) g_scene->stageValue = std::min(k + 1, 3);
+        s.entryX = s.triggerX - leadQuarter();
+        s.exitX = k + 1 < count ? segments[k + 1].triggerX - leadQuarter() : 1.0f - leadQuarter();
+        g_scene->segmentEndX = s.exitX;
+        g_scene->segmentEndFlag = 1;
+      }
+      if (racing && s.entered == 0) {
+        s.entered = 1;
+        const double r = g_scene->timeLimit - g_scene->levelClock;
+        if (front != nullptr && front->perSegmentClock != 0) {
+          g_scene->levelClock = 0;
+          g_scene->totalClock = 0;
+          g_scene->levelClockB = 0;
+        }
+        if (front != nullptr) {
+          const int32_t number = front->segmentNumber;
+          switch (mode) {
+            case 1:
+              growSoldier(150.0f);
+              front->extratime = static_cast<float>(r + 240);
+              break;
+            case 2: front->extratime = static_cast<float>(number * 10 + r + 15 - (number < 6 ? 5 : 0)); break;
+            case 3:
+              front->baseTime = static_cast<float>(number * 10 + 15);
+              front->extratime = static_cast<float>(front->baseTime + r);
+              front->bonusCounter = 0;
+              break;
+            case 4:
+              front->extratime = 10;
+              g_scene->timeLimit = 10;
+              break;
+            case 5: {
+              const int32_t factor = std::min(number, 10);
+              front->score += static_cast<float>(factor * r * 10 + factor * 1000);
+              front->extratime += 20;
+              break;
+            }
+            case 6: front->score += static_cast<float>(g_scene->bonusFactor * r * 100); break;
+            default: break;
+          }
+          if (mode == 1 || mode == 2 || mode == 3 || mode == 5) front->levelTimeLimit(0, 0);
+        }
+        lastEnteredSegment = k;
+      }
+      values.lastProcessedSegment = k;
+      setEnvironment(s.environment);
+      values.trackValue = s.trackValue;  // the front end's copy, read by the road band
+      if (mode == 3 && k > 0) carryDeformation(segments[k - 1], s);
+    }
+    if (k != values.currentSegment && s.hasWorld == 1) {
+      values.currentSegment = k;
+      values.shownSlot = s.slot;
+    }
+    if (buildStage.load() == BUILD_IDLE) {
+      auto withoutWorld = [&](int32_t i) { return i >= 0 && i < count && segments[i].hasWorld == 0; };
+      if (s.hasWorld == 0) {
+        values.pendingBuild = k;
+      } else if (values.pendingBuild == -1) {
+        if (withoutWorld(k - 1)) {
+          values.pendingBuild = k - 1;
+        } else if (withoutWorld(k + 1)) {
+          values.pendingBuild = k + 1;
+        }
+      }
+      populateAround(k);
+      if (values.pendingBuild != -1) {
+        for (int32_t slot = 0; slot < kSlots; ++slot) {
+          const int32_t held = values.slotSegments[slot];
+          if (held != k && held != k - 1 && held != k + 1) currentSlot = slot;
+        }
+      }
+    }
+  }
+
+  // Build start.
+  if (values.pendingBuild != -1) {
+    const int32_t p = values.pendingBuild;
+    values.pendingBuild = -1;
+    const int32_t slot = currentSlot;
+    const int32_t held = values.slotSegments[slot];
+    if (held >= 0 && held < count) segments[held].hasWorld = 0;
+    values.slotSegments[slot] = p;
+    TrackSegment& target = segments[p];
+    target.hasWorld = 1;
+    target.slot = slot;
+    values.buildRangeStart = target.worldStartX;
+    values.buildRangeEnd = target.worldEndX;
+    if (front != nullptr) {
+      front->sellevel2 = target.levelNumber;
+      front->trackLength = target.trackLength;
+      front->trackValue = target.trackValue;
+    }
+    g_scene->levelValue = target.levelNumber;
+    startWorldBuild();
+  }
+
+  // What the front end's time limit reads.
+  segmentEntryExit(&segmentStart, &segmentEnd);
+}
+
+void jzvrender::populateAround(int32_t k) {
+  const int32_t count = static_cast<int32_t>(segments.size());
+  antMenu* front = segmentFrontEnd();
+  const MinigameModeSettings& mode = modeSettings();
+  using Placement = void (jzvrender::*)(int32_t);
+  struct Kind {
+    bool enabled;
+    int32_t TrackSegment::*flag;
+    Placement place;
+  };
+  const Kind kinds[] = {
+      {true, &TrackSegment::soldiersPlaced, &jzvrender::placeSegmentSoldiers},
+      {front != nullptr && front->populatePowerups != 0, &TrackSegment::powerupsPlaced,
+       &jzvrender::placeSegmentPowerups},
+      {front != nullptr && front->populateStars != 0, &TrackSegment::starsPlaced, &jzvrender::placeSegmentStars},
+      {mode.fuelStations != 0, &TrackSegment::fuelPlaced, &jzvrender::placeSegmentFuel},
+      {true, &TrackSegment::hazardsPlaced, &jzvrender::placeSegmentHazards},
+  };
+  for (const Kind& kind : kinds) {
+    if (!kind.enabled) continue;
+    for (int32_t i : {k, k - 1, k + 1}) {
+      if (i < 0 || i >= count || segments[i].*kind.flag != 0) continue;
+      (this->*kind.place)(i);
+    }
+  }
+}
+
+namespace {
+
+// The population's common start: the segment's range and level seed.
+antMenu* beginPopulation(const TrackSegment& s) {
+  jzvrender::values.populationStartX = s.worldStartX;
+  antMenu* front = segmentFrontEnd();
+  if (front != nullptr) {
+    front->sellevel2 = s.levelNumber;
+    front->trackLength = s.trackLength;
+    front->updateLevelSeed();
+  }
+  return front;
+}
+
+int32_t populationStart() { return static_cast<int32_t>(jzvrender::values.populationStartX); }
+
+// A placement stream continues from the states of the segments before
+// index, summed with 32-bit wrap.
+uint32_t streamStart(const qvector<TrackSegment>& segments, int32_t index, int32_t TrackSegment::*state) {
+  uint32_t stream = 0;
+  for (int32_t i = 0; i < index; ++i) stream += static_cast<uint32_t>(segments[i].*state);
+  return stream;
+}
+
+EditorControlSystem* segmentEditorSystem() { return g_kocsi3D != nullptr ? g_kocsi3D->editorControl.get() : nullptr; }
+
+}  // namespace
+
+void jzvrender::placeSegmentSoldiers(int32_t index) {
+  TrackSegment& s = segments[index];
+  antMenu* front = beginPopulation(s);
+  if (modeSettings().soldiersEnabled != 0 && front != nullptr) {
+    front->trackLength = static_cast<int32_t>(s.worldEndX - s.worldStartX);
+    front->initSoldiers(0);
+  }
+  s.soldiersPlaced = 1;
+}
+
+void jzvrender::placeSegmentPowerups(int32_t index) {
+  TrackSegment& s = segments[index];
+  antMenu* front = beginPopulation(s);
+  EditorControlSystem* editor = segmentEditorSystem();
+  if (editor != nullptr) editor->powerupStream = streamStart(segments, index, &TrackSegment::powerupStreamState);
+  if (g_scene != nullptr && front != nullptr) {
+    g_scene->placePowerups(front->levelSeed, populationStart(), populationStart() + front->trackLength);
+  }
+  if (editor != nullptr) s.powerupStreamState = static_cast<int32_t>(editor->powerupStream);
+  s.powerupsPlaced = 1;
+}
+
+void jzvrender::placeSegmentStars(int32_t index) {
+  TrackSegment& s = segments[index];
+  antMenu* front = beginPopulation(s);
+  if (g_scene != nullptr && front != nullptr) {
+    g_scene->placeStars(front->levelSeed, populationStart(), populationStart() + front->trackLength);
+  }
+  s.starsPlaced = 1;
+}
+
+void jzvrender::placeSegmentFuel(int32_t index) {
+  TrackSegment& s = segments[index];
+  antMenu* front = beginPopulation(s);
+  EditorControlSystem* editor = segmentEditorSystem();
+  if (editor != nullptr) editor->fuelStream = streamStart(segments, index, &TrackSegment::fuelStreamState);
+  if (g_scene != nullptr && front != nullptr) {
+    g_scene->placeFuel(front->levelSeed, populationStart(), populationStart() + front->trackLength);
+  }
+  if (editor != nullptr) s.fuelStreamState = static_cast<int32_t>(editor->fuelStream);
+  s.fuelPlaced = 1;
+}
+
+void jzvrender::placeSegmentHazards(int32_t index) {
+  TrackSegment& s = segments[index];
+  antMenu* front = beginPopulation(s);
+  const MinigameModeSettings& mode = modeSettings();
+  if (g_scene != nullptr && front != nullptr) {
+    const int32_t x0 = populationStart();
+    const int32_t x1 = x0 + front->trackLength;
+    const struct {
+      int32_t enabled;
+      int32_t kinds;
+    } sets[] = {{mode.segmentObjects4, 4},
+                {mode.segmentObjects8, 8},
+                {mode.segmentObjects2, 2},
+                {mode.segmentObjects16, 16},
+                {mode.mode == 7 ? 1 : 0, 896}};
+    for (const auto& set : sets) {
+      if (set.enabled != 0) g_scene->placeHazards(front->levelSeed, x0, x1, set.kinds);
+    }
+  }
+  s.hazardsPlaced = 1;
+}
+
+}  // namespace zqv

@@ -1,0 +1,175 @@
+// The track segments over a scripted player: growth, detection, the effect
+// screen, entry bonuses, slot reuse and the placement streams.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "minigame/antmenu/ant_menu.h"
+#include "minigame/components/spatial_components.h"
+#include "minigame/framework/ecs/component_manager.h"
+#include "minigame/framework/ecs/entity_manager.h"
+#include "minigame/framework/ecs/world.h"
+#include "minigame/kocsi3d/kocsi3d.h"
+#include "minigame/scene/scene.h"
+#include "minigame/systems/editor_control_system.h"
+#include "minigame/world/jzvrender.h"
+
+namespace zqv {
+namespace {
+
+struct Segments : ::testing::Test {
+  void SetUp() override {
+    saved = modeSettings();
+    modeSettings().mode = 2;
+    jzvrender::values = WorldValues{};
+    jzvrender::currentSlot = 0;
+    jzvrender::buildStage = BUILD_IDLE;
+    game = std::make_unique<Kocsi3D>("minigame");
+    game->editorControl = util::smartPtr<EditorControlSystem>(new EditorControlSystem());
+    g_scene = &scene;
+    player = world->entities->createEntity().get();
+    player->addComponent<Position>(0.0f, 0.0f);
+    scene.player = player;
+    scene.run.running = true;
+    renderer = std::make_unique<jzvrender>();
+    // Each extension adds 1000 samples: triggers at 500, 1000, 1500...
+    renderer->extendGround = [this] { return ground += 1000; };
+    renderer->readiness = 7;
+    renderer->resetSegments();
+  }
+  void TearDown() override {
+    renderer->waitForBuild();
+    renderer.reset();
+    jzvrender::buildStage = BUILD_IDLE;
+    g_scene = nullptr;
+    world->releaseManagers();
+    game.reset();
+    modeSettings() = saved;
+  }
+  antMenu& Front() { return *game->frontEnd; }
+  // One frame with the player at x; a build it starts runs to its end and
+  // never takes the slot of the current or the previous segment.
+  void At(float x) {
+    player->getComponent<Position>()->x = x;
+    int32_t before[3];
+    for (int32_t s = 0; s < 3; ++s) before[s] = jzvrender::values.slotSegments[s];
+    renderer->updateSegments();
+    if (jzvrender::buildStage.load() != BUILD_IDLE) {
+      const int32_t k = jzvrender::values.lastProcessedSegment;
+      const int32_t reused = before[jzvrender::currentSlot.load()];
+      EXPECT_NE(reused, k) << "x " << x;
+      EXPECT_NE(reused, k - 1) << "x " << x;
+      renderer->waitForBuild();
+      jzvrender::buildStage = BUILD_IDLE;
+    }
+  }
+  float Trigger(int32_t k) { return renderer->segments[k].triggerX; }
+
+  MinigameModeSettings saved;
+  std::unique_ptr<Kocsi3D> game;
+  util::smartPtr<ecs::World> world{new ecs::World()};
+  Scene scene;
+  ecs::Entity* player = nullptr;
+  std::unique_ptr<jzvrender> renderer;
+  int32_t ground = 0;
+};
+
+TEST_F(Segments, GrowDetectFlashAndGiveTheEntryBonusOnce) {
+  ASSERT_EQ(renderer->segments.size(), 1u);
+  At(-48.0f);
+  EXPECT_EQ(renderer->segments.size(), 1u) << "not past trigger - 47.5";
+  At(-47.0f);
+  ASSERT_EQ(renderer->segments.size(), 2u);
+  EXPECT_EQ(Trigger(1), 500.0f);
+  EXPECT_EQ(renderer->segments[0].entryX, -47.0f);
+  EXPECT_EQ(renderer->segments[0].exitX, 462.5f);
+
+  At(0.0f);
+  EXPECT_EQ(jzvrender::values.lastProcessedSegment, 0);
+  EXPECT_EQ(Front().delayedCalls.record(0).countdown, 0.0f) << "segment 0 never flashes";
+  EXPECT_EQ(renderer->segments[1].hasWorld, 1) << "the next segment's world is built";
+
+  scene.timeLimit = 50;
+  scene.levelClock = 20;
+  At(463.0f);
+  EXPECT_EQ(jzvrender::values.lastProcessedSegment, 1);
+  EXPECT_FLOAT_EQ(Front().delayedCalls.record(0).countdown, 0.3f);
+  EXPECT_EQ(Front().segmentNumber, 1);
+  EXPECT_FLOAT_EQ(Front().extratime, 50.0f) << "mode 2: 1 x 10 + 30 remaining + 15 - 5";
+  EXPECT_EQ(renderer->lastEnteredSegment, 1);
+  EXPECT_FLOAT_EQ(renderer->segmentSpan(), 500.0f);
+
+  // The hide runs after 0.3 s even while paused.
+  scene.paused = true;
+  renderer->frameTime = 0.2f;
+  renderer->updateSegments();
+  EXPECT_GT(Front().delayedCalls.record(0).countdown, 0.0f);
+  renderer->updateSegments();
+  EXPECT_EQ(Front().delayedCalls.record(0).countdown, 0.0f);
+  scene.paused = false;
+  renderer->frameTime = 0;
+
+  // Returning gives nothing; a segment far behind the newest is found.
+  Front().extratime = -1;
+  At(100.0f);
+  At(463.0f);
+  EXPECT_EQ(Front().extratime, -1.0f);
+  At(1100.0f);
+  At(1600.0f);
+  ASSERT_GE(renderer->newestSegment, 3);
+  At(10.0f);
+  EXPECT_EQ(jzvrender::values.lastProcessedSegment, 0);
+}
+
+TEST_F(Segments, ModeFiveCapsTheBonusFactorAtTen) {
+  modeSettings().mode = 5;
+  while (renderer->lastEnteredSegment < 11) At(Trigger(renderer->newestSegment) - 36.0f);
+  ASSERT_EQ(renderer->newestSegment, 12);
+  const float x = Trigger(12) - 36.0f;
+  scene.timeLimit = 50;
+  scene.levelClock = 20;
+  jzvrender::values.lastProgressX = x;  // no distance this frame
+  Front().score = 0;
+  At(x);
+  ASSERT_EQ(renderer->lastEnteredSegment, 12);
+  EXPECT_FLOAT_EQ(Front().score, 10 * 30 * 10 + 10 * 1000);
+}
+
+TEST_F(Segments, ALevelStartThatKeepsTheWorldForgetsEntriesAndPopulations) {
+  ASSERT_EQ(renderer->segments[0].entered, 1);
+  EXPECT_EQ(renderer->segments[0].hasWorld, 1);
+  EXPECT_EQ(jzvrender::values.slotSegments[0], 0);
+  At(0.0f);
+  At(463.0f);
+  ASSERT_GE(renderer->segments.size(), 2u);
+  ASSERT_EQ(renderer->segments[1].entered, 1);
+  jzvrender::values.worldKept = 1;
+  renderer->resetSegments();
+  EXPECT_EQ(renderer->segments[0].entered, 1);
+  EXPECT_EQ(renderer->segments[1].entered, 0);
+  EXPECT_EQ(renderer->segments[0].soldiersPlaced, 1);
+  EXPECT_EQ(renderer->segments[1].hazardsPlaced, 0);
+  EXPECT_EQ(renderer->segments[1].hasWorld, 1) << "the worlds stay";
+  EXPECT_EQ(jzvrender::values.lastProcessedSegment, -1);
+  EXPECT_EQ(jzvrender::values.shownSlot, -1);
+  EXPECT_EQ(jzvrender::values.preparationBusy, 1);
+  EXPECT_EQ(renderer->lastEnteredSegment, 0);
+}
+
+TEST_F(Segments, PlacementStreamsContinueFromTheSumOfEarlierSegments) {
+  for (int32_t k = 0; k < 3; ++k) At(Trigger(renderer->newestSegment) - 36.0f);
+  ASSERT_GE(renderer->segments.size(), 4u);
+  renderer->segments[0].powerupStreamState = 0x7FFFFFFF;
+  renderer->segments[1].powerupStreamState = 0x7FFFFFFF;
+  renderer->segments[2].powerupStreamState = 3;
+  renderer->placeSegmentPowerups(3);
+  EXPECT_EQ(renderer->segments[3].powerupStreamState, 1) << "summed with 32-bit wrap";
+  EXPECT_EQ(renderer->segments[3].powerupsPlaced, 1);
+  renderer->segments[0].fuelStreamState = 5;
+  renderer->placeSegmentFuel(1);
+  EXPECT_EQ(renderer->segments[1].fuelStreamState, 5);
+  EXPECT_EQ(renderer->segments[1].fuelPlaced, 1);
+}
+
+}  // namespace
+}  // namespace zqv
