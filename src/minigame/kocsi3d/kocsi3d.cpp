@@ -17,6 +17,7 @@
 #include "kernel/kernel.h"
 #include "kernel/random.h"
 #include "math/spline_path.h"
+#include "minigame/ai3/car_ai_game.h"
 #include "minigame/antmenu/ant_menu.h"
 #include "minigame/components/ai_components.h"
 #include "minigame/components/physics_components.h"
@@ -63,6 +64,18 @@ constexpr double kMaxFrameStep = 1.0 / 15.0;
 const EnvironmentColour kEnvironmentColours[10] = {{81, 106, 16},   {235, 199, 167}, {160, 165, 47}, {227, 206, 189},
                                                    {192, 176, 142}, {87, 107, 6},    {223, 144, 84}, {56, 67, 22},
                                                    {84, 170, 23},   {50, 71, 28}};
+
+// The front end's arcade controls of the frame drive the cars' machines.
+void passArcadeInputs(antMenu* frontEnd) {
+  Scene* scene = g_scene;
+  if (frontEnd == nullptr || scene == nullptr || !scene->carContext) return;
+  const ArcadeInput& input = frontEnd->runValues().input;
+  ai3::ArcadeInputs& inputs = scene->carContext->arcadeInputs;
+  inputs.right = input.inputRight != 0;
+  inputs.left = input.inputLeft != 0;
+  inputs.up = input.inputUpHeld != 0;
+  inputs.down = input.inputDownHeld != 0;
+}
 
 }  // namespace
 
@@ -315,8 +328,12 @@ void Kocsi3D::inGameProcessing() {
   const EnvironmentColour colour = environmentColour(frontEnd->environment);
   services.d3d->Clear(0x1 | 0x2, colour.red / 255.0f, colour.green / 255.0f, colour.blue / 255.0f, 1.0f);
   frontEnd->frameUpdate(1, dt);
+  passArcadeInputs(frontEnd);
   frameStep(raw);
   updateHud();
+  // The world's background preparation advances once a frame while a level
+  // is set up; the world frame takes this step over when it comes.
+  if (renderer != nullptr && renderer->readiness.load() != 0) renderer->stepPreparation();
   if (renderer != nullptr && renderer->isReady()) {
     renderer->renderFirstPass();
     renderer->renderSecondPass();

@@ -200,6 +200,9 @@ bool Kocsi3D::onLevelButton(const std::string& control) {
   if (scene->player.get() != nullptr) scene->dropCarAt(scene->player, scene->playerStartX);
   scene->restartLevel();
   scene->setPaused(false);
+  // The level's world: its models load in the background and the front end
+  // prepares it once they are in.
+  if (renderer != nullptr) renderer->startLevel();
   InitExtRender();
   return true;
 }
