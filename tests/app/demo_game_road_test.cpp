@@ -5,7 +5,8 @@
 // loading screen, a game, the plunger and a flipper, pause and resume, the
 // results after the last ball, back to the menu and out through its exit.
 // With ZQV_KEEP_SCREENSHOTS set to a folder the results frame is written
-// there ("demo_results.ppm"); with ZQV_ROAD_LOG set the game's log is printed.
+// there ("demo_results.ppm", the minigame road's table "minigame_table.ppm");
+// with ZQV_ROAD_LOG set the game's log is printed.
 #include <GL/glew.h>
 #include <box2d/b2_body.h>
 #include <gtest/gtest.h>
@@ -222,11 +223,11 @@ class DemoRoad {
 
 // Writes the frame being drawn into the kept-screenshots folder, read back
 // right before the swap.
-void KeepFrame(cXKernel* k, DemoRoad& road) {
+void KeepFrame(cXKernel* k, DemoRoad& road, const char* name = "demo_results.ppm") {
   static std::string file;
   const char* folder = std::getenv("ZQV_KEEP_SCREENSHOTS");
   if (folder == nullptr) return;
-  file = std::string(folder) + "/demo_results.ppm";
+  file = std::string(folder) + "/" + name;
   k->m_d3d->Hooks().drawDebugOverlay = [](cXKernel* kernel) {
     const int32_t width = kernel->m_d3d->GetWidth();
     const int32_t height = kernel->m_d3d->GetHeight();
@@ -722,6 +723,12 @@ void PlayTheDemoMinigame(DemoRoad& road) {
   }
   road.keys.clear();
   g_minigamePlay.drivenX = PlayerX();
+  KeepFrame(road.k, road, "minigame_table.ppm");
+  if (cRenderTarget* screen = road.Game()->gameRenderTarget;
+      screen != nullptr && screen->GetColorTexture() != nullptr) {
+    cTexture* colour = screen->GetColorTexture();
+    ReadTexturePixel(colour, colour->GetWidth(), colour->GetHeight(), 0, 0);
+  }
 
   // The time limit passes: the game-over window, and 5 s later the level
   // starts again and its world is prepared again.
