@@ -8,9 +8,11 @@
 #include <ctime>
 #include <string>
 
+#include "draw2d/atlas_map.h"
 #include "draw2d/sprite_manager.h"
 #include "gfx/camera_manager.h"
 #include "gfx/render_device.h"
+#include "gfx/texture.h"
 #include "gfx/texture_manager.h"
 #include "kernel/clock.h"
 #include "kernel/controll.h"
@@ -29,6 +31,7 @@
 #include "minigame/framework/ecs/world.h"
 #include "minigame/framework/util/binder.h"
 #include "minigame/gameplay/game_rules.h"
+#include "minigame/kocsi3d/atlas_inset.h"
 #include "minigame/kocsi3d/menu_state.h"
 #include "minigame/render/jzvrender.h"
 #include "minigame/render/line_mesh.h"
@@ -54,6 +57,8 @@ bool g_gameSetUpPending = true;
 int32_t g_firstFrame = 1;
 bool g_extRenderDone = false;
 bool g_swallowGameOver = false;
+// process-wide: the atlas item "background" keeps its inset across game objects.
+AtlasInsetRecord g_backgroundInset;
 
 const char* const Kocsi3D::kFallbackGroup = "empty";
 
@@ -229,6 +234,12 @@ void Kocsi3D::loadResources() {
     showDialog(name, true);
   }
   showDialog("minigame_effectscreen", false);
+  cManAtlasMap* atlases = services.atlas;
+  sAtlasItem* background = atlases != nullptr ? atlases->FindItem("background") : nullptr;
+  if (background != nullptr && background->texture != nullptr) {
+    insetAtlasItemOnce(*background, 10.0f, static_cast<float>(background->texture->GetWidth()),
+                       static_cast<float>(background->texture->GetHeight()), g_backgroundInset);
+  }
 }
 
 void Kocsi3D::showDialog(const char* name, bool visible) {
