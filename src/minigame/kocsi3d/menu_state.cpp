@@ -201,8 +201,9 @@ bool Kocsi3D::onLevelButton(const std::string& control) {
   scene->restartLevel();
   scene->setPaused(false);
   // The level's world: its models load in the background and the front end
-  // prepares it once they are in.
-  if (renderer != nullptr) renderer->startLevel();
+  // prepares it once they are in. Without the kernel's services there is
+  // nothing to load into.
+  if (renderer != nullptr && hasServices() != 0) renderer->startLevel();
   InitExtRender();
   return true;
 }
