@@ -642,8 +642,9 @@ TEST(MinigameRoad, AfterAGameOnTheTableTheMenusMinigameStartsAndLeaves) {
 
 // The demo minigame played on the table: the level starts by itself behind
 // the start dialog, the world is prepared, a key answers the prompt, the
-// count runs, the right arrow drives the buggy with its engine heard, and
-// the quit button leads back to the menu. The clock is stepped: every frame
+// count runs, the right arrow drives the buggy with its engine heard, the
+// time limit ends the run and 5 s later the level starts and is prepared
+// again, and the quit button leads back to the menu. The clock is stepped: every frame
 // is a sixtieth of a second of game time.
 struct sMinigamePlayResult {
   bool ran = false;
@@ -663,6 +664,7 @@ struct sMinigamePlayResult {
   bool unprepared = false;
   bool preparedAgain = false;
   bool promptAgain = false;
+  bool progressSaved = false;
   bool backAtMenu = false;
   bool deleted = false;
 };
@@ -745,6 +747,7 @@ void PlayTheDemoMinigame(DemoRoad& road) {
       road.FramesUntil([&] { return game->renderer->readiness.load() == 7; }, 6000, "the world prepared again");
   g_minigamePlay.promptAgain =
       road.FramesUntil([] { return DemoRoad::Shown("pressstart_4"); }, 300, "the press-start prompt again");
+  g_minigamePlay.progressSaved = std::filesystem::exists(GetSaveFolder() + "savegamenew.dat");
 
   // Quit: the pause button, then the pause page's exit.
   if (!road.Click("menu_ingame_options")) return;
@@ -793,6 +796,7 @@ TEST(MinigameRoad, DemoLevelStartsCountsDownAndTheRightArrowDrivesTheBuggy) {
   EXPECT_NEAR(g_minigamePlay.restartSeconds, 5.0f, 0.6f) << "the level starts again 5 s after the game over";
   EXPECT_TRUE(g_minigamePlay.unprepared && g_minigamePlay.preparedAgain) << "the second start prepares its world again";
   EXPECT_TRUE(g_minigamePlay.promptAgain);
+  EXPECT_TRUE(g_minigamePlay.progressSaved) << "the progress file in the save folder";
   EXPECT_TRUE(g_minigamePlay.backAtMenu);
   EXPECT_TRUE(g_minigamePlay.deleted);
 }
