@@ -5,8 +5,10 @@
 // loading screen, a game, the plunger and a flipper, pause and resume, the
 // results after the last ball, back to the menu and out through its exit.
 // With ZQV_KEEP_SCREENSHOTS set to a folder the results frame is written
-// there ("demo_results.ppm"); with ZQV_ROAD_LOG set the game's log is printed.
+// there ("demo_results.ppm", the minigame road's table "minigame_table.ppm");
+// with ZQV_ROAD_LOG set the game's log is printed.
 #include <GL/glew.h>
+#include <box2d/b2_body.h>
 #include <gtest/gtest.h>
 #include <tinyxml2.h>
 #include <unistd.h>
@@ -30,6 +32,7 @@
 #include "gfx/render_device.h"
 #include "gfx/render_target.h"
 #include "gfx/texture.h"
+#include "kernel/clock.h"
 #include "kernel/controll.h"
 #include "kernel/debug.h"
 #include "kernel/event_control.h"
@@ -39,7 +42,12 @@
 #include "kernel/variable_table.h"
 #include "kernel/window.h"
 #include "minigame/antmenu/ant_menu.h"
+#include "minigame/components/physics_components.h"
+#include "minigame/components/vehicle_components.h"
+#include "minigame/framework/ecs/entity.h"
 #include "minigame/kocsi3d/kocsi3d.h"
+#include "minigame/scene/scene.h"
+#include "minigame/world/jzvrender.h"
 #include "model/bounding_box.h"
 #include "model/mesh.h"
 #include "model/object_entry.h"
@@ -215,11 +223,11 @@ class DemoRoad {
 
 // Writes the frame being drawn into the kept-screenshots folder, read back
 // right before the swap.
-void KeepFrame(cXKernel* k, DemoRoad& road) {
+void KeepFrame(cXKernel* k, DemoRoad& road, const char* name = "demo_results.ppm") {
   static std::string file;
   const char* folder = std::getenv("ZQV_KEEP_SCREENSHOTS");
   if (folder == nullptr) return;
-  file = std::string(folder) + "/demo_results.ppm";
+  file = std::string(folder) + "/" + name;
   k->m_d3d->Hooks().drawDebugOverlay = [](cXKernel* kernel) {
     const int32_t width = kernel->m_d3d->GetWidth();
     const int32_t height = kernel->m_d3d->GetHeight();
@@ -630,6 +638,167 @@ TEST(MinigameRoad, AfterAGameOnTheTableTheMenusMinigameStartsAndLeaves) {
   EXPECT_EQ(g_minigameRoad.corner, (std::vector<uint8_t>{235, 199, 167})) << "the minigame draws on the cabinet";
   EXPECT_TRUE(g_minigameRoad.backAtMenu);
   EXPECT_TRUE(g_minigameRoad.deleted);
+}
+
+// The demo minigame played on the table: the level starts by itself behind
+// the start dialog, the world is prepared, a key answers the prompt, the
+// count runs, the right arrow drives the buggy with its engine heard, the
+// time limit ends the run and 5 s later the level starts and is prepared
+// again, and the quit button leads back to the menu. The clock is stepped: every frame
+// is a sixtieth of a second of game time.
+struct sMinigamePlayResult {
+  bool ran = false;
+  bool levelStarted = false;
+  bool prepared = false;  // the renderer's readiness reached 7
+  bool promptShown = false;
+  bool runningBeforeCount = true;
+  bool runningAt3_3 = true;
+  bool runningAt3_4 = false;
+  bool goShown = false;
+  float startX = 0;
+  float drivenX = 0;
+  bool engineHeard = false;
+  bool gameOverShown = false;
+  bool restarted = false;
+  float restartSeconds = 0;
+  bool unprepared = false;
+  bool preparedAgain = false;
+  bool promptAgain = false;
+  bool progressSaved = false;
+  bool backAtMenu = false;
+  bool deleted = false;
+};
+sMinigamePlayResult g_minigamePlay;
+
+constexpr int32_t kKeyRight = 262;
+constexpr double kSteppedFrame = 1.0 / 60.0;
+
+float PlayerX() {
+  ecs::Entity* car = g_scene != nullptr ? g_scene->player.get() : nullptr;
+  const RigidBody* body = car != nullptr ? car->getComponent<RigidBody>() : nullptr;
+  return body != nullptr && !body->bodies.empty() && body->bodies[0] != nullptr ? body->bodies[0]->GetPosition().x
+                                                                                : 0.0f;
+}
+
+bool EngineSounding() {
+  ecs::Entity* car = g_scene != nullptr ? g_scene->player.get() : nullptr;
+  const EngineSound* engine = car != nullptr ? car->getComponent<EngineSound>() : nullptr;
+  return engine != nullptr && (engine->voices[0] != -1 || engine->voices[1] != -1);
+}
+
+void PlayTheDemoMinigame(DemoRoad& road) {
+  if (!road.FramesUntil([&] { return road.Current() == "menu" && DemoRoad::Shown("minigame_demo"); }, 200, "the menu"))
+    return;
+  if (!road.Click("minigame_demo")) return;
+  if (!road.FramesUntil([&] { return g_kocsi3D != nullptr && g_kocsi3D->frontEnd != nullptr; }, 6000, "the minigame"))
+    return;
+  Kocsi3D* game = g_kocsi3D;
+  // The start dialog's go step presses the level's button.
+  g_minigamePlay.levelStarted = road.FramesUntil([&] { return levelStarted != 0; }, 600, "the level started");
+  if (!g_minigamePlay.levelStarted || game->renderer == nullptr) return;
+  g_minigamePlay.prepared =
+      road.FramesUntil([&] { return game->renderer->readiness.load() == 7; }, 6000, "the world prepared");
+  g_minigamePlay.promptShown =
+      road.FramesUntil([] { return DemoRoad::Shown("pressstart_4"); }, 300, "the press-start prompt");
+  if (!g_minigamePlay.promptShown || g_scene == nullptr) return;
+  road.Frames(30);
+  g_minigamePlay.runningBeforeCount = g_scene->run.running;
+
+  // A key answers the prompt; the run starts at the count's fourth step,
+  // 3.34 s later. Frames after the key's release run the count on.
+  road.keys = {kKeyRight};
+  road.Frames(1);
+  road.keys.clear();
+  const int32_t answered = road.frames;
+  road.FramesUntil([&] { return road.frames - answered >= static_cast<int32_t>(3.3 / kSteppedFrame) - 1; }, 400,
+                   "3.3 s of the count");
+  g_minigamePlay.runningAt3_3 = g_scene->run.running;
+  g_minigamePlay.runningAt3_4 =
+      road.FramesUntil([&] { return g_scene->run.running; }, 10, "the run started after the count");
+  g_minigamePlay.goShown = DemoRoad::Shown("pressstart_0");
+
+  // The right arrow held for 3 s drives the buggy forward.
+  g_minigamePlay.startX = PlayerX();
+  road.keys = {kKeyRight};
+  for (int32_t i = 0; i < static_cast<int32_t>(3.0 / kSteppedFrame) && road.Frame(); ++i) {
+    g_minigamePlay.engineHeard = g_minigamePlay.engineHeard || EngineSounding();
+  }
+  road.keys.clear();
+  g_minigamePlay.drivenX = PlayerX();
+  KeepFrame(road.k, road, "minigame_table.ppm");
+  if (cRenderTarget* screen = road.Game()->gameRenderTarget;
+      screen != nullptr && screen->GetColorTexture() != nullptr) {
+    cTexture* colour = screen->GetColorTexture();
+    ReadTexturePixel(colour, colour->GetWidth(), colour->GetHeight(), 0, 0);
+  }
+
+  // The time limit passes: the game-over window, and 5 s later the level
+  // starts again and its world is prepared again.
+  g_scene->run.raceTime = std::max(0.0, g_scene->timeLimit - 0.5);
+  g_minigamePlay.gameOverShown =
+      road.FramesUntil([] { return DemoRoad::Shown("gameover_window"); }, 120, "the game-over window");
+  const int32_t over = road.frames;
+  g_minigamePlay.restarted = road.FramesUntil([&] { return levelStarted == 0; }, 400, "the start dialog again");
+  g_minigamePlay.restartSeconds = static_cast<float>((road.frames - over) * kSteppedFrame);
+  // The second start drops the last world's readiness and prepares anew.
+  g_minigamePlay.unprepared =
+      road.FramesUntil([&] { return game->renderer->readiness.load() != 7; }, 100, "the level started again");
+  g_minigamePlay.preparedAgain =
+      road.FramesUntil([&] { return game->renderer->readiness.load() == 7; }, 6000, "the world prepared again");
+  g_minigamePlay.promptAgain =
+      road.FramesUntil([] { return DemoRoad::Shown("pressstart_4"); }, 300, "the press-start prompt again");
+  g_minigamePlay.progressSaved = std::filesystem::exists(GetSaveFolder() + "savegamenew.dat");
+
+  // Quit: the pause button, then the pause page's exit.
+  if (!road.Click("menu_ingame_options")) return;
+  if (!road.FramesUntil([] { return DemoRoad::Shown("ingame_pause_menu"); }, 60, "the pause page") ||
+      !road.Click("ingame_pause_exit"))
+    return;
+  g_minigamePlay.backAtMenu = road.FramesUntil([&] { return road.Current() == "menu"; }, 600, "the menu again");
+  g_minigamePlay.deleted = road.Game()->minigame == nullptr && g_kocsi3D == nullptr;
+}
+
+void RunMinigamePlayRoad(cXKernel* k) {
+  if (!k->m_window->IsReady() || k->m_eventControl == nullptr || k->m_d3d == nullptr || k->m_controll == nullptr) {
+    return;
+  }
+  g_minigamePlay.ran = true;
+  k->Hooks().updateClock = [](cXKernel* kernel) {
+    kernel->m_clock->Update();
+    kernel->m_clock->SetFrameTime(kSteppedFrame);
+  };
+  DemoRoad road(k);
+  PlayTheDemoMinigame(road);
+  LeaveThroughTheMenusExit(road);
+}
+
+TEST(MinigameRoad, DemoLevelStartsCountsDownAndTheRightArrowDrivesTheBuggy) {
+  testsupport::InContentFolder folder(ZQV_CONTENT_PARENT);
+  ASSERT_TRUE(folder.Entered()) << ZQV_CONTENT_PARENT;
+  FreshSaveFolder saves;
+  ASSERT_TRUE(saves.made);
+  g_minigamePlay = sMinigamePlayResult{};
+  const std::string log = RunTheGame(&RunMinigamePlayRoad);
+  if (!g_minigamePlay.ran) GTEST_SKIP() << "no display for GLFW";
+  if (std::getenv("ZQV_ROAD_LOG") != nullptr || HasFailure()) std::fprintf(stderr, "%s", log.c_str());
+  EXPECT_TRUE(g_minigamePlay.levelStarted);
+  EXPECT_NE(log.find("gooooooooo"), std::string::npos) << "the go step";
+  EXPECT_TRUE(g_minigamePlay.prepared) << "the level's world prepared in the background";
+  EXPECT_TRUE(g_minigamePlay.promptShown);
+  EXPECT_FALSE(g_minigamePlay.runningBeforeCount) << "the prompt waits for a key";
+  EXPECT_FALSE(g_minigamePlay.runningAt3_3) << "the count still runs at 3.3 s";
+  EXPECT_TRUE(g_minigamePlay.runningAt3_4) << "the run starts at 3.34 s";
+  EXPECT_TRUE(g_minigamePlay.goShown) << "GO at the run's start";
+  EXPECT_GT(g_minigamePlay.drivenX, g_minigamePlay.startX + 1.0f) << "the right arrow drives the buggy forward";
+  EXPECT_TRUE(g_minigamePlay.engineHeard) << "the engine's loops play while it drives";
+  EXPECT_TRUE(g_minigamePlay.gameOverShown) << "the time limit ends the run";
+  EXPECT_TRUE(g_minigamePlay.restarted);
+  EXPECT_NEAR(g_minigamePlay.restartSeconds, 5.0f, 0.6f) << "the level starts again 5 s after the game over";
+  EXPECT_TRUE(g_minigamePlay.unprepared && g_minigamePlay.preparedAgain) << "the second start prepares its world again";
+  EXPECT_TRUE(g_minigamePlay.promptAgain);
+  EXPECT_TRUE(g_minigamePlay.progressSaved) << "the progress file in the save folder";
+  EXPECT_TRUE(g_minigamePlay.backAtMenu);
+  EXPECT_TRUE(g_minigamePlay.deleted);
 }
 
 }  // namespace

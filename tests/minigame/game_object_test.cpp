@@ -15,9 +15,11 @@
 #include "minigame/framework/ecs/events.h"
 #include "minigame/framework/ecs/world.h"
 #include "minigame/framework/util/binder.h"
+#include "minigame/kocsi3d/atlas_inset.h"
 #include "minigame/kocsi3d/kocsi3d.h"
 #include "minigame/scene/scene.h"
 #include "minigame/systems/minigame_systems.h"
+#include "model/atlas_item.h"
 
 using namespace zqv;
 
@@ -187,4 +189,28 @@ TEST(GameObject, TearDownSendsNoEntityEventsAndClearsThePointers) {
   EXPECT_EQ(destroyed, 0);
   EXPECT_EQ(g_kocsi3D, nullptr);
   EXPECT_EQ(g_scene, nullptr);
+}
+
+TEST(GameObject, TheBackgroundItemIsInsetOnceUntilItsAtlasComesAgain) {
+  sAtlasItem item;
+  item.uLeft = 0.0f;
+  item.vTop = 0.0f;
+  item.uRight = 1.0f;
+  item.vBottom = 0.5f;
+  AtlasInsetRecord record;
+  EXPECT_TRUE(insetAtlasItemOnce(item, 10.0f, 200.0f, 100.0f, record));
+  EXPECT_FLOAT_EQ(item.uLeft, 0.05f);
+  EXPECT_FLOAT_EQ(item.vTop, 0.1f);
+  EXPECT_FLOAT_EQ(item.uRight, 0.95f);
+  EXPECT_FLOAT_EQ(item.vBottom, 0.4f);
+  EXPECT_FALSE(insetAtlasItemOnce(item, 10.0f, 200.0f, 100.0f, record)) << "a second Init shrinks nothing";
+  EXPECT_FLOAT_EQ(item.uLeft, 0.05f);
+  // The atlas read again: the same item holds its full rectangle.
+  item.uLeft = 0.0f;
+  item.vTop = 0.0f;
+  item.uRight = 1.0f;
+  item.vBottom = 0.5f;
+  EXPECT_TRUE(insetAtlasItemOnce(item, 10.0f, 200.0f, 100.0f, record));
+  EXPECT_FLOAT_EQ(item.uRight, 0.95f);
+  EXPECT_FALSE(insetAtlasItemOnce(item, 10.0f, 0.0f, 100.0f, record)) << "no texture size, no inset";
 }

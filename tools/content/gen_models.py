@@ -825,6 +825,41 @@ def demo_metal_model():
     return guides, [("demo_chrome", "demo_chrome.tga")], {"demo_chrome.tga": (16, 16, DEMO_TEXTURES["demo_chrome"])}
 
 
+def demo_room_model():
+    """object/demo/env: the demo table's cabinet around the playfield: the
+    TV standing beyond the playfield's far end ("screenbg001", 861:480,
+    facing the player, u along +x and v down from its top edge, the layout
+    of the screen target it shows), the logo plate above it
+    ("cabinet_logo") and the TV's reflection lying on the apron in front of
+    it ("cabinet_reflection"). The play screen gives the three their
+    textures while a minigame runs."""
+    y = PLAYFIELD_Y
+    meshes = []
+
+    def upright(name, width, height, cx, cy, z):
+        m = Mesh(name)
+        hx, hy = width / 2.0, height / 2.0
+        m.facet([(cx - hx, cy + hy, z), (cx + hx, cy + hy, z), (cx + hx, cy - hy, z), (cx - hx, cy - hy, z)],
+                (0, 0, -1), [(0.0, 0.0), (1.0, 0.0), (1.0, 1.0), (0.0, 1.0)])
+        m.uvs2 = list(m.uvs)
+        return m
+    screen = upright("screenbg001", 34.0, 34.0 * 480.0 / 861.0, 0.0, y + 12.0, 46.0)
+    screen.material = "cabinet_screen"
+    meshes.append(screen)
+    logo = upright("cabinet_logo", 16.0, 4.0, 0.0, y + 24.0, 46.0)
+    logo.material = "cabinet_logo"
+    meshes.append(logo)
+    reflection = placed(quad("cabinet_reflection", 34.0, 3.0), 0.0, y + 0.05, 43.0)
+    reflection.material = "cabinet_screen"
+    meshes.append(reflection)
+    # The switched-off TV's picture is "tvscreen": the play screen puts it
+    # back by that name when no minigame runs.
+    materials = [("cabinet_screen", "tvscreen.tga"), ("cabinet_logo", "cabinet_logo.tga")]
+    textures = {"tvscreen.tga": (16, 16, shaded((20, 24, 30))),
+                "cabinet_logo.tga": (16, 16, shaded((200, 160, 40)))}
+    return meshes, materials, textures
+
+
 def ball_model():
     """object/common/ball/ball: the one shared ball, "standard_ball", a unit
     sphere (the draw scales it to each ball's size). Its skin arrives in
@@ -1008,7 +1043,8 @@ def main(argv):
                                  ("object/test/panel", 2, panel_model)):
         write_model(folder, base, version, *model())
     for base, model in (("object/demo/demo", demo_table_model), ("object/demo/flipper", demo_flipper_model),
-                        ("object/demo/metal", demo_metal_model), ("object/artwork/artwork", artwork_table_model)):
+                        ("object/demo/metal", demo_metal_model), ("object/demo/env", demo_room_model),
+                        ("object/artwork/artwork", artwork_table_model)):
         write_model(folder, base, 3, *model())
     write(folder, "object/artwork/artwork_lamp.tga", tga_rgba_bytes(32, 32, round_lamp))
     write(folder, "object/artwork/cube_ball_artwork.tga", tga_bytes(128, 128, cube_ball))

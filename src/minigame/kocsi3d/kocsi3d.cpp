@@ -8,15 +8,18 @@
 #include <ctime>
 #include <string>
 
+#include "draw2d/atlas_map.h"
 #include "draw2d/sprite_manager.h"
 #include "gfx/camera_manager.h"
 #include "gfx/render_device.h"
+#include "gfx/texture.h"
 #include "gfx/texture_manager.h"
 #include "kernel/clock.h"
 #include "kernel/controll.h"
 #include "kernel/kernel.h"
 #include "kernel/random.h"
 #include "math/spline_path.h"
+#include "minigame/ai3/car_ai_game.h"
 #include "minigame/antmenu/ant_menu.h"
 #include "minigame/components/ai_components.h"
 #include "minigame/components/physics_components.h"
@@ -28,6 +31,7 @@
 #include "minigame/framework/ecs/world.h"
 #include "minigame/framework/util/binder.h"
 #include "minigame/gameplay/game_rules.h"
+#include "minigame/kocsi3d/atlas_inset.h"
 #include "minigame/kocsi3d/menu_state.h"
 #include "minigame/render/jzvrender.h"
 #include "minigame/render/line_mesh.h"
@@ -53,6 +57,8 @@ bool g_gameSetUpPending = true;
 int32_t g_firstFrame = 1;
 bool g_extRenderDone = false;
 bool g_swallowGameOver = false;
+// process-wide: the atlas item "background" keeps its inset across game objects.
+AtlasInsetRecord g_backgroundInset;
 
 const char* const Kocsi3D::kFallbackGroup = "empty";
 
@@ -63,6 +69,18 @@ constexpr double kMaxFrameStep = 1.0 / 15.0;
 const EnvironmentColour kEnvironmentColours[10] = {{81, 106, 16},   {235, 199, 167}, {160, 165, 47}, {227, 206, 189},
                                                    {192, 176, 142}, {87, 107, 6},    {223, 144, 84}, {56, 67, 22},
                                                    {84, 170, 23},   {50, 71, 28}};
+
+// The front end's arcade controls of the frame drive the cars' machines.
+void passArcadeInputs(antMenu* frontEnd) {
+  Scene* scene = g_scene;
+  if (frontEnd == nullptr || scene == nullptr || !scene->carContext) return;
+  const ArcadeInput& input = frontEnd->runValues().input;
+  ai3::ArcadeInputs& inputs = scene->carContext->arcadeInputs;
+  inputs.right = input.inputRight != 0;
+  inputs.left = input.inputLeft != 0;
+  inputs.up = input.inputUpHeld != 0;
+  inputs.down = input.inputDownHeld != 0;
+}
 
 }  // namespace
 
@@ -211,6 +229,12 @@ void Kocsi3D::loadResources() {
     showDialog(name, true);
   }
   showDialog("minigame_effectscreen", false);
+  cManAtlasMap* atlases = services.atlas;
+  sAtlasItem* background = atlases != nullptr ? atlases->FindItem("background") : nullptr;
+  if (background != nullptr && background->texture != nullptr) {
+    insetAtlasItemOnce(*background, 10.0f, static_cast<float>(background->texture->GetWidth()),
+                       static_cast<float>(background->texture->GetHeight()), g_backgroundInset);
+  }
 }
 
 void Kocsi3D::showDialog(const char* name, bool visible) {
@@ -310,8 +334,12 @@ void Kocsi3D::inGameProcessing() {
   const EnvironmentColour colour = environmentColour(frontEnd->environment);
   services.d3d->Clear(0x1 | 0x2, colour.red / 255.0f, colour.green / 255.0f, colour.blue / 255.0f, 1.0f);
   frontEnd->frameUpdate(1, dt);
+  passArcadeInputs(frontEnd);
   frameStep(raw);
   updateHud();
+  // The world's background preparation advances once a frame while a level
+  // is set up; the world frame takes this step over when it comes.
+  if (renderer != nullptr && renderer->readiness.load() != 0) renderer->stepPreparation();
   if (renderer != nullptr && renderer->isReady()) {
     renderer->renderFirstPass();
     renderer->renderSecondPass();

@@ -200,6 +200,10 @@ bool Kocsi3D::onLevelButton(const std::string& control) {
   if (scene->player.get() != nullptr) scene->dropCarAt(scene->player, scene->playerStartX);
   scene->restartLevel();
   scene->setPaused(false);
+  // The level's world: its models load in the background and the front end
+  // prepares it once they are in. Without the kernel's services there is
+  // nothing to load into.
+  if (renderer != nullptr && hasServices() != 0) renderer->startLevel();
   InitExtRender();
   return true;
 }

@@ -42,6 +42,9 @@ void carIgnited(jzvrender* renderer, ecs::Entity* car, float) {
 }  // namespace
 
 void jzvrender::startLevel() {
+  // A level starts unprepared: the last level's readiness would otherwise
+  // skip the front end's preparation of this one.
+  readiness = 0;
   gameTime = 0;
   if (sharedParticles != nullptr) sharedParticles->Clear();
   if (dustParticles != nullptr) dustParticles->Clear();
