@@ -36,10 +36,9 @@ struct CardRun {
     g_scene = level.scene.get();
     level.factory.createPlayerCar(level.scene->player, level.scene->worlds[0], level.scene->grounds[0], 10, 5, nullptr);
     level.scene->run.running = true;
-    setActorSounds(&sounds);
+    menu.soundPort = &sounds;
   }
   ~CardRun() {
-    setActorSounds(nullptr);
     g_scene = nullptr;
   }
   CardRun(const CardRun&) = delete;

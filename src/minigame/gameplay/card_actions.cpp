@@ -42,7 +42,7 @@ void raiseCardTrigger(int32_t index) {
   if (g_kocsi3D != nullptr && g_kocsi3D->gameControl) g_kocsi3D->gameControl->trigger(index);
 }
 
-void playCardSound(antMenu& menu, const char* name) { actorSounds().play(menu, name, -1, 0, 0, 1.0f); }
+void playCardSound(antMenu& menu, const char* name) { menu.actorSounds().play(menu, name, -1, 0, 0, 1.0f); }
 
 // Any wheel contact counter of the player's vehicle above 0.
 bool cardPlayerOnGround() {

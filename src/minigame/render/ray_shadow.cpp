@@ -11,6 +11,7 @@
 #include "gfx/shader_manager.h"
 #include "gfx/texture.h"
 #include "gfx/texture_manager.h"
+#include "gfx/vertex_buffer.h"
 #include "kernel/debug.h"
 #include "kernel/kernel.h"
 #include "model/buffer_lock.h"

@@ -22,6 +22,7 @@
 #include "minigame/components/spatial_components.h"
 #include "minigame/components/vehicle_components.h"
 #include "minigame/framework/ecs/component_type.h"
+#include "minigame/framework/ecs/query.h"
 #include "minigame/framework/ecs/world.h"
 #include "minigame/kocsi3d/kocsi3d.h"
 #include "minigame/scene/scene.h"
