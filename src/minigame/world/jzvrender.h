@@ -213,6 +213,18 @@ class jzvrender {
   // --- ordering (triangle_order.cpp) ---
   void orderModelMeshes(const char* name);
 
+  // --- ground deformation of the shown ground (ground_deform.cpp) ---
+  // Starts are world units (two samples a unit); a run ends at least 10
+  // samples before the end of the profile.
+  static int64_t clampedGroundStart(int64_t start, int64_t count, int64_t samples);
+  void digCrater(int32_t start, int32_t count, float depth);
+  // Mode 5's ten-sample crater of a rocket at x.
+  void digSteepCrater(float x);
+  void flattenGround(int32_t start, int32_t count, float strength);
+  void smoothGround(int32_t start, int32_t count, float strength);
+  // Takes every sample's deformation back out of its height.
+  void resetGroundDeformation();
+
   // --- the world's process-wide values ---
   void resetWorldValues();
 
@@ -220,7 +232,6 @@ class jzvrender {
   void initParticles() {}
   void resetSegments() {}
   void setupVehicleModels() {}
-  void resetGroundDeformation() {}
   void connectEventHandlers() {}
   void buildStageObjects() {}
   void setupRoadVariants() {}
