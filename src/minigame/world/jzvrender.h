@@ -44,6 +44,8 @@ class cDrawBuffer;
 class cThreadPool;
 class cObjectEntry;
 class cTexture;
+class cEffectChain;
+class QuadLineBatch;
 struct GFXVertexBuffer;
 
 // The renderer's vehicle record; its posing fields come with the vehicle
@@ -80,6 +82,20 @@ struct TrackSegment {
 struct EffectAtlasRecord {
   std::string atlasName;
   std::string frameFormat;
+};
+
+// A queued effect animation (an explosion, a muzzle flash).
+struct EffectRecord {
+  float x = 0;
+  float y = 0;
+  float z = 0;
+  int32_t tag = 0;  // the facing: 0 or 1
+  float age = 0;    // the animation frame; -1 once finished
+  float scale = 1;
+  float weight = 1;        // the opacity, 0..1
+  int32_t kind = 0;        // 0 ground burst, 1 air burst, 3 muzzle flash; its effectAtlasTable list
+  int32_t seed = 0;        // picks the record of the kind's list
+  int32_t lifetime = 100;  // the atlas's frame count once drawn
 };
 
 using PendingMesh = std::pair<cMesh*, cDrawBuffer*>;
@@ -237,6 +253,7 @@ class jzvrender {
   void setupRoadVariants() {}
   void batchScenery() {}
   void updateFlyObjects() {}
+  void resetFlyObjects() {}
   void drawLevelObjects(int32_t) {}
   void loadSoldierModels() {}
   void unloadSoldierModels() {}
@@ -248,14 +265,35 @@ class jzvrender {
   void shutdown() { waitForBuild(); }
   void tearDown() { resetLevel(1); }
   void tearDownLevel(int32_t full) { resetLevel(full); }
-  void resetRun() {}
+  // The front end's run reset: watches, the break-up, fly objects, the
+  // progress marks, the deformation, the music, the gun smoke, the points.
+  void resetRun();
   void clearButterflyStates() {}
   // The current track segment, for mode 5's time limit.
   float currentSegmentLength() const { return segmentEnd - segmentStart; }
   // The run-end step (force 1: even when the run has ended) and the
   // explosion queue; they come with the world renderer's effects.
   void startWreckSequence(int32_t) {}
-  void spawnEffect(float, float, float) {}
+  // Queues an effect at (x, y - 1, z - 2); a marker adds (x, y, z - 1) to
+  // markerPoints unless kind is 4.
+  void spawnEffect(float x, float y, float z, int32_t kind = 0, int32_t tag = 0, float scale = 1.0f,
+                   float weight = 1.0f, int32_t marker = 0);
+
+  // --- small world effects (world_effects.cpp) ---
+  // The soldier code's lines, colour 0xAARRGGBB.
+  void addMiniLine(float x0, float y0, float z0, float x1, float y1, float z1, uint32_t colour, float thickness);
+  void addGunLine(float x0, float y0, float z0, float x1, float y1, float z1, uint32_t colour);
+  void flushLineBatches();
+  // Advances the effect queue at 20 frames a second and draws it; removes
+  // at most one finished record a call.
+  void drawEffects(float dt);
+  void drawEffectSprite(int32_t index, int32_t kind, float x, float y, float z, int32_t frame, int32_t tag, float scale,
+                        float weight, const std::string& atlasName, const std::string& frameFormat);
+  void addLabel(float x, float y, float z, const std::string& text, float r, float g, float b, float a);
+  // Shows the labels in view on "soldierScore0" to "soldierScore30".
+  void drawLabels();
+  // Deletes the line batches and the blur chain (the level reset's part).
+  void releaseSmallEffects();
 
   // --- members, in their order ---
   cXKernel* kernel = nullptr;
@@ -337,6 +375,13 @@ class jzvrender {
   // Effect animations by effect kind; only the full reset empties them.
   static inline std::array<qvector<EffectAtlasRecord>, 16> effectAtlasTable;
   static inline std::vector<std::string> flyObjectModels;
+  // The effect queue and its seed state (never reset).
+  static inline std::vector<EffectRecord> effectQueue;
+  static inline uint32_t effectSeedState = 198234915u;
+  // Made on first use; the level reset deletes them.
+  static inline QuadLineBatch* miniLineBatch = nullptr;
+  static inline QuadLineBatch* gunLineBatch = nullptr;
+  static inline cEffectChain* blurChain = nullptr;
   // Per mesh of the backdrop model, its layer code.
   static inline fixarray<int32_t, 64> layerCodes;
   // The layer-4 tile positions of the frame; x = -1 when empty.
