@@ -83,6 +83,9 @@ class cRayShadow {
   uint8_t staticFlag;
   uint8_t lazyTargets = 0;
   float originX = 0.0f;
+  // Per segment (15 units of x), 1 once it is baked; the world frame's
+  // terrain shade reads it.
+  std::vector<int32_t> columnFlags;
 
  private:
   std::string segmentTextureName(int32_t s) const;

@@ -46,6 +46,9 @@ class cObjectEntry;
 class cTexture;
 class cEffectChain;
 class QuadLineBatch;
+namespace ecs {
+class Entity;
+}
 struct GFXVertexBuffer;
 
 // The renderer's vehicle record; its posing fields come with the vehicle
@@ -98,6 +101,17 @@ struct EffectRecord {
   int32_t lifetime = 100;  // the atlas's frame count once drawn
 };
 
+// The world frame's calls into parts built elsewhere (the track segments,
+// the vehicle posing and shadow light, the tank tracks, the enemies); an
+// empty one is skipped.
+struct WorldFrameSteps {
+  std::function<void()> updateSegments;
+  std::function<void(int32_t, const std::string&)> poseVehicle;
+  std::function<void(int32_t, const std::string&)> updateShadowLight;
+  std::function<void(int32_t)> placeTankChain;
+  std::function<void(int32_t)> drawSoldiers;
+};
+
 using PendingMesh = std::pair<cMesh*, cDrawBuffer*>;
 
 // The pipeline's states (buildStage).
@@ -141,6 +155,9 @@ struct WorldValues {
   const char* environmentName = nullptr;  // "env1" to "env6"
   int32_t cameraSide = 0;                 // 1 after a load with the trailer
   int32_t launchScreenState = 1;
+  float terrainShadow = 1.0f;  // "terepShadow"
+  int32_t framePhase = 0;      // the wheel digging's 0..3
+  float lastPlayerVelocity[2] = {0, 0};
   int32_t burstFlag = 0;
   float groundRocketDepth = 0;
   int32_t wreckStage = 0;
@@ -279,6 +296,23 @@ class jzvrender {
   void spawnEffect(float x, float y, float z, int32_t kind = 0, int32_t tag = 0, float scale = 1.0f,
                    float weight = 1.0f, int32_t marker = 0);
 
+  // --- the world frame (world_frame.cpp) ---
+  // One frame of the world: the launch screen, the segments, and at
+  // readiness 7 everything drawn; the preparation step whenever a level is set.
+  void drawWorld();
+  // Fades "minigame_launchscreen" when its wish changes; true on a change.
+  bool updateLaunchScreen();
+  // Moves the terrain shade a tenth toward the baked flag under the car.
+  void updateTerrainShadow();
+  // The skid of one wheel of a vehicle entity: |-vx - r w|, 0 while |vy| > 0.5.
+  float wheelSkid(int32_t set, int32_t wheel, ecs::Entity* entity);
+  // The wheels dig into the ground by phase, jolt and skid.
+  void digWheels(float dt);
+  void blurBackground();
+  void drawNearRoadMeshes(int32_t);
+  void drawNearLayerBatches(int32_t a);
+  void drawNearSlotMeshes();
+
   // --- small world effects (world_effects.cpp) ---
   // The soldier code's lines, colour 0xAARRGGBB.
   void addMiniLine(float x0, float y0, float z0, float x1, float y1, float z1, uint32_t colour, float thickness);
@@ -359,6 +393,11 @@ class jzvrender {
   float stageStartX = 0;          // the current stage's bounds
   float stageEndX = 0;
   float gunAngle = 0;  // degrees
+  // The front end's frame flags: the vehicles drawn, the level objects drawn
+  // in the world frame.
+  int32_t drawVehiclesFlag = 1;
+  int32_t levelObjectsInFrame = 1;
+  WorldFrameSteps frameSteps;
 
   // --- process-wide state; outlives the renderer ---
   // Every background job and the level reset hold it.
