@@ -60,11 +60,23 @@ struct WorldObjectDesc {
 };
 WorldObjectDesc InitWorldRecord();
 
-// A projectile impact.
+// A projectile impact: position (x, y, layer depth), kind the meteor's
+// variant 1..5, time its age.
 struct ImpactRecord {
   VECTOR3 position{0, 0, 0};
   int32_t kind = 0;
   float time = 0;
+  float angle = 0;           // the body's angle at impact, radians
+  int32_t meteorIndex = -1;  // in fallingMeteors
+};
+
+// A stretch of ground changed by a ground tool; the particle pass sparks it.
+struct GroundChangeRecord {
+  float x = 0;
+  float height = 0;
+  float depth = 0;        // the ground layer's depth
+  int32_t halfWidth = 0;  // in samples
+  int32_t layer = 0;
 };
 
 // A world-space text of one frame.
@@ -110,6 +122,13 @@ struct WorldFrameSteps {
   std::function<void(int32_t, const std::string&)> updateShadowLight;
   std::function<void(int32_t)> placeTankChain;
   std::function<void(int32_t)> drawSoldiers;
+  // The depth of the ground layer whose Box2D world is given; may replace
+  // the layer index by that layer's (0, 1 or 2). 0 when empty.
+  std::function<float(const void* box2dWorld, int32_t& layer)> worldLayerDepth;
+  // The front end's power-up collect.
+  std::function<void(ecs::Entity*)> collectPowerup;
+  // Plays a world sound; empty: through the game object.
+  std::function<void(const std::string&)> playSound;
 };
 
 using PendingMesh = std::pair<cMesh*, cDrawBuffer*>;
@@ -265,7 +284,6 @@ class jzvrender {
   void initParticles() {}
   void resetSegments() {}
   void setupVehicleModels() {}
-  void connectEventHandlers() {}
   void buildStageObjects() {}
   void setupRoadVariants() {}
   void batchScenery() {}
@@ -312,6 +330,23 @@ class jzvrender {
   void drawNearRoadMeshes(int32_t);
   void drawNearLayerBatches(int32_t a);
   void drawNearSlotMeshes();
+
+  // --- event handlers (event_handlers.cpp) ---
+  // Empties the impacts and meteors, then connects the handlers to the
+  // scene's events (kept in subscriptionList).
+  void connectEventHandlers();
+  // Calls onProjectileDestroyed when the entity goes (kept in watchList).
+  void watchProjectile(ecs::Entity* entity);
+  void onLavaCreated(ecs::Entity* entity);
+  void onRocketCreated(ecs::Entity* entity, int32_t groundFlag);
+  void onProjectileDestroyed(ecs::Entity* entity);
+  void onMineDetonated(ecs::Entity* entity);
+  void onGroundChanged(ecs::Entity* ground, float a, float b);
+  void onStartMagnet(ecs::Entity* entity);
+  void onStopMagnet(ecs::Entity* entity);
+  void onExtraCollectable(ecs::Entity* entity);
+  void playWorldSound(const std::string& name);
+  void setLastExplosion(float x, float y, float depth);
 
   // --- small world effects (world_effects.cpp) ---
   // The soldier code's lines, colour 0xAARRGGBB.
@@ -398,6 +433,10 @@ class jzvrender {
   int32_t drawVehiclesFlag = 1;
   int32_t levelObjectsInFrame = 1;
   WorldFrameSteps frameSteps;
+  // What the event handlers record.
+  std::vector<GroundChangeRecord> groundChanges;
+  ecs::Entity* smokingEntity = nullptr;  // not owned
+  int32_t magnetActive = 0;
 
   // --- process-wide state; outlives the renderer ---
   // Every background job and the level reset hold it.
@@ -417,6 +456,8 @@ class jzvrender {
   // The effect queue and its seed state (never reset).
   static inline std::vector<EffectRecord> effectQueue;
   static inline uint32_t effectSeedState = 198234915u;
+  // The last explosion (x, y, layer depth); values.burstFlag is its one-shot flag.
+  static inline VECTOR3 lastExplosion{0, 0, 0};
   // Made on first use; the level reset deletes them.
   static inline QuadLineBatch* miniLineBatch = nullptr;
   static inline QuadLineBatch* gunLineBatch = nullptr;
