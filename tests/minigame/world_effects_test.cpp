@@ -11,6 +11,7 @@
 #include "minigame/scene/scene.h"
 #include "ui/controls/dialog_text.h"
 #include "ui/dialog.h"
+#include "ui/dialog_registry.h"
 #include "world_test_support.h"
 
 namespace zqv::worldtest {

@@ -421,8 +421,9 @@ class Scene : public util::EventSet, public util::refCounted<1> {
   uint8_t levelOver = 0;
   uint8_t levelWon = 0;
   // The renderer's ground tools and effects read these.
-  uint8_t smoothingLock = 0;  // set: the ground is not smoothed
-  float gunSmokeTime = 0;     // above 0 while the tank gun has just fired
+  uint8_t smoothingLock = 0;   // set: the ground is not smoothed
+  float gunSmokeTime = 0;      // above 0 while the tank gun has just fired
+  VECTOR3 gunMuzzle{0, 0, 0};  // where the gun smoke comes out
   // Mode 6's per-frame scene work (its meteors come with the combat rules).
   void stepMode6(float) {}
 

@@ -348,6 +348,15 @@ class jzvrender {
   void playWorldSound(const std::string& name);
   void setLastExplosion(float x, float y, float depth);
 
+  // --- particle emitters (particles.cpp) ---
+  // Advances both particle worlds and feeds them: gun smoke, trails,
+  // bursts, puffs, the burning entity and the ground-change sparks.
+  void emitParticles();
+  // The wheel dust's skid of a wheel spinning at w while moving at vx.
+  static float emitterWheelSkid(float w, float vx);
+  // Two clouds of 75 particles over a stretch of the shown ground.
+  void spawnGroundDust(float x, float spare, float y, float width);
+
   // --- small world effects (world_effects.cpp) ---
   // The soldier code's lines, colour 0xAARRGGBB.
   void addMiniLine(float x0, float y0, float z0, float x1, float y1, float z1, uint32_t colour, float thickness);
@@ -456,6 +465,9 @@ class jzvrender {
   // The effect queue and its seed state (never reset).
   static inline std::vector<EffectRecord> effectQueue;
   static inline uint32_t effectSeedState = 198234915u;
+  // The emitters' frame counter (never reset) and the alpha byte of their colours.
+  static inline int32_t particleFrame = 0;
+  static inline int32_t particleAlpha = 255;
   // The last explosion (x, y, layer depth); values.burstFlag is its one-shot flag.
   static inline VECTOR3 lastExplosion{0, 0, 0};
   // Made on first use; the level reset deletes them.
