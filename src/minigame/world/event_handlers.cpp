@@ -214,12 +214,8 @@ void jzvrender::onGroundChanged(ecs::Entity* ground, float a, float b) {
   const int64_t width = 1 - static_cast<int64_t>(b * -2.0f / s);
   if (first + width >= static_cast<int64_t>(map->deformation.size()) || first > INT32_MAX || width > INT32_MAX) return;
   g_scene->rebuildGroundStrips(static_cast<int32_t>(first), static_cast<int32_t>(width), layer);
-  const int64_t last = static_cast<int64_t>(map->heights.size()) - 2;
-  const int64_t v = std::clamp<int64_t>(static_cast<int64_t>(std::floor(x / s)), 0, last);
-  const float f = x / s - static_cast<float>(v);
-  const float h0 = map->heights[static_cast<size_t>(v)];
-  const float h1 = map->heights[static_cast<size_t>(v + 1)];
-  groundChanges.push_back(GroundChangeRecord{x, h0 + (h1 - h0) * f, depth, static_cast<int32_t>(width / 2), layer});
+  groundChanges.push_back(
+      GroundChangeRecord{x, clampedHeightAt(*map, x), depth, static_cast<int32_t>(width / 2), layer});
 }
 
 void jzvrender::onStartMagnet(ecs::Entity* entity) {

@@ -158,6 +158,15 @@ void jzvrender::smoothGround(int32_t start, int32_t count, float) {
   rebuild(s, count);
 }
 
+float jzvrender::clampedHeightAt(const HeightMap2d& map, float x) {
+  const int64_t last = static_cast<int64_t>(map.heights.size()) - 2;
+  int64_t v = static_cast<int64_t>(std::floor(x / map.spacing));
+  v = v < 0 ? 0 : (v > last ? last : v);
+  const float f = x / map.spacing - static_cast<float>(v);
+  const float h0 = map.heights[static_cast<size_t>(v)];
+  return h0 + (map.heights[static_cast<size_t>(v + 1)] - h0) * f;
+}
+
 void jzvrender::resetGroundDeformation() {
   HeightMap2d* map = shownHeightMap();
   if (map == nullptr) return;

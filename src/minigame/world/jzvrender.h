@@ -46,6 +46,7 @@ class cObjectEntry;
 class cTexture;
 class cEffectChain;
 class QuadLineBatch;
+struct HeightMap2d;
 namespace ecs {
 class Entity;
 }
@@ -274,6 +275,9 @@ class jzvrender {
   void digSteepCrater(float x);
   void flattenGround(int32_t start, int32_t count, float strength);
   void smoothGround(int32_t start, int32_t count, float strength);
+  // The height at x between its two samples, the sample clamped to the
+  // profile (at least two samples).
+  static float clampedHeightAt(const HeightMap2d& map, float x);
   // Takes every sample's deformation back out of its height.
   void resetGroundDeformation();
 

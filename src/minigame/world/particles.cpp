@@ -138,14 +138,7 @@ void jzvrender::spawnGroundDust(float x, float, float y, float width) {
   const ecs::Entity* ground = g_scene != nullptr ? g_scene->getGround(g_scene->currentGround).get() : nullptr;
   const HeightMap2d* map = ground != nullptr ? ground->getComponent<HeightMap2d>() : nullptr;
   if (map == nullptr || map->heights.size() < 2 || map->spacing <= 0) return;
-  const auto heightAt = [map](float p) {
-    const int64_t last = static_cast<int64_t>(map->heights.size()) - 2;
-    int64_t v = static_cast<int64_t>(std::floor(p / map->spacing));
-    v = v < 0 ? 0 : (v > last ? last : v);
-    const float f = p / map->spacing - static_cast<float>(v);
-    const float h0 = map->heights[static_cast<size_t>(v)];
-    return h0 + (map->heights[static_cast<size_t>(v + 1)] - h0) * f;
-  };
+  const auto heightAt = [map](float p) { return clampedHeightAt(*map, p); };
   const auto r = [](int32_t m) { return static_cast<float>(NextRandom() % m); };
   // Words in order: position, then 0.5 in the first direction word, and
   // each value drawn in the order the words come.
