@@ -340,6 +340,8 @@ void cRayShadow::bakeSegment(int32_t n) {
     shaders->SetOverride(nullptr);
   }
   device->SetRenderTarget(before);
+  if (columnFlags.size() < segment + 1) columnFlags.resize(segment + 1, 0);
+  columnFlags[segment] = 1;
 }
 
 }  // namespace zqv

@@ -86,6 +86,9 @@ class cRayShadow {
   float originX = 0.0f;
   // Names the stage file blocks; kept, nothing reads them yet.
   std::set<std::string> blockList;
+  // Per segment (15 units of x), 1 once it is baked; the world frame's
+  // terrain shade reads it.
+  std::vector<int32_t> columnFlags;
 
  private:
   std::string segmentTextureName(int32_t s) const;

@@ -464,6 +464,9 @@ class Scene : public util::EventSet, public util::refCounted<1> {
   VECTOR3 effectPoints[32] = {};
   float gunSmokeTime = 0;
   int32_t gameState = 0;
+  // The renderer's ground tools and effects read these.
+  uint8_t smoothingLock = 0;   // set: the ground is not smoothed
+  VECTOR3 gunMuzzle{0, 0, 0};  // where the gun smoke comes out
   // Mode 6's per-frame scene work (its meteors come with the combat rules).
   void stepMode6(float) {}
 

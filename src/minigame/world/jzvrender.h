@@ -48,6 +48,12 @@ class cThreadPool;
 class cObjectEntry;
 class cTexture;
 class cLineBatch;
+class cEffectChain;
+class QuadLineBatch;
+struct HeightMap2d;
+namespace ecs {
+class Entity;
+}
 struct GFXVertexBuffer;
 struct MATRIX4;
 struct StageGroup;
@@ -60,6 +66,15 @@ struct ImpactRecord {
   float age = 0;              // seconds since the impact
   int32_t variant = 0;        // the rock variant, 1 to 5
   int32_t meteorIndex = -1;   // its place in fallingMeteors
+};
+
+// A stretch of ground changed by a ground tool; the particle pass sparks it.
+struct GroundChangeRecord {
+  float x = 0;
+  float height = 0;
+  float depth = 0;        // the ground layer's depth
+  int32_t halfWidth = 0;  // in samples
+  int32_t layer = 0;
 };
 
 // A world-space text of one frame.
@@ -105,6 +120,38 @@ struct EffectAtlasRecord {
   std::string frameFormat;
 };
 
+// A queued effect animation (an explosion, a muzzle flash).
+struct EffectRecord {
+  float x = 0;
+  float y = 0;
+  float z = 0;
+  int32_t tag = 0;  // the facing: 0 or 1
+  float age = 0;    // the animation frame; -1 once finished
+  float scale = 1;
+  float weight = 1;        // the opacity, 0..1
+  int32_t kind = 0;        // 0 ground burst, 1 air burst, 3 muzzle flash; its effectAtlasTable list
+  int32_t seed = 0;        // picks the record of the kind's list
+  int32_t lifetime = 100;  // the atlas's frame count once drawn
+};
+
+// The world frame's calls into parts built elsewhere (the track segments,
+// the vehicle posing and shadow light, the tank tracks, the enemies); an
+// empty one is skipped.
+struct WorldFrameSteps {
+  std::function<void()> updateSegments;
+  std::function<void(int32_t, const std::string&)> poseVehicle;
+  std::function<void(int32_t, const std::string&)> updateShadowLight;
+  std::function<void(int32_t)> placeTankChain;
+  std::function<void(int32_t)> drawSoldiers;
+  // The depth of the ground layer whose Box2D world is given; may replace
+  // the layer index by that layer's (0, 1 or 2). 0 when empty.
+  std::function<float(const void* box2dWorld, int32_t& layer)> worldLayerDepth;
+  // The front end's power-up collect.
+  std::function<void(ecs::Entity*)> collectPowerup;
+  // Plays a world sound; empty: through the game object.
+  std::function<void(const std::string&)> playSound;
+};
+
 using PendingMesh = std::pair<cMesh*, cDrawBuffer*>;
 
 // The pipeline's states (buildStage).
@@ -148,6 +195,9 @@ struct WorldValues {
   const char* environmentName = nullptr;  // "env1" to "env6"
   int32_t cameraSide = 0;                 // 1 after a load with the trailer
   int32_t launchScreenState = 1;
+  float terrainShadow = 1.0f;  // "terepShadow"
+  int32_t framePhase = 0;      // the wheel digging's 0..3
+  float lastPlayerVelocity[2] = {0, 0};
   int32_t burstFlag = 0;
   VECTOR3 lastExplosion{0, 0, 0};  // x, y, depth; the burst flag raises with it
   float groundRocketDepth = 0;
@@ -282,7 +332,6 @@ class jzvrender {
   // Force 0 leaves a running sequence alone.
   void startWreckSequence(int32_t force);
   void drawMagnetArcs();
-  void emitParticles() {}
 
   // --- tank tracks (tank_tracks.cpp) ---
   // The path and the twenty link matrices of car index i into its block of
@@ -335,14 +384,28 @@ class jzvrender {
   void setShadowmapRoadValues(float x);
   void setRoadDeformValues(float x);
 
+  // --- ground deformation of the shown ground (ground_deform.cpp) ---
+  // Starts are world units (two samples a unit); a run ends at least 10
+  // samples before the end of the profile.
+  static int64_t clampedGroundStart(int64_t start, int64_t count, int64_t samples);
+  void digCrater(int32_t start, int32_t count, float depth);
+  // Mode 5's ten-sample crater of a rocket at x.
+  void digSteepCrater(float x);
+  void flattenGround(int32_t start, int32_t count, float strength);
+  void smoothGround(int32_t start, int32_t count, float strength);
+  // The height at x between its two samples, the sample clamped to the
+  // profile (at least two samples).
+  static float clampedHeightAt(const HeightMap2d& map, float x);
+  // Takes every sample's deformation back out of its height.
+  void resetGroundDeformation();
+
   // --- the world's process-wide values ---
   void resetWorldValues();
 
   // --- steps of later parts of the world, empty until they come ---
-  void resetGroundDeformation() {}
-  void connectEventHandlers() {}
   void setupRoadVariants() { applyRoadSurface(); }
   void updateFlyObjects() {}
+  void resetFlyObjects() {}
   void loadSoldierModels() {}
   void unloadSoldierModels() {}
 
@@ -353,13 +416,77 @@ class jzvrender {
   void shutdown() { waitForBuild(); }
   void tearDown() { resetLevel(1); }
   void tearDownLevel(int32_t full) { resetLevel(full); }
-  void resetRun() {}
+  // The front end's run reset: watches, the break-up, fly objects, the
+  // progress marks, the deformation, the music, the gun smoke, the points.
+  void resetRun();
   void clearButterflyStates();
   // The current track segment, for mode 5's time limit.
   float currentSegmentLength() const { return segmentEnd - segmentStart; }
   // The run-end step (force 1: even when the run has ended) and the
   // explosion queue; they come with the world renderer's effects.
-  void spawnEffect(float, float, float) {}
+  // Queues an effect at (x, y - 1, z - 2); a marker adds (x, y, z - 1) to
+  // markerPoints unless kind is 4.
+  void spawnEffect(float x, float y, float z, int32_t kind = 0, int32_t tag = 0, float scale = 1.0f,
+                   float weight = 1.0f, int32_t marker = 0);
+
+  // --- the world frame (world_frame.cpp) ---
+  // One frame of the world: the launch screen, the segments, and at
+  // readiness 7 everything drawn; the preparation step whenever a level is set.
+  void drawWorld();
+  // Fades "minigame_launchscreen" when its wish changes; true on a change.
+  bool updateLaunchScreen();
+  // Moves the terrain shade a tenth toward the baked flag under the car.
+  void updateTerrainShadow();
+  // The skid of one wheel of a vehicle entity: |-vx - r w|, 0 while |vy| > 0.5.
+  float wheelSkid(int32_t set, int32_t wheel, ecs::Entity* entity);
+  // The wheels dig into the ground by phase, jolt and skid.
+  void digWheels(float dt);
+  void blurBackground();
+  void drawNearRoadMeshes(int32_t);
+  void drawNearLayerBatches(int32_t a);
+  void drawNearSlotMeshes();
+
+  // --- event handlers (event_handlers.cpp) ---
+  // Empties the impacts and meteors, then connects the handlers to the
+  // scene's events (kept in subscriptionList).
+  void connectEventHandlers();
+  // Calls onProjectileDestroyed when the entity goes (kept in watchList).
+  void watchProjectile(ecs::Entity* entity);
+  void onLavaCreated(ecs::Entity* entity);
+  void onRocketCreated(ecs::Entity* entity, int32_t groundFlag);
+  void onProjectileDestroyed(ecs::Entity* entity);
+  void onMineDetonated(ecs::Entity* entity);
+  void onGroundChanged(ecs::Entity* ground, float a, float b);
+  void onStartMagnet(ecs::Entity* entity);
+  void onStopMagnet(ecs::Entity* entity);
+  void onExtraCollectable(ecs::Entity* entity);
+  void playWorldSound(const std::string& name);
+  void setLastExplosion(float x, float y, float depth);
+
+  // --- particle emitters (particles.cpp) ---
+  // Advances both particle worlds and feeds them: gun smoke, trails,
+  // bursts, puffs, the burning entity and the ground-change sparks.
+  void emitParticles();
+  // The wheel dust's skid of a wheel spinning at w while moving at vx.
+  static float emitterWheelSkid(float w, float vx);
+  // Two clouds of 75 particles over a stretch of the shown ground.
+  void spawnGroundDust(float x, float spare, float y, float width);
+
+  // --- small world effects (world_effects.cpp) ---
+  // The soldier code's lines, colour 0xAARRGGBB.
+  void addMiniLine(float x0, float y0, float z0, float x1, float y1, float z1, uint32_t colour, float thickness);
+  void addGunLine(float x0, float y0, float z0, float x1, float y1, float z1, uint32_t colour);
+  void flushLineBatches();
+  // Advances the effect queue at 20 frames a second and draws it; removes
+  // at most one finished record a call.
+  void drawEffects(float dt);
+  void drawEffectSprite(int32_t index, int32_t kind, float x, float y, float z, int32_t frame, int32_t tag, float scale,
+                        float weight, const std::string& atlasName, const std::string& frameFormat);
+  void addLabel(float x, float y, float z, const std::string& text, float r, float g, float b, float a);
+  // Shows the labels in view on "soldierScore0" to "soldierScore30".
+  void drawLabels();
+  // Deletes the line batches and the blur chain (the level reset's part).
+  void releaseSmallEffects();
 
   // --- members, in their order ---
   cXKernel* kernel = nullptr;
@@ -427,6 +554,15 @@ class jzvrender {
   float stageStartX = 0;          // the current stage's bounds
   float stageEndX = 0;
   float gunAngle = 0;  // degrees
+  // The front end's frame flags: the vehicles drawn, the level objects drawn
+  // in the world frame.
+  int32_t drawVehiclesFlag = 1;
+  int32_t levelObjectsInFrame = 1;
+  WorldFrameSteps frameSteps;
+  // What the event handlers record.
+  std::vector<GroundChangeRecord> groundChanges;
+  ecs::Entity* smokingEntity = nullptr;  // not owned
+  int32_t magnetActive = 0;
 
   // --- process-wide state; outlives the renderer ---
   // Every background job and the level reset hold it.
@@ -447,6 +583,16 @@ class jzvrender {
   // that finds a deformation.
   static inline std::array<float, 32> shadowmapRoadOffsets{};
   static inline std::array<float, 82> roadDeformOffsets{};
+  // The effect queue and its seed state (never reset).
+  static inline std::vector<EffectRecord> effectQueue;
+  static inline uint32_t effectSeedState = 198234915u;
+  // The emitters' frame counter (never reset) and the alpha byte of their colours.
+  static inline int32_t particleFrame = 0;
+  static inline int32_t particleAlpha = 255;
+  // Made on first use; the level reset deletes them.
+  static inline QuadLineBatch* miniLineBatch = nullptr;
+  static inline QuadLineBatch* gunLineBatch = nullptr;
+  static inline cEffectChain* blurChain = nullptr;
   // Per mesh of the backdrop model, its layer code.
   static inline fixarray<int32_t, 64> layerCodes;
   // The layer-4 tile positions of the frame; x = -1 when empty.

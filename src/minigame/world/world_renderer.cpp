@@ -93,8 +93,8 @@ void jzvrender::resetLevel(int32_t full) {
     delete dustParticles;
     dustParticles = nullptr;
   }
-  // The line batches, the blur chain and the magnet arcs' batch come with
-  // their effects, which delete them here.
+  releaseSmallEffects();
+  // The magnet arcs' batch comes with its effect, which deletes it here.
   for (size_t k = 0; k < loadedFamilies.size(); ++k) {
     unloadObjectFamily(loadedFamilies[static_cast<int>(k)].c_str(), loadedFamilyCounts[static_cast<int>(k)]);
   }

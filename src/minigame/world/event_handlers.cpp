@@ -1,0 +1,244 @@
+// The world renderer's answers to the scene's events: meteors and rockets
+// watched until they hit, impacts that dig, sound and queue bursts, mines,
+// changed ground, smoke and magnet, the rocket's tick and extra items.
+#include <box2d/box2d.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "minigame/antmenu/ant_menu.h"
+#include "minigame/components/object_components.h"
+#include "minigame/components/physics_components.h"
+#include "minigame/components/spatial_components.h"
+#include "minigame/events/connection_lists.h"
+#include "minigame/events/minigame_events.h"
+#include "minigame/framework/ecs/component_manager.h"
+#include "minigame/framework/ecs/component_type.h"
+#include "minigame/framework/ecs/events.h"
+#include "minigame/framework/util/binder.h"
+#include "minigame/kocsi3d/kocsi3d.h"
+#include "minigame/scene/scene.h"
+#include "minigame/world/jzvrender.h"
+
+namespace zqv {
+
+namespace {
+
+b2Body* bodyOf(const ecs::Entity* entity) {
+  const RigidBody* rigid = entity != nullptr ? entity->getComponent<RigidBody>() : nullptr;
+  return rigid != nullptr && !rigid->bodies.empty() ? rigid->bodies.front() : nullptr;
+}
+
+// The depth of the ground layer whose world holds the body.
+float layerDepthOf(jzvrender& r, const b2Body* body, int32_t& layer) {
+  layer = g_scene != nullptr ? g_scene->currentGround : 0;
+  if (body == nullptr || !r.frameSteps.worldLayerDepth) return 0;
+  return r.frameSteps.worldLayerDepth(body->GetWorld(), layer);
+}
+
+// The scene's events reach the renderer through these.
+void lavaCreated(jzvrender* r, ecs::Entity* e) { r->onLavaCreated(e); }
+void mineDetonated(jzvrender* r, ecs::Entity* e) { r->onMineDetonated(e); }
+void groundChanged(jzvrender* r, ecs::Entity* e, float a, float b) { r->onGroundChanged(e, a, b); }
+void rocketCreated(jzvrender* r, ecs::Entity* e) { r->onRocketCreated(e, 0); }
+void groundRocketCreated(jzvrender* r, ecs::Entity* e) { r->onRocketCreated(e, 1); }
+void startSmoking(jzvrender* r, ecs::Entity* e) { r->smokingEntity = e; }
+void stopSmoking(jzvrender* r, ecs::Entity*) { r->smokingEntity = nullptr; }
+void startMagnet(jzvrender* r, ecs::Entity* e) { r->onStartMagnet(e); }
+void stopMagnet(jzvrender* r, ecs::Entity* e) { r->onStopMagnet(e); }
+void rocketTick(jzvrender* r) { r->playWorldSound("beep"); }
+void extraCollectable(jzvrender* r, ecs::Entity* e) { r->onExtraCollectable(e); }
+void projectileDestroyed(jzvrender* r, ecs::World* world, ecs::Entity* e) {
+  if (world != nullptr) r->onProjectileDestroyed(e);
+}
+
+template <typename E, typename F>
+void connectTo(jzvrender* r, F function) {
+  typename E::Handler handler;
+  util::bindFirst(function, r, handler);
+  subscriptionList.append(g_scene->connect<E>(handler));
+}
+
+}  // namespace
+
+void jzvrender::playWorldSound(const std::string& name) {
+  if (frameSteps.playSound) {
+    frameSteps.playSound(name);
+  } else if (g_kocsi3D != nullptr) {
+    g_kocsi3D->playSound(name, -1, 0, 0, 1.0f);
+  }
+}
+
+void jzvrender::setLastExplosion(float x, float y, float depth) {
+  values.lastExplosion = VECTOR3{x, y, depth};
+  values.burstFlag = 1;
+}
+
+void jzvrender::connectEventHandlers() {
+  impactRecords.clear();
+  fallingMeteors.clear();
+  if (g_scene == nullptr) return;
+  connectTo<EventLavaCreated>(this, &lavaCreated);
+  connectTo<EventMineDetonated>(this, &mineDetonated);
+  connectTo<EventGroundChanged>(this, &groundChanged);
+  connectTo<EventRocketCreated>(this, &rocketCreated);
+  connectTo<EventRocketGNDCreated>(this, &groundRocketCreated);
+  connectTo<EventStartSmokeing>(this, &startSmoking);
+  connectTo<EventStopSmokeing>(this, &stopSmoking);
+  connectTo<EventStartMagnet>(this, &startMagnet);
+  connectTo<EventStopMagnet>(this, &stopMagnet);
+  connectTo<EventRocketTick>(this, &rocketTick);
+  connectTo<EventExtraCollectable>(this, &extraCollectable);
+}
+
+void jzvrender::watchProjectile(ecs::Entity* entity) {
+  if (entity == nullptr) return;
+  ecs::EventEntityDestroyed::Handler handler;
+  util::bindFirst(&projectileDestroyed, this, handler);
+  watchList.append(entity->connect<ecs::EventEntityDestroyed>(handler));
+}
+
+void jzvrender::onLavaCreated(ecs::Entity* entity) {
+  if (entity == nullptr) return;
+  fallingMeteors.push_back(entity->id);
+  watchProjectile(entity);
+  playWorldSound("meteor_falling");
+}
+
+void jzvrender::onRocketCreated(ecs::Entity* entity, int32_t groundFlag) {
+  if (entity == nullptr) return;
+  if (entity->getComponent<extraRocket>() == nullptr) entity->addComponent<extraRocket>()->state = groundFlag;
+  playWorldSound("rocket");
+  watchProjectile(entity);
+}
+
+void jzvrender::onProjectileDestroyed(ecs::Entity* entity) {
+  const b2Body* body = bodyOf(entity);
+  if (g_scene == nullptr || body == nullptr) return;
+  const float angle = body->GetAngle();
+  const float x = body->GetPosition().x;
+  const float y = body->GetPosition().y;
+  int32_t layer = 0;
+  const float depth = layerDepthOf(*this, body, layer);
+  const extraInfo* info = entity->getComponent<extraInfo>();
+  const extrameteor* meteor = entity->getComponent<extrameteor>();
+  const int32_t mode = minigameMode();
+
+  if (const extraRocket* rocket = entity->getComponent<extraRocket>()) {
+    const ecs::Entity* player = g_scene->player.get();
+    const Position* at = player != nullptr ? player->getComponent<Position>() : nullptr;
+    const bool digs = rocket->state == 1 || rocket->state >= 10;
+    if (digs && info != nullptr && at != nullptr && std::fabs(x - (g_scene->exitPosition[0] - at->x)) > 5.0f) {
+      if (mode == 5) {
+        digSteepCrater(x);
+      } else {
+        const float t = info->scale;
+        const int32_t n = static_cast<int32_t>(t * 5.0f);
+        float d = t * 1.5f * 0.5f;
+        if (mode == 6) d *= 0.5f;
+        if (meteor != nullptr) d *= meteor->scale;
+        digCrater(static_cast<int32_t>(x) - n / 5, static_cast<int32_t>(static_cast<float>(n) * 1.5f), d);
+      }
+    }
+    playWorldSound("meteor_impact_metal");
+    setLastExplosion(x, y, depth);
+    float bx = x;
+    float by = y;
+    float scale = 1.0f;
+    int32_t kind = 0;
+    if (y > g_scene->groundHeightOfCurrent(x) + 1.0f) {
+      kind = 1;
+      by -= 2.5f;
+    }
+    if (rocket->label1 == "bulletA") {
+      scale = 0.5f;
+      bx += 1.0f;
+      by += 1.5f;
+    }
+    spawnEffect(bx, by, 1.5f, kind, 0, scale, 1.0f, rocket->value7);
+  }
+
+  if (meteor != nullptr) {
+    auto found = std::find(fallingMeteors.begin(), fallingMeteors.end(), entity->id);
+    if (found == fallingMeteors.end()) return;
+    const int32_t i = static_cast<int32_t>(found - fallingMeteors.begin());
+    ImpactRecord record;
+    record.position = VECTOR3{x, y, depth};
+    record.variant = i % 5 + 1;
+    record.angle = angle;
+    record.meteorIndex = i;
+    impactRecords.push_back(record);
+    const float t = info != nullptr ? info->scale : 0.0f;
+    if (t > 0) {
+      if (entity->collector != nullptr && entity->collector == g_scene->player.get()) {
+        playWorldSound("meteor_impact_metal");
+      } else {
+        const int32_t n = static_cast<int32_t>(t * 5.0f);
+        digCrater(static_cast<int32_t>(x) - n / 5, n, t * 0.3f / 3.0f);
+        playWorldSound("meteor_impact");
+      }
+    }
+    setLastExplosion(x, y, depth);
+  }
+}
+
+void jzvrender::onMineDetonated(ecs::Entity* entity) {
+  const b2Body* body = bodyOf(entity);
+  if (body == nullptr) return;
+  const float x = body->GetPosition().x;
+  const float y = body->GetPosition().y;
+  int32_t layer = 0;
+  const float depth = layerDepthOf(*this, body, layer);
+  if (minigameMode() == 5 && entity->getComponent<extraMine>() != nullptr) {
+    spawnEffect(x, y, 1.5f, 0, 0, 1.0f, 1.0f, 1);
+    playWorldSound("bomb_detonation");
+  } else {
+    digCrater(static_cast<int32_t>(x) - 2, 10, 0.9f);
+  }
+  playWorldSound("landmine");
+  setLastExplosion(x, y, depth);
+}
+
+void jzvrender::onGroundChanged(ecs::Entity* ground, float a, float b) {
+  if (g_scene == nullptr || ground == nullptr) return;
+  int32_t layer = 0;
+  const float depth = layerDepthOf(*this, bodyOf(ground), layer);
+  playWorldSound("magic");
+  const HeightMap2d* map = ground->getComponent<HeightMap2d>();
+  if (map == nullptr || map->spacing <= 0 || map->heights.size() < 2) return;
+  const float s = map->spacing;
+  const float x = a - b;
+  const int64_t first = static_cast<int64_t>(x / s) - 1;
+  if (first < 0) return;
+  const int64_t width = 1 - static_cast<int64_t>(b * -2.0f / s);
+  if (first + width >= static_cast<int64_t>(map->deformation.size()) || first > INT32_MAX || width > INT32_MAX) return;
+  g_scene->rebuildGroundStrips(static_cast<int32_t>(first), static_cast<int32_t>(width), layer);
+  groundChanges.push_back(
+      GroundChangeRecord{x, clampedHeightAt(*map, x), depth, static_cast<int32_t>(width / 2), layer});
+}
+
+void jzvrender::onStartMagnet(ecs::Entity* entity) {
+  magnetActive = 1;
+  playWorldSound("magnet");
+  if (entity != nullptr) entity->addComponent<extramagnet>();
+}
+
+void jzvrender::onStopMagnet(ecs::Entity* entity) {
+  magnetActive = 0;
+  if (entity != nullptr) entity->removeComponent(ecs::componentTypeId<extramagnet>());
+}
+
+void jzvrender::onExtraCollectable(ecs::Entity* entity) {
+  const int32_t mode = minigameMode();
+  if (mode == 3) {
+    // Ten seconds off the level clock.
+    if (g_scene != nullptr) g_scene->run.raceTime -= 10.0;
+  } else if (mode == 4) {
+    if (g_kocsi3D != nullptr && g_kocsi3D->frontEnd != nullptr) g_kocsi3D->frontEnd->bonusCounter += 3;
+  } else if (frameSteps.collectPowerup) {
+    frameSteps.collectPowerup(entity);
+  }
+}
+
+}  // namespace zqv

@@ -1,0 +1,179 @@
+// The world's particle emitters: gun smoke, trails, bursts at the marker
+// points, puffs, the burning entity, the ground-change sparks and the dust
+// clouds of the ground tools. The particle words: position, direction, the
+// three shape values (life, size, growth), start angle, spin and colour.
+#include <box2d/box2d.h>
+
+#include <cmath>
+#include <cstdint>
+
+#include "effects/particle_world.h"
+#include "kernel/clock.h"
+#include "kernel/kernel.h"
+#include "kernel/random.h"
+#include "minigame/components/physics_components.h"
+#include "minigame/components/spatial_components.h"
+#include "minigame/scene/scene.h"
+#include "minigame/world/jzvrender.h"
+
+namespace zqv {
+
+namespace {
+
+float rnd() { return static_cast<float>(NextRandom() % 10000) / 10000.0f; }
+
+uint32_t colourOf(uint32_t r, uint32_t g, uint32_t b) {
+  return (static_cast<uint32_t>(jzvrender::particleAlpha & 0xFF) << 24) | ((b & 0xFF) << 16) | ((g & 0xFF) << 8) |
+         (r & 0xFF);
+}
+
+uint32_t grey() {
+  const uint32_t g = static_cast<uint32_t>(NextRandom() % 155 + 100);
+  return colourOf(g, g, g);
+}
+
+// Spin and start angle as every emitter draws them, then the colour.
+void spawn(cParticleWorld* world, const VECTOR3& at, const VECTOR3& direction, float p1, float p2, float p3,
+           uint32_t colour, float spin = -1.0f) {
+  if (world == nullptr) return;
+  sParticleDesc d;
+  d.position = at;
+  d.velocity = direction;
+  d.life = p1;
+  d.size = p2;
+  d.growth = p3;
+  d.rotation = static_cast<float>(NextRandom() % 3140) / 1000.0f;
+  d.spin = spin >= 0 ? spin : static_cast<float>(NextRandom() % 10) / 10000.0f;
+  d.colour = colour;
+  world->Spawn(d);
+}
+
+float spread(int32_t range, int32_t offset, float scale) {
+  return static_cast<float>(NextRandom() % range - offset) * scale;
+}
+
+}  // namespace
+
+float jzvrender::emitterWheelSkid(float w, float vx) {
+  const float ahead = 1.292f * vx;
+  return ahead > 10.0f ? ahead - 10.0f : -w - ahead;
+}
+
+void jzvrender::emitParticles() {
+  if (sharedParticles == nullptr || (g_scene != nullptr && g_scene->isPaused())) return;
+  cXClock* clock = kernel != nullptr ? kernel->m_clock : nullptr;
+  const float dt = clock != nullptr ? clock->GetElapsedTime() : 0.0f;
+  sharedParticles->Update(dt);
+  if (dustParticles != nullptr) dustParticles->Update(dt);
+  const int32_t n = ++particleFrame;
+  const int32_t mode = minigameMode();
+
+  if (n % 4 == 0 && g_scene != nullptr && g_scene->gunSmokeTime > 0) {
+    const float a = rnd() - 0.5f;
+    const float b = rnd() - 0.5f;
+    const VECTOR3 direction{(rnd() + 0.2f) * 3.0f, b, a * 0.1f};
+    spawn(sharedParticles, g_scene->gunMuzzle, direction, 2.0f, 0.1f, 0.5f, grey());
+  }
+  if (n % 2 == 0) {
+    for (const VECTOR3& point : trailPoints) {
+      const float a = rnd() - 0.5f;
+      const float b = rnd() - 0.5f;
+      const VECTOR3 direction{rnd() - 0.2f, b * 7.0f, a * 1.1f};
+      spawn(sharedParticles, point, direction, 3.0f, 0.5f, 0.5f, grey());
+    }
+  }
+  if (!markerPoints.empty()) {
+    // One burst a frame, the newest point first.
+    const VECTOR3 point = markerPoints.back();
+    const int32_t count = mode == 5 ? 5 : 10;
+    for (int32_t i = 0; i < count; ++i) {
+      const float a = rnd() - 0.5f;
+      const float b = rnd() - 0.5f;
+      const VECTOR3 direction{(rnd() - 0.5f) * 12.0f, b * 12.0f, a * 12.0f};
+      spawn(sharedParticles, point, direction, 3.0f, mode == 5 ? 0.8f : 1.1f, 0.3f, grey());
+    }
+    markerPoints.pop_back();
+  }
+  if (n % 3 == 0 && !puffPoints.empty()) {
+    const VECTOR3 point = puffPoints.back();
+    for (int32_t i = 0; i < 5; ++i) {
+      const float a = rnd() - 0.5f;
+      const float b = -0.4f - rnd();
+      const VECTOR3 direction{(rnd() - 0.5f) * 2.0f, b * 7.0f, a * 2.0f};
+      const uint32_t g = static_cast<uint32_t>(NextRandom() % 155 + 100);
+      spawn(sharedParticles, point, direction, 2.0f, 0.5f, 0.3f, colourOf(g / 2, g / 2, g));
+    }
+    puffPoints.clear();
+  }
+  if (n % 8 != 0) return;
+
+  // The vehicles' wheel dust and exhaust come with the vehicle records.
+  const RigidBody* burning = smokingEntity != nullptr ? smokingEntity->getComponent<RigidBody>() : nullptr;
+  if (burning != nullptr && !burning->bodies.empty() && burning->bodies.front() != nullptr) {
+    const b2Body* body = burning->bodies.front();
+    int32_t layer = g_scene != nullptr ? g_scene->currentGround : 0;
+    const float bz = frameSteps.worldLayerDepth ? frameSteps.worldLayerDepth(body->GetWorld(), layer) : 0.0f;
+    for (int32_t i = 0; i < 3; ++i) {
+      const VECTOR3 at{body->GetPosition().x + spread(200, 100, 0.02f), body->GetPosition().y + spread(100, 0, 0.02f),
+                       bz + spread(200, 100, 0.02f)};
+      const VECTOR3 direction{spread(400, 200, 3.0f / 200), spread(200, 50, 3.0f / 200), spread(400, 200, 3.0f / 200)};
+      spawn(sharedParticles, at, direction, 3.0f, 2.5f, 1.0f, grey());
+    }
+  }
+  for (const GroundChangeRecord& change : groundChanges) {
+    for (int32_t k = 0; k < 15; ++k) {
+      const VECTOR3 at{
+          change.x + spread(200, 100, 0.02f) + static_cast<float>(change.halfWidth) * static_cast<float>(k) / 20.0f,
+          change.height + spread(100, 0, 0.02f), change.depth + spread(200, 100, 0.02f)};
+      const VECTOR3 direction{spread(40, 20, 3.0f / 20), spread(20, 5, 3.0f / 20), spread(40, 20, 3.0f / 20)};
+      const float spin = static_cast<float>(NextRandom() % 100) / 10000.0f;
+      const uint32_t colour = change.layer != 0 ? colourOf(0, 120, 250) : colourOf(250, 60, 0);
+      spawn(dustParticles, at, direction, 1.5f, 2.5f, 4.0f, colour, spin);
+    }
+  }
+  groundChanges.clear();
+}
+
+void jzvrender::spawnGroundDust(float x, float, float y, float width) {
+  const ecs::Entity* ground = g_scene != nullptr ? g_scene->getGround(g_scene->currentGround).get() : nullptr;
+  const HeightMap2d* map = ground != nullptr ? ground->getComponent<HeightMap2d>() : nullptr;
+  if (map == nullptr || map->heights.size() < 2 || map->spacing <= 0) return;
+  const auto heightAt = [map](float p) { return clampedHeightAt(*map, p); };
+  const auto r = [](int32_t m) { return static_cast<float>(NextRandom() % m); };
+  // Words in order: position, then 0.5 in the first direction word, and
+  // each value drawn in the order the words come.
+  for (int32_t i = 0; i < 75; ++i) {
+    const float px = x + r(50) * width / 50.0f;
+    sParticleDesc d;
+    d.position = VECTOR3{px, heightAt(px), y + 1.0f};
+    d.velocity.x = 0.5f;
+    d.velocity.y = r(300) / 1000.0f + 0.2f;
+    d.velocity.z = r(1000) / 1000.0f + 0.5f;
+    d.life = r(1000) * 1.8f / 1000.0f + 0.8f;
+    d.size = r(1000) * 0.6f / 1000.0f + 0.1f;
+    d.growth = r(500) / 1000.0f + 0.2f;
+    d.lifeFraction = 1.0f;
+    d.rotation = r(3140) / 1000.0f;
+    d.spin = r(10) / 10000.0f;
+    d.colour = (static_cast<uint32_t>(particleAlpha & 0xFF) << 24) | 0xa2846u;
+    if (sharedParticles != nullptr) sharedParticles->Spawn(d);
+  }
+  for (int32_t i = 0; i < 75; ++i) {
+    const float px = x + r(50) * width / 50.0f;
+    sParticleDesc d;
+    d.position = VECTOR3{px, heightAt(px), y};
+    d.velocity.x = 0.5f;
+    d.velocity.y = r(1000) / 1000.0f + 0.7f;
+    d.velocity.z = r(1000) / 1000.0f - 0.5f;
+    d.life = r(1000) * 1.5f / 1000.0f + 0.2f;
+    d.size = r(1000) * 0.5f / 1000.0f + 2.5f;
+    d.growth = (r(500) / 1000.0f + 1.5f) * 0.5f;
+    d.lifeFraction = 1.0f;
+    d.rotation = r(3140) / 1000.0f;
+    d.spin = r(10) / 10000.0f;
+    d.colour = (static_cast<uint32_t>(particleAlpha & 0xFF) << 24) | 0x838383u;
+    if (dustParticles != nullptr) dustParticles->Spawn(d);
+  }
+}
+
+}  // namespace zqv
