@@ -215,10 +215,9 @@ def dialog_set():
         lines += [
             '    <button name="shoot%s_button" texture="button" shader="alphacut%s" dimension="%.2f,0.84,0.11,0.12"'
             % (number, number, x),
-            '            align="LEFT|TOP" stretch="true">',
-            '      <label name="shoot%s_text1" font="dmd_big" text="%s" dimension="0,0.6,1,0.4" align="LEFT|TOP"/>'
-            % (number, text),
-            '    </button>',
+            '            align="LEFT|TOP" stretch="true"/>',
+            '    <label name="shoot%s_text1" font="dmd_big" text="%s" dimension="%.2f,0.92,0.11,0.04" align="LEFT|TOP"/>'
+            % (number, text, x),
         ]
     lines += [
         '    <button name="pause_button" texture="button" text="II" labelSize="12" dimension="0.86,0.84,0.08,0.08"',
