@@ -53,6 +53,8 @@ const char* const kGameKindStarts[] = {"replayStart", "networkStart",  "tourname
 const char* const kMinigameIdPrefix = "miniGameID_";
 const char* const kMinigameDemoButton = "minigame_demo";
 const char* const kDemoMinigame = "minigame_HillClimb6";
+const char* const kTankMinigameButton = "minigame_tank";
+const char* const kTankMinigame = "minigame_TankvsZombie";
 
 // The light controls whose values "lights_copy" gives every table; the room
 // switch is a radio panel, the others sliders.
@@ -252,10 +254,11 @@ void c_menu::OnControlMessage(const char* text) {
     CloseMainWindow();
     return;
   }
-  if (name == kMinigameDemoButton) {
+  if (name == kMinigameDemoButton || name == kTankMinigameButton) {
     // The demo table in minigame mode: the id and the start reach "game"
     // before the table loads.
-    SendTo("game", (std::string(kMinigameIdPrefix) + kDemoMinigame).c_str());
+    const char* minigame = name == kTankMinigameButton ? kTankMinigame : kDemoMinigame;
+    SendTo("game", (std::string(kMinigameIdPrefix) + minigame).c_str());
     SendTo("game", "miniGameStart");
     StartTable("load_demo");
     return;

@@ -51,7 +51,7 @@ using Log = std::vector<std::string>;
 // two back buttons (one hidden) and the light controls.
 const char* const kFrontEndDialogs =
     "<dialogs><menu name=\"main_menu\">"
-    "<button name=\"table_demo\"/><button name=\"main_button_exit\"/>"
+    "<button name=\"table_demo\"/><button name=\"main_button_exit\"/><button name=\"minigame_tank\"/>"
     "<button name=\"back_shown\"/><button name=\"back_hidden\" visible=\"false\"/>"
     "<radiopanel name=\"switch_room\"><checkbox name=\"r0\"/><checkbox name=\"r1\"/><checkbox "
     "name=\"r2\"/></radiopanel>"
@@ -165,6 +165,16 @@ TEST(FrontEnd, TableButtonStartsAPlainGameThroughTheLoadingThread) {
   EXPECT_FALSE(FindDialog("loading_page")->IsVisibleInTree());
   EXPECT_EQ(front.game->Received(), (std::vector<std::pair<std::string, bool>>{{"load_demo", false}}))
       << "a plain game: no kind message, the key on the loading thread";
+}
+
+TEST(FrontEnd, TankButtonStartsTheDemoTableWithTheTankGame) {
+  FrontEnd front;
+  front.game->received.clear();
+  front.Click("minigame_tank");
+  EXPECT_EQ(front.loading->GetLoadKey(), "load_demo");
+  EXPECT_EQ(front.game->Received(), (std::vector<std::pair<std::string, bool>>{
+                                        {"miniGameID_minigame_TankvsZombie", true}, {"miniGameStart", true}}))
+      << "the tank game's id and the start reach the game before the table loads";
 }
 
 TEST(FrontEnd, RotateSwitchTurnsTheCameraAndTheMenuUsesSquare2D) {

@@ -208,4 +208,9 @@ struct extraSoldier {
   float modelOffset[3] = {0, 0, 0};  // the actor model's translation
   int32_t value6 = 0;
   int32_t value7 = 0;
+  // The reward shown over a killed ground enemy, its seconds left (counted
+  // down by the actor step) and the seconds it was shown for.
+  float rewardPoints = 0;
+  float rewardTime = 0;
+  float rewardLength = 0;
 };

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <string>
 
 #include "kernel/random.h"
 #include "minigame/antmenu/ant_menu.h"
@@ -409,6 +410,144 @@ void updateTankAngles(TankAngles& angles, float bodyAngle, float t, float dt, in
   angles.cabinAngle += (angles.cabinTarget - angles.cabinAngle) * dt * 3.1f;
   angles.gunSway = mode == 5 ? 0.0f : std::clamp(c, -30.0f, 15.0f);
   angles.gunElevation = angles.gunSway - b;
+}
+
+namespace {
+
+MATRIX4 rotationX(float angle) {
+  const float c = std::cos(angle), s = std::sin(angle);
+  return MATRIX4{{1, 0, 0, 0, 0, c, s, 0, 0, -s, c, 0, 0, 0, 0, 1}};
+}
+
+MATRIX4 translation(const VECTOR3& v) {
+  MATRIX4 out;
+  MatrixTranslation(&out, v.x, v.y, v.z);
+  return out;
+}
+
+void drawPlane(SoldierRecord& record, extraSoldier& soldier, SoldierCanvas& canvas, const SoldierFrame& frame,
+               int32_t running) {
+  constexpr float kPi = 3.14159265f;
+  constexpr float kRock = 0.1745329f;
+  MATRIX4 turn;
+  MatrixRotationY(&turn, kPi);
+  MATRIX4 matrix = turn * rotationX(std::sin(frame.t * kPi / 5.0f) * kRock - kRock);
+  const bool moon = modeSettings().mode == 5;
+  if (moon) {
+    MATRIX4 orientation;
+    std::copy(record.orientation, record.orientation + 16, orientation.m);
+    matrix = matrix * orientation;
+  } else {
+    matrix = matrix * translation(VECTOR3(record.x, record.y - 1.0f, record.z));
+  }
+  canvas.drawModel("plane", matrix);
+  if (moon) {
+    drawPlaneTrails(record, frame.dt, matrix.m, frame.eye, running,
+                    [&canvas](const VECTOR3& a, const VECTOR3& b, uint32_t colour, float width) {
+                      canvas.addMiniLine(a, b, colour, width);
+                    });
+  }
+  std::copy(matrix.m + 12, matrix.m + 15, soldier.modelOffset);
+}
+
+// The frames of one animation on the placement: a burst as its pieces, else
+// the frame the animation mode picks.
+void drawFrames(SoldierRecord& record, const std::vector<cMesh*>& frames, SoldierCanvas& canvas,
+                const MATRIX4& placement, float dt) {
+  const int32_t count = static_cast<int32_t>(frames.size());
+  if (record.animMode != 2) {
+    const int32_t frame = soldierFrame(record, count);
+    if (frame >= 0 && frame < count) canvas.drawMesh(frames[frame], placement);
+    return;
+  }
+  if (!updateBurstPieces(record, count, dt)) return;
+  for (int32_t i = 0; i < count && i < static_cast<int32_t>(record.pieceOffsets.size()); ++i) {
+    const VECTOR3 centre = canvas.meshCentre(frames[i]);
+    MATRIX4 spin;
+    MatrixRotationZ(&spin, burstSpin(record, i));
+    const MATRIX4 piece = translation(VECTOR3(-centre.x, -centre.y, -centre.z)) * spin * translation(centre) *
+                          translation(record.pieceOffsets[i]) * placement;
+    canvas.drawMesh(frames[i], piece);
+  }
+}
+
+void drawLabels(const SoldierRecord& record, const extraSoldier& soldier, SoldierCanvas& canvas,
+                const MATRIX4& placement) {
+  const float px = placement.m[12], py = placement.m[13], pz = placement.m[14];
+  if (record.kind == 1 && soldier.value2 > 0) {
+    const float a = soldier.value2 * 0.5f;
+    const float colour[4] = {1, 0, 0, std::clamp(a, 0.0f, 1.0f)};
+    canvas.addLabel(VECTOR3(px, py + 3.0f + 10.0f - 10.0f * a, pz),
+                    std::to_string(static_cast<int32_t>(soldier.value1)), colour);
+  }
+  if (record.kind == 3 && modeSettings().soldierCountText != 0 && soldier.rewardTime > 0) {
+    const float r = soldier.rewardLength != 0 ? soldier.rewardTime / soldier.rewardLength : 1.0f;
+    const float colour[4] = {1, 0, 0, std::clamp(r, 0.0f, 1.0f)};
+    const int32_t shown = modeSettings().mode == 4 ? 10 : static_cast<int32_t>(soldier.rewardPoints);
+    canvas.addLabel(VECTOR3(px, py + 3.0f + 7.0f - 7.0f * r, pz), std::to_string(shown), colour);
+  }
+}
+
+}  // namespace
+
+void drawSoldier(Scene& scene, SoldierRecord& record, SoldierCanvas& canvas, const SoldierFrame& frame) {
+  ecs::Entity* entity = record.actors.first.get();
+  extraSoldier* soldier = entity != nullptr ? entity->getComponent<extraSoldier>() : nullptr;
+  if (record.active == 0 || soldier == nullptr || soldier->flagC == 0) return;
+  if (record.kind == 2) {
+    drawPlane(record, *soldier, canvas, frame, scene.run.running ? 1 : 0);
+    return;
+  }
+  SoldierView view;
+  view.playerPosition = frame.playerPosition;
+  view.riderSeat = frame.riderSeat;
+  view.dt = frame.dt;
+  MATRIX4 placement;
+  if (!soldierPlacement(scene, record, view, placement)) return;
+  if (!record.bodyAnimation.empty()) {
+    const std::vector<cMesh*>& frames = canvas.frames(record.bodyAnimation);
+    record.frameCount = static_cast<int32_t>(frames.size());
+    if (!frames.empty()) {
+      std::copy(placement.m + 12, placement.m + 15, soldier->modelOffset);
+      if (soldierInView(placement, frame.eye)) {
+        drawFrames(record, frames, canvas, placement, frame.dt);
+        if (record.animMode != 2 && !record.gunAnimation.empty()) {
+          const std::vector<cMesh*>& gun = canvas.frames(record.gunAnimation);
+          const int32_t index = soldierFrame(record, static_cast<int32_t>(gun.size()));
+          if (index >= 0 && index < static_cast<int32_t>(gun.size())) canvas.drawMesh(gun[index], placement);
+        }
+      }
+    }
+  }
+  drawLabels(record, *soldier, canvas, placement);
+}
+
+void drawSoldiers(Scene& scene, antMenu& menu, SoldierCanvas& canvas, const SoldierFrame& frame, TankGunState& gun,
+                  TankAngles& angles) {
+  if (frame.inGameLastFrame == 0) return;
+  canvas.setWorldIdentity();
+  for (SoldierRecord& record : menu.soldiers) {
+    if (record.active != 0) drawSoldier(scene, record, canvas, frame);
+  }
+  if (!scene.isPaused() && scene.run.running) {
+    const GunLineSink tracer = [&canvas](const VECTOR3& a, const VECTOR3& b, uint32_t colour, float width) {
+      canvas.addMiniLine(a, b, colour, width);
+    };
+    const GunLineSink marker = [&canvas](const VECTOR3& a, const VECTOR3& b, uint32_t colour, float width) {
+      canvas.addGunLine(a, b, colour, width);
+    };
+    TankGunFrame gunFrame;
+    gunFrame.dt = frame.dt;
+    gunFrame.muzzle = frame.muzzle;
+    gunFrame.barrelRear = frame.barrelRear;
+    gunFrame.tracer = tracer;
+    gunFrame.marker = marker;
+    updateTankGun(scene, menu, gun, gunFrame, frame.stopGunSound);
+    drawAimingArc(menu, scene, gun, frame.t, frame.dt, marker);
+    if (frame.markers != nullptr) drawProjectileMarkers(*frame.markers, marker);
+  }
+  const b2Body* body = mainBody(scene.player.get());
+  updateTankAngles(angles, body != nullptr ? body->GetAngle() : 0.0f, frame.t, frame.dt, modeSettings().mode);
 }
 
 }  // namespace zqv

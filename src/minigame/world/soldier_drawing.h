@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "math/matrix.h"
@@ -21,6 +22,7 @@ class Entity;
 }
 class Scene;
 class antMenu;
+class cMesh;
 struct SoldierEntry;
 
 // One bullet of the scene's shot list, by meaning (the list keeps them as
@@ -120,5 +122,75 @@ struct TankAngles {
   float gunElevation = 0;
 };
 void updateTankAngles(TankAngles& angles, float bodyAngle, float t, float dt, int32_t mode);
+
+// What the soldier drawing needs of the world renderer: its animation table,
+// the models, the world matrix, its labels and its two line batches. The
+// renderer hands in its own (SoldierRendererCanvas); tests record.
+class SoldierCanvas {
+ public:
+  virtual ~SoldierCanvas() = default;
+  // The frame meshes of an animation; empty for a missing name.
+  virtual const std::vector<cMesh*>& frames(const std::string& name) = 0;
+  // The centre of a frame mesh's own bounding box (the burst spins about it).
+  virtual VECTOR3 meshCentre(cMesh* mesh) = 0;
+  virtual void drawMesh(cMesh* mesh, const MATRIX4& matrix) = 0;
+  // The object manager's model of that name; false when it is not loaded.
+  virtual bool drawModel(const char* name, const MATRIX4& matrix) = 0;
+  virtual void setWorldIdentity() = 0;
+  // A 3D text, colour r, g, b, a.
+  virtual void addLabel(const VECTOR3& at, const std::string& text, const float colour[4]) = 0;
+  // The tracers' and trails' batch, and the aiming arc's and markers' one.
+  virtual void addMiniLine(const VECTOR3& a, const VECTOR3& b, uint32_t colour, float width) = 0;
+  virtual void addGunLine(const VECTOR3& a, const VECTOR3& b, uint32_t colour, float width) = 0;
+};
+
+// One frame of the soldier drawing, as the renderer's frame sees it.
+struct SoldierFrame {
+  int32_t inGameLastFrame = 0;  // the front end's; nothing is drawn while 0
+  float dt = 0;                 // the minigame clock's frame time
+  float t = 0;                  // the renderer's running time
+  VECTOR3 eye{0, 0, 0};         // the camera's
+  VECTOR3 playerPosition{0, 0, 0};
+  VECTOR3 riderSeat{0, 0, 0};
+  VECTOR3 muzzle{0, 0, 0};
+  VECTOR3 barrelRear{0, 0, 0};
+  std::vector<VECTOR3>* markers = nullptr;  // the volleys' aim points; drawn and emptied
+  std::function<void()> stopGunSound;
+};
+
+// The renderer's per-frame entry: every active enemy, the gun step while the
+// scene runs unpaused (with the aiming arc and the markers), then the tank's
+// angles from the player body.
+void drawSoldiers(Scene& scene, antMenu& menu, SoldierCanvas& canvas, const SoldierFrame& frame, TankGunState& gun,
+                  TankAngles& angles);
+// One enemy: the plane model, or a rider's or ground enemy's frame meshes
+// (a burst as flying pieces), its gun, and its change and reward labels.
+void drawSoldier(Scene& scene, SoldierRecord& record, SoldierCanvas& canvas, const SoldierFrame& frame);
+
+// The world renderer's canvas: its animation table (soldierMeshes), the
+// object manager's models, meshes drawn with their matrix and the camera's
+// world matrix; labels and the two line batches through the sinks its frame
+// hands in (addLabel, addMiniLine, addGunLine).
+class jzvrender;
+class SoldierRendererCanvas : public SoldierCanvas {
+ public:
+  using LabelSink = std::function<void(const VECTOR3&, const std::string&, const float[4])>;
+  SoldierRendererCanvas(jzvrender& renderer, LabelSink label, GunLineSink miniLine, GunLineSink gunLine);
+  const std::vector<cMesh*>& frames(const std::string& name) override;
+  VECTOR3 meshCentre(cMesh* mesh) override;
+  void drawMesh(cMesh* mesh, const MATRIX4& matrix) override;
+  bool drawModel(const char* name, const MATRIX4& matrix) override;
+  void setWorldIdentity() override;
+  void addLabel(const VECTOR3& at, const std::string& text, const float colour[4]) override;
+  void addMiniLine(const VECTOR3& a, const VECTOR3& b, uint32_t colour, float width) override;
+  void addGunLine(const VECTOR3& a, const VECTOR3& b, uint32_t colour, float width) override;
+
+ private:
+  jzvrender& renderer_;
+  LabelSink label_;
+  GunLineSink miniLine_;
+  GunLineSink gunLine_;
+  std::vector<cMesh*> none_;
+};
 
 }  // namespace zqv
