@@ -30,10 +30,10 @@ TEST_F(WorldFrame, TheLaunchScreenFadesOnceAChange) {
   EXPECT_TRUE(r.updateLaunchScreen()) << "in while the shown slot is prepared";
   EXPECT_EQ(r.launchScreenShown, 1);
   v.preparingSlot = 2;
-  r.segments.push_back(TrackSegment{0, 100, -1});
+  r.segments.emplace_back();
   v.currentSegment = 0;
   EXPECT_FALSE(r.updateLaunchScreen()) << "the current segment has no world yet";
-  r.segments[0].slot = 1;
+  r.segments[0].hasWorld = 1;
   EXPECT_TRUE(r.updateLaunchScreen());
 }
 
@@ -152,7 +152,9 @@ TEST_F(WorldFrame, BelowReadinessSevenOnlyTheSegmentsAndThePreparationRun) {
   int32_t posed = 0;
   r.frameSteps.updateSegments = [&] { ++segmentSteps; };
   r.frameSteps.poseVehicle = [&](int32_t, const std::string&) { ++posed; };
-  r.vehicles.push_back(WorldObjectDesc{"car", 1, 0});
+  WorldObjectDesc car;
+  car.modelName = "car";
+  r.vehicles.push_back(car);
   r.drawWorld();
   EXPECT_EQ(segmentSteps, 0) << "no level set up";
   r.readiness = 5;

@@ -1,6 +1,7 @@
 // The scenery of a world slot: the stage file's groups scattered chunk by
 // chunk over the slot's terrain and registered with its projector, then
 // merged into batches of 30 world units.
+#include <box2d/box2d.h>
 #include <tinyxml2.h>
 
 #include <algorithm>

@@ -46,7 +46,7 @@ bool shownSlotValid() {
   return v.shownSlot >= 0 && v.shownSlot < jzvrender::kSlots && v.shownSlot != v.preparingSlot;
 }
 
-b2Body* mainBody(const ecs::Entity* entity) {
+b2Body* frameMainBody(const ecs::Entity* entity) {
   const RigidBody* rigid = entity != nullptr ? entity->getComponent<RigidBody>() : nullptr;
   return rigid != nullptr && !rigid->bodies.empty() ? rigid->bodies.front() : nullptr;
 }
@@ -73,7 +73,7 @@ bool jzvrender::updateLaunchScreen() {
   const int32_t shown = values.shownSlot;
   const int32_t segment = values.currentSegment;
   const bool segmentWithoutWorld =
-      segment >= 0 && static_cast<size_t>(segment) < segments.size() && segments[segment].slot == -1;
+      segment >= 0 && static_cast<size_t>(segment) < segments.size() && segments[segment].hasWorld == 0;
   const int32_t wish = shown == -1 || shown == values.preparingSlot || segmentWithoutWorld ? 1 : 0;
   if (wish == values.launchScreenState) return false;
   values.launchScreenState = wish;
@@ -99,7 +99,7 @@ void jzvrender::updateTerrainShadow() {
 }
 
 float jzvrender::wheelSkid(int32_t set, int32_t wheel, ecs::Entity* entity) {
-  const b2Body* body = mainBody(entity);
+  const b2Body* body = frameMainBody(entity);
   DualWheels* wheels = entity != nullptr ? entity->getComponent<DualWheels>() : nullptr;
   if (body == nullptr || wheels == nullptr || set < 0 || set > 1) return 0;
   const int32_t used = wheels->wheelsPerSet == 4 ? wheel : 1;
@@ -114,7 +114,7 @@ float jzvrender::wheelSkid(int32_t set, int32_t wheel, ecs::Entity* entity) {
 void jzvrender::digWheels(float dt) {
   values.framePhase = values.framePhase + 1 == 4 ? 0 : values.framePhase + 1;
   ecs::Entity* player = g_scene != nullptr ? g_scene->player.get() : nullptr;
-  const b2Body* body = mainBody(player);
+  const b2Body* body = frameMainBody(player);
   DualWheels* wheels = player != nullptr ? player->getComponent<DualWheels>() : nullptr;
   if (body == nullptr || wheels == nullptr) return;
   const b2Vec2 v = body->GetLinearVelocity();
