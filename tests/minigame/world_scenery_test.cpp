@@ -350,7 +350,7 @@ TEST_F(GeneratedWorld, StagesBackdropsAndRoadsAreThereAndReadable) {
   }
   for (const char* base :
        {"object/minigame/env/modes/akna", "object/minigame/env/items/coin", "object/minigame/env/flag/flag03",
-        "object/minigame/env/plane/siraly", "object/minigame/car/plane/plane", "object/minigame/env/chest/chest"}) {
+        "object/minigame/env/plane/siraly", "object/minigame/env/chest/chest"}) {
     EXPECT_TRUE(UseModel(base)) << base;
   }
 }

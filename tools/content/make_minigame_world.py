@@ -124,8 +124,6 @@ def level_models(out):
         ENV + "explosion/torkolat": ([g.quad("body", 1.0, 1.0)], (250, 220, 120)),
         ENV + "explosion/exp": ([g.quad("body", 1.0, 1.0)], (250, 160, 60)),
         ENV + "explosion/shield": ball(1.0, (120, 180, 250)),
-        "object/minigame/car/plane/plane": ([g.box("body", 2.0, 0.4, 0.4), g.box("wing", 0.5, 0.1, 2.4)],
-                                            (180, 180, 200)),
     }
     for k in range(1, 4):
         shapes[ENV + "flag/flag%02d" % k] = ([standing(g.box("body", 0.8, 0.5, 0.05), 0.5)], (220, 40 * k, 40))

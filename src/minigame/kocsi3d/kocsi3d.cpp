@@ -157,10 +157,27 @@ int Kocsi3D::Init() {
     }
     LoadMinigameProgress(false);
   }
-  if (renderer == nullptr) renderer = new jzvrender();
+  if (renderer == nullptr) {
+    renderer = new jzvrender();
+    connectWorldFrame();
+  }
   menuFrame();
   frontEnd->showStartDialogPending = 1;
   return result;
+}
+
+void Kocsi3D::connectWorldFrame() {
+  jzvrender* r = renderer;
+  WorldFrameSteps& steps = r->frameSteps;
+  steps.updateSegments = [r] { r->updateSegments(); };
+  steps.poseVehicle = [r](int32_t index, const std::string& name) { r->updateVehicleModel(index, name); };
+  steps.updateShadowLight = [this](int32_t index, const std::string& name) {
+    if (frontEnd != nullptr) frontEnd->updateShadowLight(index, name.c_str());
+  };
+  steps.placeTankChain = [r](int32_t index) { r->placeTankChain(index); };
+  steps.worldLayerDepth = [r](const void* box2dWorld, int32_t& layer) {
+    return r->worldLayerDepth(const_cast<b2World*>(static_cast<const b2World*>(box2dWorld)), &layer);
+  };
 }
 
 int Kocsi3D::Enter() { return GameBase::Enter() != 0 ? 1 : 0; }
@@ -337,12 +354,12 @@ void Kocsi3D::inGameProcessing() {
   passArcadeInputs(frontEnd);
   frameStep(raw);
   updateHud();
-  // The world's background preparation advances once a frame while a level
-  // is set up; the world frame takes this step over when it comes.
-  if (renderer != nullptr && renderer->readiness.load() != 0) renderer->stepPreparation();
-  if (renderer != nullptr && renderer->isReady()) {
-    renderer->renderFirstPass();
-    renderer->renderSecondPass();
+  // The world frame: the launch screen, the segments, the preparation step
+  // and, once the level is ready, the world drawn.
+  if (renderer != nullptr) {
+    // The camera and the vehicles are placed first, once there is a level.
+    if (renderer->isReady() && !renderer->vehicles.empty()) renderer->prepareFrame();
+    renderer->drawWorld();
   }
   if (rootDialog != nullptr) rootDialog->UpdateFrame(static_cast<float>(dt));
   services.sprite->Render(true, false);

@@ -155,6 +155,8 @@ class Kocsi3D : public GameBase {
   void unloadSounds();
 
   antMenu* frontEnd = nullptr;  // owned
+  // Hands the world frame's steps to the renderer and the front end.
+  void connectWorldFrame();
   std::map<std::string, std::vector<LevelRecord>> levelGroups;
   std::map<std::string, LevelGroupRecord> groupRecords;
   // The progress file's tables, by stage key.

@@ -411,8 +411,6 @@ class jzvrender {
 
   // --- the game object's and front end's calls ---
   bool isReady() const { return readiness.load() == 7; }
-  void renderFirstPass() {}
-  void renderSecondPass() {}
   void shutdown() { waitForBuild(); }
   void tearDown() { resetLevel(1); }
   void tearDownLevel(int32_t full) { resetLevel(full); }
