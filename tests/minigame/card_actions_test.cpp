@@ -38,9 +38,7 @@ struct CardRun {
     level.scene->run.running = true;
     menu.soundPort = &sounds;
   }
-  ~CardRun() {
-    g_scene = nullptr;
-  }
+  ~CardRun() { g_scene = nullptr; }
   CardRun(const CardRun&) = delete;
   CardRun& operator=(const CardRun&) = delete;
 

@@ -14,7 +14,6 @@ namespace {
 
 constexpr float kPi = 3.1415927f;
 
-
 using ObjectPassBoxes = ObjectPassFixture;
 
 TEST_F(ObjectPassBoxes, BoxesTakeTurnsAmongThreeMeshesInEachCall) {

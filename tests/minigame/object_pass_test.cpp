@@ -14,7 +14,6 @@ namespace {
 
 using ObjectPass = ObjectPassFixture;
 
-
 ecs::Entity* Canister(ObjectPassFixture& f, float x, double amount, bool collectable = true) {
   ecs::Entity* can = f.Place("fuel", x, 0, -1);
   can->addComponent<Fuel>()->amount = amount;
