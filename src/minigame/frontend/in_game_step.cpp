@@ -224,7 +224,7 @@ void antMenu::updateInGame(int32_t inGame, float dt) {
     updateWorld(dt);
     updateCounters(dt);
     if (scene->run.running && launchScreenShown(renderer) == 0) fireActions(input);
-    if (kernel->m_manCamera != nullptr) kernel->m_manCamera->SetUp(VECTOR3(0, 1, 0));
+    if (kernel->m_manCamera != nullptr) kernel->m_manCamera->SetUp(VECTOR3{0, 1, 0});
     setShaderFloat("tree_lomb", "treeampscale", 0.5f);
     setShaderFloat("tree_torzs", "treeampscale", 0.5f);
     updateCarCondition(player);

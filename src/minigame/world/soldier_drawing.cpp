@@ -23,7 +23,7 @@ namespace {
 int32_t bits(float value) { return std::bit_cast<int32_t>(value); }
 float real(int32_t word) { return std::bit_cast<float>(word); }
 
-VECTOR3 vectorOf(const int32_t words[3]) { return VECTOR3(real(words[0]), real(words[1]), real(words[2])); }
+VECTOR3 vectorOf(const int32_t words[3]) { return VECTOR3{real(words[0]), real(words[1]), real(words[2])}; }
 void storeVector(const VECTOR3& v, int32_t words[3]) {
   words[0] = bits(v.x);
   words[1] = bits(v.y);
@@ -61,8 +61,8 @@ void hitEnemies(antMenu& menu, GunBullet& bullet) {
     ecs::Entity* entity = record.actors.first.get();
     extraSoldier* soldier = entity != nullptr ? entity->getComponent<extraSoldier>() : nullptr;
     if (soldier == nullptr || soldier->flagC == 0 || !(soldier->health > 0)) continue;
-    const VECTOR3 bottom(record.x, record.y - record.halfHeight, 0);
-    const VECTOR3 top(record.x, record.y + record.halfHeight, 0);
+    const VECTOR3 bottom{record.x, record.y - record.halfHeight, 0};
+    const VECTOR3 top{record.x, record.y + record.halfHeight, 0};
     if (!segmentsCross(bullet.previous, bullet.position, bottom, top)) continue;
     soldier->applyDamage(-200.0f);
     bullet.position.x = record.x;
@@ -72,7 +72,7 @@ void hitEnemies(antMenu& menu, GunBullet& bullet) {
 
 void fireBullet(Scene& scene, const TankGunFrame& frame) {
   GunBullet bullet;
-  VECTOR3 direction(frame.muzzle.x - frame.barrelRear.x, frame.muzzle.y - frame.barrelRear.y, 0);
+  VECTOR3 direction{frame.muzzle.x - frame.barrelRear.x, frame.muzzle.y - frame.barrelRear.y, 0};
   const float squared = direction.x * direction.x + direction.y * direction.y;
   if (squared > 1e-30f) {
     const float length = std::sqrt(squared);
@@ -81,7 +81,7 @@ void fireBullet(Scene& scene, const TankGunFrame& frame) {
   }
   const float j = unitRandom() * 3.0f - 1.0f;
   bullet.direction = direction;
-  bullet.position = VECTOR3(frame.muzzle.x - direction.x * j, frame.muzzle.y - direction.y * j, frame.muzzle.z);
+  bullet.position = VECTOR3{frame.muzzle.x - direction.x * j, frame.muzzle.y - direction.y * j, frame.muzzle.z};
   bullet.position.y += unitRandom() * 0.4f - 0.2f;
   bullet.previous = bullet.position;
   SoldierEntry entry;
@@ -92,8 +92,8 @@ void fireBullet(Scene& scene, const TankGunFrame& frame) {
 // Moves a flying bullet; hits the ground, draws its tracer, or spends it.
 void moveBullet(Scene& scene, TankGunState& gun, const TankGunFrame& frame, GunBullet& bullet) {
   bullet.previous = bullet.position;
-  const VECTOR3 v(bullet.direction.x * 120.0f * frame.dt, bullet.direction.y * 120.0f * frame.dt,
-                  bullet.direction.z * 120.0f * frame.dt);
+  const VECTOR3 v{bullet.direction.x * 120.0f * frame.dt, bullet.direction.y * 120.0f * frame.dt,
+                  bullet.direction.z * 120.0f * frame.dt};
   if (bullet.bodyDriven == 0) {
     bullet.position.x += v.x;
     bullet.position.y += v.y;
@@ -108,8 +108,8 @@ void moveBullet(Scene& scene, TankGunState& gun, const TankGunFrame& frame, GunB
     bullet.state = 2;
   } else if (frame.tracer) {
     const float back = std::min(bullet.distance, 4.0f);
-    const VECTOR3 tail(bullet.position.x - bullet.direction.x * back, bullet.position.y - bullet.direction.y * back,
-                       bullet.position.z - bullet.direction.z * back);
+    const VECTOR3 tail{bullet.position.x - bullet.direction.x * back, bullet.position.y - bullet.direction.y * back,
+                       bullet.position.z - bullet.direction.z * back};
     const uint32_t g = static_cast<uint32_t>(std::min(bullet.frames * 80, 255));
     frame.tracer(tail, bullet.position, 0xAAFF0000u + (g << 8), 0.2f);
   }
@@ -140,7 +140,7 @@ GunBullet readGunBullet(const SoldierEntry& entry) {
   bullet.damage = entry.float1;
   bullet.origin = vectorOf(entry.values2);
   bullet.size = entry.float2;
-  bullet.position = VECTOR3(entry.position[0], entry.position[1], entry.position[2]);
+  bullet.position = VECTOR3{entry.position[0], entry.position[1], entry.position[2]};
   bullet.previous = vectorOf(entry.values3);
   bullet.direction = vectorOf(entry.values3 + 3);
   return bullet;
@@ -242,7 +242,7 @@ void drawAimingArc(antMenu& menu, const Scene& scene, TankGunState& gun, float t
   VECTOR3 v{0, 0, 0};
   menu.gunAimPoints(p, v);
   const float phase = std::fmod(t * 0.05f, 0.05f);
-  p = VECTOR3(p.x + v.x * phase, p.y + v.y * phase, p.z + v.z * phase);
+  p = VECTOR3{p.x + v.x * phase, p.y + v.y * phase, p.z + v.z * phase};
   v.y -= phase * 18.75f;
   const bool ready = scene.shootReady[2] == 1;
   const float floor = ready ? 50.0f : 0.0f;
@@ -257,7 +257,7 @@ void drawAimingArc(antMenu& menu, const Scene& scene, TankGunState& gun, float t
   gun.previewHit = 0;
   const uint32_t colour = (static_cast<uint32_t>(static_cast<int32_t>(gun.previewBrightness)) << 24) + 0xff0000u;
   for (int32_t i = 0; i < 40; ++i) {
-    const VECTOR3 q(p.x + v.x * 0.05f, p.y + v.y * 0.05f, p.z + v.z * 0.05f);
+    const VECTOR3 q{p.x + v.x * 0.05f, p.y + v.y * 0.05f, p.z + v.z * 0.05f};
     v.y -= 0.9375f;
     if (menu.nearestSoldierDistance(q.x, q.y) < 2.0f) gun.previewHit = 1;
     if (sink) sink(p, q, colour, 0.2f);
@@ -274,7 +274,7 @@ void drawPlaneTrails(SoldierRecord& record, float dt, const float matrix[16], co
       const VECTOR3& a = trail->points[(i + trail->writePos) % capacity];
       const VECTOR3& b = trail->points[(i + 1 + trail->writePos) % capacity];
       if (!(std::fabs(a.x - b.x) < 15.0f)) continue;
-      sink(VECTOR3(eye.x + a.x, eye.y + a.y, eye.z + a.z), VECTOR3(eye.x + b.x, eye.y + b.y, eye.z + b.z), 0x33aaaaaau,
+      sink(VECTOR3{eye.x + a.x, eye.y + a.y, eye.z + a.z}, VECTOR3{eye.x + b.x, eye.y + b.y, eye.z + b.z}, 0x33aaaaaau,
            0.3f);
     }
   }
@@ -285,11 +285,11 @@ void drawPlaneTrails(SoldierRecord& record, float dt, const float matrix[16], co
   const float* r1 = matrix + 4;
   const float* r2 = matrix + 8;
   const float* r3 = matrix + 12;
-  const VECTOR3 base(r1[0] * 1.2f + r3[0] + r0[0] * 0.5f, r1[1] * 1.2f + r3[1] + r0[1] * 0.5f,
-                     r1[2] * 1.2f + r3[2] + r0[2] * 0.5f);
-  record.trailA.add(VECTOR3(base.x - 2 * r2[0] - eye.x, base.y - 2 * r2[1] - eye.y, base.z - 2 * r2[2] - eye.z),
+  const VECTOR3 base{r1[0] * 1.2f + r3[0] + r0[0] * 0.5f, r1[1] * 1.2f + r3[1] + r0[1] * 0.5f,
+                     r1[2] * 1.2f + r3[2] + r0[2] * 0.5f};
+  record.trailA.add(VECTOR3{base.x - 2 * r2[0] - eye.x, base.y - 2 * r2[1] - eye.y, base.z - 2 * r2[2] - eye.z},
                     running);
-  record.trailB.add(VECTOR3(base.x + 2 * r2[0] - eye.x, base.y + 2 * r2[1] - eye.y, base.z + 2 * r2[2] - eye.z),
+  record.trailB.add(VECTOR3{base.x + 2 * r2[0] - eye.x, base.y + 2 * r2[1] - eye.y, base.z + 2 * r2[2] - eye.z},
                     running);
 }
 
@@ -309,7 +309,7 @@ bool soldierPlacement(Scene& scene, SoldierRecord& record, const SoldierView& vi
     record.nearPlayer = 0;
     const float d0 = record.laneOffset + 2.0f;
     if (side == 1) {
-      const VECTOR3 d(view.playerPosition.x - record.x, view.playerPosition.y - g, view.playerPosition.z - d0);
+      const VECTOR3 d{view.playerPosition.x - record.x, view.playerPosition.y - g, view.playerPosition.z - d0};
       const float reach = d.x < 0 ? 4.0f : 3.0f;
       float aim = 0;
       if (std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z) < reach) {
@@ -366,18 +366,18 @@ bool updateBurstPieces(SoldierRecord& record, int32_t frameCount, float dt) {
     record.pieceOffsets.assign(static_cast<size_t>(frameCount), VECTOR3{0, 0, 0});
     record.pieceVelocities.assign(static_cast<size_t>(frameCount), VECTOR3{0, 0, 0});
     for (VECTOR3& velocity : record.pieceVelocities) {
-      VECTOR3 direction(unitRandom() - 0.5f, unitRandom() - 0.5f, unitRandom() - 0.5f);
+      VECTOR3 direction{unitRandom() - 0.5f, unitRandom() - 0.5f, unitRandom() - 0.5f};
       const float length = std::sqrt(direction.x * direction.x + direction.y * direction.y + direction.z * direction.z);
-      if (length > 0) direction = VECTOR3(direction.x / length, direction.y / length, direction.z / length);
+      if (length > 0) direction = VECTOR3{direction.x / length, direction.y / length, direction.z / length};
       const float speed = unitRandom() * 8.0f + 5.0f;
-      velocity = VECTOR3(direction.x * speed, std::fabs(direction.y * speed), direction.z * speed);
+      velocity = VECTOR3{direction.x * speed, std::fabs(direction.y * speed), direction.z * speed};
     }
   }
   if (!(record.animTime < 2.5f)) return false;
   for (size_t i = 0; i < record.pieceOffsets.size(); ++i) {
     VECTOR3& offset = record.pieceOffsets[i];
     VECTOR3& velocity = record.pieceVelocities[i];
-    offset = VECTOR3(offset.x + velocity.x * dt, offset.y + velocity.y * dt, offset.z + velocity.z * dt);
+    offset = VECTOR3{offset.x + velocity.x * dt, offset.y + velocity.y * dt, offset.z + velocity.z * dt};
     velocity.y -= dt * 10.0f;
   }
   return true;
@@ -391,9 +391,9 @@ float burstSpin(const SoldierRecord& record, int32_t piece) {
 void drawProjectileMarkers(std::vector<VECTOR3>& markers, const GunLineSink& sink) {
   for (const VECTOR3& p : markers) {
     if (!sink) break;
-    const VECTOR3 centre(p.x, p.y + 0.5f, p.z);
-    for (const VECTOR3& end : {VECTOR3(p.x + 1, centre.y, p.z), VECTOR3(p.x - 1, centre.y, p.z),
-                               VECTOR3(p.x, centre.y, p.z + 1), VECTOR3(p.x, centre.y, p.z - 1)}) {
+    const VECTOR3 centre{p.x, p.y + 0.5f, p.z};
+    for (const VECTOR3& end : {VECTOR3{p.x + 1, centre.y, p.z}, VECTOR3{p.x - 1, centre.y, p.z},
+                               VECTOR3{p.x, centre.y, p.z + 1}, VECTOR3{p.x, centre.y, p.z - 1}}) {
       sink(centre, end, 0xff00ff00u, 0.2f);
     }
   }
@@ -438,7 +438,7 @@ void drawPlane(SoldierRecord& record, extraSoldier& soldier, SoldierCanvas& canv
     std::copy(record.orientation, record.orientation + 16, orientation.m);
     matrix = matrix * orientation;
   } else {
-    matrix = matrix * translation(VECTOR3(record.x, record.y - 1.0f, record.z));
+    matrix = matrix * translation(VECTOR3{record.x, record.y - 1.0f, record.z});
   }
   canvas.drawModel("plane", matrix);
   if (moon) {
@@ -465,7 +465,7 @@ void drawFrames(SoldierRecord& record, const std::vector<cMesh*>& frames, Soldie
     const VECTOR3 centre = canvas.meshCentre(frames[i]);
     MATRIX4 spin;
     MatrixRotationZ(&spin, burstSpin(record, i));
-    const MATRIX4 piece = translation(VECTOR3(-centre.x, -centre.y, -centre.z)) * spin * translation(centre) *
+    const MATRIX4 piece = translation(VECTOR3{-centre.x, -centre.y, -centre.z}) * spin * translation(centre) *
                           translation(record.pieceOffsets[i]) * placement;
     canvas.drawMesh(frames[i], piece);
   }
@@ -477,14 +477,14 @@ void drawLabels(const SoldierRecord& record, const extraSoldier& soldier, Soldie
   if (record.kind == 1 && soldier.value2 > 0) {
     const float a = soldier.value2 * 0.5f;
     const float colour[4] = {1, 0, 0, std::clamp(a, 0.0f, 1.0f)};
-    canvas.addLabel(VECTOR3(px, py + 3.0f + 10.0f - 10.0f * a, pz),
+    canvas.addLabel(VECTOR3{px, py + 3.0f + 10.0f - 10.0f * a, pz},
                     std::to_string(static_cast<int32_t>(soldier.value1)), colour);
   }
   if (record.kind == 3 && modeSettings().soldierCountText != 0 && soldier.rewardTime > 0) {
     const float r = soldier.rewardLength != 0 ? soldier.rewardTime / soldier.rewardLength : 1.0f;
     const float colour[4] = {1, 0, 0, std::clamp(r, 0.0f, 1.0f)};
     const int32_t shown = modeSettings().mode == 4 ? 10 : static_cast<int32_t>(soldier.rewardPoints);
-    canvas.addLabel(VECTOR3(px, py + 3.0f + 7.0f - 7.0f * r, pz), std::to_string(shown), colour);
+    canvas.addLabel(VECTOR3{px, py + 3.0f + 7.0f - 7.0f * r, pz}, std::to_string(shown), colour);
   }
 }
 

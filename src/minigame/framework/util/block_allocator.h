@@ -90,7 +90,8 @@ class BlockAllocated {
   static void operator delete(void* block, std::size_t size) {
     if (block == nullptr) return;
     if (size > static_cast<std::size_t>(BlockAllocator::kMaxBlockSize)) {
-      ::operator delete(block, size);
+      // Unsized: clang leaves sized deallocation off by default.
+      ::operator delete(block);
       return;
     }
     BlockAllocator::instance()->release(block, static_cast<int32_t>(size));
