@@ -650,6 +650,7 @@ struct sMinigamePlayResult {
   bool ran = false;
   bool levelStarted = false;
   bool prepared = false;  // the renderer's readiness reached 7
+  bool roadCardReachesGround = false;
   bool promptShown = false;
   bool runningBeforeCount = true;
   bool runningAt3_3 = true;
@@ -698,6 +699,7 @@ void PlayTheDemoMinigame(DemoRoad& road) {
   if (!g_minigamePlay.levelStarted || game->renderer == nullptr) return;
   g_minigamePlay.prepared =
       road.FramesUntil([&] { return game->renderer->readiness.load() == 7; }, 6000, "the world prepared");
+  g_minigamePlay.roadCardReachesGround = game->frontEnd != nullptr && game->frontEnd->cardGround != nullptr;
   g_minigamePlay.promptShown =
       road.FramesUntil([] { return DemoRoad::Shown("pressstart_4"); }, 300, "the press-start prompt");
   if (!g_minigamePlay.promptShown || g_scene == nullptr) return;
@@ -784,6 +786,7 @@ TEST(MinigameRoad, DemoLevelStartsCountsDownAndTheRightArrowDrivesTheBuggy) {
   EXPECT_TRUE(g_minigamePlay.levelStarted);
   EXPECT_NE(log.find("gooooooooo"), std::string::npos) << "the go step";
   EXPECT_TRUE(g_minigamePlay.prepared) << "the level's world prepared in the background";
+  EXPECT_TRUE(g_minigamePlay.roadCardReachesGround) << "the road card's ground tools are the renderer's";
   EXPECT_TRUE(g_minigamePlay.promptShown);
   EXPECT_FALSE(g_minigamePlay.runningBeforeCount) << "the prompt waits for a key";
   EXPECT_FALSE(g_minigamePlay.runningAt3_3) << "the count still runs at 3.3 s";

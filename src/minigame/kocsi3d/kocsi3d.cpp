@@ -30,6 +30,7 @@
 #include "minigame/framework/ecs/query.h"
 #include "minigame/framework/ecs/world.h"
 #include "minigame/framework/util/binder.h"
+#include "minigame/gameplay/card_ground.h"
 #include "minigame/gameplay/game_rules.h"
 #include "minigame/kocsi3d/atlas_inset.h"
 #include "minigame/kocsi3d/menu_state.h"
@@ -166,7 +167,32 @@ int Kocsi3D::Init() {
   return result;
 }
 
+namespace {
+
+// The road card's ground calls, handed on to the renderer's tools as they
+// stand (the dust's second value is not read there).
+class RendererGround : public CardGroundPort {
+ public:
+  explicit RendererGround(jzvrender& renderer) : renderer_(renderer) {}
+  void spawnGroundDust(int32_t x, float spare, float y, float width) override {
+    renderer_.spawnGroundDust(static_cast<float>(x), spare, y, width);
+  }
+  void flattenGround(int32_t start, float count, float strength) override {
+    renderer_.flattenGround(start, static_cast<int32_t>(count), strength);
+  }
+  void smoothGround(int32_t start, float count, float strength) override {
+    renderer_.smoothGround(start, static_cast<int32_t>(count), strength);
+  }
+
+ private:
+  jzvrender& renderer_;
+};
+
+}  // namespace
+
 void Kocsi3D::connectWorldFrame() {
+  worldGround = std::make_unique<RendererGround>(*renderer);
+  if (frontEnd != nullptr) frontEnd->cardGround = worldGround.get();
   jzvrender* r = renderer;
   WorldFrameSteps& steps = r->frameSteps;
   steps.updateSegments = [r] { r->updateSegments(); };

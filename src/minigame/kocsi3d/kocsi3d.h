@@ -30,6 +30,7 @@ class cSplinePath;
 class CameraControlSystem;
 class CameraSystem;
 class CollisionSystem;
+class CardGroundPort;
 class cUnityADS;
 class DynamicsStepper;
 class EditorControlSystem;
@@ -191,6 +192,8 @@ class Kocsi3D : public GameBase {
 
   // The rewarded-video stand-in; the front end makes it when missing.
   std::unique_ptr<cUnityADS> videoAds;
+  // The road card's ground tools on the renderer's shown ground.
+  std::unique_ptr<CardGroundPort> worldGround;
 
  private:
   std::vector<LevelRecord>& fallbackLevels();
