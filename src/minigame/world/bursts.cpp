@@ -34,7 +34,7 @@ void spawnPassParticle(const ObjectPass& pass, const sParticleDesc& particle) {
 
 }  // namespace
 
-uint32_t levelParticleAlpha() { return 255; }
+uint32_t levelParticleAlpha() { return static_cast<uint32_t>(jzvrender::values.vehicle.particleAlpha) & 0xFFu; }
 
 uint32_t greyColour(uint32_t g) { return (levelParticleAlpha() << 24) | (g << 16) | (g << 8) | g; }
 

@@ -584,9 +584,8 @@ class jzvrender {
   // The effect queue and its seed state (never reset).
   static inline std::vector<EffectRecord> effectQueue;
   static inline uint32_t effectSeedState = 198234915u;
-  // The emitters' frame counter (never reset) and the alpha byte of their colours.
+  // The emitters' frame counter (never reset); their alpha is values.vehicle's.
   static inline int32_t particleFrame = 0;
-  static inline int32_t particleAlpha = 255;
   // Made on first use; the level reset deletes them.
   static inline QuadLineBatch* miniLineBatch = nullptr;
   static inline QuadLineBatch* gunLineBatch = nullptr;

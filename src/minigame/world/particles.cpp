@@ -23,8 +23,8 @@ namespace {
 float rnd() { return static_cast<float>(NextRandom() % 10000) / 10000.0f; }
 
 uint32_t colourOf(uint32_t r, uint32_t g, uint32_t b) {
-  return (static_cast<uint32_t>(jzvrender::particleAlpha & 0xFF) << 24) | ((b & 0xFF) << 16) | ((g & 0xFF) << 8) |
-         (r & 0xFF);
+  return (static_cast<uint32_t>(jzvrender::values.vehicle.particleAlpha & 0xFF) << 24) | ((b & 0xFF) << 16) |
+         ((g & 0xFF) << 8) | (r & 0xFF);
 }
 
 uint32_t grey() {
@@ -155,7 +155,7 @@ void jzvrender::spawnGroundDust(float x, float, float y, float width) {
     d.lifeFraction = 1.0f;
     d.rotation = r(3140) / 1000.0f;
     d.spin = r(10) / 10000.0f;
-    d.colour = (static_cast<uint32_t>(particleAlpha & 0xFF) << 24) | 0xa2846u;
+    d.colour = (static_cast<uint32_t>(values.vehicle.particleAlpha & 0xFF) << 24) | 0xa2846u;
     if (sharedParticles != nullptr) sharedParticles->Spawn(d);
   }
   for (int32_t i = 0; i < 75; ++i) {
@@ -171,7 +171,7 @@ void jzvrender::spawnGroundDust(float x, float, float y, float width) {
     d.lifeFraction = 1.0f;
     d.rotation = r(3140) / 1000.0f;
     d.spin = r(10) / 10000.0f;
-    d.colour = (static_cast<uint32_t>(particleAlpha & 0xFF) << 24) | 0x838383u;
+    d.colour = (static_cast<uint32_t>(values.vehicle.particleAlpha & 0xFF) << 24) | 0x838383u;
     if (dustParticles != nullptr) dustParticles->Spawn(d);
   }
 }
