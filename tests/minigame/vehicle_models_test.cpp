@@ -220,9 +220,9 @@ TEST_F(Vehicles, FourPartsPerSetPoseEightWheelsAndNoBrakesAndArmsTurnByTheSpring
   const VECTOR3 wheel{0, 0.7f, 0}, mount{0, 0, 0};
   const float d = 0.7f + 0.3f;
   renderer->poseArmMeshes(arms, "arm", wheel, mount, chassis, 2, 1.2f);
-  expectMatrixNear(matrixOf(arms, "arm"), pose::rotationX(std::atan2(d, 1.2f)));
+  expectMatrixNear(matrixOf(arms, "arm"), rotateX(std::atan2(d, 1.2f)));
   renderer->poseArmMeshes(arms, "arm", wheel, mount, chassis, 3, 1.0f);
-  expectMatrixNear(matrixOf(arms, "arm"), pose::rotationX(-std::atan2(d, 1.0f)));
+  expectMatrixNear(matrixOf(arms, "arm"), rotateX(-std::atan2(d, 1.0f)));
 }
 
 TEST_F(Vehicles, Buggy02ArmsUseTheLongerSpringFactor) {
@@ -299,7 +299,7 @@ TEST_F(Vehicles, TurretPosesExactNamesCapturesItsRestOnceAndPublishesPoints) {
   EXPECT_EQ(modeOf(m, "Cabin2"), 1);
   expectMatrixNear(matrixOf(m, "Cabin2"), chassis);
   EXPECT_EQ(modeOf(m, "Cabin"), -1);
-  expectMatrixNear(matrixOf(m, "Cabin"), pose::rotationX(90.0f * kDeg) * chassis);
+  expectMatrixNear(matrixOf(m, "Cabin"), rotateX(90.0f * kDeg) * chassis);
   EXPECT_EQ(sMeshRenderState::Read(m->GetMesh("Box048")->RenderState->Visible), 0);
   EXPECT_FLOAT_EQ(scene.effectPoints[0].x, 1.0f);  // csavo's translation
   EXPECT_FLOAT_EQ(scene.effectPoints[1].x, 7.0f);  // no "loves1"

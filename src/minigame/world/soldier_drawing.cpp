@@ -15,6 +15,7 @@
 #include "minigame/components/physics_components.h"
 #include "minigame/framework/ecs/entity.h"
 #include "minigame/scene/scene.h"
+#include "minigame/world/level_objects.h"
 
 namespace zqv {
 
@@ -414,11 +415,6 @@ void updateTankAngles(TankAngles& angles, float bodyAngle, float t, float dt, in
 
 namespace {
 
-MATRIX4 rotationX(float angle) {
-  const float c = std::cos(angle), s = std::sin(angle);
-  return MATRIX4{{1, 0, 0, 0, 0, c, s, 0, 0, -s, c, 0, 0, 0, 0, 1}};
-}
-
 MATRIX4 translation(const VECTOR3& v) {
   MATRIX4 out;
   MatrixTranslation(&out, v.x, v.y, v.z);
@@ -431,7 +427,7 @@ void drawPlane(SoldierRecord& record, extraSoldier& soldier, SoldierCanvas& canv
   constexpr float kRock = 0.1745329f;
   MATRIX4 turn;
   MatrixRotationY(&turn, kPi);
-  MATRIX4 matrix = turn * rotationX(std::sin(frame.t * kPi / 5.0f) * kRock - kRock);
+  MATRIX4 matrix = turn * rotateX(std::sin(frame.t * kPi / 5.0f) * kRock - kRock);
   const bool moon = modeSettings().mode == 5;
   if (moon) {
     MATRIX4 orientation;

@@ -28,20 +28,6 @@ WorldObjectDesc InitWorldRecord() { return WorldObjectDesc{}; }
 
 namespace pose {
 
-MATRIX4 rotationX(float radians) {
-  const float c = std::cos(radians), s = std::sin(radians);
-  return MATRIX4{{1, 0, 0, 0, 0, c, s, 0, 0, -s, c, 0, 0, 0, 0, 1}};
-}
-MATRIX4 rotationY(float radians) {
-  MATRIX4 m;
-  MatrixRotationY(&m, radians);
-  return m;
-}
-MATRIX4 rotationZ(float radians) {
-  MATRIX4 m;
-  MatrixRotationZ(&m, radians);
-  return m;
-}
 MATRIX4 translation(float x, float y, float z) {
   MATRIX4 m;
   MatrixTranslation(&m, x, y, z);
@@ -233,14 +219,14 @@ void jzvrender::poseWheelMeshes(cObjectEntry* model, const char* pattern, const 
   if (model == nullptr) return;
   const VehicleValues& v = values.vehicle;
   const float roll = v.viewRotationOn != 0 ? v.viewRotationAngle : 0.0f;
-  MATRIX4 w = rotationY((1.0f - compression) * 10.0f * kDegrees);
-  if (side == 1) w = w * rotationY(-90.0f * kDegrees);
-  if (hasSpin) w = w * rotationZ(spin);
-  if (values.wreckStage != 0) w = w * rotationY(v.wreckAngles[39] * kDegrees);
+  MATRIX4 w = rotateY((1.0f - compression) * 10.0f * kDegrees);
+  if (side == 1) w = w * rotateY(-90.0f * kDegrees);
+  if (hasSpin) w = w * rotateZ(spin);
+  if (values.wreckStage != 0) w = w * rotateY(v.wreckAngles[39] * kDegrees);
   if (roll == 0) {
     w = w * translation(wheel.x, wheel.y, wheel.z);
   } else {
-    w = w * translation(wheel.x - chassis.x, wheel.y - chassis.y, wheel.z - chassis.z) * rotationY(roll * kDegrees) *
+    w = w * translation(wheel.x - chassis.x, wheel.y - chassis.y, wheel.z - chassis.z) * rotateY(roll * kDegrees) *
         translation(chassis.x, chassis.y, chassis.z);
   }
   if (side == 2) w = w * translation(0, 0, 0.6f);
@@ -281,20 +267,20 @@ void jzvrender::poseArmMeshes(cObjectEntry* model, const char* pattern, const VE
   for (cMesh* mesh = model->FindMesh(pattern, nullptr); mesh != nullptr; mesh = model->FindMesh(pattern, mesh)) {
     MATRIX4 local;
     mesh->GetLocalMatrix(&local);
-    mesh->SetMatrix(rotationX(t) * local * chassis);
+    mesh->SetMatrix(rotateX(t) * local * chassis);
     sMeshRenderState::Write(mesh->RenderState->TransformMode, -1);
   }
 }
 
 MATRIX4 vehicleModelMatrix(const VehicleMatrixInput& in) {
   MATRIX4 m = identity();
-  if (!in.golfCar) m = m * rotationY(-90.0f * kDegrees);
+  if (!in.golfCar) m = m * rotateY(-90.0f * kDegrees);
   m = m * translation(0, -0.9f, 0);
-  if (in.tankMode && in.index > 0) m = m * rotationY(180.0f * kDegrees);
-  m = m * rotationZ(in.chassisAngle);
-  m = m * rotationX((in.wobble + in.pitch) * kDegrees);
-  if (in.rollAngle != 0) m = m * rotationY(in.rollAngle * kDegrees);
-  if (in.wreckRunning) m = m * rotationY(in.wreckAngle * kDegrees);
+  if (in.tankMode && in.index > 0) m = m * rotateY(180.0f * kDegrees);
+  m = m * rotateZ(in.chassisAngle);
+  m = m * rotateX((in.wobble + in.pitch) * kDegrees);
+  if (in.rollAngle != 0) m = m * rotateY(in.rollAngle * kDegrees);
+  if (in.wreckRunning) m = m * rotateY(in.wreckAngle * kDegrees);
   m = m * translation(in.position[0] + (in.golfCar ? 0.3f : 0.0f), in.position[1] + 0.5f,
                       in.position[2] + (in.golfCar ? 0.0f : 0.6f));
   return m;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "math/matrix.h"
+#include "minigame/world/level_objects.h"
 
 class b2Body;
 class b2World;
@@ -20,10 +21,7 @@ struct WorldObjectDesc;
 
 namespace pose {
 inline constexpr float kDegrees = 3.14159265358979f / 180.0f;
-// Row-vector rotations (angles in radians) and translation.
-MATRIX4 rotationX(float radians);
-MATRIX4 rotationY(float radians);
-MATRIX4 rotationZ(float radians);
+// Row-vector translation (the rotations are level_objects.h's).
 MATRIX4 translation(float x, float y, float z);
 MATRIX4 identity();
 // Body 0 of the entity's RigidBody; null without one.

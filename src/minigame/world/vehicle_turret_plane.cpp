@@ -109,20 +109,20 @@ void jzvrender::poseTankTurret(cObjectEntry* model, const MATRIX4& modelMatrix) 
     MATRIX4 own = identity();
     bool hasOwn = true;
     switch (entry->role) {
-      case RAM: own = rotationX(-a); break;
+      case RAM: own = rotateX(-a); break;
       case GUN:
       case GUN_PIVOT:
-      case SHOT1: own = rotationX(aGun); break;
+      case SHOT1: own = rotateX(aGun); break;
       default: hasOwn = false; break;
     }
     const bool isCabin = entry->role == CABIN;
-    MATRIX4 m = entry->role == GUN ? rotationZ(spin) : identity();
+    MATRIX4 m = entry->role == GUN ? rotateZ(spin) : identity();
     if (hasOwn) m = m * rest.baseInverseRotation * own * rest.baseRotation;
     const float dx = isCabin ? 0.0f : rest.local.m[12] - rest.cabinLocal.m[12];
     const float dy = isCabin ? 0.0f : rest.local.m[13] - rest.cabinLocal.m[13];
     const float dz = isCabin ? 0.0f : rest.local.m[14] - rest.cabinLocal.m[14];
-    MATRIX4 turret = rest.cabinBaseInverseRotation * rotationX(a);
-    if (values.wreckStage != 0) turret = turret * rotationY(v.wreckAngles[k < 41 ? k : 40] * kDegrees);
+    MATRIX4 turret = rest.cabinBaseInverseRotation * rotateX(a);
+    if (values.wreckStage != 0) turret = turret * rotateY(v.wreckAngles[k < 41 ? k : 40] * kDegrees);
     turret = turret * rest.cabinBaseRotation;
     m = m * translation(dx, dy, dz) * turret * translation(-dx, -dy, -dz) * rest.local * modelMatrix;
     if (entry->role == SHOT1 && gun != nullptr) {
@@ -168,7 +168,7 @@ void jzvrender::updatePlaneRecord(WorldObjectDesc& record) {
 void jzvrender::posePlaneWheels(int32_t index, const char* first, const char* second, const float point[3], float angle,
                                 float extension, float gearOffset) {
   if (g_scene != nullptr && g_scene->heightAboveGround() > 1.0f) angle = 0;
-  const MATRIX4 w = rotationX((1.0f - extension) * 5.0f * kDegrees) * rotationZ(angle) *
+  const MATRIX4 w = rotateX((1.0f - extension) * 5.0f * kDegrees) * rotateZ(angle) *
                     translation(point[0], point[1] - gearOffset, point[2]);
   cObjectEntry* model = objects != nullptr ? objects->Lookup(vehicles[index].modelName) : nullptr;
   if (model == nullptr) return;
@@ -204,7 +204,7 @@ void jzvrender::updatePlaneModel(int32_t index, const std::string& name) {
   }
   if (g_scene == nullptr || !g_scene->isPaused()) record.wobble += (target - record.wobble) * frameTime * 2.0f;
 
-  const MATRIX4 p = rotationX(record.wobble * kDegrees) * translation(-4.1f, 2.0f, 0) * rotationZ(record.bodyAngle) *
+  const MATRIX4 p = rotateX(record.wobble * kDegrees) * translation(-4.1f, 2.0f, 0) * rotateZ(record.bodyAngle) *
                     translation(record.planePosition[0], record.planePosition[1], record.planePosition[2]);
   if (index == 0) {
     std::memcpy(playerAxes, p.m, sizeof playerAxes);
@@ -226,9 +226,9 @@ void jzvrender::updatePlaneModel(int32_t index, const std::string& name) {
     const std::string& meshName = mesh->Name;
     if (meshName.find("kerek") != std::string::npos) continue;
     if (meshName.find("prop") != std::string::npos) {
-      mesh->SetPivotTransform(p, rotationX(propeller));
+      mesh->SetPivotTransform(p, rotateX(propeller));
     } else if (meshName.find("_szarny") != std::string::npos) {
-      mesh->SetPivotTransform(p, rotationY(flap));
+      mesh->SetPivotTransform(p, rotateY(flap));
     } else {
       mesh->SetMatrix(p);
     }
