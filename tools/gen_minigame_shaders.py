@@ -114,15 +114,15 @@ def shaders():
     out["standard"] = flat("standard: texture x vertex colour.", '    <sampler2D id="0"/>\n',
                            TEX_VERTEX, "    gl_FragColor = texture2D(Texture0, uv) * color;\n", TEX_VARYINGS)
     out["metal"] = lit("metal: the cars' shiny parts.")
-    out["light_texspec"] = lit("light_texspec: the car and tank bodies; the tank fades by tankopacity.",
+    out["light_texshine"] = lit("light_texshine: the car and tank bodies; the tank fades by tankopacity.",
                                '    <float name="tankopacity"/>\n', alpha=" * tankopacity")
-    out["light_texspec_terep"] = lit("light_texspec_terep: the terrain.")
-    out["light_texspecwhl"] = lit("light_texspecwhl: the player's tank track, each vertex placed by its link's matrix.",
+    out["light_texshine_terep"] = lit("light_texshine_terep: the terrain.")
+    out["light_texshinewhl"] = lit("light_texshinewhl: the player's tank track, each vertex placed by its link's matrix.",
                                   TRACK_UNIFORMS, pos="mul(link, vec4(get_position, 1.0))",
                                   nrm="mul(link, vec4(get_normal, 0.0)).xyz", prelude=TRACK_PRELUDE)
-    out["light_texspecwhl2"] = out["light_texspecwhl"].replace(
-        "light_texspecwhl: the player's tank track", "light_texspecwhl2: the other tanks' tracks")
-    out["light_texspecwhl_3"] = lit("light_texspecwhl_3: the wheels.")
+    out["light_texshinewhl2"] = out["light_texshinewhl"].replace(
+        "light_texshinewhl: the player's tank track", "light_texshinewhl2: the other tanks' tracks")
+    out["light_texshinewhl_3"] = lit("light_texshinewhl_3: the wheels.")
     out["explosionmini"] = flat("explosionmini: explosion meshes faded by the mesh's opacity (opaque).",
                                 '    <sampler2D id="0"/>\n    <float name="opaque"/>\n', TEX_VERTEX,
                                 "    vec4 base = texture2D(Texture0, uv) * color;\n"

@@ -313,8 +313,8 @@ TEST_F(ShaderSet, WithoutAShadowMapEveryCarMovesTheLightOfTheNineLitShaders) {
       ->SetMatrix(MATRIX4{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 10, 20, 30, 1}});
   menu.gfxQuality = 0;
   menu.updateShadowLight(3, "ignored");
-  for (const char* name : {"shadowmap2", "shadowmap", "diffuse", "metal", "light_texspec", "light_texspecwhl",
-                           "light_texspecwhl2", "light_texspecwhl_3", "light_texspec_terep"}) {
+  for (const char* name : {"shadowmap2", "shadowmap", "diffuse", "metal", "light_texshine", "light_texshinewhl",
+                           "light_texshinewhl2", "light_texshinewhl_3", "light_texshine_terep"}) {
     cShaderVariable* light = shader(name)->findVariable("shadowLight");
     ASSERT_NE(light, nullptr) << name;
     float p[3] = {0, 0, 0};

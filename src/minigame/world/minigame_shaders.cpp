@@ -21,14 +21,38 @@
 namespace zqv {
 
 const char* const kMinigameShaders[32] = {
-    "shrender",           "shrender2",           "standard",         "metal",
-    "light_texspec",      "light_texspec_terep", "light_texspecwhl", "light_texspecwhl2",
-    "light_texspecwhl_3", "explosionmini",       "diffuse",          "shadowmap",
-    "shadowmap2",         "shadowmap4",          "shadowmap5",       "shadowmap52",
-    "shadowmap5grass",    "shadowmap5wood",      "shadowmap5flower", "roaddeform",
-    "alphacut1",          "alphacut2",           "alphacut3",        "alphacut4",
-    "alphacut5",          "alphacut6",           "linemini",         "lineGun",
-    "opacitymini",        "tree_torzs",          "tree_lomb",        "tree_fu",
+    "shrender",
+    "shrender2",
+    "standard",
+    "metal",
+    "light_texshine",
+    "light_texshine_terep",
+    "light_texshinewhl",
+    "light_texshinewhl2",
+    "light_texshinewhl_3",
+    "explosionmini",
+    "diffuse",
+    "shadowmap",
+    "shadowmap2",
+    "shadowmap4",
+    "shadowmap5",
+    "shadowmap52",
+    "shadowmap5grass",
+    "shadowmap5wood",
+    "shadowmap5flower",
+    "roaddeform",
+    "alphacut1",
+    "alphacut2",
+    "alphacut3",
+    "alphacut4",
+    "alphacut5",
+    "alphacut6",
+    "linemini",
+    "lineGun",
+    "opacitymini",
+    "tree_torzs",
+    "tree_lomb",
+    "tree_fu",
 };
 
 const char* const kCallbackShaders[13] = {
@@ -48,11 +72,11 @@ const char* const kReleasedShaders[21] = {
     "diffuse",
     "roaddeform",
     "metal",
-    "light_texspec",
-    "light_texspec_terep",
-    "light_texspecwhl",
-    "light_texspecwhl2",
-    "light_texspecwhl_3",
+    "light_texshine",
+    "light_texshine_terep",
+    "light_texshinewhl",
+    "light_texshinewhl2",
+    "light_texshinewhl_3",
     "explosionmini",
     "opacitymini",
     "tree_torzs",
@@ -119,8 +143,8 @@ void antMenu::applyShadowMapSettings(int32_t slot) {
   map->setOrthoSize(static_cast<float>(static_cast<double>(modelUnitScale) * 300.0));
   map->setDepthRange(modelUnitScale, modelUnitScale * 3);
   for (const char* name :
-       {"shadowmap4", "light_texspec", "light_texspec_terep", "light_texspecwhl", "light_texspecwhl2",
-        "light_texspecwhl_3", "shadowmap", "shadowmap2", "diffuse", "roaddeform"}) {
+       {"shadowmap4", "light_texshine", "light_texshine_terep", "light_texshinewhl", "light_texshinewhl2",
+        "light_texshinewhl_3", "shadowmap", "shadowmap2", "diffuse", "roaddeform"}) {
     map->applyUniforms(findShader(name));
   }
   if (shadowMaps[slot] == map) {
@@ -139,8 +163,8 @@ void antMenu::updateShadowLight(int32_t carIndex, const char*) {
   const VECTOR3 target{matrix.m[12], matrix.m[13], matrix.m[14]};
   const VECTOR3 light = shadowLightPosition(target);
   if (shadowMapOff(*this)) {
-    for (const char* name : {"shadowmap2", "shadowmap", "diffuse", "metal", "light_texspec", "light_texspecwhl",
-                             "light_texspecwhl2", "light_texspecwhl_3", "light_texspec_terep"}) {
+    for (const char* name : {"shadowmap2", "shadowmap", "diffuse", "metal", "light_texshine", "light_texshinewhl",
+                             "light_texshinewhl2", "light_texshinewhl_3", "light_texshine_terep"}) {
       cShadowMap::applyLightUniforms(findShader(name), light.x, light.y, light.z, target.x, target.y, target.z);
     }
     return;
@@ -150,8 +174,8 @@ void antMenu::updateShadowLight(int32_t carIndex, const char*) {
   float result[16];
   map->computeMatrix(result);
   map->setLight(light.x, light.y, light.z, target.x, target.y, target.z);
-  for (const char* name : {"shadowmap", "shadowmap2", "metal", "light_texspec", "light_texspec_terep",
-                           "light_texspecwhl", "light_texspecwhl_3", "light_texspecwhl2", "shadowmap4"}) {
+  for (const char* name : {"shadowmap", "shadowmap2", "metal", "light_texshine", "light_texshine_terep",
+                           "light_texshinewhl", "light_texshinewhl_3", "light_texshinewhl2", "shadowmap4"}) {
     map->applyUniforms(findShader(name));
   }
   setModelTexture(carName.c_str(), 2, map->getTexture());

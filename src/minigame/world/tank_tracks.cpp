@@ -167,7 +167,7 @@ VECTOR3 jzvrender::updateTankChain(int32_t carIndex) {
   if (carIndex < 0 || carIndex >= 8) return centre;
   auto* block = reinterpret_cast<MATRIX4*>(trackMatrices.data()) + static_cast<size_t>(carIndex) * kBlockMatrices;
   std::memcpy(block, links, sizeof links);
-  const char* shaderName = carIndex == 0 ? "light_texspecwhl" : "light_texspecwhl2";
+  const char* shaderName = carIndex == 0 ? "light_texshinewhl" : "light_texshinewhl2";
   if (cShader* shader = shaders != nullptr ? shaders->Lookup(shaderName) : nullptr) {
     if (cShaderVariable* variable = shader->findVariable("tankchainmats")) variable->setMatrix(block, kTrackLinkCount);
   }

@@ -343,7 +343,7 @@ void jzvrender::updateVehicleModel(int32_t index, const std::string& name) {
   const bool damaged = g_antMenu != nullptr && g_antMenu->tankDamage > 0;
   if (in.tankMode) {
     const float opacity = damaged ? 0.85f - std::fabs(0.7f * std::sin(gameTime * 3.14159265f * 2.0f / 1.5f)) : 1.0f;
-    if (cShader* shader = shaders != nullptr ? shaders->Lookup("light_texspec") : nullptr) {
+    if (cShader* shader = shaders != nullptr ? shaders->Lookup("light_texshine") : nullptr) {
       if (cShaderVariable* variable = shader->findVariable("tankopacity")) variable->setFloat(opacity);
     }
   }

@@ -93,7 +93,7 @@ void jzvrender::updateTerrainShadow() {
   const bool baked = column >= 0 && static_cast<size_t>(column) < flags.size() && flags[column] != 0;
   const float target = baked ? 1.0f : 0.5f;
   values.terrainShadow += (target - values.terrainShadow) * 0.1f;
-  for (const char* shader : {"light_texspec", "light_texspecwhl", "light_texspecwhl2", "light_texspecwhl_3"}) {
+  for (const char* shader : {"light_texshine", "light_texshinewhl", "light_texshinewhl2", "light_texshinewhl_3"}) {
     setShaderFloat(shader, "terepShadow", values.terrainShadow);
   }
 }
