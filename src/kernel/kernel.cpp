@@ -1,6 +1,5 @@
 #include "kernel/kernel.h"
 
-#include <atomic>
 #include <bit>
 #include <cstdio>
 #include <memory>
@@ -16,8 +15,8 @@ namespace zqv {
 
 namespace {
 
-std::atomic<cXKernel*>& KernelSlot() {
-  static std::atomic<cXKernel*> kernel{nullptr};
+cXKernel*& KernelSlot() {
+  static cXKernel* kernel = nullptr;
   return kernel;
 }
 std::mutex g_kernelCreate;
@@ -78,12 +77,10 @@ void StepJob(cXKernel* kernel, sPeriodicJob& job, double elapsed, double period,
 }  // namespace
 
 cXKernel* GetKernel() {
-  // Asked for on every draw: the lock is taken only to make the kernel.
-  if (cXKernel* kernel = KernelSlot().load(std::memory_order_acquire)) return kernel;
   std::lock_guard<std::mutex> lock(g_kernelCreate);
-  std::atomic<cXKernel*>& slot = KernelSlot();
-  if (slot.load(std::memory_order_relaxed) == nullptr) slot.store(new cXKernel(), std::memory_order_release);
-  return slot.load(std::memory_order_relaxed);
+  cXKernel*& kernel = KernelSlot();
+  if (kernel == nullptr) kernel = new cXKernel();
+  return kernel;
 }
 
 std::string& GetMediaDir() {
@@ -232,7 +229,7 @@ int cXKernel::Run(int argc, const char* const* argv) {
   if (m_onExit != nullptr) m_onExit(this);
   {
     std::lock_guard<std::mutex> lock(g_kernelCreate);
-    if (KernelSlot().load() == this) KernelSlot().store(nullptr);
+    if (KernelSlot() == this) KernelSlot() = nullptr;
   }
   delete this;
   return 1;
