@@ -220,7 +220,7 @@ TEST_F(ObjectPassSmoke, TypeFiveSpawnsNothingButDrawsTheSameNumbers) {
   jzvrender::values.burstFlag = 1;
   const auto run = [&](int mode) {
     modeSettings().mode = mode;
-    levelObjectState().smokeCounter = 12;
+    renderer->levelObjects.smokeCounter = 12;
     jzvrender::values.burstFlag = 1;
     SetRandomSeed(99);
     Pass(0);
@@ -262,7 +262,7 @@ TEST_F(ObjectPassLava, FragmentsFlyOutInAnArcAndRecordsRetireAfterASecond) {
   meshes.push_back("rock02_01");
   Model("lavako", meshes);
   scene->levelName = "level_special_3";
-  levelObjectState().meteorDepth = 4.0f;
+  renderer->levelObjects.meteorDepth = 4.0f;
   renderer->frameTime = 0.1f;
   ImpactRecord record;
   record.angle = 0.3f;

@@ -62,7 +62,6 @@ inline void ExpectMatrixNear(const MATRIX4& got, const MATRIX4& want, float tole
 struct ObjectPassFixture : WorldFixture {
   void SetUp() override {
     WorldFixture::SetUp();
-    levelObjectState() = LevelObjectState{};
     jzvrender::values.levelItemListPending = 0;
     entityWorld = new ecs::World();
     scene = std::make_unique<Scene>();
@@ -91,7 +90,6 @@ struct ObjectPassFixture : WorldFixture {
     scene.reset();
     entityWorld = nullptr;
     for (auto& layer : layers) layer.reset();
-    levelObjectState() = LevelObjectState{};
     WorldFixture::TearDown();
   }
   using EntityHandle = util::Handle<ecs::Entity>;

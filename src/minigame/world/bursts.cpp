@@ -53,7 +53,7 @@ sParticleDesc makeParticle(const VECTOR3& position, const VECTOR3& direction, fl
 }
 
 void emitSmokeTrail(ObjectPass& pass, const PassEntity& item) {
-  LevelObjectState& state = levelObjectState();
+  LevelObjectState& state = pass.renderer.levelObjects;
   ++state.smokeCounter;
   const bool projectile = item.kind == "projectile" && !pass.golf;
   const bool rocket = item.kind == "rocket";
@@ -111,7 +111,7 @@ void drawLavaBursts(ObjectPass& pass) {
   cObjectEntry* model = findModel(pass, "lavako");
   if (model == nullptr) return;
   qvector<ImpactRecord>& records = pass.renderer.impactRecords;
-  const float meteorDepth = levelObjectState().meteorDepth;
+  const float meteorDepth = pass.renderer.levelObjects.meteorDepth;
   for (size_t i = 0; i < records.size(); ++i) {
     ImpactRecord& record = records[static_cast<int>(i)];
     const float kf = static_cast<float>(record.variant % 8) / 7.0f;

@@ -24,6 +24,7 @@
 
 #include "kernel/locks.h"
 #include "math/vector.h"
+#include "minigame/world/level_objects.h"
 #include "minigame/world/vehicle_record.h"
 #include "util/guarded_arrays.h"
 
@@ -418,6 +419,8 @@ class jzvrender {
   // progress marks, the deformation, the music, the gun smoke, the points.
   void resetRun();
   void clearButterflyStates();
+  // What the level object pass keeps from one frame to the next.
+  LevelObjectState levelObjects;
   // The current track segment, for mode 5's time limit.
   float currentSegmentLength() const { return segmentEnd - segmentStart; }
   // The run-end step (force 1: even when the run has ended) and the

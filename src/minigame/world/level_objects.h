@@ -40,7 +40,6 @@ struct LevelObjectState {
   VECTOR3 trailerPivot{0, 0, 0};
   std::map<const ecs::Entity*, ButterflyState> butterflies;
 };
-LevelObjectState& levelObjectState();
 
 // One call of the pass.
 struct ObjectPass {

@@ -27,13 +27,6 @@
 
 namespace zqv {
 
-LevelObjectState& levelObjectState() {
-  // Process-wide: the smoke counter, the meteor depth and the trailer pivot
-  // outlive renderers; the butterflies live until a level start or reset.
-  static LevelObjectState state;
-  return state;
-}
-
 MATRIX4 scaleMatrix(float s) { return scaleMatrix(s, s, s); }
 
 MATRIX4 scaleMatrix(float sx, float sy, float sz) {
@@ -231,6 +224,6 @@ void jzvrender::drawLevelObjects(int32_t pass) {
   values.levelItemListPending = 0;
 }
 
-void jzvrender::clearButterflyStates() { levelObjectState().butterflies.clear(); }
+void jzvrender::clearButterflyStates() { levelObjects.butterflies.clear(); }
 
 }  // namespace zqv
