@@ -1,7 +1,8 @@
 // The artwork editor's live drawing: 60 polygons of the playfield group
 // queued into a draw-query list with their per-draw shader values, against
 // the same fill objects drawn directly with one shader and one set of
-// values. Run both in one run (under xvfb-run) and compare the times.
+// values. Run both in one run (under xvfb-run) and compare the times; the
+// live draw with a draw per border is the plain path beside the batched one.
 #include <memory>
 
 #include "editor/artwork/artwork_editor.h"
@@ -71,7 +72,8 @@ ArtworkScene& Scene() {
   return *scene;
 }
 
-void BM_LiveGroupThroughDrawList(benchmark::State& state) {
+// batched 1: each layer's borders in one draw; 0: a draw per border.
+void LiveGroup(benchmark::State& state, uint8_t batched) {
   ArtworkScene& scene = Scene();
   if (!scene.ready) {
     state.SkipWithError("no display");
@@ -79,6 +81,7 @@ void BM_LiveGroupThroughDrawList(benchmark::State& state) {
   }
   cXKernel* kernel = GetKernel();
   cDrawQueryList list(nullptr);
+  scene.editor->batchLiveBorders = batched;
   for (auto _ : state) {
     kernel->m_d3d->BeginScene(0);
     scene.objects->SetDrawQueryList(&list);
@@ -89,8 +92,14 @@ void BM_LiveGroupThroughDrawList(benchmark::State& state) {
     glFinish();
     kernel->m_d3d->EndScene();
   }
+  scene.editor->batchLiveBorders = 1;
 }
+
+void BM_LiveGroupThroughDrawList(benchmark::State& state) { LiveGroup(state, 1); }
 BENCHMARK(BM_LiveGroupThroughDrawList)->Unit(benchmark::kMicrosecond);
+
+void BM_LiveGroupBorderPerDraw(benchmark::State& state) { LiveGroup(state, 0); }
+BENCHMARK(BM_LiveGroupBorderPerDraw)->Unit(benchmark::kMicrosecond);
 
 void BM_SameFillsDrawnDirectly(benchmark::State& state) {
   ArtworkScene& scene = Scene();

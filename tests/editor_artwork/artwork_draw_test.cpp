@@ -11,6 +11,7 @@
 #include "editor/artwork/artwork_editor.h"
 #include "editor/artwork/artwork_host.h"
 #include "fs/mem_file.h"
+#include "gfx/vertex_buffer.h"
 #include "kernel/kernel.h"
 #include "math/matrix.h"
 #include "model/mesh.h"
@@ -98,19 +99,38 @@ TEST_F(ArtworkDraw, PolygonsGoByLayerWithBordersJustBelowTheirFillsAndOneKeyEach
   Add("0", 0, 1);
   sArtworkPoly& late = Add("0", 1, 1);
   late.hasBorder = 0;
-  editor->drawOrder = 10;
-  Draw(1, nullptr, nullptr, "0", 0, 0);
-
-  ASSERT_EQ(list.drawn.size(), 5u);
-  EXPECT_EQ(Objects(), (std::vector<std::string>{"poly0", "poly0_stroke_1", "poly1", "poly1", "poly1_stroke_1"}))
-      << "equal layers in group order";
-  const int32_t zOrders[] = {3, 2, 3, 7, 6};
-  const int32_t keys[] = {10, 11, 12, 13, 14};
-  for (size_t k = 0; k < 5; ++k) {
-    EXPECT_EQ(list.drawn[k].zOrder, zOrders[k]) << k;
-    EXPECT_EQ(list.drawn[k].key, keys[k]) << k;
+  // A draw per border, and the live pass's one draw of each layer's
+  // borders, queued after that layer's fills.
+  const struct {
+    uint8_t batched;
+    std::vector<std::string> objects;
+    int32_t zOrders[5];
+  } cases[] = {
+      {0, {"poly0", "poly0_stroke_1", "poly1", "poly1", "poly1_stroke_1"}, {3, 2, 3, 7, 6}},
+      {1,
+       {"poly0", "poly1", "poly1", "artworkBorders_0_1_linecol3d_0", "artworkBorders_0_3_linecol3d_0"},
+       {3, 3, 7, 2, 6}},
+  };
+  for (const auto& c : cases) {
+    editor->batchLiveBorders = c.batched;
+    editor->drawOrder = 10;
+    Draw(1, nullptr, nullptr, "0", 0, 0);
+    ASSERT_EQ(list.drawn.size(), 5u);
+    EXPECT_EQ(Objects(), c.objects) << "equal layers in group order";
+    for (size_t k = 0; k < 5; ++k) {
+      EXPECT_EQ(list.drawn[k].zOrder, c.zOrders[k]) << k;
+      EXPECT_EQ(list.drawn[k].key, 10 + static_cast<int32_t>(k)) << k;
+    }
+    EXPECT_EQ(editor->drawOrder, 15);
   }
-  EXPECT_EQ(editor->drawOrder, 15);
+  // The batch is the two borders of layer 1 in one buffer (the fill of
+  // the border-less polygon adds none).
+  cObjectEntry* layerOne = objects->Lookup("artworkBorders_0_1_linecol3d_0");
+  cObjectEntry* stroke = objects->Lookup("poly0_stroke_1");
+  ASSERT_NE(layerOne, nullptr);
+  ASSERT_NE(stroke, nullptr);
+  EXPECT_EQ(layerOne->GetFirstMesh()->GetVertexBuffer()->GetElementCount(),
+            stroke->GetFirstMesh()->GetVertexBuffer()->GetElementCount());
 }
 
 TEST_F(ArtworkDraw, RainbowsOnlyInTexturePassesAndAloneWhenRainbowOnly) {
@@ -118,7 +138,7 @@ TEST_F(ArtworkDraw, RainbowsOnlyInTexturePassesAndAloneWhenRainbowOnly) {
   sArtworkPoly& rainbow = Add("0", 0, 1, 4);
   Add("0", 0, 2);
   Draw(1, nullptr, nullptr, "0", 0, 0);
-  EXPECT_EQ(Objects(), (std::vector<std::string>{"poly0", "poly0_stroke_1"})) << "live: no rainbow";
+  EXPECT_EQ(Objects(), (std::vector<std::string>{"poly0", "artworkBorders_0_2_linecol3d_0"})) << "live: no rainbow";
   Draw(0, "ed_color_indx", "ed_color_indx_tx", "0", 0, 0);
   EXPECT_EQ(Objects(), (std::vector<std::string>{"poly0", "poly0_stroke_1"})) << "pick pass: no rainbow";
   Draw(0, "ed_playfield", "ed_playfield_tx", "0", 1, 0);
@@ -247,7 +267,8 @@ TEST_F(ArtworkDraw, TheLayerHookDrawsEveryGroupButTheHiddenOneInOrder) {
   editortest::Printed([&] { host.DrawLayers(); });
   EXPECT_TRUE(own.pendingLayers.empty());
   EXPECT_EQ(Objects(),
-            (std::vector<std::string>{"poly0", "poly0_stroke_1", "poly1", "poly1_stroke_1", "poly0", "poly0_stroke_1"}))
+            (std::vector<std::string>{"poly0", "artworkBorders_0_0_linecol3d_0", "poly1",
+                                      "artworkBorders_1_0_linecol_0", "poly0", "artworkBorders_2_0_linecol_0"}))
       << "\"0\", \"1\", \"2\"; never \"000\"";
 
   own.layerFlag = 0;

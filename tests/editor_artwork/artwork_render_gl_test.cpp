@@ -313,3 +313,54 @@ TEST_F(ArtworkRender, TheSavedArtworkStaysOnTheTableAfterTheEditor) {
 }
 
 }  // namespace
+
+TEST_F(ArtworkRender, BatchedBordersDrawWhereTheirOwnDrawsDid) {
+  if (!LoadWithEditor()) GTEST_SKIP() << "no display for GLFW (run under xvfb-run)";
+  // Overlapping squares over three layers (a higher layer's border over a
+  // lower fill), one turned over, and one on a cover.
+  const struct {
+    VECTOR3 at;
+    uint32_t color;
+    float scale;
+    int32_t layer;
+  } squares[] = {{{0, 0, 0}, 0xFFFF0000u, 6.0f, 1},
+                 {{3, 0, 2}, 0xFF00FF00u, 5.0f, 2},
+                 {{-4, 0, -3}, 0xFF0000FFu, 4.0f, 2},
+                 {{1, 0, -2}, 0xFFFFFF00u, 3.0f, 3}};
+  for (const auto& s : squares) AddSquare("0", s.at, s.color, s.scale).layer = s.layer;
+  editor->polyGroups["0"].polys.at(2).mirroredX = 1;
+  AddSquare("1", {-11, 0, -16}, 0xFFFF00FFu, 3.0f);
+  screen->OnMessage("main_button_artwork");
+  ASSERT_TRUE(host->active);
+
+  auto frame = [&](uint8_t batched) {
+    editor->batchLiveBorders = batched;
+    std::vector<uint8_t> pixels;
+    editortest::Printed([&] { pixels = TableFrame(); });
+    editor->resetDrawRecords();
+    return pixels;
+  };
+  const std::vector<uint8_t> own = frame(0);
+  const std::vector<uint8_t> batched = frame(1);
+  Shot("borders_batched", batched, 320, 240);
+  ASSERT_EQ(own.size(), batched.size());
+  int32_t differing = 0;
+  for (size_t k = 0; k < own.size(); k += 4) {
+    for (size_t c = 0; c < 3; ++c) {
+      if (std::abs(own[k + c] - batched[k + c]) > 2) {
+        ++differing;
+        break;
+      }
+    }
+  }
+  EXPECT_EQ(differing, 0) << "the batched borders cover the same pixels";
+
+  // And the borders do show: without them the picture changes.
+  for (auto& [key, group] : editor->polyGroups) {
+    for (sArtworkPoly& poly : group.polys) poly.hasBorder = 0;
+  }
+  const std::vector<uint8_t> none = frame(1);
+  int32_t changed = 0;
+  for (size_t k = 0; k < none.size(); k += 4) changed += none[k] != batched[k] || none[k + 1] != batched[k + 1];
+  EXPECT_GT(changed, 50) << "the borders were drawn";
+}

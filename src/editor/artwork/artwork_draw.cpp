@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "editor/artwork/artwork_editor.h"
+#include "gfx/index_buffer.h"
 #include "gfx/render_device.h"
 #include "gfx/render_target.h"
 #include "gfx/shader.h"
@@ -27,6 +28,8 @@ constexpr int32_t kKindPattern = 3;
 constexpr int32_t kKindPicture = 1;
 constexpr int32_t kKindWood = 5;
 const VECTOR4 kBlack{0.0f, 0.0f, 0.0f, 0.99609375f};
+// Fewer elements than a buffer can be resized to.
+constexpr int32_t kBorderBatchLimit = 65000;
 
 bool Contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 
@@ -120,6 +123,17 @@ void cEditor2::drawGroup(int32_t live, const char* plainShader, const char* text
   const bool flipped = m_d3d != nullptr && m_d3d->GetRenderTarget() != nullptr && m_d3d->GetRenderTarget()->IsFlipped();
   auto override = [this](const std::string& name) {
     if (m_manShader != nullptr) m_manShader->SetOverride(m_manShader->Lookup(name));
+  };
+
+  // The live pass draws each layer's borders as one draw: they share their
+  // shader values, and borders of one layer all go below its fills anyway.
+  const bool batchBorders = batchLiveBorders != 0 && live == 1 && texturePass == 0 && !pickPass;
+  borderBatch.clear();
+  int32_t batchLayer = 0;
+  std::string batchShader;
+  auto flush = [&] {
+    if (!borderBatch.empty()) flushBorderBatch(key, batchLayer, batchShader, depthFunction, rect);
+    borderBatch.clear();
   };
 
   for (sArtworkPoly& poly : polys) {
@@ -251,7 +265,23 @@ void cEditor2::drawGroup(int32_t live, const char* plainShader, const char* text
     }
 
     cMesh* borderMesh = border != nullptr ? border->GetFirstMesh() : nullptr;
-    if ((poly.hasBorder & 1) != 0 && borderMesh != nullptr) {
+    const bool batched = batchBorders && borderMesh != nullptr && borderMesh->RenderState != nullptr &&
+                         borderMesh->Next == nullptr && borderMesh->GetVertexBuffer() != nullptr &&
+                         borderMesh->GetIndexBuffer() != nullptr &&
+                         borderMesh->GetVertexBuffer()->GetActiveCount() < kBorderBatchLimit &&
+                         borderMesh->GetIndexBuffer()->GetActiveCount() < kBorderBatchLimit &&
+                         sMeshRenderState::Read(borderMesh->RenderState->TransformMode) <= 1;
+    if ((poly.hasBorder & 1) != 0 && batched) {
+      if (!borderBatch.empty() && (poly.layer != batchLayer || borderShader != batchShader)) flush();
+      batchLayer = poly.layer;
+      batchShader = borderShader;
+      // As a draw composes them: the local matrix (transform mode 1), the
+      // mesh's own, then the object's.
+      MATRIX4 place = borderMesh->RenderState->ModelMatrix * m;
+      if (sMeshRenderState::Read(borderMesh->RenderState->TransformMode) == 1) place = borderMesh->LocalMatrix * place;
+      borderBatch.push_back({borderMesh, place});
+      border->SetMatrix(m);
+    } else if ((poly.hasBorder & 1) != 0 && borderMesh != nullptr) {
       if (!pickPass) {
         const char* name = borderShader.c_str();
         setDrawUniformFloat4(drawOrder, name, "lineColor5", kBlack);
@@ -286,6 +316,7 @@ void cEditor2::drawGroup(int32_t live, const char* plainShader, const char* text
       contourList.push_back({fill, (poly.hasBorder & 1) != 0 ? border : nullptr, m});
     }
   }
+  flush();
 
   if (playfieldGroup) {
     if (!pickPass) drawDecal(texturedShader);
@@ -323,6 +354,130 @@ void cEditor2::drawGroup(int32_t live, const char* plainShader, const char* text
     ++drawOrder;
   }
   if (m_manShader != nullptr) m_manShader->SetOverride(nullptr);
+}
+
+void cEditor2::flushBorderBatch(const std::string& group, int32_t layer, const std::string& shader,
+                                int32_t depthFunction, const VECTOR4& rect) {
+  cTexture* mask = m_manTexture != nullptr ? m_manTexture->Lookup("rtg_mask_tx") : nullptr;
+  cTexture* mask2 = m_manTexture != nullptr ? m_manTexture->Lookup("rtg_mask2_tx") : nullptr;
+  const char* shaderName = shader.c_str();
+  size_t first = 0;
+  for (int32_t chunk = 0; first < borderBatch.size(); ++chunk) {
+    // The run of borders one buffer takes.
+    size_t last = first;
+    int32_t vertexCount = 0;
+    int32_t indexCount = 0;
+    for (; last < borderBatch.size(); ++last) {
+      cMesh* mesh = borderBatch[last].mesh;
+      const int32_t v = mesh->GetVertexBuffer() != nullptr ? mesh->GetVertexBuffer()->GetActiveCount() : 0;
+      const int32_t i = mesh->GetIndexBuffer() != nullptr ? mesh->GetIndexBuffer()->GetActiveCount() : 0;
+      if (last > first && (vertexCount + v >= kBorderBatchLimit || indexCount + i >= kBorderBatchLimit)) break;
+      vertexCount += v;
+      indexCount += i;
+    }
+    const std::string name =
+        "artworkBorders_" + group + "_" + std::to_string(layer) + "_" + shader + "_" + std::to_string(chunk);
+    if (findObject(name) == nullptr) createLineMesh(0, 0, name);
+    cObjectEntry* batch = findObject(name);
+    cMesh* batchMesh = batch != nullptr ? batch->GetFirstMesh() : nullptr;
+    if (batchMesh == nullptr || batchMesh->GetVertexBuffer() == nullptr || batchMesh->GetIndexBuffer() == nullptr ||
+        !batchMesh->GetVertexBuffer()->Resize(vertexCount) || !batchMesh->GetIndexBuffer()->Resize(indexCount)) {
+      first = last;
+      continue;
+    }
+    {
+      cLockedElements<GFXVertexBuffer> toVertices(batchMesh->GetVertexBuffer(), BUFFER_LOCK_WRITE);
+      cLockedElements<uint32_t> toIndices(batchMesh->GetIndexBuffer(), BUFFER_LOCK_WRITE);
+      if (!toVertices || !toIndices) {
+        first = last;
+        continue;
+      }
+      int32_t baseVertex = 0;
+      int32_t baseIndex = 0;
+      VECTOR3 low{1e16f, 1e16f, 1e16f};
+      VECTOR3 high{-1e16f, -1e16f, -1e16f};
+      for (size_t k = first; k < last; ++k) {
+        const sBorderBatchItem& item = borderBatch[k];
+        cVertexBuffer* fromBuffer = item.mesh->GetVertexBuffer();
+        cIndexBuffer* fromIndexBuffer = item.mesh->GetIndexBuffer();
+        const int32_t v = fromBuffer != nullptr ? fromBuffer->GetActiveCount() : 0;
+        const int32_t i = fromIndexBuffer != nullptr ? fromIndexBuffer->GetActiveCount() : 0;
+        cLockedElements<const GFXVertexBuffer> from(v > 0 ? fromBuffer : nullptr, BUFFER_LOCK_READ);
+        cLockedElements<const uint32_t> fromIndices(i > 0 ? fromIndexBuffer : nullptr, BUFFER_LOCK_READ);
+        const bool readable = v > 0 && i > 0 && from && fromIndices;
+        // Placed where the border's own draw would have put them.
+        const MATRIX4& p = item.place;
+        for (int32_t j = 0; j < v; ++j) {
+          GFXVertexBuffer& out = toVertices[static_cast<size_t>(baseVertex + j)];
+          if (!readable) {
+            out = GFXVertexBuffer{};
+            continue;
+          }
+          out = from[static_cast<size_t>(j)];
+          const float x = out.x, y = out.y, z = out.z;
+          out.x = x * p.m[0] + y * p.m[4] + z * p.m[8] + p.m[12];
+          out.y = x * p.m[1] + y * p.m[5] + z * p.m[9] + p.m[13];
+          out.z = x * p.m[2] + y * p.m[6] + z * p.m[10] + p.m[14];
+          low = {std::min(low.x, out.x), std::min(low.y, out.y), std::min(low.z, out.z)};
+          high = {std::max(high.x, out.x), std::max(high.y, out.y), std::max(high.z, out.z)};
+        }
+        // An index past the border's vertices (or an unreadable border)
+        // names its first vertex: a triangle of nothing.
+        for (int32_t j = 0; j < i; ++j) {
+          const uint32_t index = readable ? fromIndices[static_cast<size_t>(j)] : 0u;
+          toIndices[static_cast<size_t>(baseIndex + j)] =
+              static_cast<uint32_t>(baseVertex) + (index < static_cast<uint32_t>(v) ? index : 0u);
+        }
+        baseVertex += v;
+        baseIndex += i;
+      }
+      // The box of every vertex written: the same pass, no second walk.
+      sBoundingBox box;
+      if (low.x <= high.x) {
+        box.Set(low, high);
+      } else {
+        box.Set({0, 0, 0}, {0, 0, 0});
+      }
+      batchMesh->SetLocalBoundingBox(box);
+    }
+
+    // The first border's states, then what the border draws set.
+    sMeshRenderState& state = *batchMesh->RenderState;
+    state.Copy(*borderBatch[first].mesh->RenderState);
+    MatrixIdentity(&state.ModelMatrix);
+    sMeshRenderState::Write(state.DepthFunc, depthFunction);
+    sMeshRenderState::Write(state.ZOrder, layer * 2);
+    sMeshRenderState::Write(state.Alpha, 1);
+    sMeshRenderState::Write(state.Textured, 1);
+    sMeshRenderState::Write(state.MeshIndex, drawOrder);
+    batchMesh->SetTexture(2, mask2);
+    batchMesh->SetTexture(1, mask);
+    batchMesh->SetTexture(0, mask);
+    // The borders keep the states their own draws left, for the outlines.
+    for (size_t k = first; k < last; ++k) {
+      cMesh* mesh = borderBatch[k].mesh;
+      WriteWord(mesh, &sMeshRenderState::DepthFunc, depthFunction);
+      WriteWord(mesh, &sMeshRenderState::ZOrder, layer * 2);
+      WriteWord(mesh, &sMeshRenderState::Alpha, 1);
+      WriteWord(mesh, &sMeshRenderState::Textured, 1);
+      WriteWord(mesh, &sMeshRenderState::MeshIndex, drawOrder);
+      mesh->SetTexture(0, mask);
+    }
+
+    setDrawUniformFloat4(drawOrder, shaderName, "lineColor5", kBlack);
+    setDrawUniformFloat4(drawOrder, shaderName, "playfieldbboxminmax", rect);
+    setDrawUniformFloat(drawOrder, shaderName, "maskvalue", 0.0f);
+    setDrawUniformInt(drawOrder, shaderName, "autoMapping", 0);
+    if (m_manShader != nullptr) m_manShader->SetOverride(m_manShader->Lookup(shader));
+    MATRIX4 identity;
+    MatrixIdentity(&identity);
+    batch->SetMatrix(identity);
+    batch->Render();
+    batchMesh->SetTexture(1, nullptr);
+    batchMesh->SetTexture(2, nullptr);
+    ++drawOrder;
+    first = last;
+  }
 }
 
 }  // namespace zqv

@@ -29,6 +29,7 @@ class cRivovidTable;
 class cTexture;
 class cShaderVariable;
 class cObjectEntry;
+class cMesh;
 class cDrawQueryList;
 struct sBoundingBox;
 
@@ -96,6 +97,13 @@ struct sContourEntry {
   cObjectEntry* fill = nullptr;
   cObjectEntry* border = nullptr;
   MATRIX4 matrix;
+};
+
+// A border waiting for its layer's one batched draw: its mesh and the
+// matrix it would have been drawn with.
+struct sBorderBatchItem {
+  cMesh* mesh = nullptr;
+  MATRIX4 place;
 };
 
 // An editor colour word (0xAARRGGBB) as shader floats, each byte / 256.
@@ -300,6 +308,10 @@ class cEditor2 : public editorBaseTools, public iXShaderCallback {
   void applyArtworkTargets();
   // The pulsing outline colour at the editor's clock.
   uint32_t outlineColor(int32_t pulse) const;
+  // The borders of borderBatch as one draw (several past a buffer's
+  // limit) under the next draw key, named by group, layer and shader.
+  void flushBorderBatch(const std::string& group, int32_t layer, const std::string& shader, int32_t depthFunction,
+                        const VECTOR4& rect);
   // The draw keys and their shader values start again.
   void resetDrawRecords();
   // Every shader still calling back into this editor forgets it.
@@ -437,6 +449,10 @@ class cEditor2 : public editorBaseTools, public iXShaderCallback {
   // 0: link groups build their combined meshes again at each draw.
   int32_t keepLinkMeshes = 1;
   uint8_t itemFlag = 1;  // 1: the item tool picks on release; 0: its press arms a selection
+  // 1: the live pass draws the borders of a layer as one batched draw;
+  // 0: each border is a draw of its own (the plain path, same picture).
+  uint8_t batchLiveBorders = 1;
+  std::vector<sBorderBatchItem> borderBatch;  // scratch of drawGroup
   // Border and link-group objects by the generation that last drew them.
   std::map<std::string, uint32_t> meshStamps;
   uint32_t meshGeneration = 1;
