@@ -32,6 +32,30 @@ c_LoadingScreen::~c_LoadingScreen() { StopLoader(); }
 
 int c_LoadingScreen::Init() { return 0; }
 
+void c_LoadingScreen::ServeLoaderSteps(cXKernel* kernel, double linger) {
+  cXClock* clock = kernel != nullptr ? kernel->m_clock : nullptr;
+  XThreadTask& queue = XThreadTask::MainQueue();
+  if (clock == nullptr || queue.GetCount() == 0) {
+    XThreadTask::RunQueued(false);
+    return;
+  }
+  const double deadline = XThreadTask::GetFrameStart() + static_cast<double>(XThreadTask::GetBudget());
+  double lastStep = clock->ReadCounter();
+  for (;;) {
+    const double now = clock->ReadCounter();
+    if (now + 0.001 >= deadline) break;
+    if (queue.GetCount() > 0) {
+      XThreadTask::RunQueued(false);
+      lastStep = clock->ReadCounter();
+      continue;
+    }
+    if (now - lastStep > linger) break;
+    SleepMs(0.1);
+  }
+  // What is left (and the completions of finished workers).
+  XThreadTask::RunQueued(false);
+}
+
 int c_LoadingScreen::Enter() {
   cXClock* clock = GetKernel() != nullptr ? GetKernel()->m_clock : nullptr;
   if (clock != nullptr) clock->Reset();
@@ -62,7 +86,7 @@ int c_LoadingScreen::Update() {
   RunBlankScreenFrame(kernel, [this, kernel, elapsed, hidden] {
     // The steps the load waits on get the frame's budget before the page
     // is drawn too, not only at its end.
-    XThreadTask::RunQueued(false);
+    ServeLoaderSteps(kernel);
     DrawFrontEndDevices(kernel);
     if (!hidden) {
       UpdateAllDialogs(elapsed);

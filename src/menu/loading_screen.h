@@ -15,6 +15,7 @@
 namespace zqv {
 
 class XThread;
+class cXKernel;
 
 class c_LoadingScreen : public iBaseEventEntry {
  public:
@@ -27,6 +28,15 @@ class c_LoadingScreen : public iBaseEventEntry {
   int Leave() override;
   int OnMessage(const char* text) override;
   int Exit() override;
+
+  // The frame's main-thread task pass, within its budget. The loader hands
+  // many steps over one at a time, each waited for (the ball skins, the
+  // render targets): once a step ran, the pass keeps serving while the next
+  // ones follow within a moment, instead of leaving each to wait for a
+  // whole frame to be drawn. A pass that finds nothing queued returns at
+  // once. linger: how long it waits for the next step once one ran.
+  static constexpr double kHandOverLinger = 0.002;
+  static void ServeLoaderSteps(cXKernel* kernel, double linger = kHandOverLinger);
 
   const std::string& GetLoadKey() const { return m_loadKey; }
   bool IsStoryLoad() const { return m_story; }
