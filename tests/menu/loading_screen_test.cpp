@@ -254,6 +254,20 @@ TEST(ScreenFade, RunsFromStartToEndColour) {
 
 namespace {
 
+// A loader thread handing count steps to the main thread one after the
+// other, each waited for; it has queued its first when made.
+struct StepChain {
+  std::atomic<int> done{0};
+  std::thread thread;
+  explicit StepChain(int count) {
+    thread = std::thread([this, count] {
+      for (int k = 0; k < count; ++k) XThreadTask::RunOnMainThreadAndWait([this] { ++done; });
+    });
+    while (XThreadTask::MainQueue().GetCount() == 0) std::this_thread::yield();
+  }
+  ~StepChain() { thread.join(); }
+};
+
 TEST(LoadingScreen, OneTaskPassServesAChainOfWaitedStepsWithinItsBudget) {
   GetMainThread();
   cXKernel* kernel = GetKernel();
@@ -267,29 +281,21 @@ TEST(LoadingScreen, OneTaskPassServesAChainOfWaitedStepsWithinItsBudget) {
   EXPECT_LT(std::chrono::steady_clock::now() - idleStart, std::chrono::milliseconds(500))
       << "no wait for steps that nobody hands over";
 
-  // A loader handing over 20 steps one after the other, each waited for.
-  std::atomic<int> done{0};
-  std::thread loader([&] {
-    for (int k = 0; k < 20; ++k) XThreadTask::RunOnMainThreadAndWait([&] { ++done; });
-  });
-  while (XThreadTask::MainQueue().GetCount() == 0) std::this_thread::yield();
   // A generous wait for the next step: a busy machine may be slow to run
   // the loader again.
-  c_LoadingScreen::ServeLoaderSteps(kernel, 0.5);
-  EXPECT_EQ(done.load(), 20) << "the whole chain in one pass, not one step a frame";
-
+  {
+    StepChain chain(20);
+    c_LoadingScreen::ServeLoaderSteps(kernel, 0.5);
+    EXPECT_EQ(chain.done.load(), 20) << "the whole chain in one pass, not one step a frame";
+  }
   // Past the budget the pass stops: the rest waits for the next frame.
   XThreadTask::SetFrameStart(kernel->m_clock->ReadCounter() - 2.0);
-  loader.join();
-  std::atomic<int> more{0};
-  std::thread second([&] {
-    for (int k = 0; k < 3; ++k) XThreadTask::RunOnMainThreadAndWait([&] { ++more; });
-  });
-  while (XThreadTask::MainQueue().GetCount() == 0) std::this_thread::yield();
-  c_LoadingScreen::ServeLoaderSteps(kernel, 0.5);
-  EXPECT_EQ(more.load(), 1) << "a pass over its budget runs one step";
-  while (more.load() < 3) XThreadTask::RunQueued(true);
-  second.join();
+  {
+    StepChain chain(3);
+    c_LoadingScreen::ServeLoaderSteps(kernel, 0.5);
+    EXPECT_EQ(chain.done.load(), 1) << "a pass over its budget runs one step";
+    while (chain.done.load() < 3) XThreadTask::RunQueued(true);
+  }
 
   delete kernel->m_clock;
   kernel->m_clock = nullptr;
