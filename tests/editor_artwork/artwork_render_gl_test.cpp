@@ -343,6 +343,8 @@ TEST_F(ArtworkRender, BatchedBordersDrawWhereTheirOwnDrawsDid) {
   const std::vector<uint8_t> own = frame(0);
   const std::vector<uint8_t> batched = frame(1);
   Shot("borders_batched", batched, 320, 240);
+  EXPECT_NE(kernel->m_manObject->Lookup("artworkBorders_0_1_linecol3d_0"), nullptr) << "layer 1 drawn batched";
+  EXPECT_NE(kernel->m_manObject->Lookup("artworkBorders_1_2_linecol_0"), nullptr) << "the cover's layer too";
   ASSERT_EQ(own.size(), batched.size());
   int32_t differing = 0;
   for (size_t k = 0; k < own.size(); k += 4) {
