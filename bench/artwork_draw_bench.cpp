@@ -99,6 +99,13 @@ void BM_LiveGroupThroughDrawList(benchmark::State& state) { LiveGroup(state, 1);
 BENCHMARK(BM_LiveGroupThroughDrawList)->Unit(benchmark::kMicrosecond);
 
 void BM_LiveGroupBorderPerDraw(benchmark::State& state) { LiveGroup(state, 0); }
+// The same polygons without their borders: what the borders cost.
+void BM_LiveGroupWithoutBorders(benchmark::State& state) {
+  for (sArtworkPoly& poly : Scene().editor->polyGroups["0"].polys) poly.hasBorder = 0;
+  LiveGroup(state, 1);
+  for (sArtworkPoly& poly : Scene().editor->polyGroups["0"].polys) poly.hasBorder = 1;
+}
+BENCHMARK(BM_LiveGroupWithoutBorders)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LiveGroupBorderPerDraw)->Unit(benchmark::kMicrosecond);
 
 void BM_SameFillsDrawnDirectly(benchmark::State& state) {
