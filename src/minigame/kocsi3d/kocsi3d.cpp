@@ -266,6 +266,12 @@ void Kocsi3D::loadResources() {
   if (services.texture != nullptr && rootDialog == nullptr) {
     cDialogLoader loader;
     rootDialog = loader.Load("script/minigame/", kDialogSets[mode - 1], this);
+    // The game object lays its dialogs out itself, in its screen target's
+    // size: the dialogs' global pass leaves them, whatever the file says.
+    if (rootDialog != nullptr) {
+      rootDialog->SetSeparated(true);
+      rootDialog->VisitTree();
+    }
   }
   for (const char* name :
        {"minigame_main", "minigame_loadingscreen", "minigame_launchscreen", "minigame_soldiers", "minigame_ingame"}) {
