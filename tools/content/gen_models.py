@@ -827,29 +827,47 @@ def demo_metal_model():
 
 def demo_room_model():
     """object/demo/env: the demo table's cabinet around the playfield: the
-    TV standing beyond the playfield's far end ("screenbg001", 861:480,
-    facing the player, u along +x and v down from its top edge, the layout
-    of the screen target it shows), the logo plate above it
-    ("cabinet_logo") and the TV's reflection lying on the apron in front of
-    it ("cabinet_reflection"). The play screen gives the three their
-    textures while a minigame runs."""
+    TV hung over the playfield's far end ("screenbg001", 861:480, u along +x
+    and v down from its top edge, the layout of the screen target it shows),
+    the logo plate under it ("cabinet_logo") and the TV's reflection lying
+    on the playfield in front of it ("cabinet_reflection"). The play screen
+    gives the three their textures while a minigame runs.
+
+    The portrait window's table view (eye (0, 212, -48), looking at
+    (0, 108, -2)) fills the window from under the score display down to the
+    flippers, so a TV standing beyond the far end sits behind the score
+    display. This one hovers over the upper playfield, tilted back to face
+    that view, and shows whole just under the score display; it covers the
+    strip above the top lanes."""
     y = PLAYFIELD_Y
     meshes = []
+    # The view's direction and the screen's up in it, along the y-z plane.
+    facing = (0.0, 0.9147, -0.4046)
+    up = (0.0, 0.4046, 0.9147)
 
-    def upright(name, width, height, cx, cy, z):
+    def facing_view(name, width, height, centre):
         m = Mesh(name)
         hx, hy = width / 2.0, height / 2.0
-        m.facet([(cx - hx, cy + hy, z), (cx + hx, cy + hy, z), (cx + hx, cy - hy, z), (cx - hx, cy - hy, z)],
-                (0, 0, -1), [(0.0, 0.0), (1.0, 0.0), (1.0, 1.0), (0.0, 1.0)])
+
+        def corner(sx, sy):
+            return (centre[0] + sx * hx, centre[1] + sy * hy * up[1], centre[2] + sy * hy * up[2])
+        m.facet([corner(-1, 1), corner(1, 1), corner(1, -1), corner(-1, -1)], facing,
+                [(0.0, 0.0), (1.0, 0.0), (1.0, 1.0), (0.0, 1.0)])
         m.uvs2 = list(m.uvs)
         return m
-    screen = upright("screenbg001", 34.0, 34.0 * 480.0 / 861.0, 0.0, y + 12.0, 46.0)
+    width = 22.0
+    height = width * 480.0 / 861.0
+    centre = (0.0, y + 7.9, 31.5)
+    screen = facing_view("screenbg001", width, height, centre)
     screen.material = "cabinet_screen"
     meshes.append(screen)
-    logo = upright("cabinet_logo", 16.0, 4.0, 0.0, y + 24.0, 46.0)
+    # The plate right under the TV, in its plane.
+    below = height / 2.0 + 1.6
+    logo = facing_view("cabinet_logo", 10.0, 2.5,
+                       (0.0, centre[1] - below * up[1], centre[2] - below * up[2]))
     logo.material = "cabinet_logo"
     meshes.append(logo)
-    reflection = placed(quad("cabinet_reflection", 34.0, 3.0), 0.0, y + 0.05, 43.0)
+    reflection = placed(quad("cabinet_reflection", width, 3.0), 0.0, y + 0.05, 20.5)
     reflection.material = "cabinet_screen"
     meshes.append(reflection)
     # The switched-off TV's picture is "tvscreen": the play screen puts it

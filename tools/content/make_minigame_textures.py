@@ -2,7 +2,9 @@
 """Draws the minigame's textures into content/texture/minigame/: the five the
 game object loads ("loading", "launch", "background_map", "timer_gradient",
 "background") and the cabinet's artwork of the hill-climb minigame
-("hm_gamelogo", "cabinetDiffuse_hillmaster"). Plain gradients and bands,
+("hm_gamelogo", "cabinetDiffuse_hillmaster"), and the atlas "minigame_hud"
+the hill climb's dialog set loads, whose item "background" the game object
+insets. Plain gradients and bands,
 Python's standard library only:
 python3 tools/content/make_minigame_textures.py [content folder]
 """
@@ -32,6 +34,16 @@ def bands(width, height, colours):
     return pixels
 
 
+HUD_ATLAS = """<?xml version="1.0" encoding="utf-8"?>
+<root version="4">
+  <texture id="minigame_hud" texWidth="64" texHeight="64"/>
+  <items>
+    <item name="background" x="0" y="0" width="64" height="64"/>
+  </items>
+</root>
+"""
+
+
 def main():
     root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
     content = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "content")
@@ -48,6 +60,11 @@ def main():
     }
     for name, (width, height, pixels) in textures.items():
         write_png(os.path.join(folder, name + ".png"), width, height, pixels)
+    # The HUD's atlas: "background" is the bars' picture, the same gradient
+    # as the texture of that name.
+    write_png(os.path.join(folder, "minigame_hud.png"), 64, 64, textures["background"][2])
+    with open(os.path.join(folder, "minigame_hud.xml"), "w", encoding="utf-8") as out:
+        out.write(HUD_ATLAS)
 
 
 if __name__ == "__main__":

@@ -6,7 +6,8 @@ scenery - grass fitted flat, rocks, trees - and the "objects" section that
 loads their families), the scenery families (grass01-03, rock01-03,
 tree01-03), the models every level start loads, the fly objects, the
 backdrops "env1" to "env6" with their named layer meshes, and the road
-textures "ut011" to "ut016" with their "low" variants. Plain shapes in flat
+textures "ut011" to "ut016" with their "low" variants, and the effect
+atlases of the weapon modes (minigame_effect_atlases.py). Plain shapes in flat
 colours, built with gen_models.py; standard library only and deterministic:
 python3 tools/content/make_minigame_world.py <output folder>
 """
@@ -15,6 +16,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gen_models as g  # noqa: E402
+from minigame_effect_atlases import write_effect_atlases  # noqa: E402
 
 ITEMS = "object/minigame/stages/items/"
 MODES = "object/minigame/env/modes/"
@@ -186,6 +188,7 @@ def main(argv):
     level_models(out)
     backdrops(out)
     roads(out)
+    write_effect_atlases(out)
     return 0
 
 

@@ -34,6 +34,7 @@
 #include "minigame/gameplay/game_rules.h"
 #include "minigame/kocsi3d/atlas_inset.h"
 #include "minigame/kocsi3d/menu_state.h"
+#include "minigame/kocsi3d/own_camera.h"
 #include "minigame/render/jzvrender.h"
 #include "minigame/render/line_mesh.h"
 #include "minigame/scene/scene.h"
@@ -129,6 +130,9 @@ Kocsi3D::~Kocsi3D() {
 int Kocsi3D::Init() {
   SetRandomSeed(static_cast<uint32_t>(std::time(nullptr)));
   const int result = GameBase::Init();
+  // What the set-up does to the camera is the minigame's own placement.
+  if (!ownCamera) ownCamera = std::make_unique<OwnCamera>();
+  const ScopedOwnCamera camera(services.camera, *ownCamera);
   ecs::sendEntityDestroyedEvents = true;
   frontEnd->selectMinigame(std::string(g_minigameTypeName));
   loadResources();
@@ -210,6 +214,8 @@ int Kocsi3D::Enter() { return GameBase::Enter() != 0 ? 1 : 0; }
 
 int Kocsi3D::Update() {
   if (GetKernel() == nullptr || hasServices() == 0) return 0;
+  if (!ownCamera) ownCamera = std::make_unique<OwnCamera>();
+  const ScopedOwnCamera camera(services.camera, *ownCamera);
   if (g_firstFrame == 1) {
     menuFrame();
   } else {
@@ -266,6 +272,12 @@ void Kocsi3D::loadResources() {
   if (services.texture != nullptr && rootDialog == nullptr) {
     cDialogLoader loader;
     rootDialog = loader.Load("script/minigame/", kDialogSets[mode - 1], this);
+    // The game object lays its dialogs out itself, in its screen target's
+    // size: the dialogs' global pass leaves them, whatever the file says.
+    if (rootDialog != nullptr) {
+      rootDialog->SetSeparated(true);
+      rootDialog->VisitTree();
+    }
   }
   for (const char* name :
        {"minigame_main", "minigame_loadingscreen", "minigame_launchscreen", "minigame_soldiers", "minigame_ingame"}) {

@@ -37,6 +37,7 @@ class EditorControlSystem;
 class GameControlSystem2;
 class HUDSystem;
 class jzvrender;
+struct OwnCamera;
 class RenderingSystem;
 class Scene;
 class SoundSystem;
@@ -194,6 +195,9 @@ class Kocsi3D : public GameBase {
   std::unique_ptr<cUnityADS> videoAds;
   // The road card's ground tools on the renderer's shown ground.
   std::unique_ptr<CardGroundPort> worldGround;
+  // The minigame's placement of the kernel's camera, swapped in around its
+  // frame so that the table showing it keeps its own view.
+  std::unique_ptr<OwnCamera> ownCamera;
 
  private:
   std::vector<LevelRecord>& fallbackLevels();
