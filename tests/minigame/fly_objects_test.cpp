@@ -239,6 +239,19 @@ TEST_F(FlyObjects, TwoPlanesCircleOncePerFortySeconds) {
   EXPECT_NEAR(xs[1], 350 + 200 * std::sin(a), 1e-3f);
   EXPECT_EQ(jzvrender::flyObjects.circlingLast[0].y, 40.0f);
   EXPECT_NEAR(jzvrender::flyObjects.circlingLast[0].z, 190 + 200 * std::cos(a), 1e-3f);
+
+  // Paused, the planes stand and keep the heading of their last motion.
+  renderer->updateFlyObjects();
+  MATRIX4 moving;
+  Objects()->Lookup("repcsi5")->GetMesh("body")->GetMatrix(&moving);
+  EXPECT_GT(moving.m[0], 0.5f) << "early in the lap plane 0 heads along +x";
+  level.scene->paused = true;
+  renderer->updateFlyObjects();
+  MATRIX4 standing;
+  Objects()->Lookup("repcsi5")->GetMesh("body")->GetMatrix(&standing);
+  EXPECT_FLOAT_EQ(standing.m[0], moving.m[0]);
+  EXPECT_FLOAT_EQ(standing.m[2], moving.m[2]);
+  EXPECT_FLOAT_EQ(standing.m[12], moving.m[12]);
 }
 
 TEST_F(FlyObjects, NothingHappensWithoutModels) {

@@ -267,9 +267,10 @@ void jzvrender::updateFlyObjects() {
     VECTOR3& last = state.circlingLast[static_cast<size_t>(i)];
     const float dx = x - last.x;
     const float dz = z - last.z;
-    // While paused the last heading stays.
     if (!paused) last = VECTOR3{x, 40.0f, z};
-    const float heading = std::atan2(dz, -dx) + kFlyPi;
+    // While paused the plane stands: the heading of its last motion stays.
+    float& heading = state.circlingHeading[static_cast<size_t>(i)];
+    if (dx != 0.0f || dz != 0.0f) heading = std::atan2(dz, -dx) + kFlyPi;
     state.circlingRollClock += dt;
     const float roll = std::sin(state.circlingRollClock * kFlyPi / 6.0f) * kTenDegrees;
     const MATRIX4 placement = rotateX(roll) * rotateY(heading) * translateMatrix(x, 40.0f, z);

@@ -34,6 +34,8 @@ struct FlyObjectState {
   float planeRollClock = 0;
   float circlingRollClock = 0;
   std::array<VECTOR3, 2> circlingLast{};
+  // Their headings, kept while they stand (a pause gives no motion to head by).
+  std::array<float, 2> circlingHeading{};
 };
 
 // The highest height of the profile over whole x from 0 to n - 1, with
