@@ -1,11 +1,15 @@
 // The world's particle emitters: bursts at the marker points, the ground
 // change sparks, the wheel dust's skid and the ground tools' dust clouds.
+#include <box2d/box2d.h>
+
 #include <algorithm>
 #include <vector>
 
 #include "effects/particle_world.h"
 #include "factory_support.h"
+#include "minigame/components/physics_components.h"
 #include "minigame/components/spatial_components.h"
+#include "minigame/components/vehicle_components.h"
 #include "minigame/scene/scene.h"
 #include "world_test_support.h"
 
@@ -76,6 +80,157 @@ TEST_F(Particles, GroundChangeSparksSpreadOverTheHalfWidth) {
   }
   EXPECT_NEAR(high - low, 28.0f, 4.0f) << "40 x 14 / 20, give or take the jitter";
   EXPECT_TRUE(r.groundChanges.empty());
+}
+
+// A car "testcar" whose four wheels stand at x 1 to 4 and whose exhaust
+// "kipuf01" is at x 9; its entity's wheels spin at -20 rad/s moving at 5.
+struct VehiclePass : Particles {
+  void SetUp() override {
+    Particles::SetUp();
+    reader.Add("car/", "testcar",
+               {{"chassis", 0, 1},
+                {"kerek_jobbelso", 1, 2},
+                {"kerek_jobbhatso", 2, 3},
+                {"kerek_balelso", 3, 4},
+                {"kerek_balhatso", 4, 5},
+                {"kipuf01", 9, 10}});
+    renderer->loadObjectFamily("car/", "testcar", 0, 0);
+    model = Objects()->Lookup("testcar");
+    for (cMesh* mesh = model->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
+      MATRIX4 at;
+      MatrixIdentity(&at);
+      at.m[12] = mesh->Name == "kipuf01" ? 9.0f : mesh->Name == "chassis" ? 0.0f : 1.0f;
+      mesh->SetMatrix(at);
+    }
+    car = Car();
+    renderer->vehicles.clear();
+    renderer->vehicles.push_back(Record(car));
+    jzvrender::particleFrame = 7;  // the next frame is an eighth one
+  }
+  EntityHandle Car() {
+    EntityHandle entity = level.world->entities->createEntity();
+    DualWheels* wheels = entity.get()->addComponent<DualWheels>();
+    for (WheelSet& set : wheels->sets) {
+      for (int32_t w = 0; w < 2; ++w) {
+        b2BodyDef def;
+        def.type = b2_dynamicBody;
+        b2Body* body = level.physics(0)->CreateBody(&def);
+        body->SetAngularVelocity(-20);
+        body->SetLinearVelocity(b2Vec2(5, 0));
+        set.bodies[w] = body;
+        set.contacts[w] = 1;
+      }
+    }
+    return entity;
+  }
+  WorldObjectDesc Record(const EntityHandle& entity) {
+    WorldObjectDesc record = InitWorldRecord();
+    record.entity = entity;
+    record.modelName = "testcar";
+    record.speedFactor = 0.5f;
+    return record;
+  }
+  std::vector<sParticleDesc> Dust() const {
+    std::vector<sParticleDesc> dust;
+    for (const sParticleDesc& p : Live(shared)) {
+      if ((p.colour & 0xFFFFFFu) == 0x838383u) dust.push_back(p);
+    }
+    return dust;
+  }
+  cObjectEntry* model = nullptr;
+  EntityHandle car;
+};
+
+TEST_F(VehiclePass, SpinningWheelsThrowDustInTheHillClimbOnly) {
+  modeSettings().mode = 2;
+  renderer->emitParticles();
+  const std::vector<sParticleDesc> dust = Dust();
+  ASSERT_EQ(dust.size(), 4u) << "one grain a wheel";
+  for (const sParticleDesc& p : dust) {
+    EXPECT_EQ(p.position.x, 1.0f);
+    EXPECT_EQ(p.position.y, -0.5f) << "half a unit below the wheel";
+    EXPECT_FLOAT_EQ(p.position.z, -0.2f);
+    EXPECT_FLOAT_EQ(p.velocity.x, (2 * 0.5f + 1.5f) * 0.5f);
+  }
+
+  // Nothing thrown at a crawl, nor off the ground.
+  renderer->vehicles[0].speedFactor = 0.01f;
+  shared.Clear();
+  jzvrender::particleFrame = 7;
+  renderer->emitParticles();
+  EXPECT_TRUE(Dust().empty());
+
+  modeSettings().mode = 1;
+  renderer->vehicles[0].speedFactor = 0.5f;
+  shared.Clear();
+  jzvrender::particleFrame = 7;
+  renderer->emitParticles();
+  EXPECT_TRUE(Dust().empty()) << "no wheel dust outside the hill climb";
+}
+
+TEST_F(VehiclePass, ExhaustPuffsFromItsMeshAndTwiceOnNitro) {
+  modeSettings().mode = 1;
+  renderer->vehicles[0].exhaustNames = {"kipuf01"};
+  renderer->worldOffset = VECTOR3{0, 2, 0};
+  renderer->emitParticles();
+  std::vector<sParticleDesc> puffs = Live(shared);
+  ASSERT_EQ(puffs.size(), 1u);
+  EXPECT_EQ(puffs[0].position.x, 9.0f);
+  EXPECT_EQ(puffs[0].position.y, 2.0f) << "the world offset added";
+  EXPECT_EQ(puffs[0].velocity.x, -0.5f);
+
+  renderer->vehicles[0].wheelState = 1;
+  shared.Clear();
+  jzvrender::particleFrame = 7;
+  renderer->emitParticles();
+  puffs = Live(shared);
+  ASSERT_EQ(puffs.size(), 2u);
+  for (const sParticleDesc& p : puffs) {
+    const uint32_t red = p.colour & 0xFF;
+    const uint32_t blue = (p.colour >> 16) & 0xFF;
+    EXPECT_LT(red, blue) << "blue smoke on nitro";
+  }
+  jzvrender::particleFrame = 0;
+  shared.Clear();
+  renderer->emitParticles();
+  EXPECT_TRUE(Live(shared).empty()) << "only every eighth frame";
+}
+
+TEST_F(VehiclePass, ADeadVehicleStopsThePassForTheLaterOnes) {
+  modeSettings().mode = 1;
+  renderer->vehicles[0].exhaustNames = {"kipuf01"};
+  renderer->vehicles.insert(renderer->vehicles.begin(), Record(EntityHandle()));
+  renderer->emitParticles();
+  EXPECT_TRUE(Live(shared).empty());
+
+  std::swap(renderer->vehicles[0], renderer->vehicles[1]);
+  jzvrender::particleFrame = 7;
+  renderer->emitParticles();
+  EXPECT_EQ(Live(shared).size(), 1u) << "the ones before it still emit";
+}
+
+TEST_F(VehiclePass, PartMatricesGoToTheMeshesInModelOrder) {
+  WorldObjectDesc& record = renderer->vehicles[0];
+  MATRIX4 first;
+  MatrixIdentity(&first);
+  first.m[12] = 42;
+  record.partMatrices = {first};
+  renderer->applyPartMatrices(0);
+  MATRIX4 got;
+  model->GetFirstMesh()->GetMatrix(&got);
+  EXPECT_EQ(got.m[12], 42.0f);
+  model->GetFirstMesh()->Next->GetMatrix(&got);
+  EXPECT_EQ(got.m[12], record.partMatrices.fallback().m[12]) << "beyond the list: the fallback";
+
+  first.m[12] = 7;
+  record.partMatrices = {first};
+  renderer->applyPartMatrices(5);
+  renderer->vehicles.push_back(Record(car));
+  renderer->vehicles[1].modelName = "missing";
+  renderer->vehicles[1].partMatrices = {first};
+  renderer->applyPartMatrices(1);
+  model->GetFirstMesh()->GetMatrix(&got);
+  EXPECT_EQ(got.m[12], 42.0f) << "a bad index or an unloaded model changes nothing";
 }
 
 TEST(WheelDust, SkidCapsTheForwardPart) {

@@ -355,5 +355,33 @@ TEST_F(GeneratedWorld, StagesBackdropsAndRoadsAreThereAndReadable) {
   }
 }
 
+TEST_F(GeneratedWorld, DemoCarAndFlyObjectsCarryTheMeshesTheirEffectsLookFor) {
+  const auto meshNames = [&](const std::string& folder, const std::string& name) {
+    std::set<std::string> names;
+    if (!UseModel(folder + name)) return names;
+    cObjectEntry* model = Objects()->Load(folder, name, name, 0, 0);
+    for (cMesh* mesh = model != nullptr ? model->GetFirstMesh() : nullptr; mesh != nullptr; mesh = mesh->Next) {
+      names.insert(mesh->Name);
+    }
+    return names;
+  };
+  const std::set<std::string> car = meshNames("object/minigame2/car/car04/", "car04");
+  for (const char* name : {"kipuf01", "kerek_jobbelso", "kerek_jobbhatso", "kerek_balelso", "kerek_balhatso"}) {
+    EXPECT_EQ(car.count(name), 1u) << name;
+  }
+  const std::string fly = "object/minigame/env/plane/";
+  for (const char* plane : {"repcsi5", "repcsi4", "repcsi1"}) EXPECT_EQ(meshNames(fly, plane).count("prop"), 1u);
+  for (const char* bird : {"sas", "sas2", "siraly"}) {
+    const std::set<std::string> names = meshNames(fly, bird);
+    EXPECT_EQ(names.count("_wing1") + names.count("_wing2"), 2u) << bird;
+  }
+  // The propeller turns about its own centre at the nose.
+  cMesh* prop = Objects()->Lookup("repcsi5")->GetMesh("prop");
+  ASSERT_NE(prop, nullptr);
+  MATRIX4 local;
+  prop->GetLocalMatrix(&local);
+  EXPECT_GT(local.m[12], 0.0f);
+}
+
 }  // namespace
 }  // namespace zqv::worldtest

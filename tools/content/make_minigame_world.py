@@ -4,7 +4,9 @@ the stage files "object/minigame/stages/items_medium_ios1.xml" to "...6.xml"
 and "items_medium_ios_g3.xml" (a chunk element, a block list, three groups of
 scenery - grass fitted flat, rocks, trees - and the "objects" section that
 loads their families), the scenery families (grass01-03, rock01-03,
-tree01-03), the models every level start loads, the fly objects, the
+tree01-03), the models every level start loads, the fly objects (planes
+with a "prop", birds with "_wing1" and "_wing2"), the hill climb's demo car
+"object/minigame2/car/car04/car04" (wheels "kerek_*", exhaust "kipuf01"), the
 backdrops "env1" to "env6" with their named layer meshes, and the road
 textures "ut011" to "ut016" with their "low" variants, and the effect
 atlases of the weapon modes (minigame_effect_atlases.py). Plain shapes in flat
@@ -132,14 +134,43 @@ def level_models(out):
     for k in range(1, 9):
         shapes[ENV + "kiskovek/kisko%02d" % k] = cube(0.3 + 0.05 * k, (130, 120, 110))
     for name in ["repcsi5", "repcsi4", "repcsi1", "sas", "sas2", "siraly", "balloon"]:
-        if name == "balloon":
-            shapes[ENV + "plane/" + name] = ball(60.0, (230, 80, 80))
-        else:
-            shapes[ENV + "plane/" + name] = ([g.box("body", 60.0, 12.0, 12.0), g.box("wing", 15.0, 3.0, 80.0)],
-                                             (150, 150, 160))
+        shapes[ENV + "plane/" + name] = fly_object(name)
     for base in sorted(shapes):
         meshes, colour = shapes[base]
         model(out, base, meshes, colour)
+
+
+def fly_object(name):
+    """A sky object, nose along +x. Planes spin a "prop" at the nose; birds
+    beat "_wing1" and "_wing2", each hinged at the body (its pivot)."""
+    if name == "balloon":
+        return [g.sphere("body", 60.0, 6, 8)], (230, 80, 80)
+    if name.startswith("repcsi"):
+        return ([g.box("body", 60.0, 12.0, 12.0), g.box("wing", 15.0, 3.0, 80.0),
+                 g.placed(g.box("prop", 2.0, 24.0, 4.0), 31.0, 0.0, 0.0)], (150, 150, 160))
+    wings = [g.placed(g.shifted(g.box("_wing1", 10.0, 2.0, 30.0), 0.0, 0.0, 15.0), 0.0, 3.0, 4.0),
+             g.placed(g.shifted(g.box("_wing2", 10.0, 2.0, 30.0), 0.0, 0.0, -15.0), 0.0, 3.0, -4.0)]
+    return [g.box("body", 30.0, 8.0, 8.0)] + wings, (110, 90, 70)
+
+
+# The demo car of the hill climb, in model units (the car scale is about
+# 0.014): a body, the four wheels by the names the posing and the wheel dust
+# look for, and the exhaust pipe "kipuf01" at the back.
+CAR_FOLDER = "object/minigame2/car/car04/"
+CAR_WHEELS = [("kerek_jobbelso", 79.0, 57.0), ("kerek_jobbhatso", -79.0, 57.0),
+              ("kerek_balelso", 79.0, -57.0), ("kerek_balhatso", -79.0, -57.0)]
+
+
+def demo_car(out):
+    meshes = [g.box("body", 240.0, 50.0, 110.0), g.placed(g.box("cabin", 90.0, 40.0, 100.0), -10.0, 45.0, 0.0)]
+    for name, x, z in CAR_WHEELS:
+        wheel = g.cylinder(name, 32.0, 20.0, 12)
+        wheel.matrices = [g.mat_mul(g.rotation_x(90.0), g.translation(x, -25.0, z))]
+        meshes.append(wheel)
+    pipe = g.cylinder("kipuf01", 5.0, 20.0, 8)
+    pipe.matrices = [g.mat_mul(g.rotation_z(90.0), g.translation(-125.0, -15.0, 35.0))]
+    meshes.append(pipe)
+    model(out, CAR_FOLDER + "car04", meshes, (200, 60, 40))
 
 
 # Per environment: its layer meshes from the farthest to the nearest, then
@@ -186,6 +217,7 @@ def main(argv):
     scenery(out)
     stages(out)
     level_models(out)
+    demo_car(out)
     backdrops(out)
     roads(out)
     write_effect_atlases(out)

@@ -24,6 +24,7 @@
 
 #include "kernel/locks.h"
 #include "math/vector.h"
+#include "minigame/world/fly_objects.h"
 #include "minigame/world/level_objects.h"
 #include "minigame/world/vehicle_record.h"
 #include "util/guarded_arrays.h"
@@ -405,8 +406,6 @@ class jzvrender {
 
   // --- steps of later parts of the world, empty until they come ---
   void setupRoadVariants() { applyRoadSurface(); }
-  void updateFlyObjects() {}
-  void resetFlyObjects() {}
   void loadSoldierModels() {}
   void unloadSoldierModels() {}
 
@@ -466,12 +465,27 @@ class jzvrender {
 
   // --- particle emitters (particles.cpp) ---
   // Advances both particle worlds and feeds them: gun smoke, trails,
-  // bursts, puffs, the burning entity and the ground-change sparks.
+  // bursts, puffs, wheel dust and exhaust, the burning entity and the
+  // ground-change sparks.
   void emitParticles();
   // The wheel dust's skid of a wheel spinning at w while moving at vx.
   static float emitterWheelSkid(float w, float vx);
   // Two clouds of 75 particles over a stretch of the shown ground.
   void spawnGroundDust(float x, float spare, float y, float width);
+  // One vehicle's part of the eighth-frame pass: its part matrices, wheel
+  // dust (mode 2) and exhaust; false when its entity is gone.
+  bool emitVehicleParticles(int32_t index, int32_t mode);
+  // The vehicle's part matrices onto its model's meshes, in mesh order.
+  void applyPartMatrices(int32_t index);
+
+  // --- fly objects (fly_objects.cpp) ---
+  // Spawns, moves and draws the sky's objects, leads the "repcsi" bodies to
+  // the drawn planes and draws the two circling planes; advances gameTime.
+  void updateFlyObjects();
+  // The run reset's: the list emptied, the spawn timers at 0.
+  void resetFlyObjects();
+  // (steps measured, highest height, 0) of a ground's profile.
+  static VECTOR3 measureGroundProfile(int32_t groundIndex);
 
   // --- small world effects (world_effects.cpp) ---
   // The soldier code's lines, colour 0xAARRGGBB.
@@ -580,6 +594,7 @@ class jzvrender {
   // Effect animations by effect kind; only the full reset empties them.
   static inline std::array<qvector<EffectAtlasRecord>, 16> effectAtlasTable;
   static inline std::vector<std::string> flyObjectModels;
+  static inline FlyObjectState flyObjects;
   // The road shaders' offsets, process-wide: kept until the next draw
   // that finds a deformation.
   static inline std::array<float, 32> shadowmapRoadOffsets{};

@@ -1,9 +1,10 @@
 // The world's particle emitters: gun smoke, trails, bursts at the marker
-// points, puffs, the burning entity, the ground-change sparks and the dust
-// clouds of the ground tools. The particle words: position, direction, the
+// points, puffs, the vehicles' wheel dust and exhaust, the burning entity,
+// the ground-change sparks and the dust clouds of the ground tools. The particle words: position, direction, the
 // three shape values (life, size, growth), start angle, spin and colour.
 #include <box2d/box2d.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -11,16 +12,23 @@
 #include "kernel/clock.h"
 #include "kernel/kernel.h"
 #include "kernel/random.h"
+#include "minigame/antmenu/ant_menu.h"
 #include "minigame/components/physics_components.h"
 #include "minigame/components/spatial_components.h"
+#include "minigame/components/vehicle_components.h"
+#include "minigame/kocsi3d/kocsi3d.h"
 #include "minigame/scene/scene.h"
 #include "minigame/world/jzvrender.h"
+#include "model/mesh.h"
+#include "model/object_entry.h"
+#include "model/object_manager.h"
 
 namespace zqv {
 
 namespace {
 
 float rnd() { return static_cast<float>(NextRandom() % 10000) / 10000.0f; }
+float rnd1() { return static_cast<float>(NextRandom() % 1000) / 1000.0f; }
 
 uint32_t colourOf(uint32_t r, uint32_t g, uint32_t b) {
   return (static_cast<uint32_t>(jzvrender::values.vehicle.particleAlpha & 0xFF) << 24) | ((b & 0xFF) << 16) |
@@ -53,6 +61,93 @@ float spread(int32_t range, int32_t offset, float scale) {
 }
 
 }  // namespace
+
+bool jzvrender::emitVehicleParticles(int32_t index, int32_t mode) {
+  WorldObjectDesc& record = vehicles[index];
+  ecs::Entity* entity = record.entity.get();
+  if (entity == nullptr) return false;
+  applyPartMatrices(index);
+  cObjectEntry* model = objects != nullptr ? objects->Search(record.modelName) : nullptr;
+  if (model == nullptr) return true;
+  const float s = std::clamp(record.speedFactor, 0.0f, 1.0f);
+  const antMenu* front = g_kocsi3D != nullptr ? g_kocsi3D->frontEnd : nullptr;
+  const auto running = [front](int32_t timer) { return front != nullptr && front->effectTimers[timer] > 0; };
+  const DualWheels* wheels = entity->getComponent<DualWheels>();
+  if (mode == 2 && wheels != nullptr) {
+    static constexpr const char* kPatterns[4] = {"kerek_jobbelso*", "kerek_jobbhatso*", "kerek_balelso*",
+                                                 "kerek_balhatso*"};
+    for (int32_t w = 0; w < 4; ++w) {
+      const WheelSet& set = wheels->sets[w < 2 ? 1 : 0];
+      const b2Body* body = set.bodies[w % 2];
+      if (body == nullptr) continue;
+      const float skid = emitterWheelSkid(body->GetAngularVelocity(), body->GetLinearVelocity().x);
+      const cMesh* mesh = model->FindMesh(kPatterns[w], nullptr);
+      if (mesh == nullptr) continue;
+      MATRIX4 placed;
+      mesh->GetMatrix(&placed);
+      const VECTOR3 t{placed.m[12], placed.m[13], placed.m[14]};
+      float y = t.y;
+      if (!running(0) && set.contacts[w % 2] > 0 && s > 0.02f && std::fabs(skid) > 0.03f) {
+        y = t.y - 0.5f;
+        const VECTOR3 direction{(2.0f * s + 1.5f) * 0.5f, -0.5f, rnd1() - 0.5f};
+        spawn(sharedParticles, VECTOR3{t.x, y, t.z - 0.2f}, direction, (0.2f * s + 0.05f) * 3.0f,
+              (0.5f * s + 0.2f) * 0.3f * 2.0f, (static_cast<float>(NextRandom() % 500) / 1000.0f + 2.0f) * s,
+              colourOf(131, 131, 131));
+      }
+      if (running(1)) {
+        const VECTOR3 direction{2.0f * s + 1.5f, -0.5f, rnd1() - 0.5f};
+        const float load = std::clamp(2.0f * record.speedFactor, 0.0f, 1.0f);
+        spawn(sharedParticles, VECTOR3{t.x, y, t.z - 0.2f}, direction, (0.2f * s + 0.05f) * 3.0f,
+              (0.5f * load + 0.2f) * 0.3f * 2.0f, (static_cast<float>(NextRandom() % 500) / 1000.0f + 2.0f) * s,
+              colourOf(0, 0, 0));
+      }
+      if (running(2)) {
+        const VECTOR3 direction{rnd1() * 0.2f - 0.1f, -5.5f, rnd1() * 0.2f - 0.1f};
+        spawn(sharedParticles, VECTOR3{t.x, y, t.z + 0.8f}, direction, (0.2f * s + 0.05f) * 3.0f,
+              (0.5f * s + 0.2f) * 2.0f, (static_cast<float>(NextRandom() % 500) / 1000.0f + 1.0f) * s,
+              colourOf(250, 0, 0));
+      }
+    }
+  }
+  if (!record.exhaustNames.empty()) {
+    const int32_t pick = NextRandom() % static_cast<int32_t>(record.exhaustNames.size());
+    const cMesh* pipe = model->GetMesh(record.exhaustNames[pick]);
+    if (pipe != nullptr) {
+      MATRIX4 local;
+      MATRIX4 placed;
+      pipe->GetLocalMatrix(&local);
+      pipe->GetMatrix(&placed);
+      const MATRIX4 m = local * placed;
+      const VECTOR3 at{m.m[12] + worldOffset.x, m.m[13] + worldOffset.y, m.m[14] + worldOffset.z};
+      for (int32_t k = 0; k < (record.wheelState != 0 ? 2 : 1); ++k) {
+        const float a = rnd1() - 0.5f;
+        const float b = rnd1() - 0.5f;
+        const float p1 = (static_cast<float>(NextRandom() % 500) / 1000.0f + 0.05f) * ((1.0f - s) * 0.5f + 0.5f);
+        const float p2 = static_cast<float>(NextRandom() % 150) / 1000.0f + 0.05f;
+        const float p3 = static_cast<float>(NextRandom() % 500) / 1000.0f + 1.0f + 10.0f * s;
+        const uint32_t g = static_cast<uint32_t>(NextRandom() % 155 + 100);
+        // Blue smoke on nitro.
+        const uint32_t colour = record.wheelState != 0
+                                    ? colourOf(static_cast<uint32_t>(static_cast<float>(g) * 0.4f),
+                                               static_cast<uint32_t>(static_cast<float>(g) * 0.4f), g)
+                                    : colourOf(g, g, g);
+        spawn(sharedParticles, at, VECTOR3{-0.5f, b, a}, p1, p2, p3, colour);
+      }
+    }
+  }
+  return true;
+}
+
+void jzvrender::applyPartMatrices(int32_t index) {
+  if (index < 0 || index >= static_cast<int32_t>(vehicles.size())) return;
+  WorldObjectDesc& record = vehicles[index];
+  if (record.partMatrices.empty() || objects == nullptr) return;
+  cObjectEntry* model = objects->Search(record.modelName);
+  if (model == nullptr) return;
+  int32_t i = 0;
+  for (cMesh* mesh = model->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next)
+    mesh->SetMatrix(record.partMatrices[i++]);
+}
 
 float jzvrender::emitterWheelSkid(float w, float vx) {
   const float ahead = 1.292f * vx;
@@ -107,7 +202,10 @@ void jzvrender::emitParticles() {
   }
   if (n % 8 != 0) return;
 
-  // The vehicles' wheel dust and exhaust come with the vehicle records.
+  for (int32_t i = 0; i < static_cast<int32_t>(vehicles.size()); ++i) {
+    // A vehicle whose entity is gone ends the pass for the ones after it.
+    if (!emitVehicleParticles(i, mode)) break;
+  }
   const RigidBody* burning = smokingEntity != nullptr ? smokingEntity->getComponent<RigidBody>() : nullptr;
   if (burning != nullptr && !burning->bodies.empty() && burning->bodies.front() != nullptr) {
     const b2Body* body = burning->bodies.front();
