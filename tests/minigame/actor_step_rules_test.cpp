@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "factory_support.h"
+#include "kernel/random.h"
 #include "minigame/actors/actor_globals.h"
+#include "minigame/antmenu/ant_menu.h"
 #include "minigame/components/ai_components.h"
 #include "minigame/components/object_components.h"
 #include "minigame/components/physics_components.h"
@@ -157,6 +159,42 @@ TEST(ActorStepRules, TheCarsGuardsKeepASoldiersDirectHitOff) {
     shooter.update(0.01f);
     EXPECT_EQ(car->health, guard != 0 ? 100.0f : 75.0f) << "guard " << guard;
   }
+}
+
+TEST(ActorStepRules, AnActiveBodyDrawsItsSwayEveryFrame) {
+  Field field;
+  const MinigameModeSettings saved = modeSettings();
+  modeSettings().mode = 2;
+  ActorRecord soldier = field.actor(20, 1, 1, "stop");
+  SetRandomSeed(11);
+  float lastA = 0;
+  bool changed = false;
+  for (int i = 0; i < 40; ++i) {
+    soldier.update(0.01f);
+    EXPECT_GE(soldier.swayA, -60.0f);
+    EXPECT_LE(soldier.swayA, -20.0f);
+    EXPECT_GE(soldier.swayB, -120.0f);
+    EXPECT_LE(soldier.swayB, -40.0f);
+    changed = changed || (i > 0 && soldier.swayA != lastA);
+    lastA = soldier.swayA;
+  }
+  EXPECT_TRUE(changed) << "a new value every frame";
+
+  modeSettings().mode = 4;
+  soldier.update(0.01f);
+  EXPECT_EQ(soldier.swayB, -10.0f) << "the flying mode";
+  EXPECT_LE(soldier.swayA, -20.0f);
+
+  // A body whose active byte is clear draws nothing.
+  field.soldier(soldier).flagC = 0;
+  soldier.swayA = soldier.swayB = 0;
+  SetRandomSeed(5);
+  const int32_t first = NextRandom();
+  SetRandomSeed(5);
+  soldier.update(0.01f);
+  EXPECT_EQ(soldier.swayA, 0.0f);
+  EXPECT_EQ(NextRandom(), first) << "the random stream is untouched";
+  modeSettings() = saved;
 }
 
 }  // namespace actor_step_rules_test

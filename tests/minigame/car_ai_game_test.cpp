@@ -162,6 +162,42 @@ TEST(CarAIDriving, FlightOrientatesAndLandingResumesTheChildOfBefore) {
   EXPECT_EQ(nitro->amount, 1.0);
 }
 
+TEST(CarAIDriving, TheLeftControlThrottlesAFlyingCraftBackInEveryFlightState) {
+  Race race;
+  HeightMap2d* ground = mainGround(race.track);
+  ground->heights.assign(41, 50.0f);  // over the wheels: on the ground
+  race.track.scene->run.running = true;
+  race.track.scene->aircraftMode = 1;
+  race.car.get()->addComponent<CollisionState>(EntityHandle());
+  airplane1* plane = race.car.get()->addComponent<airplane1>();
+  const float& throttle = plane->values[4];
+  plane->values[4] = 1.0f;
+  race.context.arcadeInputs.right = true;
+  AIState state(&race.context, race.car);
+  for (int i = 0; i < 6 && innermost(state) != ai3::DriveingForward::tag(); ++i) state.update();
+  ASSERT_EQ(innermost(state), ai3::DriveingForward::tag());
+  EXPECT_EQ(throttle, 1.0f) << "right alone leaves the throttle";
+
+  race.context.arcadeInputs.left = true;
+  state.update();
+  EXPECT_LT(throttle, 1.0f) << "driving forward";
+  race.context.arcadeInputs.right = false;
+  state.update();
+  state.update();
+  ASSERT_EQ(innermost(state), ai3::IdleState::tag()) << "left never reverses a craft";
+  float before = throttle;
+  state.update();
+  EXPECT_LT(throttle, before) << "coasting";
+
+  ground->heights.assign(41, -5.0f);  // a craft's wheels clear of it fly
+  state.update();
+  state.update();
+  ASSERT_EQ(innermost(state), ai3::Orientateing::tag());
+  before = throttle;
+  state.update();
+  EXPECT_LT(throttle, before) << "in the air";
+}
+
 TEST(CarAIDriving, OnlyAPeakIsACrest) {
   Race race;
   HeightMap2d* map = mainGround(race.track);

@@ -4,48 +4,14 @@
 
 #include <memory>
 
-#include "minigame/antmenu/ant_menu.h"
-#include "minigame/components/spatial_components.h"
-#include "minigame/framework/ecs/component_manager.h"
-#include "minigame/framework/ecs/entity_manager.h"
-#include "minigame/framework/ecs/world.h"
-#include "minigame/kocsi3d/kocsi3d.h"
-#include "minigame/scene/scene.h"
-#include "minigame/systems/editor_control_system.h"
-#include "minigame/world/jzvrender.h"
+#include "segments_support.h"
 
 namespace zqv {
 namespace {
 
-struct Segments : ::testing::Test {
-  void SetUp() override {
-    saved = modeSettings();
-    modeSettings().mode = 2;
-    jzvrender::values = WorldValues{};
-    jzvrender::currentSlot = 0;
-    jzvrender::buildStage = BUILD_IDLE;
-    game = std::make_unique<Kocsi3D>("minigame");
-    game->editorControl = util::smartPtr<EditorControlSystem>(new EditorControlSystem());
-    g_scene = &scene;
-    player = world->entities->createEntity().get();
-    player->addComponent<Position>(0.0f, 0.0f);
-    scene.player = player;
-    scene.run.running = true;
-    renderer = std::make_unique<jzvrender>();
-    // Each extension adds 1000 samples: triggers at 500, 1000, 1500...
-    renderer->extendGround = [this] { return ground += 1000; };
-    renderer->readiness = 7;
-    renderer->resetSegments();
-  }
-  void TearDown() override {
-    renderer->waitForBuild();
-    renderer.reset();
-    jzvrender::buildStage = BUILD_IDLE;
-    g_scene = nullptr;
-    world->releaseManagers();
-    game.reset();
-    modeSettings() = saved;
-  }
+struct Segments : ::testing::Test, SegmentTrack {
+  void SetUp() override { start(); }
+  void TearDown() override { stop(); }
   antMenu& Front() { return *game->frontEnd; }
   // One frame with the player at x; a build it starts runs to its end and
   // never takes the slot of the current or the previous segment.
@@ -64,14 +30,6 @@ struct Segments : ::testing::Test {
     }
   }
   float Trigger(int32_t k) { return renderer->segments[k].triggerX; }
-
-  MinigameModeSettings saved;
-  std::unique_ptr<Kocsi3D> game;
-  util::smartPtr<ecs::World> world{new ecs::World()};
-  Scene scene;
-  ecs::Entity* player = nullptr;
-  std::unique_ptr<jzvrender> renderer;
-  int32_t ground = 0;
 };
 
 TEST_F(Segments, GrowDetectFlashAndGiveTheEntryBonusOnce) {
@@ -90,7 +48,7 @@ TEST_F(Segments, GrowDetectFlashAndGiveTheEntryBonusOnce) {
   EXPECT_EQ(renderer->segments[1].hasWorld, 1) << "the next segment's world is built";
 
   scene.timeLimit = 50;
-  scene.levelClock = 20;
+  scene.run.raceTime = 20;
   At(463.0f);
   EXPECT_EQ(jzvrender::values.lastProcessedSegment, 1);
   EXPECT_FLOAT_EQ(Front().delayedCalls.record(0).countdown, 0.3f);
@@ -127,7 +85,7 @@ TEST_F(Segments, ModeFiveCapsTheBonusFactorAtTen) {
   ASSERT_EQ(renderer->newestSegment, 12);
   const float x = Trigger(12) - 36.0f;
   scene.timeLimit = 50;
-  scene.levelClock = 20;
+  scene.run.raceTime = 20;
   jzvrender::values.lastProgressX = x;  // no distance this frame
   Front().score = 0;
   At(x);

@@ -17,6 +17,7 @@
 #include "minigame/framework/behave/actions.h"
 #include "minigame/framework/dfsm/event.h"
 #include "minigame/kocsi3d/kocsi3d.h"
+#include "minigame/scene/plane_engine.h"
 #include "minigame/scene/scene.h"
 #include "minigame/systems/game_control_system.h"
 
@@ -48,6 +49,13 @@ double nitroAmount(const CarHandle& car) {
 }
 
 bool flyMode(const zqv::Scene* scene) { return scene != nullptr && scene->aircraftMode != 0; }
+
+// The left control in the flying mode throttles the craft back.
+void steerPlane(const machine& root) {
+  zqv::ecs::Entity* car = root.car.get();
+  airplane1* plane = car != nullptr ? car->getComponent<airplane1>() : nullptr;
+  if (plane != nullptr) zqv::steerAirplane(*plane, -1, static_cast<float>(root.dt));
+}
 
 template <class E>
 void postOn(IState* state) {
@@ -343,6 +351,7 @@ void GameCarContext::update(IdleState& state, Event&) {
     postOn<EventOrientate>(state.parent);
     return;
   }
+  if (flyMode(scene) && root->leftInput) steerPlane(*root);
   if (root->rightInput) {
     postOn<EventDriveForward>(&state);
   } else if (!flyMode(scene) && root->leftInput) {
@@ -360,6 +369,7 @@ void GameCarContext::update(DriveingForward& state, Event&) {
     jump(*root, *this);
     return;
   }
+  if (flyMode(scene) && root->leftInput) steerPlane(*root);
   if (root->throttleInput) {
     if (nitroAmount(root->car) > 0 && !control->isAirborne(car)) {
       postOn<EventNitro>(&state);
@@ -447,6 +457,7 @@ void GameCarContext::update(Orientateing& state, Event&) {
   } else if (flyMode(scene)) {
     if (root->upInput) body->ApplyTorque(320000, true);
     if (root->downInput) body->ApplyTorque(-320000, true);
+    if (root->leftInput) steerPlane(*root);
   } else {
     if (root->rightInput) body->ApplyTorque(14400, true);
     if (root->leftInput) body->ApplyTorque(-14400, true);

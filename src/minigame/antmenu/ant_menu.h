@@ -553,7 +553,10 @@ class antMenu : public iXShaderCallback {
   int32_t segmentNumber = 0;
   int32_t trackValue = 0;  // the second track value of a segment being made
   int32_t shownLevelNumber = 0;
-  int32_t perSegmentClock = 0;  // the scene's clocks restart in each segment
+  // The race clock restarts in each segment: the time value a segment's
+  // entry renews counts from there (a run-long clock would lose time at
+  // every entry).
+  int32_t perSegmentClock = 1;
   int32_t populatePowerups = 1;
   int32_t populateStars = 1;
 

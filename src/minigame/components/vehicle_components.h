@@ -216,8 +216,9 @@ struct extraCarInfo {
   int32_t cursors[kChannels] = {0, 0, 0, 0};
 };
 
-// The player's vehicle in the flying minigame.
+// The player's vehicle in the flying minigame: its engine state, in the
+// order of PlaneEngine's fields (the tilt second, the propeller angle fourth).
 struct airplane1 {
   airplane1() = default;
-  int32_t values[7] = {0, 0, 0, 0, 0, 0, 0};
+  float values[7] = {0, 0, 0, 0, 0, 0, 0};
 };

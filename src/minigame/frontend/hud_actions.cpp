@@ -1,5 +1,5 @@
-// The in-game step's card uses of modes 2 and 7, the flying mode's step, the
-// terrain extension's copy, and the world shadow map of the garage.
+// The in-game step's card uses of modes 2 and 7, the terrain extension's
+// copy, and the world shadow map of the garage.
 #include "minigame/frontend/hud_actions.h"
 
 #include <cstdio>
@@ -13,8 +13,6 @@
 #include "minigame/scene/scene.h"
 
 namespace zqv {
-
-void airplaneStep(airplane1&, float, const TrackRecord&) {}
 
 namespace {
 

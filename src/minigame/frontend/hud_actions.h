@@ -20,7 +20,8 @@ inline constexpr int32_t kLandingTimer = 6;
 inline constexpr int32_t kBoostTimer = 7;
 
 // The flying mode's step of the player's plane with the current track's
-// record; it does nothing until the flight steering comes.
+// record: one frame of the plane engine on the craft's airplane1 words
+// (frontend/airplane_step.cpp).
 void airplaneStep(airplane1& plane, float dt, const TrackRecord& track);
 
 }  // namespace zqv

@@ -530,12 +530,18 @@ void ActorRecord::placeBody(ecs::Entity& body) const {
   physics->SetLinearVelocity(b2Vec2(sign * 0.01f, physics->GetLinearVelocity().y));
 }
 
+void ActorRecord::drawSway() {
+  swayA = -(20.0f + randomUpTo(40.0f));
+  swayB = modeSettings().mode == 4 ? -10.0f : -(40.0f + randomUpTo(80.0f));
+}
+
 void ActorRecord::step(float dt) {
   ecs::Entity* body = entity.get();
   extraSoldier* soldier = body != nullptr ? body->getComponent<extraSoldier>() : nullptr;
   if (active == 0 || soldier == nullptr) return;
   if (kind == 2 && soldier->flagC == 0 && command == "fly" && !startBomber()) return;
   if (soldier->flagC == 0) return;
+  drawSway();
   soldier->tick(dt);
   if (kind == 2) {
     flyBomberRun(*soldier, dt);

@@ -71,7 +71,11 @@ struct ActorRecord {
   float speed = 0;        // walking speed along x, signed; the body moves by its sign
   float flightValue = 0;  // a bomber's x relative to the player's car
   float deathX = 0;       // where a dead actor of side 1 is put away
-  int32_t side = 0;       // filled by the set-up; the body carries it
+  // Drawn anew every frame the body is active: -20 to -60, and -40 to -120
+  // (-10 in the flying mode).
+  float swayA = 0;
+  float swayB = 0;
+  int32_t side = 0;  // filled by the set-up; the body carries it
   int32_t pathIndex = 0;
   float flightTime = 0;
   float flightDuration = 0;
@@ -102,6 +106,8 @@ struct ActorRecord {
   void takeTouch(ecs::Entity& body, extraSoldier& soldier);
   // The body follows x and y when they changed.
   void placeBody(ecs::Entity& body) const;
+  // This frame's two sway values.
+  void drawSway();
 };
 
 }  // namespace zqv

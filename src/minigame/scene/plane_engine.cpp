@@ -78,6 +78,34 @@ void PlaneEngine::update(float dt, const util::Handle<ecs::Entity>& car, const C
   throttle = std::clamp(throttle + dt, minThrottle, std::max(minThrottle, 1.0f));
 }
 
+PlaneEngine planeEngineOf(const airplane1& plane) {
+  PlaneEngine engine;
+  engine.minThrottle = plane.values[0];
+  engine.tilt = plane.values[1];
+  engine.propSpeed = plane.values[2];
+  engine.propAngle = plane.values[3];
+  engine.throttle = plane.values[4];
+  engine.lastNitro = plane.values[5];
+  engine.height = plane.values[6];
+  return engine;
+}
+
+void storePlaneEngine(const PlaneEngine& engine, airplane1& plane) {
+  plane.values[0] = engine.minThrottle;
+  plane.values[1] = engine.tilt;
+  plane.values[2] = engine.propSpeed;
+  plane.values[3] = engine.propAngle;
+  plane.values[4] = engine.throttle;
+  plane.values[5] = engine.lastNitro;
+  plane.values[6] = engine.height;
+}
+
+void steerAirplane(airplane1& plane, int32_t direction, float dt) {
+  PlaneEngine engine = planeEngineOf(plane);
+  engine.addThrottle(direction, dt);
+  storePlaneEngine(engine, plane);
+}
+
 void PlaneEngine::addThrottle(int32_t direction, float dt) {
   throttle = throttle + static_cast<float>(direction) * dt * 2;
   if (throttle < minThrottle) throttle = minThrottle;

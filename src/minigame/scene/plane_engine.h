@@ -7,6 +7,8 @@
 #include "minigame/framework/ecs/entity.h"
 #include "util/handle.h"
 
+struct airplane1;
+
 namespace zqv {
 
 class Scene;
@@ -26,9 +28,16 @@ struct PlaneEngine {
   float throttle = 0;
   float lastNitro = 0;
   float height = 0;  // smoothed height above the ground
-  // The front end's difficulty level, which adds thrust; 0 until the front
-  // end sets it.
+  // The front end's difficulty level (0 to 3), which adds thrust; the
+  // airplane step sets it every frame.
   int32_t difficulty = 0;
 };
+
+// The engine kept in the craft's airplane1 words, field by field.
+PlaneEngine planeEngineOf(const airplane1& plane);
+void storePlaneEngine(const PlaneEngine& engine, airplane1& plane);
+// The steering step of the flying mode: the throttle moved by direction
+// (the car AI's left control gives -1).
+void steerAirplane(airplane1& plane, int32_t direction, float dt);
 
 }  // namespace zqv

@@ -332,8 +332,6 @@ class Scene : public util::EventSet, public util::refCounted<1> {
   std::map<float, int32_t> markers;  // by x
   std::set<std::string> rampNames;   // the ramp models the stage pass met
   // What the track segments write.
-  double levelClock = 0;
-  double totalClock = 0;
   float segmentEndX = 0;
   int32_t segmentEndFlag = 0;
   int32_t stageValue = 0;  // mode 6: the segment reached, 1 to 3

@@ -236,10 +236,11 @@ void jzvrender::updateSegments() {
       }
       if (racing && s.entered == 0) {
         s.entered = 1;
-        const double r = g_scene->timeLimit - g_scene->levelClock;
+        // The time left of the level: its limit less the run's race clock.
+        const double r = g_scene->timeLimit - g_scene->run.raceTime;
         if (front != nullptr && front->perSegmentClock != 0) {
-          g_scene->levelClock = 0;
-          g_scene->totalClock = 0;
+          g_scene->run.raceTime = 0;
+          g_scene->run.bonusTime = 0;
           g_scene->levelClockB = 0;
         }
         if (front != nullptr) {
