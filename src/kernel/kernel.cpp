@@ -290,7 +290,8 @@ cXKernel::~cXKernel() {
   m_debug = nullptr;
   // Last: the screens' scripts, deleted above, still reached its services.
   m_application.reset();
-  // A part's destructor may still ask for another: the list stays.
+  // Then the parts, taken out of the list first: a part's destructor that
+  // asks for a part gets a new one, never a half-deleted one.
   std::vector<sApplicationParts::sEntry> parts;
   {
     std::lock_guard<std::mutex> lock(m_parts->lock);
