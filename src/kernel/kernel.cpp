@@ -76,6 +76,16 @@ void StepJob(cXKernel* kernel, sPeriodicJob& job, double elapsed, double period,
 
 }  // namespace
 
+// One part per type, in order of first use. Locked: a pool worker may ask.
+struct cXKernel::sApplicationParts {
+  struct sEntry {
+    const std::type_info* type;
+    std::unique_ptr<iKernelApplicationPart> part;
+  };
+  std::mutex lock;
+  std::vector<sEntry> entries;
+};
+
 cXKernel* GetKernel() {
   std::lock_guard<std::mutex> lock(g_kernelCreate);
   cXKernel*& kernel = KernelSlot();
@@ -88,7 +98,7 @@ std::string& GetMediaDir() {
   return mediaDir;
 }
 
-cXKernel::cXKernel() : m_factories(32) {
+cXKernel::cXKernel() : m_factories(32), m_parts(std::make_unique<sApplicationParts>()) {
   SetComponentFactory(CXKERNEL_FLAG_VARIABLE, {CreateVariableTable, DestroyVariableTable, nullptr});
 }
 
@@ -248,6 +258,16 @@ void cXKernel::SetApplication(std::unique_ptr<iKernelApplication> application) {
   m_application = std::move(application);
 }
 
+iKernelApplicationPart& cXKernel::ApplicationPart(const std::type_info& type,
+                                                  std::unique_ptr<iKernelApplicationPart> (*make)()) {
+  std::lock_guard<std::mutex> lock(m_parts->lock);
+  for (const sApplicationParts::sEntry& entry : m_parts->entries) {
+    if (*entry.type == type) return *entry.part;
+  }
+  m_parts->entries.push_back({&type, make()});
+  return *m_parts->entries.back().part;
+}
+
 bool cXKernel::InitRenderDevice() { return m_renderDeviceInit != nullptr ? m_renderDeviceInit(this) : false; }
 
 // A job posted in the last frame may still run on a pool worker and use the
@@ -270,6 +290,14 @@ cXKernel::~cXKernel() {
   m_debug = nullptr;
   // Last: the screens' scripts, deleted above, still reached its services.
   m_application.reset();
+  // Then the parts, taken out of the list first: a part's destructor that
+  // asks for a part gets a new one, never a half-deleted one.
+  std::vector<sApplicationParts::sEntry> parts;
+  {
+    std::lock_guard<std::mutex> lock(m_parts->lock);
+    parts.swap(m_parts->entries);
+  }
+  parts.clear();
   if (m_hooks.unregisterMemoryFiles != nullptr) m_hooks.unregisterMemoryFiles();
   m_switches.clear();
   m_arguments.clear();

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 namespace zqv {
@@ -66,6 +67,14 @@ class iKernelApplication {
   virtual ~iKernelApplication() = default;
 };
 
+// What an area above keeps for as long as the kernel, whatever the
+// application (the minigame's last selected mode); made on first use and
+// deleted with the application's object.
+class iKernelApplicationPart {
+ public:
+  virtual ~iKernelApplicationPart() = default;
+};
+
 // How the kernel makes, deletes and steps a component it does not link.
 struct sKernelComponentFactory {
   void (*create)(cXKernel*) = nullptr;    // stores the new component in its kernel field
@@ -119,6 +128,11 @@ class cXKernel {
   // The application's object; a new one replaces (and deletes) the old.
   void SetApplication(std::unique_ptr<iKernelApplication> application);
   iKernelApplication* GetApplication() const { return m_application.get(); }
+  // The kernel's one part of type T, made on the first call.
+  template <class T>
+  T& GetApplicationPart() {
+    return static_cast<T&>(ApplicationPart(typeid(T), [] { return std::unique_ptr<iKernelApplicationPart>(new T()); }));
+  }
 
   cXDebug* GetDebug() const { return m_debug; }
 
@@ -153,6 +167,8 @@ class cXKernel {
   void FilterCommandLine(int argc, const char* const* argv);
   void SetupMediaDir();
   void WaitForPeriodicJobs();
+  iKernelApplicationPart& ApplicationPart(const std::type_info& type,
+                                          std::unique_ptr<iKernelApplicationPart> (*make)());
 
   std::string m_name;
   uint32_t m_flags = 0;
@@ -165,6 +181,8 @@ class cXKernel {
   sKernelHooks m_hooks;
   bool (*m_renderDeviceInit)(cXKernel*) = nullptr;
   std::unique_ptr<iKernelApplication> m_application;
+  struct sApplicationParts;
+  std::unique_ptr<sApplicationParts> m_parts;
 };
 
 // The process-wide kernel, created on first use. After cXKernel::Run has

@@ -96,12 +96,19 @@ void RegisterEverything(cXKernel& kernel) {
 struct sRecordingApplication : iKernelApplication {
   ~sRecordingApplication() override { g_events.push_back("application"); }
 };
+// An area's part, deleted with the application's object.
+struct sRecordingPart : iKernelApplicationPart {
+  ~sRecordingPart() override { g_events.push_back("part"); }
+  int32_t value = 0;
+};
 
 TEST(Kernel, CreatesAndDeletesComponentsInTheirOrder) {
   g_events.clear();
   auto* kernel = new cXKernel();
   RegisterEverything(*kernel);
   kernel->SetApplication(std::make_unique<sRecordingApplication>());
+  kernel->GetApplicationPart<sRecordingPart>().value = 7;
+  EXPECT_EQ(kernel->GetApplicationPart<sRecordingPart>().value, 7) << "one part per type, kept";
   kernel->Hooks().deleteTopDialogs = [] { g_events.push_back("dialogs"); };
   kernel->Hooks().unregisterMemoryFiles = [] { g_events.push_back("memfiles"); };
   // Every flag but the camera feed: it stays absent.
@@ -115,10 +122,10 @@ TEST(Kernel, CreatesAndDeletesComponentsInTheirOrder) {
   EXPECT_EQ(g_events, created);
   g_events.clear();
   delete kernel;
-  const std::vector<std::string> deleted = {"-524288", "-2097152", "-64",         "-512",    "-1024", "dialogs",
-                                            "-8192",   "-16384",   "-65536",      "-128",    "-256",  "-16",
-                                            "-32768",  "-1048576", "-8",          "-2048",   "-32",   "-4",
-                                            "-2",      "-4096",    "application", "memfiles"};
+  const std::vector<std::string> deleted = {"-524288", "-2097152", "-64",         "-512",  "-1024",   "dialogs",
+                                            "-8192",   "-16384",   "-65536",      "-128",  "-256",    "-16",
+                                            "-32768",  "-1048576", "-8",          "-2048", "-32",     "-4",
+                                            "-2",      "-4096",    "application", "part",  "memfiles"};
   EXPECT_EQ(g_events, deleted);
 }
 

@@ -473,7 +473,7 @@ TEST(Teardown, AProcessThatBuiltMachinesExitsClean) {
         holder->hold(new HRoot(nullptr, 0));
         holder->start();
         delete holder;
-        std::exit(0);  // the tables go at exit, before the allocator
+        std::exit(0);  // no game object: the tables stay until exit, reachable, never deleted
       },
       testing::ExitedWithCode(0), "");
 }

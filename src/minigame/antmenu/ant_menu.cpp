@@ -29,10 +29,17 @@ const char* const kMinigameTypeNames[7] = {
     "minigame_MoonPatrol",   "minigame_carTrailer", "minigame_uphillTractor",
 };
 
-MinigameModeSettings& modeSettings() {
-  static MinigameModeSettings settings;  // process-wide: a new front end starts on the last mode's
-  return settings;
-}
+namespace {
+
+// The mode settings' owner. The kernel keeps it past every front end and
+// game object, so a new front end starts on the last mode's.
+struct MinigameModeHome : iKernelApplicationPart {
+  MinigameModeSettings settings;
+};
+
+}  // namespace
+
+MinigameModeSettings& modeSettings() { return GetKernel()->GetApplicationPart<MinigameModeHome>().settings; }
 
 namespace {
 

@@ -38,8 +38,8 @@ class CardGroundPort;
 struct FrontEndRunValues;
 class Kocsi3D;
 
-// The settings of the selected minigame mode. Process-wide on purpose: they
-// outlive the front end, so a type name that matches no mode keeps the
+// The settings of the selected minigame mode. They outlive the front end
+// (the kernel keeps them), so a type name that matches no mode keeps the
 // previous minigame's values. At program start the mode, vehicle, slot,
 // time, soldier, card, sequence and AI switches hold mode 1's values, the
 // others 0, and there is no level folder.
@@ -89,6 +89,7 @@ struct MinigameModeSettings {
 
 inline constexpr float modelUnitScale = 0.0254f;
 
+// The kernel's mode settings: never null, made on first use.
 MinigameModeSettings& modeSettings();
 
 // The type names of modes 1 to 7, in mode order.

@@ -1,8 +1,8 @@
 // The front end's run values. FrontEndRunValues lives in the game object,
 // which outlives its front ends; a destroyed front end puts it back to its
 // start values, so every minigame starts alike. The values beside the record
-// (the mode settings, levelStarted, lastplayedpage, the random streams) are
-// process-wide and kept on purpose.
+// are kept on purpose: the mode settings by the kernel; levelStarted,
+// lastplayedpage and the random streams process-wide.
 #pragma once
 
 #include <array>

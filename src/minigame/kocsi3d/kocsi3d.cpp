@@ -25,6 +25,7 @@
 #include "minigame/components/physics_components.h"
 #include "minigame/components/vehicle_components.h"
 #include "minigame/events/minigame_events.h"
+#include "minigame/framework/dfsm/state_table.h"
 #include "minigame/framework/ecs/entity.h"
 #include "minigame/framework/ecs/events.h"
 #include "minigame/framework/ecs/query.h"
@@ -125,6 +126,9 @@ Kocsi3D::~Kocsi3D() {
   // The loaded dialog set belongs to whoever loaded it.
   delete rootDialog;
   rootDialog = nullptr;
+  // Every machine went with the systems and the scene: the state tables go
+  // with their owner, while the block allocator still holds their functors.
+  dfsm::StateMachineManager::destroyDeleters();
 }
 
 int Kocsi3D::Init() {

@@ -1,25 +1,11 @@
 #include "minigame/framework/dfsm/state_table.h"
-#include "minigame/framework/util/block_allocator.h"
 
 namespace zqv::dfsm {
 
-// process-wide: the state tables live until exit.
+// process-wide, as the tables it deletes are: one per state type.
 std::vector<StateMachineManager::IDeleter*>* StateMachineManager::deleters = nullptr;
 
-namespace {
-
-// Destroys the deleter list at exit. It asks for the block allocator when
-// it is built, so it is destroyed first: the tables' functors go back to a
-// living allocator.
-struct DeleterListKeeper {
-  DeleterListKeeper() { util::BlockAllocator::instance(); }
-  ~DeleterListKeeper() { StateMachineManager::destroyDeleters(); }
-};
-
-}  // namespace
-
 void StateMachineManager::addDeleter(IDeleter* deleter) {
-  static DeleterListKeeper keeper;  // process-wide: runs the deleters at exit
   if (deleters == nullptr) deleters = new std::vector<IDeleter*>();
   deleters->push_back(deleter);
 }

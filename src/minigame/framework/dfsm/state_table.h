@@ -1,6 +1,6 @@
 // Per state type: its table of transitions by event type, the event types
 // it defers and its history event; the transition classes; and the manager
-// that deletes every table once at process exit.
+// of the tables' deleters, which the tables' owner runs at its end.
 #pragma once
 
 #include <cstdint>
@@ -77,8 +77,9 @@ struct StateTable {
   const void* historyEvent = eventTag<EventLifecycle>();  // EventLifecycle: keeps no history
 };
 
-// Owns one deleter per created table; the tables go at process exit, while
-// the block allocator (holding their functors) still exists.
+// Keeps one deleter per created table. The owner of the machines (the game
+// object) runs them at its end, while the block allocator holding the
+// tables' functors still exists; a table made again later gets a new one.
 class StateMachineManager {
  public:
   class IDeleter {
@@ -95,10 +96,9 @@ class StateMachineManager {
     }
   };
 
-  // Appends a deleter, making the list (and its exit-time keeper) first.
+  // Appends a deleter, making the list first.
   static void addDeleter(IDeleter* deleter);
-  // Deletes every deleter in order, then the list. Run by the list's keeper
-  // at exit; harmless to run again.
+  // Deletes every deleter in order, then the list; harmless to run again.
   static void destroyDeleters();
 
   // Null until the first table is created; process-wide, as the tables are.
