@@ -152,18 +152,41 @@ BACKDROPS = {
 }
 
 
+SKY_COLOUR = (110, 165, 225)
+
+
 def backdrops(out):
+    """The sky and the layers reach well below the horizon (the game hangs
+    them at y = 15), so no gap opens under them; the sky stands behind the
+    layers (the game puts the layers 180 units deep, the sky at depth 0),
+    each layer's tiles (laid from the camera on, one tile width apart) are
+    centred on the camera, and each layer has its own shade, the nearest
+    the darkest."""
     for env, (layers, extras, colour) in BACKDROPS.items():
-        meshes = [g.shifted(g.box("sky", 5000.0, 1500.0, 10.0), 0.0, 750.0, 3000.0)]
+        meshes = [g.shifted(g.box("sky", 9000.0, 6000.0, 10.0), 0.0, 2000.0, 6000.0)]
+        colours = [SKY_COLOUR]
         for k, name in enumerate(layers):
             width = 2500.0 - 300.0 * k
             height = 600.0 - 100.0 * k
-            meshes.append(g.shifted(g.box(name, width, height, 10.0), 0.0, height / 2.0, 2000.0 - 400.0 * k))
+            meshes.append(g.shifted(g.box(name, width, height + 800.0, 10.0), -width, (height - 800.0) / 2.0,
+                                    300.0 - 100.0 * k))
+            shade = 1.0 - 0.12 * k
+            colours.append(tuple(int(c * shade) for c in colour))
         for name in extras:
             meshes.append(g.shifted(g.box(name, 400.0, 200.0, 10.0), 0.0, 100.0, 500.0))
+            colours.append(colour)
         # A marker mesh: its name holds "pos", and it is never drawn.
         meshes.append(g.box("pos_marker", 10.0, 10.0, 10.0))
-        model(out, "object/minigame/env2/%s/%s" % (env, env), meshes, colour)
+        colours.append(colour)
+        base = "object/minigame/env2/%s/%s" % (env, env)
+        folder = os.path.dirname(base) + "/"
+        materials = []
+        for mesh, shade in zip(meshes, colours):
+            mesh.material = "%s_%s" % (env, mesh.name)
+            mesh.uvs2 = mesh.uvs2 or list(mesh.uvs)
+            materials.append((mesh.material, mesh.material + "_diffuse.tga"))
+            g.write(out, folder + mesh.material + "_diffuse.tga", g.tga_bytes(16, 16, g.shaded(shade)))
+        g.write_model(out, base, 3, meshes, materials, {})
 
 
 def roads(out):
