@@ -37,7 +37,7 @@ LIT_PIXEL = """    // Half ambient, half light: the shadow light's direction and
     float lamp = max(dot(n, normalize(shadowLight - worldPos)), 0.0);
     float light = (0.5 + 0.25 * sun + 0.25 * lamp) * mix(0.9, 1.0, step(0.0, shadowCoord.w));
     vec4 base = texture2D(Texture0, uv) * color;
-    gl_FragColor = vec4(base.rgb * light, base.a{alpha});
+    gl_FragColor = vec4(base.rgb * light{shade}, base.a{alpha});
 """
 
 LIT_VARYINGS = """  <varyings>
@@ -50,10 +50,10 @@ LIT_VARYINGS = """  <varyings>
 """
 
 
-def lit(comment, extra_uniforms="", alpha="", pos="vec4(get_position, 1.0)", nrm="get_normal", prelude=""):
+def lit(comment, extra_uniforms="", alpha="", pos="vec4(get_position, 1.0)", nrm="get_normal", prelude="", shade=""):
     return (HEAD.format(comment=comment) + "  <uniforms>\n    <sampler2D id=\"0\"/>\n" + SHADOW_UNIFORMS +
             extra_uniforms + "  </uniforms>\n" + LIT_VARYINGS + "  <vertex>\n" + prelude +
-            LIT_VERTEX.format(pos=pos, nrm=nrm) + "  </vertex>\n  <pixel>\n" + LIT_PIXEL.format(alpha=alpha) +
+            LIT_VERTEX.format(pos=pos, nrm=nrm) + "  </vertex>\n  <pixel>\n" + LIT_PIXEL.format(alpha=alpha, shade=shade) +
             "  </pixel>\n</shader>\n")
 
 
@@ -65,6 +65,17 @@ def flat(comment, uniforms, vertex, pixel, varyings):
         text += "  <varyings>\n" + varyings + "  </varyings>\n"
     return text + "  <vertex>\n" + vertex + "  </vertex>\n  <pixel>\n" + pixel + "  </pixel>\n</shader>\n"
 
+
+# The world frame's values: "gametime" sways grass and trees (more towards
+# their tops), "terepShadow" darkens the cars over ground whose shadows are
+# not baked yet (0 until the frame first writes it: no shade), "carpos"
+# darkens the ground under the car.
+GAMETIME_UNIFORM = '    <float name="gametime"/>\n'
+SWAY_POSITION = "vec4(get_position + vec3(sin(gametime * 2.0 + get_position.x) * 0.05 * get_position.y, 0.0, 0.0), 1.0)"
+TERRAIN_SHADE_UNIFORM = '    <float name="terepShadow"/>\n'
+TERRAIN_SHADE = " * mix(1.0, terepShadow, step(0.0001, terepShadow))"
+CAR_POSITION_UNIFORM = '    <vec4 name="carpos"/>\n'
+UNDER_CAR_SHADE = " * (1.0 - 0.35 * (1.0 - smoothstep(0.5, 2.5, length(worldPos.xz - carpos.xz))))"
 
 TEX_VARYINGS = """    <vec2 name="uv" precision="medium"/>
     <vec4 name="color" precision="medium"/>
@@ -115,22 +126,28 @@ def shaders():
                            TEX_VERTEX, "    gl_FragColor = texture2D(Texture0, uv) * color;\n", TEX_VARYINGS)
     out["metal"] = lit("metal: the cars' shiny parts.")
     out["light_texshine"] = lit("light_texshine: the car and tank bodies; the tank fades by tankopacity.",
-                               '    <float name="tankopacity"/>\n', alpha=" * tankopacity")
+                               '    <float name="tankopacity"/>\n' + TERRAIN_SHADE_UNIFORM, alpha=" * tankopacity",
+                               shade=TERRAIN_SHADE)
     out["light_texshine_terep"] = lit("light_texshine_terep: the terrain.")
     out["light_texshinewhl"] = lit("light_texshinewhl: the player's tank track, each vertex placed by its link's matrix.",
-                                  TRACK_UNIFORMS, pos="mul(link, vec4(get_position, 1.0))",
-                                  nrm="mul(link, vec4(get_normal, 0.0)).xyz", prelude=TRACK_PRELUDE)
+                                  TRACK_UNIFORMS + TERRAIN_SHADE_UNIFORM, pos="mul(link, vec4(get_position, 1.0))",
+                                  nrm="mul(link, vec4(get_normal, 0.0)).xyz", prelude=TRACK_PRELUDE,
+                                  shade=TERRAIN_SHADE)
     out["light_texshinewhl2"] = out["light_texshinewhl"].replace(
         "light_texshinewhl: the player's tank track", "light_texshinewhl2: the other tanks' tracks")
-    out["light_texshinewhl_3"] = lit("light_texshinewhl_3: the wheels.")
+    out["light_texshinewhl_3"] = lit("light_texshinewhl_3: the wheels.", TERRAIN_SHADE_UNIFORM, shade=TERRAIN_SHADE)
     out["explosionmini"] = flat("explosionmini: explosion meshes faded by the mesh's opacity (opaque).",
                                 '    <sampler2D id="0"/>\n    <float name="opaque"/>\n', TEX_VERTEX,
                                 "    vec4 base = texture2D(Texture0, uv) * color;\n"
                                 "    gl_FragColor = vec4(base.rgb, base.a * opaque);\n", TEX_VARYINGS)
     out["diffuse"] = lit("diffuse: plain lit meshes.")
-    for name in ["shadowmap", "shadowmap2", "shadowmap4", "shadowmap5", "shadowmap52", "shadowmap5grass",
-                 "shadowmap5wood", "shadowmap5flower"]:
+    for name in ["shadowmap2", "shadowmap4", "shadowmap5", "shadowmap52"]:
         out[name] = lit(name + ": world meshes lit from the shadow light.")
+    out["shadowmap"] = lit("shadowmap: world meshes lit from the shadow light, darker under the car.",
+                           CAR_POSITION_UNIFORM, shade=UNDER_CAR_SHADE)
+    for name in ["shadowmap5grass", "shadowmap5wood", "shadowmap5flower"]:
+        out[name] = lit(name + ": world meshes lit from the shadow light, swaying with the game time.",
+                        GAMETIME_UNIFORM, pos=SWAY_POSITION)
     out["roaddeform"] = lit("roaddeform: the road surface.")
     for k in range(1, 7):
         out["alphacut%d" % k] = flat(
@@ -143,8 +160,9 @@ def shaders():
     out["opacitymini"] = flat("opacitymini: see-through meshes.", '    <sampler2D id="0"/>\n', TEX_VERTEX,
                               "    gl_FragColor = texture2D(Texture0, uv) * color;\n", TEX_VARYINGS)
     for name in ["tree_torzs", "tree_lomb", "tree_fu"]:
-        out[name] = flat(name + ": trees and grass, cut where the texture is clear.", '    <sampler2D id="0"/>\n',
-                         TEX_VERTEX,
+        out[name] = flat(name + ": trees and grass, cut where the texture is clear, swaying with the game time.",
+                         '    <sampler2D id="0"/>\n' + GAMETIME_UNIFORM,
+                         TEX_VERTEX.replace("vec4(get_position, 1.0)", SWAY_POSITION),
                          "    vec4 base = texture2D(Texture0, uv) * color;\n"
                          "    if (base.a &lt; 0.5) {\n      discard;\n    }\n"
                          "    gl_FragColor = base;\n", TEX_VARYINGS)

@@ -293,9 +293,11 @@ struct GeneratedWorld : Scenery {
     Scenery::SetUp();
     SetModelReader(GetDATModelReader());
   }
-  // Registers a generated file under its content name.
+  // Registers a generated file (or, failing that, a committed one) under its
+  // content name.
   bool Use(const std::string& name) {
     std::ifstream in(std::string(ZQV_GENERATED_CONTENT) + "/" + name, std::ios::binary);
+    if (!in) in.open(std::string(ZQV_SOURCE_CONTENT) + "/" + name, std::ios::binary);
     if (!in) return false;
     files.Add(name, std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
     return true;
@@ -366,7 +368,7 @@ TEST_F(GeneratedWorld, DemoCarAndFlyObjectsCarryTheMeshesTheirEffectsLookFor) {
     return names;
   };
   const std::set<std::string> car = meshNames("object/minigame2/car/car04/", "car04");
-  for (const char* name : {"kipuf01", "kerek_jobbelso", "kerek_jobbhatso", "kerek_balelso", "kerek_balhatso"}) {
+  for (const char* name : {"kipuf01", "kerek_jobbelso01", "kerek_jobbhatso01", "kerek_balelso01", "kerek_balhatso01"}) {
     EXPECT_EQ(car.count(name), 1u) << name;
   }
   const std::string fly = "object/minigame/env/plane/";

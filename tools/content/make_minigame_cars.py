@@ -1,6 +1,10 @@
 #!/usr/bin/env python3
 """Writes the hill-climb minigame's car content into the content folder: the
-buggy's body file ("object/minigame2/car/car04/car04_collusion.xml": one
+buggy's model "object/minigame2/car/car04/car04" (a red chassis raised from
+the body outline, its four wheels "kerek_*01", centred on their own
+origin, which the game places on the wheel bodies, and the exhaust pipe
+"kipuf01" at the back, where the exhaust puffs start), its body file
+("object/minigame2/car/car04/car04_collusion.xml": one
 named body, a concave chassis outline and two wheel circles), its two
 settings files ("script/minigame2/level2/carsettings_min_1.xml" and
 "..._max_1.xml", every key) and the start line's outline
@@ -9,6 +13,12 @@ python3 tools/content/make_minigame_cars.py [content folder]
 """
 import os
 import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.dirname(HERE))
+import gen_models as gm  # noqa: E402
+import make_tank_content as parts  # noqa: E402
 
 # The chassis outline, counter-clockwise, no three points on one line (the
 # triangulation keeps no straight corner).
@@ -23,6 +33,42 @@ MIN = [300, 15, 14, 700, 0.45, 4.0, 0.7, 0.9, 10, 10, 5, 1, 0, 0, 0, 1, 0]
 MAX = [300, 15, 24, 1400, 0.45, 6.0, 0.8, 1.0, 20, 20, 10, 2, 0, 0, 1, 3, 4]
 
 START = [(-0.2, 0.0), (0.2, 0.0), (0.2, 3.0), (-0.2, 3.0)]
+
+
+# Model units per world unit: the game scales car models by 0.0254 x 0.55.
+MODEL_UNITS = 1.0 / (0.0254 * 0.55)
+# The model sits 0.4 units above the body (the game lowers it by 0.9, then
+# lifts it by 0.5 after the body's turn).
+MODEL_LIFT = 0.4
+BODY_WIDTH = 1.5
+WHEEL_WIDTH = 1.8  # wider than the chassis: the wheels show on both sides
+BODY_COLOUR = (205, 40, 30)
+WHEEL_COLOUR = (40, 40, 44)
+WHEEL_NAMES = ["kerek_balelso01", "kerek_balhatso01", "kerek_jobbelso01", "kerek_jobbhatso01"]
+
+
+def car_model():
+    """The chassis: the outline's side profile raised across the width. The
+    game turns car models by -90 degrees about y and the model file's z runs
+    the other way, so the model's z is the body's x and the model's x its
+    depth. Wheels spin about the model's x."""
+    k = MODEL_UNITS
+    profile = [(x * k, (y + MODEL_LIFT) * k) for x, y in OUTLINE]
+    body = gm.extrusion("car04_body", profile, BODY_WIDTH * k)
+    # (a, h, b) of the extrusion to (h - width / 2, b, a): a turn that keeps
+    # the winding.
+    across = [0.0, 0.0, 1.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, -BODY_WIDTH * k / 2.0, 0.0, 0.0, 1.0]
+    meshes = [parts.merged("car04_body", [parts.transformed(body, across)], "car04_body")]
+    radius = WHEELS[0][0] * k
+    for name in WHEEL_NAMES:
+        wheel = gm.cylinder("part", radius, WHEEL_WIDTH * k, 16)
+        meshes.append(parts.merged(name, [parts.transformed(wheel, gm.rotation_z(90.0))], "car04_wheel"))
+    # The pipe along the length, out of the rear (body x -1.45) low on the
+    # near side.
+    pipe = gm.cylinder("part", 0.06 * k, 0.5 * k, 8)
+    place = gm.mat_mul(gm.rotation_x(90.0), gm.translation(0.4 * k, (0.1 + MODEL_LIFT) * k, -1.55 * k))
+    meshes.append(parts.merged("kipuf01", [parts.transformed(pipe, place)], "car04_wheel"))
+    return meshes, [("car04_body", "car04_body.tga"), ("car04_wheel", "car04_wheel.tga")]
 
 
 def write(path, text):
@@ -57,6 +103,10 @@ def main():
     root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
     content = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "content")
     write(os.path.join(content, "object", "minigame2", "car", "car04", "car04_collusion.xml"), body_file())
+    folder = "object/minigame2/car/car04/"
+    gm.write_model(content, folder + "car04", 3, *car_model(), {})
+    gm.write(content, folder + "car04_body.tga", gm.tga_bytes(32, 32, parts.skin(BODY_COLOUR)))
+    gm.write(content, folder + "car04_wheel.tga", gm.tga_bytes(32, 32, parts.skin(WHEEL_COLOUR)))
     level = os.path.join(content, "script", "minigame2", "level2")
     write(os.path.join(level, "carsettings_min_1.xml"), settings_file(MIN))
     write(os.path.join(level, "carsettings_max_1.xml"), settings_file(MAX))

@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Draws the minigame's textures into content/texture/minigame/: the five the
 game object loads ("loading", "launch", "background_map", "timer_gradient",
-"background") and the cabinet's artwork of the hill-climb minigame
-("hm_gamelogo", "cabinetDiffuse_hillmaster"), and the atlas "minigame_hud"
-the hill climb's dialog set loads, whose item "background" the game object
-insets. Plain gradients and bands,
+"background"), the cabinet's artwork of the hill-climb minigame
+("hm_gamelogo", "cabinetDiffuse_hillmaster"), the atlas "minigame_hud" the
+hill climb's dialog set loads, whose item "background" the game object
+insets, and the line batches' soft dots ("dust2", "dust2b": white, clear
+towards the rim). Plain gradients and bands,
 Python's standard library only:
 python3 tools/content/make_minigame_textures.py [content folder]
 """
@@ -44,6 +45,18 @@ HUD_ATLAS = """<?xml version="1.0" encoding="utf-8"?>
 """
 
 
+def soft_dot(size, colour):
+    """A round dot, opaque in the middle and clear at the rim."""
+    pixels = bytearray()
+    half = (size - 1) / 2.0
+    for y in range(size):
+        for x in range(size):
+            r = ((x - half) ** 2 + (y - half) ** 2) ** 0.5 / half
+            alpha = int(round(255 * max(0.0, 1.0 - r) ** 0.5))
+            pixels.extend((*colour, alpha))
+    return pixels
+
+
 def main():
     root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
     content = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "content")
@@ -57,6 +70,8 @@ def main():
         "background": (64, 64, gradient(64, 64, (81, 106, 16), (56, 67, 22))),
         "hm_gamelogo": (128, 32, bands(128, 32, [(240, 200, 40), (200, 60, 30)])),
         "cabinetDiffuse_hillmaster": (64, 64, gradient(64, 64, (60, 70, 90), (20, 25, 35))),
+        "dust2": (32, 32, soft_dot(32, (255, 255, 255))),
+        "dust2b": (32, 32, soft_dot(32, (230, 210, 170))),
     }
     for name, (width, height, pixels) in textures.items():
         write_png(os.path.join(folder, name + ".png"), width, height, pixels)

@@ -5,8 +5,7 @@ and "items_medium_ios_g3.xml" (a chunk element, a block list, three groups of
 scenery - grass fitted flat, rocks, trees - and the "objects" section that
 loads their families), the scenery families (grass01-03, rock01-03,
 tree01-03), the models every level start loads, the fly objects (planes
-with a "prop", birds with "_wing1" and "_wing2"), the hill climb's demo car
-"object/minigame2/car/car04/car04" (wheels "kerek_*", exhaust "kipuf01"), the
+with a "prop", birds with "_wing1" and "_wing2"), the
 backdrops "env1" to "env6" with their named layer meshes, and the road
 textures "ut011" to "ut016" with their "low" variants, and the effect
 atlases of the weapon modes (minigame_effect_atlases.py). Plain shapes in flat
@@ -153,26 +152,6 @@ def fly_object(name):
     return [g.box("body", 30.0, 8.0, 8.0)] + wings, (110, 90, 70)
 
 
-# The demo car of the hill climb, in model units (the car scale is about
-# 0.014): a body, the four wheels by the names the posing and the wheel dust
-# look for, and the exhaust pipe "kipuf01" at the back.
-CAR_FOLDER = "object/minigame2/car/car04/"
-CAR_WHEELS = [("kerek_jobbelso", 79.0, 57.0), ("kerek_jobbhatso", -79.0, 57.0),
-              ("kerek_balelso", 79.0, -57.0), ("kerek_balhatso", -79.0, -57.0)]
-
-
-def demo_car(out):
-    meshes = [g.box("body", 240.0, 50.0, 110.0), g.placed(g.box("cabin", 90.0, 40.0, 100.0), -10.0, 45.0, 0.0)]
-    for name, x, z in CAR_WHEELS:
-        wheel = g.cylinder(name, 32.0, 20.0, 12)
-        wheel.matrices = [g.mat_mul(g.rotation_x(90.0), g.translation(x, -25.0, z))]
-        meshes.append(wheel)
-    pipe = g.cylinder("kipuf01", 5.0, 20.0, 8)
-    pipe.matrices = [g.mat_mul(g.rotation_z(90.0), g.translation(-125.0, -15.0, 35.0))]
-    meshes.append(pipe)
-    model(out, CAR_FOLDER + "car04", meshes, (200, 60, 40))
-
-
 # Per environment: its layer meshes from the farthest to the nearest, then
 # the extra meshes; widths in model units (the loader scales by 0.04).
 BACKDROPS = {
@@ -185,18 +164,41 @@ BACKDROPS = {
 }
 
 
+SKY_COLOUR = (110, 165, 225)
+
+
 def backdrops(out):
+    """The sky and the layers reach well below the horizon (the game hangs
+    them at y = 15), so no gap opens under them; the sky stands behind the
+    layers (the game puts the layers 180 units deep, the sky at depth 0),
+    each layer's tiles (laid from the camera on, one tile width apart) are
+    centred on the camera, and each layer has its own shade, the nearest
+    the darkest."""
     for env, (layers, extras, colour) in BACKDROPS.items():
-        meshes = [g.shifted(g.box("sky", 5000.0, 1500.0, 10.0), 0.0, 750.0, 3000.0)]
+        meshes = [g.shifted(g.box("sky", 9000.0, 6000.0, 10.0), 0.0, 2000.0, 6000.0)]
+        colours = [SKY_COLOUR]
         for k, name in enumerate(layers):
             width = 2500.0 - 300.0 * k
             height = 600.0 - 100.0 * k
-            meshes.append(g.shifted(g.box(name, width, height, 10.0), 0.0, height / 2.0, 2000.0 - 400.0 * k))
+            meshes.append(g.shifted(g.box(name, width, height + 800.0, 10.0), -width, (height - 800.0) / 2.0,
+                                    300.0 - 100.0 * k))
+            shade = 1.0 - 0.12 * k
+            colours.append(tuple(int(c * shade) for c in colour))
         for name in extras:
             meshes.append(g.shifted(g.box(name, 400.0, 200.0, 10.0), 0.0, 100.0, 500.0))
+            colours.append(colour)
         # A marker mesh: its name holds "pos", and it is never drawn.
         meshes.append(g.box("pos_marker", 10.0, 10.0, 10.0))
-        model(out, "object/minigame/env2/%s/%s" % (env, env), meshes, colour)
+        colours.append(colour)
+        base = "object/minigame/env2/%s/%s" % (env, env)
+        folder = os.path.dirname(base) + "/"
+        materials = []
+        for mesh, shade in zip(meshes, colours):
+            mesh.material = "%s_%s" % (env, mesh.name)
+            mesh.uvs2 = mesh.uvs2 or list(mesh.uvs)
+            materials.append((mesh.material, mesh.material + "_diffuse.tga"))
+            g.write(out, folder + mesh.material + "_diffuse.tga", g.tga_bytes(16, 16, g.shaded(shade)))
+        g.write_model(out, base, 3, meshes, materials, {})
 
 
 def roads(out):
@@ -217,7 +219,6 @@ def main(argv):
     scenery(out)
     stages(out)
     level_models(out)
-    demo_car(out)
     backdrops(out)
     roads(out)
     write_effect_atlases(out)

@@ -445,6 +445,11 @@ class jzvrender {
   void drawNearRoadMeshes(int32_t);
   void drawNearLayerBatches(int32_t a);
   void drawNearSlotMeshes();
+  // The frame's near scenery of the shown slot: each near batch within
+  // (-50 - h, 150 + h] of the eye's x (h: half its first mesh's width), and
+  // the first extra batch at the first two placement records within
+  // (-400, 400] of it (x = -1: an empty record).
+  void drawNearScenery(const VECTOR3& eye);
 
   // --- event handlers (event_handlers.cpp) ---
   // Empties the impacts and meteors, then connects the handlers to the

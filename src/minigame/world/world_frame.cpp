@@ -239,6 +239,38 @@ void jzvrender::drawNearSlotMeshes() {
   }
 }
 
+// Near batches reach past the window by half their width, so one that
+// straddles its edge still shows.
+void jzvrender::drawNearScenery(const VECTOR3& eye) {
+  if (!shownSlotValid()) return;
+  const int32_t shown = values.shownSlot;
+  for (cObjectOptimization* batch : nearBatches[shown]) {
+    cObjectEntry* object = batch != nullptr ? batch->getGeneratedObject() : nullptr;
+    cMesh* first = object != nullptr ? object->GetFirstMesh() : nullptr;
+    if (first == nullptr) continue;
+    VECTOR3 low;
+    VECTOR3 high;
+    first->GetMinMax(&low, &high);
+    const float h = (high.x - low.x) * 0.5f;
+    const float d = first->GetCenter().x - eye.x;
+    if (d > -50.0f - h && d <= 150.0f + h) batch->render();
+  }
+  if (!extraBatches[shown].empty() && extraBatches[shown].front() != nullptr) {
+    cObjectOptimization* batch = extraBatches[shown].front();
+    for (size_t k = 0; k < 2; ++k) {
+      const VECTOR3& at = backgroundPlacements[k];
+      if (at.x == -1.0f || !(at.x > eye.x - 400.0f && at.x <= eye.x + 400.0f)) continue;
+      MATRIX4 placed;
+      MatrixIdentity(&placed);
+      placed.m[12] = at.x;
+      placed.m[13] = at.y;
+      placed.m[14] = at.z;
+      batch->setMatrix(placed);
+      batch->render();
+    }
+  }
+}
+
 namespace {
 
 // Step 10's texture swap: tank textures take the shared tank atlas and
@@ -288,34 +320,7 @@ void jzvrender::drawWorld() {
     const VECTOR3 eye = camera != nullptr ? camera->GetEye() : VECTOR3{0, 0, 0};
     drawNearRoadMeshes(0);
     if (modeSettings().soldiersEnabled != 0 && frameSteps.drawSoldiers) frameSteps.drawSoldiers(0);
-    if (shownSlotValid()) {
-      const int32_t shown = values.shownSlot;
-      for (cObjectOptimization* batch : nearBatches[shown]) {
-        cObjectEntry* object = batch != nullptr ? batch->getGeneratedObject() : nullptr;
-        cMesh* first = object != nullptr ? object->GetFirstMesh() : nullptr;
-        if (first == nullptr) continue;
-        VECTOR3 low;
-        VECTOR3 high;
-        first->GetMinMax(&low, &high);
-        const float h = (high.x - low.x) * 0.5f;
-        const float d = first->GetCenter().x - eye.x;
-        if (d > -50.0f - h && d <= 150.0f + h) batch->render();
-      }
-      if (!extraBatches[shown].empty() && extraBatches[shown].front() != nullptr) {
-        cObjectOptimization* batch = extraBatches[shown].front();
-        for (size_t k = 0; k < 2; ++k) {
-          const VECTOR3& at = backgroundPlacements[k];
-          if (at.x == -1.0f || !(at.x > eye.x - 400.0f && at.x <= eye.x + 400.0f)) continue;
-          MATRIX4 placed;
-          MatrixIdentity(&placed);
-          placed.m[12] = at.x;
-          placed.m[13] = at.y;
-          placed.m[14] = at.z;
-          batch->setMatrix(placed);
-          batch->render();
-        }
-      }
-    }
+    drawNearScenery(eye);
     drawEffects(elapsedTime());
     if (blurChain != nullptr) blurChain->DrawResult();
     if (levelObjectsInFrame != 0) drawLevelObjects(0);
