@@ -28,6 +28,7 @@
 #include "application.h"
 #include "dmd/dmd.h"
 #include "fs/file_man.h"
+#include "fs/save_container.h"
 #include "fs/xml_helpers.h"
 #include "gfx/render_device.h"
 #include "gfx/render_target.h"
@@ -46,12 +47,14 @@
 #include "minigame/components/vehicle_components.h"
 #include "minigame/framework/ecs/entity.h"
 #include "minigame/kocsi3d/kocsi3d.h"
+#include "minigame/kocsi3d/progress_file.h"
 #include "minigame/scene/scene.h"
 #include "minigame/world/jzvrender.h"
 #include "model/bounding_box.h"
 #include "model/mesh.h"
 #include "model/object_entry.h"
 #include "online/achievements.h"
+#include "online/leaderboard_store.h"
 #include "play/pinball_table.h"
 #include "script/event_base.h"
 #include "sound/sound_effect.h"
@@ -642,9 +645,10 @@ TEST(MinigameRoad, AfterAGameOnTheTableTheMenusMinigameStartsAndLeaves) {
 
 // The demo minigame played on the table: the level starts by itself behind
 // the start dialog, the world is prepared, a key answers the prompt, the
-// count runs, the right arrow drives the buggy with its engine heard, the
-// time limit ends the run and 5 s later the level starts and is prepared
-// again, and the quit button leads back to the menu. The clock is stepped: every frame
+// count runs, the right arrow drives the buggy with its engine heard, key 1
+// buys the nitro card with the stars, the time limit ends the run (the score
+// sent to the table, both progress files written) and 5 s later the level
+// starts and is prepared again, and the quit button leads back to the menu. The clock is stepped: every frame
 // is a sixtieth of a second of game time.
 struct sMinigamePlayResult {
   bool ran = false;
@@ -659,7 +663,15 @@ struct sMinigamePlayResult {
   float startX = 0;
   float drivenX = 0;
   bool engineHeard = false;
+  float nitroTimer = 0;
+  int32_t starsBeforeNitro = 0;
+  int32_t starsAfterNitro = 0;
   bool gameOverShown = false;
+  bool outOfTimeShown = false;
+  int32_t scoreAtGameOver = -1;
+  int64_t tableBestScore = -1;
+  bool frontEndSaveDecoded = false;
+  bool progressDecoded = false;
   bool restarted = false;
   float restartSeconds = 0;
   bool unprepared = false;
@@ -672,6 +684,22 @@ struct sMinigamePlayResult {
 sMinigamePlayResult g_minigamePlay;
 
 constexpr int32_t kKeyRight = 262;
+constexpr int32_t kKey1 = 49;
+
+// The decoded text of a save-container file in the save folder; empty when
+// none decodes.
+std::string SavedXmlText(const char* name) {
+  if (!std::filesystem::exists(GetSaveFolder() + name)) return "";
+  return loadContainerText(cSaveContainer(name));
+}
+// The root element's name of such a file's XML; empty when none.
+std::string SavedXmlRoot(const char* name) {
+  const std::string text = SavedXmlText(name);
+  tinyxml2::XMLDocument document;
+  if (text.empty() || document.Parse(text.c_str(), text.size()) != tinyxml2::XML_SUCCESS) return "";
+  const tinyxml2::XMLElement* root = document.RootElement();
+  return root != nullptr ? root->Name() : "";
+}
 constexpr double kSteppedFrame = 1.0 / 60.0;
 
 float PlayerX() {
@@ -734,11 +762,40 @@ void PlayTheDemoMinigame(DemoRoad& road) {
     ReadTexturePixel(colour, colour->GetWidth(), colour->GetHeight(), 0, 0);
   }
 
-  // The time limit passes: the game-over window, and 5 s later the level
+  // Key 1 with 600 stars: the nitro card costs 500 at the first stage.
+  if (game->frontEnd == nullptr) return;
+  game->frontEnd->n_star = 600;
+  road.Frames(2);  // the step counts the cards the stars pay for
+  g_minigamePlay.starsBeforeNitro = game->frontEnd->n_star;
+  road.keys = {kKey1};
+  road.Frames(1);
+  road.keys.clear();
+  g_minigamePlay.nitroTimer = game->frontEnd->cardTimers[0];
+  g_minigamePlay.starsAfterNitro = game->frontEnd->n_star;
+  road.Frames(2);
+
+  // The time limit passes: the game-over window, the score sent to the
+  // table and both progress files written anew, and 5 s later the level
   // starts again and its world is prepared again.
+  for (const char* file : {"carmenusavenew.dat", "savegamenew.dat"}) {
+    std::filesystem::remove(GetSaveFolder() + file);
+  }
   g_scene->run.raceTime = std::max(0.0, g_scene->timeLimit - 0.5);
   g_minigamePlay.gameOverShown =
       road.FramesUntil([] { return DemoRoad::Shown("gameover_window"); }, 120, "the game-over window");
+  road.Frames(2);  // the text's fade
+  g_minigamePlay.outOfTimeShown = DemoRoad::Shown("game_over_window_outoftime_text");
+  g_minigamePlay.scoreAtGameOver = static_cast<int32_t>(game->frontEnd->score);
+  g_minigamePlay.tableBestScore =
+      GetLocalLeaderboards()->GetBestScore(road.Game()->GetLeaderboardDisplayName(road.Game()->GetLeaderboardType()));
+  g_minigamePlay.frontEndSaveDecoded = SavedXmlRoot("carmenusavenew.dat") != "";
+  {
+    // The demo has no stage table: the level's stage folder is what it holds.
+    const std::string text = SavedXmlText("savegamenew.dat");
+    MinigameProgress progress;
+    g_minigamePlay.progressDecoded =
+        readProgressText(text, progress) == 1 && text.find("\"hill300\"") != std::string::npos;
+  }
   const int32_t over = road.frames;
   g_minigamePlay.restarted = road.FramesUntil([&] { return levelStarted == 0; }, 400, "the start dialog again");
   g_minigamePlay.restartSeconds = static_cast<float>((road.frames - over) * kSteppedFrame);
@@ -794,7 +851,15 @@ TEST(MinigameRoad, DemoLevelStartsCountsDownAndTheRightArrowDrivesTheBuggy) {
   EXPECT_TRUE(g_minigamePlay.goShown) << "GO at the run's start";
   EXPECT_GT(g_minigamePlay.drivenX, g_minigamePlay.startX + 1.0f) << "the right arrow drives the buggy forward";
   EXPECT_TRUE(g_minigamePlay.engineHeard) << "the engine's loops play while it drives";
+  EXPECT_GT(g_minigamePlay.nitroTimer, 2.0f) << "key 1 starts the nitro card's timer";
+  EXPECT_EQ(g_minigamePlay.starsBeforeNitro, 600);
+  EXPECT_EQ(g_minigamePlay.starsAfterNitro, 100) << "the nitro card costs 500 stars";
   EXPECT_TRUE(g_minigamePlay.gameOverShown) << "the time limit ends the run";
+  EXPECT_TRUE(g_minigamePlay.outOfTimeShown);
+  EXPECT_GT(g_minigamePlay.scoreAtGameOver, 0) << "driving scores";
+  EXPECT_EQ(g_minigamePlay.tableBestScore, g_minigamePlay.scoreAtGameOver) << "the score reaches the table";
+  EXPECT_TRUE(g_minigamePlay.frontEndSaveDecoded) << "carmenusavenew.dat written at game over";
+  EXPECT_TRUE(g_minigamePlay.progressDecoded) << "savegamenew.dat written at game over";
   EXPECT_TRUE(g_minigamePlay.restarted);
   EXPECT_NEAR(g_minigamePlay.restartSeconds, 5.0f, 0.6f) << "the level starts again 5 s after the game over";
   EXPECT_TRUE(g_minigamePlay.unprepared && g_minigamePlay.preparedAgain) << "the second start prepares its world again";
