@@ -23,6 +23,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "application.h"
@@ -867,6 +868,123 @@ TEST(MinigameRoad, DemoLevelStartsCountsDownAndTheRightArrowDrivesTheBuggy) {
   EXPECT_TRUE(g_minigamePlay.progressSaved) << "the progress file in the save folder";
   EXPECT_TRUE(g_minigamePlay.backAtMenu);
   EXPECT_TRUE(g_minigamePlay.deleted);
+}
+
+// The same road twice in one process: the first run ends in the middle of a
+// nitro boost with stars and score left over; the second start of the
+// minigame runs the full set-up again and meets the run values of a first
+// start at its prompt.
+struct sRunValuesAtPrompt {
+  bool ran = false;
+  bool setUpRan = false;  // a new scene, the level groups and both set-up stages
+  bool prepared = false;
+  bool prompt = false;
+  bool running = false;
+  int32_t setupStages = -1;
+  int32_t startPromptState = -1;
+  int32_t goFrameCountdown = -1;
+  int32_t shaderSetupPending = -1;
+  int32_t levelStarted = -1;
+  int32_t n_star = -1;
+  int32_t stageIndex = -1;
+  float score = -1;
+  float cardTimer0 = -1;
+  double raceTime = -1;
+  double timeLimit = -1;
+  bool backAtMenu = false;
+  bool deleted = false;
+
+  auto Values() const {
+    return std::tuple(setupStages, startPromptState, goFrameCountdown, shaderSetupPending, levelStarted, n_star,
+                      stageIndex, score, cardTimer0, raceTime, timeLimit);
+  }
+};
+sRunValuesAtPrompt g_twoRoads[2];
+int32_t g_twoRoadsRun = 0;
+
+void PlayToTheRunAndQuit(DemoRoad& road, sRunValuesAtPrompt& result, bool leaveMidBoost) {
+  if (!road.FramesUntil([&] { return road.Current() == "menu" && DemoRoad::Shown("minigame_demo"); }, 200, "the menu"))
+    return;
+  if (!road.Click("minigame_demo")) return;
+  if (!road.FramesUntil([&] { return g_kocsi3D != nullptr && g_kocsi3D->frontEnd != nullptr; }, 6000, "the minigame"))
+    return;
+  Kocsi3D* game = g_kocsi3D;
+  result.setUpRan =
+      g_scene != nullptr && game->levelGroups.count("lvl_0") == 1 && game->frontEndRunValues.setupStages == 3;
+  if (!road.FramesUntil([&] { return levelStarted != 0; }, 600, "the level started") || game->renderer == nullptr)
+    return;
+  result.prepared = road.FramesUntil([&] { return game->renderer->readiness.load() == 7; }, 6000, "the world prepared");
+  result.prompt = road.FramesUntil([] { return DemoRoad::Shown("pressstart_4"); }, 300, "the press-start prompt");
+  if (!result.prompt || g_scene == nullptr || game->frontEnd == nullptr) return;
+  const FrontEndRunValues& run = game->frontEndRunValues;
+  result.setupStages = run.setupStages;
+  result.startPromptState = run.startPromptState;
+  result.goFrameCountdown = run.goFrameCountdown;
+  result.shaderSetupPending = run.shaderSetupPending;
+  result.levelStarted = levelStarted;
+  result.n_star = game->frontEnd->n_star;
+  result.stageIndex = game->frontEnd->stageIndex;
+  result.score = game->frontEnd->score;
+  result.cardTimer0 = game->frontEnd->cardTimers[0];
+  result.raceTime = g_scene->run.raceTime;
+  result.timeLimit = g_scene->timeLimit;
+
+  // A key, the count, then the right arrow.
+  road.Key(kKeyRight, 1);
+  result.running = road.FramesUntil([&] { return g_scene->run.running; }, 400, "the run started");
+  road.keys = {kKeyRight};
+  road.Frames(60);
+  if (leaveMidBoost) {
+    game->frontEnd->n_star = 1234;
+    road.keys = {kKeyRight, kKey1};
+    road.Frames(1);
+  }
+  road.keys.clear();
+
+  if (!road.Click("menu_ingame_options")) return;
+  if (!road.FramesUntil([] { return DemoRoad::Shown("ingame_pause_menu"); }, 60, "the pause page") ||
+      !road.Click("ingame_pause_exit"))
+    return;
+  result.backAtMenu = road.FramesUntil([&] { return road.Current() == "menu"; }, 600, "the menu again");
+  result.deleted = road.Game()->minigame == nullptr && g_kocsi3D == nullptr && g_scene == nullptr;
+}
+
+void RunTwoRoadsRoad(cXKernel* k) {
+  if (!k->m_window->IsReady() || k->m_eventControl == nullptr || k->m_d3d == nullptr || k->m_controll == nullptr) {
+    return;
+  }
+  k->Hooks().updateClock = [](cXKernel* kernel) {
+    kernel->m_clock->Update();
+    kernel->m_clock->SetFrameTime(kSteppedFrame);
+  };
+  g_twoRoads[g_twoRoadsRun].ran = true;
+  DemoRoad road(k);
+  PlayToTheRunAndQuit(road, g_twoRoads[g_twoRoadsRun], g_twoRoadsRun == 0);
+  LeaveThroughTheMenusExit(road);
+}
+
+TEST(MinigameRoad, TheSameRoadTwiceInOneProcessStartsTheSecondRunAfresh) {
+  testsupport::InContentFolder folder(ZQV_CONTENT_PARENT);
+  ASSERT_TRUE(folder.Entered()) << ZQV_CONTENT_PARENT;
+  FreshSaveFolder saves;  // one for both: the second start reads what the first saved
+  ASSERT_TRUE(saves.made);
+  for (g_twoRoadsRun = 0; g_twoRoadsRun < 2; ++g_twoRoadsRun) {
+    g_twoRoads[g_twoRoadsRun] = sRunValuesAtPrompt{};
+    const std::string log = RunTheGame(&RunTwoRoadsRoad);
+    if (!g_twoRoads[g_twoRoadsRun].ran) GTEST_SKIP() << "no display for GLFW";
+    if (std::getenv("ZQV_ROAD_LOG") != nullptr || HasFailure()) std::fprintf(stderr, "%s", log.c_str());
+  }
+  for (const sRunValuesAtPrompt& run : g_twoRoads) {
+    EXPECT_TRUE(run.setUpRan) << "every start runs the full set-up";
+    EXPECT_TRUE(run.prepared);
+    EXPECT_TRUE(run.prompt);
+    EXPECT_TRUE(run.running) << "the count starts the run";
+    EXPECT_TRUE(run.backAtMenu);
+    EXPECT_TRUE(run.deleted);
+  }
+  EXPECT_EQ(g_twoRoads[1].Values(), g_twoRoads[0].Values()) << "the second start meets a first start's values";
+  EXPECT_EQ(g_twoRoads[0].n_star, 0);
+  EXPECT_EQ(g_twoRoads[0].setupStages, 3);
 }
 
 }  // namespace
