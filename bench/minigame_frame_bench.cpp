@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "application.h"
+#include "click_control.h"
 #include "held_keys.h"
 #include "kernel/clock.h"
 #include "kernel/controll.h"
@@ -28,8 +29,6 @@
 #include "minigame/world/jzvrender.h"
 #include "play/pinball_table.h"
 #include "table/table.h"
-#include "ui/controls/dialog_button.h"
-#include "ui/controls/dialog_image.h"
 #include "ui/dialog_base.h"
 #include "ui/dialog_registry.h"
 
@@ -86,22 +85,9 @@ class Driver {
     return control != nullptr && control->IsVisibleInTree();
   }
   bool Click(const char* name) {
-    cDialogBase* control = FindDialog(name);
-    if (control == nullptr || !control->IsVisibleInTree()) {
-      if (g_result.failed.empty()) g_result.failed = std::string("no ") + name + " to click";
-      return false;
-    }
-    if (control->GetType() == DIALOG_TYPE_BUTTON) control = static_cast<cDialogButton*>(control)->GetNormalImage();
-    Frames(2);
-    const sDialogRect rect = control->GetHitRect();
-    input->cursorX = (rect.left + rect.right) * 0.5 * kPixels;
-    input->cursorY = (rect.top + rect.bottom) * 0.5 * kPixels;
-    Frames(2);
-    input->mouseDown = true;
-    Frames(2);
-    input->mouseDown = false;
-    Frames(2);
-    return true;
+    if (ClickShownControl(*input, name, kPixels, [this](int32_t count) { Frames(count); })) return true;
+    if (g_result.failed.empty()) g_result.failed = std::string("no ") + name + " to click";
+    return false;
   }
   c_pinballtable* Game() const { return static_cast<c_pinballtable*>(k->m_eventControl->Find("game")); }
 

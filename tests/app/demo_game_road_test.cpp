@@ -60,6 +60,7 @@
 #include "script/event_base.h"
 #include "sound/sound_effect.h"
 #include "sound/sound_manager.h"
+#include "support/click_control.h"
 #include "support/held_keys.h"
 #include "support/in_content_folder.h"
 #include "table/table.h"
@@ -123,23 +124,9 @@ class DemoRoad {
   }
   // Presses and lets go of the mouse over the control's laid-out centre.
   bool Click(const char* name) {
-    cDialogBase* control = FindDialog(name);
-    if (control == nullptr || !control->IsVisibleInTree()) {
-      ADD_FAILURE() << name << " is not on screen to click";
-      return false;
-    }
-    // A button is pressed through its picture, placed when it is drawn.
-    if (control->GetType() == DIALOG_TYPE_BUTTON) control = static_cast<cDialogButton*>(control)->GetNormalImage();
-    Frames(2);
-    const sDialogRect rect = control->GetHitRect();
-    input->cursorX = (rect.left + rect.right) * 0.5 * kWindowPixels;
-    input->cursorY = (rect.top + rect.bottom) * 0.5 * kWindowPixels;
-    Frames(2);  // the pointer arrives
-    input->mouseDown = true;
-    Frames(2);
-    input->mouseDown = false;
-    Frames(2);
-    return true;
+    if (ClickShownControl(*input, name, kWindowPixels, [this](int32_t count) { Frames(count); })) return true;
+    ADD_FAILURE() << name << " is not on screen to click";
+    return false;
   }
   void Key(int32_t code, int32_t heldFrames) {
     keys = {code};
@@ -716,13 +703,27 @@ bool EngineSounding() {
   return engine != nullptr && (engine->voices[0] != -1 || engine->voices[1] != -1);
 }
 
-void PlayTheDemoMinigame(DemoRoad& road) {
+// From the menu's minigame button to the game object with its front end;
+// null when a step failed.
+Kocsi3D* EnterTheDemoMinigame(DemoRoad& road) {
   if (!road.FramesUntil([&] { return road.Current() == "menu" && DemoRoad::Shown("minigame_demo"); }, 200, "the menu"))
-    return;
-  if (!road.Click("minigame_demo")) return;
+    return nullptr;
+  if (!road.Click("minigame_demo")) return nullptr;
   if (!road.FramesUntil([&] { return g_kocsi3D != nullptr && g_kocsi3D->frontEnd != nullptr; }, 6000, "the minigame"))
-    return;
-  Kocsi3D* game = g_kocsi3D;
+    return nullptr;
+  return g_kocsi3D;
+}
+
+// The HUD's pause button, then the pause page's exit; false when a step failed.
+bool QuitThroughThePausePage(DemoRoad& road) {
+  if (!road.Click("menu_ingame_options")) return false;
+  return road.FramesUntil([] { return DemoRoad::Shown("ingame_pause_menu"); }, 60, "the pause page") &&
+         road.Click("ingame_pause_exit");
+}
+
+void PlayTheDemoMinigame(DemoRoad& road) {
+  Kocsi3D* game = EnterTheDemoMinigame(road);
+  if (game == nullptr) return;
   // The start dialog's go step presses the level's button.
   g_minigamePlay.levelStarted = road.FramesUntil([&] { return levelStarted != 0; }, 600, "the level started");
   if (!g_minigamePlay.levelStarted || game->renderer == nullptr) return;
@@ -810,10 +811,7 @@ void PlayTheDemoMinigame(DemoRoad& road) {
   g_minigamePlay.progressSaved = std::filesystem::exists(GetSaveFolder() + "savegamenew.dat");
 
   // Quit: the pause button, then the pause page's exit.
-  if (!road.Click("menu_ingame_options")) return;
-  if (!road.FramesUntil([] { return DemoRoad::Shown("ingame_pause_menu"); }, 60, "the pause page") ||
-      !road.Click("ingame_pause_exit"))
-    return;
+  if (!QuitThroughThePausePage(road)) return;
   g_minigamePlay.backAtMenu = road.FramesUntil([&] { return road.Current() == "menu"; }, 600, "the menu again");
   g_minigamePlay.deleted = road.Game()->minigame == nullptr && g_kocsi3D == nullptr;
 }
@@ -903,12 +901,8 @@ sRunValuesAtPrompt g_twoRoads[2];
 int32_t g_twoRoadsRun = 0;
 
 void PlayToTheRunAndQuit(DemoRoad& road, sRunValuesAtPrompt& result, bool leaveMidBoost) {
-  if (!road.FramesUntil([&] { return road.Current() == "menu" && DemoRoad::Shown("minigame_demo"); }, 200, "the menu"))
-    return;
-  if (!road.Click("minigame_demo")) return;
-  if (!road.FramesUntil([&] { return g_kocsi3D != nullptr && g_kocsi3D->frontEnd != nullptr; }, 6000, "the minigame"))
-    return;
-  Kocsi3D* game = g_kocsi3D;
+  Kocsi3D* game = EnterTheDemoMinigame(road);
+  if (game == nullptr) return;
   result.setUpRan =
       g_scene != nullptr && game->levelGroups.count("lvl_0") == 1 && game->frontEndRunValues.setupStages == 3;
   if (!road.FramesUntil([&] { return levelStarted != 0; }, 600, "the level started") || game->renderer == nullptr)
@@ -941,10 +935,7 @@ void PlayToTheRunAndQuit(DemoRoad& road, sRunValuesAtPrompt& result, bool leaveM
   }
   road.keys.clear();
 
-  if (!road.Click("menu_ingame_options")) return;
-  if (!road.FramesUntil([] { return DemoRoad::Shown("ingame_pause_menu"); }, 60, "the pause page") ||
-      !road.Click("ingame_pause_exit"))
-    return;
+  if (!QuitThroughThePausePage(road)) return;
   result.backAtMenu = road.FramesUntil([&] { return road.Current() == "menu"; }, 600, "the menu again");
   result.deleted = road.Game()->minigame == nullptr && g_kocsi3D == nullptr && g_scene == nullptr;
 }
