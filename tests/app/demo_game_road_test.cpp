@@ -23,11 +23,13 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "application.h"
 #include "dmd/dmd.h"
 #include "fs/file_man.h"
+#include "fs/save_container.h"
 #include "fs/xml_helpers.h"
 #include "gfx/render_device.h"
 #include "gfx/render_target.h"
@@ -46,16 +48,19 @@
 #include "minigame/components/vehicle_components.h"
 #include "minigame/framework/ecs/entity.h"
 #include "minigame/kocsi3d/kocsi3d.h"
+#include "minigame/kocsi3d/progress_file.h"
 #include "minigame/scene/scene.h"
 #include "minigame/world/jzvrender.h"
 #include "model/bounding_box.h"
 #include "model/mesh.h"
 #include "model/object_entry.h"
 #include "online/achievements.h"
+#include "online/leaderboard_store.h"
 #include "play/pinball_table.h"
 #include "script/event_base.h"
 #include "sound/sound_effect.h"
 #include "sound/sound_manager.h"
+#include "support/click_control.h"
 #include "support/held_keys.h"
 #include "support/in_content_folder.h"
 #include "table/table.h"
@@ -119,23 +124,9 @@ class DemoRoad {
   }
   // Presses and lets go of the mouse over the control's laid-out centre.
   bool Click(const char* name) {
-    cDialogBase* control = FindDialog(name);
-    if (control == nullptr || !control->IsVisibleInTree()) {
-      ADD_FAILURE() << name << " is not on screen to click";
-      return false;
-    }
-    // A button is pressed through its picture, placed when it is drawn.
-    if (control->GetType() == DIALOG_TYPE_BUTTON) control = static_cast<cDialogButton*>(control)->GetNormalImage();
-    Frames(2);
-    const sDialogRect rect = control->GetHitRect();
-    input->cursorX = (rect.left + rect.right) * 0.5 * kWindowPixels;
-    input->cursorY = (rect.top + rect.bottom) * 0.5 * kWindowPixels;
-    Frames(2);  // the pointer arrives
-    input->mouseDown = true;
-    Frames(2);
-    input->mouseDown = false;
-    Frames(2);
-    return true;
+    if (ClickShownControl(*input, name, kWindowPixels, [this](int32_t count) { Frames(count); })) return true;
+    ADD_FAILURE() << name << " is not on screen to click";
+    return false;
   }
   void Key(int32_t code, int32_t heldFrames) {
     keys = {code};
@@ -642,9 +633,10 @@ TEST(MinigameRoad, AfterAGameOnTheTableTheMenusMinigameStartsAndLeaves) {
 
 // The demo minigame played on the table: the level starts by itself behind
 // the start dialog, the world is prepared, a key answers the prompt, the
-// count runs, the right arrow drives the buggy with its engine heard, the
-// time limit ends the run and 5 s later the level starts and is prepared
-// again, and the quit button leads back to the menu. The clock is stepped: every frame
+// count runs, the right arrow drives the buggy with its engine heard, key 1
+// buys the nitro card with the stars, the time limit ends the run (the score
+// sent to the table, both progress files written) and 5 s later the level
+// starts and is prepared again, and the quit button leads back to the menu. The clock is stepped: every frame
 // is a sixtieth of a second of game time.
 struct sMinigamePlayResult {
   bool ran = false;
@@ -659,7 +651,15 @@ struct sMinigamePlayResult {
   float startX = 0;
   float drivenX = 0;
   bool engineHeard = false;
+  float nitroTimer = 0;
+  int32_t starsBeforeNitro = 0;
+  int32_t starsAfterNitro = 0;
   bool gameOverShown = false;
+  bool outOfTimeShown = false;
+  int32_t scoreAtGameOver = -1;
+  int64_t tableBestScore = -1;
+  bool frontEndSaveDecoded = false;
+  bool progressDecoded = false;
   bool restarted = false;
   float restartSeconds = 0;
   bool unprepared = false;
@@ -672,6 +672,22 @@ struct sMinigamePlayResult {
 sMinigamePlayResult g_minigamePlay;
 
 constexpr int32_t kKeyRight = 262;
+constexpr int32_t kKey1 = 49;
+
+// The decoded text of a save-container file in the save folder; empty when
+// none decodes.
+std::string SavedXmlText(const char* name) {
+  if (!std::filesystem::exists(GetSaveFolder() + name)) return "";
+  return loadContainerText(cSaveContainer(name));
+}
+// The root element's name of such a file's XML; empty when none.
+std::string SavedXmlRoot(const char* name) {
+  const std::string text = SavedXmlText(name);
+  tinyxml2::XMLDocument document;
+  if (text.empty() || document.Parse(text.c_str(), text.size()) != tinyxml2::XML_SUCCESS) return "";
+  const tinyxml2::XMLElement* root = document.RootElement();
+  return root != nullptr ? root->Name() : "";
+}
 constexpr double kSteppedFrame = 1.0 / 60.0;
 
 float PlayerX() {
@@ -687,13 +703,27 @@ bool EngineSounding() {
   return engine != nullptr && (engine->voices[0] != -1 || engine->voices[1] != -1);
 }
 
-void PlayTheDemoMinigame(DemoRoad& road) {
+// From the menu's minigame button to the game object with its front end;
+// null when a step failed.
+Kocsi3D* EnterTheDemoMinigame(DemoRoad& road) {
   if (!road.FramesUntil([&] { return road.Current() == "menu" && DemoRoad::Shown("minigame_demo"); }, 200, "the menu"))
-    return;
-  if (!road.Click("minigame_demo")) return;
+    return nullptr;
+  if (!road.Click("minigame_demo")) return nullptr;
   if (!road.FramesUntil([&] { return g_kocsi3D != nullptr && g_kocsi3D->frontEnd != nullptr; }, 6000, "the minigame"))
-    return;
-  Kocsi3D* game = g_kocsi3D;
+    return nullptr;
+  return g_kocsi3D;
+}
+
+// The HUD's pause button, then the pause page's exit; false when a step failed.
+bool QuitThroughThePausePage(DemoRoad& road) {
+  if (!road.Click("menu_ingame_options")) return false;
+  return road.FramesUntil([] { return DemoRoad::Shown("ingame_pause_menu"); }, 60, "the pause page") &&
+         road.Click("ingame_pause_exit");
+}
+
+void PlayTheDemoMinigame(DemoRoad& road) {
+  Kocsi3D* game = EnterTheDemoMinigame(road);
+  if (game == nullptr) return;
   // The start dialog's go step presses the level's button.
   g_minigamePlay.levelStarted = road.FramesUntil([&] { return levelStarted != 0; }, 600, "the level started");
   if (!g_minigamePlay.levelStarted || game->renderer == nullptr) return;
@@ -734,11 +764,40 @@ void PlayTheDemoMinigame(DemoRoad& road) {
     ReadTexturePixel(colour, colour->GetWidth(), colour->GetHeight(), 0, 0);
   }
 
-  // The time limit passes: the game-over window, and 5 s later the level
+  // Key 1 with 600 stars: the nitro card costs 500 at the first stage.
+  if (game->frontEnd == nullptr) return;
+  game->frontEnd->n_star = 600;
+  road.Frames(2);  // the step counts the cards the stars pay for
+  g_minigamePlay.starsBeforeNitro = game->frontEnd->n_star;
+  road.keys = {kKey1};
+  road.Frames(1);
+  road.keys.clear();
+  g_minigamePlay.nitroTimer = game->frontEnd->cardTimers[0];
+  g_minigamePlay.starsAfterNitro = game->frontEnd->n_star;
+  road.Frames(2);
+
+  // The time limit passes: the game-over window, the score sent to the
+  // table and both progress files written anew, and 5 s later the level
   // starts again and its world is prepared again.
+  for (const char* file : {"carmenusavenew.dat", "savegamenew.dat"}) {
+    std::filesystem::remove(GetSaveFolder() + file);
+  }
   g_scene->run.raceTime = std::max(0.0, g_scene->timeLimit - 0.5);
   g_minigamePlay.gameOverShown =
       road.FramesUntil([] { return DemoRoad::Shown("gameover_window"); }, 120, "the game-over window");
+  road.Frames(2);  // the text's fade
+  g_minigamePlay.outOfTimeShown = DemoRoad::Shown("game_over_window_outoftime_text");
+  g_minigamePlay.scoreAtGameOver = static_cast<int32_t>(game->frontEnd->score);
+  g_minigamePlay.tableBestScore =
+      GetLocalLeaderboards()->GetBestScore(road.Game()->GetLeaderboardDisplayName(road.Game()->GetLeaderboardType()));
+  g_minigamePlay.frontEndSaveDecoded = SavedXmlRoot("carmenusavenew.dat") != "";
+  {
+    // The demo has no stage table: the level's stage folder is what it holds.
+    const std::string text = SavedXmlText("savegamenew.dat");
+    MinigameProgress progress;
+    g_minigamePlay.progressDecoded =
+        readProgressText(text, progress) == 1 && text.find("\"hill300\"") != std::string::npos;
+  }
   const int32_t over = road.frames;
   g_minigamePlay.restarted = road.FramesUntil([&] { return levelStarted == 0; }, 400, "the start dialog again");
   g_minigamePlay.restartSeconds = static_cast<float>((road.frames - over) * kSteppedFrame);
@@ -752,10 +811,7 @@ void PlayTheDemoMinigame(DemoRoad& road) {
   g_minigamePlay.progressSaved = std::filesystem::exists(GetSaveFolder() + "savegamenew.dat");
 
   // Quit: the pause button, then the pause page's exit.
-  if (!road.Click("menu_ingame_options")) return;
-  if (!road.FramesUntil([] { return DemoRoad::Shown("ingame_pause_menu"); }, 60, "the pause page") ||
-      !road.Click("ingame_pause_exit"))
-    return;
+  if (!QuitThroughThePausePage(road)) return;
   g_minigamePlay.backAtMenu = road.FramesUntil([&] { return road.Current() == "menu"; }, 600, "the menu again");
   g_minigamePlay.deleted = road.Game()->minigame == nullptr && g_kocsi3D == nullptr;
 }
@@ -794,7 +850,15 @@ TEST(MinigameRoad, DemoLevelStartsCountsDownAndTheRightArrowDrivesTheBuggy) {
   EXPECT_TRUE(g_minigamePlay.goShown) << "GO at the run's start";
   EXPECT_GT(g_minigamePlay.drivenX, g_minigamePlay.startX + 1.0f) << "the right arrow drives the buggy forward";
   EXPECT_TRUE(g_minigamePlay.engineHeard) << "the engine's loops play while it drives";
+  EXPECT_GT(g_minigamePlay.nitroTimer, 2.0f) << "key 1 starts the nitro card's timer";
+  EXPECT_EQ(g_minigamePlay.starsBeforeNitro, 600);
+  EXPECT_EQ(g_minigamePlay.starsAfterNitro, 100) << "the nitro card costs 500 stars";
   EXPECT_TRUE(g_minigamePlay.gameOverShown) << "the time limit ends the run";
+  EXPECT_TRUE(g_minigamePlay.outOfTimeShown);
+  EXPECT_GT(g_minigamePlay.scoreAtGameOver, 0) << "driving scores";
+  EXPECT_EQ(g_minigamePlay.tableBestScore, g_minigamePlay.scoreAtGameOver) << "the score reaches the table";
+  EXPECT_TRUE(g_minigamePlay.frontEndSaveDecoded) << "carmenusavenew.dat written at game over";
+  EXPECT_TRUE(g_minigamePlay.progressDecoded) << "savegamenew.dat written at game over";
   EXPECT_TRUE(g_minigamePlay.restarted);
   EXPECT_NEAR(g_minigamePlay.restartSeconds, 5.0f, 0.6f) << "the level starts again 5 s after the game over";
   EXPECT_TRUE(g_minigamePlay.unprepared && g_minigamePlay.preparedAgain) << "the second start prepares its world again";
@@ -802,6 +866,116 @@ TEST(MinigameRoad, DemoLevelStartsCountsDownAndTheRightArrowDrivesTheBuggy) {
   EXPECT_TRUE(g_minigamePlay.progressSaved) << "the progress file in the save folder";
   EXPECT_TRUE(g_minigamePlay.backAtMenu);
   EXPECT_TRUE(g_minigamePlay.deleted);
+}
+
+// The same road twice in one process: the first run ends in the middle of a
+// nitro boost with stars and score left over; the second start of the
+// minigame runs the full set-up again and meets the run values of a first
+// start at its prompt.
+struct sRunValuesAtPrompt {
+  bool ran = false;
+  bool setUpRan = false;  // a new scene, the level groups and both set-up stages
+  bool prepared = false;
+  bool prompt = false;
+  bool running = false;
+  int32_t setupStages = -1;
+  int32_t startPromptState = -1;
+  int32_t goFrameCountdown = -1;
+  int32_t shaderSetupPending = -1;
+  int32_t levelStarted = -1;
+  int32_t n_star = -1;
+  int32_t stageIndex = -1;
+  float score = -1;
+  float cardTimer0 = -1;
+  double raceTime = -1;
+  double timeLimit = -1;
+  bool backAtMenu = false;
+  bool deleted = false;
+
+  auto Values() const {
+    return std::tuple(setupStages, startPromptState, goFrameCountdown, shaderSetupPending, levelStarted, n_star,
+                      stageIndex, score, cardTimer0, raceTime, timeLimit);
+  }
+};
+sRunValuesAtPrompt g_twoRoads[2];
+int32_t g_twoRoadsRun = 0;
+
+void PlayToTheRunAndQuit(DemoRoad& road, sRunValuesAtPrompt& result, bool leaveMidBoost) {
+  Kocsi3D* game = EnterTheDemoMinigame(road);
+  if (game == nullptr) return;
+  result.setUpRan =
+      g_scene != nullptr && game->levelGroups.count("lvl_0") == 1 && game->frontEndRunValues.setupStages == 3;
+  if (!road.FramesUntil([&] { return levelStarted != 0; }, 600, "the level started") || game->renderer == nullptr)
+    return;
+  result.prepared = road.FramesUntil([&] { return game->renderer->readiness.load() == 7; }, 6000, "the world prepared");
+  result.prompt = road.FramesUntil([] { return DemoRoad::Shown("pressstart_4"); }, 300, "the press-start prompt");
+  if (!result.prompt || g_scene == nullptr || game->frontEnd == nullptr) return;
+  const FrontEndRunValues& run = game->frontEndRunValues;
+  result.setupStages = run.setupStages;
+  result.startPromptState = run.startPromptState;
+  result.goFrameCountdown = run.goFrameCountdown;
+  result.shaderSetupPending = run.shaderSetupPending;
+  result.levelStarted = levelStarted;
+  result.n_star = game->frontEnd->n_star;
+  result.stageIndex = game->frontEnd->stageIndex;
+  result.score = game->frontEnd->score;
+  result.cardTimer0 = game->frontEnd->cardTimers[0];
+  result.raceTime = g_scene->run.raceTime;
+  result.timeLimit = g_scene->timeLimit;
+
+  // A key, the count, then the right arrow.
+  road.Key(kKeyRight, 1);
+  result.running = road.FramesUntil([&] { return g_scene->run.running; }, 400, "the run started");
+  road.keys = {kKeyRight};
+  road.Frames(60);
+  if (leaveMidBoost) {
+    game->frontEnd->n_star = 1234;
+    road.keys = {kKeyRight, kKey1};
+    road.Frames(1);
+  }
+  road.keys.clear();
+
+  if (!QuitThroughThePausePage(road)) return;
+  result.backAtMenu = road.FramesUntil([&] { return road.Current() == "menu"; }, 600, "the menu again");
+  result.deleted = road.Game()->minigame == nullptr && g_kocsi3D == nullptr && g_scene == nullptr;
+}
+
+void RunTwoRoadsRoad(cXKernel* k) {
+  if (!k->m_window->IsReady() || k->m_eventControl == nullptr || k->m_d3d == nullptr || k->m_controll == nullptr) {
+    return;
+  }
+  k->Hooks().updateClock = [](cXKernel* kernel) {
+    kernel->m_clock->Update();
+    kernel->m_clock->SetFrameTime(kSteppedFrame);
+  };
+  g_twoRoads[g_twoRoadsRun].ran = true;
+  DemoRoad road(k);
+  PlayToTheRunAndQuit(road, g_twoRoads[g_twoRoadsRun], g_twoRoadsRun == 0);
+  LeaveThroughTheMenusExit(road);
+}
+
+TEST(MinigameRoad, TheSameRoadTwiceInOneProcessStartsTheSecondRunAfresh) {
+  testsupport::InContentFolder folder(ZQV_CONTENT_PARENT);
+  ASSERT_TRUE(folder.Entered()) << ZQV_CONTENT_PARENT;
+  FreshSaveFolder saves;  // one for both: the second start reads what the first saved
+  ASSERT_TRUE(saves.made);
+  for (g_twoRoadsRun = 0; g_twoRoadsRun < 2; ++g_twoRoadsRun) {
+    g_twoRoads[g_twoRoadsRun] = sRunValuesAtPrompt{};
+    const std::string log = RunTheGame(&RunTwoRoadsRoad);
+    if (!g_twoRoads[g_twoRoadsRun].ran) GTEST_SKIP() << "no display for GLFW";
+    if (std::getenv("ZQV_ROAD_LOG") != nullptr || HasFailure()) std::fprintf(stderr, "%s", log.c_str());
+  }
+  for (const sRunValuesAtPrompt& run : g_twoRoads) {
+    EXPECT_TRUE(run.setUpRan) << "every start runs the full set-up";
+    EXPECT_TRUE(run.prepared);
+    EXPECT_TRUE(run.prompt);
+    EXPECT_TRUE(run.running) << "the count starts the run";
+    EXPECT_TRUE(run.backAtMenu);
+    EXPECT_TRUE(run.deleted);
+  }
+  EXPECT_EQ(g_twoRoads[1].Values(), g_twoRoads[0].Values()) << "the second start meets a first start's values";
+  EXPECT_EQ(g_twoRoads[0].n_star, 0);
+  EXPECT_EQ(g_twoRoads[0].setupStages, 3);
 }
 
 }  // namespace

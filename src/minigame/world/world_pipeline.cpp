@@ -6,6 +6,8 @@
 #include <cstdio>
 
 #include "effects/particle_world.h"
+#include "gfx/buffer.h"
+#include "gfx/draw_buffer.h"
 #include "gfx/render_device.h"
 #include "gfx/render_target.h"
 #include "gfx/render_target_manager.h"
@@ -118,7 +120,25 @@ void jzvrender::startJob(const std::function<void()>& job) {
 
 namespace {
 
+// Parts cut or reduced for the meshes of a slot that goes before they were
+// applied: nothing else holds them, and a later preparation must not apply
+// them to the slot's deleted meshes.
+void dropPendingMeshes(qvector<PendingMesh>& list) {
+  for (PendingMesh& entry : list) {
+    if (entry.first == nullptr || entry.second == nullptr) continue;  // applied: the mesh owns it
+    delete entry.second->GetVertexBuffer();
+    delete entry.second->GetIndexBuffer();
+    delete entry.second;
+  }
+  list.clear();
+}
+
 void releaseSlotContents(jzvrender& r, int32_t slot) {
+  // The pending parts belong to the slot being built, which is the one released.
+  if (slot == r.currentSlot) {
+    dropPendingMeshes(r.pendingMeshes);
+    dropPendingMeshes(r.pendingMeshes2);
+  }
   for (cRayShadow* shadow : r.rayShadows[slot]) {
     if (shadow == nullptr || shadow->object == nullptr) continue;
     for (cMesh* mesh = shadow->object->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {

@@ -1,0 +1,199 @@
+// The demo table's frame with its minigame running against the same table's
+// frame in a plain game, in one run of the whole game on the packed content
+// (run under xvfb-run; llvmpipe is the reference). The minigame is timed
+// while the buggy drives (right arrow held, after the world's preparation
+// and the count); the plain game right after its start. Printed: the mean
+// frame of each, their ratio (goal at most 2.0), and the share of the
+// minigame frame spent in the minigame's own frame (the play screen's
+// "render[tank]" phase: the game object's update, that is its front end,
+// systems and world drawing, and the cabinet's blur).
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "application.h"
+#include "click_control.h"
+#include "held_keys.h"
+#include "kernel/clock.h"
+#include "kernel/controll.h"
+#include "kernel/event_control.h"
+#include "kernel/kernel.h"
+#include "kernel/window.h"
+#include "minigame/kocsi3d/kocsi3d.h"
+#include "minigame/scene/scene.h"
+#include "minigame/world/jzvrender.h"
+#include "play/pinball_table.h"
+#include "table/table.h"
+#include "ui/dialog_base.h"
+#include "ui/dialog_registry.h"
+
+using namespace zqv;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int32_t kPixels = 1000;
+constexpr int32_t kKeyRight = 262;
+constexpr int32_t kKeyEscape = 256;
+constexpr int32_t kTimedFrames = 300;
+
+struct sResult {
+  bool ran = false;
+  double minigameFrame = 0;  // seconds, mean
+  double minigameOwn = 0;    // of it, the minigame's own frame
+  double plainFrame = 0;
+  std::string failed;
+};
+sResult g_result;
+
+class Driver {
+ public:
+  explicit Driver(cXKernel* kernel) : k(kernel) {
+    auto source = std::make_unique<cHeldKeys>(&keys, kPixels, kPixels);
+    input = source.get();
+    k->m_controll->SetInputSource(std::move(source));
+  }
+  bool Frame() {
+    if (k->m_window->GetWindowCount() == 0) return false;
+    k->m_window->PollEvents();
+    return k->m_window->Step() && k->m_window->GetWindowCount() != 0;
+  }
+  bool Until(const std::function<bool()>& done, int32_t limit, const char* what) {
+    for (int32_t i = 0; i < limit; ++i) {
+      if (done()) return true;
+      if (!Frame()) break;
+    }
+    if (done()) return true;
+    if (g_result.failed.empty()) g_result.failed = what;
+    return false;
+  }
+  void Frames(int32_t count) {
+    for (int32_t i = 0; i < count && Frame(); ++i) {
+    }
+  }
+  std::string Current() const {
+    iBaseEventEntry* entry = k->m_eventControl->GetCurrentEntry();
+    return entry != nullptr ? entry->GetName() : "";
+  }
+  static bool Shown(const char* name) {
+    cDialogBase* control = FindDialog(name);
+    return control != nullptr && control->IsVisibleInTree();
+  }
+  bool Click(const char* name) {
+    if (ClickShownControl(*input, name, kPixels, [this](int32_t count) { Frames(count); })) return true;
+    if (g_result.failed.empty()) g_result.failed = std::string("no ") + name + " to click";
+    return false;
+  }
+  c_pinballtable* Game() const { return static_cast<c_pinballtable*>(k->m_eventControl->Find("game")); }
+
+  // The mean wall time of the frames, and of the named play-screen phase.
+  double TimeFrames(double* phaseMean, const char* phase) {
+    cXTimer* timer = phase != nullptr ? k->m_clock->GetTimer(phase) : nullptr;
+    double phaseSum = 0;
+    const auto start = Clock::now();
+    for (int32_t i = 0; i < kTimedFrames; ++i) {
+      if (timer != nullptr) timer->Age(0.0);  // a new sum for this frame
+      if (!Frame()) break;
+      if (timer != nullptr) phaseSum += timer->GetTime();
+    }
+    const double total = std::chrono::duration<double>(Clock::now() - start).count();
+    if (phaseMean != nullptr) *phaseMean = phaseSum / kTimedFrames;
+    return total / kTimedFrames;
+  }
+
+  cXKernel* k;
+  cHeldKeys* input = nullptr;
+  std::vector<int32_t> keys;
+};
+
+void TimeMinigame(Driver& d) {
+  if (!d.Until([&] { return d.Current() == "menu" && Driver::Shown("minigame_demo"); }, 300, "the menu") ||
+      !d.Click("minigame_demo"))
+    return;
+  if (!d.Until([] { return g_kocsi3D != nullptr && g_kocsi3D->renderer != nullptr; }, 6000, "the minigame")) return;
+  Kocsi3D* game = g_kocsi3D;
+  if (!d.Until([&] { return game->renderer->readiness.load() == 7; }, 6000, "the world prepared") ||
+      !d.Until([] { return Driver::Shown("pressstart_4"); }, 600, "the prompt"))
+    return;
+  d.keys = {kKeyRight};
+  if (!d.Until([] { return g_scene != nullptr && g_scene->run.running; }, 3000, "the run")) return;
+  d.Frames(30);  // under way
+  g_result.minigameFrame = d.TimeFrames(&g_result.minigameOwn, "render[tank]");
+  d.keys.clear();
+  if (!d.Click("menu_ingame_options") ||
+      !d.Until([] { return Driver::Shown("ingame_pause_menu"); }, 120, "the pause page") ||
+      !d.Click("ingame_pause_exit"))
+    return;
+  d.Until([&] { return d.Current() == "menu"; }, 1200, "the menu again");
+}
+
+void TimePlainGame(Driver& d) {
+  if (!d.Until([&] { return d.Current() == "menu" && Driver::Shown("table_demo"); }, 600, "the menu") ||
+      !d.Click("table_demo"))
+    return;
+  if (!d.Until([&] { return d.Current() == "game" && Driver::Shown("ingame_menu"); }, 6000, "the table")) return;
+  d.Frames(10);
+  if (!d.Click("ingame_button_play") ||
+      !d.Until([] { return Driver::Shown("ingame_play_menu"); }, 200, "the mode page") ||
+      !d.Click("menu_ingame_play_save"))
+    return;
+  if (!d.Until([&] { return d.Game() != nullptr && d.Game()->table != nullptr && d.Game()->table->getInfo(9) != 0; },
+               600, "a started game"))
+    return;
+  d.Frames(30);
+  g_result.plainFrame = d.TimeFrames(nullptr, nullptr);
+  // Escape pauses; the pause page's exit leads back to the menu.
+  d.keys = {kKeyEscape};
+  d.Frames(2);
+  d.keys.clear();
+  if (!d.Until([] { return Driver::Shown("ingame_pause_menu"); }, 120, "the table's pause page") ||
+      !d.Click("ingame_pause_exit"))
+    return;
+  d.Until([&] { return d.Current() == "menu"; }, 1200, "the menu after the table");
+}
+
+void Run(cXKernel* k) {
+  if (!k->m_window->IsReady() || k->m_eventControl == nullptr || k->m_controll == nullptr) return;
+  g_result.ran = true;
+  Driver d(k);
+  // The plain game first: a table left after its minigame is not yet
+  // measured here.
+  TimePlainGame(d);
+  if (g_result.failed.empty()) TimeMinigame(d);
+  k->m_window->GetWindow(0)->Close();
+  for (int32_t i = 0; i < 10 && d.Frame(); ++i) {
+  }
+}
+
+}  // namespace
+
+int main() {
+  if (chdir(ZQV_CONTENT_PARENT) != 0) {
+    std::fprintf(stderr, "no content folder %s\n", ZQV_CONTENT_PARENT);
+    return 1;
+  }
+  cXKernel* kernel = GetKernel();
+  ConfigureApplication(kernel);
+  kernel->Hooks().runMainLoop = &Run;
+  const char* argv[] = {"rivovid"};
+  kernel->Run(1, argv);
+  if (!g_result.ran) {
+    std::fprintf(stderr, "no display\n");
+    return 1;
+  }
+  if (!g_result.failed.empty()) {
+    std::fprintf(stderr, "not reached: %s\n", g_result.failed.c_str());
+    return 1;
+  }
+  std::printf("table frame with the minigame driving: %.2f ms (the minigame's own frame %.2f ms, %.0f%%)\n",
+              g_result.minigameFrame * 1e3, g_result.minigameOwn * 1e3,
+              100.0 * g_result.minigameOwn / g_result.minigameFrame);
+  std::printf("table frame in a plain game: %.2f ms\n", g_result.plainFrame * 1e3);
+  std::printf("ratio %.2f (goal at most 2.0)\n", g_result.minigameFrame / g_result.plainFrame);
+  return 0;
+}
