@@ -5,7 +5,8 @@
   "alphacut4", each with its "shoot*_text1" label), the distance window
   "100meter_window", the level choice, the pause page and game over;
 - the tank "object/minigame/car/tank01/": the model "tank01" (hull, cabin,
-  gun and four wheels), its body outline "tank01_collusion.xml", the track
+  gun, four wheels and the turret's points "csavo", "loves1", "loves2",
+  "MachineGunPivot"), its body outline "tank01_collusion.xml", the track
   links "tankchain" and "tankchain2" and the texture "Tank_Texture_Blue";
 - the enemies' frame models in "object/minigame/car/soldier/": five
   zombie walks (eight frames each), two bursting zombies (one mesh a
@@ -76,6 +77,8 @@ def wheel(radius, width, x, y, z):
 
 TANK_FOLDER = "object/minigame/car/tank01/"
 TANK_WHEELS = [(-95.0, -30.0), (-35.0, -35.0), (35.0, -35.0), (95.0, -30.0)]  # model units, x and y
+TANK_POINTS = [("csavo", (-10.0, 48.0, 0.0)), ("loves1", (160.0, 48.0, 0.0)), ("loves2", (-60.0, 30.0, 0.0)),
+               ("MachineGunPivot", (40.0, 48.0, 0.0))]
 
 
 def tank_model():
@@ -88,6 +91,17 @@ def tank_model():
     for i, (x, y) in enumerate(TANK_WHEELS):
         name = "tank01_kerek%s%d" % ("_hatso" if x < 0 else "", i + 1)
         meshes.append(merged(name, [wheel(22, 130, x, y, 0)], mat))
+    # The points the turret posing publishes (the cannon's pivot, the gun's
+    # muzzle, the rider's seat, the gun's pivot at the barrel's rear): specks
+    # placed by their matrices, so that their posed translation is the point.
+    for name, (x, y, z) in TANK_POINTS:
+        speck = merged(name, [gm.box("part", 1, 1, 1)], mat)
+        speck.matrices = [gm.translation(z, y, -x)]
+        meshes.append(speck)
+    # The vehicles' models face -z (the car matrix turns it forward); the
+    # tank is built facing x, so it is turned.
+    for mesh in meshes[:-len(TANK_POINTS)]:
+        transformed(mesh, gm.rotation_y(90.0))
     return meshes, [(mat, "Tank_Texture_Blue.tga")]
 
 
@@ -207,6 +221,11 @@ def dialog_set():
         ' align="LEFT|TOP"/>',
         '    <label name="ingame_energy_level_text2" font="dmd_big" text="" dimension="0.85,0.07,0.07,0.05"'
         ' align="LEFT|TOP"/>',
+        '    <label name="ingame_time_level_text" font="dmd_big" text="" dimension="0.04,0.02,0.2,0.08"'
+        ' align="LEFT|TOP"/>',
+        '    <label name="ingame_score_level_text" font="dmd_big" text="" dimension="0.26,0.02,0.2,0.08"'
+        ' align="LEFT|TOP"/>',
+        '    <label name="chkpnt_txt" font="dmd_big" text="" dimension="0.5,0.1" align="HCENTER|VCENTER"/>',
         '    <window name="100meter_window" dimension="0.02,0.02,0.3,0.06" align="LEFT|TOP" visible="false">',
         '      <label name="100meter_text" font="dmd_big" text="100 M" dimension="0,0,1,1" align="LEFT|TOP"/>',
         '    </window>',
@@ -219,6 +238,16 @@ def dialog_set():
             '    <label name="shoot%s_text1" font="dmd_big" text="%s" dimension="%.2f,0.92,0.11,0.04" align="LEFT|TOP"/>'
             % (number, text, x),
         ]
+    lines.append('    <!-- The enemies\' damage and reward numbers, placed over them each frame. -->')
+    lines += ['    <label name="soldierScore%d" font="dmd_big" text="" dimension="0.5,0.5" align="HCENTER|VCENTER"'
+              ' visible="false"/>' % i for i in range(31)]
+    lines += [
+        '    <!-- The press-start prompt and the count before the run: "pressstart_4"',
+        '         waits for a key, then 3, 2, 1 and GO. -->',
+    ]
+    for i, text in ((4, "PRESS START"), (3, "3"), (2, "2"), (1, "1"), (0, "GO")):
+        lines.append('    <label name="pressstart_%d" font="dmd_big" text="%s" dimension="0.5,0.45"'
+                     ' align="HCENTER|VCENTER" visible="false"/>' % (i, text))
     lines += [
         '    <button name="pause_button" texture="button" text="II" labelSize="12" dimension="0.86,0.84,0.08,0.08"',
         '            align="LEFT|TOP" stretch="true"/>',
