@@ -239,6 +239,10 @@ TEST(TankRoad, MenuTankButtonStartsTheTankGameWhoseRocketAndGunFireByKeys) {
   EXPECT_TRUE(g_tank.rocketReadyAgain);
   EXPECT_EQ(g_tank.cutWhenReady, 1.0f) << "a ready slot's button is whole";
   EXPECT_TRUE(g_tank.tracersFlying) << "key 3 runs the machine gun";
+  for (const char* file : {"carsettings_min_1.xml", "carsettings_max_1.xml", "terrain_base.txt"}) {
+    EXPECT_EQ(log.find(std::string("Open failed [script\\minigame\\level\\") + file), std::string::npos)
+        << "the tank game's level data: " << file;
+  }
   for (const char* name : {"pressstart_4", "soldierScore0", "chkpnt_txt", "ingame_score_level_text"}) {
     EXPECT_EQ(log.find(std::string("Search failed [") + name + "]"), std::string::npos) << name;
   }

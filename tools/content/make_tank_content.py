@@ -15,7 +15,10 @@
 - the sounds "tank_gun", "tank_cannon", "tank_rocket", "zombie01" to
   "zombie14", "zombie_alarm" and "zombie_death01" to "zombie_death06" in
   "sound/minigame/";
-- the menu's button picture "texture/menu/button_minigame_tank.png".
+- the menu's button picture "texture/menu/button_minigame_tank.png";
+- the tank game's level data in "script/minigame/level/": the tank's two
+  settings files "carsettings_min_1.xml" and "carsettings_max_1.xml" and the
+  base terrain "terrain_base.txt".
 Standard library only: python3 tools/content/make_tank_content.py [content folder]
 """
 import math
@@ -26,6 +29,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.dirname(HERE))
 import gen_models as gm  # noqa: E402
+import make_minigame_cars as cars  # noqa: E402
 import make_sounds as snd  # noqa: E402
 import make_splash as splash  # noqa: E402
 
@@ -305,6 +309,27 @@ def tank_sounds():
     return out
 
 
+# --- level data ---------------------------------------------------------------
+
+LEVEL_FOLDER = "script/minigame/level/"
+# A heavy, slow vehicle on a strong engine; the keys as the car loading reads them.
+TANK_MIN = [500, 25, 9, 1600, 0.5, 4.0, 0.8, 1.0, 20, 10, 10, 3, 1, 1, 0, 1, 0]
+TANK_MAX = [500, 25, 14, 2600, 0.5, 5.0, 0.9, 1.0, 30, 20, 20, 4, 1, 2, 1, 2, 2]
+TERRAIN_SAMPLES = 2000
+
+
+def terrain_base():
+    """Long, low rolls the tank climbs without a run-up: heights in world
+    units a sample, 20 to a line, flat at the start."""
+    heights = []
+    for i in range(TERRAIN_SAMPLES):
+        x = i / 40.0
+        rise = min(1.0, i / 200.0)
+        heights.append(rise * (1.6 * math.sin(x * 0.9) + 0.7 * math.sin(x * 2.3 + 1.0) + 0.004 * i))
+    rows = [" ".join("%.2f" % h for h in heights[k:k + 20]) for k in range(0, len(heights), 20)]
+    return "\n".join(rows) + "\n"
+
+
 # --- writing ------------------------------------------------------------------
 
 
@@ -334,6 +359,11 @@ def main():
     gm.write(content, SOLDIER_FOLDER + "general_skin.tga", gm.tga_bytes(32, 32, skin((120, 110, 70))))
     gm.write_model(content, "object/minigame/car/plane/plane", 3, *plane_model(), {})
     gm.write(content, "object/minigame/car/plane/plane_skin.tga", gm.tga_bytes(32, 32, skin((150, 150, 160))))
+
+    level = os.path.join(content, LEVEL_FOLDER)
+    write_text(os.path.join(level, "carsettings_min_1.xml"), cars.settings_file(TANK_MIN))
+    write_text(os.path.join(level, "carsettings_max_1.xml"), cars.settings_file(TANK_MAX))
+    write_text(os.path.join(level, "terrain_base.txt"), terrain_base())
 
     for name, samples in tank_sounds().items():
         snd.write(content, "minigame/" + name, samples)
