@@ -5,8 +5,8 @@
   "alphacut4", each with its "shoot*_text1" label), the distance window
   "100meter_window", the level choice, the pause page and game over;
 - the tank "object/minigame/car/tank01/": the model "tank01" (hull, cabin,
-  gun, four wheels and the turret's points "csavo", "loves1", "loves2",
-  "MachineGunPivot"), its body outline "tank01_collusion.xml", the track
+  gun ("Cabin", "MachineGun", placed at their pivots), four wheels and the
+  turret's points "csavo", "loves1", "loves2", "MachineGunPivot"), its body outline "tank01_collusion.xml", the track
   links "tankchain" and "tankchain2" and the texture "Tank_Texture_Blue";
 - the enemies' frame models in "object/minigame/car/soldier/": five
   zombie walks (eight frames each), two bursting zombies (one mesh a
@@ -81,6 +81,8 @@ def wheel(radius, width, x, y, z):
 
 TANK_FOLDER = "object/minigame/car/tank01/"
 TANK_WHEELS = [(-95.0, -30.0), (-35.0, -35.0), (35.0, -35.0), (95.0, -30.0)]  # model units, x and y
+CABIN_PIVOT = (-10.0, 22.0, 0.0)  # the cabin's floor; the cabin turns about it
+GUN_PIVOT = (40.0, 48.0, 0.0)  # the barrel's rear
 TANK_POINTS = [("csavo", (-10.0, 48.0, 0.0)), ("loves1", (160.0, 48.0, 0.0)), ("loves2", (-60.0, 30.0, 0.0)),
                ("MachineGunPivot", (40.0, 48.0, 0.0))]
 
@@ -89,8 +91,9 @@ def tank_model():
     mat = "tank01_body"
     meshes = [
         merged("tank01_hull", [block(250, 45, 120, 0, 0, 0), block(60, 25, 110, 120, 5, 0, -25.0)], mat),
-        merged("tank01_cabin", [block(110, 40, 90, -10, 42, 0)], mat),
-        merged("tank01_gun", [block(120, 12, 12, 100, 48, 0)], mat),
+        # The turret posing turns these by name about their pivots.
+        merged("Cabin", [block(110, 40, 90, 0, 20, 0)], mat),
+        merged("MachineGun", [block(120, 12, 12, 60, 0, 0)], mat),
     ]
     for i, (x, y) in enumerate(TANK_WHEELS):
         name = "tank01_kerek%s%d" % ("_hatso" if x < 0 else "", i + 1)
@@ -106,6 +109,8 @@ def tank_model():
     # tank is built facing x, so it is turned.
     for mesh in meshes[:-len(TANK_POINTS)]:
         transformed(mesh, gm.rotation_y(90.0))
+    for mesh, (x, y, z) in zip(meshes[1:3], (CABIN_PIVOT, GUN_PIVOT)):
+        mesh.matrices = [gm.translation(z, y, -x)]
     return meshes, [(mat, "Tank_Texture_Blue.tga")]
 
 
