@@ -5,12 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "hud_support.h"
 #include "minigame/components/actor_records.h"
 #include "minigame/components/object_components.h"
+#include "minigame/gameplay/projectile_launcher.h"
+#include "minigame/world/jzvrender.h"
+#include "minigame/world/soldier_frame_step.h"
 
 namespace soldier_drawing_cases {
 
@@ -222,6 +226,69 @@ TEST_F(SoldierDrawing, FrameEntryDrawsNothingOutOfGameAndStepsTheGunOnlyWhileRun
   EXPECT_EQ(scene.soldierShots.size(), 1u);
   EXPECT_EQ(canvas.miniLines, 1) << "the new bullet's tracer";
   EXPECT_EQ(canvas.gunLines, 40) << "the cannon's aiming arc in the tank game";
+}
+
+// The world frame's step reads the gun, the seat and the cannon from the
+// posed tank's points and hands the angles back to the turret and the aim.
+TEST_F(SoldierDrawing, PosedTankPointsAimTheGunAndTheAnglesGoBackToTheTurret) {
+  jzvrender renderer;
+  renderer.frameTime = 0.1f;
+  renderer.gameTime = 1.0f;
+  scene.effectPoints[0] = VECTOR3(5, 6, 1);   // the cannon's pivot
+  scene.effectPoints[1] = VECTOR3(12, 4, 0);  // the muzzle
+  scene.effectPoints[2] = VECTOR3(3, 7, 0);   // the rider's seat
+  scene.effectPoints[3] = VECTOR3(99, 99, 99);
+  scene.effectPoints[4] = VECTOR3(10, 4, 0);  // the barrel's rear
+  const SoldierFrame f = soldierFrameOf(renderer, scene, 1);
+  EXPECT_EQ(f.muzzle.x, 12.0f);
+  EXPECT_EQ(f.barrelRear.x, 10.0f);
+  EXPECT_EQ(f.riderSeat.y, 7.0f);
+  EXPECT_EQ(f.dt, 0.1f);
+  EXPECT_EQ(f.t, 1.0f);
+  EXPECT_EQ(f.markers, &scene.launcherShared.aimPoints);
+  EXPECT_EQ(scene.gunPivot.y, 6.0f) << "the front end's aim starts at the cannon";
+  EXPECT_EQ(scene.gunMuzzle.x, 12.0f) << "the gun smoke comes out of the muzzle";
+
+  scene.gunFireTimer = 1.0f;
+  scene.run.running = true;
+  TankGunState gun;
+  TankAngles angles;
+  drawSoldiers(scene, *menu, canvas, f, gun, angles);
+  ASSERT_EQ(scene.soldierShots.size(), 1u);
+  const GunBullet bullet = readGunBullet(scene.soldierShots[0]);
+  EXPECT_FLOAT_EQ(bullet.direction.x, 1.0f) << "along the barrel, rear to muzzle";
+  EXPECT_FLOAT_EQ(bullet.direction.y, 0.0f);
+
+  publishTankAngles(renderer, scene, angles);
+  EXPECT_EQ(renderer.soldierState[2], angles.cabinAngle) << "the turret turns by the cabin angle";
+  EXPECT_EQ(renderer.gunAngle, angles.gunElevation);
+  EXPECT_EQ(scene.launcherShared.shotPoints.gunAngle, angles.gunElevation);
+  EXPECT_EQ(scene.launcherShared.shotPoints.launch.x, 5.0f) << "turret shots leave from the cannon";
+}
+
+TEST_F(SoldierDrawing, FrameStepMovesTheTurretOnlyWhileTheFrontEndWasInGame) {
+  jzvrender renderer;
+  renderer.frameTime = 0.1f;
+  renderer.gameTime = 1.0f;
+  int32_t inGame = 0;
+  int32_t gunStops = 0;
+  const auto step = soldierFrameStep(
+      renderer, {[this] { return menu.get(); }, [&inGame] { return inGame; }, [&gunStops] { ++gunStops; }});
+  step(0);
+  EXPECT_EQ(renderer.soldierState[2], 0.0f);
+  inGame = 1;
+  step(0);
+  step(0);
+  const float expected = std::sin(0.2f) * 12.0f - 12.0f;
+  EXPECT_NEAR(renderer.gunAngle, expected, 1e-4f) << "the sway with the body level";
+  EXPECT_LT(renderer.soldierState[2], 0.0f) << "the cabin eases towards its target";
+  EXPECT_GT(renderer.soldierState[2], expected);
+
+  scene.run.running = true;
+  scene.gunFireTimer = -0.5f;
+  step(0);
+  EXPECT_EQ(gunStops, 1) << "a spent fire timer stops the gun's loop";
+  EXPECT_EQ(scene.gunFireTimer, 0.0f);
 }
 
 }  // namespace soldier_drawing_cases

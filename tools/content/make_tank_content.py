@@ -5,7 +5,8 @@
   "alphacut4", each with its "shoot*_text1" label), the distance window
   "100meter_window", the level choice, the pause page and game over;
 - the tank "object/minigame/car/tank01/": the model "tank01" (hull, cabin,
-  gun and four wheels), its body outline "tank01_collusion.xml", the track
+  gun ("Cabin", "MachineGun", placed at their pivots), four wheels and the
+  turret's points "csavo", "loves1", "loves2", "MachineGunPivot"), its body outline "tank01_collusion.xml", the track
   links "tankchain" and "tankchain2" and the texture "Tank_Texture_Blue";
 - the enemies' frame models in "object/minigame/car/soldier/": five
   zombie walks (eight frames each), two bursting zombies (one mesh a
@@ -14,7 +15,10 @@
 - the sounds "tank_gun", "tank_cannon", "tank_rocket", "zombie01" to
   "zombie14", "zombie_alarm" and "zombie_death01" to "zombie_death06" in
   "sound/minigame/";
-- the menu's button picture "texture/menu/button_minigame_tank.png".
+- the menu's button picture "texture/menu/button_minigame_tank.png";
+- the tank game's level data in "script/minigame/level/": the tank's two
+  settings files "carsettings_min_1.xml" and "carsettings_max_1.xml" and the
+  base terrain "terrain_base.txt".
 Standard library only: python3 tools/content/make_tank_content.py [content folder]
 """
 import math
@@ -25,6 +29,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.dirname(HERE))
 import gen_models as gm  # noqa: E402
+import make_minigame_cars as cars  # noqa: E402
 import make_sounds as snd  # noqa: E402
 import make_splash as splash  # noqa: E402
 
@@ -76,18 +81,36 @@ def wheel(radius, width, x, y, z):
 
 TANK_FOLDER = "object/minigame/car/tank01/"
 TANK_WHEELS = [(-95.0, -30.0), (-35.0, -35.0), (35.0, -35.0), (95.0, -30.0)]  # model units, x and y
+CABIN_PIVOT = (-10.0, 22.0, 0.0)  # the cabin's floor; the cabin turns about it
+GUN_PIVOT = (40.0, 48.0, 0.0)  # the barrel's rear
+TANK_POINTS = [("csavo", (-10.0, 48.0, 0.0)), ("loves1", (160.0, 48.0, 0.0)), ("loves2", (-60.0, 30.0, 0.0)),
+               ("MachineGunPivot", (40.0, 48.0, 0.0))]
 
 
 def tank_model():
     mat = "tank01_body"
     meshes = [
         merged("tank01_hull", [block(250, 45, 120, 0, 0, 0), block(60, 25, 110, 120, 5, 0, -25.0)], mat),
-        merged("tank01_cabin", [block(110, 40, 90, -10, 42, 0)], mat),
-        merged("tank01_gun", [block(120, 12, 12, 100, 48, 0)], mat),
+        # The turret posing turns these by name about their pivots.
+        merged("Cabin", [block(110, 40, 90, 0, 20, 0)], mat),
+        merged("MachineGun", [block(120, 12, 12, 60, 0, 0)], mat),
     ]
     for i, (x, y) in enumerate(TANK_WHEELS):
         name = "tank01_kerek%s%d" % ("_hatso" if x < 0 else "", i + 1)
         meshes.append(merged(name, [wheel(22, 130, x, y, 0)], mat))
+    # The points the turret posing publishes (the cannon's pivot, the gun's
+    # muzzle, the rider's seat, the gun's pivot at the barrel's rear): specks
+    # placed by their matrices, so that their posed translation is the point.
+    for name, (x, y, z) in TANK_POINTS:
+        speck = merged(name, [gm.box("part", 1, 1, 1)], mat)
+        speck.matrices = [gm.translation(z, y, -x)]
+        meshes.append(speck)
+    # The vehicles' models face -z (the car matrix turns it forward); the
+    # tank is built facing x, so it is turned.
+    for mesh in meshes[:-len(TANK_POINTS)]:
+        transformed(mesh, gm.rotation_y(90.0))
+    for mesh, (x, y, z) in zip(meshes[1:3], (CABIN_PIVOT, GUN_PIVOT)):
+        mesh.matrices = [gm.translation(z, y, -x)]
     return meshes, [(mat, "Tank_Texture_Blue.tga")]
 
 
@@ -207,6 +230,11 @@ def dialog_set():
         ' align="LEFT|TOP"/>',
         '    <label name="ingame_energy_level_text2" font="dmd_big" text="" dimension="0.85,0.07,0.07,0.05"'
         ' align="LEFT|TOP"/>',
+        '    <label name="ingame_time_level_text" font="dmd_big" text="" dimension="0.04,0.02,0.2,0.08"'
+        ' align="LEFT|TOP"/>',
+        '    <label name="ingame_score_level_text" font="dmd_big" text="" dimension="0.26,0.02,0.2,0.08"'
+        ' align="LEFT|TOP"/>',
+        '    <label name="chkpnt_txt" font="dmd_big" text="" dimension="0.5,0.1" align="HCENTER|VCENTER"/>',
         '    <window name="100meter_window" dimension="0.02,0.02,0.3,0.06" align="LEFT|TOP" visible="false">',
         '      <label name="100meter_text" font="dmd_big" text="100 M" dimension="0,0,1,1" align="LEFT|TOP"/>',
         '    </window>',
@@ -219,6 +247,16 @@ def dialog_set():
             '    <label name="shoot%s_text1" font="dmd_big" text="%s" dimension="%.2f,0.92,0.11,0.04" align="LEFT|TOP"/>'
             % (number, text, x),
         ]
+    lines.append('    <!-- The enemies\' damage and reward numbers, placed over them each frame. -->')
+    lines += ['    <label name="soldierScore%d" font="dmd_big" text="" dimension="0.5,0.5" align="HCENTER|VCENTER"'
+              ' visible="false"/>' % i for i in range(31)]
+    lines += [
+        '    <!-- The press-start prompt and the count before the run: "pressstart_4"',
+        '         waits for a key, then 3, 2, 1 and GO. -->',
+    ]
+    for i, text in ((4, "PRESS START"), (3, "3"), (2, "2"), (1, "1"), (0, "GO")):
+        lines.append('    <label name="pressstart_%d" font="dmd_big" text="%s" dimension="0.5,0.45"'
+                     ' align="HCENTER|VCENTER" visible="false"/>' % (i, text))
     lines += [
         '    <button name="pause_button" texture="button" text="II" labelSize="12" dimension="0.86,0.84,0.08,0.08"',
         '            align="LEFT|TOP" stretch="true"/>',
@@ -276,6 +314,27 @@ def tank_sounds():
     return out
 
 
+# --- level data ---------------------------------------------------------------
+
+LEVEL_FOLDER = "script/minigame/level/"
+# A heavy, slow vehicle on a strong engine; the keys as the car loading reads them.
+TANK_MIN = [500, 25, 9, 1600, 0.5, 4.0, 0.8, 1.0, 20, 10, 10, 3, 1, 1, 0, 1, 0]
+TANK_MAX = [500, 25, 14, 2600, 0.5, 5.0, 0.9, 1.0, 30, 20, 20, 4, 1, 2, 1, 2, 2]
+TERRAIN_SAMPLES = 2000
+
+
+def terrain_base():
+    """Long, low rolls the tank climbs without a run-up: heights in world
+    units a sample, 20 to a line, flat at the start."""
+    heights = []
+    for i in range(TERRAIN_SAMPLES):
+        x = i / 40.0
+        rise = min(1.0, i / 200.0)
+        heights.append(rise * (1.6 * math.sin(x * 0.9) + 0.7 * math.sin(x * 2.3 + 1.0) + 0.004 * i))
+    rows = [" ".join("%.2f" % h for h in heights[k:k + 20]) for k in range(0, len(heights), 20)]
+    return "\n".join(rows) + "\n"
+
+
 # --- writing ------------------------------------------------------------------
 
 
@@ -305,6 +364,11 @@ def main():
     gm.write(content, SOLDIER_FOLDER + "general_skin.tga", gm.tga_bytes(32, 32, skin((120, 110, 70))))
     gm.write_model(content, "object/minigame/car/plane/plane", 3, *plane_model(), {})
     gm.write(content, "object/minigame/car/plane/plane_skin.tga", gm.tga_bytes(32, 32, skin((150, 150, 160))))
+
+    level = os.path.join(content, LEVEL_FOLDER)
+    write_text(os.path.join(level, "carsettings_min_1.xml"), cars.settings_file(TANK_MIN))
+    write_text(os.path.join(level, "carsettings_max_1.xml"), cars.settings_file(TANK_MAX))
+    write_text(os.path.join(level, "terrain_base.txt"), terrain_base())
 
     for name, samples in tank_sounds().items():
         snd.write(content, "minigame/" + name, samples)

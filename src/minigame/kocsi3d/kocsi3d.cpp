@@ -42,6 +42,7 @@
 #include "minigame/systems/editor_control_system.h"
 #include "minigame/systems/minigame_systems.h"
 #include "minigame/systems/sound_system.h"
+#include "minigame/world/soldier_frame_step.h"
 #include "online/score_board.h"
 #include "online/video_ads.h"
 #include "sound/sound_manager.h"
@@ -209,6 +210,9 @@ void Kocsi3D::connectWorldFrame() {
     if (frontEnd != nullptr) frontEnd->updateShadowLight(index, name.c_str());
   };
   steps.placeTankChain = [r](int32_t index) { r->placeTankChain(index); };
+  steps.drawSoldiers =
+      soldierFrameStep(*r, {[this] { return frontEnd; }, [this] { return frontEndRunValues.inGameLastFrame; },
+                            [this] { stopSound("tank_gun"); }});
   steps.worldLayerDepth = [r](const void* box2dWorld, int32_t& layer) {
     return r->worldLayerDepth(const_cast<b2World*>(static_cast<const b2World*>(box2dWorld)), &layer);
   };

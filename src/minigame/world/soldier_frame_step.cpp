@@ -1,0 +1,78 @@
+// The world frame's soldier step (see soldier_frame_step.h).
+#include "minigame/world/soldier_frame_step.h"
+
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "gfx/camera_manager.h"
+#include "minigame/gameplay/projectile_launcher.h"
+#include "minigame/scene/scene.h"
+#include "minigame/world/jzvrender.h"
+
+namespace zqv {
+
+TankPoints tankPoints(const Scene& scene) {
+  TankPoints points;
+  points.cannonPivot = scene.effectPoints[0];
+  points.muzzle = scene.effectPoints[1];
+  points.riderSeat = scene.effectPoints[2];
+  points.barrelRear = scene.effectPoints[4];
+  return points;
+}
+
+SoldierFrame soldierFrameOf(jzvrender& renderer, Scene& scene, int32_t inGameLastFrame) {
+  const TankPoints points = tankPoints(scene);
+  scene.gunPivot = points.cannonPivot;
+  scene.gunMuzzle = points.muzzle;
+  SoldierFrame frame;
+  frame.inGameLastFrame = inGameLastFrame;
+  frame.dt = renderer.frameTime;
+  frame.t = renderer.gameTime;
+  frame.eye = renderer.camera != nullptr ? renderer.camera->GetEye() : VECTOR3{0, 0, 0};
+  frame.playerPosition = VECTOR3{renderer.playerPosition[0], renderer.playerPosition[1], renderer.playerPosition[2]};
+  frame.riderSeat = points.riderSeat;
+  frame.muzzle = points.muzzle;
+  frame.barrelRear = points.barrelRear;
+  frame.markers = &scene.launcherShared.aimPoints;
+  return frame;
+}
+
+void publishTankAngles(jzvrender& renderer, Scene& scene, const TankAngles& angles) {
+  renderer.soldierState[2] = angles.cabinAngle;
+  renderer.gunAngle = angles.gunElevation;
+  ShotPoints& shots = scene.launcherShared.shotPoints;
+  shots.gunAngle = angles.gunElevation;
+  shots.launch = VECTOR2{scene.gunPivot.x, scene.gunPivot.y};
+}
+
+std::function<void(int32_t)> soldierFrameStep(jzvrender& renderer, SoldierStepSources sources) {
+  struct Kept {
+    TankGunState gun;
+    TankAngles angles;
+  };
+  auto kept = std::make_shared<Kept>();
+  jzvrender* r = &renderer;
+  return [r, kept, sources = std::move(sources)](int32_t) {
+    Scene* scene = g_scene;
+    antMenu* menu = sources.frontEnd ? sources.frontEnd() : nullptr;
+    if (scene == nullptr || menu == nullptr) return;
+    SoldierFrame frame = soldierFrameOf(*r, *scene, sources.inGameLastFrame ? sources.inGameLastFrame() : 0);
+    frame.stopGunSound = sources.stopGunSound;
+    SoldierRendererCanvas canvas(
+        *r,
+        [r](const VECTOR3& at, const std::string& text, const float colour[4]) {
+          r->addLabel(at.x, at.y, at.z, text, colour[0], colour[1], colour[2], colour[3]);
+        },
+        [r](const VECTOR3& a, const VECTOR3& b, uint32_t colour, float width) {
+          r->addMiniLine(a.x, a.y, a.z, b.x, b.y, b.z, colour, width);
+        },
+        [r](const VECTOR3& a, const VECTOR3& b, uint32_t colour, float) {
+          r->addGunLine(a.x, a.y, a.z, b.x, b.y, b.z, colour);
+        });
+    drawSoldiers(*scene, *menu, canvas, frame, kept->gun, kept->angles);
+    if (frame.inGameLastFrame != 0) publishTankAngles(*r, *scene, kept->angles);
+  };
+}
+
+}  // namespace zqv

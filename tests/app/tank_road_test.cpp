@@ -1,0 +1,251 @@
+// The tank game end to end, in process: the menu's tank button starts the
+// demo table with the tank game, its level starts, is prepared and counts
+// down, the posed tank's gun points ahead, key 2 fires the rocket slot whose
+// button darkens and refills, and key 3 runs the machine gun, whose bullets
+// the world frame's soldier step fires. The clock is stepped: every frame is
+// a sixtieth of a second of game time. With ZQV_ROAD_LOG set the game's log
+// is printed.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "application.h"
+#include "kernel/clock.h"
+#include "kernel/controll.h"
+#include "kernel/debug.h"
+#include "kernel/event_control.h"
+#include "kernel/kernel.h"
+#include "kernel/variable.h"
+#include "kernel/variable_table.h"
+#include "kernel/window.h"
+#include "minigame/antmenu/ant_menu.h"
+#include "minigame/components/actor_records.h"
+#include "minigame/components/object_components.h"
+#include "minigame/framework/ecs/entity.h"
+#include "minigame/kocsi3d/kocsi3d.h"
+#include "minigame/scene/scene.h"
+#include "minigame/world/jzvrender.h"
+#include "play/pinball_table.h"
+#include "support/held_keys.h"
+#include "support/in_content_folder.h"
+#include "ui/controls/dialog_button.h"
+#include "ui/controls/dialog_image.h"
+#include "ui/dialog_base.h"
+#include "ui/dialog_registry.h"
+
+using namespace zqv;
+
+namespace tank_road_cases {
+
+constexpr int32_t kWindowPixels = 1000;
+constexpr int32_t kKeyRight = 262;
+constexpr int32_t kKey2 = 50;
+constexpr int32_t kKey3 = 51;
+constexpr double kSteppedFrame = 1.0 / 60.0;
+
+// The road's frames, clicks and keys through the game's own loop.
+class TankRoad {
+ public:
+  explicit TankRoad(cXKernel* kernel) : k(kernel) {
+    auto source = std::make_unique<cHeldKeys>(&keys, kWindowPixels, kWindowPixels);
+    input = source.get();
+    k->m_controll->SetInputSource(std::move(source));
+    k->m_debug->SetLogLevel(LOG_INFO);
+  }
+  bool Frame() {
+    cXWindow* windows = k->m_window;
+    if (windows->GetWindowCount() == 0) return false;
+    windows->PollEvents();
+    ++frames;
+    return windows->Step() && windows->GetWindowCount() != 0;
+  }
+  bool FramesUntil(const std::function<bool()>& done, int32_t limit, const char* what) {
+    for (int32_t i = 0; i < limit; ++i) {
+      if (done()) return true;
+      if (!Frame()) break;
+    }
+    if (done()) return true;
+    ADD_FAILURE() << "not reached after " << limit << " frames: " << what;
+    return false;
+  }
+  void Frames(int32_t count) {
+    for (int32_t i = 0; i < count && Frame(); ++i) {
+    }
+  }
+  std::string Current() const {
+    iBaseEventEntry* current = k->m_eventControl->GetCurrentEntry();
+    return current != nullptr ? current->GetName() : "";
+  }
+  static bool Shown(const char* name) {
+    cDialogBase* control = FindDialog(name);
+    return control != nullptr && control->IsVisibleInTree();
+  }
+  bool Click(const char* name) {
+    cDialogBase* control = FindDialog(name);
+    if (control == nullptr || !control->IsVisibleInTree()) {
+      ADD_FAILURE() << name << " is not on screen to click";
+      return false;
+    }
+    if (control->GetType() == DIALOG_TYPE_BUTTON) control = static_cast<cDialogButton*>(control)->GetNormalImage();
+    Frames(2);
+    const sDialogRect rect = control->GetHitRect();
+    input->cursorX = (rect.left + rect.right) * 0.5 * kWindowPixels;
+    input->cursorY = (rect.top + rect.bottom) * 0.5 * kWindowPixels;
+    Frames(2);
+    input->mouseDown = true;
+    Frames(2);
+    input->mouseDown = false;
+    Frames(2);
+    return true;
+  }
+  c_pinballtable* Game() const { return static_cast<c_pinballtable*>(k->m_eventControl->Find("game")); }
+
+  cXKernel* k;
+  cHeldKeys* input = nullptr;
+  std::vector<int32_t> keys;
+  int32_t frames = 0;
+};
+
+struct sTankRoadResult {
+  bool ran = false;
+  std::string minigameId;
+  int32_t mode = -1;
+  bool shootButtonsCut = false;  // the four shoot buttons draw through their alpha cuts
+  bool levelStarted = false;
+  bool prepared = false;
+  bool promptShown = false;
+  bool running = false;
+  bool gunAlongTheBarrel = false;  // the posed tank's muzzle lies ahead of the barrel's rear
+  bool rocketReadyBefore = false;
+  bool rocketFired = false;  // key 2: the slot spent, its cooldown started
+  float cutAfterKey = -1;
+  float cutLater = -1;
+  bool rocketReadyAgain = false;
+  float cutWhenReady = -1;
+  bool tracersFlying = false;  // key 3: the machine gun's bullets in the scene's list
+};
+sTankRoadResult g_tank;
+
+void PlayTheTankGame(TankRoad& road) {
+  if (!road.FramesUntil([&] { return road.Current() == "menu" && TankRoad::Shown("minigame_tank"); }, 200, "the menu"))
+    return;
+  if (!road.Click("minigame_tank")) return;
+  if (!road.FramesUntil([&] { return g_kocsi3D != nullptr && g_kocsi3D->frontEnd != nullptr; }, 6000, "the tank game"))
+    return;
+  Kocsi3D* game = g_kocsi3D;
+  g_tank.minigameId = road.Game()->minigameId;
+  g_tank.mode = modeSettings().mode;
+  g_tank.shootButtonsCut = true;
+  for (const char* number : {"1", "2", "3", "4"}) {
+    cDialogBase* button = FindDialog((std::string("shoot") + number + "_button").c_str());
+    g_tank.shootButtonsCut =
+        g_tank.shootButtonsCut && button != nullptr && button->GetShaderName() == std::string("alphacut") + number;
+  }
+
+  // The level starts behind the start dialog, its world is prepared, a key
+  // answers the prompt and the count runs.
+  g_tank.levelStarted = road.FramesUntil([&] { return levelStarted != 0; }, 600, "the level started");
+  if (!g_tank.levelStarted || game->renderer == nullptr) return;
+  g_tank.prepared = road.FramesUntil([&] { return game->renderer->readiness.load() == 7; }, 6000, "the world prepared");
+  g_tank.promptShown = road.FramesUntil([] { return TankRoad::Shown("pressstart_4"); }, 300, "the press-start prompt");
+  road.keys = {kKeyRight};
+  road.Frames(1);
+  road.keys.clear();
+  g_tank.running = road.FramesUntil([&] { return g_scene != nullptr && g_scene->run.running; }, 400, "the run");
+  if (!g_tank.running) return;
+  Scene* scene = g_scene;
+  road.Frames(30);
+  const VECTOR3 muzzle = scene->effectPoints[1];
+  const VECTOR3 rear = scene->effectPoints[4];
+  g_tank.gunAlongTheBarrel = muzzle.x > rear.x + 0.5f && std::fabs(muzzle.z - rear.z) < 0.5f;
+
+  // Key 2: the rocket slot fires; its button darkens and refills with the
+  // cooldown, and the slot is ready again when it runs out.
+  g_tank.rocketReadyBefore = scene->shootReady[1] == 1;
+  road.keys = {kKey2};
+  road.Frames(2);
+  road.keys.clear();
+  g_tank.rocketFired = scene->shootReady[1] == 0 && scene->shootCooldown[1] > 0;
+  road.Frames(2);
+  g_tank.cutAfterKey = game->frontEnd->alphaCuts["alphacut1"];
+  road.Frames(60);
+  g_tank.cutLater = game->frontEnd->alphaCuts["alphacut1"];
+  g_tank.rocketReadyAgain = road.FramesUntil([&] { return scene->shootReady[1] == 1; }, 300, "the rocket ready again");
+  road.Frames(1);
+  g_tank.cutWhenReady = game->frontEnd->alphaCuts["alphacut1"];
+
+  // Key 3: the machine gun runs; each frame's soldier step fires its bullets.
+  road.keys = {kKey3};
+  road.Frames(2);
+  road.keys.clear();
+  g_tank.tracersFlying = road.FramesUntil([&] { return !scene->soldierShots.empty(); }, 30, "the gun's bullets");
+}
+
+void RunTankRoad(cXKernel* k) {
+  if (!k->m_window->IsReady() || k->m_eventControl == nullptr || k->m_d3d == nullptr || k->m_controll == nullptr) {
+    return;
+  }
+  g_tank.ran = true;
+  k->Hooks().updateClock = [](cXKernel* kernel) {
+    kernel->m_clock->Update();
+    kernel->m_clock->SetFrameTime(kSteppedFrame);
+  };
+  TankRoad road(k);
+  PlayTheTankGame(road);
+  if (TankRoad::Shown("main_button_exit")) road.Click("main_button_exit");
+  for (int32_t i = 0; i < 100 && road.Frame(); ++i) {
+  }
+}
+
+std::string RunTheGame(void (*road)(cXKernel*)) {
+  cXKernel* kernel = GetKernel();
+  ConfigureApplication(kernel);
+  kernel->Hooks().runMainLoop = road;
+  const char* argv[] = {"rivovid"};
+  testing::internal::CaptureStdout();
+  kernel->Run(1, argv);
+  cXDebug::WaitLogWritten();
+  return testing::internal::GetCapturedStdout();
+}
+
+TEST(TankRoad, MenuTankButtonStartsTheTankGameWhoseRocketAndGunFireByKeys) {
+  testsupport::InContentFolder folder(ZQV_CONTENT_PARENT);
+  ASSERT_TRUE(folder.Entered()) << ZQV_CONTENT_PARENT;
+  g_tank = sTankRoadResult{};
+  const std::string log = RunTheGame(&RunTankRoad);
+  if (!g_tank.ran) GTEST_SKIP() << "no display for GLFW";
+  if (std::getenv("ZQV_ROAD_LOG") != nullptr || HasFailure()) std::fprintf(stderr, "%s", log.c_str());
+  EXPECT_EQ(g_tank.minigameId, "minigame_TankvsZombie");
+  EXPECT_EQ(g_tank.mode, 1);
+  EXPECT_TRUE(g_tank.shootButtonsCut);
+  EXPECT_TRUE(g_tank.levelStarted);
+  EXPECT_TRUE(g_tank.prepared) << "the tank level's world prepared in the background";
+  EXPECT_TRUE(g_tank.promptShown);
+  EXPECT_TRUE(g_tank.running) << "the run starts after the count";
+  EXPECT_TRUE(g_tank.gunAlongTheBarrel) << "the posed tank's gun points ahead";
+  EXPECT_TRUE(g_tank.rocketReadyBefore);
+  EXPECT_TRUE(g_tank.rocketFired) << "key 2 fires the rocket slot";
+  EXPECT_GT(g_tank.cutAfterKey, 0.9f) << "its button dark at first";
+  EXPECT_LT(g_tank.cutAfterKey, 1.0f);
+  EXPECT_LT(g_tank.cutLater, g_tank.cutAfterKey - 0.2f) << "and refilling over the cooldown";
+  EXPECT_TRUE(g_tank.rocketReadyAgain);
+  EXPECT_EQ(g_tank.cutWhenReady, 1.0f) << "a ready slot's button is whole";
+  EXPECT_TRUE(g_tank.tracersFlying) << "key 3 runs the machine gun";
+  for (const char* file : {"carsettings_min_1.xml", "carsettings_max_1.xml", "terrain_base.txt"}) {
+    EXPECT_EQ(log.find(std::string("Open failed [script\\minigame\\level\\") + file), std::string::npos)
+        << "the tank game's level data: " << file;
+  }
+  for (const char* name : {"pressstart_4", "soldierScore0", "chkpnt_txt", "ingame_score_level_text"}) {
+    EXPECT_EQ(log.find(std::string("Search failed [") + name + "]"), std::string::npos) << name;
+  }
+}
+
+}  // namespace tank_road_cases
