@@ -30,7 +30,7 @@ TEST(TankContentModels, EachReadsBackWithItsFramesAndTextures) {
     size_t meshes;
   };
   const std::vector<Case> cases = {
-      {"object/minigame/car/tank01/", "tank01", 7},
+      {"object/minigame/car/tank01/", "tank01", 11},  // seven parts, four turret points
       {"object/minigame/car/tank01/", "tankchain", 1},
       {"object/minigame/car/tank01/", "tankchain2", 1},
       {"object/minigame/car/soldier/", "1_zombie_agressive_walk", 8},
