@@ -228,6 +228,8 @@ int c_pinballtable::Leave() {
   }
   ClearModeFlags();
   minigameActive = 0;
+  // The minigame and network starts hide PLAY; the next table offers it again.
+  ShowControl("ingame_button_play", true);
   tableId.clear();
   SendToSelf("save_light");
   if (sound != nullptr) {

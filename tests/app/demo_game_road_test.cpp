@@ -503,6 +503,7 @@ struct sMinigameRoadResult {
   bool paused = false;
   bool backAtMenu = false;
   bool deleted = false;
+  bool tablePlayShown = false;  // the table opened after the minigame offers PLAY
 };
 sMinigameRoadResult g_minigameRoad;
 
@@ -579,6 +580,12 @@ void RunMinigameRoad(cXKernel* k) {
   g_minigameRoad.ran = true;
   DemoRoad road(k);
   PlayTheMinigameBackToTheMenu(road);
+  if (g_minigameRoad.backAtMenu && DemoRoad::Shown("table_demo") && road.Click("table_demo") &&
+      road.FramesUntil([&] { return road.Current() == "game" && DemoRoad::Shown("ingame_menu"); }, 6000,
+                       "the table after the minigame")) {
+    g_minigameRoad.tablePlayShown = DemoRoad::Shown("ingame_button_play");
+    if (road.Click("ingame_button_exit")) road.FramesUntil([&] { return road.Current() == "menu"; }, 600, "the menu");
+  }
   LeaveThroughTheMenusExit(road);
 }
 
@@ -611,6 +618,7 @@ TEST(MinigameRoad, MenuButtonStartsTheDemoTablesMinigameOnTheCabinetScreen) {
   EXPECT_TRUE(g_minigameRoad.paused);
   EXPECT_TRUE(g_minigameRoad.backAtMenu);
   EXPECT_TRUE(g_minigameRoad.deleted) << "leaving the table deletes the game object";
+  EXPECT_TRUE(g_minigameRoad.tablePlayShown) << "a table opened after the minigame offers PLAY again";
 }
 
 // The table played first leaves nothing behind that the minigame then trips
