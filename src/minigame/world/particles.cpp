@@ -19,6 +19,7 @@
 #include "minigame/kocsi3d/kocsi3d.h"
 #include "minigame/scene/scene.h"
 #include "minigame/world/jzvrender.h"
+#include "minigame/world/level_objects.h"
 #include "model/mesh.h"
 #include "model/object_entry.h"
 #include "model/object_manager.h"
@@ -44,16 +45,9 @@ uint32_t grey() {
 void spawn(cParticleWorld* world, const VECTOR3& at, const VECTOR3& direction, float p1, float p2, float p3,
            uint32_t colour, float spin = -1.0f) {
   if (world == nullptr) return;
-  sParticleDesc d;
-  d.position = at;
-  d.velocity = direction;
-  d.life = p1;
-  d.size = p2;
-  d.growth = p3;
-  d.rotation = static_cast<float>(NextRandom() % 3140) / 1000.0f;
-  d.spin = spin >= 0 ? spin : static_cast<float>(NextRandom() % 10) / 10000.0f;
-  d.colour = colour;
-  world->Spawn(d);
+  const float angle = static_cast<float>(NextRandom() % 3140) / 1000.0f;
+  const float turn = spin >= 0 ? spin : static_cast<float>(NextRandom() % 10) / 10000.0f;
+  world->Spawn(makeParticle(at, direction, p1, p2, p3, angle, turn, colour));
 }
 
 float spread(int32_t range, int32_t offset, float scale) {
