@@ -227,6 +227,9 @@ TEST_F(CameraOnTableScreen, EveryBallStartsWithTheLookAtOverThePlayfieldAndTheVi
     }
   }
   EXPECT_GE(starts, 3) << "the game went on past its first balls";
+  // Another test's window on the same X server can cover ours for a moment,
+  // and covered pixels of the window read as anything: a few more frames.
+  for (int32_t again = 0; again < 60 && !Cloth(centre); ++again) centre = Frame(true);
   EXPECT_TRUE(Cloth(centre)) << "the playfield's blue cloth in the middle after the long game: " << std::hex << centre;
 }
 
