@@ -3,7 +3,8 @@
 // down, the posed tank's gun points ahead, key 2 fires the rocket slot whose
 // button darkens and refills, and key 3 runs the machine gun, whose bullets
 // the world frame's soldier step fires; zombies are released ahead, drawn,
-// and burst when the gun kills them. The clock is stepped: every frame is
+// and burst when the gun kills them; the tank's visible cabin and gun are
+// posed. The clock is stepped: every frame is
 // a sixtieth of a second of game time. With ZQV_ROAD_LOG set the game's log
 // is printed; with ZQV_KEEP_SCREENSHOTS set to a folder a frame with the
 // zombies is written there ("tank_zombies.ppm").
@@ -38,6 +39,10 @@
 #include "minigame/kocsi3d/kocsi3d.h"
 #include "minigame/scene/scene.h"
 #include "minigame/world/jzvrender.h"
+#include "model/mesh.h"
+#include "model/object_entry.h"
+#include "model/object_manager.h"
+#include "model/render_state.h"
 #include "play/pinball_table.h"
 #include "support/held_keys.h"
 #include "support/in_content_folder.h"
@@ -166,6 +171,7 @@ struct sTankRoadResult {
   bool zombieBurst = false;      // one killed by the gun bursts into pieces
   int32_t diedBefore = -1;
   int32_t diedAfter = -1;
+  bool cabinAndGunPosed = false;  // the visible turret meshes follow the posing
 };
 sTankRoadResult g_tank;
 
@@ -250,6 +256,19 @@ void PlayTheTankGame(TankRoad& road) {
   g_tank.diedAfter = menu->zombieDiedCC;
   road.Frames(10);
   KeepFrame(road.k, road);
+  // The visible cabin and gun follow the turret posing, the gun ahead.
+  cObjectEntry* tank = game->renderer->objects != nullptr ? game->renderer->objects->Lookup("tank01") : nullptr;
+  cMesh* cabin = tank != nullptr ? tank->GetMesh("Cabin") : nullptr;
+  cMesh* gun = tank != nullptr ? tank->GetMesh("MachineGun") : nullptr;
+  if (cabin != nullptr && gun != nullptr) {
+    MATRIX4 cabinMatrix;
+    MATRIX4 gunMatrix;
+    cabin->GetMatrix(&cabinMatrix);
+    gun->GetMatrix(&gunMatrix);
+    g_tank.cabinAndGunPosed = sMeshRenderState::Read(cabin->RenderState->TransformMode) == -1 &&
+                              sMeshRenderState::Read(gun->RenderState->TransformMode) == -1 &&
+                              gunMatrix.m[12] > cabinMatrix.m[12];
+  }
 }
 
 void RunTankRoad(cXKernel* k) {
@@ -306,6 +325,7 @@ TEST(TankRoad, MenuTankButtonStartsTheTankGameWhoseRocketAndGunFireByKeys) {
   EXPECT_TRUE(g_tank.zombieDrawn) << "a released zombie is drawn";
   EXPECT_TRUE(g_tank.zombieBurst) << "a zombie killed by the gun bursts";
   EXPECT_GT(g_tank.diedAfter, g_tank.diedBefore) << "the kill is counted";
+  EXPECT_TRUE(g_tank.cabinAndGunPosed) << "the tank's visible cabin and gun are posed";
   for (const char* file : {"carsettings_min_1.xml", "carsettings_max_1.xml", "terrain_base.txt"}) {
     EXPECT_EQ(log.find(std::string("Open failed [script\\minigame\\level\\") + file), std::string::npos)
         << "the tank game's level data: " << file;
