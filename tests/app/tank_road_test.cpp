@@ -2,9 +2,13 @@
 // demo table with the tank game, its level starts, is prepared and counts
 // down, the posed tank's gun points ahead, key 2 fires the rocket slot whose
 // button darkens and refills, and key 3 runs the machine gun, whose bullets
-// the world frame's soldier step fires. The clock is stepped: every frame is
+// the world frame's soldier step fires; zombies are released ahead, drawn,
+// and burst when the gun kills them; the tank's visible cabin and gun are
+// posed. The clock is stepped: every frame is
 // a sixtieth of a second of game time. With ZQV_ROAD_LOG set the game's log
-// is printed.
+// is printed; with ZQV_KEEP_SCREENSHOTS set to a folder a frame with the
+// zombies is written there ("tank_zombies.ppm").
+#include <GL/glew.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -12,12 +16,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "application.h"
+#include "gfx/render_device.h"
 #include "kernel/clock.h"
 #include "kernel/controll.h"
 #include "kernel/debug.h"
@@ -33,6 +39,10 @@
 #include "minigame/kocsi3d/kocsi3d.h"
 #include "minigame/scene/scene.h"
 #include "minigame/world/jzvrender.h"
+#include "model/mesh.h"
+#include "model/object_entry.h"
+#include "model/object_manager.h"
+#include "model/render_state.h"
 #include "play/pinball_table.h"
 #include "support/held_keys.h"
 #include "support/in_content_folder.h"
@@ -114,6 +124,31 @@ class TankRoad {
   int32_t frames = 0;
 };
 
+// Writes the frame being drawn into the kept-screenshots folder, read back
+// right before the swap.
+void KeepFrame(cXKernel* k, TankRoad& road) {
+  static std::string file;
+  const char* folder = std::getenv("ZQV_KEEP_SCREENSHOTS");
+  if (folder == nullptr) return;
+  file = std::string(folder) + "/tank_zombies.ppm";
+  k->m_d3d->Hooks().drawDebugOverlay = [](cXKernel* kernel) {
+    const int32_t width = kernel->m_d3d->GetWidth();
+    const int32_t height = kernel->m_d3d->GetHeight();
+    std::vector<uint8_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    std::ofstream out(file, std::ios::binary);
+    out << "P6\n" << width << " " << height << "\n255\n";
+    for (int32_t y = height - 1; y >= 0; --y) {
+      out.write(reinterpret_cast<const char*>(&pixels[static_cast<size_t>(y) * static_cast<size_t>(width) * 3]),
+                static_cast<std::streamsize>(width) * 3);
+    }
+  };
+  road.Frame();
+  k->m_d3d->Hooks().drawDebugOverlay = nullptr;
+}
+
 struct sTankRoadResult {
   bool ran = false;
   std::string minigameId;
@@ -130,7 +165,13 @@ struct sTankRoadResult {
   float cutLater = -1;
   bool rocketReadyAgain = false;
   float cutWhenReady = -1;
-  bool tracersFlying = false;  // key 3: the machine gun's bullets in the scene's list
+  bool tracersFlying = false;    // key 3: the machine gun's bullets in the scene's list
+  bool zombiesReleased = false;  // ground enemies walking ahead of the tank
+  bool zombieDrawn = false;      // one of them with its frames in view
+  bool zombieBurst = false;      // one killed by the gun bursts into pieces
+  int32_t diedBefore = -1;
+  int32_t diedAfter = -1;
+  bool cabinAndGunPosed = false;  // the visible turret meshes follow the posing
 };
 sTankRoadResult g_tank;
 
@@ -187,6 +228,47 @@ void PlayTheTankGame(TankRoad& road) {
   road.Frames(2);
   road.keys.clear();
   g_tank.tracersFlying = road.FramesUntil([&] { return !scene->soldierShots.empty(); }, 30, "the gun's bullets");
+
+  // The zombies: released ahead of the tank, drawn, killed by the gun.
+  antMenu* menu = game->frontEnd;
+  const auto aheadOfTank = [&](const SoldierRecord& record) {
+    return record.kind == 3 && record.active != 0 && record.header.next == "walk" &&
+           record.actors.first.get() != nullptr && record.x > scene->effectPoints[1].x;
+  };
+  const auto anyZombie = [&](const std::function<bool(const SoldierRecord&)>& test) {
+    for (const SoldierRecord& record : menu->soldiers) {
+      if (test(record)) return true;
+    }
+    return false;
+  };
+  g_tank.zombiesReleased = road.FramesUntil([&] { return anyZombie(aheadOfTank); }, 600, "zombies released");
+  g_tank.zombieDrawn = road.FramesUntil(
+      [&] { return anyZombie([&](const SoldierRecord& r) { return aheadOfTank(r) && r.frameCount > 0; }); }, 600,
+      "a zombie drawn");
+  g_tank.diedBefore = menu->zombieDiedCC;
+  // The gun runs while its key is pressed again and again.
+  for (int32_t i = 0; i < 1500 && !g_tank.zombieBurst; ++i) {
+    road.keys = i % 20 < 2 ? std::vector<int32_t>{kKey3} : std::vector<int32_t>{};
+    if (!road.Frame()) break;
+    g_tank.zombieBurst = anyZombie([](const SoldierRecord& r) { return r.kind == 3 && r.animMode == 2 && r.active; });
+  }
+  road.keys.clear();
+  g_tank.diedAfter = menu->zombieDiedCC;
+  road.Frames(10);
+  KeepFrame(road.k, road);
+  // The visible cabin and gun follow the turret posing, the gun ahead.
+  cObjectEntry* tank = game->renderer->objects != nullptr ? game->renderer->objects->Lookup("tank01") : nullptr;
+  cMesh* cabin = tank != nullptr ? tank->GetMesh("Cabin") : nullptr;
+  cMesh* gun = tank != nullptr ? tank->GetMesh("MachineGun") : nullptr;
+  if (cabin != nullptr && gun != nullptr) {
+    MATRIX4 cabinMatrix;
+    MATRIX4 gunMatrix;
+    cabin->GetMatrix(&cabinMatrix);
+    gun->GetMatrix(&gunMatrix);
+    g_tank.cabinAndGunPosed = sMeshRenderState::Read(cabin->RenderState->TransformMode) == -1 &&
+                              sMeshRenderState::Read(gun->RenderState->TransformMode) == -1 &&
+                              gunMatrix.m[12] > cabinMatrix.m[12];
+  }
 }
 
 void RunTankRoad(cXKernel* k) {
@@ -239,6 +321,11 @@ TEST(TankRoad, MenuTankButtonStartsTheTankGameWhoseRocketAndGunFireByKeys) {
   EXPECT_TRUE(g_tank.rocketReadyAgain);
   EXPECT_EQ(g_tank.cutWhenReady, 1.0f) << "a ready slot's button is whole";
   EXPECT_TRUE(g_tank.tracersFlying) << "key 3 runs the machine gun";
+  EXPECT_TRUE(g_tank.zombiesReleased) << "zombies walk ahead after the count";
+  EXPECT_TRUE(g_tank.zombieDrawn) << "a released zombie is drawn";
+  EXPECT_TRUE(g_tank.zombieBurst) << "a zombie killed by the gun bursts";
+  EXPECT_GT(g_tank.diedAfter, g_tank.diedBefore) << "the kill is counted";
+  EXPECT_TRUE(g_tank.cabinAndGunPosed) << "the tank's visible cabin and gun are posed";
   for (const char* file : {"carsettings_min_1.xml", "carsettings_max_1.xml", "terrain_base.txt"}) {
     EXPECT_EQ(log.find(std::string("Open failed [script\\minigame\\level\\") + file), std::string::npos)
         << "the tank game's level data: " << file;

@@ -213,6 +213,10 @@ def dialog_set():
         '     buttons darken while their slot reloads: each draws through its own',
         '     alpha-cut shader, whose threshold the tank gun sets. -->',
         '<dialogs name="minigame" ratioKeep="true" newStyle="true" separatedDialog="true">',
+        '  <!-- The HUD atlas: the "background" inset of the energy bar is in it. -->',
+        '  <load>',
+        '    <atlas path="texture/minigame/" file="minigame_hud"/>',
+        '  </load>',
         '  <menu name="minigame_main">',
         '    <label name="minigame_title" font="dmd_big" text="TANK VS ZOMBIES" dimension="0.5,0.08"'
         ' align="HCENTER|VCENTER"/>',

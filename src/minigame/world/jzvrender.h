@@ -406,7 +406,8 @@ class jzvrender {
 
   // --- steps of later parts of the world, empty until they come ---
   void setupRoadVariants() { applyRoadSurface(); }
-  void loadSoldierModels() {}
+  // The enemies of the current mode into soldierMeshes.
+  void loadSoldierModels();
   void unloadSoldierModels() {}
 
   // --- the game object's and front end's calls ---

@@ -1,0 +1,40 @@
+// The renderer's animation table as the enemies' loading step sees it:
+// each name a model of the soldier folders whose meshes are the frames.
+#include "gfx/texture_manager.h"
+#include "kernel/kernel.h"
+#include "minigame/actors/actor_globals.h"
+#include "minigame/world/jzvrender.h"
+
+namespace zqv {
+
+namespace {
+
+class RendererAnimationTable final : public SoldierAnimationTable {
+ public:
+  explicit RendererAnimationTable(jzvrender& renderer) : renderer_(renderer) {}
+  void clear() override { renderer_.soldierMeshes.clear(); }
+  void loadAnimation(const std::string& name, float scale) override { renderer_.loadSoldierModel(name.c_str(), scale); }
+  void loadTexturedAnimation(const std::string& name, float scale, int32_t folderKind, cTexture* texture) override {
+    renderer_.loadSoldierModelEx(name.c_str(), scale, folderKind, texture);
+  }
+  void releaseAnimation(const std::string& name, int32_t frameCount) override {
+    renderer_.soldierMeshes.erase(name);
+    renderer_.unloadObjectFamily(name.c_str(), frameCount);
+  }
+  cTexture* soldierTexture(const std::string& name) override {
+    cManTexture* textures = GetKernel()->m_manTexture;
+    return textures != nullptr ? textures->Get("object/minigame4/car/soldier2/", name) : nullptr;
+  }
+
+ private:
+  jzvrender& renderer_;
+};
+
+}  // namespace
+
+void jzvrender::loadSoldierModels() {
+  RendererAnimationTable table(*this);
+  loadSoldierAnimations(table);
+}
+
+}  // namespace zqv
