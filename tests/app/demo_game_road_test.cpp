@@ -333,7 +333,9 @@ bool PlayTheTableBackToTheMenu(cXKernel* k, DemoRoad& road) {
 
   // The last ball drained: the results.
   if (!road.DrainLastBall()) return false;
-  if (!road.FramesUntil([] { return DemoRoad::Shown("result_menu"); }, 1500, "the results")) return false;
+  // Frames, not seconds: on a loaded machine the table's steps per frame are
+  // capped and the drain takes more of them.
+  if (!road.FramesUntil([] { return DemoRoad::Shown("result_menu"); }, 6000, "the results")) return false;
   road.Frames(30);  // the fades
   KeepFrame(k, road);
   // Game over completed the local achievement; its file lists it a few
