@@ -106,6 +106,35 @@ void KeepFrame(cXKernel* k, DemoRoad& road, const char* name = "demo_results.ppm
   k->m_d3d->Hooks().drawDebugOverlay = nullptr;
 }
 
+// The table's optional parts, searched for by name, which the demo table
+// does not have.
+const std::set<std::string> kTableOptional = {
+    // objects: glow, glass, room, backglass box, display, walls, launcher, VR
+    "ballglow", "glass", "env", "reflection", "glow", "left_hand", "right_hand", "box", "dmd", "sidewall", "kilovo",
+    "vr",
+    // material shaders only searched, and the flipper's batched variant
+    "light_dynamics", "cap_plastic_dynamics", "cap_metal_dynamics", "mirror_lightmap_dynamics",
+    "dynamicsstruct_kar_static",
+    // weather glass materials and the lamp lightmaps' UI texture
+    "snow_glass", "rain_glass", "qx_ui_elements",
+    // the cabinet artwork's texture, swapped for the minigame's when the
+    // cabinet carries it
+    "cabinetDiffuse2"};
+
+// The names of the "Search failed" lines of a log that the allowed set does
+// not hold, one line each.
+std::vector<std::string> FailedSearches(const std::string& log, const std::set<std::string>& allowed) {
+  std::vector<std::string> lines;
+  const std::string marker = "Search failed [";
+  for (size_t at = log.find(marker); at != std::string::npos; at = log.find(marker, at + 1)) {
+    const size_t from = at + marker.size();
+    const std::string name = log.substr(from, log.find(']', from) - from);
+    const size_t line = log.rfind('\n', at) + 1;
+    if (allowed.count(name) == 0) lines.push_back(log.substr(line, log.find('\n', at) - line));
+  }
+  return lines;
+}
+
 struct sRoadResult {
   bool ran = false;
   bool exitClicked = false;
@@ -336,15 +365,7 @@ TEST(DemoGameRoad, MenuTableGamePauseResultsAndBackToTheMenusExit) {
   // The table's optional parts, which the demo table does not have, are
   // searched for by name and may be missing; any other failed search (a
   // dialog's name or picture, a resource the demo ships) is a fault.
-  static const std::set<std::string> kOptional = {
-      // objects: glow, glass, room, backglass box, display, walls, launcher, VR
-      "ballglow", "glass", "env", "reflection", "glow", "left_hand", "right_hand", "box", "dmd", "sidewall", "kilovo",
-      "vr",
-      // material shaders only searched, and the flipper's batched variant
-      "light_dynamics", "cap_plastic_dynamics", "cap_metal_dynamics", "mirror_lightmap_dynamics",
-      "dynamicsstruct_kar_static",
-      // weather glass materials and the lamp lightmaps' UI texture
-      "snow_glass", "rain_glass", "qx_ui_elements"};
+  const std::set<std::string>& kOptional = kTableOptional;
   const std::string marker = "Search failed [";
   for (size_t at = log.find(marker); at != std::string::npos; at = log.find(marker, at + 1)) {
     const size_t from = at + marker.size();
@@ -766,6 +787,16 @@ TEST(MinigameRoad, DemoLevelStartsCountsDownAndTheRightArrowDrivesTheBuggy) {
   EXPECT_TRUE(g_minigamePlay.progressSaved) << "the progress file in the save folder";
   EXPECT_TRUE(g_minigamePlay.backAtMenu);
   EXPECT_TRUE(g_minigamePlay.deleted);
+  // Every name the hill climb looks up is in its content. Searched in every
+  // mode by design: the tank's track models and texture, released at the
+  // end; the line batches' dot, released whether a batch was made or not;
+  // the flag shader, given the clock each frame, loaded only by levels
+  // with flags.
+  std::set<std::string> allowed = kTableOptional;
+  allowed.insert({"tankchain", "tankchain2", "Tank_Texture_Blue", "dust2", "flag5"});
+  // Not yet in the dialog set: the card buttons' sliding windows.
+  allowed.insert({"card01_button_window", "card02_button_window", "card04_button_window", "card06_button_window"});
+  for (const std::string& line : FailedSearches(log, allowed)) ADD_FAILURE() << line;
 }
 
 // The same road twice in one process: the first run ends in the middle of a
