@@ -145,7 +145,7 @@ def shaders():
         out[name] = lit(name + ": world meshes lit from the shadow light.")
     out["shadowmap"] = lit("shadowmap: world meshes lit from the shadow light, darker under the car.",
                            CAR_POSITION_UNIFORM, shade=UNDER_CAR_SHADE)
-    for name in ["shadowmap5grass", "shadowmap5wood", "shadowmap5flower"]:
+    for name in ["shadowmap5grass", "shadowmap5wood", "shadowmap5flower", "flag5"]:
         out[name] = lit(name + ": world meshes lit from the shadow light, swaying with the game time.",
                         GAMETIME_UNIFORM, pos=SWAY_POSITION)
     out["roaddeform"] = lit("roaddeform: the road surface.")
@@ -166,6 +166,16 @@ def shaders():
                          "    vec4 base = texture2D(Texture0, uv) * color;\n"
                          "    if (base.a &lt; 0.5) {\n      discard;\n    }\n"
                          "    gl_FragColor = base;\n", TEX_VARYINGS)
+    # The set-up's depth passes: the view depth in red and green, the alpha
+    # variant cut where the texture is clear.
+    out["depth"] = flat("depth: the view depth, packed into red and green.", "", TEX_VERTEX,
+                        "    float d = gl_FragCoord.z * 255.0;\n"
+                        "    gl_FragColor = vec4(floor(d) / 255.0, fract(d), 0.0, 1.0);\n", TEX_VARYINGS)
+    out["depth_alpha"] = flat("depth_alpha: the view depth of meshes cut where their texture is clear.",
+                              '    <sampler2D id="0"/>\n', TEX_VERTEX,
+                              "    if (texture2D(Texture0, uv).a &lt; 0.5) {\n      discard;\n    }\n"
+                              "    float d = gl_FragCoord.z * 255.0;\n"
+                              "    gl_FragColor = vec4(floor(d) / 255.0, fract(d), 0.0, 1.0);\n", TEX_VARYINGS)
     # Not in the set: the particle worlds' and the level start's.
     out["alpha"] = flat("alpha: blended texture x vertex colour.", '    <sampler2D id="0"/>\n', TEX_VERTEX,
                         "    gl_FragColor = texture2D(Texture0, uv) * color;\n", TEX_VARYINGS)

@@ -60,8 +60,7 @@
 #include "script/event_base.h"
 #include "sound/sound_effect.h"
 #include "sound/sound_manager.h"
-#include "support/click_control.h"
-#include "support/held_keys.h"
+#include "support/demo_road.h"
 #include "support/in_content_folder.h"
 #include "table/table.h"
 #include "tablephy/physics_joint.h"
@@ -79,138 +78,8 @@ namespace {
 constexpr int32_t kKeyEnter = 257;
 constexpr int32_t kKeyEscape = 256;
 constexpr int32_t kKeyLeftShift = 340;
-constexpr int32_t kWindowPixels = 1000;  // the scripted window's width and height
 
-// The road, driven from inside the game's main loop. Each step records a
-// failure and stops the road; the loop ends either way.
-class DemoRoad {
- public:
-  explicit DemoRoad(cXKernel* kernel) : k(kernel) {
-    auto source = std::make_unique<cHeldKeys>(&keys, kWindowPixels, kWindowPixels);
-    input = source.get();
-    k->m_controll->SetInputSource(std::move(source));
-    k->m_debug->SetLogLevel(LOG_INFO);  // the script's "Event Called" lines
-  }
-
-  // One turn of the game's own loop; false once the loop would end.
-  bool Frame() {
-    cXWindow* windows = k->m_window;
-    if (windows->GetWindowCount() == 0) return false;
-    windows->PollEvents();
-    ++frames;
-    return windows->Step() && windows->GetWindowCount() != 0;
-  }
-  bool FramesUntil(const std::function<bool()>& done, int32_t limit, const char* what) {
-    for (int32_t i = 0; i < limit; ++i) {
-      if (done()) return true;
-      if (!Frame()) break;
-    }
-    if (done()) return true;
-    ADD_FAILURE() << "not reached after " << limit << " frames: " << what;
-    return false;
-  }
-  void Frames(int32_t count) {
-    for (int32_t i = 0; i < count && Frame(); ++i) {
-    }
-  }
-
-  std::string Current() const {
-    iBaseEventEntry* current = k->m_eventControl->GetCurrentEntry();
-    return current != nullptr ? current->GetName() : "";
-  }
-  static bool Shown(const char* name) {
-    cDialogBase* control = FindDialog(name);
-    return control != nullptr && control->IsVisibleInTree();
-  }
-  // Presses and lets go of the mouse over the control's laid-out centre.
-  bool Click(const char* name) {
-    if (ClickShownControl(*input, name, kWindowPixels, [this](int32_t count) { Frames(count); })) return true;
-    ADD_FAILURE() << name << " is not on screen to click";
-    return false;
-  }
-  void Key(int32_t code, int32_t heldFrames) {
-    keys = {code};
-    Frames(heldFrames);
-    keys.clear();
-    Frames(2);
-  }
-
-  c_pinballtable* Game() const { return static_cast<c_pinballtable*>(k->m_eventControl->Find("game")); }
-  cRivovidTable* Table() const { return Game() != nullptr ? Game()->table.get() : nullptr; }
-  int32_t Info(int32_t id) const { return Table() != nullptr ? Table()->getInfo(id) : -1; }
-  int32_t Int(const char* name) const { return k->m_variableTable->Get(name)->GetInt(); }
-  // Marks the log so the script's events can be placed between the steps.
-  static void Mark(const char* step) { XLog(LOG_INFO, "DemoRoad", "step %s", step); }
-
-  // The left flipper's hinge angle.
-  float LeftFlipperAngle() const {
-    cRivovidTable* table = Table();
-    cObjectEntry* flippers = table != nullptr ? table->getOrLoadObject("object/demo/", "flipper", "flipper") : nullptr;
-    cMesh* left = flippers != nullptr ? flippers->GetMesh("kar01") : nullptr;
-    auto* body = left != nullptr ? left->GetPhysics() : nullptr;
-    if (body == nullptr || body->getJoints().empty()) return 0.0f;
-    return body->getJoints().front()->getPosition();
-  }
-
-  // A mesh of the demo table's model; null when there is none.
-  cMesh* DemoMesh(const char* name) const {
-    cRivovidTable* table = Table();
-    cObjectEntry* model = table != nullptr ? table->getOrLoadObject("object/demo/", "demo", "demo") : nullptr;
-    return model != nullptr ? model->GetMesh(name) : nullptr;
-  }
-
-  // Sends the ball in play at the first bumper from just in front of it.
-  bool ThrowBallAtBumper() {
-    cRivovidTable* table = Table();
-    cMesh* bumper = DemoMesh("bumper1");
-    cMesh* drain = DemoMesh("drain");
-    if (bumper == nullptr || drain == nullptr || table->script == nullptr || table->script->getBalls().empty()) {
-      ADD_FAILURE() << "no bumper, drain or ball";
-      return false;
-    }
-    table->waitPhysicsIdle();
-    sBoundingBox box = bumper->GetBoundingBox(true);
-    const VECTOR3 centre = box.GetCenter();
-    const float towardDrain = drain->GetBoundingBox(true).GetCenter().z < centre.z ? -1.0f : 1.0f;
-    BPhysis_Object* ball = table->script->getBalls().front();
-    VECTOR3 at;
-    ball->getPosition(at);  // keeps its height over the playfield
-    at.x = centre.x;
-    at.z = (towardDrain < 0.0f ? box.Min.z : box.Max.z) + towardDrain * 4.0f;
-    ball->setPosition(at);
-    ball->setLinearVelocity({0, 0, -towardDrain * 300.0f});
-    return true;
-  }
-  int64_t BallScore() const {
-    cDMD* display = Game() != nullptr ? Game()->GetTableDmd() : nullptr;
-    return display != nullptr ? display->GetBallScore(0) : -1;
-  }
-
-  // Puts the ball in play into the drain, as the last ball of the game.
-  bool DrainLastBall() {
-    cRivovidTable* table = Table();
-    if (table == nullptr || table->script == nullptr || table->script->getBalls().empty()) {
-      ADD_FAILURE() << "no ball";
-      return false;
-    }
-    cMesh* drain = DemoMesh("drain");
-    if (drain == nullptr) {
-      ADD_FAILURE() << "no drain";
-      return false;
-    }
-    table->waitPhysicsIdle();
-    k->m_variableTable->Get("eBall")->SetInt(3);
-    BPhysis_Object* ball = table->script->getBalls().front();
-    ball->setPosition(drain->GetBoundingBox(true).GetCenter());
-    ball->setLinearVelocity({0, 0, 0});
-    return true;
-  }
-
-  cXKernel* k;
-  cHeldKeys* input = nullptr;
-  std::vector<int32_t> keys;
-  int32_t frames = 0;
-};
+using testsupport::DemoRoad;
 
 // Writes the frame being drawn into the kept-screenshots folder, read back
 // right before the swap.
@@ -235,6 +104,35 @@ void KeepFrame(cXKernel* k, DemoRoad& road, const char* name = "demo_results.ppm
   };
   road.Frame();
   k->m_d3d->Hooks().drawDebugOverlay = nullptr;
+}
+
+// The table's optional parts, searched for by name, which the demo table
+// does not have.
+const std::set<std::string> kTableOptional = {
+    // objects: glow, glass, room, backglass box, display, walls, launcher, VR
+    "ballglow", "glass", "env", "reflection", "glow", "left_hand", "right_hand", "box", "dmd", "sidewall", "kilovo",
+    "vr",
+    // material shaders only searched, and the flipper's batched variant
+    "light_dynamics", "cap_plastic_dynamics", "cap_metal_dynamics", "mirror_lightmap_dynamics",
+    "dynamicsstruct_kar_static",
+    // weather glass materials and the lamp lightmaps' UI texture
+    "snow_glass", "rain_glass", "qx_ui_elements",
+    // the cabinet artwork's texture, swapped for the minigame's when the
+    // cabinet carries it
+    "cabinetDiffuse2"};
+
+// The names of the "Search failed" lines of a log that the allowed set does
+// not hold, one line each.
+std::vector<std::string> FailedSearches(const std::string& log, const std::set<std::string>& allowed) {
+  std::vector<std::string> lines;
+  const std::string marker = "Search failed [";
+  for (size_t at = log.find(marker); at != std::string::npos; at = log.find(marker, at + 1)) {
+    const size_t from = at + marker.size();
+    const std::string name = log.substr(from, log.find(']', from) - from);
+    const size_t line = log.rfind('\n', at) + 1;
+    if (allowed.count(name) == 0) lines.push_back(log.substr(line, log.find('\n', at) - line));
+  }
+  return lines;
 }
 
 struct sRoadResult {
@@ -469,15 +367,7 @@ TEST(DemoGameRoad, MenuTableGamePauseResultsAndBackToTheMenusExit) {
   // The table's optional parts, which the demo table does not have, are
   // searched for by name and may be missing; any other failed search (a
   // dialog's name or picture, a resource the demo ships) is a fault.
-  static const std::set<std::string> kOptional = {
-      // objects: glow, glass, room, backglass box, display, walls, launcher, VR
-      "ballglow", "glass", "env", "reflection", "glow", "left_hand", "right_hand", "box", "dmd", "sidewall", "kilovo",
-      "vr",
-      // material shaders only searched, and the flipper's batched variant
-      "light_dynamics", "cap_plastic_dynamics", "cap_metal_dynamics", "mirror_lightmap_dynamics",
-      "dynamicsstruct_kar_static",
-      // weather glass materials and the lamp lightmaps' UI texture
-      "snow_glass", "rain_glass", "qx_ui_elements"};
+  const std::set<std::string>& kOptional = kTableOptional;
   const std::string marker = "Search failed [";
   for (size_t at = log.find(marker); at != std::string::npos; at = log.find(marker, at + 1)) {
     const size_t from = at + marker.size();
@@ -661,6 +551,8 @@ struct sMinigamePlayResult {
   float startX = 0;
   float drivenX = 0;
   bool engineHeard = false;
+  std::string stageLineAtStart;  // "chkpnt_txt" as the run starts and after the drive
+  std::string stageLineDriven;
   float nitroTimer = 0;
   int32_t starsBeforeNitro = 0;
   int32_t starsAfterNitro = 0;
@@ -713,6 +605,19 @@ bool EngineSounding() {
   return engine != nullptr && (engine->voices[0] != -1 || engine->voices[1] != -1);
 }
 
+std::string LabelText(const char* name) {
+  auto* label = static_cast<cDialogText*>(FindDialogOfType(name, DIALOG_TYPE_TEXT));
+  return label != nullptr ? WideToUtf8(label->GetText()) : "";
+}
+// The metres of a stage line "STAGE: s | NEXT STAGE: m M"; INT_MIN when it
+// is not one.
+int32_t MetresToNextStage(const std::string& line) {
+  int32_t stage = 0;
+  int32_t metres = INT_MIN;
+  if (std::sscanf(line.c_str(), "STAGE: %d | NEXT STAGE: %d M", &stage, &metres) != 2) return INT_MIN;
+  return metres;
+}
+
 // From the menu's minigame button to the game object with its front end;
 // null when a step failed.
 Kocsi3D* EnterTheDemoMinigame(DemoRoad& road) {
@@ -761,12 +666,14 @@ void PlayTheDemoMinigame(DemoRoad& road) {
 
   // The right arrow held for 3 s drives the buggy forward.
   g_minigamePlay.startX = PlayerX();
+  g_minigamePlay.stageLineAtStart = LabelText("chkpnt_txt");
   road.keys = {kKeyRight};
   for (int32_t i = 0; i < static_cast<int32_t>(3.0 / kSteppedFrame) && road.Frame(); ++i) {
     g_minigamePlay.engineHeard = g_minigamePlay.engineHeard || EngineSounding();
   }
   road.keys.clear();
   g_minigamePlay.drivenX = PlayerX();
+  g_minigamePlay.stageLineDriven = LabelText("chkpnt_txt");
   KeepFrame(road.k, road, "minigame_table.ppm");
   if (cRenderTarget* screen = road.Game()->gameRenderTarget;
       screen != nullptr && screen->GetColorTexture() != nullptr) {
@@ -860,6 +767,12 @@ TEST(MinigameRoad, DemoLevelStartsCountsDownAndTheRightArrowDrivesTheBuggy) {
   EXPECT_TRUE(g_minigamePlay.goShown) << "GO at the run's start";
   EXPECT_GT(g_minigamePlay.drivenX, g_minigamePlay.startX + 1.0f) << "the right arrow drives the buggy forward";
   EXPECT_TRUE(g_minigamePlay.engineHeard) << "the engine's loops play while it drives";
+  // The stage line counts down the metres to the first stage's exit.
+  const int32_t metresAtStart = MetresToNextStage(g_minigamePlay.stageLineAtStart);
+  const int32_t metresDriven = MetresToNextStage(g_minigamePlay.stageLineDriven);
+  EXPECT_GT(metresDriven, 0) << g_minigamePlay.stageLineDriven;
+  EXPECT_LT(metresDriven, metresAtStart) << g_minigamePlay.stageLineAtStart << " then "
+                                         << g_minigamePlay.stageLineDriven;
   EXPECT_GT(g_minigamePlay.nitroTimer, 2.0f) << "key 1 starts the nitro card's timer";
   EXPECT_EQ(g_minigamePlay.starsBeforeNitro, 600);
   EXPECT_EQ(g_minigamePlay.starsAfterNitro, 100) << "the nitro card costs 500 stars";
@@ -876,6 +789,16 @@ TEST(MinigameRoad, DemoLevelStartsCountsDownAndTheRightArrowDrivesTheBuggy) {
   EXPECT_TRUE(g_minigamePlay.progressSaved) << "the progress file in the save folder";
   EXPECT_TRUE(g_minigamePlay.backAtMenu);
   EXPECT_TRUE(g_minigamePlay.deleted);
+  // Every name the hill climb looks up is in its content. Searched in every
+  // mode by design: the tank's track models and texture, released at the
+  // end; the line batches' dot, released whether a batch was made or not;
+  // the flag shader, given the clock each frame, loaded only by levels
+  // with flags.
+  std::set<std::string> allowed = kTableOptional;
+  allowed.insert({"tankchain", "tankchain2", "Tank_Texture_Blue", "dust2", "flag5"});
+  // Not yet in the dialog set: the card buttons' sliding windows.
+  allowed.insert({"card01_button_window", "card02_button_window", "card04_button_window", "card06_button_window"});
+  for (const std::string& line : FailedSearches(log, allowed)) ADD_FAILURE() << line;
 }
 
 // The same road twice in one process: the first run ends in the middle of a

@@ -3,9 +3,9 @@
 # a click and XTest keys as a person would play it: the menu's minigame
 # button, the level's world prepared behind the launch screen, the prompt
 # answered by the right arrow, then 2 s of driving with it held. The
-# cabinet's screen (the minigame's render target, written by the verbose
-# game on request) at the prompt and after the drive must differ and show
-# more than one colour; a close request then ends the game with exit code 0.
+# cabinet's TV, cut from screenshots of the window at the prompt and after
+# the drive, must differ and show more than one colour; a close request then
+# ends the game with exit code 0.
 # Usage: minigame_keys_test.sh <verbose game> <send_close> <click> <key>
 set -u
 game="$1"
@@ -15,25 +15,35 @@ key="$4"
 source "$(dirname "$0")/menu_session.sh"
 menu_session_enter_xvfb "$@"
 title="Brivanta_Rivovid"
+# The verbose game logs the minigame world's readiness with a shots folder
+# named (no shot of its render target is asked for).
 shots="$(mktemp -d)"
 export ZQV_CABINET_SHOTS="$shots"
 menu_session_start -d
 trap 'rm -rf "$work" "$shots"' EXIT
 
-# Asks the game for its cabinet screen and waits up to 20 s for the picture.
+# The TV hangs over the playfield's far end, under the score display: this
+# share of the window's width and height (left, top, width, height).
+tv_box=(0.31 0.12 0.38 0.12)
+
+# A screenshot of the window with the TV cut out of it.
 cabinet_shot() {
-  echo "$1" > "$shots/request"
-  for _ in $(seq 1 200); do
-    [ -f "$shots/$1.ppm" ] && break
-    sleep 0.1
-  done
-  [ -f "$shots/$1.ppm" ] || menu_session_fail "no cabinet screen for $1"
-  convert "$shots/$1.ppm" "$work/$1.png" || menu_session_fail "unreadable cabinet screen for $1"
-  if [ -n "${ZQV_KEEP_SCREENSHOTS:-}" ]; then cp "$work/$1.png" "$ZQV_KEEP_SCREENSHOTS"/cabinet_"$1".png; fi
+  import -window "$window" "$work/$1-window.png" || menu_session_fail "no screenshot at $1"
+  local size width height
+  size="$(identify -format '%w %h' "$work/$1-window.png")" || menu_session_fail "unreadable screenshot at $1"
+  read -r width height <<< "$size"
+  local crop
+  crop="$(awk -v w="$width" -v h="$height" -v l="${tv_box[0]}" -v t="${tv_box[1]}" -v cw="${tv_box[2]}" \
+    -v ch="${tv_box[3]}" 'BEGIN { printf "%dx%d+%d+%d", w * cw, h * ch, w * l, h * t }')"
+  convert "$work/$1-window.png" -crop "$crop" +repage "$work/$1.png" || menu_session_fail "no TV at $1"
+  if [ -n "${ZQV_KEEP_SCREENSHOTS:-}" ]; then
+    cp "$work/$1.png" "$ZQV_KEEP_SCREENSHOTS"/cabinet_"$1".png
+    cp "$work/$1-window.png" "$ZQV_KEEP_SCREENSHOTS"/minigame_window_"$1".png
+  fi
   local spread
   spread="$(convert "$work/$1.png" -colorspace gray -format '%[fx:int(1000*standard_deviation+0.5)]' info:)"
-  echo "$1: grey spread $spread/1000"
-  [ "$spread" -ge 20 ] || menu_session_fail "the cabinet screen is one colour at $1"
+  echo "$1: grey spread $spread/1000 in $crop of ${width}x${height}"
+  [ "$spread" -ge 20 ] || menu_session_fail "the cabinet's TV is one colour at $1"
 }
 
 window="$("$click" "$title" 30 0.02 0.98 3000)" || menu_session_fail "no window to click"
@@ -47,10 +57,8 @@ sleep 4  # the count: the run starts 3.34 s later
 "$key" "$title" 10 Right 0 2000 > /dev/null || menu_session_fail "no key press"  # 2 s of driving
 cabinet_shot driving
 changed="$(compare -metric AE -fuzz 5% "$work/prompt.png" "$work/driving.png" null: 2>&1)"
-echo "pixels changed by the drive: $changed"
-[ "${changed%%.*}" -ge 1000 ] || menu_session_fail "the cabinet screen did not change while driving"
-import -window "$window" "$work/window.png" 2>/dev/null && [ -n "${ZQV_KEEP_SCREENSHOTS:-}" ] &&
-  cp "$work/window.png" "$ZQV_KEEP_SCREENSHOTS"/minigame_window.png
+echo "TV pixels changed by the drive: $changed"
+[ "${changed%%.*}" -ge 300 ] || menu_session_fail "the cabinet's TV did not change while driving"
 menu_session_close
 echo "exit code $rc"
 exit "$rc"

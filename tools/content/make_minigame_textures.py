@@ -5,7 +5,8 @@ game object loads ("loading", "launch", "background_map", "timer_gradient",
 ("hm_gamelogo", "cabinetDiffuse_hillmaster"), the atlas "minigame_hud" the
 hill climb's dialog set loads, whose item "background" the game object
 insets, and the line batches' soft dots ("dust2", "dust2b": white, clear
-towards the rim). Plain gradients and bands,
+towards the rim), the dust particles' "particle_dust" and the set-up's cube maps
+("minigame_cubes", "refmap2", "refmap3", six faces each). Plain gradients and bands,
 Python's standard library only:
 python3 tools/content/make_minigame_textures.py [content folder]
 """
@@ -72,9 +73,22 @@ def main():
         "cabinetDiffuse_hillmaster": (64, 64, gradient(64, 64, (60, 70, 90), (20, 25, 35))),
         "dust2": (32, 32, soft_dot(32, (255, 255, 255))),
         "dust2b": (32, 32, soft_dot(32, (230, 210, 170))),
+        # The dust particles' dot.
+        "particle_dust": (32, 32, soft_dot(32, (200, 180, 140))),
     }
     for name, (width, height, pixels) in textures.items():
         write_png(os.path.join(folder, name + ".png"), width, height, pixels)
+    # The set-up's cube maps, six faces "<name>_c00" to "_c05" each: the
+    # reflections' sky above, ground below.
+    cubes = {
+        "minigame_cubes": ((200, 215, 235), (90, 80, 60)),
+        "refmap2": ((200, 220, 240), (90, 100, 120)),
+        "refmap3": ((240, 230, 210), (70, 60, 50)),
+    }
+    for name, (sky, ground) in cubes.items():
+        for face in range(6):
+            top, bottom = (sky, sky) if face == 2 else (ground, ground) if face == 3 else (sky, ground)
+            write_png(os.path.join(folder, "%s_c%02d.png" % (name, face)), 32, 32, gradient(32, 32, top, bottom))
     # The HUD's atlas: "background" is the bars' picture, the same gradient
     # as the texture of that name.
     write_png(os.path.join(folder, "minigame_hud.png"), 64, 64, textures["background"][2])

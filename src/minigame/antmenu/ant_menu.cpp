@@ -129,7 +129,7 @@ antMenu::antMenu(Kocsi3D* ownerObject) : owner(ownerObject) {
   dustParticles = std::make_unique<cParticleWorld>();
   dustParticles->Init(400);
   if (kernel->m_manTexture != nullptr) {
-    dustParticles->m_textures[0] = kernel->m_manTexture->Get("texture/minigame/", "particle_dust");
+    dustParticles->m_textures[0] = kernel->m_manTexture->Get("texture/minigame/", "particle_dust", 0, 1, false);
   }
   if (kernel->m_manShader != nullptr) {
     dustParticles->m_shader = kernel->m_manShader->GetShader("shader/minigame/", "pointspritemini", 0);

@@ -401,15 +401,20 @@ void antMenu::updateHudTexts(ecs::Entity* player) {
     setLabelText("ingame_time_level_text", text);
   }
   const jzvrender* renderer = owner != nullptr ? owner->renderer : nullptr;
-  const float start = renderer != nullptr ? renderer->stageStartX : 0.0f;
-  int32_t length = static_cast<int32_t>((renderer != nullptr ? renderer->stageEndX : 0.0f) - start);
+  // The stage is the last entered track segment, from its entry to its exit.
+  float start = 0.0f;
+  float end = 0.0f;
+  if (renderer != nullptr) renderer->segmentEntryExit(&start, &end);
+  int32_t length = static_cast<int32_t>(end - start);
   if (length == 0) length = 1;
   const RigidBody* body = player != nullptr ? player->getComponent<RigidBody>() : nullptr;
   const float x =
       body != nullptr && !body->bodies.empty() && body->bodies[0] != nullptr ? body->bodies[0]->GetPosition().x : 0;
   stageProgress = (x - start) / static_cast<float>(length);
+  // Past the exit (or before the segments know it) the next stage is here,
+  // not a negative distance away.
   std::snprintf(text, sizeof text, "STAGE: %d | NEXT STAGE: %d M", stageIndex + 1,
-                length - static_cast<int32_t>(x - start));
+                std::max(0, length - static_cast<int32_t>(x - start)));
   setLabelText("chkpnt_txt", text);
 }
 

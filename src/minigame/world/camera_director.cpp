@@ -223,7 +223,8 @@ void jzvrender::initParticles() {
   if (dustParticles == nullptr) {
     dustParticles = new cParticleWorld();
     dustParticles->Init(100);
-    if (textures != nullptr) dustParticles->m_textures[0] = textures->Get("texture/minigame/", "particle_dust");
+    if (textures != nullptr)
+      dustParticles->m_textures[0] = textures->Get("texture/minigame/", "particle_dust", 0, 1, false);
     if (shaders != nullptr) dustParticles->m_shader = shaders->GetShader("shader/minigame/", "pointspritemini", 0);
   }
 }
