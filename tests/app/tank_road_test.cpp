@@ -44,6 +44,7 @@
 #include "model/object_manager.h"
 #include "model/render_state.h"
 #include "play/pinball_table.h"
+#include "support/demo_road.h"
 #include "support/held_keys.h"
 #include "support/in_content_folder.h"
 #include "ui/controls/dialog_button.h"
@@ -55,74 +56,13 @@ using namespace zqv;
 
 namespace tank_road_cases {
 
-constexpr int32_t kWindowPixels = 1000;
 constexpr int32_t kKeyRight = 262;
 constexpr int32_t kKey2 = 50;
 constexpr int32_t kKey3 = 51;
 constexpr double kSteppedFrame = 1.0 / 60.0;
 
 // The road's frames, clicks and keys through the game's own loop.
-class TankRoad {
- public:
-  explicit TankRoad(cXKernel* kernel) : k(kernel) {
-    auto source = std::make_unique<cHeldKeys>(&keys, kWindowPixels, kWindowPixels);
-    input = source.get();
-    k->m_controll->SetInputSource(std::move(source));
-    k->m_debug->SetLogLevel(LOG_INFO);
-  }
-  bool Frame() {
-    cXWindow* windows = k->m_window;
-    if (windows->GetWindowCount() == 0) return false;
-    windows->PollEvents();
-    ++frames;
-    return windows->Step() && windows->GetWindowCount() != 0;
-  }
-  bool FramesUntil(const std::function<bool()>& done, int32_t limit, const char* what) {
-    for (int32_t i = 0; i < limit; ++i) {
-      if (done()) return true;
-      if (!Frame()) break;
-    }
-    if (done()) return true;
-    ADD_FAILURE() << "not reached after " << limit << " frames: " << what;
-    return false;
-  }
-  void Frames(int32_t count) {
-    for (int32_t i = 0; i < count && Frame(); ++i) {
-    }
-  }
-  std::string Current() const {
-    iBaseEventEntry* current = k->m_eventControl->GetCurrentEntry();
-    return current != nullptr ? current->GetName() : "";
-  }
-  static bool Shown(const char* name) {
-    cDialogBase* control = FindDialog(name);
-    return control != nullptr && control->IsVisibleInTree();
-  }
-  bool Click(const char* name) {
-    cDialogBase* control = FindDialog(name);
-    if (control == nullptr || !control->IsVisibleInTree()) {
-      ADD_FAILURE() << name << " is not on screen to click";
-      return false;
-    }
-    if (control->GetType() == DIALOG_TYPE_BUTTON) control = static_cast<cDialogButton*>(control)->GetNormalImage();
-    Frames(2);
-    const sDialogRect rect = control->GetHitRect();
-    input->cursorX = (rect.left + rect.right) * 0.5 * kWindowPixels;
-    input->cursorY = (rect.top + rect.bottom) * 0.5 * kWindowPixels;
-    Frames(2);
-    input->mouseDown = true;
-    Frames(2);
-    input->mouseDown = false;
-    Frames(2);
-    return true;
-  }
-  c_pinballtable* Game() const { return static_cast<c_pinballtable*>(k->m_eventControl->Find("game")); }
-
-  cXKernel* k;
-  cHeldKeys* input = nullptr;
-  std::vector<int32_t> keys;
-  int32_t frames = 0;
-};
+using TankRoad = testsupport::DemoRoad;
 
 // Writes the frame being drawn into the kept-screenshots folder, read back
 // right before the swap.
