@@ -81,31 +81,6 @@ constexpr int32_t kKeyLeftShift = 340;
 
 using testsupport::DemoRoad;
 
-// Writes the frame being drawn into the kept-screenshots folder, read back
-// right before the swap.
-void KeepFrame(cXKernel* k, DemoRoad& road, const char* name = "demo_results.ppm") {
-  static std::string file;
-  const char* folder = std::getenv("ZQV_KEEP_SCREENSHOTS");
-  if (folder == nullptr) return;
-  file = std::string(folder) + "/" + name;
-  k->m_d3d->Hooks().drawDebugOverlay = [](cXKernel* kernel) {
-    const int32_t width = kernel->m_d3d->GetWidth();
-    const int32_t height = kernel->m_d3d->GetHeight();
-    std::vector<uint8_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
-    glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
-    std::ofstream out(file, std::ios::binary);
-    out << "P6\n" << width << " " << height << "\n255\n";
-    for (int32_t y = height - 1; y >= 0; --y) {
-      out.write(reinterpret_cast<const char*>(&pixels[static_cast<size_t>(y) * static_cast<size_t>(width) * 3]),
-                static_cast<std::streamsize>(width) * 3);
-    }
-  };
-  road.Frame();
-  k->m_d3d->Hooks().drawDebugOverlay = nullptr;
-}
-
 // The table's optional parts, searched for by name, which the demo table
 // does not have.
 const std::set<std::string> kTableOptional = {
@@ -235,7 +210,7 @@ bool PlayTheTableBackToTheMenu(cXKernel* k, DemoRoad& road) {
   // capped and the drain takes more of them.
   if (!road.FramesUntil([] { return DemoRoad::Shown("result_menu"); }, 6000, "the results")) return false;
   road.Frames(30);  // the fades
-  KeepFrame(k, road);
+  road.KeepFrame("demo_results.ppm");
   // Game over completed the local achievement; its file lists it a few
   // once-a-second steps later.
   if (cAchievementsEX* first = k->m_achievements != nullptr ? k->m_achievements->Find("DEMO_FIRST_GAME") : nullptr) {
@@ -674,7 +649,7 @@ void PlayTheDemoMinigame(DemoRoad& road) {
   road.keys.clear();
   g_minigamePlay.drivenX = PlayerX();
   g_minigamePlay.stageLineDriven = LabelText("chkpnt_txt");
-  KeepFrame(road.k, road, "minigame_table.ppm");
+  road.KeepFrame("minigame_table.ppm");
   if (cRenderTarget* screen = road.Game()->gameRenderTarget;
       screen != nullptr && screen->GetColorTexture() != nullptr) {
     cTexture* colour = screen->GetColorTexture();

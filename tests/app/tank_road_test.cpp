@@ -64,31 +64,6 @@ constexpr double kSteppedFrame = 1.0 / 60.0;
 // The road's frames, clicks and keys through the game's own loop.
 using TankRoad = testsupport::DemoRoad;
 
-// Writes the frame being drawn into the kept-screenshots folder, read back
-// right before the swap.
-void KeepFrame(cXKernel* k, TankRoad& road) {
-  static std::string file;
-  const char* folder = std::getenv("ZQV_KEEP_SCREENSHOTS");
-  if (folder == nullptr) return;
-  file = std::string(folder) + "/tank_zombies.ppm";
-  k->m_d3d->Hooks().drawDebugOverlay = [](cXKernel* kernel) {
-    const int32_t width = kernel->m_d3d->GetWidth();
-    const int32_t height = kernel->m_d3d->GetHeight();
-    std::vector<uint8_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
-    glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
-    std::ofstream out(file, std::ios::binary);
-    out << "P6\n" << width << " " << height << "\n255\n";
-    for (int32_t y = height - 1; y >= 0; --y) {
-      out.write(reinterpret_cast<const char*>(&pixels[static_cast<size_t>(y) * static_cast<size_t>(width) * 3]),
-                static_cast<std::streamsize>(width) * 3);
-    }
-  };
-  road.Frame();
-  k->m_d3d->Hooks().drawDebugOverlay = nullptr;
-}
-
 struct sTankRoadResult {
   bool ran = false;
   std::string minigameId;
@@ -195,7 +170,7 @@ void PlayTheTankGame(TankRoad& road) {
   road.keys.clear();
   g_tank.diedAfter = menu->zombieDiedCC;
   road.Frames(10);
-  KeepFrame(road.k, road);
+  road.KeepFrame("tank_zombies.ppm");
   // The visible cabin and gun follow the turret posing, the gun ahead.
   cObjectEntry* tank = game->renderer->objects != nullptr ? game->renderer->objects->Lookup("tank01") : nullptr;
   cMesh* cabin = tank != nullptr ? tank->GetMesh("Cabin") : nullptr;

@@ -5,9 +5,12 @@
 // ends either way.
 #pragma once
 
+#include <GL/glew.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,6 +18,7 @@
 
 #include "click_control.h"
 #include "dmd/dmd.h"
+#include "gfx/render_device.h"
 #include "held_keys.h"
 #include "kernel/controll.h"
 #include "kernel/debug.h"
@@ -89,6 +93,30 @@ class DemoRoad {
     Frames(2);
   }
 
+  // Writes the next frame drawn into the kept-screenshots folder (with
+  // ZQV_KEEP_SCREENSHOTS set) as name, read back right before the swap.
+  void KeepFrame(const char* name) {
+    static std::string file;
+    const char* folder = std::getenv("ZQV_KEEP_SCREENSHOTS");
+    if (folder == nullptr) return;
+    file = std::string(folder) + "/" + name;
+    k->m_d3d->Hooks().drawDebugOverlay = [](cXKernel* kernel) {
+      const int32_t width = kernel->m_d3d->GetWidth();
+      const int32_t height = kernel->m_d3d->GetHeight();
+      std::vector<uint8_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
+      glReadBuffer(GL_BACK);
+      glPixelStorei(GL_PACK_ALIGNMENT, 1);
+      glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+      std::ofstream out(file, std::ios::binary);
+      out << "P6\n" << width << " " << height << "\n255\n";
+      for (int32_t y = height - 1; y >= 0; --y) {
+        out.write(reinterpret_cast<const char*>(&pixels[static_cast<size_t>(y) * static_cast<size_t>(width) * 3]),
+                  static_cast<std::streamsize>(width) * 3);
+      }
+    };
+    Frame();
+    k->m_d3d->Hooks().drawDebugOverlay = nullptr;
+  }
   c_pinballtable* Game() const { return static_cast<c_pinballtable*>(k->m_eventControl->Find("game")); }
   cRivovidTable* Table() const { return Game() != nullptr ? Game()->table.get() : nullptr; }
   int32_t Info(int32_t id) const { return Table() != nullptr ? Table()->getInfo(id) : -1; }
