@@ -166,6 +166,7 @@ int main() {
   if (g_result.menuToPlay <= 0.0) {
     std::printf("bare cRivovidTable::load of the demo table: %.3f s (main-thread steps %.3f s, %.0f%%)\n",
                 g_result.bareLoad, g_result.bareMainThread, 100.0 * g_result.bareMainThread / g_result.bareLoad);
+    std::printf("  asked for the fade at %.3f s\n", g_result.bareFade);
     return 0;
   }
   if (g_result.bareLoad <= 0.0) {

@@ -32,20 +32,23 @@ c_LoadingScreen::~c_LoadingScreen() { StopLoader(); }
 
 int c_LoadingScreen::Init() { return 0; }
 
-void c_LoadingScreen::ServeLoaderSteps(cXKernel* kernel, double linger) {
+void c_LoadingScreen::ServeLoaderSteps(cXKernel* kernel, double linger, double span) {
   cXClock* clock = kernel != nullptr ? kernel->m_clock : nullptr;
   XThreadTask& queue = XThreadTask::MainQueue();
-  if (clock == nullptr || queue.GetCount() == 0) {
+  if (clock == nullptr || (span < 0.0 && queue.GetCount() == 0)) {
     XThreadTask::RunQueued(false);
     return;
   }
-  const double deadline = XThreadTask::GetFrameStart() + static_cast<double>(XThreadTask::GetBudget());
+  const double deadline =
+      XThreadTask::GetFrameStart() + (span >= 0.0 ? span : static_cast<double>(XThreadTask::GetBudget()));
   double lastStep = clock->ReadCounter();
   for (;;) {
     const double now = clock->ReadCounter();
     if (now + 0.001 >= deadline) break;
     if (queue.GetCount() > 0) {
-      XThreadTask::RunQueued(false);
+      // Past the budget a budgeted pass runs one step a call; a pass given
+      // its own span runs what is queued whole.
+      XThreadTask::RunQueued(span >= 0.0);
       lastStep = clock->ReadCounter();
       continue;
     }
@@ -86,7 +89,7 @@ int c_LoadingScreen::Update() {
   RunBlankScreenFrame(kernel, [this, kernel, elapsed, hidden] {
     // The steps the load waits on get the frame's budget before the page
     // is drawn too, not only at its end.
-    ServeLoaderSteps(kernel);
+    ServeLoaderSteps(kernel, kHandOverLinger, hidden ? kBlackPassSpan : -1.0);
     DrawFrontEndDevices(kernel);
     if (!hidden) {
       UpdateAllDialogs(elapsed);

@@ -35,8 +35,14 @@ class c_LoadingScreen : public iBaseEventEntry {
   // ones follow within a moment, instead of leaving each to wait for a
   // whole frame to be drawn. A pass that finds nothing queued returns at
   // once. linger: how long it waits for the next step once one ran.
+  // span: how long after the frame's start the pass may run; below 0 the
+  // frame's task budget. Under the finished black fade nothing on screen
+  // moves, so the load's uploads get kBlackPassSpan of each frame, as a bare
+  // load's main thread would give them, rather than one budget between
+  // black frames; such a pass also waits linger for a first step.
   static constexpr double kHandOverLinger = 0.002;
-  static void ServeLoaderSteps(cXKernel* kernel, double linger = kHandOverLinger);
+  static constexpr double kBlackPassSpan = 0.1;
+  static void ServeLoaderSteps(cXKernel* kernel, double linger = kHandOverLinger, double span = -1.0);
 
   const std::string& GetLoadKey() const { return m_loadKey; }
   bool IsStoryLoad() const { return m_story; }

@@ -302,4 +302,33 @@ TEST(LoadingScreen, OneTaskPassServesAChainOfWaitedStepsWithinItsBudget) {
   XThreadTask::SetBudget(1.0f / 60.0f);
 }
 
+// Under the finished black fade the uploads do not wait for black frames:
+// the pass runs past the spent frame budget, and it waits for the load's
+// first upload, which the loader queues only once it has seen "end".
+TEST(LoadingScreen, PassUnderTheBlackFadeServesTheUploadsPastTheFrameBudget) {
+  GetMainThread();
+  cXKernel* kernel = GetKernel();
+  kernel->m_clock = new cXClock();
+  XThreadTask::SetBudget(1.0f / 60.0f);
+  XThreadTask::SetFrameStart(kernel->m_clock->ReadCounter() - 1.0);
+  {
+    StepChain chain(20);
+    c_LoadingScreen::ServeLoaderSteps(kernel, 0.5, 10.0);
+    EXPECT_EQ(chain.done.load(), 20) << "the whole chain, though the frame's budget is spent";
+  }
+  {
+    std::atomic<int> done{0};
+    std::thread loader([&done] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      for (int k = 0; k < 3; ++k) XThreadTask::RunOnMainThreadAndWait([&done] { ++done; });
+    });
+    c_LoadingScreen::ServeLoaderSteps(kernel, 0.5, 10.0);
+    EXPECT_EQ(done.load(), 3) << "the first upload was waited for, not left to the next frame";
+    while (done.load() < 3) XThreadTask::RunQueued(true);
+    loader.join();
+  }
+  delete kernel->m_clock;
+  kernel->m_clock = nullptr;
+}
+
 }  // namespace
