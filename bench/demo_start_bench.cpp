@@ -9,8 +9,8 @@
 // ratio (the goal, cold menu over bare load, takes one run of each).
 // Printed: the times, the share of the bare load spent in main-thread steps
 // (GPU uploads, segment displays) that the loading thread waits on, and the
-// menu's time split at the load's request for the fade to black and its
-// answer.
+// menu's time split where the loading screen begins the fade to black the
+// load asks for and where the load takes its answer and goes on.
 // Run under xvfb-run from anywhere: it enters the folder that holds Content/.
 #include <unistd.h>
 
@@ -48,8 +48,8 @@ struct sResult {
   double bareMainThread = 0.0;  // of it, running the queued main-thread steps
   double bareFade = 0.0;        // when it asked for the fade to black
   double menuToPlay = 0.0;
-  double fadeAsked = -1.0;     // since the message: the load asked for the fade to black
-  double fadeAnswered = -1.0;  // the loading screen answered it
+  double fadeAsked = -1.0;     // since the message: the loading screen began the load's fade to black
+  double fadeAnswered = -1.0;  // the load took the screen's answer and went on
   int32_t frames = 0;
 };
 sResult g_result;
@@ -117,21 +117,32 @@ void Run(cXKernel* k) {
   // The loading screen runs the queued main-thread steps within its frame
   // budget (1/60 s a frame), so the load waits on frames here.
   const auto start = Clock::now();
+  // The fade's ends are told by the signal itself, not at the frame ends
+  // here: the screen holds "proccess" while it fades, and the load empties
+  // the signal the moment it takes "end" and goes on with its uploads.
+  std::atomic<bool> stop{false};
+  std::thread watcher([&] {
+    cNamedSignal* signal = GetNamedSignal(kScreenToBlackSignal);
+    while (!stop && !signal->WaitFor("proccess", std::chrono::milliseconds(50))) {
+    }
+    if (stop) return;
+    g_result.fadeAsked = Since(start);
+    while (!stop && !signal->WaitFor("", std::chrono::milliseconds(50))) {
+    }
+    if (!stop) g_result.fadeAnswered = Since(start);
+  });
   k->m_eventControl->SendMessage("loading", "fromMenu load_demo");
   while (Since(start) < 600.0) {
     if (!frame()) break;
     ++g_result.frames;
-    const std::string state = GetNamedSignal(kScreenToBlackSignal)->Get();
-    if (g_result.fadeAsked < 0.0 && !state.empty()) g_result.fadeAsked = Since(start);
-    if (g_result.fadeAsked >= 0.0 && g_result.fadeAnswered < 0.0 && (state.empty() || state == "end")) {
-      g_result.fadeAnswered = Since(start);
-    }
     if (current() == "game") {
       g_result.reached = true;
       break;
     }
   }
   g_result.menuToPlay = Since(start);
+  stop = true;
+  watcher.join();
   // Back to the menu and out.
   windows->GetWindow(0)->Close();
   for (int32_t i = 0; i < 10 && frame(); ++i) {
