@@ -40,19 +40,6 @@ class SoldierCombat : public ActorWorld {
     out.update(1 / 60.0f);
     return out;
   }
-  // Released at x as the soldier step does it.
-  static void release(SoldierRecord& record, float x) {
-    record.x = x;
-    record.active = 1;
-    record.header.next = "walk";
-    record.header.value2 = 1;
-    extraSoldier* soldier = soldierOf(record);
-    soldier->reset();
-    soldier->collidable = 1;
-  }
-  static extraSoldier* soldierOf(const SoldierRecord& record) {
-    return record.actors.first.get()->getComponent<extraSoldier>();
-  }
   std::vector<GunBullet> shots() const {
     std::vector<GunBullet> out;
     for (const SoldierEntry& entry : level.scene->soldierShots) out.push_back(readGunBullet(entry));

@@ -168,6 +168,16 @@ void takeProjectiles(antMenu& menu, SoldierRecord& record, extraSoldier& soldier
   }
 }
 
+// The player's projectiles reach a walking or shooting enemy first; true,
+// with "dying" next, once its health is gone.
+bool struckDown(antMenu& menu, SoldierRecord& record, extraSoldier* soldier) {
+  if (soldier != nullptr) takeProjectiles(menu, record, *soldier, sideOf(record.actors.first));
+  if (soldier != nullptr && soldier->health > 0) return false;
+  record.header.next = "dying";
+  record.header.value2 = 1;
+  return true;
+}
+
 // A rider shows what the vehicle it sits on takes: the vehicle's energy
 // within the tank's maximum, and each new loss as its own change.
 void mirrorVehicle(antMenu& menu, const util::Handle<ecs::Entity>& vehicle, extraSoldier& rider) {
@@ -276,11 +286,7 @@ void SoldierRecord::update(float dt) {
       animTime = unitRandom();
       if (anchor.get() == nullptr) anchor = boundVehicle(*scene, anchorChoice);
     }
-    if (soldier != nullptr) takeProjectiles(*menu, *this, *soldier, sideOf(actors.first));
-    if (soldier == nullptr || !(soldier->health > 0)) {
-      header.next = "dying";
-      header.value2 = 1;
-    } else {
+    if (!struckDown(*menu, *this, soldier)) {
       animTime += dt * animSpeed;
       // Variant 0 stands and waits; the others walk, some faster.
       if (variant != 0) x -= walkSpeed * (variant == 3 ? 1.5f : 1.0f) * dt;
@@ -318,11 +324,7 @@ void SoldierRecord::update(float dt) {
       aimTimer = 0;
       stateWords[0] = 0;
     }
-    if (soldier != nullptr) takeProjectiles(*menu, *this, *soldier, sideOf(actors.first));
-    if (soldier == nullptr || !(soldier->health > 0)) {
-      header.next = "dying";
-      header.value2 = 1;
-    } else {
+    if (!struckDown(*menu, *this, soldier)) {
       animTime += dt * animSpeed;
       y = scene->groundHeightAt(scene->player, x) + 0.9f;
       placeBody(actors.first.get(), x, y);
