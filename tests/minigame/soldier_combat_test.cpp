@@ -2,7 +2,8 @@
 // soldiers stop and fire bursts of gun bullets that the player's hit step
 // takes, the player's projectiles and explosions hurt the enemies they
 // reach, a rider shows what its tank takes, and the gun and the tank's
-// angles start afresh with a level.
+// angles start afresh with a level; the gun's bullet list takes the enemy
+// bullets' bodies with it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -183,7 +184,7 @@ TEST_F(SoldierCombat, RiderShowsWhatItsTankTakesWithinTheTanksMaximum) {
   EXPECT_LT(soldierOf(rider)->value2, 1.9f);
 }
 
-class GunLevelStart : public HudFrontEnd {
+class TankGunRun : public HudFrontEnd {
  protected:
   void SetUp() override {
     HudFrontEnd::SetUp();
@@ -191,7 +192,7 @@ class GunLevelStart : public HudFrontEnd {
   }
 };
 
-TEST_F(GunLevelStart, LevelStartPutsTheTurretAndGunBackToZero) {
+TEST_F(TankGunRun, LevelStartPutsTheTurretAndGunBackToZero) {
   jzvrender renderer;
   renderer.frameTime = 0.1f;
   renderer.gameTime = 3.0f;
@@ -209,6 +210,23 @@ TEST_F(GunLevelStart, LevelStartPutsTheTurretAndGunBackToZero) {
   // The cabin eases from 0 again: one step of 3.1 dt towards the target.
   const float target = std::clamp(std::sin(0.0f) * 12.0f - 12.0f, -30.0f, 15.0f);
   EXPECT_NEAR(renderer.soldierState[2], target * 0.1f * 3.1f, 1e-4f);
+}
+
+TEST_F(TankGunRun, FireTimerRunningOutTakesTheEnemyBulletBodiesWithTheList) {
+  GunBullet enemyShot;
+  enemyShot.fromEnemy = 1;
+  enemyShot.bodyDriven = 1;
+  enemyShot.projectile = world->entities->createEntity();
+  SoldierEntry entry;
+  writeGunBullet(enemyShot, entry);
+  scene.soldierShots.push_back(entry);
+  scene.gunFireTimer = 0.01f;
+  TankGunState gun;
+  TankGunFrame frame;
+  frame.dt = 0.02f;
+  updateTankGun(scene, *menu, gun, frame);
+  EXPECT_TRUE(scene.soldierShots.empty());
+  EXPECT_EQ(enemyShot.projectile.get(), nullptr) << "no body flies on unwatched";
 }
 
 }  // namespace soldier_combat_test
