@@ -3,11 +3,12 @@
 // down, the posed tank's gun points ahead, key 2 fires the rocket slot whose
 // button darkens and refills, and key 3 runs the machine gun, whose bullets
 // the world frame's soldier step fires; zombies are released ahead, drawn,
-// and burst when the gun kills them; the tank's visible cabin and gun are
-// posed. The clock is stepped: every frame is
+// and burst when the gun kills them; a plane flies over and is drawn; the
+// tank's visible cabin and gun are posed. The clock is stepped: every frame is
 // a sixtieth of a second of game time. With ZQV_ROAD_LOG set the game's log
 // is printed; with ZQV_KEEP_SCREENSHOTS set to a folder a frame with the
-// zombies is written there ("tank_zombies.ppm").
+// zombies is written there ("tank_zombies.ppm"), and one with a plane over
+// the tank ("tank_plane.ppm").
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -87,7 +88,18 @@ struct sTankRoadResult {
   int32_t diedBefore = -1;
   int32_t diedAfter = -1;
   bool cabinAndGunPosed = false;  // the visible turret meshes follow the posing
+  bool planeFlew = false;         // a plane record moved over half a second
+  bool planeDrawn = false;        // and its model was placed where it flies
+  bool planeOverTank = false;     // a plane came in over the tank
 };
+
+// The first flying plane's index in the front end's list; -1 without one.
+int32_t FirstPlane(const antMenu& menu) {
+  for (size_t i = 0; i < menu.soldiers.size(); ++i) {
+    if (menu.soldiers[i].kind == 2 && menu.soldiers[i].active != 0) return static_cast<int32_t>(i);
+  }
+  return -1;
+}
 sTankRoadResult g_tank;
 
 void PlayTheTankGame(TankRoad& road) {
@@ -118,7 +130,16 @@ void PlayTheTankGame(TankRoad& road) {
   g_tank.running = road.FramesUntil([&] { return g_scene != nullptr && g_scene->run.running; }, 400, "the run");
   if (!g_tank.running) return;
   Scene* scene = g_scene;
+  const int32_t planeIndex = FirstPlane(*game->frontEnd);
+  const float planeX = planeIndex >= 0 ? game->frontEnd->soldiers[planeIndex].x : 0.0f;
   road.Frames(30);
+  if (planeIndex >= 0 && static_cast<size_t>(planeIndex) < game->frontEnd->soldiers.size()) {
+    const SoldierRecord* plane = &game->frontEnd->soldiers[planeIndex];
+    const ecs::Entity* entity = plane->actors.first.get();
+    const extraSoldier* soldier = entity != nullptr ? entity->getComponent<extraSoldier>() : nullptr;
+    g_tank.planeFlew = std::fabs(plane->x - planeX) > 1.0f;
+    g_tank.planeDrawn = soldier != nullptr && std::fabs(soldier->modelOffset[0] - plane->x) < 1.0f;
+  }
   const VECTOR3 muzzle = scene->effectPoints[1];
   const VECTOR3 rear = scene->effectPoints[4];
   g_tank.gunAlongTheBarrel = muzzle.x > rear.x + 0.5f && std::fabs(muzzle.z - rear.z) < 0.5f;
@@ -171,6 +192,16 @@ void PlayTheTankGame(TankRoad& road) {
   g_tank.diedAfter = menu->zombieDiedCC;
   road.Frames(10);
   road.KeepFrame("tank_zombies.ppm");
+  g_tank.planeOverTank = road.FramesUntil(
+      [&] {
+        const float tankX = scene->effectPoints[1].x;
+        for (const SoldierRecord& r : menu->soldiers) {
+          if (r.kind == 2 && r.active != 0 && r.x > tankX && r.x < tankX + 15.0f) return true;
+        }
+        return false;
+      },
+      900, "a plane over the tank");
+  road.KeepFrame("tank_plane.ppm");
   // The visible cabin and gun follow the turret posing, the gun ahead.
   cObjectEntry* tank = game->renderer->objects != nullptr ? game->renderer->objects->Lookup("tank01") : nullptr;
   cMesh* cabin = tank != nullptr ? tank->GetMesh("Cabin") : nullptr;
@@ -241,6 +272,9 @@ TEST(TankRoad, MenuTankButtonStartsTheTankGameWhoseRocketAndGunFireByKeys) {
   EXPECT_TRUE(g_tank.zombieBurst) << "a zombie killed by the gun bursts";
   EXPECT_GT(g_tank.diedAfter, g_tank.diedBefore) << "the kill is counted";
   EXPECT_TRUE(g_tank.cabinAndGunPosed) << "the tank's visible cabin and gun are posed";
+  EXPECT_TRUE(g_tank.planeFlew) << "the planes fly";
+  EXPECT_TRUE(g_tank.planeDrawn) << "a flying plane is drawn where it is";
+  EXPECT_TRUE(g_tank.planeOverTank) << "the planes come in over the tank";
   for (const char* file : {"carsettings_min_1.xml", "carsettings_max_1.xml", "terrain_base.txt"}) {
     EXPECT_EQ(log.find(std::string("Open failed [script\\minigame\\level\\") + file), std::string::npos)
         << "the tank game's level data: " << file;

@@ -12,6 +12,7 @@
 
 #include "factory_support.h"
 #include "minigame/actors/actor_globals.h"
+#include "minigame/components/actor_records.h"
 #include "minigame/components/object_components.h"
 #include "minigame/components/physics_components.h"
 #include "minigame/components/spatial_components.h"
@@ -73,6 +74,21 @@ class ActorWorld : public ::testing::Test {
     record.actors.first.get()->addComponent<extraSoldier>()->health = 3;
     menu.soldiers.push_back(record);
     return menu.soldiers.size() - 1;
+  }
+
+  // A record released at x as the soldier step does it: active, walking,
+  // its energy reset and alive.
+  static void release(zqv::SoldierRecord& record, float x) {
+    record.x = x;
+    record.active = 1;
+    record.header.next = "walk";
+    record.header.value2 = 1;
+    extraSoldier* soldier = soldierOf(record);
+    soldier->reset();
+    soldier->collidable = 1;
+  }
+  static extraSoldier* soldierOf(const zqv::SoldierRecord& record) {
+    return record.actors.first.get()->getComponent<extraSoldier>();
   }
 
   factory_support::Level level;

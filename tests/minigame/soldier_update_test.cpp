@@ -30,19 +30,6 @@ class SoldierUpdate : public ActorWorld {
     made.update(1 / 60.0f);
     return made;
   }
-  // Released at x as the soldier step does it.
-  static void release(SoldierRecord& record, float x) {
-    record.x = x;
-    record.active = 1;
-    record.header.next = "walk";
-    record.header.value2 = 1;
-    extraSoldier* soldier = record.actors.first.get()->getComponent<extraSoldier>();
-    soldier->reset();
-    soldier->collidable = 1;
-  }
-  static extraSoldier* soldierOf(const SoldierRecord& record) {
-    return record.actors.first.get()->getComponent<extraSoldier>();
-  }
 };
 
 TEST_F(SoldierUpdate, FirstUpdateMakesAParkedHostileZombieBody) {

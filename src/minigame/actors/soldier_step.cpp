@@ -14,6 +14,7 @@
 #include "minigame/components/physics_components.h"
 #include "minigame/components/spatial_components.h"
 #include "minigame/framework/ecs/component_manager.h"
+#include "minigame/gameplay/projectile_launcher.h"
 #include "minigame/kocsi3d/kocsi3d.h"
 #include "minigame/render/jzvrender.h"
 #include "minigame/scene/scene.h"
@@ -45,6 +46,14 @@ void antMenu::updateSoldiers(float dt) {
     if (soldiers[i].active != 0) soldiers[i].update(dt);
   }
   autoGun();
+  // This frame's projectiles and explosions have been read by every actor;
+  // the launchers fill them again next frame.
+  if (Scene* scene = g_scene) {
+    for (int32_t side = 0; side < 2; ++side) {
+      scene->launcherShared.liveProjectiles[side].clear();
+      scene->launcherShared.explosions[side].clear();
+    }
+  }
   zombieGroans(dt);
 }
 

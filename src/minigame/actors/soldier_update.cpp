@@ -1,8 +1,12 @@
 // The actor update of one enemy record: its body is made on the first
 // update, a ground enemy parks until a spawn point releases it, walks
-// towards the player along the ground and bursts when its health is gone.
+// towards the player along the ground, shoots at it (soldiers), takes the
+// player's projectiles and bursts when its health is gone; a plane flies
+// over the player and shoots; a rider shows what its tank takes.
 #include <box2d/box2d.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -13,7 +17,9 @@
 #include "minigame/components/ai_components.h"
 #include "minigame/components/object_components.h"
 #include "minigame/factory/entity_factory.h"
+#include "minigame/gameplay/projectile_launcher.h"
 #include "minigame/scene/scene.h"
+#include "minigame/world/soldier_drawing.h"
 
 namespace zqv {
 
@@ -25,6 +31,14 @@ constexpr int32_t kSoldierBursts[4] = {6, 2, 3, 1};
 constexpr float kSoldierDamage[4] = {20, 20, 25, 160};
 constexpr float kBurstSeconds = 2.5f;  // the pieces fly this long
 constexpr float kParkedY = -100.0f;
+constexpr float kShotReach = 25.0f;    // enemies open fire this far ahead of the player
+constexpr float kShotSpacing = 0.15f;  // seconds between the shots of a burst
+constexpr float kShotSpeed = 120.0f;   // the enemy bullets' speed
+constexpr float kReloads[3] = {3.0f, 5.0f, 10.0f};
+constexpr float kPlaneAhead = 70.0f;   // where a plane comes in, ahead of its vehicle
+constexpr float kPlaneBehind = 40.0f;  // and where it turns back to come in again
+constexpr float kPlaneHeight = 7.0f;   // above the ground
+constexpr float kPlaneSpeed = 9.0f;
 
 float unitRandom() { return static_cast<float>(NextRandom() % 10000) / 10000.0f; }
 
@@ -58,6 +72,147 @@ void placeBody(ecs::Entity* entity, float x, float y) {
   body->SetAngularVelocity(0);
 }
 
+int32_t sideOf(const util::Handle<ecs::Entity>& entity) {
+  const ecs::Entity* alive = entity.get();
+  const extraTrackInfo* track = alive != nullptr ? alive->getComponent<extraTrackInfo>() : nullptr;
+  return track != nullptr ? track->side : 1;
+}
+
+const b2Body* playerBody(const Scene& scene) { return actorMainBody(scene.player.get()); }
+
+// One enemy bullet at the player, from where the enemy was drawn (its body
+// position before the first drawing): a gun bullet body the physics flies
+// and the player's collisions take, recorded in the scene's bullet list.
+void fireAtPlayer(Scene& scene, SoldierRecord& record, const extraSoldier& soldier) {
+  const b2Body* player = playerBody(scene);
+  if (player == nullptr) return;
+  const bool drawn = soldier.modelOffset[0] != 0 || soldier.modelOffset[1] != 0 || soldier.modelOffset[2] != 0;
+  const VECTOR3 origin = drawn ? VECTOR3{soldier.modelOffset[0], soldier.modelOffset[1] + 1.2f, soldier.modelOffset[2]}
+                               : VECTOR3{record.x, record.y + 1.2f, record.z};
+  VECTOR3 direction{player->GetPosition().x - origin.x, player->GetPosition().y + 0.5f - origin.y, 0};
+  const float length = std::sqrt(direction.x * direction.x + direction.y * direction.y);
+  direction = length > 1e-6f ? VECTOR3{direction.x / length, direction.y / length, 0} : VECTOR3{-1, 0, 0};
+  GunBullet bullet;
+  bullet.bodyDriven = 1;
+  bullet.hitsEnemies = 0;
+  bullet.fromEnemy = 1;
+  bullet.damage = record.damage;
+  bullet.size = 15.0f;
+  bullet.origin = origin;
+  bullet.position = origin;
+  bullet.previous = origin;
+  bullet.direction = direction;
+  const VECTOR2 start{origin.x, origin.y};
+  scene.spawnGunBullet(bullet.projectile, start, VECTOR2{start.x + 2.0f * direction.x, start.y + 2.0f * direction.y},
+                       VECTOR2{kShotSpeed * direction.x, kShotSpeed * direction.y}, 1, 0);
+  if (ecs::Entity* shot = bullet.projectile.get()) {
+    // An enemy's gun: the player's hit step knows it by this mark.
+    if (auto* gun = shot->getComponent<extraGun>()) gun->value2 = 1;
+    if (b2Body* body = actorMainBody(shot)) body->SetGravityScale(0);
+  }
+  SoldierEntry entry;
+  writeGunBullet(bullet, entry);
+  scene.soldierShots.push_back(entry);
+}
+
+// True while the player lies ahead within reach of an enemy at x.
+bool playerInReach(const Scene& scene, float x) {
+  const b2Body* player = playerBody(scene);
+  if (player == nullptr || !scene.run.running) return false;
+  const float ahead = x - player->GetPosition().x;
+  return ahead > 2.0f && ahead < kShotReach;
+}
+
+// A burst of the record's burstCount shots, kShotSpacing apart
+// (stateWords[0] counts them, aimTimer spaces them); then the weapon reloads
+// for 3, 5 or 10 s. True once the burst is over.
+bool fireBurst(Scene& scene, SoldierRecord& record, const extraSoldier& soldier, float dt) {
+  record.aimTimer -= dt;
+  if (record.aimTimer > 0) return false;
+  if (record.stateWords[0] >= record.burstCount) {
+    record.stateWords[0] = 0;
+    record.weaponState.timer = kReloads[NextRandom() % 3];
+    return true;
+  }
+  fireAtPlayer(scene, record, soldier);
+  ++record.stateWords[0];
+  record.aimTimer = kShotSpacing;
+  return false;
+}
+
+// The player's projectiles in flight against a shown ground enemy: one
+// within its hit segment takes the tank's projectile damage off it and
+// explodes there (the launcher's next update); explosions of its side
+// hurt it by distance.
+void takeProjectiles(antMenu& menu, SoldierRecord& record, extraSoldier& soldier, int32_t side) {
+  for (const util::Handle<ecs::Entity>& handle : liveProjectileList(side)) {
+    ecs::Entity* projectile = handle.get();
+    const b2Body* body = actorMainBody(projectile);
+    if (body == nullptr || !(soldier.health > 0)) continue;
+    const extraRocket* flight = projectile->getComponent<extraRocket>();
+    Collectable* collectable = projectile->getComponent<Collectable>();
+    if (flight == nullptr || flight->label1 == "mine" || collectable == nullptr || collectable->collected != 0)
+      continue;
+    const b2Vec2 p = body->GetPosition();
+    if (!(std::fabs(p.x - record.x) < 1.0f && std::fabs(p.y - record.y) <= record.halfHeight)) continue;
+    soldier.applyDamage(-menu.weaponValue(5));
+    collectable->collected = 1;
+  }
+  for (const ExplosionRecord& blast : explosionList(side)) {
+    const float dx = record.x - blast.x;
+    const float dy = record.y - blast.y;
+    const float d = std::sqrt(dx * dx + dy * dy);
+    if (blast.radius > 0 && d <= blast.radius) {
+      soldier.applyDamage(blast.damage * std::cos(std::min(d / blast.radius, 1.0f) * 1.5707964f));
+    }
+  }
+}
+
+// The player's projectiles reach a walking or shooting enemy first; true,
+// with "dying" next, once its health is gone.
+bool struckDown(antMenu& menu, SoldierRecord& record, extraSoldier* soldier) {
+  if (soldier != nullptr) takeProjectiles(menu, record, *soldier, sideOf(record.actors.first));
+  if (soldier != nullptr && soldier->health > 0) return false;
+  record.header.next = "dying";
+  record.header.value2 = 1;
+  return true;
+}
+
+// A rider shows what the vehicle it sits on takes: the vehicle's energy
+// within the tank's maximum, and each new loss as its own change.
+void mirrorVehicle(antMenu& menu, const util::Handle<ecs::Entity>& vehicle, extraSoldier& rider) {
+  const ecs::Entity* entity = vehicle.get();
+  const extraSoldier* energy = entity != nullptr ? entity->getComponent<extraSoldier>() : nullptr;
+  if (energy == nullptr) return;
+  rider.maxHealth = menu.weaponValue(1);
+  rider.health = std::clamp(energy->health, 0.0f, rider.maxHealth);
+  if (energy->damageTotal < rider.damageTotal) {
+    rider.value1 = energy->damageTotal - rider.damageTotal;
+    rider.value2 = 2.0f;
+  }
+  rider.damageTotal = energy->damageTotal;
+}
+
+// A plane's flight: it comes in kPlaneAhead ahead of its vehicle, flies
+// towards and over it with a gentle bob, and comes in again once
+// kPlaneBehind behind. In the moon game its orientation carries it.
+void flyPlane(const Scene& scene, SoldierRecord& record, bool restart, float dt) {
+  const b2Body* vehicle = actorMainBody(record.anchor.get());
+  const float vx = vehicle != nullptr ? vehicle->GetPosition().x : record.x;
+  if (restart || record.x < vx - kPlaneBehind) {
+    record.x = vx + kPlaneAhead + record.phaseA * 5.0f + unitRandom() * 20.0f;
+    record.z = 6.0f + record.phaseC;  // behind the road, seen from the camera
+  }
+  record.x -= (kPlaneSpeed + record.phaseB) * dt;
+  record.y = scene.groundHeightAt(scene.player, record.x) + kPlaneHeight +
+             std::sin(record.animTime * 0.7f + record.phaseA) * 1.5f;
+  if (modeSettings().mode == 5) {
+    MATRIX4 place;
+    MatrixTranslation(&place, record.x, record.y, record.z);
+    std::copy(place.m, place.m + 16, record.orientation);
+  }
+}
+
 }  // namespace
 
 void SoldierRecord::update(float dt) {
@@ -70,6 +225,7 @@ void SoldierRecord::update(float dt) {
   header.value2 = 0;
   bool done = false;
   const std::string state = header.next;
+  if (weaponState.timer > 0) weaponState.timer -= dt;
 
   if (state == "start") {
     if (actors.first.get() == nullptr) {
@@ -111,12 +267,15 @@ void SoldierRecord::update(float dt) {
       bodyAnimation = "general_idle";
     }
     extraSoldier* soldier = soldierOf(actors.first);
-    // Ground enemies wait for a spawn point; planes are not flown here.
-    if (kind != 1) {
-      active = 0;
-      if (soldier != nullptr) soldier->collidable = 0;
+    // Ground enemies wait for a spawn point; planes fly at once, above
+    // everything the player's car could touch.
+    if (kind != 1 && soldier != nullptr) soldier->collidable = 0;
+    if (kind == 3) active = 0;
+    if (kind == 2 && settings.mode == 5) {
+      trailA.setCapacity(20);
+      trailB.setCapacity(20);
     }
-    header.next = kind == 1 ? "ride" : "parked";
+    header.next = kind == 1 ? "ride" : kind == 2 ? "fly" : "parked";
     header.value2 = 1;
   } else if (state == "walk") {
     extraSoldier* soldier = soldierOf(actors.first);
@@ -127,10 +286,7 @@ void SoldierRecord::update(float dt) {
       animTime = unitRandom();
       if (anchor.get() == nullptr) anchor = boundVehicle(*scene, anchorChoice);
     }
-    if (soldier == nullptr || !(soldier->health > 0)) {
-      header.next = "dying";
-      header.value2 = 1;
-    } else {
+    if (!struckDown(*menu, *this, soldier)) {
       animTime += dt * animSpeed;
       // Variant 0 stands and waits; the others walk, some faster.
       if (variant != 0) x -= walkSpeed * (variant == 3 ? 1.5f : 1.0f) * dt;
@@ -152,6 +308,41 @@ void SoldierRecord::update(float dt) {
           placeBody(actors.first.get(), x, kParkedY);
         }
       }
+      // Soldiers stop to shoot at a player ahead of them; zombies only walk.
+      if (!zombies && kind == 3 && active != 0 && !(weaponState.timer > 0) && playerInReach(*scene, x)) {
+        header.next = "shoot";
+        header.value2 = 1;
+      }
+    }
+  } else if (state == "shoot") {
+    extraSoldier* soldier = soldierOf(actors.first);
+    if (first) {
+      bodyAnimation = soldierAnimation(enemyType, "shoot");
+      gunAnimation = soldierAnimation(enemyType, "Gun_Shoot");
+      animMode = 0;
+      animTime = 0;
+      aimTimer = 0;
+      stateWords[0] = 0;
+    }
+    if (!struckDown(*menu, *this, soldier)) {
+      animTime += dt * animSpeed;
+      y = scene->groundHeightAt(scene->player, x) + 0.9f;
+      placeBody(actors.first.get(), x, y);
+      soldier->value8 = x;
+      if (fireBurst(*scene, *this, *soldier, dt)) {
+        header.next = "walk";
+        header.value2 = 1;
+      }
+    }
+  } else if (state == "fly") {
+    if (anchor.get() == nullptr) anchor = boundVehicle(*scene, anchorChoice);
+    animTime += dt;
+    flyPlane(*scene, *this, first, dt);
+    placeBody(actors.first.get(), x, y);
+    if (extraSoldier* soldier = soldierOf(actors.first)) {
+      soldier->value8 = x;
+      const bool midBurst = stateWords[0] > 0;
+      if (midBurst || (!(weaponState.timer > 0) && playerInReach(*scene, x))) fireBurst(*scene, *this, *soldier, dt);
     }
   } else if (state == "dying") {
     extraSoldier* soldier = soldierOf(actors.first);
@@ -163,13 +354,19 @@ void SoldierRecord::update(float dt) {
         bodyAnimation = zombieAnimation(NextRandom() % 2 == 0 ? 2 : 3, "_explosion");
         gunAnimation.clear();
         animMode = 2;
-        menu->onZombieKilled();
       } else {
         bodyAnimation = soldierAnimation(enemyType, "death");
         gunAnimation = soldierAnimation(enemyType, "Gun_Death");
         animMode = 0;
       }
-      if (soldier != nullptr) soldier->collidable = 0;
+      // The flying game counts its soldiers as kills too (and scores them).
+      menu->onZombieKilled();
+      if (soldier != nullptr) {
+        soldier->collidable = 0;
+        soldier->rewardPoints = 10;
+        soldier->rewardLength = 1.0f + unitRandom() * 2.0f;
+        soldier->rewardTime = soldier->rewardLength;
+      }
       // A tank whose enemy died stops.
       if (ecs::Entity* tank = anchor.get()) {
         if (auto* control = tank->getComponent<AITankControl>()) control->header.queue.push_back("brake");
@@ -191,9 +388,13 @@ void SoldierRecord::update(float dt) {
   } else if (state == "ride") {
     if (anchor.get() == nullptr) anchor = boundVehicle(*scene, anchorChoice);
     animTime += dt;
+    if (extraSoldier* soldier = soldierOf(actors.first)) mirrorVehicle(*menu, anchor, *soldier);
   }
   if (done) header.next = "parked";
-  if (extraSoldier* soldier = soldierOf(actors.first)) soldier->tick(dt);
+  if (extraSoldier* soldier = soldierOf(actors.first)) {
+    soldier->tick(dt);
+    if (soldier->rewardTime > 0) soldier->rewardTime = std::max(0.0f, soldier->rewardTime - dt);
+  }
 }
 
 }  // namespace zqv

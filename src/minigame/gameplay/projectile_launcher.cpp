@@ -27,6 +27,10 @@ std::vector<ExplosionRecord>& explosionList(int32_t side) {
   return g_scene->launcherShared.explosions[side == 1 ? 1 : 0];
 }
 
+std::vector<util::Handle<ecs::Entity>>& liveProjectileList(int32_t side) {
+  return g_scene->launcherShared.liveProjectiles[side == 1 ? 1 : 0];
+}
+
 std::vector<VECTOR3>& aimPoints() { return g_scene->launcherShared.aimPoints; }
 
 ShotPoints& shotPoints() { return g_scene->launcherShared.shotPoints; }
@@ -398,6 +402,13 @@ void ProjectileLauncher::update(float dt) {
   projectiles.erase(std::remove_if(projectiles.begin(), projectiles.end(),
                                    [](const EntityHandle& handle) { return handle.get() == nullptr; }),
                     projectiles.end());
+  // Only the enemies' step reads and empties these lists.
+  if (modeSettings().soldiersEnabled != 0) {
+    for (const EntityHandle& handle : projectiles) {
+      const extraTrackInfo* track = handle.get()->getComponent<extraTrackInfo>();
+      liveProjectileList(track != nullptr ? track->side : 0).push_back(handle);
+    }
+  }
   if (!magnetCounted) effectTimer = std::max(0.0f, effectTimer - dt);
 }
 

@@ -58,6 +58,9 @@ struct LauncherShared {
   float shotTimer = 0;
   float nextProjectileSpin = 0;
   std::vector<ExplosionRecord> explosions[2];
+  // The projectiles in flight this frame by the side they threaten (their
+  // track side), filled by the launchers' update; the enemies read them.
+  std::vector<util::Handle<ecs::Entity>> liveProjectiles[2];
   std::vector<VECTOR3> aimPoints;
   ShotPoints shotPoints;
   std::vector<EffectRequest> effects;
@@ -66,6 +69,7 @@ struct LauncherShared {
 
 // The current scene's shared launcher values; a current scene is needed.
 std::vector<ExplosionRecord>& explosionList(int32_t side);
+std::vector<util::Handle<ecs::Entity>>& liveProjectileList(int32_t side);
 std::vector<VECTOR3>& aimPoints();
 ShotPoints& shotPoints();
 std::vector<EffectRequest>& queuedEffects();

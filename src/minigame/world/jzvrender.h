@@ -575,6 +575,9 @@ class jzvrender {
   float stageStartX = 0;          // the current stage's bounds
   float stageEndX = 0;
   float gunAngle = 0;  // degrees
+  // Counted by startLevel: the soldier step puts the gun and the tank's
+  // angles back to 0 when it changes.
+  int32_t levelStarts = 0;
   // The front end's frame flags: the vehicles drawn, the level objects drawn
   // in the world frame.
   int32_t drawVehiclesFlag = 1;

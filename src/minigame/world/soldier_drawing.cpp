@@ -188,16 +188,16 @@ void updateTankGun(Scene& scene, antMenu& menu, TankGunState& gun, const TankGun
   for (int32_t k = 1; k <= 4; ++k) {
     if (!(scene.shootCooldown[k] > 0)) continue;
     scene.shootCooldown[k] -= dt;
-    if (scene.shootCooldown[k] <= 0) {
-      // The slot is ready again.
-      scene.shootReady[k] = 1;
-      scene.shootCooldown[k] = 0;
-    }
+    if (scene.shootCooldown[k] <= 0) menu.onCardReady(k);
   }
 
   if (scene.gunFireTimer > 0) {
     scene.gunFireTimer -= dt;
     if (scene.gunFireTimer < 0) {
+      // The enemies' bullets go too: their bodies would fly on unwatched.
+      for (SoldierEntry& shot : scene.soldierShots) {
+        if (ecs::Entity* projectile = shot.soldier.get()) projectile->destroy();
+      }
       scene.soldierShots.clear();
     } else {
       const bool due = modeSettings().mode != 4 || gun.fireClock > 0.2f;

@@ -50,10 +50,14 @@ std::function<void(int32_t)> soldierFrameStep(jzvrender& renderer, SoldierStepSo
   struct Kept {
     TankGunState gun;
     TankAngles angles;
+    int32_t levelStarts = 0;
   };
   auto kept = std::make_shared<Kept>();
+  kept->levelStarts = renderer.levelStarts;
   jzvrender* r = &renderer;
   return [r, kept, sources = std::move(sources)](int32_t) {
+    // A new level starts the gun and the angles afresh.
+    if (r->levelStarts != kept->levelStarts) *kept = Kept{{}, {}, r->levelStarts};
     Scene* scene = g_scene;
     antMenu* menu = sources.frontEnd ? sources.frontEnd() : nullptr;
     if (scene == nullptr || menu == nullptr) return;

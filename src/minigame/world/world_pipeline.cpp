@@ -48,6 +48,10 @@ void jzvrender::startLevel() {
   // skip the front end's preparation of this one.
   readiness = 0;
   gameTime = 0;
+  // The tank's turret and gun start level.
+  ++levelStarts;
+  soldierState[2] = 0;
+  gunAngle = 0;
   if (sharedParticles != nullptr) sharedParticles->Clear();
   if (dustParticles != nullptr) dustParticles->Clear();
   values.levelItemListPending = 1;
