@@ -138,10 +138,10 @@ TEST_F(ArtworkDraw, PolygonsGoByLayerWithBordersJustBelowTheirFillsAndOneKeyEach
 
 // The batch draws each border's triangles in their order, each corner the
 // border's own vertex moved to the polygon, but every distinct vertex once;
-// a border whose data changes is taken again.
+// a border whose data changes, or a polygon that moves, is taken again.
 TEST_F(ArtworkDraw, BatchedBordersAreTheStrokesTrianglesOverItsDistinctVertices) {
   editor->polyGroups["0"].polys.clear();
-  const float xs[2] = {-4.0f, 5.0f};
+  float xs[2] = {-4.0f, 5.0f};
   for (float x : xs) Add("0", 0, 1).position = {x, 0, 2.0f};
   auto check = [&](const char* when) {
     Draw(1, nullptr, nullptr, "0", 0, 0);
@@ -184,6 +184,10 @@ TEST_F(ArtworkDraw, BatchedBordersAreTheStrokesTrianglesOverItsDistinctVertices)
     vertices[0].g = 0.5f;
   }
   check("after the border changed");
+  check("unchanged");
+  xs[1] = 7.0f;
+  editor->polyGroups["0"].polys.at(1).position.x = xs[1];
+  check("after a polygon moved");
 }
 
 TEST_F(ArtworkDraw, RainbowsOnlyInTexturePassesAndAloneWhenRainbowOnly) {

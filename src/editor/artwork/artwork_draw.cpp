@@ -89,13 +89,24 @@ struct sBorderShape {
   std::vector<GFXVertexBuffer> vertices;  // distinct, in order of first use
   std::vector<uint32_t> indices;          // into vertices
   uint32_t checkedAt = 0;                 // the flush that last compared it
+  uint64_t revision = 0;                  // new whenever worked out (never reused)
+};
+
+// What a batch buffer was last filled from: while its borders, their data
+// and their places stay the same, the buffer is kept and not sent again.
+struct sBatchFill {
+  const cMesh* mesh = nullptr;
+  std::vector<uint64_t> revisions;
+  std::vector<MATRIX4> places;
 };
 
 struct sBorderShapes {
   std::unordered_map<const cMesh*, sBorderShape> byMesh;
-  std::vector<const sBorderShape*> items;  // scratch: the batch's shapes
-  sBorderShape unreadable;                 // no vertices, no triangles
+  std::vector<const sBorderShape*> items;             // scratch: the batch's shapes
+  sBorderShape unreadable;                            // no vertices, no triangles
+  std::unordered_map<std::string, sBatchFill> fills;  // by batch object name
   uint32_t clock = 0;
+  uint64_t revisions = 0;
 
   // The mesh's shape, worked out again when its data changed.
   const sBorderShape& Get(cMesh* mesh) {
@@ -123,6 +134,7 @@ struct sBorderShapes {
         std::memcmp(shape.sourceIndices.data(), indexData, indexCount * sizeof(uint32_t)) == 0) {
       return shape;
     }
+    shape.revision = ++revisions;
     shape.sourceVertices.assign(vertexData, vertexData + vertexCount);
     shape.sourceIndices.assign(indexData, indexData + indexCount);
     // Equal records (byte for byte) become one vertex.
@@ -475,7 +487,8 @@ void cEditor2::flushBorderBatch(const std::string& group, int32_t layer, const s
     }
     const std::string name =
         "artworkBorders_" + group + "_" + std::to_string(layer) + "_" + shader + "_" + std::to_string(chunk);
-    if (findObject(name) == nullptr) createLineMesh(0, 0, name);
+    const bool made = findObject(name) == nullptr;
+    if (made) createLineMesh(0, 0, name);
     cObjectEntry* batch = findObject(name);
     cMesh* batchMesh = batch != nullptr ? batch->GetFirstMesh() : nullptr;
     if (batchMesh == nullptr || batchMesh->GetVertexBuffer() == nullptr || batchMesh->GetIndexBuffer() == nullptr ||
@@ -483,7 +496,14 @@ void cEditor2::flushBorderBatch(const std::string& group, int32_t layer, const s
       first = last;
       continue;
     }
-    {
+    sBatchFill& filled = shapes.fills[name];
+    bool same = !made && filled.mesh == batchMesh && filled.revisions.size() == last - first;
+    for (size_t k = first; same && k < last; ++k) {
+      same = filled.revisions[k - first] == shapes.items[k]->revision &&
+             std::memcmp(&filled.places[k - first], &borderBatch[k].place, sizeof(MATRIX4)) == 0;
+    }
+    if (!same) {
+      filled.mesh = nullptr;
       cLockedElements<GFXVertexBuffer> toVertices(batchMesh->GetVertexBuffer(), BUFFER_LOCK_WRITE);
       cLockedElements<uint32_t> toIndices(batchMesh->GetIndexBuffer(), BUFFER_LOCK_WRITE);
       if (!toVertices || !toIndices) {
@@ -525,6 +545,13 @@ void cEditor2::flushBorderBatch(const std::string& group, int32_t layer, const s
         box.Set({0, 0, 0}, {0, 0, 0});
       }
       batchMesh->SetLocalBoundingBox(box);
+      filled.mesh = batchMesh;
+      filled.revisions.clear();
+      filled.places.clear();
+      for (size_t k = first; k < last; ++k) {
+        filled.revisions.push_back(shapes.items[k]->revision);
+        filled.places.push_back(borderBatch[k].place);
+      }
     }
 
     // The first border's states, then what the border draws set.
