@@ -2,7 +2,9 @@
 // queued into a draw-query list with their per-draw shader values, against
 // the same fill objects drawn directly with one shader and one set of
 // values. Run both in one run (under xvfb-run) and compare the times; the
-// live draw with a draw per border is the plain path beside the batched one.
+// live draw with a draw per border is the plain path beside the batched one,
+// and the live draw of polygons that move every frame is the batch's worst
+// case (its buffers are filled and sent again each frame).
 #include <memory>
 
 #include "editor/artwork/artwork_editor.h"
@@ -73,7 +75,9 @@ ArtworkScene& Scene() {
 }
 
 // batched 1: each layer's borders in one draw; 0: a draw per border.
-void LiveGroup(benchmark::State& state, uint8_t batched) {
+// moving: every polygon moves each frame, so no layer's border batch can be
+// kept from the frame before.
+void LiveGroup(benchmark::State& state, uint8_t batched, bool moving = false) {
   ArtworkScene& scene = Scene();
   if (!scene.ready) {
     state.SkipWithError("no display");
@@ -82,7 +86,12 @@ void LiveGroup(benchmark::State& state, uint8_t batched) {
   cXKernel* kernel = GetKernel();
   cDrawQueryList list(nullptr);
   scene.editor->batchLiveBorders = batched;
+  float step = 0.001f;
   for (auto _ : state) {
+    if (moving) {
+      for (sArtworkPoly& poly : scene.editor->polyGroups["0"].polys) poly.position.x += step;
+      step = -step;
+    }
     kernel->m_d3d->BeginScene(0);
     scene.objects->SetDrawQueryList(&list);
     scene.editor->drawGroup(1, nullptr, nullptr, "0", 0, 0);
@@ -97,6 +106,9 @@ void LiveGroup(benchmark::State& state, uint8_t batched) {
 
 void BM_LiveGroupThroughDrawList(benchmark::State& state) { LiveGroup(state, 1); }
 BENCHMARK(BM_LiveGroupThroughDrawList)->Unit(benchmark::kMicrosecond);
+
+void BM_LiveGroupPolygonsMoving(benchmark::State& state) { LiveGroup(state, 1, true); }
+BENCHMARK(BM_LiveGroupPolygonsMoving)->Unit(benchmark::kMicrosecond);
 
 void BM_LiveGroupBorderPerDraw(benchmark::State& state) { LiveGroup(state, 0); }
 // The same polygons without their borders: what the borders cost.

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "gfx/vertex_buffer.h"
 #include "kernel/kernel.h"
 #include "math/matrix.h"
+#include "model/buffer_lock.h"
 #include "model/mesh.h"
 #include "model/mesh_draw_seams.h"
 #include "model/object_entry.h"
@@ -123,14 +126,68 @@ TEST_F(ArtworkDraw, PolygonsGoByLayerWithBordersJustBelowTheirFillsAndOneKeyEach
     }
     EXPECT_EQ(editor->drawOrder, 15);
   }
-  // The batch is the two borders of layer 1 in one buffer (the fill of
-  // the border-less polygon adds none).
+  // The batch of layer 1 is the one border there (the border-less
+  // polygon adds none).
   cObjectEntry* layerOne = objects->Lookup("artworkBorders_0_1_linecol3d_0");
   cObjectEntry* stroke = objects->Lookup("poly0_stroke_1");
   ASSERT_NE(layerOne, nullptr);
   ASSERT_NE(stroke, nullptr);
-  EXPECT_EQ(layerOne->GetFirstMesh()->GetVertexBuffer()->GetElementCount(),
-            stroke->GetFirstMesh()->GetVertexBuffer()->GetElementCount());
+  EXPECT_EQ(layerOne->GetFirstMesh()->GetIndexBuffer()->GetElementCount(),
+            stroke->GetFirstMesh()->GetIndexBuffer()->GetElementCount());
+}
+
+// The batch draws each border's triangles in their order, each corner the
+// border's own vertex moved to the polygon, but every distinct vertex once;
+// a border whose data changes, or a polygon that moves, is taken again.
+TEST_F(ArtworkDraw, BatchedBordersAreTheStrokesTrianglesOverItsDistinctVertices) {
+  editor->polyGroups["0"].polys.clear();
+  float xs[2] = {-4.0f, 5.0f};
+  for (float x : xs) Add("0", 0, 1).position = {x, 0, 2.0f};
+  auto check = [&](const char* when) {
+    Draw(1, nullptr, nullptr, "0", 0, 0);
+    cMesh* batch = objects->Lookup("artworkBorders_0_1_linecol3d_0")->GetFirstMesh();
+    cMesh* stroke = objects->Lookup("poly0_stroke_1")->GetFirstMesh();
+    const int32_t strokeVertices = stroke->GetVertexBuffer()->GetElementCount();
+    const int32_t strokeIndices = stroke->GetIndexBuffer()->GetElementCount();
+    ASSERT_EQ(batch->GetIndexBuffer()->GetElementCount(), 2 * strokeIndices) << when;
+    EXPECT_LT(batch->GetVertexBuffer()->GetElementCount(), strokeVertices) << when << ": shared corners once";
+    cLockedElements<GFXVertexBuffer> from(stroke->GetVertexBuffer(), BUFFER_LOCK_READ);
+    cLockedElements<uint32_t> fromIndices(stroke->GetIndexBuffer(), BUFFER_LOCK_READ);
+    cLockedElements<GFXVertexBuffer> to(batch->GetVertexBuffer(), BUFFER_LOCK_READ);
+    cLockedElements<uint32_t> toIndices(batch->GetIndexBuffer(), BUFFER_LOCK_READ);
+    ASSERT_TRUE(from && fromIndices && to && toIndices);
+    const float lift = to[toIndices[0]].y - from[fromIndices[0]].y;
+    int32_t wrong = 0;
+    for (int32_t p = 0; p < 2; ++p) {
+      for (int32_t k = 0; k < strokeIndices; ++k) {
+        GFXVertexBuffer want = from[fromIndices[static_cast<size_t>(k)]];
+        want.x += xs[p];
+        want.y += lift;
+        want.z += 2.0f;
+        GFXVertexBuffer got = to[toIndices[static_cast<size_t>(p * strokeIndices + k)]];
+        const bool near =
+            std::abs(got.x - want.x) < 1e-5f && std::abs(got.y - want.y) < 1e-5f && std::abs(got.z - want.z) < 1e-5f;
+        got.x = want.x;
+        got.y = want.y;
+        got.z = want.z;
+        wrong += !near || std::memcmp(&got, &want, sizeof(got)) != 0;
+      }
+    }
+    EXPECT_EQ(wrong, 0) << when;
+  };
+  check("first draw");
+  {
+    cMesh* stroke = objects->Lookup("poly0_stroke_1")->GetFirstMesh();
+    cLockedElements<GFXVertexBuffer> vertices(stroke->GetVertexBuffer(), BUFFER_LOCK_WRITE);
+    ASSERT_TRUE(vertices);
+    vertices[0].x += 0.25f;
+    vertices[0].g = 0.5f;
+  }
+  check("after the border changed");
+  check("unchanged");
+  xs[1] = 7.0f;
+  editor->polyGroups["0"].polys.at(1).position.x = xs[1];
+  check("after a polygon moved");
 }
 
 TEST_F(ArtworkDraw, RainbowsOnlyInTexturePassesAndAloneWhenRainbowOnly) {

@@ -3,6 +3,11 @@
 // its own draw key, under which its shader values wait until it is drawn.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <iterator>
+#include <memory>
+#include <unordered_map>
+#include <vector>
 
 #include "editor/artwork/artwork_editor.h"
 #include "gfx/index_buffer.h"
@@ -71,6 +76,107 @@ void LocalBounds(cObjectEntry* object, const MATRIX4& m, float bounds[6]) {
 }
 
 }  // namespace
+
+// A border ribbon is a plain triangle list: a square's 156 vertices are 36
+// distinct ones, each written several times. The batch draws the same
+// triangles in the same order over each distinct vertex once, so there is
+// less to place, upload and shade and the picture stays the same. Kept by
+// mesh and checked against a copy of the mesh's data at every use, so a
+// rebuilt border (or a new mesh at a freed address) is worked out again.
+struct sBorderShape {
+  std::vector<GFXVertexBuffer> sourceVertices;
+  std::vector<uint32_t> sourceIndices;
+  std::vector<GFXVertexBuffer> vertices;  // distinct, in order of first use
+  std::vector<uint32_t> indices;          // into vertices
+  uint32_t checkedAt = 0;                 // the flush that last compared it
+  uint64_t revision = 0;                  // new whenever worked out (never reused)
+};
+
+// What a batch buffer was last filled from: while its borders, their data
+// and their places stay the same, the buffer is kept and not sent again.
+struct sBatchFill {
+  const cMesh* mesh = nullptr;
+  std::vector<uint64_t> revisions;
+  std::vector<MATRIX4> places;
+};
+
+struct sBorderShapes {
+  std::unordered_map<const cMesh*, sBorderShape> byMesh;
+  std::vector<const sBorderShape*> items;             // scratch: the batch's shapes
+  sBorderShape unreadable;                            // no vertices, no triangles
+  std::unordered_map<std::string, sBatchFill> fills;  // by batch object name
+  uint32_t clock = 0;
+  uint64_t revisions = 0;
+
+  // The mesh's shape, worked out again when its data changed.
+  const sBorderShape& Get(cMesh* mesh) {
+    cVertexBuffer* vertexBuffer = mesh->GetVertexBuffer();
+    cIndexBuffer* indexBuffer = mesh->GetIndexBuffer();
+    const int32_t v = vertexBuffer != nullptr ? vertexBuffer->GetActiveCount() : 0;
+    const int32_t i = indexBuffer != nullptr ? indexBuffer->GetActiveCount() : 0;
+    auto found = byMesh.find(mesh);
+    if (found != byMesh.end() && found->second.checkedAt == clock) return found->second;
+    cLockedElements<const GFXVertexBuffer> from(v > 0 ? vertexBuffer : nullptr, BUFFER_LOCK_READ);
+    cLockedElements<const uint32_t> fromIndices(i > 0 ? indexBuffer : nullptr, BUFFER_LOCK_READ);
+    if (v <= 0 || i <= 0 || !from || !fromIndices) {
+      if (found != byMesh.end()) byMesh.erase(found);
+      return unreadable;
+    }
+    const auto vertexCount = static_cast<size_t>(v);
+    const auto indexCount = static_cast<size_t>(i);
+    const GFXVertexBuffer* vertexData = &from[0];
+    const uint32_t* indexData = &fromIndices[0];
+    if (found == byMesh.end()) found = byMesh.emplace(mesh, sBorderShape{}).first;
+    sBorderShape& shape = found->second;
+    shape.checkedAt = clock;
+    if (shape.sourceVertices.size() == vertexCount && shape.sourceIndices.size() == indexCount &&
+        std::memcmp(shape.sourceVertices.data(), vertexData, vertexCount * sizeof(GFXVertexBuffer)) == 0 &&
+        std::memcmp(shape.sourceIndices.data(), indexData, indexCount * sizeof(uint32_t)) == 0) {
+      return shape;
+    }
+    shape.revision = ++revisions;
+    shape.sourceVertices.assign(vertexData, vertexData + vertexCount);
+    shape.sourceIndices.assign(indexData, indexData + indexCount);
+    // Equal records (byte for byte) become one vertex.
+    std::vector<uint32_t> order(vertexCount);
+    for (size_t k = 0; k < vertexCount; ++k) order[k] = static_cast<uint32_t>(k);
+    auto compare = [&](uint32_t a, uint32_t b) {
+      return std::memcmp(&vertexData[a], &vertexData[b], sizeof(GFXVertexBuffer));
+    };
+    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+      const int c = compare(a, b);
+      return c != 0 ? c < 0 : a < b;
+    });
+    std::vector<uint32_t> first(vertexCount);
+    for (size_t k = 0; k < vertexCount; ++k) {
+      first[order[k]] = k > 0 && compare(order[k - 1], order[k]) == 0 ? first[order[k - 1]] : order[k];
+    }
+    std::vector<uint32_t> remap(vertexCount);
+    shape.vertices.clear();
+    for (size_t k = 0; k < vertexCount; ++k) {
+      if (first[k] == k) {
+        remap[k] = static_cast<uint32_t>(shape.vertices.size());
+        shape.vertices.push_back(vertexData[k]);
+      } else {
+        remap[k] = remap[first[k]];
+      }
+    }
+    // An index past the border's vertices names its first vertex.
+    shape.indices.resize(indexCount);
+    for (size_t k = 0; k < indexCount; ++k) {
+      shape.indices[k] = remap[indexData[k] < vertexCount ? indexData[k] : 0u];
+    }
+    return shape;
+  }
+
+  // Shapes of meshes no flush has used for a while go.
+  void Sweep() {
+    if (++clock % 256 != 0) return;
+    for (auto it = byMesh.begin(); it != byMesh.end();) {
+      it = clock - it->second.checkedAt > 256 ? byMesh.erase(it) : std::next(it);
+    }
+  }
+};
 
 VECTOR4 ColorToFloats(uint32_t color) {
   return {static_cast<float>((color >> 16) & 255) / 256.0f, static_cast<float>((color >> 8) & 255) / 256.0f,
@@ -361,6 +467,11 @@ void cEditor2::flushBorderBatch(const std::string& group, int32_t layer, const s
   cTexture* mask = m_manTexture != nullptr ? m_manTexture->Lookup("rtg_mask_tx") : nullptr;
   cTexture* mask2 = m_manTexture != nullptr ? m_manTexture->Lookup("rtg_mask2_tx") : nullptr;
   const char* shaderName = shader.c_str();
+  if (!borderShapes) borderShapes = std::make_shared<sBorderShapes>();
+  sBorderShapes& shapes = *borderShapes;
+  shapes.Sweep();
+  shapes.items.clear();
+  for (const sBorderBatchItem& item : borderBatch) shapes.items.push_back(&shapes.Get(item.mesh));
   size_t first = 0;
   for (int32_t chunk = 0; first < borderBatch.size(); ++chunk) {
     // The run of borders one buffer takes.
@@ -368,16 +479,16 @@ void cEditor2::flushBorderBatch(const std::string& group, int32_t layer, const s
     int32_t vertexCount = 0;
     int32_t indexCount = 0;
     for (; last < borderBatch.size(); ++last) {
-      cMesh* mesh = borderBatch[last].mesh;
-      const int32_t v = mesh->GetVertexBuffer() != nullptr ? mesh->GetVertexBuffer()->GetActiveCount() : 0;
-      const int32_t i = mesh->GetIndexBuffer() != nullptr ? mesh->GetIndexBuffer()->GetActiveCount() : 0;
+      const auto v = static_cast<int32_t>(shapes.items[last]->vertices.size());
+      const auto i = static_cast<int32_t>(shapes.items[last]->indices.size());
       if (last > first && (vertexCount + v >= kBorderBatchLimit || indexCount + i >= kBorderBatchLimit)) break;
       vertexCount += v;
       indexCount += i;
     }
     const std::string name =
         "artworkBorders_" + group + "_" + std::to_string(layer) + "_" + shader + "_" + std::to_string(chunk);
-    if (findObject(name) == nullptr) createLineMesh(0, 0, name);
+    const bool made = findObject(name) == nullptr;
+    if (made) createLineMesh(0, 0, name);
     cObjectEntry* batch = findObject(name);
     cMesh* batchMesh = batch != nullptr ? batch->GetFirstMesh() : nullptr;
     if (batchMesh == nullptr || batchMesh->GetVertexBuffer() == nullptr || batchMesh->GetIndexBuffer() == nullptr ||
@@ -385,7 +496,14 @@ void cEditor2::flushBorderBatch(const std::string& group, int32_t layer, const s
       first = last;
       continue;
     }
-    {
+    sBatchFill& filled = shapes.fills[name];
+    bool same = !made && filled.mesh == batchMesh && filled.revisions.size() == last - first;
+    for (size_t k = first; same && k < last; ++k) {
+      same = filled.revisions[k - first] == shapes.items[k]->revision &&
+             std::memcmp(&filled.places[k - first], &borderBatch[k].place, sizeof(MATRIX4)) == 0;
+    }
+    if (!same) {
+      filled.mesh = nullptr;
       cLockedElements<GFXVertexBuffer> toVertices(batchMesh->GetVertexBuffer(), BUFFER_LOCK_WRITE);
       cLockedElements<uint32_t> toIndices(batchMesh->GetIndexBuffer(), BUFFER_LOCK_WRITE);
       if (!toVertices || !toIndices) {
@@ -397,23 +515,14 @@ void cEditor2::flushBorderBatch(const std::string& group, int32_t layer, const s
       VECTOR3 low{1e16f, 1e16f, 1e16f};
       VECTOR3 high{-1e16f, -1e16f, -1e16f};
       for (size_t k = first; k < last; ++k) {
-        const sBorderBatchItem& item = borderBatch[k];
-        cVertexBuffer* fromBuffer = item.mesh->GetVertexBuffer();
-        cIndexBuffer* fromIndexBuffer = item.mesh->GetIndexBuffer();
-        const int32_t v = fromBuffer != nullptr ? fromBuffer->GetActiveCount() : 0;
-        const int32_t i = fromIndexBuffer != nullptr ? fromIndexBuffer->GetActiveCount() : 0;
-        cLockedElements<const GFXVertexBuffer> from(v > 0 ? fromBuffer : nullptr, BUFFER_LOCK_READ);
-        cLockedElements<const uint32_t> fromIndices(i > 0 ? fromIndexBuffer : nullptr, BUFFER_LOCK_READ);
-        const bool readable = v > 0 && i > 0 && from && fromIndices;
+        const sBorderShape& shape = *shapes.items[k];
+        const auto v = static_cast<int32_t>(shape.vertices.size());
+        const auto i = static_cast<int32_t>(shape.indices.size());
         // Placed where the border's own draw would have put them.
-        const MATRIX4& p = item.place;
+        const MATRIX4& p = borderBatch[k].place;
         for (int32_t j = 0; j < v; ++j) {
           GFXVertexBuffer& out = toVertices[static_cast<size_t>(baseVertex + j)];
-          if (!readable) {
-            out = GFXVertexBuffer{};
-            continue;
-          }
-          out = from[static_cast<size_t>(j)];
+          out = shape.vertices[static_cast<size_t>(j)];
           const float x = out.x, y = out.y, z = out.z;
           out.x = x * p.m[0] + y * p.m[4] + z * p.m[8] + p.m[12];
           out.y = x * p.m[1] + y * p.m[5] + z * p.m[9] + p.m[13];
@@ -421,12 +530,9 @@ void cEditor2::flushBorderBatch(const std::string& group, int32_t layer, const s
           low = {std::min(low.x, out.x), std::min(low.y, out.y), std::min(low.z, out.z)};
           high = {std::max(high.x, out.x), std::max(high.y, out.y), std::max(high.z, out.z)};
         }
-        // An index past the border's vertices (or an unreadable border)
-        // names its first vertex: a triangle of nothing.
         for (int32_t j = 0; j < i; ++j) {
-          const uint32_t index = readable ? fromIndices[static_cast<size_t>(j)] : 0u;
           toIndices[static_cast<size_t>(baseIndex + j)] =
-              static_cast<uint32_t>(baseVertex) + (index < static_cast<uint32_t>(v) ? index : 0u);
+              static_cast<uint32_t>(baseVertex) + shape.indices[static_cast<size_t>(j)];
         }
         baseVertex += v;
         baseIndex += i;
@@ -439,6 +545,13 @@ void cEditor2::flushBorderBatch(const std::string& group, int32_t layer, const s
         box.Set({0, 0, 0}, {0, 0, 0});
       }
       batchMesh->SetLocalBoundingBox(box);
+      filled.mesh = batchMesh;
+      filled.revisions.clear();
+      filled.places.clear();
+      for (size_t k = first; k < last; ++k) {
+        filled.revisions.push_back(shapes.items[k]->revision);
+        filled.places.push_back(borderBatch[k].place);
+      }
     }
 
     // The first border's states, then what the border draws set.

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -105,6 +106,8 @@ struct sBorderBatchItem {
   cMesh* mesh = nullptr;
   MATRIX4 place;
 };
+// The batched borders' meshes over their distinct vertices (artwork_draw.cpp).
+struct sBorderShapes;
 
 // An editor colour word (0xAARRGGBB) as shader floats, each byte / 256.
 VECTOR4 ColorToFloats(uint32_t color);
@@ -453,6 +456,7 @@ class cEditor2 : public editorBaseTools, public iXShaderCallback {
   // 0: each border is a draw of its own (the plain path, same picture).
   uint8_t batchLiveBorders = 1;
   std::vector<sBorderBatchItem> borderBatch;  // scratch of drawGroup
+  std::shared_ptr<sBorderShapes> borderShapes;
   // Border and link-group objects by the generation that last drew them.
   std::map<std::string, uint32_t> meshStamps;
   uint32_t meshGeneration = 1;
