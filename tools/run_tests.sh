@@ -55,6 +55,7 @@ echo "table, the golden run and two tables under ThreadSanitizer:"
 
 cd "$build"
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
-  exec xvfb-run -a ctest --output-on-failure -j "$jobs" "$@"
+  # -noreset: the server must not reset between test processes (a reset drops the next client's connection)
+  exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest --output-on-failure -j "$jobs" "$@"
 fi
 exec ctest --output-on-failure -j "$jobs" "$@"

@@ -13,7 +13,7 @@ if [ -z "${ZQV_INSIDE_XVFB:-}" ]; then
     echo "xvfb-run missing"
     exit 77
   fi
-  ZQV_INSIDE_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
+  ZQV_INSIDE_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" bash "$0" "$@"
 fi
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT

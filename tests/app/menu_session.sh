@@ -10,7 +10,7 @@ menu_session_enter_xvfb() {
       echo "xvfb-run or imagemagick missing"
       exit 77
     fi
-    ZQV_INSIDE_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
+    ZQV_INSIDE_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" bash "$0" "$@"
   fi
 }
 

@@ -42,7 +42,7 @@ fail() {
 
 # A virtual screen on the first free display number, in display_<who>.
 start_screen() {
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/$1.display" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/$1.display" >/dev/null 2>&1 &
   pids+=($!)
   for _ in $(seq 1 100); do
     [ -s "$work/$1.display" ] && break
