@@ -531,6 +531,9 @@ struct sMinigamePlayResult {
   float nitroTimer = 0;
   int32_t starsBeforeNitro = 0;
   int32_t starsAfterNitro = 0;
+  bool nitroButtonInWindow = false;  // "shoot1_button" inside "card01_button_window"
+  float nitroWindowTop = 0;          // its dimension's top while the card works
+  float nitroWindowHeight = 0;
   bool gameOverShown = false;
   bool outOfTimeShown = false;
   int32_t scoreAtGameOver = -1;
@@ -667,6 +670,14 @@ void PlayTheDemoMinigame(DemoRoad& road) {
   g_minigamePlay.nitroTimer = game->frontEnd->cardTimers[0];
   g_minigamePlay.starsAfterNitro = game->frontEnd->n_star;
   road.Frames(2);
+  // The card's window slides down while the nitro works (0.7 s of its 2.3).
+  if (cDialogBase* window = FindDialog("card01_button_window")) {
+    road.Frames(40);
+    g_minigamePlay.nitroButtonInWindow = FindDialog("card01_button_window|shoot1_button") != nullptr;
+    const sDialogRect rect = window->GetRect(false);
+    g_minigamePlay.nitroWindowTop = window->GetDimensionRect().top;
+    g_minigamePlay.nitroWindowHeight = rect.bottom - rect.top;
+  }
 
   // The time limit passes: the game-over window, the score sent to the
   // table and both progress files written anew, and 5 s later the level
@@ -751,6 +762,11 @@ TEST(MinigameRoad, DemoLevelStartsCountsDownAndTheRightArrowDrivesTheBuggy) {
   EXPECT_GT(g_minigamePlay.nitroTimer, 2.0f) << "key 1 starts the nitro card's timer";
   EXPECT_EQ(g_minigamePlay.starsBeforeNitro, 600);
   EXPECT_EQ(g_minigamePlay.starsAfterNitro, 100) << "the nitro card costs 500 stars";
+  EXPECT_TRUE(g_minigamePlay.nitroButtonInWindow);
+  EXPECT_GT(g_minigamePlay.nitroWindowHeight, 0.0f);
+  EXPECT_NEAR(g_minigamePlay.nitroWindowTop, 1.0f + 0.3f * g_minigamePlay.nitroWindowHeight,
+              0.1f * g_minigamePlay.nitroWindowHeight)
+      << "the nitro card's window slides down by 0.3 of its height while the card works";
   EXPECT_TRUE(g_minigamePlay.gameOverShown) << "the time limit ends the run";
   EXPECT_TRUE(g_minigamePlay.outOfTimeShown);
   EXPECT_GT(g_minigamePlay.scoreAtGameOver, 0) << "driving scores";
@@ -771,8 +787,6 @@ TEST(MinigameRoad, DemoLevelStartsCountsDownAndTheRightArrowDrivesTheBuggy) {
   // with flags.
   std::set<std::string> allowed = kTableOptional;
   allowed.insert({"tankchain", "tankchain2", "Tank_Texture_Blue", "dust2", "flag5"});
-  // Not yet in the dialog set: the card buttons' sliding windows.
-  allowed.insert({"card01_button_window", "card02_button_window", "card04_button_window", "card06_button_window"});
   for (const std::string& line : FailedSearches(log, allowed)) ADD_FAILURE() << line;
 }
 
