@@ -211,7 +211,12 @@ void cEffectResize::SetTargetFlags(int32_t flags) {
 }
 
 void cEffectResize::Apply(cRenderTarget* input) {
-  cShader* standard = m_shaderManager != nullptr ? m_shaderManager->Get("shader/", "standard", "standard", 1) : nullptr;
+  cShader* standard = nullptr;
+  if (m_shaderManager != nullptr) {
+    // Found first: asking the manager to load a loaded shader warns every frame.
+    standard = m_shaderManager->Lookup("standard");
+    if (standard == nullptr) standard = m_shaderManager->Get("shader/", "standard", "standard", 1);
+  }
   DrawPass(0, standard, ColorOf(input));
 }
 

@@ -163,7 +163,8 @@ void cEffectChain::BindTargetTextures() {
 
 void cEffectChain::DrawStandard(cTexture* texture) {
   if (m_spriteManager == nullptr || m_shaderManager == nullptr) return;
-  cShader* standard = m_shaderManager->Get("shader/", "standard", "standard", 1);
+  cShader* standard = m_shaderManager->Lookup("standard");  // a loaded one without the load's warning
+  if (standard == nullptr) standard = m_shaderManager->Get("shader/", "standard", "standard", 1);
   if (standard == nullptr) return;
   m_spriteManager->DrawFullscreenPass(0, standard, texture);
 }
