@@ -22,6 +22,16 @@ TEST(GameObjectOwnedState, TheGameObjectsEndDeletesTheStateTablesAndALaterMachin
   EXPECT_FALSE(ai3::Nitroing::table->transitions.empty()) << "the transitions are defined again";
 }
 
+// A game object deleted while in play (its screen closed without leaving it)
+// took the scene and systems with it: the next one must set up again.
+TEST(GameObjectOwnedState, AGameObjectEndedWithoutLeavingLetsTheNextOneSetUpAgain) {
+  {
+    Kocsi3D game("minigame");
+    g_gameSetUpPending = false;  // as after a full set-up
+  }
+  EXPECT_TRUE(g_gameSetUpPending);
+}
+
 TEST(GameObjectOwnedState, AModeChosenOnAGoneMenuCarriesOverToTheNextGameObject) {
   {
     antMenu menu;

@@ -124,6 +124,9 @@ Kocsi3D::~Kocsi3D() {
   cameraSystem.reset();
   if (g_kocsi3D == this) g_kocsi3D = nullptr;
   g_scene = nullptr;
+  // The scene and systems the full set-up made are gone: the next game
+  // object sets up again, also when this one ended without a Leave.
+  g_gameSetUpPending = true;
   // The loaded dialog set belongs to whoever loaded it.
   delete rootDialog;
   rootDialog = nullptr;
