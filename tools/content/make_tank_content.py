@@ -226,7 +226,7 @@ def dialog_set():
         '  <menu name="minigame_soldiers"/>',
         '  <!-- The run\'s HUD: the tank\'s energy, the distance window, the shoot',
         '       buttons (keys 1 to 4) and the pause button. -->',
-        '  <menu name="minigame_ingame">',
+        '  <menu name="minigame_ingame" defaultFontName="dmd_big">',
         '    <progressbar name="ingame_energy_level" texture="background" dimension="0.66,0.02,0.26,0.04"'
         ' align="LEFT|TOP"',
         '                 stretch="true" maxValue="1"/>',
@@ -262,27 +262,27 @@ def dialog_set():
         lines.append('    <label name="pressstart_%d" font="dmd_big" text="%s" dimension="0.5,0.45"'
                      ' align="HCENTER|VCENTER" visible="false"/>' % (i, text))
     lines += [
-        '    <button name="pause_button" texture="button" text="II" labelSize="12" dimension="0.86,0.84,0.08,0.08"',
+        '    <button name="pause_button" texture="button" text="II" labelSize="33" labelSpriteLayer="2" dimension="0.86,0.84,0.08,0.08"',
         '            align="LEFT|TOP" stretch="true"/>',
         '  </menu>',
         '  <!-- The level choice; its button starts the group\'s first level. -->',
-        '  <menu name="__level_select0" visible="false">',
-        '    <button name="button1" texture="button" text="LEVEL 1" labelSize="14" dimension="0.4,0.4,0.2,0.1"',
+        '  <menu name="__level_select0" defaultFontName="dmd_big" visible="false">',
+        '    <button name="button1" texture="button" text="LEVEL 1" labelSize="33" labelSpriteLayer="2" dimension="0.4,0.4,0.2,0.1"',
         '            align="LEFT|TOP" stretch="true"/>',
         '  </menu>',
         '  <!-- The pause page: resume, restart, garage and back to the menu. -->',
-        '  <menu name="ingame_pause_dialog" visible="false">',
+        '  <menu name="ingame_pause_dialog" defaultFontName="dmd_big" visible="false">',
     ]
     for i, (name, text) in enumerate((("resume_button", "RESUME"), ("restart_button", "RESTART"),
                                       ("dialog_garage", "GARAGE"), ("menu_button", "QUIT"))):
         lines += [
-            '    <button name="ingame_pause_%s" texture="button" text="%s" labelSize="14"' % (name, text),
+            '    <button name="ingame_pause_%s" texture="button" text="%s" labelSize="33" labelSpriteLayer="2"' % (name, text),
             '            dimension="0.35,%.2f,0.3,0.1" align="LEFT|TOP" stretch="true"/>' % (0.25 + 0.15 * i),
         ]
     lines += [
         '  </menu>',
         '  <menu name="minigame_effectscreen" visible="false"/>',
-        '  <menu name="gameover_window" visible="false">',
+        '  <menu name="gameover_window" defaultFontName="dmd_big" visible="false">',
         '    <label name="gameover_text" font="dmd_big" text="GAME OVER" dimension="0.5,0.5"'
         ' align="HCENTER|VCENTER"/>',
         '  </menu>',
