@@ -162,9 +162,7 @@ void takeProjectiles(antMenu& menu, SoldierRecord& record, extraSoldier& soldier
     const float dx = record.x - blast.x;
     const float dy = record.y - blast.y;
     const float d = std::sqrt(dx * dx + dy * dy);
-    if (blast.radius > 0 && d <= blast.radius) {
-      soldier.applyDamage(blast.damage * std::cos(std::min(d / blast.radius, 1.0f) * 1.5707964f));
-    }
+    if (blast.radius > 0 && d <= blast.radius) soldier.applyDamage(blast.damageAt(d));
   }
 }
 

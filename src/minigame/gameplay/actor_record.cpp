@@ -555,9 +555,7 @@ void ActorRecord::step(float dt) {
       const float dy = soldier->modelOffset[1] - blast.y;
       const float dz = soldier->modelOffset[2] - blast.z;
       const float d = std::sqrt(dx * dx + dy * dy + dz * dz);
-      if (d <= blast.radius && blast.radius > 0) {
-        applyActorDamage(*soldier, blast.damage * std::cos(std::min(d / blast.radius, 1.0f) * 1.5707964f));
-      }
+      if (d <= blast.radius && blast.radius > 0) applyActorDamage(*soldier, blast.damageAt(d));
     }
   }
   soldier->value8 = x;

@@ -3,6 +3,8 @@
 // (flight profiles, homing, touches, explosions, landing, lifetime).
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -27,6 +29,12 @@ struct ExplosionRecord {
   float radius = 9.0f;
   float damage = 0;
   int32_t flash = 0;
+  // What it does at a distance: full damage at its centre, falling to 0 at
+  // its radius; 0 beyond it (or without a radius).
+  float damageAt(float distance) const {
+    if (!(radius > 0) || distance > radius) return 0;
+    return damage * std::cos(std::min(distance / radius, 1.0f) * 1.5707964f);
+  }
 };
 
 // What the world renderer's effect spawner is asked for; queued here until
