@@ -6,7 +6,10 @@
 // frame of each, their ratio (goal at most 2.0), and the share of the
 // minigame frame spent in the minigame's own frame (the play screen's
 // "render[tank]" phase: the game object's update, that is its front end,
-// systems and world drawing, and the cabinet's blur).
+// systems and world drawing, and the cabinet's blur). Also printed: the
+// process's CPU time a frame (every thread, the software rasterizer's
+// among them), steadier than wall time on a loaded machine.
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -25,6 +28,7 @@
 #include "kernel/kernel.h"
 #include "kernel/window.h"
 #include "minigame/kocsi3d/kocsi3d.h"
+#include "minigame/kocsi3d/minigame_state.h"
 #include "minigame/scene/scene.h"
 #include "minigame/world/jzvrender.h"
 #include "play/pinball_table.h"
@@ -47,9 +51,17 @@ struct sResult {
   double minigameFrame = 0;  // seconds, mean
   double minigameOwn = 0;    // of it, the minigame's own frame
   double plainFrame = 0;
+  double minigameCpu = 0;  // seconds of the process's CPU a frame
+  double plainCpu = 0;
   std::string failed;
 };
 sResult g_result;
+
+double ProcessCpu() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 class Driver {
  public:
@@ -91,10 +103,12 @@ class Driver {
   }
   c_pinballtable* Game() const { return static_cast<c_pinballtable*>(k->m_eventControl->Find("game")); }
 
-  // The mean wall time of the frames, and of the named play-screen phase.
-  double TimeFrames(double* phaseMean, const char* phase) {
+  // The mean wall time of the frames, and of the named play-screen phase;
+  // the process's mean CPU time a frame.
+  double TimeFrames(double* phaseMean, const char* phase, double* cpuMean) {
     cXTimer* timer = phase != nullptr ? k->m_clock->GetTimer(phase) : nullptr;
     double phaseSum = 0;
+    const double cpu = ProcessCpu();
     const auto start = Clock::now();
     for (int32_t i = 0; i < kTimedFrames; ++i) {
       if (timer != nullptr) timer->Age(0.0);  // a new sum for this frame
@@ -102,6 +116,7 @@ class Driver {
       if (timer != nullptr) phaseSum += timer->GetTime();
     }
     const double total = std::chrono::duration<double>(Clock::now() - start).count();
+    *cpuMean = (ProcessCpu() - cpu) / kTimedFrames;
     if (phaseMean != nullptr) *phaseMean = phaseSum / kTimedFrames;
     return total / kTimedFrames;
   }
@@ -115,15 +130,16 @@ void TimeMinigame(Driver& d) {
   if (!d.Until([&] { return d.Current() == "menu" && Driver::Shown("minigame_demo"); }, 300, "the menu") ||
       !d.Click("minigame_demo"))
     return;
-  if (!d.Until([] { return g_kocsi3D != nullptr && g_kocsi3D->renderer != nullptr; }, 6000, "the minigame")) return;
-  Kocsi3D* game = g_kocsi3D;
+  if (!d.Until([] { return currentGame() != nullptr && currentGame()->renderer != nullptr; }, 6000, "the minigame"))
+    return;
+  Kocsi3D* game = currentGame();
   if (!d.Until([&] { return game->renderer->readiness.load() == 7; }, 6000, "the world prepared") ||
       !d.Until([] { return Driver::Shown("pressstart_4"); }, 600, "the prompt"))
     return;
   d.keys = {kKeyRight};
-  if (!d.Until([] { return g_scene != nullptr && g_scene->run.running; }, 3000, "the run")) return;
+  if (!d.Until([] { return currentScene() != nullptr && currentScene()->run.running; }, 3000, "the run")) return;
   d.Frames(30);  // under way
-  g_result.minigameFrame = d.TimeFrames(&g_result.minigameOwn, "render[tank]");
+  g_result.minigameFrame = d.TimeFrames(&g_result.minigameOwn, "render[tank]", &g_result.minigameCpu);
   d.keys.clear();
   if (!d.Click("menu_ingame_options") ||
       !d.Until([] { return Driver::Shown("ingame_pause_menu"); }, 120, "the pause page") ||
@@ -146,7 +162,7 @@ void TimePlainGame(Driver& d) {
                600, "a started game"))
     return;
   d.Frames(30);
-  g_result.plainFrame = d.TimeFrames(nullptr, nullptr);
+  g_result.plainFrame = d.TimeFrames(nullptr, nullptr, &g_result.plainCpu);
   // Escape pauses; the pause page's exit leads back to the menu.
   d.keys = {kKeyEscape};
   d.Frames(2);
@@ -195,5 +211,7 @@ int main() {
               100.0 * g_result.minigameOwn / g_result.minigameFrame);
   std::printf("table frame in a plain game: %.2f ms\n", g_result.plainFrame * 1e3);
   std::printf("ratio %.2f (goal at most 2.0)\n", g_result.minigameFrame / g_result.plainFrame);
+  std::printf("CPU time of the process a frame: %.2f ms with the minigame, %.2f ms plain, ratio %.2f\n",
+              g_result.minigameCpu * 1e3, g_result.plainCpu * 1e3, g_result.minigameCpu / g_result.plainCpu);
   return 0;
 }

@@ -12,6 +12,7 @@
 #include "minigame/framework/ecs/component_manager.h"
 #include "minigame/framework/ecs/entity_manager.h"
 #include "minigame/framework/ecs/world.h"
+#include "minigame/kocsi3d/minigame_state.h"
 #include "minigame/scene/scene.h"
 #include "minigame/systems/minigame_systems.h"
 
@@ -60,7 +61,6 @@ struct Level {
 };
 
 void BM_DynamicsStepper(benchmark::State& state) {
-  physicsTimeStep = 1.0 / 700.0;
   for (auto _ : state) {
     state.PauseTiming();
     Level level;
@@ -71,7 +71,6 @@ void BM_DynamicsStepper(benchmark::State& state) {
 BENCHMARK(BM_DynamicsStepper)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_BareWorldSteps(benchmark::State& state) {
-  physicsTimeStep = 1.0 / 700.0;
   for (auto _ : state) {
     state.PauseTiming();
     Level level;
@@ -84,7 +83,7 @@ void BM_BareWorldSteps(benchmark::State& state) {
     for (int frame = 0; frame < kFrames; ++frame) {
       for (b2World* physics : worlds) {
         const int32_t steps = counter.takeSteps(kFrame);
-        for (int32_t k = 0; k < steps; ++k) physics->Step(static_cast<float>(physicsTimeStep), 8, 4);
+        for (int32_t k = 0; k < steps; ++k) physics->Step(static_cast<float>(currentPhysicsTimeStep()), 8, 4);
       }
     }
   }

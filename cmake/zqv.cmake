@@ -49,13 +49,22 @@ function(zqv_library area)
   set_property(GLOBAL APPEND PROPERTY ZQV_ALL_LIBS ${target})
 endfunction()
 
-# zqv_test(<area> DEPS ... [OWN_PROCESS <Suite.Case> ...])
+# zqv_test(<area> DEPS ... [OWN_PROCESS <Suite.Case> ...] [LABELS ...])
 # One GoogleTest executable per area from every .cpp of its folder, its cases
-# registered with CTest one by one. The OWN_PROCESS cases need a process
-# with its own settings (an environment read once per process): they are
-# left out here, and the area registers each once, in the form that runs.
+# registered with CTest one by one (with the LABELS given). The OWN_PROCESS
+# cases need a process with its own settings (an environment read once per
+# process): they are left out here, and the area registers each once, in
+# the form that runs.
+# Each executable is also registered whole, as one process running every
+# case (but the OWN_PROCESS ones) in a shuffled order, twice:
+# "WholeBinary.test_<area>", label "whole". No case may lean on what another
+# left behind. tools/run_tests.sh chooses the seed (GTEST_RANDOM_SEED) and
+# prints it. Death tests run as a fresh copy of the executable
+# ("threadsafe"), never as a fork of a process whose threads have started.
+# RUNNER names a command that runs the executable (its listing, each case and
+# the whole run), e.g. one that gives it a virtual screen of its own.
 function(zqv_test area)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;OWN_PROCESS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;OWN_PROCESS;LABELS;RUNNER" ${ARGN})
   set(target test_${area})
   file(GLOB_RECURSE _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${target} ${_sources} ${ARG_SOURCES})
@@ -66,10 +75,24 @@ function(zqv_test area)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
   endif()
   set(_filter "")
+  set(_whole_filter "")
   if(ARG_OWN_PROCESS)
     list(JOIN ARG_OWN_PROCESS ":" _own)
     set(_filter TEST_FILTER "-${_own}")
+    set(_whole_filter "--gtest_filter=-${_own}")
   endif()
-  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST ${_filter}
-                       PROPERTIES ENVIRONMENT "ALSOFT_DRIVERS=null;LIBGL_ALWAYS_SOFTWARE=1")
+  set(_labels "")
+  if(ARG_LABELS)
+    set(_labels LABELS "${ARG_LABELS}")
+  endif()
+  if(ARG_RUNNER)
+    set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR "${ARG_RUNNER}" TEST_LAUNCHER "${ARG_RUNNER}")
+  endif()
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 ${_filter}
+                       PROPERTIES ENVIRONMENT "ALSOFT_DRIVERS=null;LIBGL_ALWAYS_SOFTWARE=1" ${_labels})
+  add_test(NAME WholeBinary.${target}
+           COMMAND ${ARG_RUNNER} $<TARGET_FILE:${target}> --gtest_shuffle --gtest_repeat=2 --gtest_death_test_style=threadsafe --gtest_brief=1
+                   ${_whole_filter})
+  set_tests_properties(WholeBinary.${target} PROPERTIES LABELS whole TIMEOUT 1800
+                       ENVIRONMENT "ALSOFT_DRIVERS=null;LIBGL_ALWAYS_SOFTWARE=1")
 endfunction()

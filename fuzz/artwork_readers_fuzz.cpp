@@ -3,8 +3,9 @@
 // file, 1 the owned-items file, 2 the slot file through the save container
 // (decoding included), 3 the texture library, 4 the table list, 5 a
 // lamp-size file (the last three read as memory files by a fresh editor).
-// The process-wide id registry is emptied after each input. Clang builds
-// only (ZQV_FUZZ); see src/editor/artwork/README.md.
+// The process-wide id registry is emptied after each input. libFuzzer with
+// clang (ZQV_FUZZ), a replay program otherwise; see
+// src/editor/artwork/README.md.
 #include <cstddef>
 #include <cstdint>
 #include <memory>

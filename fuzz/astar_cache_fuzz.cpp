@@ -1,7 +1,8 @@
 // libFuzzer over the figures' path-finder cache reader: the input is the
 // cache file, read as a memory file into a standard 50 x 100 finder; a read
 // that is taken is searched once (small grids only), so grids of any values and sizes meet the
-// search too. Clang builds only (ZQV_FUZZ); see src/figures/README.md.
+// search too. libFuzzer with clang (ZQV_FUZZ), a replay
+// program otherwise; see src/figures/README.md.
 #include <cstddef>
 #include <cstdint>
 

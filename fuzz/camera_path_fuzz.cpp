@@ -1,7 +1,8 @@
 // libFuzzer over the camera path readers: with the first byte even the rest
 // is a binary path file read into a camera's track, with it odd a text export
 // that the converter turns into a path file (written into a temporary
-// folder). Clang builds only (ZQV_FUZZ); see fuzz/README.md.
+// folder). libFuzzer with clang (ZQV_FUZZ), a replay
+// program otherwise; see fuzz/README.md.
 #include <stdlib.h>
 
 #include <cstddef>

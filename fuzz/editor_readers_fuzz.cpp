@@ -4,7 +4,8 @@
 // fresh editor), 4 the placed-objects file through the save container
 // (decoding included), 5 a curve file through the whole outline pipeline
 // (flattening, union with itself, triangulation, strokes). The process-wide id registries are emptied after
-// each input. Clang builds only (ZQV_FUZZ); see src/editor/README.md.
+// each input. libFuzzer with clang (ZQV_FUZZ), a replay
+// program otherwise; see src/editor/README.md.
 #include <cstddef>
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,7 @@
 // libFuzzer over the figures configuration reader: the input is the
 // "_soldier.xml" file, read as a memory file into the plain lists the
-// manager applies. Clang builds only (ZQV_FUZZ); see src/figures/README.md.
+// manager applies. libFuzzer with clang (ZQV_FUZZ), a replay
+// program otherwise; see src/figures/README.md.
 #include <cstddef>
 #include <cstdint>
 #include <string>

@@ -1,6 +1,7 @@
 // libFuzzer over the bitmap font descriptor reader: the input is the ".fnt"
 // file, served as a memory file beside one small page ("page_0.tga") that a
-// descriptor may name. Clang builds only (ZQV_FUZZ); see fuzz/README.md.
+// descriptor may name. libFuzzer with clang (ZQV_FUZZ), a replay
+// program otherwise; see fuzz/README.md.
 #include <cstddef>
 #include <cstdint>
 #include <vector>

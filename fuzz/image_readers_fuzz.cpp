@@ -1,7 +1,7 @@
 // libFuzzer over the image readers. The first byte chooses the reader (TGA,
 // PNG, DDS or HDR); the rest is the file, served as a memory file. A read
-// that succeeds must hold a whole level 0. Clang builds only (ZQV_FUZZ); see
-// fuzz/README.md.
+// that succeeds must hold a whole level 0. libFuzzer with clang
+// (ZQV_FUZZ), a replay program otherwise; see fuzz/README.md.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

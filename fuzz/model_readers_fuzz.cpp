@@ -2,7 +2,8 @@
 // file (its first four bytes, little-endian, give the MAT file's size modulo
 // what is left), both registered as memory files and read by cDATObject::Load
 // into a fresh entry, with a texture manager to resolve what the materials
-// name. Clang builds only (ZQV_FUZZ); see src/model/README.md.
+// name. libFuzzer with clang (ZQV_FUZZ), a replay
+// program otherwise; see src/model/README.md.
 #include <cstddef>
 #include <cstdint>
 #include <memory>

@@ -1,7 +1,7 @@
 // libFuzzer over the sound file readers: the first byte chooses openWAV or
 // openOgg, the rest is the file, served as a memory file. Samples returned
-// must come in whole frames of a playable format. Clang builds only
-// (ZQV_FUZZ); see fuzz/README.md.
+// must come in whole frames of a playable format. libFuzzer with clang
+// (ZQV_FUZZ), a replay program otherwise; see fuzz/README.md.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

@@ -4,7 +4,8 @@
 // bytes hold, any indices, any values) turned into a mesh, its texture turned
 // into a TGA image and read back, and a hidden-area mesh. The runtime's
 // answers are taken from the input; what it hands over is as long as it
-// says. Clang builds only (ZQV_FUZZ); see src/vr/README.md.
+// says. libFuzzer with clang (ZQV_FUZZ), a replay
+// program otherwise; see src/vr/README.md.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>

@@ -12,6 +12,8 @@ GAME_PACKAGES=(
   zlib1g-dev libpng-dev libfreetype-dev libglfw3-dev libglew-dev
   libtinyxml2-dev librapidxml-dev libbox2d-dev libstb-dev
   libpolyclipping-dev libmeshoptimizer-dev libopenal-dev libopenal1
+  # the window's own X11 requests (a window destroyed under the game)
+  libx11-dev
   # the content generators, and the outline fonts the game ships (DejaVu
   # Sans and Sans Mono), packed at build time
   python3 fonts-dejavu-core
@@ -30,7 +32,7 @@ TEST_PACKAGES=(
   clang libclang-rt-14-dev
   # the end-to-end tests send their close request through Xlib and click
   # through the XTest extension
-  libx11-dev libxtst-dev
+  libxtst-dev
   # headless OpenGL checks
   libgl1-mesa-dev libglu1-mesa-dev mesa-utils glslang-tools
   # archives for the package tests and benchmark; Python's zlib checks the save container

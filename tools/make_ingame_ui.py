@@ -5,8 +5,12 @@ ui/qx_ui.png and ui/qx_ui.xml, the in-game atlas (the atlas format the
 game reads, version 4, one pixel of free border around each image):
 "panel" (the display's frame and the HUD's backing, dark blue with a light
 rim), "button" and "button_down" (the menu buttons, up and pressed),
-"button_select" (the cyan key-focus frame of a button), "check_off" and
-"check_on" (the mode and player boxes), "page" (the backing of a menu page).
+"button_select" (the cyan key-focus frame of a button), their larger
+"big_" twins on the in-game pages, the taller
+"key_button", "key_button_down" and "key_button_select" of the key page,
+"check_off" and "check_on" (the option, mode and player boxes) with
+"check_select", their focus frame, "page" (the backing of a menu page) and
+"stripe" (a result row's coloured mark, tinted by the row's colour).
 info_icon.png, the round "i" the HUD shows beside the mission and bonus
 texts.
 Python's standard library only: python3 tools/make_ingame_ui.py [content folder]
@@ -93,16 +97,31 @@ def info_icon(size):
 
 
 def make_atlas(folder):
+    # Sizes for the default 512 x 908 window, where an atlas pixel shows as
+    # two thirds of a screen pixel: the in-game pages' buttons 180 x 44
+    # ("big_button"; the smaller "button" serves the front end's pages), key
+    # buttons 180 x 75
+    # (four lines of key names), check boxes 27 with their focus frame
+    # around the box only, so it never covers the label beside it. The page
+    # is opaque: bright table parts behind it must not show through.
     items = [
         ("panel", plate(512, 128, (16, 22, 48, 230), (120, 140, 200, 255), 4, 10)),
-        ("page", plate(256, 384, (16, 22, 48, 200), (57, 66, 100, 255), 3, 10)),
+        ("page", plate(256, 384, (16, 22, 48, 255), (57, 66, 100, 255), 3, 10)),
         ("button", plate(200, 44, (57, 66, 100, 255), (131, 200, 27, 255))),
-        ("button_down", plate(200, 44, (131, 200, 27, 255), (255, 255, 255, 255))),
+        ("button_down", plate(200, 44, (30, 70, 20, 255), (255, 255, 255, 255))),
         ("button_select", frame(208, 52, (0, 255, 255, 255), 3)),
-        ("check_off", check(32, False)),
-        ("check_on", check(32, True)),
+        ("big_button", plate(270, 66, (57, 66, 100, 255), (131, 200, 27, 255))),
+        ("big_button_down", plate(270, 66, (30, 70, 20, 255), (255, 255, 255, 255))),
+        ("big_button_select", frame(282, 78, (0, 255, 255, 255), 4)),
+        ("key_button", plate(270, 112, (57, 66, 100, 255), (131, 200, 27, 255))),
+        ("key_button_down", plate(270, 112, (30, 70, 20, 255), (255, 255, 255, 255))),
+        ("key_button_select", frame(282, 124, (0, 255, 255, 255), 4)),
+        ("check_off", check(40, False)),
+        ("check_on", check(40, True)),
+        ("check_select", frame(54, 54, (0, 255, 255, 255), 4)),
+        ("stripe", plate(12, 40, (255, 255, 255, 255), (255, 255, 255, 255), 1, 2)),
     ]
-    size, height = 1024, 512
+    size, height = 1024, 1024
     atlas = Image(size, height)
     border = 1
     x = y = row = 0

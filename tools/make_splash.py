@@ -4,9 +4,11 @@
 menu/splash.png, the menu's background: a playfield seen from above, a
 night-blue cabinet, lamps in an arc, a ball, two flippers and the game's
 name in block letters.
-menu/button_play_demo.png, menu/button_exit.png and
-menu/button_minigame_demo.png, the menu's buttons: "PLAY", "EXIT" and
-"GAME" on orange plates; menu/select_frame.png, the cyan frame
+menu/button_play_demo.png, menu/button_figures.png,
+menu/button_artwork.png, menu/button_exit.png and
+menu/button_minigame_demo.png, the menu's buttons: "PLAY", "FIGURES",
+"ARTWORK" (the catalogue's three tables), "EXIT" and "GAME" on orange
+plates; menu/select_frame.png, the cyan frame
 that marks the button with the key focus; menu/loading_sign.png, "LOADING"
 on a magenta plate, the loading screen's page.
 menuDebug.png, the white square every dialog set loads for the pointer
@@ -39,6 +41,11 @@ GLYPHS = {
     "T": ["#####", "..#..", "..#..", "..#..", "..#..", "..#..", "..#.."],
     "N": ["#...#", "##..#", "#.#.#", "#..##", "#...#", "#...#", "#...#"],
     "G": [".###.", "#...#", "#....", "#.###", "#...#", "#...#", ".###."],
+    "F": ["#####", "#....", "#....", "####.", "#....", "#....", "#...."],
+    "U": ["#...#", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."],
+    "S": [".####", "#....", "#....", ".###.", "....#", "....#", "####."],
+    "W": ["#...#", "#...#", "#...#", "#.#.#", "#.#.#", "##.##", "#...#"],
+    "K": ["#...#", "#..#.", "#.#..", "##...", "#.#..", "#..#.", "#...#"],
 }
 # The key-focus highlight: a frame a little larger than a button.
 FRAME_W, FRAME_H, FRAME_RIM = 288, 128, 10
@@ -88,11 +95,14 @@ def draw():
         hue = [(255, 90, 60), (255, 200, 40), (80, 230, 120), (60, 180, 255), (220, 90, 255)][i % 5]
         disc(cx, cy, 14, lambda x, y, d, hue=hue: mix(hue, (255, 255, 255), max(0.0, 0.6 - d / 14)))
 
-    # the ball: a shaded steel sphere
+    # the ball: a shaded steel sphere in the left lane, clear of the
+    # menu's column of buttons
+    ball_x, ball_y = 84, 540
+
     def steel(x, y, d):
-        light = max(0.0, 1.0 - math.hypot(x - 236, y - 566) / 40)
+        light = max(0.0, 1.0 - math.hypot(x - (ball_x - 20), y - (ball_y - 14)) / 40)
         return mix((90, 95, 110), (250, 250, 255), 0.25 + 0.75 * light * light)
-    disc(W / 2, 580, 34, steel)
+    disc(ball_x, ball_y, 34, steel)
 
     # flippers: thick bars angled towards the drain
     for side in (-1, 1):
@@ -171,6 +181,8 @@ if __name__ == "__main__":
     os.makedirs(os.path.join(textures, "menu"), exist_ok=True)
     write_png(os.path.join(textures, "menu", "splash.png"), draw())
     write_png(os.path.join(textures, "menu", "button_play_demo.png"), draw_button("PLAY"))
+    write_png(os.path.join(textures, "menu", "button_figures.png"), draw_button("FIGURES"))
+    write_png(os.path.join(textures, "menu", "button_artwork.png"), draw_button("ARTWORK"))
     write_png(os.path.join(textures, "menu", "button_exit.png"), draw_button("EXIT"))
     write_png(os.path.join(textures, "menu", "button_minigame_demo.png"), draw_button("GAME"))
     write_png(os.path.join(textures, "menu", "select_frame.png"), draw_frame())

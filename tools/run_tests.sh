@@ -5,10 +5,15 @@
 # of its own with only the physics targets. The build without the fast path
 # also takes the SIMD layer's scalar form, so the AABB tree's sphere query
 # (and its tests) runs on it there. One ThreadSanitizer build directory runs
-# the physics' two-worlds test and the table's golden run and two-tables
-# test, with only their targets built. Before the build: the format check
-# and the check that the table, the play screen, the minigame and the app keep
-# no state in mutable statics (tools/check_statics.py).
+# the threaded tests, with only their targets built: the physics' two
+# worlds, the table's golden run and two tables (the threaded suites of the
+# table, play screen, editor, display and minigame still report races and
+# wait for their mends); Mesa's own reports are left out by library name
+# (tools/sanitizers/, the driver kept loaded so its name matches). The
+# whole suite under each sanitizer is tools/sanitize_all.sh, run by hand.
+# Before the build: the format check and the check that every mutable static
+# of src/ and app/ stands on the allow-list (tools/check_statics.py,
+# tools/statics_allowlist.txt).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$root/tools/install_deps.sh"
@@ -48,10 +53,29 @@ else
 fi
 cmake -S "$root" -B "$build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZQV_BENCH=OFF -DZQV_TSAN=ON >/dev/null
 cmake --build "$build-tsan" -j "$jobs" --target test_phy_threads test_table_frames
+# tsan <executable> <filter>: the executable's threaded suites under
+# ThreadSanitizer, on the virtual screen when there is no display.
+tsan() {
+  local run=()
+  if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
+    run=(xvfb-run -a -s "-screen 0 1280x1024x24 -noreset")
+  fi
+  local mesa
+  mesa="$(ls /usr/lib/*/dri/swrast_dri.so 2>/dev/null | head -n 1)"
+  LD_PRELOAD="$mesa" TSAN_OPTIONS="suppressions=$root/tools/sanitizers/tsan.supp:second_deadlock_stack=1" \
+    "${run[@]}" "$build-tsan/tests/$1" --gtest_brief=1 --gtest_filter="$2"
+}
 echo "physics, two worlds under ThreadSanitizer:"
-"$build-tsan/tests/phy_threads/test_phy_threads" --gtest_brief=1
+tsan phy_threads/test_phy_threads '*'
 echo "table, the golden run and two tables under ThreadSanitizer:"
-"$build-tsan/tests/table_frames/test_table_frames" --gtest_brief=1
+tsan table_frames/test_table_frames '*'
+
+# Each test binary also runs whole, as one process, its cases shuffled
+# (CTest's "WholeBinary.*" tests): the seed is chosen here and printed, and
+# ZQV_SHUFFLE_SEED repeats a run's order.
+seed="${ZQV_SHUFFLE_SEED:-$(( (RANDOM << 15 | RANDOM) % 99999 + 1 ))}"
+export GTEST_RANDOM_SEED="$seed"
+echo "whole test binaries run shuffled with seed $seed (ZQV_SHUFFLE_SEED=$seed repeats the order)"
 
 cd "$build"
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then

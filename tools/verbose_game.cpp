@@ -1,18 +1,42 @@
-// The game as it ships, with one more registered switch, "d", so that a
+// The game as it ships, with two more registered switches: "d", so that a
 // test can run it with its INFO lines written (the dialog scripts' "print"
-// logs at INFO). Built beside the game, where its content is found.
+// logs at INFO), and the developer's "debugServer". Built beside the game,
+// where its content is found.
+//
+// It also logs, under the tag "Watch" and with the number of the frame, what
+// an end-to-end test waits for instead of waiting for time: the current
+// screen, each named page (a control of the dialog kind, and the controls
+// named in ZQV_WATCH_NAMES, comma-separated) shown or hidden, the control
+// with the key focus, the window's input focus, each key and mouse button
+// going down or up and the pointer's moves as the game reads them, each
+// change of the minigame world's readiness, and the minigame's run starting
+// and stopping. tests/app/menu_session.sh reads these lines.
+// With ZQV_WATCH_DIR naming a folder, the number of the last frame drawn is
+// kept in its file "frame", so that a test can take its screenshot a few
+// frames after an event, and the input as last read in its file "input"
+// (see cWatchedInput); with ZQV_HOLD_PAGE naming a page too, the first
+// time that page has been shown for two frames the game logs "holding on
+// page ..." and stops drawing (the page stays on screen) until a file
+// "release" appears in the folder (at most two minutes).
 // With ZQV_CABINET_SHOTS naming a folder, a file "request" put there by a
 // test is answered at the end of the next frame: the cabinet's screen (the
 // minigame's render target) is written beside it as "<request's text>.ppm"
-// and the request is removed; each change of the minigame world's readiness
-// is logged, so the test knows when the prompt can come.
+// and the request is removed.
+// With ZQV_EDITOR_COINS set, the artwork editor's coin balance starts at that
+// many coins (a fresh player has none until a game's results add some).
 #include <GL/glew.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <set>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "application.h"
@@ -20,18 +44,234 @@
 #include "gfx/render_target.h"
 #include "gfx/render_target_manager.h"
 #include "gfx/texture.h"
+#include "kernel/controll.h"
 #include "kernel/debug.h"
+#include "kernel/event_control.h"
 #include "kernel/kernel.h"
+#include "kernel/locks.h"
 #include "kernel/thread.h"
+#include "kernel/variable.h"
+#include "kernel/variable_table.h"
 #include "minigame/kocsi3d/kocsi3d.h"
+#include "minigame/kocsi3d/minigame_state.h"
+#include "minigame/scene/scene.h"
 #include "minigame/world/jzvrender.h"
+#include "ui/dialog_base.h"
+#include "ui/dialog_context.h"
+#include "ui/dialog_registry.h"
 
 namespace {
 
-// process-wide: set once before the main loop, read by the frame hook.
-void (*g_gameOverlay)(zqv::cXKernel*) = nullptr;
-// process-wide: the last readiness logged, -1 with no minigame world.
-int32_t g_loggedReadiness = -1;
+constexpr const char* kTag = "Watch";
+
+std::string Env(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
+// What the tests watch, compared frame by frame; a change is logged.
+class cWatch {
+ public:
+  cWatch() : m_folder(Env("ZQV_WATCH_DIR")), m_holdPage(Env("ZQV_HOLD_PAGE")) {
+    std::stringstream names(Env("ZQV_WATCH_NAMES"));
+    for (std::string name; std::getline(names, name, ',');) {
+      if (!name.empty()) m_names.insert(name);
+    }
+  }
+
+  int32_t Frame() const { return m_frame.load(); }
+
+  // At the end of each frame of the main window, before its swap.
+  void EndFrame(zqv::cXKernel* kernel) {
+    const int32_t frame = m_frame.load();
+    WatchScreen(kernel, frame);
+    std::set<std::string> shown;
+    {
+      zqv::cXScopedLock guard(zqv::GetDialogLock());
+      for (zqv::cDialogBase* root : zqv::TopLevelDialogs()) CollectShown(root, shown);
+      zqv::cDialogBase* focus = zqv::GetDialogContext().keyFocusOwner;
+      const std::string focusName = focus != nullptr && focus->GetName() != nullptr ? focus->GetName() : "none";
+      if (focusName != m_focus) {
+        m_focus = focusName;
+        zqv::XLog(zqv::LOG_INFO, kTag, "frame %d: key focus %s", frame, m_focus.c_str());
+      }
+    }
+    for (const std::string& name : m_shown) {
+      if (shown.count(name) == 0) zqv::XLog(zqv::LOG_INFO, kTag, "frame %d: page %s hidden", frame, name.c_str());
+    }
+    for (const std::string& name : shown) {
+      if (m_shown.count(name) == 0) zqv::XLog(zqv::LOG_INFO, kTag, "frame %d: page %s shown", frame, name.c_str());
+    }
+    const bool holdNow =
+        !m_holdPage.empty() && !m_held && shown.count(m_holdPage) != 0 && m_shown.count(m_holdPage) != 0;
+    m_shown = std::move(shown);
+    WatchMinigame(frame);
+    if (holdNow) Hold(frame);
+    if (!m_folder.empty()) WriteFrameNumber(frame);
+    m_frame.store(frame + 1);
+  }
+
+ private:
+  void WatchScreen(zqv::cXKernel* kernel, int32_t frame) {
+    zqv::iBaseEventEntry* current =
+        kernel->m_eventControl != nullptr ? kernel->m_eventControl->GetCurrentEntry() : nullptr;
+    const std::string screen = current != nullptr ? current->GetName() : "none";
+    if (screen == m_screen) return;
+    m_screen = screen;
+    zqv::XLog(zqv::LOG_INFO, kTag, "frame %d: screen %s", frame, screen.c_str());
+  }
+
+  void CollectShown(zqv::cDialogBase* control, std::set<std::string>& shown) const {
+    if (control == nullptr || !control->IsVisible()) return;
+    const char* name = control->GetName();
+    if (name != nullptr && name[0] != '\0' &&
+        (control->GetType() == zqv::DIALOG_TYPE_DIALOG || m_names.count(name) != 0)) {
+      shown.insert(name);
+    }
+    for (zqv::cDialogBase* child : control->GetChildren()) CollectShown(child, shown);
+  }
+
+  void WatchMinigame(int32_t frame) {
+    const zqv::jzvrender* world = zqv::currentGame() != nullptr ? zqv::currentGame()->renderer : nullptr;
+    const int32_t readiness = world != nullptr ? static_cast<int32_t>(world->readiness.load()) : -1;
+    if (readiness != m_readiness) {
+      m_readiness = readiness;
+      zqv::XLog(zqv::LOG_INFO, kTag, "frame %d: minigame world readiness %d", frame, readiness);
+    }
+    const bool running = zqv::currentScene() != nullptr && zqv::currentScene()->run.running;
+    if (running != m_running) {
+      m_running = running;
+      zqv::XLog(zqv::LOG_INFO, kTag, "frame %d: minigame run %s", frame, running ? "running" : "stopped");
+    }
+  }
+
+  // The frame before this one, with the page, stays on screen.
+  void Hold(int32_t frame) {
+    m_held = true;
+    const std::string release = m_folder + "/release";
+    zqv::XLog(zqv::LOG_INFO, kTag, "frame %d: holding on page %s", frame, m_holdPage.c_str());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (!m_folder.empty() && !std::filesystem::exists(release) && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    zqv::XLog(zqv::LOG_INFO, kTag, "frame %d: hold released", frame);
+  }
+
+  void WriteFrameNumber(int32_t frame) const {
+    const std::string file = m_folder + "/frame";
+    {
+      std::ofstream out(file + ".tmp");
+      out << frame << "\n";
+    }
+    std::error_code ignored;
+    std::filesystem::rename(file + ".tmp", file, ignored);
+  }
+
+  std::string m_folder;
+  std::string m_holdPage;
+  std::set<std::string> m_names;
+  std::atomic<int32_t> m_frame{0};
+  std::string m_screen;
+  std::string m_focus;
+  std::set<std::string> m_shown;
+  int32_t m_readiness = -1;
+  bool m_running = false;
+  bool m_held = false;
+};
+
+// The game's own reader of the window system, with each change it reads
+// logged and, with a watch folder, written at once as the file "input":
+// "frame <n>", "focus <0|1>", "keys <codes...>", "buttons <buttons...>" and
+// "pointer <x> <y>", one a line. The click and key tools read that file to
+// let go of a button or key as soon as the game has read it down. The input
+// may be read from the table's physics jobs too: the input's lock keeps the
+// calls in turn.
+class cWatchedInput final : public zqv::iInputSource {
+ public:
+  cWatchedInput(std::unique_ptr<zqv::iInputSource> source, const cWatch* watch, std::string folder)
+      : m_source(std::move(source)), m_watch(watch), m_folder(std::move(folder)) {}
+
+  bool FindFocusedWindow() override {
+    const bool focused = m_source->FindFocusedWindow();
+    if (focused != m_focused) {
+      m_focused = focused;
+      Changed("window focus %s", focused ? "on" : "off");
+    }
+    return focused;
+  }
+  bool IsJoystickPresent(int32_t joystick) override { return m_source->IsJoystickPresent(joystick); }
+  std::string GetJoystickName(int32_t joystick) override { return m_source->GetJoystickName(joystick); }
+  const unsigned char* GetJoystickButtons(int32_t joystick, int32_t* count) override {
+    return m_source->GetJoystickButtons(joystick, count);
+  }
+  const float* GetJoystickAxes(int32_t joystick, int32_t* count) override {
+    return m_source->GetJoystickAxes(joystick, count);
+  }
+  bool IsKeyPressed(int32_t key) override {
+    const bool down = m_source->IsKeyPressed(key);
+    if (key >= 0 && key < zqv::kInputKeys && down != m_keys[key]) {
+      m_keys[key] = down;
+      Changed("key %d %s", key, down ? "down" : "up");
+    }
+    return down;
+  }
+  bool IsMouseButtonPressed(int32_t button) override {
+    const bool down = m_source->IsMouseButtonPressed(button);
+    if (button >= 0 && button < zqv::kInputMouseButtons && down != m_buttons[button]) {
+      m_buttons[button] = down;
+      Changed("mouse %d %s", button, down ? "down" : "up");
+    }
+    return down;
+  }
+  void GetWindowSize(int32_t* width, int32_t* height) override { m_source->GetWindowSize(width, height); }
+  void GetCursorPos(double* x, double* y) override {
+    m_source->GetCursorPos(x, y);
+    const int32_t px = static_cast<int32_t>(*x);
+    const int32_t py = static_cast<int32_t>(*y);
+    if (px != m_pointerX || py != m_pointerY) {
+      m_pointerX = px;
+      m_pointerY = py;
+      Changed("pointer %d %d", px, py);
+    }
+  }
+  void SetCursorPos(double x, double y) override { m_source->SetCursorPos(x, y); }
+  void ShowCursor(bool shown) override { m_source->ShowCursor(shown); }
+
+ private:
+  template <class... Args>
+  void Changed(const char* format, Args... args) {
+    const std::string line = std::string("frame %d: ") + format;
+    zqv::XLog(zqv::LOG_INFO, kTag, line.c_str(), m_watch->Frame(), args...);
+    if (!m_folder.empty()) WriteSnapshot();
+  }
+
+  void WriteSnapshot() const {
+    const std::string file = m_folder + "/input";
+    {
+      std::ofstream out(file + ".tmp");
+      out << "frame " << m_watch->Frame() << "\nfocus " << (m_focused ? 1 : 0) << "\nkeys";
+      for (int32_t key = 0; key < zqv::kInputKeys; ++key) {
+        if (m_keys[key]) out << " " << key;
+      }
+      out << "\nbuttons";
+      for (int32_t button = 0; button < zqv::kInputMouseButtons; ++button) {
+        if (m_buttons[button]) out << " " << button;
+      }
+      out << "\npointer " << m_pointerX << " " << m_pointerY << "\n";
+    }
+    std::error_code ignored;
+    std::filesystem::rename(file + ".tmp", file, ignored);
+  }
+
+  std::unique_ptr<zqv::iInputSource> m_source;
+  const cWatch* m_watch;
+  std::string m_folder;
+  bool m_focused = false;
+  bool m_keys[zqv::kInputKeys] = {};
+  bool m_buttons[zqv::kInputMouseButtons] = {};
+  int32_t m_pointerX = -1;
+  int32_t m_pointerY = -1;
+};
 
 void WriteCabinetScreen(zqv::cXKernel* kernel, const std::string& file) {
   zqv::cRenderTarget* target =
@@ -55,13 +295,6 @@ void WriteCabinetScreen(zqv::cXKernel* kernel, const std::string& file) {
 }
 
 void AnswerCabinetShot(zqv::cXKernel* kernel) {
-  if (g_gameOverlay != nullptr) g_gameOverlay(kernel);
-  const zqv::jzvrender* world = zqv::g_kocsi3D != nullptr ? zqv::g_kocsi3D->renderer : nullptr;
-  const int32_t readiness = world != nullptr ? static_cast<int32_t>(world->readiness.load()) : -1;
-  if (readiness != g_loggedReadiness) {
-    g_loggedReadiness = readiness;
-    zqv::XLog(zqv::LOG_INFO, "CabinetShots", "minigame world readiness %d", readiness);
-  }
   const char* folder = std::getenv("ZQV_CABINET_SHOTS");
   const std::string request = std::string(folder != nullptr ? folder : "") + "/request";
   if (folder == nullptr || !std::filesystem::exists(request)) return;
@@ -73,6 +306,38 @@ void AnswerCabinetShot(zqv::cXKernel* kernel) {
   if (std::filesystem::exists(file)) std::filesystem::remove(request);
 }
 
+// process-wide: set once before the main loop, read by the hooks (plain
+// function pointers, which take no object).
+struct sVerboseHooks {
+  cWatch* watch = nullptr;
+  void (*gameLoop)(zqv::cXKernel*) = nullptr;
+  void (*gameOverlay)(zqv::cXKernel*) = nullptr;
+};
+sVerboseHooks g_hooks;
+
+void EndOfFrame(zqv::cXKernel* kernel) {
+  if (g_hooks.gameOverlay != nullptr) g_hooks.gameOverlay(kernel);
+  AnswerCabinetShot(kernel);
+  g_hooks.watch->EndFrame(kernel);
+}
+
+// The device, the input and the variable table exist once the main loop
+// runs: the hooks go in there.
+void RunWatchedLoop(zqv::cXKernel* kernel) {
+  if (const char* coins = std::getenv("ZQV_EDITOR_COINS"); coins != nullptr && kernel->m_variableTable != nullptr) {
+    kernel->m_variableTable->Get("editorCoinValue")->SetFloat(std::strtof(coins, nullptr));
+  }
+  if (kernel->m_d3d != nullptr) {
+    g_hooks.gameOverlay = kernel->m_d3d->Hooks().drawDebugOverlay;
+    kernel->m_d3d->Hooks().drawDebugOverlay = &EndOfFrame;
+  }
+  if (kernel->m_controll != nullptr) {
+    kernel->m_controll->SetInputSource(
+        std::make_unique<cWatchedInput>(zqv::CreateGlfwInputSource(kernel), g_hooks.watch, Env("ZQV_WATCH_DIR")));
+  }
+  if (g_hooks.gameLoop != nullptr) g_hooks.gameLoop(kernel);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -80,17 +345,10 @@ int main(int argc, char** argv) {
   zqv::cXKernel* kernel = zqv::GetKernel();
   zqv::ConfigureApplication(kernel);
   kernel->RegisterSwitch("d");
-  if (std::getenv("ZQV_CABINET_SHOTS") != nullptr) {
-    // The device exists once the main loop runs: the hook goes in there.
-    static void (*gameLoop)(zqv::cXKernel*) = nullptr;  // process-wide: the game's own main loop
-    gameLoop = kernel->Hooks().runMainLoop;
-    kernel->Hooks().runMainLoop = [](zqv::cXKernel* k) {
-      if (k->m_d3d != nullptr) {
-        g_gameOverlay = k->m_d3d->Hooks().drawDebugOverlay;
-        k->m_d3d->Hooks().drawDebugOverlay = &AnswerCabinetShot;
-      }
-      if (gameLoop != nullptr) gameLoop(k);
-    };
-  }
+  kernel->RegisterSwitch("debugServer");
+  cWatch watch;
+  g_hooks.watch = &watch;
+  g_hooks.gameLoop = kernel->Hooks().runMainLoop;
+  kernel->Hooks().runMainLoop = &RunWatchedLoop;
   return kernel->Run(argc, argv) == 1 ? 0 : 1;
 }

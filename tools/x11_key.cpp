@@ -5,6 +5,12 @@
 // time). The key name "-" presses nothing. Exit code 0 once done, 1
 // when no such window appeared in time, the key is unknown or XTest is
 // missing.
+// With "tap" and the verbose game's watch folder in place of the settle
+// time, each part waits until the game has read the one before (its
+// "input" file): the focus given, the key pressed, the key let go as soon
+// as the game has read it down, or once the game has drawn the frames given
+// after that. Exit code 1 when the game did not read a part within the
+// seconds.
 #include <X11/extensions/XTest.h>
 
 #include <chrono>
@@ -15,15 +21,59 @@
 
 #include "x11_window.h"
 
+namespace {
+
+// The focus, then the key down and up, each read by the game before the
+// next; code 0 only gives the focus.
+bool Tap(Display* display, Window window, KeyCode code, const std::string& folder, int seconds, int frames) {
+  using zqv_x11::InputRead;
+  if (!zqv_x11::ReadInput(folder).focus) {
+    XSetInputFocus(display, window, RevertToParent, CurrentTime);
+    XSync(display, False);
+    if (!zqv_x11::WaitForRead(
+            folder, [](const InputRead& read) { return read.focus; }, seconds, "key", "the keyboard focus")) {
+      return false;
+    }
+  }
+  if (code == 0) return true;
+  XTestFakeKeyEvent(display, code, True, CurrentTime);
+  XSync(display, False);
+  int downAt = -1;
+  bool down = zqv_x11::WaitForRead(
+      folder,
+      [&](const InputRead& read) {
+        downAt = read.frame;
+        return !read.keys.empty();
+      },
+      seconds, "key", "the key down");
+  if (down && frames > 0) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (zqv_x11::ReadFrame(folder) < downAt + frames && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  XTestFakeKeyEvent(display, code, False, CurrentTime);
+  XSync(display, False);
+  return down && zqv_x11::WaitForRead(
+                     folder, [](const InputRead& read) { return read.keys.empty(); }, seconds, "key", "the key up");
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   if (argc < 4) {
-    std::fprintf(stderr, "usage: %s <title prefix> <seconds> <key name or -> [settle ms [hold ms]]\n", argv[0]);
+    std::fprintf(stderr,
+                 "usage: %s <title prefix> <seconds> <key name or -> [settle ms [hold ms] | tap <watch folder> "
+                 "[frames held]]\n",
+                 argv[0]);
     return 2;
   }
   const std::string prefix = argv[1];
+  const int seconds = std::atoi(argv[2]);
   const std::string keyName = argv[3];
-  const int settle = argc > 4 ? std::atoi(argv[4]) : 0;
-  const int hold = argc > 5 ? std::atoi(argv[5]) : 150;
+  const bool tap = argc > 5 && std::string(argv[4]) == "tap";
+  const int settle = argc > 4 && !tap ? std::atoi(argv[4]) : 0;
+  const int hold = argc > 5 && !tap ? std::atoi(argv[5]) : 150;
   Display* display = zqv_x11::OpenDisplay("key");
   if (display == nullptr) return 1;
   int event = 0, error = 0, major = 0, minor = 0;
@@ -32,29 +82,29 @@ int main(int argc, char** argv) {
     XCloseDisplay(display);
     return 1;
   }
-  const Window window = zqv_x11::WaitOrClose(display, "key", prefix, std::atoi(argv[2]));
+  const Window window = zqv_x11::WaitOrClose(display, "key", prefix, seconds);
   if (window == 0) return 1;
   std::this_thread::sleep_for(std::chrono::milliseconds(settle));
   std::printf("%lu\n", static_cast<unsigned long>(window));
   std::fflush(stdout);
   int result = 0;
-  if (keyName != "-") {
-    const KeySym symbol = XStringToKeysym(keyName.c_str());
-    const KeyCode code = symbol != NoSymbol ? XKeysymToKeycode(display, symbol) : 0;
-    if (code == 0) {
-      std::fprintf(stderr, "key: unknown key '%s'\n", keyName.c_str());
-      result = 1;
-    } else {
-      XSetInputFocus(display, window, RevertToParent, CurrentTime);
-      XFlush(display);
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      // Down and up in different frames of the game.
-      XTestFakeKeyEvent(display, code, True, CurrentTime);
-      XFlush(display);
-      std::this_thread::sleep_for(std::chrono::milliseconds(hold));
-      XTestFakeKeyEvent(display, code, False, CurrentTime);
-      XFlush(display);
-    }
+  const KeySym symbol = keyName != "-" ? XStringToKeysym(keyName.c_str()) : NoSymbol;
+  const KeyCode code = symbol != NoSymbol ? XKeysymToKeycode(display, symbol) : 0;
+  if (keyName != "-" && code == 0) {
+    std::fprintf(stderr, "key: unknown key '%s'\n", keyName.c_str());
+    result = 1;
+  } else if (tap) {
+    result = Tap(display, window, code, argv[5], seconds, argc > 6 ? std::atoi(argv[6]) : 0) ? 0 : 1;
+  } else if (code != 0) {
+    XSetInputFocus(display, window, RevertToParent, CurrentTime);
+    XFlush(display);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // Down and up in different frames of the game.
+    XTestFakeKeyEvent(display, code, True, CurrentTime);
+    XFlush(display);
+    std::this_thread::sleep_for(std::chrono::milliseconds(hold));
+    XTestFakeKeyEvent(display, code, False, CurrentTime);
+    XFlush(display);
   }
   XCloseDisplay(display);
   return result;

@@ -1,6 +1,8 @@
 // Waits for a shown top-level window whose title begins with a text and asks
 // it to close the way a window manager does: a WM_DELETE_WINDOW client
-// message. Exit code 0 once sent, 1 when no such window appeared in time.
+// message; with "destroy" the window is destroyed instead, as a window
+// manager's forced close does. Exit code 0 once sent, 1 when no such window
+// appeared in time.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,7 +12,7 @@
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: %s <title prefix> <seconds>\n", argv[0]);
+    std::fprintf(stderr, "usage: %s <title prefix> <seconds> [destroy]\n", argv[0]);
     return 2;
   }
   const std::string prefix = argv[1];
@@ -18,6 +20,13 @@ int main(int argc, char** argv) {
   if (display == nullptr) return 1;
   const Window window = zqv_x11::WaitOrClose(display, "send_close", prefix, std::atoi(argv[2]));
   if (window == 0) return 1;
+  if (argc > 3 && std::strcmp(argv[3], "destroy") == 0) {
+    XDestroyWindow(display, window);
+    XSync(display, False);
+    XCloseDisplay(display);
+    std::printf("send_close: window destroyed\n");
+    return 0;
+  }
   XEvent event;
   std::memset(&event, 0, sizeof(event));
   event.xclient.type = ClientMessage;

@@ -6,10 +6,15 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <functional>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace zqv_x11 {
 
@@ -81,6 +86,60 @@ inline Window WaitOrClose(Display* display, const char* tool, const std::string&
     XCloseDisplay(display);
   }
   return window;
+}
+
+// The input as the verbose game last read it, from the file "input" of its
+// watch folder (ZQV_WATCH_DIR); all empty before the game has read any.
+struct InputRead {
+  int frame = -1;
+  bool focus = false;
+  std::vector<int> keys;
+  std::vector<int> buttons;
+  int pointerX = -1;
+  int pointerY = -1;
+  bool Pressed(int button) const { return std::find(buttons.begin(), buttons.end(), button) != buttons.end(); }
+};
+
+inline InputRead ReadInput(const std::string& folder) {
+  InputRead read;
+  std::ifstream in(folder + "/input");
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    std::string name;
+    words >> name;
+    if (name == "frame") words >> read.frame;
+    if (name == "focus") {
+      int focus = 0;
+      words >> focus;
+      read.focus = focus != 0;
+    }
+    std::vector<int>* list = name == "keys" ? &read.keys : name == "buttons" ? &read.buttons : nullptr;
+    for (int value = 0; list != nullptr && words >> value;) list->push_back(value);
+    if (name == "pointer") words >> read.pointerX >> read.pointerY;
+  }
+  return read;
+}
+
+// The last frame the verbose game drew, from its watch folder; -1 before one.
+inline int ReadFrame(const std::string& folder) {
+  int frame = -1;
+  std::ifstream(folder + "/frame") >> frame;
+  return frame;
+}
+
+// Polls the game's input file until the test holds; false (saying what was
+// not read) when the seconds passed first.
+inline bool WaitForRead(const std::string& folder, const std::function<bool(const InputRead&)>& done, int seconds,
+                        const char* tool, const char* what) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (!done(ReadInput(folder))) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      std::fprintf(stderr, "%s: the game did not read %s within %d s\n", tool, what, seconds);
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
 }
 
 }  // namespace zqv_x11

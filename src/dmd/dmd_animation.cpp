@@ -85,6 +85,13 @@ int32_t cDMDAnimation::PickSoundSource() const {
   return quietest;
 }
 
+// A machine without a sound device (the manager said so once when it
+// started) has no source to give: not a fault of the display's channels.
+bool cDMDAnimation::SoundIsOff() const {
+  cManSound* sound = owner != nullptr ? owner->GetSoundManager() : nullptr;
+  return sound != nullptr && !sound->HasDevice();
+}
+
 void cDMDAnimation::Start() {
   cDMD::cLock lock(owner);
   soundSource = -1;
@@ -95,7 +102,7 @@ void cDMDAnimation::Start() {
   soundSource = PickSoundSource();
   if (soundSource >= 0) {
     owner->RunOnMainThread([this] { PlaySound(); }, false);
-  } else {
+  } else if (!SoundIsOff()) {
     std::fputs("!!!!ERRROR\n", stdout);
     std::fflush(stdout);
   }

@@ -113,6 +113,7 @@ class cDMDAnimation {
   // The frame index since the start: time / (1 / fps), 0 without fps.
   int32_t FrameIndex() const;
   int32_t PickSoundSource() const;
+  bool SoundIsOff() const;
 
   // Model jobs posted and not yet run: the animation outlives them all.
   std::mutex m_jobMutex;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <mutex>
+#include <utility>
 
 #include "draw2d/view_units.h"
 #include "gfx/draw_buffer.h"
@@ -14,6 +14,7 @@
 #include "gfx/texture.h"
 #include "gfx/vertex_buffer_impl.h"
 #include "kernel/kernel.h"
+#include "kernel/locks.h"
 
 namespace zqv {
 
@@ -24,7 +25,9 @@ namespace {
 // Corners of a quad as stored.
 enum : int32_t { kTopLeft = 0, kBottomLeft = 1, kTopRight = 2, kBottomRight = 3 };
 
-std::mutex g_sharedLock;
+// Taken after the device lock, before any buffer's (a sprite is made while
+// the device is held).
+cXCriticalSection g_sharedLock{LOCK_RANK_SPRITE_INDICES, "sprite indices"};
 cIndexBuffer* g_sharedIndices = nullptr;
 int32_t g_liveSprites = 0;
 
@@ -49,7 +52,7 @@ cSprite::cSprite(cXKernel* kernel, const GFXSpriteVertexBuffer* initial, cTextur
   m_vertexData = m_vertexBuffer->LockElements(BUFFER_LOCK_WRITE);
   m_vertexBuffer->Unlock();
   {
-    std::lock_guard<std::mutex> guard(g_sharedLock);
+    cXScopedLock guard(g_sharedLock);
     ++g_liveSprites;
   }
   m_drawBuffer = new cDrawBuffer(kernel, m_vertexBuffer, GetSharedIndexBuffer(kernel));
@@ -69,15 +72,17 @@ cSprite::~cSprite() {
   // in: they go with the last sprite (before the render device and its
   // window), and the next sprite makes them again for whatever kernel and
   // context are current then.
-  std::lock_guard<std::mutex> guard(g_sharedLock);
-  if (--g_liveSprites == 0 && g_sharedIndices != nullptr) {
-    delete g_sharedIndices;  // its GPU copy too
-    g_sharedIndices = nullptr;
+  cIndexBuffer* last = nullptr;
+  {
+    cXScopedLock guard(g_sharedLock);
+    if (--g_liveSprites == 0) std::swap(last, g_sharedIndices);
   }
+  // Freed outside the lock: freeing takes the device lock, which comes first.
+  delete last;  // its GPU copy too
 }
 
 cIndexBuffer* cSprite::GetSharedIndexBuffer(cXKernel* kernel) {
-  std::lock_guard<std::mutex> guard(g_sharedLock);
+  cXScopedLock guard(g_sharedLock);
   if (g_sharedIndices != nullptr) return g_sharedIndices;
   auto* indices = new cIndexBuffer(kernel, kSharedIndices, cBaseBuffer::FLAG_BUFFER);
   unsigned int* index = indices->LockElements(BUFFER_LOCK_WRITE);

@@ -12,6 +12,7 @@
 #include "gfx/shader.h"
 #include "gfx/shader_manager.h"
 #include "gfx/texture_manager.h"
+#include "kernel/debug.h"
 #include "model/object_entry.h"
 #include "ui/controls/dialog_button.h"
 #include "ui/dialog_base.h"
@@ -128,7 +129,11 @@ void cEditor::drawObjectIcon(const sPanelItem& item) {
   float fieldOfView = 70.0f;
   std::string sizeText;
   iconView(box, group != nullptr ? group->iconcamera : 0, eye, fieldOfView, sizeText);
-  aimIconCamera(eye, {0, 0, 0}, fieldOfView);
+  // A part made standing on the table (its foot at the playfield's height,
+  // far above the origin the camera looks at) is seen from its foot as one
+  // made at the origin is from there.
+  const float foot = box[1] <= box[4] && box[1] > 0.0f ? box[1] : 0.0f;
+  aimIconCamera({eye.x, eye.y + foot, eye.z}, {0, foot, 0}, fieldOfView);
 
   drawReferences = referenceMode ? 0 : 1;
   drawBases = item.kind == 1 ? 0 : 1;
@@ -278,6 +283,8 @@ void cEditor::renderIcons(int32_t most, float frameTime) {
     panelItems.pop_back();
     // An item without a picture costs nothing of the frame's share.
     if (drawn) --most;
+    // Every cell has its picture from the next frame on.
+    if (panelItems.empty()) XLog(LOG_INFO, "cEditor", "Grid page drawn (%s).", editMode.c_str());
   }
   if (m_manSprite != nullptr) m_manSprite->LowerLayer();
 

@@ -256,6 +256,9 @@ bool editorBaseTools::buildShapeMesh(uint32_t index, std::string& fillName, std:
   itemFile("shape", index, curve, folder);
   fillName = "poly" + std::to_string(index);
   outlineName = fillName + "_stroke_" + ScaleText(scale);
+  // A page lists 40 places whatever the set holds: one past its files has
+  // no curve to read and no mesh to dress, and says nothing.
+  if (curve.empty()) return wood;
   const std::vector<std::string> names{curve};
   buildPolyMesh(ShapeRequest(names, fillName, outlineName, color, scale, folder));
   applyShapeWood(fillName, wood);

@@ -17,6 +17,7 @@
 #include "gfx/texture_manager.h"
 #include "kernel/clock.h"
 #include "kernel/controll.h"
+#include "kernel/debug.h"
 #include "kernel/kernel.h"
 #include "kernel/variable_table.h"
 #include "kernel/window.h"
@@ -41,6 +42,7 @@ constexpr float kPi = 3.14159265358979f;
 constexpr float kDefaultPickPlane = 108.9f;
 constexpr float kMoveSpeed = 100.0f;
 constexpr int32_t kPage = 40;
+constexpr float kStatusSeconds = 6.0f;
 constexpr int32_t kKeyW = 87, kKeyS = 83, kKeyA = 65, kKeyD = 68;
 constexpr int32_t kKeypadMinus = 333, kKeypadPlus = 334;
 constexpr int32_t kMoveStick = 26, kLookStick = 27;
@@ -286,6 +288,10 @@ int c_Editor::Update() {
     reloadCountdown = 0;
     reloadEditorData();
   }
+  if (statusSeconds > 0.0f && (statusSeconds -= dt) <= 0.0f) {
+    statusSeconds = 0.0f;
+    if (cDialogBase* status = FindDialog("render_status_menu")) status->SetVisible(false, true);
+  }
   float px = 0, py = 0;
   kernel->m_controll->GetTouchPosition(0, &px, &py);
 
@@ -330,6 +336,20 @@ int c_Editor::Update() {
 void c_Editor::generateLightmaps(int32_t size, bool occlusionOnly) {
   if (m_baker == nullptr || m_editor == nullptr) return;
   m_baker->bakeRequest(m_editor.get(), size, occlusionOnly);
+  // The designer learns what the bake made: without a light there is only
+  // the shading of the table, and no file.
+  std::string line;
+  if (m_baker->lights.empty()) {
+    line = "No light placed: only the shading was baked, no lightmap file";
+  } else {
+    line = StringFormat("%d lightmap file%s written for %d light%s", m_baker->filesWritten,
+                        m_baker->filesWritten == 1 ? "" : "s", static_cast<int32_t>(m_baker->lights.size()),
+                        m_baker->lights.size() == 1 ? "" : "s");
+  }
+  XLog(LOG_INFO, "c_Editor", "Bake done: %s.", line.c_str());
+  if (cDialogBase* text = FindDialogText("render_status_text")) text->SetTextUtf8(line);
+  if (cDialogBase* status = FindDialog("render_status_menu")) status->SetVisible(true, true);
+  statusSeconds = kStatusSeconds;
 }
 
 int c_Editor::OnMessage(const char* text) {
@@ -376,6 +396,10 @@ void c_Editor::onControl(const std::string& name) {
   }
   if (name == "panel_MirrorX" || name == "panel_MirrorZ") e.rebuildPolyTexture(false);
   if (name == "saveload_button_Save") {
+    // The save lets go of the object whose polygons the playfield view
+    // draws live: its texture takes them all first, as leaving the view
+    // does, so they stay on the table.
+    if (e.polyMode) e.rebuildPolyTexture(false);
     e.purgeUnusedPlaceIds();
     e.selection.clear();
     e.selectedObject = nullptr;

@@ -61,6 +61,8 @@ class c_Editor : public iBaseEventEntry {
   VECTOR3 orbitCentre{-1.0f, 175.0f, -122.0f};
   float zoom = 2.0f;
   int32_t reloadCountdown = 0;
+  // Seconds the status line ("render_status_menu") stays up after a bake.
+  float statusSeconds = 0.0f;
   // A panel message took this press: the tools leave it alone.
   bool pressConsumed = false;
   // Placed objects changed: the lightmap regions start again.
@@ -75,6 +77,7 @@ class c_Editor : public iBaseEventEntry {
   bool polyTransformed = false;
 
  private:
+  void notePutDown();
   void onControl(const std::string& name);
   void onPanel(const std::string& text);
   void refreshButtonStates();

@@ -14,6 +14,7 @@
 #include "gfx/texture.h"
 #include "gfx/texture_manager.h"
 #include "kernel/controll.h"
+#include "kernel/debug.h"
 #include "kernel/kernel.h"
 #include "math/matrix.h"
 #include "ui/controls/dialog_radio_panel.h"
@@ -136,6 +137,7 @@ void c_Editor::runPointerTools(float h) {
   }
   if ((state & 4) != 0) {
     input->GetTouchPosition(0, &px, &py);
+    notePutDown();
     if (pressConsumed || captured) {
       pressConsumed = false;
       captured = false;
@@ -150,6 +152,22 @@ void c_Editor::runPointerTools(float h) {
   if (pressed && !released) onPress(px, py, h);
   placeFromGrid(h);
   if (down && !released) onDrag(px, py, h);
+}
+
+// What a release ends the carrying of (from the grid or "Place again"),
+// whether or not the release is then taken by a control or a panel.
+void c_Editor::notePutDown() {
+  cEditor& e = *m_editor;
+  if (e.toolName == "moveplace" && e.selectedObject != nullptr) {
+    const sPlacedObject& object = *e.selectedObject;
+    XLog(LOG_INFO, "c_Editor", "Object %s of group %s put down at %.1f %.1f.", object.placeID.c_str(),
+         object.groupID.c_str(), object.position.x, object.position.z);
+  }
+  if (e.toolName == "moveplace_poly") {
+    if (const sPolyEntry* poly = polyById(e.selectedPoly)) {
+      XLog(LOG_INFO, "c_Editor", "Polygon %d put down at %.1f %.1f.", poly->polyID, poly->position.x, poly->position.z);
+    }
+  }
 }
 
 void c_Editor::onRelease(float px, float py, float h) {

@@ -9,6 +9,7 @@
 #include "editor/editor.h"
 #include "editor/editor_print.h"
 #include "editor/mesh_walk.h"
+#include "fs/file_man.h"
 #include "gfx/draw_buffer.h"
 #include "gfx/index_buffer.h"
 #include "gfx/render_device.h"
@@ -321,6 +322,7 @@ void cLightmapGen::renderCubeLight(VECTOR3 position, VECTOR3 colour, float range
 
 void cLightmapGen::renderPointLights() {
   EditorPrint("renderPointLights\n");
+  filesWritten = 0;
   burnoutFactor = kBurnout;
   lightPositions.clear();
   lightColours.clear();
@@ -356,7 +358,11 @@ void cLightmapGen::renderPointLights() {
         written->Unlock();
         char fileName[92];
         std::snprintf(fileName, sizeof(fileName), "lightmap%02d.tga", index);
-        written->Save("", fileName);
+        // Written whole under a temporary name first, then put in place of
+        // the last bake's file.
+        const std::string temporary = std::string(fileName) + ".tmp";
+        written->Save("", temporary.c_str());
+        if (RenameDiskFile("@" + temporary, std::string("@") + fileName, "cLightmapGen")) ++filesWritten;
       }
       EditorPrint("lig %d/%lu\n", index, static_cast<unsigned long>(lightPositions.size()));
       clearAccumulation = 1;

@@ -80,6 +80,8 @@ class cLightmapGen : public iXShaderCallback, public editorBaseTools {
   cEditor* editor = nullptr;
   std::vector<std::string> objectNames;
   qvector<VECTOR3> lights;
+  // Lightmap files the last bake put in the save folder.
+  int32_t filesWritten = 0;
 
  private:
   // A render target by name made current (false when it is missing).

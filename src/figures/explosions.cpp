@@ -86,9 +86,9 @@ void cSoldierManager::AddExplosion(const VECTOR3& position, int32_t kind, int32_
 namespace {
 
 // The variants of the kind; empty for a kind outside the eight.
-const std::vector<ExplosionVariant>* Variants(int32_t kind) {
-  if (kind < 0 || kind >= static_cast<int32_t>(cSoldierManager::explosionKinds.size())) return nullptr;
-  const std::vector<ExplosionVariant>& variants = cSoldierManager::explosionKinds[static_cast<size_t>(kind)];
+const std::vector<ExplosionVariant>* Variants(const std::array<std::vector<ExplosionVariant>, 8>& kinds, int32_t kind) {
+  if (kind < 0 || kind >= static_cast<int32_t>(kinds.size())) return nullptr;
+  const std::vector<ExplosionVariant>& variants = kinds[static_cast<size_t>(kind)];
   return variants.empty() ? nullptr : &variants;
 }
 
@@ -96,7 +96,7 @@ const std::vector<ExplosionVariant>* Variants(int32_t kind) {
 
 void cSoldierManager::UpdateExplosions(float dt) {
   for (ExplosionRecord& record : explosions) {
-    if (record.time == -1.0f || Variants(record.kind) == nullptr) continue;
+    if (record.time == -1.0f || Variants(explosionKinds, record.kind) == nullptr) continue;
     record.time = static_cast<float>(static_cast<double>(record.time) + static_cast<double>(dt) * kFramesPerSecond);
     if (record.time > static_cast<float>(record.frameCount)) record.time = -1.0f;
   }
@@ -105,7 +105,7 @@ void cSoldierManager::UpdateExplosions(float dt) {
 void cSoldierManager::RenderExplosions(const VECTOR3& offset) {
   for (size_t i = 0; i < explosions.size(); ++i) {
     const ExplosionRecord record = explosions[i];
-    const std::vector<ExplosionVariant>* variants = Variants(record.kind);
+    const std::vector<ExplosionVariant>* variants = Variants(explosionKinds, record.kind);
     if (record.time == -1.0f || variants == nullptr) continue;
     const ExplosionVariant& variant =
         (*variants)[static_cast<uint32_t>(record.serial) % static_cast<uint32_t>(variants->size())];

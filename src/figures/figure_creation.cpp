@@ -21,6 +21,17 @@
 namespace zqv {
 
 namespace {
+// The figures' name counters, one set in the kernel.
+struct sFigureNameCountersPart : iKernelApplicationPart {
+  cSoldierManager::sNameCounters counters;
+};
+}  // namespace
+
+cSoldierManager::sNameCounters& cSoldierManager::NameCounters() {
+  return GetKernel()->GetApplicationPart<sFigureNameCountersPart>().counters;
+}
+
+namespace {
 
 constexpr int32_t kGridColumns = 50;
 constexpr int32_t kGridRows = 100;
@@ -71,7 +82,7 @@ int32_t cSoldierManager::CreateFigure(int32_t baseEnergy, bool bigRequested) {
     SetModeInt("bigSoldier", 0);
   }
   const int32_t stage = ModeInt("soldierStage");
-  figures.push_back(std::make_unique<cSoldier>());
+  figures.push_back(std::make_unique<cSoldier>(this));
   cSoldier& figure = *figures.back();
   figure.maxEnergy = static_cast<float>(baseEnergy) + ModeRandom(20.0f);
   if (big) figure.maxEnergy *= 5.0f;
@@ -100,9 +111,9 @@ int32_t cSoldierManager::CreateFigure(int32_t baseEnergy, bool bigRequested) {
     figure.boss = 1;
   }
   figure.heightMeasured = 0;
-  figure.controlName = StringFormat("soldierControl%d", controlCounter);
-  figure.controlNameB = StringFormat("soldierControlB%d", controlCounter + 1);
-  controlCounter += 2;
+  const int32_t control = NameCounters().control.fetch_add(2);
+  figure.controlName = StringFormat("soldierControl%d", control);
+  figure.controlNameB = StringFormat("soldierControlB%d", control + 1);
   return static_cast<int32_t>(figures.size()) - 1;
 }
 

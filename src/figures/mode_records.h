@@ -12,6 +12,8 @@
 
 namespace zqv {
 
+class cParticleWorld;
+
 // One rocket; launched by the script, moved and exploded by the update.
 struct RocketRecord {
   int32_t state = 1;    // 1 flying, 2 exploding, 3 exploded
@@ -28,8 +30,10 @@ struct RocketRecord {
   float speed = 150.0f;
   std::string name;  // the launch mesh
 
-  // One flight step: climb, steer, the end tests, the trail and the blast.
-  void Update(float dt);
+  // One flight step: climb, steer, the end tests (the playfield's height
+  // among them), the trail and the blast into the particle world (none: no
+  // trail and no blast).
+  void Update(float dt, float playfieldHeight, cParticleWorld* particles);
 };
 
 // One tower shot flying to a figure.

@@ -147,7 +147,7 @@ void cSoldierManager::UpdateAll(float dt) {
 
   if (ModeInt("soldierLampValid") == 1) {
     bool anyLit = false;
-    for (const std::string& name : targetLamps) anyLit = anyLit || IsLampLit(currentTable, name);
+    for (const std::string& name : targetLamps) anyLit = anyLit || IsLampLit(table, name);
     if (!anyLit) {
       QueueEvent("soldierEndMode", "");
       endModeRaised = true;
@@ -299,7 +299,7 @@ void cSoldierManager::UpdateBallHits(float dt) {
     if (world != nullptr) {
       while (pendingBodies > 0) {
         --pendingBodies;
-        const std::string name = StringFormat("ballSoldier%d", bodyCounter++);
+        const std::string name = StringFormat("ballSoldier%d", NameCounters().body++);
         spareBodies.push_back(new XPhysis_Ball(world, name, 1));
       }
     }

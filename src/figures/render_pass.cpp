@@ -164,8 +164,8 @@ void cSoldierManager::RenderFigures(const DrawCallback& draw) {
       launched[rocket.name] = kRocketMarker;
       MATRIX4 r = rocket.launchMatrix;
       if (rocket.state == 1) {
-        // Along its last step.
-        r = TwoPointOrientation(rocket.previousPosition, rocket.position);
+        // Turned from where it was launched to where it is.
+        r = TwoPointOrientation(rocket.start, rocket.position);
         SetRow(&r, 3, rocket.position);
       }
       NegateRow(&r, 0);

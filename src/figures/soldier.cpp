@@ -42,8 +42,8 @@ constexpr sStateLook kStateLooks[] = {
 
 }  // namespace
 
-cSoldier::cSoldier() {
-  serial = cSoldierManager::figureIdCounter++;
+cSoldier::cSoldier(cSoldierManager* owner) : manager(owner) {
+  serial = cSoldierManager::NameCounters().figureId++;
   const float wait = 3.0f + ModeRandom(4.0f);
   state.act_state.name = "start";
   state.act_state.timer = wait;
@@ -75,23 +75,27 @@ void cSoldier::SetState() {
 void cSoldier::TakeDamage(float amount, bool doubleReport) {
   if (alive == 0 || !(lifeEnergy > 0.0f)) return;
   const float damage = std::min(amount, lifeEnergy);
-  const float reported = doubleReport && cSoldierManager::fireballOn ? 2.0f * damage : damage;
+  const float reported = doubleReport && manager != nullptr && manager->fireballOn ? 2.0f * damage : damage;
   SetModeFloat("soldierDamageValue", reported);
-  cSoldierManager::QueueEvent("soldierDamagePoint", "");
+  QueueEvent("soldierDamagePoint");
   lifeEnergy -= amount;
   hit = 1;
   DamagePopup popup;
   popup.value = -damage;
   popup.position = VECTOR3{position.x, position.y + 11.0f, position.z};
-  cSoldierManager::damagePopups.push_back(popup);
+  if (manager != nullptr) manager->damagePopups.push_back(popup);
+}
+
+void cSoldier::QueueEvent(const std::string& name) {
+  if (manager != nullptr) manager->QueueEvent(name, "");
 }
 
 void cSoldier::ReleaseBody() {
-  if (body != nullptr) {
-    cXScopedLock guard(cSoldierManager::bodyLock);
-    cSoldierManager::retiredBodies.push_back(body);
-    body = nullptr;
+  if (body != nullptr && manager != nullptr) {
+    cXScopedLock guard(manager->bodyLock);
+    manager->retiredBodies.push_back(body);
   }
+  body = nullptr;
   route.clearPoints();
 }
 

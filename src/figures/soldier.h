@@ -18,11 +18,13 @@ namespace zqv {
 
 class XPhysis_Ball;
 class iFiguresTable;
+class cSoldierManager;
 
 class cSoldier {
  public:
-  // The next figure id, a "start" state of 3 to 7 seconds.
-  cSoldier();
+  // The next figure id, a "start" state of 3 to 7 seconds. The manager
+  // (none in some tests) takes its events, popups and released body.
+  explicit cSoldier(cSoldierManager* manager = nullptr);
   cSoldier(const cSoldier&) = delete;
   cSoldier& operator=(const cSoldier&) = delete;
 
@@ -55,6 +57,8 @@ class cSoldier {
   void TakeDamage(float amount, bool doubleReport);
   // The body back to the manager's retired list; the route emptied.
   void ReleaseBody();
+  // A script event through the manager, for its next rules step.
+  void QueueEvent(const std::string& name);
   // At the target: false when its lamp is unlit (the caller's branch runs);
   // else the next of seven decisions: an idle, or a strike on 4 to 6 when
   // no cooldown runs.
@@ -65,6 +69,7 @@ class cSoldier {
   // --- fields ---
   cStateQueue state;  // its owner field is secondAnimActive
   float idleFightTime = 1.0f;
+  cSoldierManager* manager = nullptr;  // not owned
   cSplinePath route;
   XPhysis_Ball* body = nullptr;
   VECTOR3 position{0, 0, 0};

@@ -91,7 +91,7 @@ void cSoldierManager::LoadConfig() {
     cXScopedLock guard(lock);
     for (size_t i = 0; i < towers.size(); ++i) {
       const int32_t tower = static_cast<int32_t>(i);
-      towers[i].controlName = StringFormat("extSoldierControl%d", towerControlCounter++);
+      towers[i].controlName = StringFormat("extSoldierControl%d", NameCounters().towerControl++);
       PlayTowerAnimation(tower, "idle", false);
       CollectTowerLookAnimations(tower);
       towers[i].idleCount = tower * 2;

@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "effects/particle_world.h"
 #include "figures/figures_table.h"
 #include "figures/mode_variables.h"
 #include "figures/pathfinder.h"
@@ -22,16 +23,19 @@ cSoldierManager::cSoldierManager(std::unique_ptr<iFiguresTable> figuresTable)
 void cSoldierManager::Construct() {
   objectCenters.rehash(8);
   objectCenters.max_load_factor(1.0f);
-  currentTable = table;
   SetDefaultValues();
 }
 
 cSoldierManager::~cSoldierManager() {
   // Destroyed without a reset first: the figures and the path finder go
-  // here; their bodies wait in the retired list for the table's unload.
+  // here. The bodies the manager still holds are its own; the table's
+  // unload has deleted them before, with the physics thread idle.
   if (!figures.empty() || pathFinder != nullptr) ClearFigures();
+  DeleteBodies();
   ReleaseResources();
-  if (currentTable == table) currentTable = nullptr;
+  // The mode's particle world is this manager's: it goes with it.
+  delete explosionEffects;
+  explosionEffects = nullptr;
   table = nullptr;
 }
 

@@ -143,16 +143,16 @@ class cSoldierManager : public iTableFigures, public iScriptFigures {
   // The tower model's animation names that contain "look", in library order.
   void CollectTowerLookAnimations(int32_t tower);
 
-  // --- explosions (mode-wide) ---
+  // --- explosions ---
   // The particle world, the kind-0 looks, their atlases and the "exp" and
   // "fire" models; once, but for a particle texture still missing.
-  static void InitExplosions();
-  static void AddExplosion(const VECTOR3& position, int32_t kind, int32_t rotation, float size);
+  void InitExplosions();
+  void AddExplosion(const VECTOR3& position, int32_t kind, int32_t rotation, float size);
   // 20 frames a second; finished (-1) past the frame count.
-  static void UpdateExplosions(float dt);
-  static void RenderExplosions(const VECTOR3& offset);
-  static void DrawExplosion(int32_t index, int32_t kind, const VECTOR3& position, int32_t frame, int32_t rotation,
-                            float scale, const std::string& atlasName, const std::string& frameFormat);
+  void UpdateExplosions(float dt);
+  void RenderExplosions(const VECTOR3& offset);
+  void DrawExplosion(int32_t index, int32_t kind, const VECTOR3& position, int32_t frame, int32_t rotation, float scale,
+                     const std::string& atlasName, const std::string& frameFormat);
 
   // --- the frame step's parts ---
   // Figures stepped and re-planned, bodies handed out, rockets, the end of
@@ -190,7 +190,7 @@ class cSoldierManager : public iTableFigures, public iScriptFigures {
   void UpdateLightningLight(float dt);
   void UpdateTornado(float dt);
   // Where the tornado stands after t seconds of moving.
-  static VECTOR3 TornadoPathPoint(float t);
+  VECTOR3 TornadoPathPoint(float t) const;
   // A light at every running explosion; one finished explosion erased.
   void UpdateExplosionLights();
 
@@ -229,9 +229,9 @@ class cSoldierManager : public iTableFigures, public iScriptFigures {
   static void ApplyTowerMatrix(cMesh* mesh, sMeshRenderState* block, const MATRIX4& upper, const MATRIX4& base);
 
   // Appends an event for the next rules step to fire (any thread).
-  static void QueueEvent(const std::string& name, const std::string& argument);
+  void QueueEvent(const std::string& name, const std::string& argument);
   // Deletes the retired bodies (physics thread, or with it idle).
-  static void DeleteRetiredBodies();
+  void DeleteRetiredBodies();
 
   iFiguresTable* GetTable() const { return table; }
 
@@ -259,49 +259,56 @@ class cSoldierManager : public iTableFigures, public iScriptFigures {
   float normalScale = 0.7f;
   float bossScale = 0.9f;
 
-  // --- the mode-wide state: one set for the whole program, shared by every
-  // manager, the figures and the drawing; never reset unless said ---
-  static inline iFiguresTable* currentTable = nullptr;  // of the newest manager
-  static inline cParticleWorld* explosionEffects = nullptr;
-  static inline bool fireballOn = false;
-  static inline float playfieldHeight = 0.0f;
-  static inline float tornadoTime = 0.0f;
-  static inline float lightningTime = 0.0f;
-  static inline MATRIX4 tornadoMatrix{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
-  static inline VECTOR3 tornadoPosition{0, 0, 0};
-  static inline int32_t tornadoDamageSecond = -1;
-  static inline float tornadoClock = 0.0f;  // all tornadoes' moving time
-  static inline std::array<float, 8> tornadoMeshAngles{};
-  static inline uint32_t boltFrame = 0;           // the bolt textures' turn, 0 to 99
-  static inline int32_t explosionLightCount = 0;  // the explosion lights of the last frame
-  static inline std::vector<RocketRecord> rockets;
-  static inline std::vector<ShotRecord> shots;
-  static inline std::vector<DamagePopup> damagePopups;
-  static inline std::vector<InfoText> infoTexts;
-  static inline std::vector<ExplosionRecord> explosions;
-  static inline std::array<std::vector<ExplosionVariant>, 8> explosionKinds;
-  static inline int32_t explosionSerial = 198234915;
-  static inline std::vector<uint32_t> particleColors;
-  static inline std::string particleTexture;
-  static inline float particleSize = 1.0f;
-  static inline VECTOR3 strikePoint{0, 0, 0};
-  static inline std::vector<std::string> boltTextures;
-  static inline std::vector<VECTOR3> boltTargets;
-  static inline std::deque<std::string> pendingEventNames;
-  static inline std::deque<std::string> pendingEventArgs;
-  static inline cXCriticalSection eventLock;  // the two pending-event queues
-  static inline int32_t pendingBodies = 0;
-  static inline std::vector<XPhysis_Ball*> spareBodies;
-  static inline std::vector<XPhysis_Ball*> retiredBodies;
-  static inline cXCriticalSection bodyLock;  // the three body lists and the path finder's deletion
-  static inline float figureDrawScale = 0.3f;
-  static inline int32_t controlCounter = 1;
-  static inline int32_t towerControlCounter = 1;
-  static inline int32_t bodyCounter = 1;
-  static inline int32_t figureIdCounter = 1;
+  // --- the mode's state, the manager's own: a second table's mode runs as
+  // the first one's did ---
+  cParticleWorld* explosionEffects = nullptr;  // owned; made by InitExplosions
+  bool fireballOn = false;
+  float playfieldHeight = 0.0f;
+  float tornadoTime = 0.0f;
+  float lightningTime = 0.0f;
+  MATRIX4 tornadoMatrix{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
+  VECTOR3 tornadoPosition{0, 0, 0};
+  int32_t tornadoDamageSecond = -1;
+  float tornadoClock = 0.0f;  // all its tornadoes' moving time
+  std::array<float, 8> tornadoMeshAngles{};
+  uint32_t boltFrame = 0;           // the bolt textures' turn, 0 to 99
+  int32_t explosionLightCount = 0;  // the explosion lights of the last frame
+  std::vector<RocketRecord> rockets;
+  std::vector<ShotRecord> shots;
+  std::vector<DamagePopup> damagePopups;
+  std::vector<InfoText> infoTexts;
+  std::vector<ExplosionRecord> explosions;
+  std::array<std::vector<ExplosionVariant>, 8> explosionKinds;
+  int32_t explosionSerial = 198234915;
+  std::vector<uint32_t> particleColors;
+  std::string particleTexture;
+  float particleSize = 1.0f;
+  VECTOR3 strikePoint{0, 0, 0};
+  std::vector<std::string> boltTextures;
+  std::vector<VECTOR3> boltTargets;
+  std::deque<std::string> pendingEventNames;
+  std::deque<std::string> pendingEventArgs;
+  cXCriticalSection eventLock;  // the two pending-event queues
+  int32_t pendingBodies = 0;
+  std::vector<XPhysis_Ball*> spareBodies;
+  std::vector<XPhysis_Ball*> retiredBodies;
+  cXCriticalSection bodyLock;  // the three body lists and the path finder's deletion
+  float figureDrawScale = 0.3f;
   // The figure count the last frame step saw, and at its last change.
-  static inline int32_t figureCountNow = 0;
-  static inline int32_t figureCountSeen = 0;
+  int32_t figureCountNow = 0;
+  int32_t figureCountSeen = 0;
+
+  // The numbers in the names of animation controls on the shared models and
+  // of physics bodies in the process-wide name registry, and the figures'
+  // ids: kept by the kernel for every manager, so that no two tables make
+  // the same name. Start at 1, never reset.
+  struct sNameCounters {
+    std::atomic<int32_t> control{1};
+    std::atomic<int32_t> towerControl{1};
+    std::atomic<int32_t> body{1};
+    std::atomic<int32_t> figureId{1};
+  };
+  static sNameCounters& NameCounters();
 
   // The fixed texture names the mode gives back when it is released.
   static const std::vector<std::string>& FixedTextureNames();

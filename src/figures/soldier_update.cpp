@@ -26,7 +26,7 @@ float Draw1000() { return static_cast<float>(NextRandom() % 1000); }
 }  // namespace
 
 bool cSoldier::DecideAttack() {
-  if (!IsLampLit(cSoldierManager::currentTable, targetName)) return false;
+  if (!IsLampLit(manager != nullptr ? manager->GetTable() : nullptr, targetName)) return false;
   attackCounter = (attackCounter + 1) % 7;
   if (attackCounter < 4 || attackCooldown > 0.0f) {
     state.Request("idleFight", idleFightTime);
@@ -37,7 +37,7 @@ bool cSoldier::DecideAttack() {
 }
 
 void cSoldier::SpawnFireBurst() {
-  cParticleWorld* particles = cSoldierManager::explosionEffects;
+  cParticleWorld* particles = manager != nullptr ? manager->explosionEffects : nullptr;
   if (particles == nullptr) return;
   const VECTOR3 facing{orientation.m[8], orientation.m[9], orientation.m[10]};
   for (int32_t i = 0; i < 10; ++i) {
@@ -72,7 +72,7 @@ void cSoldier::Update(float dt) {
       endAnim = 0;
       state.Request("liftup", 0.7f);
       if (length > 0.0f) position = GetRoutePoint(splinePhase);
-      cSoldierManager::QueueEvent("soldierBorn", "");
+      QueueEvent("soldierBorn");
       GetPathPose(splinePhase, &orientation);
       orientation.m[13] -= 10.0f;
     }
@@ -140,7 +140,7 @@ void cSoldier::Update(float dt) {
     if (current.finished != 0) current.finished = 0;
     if (endAnim == 2) {
       endAnim = 0;
-      cSoldierManager::QueueEvent(fightEvent, "");
+      QueueEvent(fightEvent);
       if (!DecideAttack()) {
         state.Request("walk", 0.0f);
         needGenerate = 1;
@@ -268,12 +268,12 @@ void cSoldier::Update(float dt) {
         SpawnFireBurst();
         fireFlashTimer = 0.2f;
       }
-      cSoldierManager::QueueEvent("soldierFight", "");
+      QueueEvent("soldierFight");
     } else if (entered == "damage") {
-      cSoldierManager::QueueEvent("soldierDamage", "");
+      QueueEvent("soldierDamage");
       attackCooldown = 2.0f;
     } else if (entered == "died") {
-      cSoldierManager::QueueEvent("soldierDied", "");
+      QueueEvent("soldierDied");
       lifeEnergy = 0.0f;
     }
     animTimeout = entered == "died" ? 5.0f : 3.0f;

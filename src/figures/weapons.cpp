@@ -268,19 +268,18 @@ void cSoldierManager::UpdateTower(int32_t index, float dt) {
 
 // --- rockets ---
 
-void RocketRecord::Update(float dt) {
+void RocketRecord::Update(float dt, float playfieldHeight, cParticleWorld* particles) {
   previousPosition = position;
   const VECTOR3 aim = targetPoint.Add(aimOffset);
   const VECTOR3 steer = age < kClimbTime ? start.Add(VECTOR3{0, kClimbHeight, 0}) : aim;
   position = position.Add(velocity.Scale(dt));
   const VECTOR3 toward = steer.Sub(position).Normalized();
   velocity = velocity.Add(toward.Scale(speed).Sub(velocity).Scale(kSteerRate * dt));
-  if (cSoldierManager::playfieldHeight > position.y || position.Sub(aim).Length() < kArrival || age > lifetime) {
+  if (playfieldHeight > position.y || position.Sub(aim).Length() < kArrival || age > lifetime) {
     state = 2;
   }
   age += dt;
 
-  cParticleWorld* particles = cSoldierManager::explosionEffects;
   if (particles == nullptr) return;
   const VECTOR3 back = velocity.Normalized();
   for (int32_t k = 1; k <= 3; ++k) {
@@ -312,7 +311,7 @@ void cSoldierManager::UpdateRockets(float dt, bool explosionsAllowed) {
     if (rocket.state != 1) continue;
     const bool hasTarget = rocket.target >= 0 && static_cast<size_t>(rocket.target) < figures.size();
     rocket.targetPoint = hasTarget ? figures[static_cast<size_t>(rocket.target)]->position : VECTOR3{0, 200.0f, 0};
-    rocket.Update(dt);
+    rocket.Update(dt, playfieldHeight, explosionEffects);
     if (rocket.state != 2) continue;
     const float damage = ModeFloat("rocketDamage");
     for (std::unique_ptr<cSoldier>& entry : figures) {
@@ -374,7 +373,7 @@ void cSoldierManager::UpdateLightningLight(float dt) {
   }
 }
 
-VECTOR3 cSoldierManager::TornadoPathPoint(float t) {
+VECTOR3 cSoldierManager::TornadoPathPoint(float t) const {
   float x = 0.0f;
   float z = 0.0f;
   float amplitude = 10.0f;

@@ -56,4 +56,22 @@ bool ReplaceDiskFile(const std::string& path, std::string_view bytes, const char
   return true;
 }
 
+bool RenameDiskFile(const std::string& temporary, const std::string& path, const char* tag) {
+  std::string from;
+  std::string target;
+  if (!ResolveDiskPath(temporary, 0, from) || from.empty() || !ResolveDiskPath(path, 0, target) || target.empty()) {
+    return false;  // the path rules logged why
+  }
+  auto fail = [&](const char* why) {
+    XLog(LOG_ERROR, tag, "%s [%s]: %s", why, target.c_str(), std::strerror(errno));
+    ::unlink(from.c_str());
+    return false;
+  };
+  if (!SyncDiskPath(from, false)) return fail("Cannot write");
+  if (::rename(from.c_str(), target.c_str()) != 0) return fail("Cannot replace");
+  const std::string folder = std::filesystem::path(target).parent_path().string();
+  SyncDiskPath(folder.empty() ? "." : folder, true);
+  return true;
+}
+
 }  // namespace zqv

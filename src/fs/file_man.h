@@ -100,6 +100,12 @@ bool ReplaceDiskFile(const std::string& path, std::string_view bytes, const char
 // fsync of a file (or, with folder, of a folder's entries). False when it
 // cannot be opened or flushed.
 bool SyncDiskPath(const std::string& diskPath, bool folder);
+// Puts a file that was written whole under a temporary name in place of
+// the file of the final name: flushed, renamed over it, the folder's
+// entries flushed. Both paths take the prefixes of ResolvePath. False, with
+// a log line under tag, when a step fails; the temporary file is then gone
+// and the old file untouched.
+bool RenameDiskFile(const std::string& temporary, const std::string& path, const char* tag);
 // A new open handle the caller deletes, or null.
 cFileMan* OpenFile(const std::string& path, uint32_t flags);
 // Writes the bytes to path + ".tmp" with the flags (a disk path: "@" or

@@ -10,10 +10,12 @@ namespace zqv {
 
 void LoadLinkList(const std::string& address) {
   cRemoteData remote(StringFormat("%s/link.xml", address.c_str()));
-  const char* data = remote.GetData();
-  if (data == nullptr) return;
+  if (remote.GetData() != nullptr) RegisterLinkList(address, remote.GetData(), remote.GetSize());
+}
+
+void RegisterLinkList(const std::string& address, const char* data, size_t size) {
   tinyxml2::XMLDocument document;
-  if (document.Parse(data, remote.GetSize()) != tinyxml2::XML_SUCCESS) return;
+  if (document.Parse(data, size) != tinyxml2::XML_SUCCESS) return;
   const tinyxml2::XMLElement* root = document.FirstChildElement();
   if (root == nullptr) return;
   for (const tinyxml2::XMLElement* file = root->FirstChildElement("file"); file != nullptr;

@@ -2,6 +2,7 @@
 // address on first open, listed by the address's "link.xml".
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace zqv {
@@ -10,5 +11,7 @@ namespace zqv {
 // of its first element registers its "path" as a memory-file source at
 // "<address>/<path>". Nothing is registered when nothing arrives.
 void LoadLinkList(const std::string& address);
+// The list's bytes as they arrived (outside input), registered as above.
+void RegisterLinkList(const std::string& address, const char* data, size_t size);
 
 }  // namespace zqv

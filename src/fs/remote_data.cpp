@@ -104,6 +104,16 @@ bool ReadExactly(cSocket& socket, int64_t count, std::vector<char>& data) {
   return true;
 }
 
+// A byte that would end or split the request line or the Host line: a
+// control character, a space or DEL. A URL holding one is refused whole,
+// so a link list cannot add header lines or a second request.
+bool HasRequestBreakingByte(const std::string& text) {
+  return std::any_of(text.begin(), text.end(), [](char c) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    return byte <= 0x20 || byte == 0x7F;
+  });
+}
+
 // "host", "host:port" or "[v6 address]:port".
 bool SplitHost(const std::string& text, std::string& host, int32_t& port) {
   host = text;
@@ -167,6 +177,11 @@ void cRemoteData::Fetch(const std::string& url) {
   }
 
   std::string rest = url.substr(skip);
+  if (HasRequestBreakingByte(rest)) {
+    XLog(LOG_ERROR, "cRemoteData", "URL holds a control character or a space, not fetched [%s]",
+         Printable(url).c_str());
+    return;
+  }
   size_t slash = rest.find('/');
   std::string hostText = slash == std::string::npos ? rest : rest.substr(0, slash);
   std::string path = slash == std::string::npos ? std::string() : rest.substr(slash);
@@ -209,10 +224,17 @@ void cRemoteData::Fetch(const std::string& url) {
     return;
   }
 
+  ReadReply(socket);
+  socket.Close();
+}
+
+void cRemoteData::ReadReply(cSocket& socket) {
+  m_data.clear();
+  m_hasData = false;
+  m_answered = false;
   std::string statusLine;
   if (!ReadLine(socket, statusLine)) {
     Print("Header Error! <connection closed or timed out>\n");
-    socket.Close();
     return;
   }
   m_answered = true;
@@ -220,7 +242,6 @@ void cRemoteData::Fetch(const std::string& url) {
   if (status < 200 || status > 299) {
     // An error page is not the resource asked for.
     Print("Status Error! <%s>\n", Printable(statusLine).c_str());
-    socket.Close();
     return;
   }
 
@@ -230,7 +251,6 @@ void cRemoteData::Fetch(const std::string& url) {
     std::string line;
     if (!ReadLine(socket, line)) {
       Print("Header Error! <connection closed or timed out>\n");
-      socket.Close();
       return;
     }
     if (line.empty()) break;
@@ -244,7 +264,6 @@ void cRemoteData::Fetch(const std::string& url) {
       long long length = std::strtoll(digits, &end, 10);
       if (end == digits || errno != 0 || length < 0 || length > kMaxBodyBytes) {
         Print("Header Error! <Content-Length>\n");
-        socket.Close();
         return;
       }
       contentLength = length;
@@ -252,7 +271,6 @@ void cRemoteData::Fetch(const std::string& url) {
   }
 
   bool complete = ReadBody(socket, chunked, contentLength);
-  socket.Close();
   if (!complete) {
     m_data.clear();
     return;

@@ -18,6 +18,8 @@ class cSocket;
 
 class cRemoteData {
  public:
+  // Nothing fetched yet.
+  cRemoteData() = default;
   explicit cRemoteData(const std::string& url);
   // Fetches, then registers the data as a memory file under the name; the
   // name is removed again when this object goes.
@@ -33,6 +35,10 @@ class cRemoteData {
   bool Answered() const { return m_answered; }
 
   void Fetch(const std::string& url);
+  // The reply half of a fetch: status line, headers and body read from the
+  // socket into the data (the socket is left open). Outside bytes: every
+  // size in them is checked before it is used.
+  void ReadReply(cSocket& socket);
 
   // The port when the URL names none.
   static constexpr int32_t kDefaultPort = 80;

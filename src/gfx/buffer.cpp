@@ -14,7 +14,7 @@ std::list<cBaseBuffer*>& cBaseBuffer::allBuffers() {
 }
 
 cXCriticalSection& cBaseBuffer::allBuffersLock() {
-  static cXCriticalSection lock;
+  static cXCriticalSection lock(LOCK_RANK_BUFFER_LIST, "buffer list");
   return lock;
 }
 

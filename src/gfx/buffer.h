@@ -119,7 +119,7 @@ class cBaseBuffer {
   int32_t m_uploadCount = -1;
   int32_t m_elementSize = 0;
   int32_t m_lockCount = 0;
-  cXCriticalSection m_lock;  // after the device lock and the list lock (see allBuffersLock)
+  cXCriticalSection m_lock{LOCK_RANK_BUFFER, "buffer"};  // after the device lock and the list lock
   int32_t m_lockMode = BUFFER_UNLOCKED;
   int32_t m_flags = 0;
   int32_t m_pendingUpload = 0;

@@ -111,6 +111,9 @@ void cDrawBuffer::Clear() {
 
 bool cDrawBuffer::Draw(int32_t primitive) {
   iDrawDevice& device = GetDrawDevice();
+  // The device first: the buffers' locks below, and their uploads take the
+  // device again (the device lock is outermost).
+  cXScopedLock deviceLock(device.GetLock());
   m_currentWindow = device.GetCurrentWindow();
   DeleteRetiredVertexArrays(m_currentWindow);
   uint32_t vertexArray = FindVertexArray(m_currentWindow);

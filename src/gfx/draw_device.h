@@ -130,7 +130,7 @@ class cDirectDrawDevice : public iDrawDevice {
  private:
   void Apply(int32_t state, int32_t value, bool set);
 
-  cXCriticalSection m_lock;
+  cXCriticalSection m_lock{LOCK_RANK_DEVICE, "render device"};
   int32_t m_states[kStateCount] = {};
   int32_t m_glVersion = -1;  // read from the context on first use
 };

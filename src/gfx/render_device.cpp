@@ -85,7 +85,7 @@ class cXD3D::cBackBufferTarget : public iRenderTarget {
 cXCriticalSection& cXD3D::GetLock() {
   // Kept for the life of the process: buffers and targets may still take it
   // while the device goes away.
-  static cXCriticalSection* lock = new cXCriticalSection();
+  static cXCriticalSection* lock = new cXCriticalSection(LOCK_RANK_DEVICE, "render device");
   return *lock;
 }
 

@@ -169,6 +169,9 @@ void cRenderTarget::Unbind(cXD3D* device) {
   if (m_samples != 0 && m_resolveOnUnbind != 0) Resolve();
   if (m_mipmapsOnUnbind != 0 && m_colour != nullptr && m_colour->GetTextureGL() != nullptr) {
     m_colour->GetTextureGL()->GenerateMipmaps(true, false);
+    // A stage still holding the texture would be skipped by the next bind,
+    // and with it the update that makes the levels.
+    if (m_device != nullptr) m_device->UnbindTexture(m_colour);
   }
   if (HasBindless(m_colour)) m_colour->GetTextureGL()->MakeResident();
 }

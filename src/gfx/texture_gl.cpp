@@ -198,7 +198,11 @@ void cTextureGL::Upload() {
     ApplyFilters();
     ApplyWrap();
     ApplyAnisotropy();
+    // Levels asked for since the last update are made from what level 0
+    // holds now (a render target's picture once it has been drawn).
+    if (m_mipmapsPending != 0) GenerateMipmapsBound(m_mipmapsPending == kMipmapsForced);
   }
+  m_mipmapsPending = 0;
   m_parametersDirty = 0;
 }
 
@@ -259,7 +263,12 @@ void cTextureGL::FullUpload() {
 }
 
 void cTextureGL::GenerateMipmaps(bool force, bool apply) {
-  ApplyNowOrLater(apply, [this, force] { GenerateMipmapsBound(force); });
+  if (!apply) {
+    m_mipmapsPending = force ? kMipmapsForced : std::max(m_mipmapsPending, kMipmapsAsked);
+    m_parametersDirty = 1;
+    return;
+  }
+  ApplyNowOrLater(true, [this, force] { GenerateMipmapsBound(force); });
 }
 
 template <class Step>

@@ -99,6 +99,7 @@ class cTextureGL : public iResidentTexture {
   int32_t GetLockMode() const { return m_lockMode; }
   bool IsPixelsDirty() const { return m_pixelsDirty != 0; }
   bool IsParametersDirty() const { return m_parametersDirty != 0; }
+  bool IsMipmapsPending() const { return m_mipmapsPending != 0; }
   int32_t GetCurrentFace() const { return m_currentFace; }
   int32_t GetFaceCount() const { return static_cast<int32_t>(m_faces.size()); }
   cTexture_Plugin_Base* GetFace(int32_t face) const;
@@ -141,6 +142,10 @@ class cTextureGL : public iResidentTexture {
   // texture again, so a render target's texture shows what was drawn since.
   uint8_t m_pixelsReadBack = 0;
   uint8_t m_parametersDirty = 0;
+  // Mipmaps left for the next Upload by GenerateMipmaps without apply.
+  static constexpr uint8_t kMipmapsAsked = 1;
+  static constexpr uint8_t kMipmapsForced = 2;
+  uint8_t m_mipmapsPending = 0;
   std::string m_name;
   uint64_t m_bindlessHandle = 0;
   uint32_t m_glName = 0;

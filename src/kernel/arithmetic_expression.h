@@ -213,6 +213,11 @@ class ArithmeticExpression {
   // The rewritten text the tokenizer scans: wrapped in parentheses, blanks
   // outside quotes dropped, unary signs resolved, a "//" comment cut.
   static std::string Preprocess(const std::string& text);
+  // Why the text cannot run as one expression: a function name no built-in
+  // has, or two values with no operator between them (most often two
+  // statements written on one line). Empty when nothing is wrong. Reads the
+  // text only: nothing is parsed into nodes or evaluated.
+  static std::string FindFault(const std::string& text);
 
   // The built-in of a function code. The computing built-ins are there from
   // the start; areas above the kernel register the ones that reach controls,

@@ -192,7 +192,109 @@ std::unique_ptr<ArithmeticExpressionNode> MakeOperatorNode(int32_t code) {
   return node;
 }
 
+bool IsNameStart(char c) { return IsAlphaChar(c) || c == '_' || c == '{' || c == '}' || c == '$'; }
+bool IsNameChar(char c) { return IsNameStart(c) || IsDigitChar(c) || c == '.'; }
+
+// The position after the quoted part that opens at `open`.
+size_t SkipQuoted(const std::string& work, size_t open, size_t end) {
+  for (size_t i = open + 1; i < end; ++i) {
+    if (work[i] == '\'') return i + 1;
+  }
+  return end;
+}
+
+// Scans a preprocessed text the way the tokenizer reads it and tells why it
+// cannot run as one expression; the arguments of every call are scanned too.
+class cFaultScan {
+ public:
+  explicit cFaultScan(const std::string& work) : m_work(work) {}
+
+  std::string Scan(size_t begin, size_t end, int depth) {
+    if (depth > ArithmeticExpression::kMaxNesting) return "calls nested too deeply";
+    bool valueLast = false;
+    size_t i = begin;
+    while (i < end) {
+      const char c = m_work[i];
+      size_t next = i + 1;
+      bool value = true;
+      if (c == '\'') {
+        next = SkipQuoted(m_work, i, end);
+      } else if (c == '[') {
+        const size_t close = m_work.find(']', i);
+        next = close == std::string::npos || close >= end ? end : close + 1;
+      } else if (IsDigitChar(c) || c == '.') {
+        while (next < end && (IsDigitChar(m_work[next]) || m_work[next] == '.' || m_work[next] == 'f')) ++next;
+      } else if (IsNameStart(c) || (c == '!' && i + 1 < end && m_work[i + 1] == '(')) {
+        std::string name = c == '!' ? "not" : std::string(1, c);
+        if (c != '!') {
+          while (next < end && IsNameChar(m_work[next])) name += m_work[next++];
+        }
+        if (next < end && m_work[next] == '(') {
+          if (ArithmeticExpression::LookupFunction(name) == OP_NONE) return "no function is named " + name;
+          if (valueLast) return "two values with no operator between them";
+          std::string fault = ScanArguments(next + 1, end, depth + 1, &next);
+          if (!fault.empty()) return fault;
+          valueLast = true;
+          i = next;
+          continue;
+        }
+      } else if (c == ')') {
+        valueLast = true;
+        i = next;
+        continue;
+      } else {
+        // Operators, "(" and the rest: what follows needs no operator.
+        if (c == '(' && valueLast) return "two values with no operator between them";
+        if (i + 1 < end && IsOperatorPair(c, m_work[i + 1])) ++next;
+        value = false;
+      }
+      if (value && valueLast) return "two values with no operator between them";
+      valueLast = value;
+      i = next;
+    }
+    return std::string();
+  }
+
+ private:
+  // The arguments from `start` (after the call's "(") up to its ")"; `after`
+  // gets the position behind that ")".
+  std::string ScanArguments(size_t start, size_t end, int depth, size_t* after) {
+    int nesting = 1;
+    bool bracket = false;
+    size_t argument = start;
+    size_t j = start;
+    for (; j < end; ++j) {
+      const char c = m_work[j];
+      if (c == '\'') {
+        j = SkipQuoted(m_work, j, end) - 1;
+      } else if (c == '[') {
+        bracket = true;
+      } else if (c == ']') {
+        bracket = false;
+      } else if (c == '(') {
+        ++nesting;
+      } else if (c == ')' && --nesting == 0) {
+        break;
+      } else if (c == ',' && !bracket && nesting == 1) {
+        std::string fault = Scan(argument, j, depth);
+        if (!fault.empty()) return fault;
+        argument = j + 1;
+      }
+    }
+    std::string fault = Scan(argument, j, depth);
+    *after = j < end ? j + 1 : end;
+    return fault;
+  }
+
+  const std::string& m_work;
+};
+
 }  // namespace expression_parse
+
+std::string ArithmeticExpression::FindFault(const std::string& text) {
+  const std::string work = Preprocess(text);
+  return expression_parse::cFaultScan(work).Scan(0, work.size(), 0);
+}
 
 int32_t ArithmeticExpression::LookupFunction(const std::string& name) {
   using namespace expression_parse;

@@ -21,6 +21,8 @@ sControllHooks g_inputHooks;
 const char* const kControllerFile = "controller.xml";
 const int32_t kLevelSlot = 39;
 const float kTouchTolerance = 1.1920929e-7f;
+// Window key events kept at most while nothing updates the input.
+const size_t kMaxKeyEvents = 256;
 // Controls of an unconnected profile that are let go every update; the
 // stick and trigger buttons follow from the zeroed pairs.
 const int32_t kReleasedWhenUnplugged[] = {4, 5, 6, 7, 8, 9, 14, 15, 12, 13, 0, 3, 1, 2};
@@ -135,6 +137,14 @@ void cXControll::SetPadVibration(float left, float right) {
 void cXControll::QueueKey(int32_t key) {
   cXScopedLock guard(m_lock);
   if (key >= 0 && key < kInputKeys) m_keyQueue.push_back(key);
+}
+
+void cXControll::QueueKeyEvent(int32_t key, bool pressed) {
+  cXScopedLock guard(m_lock);
+  if (key < 0 || key >= kInputKeys) return;
+  // Nothing drains them while no screen updates the input: keep the newest.
+  if (m_keyEvents.size() >= kMaxKeyEvents) m_keyEvents.erase(m_keyEvents.begin());
+  m_keyEvents.push_back({key, pressed});
 }
 
 void cXControll::QueueMouseButton(int32_t button) {
@@ -266,6 +276,32 @@ void cXControll::DrainTouchQueues() {
   m_touchEnded = std::move(deferred);
 }
 
+// Each key moves at most once per update: its first press or release that
+// changes it is taken, the rest wait in order for the next updates. A key
+// with events reads as they leave it, whatever the window reads now.
+void cXControll::LatchKeyEvents() {
+  if (m_keyEvents.empty()) return;
+  std::vector<sKeyEvent> later;
+  std::vector<int8_t> reading(kInputKeys, -1);  // -1: no event this update
+  std::vector<uint8_t> moved(kInputKeys, 0);    // 1: moved, 2: waiting
+  for (const sKeyEvent& event : m_keyEvents) {
+    const int32_t key = event.key;
+    if (reading[key] < 0) reading[key] = static_cast<int8_t>(m_keyState[key] & 1);
+    if (moved[key] == 2 || (moved[key] == 1 && event.pressed != (reading[key] != 0))) {
+      moved[key] = 2;
+      later.push_back(event);
+      continue;
+    }
+    if (event.pressed == (reading[key] != 0)) continue;  // no change: a press of a held key
+    reading[key] = event.pressed ? 1 : 0;
+    moved[key] = 1;
+  }
+  for (int32_t key = 0; key < kInputKeys; ++key) {
+    if (reading[key] >= 0) m_keyDown[key] = static_cast<uint8_t>(reading[key]);
+  }
+  m_keyEvents = std::move(later);
+}
+
 // --- The frame --------------------------------------------------------------------
 
 void cXControll::Update(double frameTime) {
@@ -287,6 +323,7 @@ void cXControll::Update(double frameTime) {
   cXScopedLock guard(m_lock);
   DrainTouchQueues();
 
+  LatchKeyEvents();
   for (int32_t key : m_keyQueue) m_keyDown[key] = 1;
   m_keyQueue.clear();
 
@@ -439,8 +476,10 @@ void cXControll::UpdateKeyboardMouse(double frameTime) {
     for (int32_t& state : m_active->working) state = AdvanceInputState(state, false);
     for (int32_t i = 0; i < kInputProfiles; ++i) m_profiles[i] = sControllerProfile();
     std::fill(std::begin(m_keyDown), std::end(m_keyDown), 0);
+    m_keyEvents.clear();
     std::fill(std::begin(m_mouseDown), std::end(m_mouseDown), 0);
     m_pointerDelta = {};
+    m_pointerKnown = false;
     ReleaseTouch(0);
     SetAcceleration(0.0f, 0.0f, 1.0f);
     if (source != nullptr) source->ShowCursor(true);
@@ -469,6 +508,12 @@ void cXControll::UpdateKeyboardMouse(double frameTime) {
   if (width > 0 && height > 0) {
     position = {static_cast<float>(cursorX / width), static_cast<float>(cursorY / height)};
   }
+  // The first reading after the window gets the focus is where the pointer
+  // stands, not a move: a pointer left over the window must not take the
+  // key focus from the keys. It still shows the cursor for its delay.
+  const bool firstReading = !m_pointerKnown;
+  if (firstReading) m_pointerPrevious = position;
+  m_pointerKnown = true;
   m_pointerDelta = {m_pointerPrevious.x - position.x, m_pointerPrevious.y - position.y};
   m_pointerPrevious = position;
 
@@ -483,7 +528,7 @@ void cXControll::UpdateKeyboardMouse(double frameTime) {
   if (m_cursorLocked == 0) m_pointer = position;
 
   if (m_cursorHideDelay >= 0.0f) {
-    if (m_pointerDelta.x != 0.0f || m_pointerDelta.y != 0.0f) {
+    if (firstReading || m_pointerDelta.x != 0.0f || m_pointerDelta.y != 0.0f) {
       m_cursorHideTimer = m_cursorHideDelay;
       source->ShowCursor(true);
     }

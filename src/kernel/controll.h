@@ -288,6 +288,11 @@ class cXControll {
 
   // --- Queued input of other subsystems (drained by the next update) ---
   void QueueKey(int32_t key);
+  // A press (true) or release of a key as the window delivered it. The
+  // update shows every one of them for at least one frame, in order: a
+  // down-and-up between two updates reads as down once, a release and
+  // press of a held key as up once.
+  void QueueKeyEvent(int32_t key, bool pressed);
   void QueueMouseButton(int32_t button);
   void QueuePointer(float x, float y);
   void QueueTouchBegan(float x, float y);
@@ -376,6 +381,7 @@ class cXControll {
 
   void ResetState();
   void DrainTouchQueues();
+  void LatchKeyEvents();
   void ProcessProfile(sControllerProfile* profile);
   // The VR controllers into profile 16 (under the lock).
   void FeedVRControllers();
@@ -423,7 +429,12 @@ class cXControll {
   uint8_t m_touchBlock = 0;
 
   // Keyboard.
+  struct sKeyEvent {
+    int32_t key;
+    bool pressed;
+  };
   std::vector<int32_t> m_keyQueue;
+  std::vector<sKeyEvent> m_keyEvents;  // the window's, oldest first; a few wait for a later update
   uint8_t m_keyDown[kInputKeys];
   int32_t m_keyState[kInputKeys];
 
@@ -436,6 +447,7 @@ class cXControll {
   sInputPair m_pointerDelta;
   sInputPair m_pointer{256.0f, 256.0f};
   sInputPair m_pointerPrevious;  // normalised position of the last read
+  bool m_pointerKnown = false;   // m_pointerPrevious was read in focus
   int32_t m_mouseDown[kInputMouseButtons];
   int32_t m_mouseState[kInputMouseButtons];
   uint8_t m_cursorLocked = 0;

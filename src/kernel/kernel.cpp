@@ -237,10 +237,8 @@ int cXKernel::Run(int argc, const char* const* argv) {
   if (m_onStart != nullptr) m_onStart(this);
   if (m_hooks.runMainLoop != nullptr && m_window != nullptr) m_hooks.runMainLoop(this);
   if (m_onExit != nullptr) m_onExit(this);
-  {
-    std::lock_guard<std::mutex> lock(g_kernelCreate);
-    if (KernelSlot() == this) KernelSlot() = nullptr;
-  }
+  // The slot empties at the end of the destructor: what the components'
+  // destructors ask GetKernel for is this kernel, not a new empty one.
   delete this;
   return 1;
 }
@@ -302,6 +300,8 @@ cXKernel::~cXKernel() {
   m_switches.clear();
   m_arguments.clear();
   m_name.clear();
+  std::lock_guard<std::mutex> lock(g_kernelCreate);
+  if (KernelSlot() == this) KernelSlot() = nullptr;
 }
 
 }  // namespace zqv

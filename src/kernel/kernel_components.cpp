@@ -34,8 +34,11 @@ void RegisterKernelComponents(cXKernel* kernel) {
   };
   kernel->SetComponentFactory(CXKERNEL_FLAG_CONTROLL, input);
 
-  // The window's scroll and touch callbacks feed the input component.
+  // The window's scroll, key, touch and button callbacks feed the input component.
   sWindowHooks windowHooks = cXWindow::GetHooks();
+  windowHooks.keyEvent = [](cXKernel* k, int32_t key, bool pressed) {
+    if (k != nullptr && k->m_controll != nullptr) k->m_controll->QueueKeyEvent(key, pressed);
+  };
   windowHooks.addScroll = [](cXKernel* k, float x, float y) {
     if (k != nullptr && k->m_controll != nullptr) k->m_controll->AddScroll(x, y);
   };
@@ -44,6 +47,9 @@ void RegisterKernelComponents(cXKernel* kernel) {
   };
   windowHooks.releaseTouch = [](cXKernel* k, int32_t slot) {
     if (k != nullptr && k->m_controll != nullptr) k->m_controll->ReleaseTouch(slot);
+  };
+  windowHooks.queueMouseButton = [](cXKernel* k, int32_t button) {
+    if (k != nullptr && k->m_controll != nullptr) k->m_controll->QueueMouseButton(button);
   };
   cXWindow::SetHooks(windowHooks);
 

@@ -2,36 +2,84 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 
+// The lock-order check is built into debug builds and into builds that ask
+// for it (the test build: ZQV_LOCK_CHECK).
+#if !defined(NDEBUG) && !defined(ZQV_LOCK_CHECK)
+#define ZQV_LOCK_CHECK 1
+#endif
+
 namespace zqv {
+
+// The one lock order: a thread takes ranked locks in rising rank, so the
+// render-device lock is outermost. Taking a lock of a lower rank while one
+// of a higher rank is held is a fault the check reports at once (instead of
+// the deadlock it may cause one day). Taking a lock again that the thread
+// holds is always allowed; unranked locks are not checked.
+enum LockRank : int32_t {
+  LOCK_RANK_NONE = 0,
+  LOCK_RANK_DEVICE = 10,          // cXD3D::GetLock
+  LOCK_RANK_SPRITE_INDICES = 20,  // the sprites' shared index buffer
+  LOCK_RANK_BUFFER_LIST = 30,     // cBaseBuffer::allBuffersLock
+  LOCK_RANK_BUFFER = 40,          // a buffer's own lock (GetBufferLock)
+};
+
+class cXCriticalSection;
+
+// Called with the lock about to be taken and the higher one held. The
+// default prints both to standard error and aborts; a test may set its own
+// (null restores the default).
+using LockOrderHandler = void (*)(const char* taking, int32_t takingRank, const char* held, int32_t heldRank);
+void SetLockOrderHandler(LockOrderHandler handler);
+// The checker's book of the locks this thread holds (check builds only).
+void LockOrderAcquire(const cXCriticalSection* lock, int32_t rank, const char* name, bool check);
+void LockOrderRelease(const cXCriticalSection* lock);
 
 class cXCriticalSection {
  public:
   cXCriticalSection() = default;
   explicit cXCriticalSection(void* owner) : m_owner(owner) {}
+  // A ranked lock; the name shows in the check's report.
+  cXCriticalSection(LockRank rank, const char* rankName) : m_rank(rank), m_rankName(rankName) {}
   cXCriticalSection(const cXCriticalSection&) = delete;
   cXCriticalSection& operator=(const cXCriticalSection&) = delete;
 
   // The name is for debugging only and is ignored.
   void Lock(const char* name = "") {
     (void)name;
+#ifdef ZQV_LOCK_CHECK
+    // Checked before waiting: an inversion is reported, not hung on.
+    if (m_rank != LOCK_RANK_NONE) LockOrderAcquire(this, m_rank, m_rankName, true);
+#endif
     m_section.lock();
   }
   int Unlock() {
+#ifdef ZQV_LOCK_CHECK
+    if (m_rank != LOCK_RANK_NONE) LockOrderRelease(this);
+#endif
     m_section.unlock();
     return 0;
   }
   bool TryLock(const char* name = "") {
     (void)name;
-    return m_section.try_lock();
+    const bool taken = m_section.try_lock();
+#ifdef ZQV_LOCK_CHECK
+    // A try never waits, so it cannot close a cycle: booked, not checked.
+    if (taken && m_rank != LOCK_RANK_NONE) LockOrderAcquire(this, m_rank, m_rankName, false);
+#endif
+    return taken;
   }
 
   void* GetOwner() const { return m_owner; }
+  LockRank GetRank() const { return m_rank; }
 
  private:
   void* m_owner = nullptr;
+  LockRank m_rank = LOCK_RANK_NONE;
+  const char* m_rankName = "";
   std::recursive_mutex m_section;
 };
 

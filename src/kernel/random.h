@@ -16,8 +16,10 @@ namespace zqv {
 void SetRandomSeed(uint32_t seed);
 // The global seed as it stands, to be set again later.
 uint32_t GetRandomSeed();
-// seed := seed * 214013 + 2531011; returns bits 16 to 30 (0 to 32767). Not
-// locked: advance it from one thread at a time.
+// seed := seed * 214013 + 2531011; returns bits 16 to 30 (0 to 32767). One
+// sequence for every thread: each call takes one whole step of it, but which
+// thread draws first is not fixed, so a repeatable sequence needs the
+// drawing on one thread.
 int32_t NextRandom();
 
 // The state of one or more generators.

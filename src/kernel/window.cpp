@@ -7,7 +7,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <list>
 #include <thread>
 #include <utility>
 
@@ -17,6 +16,7 @@
 #include "kernel/kernel.h"
 #include "kernel/locks.h"
 #include "kernel/thread_task.h"
+#include "kernel/window_x11.h"
 #include "platform/platform.h"
 
 // From GLFW's native access; declared here so that the X11 headers and their
@@ -69,12 +69,6 @@ bool CompareVideoModes(const sWindowSettings& a, const sWindowSettings& b) {
   return a.refresh < b.refresh;
 }
 
-// Touch ids and the slots given to them; main thread only.
-std::list<std::pair<int32_t, int32_t>>& TouchSlots() {
-  static std::list<std::pair<int32_t, int32_t>> slots;
-  return slots;
-}
-
 // --- GLFW callbacks (main thread, inside glfwPollEvents) ---------------------
 
 void OnError(int code, const char* description) {
@@ -122,6 +116,20 @@ void OnScroll(GLFWwindow*, double x, double y) {
       g_hooks.addScroll(g_component->GetKernel(), static_cast<float>(x), static_cast<float>(y));
     }
   });
+}
+
+// Every press and release goes to the input, which shows each for a frame
+// even when both come between two frames; repeats change nothing.
+void OnKey(GLFWwindow*, int key, int, int action, int) {
+  if (action == GLFW_REPEAT || g_component == nullptr || g_hooks.keyEvent == nullptr) return;
+  g_hooks.keyEvent(g_component->GetKernel(), key, action == GLFW_PRESS);
+}
+
+// The input polls buttons once a frame; a press is also queued, so a click
+// that begins and ends within one slow frame still counts for a frame.
+void OnMouseButton(GLFWwindow*, int button, int action, int) {
+  if (action != GLFW_PRESS || g_hooks.queueMouseButton == nullptr || g_component == nullptr) return;
+  g_hooks.queueMouseButton(g_component->GetKernel(), button);
 }
 
 void OnClose(GLFWwindow* handle) {
@@ -252,7 +260,10 @@ int32_t GetTaskbarHeight() {
 cWindow::~cWindow() { Destroy(); }
 
 void cWindow::Destroy() {
-  if (m_window != nullptr) glfwDestroyWindow(m_window);
+  if (m_window != nullptr) {
+    glfwDestroyWindow(m_window);
+    x11_windows::Forget(m_window);
+  }
   m_window = nullptr;
 }
 
@@ -430,7 +441,15 @@ void cXWindow::RefreshMonitors() {
 }
 
 void cXWindow::PollEvents() {
-  if (m_glfwReady) glfwPollEvents();
+  if (!m_glfwReady) return;
+  {
+    // Before GLFW's poll, which drops a window's DestroyNotify.
+    cXScopedLock guard(WindowLock());
+    for (cWindow* window : m_windows) {
+      if (window->m_window != nullptr && x11_windows::IsGone(window->m_window)) window->m_gone = true;
+    }
+  }
+  glfwPollEvents();
 }
 
 void cXWindow::MakeCurrent(cWindow* window) {
@@ -533,8 +552,11 @@ void cXWindow::Configure(sWindowSettings settings) {
     m_glfwReady = false;
     return;
   }
+  x11_windows::Watch(window->m_window);
+  glfwSetMouseButtonCallback(window->m_window, &OnMouseButton);
   glfwSetWindowSizeLimits(window->m_window, kMinWidth, kMinHeight, GLFW_DONT_CARE, GLFW_DONT_CARE);
   glfwSetScrollCallback(window->m_window, &OnScroll);
+  glfwSetKeyCallback(window->m_window, &OnKey);
   glfwSetFramebufferSizeCallback(window->m_window, &OnFramebufferSize);
   glfwSetWindowPosCallback(window->m_window, &OnWindowPos);
   if (window->m_safeClose) glfwSetWindowCloseCallback(window->m_window, &OnClose);
@@ -554,8 +576,9 @@ bool cXWindow::Step() {
     }
     for (cWindow* window : m_windows) {
       if (window->m_window == nullptr) continue;
-      // A hidden window's close request waits until it is shown.
-      if (glfwWindowShouldClose(window->m_window) && window->m_settings.visible != 0) {
+      // A hidden window's close request waits until it is shown; a window
+      // destroyed by another client closes at once.
+      if (window->m_gone || (glfwWindowShouldClose(window->m_window) && window->m_settings.visible != 0)) {
         closing.push_back(window);
       } else if (glfwGetWindowAttrib(window->m_window, GLFW_VISIBLE) != 0) {
         anyFocused = anyFocused || window->m_settings.focused != 0;
@@ -612,10 +635,11 @@ void cXWindow::MainLoop() {
   }
   Broadcast("applicationDidExit");
   Broadcast("iphone_applicationDidEnterBackground");
+  XLog(LOG_INFO, "cXWindow", "Main loop ended");
 }
 
 void cXWindow::DispatchTouches(const sTouchPoint* points, int32_t count, int32_t width, int32_t height) {
-  auto& slots = TouchSlots();
+  auto& slots = m_touchSlots;
   for (int32_t i = 0; i < count; ++i) {
     const sTouchPoint& point = points[i];
     int32_t slot = -1;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct GLFWwindow;
@@ -86,6 +87,7 @@ class cWindow {
   sWindowSettings m_settings;
   std::string m_title;
   bool m_safeClose = false;
+  bool m_gone = false;  // destroyed by another X client: closed without asking
 };
 
 // What the window layer calls in the render device and the input component,
@@ -95,8 +97,10 @@ struct sWindowHooks {
   void (*requestResize)(cXKernel*) = nullptr;
   void (*setDensityFactor)(cXKernel*, float factor) = nullptr;
   void (*addScroll)(cXKernel*, float x, float y) = nullptr;
+  void (*keyEvent)(cXKernel*, int32_t key, bool pressed) = nullptr;
   void (*setTouch)(cXKernel*, int32_t slot, float x, float y) = nullptr;
   void (*releaseTouch)(cXKernel*, int32_t slot) = nullptr;
+  void (*queueMouseButton)(cXKernel*, int32_t button) = nullptr;
 };
 
 // The "window" and "screen" settings of "engine_config.xml".
@@ -173,6 +177,8 @@ class cXWindow {
   cWindow* m_current = nullptr;
   bool m_glfwReady = false;
   bool m_focused = true;  // the focus state last broadcast
+  // Touch ids and the slots given to them; main thread only.
+  std::vector<std::pair<int32_t, int32_t>> m_touchSlots;
 };
 
 }  // namespace zqv

@@ -5,6 +5,7 @@
 #include "gfx/render_device.h"
 #include "gfx/render_target.h"
 #include "gfx/render_target_manager.h"
+#include "gfx/vr_device.h"
 #include "kernel/debug.h"
 #include "kernel/kernel.h"
 #include "kernel/variable.h"
@@ -38,6 +39,14 @@ void StartFrontEndVR(cXKernel* kernel) {
   cXD3D* device = kernel->m_d3d;
   device->SetRenderState(kRenderStateVR, 1);
   device->CreateVRDevice();
+  iVRDevice* vr = device->GetVRDevice();
+  if (vr == nullptr || !vr->IsReady()) {
+    // No runtime or no headset (the device logged which): VR rendering stays
+    // off, or the desktop window would never be drawn.
+    device->SetVRDevice(nullptr);
+    device->SetRenderState(kRenderStateVR, 0);
+    return;
+  }
   cXBaseVR* headset = FrontEndHeadset(kernel);
   if (headset != nullptr) {
     headset->standing = kernel->GetSwitchValue("vr") == "seat" ? 0 : 1;

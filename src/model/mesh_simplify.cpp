@@ -165,7 +165,8 @@ void ClearDeleted() {
 }  // namespace
 
 SimplifyLists& GetSimplifyLists() {
-  static SimplifyLists lists;
+  // Each thread's own: two world builds may simplify on two workers at once.
+  static thread_local SimplifyLists lists;
   return lists;
 }
 

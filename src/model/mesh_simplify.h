@@ -2,11 +2,11 @@
 // cheapest first under a threshold that grows from pass to pass, until a
 // target triangle count is reached or no edge qualifies.
 //
-// The mesh is handed over in process-wide lists (GetSimplifyLists): the
-// caller empties and fills the vertices and triangles, runs
-// reduce_triangles and reads both back, packed. The lists are unguarded:
-// one simplification, read or write at a time, and nobody else touches
-// them from the fill to the read-back.
+// The mesh is handed over in the calling thread's lists (GetSimplifyLists):
+// the caller empties and fills the vertices and triangles, runs
+// reduce_triangles and reads both back, packed, all on one thread. Each
+// thread has its own lists, so simplifications on two threads never meet;
+// on one thread they take turns.
 //
 // Locked vertices (set by the caller, and the open boundary, found in the
 // first pass) never move and are never merged. A collapse places the
@@ -67,7 +67,7 @@ struct SimplifyLists {
   std::vector<SimplifyRef> refs;  // the simplifier's own; meaningless after a run
 };
 
-// The process-wide lists.
+// The calling thread's lists.
 SimplifyLists& GetSimplifyLists();
 
 // A vertex at p with every other field 0 (no lock, cleared quadric).

@@ -1,5 +1,6 @@
 #include "online/http_request.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "online/debug_listener.h"
@@ -7,17 +8,52 @@
 
 namespace zqv {
 
-std::string ReadRequestHeader(cDebugConnection* connection) {
-  std::string header;
-  if (connection == nullptr) return header;
-  cSocket* socket = connection->GetSocket();
+size_t cRequestHeader::LineRoom() const {
   // Each line brings its 0 byte: room for one content byte needs two.
-  while (header.size() + 2 <= kMaxRequestHeader) {
-    std::vector<char> line = socket->ReceiveLine(kMaxRequestHeader - header.size() - 1);
-    header.append(line.data(), line.size());
-    if (line.size() == 1 || line[0] == '\r') break;
+  if (m_complete || m_text.size() + 2 > kMaxRequestHeader) return 0;
+  return std::min(kMaxRequestHeader - m_text.size() - 1, cSocket::kMaxLineLength);
+}
+
+bool cRequestHeader::AddLine(const char* bytes, size_t size) {
+  if (m_complete) return true;
+  m_text.append(bytes, size);
+  m_text.push_back('\0');
+  m_complete = size == 0 || bytes[0] == '\r' || LineRoom() == 0;
+  return m_complete;
+}
+
+bool cRequestHeader::AddBytes(std::string& bytes, bool closed) {
+  size_t used = 0;
+  while (!m_complete) {
+    const size_t room = LineRoom();
+    const size_t available = bytes.size() - used;
+    const size_t end = bytes.find("\r\n", used);
+    size_t length = 0;
+    if (end != std::string::npos && end + 2 - used <= room) {
+      length = end + 2 - used;
+    } else if (available >= room) {
+      length = room;
+    } else if (closed) {
+      length = available;
+    } else {
+      break;  // the line goes on in bytes yet to come
+    }
+    AddLine(bytes.data() + used, length);
+    used += length;
   }
-  return header;
+  bytes.erase(0, used);
+  return m_complete;
+}
+
+std::string ReadRequestHeader(cDebugConnection* connection) {
+  if (connection == nullptr) return std::string();
+  cSocket* socket = connection->GetSocket();
+  cRequestHeader header;
+  while (!header.Complete()) {
+    std::vector<char> line = socket->ReceiveLine(header.LineRoom());
+    header.AddLine(line.data(), line.size() - 1);
+  }
+  return header.Text();
 }
 
 std::string ParseRequestPath(const std::string& header) {

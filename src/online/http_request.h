@@ -22,8 +22,31 @@ constexpr size_t kMaxRequestHeader = 16384;
 // "webdebug" and the path must fit a 256-byte name with its final 0.
 constexpr size_t kMaxDebugFileName = 255;
 
+// The header built line by line: each line's bytes and a 0 byte, until a
+// line that begins with CR (the empty line that ends the header), an empty
+// line (the peer closed) or the size cap.
+class cRequestHeader {
+ public:
+  // Bytes the next line may hold (without its 0 byte); 0 once the header
+  // is whole.
+  size_t LineRoom() const;
+  // Appends one line; true when the header is whole now.
+  bool AddLine(const char* bytes, size_t size);
+  // Splits received bytes into lines, as a line reader would receive them:
+  // up to CR LF or LineRoom bytes; closed means no more bytes come, so
+  // what is left is the last line. Takes the bytes it used off the front.
+  bool AddBytes(std::string& bytes, bool closed);
+  bool Complete() const { return m_complete; }
+  const std::string& Text() const { return m_text; }
+
+ private:
+  std::string m_text;
+  bool m_complete = false;
+};
+
 // Lines, each with its final 0 byte, until the empty line that ends the
-// header, the peer's close or the size cap.
+// header, the peer's close or the size cap. Waits for the peer (up to the
+// socket's transfer time-out).
 std::string ReadRequestHeader(cDebugConnection* connection);
 // The request line's second word ("/" becomes "/index.html"); the method
 // is not looked at. The line ends at the header's first 0 byte or CR LF.

@@ -102,8 +102,8 @@ void cLeaderboardStore::Save() {
   if (text == m_cachedText) return;
   const uint32_t flags = FILEMAN_WRITE | FILEMAN_BINARY | FILEMAN_SCRAMBLE;  // 0x94
   if (!WriteFileReplacing(kFileName, flags, text.data(), static_cast<uint32_t>(text.size()))) {
-    // Kept pending, so the next save tries again without a further change.
-    m_changedFlags |= 2;
+    // The change stays cleared: the store saves on every idle frame, so the
+    // next try waits for a further change (which writes every entry).
     XLog(LOG_ERROR, "cLeaderboardStore", "Cannot write %s", kFileName);
     return;
   }

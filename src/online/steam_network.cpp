@@ -244,6 +244,7 @@ bool CSteamNetwork::JoinLobbyByIndex(uint32_t position) {
 void CSteamNetwork::LeaveLobby() {
   cXScopedLock guard(lock);
   if (!currentLobby.IsValid()) return;
+  XLog(LOG_INFO, kTag, "Left the lobby.");
   state = 0;
   m_services.matchmaking->LeaveLobby(currentLobby);
   ClosePeerSessions();
@@ -685,7 +686,9 @@ void CSteamNetwork::SendChatText(const std::string& text) {
 
 void CSteamNetwork::AddChatText(CSteamID sender, const std::string& text) {
   cXScopedLock guard(lock);
-  AddChatLine(GetPersonaName(sender) + " : " + text);
+  const std::string line = GetPersonaName(sender) + " : " + text;
+  XLog(LOG_INFO, kTag, "Chat line: %s", line.c_str());
+  AddChatLine(line);
 }
 
 void CSteamNetwork::AddMessageHandler(MessageHandler handler) {
@@ -712,6 +715,7 @@ void CSteamNetwork::OnLobbyMatchList(store::LobbyMatchList_t* answer, bool ioFai
       UpdateLobbyInfo(searchResults.back());
     }
   }
+  XLog(LOG_INFO, kTag, "Lobby search found %zu lobbies.", searchResults.size());
   if (!searchResults.empty()) {
     Visible("network_lobbysearch_grid", true);
     Visible("network_lobbysearch_info", false);
@@ -775,6 +779,7 @@ void CSteamNetwork::OnLobbyCreated(store::LobbyCreated_t* answer, bool ioFailure
   ApplyNetworkOptions();
   Show("network_lobby", true);
   SetVariable("MENU_BACK_BUTTON", "network_lobby_button_back");
+  XLog(LOG_INFO, kTag, "Lobby created.");
   AddChatLine("Lobby created");
   if (LobbyRecord* record = RecordOf(currentLobby)) UpdateLobbyInfo(*record);
   RefreshMembers();
@@ -789,6 +794,7 @@ void CSteamNetwork::OnLobbyEnter(store::LobbyEnter_t* answer, bool ioFailure) {
     Enter(lobby);
     Show("network_lobby", true);
     SetVariable("MENU_BACK_BUTTON", "network_lobby_button_back");
+    XLog(LOG_INFO, kTag, "Entered the lobby.");
     AddChatLine(GetPersonaName(Local()) + " connected");
     RefreshMembers();
     UpdateLobbyScreen(true);
@@ -988,6 +994,7 @@ void CSteamNetwork::UpdateLobbyInfo(LobbyRecord& record) {
     Visible("lobby_info_" + nn, true);
     Visible("lobby_join_" + nn, true);
     if (index >= 0) ButtonPicture("lobby_join_" + nn, picture);
+    XLog(LOG_INFO, kTag, "Lobby row %s shows %s.", nn.c_str(), record.name.c_str());
   }
   if (id != currentLobby || !currentLobby.IsValid()) return;
   SetText("network_lobby_info", "GAME TYPE: " + record.gamemode + "\nBALL: " + record.ball +

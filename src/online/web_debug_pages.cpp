@@ -66,10 +66,11 @@ std::string cWebDebugServer::WriteVariablePage() {
   cXMLWriter writer;
   BeginPage(writer, "ManVariable");
   if (cVariableTable* variables = m_kernel != nullptr ? m_kernel->m_variableTable : nullptr) {
-    variables->ForEach([&writer](const std::string& name, cVariable&) {
+    variables->ForEach([&writer](const std::string& name, cVariable& variable) {
       BeginEntry(writer, "variable");
       AddValue(writer, "id", name);
-      AddValue(writer, "var", "Hello");
+      // The value as text (vectors have none); the writer escapes it.
+      AddValue(writer, "var", variable.GetString());
       EndEntry(writer);
     });
   }

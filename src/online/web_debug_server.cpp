@@ -1,10 +1,14 @@
 #include "online/web_debug_server.h"
 
+#include <poll.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 #include "fs/file_man.h"
 #include "gfx/texture_manager.h"
+#include "kernel/debug.h"
 #include "kernel/kernel.h"
 #include "kernel/sleep.h"
 #include "kernel/thread.h"
@@ -49,6 +53,11 @@ Page ChoosePage(const std::string& fileName) {
 cWebDebugServer::cWebDebugServer(cXKernel* kernel, int32_t port)
     : m_kernel(kernel), m_listener(std::make_unique<cDebugListener>(port, cSocket::kLoopbackAddress)) {
   m_port = m_listener->GetPort();
+  if (m_port < 0) {
+    const int32_t error = m_listener->GetListenError();
+    XLog(LOG_ERROR, "cWebDebugServer", "cannot listen on %s:%d (%s); the debug server is not running",
+         cSocket::kLoopbackAddress, port, error != 0 ? std::strerror(error) : "unknown reason");
+  }
   m_listener->Start();
   m_worker = std::make_unique<XThread>([this](XThread_Data* data) { WorkerLoop(data); }, nullptr, true);
 }
@@ -59,15 +68,13 @@ void cWebDebugServer::Stop() {
   if (m_stopped) return;
   m_stopped = true;
   m_stopping.store(true);
+  // Also wakes the worker.
   m_listener->Stop();
-  {
-    // A request in progress may wait on a silent client: end its transfers.
-    std::lock_guard<std::mutex> guard(m_connectionLock);
-    if (m_current != nullptr) m_current->GetSocket()->Shutdown();
-  }
   m_worker->Stop();
   m_worker.reset();
   m_current = nullptr;
+  m_open.clear();
+  m_openCount.store(0);
   m_listener.reset();
 }
 
@@ -80,22 +87,61 @@ void cWebDebugServer::SetCurrentScript(XMLEventBase* script) {
 
 void cWebDebugServer::WorkerLoop(XThread_Data*) {
   while (!m_stopping.load()) {
-    if (cDebugConnection* connection = m_listener->Pop()) {
-      bool serve = false;
-      {
-        std::lock_guard<std::mutex> guard(m_connectionLock);
-        // Stop either sees this connection here or it is never served.
-        if (!m_stopping.load()) {
-          m_current = connection;
-          serve = true;
-        } else {
-          connection->GetSocket()->Close();
-        }
-      }
-      if (serve) HandleRequest();
-    }
-    if (!m_stopping.load()) SleepMs(100.0);
+    TakeNewConnections();
+    WaitForConnections();
+    if (!m_stopping.load()) ServeConnections();
   }
+}
+
+void cWebDebugServer::TakeNewConnections() {
+  while (std::unique_ptr<cDebugConnection> connection = m_listener->Pop()) {
+    if (m_open.size() >= kMaxOpenConnections) {
+      // The oldest still sending its header has the least time left.
+      auto oldest = std::find_if(m_open.begin(), m_open.end(),
+                                 [](const std::unique_ptr<cDebugConnection>& open) { return !open->Answering(); });
+      if (oldest == m_open.end()) continue;  // every one is answering: the newcomer is closed
+      m_open.erase(oldest);
+    }
+    connection->since = std::chrono::steady_clock::now();
+    m_open.push_back(std::move(connection));
+  }
+  m_openCount.store(m_open.size());
+}
+
+void cWebDebugServer::WaitForConnections() {
+  std::vector<pollfd> fds;
+  fds.push_back({m_listener->GetWakeHandle(), POLLIN, 0});
+  auto wait = std::chrono::milliseconds(100);
+  const auto now = std::chrono::steady_clock::now();
+  const auto deadline = m_headerDeadline.load();
+  for (const std::unique_ptr<cDebugConnection>& connection : m_open) {
+    const short events = connection->Answering() ? POLLOUT : POLLIN;
+    fds.push_back({connection->GetSocket()->GetHandle(), events, 0});
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(connection->since + deadline - now);
+    wait = std::max(std::chrono::milliseconds(0), std::min(wait, left));
+  }
+  poll(fds.data(), fds.size(), static_cast<int>(wait.count()));
+  m_listener->ClearWake();
+}
+
+void cWebDebugServer::ServeConnections() {
+  const auto now = std::chrono::steady_clock::now();
+  const auto deadline = m_headerDeadline.load();
+  for (std::unique_ptr<cDebugConnection>& connection : m_open) {
+    const bool late = now >= connection->since + deadline;
+    if (!connection->Answering() && (connection->ReadAvailable() || late)) {
+      m_current = connection.get();
+      HandleRequest();
+      m_current = nullptr;
+      connection->SetAnswering();
+      connection->since = now;
+      if (connection->SendAvailable()) connection.reset();
+    } else if (connection->Answering() && (connection->SendAvailable() || late)) {
+      connection.reset();
+    }
+  }
+  std::erase(m_open, nullptr);
+  m_openCount.store(m_open.size());
 }
 
 int32_t cWebDebugServer::SendHeader(cDebugConnection* connection, int32_t kind) {
@@ -106,28 +152,15 @@ int32_t cWebDebugServer::SendHeader(cDebugConnection* connection, int32_t kind) 
     case DEBUG_HEADER_XML: header = StringFormat(kOkHeader, "text/xml"); break;
     default: header = kNoContentHeader; break;
   }
-  return connection->GetSocket()->Send(header.data(), static_cast<int32_t>(header.size()));
+  connection->Queue(header.data(), header.size());
+  return static_cast<int32_t>(header.size());
 }
 
-void cWebDebugServer::SendAll(const char* data, size_t length) {
-  cSocket* socket = m_current->GetSocket();
-  while (length > 0) {
-    int32_t piece = static_cast<int32_t>(std::min<size_t>(length, 1 << 20));
-    int32_t sent = socket->Send(data, piece);
-    if (sent <= 0) return;  // the client went: nothing more to do
-    data += sent;
-    length -= static_cast<size_t>(sent);
-  }
-}
-
-void cWebDebugServer::CloseCurrent() {
-  std::lock_guard<std::mutex> guard(m_connectionLock);
-  m_current->GetSocket()->Close();
-}
+void cWebDebugServer::SendAll(const char* data, size_t length) { m_current->Queue(data, length); }
 
 void cWebDebugServer::HandleRequest() {
   if (m_current == nullptr) return;
-  std::string header = ReadRequestHeader(m_current);
+  std::string header = m_current->TakeHeader();
   HttpParameters parameters = ParseHttpRequest(ParseRequestPath(header));
   for (const auto& [key, value] : parameters) {
     std::printf("%s %s\n", Printable(key).c_str(), value.empty() ? "<NULL>" : Printable(value).c_str());
@@ -156,7 +189,6 @@ void cWebDebugServer::HandleRequest() {
       SendHeader(m_current, DEBUG_HEADER_NO_CONTENT);
     }
   }
-  CloseCurrent();
 }
 
 std::string cWebDebugServer::WritePage(const std::string& fileName, const HttpParameters& parameters) {

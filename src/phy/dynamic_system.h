@@ -66,6 +66,8 @@ class i_dynamic_system : public util::i_ref_<0> {
   // Touch bookkeeping: which bodies touch and which are rest candidates.
   // Nothing in the step calls it.
   virtual void reset_touch_state() = 0;
+  // A pair test that answers 0 and does nothing.
+  virtual int32_t pair_query(int32_t, int32_t) { return 0; }
   virtual void register_contact(i_geom_placeable* g1, i_geom_placeable* g2) = 0;
   virtual void register_joint_links() = 0;
 
@@ -113,6 +115,8 @@ class i_dynamic_system : public util::i_ref_<0> {
 
   // Contacts of the current step
   virtual int32_t get_num_contacts() const = 0;
+  // Does nothing.
+  virtual void reserved_op() {}
   // Drops the records of one geom, keeping the order of the others.
   virtual void remove_contacts_of_geom(const i_geom* geom) = 0;
   virtual c_contact& get_contact(int32_t index) = 0;

@@ -103,8 +103,10 @@ int32_t cSocket::GetConnectTimeout() { return g_connectTimeoutMs.load(); }
 int32_t cSocket::GetTransferTimeout() { return g_transferTimeoutMs.load(); }
 
 void cSocket::Listen(int32_t port, const char* listenAddress) {
+  m_listenError = 0;
   m_handle = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
   if (m_handle < 0) {
+    m_listenError = errno;
     m_handle = -1;
     Print("Server: socket() failed with error\n");
   }
@@ -119,6 +121,7 @@ void cSocket::Listen(int32_t port, const char* listenAddress) {
   address.sin_port = htons(static_cast<uint16_t>(port));
   bool known = inet_pton(AF_INET, listenAddress != nullptr ? listenAddress : kAnyAddress, &address.sin_addr) == 1;
   if (!known || bind(m_handle, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+    if (m_listenError == 0) m_listenError = known ? errno : EINVAL;
     Print("Server: bind() failed with error\n");
     // An unbound socket would listen on a random port here: drop it so the
     // failure shows in the calls that follow.
@@ -126,6 +129,7 @@ void cSocket::Listen(int32_t port, const char* listenAddress) {
     m_handle = -1;
   }
   if (listen(m_handle, SOMAXCONN) != 0) {
+    if (m_listenError == 0) m_listenError = errno;
     Print("Server: listen() failed with error\n");
     return;
   }

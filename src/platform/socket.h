@@ -35,6 +35,9 @@ class cSocket {
   void Listen(int32_t port, const char* address = kAnyAddress);
   // The local port the handle is bound to; -1 without one.
   int32_t GetBoundPort() const;
+  // The system's error number of the last Listen that failed (0 after one
+  // that worked), so a caller can say why.
+  int32_t GetListenError() const { return m_listenError; }
   void Connect(const char* host, int32_t port);
   // Waits for one incoming connection; its handle, or -1.
   int32_t Accept();
@@ -72,6 +75,7 @@ class cSocket {
 
  private:
   int32_t m_handle = -1;
+  int32_t m_listenError = 0;
 };
 
 // Starts the socket layer once per process; always 1.

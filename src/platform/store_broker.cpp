@@ -46,7 +46,8 @@ void Log(const std::string& text) { std::fprintf(stderr, "zqv_store_broker: %s\n
 struct StoreBroker::Client {
   int32_t id = 0;
   int fd = -1;
-  uint64_t user = 0;
+  std::chrono::steady_clock::time_point connected;
+  uint64_t user = 0;  // 0 until the Hello is accepted
   uint32_t appId = 0;
   wire::FrameBuffer in;
   std::deque<std::vector<uint8_t>> out;
@@ -127,7 +128,11 @@ void StoreBroker::Step(int32_t timeoutMs) {
     fds.push_back({client->fd, static_cast<short>(POLLIN | (client->out.empty() ? 0 : POLLOUT)), 0});
     ids.push_back(id);
   }
-  if (poll(fds.data(), fds.size(), timeoutMs) <= 0) return;
+  if (poll(fds.data(), fds.size(), timeoutMs) <= 0) {
+    CloseLateGreeters();
+    CloseMarked();
+    return;
+  }
   size_t first = 0;
   if (m_listen >= 0) {
     if ((fds[0].revents & POLLIN) != 0) Accept();
@@ -142,11 +147,55 @@ void StoreBroker::Step(int32_t timeoutMs) {
   for (auto& [id, client] : m_clients) {
     if (!client->out.empty() && m_closing.count(id) == 0) Write(*client);
   }
+  CloseLateGreeters();
+  CloseMarked();
+}
+
+void StoreBroker::CloseMarked() {
   while (!m_closing.empty()) {
     const int32_t id = *m_closing.begin();
     m_closing.erase(m_closing.begin());
     Close(id);
   }
+}
+
+void StoreBroker::CloseLateGreeters() {
+  const auto now = std::chrono::steady_clock::now();
+  for (const auto& [id, client] : m_clients) {
+    if (client->fd < 0 || client->user != 0 || m_closing.count(id) != 0) continue;
+    if (now - client->connected > kHelloDeadline) {
+      Log("client " + std::to_string(id) + " did not greet in time; closed");
+      m_closing.insert(id);
+    }
+  }
+}
+
+bool StoreBroker::MakeRoom() {
+  size_t pending = 0;
+  size_t open = 0;
+  int32_t oldestPending = 0;
+  for (const auto& [id, client] : m_clients) {
+    if (m_closing.count(id) != 0) continue;
+    ++open;
+    if (client->user == 0 && client->fd >= 0) {
+      // Ids grow with time: the first one seen is the oldest.
+      if (pending++ == 0) oldestPending = id;
+    }
+  }
+  if (open < kMaxClients && pending < kMaxPendingClients) return true;
+  if (pending == 0) return false;
+  // A client greets at once: the one that waited longest is the least
+  // likely to, and closing it keeps the broker open to those that do.
+  Log("client " + std::to_string(oldestPending) + " has not greeted; closed to make room");
+  m_closing.insert(oldestPending);
+  CloseMarked();
+  return true;
+}
+
+size_t StoreBroker::BufferedBytes() const {
+  size_t total = 0;
+  for (const auto& [id, client] : m_clients) total += client->in.Held() + client->queued;
+  return total;
 }
 
 void StoreBroker::Accept() {
@@ -155,12 +204,19 @@ void StoreBroker::Accept() {
   for (;;) {
     const int fd = listener.Accept();
     if (fd < 0) return;
+    if (!MakeRoom()) {
+      Log("already " + std::to_string(kMaxClients) + " clients; a new connection refused");
+      close(fd);
+      continue;
+    }
     SetNonBlocking(fd);
     int one = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
     auto client = std::make_unique<Client>();
     client->id = m_nextClient++;
     client->fd = fd;
+    client->connected = std::chrono::steady_clock::now();
+    client->in.SetLimit(wire::kMaxHelloFrameBytes);
     m_clients[client->id] = std::move(client);
   }
 }
@@ -169,7 +225,13 @@ void StoreBroker::Read(Client& client) {
   uint8_t buffer[65536];
   size_t total = 0;
   while (total < kReadPerPass) {
-    const ssize_t n = recv(client.fd, buffer, sizeof(buffer), MSG_DONTWAIT);
+    // Before its Hello a client gets no more than a Hello's room.
+    const size_t held = client.in.Held();
+    const size_t room = client.user != 0
+                            ? sizeof(buffer)
+                            : wire::kMaxHelloFrameBytes + 4 - std::min(held, size_t{wire::kMaxHelloFrameBytes + 4});
+    if (room == 0) break;
+    const ssize_t n = recv(client.fd, buffer, std::min(room, sizeof(buffer)), MSG_DONTWAIT);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
     if (n <= 0) {
@@ -311,6 +373,7 @@ bool StoreBroker::Handle(Client& client, const std::vector<uint8_t>& frame) {
       if (accepted) {
         client.user = user;
         client.appId = appId;
+        client.in.SetLimit(wire::kMaxFrameBytes);
         if (!name.empty()) m_names[user] = name;
       }
       reply.U8(accepted ? 1 : 0);
@@ -548,11 +611,7 @@ bool StoreBroker::Feed(int32_t id, const uint8_t* data, size_t size) {
   std::vector<uint8_t> frame;
   while (alive && client.in.Next(&frame)) alive = Handle(client, frame);
   if (!alive) m_closing.insert(id);
-  while (!m_closing.empty()) {
-    const int32_t closing = *m_closing.begin();
-    m_closing.erase(m_closing.begin());
-    Close(closing);
-  }
+  CloseMarked();
   return alive;
 }
 

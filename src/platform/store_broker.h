@@ -3,8 +3,18 @@
 // the store stand-in's clients (platform/store_broker_client.h). It listens
 // on 127.0.0.1 only; one poll loop serves every client, so a silent or
 // half-sent one stalls no other. tools/zqv_store_broker runs it.
+//
+// Any local process can connect, so what one connection may hold is capped:
+// at most kMaxClients connections, of which at most kMaxPendingClients not
+// yet greeted; a connection that has not greeted within the Hello deadline
+// is closed, and until it is greeted no frame may be longer than a Hello
+// (wire::kMaxHelloFrameBytes). Only a greeted client may send a large frame
+// (wire::kMaxFrameBytes) or have frames queued for it (wire::kMaxQueuedBytes).
+// The buffers of connections that never greet thus stay within
+// kMaxPendingClients x (kMaxHelloFrameBytes + 4) bytes, about 66 KB.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -17,6 +27,10 @@ namespace zqv::platform::store {
 
 class StoreBroker {
  public:
+  static constexpr size_t kMaxClients = 48;
+  static constexpr size_t kMaxPendingClients = 16;
+  static constexpr std::chrono::milliseconds kHelloDeadline{3000};
+
   StoreBroker();
   ~StoreBroker();
   StoreBroker(const StoreBroker&) = delete;
@@ -32,6 +46,8 @@ class StoreBroker {
   void Step(int32_t timeoutMs);
   // Connected clients (those that said hello included or not).
   size_t ClientCount() const { return m_clients.size(); }
+  // Bytes held for every client: received and not yet handled, and queued.
+  size_t BufferedBytes() const;
 
   // For the fuzzer: a client without a socket, fed bytes as if received.
   // False once its connection was closed.
@@ -43,9 +59,15 @@ class StoreBroker {
   struct Lobby;
 
   void Accept();
+  // Makes room for one more connection; false when the broker is full of
+  // greeted clients.
+  bool MakeRoom();
+  // Closes the clients that did not greet within the deadline.
+  void CloseLateGreeters();
   void Read(Client& client);
   void Write(Client& client);
   void Close(int32_t id);
+  void CloseMarked();
   // A frame from the client; false closes it.
   bool Handle(Client& client, const std::vector<uint8_t>& frame);
   // Queues a frame; a client that lets too much wait is closed afterwards.

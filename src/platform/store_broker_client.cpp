@@ -200,6 +200,26 @@ void BrokerClient::Pump() {
   if (m_connected && !HandleFrames(0, nullptr, nullptr)) Lost("a malformed frame");
 }
 
+std::unique_ptr<BrokerClient> BrokerClient::Detached(uint64_t userId) {
+  std::unique_ptr<BrokerClient> client(new BrokerClient(userId, "detached", kOfflineAppId));
+  client->m_connected = true;
+  return client;
+}
+
+bool BrokerClient::Feed(const uint8_t* data, size_t size) {
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  if (!m_connected) return false;
+  if (!m_in.Append(data, size)) {
+    Lost("a frame over the limits");
+    return false;
+  }
+  if (!HandleFrames(0, nullptr, nullptr)) {
+    Lost("a malformed frame");
+    return false;
+  }
+  return true;
+}
+
 bool BrokerClient::HandleEvent(const std::vector<uint8_t>& frame) {
   Reader in(frame.data() + 1, frame.size() - 1);
   switch (static_cast<Kind>(frame[0])) {

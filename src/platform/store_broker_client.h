@@ -44,6 +44,11 @@ class BrokerClient final : public ISteamUser,
   // Reads what arrived without waiting; the callback pump calls it.
   void Pump();
 
+  // For the fuzzer: a client with no socket, fed bytes as if the broker
+  // sent them. False once they broke the connection.
+  static std::unique_ptr<BrokerClient> Detached(uint64_t userId);
+  bool Feed(const uint8_t* data, size_t size);
+
   // ISteamUser
   CSteamID GetSteamID() override { return CSteamID(m_user); }
   // ISteamFriends

@@ -100,7 +100,7 @@ bool FrameBuffer::Append(const uint8_t* data, size_t size) {
   while (m_bytes.size() - at >= 4) {
     uint32_t length = 0;
     for (int i = 0; i < 4; ++i) length |= static_cast<uint32_t>(m_bytes[at + static_cast<size_t>(i)]) << (8 * i);
-    if (length == 0 || length > kMaxFrameBytes) {
+    if (length == 0 || length > m_limit) {
       m_broken = true;
       return false;
     }

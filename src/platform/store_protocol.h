@@ -22,6 +22,9 @@ constexpr uint32_t kMaxLobbyDataKeys = 64;
 constexpr uint32_t kMaxListedLobbies = 256;
 // The kind byte and the fields around the largest payload.
 constexpr uint32_t kMaxFrameBytes = kMaxPacketBytes + 64;
+// The largest Hello: kind, sequence, id, the name's length and bytes, app id.
+// Until a client is greeted no frame may be longer.
+constexpr uint32_t kMaxHelloFrameBytes = 1 + 4 + 8 + 4 + kMaxTextBytes + 4;
 // Bytes waiting for one connection on either side.
 constexpr size_t kMaxQueuedBytes = 16u << 20;
 constexpr int32_t kAvatarEdge = 64;
@@ -99,8 +102,13 @@ class Reader {
 class FrameBuffer {
  public:
   // The bytes of one receive. False once a frame announced a length of 0
-  // or over kMaxFrameBytes: the connection is to be closed.
+  // or over the limit: the connection is to be closed.
   bool Append(const uint8_t* data, size_t size);
+  // The longest frame taken from the next Append on (kMaxFrameBytes at
+  // first); the frames already held were checked against the old limit.
+  void SetLimit(uint32_t maxFrameBytes) { m_limit = maxFrameBytes; }
+  // Bytes held: whole frames not yet taken and the part of the next one.
+  size_t Held() const { return m_bytes.size() - m_start; }
   // The next whole frame (kind byte first, length stripped) into frame.
   bool Next(std::vector<uint8_t>* frame);
   bool broken() const { return m_broken; }
@@ -108,6 +116,7 @@ class FrameBuffer {
  private:
   std::vector<uint8_t> m_bytes;
   size_t m_start = 0;
+  uint32_t m_limit = kMaxFrameBytes;
   bool m_broken = false;
 };
 

@@ -21,6 +21,7 @@
 #include "kernel/variable.h"
 #include "kernel/variable_table.h"
 #include "online/achievements.h"
+#include "play/campaign_links.h"
 #include "play/pinball_table.h"
 #include "play/play_controls.h"
 #include "play/save_text.h"
@@ -37,8 +38,18 @@
 
 namespace zqv {
 
-// process-wide: every "CampaignLoad" adds to the same links.
-std::array<std::vector<int32_t>, c_pinballtable::kCampaignLinkLists> c_pinballtable::campaignLinks;
+namespace {
+
+// The campaign's links; the kernel keeps them past every screen.
+struct sCampaignLinksPart : iKernelApplicationPart {
+  std::array<std::vector<int32_t>, c_pinballtable::kCampaignLinkLists> links;
+};
+
+}  // namespace
+
+std::array<std::vector<int32_t>, c_pinballtable::kCampaignLinkLists>& c_pinballtable::CampaignLinks() {
+  return zqv::GetKernel()->GetApplicationPart<sCampaignLinksPart>().links;
+}
 
 static_assert(kStoreControllers == 16, "one analog nudge tracker per store controller");
 
@@ -75,15 +86,8 @@ constexpr sStageLook kOpenLook{"map_icons_1", {0.7f, 0.37f}, {0.2f, 0.3f}, true,
 constexpr sStageLook kLockedLook{"map_icons_2", {0.5f, 0.5f}, {0.61f, 0.61f}, false, 0.816668f, 255.0f, true};
 constexpr sStageLook kCompletedLook{"map_icons_0", {0.5f, 0.5f}, {0.6f, 0.6f}, false, 1.020835f, 0.0f, false};
 
-bool IsCampaignStage(int32_t stage) { return stage >= 0 && stage < c_pinballtable::kCampaignStages; }
-
-// "button%d_%03d": the stage index, 0 when the name does not match.
-int32_t StageOfName(const char* name) {
-  int32_t map = 0;
-  int32_t stage = 0;
-  if (name != nullptr) std::sscanf(name, "button%d_%03d", &map, &stage);
-  return stage;
-}
+static_assert(c_pinballtable::kCampaignStages == kCampaignStageCount &&
+              c_pinballtable::kCampaignLinkLists == kCampaignLinkListCount);
 
 std::string Formatted(const char* format, int32_t a, int32_t b = 0, int32_t c = 0) {
   char text[96];
@@ -224,7 +228,7 @@ void c_pinballtable::UpdateCampaignRewards(int32_t stage) {
   std::string stages = var("stagelocked")->GetString();
   if (stages.size() < static_cast<size_t>(kCampaignStages)) stages.resize(kCampaignStages, '1');
   stages[stage] = '2';
-  for (int32_t linked : campaignLinks[stage]) {
+  for (int32_t linked : CampaignLinks()[stage]) {
     if (IsCampaignStage(linked) && stages[linked] == '1') stages[linked] = '0';
   }
   var("stagelocked")->SetString(stages);
@@ -249,35 +253,7 @@ void c_pinballtable::GrantAchievement(const char* name) {
   if (record != nullptr) record->SetProgress(100.0f);
 }
 
-void c_pinballtable::ReadCampaignLinks() {
-  const std::string file = Formatted("links_%d.xml", 1);
-  std::unique_ptr<tinyxml2::XMLDocument> document(loadXMLDoc(file, nullptr, false));
-  const tinyxml2::XMLElement* root = document != nullptr ? document->FirstChildElement() : nullptr;
-  if (root == nullptr) {
-    XLog(LOG_WARNING, "c_pinballtable", "campaign links %s missing, no stage opens another", file.c_str());
-    return;
-  }
-  // The entries are the first "button" and every element after it,
-  // whatever its name; the same for the links of an entry.
-  for (const tinyxml2::XMLElement* entry = root->FirstChildElement("button"); entry != nullptr;
-       entry = entry->NextSiblingElement()) {
-    const int32_t stage = StageOfName(entry->Attribute("name"));
-    (void)entry->Attribute("type");
-    if (!IsCampaignStage(stage)) {
-      XLog(LOG_WARNING, "c_pinballtable", "campaign links: stage %d skipped", stage);
-      continue;
-    }
-    for (const tinyxml2::XMLElement* link = entry->FirstChildElement("linkto"); link != nullptr;
-         link = link->NextSiblingElement()) {
-      const int32_t linked = StageOfName(link->Attribute("name"));
-      if (!IsCampaignStage(linked)) {
-        XLog(LOG_WARNING, "c_pinballtable", "campaign links: link %d of stage %d skipped", linked, stage);
-        continue;
-      }
-      campaignLinks[stage].push_back(linked);
-    }
-  }
-}
+void c_pinballtable::ReadCampaignLinks() { ReadCampaignLinksFile(Formatted("links_%d.xml", 1), CampaignLinks()); }
 
 void c_pinballtable::BuildCampaignMissions() {
   auto var = [this](const std::string& name) { return variables->Get(name); };

@@ -579,9 +579,11 @@ void c_pinballtable::UpdateCampaignPanel(const sHudFrame& f) {
       table->script->callEvent("campaign_timout", nullptr, nullptr);
     }
   }
-  // The table's mission list for the mode comes with the missions; until
-  // then a table lists none and one task is left.
-  HudText("campaign_task", FormatInt(1, 0, '0'));
+  // The missions the table lists for the mode still to play; a table that
+  // lists none has one task.
+  const std::vector<int32_t>* missions = MissionList(f.mode);
+  const int32_t tasks = missions != nullptr ? static_cast<int32_t>(missions->size()) - HudInt("missionSuccess") : 1;
+  HudText("campaign_task", FormatInt(tasks, 0, '0'));
   XMLEventLamps* lamps = table != nullptr && table->script != nullptr ? table->script->getLamps() : nullptr;
   if (sLampEntry* lamp = lamps != nullptr ? lamps->getLamp(254) : nullptr) {
     HudText("campaign_multi", lamp->timer < 0.0f ? "00" : FormatTimerText(lamp->timer));

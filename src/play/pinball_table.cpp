@@ -4,6 +4,7 @@
 #include <string>
 
 #include "dmd/dmd.h"
+#include "draw2d/line_batch.h"
 #include "draw2d/sprite_manager.h"
 #include "effects/effect_chain.h"
 #include "effects/particle_world.h"

@@ -63,9 +63,8 @@ struct sParticleDesc;
 struct sTableCatalogueLists;
 struct cSyncLoop;
 
-// The turn state of a network game. Process-wide (one network game at a
-// time, ProcessNetworkTurnState); a screen points at it, and tests that
-// play two machines in one process give each screen its own.
+// The turn state of a network game: each screen's own (`ownNetworkTurn`);
+// it points at it, and a test may point it elsewhere.
 struct sNetworkTurnState {
   float networkStartDelay = 1.0f;  // seconds before the turn logic runs
   bool networkGameStarted = false;
@@ -77,7 +76,6 @@ struct sNetworkTurnState {
   bool networkAckSent = false;
   int32_t networkAckCount = 0;  // 105 messages received
 };
-sNetworkTurnState& ProcessNetworkTurnState();
 
 // One player's column of the results window (classic and 90-second games).
 struct sResultPlayer {
@@ -426,7 +424,7 @@ class c_pinballtable : public iBaseEventEntry {
   // Every stage's button, lock and label by its state, the coins, the level
   // and the tuning labels.
   void UpdateCampaignMap(const std::string& stages);
-  // Appends the links of "links_1.xml" to campaignLinks.
+  // Appends the links of "links_1.xml" to CampaignLinks().
   void ReadCampaignLinks();
   // By the stage's character of "stagelocked": '1' locked; state 0 open,
   // 1 locked, 2 completed.
@@ -457,8 +455,9 @@ class c_pinballtable : public iBaseEventEntry {
   // achievements component exists) are skipped.
   virtual void GrantAchievement(const char* name);
   // List n: the stages completing stage n opens. Filled by every
-  // "CampaignLoad", never emptied while the process runs: process-wide.
-  static std::array<std::vector<int32_t>, kCampaignLinkLists> campaignLinks;
+  // "CampaignLoad" and never emptied while the process runs: the kernel
+  // keeps them (an application part), past every screen.
+  static std::array<std::vector<int32_t>, kCampaignLinkLists>& CampaignLinks();
   // The tuning button pressed last ("tuning1".."tuning8"), for the purchase.
   std::string selectedTuning;
 
@@ -511,9 +510,11 @@ class c_pinballtable : public iBaseEventEntry {
   sMenuStepState menuStep;
   sHudState hudState;
   sCommandLineStart commandLineStart;
-  // The network game's turns: the process's state and component unless a
-  // test attaches its own (AttachNetwork registers the message handler).
-  sNetworkTurnState* networkTurn = &ProcessNetworkTurnState();
+  // The network game's turns: the screen's own state unless a test points
+  // it elsewhere; the component a test attaches (AttachNetwork registers
+  // the message handler).
+  sNetworkTurnState ownNetworkTurn;
+  sNetworkTurnState* networkTurn = &ownNetworkTurn;
   CSteamNetwork* network = nullptr;
   void AttachNetwork(CSteamNetwork* component);
   // One in-game message of a lobby member (types 11, 100-105).
@@ -544,9 +545,9 @@ class c_pinballtable : public iBaseEventEntry {
   // The refresher's VR codes: 54 recentres, 136 applies the VR page.
   void RecentreVR();
   void ApplyVRViewOptions();
-  // The laser beams of the VR menu panel, made by its first update;
-  // process-wide, as the one headset they are drawn for.
-  static cLineBatch* vrLaserBatch;
+  // The laser beams of the VR menu panel, made by its first update.
+  std::unique_ptr<cLineBatch> vrLaserBatch;
+  bool vrPanelMissingTold = false;  // the missing panel is told once
   // The motion blur's velocity image: the table's velocity draws through
   // the shader "velocity".
   void DrawVelocity();
@@ -591,6 +592,9 @@ class c_pinballtable : public iBaseEventEntry {
   int32_t eyePositionEdited = 0;
   std::string tableId;
   uint8_t cameraPreviewActive = 0;
+  // A room view aimed the camera: the waiting table's camera step leaves it
+  // until the menu closes, a preview starts or a game takes the camera.
+  uint8_t roomViewShown = 0;
   // The catalogue lists the HUD reads (digit counts, GTB tables); null: the game's.
   const sTableCatalogueLists* hudLists = nullptr;
   int32_t pauseCameraMode = 0;  // the camera mode the pause menu goes back to

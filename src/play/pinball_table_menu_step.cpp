@@ -26,6 +26,7 @@
 #include "online/steam_network.h"
 #include "play/pinball_table.h"
 #include "play/play_controls.h"
+#include "play/play_helpers.h"
 #include "table/table.h"
 #include "ui/controls/dialog_button.h"
 #include "ui/controls/dialog_checkbox.h"
@@ -133,6 +134,8 @@ void c_pinballtable::StepMenu(float frameTime) {
     if (menuOpen == 1) {
       menuOffset[0] = target[0];
       menuOffset[1] = target[1];
+    } else {
+      roomViewShown = 0;  // the pages that showed it are gone
     }
     state.lastMenuOpen = menuOpen;
   }
@@ -230,9 +233,11 @@ void c_pinballtable::StepTable(float frameTime) {
     const float c = std::cos(state.orbitAngle);
     const float a = (1.0f - s) * 0.5f * 110.0f - 50.0f;
     const float b = (c + 1.0f) * 0.5f * 60.0f - 30.0f;
-    table->updateCamera(1.0f, VECTOR3{b, 0.0f, a});
-    table->onAction(71, static_cast<int32_t>(b * 100.0f));
-    table->onAction(72, static_cast<int32_t>(a * 100.0f));
+    // A smaller table than the orbit's keeps the preview ball on its playfield.
+    const VECTOR3 at = FitPreviewOrbit(b, a, table->playfieldBoxMin, table->playfieldBoxMax);
+    table->updateCamera(1.0f, at);
+    table->onAction(71, static_cast<int32_t>(at.x * 100.0f));
+    table->onAction(72, static_cast<int32_t>(at.z * 100.0f));
   } else {
     state.orbitAngle = 0.0f;
     StepAttractCamera();
@@ -244,7 +249,11 @@ void c_pinballtable::StepAttractCamera() {
   // the origin at the origin: the table's camera is driven at the middle of
   // the playfield instead, so the waiting table is seen whole. The top view
   // places itself in the table's own step.
-  if (table == nullptr || table->camera == nullptr || table->getInfo(9) != 0 || table->getInfo(55) != 0) return;
+  // A room view keeps the camera it aimed while it shows; a game takes the
+  // camera from it.
+  if (table == nullptr || table->camera == nullptr) return;
+  if (table->getInfo(9) != 0) roomViewShown = 0;
+  if (table->getInfo(9) != 0 || table->getInfo(55) != 0 || roomViewShown != 0) return;
   const VECTOR3 middle = table->playfieldBoxMin.Add(table->playfieldBoxMax).Scale(0.5f);
   table->updateCamera(1.0f, middle);
 }

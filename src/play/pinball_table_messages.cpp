@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "kernel/debug.h"
 #include "kernel/thread_task.h"
 #include "kernel/variable.h"
 #include "kernel/variable_table.h"
@@ -200,7 +201,9 @@ void c_pinballtable::MinigameScore(const char* digits) {
 
 void c_pinballtable::PublishTableName() {
   if (variables == nullptr) return;
-  variables->Get("currentFullTableName")->SetString(GetTableTitle());
+  const std::string title = GetTableTitle();
+  variables->Get("currentFullTableName")->SetString(title);
+  XLog(LOG_INFO, "c_pinballtable", "Table name [%s]", title.c_str());
   variables->Get("currentTableType")->SetString(table != nullptr ? table->getTableVariant() : std::string());
 }
 
@@ -243,6 +246,7 @@ void c_pinballtable::EnterArtworkEditor() {
   artworkEditor->Update(kEditorStep);
   if (table != nullptr) table->onAction(74, 0);  // materials again, with the playfield's lightmap
   QueueUIRefresh(89);
+  XLog(LOG_INFO, "c_pinballtable", "Artwork editor opened.");
 }
 
 void c_pinballtable::LeaveArtworkEditor() {
@@ -252,6 +256,7 @@ void c_pinballtable::LeaveArtworkEditor() {
   QueueUIRefresh(82);
   artworkEditor->ResetState();
   QueueUIRefresh(89);
+  XLog(LOG_INFO, "c_pinballtable", "Artwork editor closed.");
 }
 
 }  // namespace zqv

@@ -51,12 +51,6 @@ int32_t RecordedFrames(const cPhysicsRecord& ring) { return std::min(ring.highes
 
 }  // namespace
 
-sNetworkTurnState& ProcessNetworkTurnState() {
-  // One network game at a time: process-wide.
-  static sNetworkTurnState state;
-  return state;
-}
-
 void c_pinballtable::AttachNetwork(CSteamNetwork* component) {
   network = component;
   if (component == nullptr) return;

@@ -229,6 +229,7 @@ void cTableOptionTarget::ReloadRoomCubes(const char* image) { ReloadTextureImage
 bool c_pinballtable::RefreshOptionCode(int32_t code) {
   if (code == 11) {
     cameraPreviewActive = 1;
+    roomViewShown = 0;
     return true;
   }
   if (code >= 58 && code <= 73) {
@@ -269,6 +270,7 @@ void c_pinballtable::ShowRoomView(const char* view) {
   camera->SetTargetInput(target->GetCenter());
   camera->SetFov(30.0f);
   camera->SetFollowSpeed(5.0f, 5.0f);
+  roomViewShown = 1;
 }
 
 void c_pinballtable::ChangeSliderLook(int32_t look) {

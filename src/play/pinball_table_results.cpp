@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dmd/dmd.h"
+#include "kernel/debug.h"
 #include "kernel/number_util.h"
 #include "kernel/variable.h"
 #include "kernel/variable_table.h"
@@ -387,6 +388,8 @@ bool c_pinballtable::FillPlayerResults(int32_t last) {
     if (cDialogBase* box = FindControl(Cell("player_show_%02d", column, 0).c_str(), DIALOG_TYPE_CHECKBOX)) {
       if (cDialogText* text = static_cast<cDialogCheckbox*>(box)->GetLabel()) text->SetTextUtf8(label);
     }
+    XLog(LOG_INFO, "c_pinballtable", "Result %d: %s, total %lld", column,
+         playerName[static_cast<size_t>(record.player)].c_str(), static_cast<long long>(record.total));
     WriteColumn(record, column);
   }
   ShowPlayerColumns(last, last != 0);

@@ -28,9 +28,6 @@
 
 namespace zqv {
 
-// process-wide: the one headset's laser beams.
-cLineBatch* c_pinballtable::vrLaserBatch = nullptr;
-
 namespace {
 
 constexpr uint32_t kLaserColour = 0xff0000ffu;  // opaque red
@@ -103,12 +100,12 @@ void c_pinballtable::UpdateVRMenuPanel() {
   // 3.
   cObjectEntry* panel = objects != nullptr ? objects->Search(kPanelName) : nullptr;
   if (panel == nullptr) {
-    // process-wide: the warning is given once a run.
-    static bool told = false;
-    if (!told) XLog(LOG_WARNING, "c_pinballtable", "vr_menu_panel not loaded: the VR menu panel is not shown");
-    told = true;
+    if (!vrPanelMissingTold) {
+      XLog(LOG_WARNING, "c_pinballtable", "vr_menu_panel not loaded: the VR menu panel is not shown");
+    }
+    vrPanelMissingTold = true;
   }
-  if (vrLaserBatch == nullptr) vrLaserBatch = new cLineBatch(GetKernel());
+  if (vrLaserBatch == nullptr) vrLaserBatch = std::make_unique<cLineBatch>(GetKernel());
   if (shaders != nullptr) {
     cShader* colour = shaders->Search("color");
     if (colour == nullptr) colour = shaders->GetShader("shader/", "color", 0);

@@ -28,4 +28,20 @@ bool IsAtlasPresent(cManAtlasMap* atlases, const std::string& name) {
   return present;
 }
 
+VECTOR3 FitPreviewOrbit(float x, float z, const VECTOR3& low, const VECTOR3& high) {
+  constexpr float kOrbitX[2] = {-30.0f, 30.0f};
+  constexpr float kOrbitZ[2] = {-50.0f, 60.0f};
+  constexpr float kBallWidth = 2.0f;
+  const float left = low.x + kBallWidth, right = high.x - kBallWidth;
+  const float near = low.z + kBallWidth, far = high.z - kBallWidth;
+  const bool fits = left <= kOrbitX[0] && right >= kOrbitX[1] && near <= kOrbitZ[0] && far >= kOrbitZ[1];
+  // No box (a table without a playfield mesh) keeps the orbit as it is.
+  if (fits || right <= left || far <= near) return VECTOR3{x, 0.0f, z};
+  const auto fit = [](float v, const float(&orbit)[2], float from, float to) {
+    const float t = (v - orbit[0]) / (orbit[1] - orbit[0]);
+    return from + t * (to - from);
+  };
+  return VECTOR3{fit(x, kOrbitX, left, right), 0.0f, fit(z, kOrbitZ, near, far)};
+}
+
 }  // namespace zqv

@@ -4,6 +4,7 @@
 // travel with the slot), lamps and lists, the physics ring the objects.
 #include <tinyxml2.h>
 
+#include "kernel/debug.h"
 #include "kernel/variable.h"
 #include "kernel/variable_table.h"
 #include "script/event_base.h"
@@ -76,6 +77,7 @@ int32_t XMLEventBase::doPlayer(const Element* element) {
       restorePlayerSlot(
           static_cast<int32_t>((static_cast<int64_t>(leaving) + 1) % (static_cast<int64_t>(players) + 1)));
       variable("eTilt")->SetInt(0);
+      XLog(LOG_INFO, "XMLEventBase", "Turn of player %d", current->GetInt() + 1);
     } else if (TextEquals(tag, "getInfo") || TextEquals(tag, "getLastPlayer")) {
       cVariable* highest = variable("playerNumber");
       cVariable* current = variable("currentPlayer");

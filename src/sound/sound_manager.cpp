@@ -106,6 +106,9 @@ void cManSound::CreateSources() {
 cManSound::~cManSound() {
   {
     cXScopedLock guard(m_lock);
+    // Queued tasks hold what they were queued for (a table's kernel): the
+    // next manager must not run them.
+    XThreadTask::RunList(XThreadTask::SoundQueue());
     for (auto& source : m_sources) source.reset();
   }
   m_music.reset();

@@ -255,7 +255,7 @@ void cRivovidTable::drawSidewallReflections() {
     // The walls share the image: no clear between them.
     cMirrorScope mirror(k, cMirrorScope::Reflection(point, kNormals[wall]), point, kNormals[wall],
                         eMirrorProjection::kOblique);
-    WallDrawList()->Render(false);
+    setupPasses.WallDrawList()->Render(false);
   }
   StencilOff(k);
   if (iVRDevice* vr = MirrorVRLayer(k)) vr->eyeOverrideActive = vr->projectionOverrideActive = 0;
@@ -327,7 +327,7 @@ void cRivovidTable::drawWallReflection(const VECTOR3& point, const VECTOR3& norm
         }
       }
     }
-    WallDrawList()->Render(false);
+    setupPasses.WallDrawList()->Render(false);
   }
   StencilOff(k);
   SetReflectionRender(k, 0);

@@ -120,16 +120,17 @@ cCaptureInto::~cCaptureInto() {
   if (m_objects != nullptr) m_objects->SetDrawQueryList(m_before);
 }
 
-cDrawQueryList* SceneDrawList() {
-  // process-wide: the scene draw reads the same list.
-  static cDrawQueryList* list = new cDrawQueryList(nullptr);
-  return list;
+sSetupPassState::sSetupPassState() = default;
+sSetupPassState::~sSetupPassState() = default;
+
+cDrawQueryList* sSetupPassState::SceneDrawList() {
+  if (!sceneList) sceneList = std::make_unique<cDrawQueryList>(nullptr);
+  return sceneList.get();
 }
 
-cDrawQueryList* WallDrawList() {
-  // process-wide, as the scene list: refilled by every wall pass.
-  static cDrawQueryList* list = new cDrawQueryList(nullptr);
-  return list;
+cDrawQueryList* sSetupPassState::WallDrawList() {
+  if (!wallList) wallList = std::make_unique<cDrawQueryList>(nullptr);
+  return wallList.get();
 }
 
 std::vector<sBallLightQuad> BallLightQuads(const cRivovidTable& table) {
@@ -246,7 +247,7 @@ void cRivovidTable::renderBallCubeMap() {
   camera->SetMatrix(cManCamera::MATRIX_PROJECTION, projection.m);
 
   const VECTOR3 centre = CubeMapCentre(*this);
-  cDrawQueryList* list = SceneDrawList();
+  cDrawQueryList* list = setupPasses.SceneDrawList();
   list->Clear();
   const bool culling = list->m_culling;
   list->m_culling = true;
@@ -309,7 +310,7 @@ void cRivovidTable::renderReflections() {
 void cRivovidTable::renderSidewallReflections() {
   if (sidewallModel == nullptr || sidewallReflection <= 0) return;
   cXKernel* k = SetupKernel(*this);
-  cDrawQueryList* list = WallDrawList();
+  cDrawQueryList* list = setupPasses.WallDrawList();
 
   // The room as the wall mirrors show it.
   list->Clear();

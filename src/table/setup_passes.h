@@ -1,6 +1,6 @@
-// What the table's set-up passes share: the two process-wide draw-query
-// lists (the per-table rotation and counters are the table's `setupPasses`), and the
-// parts of the passes that decide what is drawn (kept apart from the
+// What the table's set-up passes share (their lists, rotation and counters
+// are the table's `setupPasses`), and the parts of the passes that decide
+// what is drawn (kept apart from the
 // drawing so they can be checked without a device). Internal to the table
 // area.
 #pragma once
@@ -50,11 +50,6 @@ class cCaptureInto {
   cManObject* m_objects;
   iMeshDrawList* m_before = nullptr;
 };
-
-// The scene list (shared with the scene draw) and the side walls' list;
-// made on first use, never freed, detached from any object manager.
-cDrawQueryList* SceneDrawList();
-cDrawQueryList* WallDrawList();
 
 // One lamp sprite of the ball light map: the texture ("fire_light" for big
 // lamps, "color" through "ball_cubetex" for plain lamps) centred at (u, v)

@@ -621,9 +621,11 @@ class cRivovidTable : public iXShaderCallback {
     void advance(float dt);
   };
   sBirds birds;
-  // What the frame, the set-up passes, the camera step and the debug views
-  // keep from one frame to the next (table_parts.h).
+  // What the frame, the physics hand-over, the set-up passes, the camera
+  // step and the debug views keep from one frame to the next
+  // (table_parts.h).
   sFrameTimers frameTimers;
+  sPhysicsStatus physicsStatus;
   sSetupPassState setupPasses;
   sCameraStepState cameraStep;
   sDebugViewState debugViews;

@@ -55,8 +55,8 @@ int32_t IntVariable(cXKernel* kernel, const std::string& name) {
 
 // The replay state, the ring and the substep phase belong to the step while
 // one runs (every substep reads them): they change between steps only.
-void WaitForPhysicsStep() {
-  WaitPhysicsStatus([](const EPHY_STATUS& status) { return status == EPHY_STATUS_FINISHED; });
+void WaitForPhysicsStep(sPhysicsStatus& physicsStatus) {
+  WaitPhysicsStatus(physicsStatus, [](const EPHY_STATUS& status) { return status == EPHY_STATUS_FINISHED; });
 }
 
 float FloatVariable(cXKernel* kernel, const std::string& name) {
@@ -284,7 +284,7 @@ void cRivovidTable::newGame(int32_t value) {
     }
   }
   if (value == 0) {
-    WaitForPhysicsStep();
+    WaitForPhysicsStep(physicsStatus);
     replayState = TABLE_REPLAY_NONE;
   }
   gameStarted = 1;
@@ -310,7 +310,7 @@ void cRivovidTable::shakeCamera() {
 }
 
 void cRivovidTable::setReplayState(int32_t code) {
-  WaitForPhysicsStep();
+  WaitForPhysicsStep(physicsStatus);
   replayCurrent = nullptr;
   replayNext = nullptr;
   if (code != 64) stepPhase = 0;

@@ -94,7 +94,7 @@ void cRivovidTable::applyMaterialChanges() {
   };
   // 1. No asynchronous physics step may run while physics objects are rebuilt
   // (the frame's own wait has stored the transforms it draws).
-  WaitPhysicsStatus([](const EPHY_STATUS& status) { return status == EPHY_STATUS_FINISHED; });
+  WaitPhysicsStatus(physicsStatus, [](const EPHY_STATUS& status) { return status == EPHY_STATUS_FINISHED; });
   step("wait");
   // 2. On this thread.
   step("room");

@@ -41,18 +41,6 @@ constexpr double kFanTurnsPerSecond = 1.5;
 constexpr float kShakeDecay = 8.0f * 1.5f;
 constexpr float kRoomDegToRad = 0.017453292f;
 
-struct sPhysicsStatus {
-  std::mutex mutex;
-  std::condition_variable changed;
-  EPHY_STATUS value = EPHY_STATUS_FINISHED;
-};
-
-sPhysicsStatus& PhysicsStatus() {
-  // process-wide: one physics hand-over for the one worker.
-  static sPhysicsStatus status;
-  return status;
-}
-
 bool StepFinished(const EPHY_STATUS& status) { return status == EPHY_STATUS_FINISHED; }
 
 cXTimer* Timer(cXKernel* kernel, const char* name) {
@@ -97,15 +85,13 @@ MATRIX4 RotationX(float degrees) {
 
 }  // namespace
 
-void SetPhysicsStatus(const std::function<void(EPHY_STATUS&)>& change) {
-  sPhysicsStatus& status = PhysicsStatus();
+void SetPhysicsStatus(sPhysicsStatus& status, const std::function<void(EPHY_STATUS&)>& change) {
   std::lock_guard<std::mutex> lock(status.mutex);
   change(status.value);
   status.changed.notify_all();
 }
 
-void WaitPhysicsStatus(const std::function<bool(const EPHY_STATUS&)>& ready) {
-  sPhysicsStatus& status = PhysicsStatus();
+void WaitPhysicsStatus(sPhysicsStatus& status, const std::function<bool(const EPHY_STATUS&)>& ready) {
   std::unique_lock<std::mutex> lock(status.mutex);
   status.changed.wait(lock, [&] { return ready(status.value); });
 }
@@ -113,7 +99,6 @@ void WaitPhysicsStatus(const std::function<bool(const EPHY_STATUS&)>& ready) {
 cThreadPool& GetPhysicsPool() {
   // The tag is a per-thread setting the pool hands its worker; it means
   // nothing on this platform.
-  // process-wide: one worker steps whichever table plays.
   static cThreadPool pool(1, 1);
   return pool;
 }
@@ -141,7 +126,11 @@ void cRivovidTable::update(float frameTime) {
     silenceRumble();
   }
 
-  if (script != nullptr && script->getLamps() != nullptr) script->getLamps()->updateIntensities();
+  if (script != nullptr && script->getLamps() != nullptr) {
+    // The physics step updates the lamps on its thread under the same lock.
+    cXScopedLock guard(script->getLock());
+    script->getLamps()->updateIntensities();
+  }
   animateRoom(frameTime);
   if (running && soldierManager != nullptr) soldierManager->Update(timeScale * frameTime);
   if (cabinetMode != 0) {
@@ -154,15 +143,15 @@ void cRivovidTable::update(float frameTime) {
 }
 
 void cRivovidTable::waitPhysicsIdle() {
-  WaitPhysicsStatus(StepFinished);
+  WaitPhysicsStatus(physicsStatus, StepFinished);
   if (world != nullptr) world->storeTransforms();
 }
 
 // At most one step is queued or running: the status is set before posting
 // and cleared by the step itself.
 void cRivovidTable::postPhysicsStep(float frameTime) {
-  WaitPhysicsStatus(StepFinished);
-  SetPhysicsStatus([](EPHY_STATUS& status) { status = EPHY_STATUS_RUNNING; });
+  WaitPhysicsStatus(physicsStatus, StepFinished);
+  SetPhysicsStatus(physicsStatus, [](EPHY_STATUS& status) { status = EPHY_STATUS_RUNNING; });
   GetPhysicsPool().Post([this, frameTime] { runPhysicsStep(frameTime); }, std::string(), std::string());
 }
 
@@ -170,7 +159,7 @@ void cRivovidTable::runPhysicsStep(float frameTime) {
   if (world != nullptr) world->update(frameTime, timeScale);
   // Changes other threads queued for the world, now that no step runs.
   XThreadTask::RunQueue(deferredTasks);
-  SetPhysicsStatus([](EPHY_STATUS& status) { status = EPHY_STATUS_FINISHED; });
+  SetPhysicsStatus(physicsStatus, [](EPHY_STATUS& status) { status = EPHY_STATUS_FINISHED; });
 }
 
 void cRivovidTable::playReplayFrame(float frameTime) {
@@ -224,7 +213,7 @@ void cRivovidTable::refreshVrMenuPanel() {
   cMesh* mesh = panel != nullptr ? panel->GetFirstMesh() : nullptr;
   BPhysis_Object* physics = mesh != nullptr ? mesh->GetPhysics() : nullptr;
   if (physics == nullptr) return;
-  WaitPhysicsStatus(StepFinished);
+  WaitPhysicsStatus(physicsStatus, StepFinished);
   physics->syncGeom();
 }
 

@@ -15,27 +15,20 @@
 // stepping thread; the set-up passes, draw lists and HUD follow in the
 // render pass (setup_passes.h, table_render.cpp) and the play screen.
 //
-// Shared across the process: the state of the physics step and its
-// hand-over and the one-worker pool the step runs on (one table plays at a
-// time). The replay loop and the fan are each table's (`frameTimers`).
+// Shared across the process: the one-worker pool the steps run on (each
+// table's step waits for its own hand-over, `physicsStatus`). The replay
+// loop and the fan are each table's (`frameTimers`).
 #pragma once
 
 #include <cstdint>
 #include <functional>
 
+#include "table/table_parts.h"
+
 namespace zqv {
 
 class cThreadPool;
 
-enum EPHY_STATUS : int32_t {
-  EPHY_STATUS_FINISHED = 0,
-  EPHY_STATUS_RUNNING = 1,
-};
-
-// Changes the status under its mutex and wakes every waiter.
-void SetPhysicsStatus(const std::function<void(EPHY_STATUS&)>& change);
-// Blocks, without a time-out, until the predicate holds on the status.
-void WaitPhysicsStatus(const std::function<bool(const EPHY_STATUS&)>& ready);
 // The physics worker: one thread, jobs in posting order.
 cThreadPool& GetPhysicsPool();
 

@@ -20,6 +20,10 @@ void iTableEffectChain::Render(const std::function<void()>& draw) {
   if (cEffectChain* chain = GetEffectChain()) chain->Render(draw);
 }
 
+void iTableEffectChain::DrawResult() {
+  if (cEffectChain* chain = GetEffectChain()) chain->DrawResult();
+}
+
 void iTableLampLightmap::SetFlipperInputs(int32_t count, const VECTOR4* positions, const VECTOR4* rotations,
                                           const VECTOR4* sizes) {
   cLampLightmap* renderer = GetRenderer();

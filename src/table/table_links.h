@@ -73,8 +73,9 @@ class iTableEffectChain {
   virtual void Release() = 0;
   // The chain the table's dressing sets up; null for a chain without one.
   virtual cEffectChain* GetEffectChain() { return nullptr; }
-  // Draws the chain's final image to the screen.
-  virtual void DrawResult() {}
+  // Draws the chain's final image to the screen; by default through
+  // GetEffectChain, nothing without one.
+  virtual void DrawResult();
   // Draws the scene (the task) through the chain's effects into its
   // outputs; by default through GetEffectChain, nothing without one.
   virtual void Render(const std::function<void()>& draw);

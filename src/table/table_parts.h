@@ -1,11 +1,16 @@
-// The small parts of a table's state that its frame, camera step, set-up
-// passes and debug views keep from one frame to the next. Each table owns
-// its own (`cRivovidTable::frameTimers`, `setupPasses`, `cameraStep`,
-// `debugViews`), so two tables in one process never share them.
+// The small parts of a table's state that its frame, physics hand-over,
+// camera step, set-up passes and debug views keep from one frame to the
+// next. Each table owns its own (`cRivovidTable::frameTimers`,
+// `physicsStatus`, `setupPasses`, `cameraStep`, `debugViews`), so two tables
+// in one process never share them.
 #pragma once
 
 #include <array>
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
 
 #include "kernel/sync_loop.h"
 #include "math/vector.h"
@@ -22,14 +27,46 @@ struct sFrameTimers {
   float fanPhase = 0.0f;
 };
 
-// What the set-up passes keep across frames.
+enum EPHY_STATUS : int32_t {
+  EPHY_STATUS_FINISHED = 0,
+  EPHY_STATUS_RUNNING = 1,
+};
+
+// The hand-over of the table's physics step: the frame sets it running
+// before it posts the step, the step sets it finished; waiters wake on
+// every change.
+struct sPhysicsStatus {
+  std::mutex mutex;
+  std::condition_variable changed;
+  EPHY_STATUS value = EPHY_STATUS_FINISHED;
+};
+
+// Changes the status under its mutex and wakes every waiter.
+void SetPhysicsStatus(sPhysicsStatus& status, const std::function<void(EPHY_STATUS&)>& change);
+// Blocks, without a time-out, until the predicate holds on the status.
+void WaitPhysicsStatus(sPhysicsStatus& status, const std::function<bool(const EPHY_STATUS&)>& ready);
+
+class cDrawQueryList;
+
+// What the set-up passes keep across frames: among it the scene list (which
+// the scene draw reads too) and the side walls' list, made on first use,
+// detached from any object manager.
 struct sSetupPassState {
+  sSetupPassState();
+  ~sSetupPassState();
+  sSetupPassState(const sSetupPassState&) = delete;
+  sSetupPassState& operator=(const sSetupPassState&) = delete;
+  cDrawQueryList* SceneDrawList();
+  cDrawQueryList* WallDrawList();
+
   int32_t wall = 0;                     // the side wall mirrored last: 0 left, 1 right, 2 back
   std::array<VECTOR3, 3> wallCentre{};  // kept when a wall's box is not valid
   std::array<VECTOR3, 3> wallSize{};
   int32_t lightmapCounter = 0;  // frames since the last dynamic light pass
   int32_t rendererBit = 0;      // which secondary renderer this pass skips
   int32_t glassStencilRef = 0;  // 1 to 254 in turn, one per masked glass image
+  std::unique_ptr<cDrawQueryList> sceneList;
+  std::unique_ptr<cDrawQueryList> wallList;
 };
 
 // What the camera step keeps across frames.

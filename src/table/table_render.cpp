@@ -86,7 +86,7 @@ void cRivovidTable::render(int32_t unused) {
   (void)unused;
   cXKernel* k = kernel != nullptr ? kernel : GetKernel();
   cScopedSetupTimer whole(k, "render");
-  cDrawQueryList* list = SceneDrawList();
+  cDrawQueryList* list = setupPasses.SceneDrawList();
   list->m_culling = false;
   list->m_sortType = cDrawQueryList::SORT_Y;
   {

@@ -65,23 +65,25 @@ cManSound* SoundOf(cXKernel* kernel) { return kernel != nullptr ? kernel->m_manS
 
 }  // namespace
 
-sTiltMemory& GetTiltMemory() {
-  // process-wide: the last levels carry over from one table to the next.
-  static sTiltMemory memory;
-  return memory;
-}
+namespace {
 
-std::array<VECTOR3, kRollingBallSlots>& GetLastRollDirections() {
-  // process-wide: a ball slot keeps its last direction across tables.
-  static std::array<VECTOR3, kRollingBallSlots> directions{};
-  return directions;
-}
+// What the tables keep from one to the next: the kernel holds it past every
+// table.
+struct sTablesCarryOver : iKernelApplicationPart {
+  sTiltMemory tilt;                                         // the last levels carry over from one table to the next
+  std::array<VECTOR3, kRollingBallSlots> rollDirections{};  // a ball slot keeps its last direction
+  sTableCatalogueIds catalogueIds;                          // the catalogue fills it once for every table
+};
 
-sTableCatalogueIds& GetTableCatalogueIds() {
-  // process-wide: the catalogue fills it once for every table.
-  static sTableCatalogueIds ids;
-  return ids;
-}
+sTablesCarryOver& CarryOver() { return GetKernel()->GetApplicationPart<sTablesCarryOver>(); }
+
+}  // namespace
+
+sTiltMemory& GetTiltMemory() { return CarryOver().tilt; }
+
+std::array<VECTOR3, kRollingBallSlots>& GetLastRollDirections() { return CarryOver().rollDirections; }
+
+sTableCatalogueIds& GetTableCatalogueIds() { return CarryOver().catalogueIds; }
 
 cObjectEntry* FindTableObject(const cRivovidTable& table, const std::string& name) {
   for (cObjectEntry* object : table.objects) {

@@ -9,7 +9,7 @@ namespace {
 // process-wide: the table is the meeting point of the areas that register
 // and those that run, as the dialog registry is.
 std::map<std::string, std::function<void()>>& callbacks() {
-  static std::map<std::string, std::function<void()>> table;  // process-wide
+  static std::map<std::string, std::function<void()>> table;
   return table;
 }
 

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <vector>
 
 #include "ui/dialog_geometry.h"
@@ -16,6 +17,17 @@
 namespace zqv {
 
 class cDialogBase;
+
+// A control as the last core pass visited it, in drawing order. A surface
+// covers what was drawn before it where it lies: a picture, or a control
+// that takes the pointer.
+struct sDialogDrawn {
+  cDialogBase* control = nullptr;
+  sDialogRect rect;    // a surface's drawn picture or hit rectangle
+  int32_t layer = 0;   // world sprite layer: a higher one draws on top
+  uint32_t order = 0;  // place in the core pass
+  bool surface = false;
+};
 
 // The repeat accumulators of the four directions and of the slider edit.
 struct sNavigationRepeat {
@@ -43,6 +55,13 @@ struct sDialogContext {
   // recent rectangle computation.
   std::deque<cDialogBase*> deferredLayout;
   sDialogPoint layoutRatio{1.0f, 1.0f};
+  // What the core passes drew, per pass (one root updated on its own, or
+  // every top-level dialog at once, keyed null): the pass being drawn and,
+  // for each pass, its last complete drawing. A press is judged against the
+  // drawing the player saw, the navigation against the frame's own.
+  const cDialogBase* drawingPass = nullptr;
+  std::vector<sDialogDrawn> drawing;
+  std::map<const cDialogBase*, std::vector<sDialogDrawn>> drawnByPass;
 };
 
 sDialogContext& GetDialogContext();

@@ -136,7 +136,9 @@ void cDialogBase::UpdateFrame(float frameTime) {
   SelectableControls().clear();
   DialogEffects().Update(frameTime);
   ReleaseLiftedPointers();
+  BeginDrawingPass(this);
   LayOutAndUpdate(kernel, this, frameTime);
+  EndDrawingPass();
   RunPostDialogCallbacks();
   UpdateMenuNavigation(frameTime);
   RunQueuedDialogEvents();
@@ -152,9 +154,11 @@ void UpdateAllDialogs(float frameTime) {
   DialogEffects().Update(frameTime);
   ReleaseLiftedPointers();
   std::vector<cDialogBase*>& roots = TopLevelDialogs();
+  BeginDrawingPass(nullptr);
   for (size_t i = 0; i < roots.size(); ++i) {
     if (!roots[i]->IsSeparated()) LayOutAndUpdate(kernel, roots[i], frameTime);
   }
+  EndDrawingPass();
   RunPostDialogCallbacks();
   UpdateMenuNavigation(frameTime);
   RunQueuedDialogEvents();
@@ -168,6 +172,7 @@ void cDialogBase::UpdateCore(float frameTime) {
     SelectableControls().push_back(this);
   }
   Update(frameTime);
+  NoteDrawnControl(this);
   for (size_t i = 0; i < children.size(); ++i) children[i]->UpdateCore(frameTime);
 }
 

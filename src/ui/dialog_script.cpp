@@ -22,7 +22,13 @@ std::string ConditionOf(const std::string& line, size_t keyword) {
   return line.substr(keyword, line.size() - keyword - 4);
 }
 
-cDialogScript* NewCommand(const std::string& text) { return new cDialogScriptCommand(new ArithmeticExpression(text)); }
+cDialogScript* NewCommand(const std::string& text, size_t line, std::vector<sDialogScriptFault>* faults) {
+  if (faults != nullptr) {
+    std::string reason = ArithmeticExpression::FindFault(text);
+    if (!reason.empty()) faults->push_back(sDialogScriptFault{line, text, std::move(reason)});
+  }
+  return new cDialogScriptCommand(new ArithmeticExpression(text));
+}
 
 void AddByMode(cDialogScript* block, int32_t mode, cDialogScript* statement) {
   switch (mode) {
@@ -139,22 +145,22 @@ std::vector<std::string> SplitScriptLines(const std::string& prepared) {
 }
 
 size_t ParseDialogScript(const std::vector<std::string>& lines, size_t first, size_t end, cDialogScript* block,
-                         cDialogBase* control, int32_t mode) {
+                         cDialogBase* control, int32_t mode, std::vector<sDialogScriptFault>* faults) {
   // The control the script is read for; statements do not keep it.
   (void)control;
   for (size_t i = first; i < end; ++i) {
     const std::string& line = lines[i];
     if (line.empty()) continue;
     if (StartsWithWord(line, "WHILE")) {
-      auto* loop = new cDialogScriptWhile(NewCommand(ConditionOf(line, 5)));
+      auto* loop = new cDialogScriptWhile(NewCommand(ConditionOf(line, 5), i, faults));
       AddByMode(block, mode, loop);
-      i = ParseDialogScript(lines, i + 1, end, loop, control, DIALOG_SCRIPT_BODY);
+      i = ParseDialogScript(lines, i + 1, end, loop, control, DIALOG_SCRIPT_BODY, faults);
       continue;
     }
     if (StartsWithWord(line, "IF")) {
-      auto* branch = new cDialogScriptIf(NewCommand(ConditionOf(line, 2)));
+      auto* branch = new cDialogScriptIf(NewCommand(ConditionOf(line, 2), i, faults));
       AddByMode(block, mode, branch);
-      i = ParseDialogScript(lines, i + 1, end, branch, control, DIALOG_SCRIPT_THEN);
+      i = ParseDialogScript(lines, i + 1, end, branch, control, DIALOG_SCRIPT_THEN, faults);
       continue;
     }
     if (mode == DIALOG_SCRIPT_THEN && StartsWithWord(line, "ELSE")) {
@@ -162,7 +168,7 @@ size_t ParseDialogScript(const std::vector<std::string>& lines, size_t first, si
       continue;
     }
     if (mode != DIALOG_SCRIPT_TOP && StartsWithWord(line, "END")) return i;
-    AddByMode(block, mode, NewCommand(line));
+    AddByMode(block, mode, NewCommand(line, i, faults));
   }
   return end;
 }

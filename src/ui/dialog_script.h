@@ -92,6 +92,13 @@ enum DIALOG_SCRIPT_MODE : int32_t {
   DIALOG_SCRIPT_BODY = 3,  // a WHILE's body
 };
 
+// A command or condition of a script that cannot run as one expression.
+struct sDialogScriptFault {
+  size_t line = 0;     // index into the script's lines
+  std::string text;    // the expression as prepared
+  std::string reason;  // ArithmeticExpression::FindFault
+};
+
 // Block comments out (an unclosed "/*" stays), then spaces and tabs outside
 // single quotes.
 std::string PrepareScriptText(const std::string& text);
@@ -99,9 +106,10 @@ std::string PrepareScriptText(const std::string& text);
 std::vector<std::string> SplitScriptLines(const std::string& prepared);
 // Builds statements from lines [first, end) into the block (a
 // cDialogScriptIf for the then and else modes, a cDialogScriptWhile for the
-// body); the index of the END line that closed it, or end.
+// body); the index of the END line that closed it, or end. With a fault
+// list, every command and condition that cannot run is added to it.
 size_t ParseDialogScript(const std::vector<std::string>& lines, size_t first, size_t end, cDialogScript* block,
-                         cDialogBase* control, int32_t mode);
+                         cDialogBase* control, int32_t mode, std::vector<sDialogScriptFault>* faults = nullptr);
 
 // The twelve event names a control raises; other script names are global.
 bool IsControlEventName(const std::string& name);

@@ -90,15 +90,23 @@ cXOpenVR::cXOpenVR() {
   trackingOrigin = {0.0f, 0.0f, 0.0f};
   standing = 1;
 
+  bool installed = false;
   bool present = false;
   try {
-    present = vrrt::VR_IsRuntimeInstalled() && vrrt::VR_IsHmdPresent();
+    installed = vrrt::VR_IsRuntimeInstalled();
+    present = installed && vrrt::VR_IsHmdPresent();
   } catch (...) {
     ShowVRBox("An exception occurred.", kInitCaption);
     return;
   }
-  // No runtime or no head set: the game runs on without VR, silently.
-  if (!present) return;
+  // No runtime or no head set: the game runs on without VR, with no box,
+  // but the log says why the player who asked for VR sees the desktop.
+  if (!present) {
+    XLog(LOG_ERROR, "cXOpenVR",
+         installed ? "No VR headset found: the game runs on the desktop."
+                   : "No VR runtime found: the game runs on the desktop.");
+    return;
+  }
 
   connection = std::make_unique<cXOpenVRConnection>(this);
   int32_t error = vrrt::kInitNone;

@@ -22,16 +22,16 @@ cd "$(dirname "$game")" || exit 1
 export HOME="$work" LIBGL_ALWAYS_SOFTWARE=1 ALSOFT_DRIVERS="$drivers"
 "$game" >"$work/game.log" 2>&1 &
 pid=$!
-if ! "$send_close" "Brivanta_Rivovid" 30; then
+# The deadlines are the end-to-end tests' own (tests/app/menu_session.sh).
+deadline_seconds="${ZQV_WAIT_SECONDS:-120}"
+if ! "$send_close" "Brivanta_Rivovid" "$deadline_seconds"; then
   kill "$pid" 2>/dev/null
   wait "$pid"
   cat "$work/game.log"
   exit 1
 fi
-for _ in $(seq 1 300); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
+# tail --pid returns when the game's process ends (or at the deadline)
+timeout "$deadline_seconds" tail --pid="$pid" -f /dev/null
 if kill -0 "$pid" 2>/dev/null; then
   echo "the game did not end after the close request"
   kill -9 "$pid"

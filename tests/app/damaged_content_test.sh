@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Starts the game in a folder whose Content/ package is empty, cut short or
-# missing, and expects it to end by itself within seconds with a non-zero
-# exit code and the reason in its output. Should it ever wait with a window
-# shown instead, a close request as a window manager sends it must end it.
+# missing, and expects it to end by itself with a non-zero exit code and the
+# reason in its output. Should it ever show a window instead (or still run
+# at the deadline), a close request as a window manager sends it must end
+# it.
 # Usage: damaged_content_test.sh <game> <send_close> <package> <empty|truncated|missing>
 set -u
 game="$1"
@@ -30,18 +31,24 @@ cd "$work/game" || exit 1
 export HOME="$work" LIBGL_ALWAYS_SOFTWARE=1 ALSOFT_DRIVERS=null
 "./$(basename "$game")" >"$work/game.log" 2>&1 &
 pid=$!
-# wait_end <tenths of a second>: true once the game has ended.
+# The deadlines are the end-to-end tests' own (tests/app/menu_session.sh).
+deadline_seconds="${ZQV_WAIT_SECONDS:-120}"
+# The game's first window, if it ever shows one (xwininfo lists it by name).
+window_shown() { command -v xwininfo >/dev/null && xwininfo -root -tree 2>/dev/null | grep -qF '"Brivanta'; }
+# wait_end <seconds> [window]: true once the game has ended; false when it
+# is still running after the seconds (or, with "window", has shown one).
 wait_end() {
-  for _ in $(seq 1 "$1"); do
-    kill -0 "$pid" 2>/dev/null || return 0
+  local deadline=$((SECONDS + $1))
+  while kill -0 "$pid" 2>/dev/null; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    [ "${2:-}" = window ] && window_shown && return 1
     sleep 0.1
   done
-  ! kill -0 "$pid" 2>/dev/null
 }
-if ! wait_end 200; then
-  echo "still running after 20 s: asking it to close"
+if ! wait_end "$deadline_seconds" window; then
+  echo "still running with a window shown, or after $deadline_seconds s: asking it to close"
   "$send_close" "Brivanta" 5
-  if ! wait_end 100; then
+  if ! wait_end "$deadline_seconds"; then
     echo "the game did not end"
     kill -9 "$pid"
     wait "$pid"

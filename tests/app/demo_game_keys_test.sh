@@ -4,8 +4,9 @@
 # the menu, PLAY and START, the plunger, a flipper, pause and resume, EXIT on
 # the pause page back to the menu and the menu's exit. A screenshot after
 # each step must show something in the table's area (not a black frame);
-# the game must end with exit code 0. Each step waits for the log line that
-# shows it arrived.
+# the game must end with exit code 0. Each step waits for what the game logs
+# when it arrived (a page shown, a script event), each screenshot is of a
+# frame drawn after it.
 # With "direct" as the fifth argument the game starts itself instead
 # ("-skipmenu demo -skipmenu_gamemode classic_arcade -skipmenu_player 1"):
 # a game without any input, and leaving the table ends the program.
@@ -18,7 +19,6 @@ key="$4"
 mode="${5:-menu}"
 source "$(dirname "$0")/menu_session.sh"
 menu_session_enter_xvfb "$@"
-title="Brivanta_Rivovid"
 
 # Mean brightness (0-255) of the middle of the window, where the table is.
 table_area() {
@@ -27,60 +27,64 @@ table_area() {
 step=0
 shot() {
   step=$((step + 1))
-  sleep 1
-  import -window "$window" "$work/$step-$1.png" || menu_session_fail "no screenshot after $1"
-  if [ -n "${ZQV_KEEP_SCREENSHOTS:-}" ]; then cp "$work/$step-$1.png" "$ZQV_KEEP_SCREENSHOTS"/; fi
+  session_shot "$step-$1"
   local level
   level="$(table_area "$work/$step-$1.png")"
   echo "$step $1: table area brightness $level"
   [ "$level" -ge 8 ] || menu_session_fail "black table area after $1"
 }
-press() { "$click" "$title" 10 "$1" "$2" 0 > /dev/null || menu_session_fail "no window to click"; }
-type_key() { "$key" "$title" 10 "$1" > /dev/null || menu_session_fail "no key press"; }
 
 if [ "$mode" = "direct" ]; then
   menu_session_start -d -skipmenu demo -skipmenu_gamemode classic_arcade -skipmenu_player 1
   wait_for "Loaded [load_demo]"
-  window="$("$key" "$title" 30 - 0)" || menu_session_fail "no window"
+  session_window
   wait_for "Event Called: NEW_GAME"
   shot started
-  type_key Escape
+  session_key Escape
+  wait_page ingame_pause_menu
   shot paused
   # The pause page's EXIT: the table is left and, started this way, the program ends.
-  press 0.5 0.66
+  session_click 0.5 0.66
   menu_session_wait_end "leaving the table did not end the game"
   echo "exit code $rc"
   exit "$rc"
 fi
 
 menu_session_start -d
-window="$("$click" "$title" 30 0.02 0.98 3000)" || menu_session_fail "no window to click"
-press 0.5 0.5  # the menu's table button
+session_window
+wait_screen menu
+wait_page main_menu
+session_click 0.5 0.4  # the menu's table button
 wait_for "Loaded [load_demo]"
+wait_screen game
+wait_page ingame_menu
 shot attract
-press 0.5 0.66  # PLAY
-sleep 1
-press 0.5 0.75  # START
+session_click 0.5 0.66  # PLAY
+wait_page ingame_play_menu
+session_click 0.5 0.75  # START
 wait_for "Event Called: NEW_GAME"
 shot started
-type_key Return  # the plunger
+session_key Return 10  # the plunger, pulled for ten frames
 wait_for "Event Called: kilovo_elore"
 shot launched
-type_key Shift_L  # the left flipper
+session_key Shift_L 5  # the left flipper
 wait_for "flipper_up is play"
 shot flipper
-type_key Escape  # pause
+session_key Escape  # pause
+wait_page ingame_pause_menu
 shot paused
-type_key Escape  # resume
+session_key Escape  # resume
+wait_page_hidden ingame_pause_menu
 shot resumed
-type_key Escape
-sleep 1
-press 0.5 0.66  # EXIT on the pause page: back to the menu
-sleep 3
+session_key Escape
+wait_page ingame_pause_menu
+session_click 0.5 0.66  # EXIT on the pause page: back to the menu
+wait_screen menu
+wait_page main_menu
 shot menu
-press 0.5 0.66  # the menu's exit
+session_click 0.5 0.82  # the menu's exit
 menu_session_wait_end "the menu's exit did not end the game"
-grep -v "cXD3D\]GL_" "$work/game.log" | grep -E "UNKNOWN|INVALID ELEMENT|Load failed" && {
+grep -v "cXD3D\]GL_" "$game_log" | grep -E "UNKNOWN|INVALID ELEMENT|Load failed" && {
   echo "the log has unknown controls, invalid elements or failed loads"
   exit 1
 }

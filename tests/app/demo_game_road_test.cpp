@@ -48,6 +48,7 @@
 #include "minigame/components/vehicle_components.h"
 #include "minigame/framework/ecs/entity.h"
 #include "minigame/kocsi3d/kocsi3d.h"
+#include "minigame/kocsi3d/minigame_state.h"
 #include "minigame/kocsi3d/progress_file.h"
 #include "minigame/scene/scene.h"
 #include "minigame/world/jzvrender.h"
@@ -130,21 +131,21 @@ sRoadResult g_road;
 // when a step failed.
 bool PlayTheTableBackToTheMenu(cXKernel* k, DemoRoad& road) {
   // The menu.
-  if (!road.FramesUntil([&] { return road.Current() == "menu" && DemoRoad::Shown("table_demo"); }, 200, "the menu"))
+  if (!road.WaitUntil([&] { return road.Current() == "menu" && DemoRoad::Shown("table_demo"); }, "the menu"))
     return false;
   DemoRoad::Mark("menu");
   if (!road.Click("table_demo")) return false;
   // The loading screen, then the table in attract mode with its in-game menu.
   bool loadingSeen = false;
-  if (!road.FramesUntil(
+  if (!road.WaitUntil(
           [&] {
             loadingSeen = loadingSeen || road.Current() == "loading";
             return road.Current() == "game";
           },
-          6000, "the game screen"))
+          "the game screen"))
     return false;
   EXPECT_TRUE(loadingSeen) << "through the loading screen";
-  if (!road.FramesUntil([] { return DemoRoad::Shown("ingame_menu"); }, 300, "the in-game menu")) return false;
+  if (!road.WaitUntil([] { return DemoRoad::Shown("ingame_menu"); }, "the in-game menu")) return false;
   EXPECT_EQ(road.Info(9), 0) << "attract mode: no game yet";
   // The view is centred on the shown menu panel: the panel spans the window,
   // so the waiting table is not pushed down under the buttons.
@@ -158,15 +159,15 @@ bool PlayTheTableBackToTheMenu(cXKernel* k, DemoRoad& road) {
 
   // PLAY, then START on the mode page: a classic game for one player.
   if (!road.Click("ingame_button_play")) return false;
-  if (!road.FramesUntil([] { return DemoRoad::Shown("ingame_play_menu"); }, 100, "the mode page")) return false;
+  if (!road.WaitUntil([] { return DemoRoad::Shown("ingame_play_menu"); }, "the mode page")) return false;
   EXPECT_FALSE(DemoRoad::Shown("ingame_menu_right")) << "the mode page in place of the main panel";
   DemoRoad::Mark("start");
   if (!road.Click("menu_ingame_play_save")) return false;
-  if (!road.FramesUntil([&] { return road.Info(9) != 0; }, 300, "a started game")) return false;
+  if (!road.WaitUntil([&] { return road.Info(9) != 0; }, "a started game")) return false;
   EXPECT_TRUE(DemoRoad::Shown("ingame")) << "the HUD";
   EXPECT_FALSE(DemoRoad::Shown("ingame_menu"));
   // A slow machine serves the ball some frames later.
-  if (!road.FramesUntil([&] { return road.Int("ballInLane") == 1; }, 300, "a ball in the shooter lane")) return false;
+  if (!road.WaitUntil([&] { return road.Int("ballInLane") == 1; }, "a ball in the shooter lane")) return false;
   road.Frames(10);
 
   // The plunger: held ("kilovo_hatra" pulls it back every frame, a quiet
@@ -193,22 +194,30 @@ bool PlayTheTableBackToTheMenu(cXKernel* k, DemoRoad& road) {
   // A bumper hit scores.
   g_road.scoreBeforeHit = road.BallScore();
   if (!road.ThrowBallAtBumper()) return false;
-  road.FramesUntil([&] { return road.BallScore() > g_road.scoreBeforeHit; }, 120, "a scored bumper hit");
+  // A slow frame can let the ball past the bumper: throw again each second.
+  int32_t sinceThrow = 0;
+  road.WaitUntil(
+      [&] {
+        if (road.BallScore() > g_road.scoreBeforeHit) return true;
+        if (++sinceThrow % 60 == 0) road.ThrowBallAtBumper();
+        return false;
+      },
+      "a scored bumper hit");
   g_road.scoreAfterHit = road.BallScore();
 
   // Escape pauses, RESUME goes on.
   road.Key(kKeyEscape, 1);
-  road.FramesUntil([] { return DemoRoad::Shown("ingame_pause_menu"); }, 60, "the pause page");
+  road.WaitUntil([] { return DemoRoad::Shown("ingame_pause_menu"); }, "the pause page");
   g_road.pausedInfo = road.Info(50);
   if (!road.Click("ingame_button_resume")) return false;
-  road.FramesUntil([] { return !DemoRoad::Shown("ingame_pause_menu"); }, 60, "the pause page gone");
+  road.WaitUntil([] { return !DemoRoad::Shown("ingame_pause_menu"); }, "the pause page gone");
   g_road.resumedInfo = road.Info(50);
 
   // The last ball drained: the results.
   if (!road.DrainLastBall()) return false;
   // Frames, not seconds: on a loaded machine the table's steps per frame are
   // capped and the drain takes more of them.
-  if (!road.FramesUntil([] { return DemoRoad::Shown("result_menu"); }, 6000, "the results")) return false;
+  if (!road.WaitUntil([] { return DemoRoad::Shown("result_menu"); }, "the results")) return false;
   road.Frames(30);  // the fades
   road.KeepFrame("demo_results.ppm");
   // Game over completed the local achievement; its file lists it a few
@@ -217,7 +226,7 @@ bool PlayTheTableBackToTheMenu(cXKernel* k, DemoRoad& road) {
     g_road.firstGameProgress = first->GetProgress();
   }
   const std::string progressFile = GetSaveFolder() + "achievement.xml";
-  g_road.firstGameSaved = road.FramesUntil(
+  g_road.firstGameSaved = road.WaitUntil(
       [&] {
         // Only the save folder's file: the packages hold the definitions
         // under the same name.
@@ -226,17 +235,17 @@ bool PlayTheTableBackToTheMenu(cXKernel* k, DemoRoad& road) {
         std::unique_ptr<tinyxml2::XMLDocument> document(openXMLDoc("@achievement.xml", nullptr, true, text));
         return text.find("<achievement>DEMO_FIRST_GAME</achievement>") != std::string::npos;
       },
-      3000, "DEMO_FIRST_GAME in @achievement.xml");
+      "DEMO_FIRST_GAME in @achievement.xml");
   if (auto* row = static_cast<cDialogText*>(FindDialogOfType("result_text01_player01", DIALOG_TYPE_TEXT))) {
     g_road.firstResultRow = WideToUtf8(row->GetText());
   }
   if (!road.Click("ingame_result_continue")) return false;
-  if (!road.FramesUntil([] { return DemoRoad::Shown("ingame_menu"); }, 100, "the in-game menu again")) return false;
+  if (!road.WaitUntil([] { return DemoRoad::Shown("ingame_menu"); }, "the in-game menu again")) return false;
 
   // EXIT fades back to the menu; its exit ends the loop.
   if (!road.Click("ingame_button_exit")) return false;
-  if (!road.FramesUntil([&] { return road.Current() == "menu" && DemoRoad::Shown("main_button_exit"); }, 600,
-                        "the menu again"))
+  if (!road.WaitUntil([&] { return road.Current() == "menu" && DemoRoad::Shown("main_button_exit"); },
+                      "the menu again"))
     return false;
   EXPECT_FALSE(DemoRoad::Shown("ingame_menu"));
   EXPECT_FALSE(DemoRoad::Shown("ingame"));
@@ -399,13 +408,12 @@ std::vector<uint8_t> ReadTexturePixel(cTexture* texture, int32_t width, int32_t 
 
 // From the menu into the demo table's minigame and back to the menu.
 void PlayTheMinigameBackToTheMenu(DemoRoad& road) {
-  if (!road.FramesUntil([&] { return road.Current() == "menu" && DemoRoad::Shown("minigame_demo"); }, 200, "the menu"))
-    return;
+  if (!road.WaitUntil([&] { return road.Current() == "menu" && DemoRoad::Shown("minigame_demo"); }, "the menu")) return;
   if (!road.Click("minigame_demo")) return;
-  if (!road.FramesUntil([&] { return road.Current() == "game"; }, 6000, "the game screen")) return;
+  if (!road.WaitUntil([&] { return road.Current() == "game"; }, "the game screen")) return;
   g_minigameRoad.minigameId = road.Game()->minigameId;
   g_minigameRoad.minigameMode = road.Game()->minigameMode;
-  if (!road.FramesUntil([&] { return road.Game()->minigame != nullptr; }, 600, "the minigame")) return;
+  if (!road.WaitUntil([&] { return road.Game()->minigame != nullptr; }, "the minigame")) return;
   g_minigameRoad.madeGameObject = dynamic_cast<Kocsi3D*>(road.Game()->minigame) != nullptr;
   g_minigameRoad.mode = modeSettings().mode;
   road.Frames(10);
@@ -428,10 +436,10 @@ void PlayTheMinigameBackToTheMenu(DemoRoad& road) {
   // The HUD's pause button opens the pause page; its exit leads back to the
   // menu.
   if (!road.Click("menu_ingame_options")) return;
-  g_minigameRoad.paused = road.FramesUntil([] { return DemoRoad::Shown("ingame_pause_menu"); }, 60, "the pause page");
+  g_minigameRoad.paused = road.WaitUntil([] { return DemoRoad::Shown("ingame_pause_menu"); }, "the pause page");
   if (!g_minigameRoad.paused || !road.Click("ingame_pause_exit")) return;
-  g_minigameRoad.backAtMenu = road.FramesUntil([&] { return road.Current() == "menu"; }, 600, "the menu again");
-  g_minigameRoad.deleted = road.Game()->minigame == nullptr && g_kocsi3D == nullptr;
+  g_minigameRoad.backAtMenu = road.WaitUntil([&] { return road.Current() == "menu"; }, "the menu again");
+  g_minigameRoad.deleted = road.Game()->minigame == nullptr && currentGame() == nullptr;
 }
 
 void LeaveThroughTheMenusExit(DemoRoad& road) {
@@ -448,10 +456,10 @@ void RunMinigameRoad(cXKernel* k) {
   DemoRoad road(k);
   PlayTheMinigameBackToTheMenu(road);
   if (g_minigameRoad.backAtMenu && DemoRoad::Shown("table_demo") && road.Click("table_demo") &&
-      road.FramesUntil([&] { return road.Current() == "game" && DemoRoad::Shown("ingame_menu"); }, 6000,
-                       "the table after the minigame")) {
+      road.WaitUntil([&] { return road.Current() == "game" && DemoRoad::Shown("ingame_menu"); },
+                     "the table after the minigame")) {
     g_minigameRoad.tablePlayShown = DemoRoad::Shown("ingame_button_play");
-    if (road.Click("ingame_button_exit")) road.FramesUntil([&] { return road.Current() == "menu"; }, 600, "the menu");
+    if (road.Click("ingame_button_exit")) road.WaitUntil([&] { return road.Current() == "menu"; }, "the menu");
   }
   LeaveThroughTheMenusExit(road);
 }
@@ -571,14 +579,14 @@ std::string SavedXmlRoot(const char* name) {
 constexpr double kSteppedFrame = 1.0 / 60.0;
 
 float PlayerX() {
-  ecs::Entity* car = g_scene != nullptr ? g_scene->player.get() : nullptr;
+  ecs::Entity* car = currentScene() != nullptr ? currentScene()->player.get() : nullptr;
   const RigidBody* body = car != nullptr ? car->getComponent<RigidBody>() : nullptr;
   return body != nullptr && !body->bodies.empty() && body->bodies[0] != nullptr ? body->bodies[0]->GetPosition().x
                                                                                 : 0.0f;
 }
 
 bool EngineSounding() {
-  ecs::Entity* car = g_scene != nullptr ? g_scene->player.get() : nullptr;
+  ecs::Entity* car = currentScene() != nullptr ? currentScene()->player.get() : nullptr;
   const EngineSound* engine = car != nullptr ? car->getComponent<EngineSound>() : nullptr;
   return engine != nullptr && (engine->voices[0] != -1 || engine->voices[1] != -1);
 }
@@ -599,18 +607,18 @@ int32_t MetresToNextStage(const std::string& line) {
 // From the menu's minigame button to the game object with its front end;
 // null when a step failed.
 Kocsi3D* EnterTheDemoMinigame(DemoRoad& road) {
-  if (!road.FramesUntil([&] { return road.Current() == "menu" && DemoRoad::Shown("minigame_demo"); }, 200, "the menu"))
+  if (!road.WaitUntil([&] { return road.Current() == "menu" && DemoRoad::Shown("minigame_demo"); }, "the menu"))
     return nullptr;
   if (!road.Click("minigame_demo")) return nullptr;
-  if (!road.FramesUntil([&] { return g_kocsi3D != nullptr && g_kocsi3D->frontEnd != nullptr; }, 6000, "the minigame"))
+  if (!road.WaitUntil([&] { return currentGame() != nullptr && currentGame()->frontEnd != nullptr; }, "the minigame"))
     return nullptr;
-  return g_kocsi3D;
+  return currentGame();
 }
 
 // The HUD's pause button, then the pause page's exit; false when a step failed.
 bool QuitThroughThePausePage(DemoRoad& road) {
   if (!road.Click("menu_ingame_options")) return false;
-  return road.FramesUntil([] { return DemoRoad::Shown("ingame_pause_menu"); }, 60, "the pause page") &&
+  return road.WaitUntil([] { return DemoRoad::Shown("ingame_pause_menu"); }, "the pause page") &&
          road.Click("ingame_pause_exit");
 }
 
@@ -618,16 +626,15 @@ void PlayTheDemoMinigame(DemoRoad& road) {
   Kocsi3D* game = EnterTheDemoMinigame(road);
   if (game == nullptr) return;
   // The start dialog's go step presses the level's button.
-  g_minigamePlay.levelStarted = road.FramesUntil([&] { return levelStarted != 0; }, 600, "the level started");
+  g_minigamePlay.levelStarted = road.WaitUntil([&] { return game->state.levelStarted != 0; }, "the level started");
   if (!g_minigamePlay.levelStarted || game->renderer == nullptr) return;
-  g_minigamePlay.prepared =
-      road.FramesUntil([&] { return game->renderer->readiness.load() == 7; }, 6000, "the world prepared");
+  g_minigamePlay.prepared = road.WaitUntil([&] { return game->renderer->readiness.load() == 7; }, "the world prepared");
   g_minigamePlay.roadCardReachesGround = game->frontEnd != nullptr && game->frontEnd->cardGround != nullptr;
   g_minigamePlay.promptShown =
       road.FramesUntil([] { return DemoRoad::Shown("pressstart_4"); }, 300, "the press-start prompt");
-  if (!g_minigamePlay.promptShown || g_scene == nullptr) return;
+  if (!g_minigamePlay.promptShown || currentScene() == nullptr) return;
   road.Frames(30);
-  g_minigamePlay.runningBeforeCount = g_scene->run.running;
+  g_minigamePlay.runningBeforeCount = currentScene()->run.running;
 
   // A key answers the prompt; the run starts at the count's fourth step,
   // 3.34 s later. Frames after the key's release run the count on.
@@ -637,9 +644,9 @@ void PlayTheDemoMinigame(DemoRoad& road) {
   const int32_t answered = road.frames;
   road.FramesUntil([&] { return road.frames - answered >= static_cast<int32_t>(3.3 / kSteppedFrame) - 1; }, 400,
                    "3.3 s of the count");
-  g_minigamePlay.runningAt3_3 = g_scene->run.running;
+  g_minigamePlay.runningAt3_3 = currentScene()->run.running;
   g_minigamePlay.runningAt3_4 =
-      road.FramesUntil([&] { return g_scene->run.running; }, 10, "the run started after the count");
+      road.FramesUntil([&] { return currentScene()->run.running; }, 10, "the run started after the count");
   g_minigamePlay.goShown = DemoRoad::Shown("pressstart_0");
 
   // The right arrow held for 3 s drives the buggy forward.
@@ -685,7 +692,7 @@ void PlayTheDemoMinigame(DemoRoad& road) {
   for (const char* file : {"carmenusavenew.dat", "savegamenew.dat"}) {
     std::filesystem::remove(GetSaveFolder() + file);
   }
-  g_scene->run.raceTime = std::max(0.0, g_scene->timeLimit - 0.5);
+  currentScene()->run.raceTime = std::max(0.0, currentScene()->timeLimit - 0.5);
   g_minigamePlay.gameOverShown =
       road.FramesUntil([] { return DemoRoad::Shown("gameover_window"); }, 120, "the game-over window");
   road.Frames(2);  // the text's fade
@@ -702,21 +709,22 @@ void PlayTheDemoMinigame(DemoRoad& road) {
         readProgressText(text, progress) == 1 && text.find("\"hill300\"") != std::string::npos;
   }
   const int32_t over = road.frames;
-  g_minigamePlay.restarted = road.FramesUntil([&] { return levelStarted == 0; }, 400, "the start dialog again");
+  g_minigamePlay.restarted =
+      road.FramesUntil([&] { return game->state.levelStarted == 0; }, 400, "the start dialog again");
   g_minigamePlay.restartSeconds = static_cast<float>((road.frames - over) * kSteppedFrame);
   // The second start drops the last world's readiness and prepares anew.
   g_minigamePlay.unprepared =
       road.FramesUntil([&] { return game->renderer->readiness.load() != 7; }, 100, "the level started again");
   g_minigamePlay.preparedAgain =
-      road.FramesUntil([&] { return game->renderer->readiness.load() == 7; }, 6000, "the world prepared again");
+      road.WaitUntil([&] { return game->renderer->readiness.load() == 7; }, "the world prepared again");
   g_minigamePlay.promptAgain =
       road.FramesUntil([] { return DemoRoad::Shown("pressstart_4"); }, 300, "the press-start prompt again");
   g_minigamePlay.progressSaved = std::filesystem::exists(GetSaveFolder() + "savegamenew.dat");
 
   // Quit: the pause button, then the pause page's exit.
   if (!QuitThroughThePausePage(road)) return;
-  g_minigamePlay.backAtMenu = road.FramesUntil([&] { return road.Current() == "menu"; }, 600, "the menu again");
-  g_minigamePlay.deleted = road.Game()->minigame == nullptr && g_kocsi3D == nullptr;
+  g_minigamePlay.backAtMenu = road.WaitUntil([&] { return road.Current() == "menu"; }, "the menu again");
+  g_minigamePlay.deleted = road.Game()->minigame == nullptr && currentGame() == nullptr;
 }
 
 void RunMinigamePlayRoad(cXKernel* k) {
@@ -826,28 +834,28 @@ void PlayToTheRunAndQuit(DemoRoad& road, sRunValuesAtPrompt& result, bool leaveM
   Kocsi3D* game = EnterTheDemoMinigame(road);
   if (game == nullptr) return;
   result.setUpRan =
-      g_scene != nullptr && game->levelGroups.count("lvl_0") == 1 && game->frontEndRunValues.setupStages == 3;
-  if (!road.FramesUntil([&] { return levelStarted != 0; }, 600, "the level started") || game->renderer == nullptr)
+      currentScene() != nullptr && game->levelGroups.count("lvl_0") == 1 && game->state.runValues.setupStages == 3;
+  if (!road.WaitUntil([&] { return game->state.levelStarted != 0; }, "the level started") || game->renderer == nullptr)
     return;
-  result.prepared = road.FramesUntil([&] { return game->renderer->readiness.load() == 7; }, 6000, "the world prepared");
+  result.prepared = road.WaitUntil([&] { return game->renderer->readiness.load() == 7; }, "the world prepared");
   result.prompt = road.FramesUntil([] { return DemoRoad::Shown("pressstart_4"); }, 300, "the press-start prompt");
-  if (!result.prompt || g_scene == nullptr || game->frontEnd == nullptr) return;
-  const FrontEndRunValues& run = game->frontEndRunValues;
+  if (!result.prompt || currentScene() == nullptr || game->frontEnd == nullptr) return;
+  const FrontEndRunValues& run = game->state.runValues;
   result.setupStages = run.setupStages;
   result.startPromptState = run.startPromptState;
   result.goFrameCountdown = run.goFrameCountdown;
   result.shaderSetupPending = run.shaderSetupPending;
-  result.levelStarted = levelStarted;
+  result.levelStarted = game->state.levelStarted;
   result.n_star = game->frontEnd->n_star;
   result.stageIndex = game->frontEnd->stageIndex;
   result.score = game->frontEnd->score;
   result.cardTimer0 = game->frontEnd->cardTimers[0];
-  result.raceTime = g_scene->run.raceTime;
-  result.timeLimit = g_scene->timeLimit;
+  result.raceTime = currentScene()->run.raceTime;
+  result.timeLimit = currentScene()->timeLimit;
 
   // A key, the count, then the right arrow.
   road.Key(kKeyRight, 1);
-  result.running = road.FramesUntil([&] { return g_scene->run.running; }, 400, "the run started");
+  result.running = road.FramesUntil([&] { return currentScene()->run.running; }, 400, "the run started");
   road.keys = {kKeyRight};
   road.Frames(60);
   if (leaveMidBoost) {
@@ -858,8 +866,8 @@ void PlayToTheRunAndQuit(DemoRoad& road, sRunValuesAtPrompt& result, bool leaveM
   road.keys.clear();
 
   if (!QuitThroughThePausePage(road)) return;
-  result.backAtMenu = road.FramesUntil([&] { return road.Current() == "menu"; }, 600, "the menu again");
-  result.deleted = road.Game()->minigame == nullptr && g_kocsi3D == nullptr && g_scene == nullptr;
+  result.backAtMenu = road.WaitUntil([&] { return road.Current() == "menu"; }, "the menu again");
+  result.deleted = road.Game()->minigame == nullptr && currentGame() == nullptr && currentScene() == nullptr;
 }
 
 void RunTwoRoadsRoad(cXKernel* k) {

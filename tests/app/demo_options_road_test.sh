@@ -21,56 +21,52 @@ key="$4"
 mode="${5:-clicks}"
 source "$(dirname "$0")/menu_session.sh"
 menu_session_enter_xvfb "$@"
-title="Brivanta_Rivovid"
-
-home="$(mktemp -d)"
-trap 'rm -rf "$home"' EXIT
-start_game() {
-  work="$(mktemp -d -p "$home")"
-  (cd "$(dirname "$game")" && HOME="$home" LIBGL_ALWAYS_SOFTWARE=1 ALSOFT_DRIVERS=null exec "$game" -d) \
-    >"$work/game.log" 2>&1 &
-  pid=$!
-}
-count() { grep -cF "$1" "$work/game.log"; }
-shot() {
-  sleep 1
-  import -window "$window" "$work/$1.png" || menu_session_fail "no screenshot of $1"
-  if [ -n "${ZQV_KEEP_SCREENSHOTS:-}" ]; then cp "$work/$1.png" "$ZQV_KEEP_SCREENSHOTS"/; fi
-}
-press() {
-  "$click" "$title" 10 "$1" "$2" 0 > /dev/null || menu_session_fail "no window to click"
-  sleep 1
-}
-type_key() {
-  "$key" "$title" 10 "$1" > /dev/null || menu_session_fail "no key press"
-  sleep 0.7
-}
+# Both starts share one home folder (the save folder): the second reads
+# what the first wrote.
+work="$(mktemp -d)"
+trap 'session_keep_logs; rm -rf "$work"' EXIT
+home="$work/home"
+start_game() { session_launch "$1" "$home" -d; }
+count() { grep -cF "$1" "$game_log"; }
+shot() { session_shot "$1"; }
 # Bright green pixels (a ticked box) in a box of the window given by fractions.
 ticked() {
   convert "$1" -crop "$2" +repage -fx "(g>0.6 && r<0.7 && b<0.4) ? 1 : 0" -format '%[fx:int(mean*w*h+0.5)]' info:
 }
-to_table_page() {
-  window="$("$click" "$title" 30 0.02 0.98 3000)" || menu_session_fail "no window to click"
-  press 0.5 0.5  # the menu's table button
+on_menu() {
+  session_window
+  wait_screen menu
+  wait_page main_menu
+}
+on_table_page() {
   wait_for "Loaded [load_demo]"
-  sleep 2
+  wait_screen game
+  wait_page ingame_menu
+}
+to_table_page() {
+  on_menu
+  session_click 0.5 0.4  # the menu's table button
+  on_table_page
 }
 # The option pages' places: the list's buttons and BACK, a page's BACK.
-open_options() { press 0.5 0.74; }
-open_sound() { press 0.5 0.35; }
-open_controls() { press 0.5 0.43; }
-page_back() { press 0.5 0.80; }
-list_back() { press 0.5 0.76; }
+open_options() { session_click 0.5 0.74; wait_page ingame_options_list; }
+open_sound() { session_click 0.5 0.35; wait_page ingame_options_sound_page; }
+open_controls() { session_click 0.5 0.43; wait_page ingame_options_controls_page; }
+page_back() { session_click 0.5 0.80; wait_page ingame_options_list; }
+list_back() { session_click 0.5 0.76; wait_page_hidden ingame_options_menu; }
 play_a_game() {
-  press 0.5 0.66  # PLAY
-  press 0.5 0.75  # START
+  session_click 0.5 0.66  # PLAY
+  wait_page ingame_play_menu
+  session_click 0.5 0.75  # START
   wait_for "Event Called: NEW_GAME"
 }
+# The flipper's count went up once its key was read.
+flipped_since() { [ "$(count "flipper_up is play")" -gt "$1" ]; }
 quit_game() {
   leave_table
   menu_session_wait_end "the menu's exit did not end the game"
   [ "$rc" -eq 0 ] || menu_session_fail "exit code $rc"
-  if grep -v "cXD3D\]GL_" "$work/game.log" | grep -E "UNKNOWN|INVALID ELEMENT|Load failed"; then
+  if grep -v "cXD3D\]GL_" "$game_log" | grep -E "UNKNOWN|INVALID ELEMENT|Load failed"; then
     menu_session_fail "the log has unknown controls, invalid elements or failed loads"
   fi
 }
@@ -78,42 +74,77 @@ quit_game() {
 if [ "$mode" = keys ]; then
   # The same road without the mouse. The key focus starts on the menu's
   # table button and on the table page's PLAY; each page's BACK is Escape.
-  type_keys() { for name in "$@"; do type_key "$name"; done; }
   to_table_page() {
-    window="$("$key" "$title" 30 - 3000)" || menu_session_fail "no window for keys"
-    type_key Return
-    wait_for "Loaded [load_demo]"
-    sleep 2
+    on_menu
+    wait_focus table_demo
+    session_key Return
+    on_table_page
+    wait_focus ingame_button_play
   }
-  open_options() { type_keys Down Return; }  # PLAY, then OPTIONS
-  open_sound() { type_keys Down Return; }    # GRAPHICS, then SOUND
+  open_options() {  # PLAY, then OPTIONS
+    session_keys Down Return
+    wait_page ingame_options_list
+    wait_focus ingame_options_graphics
+  }
+  open_sound() {  # GRAPHICS, then SOUND
+    session_keys Down Return
+    wait_page ingame_options_sound_page
+    wait_focus menu_ingame_suboptions_back
+  }
   # From the sound page's BACK up to the music row, then left to its 25.
-  choose_music_25() { type_keys Up Up Up Left Return; }
-  open_controls() { type_keys Down Down Return; }  # back on GRAPHICS: CONTROLS
-  page_back() { type_key Escape; }
-  list_back() { type_key Escape; }
+  choose_music_25() {
+    session_keys Up Up Up Left
+    wait_focus step_volume_music_1
+    session_key Return
+  }
+  open_controls() {  # on GRAPHICS: CONTROLS
+    session_keys Down Down Return
+    wait_page ingame_options_controls_page
+    wait_focus menu_ingame_suboptions_back
+  }
+  page_back() {
+    session_key Escape
+    wait_page ingame_options_list
+    wait_focus ingame_options_graphics
+  }
+  list_back() {
+    session_key Escape
+    wait_page_hidden ingame_options_menu
+    wait_focus ingame_button_play
+  }
   play_a_game() {
-    type_keys Return Return  # PLAY, then START on the mode page
+    session_key Return  # PLAY
+    wait_page ingame_play_menu
+    wait_focus menu_ingame_play_save
+    session_key Return  # START on the mode page
     wait_for "Event Called: NEW_GAME"
   }
   leave_table() {
-    type_key Escape             # pause: RESUME has the focus
-    type_keys Down Down Return  # past OPTIONS to EXIT
-    sleep 2
-    type_keys Down Return       # the menu's EXIT, below PLAY
+    session_key Escape  # pause: RESUME has the focus
+    wait_page ingame_pause_menu
+    wait_focus ingame_button_resume
+    session_keys Down Down  # past OPTIONS to EXIT
+    wait_focus ingame_pause_exit
+    session_key Return
+    on_menu
+    wait_focus table_demo
+    session_key Up  # the menu's EXIT: up from PLAY wraps to the bottom
+    wait_focus main_button_exit
+    session_key Return
   }
 else
-  choose_music_25() { press 0.28 0.40; }
+  choose_music_25() { session_click 0.25 0.40; }
   leave_table() {
-    type_key Escape  # pause
-    press 0.5 0.66   # EXIT on the pause page
-    sleep 2
-    press 0.5 0.66   # the menu's exit
+    session_key Escape  # pause
+    wait_page ingame_pause_menu
+    session_click 0.5 0.66  # EXIT on the pause page
+    on_menu
+    session_click 0.5 0.82  # the menu's exit
   }
 fi
 
 # --- the first start: change the music volume and the left flipper's keys.
-start_game
+start_game first
 to_table_page
 open_options
 open_sound
@@ -122,10 +153,12 @@ shot sound
 page_back
 open_controls
 # The focus goes up from BACK to the last action's button and on to the first.
-for _ in 1 2 3 4 5 6; do type_key Up; done
-type_key Return  # LEFT FLIPPER: the key page opens on Enter's release
-type_key a
-type_key b
+session_keys Up Up Up Up Up Up
+wait_focus cnt_left_flipper_info
+session_key Return  # LEFT FLIPPER: the key page opens on Enter's release
+wait_page ingame_leaderboards_keyboard_set
+session_keys a b
+wait_page_hidden ingame_leaderboards_keyboard_set
 shot keys
 page_back
 list_back
@@ -138,7 +171,10 @@ grep -qF '<float name="KEY_cnt_left_flipper" value="65.0000"/>' "$settings" ||
 grep -qF '<float name="KEY_cnt_left_flipper_alt" value="66.0000"/>' "$settings" ||
   menu_session_fail "the left flipper's second key was not written"
 
+mark="$(log_mark)"
 play_a_game
+# The ball served into the plunger lane.
+wait_log_since "$mark" "Variable [ballInLane] set to [1]"
 shot started
 # Rows of the window below the score display (the top 12%) where at least a
 # fifth of the pixels are lit: the table's rows.
@@ -167,27 +203,25 @@ echo "brightest floor pixel $floor_max; ball: $ball_pixels grey pixels above it,
 [ "$ball_pixels" -ge 40 ] || menu_session_fail "no steel ball brighter than the floor in the plunger lane"
 [ "$ball_max" -ge 230 ] || menu_session_fail "the ball has no bright highlight"
 flips="$(count "flipper_up is play")"
-type_key a
-sleep 1
-[ "$(count "flipper_up is play")" -gt "$flips" ] || menu_session_fail "A did not lift the left flipper"
+session_key a 5
+wait_until "A lifting the left flipper" "$session_deadline" flipped_since "$flips"
 quit_game
 
 # --- the second start: both changes are in force.
-start_game
+start_game second
 to_table_page
 open_options
 open_sound
 shot sound_again
 # The music row's boxes: the 25 box ticked, the 100 box not.
-[ "$(ticked "$work/sound_again.png" 24x24+132+352)" -gt 20 ] || menu_session_fail "the music volume is not 25 again"
-[ "$(ticked "$work/sound_again.png" 24x24+380+352)" -lt 5 ] || menu_session_fail "the music volume is still 100"
+[ "$(ticked "$work/sound_again.png" 24x24+116+351)" -gt 20 ] || menu_session_fail "the music volume is not 25 again"
+[ "$(ticked "$work/sound_again.png" 24x24+369+351)" -lt 5 ] || menu_session_fail "the music volume is still 100"
 page_back
 list_back
 play_a_game
 flips="$(count "flipper_up is play")"
-type_key a
-sleep 1
-[ "$(count "flipper_up is play")" -gt "$flips" ] || menu_session_fail "A no longer lifts the left flipper"
+session_key a 5
+wait_until "A still lifting the left flipper" "$session_deadline" flipped_since "$flips"
 quit_game
 echo "exit code $rc"
 exit "$rc"

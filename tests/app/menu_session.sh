@@ -1,6 +1,24 @@
-# Shared by the main menu's end-to-end tests (sourced): the virtual screen,
-# the game started in its own folder, and its end by a close request.
-# Expects game and send_close to be set; leaves work, pid and rc.
+# The end-to-end tests' shared library (sourced): the virtual screen, the
+# game started in its own folder, waits for what the game logs, input by
+# XTest that waits until the game has read it, screenshots a few frames
+# after an event, and the game's end by a close request.
+#
+# Tests wait for events, never for time: each wait lasts until the game has
+# logged what it waits for, or fails after a generous deadline
+# (ZQV_WAIT_SECONDS, 120 s by default) or when the game has ended. The
+# verbose game (zqv_game_verbose, started with -d) logs under "Watch]" the
+# screen, the pages shown and hidden, the key focus, and each key, mouse
+# button and pointer move it reads, each with its frame number; with
+# ZQV_WATCH_DIR it keeps the last frame's number in a file. The release game
+# logs none of that: with it only wait_log and the end work.
+#
+# Expects game (the executable) and send_close (and click, key for input) to
+# be set; menu_session_start leaves work, pid, game_log and watch_dir.
+# Several games (one per virtual screen) are started with session_launch
+# and switched between with session_use.
+
+session_deadline="${ZQV_WAIT_SECONDS:-120}"
+title="${title:-Brivanta_Rivovid}"
 
 # Re-runs the calling script under its own virtual screen (exit 77 without
 # xvfb-run or imagemagick).
@@ -14,41 +32,179 @@ menu_session_enter_xvfb() {
   fi
 }
 
-# The game reads its packages from Content/ in the folder it runs in.
-menu_session_start() {
-  work="$(mktemp -d)"
-  trap 'rm -rf "$work"' EXIT
-  cd "$(dirname "$game")" || exit 1
-  export HOME="$work" LIBGL_ALWAYS_SOFTWARE=1 ALSOFT_DRIVERS=null
-  "$game" "$@" >"$work/game.log" 2>&1 &
-  pid=$!
+# session_launch <who> <home> [game arguments...]: starts the game in the
+# folder that holds its Content/ packages, its log in $work/<who>.log (the
+# first game's in $work/game.log), its watch folder $work/<who>.watch, and
+# makes it the current game.
+declare -A session_pids session_logs session_watch session_displays session_windows
+session_launch() {
+  local who="$1" home="$2"
+  shift 2
+  local log="$work/$who.log"
+  [ "$who" = game ] && log="$work/game.log"
+  mkdir -p "$work/$who.watch" "$home"
+  rm -f "$work/$who.watch/frame" "$work/$who.watch/release"
+  (cd "$(dirname "$game")" && HOME="$home" LIBGL_ALWAYS_SOFTWARE=1 ALSOFT_DRIVERS="${ALSOFT_DRIVERS:-null}" \
+    ZQV_WATCH_DIR="$work/$who.watch" exec "$game" "$@") >"$log" 2>&1 &
+  session_pids[$who]=$!
+  session_logs[$who]="$log"
+  session_watch[$who]="$work/$who.watch"
+  session_displays[$who]="${DISPLAY:-}"
+  session_use "$who"
 }
 
+# Makes an earlier started game the current one (its pid, log, watch
+# folder, virtual screen and window).
+session_use() {
+  session_current="$1"
+  window="${session_windows[$1]:-}"
+  pid="${session_pids[$1]}"
+  game_log="${session_logs[$1]}"
+  watch_dir="${session_watch[$1]}"
+  export DISPLAY="${session_displays[$1]}"
+}
+
+# The game reads its packages from Content/ in the folder it runs in; the
+# save folder is under $work (HOME).
+menu_session_start() {
+  work="$(mktemp -d)"
+  trap 'session_keep_logs; rm -rf "$work"' EXIT
+  session_launch game "$work" "$@"
+}
+
+# With ZQV_KEEP_LOGS naming a folder, the games' logs are copied there as
+# <test script>.<log> when the test ends.
+session_keep_logs() {
+  [ -n "${ZQV_KEEP_LOGS:-}" ] || return 0
+  local log
+  for log in "$work"/*.log; do
+    [ -f "$log" ] && cp "$log" "$ZQV_KEEP_LOGS/$(basename "$0" .sh).$(basename "$log")"
+  done
+  return 0
+}
+
+# Ends the current game and the test, printing the reason and the log.
 menu_session_fail() {
   echo "$1"
   kill "$pid" 2>/dev/null
-  wait "$pid"
-  grep -v "cXD3D\]GL_" "$work/game.log"
+  wait "$pid" 2>/dev/null
+  grep -v "cXD3D\]GL_" "$game_log"
   exit 1
 }
+session_fail() { menu_session_fail "$@"; }
 
-# Waits for a line in the game's log while the game runs (up to the second
-# argument in tenths of a second, 600 by default).
-menu_session_wait_for() {
-  for _ in $(seq 1 "${2:-600}"); do
-    grep -qF "$1" "$work/game.log" && return 0
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
+# The number of lines the current game has logged so far: a mark that the
+# *_since waits start after.
+log_mark() { wc -l <"$game_log"; }
+
+# wait_until <what> <seconds> <command...>: polls the command until it
+# succeeds; fails the test with "never seen: <what>" once the deadline has
+# passed or the game has ended.
+wait_until() {
+  local what="$1" seconds="$2"
+  shift 2
+  local deadline=$((SECONDS + seconds))
+  while :; do
+    "$@" && return 0
+    if ! kill -0 "$pid" 2>/dev/null; then
+      "$@" && return 0
+      menu_session_fail "never seen (the game ended): $what"
+    fi
+    [ "$SECONDS" -lt "$deadline" ] || menu_session_fail "never seen in ${seconds} s: $what"
+    await_log_line
   done
-  menu_session_fail "never seen: $1"
 }
 
-# Waits up to 30 s for the game to end by itself and leaves its exit code in rc.
+# Blocks until the game's log gains a line, for at most a second: a wait
+# checks its state again on each line the game writes.
+await_log_line() { head -n 1 < <(timeout 1 tail -n 0 -F "$game_log" 2>/dev/null) >/dev/null; }
+
+_log_has_since() { tail -n "+$(($1 + 1))" "$game_log" | grep -qF -- "$2"; }
+_log_matches_since() { tail -n "+$(($1 + 1))" "$game_log" | grep -qE -- "$2"; }
+
+# wait_log <text> [seconds]: a line holding the text anywhere in the log.
+wait_log() { wait_until "$1" "${2:-$session_deadline}" _log_has_since 0 "$1"; }
+# wait_log_since <mark> <text> [seconds]: such a line after the mark.
+wait_log_since() { wait_until "$2" "${3:-$session_deadline}" _log_has_since "$1" "$2"; }
+# wait_log_re_since <mark> <extended regex> [seconds]
+wait_log_re_since() { wait_until "$2" "${3:-$session_deadline}" _log_matches_since "$1" "$2"; }
+
+# The watched state as last logged: the current screen, a page's state
+# ("shown", "hidden" or nothing), the control with the key focus.
+current_screen() { sed -n 's/.*Watch\]frame [0-9]*: screen \(.*\)$/\1/p' "$game_log" | tail -n 1; }
+page_state() { sed -n "s/.*Watch\]frame [0-9]*: page $1 \(shown\|hidden\)\$/\1/p" "$game_log" | tail -n 1; }
+key_focus() { sed -n 's/.*Watch\]frame [0-9]*: key focus \(.*\)$/\1/p' "$game_log" | tail -n 1; }
+# The frame number of the last line holding the text; empty when none.
+frame_of() { grep -F -- "$1" "$game_log" | tail -n 1 | sed -n 's/.*Watch\]frame \([0-9]*\):.*/\1/p'; }
+
+_screen_is() { [ "$(current_screen)" = "$1" ]; }
+_page_is() { [ "$(page_state "$1")" = "$2" ]; }
+_focus_is() { [ "$(key_focus)" = "$1" ]; }
+wait_screen() { wait_until "the screen $1" "${2:-$session_deadline}" _screen_is "$1"; }
+wait_page() { wait_until "the page $1 shown" "${2:-$session_deadline}" _page_is "$1" shown; }
+wait_page_hidden() { wait_until "the page $1 hidden" "${2:-$session_deadline}" _page_is "$1" hidden; }
+wait_focus() { wait_until "the key focus on $1" "${2:-$session_deadline}" _focus_is "$1"; }
+
+# The number of the last frame drawn (-1 before the first).
+frame_now() { cat "$watch_dir/frame" 2>/dev/null || echo -1; }
+_frame_reached() { [ "$(frame_now)" -ge "$1" ]; }
+# wait_frames <n>: n more frames drawn.
+wait_frames() {
+  local target=$(($(frame_now) + $1))
+  wait_until "frame $target" "$session_deadline" _frame_reached "$target"
+}
+
+# session_shot <name>: a screenshot of the window ($window) as <name>.png in
+# $work, of a frame drawn after everything logged so far (three frames on:
+# the frame that logged it is on screen). Copied to ZQV_KEEP_SCREENSHOTS.
+session_shot() {
+  wait_frames 3
+  import -window "$window" "$work/$1.png" || menu_session_fail "no screenshot $1"
+  if [ -n "${ZQV_KEEP_SCREENSHOTS:-}" ]; then cp "$work/$1.png" "$ZQV_KEEP_SCREENSHOTS"/; fi
+}
+
+# session_window: waits for the game's window and leaves its id in window.
+# (The test's key tool is in key.)
+session_window() {
+  window="$("$key" "$title" "$session_deadline" -)" || menu_session_fail "no window"
+  session_windows[$session_current]="$window"
+}
+
+# session_click <x fraction> <y fraction>: moves the pointer there, presses
+# the left button and lets go, each part once the game has read the one
+# before (the click tool reads the game's input file): a click the game
+# cannot miss, however slow its frames.
+session_click() {
+  window="$("$click" "$title" "$session_deadline" "$1" "$2" tap "$watch_dir")" ||
+    menu_session_fail "the click at $1 $2 was not read"
+  session_windows[$session_current]="$window"
+}
+
+# session_key <X key name> [frames held]: gives the window the keyboard
+# focus, presses the key and lets go as soon as the game has read it down
+# (or once it has drawn the frames given after that), each part once the
+# game has read the one before.
+session_key() {
+  "$key" "$title" "$session_deadline" "$1" tap "$watch_dir" "${2:-0}" >/dev/null ||
+    menu_session_fail "the key $1 was not read"
+}
+session_keys() { for name in "$@"; do session_key "$name"; done; }
+
+# session_release_hold: lets a game started with ZQV_HOLD_PAGE go on.
+session_release_hold() { : >"$watch_dir/release"; }
+
+# menu_session_wait_for <text> [tenths of a second]: the older form of
+# wait_log (at least the deadline).
+menu_session_wait_for() {
+  local seconds=$(((${2:-0} + 9) / 10))
+  [ "$seconds" -ge "$session_deadline" ] || seconds="$session_deadline"
+  wait_log "$1" "$seconds"
+}
+
+# Waits for the game to end by itself and leaves its exit code in rc.
 menu_session_wait_end() {
-  for _ in $(seq 1 300); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
+  # tail --pid returns when the game's process ends (or at the deadline)
+  timeout "$session_deadline" tail --pid="$pid" -f /dev/null
   kill -0 "$pid" 2>/dev/null && menu_session_fail "$1"
   wait "$pid"
   rc=$?
@@ -56,9 +212,9 @@ menu_session_wait_end() {
 
 # Closes the window as a window manager would and waits for the exit code.
 menu_session_close() {
-  "$send_close" "Brivanta_Rivovid" 10 || menu_session_fail "no close request"
+  "$send_close" "$title" "$session_deadline" || menu_session_fail "no close request"
   menu_session_wait_end "the game did not end after the close request"
 }
 
-# The tests' short name: a log line within 60 s.
-wait_for() { menu_session_wait_for "$1"; }
+# The tests' short name: a log line within the deadline.
+wait_for() { wait_log "$1"; }

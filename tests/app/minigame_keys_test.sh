@@ -2,10 +2,10 @@
 # The demo minigame on the real executable under its own virtual screen, by
 # a click and XTest keys as a person would play it: the menu's minigame
 # button, the level's world prepared behind the launch screen, the prompt
-# answered by the right arrow, then 2 s of driving with it held. The
-# cabinet's TV, cut from screenshots of the window at the prompt and after
-# the drive, must differ and show more than one colour; a close request then
-# ends the game with exit code 0.
+# answered by the right arrow, then driving with it held for 120 frames of
+# the running level. The cabinet's TV, cut from screenshots of the window at
+# the prompt and after the drive, must differ and show more than one colour;
+# a close request then ends the game with exit code 0.
 # Usage: minigame_keys_test.sh <verbose game> <send_close> <click> <key>
 set -u
 game="$1"
@@ -14,13 +14,9 @@ click="$3"
 key="$4"
 source "$(dirname "$0")/menu_session.sh"
 menu_session_enter_xvfb "$@"
-title="Brivanta_Rivovid"
-# The verbose game logs the minigame world's readiness with a shots folder
-# named (no shot of its render target is asked for).
-shots="$(mktemp -d)"
-export ZQV_CABINET_SHOTS="$shots"
+# The prompt's label is watched beside the pages.
+export ZQV_WATCH_NAMES=pressstart_4
 menu_session_start -d
-trap 'rm -rf "$work" "$shots"' EXIT
 
 # The TV hangs over the playfield's far end, under the score display: this
 # share of the window's width and height (left, top, width, height).
@@ -28,7 +24,7 @@ tv_box=(0.31 0.12 0.38 0.12)
 
 # A screenshot of the window with the TV cut out of it.
 cabinet_shot() {
-  import -window "$window" "$work/$1-window.png" || menu_session_fail "no screenshot at $1"
+  session_shot "$1-window"
   local size width height
   size="$(identify -format '%w %h' "$work/$1-window.png")" || menu_session_fail "unreadable screenshot at $1"
   read -r width height <<< "$size"
@@ -46,15 +42,17 @@ cabinet_shot() {
   [ "$spread" -ge 20 ] || menu_session_fail "the cabinet's TV is one colour at $1"
 }
 
-window="$("$click" "$title" 30 0.02 0.98 3000)" || menu_session_fail "no window to click"
-"$click" "$title" 10 0.5 0.82 0 > /dev/null || menu_session_fail "no window to click"  # the minigame button
+session_window
+wait_screen menu
+wait_page main_menu
+session_click 0.3 0.69  # the minigame button
 wait_for "gooooooooo"
-menu_session_wait_for "minigame world readiness 7" 1200
-sleep 3  # the launch screen fades, the prompt comes
+wait_for "minigame world readiness 7"
+wait_page pressstart_4  # the launch screen has faded, the prompt is up
 cabinet_shot prompt
-"$key" "$title" 10 Right > /dev/null || menu_session_fail "no key press"  # answers the prompt
-sleep 4  # the count: the run starts 3.34 s later
-"$key" "$title" 10 Right 0 2000 > /dev/null || menu_session_fail "no key press"  # 2 s of driving
+session_key Right  # answers the prompt; the count runs, then the level
+wait_for "minigame run running"
+session_key Right 120  # driving
 cabinet_shot driving
 changed="$(compare -metric AE -fuzz 5% "$work/prompt.png" "$work/driving.png" null: 2>&1)"
 echo "TV pixels changed by the drive: $changed"

@@ -5,8 +5,9 @@
 # NETWORK page, the guest joins it from the search page and is READY, the
 # owner presses START; both load the table and the in-game start handshake
 # runs peer to peer; the owner (player 0) launches the ball while the
-# guest's table receives the streamed record; the ball drains and the turn
-# passes to the guest; the guest's game ends, and so does the owner's.
+# guest's table receives the streamed record, more than three chunks of it
+# while the owner's turn lasts; the ball drains and the turn passes to the
+# guest; the guest's game ends, and so does the owner's.
 # Usage: network_game_test.sh <verbose game> <send_close> <click> <key> <broker>
 set -u
 game="$1"
@@ -14,49 +15,54 @@ send_close="$2"
 click="$3"
 key="$4"
 broker="$5"
-title="Brivanta_Rivovid"
 if ! command -v Xvfb >/dev/null; then
   echo "Xvfb missing"
   exit 77
 fi
+source "$(dirname "$0")/menu_session.sh"
 
 work="$(mktemp -d)"
 pids=()
 cleanup() {
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
   wait 2>/dev/null
+  session_keep_logs
   rm -rf "$work"
 }
 trap cleanup EXIT
 
 fail() {
   echo "$1"
-  [ -n "${ZQV_KEEP_LOGS:-}" ] && cp "$work"/*.log "$ZQV_KEEP_LOGS/"
   for who in owner guest; do
     [ -f "$work/$who.log" ] || continue
     echo "--- $who"
-    grep -v "cXD3D\]GL_" "$work/$who.log" | tail -n 60
+    grep -v "cXD3D\]GL_" "$work/$who.log" | tail -n 80
   done
   exit 1
 }
+# The library's waits fail through here: both logs are shown.
+menu_session_fail() { fail "$1"; }
 
 # A virtual screen on the first free display number, in display_<who>.
 start_screen() {
   Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/$1.display" >/dev/null 2>&1 &
   pids+=($!)
-  for _ in $(seq 1 100); do
-    [ -s "$work/$1.display" ] && break
+  local screen=$!
+  local deadline=$((SECONDS + session_deadline))
+  until [ -s "$work/$1.display" ]; do
+    kill -0 "$screen" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ] || fail "no virtual screen for the $1"
     sleep 0.1
   done
-  [ -s "$work/$1.display" ] || fail "no virtual screen for the $1"
   eval "display_$1=:$(head -n 1 "$work/$1.display")"
 }
 
 # The broker on any free port.
 "$broker" 0 >"$work/broker.out" 2>&1 &
 pids+=($!)
-for _ in $(seq 1 50); do
-  grep -q "^port " "$work/broker.out" && break
+broker_pid=$!
+deadline=$((SECONDS + session_deadline))
+until grep -q "^port " "$work/broker.out"; do
+  kill -0 "$broker_pid" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ] || fail "the broker did not start"
   sleep 0.1
 done
 port="$(sed -n 's/^port \([0-9]*\)$/\1/p' "$work/broker.out")"
@@ -66,55 +72,51 @@ start_screen owner
 start_screen guest
 
 # who, user id, name: the game in the folder of its content, its own home.
+# The guest watches the search page's first lobby button.
 start_game() {
-  mkdir -p "$work/$1.home"
-  (cd "$(dirname "$game")" && DISPLAY="$(eval echo "\$display_$1")" HOME="$work/$1.home" LIBGL_ALWAYS_SOFTWARE=1 \
-    ALSOFT_DRIVERS=null ZQV_STORE_BROKER="127.0.0.1:$port" ZQV_USER_ID="$2" ZQV_USER_NAME="$3" exec "$game" -d) \
-    >"$work/$1.log" 2>&1 &
-  pids+=($!)
-  eval "pid_$1=$!"
+  DISPLAY="$(eval echo "\$display_$1")" ZQV_STORE_BROKER="127.0.0.1:$port" ZQV_USER_ID="$2" ZQV_USER_NAME="$3" \
+    ZQV_WATCH_NAMES=lobby_join_01 session_launch "$1" "$work/$1.home" -d
+  pids+=("$pid")
 }
-on() { DISPLAY="$(eval echo "\$display_$1")" "${@:2}"; }
-press() { on "$1" "$click" "$title" 10 "$2" "$3" 0 >/dev/null || fail "no $1 window to click"; sleep 0.7; }
-type_key() { on "$1" "$key" "$title" 10 "$2" >/dev/null || fail "no key press on the $1's window"; }
+press() { session_use "$1"; session_click "$2" "$3"; }
+type_key() { session_use "$1"; session_key "$2"; }
 count() { grep -cF "$2" "$work/$1.log"; }
-# Waits up to the third argument in tenths of a second (default 300).
-wait_for() {
-  local p
-  p="$(eval echo "\$pid_$1")"
-  for _ in $(seq 1 "${3:-300}"); do
-    grep -qF "$2" "$work/$1.log" && return 0
-    kill -0 "$p" 2>/dev/null || break
-    sleep 0.1
-  done
-  fail "the $1 never logged: $2"
-}
+# wait_for <who> <text>: a line of that game's log.
+wait_for() { session_use "$1"; wait_log "$2"; }
 
 start_game owner 76561198000000101 Ann
 start_game guest 76561198000000202 Bob
 for who in owner guest; do
-  on "$who" "$click" "$title" 30 0.02 0.98 3000 >/dev/null || fail "no $who window"
+  session_use "$who"
+  session_window
+  wait_screen menu
+  wait_page main_menu
 done
 
 # --- the lobby: created by the owner, joined by the guest.
 press owner 0.17 0.945  # NETWORK
+wait_page network_menu
 press owner 0.5 0.87    # CREATE
 wait_for owner "RequestLobbyData"
 press guest 0.17 0.945  # NETWORK: the search lists the owner's lobby
-sleep 2
-[ -n "${ZQV_KEEP_SCREENSHOTS:-}" ] && on guest import -window root "$ZQV_KEEP_SCREENSHOTS/search.png"
+wait_page lobby_join_01
+session_shot search
 press guest 0.16 0.17   # the first lobby
-[ -n "${ZQV_KEEP_SCREENSHOTS:-}" ] && on guest import -window root "$ZQV_KEEP_SCREENSHOTS/joined.png"
-sleep 2
+wait_page network_lobby
+session_shot joined
+read_by_owner="$(count owner "Read 12 from Lobby.")"
 press guest 0.86 0.885  # READY: the guest's first message to the lobby
 wait_for guest "to lobby."
-sleep 1
-[ -n "${ZQV_KEEP_SCREENSHOTS:-}" ] && on owner import -window root "$ZQV_KEEP_SCREENSHOTS/owner.png"
+# The owner has read it.
+owner_read_ready() { [ "$(count owner "Read 12 from Lobby.")" -gt "$read_by_owner" ]; }
+session_use owner
+wait_until "the guest's READY read by the owner" "$session_deadline" owner_read_ready
+session_shot owner
 press owner 0.8 0.88  # START
 
 # --- the table on both machines.
-wait_for owner "Loaded [load_demo]" 400
-wait_for guest "Loaded [load_demo]" 400
+wait_for owner "Loaded [load_demo]"
+wait_for guest "Loaded [load_demo]"
 # --- the start: the owner's ready call (101), the guest's answer to the
 # owner, the owner's start (102) once it has counted both.
 wait_for guest "In-game message 101 from a member."
@@ -129,37 +131,43 @@ grep -qF "In-game message 105 from a member." "$work/owner.log" || fail "the gue
 wait_for guest "In-game message 103 from a member."
 
 # --- player 0 plays: the plunger on the owner's table; the guest receives
-# its record chunk by chunk.
+# its record chunk by chunk while the owner's turn lasts.
 chunks="$(count guest "In-game message 100 from a member.")"
 type_key owner Return
 wait_for owner "Event Called: kilovo_elore"
-sleep 3
+streamed() { [ "$(count guest "In-game message 100 from a member.")" -gt "$((chunks + 3))" ]; }
+session_use guest
+wait_until "more than three record chunks at the guest" "$session_deadline" streamed
+grep -qF "In-game message 104 from this machine." "$work/owner.log" &&
+  fail "the owner's turn ended before the guest had more than three record chunks"
 now="$(count guest "In-game message 100 from a member.")"
 echo "record chunks received by the guest: $((now - chunks))"
-[ "$now" -gt "$((chunks + 3))" ] || fail "the guest received $((now - chunks)) record chunks in 3 s"
 grep -F "Record chunk" "$work/guest.log" && fail "the guest dropped record chunks"
 grep -qF "In-game message 100 from a member." "$work/owner.log" && fail "the owner took record chunks while live"
 
 # --- the ball drains on the owner's table (nobody flips; a ball that
-# falls back down the lane is launched again) and the turn passes: the
-# owner ends its turn (104); the guest's table reaches the same drain in the
-# record it plays back and goes live (103) once both machines have
-# acknowledged.
+# falls back down the lane is launched again, once every 180 frames) and
+# the turn passes: the owner ends its turn (104); the guest's table reaches
+# the same drain in the record it plays back and goes live (103) once both
+# machines have acknowledged.
+turn_over() { grep -qF "In-game message 104 from this machine." "$work/owner.log"; }
+session_use owner
 for _ in $(seq 1 80); do
-  grep -qF "In-game message 104 from this machine." "$work/owner.log" && break
-  kill -0 "$pid_owner" 2>/dev/null || break
+  turn_over && break
   type_key owner Return
-  sleep 3
+  target=$(($(frame_now) + 180))
+  turn_over_or_frames() { turn_over || [ "$(frame_now)" -ge "$target" ]; }
+  wait_until "the turn's end or frame $target" "$session_deadline" turn_over_or_frames
 done
-wait_for owner "In-game message 104 from this machine." 10
+wait_for owner "In-game message 104 from this machine."
 wait_for guest "In-game message 104 from a member."
-wait_for guest "In-game message 103 from this machine." 600
+wait_for guest "In-game message 103 from this machine."
 wait_for owner "In-game message 103 from a member."
 grep -F "Record chunk" "$work/guest.log" && fail "the guest dropped record chunks"
 
 # --- the guest's game goes away without a word (its connection drops):
 # the owner's game ends at once.
-kill "$pid_guest"
-wait_for owner "A member left: the game ends." 200
+kill "${session_pids[guest]}"
+wait_for owner "A member left: the game ends."
 
 exit 0

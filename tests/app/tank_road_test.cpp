@@ -38,6 +38,7 @@
 #include "minigame/components/object_components.h"
 #include "minigame/framework/ecs/entity.h"
 #include "minigame/kocsi3d/kocsi3d.h"
+#include "minigame/kocsi3d/minigame_state.h"
 #include "minigame/scene/scene.h"
 #include "minigame/world/jzvrender.h"
 #include "model/mesh.h"
@@ -103,12 +104,11 @@ int32_t FirstPlane(const antMenu& menu) {
 sTankRoadResult g_tank;
 
 void PlayTheTankGame(TankRoad& road) {
-  if (!road.FramesUntil([&] { return road.Current() == "menu" && TankRoad::Shown("minigame_tank"); }, 200, "the menu"))
-    return;
+  if (!road.WaitUntil([&] { return road.Current() == "menu" && TankRoad::Shown("minigame_tank"); }, "the menu")) return;
   if (!road.Click("minigame_tank")) return;
-  if (!road.FramesUntil([&] { return g_kocsi3D != nullptr && g_kocsi3D->frontEnd != nullptr; }, 6000, "the tank game"))
+  if (!road.WaitUntil([&] { return currentGame() != nullptr && currentGame()->frontEnd != nullptr; }, "the tank game"))
     return;
-  Kocsi3D* game = g_kocsi3D;
+  Kocsi3D* game = currentGame();
   g_tank.minigameId = road.Game()->minigameId;
   g_tank.mode = modeSettings().mode;
   g_tank.shootButtonsCut = true;
@@ -120,16 +120,17 @@ void PlayTheTankGame(TankRoad& road) {
 
   // The level starts behind the start dialog, its world is prepared, a key
   // answers the prompt and the count runs.
-  g_tank.levelStarted = road.FramesUntil([&] { return levelStarted != 0; }, 600, "the level started");
+  g_tank.levelStarted = road.WaitUntil([&] { return game->state.levelStarted != 0; }, "the level started");
   if (!g_tank.levelStarted || game->renderer == nullptr) return;
-  g_tank.prepared = road.FramesUntil([&] { return game->renderer->readiness.load() == 7; }, 6000, "the world prepared");
+  g_tank.prepared = road.WaitUntil([&] { return game->renderer->readiness.load() == 7; }, "the world prepared");
   g_tank.promptShown = road.FramesUntil([] { return TankRoad::Shown("pressstart_4"); }, 300, "the press-start prompt");
   road.keys = {kKeyRight};
   road.Frames(1);
   road.keys.clear();
-  g_tank.running = road.FramesUntil([&] { return g_scene != nullptr && g_scene->run.running; }, 400, "the run");
+  g_tank.running =
+      road.FramesUntil([&] { return currentScene() != nullptr && currentScene()->run.running; }, 400, "the run");
   if (!g_tank.running) return;
-  Scene* scene = g_scene;
+  Scene* scene = currentScene();
   const int32_t planeIndex = FirstPlane(*game->frontEnd);
   const float planeX = planeIndex >= 0 ? game->frontEnd->soldiers[planeIndex].x : 0.0f;
   road.Frames(30);

@@ -94,6 +94,24 @@ TEST_F(AnimationSound, NoSourceAtAllPrintsTheErrorAndPlaysSilently) {
   EXPECT_EQ(a->playing, 1);
 }
 
+TEST_F(AnimationSound, NoSoundDeviceIsSoundOffNotAnError) {
+  Channels({3});
+  delete kernel->m_manSound;
+  sSoundDevice missing;
+  missing.kind = sSoundDevice::NAMED;
+  missing.name = "no such sound device";
+  kernel->m_manSound = new cManSound(missing);
+  ASSERT_FALSE(kernel->m_manSound->HasDevice());
+  MakeDisplay(DMD_MODE_DMD);
+  cDMDAnimation* a = Add("a");
+  a->sound = "tone";
+  testing::internal::CaptureStdout();
+  a->Start();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(a->soundSource, -1);
+  EXPECT_EQ(a->playing, 1);
+}
+
 TEST_F(AnimationSound, PlaysOnTheMainThreadWithItsVariant) {
   Channels({6});
   cDMDAnimation* a = Add("a");

@@ -14,6 +14,7 @@
 #include "gfx/shader.h"
 #include "model/mesh.h"
 #include "model/mesh_draw_seams.h"
+#include "support/element_handle.h"
 
 namespace zqv {
 namespace {
@@ -65,13 +66,15 @@ struct ComposeGL : editortest::EditorContentGL {
     objects->SetDrawQueryList(nullptr);
     EditorContentGL::TearDown();
   }
-  sPolyEntry& Add(int32_t kind, int32_t name, int32_t layer) {
+  testsupport::ElementHandle<qvector<sPolyEntry>> Add(int32_t kind, int32_t name, int32_t layer) {
     sPolyEntry poly = NewPolyEntry();
     poly.isArtwork = kind;
     poly.name = name;
     poly.layer = layer;
+    // Room kept so the references handed out earlier in a test stay valid.
+    editor->currentPolys->reserve(64);
     editor->currentPolys->push_back(poly);
-    return editor->currentPolys->back();
+    return {editor->currentPolys, editor->currentPolys->size() - 1};
   }
   // One composition recorded (the builders print their names).
   void Compose(int32_t pass, const char* plain, const char* textured, int32_t forTexture, bool gradientsOnly) {
@@ -98,7 +101,7 @@ TEST(ComposePickColour, SevenBitsInEachOddChannel) {
 
 TEST_F(ComposeGL, LayersDrawLowestFirstAndEqualLayersInListOrder) {
   BEGIN_OR_SKIP();
-  const int32_t a = Add(0, 0, 2).polyID;
+  const int32_t a = Add(0, 0, 2)->polyID;
   Add(0, 1, 1);
   Add(0, 2, 2);
   Scene();
@@ -138,7 +141,7 @@ TEST_F(ComposeGL, GradientsOnlyInTheTexturePass) {
 TEST_F(ComposeGL, TextOnAMirroredObjectReadsAndBordersFollowTheirBit) {
   BEGIN_OR_SKIP();
   editor->findPlaced(cover)->mirroredX = 1;
-  Add(2, 0, 1).hasBorder = 2;
+  Add(2, 0, 1)->hasBorder = 2;
   Add(0, 0, 2);
   Scene();
   const sDraw* text = recorder->Find("polytext0_msh");
@@ -168,11 +171,11 @@ TEST_F(ComposeGL, PicturesPatternsAndGradientsLoseTheirBorder) {
 
 TEST_F(ComposeGL, MeshesNoEntryUsesAreReleasedAtTheNextComposition) {
   BEGIN_OR_SKIP();
-  Add(0, 0, 1).scale = 1.0f;
-  Add(0, 0, 2).scale = 2.0f;
-  sPolyEntry& first = Add(0, 1, 3);
-  first.linkGroup = 6;
-  Add(0, 2, 4).linkGroup = 6;
+  Add(0, 0, 1)->scale = 1.0f;
+  Add(0, 0, 2)->scale = 2.0f;
+  auto first = Add(0, 1, 3);
+  first->linkGroup = 6;
+  Add(0, 2, 4)->linkGroup = 6;
   Scene();
   const std::string welded = recorder->Named("polymulti").front();
   const std::string fill = welded.substr(0, welded.size() - 4);
@@ -192,9 +195,9 @@ TEST_F(ComposeGL, MeshesNoEntryUsesAreReleasedAtTheNextComposition) {
 TEST_F(ComposeGL, AWeldedGroupDrawsOneMeshAtItsFirstMember) {
   BEGIN_OR_SKIP();
   for (int i = 0; i < 3; ++i) {
-    sPolyEntry& poly = Add(0, i, 1);
-    poly.linkGroup = 3;
-    poly.position = {2.0f * static_cast<float>(i) + 1.0f, 0, -1.0f};
+    auto poly = Add(0, i, 1);
+    poly->linkGroup = 3;
+    poly->position = {2.0f * static_cast<float>(i) + 1.0f, 0, -1.0f};
   }
   Scene();
   const std::vector<std::string> drawn = recorder->Named("polymulti");
@@ -212,10 +215,10 @@ TEST_F(ComposeGL, ARedSquareLandsAtTheCentreOfTheTablesTarget) {
   BEGIN_OR_SKIP();
   sPlacedObject& table = editor->placed.front();
   editor->currentPolys = &editor->editedTx[table.placeID];
-  sPolyEntry& square = Add(0, 0, 1);
-  square.color = 0xFFFF0000u;
-  square.scale = 2.0f;
-  square.hasBorder = 0;
+  auto square = Add(0, 0, 1);
+  square->color = 0xFFFF0000u;
+  square->scale = 2.0f;
+  square->hasBorder = 0;
   editor->createPlayfieldTargets();
   Printed([&] { editor->rebuildPolyTexture(false); });
   cRenderTarget* target = targets->Lookup("rtg_playfield_" + table.placeID);

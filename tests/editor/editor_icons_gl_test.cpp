@@ -147,6 +147,27 @@ TEST_F(IconsGL, AnObjectIconIsSeenByItsBoxAndLandsOnItsCell) {
   EXPECT_EQ(shaders->GetOverride(), nullptr);
 }
 
+// The demo's parts stand on the table, their feet at the playfield's
+// height: the camera is lifted to the foot and sees the part as one made at
+// the origin (from 50 to its side and 20 up).
+TEST_F(IconsGL, APartStandingOnTheTableIsSeenFromItsFoot) {
+  BEGIN_OR_SKIP();
+  AddCell(1);
+  editor->editMode = "editMesh";
+  editor->polyMode = false;
+  sLibraryEntry entry;
+  entry.path = "parts";
+  entry.group = "posts";
+  entry.file = "post";
+  editor->groups["posts"].entries.push_back(entry);
+  Queue("posts", 1, 1);
+  Render(7);
+  const editortest::sDraw* post = recorder->Find("post");
+  ASSERT_NE(post, nullptr);
+  EXPECT_NEAR(post->eye.x, 50.0f, 1e-3f);
+  EXPECT_NEAR(post->eye.y, 20.0f + 108.9f, 1e-3f);
+}
+
 TEST_F(IconsGL, AFewItemsACallFromTheBack) {
   BEGIN_OR_SKIP();
   editor->editMode = "editMesh";

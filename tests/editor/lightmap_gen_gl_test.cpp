@@ -299,6 +299,11 @@ TEST_F(LightmapGenGL, EachLightIsWrittenWithItsShadowAndTheOcclusionLandsOnTheTa
   ASSERT_TRUE(ReadTga(folder.root + "/lightmap00.tga", first));
   ASSERT_TRUE(ReadTga(folder.root + "/lightmap01.tga", second));
   EXPECT_FALSE(std::filesystem::exists(folder.root + "/lightmap02.tga"));
+  EXPECT_EQ(baker->filesWritten, 2);
+  // Written under a temporary name and renamed: none of those is left.
+  for (const auto& entry : std::filesystem::directory_iterator(folder.root)) {
+    EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
+  }
   EXPECT_EQ(first.width, 256);
   // The middle row (z 0) reads the same whichever way the rows run: under
   // the light (x -15 / 15) against the same distance behind the wall.
@@ -312,6 +317,38 @@ TEST_F(LightmapGenGL, EachLightIsWrittenWithItsShadowAndTheOcclusionLandsOnTheTa
   cMesh* floor = objects->Lookup("bake_floor")->GetFirstMesh();
   EXPECT_EQ(floor->GetTexture(1), textures->Lookup("rtg_ligmap_tx"));
   EXPECT_EQ(targets->Lookup("rtg_tmp"), nullptr);  // released after the bake
+}
+
+// The editor's own library, table and light as the package holds them, the
+// parts in their lightmap atlas regions as in the editor: the texel of the
+// playfield under a light is lit, one 76 units away is not. (The table's
+// walls once had the whole map for their faces and painted over the
+// playfield's light, and the light's bulb closed the light in: both left
+// the baked lightmap black.)
+TEST_F(LightmapGenGL, TheEditorsTableIsLitUnderItsLight) {
+  if (!Begin(test2d::ReadSourceFile("content/script/editor/editor.xml"))) GTEST_SKIP() << "no display for GLFW";
+  editor->lightmapAtlas = &atlas;
+  TempSaveFolder folder;
+  Place("light", {0, 0, 0}, "light1");
+  const std::string out = Printed([&] { baker->bakeRequest(editor.get(), 256, false); });
+  EXPECT_NE(out.find("lig 0/1\n"), std::string::npos) << out;
+  sTga baked;
+  ASSERT_TRUE(ReadTga(folder.root + "/lightmap00.tga", baked));
+  std::string table;
+  for (const sPlacedObject& object : editor->placed) {
+    if (object.groupID == "rivovid") table = "editor_table" + object.placeID;
+  }
+  ASSERT_EQ(editor->atlasRects.count(table), 1u) << table;
+  const VECTOR4 region = editor->atlasRects.at(table);
+  // The playfield's second coordinates: u = (x + 35) / 70, v = (80 - z) / 160,
+  // in the table's region; the file's rows run from the top.
+  const auto at = [&](float x, float z) {
+    return baked.At(region.x + region.z * (x + 35.0f) / 70.0f, 1.0f - (region.y + region.w * (80.0f - z) / 160.0f));
+  };
+  // The point under the light sees it through one cube side of six.
+  EXPECT_GT(at(0, 0), 20) << "under the light";
+  EXPECT_GT(at(0, 0), at(20, 20) + 15) << "28 units away";
+  EXPECT_LT(at(30, 70), 5) << "beyond the light's reach";
 }
 
 TEST_F(LightmapGenGL, WithoutLightsOnlyTheOcclusionMapIsMade) {

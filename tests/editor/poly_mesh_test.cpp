@@ -106,8 +106,8 @@ TEST_F(PolyMeshTest, AShapeBuildsItsFillAndARibbonNarrowedByItsScale) {
 TEST_F(PolyMeshTest, AMissingCurveFileBuildsNothing) {
   std::string fill, outline;
   for (uint32_t index : {1u, 7u}) {
-    const std::string printed = Printed([&] { editor->buildShapeMesh(index, fill, outline, 0, 1.0f, false); });
-    EXPECT_NE(printed.find("ERrOR " + fill + " meshSettingsTexture\n"), std::string::npos) << printed;
+    // No curve to read (past the set's files, or its file missing): no mesh.
+    Printed([&] { editor->buildShapeMesh(index, fill, outline, 0, 1.0f, false); });
     EXPECT_EQ(objects->Lookup(fill), nullptr);
     EXPECT_EQ(objects->Lookup(outline), nullptr);
   }

@@ -15,6 +15,7 @@
 #include "kernel/variable.h"
 #include "kernel/variable_table.h"
 #include "model/object_manager.h"
+#include "support/element_handle.h"
 #include "ui/controls/dialog_button.h"
 #include "ui/controls/dialog_text.h"
 #include "ui/dialog_effects.h"
@@ -60,15 +61,17 @@ struct ArtworkCommands : DialogFixture {
     return Printed([&] { host->OnMessage(text.c_str()); });
   }
   std::string Click(const std::string& control) { return Send("DIALOG 2 artwork_page " + control + " 0"); }
-  sArtworkPoly& Add(VECTOR3 position, int32_t layer, int32_t kind = 0) {
+  testsupport::ElementHandle<qvector<sArtworkPoly>> Add(VECTOR3 position, int32_t layer, int32_t kind = 0) {
     sArtworkPoly poly = NewArtworkPoly();
     poly.position = position;
     poly.layer = layer;
     poly.kind = kind;
     poly.bounds[0] = poly.bounds[2] = -1;
     poly.bounds[3] = poly.bounds[5] = 1;
+    // Room kept so the references handed out earlier in a test stay valid.
+    editor->currentGroup->reserve(64);
     editor->currentGroup->push_back(poly);
-    return editor->currentGroup->back();
+    return {editor->currentGroup, editor->currentGroup->size() - 1};
   }
   bool Enabled(const char* name) { return FindDialog(name)->IsEnabledHere(true); }
   bool Showing(const char* name) { return DialogEffects().Has(FindDialog(name), "visible"); }
@@ -190,9 +193,9 @@ TEST_F(ArtworkCommands, PanelItemsListAPageAndTheSelectedPolygon) {
   EXPECT_EQ(editor->shownItems.at(0).words[0], 0);
   EXPECT_EQ(editor->shownItems.at(71).words[0], 71);
 
-  sArtworkPoly& poly = Add({0, 0, 0}, 1);
-  poly.name = 17;
-  editor->selectedPoly = poly.polyID;
+  auto poly = Add({0, 0, 0}, 1);
+  poly->name = 17;
+  editor->selectedPoly = poly->polyID;
   editor->buildPanelItems();
   ASSERT_EQ(editor->shownItems.size(), 73u);
   EXPECT_EQ(editor->shownItems.at(72).words[0], 17);
@@ -203,7 +206,7 @@ TEST_F(ArtworkCommands, PanelItemsListAPageAndTheSelectedPolygon) {
   EXPECT_EQ(editor->shownItems.at(0).words[1], 1);
 
   editor->selectedPolys.clear();
-  for (VECTOR3 p : {VECTOR3{-10, 0, 4}, VECTOR3{6, 2, -8}}) editor->selectedPolys.push_back(Add(p, 1).polyID);
+  for (VECTOR3 p : {VECTOR3{-10, 0, 4}, VECTOR3{6, 2, -8}}) editor->selectedPolys.push_back(Add(p, 1)->polyID);
   editor->updatePolyPivot();
   EXPECT_FLOAT_EQ(editor->polyPivot.x, -2.0f);
   EXPECT_FLOAT_EQ(editor->polyPivot.y, 1.0f);
@@ -223,11 +226,11 @@ TEST_F(ArtworkCommands, DeletingAndSweepingTheSelection) {
 
   // Off the table: the selection strictly, the sweep with bounds included.
   editor->currentGroup->clear();
-  sArtworkPoly& edge = Add({35, 0, 0}, 1);
+  auto edge = Add({35, 0, 0}, 1);
   Add({34.9f, 0, 80}, 1);
   Add({36, 0, 0}, 1);
   editor->selectedPolys.clear();
-  editor->selectedPolys.push_back(edge.polyID);
+  editor->selectedPolys.push_back(edge->polyID);
   Printed([&] { editor->removeOffTable(); });
   ASSERT_EQ(editor->currentGroup->size(), 1u);
   EXPECT_EQ(editor->currentGroup->at(0).position.z, 80.0f) << "on the edge and not selected: kept";
@@ -235,19 +238,19 @@ TEST_F(ArtworkCommands, DeletingAndSweepingTheSelection) {
 
 TEST_F(ArtworkCommands, RainbowsMirrorThroughTheCurrentPolygonOnly) {
   editor->currentGroup->clear();
-  sArtworkPoly& rainbow = Add({0, 0, 0}, 0, 4);
-  editor->selectPoly(rainbow.polyID, true, true);
+  auto rainbow = Add({0, 0, 0}, 0, 4);
+  editor->selectPoly(rainbow->polyID, true, true);
   EXPECT_TRUE(editor->selectedPolys.empty()) << "never selected";
-  editor->selectedPoly = rainbow.polyID;
+  editor->selectedPoly = rainbow->polyID;
   Send("MSG_panel_MirrorX_poly");
   EXPECT_EQ(editor->currentGroup->at(0).mirroredX, 1);
 }
 
 TEST_F(ArtworkCommands, LayerStepsSkipLinkedFollowersAndNeedAnOverlap) {
   editor->currentGroup->clear();
-  sArtworkPoly& p = Add({0, 0, 0}, 5);
+  auto p = Add({0, 0, 0}, 5);
   Add({20, 0, 0}, 2);  // below but apart
-  Printed([&] { editor->lowerPolyLayer(p.polyID); });
+  Printed([&] { editor->lowerPolyLayer(p->polyID); });
   EXPECT_EQ(editor->currentGroup->at(0).layer, 5);
   EXPECT_EQ(editor->currentGroup->at(1).layer, 2) << "nothing below overlaps: unchanged";
 
@@ -256,10 +259,10 @@ TEST_F(ArtworkCommands, LayerStepsSkipLinkedFollowersAndNeedAnOverlap) {
   editor->currentGroup->clear();
   Add({0, 0, 0}, 5);
   Add({0.5f, 0, 0}, 2);
-  sArtworkPoly& leader = Add({0.2f, 0, 0}, 3);
-  leader.linkGroup = 9;
-  sArtworkPoly& follower = Add({0.3f, 0, 0}, 4);
-  follower.linkGroup = 9;
+  auto leader = Add({0.2f, 0, 0}, 3);
+  leader->linkGroup = 9;
+  auto follower = Add({0.3f, 0, 0}, 4);
+  follower->linkGroup = 9;
   editor->lowerPolyLayer(editor->currentGroup->at(0).polyID);
   EXPECT_EQ(editor->currentGroup->at(3).linkRole, 1);
   EXPECT_EQ(editor->currentGroup->at(3).layer, 4) << "the follower stays";
@@ -269,10 +272,10 @@ TEST_F(ArtworkCommands, LayerStepsSkipLinkedFollowersAndNeedAnOverlap) {
 
 TEST_F(ArtworkCommands, DuplicatingALinkedPairMakesOneNewGroup) {
   editor->currentGroup->clear();
-  sArtworkPoly& a = Add({0, 0, 0}, 1);
-  a.linkGroup = 3;
-  sArtworkPoly& b = Add({1, 0, 0}, 2);
-  b.linkGroup = 3;
+  auto a = Add({0, 0, 0}, 1);
+  a->linkGroup = 3;
+  auto b = Add({1, 0, 0}, 2);
+  b->linkGroup = 3;
   editor->selectPoly(editor->currentGroup->at(0).polyID, true, true);
   ASSERT_EQ(editor->selectedPolys.size(), 2u) << "the whole group";
   editor->duplicateSelectedPolys();
@@ -285,10 +288,10 @@ TEST_F(ArtworkCommands, DuplicatingALinkedPairMakesOneNewGroup) {
 
 TEST_F(ArtworkCommands, WeldJoinsShapesOrDissolvesTheirGroups) {
   editor->currentGroup->clear();
-  Add({0, 0, 0}, 1).linkGroup = 4;
-  for (int32_t k = 0; k < 3; ++k) editor->selectedPolys.push_back(Add({1, 0, 0}, 1).polyID);
-  sArtworkPoly& text = Add({2, 0, 0}, 1, 2);
-  editor->selectedPolys.push_back(text.polyID);
+  Add({0, 0, 0}, 1)->linkGroup = 4;
+  for (int32_t k = 0; k < 3; ++k) editor->selectedPolys.push_back(Add({1, 0, 0}, 1)->polyID);
+  auto text = Add({2, 0, 0}, 1, 2);
+  editor->selectedPolys.push_back(text->polyID);
   editor->weldSelection();
   for (int32_t k = 1; k <= 3; ++k) EXPECT_EQ(editor->currentGroup->at(k).linkGroup, 5);
   EXPECT_EQ(editor->currentGroup->at(4).linkGroup, 0) << "texts are never welded";
@@ -367,10 +370,10 @@ TEST_F(ArtworkCommands, TablesLinkCoversThatShareATexture) {
 
 TEST_F(ArtworkCommands, WeldPassesOverRemovedShapes) {
   editor->currentGroup->clear();
-  sArtworkPoly& parked = Add({sArtworkPoly::kParkedX, 0, 0}, 1);
-  sArtworkPoly& shape = Add({1, 0, 0}, 1);
-  editor->selectedPolys.push_back(parked.polyID);
-  editor->selectedPolys.push_back(shape.polyID);
+  auto parked = Add({sArtworkPoly::kParkedX, 0, 0}, 1);
+  auto shape = Add({1, 0, 0}, 1);
+  editor->selectedPolys.push_back(parked->polyID);
+  editor->selectedPolys.push_back(shape->polyID);
   editor->weldSelection();
   EXPECT_EQ(editor->currentGroup->at(0).linkGroup, 0);
   EXPECT_EQ(editor->currentGroup->at(1).linkGroup, 2) << "no group yet: the new one is 2";
@@ -390,8 +393,8 @@ TEST_F(ArtworkCommands, PanelButtonsFollowTheActivePolygonsKind) {
   for (const char* name : buttons) AddTo<cDialogButton>(root, name);
   for (const char* name : {"panel_Place", "panel_Rotate_poly", "panel_MirrorX_poly"}) AddTo<cDialogButton>(root, name);
   editor->currentGroup->clear();
-  sArtworkPoly& poly = Add({0, 0, 0}, 1);
-  editor->selectedPoly = poly.polyID;
+  auto poly = Add({0, 0, 0}, 1);
+  editor->selectedPoly = poly->polyID;
   struct Row {
     int32_t kind;
     float x;

@@ -22,6 +22,7 @@
 #include "model/object_entry.h"
 #include "model/object_manager.h"
 #include "model/render_state.h"
+#include "support/element_handle.h"
 
 namespace zqv {
 namespace {
@@ -76,13 +77,15 @@ struct ArtworkDraw : testing::Test {
     cFileMan_MemData::Unregister("object/artwork/txedit/shapes/other.sv");
     GetKernel()->m_manObject = nullptr;
   }
-  sArtworkPoly& Add(const std::string& group, int32_t name, int32_t layer, int32_t kind = 0) {
+  testsupport::ElementHandle<qvector<sArtworkPoly>> Add(const std::string& group, int32_t name, int32_t layer,
+                                                        int32_t kind = 0) {
     sArtworkPoly poly = NewArtworkPoly();
     poly.name = name;
     poly.layer = layer;
     poly.kind = kind;
-    editor->polyGroups[group].polys.push_back(poly);
-    return editor->polyGroups[group].polys.at(editor->polyGroups[group].polys.size() - 1);
+    qvector<sArtworkPoly>& polys = editor->polyGroups[group].polys;
+    polys.push_back(poly);
+    return {&polys, polys.size() - 1};
   }
   void Draw(int32_t live, const char* plain, const char* textured, const std::string& group, int32_t texturePass,
             int32_t rainbowOnly) {
@@ -100,8 +103,8 @@ TEST_F(ArtworkDraw, PolygonsGoByLayerWithBordersJustBelowTheirFillsAndOneKeyEach
   editor->polyGroups["0"].polys.clear();
   Add("0", 1, 3);
   Add("0", 0, 1);
-  sArtworkPoly& late = Add("0", 1, 1);
-  late.hasBorder = 0;
+  auto late = Add("0", 1, 1);
+  late->hasBorder = 0;
   // A draw per border, and the live pass's one draw of each layer's
   // borders, queued after that layer's fills.
   const struct {
@@ -142,7 +145,7 @@ TEST_F(ArtworkDraw, PolygonsGoByLayerWithBordersJustBelowTheirFillsAndOneKeyEach
 TEST_F(ArtworkDraw, BatchedBordersAreTheStrokesTrianglesOverItsDistinctVertices) {
   editor->polyGroups["0"].polys.clear();
   float xs[2] = {-4.0f, 5.0f};
-  for (float x : xs) Add("0", 0, 1).position = {x, 0, 2.0f};
+  for (float x : xs) Add("0", 0, 1)->position = {x, 0, 2.0f};
   auto check = [&](const char* when) {
     Draw(1, nullptr, nullptr, "0", 0, 0);
     cMesh* batch = objects->Lookup("artworkBorders_0_1_linecol3d_0")->GetFirstMesh();
@@ -192,7 +195,7 @@ TEST_F(ArtworkDraw, BatchedBordersAreTheStrokesTrianglesOverItsDistinctVertices)
 
 TEST_F(ArtworkDraw, RainbowsOnlyInTexturePassesAndAloneWhenRainbowOnly) {
   editor->polyGroups["0"].polys.clear();
-  sArtworkPoly& rainbow = Add("0", 0, 1, 4);
+  auto rainbow = Add("0", 0, 1, 4);
   Add("0", 0, 2);
   Draw(1, nullptr, nullptr, "0", 0, 0);
   EXPECT_EQ(Objects(), (std::vector<std::string>{"poly0", "artworkBorders_0_2_linecol3d_0"})) << "live: no rainbow";
@@ -202,19 +205,19 @@ TEST_F(ArtworkDraw, RainbowsOnlyInTexturePassesAndAloneWhenRainbowOnly) {
   EXPECT_EQ(Objects(), (std::vector<std::string>{"simpleQuad64x64", "poly0", "poly0_stroke_1"}));
   Draw(0, "ed_playfield", "ed_playfield_tx", "0", 1, 1);
   EXPECT_EQ(Objects(), (std::vector<std::string>{"simpleQuad64x64"}));
-  EXPECT_EQ(rainbow.hasBorder, 0);
+  EXPECT_EQ(rainbow->hasBorder, 0);
 }
 
 TEST_F(ArtworkDraw, PicturesPatternsAndRainbowsLoseTheirBorder) {
   for (int32_t kind : {1, 3, 4}) Add("0", 0, 1, kind);
-  sArtworkPoly& text = Add("0", 0, 1, 2);
+  auto text = Add("0", 0, 1, 2);
   Draw(0, "ed_playfield", "ed_playfield_tx", "0", 1, 0);
   for (const sArtworkPoly& poly : editor->polyGroups["0"].polys) {
     if (poly.kind == 1 || poly.kind == 3 || poly.kind == 4) {
       EXPECT_EQ(poly.hasBorder, 0) << poly.kind;
     }
   }
-  EXPECT_EQ(text.hasBorder, 1);
+  EXPECT_EQ(text->hasBorder, 1);
 }
 
 TEST_F(ArtworkDraw, PickColoursAreThreeSevenBitSlices) {
@@ -223,25 +226,25 @@ TEST_F(ArtworkDraw, PickColoursAreThreeSevenBitSlices) {
   EXPECT_EQ(PolyPickColor(0x7F | (0x7F << 7) | (0x7F << 14)), 0xffffffffu);
 
   editor->polyGroups["0"].polys.clear();
-  sArtworkPoly& poly = Add("0", 0, 1);
-  poly.polyID = 0;
+  auto poly = Add("0", 0, 1);
+  poly->polyID = 0;
   Draw(0, "ed_color_indx", "ed_color_indx_tx", "0", 0, 0);
   EXPECT_EQ(editor->currentPickId, 0xff010101u);
 }
 
 TEST_F(ArtworkDraw, MirroredPolygonsDrawTurnedOverWithoutCulling) {
   editor->polyGroups["0"].polys.clear();
-  sArtworkPoly& poly = Add("0", 0, 1);
-  poly.mirroredX = 1;
-  poly.scale = 2.0f;
+  auto poly = Add("0", 0, 1);
+  poly->mirroredX = 1;
+  poly->scale = 2.0f;
   Draw(1, nullptr, nullptr, "0", 0, 0);
   ASSERT_FALSE(list.drawn.empty());
   EXPECT_EQ(list.drawn[0].culling, 0);
   EXPECT_FLOAT_EQ(list.drawn[0].m0, -2.0f);
   // The unit square scaled by 2 about its middle.
-  EXPECT_NEAR(poly.bounds[0], -1.0f, 1e-4f);
-  EXPECT_NEAR(poly.bounds[3], 1.0f, 1e-4f);
-  poly.mirroredX = 2;  // only bit 0 counts
+  EXPECT_NEAR(poly->bounds[0], -1.0f, 1e-4f);
+  EXPECT_NEAR(poly->bounds[3], 1.0f, 1e-4f);
+  poly->mirroredX = 2;  // only bit 0 counts
   Draw(1, nullptr, nullptr, "0", 0, 0);
   EXPECT_FLOAT_EQ(list.drawn[0].m0, 2.0f);
 }
@@ -249,8 +252,8 @@ TEST_F(ArtworkDraw, MirroredPolygonsDrawTurnedOverWithoutCulling) {
 TEST_F(ArtworkDraw, LinkGroupsRebuildAtEachDrawUnlessKept) {
   editor->polyGroups["0"].polys.clear();
   for (int32_t name : {0, 1}) {
-    sArtworkPoly& poly = Add("0", name, 1);
-    poly.linkGroup = 7;
+    auto poly = Add("0", name, 1);
+    poly->linkGroup = 7;
   }
   const std::string fill = "polymulti2" + std::to_string(editor->polyGroups["0"].polys.at(0).polyID) + "notx";
   Draw(1, nullptr, nullptr, "0", 0, 0);
@@ -271,12 +274,12 @@ TEST_F(ArtworkDraw, LinkGroupsRebuildAtEachDrawUnlessKept) {
 
 TEST_F(ArtworkDraw, OnlyTheLivePassCollectsTheSelection) {
   editor->polyGroups["0"].polys.clear();
-  sArtworkPoly& picked = Add("0", 0, 1);
-  sArtworkPoly& boxed = Add("0", 1, 1);
-  boxed.hasBorder = 0;
+  auto picked = Add("0", 0, 1);
+  auto boxed = Add("0", 1, 1);
+  boxed->hasBorder = 0;
   Add("0", 0, 2);
-  editor->selectedPoly = picked.polyID;
-  editor->selectedPolys.push_back(boxed.polyID);
+  editor->selectedPoly = picked->polyID;
+  editor->selectedPolys.push_back(boxed->polyID);
 
   Draw(0, "ed_playfield", "ed_playfield_tx", "0", 1, 0);
   Draw(0, "ed_color_indx", "ed_color_indx_tx", "0", 0, 0);

@@ -24,6 +24,7 @@
 #include "math/matrix.h"
 #include "platform/store_client.h"
 #include "ui/controls/dialog_text.h"
+#include "ui/dialog_effects.h"
 #include "ui/dialog_registry.h"
 #include "ui/input/dialog_pointer.h"
 #include "vr/base_vr.h"
@@ -103,6 +104,8 @@ struct ArtworkInput : DialogFixture {
     poly.position = position;
     poly.polyID = id;
     poly.layer = 2;
+    // Room kept so the references handed out earlier in a test stay valid.
+    editor->currentGroup->reserve(64);
     editor->currentGroup->push_back(poly);
     return (*editor->currentGroup)[editor->currentGroup->size() - 1];
   }
@@ -380,6 +383,31 @@ TEST_F(ArtworkInput, AHeldPointerTakesOverFromTheGamepadAndRefreshesTheHelpOnce)
   Touch(0.5f, 0.5f);
   host->readPointer();
   EXPECT_TRUE(FindDialogText("editHelp_label1")->IsVisible());
+}
+
+TEST_F(ArtworkInput, AControllerConfirmMakesGridChoicesCloseTheMenuUntilThePointerIsUsed) {
+  cDialogBase* menu = AddTo<cDialogText>(page, "select_menu");
+  editor->editMode = "editColorBGRD";  // free: a grid choice applies at once
+  auto choose = [&] {
+    DialogEffects().Remove(menu, "all");
+    Printed([&] { host->OnMessage("DIALOG 2 artwork_page gridButton3 0"); });
+    return DialogEffects().Has(menu, "visible");
+  };
+  EXPECT_FALSE(choose()) << "the mouse chose";
+  pads.resize(1);
+  pads[0].pressed = {GAMEPAD_A};
+  FeedInput();
+  host->gatherInput();
+  EXPECT_EQ(host->controllerChoice, 1);
+  EXPECT_TRUE(choose()) << "chosen with the controller: the menu closes";
+  pads.clear();
+  FeedInput();
+  host->gatherInput();
+  EXPECT_TRUE(choose()) << "still the controller's";
+  Touch(0.5f, 0.5f);
+  host->readPointer();
+  EXPECT_EQ(host->controllerChoice, 0);
+  EXPECT_FALSE(choose()) << "the pointer took over";
 }
 
 // ---- the transforms ------------------------------------------------------------------
@@ -687,6 +715,7 @@ TEST_F(ArtworkInput, TheStoreControllersActionsEnterZoomModifierAndSticks) {
   FeedInput();
   host->gatherInput();
   EXPECT_EQ(host->controllerConfirm, 1) << "pressed this frame";
+  EXPECT_EQ(host->controllerChoice, 1) << "the store controller chooses too";
   EXPECT_EQ(host->triggerHeld, 1);
   EXPECT_EQ(host->zoomButtons, -1);
   EXPECT_EQ(host->buttonFlags, 2);

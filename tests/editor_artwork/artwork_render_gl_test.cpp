@@ -58,6 +58,8 @@ struct ArtworkRender : ArtworkTable {
     poly.color = color;
     poly.scale = scale;
     poly.layer = 2;
+    // Room kept so the references handed out earlier in a test stay valid.
+    editor->polyGroups[group].polys.reserve(64);
     editor->polyGroups[group].polys.push_back(poly);
     auto& polys = editor->polyGroups[group].polys;
     return polys.at(polys.size() - 1);
@@ -332,6 +334,9 @@ TEST_F(ArtworkRender, BatchedBordersDrawWhereTheirOwnDrawsDid) {
   AddSquare("1", {-11, 0, -16}, 0xFFFF00FFu, 3.0f);
   screen->OnMessage("main_button_artwork");
   ASSERT_TRUE(host->active);
+  // The lamp marks lie over part of the blue square's border: shrunk to
+  // points, they leave every border pixel to the borders.
+  for (size_t i = 0; i < editor->lampSizes.size(); ++i) editor->lampSizes[i] = sLampSize{};
 
   auto frame = [&](uint8_t batched) {
     editor->batchLiveBorders = batched;

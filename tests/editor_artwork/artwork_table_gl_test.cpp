@@ -93,6 +93,15 @@ TEST_F(ArtworkTable, LampMarksAreMeasuredOnceAndDrawnRingThenDisc) {
   // The first composition of the playfield measured them.
   EXPECT_EQ(static_cast<int32_t>(editor->lampSizes.size()), lamps);
   EXPECT_TRUE(std::filesystem::exists(folder->root + "/artwork_editorlamp.xml"));
+  // Each lamp is a 1.8 quad whose texture is opaque in a centred disc of
+  // 0.8 of its width: measured from the texels the upload no longer keeps.
+  for (int32_t i = 0; i < lamps; ++i) {
+    const sLampSize& size = editor->lampSizes[i];
+    EXPECT_NEAR(size.x, 1.3f, 0.15f) << "lamp " << i;
+    EXPECT_NEAR(size.y, 1.3f, 0.15f) << "lamp " << i;
+    EXPECT_NEAR(size.z, 0.0f, 0.15f) << "lamp " << i;
+    EXPECT_NEAR(size.w, 0.0f, 0.15f) << "lamp " << i;
+  }
   const int32_t start = editor->drawOrder;
   EXPECT_EQ(draw().find("NEWLAMP!"), std::string::npos);
   EXPECT_EQ(editor->drawOrder, start + 2 * lamps);

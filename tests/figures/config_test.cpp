@@ -121,9 +121,9 @@ TEST_F(Config, TheFileFillsTheListsAndLoadsItsObjects) {
   EXPECT_FLOAT_EQ(figures.bossScale, 0.9f);
   EXPECT_EQ(figures.freezeObjects, std::vector<std::string>{"cube"});
   EXPECT_EQ(figures.lightningTextures, (std::vector<std::string>{"bolt1", "bolt2"}));
-  EXPECT_EQ(cSoldierManager::particleColors, (std::vector<uint32_t>{0x800000FFu, 0xFF00FF00u}));
-  EXPECT_FLOAT_EQ(cSoldierManager::particleSize, 2.5f);
-  EXPECT_EQ(cSoldierManager::particleTexture, "spark");
+  EXPECT_EQ(manager->particleColors, (std::vector<uint32_t>{0x800000FFu, 0xFF00FF00u}));
+  EXPECT_FLOAT_EQ(manager->particleSize, 2.5f);
+  EXPECT_EQ(manager->particleTexture, "spark");
   EXPECT_EQ(Var("enable_explosion")->GetInt(), 1) << "only the exact text false turns explosions off";
 
   // The freeze gives two objects, both set up from the settings of "cube".
@@ -159,9 +159,9 @@ TEST_F(Config, TheFileFillsTheListsAndLoadsItsObjects) {
   EXPECT_TRUE(left.lookAnimations.empty()) << "the arm has only \"bend\"";
 
   // The explosions were prepared.
-  EXPECT_EQ(cSoldierManager::explosionKinds[0].size(), 10u);
-  ASSERT_NE(cSoldierManager::explosionEffects, nullptr);
-  EXPECT_EQ(cSoldierManager::explosionEffects->GetSlotCount(), 400);
+  EXPECT_EQ(manager->explosionKinds[0].size(), 10u);
+  ASSERT_NE(manager->explosionEffects, nullptr);
+  EXPECT_EQ(manager->explosionEffects->GetSlotCount(), 400);
 }
 
 TEST_F(Config, ASecondReadGivesTheSameListsAndAMissingFileEmptiesThem) {
@@ -173,7 +173,7 @@ TEST_F(Config, ASecondReadGivesTheSameListsAndAMissingFileEmptiesThem) {
   EXPECT_EQ(figures.enemyObjects.size(), 2u);
   EXPECT_EQ(figures.gunModels, std::vector<int32_t>{1});
   EXPECT_EQ(figures.lightningTextures.size(), 2u);
-  EXPECT_EQ(cSoldierManager::particleColors.size(), 2u);
+  EXPECT_EQ(manager->particleColors.size(), 2u);
   EXPECT_EQ(figures.towers.size(), 2u);
 
   table.id = "other";
@@ -185,7 +185,7 @@ TEST_F(Config, ASecondReadGivesTheSameListsAndAMissingFileEmptiesThem) {
   EXPECT_TRUE(figures.freezeObjects.empty());
   EXPECT_TRUE(figures.towers.empty());
   EXPECT_TRUE(figures.lightningTextures.empty());
-  EXPECT_TRUE(cSoldierManager::particleColors.empty());
+  EXPECT_TRUE(manager->particleColors.empty());
   EXPECT_EQ(figures.objectCenters.count("arm"), 1u) << "the centres stay";
 }
 
@@ -204,7 +204,7 @@ TEST_F(Config, FigureAndTowerAnimationsStartOnTheirOwnControls) {
   WriteConfig("fake", kFullConfig);
   cSoldierManager& figures = MakeManager();
   figures.LoadConfig();
-  figures.figures.push_back(std::make_unique<cSoldier>());
+  figures.figures.push_back(std::make_unique<cSoldier>(&figures));
   cSoldier& figure = *figures.figures.back();
   figure.controlName = "soldierControlT1";
   figure.controlNameB = "soldierControlBT1";
@@ -243,6 +243,7 @@ TEST_F(Config, FigureAndTowerAnimationsStartOnTheirOwnControls) {
 class Explosions : public Config {
  protected:
   Explosions() {
+    MakeManager();
     // Every look of kind 0 as a 16-frame atlas of 32-pixel frames.
     for (const char* prefix : {"exp01", "exp10", "exp2", "exp3", "exp4", "exp5", "exp6", "exp7", "exp8", "exp9"}) {
       std::string items;
@@ -262,15 +263,15 @@ class Explosions : public Config {
     mesh->Name = "exp";
     exp->SetFirstMesh(mesh);
     exp->RebuildMeshIndex();
-    cSoldierManager::explosions.clear();
-    cSoldierManager::InitExplosions();
+    manager->explosions.clear();
+    manager->InitExplosions();
   }
-  ~Explosions() override { cSoldierManager::explosions.clear(); }
+  ~Explosions() override { manager->explosions.clear(); }
 
   // The frame item the "exp" mesh shows.
   const sAtlasItem* Shown() const { return exp->GetFirstMesh()->RenderState->AtlasItems[0]; }
   const sAtlasItem* Frame(const ExplosionRecord& record, int frame) const {
-    const ExplosionVariant& variant = cSoldierManager::explosionKinds[0][static_cast<size_t>(record.serial) % 10];
+    const ExplosionVariant& variant = manager->explosionKinds[0][static_cast<size_t>(record.serial) % 10];
     char name[32];
     std::snprintf(name, sizeof(name), variant.frameFormat.c_str(), frame);
     return kernel->m_manAtlasMap->FindItem(name);
@@ -280,33 +281,33 @@ class Explosions : public Config {
 };
 
 TEST_F(Explosions, KindZeroHasTenLooksAddedOnce) {
-  cSoldierManager::InitExplosions();
-  ASSERT_EQ(cSoldierManager::explosionKinds[0].size(), 10u);
-  EXPECT_EQ(cSoldierManager::explosionKinds[0][0].atlasName, "exp01_atlas");
-  EXPECT_EQ(cSoldierManager::explosionKinds[0][1].frameFormat, "exp10_%04d");
-  EXPECT_EQ(cSoldierManager::explosionKinds[0][9].atlasName, "exp9_atlas");
-  for (size_t kind = 1; kind < 8; ++kind) EXPECT_TRUE(cSoldierManager::explosionKinds[kind].empty());
+  manager->InitExplosions();
+  ASSERT_EQ(manager->explosionKinds[0].size(), 10u);
+  EXPECT_EQ(manager->explosionKinds[0][0].atlasName, "exp01_atlas");
+  EXPECT_EQ(manager->explosionKinds[0][1].frameFormat, "exp10_%04d");
+  EXPECT_EQ(manager->explosionKinds[0][9].atlasName, "exp9_atlas");
+  for (size_t kind = 1; kind < 8; ++kind) EXPECT_TRUE(manager->explosionKinds[kind].empty());
 }
 
 TEST_F(Explosions, ExplosionsInARowTakeTheNextLook) {
-  cSoldierManager::AddExplosion({1, 2, 3}, 0, 0, 0.7f);
-  cSoldierManager::AddExplosion({1, 2, 3}, 0, 1, 0.7f);
-  ASSERT_EQ(cSoldierManager::explosions.size(), 2u);
-  const ExplosionRecord& a = cSoldierManager::explosions[0];
-  const ExplosionRecord& b = cSoldierManager::explosions[1];
+  manager->AddExplosion({1, 2, 3}, 0, 0, 0.7f);
+  manager->AddExplosion({1, 2, 3}, 0, 1, 0.7f);
+  ASSERT_EQ(manager->explosions.size(), 2u);
+  const ExplosionRecord& a = manager->explosions[0];
+  const ExplosionRecord& b = manager->explosions[1];
   EXPECT_EQ(b.serial, a.serial + 1);
   EXPECT_EQ(b.serial % 10, (a.serial + 1) % 10);
   EXPECT_EQ(a.frameCount, 100);
   EXPECT_FLOAT_EQ(a.scale, 0.7f / 20.0f);
-  EXPECT_EQ(cSoldierManager::explosionSerial, b.serial + 1);
+  EXPECT_EQ(manager->explosionSerial, b.serial + 1);
 }
 
 TEST_F(Explosions, OtherKindsNeverRun) {
-  cSoldierManager::AddExplosion({0, 0, 0}, 3, 0, 1.0f);
-  cSoldierManager::AddExplosion({0, 0, 0}, 7, 0, 1.0f);
-  for (int i = 0; i < 200; ++i) cSoldierManager::UpdateExplosions(0.1f);
-  cSoldierManager::RenderExplosions({0, 0, 0});
-  for (const ExplosionRecord& record : cSoldierManager::explosions) {
+  manager->AddExplosion({0, 0, 0}, 3, 0, 1.0f);
+  manager->AddExplosion({0, 0, 0}, 7, 0, 1.0f);
+  for (int i = 0; i < 200; ++i) manager->UpdateExplosions(0.1f);
+  manager->RenderExplosions({0, 0, 0});
+  for (const ExplosionRecord& record : manager->explosions) {
     EXPECT_EQ(record.time, 0.0f);
     EXPECT_EQ(record.frameCount, 100) << "never drawn";
   }
@@ -314,13 +315,13 @@ TEST_F(Explosions, OtherKindsNeverRun) {
 }
 
 TEST_F(Explosions, SixteenFramesPlayAtTwentyASecondThenEnd) {
-  cSoldierManager::AddExplosion({1, 2, 3}, 0, 1, 20.0f);
-  ExplosionRecord& record = cSoldierManager::explosions[0];
+  manager->AddExplosion({1, 2, 3}, 0, 1, 20.0f);
+  ExplosionRecord& record = manager->explosions[0];
   for (int frame = 0; frame < 16; ++frame) {
-    cSoldierManager::RenderExplosions({10, 0, 0});
+    manager->RenderExplosions({10, 0, 0});
     EXPECT_EQ(record.frameCount, 16);
     EXPECT_EQ(Shown(), Frame(record, frame)) << frame;
-    cSoldierManager::UpdateExplosions(0.05f);
+    manager->UpdateExplosions(0.05f);
   }
   // Placed at the position plus the offset, turned by half a turn less a
   // quarter (rotation 1), sized 4 x 32 / 300 x scale.
@@ -332,27 +333,27 @@ TEST_F(Explosions, SixteenFramesPlayAtTwentyASecondThenEnd) {
   EXPECT_NEAR(placed.m[2], -4.0f * 32.0f / 300.0f, 1e-5f) << "-sin(pi / 2) x sx";
 
   record.time = 16.0f;
-  cSoldierManager::RenderExplosions({0, 0, 0});
+  manager->RenderExplosions({0, 0, 0});
   EXPECT_EQ(Shown(), Frame(record, 0)) << "exactly 16 shows the first frame again";
-  cSoldierManager::UpdateExplosions(0.0f);
+  manager->UpdateExplosions(0.0f);
   EXPECT_EQ(record.time, 16.0f);
-  cSoldierManager::UpdateExplosions(0.01f);
+  manager->UpdateExplosions(0.01f);
   EXPECT_EQ(record.time, -1.0f);
   // A finished one is neither advanced nor drawn.
-  cSoldierManager::UpdateExplosions(1.0f);
+  manager->UpdateExplosions(1.0f);
   EXPECT_EQ(record.time, -1.0f);
 }
 
 TEST_F(Explosions, WithoutAnAtlasOrModelNothingIsDrawnAndTheTimeRunsOn) {
   kernel->m_manObject->ClearUp(exp);
   kernel->m_manObject->GC();
-  cSoldierManager::AddExplosion({0, 0, 0}, 0, 0, 1.0f);
-  cSoldierManager::RenderExplosions({0, 0, 0});
-  EXPECT_EQ(cSoldierManager::explosions[0].frameCount, 100);
-  for (int i = 0; i < 100; ++i) cSoldierManager::UpdateExplosions(0.05f);
-  EXPECT_NEAR(cSoldierManager::explosions[0].time, 100.0f, 1e-3f) << "ends after 5 seconds";
-  cSoldierManager::UpdateExplosions(0.05f);
-  EXPECT_EQ(cSoldierManager::explosions[0].time, -1.0f);
+  manager->AddExplosion({0, 0, 0}, 0, 0, 1.0f);
+  manager->RenderExplosions({0, 0, 0});
+  EXPECT_EQ(manager->explosions[0].frameCount, 100);
+  for (int i = 0; i < 100; ++i) manager->UpdateExplosions(0.05f);
+  EXPECT_NEAR(manager->explosions[0].time, 100.0f, 1e-3f) << "ends after 5 seconds";
+  manager->UpdateExplosions(0.05f);
+  EXPECT_EQ(manager->explosions[0].time, -1.0f);
 }
 
 }  // namespace

@@ -76,7 +76,7 @@ class Creation : public FiguresFixture {
   }
   // A figure in use and alive, at a position.
   cSoldier& Living(const VECTOR3& position) {
-    manager->figures.push_back(std::make_unique<cSoldier>());
+    manager->figures.push_back(std::make_unique<cSoldier>(manager.get()));
     cSoldier& figure = *manager->figures.back();
     figure.used = 1;
     figure.alive = 1;
@@ -99,7 +99,7 @@ TEST_F(Creation, TheRequestCountsTheLivingFigures) {
   Var("requestSoldier")->SetInt(3);
   EXPECT_EQ(GenerateAll(), "generateAllRequest  rq:3  cc:2   E:100\nsoldiers.size 3 \n");
   EXPECT_EQ(manager->requestCount, 1);
-  EXPECT_EQ(cSoldierManager::pendingBodies, 1);
+  EXPECT_EQ(manager->pendingBodies, 1);
   Var("requestSoldier")->SetInt(2);
   manager->figures.back()->used = 1;
   manager->figures.back()->lifeEnergy = 0.0f;  // a dead one does not count
@@ -180,8 +180,8 @@ TEST_F(Creation, TheFirstRoutePlanBuildsAndSavesTheGridOrLoadsIt) {
   ASSERT_TRUE(manager->PlanRoute(index, nullptr));
   EXPECT_EQ(std::filesystem::file_size(folder + "/fake_astar2.ast"), 40008u);
   EXPECT_FALSE(manager->pathFinder->loaded) << "built, not read";
-  EXPECT_EQ(cSoldierManager::playfieldHeight, 2.0f);
-  EXPECT_EQ(cSoldierManager::figureDrawScale, 0.3f);
+  EXPECT_EQ(manager->playfieldHeight, 2.0f);
+  EXPECT_EQ(manager->figureDrawScale, 0.3f);
   // The next plan reads the saved grid.
   ASSERT_TRUE(manager->PlanRoute(index, nullptr));
   EXPECT_TRUE(manager->pathFinder->loaded);
@@ -319,7 +319,7 @@ TEST_F(Creation, ATableChangeClearsTheFiguresAndThePathFinder) {
   EXPECT_TRUE(manager->PrepareTable());
   EXPECT_TRUE(manager->figures.empty());
   EXPECT_EQ(manager->preparedTableId, "giant_forge");
-  EXPECT_EQ(cSoldierManager::figureDrawScale, 1.0f);
+  EXPECT_EQ(manager->figureDrawScale, 1.0f);
   manager->ClearFigures();
   EXPECT_EQ(manager->pathFinder, nullptr);
 }
@@ -350,11 +350,11 @@ TEST_F(Creation, RulesThreadCommandsRaceTheMainThreadsReadsSafely) {
     cXScopedLock guard(manager->lock);
     int32_t index = -1;
     manager->FindNearestFigure({0, 0, 0}, &index);
-    seen += manager->enemyObjects.size() + manager->figures.size() + cSoldierManager::particleColors.size();
+    seen += manager->enemyObjects.size() + manager->figures.size() + manager->particleColors.size();
   }
   rules.join();
   EXPECT_EQ(manager->enemyObjects, std::vector<std::string>{"ghost"});
-  EXPECT_EQ(cSoldierManager::particleColors.size(), 1u);
+  EXPECT_EQ(manager->particleColors.size(), 1u);
   (void)seen;
 }
 

@@ -105,47 +105,18 @@ class FakeTable : public iFiguresTable {
   std::vector<std::string> events;
 };
 
-// The kernel's variable table for the test's life, and no mode state left
-// over from an earlier test (the mode-wide lists live for the process).
+// The kernel's variable table for the test's life.
 class FiguresFixture : public testing::Test {
  protected:
   FiguresFixture() : kernel(GetKernel()) {
     kernel->m_variableTable = new cVariableTable();
     platform::SetMessageBoxAnswer(platform::MessageBoxResult::Continue);
-    ClearModeState();
   }
   ~FiguresFixture() override {
     manager.reset();
-    ClearModeState();
     delete kernel->m_variableTable;
     kernel->m_variableTable = nullptr;
     platform::ClearMessageBoxAnswer();
-  }
-
-  static void ClearModeState() {
-    cSoldierManager::DeleteRetiredBodies();
-    cSoldierManager::spareBodies.clear();
-    cSoldierManager::pendingBodies = 0;
-    cSoldierManager::pendingEventNames.clear();
-    cSoldierManager::pendingEventArgs.clear();
-    cSoldierManager::damagePopups.clear();
-    cSoldierManager::infoTexts.clear();
-    cSoldierManager::rockets.clear();
-    cSoldierManager::shots.clear();
-    cSoldierManager::explosions.clear();
-    cSoldierManager::boltTargets.clear();
-    cSoldierManager::tornadoTime = 0.0f;
-    cSoldierManager::lightningTime = 0.0f;
-    cSoldierManager::tornadoDamageSecond = -1;
-    cSoldierManager::playfieldHeight = 0.0f;
-    cSoldierManager::explosionLightCount = 0;
-    cSoldierManager::boltFrame = 0;
-    cSoldierManager::fireballOn = false;
-    cSoldierManager::particleColors.clear();
-    // The particle world lives as long as the program in the game; a test
-    // lets it go with the kernel components its textures came from.
-    delete cSoldierManager::explosionEffects;
-    cSoldierManager::explosionEffects = nullptr;
   }
 
   // The old manager goes first, as the table's unload deletes it before the
@@ -156,12 +127,12 @@ class FiguresFixture : public testing::Test {
     return *manager;
   }
   cVariable* Var(const std::string& name) { return kernel->m_variableTable->Get(name); }
-  // The pending events' names, emptied.
-  static std::vector<std::string> TakeEvents() {
-    std::vector<std::string> names(cSoldierManager::pendingEventNames.begin(),
-                                   cSoldierManager::pendingEventNames.end());
-    cSoldierManager::pendingEventNames.clear();
-    cSoldierManager::pendingEventArgs.clear();
+  // The manager's pending events' names, emptied.
+  std::vector<std::string> TakeEvents() { return TakeEventsOf(*manager); }
+  static std::vector<std::string> TakeEventsOf(cSoldierManager& figures) {
+    std::vector<std::string> names(figures.pendingEventNames.begin(), figures.pendingEventNames.end());
+    figures.pendingEventNames.clear();
+    figures.pendingEventArgs.clear();
     return names;
   }
 

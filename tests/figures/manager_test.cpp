@@ -63,9 +63,11 @@ void ExpectDefaultVariables(cVariableTable* variables) {
   EXPECT_EQ(variables->Get("ballDamage")->GetFloat(), 50.0f);
 }
 
-TEST_F(Manager, ConstructionSetsTheDefaultsAndBecomesCurrent) {
-  cSoldierManager::fireballOn = true;
-  cSoldierManager::tornadoTime = 3.0f;
+TEST_F(Manager, ConstructionSetsTheDefaultsAndKeepsNothingOfTheManagerBefore) {
+  MakeManager();
+  manager->fireballOn = true;
+  manager->tornadoTime = 3.0f;
+  manager->rockets.emplace_back();
   Var("soldierEnergy")->SetInt(7);
   cSoldierManager& figures = MakeManager();
   EXPECT_EQ(figures.normalScale, 0.7f);
@@ -75,12 +77,10 @@ TEST_F(Manager, ConstructionSetsTheDefaultsAndBecomesCurrent) {
   EXPECT_FALSE(figures.endModeRaised);
   EXPECT_EQ(figures.pathFinder, nullptr);
   EXPECT_EQ(figures.table, &table);
-  EXPECT_EQ(cSoldierManager::currentTable, &table);
-  EXPECT_FALSE(cSoldierManager::fireballOn);
-  EXPECT_EQ(cSoldierManager::tornadoTime, 0.0f);
+  EXPECT_FALSE(figures.fireballOn);
+  EXPECT_EQ(figures.tornadoTime, 0.0f);
+  EXPECT_TRUE(figures.rockets.empty());
   ExpectDefaultVariables(kernel->m_variableTable);
-  manager.reset();
-  EXPECT_EQ(cSoldierManager::currentTable, nullptr) << "no dangling table once its manager is gone";
 }
 
 TEST_F(Manager, OwnedCommandsReachTheirLists) {
@@ -92,12 +92,12 @@ TEST_F(Manager, OwnedCommandsReachTheirLists) {
   EXPECT_TRUE(figures.running);
   EXPECT_EQ(figures.targetLamps, (std::vector<std::string>{"lamp12", "lamp3"}));
   EXPECT_EQ(figures.rocketIdleNames, (std::vector<std::string>{"r1", "r2"}));
-  EXPECT_TRUE(cSoldierManager::fireballOn);
+  EXPECT_TRUE(manager->fireballOn);
   Soldier("<rocketClear/><resetLamps/><fireballOFF/><stop/>");
   EXPECT_FALSE(figures.running);
   EXPECT_TRUE(figures.targetLamps.empty());
   EXPECT_TRUE(figures.rocketIdleNames.empty());
-  EXPECT_FALSE(cSoldierManager::fireballOn);
+  EXPECT_FALSE(manager->fireballOn);
 }
 
 TEST_F(Manager, InitTwiceEmptiesTheModeAndKeepsTheTowers) {
@@ -115,19 +115,19 @@ TEST_F(Manager, InitTwiceEmptiesTheModeAndKeepsTheTowers) {
   figures.targetLamps = {"lamp1"};
   figures.rocketIdleNames = {"r"};
   figures.halfLifePoints.push_back({1, 2, 3});
-  cSoldierManager::rockets.emplace_back();
-  cSoldierManager::damagePopups.emplace_back();
-  cSoldierManager::shots.emplace_back();
-  cSoldierManager::explosions.emplace_back();
-  cSoldierManager::boltTargets.push_back({1, 2, 3});
-  cSoldierManager::fireballOn = true;
+  manager->rockets.emplace_back();
+  manager->damagePopups.emplace_back();
+  manager->shots.emplace_back();
+  manager->explosions.emplace_back();
+  manager->boltTargets.push_back({1, 2, 3});
+  manager->fireballOn = true;
   auto* spare = new XPhysis_Ball(&world, "ballSoldier1", 1);
   auto* carried = new XPhysis_Ball(&world, "ballSoldier2", 1);
-  cSoldierManager::spareBodies.push_back(spare);
-  cSoldierManager::pendingBodies = 3;
-  figures.figures.push_back(std::make_unique<cSoldier>());
+  manager->spareBodies.push_back(spare);
+  manager->pendingBodies = 3;
+  figures.figures.push_back(std::make_unique<cSoldier>(&figures));
   figures.figures.back()->body = carried;
-  cSoldierManager::QueueEvent("soldierBorn", "");
+  manager->QueueEvent("soldierBorn", "");
   Var("ballDamage")->SetFloat(1.0f);
 
   Soldier("<init/><init/>");
@@ -135,18 +135,17 @@ TEST_F(Manager, InitTwiceEmptiesTheModeAndKeepsTheTowers) {
   EXPECT_TRUE(figures.rocketIdleNames.empty());
   EXPECT_TRUE(figures.halfLifePoints.empty());
   EXPECT_TRUE(figures.figures.empty());
-  EXPECT_TRUE(cSoldierManager::rockets.empty());
-  EXPECT_TRUE(cSoldierManager::damagePopups.empty());
-  EXPECT_TRUE(cSoldierManager::shots.empty());
-  EXPECT_TRUE(cSoldierManager::explosions.empty());
-  EXPECT_TRUE(cSoldierManager::boltTargets.empty());
-  EXPECT_TRUE(cSoldierManager::pendingEventNames.empty());
-  EXPECT_TRUE(cSoldierManager::pendingEventArgs.empty());
-  EXPECT_TRUE(cSoldierManager::spareBodies.empty());
-  EXPECT_EQ(cSoldierManager::pendingBodies, 0);
-  EXPECT_EQ(cSoldierManager::retiredBodies, (std::vector<XPhysis_Ball*>{spare, carried}))
-      << "the next rules step deletes them";
-  EXPECT_FALSE(cSoldierManager::fireballOn);
+  EXPECT_TRUE(manager->rockets.empty());
+  EXPECT_TRUE(manager->damagePopups.empty());
+  EXPECT_TRUE(manager->shots.empty());
+  EXPECT_TRUE(manager->explosions.empty());
+  EXPECT_TRUE(manager->boltTargets.empty());
+  EXPECT_TRUE(manager->pendingEventNames.empty());
+  EXPECT_TRUE(manager->pendingEventArgs.empty());
+  EXPECT_TRUE(manager->spareBodies.empty());
+  EXPECT_EQ(manager->pendingBodies, 0);
+  EXPECT_EQ(manager->retiredBodies, (std::vector<XPhysis_Ball*>{spare, carried})) << "the next rules step deletes them";
+  EXPECT_FALSE(manager->fireballOn);
   ExpectDefaultVariables(kernel->m_variableTable);
   ASSERT_EQ(figures.towers.size(), 1u);
   const TowerRecord& kept = figures.towers[0];
@@ -156,8 +155,8 @@ TEST_F(Manager, InitTwiceEmptiesTheModeAndKeepsTheTowers) {
   EXPECT_EQ(kept.shotsReady, 0);
   EXPECT_EQ(kept.yaw, 0.0f);
   EXPECT_FALSE(kept.animationDone || kept.targetInSight || kept.loopAnimation);
-  cSoldierManager::DeleteRetiredBodies();
-  EXPECT_TRUE(cSoldierManager::retiredBodies.empty());
+  manager->DeleteRetiredBodies();
+  EXPECT_TRUE(manager->retiredBodies.empty());
 }
 
 TEST_F(Manager, ReleaseUnloadsTheModeObjectsAndTexturesOnce) {
@@ -176,30 +175,27 @@ TEST_F(Manager, ReleaseUnloadsTheModeObjectsAndTexturesOnce) {
   manager.reset();
   EXPECT_EQ(table.unloaded, objects);
   EXPECT_EQ(table.released.size(), 18u);
-  // A manager deleted without that call releases in its destructor, and
-  // its leftover figures' bodies wait for the unload.
+  // A manager deleted without that call releases in its destructor and
+  // deletes its leftover figures' bodies, which are its own.
   XPhysis world;
   cSoldierManager& second = MakeManager();
-  second.figures.push_back(std::make_unique<cSoldier>());
-  auto* body = new XPhysis_Ball(&world, "ballSoldier1", 1);
-  second.figures.back()->body = body;
+  second.figures.push_back(std::make_unique<cSoldier>(&second));
+  second.figures.back()->body = new XPhysis_Ball(&world, "ballSoldier1", 1);
   manager.reset();
   EXPECT_EQ(table.released.size(), 36u);
-  EXPECT_EQ(cSoldierManager::retiredBodies, std::vector<XPhysis_Ball*>{body});
-  cSoldierManager::DeleteRetiredBodies();
 }
 
 TEST_F(Manager, UnloadDeletesEveryBodyTheModeHolds) {
   XPhysis world;
   cSoldierManager& figures = MakeManager();
-  figures.figures.push_back(std::make_unique<cSoldier>());
+  figures.figures.push_back(std::make_unique<cSoldier>(&figures));
   figures.figures.back()->body = new XPhysis_Ball(&world, "ballSoldier1", 1);
-  cSoldierManager::spareBodies.push_back(new XPhysis_Ball(&world, "ballSoldier2", 1));
-  cSoldierManager::retiredBodies.push_back(new XPhysis_Ball(&world, "ballSoldier3", 1));
+  manager->spareBodies.push_back(new XPhysis_Ball(&world, "ballSoldier2", 1));
+  manager->retiredBodies.push_back(new XPhysis_Ball(&world, "ballSoldier3", 1));
   figures.DeleteBodies();
   EXPECT_EQ(figures.figures.back()->body, nullptr);
-  EXPECT_TRUE(cSoldierManager::spareBodies.empty());
-  EXPECT_TRUE(cSoldierManager::retiredBodies.empty());
+  EXPECT_TRUE(manager->spareBodies.empty());
+  EXPECT_TRUE(manager->retiredBodies.empty());
   EXPECT_EQ(world.findObjectByName("ballSoldier1"), nullptr);
   EXPECT_EQ(world.findObjectByName("ballSoldier3"), nullptr);
 }
@@ -212,7 +208,7 @@ TEST_F(Manager, CommandsAndEventsFromTheRulesThreadStayApartFromTheMainThread) {
     for (int i = 0; i < 200; ++i) {
       Soldier("<target name=\"lamp" + std::to_string(i) + "\"/><rocketIdle name=\"r\"/><fireballON/><start/>");
       if (i % 50 == 49) Soldier("<init/>");
-      cSoldierManager::QueueEvent("rules", "");
+      manager->QueueEvent("rules", "");
     }
     stop = true;
   });
@@ -220,14 +216,14 @@ TEST_F(Manager, CommandsAndEventsFromTheRulesThreadStayApartFromTheMainThread) {
   while (!stop) {
     {
       cXScopedLock guard(figures.lock);
-      seen += figures.targetLamps.size() + figures.rocketIdleNames.size() + (cSoldierManager::fireballOn ? 1 : 0);
+      seen += figures.targetLamps.size() + figures.rocketIdleNames.size() + (manager->fireballOn ? 1 : 0);
     }
-    cSoldierManager::QueueEvent("main", "");
+    manager->QueueEvent("main", "");
     (void)figures.running.load();
   }
   rules.join();
-  cXScopedLock events(cSoldierManager::eventLock);
-  EXPECT_EQ(cSoldierManager::pendingEventNames.size(), cSoldierManager::pendingEventArgs.size());
+  cXScopedLock events(manager->eventLock);
+  EXPECT_EQ(manager->pendingEventNames.size(), manager->pendingEventArgs.size());
   (void)seen;
 }
 

@@ -73,7 +73,7 @@ class Render : public FiguresFixture {
   }
 
   cSoldier& Figure() {
-    manager->figures.push_back(std::make_unique<cSoldier>());
+    manager->figures.push_back(std::make_unique<cSoldier>(manager.get()));
     cSoldier& figure = *manager->figures.back();
     figure.visible = 1;
     figure.placed = 1;
@@ -116,18 +116,20 @@ TEST_F(Render, WithoutTheRocketModelNoRocketsOrShotsButTheRest) {
   Tower();
   RocketRecord flying;
   flying.position = VECTOR3{0, 10, 0};
-  cSoldierManager::rockets.push_back(flying);
-  cSoldierManager::shots.push_back(ShotRecord{});
+  manager->rockets.push_back(flying);
+  manager->shots.push_back(ShotRecord{});
   manager->rocketIdleNames = {"launch"};
   EXPECT_EQ(Pass(), (std::vector<std::string>{"shadow", "body", "gun", "tower_base"}));
 
   AddMesh(MakeModel("rocket", {}, false), "rocket_body", Translation(0, 0, 0));
-  cSoldierManager::rockets[0].previousPosition = VECTOR3{0, 10, -5};
+  manager->rockets[0].start = VECTOR3{0, 10, -5};
+  manager->rockets[0].previousPosition = VECTOR3{-5, 10, 0};
   manager->tableMatrix = Translation(0, 0, 2);
   EXPECT_EQ(Pass(), (std::vector<std::string>{"rocket_body", "rocket_body", "rocket_body", "shadow", "body", "gun",
                                               "tower_base"}))
       << "flying, waiting, shot";
-  // Flying along its last step (+z), the z row negated, less the table.
+  // Flying from its start (+z), not along its last step (+x): the z row
+  // negated, less the table.
   EXPECT_NEAR(drawn[0].matrix.m[10], -1.0f, 1e-6f);
   EXPECT_EQ(drawn[0].matrix.m[13], 10.0f);
   EXPECT_EQ(drawn[0].matrix.m[14], -2.0f);
@@ -140,13 +142,13 @@ TEST_F(Render, ALauncherShowsItsWaitingRocketOnlyOnceItsRocketHasExploded) {
   rocket.name = "launch";
   rocket.state = 3;
   rocket.launchMatrix = Translation(5, 6, 7);
-  cSoldierManager::rockets.push_back(rocket);
+  manager->rockets.push_back(rocket);
   ASSERT_EQ(Pass().size(), 1u) << "state 3: on its launcher as a launched rocket, no waiting one";
   EXPECT_EQ(drawn[0].matrix.m[12], 5.0f);
   EXPECT_EQ(drawn[0].matrix.m[0], -1.0f) << "x and z rows negated";
   EXPECT_EQ(drawn[0].matrix.m[10], -1.0f);
 
-  cSoldierManager::rockets[0].state = 2;
+  manager->rockets[0].state = 2;
   ASSERT_EQ(Pass().size(), 1u);
   EXPECT_EQ(drawn[0].matrix.m[12], 4.0f) << "the waiting rocket at its launcher";
   EXPECT_EQ(drawn[0].matrix.m[14], -30.0f);
@@ -159,7 +161,7 @@ TEST_F(Render, AShotAtItsStartPointsFromBeforeTheStartToIt) {
   ShotRecord shot;
   shot.start = VECTOR3{2, 1, 0};
   shot.end = VECTOR3{2, 1, 10};
-  cSoldierManager::shots.push_back(shot);
+  manager->shots.push_back(shot);
   manager->tableMatrix = Translation(0, 5, 0);
   ASSERT_EQ(Pass().size(), 1u);
   const MATRIX4& m = drawn[0].matrix;
@@ -167,7 +169,7 @@ TEST_F(Render, AShotAtItsStartPointsFromBeforeTheStartToIt) {
   EXPECT_FLOAT_EQ(m.m[13], 6.0f) << "at the start, moved by the table";
   EXPECT_FLOAT_EQ(m.m[14], 0.0f);
   // Forward along +z, negated and scaled by the shot scale.
-  EXPECT_NEAR(m.m[10], -cSoldierManager::figureDrawScale, 1e-6f);
+  EXPECT_NEAR(m.m[10], -manager->figureDrawScale, 1e-6f);
 }
 
 TEST_F(Render, ABlinkingFigureShowsOnlyItsShadowAndIce) {
@@ -175,7 +177,7 @@ TEST_F(Render, ABlinkingFigureShowsOnlyItsShadowAndIce) {
   figure.blink = 1;
   figure.freezeStage = 3;
   figure.state.secondAnimActive = 1;
-  cSoldierManager::playfieldHeight = -4.0f;
+  manager->playfieldHeight = -4.0f;
   EXPECT_EQ(Pass(), (std::vector<std::string>{"shadow", "ice_block"}));
   EXPECT_EQ(drawn[1].matrix.m[13], -4.0f) << "the ice stands on the playfield";
   EXPECT_EQ(drawn[1].matrix.m[12], 1.0f);
@@ -324,7 +326,7 @@ class Hud : public FiguresFixture {
     canvas.matrix = MATRIX4{{0.01f, 0, 0, 0, 0, 0.01f, 0, 0, 0, 0, 0, 0, 0, 0, 0.5f, 1}};
   }
   cSoldier& Figure() {
-    manager->figures.push_back(std::make_unique<cSoldier>());
+    manager->figures.push_back(std::make_unique<cSoldier>(manager.get()));
     cSoldier& figure = *manager->figures.back();
     figure.used = 1;
     figure.alive = 1;
@@ -390,37 +392,37 @@ TEST_F(Hud, PopupsRiseAndFadeInfoTextsRiseAndFadeLate) {
   DamagePopup popup;
   popup.value = -34.2f;
   popup.timeLeft = popup.duration = 1.5f;
-  cSoldierManager::damagePopups = {popup};
+  manager->damagePopups = {popup};
   Draw();
   ASSERT_EQ(canvas.texts.size(), 1u);
   EXPECT_EQ(canvas.texts[0].text, "35");
   EXPECT_EQ(canvas.texts[0].colour, 0xff0000ffu);
   const float low = canvas.texts[0].y;
-  cSoldierManager::damagePopups[0].timeLeft = 0.15f;
+  manager->damagePopups[0].timeLeft = 0.15f;
   Draw();
   EXPECT_NEAR(low - canvas.texts[0].y, 0.5f * 0.01f * 15.0f * 0.9f, 1e-5f) << "risen by 90 % of 15";
   EXPECT_EQ(canvas.texts[0].colour >> 24, 84u) << "a tenth left: a third of the alpha";
-  cSoldierManager::damagePopups.clear();
+  manager->damagePopups.clear();
 
   InfoText text;
   text.name = "bonus_icon";
   text.time = 3.0f;
   text.value = 250.7f;
-  cSoldierManager::infoTexts = {text};
+  manager->infoTexts = {text};
   Draw();
   ASSERT_EQ(canvas.quads.size(), 1u);
   EXPECT_EQ(canvas.quads[0].colour, 0xffffffffu);
   ASSERT_EQ(canvas.texts.size(), 1u);
   EXPECT_EQ(canvas.texts[0].text, "250");
   const float start = canvas.quads[0].y;
-  cSoldierManager::infoTexts[0].time = 0.75f;
+  manager->infoTexts[0].time = 0.75f;
   Draw();
   EXPECT_NEAR(start - canvas.quads[0].y, 0.5f * 0.01f * 12.5f, 1e-5f);
   EXPECT_EQ(canvas.quads[0].colour >> 24, 255u);
-  cSoldierManager::infoTexts[0].time = 0.375f;
+  manager->infoTexts[0].time = 0.375f;
   Draw();
   EXPECT_EQ(canvas.quads[0].colour >> 24, 127u);
-  cSoldierManager::infoTexts[0].name = "missing";
+  manager->infoTexts[0].name = "missing";
   Draw();
   EXPECT_TRUE(canvas.texts.empty()) << "no icon, no value";
 }
@@ -483,43 +485,43 @@ TEST_F(Render, AStrikeFlickersAtOddTwentiethsWithItsSegments) {
   cObjectEntry* bolt = MakeModel("lightning", {}, false);
   AddMesh(bolt, "bolt", Translation(0, 0, 0));
   bolt->UpdateBounds();
-  cSoldierManager::boltTextures = {"skin"};
-  cSoldierManager::strikePoint = VECTOR3{1, 2, 3};
-  cSoldierManager::boltTargets = {{0, 0, 0}, {0, 0, 4}};
-  cSoldierManager::lightningTime = 0.3f;
+  manager->boltTextures = {"skin"};
+  manager->strikePoint = VECTOR3{1, 2, 3};
+  manager->boltTargets = {{0, 0, 0}, {0, 0, 4}};
+  manager->lightningTime = 0.3f;
   const MATRIX4 sentinel = Translation(99, 99, 99);
   std::vector<int32_t> drawnAt;
-  for (int frame = 0; frame < 30 && cSoldierManager::lightningTime > 0.0f; ++frame) {
+  for (int frame = 0; frame < 30 && manager->lightningTime > 0.0f; ++frame) {
     bolt->SetMatrix(sentinel);
-    const int32_t k = static_cast<int32_t>(static_cast<double>(cSoldierManager::lightningTime) * 20.0);
+    const int32_t k = static_cast<int32_t>(static_cast<double>(manager->lightningTime) * 20.0);
     manager->RenderWeatherEffects();
     if (bolt->GetMatrixPtr()->m[12] != 99.0f && (drawnAt.empty() || drawnAt.back() != k)) drawnAt.push_back(k);
     manager->UpdateLightningLight(1.0f / 60.0f);
   }
   EXPECT_EQ(drawnAt, (std::vector<int32_t>{5, 3, 1}));
-  EXPECT_GT(cSoldierManager::boltFrame, 0u) << "advanced on the even ticks";
+  EXPECT_GT(manager->boltFrame, 0u) << "advanced on the even ticks";
   // The last draw is the segment: the model's height of 1 stretched along
   // the 4 units to the next target.
-  cSoldierManager::lightningTime = 0.06f;  // k = 1
+  manager->lightningTime = 0.06f;  // k = 1
   manager->RenderWeatherEffects();
   EXPECT_FLOAT_EQ(bolt->GetMatrixPtr()->m[6], 4.0f);
   EXPECT_FLOAT_EQ(bolt->GetMatrixPtr()->m[1], 4.0f);
   EXPECT_FLOAT_EQ(bolt->GetMatrixPtr()->m[13], 2.0f);
-  cSoldierManager::boltTargets.resize(1);
+  manager->boltTargets.resize(1);
   manager->RenderWeatherEffects();
   EXPECT_FLOAT_EQ(bolt->GetMatrixPtr()->m[12], 1.0f) << "one target: the head only";
 }
 
 TEST_F(Render, TheTornadoDrawsWhileItsTimeLastsAndParticlesNeedTheirWorld) {
   cObjectEntry* tornado = MakeModel("tornado", {}, false);
-  cSoldierManager::tornadoMatrix = Translation(3, 0, 0);
+  manager->tornadoMatrix = Translation(3, 0, 0);
   manager->tableMatrix = Translation(0, 0, 10);
-  cSoldierManager::tornadoTime = 0.5f;
+  manager->tornadoTime = 0.5f;
   manager->RenderWeatherEffects();
   EXPECT_EQ(tornado->GetMatrixPtr()->m[12], 3.0f);
   EXPECT_EQ(tornado->GetMatrixPtr()->m[14], 10.0f);
   tornado->SetMatrix(Translation(0, 0, 0));
-  cSoldierManager::tornadoTime = 0.0f;
+  manager->tornadoTime = 0.0f;
   manager->RenderWeatherEffects();
   EXPECT_EQ(tornado->GetMatrixPtr()->m[12], 0.0f);
 

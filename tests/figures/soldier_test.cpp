@@ -25,7 +25,7 @@ class Figure : public FiguresFixture {
  protected:
   Figure() {
     MakeManager();
-    figure = std::make_unique<cSoldier>();
+    figure = std::make_unique<cSoldier>(manager.get());
     figure->route.addPoint({0, 0, 0});
     figure->route.addPoint({40, 0, 0});
     figure->route.computeControlPoints();
@@ -34,7 +34,7 @@ class Figure : public FiguresFixture {
   }
   ~Figure() override {
     figure.reset();
-    cSoldierManager::DeleteRetiredBodies();
+    manager->DeleteRetiredBodies();
   }
 
   void Step(int frames = 1) {
@@ -74,7 +74,7 @@ class Figure : public FiguresFixture {
 TEST_F(Figure, RisesHiddenAndUnhurtThenWalksWithItsBodyActiveHalfwayUp) {
   XPhysis world;
   figure->body = new XPhysis_Ball(&world, "ballSoldier1", 1);
-  EXPECT_EQ(figure->serial + 1, cSoldierManager::figureIdCounter);
+  EXPECT_EQ(figure->serial + 1, cSoldierManager::NameCounters().figureId.load());
   const float wait = figure->state.act_state.timer;
   EXPECT_GE(wait, 3.0f);
   EXPECT_LT(wait, 7.0f);
@@ -197,8 +197,8 @@ TEST_F(Figure, AHitReportsWhatItTookAndTheLastOneKills) {
   figure->position = {1, 2, 3};
   figure->TakeDamage(30.0f, true);
   EXPECT_EQ(Var("soldierDamageValue")->GetFloat(), 20.0f);
-  ASSERT_EQ(cSoldierManager::damagePopups.size(), 1u);
-  const DamagePopup& popup = cSoldierManager::damagePopups[0];
+  ASSERT_EQ(manager->damagePopups.size(), 1u);
+  const DamagePopup& popup = manager->damagePopups[0];
   EXPECT_EQ(popup.value, -20.0f);
   EXPECT_EQ(popup.timeLeft, 1.5f);
   EXPECT_EQ(popup.duration, 1.5f);
@@ -210,16 +210,16 @@ TEST_F(Figure, AHitReportsWhatItTookAndTheLastOneKills) {
   EXPECT_EQ(figure->lifeEnergy, 0.0f);
   EXPECT_EQ(TakeEvents(), (std::vector<std::string>{"soldierDamagePoint", "soldierDied"}));
   // The fireball doubles the report of a ball's hit only.
-  cSoldier other;
+  cSoldier other(manager.get());
   other.alive = 1;
   other.lifeEnergy = 20.0f;
-  cSoldierManager::fireballOn = true;
+  manager->fireballOn = true;
   other.TakeDamage(30.0f, true);
   EXPECT_EQ(Var("soldierDamageValue")->GetFloat(), 40.0f);
   other.lifeEnergy = 20.0f;
   other.TakeDamage(5.0f, false);
   EXPECT_EQ(Var("soldierDamageValue")->GetFloat(), 5.0f);
-  EXPECT_EQ(cSoldierManager::damagePopups.back().value, -5.0f);
+  EXPECT_EQ(manager->damagePopups.back().value, -5.0f);
 }
 
 TEST_F(Figure, IceHoldsTenSecondsAndAHitKeepsIt) {
@@ -296,8 +296,8 @@ TEST_F(Figure, DyingSinksAndBlinksFiveTimesThenReleasesItsBody) {
   EXPECT_EQ(figure->used, 0);
   EXPECT_EQ(figure->visible, 0);
   EXPECT_EQ(figure->body, nullptr);
-  EXPECT_EQ(cSoldierManager::retiredBodies, std::vector<XPhysis_Ball*>{body});
-  cSoldierManager::DeleteRetiredBodies();  // before its world goes
+  EXPECT_EQ(manager->retiredBodies, std::vector<XPhysis_Ball*>{body});
+  manager->DeleteRetiredBodies();  // before its world goes
 }
 
 TEST_F(Figure, ABlockedFigureArrivesPastNineTenths) {
@@ -350,14 +350,14 @@ TEST_F(Figure, UnknownStatesChangeNothingAndTheNullStateReleases) {
   EXPECT_EQ(figure->used, 0);
   EXPECT_EQ(figure->body, nullptr);
   EXPECT_TRUE(figure->route.points.empty());
-  EXPECT_EQ(cSoldierManager::retiredBodies, std::vector<XPhysis_Ball*>{body});
-  cSoldierManager::DeleteRetiredBodies();
+  EXPECT_EQ(manager->retiredBodies, std::vector<XPhysis_Ball*>{body});
+  manager->DeleteRetiredBodies();
 }
 
 TEST_F(Figure, AFireBreathersStrikeSprayTenWhiteParticlesAlongItsFacing) {
   cParticleWorld particles;
   particles.Init(20);
-  cSoldierManager::explosionEffects = &particles;
+  manager->explosionEffects = &particles;
   table.lamps[12] = 1;
   figure->fireType = 1;
   figure->attackCounter = 3;
@@ -366,7 +366,7 @@ TEST_F(Figure, AFireBreathersStrikeSprayTenWhiteParticlesAlongItsFacing) {
   figure->orientation = MATRIX4{{0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1}};
   figure->splinePhase = 0.9895f;
   Step();
-  cSoldierManager::explosionEffects = nullptr;
+  manager->explosionEffects = nullptr;
   ASSERT_EQ(State(), "fight");
   EXPECT_FLOAT_EQ(figure->fireFlashTimer, 0.2f);
   int spawned = 0;

@@ -43,8 +43,6 @@ class Update : public FiguresFixture {
     folder = made != nullptr ? made : "";
     previousSaveFolder = GetSaveFolder();
     GetSaveFolder() = folder + "/";
-    cSoldierManager::figureCountNow = 0;
-    cSoldierManager::figureCountSeen = 0;
     kernel->m_manObject = new cManObject();
     cObjectEntry* model = kernel->m_manObject->Create("fig", 0);
     auto* bone = new cMeshBone(model);
@@ -68,7 +66,7 @@ class Update : public FiguresFixture {
 
   // A figure in the named state, its look applied, with the model.
   cSoldier& Add(const std::string& state, const VECTOR3& position = {0, 0, 0}) {
-    manager->figures.push_back(std::make_unique<cSoldier>());
+    manager->figures.push_back(std::make_unique<cSoldier>(manager.get()));
     cSoldier& figure = *manager->figures.back();
     figure.state.act_state.name = state;
     figure.state.entryStage = 0;
@@ -186,8 +184,7 @@ class BallHits : public Update {
     manager->Start();
   }
   ~BallHits() override {
-    manager.reset();
-    cSoldierManager::DeleteRetiredBodies();
+    manager.reset();  // deletes the bodies it holds
     delete ball;
   }
   XPhysis world;
@@ -210,7 +207,7 @@ TEST_F(BallHits, AHitHurtsEachRulesStepUntilTheFiguresFrameThenNotWhileItLasts) 
   Frame();
   Frame();  // a whole frame without contact
   table.touching = {{figure->body, ball}};
-  cSoldierManager::fireballOn = true;
+  manager->fireballOn = true;
   figure->lifeEnergy = 1e9f;
   manager->UpdateBallHits(0.01f);
   EXPECT_FLOAT_EQ(figure->lifeEnergy, 1e9f - 5e7f);
@@ -285,29 +282,29 @@ TEST_F(Update, FiguresAheadOfEachOtherAreBlockedAndAskForARouteWhenDue) {
 TEST_F(Update, QueuedEventsFireInOrderAndANonEmptyArgumentSetsTheParameter) {
   manager->Start();
   Var("soldierParm")->SetString("old");
-  cSoldierManager::QueueEvent("first", "");
+  manager->QueueEvent("first", "");
   manager->UpdateBallHits(0.01f);
   EXPECT_EQ(Var("soldierParm")->GetString(), "old");
-  cSoldierManager::QueueEvent("second", "lamp7");
-  cSoldierManager::QueueEvent("third", "");
+  manager->QueueEvent("second", "lamp7");
+  manager->QueueEvent("third", "");
   manager->UpdateBallHits(0.01f);
   EXPECT_EQ(table.events, (std::vector<std::string>{"first", "second", "third"}));
   EXPECT_EQ(Var("soldierParm")->GetString(), "lamp7");
-  EXPECT_TRUE(cSoldierManager::pendingEventNames.empty());
+  EXPECT_TRUE(manager->pendingEventNames.empty());
 }
 
 TEST_F(Update, BodiesAreMadeOnlyWithAWorldAndNumberedOn) {
   XPhysis world;
   manager->Start();
-  cSoldierManager::pendingBodies = 3;
+  manager->pendingBodies = 3;
   manager->UpdateBallHits(0.01f);
-  EXPECT_TRUE(cSoldierManager::spareBodies.empty()) << "no path finder";
-  EXPECT_EQ(cSoldierManager::pendingBodies, 3);
+  EXPECT_TRUE(manager->spareBodies.empty()) << "no path finder";
+  EXPECT_EQ(manager->pendingBodies, 3);
   table.world = &world;
   manager->PrepareTable();
-  const int32_t first = cSoldierManager::bodyCounter;
+  const int32_t first = cSoldierManager::NameCounters().body.load();
   manager->UpdateBallHits(0.01f);
-  ASSERT_EQ(cSoldierManager::spareBodies.size(), 3u);
+  ASSERT_EQ(manager->spareBodies.size(), 3u);
   for (int i = 0; i < 3; ++i) {
     EXPECT_NE(world.findObjectByName("ballSoldier" + std::to_string(first + i)), nullptr);
   }
@@ -322,19 +319,19 @@ TEST_F(Update, BodiesAreMadeOnlyWithAWorldAndNumberedOn) {
   figure.body->getCollisionBits(group, mask);
   EXPECT_EQ(group, 2u);
   EXPECT_EQ(mask, 2u);
-  EXPECT_EQ(cSoldierManager::spareBodies.size(), 2u);
+  EXPECT_EQ(manager->spareBodies.size(), 2u);
   // The retired ones go at the next rules step, before the world does.
   manager->Reset();
   manager->UpdateBallHits(0.01f);
-  EXPECT_TRUE(cSoldierManager::retiredBodies.empty());
+  EXPECT_TRUE(manager->retiredBodies.empty());
   manager.reset();
 }
 
 TEST_F(Update, AHalfLifePointOfDelayZeroBurstsAFrameAfterANegativeOne) {
   cParticleWorld particles;
   particles.Init(8);
-  cSoldierManager::explosionEffects = &particles;
-  cSoldierManager::playfieldHeight = 3.0f;
+  manager->explosionEffects = &particles;
+  manager->playfieldHeight = 3.0f;
   manager->halfLifePoints = {{10, 20, 0.0f}, {-10, -20, -0.01f}};
   manager->UpdateHalfLifeBursts(1.0f / 60.0f);
   ASSERT_EQ(manager->halfLifePoints.size(), 1u);
@@ -349,31 +346,31 @@ TEST_F(Update, AHalfLifePointOfDelayZeroBurstsAFrameAfterANegativeOne) {
   manager->UpdateHalfLifeBursts(1.0f / 60.0f);
   EXPECT_TRUE(manager->halfLifePoints.empty());
   EXPECT_FALSE(particles.IsFree(1));
-  cSoldierManager::explosionEffects = nullptr;
+  manager->explosionEffects = nullptr;
 }
 
 TEST_F(Update, PopupsTickAlwaysAndInfoTextsOnlyWhileRunning) {
   DamagePopup popup;
   popup.timeLeft = 0.02f;
-  cSoldierManager::damagePopups = {popup, DamagePopup{}};
+  manager->damagePopups = {popup, DamagePopup{}};
   InfoText text;
   text.time = 1.0f;
   InfoText expired;
   expired.time = -1.0f;
-  cSoldierManager::infoTexts = {text, expired};
+  manager->infoTexts = {text, expired};
   Frame(0.015f);
-  EXPECT_EQ(cSoldierManager::damagePopups.size(), 2u);
+  EXPECT_EQ(manager->damagePopups.size(), 2u);
   Frame(0.015f);
-  ASSERT_EQ(cSoldierManager::damagePopups.size(), 1u);
-  EXPECT_FLOAT_EQ(cSoldierManager::damagePopups[0].timeLeft, 1.5f - 0.03f);
-  ASSERT_EQ(cSoldierManager::infoTexts.size(), 1u) << "an expired text goes even while stopped";
-  EXPECT_EQ(cSoldierManager::infoTexts[0].time, 1.0f);
+  ASSERT_EQ(manager->damagePopups.size(), 1u);
+  EXPECT_FLOAT_EQ(manager->damagePopups[0].timeLeft, 1.5f - 0.03f);
+  ASSERT_EQ(manager->infoTexts.size(), 1u) << "an expired text goes even while stopped";
+  EXPECT_EQ(manager->infoTexts[0].time, 1.0f);
   manager->Start();
   Frame(0.5f);
-  EXPECT_EQ(cSoldierManager::infoTexts[0].time, 0.5f);
+  EXPECT_EQ(manager->infoTexts[0].time, 0.5f);
   Frame(0.5f);
-  EXPECT_TRUE(cSoldierManager::infoTexts.empty());
-  cSoldierManager::damagePopups.clear();
+  EXPECT_TRUE(manager->infoTexts.empty());
+  manager->damagePopups.clear();
 }
 
 // --- poses and animations ---
@@ -515,7 +512,7 @@ TEST_F(Update, FramesRulesStepsAndCommandsRunTogether) {
   table.world = &world;
   manager->PrepareTable();
   for (int i = 0; i < 4; ++i) StraightRoute(Add("walk", {static_cast<float>(i), 0, 0}), 0, 30);
-  cSoldierManager::pendingBodies = 4;
+  manager->pendingBodies = 4;
   manager->Start();
   std::atomic<bool> done{false};
   std::thread rules([&] {
@@ -545,8 +542,7 @@ TEST_F(Update, FramesRulesStepsAndCommandsRunTogether) {
     if (frames > 100000) break;
   }
   rules.join();
-  manager.reset();
-  cSoldierManager::DeleteRetiredBodies();
+  manager.reset();  // deletes the bodies it holds
   delete ball;
   SUCCEED() << frames;
 }

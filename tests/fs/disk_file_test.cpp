@@ -11,6 +11,7 @@
 #include "fs/file_man.h"
 #include "fs/fs_test_support.h"
 #include "fs/mem_file.h"
+#include "support/log_capture.h"
 
 using namespace zqv;
 
@@ -219,6 +220,21 @@ TEST_F(DiskFileTest, FlushTellsWhetherBufferedWritesReachedTheDisk) {
   ASSERT_TRUE(full.IsOpen());
   EXPECT_EQ(full.WriteString("lost"), 4) << "only buffered so far";
   EXPECT_EQ(full.Flush(), -1);
+}
+
+// A file written whole under a temporary name replaces the old one; with
+// no temporary file the old one stays and the failure is logged.
+TEST_F(DiskFileTest, RenameDiskFilePutsATemporaryFileInPlace) {
+  fstest::WriteDiskFile(home.Save("map.tga"), "old");
+  fstest::WriteDiskFile(home.Save("map.tga.tmp"), "new");
+  EXPECT_TRUE(RenameDiskFile("@map.tga.tmp", "@map.tga", "Test"));
+  EXPECT_EQ(fstest::ReadDiskFile(home.Save("map.tga")), "new");
+  EXPECT_FALSE(std::filesystem::exists(home.Save("map.tga.tmp")));
+
+  LogCapture log(LOG_ERROR);
+  EXPECT_FALSE(RenameDiskFile("@map.tga.tmp", "@map.tga", "Test"));
+  EXPECT_EQ(fstest::ReadDiskFile(home.Save("map.tga")), "new");
+  EXPECT_NE(log.Take().find("Test]Cannot"), std::string::npos);
 }
 
 TEST(NullBackEnd, DoesNothing) {

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "fs/file_man.h"
 #include "fs/local_http_server.h"
 #include "fs/mem_file.h"
 #include "platform/socket.h"
@@ -62,6 +63,18 @@ TEST_F(LinkListTest, NothingToRegister) {
   EXPECT_EQ(SourceOf("y"), "<none>");
 
   LoadLinkList("plain/folder");  // no address the loader fetches
+}
+
+// A listed path with CR LF registers, but opening it asks the server nothing:
+// the list's server cannot add lines to the game's requests.
+TEST_F(LinkListTest, APathThatWouldSplitTheRequestIsNeverRequested) {
+  LocalHttpServer server(Reply("<links><file path=\"a.xml&#13;&#10;X-Injected: 1\"/></links>"));
+  const std::string address = "http://" + server.Address();
+  LoadLinkList(address);
+  ASSERT_EQ(SourceOf("a.xml\r\nX-Injected: 1"), address + "/a.xml\r\nX-Injected: 1");
+  EXPECT_FALSE(FileExists("a.xml\r\nX-Injected: 1"));
+  ASSERT_EQ(server.Requests().size(), 1u) << "only the list itself";
+  EXPECT_EQ(server.Requests()[0].find("X-Injected"), std::string::npos);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "fs/file_man.h"
 #include "fs/fs_test_support.h"
@@ -186,6 +187,42 @@ TEST_F(RemoteDataTest, HttpsIsRefusedWithoutContactingTheServer) {
   EXPECT_NE(output.Take().find("[  ERROR][         cRemoteData]https is not supported, not fetched [https://"),
             std::string::npos)
       << output.Take();
+}
+
+// A link list's path with CR LF (or any control byte or blank) must not
+// reach the request: it could add header lines or a second request.
+TEST_F(RemoteDataTest, UrlsThatWouldSplitTheRequestAreRefused) {
+  LocalHttpServer server("HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\nx");
+  const std::string host = server.Address();
+  const std::vector<std::string> urls = {
+      "http://" + host + "/a.xml\r\nX-Injected: 1",
+      "http://" + host + "/a.xml HTTP/1.1\r\nHost: x\r\n\r\nGET /second",
+      "http://" + host + "/a\nb.xml",
+      "http://" + host + "/a\rb.xml",
+      "http://" + host + "/a b.xml",
+      "http://" + host + "/a\tb.xml",
+      "http://" + host + "/a.xml?x=1\r\nX-Injected: 1",
+      "http-post://" + host + "/submit?x=1\r\n\r\nGET /second",
+      "http://" + host + "\r\nX-Injected: 1/a.xml",
+      "http://" + host + "/a" + std::string(1, '\0') + "b.xml",
+      "http://" + host + "/a\x7F.xml",
+  };
+  for (const std::string& url : urls) {
+    fstest::OutputCapture output;
+    cRemoteData remote(url);
+    EXPECT_EQ(remote.GetData(), nullptr) << url;
+    const std::string& printed = output.Take();
+    EXPECT_NE(printed.find("[  ERROR][         cRemoteData]URL holds a control character or a space, not fetched"),
+              std::string::npos)
+        << printed;
+    EXPECT_EQ(printed.find('\r'), std::string::npos) << "the log line shows no raw control byte";
+  }
+  EXPECT_EQ(server.Connections(), 0);
+  // Escaped forms are the way to send such bytes.
+  cRemoteData escaped("http://" + host + "/a%20b.xml?x=%0D%0A");
+  EXPECT_EQ(Data(escaped), "x");
+  ASSERT_EQ(server.Requests().size(), 1u);
+  EXPECT_EQ(server.Requests()[0].rfind("GET /a%20b.xml?x=%0D%0A HTTP/1.1\r\nHost: " + host + "\r\n", 0), 0u);
 }
 
 TEST_F(RemoteDataTest, OtherTextsFetchNothing) {

@@ -245,6 +245,34 @@ TEST_F(RenderTargetGL, MultisampledDrawingIsResolvedIntoTheColourTextureAtUnbind
   EXPECT_GT(blended, 20) << "pixels on the slanted edge hold a blend of their samples";
 }
 
+TEST_F(RenderTargetGL, ATargetAskingForMipmapsHasThemMadeFromItsPictureBeforeItIsSampled) {
+  REQUIRE_CONTEXT();
+  cRenderTarget* target = targets->Add("mipmapped", 64, 32, 0x2);
+  target->m_mipmapsOnUnbind = 1;
+  cTexture* colour = target->GetColorTexture();
+  device->BeginScene(0);
+  device->SetTexture(0, colour);  // still on its stage from an earlier draw
+  device->SetRenderTarget(target);
+  device->Clear(1, 0.0f, 1.0f, 0.0f, 1.0f);
+  device->SetRenderTarget(device->GetOriginalRenderTarget());  // unbinds: levels asked for
+  device->SetTexture(0, colour);                               // updated before it is sampled
+  device->SetTexture(0, nullptr);
+  device->EndScene();
+
+  glBindTexture(GL_TEXTURE_2D, colour->GetGLName());
+  GLint maxLevel = 0, width1 = 0;
+  glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, &maxLevel);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 1, GL_TEXTURE_WIDTH, &width1);
+  std::vector<uint8_t> level1(32 * 16 * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glGetTexImage(GL_TEXTURE_2D, 1, GL_RGBA, GL_UNSIGNED_BYTE, level1.data());
+  glBindTexture(GL_TEXTURE_2D, 0);
+  EXPECT_EQ(maxLevel, 6) << "levels down to 1 x 1 of the width";
+  EXPECT_EQ(width1, 32);
+  EXPECT_EQ(level1[(8 * 32 + 16) * 4 + 1], 255) << "level 1 shows the picture drawn into level 0";
+  EXPECT_FALSE(colour->GetTextureGL()->IsMipmapsPending());
+}
+
 TEST_F(RenderTargetGL, ACubeTargetRendersIntoTheFaceItIsSetTo) {
   REQUIRE_CONTEXT();
   cRenderTarget* cube = targets->Add("cube", 16, 16, 0xA);

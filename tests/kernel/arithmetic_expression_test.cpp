@@ -512,6 +512,45 @@ TEST_F(ExpressionTest, MalformedTextFailsCleanly) {
   EXPECT_TRUE(result.IsEmpty());
 }
 
+// One line holds one expression: a second statement after the first, with
+// nothing but a blank between them, is a fault the text alone shows.
+TEST(ExpressionFault, StatementListsAndUnknownNames) {
+  struct Case {
+    const char* text;
+    const char* fault;  // empty: the text runs as one expression
+  };
+  const char* const kTwo = "two values with no operator between them";
+  const Case cases[] = {
+      {"", ""},
+      {"x = 1", ""},
+      {"a = b = 3", ""},
+      {"setControl('m','visible',0)", ""},
+      {"sendMessage('game', 'a b')", ""},
+      {"IF_x = -2 * (y + 1)", ""},
+      {"x = [1, 2] * 2", ""},
+      {"x = !(a == 1) && !b", ""},
+      {"x = 1.5f + abs(-2)", ""},
+      {"t = 'n: ' + toStringInt(${score}, 3)", ""},
+      {"x = 1 // a note", ""},
+      {"setControl('a','visible',0) setControl('b','visible',1)", kTwo},
+      {"setControl('a','visible',0) MENU_BACK_BUTTON = 'x'", kTwo},
+      {"thisDialog = 'gridButton1' sendMessage('game','MSG')", kTwo},
+      {"a = 1 b = 2", kTwo},
+      {"(a) (b)", kTwo},
+      {"'a' 'b'", kTwo},
+      {"x = 2 abs(1)", kTwo},
+      {"foo(1)", "no function is named foo"},
+      {"x = 1 + setcontrol('a','visible',0)", "no function is named setcontrol"},
+      {"call('s', foo(2))", "no function is named foo"},
+      {"print(abs(1) abs(2))", kTwo},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ArithmeticExpression::FindFault(c.text), c.fault) << c.text;
+
+  std::string deep = "1";
+  for (int i = 0; i < ArithmeticExpression::kMaxNesting + 2; ++i) deep = "abs(" + deep + ")";
+  EXPECT_EQ(ArithmeticExpression::FindFault(deep), "calls nested too deeply");
+}
+
 TEST_F(ExpressionTest, DeepNestingFailsInsteadOfOverflowingTheStack) {
   std::string text;
   for (int i = 0; i < 5000; ++i) text += "abs(";

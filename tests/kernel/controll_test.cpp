@@ -216,6 +216,59 @@ TEST(InputUpdate, ButtonStatesOverPressHoldAndRelease) {
   }
 }
 
+// The window's key events of one gap between two updates, and the states
+// the key then reads frame by frame. The window reads the key as it is
+// after the last event.
+TEST(InputUpdate, WindowKeyEventsBetweenFramesEachShowForAFrame) {
+  constexpr int32_t kKey = 65;
+  struct Case {
+    const char* what;
+    bool heldBefore;
+    std::vector<bool> events;  // true a press, false a release
+    std::vector<int32_t> states;
+  };
+  const Case cases[] = {
+      {"a tap", false, {true, false}, {INPUT_PRESSED, INPUT_RELEASED, INPUT_UP}},
+      {"two taps",
+       false,
+       {true, false, true, false},
+       {INPUT_PRESSED, INPUT_RELEASED, INPUT_PRESSED, INPUT_RELEASED, INPUT_UP}},
+      {"a press that stays", false, {true}, {INPUT_PRESSED, INPUT_HELD, INPUT_HELD}},
+      {"a held key let go and pressed again", true, {false, true}, {INPUT_RELEASED, INPUT_PRESSED, INPUT_HELD}},
+      {"a held key let go", true, {false}, {INPUT_RELEASED, INPUT_UP}},
+  };
+  for (const Case& c : cases) {
+    InputRig rig;
+    if (c.heldBefore) {
+      rig.system.keys = {kKey};
+      rig.Frame();
+      rig.Frame();
+      ASSERT_EQ(rig.input->GetKeyState(kKey), INPUT_HELD) << c.what;
+    }
+    for (bool pressed : c.events) rig.input->QueueKeyEvent(kKey, pressed);
+    rig.system.keys.clear();
+    if (c.events.back()) rig.system.keys = {kKey};
+    for (size_t frame = 0; frame < c.states.size(); ++frame) {
+      rig.Frame();
+      EXPECT_EQ(rig.input->GetKeyState(kKey), c.states[frame]) << c.what << ", frame " << frame;
+      EXPECT_EQ(rig.input->IsKeyDown(kKey), (c.states[frame] & 1) != 0) << c.what << ", frame " << frame;
+    }
+  }
+
+  // Losing the focus drops the events with the keys; codes out of range
+  // are ignored.
+  InputRig rig;
+  rig.input->QueueKeyEvent(kKey, true);
+  rig.input->QueueKeyEvent(kKey, false);
+  rig.input->QueueKeyEvent(-1, true);
+  rig.input->QueueKeyEvent(kInputKeys, true);
+  rig.system.focused = false;
+  rig.Frame();
+  rig.system.focused = true;
+  rig.Frame();
+  EXPECT_EQ(rig.input->GetKeyState(kKey), INPUT_UP);
+}
+
 TEST(InputUpdate, TapInsideOneFrameIsSeenOnce) {
   InputRig rig;
   // A key and a mouse button pressed and let go between two updates.

@@ -232,4 +232,30 @@ TEST(Kernel, RunCallsTheCallbacksThenDeletesTheKernel) {
   EXPECT_EQ(fresh->GetArgumentCount(), 0) << "a fresh kernel after Run, not the deleted one";
 }
 
+// A component whose destructor reaches the kernel (a display giving back
+// its texture does) finds the dying kernel with its managers, not a second,
+// empty kernel that nobody deletes.
+TEST(Kernel, TeardownReachesTheDyingKernelAndMakesNoOther) {
+  static cXKernel* seenInTeardown = nullptr;
+  static cVariableTable* tableInTeardown = nullptr;
+  seenInTeardown = nullptr;
+  cXKernel* kernel = GetKernel();
+  kernel->SetComponentFactory(CXKERNEL_FLAG_CLOCK, {[](cXKernel*) {},
+                                                    [](cXKernel*) {
+                                                      seenInTeardown = GetKernel();
+                                                      tableInTeardown = seenInTeardown->m_variableTable;
+                                                    },
+                                                    nullptr});
+  kernel->SetConfig(CXKERNEL_FLAG_CLOCK | CXKERNEL_FLAG_VARIABLE, nullptr, nullptr, nullptr);
+  const char* argv[] = {"game", "first"};
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(kernel->Run(2, argv), 1);
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(seenInTeardown, kernel) << "the dying kernel, not a new one";
+  EXPECT_NE(tableInTeardown, nullptr) << "its components not yet deleted (the clock goes first)";
+  cXKernel* fresh = GetKernel();
+  EXPECT_EQ(fresh->GetArgumentCount(), 0) << "the slot is empty after the destructor";
+  EXPECT_EQ(fresh->m_variableTable, nullptr);
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <string>
 #include <thread>
 
 #include "kernel/named_signal.h"
@@ -125,6 +126,61 @@ TEST(NamedSignal, ClearEmptiesTheValueAndWakesItsWaiters) {
   signal.Clear();
   waiter.join();
   EXPECT_EQ(signal.Get(), "");
+}
+
+// The lock-order check: ranked locks in rising rank pass; a lower rank
+// taken under a higher one is reported with both names, before waiting.
+TEST(LockOrder, ALowerRankUnderAHigherOneIsReported) {
+#ifndef ZQV_LOCK_CHECK
+  GTEST_SKIP() << "built without the lock-order check";
+#else
+  static std::string reported;  // the handler is a plain function
+  reported.clear();
+  SetLockOrderHandler([](const char* taking, int32_t takingRank, const char* held, int32_t heldRank) {
+    reported += std::string(taking) + " " + std::to_string(takingRank) + " under " + held + " " +
+                std::to_string(heldRank) + ";";
+  });
+  cXCriticalSection device(LOCK_RANK_DEVICE, "device");
+  cXCriticalSection list(LOCK_RANK_BUFFER_LIST, "list");
+  cXCriticalSection buffer(LOCK_RANK_BUFFER, "buffer");
+  cXCriticalSection other(LOCK_RANK_BUFFER, "other buffer");
+  cXCriticalSection plain;
+  {
+    cXScopedLock a(device);
+    cXScopedLock b(list);
+    cXScopedLock c(buffer);
+    cXScopedLock d(other);   // the same rank: instances are not ordered
+    cXScopedLock e(device);  // held already: taken again freely
+    cXScopedLock f(plain);   // unranked
+  }
+  EXPECT_EQ(reported, "");
+  {
+    cXScopedLock a(buffer);
+    cXScopedLock b(device);
+  }
+  EXPECT_EQ(reported, "device 10 under buffer 40;");
+  reported.clear();
+  // Released early and out of order: the book follows.
+  {
+    cXScopedLock a(list);
+    cXScopedLock b(buffer);
+    a.Release();
+    cXScopedLock c(list);  // under buffer now
+    b.Release();
+  }
+  EXPECT_EQ(reported, "list 30 under buffer 40;");
+  reported.clear();
+  {
+    cXScopedLock a(buffer);
+    EXPECT_TRUE(device.TryLock()) << "a try never waits: booked, not reported";
+    device.Unlock();
+  }
+  {
+    cXScopedLock a(device);  // nothing held any more
+  }
+  EXPECT_EQ(reported, "");
+  SetLockOrderHandler(nullptr);
+#endif
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <set>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -34,6 +35,25 @@ TEST(NextRandom, KnownSequences) {
     EXPECT_GE(value, 0);
     EXPECT_LE(value, 32767);
   }
+}
+
+// Threads drawing at once each take whole steps of the one sequence: after
+// all their draws the seed is where as many draws on one thread leave it.
+TEST(NextRandom, ThreadsTakeWholeStepsOfOneSequence) {
+  constexpr int kThreads = 4;
+  constexpr int kDraws = 20000;
+  SetRandomSeed(7);
+  for (int i = 0; i < kThreads * kDraws; ++i) NextRandom();
+  const uint32_t expected = GetRandomSeed();
+  SetRandomSeed(7);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([] {
+      for (int i = 0; i < kDraws; ++i) NextRandom();
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(GetRandomSeed(), expected) << "a draw was lost to another thread's";
 }
 
 TEST(RandomSeed, NextStepsTheSignedStateAndKeepsTheProduct) {

@@ -1,16 +1,20 @@
 #include "kernel/window.h"
 
+#include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "kernel/controll.h"
 #include "kernel/event_control.h"
 #include "kernel/kernel.h"
 #include "kernel/x11_close_request.h"
+#include "kernel/x11_key_tap.h"
 #include "platform/platform.h"
 #include "support/log_capture.h"
 #include "support/recording_screen.h"
@@ -311,6 +315,61 @@ TEST_F(WindowFixture, TouchesGetTheSmallestFreeSlot) {
   window.DispatchTouches(many.data(), static_cast<int32_t>(many.size()), 200, 100);
   EXPECT_EQ(g_touches.size(), 19u) << "slots 3 to 21 were free";
   EXPECT_EQ(g_touches.back(), "set 24 0.000000 0.000000");
+  cXWindow::SetHooks(saved);
+}
+
+std::vector<std::pair<int32_t, bool>> g_keyEvents;
+
+// Polls the window system until done holds or a minute has passed.
+bool PollUntil(cXWindow& window, const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    window.PollEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
+TEST_F(WindowFixture, AKeyTappedBetweenTwoFramesReadsDownForOneFrame) {
+  const sWindowHooks saved = cXWindow::GetHooks();
+  sWindowHooks hooks = saved;
+  hooks.keyEvent = [](cXKernel* k, int32_t key, bool pressed) {
+    g_keyEvents.emplace_back(key, pressed);
+    k->m_controll->QueueKeyEvent(key, pressed);
+  };
+  cXWindow::SetHooks(hooks);
+  g_keyEvents.clear();
+  {
+    cXWindow window(&kernel);
+    if (!window.IsReady()) {
+      cXWindow::SetHooks(saved);
+      GTEST_SKIP() << "no display for GLFW";
+    }
+    window.Configure(Portrait());
+    cXControll input(&kernel);
+    kernel.m_window = &window;
+    kernel.m_controll = &input;
+    GLFWwindow* handle = window.GetWindow(0)->GetHandle();
+    ASSERT_TRUE(FocusShownWindow(window.GetWindow(0)->GetNativeHandle()));
+    ASSERT_TRUE(PollUntil(window, [handle] { return glfwGetWindowAttrib(handle, GLFW_FOCUSED) != 0; }));
+    input.Update(1.0 / 60.0);
+    ASSERT_EQ(input.GetKeyState(GLFW_KEY_A), INPUT_UP);
+
+    // Down and up both arrive before the next frame's update.
+    ASSERT_TRUE(TapKey("a"));
+    ASSERT_TRUE(PollUntil(window, [] { return g_keyEvents.size() >= 2; }));
+    EXPECT_EQ(g_keyEvents, (std::vector<std::pair<int32_t, bool>>{{GLFW_KEY_A, true}, {GLFW_KEY_A, false}}));
+    EXPECT_EQ(glfwGetKey(handle, GLFW_KEY_A), GLFW_RELEASE) << "the window reads the key up by now";
+    input.Update(1.0 / 60.0);
+    EXPECT_EQ(input.GetKeyState(GLFW_KEY_A), INPUT_PRESSED);
+    input.Update(1.0 / 60.0);
+    EXPECT_EQ(input.GetKeyState(GLFW_KEY_A), INPUT_RELEASED);
+    input.Update(1.0 / 60.0);
+    EXPECT_EQ(input.GetKeyState(GLFW_KEY_A), INPUT_UP);
+    kernel.m_controll = nullptr;
+    kernel.m_window = nullptr;
+  }
   cXWindow::SetHooks(saved);
 }
 

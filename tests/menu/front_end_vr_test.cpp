@@ -1,6 +1,7 @@
 // The front end with the "vr" switch and the simulated headset: VR
 // rendering on with the device made, the dialog target, and the fade to
-// black on the way to a table.
+// black on the way to a table. The switch stays on the process's kernel:
+// the test runs in a process of its own.
 #include "menu/front_end_vr.h"
 
 #include <gtest/gtest.h>

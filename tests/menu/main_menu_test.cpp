@@ -14,6 +14,7 @@
 #include "kernel/kernel.h"
 #include "kernel/window.h"
 #include "support/recording_screen.h"
+#include "support/save_folder_per_test.h"
 #include "ui/dialog.h"
 #include "ui/dialog_registry.h"
 #include "ui/settings/dialog_settings_store.h"
@@ -23,24 +24,13 @@ using namespace zqv;
 namespace {
 
 // The menu reads and writes its settings file: every test of this program
-// does so in a temporary save folder.
-class TempSaveFolder : public ::testing::Environment {
- public:
-  void SetUp() override {
-    char pattern[] = "/tmp/zqv_menu_test_XXXXXX";
-    const char* made = mkdtemp(pattern);
-    ASSERT_NE(made, nullptr);
-    folder = made;
-    GetSaveFolder() = folder + "/";
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-  }
-  std::string folder;
-};
-TempSaveFolder* const g_saveFolder =
-    static_cast<TempSaveFolder*>(::testing::AddGlobalTestEnvironment(new TempSaveFolder));
+// does so in a temporary save folder of its own (a first start is a first
+// start whatever ran before).
+testsupport::SaveFolderPerTest* const g_saveFolder = [] {
+  auto* listener = new testsupport::SaveFolderPerTest();
+  ::testing::UnitTest::GetInstance()->listeners().Append(listener);  // gtest owns it
+  return listener;
+}();
 
 TEST(MainMenu, FirstStartShowsTheHiddenMainWindow) {
   cXKernel* kernel = GetKernel();
@@ -138,7 +128,7 @@ TEST(MainMenu, WithoutAWindowNothingHappens) {
 
 // "-skipmenu <table id>" starts that table at the menu's first start: the
 // load key goes to the loading screen. (The switch stays on the process's
-// kernel; only this test's own screens see it.)
+// kernel: the test runs in a process of its own.)
 TEST(MainMenu, SkipMenuSendsTheTablesLoadKeyToTheLoadingScreen) {
   cXKernel* kernel = GetKernel();
   std::vector<std::string> log;

@@ -7,6 +7,7 @@
 #include "factory_support.h"
 #include "minigame/components/object_components.h"
 #include "minigame/framework/ecs/component_manager.h"
+#include "minigame_scope.h"
 
 using namespace zqv;
 
@@ -14,15 +15,14 @@ namespace action_sequences_test {
 
 struct Battle {
   Battle() {
-    g_scene = level.scene.get();
     level.factory.createPlayerCar(level.scene->player, level.scene->worlds[0], level.scene->grounds[0], 10, 5, nullptr);
   }
-  ~Battle() { g_scene = nullptr; }
   Battle(const Battle&) = delete;
   Battle& operator=(const Battle&) = delete;
 
   factory_support::Level level;
   antMenu menu;
+  testsupport::MinigameScope scope{level.scene.get(), &menu};
 };
 
 int count(const std::deque<std::string>& steps, const char* name) {

@@ -12,6 +12,7 @@
 #include "minigame/components/object_components.h"
 #include "minigame/framework/ecs/component_manager.h"
 #include "minigame/frontend/predefined_routes.h"
+#include "minigame_scope.h"
 
 using namespace zqv;
 
@@ -19,10 +20,8 @@ namespace actor_record_test {
 
 struct Squad {
   Squad() {
-    g_scene = level.scene.get();
     level.factory.createPlayerCar(level.scene->player, level.scene->worlds[0], level.scene->grounds[0], 10, 5, nullptr);
   }
-  ~Squad() { g_scene = nullptr; }
   Squad(const Squad&) = delete;
   Squad& operator=(const Squad&) = delete;
 
@@ -39,6 +38,7 @@ struct Squad {
   }
 
   factory_support::Level level;
+  testsupport::MinigameScope scope{level.scene.get()};
 };
 
 TEST(ActorScripts, WaitsLastTheirTimes) {

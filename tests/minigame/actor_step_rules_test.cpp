@@ -12,6 +12,7 @@
 #include "minigame/components/physics_components.h"
 #include "minigame/framework/ecs/component_manager.h"
 #include "minigame/gameplay/actor_record.h"
+#include "minigame_scope.h"
 
 using namespace zqv;
 
@@ -19,10 +20,8 @@ namespace actor_step_rules_test {
 
 struct Field {
   Field() {
-    g_scene = level.scene.get();
     level.factory.createPlayerCar(level.scene->player, level.scene->worlds[0], level.scene->grounds[0], 10, 5, nullptr);
   }
-  ~Field() { g_scene = nullptr; }
   Field(const Field&) = delete;
   Field& operator=(const Field&) = delete;
 
@@ -45,6 +44,7 @@ struct Field {
 
   factory_support::Level level;
   antMenu menu;
+  testsupport::MinigameScope scope{level.scene.get(), &menu};
 };
 
 TEST(ActorStepRules, ABomberWaitsForARequestThenDropsAStickAndLeaves) {

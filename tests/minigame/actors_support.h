@@ -16,6 +16,7 @@
 #include "minigame/components/object_components.h"
 #include "minigame/components/physics_components.h"
 #include "minigame/components/spatial_components.h"
+#include "minigame_scope.h"
 
 namespace actors_support {
 
@@ -32,16 +33,14 @@ struct RecordedSounds : zqv::ActorSoundPort {
 class ActorWorld : public ::testing::Test {
  protected:
   void SetUp() override {
-    zqv::g_scene = level.scene.get();
+    // The chosen mode outlives a front end; each test starts from mode 1.
+    menu.selectMinigame(zqv::kMinigameTypeNames[0]);
     menu.soundPort = &sounds;
     level.scene->player = body(0, 0);
     energy = level.scene->player.get()->addComponent<extraSoldier>();
     collider = level.scene->player.get()->addComponent<extraCollider>();
   }
-  void TearDown() override {
-    zqv::g_scene = nullptr;
-    menu.selectMinigame(zqv::kMinigameTypeNames[0]);
-  }
+  void TearDown() override { menu.selectMinigame(zqv::kMinigameTypeNames[0]); }
 
   void selectMode(int32_t mode) { menu.selectMinigame(zqv::kMinigameTypeNames[mode - 1]); }
 
@@ -94,6 +93,7 @@ class ActorWorld : public ::testing::Test {
   factory_support::Level level;
   zqv::antMenu menu;
   RecordedSounds sounds;
+  zqv::testsupport::MinigameScope scope{level.scene.get(), &menu};
   extraSoldier* energy = nullptr;
   extraCollider* collider = nullptr;
 };

@@ -8,6 +8,7 @@
 #include "minigame/components/physics_components.h"
 #include "minigame/components/vehicle_components.h"
 #include "minigame/framework/ecs/component_manager.h"
+#include "minigame_scope.h"
 
 using namespace zqv;
 
@@ -16,7 +17,6 @@ namespace ai_tank_commands_test {
 // A box on two wheels of radius 0.5, one a set, each on a motor joint.
 struct Tank {
   Tank() {
-    g_scene = level.scene.get();
     b2World* world = level.scene->worlds[0].get()->getComponent<PhysicalWorld>()->world;
     b2BodyDef def;
     def.type = b2_dynamicBody;
@@ -44,7 +44,6 @@ struct Tank {
     }
     control = tank->addComponent<AITankControl>(entity);
   }
-  ~Tank() { g_scene = nullptr; }
   Tank(const Tank&) = delete;
   Tank& operator=(const Tank&) = delete;
 
@@ -57,6 +56,7 @@ struct Tank {
   b2WheelJoint* joint(int set) { return static_cast<b2WheelJoint*>(wheels->sets[set].joints[0]); }
 
   factory_support::Level level;
+  testsupport::MinigameScope scope{level.scene.get()};
   EntityHandle entity;
   b2Body* chassis = nullptr;
   DualWheels* wheels = nullptr;

@@ -8,6 +8,7 @@
 #include "minigame/kocsi3d/progress_tables.h"
 #include "minigame/scene/plane_engine.h"
 #include "minigame/scene/scene.h"
+#include "minigame_scope.h"
 
 using namespace zqv;
 
@@ -43,7 +44,7 @@ TEST(AirplaneStep, TheEngineWordsOrderTheTiltSecondAndThePropellerFourth) {
 TEST(AirplaneStep, RunsTheEngineOnThePlayersCraftOnlyWhileTheRunGoes) {
   factory_support::Level level;
   factory_support::ModeScope mode{"minigame_FlyRacer"};
-  g_scene = level.scene.get();
+  testsupport::MinigameScope scope(level.scene.get());
   Scene& scene = *level.scene;
   level.factory.createPlayerCar(scene.player, scene.worlds[0], scene.grounds[0], 10, 5, nullptr);
   airplane1* plane = scene.player.get()->getComponent<airplane1>();
@@ -65,7 +66,6 @@ TEST(AirplaneStep, RunsTheEngineOnThePlayersCraftOnlyWhileTheRunGoes) {
   const float throttle = plane->values[4];
   airplaneStep(*plane, 0.1f, track);
   EXPECT_EQ(plane->values[4], throttle) << "paused";
-  g_scene = nullptr;
 }
 
 }  // namespace airplane_step_test

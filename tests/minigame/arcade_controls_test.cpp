@@ -52,57 +52,46 @@ struct FakeDevices final : ArcadeDevices {
   int32_t current = 0;
 };
 
-struct SourceRestore {
-  SourceRestore() {
-    inputSource = 0;
-    shootLabelState = -1;
-  }
-  ~SourceRestore() {
-    inputSource = 0;
-    shootLabelState = -1;
-  }
-};
-
 }  // namespace
 
 TEST(ArcadeControls, ActionKeysFireOnceAndStoreActionsEveryFrame) {
-  SourceRestore restore;
+  ArcadeSource source;
   FakeDevices devices;
   ArcadeInput input;
   const int32_t keyStates[3] = {3, 1, 1};
   for (int32_t frame = 0; frame < 3; ++frame) {
     devices.keys[49] = keyStates[frame];
-    pollArcadeInput(devices, input, 3);
+    pollArcadeInput(devices, input, source, 3);
     EXPECT_EQ(input.inputAction1, frame == 0 ? 1 : 0) << "frame " << frame;
   }
   devices.keys.clear();
   devices.handles = {7};
   devices.actions["arcade_action_2"] = 1;
   for (int32_t frame = 0; frame < 3; ++frame) {
-    pollArcadeInput(devices, input, 3);
+    pollArcadeInput(devices, input, source, 3);
     EXPECT_EQ(input.inputAction2, 1) << "frame " << frame;
   }
   EXPECT_EQ(devices.activated.back(), "ArcadeControls");
-  EXPECT_EQ(inputSource, 1);
+  EXPECT_EQ(source.inputSource, 1);
 
   // Primary and alternative of one control held: one flag; the
   // alternative alone keeps it.
   devices.handles.clear();
   devices.bindings["KEY_cnt_left_arcade_alt"] = 65;
   devices.keys = {{263, 1}, {65, 1}};
-  pollArcadeInput(devices, input, 3);
+  pollArcadeInput(devices, input, source, 3);
   EXPECT_EQ(input.inputLeft, 1);
   devices.keys = {{65, 1}};
-  pollArcadeInput(devices, input, 3);
+  pollArcadeInput(devices, input, source, 3);
   EXPECT_EQ(input.inputLeft, 1);
   EXPECT_EQ(input.inputRight, 0);
   devices.keys = {{265, 3}};
-  pollArcadeInput(devices, input, 3);
+  pollArcadeInput(devices, input, source, 3);
   EXPECT_EQ(input.inputUpPressed + input.inputUpHeld, 2) << "the arrows are fixed keys";
 }
 
 TEST(ArcadeControls, UnsetAndUnboundBindingsGiveNothing) {
-  SourceRestore restore;
+  ArcadeSource source;
   FakeDevices devices;
   ArcadeInput input;
   for (int32_t unset : {-1, -2}) {
@@ -112,53 +101,53 @@ TEST(ArcadeControls, UnsetAndUnboundBindingsGiveNothing) {
     devices.profileStates = {1};
     devices.buttons[0] = {{0, 3}};  // D-pad up: where an unset binding would read
     devices.asked.clear();
-    pollArcadeInput(devices, input, 3);
+    pollArcadeInput(devices, input, source, 3);
     EXPECT_EQ(input.inputAction1, 0) << unset;
     for (int32_t button : devices.asked) EXPECT_GE(button, 1) << "nothing asked for a negative binding";
   }
-  EXPECT_EQ(inputSource, 0);
+  EXPECT_EQ(source.inputSource, 0);
 }
 
 TEST(ArcadeControls, GamepadsAndTheVrLayoutSetTheirSource) {
-  SourceRestore restore;
+  ArcadeSource source;
   FakeDevices devices;
   ArcadeInput input;
   devices.profileStates = {4, 3};
   devices.buttons[1] = {{5, 3}, {23, 1}};
-  pollArcadeInput(devices, input, 1);
+  pollArcadeInput(devices, input, source, 1);
   EXPECT_EQ(input.inputAction2, 1) << "B";
   EXPECT_EQ(input.inputLeft, 1) << "right stick left, the fallback";
-  EXPECT_EQ(inputSource, 4);
-  EXPECT_EQ(shootLabelState, -1) << "no labels for the VR profile";
+  EXPECT_EQ(source.inputSource, 4);
+  EXPECT_EQ(source.shootLabelState, -1) << "no labels for the VR profile";
   EXPECT_EQ(devices.current, 1) << "the last profile stays current";
 }
 
 TEST(ArcadeControls, LabelsFollowTheDeviceKindInModesWithLabels) {
-  SourceRestore restore;
+  ArcadeSource source;
   FakeDevices devices;
   ArcadeInput input;
   devices.profileStates = {1};
   // Modes 3, 4 and 6 never write labels.
   for (int32_t mode : {3, 4, 6}) {
     devices.keys = {{49, 3}};
-    pollArcadeInput(devices, input, mode);
-    EXPECT_EQ(shootLabelState, -1) << mode;
+    pollArcadeInput(devices, input, source, mode);
+    EXPECT_EQ(source.shootLabelState, -1) << mode;
   }
   devices.keys = {{49, 3}};
-  pollArcadeInput(devices, input, 1);
-  EXPECT_EQ(shootLabelState, 1);
+  pollArcadeInput(devices, input, source, 1);
+  EXPECT_EQ(source.shootLabelState, 1);
   devices.keys.clear();
   devices.buttons[0] = {{8, 3}};
-  pollArcadeInput(devices, input, 1);
-  EXPECT_EQ(inputSource, 2);
-  EXPECT_EQ(shootLabelState, 2) << "gamepad names now";
+  pollArcadeInput(devices, input, source, 1);
+  EXPECT_EQ(source.inputSource, 2);
+  EXPECT_EQ(source.shootLabelState, 2) << "gamepad names now";
   devices.buttons[0].clear();
-  pollArcadeInput(devices, input, 1);
-  EXPECT_EQ(shootLabelState, 2) << "no input: the kind stays";
+  pollArcadeInput(devices, input, source, 1);
+  EXPECT_EQ(source.shootLabelState, 2) << "no input: the kind stays";
   devices.keys = {{263, 1}};
-  pollArcadeInput(devices, input, 1);
-  EXPECT_EQ(shootLabelState, 1) << "and back to key names";
-  shootLabelState = -1;  // a run reset
-  pollArcadeInput(devices, input, 1);
-  EXPECT_EQ(shootLabelState, 1) << "the first input after a reset rewrites them";
+  pollArcadeInput(devices, input, source, 1);
+  EXPECT_EQ(source.shootLabelState, 1) << "and back to key names";
+  source.shootLabelState = -1;  // a run reset
+  pollArcadeInput(devices, input, source, 1);
+  EXPECT_EQ(source.shootLabelState, 1) << "the first input after a reset rewrites them";
 }

@@ -14,6 +14,8 @@ namespace behave_test {
 using namespace zqv::behave;
 using zqv::util::Functor;
 
+constexpr double kStep = 1.0 / 60.0;  // the step the untimed trees are ticked for
+
 // A leaf that answers a script of results (the last one repeats) and writes
 // "<name>" per tick and "abort <name>" per abort into a shared log.
 struct Leaf : Behavior {
@@ -25,7 +27,7 @@ struct Leaf : Behavior {
     --alive;
     ++deleted;
   }
-  Status tick() override {
+  Status tick(double) override {
     log->push_back(name);
     Status s = script[std::min(ticks, script.size() - 1)];
     ++ticks;
@@ -156,7 +158,7 @@ TEST(BehaviourTree, NodesTickAsTheirRulesSay) {
     Log log;
     Behavior* root = c.build(&log);
     std::vector<Status> results;
-    for (size_t k = 0; k < c.results.size(); ++k) results.push_back(root->tick());
+    for (size_t k = 0; k < c.results.size(); ++k) results.push_back(root->tick(kStep));
     EXPECT_EQ(results, c.results);
     EXPECT_EQ(log, c.log);
     delete root;
@@ -170,7 +172,7 @@ TEST(BehaviourTree, CompositesStayIdleAndAbortAsTheyShould) {
   EXPECT_TRUE(sequence.idle());
   sequence.add(new Leaf("a", {R}, &log));
   EXPECT_TRUE(sequence.idle()) << "adding to an idle node keeps it idle";
-  EXPECT_EQ(sequence.tick(), Running);
+  EXPECT_EQ(sequence.tick(kStep), Running);
   EXPECT_EQ(sequence.current, 0);
   sequence.add(new Leaf("b", {S}, &log));
   EXPECT_EQ(sequence.current, 0) << "a node in progress keeps its place";
@@ -184,7 +186,7 @@ TEST(BehaviourTree, CompositesStayIdleAndAbortAsTheyShould) {
   concurrent.add(new Leaf("y", {R}, &log));
   EXPECT_TRUE(concurrent.idle());
   log.clear();
-  EXPECT_EQ(concurrent.tick(), Running);
+  EXPECT_EQ(concurrent.tick(kStep), Running);
   EXPECT_EQ(concurrent.childStatus(0), Success);
   concurrent.abort();
   EXPECT_EQ(log, (Log{"x", "y", "abort y"}));
@@ -228,7 +230,7 @@ TEST(BehaviourTree, ChildRemovedInsideItsOwnTickKeepsTheOthersStatuses) {
   for (Leaf* leaf : {a, b, c, d}) node.add(leaf);
   Behavior* removed = nullptr;
   c->onTick = [&] { removed = node.remove(2); };
-  EXPECT_EQ(node.tick(), Running);
+  EXPECT_EQ(node.tick(kStep), Running);
   ASSERT_EQ(removed, c);
   c->onTick = nullptr;
   ASSERT_EQ(node.children.size(), 3u);
@@ -236,8 +238,8 @@ TEST(BehaviourTree, ChildRemovedInsideItsOwnTickKeepsTheOthersStatuses) {
   EXPECT_EQ(node.childStatus(1), Failure);
   EXPECT_EQ(node.childStatus(2), Running) << "d, ticked after the removal, keeps its own result";
   EXPECT_EQ(log, (Log{"a", "b", "c", "d"}));
-  EXPECT_EQ(node.tick(), Running);
-  EXPECT_EQ(node.tick(), Failure) << "b failed in the cycle";
+  EXPECT_EQ(node.tick(kStep), Running);
+  EXPECT_EQ(node.tick(kStep), Failure) << "b failed in the cycle";
   delete removed;
 
   // Removing a finished child before the cursor keeps the count right.
@@ -247,10 +249,10 @@ TEST(BehaviourTree, ChildRemovedInsideItsOwnTickKeepsTheOthersStatuses) {
   other.add(first);
   other.add(second);
   second->onTick = [&] { delete other.remove(0); };
-  EXPECT_EQ(other.tick(), Running);
+  EXPECT_EQ(other.tick(kStep), Running);
   second->onTick = nullptr;
   EXPECT_EQ(other.childStatus(0), Running);
-  EXPECT_EQ(other.tick(), Success);
+  EXPECT_EQ(other.tick(kStep), Success);
 
   // Removing from an idle node leaves it idle.
   Concurrent idle;
@@ -260,35 +262,27 @@ TEST(BehaviourTree, ChildRemovedInsideItsOwnTickKeepsTheOthersStatuses) {
   EXPECT_TRUE(idle.idle());
 }
 
-TEST(BehaviourTree, TimedCommandCountsTheDynamicsStep) {
-  const double saved = zqv::lastDynamicsStep;
-  zqv::lastDynamicsStep = 0.25;
+TEST(BehaviourTree, TimedCommandCountsTheStepsItIsTickedFor) {
   int calls = 0;
   struct Counter {
     void hit() { ++*calls; }
     int* calls;
   } counter{&calls};
   TimedCommand node(1.0, zqv::util::bindAll(&Counter::hit, &counter));
-  EXPECT_EQ(node.tick(), Running);
-  EXPECT_EQ(node.tick(), Running);
-  EXPECT_EQ(node.tick(), Running);
-  EXPECT_EQ(node.tick(), Success);
+  EXPECT_EQ(node.tick(0.25), Running);
+  EXPECT_EQ(node.tick(0.25), Running);
+  EXPECT_EQ(node.tick(0.25), Running);
+  EXPECT_EQ(node.tick(0.25), Success);
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(node.elapsed, 0.0);
-  node.tick();
-  node.tick();
+  node.tick(0.25);
+  node.tick(0.25);
   node.abort();
-  EXPECT_EQ(node.tick(), Running);
-  EXPECT_EQ(node.tick(), Running);
-  EXPECT_EQ(node.tick(), Running) << "the accumulation restarted at the abort";
-  EXPECT_EQ(node.tick(), Success);
+  EXPECT_EQ(node.tick(0.25), Running);
+  EXPECT_EQ(node.tick(0.25), Running);
+  EXPECT_EQ(node.tick(0.25), Running) << "the accumulation restarted at the abort";
+  EXPECT_EQ(node.tick(0.25), Success);
   EXPECT_EQ(calls, 2);
-
-  // The default source is a binder of defaultTimeSource to the node.
-  using Source = zqv::util::BinderFirst<double (TimedCommand::*)(), TimedCommand*>;
-  ASSERT_EQ(node.timeSource->getType(), zqv::util::typeKeyOf<Source>());
-  EXPECT_EQ(static_cast<Source*>(node.timeSource)->bound(), &node);
-  zqv::lastDynamicsStep = saved;
 
   TimedCommand silent(0.5);
   EXPECT_EQ(silent.command, nullptr);
@@ -308,15 +302,15 @@ TEST(BehaviourTree, ActionsAndCommandsCallTheirFunctors) {
   Functor<Status()> action = zqv::util::bindAll(&Game::act, &game);
   Functor<void()> done = zqv::util::bindAll(&Game::done, &game);
   CommandAppender node(new ActionFunctor(action), done);
-  EXPECT_EQ(node.tick(), Running);
+  EXPECT_EQ(node.tick(kStep), Running);
   EXPECT_EQ(game.dones, 0);
-  EXPECT_EQ(node.tick(), Success);
+  EXPECT_EQ(node.tick(kStep), Success);
   EXPECT_EQ(game.dones, 1);
   EXPECT_NE(node.command, done.impl) << "the node keeps a clone";
 
   CommandAppender bare(new Leaf("a", {F}, &log), Functor<void()>());
   EXPECT_EQ(bare.command, nullptr);
-  EXPECT_EQ(bare.tick(), Failure);
+  EXPECT_EQ(bare.tick(kStep), Failure);
 }
 
 TEST(BehaviourTree, DeletingARootDeletesEveryNodeOnce) {
@@ -334,7 +328,7 @@ TEST(BehaviourTree, DeletingARootDeletesEveryNodeOnce) {
   root->add(new CommandAppender(new Leaf("e", {S}, &log), Functor<void()>()));
   root->add(new ActionFunctor(Functor<Status()>()));
   root->add(new TimedCommand(1.0));
-  root->tick();
+  root->tick(kStep);
   delete root;
   EXPECT_EQ(Leaf::deleted, 5);
   EXPECT_EQ(Leaf::alive, 0);

@@ -35,7 +35,6 @@ const void* innermost(const AIState& state) { return active(state.root()).back()
 
 struct Race {
   Race() {
-    zqv::lastDynamicsStep = 1.0 / 60.0;
     car = track.car(0, 0);
     track.scene->player = car;
     car.get()->addComponent<Nitro>()->amount = 5;
@@ -321,8 +320,6 @@ class BonusContext : public GameCarContext {
 TEST(CarAIDriving, JumpsByStyle) {
   Race race;
   race.track.physics()->SetGravity(b2Vec2(0, 0));
-  const double step = lastDynamicsStep;
-  lastDynamicsStep = 1.0 / 60.0;
   AIState state(&race.context, race.car);
   b2Body* body = Track::chassis(race.car);
   AnimState* anim = race.car.get()->addComponent<AnimState>();
@@ -362,7 +359,6 @@ TEST(CarAIDriving, JumpsByStyle) {
     EXPECT_EQ(bonus.jumpMarker, 1);
     EXPECT_EQ(anim->trees.count("jump"), 1u);
   }
-  lastDynamicsStep = step;
 }
 
 TEST(CarAIDriving, OnlyThePlayersMachineResetsTheSharedContactDebounce) {

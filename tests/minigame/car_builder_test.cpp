@@ -14,6 +14,7 @@
 #include "minigame/components/spatial_components.h"
 #include "minigame/components/vehicle_components.h"
 #include "minigame/scene/car_definition.h"
+#include "minigame_scope.h"
 
 using namespace zqv;
 using factory_support::Level;
@@ -39,7 +40,6 @@ struct Files {
 // outline, wheels of radius 0.4 at x +-1.2, 0.4 below the car's position.
 struct Garage {
   Garage() {
-    g_scene = level.scene.get();
     CarDefinition row;
     row.name = "car04";
     row.outline = {{-1.5f, -0.3f}, {1.5f, -0.3f}, {1.5f, 0.2f},   {0.5f, 0.25f},
@@ -50,7 +50,6 @@ struct Garage {
     row.minParameters.torqueRatio = 0.3f;
     level.scene->carDefinitions.push_back(row);
   }
-  ~Garage() { g_scene = nullptr; }
   Garage(const Garage&) = delete;
   Garage& operator=(const Garage&) = delete;
 
@@ -70,6 +69,7 @@ struct Garage {
   b2World* physics() const { return level.physics(0); }
 
   Level level;
+  testsupport::MinigameScope scope{level.scene.get()};
 };
 
 b2Body* chassisOf(const EntityHandle& car) { return car.get()->getComponent<RigidBody>()->bodies[0]; }

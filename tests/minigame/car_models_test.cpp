@@ -20,6 +20,7 @@
 #include "minigame/render/shadow_map.h"
 #include "minigame/world/minigame_shaders.h"
 #include "minigame/world/tank_tracks.h"
+#include "minigame_scope.h"
 #include "world_test_support.h"
 
 namespace zqv::worldtest {
@@ -184,12 +185,10 @@ TEST(TrackPathRuns, WheelsCloserThanAStepAddNoRunPoints) {
 struct TankTracks : WorldFixture {
   void SetUp() override {
     WorldFixture::SetUp();
-    g_scene = &scene;
     scene.world = world.get();
   }
   void TearDown() override {
     world->releaseManagers();
-    g_scene = nullptr;
     WorldFixture::TearDown();
   }
   ecs::Entity* tank(int32_t wheelsPerSet) {
@@ -214,6 +213,7 @@ struct TankTracks : WorldFixture {
   }
   b2World physics{b2Vec2(0, 0)};
   Scene scene;
+  testsupport::MinigameScope scope{&scene};
   util::smartPtr<ecs::World> world{new ecs::World()};
 };
 

@@ -16,6 +16,7 @@
 #include "minigame/framework/ecs/component_manager.h"
 #include "minigame/frontend/run_values.h"
 #include "minigame/gameplay/card_ground.h"
+#include "minigame_scope.h"
 #include "ui/controls/dialog_text.h"
 #include "ui/dialog.h"
 #include "ui/dialog_effects.h"
@@ -33,12 +34,10 @@ struct Recorder : ActorSoundPort {
 
 struct CardRun {
   explicit CardRun(const char* type) : mode(type) {
-    g_scene = level.scene.get();
     level.factory.createPlayerCar(level.scene->player, level.scene->worlds[0], level.scene->grounds[0], 10, 5, nullptr);
     level.scene->run.running = true;
     menu.soundPort = &sounds;
   }
-  ~CardRun() { g_scene = nullptr; }
   CardRun(const CardRun&) = delete;
   CardRun& operator=(const CardRun&) = delete;
 
@@ -53,6 +52,7 @@ struct CardRun {
   factory_support::Level level;
   antMenu menu;
   Recorder sounds;
+  testsupport::MinigameScope scope{level.scene.get(), &menu};
 };
 
 TEST(ShootButtons, ANotReadySlotFiresNothingAndAShotClearsItsFlag) {

@@ -14,6 +14,7 @@
 #include "minigame/framework/ecs/component_manager.h"
 #include "minigame/frontend/run_values.h"
 #include "minigame/gameplay/cards.h"
+#include "minigame_scope.h"
 
 using namespace zqv;
 
@@ -153,16 +154,15 @@ TEST(CardDecks, ARefillFromAnEmptyPileLeavesTheSlotsEmpty) {
 
 struct DeckRun {
   DeckRun() {
-    g_scene = level.scene.get();
     level.factory.createPlayerCar(level.scene->player, level.scene->worlds[0], level.scene->grounds[0], 10, 5, nullptr);
     level.scene->cardDefinitions = buildCardCatalogue();
   }
-  ~DeckRun() { g_scene = nullptr; }
   DeckRun(const DeckRun&) = delete;
   DeckRun& operator=(const DeckRun&) = delete;
 
   factory_support::Level level;
   antMenu menu;
+  testsupport::MinigameScope scope{level.scene.get(), &menu};
 };
 
 TEST(PlayerDeck, TheAIFollowsTheGamesWon) {

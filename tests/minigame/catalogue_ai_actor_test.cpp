@@ -9,6 +9,7 @@
 #include "minigame/components/object_components.h"
 #include "minigame/framework/util/binder.h"
 #include "minigame/scene/scene.h"
+#include "minigame_scope.h"
 
 namespace catalogue_ai_actor_test {
 
@@ -23,7 +24,7 @@ struct Fixed : behave::Behavior {
   ~Fixed() override {
     if (deaths != nullptr) ++*deaths;
   }
-  Status tick() override {
+  Status tick(double) override {
     ++ticks;
     return answer;
   }
@@ -260,9 +261,10 @@ TEST_F(Actors, SceneFormTakesTheScenesPlayerAndSecondActor) {
   Scene scene;
   scene.player = Handle<Entity>(player);
   scene.secondActor = Handle<Entity>(enemy);
-  g_scene = &scene;
-  ActorStateBlock block("script", 1, 2);
-  g_scene = nullptr;
+  ActorStateBlock block = [&] {
+    testsupport::MinigameScope scope(&scene);
+    return ActorStateBlock("script", 1, 2);
+  }();
   EXPECT_EQ(block.actors.first.get(), enemy);
   EXPECT_EQ(block.actors.second.get(), player);
   EXPECT_EQ(block.variant, 2);

@@ -324,7 +324,6 @@ TEST_F(CollisionPasses, TheExitFinishesThePlayerAndGatesAnOpponent) {
 // The whole road: the stepper finds the car over a star in a stepped world
 // and the collision system takes it.
 TEST_F(CollisionPasses, ACarInASteppedWorldTakesTheStarItTouches) {
-  physicsTimeStep = 1.0 / 700.0;
   util::smartPtr<DynamicsStepper> stepper(new DynamicsStepper());
   stepper->setScene(world.get(), scene);
   auto boxBody = [&](const EntityHandle& e, b2BodyType type, bool sensor) {

@@ -131,6 +131,7 @@ TEST_F(Channels, ChannelEventsReachOnlyTheirSubscribers) {
 }
 
 TEST(ChannelSets, SubscribeAndUnsubscribeByMask) {
+  g_log.clear();  // only this test's lines
   auto* box = new Box(nullptr, 0);
   box->subscribe(0b101, 2);
   for (int32_t c = 0; c < 32; ++c) {
@@ -146,6 +147,7 @@ TEST(ChannelSets, SubscribeAndUnsubscribeByMask) {
   EXPECT_EQ(box->channelSlots[2].size(), 1u);
 
   Event start = makeEvent<EventLifecycle>(0);
+  g_log.clear();
   box->attachChild(new D3(box, 0), start, 0);
   box->attachChild(new D3(box, 0), start, 0);
   EXPECT_EQ(box->children[1]->slot, 1);
@@ -448,7 +450,11 @@ struct NeverBuilt : TestLeaf<NeverBuilt> {
   static constexpr const char* kName = "NeverBuilt";
 };
 
+// The death tests run in a fresh copy of the executable ("threadsafe"): a
+// fork of this process after an earlier test started the log writer's
+// threads would hang in its exit, waiting for threads the child lacks.
 TEST(Teardown, DestroyDeletersClearsEveryTable) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EQ(NeverBuilt::table, nullptr);
   EXPECT_EXIT(
       {
@@ -467,6 +473,7 @@ TEST(Teardown, DestroyDeletersClearsEveryTable) {
 }
 
 TEST(Teardown, AProcessThatBuiltMachinesExitsClean) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
         MachineHolder* holder = new MachineHolder();

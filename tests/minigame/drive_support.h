@@ -27,7 +27,6 @@ using zqv::EntityHandle;
 
 struct Track {
   Track() : world(new zqv::ecs::World()), scene(new zqv::Scene()), factory(scene.get(), world.get()) {
-    zqv::physicsTimeStep = 1.0 / 700.0;
     scene->world = world.get();
     factory.createPhysicalWorld(dynamics);
     scene->worlds.push_back(dynamics);

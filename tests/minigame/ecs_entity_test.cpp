@@ -70,9 +70,9 @@ TEST(Entities, DestructionSendsItsEventsWhileTheComponentsLive) {
     const std::string deleteHigh = low == componentTypeId<Part<2>>() ? "delete P3=3" : "delete P2=2";
     log.clear();
 
-    zqv::ecs::sendEntityDestroyedEvents = send;
+    f.world->sendEntityDestroyedEvents = send;
     f.entities().destroyEntity(0);
-    zqv::ecs::sendEntityDestroyedEvents = true;
+    f.world->sendEntityDestroyedEvents = true;
 
     Log expected;
     if (send) expected = {line("entity", "destroyed", 0), line("world", "destroyed", 0)};
@@ -244,15 +244,21 @@ TEST(Pools, TypeIdsPastTheMaskThrowAndStoreNothing) {
   entity->setComponentIndex(64, -1);  // a removal past the table does nothing
 }
 
+// The type ids are the process's: only the first run of this test in a
+// process sees the type untouched (a repeated run finds its id taken).
 TEST(Pools, ATypeFirstTouchedByHasComponentKeepsItsId) {
   const int32_t next = componentTypeCount;
   WorldFixture f;
   Entity* entity = f.create();
   EXPECT_FALSE(entity->hasComponent<FirstTouchedByHas>());
-  EXPECT_EQ(componentTypeId<FirstTouchedByHas>(), next);
+  const int32_t id = componentTypeId<FirstTouchedByHas>();
+  if (componentTypeCount != next) {
+    EXPECT_EQ(id, next) << "the first touch takes the next id";
+  }
+  EXPECT_LT(id, componentTypeCount);
   entity->addComponent<FirstTouchedByHas>();
-  EXPECT_TRUE(entity->mask.test(next));
-  EXPECT_EQ(f.world->components->pools.size(), static_cast<size_t>(next) + 1);
+  EXPECT_TRUE(entity->mask.test(id));
+  EXPECT_EQ(f.world->components->pools.size(), static_cast<size_t>(id) + 1);
 }
 
 TEST(World, UpdateSendsTheFrameTimeAndReleaseDestroysEverything) {

@@ -80,8 +80,7 @@ struct Recorder {
 
 // A world held the way the game holds it.
 struct WorldFixture {
-  // A game object's tear-down clears the process-wide event switch.
-  WorldFixture() : world(new zqv::ecs::World()) { zqv::ecs::sendEntityDestroyedEvents = true; }
+  WorldFixture() : world(new zqv::ecs::World()) {}
   zqv::ecs::EntityManager& entities() { return *world->entities; }
   zqv::ecs::Entity* create() { return entities().createEntity().get(); }
 

@@ -19,7 +19,8 @@ class EnemySetUp : public ActorWorld {
  protected:
   void SetUp() override {
     ActorWorld::SetUp();
-    for (size_t i = 0; i < randomStreams.size(); ++i) randomStreams[i] = 1000u + 77u * static_cast<uint32_t>(i);
+    for (size_t i = 0; i < menu.state().randomStreams.size(); ++i)
+      menu.state().randomStreams[i] = 1000u + 77u * static_cast<uint32_t>(i);
     SetRandomSeed(5);
   }
   // The run reset's spawn parameters of the mode.
@@ -136,7 +137,7 @@ TEST_F(EnemySetUp, OrdinaryPointsFollowStreamsOneThreeAndFive) {
   menu.sellevel2 = 1;
   menu.trackLength = 400;
   resetParameters();
-  std::array<uint32_t, 16> streams = randomStreams;
+  std::array<uint32_t, 16> streams = menu.state().randomStreams;
   menu.initSoldiers(0);
   const std::vector<SoldierSpawnPoint> points = pointsOfGroup(0);
   ASSERT_GE(points.size(), 3u);

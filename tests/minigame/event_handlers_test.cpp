@@ -21,7 +21,7 @@ namespace {
 struct EventHandlers : WorldFixture {
   void SetUp() override {
     WorldFixture::SetUp();
-    g_scene = level.scene.get();
+    scope.state->scene = level.scene.get();
     modeSettings().mode = 2;
     map = level.scene->getGround(level.scene->currentGround).get()->getComponent<HeightMap2d>();
     map->heights.assign(400, 0.0f);
@@ -30,15 +30,15 @@ struct EventHandlers : WorldFixture {
     level.scene->player.get()->addComponent<Position>(0.0f, 0.0f);
     level.scene->exitPosition[0] = 1000;
     renderer->frameSteps.playSound = [this](const std::string& name) { sounds.push_back(name); };
-    jzvrender::effectQueue.clear();
-    jzvrender::values.burstFlag = 0;
+    renderer->effectQueue.clear();
+    renderer->values.burstFlag = 0;
     renderer->connectEventHandlers();
   }
   void TearDown() override {
-    subscriptionList.releaseAll();
-    watchList.releaseAll();
-    jzvrender::effectQueue.clear();
-    g_scene = nullptr;
+    scope.state->subscriptionList.releaseAll();
+    scope.state->watchList.releaseAll();
+    renderer->effectQueue.clear();
+    scope.state->scene = nullptr;
     WorldFixture::TearDown();
   }
   EntityHandle body(float x, float y) {
@@ -68,15 +68,15 @@ TEST_F(EventHandlers, ARocketKeepsItsFlagAndAnUndiggingOneStillBursts) {
   level.scene->emit<EventRocketGNDCreated>(rocket.get());
   EXPECT_EQ(rocket.get()->getComponent<extraRocket>()->state, 5);
   EXPECT_EQ(sounds, std::vector<std::string>{"rocket"});
-  EXPECT_EQ(watchList.size(), 1u);
+  EXPECT_EQ(scope.state->watchList.size(), 1u);
 
   renderer->onProjectileDestroyed(rocket.get());
   EXPECT_FALSE(dug()) << "flag 5: neither 1 nor 10 or more";
   EXPECT_EQ(sounds.back(), "meteor_impact_metal");
-  EXPECT_EQ(jzvrender::values.burstFlag, 1);
-  EXPECT_EQ(jzvrender::values.lastExplosion.x, 60.0f);
-  ASSERT_EQ(jzvrender::effectQueue.size(), 1u);
-  EXPECT_EQ(jzvrender::effectQueue[0].kind, 0) << "on the ground";
+  EXPECT_EQ(renderer->values.burstFlag, 1);
+  EXPECT_EQ(renderer->values.lastExplosion.x, 60.0f);
+  ASSERT_EQ(renderer->effectQueue.size(), 1u);
+  EXPECT_EQ(renderer->effectQueue[0].kind, 0) << "on the ground";
 
   rocket.get()->getComponent<extraRocket>()->state = 1;
   renderer->onProjectileDestroyed(rocket.get());
@@ -89,8 +89,8 @@ TEST_F(EventHandlers, BulletABurstsSmallerRightAndUpAfterTheAirDrop) {
   rocket->label1 = "bulletA";
   rocket->value7 = 0;
   renderer->onProjectileDestroyed(bullet.get());
-  ASSERT_EQ(jzvrender::effectQueue.size(), 1u);
-  const EffectRecord& burst = jzvrender::effectQueue[0];
+  ASSERT_EQ(renderer->effectQueue.size(), 1u);
+  const EffectRecord& burst = renderer->effectQueue[0];
   EXPECT_EQ(burst.kind, 1) << "more than 1 above the ground";
   EXPECT_EQ(burst.scale, 0.5f);
   EXPECT_EQ(burst.x, 31.0f);
@@ -130,16 +130,16 @@ TEST_F(EventHandlers, MinesBlowUpInModeFiveAndDigElsewhere) {
   modeSettings().mode = 5;
   level.scene->emit<EventMineDetonated>(mine.get());
   EXPECT_EQ(sounds, (std::vector<std::string>{"bomb_detonation", "landmine"}));
-  EXPECT_EQ(jzvrender::effectQueue.size(), 1u);
+  EXPECT_EQ(renderer->effectQueue.size(), 1u);
   EXPECT_FALSE(dug());
 
   modeSettings().mode = 2;
   level.scene->emit<EventMineDetonated>(mine.get());
-  EXPECT_EQ(jzvrender::effectQueue.size(), 1u);
+  EXPECT_EQ(renderer->effectQueue.size(), 1u);
   // A crater of 10 at x - 2 = 38: samples 76 to 85, deepest at 81.
   EXPECT_EQ(map->heights[76], 0.0f);
   EXPECT_NEAR(map->heights[81], -0.45f, 1e-5f);
-  EXPECT_EQ(jzvrender::values.burstFlag, 1);
+  EXPECT_EQ(renderer->values.burstFlag, 1);
 }
 
 TEST_F(EventHandlers, AGroundChangeBeforeTheFirstSampleOnlyPlaysMagic) {

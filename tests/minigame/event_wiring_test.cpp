@@ -113,12 +113,15 @@ struct TestRenderer {
   int entityEvents = 0;
   int rocketTicks = 0;
   std::vector<int32_t> destroyed;
+  // The lists the game's renderer keeps in the minigame's state.
+  ConnectionList subscriptionList;
+  ConnectionList watchList;
 };
 
 struct Wiring : testing::Test, ecs_support::WorldFixture {
   ~Wiring() override {
-    subscriptionList.releaseAll();
-    watchList.releaseAll();
+    renderer.subscriptionList.releaseAll();
+    renderer.watchList.releaseAll();
   }
   smartPtr<TestScene> scene{new TestScene()};
   TestRenderer renderer;
@@ -167,14 +170,14 @@ TEST_F(Wiring, EntityDestroyedReachesTheEntityBeforeTheWorld) {
 TEST_F(Wiring, LevelStartHoldsTwelveSubscriptionsPlusOnePerCreatedEntity) {
   smartPtr<TestControl> control(new TestControl());
   renderer.beginLevelEvents(*scene, *control);
-  EXPECT_EQ(subscriptionList.size(), 12u);
+  EXPECT_EQ(renderer.subscriptionList.size(), 12u);
   Entity* lava = create();
   Entity* rocket = create();
   scene->emit<EventLavaCreated>(lava);
   scene->emit<EventRocketCreated>(rocket);
   scene->emit<EventRocketGNDCreated>(create());
   scene->emit<EventMineDetonated>(lava);
-  EXPECT_EQ(subscriptionList.size(), 15u);
+  EXPECT_EQ(renderer.subscriptionList.size(), 15u);
   EXPECT_EQ(renderer.entityEvents, 1);
   scene->emit<EventRocketTick>();
   EXPECT_EQ(renderer.rocketTicks, 1);
@@ -182,12 +185,12 @@ TEST_F(Wiring, LevelStartHoldsTwelveSubscriptionsPlusOnePerCreatedEntity) {
   // A dead entity's connection stays in the list, inert.
   rocket->destroy();
   EXPECT_EQ(renderer.destroyed, (std::vector<int32_t>{1}));
-  EXPECT_EQ(subscriptionList.size(), 15u);
-  EXPECT_EQ(subscriptionList.entries[13]->event, nullptr);
+  EXPECT_EQ(renderer.subscriptionList.size(), 15u);
+  EXPECT_EQ(renderer.subscriptionList.entries[13]->event, nullptr);
 
   // The restart: exactly the twelve again, and the old ones are gone.
   renderer.beginLevelEvents(*scene, *control);
-  EXPECT_EQ(subscriptionList.size(), 12u);
+  EXPECT_EQ(renderer.subscriptionList.size(), 12u);
   lava->destroy();
   EXPECT_EQ(renderer.destroyed.size(), 1u) << "the lava's watch went with the restart";
   scene->emit<EventRocketTick>();
@@ -203,13 +206,13 @@ TEST_F(Wiring, WatchedEntityReportsItsOwnDestructionOnce) {
   const int32_t id = watched->id;
   watched->destroy();
   EXPECT_EQ(renderer.destroyed, (std::vector<int32_t>{id})) << "once, while the entity still exists";
-  ASSERT_EQ(watchList.size(), 1u);
-  EXPECT_EQ(watchList.entries[0]->event, nullptr) << "inert after its set is gone";
+  ASSERT_EQ(renderer.watchList.size(), 1u);
+  EXPECT_EQ(renderer.watchList.entries[0]->event, nullptr) << "inert after its set is gone";
 
   Entity* next = create();
   renderer.watchEntity(next);
   renderer.resetLevel();
-  EXPECT_EQ(watchList.size(), 0u);
+  EXPECT_EQ(renderer.watchList.size(), 0u);
   next->destroy();
   EXPECT_EQ(renderer.destroyed.size(), 1u) << "the reset disconnected it";
 }

@@ -36,6 +36,19 @@ inline void fitTestWheels(zqv::CarDefinition& row) {
   }
 }
 
+// A small car of four test wheels for a scene's table when the test's
+// folders hold none.
+inline zqv::CarDefinition smallTestCar(int32_t index) {
+  zqv::CarDefinition row;
+  row.index = index;
+  row.name = "car04";
+  row.outline = {{-1.5f, -0.3f}, {1.5f, -0.3f}, {1.5f, 0.2f}, {0.5f, 0.25f}, {-0.8f, 0.6f}, {-1.5f, 0.2f}};
+  row.computeBounds();
+  fitTestWheels(row);
+  row.minParameters.torque = 1000;
+  return row;
+}
+
 struct Level {
   Level() : world(new zqv::ecs::World()), scene(std::make_unique<zqv::Scene>()), factory(scene.get(), world.get()) {
     scene->world = world.get();

@@ -12,6 +12,7 @@
 #include "minigame/kocsi3d/kocsi3d.h"
 #include "minigame/render/jzvrender.h"
 #include "minigame/scene/scene.h"
+#include "minigame_scope.h"
 
 using namespace zqv;
 
@@ -131,12 +132,12 @@ TEST(FrontEndLevels, ModeFiveTimeLimitAddsATenthOfTheSegment) {
   game.renderer->segmentStart = 100;
   game.renderer->segmentEnd = 350;
   Scene scene;
-  g_scene = &scene;
+  game.state.scene = &scene;
   EXPECT_FLOAT_EQ(menu.levelTimeLimit(0, 0), 85.0f);
   EXPECT_DOUBLE_EQ(scene.timeLimit, 85.0);
   menu.selectMinigame("minigame_HillClimb6");
   EXPECT_FLOAT_EQ(menu.levelTimeLimit(0, 0), 60.0f);
-  g_scene = nullptr;
+  game.state.scene = nullptr;
 }
 
 TEST(FrontEndLevels, ModeThreeTiersTakeTheirStretchOfTheTerrain) {
@@ -188,13 +189,13 @@ TEST(FrontEndLevels, TerrainExtensionReadsFromTheFirstCollectable) {
   menu.loadTerrainExt();
   EXPECT_EQ(menu.tierStarts, (std::vector<float>{100, 300})) << "sorted, a repeated x once";
   EXPECT_EQ(menu.tierEnds, (std::vector<float>{500, 560}));
+  const std::vector<FuelZone>& fuelZones = menu.state().fuelZones;
   ASSERT_EQ(fuelZones.size(), 2u);
   EXPECT_EQ(fuelZones[0].y, 0.0f) << "the first zone's missing attribute";
   EXPECT_EQ(fuelZones[1].x, 1.0f) << "kept from the previous zone";
   EXPECT_EQ(fuelZones[1].y, 2.0f);
   EXPECT_EQ(fuelZones[1].maxValue, 9.0f);
   cFileMan_MemData::Unregister(kExtension);
-  fuelZones.clear();
 }
 
 TEST(FrontEndLevels, LevelStartActsOnlyOnItsText) {
@@ -206,9 +207,10 @@ TEST(FrontEndLevels, LevelStartActsOnlyOnItsText) {
   EXPECT_EQ(menu.levelSeed, 0);
   Scene scene;
   scene.quickStart = 1;
-  g_scene = &scene;
-  menu.startNewGame(0, "startgamenew", 0);
-  g_scene = nullptr;
+  {
+    testsupport::MinigameScope scope(&scene, &menu);
+    menu.startNewGame(0, "startgamenew", 0);
+  }
   EXPECT_EQ(menu.levelActive, 1);
   EXPECT_EQ(menu.levelSeed, 3 * 823);
   EXPECT_EQ(menu.trackStart, 0);
@@ -234,7 +236,7 @@ TEST(FrontEndRunReset, TimeLimitsShootSlotsAndCounters) {
   }
 
   Scene scene;
-  g_scene = &scene;
+  auto scope = std::make_unique<testsupport::MinigameScope>(&scene);
   {
     ModeMenu mode("minigame_TankvsZombie");
     mode.menu.n_coin = 70;
@@ -260,7 +262,7 @@ TEST(FrontEndRunReset, TimeLimitsShootSlotsAndCounters) {
     for (int32_t slot = 1; slot <= 6; ++slot) EXPECT_EQ(scene.shootReady[slot], 1) << slot;
     EXPECT_EQ(mode.menu.alphaCuts.size(), 6u);
   }
-  g_scene = nullptr;
+  scope.reset();
 
   // The seed is the level x 23457; one value is drawn after it.
   ModeMenu mode("minigame_HillClimb6");

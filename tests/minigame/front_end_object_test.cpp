@@ -44,14 +44,14 @@ TEST(FrontEndObject, DestructionPutsTheGameObjectsRunValuesBackButKeepsModeAndLe
   Kocsi3D game("minigame");
   {
     antMenu& first = *game.frontEnd;
-    EXPECT_EQ(&first.runValues(), &game.frontEndRunValues) << "the game object holds them";
-    EXPECT_EQ(&first.routes(), &game.predefinedRoutes);
-    EXPECT_EQ(game.frontEndRunValues.shadowsSupported, 1);
+    EXPECT_EQ(&first.runValues(), &game.state.runValues) << "the game object holds them";
+    EXPECT_EQ(&first.routes(), &game.state.routes);
+    EXPECT_EQ(game.state.runValues.shadowsSupported, 1);
     EXPECT_EQ(first.trackStart, 0) << "the previous minigame was not mode 3";
     EXPECT_EQ(first.dustParticles->GetSlotCount(), 400);
     EXPECT_EQ(first.cardData[63].limit, 20);
     first.selectMinigame("minigame_TuningMasters");
-    FrontEndRunValues& run = game.frontEndRunValues;
+    FrontEndRunValues& run = game.state.runValues;
     run.shaderSetupPending = 0;
     run.goFrameCountdown = 7;
     run.inGameLastFrame = run.setupStages = run.startPromptState = 3;
@@ -63,12 +63,12 @@ TEST(FrontEndObject, DestructionPutsTheGameObjectsRunValuesBackButKeepsModeAndLe
     run.game_rated = 1;
     run.carOwned["tank01"] = 1;
     run.levelGroupName = "campaign";
-    levelStarted = 1;
-    lastplayedpage = 2;
+    game.state.levelStarted = 1;
+    game.state.lastplayedpage = 2;
     delete game.frontEnd;
     game.frontEnd = nullptr;
   }
-  const FrontEndRunValues& run = game.frontEndRunValues;
+  const FrontEndRunValues& run = game.state.runValues;
   EXPECT_EQ(run.shadowsSupported, 0);
   EXPECT_EQ(run.shaderSetupPending, 1);
   EXPECT_EQ(run.goFrameCountdown, 0);
@@ -81,13 +81,11 @@ TEST(FrontEndObject, DestructionPutsTheGameObjectsRunValuesBackButKeepsModeAndLe
   EXPECT_EQ(run.game_rated, 0);
   EXPECT_TRUE(run.carOwned.empty());
   EXPECT_TRUE(run.levelGroupName.empty());
-  EXPECT_EQ(levelStarted, 1) << "kept";
-  EXPECT_EQ(lastplayedpage, 2) << "kept";
+  EXPECT_EQ(game.state.levelStarted, 1) << "kept";
+  EXPECT_EQ(game.state.lastplayedpage, 2) << "kept";
   EXPECT_EQ(modeSettings().mode, 3) << "the mode settings are kept";
   game.frontEnd = new antMenu(&game);
   EXPECT_EQ(game.frontEnd->trackStart, 2300) << "the previous minigame played mode 3";
-  levelStarted = 0;
-  lastplayedpage = 0;
 }
 
 TEST(FrontEndObject, GroupedNumbersPutACommaEveryThreeDigits) {
@@ -124,18 +122,18 @@ TEST(FrontEndObject, PredefinedRoutesAreBuiltOnce) {
 }
 
 TEST(FrontEndObject, RandomStreamsFollowTheIntegerHash) {
-  const std::array<uint32_t, 16> saved = randomStreams;
+  antMenu menu;
+  std::array<uint32_t, 16>& randomStreams = menu.state().randomStreams;
   randomStreams[0] = 0;
-  EXPECT_EQ(antMenu::streamRandom(0), 1376312589);
+  EXPECT_EQ(menu.streamRandom(0), 1376312589);
   randomStreams[3] = randomStreams[9] = 12345;
   int32_t last = 0;
   for (int i = 0; i < 1000; ++i) {
-    last = antMenu::streamRandom(3);
-    ASSERT_EQ(antMenu::streamRandom(9), last) << "streams seeded alike run alike";
+    last = menu.streamRandom(3);
+    ASSERT_EQ(menu.streamRandom(9), last) << "streams seeded alike run alike";
     ASSERT_GE(last, 0);
   }
   EXPECT_EQ(last, 958694439) << "the reference formula after 1000 steps";
-  randomStreams = saved;
 }
 
 TEST(FrontEndObject, DelayedCallRunsOnceInTheFrameItsCountdownDropsBelowZero) {

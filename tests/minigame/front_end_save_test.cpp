@@ -5,10 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <string>
 
 #include "fs/fs_test_support.h"
@@ -45,15 +46,6 @@ struct TwoCars {
   antMenu menu;
 };
 
-// The scene the progress calls read, published for the test.
-struct PublishedScene {
-  PublishedScene() { g_scene = &scene; }
-  ~PublishedScene() { g_scene = nullptr; }
-  PublishedScene(const PublishedScene&) = delete;
-  PublishedScene& operator=(const PublishedScene&) = delete;
-  Scene scene;
-};
-
 }  // namespace
 
 TEST(FrontEndSave, ChangedProgressSurvivesASaveAndALoad) {
@@ -73,8 +65,17 @@ TEST(FrontEndSave, ChangedProgressSurvivesASaveAndALoad) {
   const std::string text = containerText("carmenusavenew.dat");
   ASSERT_FALSE(text.empty());
   EXPECT_EQ(text.back(), '\n') << "no terminating zero byte";
-  const std::regex card("cards_data_[a-z]+([0-9]+)=");
-  EXPECT_EQ(std::distance(std::sregex_iterator(text.begin(), text.end(), card), std::sregex_iterator()), 160);
+  // Attributes "cards_data_<letters><digits>=".
+  int32_t cardFields = 0;
+  for (size_t at = text.find("cards_data_"); at != std::string::npos; at = text.find("cards_data_", at + 1)) {
+    size_t end = at + std::strlen("cards_data_");
+    const size_t letters = end;
+    while (end < text.size() && std::islower(static_cast<unsigned char>(text[end]))) ++end;
+    const size_t digits = end;
+    while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
+    if (end > digits && digits > letters && end < text.size() && text[end] == '=') ++cardFields;
+  }
+  EXPECT_EQ(cardFields, 160);
   EXPECT_EQ(text.find("cards_data_enable32"), std::string::npos);
   EXPECT_NE(text.find("<upgrade name=\"engine\" actitem=\"3\" maxitem=\"5\"/>"), std::string::npos);
   EXPECT_NE(text.find("giftboxdist=\"1000.0000\""), std::string::npos) << "floats with four decimals";
@@ -200,9 +201,9 @@ TEST(FrontEndSave, AnUnchangedTextIsNotWrittenAgain) {
 
 TEST(MinigameProgress, TheGameObjectsTablesGoThroughTheProgressFile) {
   fstest::TempHome home;
+  Scene scene;
   Kocsi3D game("minigame");
-  PublishedScene published;
-  Scene& scene = published.scene;
+  game.state.scene = &scene;  // the scene the progress calls read
   scene.carDefinitions.resize(3);
   scene.currentCar = 2;
   scene.coins = 5;
@@ -235,9 +236,9 @@ TEST(MinigameProgress, TheGameObjectsTablesGoThroughTheProgressFile) {
 
 TEST(MinigameProgress, ALevelStartReadsTheCurrentTracksGhostAndFreesTheOthers) {
   fstest::TempHome home;
+  Scene scene;
   Kocsi3D game("minigame");
-  PublishedScene published;
-  Scene& scene = published.scene;
+  game.state.scene = &scene;  // the scene the progress calls read
   game.trackTable["hill300"].resize(2);
   game.trackTable["desert"].resize(1);
   game.trackTable["desert"][0].ghostSamples.resize(4);

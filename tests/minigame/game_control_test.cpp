@@ -288,5 +288,5 @@ TEST(GameControl, UpdateTicksAICarsAndClearsTheFlagsUnlessPaused) {
   EXPECT_EQ(track.control->triggers[4], 0);
   EXPECT_DOUBLE_EQ(ai->timeStep, 0.05);
   EXPECT_DOUBLE_EQ(idle->timeStep, 1.0 / 60.0) << "no body, no tick";
-  EXPECT_DOUBLE_EQ(track.control->runningTime, g_kocsi3D != nullptr ? g_kocsi3D->frameTime : 0.05);
+  EXPECT_DOUBLE_EQ(track.control->runningTime, currentGame() != nullptr ? currentGame()->frameTime : 0.05);
 }

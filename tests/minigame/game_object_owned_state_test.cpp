@@ -27,9 +27,10 @@ TEST(GameObjectOwnedState, TheGameObjectsEndDeletesTheStateTablesAndALaterMachin
 TEST(GameObjectOwnedState, AGameObjectEndedWithoutLeavingLetsTheNextOneSetUpAgain) {
   {
     Kocsi3D game("minigame");
-    g_gameSetUpPending = false;  // as after a full set-up
+    game.state.setUpPending = false;  // as after a full set-up
   }
-  EXPECT_TRUE(g_gameSetUpPending);
+  const Kocsi3D next("minigame");
+  EXPECT_TRUE(next.state.setUpPending);
 }
 
 TEST(GameObjectOwnedState, AModeChosenOnAGoneMenuCarriesOverToTheNextGameObject) {

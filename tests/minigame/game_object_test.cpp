@@ -26,17 +26,9 @@ using namespace zqv;
 namespace {
 
 // A game object given its full set-up without kernel services (nothing is
-// loaded or drawn); the process-wide flags are put back afterwards.
+// loaded or drawn).
 struct SetUpGame {
-  SetUpGame() {
-    g_gameSetUpPending = true;
-    game->Init();
-  }
-  ~SetUpGame() {
-    game.reset();
-    ecs::sendEntityDestroyedEvents = true;
-    g_swallowGameOver = false;
-  }
+  SetUpGame() { game->Init(); }
   SetUpGame(const SetUpGame&) = delete;
   SetUpGame& operator=(const SetUpGame&) = delete;
 
@@ -48,9 +40,10 @@ struct SetUpGame {
 
 TEST(GameObject, FrameStepIsClampedToAFifteenthOfASecond) {
   SetUpGame set;
+  auto* host = set.game->world->entities->createEntity().get()->addComponent<AnimState>();
   set.game->frameStep(0.2);
   EXPECT_DOUBLE_EQ(set.game->frameTime, 1.0 / 15.0);
-  EXPECT_DOUBLE_EQ(lastDynamicsStep, 1.0 / 15.0) << "the stepper ran with the clamped step";
+  EXPECT_DOUBLE_EQ(host->timeStep, 1.0 / 15.0) << "the systems ran with the clamped step";
   set.game->frameStep(-0.01);
   EXPECT_EQ(set.game->frameTime, 0.0);
 }
@@ -84,8 +77,8 @@ struct Presser {
 TEST(GameObject, LogicStepWiresTheControlOnceAndResetsControlsLast) {
   SetUpGame set;
   Kocsi3D& game = *set.game;
-  ASSERT_EQ(g_scene->worlds.size(), 5u);
-  for (const Scene::EntityHandle& physical : g_scene->worlds) {
+  ASSERT_EQ(currentScene()->worlds.size(), 5u);
+  for (const Scene::EntityHandle& physical : currentScene()->worlds) {
     const util::Event* solve = physical.get()->findEvent(util::typeKeyOf<EventPostSolve>());
     ASSERT_NE(solve, nullptr);
     EXPECT_EQ(solve->connections.size(), 1u) << "the solve handler on every world";
@@ -98,14 +91,14 @@ TEST(GameObject, LogicStepWiresTheControlOnceAndResetsControlsLast) {
   auto* runner = entity->addComponent<BehaviorState>();
   Presser presser{control};
   runner->lists["press"].push_back({new behave::ActionFunctor(util::bindAll(&Presser::press, &presser)), nullptr});
-  ASSERT_TRUE(g_scene->isPaused());
+  ASSERT_TRUE(currentScene()->isPaused());
   game.gameControl->trigger(2);
   game.stepLogic(0.5);
   EXPECT_DOUBLE_EQ(game.frameTime, 1.0 / 15.0);
   EXPECT_DOUBLE_EQ(runner->timeStep, 1.0 / 15.0) << "the behaviour lists run";
   EXPECT_EQ(control->value, 0) << "written during the step, reset at its end";
   EXPECT_EQ(game.gameControl->triggers[2], 1) << "a paused scene keeps the flags";
-  g_scene->setPaused(false);
+  currentScene()->setPaused(false);
   game.stepLogic(-1);
   EXPECT_EQ(game.frameTime, 0.0);
   EXPECT_EQ(game.gameControl->triggers[2], 0);
@@ -114,13 +107,13 @@ TEST(GameObject, LogicStepWiresTheControlOnceAndResetsControlsLast) {
 TEST(GameObject, MessagesStoreTheTypeAndRewardTheRating) {
   Kocsi3D game("minigame");
   game.OnMessage("minigametype_minigame_TankvsZombie");
-  EXPECT_EQ(g_minigameTypeName, "minigame_TankvsZombie");
+  EXPECT_EQ(game.state.typeName, "minigame_TankvsZombie");
   game.OnMessage("minigametype_");
-  EXPECT_EQ(g_minigameTypeName, "");
+  EXPECT_EQ(game.state.typeName, "");
   game.OnMessage("gamerewardgift");
   game.OnMessage("gamerewardgift");
   EXPECT_EQ(game.frontEnd->n_coin, 20);
-  EXPECT_EQ(game.frontEndRunValues.game_rated, 1);
+  EXPECT_EQ(game.state.runValues.game_rated, 1);
   EXPECT_EQ(game.frontEnd->saves, 2);
 }
 
@@ -140,7 +133,7 @@ TEST(GameObject, ARestartSwallowsTheNextGameOverOnly) {
 
 TEST(GameObject, AGameOverWhilePausedReportsNothing) {
   SetUpGame set;
-  ASSERT_TRUE(g_scene->isPaused());
+  ASSERT_TRUE(currentScene()->isPaused());
   set.game->gameOver(3);
   EXPECT_EQ(set.game->frontEnd->lastResult, -1);
   EXPECT_GT(set.game->frontEnd->restartDelay, 0.0f);
@@ -161,7 +154,7 @@ TEST(GameObject, EnvironmentColours) {
 
 TEST(GameObject, OnlyTheFirstInitAfterALeaveSetsUp) {
   SetUpGame set;
-  Scene* scene = g_scene;
+  Scene* scene = currentScene();
   ASSERT_NE(scene, nullptr);
   EXPECT_EQ(scene->worlds.size(), 5u);
   DynamicsStepper* stepper = set.game->dynamicsStepper.get();
@@ -169,13 +162,13 @@ TEST(GameObject, OnlyTheFirstInitAfterALeaveSetsUp) {
   EXPECT_EQ(groups, 180u + 6u + 6u + 2u);
   EXPECT_EQ(scene->terrainProfile.knots, 50);
   set.game->Init();
-  EXPECT_EQ(g_scene, scene);
+  EXPECT_EQ(currentScene(), scene);
   EXPECT_EQ(set.game->dynamicsStepper.get(), stepper);
   EXPECT_EQ(set.game->levelGroups.size(), groups);
   set.game->Leave();
   set.game->Init();
   EXPECT_NE(set.game->dynamicsStepper.get(), stepper);
-  EXPECT_EQ(g_scene->worlds.size(), 5u);
+  EXPECT_EQ(currentScene()->worlds.size(), 5u);
 }
 
 TEST(GameObject, TearDownSendsNoEntityEventsAndClearsThePointers) {
@@ -187,8 +180,8 @@ TEST(GameObject, TearDownSendsNoEntityEventsAndClearsThePointers) {
   const auto link = set->game->world->connect<ecs::EventEntityDestroyed>(count);
   set->game.reset();
   EXPECT_EQ(destroyed, 0);
-  EXPECT_EQ(g_kocsi3D, nullptr);
-  EXPECT_EQ(g_scene, nullptr);
+  EXPECT_EQ(currentGame(), nullptr);
+  EXPECT_EQ(currentScene(), nullptr);
 }
 
 TEST(GameObject, TheBackgroundItemIsInsetOnceUntilItsAtlasComesAgain) {

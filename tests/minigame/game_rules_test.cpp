@@ -23,25 +23,13 @@ using namespace zqv;
 
 namespace game_rules_test {
 
-// A small car for the table when the test's folders hold none.
-CarDefinition carRow(int32_t index) {
-  CarDefinition row;
-  row.index = index;
-  row.name = "car04";
-  row.outline = {{-1.5f, -0.3f}, {1.5f, -0.3f}, {1.5f, 0.2f}, {0.5f, 0.25f}, {-0.8f, 0.6f}, {-1.5f, 0.2f}};
-  row.computeBounds();
-  factory_support::fitTestWheels(row);
-  row.minParameters.torque = 1000;
-  return row;
-}
-
 struct RuleRun {
   explicit RuleRun(const char* type = "minigame_HillClimb6")
       : mode(type), game(std::make_unique<Kocsi3D>("minigame")), world(new ecs::World()), scene(new Scene()) {
     scene->init(world.get());
-    g_scene = scene.get();
+    game->state.scene = scene.get();
     if (scene->carDefinitions.empty()) {
-      scene->carDefinitions = {carRow(0), carRow(1)};
+      scene->carDefinitions = {factory_support::smallTestCar(0), factory_support::smallTestCar(1)};
       scene->restartLevel();
     }
     scene->paused = false;
@@ -54,7 +42,6 @@ struct RuleRun {
     world->releaseManagers();
     scene.reset();
     game.reset();
-    g_scene = nullptr;
   }
   RuleRun(const RuleRun&) = delete;
   RuleRun& operator=(const RuleRun&) = delete;

@@ -10,6 +10,7 @@
 #include "minigame/components/spatial_components.h"
 #include "minigame/scene/scene.h"
 #include "minigame/world/jzvrender.h"
+#include "minigame_scope.h"
 
 namespace ground_deform_test {
 
@@ -19,7 +20,7 @@ class GroundDeform : public ::testing::Test {
  protected:
   void SetUp() override {
     savedMode = zqv::modeSettings();
-    zqv::g_scene = level.scene.get();
+    scope.state->scene = level.scene.get();
     map = level.scene->getGround(level.scene->currentGround).get()->getComponent<HeightMap2d>();
     // A gentle wave of 400 samples, undeformed.
     map->heights.resize(400);
@@ -28,12 +29,13 @@ class GroundDeform : public ::testing::Test {
     start = map->heights;
   }
   void TearDown() override {
-    zqv::g_scene = nullptr;
+    scope.state->scene = nullptr;
     zqv::modeSettings() = savedMode;
   }
   float loweredBy(size_t i) const { return start[i] - map->heights[i]; }
 
   factory_support::Level level;
+  zqv::testsupport::MinigameScope scope;
   zqv::jzvrender renderer;
   zqv::MinigameModeSettings savedMode;
   HeightMap2d* map = nullptr;
@@ -118,10 +120,10 @@ TEST_F(GroundDeform, SmoothingHonoursTheLockAndSoftensADent) {
 }
 
 TEST_F(GroundDeform, AGoneGroundMakesEveryToolANoOp) {
-  zqv::g_scene = nullptr;
+  scope.state->scene = nullptr;
   renderer.digCrater(50, 5, 1.0f);
   renderer.resetGroundDeformation();
-  zqv::g_scene = level.scene.get();
+  scope.state->scene = level.scene.get();
   level.scene->currentGround = 40;
   renderer.digCrater(50, 5, 1.0f);
   renderer.flattenGround(50, 20, 1.0f);

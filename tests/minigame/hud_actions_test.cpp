@@ -13,11 +13,6 @@ using namespace zqv;
 
 class StepActions : public HudFrontEnd {
  protected:
-  void TearDown() override {
-    levelStarted = 0;
-    fuelZones.clear();
-    HudFrontEnd::TearDown();
-  }
   void press(int32_t action) {
     ArcadeInput input;
     input.inputAction1 = action == 1;
@@ -77,18 +72,18 @@ TEST_F(StepActions, TractorCardsSpendAShareOfTheFuelMaximum) {
 
 TEST_F(StepActions, GarageCopiesTheTerrainExtensionOnce) {
   select("minigame_TuningMasters");
-  levelStarted = 1;
-  fuelZones = {FuelZone{1, 2, 3, 4, 5}};
+  menu->state().levelStarted = 1;
+  menu->state().fuelZones = {FuelZone{1, 2, 3, 4, 5}};
   menu->updateInGame(0, 0.0f);
   EXPECT_EQ(scene.terrainExtension, (std::vector<float>{1, 2, 3, 4, 5}));
-  fuelZones.push_back(FuelZone{6, 7, 8, 9, 10});
+  menu->state().fuelZones.push_back(FuelZone{6, 7, 8, 9, 10});
   menu->updateInGame(0, 0.0f);
   EXPECT_EQ(scene.terrainExtension.size(), 5u) << "once per front end";
 }
 
 TEST_F(StepActions, GarageShadowMapFollowsTheGraphicsQuality) {
   select("minigame_HillClimb6");
-  levelStarted = 1;
+  menu->state().levelStarted = 1;
   menu->gfxQuality = 1;
   menu->updateInGame(0, 0.0f);
   ASSERT_NE(menu->shadowMaps[0], nullptr);

@@ -19,6 +19,7 @@
 #include "minigame/framework/ecs/world.h"
 #include "minigame/frontend/run_values.h"
 #include "minigame/scene/scene.h"
+#include "minigame_scope.h"
 #include "ui/controls/dialog_text.h"
 #include "ui/dialog_effects.h"
 
@@ -28,7 +29,7 @@ class HudFrontEnd : public FrontEndHelpers {
  protected:
   void SetUp() override {
     FrontEndHelpers::SetUp();
-    g_scene = &scene;
+    scope = std::make_unique<testsupport::MinigameScope>(&scene);
     world = util::smartPtr<ecs::World>(new ecs::World());
     scene.world = world.get();
   }
@@ -36,17 +37,20 @@ class HudFrontEnd : public FrontEndHelpers {
     scene.player = Scene::EntityHandle();
     world->releaseManagers();
     scene.world = nullptr;
-    g_scene = nullptr;
+    scope.reset();
     menu.reset();
     mode.reset();
     FrontEndHelpers::TearDown();
   }
+  // A new front end of the mode, current with the scene.
   void select(const char* type) {
+    scope.reset();
     menu.reset();
     mode.reset();
     mode = std::make_unique<factory_support::ModeScope>(type);
     menu = std::make_unique<antMenu>();
     menu->carName = "tank01";
+    scope = std::make_unique<testsupport::MinigameScope>(&scene, menu.get());
   }
   ecs::Entity* makePlayer() {
     ecs::Entity* car = world->entities->createEntity().get();
@@ -81,6 +85,7 @@ class HudFrontEnd : public FrontEndHelpers {
   util::smartPtr<ecs::World> world;
   std::unique_ptr<factory_support::ModeScope> mode;
   std::unique_ptr<antMenu> menu;
+  std::unique_ptr<testsupport::MinigameScope> scope;
 };
 
 }  // namespace zqv

@@ -40,10 +40,8 @@ class HudValues : public FrontEndHelpers {
     fuel = player->addComponent<Fuel>();
     info = player->addComponent<CarInfo>();
     scene.player = player;
-    g_scene = &scene;
   }
   void TearDown() override {
-    g_scene = nullptr;
     scene.player = Scene::EntityHandle();
     world->releaseManagers();
     game.reset();
@@ -55,6 +53,7 @@ class HudValues : public FrontEndHelpers {
     mode.reset();
     mode = std::make_unique<factory_support::ModeScope>(type);
     game = std::make_unique<Kocsi3D>("minigame");
+    game->state.scene = &scene;
   }
   std::string text(const char* name) {
     const std::u16string wide = static_cast<cDialogText*>(FindDialog(name))->GetDisplayText();

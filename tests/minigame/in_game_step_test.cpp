@@ -17,6 +17,7 @@
 #include "minigame/framework/ecs/world.h"
 #include "minigame/frontend/run_values.h"
 #include "minigame/scene/scene.h"
+#include "minigame_scope.h"
 #include "ui/controls/dialog_text.h"
 #include "ui/dialog_effects.h"
 
@@ -32,21 +33,24 @@ class FrontEndStep : public FrontEndHelpers {
                              "pressstart_2", "pressstart_3", "pressstart_4"}) {
       add<cDialogText>(name);
     }
-    g_scene = &scene;
+    scope = std::make_unique<testsupport::MinigameScope>(&scene);
   }
   void TearDown() override {
-    g_scene = nullptr;
-    levelStarted = 0;
+    scope.reset();
     menu.reset();
     mode.reset();
     FrontEndHelpers::TearDown();
   }
+  // A new front end of the mode, current with the scene.
   void select(const char* type) {
+    scope.reset();
     menu.reset();
     mode.reset();
     mode = std::make_unique<factory_support::ModeScope>(type);
     menu = std::make_unique<antMenu>();
+    scope = std::make_unique<testsupport::MinigameScope>(&scene, menu.get());
   }
+  int32_t& levelStarted() { return menu->state().levelStarted; }
   std::string text(const char* name) {
     const std::u16string wide = static_cast<cDialogText*>(FindDialog(name))->GetDisplayText();
     return std::string(wide.begin(), wide.end());
@@ -60,6 +64,7 @@ class FrontEndStep : public FrontEndHelpers {
   Scene scene;
   std::unique_ptr<factory_support::ModeScope> mode;
   std::unique_ptr<antMenu> menu;
+  std::unique_ptr<testsupport::MinigameScope> scope;
 };
 
 TEST_F(FrontEndStep, StartDialogWaitsForTheSetUpAndTheGoStepFiresOnce) {
@@ -73,7 +78,7 @@ TEST_F(FrontEndStep, StartDialogWaitsForTheSetUpAndTheGoStepFiresOnce) {
   EXPECT_EQ(menu->levelActive, 1);
   EXPECT_EQ(menu->showStartDialogPending, 0);
   int32_t frames = 1;
-  while (levelStarted == 0 && frames < 100) {
+  while (levelStarted() == 0 && frames < 100) {
     menu->updateInGame(0, 0.016f);
     ++frames;
   }
@@ -83,17 +88,17 @@ TEST_F(FrontEndStep, StartDialogWaitsForTheSetUpAndTheGoStepFiresOnce) {
 
   select("minigame_HillClimb6");
   scene.quickStart = 1;
-  levelStarted = 0;
+  levelStarted() = 0;
   menu->runValues().setupStages = 3;
   menu->showStartDialogPending = 1;
   menu->updateInGame(0, 0.016f);
   menu->updateInGame(0, 0.016f);
-  EXPECT_EQ(levelStarted, 1) << "a quick start goes in the next frame";
+  EXPECT_EQ(levelStarted(), 1) << "a quick start goes in the next frame";
 }
 
 TEST_F(FrontEndStep, CountdownStartsTheRunAtItsFourthStep) {
   select("minigame_HillClimb6");
-  levelStarted = 1;
+  levelStarted() = 1;
   FrontEndRunValues& run = menu->runValues();
   run.startPromptState = 5;
   run.runClock = 3.3f;
@@ -108,6 +113,7 @@ TEST_F(FrontEndStep, CountdownStartsTheRunAtItsFourthStep) {
   EXPECT_EQ(menu->startStep, 2);
 
   select("minigame_MoonPatrol");
+  levelStarted() = 1;
   scene.run.running = false;
   menu->runValues().startPromptState = 5;
   menu->runValues().runClock = 0.84f;
@@ -120,7 +126,7 @@ TEST_F(FrontEndStep, CountdownStartsTheRunAtItsFourthStep) {
 
 TEST_F(FrontEndStep, PromptWaitsForAnyControl) {
   select("minigame_HillClimb6");
-  levelStarted = 1;
+  levelStarted() = 1;
   FrontEndRunValues& run = menu->runValues();
   run.startPromptState = 1;
   menu->updateInGame(1, 0.0f);
@@ -134,7 +140,7 @@ TEST_F(FrontEndStep, PromptWaitsForAnyControl) {
 
 TEST_F(FrontEndStep, TimeTextAndCardCounts) {
   select("minigame_HillClimb6");
-  levelStarted = 1;
+  levelStarted() = 1;
   scene.timeLimit = 60.0;
   scene.run.raceTime = 70.0;
   menu->updateInGame(1, 0.0f);
@@ -152,7 +158,7 @@ TEST_F(FrontEndStep, TimeTextAndCardCounts) {
 
 TEST_F(FrontEndStep, SunkWheelsGoBackOnTheGroundAndCarValuesKeepAFloor) {
   select("minigame_HillClimb6");
-  levelStarted = 1;
+  levelStarted() = 1;
   util::smartPtr<ecs::World> world(new ecs::World());
   scene.world = world.get();
   ecs::Entity* ground = world->entities->createEntity().get();
@@ -196,7 +202,7 @@ TEST_F(FrontEndStep, SunkWheelsGoBackOnTheGroundAndCarValuesKeepAFloor) {
 
 TEST_F(FrontEndStep, GameOverRestartsTheRunFiveSecondsLater) {
   select("minigame_HillClimb6");
-  levelStarted = 1;
+  levelStarted() = 1;
   menu->sellevel2 = 4;
   menu->stageIndex = 2;
   menu->score = 900;

@@ -155,7 +155,7 @@ TEST(LevelGroups, AGroupWithoutLevelsAndAMissingFallbackStillGiveARecord) {
 TEST(LevelGroups, GroupTimeAddsTheTimeLeftOnRecordedLevels) {
   Kocsi3D game("minigame");
   Scene scene;
-  g_scene = &scene;
+  game.state.scene = &scene;
   scene.levelGroup = "timed";
   game.registerLevelGroup("timed", 2, RuleFactory());
   std::vector<LevelRecord>& levels = game.getLevelGroup("timed");
@@ -177,7 +177,7 @@ TEST(LevelGroups, GroupTimeAddsTheTimeLeftOnRecordedLevels) {
   out[0] = 5.0f;
   game.getLevelTimes("timed", 0, out);
   EXPECT_EQ(out[0], 5.0f);
-  g_scene = nullptr;
+  game.state.scene = nullptr;
   game.sumGroupTime();  // no scene: nothing to do
 }
 

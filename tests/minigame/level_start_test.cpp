@@ -24,16 +24,7 @@ namespace {
 
 // A game object with its full set-up and no kernel services.
 struct StartedGame {
-  StartedGame() {
-    g_gameSetUpPending = true;
-    game->Init();
-  }
-  ~StartedGame() {
-    game.reset();
-    ecs::sendEntityDestroyedEvents = true;
-    g_swallowGameOver = false;
-    g_extRenderDone = false;
-  }
+  StartedGame() { game->Init(); }
   StartedGame(const StartedGame&) = delete;
   StartedGame& operator=(const StartedGame&) = delete;
 
@@ -54,7 +45,7 @@ struct StartedGame {
 TEST(LevelStart, ALevelButtonAndARestartDestroyTheRocketsAndReadTheGhost) {
   StartedGame set;
   Kocsi3D& game = *set.game;
-  g_scene->levelGroup = "lvl_1";
+  currentScene()->levelGroup = "lvl_1";
   game.trackTable["hill300"].resize(1);
   std::ofstream(set.home.Save("hill300_track_1.dat")) << "7 1 2 3 4 5 6 7 8 9 10 11 12";
   Scene::EntityHandle rocket(set.named("rocket", true));
@@ -76,9 +67,9 @@ TEST(LevelStart, ALevelButtonAndARestartDestroyTheRocketsAndReadTheGhost) {
 
 TEST(LevelStart, UpgradeIndexAppliesTheCurrentCarsRowOnlyForANumber) {
   StartedGame set;
-  g_scene->carDefinitions.resize(1);
-  g_scene->carDefinitions[0].name = "nocar";
-  g_scene->currentCar = 0;
+  currentScene()->carDefinitions.resize(1);
+  currentScene()->carDefinitions[0].name = "nocar";
+  currentScene()->currentCar = 0;
   testing::internal::CaptureStdout();
   MenuState::outGameMenu("upgrade_index", "x");
   EXPECT_EQ(testing::internal::GetCapturedStdout().find("car not found"), std::string::npos);

@@ -95,10 +95,11 @@ TEST_F(LineMeshKernel, LinesAreDrawnInChunksOfFiveThousand) {
   lines->setLines(many);
   EXPECT_EQ(draws, (std::vector<int32_t>{20000}));
 
-  // A second mesh draws from the same pair.
+  // A second mesh draws from a pair of its own, which outlives the first.
   LineMesh other(nullptr);
   other.setLines({DebugLine{0, 0, 1, 0, 0}});
-  EXPECT_EQ(other.mesh->GetBuffers()->GetVertexBuffer(), lines->mesh->GetBuffers()->GetVertexBuffer());
+  EXPECT_EQ(other.mesh->GetBuffers()->GetVertexBuffer(), other.buffers.vertices);
+  EXPECT_NE(other.buffers.vertices, lines->buffers.vertices);
   lines.reset();
   other.setLines({DebugLine{0, 0, 1, 0, 0}});
   EXPECT_EQ(draws.back(), 4);

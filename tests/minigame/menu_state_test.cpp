@@ -20,16 +20,7 @@ namespace {
 
 // A game object with its full set-up and no kernel services.
 struct SetUpMenuGame {
-  SetUpMenuGame() {
-    g_gameSetUpPending = true;
-    game->Init();
-  }
-  ~SetUpMenuGame() {
-    game.reset();
-    ecs::sendEntityDestroyedEvents = true;
-    g_swallowGameOver = false;
-    g_extRenderDone = false;
-  }
+  SetUpMenuGame() { game->Init(); }
   SetUpMenuGame(const SetUpMenuGame&) = delete;
   SetUpMenuGame& operator=(const SetUpMenuGame&) = delete;
 
@@ -43,7 +34,7 @@ TEST(MenuButtons, LevelButtonsStartTheirLevelWithTheGroupsSeed) {
   SetUpMenuGame set;
   Kocsi3D& game = *set.game;
   EXPECT_FALSE(game.onLevelButton("button")) << "six characters are no level button";
-  g_scene->levelGroup = "lvl_3";
+  currentScene()->levelGroup = "lvl_3";
   game.getLevelGroup("lvl_3")[0].locked = 1;
   EXPECT_TRUE(game.onLevelButton("button1")) << "a locked level starts all the same";
   uint32_t expected = 4181;
@@ -51,12 +42,12 @@ TEST(MenuButtons, LevelButtonsStartTheirLevelWithTheGroupsSeed) {
   EXPECT_EQ(levelSeedOf("lvl_3"), expected);
   EXPECT_EQ(static_cast<uint32_t>(game.getLevelGroup("lvl_3")[0].seed), expected);
   EXPECT_EQ(static_cast<uint32_t>(game.frontEnd->groupSeeds[0]), expected);
-  EXPECT_TRUE(g_extRenderDone);
+  EXPECT_TRUE(game.state.extRenderDone);
   game.onLevelButton("button1");
   EXPECT_EQ(static_cast<uint32_t>(game.getLevelGroup("lvl_3")[0].seed), expected) << "the same at every start";
 
   game.registerLevelGroup("quick_1", 1, RuleFactory());
-  g_scene->levelGroup = "quick_1";
+  currentScene()->levelGroup = "quick_1";
   SetRandomSeed(1);
   game.onLevelButton("button1");
   const int32_t first = game.getLevelGroup("quick_1")[0].seed;
@@ -67,27 +58,27 @@ TEST(MenuButtons, LevelButtonsStartTheirLevelWithTheGroupsSeed) {
 TEST(MenuButtons, RestartSwallowsTheEndingRunsGameOver) {
   SetUpMenuGame set;
   Kocsi3D& game = *set.game;
-  g_scene->run.finished = true;
-  g_scene->run.bonusActive = true;
+  currentScene()->run.finished = true;
+  currentScene()->run.bonusActive = true;
   MenuState::ingameMenu("ingame_pause_dialog", "restart");
-  EXPECT_FALSE(g_swallowGameOver) << "no -1 for a finished run";
+  EXPECT_FALSE(game.state.swallowGameOver) << "no -1 for a finished run";
   EXPECT_EQ(game.frontEnd->restartMarker, 1);
 
-  g_scene->run.finished = false;
-  g_scene->run.bonusActive = true;
+  currentScene()->run.finished = false;
+  currentScene()->run.bonusActive = true;
   game.frontEnd->extratime = 150;
   MenuState::ingameMenu("ingame_pause_dialog", "restart_button");
-  EXPECT_FALSE(g_scene->run.bonusActive);
-  EXPECT_DOUBLE_EQ(g_scene->timeLimit, 45.0) << "the front end's limit of a mode-2 run";
+  EXPECT_FALSE(currentScene()->run.bonusActive);
+  EXPECT_DOUBLE_EQ(currentScene()->timeLimit, 45.0) << "the front end's limit of a mode-2 run";
 }
 
 TEST(MenuButtons, PauseResumeQuitAndDriving) {
   SetUpMenuGame set;
   Kocsi3D& game = *set.game;
   MenuState::ingameMenu("hud", "pause_button");
-  EXPECT_TRUE(g_scene->isPaused());
+  EXPECT_TRUE(currentScene()->isPaused());
   MenuState::ingameMenu("ingame_pause_dialog", "continue_button");
-  EXPECT_FALSE(g_scene->isPaused());
+  EXPECT_FALSE(currentScene()->isPaused());
 
   int backs = 0;
   RegisterDialogCallback("back2menu", [&backs] { ++backs; });

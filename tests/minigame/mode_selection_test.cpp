@@ -3,6 +3,7 @@
 #include <string>
 
 #include "minigame/antmenu/ant_menu.h"
+#include "minigame/kocsi3d/minigame_state.h"
 #include "minigame/systems/minigame_systems.h"
 
 using namespace zqv;
@@ -55,7 +56,7 @@ TEST(ModeSelection, EachTypeNameSetsItsColumn) {
     EXPECT_EQ(s.levelFolder, c.folder) << c.name;
     EXPECT_EQ(s.upgradeSlotCount, c.slots) << c.name;
     const bool flying = c.mode == 4;
-    EXPECT_DOUBLE_EQ(physicsTimeStep, flying ? 0.0025 : 1.0 / 700.0) << c.name;
+    EXPECT_DOUBLE_EQ(menu.state().physicsTimeStep, flying ? 0.0025 : 1.0 / 700.0) << c.name;
     EXPECT_FLOAT_EQ(s.carModelScale, flying ? 0.006985f : 0.01397f) << c.name;
     EXPECT_EQ(s.worldDetailPercent, 100);
   }

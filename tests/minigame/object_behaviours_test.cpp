@@ -21,8 +21,7 @@ using namespace zqv;
 namespace object_behaviours_test {
 
 struct Objects {
-  Objects() { lastDynamicsStep = 1.0 / 60.0; }
-  ~Objects() { lastDynamicsStep = 1.0 / 60.0; }
+  Objects() = default;
   Objects(const Objects&) = delete;
   Objects& operator=(const Objects&) = delete;
 
@@ -36,11 +35,8 @@ struct Objects {
   static AnimState* host(const EntityHandle& entity) { return entity.get()->getComponent<AnimState>(); }
   static float y(const EntityHandle& entity) { return factory_support::Level::body(entity)->GetPosition().y; }
   static void collect(const EntityHandle& entity) { entity.get()->getComponent<Collectable>()->collected = 1; }
-  // One animation-system frame of dt, with the stepper's step as dt too.
-  static void frame(const EntityHandle& entity, double dt = 1.0 / 60.0) {
-    lastDynamicsStep = dt;
-    host(entity)->update(dt);
-  }
+  // One animation-system frame of dt.
+  static void frame(const EntityHandle& entity, double dt = 1.0 / 60.0) { host(entity)->update(dt); }
 
   factory_support::Level level;
 };

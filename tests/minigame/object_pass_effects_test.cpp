@@ -114,7 +114,7 @@ TEST_F(ObjectPassPickups, GroundRocketsLieAlongTheSlope) {
   Pass(0);
   ASSERT_EQ(drawn.draws.size(), 1u);
   ExpectMatrixNear(drawn.draws[0].matrix, S(0.02f) * rotateZ(kPi) * T(10, 2.5f, 1.5f));
-  EXPECT_FLOAT_EQ(jzvrender::values.groundRocketDepth, 1.5f);
+  EXPECT_FLOAT_EQ(renderer->values.groundRocketDepth, 1.5f);
   for (int i = 0; i < 400; ++i) Heights().heights[static_cast<size_t>(i)] = static_cast<float>(i);
   Pass(0);
   ExpectMatrixNear(drawn.draws[0].matrix, S(0.02f) * rotateZ(kPi + kPi / 4) * T(10, 2.5f, 1.5f));
@@ -217,11 +217,11 @@ TEST_F(ObjectPassSmoke, GolfProjectilesLeaveNoSmokeButGroundRocketsDo) {
 
 TEST_F(ObjectPassSmoke, TypeFiveSpawnsNothingButDrawsTheSameNumbers) {
   Place("rocket", 5, 4, 0);
-  jzvrender::values.burstFlag = 1;
+  renderer->values.burstFlag = 1;
   const auto run = [&](int mode) {
     modeSettings().mode = mode;
     renderer->levelObjects.smokeCounter = 12;
-    jzvrender::values.burstFlag = 1;
+    renderer->values.burstFlag = 1;
     SetRandomSeed(99);
     Pass(0);
     return GetRandomSeed();
@@ -236,14 +236,14 @@ TEST_F(ObjectPassSmoke, TypeFiveSpawnsNothingButDrawsTheSameNumbers) {
 TEST_F(ObjectPassSmoke, TwoExplosionsBeforeAPassGiveOneBurstAtTheSecond) {
   Place("ball", 1, 0);
   Place("ball", 2, 0);
-  jzvrender::values.lastExplosion = VECTOR3{10, 5, 3};
-  jzvrender::values.burstFlag = 1;
-  jzvrender::values.lastExplosion = VECTOR3{20, 6, 3};
-  jzvrender::values.burstFlag = 1;
+  renderer->values.lastExplosion = VECTOR3{10, 5, 3};
+  renderer->values.burstFlag = 1;
+  renderer->values.lastExplosion = VECTOR3{20, 6, 3};
+  renderer->values.burstFlag = 1;
   Pass(0);
   const std::vector<sParticleDesc> burst = Alive();
   ASSERT_EQ(burst.size(), 7u);
-  EXPECT_EQ(jzvrender::values.burstFlag, 0);
+  EXPECT_EQ(renderer->values.burstFlag, 0);
   for (const sParticleDesc& p : burst) {
     EXPECT_LE(std::fabs(p.position.x - 20), 2.0f);
     EXPECT_GE(p.position.y, 5.0f);

@@ -62,7 +62,7 @@ inline void ExpectMatrixNear(const MATRIX4& got, const MATRIX4& want, float tole
 struct ObjectPassFixture : WorldFixture {
   void SetUp() override {
     WorldFixture::SetUp();
-    jzvrender::values.levelItemListPending = 0;
+    renderer->values.levelItemListPending = 0;
     entityWorld = new ecs::World();
     scene = std::make_unique<Scene>();
     scene->world = entityWorld.get();
@@ -78,14 +78,14 @@ struct ObjectPassFixture : WorldFixture {
     }
     SetGrounds(3);
     scene->currentGround = 0;
-    g_scene = scene.get();
+    scope.state->scene = scene.get();
     SetCamera(0.0f);
     Objects()->SetDrawQueryList(&drawn);
     renderer->frameTime = 0.1f;
   }
   void TearDown() override {
     Objects()->SetDrawQueryList(nullptr);
-    g_scene = nullptr;
+    scope.state->scene = nullptr;
     entityWorld->releaseManagers();
     scene.reset();
     entityWorld = nullptr;

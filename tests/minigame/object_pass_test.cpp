@@ -95,8 +95,8 @@ TEST_F(ObjectPass, LayerDepthsFollowThePlayableGroundCount) {
   for (const Case& c :
        {Case{1, {6.5f, 6.5f, 6.5f}}, Case{2, {11.5f, 1.5f, 1.5f}}, Case{3, {11.5f, 6.5f, 1.5f}}, Case{0, {0, 0, 0}}}) {
     SetGrounds(c.grounds);
-    for (int n = 1; n <= 3; ++n) EXPECT_FLOAT_EQ(jzvrender::layerDepth(n), c.depths[n - 1]) << c.grounds << " " << n;
-    EXPECT_FLOAT_EQ(jzvrender::layerDepth(4), 0.0f);
+    for (int n = 1; n <= 3; ++n) EXPECT_FLOAT_EQ(renderer->layerDepth(n), c.depths[n - 1]) << c.grounds << " " << n;
+    EXPECT_FLOAT_EQ(renderer->layerDepth(4), 0.0f);
   }
   // The ball takes its layer's depth; a world of no layer 15.5.
   Model("ballmini");
@@ -171,7 +171,7 @@ TEST_F(ObjectPass, FallenLogsAndLitRocksLieOnTheLastLayerOnly) {
   ExpectMatrixNear(drawn.Find("log")->matrix, S(0.0075f) * rotateZ(0.5f) * T(1, 2, 4.2f));
   EXPECT_FLOAT_EQ(drawn.Find("lit")->matrix.m[14], 1.5f - 1.2f + 1.5f);
   SetGrounds(2);
-  EXPECT_FLOAT_EQ(jzvrender::layerDepth(3), 1.5f) << "the same depth with two grounds";
+  EXPECT_FLOAT_EQ(renderer->layerDepth(3), 1.5f) << "the same depth with two grounds";
 }
 
 TEST_F(ObjectPass, LogsCycleThroughEightModelsInQueryOrder) {
@@ -196,9 +196,9 @@ TEST_F(ObjectPass, TheItemListIsPrintedByOnePassWithoutBonusesAndLogs) {
   Place("powerapp", 4, 0, -1);
   Place("ball", 90, 0);
   entityWorld->entities->createEntity().get()->addComponent<Position>(5.0f, 0.0f);  // no kind: skipped
-  jzvrender::values.levelItemListPending = 1;
+  renderer->values.levelItemListPending = 1;
   EXPECT_EQ(Pass(2), "items: \nitem: ball \nitem: powerapp \n");
-  EXPECT_EQ(jzvrender::values.levelItemListPending, 0);
+  EXPECT_EQ(renderer->values.levelItemListPending, 0);
   EXPECT_EQ(Pass(0), "");
 }
 

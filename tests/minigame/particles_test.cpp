@@ -19,19 +19,19 @@ namespace {
 struct Particles : WorldFixture {
   void SetUp() override {
     WorldFixture::SetUp();
-    g_scene = level.scene.get();
+    scope.state->scene = level.scene.get();
     for (cParticleWorld* world : {&shared, &dust}) {
       world->Init(400);
       world->m_update = [](const sParticleDesc&, sParticleDesc&, float) {};
     }
     renderer->sharedParticles = &shared;
     renderer->dustParticles = &dust;
-    jzvrender::particleFrame = 0;
+    renderer->particleFrame = 0;
   }
   void TearDown() override {
     renderer->sharedParticles = nullptr;
     renderer->dustParticles = nullptr;
-    g_scene = nullptr;
+    scope.state->scene = nullptr;
     WorldFixture::TearDown();
   }
   static std::vector<sParticleDesc> Live(const cParticleWorld& world) {
@@ -67,7 +67,7 @@ TEST_F(Particles, EachMarkerPointBurstsOnItsOwnFrameNewestFirst) {
 TEST_F(Particles, GroundChangeSparksSpreadOverTheHalfWidth) {
   jzvrender& r = *renderer;
   r.groundChanges.push_back(GroundChangeRecord{100, 5, 2, 40, 0});
-  jzvrender::particleFrame = 7;  // the next frame is an eighth one
+  renderer->particleFrame = 7;  // the next frame is an eighth one
   r.emitParticles();
   const std::vector<sParticleDesc> sparks = Live(dust);
   ASSERT_EQ(sparks.size(), 15u);
@@ -105,7 +105,7 @@ struct VehiclePass : Particles {
     car = Car();
     renderer->vehicles.clear();
     renderer->vehicles.push_back(Record(car));
-    jzvrender::particleFrame = 7;  // the next frame is an eighth one
+    renderer->particleFrame = 7;  // the next frame is an eighth one
   }
   EntityHandle Car() {
     EntityHandle entity = level.world->entities->createEntity();
@@ -156,14 +156,14 @@ TEST_F(VehiclePass, SpinningWheelsThrowDustInTheHillClimbOnly) {
   // Nothing thrown at a crawl, nor off the ground.
   renderer->vehicles[0].speedFactor = 0.01f;
   shared.Clear();
-  jzvrender::particleFrame = 7;
+  renderer->particleFrame = 7;
   renderer->emitParticles();
   EXPECT_TRUE(Dust().empty());
 
   modeSettings().mode = 1;
   renderer->vehicles[0].speedFactor = 0.5f;
   shared.Clear();
-  jzvrender::particleFrame = 7;
+  renderer->particleFrame = 7;
   renderer->emitParticles();
   EXPECT_TRUE(Dust().empty()) << "no wheel dust outside the hill climb";
 }
@@ -181,7 +181,7 @@ TEST_F(VehiclePass, ExhaustPuffsFromItsMeshAndTwiceOnNitro) {
 
   renderer->vehicles[0].wheelState = 1;
   shared.Clear();
-  jzvrender::particleFrame = 7;
+  renderer->particleFrame = 7;
   renderer->emitParticles();
   puffs = Live(shared);
   ASSERT_EQ(puffs.size(), 2u);
@@ -190,7 +190,7 @@ TEST_F(VehiclePass, ExhaustPuffsFromItsMeshAndTwiceOnNitro) {
     const uint32_t blue = (p.colour >> 16) & 0xFF;
     EXPECT_LT(red, blue) << "blue smoke on nitro";
   }
-  jzvrender::particleFrame = 0;
+  renderer->particleFrame = 0;
   shared.Clear();
   renderer->emitParticles();
   EXPECT_TRUE(Live(shared).empty()) << "only every eighth frame";
@@ -204,7 +204,7 @@ TEST_F(VehiclePass, ADeadVehicleStopsThePassForTheLaterOnes) {
   EXPECT_TRUE(Live(shared).empty());
 
   std::swap(renderer->vehicles[0], renderer->vehicles[1]);
-  jzvrender::particleFrame = 7;
+  renderer->particleFrame = 7;
   renderer->emitParticles();
   EXPECT_EQ(Live(shared).size(), 1u) << "the ones before it still emit";
 }

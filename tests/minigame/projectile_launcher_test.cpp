@@ -13,14 +13,14 @@
 #include "minigame/components/physics_components.h"
 #include "minigame/components/spatial_components.h"
 #include "minigame/framework/ecs/component_manager.h"
+#include "minigame_scope.h"
 
 using namespace zqv;
 
 namespace projectile_launcher_test {
 
 struct Range {
-  Range() { g_scene = level.scene.get(); }
-  ~Range() { g_scene = nullptr; }
+  Range() = default;
   Range(const Range&) = delete;
   Range& operator=(const Range&) = delete;
 
@@ -53,6 +53,7 @@ struct Range {
   static b2Body* body(const EntityHandle& entity) { return factory_support::Level::body(entity); }
 
   factory_support::Level level;
+  testsupport::MinigameScope scope{level.scene.get()};
   ProjectileLauncher launcher;
 };
 

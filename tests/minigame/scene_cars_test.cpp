@@ -14,6 +14,7 @@
 #include "minigame/components/view_components.h"
 #include "minigame/scene/car_definition.h"
 #include "minigame/scene/plane_engine.h"
+#include "minigame_scope.h"
 
 using namespace zqv;
 using factory_support::Level;
@@ -23,16 +24,14 @@ namespace {
 
 const char* const kBodyFile = "object/minigame2/car/car04/car04_collusion.xml";
 
-// A body file and a car list for one test; both go afterwards.
+// A body file and the current minigame's car list for one test; the file
+// goes afterwards.
 struct CarFiles {
   explicit CarFiles(const std::string& bodies) {
     cFileMan_MemData::RegisterCopy(kBodyFile, "<root>" + bodies + "</root>");
-    g_frontEndCars = {FrontEndCar{"car04", "buggy", "minigame2", {{"engine", 2, 4}, {"wheel", 1, 3}}}};
+    currentMinigame()->frontEndCars = {FrontEndCar{"car04", "buggy", "minigame2", {{"engine", 2, 4}, {"wheel", 1, 3}}}};
   }
-  ~CarFiles() {
-    cFileMan_MemData::Unregister(kBodyFile);
-    g_frontEndCars.clear();
-  }
+  ~CarFiles() { cFileMan_MemData::Unregister(kBodyFile); }
   CarFiles(const CarFiles&) = delete;
   CarFiles& operator=(const CarFiles&) = delete;
 };
@@ -43,12 +42,12 @@ const char* const kTwoWheels =
     "</body>";
 
 struct CarLot {
-  CarLot() { g_scene = level.scene.get(); }
-  ~CarLot() { g_scene = nullptr; }
+  CarLot() = default;
   CarLot(const CarLot&) = delete;
   CarLot& operator=(const CarLot&) = delete;
   Level level;
   ModeScope mode{"minigame_HillClimb6"};
+  testsupport::MinigameScope scope{level.scene.get(), &mode.menu};
 };
 
 b2Body* bodyOf(const EntityHandle& e) { return e.get()->getComponent<RigidBody>()->bodies[0]; }
@@ -104,7 +103,7 @@ TEST(SceneCars, UpgradesReachTheRowAndThePlayer) {
   CarDefinition& row = scene.carDefinitions[0];
   row.parts["drivetrain"] = {1, 2};
   row.maxParameters.topSpeed = 42.22f;
-  g_frontEndCars[0].parts = {{"engine", 4, 4}, {"fat", 1, 1}};
+  track.scope.state->frontEndCars[0].parts = {{"engine", 4, 4}, {"fat", 1, 1}};
   track.level.factory.createPlayerCar(scene.player, scene.worlds[0], scene.grounds[0], 10, 5, &row);
   scene.applyCarDefinition(0);
   EXPECT_EQ(row.parts.at("fat").maxLevel, 1) << "a new part is added";
@@ -134,7 +133,7 @@ TEST(SceneCars, DroppingAndTheSetUpsPlayerCar) {
 
   util::smartPtr<ecs::World> world(new ecs::World());
   util::smartPtr<Scene> fresh(new Scene());
-  g_scene = fresh.get();
+  track.scope.state->scene = fresh.get();
   fresh->init(world.get());
   ecs::Entity* player = fresh->player.get();
   ASSERT_NE(player, nullptr);
@@ -145,7 +144,7 @@ TEST(SceneCars, DroppingAndTheSetUpsPlayerCar) {
   EXPECT_EQ(fresh->collisionShapes.count("start"), 1u);
   world->releaseManagers();
   fresh.reset();
-  g_scene = track.level.scene.get();
+  track.scope.state->scene = track.level.scene.get();
 }
 
 TEST(SceneCars, TheTrailerCarriesThreeBoxes) {

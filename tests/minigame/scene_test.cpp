@@ -19,6 +19,7 @@
 #include "minigame/scene/game_rule.h"
 #include "minigame/scene/number_reader.h"
 #include "minigame/scene/scene_events.h"
+#include "minigame_scope.h"
 
 using namespace zqv;
 using factory_support::ModeScope;
@@ -405,6 +406,7 @@ TEST(TerrainFiles, NumbersAndTheRoadFallback) {
   cFileMan_MemData::RegisterCopy("script/minigame/level/terrain_base2.txt", std::string("4 5"));
   std::ofstream(home.Save("road2.txt")) << "6";
   ModeScope mode("minigame_TankvsZombie");
+  const testsupport::MinigameScope current(nullptr, &mode.menu);
   Scene scene;
   scene.loadBaseTerrain();
   EXPECT_EQ(scene.baseHeights, (std::vector<float>{1, 2, 3}));

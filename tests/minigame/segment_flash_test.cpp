@@ -23,10 +23,9 @@ class SegmentFlash : public FrontEndHelpers, public SegmentTrack {
     start();
     game->frontEnd->selectMinigame("minigame_HillClimb6");
     scene.world = world.get();
-    levelStarted = 1;
+    game->state.levelStarted = 1;
   }
   void TearDown() override {
-    levelStarted = 0;
     scene.player = Scene::EntityHandle();
     scene.world = nullptr;
     stop();
@@ -40,7 +39,7 @@ class SegmentFlash : public FrontEndHelpers, public SegmentTrack {
     renderer->frameTime = dt;
     renderer->updateSegments();
     renderer->waitForBuild();
-    jzvrender::buildStage = BUILD_IDLE;
+    renderer->buildStage = BUILD_IDLE;
   }
   // After its fade has run its course.
   bool flashing() {

@@ -21,12 +21,9 @@ struct SegmentTrack {
   void start() {
     saved = modeSettings();
     modeSettings().mode = 2;
-    jzvrender::values = WorldValues{};
-    jzvrender::currentSlot = 0;
-    jzvrender::buildStage = BUILD_IDLE;
     game = std::make_unique<Kocsi3D>("minigame");
     game->editorControl = util::smartPtr<EditorControlSystem>(new EditorControlSystem());
-    g_scene = &scene;
+    game->state.scene = &scene;
     player = world->entities->createEntity().get();
     player->addComponent<Position>(0.0f, 0.0f);
     scene.player = player;
@@ -39,8 +36,7 @@ struct SegmentTrack {
   void stop() {
     renderer->waitForBuild();
     renderer.reset();
-    jzvrender::buildStage = BUILD_IDLE;
-    g_scene = nullptr;
+    game->state.scene = nullptr;
     world->releaseManagers();
     game.reset();
     modeSettings() = saved;

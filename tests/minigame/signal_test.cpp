@@ -221,6 +221,9 @@ ExitHolders& exitHolders() {
 
 TEST(Signals, ConnectionsHeldByAProcessWideListAtExitGoBackCleanly) {
   ExitHolders& holders = exitHolders();
+  // A repeated run in the same process: what the earlier one left stays
+  // held, but no longer answers.
+  for (const smartPtr<Connection>& held : holders.connections) held->disconnect();
   std::string log;
   holders.listener = Listener{'X', &log, nullptr};
   holders.connections.push_back(holders.set.connect<Ping>(handlerOf(holders.listener)));

@@ -199,10 +199,10 @@ TEST_F(TankGunRun, LevelStartPutsTheTurretAndGunBackToZero) {
   const auto step = soldierFrameStep(renderer, {[this] { return menu.get(); }, [] { return 1; }, [] {}});
   for (int i = 0; i < 20; ++i) step(0);
   ASSERT_NE(renderer.soldierState[2], 0.0f);
-  const int32_t kept = jzvrender::values.worldKept;
-  jzvrender::values.worldKept = 1;  // nothing to load
+  const int32_t kept = renderer.values.worldKept;
+  renderer.values.worldKept = 1;  // nothing to load
   renderer.startLevel();
-  jzvrender::values.worldKept = kept;
+  renderer.values.worldKept = kept;
   EXPECT_EQ(renderer.soldierState[2], 0.0f);
   EXPECT_EQ(renderer.gunAngle, 0.0f);
   EXPECT_EQ(renderer.gameTime, 0.0f);

@@ -17,12 +17,8 @@ struct BoardAndScene {
     board.CreateBoards(12, 5);
     board.SetCurrentBoard(0);
     GetKernel()->m_scoreBoard = &board;
-    g_scene = &scene;
   }
-  ~BoardAndScene() {
-    GetKernel()->m_scoreBoard = nullptr;
-    g_scene = nullptr;
-  }
+  ~BoardAndScene() { GetKernel()->m_scoreBoard = nullptr; }
   BoardAndScene(const BoardAndScene&) = delete;
   BoardAndScene& operator=(const BoardAndScene&) = delete;
   cxScoreBoard board;
@@ -34,6 +30,7 @@ struct BoardAndScene {
 TEST(TimeTrialBoard, ACompletedTimeTrialLevelSelectsBoardLevelPlusEight) {
   BoardAndScene set;
   Kocsi3D game("minigame");
+  game.state.scene = &set.scene;
   const struct {
     const char* group;
     int32_t level;

@@ -18,15 +18,15 @@ struct Segments : ::testing::Test, SegmentTrack {
   void At(float x) {
     player->getComponent<Position>()->x = x;
     int32_t before[3];
-    for (int32_t s = 0; s < 3; ++s) before[s] = jzvrender::values.slotSegments[s];
+    for (int32_t s = 0; s < 3; ++s) before[s] = renderer->values.slotSegments[s];
     renderer->updateSegments();
-    if (jzvrender::buildStage.load() != BUILD_IDLE) {
-      const int32_t k = jzvrender::values.lastProcessedSegment;
-      const int32_t reused = before[jzvrender::currentSlot.load()];
+    if (renderer->buildStage.load() != BUILD_IDLE) {
+      const int32_t k = renderer->values.lastProcessedSegment;
+      const int32_t reused = before[renderer->currentSlot.load()];
       EXPECT_NE(reused, k) << "x " << x;
       EXPECT_NE(reused, k - 1) << "x " << x;
       renderer->waitForBuild();
-      jzvrender::buildStage = BUILD_IDLE;
+      renderer->buildStage = BUILD_IDLE;
     }
   }
   float Trigger(int32_t k) { return renderer->segments[k].triggerX; }
@@ -43,14 +43,14 @@ TEST_F(Segments, GrowDetectFlashAndGiveTheEntryBonusOnce) {
   EXPECT_EQ(renderer->segments[0].exitX, 462.5f);
 
   At(0.0f);
-  EXPECT_EQ(jzvrender::values.lastProcessedSegment, 0);
+  EXPECT_EQ(renderer->values.lastProcessedSegment, 0);
   EXPECT_EQ(Front().delayedCalls.record(0).countdown, 0.0f) << "segment 0 never flashes";
   EXPECT_EQ(renderer->segments[1].hasWorld, 1) << "the next segment's world is built";
 
   scene.timeLimit = 50;
   scene.run.raceTime = 20;
   At(463.0f);
-  EXPECT_EQ(jzvrender::values.lastProcessedSegment, 1);
+  EXPECT_EQ(renderer->values.lastProcessedSegment, 1);
   EXPECT_FLOAT_EQ(Front().delayedCalls.record(0).countdown, 0.3f);
   EXPECT_EQ(Front().segmentNumber, 1);
   EXPECT_FLOAT_EQ(Front().extratime, 50.0f) << "mode 2: 1 x 10 + 30 remaining + 15 - 5";
@@ -76,7 +76,7 @@ TEST_F(Segments, GrowDetectFlashAndGiveTheEntryBonusOnce) {
   At(1600.0f);
   ASSERT_GE(renderer->newestSegment, 3);
   At(10.0f);
-  EXPECT_EQ(jzvrender::values.lastProcessedSegment, 0);
+  EXPECT_EQ(renderer->values.lastProcessedSegment, 0);
 }
 
 TEST_F(Segments, ModeFiveCapsTheBonusFactorAtTen) {
@@ -86,7 +86,7 @@ TEST_F(Segments, ModeFiveCapsTheBonusFactorAtTen) {
   const float x = Trigger(12) - 36.0f;
   scene.timeLimit = 50;
   scene.run.raceTime = 20;
-  jzvrender::values.lastProgressX = x;  // no distance this frame
+  renderer->values.lastProgressX = x;  // no distance this frame
   Front().score = 0;
   At(x);
   ASSERT_EQ(renderer->lastEnteredSegment, 12);
@@ -96,21 +96,21 @@ TEST_F(Segments, ModeFiveCapsTheBonusFactorAtTen) {
 TEST_F(Segments, ALevelStartThatKeepsTheWorldForgetsEntriesAndPopulations) {
   ASSERT_EQ(renderer->segments[0].entered, 1);
   EXPECT_EQ(renderer->segments[0].hasWorld, 1);
-  EXPECT_EQ(jzvrender::values.slotSegments[0], 0);
+  EXPECT_EQ(renderer->values.slotSegments[0], 0);
   At(0.0f);
   At(463.0f);
   ASSERT_GE(renderer->segments.size(), 2u);
   ASSERT_EQ(renderer->segments[1].entered, 1);
-  jzvrender::values.worldKept = 1;
+  renderer->values.worldKept = 1;
   renderer->resetSegments();
   EXPECT_EQ(renderer->segments[0].entered, 1);
   EXPECT_EQ(renderer->segments[1].entered, 0);
   EXPECT_EQ(renderer->segments[0].soldiersPlaced, 1);
   EXPECT_EQ(renderer->segments[1].hazardsPlaced, 0);
   EXPECT_EQ(renderer->segments[1].hasWorld, 1) << "the worlds stay";
-  EXPECT_EQ(jzvrender::values.lastProcessedSegment, -1);
-  EXPECT_EQ(jzvrender::values.shownSlot, -1);
-  EXPECT_EQ(jzvrender::values.preparationBusy, 1);
+  EXPECT_EQ(renderer->values.lastProcessedSegment, -1);
+  EXPECT_EQ(renderer->values.shownSlot, -1);
+  EXPECT_EQ(renderer->values.preparationBusy, 1);
   EXPECT_EQ(renderer->lastEnteredSegment, 0);
 }
 

@@ -50,7 +50,7 @@ void expectMatrixNear(const MATRIX4& a, const MATRIX4& b, float tolerance = 1e-4
 struct Vehicles : WorldFixture {
   void SetUp() override {
     WorldFixture::SetUp();
-    g_scene = &scene;
+    scope.state->scene = &scene;
     scene.world = world.get();
     ground = world->entities->createEntity().get();
     HeightMap2d* map = ground->addComponent<HeightMap2d>();
@@ -60,7 +60,7 @@ struct Vehicles : WorldFixture {
     scene.currentGround = 3;
     scene.playableGroundIndices = {3};
     scene.currentPlayable = 0;
-    jzvrender::values = WorldValues{};
+    renderer->values = WorldValues{};
     renderer->frameTime = 0.1f;
   }
   void TearDown() override {
@@ -70,8 +70,7 @@ struct Vehicles : WorldFixture {
     scene.gameRule = nullptr;
     world->releaseManagers();
     scene.world = nullptr;
-    g_scene = nullptr;
-    g_antMenu = nullptr;
+    scope.state->scene = nullptr;
     WorldFixture::TearDown();
   }
   void selectMode(int32_t mode) {
@@ -244,6 +243,7 @@ TEST_F(Vehicles, Buggy02ArmsUseTheLongerSpringFactor) {
 TEST_F(Vehicles, WreckRunsItsStagesAndCostsALife) {
   selectMode(5);  // wreck and lives
   antMenu front;
+  const testsupport::FrontEndOf current(*scope.state, front);
   ecs::Entity* e = car(5, 2);
   extraSoldier* soldier = e->addComponent<extraSoldier>();
   scene.player = e;
@@ -378,6 +378,7 @@ TEST_F(Camera, FirstShotChangeWaitsFourSecondsAndResetRestartsWithShotThree) {
   EXPECT_LE(v.shotDuration, 5.0f);
 
   antMenu front;
+  const testsupport::FrontEndOf current(*scope.state, front);
   front.renderResetPending = 1;
   v.currentShot = 0;
   frame(0.1f);

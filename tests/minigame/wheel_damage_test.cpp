@@ -16,6 +16,7 @@
 #include "minigame/framework/ecs/world.h"
 #include "minigame/frontend/run_values.h"
 #include "minigame/scene/scene.h"
+#include "minigame_scope.h"
 
 using namespace zqv;
 
@@ -23,7 +24,6 @@ class WheelDamage : public FrontEndHelpers {
  protected:
   void SetUp() override {
     FrontEndHelpers::SetUp();
-    g_scene = &scene;
     scene.world = world.get();
     ground = world->entities->createEntity().get();
     map = ground->addComponent<HeightMap2d>();
@@ -31,16 +31,18 @@ class WheelDamage : public FrontEndHelpers {
     map->heights = {2.0f, 2.0f, 2.0f, 2.0f};
     scene.grounds = {ground, ground, ground, ground};
     scene.currentGround = 3;
-    levelStarted = 1;
   }
   void TearDown() override {
     scene.player = Scene::EntityHandle();
     scene.grounds.clear();
     world->releaseManagers();
     scene.world = nullptr;
-    g_scene = nullptr;
-    levelStarted = 0;
     FrontEndHelpers::TearDown();
+  }
+  // The front end's level started, current with the scene.
+  std::unique_ptr<testsupport::MinigameScope> started(antMenu& menu) {
+    menu.state().levelStarted = 1;
+    return std::make_unique<testsupport::MinigameScope>(&scene, &menu);
   }
   // A car of one wheel of radius 0.5 resting on the ground, with a soldier.
   extraSoldier* playerCar() {
@@ -82,6 +84,7 @@ TEST_F(WheelDamage, AWheelBelowTheDentedGroundCostsTheMode5PlayerItsEnergy) {
   for (const auto& c : cases) {
     factory_support::ModeScope mode(c.type);
     antMenu menu;
+    const auto current = started(menu);
     map->deformation.assign(4, c.dent);
     extraSoldier* soldier = playerCar();
     menu.updateInGame(1, 0.0f);
@@ -91,6 +94,7 @@ TEST_F(WheelDamage, AWheelBelowTheDentedGroundCostsTheMode5PlayerItsEnergy) {
   map->deformation.assign(4, -3.0f);
   factory_support::ModeScope mode("minigame_MoonPatrol");
   antMenu menu;
+  const auto current = started(menu);
   extraSoldier* soldier = playerCar();
   soldier->health = 5000.0f;
   menu.updateInGame(1, 0.0f);

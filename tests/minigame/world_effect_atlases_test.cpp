@@ -41,7 +41,7 @@ TEST_F(GeneratedEffectAtlases, EveryRecordOfAWeaponModesLevelStartFindsItsAtlasA
 
   const std::string folder = "object/minigame/env/explosion/";
   std::set<std::string> atlases;
-  for (const auto& list : jzvrender::effectAtlasTable) {
+  for (const auto& list : renderer->effectAtlasTable) {
     for (const EffectAtlasRecord& record : list) {
       const std::string name = record.atlasName;
       atlases.insert(name);

@@ -20,13 +20,13 @@ namespace {
 struct WorldEffects : WorldFixture {
   void SetUp() override {
     WorldFixture::SetUp();
-    savedSeed = jzvrender::effectSeedState;
-    jzvrender::effectSeedState = 198234915u;
-    jzvrender::effectQueue.clear();
+    savedSeed = renderer->effectSeedState;
+    renderer->effectSeedState = 198234915u;
+    renderer->effectQueue.clear();
   }
   void TearDown() override {
-    jzvrender::effectQueue.clear();
-    jzvrender::effectSeedState = savedSeed;
+    renderer->effectQueue.clear();
+    renderer->effectSeedState = savedSeed;
     renderer->releaseSmallEffects();
     WorldFixture::TearDown();
   }
@@ -39,11 +39,11 @@ TEST_F(WorldEffects, SeedsFollowTheGeneratorAcrossLevelsAndKindFourMarksNothing)
   r.spawnEffect(11, 5, 1.5f, 4, 0, 1.0f, 1.0f, 1);
   r.resetWorldValues();  // a new level continues the sequence
   r.spawnEffect(12, 6, 1.5f, 1, 0, 0.5f, 0.8f, 0);
-  ASSERT_EQ(jzvrender::effectQueue.size(), 3u);
+  ASSERT_EQ(renderer->effectQueue.size(), 3u);
   // Computed apart from the game with the same formula.
   const int32_t seeds[3] = {111536912, 37510589, 121423771};
-  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(jzvrender::effectQueue[i].seed, seeds[i]) << i;
-  const EffectRecord& first = jzvrender::effectQueue[0];
+  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(renderer->effectQueue[i].seed, seeds[i]) << i;
+  const EffectRecord& first = renderer->effectQueue[0];
   EXPECT_EQ(first.x, 10.0f);
   EXPECT_EQ(first.y, 4.0f);
   EXPECT_EQ(first.z, -0.5f);
@@ -55,26 +55,26 @@ TEST_F(WorldEffects, SeedsFollowTheGeneratorAcrossLevelsAndKindFourMarksNothing)
 
 TEST_F(WorldEffects, WithoutWeaponEffectsRecordsStillAgeAndGoOneACall) {
   modeSettings().weaponEffects = 0;
-  jzvrender::effectAtlasTable[0].push_back({"exp01_atlas", "exp01_%04d"});
+  renderer->effectAtlasTable[0].push_back({"exp01_atlas", "exp01_%04d"});
   jzvrender& r = *renderer;
   r.spawnEffect(0, 0, 0, 0);
   r.spawnEffect(0, 0, 0, 0);
   r.spawnEffect(0, 0, 0, 7);  // no atlas list: neither drawn nor aged
   int32_t frames = 0;
-  while (jzvrender::effectQueue.size() == 3u && frames < 400) {
+  while (renderer->effectQueue.size() == 3u && frames < 400) {
     r.drawEffects(1.0f / 60.0f);
     ++frames;
     if (frames == 299) {
-      EXPECT_EQ(jzvrender::effectQueue[0].lifetime, 100) << "no atlas drawn";
+      EXPECT_EQ(renderer->effectQueue[0].lifetime, 100) << "no atlas drawn";
     }
   }
   EXPECT_GE(frames, 300) << "runs for 5 s at 20 frames a second";
   EXPECT_LE(frames, 302);
-  ASSERT_EQ(jzvrender::effectQueue.size(), 2u) << "one finished record goes a call";
+  ASSERT_EQ(renderer->effectQueue.size(), 2u) << "one finished record goes a call";
   r.drawEffects(1.0f / 60.0f);
-  ASSERT_EQ(jzvrender::effectQueue.size(), 1u);
-  EXPECT_EQ(jzvrender::effectQueue[0].kind, 7);
-  EXPECT_EQ(jzvrender::effectQueue[0].age, 0.0f);
+  ASSERT_EQ(renderer->effectQueue.size(), 1u);
+  EXPECT_EQ(renderer->effectQueue[0].kind, 7);
+  EXPECT_EQ(renderer->effectQueue[0].age, 0.0f);
 }
 
 TEST(WorldEffectNames, FramesAndColours) {
@@ -114,17 +114,17 @@ TEST_F(WorldEffects, LineQuadsAreExtrudedUpAndRefusedPastTheIndexBuffer) {
 
 TEST_F(WorldEffects, MiniLinesStoreTheSwappedColour) {
   renderer->addMiniLine(0, 0, 0, 1, 1, 0, 0x00FF0000u, 0.3f);  // red, as the soldier code writes it
-  ASSERT_NE(jzvrender::miniLineBatch, nullptr);
-  auto* v = static_cast<GFXVertexBuffer*>(jzvrender::miniLineBatch->vertexBuffer->Lock(BUFFER_LOCK_READ));
+  ASSERT_NE(renderer->miniLineBatch, nullptr);
+  auto* v = static_cast<GFXVertexBuffer*>(renderer->miniLineBatch->vertexBuffer->Lock(BUFFER_LOCK_READ));
   EXPECT_EQ(v[0].r, 1.0f);
   EXPECT_EQ(v[0].b, 0.0f);
   EXPECT_FLOAT_EQ(v[2].y, 0.3f);
-  jzvrender::miniLineBatch->vertexBuffer->Unlock();
+  renderer->miniLineBatch->vertexBuffer->Unlock();
   renderer->addGunLine(0, 0, 0, 1, 0, 0, 0xFFFFFFFFu);
-  EXPECT_EQ(jzvrender::gunLineBatch->blendMode, 4);
+  EXPECT_EQ(renderer->gunLineBatch->blendMode, 4);
   renderer->flushLineBatches();
-  EXPECT_EQ(jzvrender::miniLineBatch->vertexCount, 0);
-  EXPECT_EQ(jzvrender::gunLineBatch->indexCount, 0);
+  EXPECT_EQ(renderer->miniLineBatch->vertexCount, 0);
+  EXPECT_EQ(renderer->gunLineBatch->indexCount, 0);
 }
 
 struct ScoreLabels : WorldEffects {
@@ -165,7 +165,7 @@ TEST_F(ScoreLabels, ThirtyOneShowAndTheRestHide) {
 
 TEST_F(WorldEffects, TheRunResetFloorsThePlayersMarksAndEmptiesThePoints) {
   factory_support::Level level;
-  g_scene = level.scene.get();
+  scope.state->scene = level.scene.get();
   level.scene->player = level.world->entities->createEntity();
   level.scene->player.get()->addComponent<Position>(12.7f, -3.2f);
   level.scene->gunSmokeTime = 2;
@@ -173,14 +173,14 @@ TEST_F(WorldEffects, TheRunResetFloorsThePlayersMarksAndEmptiesThePoints) {
   r.markerPoints.push_back({1, 2, 3});
   r.trailPoints.push_back({1, 2, 3});
   r.puffPoints.push_back({1, 2, 3});
-  jzvrender::values.wreckStage = 3;
+  renderer->values.wreckStage = 3;
   r.resetRun();
-  EXPECT_EQ(jzvrender::values.lastProgressX, 12.0f);
-  EXPECT_EQ(jzvrender::values.highestY, -4.0f);
-  EXPECT_EQ(jzvrender::values.wreckStage, 0);
+  EXPECT_EQ(renderer->values.lastProgressX, 12.0f);
+  EXPECT_EQ(renderer->values.highestY, -4.0f);
+  EXPECT_EQ(renderer->values.wreckStage, 0);
   EXPECT_EQ(level.scene->gunSmokeTime, 0.0f);
   EXPECT_TRUE(r.markerPoints.empty() && r.trailPoints.empty() && r.puffPoints.empty());
-  g_scene = nullptr;
+  scope.state->scene = nullptr;
 }
 
 }  // namespace

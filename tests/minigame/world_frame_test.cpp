@@ -20,7 +20,7 @@ using WorldFrame = WorldFixture;
 
 TEST_F(WorldFrame, TheLaunchScreenFadesOnceAChange) {
   jzvrender& r = *renderer;
-  WorldValues& v = jzvrender::values;
+  WorldValues& v = renderer->values;
   EXPECT_FALSE(r.updateLaunchScreen()) << "shown at start with no shown slot";
   v.shownSlot = 1;
   EXPECT_TRUE(r.updateLaunchScreen()) << "out when the shown slot has its world";
@@ -39,7 +39,7 @@ TEST_F(WorldFrame, TheLaunchScreenFadesOnceAChange) {
 
 TEST_F(WorldFrame, TheTerrainShadeMovesATenthTowardTheBakedFlag) {
   jzvrender& r = *renderer;
-  WorldValues& v = jzvrender::values;
+  WorldValues& v = renderer->values;
   v.shownSlot = 0;
   r.updateTerrainShadow();
   EXPECT_EQ(v.terrainShadow, 1.0f) << "without a projector nothing moves";
@@ -66,7 +66,7 @@ TEST_F(WorldFrame, TheTerrainShadeMovesATenthTowardTheBakedFlag) {
 struct WheelDigging : WorldFixture {
   void SetUp() override {
     WorldFixture::SetUp();
-    g_scene = level.scene.get();
+    scope.state->scene = level.scene.get();
     modeSettings().mode = 2;
     modeSettings().tankVehicle = 0;
     map = level.scene->getGround(level.scene->currentGround).get()->getComponent<HeightMap2d>();
@@ -91,7 +91,7 @@ struct WheelDigging : WorldFixture {
     level.scene->run.running = true;
   }
   void TearDown() override {
-    g_scene = nullptr;
+    scope.state->scene = nullptr;
     WorldFixture::TearDown();
   }
   bool dug() const {

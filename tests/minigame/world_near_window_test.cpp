@@ -16,13 +16,13 @@ struct NearWindow : WorldFixture {
     WorldFixture::SetUp();
     reader.Add("m/", "leaf", {{"mesh", -5, 5, 0}});  // 10 wide: h = 5
     Objects()->Load("m/", "leaf", "leaf", 0, 0);
-    jzvrender::values.shownSlot = 0;
+    renderer->values.shownSlot = 0;
     Objects()->SetDrawQueryList(&draws);
-    savedPlacements = jzvrender::backgroundPlacements;
+    savedPlacements = renderer->backgroundPlacements;
   }
   void TearDown() override {
     Objects()->SetDrawQueryList(nullptr);
-    jzvrender::backgroundPlacements = savedPlacements;
+    renderer->backgroundPlacements = savedPlacements;
     for (auto& list : {&renderer->nearBatches[0], &renderer->extraBatches[0]}) list->clear();
     WorldFixture::TearDown();
   }
@@ -67,7 +67,7 @@ TEST_F(NearWindow, NearBatchesReachHalfTheirWidthPastTheWindow) {
   }
 
   draws.draws.clear();
-  jzvrender::values.preparingSlot = 0;
+  renderer->values.preparingSlot = 0;
   renderer->drawNearScenery(VECTOR3{0, 4, -18});
   EXPECT_TRUE(draws.draws.empty()) << "the shown slot under preparation draws nothing";
 }
@@ -89,9 +89,9 @@ TEST_F(NearWindow, TheExtraBatchGoesToTheFirstTwoRecordsWithinFourHundred) {
   };
   for (const Case& c : cases) {
     draws.draws.clear();
-    for (VECTOR3& record : jzvrender::backgroundPlacements) record = {100, 15, 180};
-    jzvrender::backgroundPlacements[0] = {c.first, 15, 180};
-    jzvrender::backgroundPlacements[1] = {c.second, 15, 180};
+    for (VECTOR3& record : renderer->backgroundPlacements) record = {100, 15, 180};
+    renderer->backgroundPlacements[0] = {c.first, 15, 180};
+    renderer->backgroundPlacements[1] = {c.second, 15, 180};
     renderer->drawNearScenery(eye);
     EXPECT_EQ(DrawsOf(extra), c.drawn) << c.first << " " << c.second << ": the third record is never used";
   }

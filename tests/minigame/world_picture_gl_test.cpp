@@ -58,22 +58,14 @@ struct WorldPictureGL : test2d::Draw2DGL {
     }
     files.Add("shader/minigame/flat.cxsh", kFlatShader);
     kernel->m_manObject = objects.get();
-    saved = jzvrender::values;
-    jzvrender::values = WorldValues{};
   }
   void TearDown() override {
+    // The renderer's blur chain goes with it, within this test's GL context.
     if (renderer != nullptr) {
       renderer->rayShadows[0].clear();
       renderer.reset();
     }
     projector.reset();
-    // The chain is process-wide: it goes with this test's GL context.
-    if (jzvrender::blurChain != nullptr) {
-      jzvrender::blurChain->Release();
-      delete jzvrender::blurChain;
-      jzvrender::blurChain = nullptr;
-    }
-    jzvrender::values = saved;
     kernel->m_manObject = nullptr;
     objects.reset();
     Draw2DGL::TearDown();
@@ -113,9 +105,9 @@ struct WorldPictureGL : test2d::Draw2DGL {
     Quad(objects->Create("car", 0), "body", -0.2f, -0.5f, 0.2f, -0.1f, 0.2f, kCar);
 
     renderer = std::make_unique<jzvrender>();
-    jzvrender::values.environmentName = "env2";
+    renderer->values.environmentName = "env2";
     renderer->assignBackdropLayers();
-    jzvrender::values.shownSlot = 0;
+    renderer->values.shownSlot = 0;
     renderer->rayShadows[0].push_back(projector.get());
     WorldObjectDesc car;
     car.modelName = "car";
@@ -131,7 +123,6 @@ struct WorldPictureGL : test2d::Draw2DGL {
   std::unique_ptr<cManObject> objects = std::make_unique<cManObject>();
   std::unique_ptr<cRayShadow> projector;
   std::unique_ptr<jzvrender> renderer;
-  WorldValues saved;
   int32_t segmentSteps = 0;
 };
 

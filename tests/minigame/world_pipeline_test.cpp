@@ -64,12 +64,12 @@ std::vector<uint32_t> IndicesOf(cDrawBuffer* pair) {
 
 // Steps the pipeline as frames would, recording each new state.
 std::vector<int32_t> RunPipeline(jzvrender& r) {
-  std::vector<int32_t> states{jzvrender::buildStage.load()};
+  std::vector<int32_t> states{r.buildStage.load()};
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (std::chrono::steady_clock::now() < until) {
     XThreadTask::RunQueued(true);
     r.stepPreparation();
-    const int32_t now = jzvrender::buildStage.load();
+    const int32_t now = r.buildStage.load();
     if (now != states.back()) states.push_back(now);
     if (now == BUILD_IDLE) break;
     std::this_thread::yield();
@@ -95,17 +95,17 @@ TEST_F(WorldPipeline, ASlotWithoutAProjectorRunsEveryStateAndEndsReady) {
     EXPECT_NE(std::find(states.begin(), states.end(), state), states.end()) << state;
   }
   EXPECT_EQ(r.readiness.load(), 7);
-  EXPECT_EQ(jzvrender::values.preparingSlot, -1);
-  EXPECT_EQ(jzvrender::values.shadowCursor, -1);
+  EXPECT_EQ(renderer->values.preparingSlot, -1);
+  EXPECT_EQ(renderer->values.shadowCursor, -1);
 }
 
 TEST_F(WorldPipeline, ALevelStartThatKeepsTheWorldLoadsNothing) {
   jzvrender& r = *renderer;
-  jzvrender::values.worldKept = 1;
+  renderer->values.worldKept = 1;
   r.startLevel();
   EXPECT_EQ(r.readiness.load(), 1);
   EXPECT_EQ(r.levelActive, 0) << "no load was posted";
-  EXPECT_EQ(jzvrender::values.levelItemListPending, 1);
+  EXPECT_EQ(renderer->values.levelItemListPending, 1);
 }
 
 TEST_F(WorldPipeline, PendingBuffersGoElevenAFrameAndAHeldLockStallsNoFrame) {
@@ -116,18 +116,18 @@ TEST_F(WorldPipeline, PendingBuffersGoElevenAFrameAndAHeldLockStallsNoFrame) {
     auto& list = k < 20 ? r.pendingMeshes : r.pendingMeshes2;
     list.push_back({mesh, QuadModelReader::Quad({"q", 0, 2, 0})});
   }
-  jzvrender::buildStage = BUILD_CUT_DONE;
+  renderer->buildStage = BUILD_CUT_DONE;
   std::atomic<bool> holding{false};
   std::atomic<bool> release{false};
   std::thread holder([&] {
-    jzvrender::buildLock.Lock();
+    renderer->buildLock.Lock();
     holding = true;
     while (!release) std::this_thread::yield();
-    jzvrender::buildLock.Unlock();
+    renderer->buildLock.Unlock();
   });
   while (!holding) std::this_thread::yield();
   r.stepPreparation();
-  EXPECT_EQ(jzvrender::buildStage.load(), BUILD_CUT_DONE) << "the step waits for the next frame";
+  EXPECT_EQ(renderer->buildStage.load(), BUILD_CUT_DONE) << "the step waits for the next frame";
   EXPECT_EQ(r.pendingMeshes.size(), 20u);
   release = true;
   holder.join();
@@ -139,24 +139,24 @@ TEST_F(WorldPipeline, PendingBuffersGoElevenAFrameAndAHeldLockStallsNoFrame) {
   };
   std::vector<int32_t> perFrame;
   int32_t before = 0;
-  for (int32_t frame = 0; frame < 5 && jzvrender::buildStage.load() == BUILD_CUT_DONE; ++frame) {
+  for (int32_t frame = 0; frame < 5 && renderer->buildStage.load() == BUILD_CUT_DONE; ++frame) {
     r.stepPreparation();
     perFrame.push_back(applied() - before);
     before = applied();
   }
   EXPECT_EQ(perFrame, (std::vector<int32_t>{11, 11, 3}));
-  EXPECT_EQ(jzvrender::buildStage.load(), BUILD_CUT_APPLIED);
+  EXPECT_EQ(renderer->buildStage.load(), BUILD_CUT_APPLIED);
   EXPECT_TRUE(r.pendingMeshes.empty());
   EXPECT_TRUE(r.pendingMeshes2.empty());
-  jzvrender::buildStage = BUILD_IDLE;
+  renderer->buildStage = BUILD_IDLE;
 }
 
 TEST_F(WorldPipeline, TheHeightFieldRaisesTheNearRowsAndStartsAtTheTruncatedSample) {
   jzvrender& r = *renderer;
   std::vector<float> profile(200);
   for (size_t i = 0; i < profile.size(); ++i) profile[i] = static_cast<float>(i) * 0.25f;
-  jzvrender::values.buildRangeStart = 10.0f;
-  jzvrender::values.buildRangeEnd = 40.0f;
+  renderer->values.buildRangeStart = 10.0f;
+  renderer->values.buildRangeEnd = 40.0f;
   float* field = r.heightFieldFromProfile(profile);
   ASSERT_NE(field, nullptr);
   EXPECT_EQ(r.terrainColumns, 60.0f);
@@ -167,14 +167,14 @@ TEST_F(WorldPipeline, TheHeightFieldRaisesTheNearRowsAndStartsAtTheTruncatedSamp
   EXPECT_FLOAT_EQ(field[37 * 60 + 59], profile[79]);
   delete[] field;
 
-  jzvrender::values.buildRangeStart = 10.3f;
+  renderer->values.buildRangeStart = 10.3f;
   field = r.heightFieldFromProfile(profile);
   EXPECT_FLOAT_EQ(field[37 * 60], profile[20]);
   delete[] field;
 
   // A range past the profile reads its last sample, never beyond.
-  jzvrender::values.buildRangeStart = 90.0f;
-  jzvrender::values.buildRangeEnd = 110.0f;
+  renderer->values.buildRangeStart = 90.0f;
+  renderer->values.buildRangeEnd = 110.0f;
   field = r.heightFieldFromProfile(profile);
   EXPECT_FLOAT_EQ(field[37 * 40 + 39], profile[199]);
   delete[] field;
@@ -231,7 +231,7 @@ TEST_F(WorldPipeline, ReductionUsesTheQualityTargetAndGoesOnPastAnEmptyMesh) {
   MakeMesh(model, "grid", points, corners);
   auto* shadow = new cRayShadow(1);
   shadow->object = model;
-  r.rayShadows[jzvrender::currentSlot.load()].push_back(shadow);
+  r.rayShadows[r.currentSlot.load()].push_back(shadow);
 
   testing::internal::CaptureStdout();
   r.reduceTerrainMeshes(1);
@@ -252,10 +252,10 @@ TEST(WorldHelpers, JitterStaysBelowATenthAndTheBandRowsLieAtTheirDepths) {
   EXPECT_FLOAT_EQ(largest, 0.099f);
   EXPECT_EQ(noiseHash(0), 1376312589u);
 
-  jzvrender::values = WorldValues{};
-  auto vertex = [](float x, float row) {
+  const TerrainBand band{0, jzvrender::minigameMode(), 0.0f};
+  auto vertex = [&band](float x, float row) {
     GFXVertexBuffer v{};
-    terrainVertexCallback(&v, 100, 38, {x, 2.0f, row}, {1, 1, 1});
+    terrainVertexCallback(&v, 100, 38, {x, 2.0f, row}, {1, 1, 1}, band);
     return v;
   };
   // At x = 60 (on the 30 grid) no row is jittered.
@@ -377,22 +377,22 @@ TEST(WorldJobs, WorkerClosuresReportTheirStatesAroundTheLock) {
   // With nothing to build the closures only lock, report and release; the
   // states 2 and 9 come after the last release, 5 and 7 while it is held.
   for (auto make : {makeDerivedMeshesJob, makeReductionJob}) {
-    jzvrender::buildStage = BUILD_IDLE;
-    jzvrender::buildLock.Lock();
+    renderer.buildStage = BUILD_IDLE;
+    renderer.buildLock.Lock();
     std::thread worker(make(&renderer));
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(jzvrender::buildStage.load(), BUILD_IDLE) << "the closure waits for the lock";
-    jzvrender::buildLock.Unlock();
+    EXPECT_EQ(renderer.buildStage.load(), BUILD_IDLE) << "the closure waits for the lock";
+    renderer.buildLock.Unlock();
     worker.join();
   }
-  EXPECT_EQ(jzvrender::buildStage.load(), BUILD_REDUCE_DONE);
+  EXPECT_EQ(renderer.buildStage.load(), BUILD_REDUCE_DONE);
   makeTerrainBuildJob (&renderer)();
-  EXPECT_EQ(jzvrender::buildStage.load(), BUILD_SETUP_DONE);
+  EXPECT_EQ(renderer.buildStage.load(), BUILD_SETUP_DONE);
   makeGenerationEndJob (&renderer)();
-  EXPECT_EQ(jzvrender::buildStage.load(), BUILD_SCENERY_DONE);
-  ASSERT_TRUE(jzvrender::buildLock.TryLock());
-  jzvrender::buildLock.Unlock();
-  jzvrender::buildStage = BUILD_IDLE;
+  EXPECT_EQ(renderer.buildStage.load(), BUILD_SCENERY_DONE);
+  ASSERT_TRUE(renderer.buildLock.TryLock());
+  renderer.buildLock.Unlock();
+  renderer.buildStage = BUILD_IDLE;
 }
 
 }  // namespace

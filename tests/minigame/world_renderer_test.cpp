@@ -32,13 +32,13 @@ TEST_F(WorldRenderer, AFreshRendererIsEmptyAndResetsHarmlessly) {
   EXPECT_EQ(r.rayPhysics, nullptr);
   EXPECT_TRUE(r.loadedFamilies.empty());
 
-  jzvrender::effectAtlasTable[0].push_back({"a", "b"});
+  renderer->effectAtlasTable[0].push_back({"a", "b"});
   r.resetLevel(1);
-  EXPECT_EQ(jzvrender::currentSlot.load(), 2);
-  EXPECT_TRUE(jzvrender::effectAtlasTable[0].empty());
+  EXPECT_EQ(renderer->currentSlot.load(), 2);
+  EXPECT_TRUE(renderer->effectAtlasTable[0].empty());
   // The lock is free again.
-  ASSERT_TRUE(jzvrender::buildLock.TryLock());
-  jzvrender::buildLock.Unlock();
+  ASSERT_TRUE(renderer->buildLock.TryLock());
+  renderer->buildLock.Unlock();
 }
 
 TEST_F(WorldRenderer, FamiliesLoadNumberedVariantsScaledAndAreReleasedByName) {
@@ -105,7 +105,7 @@ struct WorldLoader : WorldFixture {
   }
   size_t AtlasRecords() const {
     size_t n = 0;
-    for (const auto& list : jzvrender::effectAtlasTable) n += list.size();
+    for (const auto& list : renderer->effectAtlasTable) n += list.size();
     return n;
   }
   std::string output;
@@ -119,39 +119,39 @@ TEST_F(WorldLoader, StageFamiliesLoadInDocumentOrderAndTheRunEndsWithReadiness) 
   EXPECT_EQ(r.loadedFamilyCounts[0], 2);
   EXPECT_EQ(r.loadedFamilies[1], "stone") << "the element without a path is skipped";
   EXPECT_EQ(r.loadedFamilyCounts[1], 0) << "an element without num is one plain model";
-  EXPECT_EQ(jzvrender::stageItemNames[0], "items_medium_ios1");
-  EXPECT_EQ(jzvrender::stageItemNames[5], "items_medium_ios6");
+  EXPECT_EQ(renderer->stageItemNames[0], "items_medium_ios1");
+  EXPECT_EQ(renderer->stageItemNames[5], "items_medium_ios6");
   EXPECT_EQ(r.readiness.load(), 1);
-  ASSERT_TRUE(jzvrender::buildLock.TryLock()) << "the lock is free after the run";
-  jzvrender::buildLock.Unlock();
+  ASSERT_TRUE(renderer->buildLock.TryLock()) << "the lock is free after the run";
+  renderer->buildLock.Unlock();
 
   const std::vector<std::string> fly = {"repcsi5", "repcsi4", "repcsi1", "sas", "sas2", "siraly", "balloon"};
-  EXPECT_EQ(jzvrender::flyObjectModels, fly);
+  EXPECT_EQ(renderer->flyObjectModels, fly);
   EXPECT_NE(output.find("OPEN flyobjects\n"), std::string::npos);
 
   // Mode 1 after a full reset: the explosion records, list by list.
   const size_t expected[6] = {10, 4, 3, 10, 1, 1};
-  for (size_t k = 0; k < 6; ++k) EXPECT_EQ(jzvrender::effectAtlasTable[k].size(), expected[k]) << k;
+  for (size_t k = 0; k < 6; ++k) EXPECT_EQ(renderer->effectAtlasTable[k].size(), expected[k]) << k;
   EXPECT_EQ(AtlasRecords(), 29u);
-  EXPECT_EQ(jzvrender::effectAtlasTable[4][0].frameFormat, "expSmoke_%04d");
-  EXPECT_EQ(jzvrender::values.environmentName, std::string("env1"));
+  EXPECT_EQ(renderer->effectAtlasTable[4][0].frameFormat, "expSmoke_%04d");
+  EXPECT_EQ(renderer->values.environmentName, std::string("env1"));
 }
 
 TEST_F(WorldLoader, ModeThreeReadsItsOwnStageFileAndModesWithoutWeaponsLoadNoExplosions) {
   jzvrender& r = *renderer;
   for (int32_t mode : {2, 3, 6, 7}) {
-    for (auto& list : jzvrender::effectAtlasTable) list.clear();
+    for (auto& list : renderer->effectAtlasTable) list.clear();
     r.loadedFamilies.clear();
     RunLoader(mode);
     EXPECT_EQ(AtlasRecords(), 0u) << mode;
     bool shield = false;
     for (const std::string& name : r.loadedFamilies) shield = shield || name == "shield" || name == "exp";
     EXPECT_FALSE(shield) << mode;
-    EXPECT_EQ(jzvrender::values.cameraSide, mode == 6 ? 1 : 0) << mode;
+    EXPECT_EQ(renderer->values.cameraSide, mode == 6 ? 1 : 0) << mode;
   }
   r.loadedFamilies.clear();
   RunLoader(3);
-  EXPECT_EQ(jzvrender::stageItemNames[0], "items_medium_ios_g3");
+  EXPECT_EQ(renderer->stageItemNames[0], "items_medium_ios_g3");
   ASSERT_FALSE(r.loadedFamilies.empty());
   EXPECT_EQ(r.loadedFamilies[0], "cactus");
 }
@@ -176,10 +176,10 @@ TEST_F(WorldRenderer, AResetOnTheMainThreadServesAWorkerThatWaitsOnItWhileHoldin
   std::atomic<bool> holding{false};
   std::atomic<bool> served{false};
   std::thread worker([&] {
-    jzvrender::buildLock.Lock();
+    renderer->buildLock.Lock();
     holding = true;
     XThreadTask::RunOnMainThreadAndWait([&] { served = true; });
-    jzvrender::buildLock.Unlock();
+    renderer->buildLock.Unlock();
   });
   while (!holding) std::this_thread::yield();
   const auto start = std::chrono::steady_clock::now();
@@ -216,7 +216,7 @@ TEST_F(WorldBackdrops, EnvironmentOneGetsItsCodesAndItsLayersScrollAtTheirSpeeds
   jzvrender& r = *renderer;
   r.setEnvironment(0);
   const int32_t codes[8] = {10, 1, 2, 3, 4, 101, -1, 0};
-  for (int32_t i = 0; i < 8; ++i) EXPECT_EQ(jzvrender::layerCodes[i], codes[i]) << i;
+  for (int32_t i = 0; i < 8; ++i) EXPECT_EQ(renderer->layerCodes[i], codes[i]) << i;
 
   auto tiles = [&](float cameraX, int32_t group, const std::string& mesh) {
     draws.draws.clear();
@@ -241,7 +241,7 @@ TEST_F(WorldBackdrops, EnvironmentOneGetsItsCodesAndItsLayersScrollAtTheirSpeeds
   // After group 4 the six layer-4 positions are recorded, the rest empty.
   tiles(10.0f, 4, "env1_1");
   for (size_t i = 0; i < 32; ++i) {
-    const VECTOR3& p = jzvrender::backgroundPlacements[i];
+    const VECTOR3& p = renderer->backgroundPlacements[i];
     if (i < 6) {
       EXPECT_NE(p.x, -1.0f) << i;
       EXPECT_EQ(p.y, 15.0f);
@@ -262,8 +262,8 @@ TEST_F(WorldBackdrops, ASecondMeshTilesAtItsBaseLayersWidthAndASwitchLeavesNoOld
   r.setEnvironment(0);
   r.setEnvironment(1);
   const int32_t codes[4] = {3, 103, 10, -1};
-  for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(jzvrender::layerCodes[i], codes[i]) << i;
-  for (int32_t i = 4; i < 8; ++i) EXPECT_EQ(jzvrender::layerCodes[i], 0) << "no code of env1 stays at " << i;
+  for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(renderer->layerCodes[i], codes[i]) << i;
+  for (int32_t i = 4; i < 8; ++i) EXPECT_EQ(renderer->layerCodes[i], 0) << "no code of env1 stays at " << i;
   Look(3.0f);
   r.drawBackdropLayers(3);
   const std::vector<float> water = draws.XsOf("alpha_water1");

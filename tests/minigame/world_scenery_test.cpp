@@ -173,22 +173,22 @@ TEST_F(Scenery, GroupsTurnThinAndKeepTheirDistance) {
 
   // Quality 50 with fresh counters: take, skip, take, skip...
   modeSettings().worldDetailPercent = 50;
-  jzvrender::values.sceneryAttempts = 0;
-  jzvrender::values.sceneryPlaced = 0;
+  renderer->values.sceneryAttempts = 0;
+  renderer->values.sceneryPlaced = 0;
   const size_t before = Projector().getCasters().size();
   StageGroup group;
   group.names = {"bush"};
   renderer->placeGroup(group, group.names, 20, 0, 100, 2, 40, 10, 1, 1, 1, 2, 0.5f, nullptr, 0.9f);
-  const int32_t attempts = jzvrender::values.sceneryAttempts;
+  const int32_t attempts = renderer->values.sceneryAttempts;
   ASSERT_GT(attempts, 3);
-  EXPECT_EQ(jzvrender::values.sceneryPlaced, (attempts + 1) / 2);
+  EXPECT_EQ(renderer->values.sceneryPlaced, (attempts + 1) / 2);
   EXPECT_EQ(Projector().getCasters().size() - before, static_cast<size_t>((attempts + 1) / 2));
 }
 
 TEST_F(Scenery, StageBuildKeepsCollisionGroupsFromTheStartAndExit) {
   Ground(120, Flat);
   Model("stone", 0.4f);
-  jzvrender::stageItemNames[0] = "fixture_stage";
+  renderer->stageItemNames[0] = "fixture_stage";
   files.Add("object/minigame/stages/fixture_stage.xml",
             "<stage><chunk min=\"60\" max=\"61\"/><blocklist>fence</blocklist><groups>"
             "<group min=\"30\" max=\"30\" always=\"1\" collGroup=\"0\" fit=\"2\" distance=\"3\" minz=\"0\" "
@@ -325,7 +325,7 @@ TEST_F(GeneratedWorld, StagesBackdropsAndRoadsAreThereAndReadable) {
   }
   for (const char* name : {"grass01", "rock03", "tree02"}) EXPECT_NE(Objects()->Lookup(name), nullptr) << name;
   Ground(240, Flat);
-  jzvrender::stageItemNames[0] = "items_medium_ios2";
+  renderer->stageItemNames[0] = "items_medium_ios2";
   renderer->buildStageObjects();
   EXPECT_GT(Projector().getCasters().size(), 20u);
 

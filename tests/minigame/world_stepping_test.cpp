@@ -17,6 +17,7 @@
 #include "minigame/framework/ecs/world.h"
 #include "minigame/scene/scene.h"
 #include "minigame/systems/minigame_systems.h"
+#include "minigame_scope.h"
 
 using namespace zqv;
 
@@ -28,8 +29,6 @@ constexpr float kFloatSixtieth = 1.0f / 60.0f;  // the clock's frame time, a flo
 // so the sub-steps a world made are its body's x times 700.
 struct Stepping {
   explicit Stepping(int worldCount) : world(new ecs::World()), scene(new Scene()), factory(scene.get(), world.get()) {
-    ecs::sendEntityDestroyedEvents = true;
-    physicsTimeStep = 1.0 / 700.0;
     scene->world = world.get();
     for (int i = 0; i < worldCount; ++i) {
       EntityHandle dynamics;
@@ -88,7 +87,6 @@ std::vector<int> stepCounts(double dt, int frames) {
 }  // namespace
 
 TEST(DynamicsStepper, SubStepsCarryTheirFraction) {
-  physicsTimeStep = 1.0 / 700.0;
   EXPECT_EQ(stepCounts(kFloatSixtieth, 3), (std::vector<int>{11, 12, 12}));
   EXPECT_EQ(stepCounts(1.0 / 60.0, 3), (std::vector<int>{11, 12, 11})) << "the third carry comes to 1, not past it";
   EXPECT_EQ(stepCounts(0.5 / 700.0, 3), (std::vector<int>{0, 0, 1})) << "a carry of exactly 1 does not step";
@@ -108,7 +106,6 @@ TEST(DynamicsStepper, WorldsStepInRealBox2DAndShareOneFraction) {
   total = one.stepsMade(0);
   EXPECT_EQ(total, 35);
   EXPECT_DOUBLE_EQ(one.physical(0)->lastStep, 1.0 / 700.0);
-  EXPECT_DOUBLE_EQ(lastDynamicsStep, static_cast<double>(kFloatSixtieth));
   EXPECT_NEAR(one.movers[0].get()->getComponent<Position>()->x, 35.0f / 700.0f, 1e-5f) << "the pose is copied";
 
   Stepping three(3);
@@ -165,9 +162,13 @@ TEST(DynamicsStepper, DeadHandlesSortFirst) {
 }
 
 TEST(DynamicsStepper, TheFlyingMinigameTakesTheLongerSubStep) {
+  Stepping one(1);
   {
     factory_support::ModeScope flying("minigame_FlyRacer");
-    EXPECT_DOUBLE_EQ(physicsTimeStep, 1.0 / 400.0);
+    const testsupport::MinigameScope current(one.scene.get(), &flying.menu);
+    one.stepper->runUpdate(one.world.get(), 1.0 / 60.0);
+    EXPECT_DOUBLE_EQ(one.physical(0)->lastStep, 1.0 / 400.0);
   }
-  EXPECT_DOUBLE_EQ(physicsTimeStep, 1.0 / 700.0);
+  one.stepper->runUpdate(one.world.get(), 1.0 / 60.0);
+  EXPECT_DOUBLE_EQ(one.physical(0)->lastStep, 1.0 / 700.0) << "no minigame: the default step";
 }

@@ -19,6 +19,7 @@
 #include "kernel/kernel.h"
 #include "minigame/antmenu/ant_menu.h"
 #include "minigame/world/jzvrender.h"
+#include "minigame_scope.h"
 #include "model/mesh.h"
 #include "model/mesh_draw_seams.h"
 #include "model/model_reader.h"
@@ -99,10 +100,6 @@ struct WorldFixture : testing::Test {
     SetModelReader(&reader);
     savedMode = modeSettings();
     modeSettings().worldDetailPercent = 100;
-    jzvrender::values = WorldValues{};
-    jzvrender::currentSlot = 0;
-    jzvrender::buildStage = BUILD_IDLE;
-    for (auto& list : jzvrender::effectAtlasTable) list.clear();
     renderer = std::make_unique<jzvrender>();
   }
   void TearDown() override {
@@ -131,6 +128,7 @@ struct WorldFixture : testing::Test {
   iModelReader* previousReader = nullptr;
   MinigameModeSettings savedMode;
   test2d::MemoryFiles files;
+  testsupport::MinigameScope scope;  // the scene a test sets is the current minigame's
   std::unique_ptr<jzvrender> renderer;
 };
 

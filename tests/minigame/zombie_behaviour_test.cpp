@@ -38,7 +38,6 @@ struct ZombieFigure : testing::Test {
     anim->setScene(world.get(), scene);
   }
   ~ZombieFigure() override {
-    lastDynamicsStep = savedStep;
     anim.reset();
     world->releaseManagers();
     scene.reset();
@@ -79,7 +78,6 @@ struct ZombieFigure : testing::Test {
   }
   // One animation frame; what it printed.
   std::string frame(double dt) {
-    lastDynamicsStep = dt;
     testing::internal::CaptureStdout();
     anim->runUpdate(world.get(), dt);
     return testing::internal::GetCapturedStdout();
@@ -89,7 +87,6 @@ struct ZombieFigure : testing::Test {
   util::smartPtr<Scene> scene;
   EntityFactory factory;
   util::smartPtr<AnimSystem> anim{new AnimSystem()};
-  double savedStep = lastDynamicsStep;
 };
 
 TEST_F(ZombieFigure, AJointAtTheBreakForceTearsAndOneJustBelowStays) {

@@ -106,6 +106,38 @@ TEST(HttpRequest, HeaderIsCutAtSixteenKibibytes) {
   EXPECT_EQ(ParseRequestPath(header), "/index.html");
 }
 
+// The worker reads whatever has arrived, in any pieces: the header it
+// builds is the one the line reader gets from the same bytes.
+TEST(HttpRequest, HeaderFromBytesInAnyPiecesMatchesTheLineReader) {
+  std::string lines = "GET / HTTP/1.0\r\n";
+  for (int i = 0; i < 20; ++i) lines += std::string(1000, 'h') + "\r\n";
+  const std::string cases[] = {
+      "GET / HTTP/1.0\r\nHost: a\r\n\r\nbody",
+      "GET /a.html\r\n",
+      "GET /a\rb\nc\r\n\r\n",
+      "",
+      std::string(20000, 'a'),
+      lines,
+  };
+  for (const std::string& bytes : cases) {
+    PairedConnection pair;
+    pair.PeerSends(bytes);
+    pair.PeerCloses();
+    const std::string expected = ReadRequestHeader(pair.connection.get());
+    const size_t step = bytes.size() < 64 ? 1 : 997;
+    for (size_t cut = 0; cut <= bytes.size(); cut += step) {
+      cRequestHeader header;
+      std::string unread = bytes.substr(0, cut);
+      header.AddBytes(unread, false);
+      unread += bytes.substr(cut);
+      header.AddBytes(unread, false);
+      header.AddBytes(unread, true);
+      ASSERT_TRUE(header.Complete());
+      EXPECT_EQ(header.Text(), expected) << bytes.substr(0, 40) << " cut at " << cut;
+    }
+  }
+}
+
 TEST(HttpRequest, LengthPrefixedStrings) {
   PairedConnection pair;
   cDebugConnection peer(dup(pair.peer));

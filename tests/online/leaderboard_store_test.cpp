@@ -210,14 +210,19 @@ TEST_F(LeaderboardStore, GetStateAddsAnEmptyEntryThatIsNeverSaved) {
   EXPECT_EQ(text.find("Absent"), std::string::npos);
 }
 
-TEST_F(LeaderboardStore, AnUnwritableFolderKeepsTheChangeForTheNextSave) {
+TEST_F(LeaderboardStore, AFailedSaveWaitsForAFurtherChangeThatWritesEverything) {
   boards.SetBestScore("Board", 9);
   BreakSaveFolder();
   boards.Save();
   MendSaveFolder();
   EXPECT_FALSE(SaveFileExists("leaderboards.xml"));
-  boards.Save();  // no further change needed
-  EXPECT_NE(ReadScrambled("leaderboards.xml").find("Board"), std::string::npos);
+  boards.Save();
+  EXPECT_FALSE(SaveFileExists("leaderboards.xml")) << "no retry without a change";
+  boards.SetBestScore("Other", 4);
+  boards.Save();
+  const std::string text = ReadScrambled("leaderboards.xml");
+  EXPECT_NE(text.find("Board"), std::string::npos) << "the earlier change goes with the next one";
+  EXPECT_NE(text.find("Other"), std::string::npos);
 }
 
 TEST_F(LeaderboardStore, LoadSkipsIncompleteEntriesAndClearsBusy) {

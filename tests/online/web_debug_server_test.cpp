@@ -1,13 +1,16 @@
 #include "online/web_debug_server.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/socket.h>
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "fs/mem_file.h"
 #include "gfx/shader.h"
@@ -117,6 +120,30 @@ class WebDebugServerTest : public testing::Test {
   }
   std::string Get(const std::string& path) { return Ask("GET " + path + " HTTP/1.0\r\nHost: x\r\n\r\n"); }
 
+  // What arrives until the server closes, or "<open>" when it keeps the
+  // connection past a generous limit.
+  static std::string ReadToClose(cSocket& client) {
+    std::string answer;
+    char buffer[4096];
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+      pollfd p{client.GetHandle(), POLLIN, 0};
+      if (poll(&p, 1, 1000) != 1) continue;
+      const int32_t n = client.Receive(buffer, sizeof(buffer));
+      if (n <= 0) return answer;
+      answer.append(buffer, static_cast<size_t>(n));
+    }
+    return "<open>";
+  }
+  static bool WaitFor(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+  }
+
   cXKernel* kernel = nullptr;
   std::unique_ptr<cWebDebugServer> server;
   std::unique_ptr<XMLEventBase> script;
@@ -139,7 +166,7 @@ TEST_F(WebDebugServerTest, PrintsTheParametersAndAnswersXmlPages) {
                                       "    <ManVariable>\n"
                                       "        <variable>\n"
                                       "            <id>testVar</id>\n"
-                                      "            <var>Hello</var>\n"
+                                      "            <var>5</var>\n"
                                       "        </variable>\n"
                                       "    </ManVariable>\n"
                                       "</root>");
@@ -156,6 +183,9 @@ TEST_F(WebDebugServerTest, PrintsTheParametersAndAnswersXmlPages) {
             "/getTexture.xml <NULL>\nname x\n <NULL>\nfolder/x\n"
             "/script.xml <NULL>\n"
             "/nothing.xml <NULL>\n?[2J <NULL>\n <NULL>\n");
+  // A text value is written escaped.
+  kernel->m_variableTable->Get("testVar")->SetString("a<b");
+  EXPECT_NE(Get("/variable.xml").find("<var>a&lt;b</var>"), std::string::npos);
 }
 
 TEST_F(WebDebugServerTest, AClientThatSendsNothingGetsNoContent) {
@@ -217,35 +247,82 @@ TEST_F(WebDebugServerTest, AnIndependentClientReadsTheAnswers) {
             "<ManShader/>\\n</root>'\n");
 }
 
-TEST_F(WebDebugServerTest, StopEndsARequestInProgressAndFreesTheConnections) {
+TEST_F(WebDebugServerTest, StopEndsTheOpenConnectionsAndFreesThem) {
   cSocket::SetTimeouts(2000, 30000);
   Start();
-  // One client served and silent, one queued behind it.
+  // One client silent and open, another half-way through its header.
   cSocket silent("127.0.0.1", server->GetPort());
-  std::this_thread::sleep_for(std::chrono::milliseconds(400));
-  cSocket queued("127.0.0.1", server->GetPort());
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  cSocket partial("127.0.0.1", server->GetPort());
+  partial.Send("GET /variable", 13);
+  ASSERT_TRUE(WaitFor([&] { return server->OpenConnections() == 2; }));
   auto start = std::chrono::steady_clock::now();
   server->Stop();
-  EXPECT_LT(Seconds(start), 2.0) << "the silent client held the worker";
+  EXPECT_LT(Seconds(start), 2.0) << "a silent client held the worker";
+  EXPECT_EQ(server->OpenConnections(), 0u);
   // Nothing runs that could read the managers now.
   DeleteComponents();
   char byte;
   EXPECT_LE(silent.Receive(&byte, 1), 0);
-  EXPECT_LE(queued.Receive(&byte, 1), 0);
+  EXPECT_LE(partial.Receive(&byte, 1), 0);
   silent.Close();
-  queued.Close();
+  partial.Close();
   cSocket late("127.0.0.1", server->GetPort());
   EXPECT_EQ(late.GetHandle(), -1);
   server.reset();
 }
 
-TEST_F(WebDebugServerTest, APortInUseLeavesTheServerIdle) {
+// Silent clients, and a thousand idle connections, keep no one waiting: a
+// request is answered while they are still open (the deadline is long
+// here, so a busy machine cannot blur the order). With the deadline short,
+// each is answered from what it sent (nothing: 204) or was closed to make
+// room, and no connection is kept.
+TEST_F(WebDebugServerTest, SilentAndIdleClientsBlockNoOther) {
   Start();
+  server->SetHeaderDeadline(std::chrono::seconds(120));
+  std::vector<std::unique_ptr<cSocket>> silent;
+  for (int i = 0; i < 3; ++i) silent.push_back(std::make_unique<cSocket>("127.0.0.1", server->GetPort()));
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(Get("/index.html"), std::string(kHtmlHeader) + kIndexPage);
+  for (auto& client : silent) {
+    pollfd p{client->GetHandle(), POLLIN, 0};
+    EXPECT_EQ(poll(&p, 1, 0), 0) << "a silent client was given up first";
+  }
+
+  std::vector<std::unique_ptr<cSocket>> idle;
+  for (int i = 0; i < 1000; ++i) {
+    idle.push_back(std::make_unique<cSocket>("127.0.0.1", server->GetPort()));
+    ASSERT_NE(idle.back()->GetHandle(), -1) << i;
+  }
+  EXPECT_EQ(Get("/missing.html"), kNoContent);
+  EXPECT_LE(server->OpenConnections(), cWebDebugServer::kMaxOpenConnections);
+
+  server->SetHeaderDeadline(std::chrono::milliseconds(50));
+  int answered = 0;
+  for (auto* clients : {&silent, &idle}) {
+    for (auto& client : *clients) {
+      const std::string answer = ReadToClose(*client);
+      EXPECT_TRUE(answer.empty() || answer == kNoContent) << answer;
+      answered += answer == kNoContent ? 1 : 0;
+    }
+  }
+  EXPECT_GT(answered, 0);
+  EXPECT_TRUE(WaitFor([&] { return server->OpenConnections() == 0; })) << "finished connections are freed";
+  testing::internal::GetCapturedStdout();
+}
+
+TEST_F(WebDebugServerTest, APortInUseIsLoggedAndLeavesTheServerIdle) {
+  Start();
+  kernel->m_debug->SetLogLevel(LOG_ERROR);
   testing::internal::CaptureStdout();
   cWebDebugServer second(kernel, server->GetPort());
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "Server: bind() failed with error\nServer: listen() failed with error\n");
+  cXDebug::WaitLogWritten();
+  const std::string printed = testing::internal::GetCapturedStdout();
+  kernel->m_debug->SetLogLevel(LOG_NONE);
+  EXPECT_NE(
+      printed.find("[  ERROR][     cWebDebugServer]cannot listen on 127.0.0.1:" + std::to_string(server->GetPort()) +
+                   " (Address already in use); the debug server is not running\n"),
+      std::string::npos)
+      << printed;
   EXPECT_EQ(second.GetPort(), -1);
   EXPECT_EQ(Get("/missing.html"), kNoContent) << "the first one still serves";
   auto start = std::chrono::steady_clock::now();

@@ -484,6 +484,9 @@ class Touch : public ::testing::Test {
 
 TEST_F(Touch, TwoRestingBodiesTouchEachOther) {
   world.register_contact(&ga, &gb);
+  // The two no-effect operations leave the bookkeeping as it is.
+  EXPECT_EQ(world.pair_query(0, 1), 0);
+  world.reserved_op();
   EXPECT_EQ(a->at_rest, 1);
   EXPECT_EQ(b2->at_rest, 1);
   EXPECT_EQ(a->touching.count(b2), 1u);

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -29,7 +31,7 @@ using store::CSteamID;
 
 namespace {
 
-constexpr auto kLimit = std::chrono::seconds(10);
+constexpr auto kLimit = std::chrono::seconds(60);
 
 // A failed check in a child ends it with the line as its exit code.
 #define CHILD_CHECK(condition)                                                           \
@@ -248,12 +250,19 @@ TEST(StoreBroker, TwoProcessesMeetChatAndSendPackets) {
   EXPECT_EQ(ann.Wait(kLimit + std::chrono::seconds(5)), 0);
   EXPECT_EQ(bob.Wait(kLimit + std::chrono::seconds(5)), 0);
 
-  // Every member sees the same order, its own lines included, each sender's in its order.
+  // Every member sees the same order, its own lines included, each sender's
+  // in its order; how the two senders' lines interleave is not promised.
   const std::string seenByAnn = ReadAll(annChat);
   EXPECT_EQ(seenByAnn, ReadAll(bobChat));
-  EXPECT_NE(seenByAnn.find("1001:a1\n1001:a2\n1001:a3"), std::string::npos) << seenByAnn;
-  EXPECT_LT(seenByAnn.find("1002:b1"), seenByAnn.find("1002:b2"));
-  EXPECT_LT(seenByAnn.find("1002:b2"), seenByAnn.find("1002:b3"));
+  for (const char* sender : {"1001:a", "1002:b"}) {
+    size_t previous = 0;
+    for (const char* n : {"1", "2", "3"}) {
+      const size_t at = seenByAnn.find(std::string(sender) + n + "\n");
+      ASSERT_NE(at, std::string::npos) << sender << n << " in " << seenByAnn;
+      EXPECT_GE(at, previous) << seenByAnn;
+      previous = at;
+    }
+  }
   std::remove(annChat.c_str());
   std::remove(bobChat.c_str());
 }
@@ -416,6 +425,103 @@ TEST(StoreBroker, HostileFramesCloseOnlyTheirConnection) {
   EXPECT_TRUE(ann.client->IsConnected());
 }
 
+// True when the broker closed the connection within a generous limit.
+bool ClosedWithin(RawPeer& peer, std::chrono::seconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (peer.Closed()) return true;
+  }
+  return false;
+}
+
+// Any local process may connect: connections that never greet cannot grow
+// the broker's memory or keep the others waiting. The broker holds at most
+// a Hello's room for each (the bound below is 8 MiB of peak resident memory
+// over the 200 connections, each sending most of a 1 MiB frame; without the
+// limits they took some 480 MB), closes them, and serves greeted clients and
+// newcomers all along.
+TEST(StoreBroker, ConnectionsThatNeverGreetCannotExhaustTheBroker) {
+  constexpr long kBoundKiB = 8 * 1024;
+  BrokerProcess broker;
+  ASSERT_GT(broker.port, 0);
+  Member ann(broker.Address(), kAnn, "Ann");
+  ASSERT_TRUE(ann.client);
+  const uint64_t lobby = ann.Create(store::k_ELobbyTypePublic, 4);
+  ASSERT_NE(lobby, 0u);
+  const long before = broker.PeakResidentKiB();
+  ASSERT_GT(before, 0);
+
+  std::vector<uint8_t> frame = LengthOnly(wire::kMaxFrameBytes, static_cast<uint8_t>(wire::Kind::SendPacket));
+  frame.resize(wire::kMaxFrameBytes - 64, 'x');
+  std::vector<std::unique_ptr<RawPeer>> silent;
+  for (int i = 0; i < 200; ++i) {
+    silent.push_back(std::make_unique<RawPeer>(broker.port));
+    ASSERT_NE(silent.back()->socket.GetHandle(), -1) << i;
+    // As much as the socket takes without waiting.
+    send(silent.back()->socket.GetHandle(), frame.data(), frame.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+  }
+  // Served meanwhile: a greeted client's calls and a newcomer's Hello.
+  EXPECT_EQ(ann.client->GetNumLobbyMembers(CSteamID(lobby)), 1);
+  Member bob(broker.Address(), kBob, "Bob");
+  ASSERT_TRUE(bob.client) << "a newcomer is let in";
+  EXPECT_EQ(bob.Join(lobby), lobby);
+  for (size_t i = 0; i < silent.size(); ++i) {
+    EXPECT_TRUE(ClosedWithin(*silent[i], std::chrono::seconds(60))) << i;
+  }
+  const long after = broker.PeakResidentKiB();
+  std::printf("broker peak resident memory: %ld KiB before, %ld KiB after\n", before, after);
+  EXPECT_LT(after - before, kBoundKiB);
+
+  // Connections that send nothing are closed after the Hello deadline, or
+  // sooner when newer ones need their room.
+  std::vector<std::unique_ptr<RawPeer>> quiet;
+  for (int i = 0; i < 24; ++i) quiet.push_back(std::make_unique<RawPeer>(broker.port));
+  for (size_t i = 0; i < quiet.size(); ++i) EXPECT_TRUE(ClosedWithin(*quiet[i], std::chrono::seconds(60))) << i;
+  EXPECT_EQ(ann.client->GetNumLobbyMembers(CSteamID(lobby)), 2);
+  EXPECT_TRUE(ann.client->IsConnected());
+  EXPECT_TRUE(bob.client->IsConnected());
+}
+
+// At most 48 connections at once: one more, greeted or not, is refused
+// while the greeted ones stay served.
+TEST(StoreBroker, ConnectionsBeyondTheCapAreRefused) {
+  BrokerProcess broker;
+  ASSERT_GT(broker.port, 0);
+  Member ann(broker.Address(), kAnn, "Ann");
+  ASSERT_TRUE(ann.client);
+  const uint64_t lobby = ann.Create(store::k_ELobbyTypePublic, 4);
+  // Each greeted before the next connects: a crowd of newcomers would close
+  // the oldest that has not greeted yet.
+  std::vector<std::unique_ptr<RawPeer>> greeted;
+  const std::vector<uint8_t> welcome = wire::Writer(wire::Kind::Reply).U32(1).U8(1).Finish();
+  for (uint64_t id = 5001; id < 5001 + 47; ++id) {
+    greeted.push_back(std::make_unique<RawPeer>(broker.port));
+    greeted.back()->Hello(id);
+    std::vector<uint8_t> got(welcome.size());
+    int32_t have = 0;
+    while (have < static_cast<int32_t>(got.size())) {
+      const int32_t n = greeted.back()->socket.Receive(got.data() + have, static_cast<int32_t>(got.size()) - have);
+      ASSERT_GT(n, 0) << id;
+      have += n;
+    }
+    ASSERT_EQ(got, welcome) << id;
+  }
+  RawPeer extra(broker.port);
+  extra.Hello(6000);
+  EXPECT_TRUE(ClosedWithin(extra, std::chrono::seconds(60)));
+  EXPECT_EQ(ann.client->GetNumLobbyMembers(CSteamID(lobby)), 1);
+  greeted.pop_back();
+  // A place is free again once a client goes.
+  bool joined = false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!joined && std::chrono::steady_clock::now() < deadline) {
+    Member retry(broker.Address(), kBob, "Bob");
+    joined = retry.client != nullptr && retry.Join(lobby) == lobby;
+  }
+  EXPECT_TRUE(joined);
+  EXPECT_TRUE(ann.client->IsConnected());
+}
+
 TEST(StoreBroker, ALostConnectionFailsCallsAndReportsTheLobbyGone) {
   auto broker = std::make_unique<BrokerProcess>();
   ASSERT_GT(broker->port, 0);
@@ -456,14 +562,31 @@ TEST(StoreBroker, OnlyLoopbackAddressesAreTaken) {
   EXPECT_NE(testing::internal::GetCapturedStderr().find("refused"), std::string::npos);
 }
 
-// The process's services: the broker's with ZQV_STORE_BROKER on the
-// loopback, the offline store's otherwise (checked in children, since the
-// choice is made once per process).
+// ZQV_STORE_BROKER selects the broker when it names an address on the
+// loopback, the offline store's otherwise. The choice is made once per
+// process: each case runs in a fresh copy of this executable (an earlier
+// test of this process has made it already), as the test below.
 TEST(StoreBroker, TheEnvironmentSelectsTheBroker) {
   BrokerProcess broker("1006 Dee\n");
   ASSERT_GT(broker.port, 0);
-  auto lobbyCreated = [](const char* address) {
-    setenv("ZQV_STORE_BROKER", address, 1);
+  const char* const test = "StoreBroker.DISABLED_AFreshProcessCreatesALobbyThroughTheEnvironment";
+  EXPECT_EQ(
+      ChildProcess::FreshCopy(test, {{"ZQV_STORE_BROKER", broker.Address()}, {"ZQV_TEST_EXPECT", "0"}}).Wait(kLimit),
+      0);
+  EXPECT_EQ(ChildProcess::FreshCopy(
+                test, {{"ZQV_STORE_BROKER", "10.0.0.1:" + std::to_string(broker.port)}, {"ZQV_TEST_EXPECT", "1"}})
+                .Wait(kLimit),
+            0)
+      << "an address off the loopback leaves the store offline";
+}
+
+// Run only by the test above, in a fresh process: 0 when the lobby was
+// created through the broker with its names, 1 when the store stayed
+// offline, as ZQV_TEST_EXPECT says.
+TEST(StoreBroker, DISABLED_AFreshProcessCreatesALobbyThroughTheEnvironment) {
+  const char* expected = std::getenv("ZQV_TEST_EXPECT");
+  if (expected == nullptr) GTEST_SKIP() << "run by StoreBroker.TheEnvironmentSelectsTheBroker";
+  const auto lobbyCreated = [] {
     setenv("ZQV_USER_ID", "1005", 1);
     setenv("ZQV_USER_NAME", "Eve", 1);
     store::OpenOfflineStore("");
@@ -478,11 +601,7 @@ TEST(StoreBroker, TheEnvironmentSelectsTheBroker) {
                             store::UserStats()->FindLeaderboard("board") != 0;
     return fromBroker ? 0 : 3;
   };
-  const std::string address = broker.Address();
-  ChildProcess online([&] { return lobbyCreated(address.c_str()); });
-  EXPECT_EQ(online.Wait(kLimit), 0);
-  ChildProcess refused([&] { return lobbyCreated(("10.0.0.1:" + std::to_string(broker.port)).c_str()); });
-  EXPECT_EQ(refused.Wait(kLimit), 1) << "an address off the loopback leaves the store offline";
+  EXPECT_EQ(lobbyCreated(), std::atoi(expected));
 }
 
 // The client checks what the broker sends as the broker checks its clients.

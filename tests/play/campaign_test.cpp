@@ -39,14 +39,14 @@ class Campaign : public GameScreenFixture {
   void SetUp() override {
     GameScreenFixture::SetUp();
     kernel->m_eventControl->AddEntry(new RecordingScreen("menu", &menuLog));
-    for (auto& list : c_pinballtable::campaignLinks) list.clear();
+    for (auto& list : c_pinballtable::CampaignLinks()) list.clear();
     char pattern[] = "/tmp/zqv_campaign_test_XXXXXX";
     const char* made = mkdtemp(pattern);
     ASSERT_NE(made, nullptr);
     folder = made;
   }
   void TearDown() override {
-    for (auto& list : c_pinballtable::campaignLinks) list.clear();
+    for (auto& list : c_pinballtable::CampaignLinks()) list.clear();
     cFileMan_MemData::Unregister("links_1.xml");
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
@@ -176,8 +176,8 @@ TEST_F(Campaign, CompletedStagesGrantCoinsOpenLinksAndRewards) {
       "<button name=\"button1_500\"><linkto name=\"button1_001\"/></button>"
       "</map>");
   Send("CampaignLoad");
-  EXPECT_EQ(c_pinballtable::campaignLinks[31], (std::vector<int32_t>{32, 33}));
-  EXPECT_TRUE(c_pinballtable::campaignLinks[36].empty()) << "links start at the first \"linkto\"";
+  EXPECT_EQ(c_pinballtable::CampaignLinks()[31], (std::vector<int32_t>{32, 33}));
+  EXPECT_TRUE(c_pinballtable::CampaignLinks()[36].empty()) << "links start at the first \"linkto\"";
   std::string stages = Text("stagelocked");
   stages[33] = '2';
   Var("stagelocked")->SetString(stages);
@@ -211,8 +211,8 @@ TEST_F(Campaign, LinksFileEntriesFollowTheFirstButtonWhateverTheirName) {
       "<links><note/><button name=\"button1_001\"><linkto name=\"button1_002\"/></button>"
       "<other name=\"button1_002\"><linkto name=\"button1_003\"/><x name=\"nonsense\"/></other></links>");
   screen->ReadCampaignLinks();
-  EXPECT_EQ(c_pinballtable::campaignLinks[1], (std::vector<int32_t>{2}));
-  EXPECT_EQ(c_pinballtable::campaignLinks[2], (std::vector<int32_t>{3, 0})) << "an unmatched name is stage 0";
+  EXPECT_EQ(c_pinballtable::CampaignLinks()[1], (std::vector<int32_t>{2}));
+  EXPECT_EQ(c_pinballtable::CampaignLinks()[2], (std::vector<int32_t>{3, 0})) << "an unmatched name is stage 0";
 }
 
 TEST_F(Campaign, StageGameMissionsAreSeededByTheStage) {
@@ -386,6 +386,9 @@ TEST_F(CampaignMap, LeavingTheMapWritesTheSettingsFile) {
   const std::string previous = GetSaveFolder();
   GetSaveFolder() = folder + "/";
   GetDialogFrameworkSettings().store = &DialogSettingsStore();
+  // The store is the process's: the text it last wrote went to an earlier
+  // test's save folder, not to this one.
+  DialogSettingsStore().lastText.clear();
   DialogSettingsStore().AddStringExtension("stagelockedsave", "", true);
   Press("mode_back");
   GetDialogFrameworkSettings().store = nullptr;

@@ -13,12 +13,18 @@
 
 #include "../table/demo_gl_support.h"
 #include "effects/effect_chain.h"
+#include "effects/lamp_light.h"
+#include "effects/lamp_lightmap.h"
 #include "effects/post_effects.h"
 #include "kernel/controll.h"
 #include "kernel/thread.h"
+#include "model/mesh.h"
 #include "play/pinball_table.h"
+#include "script/event_base.h"
+#include "script/lamps.h"
 #include "support/load_on_worker.h"
 #include "table/table.h"
+#include "table/table_links.h"
 
 using namespace zqv;
 
@@ -105,6 +111,72 @@ TEST_F(DemoTableScreen, TheWaitingTableFillsTheMiddleAndTheEyeFollowsTheLaunched
     farthest = std::max(farthest, camera->State().eyeInput.z);
   }
   EXPECT_GT(farthest, parked + 3.0f) << "the eye moves up the table with the ball";
+}
+
+// The big lamps under the demo's first six inserts: each reads its light
+// list over the demo atlas's "lamp" item, and in a game a lit lamp draws
+// its light into the lamp lightmap at its insert while the others stay dark.
+TEST_F(DemoTableScreen, TheInsertsBigLampsDrawTheirLightListsIntoTheLampLightmap) {
+  if (!Load()) GTEST_SKIP() << "no display for GLFW (run under xvfb-run)";
+  ASSERT_TRUE(package->present) << ZQV_CONTENT_PACKAGE;
+  cRivovidTable* table = screen->table.get();
+  ASSERT_NE(table->lampLightmaps[0], nullptr);
+  cLampLightmap* lamps = table->lampLightmaps[0]->GetRenderer();
+  ASSERT_NE(lamps, nullptr);
+  const sAtlasItem* glow = atlases->FindItem("lamp");
+  ASSERT_NE(glow, nullptr) << "the start-up loads the demo atlas";
+  std::vector<int32_t> bigLamps;
+  for (const cLampLight* light : lamps->GetLampLights()) {
+    if (light->m_mesh->l_pPhySettings.Device != kLampDeviceBigLamp) continue;
+    SCOPED_TRACE(light->m_mesh->Name);
+    bigLamps.push_back(light->m_lampIndex);
+    EXPECT_EQ(light->m_fileName, "lightmap0" + std::to_string(light->m_lampIndex));
+    ASSERT_EQ(light->m_parts.size(), 1u);
+    EXPECT_EQ(light->m_parts[0]->m_atlasItem, glow);
+    EXPECT_NE(light->m_vertexList, nullptr);
+  }
+  EXPECT_EQ(bigLamps, (std::vector<int32_t>{1, 2, 3, 4, 5, 6}));
+
+  // A game stops the attract sweep; then lamp 1 alone is lit.
+  table->onAction(9, 0);
+  for (int32_t i = 0; i < 10; ++i) Frame();
+  table->waitPhysicsIdle();
+  XMLEventLamps* script = table->script->getLamps();
+  for (int32_t lamp = 1; lamp <= 8; ++lamp) script->setStatus(lamp, lamp == 1 ? LAMPS_ON : LAMPS_OFF);
+  bool lit = false;
+  for (int32_t i = 0; i < 600 && !lit; ++i) {
+    Frame();
+    const std::vector<sLightRecord>& records = lamps->GetLightRecords();
+    lit = records.size() == 1 && records[0].lampIndex == 1;
+  }
+  ASSERT_TRUE(lit) << "lamp 1 alone enters the light array";
+
+  // The lightmap's rows run from the far end (v 0) down the playfield; the
+  // inserts stand at z -8 (v 0.6), lamp 1 at x -10.5 and lamp 6 at x 4.5.
+  cRenderTarget* target = lamps->GetTarget(0);
+  ASSERT_NE(target, nullptr);
+  const int32_t width = target->GetWidth();
+  const int32_t height = target->GetHeight();
+  std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4);
+  auto readBack = [&] {
+    device->SetRenderTarget(target);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    device->RestoreOriginalRenderTarget();
+  };
+  auto red = [&](float x, float z) {
+    const int32_t column = static_cast<int32_t>((x + 19.0f) / 38.0f * static_cast<float>(width));
+    const int32_t row = static_cast<int32_t>((40.0f - z) / 80.0f * static_cast<float>(height));
+    return rgba[(static_cast<size_t>(row) * width + column) * 4];
+  };
+  // The lamp's intensity rises over a few frames once it is on.
+  readBack();
+  for (int32_t i = 0; i < 600 && red(-10.5f, -8.0f) <= 100; ++i) {
+    Frame();
+    readBack();
+  }
+  EXPECT_GT(red(-10.5f, -8.0f), 100) << "lamp 1's light at its insert";
+  EXPECT_LT(red(4.5f, -8.0f), 20) << "lamp 6 is off";
+  EXPECT_LT(red(-10.5f, 20.0f), 20) << "the playfield away from the lamp";
 }
 
 }  // namespace

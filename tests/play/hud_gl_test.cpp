@@ -2,6 +2,8 @@
 // dialog framework, fonts and render targets (Mesa under Xvfb): labels and
 // panels by the game state, the segment items' targets and redraws, the
 // score box's meshes and the second window closed by hand.
+#include <tinyxml2.h>
+
 #include <algorithm>
 #include <fstream>
 #include <iterator>
@@ -293,6 +295,47 @@ TEST_F(Hud, SegmentItemsShareATargetPerLengthAndRedrawOnlyWhenAsked) {
   EXPECT_EQ(item.GetText(), "123456") << "an empty text is ignored";
 }
 
+// The content's "score_hue" turns the white glyphs amber; the front end's
+// dialog set loads it with the in-game pages, so every segment item finds it.
+TEST_F(Hud, SegmentItemsDrawInTheContentsScoreHue) {
+  MAKE_HUD();
+  if (!AddFonts({"ingame"})) GTEST_SKIP() << "no DejaVu fonts";
+  tinyxml2::XMLDocument dialogs;
+  const std::string text = test2d::ReadSourceFile("content/script/qx_menu_landscape.xml");
+  ASSERT_EQ(dialogs.Parse(text.c_str(), text.size()), tinyxml2::XML_SUCCESS);
+  bool listed = false;
+  for (const tinyxml2::XMLElement* entry =
+           dialogs.RootElement()->FirstChildElement("load")->FirstChildElement("shader");
+       entry != nullptr; entry = entry->NextSiblingElement("shader")) {
+    listed = listed || (std::string(entry->Attribute("path")) == "shader/" &&
+                        std::string(entry->Attribute("file")) == "score_hue");
+  }
+  EXPECT_TRUE(listed) << "the front end's load list names the shader";
+  AddContentShaders({"score_hue"});
+  ASSERT_NE(kernel->m_manShader->GetShader("shader/", "score_hue", 1), nullptr);
+
+  c7Segment item("ingame");
+  item.Draw("8888888", false);
+  cRenderTarget* target = item.GetTarget();
+  ASSERT_NE(target, nullptr);
+  BeginFrame();
+  iRenderTarget* previous = Device()->GetRenderTarget();
+  Device()->SetRenderTarget(target);
+  std::vector<uint8_t> rgba(static_cast<size_t>(target->GetWidth()) * target->GetHeight() * 4);
+  glReadPixels(0, 0, target->GetWidth(), target->GetHeight(), GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  Device()->SetRenderTarget(previous);
+  EndFrame();
+  size_t brightest = 0;
+  for (size_t at = 0; at < rgba.size(); at += 4) {
+    if (rgba[at] > rgba[brightest]) brightest = at;
+  }
+  const int red = rgba[brightest], green = rgba[brightest + 1], blue = rgba[brightest + 2];
+  EXPECT_GT(red, 200) << "the glyphs are drawn";
+  EXPECT_GT(green, red * 4 / 10) << "amber, not red";
+  EXPECT_LT(green, red * 7 / 10) << "amber, not white";
+  EXPECT_LT(blue, red / 5);
+}
+
 TEST_F(Hud, AScoreBoxWithOneWindowShowsTheCurrentPlayerOnTheReels) {
   MAKE_HUD();
   if (!AddFonts({"ingame", "score_em"})) GTEST_SKIP() << "no DejaVu fonts";
@@ -380,6 +423,25 @@ TEST_F(Hud, CampaignTimeShowsZeroZeroBelowZero) {
     EXPECT_EQ(TextOf(time), c.text) << c.seconds;
   }
   EXPECT_TRUE(panel->IsVisible());
+}
+
+TEST_F(Hud, CampaignTaskCountsTheMissionsOfTheModeStillToPlay) {
+  MAKE_HUD();
+  UseDisplay(DMD_MODE_DMD);
+  auto* task = Add<cDialogText>("campaign_task");
+  screen->campaignMode = 1;
+  screen->table->gameModeMissions[10] = {1, 2, 3};
+  screen->table->gameModeMissions[2] = {};
+  const struct {
+    int32_t mode, done;
+    const char16_t* text;
+  } cases[] = {{10, 0, u"3"}, {10, 2, u"1"}, {2, 0, u"1"}, {4, 1, u"1"}};
+  for (const auto& c : cases) {
+    Var("options_gamemod_2")->SetInt(c.mode);
+    Var("missionSuccess")->SetInt(c.done);
+    screen->UpdateHud();
+    EXPECT_EQ(TextOf(task), c.text) << "mode " << c.mode << ", " << c.done << " done";
+  }
 }
 
 TEST_F(Hud, ClosingTheSecondWindowByHandLetsTheOthersIconifyAgain) {

@@ -403,7 +403,8 @@ TEST_F(MenuAndComposition, AWakeBeforeTheMenuFirstOpensStillWaitsFiveSecondsBefo
   play->selectKeyEnabled = true;
   options->selectKeyEnabled = true;
   SetKeyFocus(play);
-  source->cursorX = 50.0;  // a wake-up input on the table page
+  kernel->m_controll->Update(0.0);  // the pointer's first reading: where it rests
+  source->cursorX = 50.0;           // a wake-up input on the table page
   Step();
   EXPECT_FLOAT_EQ(clock->GetCountdownLength(3), 5.0f);
   // The next frames, with the focus moved on: nothing hides and nothing

@@ -260,6 +260,43 @@ TEST_F(OptionScreenFixture, RoomViewsLeaveTheCameraInCabinetModeOrWithoutMarkers
   EXPECT_EQ(camera.GetMode(), cManCamera::MODE_FREE) << "the floor has both";
 }
 
+// A table camera of no views: the waiting table's camera step aims at the
+// origin.
+struct NoViews : iTableCamera {
+  int32_t GetCameraCount() override { return 0; }
+  void Reload() override {}
+};
+
+TEST_F(OptionScreenFixture, ARoomViewKeepsTheCameraFromTheWaitingTableUntilAPreviewOrAGame) {
+  cObjectEntry* env = objects.Create("env", MANAGER_STATIC);
+  AddMarker(env, "cam_floor_eye", {0, 10, 0}, {2, 12, 4});
+  AddMarker(env, "cam_floor_target", {-4, 0, 0}, {0, 0, 0});
+  screen->table->camera = new NoViews();  // the table owns it
+  kernel->m_manCamera = &camera;
+  auto frames = [&] {
+    for (int i = 0; i < 3; ++i) screen->UpdateInGameMenu(1.0f / 60.0f);
+  };
+  frames();
+  ExpectVector(camera.State().eyeInput, {0, 0, 0}, "no view: the waiting table's aim");
+
+  EXPECT_TRUE(screen->RefreshOptionCode(59));
+  frames();
+  ExpectVector(camera.State().eyeInput, {1, 11, 2}, "the view holds over the waiting table");
+  EXPECT_FLOAT_EQ(camera.GetFov(), 30.0f);
+
+  EXPECT_TRUE(screen->RefreshOptionCode(11));  // the camera page's preview
+  screen->cameraPreviewActive = 0;             // and its end
+  frames();
+  ExpectVector(camera.State().eyeInput, {0, 0, 0}, "the preview took the camera back");
+
+  EXPECT_TRUE(screen->RefreshOptionCode(59));
+  screen->table->gameStarted = 1;
+  frames();
+  screen->table->gameStarted = 0;
+  EXPECT_EQ(screen->roomViewShown, 0) << "a game took the camera";
+  kernel->m_manCamera = nullptr;
+}
+
 TEST_F(OptionScreenFixture, RoomViewsWithoutTheRoomObjectLeaveTheCamera) {
   EXPECT_TRUE(screen->RefreshOptionCode(73));
   EXPECT_EQ(camera.GetMode(), cManCamera::MODE_TRACK);

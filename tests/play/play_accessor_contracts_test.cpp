@@ -22,6 +22,28 @@
 namespace zqv {
 namespace {
 
+TEST(PlayAccessorContracts, PreviewOrbitStaysOnTheTablesPlayfield) {
+  struct Case {
+    const char* what;
+    VECTOR3 low, high;
+    float x, z;
+    VECTOR3 want;
+  };
+  const Case cases[] = {
+      {"a full-size playfield keeps the orbit", {-40, 0, -70}, {40, 0, 70}, 30.0f, -50.0f, {30, 0, -50}},
+      {"no playfield box keeps it too", {0, 0, 0}, {0, 0, 0}, -30.0f, 60.0f, {-30, 0, 60}},
+      // The demo's playfield: x -20..20, z -42..42, less a ball's width.
+      {"the orbit's corners meet the small box's", {-20, 0, -42}, {20, 0, 42}, -30.0f, -50.0f, {-18, 0, -40}},
+      {"its far corner", {-20, 0, -42}, {20, 0, 42}, 30.0f, 60.0f, {18, 0, 40}},
+      {"its middle scales about the orbit's", {-20, 0, -42}, {20, 0, 42}, 0.0f, 5.0f, {0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    const VECTOR3 got = FitPreviewOrbit(c.x, c.z, c.low, c.high);
+    EXPECT_NEAR(got.x, c.want.x, 1e-4f) << c.what;
+    EXPECT_NEAR(got.z, c.want.z, 1e-4f) << c.what;
+  }
+}
+
 TEST(PlayAccessorContracts, EachSmallOperationKeepsItsContract) {
   // length2: no square root of zero; a plain length otherwise.
   EXPECT_EQ(Length2(0.0f, 0.0f), 0.0f);

@@ -1,6 +1,9 @@
 // The results window waits for the local store's upload of the game's
 // board: buttons hidden while it runs, back once it is done, the failed
 // window when it failed.
+#include <algorithm>
+#include <cstdint>
+
 #include "game_screen_fixture.h"
 #include "online/leaderboard_page.h"
 #include "online/leaderboard_store.h"
@@ -18,7 +21,9 @@ TEST_F(GameScreenFixture, TheResultsWaitWhileTheBoardsUploadRuns) {
   Var("MENU_BACK_BUTTON_RESULT")->SetString("ingame_result_continue");
   const std::string board = "Result wait board";
   Var("LEADERBOARD_TYPE_UPLOAD")->SetString(board);
-  ASSERT_TRUE(GetLocalLeaderboards()->SetBestScore(board, 4321)) << "a new best waits for its upload";
+  // The local store is the process's: above what an earlier run kept.
+  const int64_t best = std::max<int64_t>(GetLocalLeaderboards()->GetBestScore(board), 4320) + 1;
+  ASSERT_TRUE(GetLocalLeaderboards()->SetBestScore(board, best)) << "a new best waits for its upload";
   EXPECT_EQ(screen->GetUploadState(), 1);
   for (int i = 0; i < 3; ++i) screen->WaitForResultUpload();
   EXPECT_FALSE(Shown("result_buttons")) << "state 1: the window waits";

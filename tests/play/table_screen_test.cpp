@@ -19,9 +19,9 @@ using namespace zqv;
 
 namespace {
 
-EPHY_STATUS StepStatus() {
+EPHY_STATUS StepStatus(cRivovidTable& table) {
   EPHY_STATUS seen = EPHY_STATUS_FINISHED;
-  WaitPhysicsStatus([&](const EPHY_STATUS& status) {
+  WaitPhysicsStatus(table.physicsStatus, [&](const EPHY_STATUS& status) {
     seen = status;
     return true;
   });
@@ -70,7 +70,7 @@ TEST(TableScreen, LoadTurnsTheEffectSourcesUpAndTheFrameRunsTheTable) {
     EXPECT_EQ(screen.table->actionSlots[1].get(), 1) << "the key pass ran";
     EXPECT_EQ(screen.table->actionSlots[40].get(), 1) << "the table's frame ran";
     screen.Leave();
-    EXPECT_EQ(StepStatus(), EPHY_STATUS_FINISHED) << "leaving waits for the step";
+    EXPECT_EQ(StepStatus(*screen.table), EPHY_STATUS_FINISHED) << "leaving waits for the step";
     screen.Exit();
   }
 }

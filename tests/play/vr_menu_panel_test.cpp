@@ -174,7 +174,7 @@ struct VRMenuPanel : GameScreenFixture {
   // The far end of the update's last beam; false without a beam.
   bool BeamEnd(VECTOR3* end) {
     float start[3];
-    cLineBatch* lines = c_pinballtable::vrLaserBatch;
+    cLineBatch* lines = screen->vrLaserBatch.get();
     return lines != nullptr && lines->GetLine(lines->GetVertexCount() / 2 - 1, start, &end->x);
   }
   VECTOR3 PanelPlace() {
@@ -301,12 +301,12 @@ TEST_F(VRMenuPanel, ThePanelStandsInFrontOfTheTableOrTheCabinetAndNothingHappens
   screen->vrPanelState = 1;
   screen->vrPanelIndex = -2;
   device->UnsetRenderState(CXD3D_RS_CUSTOMVIEWPORT, 0);
-  const int32_t lines = c_pinballtable::vrLaserBatch->GetVertexCount();
+  const int32_t lines = screen->vrLaserBatch->GetVertexCount();
   Frame();
   EXPECT_EQ(PanelPlace().x, 102.5f) << "not placed";
   EXPECT_EQ(screen->vrPanelState, 1);
   EXPECT_EQ(screen->vrPanelIndex, -2);
-  EXPECT_EQ(c_pinballtable::vrLaserBatch->GetVertexCount(), lines) << "nothing queued";
+  EXPECT_EQ(screen->vrLaserBatch->GetVertexCount(), lines) << "nothing queued";
 }
 
 TEST_F(VRMenuPanel, TheVRPageSetsTheEyesTheScaleTheOriginAndThePanelsMatrixAndCode54Recentres) {

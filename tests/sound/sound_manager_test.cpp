@@ -21,11 +21,16 @@ using namespace zqv::soundtest;
 
 namespace {
 
-// Defines effects the way a definitions file does, without a pool.
+// Defines effects the way a definitions file does, without a pool, from the
+// start settings (an earlier test may have left a path).
 void Define(cManSound& sound, const std::string& xml) {
   tinyxml2::XMLDocument document;
-  ASSERT_EQ(document.Parse(xml.c_str()), tinyxml2::XML_SUCCESS) << xml;
-  EXPECT_TRUE(sound.ParseSoundXml(document.RootElement(), nullptr));
+  const std::string text = "<sounds>" + kSoundSettingsReset + xml + "</sounds>";
+  ASSERT_EQ(document.Parse(text.c_str()), tinyxml2::XML_SUCCESS) << text;
+  for (const tinyxml2::XMLElement* element = document.RootElement()->FirstChildElement(); element != nullptr;
+       element = element->NextSiblingElement()) {
+    EXPECT_TRUE(sound.ParseSoundXml(element, nullptr));
+  }
 }
 
 TEST(SoundManager, NullDeviceGivesThirtyTwoSourcesWithTheLastForMusic) {
@@ -249,6 +254,19 @@ TEST(SoundManager, StepRunsTheTaskListInOrderAndLaterTasksNextTime) {
   EXPECT_EQ(ran, (std::vector<int>{1, 2}));
   sound->Update();
   EXPECT_EQ(ran, (std::vector<int>{1, 2, 3}));
+}
+
+// A task queued for one manager (a table's rolling sound holds its kernel)
+// is dropped with it, never run by the next manager's step.
+TEST(SoundManager, TasksStillQueuedWhenTheManagerGoesAreNotRunByTheNext) {
+  bool ran = false;
+  {
+    auto first = NullManager();
+    XThreadTask::AddToList(XThreadTask::SoundQueue(), [&] { ran = true; });
+  }
+  auto next = NullManager();
+  next->Update();
+  EXPECT_FALSE(ran);
 }
 
 TEST(SoundManager, WithoutADeviceEveryCallIsAnsweredAndNothingPlays) {

@@ -26,6 +26,11 @@ namespace zqv::soundtest {
 // unless the test's environment names another.
 inline const bool kDriverChosen = setenv("ALSOFT_DRIVERS", "null", 0) == 0;
 
+// The definitions' settings (path, tag, position, distance) are process-wide
+// and carried from file to file: definitions that must not take another
+// test's settings start with these start values.
+inline const std::string kSoundSettingsReset = "<path/><tag/><position/><distance/>";
+
 inline std::string Fixture(const std::string& name) { return std::string(ZQV_SOUND_FIXTURES) + "/" + name; }
 
 inline std::vector<uint8_t> ReadDiskFile(const std::string& path) {

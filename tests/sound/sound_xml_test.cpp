@@ -14,9 +14,8 @@ using namespace zqv::soundtest;
 
 namespace {
 
-// Settings are process-wide and carried from file to file: every file here
-// starts from the start values unless it tests the carrying.
-const std::string kReset = "<path/><tag/><position/><distance/>";
+// Every file here starts from the start values unless it tests the carrying.
+const std::string& kReset = kSoundSettingsReset;
 
 class SoundXmlTest : public testing::Test {
  protected:

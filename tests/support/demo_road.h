@@ -2,12 +2,16 @@
 // loop stepped frame by frame from inside, with the input of a scripted
 // window system (clicks at the laid-out rectangles of named controls, keys
 // held by code). Each step records a failure and stops the road; the loop
-// ends either way.
+// ends either way. What waits on another thread (the loader, the physics, a
+// worker's periodic step) or on the real clock waits with WaitUntil, for a
+// deadline of wall time however slow the frames; FramesUntil bounds what the
+// game's own frames must do by a number of them.
 #pragma once
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -66,6 +70,19 @@ class DemoRoad {
     if (done()) return true;
     ADD_FAILURE() << "not reached after " << limit << " frames: " << what;
     return false;
+  }
+  // Frames until done; a failure once the deadline has passed first.
+  static constexpr int32_t kDeadlineSeconds = 120;
+  bool WaitUntil(const std::function<bool()>& done, const char* what, int32_t seconds = kDeadlineSeconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() >= deadline || !Frame()) {
+        if (done()) return true;
+        ADD_FAILURE() << "not reached in " << seconds << " s: " << what;
+        return false;
+      }
+    }
+    return true;
   }
   void Frames(int32_t count) {
     for (int32_t i = 0; i < count && Frame(); ++i) {

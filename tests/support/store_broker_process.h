@@ -1,6 +1,7 @@
 // Runs zqv_store_broker on an ephemeral port of 127.0.0.1 for one test and
 // ends it afterwards; the test target defines ZQV_STORE_BROKER_PATH. Also
-// runs a function in a forked child with a time limit.
+// runs a function in a forked child, or one test of this executable in a
+// fresh copy of it, with a time limit.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,6 +15,8 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace zqv {
 
@@ -74,6 +77,19 @@ class BrokerProcess {
 
   std::string Address() const { return "127.0.0.1:" + std::to_string(port); }
 
+  // The broker's peak resident memory so far in KiB (VmHWM), or -1.
+  long PeakResidentKiB() const {
+    std::FILE* status = std::fopen(("/proc/" + std::to_string(m_pid) + "/status").c_str(), "r");
+    if (status == nullptr) return -1;
+    long kib = -1;
+    char line[256];
+    while (std::fgets(line, sizeof(line), status) != nullptr) {
+      if (std::sscanf(line, "VmHWM: %ld kB", &kib) == 1) break;
+    }
+    std::fclose(status);
+    return kib;
+  }
+
   int port = 0;
 
  private:
@@ -89,6 +105,35 @@ class ChildProcess {
     m_pid = fork();
     if (m_pid == 0) _exit(body());
   }
+  // This executable started anew with only the named test (disabled ones
+  // too) and these variables added to the environment: a fresh process,
+  // which makes again every choice a process makes once. Its exit code is
+  // 0 when the test passed.
+  static ChildProcess FreshCopy(const std::string& test,
+                                const std::vector<std::pair<std::string, std::string>>& variables) {
+    std::vector<std::string> texts;
+    for (char** variable = environ; *variable != nullptr; ++variable) texts.emplace_back(*variable);
+    for (const auto& [name, value] : variables) texts.push_back(name + "=" + value);
+    std::vector<char*> environment;
+    for (std::string& text : texts) environment.push_back(text.data());
+    environment.push_back(nullptr);
+    std::string filter = "--gtest_filter=" + test;
+    std::string disabled = "--gtest_also_run_disabled_tests";
+    std::string self = "/proc/self/exe";
+    char* arguments[] = {self.data(), filter.data(), disabled.data(), nullptr};
+    std::fflush(nullptr);
+    ChildProcess child;
+    child.m_pid = fork();
+    if (child.m_pid == 0) {
+      execve(self.c_str(), arguments, environment.data());
+      _exit(127);
+    }
+    return child;
+  }
+  ChildProcess(ChildProcess&& other) noexcept : m_pid(std::exchange(other.m_pid, -1)) {}
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+  ChildProcess& operator=(ChildProcess&&) = delete;
   ~ChildProcess() {
     if (m_pid > 0) {
       kill(m_pid, SIGKILL);
@@ -112,6 +157,7 @@ class ChildProcess {
   }
 
  private:
+  ChildProcess() = default;
   pid_t m_pid = -1;
 };
 

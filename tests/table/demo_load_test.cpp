@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -147,13 +148,15 @@ TEST_F(DemoLoad, TheLoadCompletesWithItsContentAndTheCoinIsHeard) {
   auto shaders = std::make_unique<cManShader>();
   kernel->m_manAtlasMap = atlases.get();
   kernel->m_manShader = shaders.get();
+  // The models reference the shaders and atlases: they go first.
   struct sDetach {
-    cXKernel* kernel;
-    ~sDetach() {
-      kernel->m_manAtlasMap = nullptr;
-      kernel->m_manShader = nullptr;
-    }
-  } detach{kernel};
+    std::function<void()> run;
+    ~sDetach() { run(); }
+  } detach{[this] {
+    ReleaseModels();
+    kernel->m_manAtlasMap = nullptr;
+    kernel->m_manShader = nullptr;
+  }};
   LogCapture log(LOG_INFO);
   RunLoadOnWorker([&] { table->load("demo"); });
   const std::string text = log.Take();

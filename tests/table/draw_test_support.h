@@ -74,7 +74,7 @@ class DrawFixture : public TableFixture {
   }
   ~DrawFixture() override {
     kernel->m_manObject->SetDrawQueryList(nullptr);
-    table.reset();
+    ReleaseModels();
     delete kernel->m_manShader;
     kernel->m_manShader = nullptr;
   }

@@ -38,7 +38,7 @@ class DressingFixture : public TableFixture {
  protected:
   DressingFixture() { kernel->m_manShader = new cManShader(); }
   ~DressingFixture() override {
-    table.reset();
+    ReleaseModels();
     delete kernel->m_manShader;
     kernel->m_manShader = nullptr;
   }

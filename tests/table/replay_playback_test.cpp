@@ -283,7 +283,7 @@ TEST_F(ReplayPlayback, TheFrameRunsTicksByPlaybackTimeAndBlendsAtTheLastPhase) {
   table->update(5.0f / 360.0f + 1e-5f);
   EXPECT_EQ(replayLoop.tickCounter, 5);
   EXPECT_NEAR(BallX(), 1.0f + 4.0f / 11.0f, 1e-3f) << "phase 4 between frames 1 and 2";
-  EXPECT_EQ(CurrentPhysicsStatus(), EPHY_STATUS_FINISHED) << "playback posts no physics step";
+  EXPECT_EQ(CurrentPhysicsStatus(*table), EPHY_STATUS_FINISHED) << "playback posts no physics step";
 }
 
 // Replays are downloaded bytes. A file cut short or with counts beyond its

@@ -102,7 +102,7 @@ TEST_F(TableFrame, TheStepRunsOnItsWorkerAndTheNextFrameWaitsForIt) {
   CloseGate();
   job = 1;
   table->update(kFrame);
-  EXPECT_EQ(CurrentPhysicsStatus(), EPHY_STATUS_RUNNING) << "update returns while the step runs";
+  EXPECT_EQ(CurrentPhysicsStatus(*table), EPHY_STATUS_RUNNING) << "update returns while the step runs";
 
   // Work queued for the world while the step runs waits for its end.
   std::thread::id taskThread;
@@ -122,7 +122,7 @@ TEST_F(TableFrame, TheStepRunsOnItsWorkerAndTheNextFrameWaitsForIt) {
   EXPECT_EQ(substeps, 0);
   OpenGate();
   nextFrame.join();
-  EXPECT_EQ(CurrentPhysicsStatus(), EPHY_STATUS_FINISHED);
+  EXPECT_EQ(CurrentPhysicsStatus(*table), EPHY_STATUS_FINISHED);
   const int firstSteps = substeps;
   EXPECT_GE(firstSteps, 1);
   EXPECT_EQ(substepsAtTask, firstSteps) << "the task list runs after the world's step";
@@ -220,7 +220,7 @@ TEST_F(TableFrame, APausedFrameStepsNothingButTheTableAround) {
     table->shakeAmplitude = {1, 0, 0};
 
     table->update(kFrame);
-    EXPECT_EQ(CurrentPhysicsStatus(), EPHY_STATUS_FINISHED) << "no step posted";
+    EXPECT_EQ(CurrentPhysicsStatus(*table), EPHY_STATUS_FINISHED) << "no step posted";
     EXPECT_EQ(substeps, 0);
     EXPECT_EQ(pad->vibrationLeft, 0.0f);
     EXPECT_EQ(pad->vibrationRight, 0.0f);

@@ -120,12 +120,12 @@ TEST_F(TableRender, BothPhasesRunWithHooksAndLeaveNothingBehind) {
   std::vector<std::string> calls;
   table->preRenderHook = [&](double) {
     calls.push_back("pre");
-    EXPECT_EQ(kernel->m_manObject->GetDrawQueryList(), SceneDrawList());
+    EXPECT_EQ(kernel->m_manObject->GetDrawQueryList(), table->setupPasses.SceneDrawList());
   };
   table->postRenderHook = [&](double) {
     calls.push_back("post");
     EXPECT_EQ(kernel->m_manObject->GetDrawQueryList(), nullptr);
-    EXPECT_TRUE(SceneDrawList()->GetQueued().empty());
+    EXPECT_TRUE(table->setupPasses.SceneDrawList()->GetQueued().empty());
   };
   table->render(0);
   EXPECT_EQ(calls, (std::vector<std::string>{"pre", "post"}));
@@ -138,7 +138,7 @@ TEST_F(TableRender, BothPhasesRunWithHooksAndLeaveNothingBehind) {
   table->postRenderHook = nullptr;
   table->render(0);
   EXPECT_EQ(table->sceneTarget, nullptr);
-  EXPECT_TRUE(SceneDrawList()->GetQueued().empty());
+  EXPECT_TRUE(table->setupPasses.SceneDrawList()->GetQueued().empty());
 
   // An empty table runs both phases too.
   cRivovidTable empty(kernel);

@@ -134,9 +134,9 @@ class RecordingFigures : public iTableFigures {
 };
 
 // The physics step's status as it stands, without waiting.
-inline EPHY_STATUS CurrentPhysicsStatus() {
+inline EPHY_STATUS CurrentPhysicsStatus(cRivovidTable& table) {
   EPHY_STATUS seen = EPHY_STATUS_FINISHED;
-  WaitPhysicsStatus([&](const EPHY_STATUS& status) {
+  WaitPhysicsStatus(table.physicsStatus, [&](const EPHY_STATUS& status) {
     seen = status;
     return true;
   });
@@ -168,6 +168,9 @@ inline std::string Add(const std::string& name) {
 class TableFixture : public testing::Test {
  protected:
   TableFixture() : kernel(GetKernel()) {
+    // The sound queue is the process's: what an earlier test left there is
+    // not this table's.
+    XThreadTask::RunList(XThreadTask::SoundQueue());
     RegisterTablePhysics();
     kernel->m_variableTable = new cVariableTable();
     kernel->m_clock = new cXClock();
@@ -193,6 +196,15 @@ class TableFixture : public testing::Test {
     delete kernel->m_variableTable;
     kernel->m_variableTable = nullptr;
     cFileMan_MemData::UnregisterAll();
+  }
+
+  // The table and every model, before a manager whose entries the meshes
+  // still reference (shaders, atlases) goes: a manager frees only what
+  // nothing references, so the kernel deletes the models first too.
+  void ReleaseModels() {
+    table.reset();
+    delete kernel->m_manObject;
+    kernel->m_manObject = nullptr;
   }
 
   static void AddFile(const std::string& name, const std::string& text) { cFileMan_MemData::RegisterCopy(name, text); }

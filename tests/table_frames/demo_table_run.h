@@ -22,7 +22,6 @@
 
 #include <condition_variable>
 #include <cstdint>
-#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -49,6 +48,7 @@
 #include "script/script_links.h"
 #include "support/load_on_worker.h"
 #include "support/package_mount.h"
+#include "support/state_hash.h"
 #include "table/table.h"
 #include "table/table_display.h"
 #include "table/table_frame.h"
@@ -74,30 +74,6 @@ inline constexpr sHeldAction kInputScript[] = {
     {40, 85, 0},   {200, 212, 1},   {260, 275, 2},   {330, 380, 1},   {330, 380, 2},   {400, 400, 16},  {420, 440, 1},
     {430, 445, 2}, {500, 500, 18},  {600, 660, 0},   {752, 768, 1},   {752, 768, 2},   {850, 900, 1},   {880, 930, 2},
     {940, 965, 0}, {1040, 1052, 1}, {1060, 1075, 2}, {1090, 1100, 1}, {1090, 1100, 2}, {1120, 1130, 2}, {1150, 1160, 1},
-};
-
-// 64-bit FNV-1a over what is fed to it.
-class cStateHash {
- public:
-  void Bytes(const void* data, size_t size) {
-    const auto* p = static_cast<const uint8_t*>(data);
-    for (size_t i = 0; i < size; ++i) m_value = (m_value ^ p[i]) * 0x100000001B3ull;
-  }
-  template <class T>
-  void Value(const T& value) {
-    Bytes(&value, sizeof(value));
-  }
-  void Text(const std::string& text) {
-    Value(text.size());
-    Bytes(text.data(), text.size());
-  }
-  void Vector(const VECTOR3& v) {
-    for (float f : {v.x, v.y, v.z}) Value(f);
-  }
-  uint64_t Get() const { return m_value; }
-
- private:
-  uint64_t m_value = 0xCBF29CE484222325ull;
 };
 
 // What every run shares for its scope: the packed content mounted, the
@@ -187,7 +163,7 @@ class cDemoTableRun {
   uint64_t Hash() {
     table->waitPhysicsIdle();
     Activate();
-    cStateHash hash;
+    testsupport::StateHash hash;
     for (XPhysis_Ball* ball : table->balls) {
       MATRIX4 matrix;
       ball->getMatrix(matrix);
@@ -265,11 +241,16 @@ class cDemoTableRun {
   }
 
   // This run's components become the process kernel's, its seed the
-  // generator's (the run before keeps where its own had got to).
+  // generator's (the run before keeps where its own had got to), once the
+  // run before has no step running.
   void Activate() {
     cDemoTableRun*& active = ActiveRun();
     if (active != this) {
-      if (active != nullptr) active->m_randomSeed = GetRandomSeed();
+      if (active != nullptr) {
+        WaitPhysicsStatus(active->table->physicsStatus,
+                          [](const EPHY_STATUS& status) { return status == EPHY_STATUS_FINISHED; });
+        active->m_randomSeed = GetRandomSeed();
+      }
       SetRandomSeed(m_randomSeed);
       active = this;
     }

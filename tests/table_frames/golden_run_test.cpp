@@ -3,7 +3,8 @@
 // was recorded before the frame was split into its named phases, recorded
 // again when the ball counters stopped counting empty slots, and again when
 // a lost ball's end moved to two seconds after the drain (where the turn
-// passes to the next player); a change of behaviour anywhere in the frame,
+// passes to the next player), and again when the demo script's lane flag,
+// display pages and big lamps changed; a change of behaviour anywhere in the frame,
 // the rules, the script or the physics changes it.
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@ using namespace zqv::framestest;
 
 namespace {
 
-constexpr uint64_t kGoldenHash = 0x154f3e97f664d01e;
+constexpr uint64_t kGoldenHash = 0xf12656e425a3d0f4;
 
 struct sPlayed {
   uint64_t hash = 0;

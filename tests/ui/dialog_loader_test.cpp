@@ -355,6 +355,40 @@ TEST_F(DialogLoaderTest, EventScripts) {
   EXPECT_EQ(GlobalDialogScripts().count("shared"), 0u);
 }
 
+// One statement a line: a line that runs two together is logged with its
+// file and line when the set is read, and the lines around it still run.
+TEST_F(DialogLoaderTest, AScriptLineThatCannotRunIsLoggedWithItsFileAndLine) {
+  LogCapture log(LOG_ERROR);
+  cDialog* root = Load(
+      "<dialogs><menu name=\"m\">\n"
+      "<button name=\"b\"><events>\n"
+      "<event name=\"onClickUp\">\n"
+      "  x = 1\n"
+      "  setControl('m','visible',0) y = 2\n"
+      "  IF (nosuch(1)) THEN\n"
+      "  END\n"
+      "  z = 3\n"
+      "</event>\n"
+      "</events></button></menu></dialogs>",
+      "faulty");
+  ASSERT_NE(root, nullptr);
+  const std::string lines = log.Take();
+  EXPECT_EQ(LogCapture::Count(lines,
+                              "cDialogLoader]Script line cannot run: ui/faulty.xml line 5, onClickUp of b: "
+                              "setControl('m','visible',0)y=2 (two values with no operator between them)"),
+            1u)
+      << lines;
+  EXPECT_EQ(LogCapture::Count(lines,
+                              "cDialogLoader]Script line cannot run: ui/faulty.xml line 6, onClickUp of b: "
+                              "(nosuch(1)) (no function is named nosuch)"),
+            1u)
+      << lines;
+  EXPECT_EQ(LogCapture::Count(lines, "ERROR"), 2u) << lines;
+  FindDialog("b")->RunEvent("onClickUp");
+  EXPECT_EQ(Var("x"), 1.0f);
+  EXPECT_EQ(Var("z"), 3.0f);
+}
+
 TEST_F(DialogLoaderTest, ASliderReportsItsValueAfterEachScriptAndACheckboxDoesNot) {
   cDialog* root =
       Load(Menu("<slider name=\"s\"><events>"

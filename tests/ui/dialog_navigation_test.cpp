@@ -211,6 +211,49 @@ TEST_F(DialogNavigation, FocusEffectsAndEvents) {
   EXPECT_EQ(KeyFocusOwner(), nullptr) << "a deleted owner leaves the focus";
 }
 
+// A page drawn over another takes what lands on it: the page under it gets
+// no click, no hover focus and no key focus where the upper page covers it,
+// and all of them again once the upper page is hidden.
+TEST_F(DialogNavigation, APageDrawnOverAnotherTakesItsClicksKeysAndPointer) {
+  MakeTexture("backing", 4, 4);
+  cDialog* lower = AddTo<cDialog>(m_root, "lower");
+  cDialogImage* under = AddItem(lower, "under", 0.25f, 0.25f);
+  cDialogImage* free = AddItem(lower, "free", 0.25f, 0.75f);
+  cDialog* upper = AddTo<cDialog>(m_root, "upper");
+  auto* back = AddTo<cDialogImage>(upper, "back");
+  back->SetTexture("backing");
+  back->SetStretch(true);
+  back->SetDimension(0.0f, 0.0f, 1.0f, 0.5f);
+  AddItem(upper, "over", 0.75f, 0.25f);
+  for (cDialogImage* item : {under, free}) {
+    item->SetTexture("backing");
+    item->clickable = true;
+    NoteEvents(item, {"onClick"});
+  }
+  Step();
+  Step();
+  EXPECT_EQ(Focus(), "over") << "the first focus skips the covered control";
+
+  m_mouse->cursorX = 0.25 * 1024.0;
+  m_mouse->cursorY = 0.25 * 768.0;
+  Step();
+  EXPECT_EQ(Focus(), "over") << "hovering the covered control";
+  Click(0.25f, 0.25f);
+  Click(0.25f, 0.75f);
+  EXPECT_EQ(TakeNotes(), (Lines{"free.onClick"}));
+  EXPECT_EQ(Focus(), "free") << "the touch focuses what it pressed";
+  for (int i = 0; i < 3; ++i) {
+    Tap(DIALOG_KEY_UP);
+    EXPECT_NE(Focus(), "under");
+  }
+
+  upper->SetVisible(false, true);
+  Step();
+  Step();
+  Click(0.25f, 0.25f);
+  EXPECT_EQ(TakeNotes(), (Lines{"under.onClick"}));
+}
+
 TEST_F(DialogNavigation, SelectPressesTheFocusedButton) {
   cDialog* window = AddTo<cDialog>(m_root, "window");
   auto* button = AddTo<cDialogButton>(window, "button");

@@ -603,7 +603,7 @@ DEMO_TEXTURES = {
     "demo_lamp": shaded((250, 170, 60)),
     "demo_chrome": shaded((200, 205, 215), stripes=1),
 }
-DEMO_PARTS = (("wall", "demo_wood"), ("gumi", "demo_rubber"), ("sling", "demo_rubber"), ("bumper", "demo_bumper"),
+DEMO_PARTS = (("biglamp", "demo_lamp"), ("wall", "demo_wood"), ("gumi", "demo_rubber"), ("sling", "demo_rubber"), ("bumper", "demo_bumper"),
               ("target", "demo_target"), ("rollover", "demo_chrome"), ("lamp", "demo_lamp"),
               ("drain", "demo_wood"), ("ballstart", "demo_wood"))
 
@@ -612,7 +612,8 @@ def demo_table_model():
     """object/demo/demo: the table named as its id. The playfield (the only
     mesh whose name holds that word), walls with the shooter lane, rubbers,
     slings, bumpers, spot targets, rollover sensors, the drain, the invisible
-    ball start and eight lamps, each placed by its matrix on the surface."""
+    ball start, eight lamps and six big lamps under them, each placed by its
+    matrix on the surface."""
     y = PLAYFIELD_Y
     meshes = []
     field = placed(quad("playfield", 38.0, 80.0), 0.0, y, 0.0)
@@ -646,6 +647,12 @@ def demo_table_model():
     for i in range(8):
         x = -10.5 + 3.0 * i
         meshes.append(placed(cylinder("lamp%02d" % (i + 1), 0.8, 0.05, 12), x, y + 0.03, -8.0))
+    # The big lamps under the first six inserts: hidden discs whose lit
+    # state the lamp lightmap draws as the inserts' light on the playfield.
+    # After the inserts, so each lamp's first mesh stays its insert.
+    for i in range(6):
+        x = -10.5 + 3.0 * i
+        meshes.append(placed(cylinder("biglamp%d" % (101 + i), 0.6, 0.02, 8), x, y + 0.01, -8.0))
     # Every drawn mesh has a texture: the table's shaders sample one, and a
     # mesh with nothing where its shader samples is not drawn at all.
     for mesh in meshes:
@@ -665,7 +672,7 @@ def artwork_table_model():
     meshes, materials, textures = demo_table_model()
     # Its lamps are flat quads showing a round light: the editor sizes its
     # lamp marks from the light's opaque part.
-    meshes = [mesh for mesh in meshes if not mesh.name.startswith("lamp")]
+    meshes = [mesh for mesh in meshes if not mesh.name.startswith(("lamp", "biglamp"))]
     for i in range(8):
         lamp = placed(quad("lamp%02d" % (i + 1), 1.8, 1.8), -10.5 + 3.0 * i, PLAYFIELD_Y + 0.03, -8.0)
         lamp.material = "artwork_lamp"
@@ -784,8 +791,10 @@ def artwork_items(folder):
     library script/editorcommon/editor.xml names them: shape and letter
     curves, pictures with their size tag, patterns and rainbows; and the
     wood texture object/artwork/wood02."""
+    # 500-unit drawings: 5 units across, as big as a bumper on the 38-unit
+    # playfield (the pictures come out bigger by their size tags).
     write_items(folder, "object/artwork/txedit", "rainbows",
-                ("pf_512x512_star", "pf_1024x1024_flower", "pf_256x256_spark"))
+                ("pf_512x512_star", "pf_1024x1024_flower", "pf_256x256_spark"), curve_scale=5)
     write(folder, "object/artwork/wood02.tga", tga_bytes(64, 64, wood))
 
 
@@ -1014,10 +1023,16 @@ def editor_models():
         return material(shifted(box("reference", sx, sy, sz), 0.0, y, 0.0), "bumper")
 
     top = 108.9
+    # The lightmap coordinates of one part must not overlap: the playfield
+    # spans the map; the walls only cast shadows, each drawn onto a point
+    # of its corner (with the whole map each, their faces painted over the
+    # playfield's light and the baked lightmap came out black).
     walls = []
     for name, sx, sz, x, z in (("wall_left", 2.0, 164.0, -36.0, 0.0), ("wall_right", 2.0, 164.0, 36.0, 0.0),
                                ("wall_top", 74.0, 2.0, 0.0, -81.0), ("wall_bottom", 74.0, 2.0, 0.0, 81.0)):
-        walls.append(material(shifted(box(name, sx, 8.0, sz), x, top + 4.0, z).planar_uv2(), "wood"))
+        wall = shifted(box(name, sx, 8.0, sz), x, top + 4.0, z)
+        wall.uvs2 = [(0.0 if x < 0 else 1.0, 0.0 if z > 0 else 1.0)] * len(wall.positions)
+        walls.append(material(wall, "wood"))
     table = [material(shifted(quad("playfield", 70.0, 160.0), 0.0, top, 0.0), "playfield")] + walls
     table.append(reference(74.0, 8.0, 164.0, top + 4.0))
     # The bumper's cap is a reference: the first entry of the group "caps"
@@ -1029,8 +1044,11 @@ def editor_models():
             reference(1.2, 3.0, 1.2, top + 1.5)]
     plate = [material(shifted(cylinder("plate", 1.6, 0.3, 12), 0.0, top + 0.15, 0.0).planar_uv2(), "wood"),
              reference(3.2, 0.3, 3.2, top + 0.15)]
-    lamp = [material(shifted(sphere("bulb", 1.0, 6, 8), 0.0, top + 1.8, 0.0).planar_uv2(), "bumper"),
-            reference(2.0, 2.0, 2.0, top + 1.8)]
+    # The baker lights a lamp 110.7 above its placed height, 1.8 over the
+    # playfield: the bulb stays below that point, or it would close the
+    # light in and shadow everything.
+    lamp = [material(shifted(sphere("bulb", 0.6, 6, 8), 0.0, top + 0.6, 0.0).planar_uv2(), "bumper"),
+            reference(1.2, 1.2, 1.2, top + 0.6)]
     cap = [material(shifted(cylinder("cap", 3.2, 0.6, 16), 0.0, 0.3, 0.0).planar_uv2(), "wood"),
            reference(6.4, 0.6, 6.4, 0.3)]
     cap_star = [material(shifted(extrusion("cap_star", star_outline(5, 3.4, 1.6), 0.6), 0.0, 0.0, 0.0).planar_uv2(),

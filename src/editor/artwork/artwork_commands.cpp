@@ -8,6 +8,7 @@
 
 #include "editor/artwork/artwork_editor.h"
 #include "editor/artwork/artwork_host.h"
+#include "kernel/debug.h"
 #include "kernel/variable.h"
 #include "kernel/variable_table.h"
 #include "ui/dialog_base.h"
@@ -91,6 +92,7 @@ void cEditor2::onPanelItem(const std::string& control) {
     renderRainbowTextures();
     closeSelectMenu();
     tool = "select_poly";
+    XLog(LOG_INFO, "cEditor2", "Rainbow %d lies under the artwork.", rainbow.name);
   }
 
   if (editMode == "color_poly") {
@@ -98,6 +100,7 @@ void cEditor2::onPanelItem(const std::string& control) {
       const int32_t index = findPoly(selectedPoly);
       if (selectedPoly != kNoPoly && index != kNoPoly) {
         (*currentGroup)[index].color = palette[n];
+        XLog(LOG_INFO, "cEditor2", "Polygon %d takes the colour %08X.", selectedPoly, palette[n]);
         for (int32_t id : selectedPolys) {
           const int32_t at = findPoly(id);
           if (at == kNoPoly) continue;

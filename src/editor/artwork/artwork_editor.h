@@ -20,6 +20,7 @@
 #include "editor/editor_base_tools.h"
 #include "editor/editor_records.h"
 #include "gfx/shader.h"
+#include "gfx/texture.h"
 #include "math/matrix.h"
 #include "math/vector.h"
 #include "util/guarded_arrays.h"
@@ -246,6 +247,9 @@ class cEditor2 : public editorBaseTools, public iXShaderCallback {
   void makeCircleMesh(float radius, int32_t segments);
   void makeRingMesh(float radius, int32_t segments);
   sLampSize measureLamp(cMesh* mesh);
+  // The texture whose texels the measure reads: the lamp's own while it
+  // keeps its pixels, else a CPU copy of its file (null when that fails).
+  cTexture* lampTexels(cTexture* texture);
   // A disc in the lamp border colour on every plain lamp of the table (a
   // ring around it with lampBorderEna), sized by lampSizes, measuring and
   // saving the lamps it lacks. With a shader name that shader is the
@@ -442,7 +446,16 @@ class cEditor2 : public editorBaseTools, public iXShaderCallback {
   std::unordered_map<std::string, std::vector<sUniformOverride>> uniformOverrides;
   std::string overrideKey;  // scratch for the records' map key
   int32_t drawOrder = 1;
+  // The panel button groups' wanted state and the state last applied to
+  // this editor's buttons (-1: never), by group name.
+  struct sPanelGroupState {
+    int32_t wanted = 0;
+    int32_t applied = -1;
+  };
+  std::map<std::string, sPanelGroupState> panelGroups;
   qvector<sLampSize> lampSizes;
+  // CPU copies of lamp textures read by one drawLampMarks call.
+  std::map<cTexture*, std::unique_ptr<cTexture>> lampTexelCopies;
   // The outline pass: 0 normal drawing, 1 marking the stencil, 2 the lines.
   int32_t contourMode = 0;
   std::vector<sContourEntry> contourList;

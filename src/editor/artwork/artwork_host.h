@@ -134,7 +134,10 @@ class cArtworkEditorHost : public ArtworkEditorHolder {
   int32_t view2d = 0;
   int32_t viewChanged = 0;
   float pointer[2] = {0.0f, 0.0f};
+  // Set by a controller's confirm, cleared by a held pointer: a grid choice
+  // made meanwhile closes the selection menu.
   int32_t controllerChoice = 0;
+  // The confirm went down; cleared by the one acting on it.
   int32_t controllerConfirm = 0;
   int32_t hoveredIndex = -1;
   int32_t chosenItem = 0;
@@ -164,6 +167,8 @@ class cArtworkEditorHost : public ArtworkEditorHolder {
   void OnDialogControl(const std::string& control);
   void OnPanelMessage(std::string message);
   void ChooseGridItem(const std::string& control);
+  // The controller's confirm went down (gamepad, store action or VR trigger).
+  void ConfirmByController();
   void SwitchSlot(const char* letter);
   void PlaceChosenItem();
   // The editor camera replaces the table's only while shown: the table's

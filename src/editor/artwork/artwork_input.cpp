@@ -73,7 +73,7 @@ void cArtworkEditorHost::gatherInput() {
                           m[14] - 0.03f * m[6] + 0.02f * m[10]};
       if ((controller->GetButtonState(kVRButtonTrigger) & 1) != 0) {
         triggerHeld = 1;
-        controllerConfirm = 1;
+        ConfirmByController();
         vrPoint = point;
       }
     }
@@ -96,7 +96,7 @@ void cArtworkEditorHost::gatherInput() {
       if ((input->GetButtonState(GAMEPAD_LB) & 1) != 0) zoomButtons = -1;
       if ((input->GetButtonState(GAMEPAD_RB) & 1) != 0) zoomButtons = 1;
       const int32_t confirm = input->GetButtonState(GAMEPAD_A);
-      if ((confirm & 2) != 0) controllerConfirm = 1;
+      if ((confirm & 2) != 0) ConfirmByController();
       if ((confirm & 1) != 0) triggerHeld = 1;
       if ((input->GetButtonState(GAMEPAD_Y) & 2) != 0) {
         helpVisible = helpVisible == 1 ? 0 : 1;
@@ -125,13 +125,20 @@ void cArtworkEditorHost::gatherInput() {
   moveInput[1] = leftStick[1] * 0.5f;
 }
 
+void cArtworkEditorHost::ConfirmByController() {
+  controllerConfirm = 1;
+  // The controller is choosing: a grid choice closes the selection menu
+  // until the pointer takes over again.
+  controllerChoice = 1;
+}
+
 void cArtworkEditorHost::readActionSet() {
   cXControll* input = Input();
   if (input == nullptr) return;
   for (int32_t controller : input->GetControllerIndices()) {
     input->ActivateActionSet(controller, "TxEditControls");
     const int32_t enter = input->GetDigitalAction("txEdit_enter");
-    if ((enter & 2) != 0) controllerConfirm = 1;
+    if ((enter & 2) != 0) ConfirmByController();
     if ((enter & 1) != 0) triggerHeld = 1;
     // Toggled on the press only: toggled while held it would flicker.
     if ((input->GetDigitalAction("txEdit_help") & 2) != 0) {
@@ -305,7 +312,10 @@ cArtworkEditorHost::sPointerEvents cArtworkEditorHost::readPointer() {
       events.placementRelease = 1;
     }
   }
-  if (events.held != 0) gamepadActive = 0;
+  if (events.held != 0) {
+    gamepadActive = 0;
+    controllerChoice = 0;
+  }
   if (gamepadActive != state.helpSeenGamepad) {
     state.helpSeenGamepad = gamepadActive;
     refreshHelp();

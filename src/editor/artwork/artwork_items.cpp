@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "editor/artwork/artwork_editor.h"
+#include "gfx/image/image_record.h"
 #include "gfx/index_buffer.h"
 #include "gfx/shader_manager.h"
 #include "gfx/texture.h"
@@ -26,6 +27,13 @@ namespace zqv {
 namespace {
 
 constexpr float kPi = 3.1415927f;
+
+// True when the texture still holds its level-0 pixels on the CPU.
+bool KeepsTexels(cTexture* texture) {
+  cTextureGL* gl = texture != nullptr ? texture->GetTextureGL() : nullptr;
+  cTexture_Plugin_Base* face = gl != nullptr ? gl->GetFace(gl->GetCurrentFace()) : nullptr;
+  return face != nullptr && face->GetPixels(0) != nullptr;
+}
 
 GFXVertexBuffer MarkVertex(float x, float z) {
   GFXVertexBuffer vertex{};
@@ -228,7 +236,24 @@ void cEditor2::drawLampMarks(const char* shaderName) {
     }
   }
   if (shaderName != nullptr && m_manShader != nullptr) m_manShader->SetOverride(nullptr);
+  lampTexelCopies.clear();
   if (measured) saveLampSizes();
+}
+
+cTexture* cEditor2::lampTexels(cTexture* texture) {
+  if (texture == nullptr || KeepsTexels(texture)) return texture;
+  // A loaded image gives its pixels up once it is uploaded: the measure reads
+  // a CPU copy of the same file, read once for all lamps that share it.
+  auto found = lampTexelCopies.find(texture);
+  if (found != lampTexelCopies.end()) return found->second.get();
+  std::unique_ptr<cTexture> copy;
+  if (texture->GetKind() == TEXTURE_FORMAT_IMAGE && !texture->GetName().empty()) {
+    copy = std::make_unique<cTexture>();
+    if (copy->LoadFile(texture->GetFolder().c_str(), texture->GetName().c_str(), TEXTURE_MEM_CPU) == 0) copy.reset();
+  }
+  cTexture* texels = copy.get();
+  lampTexelCopies[texture] = std::move(copy);
+  return texels;
 }
 
 sLampSize cEditor2::measureLamp(cMesh* mesh) {
@@ -260,8 +285,9 @@ sLampSize cEditor2::measureLamp(cMesh* mesh) {
   quad.uvs = reinterpret_cast<const float(*)[2]>(uvs.data());
   quad.vertexCount = positions.size();
   quad.textureWidth = texture != nullptr ? texture->GetWidth() : 0;
-  return MeasureLampQuad(quad, [texture](float u, float v) -> uint32_t {
-    return texture != nullptr ? texture->GetPixel(u, v, true) >> 24 : 0;
+  cTexture* texels = lampTexels(texture);
+  return MeasureLampQuad(quad, [texels](float u, float v) -> uint32_t {
+    return texels != nullptr ? texels->GetPixel(u, v, true) >> 24 : 0;
   });
 }
 

@@ -13,6 +13,7 @@
 #include "gfx/render_device.h"
 #include "gfx/shader_manager.h"
 #include "gfx/texture_manager.h"
+#include "kernel/debug.h"
 #include "kernel/random.h"
 #include "model/mesh.h"
 #include "model/object_entry.h"
@@ -26,19 +27,8 @@ namespace zqv {
 
 namespace {
 
-// A button group's wanted state and the state last applied (-1: never).
-struct sButtonState {
-  int32_t wanted = 0;
-  int32_t applied = -1;
-};
-
-std::map<std::string, sButtonState>& ButtonStates() {
-  static auto* states = new std::map<std::string, sButtonState>();
-  return *states;
-}
-
-void ApplyGroup(const char* group, int32_t wanted, const std::vector<const char*>& buttons) {
-  sButtonState& state = ButtonStates()[group];
+// Enables (or greys out) a group's buttons when its wanted state changed.
+void ApplyGroup(cEditor2::sPanelGroupState& state, int32_t wanted, const std::vector<const char*>& buttons) {
   state.wanted = wanted;
   if (state.wanted == state.applied) return;
   state.applied = state.wanted;
@@ -70,6 +60,7 @@ int32_t cEditor2::renderGridIcons(int32_t limit, float seconds) {
   iRenderTarget* before = m_d3d != nullptr ? m_d3d->GetRenderTarget() : nullptr;
   if (m_manSprite != nullptr) m_manSprite->RaiseLayer();
   const VECTOR4 rect = playfieldRect("0");
+  int32_t cellsShown = 0;
 
   while (limit > 0 && !panelItems.empty()) {
     const sArtworkPanelItem request = panelItems.back();
@@ -199,6 +190,7 @@ int32_t cEditor2::renderGridIcons(int32_t limit, float seconds) {
         gridButton->SetSecondaryTexture(("rtg_icon" + cell + "_tx").c_str());
       }
       if (cDialogBase* dialog = FindDialog("gridDialog" + cell)) dialog->SetVisible(true, true);
+      ++cellsShown;
       if (!request.label.empty()) {
         if (cDialogBase* text = FindDialogText(("bord_text_" + cell).c_str())) text->SetTextUtf8(request.label);
       }
@@ -218,6 +210,8 @@ int32_t cEditor2::renderGridIcons(int32_t limit, float seconds) {
     --limit;
   }
 
+  // Every cell of the page has its picture from the next frame on.
+  if (cellsShown > 0 && panelItems.empty()) XLog(LOG_INFO, "cEditor2", "Grid page drawn (%s).", editMode.c_str());
   if (m_d3d != nullptr) m_d3d->SetRenderTarget(before);
   if (m_manSprite != nullptr && m_manSprite->GetLayer() > 0) m_manSprite->LowerLayer();
   applyCamera();
@@ -238,9 +232,9 @@ cEditor2* cEditor2::updatePanels(float seconds) {
 
   for (const char* name : {"panel_Place", "panel_GroupSelect", "panel_MeshSelect", "panel_TextureSelect",
                            "panel_Select", "panel_Move", "panel_Delete"}) {
-    ApplyGroup(name, 0, {name});
+    ApplyGroup(panelGroups[name], 0, {name});
   }
-  ApplyGroup("panel_Rotate", 0, {"panel_Rotate", "panel_MirrorX", "panel_MirrorZ"});
+  ApplyGroup(panelGroups["panel_Rotate"], 0, {"panel_Rotate", "panel_MirrorX", "panel_MirrorZ"});
 
   if (currentGroup != nullptr) {
     int32_t wanted[6] = {0, 0, 0, 0, 0, 0};
@@ -252,14 +246,14 @@ cEditor2* cEditor2::updatePanels(float seconds) {
       }
     }
     if (lampBorderMode != 0) wanted[1] = wanted[3] = 1;
-    ApplyGroup("mirror", wanted[0], {"panel_MirrorY_poly"});
-    ApplyGroup("border", wanted[1], {"panel_Border_poly"});
-    ApplyGroup("transform", wanted[2],
+    ApplyGroup(panelGroups["mirror"], wanted[0], {"panel_MirrorY_poly"});
+    ApplyGroup(panelGroups["border"], wanted[1], {"panel_Border_poly"});
+    ApplyGroup(panelGroups["transform"], wanted[2],
                {"panel_Move_poly", "panel_Rotate_poly", "panel_Scale_poly", "panel_Delete_poly", "panel_LayerUp_poly",
                 "panel_LayerDown_poly", "panel_MirrorX_poly"});
-    ApplyGroup("colour", wanted[3], {"panel_Color_poly"});
-    ApplyGroup("wood", wanted[4], {"panel_Wood_poly"});
-    ApplyGroup("weld", wanted[5], {"panel_Weld_poly"});
+    ApplyGroup(panelGroups["colour"], wanted[3], {"panel_Color_poly"});
+    ApplyGroup(panelGroups["wood"], wanted[4], {"panel_Wood_poly"});
+    ApplyGroup(panelGroups["weld"], wanted[5], {"panel_Weld_poly"});
   }
 
   for (auto it = meshStamps.begin(); it != meshStamps.end(); ++it) {

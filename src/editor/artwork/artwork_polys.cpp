@@ -8,6 +8,7 @@
 #include <set>
 
 #include "editor/artwork/artwork_editor.h"
+#include "kernel/debug.h"
 #include "kernel/variable.h"
 #include "kernel/variable_table.h"
 #include "ui/dialog_base.h"
@@ -156,7 +157,13 @@ void cEditor2::removeOffTable() {
     const float x = poly.position.x;
     const float z = poly.position.z;
     const bool inside = x > -tableArea[0] && x < tableArea[0] && z > -tableArea[1] && z < tableArea[1];
-    if (x == sArtworkPoly::kParkedX || !inside) poly.position.x = sArtworkPoly::kParkedX;
+    // The end of every placing and moving: what the player left where.
+    if (x == sArtworkPoly::kParkedX || !inside) {
+      poly.position.x = sArtworkPoly::kParkedX;
+      XLog(LOG_INFO, "cEditor2", "Polygon %d of kind %d is off the table and removed.", id, poly.kind);
+    } else {
+      XLog(LOG_INFO, "cEditor2", "Polygon %d of kind %d lies on the table at %.1f %.1f.", id, poly.kind, x, z);
+    }
   }
   sweepParked(true);
   fixSelection();

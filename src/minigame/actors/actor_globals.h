@@ -1,7 +1,6 @@
-// The process-wide values of the enemies and of the world upkeep, and the
-// two ports they reach the sound and the renderer's animation table
-// through. The run values live with the process: nothing resets them
-// between games.
+// The helpers of the enemies and of the world upkeep, and the two ports
+// they reach the sound and the renderer's animation table through. Their
+// run values are the front end's (antMenu::actorRun).
 #pragma once
 
 #include <cstdint>

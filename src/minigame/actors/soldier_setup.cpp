@@ -9,6 +9,7 @@
 #include "minigame/antmenu/ant_menu.h"
 #include "minigame/components/physics_components.h"
 #include "minigame/kocsi3d/kocsi3d.h"
+#include "minigame/kocsi3d/minigame_state.h"
 #include "minigame/scene/scene.h"
 
 namespace zqv {
@@ -57,7 +58,7 @@ void antMenu::initSoldiers(int32_t rebuildRecords) {
   worldUpkeepFrames = 5;
   const MinigameModeSettings& settings = modeSettings();
   const int32_t mode = settings.mode;
-  Scene* scene = g_scene;
+  Scene* scene = currentScene();
   if (rebuildRecords != 0) {
     computeTrackLength();
     if (scene != nullptr) scene->spawnPoints.clear();

@@ -16,6 +16,7 @@
 #include "minigame/framework/ecs/component_manager.h"
 #include "minigame/gameplay/projectile_launcher.h"
 #include "minigame/kocsi3d/kocsi3d.h"
+#include "minigame/kocsi3d/minigame_state.h"
 #include "minigame/render/jzvrender.h"
 #include "minigame/scene/scene.h"
 
@@ -48,7 +49,7 @@ void antMenu::updateSoldiers(float dt) {
   autoGun();
   // This frame's projectiles and explosions have been read by every actor;
   // the launchers fill them again next frame.
-  if (Scene* scene = g_scene) {
+  if (Scene* scene = currentScene()) {
     for (int32_t side = 0; side < 2; ++side) {
       scene->launcherShared.liveProjectiles[side].clear();
       scene->launcherShared.explosions[side].clear();
@@ -70,7 +71,7 @@ void antMenu::zombieGroans(float dt) {
 }
 
 void antMenu::releaseFromSpawnPoints() {
-  Scene* scene = g_scene;
+  Scene* scene = currentScene();
   if (scene == nullptr || !scene->run.running) return;
   const b2Body* player = actorMainBody(scene->player.get());
   if (player == nullptr) return;
@@ -110,7 +111,7 @@ void antMenu::releaseFromSpawnPoints() {
 }
 
 void antMenu::autoGun() {
-  Scene* scene = g_scene;
+  Scene* scene = currentScene();
   if (modeSettings().mode != 4 || scene == nullptr || scene->gunFireTimer > 0) return;
   const b2Body* player = actorMainBody(scene->player.get());
   if (player == nullptr) return;
@@ -142,7 +143,7 @@ void antMenu::autoGun() {
 }
 
 void antMenu::applyHits() {
-  Scene* scene = g_scene;
+  Scene* scene = currentScene();
   ecs::Entity* player = scene != nullptr ? scene->player.get() : nullptr;
   extraCollider* collider = player != nullptr ? player->getComponent<extraCollider>() : nullptr;
   if (collider == nullptr) return;

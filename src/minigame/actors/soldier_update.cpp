@@ -18,6 +18,7 @@
 #include "minigame/components/object_components.h"
 #include "minigame/factory/entity_factory.h"
 #include "minigame/gameplay/projectile_launcher.h"
+#include "minigame/kocsi3d/minigame_state.h"
 #include "minigame/scene/scene.h"
 #include "minigame/world/soldier_drawing.h"
 
@@ -214,8 +215,8 @@ void flyPlane(const Scene& scene, SoldierRecord& record, bool restart, float dt)
 }  // namespace
 
 void SoldierRecord::update(float dt) {
-  Scene* scene = g_scene;
-  antMenu* menu = g_antMenu;
+  Scene* scene = currentScene();
+  antMenu* menu = currentFrontEnd();
   if (scene == nullptr || menu == nullptr) return;
   const MinigameModeSettings& settings = modeSettings();
   const bool zombies = settings.zombies != 0;

@@ -22,6 +22,7 @@
 #include "minigame/frontend/front_end_helpers.h"
 #include "minigame/frontend/run_values.h"
 #include "minigame/kocsi3d/kocsi3d.h"
+#include "minigame/kocsi3d/minigame_state.h"
 #include "minigame/render/jzvrender.h"
 #include "minigame/scene/scene.h"
 
@@ -32,7 +33,7 @@ namespace {
 constexpr float kPullRadius = 13.8f;
 constexpr int32_t kPowerUpTypes = 17;
 
-b2Body* playerBody() { return g_scene != nullptr ? actorMainBody(g_scene->player.get()) : nullptr; }
+b2Body* playerBody() { return currentScene() != nullptr ? actorMainBody(currentScene()->player.get()) : nullptr; }
 
 float frameTime() {
   cXClock* clock = GetKernel()->m_clock;
@@ -47,7 +48,7 @@ ecs::ComponentRange ownersOf(Scene& scene) {
 }  // namespace
 
 void antMenu::pullNearbyBodies() {
-  Scene* scene = g_scene;
+  Scene* scene = currentScene();
   const b2Body* player = playerBody();
   if (player == nullptr) return;
   const float dt = frameTime();
@@ -71,7 +72,7 @@ void antMenu::pullNearbyBodies() {
 }
 
 void antMenu::updateSleepWindow(float) {
-  Scene* scene = g_scene;
+  Scene* scene = currentScene();
   const b2Body* player = playerBody();
   if (player == nullptr) return;
   const float px = player->GetPosition().x;
@@ -94,7 +95,7 @@ void antMenu::updateSleepWindow(float) {
 }
 
 void antMenu::pacePlaneLaunches(float dt) {
-  Scene* scene = g_scene;
+  Scene* scene = currentScene();
   const b2Body* player = playerBody();
   if (player == nullptr) return;
   const float px = player->GetPosition().x;
@@ -121,7 +122,7 @@ void antMenu::finishPowerUp(int32_t type) {
 }
 
 void antMenu::updateWorld(float dt) {
-  Scene* scene = g_scene;
+  Scene* scene = currentScene();
   if (scene == nullptr) return;
   if (worldUpkeepFrames > 0) --worldUpkeepFrames;
   if (scene->isPaused() && worldUpkeepFrames <= 0) return;
@@ -215,7 +216,7 @@ void antMenu::onBoxPickup(ecs::Entity* box) {
 }
 
 void antMenu::gunAimPoints(VECTOR3& muzzle, VECTOR3& target) const {
-  const Scene* scene = g_scene;
+  const Scene* scene = currentScene();
   muzzle = VECTOR3{0, 0, 2.0f};
   target = VECTOR3{0, 0, 0};
   if (scene == nullptr) return;
@@ -239,7 +240,7 @@ float antMenu::nearestSoldierDistance(float x, float y) const {
 }
 
 bool antMenu::eventBitAt(float x) const {
-  const Scene* scene = g_scene;
+  const Scene* scene = currentScene();
   if (scene == nullptr) return false;
   if (x < 0) {
     const b2Body* body = playerBody();

@@ -17,6 +17,7 @@
 #include "minigame/framework/behave/actions.h"
 #include "minigame/framework/dfsm/event.h"
 #include "minigame/kocsi3d/kocsi3d.h"
+#include "minigame/kocsi3d/minigame_state.h"
 #include "minigame/scene/plane_engine.h"
 #include "minigame/scene/scene.h"
 #include "minigame/systems/game_control_system.h"
@@ -281,7 +282,9 @@ void GameCarContext::afterStart(machine& root) {
 zqv::util::EventSet* GameCarContext::ignitionTarget() { return control; }
 
 void GameCarContext::update(machine& root, Event&) {
-  root.dt = zqv::g_kocsi3D != nullptr ? zqv::g_kocsi3D->frameTime : zqv::lastDynamicsStep;
+  // The game object's step; a sixtieth without one.
+  const zqv::Kocsi3D* game = zqv::currentGame();
+  root.dt = game != nullptr ? game->frameTime : 1.0 / 60.0;
   root.elapsed += root.dt;
   const bool turbo = control != nullptr && control->triggers[0] > 0;
   root.throttleInput = turbo;
@@ -494,9 +497,9 @@ void GameCarContext::update(RaceingState& state, Event&) {
       acceptedContacts = touching;
       if (root->isPlayerCar) {
         contactChangeFrames = 0;
-        if (!flyMode(scene) && zqv::g_kocsi3D != nullptr) {
-          zqv::g_kocsi3D->setSourceVolumePitch(8, touching > 0 ? 1.0f : 0.0f,
-                                               1.0f + 0.5f * std::clamp(speed / 10.0f, 0.0f, 1.0f));
+        if (!flyMode(scene) && zqv::currentGame() != nullptr) {
+          zqv::currentGame()->setSourceVolumePitch(8, touching > 0 ? 1.0f : 0.0f,
+                                                   1.0f + 0.5f * std::clamp(speed / 10.0f, 0.0f, 1.0f));
         }
       }
     }

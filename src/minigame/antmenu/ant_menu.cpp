@@ -14,6 +14,7 @@
 #include "minigame/frontend/run_values.h"
 #include "minigame/kocsi3d/kocsi3d.h"
 #include "minigame/kocsi3d/menu_state.h"
+#include "minigame/kocsi3d/minigame_state.h"
 #include "minigame/render/jzvrender.h"
 #include "minigame/render/shadow_map.h"
 #include "minigame/scene/scene.h"
@@ -93,9 +94,6 @@ constexpr const char* kLevelFolders[7] = {
 
 }  // namespace
 
-// The current front end, process-wide: the actors, rules and systems reach it here.
-antMenu* g_antMenu = nullptr;
-
 namespace {
 
 // Devices too weak for the world shadow map.
@@ -113,10 +111,8 @@ bool lacksShadowSupport(int32_t device) {
 }  // namespace
 
 antMenu::antMenu(Kocsi3D* ownerObject) : owner(ownerObject) {
-  if (owner == nullptr) {
-    ownRunValues = std::make_unique<FrontEndRunValues>();
-    ownRoutes = std::make_unique<std::vector<cSplinePath>>();
-  }
+  if (owner == nullptr) ownState = std::make_unique<MinigameState>();
+  state().frontEnd = this;
   FrontEndRunValues& run = runValues();
   run.shadowsSupported = 1;
   if (owner != nullptr && !owner->videoAds) owner->videoAds = std::make_unique<cUnityADS>();
@@ -134,7 +130,6 @@ antMenu::antMenu(Kocsi3D* ownerObject) : owner(ownerObject) {
   if (kernel->m_manShader != nullptr) {
     dustParticles->m_shader = kernel->m_manShader->GetShader("shader/minigame/", "pointspritemini", 0);
   }
-  g_antMenu = this;
 }
 
 antMenu::~antMenu() {
@@ -157,12 +152,14 @@ antMenu::~antMenu() {
     if (dustParticles) dustParticles->Destroy();
     dustParticles.reset();
   }
-  if (g_antMenu == this) g_antMenu = nullptr;
+  if (state().frontEnd == this) state().frontEnd = nullptr;
 }
 
-FrontEndRunValues& antMenu::runValues() { return owner != nullptr ? owner->frontEndRunValues : *ownRunValues; }
+MinigameState& antMenu::state() { return owner != nullptr ? owner->state : *ownState; }
 
-std::vector<cSplinePath>& antMenu::routes() { return owner != nullptr ? owner->predefinedRoutes : *ownRoutes; }
+FrontEndRunValues& antMenu::runValues() { return state().runValues; }
+
+std::vector<cSplinePath>& antMenu::routes() { return state().routes; }
 
 void antMenu::showWarning() {
   showDialog("ingame_warning_window", true);
@@ -199,19 +196,21 @@ int32_t antMenu::takeRenderResetPending() {
 }
 
 int32_t antMenu::streamRandom(int32_t stream) {
-  if (stream < 0 || stream >= static_cast<int32_t>(randomStreams.size())) {
+  std::array<uint32_t, 16>& streams = state().randomStreams;
+  if (stream < 0 || stream >= static_cast<int32_t>(streams.size())) {
     EngineAssertMsg(false, "random stream outside 0..15");
     stream = 0;
   }
-  uint32_t& state = randomStreams[static_cast<size_t>(stream)];
-  state = hashStep(state);
-  return static_cast<int32_t>(state);
+  uint32_t& value = streams[static_cast<size_t>(stream)];
+  value = hashStep(value);
+  return static_cast<int32_t>(value);
 }
 
 void antMenu::pollArcadeInput() {
   if (arcadeDevices == nullptr && !kernelDevices) kernelDevices = makeKernelArcadeDevices();
   ArcadeDevices& devices = arcadeDevices != nullptr ? *arcadeDevices : *kernelDevices;
-  zqv::pollArcadeInput(devices, runValues().input, modeSettings().mode);
+  FrontEndRunValues& run = runValues();
+  zqv::pollArcadeInput(devices, run.input, run.arcadeSource, modeSettings().mode);
 }
 
 void antMenu::outGameMenu(const char* dialog, const char* control) {
@@ -233,7 +232,7 @@ void antMenu::selectMinigame(const std::string& typeName) {
   settings.worldDetailPercent = 100;
   settings.worldDetailMode = 0;
   settings.carModelScale = modelUnitScale * 1.1f * 0.5f * (flying ? 0.5f : 1.0f);
-  physicsTimeStep = flying ? 0.0025 : 1.0 / 700.0;
+  state().physicsTimeStep = flying ? 0.0025 : MinigameState::kDefaultPhysicsTimeStep;
   for (int32_t i = 0; i < 7; ++i) {
     if (typeName != kMinigameTypeNames[i]) continue;
     settings.mode = i + 1;

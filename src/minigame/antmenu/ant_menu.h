@@ -3,8 +3,8 @@
 // the HUD timers, the car tables of the selected mode, the card data, the
 // dust particle world and the shadow maps; the other front-end operations
 // (frontend/) work on it. The game object makes one in its constructor and
-// deletes it with itself; the process-wide run values it leaves behind go
-// back to their program-start values then (frontend/run_values.h).
+// deletes it with itself; the run values it leaves in the minigame's state
+// go back to their start values then (frontend/run_values.h).
 #pragma once
 
 #include <cstdint>
@@ -37,6 +37,7 @@ class cSplinePath;
 class CardGroundPort;
 struct FrontEndRunValues;
 class Kocsi3D;
+struct MinigameState;
 
 // The settings of the selected minigame mode. They outlive the front end
 // (the kernel keeps them), so a type name that matches no mode keeps the
@@ -135,7 +136,7 @@ class antMenu : public iXShaderCallback {
   antMenu(const antMenu&) = delete;
   antMenu& operator=(const antMenu&) = delete;
   // Clears the delayed calls, hands the reserved sound sources back, drops
-  // the shadow map and puts the process-wide run values back.
+  // the shadow map and puts the run values back to their start values.
   ~antMenu() override;
 
   // The per-draw uniforms of the callback shaders (world/minigame_shaders.cpp).
@@ -386,16 +387,17 @@ class antMenu : public iXShaderCallback {
   int32_t takeRenderResetPending();
   // The next state of the stream (0..15; another number asserts and uses
   // stream 0), in 0 .. 2^31 - 1.
-  static int32_t streamRandom(int32_t stream);
+  int32_t streamRandom(int32_t stream);
 
   // Empty hooks.
   int32_t scoreId() const { return 0; }
   void onLevelEnd() {}
   void onFrame() {}
 
-  // The run values and the predefined routes belong to the game object,
-  // which outlives its front ends; a front end made without one keeps its
-  // own.
+  // The minigame's state belongs to the game object, which outlives its
+  // front ends; a front end made without one keeps its own. The run values
+  // and the predefined routes are its.
+  MinigameState& state();
   FrontEndRunValues& runValues();
   std::vector<cSplinePath>& routes();
 
@@ -406,10 +408,9 @@ class antMenu : public iXShaderCallback {
   Kocsi3D* owner = nullptr;
   ActorSoundPort* soundPort = nullptr;  // not owned; null for the default
   ActorSoundPort defaultSounds;
-  ArcadeDevices* arcadeDevices = nullptr;           // the kernel's input when null
-  std::unique_ptr<ArcadeDevices> kernelDevices;     // made by the first poll without arcadeDevices
-  std::unique_ptr<FrontEndRunValues> ownRunValues;  // only without an owner
-  std::unique_ptr<std::vector<cSplinePath>> ownRoutes;
+  ArcadeDevices* arcadeDevices = nullptr;        // the kernel's input when null
+  std::unique_ptr<ArcadeDevices> kernelDevices;  // made by the first poll without arcadeDevices
+  std::unique_ptr<MinigameState> ownState;       // only without an owner
   std::unique_ptr<cParticleWorld> dustParticles;
   int32_t levelSeed = 0;
   int32_t environment = 0;  // 0..5: the look of the level; picks the clear colour
@@ -587,9 +588,5 @@ class antMenu : public iXShaderCallback {
   int32_t terrainExtensionCopied = 0;
   int32_t lastShadowQuality = -1;
 };
-
-// The current front end, process-wide: the scene and the systems read its
-// choices here.
-extern antMenu* g_antMenu;
 
 }  // namespace zqv

@@ -1,14 +1,14 @@
 #include "minigame/antmenu/car_list.h"
 
 #include "minigame/antmenu/ant_menu.h"
+#include "minigame/kocsi3d/minigame_state.h"
 
 namespace zqv {
 
-// process-wide: the list the front end set stays for the game objects after it.
-std::vector<FrontEndCar> g_frontEndCars;
-
 std::vector<FrontEndCar> frontEndCarList() {
-  if (!g_frontEndCars.empty()) return g_frontEndCars;
+  if (const MinigameState* state = currentMinigame(); state != nullptr && !state->frontEndCars.empty()) {
+    return state->frontEndCars;
+  }
   // One car per mode: name, kind, object folder.
   static const char* const kModeCars[7][3] = {
       {"tank01", "tank", "minigame"},     {"car04", "buggy", "minigame2"}, {"yeti", "buggy", "minigame3"},

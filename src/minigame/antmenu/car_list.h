@@ -22,9 +22,8 @@ struct FrontEndCar {
   std::vector<CarPartRecord> parts;
 };
 
-// What the front end set; empty until it sets a list.
-extern std::vector<FrontEndCar> g_frontEndCars;
-// g_frontEndCars, or the selected mode's car while it is empty.
+// The current minigame's list (MinigameState::frontEndCars), or the
+// selected mode's car while it is empty or no minigame is current.
 std::vector<FrontEndCar> frontEndCarList();
 
 }  // namespace zqv

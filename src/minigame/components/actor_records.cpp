@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "minigame/components/object_components.h"
+#include "minigame/kocsi3d/minigame_state.h"
 #include "minigame/scene/scene.h"
 
 namespace zqv {
@@ -26,9 +27,11 @@ ActorStateBlock::ActorStateBlock(std::string name, int32_t side, int32_t variant
 }
 
 namespace {
-util::Handle<ecs::Entity> scenePlayer() { return g_scene != nullptr ? g_scene->player : util::Handle<ecs::Entity>(); }
+util::Handle<ecs::Entity> scenePlayer() {
+  return currentScene() != nullptr ? currentScene()->player : util::Handle<ecs::Entity>();
+}
 util::Handle<ecs::Entity> sceneSecondActor() {
-  return g_scene != nullptr ? g_scene->secondActor : util::Handle<ecs::Entity>();
+  return currentScene() != nullptr ? currentScene()->secondActor : util::Handle<ecs::Entity>();
 }
 }  // namespace
 

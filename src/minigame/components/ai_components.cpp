@@ -11,7 +11,7 @@ AIControl::~AIControl() { delete tree; }
 void AIControl::update(double frameTime) {
   timeStep = frameTime;
   if (tree == nullptr) return;
-  status = tree->tick();
+  status = tree->tick(frameTime);
   if (status != behave::Running) {
     behave::Behavior* finished = tree;
     tree = nullptr;
@@ -46,7 +46,7 @@ void AnimState::update(double frameTime) {
   std::vector<std::pair<std::string, behave::Behavior*>> ended;
   for (auto& [name, tree] : trees) {
     if (tree == nullptr) continue;
-    if (tree->tick() != behave::Running) ended.emplace_back(name, tree);
+    if (tree->tick(frameTime) != behave::Running) ended.emplace_back(name, tree);
   }
   for (auto& [name, tree] : ended) {
     auto found = trees.find(name);
@@ -98,7 +98,7 @@ void BehaviorState::update(double frameTime) {
   std::vector<std::string> emptied;
   for (auto& [name, pairs] : lists) {
     for (Pair& pair : pairs) {
-      if (pair.first == nullptr || pair.first->tick() == behave::Running) continue;
+      if (pair.first == nullptr || pair.first->tick(frameTime) == behave::Running) continue;
       if (pair.second != nullptr) pair.second->call();
       delete pair.first;
       pair.first = nullptr;

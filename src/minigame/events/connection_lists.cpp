@@ -13,8 +13,4 @@ void ConnectionList::releaseAll() {
   released.clear();
 }
 
-// process-wide: the renderer's connections, emptied by the level start and its level reset.
-ConnectionList subscriptionList;
-ConnectionList watchList;
-
 }  // namespace zqv

@@ -1,6 +1,7 @@
-// The world renderer's two process-wide lists of connections. An entry
-// keeps its handler connected; emptying a list disconnects everything it
-// held (a connection whose event set is gone stays inert until then).
+// A list of connections; the minigame's state holds the world renderer's
+// two. An entry keeps its handler connected; emptying a list disconnects
+// everything it held (a connection whose event set is gone stays inert
+// until then).
 #pragma once
 
 #include <cstddef>
@@ -13,8 +14,8 @@ namespace zqv {
 
 class ConnectionList {
  public:
-  // Asks for the block allocator, so that the process-wide lists are
-  // destroyed, releasing their connections' blocks, before it is.
+  // Asks for the block allocator, so that a list is destroyed, releasing
+  // its connections' blocks, before it is.
   ConnectionList();
   ConnectionList(const ConnectionList&) = delete;
   ConnectionList& operator=(const ConnectionList&) = delete;
@@ -27,11 +28,5 @@ class ConnectionList {
 
   std::vector<util::smartPtr<util::Connection>> entries;
 };
-
-// The renderer's connections to the scene, the game control system and the
-// entities it saw created: emptied at each level start.
-extern ConnectionList subscriptionList;
-// The connections of watched entities: emptied by the renderer's level reset.
-extern ConnectionList watchList;
 
 }  // namespace zqv

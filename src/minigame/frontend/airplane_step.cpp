@@ -7,6 +7,7 @@
 #include "minigame/framework/ecs/entity.h"
 #include "minigame/frontend/hud_actions.h"
 #include "minigame/gameplay/game_rules.h"
+#include "minigame/kocsi3d/minigame_state.h"
 #include "minigame/scene/car_definition.h"
 #include "minigame/scene/plane_engine.h"
 #include "minigame/scene/scene.h"
@@ -16,7 +17,7 @@ namespace zqv {
 // Nothing of the track's record steers the craft; the step takes it as the
 // in-game step hands it over.
 void airplaneStep(airplane1& plane, float dt, const TrackRecord&) {
-  Scene* scene = g_scene;
+  Scene* scene = currentScene();
   if (scene == nullptr) return;
   const ecs::Entity* player = scene->player.get();
   const CarInfo* info = player != nullptr ? player->getComponent<CarInfo>() : nullptr;

@@ -10,9 +10,6 @@
 
 namespace zqv {
 
-int32_t inputSource = 0;       // process-wide
-int32_t shootLabelState = -1;  // process-wide
-
 namespace {
 
 constexpr int32_t kHeld = 1;
@@ -88,17 +85,17 @@ bool padHas(ArcadeDevices& devices, const char* variable, int32_t bit) {
   return button >= 0 && (devices.buttonState(button) & bit) != 0;
 }
 
-void writeLabels(ArcadeDevices& devices, int32_t mode) {
-  if (inputSource != 1 && inputSource != 2) return;
+void writeLabels(ArcadeDevices& devices, ArcadeSource& source, int32_t mode) {
+  if (source.inputSource != 1 && source.inputSource != 2) return;
   for (const LabelSet& set : kLabelSets) {
     if (set.mode != mode) continue;
-    const int32_t state = set.keyboardState + (inputSource == 2 ? 1 : 0);
-    if (state == shootLabelState) return;
-    shootLabelState = state;
+    const int32_t state = set.keyboardState + (source.inputSource == 2 ? 1 : 0);
+    if (state == source.shootLabelState) return;
+    source.shootLabelState = state;
     for (int32_t i = 0; i < 4; ++i) {
       if (set.labels[i] == nullptr) continue;
-      const std::string name = inputSource == 1 ? devices.keyName(devices.keyBinding(kActions[i].key))
-                                                : devices.buttonName(devices.padBinding(kActions[i].pad));
+      const std::string name = source.inputSource == 1 ? devices.keyName(devices.keyBinding(kActions[i].key))
+                                                       : devices.buttonName(devices.padBinding(kActions[i].pad));
       setLabelText(set.labels[i], name);
     }
     return;
@@ -164,14 +161,14 @@ class KernelArcadeDevices final : public ArcadeDevices {
 
 std::unique_ptr<ArcadeDevices> makeKernelArcadeDevices() { return std::make_unique<KernelArcadeDevices>(); }
 
-void pollArcadeInput(ArcadeDevices& devices, ArcadeInput& input, int32_t mode) {
+void pollArcadeInput(ArcadeDevices& devices, ArcadeInput& input, ArcadeSource& source, int32_t mode) {
   input = ArcadeInput{};
   for (int32_t handle : devices.controllerHandles()) {
     devices.activateActionSet(handle, "ArcadeControls");
     for (int32_t i = 0; i < 6; ++i) {
       if (devices.digitalAction(kStoreActions[i]) == 0) continue;
       input.*kStoreFlags[i] = 1;
-      inputSource = 1;
+      source.inputSource = 1;
     }
   }
 
@@ -179,7 +176,7 @@ void pollArcadeInput(ArcadeDevices& devices, ArcadeInput& input, int32_t mode) {
   for (const Binding* binding : {&kLeft, &kRight}) {
     if (keyHas(devices, binding->key, kHeld) || keyHas(devices, binding->keyAlt, kHeld)) {
       input.*binding->flag = 1;
-      inputSource = 1;
+      source.inputSource = 1;
     }
   }
   const struct {
@@ -192,12 +189,12 @@ void pollArcadeInput(ArcadeDevices& devices, ArcadeInput& input, int32_t mode) {
   for (const auto& arrow : arrows) {
     if ((devices.keyState(arrow.key) & arrow.bit) == 0) continue;
     input.*arrow.flag = 1;
-    inputSource = 1;
+    source.inputSource = 1;
   }
   for (const Binding& action : kActions) {
     if (keyHas(devices, action.key, kWentDown) || keyHas(devices, action.keyAlt, kWentDown)) {
       input.*action.flag = 1;
-      inputSource = 1;
+      source.inputSource = 1;
     }
   }
 
@@ -210,13 +207,13 @@ void pollArcadeInput(ArcadeDevices& devices, ArcadeInput& input, int32_t mode) {
       for (const Binding* binding : {&kLeft, &kRight}) {
         if (padHas(devices, binding->pad, kHeld) || padHas(devices, binding->padAlt, kHeld)) {
           input.*binding->flag = 1;
-          inputSource = 2;
+          source.inputSource = 2;
         }
       }
       for (const Binding& action : kActions) {
         if (padHas(devices, action.pad, kWentDown) || padHas(devices, action.padAlt, kWentDown)) {
           input.*action.flag = 1;
-          inputSource = 2;
+          source.inputSource = 2;
         }
       }
     } else if (state == 3) {
@@ -226,11 +223,11 @@ void pollArcadeInput(ArcadeDevices& devices, ArcadeInput& input, int32_t mode) {
           continue;
         }
         input.*fixed.flag = 1;
-        inputSource = 4;
+        source.inputSource = 4;
       }
     }
   }
-  writeLabels(devices, mode);
+  writeLabels(devices, source, mode);
 }
 
 }  // namespace zqv

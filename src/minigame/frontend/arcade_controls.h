@@ -25,13 +25,15 @@ struct ArcadeInput {
   int32_t inputAction4 = 0;
 };
 
-// The device kind that gave input last: 1 store input or keyboard, 2 a
-// gamepad, 4 the profile filled from the VR controllers. Process-wide: kept
-// across frames and games.
-extern int32_t inputSource;
-// The label set written last (1..8); -1 at start and after every run reset.
-// Process-wide, as the device kind it follows.
-extern int32_t shootLabelState;
+// What the polls keep from one frame to the next (the front end's run
+// values hold it).
+struct ArcadeSource {
+  // The device kind that gave input last: 1 store input or keyboard, 2 a
+  // gamepad, 4 the profile filled from the VR controllers; 0 before any.
+  int32_t inputSource = 0;
+  // The label set written last (1..8); -1 at start and after every run reset.
+  int32_t shootLabelState = -1;
+};
 
 // What the poll reads of the input component; the game's form is over
 // cXControll and the kernel's variables.
@@ -61,6 +63,6 @@ std::unique_ptr<ArcadeDevices> makeKernelArcadeDevices();
 
 // One poll: clears the flags, then store input, keyboard, gamepads in list
 // order (the last stays current), then the shoot-button labels of the mode.
-void pollArcadeInput(ArcadeDevices& devices, ArcadeInput& input, int32_t mode);
+void pollArcadeInput(ArcadeDevices& devices, ArcadeInput& input, ArcadeSource& source, int32_t mode);
 
 }  // namespace zqv

@@ -13,6 +13,7 @@
 #include "minigame/antmenu/ant_menu.h"
 #include "minigame/frontend/run_values.h"
 #include "minigame/kocsi3d/kocsi3d.h"
+#include "minigame/kocsi3d/minigame_state.h"
 #include "minigame/render/jzvrender.h"
 #include "minigame/scene/scene.h"
 
@@ -40,7 +41,9 @@ void antMenu::computeTrackLength() {
     return;
   }
   trackBase = 300;
-  trackLength = 100 * (currentTier() + 3) + jzvrender::segmentLead;
+  const jzvrender* renderer = owner != nullptr ? owner->renderer : nullptr;
+  trackLength =
+      100 * (currentTier() + 3) + (renderer != nullptr ? renderer->segmentLead : WorldShared::kStartSegmentLead);
 }
 
 void antMenu::advanceSegmentLevel() {
@@ -53,7 +56,7 @@ float antMenu::levelTimeLimit(int32_t, int32_t) {
   if (modeSettings().mode == 5 && owner != nullptr && owner->renderer != nullptr) {
     limit += owner->renderer->currentSegmentLength() * 0.1f;
   }
-  if (g_scene != nullptr) g_scene->timeLimit = limit;
+  if (currentScene() != nullptr) currentScene()->timeLimit = limit;
   return limit;
 }
 
@@ -64,7 +67,7 @@ float antMenu::difficultyFactor() {
   if (mode == 7) {
     double s = tier * 0.03 / 10;
     if (tier == 2 || tier == 3) s *= 0.6;
-    if (g_scene != nullptr) g_scene->mode7Factor = static_cast<float>(s + 0.12);
+    if (currentScene() != nullptr) currentScene()->mode7Factor = static_cast<float>(s + 0.12);
     return static_cast<float>(tier * 0.9 / 10 + 0.5);
   }
   const double tenth = static_cast<double>(0.1f);
@@ -116,7 +119,7 @@ void antMenu::loadTerrainExt() {
   if (root == nullptr) return;
   tierStarts.clear();
   tierEnds.clear();
-  fuelZones.clear();
+  state().fuelZones.clear();
   std::set<float> starts;
   FuelZone zone;  // the first zone's missing attributes read 0
   for (const tinyxml2::XMLElement* element = root->FirstChildElement("Collectable"); element != nullptr;
@@ -130,7 +133,7 @@ void antMenu::loadTerrainExt() {
       readAttribute(fuel, "width", zone.width);
       readAttribute(fuel, "height", zone.height);
       readAttribute(fuel, "maxValue", zone.maxValue);
-      fuelZones.push_back(zone);
+      state().fuelZones.push_back(zone);
     }
   }
   tierStarts.assign(starts.begin(), starts.end());
@@ -140,9 +143,9 @@ void antMenu::loadTerrainExt() {
 
 void antMenu::startNewGame(int32_t, const char* text, int32_t) {
   if (text == nullptr || std::strcmp(text, "startgamenew") != 0) return;
-  Scene* scene = g_scene;
+  Scene* scene = currentScene();
   FrontEndRunValues& run = runValues();
-  levelStarted = 0;
+  state().levelStarted = 0;
   if (scene != nullptr) scene->levelNumber = sellevel2;
   computeTrackLength();
   levelStartState = 3;

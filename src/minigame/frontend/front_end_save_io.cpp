@@ -13,6 +13,7 @@
 #include "minigame/antmenu/ant_menu.h"
 #include "minigame/frontend/front_end_save.h"
 #include "minigame/frontend/run_values.h"
+#include "minigame/kocsi3d/minigame_state.h"
 #include "minigame/kocsi3d/progress_file.h"
 
 namespace zqv {
@@ -83,7 +84,7 @@ std::vector<SaveField> antMenu::saveFields() {
       integer("n_point", n_point),
       integer("n_turbo", n_turbo),
       integer("n_fixturbo", n_fixturbo),
-      integer("lastplayedpage", lastplayedpage),
+      integer("lastplayedpage", state().lastplayedpage),
       integer("mystbonus", mystbonus),
       integer("n_doublebonus", n_doublebonus),
       integer("n_bulldozer", n_bulldozer),

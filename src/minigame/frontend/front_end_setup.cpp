@@ -10,6 +10,7 @@
 #include "minigame/antmenu/ant_menu.h"
 #include "minigame/frontend/predefined_routes.h"
 #include "minigame/frontend/run_values.h"
+#include "minigame/kocsi3d/minigame_state.h"
 #include "minigame/scene/scene.h"
 
 namespace zqv {
@@ -58,7 +59,7 @@ void antMenu::setUp() {
   stageIndex = 0;
   shadowMaps[0] = shadowMaps[1] = nullptr;
   for (int32_t source : {1, 4, 8}) reserveSoundSource(source);
-  for (uint32_t& stream : randomStreams) stream = randomWord();
+  for (uint32_t& stream : state().randomStreams) stream = randomWord();
 
   zombieDiedCC = 0;
   for (float& timer : cardTimers) timer = 0;
@@ -79,7 +80,7 @@ void antMenu::setUp() {
   setupValues[0] = 3;
   setupValues[1] = 1;
   trackLength = 200;
-  sceneCounter = g_scene != nullptr ? g_scene->levelCounter : 0;
+  sceneCounter = currentScene() != nullptr ? currentScene()->levelCounter : 0;
   loaded_terrain = 0;
   run.levelGroupName = "campaign";
   setupValues[2] = setupValues[3] = -1;

@@ -9,6 +9,7 @@
 #include "minigame/framework/ecs/entity.h"
 #include "minigame/frontend/front_end_helpers.h"
 #include "minigame/frontend/run_values.h"
+#include "minigame/kocsi3d/minigame_state.h"
 #include "minigame/render/shadow_map.h"
 #include "minigame/scene/scene.h"
 
@@ -32,7 +33,7 @@ void setFriction(ecs::Entity* player, float value) {
 }  // namespace
 
 void antMenu::useFrictionCard() {
-  Scene* scene = g_scene;
+  Scene* scene = currentScene();
   if (scene == nullptr || cardCounts[3] <= 0 || cardTimers[kCard3Timer] > 0) return;
   --cardCounts[3];
   n_star -= runValues().cardCost[3];
@@ -42,7 +43,7 @@ void antMenu::useFrictionCard() {
 }
 
 void antMenu::useFuelCard() {
-  Scene* scene = g_scene;
+  Scene* scene = currentScene();
   if (scene == nullptr || cardTimers[kCard0Timer] > 0) return;
   spendFuel(scene->player.get(), runValues().cardCost[0]);
   cardTimers[kCard0Timer] = 2.3f;
@@ -51,7 +52,7 @@ void antMenu::useFuelCard() {
 }
 
 void antMenu::useBoostCard() {
-  Scene* scene = g_scene;
+  Scene* scene = currentScene();
   if (scene == nullptr || cardTimers[kBoostTimer] > 0) return;
   spendFuel(scene->player.get(), runValues().cardCost[3]);
   // The drive's torque and speed scales.
@@ -64,11 +65,11 @@ void antMenu::useBoostCard() {
 }
 
 void antMenu::copyTerrainExtension() {
-  Scene* scene = g_scene;
+  Scene* scene = currentScene();
   if (scene == nullptr || terrainExtensionCopied != 0) return;
   terrainExtensionCopied = 1;
   scene->terrainExtension.clear();
-  for (const FuelZone& zone : fuelZones) {
+  for (const FuelZone& zone : state().fuelZones) {
     scene->terrainExtension.insert(scene->terrainExtension.end(),
                                    {zone.x, zone.y, zone.width, zone.height, zone.maxValue});
   }

@@ -12,6 +12,7 @@
 #include "minigame/frontend/front_end_helpers.h"
 #include "minigame/frontend/run_values.h"
 #include "minigame/kocsi3d/kocsi3d.h"
+#include "minigame/kocsi3d/minigame_state.h"
 #include "minigame/scene/scene.h"
 
 namespace zqv {
@@ -27,7 +28,7 @@ float playerX(ecs::Entity* player) {
 }  // namespace
 
 void antMenu::updateCounters(float dt) {
-  Scene* scene = g_scene;
+  Scene* scene = currentScene();
   ecs::Entity* player = scene != nullptr ? scene->player.get() : nullptr;
   const int32_t mode = modeSettings().mode;
   if (player != nullptr) {

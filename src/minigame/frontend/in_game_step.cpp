@@ -27,6 +27,7 @@
 #include "minigame/frontend/hud_actions.h"
 #include "minigame/frontend/run_values.h"
 #include "minigame/kocsi3d/kocsi3d.h"
+#include "minigame/kocsi3d/minigame_state.h"
 #include "minigame/kocsi3d/progress_tables.h"
 #include "minigame/render/jzvrender.h"
 #include "minigame/scene/scene.h"
@@ -107,7 +108,7 @@ bool anyInput(const ArcadeInput& in) {
 }  // namespace
 
 void antMenu::updateInGame(int32_t inGame, float dt) {
-  Scene* scene = g_scene;
+  Scene* scene = currentScene();
   if (scene == nullptr) return;
   FrontEndRunValues& run = runValues();
   const int32_t mode = modeSettings().mode;
@@ -155,11 +156,11 @@ void antMenu::updateInGame(int32_t inGame, float dt) {
       std::snprintf(button, sizeof button, "button%d_%03d", tierPage, sellevel2 - 1);
       outGameMenu(group, button);
       inGame = 1;
-      levelStarted = 1;
+      state().levelStarted = 1;
       std::printf("gooooooooo\n");
     }
   }
-  if (levelStarted == 0) return;
+  if (state().levelStarted == 0) return;
 
   scene->updatePauseCountdown(dt);
   if (inGame != run.inGameLastFrame) {
@@ -364,7 +365,7 @@ void antMenu::updateCarCondition(ecs::Entity* player) {
 }
 
 void antMenu::updateHudTexts(ecs::Entity* player) {
-  Scene* scene = g_scene;
+  Scene* scene = currentScene();
   const int32_t mode = modeSettings().mode;
   char text[92];
   if (mode != 4 && mode != 7) {
@@ -444,7 +445,7 @@ void antMenu::updateCardCounts() {
 }
 
 void antMenu::fireActions(const ArcadeInput& input) {
-  Scene* scene = g_scene;
+  Scene* scene = currentScene();
   switch (modeSettings().mode) {
     case 1:
       if (input.inputAction1 && scene->shootReady[4]) fireShootButton("shoot4_button");

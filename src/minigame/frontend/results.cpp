@@ -14,6 +14,7 @@
 #include "minigame/framework/ecs/entity.h"
 #include "minigame/frontend/front_end_helpers.h"
 #include "minigame/frontend/run_values.h"
+#include "minigame/kocsi3d/minigame_state.h"
 #include "minigame/scene/scene.h"
 #include "ui/dialog_events.h"
 #include "ui/dialog_script.h"
@@ -49,7 +50,7 @@ void showReward(int32_t reward) {
 }  // namespace
 
 void antMenu::gameOver(int32_t result, int32_t reason) {
-  Scene* scene = g_scene;
+  Scene* scene = currentScene();
   ecs::Entity* player = scene != nullptr ? scene->player.get() : nullptr;
   gameOverShown = 1;
   const CarInfo* info = player != nullptr ? player->getComponent<CarInfo>() : nullptr;
@@ -90,7 +91,7 @@ void antMenu::onVideoReward(const char* text) {
     }
   }
   // Read again: the script may have changed it.
-  Scene* scene = g_scene;
+  Scene* scene = currentScene();
   if (videoAdsSetting() != 2 || scene == nullptr) return;
   n_coin += 2 * scene->reward;
   scene->reward *= 3;

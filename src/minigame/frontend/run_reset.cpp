@@ -12,6 +12,7 @@
 #include "minigame/frontend/front_end_helpers.h"
 #include "minigame/frontend/run_values.h"
 #include "minigame/kocsi3d/kocsi3d.h"
+#include "minigame/kocsi3d/minigame_state.h"
 #include "minigame/render/jzvrender.h"
 #include "minigame/scene/scene.h"
 #include "minigame/systems/editor_control_system.h"
@@ -29,14 +30,14 @@ void antMenu::resetgame(int32_t startArg) {
   FrontEndRunValues& run = runValues();
   const MinigameModeSettings& settings = modeSettings();
   const int32_t mode = settings.mode;
-  Scene* scene = g_scene;
+  Scene* scene = currentScene();
   jzvrender* renderer = owner != nullptr ? owner->renderer : nullptr;
   ecs::Entity* player = scene != nullptr ? scene->player.get() : nullptr;
 
   if (scene != nullptr) scene->runStartArg = startArg;
   // A new run repeats its powerups.
   if (owner != nullptr && owner->editorControl) owner->editorControl->powerupStream = kPowerupStreamStart;
-  shootLabelState = -1;
+  run.arcadeSource.shootLabelState = -1;
   for (float& value : run.weaponValueCache) value = -1.0f;
   if (scene != nullptr) scene->objectSpeedFactor = 1.0f;
   if (mode == 5) {

@@ -4,12 +4,6 @@
 
 namespace zqv {
 
-// process-wide: kept across front ends and games.
-int32_t levelStarted = 0;
-int32_t lastplayedpage = 0;                // process-wide
-std::array<uint32_t, 16> randomStreams{};  // process-wide
-std::vector<FuelZone> fuelZones;           // process-wide
-
 float giftBoxDistance(int32_t giftBoxes) {
   if (giftBoxes < 0) giftBoxes = 0;
   if (giftBoxes > 6) giftBoxes = 6;

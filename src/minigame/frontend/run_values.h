@@ -1,8 +1,7 @@
-// The front end's run values. FrontEndRunValues lives in the game object,
-// which outlives its front ends; a destroyed front end puts it back to its
-// start values, so every minigame starts alike. The values beside the record
-// are kept on purpose: the mode settings by the kernel; levelStarted,
-// lastplayedpage and the random streams process-wide.
+// The front end's run values. FrontEndRunValues lives in the minigame's
+// state, which the game object owns and which outlives its front ends; a
+// destroyed front end puts it back to its start values, so every minigame
+// starts alike. The mode settings are the kernel's.
 #pragma once
 
 #include <array>
@@ -38,6 +37,7 @@ struct FrontEndRunValues {
   int32_t touchStartState = 1;
   float stepFactors[5] = {0, 0, 0, 0, 0};  // set to 1 by the set-up
   ArcadeInput input;                       // this frame's arcade controls
+  ArcadeSource arcadeSource;               // the device kind used last and its labels
 
   // Saved by the front-end save file.
   int32_t lastselmesh = 0;
@@ -69,14 +69,9 @@ struct FuelZone {
   float x = 0, y = 0, width = 0, height = 0, maxValue = 0;
 };
 
-// Process-wide: kept across front ends and games.
-extern std::vector<FuelZone> fuelZones;
-extern int32_t levelStarted;
-extern int32_t lastplayedpage;
-
-// Process-wide: sixteen independent streams, each a 32-bit state advanced by the integer
-// hash; seeded by the set-up with randomWord.
-extern std::array<uint32_t, 16> randomStreams;
+// The random streams (MinigameState::randomStreams) are sixteen independent
+// 32-bit states, each advanced by the integer hash; the set-up seeds them
+// with randomWord.
 // Four NextRandom values mod 255, the first drawn the most significant byte.
 uint32_t randomWord();
 // The integer hash the streams and the world's effects step with.

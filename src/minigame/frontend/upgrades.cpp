@@ -10,6 +10,7 @@
 #include "minigame/framework/ecs/entity.h"
 #include "minigame/frontend/front_end_helpers.h"
 #include "minigame/frontend/run_values.h"
+#include "minigame/kocsi3d/minigame_state.h"
 #include "minigame/scene/scene.h"
 
 namespace zqv {
@@ -55,11 +56,11 @@ void antMenu::rebuildPlayerCar() {
     carRebuildHook();
     return;
   }
-  Scene* scene = g_scene;
+  Scene* scene = currentScene();
   if (scene == nullptr) return;
   // The scene's car table takes its levels from the front end's car list.
   const auto parts = carParts.find(carName);
-  for (FrontEndCar& car : g_frontEndCars) {
+  for (FrontEndCar& car : state().frontEndCars) {
     if (car.name != carName || parts == carParts.end()) continue;
     car.parts.clear();
     for (const CarPartEntry& part : parts->second) car.parts.push_back({part.name, part.actitem, part.maxitem});
@@ -142,7 +143,7 @@ float antMenu::weaponValue(int32_t kind) {
   float& cached = runValues().weaponValueCache[kind];
   // -1 after a run reset; the run values start at 0, which no weapon has.
   if (cached > 0) return cached;
-  const Scene* scene = g_scene;
+  const Scene* scene = currentScene();
   const ecs::Entity* player = scene != nullptr ? scene->player.get() : nullptr;
   const CarInfo* info = player != nullptr ? player->getComponent<CarInfo>() : nullptr;
   const WeaponRow& row = kWeapons[kind - 1];

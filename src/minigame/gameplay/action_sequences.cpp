@@ -14,6 +14,7 @@
 #include "minigame/events/minigame_events.h"
 #include "minigame/framework/ecs/component_manager.h"
 #include "minigame/kocsi3d/kocsi3d.h"
+#include "minigame/kocsi3d/minigame_state.h"
 #include "minigame/scene/scene.h"
 
 namespace zqv {
@@ -169,7 +170,7 @@ void ActorStateBlock::update(float dt) {
       case 0x7268B315D19ED63EULL: done = wait(2.0f + 2.0f * sequenceRandom01()); break;
       case hashStr("rocket_tick"):
         h.value2 = 0;
-        if (g_scene != nullptr) g_scene->emit<EventRocketTick>();
+        if (currentScene() != nullptr) currentScene()->emit<EventRocketTick>();
         done = true;
         break;
       case hashStr("tank_stop"): {
@@ -213,12 +214,12 @@ void ActorStateBlock::update(float dt) {
         break;
       case hashStr("smoke_on"):
         if (soldier != nullptr) soldier->flagB = 1;
-        if (g_scene != nullptr) g_scene->emit<EventStartSmokeing>(actors.first.get());
+        if (currentScene() != nullptr) currentScene()->emit<EventStartSmokeing>(actors.first.get());
         done = true;
         break;
       case hashStr("smoke_off"):
         if (soldier != nullptr) soldier->flagB = 0;
-        if (g_scene != nullptr) g_scene->emit<EventStopSmokeing>(actors.first.get());
+        if (currentScene() != nullptr) currentScene()->emit<EventStopSmokeing>(actors.first.get());
         done = true;
         break;
       case hashStr("airblow_on"):
@@ -229,10 +230,10 @@ void ActorStateBlock::update(float dt) {
       case hashStr("launch_plane"):
         if (first) {
           h.value2 = 0;
-          if (antMenu* menu = g_antMenu; menu != nullptr) {
+          if (antMenu* menu = currentFrontEnd(); menu != nullptr) {
             ++menu->actorRun.bomberRequests;
-            if (g_kocsi3D != nullptr) {
-              menu->actorRun.playingSounds["bomber"] = g_kocsi3D->playSound("bomber_flying", -1, 1, 0, 1.0f);
+            if (currentGame() != nullptr) {
+              menu->actorRun.playingSounds["bomber"] = currentGame()->playSound("bomber_flying", -1, 1, 0, 1.0f);
             }
           }
         }
@@ -248,7 +249,7 @@ void ActorStateBlock::update(float dt) {
 void antMenu::runAction(const PlayedCard& card) {
   std::printf("ACTION %s \n", card.name.c_str());
   if (card.name == "simpleGun") {
-    Scene* scene = g_scene;
+    Scene* scene = currentScene();
     PowerUpSlot& x2gun = powerUpSlots[12];
     const bool doubled = x2gun.duration > 0 || x2gun.doubled != 0;
     x2gun.doubled = 0;
@@ -274,7 +275,7 @@ void antMenu::startBombRun(int32_t kind) {
 
 void antMenu::updateActions(float dt) {
   const MinigameModeSettings& settings = modeSettings();
-  Scene* scene = g_scene;
+  Scene* scene = currentScene();
   if (settings.cardsEnabled != 0 && scene != nullptr) {
     for (CardDeck& deck : scene->decks) {
       while (!deck.actions.empty()) {

@@ -21,6 +21,7 @@
 #include "minigame/frontend/predefined_routes.h"
 #include "minigame/gameplay/actor_damage.h"
 #include "minigame/kocsi3d/kocsi3d.h"
+#include "minigame/kocsi3d/minigame_state.h"
 #include "minigame/scene/scene.h"
 
 namespace zqv {
@@ -36,7 +37,7 @@ constexpr int kBombStick = 3;           // bombs a bomber drops in one pass
 float randomUpTo(float n) { return static_cast<float>(NextRandom() % 10000) / 10000.0f * n; }
 
 void playActorSound(const char* name) {
-  if (g_kocsi3D != nullptr) g_kocsi3D->playSound(name, -1, 0, 0, 1.0f);
+  if (currentGame() != nullptr) currentGame()->playSound(name, -1, 0, 0, 1.0f);
 }
 
 extraSoldier* soldierOf(const util::Handle<ecs::Entity>& entity) {
@@ -46,7 +47,7 @@ extraSoldier* soldierOf(const util::Handle<ecs::Entity>& entity) {
 
 // The player's car's body position; the origin without one.
 VECTOR2 playerPosition() {
-  const b2Body* body = g_scene != nullptr ? actorMainBody(g_scene->player.get()) : nullptr;
+  const b2Body* body = currentScene() != nullptr ? actorMainBody(currentScene()->player.get()) : nullptr;
   return body != nullptr ? VECTOR2{body->GetPosition().x, body->GetPosition().y} : VECTOR2{0, 0};
 }
 
@@ -159,8 +160,8 @@ void ActorRecord::update(float dt) {
               request.heavy = kind == 2 ? 1 : 0;
               launcher.fire(request);
             } else if (targetsCar != 0) {
-              const bool guarded = g_antMenu != nullptr &&
-                                   (g_antMenu->actorRun.carGuards[0] != 0 || g_antMenu->actorRun.carGuards[1] != 0);
+              const bool guarded = currentFrontEnd() != nullptr && (currentFrontEnd()->actorRun.carGuards[0] != 0 ||
+                                                                    currentFrontEnd()->actorRun.carGuards[1] != 0);
               extraSoldier* car = soldierOf(pair.second);
               if (car != nullptr && !guarded) applyActorDamage(*car, -25.0f);
             } else if (extraSoldier* hit = soldierOf(pair.second); hit != nullptr) {
@@ -181,7 +182,7 @@ void ActorRecord::update(float dt) {
     case hashStr("bomb2_start"):
       if (first) {
         launcher.lifetime = 10.0f;
-        if (g_antMenu != nullptr) g_antMenu->actorRun.bomberSpeed = flightValue;
+        if (currentFrontEnd() != nullptr) currentFrontEnd()->actorRun.bomberSpeed = flightValue;
         fireAt("bomb2", s ^ 1, false, 0);
       }
       done = true;
@@ -239,7 +240,7 @@ int32_t ActorRecord::fireWeapon(int32_t shotSide) {
   if (next == 0) return 0;
   burstStage = next;
   const extraSoldier* soldier = soldierOf(entity);
-  Scene* scene = g_scene;
+  Scene* scene = currentScene();
   // A dead body fires nothing.
   if (soldier == nullptr || scene == nullptr) return next;
   if (weapon == 4) {
@@ -274,7 +275,7 @@ int32_t ActorRecord::fireWeapon(int32_t shotSide) {
 }
 
 void ActorRecord::spawnBody(const std::string& model) {
-  Scene* scene = g_scene;
+  Scene* scene = currentScene();
   if (scene == nullptr) return;
   if (ecs::Entity* old = entity.get(); old != nullptr) old->destroy();
   EntityFactory factory(scene, scene->world);
@@ -420,7 +421,7 @@ void ActorRecord::flyBomber(float dt) {
 
 bool ActorRecord::startBomber() {
   extraSoldier* soldier = soldierOf(entity);
-  antMenu* menu = g_antMenu;
+  antMenu* menu = currentFrontEnd();
   if (soldier == nullptr || menu == nullptr || menu->actorRun.bomberRequests <= 0) return false;
   --menu->actorRun.bomberRequests;
   const bool mode5 = modeSettings().mode == 5;
@@ -443,11 +444,11 @@ bool ActorRecord::startBomber() {
 
 void ActorRecord::stopBomber(extraSoldier& soldier) {
   soldier.flagC = 0;
-  antMenu* menu = g_antMenu;
+  antMenu* menu = currentFrontEnd();
   if (menu == nullptr) return;
   auto playing = menu->actorRun.playingSounds.find("bomber");
   if (playing == menu->actorRun.playingSounds.end()) return;
-  if (g_kocsi3D != nullptr) g_kocsi3D->stopSourceAt("bomber_flying", playing->second);
+  if (currentGame() != nullptr) currentGame()->stopSourceAt("bomber_flying", playing->second);
   menu->actorRun.playingSounds.erase(playing);
 }
 
@@ -478,7 +479,7 @@ void ActorRecord::flyBomberRun(extraSoldier& soldier, float dt) {
     for (int i = 0; i < kBombStick; ++i) commands.insert(commands.end(), {"bomb2_start", "wait_rnd4"});
     commands.push_back("fly");
     flightValue = 1000.0f;
-    if (g_scene != nullptr) g_scene->launcherShared.shotTimer = 0;
+    if (currentScene() != nullptr) currentScene()->launcherShared.shotTimer = 0;
   }
 }
 
@@ -489,9 +490,9 @@ void ActorRecord::takeTouch(ecs::Entity& body, extraSoldier& soldier) {
   collider->hitters.pop_front();
   ecs::Entity* other = touched.get();
   if (other == nullptr) return;
-  Scene* scene = g_scene;
+  Scene* scene = currentScene();
   if (scene != nullptr && other == scene->player.get()) {
-    if (g_antMenu != nullptr) g_antMenu->soldierRun.enemyContact = 1;
+    if (currentFrontEnd() != nullptr) currentFrontEnd()->soldierRun.enemyContact = 1;
     if (AITankControl* tank = body.getComponent<AITankControl>(); tank != nullptr)
       tank->header.queue.push_back("brake");
     return;
@@ -500,7 +501,7 @@ void ActorRecord::takeTouch(ecs::Entity& body, extraSoldier& soldier) {
     if (std::fabs(flightValue) < 5.0f && other->getComponent<extraRocket>() == nullptr) {
       active = 0;
       soldier.flagC = 0;
-      if (modeSettings().mode == 5 && g_antMenu != nullptr) g_antMenu->score += 200.0f;
+      if (modeSettings().mode == 5 && currentFrontEnd() != nullptr) currentFrontEnd()->score += 200.0f;
       if (scene != nullptr) {
         EffectRequest effect;
         effect.x = x;

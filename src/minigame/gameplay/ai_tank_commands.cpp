@@ -14,6 +14,7 @@
 #include "minigame/framework/ecs/component_manager.h"
 #include "minigame/framework/ecs/query.h"
 #include "minigame/framework/ecs/world.h"
+#include "minigame/kocsi3d/minigame_state.h"
 #include "minigame/scene/scene.h"
 
 namespace zqv {
@@ -124,7 +125,7 @@ void AITankControl::update(double dt) {
 void ActorStateHeader::advance(bool done) { advanceQueue(done, queue, current, next, value2); }
 
 void antMenu::updateAITanks(float dt) {
-  Scene* scene = g_scene;
+  Scene* scene = currentScene();
   if (scene == nullptr || scene->world == nullptr) return;
   for (ecs::Entity* entity : ecs::ComponentRange(scene->world->entities, ecs::componentTypeId<AITankControl>())) {
     if (AITankControl* tank = entity->getComponent<AITankControl>(); tank != nullptr) tank->update(dt);

@@ -16,6 +16,7 @@
 #include "minigame/frontend/run_values.h"
 #include "minigame/gameplay/card_ground.h"
 #include "minigame/kocsi3d/kocsi3d.h"
+#include "minigame/kocsi3d/minigame_state.h"
 #include "minigame/scene/scene.h"
 #include "minigame/systems/game_control_system.h"
 #include "ui/dialog_base.h"
@@ -36,10 +37,10 @@ float& shootCooldownOf(Scene& scene, int32_t slot) {
   return scene.shootCooldown[slot];
 }
 
-ecs::Entity* cardPlayerCar() { return g_scene != nullptr ? g_scene->player.get() : nullptr; }
+ecs::Entity* cardPlayerCar() { return currentScene() != nullptr ? currentScene()->player.get() : nullptr; }
 
 void raiseCardTrigger(int32_t index) {
-  if (g_kocsi3D != nullptr && g_kocsi3D->gameControl) g_kocsi3D->gameControl->trigger(index);
+  if (currentGame() != nullptr && currentGame()->gameControl) currentGame()->gameControl->trigger(index);
 }
 
 void playCardSound(antMenu& menu, const char* name) { menu.actorSounds().play(menu, name, -1, 0, 0, 1.0f); }
@@ -83,7 +84,7 @@ bool countCardTimer(float& timer, float dt) {
 }  // namespace
 
 void antMenu::fireShootButton(const char* name) {
-  Scene* scene = g_scene;
+  Scene* scene = currentScene();
   if (scene == nullptr || !scene->run.running || modeSettings().mode != 1) return;
   const std::string button = name != nullptr ? name : "";
   if (scene->shootReady[1] != 0 && button == "shoot1_button") {
@@ -112,7 +113,7 @@ void antMenu::fireShootButton(const char* name) {
 }
 
 void antMenu::fireDoubleBullet(int32_t which) {
-  Scene* scene = g_scene;
+  Scene* scene = currentScene();
   if (which != 0 || scene == nullptr || !scene->run.running || modeSettings().mode != 5) return;
   if (shootCooldownOf(*scene, 2) > 0) return;
   runAction(PlayedCard{"doubleBullet2", 0, 100});
@@ -125,7 +126,7 @@ void antMenu::fireDoubleBullet(int32_t which) {
 void antMenu::fireSecondDoubleBullet() { runAction(PlayedCard{"doubleBullet1", 0, 100}); }
 
 void antMenu::onCardReady(int32_t slot) {
-  Scene* scene = g_scene;
+  Scene* scene = currentScene();
   if (scene != nullptr && slot >= 1 && slot <= 6) scene->shootReady[slot] = 1;
   const int32_t mode = modeSettings().mode;
   if (mode == 4 || mode == 5) refreshCardButtons();
@@ -134,7 +135,7 @@ void antMenu::onCardReady(int32_t slot) {
 }
 
 void antMenu::clearShootReady(int32_t slot) {
-  if (g_scene != nullptr && slot >= 1 && slot <= 6) g_scene->shootReady[slot] = 0;
+  if (currentScene() != nullptr && slot >= 1 && slot <= 6) currentScene()->shootReady[slot] = 0;
 }
 
 void antMenu::useCard(int32_t slot) {
@@ -193,7 +194,7 @@ void antMenu::flattenRoadAhead() {
 void antMenu::updateCardTimers() {
   const int32_t mode = modeSettings().mode;
   if (mode != 2 && mode != 3 && mode != 5 && mode != 7) return;
-  Scene* scene = g_scene;
+  Scene* scene = currentScene();
   if (scene != nullptr && scene->isPaused()) return;
   const float dt = owner != nullptr ? static_cast<float>(owner->frameTime) : 1.0f / 60.0f;
   const bool onGround = cardPlayerOnGround();
@@ -274,7 +275,7 @@ void antMenu::refreshCardButtons() {
   }
   const float grown = 1.0f + 0.3f * d;
   const float shrunk = 1.0f + 0.76f * d;
-  Scene* scene = g_scene;
+  Scene* scene = currentScene();
   const float card0Timer =
       (mode == 4 || mode == 5) ? (scene != nullptr ? scene->shootCooldown[2] : 0.0f) : cardTimers[0];
   const struct {

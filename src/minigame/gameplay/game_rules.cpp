@@ -25,15 +25,18 @@
 #include "minigame/framework/ecs/query.h"
 #include "minigame/framework/util/binder.h"
 #include "minigame/kocsi3d/kocsi3d.h"
+#include "minigame/kocsi3d/minigame_state.h"
 #include "minigame/scene/scene.h"
 
 namespace zqv {
 
 RuleFrontEndValues& ruleFrontEnd(Scene& scene) {
-  return g_kocsi3D != nullptr ? g_kocsi3D->ruleFrontEndValues : scene.ownRuleFrontEnd;
+  return currentGame() != nullptr ? currentGame()->ruleFrontEndValues : scene.ownRuleFrontEnd;
 }
 
-int32_t& frontEndCoins(Scene& scene) { return g_antMenu != nullptr ? g_antMenu->n_coin : ruleFrontEnd(scene).coins; }
+int32_t& frontEndCoins(Scene& scene) {
+  return currentFrontEnd() != nullptr ? currentFrontEnd()->n_coin : ruleFrontEnd(scene).coins;
+}
 
 namespace {
 
@@ -62,7 +65,7 @@ void ruleFollowBestX(Scene& scene) {
 }
 
 void ruleGameOver(int32_t outcome) {
-  if (g_kocsi3D != nullptr) g_kocsi3D->gameOver(outcome);
+  if (currentGame() != nullptr) currentGame()->gameOver(outcome);
 }
 
 // The ground's own physical world, else the one holding its body.
@@ -79,7 +82,7 @@ CarDefinition* ruleCarRow(Scene& scene, int32_t index) {
 }
 
 void ruleAttachAI(Scene& scene, const EntityHandle& car) {
-  GameControlSystem2* control = g_kocsi3D != nullptr ? g_kocsi3D->gameControl.get() : nullptr;
+  GameControlSystem2* control = currentGame() != nullptr ? currentGame()->gameControl.get() : nullptr;
   if (!scene.carContext) scene.carContext.reset(new ai3::GameCarContext(&scene, control));
   scene.carContext->control = control;
   ai3::attachCarAI(scene.carContext.get(), car);
@@ -130,8 +133,9 @@ int32_t ruleStartPlayer(GameRule& rule, bool dropJump) {
 }
 
 LevelRecord* ruleCurrentLevel(const Scene& scene) {
-  return g_kocsi3D != nullptr ? g_kocsi3D->getLevelRecord(scene.levelGroup, static_cast<uint32_t>(scene.levelIndex))
-                              : nullptr;
+  return currentGame() != nullptr
+             ? currentGame()->getLevelRecord(scene.levelGroup, static_cast<uint32_t>(scene.levelIndex))
+             : nullptr;
 }
 
 // r above 0 is the reward and goes to the coin total.
@@ -323,8 +327,8 @@ void GameRuleNormal::finish() {
     if (record) {
       level->recordTime = t;
       level->mark = 1;
-      if (g_kocsi3D != nullptr) {
-        std::vector<LevelRecord>& levels = g_kocsi3D->getLevelGroup(s.levelGroup);
+      if (currentGame() != nullptr) {
+        std::vector<LevelRecord>& levels = currentGame()->getLevelGroup(s.levelGroup);
         for (int32_t index : level->items) {
           if (index >= 0 && static_cast<size_t>(index) < levels.size()) levels[static_cast<size_t>(index)].locked = 0;
         }
@@ -420,10 +424,10 @@ void GameRuleTime24::finish() {
       if (isWon()) rulePayReward(s, static_cast<int32_t>((target - t) * 280.0f) * ruleFrontEnd(s).coinMultiplier);
       if (e <= target) {
         if (newBest) level->recordTime = e;
-        if (g_kocsi3D != nullptr) {
-          g_kocsi3D->sumGroupTime();
-          if (g_kocsi3D->getGroupValue(s.levelGroup)->totalTime > 0) {
-            for (LevelRecord& next : g_kocsi3D->getLevelGroup(s.levelGroup)) {
+        if (currentGame() != nullptr) {
+          currentGame()->sumGroupTime();
+          if (currentGame()->getGroupValue(s.levelGroup)->totalTime > 0) {
+            for (LevelRecord& next : currentGame()->getLevelGroup(s.levelGroup)) {
               if (next.locked != 0) {
                 next.locked = 0;
                 break;

@@ -16,6 +16,7 @@
 #include "minigame/framework/ecs/world.h"
 #include "minigame/gameplay/game_rules.h"
 #include "minigame/kocsi3d/kocsi3d.h"
+#include "minigame/kocsi3d/minigame_state.h"
 #include "minigame/scene/scene.h"
 
 namespace zqv {
@@ -70,8 +71,8 @@ void Scene::updateMeteors(float dt) {
       flying.push_back(handle);
       continue;
     }
-    if (const Sound* sound = meteor->getComponent<Sound>(); sound != nullptr && g_kocsi3D != nullptr) {
-      g_kocsi3D->playSound(sound->name, -1, 0, 0, 1.0f);
+    if (const Sound* sound = meteor->getComponent<Sound>(); sound != nullptr && currentGame() != nullptr) {
+      currentGame()->playSound(sound->name, -1, 0, 0, 1.0f);
     }
     if (collectable != nullptr) collectable->collected = 1;
   }

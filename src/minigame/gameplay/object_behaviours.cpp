@@ -14,6 +14,7 @@
 #include "minigame/framework/ecs/component_manager.h"
 #include "minigame/framework/util/binder.h"
 #include "minigame/kocsi3d/kocsi3d.h"
+#include "minigame/kocsi3d/minigame_state.h"
 #include "minigame/scene/scene.h"
 
 namespace zqv {
@@ -76,7 +77,7 @@ behave::Status ObjectBehaviourState::isCollected() {
 void ObjectBehaviourState::playSound() {
   const ecs::Entity* alive = entity.get();
   const Sound* sound = alive != nullptr ? alive->getComponent<Sound>() : nullptr;
-  if (sound != nullptr && g_kocsi3D != nullptr) g_kocsi3D->playSound(std::string(sound->name), -1, 0, 0, 1.0f);
+  if (sound != nullptr && currentGame() != nullptr) currentGame()->playSound(std::string(sound->name), -1, 0, 0, 1.0f);
 }
 
 // --- balloon -----------------------------------------------------------------

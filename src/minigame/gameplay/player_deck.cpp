@@ -8,13 +8,14 @@
 #include "minigame/antmenu/ant_menu.h"
 #include "minigame/frontend/run_values.h"
 #include "minigame/gameplay/cards.h"
+#include "minigame/kocsi3d/minigame_state.h"
 #include "minigame/scene/scene.h"
 
 namespace zqv {
 
 void antMenu::initPlayerDeck() {
   std::printf("%s / %s / %d\n", "player_deck.cpp", "antMenu::initPlayerDeck", 14);
-  Scene* scene = g_scene;
+  Scene* scene = currentScene();
   std::vector<CardDeck>* decks = scene != nullptr ? &scene->decks : nullptr;
   const bool hasDeck = decks != nullptr && !decks->empty();
   const bool hasAi = hasDeck && decks->size() > 1;

@@ -5,6 +5,7 @@
 #include "minigame/components/vehicle_components.h"
 #include "minigame/framework/ecs/component_manager.h"
 #include "minigame/frontend/front_end_helpers.h"
+#include "minigame/kocsi3d/minigame_state.h"
 #include "minigame/scene/scene.h"
 
 namespace zqv {
@@ -17,7 +18,7 @@ const char* const kPowerUpNames[17] = {
     "+1000P", "+2000P",   "+5000P",  "x2gun",     "+20Speed",  "happyEnd",     "carpetBombing", "earthquake"};
 
 extraSoldier* playerEnergy() {
-  ecs::Entity* player = g_scene != nullptr ? g_scene->player.get() : nullptr;
+  ecs::Entity* player = currentScene() != nullptr ? currentScene()->player.get() : nullptr;
   return player != nullptr ? player->getComponent<extraSoldier>() : nullptr;
 }
 
@@ -25,8 +26,8 @@ extraSoldier* playerEnergy() {
 
 void PowerUpSlot::start(int32_t powerUpType) {
   type = powerUpType;
-  Scene* scene = g_scene;
-  antMenu* menu = g_antMenu;
+  Scene* scene = currentScene();
+  antMenu* menu = currentFrontEnd();
   switch (powerUpType) {
     case 1: duration = 20.0f; break;
     case 2:
@@ -79,7 +80,7 @@ void PowerUpSlot::start(int32_t powerUpType) {
 }
 
 void PowerUpSlot::finish() {
-  Scene* scene = g_scene;
+  Scene* scene = currentScene();
   if (scene == nullptr) return;
   if (type == 13) {
     scene->speedFactor = 1.0f;

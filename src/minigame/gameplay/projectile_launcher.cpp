@@ -19,23 +19,24 @@
 #include "minigame/framework/ecs/query.h"
 #include "minigame/framework/ecs/world.h"
 #include "minigame/kocsi3d/kocsi3d.h"
+#include "minigame/kocsi3d/minigame_state.h"
 #include "minigame/scene/scene.h"
 
 namespace zqv {
 
 std::vector<ExplosionRecord>& explosionList(int32_t side) {
-  return g_scene->launcherShared.explosions[side == 1 ? 1 : 0];
+  return currentScene()->launcherShared.explosions[side == 1 ? 1 : 0];
 }
 
 std::vector<util::Handle<ecs::Entity>>& liveProjectileList(int32_t side) {
-  return g_scene->launcherShared.liveProjectiles[side == 1 ? 1 : 0];
+  return currentScene()->launcherShared.liveProjectiles[side == 1 ? 1 : 0];
 }
 
-std::vector<VECTOR3>& aimPoints() { return g_scene->launcherShared.aimPoints; }
+std::vector<VECTOR3>& aimPoints() { return currentScene()->launcherShared.aimPoints; }
 
-ShotPoints& shotPoints() { return g_scene->launcherShared.shotPoints; }
+ShotPoints& shotPoints() { return currentScene()->launcherShared.shotPoints; }
 
-std::vector<EffectRequest>& queuedEffects() { return g_scene->launcherShared.effects; }
+std::vector<EffectRequest>& queuedEffects() { return currentScene()->launcherShared.effects; }
 
 namespace {
 
@@ -49,7 +50,7 @@ b2Body* launcherBody(const Entity* entity) {
 }
 
 void playLauncherSound(const std::string& name) {
-  if (g_kocsi3D != nullptr) g_kocsi3D->playSound(name, -1, 0, 0, 1.0f);
+  if (currentGame() != nullptr) currentGame()->playSound(name, -1, 0, 0, 1.0f);
 }
 
 void queueEffect(float x, float y, float z, int32_t kind, int32_t side, float strength, float size, int32_t marker) {
@@ -91,7 +92,7 @@ void stopAndDestroy(Entity* entity) {
 }  // namespace
 
 void ProjectileLauncher::fire(FireRequest request) {
-  Scene* scene = g_scene;
+  Scene* scene = currentScene();
   if (scene == nullptr) return;
   scene->launcherShared.shotTimer = 0.5f;
   const std::string& kind = request.kind;
@@ -230,7 +231,7 @@ void ProjectileLauncher::awardXP(const util::Handle<ecs::Entity>& projectile) {
 }
 
 void ProjectileLauncher::update(float dt) {
-  Scene* scene = g_scene;
+  Scene* scene = currentScene();
   if (scene == nullptr) return;
   bool magnetCounted = false;
   // First pass: touches and hits.
@@ -254,7 +255,7 @@ void ProjectileLauncher::update(float dt) {
       toucher->destroy();
       toucher = nullptr;
       if (body != nullptr) queueEffect(body->GetPosition().x, body->GetPosition().y, -1.5f, 3, 0, 1.0f, 1.0f, 1);
-      if (modeSettings().mode == 5 && g_antMenu != nullptr) g_antMenu->score += 150;
+      if (modeSettings().mode == 5 && currentFrontEnd() != nullptr) currentFrontEnd()->score += 150;
       marked = true;
     }
     Collectable* collectable = projectile->getComponent<Collectable>();
@@ -415,7 +416,7 @@ void ProjectileLauncher::update(float dt) {
 void ProjectileLauncher::findTarget(util::Handle<ecs::Entity>& out, int32_t side,
                                     const util::HandlePair<ecs::Entity>& pair, bool targetsCar) const {
   out = EntityHandle();
-  Scene* scene = g_scene;
+  Scene* scene = currentScene();
   if (scene == nullptr) return;
   if (targetsCar && side == 0) {
     out = scene->player;
@@ -448,7 +449,7 @@ void ProjectileLauncher::findTarget(util::Handle<ecs::Entity>& out, int32_t side
 float ProjectileLauncher::aimPointAhead(int32_t side, const util::Handle<ecs::Entity>& entity) const {
   const Entity* self = entity.get();
   const extraSoldier* own = self != nullptr ? self->getComponent<extraSoldier>() : nullptr;
-  Scene* scene = g_scene;
+  Scene* scene = currentScene();
   if (own == nullptr || scene == nullptr) return 0.0f;
   float aim = own->value8 + 10.0f;
   float bestDistance = 50.0f;

@@ -11,6 +11,7 @@
 #include "minigame/components/vehicle_components.h"
 #include "minigame/framework/ecs/entity.h"
 #include "minigame/kocsi3d/kocsi3d.h"
+#include "minigame/kocsi3d/minigame_state.h"
 #include "minigame/scene/scene.h"
 #include "ui/controls/dialog_progress_bar.h"
 #include "ui/dialog_base.h"
@@ -55,12 +56,12 @@ void showBar(float flashClock, const BarNames& names, float r, const char* label
 
 void Kocsi3D::updateHud() {
   updateEnergyBars();
-  ecs::Entity* player = g_scene != nullptr ? g_scene->player.get() : nullptr;
+  ecs::Entity* player = currentScene() != nullptr ? currentScene()->player.get() : nullptr;
   if (CarInfo* info = player != nullptr ? player->getComponent<CarInfo>() : nullptr) info->hits = 0;
 }
 
 void Kocsi3D::updateEnergyBars() {
-  Scene* scene = g_scene;
+  Scene* scene = currentScene();
   if (scene == nullptr || scene->isPaused()) return;
   if (cXClock* clock = GetKernel()->m_clock) hudFlashClock += clock->GetElapsedTime();
   ecs::Entity* player = scene->player.get();

@@ -35,6 +35,7 @@
 #include "minigame/gameplay/game_rules.h"
 #include "minigame/kocsi3d/atlas_inset.h"
 #include "minigame/kocsi3d/menu_state.h"
+#include "minigame/kocsi3d/minigame_state.h"
 #include "minigame/kocsi3d/own_camera.h"
 #include "minigame/render/jzvrender.h"
 #include "minigame/render/line_mesh.h"
@@ -53,17 +54,6 @@
 
 namespace zqv {
 
-// process-wide: the current game object and the flags its messages and
-// frames share with the next front end.
-Kocsi3D* g_kocsi3D = nullptr;
-std::string g_minigameTypeName;
-bool g_gameSetUpPending = true;
-int32_t g_firstFrame = 1;
-bool g_extRenderDone = false;
-bool g_swallowGameOver = false;
-// process-wide: the atlas item "background" keeps its inset across game objects.
-AtlasInsetRecord g_backgroundInset;
-
 const char* const Kocsi3D::kFallbackGroup = "empty";
 
 namespace {
@@ -75,8 +65,7 @@ const EnvironmentColour kEnvironmentColours[10] = {{81, 106, 16},   {235, 199, 1
                                                    {84, 170, 23},   {50, 71, 28}};
 
 // The front end's arcade controls of the frame drive the cars' machines.
-void passArcadeInputs(antMenu* frontEnd) {
-  Scene* scene = g_scene;
+void passArcadeInputs(antMenu* frontEnd, Scene* scene) {
   if (frontEnd == nullptr || scene == nullptr || !scene->carContext) return;
   const ArcadeInput& input = frontEnd->runValues().input;
   ai3::ArcadeInputs& inputs = scene->carContext->arcadeInputs;
@@ -95,15 +84,19 @@ EnvironmentColour environmentColour(int32_t environment) {
 }
 
 Kocsi3D::Kocsi3D(const char* name) : GameBase(name) {
+  state.game = this;
+  makeMinigameCurrent(&state);
   frontEnd = new antMenu(this);
-  g_kocsi3D = this;
 }
 
 Kocsi3D::~Kocsi3D() {
-  g_extRenderDone = false;
+  // Current while it goes; afterwards the one before, unless that was this.
+  MinigameState* before = currentMinigame();
+  makeMinigameCurrent(&state);
+  state.extRenderDone = false;
   if (renderer != nullptr) renderer->shutdown();
   // The removals below are a tear-down, not game events.
-  ecs::sendEntityDestroyedEvents = false;
+  if (world) world->sendEntityDestroyedEvents = false;
   unloadSounds();
   if (world) world->releaseManagers();
   delete frontEnd;
@@ -122,37 +115,38 @@ Kocsi3D::~Kocsi3D() {
   renderingSystem.reset();
   cameraControl.reset();
   cameraSystem.reset();
-  if (g_kocsi3D == this) g_kocsi3D = nullptr;
-  g_scene = nullptr;
-  // The scene and systems the full set-up made are gone: the next game
-  // object sets up again, also when this one ended without a Leave.
-  g_gameSetUpPending = true;
+  state.scene = nullptr;
   // The loaded dialog set belongs to whoever loaded it.
   delete rootDialog;
   rootDialog = nullptr;
   // Every machine went with the systems and the scene: the state tables go
   // with their owner, while the block allocator still holds their functors.
   dfsm::StateMachineManager::destroyDeleters();
+  state.subscriptionList.releaseAll();
+  state.watchList.releaseAll();
+  state.game = nullptr;
+  makeMinigameCurrent(before != &state ? before : nullptr);
 }
 
 int Kocsi3D::Init() {
+  const CurrentMinigame current(&state);
   SetRandomSeed(static_cast<uint32_t>(std::time(nullptr)));
   const int result = GameBase::Init();
   // What the set-up does to the camera is the minigame's own placement.
   if (!ownCamera) ownCamera = std::make_unique<OwnCamera>();
   const ScopedOwnCamera camera(services.camera, *ownCamera);
-  ecs::sendEntityDestroyedEvents = true;
-  frontEnd->selectMinigame(std::string(g_minigameTypeName));
+  if (world) world->sendEntityDestroyedEvents = true;
+  frontEnd->selectMinigame(std::string(state.typeName));
   loadResources();
-  if (g_gameSetUpPending) {
-    g_gameSetUpPending = false;
+  if (state.setUpPending) {
+    state.setUpPending = false;
     if (services.camera != nullptr) {
       services.camera->SetNearFar(20.0f, 5000.0f);
       services.camera->SetFov(30.0f);
     }
     // The systems hold the scene; it goes with the last of them.
     util::smartPtr<Scene> scene(new Scene());
-    g_scene = scene.get();
+    state.scene = scene.get();
     frontEnd->setUp();
     registerFallbackGroups();
     createSystems();
@@ -214,44 +208,50 @@ void Kocsi3D::connectWorldFrame() {
   };
   steps.placeTankChain = [r](int32_t index) { r->placeTankChain(index); };
   steps.drawSoldiers =
-      soldierFrameStep(*r, {[this] { return frontEnd; }, [this] { return frontEndRunValues.inGameLastFrame; },
+      soldierFrameStep(*r, {[this] { return frontEnd; }, [this] { return state.runValues.inGameLastFrame; },
                             [this] { stopSound("tank_gun"); }});
   steps.worldLayerDepth = [r](const void* box2dWorld, int32_t& layer) {
     return r->worldLayerDepth(const_cast<b2World*>(static_cast<const b2World*>(box2dWorld)), &layer);
   };
 }
 
-int Kocsi3D::Enter() { return GameBase::Enter() != 0 ? 1 : 0; }
+int Kocsi3D::Enter() {
+  const CurrentMinigame current(&state);
+  return GameBase::Enter() != 0 ? 1 : 0;
+}
 
 int Kocsi3D::Update() {
   if (GetKernel() == nullptr || hasServices() == 0) return 0;
+  const CurrentMinigame current(&state);
   if (!ownCamera) ownCamera = std::make_unique<OwnCamera>();
   const ScopedOwnCamera camera(services.camera, *ownCamera);
-  if (g_firstFrame == 1) {
+  int32_t& firstFrame = minigameCarryOver().firstFrame;
+  if (firstFrame == 1) {
     menuFrame();
   } else {
     inGameProcessing();
   }
-  g_firstFrame = 0;
+  firstFrame = 0;
   return 1;
 }
 
 int Kocsi3D::Leave() {
-  g_gameSetUpPending = true;
+  state.setUpPending = true;
   return 1;
 }
 
 int Kocsi3D::OnMessage(const char* text) {
   if (text == nullptr) return 1;
+  const CurrentMinigame current(&state);
   static constexpr const char kType[] = "minigametype_";
   if (std::strstr(text, kType) != nullptr) {
     // Everything after the prefix's 13 characters, counted from the start.
-    g_minigameTypeName = std::strlen(text) > 13 ? std::string(text + 13) : std::string();
+    state.typeName = std::strlen(text) > 13 ? std::string(text + 13) : std::string();
     return 1;
   }
   if (std::strcmp(text, "gamerewardgift") == 0) {
     frontEnd->n_coin += 10;
-    frontEndRunValues.game_rated = 1;
+    state.runValues.game_rated = 1;
     frontEnd->saveGame();
     frontEnd->refreshStatusTexts();
   }
@@ -299,7 +299,7 @@ void Kocsi3D::loadResources() {
   sAtlasItem* background = atlases != nullptr ? atlases->FindItem("background") : nullptr;
   if (background != nullptr && background->texture != nullptr) {
     insetAtlasItemOnce(*background, 10.0f, static_cast<float>(background->texture->GetWidth()),
-                       static_cast<float>(background->texture->GetHeight()), g_backgroundInset);
+                       static_cast<float>(background->texture->GetHeight()), minigameCarryOver().backgroundInset);
   }
 }
 
@@ -310,7 +310,7 @@ void Kocsi3D::showDialog(const char* name, bool visible) {
 
 void Kocsi3D::createSystems() {
   if (lineMesh != nullptr) lineMesh->halfWidth = 0.05f;
-  Scene* current = g_scene;
+  Scene* current = state.scene;
   if (current != nullptr) {
     TerrainProfile& profile = current->terrainProfile;
     profile.factor = 0.5f;
@@ -382,25 +382,25 @@ void Kocsi3D::inGameProcessing() {
   const double dt = services.clock->GetElapsedTime();
   const double raw = services.clock->GetRawElapsedTime();
   services.camera->Update(static_cast<float>(dt));
-  if (g_scene != nullptr) {
+  if (Scene* scene = state.scene; scene != nullptr) {
     float x = 0;
     float y = 0;
     if (services.input->GetTouchPosition(0, &x, &y)) {
-      const int32_t state = services.input->GetTouchState(0);
-      if ((state & 2) != 0) {
-        g_scene->panPress(x, y);
-      } else if ((state & 4) != 0) {
-        g_scene->panRelease(x, y);
+      const int32_t touch = services.input->GetTouchState(0);
+      if ((touch & 2) != 0) {
+        scene->panPress(x, y);
+      } else if ((touch & 4) != 0) {
+        scene->panRelease(x, y);
       }
-      g_scene->panMove(x, y);
+      scene->panMove(x, y);
     }
     const float wheel = services.input->GetMouseState().y;
-    if (wheel != 0) g_scene->zoomBy(wheel);
+    if (wheel != 0) scene->zoomBy(wheel);
   }
   const EnvironmentColour colour = environmentColour(frontEnd->environment);
   services.d3d->Clear(0x1 | 0x2, colour.red / 255.0f, colour.green / 255.0f, colour.blue / 255.0f, 1.0f);
   frontEnd->frameUpdate(1, dt);
-  passArcadeInputs(frontEnd);
+  passArcadeInputs(frontEnd, state.scene);
   frameStep(raw);
   updateHud();
   // The world frame: the launch screen, the segments, the preparation step
@@ -414,7 +414,10 @@ void Kocsi3D::inGameProcessing() {
   services.sprite->Render(true, false);
 }
 
-void Kocsi3D::frameStep(double dt) { stepLogic(dt); }
+void Kocsi3D::frameStep(double dt) {
+  const CurrentMinigame current(&state);
+  stepLogic(dt);
+}
 
 void Kocsi3D::stepLogic(double dt) {
   frameTime = std::clamp(dt, 0.0, kMaxFrameStep);
@@ -441,7 +444,7 @@ void Kocsi3D::stepLogic(double dt) {
       control->flag = 0;
     }
   }
-  Scene* scene = g_scene;
+  Scene* scene = state.scene;
   if (scene == nullptr) return;
   scene->advanceLevelTimer(frameTime);
   scene->update();
@@ -475,19 +478,20 @@ void Kocsi3D::gameOver(int32_t type) {
   updateEnergyBars();
   stopAllSounds();
   if (type == -1) {
-    g_swallowGameOver = true;
+    state.swallowGameOver = true;
     return;
   }
-  if (g_swallowGameOver) {
-    g_swallowGameOver = false;
+  if (state.swallowGameOver) {
+    state.swallowGameOver = false;
     return;
   }
-  if (g_scene != nullptr && g_scene->isPaused()) return;
+  Scene* scene = state.scene;
+  if (scene != nullptr && scene->isPaused()) return;
   std::printf("gameover type: %d\n", type);
   if (type == 3) {
     playSound("won", -1, 0, 0, 1.0f);
     frontEnd->gameOverReport(1, 3);
-    if (g_scene != nullptr && g_scene->levelGroup == "time_trial") submitTimeTrial(*g_scene);
+    if (scene != nullptr && scene->levelGroup == "time_trial") submitTimeTrial(*scene);
   } else {
     frontEnd->gameOverReport(0, type);
     playSound("lost", -1, 0, 0, 1.0f);

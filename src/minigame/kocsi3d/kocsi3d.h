@@ -2,8 +2,9 @@
 // its arcade minigames. The table's play screen makes it, drives its frame
 // and deletes it; it owns the front end, the scene (through its systems),
 // the renderer, the entity world and the ten systems, holds the level groups
-// of every mode and plays the minigame's sound effects by name. The current
-// one is g_kocsi3D.
+// of every mode and plays the minigame's sound effects by name. Its state
+// (minigame_state.h) is the current minigame while it is made, for each of
+// its entry points, and until it goes.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include "minigame/gameplay/rule_front_end.h"
 #include "minigame/kocsi3d/game_base.h"
 #include "minigame/kocsi3d/level_groups.h"
+#include "minigame/kocsi3d/minigame_state.h"
 #include "minigame/kocsi3d/progress_tables.h"
 #include "util/ref_count.h"
 
@@ -53,18 +55,19 @@ class Kocsi3D : public GameBase {
   // The group every unknown name reads.
   static const char* const kFallbackGroup;
 
-  // Makes the front end and becomes the current game object.
+  // Makes the front end; its state becomes the current minigame.
   explicit Kocsi3D(const char* name);
   // Tears everything down without entity events; the scene goes with the
-  // last system that holds it.
+  // last system that holds it; the current minigame is cleared.
   ~Kocsi3D() override;
 
-  // --- the screen ---
+  // --- the screen (each makes the state current for its call) ---
   // Resources every time; the scene, systems and level groups only on the
-  // first Init of the process and the first after a Leave.
+  // game object's first Init and the first after a Leave.
   int Init() override;
   int Enter() override;
-  // The menu frame on the process's first call, the game frame after it.
+  // The menu frame on the process's first call (of any game object), the
+  // game frame after it.
   int Update() override;
   // Re-arms the full set-up.
   int Leave() override;
@@ -76,7 +79,8 @@ class Kocsi3D : public GameBase {
   // A frame that steps nothing: black, the dialogs, the front end's menus.
   void menuFrame();
   void inGameProcessing();
-  // One world step of dt clamped to 0 .. 1/15 s: the logic step.
+  // One world step of dt clamped to 0 .. 1/15 s: the logic step, with the
+  // state current.
   void frameStep(double dt);
   // frameTime := dt clamped to 0 .. 1/15 s; the stepper, the collision
   // system, the behaviour lists, the game control, animation, camera
@@ -156,6 +160,8 @@ class Kocsi3D : public GameBase {
   // Stops the sources that play a listed name; the effects stay loaded.
   void unloadSounds();
 
+  // Declared first: the front end and the systems reach it until they go.
+  MinigameState state;
   antMenu* frontEnd = nullptr;  // owned
   // Hands the world frame's steps to the renderer and the front end.
   void connectWorldFrame();
@@ -184,11 +190,6 @@ class Kocsi3D : public GameBase {
 
   int32_t scoreBoardId = 0;
 
-  // What the front ends keep from one to the next: the run values (a
-  // destroyed front end puts them back to their start values) and the 19
-  // predefined routes, built by the first set-up.
-  FrontEndRunValues frontEndRunValues;
-  std::vector<cSplinePath> predefinedRoutes;
   RuleFrontEndValues ruleFrontEndValues;  // what the rules read of the front end's choices
 
   // The rewarded-video stand-in; the front end makes it when missing.
@@ -202,20 +203,5 @@ class Kocsi3D : public GameBase {
  private:
   std::vector<LevelRecord>& fallbackLevels();
 };
-
-// The current game object, process-wide: the systems, actors and behaviours
-// reach it here.
-extern Kocsi3D* g_kocsi3D;
-// The type name the last "minigametype_" message carried.
-extern std::string g_minigameTypeName;
-// The next Init does the full set-up; Init clears it, Leave sets it.
-extern bool g_gameSetUpPending;
-// 1 until the process's first Update has drawn the menu frame.
-extern int32_t g_firstFrame;
-extern bool g_extRenderDone;
-// The next game-over request is ignored.
-extern bool g_swallowGameOver;
-// Set when a game over's countdown has run out; no objects are generated then.
-extern bool g_afterGameOver;
 
 }  // namespace zqv

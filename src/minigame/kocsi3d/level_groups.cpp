@@ -4,6 +4,7 @@
 
 #include "minigame/kocsi3d/kocsi3d.h"
 #include "minigame/kocsi3d/level_files.h"
+#include "minigame/kocsi3d/minigame_state.h"
 #include "minigame/scene/scene.h"
 
 namespace zqv {
@@ -62,16 +63,16 @@ LevelGroupRecord* Kocsi3D::getGroupValue(const std::string& name) {
 }
 
 void Kocsi3D::sumGroupTime() {
-  if (g_scene == nullptr) return;
-  LevelGroupRecord* group = getGroupValue(g_scene->levelGroup);
+  if (currentScene() == nullptr) return;
+  LevelGroupRecord* group = getGroupValue(currentScene()->levelGroup);
   group->totalTime = group->baseTime;
-  for (const LevelRecord& level : getLevelGroup(g_scene->levelGroup)) {
+  for (const LevelRecord& level : getLevelGroup(currentScene()->levelGroup)) {
     if (level.recordTime > 0.0f) group->totalTime += level.timeLimit - level.recordTime;
   }
 }
 
 void Kocsi3D::getLevelTimes(const std::string& name, uint32_t index, float out[2]) {
-  if (g_scene == nullptr || g_scene->levelGroup.empty()) return;
+  if (currentScene() == nullptr || currentScene()->levelGroup.empty()) return;
   const LevelRecord* level = getLevelRecord(name, index);
   out[0] = std::max(level->recordTime, 0.0f);
   out[1] = std::max(level->timeLimit, 0.0f);

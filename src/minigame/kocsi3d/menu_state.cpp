@@ -9,6 +9,7 @@
 #include "kernel/random.h"
 #include "minigame/antmenu/ant_menu.h"
 #include "minigame/kocsi3d/kocsi3d.h"
+#include "minigame/kocsi3d/minigame_state.h"
 #include "minigame/kocsi3d/progress_tables.h"
 #include "minigame/render/jzvrender.h"
 #include "minigame/scene/scene.h"
@@ -20,9 +21,6 @@
 #include "ui/dialog_callbacks.h"
 
 namespace zqv {
-
-// process-wide, like the game object's other flags: the game-over countdown sets it.
-bool g_afterGameOver = false;
 
 namespace {
 
@@ -37,13 +35,13 @@ bool isOneOf(const std::string& name, std::initializer_list<const char*> names) 
 
 // Clears the run's running flag and, unless it has finished, its bonus.
 void stopRun() {
-  if (g_scene == nullptr) return;
-  g_scene->run.running = false;
-  if (!g_scene->run.finished) g_scene->run.bonusActive = false;
+  if (currentScene() == nullptr) return;
+  currentScene()->run.running = false;
+  if (!currentScene()->run.finished) currentScene()->run.bonusActive = false;
 }
 
 void enterLevel(const std::string& control) {
-  Kocsi3D* game = g_kocsi3D;
+  Kocsi3D* game = currentGame();
   if (game == nullptr || !game->onLevelButton(control)) return;
   std::printf("return task_type(&MenuState::ingameMenu)\n");
   game->setScoreID();
@@ -53,7 +51,7 @@ void enterLevel(const std::string& control) {
 // Every effect source, never the music.
 template <class F>
 void forEachEffectSource(F&& act) {
-  cManSound* sound = g_kocsi3D != nullptr ? g_kocsi3D->services.sound : nullptr;
+  cManSound* sound = currentGame() != nullptr ? currentGame()->services.sound : nullptr;
   if (sound == nullptr) return;
   for (int32_t i = 0; i < sound->GetEffectSourceCount(); ++i) act(sound, i);
 }
@@ -63,7 +61,7 @@ void forEachEffectSource(F&& act) {
 void reseedLevel(Scene& scene, antMenu& frontEnd) {
   frontEnd.updateLevelSeed();
   SetRandomSeed(static_cast<uint32_t>(frontEnd.levelSeed));
-  if (!g_afterGameOver) {
+  if (!frontEnd.state().afterGameOver) {
     scene.regenerateLevel(static_cast<uint32_t>(frontEnd.levelSeed), (frontEnd.trackLength + 50) / 100,
                           frontEnd.trackFactor);
   }
@@ -87,12 +85,12 @@ void MenuState::outGameMenu(std::string dialog, std::string control) {
     char* end = nullptr;
     const long index = std::strtol(control.c_str(), &end, 10);
     const int32_t value = end != control.c_str() ? static_cast<int32_t>(index) : -10;
-    if (value >= 0 && g_kocsi3D != nullptr) g_kocsi3D->applyCurrentCarRow();
+    if (value >= 0 && currentGame() != nullptr) currentGame()->applyCurrentCarRow();
   }
 }
 
 void MenuState::ingameMenu(std::string dialog, std::string control) {
-  Kocsi3D* game = g_kocsi3D;
+  Kocsi3D* game = currentGame();
   if (game == nullptr) return;
   if (isOneOf(control,
               {"ingame_acc", "ingame_brake", "ingame_lowrider", "pause_button", "ingame_turbo", "ingame_jump"})) {
@@ -122,7 +120,7 @@ void MenuState::ingameMenu(std::string dialog, std::string control) {
 }
 
 bool Kocsi3D::onGameButton(const std::string& control) {
-  Scene* scene = g_scene;
+  Scene* scene = currentScene();
   if (control == "ingame_pause_dialog_resume") {
     forEachEffectSource([](cManSound* sound, int32_t i) { sound->ResumeSource(i); });
     if (scene != nullptr) scene->setPaused(false);
@@ -176,7 +174,7 @@ bool Kocsi3D::onGameButton(const std::string& control) {
 
 bool Kocsi3D::onLevelButton(const std::string& control) {
   if (control.size() <= 6 || control.compare(0, 6, "button") != 0) return false;
-  Scene* scene = g_scene;
+  Scene* scene = currentScene();
   if (scene == nullptr) return false;
   const std::string group = scene->levelGroup;
   std::printf("%s %d %d  %s\n", control.c_str(), 0, 0, group.c_str());
@@ -209,8 +207,8 @@ bool Kocsi3D::onLevelButton(const std::string& control) {
 }
 
 void Kocsi3D::InitExtRender() {
-  if (g_extRenderDone) return;
-  g_extRenderDone = true;
+  if (state.extRenderDone) return;
+  state.extRenderDone = true;
   std::printf("%s %s \n", kGameSourceFile, "Kocsi3D::InitExtRender");
 }
 
@@ -223,25 +221,25 @@ void Kocsi3D::setScoreID() {
 }
 
 LevelRecord* Kocsi3D::ensureLevelTime() {
-  if (g_scene == nullptr) return nullptr;
-  LevelRecord* record = getLevelRecord(g_scene->levelGroup, static_cast<uint32_t>(g_scene->levelIndex));
-  if (record != nullptr && record->timeLimit <= 0) record->timeLimit = static_cast<float>(g_scene->timeLimit);
+  if (currentScene() == nullptr) return nullptr;
+  LevelRecord* record = getLevelRecord(currentScene()->levelGroup, static_cast<uint32_t>(currentScene()->levelIndex));
+  if (record != nullptr && record->timeLimit <= 0) record->timeLimit = static_cast<float>(currentScene()->timeLimit);
   return record;
 }
 
 void Kocsi3D::applyCurrentCarRow() {
-  if (g_scene != nullptr) g_scene->applyCarDefinition(g_scene->currentCar);
+  if (currentScene() != nullptr) currentScene()->applyCarDefinition(currentScene()->currentCar);
 }
 
 int32_t Kocsi3D::prepareTrack() {
   int32_t result = 0;
-  if (frontEnd == nullptr || g_scene == nullptr) return result;
+  if (frontEnd == nullptr || currentScene() == nullptr) return result;
   frontEnd->updateLevelSeed();
   SetRandomSeed(static_cast<uint32_t>(frontEnd->levelSeed));
   frontEnd->computeTrackLength();
   const int32_t length = frontEnd->trackLength;
-  g_scene->extendTerrain(static_cast<uint32_t>(frontEnd->levelSeed), (length + 50) / 100, frontEnd->trackFactor, length,
-                         &result);
+  currentScene()->extendTerrain(static_cast<uint32_t>(frontEnd->levelSeed), (length + 50) / 100, frontEnd->trackFactor,
+                                length, &result);
   return result;
 }
 

@@ -2,6 +2,7 @@
 
 #include "minigame/kocsi3d/ghost_track.h"
 #include "minigame/kocsi3d/kocsi3d.h"
+#include "minigame/kocsi3d/minigame_state.h"
 #include "minigame/kocsi3d/progress_file.h"
 #include "minigame/scene/scene.h"
 
@@ -30,14 +31,14 @@ MinigameProgress progressOf(const Kocsi3D& game, const Scene& scene) {
 }  // namespace
 
 int32_t SaveMinigameProgress(bool) {
-  if (g_kocsi3D == nullptr || g_scene == nullptr) return 1;
-  return saveProgressFile(progressOf(*g_kocsi3D, *g_scene));
+  if (currentGame() == nullptr || currentScene() == nullptr) return 1;
+  return saveProgressFile(progressOf(*currentGame(), *currentScene()));
 }
 
 int32_t LoadMinigameProgress(bool) {
-  if (g_kocsi3D == nullptr || g_scene == nullptr) return 0;
-  Kocsi3D& game = *g_kocsi3D;
-  Scene& scene = *g_scene;
+  if (currentGame() == nullptr || currentScene() == nullptr) return 0;
+  Kocsi3D& game = *currentGame();
+  Scene& scene = *currentScene();
   MinigameProgress progress = progressOf(game, scene);
   if (loadProgressFile(progress) == 0) return 0;
   scene.currentCar = progress.carIndex;
@@ -57,21 +58,21 @@ int32_t LoadMinigameProgress(bool) {
 }
 
 void freeGhostSamples() {
-  if (g_kocsi3D == nullptr) return;
-  for (auto& entry : g_kocsi3D->trackTable) {
+  if (currentGame() == nullptr) return;
+  for (auto& entry : currentGame()->trackTable) {
     for (TrackRecord& record : entry.second) std::vector<GhostSample>().swap(record.ghostSamples);
   }
 }
 
 int32_t LoadGhostTrack() {
   freeGhostSamples();
-  if (g_kocsi3D == nullptr || g_scene == nullptr) return 0;
-  const auto stage = g_kocsi3D->trackTable.find(g_scene->stagedir);
-  if (stage == g_kocsi3D->trackTable.end()) return 0;
-  const int32_t track = g_scene->trackIndex;
+  if (currentGame() == nullptr || currentScene() == nullptr) return 0;
+  const auto stage = currentGame()->trackTable.find(currentScene()->stagedir);
+  if (stage == currentGame()->trackTable.end()) return 0;
+  const int32_t track = currentScene()->trackIndex;
   // A track index the stage does not have reads no ghost.
   if (track < 0 || static_cast<size_t>(track) >= stage->second.size()) return 0;
-  return loadGhostTrackFile(g_scene->stagedir, track, stage->second[static_cast<size_t>(track)].ghostSamples);
+  return loadGhostTrackFile(currentScene()->stagedir, track, stage->second[static_cast<size_t>(track)].ghostSamples);
 }
 
 }  // namespace zqv

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "minigame/kocsi3d/kocsi3d.h"
+#include "minigame/kocsi3d/minigame_state.h"
 #include "minigame/scene/scene.h"
 #include "minigame/systems/editor_control_system.h"
 
@@ -11,7 +12,7 @@ namespace zqv {
 namespace {
 
 EditorControlSystem* editorSystem() {
-  return g_kocsi3D != nullptr && g_kocsi3D->editorControl ? g_kocsi3D->editorControl.get() : nullptr;
+  return currentGame() != nullptr && currentGame()->editorControl ? currentGame()->editorControl.get() : nullptr;
 }
 
 }  // namespace

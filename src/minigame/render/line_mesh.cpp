@@ -16,23 +16,6 @@
 
 namespace zqv {
 
-namespace {
-
-// Process-wide: every line mesh of every minigame draws from this pair.
-cVertexBuffer* g_lineVertices = nullptr;
-cIndexBuffer* g_lineIndices = nullptr;
-cXD3D* g_lineDevice = nullptr;  // the device that releases the pair; null: none yet
-
-void releaseLineBuffers() {
-  delete g_lineVertices;
-  delete g_lineIndices;
-  g_lineVertices = nullptr;
-  g_lineIndices = nullptr;
-  g_lineDevice = nullptr;
-}
-
-}  // namespace
-
 LineMesh::LineMesh(GameBase* owner) : owner(owner) {
   cXKernel* kernel = GetKernel();
   object = new cObjectEntry();
@@ -68,7 +51,7 @@ LineMesh::LineMesh(GameBase* owner) : owner(owner) {
 }
 
 LineMesh::~LineMesh() {
-  // The shared pair outlives this mesh: it must not be released with it.
+  // The pair is the mesh's own, not its draw buffer's: released here.
   if (mesh != nullptr && mesh->GetBuffers() != nullptr) {
     mesh->GetBuffers()->SetBuffers(nullptr, nullptr);
     mesh->GetBuffers()->Clear();
@@ -76,6 +59,8 @@ LineMesh::~LineMesh() {
     mesh->IndexBuffer = nullptr;
   }
   delete object;
+  delete buffers.vertices;
+  delete buffers.indices;
 }
 
 void LineMesh::setLines(const std::vector<DebugLine>& lines) {
@@ -118,42 +103,35 @@ void LineMesh::buildQuads(const DebugLine* first, const DebugLine* last) {
       v.a = colour[3];
     }
   }
-  UploadLineBuffers(mesh->GetBuffers(), vertices.data(), indices.data(), 6 * count, 4 * count);
+  UploadLineBuffers(buffers, mesh->GetBuffers(), vertices.data(), indices.data(), 6 * count, 4 * count);
 }
 
-void UploadLineBuffers(cDrawBuffer* drawBuffer, const GFXVertexBuffer* vertices, const uint32_t* indices,
-                       int32_t indexCount, int32_t vertexCount) {
+void UploadLineBuffers(LineBufferPair& pair, cDrawBuffer* drawBuffer, const GFXVertexBuffer* vertices,
+                       const uint32_t* indices, int32_t indexCount, int32_t vertexCount) {
   if (drawBuffer == nullptr) return;
   cXKernel* kernel = GetKernel();
-  cXD3D* device = kernel != nullptr ? kernel->m_d3d : nullptr;
-  // A pair made before any device has no GPU objects: made again under the
-  // device, so that it goes with it.
-  if (g_lineVertices != nullptr && g_lineDevice == nullptr && device != nullptr) releaseLineBuffers();
-  if (g_lineVertices == nullptr) {
-    g_lineVertices = new cVertexBuffer(kernel, vertexCount, 2);
-    g_lineIndices = new cIndexBuffer(kernel, indexCount, 2);
-    // Freed with the device, while its context still exists.
-    g_lineDevice = device;
-    if (device != nullptr) device->AddShutdownRelease(releaseLineBuffers);
+  if (pair.vertices == nullptr) {
+    pair.vertices = new cVertexBuffer(kernel, vertexCount, 2);
+    pair.indices = new cIndexBuffer(kernel, indexCount, 2);
   }
-  if (g_lineVertices->GetElementCount() != vertexCount) g_lineVertices->Resize(vertexCount);
-  if (g_lineIndices->GetElementCount() != indexCount) g_lineIndices->Resize(indexCount);
+  if (pair.vertices->GetElementCount() != vertexCount) pair.vertices->Resize(vertexCount);
+  if (pair.indices->GetElementCount() != indexCount) pair.indices->Resize(indexCount);
 
-  if (GFXVertexBuffer* target = g_lineVertices->LockElements(BUFFER_LOCK_WRITE)) {
+  if (GFXVertexBuffer* target = pair.vertices->LockElements(BUFFER_LOCK_WRITE)) {
     std::memcpy(static_cast<void*>(target), vertices, sizeof(GFXVertexBuffer) * static_cast<size_t>(vertexCount));
-    g_lineVertices->Unlock();
+    pair.vertices->Unlock();
   }
-  if (uint32_t* target = g_lineIndices->LockElements(BUFFER_LOCK_WRITE)) {
+  if (uint32_t* target = pair.indices->LockElements(BUFFER_LOCK_WRITE)) {
     std::memcpy(target, indices, sizeof(uint32_t) * static_cast<size_t>(indexCount));
-    g_lineIndices->Unlock();
+    pair.indices->Unlock();
   }
 
-  if (drawBuffer->GetVertexBuffer() != g_lineVertices) {
-    drawBuffer->SetBuffers(g_lineVertices, drawBuffer->GetIndexBuffer());
+  if (drawBuffer->GetVertexBuffer() != pair.vertices) {
+    drawBuffer->SetBuffers(pair.vertices, drawBuffer->GetIndexBuffer());
     drawBuffer->Clear();
   }
-  if (drawBuffer->GetIndexBuffer() != g_lineIndices) {
-    drawBuffer->SetBuffers(drawBuffer->GetVertexBuffer(), g_lineIndices);
+  if (drawBuffer->GetIndexBuffer() != pair.indices) {
+    drawBuffer->SetBuffers(drawBuffer->GetVertexBuffer(), pair.indices);
     drawBuffer->Clear();
   }
 }

@@ -1,7 +1,7 @@
 // The minigame's flat coloured lines (the Box2D debug view, the shape
 // outlines): each line is a quad one unit wide in the plane z = 0, drawn
 // through a private model with one mesh and the "linemini" shader, in chunks
-// of at most 5000 lines that share one process-wide buffer pair.
+// of at most 5000 lines that share the line mesh's buffer pair.
 #pragma once
 
 #include <cstdint>
@@ -14,8 +14,17 @@ namespace zqv {
 
 class GameBase;
 class cDrawBuffer;
+class cIndexBuffer;
 class cMesh;
 class cObjectEntry;
+class cVertexBuffer;
+
+// The GPU buffers every chunk of one line mesh is copied into; made by the
+// first upload.
+struct LineBufferPair {
+  cVertexBuffer* vertices = nullptr;
+  cIndexBuffer* indices = nullptr;
+};
 
 class LineMesh {
  public:
@@ -23,7 +32,7 @@ class LineMesh {
   static constexpr const char* kMeshName = "line_mesh1";
 
   explicit LineMesh(GameBase* owner);
-  // Releases the private model and mesh; the shared buffers stay.
+  // Releases the private model, its mesh and the buffer pair.
   ~LineMesh();
   LineMesh(const LineMesh&) = delete;
   LineMesh& operator=(const LineMesh&) = delete;
@@ -41,12 +50,12 @@ class LineMesh {
   float halfWidth = 0.5f;
   std::vector<GFXVertexBuffer> vertices;
   std::vector<uint32_t> indices;
+  LineBufferPair buffers;  // owned
 };
 
-// Copies one chunk into the process-wide buffer pair (made on first use,
-// resized only when a count changes, freed when the render device shuts
-// down) and points the draw buffer at it.
-void UploadLineBuffers(cDrawBuffer* drawBuffer, const GFXVertexBuffer* vertices, const uint32_t* indices,
-                       int32_t indexCount, int32_t vertexCount);
+// Copies one chunk into the pair (made on first use, resized only when a
+// count changes) and points the draw buffer at it.
+void UploadLineBuffers(LineBufferPair& pair, cDrawBuffer* drawBuffer, const GFXVertexBuffer* vertices,
+                       const uint32_t* indices, int32_t indexCount, int32_t vertexCount);
 
 }  // namespace zqv

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "minigame/kocsi3d/level_files.h"
+#include "minigame/kocsi3d/minigame_state.h"
 #include "minigame/scene/car_settings_reader.h"
 #include "minigame/scene/scene.h"
 
@@ -136,7 +137,7 @@ void CarTuning::applyUpgrade(const CarTuning& min, const CarTuning& max, const s
 namespace {
 
 const CarDefinition* definitionAt(int32_t index) {
-  const Scene* scene = g_scene;
+  const Scene* scene = currentScene();
   if (scene == nullptr || index < 0 || static_cast<size_t>(index) >= scene->carDefinitions.size()) return nullptr;
   return &scene->carDefinitions[static_cast<size_t>(index)];
 }

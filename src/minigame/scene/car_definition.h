@@ -12,6 +12,10 @@
 #include "math/vector.h"
 #include "minigame/components/vehicle_components.h"
 
+namespace tinyxml2 {
+class XMLElement;
+}
+
 namespace rapidxml {
 template <class Ch>
 class xml_attribute;
@@ -67,5 +71,9 @@ struct CarDefinition {
 // default for a null attribute or a value that does not convert.
 int32_t xmlAttributeInt(const rapidxml::xml_attribute<char>* attribute, int32_t fallback);
 std::string xmlAttributeString(const rapidxml::xml_attribute<char>* attribute, const std::string& fallback);
+
+// One "body" element of a car's body file ("<car>_collusion.xml") into the
+// row: its outline points and up to four wheels. False when it has no name.
+bool readCarBody(const tinyxml2::XMLElement* body, CarDefinition& row);
 
 }  // namespace zqv

@@ -11,15 +11,13 @@
 #include "minigame/factory/entity_factory.h"
 #include "minigame/gameplay/game_rules.h"
 #include "minigame/kocsi3d/kocsi3d.h"
+#include "minigame/kocsi3d/minigame_state.h"
 #include "minigame/kocsi3d/progress_tables.h"
 #include "minigame/scene/game_rule.h"
 #include "minigame/scene/scene_events.h"
 #include "minigame/systems/editor_control_system.h"
 
 namespace zqv {
-
-// The current scene, process-wide: the systems, actors and launchers reach it here.
-Scene* g_scene = nullptr;
 
 namespace {
 
@@ -131,8 +129,8 @@ void Scene::restartLevel() {
 
 void Scene::setLevelGroup(const std::string& name) {
   levelGroup = name;
-  if (g_kocsi3D == nullptr) return;
-  const LevelRecord* record = g_kocsi3D->getLevelRecord(levelGroup, static_cast<uint32_t>(levelIndex));
+  if (currentGame() == nullptr) return;
+  const LevelRecord* record = currentGame()->getLevelRecord(levelGroup, static_cast<uint32_t>(levelIndex));
   // The fallback groups have no factory: the scene keeps its rule then, so
   // it never runs without one once the rules are installed.
   if (record->ruleFactory.empty()) return;
@@ -142,7 +140,7 @@ void Scene::setLevelGroup(const std::string& name) {
 }
 
 std::string Scene::ruleName(const std::string& group, int32_t index) {
-  if (g_kocsi3D != nullptr) g_kocsi3D->getLevelRecord(group, static_cast<uint32_t>(index));
+  if (currentGame() != nullptr) currentGame()->getLevelRecord(group, static_cast<uint32_t>(index));
   return gameRule != nullptr ? gameRule->name() : std::string();
 }
 
@@ -162,8 +160,8 @@ void Scene::finishGame() {
   if (gameRule != nullptr) gameRule->finish();
   emit<EventSceneFinished>();
   SaveMinigameProgress(false);
-  if (g_kocsi3D != nullptr) {
-    for (auto& group : g_kocsi3D->levelGroups) {
+  if (currentGame() != nullptr) {
+    for (auto& group : currentGame()->levelGroups) {
       for (LevelRecord& level : group.second) std::vector<GhostSample>().swap(level.ghost);
     }
   }

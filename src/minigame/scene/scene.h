@@ -3,7 +3,7 @@
 // record, the camera's touch pan, the pause and the run values the front
 // end, the renderer and the systems share; and the collision filters of the
 // entity kinds. Held by counted pointers; the game object publishes the
-// current one in g_scene.
+// current one in currentScene().
 #pragma once
 
 #include <cstdint>
@@ -472,8 +472,5 @@ class Scene : public util::EventSet, public util::refCounted<1> {
   int32_t trackCell(float x) const;
   CameraView cameraView() const;
 };
-
-// The current scene, process-wide: every minigame part reaches it here.
-extern Scene* g_scene;
 
 }  // namespace zqv

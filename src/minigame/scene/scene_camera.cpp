@@ -7,6 +7,7 @@
 #include "minigame/components/spatial_components.h"
 #include "minigame/components/view_components.h"
 #include "minigame/kocsi3d/kocsi3d.h"
+#include "minigame/kocsi3d/minigame_state.h"
 #include "minigame/scene/scene.h"
 
 namespace zqv {
@@ -48,14 +49,14 @@ VECTOR2 Scene::getCameraFocusPosition() const {
 CameraView Scene::cameraView() const {
   CameraView view;
   view.focus = getCameraFocusPosition();
-  if (g_kocsi3D == nullptr) return view;
+  if (currentGame() == nullptr) return view;
   VECTOR3 eye{0, 0, 0};
   VECTOR3 target{0, 0, 0};
-  g_kocsi3D->getCameraEyeTarget(&eye, &target);
-  view.fov = g_kocsi3D->getCameraFov();
+  currentGame()->getCameraEyeTarget(&eye, &target);
+  view.fov = currentGame()->getCameraFov();
   view.eyeZ = eye.z;
   view.targetZ = target.z;
-  const cXD3D* device = g_kocsi3D->services.d3d;
+  const cXD3D* device = currentGame()->services.d3d;
   if (device != nullptr && device->GetHeight() > 0) {
     view.aspect = static_cast<float>(device->GetWidth()) / static_cast<float>(device->GetHeight());
   }
@@ -104,7 +105,7 @@ void Scene::setPan(float x, float y) {
 
 void Scene::zoomBy(float value) {
   pan.zoom = std::clamp(pan.zoom + value * 0.01f, 0.0f, 1.0f);
-  if (g_kocsi3D != nullptr) g_kocsi3D->cameraZoom = (pan.zoom * 15.0f + 1.0f) * 0.05f;
+  if (currentGame() != nullptr) currentGame()->cameraZoom = (pan.zoom * 15.0f + 1.0f) * 0.05f;
 }
 
 }  // namespace zqv

@@ -48,7 +48,8 @@ b2Body* carBodyOf(const ecs::Entity* entity) {
   return rigid != nullptr && !rigid->bodies.empty() ? rigid->bodies[0] : nullptr;
 }
 
-// One "body" of a car's body file into the row; false when it has no name.
+}  // namespace
+
 bool readCarBody(const tinyxml2::XMLElement* body, CarDefinition& row) {
   const char* bodyName = body->Attribute("name");
   if (body->FirstAttribute() == nullptr || bodyName == nullptr) {
@@ -82,8 +83,6 @@ bool readCarBody(const tinyxml2::XMLElement* body, CarDefinition& row) {
   }
   return true;
 }
-
-}  // namespace
 
 void Scene::loadCarDefinitions() {
   carDefinitions.clear();

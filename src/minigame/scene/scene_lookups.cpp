@@ -12,6 +12,7 @@
 #include "minigame/components/vehicle_components.h"
 #include "minigame/framework/ecs/entity_manager.h"
 #include "minigame/framework/ecs/world.h"
+#include "minigame/kocsi3d/minigame_state.h"
 #include "minigame/scene/scene.h"
 
 namespace zqv {
@@ -121,7 +122,7 @@ VECTOR2 Scene::playerDirection() const {
 
 float Scene::fuelCanAmount() {
   rendererScalar = 20.0f;
-  const int32_t level = g_antMenu != nullptr ? g_antMenu->fuelLevel : 0;
+  const int32_t level = currentFrontEnd() != nullptr ? currentFrontEnd()->fuelLevel : 0;
   return 17.0f * static_cast<float>(level) + 3.0f;
 }
 

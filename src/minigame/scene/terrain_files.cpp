@@ -5,13 +5,14 @@
 #include "fs/file_man.h"
 #include "minigame/antmenu/ant_menu.h"
 #include "minigame/kocsi3d/level_files.h"
+#include "minigame/kocsi3d/minigame_state.h"
 #include "minigame/scene/number_reader.h"
 #include "minigame/scene/scene.h"
 
 namespace zqv {
 
 void Scene::loadBaseTerrain() {
-  const int32_t variant = g_antMenu != nullptr ? g_antMenu->terrainVariant : 0;
+  const int32_t variant = currentFrontEnd() != nullptr ? currentFrontEnd()->terrainVariant : 0;
   const std::string number = variant != 0 ? std::to_string(int64_t{variant} + 1) : std::string();
   const std::string baseName = "terrain_base" + number + ".txt";
   std::printf("?              SCENE::INIT %s \n", baseName.c_str());

@@ -5,6 +5,7 @@
 #include "minigame/components/spatial_components.h"
 #include "minigame/components/view_components.h"
 #include "minigame/kocsi3d/kocsi3d.h"
+#include "minigame/kocsi3d/minigame_state.h"
 #include "minigame/scene/scene.h"
 #include "minigame/systems/minigame_systems.h"
 
@@ -32,8 +33,9 @@ void CameraSystem::update(ecs::World*, double) {
   if (camera == nullptr || camera->enabled == 0) return;
   ecs::Entity* followed = camera->target.get();
   const Position* at = (followed != nullptr ? followed : entity)->getComponent<Position>();
-  if (at == nullptr || g_kocsi3D == nullptr) return;
-  g_kocsi3D->setCameraEyeTarget(VECTOR3{at->x, at->y, -30.0f - camera->zoom * 1500.0f}, VECTOR3{at->x, at->y, 0.0f});
+  if (at == nullptr || currentGame() == nullptr) return;
+  currentGame()->setCameraEyeTarget(VECTOR3{at->x, at->y, -30.0f - camera->zoom * 1500.0f},
+                                    VECTOR3{at->x, at->y, 0.0f});
 }
 
 }  // namespace zqv

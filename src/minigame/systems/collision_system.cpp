@@ -15,6 +15,7 @@
 #include "minigame/framework/ecs/query.h"
 #include "minigame/framework/ecs/world.h"
 #include "minigame/kocsi3d/kocsi3d.h"
+#include "minigame/kocsi3d/minigame_state.h"
 #include "minigame/scene/scene.h"
 #include "minigame/systems/minigame_systems.h"
 #include "minigame/systems/touching_pairs.h"
@@ -77,7 +78,7 @@ void advanceWheel(WheelSet& set, int32_t i, double dt) {
 }  // namespace collision_pass
 
 void CollisionSystem::playSound(const std::string& name) {
-  if (g_kocsi3D != nullptr) g_kocsi3D->playSound(name, -1, 0, 0, 1.0f);
+  if (currentGame() != nullptr) currentGame()->playSound(name, -1, 0, 0, 1.0f);
 }
 
 void CollisionSystem::update(ecs::World* world, double dt) {

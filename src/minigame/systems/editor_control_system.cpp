@@ -11,6 +11,7 @@
 #include "minigame/components/view_components.h"
 #include "minigame/factory/entity_factory.h"
 #include "minigame/framework/ecs/component_manager.h"
+#include "minigame/kocsi3d/minigame_state.h"
 #include "minigame/levelgen/height_bitmap.h"
 #include "minigame/render/height_map_tool.h"
 #include "minigame/render/terrain_shaper.h"
@@ -32,7 +33,7 @@ void EditorControlSystem::setScene(ecs::World* entityWorld, const util::smartPtr
   selectedGround = scene ? scene->currentGround : 0;
 }
 
-antMenu* EditorControlSystem::frontEndOf() const { return frontEnd != nullptr ? frontEnd : g_antMenu; }
+antMenu* EditorControlSystem::frontEndOf() const { return frontEnd != nullptr ? frontEnd : currentFrontEnd(); }
 
 VECTOR2 EditorControlSystem::cameraFocusPosition() const {
   return scene ? scene->getCameraFocusPosition() : VECTOR2{0, 0};

@@ -127,7 +127,7 @@ class EditorControlSystem : public SystemStub {
   // the hundredth dropped; an accepted x is recorded as used.
   bool pickRandomPosition(int32_t trackEnd, float spacing, const std::function<bool(float)>& accept, float& out);
 
-  // The front end the generators read (the process-wide one when null).
+  // The front end the generators read (the current minigame's when null).
   antMenu* frontEndOf() const;
 
   int32_t mouseHeld[2] = {0, 0};     // 1 while held and its press was seen
@@ -156,7 +156,7 @@ class EditorControlSystem : public SystemStub {
 
   // Where the keys come from (the kernel's input unless replaced).
   std::unique_ptr<EditorInput> input;
-  antMenu* frontEnd = nullptr;  // not owned; null: g_antMenu
+  antMenu* frontEnd = nullptr;  // not owned; null: currentFrontEnd()
 
  private:
   // Step 10: the brush keys on one ground.

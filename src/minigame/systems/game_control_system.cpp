@@ -18,6 +18,7 @@
 #include "minigame/framework/ecs/query.h"
 #include "minigame/framework/ecs/world.h"
 #include "minigame/kocsi3d/kocsi3d.h"
+#include "minigame/kocsi3d/minigame_state.h"
 #include "minigame/scene/scene.h"
 
 namespace zqv {
@@ -106,7 +107,7 @@ float inverseStep(const Scene* scene, const ecs::Entity* car) {
 
 void GameControlSystem2::update(ecs::World* entityWorld, double dt) {
   if (scene && scene->isPaused()) return;
-  runningTime += g_kocsi3D != nullptr ? g_kocsi3D->frameTime : dt;
+  runningTime += currentGame() != nullptr ? currentGame()->frameTime : dt;
   if (entityWorld != nullptr) {
     ecs::ComponentRange cars(entityWorld->entities, ecs::componentTypeId<AIControl>());
     for (ecs::Entity* entity : cars) {

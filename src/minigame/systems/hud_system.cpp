@@ -18,6 +18,7 @@
 #include "minigame/framework/ecs/query.h"
 #include "minigame/framework/ecs/world.h"
 #include "minigame/kocsi3d/kocsi3d.h"
+#include "minigame/kocsi3d/minigame_state.h"
 #include "minigame/scene/scene.h"
 #include "minigame/systems/editor_selection.h"
 
@@ -91,7 +92,7 @@ std::string collectableLabel(const ecs::Entity& entity) {
 
 void HUDSystem::update(ecs::World* entityWorld, double) {
   OverlayText* out = text.get();
-  FontManagerText kernelFonts(g_kocsi3D != nullptr ? g_kocsi3D->services.font : nullptr);
+  FontManagerText kernelFonts(currentGame() != nullptr ? currentGame()->services.font : nullptr);
   if (out == nullptr) out = &kernelFonts;
   drawLabels(entityWorld, *out);
   drawColumn(*out);

@@ -19,6 +19,7 @@
 #include "minigame/framework/ecs/entity_manager.h"
 #include "minigame/framework/ecs/query.h"
 #include "minigame/framework/ecs/world.h"
+#include "minigame/kocsi3d/minigame_state.h"
 #include "minigame/scene/scene.h"
 #include "minigame/systems/touching_pairs.h"
 
@@ -31,9 +32,6 @@ void SystemStub::setScene(ecs::World* entityWorld, const util::smartPtr<Scene>& 
   world = entityWorld;
   scene = current;
 }
-
-// process-wide: the mode selection sets it, every physics world steps by it.
-double physicsTimeStep = 1.0 / 700.0;
 
 namespace {
 
@@ -68,7 +66,7 @@ bool touchingPairLess(const EntityPair& a, const EntityPair& b) {
 }
 
 int32_t DynamicsStepper::takeSteps(double dt) {
-  const double n = dt / physicsTimeStep;
+  const double n = dt / timeStep;
   if (n < 1) {
     stepFraction += n;
     if (stepFraction > 1) {
@@ -88,7 +86,7 @@ int32_t DynamicsStepper::takeSteps(double dt) {
 }
 
 void DynamicsStepper::update(ecs::World* entityWorld, double dt) {
-  lastDynamicsStep = dt;
+  timeStep = currentPhysicsTimeStep();
   if (scene) {
     for (const Scene::EntityHandle& handle : scene->worlds) {
       ecs::Entity* entity = handle.get();
@@ -98,9 +96,9 @@ void DynamicsStepper::update(ecs::World* entityWorld, double dt) {
       if (physical->stepping == 0 || physical->world == nullptr) continue;
       const int32_t steps = takeSteps(dt);
       for (int32_t k = 0; k < steps; ++k) {
-        physical->world->Step(static_cast<float>(physicsTimeStep), kVelocityIterations, kPositionIterations);
+        physical->world->Step(static_cast<float>(timeStep), kVelocityIterations, kPositionIterations);
       }
-      physical->lastStep = physicsTimeStep;
+      physical->lastStep = timeStep;
     }
   }
   if (entityWorld == nullptr) return;

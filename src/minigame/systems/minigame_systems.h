@@ -21,10 +21,6 @@ namespace ecs {
 class Entity;
 }
 
-// The physics sub-step in seconds: 1/700, 1/400 for the flying minigame
-// (set by the mode selection).
-extern double physicsTimeStep;
-
 // Advances every stepping Box2D world of the scene in fixed sub-steps (one
 // carried fraction shared by all worlds), copies the bodies' poses to their
 // entities and rebuilds each world's list of touching entity pairs.
@@ -34,11 +30,15 @@ class DynamicsStepper : public SystemStub {
   static constexpr int32_t kVelocityIterations = 8;
   static constexpr int32_t kPositionIterations = 4;
 
+  // Takes the current minigame's physics sub-step (1/700, 1/400 for the
+  // flying minigame: the mode selection sets it), then steps.
   void update(ecs::World* world, double dt) override;
-  // The sub-steps this frame's dt makes for one world, feeding the fraction.
+  // The sub-steps of timeStep this frame's dt makes for one world, feeding
+  // the fraction.
   int32_t takeSteps(double dt);
 
   double stepFraction = 0;
+  double timeStep = 1.0 / 700.0;  // the sub-step in seconds
 };
 
 // The pairs' order: by the first entity's id, then the second's; a dead

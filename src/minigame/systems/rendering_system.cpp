@@ -18,6 +18,7 @@
 #include "minigame/framework/ecs/query.h"
 #include "minigame/framework/ecs/world.h"
 #include "minigame/kocsi3d/kocsi3d.h"
+#include "minigame/kocsi3d/minigame_state.h"
 #include "minigame/render/debug_draw.h"
 #include "minigame/render/line_mesh.h"
 #include "minigame/scene/scene.h"
@@ -89,7 +90,7 @@ void RenderingSystem::update(ecs::World* entityWorld, double) {
     DebugDraw* draw = outlineDrawOf(physical);
     if (draw == nullptr || draw->enabled == 0) continue;
     drawWorldBodies(entityWorld, scene->getWorld(static_cast<int32_t>(i)));
-    if (!draw->lines.empty()) draw->flush(g_kocsi3D != nullptr ? g_kocsi3D->getLineMesh() : nullptr);
+    if (!draw->lines.empty()) draw->flush(currentGame() != nullptr ? currentGame()->getLineMesh() : nullptr);
   }
   drawShapeLines(entityWorld);
 }
@@ -212,7 +213,7 @@ void RenderingSystem::drawShapeLines(ecs::World* entityWorld) {
 }
 
 void RenderingSystem::drawLines(const std::vector<DebugLine>& lines) {
-  LineMesh* mesh = g_kocsi3D != nullptr ? g_kocsi3D->getLineMesh() : nullptr;
+  LineMesh* mesh = currentGame() != nullptr ? currentGame()->getLineMesh() : nullptr;
   if (mesh != nullptr && !lines.empty()) mesh->setLines(lines);
 }
 

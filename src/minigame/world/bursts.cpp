@@ -34,9 +34,13 @@ void spawnPassParticle(const ObjectPass& pass, const sParticleDesc& particle) {
 
 }  // namespace
 
-uint32_t levelParticleAlpha() { return static_cast<uint32_t>(jzvrender::values.vehicle.particleAlpha) & 0xFFu; }
+uint32_t levelParticleAlpha(const jzvrender& renderer) {
+  return static_cast<uint32_t>(renderer.values.vehicle.particleAlpha) & 0xFFu;
+}
 
-uint32_t greyColour(uint32_t g) { return (levelParticleAlpha() << 24) | (g << 16) | (g << 8) | g; }
+uint32_t greyColour(const jzvrender& renderer, uint32_t g) {
+  return (levelParticleAlpha(renderer) << 24) | (g << 16) | (g << 8) | g;
+}
 
 sParticleDesc makeParticle(const VECTOR3& position, const VECTOR3& direction, float p1, float p2, float p3, float angle,
                            float spin, uint32_t colour) {
@@ -60,7 +64,7 @@ void emitSmokeTrail(ObjectPass& pass, const PassEntity& item) {
   if (state.smokeCounter <= 12 || !(projectile || rocket) || item.body == nullptr) return;
   state.smokeCounter = 0;
   const b2Vec2 p = item.body->GetPosition();
-  VECTOR3 position{p.x, p.y, jzvrender::values.groundRocketDepth};
+  VECTOR3 position{p.x, p.y, pass.renderer.values.groundRocketDepth};
   if (rocket) position.x -= 0.8f;
   if (projectile) position.z = state.meteorDepth;
   if (const extraRocket* flight = item.entity->getComponent<extraRocket>(); flight != nullptr) {
@@ -78,11 +82,12 @@ void emitSmokeTrail(ObjectPass& pass, const PassEntity& item) {
   const float angle = static_cast<float>(burstRandom(3140)) / 1000.0f;
   const float spin = static_cast<float>(burstRandom(10)) / 100000.0f;
   const auto g = static_cast<uint32_t>(burstRandom(155) + 100);
-  spawnPassParticle(pass, makeParticle(position, direction, 2.0f, 0.3f, 1.0f, angle, spin, greyColour(g)));
+  spawnPassParticle(pass,
+                    makeParticle(position, direction, 2.0f, 0.3f, 1.0f, angle, spin, greyColour(pass.renderer, g)));
 }
 
 void emitExplosionBurst(ObjectPass& pass) {
-  WorldValues& values = jzvrender::values;
+  WorldValues& values = pass.renderer.values;
   if (values.burstFlag == 0) return;
   values.burstFlag = 0;
   values.lastExplosion.y -= 1.0f;
@@ -102,7 +107,8 @@ void emitExplosionBurst(ObjectPass& pass) {
     const float angle = static_cast<float>(burstRandom(3140)) / 1000.0f;
     const float spin = static_cast<float>(burstRandom(10)) / 10000.0f;
     const auto g = static_cast<uint32_t>(burstRandom(155) + 100);
-    spawnPassParticle(pass, makeParticle(position, direction, 2.0f, 2.5f, 1.5f, angle, spin, greyColour(g)));
+    spawnPassParticle(pass,
+                      makeParticle(position, direction, 2.0f, 2.5f, 1.5f, angle, spin, greyColour(pass.renderer, g)));
   }
 }
 

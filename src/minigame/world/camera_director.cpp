@@ -25,6 +25,7 @@
 #include "minigame/framework/ecs/query.h"
 #include "minigame/framework/ecs/world.h"
 #include "minigame/kocsi3d/kocsi3d.h"
+#include "minigame/kocsi3d/minigame_state.h"
 #include "minigame/scene/scene.h"
 #include "minigame/world/jzvrender.h"
 #include "minigame/world/vehicle_pose.h"
@@ -61,9 +62,9 @@ VECTOR3 lerp(const VECTOR3& a, const VECTOR3& b, float t) {
   return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t};
 }
 
-float groundLength() {
-  if (g_scene == nullptr) return 0.0f;
-  const ecs::Entity* ground = g_scene->getGround(g_scene->currentGround).get();
+float groundLength(const Scene* scene) {
+  if (scene == nullptr) return 0.0f;
+  const ecs::Entity* ground = scene->getGround(scene->currentGround).get();
   const HeightMap2d* map = ground != nullptr ? ground->getComponent<HeightMap2d>() : nullptr;
   return map != nullptr ? static_cast<float>(map->heights.size()) * map->spacing : 0.0f;
 }
@@ -93,7 +94,7 @@ void jzvrender::prepareFrame() {
 
 void jzvrender::cameraShot(VECTOR3& eye, VECTOR3& target, const VECTOR3& e1, const VECTOR3& t1, const VECTOR3& e2,
                            const VECTOR3& t2, const VECTOR3& e3, const VECTOR3& t3, float blend) {
-  const float length = groundLength();
+  const float length = groundLength(scene());
   const WorldObjectDesc& player = vehicles[0];
   float x = player.position[0];
   if (minigameMode() == 4) x -= 4.0f;
@@ -125,7 +126,7 @@ void jzvrender::cameraShot(VECTOR3& eye, VECTOR3& target, const VECTOR3& e1, con
 
 void jzvrender::updateCamera() {
   VehicleValues& v = values.vehicle;
-  antMenu* front = g_antMenu;
+  antMenu* front = this->frontEnd();
   float width = 0, height = 0;
   screenSize(width, height);
   if (camera != nullptr && camera->GetMode() == 2) camera->SetMode(0);
@@ -146,7 +147,7 @@ void jzvrender::updateCamera() {
     const WorldObjectDesc& player = vehicles[0];
     const float blend = std::clamp(player.speedFactor * 0.5f, 0.0f, 1.0f);
     const float x = player.position[0];
-    const float length = groundLength();
+    const float length = groundLength(scene());
     if (v.shotTimer > v.shotDuration) {
       int32_t shot = 3;
       if (x < 15.0f) shot = 0;
@@ -185,9 +186,9 @@ void jzvrender::updateCamera() {
     }
     if (minigameMode() == 5) {
       float speed = 0;
-      if (g_scene != nullptr) {
-        if (b2Body* body = pose::mainBody(g_scene->player.get())) speed = body->GetLinearVelocity().x;
-        speed = std::max(g_scene->minRollSpeed, speed);
+      if (scene() != nullptr) {
+        if (b2Body* body = pose::mainBody(scene()->player.get())) speed = body->GetLinearVelocity().x;
+        speed = std::max(scene()->minRollSpeed, speed);
       }
       const float goal = (5.0f - speed) * 0.8f + 0.2f;
       v.sideOffset += (goal - v.sideOffset) * frameTime * 2.0f;
@@ -219,7 +220,7 @@ void jzvrender::initParticles() {
   chunkWidth = 30.0f;
   worldOffset = {0, 0, 0};
   if (shaders != nullptr) shaders->GetShader("shader/minigame/", "alpha", 0);
-  if (g_antMenu != nullptr) sharedParticles = g_antMenu->dustParticles.get();
+  if (frontEnd() != nullptr) sharedParticles = frontEnd()->dustParticles.get();
   if (dustParticles == nullptr) {
     dustParticles = new cParticleWorld();
     dustParticles->Init(100);
@@ -230,8 +231,8 @@ void jzvrender::initParticles() {
 }
 
 void jzvrender::spawnDustPuff() {
-  if (g_scene == nullptr) return;
-  ecs::Entity* player = g_scene->player.get();
+  if (scene() == nullptr) return;
+  ecs::Entity* player = scene()->player.get();
   const Position* position = player != nullptr ? player->getComponent<Position>() : nullptr;
   if (position == nullptr) return;
   const float x = std::floor(position->x) - 0.5f + static_cast<float>(NextRandom() % 10000) / 10000.0f * 3.0f;
@@ -243,7 +244,7 @@ void jzvrender::startWreckSequence(int32_t force) {
   values.wreckTimer = 1.4f;
   values.wreckStage = 1;
   spawnDustPuff();
-  if (g_antMenu != nullptr) g_antMenu->wreckTimer = 20.0f;
+  if (frontEnd() != nullptr) frontEnd()->wreckTimer = 20.0f;
 }
 
 uint32_t magnetArcColour(float phase) {
@@ -259,8 +260,8 @@ void jzvrender::drawMagnetArcs() {
   if (shaders != nullptr) magnetLines->SetShader(shaders->Lookup("linemini"));
   // The magnet is active exactly while an entity carries extramagnet (its
   // start adds the component, its stop removes it).
-  if (g_scene == nullptr || g_scene->world == nullptr) return;
-  ecs::ComponentRange wheeled(g_scene->world->entities, ecs::componentTypeId<DualWheels>());
+  if (scene() == nullptr || scene()->world == nullptr) return;
+  ecs::ComponentRange wheeled(scene()->world->entities, ecs::componentTypeId<DualWheels>());
   for (ecs::Entity* entity : wheeled) {
     extramagnet* magnet = entity->getComponent<extramagnet>();
     b2Body* body = pose::mainBody(entity);

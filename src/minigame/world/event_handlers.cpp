@@ -18,6 +18,7 @@
 #include "minigame/framework/ecs/events.h"
 #include "minigame/framework/util/binder.h"
 #include "minigame/kocsi3d/kocsi3d.h"
+#include "minigame/kocsi3d/minigame_state.h"
 #include "minigame/scene/scene.h"
 #include "minigame/world/jzvrender.h"
 
@@ -32,7 +33,8 @@ b2Body* bodyOf(const ecs::Entity* entity) {
 
 // The depth of the ground layer whose world holds the body.
 float layerDepthOf(jzvrender& r, const b2Body* body, int32_t& layer) {
-  layer = g_scene != nullptr ? g_scene->currentGround : 0;
+  const Scene* scene = r.scene();
+  layer = scene != nullptr ? scene->currentGround : 0;
   if (body == nullptr || !r.frameSteps.worldLayerDepth) return 0;
   return r.frameSteps.worldLayerDepth(body->GetWorld(), layer);
 }
@@ -54,10 +56,10 @@ void projectileDestroyed(jzvrender* r, ecs::World* world, ecs::Entity* e) {
 }
 
 template <typename E, typename F>
-void connectTo(jzvrender* r, F function) {
+void connectTo(MinigameState& minigame, jzvrender* r, F function) {
   typename E::Handler handler;
   util::bindFirst(function, r, handler);
-  subscriptionList.append(g_scene->connect<E>(handler));
+  minigame.subscriptionList.append(minigame.scene->connect<E>(handler));
 }
 
 }  // namespace
@@ -65,8 +67,8 @@ void connectTo(jzvrender* r, F function) {
 void jzvrender::playWorldSound(const std::string& name) {
   if (frameSteps.playSound) {
     frameSteps.playSound(name);
-  } else if (g_kocsi3D != nullptr) {
-    g_kocsi3D->playSound(name, -1, 0, 0, 1.0f);
+  } else if (game() != nullptr) {
+    game()->playSound(name, -1, 0, 0, 1.0f);
   }
 }
 
@@ -78,25 +80,28 @@ void jzvrender::setLastExplosion(float x, float y, float depth) {
 void jzvrender::connectEventHandlers() {
   impactRecords.clear();
   fallingMeteors.clear();
-  if (g_scene == nullptr) return;
-  connectTo<EventLavaCreated>(this, &lavaCreated);
-  connectTo<EventMineDetonated>(this, &mineDetonated);
-  connectTo<EventGroundChanged>(this, &groundChanged);
-  connectTo<EventRocketCreated>(this, &rocketCreated);
-  connectTo<EventRocketGNDCreated>(this, &groundRocketCreated);
-  connectTo<EventStartSmokeing>(this, &startSmoking);
-  connectTo<EventStopSmokeing>(this, &stopSmoking);
-  connectTo<EventStartMagnet>(this, &startMagnet);
-  connectTo<EventStopMagnet>(this, &stopMagnet);
-  connectTo<EventRocketTick>(this, &rocketTick);
-  connectTo<EventExtraCollectable>(this, &extraCollectable);
+  MinigameState* minigame = currentMinigame();
+  if (minigame == nullptr || minigame->scene == nullptr) return;
+  MinigameState& m = *minigame;
+  connectTo<EventLavaCreated>(m, this, &lavaCreated);
+  connectTo<EventMineDetonated>(m, this, &mineDetonated);
+  connectTo<EventGroundChanged>(m, this, &groundChanged);
+  connectTo<EventRocketCreated>(m, this, &rocketCreated);
+  connectTo<EventRocketGNDCreated>(m, this, &groundRocketCreated);
+  connectTo<EventStartSmokeing>(m, this, &startSmoking);
+  connectTo<EventStopSmokeing>(m, this, &stopSmoking);
+  connectTo<EventStartMagnet>(m, this, &startMagnet);
+  connectTo<EventStopMagnet>(m, this, &stopMagnet);
+  connectTo<EventRocketTick>(m, this, &rocketTick);
+  connectTo<EventExtraCollectable>(m, this, &extraCollectable);
 }
 
 void jzvrender::watchProjectile(ecs::Entity* entity) {
-  if (entity == nullptr) return;
+  MinigameState* minigame = currentMinigame();
+  if (entity == nullptr || minigame == nullptr) return;
   ecs::EventEntityDestroyed::Handler handler;
   util::bindFirst(&projectileDestroyed, this, handler);
-  watchList.append(entity->connect<ecs::EventEntityDestroyed>(handler));
+  minigame->watchList.append(entity->connect<ecs::EventEntityDestroyed>(handler));
 }
 
 void jzvrender::onLavaCreated(ecs::Entity* entity) {
@@ -115,7 +120,7 @@ void jzvrender::onRocketCreated(ecs::Entity* entity, int32_t groundFlag) {
 
 void jzvrender::onProjectileDestroyed(ecs::Entity* entity) {
   const b2Body* body = bodyOf(entity);
-  if (g_scene == nullptr || body == nullptr) return;
+  if (scene() == nullptr || body == nullptr) return;
   const float angle = body->GetAngle();
   const float x = body->GetPosition().x;
   const float y = body->GetPosition().y;
@@ -126,10 +131,10 @@ void jzvrender::onProjectileDestroyed(ecs::Entity* entity) {
   const int32_t mode = minigameMode();
 
   if (const extraRocket* rocket = entity->getComponent<extraRocket>()) {
-    const ecs::Entity* player = g_scene->player.get();
+    const ecs::Entity* player = scene()->player.get();
     const Position* at = player != nullptr ? player->getComponent<Position>() : nullptr;
     const bool digs = rocket->state == 1 || rocket->state >= 10;
-    if (digs && info != nullptr && at != nullptr && std::fabs(x - (g_scene->exitPosition[0] - at->x)) > 5.0f) {
+    if (digs && info != nullptr && at != nullptr && std::fabs(x - (scene()->exitPosition[0] - at->x)) > 5.0f) {
       if (mode == 5) {
         digSteepCrater(x);
       } else {
@@ -147,7 +152,7 @@ void jzvrender::onProjectileDestroyed(ecs::Entity* entity) {
     float by = y;
     float scale = 1.0f;
     int32_t kind = 0;
-    if (y > g_scene->groundHeightOfCurrent(x) + 1.0f) {
+    if (y > scene()->groundHeightOfCurrent(x) + 1.0f) {
       kind = 1;
       by -= 2.5f;
     }
@@ -171,7 +176,7 @@ void jzvrender::onProjectileDestroyed(ecs::Entity* entity) {
     impactRecords.push_back(record);
     const float t = info != nullptr ? info->scale : 0.0f;
     if (t > 0) {
-      if (entity->collector != nullptr && entity->collector == g_scene->player.get()) {
+      if (entity->collector != nullptr && entity->collector == scene()->player.get()) {
         playWorldSound("meteor_impact_metal");
       } else {
         const int32_t n = static_cast<int32_t>(t * 5.0f);
@@ -201,7 +206,7 @@ void jzvrender::onMineDetonated(ecs::Entity* entity) {
 }
 
 void jzvrender::onGroundChanged(ecs::Entity* ground, float a, float b) {
-  if (g_scene == nullptr || ground == nullptr) return;
+  if (scene() == nullptr || ground == nullptr) return;
   int32_t layer = 0;
   const float depth = layerDepthOf(*this, bodyOf(ground), layer);
   playWorldSound("magic");
@@ -213,7 +218,7 @@ void jzvrender::onGroundChanged(ecs::Entity* ground, float a, float b) {
   if (first < 0) return;
   const int64_t width = 1 - static_cast<int64_t>(b * -2.0f / s);
   if (first + width >= static_cast<int64_t>(map->deformation.size()) || first > INT32_MAX || width > INT32_MAX) return;
-  g_scene->rebuildGroundStrips(static_cast<int32_t>(first), static_cast<int32_t>(width), layer);
+  scene()->rebuildGroundStrips(static_cast<int32_t>(first), static_cast<int32_t>(width), layer);
   groundChanges.push_back(
       GroundChangeRecord{x, clampedHeightAt(*map, x), depth, static_cast<int32_t>(width / 2), layer});
 }
@@ -233,9 +238,9 @@ void jzvrender::onExtraCollectable(ecs::Entity* entity) {
   const int32_t mode = minigameMode();
   if (mode == 3) {
     // Ten seconds off the level clock.
-    if (g_scene != nullptr) g_scene->run.raceTime -= 10.0;
+    if (scene() != nullptr) scene()->run.raceTime -= 10.0;
   } else if (mode == 4) {
-    if (g_kocsi3D != nullptr && g_kocsi3D->frontEnd != nullptr) g_kocsi3D->frontEnd->bonusCounter += 3;
+    if (game() != nullptr && game()->frontEnd != nullptr) game()->frontEnd->bonusCounter += 3;
   } else if (frameSteps.collectPowerup) {
     frameSteps.collectPowerup(entity);
   }

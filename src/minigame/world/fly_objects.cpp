@@ -20,6 +20,7 @@
 #include "minigame/framework/ecs/entity.h"
 #include "minigame/framework/ecs/query.h"
 #include "minigame/framework/ecs/world.h"
+#include "minigame/kocsi3d/minigame_state.h"
 #include "minigame/scene/scene.h"
 #include "minigame/world/jzvrender.h"
 #include "minigame/world/level_objects.h"
@@ -37,8 +38,7 @@ constexpr float kFortyDegrees = 0.6981317f;
 
 // flyObjectModels read the guarded way: a bad index reports and reads the
 // first name.
-const std::string& flyModelName(int32_t index) {
-  const std::vector<std::string>& names = jzvrender::flyObjectModels;
+const std::string& flyModelName(const std::vector<std::string>& names, int32_t index) {
   if (index < 0 || static_cast<size_t>(index) >= names.size()) {
     std::printf("ERROR qvector::operator[] indx\n");
     return names.front();
@@ -55,13 +55,15 @@ bool slotTaken(const std::vector<FlyObject>& objects, int32_t slot) {
   return false;
 }
 
-float highestCurrentGround() {
-  return jzvrender::measureGroundProfile(g_scene != nullptr ? g_scene->currentGround : 0).y;
+float highestCurrentGround(const jzvrender& r) {
+  const Scene* scene = r.scene();
+  return r.measureGroundProfile(scene != nullptr ? scene->currentGround : 0).y;
 }
 
 // One spawn channel's frame: counts its timer down while it is 0 or more,
 // else draws an object and appends it unless its slot is taken.
-void spawnFromChannel(FlyObjectState& state, int32_t channel, float dt, cManCamera* camera) {
+void spawnFromChannel(const jzvrender& r, FlyObjectState& state, int32_t channel, float dt) {
+  cManCamera* camera = r.camera;
   float& timer = state.spawnTimers[channel];
   if (timer >= 0) {
     timer -= dt;
@@ -71,7 +73,7 @@ void spawnFromChannel(FlyObjectState& state, int32_t channel, float dt, cManCame
   if (channel == 1) model = NextRandom() % 4 + 3;
   int32_t slot = NextRandom() % 3;
   int32_t kind = 0;
-  const std::string& name = flyModelName(model);
+  const std::string& name = flyModelName(r.flyObjectModels, model);
   if (channel == 0) {
     if (name.find("repcsi") != std::string::npos) {
       kind = 4;
@@ -93,7 +95,7 @@ void spawnFromChannel(FlyObjectState& state, int32_t channel, float dt, cManCame
   o.kind = kind;
   o.slot = slot;
   o.model = model;
-  const float height = highestCurrentGround();
+  const float height = highestCurrentGround(r);
   const VECTOR3 target = camera != nullptr ? camera->GetTarget() : VECTOR3{0, 0, 0};
   o.position.x = target.x + 160.0f;
   o.position.z = flyDraw(10000) * 40.0f / 10000.0f + 25.0f;
@@ -154,10 +156,10 @@ void drawBirdMeshes(cObjectEntry* model, FlyObject& o, const MATRIX4& placement,
 
 // Each "repcsi" entity, numbered in query order, is led to the n-th drawn
 // plane, or parked at (100 + 20 n, 100).
-void leadPlaneBodies(const std::vector<VECTOR3>& planes, bool paused, float dt) {
-  if (g_scene == nullptr || g_scene->world == nullptr) return;
+void leadPlaneBodies(const Scene* scene, const std::vector<VECTOR3>& planes, bool paused, float dt) {
+  if (scene == nullptr || scene->world == nullptr) return;
   int32_t n = 0;
-  ecs::ComponentRange placed(g_scene->world->entities, ecs::componentTypeId<Position>());
+  ecs::ComponentRange placed(scene->world->entities, ecs::componentTypeId<Position>());
   for (ecs::Entity* entity : placed) {
     const EntityInfo* info = entity->getComponent<EntityInfo>();
     if (info == nullptr || info->name != "repcsi") continue;
@@ -196,8 +198,9 @@ float highestProfileHeight(const HeightMap2d& map, int32_t* steps) {
   return highest;
 }
 
-VECTOR3 jzvrender::measureGroundProfile(int32_t groundIndex) {
-  const ecs::Entity* ground = g_scene != nullptr ? g_scene->getGround(groundIndex).get() : nullptr;
+VECTOR3 jzvrender::measureGroundProfile(int32_t groundIndex) const {
+  const Scene* scene = this->scene();
+  const ecs::Entity* ground = scene != nullptr ? scene->getGround(groundIndex).get() : nullptr;
   const HeightMap2d* map = ground != nullptr ? ground->getComponent<HeightMap2d>() : nullptr;
   if (map == nullptr) return VECTOR3{0, -1000000.0f, 0};
   int32_t steps = 0;
@@ -214,16 +217,16 @@ void jzvrender::resetFlyObjects() {
 void jzvrender::updateFlyObjects() {
   if (flyObjectModels.empty()) return;
   FlyObjectState& state = flyObjects;
-  const bool paused = g_scene != nullptr && g_scene->isPaused();
+  const bool paused = scene() != nullptr && scene()->isPaused();
   const float dt = frameTime;
   // The count is read once: one frame may bring the list from 6 to 8.
   if (!paused && state.objects.size() <= 6) {
-    for (int32_t channel = 0; channel < 2; ++channel) spawnFromChannel(state, channel, dt, camera);
+    for (int32_t channel = 0; channel < 2; ++channel) spawnFromChannel(*this, state, channel, dt);
   }
   if (!paused) gameTime += dt;
   const float t = gameTime;
   const auto lookup = [this](int32_t index) {
-    return objects != nullptr ? objects->Search(flyModelName(index)) : nullptr;
+    return objects != nullptr ? objects->Search(flyModelName(flyObjectModels, index)) : nullptr;
   };
 
   std::vector<VECTOR3> planes;
@@ -256,7 +259,7 @@ void jzvrender::updateFlyObjects() {
   }
   std::erase_if(state.objects, [](const FlyObject& o) { return o.position.x < o.removalX; });
 
-  leadPlaneBodies(planes, paused, dt);
+  leadPlaneBodies(scene(), planes, paused, dt);
 
   // Two planes circle above the scene, one lap per 40 s of game time.
   const float a = t * 2.0f * kFlyPi / 40.0f;

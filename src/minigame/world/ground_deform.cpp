@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "minigame/components/spatial_components.h"
+#include "minigame/kocsi3d/minigame_state.h"
 #include "minigame/scene/scene.h"
 #include "minigame/world/jzvrender.h"
 
@@ -15,9 +16,9 @@ namespace {
 
 // The shown ground's height map, with its deformation as long as its
 // heights; null when the scene or the ground is gone.
-HeightMap2d* shownHeightMap() {
-  if (g_scene == nullptr) return nullptr;
-  ecs::Entity* ground = g_scene->getGround(g_scene->currentGround).get();
+HeightMap2d* shownHeightMap(Scene* scene) {
+  if (scene == nullptr) return nullptr;
+  ecs::Entity* ground = scene->getGround(scene->currentGround).get();
   HeightMap2d* map = ground != nullptr ? ground->getComponent<HeightMap2d>() : nullptr;
   if (map != nullptr && map->deformation.size() < map->heights.size()) map->deformation.resize(map->heights.size(), 0);
   return map;
@@ -36,15 +37,15 @@ float heightOf(const HeightMap2d& map, int64_t i) {
   return inside(map, i) ? map.heights[static_cast<size_t>(i)] : 0.0f;
 }
 
-void rebuild(int64_t first, int64_t count) {
-  if (g_scene == nullptr || count <= 0) return;
+void rebuild(Scene* scene, int64_t first, int64_t count) {
+  if (scene == nullptr || count <= 0) return;
   if (first < 0) {
     count += first;
     first = 0;
   }
   if (count <= 0 || first > INT32_MAX) return;
-  g_scene->rebuildGroundStrips(static_cast<int32_t>(first), static_cast<int32_t>(std::min<int64_t>(count, INT32_MAX)),
-                               g_scene->currentGround);
+  scene->rebuildGroundStrips(static_cast<int32_t>(first), static_cast<int32_t>(std::min<int64_t>(count, INT32_MAX)),
+                             scene->currentGround);
 }
 
 }  // namespace
@@ -57,7 +58,7 @@ int64_t jzvrender::clampedGroundStart(int64_t start, int64_t count, int64_t samp
 }
 
 void jzvrender::digCrater(int32_t start, int32_t count, float depth) {
-  HeightMap2d* map = shownHeightMap();
+  HeightMap2d* map = shownHeightMap(scene());
   if (map == nullptr || count <= 0) return;
   const int64_t s = clampedGroundStart(start, count, static_cast<int64_t>(map->heights.size()));
   const float d = minigameMode() == 3 ? depth : depth * 0.5f;
@@ -65,11 +66,11 @@ void jzvrender::digCrater(int32_t start, int32_t count, float depth) {
     const float bowl = 0.5f - 0.5f * std::cos(static_cast<float>(i) * 6.2831855f / static_cast<float>(count));
     moveSample(*map, s + i, -bowl * d);
   }
-  rebuild(s, count);
+  rebuild(scene(), s, count);
 }
 
 void jzvrender::digSteepCrater(float x) {
-  HeightMap2d* map = shownHeightMap();
+  HeightMap2d* map = shownHeightMap(scene());
   if (map == nullptr) return;
   const int64_t samples = static_cast<int64_t>(map->heights.size());
   int64_t start = 2 * static_cast<int64_t>(static_cast<int32_t>(x)) - 2;
@@ -77,12 +78,12 @@ void jzvrender::digSteepCrater(float x) {
   for (int32_t i = 0; i < 10; ++i) {
     moveSample(*map, start + i, -std::pow(std::sin(static_cast<float>(i) * 0.31415927f), 0.4f) * 0.8f * 1.125f);
   }
-  rebuild(start, 10);
+  rebuild(scene(), start, 10);
 }
 
 void jzvrender::flattenGround(int32_t start, int32_t count, float strength) {
   if (start <= 10 || count <= 0) return;
-  HeightMap2d* map = shownHeightMap();
+  HeightMap2d* map = shownHeightMap(scene());
   if (map == nullptr) return;
   HeightMap2d& m = *map;
   const int64_t s = clampedGroundStart(start, count, static_cast<int64_t>(m.heights.size()));
@@ -131,12 +132,12 @@ void jzvrender::flattenGround(int32_t start, int32_t count, float strength) {
       moveSample(m, right + j, f + (g - f) * static_cast<float>(j) / 10.0f - heightOf(m, right + j));
     }
   }
-  rebuild(s - 3, int64_t{count} + 7);
+  rebuild(scene(), s - 3, int64_t{count} + 7);
 }
 
 void jzvrender::smoothGround(int32_t start, int32_t count, float) {
-  if (g_scene == nullptr || g_scene->smoothingLock != 0 || count <= 0) return;
-  HeightMap2d* map = shownHeightMap();
+  if (scene() == nullptr || scene()->smoothingLock != 0 || count <= 0) return;
+  HeightMap2d* map = shownHeightMap(scene());
   if (map == nullptr) return;
   HeightMap2d& m = *map;
   const int64_t s = clampedGroundStart(start, count, static_cast<int64_t>(m.heights.size()));
@@ -155,7 +156,7 @@ void jzvrender::smoothGround(int32_t start, int32_t count, float) {
     const float back = -m.deformation[static_cast<size_t>(s + i)];
     moveSample(m, s + i, std::sin(static_cast<float>(i) * 3.1415927f / static_cast<float>(count)) * 0.2f * back);
   }
-  rebuild(s, count);
+  rebuild(scene(), s, count);
 }
 
 float jzvrender::clampedHeightAt(const HeightMap2d& map, float x) {
@@ -168,13 +169,13 @@ float jzvrender::clampedHeightAt(const HeightMap2d& map, float x) {
 }
 
 void jzvrender::resetGroundDeformation() {
-  HeightMap2d* map = shownHeightMap();
+  HeightMap2d* map = shownHeightMap(scene());
   if (map == nullptr) return;
   for (size_t i = 0; i < map->heights.size(); ++i) {
     map->heights[i] -= map->deformation[i];
     map->deformation[i] = 0;
   }
-  rebuild(0, static_cast<int64_t>(map->heights.size()));
+  rebuild(scene(), 0, static_cast<int64_t>(map->heights.size()));
 }
 
 }  // namespace zqv

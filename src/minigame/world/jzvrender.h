@@ -8,7 +8,10 @@
 // hands each GPU step to the main thread and waits for it, so the main
 // thread never blocks on buildLock: it takes it in a loop of TryLock and
 // XThreadTask::RunQueued (waitForBuild, resetLevel), or tries once per frame
-// (the pipeline's locked steps).
+// (the pipeline's locked steps). What the jobs share with the renderer is
+// one WorldShared that each holds by a counted reference: a job that ends
+// after its renderer writes where nobody reads, and two renderers never
+// share anything but the job pool.
 #pragma once
 
 #include <array>
@@ -42,6 +45,10 @@ class cManCamera;
 class cXControll;
 class XPhysis;
 class cRayShadow;
+class antMenu;
+class Kocsi3D;
+class Scene;
+struct MinigameState;
 class cObjectOptimization;
 class cParticleWorld;
 class cMesh;
@@ -173,9 +180,9 @@ enum WorldBuildStage : int32_t {
   BUILD_SCENERY_DONE = 9,
 };
 
-// Every process-wide scalar of the world, with its start value;
-// jzvrender::resetWorldValues puts a fresh one in place. Lists, tables and
-// objects are not here: their owners empty or release them.
+// Every scalar of the world, with its start value; jzvrender::resetWorldValues
+// puts a fresh one in place. Lists, tables and objects are not here: their
+// owners empty or release them.
 struct WorldValues {
   int32_t shownSlot = -1;      // the slot being drawn
   int32_t preparingSlot = -1;  // the slot under preparation
@@ -212,17 +219,50 @@ struct WorldValues {
   int32_t trackValue = 0;        // the front end's track value, copied by the track segments
   VECTOR3 shadowLight{0, 0, 0};  // kept for the projector; its bake's light is fixed
   float shadowFactors[3] = {0, 0, 0};
-  // The road band generator's parameters, set by each call.
-  float bandOffsetX = 0;
-  float bandOffsetY = 0;
-  float bandBaseDepth = 0;
-  int32_t bandRowOffset = 0;
   // The track segments' build and population.
   int32_t pendingBuild = -1;
   float populationStartX = 0;
   // Scenery density decisions; a level start counts afresh.
   int32_t sceneryAttempts = 0;
   int32_t sceneryPlaced = 0;
+};
+
+// What a renderer shares with its background jobs; the renderer and every
+// job it posts hold it by a counted reference.
+struct WorldShared {
+  // Every background job and the level reset hold it.
+  cXCriticalSection buildLock;
+  std::atomic<int32_t> currentSlot{0};
+  std::atomic<int32_t> buildStage{BUILD_IDLE};
+  WorldValues values;
+  // The lead-in before the first segment: a run value, back to 150 with the
+  // world values.
+  static constexpr int32_t kStartSegmentLead = 150;
+  int32_t segmentLead = kStartSegmentLead;
+  // Stage files per environment, "items_medium_ios1" to "...6".
+  std::array<std::string, 6> stageItemNames;
+  // Effect animations by effect kind; only the full reset empties them.
+  std::array<qvector<EffectAtlasRecord>, 16> effectAtlasTable;
+  std::vector<std::string> flyObjectModels;
+  FlyObjectState flyObjects;
+  // The road shaders' offsets: kept until the next draw that finds a
+  // deformation.
+  std::array<float, 32> shadowmapRoadOffsets{};
+  std::array<float, 82> roadDeformOffsets{};
+  // The effect queue and its seed state (never reset).
+  std::vector<EffectRecord> effectQueue;
+  uint32_t effectSeedState = 198234915u;
+  // The emitters' frame counter (never reset); their alpha is values.vehicle's.
+  int32_t particleFrame = 0;
+  // Made on first use on the main thread; the level reset and the
+  // renderer's destruction delete them there.
+  QuadLineBatch* miniLineBatch = nullptr;
+  QuadLineBatch* gunLineBatch = nullptr;
+  cEffectChain* blurChain = nullptr;
+  // Per mesh of the backdrop model, its layer code.
+  fixarray<int32_t, 64> layerCodes;
+  // The layer-4 tile positions of the frame; x = -1 when empty.
+  std::array<VECTOR3, 32> backgroundPlacements;
 };
 
 class jzvrender {
@@ -301,7 +341,7 @@ class jzvrender {
   // pass 0 the main pass, 2 the draw-list pass.
   void drawLevelObjects(int32_t pass);
   // The depth of ground layer n - 1 by the number of playable grounds.
-  static float layerDepth(int32_t n);
+  float layerDepth(int32_t n) const;
   // The Box2D world of playable ground i; null when it is gone or bodiless.
   b2World* groundLayerWorld(int32_t i) const;
   // --- vehicles (vehicle_models.cpp, vehicle_turret_plane.cpp) ---
@@ -401,7 +441,7 @@ class jzvrender {
   // Takes every sample's deformation back out of its height.
   void resetGroundDeformation();
 
-  // --- the world's process-wide values ---
+  // --- the world's values (the shared part's) ---
   void resetWorldValues();
 
   // --- steps of later parts of the world, empty until they come ---
@@ -491,7 +531,7 @@ class jzvrender {
   // The run reset's: the list emptied, the spawn timers at 0.
   void resetFlyObjects();
   // (steps measured, highest height, 0) of a ground's profile.
-  static VECTOR3 measureGroundProfile(int32_t groundIndex);
+  VECTOR3 measureGroundProfile(int32_t groundIndex) const;
 
   // --- small world effects (world_effects.cpp) ---
   // The soldier code's lines, colour 0xAARRGGBB.
@@ -588,52 +628,57 @@ class jzvrender {
   ecs::Entity* smokingEntity = nullptr;  // not owned
   int32_t magnetActive = 0;
 
-  // --- process-wide state; outlives the renderer ---
-  // Every background job and the level reset hold it.
-  static inline cXCriticalSection buildLock;
-  static inline std::atomic<int32_t> currentSlot{0};
-  static inline std::atomic<int32_t> buildStage{BUILD_IDLE};
-  // Two workers, made on first use.
+  // --- what the background jobs share, by the names the renderer uses ---
+  std::shared_ptr<WorldShared> shared = std::make_shared<WorldShared>();
+  cXCriticalSection& buildLock = shared->buildLock;
+  std::atomic<int32_t>& currentSlot = shared->currentSlot;
+  std::atomic<int32_t>& buildStage = shared->buildStage;
+  WorldValues& values = shared->values;
+  int32_t& segmentLead = shared->segmentLead;
+  std::array<std::string, 6>& stageItemNames = shared->stageItemNames;
+  std::array<qvector<EffectAtlasRecord>, 16>& effectAtlasTable = shared->effectAtlasTable;
+  std::vector<std::string>& flyObjectModels = shared->flyObjectModels;
+  FlyObjectState& flyObjects = shared->flyObjects;
+  std::array<float, 32>& shadowmapRoadOffsets = shared->shadowmapRoadOffsets;
+  std::array<float, 82>& roadDeformOffsets = shared->roadDeformOffsets;
+  std::vector<EffectRecord>& effectQueue = shared->effectQueue;
+  uint32_t& effectSeedState = shared->effectSeedState;
+  int32_t& particleFrame = shared->particleFrame;
+  QuadLineBatch*& miniLineBatch = shared->miniLineBatch;
+  QuadLineBatch*& gunLineBatch = shared->gunLineBatch;
+  cEffectChain*& blurChain = shared->blurChain;
+  fixarray<int32_t, 64>& layerCodes = shared->layerCodes;
+  std::array<VECTOR3, 32>& backgroundPlacements = shared->backgroundPlacements;
+
+  // The minigame this renderer draws: the current one when it was made. Its
+  // scene, game object and front end; null when it has none.
+  MinigameState* minigame = nullptr;
+  Scene* scene() const;
+  Kocsi3D* game() const;
+  antMenu* frontEnd() const;
+
+  // Two workers for every renderer's jobs, made on first use.
   static cThreadPool& worldJobPool();
-  static inline WorldValues values;
-  // The lead-in before the first segment: a process-wide run value.
-  static inline int32_t segmentLead = 150;
-  // Stage files per environment, "items_medium_ios1" to "...6".
-  static inline std::array<std::string, 6> stageItemNames;
-  // Effect animations by effect kind; only the full reset empties them.
-  static inline std::array<qvector<EffectAtlasRecord>, 16> effectAtlasTable;
-  static inline std::vector<std::string> flyObjectModels;
-  static inline FlyObjectState flyObjects;
-  // The road shaders' offsets, process-wide: kept until the next draw
-  // that finds a deformation.
-  static inline std::array<float, 32> shadowmapRoadOffsets{};
-  static inline std::array<float, 82> roadDeformOffsets{};
-  // The effect queue and its seed state (never reset).
-  static inline std::vector<EffectRecord> effectQueue;
-  static inline uint32_t effectSeedState = 198234915u;
-  // The emitters' frame counter (never reset); their alpha is values.vehicle's.
-  static inline int32_t particleFrame = 0;
-  // Made on first use; the level reset deletes them.
-  static inline QuadLineBatch* miniLineBatch = nullptr;
-  static inline QuadLineBatch* gunLineBatch = nullptr;
-  static inline cEffectChain* blurChain = nullptr;
-  // Per mesh of the backdrop model, its layer code.
-  static inline fixarray<int32_t, 64> layerCodes;
-  // The layer-4 tile positions of the frame; x = -1 when empty.
-  static inline std::array<VECTOR3, 32> backgroundPlacements;
   // The simplifier's quality percentage; the mode selection sets it.
   static int32_t worldQuality();
   static int32_t minigameMode();
 };
 
+// What the road band generator takes of its renderer: the jitter seed, the
+// minigame mode and the x where the build range starts.
+struct TerrainBand {
+  int32_t jitterSeed = 0;
+  int32_t mode = 0;
+  float startX = 0;
+};
 // The road band generator the terrain projector's set-up calls per vertex:
 // column count A, row count B, the profile point (column position, height),
 // the row value and the scale.
 void terrainVertexCallback(GFXVertexBuffer* vertex, float columns, float rows, const VECTOR3& point,
-                           const VECTOR3& scale);
+                           const VECTOR3& scale, const TerrainBand& band);
 
-// Takes buildLock on the main thread without blocking it: while a worker
+// Takes a build lock on the main thread without blocking it: while a worker
 // holds the lock (and may wait on a main-thread task), the queued tasks run.
-void lockBuildFromMainThread();
+void lockBuildFromMainThread(cXCriticalSection& buildLock);
 
 }  // namespace zqv

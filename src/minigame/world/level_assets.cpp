@@ -17,6 +17,7 @@
 #include "minigame/antmenu/ant_menu.h"
 #include "minigame/frontend/front_end_helpers.h"
 #include "minigame/kocsi3d/kocsi3d.h"
+#include "minigame/kocsi3d/minigame_state.h"
 #include "minigame/scene/game_rule.h"
 #include "minigame/scene/scene.h"
 #include "minigame/world/jzvrender.h"
@@ -92,7 +93,7 @@ void onMain(const std::function<void()>& step) { XThreadTask::RunOnMainThreadAnd
 
 void jzvrender::loadLevelAssets() {
   cXScopedLock lock(buildLock);
-  Kocsi3D* game = g_kocsi3D;
+  Kocsi3D* game = this->game();
   antMenu* front = game != nullptr ? game->frontEnd : nullptr;
   const MinigameModeSettings& mode = modeSettings();
 
@@ -159,7 +160,7 @@ void jzvrender::loadLevelAssets() {
   if (mode.mode == 5) loadScaled("object/minigame/env/rock/", "rock10", 1.0f);
   loadScaled(kItemsFolder, "coin", 1.0f);
   loadScaled(kItemsFolder, "star", 1.0f);
-  const std::string rule = g_scene != nullptr && g_scene->gameRule != nullptr ? g_scene->gameRule->name() : "";
+  const std::string rule = scene() != nullptr && scene()->gameRule != nullptr ? scene()->gameRule->name() : "";
   loadScaled(kModesFolder, "butts", 1.0f);
   loadScaled("object/minigame/env/chest/", "chest", 1.0f);
   if (rule == "gentlepush") loadScaled(kModesFolder, "golfcar", 0.016363636f);

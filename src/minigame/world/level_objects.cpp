@@ -114,7 +114,7 @@ void drawGate(ObjectPass& pass, b2Body* body) {
 void drawOnLastLayer(ObjectPass& pass, const PassEntity& item, float scale, const char* model) {
   if (pass.layers[2] == nullptr || item.body->GetWorld() != pass.layers[2]) return;
   const b2Vec2 p = item.body->GetPosition();
-  const float z = jzvrender::layerDepth(3) + groundDepthOffset(item.entity) + 1.5f;
+  const float z = pass.renderer.layerDepth(3) + groundDepthOffset(item.entity) + 1.5f;
   drawMeshes(findModel(pass, model),
              scaleMatrix(scale) * rotateZ(item.body->GetAngle()) * translateMatrix(p.x, p.y, z));
 }
@@ -170,7 +170,7 @@ void drawRocketProjectile(ObjectPass& pass, b2Body* body, extraRocket& rocket) {
   }
   // value6 is the projectile's height offset; value4 and point keep where it
   // was drawn for the smoke and the impact.
-  const float z = jzvrender::layerDepth(layer) + rocket.value6;
+  const float z = pass.renderer.layerDepth(layer) + rocket.value6;
   const b2Vec2 p = body->GetPosition();
   rocket.value4 = z;
   rocket.point[0] = p.x;

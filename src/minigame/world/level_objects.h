@@ -31,8 +31,8 @@ struct ButterflyState {
   float phase = 0;      // radians
 };
 
-// What the pass keeps between its calls, process-wide (one renderer at a
-// time draws): the smoke trail's counter, the depth of the last meteor
+// What the pass keeps between its calls, the renderer's own
+// (jzvrender::levelObjects): the smoke trail's counter, the depth of the last meteor
 // drawn, the trailer's wheel pivot and the butterflies by entity.
 struct LevelObjectState {
   int32_t smokeCounter = 0;
@@ -104,12 +104,12 @@ void emitExplosionBurst(ObjectPass& pass);
 void drawLavaBursts(ObjectPass& pass);
 
 // The alpha byte of the pass's particle colours.
-uint32_t levelParticleAlpha();
+uint32_t levelParticleAlpha(const jzvrender& renderer);
 // A particle from its words: position, direction, shape p1 to p3, start
 // angle, spin and colour.
 sParticleDesc makeParticle(const VECTOR3& position, const VECTOR3& direction, float p1, float p2, float p3, float angle,
                            float spin, uint32_t colour);
 // Red, green and blue g with the pass's alpha (0xAABBGGRR).
-uint32_t greyColour(uint32_t g);
+uint32_t greyColour(const jzvrender& renderer, uint32_t g);
 
 }  // namespace zqv

@@ -18,6 +18,7 @@
 #include "minigame/framework/ecs/entity.h"
 #include "minigame/framework/ecs/query.h"
 #include "minigame/framework/ecs/world.h"
+#include "minigame/kocsi3d/minigame_state.h"
 #include "minigame/scene/scene.h"
 #include "minigame/world/jzvrender.h"
 #include "minigame/world/level_objects.h"
@@ -59,16 +60,16 @@ MATRIX4 rotateZ(float angle) {
   return m;
 }
 
-float jzvrender::layerDepth(int32_t n) {
+float jzvrender::layerDepth(int32_t n) const {
   static constexpr float kDepths[3][3] = {{6.5f, 6.5f, 6.5f}, {11.5f, 1.5f, 1.5f}, {11.5f, 6.5f, 1.5f}};
-  const int32_t grounds = g_scene != nullptr ? g_scene->playableGroundCount() : 0;
+  const int32_t grounds = scene() != nullptr ? scene()->playableGroundCount() : 0;
   if (grounds < 1 || grounds > 3 || n < 1 || n > 3) return 0.0f;
   return kDepths[grounds - 1][n - 1];
 }
 
 b2World* jzvrender::groundLayerWorld(int32_t i) const {
-  if (g_scene == nullptr) return nullptr;
-  ecs::Entity* ground = g_scene->playableGround(i).get();
+  if (scene() == nullptr) return nullptr;
+  ecs::Entity* ground = scene()->playableGround(i).get();
   if (ground == nullptr) return nullptr;
   const RigidBody* rigid = ground->getComponent<RigidBody>();
   if (rigid == nullptr || rigid->bodies.empty() || rigid->bodies.front() == nullptr) return nullptr;
@@ -80,7 +81,7 @@ float bodyLayerDepth(const ObjectPass& pass, const b2Body* body) {
   if (body == nullptr) return depth;
   const b2World* world = body->GetWorld();
   for (int32_t i = 0; i < 3; ++i) {
-    if (pass.layers[i] != nullptr && world == pass.layers[i]) depth = jzvrender::layerDepth(i + 1);
+    if (pass.layers[i] != nullptr && world == pass.layers[i]) depth = pass.renderer.layerDepth(i + 1);
   }
   return depth;
 }
@@ -186,7 +187,7 @@ void dispatchPassEntity(ObjectPass& pass, const PassEntity& item) {
 }
 
 void runPassEntityLoop(ObjectPass& pass) {
-  const bool listing = jzvrender::values.levelItemListPending == 1;
+  const bool listing = pass.renderer.values.levelItemListPending == 1;
   ecs::ComponentRange placed(pass.scene.world->entities, ecs::componentTypeId<Position>());
   for (ecs::Entity* entity : placed) {
     const EntityInfo* info = entity->getComponent<EntityInfo>();
@@ -203,7 +204,7 @@ void runPassEntityLoop(ObjectPass& pass) {
 }  // namespace
 
 void jzvrender::drawLevelObjects(int32_t pass) {
-  Scene* scene = g_scene;
+  Scene* scene = this->scene();
   if (scene == nullptr || scene->world == nullptr) {
     values.levelItemListPending = 0;
     return;

@@ -17,6 +17,7 @@
 #include "minigame/components/spatial_components.h"
 #include "minigame/components/vehicle_components.h"
 #include "minigame/kocsi3d/kocsi3d.h"
+#include "minigame/kocsi3d/minigame_state.h"
 #include "minigame/scene/scene.h"
 #include "minigame/world/jzvrender.h"
 #include "minigame/world/level_objects.h"
@@ -31,14 +32,15 @@ namespace {
 float rnd() { return static_cast<float>(NextRandom() % 10000) / 10000.0f; }
 float rnd1() { return static_cast<float>(NextRandom() % 1000) / 1000.0f; }
 
-uint32_t colourOf(uint32_t r, uint32_t g, uint32_t b) {
-  return (static_cast<uint32_t>(jzvrender::values.vehicle.particleAlpha & 0xFF) << 24) | ((b & 0xFF) << 16) |
-         ((g & 0xFF) << 8) | (r & 0xFF);
+// The colour with the vehicles' particle alpha in its high byte.
+uint32_t colourOf(const WorldValues& values, uint32_t r, uint32_t g, uint32_t b) {
+  return (static_cast<uint32_t>(values.vehicle.particleAlpha & 0xFF) << 24) | ((b & 0xFF) << 16) | ((g & 0xFF) << 8) |
+         (r & 0xFF);
 }
 
-uint32_t grey() {
+uint32_t grey(const WorldValues& values) {
   const uint32_t g = static_cast<uint32_t>(NextRandom() % 155 + 100);
-  return colourOf(g, g, g);
+  return colourOf(values, g, g, g);
 }
 
 // Spin and start angle as every emitter draws them, then the colour.
@@ -64,7 +66,7 @@ bool jzvrender::emitVehicleParticles(int32_t index, int32_t mode) {
   cObjectEntry* model = objects != nullptr ? objects->Search(record.modelName) : nullptr;
   if (model == nullptr) return true;
   const float s = std::clamp(record.speedFactor, 0.0f, 1.0f);
-  const antMenu* front = g_kocsi3D != nullptr ? g_kocsi3D->frontEnd : nullptr;
+  const antMenu* front = game() != nullptr ? game()->frontEnd : nullptr;
   const auto running = [front](int32_t timer) { return front != nullptr && front->effectTimers[timer] > 0; };
   const DualWheels* wheels = entity->getComponent<DualWheels>();
   if (mode == 2 && wheels != nullptr) {
@@ -86,20 +88,20 @@ bool jzvrender::emitVehicleParticles(int32_t index, int32_t mode) {
         const VECTOR3 direction{(2.0f * s + 1.5f) * 0.5f, -0.5f, rnd1() - 0.5f};
         spawn(sharedParticles, VECTOR3{t.x, y, t.z - 0.2f}, direction, (0.2f * s + 0.05f) * 3.0f,
               (0.5f * s + 0.2f) * 0.3f * 2.0f, (static_cast<float>(NextRandom() % 500) / 1000.0f + 2.0f) * s,
-              colourOf(131, 131, 131));
+              colourOf(values, 131, 131, 131));
       }
       if (running(1)) {
         const VECTOR3 direction{2.0f * s + 1.5f, -0.5f, rnd1() - 0.5f};
         const float load = std::clamp(2.0f * record.speedFactor, 0.0f, 1.0f);
         spawn(sharedParticles, VECTOR3{t.x, y, t.z - 0.2f}, direction, (0.2f * s + 0.05f) * 3.0f,
               (0.5f * load + 0.2f) * 0.3f * 2.0f, (static_cast<float>(NextRandom() % 500) / 1000.0f + 2.0f) * s,
-              colourOf(0, 0, 0));
+              colourOf(values, 0, 0, 0));
       }
       if (running(2)) {
         const VECTOR3 direction{rnd1() * 0.2f - 0.1f, -5.5f, rnd1() * 0.2f - 0.1f};
         spawn(sharedParticles, VECTOR3{t.x, y, t.z + 0.8f}, direction, (0.2f * s + 0.05f) * 3.0f,
               (0.5f * s + 0.2f) * 2.0f, (static_cast<float>(NextRandom() % 500) / 1000.0f + 1.0f) * s,
-              colourOf(250, 0, 0));
+              colourOf(values, 250, 0, 0));
       }
     }
   }
@@ -122,9 +124,9 @@ bool jzvrender::emitVehicleParticles(int32_t index, int32_t mode) {
         const uint32_t g = static_cast<uint32_t>(NextRandom() % 155 + 100);
         // Blue smoke on nitro.
         const uint32_t colour = record.wheelState != 0
-                                    ? colourOf(static_cast<uint32_t>(static_cast<float>(g) * 0.4f),
+                                    ? colourOf(values, static_cast<uint32_t>(static_cast<float>(g) * 0.4f),
                                                static_cast<uint32_t>(static_cast<float>(g) * 0.4f), g)
-                                    : colourOf(g, g, g);
+                                    : colourOf(values, g, g, g);
         spawn(sharedParticles, at, VECTOR3{-0.5f, b, a}, p1, p2, p3, colour);
       }
     }
@@ -149,7 +151,7 @@ float jzvrender::emitterWheelSkid(float w, float vx) {
 }
 
 void jzvrender::emitParticles() {
-  if (sharedParticles == nullptr || (g_scene != nullptr && g_scene->isPaused())) return;
+  if (sharedParticles == nullptr || (scene() != nullptr && scene()->isPaused())) return;
   cXClock* clock = kernel != nullptr ? kernel->m_clock : nullptr;
   const float dt = clock != nullptr ? clock->GetElapsedTime() : 0.0f;
   sharedParticles->Update(dt);
@@ -157,18 +159,18 @@ void jzvrender::emitParticles() {
   const int32_t n = ++particleFrame;
   const int32_t mode = minigameMode();
 
-  if (n % 4 == 0 && g_scene != nullptr && g_scene->gunSmokeTime > 0) {
+  if (n % 4 == 0 && scene() != nullptr && scene()->gunSmokeTime > 0) {
     const float a = rnd() - 0.5f;
     const float b = rnd() - 0.5f;
     const VECTOR3 direction{(rnd() + 0.2f) * 3.0f, b, a * 0.1f};
-    spawn(sharedParticles, g_scene->gunMuzzle, direction, 2.0f, 0.1f, 0.5f, grey());
+    spawn(sharedParticles, scene()->gunMuzzle, direction, 2.0f, 0.1f, 0.5f, grey(values));
   }
   if (n % 2 == 0) {
     for (const VECTOR3& point : trailPoints) {
       const float a = rnd() - 0.5f;
       const float b = rnd() - 0.5f;
       const VECTOR3 direction{rnd() - 0.2f, b * 7.0f, a * 1.1f};
-      spawn(sharedParticles, point, direction, 3.0f, 0.5f, 0.5f, grey());
+      spawn(sharedParticles, point, direction, 3.0f, 0.5f, 0.5f, grey(values));
     }
   }
   if (!markerPoints.empty()) {
@@ -179,7 +181,7 @@ void jzvrender::emitParticles() {
       const float a = rnd() - 0.5f;
       const float b = rnd() - 0.5f;
       const VECTOR3 direction{(rnd() - 0.5f) * 12.0f, b * 12.0f, a * 12.0f};
-      spawn(sharedParticles, point, direction, 3.0f, mode == 5 ? 0.8f : 1.1f, 0.3f, grey());
+      spawn(sharedParticles, point, direction, 3.0f, mode == 5 ? 0.8f : 1.1f, 0.3f, grey(values));
     }
     markerPoints.pop_back();
   }
@@ -190,7 +192,7 @@ void jzvrender::emitParticles() {
       const float b = -0.4f - rnd();
       const VECTOR3 direction{(rnd() - 0.5f) * 2.0f, b * 7.0f, a * 2.0f};
       const uint32_t g = static_cast<uint32_t>(NextRandom() % 155 + 100);
-      spawn(sharedParticles, point, direction, 2.0f, 0.5f, 0.3f, colourOf(g / 2, g / 2, g));
+      spawn(sharedParticles, point, direction, 2.0f, 0.5f, 0.3f, colourOf(values, g / 2, g / 2, g));
     }
     puffPoints.clear();
   }
@@ -203,13 +205,13 @@ void jzvrender::emitParticles() {
   const RigidBody* burning = smokingEntity != nullptr ? smokingEntity->getComponent<RigidBody>() : nullptr;
   if (burning != nullptr && !burning->bodies.empty() && burning->bodies.front() != nullptr) {
     const b2Body* body = burning->bodies.front();
-    int32_t layer = g_scene != nullptr ? g_scene->currentGround : 0;
+    int32_t layer = scene() != nullptr ? scene()->currentGround : 0;
     const float bz = frameSteps.worldLayerDepth ? frameSteps.worldLayerDepth(body->GetWorld(), layer) : 0.0f;
     for (int32_t i = 0; i < 3; ++i) {
       const VECTOR3 at{body->GetPosition().x + spread(200, 100, 0.02f), body->GetPosition().y + spread(100, 0, 0.02f),
                        bz + spread(200, 100, 0.02f)};
       const VECTOR3 direction{spread(400, 200, 3.0f / 200), spread(200, 50, 3.0f / 200), spread(400, 200, 3.0f / 200)};
-      spawn(sharedParticles, at, direction, 3.0f, 2.5f, 1.0f, grey());
+      spawn(sharedParticles, at, direction, 3.0f, 2.5f, 1.0f, grey(values));
     }
   }
   for (const GroundChangeRecord& change : groundChanges) {
@@ -219,7 +221,7 @@ void jzvrender::emitParticles() {
           change.height + spread(100, 0, 0.02f), change.depth + spread(200, 100, 0.02f)};
       const VECTOR3 direction{spread(40, 20, 3.0f / 20), spread(20, 5, 3.0f / 20), spread(40, 20, 3.0f / 20)};
       const float spin = static_cast<float>(NextRandom() % 100) / 10000.0f;
-      const uint32_t colour = change.layer != 0 ? colourOf(0, 120, 250) : colourOf(250, 60, 0);
+      const uint32_t colour = change.layer != 0 ? colourOf(values, 0, 120, 250) : colourOf(values, 250, 60, 0);
       spawn(dustParticles, at, direction, 1.5f, 2.5f, 4.0f, colour, spin);
     }
   }
@@ -227,7 +229,7 @@ void jzvrender::emitParticles() {
 }
 
 void jzvrender::spawnGroundDust(float x, float, float y, float width) {
-  const ecs::Entity* ground = g_scene != nullptr ? g_scene->getGround(g_scene->currentGround).get() : nullptr;
+  const ecs::Entity* ground = scene() != nullptr ? scene()->getGround(scene()->currentGround).get() : nullptr;
   const HeightMap2d* map = ground != nullptr ? ground->getComponent<HeightMap2d>() : nullptr;
   if (map == nullptr || map->heights.size() < 2 || map->spacing <= 0) return;
   const auto heightAt = [map](float p) { return clampedHeightAt(*map, p); };

@@ -66,7 +66,7 @@ void drawGroundRocket(ObjectPass& pass, const PassEntity& item) {
   if (body == nullptr) return;
   const b2Vec2 p = body->GetPosition();
   const float z = bodyLayerDepth(pass, body);
-  jzvrender::values.groundRocketDepth = z;
+  pass.renderer.values.groundRocketDepth = z;
   const auto ahead = static_cast<float>(static_cast<double>(p.x) + 0.5);
   const auto behind = static_cast<float>(static_cast<double>(p.x) - 0.5);
   const float slope = std::atan(currentGroundHeight(pass.scene, ahead) - currentGroundHeight(pass.scene, behind));
@@ -110,7 +110,7 @@ void drawBonus(ObjectPass& pass, const PassEntity& item) {
     depth = 16.0f;
     const b2World* world = body->GetWorld();
     for (int32_t i = 0; i < 3; ++i) {
-      if (pass.layers[i] != nullptr && world == pass.layers[i]) depth = jzvrender::layerDepth(i + 1);
+      if (pass.layers[i] != nullptr && world == pass.layers[i]) depth = pass.renderer.layerDepth(i + 1);
     }
     scale = static_cast<float>(static_cast<double>(f) * 0.0127);
     // Neighbours spin and bob out of phase.

@@ -17,6 +17,7 @@
 #include "minigame/components/spatial_components.h"
 #include "minigame/framework/ecs/entity.h"
 #include "minigame/kocsi3d/kocsi3d.h"
+#include "minigame/kocsi3d/minigame_state.h"
 #include "minigame/render/ray_shadow.h"
 #include "minigame/render/shadow_map.h"
 #include "minigame/scene/scene.h"
@@ -33,7 +34,7 @@ std::string roadTextureName(int32_t environment, int32_t quality, int32_t tier) 
 }
 
 void jzvrender::applyRoadSurface() {
-  antMenu* front = g_kocsi3D != nullptr ? g_kocsi3D->frontEnd : nullptr;
+  antMenu* front = game() != nullptr ? game()->frontEnd : nullptr;
   const int32_t environment = front != nullptr ? front->environmentForLevel(front->sellevel2) : 0;
   const std::string name = roadTextureName(environment, worldQuality(), modeSettings().worldDetailMode);
   // The front end's shadow switch and its shadow map (it may have none).
@@ -59,9 +60,9 @@ namespace {
 
 // The deformation record of the scene's shown ground piece; null when the
 // piece is gone.
-const HeightMap2d* shownGroundMap() {
-  if (g_scene == nullptr) return nullptr;
-  ecs::Entity* ground = g_scene->playableGround(g_scene->currentPlayable).get();
+const HeightMap2d* shownGroundMap(const Scene* scene) {
+  if (scene == nullptr) return nullptr;
+  ecs::Entity* ground = scene->playableGround(scene->currentPlayable).get();
   return ground != nullptr ? ground->getComponent<HeightMap2d>() : nullptr;
 }
 
@@ -82,8 +83,9 @@ namespace {
 // The shown ground's offsets from x into the table and the named shader's
 // "roadYOffset"; the shader for its own values, null when there is none or
 // no ground piece.
-cShader* sendRoadOffsets(cManShader* shaders, float x, float* table, int32_t count, const char* shaderName) {
-  const HeightMap2d* map = shownGroundMap();
+cShader* sendRoadOffsets(const jzvrender& r, float x, float* table, int32_t count, const char* shaderName) {
+  cManShader* shaders = r.shaders;
+  const HeightMap2d* map = shownGroundMap(r.scene());
   if (map == nullptr) return nullptr;
   fillRoadOffsets(map->deformation, x, table, count);
   cShader* shader = shaders != nullptr ? shaders->Search(shaderName) : nullptr;
@@ -95,15 +97,15 @@ cShader* sendRoadOffsets(cManShader* shaders, float x, float* table, int32_t cou
 }  // namespace
 
 void jzvrender::setShadowmapRoadValues(float x) {
-  cShader* shader = sendRoadOffsets(shaders, x, shadowmapRoadOffsets.data(),
+  cShader* shader = sendRoadOffsets(*this, x, shadowmapRoadOffsets.data(),
                                     static_cast<int32_t>(shadowmapRoadOffsets.size()), "shadowmap");
   if (shader == nullptr) return;
   if (cShaderVariable* extra = shader->findVariable("useextracolor")) extra->setInt(minigameMode() == 5 ? 1 : 0);
 }
 
 void jzvrender::setRoadDeformValues(float x) {
-  cShader* shader = sendRoadOffsets(shaders, x, roadDeformOffsets.data(),
-                                    static_cast<int32_t>(roadDeformOffsets.size()), "roaddeform");
+  cShader* shader =
+      sendRoadOffsets(*this, x, roadDeformOffsets.data(), static_cast<int32_t>(roadDeformOffsets.size()), "roaddeform");
   if (shader == nullptr) return;
   if (cShaderVariable* base = shader->findVariable("basex")) base->setFloat(x);
 }

@@ -7,6 +7,7 @@
 
 #include "gfx/camera_manager.h"
 #include "minigame/gameplay/projectile_launcher.h"
+#include "minigame/kocsi3d/minigame_state.h"
 #include "minigame/scene/scene.h"
 #include "minigame/world/jzvrender.h"
 
@@ -58,7 +59,7 @@ std::function<void(int32_t)> soldierFrameStep(jzvrender& renderer, SoldierStepSo
   return [r, kept, sources = std::move(sources)](int32_t) {
     // A new level starts the gun and the angles afresh.
     if (r->levelStarts != kept->levelStarts) *kept = Kept{{}, {}, r->levelStarts};
-    Scene* scene = g_scene;
+    Scene* scene = r->scene();
     antMenu* menu = sources.frontEnd ? sources.frontEnd() : nullptr;
     if (scene == nullptr || menu == nullptr) return;
     SoldierFrame frame = soldierFrameOf(*r, *scene, sources.inGameLastFrame ? sources.inGameLastFrame() : 0);

@@ -20,6 +20,7 @@
 #include "minigame/framework/ecs/query.h"
 #include "minigame/framework/ecs/world.h"
 #include "minigame/kocsi3d/kocsi3d.h"
+#include "minigame/kocsi3d/minigame_state.h"
 #include "minigame/render/ray_shadow.h"
 #include "minigame/scene/scene.h"
 #include "minigame/world/jzvrender.h"
@@ -217,7 +218,8 @@ namespace {
 // The exit's ground point, raised by 1.5, when the exit lies in the world of
 // the player's ground; (0, 0) otherwise.
 VECTOR3 findExitPoint(jzvrender& r, ecs::Entity* exit) {
-  if (g_scene == nullptr || exit == nullptr) return {0, 0, 0};
+  Scene* scene = r.scene();
+  if (scene == nullptr || exit == nullptr) return {0, 0, 0};
   const Position* position = exit->getComponent<Position>();
   b2World* exitWorld = nullptr;
   if (const RigidBody* body = exit->getComponent<RigidBody>(); body != nullptr && !body->bodies.empty()) {
@@ -225,10 +227,10 @@ VECTOR3 findExitPoint(jzvrender& r, ecs::Entity* exit) {
   } else if (const Exit* gate = exit->getComponent<Exit>(); gate != nullptr && gate->body != nullptr) {
     exitWorld = gate->body->GetWorld();
   }
-  const int32_t groundIndex = g_scene->groundIndexOf(g_scene->getGroundOf(g_scene->player));
+  const int32_t groundIndex = scene->groundIndexOf(scene->getGroundOf(scene->player));
   b2World* playerWorld = nullptr;
-  for (int32_t k = 0; k < g_scene->playableGroundCount(); ++k) {
-    if (g_scene->playableGroundIndex(k) == groundIndex) playerWorld = r.groundLayerWorld(k);
+  for (int32_t k = 0; k < scene->playableGroundCount(); ++k) {
+    if (scene->playableGroundIndex(k) == groundIndex) playerWorld = r.groundLayerWorld(k);
   }
   if (position == nullptr || exitWorld == nullptr || exitWorld != playerWorld) return {0, 0, 0};
   VECTOR3 normal;
@@ -247,21 +249,21 @@ void jzvrender::buildStageObjects() {
   std::vector<VECTOR3> collisionLists[2];
 
   VECTOR3 exitPoint{0, 0, 0};
-  if (g_scene != nullptr && g_scene->world != nullptr) {
-    ecs::ComponentRange range(g_scene->world->entities, ecs::componentTypeId<Position>());
+  if (scene() != nullptr && scene()->world != nullptr) {
+    ecs::ComponentRange range(scene()->world->entities, ecs::componentTypeId<Position>());
     for (ecs::Entity* entity : range) {
       if (entity == nullptr) continue;
       const EntityInfo* info = entity->getComponent<EntityInfo>();
       if (info == nullptr) continue;
       if (info->name != "bonus") std::printf("item: %s \n", info->name.c_str());
       const size_t ramp = info->name.find("object_ramp");
-      if (ramp != std::string::npos) g_scene->rampNames.insert(info->name.substr(ramp + 7));
+      if (ramp != std::string::npos) scene()->rampNames.insert(info->name.substr(ramp + 7));
       if (info->name == "exit") exitPoint = findExitPoint(*this, entity);
     }
   }
 
   StageScenery stage;
-  antMenu* front = g_kocsi3D != nullptr ? g_kocsi3D->frontEnd : nullptr;
+  antMenu* front = game() != nullptr ? game()->frontEnd : nullptr;
   const int32_t environment = front != nullptr ? front->environmentForLevel(front->sellevel2) : 0;
   if (environment >= 0 && environment < 6) {
     char path[92] = {};

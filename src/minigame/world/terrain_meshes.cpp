@@ -12,6 +12,7 @@
 #include "kernel/kernel.h"
 #include "minigame/components/spatial_components.h"
 #include "minigame/framework/ecs/entity.h"
+#include "minigame/kocsi3d/minigame_state.h"
 #include "minigame/render/ray_shadow.h"
 #include "minigame/scene/scene.h"
 #include "minigame/world/jzvrender.h"
@@ -33,8 +34,8 @@ uint32_t packColour(const GFXVertexBuffer& v) {
 }  // namespace
 
 float* jzvrender::buildTerrainHeightField() {
-  std::printf("pscene->playableGroundCount()  %d \n", g_scene != nullptr ? g_scene->playableGroundCount() : 0);
-  ecs::Entity* ground = g_scene != nullptr ? g_scene->playableGround(2).get() : nullptr;
+  std::printf("pscene->playableGroundCount()  %d \n", scene() != nullptr ? scene()->playableGroundCount() : 0);
+  ecs::Entity* ground = scene() != nullptr ? scene()->playableGround(2).get() : nullptr;
   const HeightMap2d* profile = ground != nullptr ? ground->getComponent<HeightMap2d>() : nullptr;
   static const std::vector<float> kNone;
   return heightFieldFromProfile(profile != nullptr ? profile->heights : kNone);

@@ -10,6 +10,7 @@
 #include "minigame/framework/ecs/entity.h"
 #include "minigame/frontend/front_end_helpers.h"
 #include "minigame/kocsi3d/kocsi3d.h"
+#include "minigame/kocsi3d/minigame_state.h"
 #include "minigame/scene/scene.h"
 #include "minigame/systems/editor_control_system.h"
 #include "minigame/world/jzvrender.h"
@@ -34,32 +35,33 @@ TrackSegment::TrackSegment(float triggerX, int32_t nextAdded, int32_t trackLengt
 
 namespace {
 
-antMenu* segmentFrontEnd() { return g_kocsi3D != nullptr ? g_kocsi3D->frontEnd : nullptr; }
+antMenu* segmentFrontEnd(const jzvrender& r) { return r.game() != nullptr ? r.game()->frontEnd : nullptr; }
 
-const HeightMap2d* playableMap(int32_t index) {
-  ecs::Entity* ground = g_scene != nullptr ? g_scene->playableGround(index).get() : nullptr;
+const HeightMap2d* playableMap(const jzvrender& r, int32_t index) {
+  ecs::Entity* ground = r.scene() != nullptr ? r.scene()->playableGround(index).get() : nullptr;
   return ground != nullptr ? ground->getComponent<HeightMap2d>() : nullptr;
 }
 
-int32_t playableSamples(int32_t index) {
-  const HeightMap2d* map = playableMap(index);
+int32_t playableSamples(const jzvrender& r, int32_t index) {
+  const HeightMap2d* map = playableMap(r, index);
   return map != nullptr ? static_cast<int32_t>(map->heights.size()) : 0;
 }
 
 // The lead in world units before a trigger where a segment counts as begun.
-float leadQuarter() { return static_cast<float>(jzvrender::segmentLead) * 0.25f; }
+float leadQuarter(const jzvrender& r) { return static_cast<float>(r.segmentLead) * 0.25f; }
 
-void growSoldier(float amount) {
-  ecs::Entity* player = g_scene != nullptr ? g_scene->player.get() : nullptr;
+void growSoldier(const jzvrender& r, float amount) {
+  ecs::Entity* player = r.scene() != nullptr ? r.scene()->player.get() : nullptr;
   extraSoldier* soldier = player != nullptr ? player->getComponent<extraSoldier>() : nullptr;
   if (soldier != nullptr) soldier->changeHealth(amount);
 }
 
 // Mode 3 carries the craters of the previous segment's ground run onto the
 // current one.
-void carryDeformation(const TrackSegment& previous, const TrackSegment& current) {
-  if (g_scene == nullptr) return;
-  ecs::Entity* ground = g_scene->playableGround(g_scene->currentPlayable).get();
+void carryDeformation(const jzvrender& r, const TrackSegment& previous, const TrackSegment& current) {
+  const Scene* scene = r.scene();
+  if (scene == nullptr) return;
+  ecs::Entity* ground = scene->playableGround(scene->currentPlayable).get();
   HeightMap2d* map = ground != nullptr ? ground->getComponent<HeightMap2d>() : nullptr;
   if (map == nullptr) return;
   const int64_t target = int64_t{current.groundPosition} + (int64_t{previous.trackValue} - current.trackValue) * 2;
@@ -76,15 +78,15 @@ void carryDeformation(const TrackSegment& previous, const TrackSegment& current)
     map->deformation[static_cast<size_t>(to)] += amount;
   }
   if (count > 0) {
-    g_scene->rebuildGroundStrips(static_cast<int32_t>(std::clamp<int64_t>(target, 0, size)),
-                                 static_cast<int32_t>(std::min<int64_t>(count, size)), g_scene->currentPlayable);
+    r.scene()->rebuildGroundStrips(static_cast<int32_t>(std::clamp<int64_t>(target, 0, size)),
+                                   static_cast<int32_t>(std::min<int64_t>(count, size)), scene->currentPlayable);
   }
 }
 
 }  // namespace
 
 void jzvrender::resetSegments() {
-  antMenu* front = segmentFrontEnd();
+  antMenu* front = segmentFrontEnd(*this);
   if (values.worldKept != 0) {
     for (size_t k = 0; k < segments.size(); ++k) {
       TrackSegment& s = segments[static_cast<int>(k)];
@@ -104,7 +106,7 @@ void jzvrender::resetSegments() {
   currentSlot = 0;
   values.lastProcessedSegment = -1;
   values.currentSegment = -1;
-  const int32_t samples = playableSamples(g_scene != nullptr ? g_scene->currentPlayable : 0);
+  const int32_t samples = playableSamples(*this, scene() != nullptr ? scene()->currentPlayable : 0);
   values.buildRangeStart = 0;
   values.buildRangeEnd = static_cast<float>(samples - 1) * 0.5f;
   for (int32_t& held : values.slotSegments) held = -111;
@@ -152,22 +154,22 @@ float jzvrender::segmentSpan() const {
 }
 
 void jzvrender::updateSegments() {
-  antMenu* front = segmentFrontEnd();
+  antMenu* front = segmentFrontEnd(*this);
   if (front != nullptr) front->delayedCalls.tick(frameTime);
-  if (readiness.load() != 7 || g_scene == nullptr || g_scene->isPaused() || segments.empty()) return;
-  ecs::Entity* player = g_scene->player.get();
+  if (readiness.load() != 7 || scene() == nullptr || scene()->isPaused() || segments.empty()) return;
+  ecs::Entity* player = scene()->player.get();
   const Position* position = player != nullptr ? player->getComponent<Position>() : nullptr;
   if (position == nullptr) return;
   const float x = std::floor(position->x);
   const float y = std::floor(position->y);
   const int32_t mode = minigameMode();
-  const bool racing = g_scene->run.running;
+  const bool racing = scene()->run.running;
 
   // Progress into the distance score.
   float progress = 0;
   if (mode == 1) {
     progress = x - values.lastProgressX;
-    if (progress > 0) growSoldier(progress * 0.5f);
+    if (progress > 0) growSoldier(*this, progress * 0.5f);
     values.lastProgressX = x;
   } else if (mode == 7) {
     if (racing && y > values.highestY) {
@@ -184,16 +186,16 @@ void jzvrender::updateSegments() {
   {
     const int32_t n = newestSegment;
     TrackSegment& newest = segments[n];
-    if (x > newest.triggerX - leadQuarter() - 10.0f && newest.nextAdded == 0) {
+    if (x > newest.triggerX - leadQuarter(*this) - 10.0f && newest.nextAdded == 0) {
       newest.nextAdded = 1;
       if (front != nullptr) front->advanceSegmentLevel();
       int32_t u = 0;
       if (extendGround) {
         u = extendGround();
-      } else if (g_kocsi3D != nullptr) {
-        u = g_kocsi3D->prepareTrack();
+      } else if (game() != nullptr) {
+        u = game()->prepareTrack();
       }
-      const int32_t samples = playableSamples(2);
+      const int32_t samples = playableSamples(*this, 2);
       const int32_t level = front != nullptr ? front->segmentLevel : 0;
       const float trigger = static_cast<float>(u) * 0.5f;
       const float worldStart = u > 0 ? static_cast<float>(u - segmentLead) * 0.5f : static_cast<float>(u) * 0.5f;
@@ -203,7 +205,7 @@ void jzvrender::updateSegments() {
                                       front != nullptr ? front->environmentForLevel(level) : 0, 0, u, samples));
       if (n == 0) {
         segments[0].entryX = x;
-        segments[0].exitX = trigger - leadQuarter();
+        segments[0].exitX = trigger - leadQuarter(*this);
         if (mode == 5 && front != nullptr) front->levelTimeLimit(0, 0);
       }
       ++newestSegment;
@@ -214,7 +216,7 @@ void jzvrender::updateSegments() {
   const int32_t count = static_cast<int32_t>(segments.size());
   int32_t k = -1;
   for (int32_t i = newestSegment; i >= 0; --i) {
-    if (x >= segments[i].triggerX - leadQuarter() && (i + 1 >= count || x < segments[i + 1].triggerX)) {
+    if (x >= segments[i].triggerX - leadQuarter(*this) && (i + 1 >= count || x < segments[i + 1].triggerX)) {
       k = i;
       break;
     }
@@ -228,26 +230,26 @@ void jzvrender::updateSegments() {
           makeEffectScreenHideJob (&front->delayedCalls)();
           front->segmentNumber = k;
         }
-        if (mode == 6) g_scene->stageValue = std::min(k + 1, 3);
-        s.entryX = s.triggerX - leadQuarter();
-        s.exitX = k + 1 < count ? segments[k + 1].triggerX - leadQuarter() : 1.0f - leadQuarter();
-        g_scene->segmentEndX = s.exitX;
-        g_scene->segmentEndFlag = 1;
+        if (mode == 6) scene()->stageValue = std::min(k + 1, 3);
+        s.entryX = s.triggerX - leadQuarter(*this);
+        s.exitX = k + 1 < count ? segments[k + 1].triggerX - leadQuarter(*this) : 1.0f - leadQuarter(*this);
+        scene()->segmentEndX = s.exitX;
+        scene()->segmentEndFlag = 1;
       }
       if (racing && s.entered == 0) {
         s.entered = 1;
         // The time left of the level: its limit less the run's race clock.
-        const double r = g_scene->timeLimit - g_scene->run.raceTime;
+        const double r = scene()->timeLimit - scene()->run.raceTime;
         if (front != nullptr && front->perSegmentClock != 0) {
-          g_scene->run.raceTime = 0;
-          g_scene->run.bonusTime = 0;
-          g_scene->levelClockB = 0;
+          scene()->run.raceTime = 0;
+          scene()->run.bonusTime = 0;
+          scene()->levelClockB = 0;
         }
         if (front != nullptr) {
           const int32_t number = front->segmentNumber;
           switch (mode) {
             case 1:
-              growSoldier(150.0f);
+              growSoldier(*this, 150.0f);
               front->extratime = static_cast<float>(r + 240);
               break;
             case 2: front->extratime = static_cast<float>(number * 10 + r + 15 - (number < 6 ? 5 : 0)); break;
@@ -258,7 +260,7 @@ void jzvrender::updateSegments() {
               break;
             case 4:
               front->extratime = 10;
-              g_scene->timeLimit = 10;
+              scene()->timeLimit = 10;
               break;
             case 5: {
               const int32_t factor = std::min(number, 10);
@@ -266,7 +268,7 @@ void jzvrender::updateSegments() {
               front->extratime += 20;
               break;
             }
-            case 6: front->score += static_cast<float>(g_scene->bonusFactor * r * 100); break;
+            case 6: front->score += static_cast<float>(scene()->bonusFactor * r * 100); break;
             default: break;
           }
           if (mode == 1 || mode == 2 || mode == 3 || mode == 5) front->levelTimeLimit(0, 0);
@@ -276,7 +278,7 @@ void jzvrender::updateSegments() {
       values.lastProcessedSegment = k;
       setEnvironment(s.environment);
       values.trackValue = s.trackValue;  // the front end's copy, read by the road band
-      if (mode == 3 && k > 0) carryDeformation(segments[k - 1], s);
+      if (mode == 3 && k > 0) carryDeformation(*this, segments[k - 1], s);
     }
     if (k != values.currentSegment && s.hasWorld == 1) {
       values.currentSegment = k;
@@ -321,7 +323,7 @@ void jzvrender::updateSegments() {
       front->trackLength = target.trackLength;
       front->trackValue = target.trackValue;
     }
-    g_scene->levelValue = target.levelNumber;
+    scene()->levelValue = target.levelNumber;
     startWorldBuild();
   }
 
@@ -331,7 +333,7 @@ void jzvrender::updateSegments() {
 
 void jzvrender::populateAround(int32_t k) {
   const int32_t count = static_cast<int32_t>(segments.size());
-  antMenu* front = segmentFrontEnd();
+  antMenu* front = segmentFrontEnd(*this);
   const MinigameModeSettings& mode = modeSettings();
   using Placement = void (jzvrender::*)(int32_t);
   struct Kind {
@@ -359,9 +361,9 @@ void jzvrender::populateAround(int32_t k) {
 namespace {
 
 // The population's common start: the segment's range and level seed.
-antMenu* beginPopulation(const TrackSegment& s) {
-  jzvrender::values.populationStartX = s.worldStartX;
-  antMenu* front = segmentFrontEnd();
+antMenu* beginPopulation(jzvrender& r, const TrackSegment& s) {
+  r.values.populationStartX = s.worldStartX;
+  antMenu* front = segmentFrontEnd(r);
   if (front != nullptr) {
     front->sellevel2 = s.levelNumber;
     front->trackLength = s.trackLength;
@@ -370,7 +372,7 @@ antMenu* beginPopulation(const TrackSegment& s) {
   return front;
 }
 
-int32_t populationStart() { return static_cast<int32_t>(jzvrender::values.populationStartX); }
+int32_t populationStart(const jzvrender& r) { return static_cast<int32_t>(r.values.populationStartX); }
 
 // A placement stream continues from the states of the segments before
 // index, summed with 32-bit wrap.
@@ -380,13 +382,15 @@ uint32_t streamStart(const qvector<TrackSegment>& segments, int32_t index, int32
   return stream;
 }
 
-EditorControlSystem* segmentEditorSystem() { return g_kocsi3D != nullptr ? g_kocsi3D->editorControl.get() : nullptr; }
+EditorControlSystem* segmentEditorSystem(const jzvrender& r) {
+  return r.game() != nullptr ? r.game()->editorControl.get() : nullptr;
+}
 
 }  // namespace
 
 void jzvrender::placeSegmentSoldiers(int32_t index) {
   TrackSegment& s = segments[index];
-  antMenu* front = beginPopulation(s);
+  antMenu* front = beginPopulation(*this, s);
   if (modeSettings().soldiersEnabled != 0 && front != nullptr) {
     front->trackLength = static_cast<int32_t>(s.worldEndX - s.worldStartX);
     front->initSoldiers(0);
@@ -396,11 +400,11 @@ void jzvrender::placeSegmentSoldiers(int32_t index) {
 
 void jzvrender::placeSegmentPowerups(int32_t index) {
   TrackSegment& s = segments[index];
-  antMenu* front = beginPopulation(s);
-  EditorControlSystem* editor = segmentEditorSystem();
+  antMenu* front = beginPopulation(*this, s);
+  EditorControlSystem* editor = segmentEditorSystem(*this);
   if (editor != nullptr) editor->powerupStream = streamStart(segments, index, &TrackSegment::powerupStreamState);
-  if (g_scene != nullptr && front != nullptr) {
-    g_scene->placePowerups(front->levelSeed, populationStart(), populationStart() + front->trackLength);
+  if (scene() != nullptr && front != nullptr) {
+    scene()->placePowerups(front->levelSeed, populationStart(*this), populationStart(*this) + front->trackLength);
   }
   if (editor != nullptr) s.powerupStreamState = static_cast<int32_t>(editor->powerupStream);
   s.powerupsPlaced = 1;
@@ -408,20 +412,20 @@ void jzvrender::placeSegmentPowerups(int32_t index) {
 
 void jzvrender::placeSegmentStars(int32_t index) {
   TrackSegment& s = segments[index];
-  antMenu* front = beginPopulation(s);
-  if (g_scene != nullptr && front != nullptr) {
-    g_scene->placeStars(front->levelSeed, populationStart(), populationStart() + front->trackLength);
+  antMenu* front = beginPopulation(*this, s);
+  if (scene() != nullptr && front != nullptr) {
+    scene()->placeStars(front->levelSeed, populationStart(*this), populationStart(*this) + front->trackLength);
   }
   s.starsPlaced = 1;
 }
 
 void jzvrender::placeSegmentFuel(int32_t index) {
   TrackSegment& s = segments[index];
-  antMenu* front = beginPopulation(s);
-  EditorControlSystem* editor = segmentEditorSystem();
+  antMenu* front = beginPopulation(*this, s);
+  EditorControlSystem* editor = segmentEditorSystem(*this);
   if (editor != nullptr) editor->fuelStream = streamStart(segments, index, &TrackSegment::fuelStreamState);
-  if (g_scene != nullptr && front != nullptr) {
-    g_scene->placeFuel(front->levelSeed, populationStart(), populationStart() + front->trackLength);
+  if (scene() != nullptr && front != nullptr) {
+    scene()->placeFuel(front->levelSeed, populationStart(*this), populationStart(*this) + front->trackLength);
   }
   if (editor != nullptr) s.fuelStreamState = static_cast<int32_t>(editor->fuelStream);
   s.fuelPlaced = 1;
@@ -429,10 +433,10 @@ void jzvrender::placeSegmentFuel(int32_t index) {
 
 void jzvrender::placeSegmentHazards(int32_t index) {
   TrackSegment& s = segments[index];
-  antMenu* front = beginPopulation(s);
+  antMenu* front = beginPopulation(*this, s);
   const MinigameModeSettings& mode = modeSettings();
-  if (g_scene != nullptr && front != nullptr) {
-    const int32_t x0 = populationStart();
+  if (scene() != nullptr && front != nullptr) {
+    const int32_t x0 = populationStart(*this);
     const int32_t x1 = x0 + front->trackLength;
     const struct {
       int32_t enabled;
@@ -443,7 +447,7 @@ void jzvrender::placeSegmentHazards(int32_t index) {
                 {mode.segmentObjects16, 16},
                 {mode.mode == 7 ? 1 : 0, 896}};
     for (const auto& set : sets) {
-      if (set.enabled != 0) g_scene->placeHazards(front->levelSeed, x0, x1, set.kinds);
+      if (set.enabled != 0) scene()->placeHazards(front->levelSeed, x0, x1, set.kinds);
     }
   }
   s.hazardsPlaced = 1;

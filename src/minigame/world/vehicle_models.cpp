@@ -14,6 +14,7 @@
 #include "minigame/components/physics_components.h"
 #include "minigame/components/vehicle_components.h"
 #include "minigame/kocsi3d/kocsi3d.h"
+#include "minigame/kocsi3d/minigame_state.h"
 #include "minigame/scene/game_rule.h"
 #include "minigame/scene/scene.h"
 #include "minigame/world/jzvrender.h"
@@ -112,7 +113,7 @@ float jzvrender::worldLayerDepth(b2World* world, int32_t* layer) {
 void jzvrender::buildVehicleRecords() {
   vehicles.clear();
   vehicles.push_back(InitWorldRecord());
-  Scene* scene = g_scene;
+  Scene* scene = this->scene();
   if (scene != nullptr) {
     WorldObjectDesc& player = vehicles[0];
     player.entity = scene->player;
@@ -162,9 +163,9 @@ void jzvrender::updateVehicleRecords() {
     const float v = body->GetLinearVelocity().Length();
     const float target = v * 3.6f / 45.0f;
     float z = 0;
-    if (g_scene != nullptr) {
-      const Scene::EntityHandle ground = g_scene->getGroundOf(record.entity);
-      z = layerDepth(g_scene->groundIndexOf(ground) + 1);
+    if (scene() != nullptr) {
+      const Scene::EntityHandle ground = scene()->getGroundOf(record.entity);
+      z = layerDepth(scene()->groundIndexOf(ground) + 1);
     }
     const float x = body->GetPosition().x, y = body->GetPosition().y;
     record.slope = ((y - 0.5f) - record.position[1]) / (x - record.position[0]);
@@ -186,13 +187,13 @@ void jzvrender::updateWreckSequence(float dt) {
     if (w.wreckStage > 5) {
       w.wreckTimer = 0;
       w.wreckStage = 10;
-      antMenu* front = g_antMenu;
+      antMenu* front = this->frontEnd();
       if (livesMode() && front != nullptr) front->lives -= 1;
       if (front != nullptr && front->lives <= 0 && livesMode()) {
-        if (g_scene != nullptr) g_scene->gameState = 4;
+        if (scene() != nullptr) scene()->gameState = 4;
       } else {
-        if (g_scene != nullptr) {
-          ecs::Entity* player = g_scene->player.get();
+        if (scene() != nullptr) {
+          ecs::Entity* player = scene()->player.get();
           if (extraSoldier* soldier = player != nullptr ? player->getComponent<extraSoldier>() : nullptr) {
             soldier->health = 100;
           }
@@ -315,7 +316,7 @@ void jzvrender::updateVehicleModel(int32_t index, const std::string& name) {
     const float h1 = setCentre(wheels->sets[1], parts).y;
     pitch = -std::atan2(h1 - h0, 1.4f) / kDegrees;
   }
-  if (g_scene == nullptr || !g_scene->isPaused()) {
+  if (scene() == nullptr || !scene()->isPaused()) {
     const float target = (static_cast<float>(NextRandom() % 20000) / 10000.0f - 1.0f) * 5.0f;
     record.wobble += (target - record.wobble) * frameTime * 2.0f;
   }
@@ -340,7 +341,7 @@ void jzvrender::updateVehicleModel(int32_t index, const std::string& name) {
     std::memcpy(playerAxes, matrix.m, sizeof playerAxes);
     std::memcpy(playerPosition, matrix.m + 12, sizeof playerPosition);
   }
-  const bool damaged = g_antMenu != nullptr && g_antMenu->tankDamage > 0;
+  const bool damaged = frontEnd() != nullptr && frontEnd()->tankDamage > 0;
   if (in.tankMode) {
     const float opacity = damaged ? 0.85f - std::fabs(0.7f * std::sin(gameTime * 3.14159265f * 2.0f / 1.5f)) : 1.0f;
     if (cShader* shader = shaders != nullptr ? shaders->Lookup("light_texshine") : nullptr) {

@@ -1,5 +1,5 @@
-// The renderer's vehicle records and the process-wide values of the vehicle
-// posing, the camera director and the magnet arcs.
+// The renderer's vehicle records and the values of the vehicle posing, the
+// camera director and the magnet arcs.
 #pragma once
 
 #include <cstdint>
@@ -56,8 +56,8 @@ struct TurretRest {
   MATRIX4 model;
 };
 
-// Process-wide values of the vehicle posing and the camera director; the
-// world values reset puts fresh ones in place.
+// Values of the vehicle posing and the camera director, in the renderer's
+// world values; the world values reset puts fresh ones in place.
 struct VehicleValues {
   float wreckAngles[41] = {};  // degrees
   float wreckTargets[41] = {};

@@ -8,6 +8,7 @@
 #include "minigame/antmenu/ant_menu.h"
 #include "minigame/components/physics_components.h"
 #include "minigame/components/vehicle_components.h"
+#include "minigame/kocsi3d/minigame_state.h"
 #include "minigame/scene/scene.h"
 #include "minigame/world/jzvrender.h"
 #include "minigame/world/vehicle_pose.h"
@@ -65,8 +66,8 @@ MATRIX4 localOf(const cMesh* mesh) {
   return m;
 }
 
-void publishPoint(int32_t point, const MATRIX4& m) {
-  if (point >= 0 && g_scene != nullptr) g_scene->effectPoints[point] = {m.m[12], m.m[13], m.m[14]};
+void publishPoint(Scene* scene, int32_t point, const MATRIX4& m) {
+  if (point >= 0 && scene != nullptr) scene->effectPoints[point] = {m.m[12], m.m[13], m.m[14]};
 }
 
 }  // namespace
@@ -76,7 +77,7 @@ void jzvrender::poseTankTurret(cObjectEntry* model, const MATRIX4& modelMatrix) 
   VehicleValues& v = values.vehicle;
   const float a = soldierState[2] * kDegrees;
   const float aGun = a + (minigameMode() == 5 ? kTurretPi / 2 : 0.0f);
-  const float spin = g_scene != nullptr && g_scene->gunSmokeTime > 0 ? gameTime * 5.0f : 0.0f;
+  const float spin = scene() != nullptr && scene()->gunSmokeTime > 0 ? gameTime * 5.0f : 0.0f;
   cMesh* cabin = model->GetMesh("Cabin");
   cMesh* gun = model->GetMesh("MachineGun");
   const bool capture = values.turretRestCapture != 0;
@@ -132,7 +133,7 @@ void jzvrender::poseTankTurret(cObjectEntry* model, const MATRIX4& modelMatrix) 
     }
     sMeshRenderState::Write(mesh->RenderState->TransformMode, -1);
     mesh->SetMatrix(m);
-    publishPoint(entry->point, m);
+    publishPoint(scene(), entry->point, m);
   }
   if (capture) values.turretRestCapture = 0;
 }
@@ -167,7 +168,7 @@ void jzvrender::updatePlaneRecord(WorldObjectDesc& record) {
 
 void jzvrender::posePlaneWheels(int32_t index, const char* first, const char* second, const float point[3], float angle,
                                 float extension, float gearOffset) {
-  if (g_scene != nullptr && g_scene->heightAboveGround() > 1.0f) angle = 0;
+  if (scene() != nullptr && scene()->heightAboveGround() > 1.0f) angle = 0;
   const MATRIX4 w = rotateX((1.0f - extension) * 5.0f * kDegrees) * rotateZ(angle) *
                     translation(point[0], point[1] - gearOffset, point[2]);
   cObjectEntry* model = objects != nullptr ? objects->Lookup(vehicles[index].modelName) : nullptr;
@@ -199,21 +200,21 @@ void jzvrender::updatePlaneModel(int32_t index, const std::string& name) {
   float target = 0;
   if (record.engineValue > 0) {
     v.bankPhase += frameTime;
-    const float h = g_scene != nullptr ? g_scene->heightAboveGround() : 0.0f;
+    const float h = scene() != nullptr ? scene()->heightAboveGround() : 0.0f;
     target = 10.0f * std::sin(v.bankPhase * kTurretPi / 6.0f) * std::fmin(1.0f, h / 5.0f);
   }
-  if (g_scene == nullptr || !g_scene->isPaused()) record.wobble += (target - record.wobble) * frameTime * 2.0f;
+  if (scene() == nullptr || !scene()->isPaused()) record.wobble += (target - record.wobble) * frameTime * 2.0f;
 
   const MATRIX4 p = rotateX(record.wobble * kDegrees) * translation(-4.1f, 2.0f, 0) * rotateZ(record.bodyAngle) *
                     translation(record.planePosition[0], record.planePosition[1], record.planePosition[2]);
   if (index == 0) {
     std::memcpy(playerAxes, p.m, sizeof playerAxes);
     std::memcpy(playerPosition, p.m + 12, sizeof playerPosition);
-    if (g_scene != nullptr) {
+    if (scene() != nullptr) {
       const VECTOR3 at{record.planePosition[0], record.planePosition[1], record.planePosition[2]};
-      for (int32_t i = 0; i < 4; ++i) g_scene->effectPoints[i] = at;
-      g_scene->effectPoints[4] = {at.x - p.m[0], at.y - p.m[1], at.z - p.m[2]};
-      g_scene->effectPoints[5] = {at.x + 1.8f * p.m[0] - 0.6f * p.m[4], at.y + 1.8f * p.m[1] - 0.6f * p.m[5],
+      for (int32_t i = 0; i < 4; ++i) scene()->effectPoints[i] = at;
+      scene()->effectPoints[4] = {at.x - p.m[0], at.y - p.m[1], at.z - p.m[2]};
+      scene()->effectPoints[5] = {at.x + 1.8f * p.m[0] - 0.6f * p.m[4], at.y + 1.8f * p.m[1] - 0.6f * p.m[5],
                                   at.z + 1.8f * p.m[2] - 0.6f * p.m[6]};
     }
   }

@@ -26,6 +26,7 @@
 #include "minigame/components/spatial_components.h"
 #include "minigame/events/connection_lists.h"
 #include "minigame/kocsi3d/kocsi3d.h"
+#include "minigame/kocsi3d/minigame_state.h"
 #include "minigame/scene/scene.h"
 #include "minigame/world/jzvrender.h"
 #include "model/atlas_item.h"
@@ -228,7 +229,7 @@ void jzvrender::drawEffectSprite(int32_t index, int32_t kind, float x, float y, 
   cMesh* mesh = model != nullptr ? model->GetFirstMesh() : nullptr;
   // A model without meshes has nothing to draw the frame on.
   if (mesh == nullptr) return;
-  cManAtlasMap* atlases = g_kocsi3D != nullptr ? g_kocsi3D->services.atlas : nullptr;
+  cManAtlasMap* atlases = game() != nullptr ? game()->services.atlas : nullptr;
   cAtlasMap* atlas = atlases != nullptr ? atlases->Search(atlasName) : nullptr;
   if (atlas == nullptr) return;
   const int32_t n = atlas->GetItemCount();
@@ -319,12 +320,12 @@ void jzvrender::drawLabels() {
 }
 
 void jzvrender::resetRun() {
-  watchList.releaseAll();
+  if (MinigameState* minigame = currentMinigame()) minigame->watchList.releaseAll();
   values.wreckStage = 0;
   values.wreckTimer = 0;
   values.turretRestCapture = 1;
   resetFlyObjects();
-  const ecs::Entity* player = g_scene != nullptr ? g_scene->player.get() : nullptr;
+  const ecs::Entity* player = scene() != nullptr ? scene()->player.get() : nullptr;
   const Position* at = player != nullptr ? player->getComponent<Position>() : nullptr;
   if (at != nullptr) {
     values.lastProgressX = std::floor(at->x);
@@ -334,7 +335,7 @@ void jzvrender::resetRun() {
   cManSound* sound = kernel != nullptr ? kernel->m_manSound : nullptr;
   cSoundMusic* music = sound != nullptr ? sound->GetMusic() : nullptr;
   if (music != nullptr) music->SetPlayPosition(0);
-  if (g_scene != nullptr) g_scene->gunSmokeTime = 0;
+  if (scene() != nullptr) scene()->gunSmokeTime = 0;
   trailPoints.clear();
   markerPoints.clear();
   puffPoints.clear();

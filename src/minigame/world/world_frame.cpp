@@ -25,6 +25,7 @@
 #include "minigame/components/vehicle_components.h"
 #include "minigame/frontend/front_end_helpers.h"
 #include "minigame/kocsi3d/kocsi3d.h"
+#include "minigame/kocsi3d/minigame_state.h"
 #include "minigame/render/ray_shadow.h"
 #include "minigame/scene/scene.h"
 #include "minigame/world/jzvrender.h"
@@ -41,8 +42,7 @@ namespace zqv {
 
 namespace {
 
-bool shownSlotValid() {
-  const WorldValues& v = jzvrender::values;
+bool shownSlotValid(const WorldValues& v) {
   return v.shownSlot >= 0 && v.shownSlot < jzvrender::kSlots && v.shownSlot != v.preparingSlot;
 }
 
@@ -59,8 +59,8 @@ float wheelRadius(const b2Body* wheel) {
   return 0;
 }
 
-float elapsedTime() {
-  cXClock* clock = g_kocsi3D != nullptr ? g_kocsi3D->services.clock : nullptr;
+float elapsedTime(const Kocsi3D* game) {
+  cXClock* clock = game != nullptr ? game->services.clock : nullptr;
   if (clock == nullptr) clock = GetKernel()->m_clock;
   return clock != nullptr ? clock->GetElapsedTime() : 0.0f;
 }
@@ -83,7 +83,7 @@ bool jzvrender::updateLaunchScreen() {
 }
 
 void jzvrender::updateTerrainShadow() {
-  if (!shownSlotValid() || rayShadows[values.shownSlot].empty()) return;
+  if (!shownSlotValid(values) || rayShadows[values.shownSlot].empty()) return;
   const cRayShadow* projector = rayShadows[values.shownSlot][0];
   if (projector == nullptr) return;
   const std::vector<int32_t>& flags = projector->columnFlags;
@@ -113,7 +113,7 @@ float jzvrender::wheelSkid(int32_t set, int32_t wheel, ecs::Entity* entity) {
 
 void jzvrender::digWheels(float dt) {
   values.framePhase = values.framePhase + 1 == 4 ? 0 : values.framePhase + 1;
-  ecs::Entity* player = g_scene != nullptr ? g_scene->player.get() : nullptr;
+  ecs::Entity* player = scene() != nullptr ? scene()->player.get() : nullptr;
   const b2Body* body = frameMainBody(player);
   DualWheels* wheels = player != nullptr ? player->getComponent<DualWheels>() : nullptr;
   if (body == nullptr || wheels == nullptr) return;
@@ -144,7 +144,7 @@ void jzvrender::digWheels(float dt) {
   }
   const float skidFront = wheelSkid(0, 0, player);
   const float skidRear = wheelSkid(0, 2, player);
-  if (!g_scene->run.running) return;
+  if (!scene()->run.running) return;
   float factorFront = 1.0f;
   float factorRear = 1.0f;
   float offsetFront = 0;
@@ -194,7 +194,7 @@ void jzvrender::blurBackground() {
 }
 
 void jzvrender::drawNearRoadMeshes(int32_t) {
-  if (!shownSlotValid() || camera == nullptr) return;
+  if (!shownSlotValid(values) || camera == nullptr) return;
   const VECTOR3 eye = camera->GetEye();
   for (cRayShadow* projector : rayShadows[values.shownSlot]) {
     if (projector == nullptr || projector->object == nullptr) continue;
@@ -217,7 +217,7 @@ void jzvrender::drawNearRoadMeshes(int32_t) {
 }
 
 void jzvrender::drawNearLayerBatches(int32_t a) {
-  if (!shownSlotValid() || camera == nullptr || a < 0 || a >= 4) return;
+  if (!shownSlotValid(values) || camera == nullptr || a < 0 || a >= 4) return;
   const VECTOR3 eye = camera->GetEye();
   for (cObjectOptimization* batch : layerBatches[values.shownSlot][a]) {
     cObjectEntry* object = batch != nullptr ? batch->getGeneratedObject() : nullptr;
@@ -229,7 +229,7 @@ void jzvrender::drawNearLayerBatches(int32_t a) {
 }
 
 void jzvrender::drawNearSlotMeshes() {
-  if (!shownSlotValid() || camera == nullptr) return;
+  if (!shownSlotValid(values) || camera == nullptr) return;
   const VECTOR3 eye = camera->GetEye();
   for (cMesh* mesh : meshLists[values.shownSlot]) {
     const float d = mesh->GetCenter().x - eye.x;
@@ -242,7 +242,7 @@ void jzvrender::drawNearSlotMeshes() {
 // Near batches reach past the window by half their width, so one that
 // straddles its edge still shows.
 void jzvrender::drawNearScenery(const VECTOR3& eye) {
-  if (!shownSlotValid()) return;
+  if (!shownSlotValid(values)) return;
   const int32_t shown = values.shownSlot;
   for (cObjectOptimization* batch : nearBatches[shown]) {
     cObjectEntry* object = batch != nullptr ? batch->getGeneratedObject() : nullptr;
@@ -321,7 +321,7 @@ void jzvrender::drawWorld() {
     drawNearRoadMeshes(0);
     if (modeSettings().soldiersEnabled != 0 && frameSteps.drawSoldiers) frameSteps.drawSoldiers(0);
     drawNearScenery(eye);
-    drawEffects(elapsedTime());
+    drawEffects(elapsedTime(game()));
     if (blurChain != nullptr) blurChain->DrawResult();
     if (levelObjectsInFrame != 0) drawLevelObjects(0);
     if (camera != nullptr) {
@@ -337,7 +337,7 @@ void jzvrender::drawWorld() {
     if (sprites != nullptr) sprites->Render(true, false);
     flushLineBatches();
     if (sprites != nullptr) sprites->Render(true, false);
-    digWheels(elapsedTime());
+    digWheels(elapsedTime(game()));
   }
   stepPreparation();
 }

@@ -87,14 +87,19 @@ cDrawBuffer* makeDrawBuffer(const std::vector<GFXVertexBuffer>& vertices, const 
 float terrainJitter(uint32_t key) { return (static_cast<float>(noiseHash(key) % 200) / 100.0f - 1.0f) * 0.1f; }
 
 void terrainVertexCallback(GFXVertexBuffer* vertex, float columns, float rows, const VECTOR3& point,
-                           const VECTOR3& scale) {
-  WorldValues& v = jzvrender::values;
+                           const VECTOR3& scale, const TerrainBand& band) {
+  // The band's parameters, set by each call: the offset pair, the base
+  // depth and the row index offset.
+  struct {
+    float bandOffsetX = 0;
+    float bandOffsetY = 0;
+    float bandBaseDepth = 0;
+    int32_t bandRowOffset = 0;
+  } v;
   const float px = point.x;
   const float py = point.y;
   const float r = point.z;
   const auto row = static_cast<int32_t>(std::floor(r));
-  v.bandOffsetX = 0;
-  v.bandOffsetY = 0;
   enum { EDGE, MIDDLE, FAR } rule;
   if (row <= 4) {
     v.bandBaseDepth = -16.0f;
@@ -136,22 +141,20 @@ void terrainVertexCallback(GFXVertexBuffer* vertex, float columns, float rows, c
       break;
   }
   if (jittered && std::fmod(x, 30.0f) != 0.0f) {
-    const int32_t key =
-        static_cast<int32_t>(z) + 10 * static_cast<int32_t>(static_cast<float>(v.terrainJitterSeed) + x);
+    const int32_t key = static_cast<int32_t>(z) + 10 * static_cast<int32_t>(static_cast<float>(band.jitterSeed) + x);
     const auto base = static_cast<uint32_t>(key);
     x += terrainJitter(base);
     z += terrainJitter(base + 333u);
     if (rule == MIDDLE) y += terrainJitter(base + 543u);
   }
   if (rule == EDGE) {
-    const int32_t mode = jzvrender::minigameMode();
-    if (mode == 6 && z < -15.0f) z -= 5.0f;
-    if (mode == 7 && z < -15.0f) {
+    if (band.mode == 6 && z < -15.0f) z -= 5.0f;
+    if (band.mode == 7 && z < -15.0f) {
       z -= 10.0f;
       y -= 2.5f;
     }
   }
-  vertex->x = scale.x * x + v.buildRangeStart;
+  vertex->x = scale.x * x + band.startX;
   vertex->y = scale.y * y;
   vertex->z = scale.z * z;
   vertex->nx = 0;

@@ -7,45 +7,47 @@
 
 namespace zqv {
 
+// Each closure holds the renderer's shared part: its last report may come
+// after the renderer's wait for it has ended.
 std::function<void()> makeTerrainBuildJob(jzvrender* renderer) {
-  return [renderer] {
-    jzvrender::buildLock.Lock();
+  return [renderer, shared = renderer->shared] {
+    shared->buildLock.Lock();
     renderer->setupRayShadows();
-    jzvrender::buildLock.Unlock();
-    jzvrender::buildLock.Lock();
+    shared->buildLock.Unlock();
+    shared->buildLock.Lock();
     renderer->buildStageObjects();
-    jzvrender::buildLock.Unlock();
-    jzvrender::buildStage = BUILD_SETUP_DONE;
+    shared->buildLock.Unlock();
+    shared->buildStage = BUILD_SETUP_DONE;
   };
 }
 
 std::function<void()> makeDerivedMeshesJob(jzvrender* renderer) {
-  return [renderer] {
-    jzvrender::buildLock.Lock();
+  return [renderer, shared = renderer->shared] {
+    shared->buildLock.Lock();
     renderer->splitTerrainMeshesTwice(1);
-    jzvrender::buildStage = BUILD_CUT_DONE;
-    jzvrender::buildLock.Unlock();
+    shared->buildStage = BUILD_CUT_DONE;
+    shared->buildLock.Unlock();
   };
 }
 
 std::function<void()> makeReductionJob(jzvrender* renderer) {
-  return [renderer] {
-    jzvrender::buildLock.Lock();
+  return [renderer, shared = renderer->shared] {
+    shared->buildLock.Lock();
     renderer->reduceTerrainMeshes(1);
-    jzvrender::buildStage = BUILD_REDUCE_DONE;
-    jzvrender::buildLock.Unlock();
+    shared->buildStage = BUILD_REDUCE_DONE;
+    shared->buildLock.Unlock();
   };
 }
 
 std::function<void()> makeGenerationEndJob(jzvrender* renderer) {
-  return [renderer] {
-    jzvrender::buildLock.Lock();
+  return [renderer, shared = renderer->shared] {
+    shared->buildLock.Lock();
     renderer->batchScenery();
-    jzvrender::buildLock.Unlock();
+    shared->buildLock.Unlock();
     // Waits out a locked step that started meanwhile.
-    jzvrender::buildLock.Lock();
-    jzvrender::buildLock.Unlock();
-    jzvrender::buildStage = BUILD_SCENERY_DONE;
+    shared->buildLock.Lock();
+    shared->buildLock.Unlock();
+    shared->buildStage = BUILD_SCENERY_DONE;
   };
 }
 

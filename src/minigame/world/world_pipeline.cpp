@@ -21,6 +21,7 @@
 #include "minigame/events/minigame_events.h"
 #include "minigame/framework/util/binder.h"
 #include "minigame/kocsi3d/kocsi3d.h"
+#include "minigame/kocsi3d/minigame_state.h"
 #include "minigame/render/ray_shadow.h"
 #include "minigame/scene/scene.h"
 #include "minigame/systems/game_control_system.h"
@@ -37,7 +38,8 @@ namespace {
 
 // Calls the renderer's ignition rule with whether the car is the player's.
 void carIgnited(jzvrender* renderer, ecs::Entity* car, float) {
-  const ecs::Entity* player = g_scene != nullptr ? g_scene->player.get() : nullptr;
+  const Scene* scene = renderer->scene();
+  const ecs::Entity* player = scene != nullptr ? scene->player.get() : nullptr;
   renderer->onCarIgnite(car != nullptr && car == player);
 }
 
@@ -58,7 +60,7 @@ void jzvrender::startLevel() {
   // The scenery density counts afresh for each level.
   values.sceneryAttempts = 0;
   values.sceneryPlaced = 0;
-  antMenu* front = g_kocsi3D != nullptr ? g_kocsi3D->frontEnd : nullptr;
+  antMenu* front = game() != nullptr ? game()->frontEnd : nullptr;
   SetRandomSeed(static_cast<uint32_t>(front != nullptr ? front->levelSeed : 0));
   if (values.particleSetup != 0) initParticles();
   if (values.worldKept == 0) {
@@ -72,7 +74,7 @@ void jzvrender::startLevel() {
 void jzvrender::prepareLevel() {
   if (values.worldKept == 0) {
     setupVehicleModels();
-    lockBuildFromMainThread();
+    lockBuildFromMainThread(buildLock);
     releaseSlot();
     delete rayPhysics;
     rayPhysics = new XPhysis();
@@ -80,14 +82,16 @@ void jzvrender::prepareLevel() {
     startWorldBuild();
     resetGroundDeformation();
   }
-  subscriptionList.releaseAll();
-  if (g_kocsi3D != nullptr && g_kocsi3D->gameControl.get() != nullptr) {
+  MinigameState* minigame = currentMinigame();
+  if (minigame != nullptr) minigame->subscriptionList.releaseAll();
+  Kocsi3D* game = this->game();
+  if (game != nullptr && game->gameControl.get() != nullptr) {
     EventCarIgnite::Handler handler;
     util::bindFirst(&carIgnited, this, handler);
-    subscriptionList.append(g_kocsi3D->gameControl->connect<EventCarIgnite>(handler));
+    minigame->subscriptionList.append(game->gameControl->connect<EventCarIgnite>(handler));
   }
   connectEventHandlers();
-  if (g_kocsi3D != nullptr && g_kocsi3D->services.clock != nullptr) g_kocsi3D->services.clock->Reset();
+  if (game != nullptr && game->services.clock != nullptr) game->services.clock->Reset();
   clearButterflyStates();
   // The station icons along the position slider come with the HUD's slider
   // copies.
@@ -106,7 +110,7 @@ void jzvrender::onCarIgnite(bool playerCar) {
 void jzvrender::startWorldBuild() {
   values.preparingSlot = currentSlot;
   buildStage = BUILD_SETUP_RUNNING;
-  lockBuildFromMainThread();
+  lockBuildFromMainThread(buildLock);
   releaseSlot();
   buildLock.Unlock();
   startJob(makeTerrainBuildJob(this));
@@ -117,6 +121,7 @@ void jzvrender::startJob(const std::function<void()>& job) {
   XThreadTask::StartWorker(
       [this, job] {
         job();
+        // The last touch of the renderer: its destruction waits for it.
         jobsRunning.fetch_sub(1);
       },
       [] {});
@@ -190,7 +195,7 @@ void jzvrender::setupRayShadows() {
   values.terrainJitterSeed = values.trackValue;
   if (rayPhysics != nullptr) rayPhysics->registerMaterial("lap");
   const int32_t slot = currentSlot;
-  if (g_scene != nullptr && g_scene->playableGroundCount() == 3) {
+  if (scene() != nullptr && scene()->playableGroundCount() == 3) {
     float* field = buildTerrainHeightField();
     if (field != nullptr) {
       qvector<cRayShadow*>& list = rayShadows[slot];
@@ -202,7 +207,10 @@ void jzvrender::setupRayShadows() {
       shadow->spacing = {0.5f, 1.0f, 1.0f};
       shadow->objectOffset = {0.0f, 0.0f, -0.5f};
       shadow->originX = values.buildRangeStart;
-      shadow->build(field, terrainColumns, terrainRows, static_cast<int32_t>(chunkWidth), terrainVertexCallback);
+      const TerrainBand band{values.terrainJitterSeed, minigameMode(), values.buildRangeStart};
+      shadow->build(field, terrainColumns, terrainRows, static_cast<int32_t>(chunkWidth),
+                    [band](GFXVertexBuffer* vertex, float columns, float rows, const VECTOR3& point,
+                           const VECTOR3& scale) { terrainVertexCallback(vertex, columns, rows, point, scale, band); });
       delete[] field;
       activeRayShadow = 0;
     }

@@ -13,6 +13,7 @@
 #include "kernel/thread_task.h"
 #include "minigame/antmenu/ant_menu.h"
 #include "minigame/kocsi3d/kocsi3d.h"
+#include "minigame/kocsi3d/minigame_state.h"
 #include "minigame/world/jzvrender.h"
 #include "minigame/world/world_jobs.h"
 #include "model/object_manager.h"
@@ -31,19 +32,19 @@ cThreadPool& jzvrender::worldJobPool() {
 int32_t jzvrender::worldQuality() { return modeSettings().worldDetailPercent; }
 int32_t jzvrender::minigameMode() { return modeSettings().mode; }
 
-void lockBuildFromMainThread() {
+void lockBuildFromMainThread(cXCriticalSection& buildLock) {
   if (!XThreadTask::IsMainThread()) {
-    jzvrender::buildLock.Lock();
+    buildLock.Lock();
     return;
   }
   // A worker that holds the lock may be waiting on a main-thread task.
-  while (!jzvrender::buildLock.TryLock()) {
+  while (!buildLock.TryLock()) {
     XThreadTask::RunQueued(true);
     std::this_thread::yield();
   }
 }
 
-jzvrender::jzvrender() {
+jzvrender::jzvrender() : minigame(currentMinigame()) {
   vehicles.fallback() = InitWorldRecord();
   kernel = GetKernel();
   textures = kernel->m_manTexture;
@@ -53,8 +54,16 @@ jzvrender::jzvrender() {
   input = kernel->m_controll;
 }
 
-// The level reset deletes the owned physics and particle worlds first.
-jzvrender::~jzvrender() = default;
+// The level reset deletes the owned physics and particle worlds first; the
+// line batches and the blur chain go here, on the main thread, whatever a
+// job still holds of the shared part.
+jzvrender::~jzvrender() { releaseSmallEffects(); }
+
+Scene* jzvrender::scene() const { return minigame != nullptr ? minigame->scene : nullptr; }
+
+Kocsi3D* jzvrender::game() const { return minigame != nullptr ? minigame->game : nullptr; }
+
+antMenu* jzvrender::frontEnd() const { return minigame != nullptr ? minigame->frontEnd : nullptr; }
 
 void jzvrender::waitForBuild() {
   // A posted loader that has not taken the lock yet still holds this
@@ -63,7 +72,7 @@ void jzvrender::waitForBuild() {
     if (XThreadTask::IsMainThread()) XThreadTask::RunQueued(true);
     std::this_thread::yield();
   }
-  lockBuildFromMainThread();
+  lockBuildFromMainThread(buildLock);
   buildLock.Unlock();
 }
 
@@ -78,7 +87,7 @@ void collectManagers(cManObject* objects, cManTexture* textures, cManRenderTarge
 }  // namespace
 
 void jzvrender::resetLevel(int32_t full) {
-  lockBuildFromMainThread();
+  lockBuildFromMainThread(buildLock);
   levelActive = 0;
   if (full != 0) {
     for (qvector<EffectAtlasRecord>& list : effectAtlasTable) list.clear();
@@ -109,7 +118,7 @@ void jzvrender::resetLevel(int32_t full) {
   }
   for (const char* name : {"env1", "env2", "env3", "env4", "env5", "env6"}) unloadObjectFamily(name, 0);
   if (modeSettings().soldiersEnabled != 0) unloadSoldierModels();
-  cManAtlasMap* atlases = g_kocsi3D != nullptr ? g_kocsi3D->services.atlas : nullptr;
+  cManAtlasMap* atlases = game() != nullptr ? game()->services.atlas : nullptr;
   if (atlases != nullptr) {
     for (const std::string& name : loadedAtlases) {
       cXScopedLock atlasLock(atlases->GetLock());
@@ -133,7 +142,7 @@ void jzvrender::startLevelLoad() {
 void jzvrender::setEnvironment(int32_t index) {
   static const char* const kNames[6] = {"env1", "env2", "env3", "env4", "env5", "env6"};
   if (index >= 0 && index < 6) values.environmentName = kNames[index];
-  if (g_kocsi3D != nullptr && g_kocsi3D->frontEnd != nullptr) g_kocsi3D->frontEnd->environment = index;
+  if (game() != nullptr && game()->frontEnd != nullptr) game()->frontEnd->environment = index;
   assignBackdropLayers();
 }
 

@@ -235,7 +235,8 @@ void cDialogContainer::FollowPointer() {
   float y = 0.0f;
   const bool at = input->GetTouchPosition(pointer, &x, &y);
   if (effectType == CONTAINER_HARMONICA) {
-    if ((state & 2) != 0 && input->FindTouchInRect(r.left, r.top, r.right, r.bottom) != 0) pressed = true;
+    const int32_t touch = input->FindTouchInRect(r.left, r.top, r.right, r.bottom);
+    if ((state & 2) != 0 && touch != 0 && !IsDialogPointerCovered(this, touch)) pressed = true;
     if ((state & 4) != 0) pressed = false;
     float tx = 0.0f;
     float ty = 0.0f;

@@ -31,7 +31,7 @@ int32_t cDialogHitBox::Update(float frameTime) {
     const sDialogRect& a = areas[i];
     const int32_t touch = input->FindTouchInRect(left + a.left, top + a.top, left + a.right, top + a.bottom);
     if (touch == 0) continue;
-    if ((state & kWentDown) != 0) armed[i] = true;
+    if ((state & kWentDown) != 0 && !IsDialogPointerCovered(this, touch)) armed[i] = true;
     if ((state & triggerMask) != 0 && touch == 1 && armed[i]) {
       Fire(static_cast<int32_t>(i));
       break;

@@ -239,7 +239,8 @@ void cDialogRollingScrollPanel::HandleInput(float frameTime, float middle, const
 
   cXControll* input = DialogInput();
   const int32_t touch = input != nullptr ? input->FindTouchInRect(area.left, area.top, area.right, area.bottom) : 0;
-  if (touch != 0 && (DialogPointerState(touch - 1) & DIALOG_POINTER_WENT_DOWN) != 0 && snapTarget == -1) {
+  if (touch != 0 && (DialogPointerState(touch - 1) & DIALOG_POINTER_WENT_DOWN) != 0 && snapTarget == -1 &&
+      !IsDialogPointerCovered(this, touch)) {
     pressed = true;
     pressY = pointerY;
     if (!flinging) rollOffset = 0.0f;

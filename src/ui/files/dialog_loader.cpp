@@ -124,9 +124,16 @@ void cDialogLoader::ReadSaver(const XMLElement* element) {
   store.ApplyPendingValues();
 }
 
-void cDialogLoader::KeepDocument(tinyxml2::XMLDocument* document) {
+void cDialogLoader::KeepDocument(tinyxml2::XMLDocument* document, const std::string& file) {
   cXScopedLock guard(m_lock);
   m_documents.emplace_back(document);
+  m_documentFiles[document] = file;
+}
+
+std::string cDialogLoader::DocumentFile(const tinyxml2::XMLDocument* document) {
+  cXScopedLock guard(m_lock);
+  auto found = m_documentFiles.find(document);
+  return found != m_documentFiles.end() && !found->second.empty() ? found->second : std::string("?");
 }
 
 void cDialogLoader::AddPostLoadTask(std::function<void()> task) {
@@ -172,10 +179,11 @@ cDialog* cDialogLoader::Load(const std::string& folder, const std::string& setNa
 
   tinyxml2::XMLDocument* document = loadXMLDoc(m_folder + m_setName, ".xml", false);
   if (document == nullptr) return nullptr;
-  KeepDocument(document);
+  KeepDocument(document, m_folder + m_setName + ".xml");
   const XMLElement* top = document->FirstChildElement();
   if (top == nullptr) {
     m_documents.clear();
+    m_documentFiles.clear();
     return nullptr;
   }
   cDialog* root = ReadRoot(top, screen);
@@ -192,6 +200,7 @@ cDialog* cDialogLoader::Load(const std::string& folder, const std::string& setNa
     ReadSaver(top->FirstChildElement("saver"));
     cXScopedLock guard(m_lock);
     m_documents.clear();
+    m_documentFiles.clear();
   }
 
   root->flags |= DIALOG_FLAG_LAYOUT | DIALOG_FLAG_RECT;
@@ -434,7 +443,15 @@ void cDialogLoader::ReadEvent(const XMLElement* element, cDialogBase* control) {
       for (const std::string& entry : SplitString(names, ",", false)) script->AddParameter(entry);
     }
   }
-  ParseDialogScript(lines, 0, lines.size(), script, control, DIALOG_SCRIPT_TOP);
+  std::vector<sDialogScriptFault> faults;
+  ParseDialogScript(lines, 0, lines.size(), script, control, DIALOG_SCRIPT_TOP, &faults);
+  // A line the expression language cannot run would fail silently when the
+  // event comes; the content's author learns of it at once.
+  for (const sDialogScriptFault& fault : faults) {
+    XLog(LOG_ERROR, "cDialogLoader", "Script line cannot run: %s line %d, %s of %s: %s (%s)",
+         DocumentFile(element->GetDocument()).c_str(), element->GetLineNum() + static_cast<int>(fault.line), name,
+         ControlNameOf(control), fault.text.c_str(), fault.reason.c_str());
+  }
   control->AddEvent(name, script);
 
   if (!IsControlEventName(name)) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,8 +65,11 @@ class cDialogLoader {
   // prefix + name + postfix.
   void ApplyTemplate(cDialogBase* control, cDialogBase* source, const std::string& prefix, const std::string& postfix);
 
-  // The document lives until the end of the load.
-  void KeepDocument(tinyxml2::XMLDocument* document);
+  // The document lives until the end of the load; its file name goes into
+  // the log lines of the scripts read from it.
+  void KeepDocument(tinyxml2::XMLDocument* document, const std::string& file = std::string());
+  // The file name a kept document was read from ("?" when unknown).
+  std::string DocumentFile(const tinyxml2::XMLDocument* document);
   // Deferred actions of the readers, run once every control of the file
   // exists.
   void AddPostLoadTask(std::function<void()> task);
@@ -122,6 +126,7 @@ class cDialogLoader {
   cXCriticalSection m_lock;  // guards the tasks and the documents
   std::deque<std::function<void()>> m_postLoadTasks;
   std::deque<std::unique_ptr<tinyxml2::XMLDocument>> m_documents;
+  std::map<const tinyxml2::XMLDocument*, std::string> m_documentFiles;
   std::string m_folder;
   std::string m_setName;
   std::vector<std::unique_ptr<cDialogBase>> m_templates;

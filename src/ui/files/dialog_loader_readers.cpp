@@ -249,7 +249,7 @@ void cDialogLoader::ReadExternal(const XMLElement* element, cDialogBase* parent,
   if (file == nullptr) return;
   tinyxml2::XMLDocument* document = loadXMLDoc(m_folder + file, ".xml", false);
   if (document == nullptr) return;
-  KeepDocument(document);
+  KeepDocument(document, m_folder + file + ".xml");
   const XMLElement* top = document->FirstChildElement();
   if (top == nullptr) return;
   // The including file's count goes on after the "external" element.

@@ -7,6 +7,7 @@
 
 #include "kernel/clock.h"
 #include "kernel/controll.h"
+#include "kernel/debug.h"
 #include "kernel/kernel.h"
 #include "ui/controls/dialog_border.h"
 #include "ui/controls/dialog_image.h"
@@ -307,7 +308,8 @@ void FocusControlAt(const sDialogPoint& point) {
   for (cDialogBase* control : SelectableControls()) {
     if (control->highlight != nullptr) control->highlight->UpdateDimension(true);
     const sDialogRect r = control->GetRect(true);
-    if (PointInside(point, r) && PointInside(RectCentre(r), control->GetClipRect())) {
+    if (PointInside(point, r) && PointInside(RectCentre(r), control->GetClipRect()) &&
+        !IsDialogPointCovered(control, point)) {
       SetKeyFocus(control);
       return;
     }
@@ -480,6 +482,8 @@ void SetKeyFocus(cDialogBase* control) {
   }
   if (control != nullptr && control->selectKeyEnabled) {
     KeyFocusOwner() = control;
+    // The end-to-end tests follow the focus by this line.
+    XLog(LOG_INFO, "cDialogBase", "Key focus [%s]", control->GetName() != nullptr ? control->GetName() : "");
     if (PulsesChildren(control)) {
       ForEachPulsingChild(control, [&](cDialogBase* child) {
         float target = 0.0f;
@@ -544,6 +548,12 @@ cDialogBase* MoveKeyFocus(sDialogPoint direction, const sDialogRect& focus, int3
 
 void UpdateMenuNavigation(float frameTime) {
   std::vector<cDialogBase*>& list = SelectableControls();
+  // A control under another page is out of reach of keys and pointer alike.
+  list.erase(std::remove_if(list.begin(), list.end(),
+                            [](cDialogBase* control) {
+                              return IsDialogPointCovered(control, RectCentre(control->GetBaseRect()));
+                            }),
+             list.end());
   std::stable_sort(list.begin(), list.end(), CompareFocusOrder);
   cXControll* controll = DialogInput();
   if (controll == nullptr) return;

@@ -63,7 +63,23 @@ void ReleaseLiftedPointers();
 // (...Pressed...); its position is written out.
 int32_t GetPointerDownAt(cDialogBase* control, sDialogPoint* position);
 int32_t GetPointerDownOn(cDialogBase* control);
+// A pointer that goes down on a control another one covers there (drawn
+// later, not its own child or parent) does not press it.
 int32_t GetPointerPressedAt(cDialogBase* control, sDialogPoint* position);
 int32_t IsPointerPressedOn(cDialogBase* control);
+
+// --- what lies on top ---
+// The core pass records every control it visits, in drawing order; a pass is
+// one root updated on its own or all top-level dialogs (null).
+void BeginDrawingPass(const cDialogBase* pass);
+void NoteDrawnControl(cDialogBase* control);
+void EndDrawingPass();
+// Whether a surface drawn after the control, and not the control's own
+// child or parent, lies over the point: there the control is covered and
+// takes no pointer. Judged against the pass's last complete drawing; a
+// control that drawing lacks counts as uncovered.
+bool IsDialogPointCovered(const cDialogBase* control, const sDialogPoint& point);
+// The same at the position of a 1-based pointer id.
+bool IsDialogPointerCovered(const cDialogBase* control, int32_t id);
 
 }  // namespace zqv

@@ -7,14 +7,6 @@
 #include "minigame/framework/behave/behavior.h"
 #include "minigame/framework/util/functor.h"
 
-namespace zqv {
-
-// Length in seconds of the dynamics stepper's latest step: process-wide,
-// 1/60 until the stepper first writes it. The timed nodes' default clock.
-extern double lastDynamicsStep;
-
-}  // namespace zqv
-
 namespace zqv::behave {
 
 // Ticks its child; once the child finishes (anything but Running) runs the
@@ -26,7 +18,7 @@ class CommandAppender : public Decorator {
   // The command goes before the decorator deletes the child.
   ~CommandAppender() override;
 
-  Status tick() override;
+  Status tick(double dt) override;
 
   util::FunctorImpl<void()>* command;
 };
@@ -37,29 +29,24 @@ class ActionFunctor : public Behavior {
   explicit ActionFunctor(util::Functor<Status()> action);
   ~ActionFunctor() override;
 
-  Status tick() override;
+  Status tick(double dt) override;
 
   util::FunctorImpl<Status()>* action;
 };
 
-// Adds its time source's value at each tick; once the sum reaches the
-// duration it runs its command, starts again from 0 and succeeds.
+// Adds each tick's step at each tick; once the sum reaches the duration it
+// runs its command, starts again from 0 and succeeds.
 class TimedCommand : public Behavior {
  public:
   explicit TimedCommand(double duration);
   TimedCommand(double duration, util::Functor<void()> command);
-  // The command, then the time source.
   ~TimedCommand() override;
 
-  Status tick() override;
+  Status tick(double dt) override;
   void abort() override { elapsed = 0; }
-
-  // The default time source, bound to the node: lastDynamicsStep.
-  double defaultTimeSource();
 
   double elapsed = 0;
   double duration;
-  util::FunctorImpl<double()>* timeSource;
   util::FunctorImpl<void()>* command = nullptr;
 };
 

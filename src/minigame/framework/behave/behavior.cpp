@@ -42,19 +42,19 @@ namespace {
 // The walk both share: go on while children return `carryOn`, end on
 // `endsIt`, keep the place on anything else. Exhausting the children
 // returns carryOn.
-Status walkChildren(IndexedComposit& node, Status carryOn, Status endsIt) {
+Status walkChildren(IndexedComposit& node, double dt, Status carryOn, Status endsIt) {
   if (node.idle()) {
     if (node.children.empty()) return Success;
     node.current = 0;
   }
-  Status result = node.children[static_cast<size_t>(node.current)]->tick();
+  Status result = node.children[static_cast<size_t>(node.current)]->tick(dt);
   while (result == carryOn) {
     ++node.current;
     if (node.current >= countOf(node.children)) {
       node.current = countOf(node.children);
       return carryOn;
     }
-    result = node.children[static_cast<size_t>(node.current)]->tick();
+    result = node.children[static_cast<size_t>(node.current)]->tick(dt);
   }
   if (result == endsIt) node.current = countOf(node.children);
   return result;
@@ -70,10 +70,10 @@ void abortCurrent(IndexedComposit& node) {
 
 }  // namespace
 
-Status Sequence::tick() { return walkChildren(*this, Success, Failure); }
+Status Sequence::tick(double dt) { return walkChildren(*this, dt, Success, Failure); }
 void Sequence::abort() { abortCurrent(*this); }
 
-Status Selector::tick() { return walkChildren(*this, Failure, Success); }
+Status Selector::tick(double dt) { return walkChildren(*this, dt, Failure, Success); }
 void Selector::abort() { abortCurrent(*this); }
 
 // --- Concurrent ---------------------------------------------------------------
@@ -82,7 +82,7 @@ Concurrent::~Concurrent() {
   for (Entry& entry : children) delete entry.node;
 }
 
-Status Concurrent::tick() {
+Status Concurrent::tick(double dt) {
   if (idle()) {
     if (children.empty()) return Success;
     cursor = 0;
@@ -96,7 +96,7 @@ Status Concurrent::tick() {
       ++finishedCount;
     } else {
       cursorValid = 1;
-      const Status status = children[static_cast<size_t>(cursor)].node->tick();
+      const Status status = children[static_cast<size_t>(cursor)].node->tick(dt);
       // The tick may have removed children: cursor follows the child ticked,
       // and a removed child's result goes nowhere.
       if (cursorValid != 0) children[static_cast<size_t>(cursor)].status = status;
@@ -174,13 +174,13 @@ Behavior* Concurrent::remove(int32_t index) {
 
 Decorator::~Decorator() { delete child; }
 
-Status Decorator::tick() { return child != nullptr ? child->tick() : Invalid; }
+Status Decorator::tick(double dt) { return child != nullptr ? child->tick(dt) : Invalid; }
 
 void Decorator::abort() {
   if (child != nullptr) child->abort();
 }
 
-Status Loop::tick() {
+Status Loop::tick(double dt) {
   if (limit >= 0) {
     ++count;
     if (count >= limit) {
@@ -188,7 +188,7 @@ Status Loop::tick() {
       return Success;
     }
   }
-  Decorator::tick();
+  Decorator::tick(dt);
   return Running;
 }
 
@@ -197,13 +197,13 @@ void Loop::abort() {
   count = 0;
 }
 
-Status UntilStatus::tick() {
-  const Status status = Decorator::tick();
+Status UntilStatus::tick(double dt) {
+  const Status status = Decorator::tick(dt);
   return status == target ? status : Running;
 }
 
-Status NotStatus::tick() {
-  const Status status = Decorator::tick();
+Status NotStatus::tick(double dt) {
+  const Status status = Decorator::tick(dt);
   if (status == Success) return Failure;
   if (status == Failure) return Success;
   return status;

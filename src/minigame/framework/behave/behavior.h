@@ -25,7 +25,9 @@ class Behavior {
   Behavior& operator=(const Behavior&) = delete;
   virtual ~Behavior() = default;
 
-  virtual Status tick() = 0;
+  // dt: the length in seconds of the step the holder ticks the tree for;
+  // the timed leaves add it up.
+  virtual Status tick(double dt) = 0;
   // Stops a node that is in progress.
   virtual void abort() {}
 };
@@ -63,7 +65,7 @@ class IndexedComposit : public Composit {
 // and that child is resumed at the next tick.
 class Sequence : public IndexedComposit {
  public:
-  Status tick() override;
+  Status tick(double dt) override;
   void abort() override;
 };
 
@@ -71,7 +73,7 @@ class Sequence : public IndexedComposit {
 // has failed. A selector without children succeeds.
 class Selector : public IndexedComposit {
  public:
-  Status tick() override;
+  Status tick(double dt) override;
   void abort() override;
 };
 
@@ -91,7 +93,7 @@ class Concurrent : public Behavior {
   explicit Concurrent(int32_t policy) : policy(policy) {}
   ~Concurrent() override;
 
-  Status tick() override;
+  Status tick(double dt) override;
   // Aborts every child still recorded as Running and makes the node idle.
   void abort() override;
   // Checked like Composit::child.
@@ -119,7 +121,7 @@ class Decorator : public Behavior {
   explicit Decorator(Behavior* child) : child(child) {}
   ~Decorator() override;
 
-  Status tick() override;
+  Status tick(double dt) override;
   void abort() override;
 
   Behavior* child;
@@ -131,7 +133,7 @@ class Loop : public Decorator {
  public:
   Loop(Behavior* child, int32_t limit) : Decorator(child), limit(limit) {}
 
-  Status tick() override;
+  Status tick(double dt) override;
   void abort() override;
 
   int32_t count = 0;
@@ -143,7 +145,7 @@ class UntilStatus : public Decorator {
  public:
   UntilStatus(Behavior* child, Status target) : Decorator(child), target(target) {}
 
-  Status tick() override;
+  Status tick(double dt) override;
 
   Status target;
 };
@@ -153,7 +155,7 @@ class NotStatus : public Decorator {
  public:
   explicit NotStatus(Behavior* child) : Decorator(child) {}
 
-  Status tick() override;
+  Status tick(double dt) override;
 };
 
 }  // namespace zqv::behave

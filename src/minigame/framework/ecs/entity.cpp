@@ -9,10 +9,9 @@
 
 namespace zqv::ecs {
 
-// process-wide: type ids are handed out once per component type, and the
-// destroyed-entity gate is the game's, as its declaration says.
+// Type ids are handed out once per component type for the whole program
+// (see component_type.h).
 int32_t componentTypeCount = 0;
-bool sendEntityDestroyedEvents = true;
 
 void throwInvalidMaskPosition() { throw std::out_of_range("invalid bitset<N> position"); }
 

@@ -16,10 +16,6 @@ namespace zqv::ecs {
 class ComponentManager;
 class EntityManager;
 
-// Gates EventEntityDestroyed, process-wide (true at start). The game clears
-// it while it tears a level down, so the mass destruction sends none.
-extern bool sendEntityDestroyedEvents;
-
 class Entity : public util::handleAble, public util::EventSet {
  public:
   Entity(EntityManager* owner, int32_t entityId);

@@ -36,7 +36,7 @@ void EntityManager::destroyEntity(int32_t id) {
   util::Handle<Entity> handle = getEntity(id);
   Entity* entity = handle.get();
   if (entity == nullptr) return;
-  if (sendEntityDestroyedEvents) {
+  if (world->sendEntityDestroyedEvents) {
     entity->emit<EventEntityDestroyed>(world, entity);
     if (handle.isAlive()) world->emit<EventEntityDestroyed>(world, entity);
     if (!handle.isAlive()) return;  // a handler destroyed it already

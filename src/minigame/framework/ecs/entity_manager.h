@@ -24,7 +24,7 @@ class EntityManager {
   // destroyed the entity again.
   util::Handle<Entity> createEntity();
   // EventEntityDestroyed on the entity and then the world (while
-  // sendEntityDestroyedEvents is set), then the removal of every component,
+  // the world's sendEntityDestroyedEvents is set), then the removal of every component,
   // then the entity is deleted. A free or unknown id does nothing.
   void destroyEntity(int32_t id);
   // An empty handle for -1 and for a free or unknown id.

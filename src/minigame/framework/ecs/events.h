@@ -14,7 +14,7 @@ class Entity;
 struct EventEntityCreated : util::EventStub<EventEntityCreated, void(World*, Entity*)> {
   static constexpr const char* kName = "::zqv::ecs::EventEntityCreated";
 };
-// On the entity, then on the world, while sendEntityDestroyedEvents is set.
+// On the entity, then on the world, while the world's sendEntityDestroyedEvents is set.
 struct EventEntityDestroyed : util::EventStub<EventEntityDestroyed, void(World*, Entity*)> {
   static constexpr const char* kName = "::zqv::ecs::EventEntityDestroyed";
 };

@@ -25,6 +25,9 @@ class World : public util::refCounted<1>, public util::EventSet {
 
   EntityManager* entities = nullptr;
   ComponentManager* components = nullptr;
+  // Gates EventEntityDestroyed (true at start). The game clears it while it
+  // tears its world down, so the mass destruction sends none.
+  bool sendEntityDestroyedEvents = true;
 
  private:
   void deleteManagers();

@@ -86,4 +86,9 @@ void BlockAllocator::fillFreed(void* block, int32_t sizeClass) {
 
 void nullDelete(void*) {}
 
+void* BlockAllocated::heapAllocate(std::size_t size) { return ::operator new(size); }
+
+// Unsized: clang leaves sized deallocation off by default.
+void BlockAllocated::heapRelease(void* block) { ::operator delete(block); }
+
 }  // namespace zqv::util

@@ -84,18 +84,24 @@ class BlockAllocator {
 class BlockAllocated {
  public:
   static void* operator new(std::size_t size) {
-    if (size > static_cast<std::size_t>(BlockAllocator::kMaxBlockSize)) return ::operator new(size);
+    if (size > static_cast<std::size_t>(BlockAllocator::kMaxBlockSize)) return heapAllocate(size);
     return BlockAllocator::instance()->allocate(static_cast<int32_t>(size));
   }
   static void operator delete(void* block, std::size_t size) {
     if (block == nullptr) return;
     if (size > static_cast<std::size_t>(BlockAllocator::kMaxBlockSize)) {
-      // Unsized: clang leaves sized deallocation off by default.
-      ::operator delete(block);
+      heapRelease(block);
       return;
     }
     BlockAllocator::instance()->release(block, static_cast<int32_t>(size));
   }
+
+ private:
+  // The general heap's pair for the large classes, out of line: inlined,
+  // the compiler would pair the heap's delete with this class's new and
+  // warn of a mismatch that is not there.
+  static void* heapAllocate(std::size_t size);
+  static void heapRelease(void* block);
 };
 
 // The "global form" of a block's deletion: blocks never go to the general

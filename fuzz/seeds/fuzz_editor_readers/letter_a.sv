@@ -1,0 +1,2 @@
+<?xml version="1.0" encoding="utf-8"?>
+<svg><curve><point value="M"/><point value="0"/><point value="0"/><point value="L"/><point value="200"/><point value="0"/><point value="L"/><point value="300"/><point value="300"/><point value="L"/><point value="700"/><point value="300"/><point value="L"/><point value="800"/><point value="0"/><point value="L"/><point value="1000"/><point value="0"/><point value="L"/><point value="600"/><point value="1000"/><point value="L"/><point value="400"/><point value="1000"/><point value="Z"/></curve></svg>

@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# The table editor ("-editor") as a table designer meets it, by clicks and
+# drags through XTest: Lightmap with no light says so; Place shows the
+# library's groups with their pictures; a light is taken from its group and
+# put down on the table; Lightmap then writes a lit lightmap file; in the
+# playfield view the shapes' grid opens without errors in the log, a shape
+# is put down, and after Save it is still on the table. Every step waits for
+# the log line that shows it arrived; screenshots go to the folder given.
+# Usage: editor_road_test.sh <verbose game> <send_close> <click> <key> <screenshot folder>
+set -u
+game="$1"
+send_close="$2"
+click="$3"
+key="$4"
+shots="$5"
+source "$(dirname "$0")/menu_session.sh"
+source "$(dirname "$0")/road_steps.sh"
+menu_session_enter_xvfb "$@"
+mkdir -p "$shots"
+title="Brivanta_Rivovid"
+menu_session_start -d -editor
+wait_for "MESHFILE: editor_table"
+window="$("$key" "$title" 60 - 0)" || menu_session_fail "no window"
+
+# Yellow pixels (a placed shape, bright while selected, darker once drawn into the texture) in a square of the screenshot around a point
+# given in fractions of the window.
+yellow_near() {
+  convert "$1" -crop 160x160+$(awk -v x="$2" 'BEGIN { printf "%d", x * 1024 - 80 }')+$(awk -v y="$3" \
+    'BEGIN { printf "%d", y * 768 - 80 }') +repage -fx '(r>0.6 && g>0.6 && b<0.3) ? 1 : 0' \
+    -format '%[fx:int(mean*w*h+0.5)]' info:
+}
+
+# --- a bake with nothing to bake says so.
+click_until 0.927 0.257 "Bake done:" 3  # Lightmap
+wait_for "Bake done: No light placed"
+keep_shot nothing-to-bake
+
+# --- a light from the library, put down on the table.
+press 0.75 0.076  # Place
+wait_for "Grid page drawn (editGroup)."
+keep_shot library
+before="$(count "Grid page drawn (editMesh).")"
+press 0.14 0.045  # the third group: light
+wait_for_more "Grid page drawn (editMesh)." "$before"
+click_until 0.033 0.045 "DIALOG: gridButton1" 6  # its one entry (once the page has faded in)
+"$click" "$title" 10 0.4 0.5 0 0.42 0.52 >/dev/null || menu_session_fail "no window to drag in"
+wait_for "of group light put down"
+keep_shot light
+
+# --- the bake lights the table under it (a long one on a software renderer).
+before="$(count "Bake done:")"
+press 0.927 0.257  # Lightmap
+wait_for_more "Bake done:" "$before" 6000
+wait_for "Bake done: 1 lightmap file written for 1 light."
+keep_shot baked
+lightmap="$(find "$work" -name lightmap00.tga | head -n 1)"
+[ -n "$lightmap" ] || menu_session_fail "no lightmap00.tga in the save folder"
+brightest="$(convert "$lightmap" -format '%[fx:int(255*maxima.r)]' info:)"
+echo "brightest red of lightmap00.tga: $brightest"
+[ "$brightest" -ge 20 ] || menu_session_fail "the lightmap is black ($brightest)"
+find "$work" -name '*.tmp' | grep -q . && menu_session_fail "a temporary file was left"
+
+# --- the playfield view: the shapes' grid, a shape put down, Save.
+press 0.927 0.077  # Playfield
+wait_for "DIALOG: editor_button_Playfield"
+keep_shot playfield
+click_until 0.79 0.267 "Grid page drawn (editPoly)." 6  # Shapes (once its panel has faded in)
+for noise in "Open failed [.sv]" XML_ERROR_EMPTY_DOCUMENT meshSettingsTexture; do
+  grep -qF "$noise" "$work/game.log" && menu_session_fail "the shapes' grid logged: $noise"
+done
+click_until 0.033 0.045 "MSG_panel_PlaceMoveNow" 6  # the first shape (once the page has faded in)
+before="$(count " put down at ")"
+"$click" "$title" 10 0.4 0.5 0 0.42 0.52 >/dev/null || menu_session_fail "no window to drag in"
+wait_for_more " put down at " "$before"
+grep -qE "Polygon [0-9]+ put down at" "$work/game.log" || menu_session_fail "no polygon put down"
+keep_shot shape
+placed="$(yellow_near "$shots/$(printf '%02d' "$shot_number")-shape.png" 0.42 0.52)"
+press 0.927 0.167  # Save
+wait_for "DIALOG: saveload_button_Save"
+for _ in $(seq 1 600); do
+  [ -n "$(find "$work" -name editorpoly.dat | head -n 1)" ] && break
+  sleep 0.1
+done
+keep_shot saved
+kept="$(yellow_near "$shots/$(printf '%02d' "$shot_number")-saved.png" 0.42 0.52)"
+echo "yellow pixels of the shape: $placed placed, $kept after Save"
+[ "$placed" -ge 50 ] || menu_session_fail "the shape is not on the table ($placed)"
+[ "$kept" -ge 50 ] || menu_session_fail "the shape left the table with Save ($kept)"
+
+menu_session_close
+echo "exit code $rc"
+exit "$rc"

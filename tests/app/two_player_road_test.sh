@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# A two-player game as a player without a mouse meets it, on the real
+# executable through XTest keys: the menu's PLAY, the table page's PLAY, on
+# the game-mode page the arrow keys to the player count 2 and START; the
+# plunger for every ball until player 2's first ball is in play (the
+# display and the HUD then name player 2), and on to the end, whose results
+# list both players. After CONTINUE the table page is sharp again. The
+# screenshots of the main menu, the table page, the mode page, player 2's
+# turn, the results and the table page after the game go to the folder
+# given; the texts of the mode page and the results are measured.
+# Usage: two_player_road_test.sh <verbose game> <send_close> <key> <shots folder>
+set -u
+source "$(dirname "$0")/road.sh"
+road_begin "$@"
+
+menu_session_start -d
+session_window
+road_wait "Key focus [table_demo]"
+road_shot_lit main_menu
+session_key Return
+road_wait "Start [load_demo]"
+road_wait "Loaded [load_demo]"
+road_wait "Key focus [ingame_button_play]"
+road_shot table_page
+
+# The mode page: START has the focus; up to the boxes, left to 2, tick it.
+road_focus Return menu_ingame_play_save
+road_focus Up player_03
+road_focus Left player_02
+session_key Return
+road_focus Down menu_ingame_play_save
+road_text_readable mode_page 120x26+196+379 "the mode page's PLAYERS"
+session_key Return
+road_wait "Event Called: NEW_GAME"
+
+# Every ball waits in the lane for the plunger (Enter, held for some frames
+# and let go); it is pulled again until the launch shows in the log.
+launch_waiting_ball() {
+  if [ "$(road_count "Event Called: kilovo_elore")" -lt "$(road_count "Event Called: new_ball")" ]; then
+    session_key Return 20
+  fi
+}
+# A ball come to rest outside every nudge zone is logged as a zone to add;
+# the player nudges the table (the space bar) to free it.
+rests="$(road_count "<addNudgeZone ")"
+nudge_resting_ball() {
+  local now
+  now="$(road_count "<addNudgeZone ")"
+  if [ "$now" -gt "$rests" ]; then
+    rests="$now"
+    session_key space 10
+  fi
+}
+until_seen() {
+  for _ in $(seq 1 3000); do
+    grep -qF -- "$1" "$game_log" && return 0
+    kill -0 "$pid" 2>/dev/null || break
+    # A ball that came with the awaited line is left for the caller.
+    grep -qF -- "$1" "$game_log" || launch_waiting_ball
+    grep -qF -- "$1" "$game_log" || nudge_resting_ball
+    wait_frames 5
+  done
+  menu_session_fail "never seen within 3000 rounds of play: $1"
+}
+until_seen "Turn of player 2"
+# Player 2's first ball waits in the lane (not launched before the
+# screenshot) and the first ball's bonus count is over: the display's own
+# page and the HUD name player 2.
+road_wait "Event Called: new_ball" 2
+road_wait "Event Called: dmd_end-totalscore"
+road_shot two_player_game
+until_seen "Event Called: game_over"
+road_wait "Result 2: "
+grep -qF "Result 1: PLAYER " "$game_log" || menu_session_fail "the results lack the first place"
+grep -qF "Result 2: PLAYER " "$game_log" || menu_session_fail "the results lack the second place"
+[ "$(grep -c "Result [12]: PLAYER [12]," "$game_log")" -eq 2 ] || menu_session_fail "not both players on the results"
+road_wait "Key focus [ingame_result_continue]"
+road_text_readable results 160x22+35+242 "the results' first row"
+
+# The back key takes CONTINUE: the table page again, not blurred: its top
+# rows (the table's far end above the panel) as sharp as before the game.
+road_focus Escape ingame_button_play
+edges() {
+  convert "$shots/$1.png" -crop 400x200+56+160 +repage -colorspace gray -morphology Convolve Laplacian:0 \
+    -format '%[fx:mean]' info:
+}
+before="$(edges table_page)"
+for _ in $(seq 1 60); do
+  road_shot table_after_game
+  after="$(edges table_after_game)"
+  awk -v a="$after" -v b="$before" 'BEGIN { exit !(a >= 0.7 * b) }' && break
+done
+echo "edges of the table page before the game $before, after it $after"
+awk -v a="$after" -v b="$before" 'BEGIN { exit !(a >= 0.7 * b) }' || menu_session_fail "the table page stays blurred"
+menu_session_close
+echo "exit code $rc"
+exit "$rc"
