@@ -21,6 +21,8 @@ bash "$root/tools/check_format.sh"
 python3 "$root/tools/check_statics.py"
 bash "$root/tools/build.sh"
 build="${BUILD_DIR:-$root/build}"
+export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}" CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}"
+export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 export ALSOFT_DRIVERS=null LIBGL_ALWAYS_SOFTWARE=1
 jobs="$(nproc)"
 
