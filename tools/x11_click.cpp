@@ -2,9 +2,9 @@
 // its window id and clicks or drags with the left mouse button from a point
 // given as fractions of its width and height, through the XTest extension
 // (the way a person's click arrives). Each part waits until the verbose
-// game has read the one before (its watch folder's "input" file):
-// - "tap": the pointer moved there, the button pressed, the button let go
-//   as soon as the game has read it down;
+// game has read the one before (its watch folder's "input" file) and ended
+// the frame that read it:
+// - "tap": the pointer moved there, the button pressed, the button let go;
 // - "drag" with a second point: the pointer moved there, the button
 //   pressed, the pointer moved to the second point in twenty steps and the
 //   button let go there.
@@ -12,9 +12,12 @@
 // missing or the game did not read a part within the seconds.
 #include <X11/extensions/XTest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "x11_window.h"
@@ -24,7 +27,9 @@ namespace {
 using zqv_x11::InputRead;
 
 // The pointer's steps and the button's parts, each read by the game before
-// the next. The window's point and the screen's differ by an offset.
+// the next, and in a later frame than the one before: the game may read the
+// pointer more than once a frame, and a press must not see the pointer's
+// next step. The window's point and the screen's differ by an offset.
 class cWatchedPointer {
  public:
   cWatchedPointer(Display* display, int offsetX, int offsetY, std::string folder, int seconds)
@@ -33,17 +38,34 @@ class cWatchedPointer {
   bool MoveTo(int x, int y, const char* what) {
     XTestFakeMotionEvent(m_display, DefaultScreen(m_display), x + m_offsetX, y + m_offsetY, CurrentTime);
     XSync(m_display, False);
-    return zqv_x11::WaitForRead(
-        m_folder, [&](const InputRead& read) { return read.pointerX == x && read.pointerY == y; }, m_seconds, "click",
-        what);
+    return Read([&](const InputRead& read) { return read.pointerX == x && read.pointerY == y; }, what);
   }
 
   bool Button(bool down) {
     XTestFakeButtonEvent(m_display, 1, down ? True : False, CurrentTime);
     XSync(m_display, False);
-    return zqv_x11::WaitForRead(
-        m_folder, [down](const InputRead& read) { return read.Pressed(0) == down; }, m_seconds, "click",
-        down ? "the button down" : "the button up");
+    return Read([down](const InputRead& read) { return read.Pressed(0) == down; },
+                down ? "the button down" : "the button up");
+  }
+
+ private:
+  // Until the game has read it and ended the frame that read it.
+  bool Read(const std::function<bool(const InputRead&)>& done, const char* what) const {
+    int frame = -1;
+    const auto readIn = [&](const InputRead& read) {
+      frame = read.frame;
+      return done(read);
+    };
+    if (!zqv_x11::WaitForRead(m_folder, readIn, m_seconds, "click", what)) return false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(m_seconds);
+    while (zqv_x11::ReadFrame(m_folder) < frame) {
+      if (std::chrono::steady_clock::now() >= deadline) {
+        std::fprintf(stderr, "click: the game did not end frame %d within %d s\n", frame, m_seconds);
+        return false;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
   }
 
  private:
