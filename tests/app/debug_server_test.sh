@@ -36,6 +36,7 @@ holder_ready="$(mktemp)"
 holder=$!
 if ! await_state "$holder_ready" "$holder" "$session_deadline" grep -q "^listening" "$holder_ready"; then
   kill "$holder" 2>/dev/null
+  rm -f "$holder_ready"
   echo "port $port is taken by another program here; skipped"
   exit 77
 fi
