@@ -3,7 +3,8 @@
 # each copy, the copies started there with their own homes, and a failure
 # that shows both logs. On top of menu_session.sh and road_steps.sh, the
 # steps name the copy they act on: press owner 0.5 0.5.
-# Expects game, click, key and broker to be set; leaves work and port.
+# Expects game, send_close, click, key and broker to be set; leaves work
+# and port.
 source "$(dirname "${BASH_SOURCE[0]}")/menu_session.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/road_steps.sh"
 
