@@ -29,16 +29,35 @@ using zqv_x11::InputRead;
 // The pointer's steps and the button's parts, each read by the game before
 // the next, and in a later frame than the one before: the game may read the
 // pointer more than once a frame, and a press must not see the pointer's
-// next step. The window's point and the screen's differ by an offset.
+// next step. Points are the window's.
 class cWatchedPointer {
  public:
-  cWatchedPointer(Display* display, int offsetX, int offsetY, std::string folder, int seconds)
-      : m_display(display), m_offsetX(offsetX), m_offsetY(offsetY), m_folder(std::move(folder)), m_seconds(seconds) {}
+  cWatchedPointer(Display* display, Window window, std::string folder, int seconds)
+      : m_display(display), m_window(window), m_folder(std::move(folder)), m_seconds(seconds) {}
 
   bool MoveTo(int x, int y, const char* what) {
-    XTestFakeMotionEvent(m_display, DefaultScreen(m_display), x + m_offsetX, y + m_offsetY, CurrentTime);
-    XSync(m_display, False);
-    return Read([&](const InputRead& read) { return read.pointerX == x && read.pointerY == y; }, what);
+    int originX = 0, originY = 0;
+    Origin(&originX, &originY);
+    Move(originX + x, originY + y);
+    int checkedAt = zqv_x11::ReadFrame(m_folder);
+    const auto there = [&](const InputRead& read) {
+      if (read.pointerX == x && read.pointerY == y) return true;
+      // A window placed anew after the move (as the game starts) gets the
+      // move again; looked at once a frame.
+      const int drawn = zqv_x11::ReadFrame(m_folder);
+      if (drawn != checkedAt) {
+        checkedAt = drawn;
+        int nowX = 0, nowY = 0;
+        Origin(&nowX, &nowY);
+        if (nowX != originX || nowY != originY) {
+          originX = nowX;
+          originY = nowY;
+          Move(originX + x, originY + y);
+        }
+      }
+      return false;
+    };
+    return Read(there, what);
   }
 
   bool Button(bool down) {
@@ -49,6 +68,17 @@ class cWatchedPointer {
   }
 
  private:
+  // The window's top left corner on the screen.
+  void Origin(int* x, int* y) const {
+    Window child = 0;
+    XTranslateCoordinates(m_display, m_window, DefaultRootWindow(m_display), 0, 0, x, y, &child);
+  }
+
+  void Move(int rootX, int rootY) const {
+    XTestFakeMotionEvent(m_display, DefaultScreen(m_display), rootX, rootY, CurrentTime);
+    XSync(m_display, False);
+  }
+
   // Until the game has read it and ended the frame that read it.
   bool Read(const std::function<bool(const InputRead&)>& done, const char* what) const {
     int frame = -1;
@@ -68,10 +98,8 @@ class cWatchedPointer {
     return true;
   }
 
- private:
   Display* m_display;
-  int m_offsetX;
-  int m_offsetY;
+  Window m_window;
   std::string m_folder;
   int m_seconds;
 };
@@ -124,12 +152,9 @@ int main(int argc, char** argv) {
   const auto at = [&](const char* fraction, int size) { return static_cast<int>(size * std::atof(fraction)); };
   const int x = at(argv[3], attributes.width);
   const int y = at(argv[4], attributes.height);
-  int rootX = 0, rootY = 0;
-  Window child = 0;
-  XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &rootX, &rootY, &child);
   std::printf("%lu\n", static_cast<unsigned long>(window));
   std::fflush(stdout);
-  cWatchedPointer pointer(display, rootX - x, rootY - y, argv[6], seconds);
+  cWatchedPointer pointer(display, window, argv[6], seconds);
   const bool read =
       drag ? Drag(pointer, x, y, at(argv[7], attributes.width), at(argv[8], attributes.height)) : Tap(pointer, x, y);
   XCloseDisplay(display);

@@ -32,6 +32,7 @@ shot() {
 
 start_game owner 76561198000000101 Ann
 start_game guest 76561198000000202 Bob
+wait_menus
 
 # --- the owner's lobby; the guest finds it and joins.
 click_on owner 0.17 0.945 "Lobby search found"  # NETWORK

@@ -19,12 +19,7 @@ source "$(dirname "$0")/two_games.sh"
 
 start_game owner 76561198000000101 Ann
 start_game guest 76561198000000202 Bob
-for who in owner guest; do
-  session_use "$who"
-  session_window
-  wait_screen menu
-  wait_page main_menu
-done
+wait_menus
 
 # --- the lobby: created by the owner, joined by the guest.
 press owner 0.17 0.945  # NETWORK

@@ -62,6 +62,16 @@ start_game() {
   two_games_pids+=("$pid")
 }
 
+# wait_menus: both copies' windows shown and their menus up.
+wait_menus() {
+  for who in owner guest; do
+    session_use "$who"
+    session_window
+    wait_screen menu
+    wait_page main_menu
+  done
+}
+
 # The steps on one copy, named first.
 press() { session_use "$1"; session_click "$2" "$3"; }
 type_keys() { session_use "$1"; session_keys "${@:2}"; }
