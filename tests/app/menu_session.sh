@@ -243,14 +243,6 @@ session_drag() {
 # session_release_hold: lets a game started with ZQV_HOLD_PAGE go on.
 session_release_hold() { : >"$watch_dir/release"; }
 
-# menu_session_wait_for <text> [tenths of a second]: the older form of
-# wait_log (at least the deadline).
-menu_session_wait_for() {
-  local seconds=$(((${2:-0} + 9) / 10))
-  [ "$seconds" -ge "$session_deadline" ] || seconds="$session_deadline"
-  wait_log "$1" "$seconds"
-}
-
 # Waits for the game to end by itself and leaves its exit code in rc.
 menu_session_wait_end() {
   await_end_of "$pid" || menu_session_fail "$1"
