@@ -47,7 +47,7 @@ place_item() {
   wait_for "BUY  $4"
   wait_for_more "Grid page drawn ($2)." "$before"
   before="$(count "of kind $5 lies on the table")"
-  "$click" "$title" 10 0.12 0.25 0 "$6" "$7" >/dev/null || menu_session_fail "no window to drag in"
+  session_drag 0.12 0.25 "$6" "$7"
   wait_for_more "of kind $5 lies on the table" "$before"
 }
 place_item 0.216 editPoly MSG_panel_PolySelect editPoly_0 0 0.3 0.45
@@ -84,7 +84,7 @@ keep_shot selected
 press 0.04 0.346
 wait_for "MSG: MSG_panel_Move_poly"
 before="$(count "Polygon $picture of kind 1 lies on the table")"
-"$click" "$title" 10 0.45 0.3 0 0.5 0.55 >/dev/null || menu_session_fail "no window to drag in"
+session_drag 0.45 0.3 0.5 0.55
 wait_for_more "Polygon $picture of kind 1 lies on the table" "$before"
 moved="$(grep -F "Polygon $picture of kind 1 lies on the table" "$work/game.log" | tail -n 1)"
 first="$(grep -F "Polygon $picture of kind 1 lies on the table" "$work/game.log" | head -n 1)"

@@ -17,6 +17,8 @@ if [ -z "${ZQV_INSIDE_XVFB:-}" ]; then
   fi
   ZQV_INSIDE_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" bash "$0" "$@"
 fi
+# The waits and their deadline are the end-to-end tests' own.
+source "$(dirname "$0")/menu_session.sh"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/game"
@@ -31,24 +33,23 @@ cd "$work/game" || exit 1
 export HOME="$work" LIBGL_ALWAYS_SOFTWARE=1 ALSOFT_DRIVERS=null
 "./$(basename "$game")" >"$work/game.log" 2>&1 &
 pid=$!
-# The deadlines are the end-to-end tests' own (tests/app/menu_session.sh).
-deadline_seconds="${ZQV_WAIT_SECONDS:-120}"
 # The game's first window, if it ever shows one (xwininfo lists it by name).
 window_shown() { command -v xwininfo >/dev/null && xwininfo -root -tree 2>/dev/null | grep -qF '"Brivanta'; }
-# wait_end <seconds> [window]: true once the game has ended; false when it
-# is still running after the seconds (or, with "window", has shown one).
+# wait_end [window]: true once the game has ended; false when it is still
+# running at the deadline (or, with "window", has shown one: looked for
+# once a second while it runs).
 wait_end() {
-  local deadline=$((SECONDS + $1))
-  while kill -0 "$pid" 2>/dev/null; do
+  local deadline=$((SECONDS + session_deadline))
+  until await_end_of "$pid" 1; do
     [ "$SECONDS" -lt "$deadline" ] || return 1
-    [ "${2:-}" = window ] && window_shown && return 1
-    sleep 0.1
+    [ "${1:-}" = window ] && window_shown && return 1
   done
+  return 0
 }
-if ! wait_end "$deadline_seconds" window; then
-  echo "still running with a window shown, or after $deadline_seconds s: asking it to close"
+if ! wait_end window; then
+  echo "still running with a window shown, or after $session_deadline s: asking it to close"
   "$send_close" "Brivanta" 5
-  if ! wait_end "$deadline_seconds"; then
+  if ! wait_end; then
     echo "the game did not end"
     kill -9 "$pid"
     wait "$pid"

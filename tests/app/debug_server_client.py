@@ -1,7 +1,7 @@
 """The debug server road test's client side.
 
 hold PORT READY_FILE: listens on 127.0.0.1:PORT (so the game cannot), writes
-READY_FILE, then waits to be killed.
+the line "listening" to READY_FILE, then waits to be killed.
 
 check PORT: waits (60 s at most) for the server, opens 200 idle connections
 and one that sent half a request line, then asks for the variables page and
@@ -89,7 +89,8 @@ def hold(port, ready):
     listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
     listener.bind(("127.0.0.1", port))
     listener.listen(1)
-    open(ready, "w").close()
+    with open(ready, "w") as out:
+        out.write("listening\n")
     while True:
         time.sleep(60)
 

@@ -23,27 +23,26 @@ mkdir -p "$shots"
 title="Brivanta_Rivovid"
 port=12345
 
+# A frame drawn after everything logged so far.
 shot() {
+  wait_frames 3
   import -window "$window" "$shots/$1.png" || menu_session_fail "no screenshot"
   convert "$shots/$1.png" -format "$1: %[fx:int(100*mean+0.5)]%% mean brightness\n" info:
 }
 
 # The port taken: an error line with the port and the reason, and the game goes on.
-holder_ready="$(mktemp -u)"
+holder_ready="$(mktemp)"
 "$python" "$client" hold "$port" "$holder_ready" &
 holder=$!
-for _ in $(seq 1 600); do
-  [ -e "$holder_ready" ] && break
-  sleep 0.1
-done
-if [ ! -e "$holder_ready" ]; then
+if ! await_state "$holder_ready" "$holder" "$session_deadline" grep -q "^listening" "$holder_ready"; then
   kill "$holder" 2>/dev/null
+  rm -f "$holder_ready"
   echo "port $port is taken by another program here; skipped"
   exit 77
 fi
 menu_session_start -d -debugServer
 wait_for "[  ERROR][     cWebDebugServer]cannot listen on 127.0.0.1:$port (Address already in use); the debug server is not running"
-window="$("$key" "$title" 30 - 3000)" || menu_session_fail "no window"
+session_window
 shot port_taken
 menu_session_close
 kill "$holder"
@@ -57,7 +56,7 @@ fi
 
 # The port free: requests answered while others wait, the waiting ones closed.
 menu_session_start -d -debugServer
-window="$("$key" "$title" 30 - 3000)" || menu_session_fail "no window"
+session_window
 "$python" "$client" check "$port" || menu_session_fail "the debug server kept a request waiting"
 shot serving
 menu_session_close

@@ -43,14 +43,14 @@ before="$(count "Grid page drawn (editMesh).")"
 press 0.14 0.045  # the third group: light
 wait_for_more "Grid page drawn (editMesh)." "$before"
 click_until 0.033 0.045 "DIALOG: gridButton1" 6  # its one entry (once the page has faded in)
-"$click" "$title" 10 0.4 0.5 0 0.42 0.52 >/dev/null || menu_session_fail "no window to drag in"
+session_drag 0.4 0.5 0.42 0.52
 wait_for "of group light put down"
 keep_shot light
 
 # --- the bake lights the table under it (a long one on a software renderer).
 before="$(count "Bake done:")"
 press 0.927 0.257  # Lightmap
-wait_for_more "Bake done:" "$before" 6000
+wait_for_more "Bake done:" "$before" 600
 wait_for "Bake done: 1 lightmap file written for 1 light."
 keep_shot baked
 lightmap="$(find "$work" -name lightmap00.tga | head -n 1)"
@@ -70,17 +70,15 @@ for noise in "Open failed [.sv]" XML_ERROR_EMPTY_DOCUMENT meshSettingsTexture; d
 done
 click_until 0.033 0.045 "MSG_panel_PlaceMoveNow" 6  # the first shape (once the page has faded in)
 before="$(count " put down at ")"
-"$click" "$title" 10 0.4 0.5 0 0.42 0.52 >/dev/null || menu_session_fail "no window to drag in"
+session_drag 0.4 0.5 0.42 0.52
 wait_for_more " put down at " "$before"
 grep -qE "Polygon [0-9]+ put down at" "$work/game.log" || menu_session_fail "no polygon put down"
 keep_shot shape
 placed="$(yellow_near "$shots/$(printf '%02d' "$shot_number")-shape.png" 0.42 0.52)"
 press 0.927 0.167  # Save
 wait_for "DIALOG: saveload_button_Save"
-for _ in $(seq 1 600); do
-  [ -n "$(find "$work" -name editorpoly.dat | head -n 1)" ] && break
-  sleep 0.1
-done
+saved() { [ -n "$(find "$work" -name editorpoly.dat | head -n 1)" ]; }
+wait_until "editorpoly.dat in the save folder" "$session_deadline" saved
 keep_shot saved
 kept="$(yellow_near "$shots/$(printf '%02d' "$shot_number")-saved.png" 0.42 0.52)"
 echo "yellow pixels of the shape: $placed placed, $kept after Save"

@@ -17,120 +17,33 @@ click="$3"
 key="$4"
 broker="$5"
 shots="$6"
-title="Brivanta_Rivovid"
-if ! command -v Xvfb >/dev/null || ! command -v import >/dev/null; then
-  echo "Xvfb or imagemagick missing"
-  exit 77
-fi
 mkdir -p "$shots"
+source "$(dirname "$0")/two_games.sh"
 
-work="$(mktemp -d)"
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "$1"
-  for who in owner guest; do
-    [ -f "$work/$who.log" ] || continue
-    echo "--- $who"
-    grep -v "cXD3D\]GL_" "$work/$who.log" | tail -n 60
-  done
-  exit 1
-}
-
-# A virtual screen on the first free display number, in display_<who>.
-start_screen() {
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/$1.display" >/dev/null 2>&1 &
-  pids+=($!)
-  for _ in $(seq 1 600); do
-    [ -s "$work/$1.display" ] && break
-    sleep 0.1
-  done
-  [ -s "$work/$1.display" ] || fail "no virtual screen for the $1"
-  eval "display_$1=:$(head -n 1 "$work/$1.display")"
-}
-
-# The broker on any free port.
-"$broker" 0 >"$work/broker.out" 2>&1 &
-pids+=($!)
-for _ in $(seq 1 600); do
-  grep -q "^port " "$work/broker.out" && break
-  sleep 0.1
-done
-port="$(sed -n 's/^port \([0-9]*\)$/\1/p' "$work/broker.out")"
-[ -n "$port" ] || fail "the broker did not start"
-
-start_screen owner
-start_screen guest
-
-# who, user id, name: the game in the folder of its content, its own home.
-start_game() {
-  mkdir -p "$work/$1.home"
-  (cd "$(dirname "$game")" && DISPLAY="$(eval echo "\$display_$1")" HOME="$work/$1.home" LIBGL_ALWAYS_SOFTWARE=1 \
-    ALSOFT_DRIVERS=null ZQV_STORE_BROKER="127.0.0.1:$port" ZQV_USER_ID="$2" ZQV_USER_NAME="$3" exec "$game" -d) \
-    >"$work/$1.log" 2>&1 &
-  pids+=($!)
-  eval "pid_$1=$!"
-}
-on() { DISPLAY="$(eval echo "\$display_$1")" "${@:2}"; }
-press() { on "$1" "$click" "$title" 60 "$2" "$3" 0 >/dev/null || fail "no $1 window to click"; }
-type_keys() {
-  local who="$1"
-  shift
-  for k in "$@"; do on "$who" "$key" "$title" 60 "$k" >/dev/null || fail "no key press on the $who's window"; done
-}
-count() { grep -cF "$2" "$work/$1.log"; }
-# Waits up to 60 s (or the third argument in tenths of a second) for a line.
-wait_for() {
-  local p
-  p="$(eval echo "\$pid_$1")"
-  for _ in $(seq 1 "${3:-600}"); do
-    grep -qF "$2" "$work/$1.log" && return 0
-    kill -0 "$p" 2>/dev/null || break
-    sleep 0.1
-  done
-  fail "the $1 never logged: $2"
-}
-# Clicks until the line shows once more than before (a page that is still
-# coming takes no click), each click waiting 5 s, 12 clicks at most.
-click_until() {
-  local before
-  before="$(count "$1" "$4")"
-  for _ in $(seq 1 12); do
-    press "$1" "$2" "$3"
-    for _ in $(seq 1 50); do
-      [ "$(count "$1" "$4")" -gt "$before" ] && return 0
-      sleep 0.1
-    done
-  done
-  fail "the $1 never logged after clicks: $4"
-}
+# shot <who> <name>: that copy's window, of a frame drawn after everything
+# it logged so far.
 shot() {
-  local window
-  window="$(on "$1" "$key" "$title" 60 - 0)" || fail "no $1 window"
-  on "$1" import -window "$window" "$shots/$2.png" || fail "no screenshot of $2"
+  session_use "$1"
+  [ -n "$window" ] || session_window
+  wait_frames 3
+  import -window "$window" "$shots/$2.png" || fail "no screenshot of $2"
   echo "screenshot $shots/$2.png"
 }
 
 start_game owner 76561198000000101 Ann
 start_game guest 76561198000000202 Bob
+wait_menus
 
 # --- the owner's lobby; the guest finds it and joins.
-click_until owner 0.17 0.945 "Lobby search found"  # NETWORK
-click_until owner 0.5 0.87 "Lobby created."        # CREATE
-click_until guest 0.17 0.945 "Lobby row 01 shows"  # NETWORK: the owner's lobby listed
+click_on owner 0.17 0.945 "Lobby search found"  # NETWORK
+click_on owner 0.5 0.87 "Lobby created."        # CREATE
+click_on guest 0.17 0.945 "Lobby row 01 shows"  # NETWORK: the owner's lobby listed
 shot guest 1-search
-click_until guest 0.16 0.17 "Entered the lobby."  # the first lobby
+click_on guest 0.16 0.17 "Entered the lobby."  # the first lobby
 shot guest 2-joined
 
 # --- the guest's chat: a click on the box, where the search page's BACK
-# lies under the lobby page, then a line typed and sent with Enter (no
-# letter twice in a row: the two presses could fall into one frame).
+# lies under the lobby page, then a line typed and sent with Enter.
 wait_for guest "The chat box has the key focus."
 press guest 0.15 0.785
 shot guest 3-chat-box-clicked
@@ -152,15 +65,8 @@ grep -qF "Left the lobby." "$work/guest.log" "$work/owner.log" && fail "somebody
 
 # --- both copies end when their windows are closed.
 for who in guest owner; do
-  on "$who" "$send_close" "$title" 60 || fail "no close request to the $who"
-  p="$(eval echo "\$pid_$who")"
-  for _ in $(seq 1 600); do
-    kill -0 "$p" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$p" 2>/dev/null && fail "the $who did not end after the close request"
-  wait "$p"
-  rc=$?
+  session_use "$who"
+  menu_session_close
   echo "the $who ended with exit code $rc"
   [ "$rc" -eq 0 ] || fail "the $who ended with exit code $rc"
 done

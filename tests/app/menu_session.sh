@@ -97,27 +97,68 @@ session_fail() { menu_session_fail "$@"; }
 # *_since waits start after.
 log_mark() { wc -l <"$game_log"; }
 
-# wait_until <what> <seconds> <command...>: polls the command until it
-# succeeds; fails the test with "never seen: <what>" once the deadline has
-# passed or the game has ended.
-wait_until() {
-  local what="$1" seconds="$2"
-  shift 2
-  local deadline=$((SECONDS + seconds))
-  while :; do
-    "$@" && return 0
-    if ! kill -0 "$pid" 2>/dev/null; then
+# await_line_in <file>: blocks until the file gains a line, for at most a
+# second: a wait checks its state again on each line written there.
+await_line_in() { head -n 1 < <(timeout 1 tail -n 0 -F "$1" 2>/dev/null) >/dev/null; }
+
+# await_end_of <pid> [seconds]: blocks until the process has ended (true) or
+# the seconds (the deadline by default) have passed (false).
+await_end_of() {
+  timeout "${2:-$session_deadline}" tail --pid="$1" -f /dev/null
+  ! kill -0 "$1" 2>/dev/null
+}
+
+# await_state <file> <pid> <seconds> <command...>: checks the command on
+# each line the file gains; 0 once it succeeds, 1 when the seconds have
+# passed, 2 when the process has ended without it.
+await_state() {
+  local file="$1" process="$2" deadline=$((SECONDS + $3))
+  shift 3
+  until "$@"; do
+    if ! kill -0 "$process" 2>/dev/null; then
       "$@" && return 0
-      menu_session_fail "never seen (the game ended): $what"
+      return 2
     fi
-    [ "$SECONDS" -lt "$deadline" ] || menu_session_fail "never seen in ${seconds} s: $what"
-    await_log_line
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    await_line_in "$file"
   done
 }
 
-# Blocks until the game's log gains a line, for at most a second: a wait
-# checks its state again on each line the game writes.
-await_log_line() { head -n 1 < <(timeout 1 tail -n 0 -F "$game_log" 2>/dev/null) >/dev/null; }
+# wait_until <what> <seconds> <command...>: the command checked on each line
+# of the current game's log until it succeeds; fails the test with "never
+# seen: <what>" once the deadline has passed or the game has ended.
+wait_until() {
+  local what="$1" seconds="$2"
+  shift 2
+  await_state "$game_log" "$pid" "$seconds" "$@"
+  case $? in
+    1) menu_session_fail "never seen in ${seconds} s: $what" ;;
+    2) menu_session_fail "never seen (the game ended): $what" ;;
+  esac
+}
+
+# seen_within <what> <seconds> <command...>: wait_until that is false at
+# the deadline (the caller tries again); the game's end still fails it.
+seen_within() {
+  local what="$1" seconds="$2"
+  shift 2
+  await_state "$game_log" "$pid" "$seconds" "$@"
+  case $? in
+    1) return 1 ;;
+    2) menu_session_fail "the game ended waiting for: $what" ;;
+  esac
+}
+
+# wait_file <what> <file> <pid> <extended regex>: a line of a file written
+# by another process (a server's output), checked on each line it gains;
+# fails the test at the deadline or when the process has ended without it.
+wait_file() {
+  await_state "$2" "$3" "$session_deadline" grep -qsE -- "$4" "$2"
+  case $? in
+    1) menu_session_fail "never seen in $session_deadline s: $1" ;;
+    2) menu_session_fail "never seen (its process ended): $1" ;;
+  esac
+}
 
 _log_has_since() { tail -n "+$(($1 + 1))" "$game_log" | grep -qF -- "$2"; }
 _log_matches_since() { tail -n "+$(($1 + 1))" "$game_log" | grep -qE -- "$2"; }
@@ -190,22 +231,21 @@ session_key() {
 }
 session_keys() { for name in "$@"; do session_key "$name"; done; }
 
+# session_drag <x fraction> <y fraction> <to x fraction> <to y fraction>:
+# holds the left button down from the first point to the second, the press,
+# each step of the pointer and the release read by the game before the next.
+session_drag() {
+  window="$("$click" "$title" "$session_deadline" "$1" "$2" drag "$watch_dir" "$3" "$4")" ||
+    menu_session_fail "the drag from $1 $2 to $3 $4 was not read"
+  session_windows[$session_current]="$window"
+}
+
 # session_release_hold: lets a game started with ZQV_HOLD_PAGE go on.
 session_release_hold() { : >"$watch_dir/release"; }
 
-# menu_session_wait_for <text> [tenths of a second]: the older form of
-# wait_log (at least the deadline).
-menu_session_wait_for() {
-  local seconds=$(((${2:-0} + 9) / 10))
-  [ "$seconds" -ge "$session_deadline" ] || seconds="$session_deadline"
-  wait_log "$1" "$seconds"
-}
-
 # Waits for the game to end by itself and leaves its exit code in rc.
 menu_session_wait_end() {
-  # tail --pid returns when the game's process ends (or at the deadline)
-  timeout "$session_deadline" tail --pid="$pid" -f /dev/null
-  kill -0 "$pid" 2>/dev/null && menu_session_fail "$1"
+  await_end_of "$pid" || menu_session_fail "$1"
   wait "$pid"
   rc=$?
 }

@@ -15,83 +15,11 @@ send_close="$2"
 click="$3"
 key="$4"
 broker="$5"
-if ! command -v Xvfb >/dev/null; then
-  echo "Xvfb missing"
-  exit 77
-fi
-source "$(dirname "$0")/menu_session.sh"
-
-work="$(mktemp -d)"
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
-  wait 2>/dev/null
-  session_keep_logs
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "$1"
-  for who in owner guest; do
-    [ -f "$work/$who.log" ] || continue
-    echo "--- $who"
-    grep -v "cXD3D\]GL_" "$work/$who.log" | tail -n 80
-  done
-  exit 1
-}
-# The library's waits fail through here: both logs are shown.
-menu_session_fail() { fail "$1"; }
-
-# A virtual screen on the first free display number, in display_<who>.
-start_screen() {
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/$1.display" >/dev/null 2>&1 &
-  pids+=($!)
-  local screen=$!
-  local deadline=$((SECONDS + session_deadline))
-  until [ -s "$work/$1.display" ]; do
-    kill -0 "$screen" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ] || fail "no virtual screen for the $1"
-    sleep 0.1
-  done
-  eval "display_$1=:$(head -n 1 "$work/$1.display")"
-}
-
-# The broker on any free port.
-"$broker" 0 >"$work/broker.out" 2>&1 &
-pids+=($!)
-broker_pid=$!
-deadline=$((SECONDS + session_deadline))
-until grep -q "^port " "$work/broker.out"; do
-  kill -0 "$broker_pid" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ] || fail "the broker did not start"
-  sleep 0.1
-done
-port="$(sed -n 's/^port \([0-9]*\)$/\1/p' "$work/broker.out")"
-[ -n "$port" ] || fail "the broker did not start"
-
-start_screen owner
-start_screen guest
-
-# who, user id, name: the game in the folder of its content, its own home.
-# The guest watches the search page's first lobby button.
-start_game() {
-  DISPLAY="$(eval echo "\$display_$1")" ZQV_STORE_BROKER="127.0.0.1:$port" ZQV_USER_ID="$2" ZQV_USER_NAME="$3" \
-    ZQV_WATCH_NAMES=lobby_join_01 session_launch "$1" "$work/$1.home" -d
-  pids+=("$pid")
-}
-press() { session_use "$1"; session_click "$2" "$3"; }
-type_key() { session_use "$1"; session_key "$2"; }
-count() { grep -cF "$2" "$work/$1.log"; }
-# wait_for <who> <text>: a line of that game's log.
-wait_for() { session_use "$1"; wait_log "$2"; }
+source "$(dirname "$0")/two_games.sh"
 
 start_game owner 76561198000000101 Ann
 start_game guest 76561198000000202 Bob
-for who in owner guest; do
-  session_use "$who"
-  session_window
-  wait_screen menu
-  wait_page main_menu
-done
+wait_menus
 
 # --- the lobby: created by the owner, joined by the guest.
 press owner 0.17 0.945  # NETWORK
@@ -104,11 +32,11 @@ session_shot search
 press guest 0.16 0.17   # the first lobby
 wait_page network_lobby
 session_shot joined
-read_by_owner="$(count owner "Read 12 from Lobby.")"
+read_by_owner="$(count_in owner "Read 12 from Lobby.")"
 press guest 0.86 0.885  # READY: the guest's first message to the lobby
 wait_for guest "to lobby."
 # The owner has read it.
-owner_read_ready() { [ "$(count owner "Read 12 from Lobby.")" -gt "$read_by_owner" ]; }
+owner_read_ready() { [ "$(count_in owner "Read 12 from Lobby.")" -gt "$read_by_owner" ]; }
 session_use owner
 wait_until "the guest's READY read by the owner" "$session_deadline" owner_read_ready
 session_shot owner
@@ -132,15 +60,15 @@ wait_for guest "In-game message 103 from a member."
 
 # --- player 0 plays: the plunger on the owner's table; the guest receives
 # its record chunk by chunk while the owner's turn lasts.
-chunks="$(count guest "In-game message 100 from a member.")"
-type_key owner Return
+chunks="$(count_in guest "In-game message 100 from a member.")"
+type_keys owner Return
 wait_for owner "Event Called: kilovo_elore"
-streamed() { [ "$(count guest "In-game message 100 from a member.")" -gt "$((chunks + 3))" ]; }
+streamed() { [ "$(count_in guest "In-game message 100 from a member.")" -gt "$((chunks + 3))" ]; }
 session_use guest
 wait_until "more than three record chunks at the guest" "$session_deadline" streamed
 grep -qF "In-game message 104 from this machine." "$work/owner.log" &&
   fail "the owner's turn ended before the guest had more than three record chunks"
-now="$(count guest "In-game message 100 from a member.")"
+now="$(count_in guest "In-game message 100 from a member.")"
 echo "record chunks received by the guest: $((now - chunks))"
 grep -F "Record chunk" "$work/guest.log" && fail "the guest dropped record chunks"
 grep -qF "In-game message 100 from a member." "$work/owner.log" && fail "the owner took record chunks while live"
@@ -154,7 +82,7 @@ turn_over() { grep -qF "In-game message 104 from this machine." "$work/owner.log
 session_use owner
 for _ in $(seq 1 80); do
   turn_over && break
-  type_key owner Return
+  type_keys owner Return
   target=$(($(frame_now) + 180))
   turn_over_or_frames() { turn_over || [ "$(frame_now)" -ge "$target" ]; }
   wait_until "the turn's end or frame $target" "$session_deadline" turn_over_or_frames

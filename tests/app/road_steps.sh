@@ -4,18 +4,18 @@
 # pid; keep_shot also window and shots (the folder the screenshots stay in).
 
 # How many lines of the game's log hold the text.
-count() { grep -cF "$1" "$work/game.log"; }
+count() { grep -cF -- "$1" "$game_log"; }
+_count_above() { [ "$(count "$1")" -gt "$2" ]; }
 
-# Waits up to 60 s (or the third argument in tenths of a second) until more
-# than the second argument of the log's lines hold the text.
+# Waits until more than the second argument of the log's lines hold the
+# text, for the deadline (or the third argument in seconds).
 wait_for_more() {
-  for _ in $(seq 1 "${3:-600}"); do
-    [ "$(count "$1")" -gt "$2" ] && return 0
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  menu_session_fail "never seen again (after $2): $1"
+  wait_until "again (after $2): $1" "${3:-$session_deadline}" _count_above "$1" "$2"
 }
+
+# seen_more_within <seconds> <text> <count>: true once more than the count
+# of the log's lines hold the text, false when the seconds have passed.
+seen_more_within() { seen_within "$2" "$1" _count_above "$2" "$3"; }
 
 # A click and a key press, each part read by the game before the next.
 press() { session_click "$1" "$2"; }
@@ -28,12 +28,8 @@ click_until() {
   local before tries
   before="$(count "$3")"
   for tries in $(seq 1 "${4:-12}"); do
-    press "$1" "$2"
-    for _ in $(seq 1 50); do
-      [ "$(count "$3")" -gt "$before" ] && return 0
-      kill -0 "$pid" 2>/dev/null || menu_session_fail "the game ended waiting for: $3"
-      sleep 0.1
-    done
+    session_click "$1" "$2"
+    seen_more_within 5 "$3" "$before" && return 0
     echo "click $tries at $1 $2: not yet $3"
   done
   menu_session_fail "never seen after clicks: $3"

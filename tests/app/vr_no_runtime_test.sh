@@ -20,11 +20,7 @@ window="$("$key" "$title" 60 - 0)" || menu_session_fail "no window"
 before="$(count "Loaded [load_demo]")"
 for _ in $(seq 1 12); do
   type_key Return  # the menu's table button (once the menu takes keys)
-  for _ in $(seq 1 50); do
-    [ "$(count "Loaded [load_demo]")" -gt "$before" ] && break 2
-    kill -0 "$pid" 2>/dev/null || menu_session_fail "the game ended"
-    sleep 0.1
-  done
+  seen_more_within 5 "Loaded [load_demo]" "$before" && break
 done
 wait_for "Loaded [load_demo]"
 keep_shot desktop-table
