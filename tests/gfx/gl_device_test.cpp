@@ -325,6 +325,7 @@ TEST_F(GLDeviceFixture, AWindowDestroyedByAnotherClientGetsNoContextAndNoSwap) {
   LogCapture capture(LOG_INFO);
   ASSERT_TRUE(DestroyFromAnotherClient(main->GetNativeHandle()));
   device->BeginScene(0);
+  EXPECT_EQ(Count(gl.Take(), "MakeContextCurrent"), 1u) << "the frame's start lets the context go";
   EXPECT_EQ(glfwGetCurrentContext(), nullptr) << "the frame draws on no context";
   device->Clear(0x1 | 0x2, 0.0f, 0.0f, 0.0f, 1.0f);
   device->EndScene();
