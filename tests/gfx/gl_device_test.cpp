@@ -322,15 +322,23 @@ TEST_F(GLDeviceFixture, AWindowDestroyedByAnotherClientGetsNoContextAndNoSwap) {
   EXPECT_EQ(Count(gl.Take(), "SwapBuffers"), 1u);
   EXPECT_FALSE(window->IsCurrentWindowGone(true));
 
-  LogCapture capture(LOG_INFO);
   ASSERT_TRUE(DestroyFromAnotherClient(main->GetNativeHandle()));
-  device->BeginScene(0);
-  EXPECT_EQ(Count(gl.Take(), "MakeContextCurrent"), 1u) << "the frame's start lets the context go";
-  EXPECT_EQ(glfwGetCurrentContext(), nullptr) << "the frame draws on no context";
-  device->Clear(0x1 | 0x2, 0.0f, 0.0f, 0.0f, 1.0f);
-  device->EndScene();
+  std::string log;
+  Calls atStart;
+  GLFWwindow* context = nullptr;
+  {
+    LogCapture capture(LOG_INFO);
+    device->BeginScene(0);
+    atStart = gl.Take();
+    context = glfwGetCurrentContext();
+    device->Clear(0x1 | 0x2, 0.0f, 0.0f, 0.0f, 1.0f);
+    device->EndScene();
+    log = capture.Take();
+  }
+  EXPECT_EQ(Count(atStart, "MakeContextCurrent"), 1u) << "the frame's start lets the context go";
+  EXPECT_EQ(context, nullptr) << "the frame draws on no context";
   EXPECT_EQ(Count(gl.Take(), "SwapBuffers"), 0u);
-  EXPECT_NE(capture.Take().find("Window destroyed by another client"), std::string::npos);
+  EXPECT_NE(log.find("Window destroyed by another client"), std::string::npos);
 
   window->MakeCurrent(main);
   EXPECT_EQ(glfwGetCurrentContext(), nullptr) << "a destroyed window's context is not bound again";
