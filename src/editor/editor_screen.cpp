@@ -42,7 +42,6 @@ constexpr float kPi = 3.14159265358979f;
 constexpr float kDefaultPickPlane = 108.9f;
 constexpr float kMoveSpeed = 100.0f;
 constexpr int32_t kPage = 40;
-constexpr float kStatusSeconds = 6.0f;
 constexpr int32_t kKeyW = 87, kKeyS = 83, kKeyA = 65, kKeyD = 68;
 constexpr int32_t kKeypadMinus = 333, kKeypadPlus = 334;
 constexpr int32_t kMoveStick = 26, kLookStick = 27;
@@ -175,6 +174,7 @@ void c_Editor::reloadEditorData() {
   e.selectedObject = nullptr;
   e.refreshPanels();
   if (cDialogBase* status = FindDialog("render_status_menu")) status->SetVisible(false, true);
+  statusUntilPress = false;
 }
 
 float c_Editor::pickPlaneHeight() {
@@ -288,10 +288,6 @@ int c_Editor::Update() {
     reloadCountdown = 0;
     reloadEditorData();
   }
-  if (statusSeconds > 0.0f && (statusSeconds -= dt) <= 0.0f) {
-    statusSeconds = 0.0f;
-    if (cDialogBase* status = FindDialog("render_status_menu")) status->SetVisible(false, true);
-  }
   float px = 0, py = 0;
   kernel->m_controll->GetTouchPosition(0, &px, &py);
 
@@ -347,9 +343,23 @@ void c_Editor::generateLightmaps(int32_t size, bool occlusionOnly) {
                         m_baker->lights.size() == 1 ? "" : "s");
   }
   XLog(LOG_INFO, "c_Editor", "Bake done: %s.", line.c_str());
+  showStatusLine(line, true);
+}
+
+void c_Editor::showStatusLine(const std::string& line, bool untilPress) {
   if (cDialogBase* text = FindDialogText("render_status_text")) text->SetTextUtf8(line);
   if (cDialogBase* status = FindDialog("render_status_menu")) status->SetVisible(true, true);
-  statusSeconds = kStatusSeconds;
+  statusUntilPress = untilPress;
+  statusWaitsForUp = untilPress;
+}
+
+void c_Editor::noteStatusPress(int32_t pointerState) {
+  if (!statusUntilPress) return;
+  // The press that brought the line up (its button's) does not take it down.
+  if ((pointerState & 1) == 0) statusWaitsForUp = false;
+  if ((pointerState & 2) == 0 || statusWaitsForUp) return;
+  statusUntilPress = false;
+  if (cDialogBase* status = FindDialog("render_status_menu")) status->SetVisible(false, true);
 }
 
 int c_Editor::OnMessage(const char* text) {
@@ -408,7 +418,7 @@ void c_Editor::onControl(const std::string& name) {
     e.savePoly(false);
   }
   if (name == "saveload_button_Load") {
-    if (cDialogBase* status = FindDialog("render_status_menu")) status->SetVisible(true, true);
+    showStatusLine("Loading", false);  // until the data is loaded again
     reloadCountdown = 10;
   }
   if (name == "cam3d_button") {

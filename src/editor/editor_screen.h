@@ -54,6 +54,9 @@ class c_Editor : public iBaseEventEntry {
 
   // The pointer tools' part of a frame at pick-plane height h.
   void runPointerTools(float h);
+  // Shows a line on the status line; untilPress keeps it up until the
+  // designer's next press (else until something hides it).
+  void showStatusLine(const std::string& line, bool untilPress);
 
   // Camera and frame state, kept across frames and visits.
   float pitch = 145.0f;
@@ -61,8 +64,10 @@ class c_Editor : public iBaseEventEntry {
   VECTOR3 orbitCentre{-1.0f, 175.0f, -122.0f};
   float zoom = 2.0f;
   int32_t reloadCountdown = 0;
-  // Seconds the status line ("render_status_menu") stays up after a bake.
-  float statusSeconds = 0.0f;
+  // The status line ("render_status_menu") stays up until the next press;
+  // a press still held when it came up counts only once it is let go.
+  bool statusUntilPress = false;
+  bool statusWaitsForUp = false;
   // A panel message took this press: the tools leave it alone.
   bool pressConsumed = false;
   // Placed objects changed: the lightmap regions start again.
@@ -73,11 +78,14 @@ class c_Editor : public iBaseEventEntry {
   float pressX = 0, pressY = 0;
   float lastX = 0, lastY = 0;
   bool captured = false;
+  // The press that a library cell's button holds carries a new item out.
+  bool carriedFromCell = false;
   // The polygons' rotate and scale changed since the press.
   bool polyTransformed = false;
 
  private:
   void notePutDown();
+  void noteStatusPress(int32_t pointerState);
   void onControl(const std::string& name);
   void onPanel(const std::string& text);
   void refreshButtonStates();

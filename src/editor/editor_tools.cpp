@@ -124,20 +124,28 @@ void c_Editor::runPointerTools(float h) {
     }
   }
   const int32_t state = input->GetTouchState(0);
+  noteStatusPress(state);
   float px = 0, py = 0;
   bool down = false, pressed = false, released = false;
-  if (!captured && (state & 1) != 0) {
+  if ((state & 2) != 0) {
+    // Every press starts the pointer's way afresh, the one a control holds too.
+    input->GetTouchPosition(0, &pressX, &pressY);
+    lastX = pressX;
+    lastY = pressY;
+  }
+  // A press on a library cell is held by the cell's button; the item carried
+  // out of it still follows the press point and the pointer.
+  const std::string& tool = m_editor->toolName;
+  if (captured && (tool == "moveplacenow" || tool == "moveplacenow_poly")) carriedFromCell = true;
+  if ((!captured || carriedFromCell) && (state & 1) != 0) {
     down = true;
     input->GetTouchPosition(0, &px, &py);
-    if ((state & 2) != 0) {
-      pressed = true;
-      pressX = px;
-      pressY = py;
-    }
+    pressed = (state & 2) != 0;
   }
   if ((state & 4) != 0) {
     input->GetTouchPosition(0, &px, &py);
     notePutDown();
+    carriedFromCell = false;
     if (pressConsumed || captured) {
       pressConsumed = false;
       captured = false;

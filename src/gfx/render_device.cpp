@@ -137,6 +137,16 @@ GLFWwindow* cXD3D::CurrentWindowHandle() const {
   return window != nullptr ? window->GetHandle() : nullptr;
 }
 
+// Mesa's software driver reads the window's size on the first draw after a
+// swap and on a bind; for a window another client destroyed that read fails
+// and leaves the size unset. So no context stays bound to such a window.
+bool cXD3D::LeaveGoneWindow(bool askServer) {
+  if (m_kernel == nullptr || m_kernel->m_window == nullptr) return false;
+  if (!m_kernel->m_window->IsCurrentWindowGone(askServer)) return false;
+  if (m_gl->GetCurrentContext() != nullptr) m_gl->MakeContextCurrent(nullptr);
+  return true;
+}
+
 bool cXD3D::IsMainWindowCurrent() const {
   if (m_kernel == nullptr || m_kernel->m_window == nullptr) return false;
   cWindow* current = m_kernel->m_window->GetCurrentWindow();
@@ -664,6 +674,7 @@ void cXD3D::ApplyAllRenderStates() {
 
 int32_t cXD3D::BeginScene(int32_t) {
   cXScopedLock guard(GetLock());
+  if (m_sceneDepth == 0) LeaveGoneWindow(true);
   m_frameStart = ReadCounter();
   XThreadTask::SetFrameStart(m_frameStart);
   StartTimer("Scene");
@@ -771,7 +782,8 @@ int32_t cXD3D::ForceDraw() {
   StartTimer("ForceDraw");
   if (m_kernel != nullptr && m_kernel->m_window != nullptr) {
     StartTimer("cXD3D::ForceDraw[swap]");
-    if (GLFWwindow* window = CurrentWindowHandle()) m_gl->SwapBuffers(window);
+    GLFWwindow* window = CurrentWindowHandle();
+    if (window != nullptr && !LeaveGoneWindow(false)) m_gl->SwapBuffers(window);
     StopTimer("cXD3D::ForceDraw[swap]");
   }
   StopTimer("ForceDraw");

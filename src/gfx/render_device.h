@@ -274,6 +274,9 @@ class cXD3D {
   void DropPending(int32_t index);
   bool IsMainWindowCurrent() const;
   GLFWwindow* CurrentWindowHandle() const;
+  // True when the current window was destroyed by another client; its
+  // context is then unbound.
+  bool LeaveGoneWindow(bool askServer);
   void StartTimer(const char* name);
   void StopTimer(const char* name);
   double ReadCounter() const;

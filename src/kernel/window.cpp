@@ -461,7 +461,8 @@ void cXWindow::MakeCurrent(cWindow* window) {
   }
   m_current = window;
   if (g_hooks.flushRenderStates != nullptr) g_hooks.flushRenderStates(m_kernel);
-  if (m_glfwReady) glfwMakeContextCurrent(window->m_window);
+  // A destroyed window's context is not bound again: binding reads its size.
+  if (m_glfwReady) glfwMakeContextCurrent(window->m_gone ? nullptr : window->m_window);
 }
 
 void cXWindow::SelectWindow(uint32_t index) {
@@ -472,6 +473,13 @@ void cXWindow::SelectWindow(uint32_t index) {
 cWindow* cXWindow::GetCurrentWindow() {
   cXScopedLock guard(WindowLock());
   return m_current;
+}
+
+bool cXWindow::IsCurrentWindowGone(bool askServer) {
+  cXScopedLock guard(WindowLock());
+  if (m_current == nullptr || m_current->m_window == nullptr || !m_glfwReady) return false;
+  if (!m_current->m_gone && x11_windows::IsGone(m_current->m_window, askServer)) m_current->m_gone = true;
+  return m_current->m_gone;
 }
 
 cWindow* cXWindow::GetFocusedWindow() {

@@ -148,6 +148,10 @@ class cXWindow {
   void MakeCurrent(cWindow* window);
   void SelectWindow(uint32_t index);
   cWindow* GetCurrentWindow();
+  // True once the current window was destroyed by another X client; the
+  // main loop then closes it. askServer also asks the X server (one round
+  // trip). Main thread.
+  bool IsCurrentWindowGone(bool askServer);
   cWindow* GetFocusedWindow();
   sWindowSettings* GetWindowSettings();
   void ApplyWindowSettings(const sWindowSettings* settings);

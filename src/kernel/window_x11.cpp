@@ -29,9 +29,6 @@ struct sWatched {
   bool gone = false;
 };
 
-// Xlib's error handler is one plain function for the whole process, so what
-// it reads is process-wide too: the watched windows and the handler it
-// stands in front of.
 // The watched windows, kept by the kernel: Xlib's error handler is one plain
 // function with no pointer of ours, so it finds them through the kernel.
 struct sWatchState : iKernelApplicationPart {
@@ -106,7 +103,7 @@ void Watch(GLFWwindow* window) {
   InstallHandler();
 }
 
-bool IsGone(GLFWwindow* window) {
+bool IsGone(GLFWwindow* window, bool askServer) {
   Display* display = glfwGetX11Display();
   if (window == nullptr || display == nullptr) return false;
   InstallHandler();
@@ -123,6 +120,13 @@ bool IsGone(GLFWwindow* window) {
   XEvent event;
   bool destroyed = false;
   while (XCheckTypedWindowEvent(display, id, DestroyNotify, &event)) destroyed = true;
+  if (!destroyed && askServer) {
+    // A failed query is taken by the handler above, which marks the window.
+    Window root = 0;
+    int x = 0, y = 0;
+    unsigned width = 0, height = 0, border = 0, depth = 0;
+    XGetGeometry(display, id, &root, &x, &y, &width, &height, &border, &depth);
+  }
   std::lock_guard<std::mutex> guard(state.lock);
   for (sWatched& watched : state.windows) {
     if (watched.handle != window) continue;

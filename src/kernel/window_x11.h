@@ -17,7 +17,9 @@ void Watch(GLFWwindow* window);
 // came, or a request naming it failed. Main thread, before glfwPollEvents
 // (which would drop the event). Also puts the error handler back in front:
 // GLFW resets Xlib's handler after each of its own guarded calls.
-bool IsGone(GLFWwindow* window);
+// With askServer it also asks the X server about the window (one round
+// trip), which finds a destroy whose DestroyNotify GLFW's poll took.
+bool IsGone(GLFWwindow* window, bool askServer = false);
 
 // After glfwDestroyWindow: the errors of the destroy's requests on a window
 // that was already gone are taken before the window is forgotten.

@@ -30,10 +30,24 @@ yellow_near() {
     -format '%[fx:int(mean*w*h+0.5)]' info:
 }
 
+# White pixels of the status line in the last screenshot: a band half way
+# down the table's view, left of the button columns.
+status_line_white() {
+  convert "$shots/$(printf '%02d' "$shot_number")-$1.png" -crop 739x48+0+360 +repage \
+    -fx '(r>0.9 && g>0.9 && b>0.9) ? 1 : 0' -format '%[fx:int(mean*w*h+0.5)]' info:
+}
+status_line_shown() {
+  local white
+  white="$(status_line_white "$1")"
+  echo "white pixels of the status line after the bake ($1): $white"
+  [ "$white" -ge 300 ] || menu_session_fail "the bake's line is not on the screen ($white)"
+}
+
 # --- a bake with nothing to bake says so.
 click_until 0.927 0.257 "Bake done:" 3  # Lightmap
 wait_for "Bake done: No light placed"
 keep_shot nothing-to-bake
+status_line_shown nothing-to-bake
 
 # --- a light from the library, put down on the table.
 press 0.75 0.076  # Place
@@ -53,6 +67,7 @@ press 0.927 0.257  # Lightmap
 wait_for_more "Bake done:" "$before" 600
 wait_for "Bake done: 1 lightmap file written for 1 light."
 keep_shot baked
+status_line_shown baked
 lightmap="$(find "$work" -name lightmap00.tga | head -n 1)"
 [ -n "$lightmap" ] || menu_session_fail "no lightmap00.tga in the save folder"
 brightest="$(convert "$lightmap" -format '%[fx:int(255*maxima.r)]' info:)"

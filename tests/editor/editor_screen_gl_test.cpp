@@ -22,11 +22,13 @@
 #include "kernel/window.h"
 #include "sound/sound_manager.h"
 #include "ui/controls/dialog_radio_panel.h"
+#include "ui/controls/dialog_text.h"
 #include "ui/dialog.h"
 #include "ui/dialog_events.h"
 #include "ui/dialog_registry.h"
 #include "ui/dialog_script.h"
 #include "ui/files/dialog_loader.h"
+#include "ui/input/dialog_pointer.h"
 
 namespace zqv {
 namespace {
@@ -483,6 +485,73 @@ TEST_F(EditorScreenGL, RotationWithCtrlSnapsToFifteenDegrees) {
     Frame(false, 0.6f, 0.58f);
     keys.clear();
   }
+}
+
+// A result on the status line (a bake's) stays up, however long the frame
+// that made it took, until the designer's next press; the press still held
+// when it came up does not count. Load shows "Loading".
+TEST_F(EditorScreenGL, TheStatusLineStaysUntilTheNextPress) {
+  OPEN_OR_SKIP();
+  ASSERT_EQ(initResult, 1);
+  cDialogLoader loader;
+  Printed([&] { ASSERT_NE(loader.Load("script/editor/", "qx_menu_editor_menu", screen.get()), nullptr); });
+  cDialogBase* status = FindDialog("render_status_menu");
+  auto* text = static_cast<cDialogText*>(FindDialogText("render_status_text"));
+  ASSERT_NE(status, nullptr);
+  ASSERT_NE(text, nullptr);
+  EXPECT_FALSE(status->IsVisible());
+  Frame(true);  // the button's press
+  screen->showStatusLine("1 lightmap file written for 1 light", true);
+  EXPECT_EQ(text->GetLiteralText(), u"1 lightmap file written for 1 light");
+  for (bool down : {true, false, false}) {
+    Frame(down);
+    EXPECT_TRUE(status->IsVisible());
+  }
+  Frame(true);
+  EXPECT_FALSE(status->IsVisible()) << "the next press";
+  Frame(false);
+
+  Send(Control("saveload_button_Load"));
+  EXPECT_TRUE(status->IsVisible());
+  EXPECT_EQ(text->GetLiteralText(), u"Loading");
+}
+
+// A press on a library cell is held by the cell's button; dragging on from
+// it carries the new item out and it follows the pointer to where it is let
+// go. A click on the cell alone places nothing.
+TEST_F(EditorScreenGL, ADragStraightFromALibraryCellPutsTheItemWhereThePointerLetsGo) {
+  OPEN_OR_SKIP();
+  ASSERT_EQ(initResult, 1);
+  cEditor& e = *screen->editor();
+  Send(Control("cam3d_button"));  // top-down
+  kernel->m_controll->Update(0.0);
+  screen->updateCamera(0.0f);
+  kernel->m_manCamera->Update(0.0f);
+  e.selectGroupByName("light");
+  ASSERT_NE(e.currentEntry, nullptr);
+  e.selectedObject = nullptr;
+  const size_t before = e.placed.size();
+  // What the cell's press leaves: its item current and the carrying tool.
+  const auto pressCell = [&] {
+    e.editMode = "editMesh";
+    e.toolName = "moveplacenow";
+    CaptureDialogPointer(1);
+    Frame(true, 0.03f, 0.05f);
+  };
+  Frame(false, 0.6f, 0.6f);
+  pressCell();
+  Frame(false, 0.03f, 0.05f);
+  EXPECT_EQ(e.placed.size(), before) << "a click on the cell";
+
+  pressCell();
+  for (float t : {0.25f, 0.5f, 0.75f, 1.0f}) Frame(true, 0.03f + t * 0.39f, 0.05f + t * 0.47f);
+  Printed([&] { Frame(false, 0.42f, 0.52f); });
+  ASSERT_EQ(e.placed.size(), before + 1);
+  ASSERT_NE(e.selectedObject, nullptr);
+  EXPECT_EQ(e.selectedObject->groupID, "light");
+  const VECTOR3 target = e.screenToPlane(108.9f, 0.42f, 0.52f);
+  EXPECT_NEAR(e.selectedObject->position.x, target.x, 0.5f);
+  EXPECT_NEAR(e.selectedObject->position.z, target.z, 0.5f);
 }
 
 // A "moveplace" object let go off the table is parked and the tool becomes

@@ -23,6 +23,7 @@
 #include "kernel/window.h"
 #include "recording_gl.h"
 #include "support/log_capture.h"
+#include "x11_destroy.h"
 
 using namespace zqv;
 
@@ -305,6 +306,44 @@ TEST_F(GLDeviceFixture, NestedFramesAndASecondWindow) {
   kernel.m_window->SelectWindow(0);
   device->EndScene();
   EXPECT_EQ(events, (std::vector<std::string>{"task", "debug"}));
+}
+
+// Another client (a window manager's forced close) destroys the window
+// between two frames: the next frame binds no context to it and presents
+// nothing, and the main loop closes it.
+TEST_F(GLDeviceFixture, AWindowDestroyedByAnotherClientGetsNoContextAndNoSwap) {
+  REQUIRE_WINDOW();
+  ASSERT_TRUE(device->Init());
+  cXWindow* window = kernel.m_window;
+  cWindow* main = window->GetCurrentWindow();
+  gl.Take();
+  device->BeginScene(0);
+  device->EndScene();
+  EXPECT_EQ(Count(gl.Take(), "SwapBuffers"), 1u);
+  EXPECT_FALSE(window->IsCurrentWindowGone(true));
+
+  ASSERT_TRUE(DestroyFromAnotherClient(main->GetNativeHandle()));
+  std::string log;
+  Calls atStart;
+  GLFWwindow* context = nullptr;
+  {
+    LogCapture capture(LOG_INFO);
+    device->BeginScene(0);
+    atStart = gl.Take();
+    context = glfwGetCurrentContext();
+    device->Clear(0x1 | 0x2, 0.0f, 0.0f, 0.0f, 1.0f);
+    device->EndScene();
+    log = capture.Take();
+  }
+  EXPECT_EQ(Count(atStart, "MakeContextCurrent"), 1u) << "the frame's start lets the context go";
+  EXPECT_EQ(context, nullptr) << "the frame draws on no context";
+  EXPECT_EQ(Count(gl.Take(), "SwapBuffers"), 0u);
+  EXPECT_NE(log.find("Window destroyed by another client"), std::string::npos);
+
+  window->MakeCurrent(main);
+  EXPECT_EQ(glfwGetCurrentContext(), nullptr) << "a destroyed window's context is not bound again";
+  EXPECT_TRUE(window->Step());
+  EXPECT_EQ(window->GetWindowCount(), 0u) << "closed as after a close request";
 }
 
 TEST_F(GLDeviceFixture, GlewFailureStopsTheStartUpWithALogLine) {

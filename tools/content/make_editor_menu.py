@@ -211,9 +211,10 @@ def dialog_set():
         tool_menu("object_menu", "build_radio2", OBJECT_TOOLS, OBJECT_BUTTONS, True),
         tool_menu("poly_menu", "build_radio", POLY_TOOLS, POLY_BUTTONS, False),
         grid_menu(),
+        # The status line, centred on the table's view left of the columns.
         '  <menu name="render_status_menu" visible="false" defaultFontName="ui">\n',
-        '    <label name="render_status_text" text="Loading" size="24" dimension="0.5,0.5" '
-        'align="HCENTER|VCENTER"/>\n',
+        '    <label name="render_status_text" text="Loading" size="24" dimension="%.3f,0.5" '
+        'align="HCENTER|VCENTER"/>\n' % (COLUMN_A / 2),
         '  </menu>\n',
         # The global scripts the editor runs: back to the object view, the
         # message a panel click hands over in "parm", and the grid shown or
