@@ -200,8 +200,8 @@ class cLampLightmap {
   int32_t m_flipperCount = 0;
 
  private:
-  // A name "_lightMapRT[0x%p][%x]" with the next value of the process-wide
-  // counter.
+  // A name "_lightMapRT[0x%p][%x]" with the next value of the kernel's
+  // lightmap target counter.
   std::string NextTargetName(const char* pattern);
   // Stencil 1 on one half of the checkerboard of target k.
   void WriteCheckerboardMask(int32_t k, int32_t size);
