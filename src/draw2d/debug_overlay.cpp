@@ -58,17 +58,6 @@ constexpr float kShadow = 0.001f;
 bool WentDown(cXControll* input, int32_t key) { return (input->GetKeyState(key) & 0x2) != 0; }
 bool Held(cXControll* input, int32_t key) { return (input->GetKeyState(key) & 0x1) != 0; }
 
-// The profile name shown for two seconds after a profile key.
-struct sProfileDisplay {
-  int32_t lastSeen = -1;
-  int32_t ended = -1;
-  float remaining = 2.0f;
-};
-sProfileDisplay& ProfileDisplay() {
-  static sProfileDisplay display;
-  return display;
-}
-
 cFont* OverlayFont(cXKernel* kernel) {
   cManFont* fonts = kernel->m_manFont;
   if (fonts == nullptr) return nullptr;
@@ -220,7 +209,7 @@ void cXDebug::DrawVariables() {
   cXClock* clock = m_kernel->m_clock;
   const float elapsed = clock != nullptr ? clock->GetElapsedTime() : 0.0f;
 
-  sProfileDisplay& display = ProfileDisplay();
+  cXDebug::sProfileDisplay& display = profileDisplay;
   if (profileIndex != display.lastSeen) {
     display.lastSeen = profileIndex;
     display.remaining = 2.0f;

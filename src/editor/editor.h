@@ -224,8 +224,6 @@ class cEditor : public editorBaseTools {
   // Once a frame: the menu's visibility, the side-wall colours, a few icons,
   // parked objects, the current object, and the tool panels' enable states.
   void updatePanels(float frameTime);
-  // The tool panels' applied states live for the process; this forgets them.
-  static void forgetAppliedPanels();
   // At most `most` pending panel items rendered into their icon targets,
   // from the back of the list.
   void renderIcons(int32_t most, float frameTime);
@@ -328,6 +326,17 @@ class cEditor : public editorBaseTools {
   uint8_t linkedMeshRebuild = 0;
   // The screen's current pointer tool ("none", "color_poly", ...).
   std::string toolName = "none";
+
+  // The tool panels' enable states: the value wanted this frame and the one
+  // last applied to the buttons (-1 before the first).
+  struct sPanelState {
+    int32_t wanted = 0;
+    int32_t applied = -1;
+  };
+  static constexpr int32_t kObjectPanelStates = 8;
+  static constexpr int32_t kPolyPanelStates = 6;
+  sPanelState objectPanels[kObjectPanelStates];
+  sPanelState polyPanels[kPolyPanelStates];
 
   // Drawing state.
   VECTOR3 pivot{0, 0, 0};

@@ -1,6 +1,7 @@
 #include "editor/editor_ids.h"
 
 #include "editor/editor_print.h"
+#include "kernel/kernel.h"
 #include "kernel/random.h"
 
 namespace zqv {
@@ -20,11 +21,18 @@ void cPolyIdRegistry::clear() {
   m_randomCount = 0;
 }
 
-cPolyIdRegistry& PolyIdRegistry() {
-  // Process-wide: ids stay unique across editors and repeated loads.
-  static cPolyIdRegistry registry;
-  return registry;
-}
+namespace {
+// Both registries, one set in the kernel: ids stay unique across editors and
+// repeated loads.
+struct sEditorIdsPart : iKernelApplicationPart {
+  cPolyIdRegistry polyIds;
+  std::unordered_set<std::string> placeIds;
+};
+
+sEditorIdsPart& EditorIds() { return GetKernel()->GetApplicationPart<sEditorIdsPart>(); }
+}  // namespace
+
+cPolyIdRegistry& PolyIdRegistry() { return EditorIds().polyIds; }
 
 int32_t NewPolyId() {
   cPolyIdRegistry& registry = PolyIdRegistry();
@@ -45,11 +53,7 @@ void RegisterPolyId(int32_t id) {
   PolyIdRegistry().insert(id);
 }
 
-std::unordered_set<std::string>& UsedPlaceIds() {
-  // Process-wide, as the polygon ids.
-  static std::unordered_set<std::string> ids;
-  return ids;
-}
+std::unordered_set<std::string>& UsedPlaceIds() { return EditorIds().placeIds; }
 
 std::string NewPlaceId() {
   std::unordered_set<std::string>& used = UsedPlaceIds();

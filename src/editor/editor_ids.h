@@ -1,8 +1,8 @@
-// The process-wide registries of polygon ids and place ids. Both editors
-// draw their ids from NextRandom (0 to 32767) and keep them unique for the
-// whole process: polygon ids are never given back, place ids leave when
-// their object is deleted or the placed list is cleared. Created on first
-// use; main thread only, like the editors.
+// The registries of polygon ids and place ids, kept by the kernel. Both
+// editors draw their ids from NextRandom (0 to 32767) and keep them unique
+// for as long as the kernel: polygon ids are never given back, place ids
+// leave when their object is deleted or the placed list is cleared. Created
+// on first use; main thread only, like the editors.
 #pragma once
 
 #include <cstddef>

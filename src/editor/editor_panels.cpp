@@ -65,12 +65,7 @@ int32_t ItemIndexOf(const std::string& name) {
   return static_cast<int32_t>(value) - 1;
 }
 
-// An enable state kept for the whole process: the value wanted this frame
-// and the one last applied (-1 before the first).
-struct sPanelState {
-  int32_t wanted = 0;
-  int32_t applied = -1;
-};
+using sPanelState = cEditor::sPanelState;
 
 // The object panels: place, group, mesh, texture, select, move, rotate
 // (with both mirrors), delete.
@@ -108,8 +103,8 @@ constexpr int32_t kPolyKindPanels[6][5] = {
     {1, 1, 0, 1, 1},  // wood
 };
 
-sPanelState g_objectPanels[kObjectPanelCount];
-sPanelState g_polyPanels[kPolyPanelCount];
+static_assert(kObjectPanelCount == cEditor::kObjectPanelStates);
+static_assert(kPolyPanelCount == cEditor::kPolyPanelStates);
 
 // Applies the states whose wanted value changed; a missing panel still
 // counts as applied.
@@ -123,11 +118,6 @@ void ApplyPanels(editorBaseTools& tools, sPanelState (&states)[N], const std::ve
 }
 
 }  // namespace
-
-void cEditor::forgetAppliedPanels() {
-  for (sPanelState& state : g_objectPanels) state = sPanelState{};
-  for (sPanelState& state : g_polyPanels) state = sPanelState{};
-}
 
 // ---- the panel's items -------------------------------------------------------------
 
@@ -543,8 +533,8 @@ void cEditor::updatePanels(float frameTime) {
       object[kPlace] = 1;
     }
   }
-  for (int32_t i = 0; i < kObjectPanelCount; ++i) g_objectPanels[i].wanted = object[i];
-  ApplyPanels(*this, g_objectPanels, kObjectPanels);
+  for (int32_t i = 0; i < kObjectPanelCount; ++i) objectPanels[i].wanted = object[i];
+  ApplyPanels(*this, objectPanels, kObjectPanels);
 
   if (currentPolys == nullptr) return;
   int32_t poly[kPolyPanelCount] = {};
@@ -556,8 +546,8 @@ void cEditor::updatePanels(float frameTime) {
       for (int32_t i = 0; i < 5; ++i) poly[kPolyBorder + i] = kPolyKindPanels[kind][i];
     }
   }
-  for (int32_t i = 0; i < kPolyPanelCount; ++i) g_polyPanels[i].wanted = poly[i];
-  ApplyPanels(*this, g_polyPanels, kPolyPanels);
+  for (int32_t i = 0; i < kPolyPanelCount; ++i) polyPanels[i].wanted = poly[i];
+  ApplyPanels(*this, polyPanels, kPolyPanels);
 }
 
 }  // namespace zqv

@@ -19,9 +19,14 @@ namespace zqv {
 
 namespace {
 
-// Never reset: a rebuilt target must never take a name that an earlier one,
-// still waiting for the manager's collection, carries.
-std::atomic<int32_t> g_targetCounter{0};
+// The effect targets' numbers, one sequence in the kernel (whose manager
+// holds the targets). Never reset: a rebuilt target must never take a name
+// that an earlier one, still waiting for the manager's collection, carries.
+struct sEffectTargetNumbers : iKernelApplicationPart {
+  std::atomic<int32_t> next{0};
+};
+
+std::atomic<int32_t>& TargetCounter() { return GetKernel()->GetApplicationPart<sEffectTargetNumbers>().next; }
 
 }  // namespace
 
@@ -77,7 +82,7 @@ void cEffectBase::AddTarget(float widthScale, float heightScale, int32_t flags) 
 
 std::string cEffectBase::NextTargetName() const {
   char name[96];
-  std::snprintf(name, sizeof(name), "cEffectBase_RT[%p][%d]", static_cast<const void*>(this), g_targetCounter.load());
+  std::snprintf(name, sizeof(name), "cEffectBase_RT[%p][%d]", static_cast<const void*>(this), TargetCounter().load());
   return name;
 }
 
@@ -100,7 +105,7 @@ void cEffectBase::SetSize(float width, float height) {
     m_targets.push_back(m_targetManager->Add(name, static_cast<int32_t>(request.widthScale * w),
                                              static_cast<int32_t>(request.heightScale * h),
                                              static_cast<uint32_t>(request.flags)));
-    ++g_targetCounter;
+    ++TargetCounter();
   }
   if (!m_targets.empty() && m_targets.front() != nullptr) m_targets.front()->SetMultisample(m_samples);
 }

@@ -83,7 +83,7 @@ class cEffectBase {
   // The named input of that name; an absent name is added with null.
   cEffectBase* GetInputEffect(const std::string& name) { return m_inputs[name]; }
 
-  // The name the next own target will get (the counter is process-wide).
+  // The name the next own target will get (the counter is the kernel's).
   std::string NextTargetName() const;
 
   // Written by users directly. Whoever changes scale or samples sets dirty

@@ -141,13 +141,12 @@ class cLampLightmap {
   // White with the alpha of 1 - the dirt amount.
   static uint32_t DirtColour(float amount);
 
-  // The shared lamp programs: a slot is looked up by name while it is
+  // This lightmap's lamp programs: a slot is looked up by name while it is
   // empty; a deferred-sphere program is prepared for "ballNum" 0 to 4 when it
-  // enters (with a running device). Forget drops them, for whoever replaces
-  // the shader manager.
-  static cShader* GetCachedShader(int32_t slot);
-  static void FillShaderCache(cManShader* shaders, bool prepare);
-  static void ForgetShaderCache();
+  // enters (with a running device). Since the end of any shader manager the
+  // cache answers null until it is filled again.
+  cShader* GetCachedShader(int32_t slot) const;
+  void FillShaderCache(cManShader* shaders, bool prepare);
 
   // The loader's playfield mapping: the playfield's uv rectangle (minimum
   // u, v, maximum u, v), the mapped box and the side the playfield faces
@@ -200,11 +199,14 @@ class cLampLightmap {
   int32_t m_flipperCount = 0;
 
  private:
-  // A name "_lightMapRT[0x%p][%x]" with the next value of the process-wide
-  // counter.
+  // A name "_lightMapRT[0x%p][%x]" with the next value of the kernel's
+  // lightmap target counter.
   std::string NextTargetName(const char* pattern);
   // Stencil 1 on one half of the checkerboard of target k.
   void WriteCheckerboardMask(int32_t k, int32_t size);
+  // Empties the program cache when a shader manager has ended since it was
+  // filled.
+  void DropStaleShaders();
   // The update's passes, in the order they run.
   void RenderBallLightMap(cRenderTarget* ballLight);
   void QueueBaseLayer(cRenderTarget* ballRender);
@@ -227,6 +229,10 @@ class cLampLightmap {
   std::string m_name;
   std::vector<cMesh*> m_meshes;
   int32_t m_checkerboard = 0;
+  // The lamp programs as looked up, and the shader manager generation they
+  // were looked up in.
+  cShader* m_lampShaders[LAMP_SHADER_COUNT] = {};
+  uint32_t m_lampShaderGeneration = 0;
   std::vector<sLightRecord> m_lightRecords;  // this update's, nearest first
 };
 

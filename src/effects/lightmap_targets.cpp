@@ -20,9 +20,12 @@ namespace zqv {
 
 namespace {
 
-// Shared by every renderer: a rebuilt target never takes a name an earlier
-// one, still waiting for collection, carries.
-std::atomic<uint32_t> g_lightmapNameCounter{0};
+// The lightmap targets' numbers, one sequence in the kernel shared by every
+// renderer: a rebuilt target never takes a name an earlier one, still
+// waiting for collection, carries.
+struct sLightmapTargetNumbers : iKernelApplicationPart {
+  std::atomic<uint32_t> next{0};
+};
 
 // Stencil settings of the render device (render states 39 to 46).
 constexpr int32_t kLightmapStencilAlways = 7;
@@ -33,7 +36,8 @@ constexpr int32_t kLightmapStencilReplace = 2;
 
 std::string cLampLightmap::NextTargetName(const char* pattern) {
   char name[96];
-  std::snprintf(name, sizeof(name), pattern, static_cast<const void*>(this), g_lightmapNameCounter++);
+  std::atomic<uint32_t>& counter = GetKernel()->GetApplicationPart<sLightmapTargetNumbers>().next;
+  std::snprintf(name, sizeof(name), pattern, static_cast<const void*>(this), counter++);
   return name;
 }
 

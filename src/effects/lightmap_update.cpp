@@ -22,18 +22,6 @@ const char* const kLampShaderNames[LAMP_SHADER_COUNT] = {
     "checkerboardresolv",   "lightmaplamps3_thunder",  "lightmaplamps",         "lightmaplamps3",  "deffered_sphare",
     "deffered_sphare_base", "deffered_sphare_thunder", "lightmaplamps_thunder", "colorcorrection", "dirtcorrection"};
 
-// Written and read by the main thread only (every update runs there).
-cShader* g_lampShaders[LAMP_SHADER_COUNT] = {};
-uint32_t g_lampShaderGeneration = 0;
-
-// A destroyed shader manager took the cached shaders with it.
-void DropStaleShaders() {
-  const uint32_t generation = cManShader::Generation();
-  if (generation == g_lampShaderGeneration) return;
-  std::fill(std::begin(g_lampShaders), std::end(g_lampShaders), nullptr);
-  g_lampShaderGeneration = generation;
-}
-
 constexpr int32_t kStencilEqual = 2;
 
 bool IsSphereSlot(int32_t slot) {
@@ -59,20 +47,26 @@ void SetVectors(cShader* shader, const char* name, const VECTOR4* values, int32_
 
 const char* LampShaderName(int32_t slot) { return slot >= 0 && slot < LAMP_SHADER_COUNT ? kLampShaderNames[slot] : ""; }
 
-cShader* cLampLightmap::GetCachedShader(int32_t slot) {
-  DropStaleShaders();
-  return slot >= 0 && slot < LAMP_SHADER_COUNT ? g_lampShaders[slot] : nullptr;
+void cLampLightmap::DropStaleShaders() {
+  // A destroyed shader manager took the cached shaders with it.
+  const uint32_t generation = cManShader::Generation();
+  if (generation == m_lampShaderGeneration) return;
+  std::fill(std::begin(m_lampShaders), std::end(m_lampShaders), nullptr);
+  m_lampShaderGeneration = generation;
 }
 
-void cLampLightmap::ForgetShaderCache() { std::fill(std::begin(g_lampShaders), std::end(g_lampShaders), nullptr); }
+cShader* cLampLightmap::GetCachedShader(int32_t slot) const {
+  if (cManShader::Generation() != m_lampShaderGeneration) return nullptr;
+  return slot >= 0 && slot < LAMP_SHADER_COUNT ? m_lampShaders[slot] : nullptr;
+}
 
 void cLampLightmap::FillShaderCache(cManShader* shaders, bool prepare) {
-  if (shaders == nullptr) return;
   DropStaleShaders();
+  if (shaders == nullptr) return;
   for (int32_t slot = 0; slot < LAMP_SHADER_COUNT; ++slot) {
-    if (g_lampShaders[slot] != nullptr) continue;
+    if (m_lampShaders[slot] != nullptr) continue;
     cShader* shader = shaders->Search(kLampShaderNames[slot]);
-    g_lampShaders[slot] = shader;
+    m_lampShaders[slot] = shader;
     if (shader == nullptr || !prepare || !IsSphereSlot(slot)) continue;
     // One program for each of the first ball counts, before the first draw.
     for (int32_t balls = 0; balls < 5; ++balls) {
@@ -134,7 +128,7 @@ int32_t cLampLightmap::Render() {
   sprites->RaiseLayer();
   m_lightCount = 0;
   QueueBaseLayer(ballRender);
-  if (m_playfieldOrientation != -1 && m_dirtAmount > 0.0f && g_lampShaders[LAMP_SHADER_DIRTCORRECTION] != nullptr) {
+  if (m_playfieldOrientation != -1 && m_dirtAmount > 0.0f && m_lampShaders[LAMP_SHADER_DIRTCORRECTION] != nullptr) {
     RenderDirtLayer();
   }
   BuildLightArray();
@@ -158,23 +152,23 @@ void cLampLightmap::QueueBaseLayer(cRenderTarget* ballRender) {
   }
   cSprite* sprite = sprites->AddQuad(0.0f, 0.0f, 1.0f, 1.0f, 0xFFFFFFFFu, m_baseTexture, 0, nullptr);
   if (sprite == nullptr) return;
-  if (m_ballLightQuality != 0 && g_lampShaders[LAMP_SHADER_SPHERE_BASE] != nullptr) {
-    sprite->SetShader(g_lampShaders[LAMP_SHADER_SPHERE_BASE]);
+  if (m_ballLightQuality != 0 && m_lampShaders[LAMP_SHADER_SPHERE_BASE] != nullptr) {
+    sprite->SetShader(m_lampShaders[LAMP_SHADER_SPHERE_BASE]);
     sprite->SetTexture(1, ballRender != nullptr ? ballRender->GetColorTexture() : nullptr);
-  } else if (g_lampShaders[LAMP_SHADER_COLORCORRECTION] != nullptr) {
-    sprite->SetShader(g_lampShaders[LAMP_SHADER_COLORCORRECTION]);
+  } else if (m_lampShaders[LAMP_SHADER_COLORCORRECTION] != nullptr) {
+    sprite->SetShader(m_lampShaders[LAMP_SHADER_COLORCORRECTION]);
   }
 }
 
 void cLampLightmap::SetSphereUniforms() {
   const int32_t balls = BallCount();
   const int32_t flippers = FlipperCount();
-  if (cShader* base = g_lampShaders[LAMP_SHADER_SPHERE_BASE]) {
+  if (cShader* base = m_lampShaders[LAMP_SHADER_SPHERE_BASE]) {
     SetVectors(base, "ballPos", m_ballPos, balls);
     SetInt(base, "ballNum", balls);
   }
   for (int32_t slot : {LAMP_SHADER_SPHERE, LAMP_SHADER_SPHERE_THUNDER}) {
-    cShader* shader = g_lampShaders[slot];
+    cShader* shader = m_lampShaders[slot];
     if (shader == nullptr) continue;
     SetVectors(shader, "lightArray", m_lightArray, m_lightCount);
     SetVectors(shader, "ballPos", m_ballPos, balls);
@@ -196,7 +190,7 @@ void cLampLightmap::ResolveCheckerboard() {
   device->SetRenderState(CXD3D_RS_STENCILENABLE, 0);
   device->SetRenderTarget(m_targets[2]);
   cSprite* sprite = sprites->AddQuad(0.0f, 0.0f, 1.0f, 1.0f, 0xFFFFFFFFu, m_targets[0]->GetColorTexture(), 0,
-                                     g_lampShaders[LAMP_SHADER_CHECKERBOARDRESOLV]);
+                                     m_lampShaders[LAMP_SHADER_CHECKERBOARDRESOLV]);
   if (sprite != nullptr) sprite->SetTexture(1, m_targets[1]->GetColorTexture());
   sprites->Render(true, false);
 }

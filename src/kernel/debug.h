@@ -97,6 +97,14 @@ class cXDebug {
   int32_t page = 0;
   std::vector<std::string> profiles;
   int32_t profileIndex = -1;
+  // The profile name shown for two seconds after a profile key: the index
+  // last seen, the one whose two seconds ended, and the seconds left.
+  struct sProfileDisplay {
+    int32_t lastSeen = -1;
+    int32_t ended = -1;
+    float remaining = 2.0f;
+  };
+  sProfileDisplay profileDisplay;
 
  private:
   bool PassesFilter(const char* tag) const;

@@ -33,30 +33,28 @@ void DestroyVariableTable(cXKernel* kernel) {
   kernel->m_variableTable = nullptr;
 }
 
-// The kernel's two periodic jobs (achievements once a second, sound at 60 Hz)
-// and the pool that runs them; they outlive the kernel.
-struct sPeriodicJob {
-  cXCriticalSection lock;
-  int32_t running = 0;
-  double accumulated = 0.0;
-};
-struct sPeriodicJobs {
-  sPeriodicJob achievements;
-  sPeriodicJob sound;
-  cThreadPool pool{2, -1};
-};
-sPeriodicJobs* g_jobs = nullptr;
-
-sPeriodicJobs& Jobs() {
-  static sPeriodicJobs jobs;
-  g_jobs = &jobs;
-  return jobs;
-}
-
 const double kAchievementsPeriod = 1.0;
 const double kSoundPeriod = static_cast<double>(1.0f / 60.0f);
 
-void StepJob(cXKernel* kernel, sPeriodicJob& job, double elapsed, double period, CXKERNEL_FLAG flag) {
+}  // namespace
+
+// The kernel's two periodic jobs (achievements once a second, sound at 60 Hz)
+// and the pool that runs them, made by the first frame; the destructor waits
+// for them before any component goes.
+struct cXKernel::sPeriodicJobs {
+  struct sJob {
+    cXCriticalSection lock;
+    int32_t running = 0;
+    double accumulated = 0.0;
+  };
+  sJob achievements;
+  sJob sound;
+  cThreadPool pool{2, -1};
+
+  void Step(cXKernel* kernel, sJob& job, double elapsed, double period, CXKERNEL_FLAG flag);
+};
+
+void cXKernel::sPeriodicJobs::Step(cXKernel* kernel, sJob& job, double elapsed, double period, CXKERNEL_FLAG flag) {
   job.accumulated += elapsed;
   if (job.accumulated < period) return;
   {
@@ -67,14 +65,12 @@ void StepJob(cXKernel* kernel, sPeriodicJob& job, double elapsed, double period,
   job.accumulated = 0.0;
   const sKernelComponentFactory* factory = kernel->GetComponentFactory(flag);
   auto step = factory != nullptr ? factory->periodic : nullptr;
-  Jobs().pool.Post([kernel, &job, step] {
+  pool.Post([kernel, &job, step] {
     if (step != nullptr) step(kernel);
     cXScopedLock guard(job.lock);
     job.running = 0;
   });
 }
-
-}  // namespace
 
 // One part per type, in order of first use. Locked: a pool worker may ask.
 struct cXKernel::sApplicationParts {
@@ -245,10 +241,11 @@ int cXKernel::Run(int argc, const char* const* argv) {
 
 bool cXKernel::Update() {
   if (m_hooks.updateClock != nullptr) m_hooks.updateClock(this);
-  sPeriodicJobs& jobs = Jobs();
+  if (m_jobs == nullptr) m_jobs = std::make_unique<sPeriodicJobs>();
+  sPeriodicJobs& jobs = *m_jobs;
   double elapsed = m_hooks.frameTime != nullptr ? m_hooks.frameTime(this) : 0.0;
-  StepJob(this, jobs.achievements, elapsed, kAchievementsPeriod, CXKERNEL_FLAG_ACHIEVEMENTS);
-  StepJob(this, jobs.sound, elapsed, kSoundPeriod, CXKERNEL_FLAG_SOUND);
+  jobs.Step(this, jobs.achievements, elapsed, kAchievementsPeriod, CXKERNEL_FLAG_ACHIEVEMENTS);
+  jobs.Step(this, jobs.sound, elapsed, kSoundPeriod, CXKERNEL_FLAG_SOUND);
   return m_onFrame != nullptr ? m_onFrame(this) : false;
 }
 
@@ -271,7 +268,7 @@ bool cXKernel::InitRenderDevice() { return m_renderDeviceInit != nullptr ? m_ren
 // A job posted in the last frame may still run on a pool worker and use the
 // sound manager or the achievements: let it finish before anything goes.
 void cXKernel::WaitForPeriodicJobs() {
-  if (g_jobs != nullptr) g_jobs->pool.WaitIdle();
+  if (m_jobs != nullptr) m_jobs->pool.WaitIdle();
 }
 
 cXKernel::~cXKernel() {

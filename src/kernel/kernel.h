@@ -183,6 +183,8 @@ class cXKernel {
   std::unique_ptr<iKernelApplication> m_application;
   struct sApplicationParts;
   std::unique_ptr<sApplicationParts> m_parts;
+  struct sPeriodicJobs;
+  std::unique_ptr<sPeriodicJobs> m_jobs;
 };
 
 // The process-wide kernel, created on first use. After cXKernel::Run has

@@ -2,16 +2,14 @@
 
 #include <map>
 
+#include "ui/dialog_context.h"
+
 namespace zqv {
 
 namespace {
 
-// process-wide: the table is the meeting point of the areas that register
-// and those that run, as the dialog registry is.
-std::map<std::string, std::function<void()>>& callbacks() {
-  static std::map<std::string, std::function<void()>> table;
-  return table;
-}
+// The meeting point of the areas that register and the scripts that run.
+std::map<std::string, std::function<void()>>& callbacks() { return GetDialogContext().namedCallbacks; }
 
 }  // namespace
 

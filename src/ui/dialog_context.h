@@ -1,15 +1,21 @@
-// The control framework's input and layout state in one place: the key
-// focus and menu navigation, the pointers the controls hold, and the lazy
-// layout's deferred queue and ratio. The framework's screens, registry and
-// event queues are the process's, and so is this: one object, kept where
-// the framework is hooked into the kernel (dialog_hooks.cpp). The accessors
-// of input/dialog_navigation.h, input/dialog_pointer.h and dialog_layout.h
-// read and write its members. Main thread only.
+// The control framework's frame, input and layout state in one place: the
+// pause switch and the after-update callbacks, the event and message queues,
+// the global scripts and the named callbacks, the key focus and menu
+// navigation, the pointers the controls hold, and the lazy layout's deferred
+// queue and ratio. The framework's screens and registry are the process's,
+// and so is this: one object, kept where the framework is hooked into the
+// kernel (dialog_hooks.cpp). The accessors of dialog_frame.h,
+// dialog_events.h, dialog_callbacks.h, input/dialog_navigation.h,
+// input/dialog_pointer.h and dialog_layout.h read and write its members.
+// Main thread only, but for the event queue, which the dialog lock guards.
 #pragma once
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "ui/dialog_geometry.h"
@@ -17,6 +23,7 @@
 namespace zqv {
 
 class cDialogBase;
+class cDialogScript;
 
 // A control as the last core pass visited it, in drawing order. A surface
 // covers what was drawn before it where it lies: a picture, or a control
@@ -40,6 +47,17 @@ struct sNavigationRepeat {
 };
 
 struct sDialogContext {
+  // The frame: paused, the dialogs are neither updated nor drawn; callbacks
+  // posted for after this frame's update.
+  bool paused = false;
+  std::vector<std::function<void()>> postUpdateCallbacks;
+  // Events (name and sender) and messages waiting for the frame's dispatch.
+  std::deque<std::pair<std::string, cDialogBase*>> eventQueue;
+  std::deque<std::string> messageQueue;
+  // The global dialog scripts by name, and the callbacks the areas register
+  // for the scripts to run.
+  std::map<std::string, cDialogScript*> globalScripts;
+  std::map<std::string, std::function<void()>> namedCallbacks;
   // Key focus and navigation.
   std::vector<cDialogBase*> selectableControls;  // rebuilt by every frame update
   double selectStartTime = 0.0;                  // run time the focus was taken

@@ -8,21 +8,16 @@
 #include "kernel/variable.h"
 #include "kernel/variable_table.h"
 #include "ui/dialog_base.h"
+#include "ui/dialog_context.h"
 #include "ui/dialog_registry.h"
 #include "ui/dialog_script.h"
 #include "ui/settings/dialog_settings.h"
 
 namespace zqv {
 
-std::deque<std::pair<std::string, cDialogBase*>>& DialogEventQueue() {
-  static std::deque<std::pair<std::string, cDialogBase*>> queue;
-  return queue;
-}
+std::deque<std::pair<std::string, cDialogBase*>>& DialogEventQueue() { return GetDialogContext().eventQueue; }
 
-std::deque<std::string>& DialogMessageQueue() {
-  static std::deque<std::string> queue;
-  return queue;
-}
+std::deque<std::string>& DialogMessageQueue() { return GetDialogContext().messageQueue; }
 
 void cDialogBase::QueueEvent(const std::string& event) {
   cXScopedLock guard(GetDialogLock());
@@ -72,10 +67,7 @@ void ForgetQueuedDialogEvents(const cDialogBase* control) {
       queue.end());
 }
 
-std::map<std::string, cDialogScript*>& GlobalDialogScripts() {
-  static std::map<std::string, cDialogScript*> scripts;
-  return scripts;
-}
+std::map<std::string, cDialogScript*>& GlobalDialogScripts() { return GetDialogContext().globalScripts; }
 
 cDialogScript* FindDialogScript(const std::string& path) {
   size_t separator = path.find("::");

@@ -13,6 +13,7 @@
 #include "kernel/controll.h"
 #include "kernel/kernel.h"
 #include "ui/dialog_base.h"
+#include "ui/dialog_context.h"
 #include "ui/dialog_effects.h"
 #include "ui/dialog_events.h"
 #include "ui/dialog_layout.h"
@@ -107,15 +108,9 @@ void RenderToTarget(cRenderTarget* target, Update update) {
 
 }  // namespace
 
-bool& DialogsPaused() {
-  static bool paused = false;
-  return paused;
-}
+bool& DialogsPaused() { return GetDialogContext().paused; }
 
-std::vector<std::function<void()>>& PostUpdateCallbacks() {
-  static std::vector<std::function<void()>> callbacks;
-  return callbacks;
-}
+std::vector<std::function<void()>>& PostUpdateCallbacks() { return GetDialogContext().postUpdateCallbacks; }
 
 void PostDialogCallback(std::function<void()> callback) { PostUpdateCallbacks().push_back(std::move(callback)); }
 

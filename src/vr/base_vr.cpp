@@ -20,12 +20,15 @@ constexpr float kTargetLookDistance = 20.0f;
 
 int32_t Eye(int32_t eye) { return eye == 1 ? 1 : 0; }
 
-// Eye targets take their numbers from one process-wide counter, so a device
+// Eye targets take their numbers from one counter in the kernel, so a device
 // made later never reuses the name of a target still waiting for its
 // clean-up (adding a name that is registered replaces that target).
+struct sEyeTargetNumbers : iKernelApplicationPart {
+  int32_t next = 0;
+};
+
 std::string NextEyeTargetName(const char* prefix) {
-  static int32_t counter = 0;
-  return prefix + std::to_string(counter++);
+  return prefix + std::to_string(GetKernel()->GetApplicationPart<sEyeTargetNumbers>().next++);
 }
 
 // Edge code of one mask: 1 went down, 2 held, 4 went up, 8 up, times unit.

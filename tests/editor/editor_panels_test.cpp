@@ -54,7 +54,6 @@ struct Panels : DialogFixture {
     editor = MakeEditor(PanelLibrary());
     GlobalDialogScripts()["selectmenuhide"] = &hide;
     GlobalDialogScripts()["onSelectMesh"] = &onSelect;
-    cEditor::forgetAppliedPanels();
   }
   void TearDown() override {
     GlobalDialogScripts().clear();
@@ -299,6 +298,10 @@ struct PanelStates : Panels {
   cDialog* root = nullptr;
   void SetUp() override {
     Panels::SetUp();
+    MakeButtons();
+  }
+  // The panel buttons, all enabled as a dialog set makes them.
+  void MakeButtons() {
     root = MakeRoot("editor_root");
     for (const char* name : kObjectPanelNames) AddTo(root, name);
     for (const char* name : kPolyPanelNames) AddTo(root, name);
@@ -344,6 +347,25 @@ TEST_F(PanelStates, ObjectPanelsFollowTheSelection) {
   editor->updatePanels(0.0f);
   EXPECT_EQ(Enabled(false),
             (Names{"panel_Select", "panel_Move", "panel_Rotate", "panel_MirrorX", "panel_MirrorZ", "panel_Delete"}));
+}
+
+TEST_F(PanelStates, ASecondEditorOverFreshButtonsSetsThemToo) {
+  using Names = std::vector<std::string>;
+  qvector<sPolyEntry> polys;
+  for (int32_t round = 0; round < 2; ++round) {
+    if (round == 1) {
+      // The editor screen opened again: new buttons and a new editor.
+      DeleteTopLevelDialogs();
+      MakeButtons();
+      editor = MakeEditor(PanelLibrary());
+    }
+    editor->selectedObject = nullptr;
+    editor->selection.clear();
+    editor->currentPolys = &polys;
+    editor->updatePanels(0.0f);
+    EXPECT_EQ(Enabled(false), (Names{"panel_Place", "panel_Select"})) << "editor " << round + 1;
+    EXPECT_TRUE(Enabled(true).empty()) << "editor " << round + 1;
+  }
 }
 
 TEST_F(PanelStates, OneOfTwoParkedObjectsGoesAFrame) {

@@ -230,15 +230,10 @@ namespace {
 struct LightmapUpdateGL : LightmapGL {
   void SetUp() override {
     LightmapGL::SetUp();
-    cLampLightmap::ForgetShaderCache();
     for (const char* name : {"fire_light", "fire_light_pos", "golyokossz"}) {
       const std::string bytes = test2d::ReadSourceFile(std::string("content/texture/") + name + ".png");
       files.Add(std::string("texture/") + name + ".png", std::vector<uint8_t>(bytes.begin(), bytes.end()));
     }
-  }
-  void TearDown() override {
-    cLampLightmap::ForgetShaderCache();
-    LightmapGL::TearDown();
   }
   // Every pixel of the target as GL stores it: row 0 is texture row 0,
   // where a quad's top edge (0) lands in a target.
@@ -297,7 +292,7 @@ TEST_F(LightmapUpdateGL, ALitBigLampBrightensItsPartInItsColour) {
     map.SetLampLightState(10, 3, 1.0f, 0.25f, 0.0f);
     map.m_ballLightQuality = 0;
     map.Render();
-    ASSERT_NE(cLampLightmap::GetCachedShader(LAMP_SHADER_LAMPS3), nullptr) << "the program was loaded";
+    ASSERT_NE(map.GetCachedShader(LAMP_SHADER_LAMPS3), nullptr) << "the program was loaded";
     const std::vector<uint8_t> texels = Texels(map.GetTarget(0));
     // The part covers columns 8 to 15 and texture rows 4 to 15.
     EXPECT_EQ(At(texels, 32, 12, 10), test2d::RGBA(255, 63, 0, 255)) << "inside, in the lamp's colour";
@@ -333,7 +328,7 @@ TEST_F(LightmapUpdateGL, ALampNearABallIsDrawnBrighterByTheDeferredSphere) {
     map.m_ballPos[0] = VECTOR4(0, 1.2f, 0, 0);  // on the lamp's raised centre
     map.m_ballLightQuality = 1;
     map.Render();
-    ASSERT_NE(cLampLightmap::GetCachedShader(LAMP_SHADER_SPHERE), nullptr) << "the program was loaded";
+    ASSERT_NE(map.GetCachedShader(LAMP_SHADER_SPHERE), nullptr) << "the program was loaded";
     EXPECT_EQ(map.GetLightRecords().size(), 1u);
     const std::vector<uint8_t> texels = Texels(map.GetTarget(0));
     // The content program lifts a lamp with a ball on it by a quarter:

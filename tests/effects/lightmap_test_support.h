@@ -31,13 +31,10 @@ class LampKernel : public HeadlessEffects {
     kernel->m_manAtlasMap = new cManAtlasMap();
     kernel->m_manShader = new cManShader();
     kernel->m_manSprite = new cManSprite(kernel);
-    // The shared lamp programs belong to the shader manager of each test.
-    cLampLightmap::ForgetShaderCache();
   }
   void TearDown() override {
     for (auto& mesh : meshes) mesh->RenderState->Clear();
     meshes.clear();
-    cLampLightmap::ForgetShaderCache();
     delete kernel->m_manSprite;
     kernel->m_manSprite = nullptr;
     delete kernel->m_manShader;

@@ -114,7 +114,7 @@ TEST_F(LightmapUpdate, TheNearestLampsGoToTheDeferredSphereWithTheirSlots) {
   for (const char* name : {"deffered_sphare", "lightmaplamps", "lightmaplamps3"}) {
     kernel->m_manShader->GetShader("shader/", name, 1);
   }
-  cLampLightmap::FillShaderCache(kernel->m_manShader, false);
+  map->FillShaderCache(kernel->m_manShader, false);
   Lamp(110, 255, {0, 0, 30});
   Lamp(111, 255, {0, 0, 10});
   Lamp(112, 255, {0, 0, 20});
@@ -147,15 +147,15 @@ TEST_F(LightmapUpdate, TheNearestLampsGoToTheDeferredSphereWithTheirSlots) {
 TEST_F(LightmapUpdate, CachedLampProgramsDoNotOutliveTheirShaderManager) {
   ContentShaders({"deffered_sphare"});
   kernel->m_manShader->GetShader("shader/", "deffered_sphare", 1);
-  cLampLightmap::FillShaderCache(kernel->m_manShader, false);
-  ASSERT_NE(cLampLightmap::GetCachedShader(LAMP_SHADER_SPHERE), nullptr);
+  map->FillShaderCache(kernel->m_manShader, false);
+  ASSERT_NE(map->GetCachedShader(LAMP_SHADER_SPHERE), nullptr);
 
   // Any manager's end drops the cache (the pointers may have been its);
   // the live manager fills it again.
   delete new cManShader();
-  EXPECT_EQ(cLampLightmap::GetCachedShader(LAMP_SHADER_SPHERE), nullptr);
-  cLampLightmap::FillShaderCache(kernel->m_manShader, false);
-  EXPECT_NE(cLampLightmap::GetCachedShader(LAMP_SHADER_SPHERE), nullptr) << "refilled from the live manager";
+  EXPECT_EQ(map->GetCachedShader(LAMP_SHADER_SPHERE), nullptr);
+  map->FillShaderCache(kernel->m_manShader, false);
+  EXPECT_NE(map->GetCachedShader(LAMP_SHADER_SPHERE), nullptr) << "refilled from the live manager";
 }
 
 TEST_F(LightmapUpdate, ColourModesIntensityAndQuantisation) {
@@ -207,7 +207,7 @@ TEST_F(LightmapUpdate, ColourModesIntensityAndQuantisation) {
 TEST_F(LightmapUpdate, ASubstitutedFirstPartPicksTheThunderPrograms) {
   ContentShaders({"deffered_sphare"});
   kernel->m_manShader->GetShader("shader/", "deffered_sphare", 1);
-  cLampLightmap::FillShaderCache(kernel->m_manShader, false);
+  map->FillShaderCache(kernel->m_manShader, false);
   Texture("lightmap_base_combine");
   cLampLight* combined = Lamp(255, 255, {0, 0, 0});  // "lightmap155": substituted
   ASSERT_EQ(combined->m_parts.size(), 1u);
@@ -221,7 +221,7 @@ TEST_F(LightmapUpdate, ASubstitutedFirstPartPicksTheThunderPrograms) {
   map->m_ballLightQuality = 1;
   map->BuildLightArray();
   EXPECT_EQ(map->ChooseLampSprite(0, 0.0).shader, LAMP_SHADER_SPHERE_THUNDER);
-  EXPECT_EQ(cLampLightmap::GetCachedShader(LAMP_SHADER_SPHERE_THUNDER), nullptr)
+  EXPECT_EQ(map->GetCachedShader(LAMP_SHADER_SPHERE_THUNDER), nullptr)
       << "not loaded: the lamp is queued with a null shader (the sprite manager's standard one)";
 
   cLampLight* parts = Lamp(120, 255, {0, 0, 0});
@@ -339,7 +339,7 @@ TEST_F(LightmapUniforms, WithoutTheBallPictureTheQualityDropsForTheUpdate) {
   }
 }
 
-TEST_F(LightmapUniforms, TwoRenderersShareTheCacheAndTheLastOneSetsTheUniforms) {
+TEST_F(LightmapUniforms, TwoRenderersCacheTheSameProgramAndTheLastOneSetsTheUniforms) {
   BallRender();
   cLampLightmap other(kernel, "env");
   other.m_ballLightQuality = 1;
@@ -347,10 +347,12 @@ TEST_F(LightmapUniforms, TwoRenderersShareTheCacheAndTheLastOneSetsTheUniforms) 
   other.m_ballPos[0] = VECTOR4(40, 41, 42, 0);
   map->m_ballLightQuality = 1;
   map->Render();
-  cShader* sphere = cLampLightmap::GetCachedShader(LAMP_SHADER_SPHERE);
+  cShader* sphere = map->GetCachedShader(LAMP_SHADER_SPHERE);
   ASSERT_EQ(sphere, kernel->m_manShader->Search("deffered_sphare"));
+  EXPECT_EQ(other.GetCachedShader(LAMP_SHADER_SPHERE), nullptr) << "each lightmap fills its own cache";
   other.Render();
-  EXPECT_EQ(cLampLightmap::GetCachedShader(LAMP_SHADER_SPHERE), sphere);
+  EXPECT_EQ(other.GetCachedShader(LAMP_SHADER_SPHERE), sphere);
+  EXPECT_EQ(map->GetCachedShader(LAMP_SHADER_SPHERE), sphere);
   EXPECT_EQ(IntOf("deffered_sphare", "ballNum"), 1);
   EXPECT_EQ(Vector("deffered_sphare", "ballPos", 0).x, 40.0f);
 }

@@ -198,9 +198,24 @@ TEST(Kernel, PeriodicJobsRunAndShutdownWaitsForThem) {
   // The last frame's job must be finished before the components go.
   delete kernel;
   EXPECT_EQ(g_soundSteps.load(), 1);
-  // The jobs' accumulated time is process-wide, so an earlier kernel in this
-  // process may already have brought the achievements step close to its second.
-  EXPECT_LE(g_achievementSteps.load(), 1);
+  // The kernel's periods start with it: 0.06 s is short of the achievements' second.
+  EXPECT_EQ(g_achievementSteps.load(), 0);
+}
+
+TEST(Kernel, AKernelsPeriodsStartWithIt) {
+  g_achievementSteps = 0;
+  // Each kernel runs one frame of 0.6 s: together past the achievements'
+  // second, each on its own short of it.
+  for (int32_t round = 0; round < 2; ++round) {
+    auto* kernel = new cXKernel();
+    sKernelComponentFactory achievements;
+    achievements.periodic = [](cXKernel*) { ++g_achievementSteps; };
+    kernel->SetComponentFactory(CXKERNEL_FLAG_ACHIEVEMENTS, achievements);
+    kernel->Hooks().frameTime = [](cXKernel*) { return 0.6; };
+    kernel->Update();
+    delete kernel;
+    EXPECT_EQ(g_achievementSteps.load(), 0) << "kernel " << round + 1;
+  }
 }
 
 TEST(Kernel, RunCallsTheCallbacksThenDeletesTheKernel) {

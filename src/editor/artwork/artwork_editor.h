@@ -19,6 +19,7 @@
 
 #include "editor/editor_base_tools.h"
 #include "editor/editor_records.h"
+#include "effects/draw_query_list.h"
 #include "gfx/shader.h"
 #include "gfx/texture.h"
 #include "math/matrix.h"
@@ -461,6 +462,9 @@ class cEditor2 : public editorBaseTools, public iXShaderCallback {
   std::vector<sContourEntry> contourList;
   std::vector<std::string> groupTargets;
   std::vector<std::string> clearedTargets;
+  // The draw list the playfield group pass collects into; the pass installs
+  // it as the capture list and takes it out again.
+  cDrawQueryList textureList{nullptr};
   float playfieldRectFix[4] = {-5.53f, 0.02f, 5.63f, -0.22f};
   // 0: link groups build their combined meshes again at each draw.
   int32_t keepLinkMeshes = 1;

@@ -77,14 +77,6 @@ class cViewportOff {
   int32_t m_was = 0;
 };
 
-// The draw list the group textures collect into, made once for the process.
-// It names no owner: the passes install and remove it themselves, and an
-// owner could be gone before the list.
-cDrawQueryList* TextureList() {
-  static cDrawQueryList* list = new cDrawQueryList(nullptr);
-  return list;
-}
-
 bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
 void StoreWords(sUniformOverride& record, const void* value, size_t bytes) { std::memcpy(record.value, value, bytes); }
@@ -321,17 +313,16 @@ void cEditor2::renderPlayfieldGroup(const std::string& key, const std::string& c
     if (m_manShader != nullptr) m_manShader->SetOverrideByName("ed_playfield");
     m_d3d->SetRenderTarget(target);
     m_d3d->Clear(3, 0.5f, 0.5f, 0.5f, 1.0f);
-    cDrawQueryList* list = TextureList();
-    list->m_sortType = 0;
-    list->m_culling = false;
+    textureList.m_sortType = 0;
+    textureList.m_culling = false;
     iMeshDrawList* before = m_manObject->GetDrawQueryList();
-    m_manObject->SetDrawQueryList(list);
+    m_manObject->SetDrawQueryList(&textureList);
     drawGroup(0, "ed_playfield", "ed_playfield_tx", key, 1, rainbowOnly);
     drawDecal("ed_playfield_tx");
     drawLampMarks("ed_playfield");
     drawLampGlow();
     m_manObject->SetDrawQueryList(before);
-    list->Render(true);
+    textureList.Render(true);
     if (m_manShader != nullptr) m_manShader->SetOverride(nullptr);
     m_d3d->RestorePreviousRenderTarget();
   }
