@@ -6,11 +6,15 @@
 # also takes the SIMD layer's scalar form, so the AABB tree's sphere query
 # (and its tests) runs on it there. One ThreadSanitizer build directory runs
 # the threaded tests, with only their targets built: the physics' two
-# worlds, the table's golden run and two tables (the threaded suites of the
-# table, play screen, editor, display and minigame still report races and
-# wait for their mends); Mesa's own reports are left out by library name
-# (tools/sanitizers/, the driver kept loaded so its name matches). The
-# whole suite under each sanitizer is tools/sanitize_all.sh, run by hand.
+# worlds, the table's golden run and two tables, the table's resource jobs,
+# loads, frames and sound jobs, the play screens' table set-up and teardown,
+# the editor's GL screen, the display's redraw, the minigame world's
+# pipeline, jobs, loader and segments, and two minigame renderers side by
+# side. The reports from inside the libraries (Mesa's driver, LLVM's JIT
+# under it, OpenAL Soft's mixer) are left out by library name
+# (tools/sanitizers/tsan.supp, the driver kept loaded so its name matches);
+# any other report fails the run. The whole suite under each sanitizer is
+# tools/sanitize_all.sh, run by hand.
 # Before the build: the format check and the check that every mutable static
 # of src/ and app/ stands on the allow-list (tools/check_statics.py,
 # tools/statics_allowlist.txt).
@@ -54,7 +58,8 @@ else
   echo "physics, v3: built; this processor cannot run it"
 fi
 cmake -S "$root" -B "$build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZQV_BENCH=OFF -DZQV_TSAN=ON >/dev/null
-cmake --build "$build-tsan" -j "$jobs" --target test_phy_threads test_table_frames
+cmake --build "$build-tsan" -j "$jobs" --target test_phy_threads test_table_frames test_table test_play test_editor \
+  test_dmd test_minigame test_minigame_threads
 # tsan <executable> <filter>: the executable's threaded suites under
 # ThreadSanitizer, on the virtual screen when there is no display.
 tsan() {
@@ -71,6 +76,18 @@ echo "physics, two worlds under ThreadSanitizer:"
 tsan phy_threads/test_phy_threads '*'
 echo "table, the golden run and two tables under ThreadSanitizer:"
 tsan table_frames/test_table_frames '*'
+echo "table, resource jobs, loads, frames and sound jobs under ThreadSanitizer:"
+tsan table/test_table 'ResourceJobs.*:TableLoad.*:TableFrame.*:TableFramePrepare.*:TableSoundJobs.*'
+echo "play screens, the table's set-up and teardown under ThreadSanitizer:"
+tsan play/test_play 'DemoTableScreen.*:TableScreen.*:PlayScreen.LeavingTakesTheTableDownInOrder:PlayScreen.ADownloadedReplay*'
+echo "editor, the GL screen under ThreadSanitizer:"
+tsan editor/test_editor 'EditorScreenGL.SavedObjects*:EditorScreenGL.InitMakes*'
+echo "display, the redraw under ThreadSanitizer:"
+tsan dmd/test_dmd 'RedrawGL.*'
+echo "minigame, the world's pipeline, jobs, renderer, loader and segments under ThreadSanitizer:"
+tsan minigame/test_minigame 'WorldPipeline.*:WorldJobs.*:WorldRenderer.*:WorldLoader.*:Segments.*:SegmentFlash.*'
+echo "minigame, two world renderers side by side under ThreadSanitizer:"
+tsan minigame_threads/test_minigame_threads '*'
 
 # Each test binary also runs whole, as one process, its cases shuffled
 # (CTest's "WholeBinary.*" tests): the seed is chosen here and printed, and

@@ -16,6 +16,15 @@ namespace zqv {
 namespace {
 
 struct sCompletions {
+  // At exit, workers that finished after the last frame's pass are joined
+  // and freed with what their bodies held; their completions are dropped
+  // unrun. A worker still running is left alone, so exit never waits on it.
+  ~sCompletions() {
+    for (auto& [worker, completion] : pending) {
+      if (worker->IsFinished()) delete worker;
+    }
+  }
+
   cXCriticalSection lock;
   std::list<std::pair<XThread*, XThreadTask::Task>> pending;
 };

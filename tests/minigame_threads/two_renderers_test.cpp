@@ -71,35 +71,55 @@ int32_t TriangleCount(cObjectEntry* model) {
 }
 
 // One renderer of its own minigame, with a terrain projector over a grid.
+// Starting the build releases the slot, which deletes the slot's
+// projectors: the grid's projector is handed over once the terrain set-up
+// is done, and the world holds a reference on its grid so that no release
+// of the shared model manager frees it meanwhile.
 struct World {
   World(cManObject& objects, const std::string& name, int32_t size) {
     const CurrentMinigame current(&state);
     renderer = std::make_unique<jzvrender>();
     model = GridModel(objects, name, size);
-    auto* projector = new cRayShadow(1);
+    model->RefAdd();
+    initial = TriangleCount(model);
+    projector = new cRayShadow(1);
     projector->object = model;
-    renderer->rayShadows[renderer->currentSlot.load()].push_back(projector);
     renderer->readiness = 5;
   }
   ~World() {
     const CurrentMinigame current(&state);
     renderer->waitForBuild();
-    for (cRayShadow* projector : renderer->rayShadows[renderer->currentSlot.load()]) projector->object = nullptr;
+    renderer->releaseAllSlots();
+    delete projector;  // still here when the build never got that far
     renderer.reset();
+    model->RefSub();
   }
   World(const World&) = delete;
   World& operator=(const World&) = delete;
 
+  void Start() {
+    const CurrentMinigame current(&state);
+    renderer->startWorldBuild();
+  }
+
   // One frame of the preparation; true once the pipeline is idle again.
   bool Step() {
     const CurrentMinigame current(&state);
+    if (projector != nullptr && renderer->buildStage.load() == BUILD_SETUP_DONE) {
+      renderer->rayShadows[renderer->currentSlot.load()].push_back(projector);
+      projector = nullptr;
+    }
     renderer->stepPreparation();
+    if (renderer->buildStage.load() == BUILD_CUT_APPLIED) afterCut = TriangleCount(model);
     return renderer->buildStage.load() == BUILD_IDLE;
   }
 
   MinigameState state;
   std::unique_ptr<jzvrender> renderer;
   cObjectEntry* model = nullptr;
+  int32_t initial = 0;
+  cRayShadow* projector = nullptr;  // until handed over
+  int32_t afterCut = -1;            // the grid's triangles once the cut is applied
 };
 
 TEST(TwoRenderers, TheirWorldJobsRunSideBySideAndEachEndsReady) {
@@ -111,15 +131,8 @@ TEST(TwoRenderers, TheirWorldJobsRunSideBySideAndEachEndsReady) {
   {
     World first(objects, "grid_first", 40);
     World second(objects, "grid_second", 60);
-    const int32_t before[2] = {TriangleCount(first.model), TriangleCount(second.model)};
-    {
-      const CurrentMinigame current(&first.state);
-      first.renderer->startWorldBuild();
-    }
-    {
-      const CurrentMinigame current(&second.state);
-      second.renderer->startWorldBuild();
-    }
+    first.Start();
+    second.Start();
     bool done[2] = {false, false};
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (!(done[0] && done[1]) && std::chrono::steady_clock::now() < deadline) {
@@ -131,8 +144,11 @@ TEST(TwoRenderers, TheirWorldJobsRunSideBySideAndEachEndsReady) {
     ASSERT_TRUE(done[0] && done[1]) << "both pipelines went idle";
     EXPECT_EQ(first.renderer->readiness.load(), 7);
     EXPECT_EQ(second.renderer->readiness.load(), 7);
-    EXPECT_LT(TriangleCount(first.model), before[0]) << "the first world's own mesh reduced";
-    EXPECT_LT(TriangleCount(second.model), before[1]) << "the second world's own mesh reduced";
+    for (const World* world : {&first, &second}) {
+      EXPECT_GT(world->afterCut, 0) << world->model->GetName() << ": cut";
+      EXPECT_LT(world->afterCut, world->initial) << world->model->GetName() << ": the cut kept the near part";
+      EXPECT_LT(TriangleCount(world->model), world->afterCut) << world->model->GetName() << ": reduced after the cut";
+    }
     EXPECT_NE(first.renderer->shared, second.renderer->shared);
   }
   delete kernel->m_manCamera;

@@ -560,7 +560,7 @@ class jzvrender {
   cManObject* backgroundQueriesOwner = nullptr;
   cManCamera* camera = nullptr;
   cXControll* input = nullptr;
-  XPhysis* rayPhysics = nullptr;  // owned; the level reset deletes it
+  XPhysis* rayPhysics = nullptr;  // owned; the level reset or the destructor deletes it
   int32_t levelActive = 0;
   int32_t activeRayShadow = 0;
   fixarray<qvector<cRayShadow*>, kSlots> rayShadows;
@@ -568,7 +568,7 @@ class jzvrender {
   fixarray<fixarray<std::list<cObjectOptimization*>, 4>, kSlots> layerBatches;
   fixarray<std::list<cObjectOptimization*>, kSlots> extraBatches;
   cParticleWorld* sharedParticles = nullptr;  // the front end's
-  cParticleWorld* dustParticles = nullptr;    // owned; the level reset deletes it
+  cParticleWorld* dustParticles = nullptr;    // owned; the level reset or the destructor deletes it
   float terrainColumns = 0;
   float terrainRows = 0;
   float terrainEnd = 0;
