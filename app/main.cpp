@@ -10,7 +10,7 @@
 #include "platform/platform.h"
 #include "platform/store_client.h"
 
-using namespace zqv;
+namespace zqv {
 
 namespace {
 
@@ -39,11 +39,13 @@ int ExitCode(int result) { return result == 1 ? 0 : 1; }
 
 }  // namespace
 
+}  // namespace zqv
+
 int main(int argc, char** argv) {
-  GetMainThread();
-  if (platform::IsDebuggerAttached()) return ExitCode(RunWithStore(argc, argv));
+  zqv::GetMainThread();
+  if (zqv::platform::IsDebuggerAttached()) return zqv::ExitCode(zqv::RunWithStore(argc, argv));
   try {
-    return ExitCode(RunWithStore(argc, argv));
+    return zqv::ExitCode(zqv::RunWithStore(argc, argv));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "unhandled exception: %s\n", e.what());
     return 255;

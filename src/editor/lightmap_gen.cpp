@@ -21,6 +21,7 @@
 #include "gfx/vertex_buffer.h"
 #include "kernel/random.h"
 #include "math/matrix.h"
+#include "math/vector_ops.h"
 #include "model/buffer_lock.h"
 #include "model/mesh.h"
 #include "model/object_entry.h"
@@ -70,10 +71,6 @@ constexpr float kOcclusionNear = 0.3f;
 constexpr float kOcclusionShare = 0.00234375f;  // 0.6 / 256
 
 constexpr float kRadiansPerDegree = 3.14159265358979f / 180.0f;
-
-VECTOR3 Cross(const VECTOR3& a, const VECTOR3& b) {
-  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
 
 float Distance(const VECTOR3& a, const VECTOR3& b) {
   const VECTOR3 d = b.Sub(a);
@@ -453,7 +450,7 @@ void cLightmapGen::drawScattered() {
         const VECTOR3 n0{corner[0]->nx, corner[0]->ny, corner[0]->nz};
         const VECTOR3 n{n0.x * m[0] + n0.y * m[4] + n0.z * m[8], n0.x * m[1] + n0.y * m[5] + n0.z * m[9],
                         n0.x * m[2] + n0.y * m[6] + n0.z * m[10]};
-        const VECTOR3 c = Cross(a[1].Sub(a[0]), a[2].Sub(a[0]));
+        const VECTOR3 c = vec::cross(a[1].Sub(a[0]), a[2].Sub(a[0]));
         const float area = 0.5f * std::sqrt(c.x * c.x + c.y * c.y + c.z * c.z);
         if (!(area > kSmallestEmitter)) continue;
         bool inBand = true;

@@ -12,10 +12,6 @@
 
 namespace zqv::figuresmode {
 
-inline VECTOR3 Cross(const VECTOR3& a, const VECTOR3& b) {
-  return VECTOR3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
 // A box the mesh has really measured (the reset box has min above max).
 inline bool IsValidBox(const sBoundingBox& box) {
   return box.Min.x <= box.Max.x && box.Min.y <= box.Max.y && box.Min.z <= box.Max.z;

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "figures/pathfinder.h"
+#include "math/vector_ops.h"
 
 namespace zqv {
 
@@ -11,8 +12,6 @@ namespace {
 
 constexpr float kUnreached = 1000000000.0f;
 constexpr float kAvoidCost = 100000000.0f;
-
-float Dot(const VECTOR3& a, const VECTOR3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
 }  // namespace
 
@@ -215,7 +214,7 @@ void cSoldierPathfinder::SmoothPath(int32_t passes) {
         const VECTOR3 a = path[i - k];
         const VECTOR3 p = path[i];
         const VECTOR3 d = path[i + k].Sub(a).Normalized();
-        const float j = Dot(p.Sub(a), d);
+        const float j = vec::dot(p.Sub(a), d);
         m_smoothed[i] = p.Add(a.Add(d.Scale(j)).Sub(p).Scale(0.3f));
       }
       path.swap(m_smoothed);

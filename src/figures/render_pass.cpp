@@ -22,6 +22,7 @@
 #include "gfx/texture_manager.h"
 #include "kernel/engine_assert.h"
 #include "kernel/kernel.h"
+#include "math/vector_ops.h"
 #include "model/animation_control.h"
 #include "model/animation_library.h"
 #include "model/bounding_box.h"
@@ -85,10 +86,10 @@ void DrawObject(cObjectEntry* object, const MATRIX4& placement, const cSoldierMa
 
 MATRIX4 cSoldierManager::TwoPointOrientation(const VECTOR3& from, const VECTOR3& to) {
   const VECTOR3 d = to.Sub(from).Normalized();
-  const VECTOR3 s = figuresmode::Cross(d, VECTOR3{0, 1, 0}).Normalized();
+  const VECTOR3 s = vec::cross(d, VECTOR3{0, 1, 0}).Normalized();
   MATRIX4 m = Identity();
   SetRow(&m, 0, s.Scale(-1.0f));
-  SetRow(&m, 1, figuresmode::Cross(s, d).Normalized());
+  SetRow(&m, 1, vec::cross(s, d).Normalized());
   SetRow(&m, 2, d);
   return m;
 }
@@ -97,11 +98,11 @@ MATRIX4 cSoldierManager::HeadingOrientation(const VECTOR3& position, const VECTO
   const float c = std::cos(angle);
   const float s = std::sin(angle);
   const VECTOR3 r = VECTOR3{heading.x * c - heading.z * s, heading.y, heading.x * s + heading.z * c}.Normalized();
-  const VECTOR3 y = figuresmode::Cross(VECTOR3{0, 1, 0}, r).Normalized();
+  const VECTOR3 y = vec::cross(VECTOR3{0, 1, 0}, r).Normalized();
   MATRIX4 m = Identity();
   SetRow(&m, 0, r);
   SetRow(&m, 1, y);
-  SetRow(&m, 2, figuresmode::Cross(r, y).Normalized());
+  SetRow(&m, 2, vec::cross(r, y).Normalized());
   SetRow(&m, 3, position);
   return m;
 }

@@ -3,6 +3,7 @@
 
 #include "figures/soldier.h"
 #include "kernel/engine_assert.h"
+#include "math/vector_ops.h"
 
 namespace zqv {
 
@@ -11,16 +12,10 @@ namespace {
 constexpr float kPoseLimit = 100.0f;
 constexpr float kMinimumStep = 1e-5f;  // squared length of a route step that gives a direction
 
-VECTOR3 Cross(const VECTOR3& a, const VECTOR3& b) {
-  return VECTOR3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
-float SquaredLength(const VECTOR3& v) { return v.x * v.x + v.y * v.y + v.z * v.z; }
-
 // Rows -r, u, f and (0, 0, 0, 1) for the forward vector f.
 MATRIX4 LookRotationFor(const VECTOR3& f) {
-  const VECTOR3 r = Cross(f, VECTOR3{0.0f, 1.0f, 0.0f}).Normalized();
-  const VECTOR3 u = Cross(r, f).Normalized();
+  const VECTOR3 r = vec::cross(f, VECTOR3{0.0f, 1.0f, 0.0f}).Normalized();
+  const VECTOR3 u = vec::cross(r, f).Normalized();
   return MATRIX4{{-r.x, -r.y, -r.z, 0.0f, u.x, u.y, u.z, 0.0f, f.x, f.y, f.z, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f}};
 }
 
@@ -68,12 +63,12 @@ MATRIX4 cSoldier::BuildHeadingRotation(const VECTOR3& a, const VECTOR3& b, const
   float hz = 0.0f;
   // The heights only decide whether a step is long enough.
   const VECTOR3 ahead = c.Sub(b);
-  if (SquaredLength(ahead) > kMinimumStep) {
+  if (vec::dot(ahead, ahead) > kMinimumStep) {
     hx += ahead.x * 0.5f;
     hz += ahead.z * 0.5f;
   }
   const VECTOR3 behind = b.Sub(a);
-  if (SquaredLength(behind) > kMinimumStep) {
+  if (vec::dot(behind, behind) > kMinimumStep) {
     hx += behind.x * 0.5f;
     hz += behind.z * 0.5f;
   }

@@ -15,6 +15,7 @@
 #include "figures/soldier_manager.h"
 #include "kernel/random.h"
 #include "kernel/variable.h"
+#include "math/vector_ops.h"
 #include "model/animation_control.h"
 #include "model/bounding_box.h"
 #include "model/mesh.h"
@@ -247,8 +248,8 @@ void cSoldierManager::UpdateTower(int32_t index, float dt) {
     VECTOR3 p;
     VECTOR3 d;
     tower.GetShotStart(&p, &d);
-    const VECTOR3 side = figuresmode::Cross(VECTOR3{0, 1, 0}, d).Normalized();
-    const VECTOR3 up = figuresmode::Cross(d, side).Normalized();
+    const VECTOR3 side = vec::cross(VECTOR3{0, 1, 0}, d).Normalized();
+    const VECTOR3 up = vec::cross(d, side).Normalized();
     const VECTOR3 ahead = d.Normalized();
     const MATRIX4 look{
         {side.x, side.y, side.z, 0, up.x, up.y, up.z, 0, ahead.x, ahead.y, ahead.z, 0, p.x, p.y, p.z, 1}};

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "math/internal.h"
+#include "math/vector_ops.h"
 
 namespace zqv {
 
@@ -17,8 +17,8 @@ MATRIX4 MatrixMultiplyPlain(const MATRIX4& a, const MATRIX4& b) {
   return r;
 }
 
-using math_detail::Cross;
-using math_detail::Dot;
+using vec::cross;
+using vec::dot;
 
 namespace {
 
@@ -114,9 +114,9 @@ MATRIX4* XMatrixOrthoOffCenter(MATRIX4* out, float left, float right, float bott
 
 void XMatrixLookAt(MATRIX4* out, const VECTOR3& eye, const VECTOR3& target, const VECTOR3& up) {
   const VECTOR3 f = target.Sub(eye).Normalized();
-  const VECTOR3 s = Cross(up, f).Normalized();
-  const VECTOR3 u = Cross(f, s);
-  *out = MATRIX4{{s.x, u.x, f.x, 0, s.y, u.y, f.y, 0, s.z, u.z, f.z, 0, -Dot(s, eye), -Dot(u, eye), -Dot(f, eye), 1}};
+  const VECTOR3 s = cross(up, f).Normalized();
+  const VECTOR3 u = cross(f, s);
+  *out = MATRIX4{{s.x, u.x, f.x, 0, s.y, u.y, f.y, 0, s.z, u.z, f.z, 0, -dot(s, eye), -dot(u, eye), -dot(f, eye), 1}};
 }
 
 MATRIX4* XMatrixFromQuaternion(MATRIX4* out, float x, float y, float z, float w, float tx, float ty, float tz,
@@ -134,13 +134,13 @@ MATRIX4* XMatrixFromQuaternion(MATRIX4* out, float x, float y, float z, float w,
 // from the normal alone degenerates when its three components are equal,
 // (1, 1, 1) for one, and would not mirror at all there.
 void XMatrixReflect(MATRIX4* out, const VECTOR3& point, const VECTOR3& normal) {
-  const float sq = Dot(normal, normal);
+  const float sq = dot(normal, normal);
   if (!(static_cast<double>(sq) > kLengthGuard)) {
     MatrixIdentity(out);
     return;
   }
   const VECTOR3 n = normal.Normalized();
-  const float d = 2 * Dot(point, n);
+  const float d = 2 * dot(point, n);
   *out =
       MATRIX4{{1 - 2 * n.x * n.x, -2 * n.x * n.y, -2 * n.x * n.z, 0, -2 * n.y * n.x, 1 - 2 * n.y * n.y, -2 * n.y * n.z,
                0, -2 * n.z * n.x, -2 * n.z * n.y, 1 - 2 * n.z * n.z, 0, d * n.x, d * n.y, d * n.z, 1}};
@@ -175,7 +175,7 @@ void XMatrixInterpolate(MATRIX4* out, const MATRIX4& from, const MATRIX4& to, fl
     const float lf = f[i].Length();
     len[i] = lf + (g[i].Length() - lf) * t;
     e[i] = g[i].Sub(f[i]);
-    diff[i] = Dot(e[i], e[i]);
+    diff[i] = dot(e[i], e[i]);
     changed += diff[i] > 1e-6f ? 1 : 0;
   }
 
@@ -184,21 +184,21 @@ void XMatrixInterpolate(MATRIX4* out, const MATRIX4& from, const MATRIX4& to, fl
     // The rows' differences are perpendicular to the rotation axis; cross
     // the two largest. Later tests override earlier ones on ties.
     VECTOR3 k{0, 0, 0};
-    if (diff[0] >= diff[2] && diff[1] >= diff[2]) k = Cross(e[0], e[1]).Normalized();
-    if (diff[1] <= diff[0] && diff[1] <= diff[2]) k = Cross(e[0], e[2]).Normalized();
-    if (diff[0] <= diff[1] && diff[0] <= diff[2]) k = Cross(e[1], e[2]).Normalized();
+    if (diff[0] >= diff[2] && diff[1] >= diff[2]) k = cross(e[0], e[1]).Normalized();
+    if (diff[1] <= diff[0] && diff[1] <= diff[2]) k = cross(e[0], e[2]).Normalized();
+    if (diff[0] <= diff[1] && diff[0] <= diff[2]) k = cross(e[1], e[2]).Normalized();
 
     for (int i = 0; i < 3; ++i) {
       const VECTOR3& a = f[i];
-      const VECTOR3 a1 = a.Sub(k.Scale(Dot(k, a)));
-      const VECTOR3 b1 = g[i].Sub(k.Scale(Dot(k, g[i])));
+      const VECTOR3 a1 = a.Sub(k.Scale(dot(k, a)));
+      const VECTOR3 b1 = g[i].Sub(k.Scale(dot(k, g[i])));
       // Clamped so that rounding just past -1 on opposite rows still gives
       // half a turn instead of no angle at all. NaN stays NaN (no rotation).
-      float cosine = Dot(a1.Normalized(), b1.Normalized());
+      float cosine = dot(a1.Normalized(), b1.Normalized());
       if (cosine > 1.0f) cosine = 1.0f;
       if (cosine < -1.0f) cosine = -1.0f;
       float theta = std::acos(cosine);
-      if (Dot(Cross(k, a1), b1) < 0.0f) theta = -theta;
+      if (dot(cross(k, a1), b1) < 0.0f) theta = -theta;
       if (std::fabs(theta) > 0.001f) {
         XVec3RotateAxis(&rows[i], a, k, theta * t);
       } else {

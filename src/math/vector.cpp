@@ -2,12 +2,12 @@
 
 #include <cmath>
 
-#include "math/internal.h"
+#include "math/vector_ops.h"
 
 namespace zqv {
 
-using math_detail::Cross;
-using math_detail::Dot;
+using vec::cross;
+using vec::dot;
 
 VECTOR4 VECTOR4::XColorFromRGBA32(uint32_t rgba) {
   x = static_cast<float>(rgba & 0xFF) / 255.0f;
@@ -36,10 +36,10 @@ uint32_t VECTOR4::ToColor32() const {
 
 VECTOR3* XVec3RotateAxis(VECTOR3* out, const VECTOR3& v, const VECTOR3& axis, float angle) {
   const VECTOR3 a = axis.Normalized();
-  const float d = Dot(v, a);
+  const float d = dot(v, a);
   const VECTOR3 along = a.Scale(d);
   const VECTOR3 across = v.Sub(along);
-  *out = across.Scale(std::cos(angle)).Add(Cross(a, across).Scale(std::sin(angle))).Add(along);
+  *out = across.Scale(std::cos(angle)).Add(cross(a, across).Scale(std::sin(angle))).Add(along);
   return out;
 }
 

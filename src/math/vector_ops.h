@@ -19,6 +19,8 @@ inline float dot(const VECTOR3& a, const VECTOR3& b) { return a.x * b.x + a.y * 
 inline VECTOR3 cross(const VECTOR3& a, const VECTOR3& b) {
   return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
+// The z of the cross product of two vectors in a plane: ax by - ay bx.
+inline float cross2(float ax, float ay, float bx, float by) { return ax * by - ay * bx; }
 inline float length(const VECTOR3& a) { return std::sqrt(dot(a, a)); }
 // Component k: 0 x, 1 y, 2 z.
 inline float component(const VECTOR3& v, int k) { return (&v.x)[k]; }

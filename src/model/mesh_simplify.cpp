@@ -25,17 +25,12 @@ SimplifyVec3 operator+(const SimplifyVec3& a, const SimplifyVec3& b) { return {a
 SimplifyVec3 operator-(const SimplifyVec3& a, const SimplifyVec3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 SimplifyVec3 operator*(const SimplifyVec3& a, double s) { return {a.x * s, a.y * s, a.z * s}; }
 SimplifyVec3 operator/(const SimplifyVec3& a, double s) { return {a.x / s, a.y / s, a.z / s}; }
-double Dot(const SimplifyVec3& a, const SimplifyVec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-SimplifyVec3 Cross(const SimplifyVec3& a, const SimplifyVec3& b) {
-  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-double Length(const SimplifyVec3& a) { return std::sqrt(Dot(a, a)); }
 bool IsFinite(const SimplifyVec3& a) { return std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(a.z); }
 
 // The unit vector; false (and out untouched) for a vector of no length,
 // which has no direction to give.
 bool Unit(const SimplifyVec3& a, SimplifyVec3* out) {
-  const double length = Length(a);
+  const double length = a.Length();
   if (!(length > 0.0) || !std::isfinite(length)) return false;
   *out = a / length;
   return true;
@@ -228,16 +223,16 @@ AttributeFrame attribute_frame(const SimplifyVec3& p0, const SimplifyVec3& p1, c
   const double r = 1.0 / (du1 * dv2 - dv1 * du2);
   // A triangle without area or a mapping that does not span the plane has
   // no gradient: the frame stays constant, so the attribute stays a0's.
-  if (!Unit(Cross(e1, e2), &n) || !std::isfinite(r)) return frame;
+  if (!Unit(e1.Cross(e2), &n) || !std::isfinite(r)) return frame;
   SimplifyVec3 T = (e1 * dv2 - e2 * dv1) * r;
-  T = T - n * Dot(T, n);
+  T = T - n * T.Dot(n);
   const SimplifyVec3 B = (e2 * du1 - e1 * du2) * r;
   SimplifyVec3 unitB;
   if (!Unit(T, &T) || !Unit(B, &unitB)) return frame;
-  T = T - unitB * (Dot(T, B) / Length(B));
+  T = T - unitB * (T.Dot(B) / B.Length());
   if (!Unit(T, &T)) return frame;
-  const SimplifyVec3 row0 = T / Dot(T, T);
-  const SimplifyVec3 row2 = B / Dot(B, B);
+  const SimplifyVec3 row0 = T / T.Dot(T);
+  const SimplifyVec3 row2 = B / B.Dot(B);
   if (!IsFinite(row0) || !IsFinite(row2)) return frame;
   frame.row[0] = row0;
   frame.row[2] = row2;
@@ -246,7 +241,7 @@ AttributeFrame attribute_frame(const SimplifyVec3& p0, const SimplifyVec3& p1, c
 
 SimplifyVec3 apply_attribute_frame(const SimplifyVec3& p, const AttributeFrame& frame) {
   const SimplifyVec3 d = p - frame.origin;
-  return frame.offset + SimplifyVec3{Dot(frame.row[0], d), Dot(frame.row[1], d), Dot(frame.row[2], d)};
+  return frame.offset + SimplifyVec3{frame.row[0].Dot(d), frame.row[1].Dot(d), frame.row[2].Dot(d)};
 }
 
 bool collapse_flips(const SimplifyVec3& p, int32_t other, const SimplifyVertex& vertex, std::vector<int32_t>& flags) {
@@ -264,10 +259,10 @@ bool collapse_flips(const SimplifyVec3& p, int32_t other, const SimplifyVertex& 
     // A direction of no length cannot be judged: the collapse is refused.
     SimplifyVec3 d1, d2, n;
     if (!Unit(lists.vertices[id1].position - p, &d1) || !Unit(lists.vertices[id2].position - p, &d2)) return true;
-    if (std::fabs(Dot(d1, d2)) > kParallelLimit) return true;
+    if (std::fabs(d1.Dot(d2)) > kParallelLimit) return true;
     flags[k] = 0;
-    if (!Unit(Cross(d1, d2), &n)) return true;
-    if (Dot(n, t.normal) < kFoldLimit) return true;
+    if (!Unit(d1.Cross(d2), &n)) return true;
+    if (n.Dot(t.normal) < kFoldLimit) return true;
   }
   return false;
 }
@@ -307,8 +302,8 @@ void refresh_mesh(int32_t iteration) {
       SimplifyVec3 n{0, 0, 0};
       // A triangle without area has no plane: a zero normal, and nothing
       // added to its corners.
-      if (Unit(Cross(vertices[t.v[1]].position - p0, vertices[t.v[2]].position - p0), &n)) {
-        const QuadricMatrix plane = PlaneQuadric(n.x, n.y, n.z, -Dot(n, p0));
+      if (Unit((vertices[t.v[1]].position - p0).Cross(vertices[t.v[2]].position - p0), &n)) {
+        const QuadricMatrix plane = PlaneQuadric(n.x, n.y, n.z, -n.Dot(p0));
         for (int j = 0; j < 3; ++j) AddQuadric(vertices[t.v[j]].quadric, plane);
       }
       t.normal = n;

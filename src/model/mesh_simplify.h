@@ -15,6 +15,7 @@
 // are carried along.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -25,6 +26,10 @@ namespace zqv {
 
 struct SimplifyVec3 {
   double x, y, z;
+
+  double Dot(const SimplifyVec3& b) const { return x * b.x + y * b.y + z * b.z; }
+  SimplifyVec3 Cross(const SimplifyVec3& b) const { return {y * b.z - z * b.y, z * b.x - x * b.z, x * b.y - y * b.x}; }
+  double Length() const { return std::sqrt(Dot(*this)); }
 };
 
 struct SimplifyVertex {

@@ -17,16 +17,16 @@ struct c_library_sqrt {
   float operator()(float x) const { return std::sqrt(x); }
 };
 
-// length.
+// length, by the given square root.
 template <class Sqrt = c_library_sqrt>
-[[gnu::always_inline]] inline float Length(const VECTOR3& a) {
+[[gnu::always_inline]] inline float LengthBy(const VECTOR3& a) {
   return Sqrt{}(dot(a, a));
 }
 
 // normalize: a vector no longer than FLT_EPSILON becomes the unit x axis.
 template <class Sqrt = c_library_sqrt>
 [[gnu::always_inline]] inline VECTOR3 Unit(const VECTOR3& a) {
-  const float len = Length<Sqrt>(a);
+  const float len = LengthBy<Sqrt>(a);
   if (len <= FLT_EPSILON) return {1.0f, 0.0f, 0.0f};
   return {a.x / len, a.y / len, a.z / len};
 }

@@ -29,7 +29,7 @@ namespace sphere_mesh_detail {
 using namespace sphere_triangle;
 
 [[gnu::always_inline]] inline float Distance(const VECTOR3& a, const VECTOR3& b) {
-  return contact_math::Length(sub(a, b));
+  return contact_math::LengthBy(sub(a, b));
 }
 
 const surface_pair kDefaultPair;

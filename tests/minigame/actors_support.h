@@ -20,6 +20,9 @@
 
 namespace actors_support {
 
+using zqv::extraCollider;
+using zqv::extraSoldier;
+
 // Notes "name@source" for every sound; the sources in busy are playing.
 struct RecordedSounds : zqv::ActorSoundPort {
   void play(const zqv::antMenu&, const std::string& name, int32_t source, int32_t, int32_t, float) override {

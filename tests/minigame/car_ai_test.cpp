@@ -21,7 +21,7 @@
 
 namespace car_ai_test {
 
-using namespace ai3;
+using namespace zqv::ai3;
 using zqv::dfsm::eventTag;
 using zqv::dfsm::IState;
 using zqv::dfsm::makeEvent;
@@ -82,7 +82,7 @@ class ScriptedContext : public Context {
   Log log;
 
  private:
-  // "ai3::StartingState" without its namespace.
+  // "zqv::ai3::StartingState" without its namespace.
   template <class S>
   static std::string nameOf() {
     int status = 0;

@@ -15,6 +15,8 @@ namespace {
 using catalogue_support::Physics;
 using catalogue_support::Types;
 using ecs_support::WorldFixture;
+using zqv::extraCollider;
+using zqv::FixtureList;
 using zqv::ecs::Entity;
 using zqv::util::Handle;
 

@@ -217,7 +217,7 @@ TEST(ContactMath, MatchesTheSharedHelpersBitForBit) {
     SCOPED_TRACE(::testing::Message() << v.x << ", " << v.y << ", " << v.z);
     ASSERT_TRUE(SameBits(contact_math::Unit(v), normalize(v)));
     ASSERT_TRUE(SameBits(contact_math::Unit<c_lane_sqrt>(v), normalize(v)));
-    ASSERT_TRUE(SameBits(contact_math::Length<c_lane_sqrt>(v), length(v)));
+    ASSERT_TRUE(SameBits(contact_math::LengthBy<c_lane_sqrt>(v), length(v)));
     ASSERT_TRUE(SameBits(simd::sqrt_of(std::fabs(v.x)), std::sqrt(std::fabs(v.x))));
     const float want = std::fmax(std::fabs(v.x), std::fmax(std::fabs(v.y), std::fabs(v.z)));
     ASSERT_TRUE(SameBits(contact_math::LargestAbs(v), want));

@@ -10,6 +10,8 @@
 #include "minigame/components/object_components.h"
 #include "minigame/framework/ecs/component_manager.h"
 
+namespace zqv {
+
 void extraSoldier::applyDamage(float delta) {
   if (flagA != 0 || flagB != 0 || health <= 0) return;
   value1 = std::fabs(delta) > health ? std::copysign(health, delta) : delta;
@@ -44,8 +46,6 @@ void extraSoldier::tick(float dt) {
     }
   }
 }
-
-namespace zqv {
 
 void SoldierTrail::add(const VECTOR3& point, int32_t tag) {
   points[writePos] = point;

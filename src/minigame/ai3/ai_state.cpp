@@ -6,7 +6,7 @@
 #include "minigame/framework/ecs/component_manager.h"
 #include "minigame/framework/util/binder.h"
 
-namespace ai3 {
+namespace zqv::ai3 {
 
 using zqv::dfsm::makeEvent;
 
@@ -85,4 +85,4 @@ zqv::util::Functor<void()> bindCarCommand(machine* root, CarCommand command,
   return bindCommand(root, command, car, amount);
 }
 
-}  // namespace ai3
+}  // namespace zqv::ai3

@@ -10,7 +10,7 @@
 #include "util/handle.h"
 #include "util/ref_count.h"
 
-namespace ai3 {
+namespace zqv::ai3 {
 
 class Context;
 class machine;
@@ -52,4 +52,4 @@ zqv::util::Functor<void()> bindCarCommand(machine* root, CarCommand command,
 zqv::util::Functor<void()> bindCarCommand(machine* root, CarCommand command,
                                           const zqv::util::Handle<zqv::ecs::Entity>& car, double amount);
 
-}  // namespace ai3
+}  // namespace zqv::ai3

@@ -14,7 +14,7 @@ class EventSet;
 }  // namespace util
 }  // namespace zqv
 
-namespace ai3 {
+namespace zqv::ai3 {
 
 using zqv::dfsm::Event;
 
@@ -83,4 +83,4 @@ class Context {
   virtual void leave(Nitroing&, Event&) {}
 };
 
-}  // namespace ai3
+}  // namespace zqv::ai3

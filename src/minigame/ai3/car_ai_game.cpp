@@ -22,7 +22,7 @@
 #include "minigame/scene/scene.h"
 #include "minigame/systems/game_control_system.h"
 
-namespace ai3 {
+namespace zqv::ai3 {
 
 using zqv::CarInfo;
 using zqv::DualWheels;
@@ -186,7 +186,7 @@ void keepRolling(b2Body* body, const CarHandle& car, const zqv::Scene& scene, do
   const zqv::ecs::Entity* entity = car.get();
   if (body == nullptr || entity == nullptr) return;
   const b2Vec2 v = body->GetLinearVelocity();
-  if (const ::extraSoldier* energy = entity->getComponent<::extraSoldier>(); energy != nullptr && energy->health <= 0) {
+  if (const extraSoldier* energy = entity->getComponent<extraSoldier>(); energy != nullptr && energy->health <= 0) {
     body->SetLinearVelocity(b2Vec2(0, v.y));
     return;
   }
@@ -541,4 +541,4 @@ void GameCarContext::update(AtExitState& state, Event&) {
   }
 }
 
-}  // namespace ai3
+}  // namespace zqv::ai3

@@ -18,7 +18,7 @@ class Scene;
 class GameControlSystem2;
 }  // namespace zqv
 
-namespace ai3 {
+namespace zqv::ai3 {
 
 // The front end's arcade inputs of the frame; set by the front end's
 // controls (none until they come).
@@ -96,4 +96,4 @@ class GameCarContext : public Context {
   int32_t jumpMarker = 0;
 };
 
-}  // namespace ai3
+}  // namespace zqv::ai3

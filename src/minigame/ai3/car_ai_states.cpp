@@ -9,7 +9,7 @@
 #include "minigame/events/minigame_events.h"
 #include "minigame/framework/util/binder.h"
 
-namespace ai3 {
+namespace zqv::ai3 {
 
 using zqv::dfsm::eventTag;
 using zqv::dfsm::None;
@@ -239,4 +239,4 @@ Orientateing::Orientateing(IStateMachine* parent, int32_t slot) : StateBase(pare
   if (machine* root = machineOf(this)) car = root->car;
 }
 
-}  // namespace ai3
+}  // namespace zqv::ai3

@@ -22,7 +22,7 @@
 #include "minigame/framework/ecs/entity.h"
 #include "util/handle.h"
 
-namespace ai3 {
+namespace zqv::ai3 {
 
 using zqv::dfsm::IStateMachine;
 using zqv::dfsm::StateBase;
@@ -228,4 +228,4 @@ class AtExitState : public StateBase<AtExitState> {
 machine* machineOf(const zqv::dfsm::IState* state);
 RaceingState* findEnclosingState(const zqv::dfsm::IState* state);
 
-}  // namespace ai3
+}  // namespace zqv::ai3

@@ -3,6 +3,8 @@
 #include "kernel/random.h"
 #include "kernel/text_util.h"
 
+namespace zqv {
+
 extrameteor::extrameteor() {
   variant = 1 + zqv::NextRandom() % 5;
   sizeClass = zqv::NextRandom() % 3;
@@ -22,3 +24,5 @@ void extraSoldier::changeHealth(float x) {
   if (next < 0) next = 0;
   health = next;
 }
+
+}  // namespace zqv

@@ -53,8 +53,6 @@ struct SpecialItem {
   SpecialItem() = default;
 };
 
-}  // namespace zqv
-
 // The "powerapp" pickups: the first contact disarms it.
 struct extraCollectable {
   extraCollectable() = default;
@@ -214,3 +212,5 @@ struct extraSoldier {
   float rewardTime = 0;
   float rewardLength = 0;
 };
+
+}  // namespace zqv

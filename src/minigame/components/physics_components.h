@@ -17,6 +17,8 @@ class b2ContactListener;
 class b2Fixture;
 class b2World;
 
+namespace zqv {
+
 // The chain fixtures of a ground, one per segment of 20 samples in
 // segments (null: none). Removal frees the lists only: the fixtures die with
 // their body.
@@ -38,8 +40,6 @@ struct extraCollider {
   std::vector<zqv::util::Handle<zqv::ecs::Entity>> partners;
   std::vector<zqv::util::Handle<zqv::ecs::Entity>> previousPartners;
 };
-
-namespace zqv {
 
 // The Box2D worlds and contact listeners of removed PhysicalWorld
 // components, each held once. Bodies of other components may still need

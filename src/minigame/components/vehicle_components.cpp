@@ -73,8 +73,6 @@ Cargo::~Cargo() {
   }
 }
 
-}  // namespace zqv
-
 void extraCarInfo::writeSample(int32_t channel, float value) {
   int32_t& cursor = cursors[channel & 3];
   // A count below 2 or above the slots would divide by zero or write past them.
@@ -90,3 +88,5 @@ float extraCarInfo::recentMax(int32_t channel) const {
   for (int32_t slot = 0; slot < used; ++slot) largest = std::max(largest, slots[channel & 3][slot]);
   return largest;
 }
+
+}  // namespace zqv

@@ -183,8 +183,6 @@ struct Cargo {
   std::vector<util::Handle<ecs::Entity>> items;
 };
 
-}  // namespace zqv
-
 // The friction the contact listener gives each new contact of the entity.
 struct carFriction {
   carFriction() = default;
@@ -222,3 +220,5 @@ struct airplane1 {
   airplane1() = default;
   float values[7] = {0, 0, 0, 0, 0, 0, 0};
 };
+
+}  // namespace zqv

@@ -2,6 +2,7 @@
 #include <memory>
 #include <vector>
 
+#include "math/vector_ops.h"
 #include "minigame/factory/entity_factory.h"
 
 namespace zqv {
@@ -14,15 +15,16 @@ struct EarVertex {
   EarVertex* next = nullptr;
 };
 
-float cross(const VECTOR2& origin, const VECTOR2& a, const VECTOR2& b) {
-  return (a.x - origin.x) * (b.y - origin.y) - (a.y - origin.y) * (b.x - origin.x);
+// Positive when origin -> a -> b turns left.
+float turn(const VECTOR2& origin, const VECTOR2& a, const VECTOR2& b) {
+  return vec::cross2(a.x - origin.x, a.y - origin.y, b.x - origin.x, b.y - origin.y);
 }
 
 bool samePoint(const VECTOR2& a, const VECTOR2& b) { return a.x == b.x && a.y == b.y; }
 
 // Strictly inside the triangle (a, b, c) of orientation `sign`.
 bool strictlyInside(const VECTOR2& p, const VECTOR2& a, const VECTOR2& b, const VECTOR2& c, float sign) {
-  return cross(a, b, p) * sign > 0.0f && cross(b, c, p) * sign > 0.0f && cross(c, a, p) * sign > 0.0f;
+  return turn(a, b, p) * sign > 0.0f && turn(b, c, p) * sign > 0.0f && turn(c, a, p) * sign > 0.0f;
 }
 
 // The first ear from `start` on: a corner that turns with the outline's
@@ -35,7 +37,7 @@ EarVertex* findEar(EarVertex* start, float sign) {
     EarVertex* next = vertex->next;
     const bool twoLeft = previous == next;
     if (!twoLeft && !samePoint(previous->point, next->point) &&
-        cross(vertex->point, next->point, previous->point) * sign > 0.0f) {
+        turn(vertex->point, next->point, previous->point) * sign > 0.0f) {
       bool empty = true;
       for (EarVertex* other = next->next; other != previous; other = other->next) {
         if (strictlyInside(other->point, previous->point, vertex->point, next->point, sign)) {

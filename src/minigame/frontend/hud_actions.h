@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-struct airplane1;
-
 namespace zqv {
+
+struct airplane1;
 
 struct TrackRecord;
 

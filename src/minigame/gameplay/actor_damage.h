@@ -1,9 +1,9 @@
 // The damage rule of actors and of cars carrying a turret or a pilot.
 #pragma once
 
-struct extraSoldier;
-
 namespace zqv {
+
+struct extraSoldier;
 
 // Ignored while the shield (or the byte before it) is up or no energy is
 // left; otherwise the last hit (limited to the energy either way), the

@@ -13,9 +13,9 @@
 #include "minigame/gameplay/projectile_launcher.h"
 #include "util/handle.h"
 
-struct extraSoldier;
-
 namespace zqv {
+
+struct extraSoldier;
 
 class cSplinePath;
 

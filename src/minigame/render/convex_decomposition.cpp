@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "math/vector_ops.h"
+
 namespace zqv::convex {
 
 namespace {
-
-float cross(float ax, float ay, float bx, float by) { return ax * by - ay * bx; }
 
 // Unit length unless too short to divide by.
 void normalise(float& dx, float& dy) {
@@ -21,7 +21,7 @@ void normalise(float& dx, float& dy) {
 }  // namespace
 
 DecompTriangle::DecompTriangle(float x1, float y1, float x2, float y2, float x3, float y3) {
-  const bool ccw = (x2 - x1) * (y3 - y1) - (x3 - x1) * (y2 - y1) > 0.0f;
+  const bool ccw = vec::cross2(x2 - x1, y2 - y1, x3 - x1, y3 - y1) > 0.0f;
   x[0] = x1;
   y[0] = y1;
   x[1] = ccw ? x2 : x3;
@@ -82,7 +82,7 @@ bool DecompPolygon::isConvex() const {
   for (int32_t i = 0; i < nVertices; ++i) {
     const int32_t lower = i == 0 ? nVertices - 1 : i - 1;
     const int32_t upper = i == nVertices - 1 ? 0 : i + 1;
-    const bool s = (x[i] - x[lower]) * (y[upper] - y[i]) - (y[i] - y[lower]) * (x[upper] - x[i]) >= 0.0f;
+    const bool s = vec::cross2(x[i] - x[lower], y[i] - y[lower], x[upper] - x[i], y[upper] - y[i]) >= 0.0f;
     if (first) {
       sign = s;
       first = false;
@@ -129,7 +129,7 @@ void DecompPolygon::mergeParallelEdges(float tolerance) {
     dy0 /= norm0;
     dx1 /= norm1;
     dy1 /= norm1;
-    if (std::fabs(cross(dx0, dy0, dx1, dy1)) < tolerance && dx0 * dx1 + dy0 * dy1 > 0.0f && remaining > 3) {
+    if (std::fabs(vec::cross2(dx0, dy0, dx1, dy1)) < tolerance && dx0 * dx1 + dy0 * dy1 > 0.0f && remaining > 3) {
       merge[i] = true;
       --remaining;
     }
@@ -216,7 +216,7 @@ bool isEar(int32_t i, const float* xs, const float* ys, int32_t count) {
   const int32_t lower = i == 0 ? count - 1 : i - 1;
   const int32_t upper = i == count - 1 ? 0 : i + 1;
   // A reflex corner of a clockwise outline.
-  if ((xs[i] - xs[lower]) * (ys[upper] - ys[i]) - (xs[upper] - xs[i]) * (ys[i] - ys[lower]) > 0.0f) return false;
+  if (vec::cross2(xs[i] - xs[lower], ys[i] - ys[lower], xs[upper] - xs[i], ys[upper] - ys[i]) > 0.0f) return false;
   const DecompTriangle ear(xs[i], ys[i], xs[upper], ys[upper], xs[lower], ys[lower]);
   for (int32_t j = 0; j < count; ++j) {
     if (j == i || j == lower || j == upper) continue;
@@ -281,8 +281,9 @@ int32_t triangulatePolygon(const float* xs, const float* ys, int32_t count, std:
       normalise(d1x, d1y);
       normalise(d2x, d2y);
       normalise(d3x, d3y);
-      const float minCross = std::min({std::fabs(cross(d1x, d1y, d2x, d2y)), std::fabs(cross(d2x, d2y, d3x, d3y)),
-                                       std::fabs(cross(d3x, d3y, d1x, d1y))});
+      const float minCross =
+          std::min({std::fabs(vec::cross2(d1x, d1y, d2x, d2y)), std::fabs(vec::cross2(d2x, d2y, d3x, d3y)),
+                    std::fabs(vec::cross2(d3x, d3y, d1x, d1y))});
       if (minCross > bestMinCross) {
         earIndex = i;
         bestMinCross = minCross;

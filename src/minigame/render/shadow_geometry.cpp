@@ -5,17 +5,18 @@
 #include <cmath>
 #include <cstring>
 
+#include "math/vector_ops.h"
+
 namespace zqv {
 
 namespace {
 
-float dot(const VECTOR3& a, const VECTOR3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-VECTOR3 cross(const VECTOR3& a, const VECTOR3& b) {
-  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-VECTOR3 add(const VECTOR3& a, const VECTOR3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-VECTOR3 sub(const VECTOR3& a, const VECTOR3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-VECTOR3 scale(const VECTOR3& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
+using vec::add;
+using vec::cross;
+using vec::dot;
+using vec::scale;
+using vec::sub;
+
 float planeDistance(const float plane[4], const VECTOR3& p) {
   return plane[0] * p.x + plane[1] * p.y + plane[2] * p.z + plane[3];
 }

@@ -7,9 +7,9 @@
 #include "minigame/framework/ecs/entity.h"
 #include "util/handle.h"
 
-struct airplane1;
-
 namespace zqv {
+
+struct airplane1;
 
 class Scene;
 struct CarDefinition;

@@ -28,11 +28,11 @@
 
 struct b2Filter;
 
+namespace zqv {
+
 namespace ai3 {
 class GameCarContext;
 }
-
-namespace zqv {
 
 namespace ecs {
 class World;

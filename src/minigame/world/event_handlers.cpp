@@ -50,7 +50,7 @@ void stopSmoking(jzvrender* r, ecs::Entity*) { r->smokingEntity = nullptr; }
 void startMagnet(jzvrender* r, ecs::Entity* e) { r->onStartMagnet(e); }
 void stopMagnet(jzvrender* r, ecs::Entity* e) { r->onStopMagnet(e); }
 void rocketTick(jzvrender* r) { r->playWorldSound("beep"); }
-void extraCollectable(jzvrender* r, ecs::Entity* e) { r->onExtraCollectable(e); }
+void collectableTaken(jzvrender* r, ecs::Entity* e) { r->onExtraCollectable(e); }
 void projectileDestroyed(jzvrender* r, ecs::World* world, ecs::Entity* e) {
   if (world != nullptr) r->onProjectileDestroyed(e);
 }
@@ -93,7 +93,7 @@ void jzvrender::connectEventHandlers() {
   connectTo<EventStartMagnet>(m, this, &startMagnet);
   connectTo<EventStopMagnet>(m, this, &stopMagnet);
   connectTo<EventRocketTick>(m, this, &rocketTick);
-  connectTo<EventExtraCollectable>(m, this, &extraCollectable);
+  connectTo<EventExtraCollectable>(m, this, &collectableTaken);
 }
 
 void jzvrender::watchProjectile(ecs::Entity* entity) {

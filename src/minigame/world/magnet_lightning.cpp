@@ -4,6 +4,8 @@
 #include "minigame/components/object_components.h"
 #include "minigame/world/world_helpers.h"
 
+namespace zqv {
+
 namespace {
 
 constexpr int32_t kBoltPoints = 65;
@@ -39,3 +41,5 @@ void extramagnet::update(float dt) {
   const zqv::VECTOR3 b = bolts[2][kBoltMiddle];
   displaceBolt(bolts[4], b, {b.x + branchB.x, b.y + branchB.y, b.z + branchB.z});
 }
+
+}  // namespace zqv

@@ -12,6 +12,7 @@
 
 #include "fs/xml_helpers.h"
 #include "kernel/random.h"
+#include "math/vector_ops.h"
 #include "minigame/antmenu/ant_menu.h"
 #include "minigame/components/object_components.h"
 #include "minigame/components/physics_components.h"
@@ -47,10 +48,6 @@ struct SceneryGridPoint {
 };
 
 bool noGroundAt(const VECTOR3& n) { return n.x == 1.0f && n.y == 1.0f && n.z == 1.0f; }
-
-VECTOR3 crossOf(const VECTOR3& a, const VECTOR3& b) {
-  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
 
 VECTOR3 unitOf(const VECTOR3& v) {
   const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
@@ -143,14 +140,14 @@ int32_t jzvrender::placeSceneryObject(const char* name, float x, float y, float 
     if (fit == 0 || fit == 1) {
       const VECTOR3 a{hits[1].x - hits[0].x, hits[1].y - hits[0].y, hits[1].z - hits[0].z};
       const VECTOR3 b{hits[2].x - hits[0].x, hits[2].y - hits[0].y, hits[2].z - hits[0].z};
-      up = unitOf(crossOf(a, b));
+      up = unitOf(vec::cross(a, b));
       if (up.y < 0) up = {-up.x, -up.y, -up.z};
     }
   }
 
   // The frame on the up axis: up x (0, 0, 1), up, and the first x up.
-  const VECTOR3 side = unitOf(crossOf(up, VECTOR3{0, 0, 1}));
-  const VECTOR3 front = crossOf(side, up);
+  const VECTOR3 side = unitOf(vec::cross(up, VECTOR3{0, 0, 1}));
+  const VECTOR3 front = vec::cross(side, up);
   const MATRIX4 frame{{side.x, side.y, side.z, 0, up.x, up.y, up.z, 0, front.x, front.y, front.z, 0, x, height, z, 1}};
   addSceneryItem(name, m * frame);
   return 1;

@@ -479,6 +479,17 @@ struct c_plan_counts {
   int32_t runs = 0;
 };
 
+// The next run of the plan over the quads base to base + steps, of the
+// quad or pair kind for the rows' shape; the caller sets its sweep and lanes.
+[[gnu::always_inline]] inline c_packed_run& OpenRun(c_solver_context& context, c_plan_counts& n, int32_t kind,
+                                                    int32_t shape, int32_t base, int32_t steps) {
+  c_packed_run& run = pack_of(context).runs[static_cast<size_t>(n.runs++)];
+  run.begin = base;
+  run.end = base + steps;
+  run.shape = kind + shape / 3;
+  return run;
+}
+
 // Rows begin to end of one shape run alone, after the rows placed so far.
 void AddSingles(c_solver_context& context, c_plan_counts& n, int32_t begin, int32_t end, int32_t shape) {
   int32_t* places = pack_of(context).places.data();
@@ -552,10 +563,7 @@ int32_t DealStretch(c_solver_context& context, c_plan_counts& n, int32_t begin, 
       AddSingles(context, n, block_begin, stop, shape);
       return;
     }
-    c_packed_run& run = pack_of(context).runs[static_cast<size_t>(n.runs++)];
-    run.begin = block_base;
-    run.end = block_base + steps;
-    run.shape = kQuadRun + shape / 3;
+    c_packed_run& run = OpenRun(context, n, kQuadRun, shape, block_base, steps);
     // Every lane full at every step: no lane's change needs masking off.
     run.sweep = lanes == 4 && 4 * steps == stop - block_begin ? kFullSweeps[shape / 3] : kSweeps[run.shape];
     c_vector6* dv = context.delta_velocity.data();
@@ -650,10 +658,7 @@ void DealPairs(c_solver_context& context, c_plan_counts& n, int32_t begin, int32
       AddSingles(context, n, block_begin, stop, shape);
       return;
     }
-    c_packed_run& run = pack_of(context).runs[static_cast<size_t>(n.runs++)];
-    run.begin = block_base;
-    run.end = block_base + steps;
-    run.shape = kPairRun + shape / 3;
+    c_packed_run& run = OpenRun(context, n, kPairRun, shape, block_base, steps);
     run.sweep = kSweeps[run.shape];
     c_vector6* dv = context.delta_velocity.data();
     run.lanes[0] = dv + a0;

@@ -38,7 +38,7 @@ using namespace sphere_triangle;
 struct c_lane_sqrt {
   float operator()(float x) const { return sqrt_of(x); }
 };
-[[gnu::always_inline]] inline float Length(const VECTOR3& a) { return contact_math::Length<c_lane_sqrt>(a); }
+[[gnu::always_inline]] inline float LaneLength(const VECTOR3& a) { return contact_math::LengthBy<c_lane_sqrt>(a); }
 [[gnu::always_inline]] inline VECTOR3 Unit(const VECTOR3& a) { return contact_math::Unit<c_lane_sqrt>(a); }
 [[gnu::always_inline]] inline void TangentBasis(const VECTOR3& n, VECTOR3& t1, VECTOR3& t2) {
   contact_math::TangentBasis<c_lane_sqrt>(n, t1, t2);
@@ -200,7 +200,7 @@ inline void StoreColumns(const c_matrix4& m, float columns[4][4]) {
 }
 
 [[gnu::always_inline]] inline float Distance(const VECTOR3& a, const VECTOR3& b) {
-  return contact_math::Length<c_lane_sqrt>(sub(a, b));
+  return contact_math::LengthBy<c_lane_sqrt>(sub(a, b));
 }
 
 // A blank record at the end of v, for the caller to fill in.
@@ -441,7 +441,7 @@ void MakeContacts(c_sphere_mesh_query& query, c_sphere_mesh_scratch& scratch, co
   // face beside it must not come back when the ball lifts off that face.
   // Too slow a relative motion has no direction: such touches all stay.
   const VECTOR3 relative = sub(sphere_body->linear_velocity, mesh_body->linear_velocity);
-  const bool judge_motion = mesh_body->dynamic == 0 && Length(relative) > kMeshContactRestSpeed;
+  const bool judge_motion = mesh_body->dynamic == 0 && LaneLength(relative) > kMeshContactRestSpeed;
   // Unjudged, the motion is zero: its dot with any normal is a zero or a
   // NaN, never below 0, so the touch stays without a test of its own.
   const VECTOR3 motion = judge_motion ? Unit(relative) : VECTOR3{};

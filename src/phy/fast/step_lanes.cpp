@@ -35,7 +35,9 @@ ZQV_PHY_INLINE void StoreVector(VECTOR3& out, f4 v) {
 
 // cross(a, b) from a and b turned to (y, z, x) and (z, x, y), which several
 // crosses share.
-ZQV_PHY_INLINE f4 Cross(f4 a_yzx, f4 a_zxy, f4 b_yzx, f4 b_zxy) { return sub(mul(a_yzx, b_zxy), mul(a_zxy, b_yzx)); }
+ZQV_PHY_INLINE f4 CrossLanes(f4 a_yzx, f4 a_zxy, f4 b_yzx, f4 b_zxy) {
+  return sub(mul(a_yzx, b_zxy), mul(a_zxy, b_yzx));
+}
 
 // A velocity: linear part and angular part, lane 3 unused.
 struct c_lanes6 {
@@ -244,8 +246,8 @@ int32_t build_contact_rows(c_dynamic_system& world, bool position_pass, int32_t 
         c_constraint_row& row = *normal_row;
         const float e = c.restitution;
         const f4 linear1 = negate(n);
-        const f4 angular1 = Cross(n_yzx, n_zxy, o1_yzx, o1_zxy);  // n x offset1
-        const f4 angular2 = Cross(o2_yzx, o2_zxy, n_yzx, n_zxy);  // offset2 x n
+        const f4 angular1 = CrossLanes(n_yzx, n_zxy, o1_yzx, o1_zxy);  // n x offset1
+        const f4 angular2 = CrossLanes(o2_yzx, o2_zxy, n_yzx, n_zxy);  // offset2 x n
         // Restitution aims the relative normal velocity at minus e times its
         // value before the step, measured against the bodies' own velocities.
         // Both bodies' current normal velocities at once (a missing body's
@@ -324,8 +326,8 @@ int32_t build_contact_rows(c_dynamic_system& world, bool position_pass, int32_t 
         row.friction_index = f;
         const f4 d = add(mul(t1, set1(cosines[f])), mul(t2, set1(sines[f])));
         const f4 d_yzx = yzx(d), d_zxy = zxy(d);
-        const f4 angular1 = Cross(o1_yzx, o1_zxy, d_yzx, d_zxy);          // offset1 x d
-        const f4 angular2 = negate(Cross(o2_yzx, o2_zxy, d_yzx, d_zxy));  // -(offset2 x d)
+        const f4 angular1 = CrossLanes(o1_yzx, o1_zxy, d_yzx, d_zxy);          // offset1 x d
+        const f4 angular2 = negate(CrossLanes(o2_yzx, o2_zxy, d_yzx, d_zxy));  // -(offset2 x d)
         const f4 linear2 = negate(d);
         const f4 seen = Dot6Pair(d, angular1, seen1, linear2, angular2, seen2);
         float rhs = (body1 != nullptr ? first(seen) : 0.0f) + (body2 != nullptr ? Lane1(seen) : 0.0f);
