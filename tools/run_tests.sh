@@ -17,7 +17,8 @@
 # tools/sanitize_all.sh, run by hand.
 # Before the build: the format check and the check that every mutable static
 # of src/ and app/ stands on the allow-list (tools/check_statics.py,
-# tools/statics_allowlist.txt).
+# tools/statics_allowlist.txt), and the sources check (tools/check_sources.py:
+# all code in namespace zqv, no vector helpers outside src/math/).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$root/tools/install_deps.sh"
