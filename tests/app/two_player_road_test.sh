@@ -35,19 +35,26 @@ road_wait "Event Called: NEW_GAME"
 
 # Every ball waits in the lane for the plunger (Enter, held for some frames
 # and let go); it is pulled again until the launch shows in the log.
+# Succeeds when it pulled.
 launch_waiting_ball() {
-  if [ "$(road_count "Event Called: kilovo_elore")" -lt "$(road_count "Event Called: new_ball")" ]; then
-    session_key Return 20
-  fi
+  [ "$(road_count "Event Called: kilovo_elore")" -lt "$(road_count "Event Called: new_ball")" ] || return 1
+  session_key Return 20
+  rests="$(road_count "<addNudgeZone ")"
 }
-# A ball come to rest outside every nudge zone is logged as a zone to add;
-# the player nudges the table (the space bar) to free it.
+# A ball come to rest outside every nudge zone is logged as a zone to add,
+# with its place. In the shooter lane (x beyond 16) a launch too weak to
+# leave it rolled back: the plunger again. Elsewhere the player nudges the
+# table (the space bar).
 rests="$(road_count "<addNudgeZone ")"
-nudge_resting_ball() {
-  local now
+free_resting_ball() {
+  local now x
   now="$(road_count "<addNudgeZone ")"
-  if [ "$now" -gt "$rests" ]; then
-    rests="$now"
+  [ "$now" -gt "$rests" ] || return 0
+  rests="$now"
+  x="$(grep -F "<addNudgeZone " "$game_log" | tail -n 1 | sed 's/.*x="\([-0-9.]*\)".*/\1/')"
+  if awk -v x="$x" 'BEGIN { exit !(x > 16) }'; then
+    session_key Return 20
+  else
     session_key space 10
   fi
 }
@@ -56,8 +63,7 @@ until_seen() {
     grep -qF -- "$1" "$game_log" && return 0
     kill -0 "$pid" 2>/dev/null || break
     # A ball that came with the awaited line is left for the caller.
-    grep -qF -- "$1" "$game_log" || launch_waiting_ball
-    grep -qF -- "$1" "$game_log" || nudge_resting_ball
+    grep -qF -- "$1" "$game_log" || launch_waiting_ball || free_resting_ball
     wait_frames 5
   done
   menu_session_fail "never seen within 3000 rounds of play: $1"
@@ -69,6 +75,15 @@ until_seen "Turn of player 2"
 road_wait "Event Called: new_ball" 2
 road_wait "Event Called: dmd_end-totalscore"
 road_shot two_player_game
+# The HUD's score rows: the current player's in green, the other's not.
+green_pixels() {
+  convert "$shots/two_player_game.png" -crop "$1" +repage -fx "(g>0.6 && r<0.5 && b<0.5) ? 1 : 0" \
+    -format '%[fx:round(mean*w*h)]' info:
+}
+row1="$(green_pixels 130x18+380+862)"
+row2="$(green_pixels 130x18+380+884)"
+echo "green pixels of the HUD's score rows: player 1 $row1, player 2 $row2"
+[ "$row2" -ge 200 ] && [ "$row1" -eq 0 ] || menu_session_fail "the HUD does not show player 2's turn"
 until_seen "Event Called: game_over"
 road_wait "Result 2: "
 grep -qF "Result 1: PLAYER " "$game_log" || menu_session_fail "the results lack the first place"
