@@ -15,34 +15,21 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
-#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "application.h"
-#include "click_control.h"
-#include "held_keys.h"
-#include "kernel/controll.h"
-#include "kernel/event_control.h"
-#include "kernel/kernel.h"
-#include "kernel/variable.h"
-#include "kernel/variable_table.h"
-#include "kernel/window.h"
+#include "game_driver.h"
 #include "minigame/kocsi3d/kocsi3d.h"
 #include "minigame/kocsi3d/minigame_state.h"
 #include "minigame/scene/scene.h"
-#include "play/pinball_table.h"
 #include "table/table.h"
-#include "ui/dialog_base.h"
-#include "ui/dialog_registry.h"
 
 using namespace zqv;
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int32_t kPixels = 1000;
 constexpr int32_t kKeyEnter = 257;
 constexpr int32_t kKeyRight = 262;
 constexpr int32_t kKeyLeftShift = 340;
@@ -71,50 +58,13 @@ double HeapInUseMb() {
   return static_cast<double>(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
 }
 
-class Driver {
+// The game driver that samples the memory every ten seconds of a part.
+class Driver : public bench::cGameDriver {
  public:
-  explicit Driver(cXKernel* kernel) : k(kernel) {
-    auto source = std::make_unique<cHeldKeys>(&keys, kPixels, kPixels);
-    input = source.get();
-    k->m_controll->SetInputSource(std::move(source));
+  explicit Driver(cXKernel* kernel) : cGameDriver(kernel) {
+    afterFrame = [this] { Sample(); };
   }
-  bool Frame() {
-    if (k->m_window->GetWindowCount() == 0) return false;
-    k->m_window->PollEvents();
-    ++frames;
-    if (!k->m_window->Step() || k->m_window->GetWindowCount() == 0) return false;
-    Sample();
-    return true;
-  }
-  bool Until(const std::function<bool()>& done, int32_t limit, const char* what) {
-    for (int32_t i = 0; i < limit; ++i) {
-      if (done()) return true;
-      if (!Frame()) break;
-    }
-    if (done()) return true;
-    if (failed.empty()) failed = what;
-    return false;
-  }
-  void Frames(int32_t count) {
-    for (int32_t i = 0; i < count && Frame(); ++i) {
-    }
-  }
-  std::string Current() const {
-    iBaseEventEntry* entry = k->m_eventControl->GetCurrentEntry();
-    return entry != nullptr ? entry->GetName() : "";
-  }
-  static bool Shown(const char* name) {
-    cDialogBase* control = FindDialog(name);
-    return control != nullptr && control->IsVisibleInTree();
-  }
-  bool Click(const char* name) {
-    if (ClickShownControl(*input, name, kPixels, [this](int32_t count) { Frames(count); })) return true;
-    if (failed.empty()) failed = std::string("no ") + name + " to click";
-    return false;
-  }
-  c_pinballtable* Game() const { return static_cast<c_pinballtable*>(k->m_eventControl->Find("game")); }
   cRivovidTable* Table() const { return Game() != nullptr ? Game()->table.get() : nullptr; }
-  int32_t Int(const char* name) const { return k->m_variableTable->Get(name)->GetInt(); }
 
   // A new part of the session: its samples start at 0 s.
   void BeginPart(const char* name) {
@@ -126,11 +76,6 @@ class Driver {
   double PartSeconds() const { return std::chrono::duration<double>(Clock::now() - partStart).count(); }
   void Note(const std::string& text) { note += (note.empty() ? "" : ", ") + text; }
 
-  cXKernel* k;
-  cHeldKeys* input = nullptr;
-  std::vector<int32_t> keys;
-  int64_t frames = 0;
-  std::string failed;
   std::vector<std::pair<std::string, std::vector<sSample>>> parts;
 
  private:
@@ -260,12 +205,9 @@ void Report(const Driver& d) {
   }
 }
 
-struct sRun {
-  bool ran = false;
-  std::string failed;
-};
-sRun g_run;
+bench::sBenchRun g_run;
 
+// The table, then the minigame, each for ZQV_SOAK_MINUTES.
 void Run(cXKernel* k) {
   if (!k->m_window->IsReady() || k->m_eventControl == nullptr || k->m_controll == nullptr) return;
   g_run.ran = true;
@@ -275,30 +217,9 @@ void Run(cXKernel* k) {
   if (PlayTable(d, seconds)) PlayMinigame(d, seconds);
   Report(d);
   g_run.failed = d.failed;
-  k->m_window->GetWindow(0)->Close();
-  for (int32_t i = 0; i < 10 && d.Frame(); ++i) {
-  }
+  d.Close();
 }
 
 }  // namespace
 
-int main() {
-  if (chdir(ZQV_CONTENT_PARENT) != 0) {
-    std::fprintf(stderr, "no content folder %s\n", ZQV_CONTENT_PARENT);
-    return 1;
-  }
-  cXKernel* kernel = GetKernel();
-  ConfigureApplication(kernel);
-  kernel->Hooks().runMainLoop = &Run;
-  const char* argv[] = {"rivovid"};
-  kernel->Run(1, argv);
-  if (!g_run.ran) {
-    std::fprintf(stderr, "no display\n");
-    return 1;
-  }
-  if (!g_run.failed.empty()) {
-    std::fprintf(stderr, "not reached: %s\n", g_run.failed.c_str());
-    return 1;
-  }
-  return 0;
-}
+int main() { return bench::RunGameBench(&Run, g_run); }

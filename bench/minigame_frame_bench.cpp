@@ -10,50 +10,34 @@
 // process's CPU time a frame (every thread, the software rasterizer's
 // among them), steadier than wall time on a loaded machine.
 #include <time.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
-#include <functional>
-#include <memory>
 #include <string>
-#include <vector>
 
-#include "application.h"
-#include "click_control.h"
-#include "held_keys.h"
+#include "game_driver.h"
 #include "kernel/clock.h"
-#include "kernel/controll.h"
-#include "kernel/event_control.h"
-#include "kernel/kernel.h"
-#include "kernel/window.h"
 #include "minigame/kocsi3d/kocsi3d.h"
 #include "minigame/kocsi3d/minigame_state.h"
 #include "minigame/scene/scene.h"
 #include "minigame/world/jzvrender.h"
-#include "play/pinball_table.h"
 #include "table/table.h"
-#include "ui/dialog_base.h"
-#include "ui/dialog_registry.h"
 
 using namespace zqv;
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int32_t kPixels = 1000;
 constexpr int32_t kKeyRight = 262;
 constexpr int32_t kKeyEscape = 256;
 constexpr int32_t kTimedFrames = 300;
 
-struct sResult {
-  bool ran = false;
+struct sResult : bench::sBenchRun {
   double minigameFrame = 0;  // seconds, mean
   double minigameOwn = 0;    // of it, the minigame's own frame
   double plainFrame = 0;
   double minigameCpu = 0;  // seconds of the process's CPU a frame
   double plainCpu = 0;
-  std::string failed;
 };
 sResult g_result;
 
@@ -63,68 +47,25 @@ double ProcessCpu() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-class Driver {
- public:
-  explicit Driver(cXKernel* kernel) : k(kernel) {
-    auto source = std::make_unique<cHeldKeys>(&keys, kPixels, kPixels);
-    input = source.get();
-    k->m_controll->SetInputSource(std::move(source));
-  }
-  bool Frame() {
-    if (k->m_window->GetWindowCount() == 0) return false;
-    k->m_window->PollEvents();
-    return k->m_window->Step() && k->m_window->GetWindowCount() != 0;
-  }
-  bool Until(const std::function<bool()>& done, int32_t limit, const char* what) {
-    for (int32_t i = 0; i < limit; ++i) {
-      if (done()) return true;
-      if (!Frame()) break;
-    }
-    if (done()) return true;
-    if (g_result.failed.empty()) g_result.failed = what;
-    return false;
-  }
-  void Frames(int32_t count) {
-    for (int32_t i = 0; i < count && Frame(); ++i) {
-    }
-  }
-  std::string Current() const {
-    iBaseEventEntry* entry = k->m_eventControl->GetCurrentEntry();
-    return entry != nullptr ? entry->GetName() : "";
-  }
-  static bool Shown(const char* name) {
-    cDialogBase* control = FindDialog(name);
-    return control != nullptr && control->IsVisibleInTree();
-  }
-  bool Click(const char* name) {
-    if (ClickShownControl(*input, name, kPixels, [this](int32_t count) { Frames(count); })) return true;
-    if (g_result.failed.empty()) g_result.failed = std::string("no ") + name + " to click";
-    return false;
-  }
-  c_pinballtable* Game() const { return static_cast<c_pinballtable*>(k->m_eventControl->Find("game")); }
+using Driver = bench::cGameDriver;
 
-  // The mean wall time of the frames, and of the named play-screen phase;
-  // the process's mean CPU time a frame.
-  double TimeFrames(double* phaseMean, const char* phase, double* cpuMean) {
-    cXTimer* timer = phase != nullptr ? k->m_clock->GetTimer(phase) : nullptr;
-    double phaseSum = 0;
-    const double cpu = ProcessCpu();
-    const auto start = Clock::now();
-    for (int32_t i = 0; i < kTimedFrames; ++i) {
-      if (timer != nullptr) timer->Age(0.0);  // a new sum for this frame
-      if (!Frame()) break;
-      if (timer != nullptr) phaseSum += timer->GetTime();
-    }
-    const double total = std::chrono::duration<double>(Clock::now() - start).count();
-    *cpuMean = (ProcessCpu() - cpu) / kTimedFrames;
-    if (phaseMean != nullptr) *phaseMean = phaseSum / kTimedFrames;
-    return total / kTimedFrames;
+// The mean wall time of the frames, and of the named play-screen phase;
+// the process's mean CPU time a frame.
+double TimeFrames(Driver& d, double* phaseMean, const char* phase, double* cpuMean) {
+  cXTimer* timer = phase != nullptr ? d.k->m_clock->GetTimer(phase) : nullptr;
+  double phaseSum = 0;
+  const double cpu = ProcessCpu();
+  const auto start = Clock::now();
+  for (int32_t i = 0; i < kTimedFrames; ++i) {
+    if (timer != nullptr) timer->Age(0.0);  // a new sum for this frame
+    if (!d.Frame()) break;
+    if (timer != nullptr) phaseSum += timer->GetTime();
   }
-
-  cXKernel* k;
-  cHeldKeys* input = nullptr;
-  std::vector<int32_t> keys;
-};
+  const double total = std::chrono::duration<double>(Clock::now() - start).count();
+  *cpuMean = (ProcessCpu() - cpu) / kTimedFrames;
+  if (phaseMean != nullptr) *phaseMean = phaseSum / kTimedFrames;
+  return total / kTimedFrames;
+}
 
 void TimeMinigame(Driver& d) {
   if (!d.Until([&] { return d.Current() == "menu" && Driver::Shown("minigame_demo"); }, 300, "the menu") ||
@@ -139,7 +80,7 @@ void TimeMinigame(Driver& d) {
   d.keys = {kKeyRight};
   if (!d.Until([] { return currentScene() != nullptr && currentScene()->run.running; }, 3000, "the run")) return;
   d.Frames(30);  // under way
-  g_result.minigameFrame = d.TimeFrames(&g_result.minigameOwn, "render[tank]", &g_result.minigameCpu);
+  g_result.minigameFrame = TimeFrames(d, &g_result.minigameOwn, "render[tank]", &g_result.minigameCpu);
   d.keys.clear();
   if (!d.Click("menu_ingame_options") ||
       !d.Until([] { return Driver::Shown("ingame_pause_menu"); }, 120, "the pause page") ||
@@ -162,7 +103,7 @@ void TimePlainGame(Driver& d) {
                600, "a started game"))
     return;
   d.Frames(30);
-  g_result.plainFrame = d.TimeFrames(nullptr, nullptr, &g_result.plainCpu);
+  g_result.plainFrame = TimeFrames(d, nullptr, nullptr, &g_result.plainCpu);
   // Escape pauses; the pause page's exit leads back to the menu.
   d.keys = {kKeyEscape};
   d.Frames(2);
@@ -180,32 +121,15 @@ void Run(cXKernel* k) {
   // The plain game first: a table left after its minigame is not yet
   // measured here.
   TimePlainGame(d);
-  if (g_result.failed.empty()) TimeMinigame(d);
-  k->m_window->GetWindow(0)->Close();
-  for (int32_t i = 0; i < 10 && d.Frame(); ++i) {
-  }
+  if (d.failed.empty()) TimeMinigame(d);
+  g_result.failed = d.failed;
+  d.Close();
 }
 
 }  // namespace
 
 int main() {
-  if (chdir(ZQV_CONTENT_PARENT) != 0) {
-    std::fprintf(stderr, "no content folder %s\n", ZQV_CONTENT_PARENT);
-    return 1;
-  }
-  cXKernel* kernel = GetKernel();
-  ConfigureApplication(kernel);
-  kernel->Hooks().runMainLoop = &Run;
-  const char* argv[] = {"rivovid"};
-  kernel->Run(1, argv);
-  if (!g_result.ran) {
-    std::fprintf(stderr, "no display\n");
-    return 1;
-  }
-  if (!g_result.failed.empty()) {
-    std::fprintf(stderr, "not reached: %s\n", g_result.failed.c_str());
-    return 1;
-  }
+  if (const int failed = bench::RunGameBench(&Run, g_result)) return failed;
   std::printf("table frame with the minigame driving: %.2f ms (the minigame's own frame %.2f ms, %.0f%%)\n",
               g_result.minigameFrame * 1e3, g_result.minigameOwn * 1e3,
               100.0 * g_result.minigameOwn / g_result.minigameFrame);
