@@ -85,6 +85,13 @@ struct EditorScreenGL : editortest::EditorContentGL {
     return result;
   }
   static std::string Control(const std::string& name) { return "DIALOG 2 editor_menu " + name + " 1"; }
+  // The camera looking straight down on the table, in force at once.
+  void TopDownCamera() {
+    Send(Control("cam3d_button"));
+    kernel->m_controll->Update(0.0);
+    screen->updateCamera(0.0f);
+    kernel->m_manCamera->Update(0.0f);
+  }
   int initResult = -1;
 };
 
@@ -445,10 +452,7 @@ TEST_F(EditorScreenGL, RotationWithCtrlSnapsToFifteenDegrees) {
   OPEN_OR_SKIP();
   ASSERT_EQ(initResult, 1);
   cEditor& e = *screen->editor();
-  Send(Control("cam3d_button"));  // top-down
-  kernel->m_controll->Update(0.0);
-  screen->updateCamera(0.0f);
-  kernel->m_manCamera->Update(0.0f);
+  TopDownCamera();
   const VECTOR3 centre = e.screenToPlane(108.9f, 0.5f, 0.5f);
   const struct {
     int32_t mirrorX, mirrorZ;
@@ -523,10 +527,7 @@ TEST_F(EditorScreenGL, ADragStraightFromALibraryCellPutsTheItemWhereThePointerLe
   OPEN_OR_SKIP();
   ASSERT_EQ(initResult, 1);
   cEditor& e = *screen->editor();
-  Send(Control("cam3d_button"));  // top-down
-  kernel->m_controll->Update(0.0);
-  screen->updateCamera(0.0f);
-  kernel->m_manCamera->Update(0.0f);
+  TopDownCamera();
   e.selectGroupByName("light");
   ASSERT_NE(e.currentEntry, nullptr);
   e.selectedObject = nullptr;
