@@ -10,7 +10,6 @@
 #include "gfx/shader_manager.h"
 #include "gfx/vertex_buffer.h"
 #include "kernel/random.h"
-#include "model/buffer_lock.h"
 #include "model/mesh.h"
 #include "model/object_entry.h"
 #include "model/object_manager.h"
@@ -33,27 +32,6 @@ constexpr uint32_t kOutlineColor = 0x6C000000u;
 
 bool Contains(const char* text, const char* part) {
   return text != nullptr && std::string(text).find(part) != std::string::npos;
-}
-
-// Min and max of every vertex position of the object's meshes; the empty
-// box (1e16 / -1e16) when there is none.
-void VertexBounds(cObjectEntry* object, float box[6]) {
-  box[0] = box[1] = box[2] = 1e16f;
-  box[3] = box[4] = box[5] = -1e16f;
-  for (cMesh* mesh = object->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
-    cLockedElements<GFXVertexBuffer> vertices(mesh->GetVertexBuffer(), BUFFER_LOCK_READ);
-    if (!vertices) continue;
-    const int32_t count = mesh->GetVertexBuffer()->GetElementCount();
-    for (int32_t k = 0; k < count; ++k) {
-      const GFXVertexBuffer& v = vertices[static_cast<size_t>(k)];
-      box[0] = std::min(box[0], v.x);
-      box[1] = std::min(box[1], v.y);
-      box[2] = std::min(box[2], v.z);
-      box[3] = std::max(box[3], v.x);
-      box[4] = std::max(box[4], v.y);
-      box[5] = std::max(box[5], v.z);
-    }
-  }
 }
 
 cShaderVariable* FindUniform(cManShader* shaders, const char* shaderName, const char* uniform) {
@@ -212,7 +190,7 @@ void cEditor::drawPolygons(int32_t pass, const char* plainShader, const char* te
     }
 
     float bounds[6];
-    VertexBounds(fill, bounds);
+    ObjectVertexBounds(fill, nullptr, bounds);
     const float factor[3] = {size.x * entry.scale, size.y * entry.scale, size.z * entry.scale};
     for (int a = 0; a < 3; ++a) {
       entry.bounds[a] = bounds[a] * factor[a];

@@ -352,4 +352,27 @@ void cObjectEntry::Render() {
   if (camera != nullptr) camera->Pop();
 }
 
+void ObjectVertexBounds(cObjectEntry* object, const MATRIX4* m, float box[6]) {
+  box[0] = box[1] = box[2] = 1e16f;
+  box[3] = box[4] = box[5] = -1e16f;
+  for (cMesh* mesh = object->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
+    cLockedElements<GFXVertexBuffer> vertices(mesh->GetVertexBuffer(), BUFFER_LOCK_READ);
+    if (!vertices) continue;
+    const int32_t count = mesh->GetVertexBuffer()->GetElementCount();
+    for (int32_t k = 0; k < count; ++k) {
+      const GFXVertexBuffer& v = vertices[static_cast<size_t>(k)];
+      float p[3] = {v.x, v.y, v.z};
+      if (m != nullptr) {
+        p[0] = v.x * m->m[0] + v.y * m->m[4] + v.z * m->m[8];
+        p[1] = v.x * m->m[1] + v.y * m->m[5] + v.z * m->m[9];
+        p[2] = v.x * m->m[2] + v.y * m->m[6] + v.z * m->m[10];
+      }
+      for (int a = 0; a < 3; ++a) {
+        box[a] = std::min(box[a], p[a]);
+        box[a + 3] = std::max(box[a + 3], p[a]);
+      }
+    }
+  }
+}
+
 }  // namespace zqv

@@ -145,4 +145,9 @@ class cObjectEntry : public cManagerEx<OBJECT_TYPE, cObjectEntry> {
   VECTOR3 m_boundsMax{0, 0, 0};
 };
 
+// The box of every vertex of the object's meshes, each position taken through
+// the 3 x 3 part of m (as it stands when m is null): minimum x, y, z, then
+// maximum; the empty box (1e16 / -1e16) when there is no vertex.
+void ObjectVertexBounds(cObjectEntry* object, const MATRIX4* m, float box[6]);
+
 }  // namespace zqv

@@ -55,26 +55,6 @@ MATRIX4 PolyMatrix(const sArtworkPoly& poly, const VECTOR3& size, bool linkedFir
   return scale * turn * m;
 }
 
-// The box of every vertex of the object's meshes through the 3 x 3 part of m.
-void LocalBounds(cObjectEntry* object, const MATRIX4& m, float bounds[6]) {
-  bounds[0] = bounds[1] = bounds[2] = 1e16f;
-  bounds[3] = bounds[4] = bounds[5] = -1e16f;
-  for (cMesh* mesh = object->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
-    cLockedElements<GFXVertexBuffer> vertices(mesh->GetVertexBuffer(), BUFFER_LOCK_READ);
-    if (!vertices) continue;
-    const int32_t count = mesh->GetVertexBuffer()->GetElementCount();
-    for (int32_t k = 0; k < count; ++k) {
-      const GFXVertexBuffer& v = vertices[static_cast<size_t>(k)];
-      const float p[3] = {v.x * m.m[0] + v.y * m.m[4] + v.z * m.m[8], v.x * m.m[1] + v.y * m.m[5] + v.z * m.m[9],
-                          v.x * m.m[2] + v.y * m.m[6] + v.z * m.m[10]};
-      for (int a = 0; a < 3; ++a) {
-        bounds[a] = std::min(bounds[a], p[a]);
-        bounds[a + 3] = std::max(bounds[a + 3], p[a]);
-      }
-    }
-  }
-}
-
 }  // namespace
 
 // A border ribbon is a plain triangle list: a square's 156 vertices are 36
@@ -312,7 +292,7 @@ void cEditor2::drawGroup(int32_t live, const char* plainShader, const char* text
       for (int32_t row = 0; row < 3; ++row) m.m[4 * row + column] = -m.m[4 * row + column];
       WriteWord(fillMesh, &sMeshRenderState::Culling, 0);
     }
-    LocalBounds(fill, m, poly.bounds);
+    ObjectVertexBounds(fill, &m, poly.bounds);
 
     if (plainShader == nullptr && autoMapping == 1) shader = "linetx";
     const float maskValue = (playfieldGroup || editingPlayfield) ? 0.0f : 0.3f;
