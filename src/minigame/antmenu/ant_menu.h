@@ -494,7 +494,6 @@ class antMenu : public iXShaderCallback {
   int32_t stepRecords[6][2] = {};
   int32_t upkeepValue = 0;
   int32_t hudSegmentCounter = 0;
-  int32_t scriptActorCount = 0;
   // The frame step's own.
   int32_t levelRebuildPending = 0;
   int32_t restartMarker = 0;

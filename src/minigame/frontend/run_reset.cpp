@@ -112,8 +112,7 @@ void antMenu::resetgame(int32_t startArg) {
   }
   run.hundredMetreTimer = 0;
 
-  std::printf("%s / %s / %d\n", kSourceFile, "antMenu::initCards", __LINE__);
-  scriptActorCount = 0;
+  initCards();
   initCardSlots();
   for (int32_t i = 0; i < 8; ++i) cardTimers[i] = 0;
   if (scene != nullptr && settings.sceneHold == 0) scene->holdFlag = 0;
