@@ -449,7 +449,8 @@ class jzvrender {
   void setupRoadVariants() { applyRoadSurface(); }
   // The enemies of the current mode into soldierMeshes.
   void loadSoldierModels();
-  void unloadSoldierModels() {}
+  // Every figure model in soldierMeshes released, the table emptied.
+  void unloadSoldierModels();
 
   // --- the game object's and front end's calls ---
   bool isReady() const { return readiness.load() == 7; }
