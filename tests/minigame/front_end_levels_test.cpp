@@ -285,4 +285,3 @@ TEST(FrontEndRunReset, ARestartDropsTheRunningActionSequences) {
   EXPECT_TRUE(mode.menu.scriptActors.empty()) << "a bomb run of the last run would go on in the new one";
   EXPECT_NE(printed.find(" / antMenu::initCards / "), std::string::npos);
 }
-

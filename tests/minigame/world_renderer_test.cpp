@@ -99,7 +99,8 @@ TEST_F(WorldRenderer, TheLevelResetReleasesTheSoldierFigures) {
   EXPECT_NE(Objects()->Lookup("general_idle"), nullptr) << "a mode without soldiers keeps them";
   mode.soldiersEnabled = 1;
   r.resetLevel(0);
-  for (const char* name : {"1_zombie_agressive_walk", "general_idle"}) EXPECT_EQ(Objects()->Lookup(name), nullptr) << name;
+  for (const char* name : {"1_zombie_agressive_walk", "general_idle"})
+    EXPECT_EQ(Objects()->Lookup(name), nullptr) << name;
   EXPECT_TRUE(r.soldierMeshes.empty()) << "no mesh of a released model is left to draw";
 }
 
