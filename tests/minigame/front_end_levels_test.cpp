@@ -273,3 +273,15 @@ TEST(FrontEndRunReset, TimeLimitsShootSlotsAndCounters) {
   NextRandom();
   EXPECT_EQ(after, NextRandom());
 }
+
+TEST(FrontEndRunReset, ARestartDropsTheRunningActionSequences) {
+  ModeMenu mode("minigame_TankvsZombie");
+  mode.menu.startBombRun(0);
+  mode.menu.startBombRun(1);
+  ASSERT_EQ(mode.menu.scriptActors.size(), 2u);
+  testing::internal::CaptureStdout();
+  mode.menu.resetgame(0);
+  const std::string printed = testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(mode.menu.scriptActors.empty()) << "a bomb run of the last run would go on in the new one";
+  EXPECT_NE(printed.find(" / antMenu::initCards / "), std::string::npos);
+}

@@ -18,6 +18,7 @@
 #include "minigame/framework/util/binder.h"
 #include "minigame/kocsi3d/kocsi3d.h"
 #include "minigame/scene/scene.h"
+#include "minigame/world/jzvrender.h"
 
 using namespace zqv;
 
@@ -90,6 +91,15 @@ TEST(GameRules, InitInstallsTheNormalRuleAndALevelGroupFactoryTheTimedOne) {
   run.game->registerLevelGroup("timed", 1, time24Factory());
   run.scene->setLevelGroup("timed");
   EXPECT_EQ(run.scene->ruleName("timed", 0), "time24");
+}
+
+TEST(GameRules, ANewPlayerCarStartsTheRenderersBestProgressAgain) {
+  RuleRun run;
+  run.game->renderer = new jzvrender();
+  run.game->renderer->values.bestProgress = 250;
+  run.scene->gameRule->spawnPlayerCar(2);
+  EXPECT_EQ(run.game->renderer->values.bestProgress, 0.0f);
+  EXPECT_NE(run.car(), nullptr);
 }
 
 TEST(GameRules, SpawnPointIsAboveTheHighestGroundNearX29) {

@@ -107,6 +107,21 @@ TEST_F(RunResults, GiftBoxPanelShowsOnlyWhenAGiftBoxWasReached) {
   EXPECT_FALSE(shown("levelcompleted_box_window"));
 }
 
+TEST_F(RunResults, AGameOverClearsTheGiftBoxValuesAndTheRunValue) {
+  select("minigame_HillClimb6");
+  for (int32_t result : {0, 1}) {
+    menu->giftBoxRunValues[0] = 3;
+    menu->giftBoxRunValues[1] = 4;
+    menu->gameOverRunValue = 5;
+    menu->giftbox_reached = 2;
+    menu->gameOver(result, result == 1 ? 3 : 1);
+    EXPECT_EQ(menu->giftBoxRunValues[0], 0) << result;
+    EXPECT_EQ(menu->giftBoxRunValues[1], 0) << result;
+    EXPECT_EQ(menu->gameOverRunValue, 0) << result;
+    EXPECT_EQ(menu->giftbox_reached, 2) << "kept for the next run reset";
+  }
+}
+
 TEST_F(RunResults, RewardedVideoPaysTwiceTheRewardAndTriplesItEachTime) {
   select("minigame_HillClimb6");
   scene.reward = 250;

@@ -80,6 +80,30 @@ TEST_F(WorldRenderer, FamiliesLoadNumberedVariantsScaledAndAreReleasedByName) {
   EXPECT_TRUE(r.loadedFamilies.empty());
 }
 
+TEST_F(WorldRenderer, TheLevelResetReleasesTheSoldierFigures) {
+  const char* folder = "object/minigame/car/soldier/";
+  for (const char* name : {"1_zombie_agressive_walk", "general_idle"}) reader.Add(folder, name);
+  MinigameModeSettings& mode = modeSettings();
+  mode.zombies = 1;
+  mode.tankVehicle = 1;
+  mode.soldierVariantsAir = 0;
+  jzvrender& r = *renderer;
+  testing::internal::CaptureStdout();  // the figures not declared are reported
+  r.loadSoldierModels();
+  testing::internal::GetCapturedStdout();
+  ASSERT_NE(Objects()->Lookup("1_zombie_agressive_walk"), nullptr);
+  ASSERT_EQ(r.soldierMeshes["general_idle"].size(), 1u);
+
+  mode.soldiersEnabled = 0;
+  r.resetLevel(0);
+  EXPECT_NE(Objects()->Lookup("general_idle"), nullptr) << "a mode without soldiers keeps them";
+  mode.soldiersEnabled = 1;
+  r.resetLevel(0);
+  for (const char* name : {"1_zombie_agressive_walk", "general_idle"})
+    EXPECT_EQ(Objects()->Lookup(name), nullptr) << name;
+  EXPECT_TRUE(r.soldierMeshes.empty()) << "no mesh of a released model is left to draw";
+}
+
 // Stage files with "objects" sections and the models the loader always asks
 // for are declared; everything else fails to load and is reported.
 struct WorldLoader : WorldFixture {

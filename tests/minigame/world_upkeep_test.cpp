@@ -194,6 +194,19 @@ TEST_F(WorldUpkeep, APausedSceneKeepsItsUpkeepForTheCountedFrames) {
   EXPECT_EQ(menu.worldUpkeepFrames, 0);
 }
 
+TEST_F(WorldUpkeep, ARestartClearsTheLastRunsEndTimer) {
+  menu.wreckTimer = 20;  // the last run has ended
+  menu.resetgame(0);
+  EXPECT_EQ(menu.wreckTimer, 0.0f);
+  // Before the new run starts the upkeep rests once its counted frames are
+  // used up.
+  level.scene->run.running = false;
+  menu.worldUpkeepFrames = 0;
+  const float clock = menu.actorClock;
+  menu.updateWorld(0.5f);
+  EXPECT_EQ(menu.actorClock, clock);
+}
+
 TEST_F(WorldUpkeep, AnEmptyTankEndsTheRun) {
   selectMode(3);
   level.scene->player.get()->addComponent<Fuel>()->amount = 0;

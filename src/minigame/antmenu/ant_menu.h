@@ -440,6 +440,8 @@ class antMenu : public iXShaderCallback {
   float giftboxdist = 1000;
   int32_t n_giftbox = 0;
   int32_t giftbox_reached = 0;
+  int32_t giftBoxRunValues[2] = {0, 0};  // the run's two gift-box values; a game over clears them
+  int32_t gameOverRunValue = 0;          // a run value the game over clears
   float score = 0;
   int32_t levelActive = 0;
   int32_t firstSetup = 1;
@@ -494,7 +496,6 @@ class antMenu : public iXShaderCallback {
   int32_t stepRecords[6][2] = {};
   int32_t upkeepValue = 0;
   int32_t hudSegmentCounter = 0;
-  int32_t scriptActorCount = 0;
   // The frame step's own.
   int32_t levelRebuildPending = 0;
   int32_t restartMarker = 0;

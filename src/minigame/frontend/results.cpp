@@ -70,6 +70,8 @@ void antMenu::gameOver(int32_t result, int32_t reason) {
   std::printf("USERWIN  %d %d %d   %d\n", result, info != nullptr ? info->finished : 0, 0, reason);
 
   showDialog("levelcompleted_box_window", giftbox_reached != 0);
+  giftBoxRunValues[0] = giftBoxRunValues[1] = 0;
+  gameOverRunValue = 0;
   if (result == 1) {
     char grouped[92];
     formatGrouped(grouped, 1000);

@@ -97,6 +97,9 @@ void antMenu::resetgame(int32_t startArg) {
   run.placementRandomState = 0x34164472;
 
   worldUpkeepFrames = 5;
+  // The last run's end timer would keep the upkeep going before this run
+  // starts.
+  wreckTimer = 0;
   enemyLastX = 0;
   enemySpacingRange = mode == 4 ? 65.0f : 45.0f;
   enemySpacingMin = mode == 4 ? 35.0f : 25.0f;
@@ -112,8 +115,7 @@ void antMenu::resetgame(int32_t startArg) {
   }
   run.hundredMetreTimer = 0;
 
-  std::printf("%s / %s / %d\n", kSourceFile, "antMenu::initCards", __LINE__);
-  scriptActorCount = 0;
+  initCards();
   initCardSlots();
   for (int32_t i = 0; i < 8; ++i) cardTimers[i] = 0;
   if (scene != nullptr && settings.sceneHold == 0) scene->holdFlag = 0;

@@ -27,6 +27,7 @@
 #include "minigame/kocsi3d/kocsi3d.h"
 #include "minigame/kocsi3d/minigame_state.h"
 #include "minigame/scene/scene.h"
+#include "minigame/world/jzvrender.h"
 
 namespace zqv {
 
@@ -232,6 +233,7 @@ void GameRule::spawnPlayerCar(int32_t playable) {
   Scene& s = *scene;
   if (ecs::Entity* old = s.player.get(); old != nullptr) old->destroy();
   s.player = EntityHandle();
+  if (currentGame() != nullptr && currentGame()->renderer != nullptr) currentGame()->renderer->values.bestProgress = 0;
   const VECTOR2 at = spawnPoint(playable);
   const EntityHandle ground = s.playableGround(playable);
   EntityFactory factory(&s, s.world);

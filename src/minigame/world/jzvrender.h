@@ -192,6 +192,7 @@ struct WorldValues {
   float buildRangeStart = 0;  // world x of the segment being built
   float buildRangeEnd = 0;
   float lastProgressX = 0;
+  float bestProgress = 0;  // the player's best progress; a new player car starts it at 0
   float highestY = 0;
   int32_t shadowCursor = 0;  // the projector being generated; -1 when done
   int32_t shadowStep = 0;    // its next column (segment)
@@ -448,7 +449,8 @@ class jzvrender {
   void setupRoadVariants() { applyRoadSurface(); }
   // The enemies of the current mode into soldierMeshes.
   void loadSoldierModels();
-  void unloadSoldierModels() {}
+  // Every figure model in soldierMeshes released, the table emptied.
+  void unloadSoldierModels();
 
   // --- the game object's and front end's calls ---
   bool isReady() const { return readiness.load() == 7; }

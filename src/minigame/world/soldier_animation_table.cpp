@@ -1,5 +1,8 @@
 // The renderer's animation table as the enemies' loading step sees it:
 // each name a model of the soldier folders whose meshes are the frames.
+#include <string>
+#include <vector>
+
 #include "gfx/texture_manager.h"
 #include "kernel/kernel.h"
 #include "minigame/actors/actor_globals.h"
@@ -35,6 +38,14 @@ class RendererAnimationTable final : public SoldierAnimationTable {
 void jzvrender::loadSoldierModels() {
   RendererAnimationTable table(*this);
   loadSoldierAnimations(table);
+}
+
+void jzvrender::unloadSoldierModels() {
+  std::vector<std::string> names;
+  names.reserve(soldierMeshes.size());
+  for (const auto& entry : soldierMeshes) names.push_back(entry.first);
+  RendererAnimationTable table(*this);
+  for (const std::string& name : names) table.releaseAnimation(name, 0);
 }
 
 }  // namespace zqv
