@@ -1,6 +1,7 @@
 // The table editor's screen on a real OpenGL context with the content
 // package: what Init needs and makes, the camera under held keys, the
 // messages of the menu's controls and panels, and saving then reloading.
+#include <GL/glew.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -489,6 +490,47 @@ TEST_F(EditorScreenGL, RotationWithCtrlSnapsToFifteenDegrees) {
     Frame(false, 0.6f, 0.58f);
     keys.clear();
   }
+}
+
+// The table's floor is in the object view from the start (its edited
+// texture, black while the table has no colour, exists once the screen is
+// entered), and it shows the shading a bake leaves in the lightmap.
+TEST_F(EditorScreenGL, TheTablesFloorIsDrawnFromTheStartAndTakesTheBakedLightmap) {
+  OPEN_OR_SKIP();
+  ASSERT_EQ(initResult, 1);
+  TempSaveFolder folder;
+  // The models' meshes come with the game's "standard" shader, which the
+  // editor turns into its "lightmap" shader.
+  Printed([&] { shaders->GetShader("shader/", "standard", 1); });
+  Printed([&] { ASSERT_EQ(screen->Enter(), 1); });
+  cEditor& e = *screen->editor();
+  // The red of the object view at the middle of the window: the floor at
+  // the middle of the table (the clear colour is 128).
+  screen->orbitCentre = {0.0f, 175.0f, 0.0f};
+  TopDownCamera();
+  const auto floorRed = [&] {
+    uint8_t rgba[4] = {0, 0, 0, 0};
+    Printed([&] {
+      device->BeginScene();
+      device->Clear(3, 0.5f, 0.5f, 0.5f, 0.0f);
+      e.drawPlacedObject(e.placed.front());
+      device->FlushRenderStates();
+      glReadPixels(device->GetWidth() / 2, device->GetHeight() / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+      device->EndScene();
+    });
+    return static_cast<int>(rgba[0]);
+  };
+  EXPECT_LT(floorRed(), 40) << "the clear colour shows where the floor is";
+
+  e.placed.front().colorBGRD = 0xFFFFFFFFu;
+  e.rebuildAllPolyTextures();
+  const int before = floorRed();
+  EXPECT_GT(before, 150) << "the white floor under the grey of a fresh lightmap";
+  Printed([&] { screen->generateLightmaps(256, true); });
+  const int after = floorRed();
+  EXPECT_LT(after + 10, before) << "the open floor sees less than the fresh grey";
+  EXPECT_GT(after, 100);
+  delete screen->menu();
 }
 
 // A result on the status line (a bake's) stays up, however long the frame
