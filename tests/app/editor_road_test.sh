@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The table editor ("-editor") as a table designer meets it, by clicks and
 # drags through XTest: Lightmap with no light says so; Place shows the
-# library's groups with their pictures; a light is taken from its group and
-# put down on the table; Lightmap then writes a lit lightmap file; in the
+# library's groups with their pictures; the table's floor is drawn in the
+# object view from the start; a light is taken from its group and put down
+# on the table; Lightmap then writes a lit lightmap file and the floor by
+# the light is still drawn; in the
 # playfield view the shapes' grid opens without errors in the log, a shape
 # is put down, and after Save it is still on the table. Every step waits for
 # the log line that shows it arrived; screenshots go to the folder given.
@@ -30,6 +32,15 @@ yellow_near() {
     -format '%[fx:int(mean*w*h+0.5)]' info:
 }
 
+# A box of the table's floor just below the spot where the light is put
+# down (clear of the status line): pixels still showing the clear colour
+# (128 grey: no floor drawn there).
+floor_clear() {
+  convert "$shots/$(printf '%02d' "$shot_number")-$1.png" -crop 120x60+370+430 +repage \
+    -fx '(abs(r-0.502)<0.003 && abs(g-0.502)<0.003 && abs(b-0.502)<0.003) ? 1 : 0' \
+    -format '%[fx:int(mean*w*h+0.5)]' info:
+}
+
 # White pixels of the status line in the last screenshot: a band half way
 # down the table's view, left of the button columns.
 status_line_white() {
@@ -48,6 +59,11 @@ click_until 0.927 0.257 "Bake done:" 3  # Lightmap
 wait_for "Bake done: No light placed"
 keep_shot nothing-to-bake
 status_line_shown nothing-to-bake
+# The floor is drawn in the object view before the playfield view was ever
+# opened (black: the table has no colour yet).
+clear="$(floor_clear nothing-to-bake)"
+echo "floor pixels showing the clear colour: $clear of 7200"
+[ "$clear" -lt 720 ] || menu_session_fail "the table's floor is not drawn in the object view ($clear)"
 
 # --- a light from the library, put down on the table.
 press 0.75 0.076  # Place
@@ -74,6 +90,9 @@ brightest="$(convert "$lightmap" -format '%[fx:int(255*maxima.r)]' info:)"
 echo "brightest red of lightmap00.tga: $brightest"
 [ "$brightest" -ge 20 ] || menu_session_fail "the lightmap is black ($brightest)"
 find "$work" -name '*.tmp' | grep -q . && menu_session_fail "a temporary file was left"
+clear="$(floor_clear baked)"
+echo "floor pixels by the light showing the clear colour after the bake: $clear of 7200"
+[ "$clear" -lt 720 ] || menu_session_fail "the floor by the light is not drawn after the bake ($clear)"
 
 # --- the playfield view: the shapes' grid, a shape put down, Save.
 press 0.927 0.077  # Playfield
