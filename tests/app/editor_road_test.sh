@@ -2,11 +2,11 @@
 # The table editor ("-editor") as a table designer meets it, by clicks and
 # drags through XTest: Lightmap with no light says so; Place shows the
 # library's groups with their pictures; the table's floor is drawn in the
-# object view from the start; a light is taken from its group and put down
-# on the table; Lightmap then writes a lit lightmap file and the floor by
-# the light is still drawn; in the
-# playfield view the shapes' grid opens without errors in the log, a shape
-# is put down, and after Save it is still on the table. Every step waits for
+# object view from the start; in the playfield view the shapes' grid opens
+# without errors in the log, a shape is put down, and after Save it is
+# still on the table; back in the object view a light is taken from its
+# group and put down on the shape; Lightmap then writes a lit lightmap file
+# and the floor under the light shows the baked map. Every step waits for
 # the log line that shows it arrived; screenshots go to the folder given.
 # Usage: editor_road_test.sh <verbose game> <send_close> <click> <key> <screenshot folder>
 set -u
@@ -34,11 +34,16 @@ yellow_near() {
 
 # A box of the table's floor just below the spot where the light is put
 # down (clear of the status line): pixels still showing the clear colour
-# (128 grey: no floor drawn there).
+# (128 grey: no floor drawn there); the mean red of the lower part of the
+# shape put down there, below the status line.
 floor_clear() {
   convert "$shots/$(printf '%02d' "$shot_number")-$1.png" -crop 120x60+370+430 +repage \
     -fx '(abs(r-0.502)<0.003 && abs(g-0.502)<0.003 && abs(b-0.502)<0.003) ? 1 : 0' \
     -format '%[fx:int(mean*w*h+0.5)]' info:
+}
+shape_red() {
+  convert "$shots/$(printf '%02d' "$shot_number")-$1.png" -crop 80x18+390+412 +repage \
+    -format '%[fx:int(255*mean.r+0.5)]' info:
 }
 
 # White pixels of the status line in the last screenshot: a band half way
@@ -65,35 +70,6 @@ clear="$(floor_clear nothing-to-bake)"
 echo "floor pixels showing the clear colour: $clear of 7200"
 [ "$clear" -lt 720 ] || menu_session_fail "the table's floor is not drawn in the object view ($clear)"
 
-# --- a light from the library, put down on the table.
-press 0.75 0.076  # Place
-wait_for "Grid page drawn (editGroup)."
-keep_shot library
-before="$(count "Grid page drawn (editMesh).")"
-press 0.14 0.045  # the third group: light
-wait_for_more "Grid page drawn (editMesh)." "$before"
-click_until 0.033 0.045 "DIALOG: gridButton1" 6  # its one entry (once the page has faded in)
-session_drag 0.4 0.5 0.42 0.52
-wait_for "of group light put down"
-keep_shot light
-
-# --- the bake lights the table under it (a long one on a software renderer).
-before="$(count "Bake done:")"
-press 0.927 0.257  # Lightmap
-wait_for_more "Bake done:" "$before" 600
-wait_for "Bake done: 1 lightmap file written for 1 light."
-keep_shot baked
-status_line_shown baked
-lightmap="$(find "$work" -name lightmap00.tga | head -n 1)"
-[ -n "$lightmap" ] || menu_session_fail "no lightmap00.tga in the save folder"
-brightest="$(convert "$lightmap" -format '%[fx:int(255*maxima.r)]' info:)"
-echo "brightest red of lightmap00.tga: $brightest"
-[ "$brightest" -ge 20 ] || menu_session_fail "the lightmap is black ($brightest)"
-find "$work" -name '*.tmp' | grep -q . && menu_session_fail "a temporary file was left"
-clear="$(floor_clear baked)"
-echo "floor pixels by the light showing the clear colour after the bake: $clear of 7200"
-[ "$clear" -lt 720 ] || menu_session_fail "the floor by the light is not drawn after the bake ($clear)"
-
 # --- the playfield view: the shapes' grid, a shape put down, Save.
 press 0.927 0.077  # Playfield
 wait_for "DIALOG: editor_button_Playfield"
@@ -118,6 +94,44 @@ kept="$(yellow_near "$shots/$(printf '%02d' "$shot_number")-saved.png" 0.42 0.52
 echo "yellow pixels of the shape: $placed placed, $kept after Save"
 [ "$placed" -ge 50 ] || menu_session_fail "the shape is not on the table ($placed)"
 [ "$kept" -ge 50 ] || menu_session_fail "the shape left the table with Save ($kept)"
+
+# --- back in the object view, a light from the library, put down on the
+# shape.
+press 0.926 0.302  # Back
+wait_for "DIALOG: menu_button_back"
+click_until 0.75 0.076 "Grid page drawn (editGroup)." 6  # Place (once its panel has faded in)
+keep_shot library
+before="$(count "Grid page drawn (editMesh).")"
+press 0.14 0.045  # the third group: light
+wait_for_more "Grid page drawn (editMesh)." "$before"
+click_until 0.033 0.045 "DIALOG: gridButton1" 6  # its one entry (once the page has faded in)
+session_drag 0.4 0.5 0.42 0.52
+wait_for "of group light put down"
+keep_shot light
+shape_before="$(shape_red light)"
+
+# --- the bake lights the table under it (a long one on a software renderer);
+# the floor takes the baked map: the shape's yellow, under the fresh grey of
+# the lightmap since the light was put down, now shows the bake's shading.
+before="$(count "Bake done:")"
+press 0.927 0.257  # Lightmap
+wait_for_more "Bake done:" "$before" 600
+wait_for "Bake done: 1 lightmap file written for 1 light."
+keep_shot baked
+status_line_shown baked
+lightmap="$(find "$work" -name lightmap00.tga | head -n 1)"
+[ -n "$lightmap" ] || menu_session_fail "no lightmap00.tga in the save folder"
+brightest="$(convert "$lightmap" -format '%[fx:int(255*maxima.r)]' info:)"
+echo "brightest red of lightmap00.tga: $brightest"
+[ "$brightest" -ge 20 ] || menu_session_fail "the lightmap is black ($brightest)"
+find "$work" -name '*.tmp' | grep -q . && menu_session_fail "a temporary file was left"
+clear="$(floor_clear baked)"
+echo "floor pixels by the light showing the clear colour after the bake: $clear of 7200"
+[ "$clear" -lt 720 ] || menu_session_fail "the floor by the light is not drawn after the bake ($clear)"
+shape_after="$(shape_red baked)"
+echo "red of the shape under the light: $shape_before before the bake, $shape_after after"
+[ "$shape_before" -ge 100 ] || menu_session_fail "the shape is not on the floor in the object view ($shape_before)"
+[ $((shape_before - shape_after)) -ge 8 ] || menu_session_fail "the floor did not take the baked lightmap"
 
 menu_session_close
 echo "exit code $rc"
