@@ -4,7 +4,8 @@
 # library's groups with their pictures; the table's floor is drawn in the
 # object view from the start; in the playfield view the shapes' grid opens
 # without errors in the log, a shape is put down, and after Save it is
-# still on the table; back in the object view a light is taken from its
+# still on the table; the Background grid shows its swatches and paints the
+# floor; back in the object view a light is taken from its
 # group and put down on the shape; Lightmap then writes a lit lightmap file
 # and the floor under the light shows the baked map. Every step waits for
 # the log line that shows it arrived; screenshots go to the folder given.
@@ -46,6 +47,13 @@ shape_red() {
     -format '%[fx:int(255*mean.r+0.5)]' info:
 }
 
+# Green pixels (green well above red and blue) of a box (WxH+X+Y) of the
+# named screenshot.
+green_in() {
+  convert "$shots/$(printf '%02d' "$shot_number")-$1.png" -crop "$2" +repage \
+    -fx '(g>0.25 && g>r+0.15 && g>b+0.15) ? 1 : 0' -format '%[fx:int(mean*w*h+0.5)]' info:
+}
+
 # White pixels of the status line in the last screenshot: a band half way
 # down the table's view, left of the button columns.
 status_line_white() {
@@ -85,12 +93,31 @@ wait_for_more " put down at " "$before"
 grep -qE "Polygon [0-9]+ put down at" "$work/game.log" || menu_session_fail "no polygon put down"
 keep_shot shape
 placed="$(yellow_near "$shots/$(printf '%02d' "$shot_number")-shape.png" 0.42 0.52)"
+# The table's background from its colour grid: the page shows the
+# palette's swatches (the second green), a click on it and Render paint the
+# floor green (Save lets go of the table, so this comes first).
+click_until 0.789 0.537 "Grid page drawn (editColorBGRD)." 6  # Background (once its panel has faded in)
+keep_shot background-grid
+swatch="$(green_in background-grid 50x50+64+10)"
+echo "green pixels of the second swatch: $swatch of 2500"
+[ "$swatch" -ge 300 ] || menu_session_fail "the background grid shows no swatch in its second cell ($swatch)"
+click_until 0.087 0.045 "DIALOG: gridButton2" 6  # the green swatch (once the page has faded in)
+press 0.926 0.411  # Render
+wait_for "MSG: MSG_panel_Render_poly"
+keep_shot background
+floor="$(green_in background 100x60+400+570)"
+echo "green pixels of the floor below the shape: $floor of 6000"
+[ "$floor" -ge 5400 ] || menu_session_fail "the floor did not take the background colour ($floor)"
+
 press 0.927 0.167  # Save
 wait_for "DIALOG: saveload_button_Save"
 saved() { [ -n "$(find "$work" -name editorpoly.dat | head -n 1)" ]; }
 wait_until "editorpoly.dat in the save folder" "$session_deadline" saved
 keep_shot saved
 kept="$(yellow_near "$shots/$(printf '%02d' "$shot_number")-saved.png" 0.42 0.52)"
+floor="$(green_in saved 100x60+400+570)"
+echo "green pixels of the floor after Save: $floor of 6000"
+[ "$floor" -ge 5400 ] || menu_session_fail "the floor lost the background colour with Save ($floor)"
 echo "yellow pixels of the shape: $placed placed, $kept after Save"
 [ "$placed" -ge 50 ] || menu_session_fail "the shape is not on the table ($placed)"
 [ "$kept" -ge 50 ] || menu_session_fail "the shape left the table with Save ($kept)"
