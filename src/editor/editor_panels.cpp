@@ -230,10 +230,15 @@ bool cEditor::buildPanelItemsOnce() {
     for (int32_t i = 0; i < kPageSize; ++i) appendPanelItem(currentGroup, currentEntry, fromZero ? i : first + i, 0);
   }
 
-  selectedPolyItem = itemCounter;
+  // Only an item that is there takes the number: a page listed after this
+  // point (the side colours) would otherwise lose its first cell to it.
+  selectedPolyItem = 0;
   if (polyMode) {
     const int32_t index = indexOfPoly(selectedPoly);
-    if (index != kNoPoly) appendPanelItem(currentGroup, currentEntry, (*currentPolys)[index].name, 0);
+    if (index != kNoPoly) {
+      selectedPolyItem = itemCounter;
+      appendPanelItem(currentGroup, currentEntry, (*currentPolys)[index].name, 0);
+    }
   }
 
   if (currentGroup != nullptr) {

@@ -129,6 +129,12 @@ int c_Editor::Enter() {
   m_baker->setup(64);
   m_baker->clearLightmapTarget();
   m_baker->releaseTargets();
+  // The edited textures exist from the start, as after a load: a playfield
+  // mesh whose texture is missing is not drawn, and the table's floor would
+  // stay out of the object view (and out of its lightmap) until the
+  // playfield view was first opened.
+  m_editor->createPlayfieldTargets();
+  m_editor->rebuildAllPolyTextures();
   m_editor->fieldOfView3D = 35.0f;
   kernel->m_manCamera->SetFov(35.0f);
   m_editor->diagnosticsCountdown = 3;

@@ -278,7 +278,7 @@ TEST_F(Arrange, RemovingPolygons) {
   editor->shownItems.push_back(sPanelItem{});
   EXPECT_EQ(editor->deleteSelectedPolygons(), 1);
   EXPECT_EQ(editor->currentPolys->size(), 4u);
-  EXPECT_EQ(editor->selectedPolyItem, 1);    // the panel built again from its first item
+  EXPECT_EQ(editor->selectedPolyItem, 0);    // no selected polygon, no item of its own
   ASSERT_EQ(editor->shownItems.size(), 1u);  // the table's entry
   EXPECT_NE(editor->shownItems[0].entry, nullptr);
   // The last record moves into the freed place; the current polygon goes

@@ -237,6 +237,32 @@ TEST_F(Panels, SideBoxClicksFillThreeColumnsThenCloseTheMenu) {
   EXPECT_EQ(editor->sideBoxColumn, 0);
 }
 
+// The selected-polygon number (whose cell the icons leave alone) belongs
+// only to the selected polygon's own item: the side colours, listed after
+// it, keep their first cell whether a polygon is selected or not.
+TEST_F(Panels, OnlyTheSelectedPolygonsOwnItemTakesItsNumber) {
+  qvector<sPolyEntry>& list = editor->editedTx["pf"];
+  sPolyEntry poly = NewPolyEntry();
+  poly.name = 2;
+  list.push_back(poly);
+  editor->currentPolys = &list;
+  editor->selectedPoly = poly.polyID;
+  Choose("many");
+  struct Case {
+    bool polyMode;
+    const char* mode;
+    int32_t number;  // of the selected polygon's item; 0 without one
+  };
+  for (const Case& c : {Case{false, "editSideBoxcolor", 0}, Case{true, "editPoly", 41}}) {
+    editor->polyMode = c.polyMode;
+    editor->editMode = c.mode;
+    editor->buildPanelItems();
+    EXPECT_EQ(editor->selectedPolyItem, c.number) << c.mode;
+    ASSERT_GE(editor->shownItems.size(), 40u) << c.mode;
+    for (int32_t i = 0; i < 40; ++i) EXPECT_EQ(editor->shownItems[static_cast<size_t>(i)].number, i + 1) << c.mode;
+  }
+}
+
 TEST_F(Panels, PolygonModesAddPolygonsAndColourThem) {
   qvector<sPolyEntry>& list = editor->editedTx["pf"];
   editor->currentPolys = &list;

@@ -1,6 +1,7 @@
 // The table editor's screen on a real OpenGL context with the content
 // package: what Init needs and makes, the camera under held keys, the
 // messages of the menu's controls and panels, and saving then reloading.
+#include <GL/glew.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -21,6 +22,7 @@
 #include "kernel/variable_table.h"
 #include "kernel/window.h"
 #include "sound/sound_manager.h"
+#include "ui/controls/dialog_button.h"
 #include "ui/controls/dialog_radio_panel.h"
 #include "ui/controls/dialog_text.h"
 #include "ui/dialog.h"
@@ -489,6 +491,105 @@ TEST_F(EditorScreenGL, RotationWithCtrlSnapsToFifteenDegrees) {
     Frame(false, 0.6f, 0.58f);
     keys.clear();
   }
+}
+
+// The table's floor is in the object view from the start (its edited
+// texture, black while the table has no colour, exists once the screen is
+// entered), and it shows the shading a bake leaves in the lightmap.
+TEST_F(EditorScreenGL, TheTablesFloorIsDrawnFromTheStartAndTakesTheBakedLightmap) {
+  OPEN_OR_SKIP();
+  ASSERT_EQ(initResult, 1);
+  TempSaveFolder folder;
+  // The models' meshes come with the game's "standard" shader, which the
+  // editor turns into its "lightmap" shader.
+  Printed([&] { shaders->GetShader("shader/", "standard", 1); });
+  Printed([&] { ASSERT_EQ(screen->Enter(), 1); });
+  cEditor& e = *screen->editor();
+  // The red of the object view at the middle of the window: the floor at
+  // the middle of the table (the clear colour is 128).
+  screen->orbitCentre = {0.0f, 175.0f, 0.0f};
+  TopDownCamera();
+  const auto floorRed = [&] {
+    uint8_t rgba[4] = {0, 0, 0, 0};
+    Printed([&] {
+      device->BeginScene();
+      device->Clear(3, 0.5f, 0.5f, 0.5f, 0.0f);
+      e.drawPlacedObject(e.placed.front());
+      device->FlushRenderStates();
+      glReadPixels(device->GetWidth() / 2, device->GetHeight() / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+      device->EndScene();
+    });
+    return static_cast<int>(rgba[0]);
+  };
+  EXPECT_LT(floorRed(), 40) << "the clear colour shows where the floor is";
+
+  e.placed.front().colorBGRD = 0xFFFFFFFFu;
+  e.rebuildAllPolyTextures();
+  const int before = floorRed();
+  EXPECT_GT(before, 150) << "the white floor under the grey of a fresh lightmap";
+  Printed([&] { screen->generateLightmaps(256, true); });
+  const int after = floorRed();
+  EXPECT_LT(after + 10, before) << "the open floor sees less than the fresh grey";
+  EXPECT_GT(after, 100);
+  delete screen->menu();
+}
+
+// The colour grids of the library's content show a page of palette
+// swatches, a cell each: Background in the playfield view, Side colours in
+// the object view. A click on Background's third cell gives the table the
+// palette's third colour (blue), and its floor is drawn in it.
+TEST_F(EditorScreenGL, TheColourGridsShowTheirSwatchesAndABackgroundCellColoursTheFloor) {
+  OPEN_OR_SKIP();
+  ASSERT_EQ(initResult, 1);
+  Printed([&] { shaders->GetShader("shader/", "standard", 1); });
+  Printed([&] { ASSERT_EQ(screen->Enter(), 1); });
+  cEditor& e = *screen->editor();
+  const auto expectSwatches = [&](const char* page) {
+    ASSERT_FALSE(e.panelItems.empty()) << page;
+    // The swatches are drawn a few a frame.
+    for (int frame = 0; frame < 20 && !e.panelItems.empty(); ++frame) Printed([&] { e.updatePanels(0.016f); });
+    ASSERT_TRUE(e.panelItems.empty()) << page;
+    for (int n = 1; n <= 40; ++n) {
+      const std::string cell = std::to_string(n);
+      cDialogBase* dialog = FindDialog("gridDialog" + cell);
+      auto* button = static_cast<cDialogButton*>(FindDialogButton(("gridButton" + cell).c_str()));
+      ASSERT_TRUE(dialog != nullptr && button != nullptr) << n;
+      EXPECT_TRUE(dialog->IsVisible()) << page << ": cell " << n << " has no swatch";
+      EXPECT_STREQ(button->GetTexture() != nullptr ? button->GetTexture() : "", ("rtg_icon" + cell + "_tx").c_str())
+          << page << ": cell " << n;
+    }
+  };
+  Send("MSG_panel_SideColor");
+  expectSwatches("Side colours");
+  Send(Control("menu_button_back"));
+  EXPECT_FALSE(FindDialog("gridDialog1")->IsVisible());
+
+  Send(Control("editor_button_Playfield"));
+  ASSERT_NE(e.selectedObject, nullptr);
+  ASSERT_EQ(e.selectedObject->groupID, "rivovid");
+  sPlacedObject* table = e.selectedObject;
+  Send("MSG_panel_ColorBGRD_poly");
+  ASSERT_EQ(e.editMode, "editColorBGRD");
+  expectSwatches("Background");
+
+  Send(Control("gridButton3"));
+  EXPECT_EQ(table->colorBGRD, e.palette[2]);
+  Send("MSG_panel_Render_poly");
+  screen->orbitCentre = {0.0f, 175.0f, 0.0f};
+  TopDownCamera();
+  uint8_t rgba[4] = {0, 0, 0, 0};
+  Printed([&] {
+    device->BeginScene();
+    device->Clear(3, 0.5f, 0.5f, 0.5f, 0.0f);
+    e.drawPlacedObject(*table);
+    device->FlushRenderStates();
+    glReadPixels(device->GetWidth() / 2, device->GetHeight() / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    device->EndScene();
+  });
+  EXPECT_GT(rgba[2], 60) << "the floor is not blue";
+  EXPECT_LT(rgba[0] + 40, rgba[2]);
+  EXPECT_LT(rgba[1] + 40, rgba[2]);
+  delete screen->menu();
 }
 
 // A result on the status line (a bake's) stays up, however long the frame

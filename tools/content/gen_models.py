@@ -722,15 +722,37 @@ def scaled_path(path, k):
     return " ".join(t if t.isalpha() else "%g" % (float(t) * k) for t in path.split())
 
 
+def regular_polygon(corners, turn=0.0):
+    return [(50 + 50 * math.sin(2 * math.pi * (i + turn) / corners), 50 + 50 * math.cos(2 * math.pi * (i + turn) / corners))
+            for i in range(corners)]
+
+
+def rounded_square(radius=20, steps=6):
+    """A square with rounded corners: the table editor's colour swatch."""
+    points = []
+    for cx, cy, start in ((100 - radius, 100 - radius, 0), (100 - radius, radius, 90), (radius, radius, 180),
+                          (radius, 100 - radius, 270)):
+        for i in range(steps + 1):
+            a = math.radians(start + 90.0 * i / steps)
+            points.append((round(cx + radius * math.sin(a), 3), round(cy + radius * math.cos(a), 3)))
+    return points
+
+
 def item_shapes(k=1):
-    """The shape curves both editors offer: a circle, a star, a square and a
-    drop, each within 0..100 times k."""
-    circle = [(50 + 50 * math.sin(2 * math.pi * i / 24), 50 + 50 * math.cos(2 * math.pi * i / 24)) for i in range(24)]
+    """The shape curves both editors offer, each within 0..100 times k: a
+    circle, a star, a square, a drop, a triangle, a hexagon, a diamond, an
+    arrow and a rounded square. The table editor draws its colour swatches
+    with shape 8, the rounded square."""
     star = [(50 + (50 if i % 2 == 0 else 20) * math.sin(math.pi * i / 5),
              50 + (50 if i % 2 == 0 else 20) * math.cos(math.pi * i / 5)) for i in range(10)]
-    shapes = {"circle": polygon_path(circle), "star": polygon_path(star),
+    shapes = {"circle": polygon_path(regular_polygon(24)), "star": polygon_path(star),
               "square": polygon_path([(0, 0), (100, 0), (100, 100), (0, 100)]),
-              "drop": "M 50 0 C 90 40 100 60 100 70 C 100 90 80 100 50 100 C 20 100 0 90 0 70 C 0 60 10 40 50 0 Z"}
+              "drop": "M 50 0 C 90 40 100 60 100 70 C 100 90 80 100 50 100 C 20 100 0 90 0 70 C 0 60 10 40 50 0 Z",
+              "triangle": polygon_path([(0, 0), (100, 0), (50, 100)]),
+              "hexagon": polygon_path(regular_polygon(6, 0.5)),
+              "diamond": polygon_path([(50, 0), (100, 50), (50, 100), (0, 50)]),
+              "arrow": polygon_path([(35, 0), (65, 0), (65, 60), (100, 60), (50, 100), (0, 60), (35, 60)]),
+              "tile": polygon_path(rounded_square())}
     return {name: scaled_path(path, k) for name, path in shapes.items()}
 
 
