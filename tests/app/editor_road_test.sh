@@ -62,8 +62,10 @@ wait_for "of group light put down"
 keep_shot light
 
 # --- the bake lights the table under it (a long one on a software renderer).
+# The bake runs in the frame that reads the click: the click tool's wait for
+# that frame's end gets the bake's deadline.
 before="$(count "Bake done:")"
-press 0.927 0.257  # Lightmap
+session_deadline=600 press 0.927 0.257  # Lightmap
 wait_for_more "Bake done:" "$before" 600
 wait_for "Bake done: 1 lightmap file written for 1 light."
 keep_shot baked
