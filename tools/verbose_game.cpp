@@ -9,12 +9,14 @@
 // named in ZQV_WATCH_NAMES, comma-separated) shown or hidden, the control
 // with the key focus, the window's input focus, each key and mouse button
 // going down or up and the pointer's moves as the game reads them, each
-// change of the minigame world's readiness, and the minigame's run starting
-// and stopping. tests/app/menu_session.sh reads these lines.
+// key the frames take as pressed and released, each change of the minigame
+// world's readiness, and the minigame's run starting and stopping.
+// tests/app/menu_session.sh reads these lines.
 // With ZQV_WATCH_DIR naming a folder, the number of the last frame drawn is
 // kept in its file "frame", so that a test can take its screenshot a few
-// frames after an event, and the input as last read in its file "input"
-// (see cWatchedInput); with ZQV_HOLD_PAGE naming a page too, the first
+// frames after an event, the input as last read in its file "input" (see
+// cWatchedInput) and the keys as the frames took them in its file "keys"
+// (see cWatch::WatchKeys); with ZQV_HOLD_PAGE naming a page too, the first
 // time that page has been shown for two frames the game logs "holding on
 // page ..." and stops drawing (the page stays on screen) until a file
 // "release" appears in the folder (at most two minutes).
@@ -69,6 +71,17 @@ std::string Env(const char* name) {
   return value != nullptr ? value : "";
 }
 
+// A file of the watch folder, replaced whole: a reader never sees it half
+// written.
+void WriteWatchFile(const std::string& file, const std::string& text) {
+  {
+    std::ofstream out(file + ".tmp", std::ios::binary);
+    out << text;
+  }
+  std::error_code ignored;
+  std::filesystem::rename(file + ".tmp", file, ignored);
+}
+
 // What the tests watch, compared frame by frame; a change is logged.
 class cWatch {
  public:
@@ -106,6 +119,7 @@ class cWatch {
         !m_holdPage.empty() && !m_held && shown.count(m_holdPage) != 0 && m_shown.count(m_holdPage) != 0;
     m_shown = std::move(shown);
     WatchMinigame(frame);
+    WatchKeys(kernel->m_controll, frame);
     if (holdNow) Hold(frame);
     if (!m_folder.empty()) WriteFrameNumber(frame);
     m_frame.store(frame + 1);
@@ -145,6 +159,35 @@ class cWatch {
     }
   }
 
+  // The keys as the frame's input update left them. A press and release
+  // that both come between two frames still go down for one update and up
+  // in the next: each key that went down is counted, and with a watch
+  // folder the count and the keys held are kept in the file "keys"
+  // ("presses <n>", "held <codes...>"), which the key tool waits on.
+  void WatchKeys(zqv::cXControll* input, int32_t frame) {
+    if (input == nullptr) return;
+    bool changed = false;
+    std::string held;
+    for (int32_t key = 0; key < zqv::kInputKeys; ++key) {
+      const int32_t state = input->GetKeyState(key);
+      const int32_t before = m_keyStates[key];
+      m_keyStates[key] = state;
+      if ((state & 1) != 0) held += " " + std::to_string(key);
+      // A frame without an input update leaves the state as it was.
+      if (state == before) continue;
+      if (state == zqv::INPUT_PRESSED) {
+        ++m_presses;
+        zqv::XLog(zqv::LOG_INFO, kTag, "frame %d: key %d pressed", frame, key);
+      } else if (state == zqv::INPUT_RELEASED) {
+        zqv::XLog(zqv::LOG_INFO, kTag, "frame %d: key %d released", frame, key);
+      }
+      changed = changed || (state & 1) != (before & 1) || state == zqv::INPUT_PRESSED;
+    }
+    if (changed && !m_folder.empty()) {
+      WriteWatchFile(m_folder + "/keys", "presses " + std::to_string(m_presses) + "\nheld" + held + "\n");
+    }
+  }
+
   // The frame before this one, with the page, stays on screen.
   void Hold(int32_t frame) {
     m_held = true;
@@ -157,15 +200,7 @@ class cWatch {
     zqv::XLog(zqv::LOG_INFO, kTag, "frame %d: hold released", frame);
   }
 
-  void WriteFrameNumber(int32_t frame) const {
-    const std::string file = m_folder + "/frame";
-    {
-      std::ofstream out(file + ".tmp");
-      out << frame << "\n";
-    }
-    std::error_code ignored;
-    std::filesystem::rename(file + ".tmp", file, ignored);
-  }
+  void WriteFrameNumber(int32_t frame) const { WriteWatchFile(m_folder + "/frame", std::to_string(frame) + "\n"); }
 
   std::string m_folder;
   std::string m_holdPage;
@@ -177,6 +212,8 @@ class cWatch {
   int32_t m_readiness = -1;
   bool m_running = false;
   bool m_held = false;
+  std::vector<int32_t> m_keyStates = std::vector<int32_t>(zqv::kInputKeys, zqv::INPUT_UP);
+  int64_t m_presses = 0;
 };
 
 // The game's own reader of the window system, with each change it reads
@@ -246,21 +283,17 @@ class cWatchedInput final : public zqv::iInputSource {
   }
 
   void WriteSnapshot() const {
-    const std::string file = m_folder + "/input";
-    {
-      std::ofstream out(file + ".tmp");
-      out << "frame " << m_watch->Frame() << "\nfocus " << (m_focused ? 1 : 0) << "\nkeys";
-      for (int32_t key = 0; key < zqv::kInputKeys; ++key) {
-        if (m_keys[key]) out << " " << key;
-      }
-      out << "\nbuttons";
-      for (int32_t button = 0; button < zqv::kInputMouseButtons; ++button) {
-        if (m_buttons[button]) out << " " << button;
-      }
-      out << "\npointer " << m_pointerX << " " << m_pointerY << "\n";
+    std::ostringstream out;
+    out << "frame " << m_watch->Frame() << "\nfocus " << (m_focused ? 1 : 0) << "\nkeys";
+    for (int32_t key = 0; key < zqv::kInputKeys; ++key) {
+      if (m_keys[key]) out << " " << key;
     }
-    std::error_code ignored;
-    std::filesystem::rename(file + ".tmp", file, ignored);
+    out << "\nbuttons";
+    for (int32_t button = 0; button < zqv::kInputMouseButtons; ++button) {
+      if (m_buttons[button]) out << " " << button;
+    }
+    out << "\npointer " << m_pointerX << " " << m_pointerY << "\n";
+    WriteWatchFile(m_folder + "/input", out.str());
   }
 
   std::unique_ptr<zqv::iInputSource> m_source;
@@ -285,13 +318,9 @@ void WriteCabinetScreen(zqv::cXKernel* kernel, const std::string& file) {
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
   glBindTexture(GL_TEXTURE_2D, 0);
-  {
-    std::ofstream out(file + ".tmp", std::ios::binary);
-    out << "P6\n" << width << " " << height << "\n255\n";
-    out.write(reinterpret_cast<const char*>(pixels.data()), static_cast<std::streamsize>(pixels.size()));
-  }
-  std::error_code ignored;
-  std::filesystem::rename(file + ".tmp", file, ignored);
+  std::string picture = "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
+  picture.append(reinterpret_cast<const char*>(pixels.data()), pixels.size());
+  WriteWatchFile(file, picture);
 }
 
 void AnswerCabinetShot(zqv::cXKernel* kernel) {

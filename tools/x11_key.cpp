@@ -6,11 +6,14 @@
 // when no such window appeared in time, the key is unknown or XTest is
 // missing.
 // With "tap" and the verbose game's watch folder in place of the settle
-// time, each part waits until the game has read the one before (its
-// "input" file): the focus given, the key pressed, the key let go as soon
-// as the game has read it down, or once the game has drawn the frames given
-// after that. Exit code 1 when the game did not read a part within the
-// seconds.
+// time, the focus is given and read by the game first (its "input" file).
+// Then the key is tapped as a quick finger does: down and up at once, done
+// when the game's frames have taken it down and up again (its "keys"
+// file; a press and release that come between two frames go down for one
+// frame), so that a slow tool never holds it on into the next frames. With
+// frames given it is held instead: let go once the game has read it down
+// and drawn those frames after that. Exit code 1 when the game did not read
+// a part within the seconds.
 #include <X11/extensions/XTest.h>
 
 #include <chrono>
@@ -23,8 +26,20 @@
 
 namespace {
 
-// The focus, then the key down and up, each read by the game before the
-// next; code 0 only gives the focus.
+// Down and up in one go, then waits until the game's frames have taken both.
+bool QuickTap(Display* display, KeyCode code, const std::string& folder, int seconds) {
+  using zqv_x11::KeysTaken;
+  const long before = zqv_x11::ReadKeysTaken(folder).presses;
+  XTestFakeKeyEvent(display, code, True, CurrentTime);
+  XTestFakeKeyEvent(display, code, False, CurrentTime);
+  XSync(display, False);
+  return zqv_x11::WaitForKeys(
+      folder, [before](const KeysTaken& taken) { return taken.presses > before && taken.held.empty(); }, seconds, "key",
+      "the key down and up");
+}
+
+// The focus, then the key tapped, or held: down and up, each read by the
+// game before the next; code 0 only gives the focus.
 bool Tap(Display* display, Window window, KeyCode code, const std::string& folder, int seconds, int frames) {
   using zqv_x11::InputRead;
   if (!zqv_x11::ReadInput(folder).focus) {
@@ -36,6 +51,7 @@ bool Tap(Display* display, Window window, KeyCode code, const std::string& folde
     }
   }
   if (code == 0) return true;
+  if (frames <= 0) return QuickTap(display, code, folder, seconds);
   XTestFakeKeyEvent(display, code, True, CurrentTime);
   XSync(display, False);
   int downAt = -1;
@@ -46,7 +62,7 @@ bool Tap(Display* display, Window window, KeyCode code, const std::string& folde
         return !read.keys.empty();
       },
       seconds, "key", "the key down");
-  if (down && frames > 0) {
+  if (down) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (zqv_x11::ReadFrame(folder) < downAt + frames && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));

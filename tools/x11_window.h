@@ -127,12 +127,34 @@ inline int ReadFrame(const std::string& folder) {
   return frame;
 }
 
-// Polls the game's input file until the test holds; false (saying what was
-// not read) when the seconds passed first.
-inline bool WaitForRead(const std::string& folder, const std::function<bool(const InputRead&)>& done, int seconds,
-                        const char* tool, const char* what) {
+// The keys as the verbose game's frames took them, from the file "keys" of
+// its watch folder: how many went down so far and the ones held now; none
+// before the game has taken any.
+struct KeysTaken {
+  long presses = 0;
+  std::vector<int> held;
+};
+
+inline KeysTaken ReadKeysTaken(const std::string& folder) {
+  KeysTaken taken;
+  std::ifstream in(folder + "/keys");
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    std::string name;
+    words >> name;
+    if (name == "presses") words >> taken.presses;
+    for (int value = 0; name == "held" && words >> value;) taken.held.push_back(value);
+  }
+  return taken;
+}
+
+// Polls a reading of the game's watch folder until the test holds; false
+// (saying what was not read) when the seconds passed first.
+template <class Reading>
+bool WaitUntilRead(const std::function<Reading()>& read, const std::function<bool(const Reading&)>& done, int seconds,
+                   const char* tool, const char* what) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  while (!done(ReadInput(folder))) {
+  while (!done(read())) {
     if (std::chrono::steady_clock::now() >= deadline) {
       std::fprintf(stderr, "%s: the game did not read %s within %d s\n", tool, what, seconds);
       return false;
@@ -140,6 +162,18 @@ inline bool WaitForRead(const std::string& folder, const std::function<bool(cons
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return true;
+}
+
+// WaitUntilRead on the game's input file.
+inline bool WaitForRead(const std::string& folder, const std::function<bool(const InputRead&)>& done, int seconds,
+                        const char* tool, const char* what) {
+  return WaitUntilRead<InputRead>([&] { return ReadInput(folder); }, done, seconds, tool, what);
+}
+
+// WaitUntilRead on the game's file of keys taken.
+inline bool WaitForKeys(const std::string& folder, const std::function<bool(const KeysTaken&)>& done, int seconds,
+                        const char* tool, const char* what) {
+  return WaitUntilRead<KeysTaken>([&] { return ReadKeysTaken(folder); }, done, seconds, tool, what);
 }
 
 }  // namespace zqv_x11

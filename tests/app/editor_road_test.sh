@@ -140,8 +140,10 @@ shape_before="$(shape_red light)"
 # --- the bake lights the table under it (a long one on a software renderer);
 # the floor takes the baked map: the shape's yellow, under the fresh grey of
 # the lightmap since the light was put down, now shows the bake's shading.
+# The bake runs in the frame that reads the click: the click tool's wait for
+# that frame's end gets the bake's deadline.
 before="$(count "Bake done:")"
-press 0.927 0.257  # Lightmap
+session_deadline=600 press 0.927 0.257  # Lightmap
 wait_for_more "Bake done:" "$before" 600
 wait_for "Bake done: 1 lightmap file written for 1 light."
 keep_shot baked

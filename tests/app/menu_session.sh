@@ -222,9 +222,10 @@ session_click() {
 }
 
 # session_key <X key name> [frames held]: gives the window the keyboard
-# focus, presses the key and lets go as soon as the game has read it down
-# (or once it has drawn the frames given after that), each part once the
-# game has read the one before.
+# focus and taps the key as a quick finger does (down and up at once; done
+# once the game's frames have taken it down and up, so a slow machine never
+# holds it into the key repeat), or with frames given holds it until the
+# game has drawn that many frames after reading it down.
 session_key() {
   "$key" "$title" "$session_deadline" "$1" tap "$watch_dir" "${2:-0}" >/dev/null ||
     menu_session_fail "the key $1 was not read"
