@@ -17,6 +17,7 @@
 #include "minigame/world/triangle_order.h"
 #include "minigame/world/world_helpers.h"
 #include "minigame/world/world_jobs.h"
+#include "model/object_fixture.h"
 #include "model/render_state.h"
 #include "world_test_support.h"
 
@@ -202,14 +203,14 @@ TEST_F(WorldPipeline, ACutPutsStraddlingTrianglesInBothPartsAndCompactsTheVertic
   ASSERT_EQ(fi.size(), 6u);
   EXPECT_EQ(fv[fi[1]].z, 7.5f);
   EXPECT_EQ(fv[fi[5]].z, 10.0f);
-  delete nearPart;
-  delete farPart;
+  deleteDrawBuffer(nearPart);
+  deleteDrawBuffer(farPart);
 
   cMesh* beyond = MakeMesh(model, "b", {{0, 0, 8}, {1, 0, 9}, {0, 1, 10}}, {0, 1, 2});
   cDrawBuffer* empty = r.cutMesh(beyond, 7.5f, 1);
   EXPECT_TRUE(VerticesOf(empty).empty());
   EXPECT_TRUE(IndicesOf(empty).empty());
-  delete empty;
+  deleteDrawBuffer(empty);
 }
 
 TEST_F(WorldPipeline, ReductionUsesTheQualityTargetAndGoesOnPastAnEmptyMesh) {
@@ -244,6 +245,27 @@ TEST_F(WorldPipeline, ReductionUsesTheQualityTargetAndGoesOnPastAnEmptyMesh) {
   EXPECT_NE(output.find(" 1800 "), std::string::npos);
   r.applyPendingMeshes();
   shadow->object = nullptr;
+}
+
+// A renderer that goes before any level reset frees what its slots hold:
+// the projector (which clears its model up), a mesh copy, and parts cut or
+// reduced but not yet applied.
+TEST_F(WorldPipeline, ARendererGoneBeforeAResetFreesWhatItsSlotsHold) {
+  const size_t buffers = model_test::LiveBufferCount();
+  cObjectEntry* model = Objects()->Create("projected", 0);
+  cMesh* mesh = MakeMesh(model, "m", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 2});
+  auto* projector = new cRayShadow(1);
+  projector->object = model;
+  renderer->rayShadows[1].push_back(projector);
+  renderer->meshLists[1].push_back(new cMesh(*mesh));
+  renderer->pendingMeshes.push_back({mesh, QuadModelReader::Quad({"q", 0, 2, 0})});
+  renderer->pendingMeshes2.push_back({mesh, QuadModelReader::Quad({"q", 0, 2, 0})});
+  EXPECT_EQ(model_test::LiveBufferCount(), buffers + 8);
+
+  renderer.reset();
+  Objects()->GC();
+  EXPECT_EQ(Objects()->Lookup("projected"), nullptr) << "the projector went and cleared its model up";
+  EXPECT_EQ(model_test::LiveBufferCount(), buffers);
 }
 
 TEST(WorldHelpers, JitterStaysBelowATenthAndTheBandRowsLieAtTheirDepths) {

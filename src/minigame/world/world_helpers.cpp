@@ -84,6 +84,13 @@ cDrawBuffer* makeDrawBuffer(const std::vector<GFXVertexBuffer>& vertices, const 
   return new cDrawBuffer(kernel, vb, ib);
 }
 
+void deleteDrawBuffer(cDrawBuffer* drawBuffer) {
+  if (drawBuffer == nullptr) return;
+  delete drawBuffer->GetVertexBuffer();
+  delete drawBuffer->GetIndexBuffer();
+  delete drawBuffer;
+}
+
 float terrainJitter(uint32_t key) { return (static_cast<float>(noiseHash(key) % 200) / 100.0f - 1.0f) * 0.1f; }
 
 void terrainVertexCallback(GFXVertexBuffer* vertex, float columns, float rows, const VECTOR3& point,

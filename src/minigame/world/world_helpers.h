@@ -22,6 +22,8 @@ struct GFXVertexBuffer;
 bool copyMeshData(cMesh* mesh, std::vector<GFXVertexBuffer>& vertices, std::vector<uint32_t>& indices);
 // A new draw buffer over new buffers holding the data.
 cDrawBuffer* makeDrawBuffer(const std::vector<GFXVertexBuffer>& vertices, const std::vector<uint32_t>& indices);
+// Deletes a draw buffer that no mesh took, with its two buffers.
+void deleteDrawBuffer(cDrawBuffer* drawBuffer);
 
 // ((noiseHash(k) mod 200) / 100 - 1) x 0.1: -0.1 to 0.099.
 float terrainJitter(uint32_t key);

@@ -26,6 +26,7 @@
 #include "minigame/scene/scene.h"
 #include "minigame/systems/game_control_system.h"
 #include "minigame/world/jzvrender.h"
+#include "minigame/world/world_helpers.h"
 #include "minigame/world/world_jobs.h"
 #include "model/mesh.h"
 #include "model/object_manager.h"
@@ -134,10 +135,8 @@ namespace {
 // them to the slot's deleted meshes.
 void dropPendingMeshes(qvector<PendingMesh>& list) {
   for (PendingMesh& entry : list) {
-    if (entry.first == nullptr || entry.second == nullptr) continue;  // applied: the mesh owns it
-    delete entry.second->GetVertexBuffer();
-    delete entry.second->GetIndexBuffer();
-    delete entry.second;
+    if (entry.first == nullptr) continue;  // applied: the mesh owns it
+    deleteDrawBuffer(entry.second);
   }
   list.clear();
 }
@@ -170,6 +169,13 @@ void releaseSlotContents(jzvrender& r, int32_t slot) {
   r.rayShadows[slot].clear();
 }
 
+void releaseEverySlotContents(jzvrender& r) {
+  for (int32_t slot = 0; slot < jzvrender::kSlots; ++slot) {
+    r.currentSlot = slot;
+    releaseSlotContents(r, slot);
+  }
+}
+
 void collectAfterRelease(jzvrender& r) {
   if (r.textures != nullptr) r.textures->GC();
   if (r.kernel->m_manRenderTarget != nullptr) r.kernel->m_manRenderTarget->GC();
@@ -184,11 +190,20 @@ void jzvrender::releaseSlot() {
 }
 
 void jzvrender::releaseAllSlots() {
-  for (int32_t slot = 0; slot < kSlots; ++slot) {
-    currentSlot = slot;
-    releaseSlotContents(*this, slot);
-  }
+  releaseEverySlotContents(*this);
   collectAfterRelease(*this);
+}
+
+// The level reset deletes the owned physics and particle worlds and what
+// the slots hold first; a renderer that goes before any reset deletes them
+// here, without collecting the managers. The line batches and the blur
+// chain go here, on the main thread, whatever a job still holds of the
+// shared part.
+jzvrender::~jzvrender() {
+  releaseEverySlotContents(*this);
+  delete rayPhysics;
+  delete dustParticles;
+  releaseSmallEffects();
 }
 
 void jzvrender::setupRayShadows() {

@@ -54,16 +54,6 @@ jzvrender::jzvrender() : minigame(currentMinigame()) {
   input = kernel->m_controll;
 }
 
-// The level reset deletes the owned physics and particle worlds first; a
-// renderer that goes before any reset deletes them here. The line batches
-// and the blur chain go here, on the main thread, whatever a job still
-// holds of the shared part.
-jzvrender::~jzvrender() {
-  delete rayPhysics;
-  delete dustParticles;
-  releaseSmallEffects();
-}
-
 Scene* jzvrender::scene() const { return minigame != nullptr ? minigame->scene : nullptr; }
 
 Kocsi3D* jzvrender::game() const { return minigame != nullptr ? minigame->game : nullptr; }
