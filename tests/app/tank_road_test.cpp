@@ -155,7 +155,7 @@ void PlayTheTankGame(TankRoad& road) {
   g_tank.rocketFired = scene->shootReady[1] == 0 && scene->shootCooldown[1] > 0;
   road.Frames(2);
   g_tank.cutAfterKey = game->frontEnd->alphaCuts["alphacut1"];
-  road.Frames(60);
+  road.Frames(450);  // 7.5 s, under a third of the cooldown
   g_tank.cutLater = game->frontEnd->alphaCuts["alphacut1"];
   g_tank.rocketReadyAgain = road.FramesUntil([&] { return scene->shootReady[1] == 1; }, 2400, "the rocket ready again");
   road.Frames(1);
