@@ -37,14 +37,18 @@ road_wait "Event Called: NEW_GAME"
 # and let go); it is pulled again until the launch shows in the log.
 # Succeeds when it pulled. A key is only sent while the game waits for it
 # (a ball in the lane or at rest), so none can land on the results page.
-last_line_of() { grep -nF -- "$1" "$game_log" | tail -n 1 | cut -d: -f1; }
+# Each round decides on the log's first $upto lines, read once: a line the
+# game writes meanwhile waits for the next round.
+upto=0
+seen_count() { head -n "$upto" "$game_log" | grep -cF -- "$1"; }
+last_line_of() { head -n "$upto" "$game_log" | grep -nF -- "$1" | tail -n 1 | cut -d: -f1; }
 pressed_at=0
 press_play_key() {
   session_key "$1" "$2"
   pressed_at="$(log_mark)"
 }
 launch_waiting_ball() {
-  [ "$(road_count "Event Called: kilovo_elore")" -lt "$(road_count "Event Called: new_ball")" ] || return 1
+  [ "$(seen_count "Event Called: kilovo_elore")" -lt "$(seen_count "Event Called: new_ball")" ] || return 1
   press_play_key Return 20
 }
 # A ball come to rest outside every nudge zone is logged as a zone to add,
@@ -67,10 +71,11 @@ free_resting_ball() {
 }
 until_seen() {
   for _ in $(seq 1 3000); do
-    grep -qF -- "$1" "$game_log" && return 0
-    kill -0 "$pid" 2>/dev/null || break
+    upto="$(log_mark)"
     # A ball that came with the awaited line is left for the caller.
-    grep -qF -- "$1" "$game_log" || launch_waiting_ball || free_resting_ball
+    [ "$(seen_count "$1")" -eq 0 ] || return 0
+    kill -0 "$pid" 2>/dev/null || break
+    launch_waiting_ball || free_resting_ball
     wait_frames 5
   done
   menu_session_fail "never seen within 3000 rounds of play: $1"
