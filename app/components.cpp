@@ -204,7 +204,17 @@ void RegisterApplicationComponents(cXKernel* kernel) {
     k->m_cameraFeed = nullptr;
   };
   kernel->SetComponentFactory(CXKERNEL_FLAG_CAMERAFEED, cameraFeed);
-  kernel->SetComponentFactory(CXKERNEL_FLAG_FONT, Plain<cManFont, &cXKernel::m_manFont>());
+  // Fonts are the first resource manager to go: the VR device goes before
+  // them, handing back the objects (and their shaders) and targets it holds,
+  // which the render device, deleted after the managers, would hand back
+  // too late.
+  sKernelComponentFactory fonts = Plain<cManFont, &cXKernel::m_manFont>();
+  fonts.destroy = [](cXKernel* k) {
+    if (k->m_d3d != nullptr) k->m_d3d->SetVRDevice(nullptr);
+    delete k->m_manFont;
+    k->m_manFont = nullptr;
+  };
+  kernel->SetComponentFactory(CXKERNEL_FLAG_FONT, fonts);
   kernel->SetComponentFactory(CXKERNEL_FLAG_OBJECT, Plain<cManObject, &cXKernel::m_manObject>());
 
   sKernelComponentFactory scores;

@@ -14,6 +14,7 @@
 #include "gfx/render_target_manager.h"
 #include "gfx/texture.h"
 #include "gfx/texture_manager.h"
+#include "gfx/vr_device.h"
 #include "kernel/kernel.h"
 #include "online/achievements.h"
 #include "online/score_board.h"
@@ -47,6 +48,39 @@ TEST(Components, RenderTargetManagerUsesTheKernelsTextureManager) {
   ASSERT_NE(target, nullptr);
   EXPECT_EQ(kernel->m_manTexture->Search("dialog_color"), target->GetColorTexture());
   delete kernel;  // render targets go before the textures they hold
+}
+
+// A VR device that notes which resource managers are still there when it goes.
+class cManagersSeenAtEnd : public cNullVRDevice {
+ public:
+  cManagersSeenAtEnd(cXKernel* kernel, bool* allThere) : m_kernel(kernel), m_allThere(allThere) {}
+  ~cManagersSeenAtEnd() override {
+    *m_allThere = m_kernel->m_manShader != nullptr && m_kernel->m_manTexture != nullptr &&
+                  m_kernel->m_manRenderTarget != nullptr && m_kernel->m_manObject != nullptr;
+  }
+
+ private:
+  cXKernel* m_kernel;
+  bool* m_allThere;
+};
+
+// The VR device holds objects, shaders and targets of the managers: it hands
+// them back while the managers still exist, though the render device that
+// owns it goes after them.
+TEST(Components, TheVRDeviceGoesBeforeTheResourceManagers) {
+  auto* kernel = new cXKernel();
+  RegisterApplicationComponents(kernel);
+  kernel->SetConfig(CXKERNEL_FLAG_D3D | CXKERNEL_FLAG_TEXTURE | CXKERNEL_FLAG_RENDERTARGET | CXKERNEL_FLAG_SHADER |
+                        CXKERNEL_FLAG_FONT | CXKERNEL_FLAG_OBJECT,
+                    nullptr, nullptr, nullptr);
+  testing::internal::CaptureStdout();  // the media folder line
+  kernel->Init(0, nullptr);
+  testing::internal::GetCapturedStdout();
+  ASSERT_NE(kernel->m_d3d, nullptr);
+  bool allThere = false;
+  kernel->m_d3d->SetVRDevice(std::make_unique<cManagersSeenAtEnd>(kernel, &allThere));
+  delete kernel;
+  EXPECT_TRUE(allThere);
 }
 
 // The camera feed exists only with its flag, after the texture manager:
