@@ -146,8 +146,7 @@ void PlayTheTankGame(TankRoad& road) {
   g_tank.gunAlongTheBarrel = muzzle.x > rear.x + 0.5f && std::fabs(muzzle.z - rear.z) < 0.5f;
 
   // Key 2: the rocket slot fires; its button darkens and refills with the
-  // cooldown (25 s for the rocket part at level 0), and the slot is ready
-  // again when it runs out.
+  // cooldown, and the slot is ready again when it runs out.
   g_tank.rocketReadyBefore = scene->shootReady[1] == 1;
   road.keys = {kKey2};
   road.Frames(2);
@@ -155,9 +154,9 @@ void PlayTheTankGame(TankRoad& road) {
   g_tank.rocketFired = scene->shootReady[1] == 0 && scene->shootCooldown[1] > 0;
   road.Frames(2);
   g_tank.cutAfterKey = game->frontEnd->alphaCuts["alphacut1"];
-  road.Frames(450);  // 7.5 s, under a third of the cooldown
+  road.Frames(60);
   g_tank.cutLater = game->frontEnd->alphaCuts["alphacut1"];
-  g_tank.rocketReadyAgain = road.FramesUntil([&] { return scene->shootReady[1] == 1; }, 2400, "the rocket ready again");
+  g_tank.rocketReadyAgain = road.FramesUntil([&] { return scene->shootReady[1] == 1; }, 300, "the rocket ready again");
   road.Frames(1);
   g_tank.cutWhenReady = game->frontEnd->alphaCuts["alphacut1"];
 

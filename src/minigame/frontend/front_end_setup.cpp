@@ -146,7 +146,6 @@ void antMenu::setUp() {
   shadowMaps[0] = shadowMaps[1] = nullptr;
   loadTerrainExt();
   loadCar(carName, 0);
-  fillFrontEndCars();
 }
 
 }  // namespace zqv
