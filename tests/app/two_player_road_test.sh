@@ -35,47 +35,35 @@ road_wait "Event Called: NEW_GAME"
 
 # Every ball waits in the lane for the plunger (Enter, held for some frames
 # and let go); it is pulled again until the launch shows in the log.
-# Succeeds when it pulled. A key is only sent while the game waits for it
-# (a ball in the lane or at rest), so none can land on the results page.
-# Each round decides on the log's first $upto lines, read once: a line the
-# game writes meanwhile waits for the next round.
-upto=0
-seen_count() { head -n "$upto" "$game_log" | grep -cF -- "$1"; }
-last_line_of() { head -n "$upto" "$game_log" | grep -nF -- "$1" | tail -n 1 | cut -d: -f1; }
-pressed_at=0
-press_play_key() {
-  session_key "$1" "$2"
-  pressed_at="$(log_mark)"
-}
+# Succeeds when it pulled.
 launch_waiting_ball() {
-  [ "$(seen_count "Event Called: kilovo_elore")" -lt "$(seen_count "Event Called: new_ball")" ] || return 1
-  press_play_key Return 20
+  [ "$(road_count "Event Called: kilovo_elore")" -lt "$(road_count "Event Called: new_ball")" ] || return 1
+  session_key Return 20
+  rests="$(road_count "<addNudgeZone ")"
 }
 # A ball come to rest outside every nudge zone is logged as a zone to add,
-# with its place, on every frame it rests. Only a rest logged after the
-# last key and the last launch is the ball's place now: the lines logged
-# while the plunger was held are stale once it launched. In the shooter
-# lane (x beyond 16) a launch too weak to leave it rolled back: the plunger
-# again. Elsewhere the player nudges the table (the space bar).
+# with its place. In the shooter lane (x beyond 16) a launch too weak to
+# leave it rolled back: the plunger again. Elsewhere the player nudges the
+# table (the space bar).
+rests="$(road_count "<addNudgeZone ")"
 free_resting_ball() {
-  local rest launch x
-  rest="$(last_line_of "<addNudgeZone ")"
-  launch="$(last_line_of "Event Called: kilovo_elore")"
-  [ "${rest:-0}" -gt "$pressed_at" ] && [ "${rest:-0}" -gt "${launch:-0}" ] || return 0
-  x="$(sed -n "${rest}p" "$game_log" | sed 's/.*x="\([-0-9.]*\)".*/\1/')"
+  local now x
+  now="$(road_count "<addNudgeZone ")"
+  [ "$now" -gt "$rests" ] || return 0
+  rests="$now"
+  x="$(grep -F "<addNudgeZone " "$game_log" | tail -n 1 | sed 's/.*x="\([-0-9.]*\)".*/\1/')"
   if awk -v x="$x" 'BEGIN { exit !(x > 16) }'; then
-    press_play_key Return 20
+    session_key Return 20
   else
-    press_play_key space 10
+    session_key space 10
   fi
 }
 until_seen() {
   for _ in $(seq 1 3000); do
-    upto="$(log_mark)"
-    # A ball that came with the awaited line is left for the caller.
-    [ "$(seen_count "$1")" -eq 0 ] || return 0
+    grep -qF -- "$1" "$game_log" && return 0
     kill -0 "$pid" 2>/dev/null || break
-    launch_waiting_ball || free_resting_ball
+    # A ball that came with the awaited line is left for the caller.
+    grep -qF -- "$1" "$game_log" || launch_waiting_ball || free_resting_ball
     wait_frames 5
   done
   menu_session_fail "never seen within 3000 rounds of play: $1"
@@ -102,8 +90,6 @@ grep -qF "Result 1: PLAYER " "$game_log" || menu_session_fail "the results lack 
 grep -qF "Result 2: PLAYER " "$game_log" || menu_session_fail "the results lack the second place"
 [ "$(grep -c "Result [12]: PLAYER [12]," "$game_log")" -eq 2 ] || menu_session_fail "not both players on the results"
 road_wait "Key focus [ingame_result_continue]"
-# Its picture is taken while the results page is on screen.
-wait_page ingame_result_window
 road_text_readable results 160x22+35+242 "the results' first row"
 
 # The back key takes CONTINUE: the table page again, not blurred: its top
