@@ -3,7 +3,7 @@
 # drags through XTest: Lightmap with no light says so; Place shows the
 # library's groups with their pictures; the table's floor is drawn in the
 # object view from the start; in the playfield view the shapes' grid opens
-# without errors in the log, a shape is put down, and after Save it is
+# without errors in the log, a shape is put down (its files all read), and after Save it is
 # still on the table; the Background grid shows its swatches and paints the
 # floor; back in the object view a light is taken from its
 # group and put down on the shape; Lightmap then writes a lit lightmap file
@@ -83,14 +83,21 @@ press 0.927 0.077  # Playfield
 wait_for "DIALOG: editor_button_Playfield"
 keep_shot playfield
 click_until 0.79 0.267 "Grid page drawn (editPoly)." 6  # Shapes (once its panel has faded in)
-for noise in "Open failed [.sv]" XML_ERROR_EMPTY_DOCUMENT meshSettingsTexture; do
-  grep -qF "$noise" "$work/game.log" && menu_session_fail "the shapes' grid logged: $noise"
-done
+# no_shape_noise <when>: a shape's files were all found and read.
+no_shape_noise() {
+  local noise
+  for noise in "Open failed [.sv]" XML_ERROR_EMPTY_DOCUMENT meshSettingsTexture; do
+    grep -qF "$noise" "$work/game.log" && menu_session_fail "$1 logged: $noise"
+  done
+  return 0
+}
+no_shape_noise "the shapes' grid"
 click_until 0.033 0.045 "MSG_panel_PlaceMoveNow" 6  # the first shape (once the page has faded in)
 before="$(count " put down at ")"
 session_drag 0.4 0.5 0.42 0.52
 wait_for_more " put down at " "$before"
 grep -qE "Polygon [0-9]+ put down at" "$work/game.log" || menu_session_fail "no polygon put down"
+no_shape_noise "putting the shape down"
 keep_shot shape
 placed="$(yellow_near "$shots/$(printf '%02d' "$shot_number")-shape.png" 0.42 0.52)"
 # The table's background from its colour grid: the page shows the
