@@ -1,3 +1,4 @@
+#include <box2d/box2d.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 
 #include "kernel/random.h"
 #include "levelgen_support.h"
+#include "minigame/components/ai_components.h"
 #include "minigame/components/object_components.h"
 #include "minigame/components/physics_components.h"
 #include "minigame/kocsi3d/kocsi3d.h"
@@ -185,6 +187,19 @@ TEST(ChunkPopulation, BallsRocksAndFallingObjects) {
     const extrameteor* look = m.get()->getComponent<extrameteor>();
     EXPECT_GE(look->variant, 1);
     EXPECT_LE(look->variant, 5);
+  }
+}
+
+TEST(ChunkPopulation, PlacedBalloonsBobByTheirBehaviour) {
+  Editor e;
+  flatten(e, 1.0f);
+  e.editor->placeHazards(e.world.get(), 7, 0, 3000, 8);
+  const auto balloons = levelgen::entitiesWith<SpecialItem>(e.world.get());
+  ASSERT_FALSE(balloons.empty());
+  for (const EntityHandle& balloon : balloons) {
+    const AnimState* host = balloon.get()->getComponent<AnimState>();
+    ASSERT_NE(host, nullptr);
+    EXPECT_EQ(host->trees.count("balloon"), 1u) << "every placed balloon carries its behaviour";
   }
 }
 

@@ -110,6 +110,10 @@ void BalloonState::attach(Scene* scene, util::Handle<ecs::Entity> entity, float 
   host->setBehavior("balloon", root);
 }
 
+void attachBalloonBehaviour(Scene& scene, const util::Handle<ecs::Entity>& balloon, float amplitude) {
+  BalloonState::attach(&scene, balloon, amplitude);
+}
+
 behave::Status BalloonState::bob() {
   b2Body* at = body();
   if (at == nullptr) return behave::Success;

@@ -61,6 +61,10 @@ class BalloonState : public ObjectBehaviourState {
   uint8_t soundPlayed = 0;
 };
 
+// The balloon behaviour for a placed balloon (the chunk population's value
+// is 2.5).
+void attachBalloonBehaviour(Scene& scene, const util::Handle<ecs::Entity>& balloon, float amplitude);
+
 class MineState : public ObjectBehaviourState {
  public:
   using ObjectBehaviourState::ObjectBehaviourState;

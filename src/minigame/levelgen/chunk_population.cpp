@@ -12,6 +12,7 @@
 #include "minigame/components/object_components.h"
 #include "minigame/factory/entity_factory.h"
 #include "minigame/framework/ecs/component_manager.h"
+#include "minigame/gameplay/object_behaviours.h"
 #include "minigame/levelgen/level_generation.h"
 #include "minigame/levelgen/placement_support.h"
 #include "minigame/render/noise_hash.h"
@@ -221,7 +222,7 @@ void EditorControlSystem::placeHazards(ecs::World* entityWorld, int32_t seed, in
         EntityHandle balloon;
         factory.createSpecial(balloon, g.physicalWorld, g.ground, VECTOR2{fx, g.h(fx) + 5.0f}, 0.75f, 0.75f, false,
                               false);
-        if (attachBalloon) attachBalloon(sc, balloon, 2.5f);
+        attachBalloonBehaviour(sc, balloon, 2.5f);
       }
     } else if (kind == 16) {
       int64_t x = int64_t{x0} + c % 30 + 50;

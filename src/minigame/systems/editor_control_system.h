@@ -150,10 +150,6 @@ class EditorControlSystem : public SystemStub {
   int32_t fuelCansPlaced = 0;
   int32_t rockCounter = 1;
 
-  // Gives a placed balloon its behaviour (scene, balloon, value); empty
-  // until the balloon behaviour is plugged in.
-  std::function<void(Scene&, const EntityHandle&, float)> attachBalloon;
-
   // Where the keys come from (the kernel's input unless replaced).
   std::unique_ptr<EditorInput> input;
   antMenu* frontEnd = nullptr;  // not owned; null: currentFrontEnd()
