@@ -13,6 +13,8 @@
 #include "minigame/components/physics_components.h"
 #include "minigame/components/spatial_components.h"
 #include "minigame/framework/ecs/component_manager.h"
+#include "minigame/kocsi3d/kocsi3d.h"
+#include "minigame/world/jzvrender.h"
 #include "minigame_scope.h"
 
 using namespace zqv;
@@ -20,7 +22,8 @@ using namespace zqv;
 namespace projectile_launcher_test {
 
 struct Range {
-  Range() = default;
+  // With a front end, its game object's state is the current minigame.
+  explicit Range(antMenu* frontEnd = nullptr) : scope{level.scene.get(), frontEnd} {}
   Range(const Range&) = delete;
   Range& operator=(const Range&) = delete;
 
@@ -53,8 +56,36 @@ struct Range {
   static b2Body* body(const EntityHandle& entity) { return factory_support::Level::body(entity); }
 
   factory_support::Level level;
-  testsupport::MinigameScope scope{level.scene.get()};
+  testsupport::MinigameScope scope;
   ProjectileLauncher launcher;
+};
+
+// A range in a game object with a world renderer, over a flat ground of 200
+// samples.
+struct WatchedRange {
+  WatchedRange() {
+    game.renderer = new jzvrender();
+    range.level.scene->currentGround = 0;
+    ecs::Entity* ground = range.level.scene->grounds[0].get();
+    HeightMap2d* map = ground->getComponent<HeightMap2d>();
+    if (map == nullptr) map = ground->addComponent<HeightMap2d>();
+    map->spacing = 0.5f;
+    map->heights.assign(200, 0.0f);
+    map->deformation.assign(200, 0.0f);
+  }
+  ~WatchedRange() { range.level.world->releaseManagers(); }
+  WatchedRange(const WatchedRange&) = delete;
+  WatchedRange& operator=(const WatchedRange&) = delete;
+
+  float groundSum() const {
+    const HeightMap2d* map = range.level.scene->grounds[0].get()->getComponent<HeightMap2d>();
+    float sum = 0;
+    for (float h : map->heights) sum += h;
+    return sum;
+  }
+
+  Kocsi3D game{"minigame"};
+  Range range{game.frontEnd};
 };
 
 TEST(Launcher, BombsDropFromTheReleasePointInMode4AndAboveTheLaunchElsewhere) {
@@ -160,6 +191,82 @@ TEST(Launcher, UnknownKindsMakeNothingAndOldProjectilesGoInTheSameUpdate) {
   range.launcher.update(0.3f);
   EXPECT_EQ(bullet.get(), nullptr);
   EXPECT_TRUE(range.launcher.projectiles.empty());
+}
+
+TEST(Launcher, ARocketFlashesAndItsHitBurstsAndDigsInTheRenderer) {
+  WatchedRange w;
+  jzvrender& renderer = *w.game.renderer;
+  util::HandlePair<ecs::Entity> pair{w.range.actor(0, 20, 10), {}};
+  w.range.level.scene->player = pair.first;
+  const EntityHandle rocket = w.range.fire("rocket", pair);
+  ASSERT_NE(rocket.get(), nullptr);
+  // The muzzle flash: kind 3 half a unit behind the launch, 1.2 above it.
+  ASSERT_EQ(renderer.effectQueue.size(), 1u);
+  const EffectRecord& flash = renderer.effectQueue[0];
+  EXPECT_EQ(flash.kind, 3);
+  EXPECT_NEAR(flash.x, 20.0f + 2.5f - 1.2f - 0.5f, 1e-4f);
+  EXPECT_NEAR(flash.y, 10.0f + 1.5f - 0.6f + 1.2f - 1.0f, 1e-4f);
+  EXPECT_NEAR(flash.z, 2.7f - 2.0f, 1e-4f);
+  EXPECT_EQ(flash.scale, 0.5f);
+  EXPECT_EQ(renderer.markerPoints.size(), 1u);
+
+  // The hit: the renderer's burst and its crater in the shown ground.
+  rocket.get()->getComponent<Collectable>()->collected = 1;
+  w.range.launcher.lifetime = 10;
+  w.range.launcher.update(1.0f / 60.0f);
+  ASSERT_EQ(rocket.get(), nullptr);
+  ASSERT_EQ(renderer.effectQueue.size(), 2u) << "the hit's burst";
+  EXPECT_LE(renderer.effectQueue[1].kind, 1);
+  EXPECT_EQ(renderer.values.burstFlag, 1);
+  EXPECT_LT(w.groundSum(), 0.0f) << "a crater";
+}
+
+TEST(Launcher, AShotThatHitsAShootableLeavesTheRendererAHitEffect) {
+  WatchedRange w;
+  util::HandlePair<ecs::Entity> pair{w.range.actor(0, 20, 10), {}};
+  const EntityHandle shootable = w.range.actor(1, 23, 11);
+  shootable.get()->addComponent<extraShootable>();
+  const EntityHandle bullet = w.range.fire("bullet", pair);
+  const size_t before = w.game.renderer->effectQueue.size();
+  extraCollider* collider = bullet.get()->getComponent<extraCollider>();
+  ASSERT_NE(collider, nullptr);
+  collider->touched = 1;
+  collider->partners.push_back(shootable);
+  w.range.launcher.lifetime = 10;
+  w.range.launcher.update(1.0f / 60.0f);
+  EXPECT_EQ(shootable.get(), nullptr);
+  ASSERT_GE(w.game.renderer->effectQueue.size(), before + 1);
+  EXPECT_EQ(w.game.renderer->effectQueue[before].kind, 3) << "the shot's hit effect comes first";
+}
+
+TEST(Launcher, HomingLiftsItsAimOverATargetInTheAir) {
+  for (const uint8_t blown : {uint8_t{0}, uint8_t{1}}) {
+    WatchedRange w;
+    Range& range = w.range;
+    range.launcher.lifetime = 10;
+    const EntityHandle target = range.actor(1, 40, 10);
+    target.get()->getComponent<extraSoldier>()->flagA = blown;
+    util::HandlePair<ecs::Entity> pair{range.actor(0, 20, 10), target};
+    const EntityHandle shot = range.fire("bullet", pair);
+    extraRocket* flight = shot.get()->getComponent<extraRocket>();
+    flight->label1 = "homer";
+    flight->label2 = "homer";
+    b2Body* body = Range::body(shot);
+    // Level with the target, 10 short of it, at rest.
+    body->SetTransform(Range::body(target)->GetPosition() - b2Vec2(10.0f, 0.0f), 0.0f);
+    body->SetLinearVelocity(b2Vec2(0, 0));
+    range.launcher.update(1.0f / 60.0f);
+    ASSERT_NE(shot.get(), nullptr);
+    const b2Vec2 v = body->GetLinearVelocity();
+    if (blown == 0) {
+      EXPECT_NEAR(v.x, 1.0f, 1e-4f);
+      EXPECT_NEAR(v.y, 0.0f, 1e-4f);
+    } else {
+      // Aim 15 up and 15 ahead of the target: (25, 15) away.
+      EXPECT_NEAR(v.x, 25.0f / std::sqrt(850.0f), 1e-4f);
+      EXPECT_NEAR(v.y, 15.0f / std::sqrt(850.0f), 1e-4f);
+    }
+  }
 }
 
 }  // namespace projectile_launcher_test

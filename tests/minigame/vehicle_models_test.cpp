@@ -346,6 +346,20 @@ TEST_F(Vehicles, PlaneBankPausesWithoutFuelAndHighWheelsStopTurning) {
   EXPECT_FLOAT_EQ(matrixOf(m, "hull").m[12], 9.0f);
 }
 
+TEST_F(Vehicles, ThePlanePostsItsBombPointForTheLaunchers) {
+  selectMode(4);
+  ecs::Entity* e = car(5, 10);
+  e->addComponent<Fuel>()->amount = 1;
+  e->addComponent<airplane1>();
+  model("plane1", {"hull", "kerek_bal", "kerek_jobb"});
+  usePlayer(e, "plane1");
+  renderer->updateVehicleModel(0, "plane1");
+  const VECTOR2 bomb = scene.launcherShared.shotPoints.bomb;
+  EXPECT_NE(bomb.y, 0.0f);
+  EXPECT_EQ(bomb.x, scene.effectPoints[5].x);
+  EXPECT_EQ(bomb.y, scene.effectPoints[5].y);
+}
+
 struct Camera : Vehicles {
   void SetUp() override {
     Vehicles::SetUp();

@@ -502,14 +502,7 @@ void ActorRecord::takeTouch(ecs::Entity& body, extraSoldier& soldier) {
       active = 0;
       soldier.flagC = 0;
       if (modeSettings().mode == 5 && currentFrontEnd() != nullptr) currentFrontEnd()->score += 200.0f;
-      if (scene != nullptr) {
-        EffectRequest effect;
-        effect.x = x;
-        effect.y = y;
-        effect.kind = 3;
-        effect.side = currentSide();
-        scene->launcherShared.effects.push_back(effect);
-      }
+      spawnWorldEffect(x, y, -1.5f, 3, currentSide(), 1.0f, 1.0f, 1);
     }
     return;
   }

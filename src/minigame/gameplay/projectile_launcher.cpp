@@ -21,6 +21,7 @@
 #include "minigame/kocsi3d/kocsi3d.h"
 #include "minigame/kocsi3d/minigame_state.h"
 #include "minigame/scene/scene.h"
+#include "minigame/world/jzvrender.h"
 
 namespace zqv {
 
@@ -36,7 +37,12 @@ std::vector<VECTOR3>& aimPoints() { return currentScene()->launcherShared.aimPoi
 
 ShotPoints& shotPoints() { return currentScene()->launcherShared.shotPoints; }
 
-std::vector<EffectRequest>& queuedEffects() { return currentScene()->launcherShared.effects; }
+void spawnWorldEffect(float x, float y, float z, int32_t kind, int32_t side, float strength, float size,
+                      int32_t marker) {
+  Kocsi3D* game = currentGame();
+  if (game != nullptr && game->renderer != nullptr)
+    game->renderer->spawnEffect(x, y, z, kind, side, strength, size, marker);
+}
 
 namespace {
 
@@ -51,10 +57,6 @@ b2Body* launcherBody(const Entity* entity) {
 
 void playLauncherSound(const std::string& name) {
   if (currentGame() != nullptr) currentGame()->playSound(name, -1, 0, 0, 1.0f);
-}
-
-void queueEffect(float x, float y, float z, int32_t kind, int32_t side, float strength, float size, int32_t marker) {
-  queuedEffects().push_back(EffectRequest{x, y, z, kind, side, strength, size, marker});
 }
 
 // A push of the mines and air blasts: up to 0.15 left or 0.05 right of the
@@ -188,8 +190,8 @@ void ProjectileLauncher::fire(FireRequest request) {
   if (kind != "mine") {
     if ((kind == "rocket" || kind == "bullet" || slim) && !suppressFlash) {
       const bool turret = request.turretShot != 0;
-      queueEffect(s != 0 ? x + 0.5f : x - 0.5f, y + 1.2f, turret ? 2.9f : 2.7f, 3, s, turret ? 1.0f : 0.5f,
-                  slim ? 0.6f : 1.0f, slim ? 0 : 1);
+      spawnWorldEffect(s != 0 ? x + 0.5f : x - 0.5f, y + 1.2f, turret ? 2.9f : 2.7f, 3, s, turret ? 1.0f : 0.5f,
+                       slim ? 0.6f : 1.0f, slim ? 0 : 1);
     }
     factory.createProjectile(made, scene->worldOf(ground), ground, VECTOR2{x, y}, VECTOR2{vx, vy}, 3.1f, 0.1f, targetB,
                              s, 0);
@@ -216,6 +218,10 @@ void ProjectileLauncher::fire(FireRequest request) {
   track->side = targetA;
   track->value = targetB;
   track->extra = s;
+  // The renderer watches it: its end makes the burst and the crater.
+  if (Kocsi3D* game = currentGame(); game != nullptr && game->renderer != nullptr) {
+    game->renderer->watchProjectile(projectile);
+  }
   lastFired = made;
   projectiles.push_back(made);
 }
@@ -254,7 +260,7 @@ void ProjectileLauncher::update(float dt) {
       const b2Body* body = launcherBody(projectile);
       toucher->destroy();
       toucher = nullptr;
-      if (body != nullptr) queueEffect(body->GetPosition().x, body->GetPosition().y, -1.5f, 3, 0, 1.0f, 1.0f, 1);
+      if (body != nullptr) spawnWorldEffect(body->GetPosition().x, body->GetPosition().y, -1.5f, 3, 0, 1.0f, 1.0f, 1);
       if (modeSettings().mode == 5 && currentFrontEnd() != nullptr) currentFrontEnd()->score += 150;
       marked = true;
     }
@@ -353,8 +359,8 @@ void ProjectileLauncher::update(float dt) {
     b2Vec2 aim = targetBody != nullptr    ? targetBody->GetPosition()
                  : shooterBody != nullptr ? shooterBody->GetPosition() + b2Vec2(50.0f, 5.0f)
                                           : position;
-    const b2Vec2 d = aim - position;
-    const float distance = d.Length();
+    b2Vec2 d = aim - position;
+    float distance = d.Length();
     const extraSoldier* targetSoldier = target != nullptr ? target->getComponent<extraSoldier>() : nullptr;
     if (targetSoldier != nullptr && targetSoldier->flagB != 0 && distance <= 9.0f) {
       if (Collectable* own = projectile->getComponent<Collectable>(); own != nullptr) own->collected = 1;
@@ -372,6 +378,13 @@ void ProjectileLauncher::update(float dt) {
       const float side = track != nullptr && track->side == 1 ? -1.0f : 1.0f;
       pushBody(targetBody, 400000.0f * side, 400000.0f);
       continue;
+    }
+    if (!isLaunchedKind(kind) && distance < 15.0f && targetSoldier != nullptr && targetSoldier->flagA != 0) {
+      // Over a target blown up into the air the aim lifts ahead of it.
+      const float forward = track != nullptr && track->extra == 1 ? -15.0f : 15.0f;
+      aim += b2Vec2(forward, 15.0f);
+      d = aim - position;
+      distance = d.Length();
     }
     if (!isLaunchedKind(kind) && distance > 0.0f) {
       const float f = age > 0.5f ? 5.0f : 1.0f;

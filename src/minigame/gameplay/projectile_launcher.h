@@ -37,17 +37,6 @@ struct ExplosionRecord {
   }
 };
 
-// What the world renderer's effect spawner is asked for; queued here until
-// the renderer takes them.
-struct EffectRequest {
-  float x = 0, y = 0, z = 0;
-  int32_t kind = 0;
-  int32_t side = 0;
-  float strength = 0;
-  float size = 0;
-  int32_t marker = 0;
-};
-
 // The renderer's shot points, read by fire: the launch point, the bomb
 // release point and the tank gun's angle in degrees.
 struct ShotPoints {
@@ -60,8 +49,8 @@ struct ShotPoints {
 // renderer: the shot timer the front end counts down, the explosion lists
 // per side (emptied by the front end each frame), the aim points the
 // soldiers' drawing reads, the spin of the next projectile, the renderer's
-// shot points, the queued effects and the stuck magnet bullet's anchor (the
-// target's position of the previous frame). The scene owns them.
+// shot points and the stuck magnet bullet's anchor (the target's position
+// of the previous frame). The scene owns them.
 struct LauncherShared {
   float shotTimer = 0;
   float nextProjectileSpin = 0;
@@ -71,7 +60,6 @@ struct LauncherShared {
   std::vector<util::Handle<ecs::Entity>> liveProjectiles[2];
   std::vector<VECTOR3> aimPoints;
   ShotPoints shotPoints;
-  std::vector<EffectRequest> effects;
   VECTOR2 magnetAnchor{0, 0};
 };
 
@@ -80,7 +68,10 @@ std::vector<ExplosionRecord>& explosionList(int32_t side);
 std::vector<util::Handle<ecs::Entity>>& liveProjectileList(int32_t side);
 std::vector<VECTOR3>& aimPoints();
 ShotPoints& shotPoints();
-std::vector<EffectRequest>& queuedEffects();
+// An effect of the world renderer's (x, y, depth, kind, side, strength,
+// size, marker); nothing without a game object's renderer.
+void spawnWorldEffect(float x, float y, float z, int32_t kind, int32_t side, float strength, float size,
+                      int32_t marker);
 
 class ProjectileLauncher {
  public:

@@ -274,7 +274,7 @@ class Scene : public util::EventSet, public util::refCounted<1> {
   int32_t levelIndex = 0;
   int32_t points = 0;
   RunRecord run;
-  LauncherShared launcherShared;       // the launchers' explosions, aim and shot points, effects
+  LauncherShared launcherShared;       // the launchers' explosions, aim and shot points
   RuleFrontEndValues ownRuleFrontEnd;  // only without a game object
   GameRule* gameRule = nullptr;        // owned
   // --- cards, meteors and the clean-ups (gameplay/) ---

@@ -216,6 +216,8 @@ void jzvrender::updatePlaneModel(int32_t index, const std::string& name) {
       scene()->effectPoints[4] = {at.x - p.m[0], at.y - p.m[1], at.z - p.m[2]};
       scene()->effectPoints[5] = {at.x + 1.8f * p.m[0] - 0.6f * p.m[4], at.y + 1.8f * p.m[1] - 0.6f * p.m[5],
                                   at.z + 1.8f * p.m[2] - 0.6f * p.m[6]};
+      // The plane's bombs leave from under it.
+      scene()->launcherShared.shotPoints.bomb = VECTOR2{scene()->effectPoints[5].x, scene()->effectPoints[5].y};
     }
   }
   if (index != 0 && index != 2) return;
