@@ -321,6 +321,28 @@ TEST(CarBuilder, ATankDrivingLeftMirrorsItsOutlineOnly) {
   EXPECT_NEAR(bodies->bodies[1]->GetPosition().x - chassis->GetPosition().x, 0.3f, 1e-5f);
 }
 
+TEST(CarBuilder, AStepOutlineWithThreePointsInLineKeepsItsNotch) {
+  Garage garage;
+  ModeScope mode("minigame_HillClimb6");
+  CarDefinition& row = garage.level.scene->carDefinitions[0];
+  // A step, its left side through a middle point: ear clipping alone ends
+  // on three points in a line.
+  row.outline = {{1.5f, -0.3f}, {1.5f, 0.0f},   {0.0f, 0.0f},  {0.0f, 0.6f},
+                 {-1.5f, 0.6f}, {-1.5f, 0.15f}, {-1.5f, -0.3f}};
+  row.computeBounds();
+  const EntityHandle car = garage.playerCar(10, 5);
+  b2Body* chassis = chassisOf(car);
+  auto inside = [&](float x, float y) {
+    for (b2Fixture* f = chassis->GetFixtureList(); f != nullptr; f = f->GetNext()) {
+      if (!f->IsSensor() && f->TestPoint(chassis->GetWorldPoint(b2Vec2(x, y)))) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(inside(-0.75f, 0.3f));
+  EXPECT_TRUE(inside(0.75f, -0.15f));
+  EXPECT_FALSE(inside(0.3f, 0.3f)) << "the notch above the step stays empty";
+}
+
 TEST(CarBuilder, ABuiltCarSettlesOnItsWheels) {
   Garage garage;
   ModeScope mode("minigame_HillClimb6");

@@ -3,9 +3,8 @@
 // frame the game object's logic step with a fixed frame time, and the hash
 // covers every Box2D body of every world and the scene's run record
 // (minigame_run.h). A change of behaviour in the step, the systems, the car
-// AI or the rules changes it. The hash was recorded before the minigame's
-// state moved out of statics into the game object, the renderer and the
-// kernel's parts.
+// AI or the rules changes it. The hash was last recorded when the car's
+// chassis took the convex decomposition's pieces.
 #include <gtest/gtest.h>
 
 #include "minigame_run.h"
@@ -15,7 +14,7 @@ using namespace zqv::minigametest;
 
 namespace {
 
-constexpr uint64_t kGoldenHash = 0x213f7ce00365f198;
+constexpr uint64_t kGoldenHash = 0x641925a5b19d9425;
 
 TEST(MinigameGoldenRun, EndsWithTheRecordedHashEveryTime) {
   uint64_t first = 0;

@@ -24,6 +24,7 @@
 #include "minigame/factory/entity_factory.h"
 #include "minigame/framework/ecs/entity_manager.h"
 #include "minigame/framework/ecs/world.h"
+#include "minigame/render/convex_decomposition.h"
 #include "minigame/scene/scene.h"
 
 namespace zqv {
@@ -41,14 +42,20 @@ bool tankMode() {
   return mode == 1 || mode == 5;
 }
 
-// The chassis's convex pieces: the outline's triangles until the convex
-// decomposition replaces them.
+// The chassis's convex pieces (at most 200, each of at most eight points);
+// none when the outline does not decompose.
 std::vector<std::vector<VECTOR2>> convexPieces(const std::vector<VECTOR2>& outline) {
   std::vector<std::vector<VECTOR2>> pieces;
-  std::vector<VECTOR2> triangles;
-  if (outline.size() < 3 || !triangulatePolygon(outline, triangles)) return pieces;
-  for (size_t i = 0; i + 2 < triangles.size() && pieces.size() < kMaxPieces; i += 3) {
-    pieces.push_back({triangles[i], triangles[i + 1], triangles[i + 2]});
+  if (outline.size() < 3) return pieces;
+  std::vector<b2Vec2> points;
+  points.reserve(outline.size());
+  for (const VECTOR2& p : outline) points.emplace_back(p.x, p.y);
+  std::vector<convex::DecompPolygon> results;
+  const int32_t count = convex::decomposeConvex(convex::DecompPolygon(points), results, kMaxPieces);
+  if (count <= 0) return pieces;
+  for (const convex::DecompPolygon& result : results) {
+    std::vector<VECTOR2>& piece = pieces.emplace_back();
+    for (const b2Vec2& p : result.getVertexVecs()) piece.push_back(VECTOR2{p.x, p.y});
   }
   return pieces;
 }
@@ -83,22 +90,6 @@ void addPolygon(b2Body* body, const std::vector<VECTOR2>& points, size_t first, 
   b2FixtureDef fixture = definition;
   fixture.shape = &shape;
   body->CreateFixture(&fixture);
-}
-
-// A convex piece of more than eight points becomes a fan of pieces of at
-// most eight.
-void addPiece(b2Body* body, const std::vector<VECTOR2>& piece, float m, const b2FixtureDef& definition) {
-  if (piece.size() <= static_cast<size_t>(b2_maxPolygonVertices)) {
-    addPolygon(body, piece, 0, piece.size(), m, definition);
-    return;
-  }
-  for (size_t start = 1; start + 1 < piece.size(); start += b2_maxPolygonVertices - 2) {
-    std::vector<VECTOR2> fan{piece[0]};
-    for (size_t i = start; i < piece.size() && fan.size() < static_cast<size_t>(b2_maxPolygonVertices); ++i) {
-      fan.push_back(piece[i]);
-    }
-    addPolygon(body, fan, 0, fan.size(), m, definition);
-  }
 }
 
 // The direction a tank drives in (its AI's direction value), else 1.
@@ -189,7 +180,7 @@ b2Body* EntityFactory::buildCarChassis(const EntityHandle& car, b2World* physics
   if (pieces.empty()) {
     addPolygon(body, outline, 0, outline.size(), m, definition);
   } else {
-    for (const std::vector<VECTOR2>& piece : pieces) addPiece(body, piece, m, definition);
+    for (const std::vector<VECTOR2>& piece : pieces) addPolygon(body, piece, 0, piece.size(), m, definition);
   }
   const ecs::Entity* entity = car.get();
   const DualWheels* wheels = entity != nullptr ? entity->getComponent<DualWheels>() : nullptr;
