@@ -203,6 +203,29 @@ TEST(ChunkPopulation, PlacedBalloonsBobByTheirBehaviour) {
   }
 }
 
+TEST(ChunkPopulation, MeteorsAreProjectileBodiesInTheGroundsWorld) {
+  Editor e;
+  flatten(e);
+  flagEverywhere(e, 0x80, 2);
+  e.editor->placeHazards(e.world.get(), 3, 0, 300, 0x80);
+  const auto meteors = levelgen::entitiesWith<extrameteor>(e.world.get());
+  ASSERT_FALSE(meteors.empty());
+  const EntityHandle physicalWorld = e.scene->worldOf(e.current());
+  ASSERT_NE(physicalWorld.get(), nullptr);
+  const b2World* physics = physicalWorld.get()->getComponent<PhysicalWorld>()->world;
+  for (const EntityHandle& m : meteors) {
+    EXPECT_EQ(m.get()->getComponent<EntityInfo>()->name, "projectile");
+    const RigidBody* rigid = m.get()->getComponent<RigidBody>();
+    ASSERT_TRUE(rigid != nullptr && !rigid->bodies.empty());
+    const b2Body* body = rigid->bodies.front();
+    EXPECT_EQ(body->GetWorld(), physics);
+    EXPECT_EQ(body->GetLinearVelocity(), b2Vec2(0.0f, 0.0f));
+    // Rows rise 0.3 a meteor from 0.4 above the flat ground.
+    const float step = (body->GetPosition().y - 0.4f) / 0.3f;
+    EXPECT_NEAR(step, std::round(step), 1e-3f);
+  }
+}
+
 TEST(ChunkPopulation, StarPatternsAndTheStarLine) {
   Editor e("minigame_HillClimb6");
   flatten(e, 2.0f);

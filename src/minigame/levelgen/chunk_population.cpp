@@ -264,7 +264,7 @@ void EditorControlSystem::placeHazards(ecs::World* entityWorld, int32_t seed, in
             const VECTOR2 at{fx + 0.3f * static_cast<float>(i), g.h(fx) + 0.4f + 0.3f * static_cast<float>(i)};
             EntityHandle made;
             if (meteors) {
-              levelgen::createPlainObject(factory, made, g.ground, "projectile", at.x, at.y);
+              factory.createProjectile(made, g.physicalWorld, g.ground, at, VECTOR2{0.0f, 0.0f}, 0.0f, 0.1f, 2, 1, 0);
             } else if (kind == 0x100) {
               factory.createFaronk(made, g.physicalWorld, g.ground, at, 0.2f, 2, false);
             } else {
