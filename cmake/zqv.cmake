@@ -63,14 +63,22 @@ endfunction()
 # ("threadsafe"), never as a fork of a process whose threads have started.
 # RUNNER names a command that runs the executable (its listing, each case and
 # the whole run), e.g. one that gives it a virtual screen of its own.
+# The test code itself is compiled without optimisation, which halves the
+# tests' build; the libraries under test keep the build type's flags.
+# OPTIMISED keeps them for the test code too, where the code checked is
+# compiled into the test (the SIMD layer's headers) or the area is built
+# again with other flags (the physics).
 function(zqv_test area)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;OWN_PROCESS;LABELS;RUNNER" ${ARGN})
+  cmake_parse_arguments(ARG "OPTIMISED" "" "SOURCES;DEPS;OWN_PROCESS;LABELS;RUNNER" ${ARGN})
   set(target test_${area})
   file(GLOB_RECURSE _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${target} ${_sources} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  if(NOT ARG_OPTIMISED)
+    target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-O0>)
+  endif()
   if(ZQV_UNITY)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
   endif()

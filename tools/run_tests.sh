@@ -5,7 +5,8 @@
 # of its own with only the physics targets. The build without the fast path
 # also takes the SIMD layer's scalar form, so the AABB tree's sphere query
 # (and its tests) runs on it there. One ThreadSanitizer build directory runs
-# the threaded tests, with only their targets built: the physics' two
+# the threaded tests, with only their targets built (and line tables for
+# debug information): the physics' two
 # worlds, the table's golden run and two tables, the table's resource jobs,
 # loads, frames and sound jobs, the play screens' table set-up and teardown,
 # the editor's GL screen, the display's redraw, the minigame world's
