@@ -172,6 +172,10 @@ class cTableLoader {
   void uploadPhase(const char* phase, const std::vector<std::function<void()>>& uploads, int32_t& queued);
   void runOnMain(const std::function<void()>& task, bool wait);
   iTableLoadPool& pool();
+  // readPass2's jobs: an object load, an atlas, a texture (each once).
+  void postObjectJob(const tinyxml2::XMLElement* element, std::vector<std::string>& noOptimization);
+  void postAtlasJob(const tinyxml2::XMLElement* element);
+  void postTextureJob(const tinyxml2::XMLElement* element);
 
   cRivovidTable* m_table;
   sTableLoadJobs m_jobs;
