@@ -163,6 +163,55 @@ int32_t cTableLoader::load(const std::string& id) {
 }
 
 void cTableLoader::loadNew(const std::string& id) {
+  resetForLoad(id);
+  const std::string startup = "script/" + id + "_startup.xml";
+  if (std::unique_ptr<tinyxml2::XMLDocument> document{loadXMLDoc(startup, nullptr, false)}) {
+    readPass1(document->RootElement());
+  }
+
+  postFirstBatch();
+
+  if (std::unique_ptr<tinyxml2::XMLDocument> document{loadXMLDoc(startup, nullptr, false)}) {
+    readResourcePasses(document->RootElement());
+    document.reset();
+    m_objectLock.reset();
+  }
+  pool().WaitIdle();
+
+  std::vector<std::string> ids = physicsIds;
+  ids.push_back("metal");
+  pool().Post(
+      [this, ids] {
+        if (m_jobs.createPhysics) m_jobs.createPhysics(m_table, ids);
+      },
+      {}, {});
+
+  assembleFirst();
+  pool().WaitIdle();
+  assembleSecond();
+  postReadyJobs();
+
+  cNamedSignal* fade = GetNamedSignal(kScreenToBlackSignal);
+  fade->Set("start");
+  fade->WaitFor("end");
+  fade->Clear();
+
+  postUploads();
+
+  if (m_jobs.setupSkinning) runOnMain([this] { m_jobs.setupSkinning(m_table); }, true);
+  if (m_jobs.finishRenderSetup) runOnMain([this] { m_jobs.finishRenderSetup(m_table); }, true);
+  if (m_table->kernel != nullptr && m_table->kernel->HasSwitch("debug")) report();
+  // The pool goes with the loader; it waits until idle.
+  if (m_pool != nullptr) m_pool->WaitIdle();
+  scriptPairs.clear();
+  flipperIds.clear();
+  physicsIds.clear();
+  textureNames.clear();
+  atlasNames.clear();
+  lastTextureJob.clear();
+}
+
+void cTableLoader::resetForLoad(const std::string& id) {
   cRivovidTable& table = *m_table;
   table.prismLamps = 0;
   table.gameStarted = 0;
@@ -180,48 +229,28 @@ void cTableLoader::loadNew(const std::string& id) {
   lightmapName = id;
   textureNames = SharedTextureNames();
   atlasNames = {"qx_shared"};
+}
 
-  const std::string startup = "script/" + id + "_startup.xml";
-  if (std::unique_ptr<tinyxml2::XMLDocument> document{loadXMLDoc(startup, nullptr, false)}) {
-    readPass1(document->RootElement());
-  }
-
-  postFirstBatch();
-
-  if (std::unique_ptr<tinyxml2::XMLDocument> document{loadXMLDoc(startup, nullptr, false)}) {
-    m_objectLock = std::make_unique<cXCriticalSection>();
-    pool().WaitIdle();
-    pool().Post(
-        [this] {
-          if (m_jobs.loadSharedAtlas) m_jobs.loadSharedAtlas(m_table);
-        },
-        {}, {});
-    pool().Post(
-        [this] {
-          if (m_jobs.loadSharedTextures) m_jobs.loadSharedTextures(m_table);
-        },
-        {}, {});
-    pool().WaitIdle();
-    readPass2(document->RootElement());
-    pool().WaitIdle();
-    readPass3(document->RootElement());
-    document.reset();
-    m_objectLock.reset();
-  }
+void cTableLoader::readResourcePasses(const tinyxml2::XMLElement* root) {
+  m_objectLock = std::make_unique<cXCriticalSection>();
   pool().WaitIdle();
-
-  std::vector<std::string> ids = physicsIds;
-  ids.push_back("metal");
   pool().Post(
-      [this, ids] {
-        if (m_jobs.createPhysics) m_jobs.createPhysics(m_table, ids);
+      [this] {
+        if (m_jobs.loadSharedAtlas) m_jobs.loadSharedAtlas(m_table);
       },
       {}, {});
-
-  assembleFirst();
+  pool().Post(
+      [this] {
+        if (m_jobs.loadSharedTextures) m_jobs.loadSharedTextures(m_table);
+      },
+      {}, {});
   pool().WaitIdle();
-  assembleSecond();
+  readPass2(root);
+  pool().WaitIdle();
+  readPass3(root);
+}
 
+void cTableLoader::postReadyJobs() {
   // The coin plays on the sound step, when the table is ready.
   if (m_jobs.playCoin) {
     cRivovidTable* target = m_table;
@@ -233,25 +262,6 @@ void cTableLoader::loadNew(const std::string& id) {
     sTableLoadJobs::TableJob reflection = m_jobs.setupBallReflection;
     runOnMain([reflection, target] { reflection(target); }, false);
   }
-
-  cNamedSignal* fade = GetNamedSignal(kScreenToBlackSignal);
-  fade->Set("start");
-  fade->WaitFor("end");
-  fade->Clear();
-
-  postUploads();
-
-  if (m_jobs.setupSkinning) runOnMain([this] { m_jobs.setupSkinning(m_table); }, true);
-  if (m_jobs.finishRenderSetup) runOnMain([this] { m_jobs.finishRenderSetup(m_table); }, true);
-  if (table.kernel != nullptr && table.kernel->HasSwitch("debug")) report();
-  // The pool goes with the loader; it waits until idle.
-  if (m_pool != nullptr) m_pool->WaitIdle();
-  scriptPairs.clear();
-  flipperIds.clear();
-  physicsIds.clear();
-  textureNames.clear();
-  atlasNames.clear();
-  lastTextureJob.clear();
 }
 
 void cTableLoader::postFirstBatch() {
