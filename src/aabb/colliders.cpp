@@ -922,11 +922,9 @@ bool RayCollider::Collide(const Ray& ray, const Model& model, const MATRIX4* wor
       return true;
     }
   }
-  if (closest) {
-    if (best.face_id != kNone) {
-      record(best);
-    }
-  } else if (destination_ != nullptr) {
+  if (closest && best.face_id != kNone) {
+    record(best);
+  } else if (!closest && destination_ != nullptr) {
     SortByDistance(*destination_, first_hit);
   }
   return true;
