@@ -769,6 +769,87 @@ float BitsFloat(uint32_t u) {
 
 }  // namespace
 
+namespace {
+
+// The ray in the model's space, unit length, with its inverse direction and
+// slack; false when there is nothing to test (a degenerate ray or distance,
+// an empty model).
+bool LocalRay(const Ray& ray, const Frame& frame, const Model& model, float max_dist, RayShape* r) {
+  r->o = frame.ToLocalPoint(ray.origin);
+  r->d = frame.ToLocalDir(ray.direction);
+  const float len = std::sqrt(vec::dot(r->d, r->d));
+  if (!(len > 0) || !std::isfinite(len) || !Finite(r->o) || !(max_dist >= 0) || model.GetNbTriangles() == 0) {
+    return false;
+  }
+  r->d = vec::scale(r->d, 1.0f / len);
+  for (int k = 0; k < 3; ++k) {
+    r->flat[k] = vec::component(r->d, k) == 0;
+    (&r->inv.x)[k] = r->flat[k] ? 0.0f : 1.0f / vec::component(r->d, k);
+  }
+  r->slack = kSlack * (1 + ModelScale(model) + MaxAbs(r->o));
+  return true;
+}
+
+// The cached face, when the tree holds it and the ray hits it.
+bool HitsCachedFace(const MeshInterface& mesh, const RayShape& r, uint32_t face, bool culling, float max_dist,
+                    CollisionFace* f) {
+  if (face >= mesh.GetNbTriangles()) {
+    return false;
+  }
+  // Only a face the tree holds may be read.
+  uint32_t ids[3];
+  mesh.GetTriangleIndices(face, ids);
+  const uint32_t nv = mesh.GetNbVertices();
+  if (ids[0] >= nv || ids[1] >= nv || ids[2] >= nv) {
+    return false;
+  }
+  VECTOR3 v[3];
+  mesh.GetTriangle(face, v);
+  *f = CollisionFace{face, 0, 0, 0};
+  return RayTriangle(r.o, r.d, v, culling, max_dist, &f->distance, &f->u, &f->v) && std::isfinite(f->distance);
+}
+
+// The children of an inner node the ray enters, the farther pushed first so
+// the nearer is walked first. Entries are (slot, entry distance) pairs.
+void PushChildren(std::vector<uint32_t>& stack, const AABBNode* nodes, uint32_t child, const RayShape& r, float limit) {
+  const AABBNode& c = nodes[child];
+  float e0 = 0, e1 = 0;
+  const bool h0 = r.Box(c.min[0], c.max[0], limit, &e0);
+  const bool h1 = r.Box(c.min[1], c.max[1], limit, &e1);
+  const uint32_t order[2] = {e0 <= e1 ? 1u : 0u, e0 <= e1 ? 0u : 1u};
+  for (const uint32_t s : order) {
+    if (s == 0 ? h0 : h1) {
+      stack.push_back(child * 2 + s);
+      stack.push_back(FloatBits(s == 0 ? e0 : e1));
+    }
+  }
+}
+
+// The ray's hit on the face within reach.
+bool HitsFace(const MeshInterface& mesh, const RayShape& r, uint32_t id, bool culling, float reach, CollisionFace* f) {
+  VECTOR3 v[3];
+  mesh.GetTriangle(id, v);
+  *f = CollisionFace{id, 0, 0, 0};
+  return RayTriangle(r.o, r.d, v, culling, reach, &f->distance, &f->u, &f->v);
+}
+
+// The hit replaces the nearest so far: none yet, nearer, or as near on a
+// lower face.
+bool Nearer(const CollisionFace& f, const CollisionFace& best) {
+  return best.face_id == kNone || f.distance < best.distance ||
+         (f.distance == best.distance && f.face_id < best.face_id);
+}
+
+// Nearest first, ties by face.
+void SortByDistance(CollisionFaces& faces, size_t first) {
+  std::sort(faces.begin() + static_cast<std::ptrdiff_t>(first), faces.end(),
+            [](const CollisionFace& a, const CollisionFace& b) {
+              return a.distance < b.distance || (a.distance == b.distance && a.face_id < b.face_id);
+            });
+}
+
+}  // namespace
+
 bool RayCollider::Collide(const Ray& ray, const Model& model, const MATRIX4* world, uint32_t* face_cache) {
   contact_ = false;
   if (destination_ != nullptr) {
@@ -777,20 +858,10 @@ bool RayCollider::Collide(const Ray& ray, const Model& model, const MATRIX4* wor
   if (!model.IsBuilt() || ValidateSettings() != nullptr) {
     return false;
   }
-  const Frame frame = Frame::From(world);
   RayShape r;
-  r.o = frame.ToLocalPoint(ray.origin);
-  r.d = frame.ToLocalDir(ray.direction);
-  const float len = std::sqrt(vec::dot(r.d, r.d));
-  if (!(len > 0) || !std::isfinite(len) || !Finite(r.o) || !(max_dist_ >= 0) || model.GetNbTriangles() == 0) {
+  if (!LocalRay(ray, Frame::From(world), model, max_dist_, &r)) {
     return true;
   }
-  r.d = vec::scale(r.d, 1.0f / len);
-  for (int k = 0; k < 3; ++k) {
-    r.flat[k] = vec::component(r.d, k) == 0;
-    (&r.inv.x)[k] = r.flat[k] ? 0.0f : 1.0f / vec::component(r.d, k);
-  }
-  r.slack = kSlack * (1 + ModelScale(model) + MaxAbs(r.o));
   const MeshInterface& mesh = model.GetMeshInterface();
 
   CollisionFace best{kNone, max_dist_, 0, 0};
@@ -801,25 +872,15 @@ bool RayCollider::Collide(const Ray& ray, const Model& model, const MATRIX4* wor
     }
   };
 
-  if (first_contact_ && temporal_coherence_ && face_cache != nullptr && *face_cache < mesh.GetNbTriangles()) {
-    // Only a face the tree holds may be read.
-    uint32_t ids[3];
-    mesh.GetTriangleIndices(*face_cache, ids);
-    const uint32_t nv = mesh.GetNbVertices();
-    if (ids[0] < nv && ids[1] < nv && ids[2] < nv) {
-      VECTOR3 v[3];
-      mesh.GetTriangle(*face_cache, v);
-      CollisionFace f{*face_cache, 0, 0, 0};
-      if (RayTriangle(r.o, r.d, v, culling_, max_dist_, &f.distance, &f.u, &f.v) && std::isfinite(f.distance)) {
-        record(f);
-        return true;
-      }
-    }
+  CollisionFace cached;
+  if (first_contact_ && temporal_coherence_ && face_cache != nullptr &&
+      HitsCachedFace(mesh, r, *face_cache, culling_, max_dist_, &cached)) {
+    record(cached);
+    return true;
   }
 
   const bool closest = closest_hit_ && !first_contact_;
   const AABBNode* nodes = model.GetNodes();
-  // Entries are (slot, entry distance) pairs.
   stack_.clear();
   stack_.push_back(0);
   stack_.push_back(FloatBits(0));
@@ -834,42 +895,23 @@ bool RayCollider::Collide(const Ray& ray, const Model& model, const MATRIX4* wor
       continue;
     }
     const AABBNode& n = nodes[slot >> 1];
-    const uint32_t side = slot & 1;
-    const uint32_t child = n.child[side];
+    const uint32_t child = n.child[slot & 1];
     if ((child & kLeafBit) == 0) {
-      // Push the farther child first, so the nearer is walked first.
-      const AABBNode& c = nodes[child];
-      float e0 = 0, e1 = 0;
-      const float limit = reach + r.slack;
-      const bool h0 = r.Box(c.min[0], c.max[0], limit, &e0);
-      const bool h1 = r.Box(c.min[1], c.max[1], limit, &e1);
-      const uint32_t order[2] = {e0 <= e1 ? 1u : 0u, e0 <= e1 ? 0u : 1u};
-      for (const uint32_t s : order) {
-        if (s == 0 ? h0 : h1) {
-          stack_.push_back(child * 2 + s);
-          stack_.push_back(FloatBits(s == 0 ? e0 : e1));
-        }
-      }
+      PushChildren(stack_, nodes, child, r, reach + r.slack);
       continue;
     }
-    if (slot == 0) {
-      // A tree of one triangle: its box was never tested.
-      float e;
-      if (!r.Box(n.min[0], n.max[0], reach + r.slack, &e)) {
-        continue;
-      }
+    // A tree of one triangle: its box was never tested.
+    float e;
+    if (slot == 0 && !r.Box(n.min[0], n.max[0], reach + r.slack, &e)) {
+      continue;
     }
     const uint32_t id = child & ~kLeafBit;
-    VECTOR3 v[3];
-    mesh.GetTriangle(id, v);
-    CollisionFace f{id, 0, 0, 0};
-    if (!RayTriangle(r.o, r.d, v, culling_, reach, &f.distance, &f.u, &f.v)) {
+    CollisionFace f;
+    if (!HitsFace(mesh, r, id, culling_, reach, &f)) {
       continue;
     }
     if (closest) {
-      if (best.face_id == kNone || f.distance < best.distance || (f.distance == best.distance && id < best.face_id)) {
-        best = f;
-      }
+      best = Nearer(f, best) ? f : best;
       continue;
     }
     record(f);
@@ -880,18 +922,54 @@ bool RayCollider::Collide(const Ray& ray, const Model& model, const MATRIX4* wor
       return true;
     }
   }
-  if (closest) {
-    if (best.face_id != kNone) {
-      record(best);
-    }
-  } else if (destination_ != nullptr) {
-    std::sort(destination_->begin() + static_cast<std::ptrdiff_t>(first_hit), destination_->end(),
-              [](const CollisionFace& a, const CollisionFace& b) {
-                return a.distance < b.distance || (a.distance == b.distance && a.face_id < b.face_id);
-              });
+  if (closest && best.face_id != kNone) {
+    record(best);
+  } else if (!closest && destination_ != nullptr) {
+    SortByDistance(*destination_, first_hit);
   }
   return true;
 }
+
+namespace {
+
+// The second model's space expressed in the first's.
+Frame RelativeFrame(const MATRIX4* world0, const MATRIX4* world1) {
+  const Frame f0 = Frame::From(world0);
+  const Frame f1 = Frame::From(world1);
+  Frame rel;
+  for (int k = 0; k < 3; ++k) {
+    rel.r[k] = f0.ToLocalDir(f1.r[k]);
+  }
+  rel.t = f0.ToLocalPoint(f1.t);
+  return rel;
+}
+
+// Whether a face of the first mesh overlaps one of the second, placed by rel.
+struct TrianglePairTest {
+  const MeshInterface& mesh0;
+  const MeshInterface& mesh1;
+  const Frame& rel;
+
+  bool operator()(uint32_t id0, uint32_t id1) const {
+    VECTOR3 a[3], b[3];
+    mesh0.GetTriangle(id0, a);
+    mesh1.GetTriangle(id1, b);
+    for (VECTOR3& p : b) {
+      p = rel.ToWorldPoint(p);
+    }
+    return TriangleTriangleOverlap(a, b);
+  }
+};
+
+// The face's corners are all vertices of the mesh.
+bool FaceInMesh(const MeshInterface& mesh, uint32_t face) {
+  uint32_t ids[3];
+  mesh.GetTriangleIndices(face, ids);
+  const uint32_t nv = mesh.GetNbVertices();
+  return ids[0] < nv && ids[1] < nv && ids[2] < nv;
+}
+
+}  // namespace
 
 bool AABBTreeCollider::Collide(BVTCache& cache, const MATRIX4* world0, const MATRIX4* world1) {
   contact_ = false;
@@ -904,35 +982,15 @@ bool AABBTreeCollider::Collide(BVTCache& cache, const MATRIX4* world0, const MAT
   if (m0.GetNbTriangles() == 0 || m1.GetNbTriangles() == 0) {
     return true;
   }
-  // The second model's space expressed in the first's.
-  const Frame f0 = Frame::From(world0);
-  const Frame f1 = Frame::From(world1);
-  Frame rel;
-  for (int k = 0; k < 3; ++k) {
-    rel.r[k] = f0.ToLocalDir(f1.r[k]);
-  }
-  rel.t = f0.ToLocalPoint(f1.t);
+  const Frame rel = RelativeFrame(world0, world1);
   const float slack = kSlack * (1 + ModelScale(m0) + ModelScale(m1) + MaxAbs(rel.t));
   const MeshInterface& mesh0 = m0.GetMeshInterface();
   const MeshInterface& mesh1 = m1.GetMeshInterface();
-
-  auto overlap = [&](uint32_t id0, uint32_t id1) {
-    VECTOR3 a[3], b[3];
-    mesh0.GetTriangle(id0, a);
-    mesh1.GetTriangle(id1, b);
-    for (VECTOR3& p : b) {
-      p = rel.ToWorldPoint(p);
-    }
-    return TriangleTriangleOverlap(a, b);
-  };
+  const TrianglePairTest overlap{mesh0, mesh1, rel};
 
   if (first_contact_ && temporal_coherence_ && cache.id0 < mesh0.GetNbTriangles() &&
       cache.id1 < mesh1.GetNbTriangles()) {
-    uint32_t i0[3], i1[3];
-    mesh0.GetTriangleIndices(cache.id0, i0);
-    mesh1.GetTriangleIndices(cache.id1, i1);
-    const uint32_t n0 = mesh0.GetNbVertices(), n1 = mesh1.GetNbVertices();
-    if (i0[0] < n0 && i0[1] < n0 && i0[2] < n0 && i1[0] < n1 && i1[1] < n1 && i1[2] < n1 && primitive_tests_ &&
+    if (FaceInMesh(mesh0, cache.id0) && FaceInMesh(mesh1, cache.id1) && primitive_tests_ &&
         overlap(cache.id0, cache.id1)) {
       pairs_.push_back({cache.id0, cache.id1});
       contact_ = true;

@@ -108,16 +108,11 @@ bool Model::GetBounds(VECTOR3* min, VECTOR3* max) const {
   return true;
 }
 
-bool Model::Build(const MeshInterface& mesh) {
-  Release();
-  if (!mesh.IsValid() || mesh.GetNbTriangles() >= kLeafBit) {
-    return false;
-  }
-  mesh_ = mesh;
-  build_id_ = g_next_build_id.fetch_add(1);
-  built_ = true;
+namespace {
 
-  // Gather the usable triangles.
+// The triangles with valid indices and finite corners, with their boxes
+// and centres.
+std::vector<Prim> GatherPrims(const MeshInterface& mesh) {
   const uint32_t count = mesh.GetNbTriangles();
   std::vector<Prim> prims;
   prims.reserve(count);
@@ -146,6 +141,95 @@ bool Model::Build(const MeshInterface& mesh) {
     }
     prims.push_back(p);
   }
+  return prims;
+}
+
+// Splits the range at the middle of the centres along their widest axis;
+// answers the index of the cut.
+uint32_t SplitAtCentres(const std::vector<Prim>& prims, std::vector<uint32_t>& order, uint32_t begin, uint32_t end) {
+  float cmin[3], cmax[3];
+  for (int k = 0; k < 3; ++k) {
+    cmin[k] = 3.40282347e38f;
+    cmax[k] = -3.40282347e38f;
+  }
+  for (uint32_t i = begin; i < end; ++i) {
+    const float* c = prims[order[i]].centre;
+    for (int k = 0; k < 3; ++k) {
+      cmin[k] = std::min(cmin[k], c[k]);
+      cmax[k] = std::max(cmax[k], c[k]);
+    }
+  }
+  int axis = 0;
+  for (int k = 1; k < 3; ++k) {
+    if (cmax[k] - cmin[k] > cmax[axis] - cmin[axis]) {
+      axis = k;
+    }
+  }
+  const float mid = 0.5f * (cmin[axis] + cmax[axis]);
+  uint32_t* first = order.data() + begin;
+  uint32_t* last = order.data() + end;
+  uint32_t* cut = std::stable_partition(first, last, [&](uint32_t p) { return prims[p].centre[axis] < mid; });
+  if (cut == first || cut == last) {
+    // The centres cannot be told apart along the axis: halve by position.
+    cut = first + (last - first) / 2;
+  }
+  return static_cast<uint32_t>(cut - order.data());
+}
+
+// The binary nodes below the header node: each range split in two, each
+// side's box stored in its parent, a single triangle as a leaf.
+void BuildBinaryNodes(std::vector<AABBNode>& nodes, const std::vector<Prim>& prims, uint32_t& depth) {
+  std::vector<uint32_t> order(prims.size());
+  for (uint32_t i = 0; i < order.size(); ++i) {
+    order[i] = i;
+  }
+  std::vector<Work> work;
+  work.push_back({0, static_cast<uint32_t>(order.size()), 0, 0, 1});
+  while (!work.empty()) {
+    const Work w = work.back();
+    work.pop_back();
+    const uint32_t node = static_cast<uint32_t>(nodes.size());
+    nodes.push_back(AABBNode{});
+    nodes[w.node].child[w.slot] = node;
+    depth = std::max(depth, w.depth + 1);
+
+    const uint32_t split = SplitAtCentres(prims, order, w.begin, w.end);
+    const uint32_t ranges[2][2] = {{w.begin, split}, {split, w.end}};
+    for (uint32_t side = 0; side < 2; ++side) {
+      Box b;
+      b.Clear();
+      for (uint32_t i = ranges[side][0]; i < ranges[side][1]; ++i) {
+        b.Grow(prims[order[i]].box);
+      }
+      AABBNode& n = nodes[node];
+      std::memcpy(n.min[side], b.min, sizeof b.min);
+      std::memcpy(n.max[side], b.max, sizeof b.max);
+      if (ranges[side][1] - ranges[side][0] == 1) {
+        n.child[side] = kLeafBit | prims[order[ranges[side][0]]].index;
+        depth = std::max(depth, w.depth + 2);
+      }
+    }
+    // Right first, so the left child comes next, right after its parent.
+    for (int side = 1; side >= 0; --side) {
+      if (ranges[side][1] - ranges[side][0] > 1) {
+        work.push_back({ranges[side][0], ranges[side][1], node, static_cast<uint32_t>(side), w.depth + 1});
+      }
+    }
+  }
+}
+
+}  // namespace
+
+bool Model::Build(const MeshInterface& mesh) {
+  Release();
+  if (!mesh.IsValid() || mesh.GetNbTriangles() >= kLeafBit) {
+    return false;
+  }
+  mesh_ = mesh;
+  build_id_ = g_next_build_id.fetch_add(1);
+  built_ = true;
+
+  const std::vector<Prim> prims = GatherPrims(mesh);
   nb_tree_triangles_ = static_cast<uint32_t>(prims.size());
 
   // Header node: child 0 is the root.
@@ -170,80 +254,115 @@ bool Model::Build(const MeshInterface& mesh) {
   if (prims.size() == 1) {
     nodes_[0].child[0] = kLeafBit | prims[0].index;
     depth_ = 1;
-    BuildQuadTree();
-    BuildFlatQuads();
-    return true;
-  }
-
-  std::vector<uint32_t> order(prims.size());
-  for (uint32_t i = 0; i < order.size(); ++i) {
-    order[i] = i;
-  }
-  std::vector<Work> work;
-  work.push_back({0, static_cast<uint32_t>(order.size()), 0, 0, 1});
-  while (!work.empty()) {
-    const Work w = work.back();
-    work.pop_back();
-    const uint32_t node = static_cast<uint32_t>(nodes_.size());
-    nodes_.push_back(AABBNode{});
-    nodes_[w.node].child[w.slot] = node;
-    depth_ = std::max(depth_, w.depth + 1);
-
-    // Split at the middle of the centres along their widest axis.
-    float cmin[3], cmax[3];
-    for (int k = 0; k < 3; ++k) {
-      cmin[k] = 3.40282347e38f;
-      cmax[k] = -3.40282347e38f;
-    }
-    for (uint32_t i = w.begin; i < w.end; ++i) {
-      const float* c = prims[order[i]].centre;
-      for (int k = 0; k < 3; ++k) {
-        cmin[k] = std::min(cmin[k], c[k]);
-        cmax[k] = std::max(cmax[k], c[k]);
-      }
-    }
-    int axis = 0;
-    for (int k = 1; k < 3; ++k) {
-      if (cmax[k] - cmin[k] > cmax[axis] - cmin[axis]) {
-        axis = k;
-      }
-    }
-    const float mid = 0.5f * (cmin[axis] + cmax[axis]);
-    uint32_t* first = order.data() + w.begin;
-    uint32_t* last = order.data() + w.end;
-    uint32_t* cut = std::stable_partition(first, last, [&](uint32_t p) { return prims[p].centre[axis] < mid; });
-    if (cut == first || cut == last) {
-      // The centres cannot be told apart along the axis: halve by position.
-      cut = first + (last - first) / 2;
-    }
-    const uint32_t split = static_cast<uint32_t>(cut - order.data());
-
-    const uint32_t ranges[2][2] = {{w.begin, split}, {split, w.end}};
-    for (uint32_t side = 0; side < 2; ++side) {
-      Box b;
-      b.Clear();
-      for (uint32_t i = ranges[side][0]; i < ranges[side][1]; ++i) {
-        b.Grow(prims[order[i]].box);
-      }
-      AABBNode& n = nodes_[node];
-      std::memcpy(n.min[side], b.min, sizeof b.min);
-      std::memcpy(n.max[side], b.max, sizeof b.max);
-      if (ranges[side][1] - ranges[side][0] == 1) {
-        n.child[side] = kLeafBit | prims[order[ranges[side][0]]].index;
-        depth_ = std::max(depth_, w.depth + 2);
-      }
-    }
-    // Right first, so the left child comes next, right after its parent.
-    for (int side = 1; side >= 0; --side) {
-      if (ranges[side][1] - ranges[side][0] > 1) {
-        work.push_back({ranges[side][0], ranges[side][1], node, static_cast<uint32_t>(side), w.depth + 1});
-      }
-    }
+  } else {
+    BuildBinaryNodes(nodes_, prims, depth_);
   }
   BuildQuadTree();
   BuildFlatQuads();
   return true;
 }
+
+namespace {
+
+// A child of the binary tree: the node and side holding its box.
+struct Ref {
+  uint32_t node, side;
+};
+
+// A quad node to fill from the binary slot it stands for.
+struct Pending {
+  Ref from;
+  uint32_t parent, slot, depth;
+};
+
+// Levels of nodes in each node's subtree, 1 for a node over two triangles.
+// Children come after their parents, so a backward sweep sees them first.
+std::vector<uint32_t> SubtreeHeights(const std::vector<AABBNode>& nodes) {
+  std::vector<uint32_t> height(nodes.size(), 0);
+  for (size_t i = nodes.size(); i-- > 1;) {
+    uint32_t h = 0;
+    for (const uint32_t c : nodes[i].child) {
+      h = std::max(h, (c & kLeafBit) ? 0u : height[c]);
+    }
+    height[i] = h + 1;
+  }
+  return height;
+}
+
+// Folds binary levels into quad nodes.
+class QuadFolder {
+ public:
+  explicit QuadFolder(const std::vector<AABBNode>& nodes) : nodes_(nodes), height_(SubtreeHeights(nodes)) {}
+
+  uint32_t ChildOf(Ref r) const { return nodes_[r.node].child[r.side]; }
+
+  // Opens the slot, then the biggest box among the children that may be
+  // opened, each in place, until four children fill the node; answers
+  // their count.
+  uint32_t Open(Ref from, Ref items[4]) const {
+    uint32_t count = 0;
+    const uint32_t top = ChildOf(from);
+    if (top & kLeafBit) {
+      items[count++] = from;
+    } else {
+      items[count++] = {top, 0};
+      items[count++] = {top, 1};
+    }
+    while (count < 4) {
+      int open = -1;
+      float best = 0;
+      for (uint32_t i = 0; i < count; ++i) {
+        if (Opens(items[i]) && (open < 0 || Area(items[i]) > best)) {
+          open = static_cast<int>(i);
+          best = Area(items[i]);
+        }
+      }
+      if (open < 0) {
+        break;
+      }
+      const uint32_t node = ChildOf(items[open]);
+      for (uint32_t i = count; i > static_cast<uint32_t>(open) + 1; --i) {
+        items[i] = items[i - 1];
+      }
+      items[open] = {node, 0};
+      items[open + 1] = {node, 1};
+      ++count;
+    }
+    return count;
+  }
+
+  // The quad node over the items; unused slots hold an inverted box.
+  void Fill(AABBQuadNode& q, const Ref items[4], uint32_t count) const {
+    q.count = count;
+    for (uint32_t i = 0; i < 4; ++i) {
+      for (int k = 0; k < 3; ++k) {
+        q.min[k][i] = i < count ? nodes_[items[i].node].min[items[i].side][k] : 3.40282347e38f;
+        q.max[k][i] = i < count ? nodes_[items[i].node].max[items[i].side][k] : -3.40282347e38f;
+      }
+      q.child[i] = i < count ? ChildOf(items[i]) : kLeafBit;
+    }
+  }
+
+ private:
+  // A child is opened only where its subtree has an odd number of levels, so
+  // that quad nodes stand for even ones: in a balanced tree each then folds
+  // two levels and the last holds four triangles, not two.
+  bool Opens(Ref r) const {
+    const uint32_t c = ChildOf(r);
+    return (c & kLeafBit) == 0 && height_[c] % 2 == 1;
+  }
+  float Area(Ref r) const {
+    const float* mn = nodes_[r.node].min[r.side];
+    const float* mx = nodes_[r.node].max[r.side];
+    const float dx = mx[0] - mn[0], dy = mx[1] - mn[1], dz = mx[2] - mn[2];
+    return dx * dy + dy * dz + dz * dx;
+  }
+
+  const std::vector<AABBNode>& nodes_;
+  std::vector<uint32_t> height_;
+};
+
+}  // namespace
 
 void Model::BuildQuadTree() {
   quad_nodes_.clear();
@@ -251,39 +370,7 @@ void Model::BuildQuadTree() {
   if (nb_tree_triangles_ == 0) {
     return;
   }
-  // A child of the binary tree: the node and side holding its box.
-  struct Ref {
-    uint32_t node, side;
-  };
-  const auto child_of = [&](Ref r) { return nodes_[r.node].child[r.side]; };
-  // Levels of nodes in each node's subtree, 1 for a node over two triangles.
-  // Children come after their parents, so a backward sweep sees them first.
-  std::vector<uint32_t> height(nodes_.size(), 0);
-  for (size_t i = nodes_.size(); i-- > 1;) {
-    uint32_t h = 0;
-    for (const uint32_t c : nodes_[i].child) {
-      h = std::max(h, (c & kLeafBit) ? 0u : height[c]);
-    }
-    height[i] = h + 1;
-  }
-  // A child is opened only where its subtree has an odd number of levels, so
-  // that quad nodes stand for even ones: in a balanced tree each then folds
-  // two levels and the last holds four triangles, not two.
-  const auto opens = [&](Ref r) {
-    const uint32_t c = child_of(r);
-    return (c & kLeafBit) == 0 && height[c] % 2 == 1;
-  };
-  const auto area = [&](Ref r) {
-    const float* mn = nodes_[r.node].min[r.side];
-    const float* mx = nodes_[r.node].max[r.side];
-    const float dx = mx[0] - mn[0], dy = mx[1] - mn[1], dz = mx[2] - mn[2];
-    return dx * dy + dy * dz + dz * dx;
-  };
-  // A quad node to fill from the binary slot it stands for.
-  struct Pending {
-    Ref from;
-    uint32_t parent, slot, depth;
-  };
+  const QuadFolder folder(nodes_);
   std::vector<Pending> work;
   work.push_back({{0, 0}, 0, 0, 1});
   quad_nodes_.reserve(nb_tree_triangles_ / 2 + 1);
@@ -297,48 +384,10 @@ void Model::BuildQuadTree() {
     }
     quad_depth_ = std::max(quad_depth_, p.depth);
 
-    // Open the slot, then the biggest box among the children that may be
-    // opened, each in place, until four children fill the node.
     Ref items[4];
-    uint32_t count = 0;
-    const uint32_t top = child_of(p.from);
-    if (top & kLeafBit) {
-      items[count++] = p.from;
-    } else {
-      items[count++] = {top, 0};
-      items[count++] = {top, 1};
-    }
-    while (count < 4) {
-      int open = -1;
-      float best = 0;
-      for (uint32_t i = 0; i < count; ++i) {
-        if (opens(items[i]) && (open < 0 || area(items[i]) > best)) {
-          open = static_cast<int>(i);
-          best = area(items[i]);
-        }
-      }
-      if (open < 0) {
-        break;
-      }
-      const uint32_t node = child_of(items[open]);
-      for (uint32_t i = count; i > static_cast<uint32_t>(open) + 1; --i) {
-        items[i] = items[i - 1];
-      }
-      items[open] = {node, 0};
-      items[open + 1] = {node, 1};
-      ++count;
-    }
-
+    const uint32_t count = folder.Open(p.from, items);
     AABBQuadNode& q = quad_nodes_[index];
-    q.count = count;
-    for (uint32_t i = 0; i < 4; ++i) {
-      for (int k = 0; k < 3; ++k) {
-        // Unused slots hold an inverted box.
-        q.min[k][i] = i < count ? nodes_[items[i].node].min[items[i].side][k] : 3.40282347e38f;
-        q.max[k][i] = i < count ? nodes_[items[i].node].max[items[i].side][k] : -3.40282347e38f;
-      }
-      q.child[i] = i < count ? child_of(items[i]) : kLeafBit;
-    }
+    folder.Fill(q, items, count);
     // Last first, so the first child node comes right after its parent.
     for (uint32_t i = count; i-- > 0;) {
       if ((q.child[i] & kLeafBit) == 0) {
@@ -349,6 +398,123 @@ void Model::BuildQuadTree() {
   BuildEntryGrids();
 }
 
+namespace {
+
+// Each quad node's parent and level, to find the deepest node over two.
+class QuadLineage {
+ public:
+  explicit QuadLineage(const std::vector<AABBQuadNode>& quads)
+      : parent_(quads.size(), kNoEntry), level_(quads.size(), 0) {
+    for (uint32_t i = 0; i < quads.size(); ++i) {
+      const AABBQuadNode& q = quads[i];
+      for (uint32_t s = 0; s < q.count; ++s) {
+        if ((q.child[s] & kLeafBit) == 0) {
+          parent_[q.child[s]] = i;
+          level_[q.child[s]] = level_[i] + 1;
+        }
+      }
+    }
+  }
+
+  // The deepest node over both; kNoEntry stands for none.
+  uint32_t Common(uint32_t a, uint32_t b) const {
+    if (a == kNoEntry) {
+      return b;
+    }
+    if (b == kNoEntry) {
+      return a;
+    }
+    while (level_[a] > level_[b]) {
+      a = parent_[a];
+    }
+    while (level_[b] > level_[a]) {
+      b = parent_[b];
+    }
+    while (a != b) {
+      a = parent_[a];
+      b = parent_[b];
+    }
+    return a;
+  }
+
+ private:
+  std::vector<uint32_t> parent_, level_;
+};
+
+// A grid of cells of the size over the root box: its cell counts in n and
+// the number of cells.
+size_t LayOutGrid(AABBEntryGrid& g, uint32_t n[3], const AABBNode& root, const float extent[3], float size) {
+  size_t cells = 1;
+  g.reach = 3.40282347e38f;
+  for (int k = 0; k < 3; ++k) {
+    const float e = extent[k];
+    const float count = std::isfinite(e) && e > 0 ? std::floor(e / size) : 1.0f;
+    n[k] = static_cast<uint32_t>(std::min(std::max(count, 1.0f), 65536.0f));
+    g.origin[k] = root.min[0][k];
+    g.inv[k] = n[k] > 1 ? static_cast<float>(n[k]) / e : 0.0f;
+    g.top[k] = static_cast<float>(n[k] - 1);
+    if (n[k] > 1) {
+      g.reach = std::min(g.reach, e / static_cast<float>(n[k]));
+    }
+    cells *= n[k];
+  }
+  return cells;
+}
+
+// Each cell's deepest node over the leaves reaching into it.
+std::vector<uint32_t> MarkLeafCells(const std::vector<AABBQuadNode>& quads, const QuadLineage& lineage,
+                                    const AABBEntryGrid& g, const uint32_t stride[3], size_t cells) {
+  std::vector<uint32_t> cell(cells, kNoEntry);
+  for (uint32_t i = 0; i < quads.size(); ++i) {
+    const AABBQuadNode& q = quads[i];
+    for (uint32_t s = 0; s < q.count; ++s) {
+      if ((q.child[s] & kLeafBit) == 0) {
+        continue;
+      }
+      uint32_t lo[3], hi[3];
+      for (int k = 0; k < 3; ++k) {
+        lo[k] = CellOf(q.min[k][s], g.origin[k], g.inv[k], g.top[k]);
+        hi[k] = CellOf(q.max[k][s], g.origin[k], g.inv[k], g.top[k]);
+      }
+      for (uint32_t x = lo[0]; x <= hi[0]; ++x) {
+        for (uint32_t y = lo[1]; y <= hi[1]; ++y) {
+          for (uint32_t z = lo[2]; z <= hi[2]; ++z) {
+            uint32_t& c = cell[x * stride[0] + y * stride[1] + z];
+            c = lineage.Common(c, i);
+          }
+        }
+      }
+    }
+  }
+  return cell;
+}
+
+// The common node over the block of cells from each cell on, an axis at a
+// time: a block's common node is that of its rows' common nodes.
+void SweepBlocks(std::vector<uint32_t>& cell, const QuadLineage& lineage, const uint32_t n[3],
+                 const uint32_t stride[3]) {
+  std::vector<uint32_t> swept(cell.size());
+  for (int k = 0; k < 3; ++k) {
+    for (uint32_t x = 0; x < n[0]; ++x) {
+      for (uint32_t y = 0; y < n[1]; ++y) {
+        for (uint32_t z = 0; z < n[2]; ++z) {
+          const uint32_t at[3] = {x, y, z};
+          const uint32_t index = x * stride[0] + y * stride[1] + z;
+          const uint32_t last = std::min(at[k] + kEntryBlock - 1, n[k] - 1);
+          uint32_t node = kNoEntry;
+          for (uint32_t i = at[k]; i <= last; ++i) {
+            node = lineage.Common(node, cell[index + (i - at[k]) * stride[k]]);
+          }
+          swept[index] = node;
+        }
+      }
+    }
+    cell.swap(swept);
+  }
+}
+
+}  // namespace
+
 void Model::BuildEntryGrids() {
   entry_grids_.clear();
   entry_nodes_.clear();
@@ -356,37 +522,7 @@ void Model::BuildEntryGrids() {
   if (quad_depth_ < 3) {
     return;
   }
-  const uint32_t nb_quads = static_cast<uint32_t>(quad_nodes_.size());
-  std::vector<uint32_t> parent(nb_quads, kNoEntry), level(nb_quads, 0);
-  for (uint32_t i = 0; i < nb_quads; ++i) {
-    const AABBQuadNode& q = quad_nodes_[i];
-    for (uint32_t s = 0; s < q.count; ++s) {
-      if ((q.child[s] & kLeafBit) == 0) {
-        parent[q.child[s]] = i;
-        level[q.child[s]] = level[i] + 1;
-      }
-    }
-  }
-  const auto common = [&](uint32_t a, uint32_t b) {
-    if (a == kNoEntry) {
-      return b;
-    }
-    if (b == kNoEntry) {
-      return a;
-    }
-    while (level[a] > level[b]) {
-      a = parent[a];
-    }
-    while (level[b] > level[a]) {
-      b = parent[b];
-    }
-    while (a != b) {
-      a = parent[a];
-      b = parent[b];
-    }
-    return a;
-  };
-
+  const QuadLineage lineage(quad_nodes_);
   const AABBNode& h = nodes_[0];
   float extent[3], widest = 0;
   for (int k = 0; k < 3; ++k) {
@@ -406,20 +542,7 @@ void Model::BuildEntryGrids() {
     size *= 0.5f;
     AABBEntryGrid g{};
     uint32_t n[3];
-    size_t cells = 1;
-    g.reach = 3.40282347e38f;
-    for (int k = 0; k < 3; ++k) {
-      const float e = extent[k];
-      const float count = std::isfinite(e) && e > 0 ? std::floor(e / size) : 1.0f;
-      n[k] = static_cast<uint32_t>(std::min(std::max(count, 1.0f), 65536.0f));
-      g.origin[k] = h.min[0][k];
-      g.inv[k] = n[k] > 1 ? static_cast<float>(n[k]) / e : 0.0f;
-      g.top[k] = static_cast<float>(n[k] - 1);
-      if (n[k] > 1) {
-        g.reach = std::min(g.reach, e / static_cast<float>(n[k]));
-      }
-      cells *= n[k];
-    }
+    const size_t cells = LayOutGrid(g, n, h, extent, size);
     if (cells > most || cells >= (1u << 24)) {
       break;
     }
@@ -431,50 +554,8 @@ void Model::BuildEntryGrids() {
       g.stride[k] = static_cast<float>(stride[k]);
     }
     g.first = static_cast<uint32_t>(entry_nodes_.size());
-
-    // Each cell's deepest node over the leaves reaching into it...
-    std::vector<uint32_t> cell(cells, kNoEntry);
-    for (uint32_t i = 0; i < nb_quads; ++i) {
-      const AABBQuadNode& q = quad_nodes_[i];
-      for (uint32_t s = 0; s < q.count; ++s) {
-        if ((q.child[s] & kLeafBit) == 0) {
-          continue;
-        }
-        uint32_t lo[3], hi[3];
-        for (int k = 0; k < 3; ++k) {
-          lo[k] = CellOf(q.min[k][s], g.origin[k], g.inv[k], g.top[k]);
-          hi[k] = CellOf(q.max[k][s], g.origin[k], g.inv[k], g.top[k]);
-        }
-        for (uint32_t x = lo[0]; x <= hi[0]; ++x) {
-          for (uint32_t y = lo[1]; y <= hi[1]; ++y) {
-            for (uint32_t z = lo[2]; z <= hi[2]; ++z) {
-              uint32_t& c = cell[x * stride[0] + y * stride[1] + z];
-              c = common(c, i);
-            }
-          }
-        }
-      }
-    }
-    // ... then over the block of cells from each on, an axis at a time: a
-    // block's common node is that of its rows' common nodes.
-    std::vector<uint32_t> swept(cells);
-    for (int k = 0; k < 3; ++k) {
-      for (uint32_t x = 0; x < n[0]; ++x) {
-        for (uint32_t y = 0; y < n[1]; ++y) {
-          for (uint32_t z = 0; z < n[2]; ++z) {
-            const uint32_t at[3] = {x, y, z};
-            const uint32_t index = x * stride[0] + y * stride[1] + z;
-            const uint32_t last = std::min(at[k] + kEntryBlock - 1, n[k] - 1);
-            uint32_t node = kNoEntry;
-            for (uint32_t i = at[k]; i <= last; ++i) {
-              node = common(node, cell[index + (i - at[k]) * stride[k]]);
-            }
-            swept[index] = node;
-          }
-        }
-      }
-      cell.swap(swept);
-    }
+    std::vector<uint32_t> cell = MarkLeafCells(quad_nodes_, lineage, g, stride, cells);
+    SweepBlocks(cell, lineage, n, stride);
     entry_nodes_.insert(entry_nodes_.end(), cell.begin(), cell.end());
     grids.push_back(g);
   }

@@ -155,6 +155,89 @@ void cSoldierManager::BuildGrid(const std::string& id) {
   finder.SaveCache(id);
 }
 
+namespace {
+
+// Where the other figures stand and which lamps they head for.
+struct sOtherFigures {
+  std::vector<VECTOR3> avoid;
+  std::vector<int32_t> taken;
+  std::vector<std::pair<int32_t, int32_t>> occupied;  // their cells
+};
+
+sOtherFigures OtherFigures(const std::vector<std::unique_ptr<cSoldier>>& figures, int32_t index,
+                           const cSoldierPathfinder& finder) {
+  sOtherFigures others;
+  for (size_t i = 0; i < figures.size(); ++i) {
+    if (static_cast<int32_t>(i) == index) continue;
+    const cSoldier& other = *figures[i];
+    others.avoid.push_back(other.position);
+    others.taken.push_back(other.currentTarget);
+    int32_t column = 0;
+    int32_t row = 0;
+    finder.WorldToCell(other.position.x, other.position.z, &column, &row);
+    others.occupied.emplace_back(column, row);
+  }
+  return others;
+}
+
+// 0 to count - 1 in a random order.
+std::vector<int32_t> ShuffledOrder(size_t count) {
+  std::vector<int32_t> remaining(count);
+  for (size_t i = 0; i < remaining.size(); ++i) remaining[i] = static_cast<int32_t>(i);
+  std::vector<int32_t> shuffled;
+  while (!remaining.empty()) {
+    const size_t pick = static_cast<size_t>(NextRandom()) % remaining.size();
+    shuffled.push_back(remaining[pick]);
+    remaining[pick] = remaining.back();
+    remaining.pop_back();
+  }
+  return shuffled;
+}
+
+// The start cell: the figure's own once it has a target, else a random one
+// clear of the other figures (the last drawn when none is).
+void PickStartCell(cSoldierPathfinder& finder, const cSoldier& figure,
+                   const std::vector<std::pair<int32_t, int32_t>>& occupied, int32_t* column, int32_t* row) {
+  if (figure.currentTarget != -1) {
+    finder.WorldToCell(figure.position.x, figure.position.z, column, row);
+    return;
+  }
+  for (int32_t tries = 0; tries < kStartTries; ++tries) {
+    finder.RandomCell(0, 0, 100, 50, 3, column, row);
+    const bool spaced = std::all_of(occupied.begin(), occupied.end(), [&](const auto& cell) {
+      const int64_t dx = static_cast<int64_t>(*column) - cell.first;
+      const int64_t dy = static_cast<int64_t>(*row) - cell.second;
+      return dx * dx + dy * dy >= 10;
+    });
+    if (spaced) break;
+  }
+}
+
+// The next target lamp in the shuffled order, other than the current one:
+// lit and free, else lit, else any; 0 when there is none.
+int32_t PickTargetLamp(const iFiguresTable* table, const std::vector<std::string>& targetLamps,
+                       const std::vector<int32_t>& shuffled, const std::vector<int32_t>& taken, int32_t current) {
+  auto lit = [&](int32_t lamp) { return IsLampLit(table, targetLamps[static_cast<size_t>(lamp)]); };
+  auto free = [&](int32_t lamp) { return std::find(taken.begin(), taken.end(), lamp) == taken.end(); };
+  auto pick = [&](auto&& passes) {
+    for (int32_t lamp : shuffled) {
+      if (lamp != current && passes(lamp)) return lamp;
+    }
+    return -1;
+  };
+  int32_t target = pick([&](int32_t lamp) { return lit(lamp) && free(lamp); });
+  if (target < 0) target = pick(lit);
+  if (target < 0) target = pick([](int32_t) { return true; });
+  if (target < 0) target = 0;
+  return target;
+}
+
+PathNode CellNode(int32_t column, int32_t row) {
+  return PathNode{static_cast<float>(column), static_cast<float>(row), column * 1000 + row, -1, 0.0f};
+}
+
+}  // namespace
+
 bool cSoldierManager::PlanRoute(int32_t index, const std::string* name) {
   cXScopedLock guard(lock);
   if (table == nullptr) return false;
@@ -168,28 +251,8 @@ bool cSoldierManager::PlanRoute(int32_t index, const std::string* name) {
   if (name == nullptr && targetLamps.empty()) return false;
 
   cSoldier& figure = *figures[static_cast<size_t>(index)];
-  std::vector<VECTOR3> avoid;
-  std::vector<int32_t> taken;
-  std::vector<std::pair<int32_t, int32_t>> occupied;
-  for (size_t i = 0; i < figures.size(); ++i) {
-    if (static_cast<int32_t>(i) == index) continue;
-    const cSoldier& other = *figures[i];
-    avoid.push_back(other.position);
-    taken.push_back(other.currentTarget);
-    int32_t column = 0;
-    int32_t row = 0;
-    finder.WorldToCell(other.position.x, other.position.z, &column, &row);
-    occupied.emplace_back(column, row);
-  }
-  std::vector<int32_t> remaining(targetLamps.size());
-  for (size_t i = 0; i < remaining.size(); ++i) remaining[i] = static_cast<int32_t>(i);
-  std::vector<int32_t> shuffled;
-  while (!remaining.empty()) {
-    const size_t pick = static_cast<size_t>(NextRandom()) % remaining.size();
-    shuffled.push_back(remaining[pick]);
-    remaining[pick] = remaining.back();
-    remaining.pop_back();
-  }
+  const sOtherFigures others = OtherFigures(figures, index, finder);
+  const std::vector<int32_t> shuffled = ShuffledOrder(targetLamps.size());
   cObjectEntry* own = FindObject(id);
   // A named target's number is its place in the target list ("generate"
   // has just added it there), else 0.
@@ -203,49 +266,23 @@ bool cSoldierManager::PlanRoute(int32_t index, const std::string* name) {
   for (int32_t attempt = 0; attempt < kRouteAttempts; ++attempt) {
     int32_t startColumn = 0;
     int32_t startRow = 0;
-    if (figure.currentTarget == -1) {
-      for (int32_t tries = 0; tries < kStartTries; ++tries) {
-        finder.RandomCell(0, 0, 100, 50, 3, &startColumn, &startRow);
-        const bool spaced = std::all_of(occupied.begin(), occupied.end(), [&](const auto& cell) {
-          const int64_t dx = static_cast<int64_t>(startColumn) - cell.first;
-          const int64_t dy = static_cast<int64_t>(startRow) - cell.second;
-          return dx * dx + dy * dy >= 10;
-        });
-        if (spaced) break;
-      }
-    } else {
-      finder.WorldToCell(figure.position.x, figure.position.z, &startColumn, &startRow);
-    }
+    PickStartCell(finder, figure, others.occupied, &startColumn, &startRow);
 
-    int32_t target = 0;
+    int32_t target = namedTarget;
     int32_t endColumn = 0;
     int32_t endRow = 0;
     VECTOR3 targetPoint{0, 0, 0};
     if (name != nullptr) {
       targetPoint = finder.MeshCell(own, *name, &endColumn, &endRow);
-      target = namedTarget;
     } else {
-      auto lit = [&](int32_t lamp) { return IsLampLit(table, targetLamps[static_cast<size_t>(lamp)]); };
-      auto free = [&](int32_t lamp) { return std::find(taken.begin(), taken.end(), lamp) == taken.end(); };
-      auto pick = [&](auto&& passes) {
-        for (int32_t lamp : shuffled) {
-          if (lamp != figure.currentTarget && passes(lamp)) return lamp;
-        }
-        return -1;
-      };
-      target = pick([&](int32_t lamp) { return lit(lamp) && free(lamp); });
-      if (target < 0) target = pick(lit);
-      if (target < 0) target = pick([](int32_t) { return true; });
-      if (target < 0) target = 0;
+      target = PickTargetLamp(table, targetLamps, shuffled, others.taken, figure.currentTarget);
       targetPoint = finder.MeshCell(own, targetLamps[static_cast<size_t>(target)], &endColumn, &endRow);
     }
 
-    finder.start = PathNode{static_cast<float>(startColumn), static_cast<float>(startRow),
-                            startColumn * 1000 + startRow, -1, 0.0f};
-    finder.end =
-        PathNode{static_cast<float>(endColumn), static_cast<float>(endRow), endColumn * 1000 + endRow, -1, 0.0f};
+    finder.start = CellNode(startColumn, startRow);
+    finder.end = CellNode(endColumn, endRow);
     const VECTOR3 here = figure.position;
-    if (finder.FindPath(avoid, figure.currentTarget != -1 ? &here : nullptr, targetPoint, minimum)) {
+    if (finder.FindPath(others.avoid, figure.currentTarget != -1 ? &here : nullptr, targetPoint, minimum)) {
       figure.previousTarget = figure.currentTarget;
       figure.currentTarget = target;
       // A named target is the figure's lamp, whatever stands first in the

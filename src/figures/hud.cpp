@@ -129,9 +129,10 @@ void cSoldierManager::DrawHud() {
 
 void cSoldierManager::DrawOverlay() {}
 
-void cSoldierManager::DrawHudOn(iFiguresHudCanvas& canvas) {
-  cXScopedLock guard(lock);
-  if (table == nullptr || table->GetInfo(9) == 0 || table->GetInfo(50) == 1 || !canvas.HasFont()) return;
+namespace {
+
+// The canvas's view and projection, turned by its rotation.
+MATRIX4 HudMatrix(iFiguresHudCanvas& canvas) {
   MATRIX4 hud = canvas.GetViewProjection();
   const float rotation = canvas.GetRotation();
   if (std::fabs(rotation) > 0.01f) {
@@ -139,80 +140,104 @@ void cSoldierManager::DrawHudOn(iFiguresHudCanvas& canvas) {
     const MATRIX4 turn{{std::cos(a), std::sin(a), 0, 0, -std::sin(a), std::cos(a), 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
     hud = hud * turn;
   }
-  auto pixels = [](float value) { return std::clamp(static_cast<int32_t>(std::floor(value)), 1, 100); };
+  return hud;
+}
 
+int32_t HudPixels(float value) { return std::clamp(static_cast<int32_t>(std::floor(value)), 1, 100); }
+
+// A figure's health bar and number above its head, fading in and out with
+// its life.
+void DrawFigureHealth(cSoldierManager& manager, cSoldier& figure, const MATRIX4& hud, iFiguresHudCanvas& canvas) {
+  figure.hudAlpha += ((figure.alive != 0 ? 1.0f : 0.0f) - figure.hudAlpha) * 0.1f;
+  figure.hudHealth += (figure.lifeEnergy - figure.hudHealth) * 0.1f;
+  if (figure.hudAlpha <= 0.05f) return;
+  float x = 0.0f;
+  float y = 0.0f;
+  float size = 0.0f;
+  manager.ProjectHudPoint(figure.position.Add(VECTOR3{0, figure.height, 0}), hud, canvas, &x, &y, &size);
+  const float s = size / kReferenceSize;
+  const float extra = figure.hudHealth >= 1000.0f ? 0.025f : 0.0f;
+  const uint32_t colour = Alpha(figure.hudAlpha) | (figure.boss != 0 ? 0xff0000u : 0xffffffu);
+  float bounds[4] = {0, 0, 0, 0};
+  float top = 0.0f;
+  float bottom = 0.0f;
+  if (canvas.AddQuad("health_filled", x, y, s * kSpriteScale + extra, colour, bounds)) {
+    const float ratio = figure.hudHealth / figure.maxEnergy;
+    top = bounds[1];
+    bottom = bounds[3];
+    canvas.ClipLastQuad(bounds[0], bottom + (top - bottom) * ratio, bounds[2], bottom);
+    canvas.SetBlendMode(1);
+  }
+  if (canvas.AddQuad("health_transparent", x, y, s * kSpriteScale + extra, colour, bounds)) canvas.SetBlendMode(1);
+  canvas.DrawText(Number(std::ceil(std::max(figure.hudHealth, 0.0f))), x, top + (bottom - top) * 0.45f,
+                  Alpha(figure.hudAlpha) | 0xffffffu, s, HudPixels(size));
+}
+
+// A damage number rising and fading.
+void DrawDamagePopup(cSoldierManager& manager, const DamagePopup& popup, const MATRIX4& hud,
+                     iFiguresHudCanvas& canvas) {
+  const float u = std::max(0.0f, popup.timeLeft / popup.duration);
+  const float alpha = u / std::max(u, 0.3f);
+  float x = 0.0f;
+  float y = 0.0f;
+  float size = 0.0f;
+  const float rise = (1.0f - popup.timeLeft / popup.duration) * 15.0f;
+  manager.ProjectHudPoint(popup.position.Add(VECTOR3{0, rise, 0}), hud, canvas, &x, &y, &size);
+  canvas.DrawText(Number(std::ceil(-popup.value)), x, y, Alpha(alpha) | 0xffu, size / kReferenceSize, HudPixels(size));
+}
+
+// An info sprite with its number, rising and fading.
+void DrawInfoText(cSoldierManager& manager, const InfoText& text, const MATRIX4& hud, iFiguresHudCanvas& canvas) {
+  const float v = std::min(text.time, 1.5f);
+  const float alpha = std::clamp(v / 0.75f, 0.0f, 1.0f);
+  float x = 0.0f;
+  float y = 0.0f;
+  float size = 0.0f;
+  manager.ProjectHudPoint(text.position.Add(VECTOR3{0, (1.5f - v) * 25.0f / 1.5f, 0}), hud, canvas, &x, &y, &size);
+  const float s = size / kReferenceSize;
+  float bounds[4] = {0, 0, 0, 0};
+  if (!canvas.AddQuad(text.name, x, y, s * kSpriteScale, Alpha(alpha) | 0xffffffu, bounds)) return;
+  canvas.SetBlendMode(1);
+  canvas.SetDrawOrder(-1);
+  canvas.DrawText(Number(std::floor(text.value)), x, bounds[1] + (bounds[3] - bounds[1]) * 0.585f,
+                  Alpha(alpha) | 0xd700u, s, HudPixels(size));
+}
+
+// A tower's ammunition icon with its bullets and its shot's damage.
+void DrawTowerAmmo(cSoldierManager& manager, const TowerRecord& tower, float shotDamage, const MATRIX4& hud,
+                   iFiguresHudCanvas& canvas) {
+  float x = 0.0f;
+  float y = 0.0f;
+  float size = 0.0f;
+  manager.ProjectHudPoint(tower.pivot.Add(VECTOR3{0, 10.0f, 0}), hud, canvas, &x, &y, &size);
+  const float s = size / kReferenceSize;
+  float b[4] = {0, 0, 0, 0};
+  if (!canvas.AddQuad("ammo_icon", x, y, s * kSpriteScale, 0xffffffffu, b)) return;
+  canvas.SetBlendMode(1);
+  canvas.SetDrawOrder(-1);
+  const float column = b[0] + (b[2] - b[0]) * 0.661f;
+  canvas.DrawText(Number(tower.bullets), column, b[1] + (b[3] - b[1]) * 0.261f, 0xff00d700u, s, HudPixels(size));
+  canvas.DrawText(Number(std::ceil(shotDamage)), column, b[1] + (b[3] - b[1]) * 0.539f, 0xff00d700u, s,
+                  HudPixels(size));
+}
+
+}  // namespace
+
+void cSoldierManager::DrawHudOn(iFiguresHudCanvas& canvas) {
+  cXScopedLock guard(lock);
+  if (table == nullptr || table->GetInfo(9) == 0 || table->GetInfo(50) == 1 || !canvas.HasFont()) return;
+  const MATRIX4 hud = HudMatrix(canvas);
   for (std::unique_ptr<cSoldier>& entry : figures) {
-    cSoldier& figure = *entry;
-    if (figure.used == 0) continue;
-    figure.hudAlpha += ((figure.alive != 0 ? 1.0f : 0.0f) - figure.hudAlpha) * 0.1f;
-    figure.hudHealth += (figure.lifeEnergy - figure.hudHealth) * 0.1f;
-    if (figure.hudAlpha <= 0.05f) continue;
-    float x = 0.0f;
-    float y = 0.0f;
-    float size = 0.0f;
-    ProjectHudPoint(figure.position.Add(VECTOR3{0, figure.height, 0}), hud, canvas, &x, &y, &size);
-    const float s = size / kReferenceSize;
-    const float extra = figure.hudHealth >= 1000.0f ? 0.025f : 0.0f;
-    const uint32_t colour = Alpha(figure.hudAlpha) | (figure.boss != 0 ? 0xff0000u : 0xffffffu);
-    float bounds[4] = {0, 0, 0, 0};
-    float top = 0.0f;
-    float bottom = 0.0f;
-    if (canvas.AddQuad("health_filled", x, y, s * kSpriteScale + extra, colour, bounds)) {
-      const float ratio = figure.hudHealth / figure.maxEnergy;
-      top = bounds[1];
-      bottom = bounds[3];
-      canvas.ClipLastQuad(bounds[0], bottom + (top - bottom) * ratio, bounds[2], bottom);
-      canvas.SetBlendMode(1);
-    }
-    if (canvas.AddQuad("health_transparent", x, y, s * kSpriteScale + extra, colour, bounds)) canvas.SetBlendMode(1);
-    canvas.DrawText(Number(std::ceil(std::max(figure.hudHealth, 0.0f))), x, top + (bottom - top) * 0.45f,
-                    Alpha(figure.hudAlpha) | 0xffffffu, s, pixels(size));
+    if (entry->used != 0) DrawFigureHealth(*this, *entry, hud, canvas);
   }
-
   for (const DamagePopup& popup : damagePopups) {
-    if (popup.finished != 0) continue;
-    const float u = std::max(0.0f, popup.timeLeft / popup.duration);
-    const float alpha = u / std::max(u, 0.3f);
-    float x = 0.0f;
-    float y = 0.0f;
-    float size = 0.0f;
-    const float rise = (1.0f - popup.timeLeft / popup.duration) * 15.0f;
-    ProjectHudPoint(popup.position.Add(VECTOR3{0, rise, 0}), hud, canvas, &x, &y, &size);
-    canvas.DrawText(Number(std::ceil(-popup.value)), x, y, Alpha(alpha) | 0xffu, size / kReferenceSize, pixels(size));
+    if (popup.finished == 0) DrawDamagePopup(*this, popup, hud, canvas);
   }
-
   for (const InfoText& text : infoTexts) {
-    if (!(text.time > 0.0f)) continue;
-    const float v = std::min(text.time, 1.5f);
-    const float alpha = std::clamp(v / 0.75f, 0.0f, 1.0f);
-    float x = 0.0f;
-    float y = 0.0f;
-    float size = 0.0f;
-    ProjectHudPoint(text.position.Add(VECTOR3{0, (1.5f - v) * 25.0f / 1.5f, 0}), hud, canvas, &x, &y, &size);
-    const float s = size / kReferenceSize;
-    float bounds[4] = {0, 0, 0, 0};
-    if (!canvas.AddQuad(text.name, x, y, s * kSpriteScale, Alpha(alpha) | 0xffffffu, bounds)) continue;
-    canvas.SetBlendMode(1);
-    canvas.SetDrawOrder(-1);
-    canvas.DrawText(Number(std::floor(text.value)), x, bounds[1] + (bounds[3] - bounds[1]) * 0.585f,
-                    Alpha(alpha) | 0xd700u, s, pixels(size));
+    if (text.time > 0.0f) DrawInfoText(*this, text, hud, canvas);
   }
-
   const float shotDamage = ModeFloat("soldierDamage");
-  for (const TowerRecord& tower : towers) {
-    float x = 0.0f;
-    float y = 0.0f;
-    float size = 0.0f;
-    ProjectHudPoint(tower.pivot.Add(VECTOR3{0, 10.0f, 0}), hud, canvas, &x, &y, &size);
-    const float s = size / kReferenceSize;
-    float b[4] = {0, 0, 0, 0};
-    if (!canvas.AddQuad("ammo_icon", x, y, s * kSpriteScale, 0xffffffffu, b)) continue;
-    canvas.SetBlendMode(1);
-    canvas.SetDrawOrder(-1);
-    const float column = b[0] + (b[2] - b[0]) * 0.661f;
-    canvas.DrawText(Number(tower.bullets), column, b[1] + (b[3] - b[1]) * 0.261f, 0xff00d700u, s, pixels(size));
-    canvas.DrawText(Number(std::ceil(shotDamage)), column, b[1] + (b[3] - b[1]) * 0.539f, 0xff00d700u, s, pixels(size));
-  }
+  for (const TowerRecord& tower : towers) DrawTowerAmmo(*this, tower, shotDamage, hud, canvas);
 }
 
 }  // namespace zqv

@@ -131,6 +131,13 @@ class cSoldierPathfinder {
 
  private:
   bool Qualifies(int32_t x, int32_t y, int32_t region) const;
+  // FindPath's steps: the cells around each avoided point made costly, the
+  // search from the open heap to the goal cell, and the route from the last
+  // node taken back to the start into path.
+  void MarkAvoided(const std::vector<VECTOR3>& avoid);
+  void SearchTo(int32_t ex, int32_t ey);
+  void OpenNeighbour(const PathNode& n, int32_t nx, int32_t ny, int32_t dx, int32_t dy, int32_t ex, int32_t ey);
+  void TraceBack();
 
   // Scratch kept between searches.
   qarray2d<float> m_cost;

@@ -106,19 +106,7 @@ bool cSoldierPathfinder::FindPath(const std::vector<VECTOR3>& avoid, const VECTO
   const int32_t ex = PathCellIndex(end.x);
   const int32_t ey = PathCellIndex(end.y);
 
-  for (const VECTOR3& other : avoid) {
-    int32_t cx = 0;
-    int32_t cz = 0;
-    WorldToCell(other.x, other.z, &cx, &cz);
-    for (int32_t dx = -2; dx <= 2; ++dx) {
-      for (int32_t dz = -2; dz <= 2; ++dz) {
-        if (!walkGrid.inside(cx + dx, cz + dz) || walkGrid(cx + dx, cz + dz) >= PATH_AVOID) continue;
-        walkGrid(cx + dx, cz + dz) = PATH_AVOID;
-        m_cost(cx + dx, cz + dz) = kAvoidCost;
-      }
-    }
-  }
-
+  MarkAvoided(avoid);
   start.parent = -1;
   m_open.Clear();
   m_open.Push(start);
@@ -131,6 +119,37 @@ bool cSoldierPathfinder::FindPath(const std::vector<VECTOR3>& avoid, const VECTO
 
   parents.clear();
   found = true;
+  SearchTo(ex, ey);
+  TraceBack();
+  if (static_cast<int64_t>(path.size()) > minimum) {
+    SmoothPath(2);
+    if (current != nullptr) route.addPoint(*current);
+    // Start to goal; the start cell's point gives way to the current position.
+    for (size_t i = path.size() - (current != nullptr ? 1 : 0); i > 0; --i) route.addPoint(path[i - 1]);
+    route.computeControlPoints();
+    route.computeLengths();
+    return found;
+  }
+  found = false;
+  return false;
+}
+
+void cSoldierPathfinder::MarkAvoided(const std::vector<VECTOR3>& avoid) {
+  for (const VECTOR3& other : avoid) {
+    int32_t cx = 0;
+    int32_t cz = 0;
+    WorldToCell(other.x, other.z, &cx, &cz);
+    for (int32_t dx = -2; dx <= 2; ++dx) {
+      for (int32_t dz = -2; dz <= 2; ++dz) {
+        if (!walkGrid.inside(cx + dx, cz + dz) || walkGrid(cx + dx, cz + dz) >= PATH_AVOID) continue;
+        walkGrid(cx + dx, cz + dz) = PATH_AVOID;
+        m_cost(cx + dx, cz + dz) = kAvoidCost;
+      }
+    }
+  }
+}
+
+void cSoldierPathfinder::SearchTo(int32_t ex, int32_t ey) {
   const size_t cells = static_cast<size_t>(walkGrid.sizex) * static_cast<size_t>(walkGrid.sizey);
   while (!m_open.Empty()) {
     const PathNode n = m_open.Pop();
@@ -145,63 +164,56 @@ bool cSoldierPathfinder::FindPath(const std::vector<VECTOR3>& avoid, const VECTO
     if (walkGrid(nx, ny) != PATH_WALL) walkGrid(nx, ny) = PATH_SEEN;
     for (int32_t dy = -1; dy <= 1; ++dy) {
       for (int32_t dx = -1; dx <= 1; ++dx) {
-        if (dx == 0 && dy == 0) continue;
-        const int32_t mx = nx + dx;
-        const int32_t my = ny + dy;
-        if (!walkGrid.inside(mx, my)) continue;
-        // No squeezing between two walls that touch at a corner.
-        if (dx != 0 && dy != 0 && walkGrid.inside(nx + dx, ny) && walkGrid.inside(nx, ny + dy) &&
-            walkGrid(nx + dx, ny) == PATH_WALL && walkGrid(nx, ny + dy) == PATH_WALL) {
-          continue;
-        }
-        const int32_t value = walkGrid(mx, my);
-        if (value == PATH_WALL || value == PATH_SEEN) continue;
-        const int64_t ddx = static_cast<int64_t>(mx) - ex;
-        const int64_t ddy = static_cast<int64_t>(my) - ey;
-        const float h = static_cast<float>(ddx * ddx + ddy * ddy);
-        const float c = (20.0f * static_cast<float>(value) + h) + m_cost(nx, ny);
-        if (m_cost(mx, my) > c) {
-          PathNode next;
-          next.x = static_cast<float>(mx);
-          next.y = static_cast<float>(my);
-          next.id = mx * 1000 + my;
-          next.parent = static_cast<int32_t>(parents.size());
-          next.cost = c;
-          m_open.Push(next);
-          parents.push_back(n);
-          walkGrid(mx, my) = PATH_SEEN;
-          m_cost(mx, my) = c;
-        }
+        if (dx != 0 || dy != 0) OpenNeighbour(n, nx, ny, dx, dy, ex, ey);
       }
     }
   }
+}
 
-  // From the goal (or the last node taken) back to the start.
+void cSoldierPathfinder::OpenNeighbour(const PathNode& n, int32_t nx, int32_t ny, int32_t dx, int32_t dy, int32_t ex,
+                                       int32_t ey) {
+  const int32_t mx = nx + dx;
+  const int32_t my = ny + dy;
+  if (!walkGrid.inside(mx, my)) return;
+  // No squeezing between two walls that touch at a corner.
+  if (dx != 0 && dy != 0 && walkGrid.inside(nx + dx, ny) && walkGrid.inside(nx, ny + dy) &&
+      walkGrid(nx + dx, ny) == PATH_WALL && walkGrid(nx, ny + dy) == PATH_WALL) {
+    return;
+  }
+  const int32_t value = walkGrid(mx, my);
+  if (value == PATH_WALL || value == PATH_SEEN) return;
+  const int64_t ddx = static_cast<int64_t>(mx) - ex;
+  const int64_t ddy = static_cast<int64_t>(my) - ey;
+  const float h = static_cast<float>(ddx * ddx + ddy * ddy);
+  const float c = (20.0f * static_cast<float>(value) + h) + m_cost(nx, ny);
+  if (m_cost(mx, my) > c) {
+    PathNode next;
+    next.x = static_cast<float>(mx);
+    next.y = static_cast<float>(my);
+    next.id = mx * 1000 + my;
+    next.parent = static_cast<int32_t>(parents.size());
+    next.cost = c;
+    m_open.Push(next);
+    parents.push_back(n);
+    walkGrid(mx, my) = PATH_SEEN;
+    m_cost(mx, my) = c;
+  }
+}
+
+void cSoldierPathfinder::TraceBack() {
   path.clear();
   route.clearPoints();
-  if (!parents.empty()) {
-    size_t index = parents.size() - 1;
-    for (;;) {
-      const PathNode& entry = parents[index];
-      const int32_t x = PathCellIndex(entry.x);
-      const int32_t y = PathCellIndex(entry.y);
-      if (walkGrid.inside(x, y)) walkGrid(x, y) = PATH_ON_ROUTE;
-      path.push_back(CellToWorld(entry.x, entry.y));
-      if (entry.parent < 0 || static_cast<size_t>(entry.parent) >= index) break;
-      index = static_cast<size_t>(entry.parent);
-    }
+  if (parents.empty()) return;
+  size_t index = parents.size() - 1;
+  for (;;) {
+    const PathNode& entry = parents[index];
+    const int32_t x = PathCellIndex(entry.x);
+    const int32_t y = PathCellIndex(entry.y);
+    if (walkGrid.inside(x, y)) walkGrid(x, y) = PATH_ON_ROUTE;
+    path.push_back(CellToWorld(entry.x, entry.y));
+    if (entry.parent < 0 || static_cast<size_t>(entry.parent) >= index) break;
+    index = static_cast<size_t>(entry.parent);
   }
-  if (static_cast<int64_t>(path.size()) > minimum) {
-    SmoothPath(2);
-    if (current != nullptr) route.addPoint(*current);
-    // Start to goal; the start cell's point gives way to the current position.
-    for (size_t i = path.size() - (current != nullptr ? 1 : 0); i > 0; --i) route.addPoint(path[i - 1]);
-    route.computeControlPoints();
-    route.computeLengths();
-    return found;
-  }
-  found = false;
-  return false;
 }
 
 void cSoldierPathfinder::SmoothPath(int32_t passes) {

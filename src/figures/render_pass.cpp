@@ -154,10 +154,18 @@ cSoldierManager::DrawCallback cSoldierManager::DefaultDraw() {
 void cSoldierManager::RenderFigures(const DrawCallback& draw) {
   // The script's commands change these lists on the physics thread.
   cXScopedLock guard(lock);
-  const VECTOR3 t{tableMatrix.m[12], tableMatrix.m[13], tableMatrix.m[14]};
   cDrawQueryList* queue = CurrentDrawQueryList();
+  RenderRocketsAndShots(draw);
+  RenderShadows(draw);
+  RenderSkinnedFigures(draw, queue);
+  const bool explosionsOn = ModeInt("enable_explosion") != 0;
+  RenderIceAndFire(draw, queue, explosionsOn);
+  RenderTowers(draw, queue, explosionsOn);
+}
 
-  // Rockets in flight and on their launchers, and the towers' shots.
+// Rockets in flight and on their launchers, and the towers' shots.
+void cSoldierManager::RenderRocketsAndShots(const DrawCallback& draw) {
+  const VECTOR3 t{tableMatrix.m[12], tableMatrix.m[13], tableMatrix.m[14]};
   if (cObjectEntry* rocketModel = figuresmode::SearchObject("rocket")) {
     std::unordered_map<std::string, int32_t> launched;
     for (const RocketRecord& rocket : rockets) {
@@ -198,7 +206,9 @@ void cSoldierManager::RenderFigures(const DrawCallback& draw) {
       DrawObject(rocketModel, m * tableMatrix, draw);
     }
   }
+}
 
+void cSoldierManager::RenderShadows(const DrawCallback& draw) {
   for (std::unique_ptr<cSoldier>& entry : figures) {
     cSoldier& figure = *entry;
     if (figure.visible == 0 || figure.placed == 0) continue;
@@ -207,7 +217,9 @@ void cSoldierManager::RenderFigures(const DrawCallback& draw) {
     CheckPlacement(&figure.placement);
     DrawObject(shadow, figure.placement * tableMatrix, draw);
   }
+}
 
+void cSoldierManager::RenderSkinnedFigures(const DrawCallback& draw, cDrawQueryList* queue) {
   for (std::unique_ptr<cSoldier>& entry : figures) {
     cSoldier& figure = *entry;
     if (figure.visible == 0 || figure.placed == 0 || figure.blink != 0) continue;
@@ -242,8 +254,9 @@ void cSoldierManager::RenderFigures(const DrawCallback& draw) {
       });
     }
   }
+}
 
-  const bool explosionsOn = ModeInt("enable_explosion") != 0;
+void cSoldierManager::RenderIceAndFire(const DrawCallback& draw, cDrawQueryList* queue, bool explosionsOn) {
   for (std::unique_ptr<cSoldier>& entry : figures) {
     cSoldier& figure = *entry;
     cObjectEntry* ice = IceModel();
@@ -274,7 +287,9 @@ void cSoldierManager::RenderFigures(const DrawCallback& draw) {
       }
     }
   }
+}
 
+void cSoldierManager::RenderTowers(const DrawCallback& draw, cDrawQueryList* queue, bool explosionsOn) {
   for (TowerRecord& tower : towers) {
     cObjectEntry* model = FindModeObject(tower.objectName);
     if (model != nullptr && tower.visible && model->GetMeshBone() != nullptr) {

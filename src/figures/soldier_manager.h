@@ -30,6 +30,7 @@
 
 namespace zqv {
 
+class cDrawQueryList;
 class cMesh;
 class cObjectEntry;
 class cParticleWorld;
@@ -320,6 +321,15 @@ class cSoldierManager : public iTableFigures, public iScriptFigures {
   void BuildGrid(const std::string& tableId);
   void PlayAnimation(int32_t figure, const std::string& pattern, bool loop, int32_t model, bool second);
   static cObjectEntry* FindModeObject(const std::string& name);
+  // UpdateTower's shot: marks the tower's target and, when it is in sight,
+  // alive and a shot is ready, fires at it from a muzzle; true when it fired.
+  bool TowerEngages(TowerRecord& tower, cObjectEntry* model, int32_t target, const MATRIX4& turn, const MATRIX4& link);
+  // RenderFigures' steps; queue is the filling draw-query list or null.
+  void RenderRocketsAndShots(const DrawCallback& draw);
+  void RenderShadows(const DrawCallback& draw);
+  void RenderSkinnedFigures(const DrawCallback& draw, cDrawQueryList* queue);
+  void RenderIceAndFire(const DrawCallback& draw, cDrawQueryList* queue, bool explosionsOn);
+  void RenderTowers(const DrawCallback& draw, cDrawQueryList* queue, bool explosionsOn);
 
   std::unique_ptr<iFiguresTable> m_ownedTable;
   bool m_resourcesReleased = false;

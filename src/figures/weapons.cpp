@@ -153,21 +153,22 @@ void cSoldierManager::DeliverShots(float dt) {
   }
 }
 
-void cSoldierManager::UpdateTower(int32_t index, float dt) {
-  TowerRecord& tower = towers[static_cast<size_t>(index)];
-  cObjectEntry* model = FindModeObject(tower.objectName);
-  if (model == nullptr) return;
-  const bool playing = IsPlaying();
-  if (cMeshBone* bone = model->GetMeshBone()) {
-    cAnimationControl* control = bone->findOrCreateAnimationControl(tower.controlName);
-    if (playing) {
-      bone->update(dt, kAnimationUpdateFlags, control);
-      if (control->isFinished() != 0) tower.animationDone = true;
-    }
-  }
+namespace {
 
-  // The weapon's pivot: its mesh, else the middle of the model (the origin
-  // for a model without a valid box).
+// The tower's own animation, advanced while the game plays.
+void AnimateTower(TowerRecord& tower, cObjectEntry* model, float dt, bool playing) {
+  cMeshBone* bone = model->GetMeshBone();
+  if (bone == nullptr) return;
+  cAnimationControl* control = bone->findOrCreateAnimationControl(tower.controlName);
+  if (playing) {
+    bone->update(dt, cSoldierManager::kAnimationUpdateFlags, control);
+    if (control->isFinished() != 0) tower.animationDone = true;
+  }
+}
+
+// The weapon's pivot: its mesh, else the middle of the model (the origin
+// for a model without a valid box).
+VECTOR3 WeaponPivot(cObjectEntry* model) {
   VECTOR3 weapon{0, 0, 0};
   if (cMesh* mesh = model->FindMesh("weapon*", nullptr)) {
     MATRIX4 local;
@@ -178,6 +179,54 @@ void cSoldierManager::UpdateTower(int32_t index, float dt) {
     model->GetBoundingBox(&box);
     if (figuresmode::IsValidBox(box)) weapon = figuresmode::BoxCentre(box);
   }
+  return weapon;
+}
+
+// The muzzle: a fire mesh drawn at random, turned with the tower; the pivot
+// when there is none or it has no box.
+void PickMuzzle(TowerRecord& tower, cObjectEntry* model, const MATRIX4& turn, const MATRIX4& link) {
+  std::vector<cMesh*> muzzles;
+  for (cMesh* mesh = model->FindMesh("fire_*", nullptr); mesh != nullptr; mesh = model->FindMesh("fire_*", mesh)) {
+    muzzles.push_back(mesh);
+  }
+  tower.muzzle = tower.pivot;
+  tower.muzzleFound = false;
+  if (muzzles.empty()) return;
+  tower.muzzlePick = static_cast<uint32_t>(NextRandom());
+  cMesh* mesh = muzzles[tower.muzzlePick % muzzles.size()];
+  const sBoundingBox box = mesh->GetBoundingBox(false);
+  if (figuresmode::IsValidBox(box)) {
+    VECTOR3 turned;
+    TransformPoint(&turned, figuresmode::BoxCentre(box), turn);
+    tower.muzzle = turned.Add(Translation(link));
+    tower.muzzleFound = true;
+  }
+}
+
+// The muzzle flash looking along the shot, turned a quarter.
+MATRIX4 FlashMatrix(const TowerRecord& tower) {
+  VECTOR3 p;
+  VECTOR3 d;
+  tower.GetShotStart(&p, &d);
+  const VECTOR3 side = vec::cross(VECTOR3{0, 1, 0}, d).Normalized();
+  const VECTOR3 up = vec::cross(d, side).Normalized();
+  const VECTOR3 ahead = d.Normalized();
+  const MATRIX4 look{{side.x, side.y, side.z, 0, up.x, up.y, up.z, 0, ahead.x, ahead.y, ahead.z, 0, p.x, p.y, p.z, 1}};
+  MATRIX4 quarter;
+  MatrixRotationY(&quarter, -1.5707964f);
+  return quarter * look;
+}
+
+}  // namespace
+
+void cSoldierManager::UpdateTower(int32_t index, float dt) {
+  TowerRecord& tower = towers[static_cast<size_t>(index)];
+  cObjectEntry* model = FindModeObject(tower.objectName);
+  if (model == nullptr) return;
+  const bool playing = IsPlaying();
+  AnimateTower(tower, model, dt, playing);
+
+  const VECTOR3 weapon = WeaponPivot(model);
   MATRIX4 link;
   MatrixIdentity(&link);
   const size_t bar = tower.linkPosition.find('|');
@@ -193,48 +242,7 @@ void cSoldierManager::UpdateTower(int32_t index, float dt) {
   int32_t target = -1;
   tower.targetPoint = FindNearestFigure(tower.pivot, &target);
   tower.targetInSight = false;
-  bool fired = false;
-  if (playing && target != -1) {
-    cSoldier& figure = *figures[static_cast<size_t>(target)];
-    // Marked, the figure is left to the towers after this one.
-    if (tower.bullets > 0) figure.towerTargeted = 1;
-    tower.targetInSight = figure.fighting != 0;
-    if (tower.targetInSight && figure.alive != 0 && tower.shotsReady > 0) {
-      std::vector<cMesh*> muzzles;
-      for (cMesh* mesh = model->FindMesh("fire_*", nullptr); mesh != nullptr; mesh = model->FindMesh("fire_*", mesh)) {
-        muzzles.push_back(mesh);
-      }
-      tower.muzzle = tower.pivot;
-      tower.muzzleFound = false;
-      if (!muzzles.empty()) {
-        tower.muzzlePick = static_cast<uint32_t>(NextRandom());
-        cMesh* mesh = muzzles[tower.muzzlePick % muzzles.size()];
-        // A fire mesh without a box shoots from the pivot.
-        const sBoundingBox box = mesh->GetBoundingBox(false);
-        if (figuresmode::IsValidBox(box)) {
-          VECTOR3 turned;
-          TransformPoint(&turned, figuresmode::BoxCentre(box), turn);
-          tower.muzzle = turned.Add(Translation(link));
-          tower.muzzleFound = true;
-        }
-      }
-      figure.FaceHitSource(tower.targetPoint, tower.muzzle);
-      QueueEvent("machineGun", "");
-      VECTOR3 start;
-      VECTOR3 direction;
-      tower.GetShotStart(&start, &direction);
-      ShotRecord shot;
-      shot.start = start;
-      shot.end = tower.targetPoint.Add(VECTOR3{0, kShotRise, 0});
-      shot.duration = kShotDuration;
-      shot.targetIndex = target;
-      shot.targetId = figure.serial;
-      shots.push_back(shot);
-      tower.flashTime = kFlashTime;
-      --tower.shotsReady;
-      fired = true;
-    }
-  }
+  const bool fired = playing && target != -1 && TowerEngages(tower, model, target, turn, link);
 
   float aim = tower.GetAimYaw();
   if (!tower.muzzleFound) aim += kAimOffset;
@@ -245,26 +253,40 @@ void cSoldierManager::UpdateTower(int32_t index, float dt) {
   tower.visible = true;
 
   if (tower.flashTime > 0.0f) {
-    VECTOR3 p;
-    VECTOR3 d;
-    tower.GetShotStart(&p, &d);
-    const VECTOR3 side = vec::cross(VECTOR3{0, 1, 0}, d).Normalized();
-    const VECTOR3 up = vec::cross(d, side).Normalized();
-    const VECTOR3 ahead = d.Normalized();
-    const MATRIX4 look{
-        {side.x, side.y, side.z, 0, up.x, up.y, up.z, 0, ahead.x, ahead.y, ahead.z, 0, p.x, p.y, p.z, 1}};
-    MATRIX4 quarter;
-    MatrixRotationY(&quarter, -1.5707964f);
-    tower.flashMatrix = quarter * look;
+    tower.flashMatrix = FlashMatrix(tower);
     if (playing) tower.flashTime -= dt;
   }
-
   if (fired && explosionEffects != nullptr) {
     VECTOR3 p;
     VECTOR3 d;
     tower.GetShotStart(&p, &d);
     explosionEffects->Spawn(Smoke(p, d, 7.0f, 1.8f, 1.0f, 1.0f));
   }
+}
+
+bool cSoldierManager::TowerEngages(TowerRecord& tower, cObjectEntry* model, int32_t target, const MATRIX4& turn,
+                                   const MATRIX4& link) {
+  cSoldier& figure = *figures[static_cast<size_t>(target)];
+  // Marked, the figure is left to the towers after this one.
+  if (tower.bullets > 0) figure.towerTargeted = 1;
+  tower.targetInSight = figure.fighting != 0;
+  if (!tower.targetInSight || figure.alive == 0 || tower.shotsReady <= 0) return false;
+  PickMuzzle(tower, model, turn, link);
+  figure.FaceHitSource(tower.targetPoint, tower.muzzle);
+  QueueEvent("machineGun", "");
+  VECTOR3 start;
+  VECTOR3 direction;
+  tower.GetShotStart(&start, &direction);
+  ShotRecord shot;
+  shot.start = start;
+  shot.end = tower.targetPoint.Add(VECTOR3{0, kShotRise, 0});
+  shot.duration = kShotDuration;
+  shot.targetIndex = target;
+  shot.targetId = figure.serial;
+  shots.push_back(shot);
+  tower.flashTime = kFlashTime;
+  --tower.shotsReady;
+  return true;
 }
 
 // --- rockets ---

@@ -116,45 +116,10 @@ bool cDrawBuffer::Draw(int32_t primitive) {
   cXScopedLock deviceLock(device.GetLock());
   m_currentWindow = device.GetCurrentWindow();
   DeleteRetiredVertexArrays(m_currentWindow);
-  uint32_t vertexArray = FindVertexArray(m_currentWindow);
-  const bool bothOnGPU =
-      m_vertexBuffer != nullptr && m_indexBuffer != nullptr && m_vertexBuffer->HasGPU() && m_indexBuffer->HasGPU();
 
   bool bindBuffers = true;
   bool prepared = false;
-  if (device.GetGLVersion() >= 300 && vertexArray != 0) {
-    for (cBaseBuffer* buffer : {m_vertexBuffer, m_indexBuffer}) {
-      if (buffer == nullptr) continue;
-      cXScopedLock guard(buffer->GetBufferLock());
-      buffer->CreateGPU();
-      buffer->Upload();
-    }
-    const bool recorded = m_vertexBuffer != nullptr && m_indexBuffer != nullptr &&
-                          (m_vertexBuffer->GetFlags() & cBaseBuffer::FLAG_RECORDED) != 0 &&
-                          (m_indexBuffer->GetFlags() & cBaseBuffer::FLAG_RECORDED) != 0;
-    if (recorded) {
-      device.SetRenderState(iDrawDevice::kStateVertexArray, static_cast<int32_t>(vertexArray));
-      bindBuffers = false;
-    } else {
-      // A buffer was created again: the recorded bindings are stale.
-      Clear();
-      device.UnsetRenderState(iDrawDevice::kStateVertexAttrib, -1);
-    }
-  } else if (device.GetGLVersion() >= 300 && bothOnGPU) {
-    device.UnsetRenderState(iDrawDevice::kStateVertexAttrib, -1);
-    vertexArray = CreateVertexArray(m_currentWindow);
-    device.SetRenderState(iDrawDevice::kStateVertexArray, static_cast<int32_t>(vertexArray));
-    if (!Prepare(true)) {
-      Clear();
-      return false;
-    }
-    m_vertexBuffer->SetFlags(m_vertexBuffer->GetFlags() | cBaseBuffer::FLAG_RECORDED);
-    m_indexBuffer->SetFlags(m_indexBuffer->GetFlags() | cBaseBuffer::FLAG_RECORDED);
-    prepared = true;
-  } else {
-    device.UnsetRenderState(iDrawDevice::kStateVertexAttrib, -1);
-    device.UnsetRenderState(iDrawDevice::kStateVertexArray, 0);
-  }
+  if (!SetUpVertexArray(device, &bindBuffers, &prepared)) return false;
   if (!prepared && !Prepare(bindBuffers)) {
     Finish();  // no later draw may inherit this draw buffer's vertex array
     return false;
@@ -182,42 +147,86 @@ bool cDrawBuffer::Draw(int32_t primitive) {
   if (device.GetRenderState(iDrawDevice::kStateCustomViewport) == 0) {
     DrawElements(mode);
   } else {
-    const int32_t eyeMode = device.GetRenderState(iDrawDevice::kStateStereoEye);
-    const bool perEyeCamera = device.GetRenderState(iDrawDevice::kStateStereoCamera) != 0;
-    const int32_t half = static_cast<int32_t>(device.GetBackBufferWidth() * 0.5);
-    const int32_t height = device.GetBackBufferHeight();
-    int32_t passes = 1;
-    if (eyeMode == 0) {
-      g_firstEye = 0;
-    } else if (eyeMode == 1) {
-      g_firstEye = 1;
-    } else if (eyeMode == 2) {
-      g_firstEye = static_cast<uint8_t>(1 - g_firstEye);
-      passes = 2;
-    }
-    const int32_t first = g_firstEye;
-    device.SetViewport(first * half, 0, half, height);
-    for (int32_t pass = 0; pass < passes; ++pass) {
-      if (eyeMode == 2) {
-        sStereoEye eye;
-        const int32_t e = pass ^ first;
-        if (perEyeCamera && device.GetStereoEye(e, &eye)) {
-          device.SetCameraMatrix(1, eye.view);
-          device.SetCameraMatrix(2, eye.projection);
-          device.SetCameraEye(eye.position);
-          cShader* shader = device.GetCurrentShader();
-          if (shader != nullptr) device.SetAutoUniforms(shader, e + 1, 1);
-        }
-        if (pass == 1) device.SetViewport((first ^ 1) * half, 0, half, height);
-      } else {
-        device.SetViewport((pass ^ first) * half, 0, half, height);
-      }
-      DrawElements(mode);
-    }
+    DrawPerEye(device, mode);
   }
 
   if (switchedTarget) device.RestorePreviousRenderTarget();
   return Finish();
+}
+
+bool cDrawBuffer::SetUpVertexArray(iDrawDevice& device, bool* bindBuffers, bool* prepared) {
+  uint32_t vertexArray = FindVertexArray(m_currentWindow);
+  const bool bothOnGPU =
+      m_vertexBuffer != nullptr && m_indexBuffer != nullptr && m_vertexBuffer->HasGPU() && m_indexBuffer->HasGPU();
+  if (device.GetGLVersion() >= 300 && vertexArray != 0) {
+    for (cBaseBuffer* buffer : {m_vertexBuffer, m_indexBuffer}) {
+      if (buffer == nullptr) continue;
+      cXScopedLock guard(buffer->GetBufferLock());
+      buffer->CreateGPU();
+      buffer->Upload();
+    }
+    const bool recorded = m_vertexBuffer != nullptr && m_indexBuffer != nullptr &&
+                          (m_vertexBuffer->GetFlags() & cBaseBuffer::FLAG_RECORDED) != 0 &&
+                          (m_indexBuffer->GetFlags() & cBaseBuffer::FLAG_RECORDED) != 0;
+    if (recorded) {
+      device.SetRenderState(iDrawDevice::kStateVertexArray, static_cast<int32_t>(vertexArray));
+      *bindBuffers = false;
+    } else {
+      // A buffer was created again: the recorded bindings are stale.
+      Clear();
+      device.UnsetRenderState(iDrawDevice::kStateVertexAttrib, -1);
+    }
+  } else if (device.GetGLVersion() >= 300 && bothOnGPU) {
+    device.UnsetRenderState(iDrawDevice::kStateVertexAttrib, -1);
+    vertexArray = CreateVertexArray(m_currentWindow);
+    device.SetRenderState(iDrawDevice::kStateVertexArray, static_cast<int32_t>(vertexArray));
+    if (!Prepare(true)) {
+      Clear();
+      return false;
+    }
+    m_vertexBuffer->SetFlags(m_vertexBuffer->GetFlags() | cBaseBuffer::FLAG_RECORDED);
+    m_indexBuffer->SetFlags(m_indexBuffer->GetFlags() | cBaseBuffer::FLAG_RECORDED);
+    *prepared = true;
+  } else {
+    device.UnsetRenderState(iDrawDevice::kStateVertexAttrib, -1);
+    device.UnsetRenderState(iDrawDevice::kStateVertexArray, 0);
+  }
+  return true;
+}
+
+void cDrawBuffer::DrawPerEye(iDrawDevice& device, uint32_t mode) {
+  const int32_t eyeMode = device.GetRenderState(iDrawDevice::kStateStereoEye);
+  const bool perEyeCamera = device.GetRenderState(iDrawDevice::kStateStereoCamera) != 0;
+  const int32_t half = static_cast<int32_t>(device.GetBackBufferWidth() * 0.5);
+  const int32_t height = device.GetBackBufferHeight();
+  int32_t passes = 1;
+  if (eyeMode == 0) {
+    g_firstEye = 0;
+  } else if (eyeMode == 1) {
+    g_firstEye = 1;
+  } else if (eyeMode == 2) {
+    g_firstEye = static_cast<uint8_t>(1 - g_firstEye);
+    passes = 2;
+  }
+  const int32_t first = g_firstEye;
+  device.SetViewport(first * half, 0, half, height);
+  for (int32_t pass = 0; pass < passes; ++pass) {
+    if (eyeMode == 2) {
+      sStereoEye eye;
+      const int32_t e = pass ^ first;
+      if (perEyeCamera && device.GetStereoEye(e, &eye)) {
+        device.SetCameraMatrix(1, eye.view);
+        device.SetCameraMatrix(2, eye.projection);
+        device.SetCameraEye(eye.position);
+        cShader* shader = device.GetCurrentShader();
+        if (shader != nullptr) device.SetAutoUniforms(shader, e + 1, 1);
+      }
+      if (pass == 1) device.SetViewport((first ^ 1) * half, 0, half, height);
+    } else {
+      device.SetViewport((pass ^ first) * half, 0, half, height);
+    }
+    DrawElements(mode);
+  }
 }
 
 void cDrawBuffer::DrawElements(uint32_t mode) {

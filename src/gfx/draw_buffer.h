@@ -11,6 +11,7 @@
 namespace zqv {
 
 class cXKernel;
+class iDrawDevice;
 class cBaseBuffer;
 
 class cDrawBuffer {
@@ -61,6 +62,12 @@ class cDrawBuffer {
 
   void DrawElements(uint32_t mode);
   void AddInspectionLines();
+  // Draw's steps: the window's vertex array recorded, reused or left out
+  // (false when recording failed; prepared when it prepared the draw, and
+  // bindBuffers false when the recorded bindings stand), and the draw once
+  // per stereo eye into its half of the back buffer.
+  bool SetUpVertexArray(iDrawDevice& device, bool* bindBuffers, bool* prepared);
+  void DrawPerEye(iDrawDevice& device, uint32_t mode);
 
   cBaseBuffer* m_vertexBuffer = nullptr;
   cBaseBuffer* m_indexBuffer = nullptr;

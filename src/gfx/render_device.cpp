@@ -59,6 +59,67 @@ int32_t AttribIndex(int32_t value) {
   return index < cXD3D::kVertexAttributes ? index : -1;
 }
 
+void SetCapability(cGLCalls& gl, uint32_t capability, bool on) {
+  if (on) {
+    gl.Enable(capability);
+  } else {
+    gl.Disable(capability);
+  }
+}
+
+// One of the nine blend modes, under the device lock.
+void ApplyBlendMode(cGLCalls& gl, int32_t value) {
+  if (value < 0 || value > 8) return;
+  cXScopedLock guard(cXD3D::GetLock());
+  const sBlend& blend = kBlendModes[value];
+  SetCapability(gl, GL_BLEND, blend.on);
+  gl.BlendFunc(blend.source, blend.destination);
+}
+
+// The colour mask from the per-channel states, or all channels off.
+void ApplyColorWrite(cGLCalls& gl, const int32_t* states, bool on) {
+  if (on) {
+    gl.ColorMask(
+        static_cast<uint8_t>(states[CXD3D_RS_COLORMASKR]) != 0, static_cast<uint8_t>(states[CXD3D_RS_COLORMASKG]) != 0,
+        static_cast<uint8_t>(states[CXD3D_RS_COLORMASKB]) != 0, static_cast<uint8_t>(states[CXD3D_RS_COLORMASKA]) != 0);
+  } else {
+    gl.ColorMask(false, false, false, false);
+  }
+}
+
+// A vertex attribute array on or off (the top bit), kept in the table.
+void SwitchVertexAttrib(cGLCalls& gl, int32_t value, int32_t* attribs) {
+  uint32_t attrib = static_cast<uint32_t>(value & 0x7FFFFFFF);
+  int32_t entry = AttribIndex(value);
+  if ((value & cXD3D::kAttribEnable) != 0) {
+    if (entry >= 0) attribs[entry] = 1;
+    gl.EnableVertexAttribArray(attrib);
+  } else {
+    if (entry >= 0) attribs[entry] = 0;
+    gl.DisableVertexAttribArray(attrib);
+  }
+}
+
+// The vertex array, or the default one with no buffers bound; the buffer
+// states are forgotten either way.
+void BindVertexArrayState(cGLCalls& gl, int32_t value, uint32_t defaultArray, int32_t* states) {
+  if (value != 0) {
+    gl.BindVertexArray(static_cast<uint32_t>(value));
+  } else {
+    gl.BindVertexArray(defaultArray);
+    if (states[CXD3D_RS_ARRAYBUFFER] != 0) gl.BindBuffer(GL_ARRAY_BUFFER, 0);
+    if (states[CXD3D_RS_ELEMENTBUFFER] != 0) gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+  }
+  states[CXD3D_RS_ARRAYBUFFER] = 0;
+  states[CXD3D_RS_ELEMENTBUFFER] = 0;
+}
+
+void ApplyStencilOp(cGLCalls& gl, const int32_t* states) {
+  gl.StencilOp(StencilOpOf(states[CXD3D_RS_STENCILFAIL]), StencilOpOf(states[CXD3D_RS_STENCILZFAIL]),
+               StencilOpOf(states[CXD3D_RS_STENCILPASS]));
+  gl.StencilFunc(GL_NEVER + static_cast<uint32_t>(states[CXD3D_RS_STENCILFUNC]), states[CXD3D_RS_STENCILREF], 0xFF);
+}
+
 }  // namespace
 
 // The window's framebuffer, used while no render-target manager hands the
@@ -175,7 +236,38 @@ bool cXD3D::Init() {
     return false;
   }
   LogGLInfo();
+  QueryShaderLimits();
+  SetDeviceId(CXD3D_DEVICEID_PC);
+  InstallDrawDevice();
+  SetUpOriginalTarget(backWidth, backHeight);
 
+  if (m_kernel->m_cameraFeed != nullptr) m_kernel->m_cameraFeed->Init();
+
+  if (cManCamera* camera = Camera()) camera->Push(cManCamera::PUSH_2D, 1);
+  SetRenderTarget(m_originalTarget);
+
+  if (m_apiLevel == 1) m_gl->Enable(GL_TEXTURE_2D);
+  m_gl->Disable(GL_BLEND);
+  SetStartStates();
+  ApplyAllRenderStates();
+
+  // A first black frame while the game starts.
+  m_resizeRequested = false;
+  BeginScene(0);
+  Clear(3, 0.0f, 0.0f, 0.0f, 0.0f);
+  EndScene();
+
+  SetRenderState(CXD3D_RS_VIEWPORT, 1);
+
+  std::string platformName = m_kernel->GetSwitchValue("platform");
+  if (!platformName.empty()) SetDeviceId(DeviceIdFromPlatform(platformName));
+
+  if (m_hooks.loadTextureDebug != nullptr) m_hooks.loadTextureDebug(m_kernel);
+  m_started = true;
+  return true;
+}
+
+void cXD3D::QueryShaderLimits() {
   {
     cXScopedLock guard(GetLock());
     if (m_states[CXD3D_RS_MAXVERTEXUNIFORMS] == 0) {
@@ -184,8 +276,9 @@ bool cXD3D::Init() {
   }
   XLog(LOG_FATAL, "cComplexXMLShader", "maxVertUniformsVect: %d", m_states[CXD3D_RS_MAXVERTEXUNIFORMS]);
   XLog(LOG_FATAL, "cComplexXMLShader", "maxTextureImageUnits: %d", m_states[CXD3D_RS_MAXTEXTUREUNITS]);
+}
 
-  SetDeviceId(CXD3D_DEVICEID_PC);
+void cXD3D::InstallDrawDevice() {
   // The buffers draw through this device from now on.
   m_drawDevice = std::make_unique<cXD3DDrawDevice>(this);
   SetDrawDevice(m_drawDevice.get());
@@ -195,7 +288,9 @@ bool cXD3D::Init() {
   });
   m_currentTarget = nullptr;
   m_previousTarget = nullptr;
+}
 
+void cXD3D::SetUpOriginalTarget(int32_t backWidth, int32_t backHeight) {
   m_originalTarget = nullptr;
   if (cManRenderTarget* targets = m_kernel->m_manRenderTarget) {
     if (cRenderTarget* original = targets->Create("_ORIGINAL_RT", nullptr, nullptr, nullptr, nullptr)) {
@@ -210,15 +305,9 @@ bool cXD3D::Init() {
     m_originalTarget = m_ownOriginalTarget.get();
   }
   m_originalTarget->SetFramebuffer(0, 0, backWidth, backHeight, 0, 0);
+}
 
-  if (m_kernel->m_cameraFeed != nullptr) m_kernel->m_cameraFeed->Init();
-
-  if (cManCamera* camera = Camera()) camera->Push(cManCamera::PUSH_2D, 1);
-  SetRenderTarget(m_originalTarget);
-
-  if (m_apiLevel == 1) m_gl->Enable(GL_TEXTURE_2D);
-  m_gl->Disable(GL_BLEND);
-
+void cXD3D::SetStartStates() {
   {
     cXScopedLock guard(GetLock());
     m_states[CXD3D_RS_ANISOTROPY] = 1;
@@ -240,23 +329,6 @@ bool cXD3D::Init() {
   SetRenderState(CXD3D_RS_STEREOEYE, 2);
   UnsetRenderState(CXD3D_RS_VIEWPORT, 0);
   SetRenderState(34, 1);
-
-  ApplyAllRenderStates();
-
-  // A first black frame while the game starts.
-  m_resizeRequested = false;
-  BeginScene(0);
-  Clear(3, 0.0f, 0.0f, 0.0f, 0.0f);
-  EndScene();
-
-  SetRenderState(CXD3D_RS_VIEWPORT, 1);
-
-  std::string platformName = m_kernel->GetSwitchValue("platform");
-  if (!platformName.empty()) SetDeviceId(DeviceIdFromPlatform(platformName));
-
-  if (m_hooks.loadTextureDebug != nullptr) m_hooks.loadTextureDebug(m_kernel);
-  m_started = true;
-  return true;
 }
 
 CXD3D_DEVICEID cXD3D::DeviceIdFromPlatform(const std::string& name) {
@@ -547,53 +619,16 @@ void cXD3D::ApplyRenderState(int32_t index, int32_t value) {
   m_states[index] = value;
   switch (index) {
     case CXD3D_RS_VIEWPORT: SetViewport(0, 0, m_width, m_height); break;
-    case CXD3D_RS_BLEND:
-      if (value >= 0 && value <= 8) {
-        cXScopedLock guard(GetLock());
-        const sBlend& blend = kBlendModes[value];
-        if (blend.on) {
-          m_gl->Enable(GL_BLEND);
-        } else {
-          m_gl->Disable(GL_BLEND);
-        }
-        m_gl->BlendFunc(blend.source, blend.destination);
-      }
-      break;
+    case CXD3D_RS_BLEND: ApplyBlendMode(*m_gl, value); break;
     case CXD3D_RS_CULLNONE:
     case CXD3D_RS_CULLCW:
     case CXD3D_RS_CULLCCW: ApplyCulling(index); break;
     case CXD3D_RS_CULLINVERT:
     case CXD3D_RS_CULLOVERRIDE: RequeueCulling(); break;
     case CXD3D_RS_ZWRITE: m_gl->DepthMask(value != 0); break;
-    case CXD3D_RS_COLORWRITE:
-      if (value != 0) {
-        m_gl->ColorMask(static_cast<uint8_t>(m_states[CXD3D_RS_COLORMASKR]) != 0,
-                        static_cast<uint8_t>(m_states[CXD3D_RS_COLORMASKG]) != 0,
-                        static_cast<uint8_t>(m_states[CXD3D_RS_COLORMASKB]) != 0,
-                        static_cast<uint8_t>(m_states[CXD3D_RS_COLORMASKA]) != 0);
-      } else {
-        m_gl->ColorMask(false, false, false, false);
-      }
-      break;
-    case CXD3D_RS_VERTEXATTRIB: {
-      uint32_t attrib = static_cast<uint32_t>(value & 0x7FFFFFFF);
-      int32_t entry = AttribIndex(value);
-      if ((value & kAttribEnable) != 0) {
-        if (entry >= 0) m_vertexAttribs[entry] = 1;
-        m_gl->EnableVertexAttribArray(attrib);
-      } else {
-        if (entry >= 0) m_vertexAttribs[entry] = 0;
-        m_gl->DisableVertexAttribArray(attrib);
-      }
-      break;
-    }
-    case CXD3D_RS_ZENABLE:
-      if (value != 0) {
-        m_gl->Enable(GL_DEPTH_TEST);
-      } else {
-        m_gl->Disable(GL_DEPTH_TEST);
-      }
-      break;
+    case CXD3D_RS_COLORWRITE: ApplyColorWrite(*m_gl, m_states, value != 0); break;
+    case CXD3D_RS_VERTEXATTRIB: SwitchVertexAttrib(*m_gl, value, m_vertexAttribs); break;
+    case CXD3D_RS_ZENABLE: SetCapability(*m_gl, GL_DEPTH_TEST, value != 0); break;
     case CXD3D_RS_WIREFRAME: m_gl->PolygonMode(GL_FRONT_AND_BACK, value != 0 ? GL_LINE : GL_FILL); break;
     case CXD3D_RS_ZFUNC: m_gl->DepthFunc(GL_NEVER + static_cast<uint32_t>(value)); break;
     case CXD3D_RS_VSYNC: m_gl->SwapInterval(value != 0 ? 1 : 0); break;
@@ -605,42 +640,17 @@ void cXD3D::ApplyRenderState(int32_t index, int32_t value) {
       m_states[index] = level < 1 ? 0 : level;
       break;
     }
-    case CXD3D_RS_LINESMOOTH:
-      if (value != 0) {
-        m_gl->Enable(GL_LINE_SMOOTH);
-      } else {
-        m_gl->Disable(GL_LINE_SMOOTH);
-      }
-      break;
+    case CXD3D_RS_LINESMOOTH: SetCapability(*m_gl, GL_LINE_SMOOTH, value != 0); break;
     case CXD3D_RS_ARRAYBUFFER: m_gl->BindBuffer(GL_ARRAY_BUFFER, static_cast<uint32_t>(value)); break;
     case CXD3D_RS_ELEMENTBUFFER: m_gl->BindBuffer(GL_ELEMENT_ARRAY_BUFFER, static_cast<uint32_t>(value)); break;
-    case CXD3D_RS_VERTEXARRAY:
-      if (value != 0) {
-        m_gl->BindVertexArray(static_cast<uint32_t>(value));
-      } else {
-        m_gl->BindVertexArray(m_defaultVertexArray);
-        if (m_states[CXD3D_RS_ARRAYBUFFER] != 0) m_gl->BindBuffer(GL_ARRAY_BUFFER, 0);
-        if (m_states[CXD3D_RS_ELEMENTBUFFER] != 0) m_gl->BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-      }
-      m_states[CXD3D_RS_ARRAYBUFFER] = 0;
-      m_states[CXD3D_RS_ELEMENTBUFFER] = 0;
-      break;
-    case CXD3D_RS_STENCILENABLE:
-      if (value != 0) {
-        m_gl->Enable(GL_STENCIL_TEST);
-      } else {
-        m_gl->Disable(GL_STENCIL_TEST);
-      }
-      break;
+    case CXD3D_RS_VERTEXARRAY: BindVertexArrayState(*m_gl, value, m_defaultVertexArray, m_states); break;
+    case CXD3D_RS_STENCILENABLE: SetCapability(*m_gl, GL_STENCIL_TEST, value != 0); break;
     case CXD3D_RS_STENCILMASK: m_gl->StencilMask(static_cast<uint32_t>(value)); break;
     case CXD3D_RS_STENCILREF:
       m_gl->StencilFunc(GL_NEVER + static_cast<uint32_t>(m_states[CXD3D_RS_STENCILFUNC]), value, 0xFF);
       break;
     case CXD3D_RS_STENCILOP:
-      m_gl->StencilOp(StencilOpOf(m_states[CXD3D_RS_STENCILFAIL]), StencilOpOf(m_states[CXD3D_RS_STENCILZFAIL]),
-                      StencilOpOf(m_states[CXD3D_RS_STENCILPASS]));
-      m_gl->StencilFunc(GL_NEVER + static_cast<uint32_t>(m_states[CXD3D_RS_STENCILFUNC]), m_states[CXD3D_RS_STENCILREF],
-                        0xFF);
+      ApplyStencilOp(*m_gl, m_states);
       // The next request for 1 counts as a change again.
       m_states[index] = 2;
       break;

@@ -266,6 +266,12 @@ class cXD3D {
  private:
   class cBackBufferTarget;
 
+  // Init's steps: the shader limits read and logged, the draw device
+  // installed, the window's own target set up, the start-up render states.
+  void QueryShaderLimits();
+  void InstallDrawDevice();
+  void SetUpOriginalTarget(int32_t backWidth, int32_t backHeight);
+  void SetStartStates();
   cManCamera* Camera() const;
   bool CameraFlipped() const;
   void ApplyCulling(int32_t index);

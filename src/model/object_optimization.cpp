@@ -206,7 +206,158 @@ void cObjectOptimization::logDifference(cMesh* a, cMesh* b) const {
   });
 }
 
-// --- generate ----------------------------------------------------------------------
+namespace {
+
+// The members in one order for the whole sort, chosen by the opacity switch.
+void SortMembers(cObjectOptimization& batcher, cXKernel* kernel) {
+  cXTimer* timer = kernel->m_clock != nullptr ? kernel->m_clock->GetTimer("cObjectOptimization[sort]") : nullptr;
+  if (timer != nullptr) timer->Start();
+  bool (*const less)(const cMesh*, const cMesh*) =
+      batcher.keepOpacity != 0 ? &meshRenderStateOpacityLess : &meshRenderStateLess;
+  std::stable_sort(batcher.members.begin(), batcher.members.end(),
+                   [less](const auto& a, const auto& b) { return less(a->mesh, b->mesh); });
+  if (timer != nullptr) timer->Stop();
+  batcher.needsSort = 0;
+}
+
+// Blended groups draw back to front along Y.
+void CloseGroup(sOptimizationGroup& group) {
+  cMesh* first = group.members.front()->mesh;
+  if (BatchWord(first->RenderState->Alpha) + BatchWord(first->RenderState->Blend) == 0) return;
+  std::vector<std::pair<float, sOptimizationMember*>> keyed;
+  keyed.reserve(group.members.size());
+  for (sOptimizationMember* member : group.members) {
+    sBoundingBox box = member->mesh->GetBoundingBox(true);
+    keyed.emplace_back(box.GetCenter().y, member);
+  }
+  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (size_t i = 0; i < keyed.size(); ++i) group.members[i] = keyed[i].second;
+}
+
+// The sorted members cut into groups that may share a batch.
+std::vector<sOptimizationGroup> FormGroups(const cObjectOptimization& batcher) {
+  std::vector<sOptimizationGroup> formed;
+  for (const auto& owned : batcher.members) {
+    sOptimizationMember* member = owned.get();
+    if (batcher.isExcluded(member->mesh)) continue;
+    sOptimizationGroup* current = formed.empty() ? nullptr : &formed.back();
+    const bool joins = current != nullptr && static_cast<int32_t>(current->members.size()) < batcher.maxMembers &&
+                       current->textures.size() < static_cast<size_t>(cObjectOptimization::kMaxTextures) &&
+                       !batcher.differs(member->mesh, current->members.front()->mesh);
+    if (!joins) {
+      if (current != nullptr) CloseGroup(*current);
+      current = &formed.emplace_back();
+    }
+    current->members.push_back(member);
+    current->vbsize += ActiveCount(member->mesh->GetVertexBuffer());
+    current->ibsize += ActiveCount(member->mesh->GetIndexBuffer());
+    if (batcher.multimaterial != 0) {
+      cTexture* texture = member->mesh->GetTexture(0);
+      auto at = std::find(current->textures.begin(), current->textures.end(), texture);
+      member->textureIndex = static_cast<int32_t>(at - current->textures.begin());
+      if (at == current->textures.end()) current->textures.push_back(texture);
+    }
+  }
+  if (!formed.empty()) CloseGroup(formed.back());
+  return formed;
+}
+
+struct sBatchBuffers {
+  cVertexBuffer* vertices;
+  cIndexBuffer* indices;
+};
+
+// The batch mesh emptied, given its first member's textures and render
+// words, and new buffers of the group's size.
+sBatchBuffers SetUpBatchMesh(cXKernel* kernel, cMesh* output, const sOptimizationGroup& group, bool keepOpacity) {
+  cMesh* first = group.members.front()->mesh;
+  const sMeshRenderState& from = *first->RenderState;
+  sMeshRenderState& state = *output->RenderState;
+  output->Name.clear();
+  output->FirstVertex = output->VertexCount = output->IndexCount = 0;
+  for (uint32_t slot = 0; slot < sMeshRenderState::kTextureSlots; ++slot) {
+    output->SetTexture(slot, first->GetTexture(slot));
+  }
+  output->ResetPlacement();
+  output->ResetLocalBounds();
+  sMeshRenderState::Write(state.Visible, 1);
+  for (auto word : {&sMeshRenderState::Textured, &sMeshRenderState::Alpha, &sMeshRenderState::Blend,
+                    &sMeshRenderState::Culling, &sMeshRenderState::ZWrite, &sMeshRenderState::ZOrder,
+                    &sMeshRenderState::MeshIndex, &sMeshRenderState::DepthFunc, &sMeshRenderState::DepthTest}) {
+    sMeshRenderState::Write(state.*word, BatchWord(from.*word));
+  }
+  sMeshRenderState::Write(state.Opacity, keepOpacity ? BatchWord(from.Opacity) : 255);
+  output->SetShader(first->GetShader());
+
+  auto* vertices = new cVertexBuffer(kernel, group.vbsize, 4);
+  auto* indices = new cIndexBuffer(kernel, group.ibsize, 4);
+  output->SetBuffers(new cDrawBuffer(kernel, vertices, indices));
+  output->ShaderName = first->ShaderName;
+  return {vertices, indices};
+}
+
+// The member's indices at c, moved to its vertices' place v in the batch.
+void CopyMemberIndices(cIndexBuffer* indices, const cMesh* mesh, cIndexBuffer* sourceIndices, int32_t indexCount,
+                       int32_t v, int32_t c) {
+  cLockedElements<unsigned int> to(indices, BUFFER_LOCK_WRITE);
+  cLockedElements<unsigned int> in(sourceIndices, BUFFER_LOCK_READ);
+  if (to && in) {
+    const unsigned int offset = static_cast<unsigned int>(v - mesh->FirstVertex);
+    for (int32_t k = 0; k < indexCount; ++k) to[c + k] = in[k] + offset;
+  }
+}
+
+// The member's vertices at v, written by the batch's vertex rule.
+void CopyMemberVertices(cVertexBuffer* vertices, const sOptimizationMember& member, cVertexBuffer* sourceVertices,
+                        int32_t vertexSpan, const sVertexRule& rule, int32_t v, int32_t i) {
+  const cMesh* mesh = member.mesh;
+  cLockedElements<GFXVertexBuffer> to(vertices, BUFFER_LOCK_WRITE);
+  cLockedElements<GFXVertexBuffer> in(sourceVertices, BUFFER_LOCK_READ);
+  if (to && in) {
+    // Never past the member's buffer, nor past its share of the batch.
+    const int32_t count = std::max(0, std::min(mesh->VertexCount, vertexSpan - std::max(0, mesh->FirstVertex)));
+    const float opacity = OpacityColour(BatchWord(mesh->RenderState->Opacity));
+    for (int32_t k = 0; k < count; ++k) {
+      WriteVertex(in[mesh->FirstVertex + k], to[v + k], rule, member.matrix, opacity, i, member.textureIndex);
+    }
+  }
+}
+
+// Every member's geometry into the batch's buffers, its name into the
+// batch's name and its box into the batch's bounds.
+void FillBatch(cMesh* output, const sOptimizationGroup& group, const sBatchBuffers& buffers, const sVertexRule& rule) {
+  int32_t v = 0;
+  int32_t c = 0;
+  int32_t i = 0;
+  for (sOptimizationMember* member : group.members) {
+    cMesh* mesh = member->mesh;
+    output->Name = output->Name.empty() ? mesh->Name : output->Name + "," + mesh->Name;
+
+    cIndexBuffer* sourceIndices = mesh->GetIndexBuffer();
+    const int32_t indexCount = ActiveCount(sourceIndices);
+    CopyMemberIndices(buffers.indices, mesh, sourceIndices, indexCount, v, c);
+    c += indexCount;
+
+    cVertexBuffer* sourceVertices = mesh->GetVertexBuffer();
+    const int32_t vertexSpan = ActiveCount(sourceVertices);
+    CopyMemberVertices(buffers.vertices, *member, sourceVertices, vertexSpan, rule, v, i);
+    v += vertexSpan;
+
+    // A copy: the member's own box stays in its own space.
+    sBoundingBox box;
+    box.Copy(mesh->LocalBounds);
+    box.Transform(member->matrix);
+    output->GrowLocalBounds(box);
+    ++i;
+  }
+
+  output->VertexCount = v;
+  output->IndexCount = c;
+  buffers.vertices->SetUploadCount(v);
+  buffers.indices->SetUploadCount(c);
+}
+
+}  // namespace
 
 void cObjectOptimization::generate(bool) {
   if (members.empty()) return;
@@ -218,60 +369,14 @@ void cObjectOptimization::generate(bool) {
   cMesh* output = new cMesh(generatedObject, 0);
   generatedObject->SetFirstMesh(output);
 
-  cXTimer* timer = kernel->m_clock != nullptr ? kernel->m_clock->GetTimer("cObjectOptimization[sort]") : nullptr;
-  if (timer != nullptr) timer->Start();
-  // One order for the whole sort, chosen by the opacity switch.
-  bool (*const less)(const cMesh*, const cMesh*) =
-      keepOpacity != 0 ? &meshRenderStateOpacityLess : &meshRenderStateLess;
-  std::stable_sort(members.begin(), members.end(),
-                   [less](const auto& a, const auto& b) { return less(a->mesh, b->mesh); });
-  if (timer != nullptr) timer->Stop();
-  needsSort = 0;
-
+  SortMembers(*this, kernel);
   groups.clear();
   meshTextures.clear();
   meshInstances.clear();
-
-  // Blended groups draw back to front along Y.
-  auto close = [](sOptimizationGroup& group) {
-    cMesh* first = group.members.front()->mesh;
-    if (BatchWord(first->RenderState->Alpha) + BatchWord(first->RenderState->Blend) == 0) return;
-    std::vector<std::pair<float, sOptimizationMember*>> keyed;
-    keyed.reserve(group.members.size());
-    for (sOptimizationMember* member : group.members) {
-      sBoundingBox box = member->mesh->GetBoundingBox(true);
-      keyed.emplace_back(box.GetCenter().y, member);
-    }
-    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (size_t i = 0; i < keyed.size(); ++i) group.members[i] = keyed[i].second;
-  };
-
-  std::vector<sOptimizationGroup> formed;
-  for (auto& owned : members) {
-    sOptimizationMember* member = owned.get();
-    if (isExcluded(member->mesh)) continue;
-    sOptimizationGroup* current = formed.empty() ? nullptr : &formed.back();
-    const bool joins = current != nullptr && static_cast<int32_t>(current->members.size()) < maxMembers &&
-                       current->textures.size() < static_cast<size_t>(kMaxTextures) &&
-                       !differs(member->mesh, current->members.front()->mesh);
-    if (!joins) {
-      if (current != nullptr) close(*current);
-      current = &formed.emplace_back();
-    }
-    current->members.push_back(member);
-    current->vbsize += ActiveCount(member->mesh->GetVertexBuffer());
-    current->ibsize += ActiveCount(member->mesh->GetIndexBuffer());
-    if (multimaterial != 0) {
-      cTexture* texture = member->mesh->GetTexture(0);
-      auto at = std::find(current->textures.begin(), current->textures.end(), texture);
-      member->textureIndex = static_cast<int32_t>(at - current->textures.begin());
-      if (at == current->textures.end()) current->textures.push_back(texture);
-    }
-  }
-  if (!formed.empty()) close(formed.back());
+  const std::vector<sOptimizationGroup> formed = FormGroups(*this);
 
   const sVertexRule rule{dynamics != 0, multimaterial != 0, storeOrigin != 0};
-  for (sOptimizationGroup& group : formed) {
+  for (const sOptimizationGroup& group : formed) {
     // Only a mesh that lost its elements after the exclusion test gets here.
     const bool hasVertices = EngineAssert((group.vbsize > 0));
     const bool hasIndices = EngineAssert((group.ibsize > 0));
@@ -279,78 +384,8 @@ void cObjectOptimization::generate(bool) {
 
     groups.push_back({group.members, output});
     meshTextures[output] = group.textures;
-
-    cMesh* first = group.members.front()->mesh;
-    const sMeshRenderState& from = *first->RenderState;
-    sMeshRenderState& state = *output->RenderState;
-    output->Name.clear();
-    output->FirstVertex = output->VertexCount = output->IndexCount = 0;
-    for (uint32_t slot = 0; slot < sMeshRenderState::kTextureSlots; ++slot) {
-      output->SetTexture(slot, first->GetTexture(slot));
-    }
-    output->ResetPlacement();
-    output->ResetLocalBounds();
-    sMeshRenderState::Write(state.Visible, 1);
-    for (auto word : {&sMeshRenderState::Textured, &sMeshRenderState::Alpha, &sMeshRenderState::Blend,
-                      &sMeshRenderState::Culling, &sMeshRenderState::ZWrite, &sMeshRenderState::ZOrder,
-                      &sMeshRenderState::MeshIndex, &sMeshRenderState::DepthFunc, &sMeshRenderState::DepthTest}) {
-      sMeshRenderState::Write(state.*word, BatchWord(from.*word));
-    }
-    sMeshRenderState::Write(state.Opacity, keepOpacity != 0 ? BatchWord(from.Opacity) : 255);
-    output->SetShader(first->GetShader());
-
-    auto* vertices = new cVertexBuffer(kernel, group.vbsize, 4);
-    auto* indices = new cIndexBuffer(kernel, group.ibsize, 4);
-    output->SetBuffers(new cDrawBuffer(kernel, vertices, indices));
-    output->ShaderName = first->ShaderName;
-
-    int32_t v = 0;
-    int32_t c = 0;
-    int32_t i = 0;
-    for (sOptimizationMember* member : group.members) {
-      cMesh* mesh = member->mesh;
-      output->Name = output->Name.empty() ? mesh->Name : output->Name + "," + mesh->Name;
-
-      cIndexBuffer* sourceIndices = mesh->GetIndexBuffer();
-      const int32_t indexCount = ActiveCount(sourceIndices);
-      {
-        cLockedElements<unsigned int> to(indices, BUFFER_LOCK_WRITE);
-        cLockedElements<unsigned int> in(sourceIndices, BUFFER_LOCK_READ);
-        if (to && in) {
-          const unsigned int offset = static_cast<unsigned int>(v - mesh->FirstVertex);
-          for (int32_t k = 0; k < indexCount; ++k) to[c + k] = in[k] + offset;
-        }
-      }
-      c += indexCount;
-
-      cVertexBuffer* sourceVertices = mesh->GetVertexBuffer();
-      const int32_t vertexSpan = ActiveCount(sourceVertices);
-      {
-        cLockedElements<GFXVertexBuffer> to(vertices, BUFFER_LOCK_WRITE);
-        cLockedElements<GFXVertexBuffer> in(sourceVertices, BUFFER_LOCK_READ);
-        if (to && in) {
-          // Never past the member's buffer, nor past its share of the batch.
-          const int32_t count = std::max(0, std::min(mesh->VertexCount, vertexSpan - std::max(0, mesh->FirstVertex)));
-          const float opacity = OpacityColour(BatchWord(mesh->RenderState->Opacity));
-          for (int32_t k = 0; k < count; ++k) {
-            WriteVertex(in[mesh->FirstVertex + k], to[v + k], rule, member->matrix, opacity, i, member->textureIndex);
-          }
-        }
-      }
-      v += vertexSpan;
-
-      // A copy: the member's own box stays in its own space.
-      sBoundingBox box;
-      box.Copy(mesh->LocalBounds);
-      box.Transform(member->matrix);
-      output->GrowLocalBounds(box);
-      ++i;
-    }
-
-    output->VertexCount = v;
-    output->IndexCount = c;
-    vertices->SetUploadCount(v);
-    indices->SetUploadCount(c);
+    const sBatchBuffers buffers = SetUpBatchMesh(kernel, output, group, keepOpacity != 0);
+    FillBatch(output, group, buffers, rule);
 
     if (output->Next == nullptr) output->Next = new cMesh(generatedObject, 0);
     output = output->Next;

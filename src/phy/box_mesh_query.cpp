@@ -84,53 +84,55 @@ void add_box_triangle_contact(std::vector<c_box_triangle_contact>& list, const V
   if (!repeated) list.push_back({normal, position, depth});
 }
 
-int32_t box_triangle_contacts(const VECTOR3& h, const c_rotation& Rb, const VECTOR3& cb, const c_mesh_triangle& tri,
-                              const c_rotation& Rm, const VECTOR3& tm, std::vector<c_box_triangle_contact>& out,
-                              int32_t* code_out) {
-  using namespace box_mesh_detail;
-  out.clear();
-  if (code_out != nullptr) *code_out = 0;
-  const float he[3] = {h.x, h.y, h.z};
-  // The triangle in the box's frame.
-  VECTOR3 V[3];
-  for (int k = 0; k < 3; ++k) V[k] = apply_transposed(Rb, sub(add(apply(Rm, tri.corner[k]), tm), cb));
+namespace box_mesh_detail {
 
+// The best separating axis found so far: its depth, its code and the axis
+// (box frame, from the box toward the triangle).
+struct c_axis_search {
   float best = -FLT_MAX;
   int code = 0;
-  VECTOR3 n{};  // the best axis so far, box frame, from the box toward the triangle
+  VECTOR3 n{};
+};
 
-  // The box's face axes.
+// Box axis b against the edges V0 -> V1, V2 -> V0, V1 -> V2.
+constexpr int kEdgeStart[3] = {0, 2, 1};
+
+// The box's face axes; false once one separates.
+bool SearchFaceAxes(const VECTOR3 V[3], const float he[3], c_axis_search& axis) {
   for (int i = 0; i < 3; ++i) {
     const float a = component(V[0], i), b = component(V[1], i), c = component(V[2], i);
     const float lo = std::min(a, std::min(b, c));
     const float hi = std::max(a, std::max(b, c));
     const bool positive = lo + hi >= 0.0f;
     const float s = positive ? lo - he[i] : -hi - he[i];
-    if (s > 0.0f) return 0;
-    if (s > best) {
-      best = s;
-      n = Axis(i, positive ? 1.0f : -1.0f);
-      code = 1 + i;
+    if (s > 0.0f) return false;
+    if (s > axis.best) {
+      axis.best = s;
+      axis.n = Axis(i, positive ? 1.0f : -1.0f);
+      axis.code = 1 + i;
     }
   }
+  return true;
+}
 
-  // The triangle's normal: the box wholly in front of the plane or wholly
-  // behind it touches nothing.
-  {
-    const VECTOR3 m = cross(sub(V[1], V[0]), sub(V[2], V[0]));
-    const float rad = he[0] * std::fabs(m.x) + he[1] * std::fabs(m.y) + he[2] * std::fabs(m.z);
-    const float s = -rad - dot(m, V[0]);
-    if (s > FLT_EPSILON || s < -2.0f * rad) return 0;
-    const float l = length(m);
-    if (l > FLT_EPSILON && s / l > best) {
-      best = s / l;
-      n = scale(m, -1.0f / l);
-      code = 4;
-    }
+// The triangle's normal: the box wholly in front of the plane or wholly
+// behind it touches nothing.
+bool SearchTriangleNormal(const VECTOR3 V[3], const float he[3], c_axis_search& axis) {
+  const VECTOR3 m = cross(sub(V[1], V[0]), sub(V[2], V[0]));
+  const float rad = he[0] * std::fabs(m.x) + he[1] * std::fabs(m.y) + he[2] * std::fabs(m.z);
+  const float s = -rad - dot(m, V[0]);
+  if (s > FLT_EPSILON || s < -2.0f * rad) return false;
+  const float l = length(m);
+  if (l > FLT_EPSILON && s / l > axis.best) {
+    axis.best = s / l;
+    axis.n = scale(m, -1.0f / l);
+    axis.code = 4;
   }
+  return true;
+}
 
-  // Edge pairs: box axis b against the edges V0 -> V1, V2 -> V0, V1 -> V2.
-  static constexpr int kEdgeStart[3] = {0, 2, 1};
+// The edge pairs: each box axis crossed with each triangle edge.
+bool SearchEdgePairs(const VECTOR3 V[3], const float he[3], c_axis_search& axis) {
   for (int b = 0; b < 3; ++b) {
     const int k1 = b == 0 ? 1 : 0, k2 = b == 2 ? 1 : 2;
     for (int place = 0; place < 3; ++place) {
@@ -143,57 +145,56 @@ int32_t box_triangle_contacts(const VECTOR3& h, const c_rotation& Rb, const VECT
       const float pc = dot(a, Vc);
       const float r = he[k1] * std::fabs(component(a, k1)) + he[k2] * std::fabs(component(a, k2));
       const float s = std::max(std::min(pab, pc) - r, -r - std::max(pab, pc));
-      if (s > FLT_EPSILON) return 0;
+      if (s > FLT_EPSILON) return false;
       const float l = length(a);
-      if (l > FLT_EPSILON && s / l > best) {
-        best = s / l;
-        n = scale(a, (pab >= 0.0f ? 1.0f : -1.0f) / l);
-        code = 5 + 3 * b + place;
+      if (l > FLT_EPSILON && s / l > axis.best) {
+        axis.best = s / l;
+        axis.n = scale(a, (pab >= 0.0f ? 1.0f : -1.0f) / l);
+        axis.code = 5 + 3 * b + place;
       }
     }
   }
-  if (code == 0) return 0;
-  if (code_out != nullptr) *code_out = code;
+  return true;
+}
 
-  const float depth = -best;
-  const VECTOR3 normal = apply(Rb, n);
+// Edge against edge: the box edge along b through the corner turned toward
+// the triangle, against the triangle edge's line.
+void EdgeEdgeContact(const VECTOR3& h, const c_rotation& Rb, const VECTOR3& cb, const c_mesh_triangle& tri,
+                     const c_rotation& Rm, const VECTOR3& tm, const c_axis_search& axis, const VECTOR3& normal,
+                     float depth, std::vector<c_box_triangle_contact>& out) {
+  const VECTOR3& n = axis.n;
+  const int b = (axis.code - 5) / 3;
+  const int start = kEdgeStart[(axis.code - 5) % 3];
+  const VECTOR3 corner{n.x >= 0.0f ? h.x : -h.x, n.y >= 0.0f ? h.y : -h.y, n.z >= 0.0f ? h.z : -h.z};
+  const VECTOR3 Pc = add(apply(Rb, corner), cb);
+  const VECTOR3 u = column_of(Rb, b);
+  const VECTOR3 Pt = add(apply(Rm, tri.corner[start]), tm);
+  const VECTOR3 d = normalize(apply(Rm, sub(tri.corner[(start + 1) % 3], tri.corner[start])));
+  const VECTOR3 w = sub(Pt, Pc);
+  const float c = dot(d, u);
+  const float k = 1.0f - c * c;
+  const float t = k > 0.0001f ? (dot(w, u) - c * dot(d, w)) / k : 0.5f * dot(w, u);
+  out.push_back({normal, add(Pc, scale(u, t)), depth});
+}
 
-  if (code >= 5) {
-    // Edge against edge: the box edge along b through the corner turned
-    // toward the triangle, against the triangle edge's line.
-    const int b = (code - 5) / 3;
-    const int start = kEdgeStart[(code - 5) % 3];
-    const VECTOR3 corner{n.x >= 0.0f ? h.x : -h.x, n.y >= 0.0f ? h.y : -h.y, n.z >= 0.0f ? h.z : -h.z};
-    const VECTOR3 Pc = add(apply(Rb, corner), cb);
-    const VECTOR3 u = column_of(Rb, b);
-    const VECTOR3 Pt = add(apply(Rm, tri.corner[start]), tm);
-    const VECTOR3 d = normalize(apply(Rm, sub(tri.corner[(start + 1) % 3], tri.corner[start])));
-    const VECTOR3 w = sub(Pt, Pc);
-    const float c = dot(d, u);
-    const float k = 1.0f - c * c;
-    const float t = k > 0.0001f ? (dot(w, u) - c * dot(d, w)) / k : 0.5f * dot(w, u);
-    out.push_back({normal, add(Pc, scale(u, t)), depth});
-    return 1;
-  }
-
+// The box face turned toward the triangle: the triangle clipped to the
+// face's slab, each point inside the face by its depth.
+void BoxFaceContacts(const VECTOR3 V[3], const float he[3], const c_axis_search& axis, const c_rotation& Rb,
+                     const VECTOR3& cb, const VECTOR3& normal, std::vector<c_box_triangle_contact>& out) {
   VECTOR3 clipped[kClipRoom];
-  if (code <= 3) {
-    // The box face turned toward the triangle: the triangle clipped to the
-    // face's slab, each point inside the face by its depth.
-    const int f = code - 1;
-    const int j = f == 0 ? 1 : 0, k = f == 2 ? 1 : 2;
-    const VECTOR3 normals[4] = {Axis(j, 1), Axis(j, -1), Axis(k, 1), Axis(k, -1)};
-    const float offsets[4] = {-he[j], -he[j], -he[k], -he[k]};
-    const int count = ClipByPlanes(V, 3, normals, offsets, 4, clipped);
-    for (int i = 0; i < count; ++i) {
-      const float dist = he[f] - dot(n, clipped[i]);
-      if (dist > 0.0f) add_box_triangle_contact(out, add(apply(Rb, clipped[i]), cb), normal, dist);
-    }
-    return static_cast<int32_t>(out.size());
+  const int f = axis.code - 1;
+  const int j = f == 0 ? 1 : 0, k = f == 2 ? 1 : 2;
+  const VECTOR3 normals[4] = {Axis(j, 1), Axis(j, -1), Axis(k, 1), Axis(k, -1)};
+  const float offsets[4] = {-he[j], -he[j], -he[k], -he[k]};
+  const int count = ClipByPlanes(V, 3, normals, offsets, 4, clipped);
+  for (int i = 0; i < count; ++i) {
+    const float dist = he[f] - dot(axis.n, clipped[i]);
+    if (dist > 0.0f) add_box_triangle_contact(out, add(apply(Rb, clipped[i]), cb), normal, dist);
   }
+}
 
-  // The triangle's face: the box face most along n, clipped to the part
-  // behind the triangle's plane and inside its edges.
+// The face of the box most along n, counter-clockwise seen from outside.
+void BoxFaceAlong(const VECTOR3& n, const float he[3], VECTOR3 quad[4]) {
   int f;
   const float ax = std::fabs(n.x), ay = std::fabs(n.y), az = std::fabs(n.z);
   if (ax >= ay && ax > az) {
@@ -212,12 +213,21 @@ int32_t box_triangle_contacts(const VECTOR3& h, const c_rotation& Rb, const VECT
     p[b] = sb * he[b];
     return VECTOR3{p[0], p[1], p[2]};
   };
-  // Counter-clockwise seen from outside: e_a x e_b is +e_f for x and z,
-  // -e_f for y.
+  // e_a x e_b is +e_f for x and z, -e_f for y.
   const bool ccw = (f == 1) == (F < 0.0f);
-  VECTOR3 quad[4] = {face_corner(-1, -1), face_corner(1, -1), face_corner(1, 1), face_corner(-1, 1)};
+  quad[0] = face_corner(-1, -1);
+  quad[1] = face_corner(1, -1);
+  quad[2] = face_corner(1, 1);
+  quad[3] = face_corner(-1, 1);
   if (!ccw) std::swap(quad[1], quad[3]);
+}
 
+// The triangle's face: the box face most along n, clipped to the part
+// behind the triangle's plane and inside its edges.
+void TriangleFaceContacts(const VECTOR3 V[3], const float he[3], const VECTOR3& n, const c_rotation& Rb,
+                          const VECTOR3& cb, const VECTOR3& normal, std::vector<c_box_triangle_contact>& out) {
+  VECTOR3 quad[4];
+  BoxFaceAlong(n, he, quad);
   VECTOR3 normals[4];
   float offsets[4];
   normals[0] = n;
@@ -228,10 +238,42 @@ int32_t box_triangle_contacts(const VECTOR3& h, const c_rotation& Rb, const VECT
     normals[1 + e] = cross(normalize(sub(to, from)), n);
     offsets[1 + e] = dot(normals[1 + e], from);
   }
+  VECTOR3 clipped[kClipRoom];
   const int count = ClipByPlanes(quad, 4, normals, offsets, 4, clipped);
   for (int i = 0; i < count; ++i) {
     const float dist = dot(sub(V[0], clipped[i]), n);
     if (dist < 0.0f) add_box_triangle_contact(out, add(apply(Rb, clipped[i]), cb), normal, -dist);
+  }
+}
+
+}  // namespace box_mesh_detail
+
+int32_t box_triangle_contacts(const VECTOR3& h, const c_rotation& Rb, const VECTOR3& cb, const c_mesh_triangle& tri,
+                              const c_rotation& Rm, const VECTOR3& tm, std::vector<c_box_triangle_contact>& out,
+                              int32_t* code_out) {
+  using namespace box_mesh_detail;
+  out.clear();
+  if (code_out != nullptr) *code_out = 0;
+  const float he[3] = {h.x, h.y, h.z};
+  // The triangle in the box's frame.
+  VECTOR3 V[3];
+  for (int k = 0; k < 3; ++k) V[k] = apply_transposed(Rb, sub(add(apply(Rm, tri.corner[k]), tm), cb));
+
+  c_axis_search axis;
+  if (!SearchFaceAxes(V, he, axis) || !SearchTriangleNormal(V, he, axis) || !SearchEdgePairs(V, he, axis)) return 0;
+  if (axis.code == 0) return 0;
+  if (code_out != nullptr) *code_out = axis.code;
+
+  const float depth = -axis.best;
+  const VECTOR3 normal = apply(Rb, axis.n);
+  if (axis.code >= 5) {
+    EdgeEdgeContact(h, Rb, cb, tri, Rm, tm, axis, normal, depth, out);
+    return 1;
+  }
+  if (axis.code <= 3) {
+    BoxFaceContacts(V, he, axis, Rb, cb, normal, out);
+  } else {
+    TriangleFaceContacts(V, he, axis.n, Rb, cb, normal, out);
   }
   return static_cast<int32_t>(out.size());
 }

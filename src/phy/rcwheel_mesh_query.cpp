@@ -82,6 +82,60 @@ int32_t DriveValue(float torque_times_dt) {
   return static_cast<int32_t>(torque_times_dt);
 }
 
+// Spring and damper as the normal impulse's bounds: the spring's push for
+// the compression, the damper's for the speed, a fully compressed spring
+// pushing without limit. The damper is half as strong on the lower bound
+// while compressing and on the upper one while extending.
+void SuspensionBounds(const c_geom_rcwheel& wheel, float dt, float t, float vn, c_contact& c) {
+  const float radius = wheel.radius;
+  const float ks = wheel.spring_factor * dt;
+  const float kd = wheel.damping_factor * dt;
+  const float full = ks * (wheel.suspension_length - radius);
+  if (t > radius) {
+    const float spring = ks * (wheel.suspension_length - t);
+    const float lo = vn >= 0.0f ? spring + 0.5f * kd * vn : spring + kd * vn;
+    const float hi = vn >= 0.0f ? spring + kd * vn : spring + 0.5f * kd * vn;
+    const auto limit = [full](float x) { return std::fmax(0.0f, std::fmin(x, full)); };
+    c.lo = limit(lo);
+    c.hi = limit(hi);
+  } else {
+    const float k = vn < 0.0f ? kd : 0.5f * kd;
+    c.lo = std::max(0.0f, full + k * vn);
+    c.hi = FLT_MAX;
+  }
+}
+
+// The suspension contact's friction: a locked wheel slides along its own
+// -z; a rolling one grips (the grip falling with the sliding speed m) and,
+// driven, pushes along its heading.
+void SuspensionFriction(c_geom_rcwheel& wheel, float dt, const VECTOR3& n, bool meets_face, float rolling, float grip,
+                        float m, c_contact& c) {
+  if (wheel.locked) {
+    if (meets_face) LockedTangents(wheel, n, c);
+    c.friction = kLockedFriction;
+    c.anisotropy = 1.0f;
+    c.reserved_flag = 0;
+    c.friction_rows = 4;
+    wheel.target_spin_speed = 0;
+    return;
+  }
+  const float speed = std::fabs(rolling);
+  c.friction_rows = 6;
+  c.friction = grip * 0.4f * speed / (0.08f * speed + 0.08f) + 0.6f + 0.12f / (m + 0.08f);
+  c.anisotropy = 1.0f;
+  c.flags = wheel.drive_flags;
+  if (wheel.drive_flags & kWheelDriven) {
+    c.contact_value = DriveValue(wheel.drive_torque * dt);
+    c.surface_speed = wheel.drive_speed;
+    wheel.drive_speed_error = rolling - wheel.drive_speed;
+  } else {
+    c.contact_value = 0;
+    c.surface_speed = 0;
+    c.anisotropy = kRollingAnisotropy;
+  }
+  c.reserved_flag = 1;
+}
+
 // The suspension contact where the ray meets the nearest face. Answers the
 // faces counted; ground becomes the hit distance.
 int32_t SuspensionContact(const c_collider_mesh_ray& ray, const c_wheel_pair& pair, float& ground) {
@@ -127,26 +181,7 @@ int32_t SuspensionContact(const c_collider_mesh_ray& ray, const c_wheel_pair& pa
   wheel.lateral_speed = dot(v, c.tangent1);
   if (!wheel.locked) wheel.target_spin_speed = -rolling / radius;
   ground = t;
-
-  // Spring and damper as the normal impulse's bounds: the spring's push
-  // for the compression, the damper's for the speed, a fully compressed
-  // spring pushing without limit. The damper is half as strong on the lower
-  // bound while compressing and on the upper one while extending.
-  const float ks = wheel.spring_factor * pair.dt;
-  const float kd = wheel.damping_factor * pair.dt;
-  const float full = ks * (wheel.suspension_length - radius);
-  if (t > radius) {
-    const float spring = ks * (wheel.suspension_length - t);
-    const float lo = vn >= 0.0f ? spring + 0.5f * kd * vn : spring + kd * vn;
-    const float hi = vn >= 0.0f ? spring + kd * vn : spring + 0.5f * kd * vn;
-    const auto limit = [full](float x) { return std::fmax(0.0f, std::fmin(x, full)); };
-    c.lo = limit(lo);
-    c.hi = limit(hi);
-  } else {
-    const float k = vn < 0.0f ? kd : 0.5f * kd;
-    c.lo = std::max(0.0f, full + k * vn);
-    c.hi = FLT_MAX;
-  }
+  SuspensionBounds(wheel, pair.dt, t, vn, c);
 
   // Grip: full at rest, then falling with the sliding speed unless the
   // slide is sideways.
@@ -157,33 +192,64 @@ int32_t SuspensionContact(const c_collider_mesh_ray& ray, const c_wheel_pair& pa
     const float g = std::fabs(dot(slide, c.tangent1) / (m + 0.02f)) + 0.08f / (m + 0.08f);
     grip = g / (g + 0.08f);
   }
-
-  if (wheel.locked) {
-    if (meets_face) LockedTangents(wheel, n, c);
-    c.friction = kLockedFriction;
-    c.anisotropy = 1.0f;
-    c.reserved_flag = 0;
-    c.friction_rows = 4;
-    wheel.target_spin_speed = 0;
-  } else {
-    const float speed = std::fabs(rolling);
-    c.friction_rows = 6;
-    c.friction = grip * 0.4f * speed / (0.08f * speed + 0.08f) + 0.6f + 0.12f / (m + 0.08f);
-    c.anisotropy = 1.0f;
-    c.flags = wheel.drive_flags;
-    if (wheel.drive_flags & kWheelDriven) {
-      c.contact_value = DriveValue(wheel.drive_torque * pair.dt);
-      c.surface_speed = wheel.drive_speed;
-      wheel.drive_speed_error = rolling - wheel.drive_speed;
-    } else {
-      c.contact_value = 0;
-      c.surface_speed = 0;
-      c.anisotropy = kRollingAnisotropy;
-    }
-    c.reserved_flag = 1;
-  }
+  SuspensionFriction(wheel, pair.dt, n, meets_face, rolling, grip, m, c);
   pair.body1->world->add_contact(c);
   return count;
+}
+
+// The wheel's frame: its centre, downward direction and axle, and its own
+// ground frame (heading and side).
+struct c_wheel_frame {
+  VECTOR3 centre_world;
+  VECTOR3 d;
+  VECTOR3 axle;
+  VECTOR3 heading;
+  VECTOR3 side;
+  bool driven;
+};
+
+// A tyre touch under the wheel: locked it slides; rolling it grips, and an
+// off-centre touch (away from the wheel's downward direction) drives when
+// the wheel is driven. A side hit is an off-centre touch more beside the
+// wheel than ahead of or behind it, judged in the wheel's own ground frame
+// (the contact's tangents are perpendicular to the touch's direction and
+// cannot tell): it grips less and turns the body.
+void TyreGroundFriction(c_geom_rcwheel& wheel, const c_wheel_pair& pair, const c_wheel_frame& frame, const VECTOR3& at,
+                        const VECTOR3& n, c_contact& c) {
+  TangentsAlong(n, frame.axle, c);
+  if (wheel.locked) {
+    LockedTangents(wheel, n, c);
+    c.friction = kLockedFriction;
+    c.reserved_flag = 0;
+    c.friction_rows = 4;
+    c.anisotropy = 1.0f;
+    return;
+  }
+  c.friction = kTyreFriction;
+  c.anisotropy = 1.0f;
+  const VECTOR3 x = sub(at, frame.centre_world);
+  bool off_centre = false;
+  if (dot(x, x) > FLT_EPSILON) {
+    const VECTOR3 e = normalize(x);
+    off_centre = dot(frame.d, e) < kOffCentre;
+    if (off_centre && std::fabs(dot(e, frame.side)) > std::fabs(dot(e, frame.heading))) {
+      c.friction = kSideHitFriction;
+      pair.body1->force_flags = 2;
+      const float sign = wheel.side_sign < 0 ? -1.0f : 1.0f;
+      pair.body1->torque_accumulator = add(pair.body1->torque_accumulator, scale(c.tangent2, sign * kSideHitTorque));
+    }
+  }
+  c.friction_rows = 4;
+  c.flags = wheel.drive_flags;
+  if (off_centre && frame.driven) {
+    c.contact_value = DriveValue(wheel.drive_torque * pair.dt);
+    c.surface_speed = wheel.drive_speed;
+  } else {
+    c.contact_value = 0;
+    c.surface_speed = 0;
+    c.anisotropy = kRollingAnisotropy;
+  }
+  c.reserved_flag = 1;
 }
 
 // One tyre contact per triangle the wheel's sphere touches. Answers the
@@ -196,16 +262,16 @@ int32_t TyreContacts(const c_collider_mesh_sphere& sphere, const c_wheel_pair& p
   c_geom_rcwheel& wheel = *pair.wheel;
   const c_mesh& mesh = *pair.mesh_geom->get_mesh();
   const c_matrix4& world = pair.mesh_geom->get_world_matrix();
-  const VECTOR3 centre_world = wheel.get_position();
-  const VECTOR3 centre = transform_point(pair.mesh_geom->get_inverse_world_matrix(), centre_world);
+  c_wheel_frame frame;
+  frame.centre_world = wheel.get_position();
+  const VECTOR3 centre = transform_point(pair.mesh_geom->get_inverse_world_matrix(), frame.centre_world);
   const float radius = wheel.radius;
   const float ball[4] = {centre.x, centre.y, centre.z, radius};
-  const VECTOR3 d = wheel.get_world_direction();
-  const VECTOR3 axle = wheel.get_world_axle();
-  // The wheel's own ground frame: its heading and its side.
-  const VECTOR3 heading = normalize(sub(axle, scale(d, dot(axle, d))));
-  const VECTOR3 side = cross(d, heading);
-  const bool driven = (wheel.drive_flags & kWheelDriven) != 0;
+  frame.d = wheel.get_world_direction();
+  frame.axle = wheel.get_world_axle();
+  frame.heading = normalize(sub(frame.axle, scale(frame.d, dot(frame.axle, frame.d))));
+  frame.side = cross(frame.d, frame.heading);
+  frame.driven = (wheel.drive_flags & kWheelDriven) != 0;
 
   for (const uint32_t tri : touched) {
     VECTOR3 p[3];
@@ -223,48 +289,8 @@ int32_t TyreContacts(const c_collider_mesh_sphere& sphere, const c_wheel_pair& p
     c.reserved_flag = 1;
     c.friction_rows = 2;
     c.depth = depth;
-
-    if (dot(d, n) > kUnderWheel) {
-      TangentsAlong(n, axle, c);
-      if (wheel.locked) {
-        LockedTangents(wheel, n, c);
-        c.friction = kLockedFriction;
-        c.reserved_flag = 0;
-        c.friction_rows = 4;
-        c.anisotropy = 1.0f;
-      } else {
-        c.friction = kTyreFriction;
-        c.anisotropy = 1.0f;
-        // Off-centre: the touch lies away from the wheel's downward
-        // direction. A side hit is an off-centre touch more beside the
-        // wheel than ahead of or behind it, judged in the wheel's own
-        // ground frame (the contact's tangents are perpendicular to the
-        // touch's direction and cannot tell).
-        const VECTOR3 x = sub(at, centre_world);
-        bool off_centre = false;
-        if (dot(x, x) > FLT_EPSILON) {
-          const VECTOR3 e = normalize(x);
-          off_centre = dot(d, e) < kOffCentre;
-          if (off_centre && std::fabs(dot(e, side)) > std::fabs(dot(e, heading))) {
-            c.friction = kSideHitFriction;
-            pair.body1->force_flags = 2;
-            const float sign = wheel.side_sign < 0 ? -1.0f : 1.0f;
-            pair.body1->torque_accumulator =
-                add(pair.body1->torque_accumulator, scale(c.tangent2, sign * kSideHitTorque));
-          }
-        }
-        c.friction_rows = 4;
-        c.flags = wheel.drive_flags;
-        if (off_centre && driven) {
-          c.contact_value = DriveValue(wheel.drive_torque * pair.dt);
-          c.surface_speed = wheel.drive_speed;
-        } else {
-          c.contact_value = 0;
-          c.surface_speed = 0;
-          c.anisotropy = kRollingAnisotropy;
-        }
-        c.reserved_flag = 1;
-      }
+    if (dot(frame.d, n) > kUnderWheel) {
+      TyreGroundFriction(wheel, pair, frame, at, n, c);
     } else {
       // A wall or a ceiling: the tyre slides along it.
       compute_tangent_basis(n, c.tangent1, c.tangent2);

@@ -143,29 +143,22 @@ int32_t c_sphere_mesh_query::build_contacts(const c_matrix4* current_world, cons
   return count;
 }
 
-void c_sphere_mesh_query::make_contacts(const c_matrix4& world, const VECTOR3& sphere_centre, float radius,
-                                        c_body* sphere_body, c_body* mesh_body) {
-  if constexpr (kFastPathBuilt) {
-    if (fast_path) {
-      return fast::make_sphere_mesh_contacts(*this, fast_scratch(), world, sphere_centre, radius, sphere_body,
-                                             mesh_body);
-    }
-  }
-  auto* sphere = static_cast<c_geom_sphere*>(geom1);
-  auto* mesh_geom = static_cast<c_geom_mesh*>(geom2);
-  const c_mesh& mesh = *mesh_geom->get_mesh();
-  const c_geom_handler* handler = sphere->handler != nullptr ? sphere->handler : mesh_geom->handler;
-  const surface_pair& pair = handler != nullptr ? handler->get_surface_pair(sphere->material, mesh_geom->material)
-                                                : sphere_mesh_detail::kDefaultPair;
-  // Edge and corner normals lean from the face toward the centre by the
-  // restitution.
-  const float w = pair.restitution;
-  const VECTOR3 centre = transform_point(mesh_geom->get_inverse_world_matrix(), sphere_centre);
-  const float ball[4] = {centre.x, centre.y, centre.z, radius};
+namespace {
 
-  // One candidate per touched triangle, in the mesh's frame, then placed.
-  m_candidates.clear();
-  for (const uint32_t tri : collider->get_touched()) {
+// The sphere (centre and radius in the mesh's frame) against the mesh.
+struct c_sphere_in_mesh {
+  VECTOR3 centre;
+  float ball[4];
+  float lean;  // edge and corner normals lean from the face toward the centre by this
+};
+
+// One candidate per touched triangle, in the mesh's frame, then placed.
+void GatherCandidates(std::vector<c_contact>& candidates, const c_mesh& mesh, const std::vector<uint32_t>& touched,
+                      const c_sphere_in_mesh& sphere, const c_matrix4& world, const c_body* sphere_body,
+                      const c_body* mesh_body) {
+  const float w = sphere.lean;
+  candidates.clear();
+  for (const uint32_t tri : touched) {
     uint32_t corners[3];
     VECTOR3 p[3];
     mesh.get_triangle_indices(tri, corners);
@@ -173,15 +166,15 @@ void c_sphere_mesh_query::make_contacts(const c_matrix4& world, const VECTOR3& s
     const float triangle[9] = {p[0].x, p[0].y, p[0].z, p[1].x, p[1].y, p[1].z, p[2].x, p[2].y, p[2].z};
     float depth = 0, s = 0, t = 0;
     int32_t region = -1;
-    if (!sphere_triangle_contact(ball, triangle, depth, s, t, region)) continue;
+    if (!sphere_triangle_contact(sphere.ball, triangle, depth, s, t, region)) continue;
     const VECTOR3 point = add(add(scale(p[0], 1.0f - s - t), scale(p[1], s)), scale(p[2], t));
     const VECTOR3 face = scale(cross(sub(p[1], p[0]), sub(p[2], p[0])), -1.0f);
     VECTOR3 n = face;
-    if (region != 0) n = add(scale(normalize(face), w), scale(normalize(sub(point, centre)), 1.0f - w));
+    if (region != 0) n = add(scale(normalize(face), w), scale(normalize(sub(point, sphere.centre)), 1.0f - w));
     // Too short a normal has no direction: the touch is left out.
     if (contact_math::LargestAbs(n) <= FLT_EPSILON) continue;
     const VECTOR3 at = transform_point(world, point);
-    c_contact& c = m_candidates.emplace_back();
+    c_contact& c = candidates.emplace_back();
     for (int k = 0; k < 3; ++k) c.face_vertices[k] = static_cast<int32_t>(corners[k]);
     c.interior_flag = region == 0 ? 0 : 1;
     c.depth = depth;
@@ -190,26 +183,32 @@ void c_sphere_mesh_query::make_contacts(const c_matrix4& world, const VECTOR3& s
     c.normal = rotate_by(world, normalize(n));
     c.face_normal = normalize(face);
   }
+}
 
-  // Interior touches first, so an edge touch beside one is dropped whatever
-  // the triangles' order.
-  m_merged.clear();
-  for (const c_contact& c : m_candidates) {
-    if (c.interior_flag == 0) merge_mesh_contact(m_merged, c);
+// Interior touches first, so an edge touch beside one is dropped whatever
+// the triangles' order.
+void MergeCandidates(const std::vector<c_contact>& candidates, std::vector<c_contact>& merged) {
+  merged.clear();
+  for (const c_contact& c : candidates) {
+    if (c.interior_flag == 0) merge_mesh_contact(merged, c);
   }
-  for (const c_contact& c : m_candidates) {
-    if (c.interior_flag != 0) merge_mesh_contact(m_merged, c);
+  for (const c_contact& c : candidates) {
+    if (c.interior_flag != 0) merge_mesh_contact(merged, c);
   }
+}
 
-  // A still or kinematic surface keeps only the touches the ball moves
-  // toward or rests on. Judged after merging: an edge touch hidden by the
-  // face beside it must not come back when the ball lifts off that face.
-  // Too slow a relative motion has no direction: such touches all stay.
+// The merged touches into the sphere's world. A still or kinematic surface
+// keeps only the touches the ball moves toward or rests on. Judged after
+// merging: an edge touch hidden by the face beside it must not come back
+// when the ball lifts off that face. Too slow a relative motion has no
+// direction: such touches all stay.
+void AddMergedContacts(const std::vector<c_contact>& merged, const surface_pair& pair, c_geom_sphere* sphere,
+                       c_geom_mesh* mesh_geom, c_body* sphere_body, c_body* mesh_body) {
   const VECTOR3 relative = sub(sphere_body->linear_velocity, mesh_body->linear_velocity);
   const bool judge_motion = mesh_body->dynamic == 0 && length(relative) > kMeshContactRestSpeed;
   const VECTOR3 motion = normalize(relative);
   c_dynamic_system& target = *sphere_body->world;
-  for (const c_contact& m : m_merged) {
+  for (const c_contact& m : merged) {
     const VECTOR3 n = normalize(m.normal);
     if (judge_motion && dot(motion, n) < 0.0f) continue;
     c_contact c;
@@ -230,6 +229,28 @@ void c_sphere_mesh_query::make_contacts(const c_matrix4& world, const VECTOR3& s
     compute_tangent_basis(n, c.tangent1, c.tangent2);
     target.add_contact(c);
   }
+}
+
+}  // namespace
+
+void c_sphere_mesh_query::make_contacts(const c_matrix4& world, const VECTOR3& sphere_centre, float radius,
+                                        c_body* sphere_body, c_body* mesh_body) {
+  if constexpr (kFastPathBuilt) {
+    if (fast_path) {
+      return fast::make_sphere_mesh_contacts(*this, fast_scratch(), world, sphere_centre, radius, sphere_body,
+                                             mesh_body);
+    }
+  }
+  auto* sphere = static_cast<c_geom_sphere*>(geom1);
+  auto* mesh_geom = static_cast<c_geom_mesh*>(geom2);
+  const c_geom_handler* handler = sphere->handler != nullptr ? sphere->handler : mesh_geom->handler;
+  const surface_pair& pair = handler != nullptr ? handler->get_surface_pair(sphere->material, mesh_geom->material)
+                                                : sphere_mesh_detail::kDefaultPair;
+  const VECTOR3 centre = transform_point(mesh_geom->get_inverse_world_matrix(), sphere_centre);
+  const c_sphere_in_mesh shape{centre, {centre.x, centre.y, centre.z, radius}, pair.restitution};
+  GatherCandidates(m_candidates, *mesh_geom->get_mesh(), collider->get_touched(), shape, world, sphere_body, mesh_body);
+  MergeCandidates(m_candidates, m_merged);
+  AddMergedContacts(m_merged, pair, sphere, mesh_geom, sphere_body, mesh_body);
 }
 
 // --- dispatch ---

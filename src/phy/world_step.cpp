@@ -261,6 +261,126 @@ void c_dynamic_system::predict_velocities() {
   }
 }
 
+namespace {
+
+// A contact's normal row. Restitution aims the relative normal velocity at
+// minus e times its value before the step, measured against the bodies' own
+// velocities; the position pass aims at removing the depth within the step.
+void FillNormalRow(c_constraint_row& row, const c_contact& c, const std::vector<c_vector6>& predicted,
+                   bool position_pass, float inv_dt) {
+  const VECTOR3 n = c.normal;
+  const float e = c.restitution;
+  row.body1 = contact_slot(c.body1);
+  row.body2 = contact_slot(c.body2);
+  row.jacobian1 = make_vector6({-n.x, -n.y, -n.z}, cross(n, c.offset1));
+  row.jacobian2 = make_vector6(n, cross(c.offset2, n));
+  float rhs = 0;
+  const c_body* bodies[2] = {c.body1, c.body2};
+  const int32_t slots[2] = {row.body1, row.body2};
+  const c_vector6* jacobians[2] = {&row.jacobian1, &row.jacobian2};
+  for (int s = 0; s < 2; ++s) {
+    if (bodies[s] == nullptr) continue;
+    const float current = dot6(*jacobians[s], OwnVelocity(*bodies[s]));
+    if (slots[s] >= 0) {
+      rhs += e * current + dot6(*jacobians[s], predicted[static_cast<size_t>(slots[s])]);
+    } else {
+      rhs += (1.0f + e) * current;
+    }
+  }
+  if (position_pass) {
+    row.rhs = -(c.depth * inv_dt + rhs);
+    row.lo = 0;
+    row.hi = kUnbounded;
+  } else {
+    row.rhs = rhs;
+    row.lo = c.lo;
+    row.hi = c.hi;
+  }
+  row.softness = kContactSoftness;
+  row.restitution = e;
+}
+
+// What a contact's friction and spin rows share: the bodies' slots and the
+// velocity each row's jacobian meets (predicted for a dynamic body, its own
+// for any other; none without a body).
+struct c_friction_bodies {
+  int32_t slot1, slot2;
+  c_vector6 own1, own2;
+  const c_vector6* seen1;
+  const c_vector6* seen2;
+};
+
+// Friction row f of R along the direction d; aims the sliding velocity at
+// zero (at the surface speed along tangent2 with flag 4).
+void FillFrictionRow(c_constraint_row& row, const c_contact& c, const c_friction_bodies& bodies, const VECTOR3& d,
+                     int32_t R, int32_t f) {
+  const VECTOR3 lever2 = cross(c.offset2, d);
+  row.body1 = bodies.slot1;
+  row.body2 = bodies.slot2;
+  row.jacobian1 = make_vector6(d, cross(c.offset1, d));
+  row.jacobian2 = make_vector6({-d.x, -d.y, -d.z}, {-lever2.x, -lever2.y, -lever2.z});
+  float rhs = (bodies.seen1 != nullptr ? dot6(row.jacobian1, *bodies.seen1) : 0.0f) +
+              (bodies.seen2 != nullptr ? dot6(row.jacobian2, *bodies.seen2) : 0.0f);
+  if (c.flags & 4) rhs += -dot(c.tangent2, d) * c.surface_speed;
+  const float bound = friction_row_bound(R, f, c.anisotropy) * c.friction;
+  row.rhs = rhs;
+  row.lo = -bound;
+  row.hi = bound;
+  row.friction = c.friction;
+  row.friction_index = f;
+  row.isotropic = (c.flags & 4) ? R : 0;
+  row.contact_value = c.contact_value;
+  row.softness = kContactSoftness;
+}
+
+// Spin about the normal, driven toward spin_target within spin_limit.
+void FillSpinRow(c_constraint_row& row, const c_contact& c, int32_t slot1, int32_t slot2,
+                 const std::vector<c_vector6>& predicted) {
+  row.body1 = slot1;
+  row.body2 = slot2;
+  row.jacobian1 = make_vector6({0, 0, 0}, c.normal);
+  row.jacobian2 = make_vector6({0, 0, 0}, {-c.normal.x, -c.normal.y, -c.normal.z});
+  row.rhs = (slot1 >= 0 ? dot6(row.jacobian1, predicted[static_cast<size_t>(slot1)]) : 0.0f) +
+            (slot2 >= 0 ? dot6(row.jacobian2, predicted[static_cast<size_t>(slot2)]) : 0.0f) + c.spin_target;
+  row.lo = -c.spin_limit;
+  row.hi = c.spin_limit;
+  row.friction_row = -1;
+  row.softness = kContactSoftness;
+}
+
+// The contact's friction rows, R of them, bounded by its normal row: at
+// their bounds they form a polygon of 2R sides around the friction circle.
+// A spin row (flag 2) follows. Answers the row after them.
+int32_t FillFrictionRows(c_solver_context& solver, const c_contact& c, int32_t k, int32_t next, int32_t block,
+                         const std::vector<c_vector6>& predicted) {
+  const c_friction_directions& directions = friction_directions();
+  const int32_t R = solver_friction_rows(c);
+  c_friction_bodies bodies{contact_slot(c.body1), contact_slot(c.body2), {}, {}, nullptr, nullptr};
+  bodies.own1 = c.body1 != nullptr ? OwnVelocity(*c.body1) : c_vector6{};
+  bodies.own2 = c.body2 != nullptr ? OwnVelocity(*c.body2) : c_vector6{};
+  bodies.seen1 =
+      c.body1 == nullptr ? nullptr : (bodies.slot1 >= 0 ? &predicted[static_cast<size_t>(bodies.slot1)] : &bodies.own1);
+  bodies.seen2 =
+      c.body2 == nullptr ? nullptr : (bodies.slot2 >= 0 ? &predicted[static_cast<size_t>(bodies.slot2)] : &bodies.own2);
+  for (int32_t f = 0; f < R; ++f) {
+    c_constraint_row& row = solver.rows[static_cast<size_t>(next++)];
+    const VECTOR3 d = add(scale(c.tangent1, directions.cosine[R][f]), scale(c.tangent2, directions.sine[R][f]));
+    FillFrictionRow(row, c, bodies, d, R, f);
+    row.block = block;
+    row.friction_row = k;
+    row.contact = k;
+  }
+  if (c.flags & 2) {
+    c_constraint_row& row = solver.rows[static_cast<size_t>(next++)];
+    FillSpinRow(row, c, bodies.slot1, bodies.slot2, predicted);
+    row.block = block;
+    row.contact = k;
+  }
+  return next;
+}
+
+}  // namespace
+
 int32_t c_dynamic_system::build_contact_rows(bool position_pass, int32_t first_row) {
   if constexpr (kFastPathBuilt) {
     if (solver.fast_path) return fast::build_contact_rows(*this, position_pass, first_row);
@@ -269,115 +389,27 @@ int32_t c_dynamic_system::build_contact_rows(bool position_pass, int32_t first_r
   const float inv_dt = 1.0f / time_step;
   const std::vector<c_vector6>& predicted = solver.predicted_velocity;
 
-  // Normal rows: one per contact, in the first block. Restitution aims the
-  // relative normal velocity at minus e times its value before the step,
-  // measured against the bodies' own velocities; the position pass aims at
-  // removing the depth within the step.
+  // Normal rows: one per contact, in the first block.
   solver.row_blocks.push_back(first_row);
   const int32_t normal_block = solver.current_block();
   for (int32_t k = 0; k < count; ++k) {
-    const c_contact& c = contacts[static_cast<size_t>(k)];
     c_constraint_row& row = solver.rows[static_cast<size_t>(first_row + k)];
-    const VECTOR3 n = c.normal;
-    const float e = c.restitution;
-    row.body1 = contact_slot(c.body1);
-    row.body2 = contact_slot(c.body2);
-    row.jacobian1 = make_vector6({-n.x, -n.y, -n.z}, cross(n, c.offset1));
-    row.jacobian2 = make_vector6(n, cross(c.offset2, n));
-    float rhs = 0;
-    const c_body* bodies[2] = {c.body1, c.body2};
-    const int32_t slots[2] = {row.body1, row.body2};
-    const c_vector6* jacobians[2] = {&row.jacobian1, &row.jacobian2};
-    for (int s = 0; s < 2; ++s) {
-      if (bodies[s] == nullptr) continue;
-      const float current = dot6(*jacobians[s], OwnVelocity(*bodies[s]));
-      if (slots[s] >= 0) {
-        rhs += e * current + dot6(*jacobians[s], predicted[static_cast<size_t>(slots[s])]);
-      } else {
-        rhs += (1.0f + e) * current;
-      }
-    }
-    if (position_pass) {
-      row.rhs = -(c.depth * inv_dt + rhs);
-      row.lo = 0;
-      row.hi = kUnbounded;
-    } else {
-      row.rhs = rhs;
-      row.lo = c.lo;
-      row.hi = c.hi;
-    }
+    FillNormalRow(row, contacts[static_cast<size_t>(k)], predicted, position_pass, inv_dt);
     row.block = normal_block;
     row.friction_row = -1;
-    row.softness = kContactSoftness;
-    row.restitution = e;
     row.contact = k;
   }
   int32_t next = first_row + count;
   if (position_pass) return next;
 
-  // Friction rows, R per contact, bounded by the contact's normal row: at
-  // their bounds they form a polygon of 2R sides around the friction circle.
-  // Each aims the sliding velocity along its direction at zero (at the
-  // surface speed along tangent2 with flag 4). A spin row (flag 2) follows.
+  // Friction rows in a block of their own when there are any.
   int32_t friction_block = normal_block;
   if (contact_rows != 0) {
     solver.row_blocks.push_back(next);
     friction_block = solver.current_block();
   }
-  const c_friction_directions& directions = friction_directions();
   for (int32_t k = 0; k < count; ++k) {
-    const c_contact& c = contacts[static_cast<size_t>(k)];
-    const int32_t R = solver_friction_rows(c);
-    const int32_t slot1 = contact_slot(c.body1);
-    const int32_t slot2 = contact_slot(c.body2);
-    // The velocity a friction row's jacobian meets: predicted for a dynamic
-    // body, its own for any other; none without a body.
-    const c_vector6 own1 = c.body1 != nullptr ? OwnVelocity(*c.body1) : c_vector6{};
-    const c_vector6 own2 = c.body2 != nullptr ? OwnVelocity(*c.body2) : c_vector6{};
-    const c_vector6* seen1 =
-        c.body1 == nullptr ? nullptr : (slot1 >= 0 ? &predicted[static_cast<size_t>(slot1)] : &own1);
-    const c_vector6* seen2 =
-        c.body2 == nullptr ? nullptr : (slot2 >= 0 ? &predicted[static_cast<size_t>(slot2)] : &own2);
-    for (int32_t f = 0; f < R; ++f) {
-      c_constraint_row& row = solver.rows[static_cast<size_t>(next++)];
-      const VECTOR3 d = add(scale(c.tangent1, directions.cosine[R][f]), scale(c.tangent2, directions.sine[R][f]));
-      const VECTOR3 lever2 = cross(c.offset2, d);
-      row.body1 = slot1;
-      row.body2 = slot2;
-      row.jacobian1 = make_vector6(d, cross(c.offset1, d));
-      row.jacobian2 = make_vector6({-d.x, -d.y, -d.z}, {-lever2.x, -lever2.y, -lever2.z});
-      float rhs = (seen1 != nullptr ? dot6(row.jacobian1, *seen1) : 0.0f) +
-                  (seen2 != nullptr ? dot6(row.jacobian2, *seen2) : 0.0f);
-      if (c.flags & 4) rhs += -dot(c.tangent2, d) * c.surface_speed;
-      const float bound = friction_row_bound(R, f, c.anisotropy) * c.friction;
-      row.rhs = rhs;
-      row.lo = -bound;
-      row.hi = bound;
-      row.block = friction_block;
-      row.friction_row = k;
-      row.friction = c.friction;
-      row.friction_index = f;
-      row.isotropic = (c.flags & 4) ? R : 0;
-      row.contact_value = c.contact_value;
-      row.softness = kContactSoftness;
-      row.contact = k;
-    }
-    if (c.flags & 2) {
-      // Spin about the normal, driven toward spin_target within spin_limit.
-      c_constraint_row& row = solver.rows[static_cast<size_t>(next++)];
-      row.body1 = slot1;
-      row.body2 = slot2;
-      row.jacobian1 = make_vector6({0, 0, 0}, c.normal);
-      row.jacobian2 = make_vector6({0, 0, 0}, {-c.normal.x, -c.normal.y, -c.normal.z});
-      row.rhs = (slot1 >= 0 ? dot6(row.jacobian1, predicted[static_cast<size_t>(slot1)]) : 0.0f) +
-                (slot2 >= 0 ? dot6(row.jacobian2, predicted[static_cast<size_t>(slot2)]) : 0.0f) + c.spin_target;
-      row.lo = -c.spin_limit;
-      row.hi = c.spin_limit;
-      row.block = friction_block;
-      row.friction_row = -1;
-      row.softness = kContactSoftness;
-      row.contact = k;
-    }
+    next = FillFrictionRows(solver, contacts[static_cast<size_t>(k)], k, next, friction_block, predicted);
   }
   return next;
 }

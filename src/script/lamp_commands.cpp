@@ -147,133 +147,177 @@ bool ShiftLamps(XMLEventLamps& lamps, const tinyxml2::XMLElement* child) {
   return true;
 }
 
+// One child of the per-lamp command for the lamp of the id.
+void ApplyLampChild(XMLEventLamps& lamps, cVariableTable* variables, int32_t id, const sLampEntry* lamp,
+                    const tinyxml2::XMLElement* child) {
+  const char* tag = child->Name();
+  if (TextEquals(tag, "status")) {
+    const int32_t status = LampStatusWord(child->Attribute("type"));
+    if (status >= 0) lamps.setStatus(id, status);
+  } else if (TextEquals(tag, "afterstatus")) {
+    const int32_t status = LampStatusWord(child->Attribute("type"));
+    if (status >= 0) lamps.setAfterStatus(id, status);
+  } else if (TextEquals(tag, "aftertimer")) {
+    lamps.setAfterTimer(id, XMLReadFloat(child, "value"));
+  } else if (TextEquals(tag, "timer")) {
+    const char* type = child->Attribute("type");
+    const float value = XMLReadFloat(child, "value");
+    if (TextEquals(type, "subClamp")) {
+      const double left = static_cast<double>(lamp->timer) - value;
+      lamps.setTimer(id, static_cast<float>(left > 0.0 ? left : 0.0));
+    } else if (const std::optional<float> timer = Adjusted(type, lamp->timer, value)) {
+      lamps.setTimer(id, *timer);
+    }
+  } else if (TextEquals(tag, "frequency")) {
+    const float value = XMLReadFloat(child, "value");
+    if (const std::optional<float> frequency = Adjusted(child->Attribute("type"), lamp->frequency, value)) {
+      lamps.setFrequency(id, *frequency);
+    }
+  } else if (TextEquals(tag, "intensity")) {
+    const float value = XMLReadFloat(child, "value");
+    if (const std::optional<float> intensity = Adjusted(child->Attribute("type"), lamp->intensity, value)) {
+      lamps.setIntensity(id, *intensity);
+    }
+  } else if (TextEquals(tag, "pause")) {
+    lamps.setLampTimerEnable(id, static_cast<int32_t>(TruncateToInt(XMLReadFloat(child, "value"))));
+  } else if (TextEquals(tag, "variable")) {
+    const std::string name = XMLReadString(child, "id");
+    if (!name.empty() && variables != nullptr) variables->GetCopy(name)->SetFloat(lamp->timer);
+  }
+}
+
+// The command's feedback children for the lamp of the id.
+void ApplyLampFeedback(XMLEventLamps& lamps, int32_t id, const tinyxml2::XMLElement* element) {
+  for (const tinyxml2::XMLElement* feedback = element->FirstChildElement("feedback"); feedback != nullptr;
+       feedback = feedback->NextSiblingElement("feedback")) {
+    const char* type = feedback->Attribute("type");
+    if (TextEquals(type, "QUICK_FLASH")) {
+      lamps.setFeedback(id, LAMP_FEEDBACK_QUICK_FLASH, XMLEventLamps::kQuickFlashTime);
+    } else if (TextEquals(type, "MORSE_SOS")) {
+      lamps.setFeedback(id, LAMP_FEEDBACK_MORSE_SOS, XMLEventLamps::kMorseStart);
+    } else if (TextEquals(type, "MORSE_A")) {
+      lamps.setFeedback(id, LAMP_FEEDBACK_MORSE_A, XMLEventLamps::kMorseStart);
+    } else if (TextEquals(type, "MORSE_Z")) {
+      lamps.setFeedback(id, LAMP_FEEDBACK_MORSE_Z, XMLEventLamps::kMorseStart);
+    }
+  }
+}
+
+// The per-lamp command: every child for each lamp of the list in turn.
+void ApplyToLampList(XMLEventLamps& lamps, cVariableTable* variables, const tinyxml2::XMLElement* element,
+                     const char* idList) {
+  for (int32_t id : ReadIdList(idList)) {
+    sLampEntry* lamp = lamps.getLamp(id);
+    if (lamp == nullptr) continue;  // every operation would ignore it
+    for (const tinyxml2::XMLElement* child = element->FirstChildElement(); child != nullptr;
+         child = child->NextSiblingElement()) {
+      ApplyLampChild(lamps, variables, id, lamp, child);
+    }
+    // Feedback goes last, over whatever the children above set.
+    ApplyLampFeedback(lamps, id, element);
+  }
+}
+
+// A lamp's memory flag, when its condition lamp (if any) has the status
+// named. Lamp 0 cannot be flagged.
+void ReadMemoryFlag(XMLEventLamps& lamps, const tinyxml2::XMLElement* child, std::vector<int32_t>& flags) {
+  const char* value = child->Attribute("value");
+  int32_t id = 0;
+  if (value == nullptr || child->QueryIntAttribute("id", &id) != XML_SUCCESS) return;
+  int32_t ifId = 0;
+  if (child->QueryIntAttribute("if_id", &ifId) == XML_SUCCESS) {
+    const char* ifValue = child->Attribute("if_value");
+    const sLampEntry* condition = lamps.getLamp(ifId);
+    if (ifValue == nullptr || condition == nullptr || condition->status != LampStatusWord(ifValue)) return;
+  }
+  if (id < 1 || id >= lamps.getCount()) return;
+  if (const std::optional<int32_t> flag = MemoryFlagWord(value)) flags[static_cast<size_t>(id)] = *flag;
+}
+
+// A lamp's timer, intensity or frequency into the named variable.
+void StoreLampValue(XMLEventLamps& lamps, cVariableTable* variables, const char* tag,
+                    const tinyxml2::XMLElement* child) {
+  int32_t id = 0;
+  if (child->QueryIntAttribute("id", &id) != XML_SUCCESS) return;
+  const char* name = child->Attribute("variable");
+  if (name == nullptr || name[0] == '\0' || variables == nullptr) return;
+  const float value = TextEquals(tag, "getTimer")       ? lamps.getTimer(id)
+                      : TextEquals(tag, "getIntensity") ? lamps.getIntensity(id)
+                                                        : lamps.getFrequency(id);
+  variables->GetCopy(name)->SetFloat(value);
+}
+
+// Every lamp off but those its memory flag keeps.
+void ResetLamps(XMLEventLamps& lamps, const std::vector<int32_t>& flags) {
+  for (int32_t i = 0; i < lamps.getCount(); ++i) {
+    const int32_t status = lamps.getStatus(i);
+    switch (flags[static_cast<size_t>(i)]) {
+      case FLAG_LAMPS_DONTREMEMBER: lamps.setStatus(i, LAMPS_OFF); break;
+      case FLAG_LAMPS_REMEMBER_WHEN_ON:
+        if (status != LAMPS_ON) lamps.setStatus(i, LAMPS_OFF);
+        break;
+      case FLAG_LAMPS_REMEMBER_WHEN_FLASHING:
+        if (status != LAMPS_FLASHING) lamps.setStatus(i, LAMPS_OFF);
+        break;
+      default: break;  // remembered
+    }
+  }
+}
+
+std::string SnapshotName(const tinyxml2::XMLElement* child) {
+  const char* id = child->Attribute("id");
+  return id != nullptr && id[0] != '\0' ? std::string(id) : std::string("default");
+}
+
+void StartEffect(XMLEventLamps& lamps, const tinyxml2::XMLElement* child) {
+  int32_t value = 0;
+  float timer = 0.0f;
+  bool loop = false;
+  if (child->QueryIntAttribute("value", &value) != XML_SUCCESS) return;
+  if (child->QueryFloatAttribute("timer", &timer) != XML_SUCCESS) return;
+  child->QueryBoolAttribute("loop", &loop);
+  lamps.startEffect(value, timer, loop ? 1 : 0);
+}
+
+// One child of the table command; false when it ends the command.
+bool ApplyTableLampChild(XMLEventLamps& lamps, cVariableTable* variables, const tinyxml2::XMLElement* child,
+                         std::vector<int32_t>& flags) {
+  const char* tag = child->Name();
+  if (TextEquals(tag, "effect")) {
+    StartEffect(lamps, child);
+  } else if (TextEquals(tag, "flag")) {
+    ReadMemoryFlag(lamps, child, flags);
+  } else if (TextEquals(tag, "enable_timer")) {
+    lamps.enableTimers();
+  } else if (TextEquals(tag, "disable_timer")) {
+    lamps.disableTimers();
+  } else if (TextEquals(tag, "save")) {
+    lamps.saveSnapshot(SnapshotName(child));
+  } else if (TextEquals(tag, "load")) {
+    lamps.loadSnapshot(SnapshotName(child), &flags);
+  } else if (TextEquals(tag, "getTimer") || TextEquals(tag, "getIntensity") || TextEquals(tag, "getFrequency")) {
+    StoreLampValue(lamps, variables, tag, child);
+  } else if (TextEquals(tag, "reset")) {
+    ResetLamps(lamps, flags);
+  } else if (TextEquals(tag, "shift")) {
+    return ShiftLamps(lamps, child);
+  }
+  return true;
+}
+
 }  // namespace
 
 int32_t XMLEventBase::doLamp(const Element* element) {
   if (element == nullptr || m_lamps == nullptr) return XMLEVENT_DONE;
   XMLEventLamps& lamps = *m_lamps;
-
   if (const char* idList = element->Attribute("id")) {
-    for (int32_t id : ReadIdList(idList)) {
-      sLampEntry* lamp = lamps.getLamp(id);
-      if (lamp == nullptr) continue;  // every operation would ignore it
-      for (const Element* child = element->FirstChildElement(); child != nullptr; child = child->NextSiblingElement()) {
-        const char* tag = child->Name();
-        if (TextEquals(tag, "status")) {
-          const int32_t status = LampStatusWord(child->Attribute("type"));
-          if (status >= 0) lamps.setStatus(id, status);
-        } else if (TextEquals(tag, "afterstatus")) {
-          const int32_t status = LampStatusWord(child->Attribute("type"));
-          if (status >= 0) lamps.setAfterStatus(id, status);
-        } else if (TextEquals(tag, "aftertimer")) {
-          lamps.setAfterTimer(id, XMLReadFloat(child, "value"));
-        } else if (TextEquals(tag, "timer")) {
-          const char* type = child->Attribute("type");
-          const float value = XMLReadFloat(child, "value");
-          if (TextEquals(type, "subClamp")) {
-            const double left = static_cast<double>(lamp->timer) - value;
-            lamps.setTimer(id, static_cast<float>(left > 0.0 ? left : 0.0));
-          } else if (const std::optional<float> timer = Adjusted(type, lamp->timer, value)) {
-            lamps.setTimer(id, *timer);
-          }
-        } else if (TextEquals(tag, "frequency")) {
-          const float value = XMLReadFloat(child, "value");
-          if (const std::optional<float> frequency = Adjusted(child->Attribute("type"), lamp->frequency, value)) {
-            lamps.setFrequency(id, *frequency);
-          }
-        } else if (TextEquals(tag, "intensity")) {
-          const float value = XMLReadFloat(child, "value");
-          if (const std::optional<float> intensity = Adjusted(child->Attribute("type"), lamp->intensity, value)) {
-            lamps.setIntensity(id, *intensity);
-          }
-        } else if (TextEquals(tag, "pause")) {
-          lamps.setLampTimerEnable(id, static_cast<int32_t>(TruncateToInt(XMLReadFloat(child, "value"))));
-        } else if (TextEquals(tag, "variable")) {
-          const std::string name = XMLReadString(child, "id");
-          if (!name.empty() && m_variables != nullptr) m_variables->GetCopy(name)->SetFloat(lamp->timer);
-        }
-      }
-      // Feedback goes last, over whatever the children above set.
-      for (const Element* feedback = element->FirstChildElement("feedback"); feedback != nullptr;
-           feedback = feedback->NextSiblingElement("feedback")) {
-        const char* type = feedback->Attribute("type");
-        if (TextEquals(type, "QUICK_FLASH")) {
-          lamps.setFeedback(id, LAMP_FEEDBACK_QUICK_FLASH, XMLEventLamps::kQuickFlashTime);
-        } else if (TextEquals(type, "MORSE_SOS")) {
-          lamps.setFeedback(id, LAMP_FEEDBACK_MORSE_SOS, XMLEventLamps::kMorseStart);
-        } else if (TextEquals(type, "MORSE_A")) {
-          lamps.setFeedback(id, LAMP_FEEDBACK_MORSE_A, XMLEventLamps::kMorseStart);
-        } else if (TextEquals(type, "MORSE_Z")) {
-          lamps.setFeedback(id, LAMP_FEEDBACK_MORSE_Z, XMLEventLamps::kMorseStart);
-        }
-      }
-    }
+    ApplyToLampList(lamps, m_variables, element, idList);
     return XMLEVENT_DONE;
   }
-
   // The table command. Memory flags live as long as this command.
   std::vector<int32_t> flags(static_cast<size_t>(lamps.getCount()), FLAG_LAMPS_DONTREMEMBER);
-  auto snapshotName = [](const Element* child) {
-    const char* id = child->Attribute("id");
-    return id != nullptr && id[0] != '\0' ? std::string(id) : std::string("default");
-  };
   for (const Element* child = element->FirstChildElement(); child != nullptr; child = child->NextSiblingElement()) {
-    const char* tag = child->Name();
-    if (TextEquals(tag, "effect")) {
-      int32_t value = 0;
-      float timer = 0.0f;
-      bool loop = false;
-      if (child->QueryIntAttribute("value", &value) != XML_SUCCESS) continue;
-      if (child->QueryFloatAttribute("timer", &timer) != XML_SUCCESS) continue;
-      child->QueryBoolAttribute("loop", &loop);
-      lamps.startEffect(value, timer, loop ? 1 : 0);
-    } else if (TextEquals(tag, "flag")) {
-      const char* value = child->Attribute("value");
-      int32_t id = 0;
-      if (value == nullptr || child->QueryIntAttribute("id", &id) != XML_SUCCESS) continue;
-      int32_t ifId = 0;
-      if (child->QueryIntAttribute("if_id", &ifId) == XML_SUCCESS) {
-        const char* ifValue = child->Attribute("if_value");
-        const sLampEntry* condition = lamps.getLamp(ifId);
-        if (ifValue == nullptr || condition == nullptr || condition->status != LampStatusWord(ifValue)) continue;
-      }
-      // Lamp 0 cannot be flagged.
-      if (id < 1 || id >= lamps.getCount()) continue;
-      if (const std::optional<int32_t> flag = MemoryFlagWord(value)) flags[static_cast<size_t>(id)] = *flag;
-    } else if (TextEquals(tag, "enable_timer")) {
-      lamps.enableTimers();
-    } else if (TextEquals(tag, "disable_timer")) {
-      lamps.disableTimers();
-    } else if (TextEquals(tag, "save")) {
-      lamps.saveSnapshot(snapshotName(child));
-    } else if (TextEquals(tag, "load")) {
-      lamps.loadSnapshot(snapshotName(child), &flags);
-    } else if (TextEquals(tag, "getTimer") || TextEquals(tag, "getIntensity") || TextEquals(tag, "getFrequency")) {
-      int32_t id = 0;
-      if (child->QueryIntAttribute("id", &id) != XML_SUCCESS) continue;
-      const char* name = child->Attribute("variable");
-      if (name == nullptr || name[0] == '\0' || m_variables == nullptr) continue;
-      const float value = TextEquals(tag, "getTimer")       ? lamps.getTimer(id)
-                          : TextEquals(tag, "getIntensity") ? lamps.getIntensity(id)
-                                                            : lamps.getFrequency(id);
-      m_variables->GetCopy(name)->SetFloat(value);
-    } else if (TextEquals(tag, "reset")) {
-      for (int32_t i = 0; i < lamps.getCount(); ++i) {
-        const int32_t status = lamps.getStatus(i);
-        switch (flags[static_cast<size_t>(i)]) {
-          case FLAG_LAMPS_DONTREMEMBER: lamps.setStatus(i, LAMPS_OFF); break;
-          case FLAG_LAMPS_REMEMBER_WHEN_ON:
-            if (status != LAMPS_ON) lamps.setStatus(i, LAMPS_OFF);
-            break;
-          case FLAG_LAMPS_REMEMBER_WHEN_FLASHING:
-            if (status != LAMPS_FLASHING) lamps.setStatus(i, LAMPS_OFF);
-            break;
-          default: break;  // remembered
-        }
-      }
-    } else if (TextEquals(tag, "shift")) {
-      if (!ShiftLamps(lamps, child)) return XMLEVENT_DONE;
-    }
+    if (!ApplyTableLampChild(lamps, m_variables, child, flags)) break;
   }
   return XMLEVENT_DONE;
 }

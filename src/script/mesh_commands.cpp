@@ -151,6 +151,91 @@ void RenderCommand(XMLEventBase& script, const Element* child) {
   });
 }
 
+// The animated object an animation command acts on, with the command's
+// callback.
+struct sAnimationTarget {
+  XMLEventBase& script;
+  cObjectEntry* object;
+  cAnimationControl* control;
+  cAnimationLibrary* library;
+  std::string callback;
+
+  // The object's watched animation, with this command's callback.
+  void Watch() const {
+    script.getAnimList()->remove(object);
+    if (!callback.empty()) script.getAnimList()->add({object, callback});
+  }
+  void Play() const {
+    Watch();
+    control->clearFinished();
+  }
+};
+
+// Without an animation set: one field of the running animation.
+void SetAnimationField(const sAnimationTarget& target, const Element* child) {
+  cAnimationControl* control = target.control;
+  const std::string type = Text(child, "type");
+  const std::string value = Text(child, "value");
+  if (type == "loop") {
+    control->setLoop(value == "true" ? 1 : 0);
+  } else if (type == "name") {
+    control->setAnimation(value, true);
+  } else if (type == "position") {
+    if (const std::optional<float> time = PlainFloat(child, "value")) control->setTime(*time);
+  } else if (type == "direction") {
+    control->reverse = value == "up" ? 0 : 1;
+  } else if (type == "status") {
+    if (value == "play") {
+      target.Play();
+    } else {
+      control->setFinished();
+    }
+  } else if (type == "speed") {
+    control->speed = PlainFloat(child, "value").value_or(1.0f);
+  }
+}
+
+// How an animation set plays.
+struct sAnimationPlay {
+  std::string loop;
+  std::string status;
+  float speed;
+  bool reversed;
+};
+
+// The set after the running one; a reversed one starts at its last frame.
+void QueueAnimationSet(const sAnimationTarget& target, const std::string& animset, const sAnimationPlay& how) {
+  sQueuedAnimation next;
+  next.name = animset;
+  if (how.reversed) {
+    const cAnimation* animation = target.library->find(animset);
+    next.startTime = animation != nullptr ? static_cast<float>(animation->frameCount - 1) : 0.0f;
+    next.reverse = 1;
+  }
+  next.loop = how.loop == "true";
+  next.speed = how.speed;
+  target.control->queueAnimation(next);
+  target.Watch();
+}
+
+// The set at once, the queue emptied, playing or paused.
+void StartAnimationSet(const sAnimationTarget& target, const Element* child, const std::string& animset,
+                       const sAnimationPlay& how) {
+  cAnimationControl* control = target.control;
+  control->clearQueue();
+  control->setAnimation(animset, Text(child, "interpolation") != "false");
+  control->setLoop(how.loop == "true" ? 1 : 0);
+  // The direction first, so that a reversed start at the end is no finish.
+  control->reverse = how.reversed ? 1 : 0;
+  control->setTime(how.reversed ? control->getLength() : 0.0f);
+  control->speed = how.speed;
+  if (how.status == "play" || how.status.empty()) {
+    target.Play();
+  } else if (how.status == "pause") {
+    control->setFinished();
+  }
+}
+
 void AnimationCommand(XMLEventBase& script, const Element* child) {
   cManObject* objects = script.getObjectManager();
   const char* objectName = child->Attribute("object");
@@ -163,75 +248,24 @@ void AnimationCommand(XMLEventBase& script, const Element* child) {
   cAnimationLibrary* library = bone->getAnimationLibrary();
   if (control == nullptr || library == nullptr) return;
 
-  const std::string callback = Text(child, "callback");
-  // The object's watched animation, with this command's callback.
-  auto watch = [&] {
-    script.getAnimList()->remove(object);
-    if (!callback.empty()) script.getAnimList()->add({object, callback});
-  };
-  auto play = [&] {
-    watch();
-    control->clearFinished();
-  };
-
+  const sAnimationTarget target{script, object, control, library, Text(child, "callback")};
   const std::string animset = Text(child, "animset");
   if (animset.empty()) {
-    const std::string type = Text(child, "type");
-    const std::string value = Text(child, "value");
-    if (type == "loop") {
-      control->setLoop(value == "true" ? 1 : 0);
-    } else if (type == "name") {
-      control->setAnimation(value, true);
-    } else if (type == "position") {
-      if (const std::optional<float> time = PlainFloat(child, "value")) control->setTime(*time);
-    } else if (type == "direction") {
-      control->reverse = value == "up" ? 0 : 1;
-    } else if (type == "status") {
-      if (value == "play") {
-        play();
-      } else {
-        control->setFinished();
-      }
-    } else if (type == "speed") {
-      control->speed = PlainFloat(child, "value").value_or(1.0f);
-    }
+    SetAnimationField(target, child);
     return;
   }
-
-  const std::string loop = Text(child, "loop");
   const std::string reverse = Text(child, "reverse");
-  const std::string status = Text(child, "status");
-  const float speed = PlainFloat(child, "speed").value_or(1.0f);
-  const bool reversed = !reverse.empty() && reverse != "false";
-
+  sAnimationPlay how;
+  how.loop = Text(child, "loop");
+  how.status = Text(child, "status");
+  how.speed = PlainFloat(child, "speed").value_or(1.0f);
+  how.reversed = !reverse.empty() && reverse != "false";
   if (Text(child, "queue") == "true") {
-    sQueuedAnimation next;
-    next.name = animset;
-    if (reversed) {
-      const cAnimation* animation = library->find(animset);
-      next.startTime = animation != nullptr ? static_cast<float>(animation->frameCount - 1) : 0.0f;
-      next.reverse = 1;
-    }
-    next.loop = loop == "true";
-    next.speed = speed;
-    control->queueAnimation(next);
-    watch();
+    QueueAnimationSet(target, animset, how);
     return;
   }
   if (Text(child, "ifAnimSetChange") == "true" && control->getAnimationName() == animset) return;
-
-  control->clearQueue();
-  control->setAnimation(animset, Text(child, "interpolation") != "false");
-  control->setLoop(loop == "true" ? 1 : 0);
-  // The direction first, so that a reversed start at the end is no finish.
-  control->reverse = reversed ? 1 : 0;
-  control->setTime(reversed ? control->getLength() : 0.0f);
-  control->speed = speed;
-  if (status == "play" || status.empty()) {
-    play();
-  } else if (status == "pause") {
-    control->setFinished();
-  }
+  StartAnimationSet(target, child, animset, how);
 }
 
 // Returns true when the child was an object command that ends its handling.

@@ -117,86 +117,113 @@ void RunScriptSoundStopName(iScriptSound* sound, const std::string& name) {
   XLog(LOG_WARNING, "XMLEventBase", "(EVENT_SOUND) %s does not stop", name.c_str());
 }
 
+namespace {
+
+// The music's children: a change of track (its callback replacing the one
+// still waiting), play and pause.
+void ApplyMusic(XMLEventBase& events, iScriptSound* sound, const tinyxml2::XMLElement* child) {
+  for (const tinyxml2::XMLElement* music = child->FirstChildElement(); music != nullptr;
+       music = music->NextSiblingElement()) {
+    if (TextEquals(music->Name(), "change")) {
+      const char* track = music->Attribute("track");
+      if (track == nullptr) continue;
+      bool loop = true;
+      music->QueryBoolAttribute("loop", &loop);
+      const char* callback = music->Attribute("callback");
+      // A change without a callback drops the one still waiting.
+      events.setMusicEndEvent(callback != nullptr ? callback : "");
+      sound->PlayMusic(track, loop);
+    } else if (TextEquals(music->Name(), "play")) {
+      sound->ResumeMusic();
+    } else if (TextEquals(music->Name(), "pause")) {
+      sound->PauseMusic();
+    }
+  }
+}
+
+// Stops a channel, every effect source ("auto" or -1, now) or the effects
+// of a name.
+void StopEffects(iScriptSound* sound, const tinyxml2::XMLElement* child) {
+  const char* channelText = child->Attribute("channel");
+  if (channelText == nullptr) {
+    const char* id = child->Attribute("id");
+    std::string name = id != nullptr ? id : "";
+    XThreadTask::RunOnMainThread([sound, name] { RunScriptSoundStopName(sound, name); });
+    return;
+  }
+  int32_t channel = 0;
+  if (!TextEquals(channelText, "auto") && child->QueryIntAttribute("channel", &channel) != tinyxml2::XML_SUCCESS) {
+    return;
+  }
+  if (TextEquals(channelText, "auto") || channel == -1) {
+    // Every effect source, now; the music's is not among them.
+    const int32_t count = sound->GetEffectSourceCount();
+    for (int32_t i = 0; i < count; ++i) sound->StopSource(i);
+  } else {
+    XThreadTask::RunOnMainThread([sound, channel] { RunScriptSoundStopChannel(sound, channel); });
+  }
+}
+
+// An effect's name, channel and flags; false for no name or a bad channel.
+bool ReadSoundPlay(const tinyxml2::XMLElement* child, sScriptSoundPlay* play) {
+  play->name = XMLReadString(child, "id");
+  if (play->name.empty()) return false;
+  const char* channelText = child->Attribute("channel");
+  if (channelText == nullptr || TextEquals(channelText, "auto")) {
+    play->channel = SCRIPT_SOUND_AUTO;
+  } else if (TextEquals(channelText, "forceAuto")) {
+    play->channel = SCRIPT_SOUND_FORCE_AUTO;
+  } else if (child->QueryIntAttribute("channel", &play->channel) != tinyxml2::XML_SUCCESS) {
+    return false;
+  }
+  const char* overwrite = child->Attribute("overwrite");
+  const char* channelWait = child->Attribute("channel_wait");
+  if (TextEquals(overwrite, "false")) {
+    play->overwrite = 0;
+  } else if (TextEquals(overwrite, "true")) {
+    play->overwrite = 1;
+  } else {
+    play->overwrite = TextEquals(channelWait, "true") ? 0 : 1;
+  }
+  play->overwriteText = overwrite != nullptr ? overwrite : "";
+  play->channelWaitText = channelWait != nullptr ? channelWait : "";
+  play->queue = TrueFlag(child, "queue");
+  play->loop = TrueFlag(child, "loop");
+  play->exclusive = TrueFlag(child, "exclusive");
+  return true;
+}
+
+// Static, or at a named mesh's centre when it is found.
+void ReadSoundPlacement(const tinyxml2::XMLElement* child, cManObject* objects, sScriptSoundPlay* play) {
+  const char* type = child->Attribute("type");
+  if (TextEquals(type, "static")) {
+    play->placement = SCRIPT_SOUND_PLACE_STATIC;
+  } else if (TextEquals(type, "dynamics")) {
+    const char* object = child->Attribute("object");
+    const char* mesh = child->Attribute("mesh");
+    cMesh* found = object != nullptr && mesh != nullptr ? FindNamedMesh(objects, object, mesh) : nullptr;
+    if (found != nullptr) {
+      play->placement = SCRIPT_SOUND_PLACE_MESH;
+      play->position = found->GetCenter();
+    }
+  }
+}
+
+}  // namespace
+
 int32_t XMLEventBase::doSound(const Element* element) {
   iScriptSound* sound = m_services.sound;
   if (element == nullptr || sound == nullptr) return XMLEVENT_DONE;
   for (const Element* child = element->FirstChildElement(); child != nullptr; child = child->NextSiblingElement()) {
     const char* tag = child->Name();
     if (TextEquals(tag, "music")) {
-      for (const Element* music = child->FirstChildElement(); music != nullptr; music = music->NextSiblingElement()) {
-        if (TextEquals(music->Name(), "change")) {
-          const char* track = music->Attribute("track");
-          if (track == nullptr) continue;
-          bool loop = true;
-          music->QueryBoolAttribute("loop", &loop);
-          const char* callback = music->Attribute("callback");
-          // A change without a callback drops the one still waiting.
-          setMusicEndEvent(callback != nullptr ? callback : "");
-          sound->PlayMusic(track, loop);
-        } else if (TextEquals(music->Name(), "play")) {
-          sound->ResumeMusic();
-        } else if (TextEquals(music->Name(), "pause")) {
-          sound->PauseMusic();
-        }
-      }
+      ApplyMusic(*this, sound, child);
     } else if (TextEquals(tag, "sfx_stop")) {
-      if (const char* channelText = child->Attribute("channel")) {
-        int32_t channel = 0;
-        if (!TextEquals(channelText, "auto") &&
-            child->QueryIntAttribute("channel", &channel) != tinyxml2::XML_SUCCESS) {
-          continue;
-        }
-        if (TextEquals(channelText, "auto") || channel == -1) {
-          // Every effect source, now; the music's is not among them.
-          const int32_t count = sound->GetEffectSourceCount();
-          for (int32_t i = 0; i < count; ++i) sound->StopSource(i);
-        } else {
-          XThreadTask::RunOnMainThread([sound, channel] { RunScriptSoundStopChannel(sound, channel); });
-        }
-      } else {
-        const char* id = child->Attribute("id");
-        std::string name = id != nullptr ? id : "";
-        XThreadTask::RunOnMainThread([sound, name] { RunScriptSoundStopName(sound, name); });
-      }
+      StopEffects(sound, child);
     } else if (TextEquals(tag, "sfx")) {
       sScriptSoundPlay play;
-      play.name = XMLReadString(child, "id");
-      if (play.name.empty()) continue;
-      const char* channelText = child->Attribute("channel");
-      if (channelText == nullptr || TextEquals(channelText, "auto")) {
-        play.channel = SCRIPT_SOUND_AUTO;
-      } else if (TextEquals(channelText, "forceAuto")) {
-        play.channel = SCRIPT_SOUND_FORCE_AUTO;
-      } else if (child->QueryIntAttribute("channel", &play.channel) != tinyxml2::XML_SUCCESS) {
-        continue;
-      }
-      const char* overwrite = child->Attribute("overwrite");
-      const char* channelWait = child->Attribute("channel_wait");
-      if (TextEquals(overwrite, "false")) {
-        play.overwrite = 0;
-      } else if (TextEquals(overwrite, "true")) {
-        play.overwrite = 1;
-      } else {
-        play.overwrite = TextEquals(channelWait, "true") ? 0 : 1;
-      }
-      play.overwriteText = overwrite != nullptr ? overwrite : "";
-      play.channelWaitText = channelWait != nullptr ? channelWait : "";
-      play.queue = TrueFlag(child, "queue");
-      play.loop = TrueFlag(child, "loop");
-      play.exclusive = TrueFlag(child, "exclusive");
-
-      const char* type = child->Attribute("type");
-      if (TextEquals(type, "static")) {
-        play.placement = SCRIPT_SOUND_PLACE_STATIC;
-      } else if (TextEquals(type, "dynamics")) {
-        const char* object = child->Attribute("object");
-        const char* mesh = child->Attribute("mesh");
-        cMesh* found = object != nullptr && mesh != nullptr ? FindNamedMesh(m_manObject, object, mesh) : nullptr;
-        if (found != nullptr) {
-          play.placement = SCRIPT_SOUND_PLACE_MESH;
-          play.position = found->GetCenter();
-        }
-      }
+      if (!ReadSoundPlay(child, &play)) continue;
+      ReadSoundPlacement(child, m_manObject, &play);
       // The object's place now, not when the task runs: by then the event
       // is over and the object may be gone.
       if (m_collidedA != nullptr) {

@@ -61,6 +61,84 @@ bool RankAfter(const char* text, const char* key, int32_t* rank) {
   return std::sscanf(at + std::strlen(key), "%d", rank) == 1;
 }
 
+// The text of a font line: its string, or a high-score line's name or
+// score; false (nothing drawn) for a rank outside the board or none.
+bool FontText(const tinyxml2::XMLElement* child, iScriptScores* scores, std::string* text) {
+  if (const char* string = child->Attribute("string")) {
+    *text = string;
+    return true;
+  }
+  const char* line = child->Attribute("highscore");
+  if (line == nullptr) return false;
+  int32_t rank = 0;
+  const bool nameLine = RankAfter(line, "name_", &rank);
+  const bool scoreLine = !nameLine && RankAfter(line, "score_", &rank);
+  std::string name;
+  int64_t score = 0;
+  if (!(nameLine || scoreLine) || scores == nullptr || !scores->GetMedalName(rank, &name, &score)) return false;
+  if (score == -1) {
+    name = "ABC";
+    score = 0;
+  }
+  *text = nameLine ? name : std::to_string(score);
+  return true;
+}
+
+// A font line drawn; false when it is incomplete or nothing was drawn.
+bool DrawFontLine(const tinyxml2::XMLElement* child, iScriptSprites* sprites, iScriptScores* scores,
+                  sScriptRect* drawn) {
+  float x = 0.0f;
+  float y = 0.0f;
+  float scale = 0.0f;
+  if (child->QueryFloatAttribute("x", &x) != tinyxml2::XML_SUCCESS ||
+      child->QueryFloatAttribute("y", &y) != tinyxml2::XML_SUCCESS ||
+      child->QueryFloatAttribute("scale", &scale) != tinyxml2::XML_SUCCESS) {
+    return false;
+  }
+  const uint32_t colour = FontColour(child);
+  const uint32_t flags = AlignFlags(child, std::size(kAlignWords));
+  const char* font = child->Attribute("name");
+  if (font == nullptr) return false;
+  std::string text;
+  if (!FontText(child, scores, &text)) return false;
+  return sprites->DrawText(font, scale, x, y, text, flags, colour, drawn);
+}
+
+// A texture queued as a rectangle, at a point (aligned, scaled to the
+// screen) or over the whole screen; false when it is incomplete, missing or
+// not queued.
+bool QueueSprite(const tinyxml2::XMLElement* child, iScriptSprites* sprites, cXD3D* d3d, cManTexture* textures,
+                 sScriptRect* bounds) {
+  float screenScale = 1.0f;
+  if (d3d != nullptr) {
+    screenScale = static_cast<float>(std::max(d3d->GetWidth(), d3d->GetHeight())) / 960.0f;
+  }
+  const bool point = child->Attribute("x") != nullptr && child->Attribute("y") != nullptr;
+  const bool rectangle = point && child->Attribute("w") != nullptr && child->Attribute("h") != nullptr;
+  float x = 0.0f;
+  float y = 0.0f;
+  float w = 0.0f;
+  float h = 0.0f;
+  if (point && (child->QueryFloatAttribute("x", &x) != tinyxml2::XML_SUCCESS ||
+                child->QueryFloatAttribute("y", &y) != tinyxml2::XML_SUCCESS)) {
+    return false;
+  }
+  if (rectangle && (child->QueryFloatAttribute("w", &w) != tinyxml2::XML_SUCCESS ||
+                    child->QueryFloatAttribute("h", &h) != tinyxml2::XML_SUCCESS)) {
+    return false;
+  }
+  const char* name = child->Attribute("name");
+  cTexture* texture = name != nullptr && textures != nullptr ? textures->Search(name) : nullptr;
+  if (texture == nullptr) return false;
+  const bool alpha = TextEquals(child->Attribute("alpha"), "true");
+  if (rectangle) return sprites->AddQuad(x, y, w, h, kWhite, texture, alpha, bounds);
+  if (point) {
+    return sprites->AddTextureQuad(x, y, AlignFlags(child, kPlacementWords), screenScale, kWhite, texture, alpha,
+                                   bounds);
+  }
+  return sprites->AddFullscreenQuad(texture, alpha, bounds);
+}
+
 }  // namespace
 
 int32_t XMLEventBase::doSprite(const Element* element) {
@@ -68,83 +146,15 @@ int32_t XMLEventBase::doSprite(const Element* element) {
   if (element == nullptr || sprites == nullptr) return XMLEVENT_DONE;
   for (const Element* child = element->FirstChildElement(); child != nullptr; child = child->NextSiblingElement()) {
     if (TextEquals(child->Name(), "font")) {
-      float x = 0.0f;
-      float y = 0.0f;
-      float scale = 0.0f;
-      if (child->QueryFloatAttribute("x", &x) != tinyxml2::XML_SUCCESS ||
-          child->QueryFloatAttribute("y", &y) != tinyxml2::XML_SUCCESS ||
-          child->QueryFloatAttribute("scale", &scale) != tinyxml2::XML_SUCCESS) {
-        continue;
-      }
-      const uint32_t colour = FontColour(child);
-      const uint32_t flags = AlignFlags(child, std::size(kAlignWords));
-      const char* font = child->Attribute("name");
-      if (font == nullptr) continue;
-
-      std::string text;
-      bool hasText = false;
-      if (const char* string = child->Attribute("string")) {
-        text = string;
-        hasText = true;
-      } else if (const char* line = child->Attribute("highscore")) {
-        // A rank outside the board, or no rank at all, draws nothing.
-        int32_t rank = 0;
-        const bool nameLine = RankAfter(line, "name_", &rank);
-        const bool scoreLine = !nameLine && RankAfter(line, "score_", &rank);
-        std::string name;
-        int64_t score = 0;
-        if ((nameLine || scoreLine) && m_services.scores != nullptr &&
-            m_services.scores->GetMedalName(rank, &name, &score)) {
-          if (score == -1) {
-            name = "ABC";
-            score = 0;
-          }
-          text = nameLine ? name : std::to_string(score);
-          hasText = true;
-        }
-      }
       sScriptRect drawn;
-      if (!hasText || !sprites->DrawText(font, scale, x, y, text, flags, colour, &drawn)) continue;
-
+      if (!DrawFontLine(child, sprites, m_services.scores, &drawn)) continue;
       if (m_controll != nullptr &&
           m_controll->FindTouchInRectPos(drawn.left, drawn.top, drawn.right, drawn.bottom, nullptr) != 0) {
         if (const Element* actions = child->FirstChildElement()) runChildren(actions);
       }
     } else if (TextEquals(child->Name(), "draw")) {
-      float screenScale = 1.0f;
-      if (m_d3d != nullptr) {
-        screenScale = static_cast<float>(std::max(m_d3d->GetWidth(), m_d3d->GetHeight())) / 960.0f;
-      }
-      const bool point = child->Attribute("x") != nullptr && child->Attribute("y") != nullptr;
-      const bool rectangle = point && child->Attribute("w") != nullptr && child->Attribute("h") != nullptr;
-      float x = 0.0f;
-      float y = 0.0f;
-      float w = 0.0f;
-      float h = 0.0f;
-      if (point && (child->QueryFloatAttribute("x", &x) != tinyxml2::XML_SUCCESS ||
-                    child->QueryFloatAttribute("y", &y) != tinyxml2::XML_SUCCESS)) {
-        continue;
-      }
-      if (rectangle && (child->QueryFloatAttribute("w", &w) != tinyxml2::XML_SUCCESS ||
-                        child->QueryFloatAttribute("h", &h) != tinyxml2::XML_SUCCESS)) {
-        continue;
-      }
-      const char* name = child->Attribute("name");
-      cTexture* texture = name != nullptr && m_manTexture != nullptr ? m_manTexture->Search(name) : nullptr;
-      if (texture == nullptr) continue;
-      const bool alpha = TextEquals(child->Attribute("alpha"), "true");
-
       sScriptRect bounds;
-      bool queued = false;
-      if (rectangle) {
-        queued = sprites->AddQuad(x, y, w, h, kWhite, texture, alpha, &bounds);
-      } else if (point) {
-        queued = sprites->AddTextureQuad(x, y, AlignFlags(child, kPlacementWords), screenScale, kWhite, texture, alpha,
-                                         &bounds);
-      } else {
-        queued = sprites->AddFullscreenQuad(texture, alpha, &bounds);
-      }
-      if (!queued || m_controll == nullptr) continue;
+      if (!QueueSprite(child, sprites, m_d3d, m_manTexture, &bounds) || m_controll == nullptr) continue;
       const int32_t touch =
           m_controll->FindTouchInRectPos(bounds.left, bounds.top, bounds.right, bounds.bottom, nullptr);
       if (touch != 0 && (m_controll->GetTouchState(touch - 1) & kTouchPressed) != 0) runChildren(child);

@@ -331,129 +331,144 @@ void cRivovidTable::renderPhysicsDebug() {
   }
 }
 
-void cRivovidTable::renderDebugView() {
-  cXKernel* k = KernelOf(kernel);
-  const int32_t mode = debugViewMode;
-  if (mode == 4) {
-    if (!debugLineBatch) {
-      debugLineBatch.reset(new cLineBatch(k));
-      debugLineBatch->SetShader(FindOrLoadShader(k, "shader/", "line"));
-    }
-    float wvp[16];
-    ViewMatrix(k, 4, wvp);
-    if (cObjectOptimization* batch = batchers[2]) {
-      for (const auto& member : batch->members) {
-        if (member == nullptr || member->mesh == nullptr) continue;
-        const sBoundingBox box = member->mesh->GetBoundingBox(true);
-        const std::array<float, 4> r = tabledebug::ScreenRect(wvp, box.Min, box.Max);
-        const float corners[4][3] = {{r[0] * 2 - 1, r[1] * 2 - 1, -1.0f},
-                                     {r[2] * 2 - 1, r[1] * 2 - 1, -1.0f},
-                                     {r[2] * 2 - 1, r[3] * 2 - 1, -1.0f},
-                                     {r[0] * 2 - 1, r[3] * 2 - 1, -1.0f}};
-        for (int edge = 0; edge < 4; ++edge) debugLineBatch->AddLine(corners[edge], corners[(edge + 1) % 4], kWhite);
+namespace {
+
+// The screen rectangle of every member of the third batcher, in lines.
+void DrawBatchRects(cRivovidTable& table, cXKernel* k) {
+  if (!table.debugLineBatch) {
+    table.debugLineBatch.reset(new cLineBatch(k));
+    table.debugLineBatch->SetShader(FindOrLoadShader(k, "shader/", "line"));
+  }
+  float wvp[16];
+  ViewMatrix(k, 4, wvp);
+  if (cObjectOptimization* batch = table.batchers[2]) {
+    for (const auto& member : batch->members) {
+      if (member == nullptr || member->mesh == nullptr) continue;
+      const sBoundingBox box = member->mesh->GetBoundingBox(true);
+      const std::array<float, 4> r = tabledebug::ScreenRect(wvp, box.Min, box.Max);
+      const float corners[4][3] = {{r[0] * 2 - 1, r[1] * 2 - 1, -1.0f},
+                                   {r[2] * 2 - 1, r[1] * 2 - 1, -1.0f},
+                                   {r[2] * 2 - 1, r[3] * 2 - 1, -1.0f},
+                                   {r[0] * 2 - 1, r[3] * 2 - 1, -1.0f}};
+      for (int edge = 0; edge < 4; ++edge) {
+        table.debugLineBatch->AddLine(corners[edge], corners[(edge + 1) % 4], kWhite);
       }
     }
-    if (k->m_manCamera != nullptr) k->m_manCamera->Push(0, 1);
-    debugLineBatch->Draw(true);
-    if (k->m_manCamera != nullptr) k->m_manCamera->Pop();
-    debugLineBatch->Clear();
-    return;
   }
-  if (mode < 1 || mode > 3) return;
+  if (k->m_manCamera != nullptr) k->m_manCamera->Push(0, 1);
+  table.debugLineBatch->Draw(true);
+  if (k->m_manCamera != nullptr) k->m_manCamera->Pop();
+  table.debugLineBatch->Clear();
+}
 
-  int32_t& selection = debugViews.selections[static_cast<size_t>(mode - 1)];
-  cRenderTarget* target = nullptr;
-  if (k->m_manRenderTarget != nullptr) {
-    target = k->m_manRenderTarget->Search("select_debug");
-    if (target == nullptr && k->m_d3d != nullptr) {
-      // Made now, used from the next frame on.
-      k->m_manRenderTarget->Add("select_debug", k->m_d3d->GetWidth(), k->m_d3d->GetHeight(),
-                                TYPE_RT_COLOR_TEXTURE | TYPE_RT_DEPTH_TEXTURE);
+// The picking target; made when missing, used from the next frame on.
+cRenderTarget* PickTarget(cXKernel* k) {
+  if (k->m_manRenderTarget == nullptr) return nullptr;
+  cRenderTarget* target = k->m_manRenderTarget->Search("select_debug");
+  if (target == nullptr && k->m_d3d != nullptr) {
+    k->m_manRenderTarget->Add("select_debug", k->m_d3d->GetWidth(), k->m_d3d->GetHeight(),
+                              TYPE_RT_COLOR_TEXTURE | TYPE_RT_DEPTH_TEXTURE);
+  }
+  return target;
+}
+
+// Every mesh's name at its box's centre.
+void DrawMeshNames(cXKernel* k, const std::vector<cObjectEntry*>& objects) {
+  cFont* font = LabelFont(k);
+  if (font == nullptr) return;
+  float viewProjection[16];
+  ViewMatrix(k, 8, viewProjection);
+  WalkMeshes(objects, false, [&](cMesh* mesh) {
+    const sBoundingBox box = mesh->GetBoundingBox(true);
+    tabledebug::sLabel label;
+    if (tabledebug::MakeLabel(viewProjection, box.Center, mesh->GetName(), &label)) DrawLabel(font, label);
+  });
+}
+
+// The physics meshes in red wire.
+void DrawPhysicsWire(cXKernel* k, const std::vector<cObjectEntry*>& objects, cShader* select) {
+  SetWireframe(k, true);
+  WalkMeshes(objects, true, [&](cMesh* mesh) {
+    sMeshRenderState block(*mesh->RenderState);
+    PickState(block, select, false);
+    SetColour(select, {1.0f, 0.0f, 0.0f, 1.0f});
+    DrawCopy(mesh, block);
+  });
+  SetWireframe(k, false);
+}
+
+// Every mesh in its index colour into the target; a click reads the index
+// under the pointer back as the selection and logs it (and the count).
+void DrawPickColours(cXKernel* k, const std::vector<cObjectEntry*>& objects, int32_t mode, bool clicked,
+                     cRenderTarget* target, cShader* select, int32_t& selection, cMesh*& chosen) {
+  if (k->m_d3d != nullptr) {
+    k->m_d3d->SetRenderTarget(target);
+    k->m_d3d->Clear(3, 0.0f, 0.0f, 0.0f, 0.0f);
+  }
+  int32_t count = 0;
+  WalkMeshes(objects, mode == 2, [&](cMesh* mesh) {
+    sMeshRenderState block(*mesh->RenderState);
+    PickState(block, select, false);
+    SetColour(select, tabledebug::IndexColour(count));
+    DrawCopy(mesh, block);
+    if (count == selection) chosen = mesh;
+    ++count;
+  });
+  if (clicked) {
+    float x = 0.0f, y = 0.0f;
+    k->m_controll->GetTouchPosition(kPickPointer, &x, &y);
+    cTexture* colour = target->GetColorTexture();
+    if (colour != nullptr) selection = tabledebug::IndexFromPixel(colour->GetPixel(x, y, true));
+    if (cXDebug* debug = k->GetDebug()) {
+      debug->Log(LOG_ERROR, "bTableInfo", std::to_string(selection).c_str());
+      if (mode != 1) debug->Log(LOG_ERROR, "bTableInfo", std::to_string(count).c_str());
     }
   }
-  cShader* select = SearchShader(k, "select");
-  cShader* normalView = mode == 3 ? FindOrLoadShader(k, "shader/", "standard_normal") : nullptr;
-  const bool physicsOnly = mode == 2;
+  if (k->m_d3d != nullptr) k->m_d3d->RestorePreviousRenderTarget();
+}
 
-  if (mode == 1) {
-    if (cFont* font = LabelFont(k)) {
-      float viewProjection[16];
-      ViewMatrix(k, 8, viewProjection);
-      WalkMeshes(objects, false, [&](cMesh* mesh) {
-        const sBoundingBox box = mesh->GetBoundingBox(true);
-        tabledebug::sLabel label;
-        if (tabledebug::MakeLabel(viewProjection, box.Center, mesh->GetName(), &label)) DrawLabel(font, label);
-      });
-    }
-  }
-  if (mode == 2 && select != nullptr) {
-    SetWireframe(k, true);
-    WalkMeshes(batchObjects, true, [&](cMesh* mesh) {
-      sMeshRenderState block(*mesh->RenderState);
-      PickState(block, select, false);
-      SetColour(select, {1.0f, 0.0f, 0.0f, 1.0f});
-      DrawCopy(mesh, block);
-    });
-    SetWireframe(k, false);
-  }
-  if (target == nullptr || select == nullptr) return;
-
+// The selected mesh: drawn into the picking target when mode 1 shows the
+// names or the pointer clicked, else only counted out.
+cMesh* PickMesh(cXKernel* k, const std::vector<cObjectEntry*>& objects, int32_t mode, cRenderTarget* target,
+                cShader* select, int32_t& selection) {
   const bool clicked =
       k->m_controll != nullptr && (k->m_controll->GetTouchState(kPickPointer) & kPressedThisFrame) != 0;
   cMesh* chosen = nullptr;
-  int32_t count = 0;
   if (mode == 1 || clicked) {
-    if (k->m_d3d != nullptr) {
-      k->m_d3d->SetRenderTarget(target);
-      k->m_d3d->Clear(3, 0.0f, 0.0f, 0.0f, 0.0f);
-    }
-    WalkMeshes(batchObjects, physicsOnly, [&](cMesh* mesh) {
-      sMeshRenderState block(*mesh->RenderState);
-      PickState(block, select, false);
-      SetColour(select, tabledebug::IndexColour(count));
-      DrawCopy(mesh, block);
-      if (count == selection) chosen = mesh;
-      ++count;
-    });
-    if (clicked) {
-      float x = 0.0f, y = 0.0f;
-      k->m_controll->GetTouchPosition(kPickPointer, &x, &y);
-      cTexture* colour = target->GetColorTexture();
-      if (colour != nullptr) selection = tabledebug::IndexFromPixel(colour->GetPixel(x, y, true));
-      if (cXDebug* debug = k->GetDebug()) {
-        debug->Log(LOG_ERROR, "bTableInfo", std::to_string(selection).c_str());
-        if (mode != 1) debug->Log(LOG_ERROR, "bTableInfo", std::to_string(count).c_str());
-      }
-    }
-    if (k->m_d3d != nullptr) k->m_d3d->RestorePreviousRenderTarget();
-  } else {
-    WalkMeshes(batchObjects, physicsOnly, [&](cMesh* mesh) {
-      if (count == selection) chosen = mesh;
-      ++count;
-    });
+    DrawPickColours(k, objects, mode, clicked, target, select, selection, chosen);
+    return chosen;
   }
-  if (chosen == nullptr) return;
+  int32_t count = 0;
+  WalkMeshes(objects, mode == 2, [&](cMesh* mesh) {
+    if (count == selection) chosen = mesh;
+    ++count;
+  });
+  return chosen;
+}
 
-  cXDebug* debug = k->GetDebug();
-  if (mode == 1) {
-    if (debug != nullptr) {
-      for (const std::string& line : tabledebug::MeshInfoLines(chosen)) debug->AddDebugText("TableInfo", line.c_str());
-    }
-    SetWireframe(k, true);
-    sMeshRenderState front(*chosen->RenderState);
-    PickState(front, select, true);
-    sMeshRenderState::Write(front.Culling, 1);
-    SetColour(select, {0.0f, 1.0f, 0.0f, 1.0f});
-    DrawCopy(chosen, front);
-    sMeshRenderState back(*chosen->RenderState);
-    PickState(back, select, true);
-    sMeshRenderState::Write(back.Culling, 2);
-    SetColour(select, {1.0f, 0.0f, 0.0f, 1.0f});
-    DrawCopy(chosen, back);
-    SetWireframe(k, false);
-    return;
+// Mode 1's selection: its details as debug text, its front faces in green
+// wire and its back faces in red.
+void DrawChosenDetails(cXKernel* k, cMesh* chosen, cShader* select) {
+  if (cXDebug* debug = k->GetDebug()) {
+    for (const std::string& line : tabledebug::MeshInfoLines(chosen)) debug->AddDebugText("TableInfo", line.c_str());
   }
-  if (debug != nullptr) debug->AddDebugText("TableInfo", ("MESH_NAME: " + chosen->GetName()).c_str());
+  SetWireframe(k, true);
+  sMeshRenderState front(*chosen->RenderState);
+  PickState(front, select, true);
+  sMeshRenderState::Write(front.Culling, 1);
+  SetColour(select, {0.0f, 1.0f, 0.0f, 1.0f});
+  DrawCopy(chosen, front);
+  sMeshRenderState back(*chosen->RenderState);
+  PickState(back, select, true);
+  sMeshRenderState::Write(back.Culling, 2);
+  SetColour(select, {1.0f, 0.0f, 0.0f, 1.0f});
+  DrawCopy(chosen, back);
+  SetWireframe(k, false);
+}
+
+// Modes 2 and 3's selection: its name, then green wire (2) or its normals (3).
+void DrawChosenMesh(cXKernel* k, int32_t mode, cMesh* chosen, cShader* select, cShader* normalView) {
+  if (cXDebug* debug = k->GetDebug()) debug->AddDebugText("TableInfo", ("MESH_NAME: " + chosen->GetName()).c_str());
   if (mode == 2) {
     SetWireframe(k, true);
     sMeshRenderState block(*chosen->RenderState);
@@ -465,6 +480,34 @@ void cRivovidTable::renderDebugView() {
     sMeshRenderState block(*chosen->RenderState);
     PickState(block, normalView, false);
     DrawCopy(chosen, block);
+  }
+}
+
+}  // namespace
+
+void cRivovidTable::renderDebugView() {
+  cXKernel* k = KernelOf(kernel);
+  const int32_t mode = debugViewMode;
+  if (mode == 4) {
+    DrawBatchRects(*this, k);
+    return;
+  }
+  if (mode < 1 || mode > 3) return;
+
+  int32_t& selection = debugViews.selections[static_cast<size_t>(mode - 1)];
+  cRenderTarget* target = PickTarget(k);
+  cShader* select = SearchShader(k, "select");
+  cShader* normalView = mode == 3 ? FindOrLoadShader(k, "shader/", "standard_normal") : nullptr;
+  if (mode == 1) DrawMeshNames(k, objects);
+  if (mode == 2 && select != nullptr) DrawPhysicsWire(k, batchObjects, select);
+  if (target == nullptr || select == nullptr) return;
+
+  cMesh* chosen = PickMesh(k, batchObjects, mode, target, select, selection);
+  if (chosen == nullptr) return;
+  if (mode == 1) {
+    DrawChosenDetails(k, chosen, select);
+  } else {
+    DrawChosenMesh(k, mode, chosen, select, normalView);
   }
 }
 

@@ -119,6 +119,97 @@ void RemoveLedLights(iTableLampLightmap* renderer, int32_t slot) {
   for (const sLedRow& led : kLeds) renderer->RemoveLightSphere(key + led.mesh);
 }
 
+// The flippers' places, turns and sizes for the main lightmap.
+void FeedFlippers(const cRivovidTable& table, iTableLampLightmap* main, const VECTOR3& anchor) {
+  VECTOR4 positions[kLightInputs];
+  VECTOR4 rotations[kLightInputs];
+  VECTOR4 sizes[kLightInputs];
+  int32_t flippers = 0;
+  if (const BPhysis_Registry* registry = table.world != nullptr ? table.world->getRegistry() : nullptr) {
+    AddFlippers(registry->getLeftFlippers(), true, anchor, &flippers, positions, rotations, sizes);
+    AddFlippers(registry->getRightFlippers(), false, anchor, &flippers, positions, rotations, sizes);
+  }
+  main->SetFlipperInputs(flippers, positions, rotations, sizes);
+}
+
+// The options page's preview ball: only its LED lights, no ball in play.
+void LightPreviewBall(const cRivovidTable& table, iTableLampLightmap* main, const VECTOR3& anchor) {
+  MATRIX4 place;
+  if (table.ingameOptionsPage == 1) {
+    MatrixTranslation(&place, static_cast<float>(FlipperMidX()),
+                      static_cast<float>(table.playfieldHeight + kPreviewBallLift), kPreviewBallZ);
+  } else {
+    MatrixTranslation(&place, table.previewBallPosition.x, static_cast<float>(table.playfieldHeight + kPreviewBallLift),
+                      table.previewBallPosition.z);
+  }
+  for (int32_t slot = 0; slot < table.ballCount; ++slot) RemoveLedLights(main, slot);
+  if (table.ballKind[3] != 0) {
+    place = RotationAboutX(-kQuarterPi) * place;
+    place = RotationAboutZ(kQuarterPi) * place;
+    for (const sLedRow& led : kLeds) AddLedLight(main, table.ballModel, led, place, SlotKey(0) + led.mesh, anchor);
+  }
+}
+
+// The balls in play (a slot whose variable is set is not) and their LED
+// lights; answers how many went into positions.
+int32_t LightBallsInPlay(const cRivovidTable& table, cXKernel* k, iTableLampLightmap* main, const VECTOR3& anchor,
+                         VECTOR4* positions) {
+  int32_t ballsInPlay = 0;
+  cVariableTable* variables = k->m_variableTable;
+  for (int32_t slot = 0; slot < table.ballCount; ++slot) {
+    MATRIX4 ball;
+    table.getBallMatrix(&ball, slot);
+    RemoveLedLights(main, slot);
+    const std::string key = SlotKey(slot);
+    if (variables != nullptr && variables->Get(key)->GetInt() != 0) continue;
+    if (ballsInPlay < kLightInputs) {
+      const VECTOR3 at = MatrixTranslationOf(ball).Sub(anchor);
+      positions[ballsInPlay++] = {at.x, at.y, at.z, 0.0f};
+    }
+    if (table.ballKind[3] != 0) {
+      for (const sLedRow& led : kLeds) AddLedLight(main, table.ballModel, led, ball, key + led.mesh, anchor);
+    }
+  }
+  return ballsInPlay;
+}
+
+// The table renderer every pass; "env" and "blackGlass" in turn.
+void RenderLightmaps(cRivovidTable& table) {
+  sSetupPassState& state = table.setupPasses;
+  state.rendererBit ^= 1;
+  for (int32_t r = 0; r < cRivovidTable::kLampLightmaps; ++r) {
+    iTableLampLightmap* renderer = table.lampLightmaps[static_cast<size_t>(r)];
+    if (renderer == nullptr || (r == state.rendererBit + 1 && table.lightmapRequest == 0)) continue;
+    VECTOR3 colour{0.5f, 0.5f, 0.5f};
+    if (table.ledMode == 3) {
+      colour = {static_cast<float>(table.ledColor[0]) / 255.0f, static_cast<float>(table.ledColor[1]) / 255.0f,
+                static_cast<float>(table.ledColor[2]) / 255.0f};
+    }
+    for (int32_t n = 0; n < kLedColourEntries; ++n) renderer->SetColourMode(n, table.ledMode, colour);
+    renderer->SetColourMode(kLedColourEntries, 0, {0.5f, 0.5f, 0.5f});
+    const uint8_t caustics = table.ballKind[3] != 0 || table.ballKind[2] != 0 ? 1 : 0;
+    if (r == 0) {
+      renderer->SetRenderFlags(table.raytraceMode, table.ballKind[0] != 0 ? 1 : 0, caustics);
+    } else {
+      renderer->SetRenderFlags(0, 0, caustics);
+    }
+    renderer->Render();
+  }
+}
+
+// The main lightmap's light array into the flipper shaders.
+void ShareLightArray(iTableLampLightmap* main, cXKernel* k) {
+  const VECTOR4* lights = nullptr;
+  const int32_t count = main->GetLightArray(&lights);
+  for (const char* name : kFlipperShaders) {
+    cShader* shader = dressing::SearchShader(k, name);
+    if (shader == nullptr) continue;
+    if (cShaderVariable* number = shader->findVariable("lightArrayNum")) number->setInt(&count, 1);
+    cShaderVariable* array = shader->findVariable("lightArray");
+    if (array != nullptr && lights != nullptr && count > 0) array->setFloat4(lights, count);
+  }
+}
+
 }  // namespace
 
 void cRivovidTable::generateLightMap() {
@@ -135,87 +226,19 @@ void cRivovidTable::generateLightMap() {
 
   const VECTOR3 anchor = MatrixTranslationOf(tableMatrix);
   if (iTableLampLightmap* main = lampLightmaps[0]) {
-    VECTOR4 positions[kLightInputs];
-    VECTOR4 rotations[kLightInputs];
-    VECTOR4 sizes[kLightInputs];
-    int32_t flippers = 0;
-    if (const BPhysis_Registry* registry = world != nullptr ? world->getRegistry() : nullptr) {
-      AddFlippers(registry->getLeftFlippers(), true, anchor, &flippers, positions, rotations, sizes);
-      AddFlippers(registry->getRightFlippers(), false, anchor, &flippers, positions, rotations, sizes);
-    }
-    main->SetFlipperInputs(flippers, positions, rotations, sizes);
-
+    FeedFlippers(*this, main, anchor);
     VECTOR4 ballPositions[kLightInputs];
     int32_t ballsInPlay = 0;
     if (ingameOptionsPage != 0) {
-      // The options page's preview ball; it is no ball in play.
-      MATRIX4 place;
-      if (ingameOptionsPage == 1) {
-        MatrixTranslation(&place, static_cast<float>(FlipperMidX()),
-                          static_cast<float>(playfieldHeight + kPreviewBallLift), kPreviewBallZ);
-      } else {
-        MatrixTranslation(&place, previewBallPosition.x, static_cast<float>(playfieldHeight + kPreviewBallLift),
-                          previewBallPosition.z);
-      }
-      for (int32_t slot = 0; slot < ballCount; ++slot) RemoveLedLights(main, slot);
-      if (ballKind[3] != 0) {
-        place = RotationAboutX(-kQuarterPi) * place;
-        place = RotationAboutZ(kQuarterPi) * place;
-        for (const sLedRow& led : kLeds) AddLedLight(main, ballModel, led, place, SlotKey(0) + led.mesh, anchor);
-      }
+      LightPreviewBall(*this, main, anchor);
     } else {
-      cVariableTable* variables = k->m_variableTable;
-      for (int32_t slot = 0; slot < ballCount; ++slot) {
-        MATRIX4 ball;
-        getBallMatrix(&ball, slot);
-        RemoveLedLights(main, slot);
-        const std::string key = SlotKey(slot);
-        if (variables != nullptr && variables->Get(key)->GetInt() != 0) continue;
-        if (ballsInPlay < kLightInputs) {
-          const VECTOR3 at = MatrixTranslationOf(ball).Sub(anchor);
-          ballPositions[ballsInPlay++] = {at.x, at.y, at.z, 0.0f};
-        }
-        if (ballKind[3] != 0) {
-          for (const sLedRow& led : kLeds) AddLedLight(main, ballModel, led, ball, key + led.mesh, anchor);
-        }
-      }
+      ballsInPlay = LightBallsInPlay(*this, k, main, anchor, ballPositions);
     }
     main->SetBallInputs(ballsInPlay, ballPositions);
   }
-
-  // The table renderer every pass; "env" and "blackGlass" in turn.
-  state.rendererBit ^= 1;
-  for (int32_t r = 0; r < kLampLightmaps; ++r) {
-    iTableLampLightmap* renderer = lampLightmaps[static_cast<size_t>(r)];
-    if (renderer == nullptr || (r == state.rendererBit + 1 && lightmapRequest == 0)) continue;
-    VECTOR3 colour{0.5f, 0.5f, 0.5f};
-    if (ledMode == 3) {
-      colour = {static_cast<float>(ledColor[0]) / 255.0f, static_cast<float>(ledColor[1]) / 255.0f,
-                static_cast<float>(ledColor[2]) / 255.0f};
-    }
-    for (int32_t n = 0; n < kLedColourEntries; ++n) renderer->SetColourMode(n, ledMode, colour);
-    renderer->SetColourMode(kLedColourEntries, 0, {0.5f, 0.5f, 0.5f});
-    const uint8_t caustics = ballKind[3] != 0 || ballKind[2] != 0 ? 1 : 0;
-    if (r == 0) {
-      renderer->SetRenderFlags(raytraceMode, ballKind[0] != 0 ? 1 : 0, caustics);
-    } else {
-      renderer->SetRenderFlags(0, 0, caustics);
-    }
-    renderer->Render();
-  }
+  RenderLightmaps(*this);
   lightmapRequest = 0;
-
-  if (iTableLampLightmap* main = lampLightmaps[0]) {
-    const VECTOR4* lights = nullptr;
-    const int32_t count = main->GetLightArray(&lights);
-    for (const char* name : kFlipperShaders) {
-      cShader* shader = dressing::SearchShader(k, name);
-      if (shader == nullptr) continue;
-      if (cShaderVariable* number = shader->findVariable("lightArrayNum")) number->setInt(&count, 1);
-      cShaderVariable* array = shader->findVariable("lightArray");
-      if (array != nullptr && lights != nullptr && count > 0) array->setFloat4(lights, count);
-    }
-  }
+  if (iTableLampLightmap* main = lampLightmaps[0]) ShareLightArray(main, k);
   if (timer != nullptr) timer->Stop();
 }
 

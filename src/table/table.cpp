@@ -92,6 +92,105 @@ cRivovidTable::~cRivovidTable() {
 
 void cRivovidTable::runDeferredTasks() { XThreadTask::RunQueue(deferredTasks); }
 
+namespace {
+
+// The effect chains, the ball's render target, the lightmaps' meshes and
+// the particle worlds.
+void ReleaseEffects(cRivovidTable& table) {
+  for (iTableEffectChain*& chain : table.effectChains) {
+    if (chain == nullptr) continue;
+    chain->ClearTextureBindings();
+    chain->Release();
+    DeleteAndClear(chain);
+  }
+  cXKernel* kernel = table.kernel;
+  if (cManRenderTarget* targets = kernel != nullptr ? kernel->m_manRenderTarget : nullptr) {
+    if (cRenderTarget* ballRender = targets->Lookup("ballRender")) targets->ClearUp(ballRender);
+  }
+  for (iTableLampLightmap* lightmap : table.lampLightmaps) {
+    if (lightmap != nullptr) lightmap->RemoveAllMeshes();
+  }
+  for (iTableParticleWorld*& particles : table.particleWorlds) {
+    if (particles == nullptr) continue;
+    particles->Destroy();
+    DeleteAndClear(particles);
+  }
+}
+
+// The batchers and the table's objects, their lists and shortcuts.
+void ReleaseObjects(cRivovidTable& table) {
+  table.tableId.clear();
+  table.usedTableLevel = 0;
+  for (cObjectOptimization*& batcher : table.batchers) DeleteAndClear(batcher);
+
+  cManObject* models = table.kernel != nullptr ? table.kernel->m_manObject : nullptr;
+  for (cObjectEntry* object : table.objects) {
+    object->ReleasePhysics();
+    if (models != nullptr) models->ClearUp(object);
+  }
+  table.materialVariant = -1;
+  table.materialDirty = 0;
+  table.playfieldVariants.clear();
+  table.batchObjects.clear();
+  table.objects.clear();
+  for (cObjectEntry** shortcut :
+       {&table.mainModel, &table.ballModel, &table.ballShadowModel, &table.ballGlowModel, &table.glassModel,
+        &table.envModel, &table.reflectionModel, &table.glowModel, &table.leftHandModel, &table.rightHandModel,
+        &table.boxModel, &table.dmdModel, &table.tableModel, &table.sidewallModel}) {
+    *shortcut = nullptr;
+  }
+}
+
+// The display, the script, the balls and their fire, the world and the camera.
+void ReleaseScriptAndWorld(cRivovidTable& table) {
+  if (table.dmd != nullptr) {
+    if (table.script != nullptr) table.script->setDMD(nullptr);
+    table.dmd->Release();
+    DeleteAndClear(table.dmd);
+  }
+  // The script unhooks its contact callback from the world, so it goes first.
+  DeleteAndClear(table.script);
+  for (XPhysis_Ball* ball : table.balls) delete ball;
+  table.balls.clear();
+  for (iTableFireEffect* effect : table.ballFireEffects) delete effect;
+  table.ballFireEffects.clear();
+  DeleteAndClear(table.world);
+  DeleteAndClear(table.camera);
+}
+
+// The atlases and textures the table holds, and the ones it named.
+// A name that did not load left a null entry.
+void ReleaseTextures(cRivovidTable& table) {
+  for (cAtlasMap* atlas : table.atlases) {
+    if (atlas != nullptr) atlas->RefSub();
+  }
+  table.atlases.clear();
+  for (cTexture* texture : table.textures) {
+    if (texture != nullptr) texture->RefSub();
+  }
+  table.textures.clear();
+  cXKernel* kernel = table.kernel;
+  if (cManTexture* textureManager = kernel != nullptr ? kernel->m_manTexture : nullptr) {
+    for (const std::vector<std::string>* names : {&table.usedTextureNames, &table.glassTextureNames}) {
+      for (const std::string& name : *names) textureManager->ClearUpByName(name);
+    }
+  }
+  table.usedTextureNames.clear();
+  table.glassTextureNames.clear();
+  table.reflectionPairs.clear();
+  table.cabinetObjectNames.clear();
+}
+
+// The menu voice of the table and of the three table kinds.
+void StopTableVoices(cManSound& sound, const std::string& baseName) {
+  sound.StopSFX("sound/menu/male/" + baseName);
+  for (const char* voice : {"sound/menu/male/retro", "sound/menu/male/remake", "sound/menu/male/deluxe"}) {
+    sound.StopSFX(voice);
+  }
+}
+
+}  // namespace
+
 void cRivovidTable::unload() {
   runDeferredTasks();
   waitPhysicsIdle();
@@ -103,91 +202,18 @@ void cRivovidTable::unload() {
   replayCurrent = nullptr;
   replayNext = nullptr;
 
-  for (iTableEffectChain*& chain : effectChains) {
-    if (chain == nullptr) continue;
-    chain->ClearTextureBindings();
-    chain->Release();
-    DeleteAndClear(chain);
-  }
-  if (cManRenderTarget* targets = kernel != nullptr ? kernel->m_manRenderTarget : nullptr) {
-    if (cRenderTarget* ballRender = targets->Lookup("ballRender")) targets->ClearUp(ballRender);
-  }
-  for (iTableLampLightmap* lightmap : lampLightmaps) {
-    if (lightmap != nullptr) lightmap->RemoveAllMeshes();
-  }
-  for (iTableParticleWorld*& particles : particleWorlds) {
-    if (particles == nullptr) continue;
-    particles->Destroy();
-    DeleteAndClear(particles);
-  }
-
-  tableId.clear();
-  usedTableLevel = 0;
-  for (cObjectOptimization*& batcher : batchers) DeleteAndClear(batcher);
-
-  cManObject* models = kernel != nullptr ? kernel->m_manObject : nullptr;
-  for (cObjectEntry* object : objects) {
-    object->ReleasePhysics();
-    if (models != nullptr) models->ClearUp(object);
-  }
-  materialVariant = -1;
-  materialDirty = 0;
-  playfieldVariants.clear();
-  batchObjects.clear();
-  objects.clear();
-  for (cObjectEntry** shortcut :
-       {&mainModel, &ballModel, &ballShadowModel, &ballGlowModel, &glassModel, &envModel, &reflectionModel, &glowModel,
-        &leftHandModel, &rightHandModel, &boxModel, &dmdModel, &tableModel, &sidewallModel}) {
-    *shortcut = nullptr;
-  }
-
+  ReleaseEffects(*this);
+  ReleaseObjects(*this);
   for (iTableLampLightmap*& lightmap : lampLightmaps) DeleteAndClear(lightmap);
-
-  if (dmd != nullptr) {
-    if (script != nullptr) script->setDMD(nullptr);
-    dmd->Release();
-    DeleteAndClear(dmd);
-  }
-  // The script unhooks its contact callback from the world, so it goes first.
-  DeleteAndClear(script);
-  for (XPhysis_Ball* ball : balls) delete ball;
-  balls.clear();
-  for (iTableFireEffect* effect : ballFireEffects) delete effect;
-  ballFireEffects.clear();
-  DeleteAndClear(world);
-  DeleteAndClear(camera);
+  ReleaseScriptAndWorld(*this);
 
   cManSound* sound = kernel != nullptr ? kernel->m_manSound : nullptr;
   if (sound != nullptr) {
     for (const std::string& name : tableSounds) sound->StopSFX(name);
   }
   tableSounds.clear();
-
-  // A name that did not load left a null entry.
-  for (cAtlasMap* atlas : atlases) {
-    if (atlas != nullptr) atlas->RefSub();
-  }
-  atlases.clear();
-  for (cTexture* texture : textures) {
-    if (texture != nullptr) texture->RefSub();
-  }
-  textures.clear();
-  if (cManTexture* textureManager = kernel != nullptr ? kernel->m_manTexture : nullptr) {
-    for (const std::vector<std::string>* names : {&usedTextureNames, &glassTextureNames}) {
-      for (const std::string& name : *names) textureManager->ClearUpByName(name);
-    }
-  }
-  usedTextureNames.clear();
-  glassTextureNames.clear();
-  reflectionPairs.clear();
-  cabinetObjectNames.clear();
-
-  if (sound != nullptr) {
-    sound->StopSFX("sound/menu/male/" + getBaseTableName());
-    for (const char* voice : {"sound/menu/male/retro", "sound/menu/male/remake", "sound/menu/male/deluxe"}) {
-      sound->StopSFX(voice);
-    }
-  }
+  ReleaseTextures(*this);
+  if (sound != nullptr) StopTableVoices(*sound, getBaseTableName());
 
   nudgeZones.clear();
   targets.clear();

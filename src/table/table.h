@@ -637,6 +637,12 @@ class cRivovidTable : public iXShaderCallback {
   // The slot's state, read under its lock.
   int32_t slotState(int32_t code) const;
   void pressFlipper(int32_t side, int32_t value);
+  // onAction's groups of codes; each answers false for a code not its own.
+  bool applyPlayAction(int32_t code, int32_t value, bool fresh);
+  bool applyViewAction(int32_t code, int32_t value, bool fresh);
+  bool applyRenderSetting(int32_t code, int32_t value);
+  bool applyReflectionSetting(int32_t code, int32_t value);
+  void openLostBallWindow();
   void newGame(int32_t value);
   void setCamera(int32_t value, bool fresh);
   void skipBonus();

@@ -76,98 +76,34 @@ void cRivovidTable::appendInput(uint8_t event) {
 void cRivovidTable::onAction(int32_t code, int32_t value) {
   if (code < 0 || code >= kActionCount) return;
   const bool fresh = slotState(code) == 0;
+  // 0 (the plunger key) and the codes that only mark their slot fall through all four.
+  if (!applyPlayAction(code, value, fresh) && !applyViewAction(code, value, fresh) &&
+      !applyRenderSetting(code, value)) {
+    applyReflectionSetting(code, value);
+  }
+  actionSlots[code].set(2);
+}
 
+// The flippers, nudges, balls, tilt, game and replay controls.
+bool cRivovidTable::applyPlayAction(int32_t code, int32_t value, bool fresh) {
   switch (code) {
     case 1:
     case 2: pressFlipper(code - 1, value); break;
-    case 3: debugViewA = value != 0 ? 1 : 0; break;
-    case 4: debugViewMode = value; break;
     case 5: Toggle(physicsEnabled, value, fresh); break;
-    case 6: setCamera(value, fresh); break;
-    case 7: Toggle(cameraFlagA, value, true); break;
-    case 8:
-      if (camera != nullptr) camera->Reload();
-      break;
     case 9: newGame(value); break;
-    case 10: Toggle(cabinetViewFlag, value, fresh); break;
-    case 11: lightmapRequest = value != 0 ? 1 : 0; break;
-    case 12: cameraFlagB = 1; break;
-    case 13: SetWithRefresh(materialVariant, value, materialDirty); break;
-    case 14:
-      // "options_flashing": the lamp table is the script's, under its lock.
-      if (script != nullptr && script->getLamps() != nullptr) {
-        cXScopedLock guard(script->getLock());
-        script->getLamps()->setFlickerChance(value);
-      }
-      break;
     case 16: nudge({0, 0, 1}); break;
     case 17: nudge({0, 0, -1}); break;
     case 18: nudge({-1, 0, 0}); break;
     case 19: nudge({1, 0, 0}); break;
     case 20: fireEvent("LAUNCH_NEW_BALL"); break;
-    case 21: {
-      cXScopedLock rules(ruleStateLock);
-      lostBallSpeedSum = 0;
-      lostBallSamples = 0;
-      lostBallFlag = 0;
-      ballOutOfBounds = 0;
-      ballTouchingFlipper = 0;
-    }
-      if (cXClock* clock = kernel != nullptr ? kernel->m_clock : nullptr) {
-        clock->ResetCountdown(kLostBallSlot, 3.0f);
-        clock->SetCountdownLength(kLostBallSlot, 0.0f);
-        clock->SetCountdownUserData(kLostBallSlot, 1);
-        clock->SetCountdownState(kLostBallSlot, 3);
-      }
-      break;
-    case 22: SetWithRefresh(usedTableLevel, value, usedTableDirty); break;
-    case 23:
-      for (iTableLampLightmap* lightmap : lampLightmaps) {
-        if (lightmap != nullptr) lightmap->SetDirt(static_cast<float>(value) / 100.0f);
-      }
-      break;
-    case 24: SetWithRefresh(backglassSetting, value, backglassDirty); break;
-    case 26: SetWithRefresh(mirrorSetting, value, mirrorDirty); break;
-    case 27:
-      for (int32_t i = 0; i < kLampLightmaps; ++i) {
-        if (lampLightmaps[i] == nullptr) continue;
-        const float force = static_cast<float>(value) / 100.0f;
-        lampLightmaps[i]->SetLightForce(i == 0 ? force * lightmapForce : force * 2.0f);
-      }
-      break;
+    case 21: openLostBallWindow(); break;
     case 28: skipBonus(); break;
     case 30:
     case 31:
     case 32: tiltInput[code - 30] = value != 0 ? 1 : 0; break;
     case 33: invertNudge = value != 0 ? 1 : 0; break;
-    case 34: SetWithRefresh(reflectionMode, value, reflectionDirty); break;
-    case 35: SetWithRefresh(reflectionOpacity, static_cast<float>(value) / 100.0f, reflectionDirty); break;
-    case 36: SetWithRefresh(backgroundReflection, value, backgroundReflectionDirty); break;
-    case 37:
-      SetWithRefresh(backgroundReflectionOpacity, static_cast<float>(value) / 100.0f, backgroundReflectionDirty);
-      break;
-    case 38: SetWithRefresh(reflectionQuality, value, reflectionDirty); break;
     case 39: tiltSensitivityFlag = value != 0 ? 1 : 0; break;
-    case 41: multiCameraCount = value; break;
-    case 42: ledMode = value; break;
-    case 43:
-    case 44:
-    case 45: ledColor[code - 43] = value; break;
-    case 46: SetWithRefresh(glowSmall, value, glowDirty); break;
-    case 47: glowSmallBalls = value; break;
-    case 48: {
-      int32_t changed = 0;
-      SetWithRefresh(sidewallReflection, value, changed);
-      if (changed != 0) sidewallReflectionChanged = 1;
-      break;
-    }
-    case 49: SetWithRefresh(dynamicLight, value, dynamicShaderDirty); break;
     case 50: runState = value; break;
-    case 51: lightmapRefreshRate = value; break;
-    case 52:
-      raytraceMode = value;
-      dynamicShaderDirty = 1;
-      break;
     case 53: rumbleMode = value; break;
     case 54:
       missionNumber = value;
@@ -175,6 +111,40 @@ void cRivovidTable::onAction(int32_t code, int32_t value) {
         missionNumber = std::atoi(kernel->GetSwitchValue("mission").c_str());
       }
       break;
+    case 62: timeScale = std::clamp(static_cast<float>(value) / 1000.0f, 0.01f, 1.0f); break;
+    case 63:
+    case 64:
+    case 65:
+    case 66: setReplayState(code); break;
+    case 69: replaySpeed = static_cast<float>(value); break;
+    case 77:
+    case 78:
+    case 79:
+    case 80: ballKind[code - 77] = value; break;
+    case 82: ballSkinChoice = value; break;
+    case 83: rightFlipperTap = 1; break;
+    default: return false;
+  }
+  return true;
+}
+
+// The debug views, the camera, the cabinet, the LEDs and the options page.
+bool cRivovidTable::applyViewAction(int32_t code, int32_t value, bool fresh) {
+  switch (code) {
+    case 3: debugViewA = value != 0 ? 1 : 0; break;
+    case 4: debugViewMode = value; break;
+    case 6: setCamera(value, fresh); break;
+    case 7: Toggle(cameraFlagA, value, true); break;
+    case 8:
+      if (camera != nullptr) camera->Reload();
+      break;
+    case 10: Toggle(cabinetViewFlag, value, fresh); break;
+    case 12: cameraFlagB = 1; break;
+    case 41: multiCameraCount = value; break;
+    case 42: ledMode = value; break;
+    case 43:
+    case 44:
+    case 45: ledColor[code - 43] = value; break;
     case 55: {
       const uint8_t on = value != 0 ? 1 : 0;
       if (on != cabinetMode) cabinetModeChanged = 1;
@@ -183,36 +153,103 @@ void cRivovidTable::onAction(int32_t code, int32_t value) {
     }
     case 56: cabinetPerspective = static_cast<float>(value) / 255.0f; break;
     case 57: cabinetPerspectiveRotate = static_cast<float>(value) / 255.0f; break;
-    case 59:
-      dynamicReflection = value;
+    case 70: ingameOptionsPage = value; break;
+    case 71: previewBallPosition.x = static_cast<float>(value) / 100.0f; break;
+    case 72: previewBallPosition.z = static_cast<float>(value) / 100.0f; break;
+    case 76: debugViewB = value != 0 ? 1 : 0; break;
+    case 81: shakeCamera(); break;
+    default: return false;
+  }
+  return true;
+}
+
+// The materials, lamps, lightmaps, lights, rain and background.
+bool cRivovidTable::applyRenderSetting(int32_t code, int32_t value) {
+  switch (code) {
+    case 11: lightmapRequest = value != 0 ? 1 : 0; break;
+    case 13: SetWithRefresh(materialVariant, value, materialDirty); break;
+    case 14:
+      // "options_flashing": the lamp table is the script's, under its lock.
+      if (script != nullptr && script->getLamps() != nullptr) {
+        cXScopedLock guard(script->getLock());
+        script->getLamps()->setFlickerChance(value);
+      }
+      break;
+    case 22: SetWithRefresh(usedTableLevel, value, usedTableDirty); break;
+    case 23:
+      for (iTableLampLightmap* lightmap : lampLightmaps) {
+        if (lightmap != nullptr) lightmap->SetDirt(static_cast<float>(value) / 100.0f);
+      }
+      break;
+    case 27:
+      for (int32_t i = 0; i < kLampLightmaps; ++i) {
+        if (lampLightmaps[i] == nullptr) continue;
+        const float force = static_cast<float>(value) / 100.0f;
+        lampLightmaps[i]->SetLightForce(i == 0 ? force * lightmapForce : force * 2.0f);
+      }
+      break;
+    case 46: SetWithRefresh(glowSmall, value, glowDirty); break;
+    case 47: glowSmallBalls = value; break;
+    case 49: SetWithRefresh(dynamicLight, value, dynamicShaderDirty); break;
+    case 51: lightmapRefreshRate = value; break;
+    case 52:
+      raytraceMode = value;
       dynamicShaderDirty = 1;
       break;
     case 60: SetWithRefresh(rainMode, value, rainModeDirty); break;
     case 61: SetWithRefresh(rainLevel, value, rainLevelDirty); break;
-    case 62: timeScale = std::clamp(static_cast<float>(value) / 1000.0f, 0.01f, 1.0f); break;
-    case 63:
-    case 64:
-    case 65:
-    case 66: setReplayState(code); break;
-    case 69: replaySpeed = static_cast<float>(value); break;
-    case 70: ingameOptionsPage = value; break;
-    case 71: previewBallPosition.x = static_cast<float>(value) / 100.0f; break;
-    case 72: previewBallPosition.z = static_cast<float>(value) / 100.0f; break;
     case 73: SetWithRefresh(materialTuning, value, materialDirty); break;
     case 74: materialsChanged = 1; break;
     case 75: SetWithRefresh(backgroundMode, value, backgroundDirty); break;
-    case 76: debugViewB = value != 0 ? 1 : 0; break;
-    case 77:
-    case 78:
-    case 79:
-    case 80: ballKind[code - 77] = value; break;
-    case 81: shakeCamera(); break;
-    case 82: ballSkinChoice = value; break;
-    case 83: rightFlipperTap = 1; break;
-    default: break;  // 0 (the plunger key) and the codes that only mark their slot
+    default: return false;
   }
+  return true;
+}
 
-  actionSlots[code].set(2);
+// The backglass, the mirror and the reflections.
+bool cRivovidTable::applyReflectionSetting(int32_t code, int32_t value) {
+  switch (code) {
+    case 24: SetWithRefresh(backglassSetting, value, backglassDirty); break;
+    case 26: SetWithRefresh(mirrorSetting, value, mirrorDirty); break;
+    case 34: SetWithRefresh(reflectionMode, value, reflectionDirty); break;
+    case 35: SetWithRefresh(reflectionOpacity, static_cast<float>(value) / 100.0f, reflectionDirty); break;
+    case 36: SetWithRefresh(backgroundReflection, value, backgroundReflectionDirty); break;
+    case 37:
+      SetWithRefresh(backgroundReflectionOpacity, static_cast<float>(value) / 100.0f, backgroundReflectionDirty);
+      break;
+    case 38: SetWithRefresh(reflectionQuality, value, reflectionDirty); break;
+    case 48: {
+      int32_t changed = 0;
+      SetWithRefresh(sidewallReflection, value, changed);
+      if (changed != 0) sidewallReflectionChanged = 1;
+      break;
+    }
+    case 59:
+      dynamicReflection = value;
+      dynamicShaderDirty = 1;
+      break;
+    default: return false;
+  }
+  return true;
+}
+
+// The manual ball-out window: the lost-ball counters cleared, the clock's
+// countdown started.
+void cRivovidTable::openLostBallWindow() {
+  {
+    cXScopedLock rules(ruleStateLock);
+    lostBallSpeedSum = 0;
+    lostBallSamples = 0;
+    lostBallFlag = 0;
+    ballOutOfBounds = 0;
+    ballTouchingFlipper = 0;
+  }
+  if (cXClock* clock = kernel != nullptr ? kernel->m_clock : nullptr) {
+    clock->ResetCountdown(kLostBallSlot, 3.0f);
+    clock->SetCountdownLength(kLostBallSlot, 0.0f);
+    clock->SetCountdownUserData(kLostBallSlot, 1);
+    clock->SetCountdownState(kLostBallSlot, 3);
+  }
 }
 
 void cRivovidTable::pressFlipper(int32_t side, int32_t value) {

@@ -167,11 +167,89 @@ const std::vector<std::string>& TableShaderNames() {
   return names;
 }
 
+namespace {
+
+// Step 2: the variants' matrices as loaded; the meshes stay as they are.
+void KeepVariantMatrices(cRivovidTable& table) {
+  table.variantLocalMatrices.clear();
+  table.variantBaseMatrices.clear();
+  for (cObjectEntry* variant : table.playfieldVariants) {
+    for (cMesh* mesh = variant->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
+      MATRIX4 local;
+      mesh->GetLocalMatrix(&local);
+      if (Holds(mesh->Name, "shadow_")) local.m[13] += 0.25f;
+      table.variantLocalMatrices[mesh] = local;
+      MATRIX4 base;
+      mesh->GetBaseMatrix(&base);
+      table.variantBaseMatrices[mesh] = base;
+    }
+  }
+}
+
+// Step 3: the shortcuts to the table's named objects.
+void FindShortcuts(cRivovidTable& table, cXKernel* kernel, const std::string& lightmapName) {
+  table.ballModel = FindLoadedObject(kernel, "ball");
+  table.ballShadowModel = FindLoadedObject(kernel, "ballshadow");
+  table.ballGlowModel = FindLoadedObject(kernel, "ballglow");
+  table.glassModel = FindLoadedObject(kernel, "glass");
+  table.envModel = FindLoadedObject(kernel, "env");
+  table.reflectionModel = FindLoadedObject(kernel, "reflection");
+  table.glowModel = FindLoadedObject(kernel, "glow");
+  table.leftHandModel = FindLoadedObject(kernel, "left_hand");
+  table.rightHandModel = FindLoadedObject(kernel, "right_hand");
+  table.boxModel = FindLoadedObject(kernel, "box");
+  table.dmdModel = FindLoadedObject(kernel, "dmd");
+  table.tableModel = FindLoadedObject(kernel, lightmapName);
+  table.sidewallModel = FindLoadedObject(kernel, "sidewall");
+}
+
+// Step 4: the shader each mesh was loaded with.
+void RecordShaderNames(const cRivovidTable& table) {
+  for (cObjectEntry* object : table.objects) {
+    if (object == nullptr) continue;
+    for (cMesh* mesh = object->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
+      if (cShader* shader = mesh->GetShader()) mesh->ShaderName = shader->GetName();
+    }
+  }
+}
+
+// Step 6: the reflection's uniforms come from the table.
+void HookReflection(cRivovidTable& table) {
+  if (table.reflectionModel == nullptr) return;
+  cMesh* first = table.reflectionModel->GetFirstMesh();
+  if (first != nullptr && first->GetShader() != nullptr) first->GetShader()->setCallback(&table);
+}
+
+// Step 7: the display's meshes.
+void DressDisplayMeshes(const cRivovidTable& table) {
+  if (table.dmdModel == nullptr || table.dmd == nullptr) return;
+  for (const char* name : {"dmd", "mirror_dmd"}) {
+    cMesh* mesh = table.dmdModel->GetMesh(name);
+    if (mesh == nullptr) continue;
+    mesh->SetTexture(0, table.dmd->GetDotTexture());
+    mesh->SetTexture(1, table.dmd->GetTargetTexture());
+    mesh->SetShader(table.dmd->GetShader());
+    if (std::string(name) == "mirror_dmd") sMeshRenderState::Write(mesh->RenderState->Visible, 0);
+  }
+}
+
+}  // namespace
+
 void cTableLoader::assembleFirst() {
   cRivovidTable& table = *m_table;
   cXKernel* kernel = table.kernel;
+  referenceResources();
+  KeepVariantMatrices(table);
+  FindShortcuts(table, kernel, lightmapName);
+  RecordShaderNames(table);
+  postShaderJobs();
+  HookReflection(table);
+  DressDisplayMeshes(table);
+}
 
-  // 1. References on the named textures and atlases; null for a name that did not load.
+void cTableLoader::referenceResources() {
+  cRivovidTable& table = *m_table;
+  cXKernel* kernel = table.kernel;
   for (const std::string& name : textureNames) {
     cTexture* texture =
         kernel != nullptr && kernel->m_manTexture != nullptr ? kernel->m_manTexture->Search(name) : nullptr;
@@ -188,47 +266,10 @@ void cTableLoader::assembleFirst() {
     if (cObjectEntry* variant = FindLoadedObject(kernel, id)) table.playfieldVariants.push_back(variant);
   }
   table.mainModel = table.playfieldVariants.empty() ? nullptr : table.playfieldVariants.front();
+}
 
-  // 2. The variants' matrices as loaded; the meshes stay as they are.
-  table.variantLocalMatrices.clear();
-  table.variantBaseMatrices.clear();
-  for (cObjectEntry* variant : table.playfieldVariants) {
-    for (cMesh* mesh = variant->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
-      MATRIX4 local;
-      mesh->GetLocalMatrix(&local);
-      if (Holds(mesh->Name, "shadow_")) local.m[13] += 0.25f;
-      table.variantLocalMatrices[mesh] = local;
-      MATRIX4 base;
-      mesh->GetBaseMatrix(&base);
-      table.variantBaseMatrices[mesh] = base;
-    }
-  }
-
-  // 3. Shortcuts.
-  table.ballModel = FindLoadedObject(kernel, "ball");
-  table.ballShadowModel = FindLoadedObject(kernel, "ballshadow");
-  table.ballGlowModel = FindLoadedObject(kernel, "ballglow");
-  table.glassModel = FindLoadedObject(kernel, "glass");
-  table.envModel = FindLoadedObject(kernel, "env");
-  table.reflectionModel = FindLoadedObject(kernel, "reflection");
-  table.glowModel = FindLoadedObject(kernel, "glow");
-  table.leftHandModel = FindLoadedObject(kernel, "left_hand");
-  table.rightHandModel = FindLoadedObject(kernel, "right_hand");
-  table.boxModel = FindLoadedObject(kernel, "box");
-  table.dmdModel = FindLoadedObject(kernel, "dmd");
-  table.tableModel = FindLoadedObject(kernel, lightmapName);
-  table.sidewallModel = FindLoadedObject(kernel, "sidewall");
-
-  // 4. The shader each mesh was loaded with.
-  for (cObjectEntry* object : table.objects) {
-    if (object == nullptr) continue;
-    for (cMesh* mesh = object->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
-      if (cShader* shader = mesh->GetShader()) mesh->ShaderName = shader->GetName();
-    }
-  }
-
-  // 5. Shaders.
-  table.tableShaderNames = TableShaderNames();
+void cTableLoader::postShaderJobs() {
+  m_table->tableShaderNames = TableShaderNames();
   cRivovidTable* target = m_table;
   for (const std::string& name : LoaderShaderNames()) {
     pool().Post(
@@ -237,30 +278,12 @@ void cTableLoader::assembleFirst() {
         },
         {}, {});
   }
-  for (const std::string& name : table.tableShaderNames) {
+  for (const std::string& name : m_table->tableShaderNames) {
     pool().Post(
         [this, target, name] {
           if (m_jobs.loadTableShader) m_jobs.loadTableShader(target, name);
         },
         {}, {});
-  }
-
-  // 6. The reflection's uniforms come from the table.
-  if (table.reflectionModel != nullptr) {
-    cMesh* first = table.reflectionModel->GetFirstMesh();
-    if (first != nullptr && first->GetShader() != nullptr) first->GetShader()->setCallback(m_table);
-  }
-
-  // 7. The display's meshes.
-  if (table.dmdModel != nullptr && table.dmd != nullptr) {
-    for (const char* name : {"dmd", "mirror_dmd"}) {
-      cMesh* mesh = table.dmdModel->GetMesh(name);
-      if (mesh == nullptr) continue;
-      mesh->SetTexture(0, table.dmd->GetDotTexture());
-      mesh->SetTexture(1, table.dmd->GetTargetTexture());
-      mesh->SetShader(table.dmd->GetShader());
-      if (std::string(name) == "mirror_dmd") sMeshRenderState::Write(mesh->RenderState->Visible, 0);
-    }
   }
 }
 
@@ -447,13 +470,20 @@ void cTableLoader::resetStartState() {
   table.sidewallReflectionChanged = 1;
 }
 
-void cTableLoader::batchMeshes() {
-  cRivovidTable& table = *m_table;
-  cXKernel* kernel = table.kernel;
-  static const std::vector<std::string> kNoBatching = {"ball", "ballglow",  "ballshadow", "reflection", "glass",
-                                                       "dmd",  "backglass", "kilovo",     "sidewall"};
-  const bool skipDynamics = skipDynamicsOpti;
+namespace {
 
+void SetBatchId(cMesh* mesh, int32_t id) { sMeshRenderState::Write(mesh->RenderState->Optimized, id); }
+
+// What the batch ids of the meshes depend on beside the mesh itself.
+struct sBatchRules {
+  const MeshNamePairs& scriptPairs;
+  const std::string& lightmapName;
+  bool skipDynamics;
+};
+
+// The seven batchers, made anew; with bindless textures each takes many
+// materials, and the second and fifth keep the opacity.
+void MakeBatchers(cRivovidTable& table, cXKernel* kernel) {
   for (int32_t k = 1; k <= cRivovidTable::kBatchers; ++k) {
     delete table.batchers[k - 1];
     table.batchers[k - 1] = new cObjectOptimization(k);
@@ -465,72 +495,84 @@ void cTableLoader::batchMeshes() {
       table.batchers[k - 1]->keepOpacity = (k == 2 || k == 5) ? 1 : 0;
     }
   }
-  auto setId = [](cMesh* mesh, int32_t id) { sMeshRenderState::Write(mesh->RenderState->Optimized, id); };
+}
 
-  for (cObjectEntry* object : table.batchObjects) {
-    if (object == nullptr || object == table.reflectionModel) continue;
-    const std::string objectName = object->GetName();
-    if (std::find(kNoBatching.begin(), kNoBatching.end(), objectName) != kNoBatching.end()) continue;
-    const bool spring = objectName == "kilovo_spring" || objectName == "kilovo02_spring";
-    for (cMesh* mesh = object->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
-      const std::string& name = mesh->Name;
-      setId(mesh, 0);
-      if (objectName == "box" && name == "backglass") continue;
-      if (objectName == "env") {
-        if (name == "floor" || name == "screenbg001" || name == "cabinet_reflection" || name == "cabinet_logo")
-          continue;
-        if (Holds(name, "fanlapat") || name == "clockSmall" || name == "clockBig" || name == "clocksecound") {
-          setId(mesh, 7);
-          continue;
-        }
+// A mesh that never moves: the table's own (reflecting ones into the fourth
+// batcher too), the box's and the metal's into the second, the rest but the
+// floor into the sixth.
+void BatchStillMesh(cRivovidTable& table, cMesh* mesh, const std::string& objectName, const std::string& lightmapName) {
+  const std::string& name = mesh->Name;
+  if (objectName == "box" || objectName == "metal" || objectName == lightmapName) {
+    if (objectName == lightmapName) {
+      const bool reflects = std::any_of(
+          table.reflectionPairs.begin(), table.reflectionPairs.end(),
+          [&](const auto& pair) { return pair.first == objectName && (pair.second.empty() || pair.second == name); });
+      if (reflects) {
+        SetBatchId(mesh, 4);
+        table.batchers[3]->addMesh(mesh);
       }
-      if (Holds(name, "playfield")) continue;
-      const int32_t device = mesh->l_pPhySettings.Device;
-      if (device == 19 || device == 20 || device == 21 || device == 32) {
-        setId(mesh, skipDynamics ? 0 : 1);
-        continue;
-      }
-      bool moves = spring;
-      bool skinned = false;
-      if (!moves && object->GetMeshBone() != nullptr) {
-        moves = true;
-        skinned = mesh->GetVertexBufferAnimation() != nullptr;
-      } else if (!moves) {
-        for (const auto& [objectPattern, meshName] : scriptPairs) {
-          if (meshName == name && WildcardMatch(objectPattern.c_str(), objectName.c_str())) {
-            moves = true;
-            break;
-          }
-        }
-      }
-      const int32_t physics = mesh->l_pPhySettings.Physics;
-      const bool still =
-          physics == MESH_PHYSICS_STATIC || physics == MESH_PHYSICS_KINEMATICS || physics == MESH_PHYSICS_NONE;
-      if (still && !moves) {
-        if (objectName == "box" || objectName == "metal" || objectName == lightmapName) {
-          if (objectName == lightmapName) {
-            const bool reflects =
-                std::any_of(table.reflectionPairs.begin(), table.reflectionPairs.end(), [&](const auto& pair) {
-                  return pair.first == objectName && (pair.second.empty() || pair.second == name);
-                });
-            if (reflects) {
-              setId(mesh, 4);
-              table.batchers[3]->addMesh(mesh);
-            }
-          }
-          setId(mesh, 2);
-        } else if (name != "floor") {
-          setId(mesh, 6);
-          table.batchers[5]->addMesh(mesh);
-          setId(mesh, 5);
-        }
-        continue;
-      }
-      setId(mesh, (skipDynamics || skinned) ? 0 : 3);
     }
-    for (int32_t k : {1, 2, 3, 5, 7}) table.batchers[k - 1]->addObject(object);
+    SetBatchId(mesh, 2);
+  } else if (name != "floor") {
+    SetBatchId(mesh, 6);
+    table.batchers[5]->addMesh(mesh);
+    SetBatchId(mesh, 5);
   }
+}
 
+// Whether the mesh moves: a spring's, a skinned object's, or one a script
+// pair names; skinned when its vertices are animated.
+bool MeshMoves(const sBatchRules& rules, cObjectEntry* object, const std::string& objectName, cMesh* mesh, bool spring,
+               bool* skinned) {
+  bool moves = spring;
+  if (!moves && object->GetMeshBone() != nullptr) {
+    moves = true;
+    *skinned = mesh->GetVertexBufferAnimation() != nullptr;
+  } else if (!moves) {
+    for (const auto& [objectPattern, meshName] : rules.scriptPairs) {
+      if (meshName == mesh->Name && WildcardMatch(objectPattern.c_str(), objectName.c_str())) {
+        moves = true;
+        break;
+      }
+    }
+  }
+  return moves;
+}
+
+// One mesh's batch id, and its place in a batcher when it never moves.
+void AssignBatchId(cRivovidTable& table, const sBatchRules& rules, cObjectEntry* object, const std::string& objectName,
+                   cMesh* mesh, bool spring) {
+  const std::string& name = mesh->Name;
+  SetBatchId(mesh, 0);
+  if (objectName == "box" && name == "backglass") return;
+  if (objectName == "env") {
+    if (name == "floor" || name == "screenbg001" || name == "cabinet_reflection" || name == "cabinet_logo") return;
+    if (Holds(name, "fanlapat") || name == "clockSmall" || name == "clockBig" || name == "clocksecound") {
+      SetBatchId(mesh, 7);
+      return;
+    }
+  }
+  if (Holds(name, "playfield")) return;
+  const int32_t device = mesh->l_pPhySettings.Device;
+  if (device == 19 || device == 20 || device == 21 || device == 32) {
+    SetBatchId(mesh, rules.skipDynamics ? 0 : 1);
+    return;
+  }
+  bool skinned = false;
+  const bool moves = MeshMoves(rules, object, objectName, mesh, spring, &skinned);
+  const int32_t physics = mesh->l_pPhySettings.Physics;
+  const bool still =
+      physics == MESH_PHYSICS_STATIC || physics == MESH_PHYSICS_KINEMATICS || physics == MESH_PHYSICS_NONE;
+  if (still && !moves) {
+    BatchStillMesh(table, mesh, objectName, rules.lightmapName);
+    return;
+  }
+  SetBatchId(mesh, (rules.skipDynamics || skinned) ? 0 : 3);
+}
+
+// The second, fourth and fifth batchers generated now, their meshes'
+// shader names kept.
+void GenerateStillBatches(cRivovidTable& table) {
   for (int32_t k : {2, 4, 5}) {
     cObjectOptimization* batcher = table.batchers[k - 1];
     batcher->generate(false);
@@ -540,6 +582,27 @@ void cTableLoader::batchMeshes() {
       }
     }
   }
+}
+
+}  // namespace
+
+void cTableLoader::batchMeshes() {
+  cRivovidTable& table = *m_table;
+  static const std::vector<std::string> kNoBatching = {"ball", "ballglow",  "ballshadow", "reflection", "glass",
+                                                       "dmd",  "backglass", "kilovo",     "sidewall"};
+  const sBatchRules rules{scriptPairs, lightmapName, skipDynamicsOpti};
+  MakeBatchers(table, table.kernel);
+  for (cObjectEntry* object : table.batchObjects) {
+    if (object == nullptr || object == table.reflectionModel) continue;
+    const std::string objectName = object->GetName();
+    if (std::find(kNoBatching.begin(), kNoBatching.end(), objectName) != kNoBatching.end()) continue;
+    const bool spring = objectName == "kilovo_spring" || objectName == "kilovo02_spring";
+    for (cMesh* mesh = object->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
+      AssignBatchId(table, rules, object, objectName, mesh, spring);
+    }
+    for (int32_t k : {1, 2, 3, 5, 7}) table.batchers[k - 1]->addObject(object);
+  }
+  GenerateStillBatches(table);
 }
 
 void cTableLoader::report() {

@@ -221,74 +221,97 @@ void cRivovidTable::setupPlayfieldMesh(cMesh* mesh) {
   CopyToBatched(*this, 1, mesh);
 }
 
+namespace {
+
+// Clear weather: the weather's worlds and chains gone, the window plain.
+void ClearWeather(cRivovidTable& table, cMesh* window) {
+  DeleteWorld(table, kRainDrops);
+  DeleteWorld(table, kSnowDust);
+  DeleteChain(table, kRainChain);
+  DeleteChain(table, kWindowChain);
+  DeleteChain(table, kWindowChain2);
+  if (window != nullptr) {
+    window->SetTexture(0, FindOrLoadTexture(table.kernel, "alpha_window", "object/common/backgroud/"));
+    window->SetShader(SearchShader(table.kernel, "standard"));
+  }
+}
+
+// The blurs behind the windows and the rain chain, each made once.
+void MakeWeatherChains(cRivovidTable& table, cMesh* window, cMesh* window4, cMesh* window5, bool rain) {
+  if (Chain(table, kWindowChain) == nullptr) {
+    cEffectChain* chain = CreateChain(table, kWindowChain);
+    SetChainScale(chain, 0.5f);
+    AddBlur(chain, 0.5f, 2, 1.0f);
+    if (rain) {
+      Bind(chain, window, 0, "base");
+      Bind(chain, window4, 0, "base");
+    }
+    Bind(chain, window, 2, "last");
+    Bind(chain, window4, 2, "last");
+  }
+  if (Chain(table, kWindowChain2) == nullptr) {
+    cEffectChain* chain = CreateChain(table, kWindowChain2);
+    SetChainScale(chain, 0.5f);
+    AddBlur(chain, 0.25f, 1, 1.0f);
+    if (rain) Bind(chain, window5, 0, "base");
+    Bind(chain, window5, 2, "last");
+  }
+  if (Chain(table, kRainChain) == nullptr) {
+    cEffectChain* chain = CreateChain(table, kRainChain);
+    chain->AddEffect("rain", new cEffectRain(1.0f));
+    Bind(chain, window, 3, "last");
+    Bind(chain, window4, 3, "last");
+    cXKernel* kernel = table.kernel;
+    if (kernel != nullptr && kernel->m_variableTable != nullptr) {
+      kernel->m_variableTable->Get("options_switch_snow")->SetInt(0);
+    }
+  }
+}
+
+// The rain effect's density drawn anew, and the drops' or the dust's world.
+void StartPrecipitation(cRivovidTable& table, bool rain) {
+  cEffectChain* rainChain = Chain(table, kRainChain);
+  if (rainChain == nullptr || Chain(table, kWindowChain) == nullptr) return;
+  if (auto* effect = dynamic_cast<cEffectRain*>(rainChain->FindEffect("rain"))) {
+    const float r = static_cast<float>(NextRandom() % 32767) / 32767.0f;
+    effect->m_density = 1.5f + 0.5f * r;
+    effect->m_snow = !rain;
+  }
+  if (rain && table.particleWorlds[kRainDrops] == nullptr) {
+    CreateWeatherWorld(table, kRainDrops, "drop", "pointsprite_rain");
+  }
+  if (!rain && table.particleWorlds[kSnowDust] == nullptr) {
+    CreateWeatherWorld(table, kSnowDust, "dust", "pointsprite_snow");
+  }
+}
+
+// The window's rainy or frozen glass.
+void DressWindow(cXKernel* kernel, cMesh* window, bool rain) {
+  if (window == nullptr) return;
+  if (rain) {
+    window->SetShader(SearchShader(kernel, "rain_glass"));
+  } else {
+    cTexture* frozen = FindOrLoadTexture(kernel, "frozen1", "texture/");
+    if (frozen != nullptr) frozen->SetWrap(2);
+    window->SetTexture(0, frozen);
+    window->SetShader(SearchShader(kernel, "snow_glass"));
+  }
+}
+
+}  // namespace
+
 void cRivovidTable::applyWeather() {
   if (rainModeDirty != 0) {
     cMesh* window = envModel != nullptr ? envModel->GetMesh("window") : nullptr;
     cMesh* window4 = BatchedCopy(*this, 4, window);
     cMesh* window5 = BatchedCopy(*this, 5, window);
     if (rainMode != 1 && rainMode != 2) {
-      DeleteWorld(*this, kRainDrops);
-      DeleteWorld(*this, kSnowDust);
-      DeleteChain(*this, kRainChain);
-      DeleteChain(*this, kWindowChain);
-      DeleteChain(*this, kWindowChain2);
-      if (window != nullptr) {
-        window->SetTexture(0, FindOrLoadTexture(kernel, "alpha_window", "object/common/backgroud/"));
-        window->SetShader(SearchShader(kernel, "standard"));
-      }
+      ClearWeather(*this, window);
     } else {
       const bool rain = rainMode == 1;
-      if (Chain(*this, kWindowChain) == nullptr) {
-        cEffectChain* chain = CreateChain(*this, kWindowChain);
-        SetChainScale(chain, 0.5f);
-        AddBlur(chain, 0.5f, 2, 1.0f);
-        if (rain) {
-          Bind(chain, window, 0, "base");
-          Bind(chain, window4, 0, "base");
-        }
-        Bind(chain, window, 2, "last");
-        Bind(chain, window4, 2, "last");
-      }
-      if (Chain(*this, kWindowChain2) == nullptr) {
-        cEffectChain* chain = CreateChain(*this, kWindowChain2);
-        SetChainScale(chain, 0.5f);
-        AddBlur(chain, 0.25f, 1, 1.0f);
-        if (rain) Bind(chain, window5, 0, "base");
-        Bind(chain, window5, 2, "last");
-      }
-      if (Chain(*this, kRainChain) == nullptr) {
-        cEffectChain* chain = CreateChain(*this, kRainChain);
-        chain->AddEffect("rain", new cEffectRain(1.0f));
-        Bind(chain, window, 3, "last");
-        Bind(chain, window4, 3, "last");
-        if (kernel != nullptr && kernel->m_variableTable != nullptr) {
-          kernel->m_variableTable->Get("options_switch_snow")->SetInt(0);
-        }
-      }
-      cEffectChain* rainChain = Chain(*this, kRainChain);
-      if (rainChain != nullptr && Chain(*this, kWindowChain) != nullptr) {
-        if (auto* effect = dynamic_cast<cEffectRain*>(rainChain->FindEffect("rain"))) {
-          const float r = static_cast<float>(NextRandom() % 32767) / 32767.0f;
-          effect->m_density = 1.5f + 0.5f * r;
-          effect->m_snow = !rain;
-        }
-        if (rain && particleWorlds[kRainDrops] == nullptr) {
-          CreateWeatherWorld(*this, kRainDrops, "drop", "pointsprite_rain");
-        }
-        if (!rain && particleWorlds[kSnowDust] == nullptr) {
-          CreateWeatherWorld(*this, kSnowDust, "dust", "pointsprite_snow");
-        }
-      }
-      if (window != nullptr) {
-        if (rain) {
-          window->SetShader(SearchShader(kernel, "rain_glass"));
-        } else {
-          cTexture* frozen = FindOrLoadTexture(kernel, "frozen1", "texture/");
-          if (frozen != nullptr) frozen->SetWrap(2);
-          window->SetTexture(0, frozen);
-          window->SetShader(SearchShader(kernel, "snow_glass"));
-        }
-      }
+      MakeWeatherChains(*this, window, window4, window5, rain);
+      StartPrecipitation(*this, rain);
+      DressWindow(kernel, window, rain);
     }
     if (window != nullptr) {
       for (cMesh* copy : {window4, window5}) {
@@ -310,14 +333,16 @@ void cRivovidTable::applyWeather() {
   }
 }
 
-void cRivovidTable::rebuildRenderSetup() {
-  if (materialsChanged != 1) return;
-  // 1. The metal visibility goes again on the rebuilt batches.
-  cabinetModeChanged = 1;
-  // 2. Meshes that nothing moves stand where their placement puts them.
-  MATRIX4 identity;
-  MatrixIdentity(&identity);
-  for (cObjectEntry* object : objects) {
+namespace {
+
+cObjectEntry* GeneratedBatch(const cRivovidTable& table, int32_t b) {
+  cObjectOptimization* batcher = table.batchers[static_cast<size_t>(b)];
+  return batcher != nullptr ? batcher->getGeneratedObject() : nullptr;
+}
+
+// Meshes that nothing moves stand where their placement puts them.
+void ResetStillMeshes(const cRivovidTable& table, const MATRIX4& identity) {
+  for (cObjectEntry* object : table.objects) {
     if (object == nullptr) continue;
     const std::string& name = object->GetName();
     if (name == "kilovo_spring" || name == "kilovo02_spring") continue;
@@ -325,69 +350,65 @@ void cRivovidTable::rebuildRenderSetup() {
       if (mesh->GetPhysics() == nullptr && mesh->l_pPhySettings.Physics != MESH_PHYSICS_COPY) mesh->SetMatrix(identity);
     }
   }
-  // 3. The batches' meshes are about to be replaced.
-  for (int32_t slot :
-       {kPlayfieldChain, kFloorChain, kRainChain, kWindowChain, kWindowChain2, kGlassChain, kBackglassChain}) {
-    if (effectChains[static_cast<size_t>(slot)] != nullptr)
-      effectChains[static_cast<size_t>(slot)]->ClearTextureBindings();
-  }
-  // 4.
-  for (int32_t b : {1, 3, 4, 5}) {
-    if (batchers[static_cast<size_t>(b)] == nullptr) continue;
-    batchers[static_cast<size_t>(b)]->setMatrix(identity);
-    batchers[static_cast<size_t>(b)]->generate(false);
-  }
-  auto generated = [this](int32_t b) -> cObjectEntry* {
-    return batchers[static_cast<size_t>(b)] != nullptr ? batchers[static_cast<size_t>(b)]->getGeneratedObject()
-                                                       : nullptr;
-  };
-  // 5, 6. Bindings again by shader name.
-  if (cEffectChain* chain = Chain(*this, kPlayfieldChain)) {
-    RegisterByShader(generated(1), chain, {"lightmapplayfield", "lightmapplayfield_prism"});
-    for (cObjectEntry* object : objects)
+}
+
+// The playfield's and the floor's chains bound again by shader name.
+void RebindByShader(cRivovidTable& table) {
+  if (cEffectChain* chain = Chain(table, kPlayfieldChain)) {
+    RegisterByShader(GeneratedBatch(table, 1), chain, {"lightmapplayfield", "lightmapplayfield_prism"});
+    for (cObjectEntry* object : table.objects)
       RegisterByShader(object, chain, {"lightmapplayfield", "lightmapplayfield_prism"});
   }
-  if (cEffectChain* chain = Chain(*this, kFloorChain)) {
-    RegisterByShader(generated(4), chain, {"room_floor"});
-    for (cObjectEntry* object : objects) RegisterByShader(object, chain, {"room_floor"});
+  if (cEffectChain* chain = Chain(table, kFloorChain)) {
+    RegisterByShader(GeneratedBatch(table, 4), chain, {"room_floor"});
+    for (cObjectEntry* object : table.objects) RegisterByShader(object, chain, {"room_floor"});
   }
-  // 7, 8. The batched windows.
+}
+
+// The batched windows: their glass shader and their chains.
+void RebindWindows(cRivovidTable& table) {
   const int32_t windowChains[2] = {kWindowChain, kWindowChain2};
   const int32_t windowBatchers[2] = {4, 5};
   for (int32_t k = 0; k < 2; ++k) {
-    cEffectChain* chain = Chain(*this, windowChains[k]);
-    cObjectEntry* batch = generated(windowBatchers[k]);
+    cEffectChain* chain = Chain(table, windowChains[k]);
+    cObjectEntry* batch = GeneratedBatch(table, windowBatchers[k]);
     if (chain == nullptr || batch == nullptr) continue;
     cMesh* window = batch->FindMesh("window", nullptr);
     if (window == nullptr) continue;
-    if (rainMode == 1) {
-      window->SetShader(LoadShader(kernel, "shader/posteffect/", "rain_glass"));
+    if (table.rainMode == 1) {
+      window->SetShader(LoadShader(table.kernel, "shader/posteffect/", "rain_glass"));
       Bind(chain, window, 0, "base");
     } else {
-      window->SetShader(LoadShader(kernel, "shader/posteffect/", "snow_glass"));
+      window->SetShader(LoadShader(table.kernel, "shader/posteffect/", "snow_glass"));
     }
     Bind(chain, window, 2, "last");
-    Bind(Chain(*this, kRainChain), window, 3, "last");
+    Bind(Chain(table, kRainChain), window, 3, "last");
   }
-  // 9, 10. Glass and backglass.
+}
+
+// The glass and the backglass, and their batched copies.
+void RebindGlass(cRivovidTable& table) {
   const struct {
     int32_t slot;
     const char* object;
     const char* mesh;
   } layers[2] = {{kGlassChain, "glass", "uveg"}, {kBackglassChain, "box", "backglass"}};
   for (const auto& layer : layers) {
-    cEffectChain* chain = Chain(*this, layer.slot);
-    cObjectEntry* object = chain != nullptr ? FindObject(kernel, layer.object) : nullptr;
+    cEffectChain* chain = Chain(table, layer.slot);
+    cObjectEntry* object = chain != nullptr ? FindObject(table.kernel, layer.object) : nullptr;
     cMesh* mesh = object != nullptr ? object->GetMesh(layer.mesh) : nullptr;
     if (mesh == nullptr) continue;
     Bind(chain, mesh, 4, "last");
-    Bind(chain, BatchedCopy(*this, 1, mesh), 2, "last");
+    Bind(chain, BatchedCopy(table, 1, mesh), 2, "last");
   }
-  // 11. The per-member batches.
+}
+
+// The per-member batches, generated again as dynamics batches.
+void RegenerateMemberBatches(cRivovidTable& table) {
   for (int32_t b : {0, 2, 6}) {
-    cObjectOptimization* batcher = batchers[static_cast<size_t>(b)];
+    cObjectOptimization* batcher = table.batchers[static_cast<size_t>(b)];
     if (batcher == nullptr) continue;
-    if (b == 0 && prismLamps == 1) {
+    if (b == 0 && table.prismLamps == 1) {
       for (const auto& member : batcher->members) {
         if (member->mesh != nullptr && member->mesh->l_pPhySettings.Device == 19) BakeLampHeights(member->mesh);
       }
@@ -396,11 +417,37 @@ void cRivovidTable::rebuildRenderSetup() {
     batcher->dynamics = 1;
     batcher->skipHidden = 0;
     batcher->maxMembers = 64;
-    cXD3D* device = kernel != nullptr ? kernel->m_d3d : nullptr;
+    cXD3D* device = table.kernel != nullptr ? table.kernel->m_d3d : nullptr;
     batcher->multimaterial = device != nullptr && device->GetCapValue(CXD3D_CAPS_BINDLESS) != 0 ? 1 : 0;
     batcher->generate(false);
     batcher->update(true);
   }
+}
+
+}  // namespace
+
+void cRivovidTable::rebuildRenderSetup() {
+  if (materialsChanged != 1) return;
+  // The metal visibility goes again on the rebuilt batches.
+  cabinetModeChanged = 1;
+  MATRIX4 identity;
+  MatrixIdentity(&identity);
+  ResetStillMeshes(*this, identity);
+  // The batches' meshes are about to be replaced.
+  for (int32_t slot :
+       {kPlayfieldChain, kFloorChain, kRainChain, kWindowChain, kWindowChain2, kGlassChain, kBackglassChain}) {
+    if (effectChains[static_cast<size_t>(slot)] != nullptr)
+      effectChains[static_cast<size_t>(slot)]->ClearTextureBindings();
+  }
+  for (int32_t b : {1, 3, 4, 5}) {
+    if (batchers[static_cast<size_t>(b)] == nullptr) continue;
+    batchers[static_cast<size_t>(b)]->setMatrix(identity);
+    batchers[static_cast<size_t>(b)]->generate(false);
+  }
+  RebindByShader(*this);
+  RebindWindows(*this);
+  RebindGlass(*this);
+  RegenerateMemberBatches(*this);
   materialsChanged = 0;
 }
 

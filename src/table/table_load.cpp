@@ -163,6 +163,55 @@ int32_t cTableLoader::load(const std::string& id) {
 }
 
 void cTableLoader::loadNew(const std::string& id) {
+  resetForLoad(id);
+  const std::string startup = "script/" + id + "_startup.xml";
+  if (std::unique_ptr<tinyxml2::XMLDocument> document{loadXMLDoc(startup, nullptr, false)}) {
+    readPass1(document->RootElement());
+  }
+
+  postFirstBatch();
+
+  if (std::unique_ptr<tinyxml2::XMLDocument> document{loadXMLDoc(startup, nullptr, false)}) {
+    readResourcePasses(document->RootElement());
+    document.reset();
+    m_objectLock.reset();
+  }
+  pool().WaitIdle();
+
+  std::vector<std::string> ids = physicsIds;
+  ids.push_back("metal");
+  pool().Post(
+      [this, ids] {
+        if (m_jobs.createPhysics) m_jobs.createPhysics(m_table, ids);
+      },
+      {}, {});
+
+  assembleFirst();
+  pool().WaitIdle();
+  assembleSecond();
+  postReadyJobs();
+
+  cNamedSignal* fade = GetNamedSignal(kScreenToBlackSignal);
+  fade->Set("start");
+  fade->WaitFor("end");
+  fade->Clear();
+
+  postUploads();
+
+  if (m_jobs.setupSkinning) runOnMain([this] { m_jobs.setupSkinning(m_table); }, true);
+  if (m_jobs.finishRenderSetup) runOnMain([this] { m_jobs.finishRenderSetup(m_table); }, true);
+  if (m_table->kernel != nullptr && m_table->kernel->HasSwitch("debug")) report();
+  // The pool goes with the loader; it waits until idle.
+  if (m_pool != nullptr) m_pool->WaitIdle();
+  scriptPairs.clear();
+  flipperIds.clear();
+  physicsIds.clear();
+  textureNames.clear();
+  atlasNames.clear();
+  lastTextureJob.clear();
+}
+
+void cTableLoader::resetForLoad(const std::string& id) {
   cRivovidTable& table = *m_table;
   table.prismLamps = 0;
   table.gameStarted = 0;
@@ -180,48 +229,28 @@ void cTableLoader::loadNew(const std::string& id) {
   lightmapName = id;
   textureNames = SharedTextureNames();
   atlasNames = {"qx_shared"};
+}
 
-  const std::string startup = "script/" + id + "_startup.xml";
-  if (std::unique_ptr<tinyxml2::XMLDocument> document{loadXMLDoc(startup, nullptr, false)}) {
-    readPass1(document->RootElement());
-  }
-
-  postFirstBatch();
-
-  if (std::unique_ptr<tinyxml2::XMLDocument> document{loadXMLDoc(startup, nullptr, false)}) {
-    m_objectLock = std::make_unique<cXCriticalSection>();
-    pool().WaitIdle();
-    pool().Post(
-        [this] {
-          if (m_jobs.loadSharedAtlas) m_jobs.loadSharedAtlas(m_table);
-        },
-        {}, {});
-    pool().Post(
-        [this] {
-          if (m_jobs.loadSharedTextures) m_jobs.loadSharedTextures(m_table);
-        },
-        {}, {});
-    pool().WaitIdle();
-    readPass2(document->RootElement());
-    pool().WaitIdle();
-    readPass3(document->RootElement());
-    document.reset();
-    m_objectLock.reset();
-  }
+void cTableLoader::readResourcePasses(const tinyxml2::XMLElement* root) {
+  m_objectLock = std::make_unique<cXCriticalSection>();
   pool().WaitIdle();
-
-  std::vector<std::string> ids = physicsIds;
-  ids.push_back("metal");
   pool().Post(
-      [this, ids] {
-        if (m_jobs.createPhysics) m_jobs.createPhysics(m_table, ids);
+      [this] {
+        if (m_jobs.loadSharedAtlas) m_jobs.loadSharedAtlas(m_table);
       },
       {}, {});
-
-  assembleFirst();
+  pool().Post(
+      [this] {
+        if (m_jobs.loadSharedTextures) m_jobs.loadSharedTextures(m_table);
+      },
+      {}, {});
   pool().WaitIdle();
-  assembleSecond();
+  readPass2(root);
+  pool().WaitIdle();
+  readPass3(root);
+}
 
+void cTableLoader::postReadyJobs() {
   // The coin plays on the sound step, when the table is ready.
   if (m_jobs.playCoin) {
     cRivovidTable* target = m_table;
@@ -233,25 +262,6 @@ void cTableLoader::loadNew(const std::string& id) {
     sTableLoadJobs::TableJob reflection = m_jobs.setupBallReflection;
     runOnMain([reflection, target] { reflection(target); }, false);
   }
-
-  cNamedSignal* fade = GetNamedSignal(kScreenToBlackSignal);
-  fade->Set("start");
-  fade->WaitFor("end");
-  fade->Clear();
-
-  postUploads();
-
-  if (m_jobs.setupSkinning) runOnMain([this] { m_jobs.setupSkinning(m_table); }, true);
-  if (m_jobs.finishRenderSetup) runOnMain([this] { m_jobs.finishRenderSetup(m_table); }, true);
-  if (table.kernel != nullptr && table.kernel->HasSwitch("debug")) report();
-  // The pool goes with the loader; it waits until idle.
-  if (m_pool != nullptr) m_pool->WaitIdle();
-  scriptPairs.clear();
-  flipperIds.clear();
-  physicsIds.clear();
-  textureNames.clear();
-  atlasNames.clear();
-  lastTextureJob.clear();
 }
 
 void cTableLoader::postFirstBatch() {
@@ -366,11 +376,74 @@ void cTableLoader::readPass1(const tinyxml2::XMLElement* root) {
   }
 }
 
+namespace {
+
+// A nudge zone: where it is and the push its side and force give.
+sNudgeZone ReadNudgeZone(const tinyxml2::XMLElement* element) {
+  sNudgeZone zone;
+  zone.position = VECTOR3{XMLReadFloat(element, "x"), XMLReadFloat(element, "y"), XMLReadFloat(element, "z")};
+  const std::string side = XMLReadString(element, "side");
+  VECTOR3 direction{0, 0, 0};
+  if (side == "left")
+    direction = VECTOR3{-10, 0, -10};
+  else if (side == "right")
+    direction = VECTOR3{10, 0, -10};
+  else if (side == "down")
+    direction = VECTOR3{0, 0, -10};
+  else if (side == "up")
+    direction = VECTOR3{0, 0, 10};
+  const float force = std::fabs(XMLReadFloat(element, "force"));
+  zone.force = VECTOR3{direction.x * force, direction.y * force, direction.z * force};
+  return zone;
+}
+
+// A game mode's missions by their ids.
+void ReadGameMode(const tinyxml2::XMLElement* element, cRivovidTable& table) {
+  const auto type = static_cast<int32_t>(XMLReadFloat(element, "type"));
+  std::vector<int32_t> missions;
+  for (const tinyxml2::XMLElement* mission = element->FirstChildElement("mission"); mission != nullptr;
+       mission = mission->NextSiblingElement("mission")) {
+    missions.push_back(static_cast<int32_t>(XMLReadFloat(mission, "id")));
+  }
+  table.gameModeMissions[type] = std::move(missions);
+}
+
+// The names a pass-2 element adds to the table's lists; false for an
+// element that adds none.
+bool ReadTableList(const std::string& name, const tinyxml2::XMLElement* element, cRivovidTable& table) {
+  if (name == "addtarget") {
+    cRivovidTable::sTarget target;
+    target.id = Text(element, "id").value_or("");
+    target.pattern = Text(element, "obj").value_or("");
+    table.targets.push_back(target);
+  } else if (name == "addNudgeZone") {
+    table.nudgeZones.push_back(ReadNudgeZone(element));
+  } else if (name == "used") {
+    if (auto texture = Text(element, "texture")) table.usedTextureNames.push_back(*texture);
+  } else if (name == "cabinet") {
+    if (auto object = Text(element, "obj")) table.cabinetObjectNames.push_back(*object);
+  } else if (name == "glass") {
+    if (auto texture = Text(element, "texture")) table.glassTextureNames.push_back(*texture);
+  } else if (name == "reflection") {
+    auto object = Text(element, "obj");
+    auto mesh = Text(element, "mesh");
+    if (object && mesh) table.reflectionPairs.emplace_back(*object, *mesh);
+  } else if (name == "lampType") {
+    if (auto type = Text(element, "type"); type && *type == "prism") table.prismLamps = 1;
+  } else if (name == "gamemod") {
+    ReadGameMode(element, table);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 // --- pass 2: objects, lists and resources ---
 
 void cTableLoader::readPass2(const tinyxml2::XMLElement* root) {
   if (root == nullptr) return;
-  cRivovidTable& table = *m_table;
   // Read and kept, then emptied before the no-batching names go in: the
   // attribute has no effect.
   std::vector<std::string> noOptimization;
@@ -378,105 +451,153 @@ void cTableLoader::readPass2(const tinyxml2::XMLElement* root) {
        element = element->NextSiblingElement()) {
     const std::string name = element->Name();
     if (name == "loadobject") {
-      auto id = Text(element, "id");
-      auto path = Text(element, "path");
-      auto file = Text(element, "file");
-      if (!id || !path || !file) continue;
-      const cXD3D* device = table.kernel != nullptr ? table.kernel->m_d3d : nullptr;
-      if (device != nullptr && device->GetDeviceId() == CXD3D_DEVICEID_PS4 && *id == "sidewall") continue;
-      sObjectLoadJob job;
-      job.lock = m_objectLock.get();
-      job.table = m_table;
-      job.path = *path;
-      job.file = *file;
-      job.id = *id;
-      job.script = Text(element, "script");
-      job.drawListText = Text(element, "drawList");
-      bool drawList = true;
-      element->QueryBoolAttribute("drawList", &drawList);
-      job.drawList = drawList;
-      bool calculateNormal = false;
-      element->QueryBoolAttribute("calculateNormal", &calculateNormal);  // read, changes nothing
-      if (auto optimization = Text(element, "optimalization"); optimization && *optimization == "false") {
-        noOptimization.push_back(*id);
-      }
-      pool().Post(
-          [this, job] {
-            if (m_jobs.loadObject) m_jobs.loadObject(job);
-          },
-          kObjectJobName, lastTextureJob);
+      postObjectJob(element, noOptimization);
     } else if (name == "addflipper") {
       if (auto id = Text(element, "id")) flipperIds.push_back(*id);
-    } else if (name == "addtarget") {
-      cRivovidTable::sTarget target;
-      target.id = Text(element, "id").value_or("");
-      target.pattern = Text(element, "obj").value_or("");
-      table.targets.push_back(target);
-    } else if (name == "addNudgeZone") {
-      sNudgeZone zone;
-      zone.position = VECTOR3{XMLReadFloat(element, "x"), XMLReadFloat(element, "y"), XMLReadFloat(element, "z")};
-      const std::string side = XMLReadString(element, "side");
-      VECTOR3 direction{0, 0, 0};
-      if (side == "left")
-        direction = VECTOR3{-10, 0, -10};
-      else if (side == "right")
-        direction = VECTOR3{10, 0, -10};
-      else if (side == "down")
-        direction = VECTOR3{0, 0, -10};
-      else if (side == "up")
-        direction = VECTOR3{0, 0, 10};
-      const float force = std::fabs(XMLReadFloat(element, "force"));
-      zone.force = VECTOR3{direction.x * force, direction.y * force, direction.z * force};
-      table.nudgeZones.push_back(zone);
     } else if (name == "createphysics") {
       if (auto id = Text(element, "id")) physicsIds.push_back(*id);
     } else if (name == "atlasmap") {
-      auto path = Text(element, "path");
-      auto file = Text(element, "file");
-      if (!path || !file || Contains(atlasNames, *file)) continue;
-      atlasNames.push_back(*file);
-      cRivovidTable* target = m_table;
-      pool().Post(
-          [this, target, path = *path, file = *file] {
-            if (m_jobs.loadAtlas) m_jobs.loadAtlas(target, path, file);
-          },
-          {}, {});
+      postAtlasJob(element);
     } else if (name == "texture") {
-      auto path = Text(element, "path");
-      auto file = Text(element, "file");
-      if (!path || !file || Contains(textureNames, *file)) continue;
-      textureNames.push_back(*file);
-      lastTextureJob = *path + *file;
-      cRivovidTable* target = m_table;
-      pool().Post(
-          [this, target, path = *path, file = *file, registered = Text(element, "name")] {
-            if (m_jobs.loadTexture) m_jobs.loadTexture(target, path, file, registered);
-          },
-          lastTextureJob, {});
-    } else if (name == "used") {
-      if (auto texture = Text(element, "texture")) table.usedTextureNames.push_back(*texture);
-    } else if (name == "cabinet") {
-      if (auto object = Text(element, "obj")) table.cabinetObjectNames.push_back(*object);
-    } else if (name == "glass") {
-      if (auto texture = Text(element, "texture")) table.glassTextureNames.push_back(*texture);
-    } else if (name == "reflection") {
-      auto object = Text(element, "obj");
-      auto mesh = Text(element, "mesh");
-      if (object && mesh) table.reflectionPairs.emplace_back(*object, *mesh);
-    } else if (name == "lampType") {
-      if (auto type = Text(element, "type"); type && *type == "prism") table.prismLamps = 1;
-    } else if (name == "gamemod") {
-      const auto type = static_cast<int32_t>(XMLReadFloat(element, "type"));
-      std::vector<int32_t> missions;
-      for (const tinyxml2::XMLElement* mission = element->FirstChildElement("mission"); mission != nullptr;
-           mission = mission->NextSiblingElement("mission")) {
-        missions.push_back(static_cast<int32_t>(XMLReadFloat(mission, "id")));
-      }
-      table.gameModeMissions[type] = std::move(missions);
+      postTextureJob(element);
+    } else {
+      ReadTableList(name, element, *m_table);
     }
   }
   noOptimization.clear();
 }
+
+void cTableLoader::postObjectJob(const tinyxml2::XMLElement* element, std::vector<std::string>& noOptimization) {
+  const cRivovidTable& table = *m_table;
+  auto id = Text(element, "id");
+  auto path = Text(element, "path");
+  auto file = Text(element, "file");
+  if (!id || !path || !file) return;
+  const cXD3D* device = table.kernel != nullptr ? table.kernel->m_d3d : nullptr;
+  if (device != nullptr && device->GetDeviceId() == CXD3D_DEVICEID_PS4 && *id == "sidewall") return;
+  sObjectLoadJob job;
+  job.lock = m_objectLock.get();
+  job.table = m_table;
+  job.path = *path;
+  job.file = *file;
+  job.id = *id;
+  job.script = Text(element, "script");
+  job.drawListText = Text(element, "drawList");
+  bool drawList = true;
+  element->QueryBoolAttribute("drawList", &drawList);
+  job.drawList = drawList;
+  bool calculateNormal = false;
+  element->QueryBoolAttribute("calculateNormal", &calculateNormal);  // read, changes nothing
+  if (auto optimization = Text(element, "optimalization"); optimization && *optimization == "false") {
+    noOptimization.push_back(*id);
+  }
+  pool().Post(
+      [this, job] {
+        if (m_jobs.loadObject) m_jobs.loadObject(job);
+      },
+      kObjectJobName, lastTextureJob);
+}
+
+void cTableLoader::postAtlasJob(const tinyxml2::XMLElement* element) {
+  auto path = Text(element, "path");
+  auto file = Text(element, "file");
+  if (!path || !file || Contains(atlasNames, *file)) return;
+  atlasNames.push_back(*file);
+  cRivovidTable* target = m_table;
+  pool().Post(
+      [this, target, path = *path, file = *file] {
+        if (m_jobs.loadAtlas) m_jobs.loadAtlas(target, path, file);
+      },
+      {}, {});
+}
+
+void cTableLoader::postTextureJob(const tinyxml2::XMLElement* element) {
+  auto path = Text(element, "path");
+  auto file = Text(element, "file");
+  if (!path || !file || Contains(textureNames, *file)) return;
+  textureNames.push_back(*file);
+  lastTextureJob = *path + *file;
+  cRivovidTable* target = m_table;
+  pool().Post(
+      [this, target, path = *path, file = *file, registered = Text(element, "name")] {
+        if (m_jobs.loadTexture) m_jobs.loadTexture(target, path, file, registered);
+      },
+      lastTextureJob, {});
+}
+
+namespace {
+
+// Every mesh with the "from" texture in slot 0 gets the "to" texture; the
+// "from" texture is let go. A "from" that names no texture changes nothing.
+void ReplaceTexture(const tinyxml2::XMLElement* element, cRivovidTable& table, cXKernel* kernel) {
+  auto from = Text(element, "from");
+  auto to = Text(element, "to");
+  if (!from || !to || kernel == nullptr || kernel->m_manTexture == nullptr) return;
+  cTexture* source = kernel->m_manTexture->Search(*from);
+  if (source == nullptr) return;
+  cTexture* replacement = kernel->m_manTexture->Search(*to);
+  for (cObjectEntry* object : table.objects) {
+    if (object == nullptr) continue;
+    for (cMesh* mesh = object->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
+      if (mesh->GetTexture(0) == source) mesh->SetTexture(0, replacement);
+    }
+  }
+  kernel->m_manTexture->ClearUp(source);
+}
+
+// The object's mesh (or all of its meshes) taken out of a lamp lightmap.
+void RemoveFromLightmap(const tinyxml2::XMLElement* element, cRivovidTable& table, cXKernel* kernel) {
+  const int32_t index = LightmapIndex(Text(element, "id"));
+  if (index < 0 || table.lampLightmaps[index] == nullptr) return;
+  cObjectEntry* object = FindLoadedObject(kernel, Text(element, "obj").value_or(""));
+  if (object == nullptr) return;
+  if (auto mesh = Text(element, "mesh")) {
+    table.lampLightmaps[index]->RemoveMesh(object->GetMesh(*mesh));
+  } else {
+    for (cMesh* mesh = object->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
+      table.lampLightmaps[index]->RemoveMesh(mesh);
+    }
+  }
+}
+
+// The object's lamps (unless add is false) and its receiving meshes into
+// the lightmap, each receiver drawing the lightmap in slot 1.
+void AddToLightmap(const tinyxml2::XMLElement* element, iTableLampLightmap* renderer, cObjectEntry* object) {
+  bool add = true;
+  element->QueryBoolAttribute("add", &add);
+  if (add) renderer->AddLamps(object);
+  std::vector<cMesh*> receivers;
+  if (auto mesh = Text(element, "mesh")) {
+    if (cMesh* one = object->GetMesh(*mesh)) receivers.push_back(one);
+  } else {
+    for (cMesh* mesh = object->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) receivers.push_back(mesh);
+  }
+  for (cMesh* mesh : receivers) {
+    renderer->AddMesh(mesh);
+    mesh->SetTexture(1, renderer->GetLightmapTexture());
+  }
+}
+
+// A lamp lightmap's force, or its object, base texture and prefix.
+void ReadLightmap(const tinyxml2::XMLElement* element, cRivovidTable& table, cXKernel* kernel) {
+  if (element->Attribute("force") != nullptr) {
+    element->QueryFloatAttribute("force", &table.lightmapForce);
+    return;
+  }
+  const int32_t index = LightmapIndex(Text(element, "id"));
+  if (index < 0 || table.lampLightmaps[index] == nullptr) return;
+  iTableLampLightmap* renderer = table.lampLightmaps[index];
+  if (auto objectName = Text(element, "obj")) {
+    if (cObjectEntry* object = FindLoadedObject(kernel, *objectName)) AddToLightmap(element, renderer, object);
+  }
+  if (auto base = Text(element, "baseTexture")) {
+    renderer->SetTexture(kernel != nullptr && kernel->m_manTexture != nullptr ? kernel->m_manTexture->Search(*base)
+                                                                              : nullptr);
+  }
+  if (auto prefix = Text(element, "prefix")) renderer->SetPrefix(*prefix);
+}
+
+}  // namespace
 
 // --- pass 3: settings on loaded objects ---
 
@@ -504,62 +625,11 @@ void cTableLoader::readPass3(const tinyxml2::XMLElement* root) {
     } else if (name == "phyMaterial") {
       if (auto id = Text(element, "id"); id && table.world != nullptr) table.world->loadMaterials(*id);
     } else if (name == "replace") {
-      auto from = Text(element, "from");
-      auto to = Text(element, "to");
-      if (!from || !to || kernel == nullptr || kernel->m_manTexture == nullptr) continue;
-      cTexture* source = kernel->m_manTexture->Search(*from);
-      // A "from" that names no texture changes nothing.
-      if (source == nullptr) continue;
-      cTexture* replacement = kernel->m_manTexture->Search(*to);
-      for (cObjectEntry* object : table.objects) {
-        if (object == nullptr) continue;
-        for (cMesh* mesh = object->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
-          if (mesh->GetTexture(0) == source) mesh->SetTexture(0, replacement);
-        }
-      }
-      kernel->m_manTexture->ClearUp(source);
+      ReplaceTexture(element, table, kernel);
     } else if (name == "delightmap") {
-      const int32_t index = LightmapIndex(Text(element, "id"));
-      if (index < 0 || table.lampLightmaps[index] == nullptr) continue;
-      cObjectEntry* object = FindLoadedObject(kernel, Text(element, "obj").value_or(""));
-      if (object == nullptr) continue;
-      if (auto mesh = Text(element, "mesh")) {
-        table.lampLightmaps[index]->RemoveMesh(object->GetMesh(*mesh));
-      } else {
-        for (cMesh* mesh = object->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
-          table.lampLightmaps[index]->RemoveMesh(mesh);
-        }
-      }
+      RemoveFromLightmap(element, table, kernel);
     } else if (name == "lightmap") {
-      if (element->Attribute("force") != nullptr) {
-        element->QueryFloatAttribute("force", &table.lightmapForce);
-        continue;
-      }
-      const int32_t index = LightmapIndex(Text(element, "id"));
-      if (index < 0 || table.lampLightmaps[index] == nullptr) continue;
-      iTableLampLightmap* renderer = table.lampLightmaps[index];
-      if (auto objectName = Text(element, "obj")) {
-        if (cObjectEntry* object = FindLoadedObject(kernel, *objectName)) {
-          bool add = true;
-          element->QueryBoolAttribute("add", &add);
-          if (add) renderer->AddLamps(object);
-          std::vector<cMesh*> receivers;
-          if (auto mesh = Text(element, "mesh")) {
-            if (cMesh* one = object->GetMesh(*mesh)) receivers.push_back(one);
-          } else {
-            for (cMesh* mesh = object->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) receivers.push_back(mesh);
-          }
-          for (cMesh* mesh : receivers) {
-            renderer->AddMesh(mesh);
-            mesh->SetTexture(1, renderer->GetLightmapTexture());
-          }
-        }
-      }
-      if (auto base = Text(element, "baseTexture")) {
-        renderer->SetTexture(kernel != nullptr && kernel->m_manTexture != nullptr ? kernel->m_manTexture->Search(*base)
-                                                                                  : nullptr);
-      }
-      if (auto prefix = Text(element, "prefix")) renderer->SetPrefix(*prefix);
+      ReadLightmap(element, table, kernel);
     }
   }
 }

@@ -165,6 +165,12 @@ class cTableLoader {
 
  private:
   void loadNew(const std::string& id);
+  // loadNew's steps: the table emptied and the lists set for the id; the
+  // shared resources, then passes 2 and 3 (each once the jobs before it
+  // are done); the coin and the ball reflection once the table is ready.
+  void resetForLoad(const std::string& id);
+  void readResourcePasses(const tinyxml2::XMLElement* root);
+  void postReadyJobs();
   void postFirstBatch();
   void postUploads();
   // One counted main-thread task per upload, the phase's log line, then the
@@ -172,6 +178,15 @@ class cTableLoader {
   void uploadPhase(const char* phase, const std::vector<std::function<void()>>& uploads, int32_t& queued);
   void runOnMain(const std::function<void()>& task, bool wait);
   iTableLoadPool& pool();
+  // assembleFirst's steps 1 and 5: references on the named textures and
+  // atlases (null for a name that did not load) and the playfield
+  // variants; the shader jobs.
+  void referenceResources();
+  void postShaderJobs();
+  // readPass2's jobs: an object load, an atlas, a texture (each once).
+  void postObjectJob(const tinyxml2::XMLElement* element, std::vector<std::string>& noOptimization);
+  void postAtlasJob(const tinyxml2::XMLElement* element);
+  void postTextureJob(const tinyxml2::XMLElement* element);
 
   cRivovidTable* m_table;
   sTableLoadJobs m_jobs;

@@ -140,16 +140,74 @@ void muteRollingSound(cXKernel* kernel) {
   if (source.Get() != nullptr) source->SetVolume(0.0f);
 }
 
-void cRivovidTable::updateRules(float dt) {
-  // The plunger's pull, paused or not.
-  if (cObjectEntry* main = FindTableObject(*this, MainObjectName(tableId))) {
-    cMesh* rod = main->GetMesh("kilovo");
-    BPhysis_Object* physics = rod != nullptr ? rod->GetPhysics() : nullptr;
-    if (physics != nullptr && !physics->getJoints().empty() && physics->getJoints().front() != nullptr) {
-      plungerPull.set(physics->getJoints().front()->getPosition() / kPlungerTravel);
-    }
-  }
+namespace {
 
+// The plunger's pull, paused or not.
+void TrackPlungerPull(cRivovidTable& table) {
+  cObjectEntry* main = FindTableObject(table, MainObjectName(table.tableId));
+  if (main == nullptr) return;
+  cMesh* rod = main->GetMesh("kilovo");
+  BPhysis_Object* physics = rod != nullptr ? rod->GetPhysics() : nullptr;
+  if (physics != nullptr && !physics->getJoints().empty() && physics->getJoints().front() != nullptr) {
+    table.plungerPull.set(physics->getJoints().front()->getPosition() / kPlungerTravel);
+  }
+}
+
+// The rolling sound: the mean of the balls in play, loud while they keep
+// their direction. Slots past the kept directions are left out.
+void QueueRollingSound(const cRivovidTable& table, cXKernel* k) {
+  std::array<VECTOR3, kRollingBallSlots>& directions = GetLastRollDirections();
+  float loudness = 0.0f;
+  VECTOR3 positions{0, 0, 0};
+  VECTOR3 velocities{0, 0, 0};
+  int32_t counted = 0;
+  for (int32_t i = 0; i < std::min(table.ballCount, kRollingBallSlots); ++i) {
+    if (!BallInPlay(k, table.balls, i)) continue;
+    XPhysis_Ball* ball = table.balls[static_cast<size_t>(i)];
+    const VECTOR3 velocity = Velocity(ball);
+    positions = positions.Add(Position(ball));
+    velocities = velocities.Add(velocity);
+    loudness += RollingLoudness(velocity, directions[static_cast<size_t>(i)]);
+    ++counted;
+  }
+  float volume = 0.0f;
+  VECTOR3 position{0, 0, 0};
+  VECTOR3 velocity{0, 0, 0};
+  if (counted > 0) {
+    const float n = static_cast<float>(counted);
+    volume = std::clamp(loudness / n, 0.0f, 1.0f);
+    position = positions.Scale(1.0f / n);
+    position.x *= 5.0f;
+    velocity = velocities.Scale(1.0f / n);
+  }
+  QueueSoundTask([k, volume, position, velocity] { applyRollingSound(k, volume, position, velocity); });
+}
+
+// The current player's ball distance and play time. The sums exist for
+// players 0 to 3; any other player changes none.
+void CountPlayerSums(cRivovidTable& table, cXKernel* k, float dt) {
+  const int32_t player = PeekIntVariable(k, "currentPlayer");
+  if (player < 0 || player >= cRivovidTable::kPlayers) return;
+  const size_t p = static_cast<size_t>(player);
+  for (int32_t i = 0; i < table.ballCount; ++i) {
+    if (!BallInPlay(k, table.balls, i)) continue;
+    const float distance = table.balls[static_cast<size_t>(i)]->getSpeed() * dt;
+    cXScopedLock lock(table.playerBallDistance[p].getLock());
+    table.playerBallDistance[p].value() += distance;
+  }
+  {
+    cXScopedLock lock(table.playerPlayTime[p].getLock());
+    table.playerPlayTime[p].value() += dt;
+  }
+  if (k != nullptr && k->m_variableTable != nullptr) {
+    k->m_variableTable->Get("ballDistance")->SetFloat(table.playerBallDistance[p].get());
+  }
+}
+
+}  // namespace
+
+void cRivovidTable::updateRules(float dt) {
+  TrackPlungerPull(*this);
   if (runState != 0) {
     silenceRumble();
     return;
@@ -159,62 +217,14 @@ void cRivovidTable::updateRules(float dt) {
     QueueSoundTask([k] { muteRollingSound(k); });
     return;
   }
-
-  // The rolling sound: the mean of the balls in play, loud while they keep
-  // their direction. Slots past the kept directions are left out.
-  if (world != nullptr) {
-    std::array<VECTOR3, kRollingBallSlots>& directions = GetLastRollDirections();
-    float loudness = 0.0f;
-    VECTOR3 positions{0, 0, 0};
-    VECTOR3 velocities{0, 0, 0};
-    int32_t counted = 0;
-    for (int32_t i = 0; i < std::min(ballCount, kRollingBallSlots); ++i) {
-      if (!BallInPlay(k, balls, i)) continue;
-      XPhysis_Ball* ball = balls[static_cast<size_t>(i)];
-      const VECTOR3 velocity = Velocity(ball);
-      positions = positions.Add(Position(ball));
-      velocities = velocities.Add(velocity);
-      loudness += RollingLoudness(velocity, directions[static_cast<size_t>(i)]);
-      ++counted;
-    }
-    float volume = 0.0f;
-    VECTOR3 position{0, 0, 0};
-    VECTOR3 velocity{0, 0, 0};
-    if (counted > 0) {
-      const float n = static_cast<float>(counted);
-      volume = std::clamp(loudness / n, 0.0f, 1.0f);
-      position = positions.Scale(1.0f / n);
-      position.x *= 5.0f;
-      velocity = velocities.Scale(1.0f / n);
-    }
-    QueueSoundTask([k, volume, position, velocity] { applyRollingSound(k, volume, position, velocity); });
-  }
+  if (world != nullptr) QueueRollingSound(*this, k);
 
   if (script != nullptr) script->update(dt);
   // Every rule step that still sees the plunger's fresh press.
   if (actionSlots[0].equals(2)) fireEvent("kilovo_hatra");
   if (dmd != nullptr) dmd->Update(dt);
   sparklePrismLamps();
-
-  // The sums exist for players 0 to 3; any other player changes none.
-  const int32_t player = PeekIntVariable(k, "currentPlayer");
-  if (player >= 0 && player < kPlayers) {
-    const size_t p = static_cast<size_t>(player);
-    for (int32_t i = 0; i < ballCount; ++i) {
-      if (!BallInPlay(k, balls, i)) continue;
-      const float distance = balls[static_cast<size_t>(i)]->getSpeed() * dt;
-      cXScopedLock lock(playerBallDistance[p].getLock());
-      playerBallDistance[p].value() += distance;
-    }
-    {
-      cXScopedLock lock(playerPlayTime[p].getLock());
-      playerPlayTime[p].value() += dt;
-    }
-    if (k != nullptr && k->m_variableTable != nullptr) {
-      k->m_variableTable->Get("ballDistance")->SetFloat(playerBallDistance[p].get());
-    }
-  }
-
+  CountPlayerSums(*this, k, dt);
   if (soldierManager != nullptr) soldierManager->UpdateBallHits(dt);
   judgeLostBall();
 

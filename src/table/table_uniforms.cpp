@@ -56,119 +56,137 @@ MATRIX4 DrawMatrix(const sMeshRenderState& block) {
   return block.ModelMatrix;
 }
 
+// Cabinet perspective, for every shader.
+void SetCabinet(cShader* shader, const cRivovidTable& table) {
+  const float cabinet = table.cabinetMode != 0 ? 1.0f : 0.0f;
+  SetFloat(shader, "cabinetScale", cabinet * table.cabinetPerspective);
+  SetFloat2(shader, "cabinetOffset", cabinet * table.cabinetPerspectiveRotate, 0.0f);
+}
+
+// Barrel distortion of the backglass parts: the model's record, else the first.
+void SetBarrel(cShader* shader, const cRivovidTable& table, const cObjectEntry* model) {
+  if (table.barrelRecords.empty()) return;
+  const cRivovidTable::sBarrelRecord* record = &table.barrelRecords.front();
+  if (model != nullptr) {
+    for (const cRivovidTable::sBarrelRecord& candidate : table.barrelRecords) {
+      if (candidate.objectName == model->GetName()) {
+        record = &candidate;
+        break;
+      }
+    }
+  }
+  SetFloat3(shader, "barrelCenter", record->centre);
+  SetFloat4(shader, "barrelUV", record->uv);
+}
+
+constexpr const char* kWallUniforms[7] = {"oldViewMatrix", "oldCameraPos",  "oldRefProjMatrix", "oldRefViewMatrix",
+                                          "TiltMat",       "oldProjMatrix", "DeltaVector"};
+
+// Side walls: the mirror cameras of the wall's last reflection, as a group
+// or not at all.
+void SetWallMirrors(cShader* shader, const cRivovidTable& table, cMesh* mesh) {
+  cShaderVariable* wall[7] = {};
+  bool complete = true;
+  for (int i = 0; i < 7; ++i) {
+    wall[i] = shader->findVariable(kWallUniforms[i]);
+    complete = complete && wall[i] != nullptr;
+  }
+  if (!complete) return;
+  const std::string name = mesh->GetName();
+  const int32_t side = name == "left_wall" ? 0 : name == "right_wall" ? 1 : 2;
+  const cRivovidTable::sWallReflection& record = table.wallReflection[static_cast<size_t>(side)];
+  const float positions[6] = {record.cameraPos[0].x, record.cameraPos[0].y, record.cameraPos[0].z,
+                              record.cameraPos[1].x, record.cameraPos[1].y, record.cameraPos[1].z};
+  const VECTOR3 tilt = record.tableOffset.Sub(Translation(table.tableMatrix));
+  const float tiltValues[3] = {tilt.x, tilt.y, tilt.z};
+  const float delta[3][3] = {{0.5f, 0.0f, tilt.z}, {-0.5f, 0.0f, tilt.z}, {0.0f, 0.0f, -0.5f}};
+  wall[0]->setMatrix(record.view, 2);
+  wall[1]->setFloat3(positions, 2);
+  wall[2]->setMatrix(record.refProjection, 2);
+  wall[3]->setMatrix(record.refView, 2);
+  wall[4]->setFloat3(tiltValues, 1);
+  wall[5]->setMatrix(record.projection, 2);
+  wall[6]->setFloat3(delta[side], 1);
+}
+
+void SetPlayfieldBox(cShader* shader, const cRivovidTable& table) {
+  SetFloat3(shader, "playfieldMin", ByTable(table.playfieldBoxMin, table.tableMatrix));
+  SetFloat3(shader, "playfieldMax", ByTable(table.playfieldBoxMax, table.tableMatrix));
+}
+
+void SetPlayfieldRect(cShader* shader, iTableLampLightmap* lightmap) {
+  if (lightmap == nullptr) return;
+  const VECTOR4 rect = lightmap->GetPlayfieldRect();
+  const float values[4] = {rect.x, rect.y, rect.z, rect.w};
+  SetFloat4(shader, "playfield", values);
+}
+
+// How far below the playfield the ball at the position rolls: a basement
+// ball's offset, else 0.
+float BallHeightOffset(const cRivovidTable& table, const VECTOR3& position) {
+  for (int32_t n = 0; n < static_cast<int32_t>(table.balls.size()); ++n) {
+    MATRIX4 ball;
+    table.getBallMatrix(&ball, n);
+    const VECTOR3 at = Translation(ball);
+    if (std::fabs(at.x - position.x) < FLT_EPSILON && std::fabs(at.y - position.y) < FLT_EPSILON &&
+        std::fabs(at.z - position.z) < FLT_EPSILON) {
+      if (tabledraw::ReadString(tabledraw::SlotName("ball_usage", n, "_type")) == "basement") {
+        return kBasementOffset;
+      }
+      break;
+    }
+  }
+  return 0.0f;
+}
+
+// The ball's own values.
+void SetBallValues(cShader* shader, const cRivovidTable& table, const sMeshRenderState& block) {
+  const VECTOR3 position = Translation(DrawMatrix(block));
+  const float heightOffset = BallHeightOffset(table, position);
+  const int32_t material = sMeshRenderState::Read(block.Reserved16) - 1;
+  if (material >= 0) SetInt(shader, "Material", material);
+  SetFloat(shader, "playfield_y", table.playfieldHeight + heightOffset);
+  SetFloat3(shader, "ballpos", position);
+  SetFloat(shader, "ball_inverse", 1.0f);
+  SetPlayfieldBox(shader, table);
+  SetPlayfieldRect(shader, table.lampLightmaps[0]);
+  SetFloat2(shader, "lightmapOffset", heightOffset < 0.0f ? 0.5f : 0.0f, 0.0f);
+}
+
+// The dynamic-lighting shaders' playfield and backglass ranges.
+void SetLightingRanges(cShader* shader, const cRivovidTable& table) {
+  const auto& names = table.dynamicShaderNames;
+  if (std::find(names.begin(), names.end(), shader->GetName()) == names.end()) return;
+  iTableLampLightmap* lightmap = table.lampLightmaps[0];
+  SetPlayfieldBox(shader, table);
+  SetPlayfieldRect(shader, lightmap);
+  if (lightmap != nullptr) SetInt(shader, "orientation", lightmap->GetPlayfieldSide());
+  SetFloat(shader, "playfield_y", table.playfieldHeight);
+  SetFloat3(shader, "backglassMin", ByTable(table.backglassBoxMin, table.tableMatrix));
+  SetFloat3(shader, "backglassMax", ByTable(table.backglassBoxMax, table.tableMatrix));
+  SetFloat(shader, "backglass", ByTable(table.backglassBoxMax.Sub(table.backglassBoxMin), table.tableMatrix).z);
+}
+
 }  // namespace
 
 void cRivovidTable::setShaderUniforms(cShader* shader) {
   if (shader == nullptr) return;
+  SetCabinet(shader, *this);
 
-  // 1. Cabinet perspective, for every shader.
-  const float cabinet = cabinetMode != 0 ? 1.0f : 0.0f;
-  SetFloat(shader, "cabinetScale", cabinet * cabinetPerspective);
-  SetFloat2(shader, "cabinetOffset", cabinet * cabinetPerspectiveRotate, 0.0f);
-
-  // 2. The model being drawn.
+  // The model being drawn.
   cManObject* objects = kernel != nullptr ? kernel->m_manObject : GetKernel()->m_manObject;
   cMesh* mesh = objects != nullptr ? objects->GetCurrentMesh() : nullptr;
   if (mesh == nullptr) return;
   cObjectEntry* model = mesh->GetParent();
   const sMeshRenderState& block = mesh->ActiveRenderState != nullptr ? *mesh->ActiveRenderState : *mesh->RenderState;
 
-  // 3. Barrel distortion of the backglass parts.
-  if (!barrelRecords.empty()) {
-    const sBarrelRecord* record = &barrelRecords.front();
-    if (model != nullptr) {
-      for (const sBarrelRecord& candidate : barrelRecords) {
-        if (candidate.objectName == model->GetName()) {
-          record = &candidate;
-          break;
-        }
-      }
-    }
-    SetFloat3(shader, "barrelCenter", record->centre);
-    SetFloat4(shader, "barrelUV", record->uv);
-  }
-
-  // 4. Side walls: the mirror cameras of the wall's last reflection, as a
-  // group or not at all.
-  if (model != nullptr && model == sidewallModel) {
-    static constexpr const char* kWallUniforms[7] = {"oldViewMatrix",    "oldCameraPos", "oldRefProjMatrix",
-                                                     "oldRefViewMatrix", "TiltMat",      "oldProjMatrix",
-                                                     "DeltaVector"};
-    cShaderVariable* wall[7] = {};
-    bool complete = true;
-    for (int i = 0; i < 7; ++i) {
-      wall[i] = shader->findVariable(kWallUniforms[i]);
-      complete = complete && wall[i] != nullptr;
-    }
-    if (complete) {
-      const std::string name = mesh->GetName();
-      const int32_t side = name == "left_wall" ? 0 : name == "right_wall" ? 1 : 2;
-      const sWallReflection& record = wallReflection[static_cast<size_t>(side)];
-      const float positions[6] = {record.cameraPos[0].x, record.cameraPos[0].y, record.cameraPos[0].z,
-                                  record.cameraPos[1].x, record.cameraPos[1].y, record.cameraPos[1].z};
-      const VECTOR3 tilt = record.tableOffset.Sub(Translation(tableMatrix));
-      const float tiltValues[3] = {tilt.x, tilt.y, tilt.z};
-      const float delta[3][3] = {{0.5f, 0.0f, tilt.z}, {-0.5f, 0.0f, tilt.z}, {0.0f, 0.0f, -0.5f}};
-      wall[0]->setMatrix(record.view, 2);
-      wall[1]->setFloat3(positions, 2);
-      wall[2]->setMatrix(record.refProjection, 2);
-      wall[3]->setMatrix(record.refView, 2);
-      wall[4]->setFloat3(tiltValues, 1);
-      wall[5]->setMatrix(record.projection, 2);
-      wall[6]->setFloat3(delta[side], 1);
-    }
-  }
-
-  iTableLampLightmap* lightmap = lampLightmaps[0];
-  auto setPlayfieldBox = [&] {
-    SetFloat3(shader, "playfieldMin", ByTable(playfieldBoxMin, tableMatrix));
-    SetFloat3(shader, "playfieldMax", ByTable(playfieldBoxMax, tableMatrix));
-  };
-  auto setPlayfieldRect = [&] {
-    if (lightmap == nullptr) return;
-    const VECTOR4 rect = lightmap->GetPlayfieldRect();
-    const float values[4] = {rect.x, rect.y, rect.z, rect.w};
-    SetFloat4(shader, "playfield", values);
-  };
-
-  // 5. The ball's own values.
+  SetBarrel(shader, *this, model);
+  if (model != nullptr && model == sidewallModel) SetWallMirrors(shader, *this, mesh);
   if (model != nullptr && model == ballModel) {
-    const VECTOR3 position = Translation(DrawMatrix(block));
-    float heightOffset = 0.0f;
-    for (int32_t n = 0; n < static_cast<int32_t>(balls.size()); ++n) {
-      MATRIX4 ball;
-      getBallMatrix(&ball, n);
-      const VECTOR3 at = Translation(ball);
-      if (std::fabs(at.x - position.x) < FLT_EPSILON && std::fabs(at.y - position.y) < FLT_EPSILON &&
-          std::fabs(at.z - position.z) < FLT_EPSILON) {
-        if (tabledraw::ReadString(tabledraw::SlotName("ball_usage", n, "_type")) == "basement") {
-          heightOffset = kBasementOffset;
-        }
-        break;
-      }
-    }
-    const int32_t material = sMeshRenderState::Read(block.Reserved16) - 1;
-    if (material >= 0) SetInt(shader, "Material", material);
-    SetFloat(shader, "playfield_y", playfieldHeight + heightOffset);
-    SetFloat3(shader, "ballpos", position);
-    SetFloat(shader, "ball_inverse", 1.0f);
-    setPlayfieldBox();
-    setPlayfieldRect();
-    SetFloat2(shader, "lightmapOffset", heightOffset < 0.0f ? 0.5f : 0.0f, 0.0f);
+    SetBallValues(shader, *this, block);
     return;
   }
-
-  // 6. The dynamic-lighting shaders' playfield and backglass ranges.
-  if (std::find(dynamicShaderNames.begin(), dynamicShaderNames.end(), shader->GetName()) == dynamicShaderNames.end()) {
-    return;
-  }
-  setPlayfieldBox();
-  setPlayfieldRect();
-  if (lightmap != nullptr) SetInt(shader, "orientation", lightmap->GetPlayfieldSide());
-  SetFloat(shader, "playfield_y", playfieldHeight);
-  SetFloat3(shader, "backglassMin", ByTable(backglassBoxMin, tableMatrix));
-  SetFloat3(shader, "backglassMax", ByTable(backglassBoxMax, tableMatrix));
-  SetFloat(shader, "backglass", ByTable(backglassBoxMax.Sub(backglassBoxMin), tableMatrix).z);
+  SetLightingRanges(shader, *this);
 }
 
 }  // namespace zqv
