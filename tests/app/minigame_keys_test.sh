@@ -6,7 +6,8 @@
 # the table's panel over it; Return changes nothing of the table; the
 # prompt is answered by the right arrow, the count runs, and driving with
 # it held changes the TV. Escape pauses (the TV stands still), Escape
-# resumes, Escape and the arrows and Return leave for the main menu; no
+# resumes; the run's end brings its score to the table and writes the front
+# end's save; Escape and the arrows and Return leave for the main menu; no
 # blurring panel shows on the way. A close request then ends the game with
 # exit code 0. The screenshots stay in the folder given last.
 # Usage: minigame_keys_test.sh <verbose game> <send_close> <click> <key> [shots folder]
@@ -92,10 +93,11 @@ no_table_panel
 [ "$(page_state pressstart_4)" = shown ] || menu_session_fail "Return answered the prompt"
 
 session_key Right  # answers the prompt; the count runs, then the level
-wait_page pressstart_3
+# Each number shows for a few frames only: the log, not the last state.
+wait_log "page pressstart_3 shown"
 cabinet_shot count
 height="$(text_height count "${middle_band[@]}")"
-echo "the count's 3 is $height px high"
+echo "the count is $height px high"
 [ "$height" -ge 12 ] || menu_session_fail "the count is $height px high, under 12"
 wait_for "minigame run running"
 session_key Right 120  # driving
@@ -123,7 +125,9 @@ tv_edge paused
 tv_edge still
 still="$(tv_change paused-edge still-edge)"
 echo "TV pixels changed while paused: $still"
-[ "$still" -le 20 ] || menu_session_fail "the minigame ran on behind the pause page"
+# (The table's dust motes drift in front of it; a running minigame changes
+# a thousand pixels and more there.)
+[ "$still" -le 200 ] || menu_session_fail "the minigame ran on behind the pause page"
 
 session_key Escape  # resume
 wait_page_hidden ingame_pause_menu
@@ -134,6 +138,17 @@ resumed="$(tv_change still resumed)"
 echo "TV pixels changed after resuming: $resumed"
 [ "$resumed" -ge 300 ] || menu_session_fail "the minigame did not run on after resuming"
 no_table_panel
+
+# The run ends (out of time at the latest): its score reaches the table,
+# which shows the board's best over the TV, and the front end's save is
+# written.
+wait_log "gameover type:" 600
+wait_log "Minigame score"
+grep -F "Minigame score" "$game_log" | tail -n 1
+cabinet_shot over
+save="$(find "$work" -name carmenusavenew.dat | head -n 1)"
+[ -n "$save" ] || menu_session_fail "no carmenusavenew.dat after the game over"
+echo "the front end's save: ${save#"$work"/}"
 
 session_key Escape  # pause again, then EXIT below RESUME and OPTIONS
 wait_focus ingame_button_resume
