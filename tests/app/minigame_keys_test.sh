@@ -93,11 +93,14 @@ no_table_panel
 [ "$(page_state pressstart_4)" = shown ] || menu_session_fail "Return answered the prompt"
 
 session_key Right  # answers the prompt; the count runs, then the level
-# Each number shows for a few frames only: the log, not the last state.
+# Each number shows for a few frames only (the log, not the last state),
+# fading in; GO stays while the run starts, so it is measured.
 wait_log "page pressstart_3 shown"
+wait_log "page pressstart_0 shown"
+wait_frames 20
 cabinet_shot count
 height="$(text_height count "${middle_band[@]}")"
-echo "the count is $height px high"
+echo "the count's GO is $height px high"
 [ "$height" -ge 12 ] || menu_session_fail "the count is $height px high, under 12"
 wait_for "minigame run running"
 session_key Right 120  # driving
