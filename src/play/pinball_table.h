@@ -345,6 +345,10 @@ class c_pinballtable : public iBaseEventEntry {
   // Glides the room camera to the view's markers in "env" (not in cabinet
   // mode); the camera stays without them.
   void ShowRoomView(const char* view);
+  // Aims the room camera at the markers "cam_" + view + "_eye" and
+  // "_target" of "env" (free mode, field of view 30, follow speed 5); false,
+  // the camera left, in cabinet mode or without them.
+  bool AimRoomCamera(const std::string& view, bool logMissing);
   // Look 0..4: its atlas in place of the other four, every dialog reloaded;
   // nothing when it is loaded already.
   void ChangeSliderLook(int32_t look);
@@ -595,6 +599,8 @@ class c_pinballtable : public iBaseEventEntry {
   // A room view aimed the camera: the waiting table's camera step leaves it
   // until the menu closes, a preview starts or a game takes the camera.
   uint8_t roomViewShown = 0;
+  // The minigame view's markers were looked for and missing (logged once).
+  uint8_t minigameViewMissing = 0;
   // The catalogue lists the HUD reads (digit counts, GTB tables); null: the game's.
   const sTableCatalogueLists* hudLists = nullptr;
   int32_t pauseCameraMode = 0;  // the camera mode the pause menu goes back to
@@ -762,6 +768,12 @@ class c_pinballtable : public iBaseEventEntry {
   void OpenInGameMenu();
   void CloseInGameMenu();
   void OpenOptionsFromGame();
+  // Code 16, each frame of minigame play with "ingame" shown: the
+  // minigame takes the keys (the table's menu hidden, no key focus, the
+  // menu key on the minigame's pause button) and the camera frames the
+  // cabinet's screen.
+  void StepMinigamePlay();
+  void AimMinigameView();
   void ApplyDefaultBindings(bool gamepad);
   void RefreshBackgroundOptions();
   void RefreshPostEffects();

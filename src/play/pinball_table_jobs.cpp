@@ -69,6 +69,9 @@ void c_pinballtable::startMinigame() {
   minigame->OnMessage(("minigametype_" + minigameId).c_str());
   minigame->Init();
   minigame->Enter();
+  // The room camera frames the cabinet's screen from the first frame on;
+  // the play step holds it there and Leave gives the camera back.
+  AimMinigameView();
 }
 
 void c_pinballtable::OnFlipperCallback() {

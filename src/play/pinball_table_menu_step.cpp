@@ -251,7 +251,8 @@ void c_pinballtable::StepAttractCamera() {
   // places itself in the table's own step.
   // A room view keeps the camera it aimed while it shows; a game takes the
   // camera from it.
-  if (table == nullptr || table->camera == nullptr) return;
+  // A minigame game keeps the camera on the cabinet's screen.
+  if (table == nullptr || table->camera == nullptr || minigameMode == 1) return;
   if (table->getInfo(9) != 0) roomViewShown = 0;
   if (table->getInfo(9) != 0 || table->getInfo(55) != 0 || roomViewShown != 0) return;
   const VECTOR3 middle = table->playfieldBoxMin.Add(table->playfieldBoxMax).Scale(0.5f);

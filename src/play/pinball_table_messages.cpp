@@ -193,8 +193,10 @@ void c_pinballtable::MinigameScore(const char* digits) {
   if (end == digits || errno == ERANGE || score < INT_MIN || score > INT_MAX) return;
   const std::string board = GetLeaderboardDisplayName(GetLeaderboardType());
   GetLocalLeaderboards()->SetBestScore(board, score);
+  const int64_t kept = GetLocalLeaderboards()->GetBestScore(board);
+  XLog(LOG_INFO, "c_pinballtable", "Minigame score %ld, best %lld on [%s]", score, static_cast<long long>(kept),
+       board.c_str());
   if (cDialogBase* best = FindControl("ingame_top_score_level_text", DIALOG_TYPE_TEXT)) {
-    const int64_t kept = GetLocalLeaderboards()->GetBestScore(board);
     static_cast<cDialogText*>(best)->SetTextUtf8("YOUR BEST SCORE\n" + std::to_string(static_cast<int32_t>(kept)));
   }
 }

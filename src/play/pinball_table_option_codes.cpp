@@ -253,16 +253,20 @@ bool c_pinballtable::RefreshOptionCode(int32_t code) {
 
 void c_pinballtable::ShowRoomView(const char* view) {
   cameraPreviewActive = 0;
-  if (variables != nullptr && variables->Get("cabinet_mode")->GetInt() != 0) return;
-  if (objects == nullptr || camera == nullptr) return;
+  if (AimRoomCamera(view, true)) roomViewShown = 1;
+}
+
+bool c_pinballtable::AimRoomCamera(const std::string& view, bool logMissing) {
+  if (variables != nullptr && variables->Get("cabinet_mode")->GetInt() != 0) return false;
+  if (objects == nullptr || camera == nullptr) return false;
   cObjectEntry* env = objects->Search("env");
-  if (env == nullptr) return;
-  const std::string name = std::string("cam_") + view;
+  if (env == nullptr) return false;
+  const std::string name = "cam_" + view;
   cMesh* eye = env->GetMesh(name + "_eye");
   cMesh* target = env->GetMesh(name + "_target");
   if (eye == nullptr || target == nullptr) {
-    XLog(LOG_INFO, "c_pinballtable", "No room view %s", view);
-    return;
+    if (logMissing) XLog(LOG_INFO, "c_pinballtable", "No room view %s", view.c_str());
+    return false;
   }
   // The free mode glides from where the camera is to the new inputs.
   camera->SetMode(cManCamera::MODE_FREE);
@@ -270,7 +274,7 @@ void c_pinballtable::ShowRoomView(const char* view) {
   camera->SetTargetInput(target->GetCenter());
   camera->SetFov(30.0f);
   camera->SetFollowSpeed(5.0f, 5.0f);
-  roomViewShown = 1;
+  return true;
 }
 
 void c_pinballtable::ChangeSliderLook(int32_t look) {

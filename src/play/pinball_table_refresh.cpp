@@ -133,6 +133,7 @@ void c_pinballtable::RefreshUI(int32_t code) {
     case 4: UpdateHud(); break;
     case 9: StartNewGame(); break;
     case 15: SendPlayerInput(); break;
+    case 16: StepMinigamePlay(); break;
     case 17: ApplyAnalogNudges(); break;
     case 24: StepBackAction(); break;
     case 25: OpenInGameMenu(); break;

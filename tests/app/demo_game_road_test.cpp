@@ -433,9 +433,9 @@ void PlayTheMinigameBackToTheMenu(DemoRoad& road) {
   g_minigameRoad.screenHeight = screen->GetColorTexture()->GetHeight();
   g_minigameRoad.corner =
       ReadTexturePixel(screen->GetColorTexture(), g_minigameRoad.screenWidth, g_minigameRoad.screenHeight, 8, 8);
-  // The HUD's pause button opens the pause page; its exit leads back to the
-  // menu.
-  if (!road.Click("menu_ingame_options")) return;
+  // The minigame bar's pause button (in place of the HUD's) opens the pause
+  // page; its exit leads back to the menu.
+  if (!road.Click("ingame_minigame_options")) return;
   g_minigameRoad.paused = road.WaitUntil([] { return DemoRoad::Shown("ingame_pause_menu"); }, "the pause page");
   if (!g_minigameRoad.paused || !road.Click("ingame_pause_exit")) return;
   g_minigameRoad.backAtMenu = road.WaitUntil([&] { return road.Current() == "menu"; }, "the menu again");
@@ -615,9 +615,10 @@ Kocsi3D* EnterTheDemoMinigame(DemoRoad& road) {
   return currentGame();
 }
 
-// The HUD's pause button, then the pause page's exit; false when a step failed.
+// The minigame bar's pause button, then the pause page's exit; false when a
+// step failed.
 bool QuitThroughThePausePage(DemoRoad& road) {
-  if (!road.Click("menu_ingame_options")) return false;
+  if (!road.Click("ingame_minigame_options")) return false;
   return road.WaitUntil([] { return DemoRoad::Shown("ingame_pause_menu"); }, "the pause page") &&
          road.Click("ingame_pause_exit");
 }

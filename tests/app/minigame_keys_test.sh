@@ -1,45 +1,76 @@
 #!/usr/bin/env bash
 # The demo minigame on the real executable under its own virtual screen, by
 # a click and XTest keys as a person would play it: the menu's minigame
-# button, the level's world prepared behind the launch screen, the prompt
-# answered by the right arrow, then driving with it held for 120 frames of
-# the running level. The cabinet's TV, cut from screenshots of the window at
-# the prompt and after the drive, must differ and show more than one colour;
-# a close request then ends the game with exit code 0.
-# Usage: minigame_keys_test.sh <verbose game> <send_close> <click> <key>
+# button; the camera frames the cabinet's TV, big enough to read (its
+# "PRESS START" at least 12 px high in the 512 x 908 window) and without
+# the table's panel over it; Return changes nothing of the table; the
+# prompt is answered by the right arrow, the count runs, and driving with
+# it held changes the TV. Escape pauses (the TV stands still), Escape
+# resumes; the run's end brings its score to the table and writes the front
+# end's save; Escape and the arrows and Return leave for the main menu; no
+# blurring panel shows on the way. A close request then ends the game with
+# exit code 0. The screenshots stay in the folder given last.
+# Usage: minigame_keys_test.sh <verbose game> <send_close> <click> <key> [shots folder]
 set -u
 game="$1"
 send_close="$2"
 click="$3"
 key="$4"
+shots="${5:-}"
 source "$(dirname "$0")/menu_session.sh"
 menu_session_enter_xvfb "$@"
-# The prompt's label is watched beside the pages.
-export ZQV_WATCH_NAMES=pressstart_4
+# The prompt and the count's labels are watched beside the pages.
+export ZQV_WATCH_NAMES=pressstart_4,pressstart_3,pressstart_2,pressstart_1,pressstart_0
 menu_session_start -d
+[ -n "$shots" ] && mkdir -p "$shots"
 
-# The TV hangs over the playfield's far end, under the score display: this
-# share of the window's width and height (left, top, width, height).
-tv_box=(0.31 0.12 0.38 0.12)
+# The TV as the minigame's view frames it: this share of the window's
+# width and height (left, top, width, height).
+tv_box=(0.02 0.35 0.96 0.3)
 
-# A screenshot of the window with the TV cut out of it.
+# crop_of <image> <left> <top> <width> <height>: the geometry of that share.
+crop_of() {
+  local size width height
+  size="$(identify -format '%w %h' "$1")" || menu_session_fail "unreadable screenshot $1"
+  read -r width height <<< "$size"
+  awk -v w="$width" -v h="$height" -v l="$2" -v t="$3" -v cw="$4" -v ch="$5" \
+    'BEGIN { printf "%dx%d+%d+%d", w * cw, h * ch, w * l, h * t }'
+}
+
+# A screenshot of the window with the TV cut out of it, both kept.
 cabinet_shot() {
   session_shot "$1-window"
-  local size width height
-  size="$(identify -format '%w %h' "$work/$1-window.png")" || menu_session_fail "unreadable screenshot at $1"
-  read -r width height <<< "$size"
-  local crop
-  crop="$(awk -v w="$width" -v h="$height" -v l="${tv_box[0]}" -v t="${tv_box[1]}" -v cw="${tv_box[2]}" \
-    -v ch="${tv_box[3]}" 'BEGIN { printf "%dx%d+%d+%d", w * cw, h * ch, w * l, h * t }')"
-  convert "$work/$1-window.png" -crop "$crop" +repage "$work/$1.png" || menu_session_fail "no TV at $1"
-  if [ -n "${ZQV_KEEP_SCREENSHOTS:-}" ]; then
-    cp "$work/$1.png" "$ZQV_KEEP_SCREENSHOTS"/cabinet_"$1".png
-    cp "$work/$1-window.png" "$ZQV_KEEP_SCREENSHOTS"/minigame_window_"$1".png
+  convert "$work/$1-window.png" -crop "$(crop_of "$work/$1-window.png" "${tv_box[@]}")" +repage "$work/$1.png" ||
+    menu_session_fail "no TV at $1"
+  if [ -n "$shots" ]; then
+    cp "$work/$1.png" "$shots/cabinet_$1.png"
+    cp "$work/$1-window.png" "$shots/minigame_window_$1.png"
   fi
   local spread
   spread="$(convert "$work/$1.png" -colorspace gray -format '%[fx:int(1000*standard_deviation+0.5)]' info:)"
-  echo "$1: grey spread $spread/1000 in $crop of ${width}x${height}"
+  echo "$1: grey spread $spread/1000"
   [ "$spread" -ge 20 ] || menu_session_fail "the cabinet's TV is one colour at $1"
+}
+
+# text_height <shot> <left> <top> <width> <height>: the height in pixels of
+# the white text in that share of the window.
+text_height() {
+  convert "$work/$1-window.png" -crop "$(crop_of "$work/$1-window.png" "${@:2}")" +repage \
+    -colorspace gray -threshold 85% -trim -format '%h' info:
+}
+# Where the prompt and the count stand, in the TV's middle; the run's time
+# at the TV's top left.
+middle_band=(0.2 0.455 0.6 0.06)
+time_corner=(0.02 0.352 0.2 0.028)
+
+# The number of pixels two shots of the TV differ in.
+tv_change() { compare -metric AE -fuzz 5% "$work/$1.png" "$work/$2.png" null: 2>&1 | cut -d. -f1; }
+
+no_table_panel() {
+  for page in ingame_menu ingame_options_menu menu_ingame_bottom; do
+    [ "$(page_state "$page")" = shown ] && menu_session_fail "the table's $page shows over the minigame"
+  done
+  return 0
 }
 
 session_window
@@ -49,14 +80,88 @@ session_click 0.3 0.69  # the minigame button
 wait_for "gooooooooo"
 wait_for "minigame world readiness 7"
 wait_page pressstart_4  # the launch screen has faded, the prompt is up
+wait_page minigame_bottom_menu
 cabinet_shot prompt
+height="$(text_height prompt "${middle_band[@]}")"
+echo "PRESS START is $height px high"
+[ "$height" -ge 12 ] || menu_session_fail "the TV's text is $height px high, under 12"
+no_table_panel
+
+session_key Return  # nothing of the table takes it, nor does the prompt
+wait_frames 10
+no_table_panel
+[ "$(page_state pressstart_4)" = shown ] || menu_session_fail "Return answered the prompt"
+
 session_key Right  # answers the prompt; the count runs, then the level
+# Each number shows for a few frames only (the log, not the last state),
+# fading in; GO stays while the run starts, so it is measured.
+wait_log "page pressstart_3 shown"
+wait_log "page pressstart_0 shown"
+wait_frames 20
+cabinet_shot count
+height="$(text_height count "${middle_band[@]}")"
+echo "the count's GO is $height px high"
+[ "$height" -ge 12 ] || menu_session_fail "the count is $height px high, under 12"
 wait_for "minigame run running"
 session_key Right 120  # driving
 cabinet_shot driving
-changed="$(compare -metric AE -fuzz 5% "$work/prompt.png" "$work/driving.png" null: 2>&1)"
+changed="$(tv_change prompt driving)"
 echo "TV pixels changed by the drive: $changed"
-[ "${changed%%.*}" -ge 300 ] || menu_session_fail "the cabinet's TV did not change while driving"
+[ "$changed" -ge 300 ] || menu_session_fail "the cabinet's TV did not change while driving"
+height="$(text_height driving "${time_corner[@]}")"
+echo "the run's time is $height px high"
+[ "$height" -ge 12 ] || menu_session_fail "the HUD's time is $height px high, under 12"
+no_table_panel
+
+# The TV's left edge, beside the pause page (which fades in over the rest).
+tv_edge() {
+  convert "$work/$1-window.png" -crop "$(crop_of "$work/$1-window.png" 0.02 0.35 0.12 0.3)" +repage "$work/$1-edge.png"
+}
+
+session_key Escape  # pause: the pause page, the minigame stands still
+wait_page ingame_pause_menu
+wait_focus ingame_button_resume
+cabinet_shot paused
+wait_frames 30
+cabinet_shot still
+tv_edge paused
+tv_edge still
+still="$(tv_change paused-edge still-edge)"
+echo "TV pixels changed while paused: $still"
+# (The table's dust motes drift in front of it; a running minigame changes
+# a thousand pixels and more there.)
+[ "$still" -le 200 ] || menu_session_fail "the minigame ran on behind the pause page"
+
+session_key Escape  # resume
+wait_page_hidden ingame_pause_menu
+wait_page minigame_bottom_menu
+session_key Right 60
+cabinet_shot resumed
+resumed="$(tv_change still resumed)"
+echo "TV pixels changed after resuming: $resumed"
+[ "$resumed" -ge 300 ] || menu_session_fail "the minigame did not run on after resuming"
+no_table_panel
+
+# The run ends (out of time at the latest): its score reaches the table,
+# which shows the board's best over the TV, and the front end's save is
+# written.
+wait_log "gameover type:" 600
+wait_log "Minigame score"
+grep -F "Minigame score" "$game_log" | tail -n 1
+cabinet_shot over
+save="$(find "$work" -name carmenusavenew.dat | head -n 1)"
+[ -n "$save" ] || menu_session_fail "no carmenusavenew.dat after the game over"
+echo "the front end's save: ${save#"$work"/}"
+
+session_key Escape  # pause again, then EXIT below RESUME and OPTIONS
+wait_focus ingame_button_resume
+session_keys Down Down
+wait_focus ingame_pause_exit
+session_key Return
+wait_screen menu
+wait_page main_menu
+session_shot back-window
+[ -n "$shots" ] && cp "$work/back-window.png" "$shots/minigame_window_back.png"
 menu_session_close
 echo "exit code $rc"
 exit "$rc"

@@ -297,6 +297,46 @@ TEST_F(OptionScreenFixture, ARoomViewKeepsTheCameraFromTheWaitingTableUntilAPrev
   kernel->m_manCamera = nullptr;
 }
 
+// Minigame play frames the cabinet's screen by the room's minigame view
+// ("options_minigamecam" + 1, else the first) and keeps it there: the
+// waiting table's camera step does not take it back.
+TEST_F(OptionScreenFixture, MinigamePlayFramesTheCabinetScreenByItsView) {
+  cObjectEntry* env = objects.Create("env", MANAGER_STATIC);
+  AddMarker(env, "cam_minigame1_eye", {0, 80, -2}, {0, 80, 2});
+  AddMarker(env, "cam_minigame1_target", {-2, 110, 30}, {2, 110, 30});
+  AddMarker(env, "cam_minigame2_eye", {10, 50, 0}, {10, 50, 0});
+  AddMarker(env, "cam_minigame2_target", {10, 110, 30}, {10, 110, 30});
+  screen->table->camera = new NoViews();  // the table owns it
+  kernel->m_manCamera = &camera;
+  screen->minigameMode = 1;
+  screen->refresherRuns = true;
+
+  struct sRow {
+    float chosen;
+    VECTOR3 eye, target;
+    const char* what;
+  };
+  const sRow rows[] = {{0, {0, 80, 0}, {0, 110, 30}, "the first view"},
+                       {1, {10, 50, 0}, {10, 110, 30}, "the second view"},
+                       {4, {0, 80, 0}, {0, 110, 30}, "a view the room lacks: the first"}};
+  for (const sRow& row : rows) {
+    Var("options_minigamecam")->SetFloat(row.chosen);
+    camera.SetMode(cManCamera::MODE_TRACK);
+    camera.SetFov(60.0f);
+    screen->RefreshUI(16);
+    EXPECT_EQ(camera.GetMode(), cManCamera::MODE_FREE) << row.what;
+    ExpectVector(camera.State().eyeInput, row.eye, row.what);
+    ExpectVector(camera.State().targetInput, row.target, row.what);
+    EXPECT_FLOAT_EQ(camera.GetFov(), 30.0f) << row.what;
+  }
+
+  Var("options_minigamecam")->SetFloat(0);
+  screen->RefreshUI(16);
+  for (int i = 0; i < 3; ++i) screen->UpdateInGameMenu(1.0f / 60.0f);
+  ExpectVector(camera.State().eyeInput, {0, 80, 0}, "the waiting table's step leaves the minigame's view");
+  kernel->m_manCamera = nullptr;
+}
+
 TEST_F(OptionScreenFixture, RoomViewsWithoutTheRoomObjectLeaveTheCamera) {
   EXPECT_TRUE(screen->RefreshOptionCode(73));
   EXPECT_EQ(camera.GetMode(), cManCamera::MODE_TRACK);

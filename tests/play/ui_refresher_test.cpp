@@ -29,6 +29,7 @@
 #include "ui/controls/dialog_button.h"
 #include "ui/controls/dialog_text.h"
 #include "ui/dialog_script.h"
+#include "ui/input/dialog_navigation.h"
 
 using namespace zqv;
 using namespace zqv::testsupport;
@@ -471,6 +472,39 @@ TEST_F(PlayerInput, TheMenuKeyPausesARunningGameElsePressesThePagesBackButton) {
   keys = {256};
   menuKey();
   EXPECT_EQ(presses, 1) << "a disabled back button";
+}
+
+// A minigame running on the cabinet's TV takes the keys: the table's panel
+// and pause button stand aside, nothing of the table keeps the key focus (so
+// Return and the arrows do nothing there), and the menu key presses the
+// minigame's pause button, whose page freezes the minigame.
+TEST_F(PlayerInput, MinigamePlayHandsTheKeysToTheMinigameAndTheMenuKeyPausesIt) {
+  Var("KEY_cnt_menu")->SetInt(256);
+  Add("ingame");
+  cDialog* panel = Add("ingame_menu");
+  auto* options = playtest::AddTestControl<cDialogButton>(panel, "ingame_button_settings");
+  options->selectKeyEnabled = true;
+  Add("win_ingame_options");
+  cDialog* bar = Add("minigame_bottom_menu", false);
+  auto* pause = playtest::AddTestControl<cDialogButton>(bar, "ingame_minigame_options");
+  int pauses = 0;
+  pause->messageHook = [&pauses](cDialogBase*, int32_t kind) { pauses += kind == 1 ? 1 : 0; };
+  SetKeyFocus(options);
+  Var("MENU_BACK_BUTTON")->SetString("ingame_button_exit");
+  screen->minigameMode = 1;
+
+  screen->RefreshUI(16);
+  EXPECT_FALSE(Shown("ingame_menu")) << "the table's panel";
+  EXPECT_FALSE(Shown("win_ingame_options")) << "the table's pause button";
+  EXPECT_TRUE(Shown("minigame_bottom_menu"));
+  EXPECT_EQ(KeyFocusOwner(), nullptr) << "Return presses nothing of the table";
+  EXPECT_EQ(Var("MENU_BACK_BUTTON")->GetString(), "ingame_minigame_options");
+
+  keys = {256};
+  input->Update(1.0 / 60.0);
+  screen->RefreshUI(24);
+  EXPECT_EQ(pauses, 1) << "the menu key pauses the minigame";
+  SetKeyFocus(nullptr);
 }
 
 // One store controller whose current action set is "InGameControls" and

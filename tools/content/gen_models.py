@@ -860,9 +860,12 @@ def demo_room_model():
     """object/demo/env: the demo table's cabinet around the playfield: the
     TV hung over the playfield's far end ("screenbg001", 861:480, u along +x
     and v down from its top edge, the layout of the screen target it shows),
-    the logo plate under it ("cabinet_logo") and the TV's reflection lying
-    on the playfield in front of it ("cabinet_reflection"). The play screen
-    gives the three their textures while a minigame runs.
+    the logo plate under it ("cabinet_logo"), the TV's reflection in the
+    glossy playfield in front of it ("cabinet_reflection") and the markers
+    of the minigame's camera view ("cam_minigame1_eye", "_target"). The
+    play screen gives the first three their textures while a minigame runs
+    and frames the TV by the markers; script/demo/env_object.xml hides the
+    markers and makes the reflection faint.
 
     The portrait window's table view (eye (0, 212, -48), looking at
     (0, 108, -2)) fills the window from under the score display down to the
@@ -898,9 +901,30 @@ def demo_room_model():
                        (0.0, centre[1] - below * up[1], centre[2] - below * up[2]))
     logo.material = "cabinet_logo"
     meshes.append(logo)
-    reflection = placed(quad("cabinet_reflection", width, 3.0), 0.0, y + 0.05, 20.5)
+    # The reflection lies on the playfield in front of the TV, from where
+    # the table view sees the plate's foot toward the player, upside down
+    # (the TV's bottom row along its far edge): its shader fades it out
+    # toward the player.
+    reflection = Mesh("cabinet_reflection")
+    far, near, half = 26.0, 19.0, width / 2.0
+    lift = y + 0.05
+    reflection.facet([(-half, lift, far), (half, lift, far), (half, lift, near), (-half, lift, near)], (0, 1, 0),
+                     [(0.0, 1.0), (1.0, 1.0), (1.0, 0.0), (0.0, 0.0)])
+    reflection.uvs2 = list(reflection.uvs)
     reflection.material = "cabinet_screen"
     meshes.append(reflection)
+    # The minigame's view: straight at the TV, far enough that the TV spans
+    # nearly the whole width of the portrait window (field of view 30
+    # degrees up the window's height).
+    distance = 76.0
+    eye = tuple(c + distance * f for c, f in zip(centre, facing))
+    for name, point in (("cam_minigame1_eye", eye), ("cam_minigame1_target", centre)):
+        marker = Mesh(name)
+        marker.facet([point, (point[0] + 0.01, point[1], point[2]), (point[0], point[1], point[2] + 0.01)],
+                     (0, 1, 0), [(0.0, 0.0), (1.0, 0.0), (0.0, 1.0)])
+        marker.uvs2 = list(marker.uvs)
+        marker.material = "cabinet_logo"
+        meshes.append(marker)
     # The switched-off TV's picture is "tvscreen": the play screen puts it
     # back by that name when no minigame runs.
     materials = [("cabinet_screen", "tvscreen.tga"), ("cabinet_logo", "cabinet_logo.tga")]

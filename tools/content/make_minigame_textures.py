@@ -2,7 +2,8 @@
 """Draws the minigame's textures into content/texture/minigame/: the five the
 game object loads ("loading", "launch", "background_map", "timer_gradient",
 "background"), the cabinet's artwork of the hill-climb minigame
-("hm_gamelogo", "cabinetDiffuse_hillmaster"), the atlas "minigame_hud" the
+("hm_gamelogo", "cabinetDiffuse_hillmaster") and the tank game's logo
+("gamelogo"), lettered plates for the plate under the TV; the atlas "minigame_hud" the
 hill climb's dialog set loads, whose item "background" the game object
 insets, and the line batches' soft dots ("dust2", "dust2b": white, clear
 towards the rim), the dust particles' "particle_dust" and the set-up's cube maps
@@ -14,7 +15,17 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+import make_splash as splash  # noqa: E402
 from content_png import write_png  # noqa: E402
+
+# The letters the logos need beyond the splash's set.
+MORE_GLYPHS = {
+    "B": ["####.", "#...#", "#...#", "####.", "#...#", "#...#", "####."],
+    "C": [".###.", "#...#", "#....", "#....", "#....", "#...#", ".###."],
+    "Z": ["#####", "....#", "...#.", "..#..", ".#...", "#....", "#####"],
+    " ": [".....", ".....", ".....", ".....", ".....", ".....", "....."],
+}
 
 
 def gradient(width, height, top, bottom, alpha=255):
@@ -32,6 +43,31 @@ def bands(width, height, colours):
     for y in range(height):
         colour = colours[(y * len(colours)) // height]
         for _ in range(width):
+            pixels.extend((*colour, 255))
+    return pixels
+
+
+def logo(text, width=256, height=64, top=(250, 215, 60), bottom=(225, 120, 30)):
+    """A cabinet's logo plate (the 4:1 of the plate under the TV): the
+    game's name in dark block letters on a gradient with a dark rim."""
+    for letter, rows in MORE_GLYPHS.items():
+        splash.GLYPHS.setdefault(letter, rows)
+    image = [[splash.mix(top, bottom, y / (height - 1))] * width for y in range(height)]
+
+    def put(x, y, colour):
+        if 0 <= x < width and 0 <= y < height:
+            image[y][x] = colour
+    rim = 4
+    for y in range(height):
+        for x in range(width):
+            if min(x, y, width - 1 - x, height - 1 - y) < rim:
+                image[y][x] = (90, 30, 10)
+    scale = min(6, (width - 4 * rim) // (len(text) * 6), (height - 4 * rim) // 7)
+    span = len(text) * 6 * scale - scale
+    splash.letters(put, text, scale, (width - span) // 2, (height - 7 * scale) // 2, (60, 20, 10), (20, 10, 5))
+    pixels = bytearray()
+    for row in image:
+        for colour in row:
             pixels.extend((*colour, 255))
     return pixels
 
@@ -69,7 +105,10 @@ def main():
         "background_map": (128, 64, bands(128, 64, [(150, 190, 230), (120, 170, 60), (90, 120, 30)])),
         "timer_gradient": (64, 8, gradient(64, 8, (250, 220, 60), (220, 80, 30))),
         "background": (64, 64, gradient(64, 64, (81, 106, 16), (56, 67, 22))),
-        "hm_gamelogo": (128, 32, bands(128, 32, [(240, 200, 40), (200, 60, 30)])),
+        # The logos on the plate under the cabinet's TV: the hill climb's and
+        # the tank game's ("gamelogo").
+        "hm_gamelogo": (256, 64, logo("HILL CLIMB")),
+        "gamelogo": (256, 64, logo("ZOMBIE TANK", top=(170, 220, 120), bottom=(70, 130, 60))),
         "cabinetDiffuse_hillmaster": (64, 64, gradient(64, 64, (60, 70, 90), (20, 25, 35))),
         "dust2": (32, 32, soft_dot(32, (255, 255, 255))),
         "dust2b": (32, 32, soft_dot(32, (230, 210, 170))),

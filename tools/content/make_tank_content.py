@@ -225,22 +225,25 @@ def dialog_set():
         '  <menu name="minigame_launchscreen"/>',
         '  <menu name="minigame_soldiers"/>',
         '  <!-- The run\'s HUD: the tank\'s energy, the distance window, the shoot',
-        '       buttons (keys 1 to 4) and the pause button. -->',
+        '       buttons (keys 1 to 4) and the pause button. Its texts are sized for',
+        '       the TV as the table\'s minigame view frames it across the 512-pixel',
+        '       width of the window: size 99 stands about 14 pixels high there, as',
+        '       the pulsing prompt does, size 90 about 12. -->',
         '  <menu name="minigame_ingame" defaultFontName="dmd_big">',
-        '    <progressbar name="ingame_energy_level" texture="background" dimension="0.66,0.02,0.26,0.04"'
+        '    <progressbar name="ingame_energy_level" texture="background" dimension="0.7,0.14,0.28,0.04"'
         ' align="LEFT|TOP"',
         '                 stretch="true" maxValue="1"/>',
-        '    <label name="ingame_energy_level_text" font="dmd_big" text="" dimension="0.66,0.07,0.18,0.05"'
+        '    <label name="ingame_energy_level_text" font="dmd_big" size="90" text="" dimension="0.7,0.19"'
         ' align="LEFT|TOP"/>',
-        '    <label name="ingame_energy_level_text2" font="dmd_big" text="" dimension="0.85,0.07,0.07,0.05"'
+        '    <label name="ingame_energy_level_text2" font="dmd_big" size="90" text="" dimension="0.88,0.19"'
         ' align="LEFT|TOP"/>',
-        '    <label name="ingame_time_level_text" font="dmd_big" text="" dimension="0.04,0.02,0.2,0.08"'
+        '    <label name="ingame_time_level_text" font="dmd_big" size="99" text="" dimension="0.02,0.02"'
         ' align="LEFT|TOP"/>',
-        '    <label name="ingame_score_level_text" font="dmd_big" text="" dimension="0.26,0.02,0.2,0.08"'
+        '    <label name="ingame_score_level_text" font="dmd_big" size="99" text="" dimension="0.25,0.02"'
         ' align="LEFT|TOP"/>',
-        '    <label name="chkpnt_txt" font="dmd_big" text="" dimension="0.5,0.1" align="HCENTER|VCENTER"/>',
+        '    <label name="chkpnt_txt" font="dmd_big" size="99" text="" dimension="0.02,0.74" align="LEFT|TOP"/>',
         '    <window name="100meter_window" dimension="0.02,0.02,0.3,0.06" align="LEFT|TOP" visible="false">',
-        '      <label name="100meter_text" font="dmd_big" text="100 M" dimension="0,0,1,1" align="LEFT|TOP"/>',
+        '      <label name="100meter_text" font="dmd_big" size="90" text="100 M" dimension="0,0" align="LEFT|TOP"/>',
         '    </window>',
     ]
     for number, text, x in SHOOT_BUTTONS:
@@ -248,7 +251,7 @@ def dialog_set():
             '    <button name="shoot%s_button" texture="button" shader="alphacut%s" dimension="%.2f,0.84,0.11,0.12"'
             % (number, number, x),
             '            align="LEFT|TOP" stretch="true"/>',
-            '    <label name="shoot%s_text1" font="dmd_big" text="%s" dimension="%.2f,0.92,0.11,0.04" align="LEFT|TOP"/>'
+            '    <label name="shoot%s_text1" font="dmd_big" size="80" text="%s" dimension="%.2f,0.92" align="LEFT|TOP"/>'
             % (number, text, x),
         ]
     lines.append('    <!-- The enemies\' damage and reward numbers, placed over them each frame. -->')
@@ -256,18 +259,20 @@ def dialog_set():
               ' visible="false"/>' % i for i in range(31)]
     lines += [
         '    <!-- The press-start prompt and the count before the run: "pressstart_4"',
-        '         waits for a key, then 3, 2, 1 and GO. -->',
+        '         waits for a key (the front end pulses it at three times its size),',
+        '         then 3, 2, 1 and GO at that size. -->',
     ]
     for i, text in ((4, "PRESS START"), (3, "3"), (2, "2"), (1, "1"), (0, "GO")):
-        lines.append('    <label name="pressstart_%d" font="dmd_big" text="%s" dimension="0.5,0.45"'
-                     ' align="HCENTER|VCENTER" visible="false"/>' % (i, text))
+        size = '' if i == 4 else ' size="99"'
+        lines.append('    <label name="pressstart_%d" font="dmd_big"%s text="%s" dimension="0.5,0.45"'
+                     ' align="HCENTER|VCENTER" visible="false"/>' % (i, size, text))
     lines += [
-        '    <button name="pause_button" texture="button" text="II" labelSize="33" labelSpriteLayer="2" dimension="0.86,0.84,0.08,0.08"',
+        '    <button name="pause_button" texture="button" text="II" labelSize="80" labelSpriteLayer="2" dimension="0.86,0.84,0.08,0.08"',
         '            align="LEFT|TOP" stretch="true"/>',
         '  </menu>',
         '  <!-- The level choice; its button starts the group\'s first level. -->',
         '  <menu name="__level_select0" defaultFontName="dmd_big" visible="false">',
-        '    <button name="button1" texture="button" text="LEVEL 1" labelSize="33" labelSpriteLayer="2" dimension="0.4,0.4,0.2,0.1"',
+        '    <button name="button1" texture="button" text="LEVEL 1" labelSize="80" labelSpriteLayer="2" dimension="0.4,0.4,0.2,0.1"',
         '            align="LEFT|TOP" stretch="true"/>',
         '  </menu>',
         '  <!-- The pause page: resume, restart, garage and back to the menu. -->',
@@ -276,14 +281,14 @@ def dialog_set():
     for i, (name, text) in enumerate((("resume_button", "RESUME"), ("restart_button", "RESTART"),
                                       ("dialog_garage", "GARAGE"), ("menu_button", "QUIT"))):
         lines += [
-            '    <button name="ingame_pause_%s" texture="button" text="%s" labelSize="33" labelSpriteLayer="2"' % (name, text),
+            '    <button name="ingame_pause_%s" texture="button" text="%s" labelSize="80" labelSpriteLayer="2"' % (name, text),
             '            dimension="0.35,%.2f,0.3,0.1" align="LEFT|TOP" stretch="true"/>' % (0.25 + 0.15 * i),
         ]
     lines += [
         '  </menu>',
         '  <menu name="minigame_effectscreen" visible="false"/>',
         '  <menu name="gameover_window" defaultFontName="dmd_big" visible="false">',
-        '    <label name="gameover_text" font="dmd_big" text="GAME OVER" dimension="0.5,0.5"'
+        '    <label name="gameover_text" font="dmd_big" size="99" text="GAME OVER" dimension="0.5,0.5"'
         ' align="HCENTER|VCENTER"/>',
         '  </menu>',
         '</dialogs>',

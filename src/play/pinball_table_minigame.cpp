@@ -1,0 +1,55 @@
+// Minigame play on the table screen: while the minigame runs on the
+// cabinet's TV it takes the keys, and the room camera frames the TV.
+#include <algorithm>
+#include <string>
+
+#include "kernel/debug.h"
+#include "kernel/variable.h"
+#include "kernel/variable_table.h"
+#include "play/pinball_table.h"
+#include "play/play_controls.h"
+#include "ui/dialog_base.h"
+#include "ui/input/dialog_navigation.h"
+
+namespace zqv {
+
+namespace {
+
+// The minigame's bar in the in-game layer and its pause button, which the
+// menu key presses.
+constexpr char kMinigameBar[] = "minigame_bottom_menu";
+constexpr char kMinigamePause[] = "ingame_minigame_options";
+
+// The table's own menu panel and pause button: the bar stands in their place.
+constexpr const char* kTableControls[] = {"ingame_menu", "win_ingame_options"};
+
+}  // namespace
+
+void c_pinballtable::StepMinigamePlay() {
+  for (const char* name : kTableControls) {
+    cDialogBase* control = FindControl(name);
+    if (control != nullptr && control->IsVisible()) control->SetVisible(false, true);
+  }
+  cDialogBase* bar = FindControl(kMinigameBar);
+  if (bar != nullptr && !bar->IsVisible()) bar->SetVisible(true, true);
+  // Return and the arrows are the minigame's: no table control keeps the
+  // key focus to take them.
+  if (KeyFocusOwner() != nullptr) SetKeyFocus(nullptr);
+  if (variables != nullptr) variables->Get("MENU_BACK_BUTTON")->SetString(bar != nullptr ? kMinigamePause : "");
+  AimMinigameView();
+}
+
+void c_pinballtable::AimMinigameView() {
+  // The HUD labels the views from 1; a view the room lacks falls back to
+  // the first.
+  const int32_t index = variables != nullptr ? variables->Get("options_minigamecam")->GetInt() : 0;
+  const std::string view = "minigame" + std::to_string(std::max(index, 0) + 1);
+  if (AimRoomCamera(view, false) || AimRoomCamera("minigame1", false)) {
+    minigameViewMissing = 0;
+    return;
+  }
+  if (minigameViewMissing == 0) XLog(LOG_INFO, "c_pinballtable", "No room view %s", view.c_str());
+  minigameViewMissing = 1;
+}
+
+}  // namespace zqv
