@@ -10,7 +10,9 @@
 // with the key focus, the window's input focus, each key and mouse button
 // going down or up and the pointer's moves as the game reads them, each
 // key the frames take as pressed and released, each change of the minigame
-// world's readiness, and the minigame's run starting and stopping.
+// world's readiness, the minigame's run starting and stopping, and the
+// page the table's display plays ("display <animation>", "display idle"
+// for its own page between them).
 // tests/app/menu_session.sh reads these lines.
 // With ZQV_WATCH_DIR naming a folder, the number of the last frame drawn is
 // kept in its file "frame", so that a test can take its screenshot a few
@@ -42,6 +44,7 @@
 #include <vector>
 
 #include "application.h"
+#include "dmd/dmd.h"
 #include "gfx/render_device.h"
 #include "gfx/render_target.h"
 #include "gfx/render_target_manager.h"
@@ -58,6 +61,7 @@
 #include "minigame/kocsi3d/minigame_state.h"
 #include "minigame/scene/scene.h"
 #include "minigame/world/jzvrender.h"
+#include "play/pinball_table.h"
 #include "ui/dialog_base.h"
 #include "ui/dialog_context.h"
 #include "ui/dialog_registry.h"
@@ -119,6 +123,7 @@ class cWatch {
         !m_holdPage.empty() && !m_held && shown.count(m_holdPage) != 0 && m_shown.count(m_holdPage) != 0;
     m_shown = std::move(shown);
     WatchMinigame(frame);
+    WatchDisplay(kernel, frame);
     WatchKeys(kernel->m_controll, frame);
     if (holdNow) Hold(frame);
     if (!m_folder.empty()) WriteFrameNumber(frame);
@@ -157,6 +162,23 @@ class cWatch {
       m_running = running;
       zqv::XLog(zqv::LOG_INFO, kTag, "frame %d: minigame run %s", frame, running ? "running" : "stopped");
     }
+  }
+
+  // The table's display: the animation it plays, "idle" on its own page.
+  void WatchDisplay(zqv::cXKernel* kernel, int32_t frame) {
+    zqv::iBaseEventEntry* current =
+        kernel->m_eventControl != nullptr ? kernel->m_eventControl->GetCurrentEntry() : nullptr;
+    const auto* table = dynamic_cast<const zqv::c_pinballtable*>(current);
+    const zqv::cDMD* display = table != nullptr ? table->GetTableDmd() : nullptr;
+    std::string page;
+    if (display != nullptr) {
+      int32_t fps = 0;
+      float elapsed = 0.0f;
+      if (!display->GetCurrentAnimationInfo(&page, &fps, &elapsed)) page = "idle";
+    }
+    if (page == m_displayPage) return;
+    m_displayPage = page;
+    if (!page.empty()) zqv::XLog(zqv::LOG_INFO, kTag, "frame %d: display %s", frame, page.c_str());
   }
 
   // The keys as the frame's input update left them. A press and release
@@ -211,6 +233,7 @@ class cWatch {
   std::set<std::string> m_shown;
   int32_t m_readiness = -1;
   bool m_running = false;
+  std::string m_displayPage;
   bool m_held = false;
   std::vector<int32_t> m_keyStates = std::vector<int32_t>(zqv::kInputKeys, zqv::INPUT_UP);
   int64_t m_presses = 0;

@@ -34,46 +34,70 @@ session_key Return
 road_wait "Event Called: NEW_GAME"
 
 # Every ball waits in the lane for the plunger (Enter, held for some frames
-# and let go); it is pulled again until the launch shows in the log.
-# Succeeds when it pulled.
+# and let go); a ball at rest is freed as a player would. Each round decides
+# on one reading of the log (its first $upto lines): a line the game writes
+# meanwhile waits for the next round.
+upto=0
+seen_count() { head -n "$upto" "$game_log" | grep -cF -- "$1"; }
+last_line_of() { head -n "$upto" "$game_log" | grep -nF -- "$1" | tail -n 1 | cut -d: -f1; }
+# The log's length once the last key's effect is in it: a plunger pull is
+# done when its release ("kilovo_elore") is logged, so the rests logged
+# while it was held lie before the mark.
+pressed_at=0
+press_play_key() {
+  local mark
+  mark="$(log_mark)"
+  session_key "$1" "$2"
+  [ "$1" != Return ] || wait_log_since "$mark" "Event Called: kilovo_elore"
+  pressed_at="$(log_mark)"
+}
+# Once the game is over the results page takes the keys: none is sent.
+game_is_over() {
+  [ "$(seen_count "Event Called: game_over")" -gt 0 ] || [ "$(seen_count "page ingame_result_window shown")" -gt 0 ]
+}
+# A ball put in the lane after the last pull waits for the plunger.
 launch_waiting_ball() {
-  [ "$(road_count "Event Called: kilovo_elore")" -lt "$(road_count "Event Called: new_ball")" ] || return 1
-  session_key Return 20
-  rests="$(road_count "<addNudgeZone ")"
+  local put pulled
+  put="$(last_line_of "Event Called: new_ball")"
+  pulled="$(last_line_of "Event Called: kilovo_elore")"
+  [ "${put:-0}" -gt "${pulled:-0}" ] || return 1
+  press_play_key Return 20
 }
 # A ball come to rest outside every nudge zone is logged as a zone to add,
-# with its place. In the shooter lane (x beyond 16) a launch too weak to
-# leave it rolled back: the plunger again. Elsewhere the player nudges the
-# table (the space bar).
-rests="$(road_count "<addNudgeZone ")"
+# with its place, on every frame it rests. A rest logged after the last key
+# is the ball's place now, launched or not: in the shooter lane (x beyond
+# 16) a ball that rolled back or was never launched takes the plunger again;
+# elsewhere the player nudges the table (the space bar).
 free_resting_ball() {
-  local now x
-  now="$(road_count "<addNudgeZone ")"
-  [ "$now" -gt "$rests" ] || return 0
-  rests="$now"
-  x="$(grep -F "<addNudgeZone " "$game_log" | tail -n 1 | sed 's/.*x="\([-0-9.]*\)".*/\1/')"
+  local rest x
+  rest="$(last_line_of "<addNudgeZone ")"
+  [ "${rest:-0}" -gt "$pressed_at" ] || return 0
+  x="$(sed -n "${rest}p" "$game_log" | sed 's/.*x="\([-0-9.]*\)".*/\1/')"
   if awk -v x="$x" 'BEGIN { exit !(x > 16) }'; then
-    session_key Return 20
+    press_play_key Return 20
   else
-    session_key space 10
+    press_play_key space 10
   fi
 }
 until_seen() {
   for _ in $(seq 1 3000); do
-    grep -qF -- "$1" "$game_log" && return 0
-    kill -0 "$pid" 2>/dev/null || break
+    upto="$(log_mark)"
     # A ball that came with the awaited line is left for the caller.
-    grep -qF -- "$1" "$game_log" || launch_waiting_ball || free_resting_ball
+    [ "$(seen_count "$1")" -eq 0 ] || return 0
+    kill -0 "$pid" 2>/dev/null || break
+    game_is_over || launch_waiting_ball || free_resting_ball
     wait_frames 5
   done
   menu_session_fail "never seen within 3000 rounds of play: $1"
 }
 until_seen "Turn of player 2"
 # Player 2's first ball waits in the lane (not launched before the
-# screenshot) and the first ball's bonus count is over: the display's own
-# page and the HUD name player 2.
+# screenshot) and the display is back on its own page after it came (the
+# first ball's bonus count, or a page that kept it off, is over): the
+# display and the HUD name player 2.
 road_wait "Event Called: new_ball" 2
-road_wait "Event Called: dmd_end-totalscore"
+second_ball="$(grep -nF "Event Called: new_ball" "$game_log" | sed -n 2p | cut -d: -f1)"
+wait_log_re_since "$second_ball" "Watch\]frame [0-9]+: display idle$"
 road_shot two_player_game
 # The HUD's score rows: the current player's in green, the other's not.
 green_pixels() {
@@ -90,6 +114,8 @@ grep -qF "Result 1: PLAYER " "$game_log" || menu_session_fail "the results lack 
 grep -qF "Result 2: PLAYER " "$game_log" || menu_session_fail "the results lack the second place"
 [ "$(grep -c "Result [12]: PLAYER [12]," "$game_log")" -eq 2 ] || menu_session_fail "not both players on the results"
 road_wait "Key focus [ingame_result_continue]"
+# Its picture is taken while the results page is on screen.
+wait_page ingame_result_window
 road_text_readable results 160x22+35+242 "the results' first row"
 
 # The back key takes CONTINUE: the table page again, not blurred: its top
