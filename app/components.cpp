@@ -81,13 +81,8 @@ bool LoadTextFile(const char* name, std::string* text) {
   return true;
 }
 
-}  // namespace
-
-void RegisterApplicationComponents(cXKernel* kernel) {
-  RegisterKernelComponents(kernel);
-  // The application's own object (the script's services) lives and dies
-  // with the kernel.
-  kernel->SetApplication(std::make_unique<cApplication>());
+// The file layer, the text loader and the language's device id.
+void InstallFileHooks(cXKernel* kernel) {
   kernel->Hooks().initFileSystem = [](cXKernel*) {
     InitFileSystem();
     // The offline store client keeps its boards and shared files beside
@@ -102,9 +97,9 @@ void RegisterApplicationComponents(cXKernel* kernel) {
   kernel->Hooks().unregisterMemoryFiles = [] { cFileMan_MemData::UnregisterAll(); };
   // Inert in the game: the application registers neither "emu" nor "debug".
   kernel->Hooks().loadLinkList = &LoadLinkList;
-  RegisterDebugOverlay();
-  RegisterMeshLineBatch();
-  InstallDialogKernelHooks(kernel);
+}
+
+void InstallScoreSource() {
   // The high-score table reads the local scoreboard.
   DialogScoreSource().lastAdded = [] {
     cxScoreBoard* board = GetKernel()->m_scoreBoard;
@@ -119,6 +114,9 @@ void RegisterApplicationComponents(cXKernel* kernel) {
     *name = text;
     return found;
   };
+}
+
+void InstallLobbyHooks() {
   // The lobbies name tables by the catalogue's titles and show the menu's
   // table pictures; a new lobby plays the demo table.
   LobbyCatalogueHooks lobbyHooks;
@@ -131,6 +129,10 @@ void RegisterApplicationComponents(cXKernel* kernel) {
   lobbyHooks.defaultTable = [] { return GetTableInfo(0).title; };
   lobbyHooks.loadKey = [](int32_t index) { return GetTableInfo(index).loadKey; };
   SetLobbyCatalogueHooks(lobbyHooks);
+}
+
+// What tables, their models and their play screens are made with.
+void InstallGameMakers() {
   // Meshes build their physics objects in the table's world.
   RegisterTablePhysics();
   // The "artwork" table's play screen makes the player's artwork editor.
@@ -144,7 +146,9 @@ void RegisterApplicationComponents(cXKernel* kernel) {
     cManAtlasMap* atlases = GetKernel()->m_manAtlasMap;
     return atlases != nullptr ? atlases->FindItem(name) : nullptr;
   });
+}
 
+void RegisterDeviceComponents(cXKernel* kernel) {
   sKernelComponentFactory device;
   device.create = [](cXKernel* k) {
     k->m_d3d = new cXD3D(k);
@@ -194,7 +198,9 @@ void RegisterApplicationComponents(cXKernel* kernel) {
   };
   kernel->SetComponentFactory(CXKERNEL_FLAG_RENDERTARGET, renderTargets);
   kernel->SetComponentFactory(CXKERNEL_FLAG_SHADER, Plain<cManShader, &cXKernel::m_manShader>());
+}
 
+void RegisterLateResourceComponents(cXKernel* kernel) {
   // Made after the other components (its textures need the texture
   // manager); the application's flags leave it out.
   sKernelComponentFactory cameraFeed;
@@ -216,7 +222,10 @@ void RegisterApplicationComponents(cXKernel* kernel) {
   };
   kernel->SetComponentFactory(CXKERNEL_FLAG_FONT, fonts);
   kernel->SetComponentFactory(CXKERNEL_FLAG_OBJECT, Plain<cManObject, &cXKernel::m_manObject>());
+}
 
+// The scoreboard, ads, achievements and sound.
+void RegisterServiceComponents(cXKernel* kernel) {
   sKernelComponentFactory scores;
   scores.create = [](cXKernel* k) {
     k->m_scoreBoard = new cxScoreBoard();
@@ -259,7 +268,9 @@ void RegisterApplicationComponents(cXKernel* kernel) {
     if (k->m_manSound != nullptr) k->m_manSound->Update();
   };
   kernel->SetComponentFactory(CXKERNEL_FLAG_SOUND, sound);
+}
 
+void InstallWindowHooks() {
   sWindowHooks hooks = cXWindow::GetHooks();
   hooks.flushRenderStates = [](cXKernel* k) {
     if (cXD3D* d3d = Device(k)) d3d->FlushRenderStates();
@@ -271,7 +282,9 @@ void RegisterApplicationComponents(cXKernel* kernel) {
     if (cXD3D* d3d = Device(k)) d3d->SetDensityFactor(factor);
   };
   cXWindow::SetHooks(hooks);
+}
 
+void InstallInputHooks() {
   // The input's screen transform follows the camera and the render device;
   // gamepad control names come from the language table.
   sControllHooks input = cXControll::GetHooks();
@@ -295,6 +308,27 @@ void RegisterApplicationComponents(cXKernel* kernel) {
   };
   input.translate = [](const char* key) { return GetCurrentLanguage()->getText(key); };
   cXControll::SetHooks(input);
+}
+
+}  // namespace
+
+void RegisterApplicationComponents(cXKernel* kernel) {
+  RegisterKernelComponents(kernel);
+  // The application's own object (the script's services) lives and dies
+  // with the kernel.
+  kernel->SetApplication(std::make_unique<cApplication>());
+  InstallFileHooks(kernel);
+  RegisterDebugOverlay();
+  RegisterMeshLineBatch();
+  InstallDialogKernelHooks(kernel);
+  InstallScoreSource();
+  InstallLobbyHooks();
+  InstallGameMakers();
+  RegisterDeviceComponents(kernel);
+  RegisterLateResourceComponents(kernel);
+  RegisterServiceComponents(kernel);
+  InstallWindowHooks();
+  InstallInputHooks();
 }
 
 void SetKernelVariableInt(cXKernel* kernel, const char* name, long long value) {

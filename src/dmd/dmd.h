@@ -31,6 +31,7 @@ class XMLElement;
 namespace zqv {
 
 class cXKernel;
+class cManTexture;
 class cXD3D;
 class cXClock;
 class cManSprite;
@@ -115,6 +116,11 @@ class cDMD : public iScriptDisplay {
   // Reads folder + table + "_animation.xml": settings, animations, the idle
   // page. False when the file is missing or does not parse.
   bool LoadAnimations(const std::string& folder, const std::string& table);
+  // LoadAnimations' steps: one setting, an "animations" part, the
+  // "strings" part (the idle page).
+  void ReadSetting(const tinyxml2::XMLElement* setting, cManTexture* textures);
+  void ReadAnimationPart(const tinyxml2::XMLElement* part, cManTexture* textures);
+  void ReadStringsPart(const tinyxml2::XMLElement* part);
   // One "animation" element with what it inherits; nested ones go to parent.
   // 0 when an attribute had a value of the wrong type (nothing is made).
   int32_t XMLHandle(const tinyxml2::XMLElement* element, int32_t nframe, int32_t fps, const char* path,

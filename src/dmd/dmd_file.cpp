@@ -99,79 +99,89 @@ bool cDMD::LoadAnimations(const std::string& folder, const std::string& table) {
     if (kind == "settings") {
       for (const tinyxml2::XMLElement* setting = part->FirstChildElement(); setting != nullptr;
            setting = setting->NextSiblingElement()) {
-        const std::string name = setting->Name();
-        if (name == "sound") {
-          cLock lock(this);
-          ReadChannels(setting->Attribute("channel"), m_soundChannels);
-        } else if (name == "texture") {
-          const std::string path = ReadStringAttribute(setting, "path");
-          const std::string file = ReadStringAttribute(setting, "file");
-          if (!path.empty() && !file.empty() && textures != nullptr) {
-            cTexture* texture = textures->Get(path, file, 0, MANAGER_STATIC, false);
-            cLock lock(this);
-            m_dotTexture = texture;
-          }
-        } else if (name == "color") {
-          SetTint(ReadFloatAttribute(setting, "r"), ReadFloatAttribute(setting, "g"), ReadFloatAttribute(setting, "b"));
-        } else if (name == "position") {
-          cLock lock(this);
-          m_align = static_cast<int32_t>(AlignmentFromString(ReadStringAttribute(setting, "align")));
-          m_positionX = ReadFloatAttribute(setting, "x");
-          m_positionY = ReadFloatAttribute(setting, "y");
-        } else if (name == "display") {
-          const std::string type = ReadStringAttribute(setting, "type");
-          if (type == "DMD") SetDisplayMode(DMD_MODE_DMD);
-          if (type == "LCD") SetDisplayMode(DMD_MODE_LCD);
-        } else if (name == "scale") {
-          cLock lock(this);
-          m_scale = ReadFloatAttribute(setting, "value");
-        } else if (name == "margin") {
-          cLock lock(this);
-          m_margin = ReadFloatAttribute(setting, "value");
-        }
+        ReadSetting(setting, textures);
       }
     } else if (kind == "animations") {
-      int32_t nframe = -1;
-      int32_t fps = -1;
-      if (!ReadFrameCount(part, nframe)) continue;
-      if (part->Attribute("fps") != nullptr && part->QueryIntAttribute("fps", &fps) != tinyxml2::XML_SUCCESS) {
-        continue;
-      }
-      const char* path = part->Attribute("path");
-      // A colour screen finds its model textures beside the atlases.
-      const bool searchPath = GetDisplayMode() == DMD_MODE_LCD && path != nullptr && textures != nullptr;
-      if (searchPath) textures->AddSearchFolder(path);
-      for (const tinyxml2::XMLElement* child = part->FirstChildElement(); child != nullptr;
-           child = child->NextSiblingElement()) {
-        if (XMLHandle(child, nframe, fps, path, part->Attribute("stringFont"), part->Attribute("stringColor"),
-                      part->Attribute("scaleFont"), nullptr) == 0) {
-          std::printf("Unknow node :\n\t\tnode: %s\n", child->Name());
-          std::fflush(stdout);
-        }
-      }
-      if (searchPath) textures->RemoveSearchFolder(path);
+      ReadAnimationPart(part, textures);
     } else if (kind == "strings") {
-      if (cDMDAnimation* found = FindAnimation("default")) {
-        cLock lock(this);
-        m_idleAnimation = found;
-        continue;
-      }
-      auto page = std::make_unique<cDMDAnimation>(this);
-      page->name = "default";
-      for (const tinyxml2::XMLElement* item = part->FirstChildElement(); item != nullptr;
-           item = item->NextSiblingElement()) {
-        page->textItems.emplace_back(item, std::string(), 0xFFFFFFFFu, 1.0f);
-      }
-      cDMDAnimation* idle = page.get();
-      StoreAnimation(std::move(page));
-      cLock lock(this);
-      m_idleAnimation = idle;
+      ReadStringsPart(part);
     }
   }
   delete document;
   cLock lock(this);
   m_debugCursor = m_animations.begin();
   return true;
+}
+
+void cDMD::ReadSetting(const tinyxml2::XMLElement* setting, cManTexture* textures) {
+  const std::string name = setting->Name();
+  if (name == "sound") {
+    cLock lock(this);
+    ReadChannels(setting->Attribute("channel"), m_soundChannels);
+  } else if (name == "texture") {
+    const std::string path = ReadStringAttribute(setting, "path");
+    const std::string file = ReadStringAttribute(setting, "file");
+    if (!path.empty() && !file.empty() && textures != nullptr) {
+      cTexture* texture = textures->Get(path, file, 0, MANAGER_STATIC, false);
+      cLock lock(this);
+      m_dotTexture = texture;
+    }
+  } else if (name == "color") {
+    SetTint(ReadFloatAttribute(setting, "r"), ReadFloatAttribute(setting, "g"), ReadFloatAttribute(setting, "b"));
+  } else if (name == "position") {
+    cLock lock(this);
+    m_align = static_cast<int32_t>(AlignmentFromString(ReadStringAttribute(setting, "align")));
+    m_positionX = ReadFloatAttribute(setting, "x");
+    m_positionY = ReadFloatAttribute(setting, "y");
+  } else if (name == "display") {
+    const std::string type = ReadStringAttribute(setting, "type");
+    if (type == "DMD") SetDisplayMode(DMD_MODE_DMD);
+    if (type == "LCD") SetDisplayMode(DMD_MODE_LCD);
+  } else if (name == "scale") {
+    cLock lock(this);
+    m_scale = ReadFloatAttribute(setting, "value");
+  } else if (name == "margin") {
+    cLock lock(this);
+    m_margin = ReadFloatAttribute(setting, "value");
+  }
+}
+
+void cDMD::ReadAnimationPart(const tinyxml2::XMLElement* part, cManTexture* textures) {
+  int32_t nframe = -1;
+  int32_t fps = -1;
+  if (!ReadFrameCount(part, nframe)) return;
+  if (part->Attribute("fps") != nullptr && part->QueryIntAttribute("fps", &fps) != tinyxml2::XML_SUCCESS) return;
+  const char* path = part->Attribute("path");
+  // A colour screen finds its model textures beside the atlases.
+  const bool searchPath = GetDisplayMode() == DMD_MODE_LCD && path != nullptr && textures != nullptr;
+  if (searchPath) textures->AddSearchFolder(path);
+  for (const tinyxml2::XMLElement* child = part->FirstChildElement(); child != nullptr;
+       child = child->NextSiblingElement()) {
+    if (XMLHandle(child, nframe, fps, path, part->Attribute("stringFont"), part->Attribute("stringColor"),
+                  part->Attribute("scaleFont"), nullptr) == 0) {
+      std::printf("Unknow node :\n\t\tnode: %s\n", child->Name());
+      std::fflush(stdout);
+    }
+  }
+  if (searchPath) textures->RemoveSearchFolder(path);
+}
+
+void cDMD::ReadStringsPart(const tinyxml2::XMLElement* part) {
+  if (cDMDAnimation* found = FindAnimation("default")) {
+    cLock lock(this);
+    m_idleAnimation = found;
+    return;
+  }
+  auto page = std::make_unique<cDMDAnimation>(this);
+  page->name = "default";
+  for (const tinyxml2::XMLElement* item = part->FirstChildElement(); item != nullptr;
+       item = item->NextSiblingElement()) {
+    page->textItems.emplace_back(item, std::string(), 0xFFFFFFFFu, 1.0f);
+  }
+  cDMDAnimation* idle = page.get();
+  StoreAnimation(std::move(page));
+  cLock lock(this);
+  m_idleAnimation = idle;
 }
 
 int32_t cDMD::XMLHandle(const tinyxml2::XMLElement* element, int32_t nframe, int32_t fps, const char* path,

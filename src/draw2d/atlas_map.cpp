@@ -50,82 +50,91 @@ void cAtlasMap::Load(const std::string& folder, const std::string& name) {
        child = child->NextSiblingElement()) {
     const std::string element = child->Name();
     if (element == "texture") {
-      const char* id = child->Attribute("id");
-      if (id == nullptr) continue;
-      m_texture = textures != nullptr ? textures->Get(folder, id, 0, MANAGER_STATIC, false) : nullptr;
-      if (m_texture == nullptr) continue;
-      m_texWidth = static_cast<float>(m_texture->GetWidth());
-      m_texHeight = static_cast<float>(m_texture->GetHeight());
-      ReadFloat(child, "texWidth", &m_texWidth);
-      ReadFloat(child, "texHeight", &m_texHeight);
-      m_width = 1024.0f;
-      m_height = 768.0f;
-      if (ReadFloat(child, "width", &m_width)) ReadFloat(child, "height", &m_height);
+      ReadTexture(child, folder, textures);
     } else if (element == "items") {
       for (const tinyxml2::XMLElement* entry = child->FirstChildElement("item"); entry != nullptr;
            entry = entry->NextSiblingElement("item")) {
-        float x = 0.0f;
-        float y = 0.0f;
-        float width = 0.0f;
-        float height = 0.0f;
         // A broken position ends the whole description; the items read so
         // far stay.
-        if (!ReadFloat(entry, "x", &x) || !ReadFloat(entry, "y", &y)) return;
-        if (!ReadFloat(entry, "width", &width) || !ReadFloat(entry, "height", &height)) continue;
-        const char* itemName = entry->Attribute("name");
-        if (itemName == nullptr) continue;
-        x = std::fabs(x);
-        y = std::fabs(y);
-        width = std::fabs(width);
-        height = std::fabs(height);
-
-        sAtlasItem item;
-        item.atlas = this;
-        item.texture = m_texture;
-        item.width = width;
-        item.height = height;
-        item.realWidth = width;
-        item.realHeight = height;
-        item.rotate = entry->BoolAttribute("rotate", false) ? 1 : 0;
-        if (version == 4) {
-          ReadFloat(entry, "deltaX", &item.deltaX);
-          ReadFloat(entry, "deltaY", &item.deltaY);
-          ReadFloat(entry, "realWidth", &item.realWidth);
-          ReadFloat(entry, "realHeight", &item.realHeight);
-        }
-        float left = x;
-        float top = y;
-        float right = x + width;
-        float bottom = y + height;
-        ReadFloat(entry, "offsetX", &right);
-        ReadFloat(entry, "offsetY", &bottom);
-        if (linearFilterFix) {
-          left += 1.0f;
-          top += 1.0f;
-          right -= 1.0f;
-          bottom -= 1.0f;
-        }
-        if (version == 0) {
-          left += 1.0f;
-          top += 1.0f;
-        } else if (version == 2) {
-          right += 1.0f;
-          bottom += 1.0f;
-        }
-        if (version == 0 || version == 2 || version == 3 || version == 4) {
-          left /= m_texWidth;
-          right /= m_texWidth;
-          top /= m_texHeight;
-          bottom /= m_texHeight;
-        }
-        item.uLeft = left;
-        item.vTop = top;
-        item.uRight = right;
-        item.vBottom = bottom;
-        m_items[itemName] = item;
+        if (!ReadItem(entry, version, linearFilterFix)) return;
       }
     }
   }
+}
+
+void cAtlasMap::ReadTexture(const tinyxml2::XMLElement* child, const std::string& folder, cManTexture* textures) {
+  const char* id = child->Attribute("id");
+  if (id == nullptr) return;
+  m_texture = textures != nullptr ? textures->Get(folder, id, 0, MANAGER_STATIC, false) : nullptr;
+  if (m_texture == nullptr) return;
+  m_texWidth = static_cast<float>(m_texture->GetWidth());
+  m_texHeight = static_cast<float>(m_texture->GetHeight());
+  ReadFloat(child, "texWidth", &m_texWidth);
+  ReadFloat(child, "texHeight", &m_texHeight);
+  m_width = 1024.0f;
+  m_height = 768.0f;
+  if (ReadFloat(child, "width", &m_width)) ReadFloat(child, "height", &m_height);
+}
+
+bool cAtlasMap::ReadItem(const tinyxml2::XMLElement* entry, int32_t version, bool linearFilterFix) {
+  float x = 0.0f;
+  float y = 0.0f;
+  float width = 0.0f;
+  float height = 0.0f;
+  if (!ReadFloat(entry, "x", &x) || !ReadFloat(entry, "y", &y)) return false;
+  if (!ReadFloat(entry, "width", &width) || !ReadFloat(entry, "height", &height)) return true;
+  const char* itemName = entry->Attribute("name");
+  if (itemName == nullptr) return true;
+  x = std::fabs(x);
+  y = std::fabs(y);
+  width = std::fabs(width);
+  height = std::fabs(height);
+
+  sAtlasItem item;
+  item.atlas = this;
+  item.texture = m_texture;
+  item.width = width;
+  item.height = height;
+  item.realWidth = width;
+  item.realHeight = height;
+  item.rotate = entry->BoolAttribute("rotate", false) ? 1 : 0;
+  if (version == 4) {
+    ReadFloat(entry, "deltaX", &item.deltaX);
+    ReadFloat(entry, "deltaY", &item.deltaY);
+    ReadFloat(entry, "realWidth", &item.realWidth);
+    ReadFloat(entry, "realHeight", &item.realHeight);
+  }
+  float left = x;
+  float top = y;
+  float right = x + width;
+  float bottom = y + height;
+  ReadFloat(entry, "offsetX", &right);
+  ReadFloat(entry, "offsetY", &bottom);
+  if (linearFilterFix) {
+    left += 1.0f;
+    top += 1.0f;
+    right -= 1.0f;
+    bottom -= 1.0f;
+  }
+  if (version == 0) {
+    left += 1.0f;
+    top += 1.0f;
+  } else if (version == 2) {
+    right += 1.0f;
+    bottom += 1.0f;
+  }
+  if (version == 0 || version == 2 || version == 3 || version == 4) {
+    left /= m_texWidth;
+    right /= m_texWidth;
+    top /= m_texHeight;
+    bottom /= m_texHeight;
+  }
+  item.uLeft = left;
+  item.vTop = top;
+  item.uRight = right;
+  item.vBottom = bottom;
+  m_items[itemName] = item;
+  return true;
 }
 
 cManAtlasMap::cManAtlasMap() : cManagerThreadSafe<cAtlasMap>(COLLECT_ATLASMAPS) {}

@@ -10,9 +10,14 @@
 #include "gfx/resource_manager.h"
 #include "model/atlas_item.h"
 
+namespace tinyxml2 {
+class XMLElement;
+}  // namespace tinyxml2
+
 namespace zqv {
 
 class cTexture;
+class cManTexture;
 enum TEXTURE_MEM_TYPE : int32_t;
 
 class cAtlasMap : public cManagerEx<TEXTURE_MEM_TYPE, cAtlasMap> {
@@ -38,6 +43,11 @@ class cAtlasMap : public cManagerEx<TEXTURE_MEM_TYPE, cAtlasMap> {
   float GetHeight() const { return m_height; }
 
  private:
+  // Load's steps: the texture element, and one item (false when its
+  // position is broken and the reading ends).
+  void ReadTexture(const tinyxml2::XMLElement* child, const std::string& folder, cManTexture* textures);
+  bool ReadItem(const tinyxml2::XMLElement* entry, int32_t version, bool linearFilterFix);
+
   float m_texWidth = 0.0f;
   float m_texHeight = 0.0f;
   float m_width = 0.0f;

@@ -64,6 +64,45 @@ void CopyBitmap(const FT_Bitmap& bitmap, uint8_t* plane, int32_t planeWidth, int
   }
 }
 
+// The page layout a descriptor's glyphs are measured against.
+struct sBMFontLayout {
+  int32_t outline = 0;
+  float spacingX = 0.0f;
+  float spacingY = 0.0f;
+  int32_t scaleW = 0;
+  int32_t scaleH = 0;
+};
+
+// One "char" element as a glyph in page units; false (with a warning) for
+// a number out of range or an undeclared page.
+bool ReadBMGlyph(const tinyxml2::XMLElement* entry, int32_t id, const sBMFontLayout& layout,
+                 const std::unordered_map<int32_t, cTexture*>& loadedPages, const std::string& path, sGlyph& glyph) {
+  int32_t x = 0, y = 0, xOffset = 0, yOffset = 0, width = 0, height = 0, advance = 0, page = 0;
+  if (!ReadWhole(entry, "x", &x) || !ReadWhole(entry, "y", &y) || !ReadWhole(entry, "xoffset", &xOffset) ||
+      !ReadWhole(entry, "yoffset", &yOffset) || !ReadWhole(entry, "width", &width) ||
+      !ReadWhole(entry, "height", &height) || !ReadWhole(entry, "xadvance", &advance) ||
+      !ReadWhole(entry, "page", &page)) {
+    XLog(LOG_WARNING, "cFont", "Glyph %d has a number out of range [%s.fnt]", id, path.c_str());
+    return false;
+  }
+  if (loadedPages.count(page) == 0) {
+    XLog(LOG_WARNING, "cFont", "Glyph %d is on undeclared page %d [%s.fnt]", id, page, path.c_str());
+    return false;
+  }
+  const int32_t scaleW = layout.scaleW;
+  const int32_t scaleH = layout.scaleH;
+  glyph.valid = true;
+  glyph.u = static_cast<double>(x) / scaleW;
+  glyph.v = static_cast<double>(y) / scaleH;
+  glyph.xOffset = static_cast<double>(xOffset) / scaleW;
+  glyph.yOffset = static_cast<double>(yOffset) / scaleH;
+  glyph.width = static_cast<double>(width) / scaleW;
+  glyph.height = static_cast<double>(height) / scaleH;
+  glyph.advance = (static_cast<double>(advance) + layout.outline + static_cast<double>(layout.spacingX)) / scaleW;
+  glyph.page = static_cast<uint32_t>(page);
+  return true;
+}
+
 }  // namespace
 
 cFont::cFont(int32_t kind) : cManagerEx<FONT_MEM_TYPE, cFont>(kind), m_kernel(GetKernel()) {
@@ -144,86 +183,68 @@ bool cFont::LoadBMFont(const std::string& folder, const std::string& name) {
   const tinyxml2::XMLElement* root = document->FirstChildElement();
   if (root == nullptr) return true;  // a descriptor without glyphs
 
-  int32_t outline = 0;
-  float spacingX = 0.0f;
-  float spacingY = 0.0f;
+  sBMFontLayout layout;
   if (const tinyxml2::XMLElement* info = root->FirstChildElement("info")) {
-    if (!ReadInt(info, "outline", &outline)) return false;
+    if (!ReadInt(info, "outline", &layout.outline)) return false;
     const VECTOR4 spacing = XMLReadVector(info, "spacing");
-    spacingX = spacing.x;
-    spacingY = spacing.y;
+    layout.spacingX = spacing.x;
+    layout.spacingY = spacing.y;
   }
   const tinyxml2::XMLElement* common = root->FirstChildElement("common");
   int32_t lineHeight = 0;
   int32_t base = 0;
-  int32_t scaleW = 0;
-  int32_t scaleH = 0;
   if (common == nullptr || !ReadInt(common, "lineHeight", &lineHeight) || !ReadInt(common, "base", &base) ||
-      !ReadInt(common, "scaleW", &scaleW) || !ReadInt(common, "scaleH", &scaleH)) {
+      !ReadInt(common, "scaleW", &layout.scaleW) || !ReadInt(common, "scaleH", &layout.scaleH)) {
     return false;
   }
   const float spaceHeight = common->FloatAttribute("spaceHeight", 0.0f);
   // A page of size 0 would turn every length into an infinity.
-  if (scaleW <= 0 || scaleH <= 0) return false;
+  if (layout.scaleW <= 0 || layout.scaleH <= 0) return false;
 
-  cManTexture* textures = m_kernel->m_manTexture;
   std::unordered_map<int32_t, cTexture*> loadedPages;  // kept only when the descriptor loads
-  if (const tinyxml2::XMLElement* pages = root->FirstChildElement("pages")) {
-    for (const tinyxml2::XMLElement* page = pages->FirstChildElement("page"); page != nullptr;
-         page = page->NextSiblingElement("page")) {
-      int32_t id = 0;
-      const char* fileAttribute = page->Attribute("file");
-      if (!ReadInt(page, "id", &id) || fileAttribute == nullptr) continue;
-      std::string file = fileAttribute;
-      if (file.size() >= 4 && file[file.size() - 4] == '.') file.erase(file.size() - 4);
-      cTexture* texture = textures != nullptr ? textures->Get(folder, file, 0, MANAGER_STATIC, false) : nullptr;
-      if (texture == nullptr) return false;
-      const char* filter = page->Attribute("filter");
-      if (filter != nullptr && std::strcmp(filter, "nearest") == 0) texture->SetFilter(1, 1);
-      loadedPages[id] = texture;
-    }
-  }
+  if (!LoadBMFontPages(root, folder, loadedPages)) return false;
   for (const auto& [id, texture] : loadedPages) m_pages[id] = texture;
 
-  m_outlineWidth = outline;
-  m_metrics.pageWidth = scaleW;
-  m_metrics.pageHeight = scaleH;
-  m_metrics.lineHeight = static_cast<double>(lineHeight) / scaleH;
-  m_metrics.lineGap = (spaceHeight + spacingY) / static_cast<float>(scaleH);
+  m_outlineWidth = layout.outline;
+  m_metrics.pageWidth = layout.scaleW;
+  m_metrics.pageHeight = layout.scaleH;
+  m_metrics.lineHeight = static_cast<double>(lineHeight) / layout.scaleH;
+  m_metrics.lineGap = (spaceHeight + layout.spacingY) / static_cast<float>(layout.scaleH);
   m_metrics.maxAdvance = 0.0;
   if (const tinyxml2::XMLElement* chars = root->FirstChildElement("chars")) {
+    const std::string path = JoinPath(folder, name);
     for (const tinyxml2::XMLElement* entry = chars->FirstChildElement("char"); entry != nullptr;
          entry = entry->NextSiblingElement("char")) {
       int32_t id = 0;
       if (!ReadInt(entry, "id", &id)) continue;
-      int32_t x = 0, y = 0, xOffset = 0, yOffset = 0, width = 0, height = 0, advance = 0, page = 0;
-      if (!ReadWhole(entry, "x", &x) || !ReadWhole(entry, "y", &y) || !ReadWhole(entry, "xoffset", &xOffset) ||
-          !ReadWhole(entry, "yoffset", &yOffset) || !ReadWhole(entry, "width", &width) ||
-          !ReadWhole(entry, "height", &height) || !ReadWhole(entry, "xadvance", &advance) ||
-          !ReadWhole(entry, "page", &page)) {
-        XLog(LOG_WARNING, "cFont", "Glyph %d has a number out of range [%s.fnt]", id, JoinPath(folder, name).c_str());
-        continue;
-      }
-      if (loadedPages.count(page) == 0) {
-        XLog(LOG_WARNING, "cFont", "Glyph %d is on undeclared page %d [%s.fnt]", id, page,
-             JoinPath(folder, name).c_str());
-        continue;
-      }
       sGlyph glyph;
-      glyph.valid = true;
-      glyph.u = static_cast<double>(x) / scaleW;
-      glyph.v = static_cast<double>(y) / scaleH;
-      glyph.xOffset = static_cast<double>(xOffset) / scaleW;
-      glyph.yOffset = static_cast<double>(yOffset) / scaleH;
-      glyph.width = static_cast<double>(width) / scaleW;
-      glyph.height = static_cast<double>(height) / scaleH;
-      glyph.advance = (static_cast<double>(advance) + outline + static_cast<double>(spacingX)) / scaleW;
-      glyph.page = static_cast<uint32_t>(page);
+      if (!ReadBMGlyph(entry, id, layout, loadedPages, path, glyph)) continue;
       m_metrics.maxAdvance = std::max(m_metrics.maxAdvance, glyph.advance);
       m_glyphs[id] = glyph;
     }
   }
   RefreshGlyphTable();
+  return true;
+}
+
+bool cFont::LoadBMFontPages(const tinyxml2::XMLElement* root, const std::string& folder,
+                            std::unordered_map<int32_t, cTexture*>& loadedPages) {
+  const tinyxml2::XMLElement* pages = root->FirstChildElement("pages");
+  if (pages == nullptr) return true;
+  cManTexture* textures = m_kernel->m_manTexture;
+  for (const tinyxml2::XMLElement* page = pages->FirstChildElement("page"); page != nullptr;
+       page = page->NextSiblingElement("page")) {
+    int32_t id = 0;
+    const char* fileAttribute = page->Attribute("file");
+    if (!ReadInt(page, "id", &id) || fileAttribute == nullptr) continue;
+    std::string file = fileAttribute;
+    if (file.size() >= 4 && file[file.size() - 4] == '.') file.erase(file.size() - 4);
+    cTexture* texture = textures != nullptr ? textures->Get(folder, file, 0, MANAGER_STATIC, false) : nullptr;
+    if (texture == nullptr) return false;
+    const char* filter = page->Attribute("filter");
+    if (filter != nullptr && std::strcmp(filter, "nearest") == 0) texture->SetFilter(1, 1);
+    loadedPages[id] = texture;
+  }
   return true;
 }
 

@@ -20,6 +20,10 @@
 struct FT_LibraryRec_;
 struct FT_FaceRec_;
 
+namespace tinyxml2 {
+class XMLElement;
+}  // namespace tinyxml2
+
 namespace zqv {
 
 class cXKernel;
@@ -106,6 +110,9 @@ class cFont : public cManagerEx<FONT_MEM_TYPE, cFont> {
   // its outline font files; "./" is no folder. True when usable.
   bool Load(const std::string& folder, const std::string& name);
   bool LoadBMFont(const std::string& folder, const std::string& name);
+  // The descriptor's pages by id; false when one cannot be loaded.
+  bool LoadBMFontPages(const tinyxml2::XMLElement* root, const std::string& folder,
+                       std::unordered_map<int32_t, cTexture*>& loadedPages);
   bool LoadFace(const std::string& folder, const std::string& file);
   // Outline fonts: switches to the requested size, keeping the other sizes'
   // glyphs, atlases and textures.

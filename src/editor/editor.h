@@ -22,6 +22,12 @@
 
 namespace zqv {
 
+// One drawPolygons call and one entry's draw (editor_compose.cpp).
+struct sComposePass;
+struct sComposeEntry;
+// A flat icon being drawn (editor_icons.cpp).
+struct sFlatIcon;
+
 class cEditor : public editorBaseTools {
  public:
   static constexpr int32_t kPaletteSize = 40;
@@ -159,6 +165,18 @@ class cEditor : public editorBaseTools {
   // The playfield artwork composition of the current polygon list.
   void drawPolygons(int32_t pass, const char* plainShader, const char* texturedShader, const char* placeId,
                     int32_t forTexture, bool gradientsOnly);
+  // drawPolygons' steps: the pass's playfield and outline; one entry's
+  // meshes, shader, placement, values and draws; the meshes no draw used.
+  bool prepareComposePass(sComposePass& compose, const char* placeId);
+  void composeEntry(const sComposePass& compose, sPolyEntry& entry);
+  void buildEntryMeshes(sPolyEntry& entry, sComposeEntry& draw);
+  void buildEntryShape(sPolyEntry& entry, sComposeEntry& draw);
+  void chooseEntryShader(const sComposePass& compose, sComposeEntry& draw);
+  void placeEntry(const sComposePass& compose, sPolyEntry& entry, sComposeEntry& draw);
+  void setEntryUniforms(const sComposePass& compose, const sPolyEntry& entry, sComposeEntry& draw);
+  void renderEntry(const sComposePass& compose, const sPolyEntry& entry, sComposeEntry& draw);
+  void drawComposeOutline(const sComposePass& compose);
+  void releaseUnusedMeshes(uint32_t stamp);
 
   // One pixel of a texture at (x, y) in 0..1 as alpha << 24 | red << 16 |
   // green << 8 | blue; 0 outside it, 0xFFFFFFFF when it cannot be read.
@@ -358,6 +376,10 @@ class cEditor : public editorBaseTools {
   void takeOnlyChoice(size_t firstItem, const char* mode);
   // True when the build must run again (a single texture choice was taken).
   bool buildPanelItemsOnce();
+  // buildPanelItemsOnce's steps: the current entry's textures or
+  // references (true when a lone choice switched the mode), every group.
+  bool listEntryPanelItems(sLibraryGroup* group, sLibraryEntry* entry);
+  void listGroupPanelItems(int32_t first);
   void addPolyFromPanel(const std::string& mode, int32_t index);
   void applyPanelColour(const std::string& mode, int32_t index);
   // Erases the objects; none of them stays selected, current or in
@@ -368,6 +390,9 @@ class cEditor : public editorBaseTools {
   void drawObjectIcon(const sPanelItem& item);
   // False when the item has no picture.
   bool drawFlatIcon(const sPanelItem& item);
+  // drawFlatIcon's steps: the edit mode's item, or the selected polygon.
+  void buildModeIcon(int32_t value, sFlatIcon& icon);
+  void buildPolyIcon(const sPolyEntry& poly, sFlatIcon& icon);
 
   // Removes the polygons of the list marked for removal (the ids given),
   // then makes sure the current polygon exists and refreshes the panels.

@@ -73,209 +73,288 @@ uint32_t cEditor::polyPickColor(int32_t polyID) {
   return 0xFF000000u | ((((id >> 13) & 0xFEu) + 1) << 16) | ((((id >> 6) & 0xFEu) + 1) << 8) | (2 * (id & 0x7Fu) + 1);
 }
 
+// One drawPolygons call's settings and what every entry shares.
+struct sComposePass {
+  int32_t pass = 0;
+  const char* plainShader = nullptr;
+  const char* texturedShader = nullptr;
+  int32_t forTexture = 0;
+  bool gradientsOnly = false;
+  bool namedPlain = false;
+  sPlacedObject* object = nullptr;
+  MATRIX4 placement;
+  float box[6] = {};
+  float top = 0.0f;
+  float centreX = 0.0f;
+  float centreZ = 0.0f;
+  float rectValue[4] = {};
+  cObjectEntry* outline = nullptr;
+  uint32_t stamp = 0;
+};
+
+// One entry's meshes and how they are drawn.
+struct sComposeEntry {
+  VECTOR3 size{10, 10, 10};
+  int32_t autoMapping = 0;
+  bool drawFill = true;
+  bool welded = false;
+  bool textured = false;
+  std::string fillName;
+  std::string borderName;
+  const char* shaderInUse = nullptr;
+  cObjectEntry* fill = nullptr;
+  cObjectEntry* border = nullptr;
+  MATRIX4 local;
+};
+
 void cEditor::drawPolygons(int32_t pass, const char* plainShader, const char* texturedShader, const char* placeId,
                            int32_t forTexture, bool gradientsOnly) {
-  sPlacedObject* object = placeId != nullptr ? findPlaced(placeId) : nullptr;
-  if (object == nullptr || currentPolys == nullptr) return;
+  sComposePass compose;
+  compose.object = placeId != nullptr ? findPlaced(placeId) : nullptr;
+  if (compose.object == nullptr || currentPolys == nullptr) return;
   qvector<sPolyEntry>& polys = *currentPolys;
   std::stable_sort(polys.begin(), polys.end(),
                    [](const sPolyEntry& a, const sPolyEntry& b) { return a.layer < b.layer; });
+  compose.pass = pass;
+  compose.plainShader = plainShader;
+  compose.texturedShader = texturedShader;
+  compose.forTexture = forTexture;
+  compose.gradientsOnly = gradientsOnly;
+  if (!prepareComposePass(compose, placeId)) return;
+  for (sPolyEntry& entry : polys) composeEntry(compose, entry);
+  if (compose.outline != nullptr) drawComposeOutline(compose);
+  releaseUnusedMeshes(compose.stamp);
+  linkedMeshRebuild = 0;
+}
 
+bool cEditor::prepareComposePass(sComposePass& compose, const char* placeId) {
   if (cObjectEntry* blueprint = findObject("blueprint")) {
-    if (pass == 1 && blueprint->GetFirstMesh() != nullptr) {
+    if (compose.pass == 1 && blueprint->GetFirstMesh() != nullptr) {
       sMeshRenderState::Write(blueprint->GetFirstMesh()->RenderState->Visible, 0);
     }
   }
 
   cObjectEntry* model = nullptr;
-  MATRIX4 placement;
-  const VECTOR4 rect = getPlayfieldRect(placeId, &model, &placement);
-  if (model == nullptr) return;
-  float box[6];
+  const VECTOR4 rect = getPlayfieldRect(placeId, &model, &compose.placement);
+  if (model == nullptr) return false;
+  float* box = compose.box;
   getPlayfieldBounds(model, box);
-  const float top = box[4];
-  const bool isTable = object->groupID == kTableGroup;
-  const float centreX = isTable ? (box[0] + box[3]) / 2.0f : 0.0f;
-  const float centreZ = isTable ? (box[2] + box[5]) / 2.0f : 0.0f;
-  const float rectValue[4] = {rect.x, rect.y, rect.z, rect.w};
+  compose.top = box[4];
+  const bool isTable = compose.object->groupID == kTableGroup;
+  compose.centreX = isTable ? (box[0] + box[3]) / 2.0f : 0.0f;
+  compose.centreZ = isTable ? (box[2] + box[5]) / 2.0f : 0.0f;
+  compose.rectValue[0] = rect.x;
+  compose.rectValue[1] = rect.y;
+  compose.rectValue[2] = rect.z;
+  compose.rectValue[3] = rect.w;
 
-  cObjectEntry* outline = nullptr;
-  if (forTexture != 0 && !isTable) {
+  if (compose.forTexture != 0 && !isTable) {
     std::string outlineName;
     buildCoverStroke(outlineName, model);
-    outline = findObject(outlineName);
+    compose.outline = findObject(outlineName);
   }
 
   uint32_t stamp = 0;
   for (int i = 0; i < 4; ++i) stamp = stamp * 256 + static_cast<uint32_t>(NextRandom() % 255);
+  compose.stamp = stamp;
+  compose.namedPlain = compose.plainShader != nullptr;
+  return true;
+}
 
-  const bool namedPlain = plainShader != nullptr;
-  for (sPolyEntry& entry : polys) {
-    VECTOR3 size{10, 10, 10};
-    int32_t autoMapping = 0;
-    bool drawFill = true;
-    bool welded = false;
-    bool textured = false;
-    std::string fillName;
-    std::string borderName;
-    const int32_t kind = entry.isArtwork;
-    switch (kind) {
-      case kKindShape:
-      case kKindWood: {
-        const bool wood = kind == kKindWood;
-        autoMapping = wood ? 1 : 0;
-        if (entry.linkGroup == 0) {
-          textured =
-              buildShapeMesh(static_cast<uint32_t>(entry.name), fillName, borderName, entry.color, entry.scale, wood);
-        } else {
-          bool built = false;
-          textured = buildWeldedMesh(entry, built, fillName, borderName, wood);
-          if (linkedMeshCache == 0 && built && m_manObject != nullptr) {
-            m_manObject->ClearUpByName(fillName);
-            m_manObject->ClearUpByName(borderName);
-            textured = buildWeldedMesh(entry, built, fillName, borderName, wood);
-          }
-          welded = built;
-          drawFill = built;
-        }
-        break;
-      }
-      case kKindPicture: {
-        entry.hasBorder = 0;
-        VECTOR3 unused{};
-        textured = buildPlayfieldItem(entry.name, fillName, unused);
-        break;
-      }
-      case kKindText: textured = buildTextItem(entry.name, fillName, borderName, entry.color, size); break;
-      case kKindPattern:
-        entry.hasBorder = 0;
-        textured = buildPatternItem(entry.name, fillName, size, false);
-        break;
-      case kKindGradient:
-        entry.hasBorder = 0;
-        textured = buildGradient(entry.name, fillName);
-        size = size.Scale(10.0f);
-        break;
-      default: break;
+void cEditor::composeEntry(const sComposePass& compose, sPolyEntry& entry) {
+  sComposeEntry draw;
+  const int32_t kind = entry.isArtwork;
+  buildEntryMeshes(entry, draw);
+  chooseEntryShader(compose, draw);
+
+  draw.fill = draw.fillName.empty() ? nullptr : findObject(draw.fillName);
+  draw.border = draw.borderName.empty() ? nullptr : findObject(draw.borderName);
+  if (draw.fill == nullptr) return;
+  if (!draw.borderName.empty()) meshGenerations[draw.borderName] = compose.stamp;
+  if (draw.welded) meshGenerations[draw.fillName] = compose.stamp;
+  if ((compose.forTexture == 0 && kind == kKindGradient) || (compose.gradientsOnly && kind != kKindGradient)) return;
+
+  placeEntry(compose, entry, draw);
+  setEntryUniforms(compose, entry, draw);
+  renderEntry(compose, entry, draw);
+
+  if (linkedMeshRebuild != 0 && entry.linkGroup != 0 && m_manObject != nullptr) {
+    m_manObject->ClearUpByName(draw.fillName);
+    m_manObject->ClearUpByName(draw.borderName);
+  }
+}
+
+void cEditor::buildEntryMeshes(sPolyEntry& entry, sComposeEntry& draw) {
+  const int32_t kind = entry.isArtwork;
+  switch (kind) {
+    case kKindShape:
+    case kKindWood: buildEntryShape(entry, draw); break;
+    case kKindPicture: {
+      entry.hasBorder = 0;
+      VECTOR3 unused{};
+      draw.textured = buildPlayfieldItem(entry.name, draw.fillName, unused);
+      break;
     }
+    case kKindText:
+      draw.textured = buildTextItem(entry.name, draw.fillName, draw.borderName, entry.color, draw.size);
+      break;
+    case kKindPattern:
+      entry.hasBorder = 0;
+      draw.textured = buildPatternItem(entry.name, draw.fillName, draw.size, false);
+      break;
+    case kKindGradient:
+      entry.hasBorder = 0;
+      draw.textured = buildGradient(entry.name, draw.fillName);
+      draw.size = draw.size.Scale(10.0f);
+      break;
+    default: break;
+  }
+}
 
-    const char* shaderInUse = nullptr;
-    if (textured) {
-      shaderInUse = texturedShader != nullptr ? texturedShader : "linetx";
-      if (m_manShader != nullptr) {
-        m_manShader->SetOverride(texturedShader != nullptr ? m_manShader->Lookup(texturedShader) : nullptr);
-      }
-    } else {
-      shaderInUse = namedPlain ? plainShader : "linecol";
-      if (m_manShader != nullptr) m_manShader->SetOverride(namedPlain ? m_manShader->Lookup(plainShader) : nullptr);
+void cEditor::buildEntryShape(sPolyEntry& entry, sComposeEntry& draw) {
+  const bool wood = entry.isArtwork == kKindWood;
+  draw.autoMapping = wood ? 1 : 0;
+  if (entry.linkGroup == 0) {
+    draw.textured = buildShapeMesh(static_cast<uint32_t>(entry.name), draw.fillName, draw.borderName, entry.color,
+                                   entry.scale, wood);
+    return;
+  }
+  bool built = false;
+  draw.textured = buildWeldedMesh(entry, built, draw.fillName, draw.borderName, wood);
+  if (linkedMeshCache == 0 && built && m_manObject != nullptr) {
+    m_manObject->ClearUpByName(draw.fillName);
+    m_manObject->ClearUpByName(draw.borderName);
+    draw.textured = buildWeldedMesh(entry, built, draw.fillName, draw.borderName, wood);
+  }
+  draw.welded = built;
+  draw.drawFill = built;
+}
+
+void cEditor::chooseEntryShader(const sComposePass& compose, sComposeEntry& draw) {
+  const char* texturedShader = compose.texturedShader;
+  if (draw.textured) {
+    draw.shaderInUse = texturedShader != nullptr ? texturedShader : "linetx";
+    if (m_manShader != nullptr) {
+      m_manShader->SetOverride(texturedShader != nullptr ? m_manShader->Lookup(texturedShader) : nullptr);
     }
+  } else {
+    draw.shaderInUse = compose.namedPlain ? compose.plainShader : "linecol";
+    if (m_manShader != nullptr) {
+      m_manShader->SetOverride(compose.namedPlain ? m_manShader->Lookup(compose.plainShader) : nullptr);
+    }
+  }
+}
 
-    cObjectEntry* fill = fillName.empty() ? nullptr : findObject(fillName);
-    cObjectEntry* border = borderName.empty() ? nullptr : findObject(borderName);
-    if (fill == nullptr) continue;
-    if (!borderName.empty()) meshGenerations[borderName] = stamp;
-    if (welded) meshGenerations[fillName] = stamp;
-    if ((forTexture == 0 && kind == kKindGradient) || (gradientsOnly && kind != kKindGradient)) continue;
+void cEditor::placeEntry(const sComposePass& compose, sPolyEntry& entry, sComposeEntry& draw) {
+  const int32_t kind = entry.isArtwork;
+  cObjectEntry* fill = draw.fill;
+  if (cMesh* first = fill->GetFirstMesh()) sMeshRenderState::Write(first->RenderState->Culling, 0);
+  draw.size = draw.size.Scale(0.1f);
+  const VECTOR3& size = draw.size;
+  draw.local = EntryMatrix(entry, size, draw.welded);
 
+  int32_t flipX = entry.mirroredX & 1;
+  int32_t flipZ = entry.mirroredY & 1;
+  // Text on a mirrored object is mirrored back, so that it reads.
+  if (kind == kKindText) {
+    flipX ^= compose.object->mirroredX & 1;
+    flipZ ^= compose.object->mirroredZ & 1;
+  }
+
+  float bounds[6];
+  ObjectVertexBounds(fill, nullptr, bounds);
+  const float factor[3] = {size.x * entry.scale, size.y * entry.scale, size.z * entry.scale};
+  for (int a = 0; a < 3; ++a) {
+    entry.bounds[a] = bounds[a] * factor[a];
+    entry.bounds[a + 3] = bounds[a + 3] * factor[a];
+  }
+
+  for (int32_t column : {0, 2}) {
+    if ((column == 0 ? flipX : flipZ) == 0) continue;
+    for (int32_t row = 0; row < 3; ++row) draw.local.m[4 * row + column] = -draw.local.m[4 * row + column];
     if (cMesh* first = fill->GetFirstMesh()) sMeshRenderState::Write(first->RenderState->Culling, 0);
-    size = size.Scale(0.1f);
-    MATRIX4 local = EntryMatrix(entry, size, welded);
+  }
+  draw.local = draw.local * compose.placement;
+}
 
-    int32_t flipX = entry.mirroredX & 1;
-    int32_t flipZ = entry.mirroredY & 1;
-    // Text on a mirrored object is mirrored back, so that it reads.
-    if (kind == kKindText) {
-      flipX ^= object->mirroredX & 1;
-      flipZ ^= object->mirroredZ & 1;
-    }
-
-    float bounds[6];
-    ObjectVertexBounds(fill, nullptr, bounds);
-    const float factor[3] = {size.x * entry.scale, size.y * entry.scale, size.z * entry.scale};
-    for (int a = 0; a < 3; ++a) {
-      entry.bounds[a] = bounds[a] * factor[a];
-      entry.bounds[a + 3] = bounds[a + 3] * factor[a];
-    }
-
-    for (int32_t column : {0, 2}) {
-      if ((column == 0 ? flipX : flipZ) == 0) continue;
-      for (int32_t row = 0; row < 3; ++row) local.m[4 * row + column] = -local.m[4 * row + column];
-      if (cMesh* first = fill->GetFirstMesh()) sMeshRenderState::Write(first->RenderState->Culling, 0);
-    }
-    local = local * placement;
-
-    if (!namedPlain && autoMapping == 1 && m_manShader != nullptr) {
-      m_manShader->SetOverride(m_manShader->Lookup("linetx"));
-      shaderInUse = "linetx";
-    }
-
-    if (Contains(shaderInUse, "line")) {
-      setColorVariable("linecol", "lineColor5", entry.color);
-      setColorVariable("linetx", "lineColor5", entry.color);
-      SetVector(m_manShader, "linetx", "playfieldbboxminmax", rectValue);
-      SetInt(m_manShader, "linetx", "autoMapping", autoMapping);
-      SetVector3(m_manShader, "linetx", "baseshift", {(box[0] + box[3]) / 2.0f, top, (box[2] + box[5]) / 2.0f});
-    }
-    if (Contains(shaderInUse, "ed_playfield")) {
-      if (namedPlain) {
-        setColorVariable(plainShader, "lineColor5", entry.color);
-        SetVector(m_manShader, plainShader, "playfieldbboxminmax", rectValue);
-      }
-      // The textured shader lays its pictures over the same rectangle.
-      if (texturedShader != nullptr) SetVector(m_manShader, texturedShader, "playfieldbboxminmax", rectValue);
-      SetInt(m_manShader, "ed_playfield_tx", "autoMapping", autoMapping);
-    }
-    currentPickId = polyPickColor(entry.polyID);
-    if (Contains(shaderInUse, "ed_color_indx")) setColorUniform(shaderInUse, currentPickId);
-
-    local.m[13] = top + 0.01f;
-    if (forTexture != 0) {
-      local.m[12] -= centreX;
-      local.m[14] -= centreZ;
-    }
-    fill->SetMatrix(local);
-    if (drawFill) fill->Render();
-    if (!namedPlain && autoMapping == 1 && m_manShader != nullptr) m_manShader->SetOverride(nullptr);
-
-    const bool drawBorder = (entry.hasBorder & 1) != 0 && border != nullptr;
-    if (drawBorder) {
-      setColorVariable("linecol", "lineColor5", kBorderColor);
-      setColorVariable("ed_playfield", "lineColor5", kBorderColor);
-      SetInt(m_manShader, "ed_playfield_tx", "autoMapping", 0);
-      border->SetMatrix(local);
-      border->Render();
-    }
-
-    const bool selected = entry.polyID == selectedPoly ||
-                          std::find(selectedPolys.begin(), selectedPolys.end(), entry.polyID) != selectedPolys.end();
-    if (pass == 1 && forTexture == 0 && selected) {
-      beginContourMask(true);
-      fill->Render();
-      if (border != nullptr) border->Render();
-      beginContourLines();
-      fill->Render();
-      if (border != nullptr) border->Render();
-      endContour();
-    }
-
-    if (linkedMeshRebuild != 0 && entry.linkGroup != 0 && m_manObject != nullptr) {
-      m_manObject->ClearUpByName(fillName);
-      m_manObject->ClearUpByName(borderName);
-    }
+void cEditor::setEntryUniforms(const sComposePass& compose, const sPolyEntry& entry, sComposeEntry& draw) {
+  const char* plainShader = compose.plainShader;
+  const char* texturedShader = compose.texturedShader;
+  const float* box = compose.box;
+  if (!compose.namedPlain && draw.autoMapping == 1 && m_manShader != nullptr) {
+    m_manShader->SetOverride(m_manShader->Lookup("linetx"));
+    draw.shaderInUse = "linetx";
   }
 
-  if (outline != nullptr) {
-    if (Contains(plainShader, "ed_playfield") && m_manShader != nullptr) {
-      m_manShader->SetOverride(m_manShader->Lookup(plainShader));
-      setColorVariable(plainShader, "lineColor5", kOutlineColor);
-      SetVector(m_manShader, plainShader, "playfieldbboxminmax", rectValue);
+  if (Contains(draw.shaderInUse, "line")) {
+    setColorVariable("linecol", "lineColor5", entry.color);
+    setColorVariable("linetx", "lineColor5", entry.color);
+    SetVector(m_manShader, "linetx", "playfieldbboxminmax", compose.rectValue);
+    SetInt(m_manShader, "linetx", "autoMapping", draw.autoMapping);
+    SetVector3(m_manShader, "linetx", "baseshift", {(box[0] + box[3]) / 2.0f, compose.top, (box[2] + box[5]) / 2.0f});
+  }
+  if (Contains(draw.shaderInUse, "ed_playfield")) {
+    if (compose.namedPlain) {
+      setColorVariable(plainShader, "lineColor5", entry.color);
+      SetVector(m_manShader, plainShader, "playfieldbboxminmax", compose.rectValue);
     }
-    MATRIX4 m = placement;
-    m.m[13] = top + 0.01f;
-    outline->SetMatrix(m);
-    outline->Render();
+    // The textured shader lays its pictures over the same rectangle.
+    if (texturedShader != nullptr) SetVector(m_manShader, texturedShader, "playfieldbboxminmax", compose.rectValue);
+    SetInt(m_manShader, "ed_playfield_tx", "autoMapping", draw.autoMapping);
+  }
+  currentPickId = polyPickColor(entry.polyID);
+  if (Contains(draw.shaderInUse, "ed_color_indx")) setColorUniform(draw.shaderInUse, currentPickId);
+}
+
+void cEditor::renderEntry(const sComposePass& compose, const sPolyEntry& entry, sComposeEntry& draw) {
+  cObjectEntry* fill = draw.fill;
+  cObjectEntry* border = draw.border;
+  MATRIX4& local = draw.local;
+  local.m[13] = compose.top + 0.01f;
+  if (compose.forTexture != 0) {
+    local.m[12] -= compose.centreX;
+    local.m[14] -= compose.centreZ;
+  }
+  fill->SetMatrix(local);
+  if (draw.drawFill) fill->Render();
+  if (!compose.namedPlain && draw.autoMapping == 1 && m_manShader != nullptr) m_manShader->SetOverride(nullptr);
+
+  const bool drawBorder = (entry.hasBorder & 1) != 0 && border != nullptr;
+  if (drawBorder) {
+    setColorVariable("linecol", "lineColor5", kBorderColor);
+    setColorVariable("ed_playfield", "lineColor5", kBorderColor);
+    SetInt(m_manShader, "ed_playfield_tx", "autoMapping", 0);
+    border->SetMatrix(local);
+    border->Render();
   }
 
+  const bool selected = entry.polyID == selectedPoly ||
+                        std::find(selectedPolys.begin(), selectedPolys.end(), entry.polyID) != selectedPolys.end();
+  if (compose.pass == 1 && compose.forTexture == 0 && selected) {
+    beginContourMask(true);
+    fill->Render();
+    if (border != nullptr) border->Render();
+    beginContourLines();
+    fill->Render();
+    if (border != nullptr) border->Render();
+    endContour();
+  }
+}
+
+void cEditor::drawComposeOutline(const sComposePass& compose) {
+  const char* plainShader = compose.plainShader;
+  if (Contains(plainShader, "ed_playfield") && m_manShader != nullptr) {
+    m_manShader->SetOverride(m_manShader->Lookup(plainShader));
+    setColorVariable(plainShader, "lineColor5", kOutlineColor);
+    SetVector(m_manShader, plainShader, "playfieldbboxminmax", compose.rectValue);
+  }
+  MATRIX4 m = compose.placement;
+  m.m[13] = compose.top + 0.01f;
+  compose.outline->SetMatrix(m);
+  compose.outline->Render();
+}
+
+void cEditor::releaseUnusedMeshes(uint32_t stamp) {
   for (auto it = meshGenerations.begin(); it != meshGenerations.end();) {
     if (it->second == stamp) {
       ++it;
@@ -284,7 +363,6 @@ void cEditor::drawPolygons(int32_t pass, const char* plainShader, const char* te
     if (m_manObject != nullptr) m_manObject->ClearUpByName(it->first);
     it = meshGenerations.erase(it);
   }
-  linkedMeshRebuild = 0;
 }
 
 }  // namespace zqv

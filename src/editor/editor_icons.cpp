@@ -161,34 +161,25 @@ void cEditor::drawObjectIcon(const sPanelItem& item) {
   setCellControls(item, editMode == "editMesh" ? &sizeText : nullptr);
 }
 
-bool cEditor::drawFlatIcon(const sPanelItem& item) {
-  aimIconCamera({0, 0, -130}, {0, 0, 0}, 70.0f);
-  uint32_t colour = kYellow;
-  const bool paletteColour = toolName == "color_poly" || IsColourMode(editMode);
-  if (paletteColour && item.value >= 0 && item.value < kPaletteSize) colour = palette[static_cast<size_t>(item.value)];
-
+// A flat icon's meshes, colour and size.
+struct sFlatIcon {
+  uint32_t colour = 0;
   VECTOR3 size{10, 10, 10};
   int32_t autoMapping = 0;
   bool textured = false;
   std::string fillName;
   std::string borderName;
-  if (editMode == "editPoly") {
-    textured = buildShapeMesh(static_cast<uint32_t>(item.value), fillName, borderName, colour, 1.0f, false);
-  } else if (editMode == "editArtwork") {
-    colour = kWhite;
-    textured = buildPlayfieldItem(item.value, fillName, size);
-  } else if (editMode == "editArttext") {
-    textured = buildTextItem(item.value, fillName, borderName, colour, size);
-  } else if (editMode == "editArtpattern") {
-    textured = buildPatternItem(item.value, fillName, size, true);
-    size = size.Scale(2.0f);
-  } else if (editMode == "editRainbow") {
-    colour = kWhite;
-    textured = buildGradient(item.value, fillName);
-    size = {1.3f * size.z, 1.3f * size.z, 1.3f * size.z};
-  } else if (IsColourMode(editMode)) {
-    textured = buildShapeMesh(kColourShape, fillName, borderName, colour, 1.0f, false);
+};
+
+bool cEditor::drawFlatIcon(const sPanelItem& item) {
+  aimIconCamera({0, 0, -130}, {0, 0, 0}, 70.0f);
+  sFlatIcon icon;
+  icon.colour = kYellow;
+  const bool paletteColour = toolName == "color_poly" || IsColourMode(editMode);
+  if (paletteColour && item.value >= 0 && item.value < kPaletteSize) {
+    icon.colour = palette[static_cast<size_t>(item.value)];
   }
+  buildModeIcon(item.value, icon);
 
   // The selected polygon, in its own colour or, while colouring, in the
   // cell's.
@@ -197,58 +188,85 @@ bool cEditor::drawFlatIcon(const sPanelItem& item) {
       (selectedItem || toolName == "color_poly") && selectedPoly != kNoPoly ? indexOfPoly(selectedPoly) : kNoPoly;
   if (index != kNoPoly) {
     const sPolyEntry& poly = (*currentPolys)[index];
-    if (selectedItem) colour = poly.color;
-    fillName.clear();
-    borderName.clear();
-    size = {10, 10, 10};
-    switch (poly.isArtwork) {
-      case 1:
-        colour = kWhite;
-        textured = buildPlayfieldItem(poly.name, fillName, size);
-        break;
-      case 2: textured = buildTextItem(poly.name, fillName, borderName, colour, size); break;
-      case 3: textured = buildPatternItem(poly.name, fillName, size, true); break;
-      case 4:
-        colour = kWhite;
-        textured = buildGradient(poly.name, fillName);
-        size = {1.3f * size.z, 1.3f * size.z, 1.3f * size.z};
-        break;
-      default: {
-        const bool wood = poly.isArtwork == 5;
-        autoMapping = wood ? 1 : 0;
-        if (linkedMeshCache != 0 && poly.linkGroup != 0) {
-          bool built = false;
-          textured = buildWeldedMesh(poly, built, fillName, borderName, wood);
-        } else {
-          textured = buildShapeMesh(static_cast<uint32_t>(poly.name), fillName, borderName, colour, 1.0f, wood);
-        }
-        break;
-      }
-    }
+    if (selectedItem) icon.colour = poly.color;
+    buildPolyIcon(poly, icon);
   }
 
-  m_manShader->SetOverride(m_manShader->Lookup(textured ? "linetx" : "linecol"));
+  m_manShader->SetOverride(m_manShader->Lookup(icon.textured ? "linetx" : "linecol"));
   if (cShader* playfield = m_manShader->Lookup("ed_playfield")) {
-    if (cShaderVariable* variable = playfield->findVariable("autoMapping")) variable->setInt(autoMapping);
+    if (cShaderVariable* variable = playfield->findVariable("autoMapping")) variable->setInt(icon.autoMapping);
   }
-  setColorVariable("linecol", "lineColor5", colour);
-  setColorVariable("linetx", "lineColor5", colour);
+  setColorVariable("linecol", "lineColor5", icon.colour);
+  setColorVariable("linetx", "lineColor5", icon.colour);
 
-  cObjectEntry* fill = fillName.empty() ? nullptr : findObject(fillName);
+  cObjectEntry* fill = icon.fillName.empty() ? nullptr : findObject(icon.fillName);
   if (fill == nullptr) return false;
   // Made in the x-z plane, turned to face the camera.
+  const VECTOR3& size = icon.size;
   const MATRIX4 matrix{{size.x, 0, 0, 0, 0, 0, -size.y, 0, 0, size.z, 0, 0, 0, 0, 0, 1}};
   fill->SetMatrix(matrix);
   fill->Render();
-  if (!borderName.empty()) {
+  if (!icon.borderName.empty()) {
     setColorVariable("linecol", "lineColor5", kBlack);
-    if (cObjectEntry* border = findObject(borderName)) {
+    if (cObjectEntry* border = findObject(icon.borderName)) {
       border->SetMatrix(matrix);
       border->Render();
     }
   }
   if (!selectedItem) setCellControls(item, nullptr);
   return true;
+}
+
+void cEditor::buildModeIcon(int32_t value, sFlatIcon& icon) {
+  if (editMode == "editPoly") {
+    icon.textured =
+        buildShapeMesh(static_cast<uint32_t>(value), icon.fillName, icon.borderName, icon.colour, 1.0f, false);
+  } else if (editMode == "editArtwork") {
+    icon.colour = kWhite;
+    icon.textured = buildPlayfieldItem(value, icon.fillName, icon.size);
+  } else if (editMode == "editArttext") {
+    icon.textured = buildTextItem(value, icon.fillName, icon.borderName, icon.colour, icon.size);
+  } else if (editMode == "editArtpattern") {
+    icon.textured = buildPatternItem(value, icon.fillName, icon.size, true);
+    icon.size = icon.size.Scale(2.0f);
+  } else if (editMode == "editRainbow") {
+    icon.colour = kWhite;
+    icon.textured = buildGradient(value, icon.fillName);
+    icon.size = {1.3f * icon.size.z, 1.3f * icon.size.z, 1.3f * icon.size.z};
+  } else if (IsColourMode(editMode)) {
+    icon.textured = buildShapeMesh(kColourShape, icon.fillName, icon.borderName, icon.colour, 1.0f, false);
+  }
+}
+
+void cEditor::buildPolyIcon(const sPolyEntry& poly, sFlatIcon& icon) {
+  icon.fillName.clear();
+  icon.borderName.clear();
+  icon.size = {10, 10, 10};
+  switch (poly.isArtwork) {
+    case 1:
+      icon.colour = kWhite;
+      icon.textured = buildPlayfieldItem(poly.name, icon.fillName, icon.size);
+      break;
+    case 2: icon.textured = buildTextItem(poly.name, icon.fillName, icon.borderName, icon.colour, icon.size); break;
+    case 3: icon.textured = buildPatternItem(poly.name, icon.fillName, icon.size, true); break;
+    case 4:
+      icon.colour = kWhite;
+      icon.textured = buildGradient(poly.name, icon.fillName);
+      icon.size = {1.3f * icon.size.z, 1.3f * icon.size.z, 1.3f * icon.size.z};
+      break;
+    default: {
+      const bool wood = poly.isArtwork == 5;
+      icon.autoMapping = wood ? 1 : 0;
+      if (linkedMeshCache != 0 && poly.linkGroup != 0) {
+        bool built = false;
+        icon.textured = buildWeldedMesh(poly, built, icon.fillName, icon.borderName, wood);
+      } else {
+        icon.textured =
+            buildShapeMesh(static_cast<uint32_t>(poly.name), icon.fillName, icon.borderName, icon.colour, 1.0f, wood);
+      }
+      break;
+    }
+  }
 }
 
 void cEditor::renderIcons(int32_t most, float frameTime) {

@@ -250,67 +250,10 @@ bool cEditor::buildPanelItemsOnce() {
     if (editMode == "editSideBoxcolor") {
       for (int32_t i = 0; i < kPageSize; ++i) addPanelItem(group, currentEntry, first + i, 0);
     }
-    if (sLibraryEntry* entry = currentEntry) {
-      if (editMode == "editTexture" || editMode == "editColor") {
-        for (const auto& [id, mesh] : entry->meshes) {
-          const sTextureSet& set = textures[mesh.texture];
-          for (size_t j = 0; j < set.files.size(); ++j) addPanelItem(group, entry, static_cast<int32_t>(j), 0, &id);
-        }
-        panelCount = runningPosition;
-      }
-      const size_t start = panelItems.size();
-      if (editMode == "editReference") {
-        if (group->bases.empty()) addPanelItem(group, entry, panelChoice, 0);
-        listReferenceGroups(entry);
-        for (sLibraryEntry& base : group->bases) addPanelItem(group, &base, 0, 1);
-        panelCount = runningPosition;
-      } else if (editMode == "editReferenceMesh") {
-        if (group->bases.empty()) addPanelItem(group, entry, panelChoice, 0);
-        listReferenceMeshes(entry);
-        panelCount = runningPosition;
-        if (panelCount == 1) takeOnlyChoice(start, "editMesh");
-      } else if (editMode == "editReferenceTexture") {
-        if (group->bases.empty() && findTextureSlot(*entry) != nullptr) addPanelItem(group, entry, panelChoice, 0);
-        listReferenceTextures(entry);
-        for (sLibraryEntry& base : group->bases) {
-          if (findTextureSlot(base) != nullptr) addPanelItem(group, &base, 0, 1);
-        }
-        panelCount = runningPosition;
-        if (panelCount == 1) {
-          takeOnlyChoice(start, "editTexture");
-          referenceMode = false;
-          return true;
-        }
-      }
-    }
+    if (currentEntry != nullptr && listEntryPanelItems(group, currentEntry)) return true;
   }
 
-  if (editMode == "editGroup") {
-    std::vector<std::pair<std::string, sLibraryGroup*>> listed;
-    for (auto& [id, group] : groups) {
-      if (!group.library) listed.emplace_back(id, &group);
-    }
-    std::stable_sort(listed.begin(), listed.end(),
-                     [](const auto& a, const auto& b) { return a.second->iconpriority < b.second->iconpriority; });
-    for (auto& [id, group] : listed) {
-      sLibraryEntry* entry = nullptr;
-      if (!group->entries.empty()) {
-        entry = &group->entries.front();
-      } else if (!group->bases.empty()) {
-        entry = &group->bases.front();
-      } else {
-        continue;
-      }
-      // Every listed group takes a number, on the page or not.
-      if (runningPosition >= first && runningPosition < first + kPageSize) {
-        appendPanelItem(group, entry, 0, 0, nullptr, id);
-      } else {
-        ++itemCounter;
-      }
-      ++runningPosition;
-    }
-    panelCount = runningPosition;
-  }
+  if (editMode == "editGroup") listGroupPanelItems(first);
 
   if (!polyMode && currentGroup != nullptr) {
     currentSelectionItem = itemCounter;
@@ -319,6 +262,68 @@ bool cEditor::buildPanelItemsOnce() {
     }
   }
   return false;
+}
+
+bool cEditor::listEntryPanelItems(sLibraryGroup* group, sLibraryEntry* entry) {
+  if (editMode == "editTexture" || editMode == "editColor") {
+    for (const auto& [id, mesh] : entry->meshes) {
+      const sTextureSet& set = textures[mesh.texture];
+      for (size_t j = 0; j < set.files.size(); ++j) addPanelItem(group, entry, static_cast<int32_t>(j), 0, &id);
+    }
+    panelCount = runningPosition;
+  }
+  const size_t start = panelItems.size();
+  if (editMode == "editReference") {
+    if (group->bases.empty()) addPanelItem(group, entry, panelChoice, 0);
+    listReferenceGroups(entry);
+    for (sLibraryEntry& base : group->bases) addPanelItem(group, &base, 0, 1);
+    panelCount = runningPosition;
+  } else if (editMode == "editReferenceMesh") {
+    if (group->bases.empty()) addPanelItem(group, entry, panelChoice, 0);
+    listReferenceMeshes(entry);
+    panelCount = runningPosition;
+    if (panelCount == 1) takeOnlyChoice(start, "editMesh");
+  } else if (editMode == "editReferenceTexture") {
+    if (group->bases.empty() && findTextureSlot(*entry) != nullptr) addPanelItem(group, entry, panelChoice, 0);
+    listReferenceTextures(entry);
+    for (sLibraryEntry& base : group->bases) {
+      if (findTextureSlot(base) != nullptr) addPanelItem(group, &base, 0, 1);
+    }
+    panelCount = runningPosition;
+    if (panelCount == 1) {
+      takeOnlyChoice(start, "editTexture");
+      referenceMode = false;
+      return true;
+    }
+  }
+  return false;
+}
+
+void cEditor::listGroupPanelItems(int32_t first) {
+  std::vector<std::pair<std::string, sLibraryGroup*>> listed;
+  for (auto& [id, group] : groups) {
+    if (!group.library) listed.emplace_back(id, &group);
+  }
+  std::stable_sort(listed.begin(), listed.end(),
+                   [](const auto& a, const auto& b) { return a.second->iconpriority < b.second->iconpriority; });
+  for (auto& [id, group] : listed) {
+    sLibraryEntry* entry = nullptr;
+    if (!group->entries.empty()) {
+      entry = &group->entries.front();
+    } else if (!group->bases.empty()) {
+      entry = &group->bases.front();
+    } else {
+      continue;
+    }
+    // Every listed group takes a number, on the page or not.
+    if (runningPosition >= first && runningPosition < first + kPageSize) {
+      appendPanelItem(group, entry, 0, 0, nullptr, id);
+    } else {
+      ++itemCounter;
+    }
+    ++runningPosition;
+  }
+  panelCount = runningPosition;
 }
 
 // ---- a click on a cell -----------------------------------------------------------

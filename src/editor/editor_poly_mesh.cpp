@@ -53,6 +53,59 @@ void FillRibbon(editorBaseTools& tools, const qvector<VECTOR3>& points, const st
 // The scale's integer part in a mesh name, held within the int range.
 std::string ScaleText(float scale) { return std::to_string(TruncToInt(scale)); }
 
+// Turns, scales and moves a curve's contours into the polygon's frame.
+void PlaceContours(cPolyShape& shape, const std::array<float, 4>& transform, float offsetX, float offsetZ) {
+  const float c = std::cos(transform[0]);
+  const float s = std::sin(transform[0]);
+  for (sPolyContour& contour : shape.contours) {
+    for (VECTOR3& p : contour.points) {
+      const float x1 = p.x * c - p.y * s;
+      const float y1 = p.x * s + p.y * c;
+      p.x = x1 * transform[2] * transform[1] + offsetX;
+      p.y = y1 * transform[3] * transform[1] - offsetZ;
+    }
+  }
+}
+
+// Every curve of the request, placed and united into the shape's contours;
+// false when a curve cannot be read.
+bool UniteCurves(const sPolyMeshRequest& request, cPolyShape& shape) {
+  const std::vector<std::string>& names = *request.curveNames;
+  VECTOR3 origin{0, 0, 0};
+  if (request.positions != nullptr) {
+    const VECTOR3& first = (*request.positions)[0];
+    origin = {first.x / kCurveScale, 0, first.z / kCurveScale};
+  }
+  qvector<sPolyContour> accumulated;
+  for (size_t j = 0; j < names.size(); ++j) {
+    float offsetX = 0;
+    float offsetZ = 0;
+    if (request.positions != nullptr) {
+      const VECTOR3& position = (*request.positions)[static_cast<int32_t>(j)];
+      offsetX = position.x / kCurveScale - origin.x;
+      offsetZ = position.z / kCurveScale - origin.z;
+    }
+    if (!LoadCurvePoints(shape.tokens,
+                         std::string(request.folder != nullptr ? request.folder : "") + names[j] + ".sv")) {
+      return false;
+    }
+    shape.flattenPath(16);
+    shape.recentre();
+    if (request.positions != nullptr && request.transforms != nullptr) {
+      PlaceContours(shape, (*request.transforms)[static_cast<int32_t>(j)], offsetX, offsetZ);
+    }
+    if (!accumulated.empty()) {
+      qvector<sPolyContour> united;
+      cPolyShape::unite(united, accumulated, shape.contours);
+      accumulated = std::move(united);
+    } else {
+      accumulated = shape.contours;
+    }
+  }
+  shape.contours = std::move(accumulated);
+  return true;
+}
+
 }  // namespace
 
 // ---- the polygon mesh builder ---------------------------------------------------
@@ -66,50 +119,8 @@ void editorBaseTools::buildPolyMesh(sPolyMeshRequest request) {
   if (request.curveNames == nullptr) return;
   const std::vector<std::string>& names = *request.curveNames;
 
-  VECTOR3 origin{0, 0, 0};
-  if (request.positions != nullptr) {
-    const VECTOR3& first = (*request.positions)[0];
-    origin = {first.x / kCurveScale, 0, first.z / kCurveScale};
-  }
-  qvector<sPolyContour> accumulated;
   cPolyShape shape;
-  for (size_t j = 0; j < names.size(); ++j) {
-    float offsetX = 0;
-    float offsetZ = 0;
-    if (request.positions != nullptr) {
-      const VECTOR3& position = (*request.positions)[static_cast<int32_t>(j)];
-      offsetX = position.x / kCurveScale - origin.x;
-      offsetZ = position.z / kCurveScale - origin.z;
-    }
-    if (!LoadCurvePoints(shape.tokens,
-                         std::string(request.folder != nullptr ? request.folder : "") + names[j] + ".sv")) {
-      return;
-    }
-    shape.flattenPath(16);
-    shape.recentre();
-    if (request.positions != nullptr && request.transforms != nullptr) {
-      const std::array<float, 4>& transform = (*request.transforms)[static_cast<int32_t>(j)];
-      const float c = std::cos(transform[0]);
-      const float s = std::sin(transform[0]);
-      for (sPolyContour& contour : shape.contours) {
-        for (VECTOR3& p : contour.points) {
-          const float x1 = p.x * c - p.y * s;
-          const float y1 = p.x * s + p.y * c;
-          p.x = x1 * transform[2] * transform[1] + offsetX;
-          p.y = y1 * transform[3] * transform[1] - offsetZ;
-        }
-      }
-    }
-    if (!accumulated.empty()) {
-      qvector<sPolyContour> united;
-      cPolyShape::unite(united, accumulated, shape.contours);
-      accumulated = std::move(united);
-    } else {
-      accumulated = shape.contours;
-    }
-  }
-
-  shape.contours = std::move(accumulated);
+  if (!UniteCurves(request, shape)) return;
   qvector<VECTOR3> vertices;
   std::vector<uint32_t> indices;
   shape.triangulate(vertices, indices);

@@ -411,38 +411,12 @@ void c_Editor::onControl(const std::string& name) {
     e.rebuildPolyTexture(true);
   }
   if (name == "panel_MirrorX" || name == "panel_MirrorZ") e.rebuildPolyTexture(false);
-  if (name == "saveload_button_Save") {
-    // The save lets go of the object whose polygons the playfield view
-    // draws live: its texture takes them all first, as leaving the view
-    // does, so they stay on the table.
-    if (e.polyMode) e.rebuildPolyTexture(false);
-    e.purgeUnusedPlaceIds();
-    e.selection.clear();
-    e.selectedObject = nullptr;
-    e.placed.remove_if([&](const sPlacedObject& object) { return e.isOffTable(object); });
-    e.savePlaced(false);
-    e.savePoly(false);
-  }
+  if (name == "saveload_button_Save") saveEditedTable();
   if (name == "saveload_button_Load") {
     showStatusLine("Loading", false);  // until the data is loaded again
     reloadCountdown = 10;
   }
-  if (name == "cam3d_button") {
-    e.viewFlag = e.viewFlag != 0 ? 0 : 1;
-    cDialogButton* button = dynamic_cast<cDialogButton*>(FindDialogButton("cam3d_button"));
-    if (e.viewFlag != 0) {
-      if (button != nullptr) button->SetLabel("Camera\n3D");
-      pitch = 145.0f;
-      yaw = -0.5f;
-      orbitCentre.z = -122.0f;
-    } else {
-      if (button != nullptr) button->SetLabel("Camera\n2D");
-      orbitCentre.z = -12.0f;
-    }
-    orbitCentre.x = -1.0f;
-    orbitCentre.y = 175.0f;
-    e.setViewCamera();
-  }
+  if (name == "cam3d_button") toggleViewCamera();
   if (HasText(name, "gridButton")) e.onPanelItem(name);
   if (name == "grid_back" && !e.polyMode && (e.editMode == "editMesh" || e.editMode == "editTexture")) {
     e.referenceMode = false;
@@ -482,6 +456,38 @@ void c_Editor::onControl(const std::string& name) {
   }
 }
 
+void c_Editor::saveEditedTable() {
+  cEditor& e = *m_editor;
+  // The save lets go of the object whose polygons the playfield view
+  // draws live: its texture takes them all first, as leaving the view
+  // does, so they stay on the table.
+  if (e.polyMode) e.rebuildPolyTexture(false);
+  e.purgeUnusedPlaceIds();
+  e.selection.clear();
+  e.selectedObject = nullptr;
+  e.placed.remove_if([&](const sPlacedObject& object) { return e.isOffTable(object); });
+  e.savePlaced(false);
+  e.savePoly(false);
+}
+
+void c_Editor::toggleViewCamera() {
+  cEditor& e = *m_editor;
+  e.viewFlag = e.viewFlag != 0 ? 0 : 1;
+  cDialogButton* button = dynamic_cast<cDialogButton*>(FindDialogButton("cam3d_button"));
+  if (e.viewFlag != 0) {
+    if (button != nullptr) button->SetLabel("Camera\n3D");
+    pitch = 145.0f;
+    yaw = -0.5f;
+    orbitCentre.z = -122.0f;
+  } else {
+    if (button != nullptr) button->SetLabel("Camera\n2D");
+    orbitCentre.z = -12.0f;
+  }
+  orbitCentre.x = -1.0f;
+  orbitCentre.y = 175.0f;
+  e.setViewCamera();
+}
+
 void c_Editor::toggleMirror(bool alongX) {
   cEditor& e = *m_editor;
   for (sPlacedObject* object : e.selection) {
@@ -498,8 +504,15 @@ void c_Editor::toggleMirror(bool alongX) {
 }
 
 void c_Editor::onPanel(const std::string& text) {
+  const bool hasPoly = m_editor->selectedPoly != kNoPoly;
+  onModePanel(text);
+  onPlacePanel(text);
+  onPolyToolPanel(text, hasPoly);
+  onPolyEditPanel(text, hasPoly);
+}
+
+void c_Editor::onModePanel(const std::string& text) {
   cEditor& e = *m_editor;
-  cXKernel* kernel = GetKernel();
   const auto mode = [&](const char* editMode) {
     e.editMode = editMode;
     e.refreshPanels();
@@ -515,7 +528,6 @@ void c_Editor::onPanel(const std::string& text) {
     e.restoreLibrarySelection();
     e.refreshPanels();
   };
-  const bool hasPoly = e.selectedPoly != kNoPoly;
   if (text == "MSG_panel_GroupSelect") reference(nullptr, "editReference");
   if (text == "MSG_panel_GroupSelectMesh") reference("editReferenceMesh", "editReferenceMesh");
   if (text == "MSG_panel_GroupSelectTexture") reference("editReferenceTexture", "editReferenceTexture");
@@ -537,6 +549,11 @@ void c_Editor::onPanel(const std::string& text) {
   }
   if (text == "MSG_panel_ColorBGRD_poly") polyMode("editColorBGRD");
   if (text == "MSG_panel_ColorBorder_poly") polyMode("editColorBorder");
+}
+
+void c_Editor::onPlacePanel(const std::string& text) {
+  cEditor& e = *m_editor;
+  cXKernel* kernel = GetKernel();
   // Without a current entry there is nothing to place.
   if (text == "MSG_panel_PlaceMove" && e.currentEntry != nullptr && !e.currentEntry->isStatic) {
     e.newPlacedFromEntry(true);
@@ -582,6 +599,21 @@ void c_Editor::onPanel(const std::string& text) {
   }
   if (text == "MSG_panel_MirrorX") toggleMirror(true);
   if (text == "MSG_panel_MirrorZ") toggleMirror(false);
+  if (text == "MSG_panel_create") {
+    e.toolName = "create";
+    e.editMode = "editGroup";
+    e.referenceMode = false;
+    e.selection.clear();
+    e.refreshPanels();
+    e.removeUnplaced();
+    e.hideSelectionItem = 1;
+    e.selectedObject = nullptr;
+    e.refreshPanels();
+  }
+}
+
+void c_Editor::onPolyToolPanel(const std::string& text, bool hasPoly) {
+  cEditor& e = *m_editor;
   if (text == "MSG_panel_Select_poly") e.toolName = "select_poly";
   if (text == "MSG_panel_Move_poly") e.toolName = "move_poly";
   if (text == "MSG_panel_Rotate_poly") {
@@ -601,6 +633,10 @@ void c_Editor::onPanel(const std::string& text) {
     }
   }
   if (text == "MSG_panel_Delete_poly" && hasPoly) e.deleteSelectedPolygons();
+}
+
+void c_Editor::onPolyEditPanel(const std::string& text, bool hasPoly) {
+  cEditor& e = *m_editor;
   const auto eachSelectedPoly = [&](auto&& visit) {
     if (e.currentPolys == nullptr) return;
     for (int32_t id : e.selectedPolys) {
@@ -646,17 +682,6 @@ void c_Editor::onPanel(const std::string& text) {
     if (hasPoly) e.weldSelectedPolys();
     e.selectedPoly = kNoPoly;
     e.selectedPolys.clear();
-  }
-  if (text == "MSG_panel_create") {
-    e.toolName = "create";
-    e.editMode = "editGroup";
-    e.referenceMode = false;
-    e.selection.clear();
-    e.refreshPanels();
-    e.removeUnplaced();
-    e.hideSelectionItem = 1;
-    e.selectedObject = nullptr;
-    e.refreshPanels();
   }
 }
 

@@ -87,10 +87,25 @@ class c_Editor : public iBaseEventEntry {
   void notePutDown();
   void noteStatusPress(int32_t pointerState);
   void onControl(const std::string& name);
+  // onControl's steps: the save, the 2D / 3D camera switch.
+  void saveEditedTable();
+  void toggleViewCamera();
   void onPanel(const std::string& text);
+  // onPanel's steps, by the messages each takes: edit modes, placing and
+  // arranging objects, the polygon tools, the polygon edits.
+  void onModePanel(const std::string& text);
+  void onPlacePanel(const std::string& text);
+  void onPolyToolPanel(const std::string& text, bool hasPoly);
+  void onPolyEditPanel(const std::string& text, bool hasPoly);
   void refreshButtonStates();
   void toggleMirror(bool alongX);
   void onRelease(float px, float py, float h);
+  // onRelease's steps: the select tools' click or rectangle, and the pick
+  // of the object or polygon under the pointer.
+  void releaseSelect(float px, float py, float h);
+  void pickPlacedAt(float px, float py, bool ctrl);
+  void releaseSelectPoly(float px, float py, float h);
+  void pickPolyAt(float px, float py, bool ctrl);
   void onPress(float px, float py, float h);
   void placeFromGrid(float h);
   void onDrag(float px, float py, float h);

@@ -180,95 +180,11 @@ void c_Editor::notePutDown() {
 
 void c_Editor::onRelease(float px, float py, float h) {
   cEditor& e = *m_editor;
-  cXControll* input = GetKernel()->m_controll;
   if (e.toolName == "moveplacenow" || e.toolName == "moveplacenow_poly") {
     e.toolName = e.editMode == "editMesh" ? "create" : "none";
   }
-  if (e.toolName == "select") {
-    const VECTOR3 q = planePoint(px, py, h, false);
-    const bool ctrl = Held(input, kCtrl);
-    e.selectedObject = nullptr;
-    if (e.polyMode) e.rebuildPolyTexture(false);
-    if (Down(input, kShift) && anchorValid) {
-      e.rectSelectPlaced(anchor, q, ctrl);
-      if (!e.selection.empty()) e.selectedObject = e.selection.front();
-    } else if (anchorValid && q.Sub(anchor).Length() > kClickDistance) {
-      if (!ctrl) e.selection.clear();
-      e.rectSelectPlaced(anchor, q, ctrl);
-      if (!e.selection.empty()) e.selectedObject = e.selection.front();
-    } else {
-      e.pickNames.clear();
-      e.highestPickId = 0;
-      e.renderIndexPass();
-      uint32_t v = e.readPixel("rtg_indx_tx", px, py, false) & 0xFFFFFFu;
-      if (v == 0xFFFFFFu) v = 0;
-      if (v != 0 && v <= static_cast<uint32_t>(std::max(e.highestPickId, 0))) {
-        EditorPrint("%d \n", static_cast<int32_t>(v));
-        auto it = e.placed.begin();
-        std::advance(it, static_cast<long>(v - 1));
-        e.selectedObject = &*it;
-        if (!ctrl) e.selection.clear();
-        e.selectPlaced(e.selectedObject, true);
-      }
-    }
-    if (e.selectedObject != nullptr) {
-      e.updateSelectionPivot();
-      e.selectLibraryOf(*e.selectedObject);
-      e.referenceMode = false;
-      if (e.polyMode) {
-        e.openEditedTexture();
-        e.rebuildPolyTexture(true);
-      }
-      for (sPlacedObject* object : e.selection) {
-        object->dragPosition = object->position;
-        object->dragRotation = object->rotationy;
-      }
-      e.hideSelectionItem = 0;
-      e.refreshPanels();
-    }
-  }
-  if (e.toolName == "select_poly" && anchorValid) {
-    const VECTOR3 q = planePoint(px, py, h, false);
-    const bool ctrl = Held(input, kCtrl);
-    const auto rectangle = [&] {
-      e.rectSelectPolys(anchor, q, ctrl);
-      e.updateCurrentPoly();
-      e.sortPolySelection();
-    };
-    if (Held(input, kShift)) {
-      rectangle();
-    } else if (q.Sub(anchor).Length() > kClickDistance) {
-      if (!ctrl) e.selectedPolys.clear();
-      rectangle();
-    } else {
-      e.currentPickId = 1;
-      cXD3D* device = GetKernel()->m_d3d;
-      cRenderTarget* index = e.m_manRenderTarget != nullptr ? e.m_manRenderTarget->Lookup("rtg_indx") : nullptr;
-      if (e.selectedObject != nullptr && device != nullptr && index != nullptr && e.m_manShader != nullptr) {
-        e.m_manShader->SetOverride(e.m_manShader->Lookup("ed_color_indx"));
-        device->SetRenderTarget(index);
-        device->Clear(3, 1, 1, 1, 1);
-        e.drawPolygons(2, "ed_color_indx", "ed_color_indx_tx", e.selectedObject->placeID.c_str(), 0, false);
-        e.m_manShader->SetOverride(nullptr);
-        device->RestoreOriginalRenderTarget();
-      }
-      uint32_t v = e.readPixel("rtg_indx_tx", px, py, false) & 0xFFFFFFu;
-      if (v == 0xFFFFFFu) v = 0;
-      const int32_t id = cEditor::polyIdOfPick(v);
-      if (id != 0) {
-        sPolyEntry* poly = polyById(id);
-        if (id != kNoPoly && poly != nullptr && poly->isArtwork != 4) {
-          e.setCurrentPoly(id);
-          EditorPrint("selPoly  %d \n", id);
-          e.selectPoly(e.selectedPoly, !ctrl, ctrl);
-          e.refreshPanels();
-        }
-      } else {
-        e.selectedPolys.clear();
-      }
-      e.sortPolySelection();
-    }
-  }
+  if (e.toolName == "select") releaseSelect(px, py, h);
+  if (e.toolName == "select_poly" && anchorValid) releaseSelectPoly(px, py, h);
   if (e.toolName == "move_poly") {
     e.dropPolygonsOutside();
     e.refreshPanels();
@@ -286,6 +202,107 @@ void c_Editor::onRelease(float px, float py, float h) {
   }
   if (e.toolName == "rotate_poly" || e.toolName == "scale_poly") polyTransformed = true;
   anchorValid = false;
+}
+
+void c_Editor::releaseSelect(float px, float py, float h) {
+  cEditor& e = *m_editor;
+  cXControll* input = GetKernel()->m_controll;
+  const VECTOR3 q = planePoint(px, py, h, false);
+  const bool ctrl = Held(input, kCtrl);
+  e.selectedObject = nullptr;
+  if (e.polyMode) e.rebuildPolyTexture(false);
+  if (Down(input, kShift) && anchorValid) {
+    e.rectSelectPlaced(anchor, q, ctrl);
+    if (!e.selection.empty()) e.selectedObject = e.selection.front();
+  } else if (anchorValid && q.Sub(anchor).Length() > kClickDistance) {
+    if (!ctrl) e.selection.clear();
+    e.rectSelectPlaced(anchor, q, ctrl);
+    if (!e.selection.empty()) e.selectedObject = e.selection.front();
+  } else {
+    pickPlacedAt(px, py, ctrl);
+  }
+  if (e.selectedObject != nullptr) {
+    e.updateSelectionPivot();
+    e.selectLibraryOf(*e.selectedObject);
+    e.referenceMode = false;
+    if (e.polyMode) {
+      e.openEditedTexture();
+      e.rebuildPolyTexture(true);
+    }
+    for (sPlacedObject* object : e.selection) {
+      object->dragPosition = object->position;
+      object->dragRotation = object->rotationy;
+    }
+    e.hideSelectionItem = 0;
+    e.refreshPanels();
+  }
+}
+
+void c_Editor::pickPlacedAt(float px, float py, bool ctrl) {
+  cEditor& e = *m_editor;
+  e.pickNames.clear();
+  e.highestPickId = 0;
+  e.renderIndexPass();
+  uint32_t v = e.readPixel("rtg_indx_tx", px, py, false) & 0xFFFFFFu;
+  if (v == 0xFFFFFFu) v = 0;
+  if (v != 0 && v <= static_cast<uint32_t>(std::max(e.highestPickId, 0))) {
+    EditorPrint("%d \n", static_cast<int32_t>(v));
+    auto it = e.placed.begin();
+    std::advance(it, static_cast<long>(v - 1));
+    e.selectedObject = &*it;
+    if (!ctrl) e.selection.clear();
+    e.selectPlaced(e.selectedObject, true);
+  }
+}
+
+void c_Editor::releaseSelectPoly(float px, float py, float h) {
+  cEditor& e = *m_editor;
+  cXControll* input = GetKernel()->m_controll;
+  const VECTOR3 q = planePoint(px, py, h, false);
+  const bool ctrl = Held(input, kCtrl);
+  const auto rectangle = [&] {
+    e.rectSelectPolys(anchor, q, ctrl);
+    e.updateCurrentPoly();
+    e.sortPolySelection();
+  };
+  if (Held(input, kShift)) {
+    rectangle();
+  } else if (q.Sub(anchor).Length() > kClickDistance) {
+    if (!ctrl) e.selectedPolys.clear();
+    rectangle();
+  } else {
+    pickPolyAt(px, py, ctrl);
+  }
+}
+
+void c_Editor::pickPolyAt(float px, float py, bool ctrl) {
+  cEditor& e = *m_editor;
+  e.currentPickId = 1;
+  cXD3D* device = GetKernel()->m_d3d;
+  cRenderTarget* index = e.m_manRenderTarget != nullptr ? e.m_manRenderTarget->Lookup("rtg_indx") : nullptr;
+  if (e.selectedObject != nullptr && device != nullptr && index != nullptr && e.m_manShader != nullptr) {
+    e.m_manShader->SetOverride(e.m_manShader->Lookup("ed_color_indx"));
+    device->SetRenderTarget(index);
+    device->Clear(3, 1, 1, 1, 1);
+    e.drawPolygons(2, "ed_color_indx", "ed_color_indx_tx", e.selectedObject->placeID.c_str(), 0, false);
+    e.m_manShader->SetOverride(nullptr);
+    device->RestoreOriginalRenderTarget();
+  }
+  uint32_t v = e.readPixel("rtg_indx_tx", px, py, false) & 0xFFFFFFu;
+  if (v == 0xFFFFFFu) v = 0;
+  const int32_t id = cEditor::polyIdOfPick(v);
+  if (id != 0) {
+    sPolyEntry* poly = polyById(id);
+    if (id != kNoPoly && poly != nullptr && poly->isArtwork != 4) {
+      e.setCurrentPoly(id);
+      EditorPrint("selPoly  %d \n", id);
+      e.selectPoly(e.selectedPoly, !ctrl, ctrl);
+      e.refreshPanels();
+    }
+  } else {
+    e.selectedPolys.clear();
+  }
+  e.sortPolySelection();
 }
 
 void c_Editor::onPress(float px, float py, float h) {

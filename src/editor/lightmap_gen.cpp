@@ -409,97 +409,40 @@ void cLightmapGen::smooth(const char* target, const char* texture, int32_t passe
   depthTest(true);
 }
 
+// The reduced lightmap the scatter sources are read from, and the cells
+// that already have one.
+struct sScatterGrid {
+  const uint8_t* pixels = nullptr;
+  int32_t cells = 0;
+  std::vector<uint8_t> marked;
+  float scale = 0.0f;
+};
+
 void cLightmapGen::drawScattered() {
   EditorPrint("drawScattered\n");
-  const auto scale = static_cast<float>(10.0 / smallSize);
+  sScatterGrid grid;
+  grid.scale = static_cast<float>(10.0 / smallSize);
   copyTarget("rtg_ligmap_256", "rtg_tmp_tx", 1);
   cTexture* reduced = m_manTexture != nullptr ? m_manTexture->Search("rtg_ligmap_256_tx") : nullptr;
-  const uint8_t* pixels = reduced != nullptr ? reduced->Lock(1) : nullptr;
+  grid.pixels = reduced != nullptr ? reduced->Lock(1) : nullptr;
   // The read-back holds at least smallSize x smallSize pixels only when the
   // texture is that big; a smaller one adds no sources.
-  if (pixels != nullptr && (reduced->GetWidth() < smallSize || reduced->GetHeight() < smallSize)) pixels = nullptr;
+  if (grid.pixels != nullptr && (reduced->GetWidth() < smallSize || reduced->GetHeight() < smallSize)) {
+    grid.pixels = nullptr;
+  }
 
   vplPositions.clear();
   vplNormals.clear();
   vplColours.clear();
   vplCount = 0;
-  const int32_t cells = smallSize / kCellPixels;
-  std::vector<uint8_t> marked(static_cast<size_t>(cells) * static_cast<size_t>(cells), 0);
+  grid.cells = smallSize / kCellPixels;
+  grid.marked.assign(static_cast<size_t>(grid.cells) * static_cast<size_t>(grid.cells), 0);
 
   for (const std::string& name : objectNames) {
-    if (pixels == nullptr) break;
+    if (grid.pixels == nullptr) break;
     cObjectEntry* object = m_manObject != nullptr ? m_manObject->Lookup(name) : nullptr;
     if (object == nullptr) continue;
-    ForEachMesh(object, [&](cMesh* mesh) {
-      if (sMeshRenderState::Read(mesh->RenderState->Visible) != 1) return;
-      cLockedElements<GFXVertexBuffer> vertices(mesh->GetVertexBuffer(), BUFFER_LOCK_READ);
-      cLockedElements<uint32_t> indices(mesh->GetIndexBuffer(), BUFFER_LOCK_READ);
-      if (!vertices || !indices) return;
-      const auto vertexCount = static_cast<uint32_t>(std::max(0, mesh->GetVertexBuffer()->GetElementCount()));
-      const auto indexCount = static_cast<uint32_t>(std::max(0, mesh->GetIndexBuffer()->GetElementCount()));
-      MATRIX4 local;
-      mesh->GetLocalMatrix(&local);
-      const float* m = local.m;
-      for (uint32_t k = 0; k + 2 < indexCount; k += 3) {
-        // Triangles naming a vertex the buffer lacks are passed over.
-        if (indices[k] >= vertexCount || indices[k + 1] >= vertexCount || indices[k + 2] >= vertexCount) continue;
-        const GFXVertexBuffer* corner[3] = {&vertices[indices[k]], &vertices[indices[k + 1]],
-                                            &vertices[indices[k + 2]]};
-        VECTOR3 a[3];
-        for (int c = 0; c < 3; ++c) TransformPoint(&a[c], {corner[c]->x, corner[c]->y, corner[c]->z}, local);
-        const VECTOR3 n0{corner[0]->nx, corner[0]->ny, corner[0]->nz};
-        const VECTOR3 n{n0.x * m[0] + n0.y * m[4] + n0.z * m[8], n0.x * m[1] + n0.y * m[5] + n0.z * m[9],
-                        n0.x * m[2] + n0.y * m[6] + n0.z * m[10]};
-        const VECTOR3 c = vec::cross(a[1].Sub(a[0]), a[2].Sub(a[0]));
-        const float area = 0.5f * std::sqrt(c.x * c.x + c.y * c.y + c.z * c.z);
-        if (!(area > kSmallestEmitter)) continue;
-        bool inBand = true;
-        for (const VECTOR3& p : a) inBand = inBand && p.y > kLowestEmitter && p.y < kHighestEmitter;
-        if (!inBand) continue;
-        const float longest = std::max({Distance(a[0], a[1]), Distance(a[1], a[2]), Distance(a[2], a[0])});
-        // The edges are held far below the int range: a wild mesh cannot
-        // overflow the cast or loop for ever.
-        const auto m4 = static_cast<int32_t>(std::min(longest, 65536.0f)) / kCellPixels;
-        const int32_t steps = m4;
-        for (int32_t ia = 0; ia <= steps; ++ia) {
-          for (int32_t ib = 0; ib <= steps; ++ib) {
-            // Zero steps: the one sample sits at the first corner.
-            const float s = steps > 0 ? static_cast<float>(ia) / static_cast<float>(steps) : 0.0f;
-            const float t = steps > 0 ? static_cast<float>(ib) / static_cast<float>(steps) : 0.0f;
-            const VECTOR3 left = a[0].Add(a[1].Sub(a[0]).Scale(t));
-            const VECTOR3 right = a[0].Add(a[2].Sub(a[0]).Scale(t));
-            const VECTOR3 point = left.Add(right.Sub(left).Scale(s));
-            const float uL = corner[0]->u2 + (corner[1]->u2 - corner[0]->u2) * t;
-            const float vL = corner[0]->v2 + (corner[1]->v2 - corner[0]->v2) * t;
-            const float uR = corner[0]->u2 + (corner[2]->u2 - corner[0]->u2) * t;
-            const float vR = corner[0]->v2 + (corner[2]->v2 - corner[0]->v2) * t;
-            const float u = uL + (uR - uL) * s;
-            const float v = vL + (vR - vL) * s;
-            const auto pixel = [&](float value) {
-              const float scaled = value * static_cast<float>(smallSize);
-              // NaN and far values land on the edges before the cast.
-              const float held =
-                  std::isnan(scaled) ? 0.0f : std::clamp(scaled, 0.0f, static_cast<float>(smallSize - 1));
-              return static_cast<int32_t>(held);
-            };
-            const int32_t x = pixel(u);
-            const int32_t y = pixel(1.0f - v);
-            uint8_t& cell = marked[static_cast<size_t>(y / kCellPixels) * static_cast<size_t>(cells) +
-                                   static_cast<size_t>(x / kCellPixels)];
-            if (cell != 0) continue;
-            cell = 1;
-            const uint8_t value =
-                pixels[(static_cast<size_t>(y) * static_cast<size_t>(smallSize) + static_cast<size_t>(x)) * 4];
-            if (value <= 1) continue;
-            ++vplCount;
-            vplPositions.push_back(point.Sub(n.Scale(kScatterBack)));
-            vplNormals.push_back(n);
-            const float level = static_cast<float>(value) * 0.00390625f * scale;
-            vplColours.push_back({level, level, level});
-          }
-        }
-      }
-    });
+    ForEachMesh(object, [&](cMesh* mesh) { scatterFromMesh(mesh, grid); });
   }
   EditorPrint("cc %d %d %d \n", vplCount, 0, 0);
   if (reduced != nullptr) reduced->Unlock();
@@ -513,6 +456,82 @@ void cLightmapGen::drawScattered() {
   }
   smooth("rtg_scattered", "rtg_tmp_256_tx", kScatterSmoothing, 1);
   EditorPrint("READY\n");
+}
+
+void cLightmapGen::scatterFromMesh(cMesh* mesh, sScatterGrid& grid) {
+  if (sMeshRenderState::Read(mesh->RenderState->Visible) != 1) return;
+  cLockedElements<GFXVertexBuffer> vertices(mesh->GetVertexBuffer(), BUFFER_LOCK_READ);
+  cLockedElements<uint32_t> indices(mesh->GetIndexBuffer(), BUFFER_LOCK_READ);
+  if (!vertices || !indices) return;
+  const auto vertexCount = static_cast<uint32_t>(std::max(0, mesh->GetVertexBuffer()->GetElementCount()));
+  const auto indexCount = static_cast<uint32_t>(std::max(0, mesh->GetIndexBuffer()->GetElementCount()));
+  MATRIX4 local;
+  mesh->GetLocalMatrix(&local);
+  const float* m = local.m;
+  for (uint32_t k = 0; k + 2 < indexCount; k += 3) {
+    // Triangles naming a vertex the buffer lacks are passed over.
+    if (indices[k] >= vertexCount || indices[k + 1] >= vertexCount || indices[k + 2] >= vertexCount) continue;
+    const GFXVertexBuffer* corner[3] = {&vertices[indices[k]], &vertices[indices[k + 1]], &vertices[indices[k + 2]]};
+    VECTOR3 a[3];
+    for (int c = 0; c < 3; ++c) TransformPoint(&a[c], {corner[c]->x, corner[c]->y, corner[c]->z}, local);
+    const VECTOR3 n0{corner[0]->nx, corner[0]->ny, corner[0]->nz};
+    const VECTOR3 n{n0.x * m[0] + n0.y * m[4] + n0.z * m[8], n0.x * m[1] + n0.y * m[5] + n0.z * m[9],
+                    n0.x * m[2] + n0.y * m[6] + n0.z * m[10]};
+    const VECTOR3 c = vec::cross(a[1].Sub(a[0]), a[2].Sub(a[0]));
+    const float area = 0.5f * std::sqrt(c.x * c.x + c.y * c.y + c.z * c.z);
+    if (!(area > kSmallestEmitter)) continue;
+    bool inBand = true;
+    for (const VECTOR3& p : a) inBand = inBand && p.y > kLowestEmitter && p.y < kHighestEmitter;
+    if (!inBand) continue;
+    scatterFromTriangle(a, corner, n, grid);
+  }
+}
+
+void cLightmapGen::scatterFromTriangle(const VECTOR3 (&a)[3], const GFXVertexBuffer* const (&corner)[3],
+                                       const VECTOR3& n, sScatterGrid& grid) {
+  const float longest = std::max({Distance(a[0], a[1]), Distance(a[1], a[2]), Distance(a[2], a[0])});
+  // The edges are held far below the int range: a wild mesh cannot
+  // overflow the cast or loop for ever.
+  const auto m4 = static_cast<int32_t>(std::min(longest, 65536.0f)) / kCellPixels;
+  const int32_t steps = m4;
+  const auto pixel = [&](float value) {
+    const float scaled = value * static_cast<float>(smallSize);
+    // NaN and far values land on the edges before the cast.
+    const float held = std::isnan(scaled) ? 0.0f : std::clamp(scaled, 0.0f, static_cast<float>(smallSize - 1));
+    return static_cast<int32_t>(held);
+  };
+  for (int32_t ia = 0; ia <= steps; ++ia) {
+    for (int32_t ib = 0; ib <= steps; ++ib) {
+      // Zero steps: the one sample sits at the first corner.
+      const float s = steps > 0 ? static_cast<float>(ia) / static_cast<float>(steps) : 0.0f;
+      const float t = steps > 0 ? static_cast<float>(ib) / static_cast<float>(steps) : 0.0f;
+      const VECTOR3 left = a[0].Add(a[1].Sub(a[0]).Scale(t));
+      const VECTOR3 right = a[0].Add(a[2].Sub(a[0]).Scale(t));
+      const VECTOR3 point = left.Add(right.Sub(left).Scale(s));
+      const float uL = corner[0]->u2 + (corner[1]->u2 - corner[0]->u2) * t;
+      const float vL = corner[0]->v2 + (corner[1]->v2 - corner[0]->v2) * t;
+      const float uR = corner[0]->u2 + (corner[2]->u2 - corner[0]->u2) * t;
+      const float vR = corner[0]->v2 + (corner[2]->v2 - corner[0]->v2) * t;
+      const float u = uL + (uR - uL) * s;
+      const float v = vL + (vR - vL) * s;
+      addScatterSource(point, n, pixel(u), pixel(1.0f - v), grid);
+    }
+  }
+}
+
+void cLightmapGen::addScatterSource(const VECTOR3& point, const VECTOR3& n, int32_t x, int32_t y, sScatterGrid& grid) {
+  uint8_t& cell = grid.marked[static_cast<size_t>(y / kCellPixels) * static_cast<size_t>(grid.cells) +
+                              static_cast<size_t>(x / kCellPixels)];
+  if (cell != 0) return;
+  cell = 1;
+  const uint8_t value =
+      grid.pixels[(static_cast<size_t>(y) * static_cast<size_t>(smallSize) + static_cast<size_t>(x)) * 4];
+  if (value <= 1) return;
+  ++vplCount;
+  vplPositions.push_back(point.Sub(n.Scale(kScatterBack)));
+  vplNormals.push_back(n);
+  const float level = static_cast<float>(value) * 0.00390625f * grid.scale;
+  vplColours.push_back({level, level, level});
 }
 
 void cLightmapGen::renderOcclusion() {

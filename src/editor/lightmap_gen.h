@@ -18,6 +18,10 @@
 namespace zqv {
 
 class cEditor;
+class cMesh;
+struct GFXVertexBuffer;
+// The scatter pass's source grid (lightmap_gen.cpp).
+struct sScatterGrid;
 
 class cLightmapGen : public iXShaderCallback, public editorBaseTools {
  public:
@@ -51,6 +55,12 @@ class cLightmapGen : public iXShaderCallback, public editorBaseTools {
   void renderCubeLight(VECTOR3 position, VECTOR3 colour, float range, int32_t sample, const char* accumulationTarget);
   void renderPointLights();
   void drawScattered();
+  // drawScattered's steps: a mesh's emitting triangles, the samples over
+  // one of them, one sample's source unless its cell has one.
+  void scatterFromMesh(cMesh* mesh, sScatterGrid& grid);
+  void scatterFromTriangle(const VECTOR3 (&a)[3], const GFXVertexBuffer* const (&corner)[3], const VECTOR3& n,
+                           sScatterGrid& grid);
+  void addScatterSource(const VECTOR3& point, const VECTOR3& n, int32_t x, int32_t y, sScatterGrid& grid);
   void renderOcclusion();
   void smooth(const char* target, const char* texture, int32_t passes, int32_t flip);
   void composeLightmap();

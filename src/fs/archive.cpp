@@ -126,6 +126,77 @@ sCentralDirectory ReadCentralDirectory(cFileMan& file, uint32_t fileSize) {
   return directory;
 }
 
+// One archive's scan: the file, its size and, once an entry needs it, its
+// central directory.
+struct sZipScan {
+  cFileMan& file;
+  cFileMan_Interface* back;
+  uint32_t size;
+  // Read only when an entry defers its sizes to a data descriptor.
+  std::unique_ptr<sCentralDirectory> central;
+  const std::string& archivePath;
+  const std::string& mountPoint;
+};
+
+// The local entry after its signature, added and passed over; what is
+// wrong with it when the scan must stop, else null.
+const char* ScanLocalEntry(sZipScan& scan, uint32_t recordStart) {
+  cFileMan& file = scan.file;
+  uint8_t header[26];
+  if (!ReadExact(file, header, sizeof header)) return "Local header cut short";
+  sArchiveEntry entry;
+  entry.versionNeeded = U16(header + 0);
+  entry.flags = U16(header + 2);
+  entry.compressionMethod = U16(header + 4);
+  entry.modificationTime = U16(header + 6);
+  entry.modificationDate = U16(header + 8);
+  entry.crc32 = U32(header + 10);
+  entry.compressedSize = U32(header + 14);
+  entry.uncompressedSize = U32(header + 18);
+  entry.nameLength = U16(header + 22);
+  entry.extraLength = U16(header + 24);
+  entry.name.resize(entry.nameLength);
+  entry.extra.resize(entry.extraLength);
+  if (!ReadExact(file, entry.name.data(), entry.nameLength) ||
+      !ReadExact(file, entry.extra.data(), entry.extraLength)) {
+    return "Local header cut short";
+  }
+  entry.dataOffset = scan.back->Tell();
+  entry.diskName = scan.archivePath;
+  entry.mountPoint = scan.mountPoint;
+
+  // A streamed entry keeps its sizes in a data descriptor after its
+  // data; the central directory has them too, and says where the next
+  // entry starts whatever the descriptor's form.
+  uint32_t next = 0;
+  bool deferred = (entry.flags & kFlagDataDescriptor) != 0 || entry.compressedSize == kSizeInZip64 ||
+                  entry.uncompressedSize == kSizeInZip64;
+  if (deferred) {
+    if (!scan.central) scan.central = std::make_unique<sCentralDirectory>(ReadCentralDirectory(file, scan.size));
+    const sCentralDirectory& central = *scan.central;
+    auto found = central.byLocalOffset.find(recordStart);
+    if (!central.found || found == central.byLocalOffset.end()) return "Entry sizes not in the central directory";
+    entry.crc32 = found->second.crc32;
+    entry.compressedSize = found->second.compressedSize;
+    entry.uncompressedSize = found->second.uncompressedSize;
+    auto after = central.byLocalOffset.upper_bound(recordStart);
+    next = after != central.byLocalOffset.end() ? after->first : central.start;
+  }
+  const uint32_t size = scan.size;
+  uint32_t dataOffset = static_cast<uint32_t>(entry.dataOffset);
+  if (dataOffset > size || entry.compressedSize > size - dataOffset ||
+      (deferred && (next < dataOffset + entry.compressedSize || next > size))) {
+    return "Entry data beyond the end of the archive";
+  }
+  AddArchiveEntry(entry);
+  if (deferred) {
+    scan.back->Seek(0, static_cast<int32_t>(next));
+  } else {
+    scan.back->Seek(1, static_cast<int32_t>(entry.compressedSize));
+  }
+  return nullptr;
+}
+
 }  // namespace zip_detail
 
 // ---- the index ------------------------------------------------------------
@@ -204,82 +275,22 @@ bool cFileMan_Zip::ScanArchive(const std::string& archivePath, const std::string
   cFileMan_Interface* back = file.GetInterface();
   int32_t fileSize = back->GetSize();
   if (fileSize < 0) return false;
-  const uint32_t size = static_cast<uint32_t>(fileSize);
-  // Read only when an entry defers its sizes to a data descriptor.
-  std::unique_ptr<sCentralDirectory> central;
+  sZipScan scan{file, back, static_cast<uint32_t>(fileSize), nullptr, archivePath, mountPoint};
 
   // A whole archive ends in its central directory; a walk that stops before
   // it (damage, a cut, no ZIP at all) has not seen every entry.
   bool damaged = false;
   bool reachedDirectory = false;
-  auto fail = [&](const char* what) {
-    XLog(LOG_ERROR, "cFileMan_Zip", "%s, scan stopped [%s]", what, archivePath.c_str());
-    damaged = true;
-  };
-
   while (true) {
     uint32_t recordStart = static_cast<uint32_t>(back->Tell());
     uint8_t signature[4];
     if (!ReadExact(file, signature, 4) || back->IsEOF() > 0) break;
     uint32_t kind = U32(signature);
     if (kind == kLocalSignature) {
-      uint8_t header[26];
-      if (!ReadExact(file, header, sizeof header)) {
-        fail("Local header cut short");
+      if (const char* fault = ScanLocalEntry(scan, recordStart)) {
+        XLog(LOG_ERROR, "cFileMan_Zip", "%s, scan stopped [%s]", fault, archivePath.c_str());
+        damaged = true;
         break;
-      }
-      sArchiveEntry entry;
-      entry.versionNeeded = U16(header + 0);
-      entry.flags = U16(header + 2);
-      entry.compressionMethod = U16(header + 4);
-      entry.modificationTime = U16(header + 6);
-      entry.modificationDate = U16(header + 8);
-      entry.crc32 = U32(header + 10);
-      entry.compressedSize = U32(header + 14);
-      entry.uncompressedSize = U32(header + 18);
-      entry.nameLength = U16(header + 22);
-      entry.extraLength = U16(header + 24);
-      entry.name.resize(entry.nameLength);
-      entry.extra.resize(entry.extraLength);
-      if (!ReadExact(file, entry.name.data(), entry.nameLength) ||
-          !ReadExact(file, entry.extra.data(), entry.extraLength)) {
-        fail("Local header cut short");
-        break;
-      }
-      entry.dataOffset = back->Tell();
-      entry.diskName = archivePath;
-      entry.mountPoint = mountPoint;
-
-      // A streamed entry keeps its sizes in a data descriptor after its
-      // data; the central directory has them too, and says where the next
-      // entry starts whatever the descriptor's form.
-      uint32_t next = 0;
-      bool deferred = (entry.flags & kFlagDataDescriptor) != 0 || entry.compressedSize == kSizeInZip64 ||
-                      entry.uncompressedSize == kSizeInZip64;
-      if (deferred) {
-        if (!central) central = std::make_unique<sCentralDirectory>(ReadCentralDirectory(file, size));
-        auto found = central->byLocalOffset.find(recordStart);
-        if (!central->found || found == central->byLocalOffset.end()) {
-          fail("Entry sizes not in the central directory");
-          break;
-        }
-        entry.crc32 = found->second.crc32;
-        entry.compressedSize = found->second.compressedSize;
-        entry.uncompressedSize = found->second.uncompressedSize;
-        auto after = central->byLocalOffset.upper_bound(recordStart);
-        next = after != central->byLocalOffset.end() ? after->first : central->start;
-      }
-      uint32_t dataOffset = static_cast<uint32_t>(entry.dataOffset);
-      if (dataOffset > size || entry.compressedSize > size - dataOffset ||
-          (deferred && (next < dataOffset + entry.compressedSize || next > size))) {
-        fail("Entry data beyond the end of the archive");
-        break;
-      }
-      AddArchiveEntry(entry);
-      if (deferred) {
-        back->Seek(0, static_cast<int32_t>(next));
-      } else {
-        back->Seek(1, static_cast<int32_t>(entry.compressedSize));
       }
     } else if (kind == kCentralSignature) {
       reachedDirectory = true;

@@ -233,6 +233,15 @@ class ArithmeticExpression {
 
  private:
   void FailParse();
+  // Parse's steps: bracket and quoted literals, the characters of a number
+  // or name, the token's node once it ends, then an operator or bracket.
+  struct sParseScan;
+  bool ScanLiteralChar(sParseScan& scan, char c);
+  bool ScanTokenChar(sParseScan& scan, size_t i);
+  // False when the expression stops here.
+  bool EndToken(sParseScan& scan, size_t& i);
+  void PushNameNode(const std::string& token);
+  void ScanOperator(sParseScan& scan, size_t& i);
   void BuildVectorLiteral(const std::string& body);
   size_t CollectArguments(const std::string& work, size_t start, ArithmeticExpressionNode& call);
   // False when the operator had no operands to work on.

@@ -446,162 +446,200 @@ size_t ArithmeticExpression::CollectArguments(const std::string& work, size_t st
   return work.size();
 }
 
-void ArithmeticExpression::Parse() {
-  using namespace expression_parse;
-  const std::string work = Preprocess(m_text);
-  const size_t length = work.size();
-
+// The scan of one expression: the token being read, what kind it is, and
+// the operators waiting for their operands.
+struct ArithmeticExpression::sParseScan {
   enum { kNone = 0, kNumber = 1, kName = 2 };
+  std::string work;
+  size_t length = 0;
   std::string token;
   int state = kNone;
   bool bracket = false;
   bool quoted = false;
   bool negate = false;
   NodeList operators;
+};
 
-  for (size_t i = 0; i < length; ++i) {
-    const char c = work[i];
+void ArithmeticExpression::Parse() {
+  using namespace expression_parse;
+  sParseScan scan;
+  scan.work = Preprocess(m_text);
+  scan.length = scan.work.size();
 
-    if (c == '[' && !quoted) {
-      bracket = true;
-      continue;
-    }
-    if (bracket) {
-      if (c != ']') {
-        token += c;
-        continue;
-      }
-      bracket = false;
-      BuildVectorLiteral(token);
-      token.clear();
-      continue;
-    }
-    if (c == '\'') {
-      if (!quoted) {
-        quoted = true;
-      } else {
-        quoted = false;
-        auto node = std::make_unique<ArithmeticExpressionNode>();
-        node->SetString(token);
-        m_rpn.push_back(std::move(node));
-        token.clear();
-      }
-      continue;
-    }
-    if (quoted) {
-      token += c;
-      continue;
-    }
-    if (c == '!' && state == kNone) {
-      if (i + 1 < length && work[i + 1] == '(') {
-        token += "not";  // "!(" is a call of not
-        state = kName;
-      } else {
-        negate = true;
-        state = kNone;
-        token.clear();
-      }
-      continue;
-    }
-    const bool digitOrPoint = IsDigitChar(c) || c == '.';
-    if (digitOrPoint && state == kNone) {
-      token += c;
-      state = kNumber;
-      continue;
-    }
-    if (state == kNumber) {
-      if (digitOrPoint) {
-        token += c;
-        continue;
-      }
-      if (c == 'f') continue;  // 1.5f is 1.5
-    }
-    if ((IsAlphaChar(c) || c == '_' || c == '{' || c == '}' || c == '$') && (state == kNone || state == kName)) {
-      token += c;
-      state = kName;
-      continue;
-    }
-    if (state == kName && digitOrPoint) {
-      token += c;
-      continue;
-    }
-    if (c == ',') {
-      token += c;
-      continue;
-    }
-
+  for (size_t i = 0; i < scan.length; ++i) {
+    const char c = scan.work[i];
+    if (ScanLiteralChar(scan, c)) continue;
+    if (ScanTokenChar(scan, i)) continue;
     // Any other character ends the current token.
-    if (state == kNumber) {
-      errno = 0;
-      char* end = nullptr;
-      const float number = std::strtof(token.c_str(), &end);
-      if (end == token.c_str() || (errno == ERANGE && std::isinf(number))) {
-        XLog(LOG_FATAL, "ArithmeticExpression", "Invalid number: %s", token.c_str());
-        FailParse();
-        return;
-      }
-      m_rpn.push_back(std::make_unique<ArithmeticExpressionNode>(static_cast<double>(number)));
-    } else if (state == kName && c == '(') {
-      const int32_t code = LookupFunction(token);
-      if (code == OP_NONE) {
-        XLog(LOG_FATAL, "ArithmeticExpression", "Invalid operation: %s", token.c_str());
-        return;  // the nodes so far stay and are evaluated
-      }
-      auto call = std::make_unique<ArithmeticExpressionNode>();
-      call->isFunction = true;
-      call->code = code;
-      i = CollectArguments(work, i + 1, *call) + 1;
-      m_rpn.push_back(std::move(call));
-    } else if (state == kName) {
-      std::string lower = token;
-      for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-      auto node = std::make_unique<ArithmeticExpressionNode>();
-      if (lower == "true") {
-        node->SetNumber(1.0);
-      } else if (lower == "false") {
-        node->SetNumber(0.0);
-      } else {
-        node->isVariable = true;
-        node->text = token;
-      }
-      m_rpn.push_back(std::move(node));
-    }
-    if (negate) {
-      negate = false;
-      m_rpn.push_back(MakeOperatorNode(OP_NOT));
-    }
-
-    state = kNone;
-    token.clear();
-    if (i >= length) break;  // a call closed by the wrapper's last ")"
-    token = work[i];
-    if (i + 1 < length && IsOperatorPair(work[i], work[i + 1])) {
-      token += work[i + 1];
-      ++i;
-    }
-
-    if (token == "(") {
-      operators.push_back(MakeOperatorNode(OP_BRACKET));
-    } else if (token == ")") {
-      while (!operators.empty() && operators.back()->code != OP_BRACKET) {
-        m_rpn.push_back(std::move(operators.back()));
-        operators.pop_back();
-      }
-      if (!operators.empty()) operators.pop_back();
-    } else {
-      const int32_t code = LookupOperator(token);
-      const int32_t precedence = Precedence(code);
-      // Only strictly tighter operators are popped: equal ones group from the right.
-      while (!operators.empty() && operators.back()->code != OP_BRACKET &&
-             Precedence(operators.back()->code) < precedence) {
-        m_rpn.push_back(std::move(operators.back()));
-        operators.pop_back();
-      }
-      operators.push_back(MakeOperatorNode(code));
-    }
-    token.clear();
+    if (!EndToken(scan, i)) return;
+    scan.state = sParseScan::kNone;
+    scan.token.clear();
+    if (i >= scan.length) break;  // a call closed by the wrapper's last ")"
+    ScanOperator(scan, i);
   }
   // Operators left here come from a surplus "(" and are dropped.
+}
+
+bool ArithmeticExpression::ScanLiteralChar(sParseScan& scan, char c) {
+  if (c == '[' && !scan.quoted) {
+    scan.bracket = true;
+    return true;
+  }
+  if (scan.bracket) {
+    if (c != ']') {
+      scan.token += c;
+      return true;
+    }
+    scan.bracket = false;
+    BuildVectorLiteral(scan.token);
+    scan.token.clear();
+    return true;
+  }
+  if (c == '\'') {
+    if (!scan.quoted) {
+      scan.quoted = true;
+    } else {
+      scan.quoted = false;
+      auto node = std::make_unique<ArithmeticExpressionNode>();
+      node->SetString(scan.token);
+      m_rpn.push_back(std::move(node));
+      scan.token.clear();
+    }
+    return true;
+  }
+  if (scan.quoted) {
+    scan.token += c;
+    return true;
+  }
+  return false;
+}
+
+bool ArithmeticExpression::ScanTokenChar(sParseScan& scan, size_t i) {
+  using namespace expression_parse;
+  const char c = scan.work[i];
+  std::string& token = scan.token;
+  int& state = scan.state;
+  if (c == '!' && state == sParseScan::kNone) {
+    if (i + 1 < scan.length && scan.work[i + 1] == '(') {
+      token += "not";  // "!(" is a call of not
+      state = sParseScan::kName;
+    } else {
+      scan.negate = true;
+      state = sParseScan::kNone;
+      token.clear();
+    }
+    return true;
+  }
+  const bool digitOrPoint = IsDigitChar(c) || c == '.';
+  if (digitOrPoint && state == sParseScan::kNone) {
+    token += c;
+    state = sParseScan::kNumber;
+    return true;
+  }
+  if (state == sParseScan::kNumber) {
+    if (digitOrPoint) {
+      token += c;
+      return true;
+    }
+    if (c == 'f') return true;  // 1.5f is 1.5
+  }
+  if ((IsAlphaChar(c) || c == '_' || c == '{' || c == '}' || c == '$') &&
+      (state == sParseScan::kNone || state == sParseScan::kName)) {
+    token += c;
+    state = sParseScan::kName;
+    return true;
+  }
+  if (state == sParseScan::kName && digitOrPoint) {
+    token += c;
+    return true;
+  }
+  if (c == ',') {
+    token += c;
+    return true;
+  }
+  return false;
+}
+
+bool ArithmeticExpression::EndToken(sParseScan& scan, size_t& i) {
+  using namespace expression_parse;
+  const std::string& token = scan.token;
+  if (scan.state == sParseScan::kNumber) {
+    errno = 0;
+    char* end = nullptr;
+    const float number = std::strtof(token.c_str(), &end);
+    if (end == token.c_str() || (errno == ERANGE && std::isinf(number))) {
+      XLog(LOG_FATAL, "ArithmeticExpression", "Invalid number: %s", token.c_str());
+      FailParse();
+      return false;
+    }
+    m_rpn.push_back(std::make_unique<ArithmeticExpressionNode>(static_cast<double>(number)));
+  } else if (scan.state == sParseScan::kName && scan.work[i] == '(') {
+    const int32_t code = LookupFunction(token);
+    if (code == OP_NONE) {
+      XLog(LOG_FATAL, "ArithmeticExpression", "Invalid operation: %s", token.c_str());
+      return false;  // the nodes so far stay and are evaluated
+    }
+    auto call = std::make_unique<ArithmeticExpressionNode>();
+    call->isFunction = true;
+    call->code = code;
+    i = CollectArguments(scan.work, i + 1, *call) + 1;
+    m_rpn.push_back(std::move(call));
+  } else if (scan.state == sParseScan::kName) {
+    PushNameNode(token);
+  }
+  if (scan.negate) {
+    scan.negate = false;
+    m_rpn.push_back(MakeOperatorNode(OP_NOT));
+  }
+  return true;
+}
+
+void ArithmeticExpression::PushNameNode(const std::string& token) {
+  std::string lower = token;
+  for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  auto node = std::make_unique<ArithmeticExpressionNode>();
+  if (lower == "true") {
+    node->SetNumber(1.0);
+  } else if (lower == "false") {
+    node->SetNumber(0.0);
+  } else {
+    node->isVariable = true;
+    node->text = token;
+  }
+  m_rpn.push_back(std::move(node));
+}
+
+void ArithmeticExpression::ScanOperator(sParseScan& scan, size_t& i) {
+  using namespace expression_parse;
+  const std::string& work = scan.work;
+  NodeList& operators = scan.operators;
+  std::string& token = scan.token;
+  token = work[i];
+  if (i + 1 < scan.length && IsOperatorPair(work[i], work[i + 1])) {
+    token += work[i + 1];
+    ++i;
+  }
+
+  if (token == "(") {
+    operators.push_back(MakeOperatorNode(OP_BRACKET));
+  } else if (token == ")") {
+    while (!operators.empty() && operators.back()->code != OP_BRACKET) {
+      m_rpn.push_back(std::move(operators.back()));
+      operators.pop_back();
+    }
+    if (!operators.empty()) operators.pop_back();
+  } else {
+    const int32_t code = LookupOperator(token);
+    const int32_t precedence = Precedence(code);
+    // Only strictly tighter operators are popped: equal ones group from the right.
+    while (!operators.empty() && operators.back()->code != OP_BRACKET &&
+           Precedence(operators.back()->code) < precedence) {
+      m_rpn.push_back(std::move(operators.back()));
+      operators.pop_back();
+    }
+    operators.push_back(MakeOperatorNode(code));
+  }
+  token.clear();
 }
 
 }  // namespace zqv

@@ -322,8 +322,28 @@ void cXControll::Update(double frameTime) {
 
   cXScopedLock guard(m_lock);
   DrainTouchQueues();
-
   LatchKeyEvents();
+  TakeQueuedInput();
+  m_headingSin += (m_headingTargetSin - m_headingSin) * 0.2f;
+  m_headingCos += (m_headingTargetCos - m_headingCos) * 0.2f;
+  m_heading = std::atan2(m_headingSin, m_headingCos) * 57.295776f;
+  PublishTouches();
+  AdvanceButtonStates();
+
+  if (m_vrInput) FeedVRControllers();
+
+  for (int32_t slot = 0; slot < kInputProfiles; ++slot) {
+    m_active = &m_profiles[slot];
+    ProcessProfile(m_active);
+  }
+
+  if (m_storeInputActive != 0) PollStore();
+  ListConnected();
+  AnimateLevel();
+}
+
+// The keys, pointer, buttons and scroll queued since the last frame.
+void cXControll::TakeQueuedInput() {
   for (int32_t key : m_keyQueue) m_keyDown[key] = 1;
   m_keyQueue.clear();
 
@@ -346,11 +366,10 @@ void cXControll::Update(double frameTime) {
       ReleaseTouch(button);
     }
   }
+}
 
-  m_headingSin += (m_headingTargetSin - m_headingSin) * 0.2f;
-  m_headingCos += (m_headingTargetCos - m_headingCos) * 0.2f;
-  m_heading = std::atan2(m_headingSin, m_headingCos) * 57.295776f;
-
+// The frame's touches become the published ones; the working ones move on.
+void cXControll::PublishTouches() {
   std::copy(std::begin(m_touchWorking), std::end(m_touchWorking), std::begin(m_touchPublished));
   std::copy(std::begin(m_touchWorkingPos), std::end(m_touchWorkingPos), std::begin(m_touchPublishedPos));
   for (int32_t& state : m_touchWorking) {
@@ -361,22 +380,18 @@ void cXControll::Update(double frameTime) {
       m_touchBlock = 0;
     }
   }
+}
 
+void cXControll::AdvanceButtonStates() {
   for (int32_t button = 0; button < kInputMouseButtons; ++button) {
     m_mouseState[button] = AdvanceInputState(m_mouseState[button], m_mouseDown[button] != 0);
   }
   for (int32_t key = 0; key < kInputKeys; ++key)
     m_keyState[key] = AdvanceInputState(m_keyState[key], m_keyDown[key] != 0);
+}
 
-  if (m_vrInput) FeedVRControllers();
-
-  for (int32_t slot = 0; slot < kInputProfiles; ++slot) {
-    m_active = &m_profiles[slot];
-    ProcessProfile(m_active);
-  }
-
-  if (m_storeInputActive != 0) PollStore();
-
+// The connected profiles; joysticks the store's controllers stand for are left out.
+void cXControll::ListConnected() {
   m_connected.clear();
   const bool storeInUse = !m_actionSets.empty() && !m_storeControllers.empty();
   for (int32_t slot = 0; slot < kInputProfiles; ++slot) {
@@ -385,8 +400,6 @@ void cXControll::Update(double frameTime) {
     if (profile->deviceKind == CONTROLLER_JOYSTICK && storeInUse) continue;
     m_connected.push_back(profile);
   }
-
-  AnimateLevel();
 }
 
 void cXControll::FeedVRControllers() {
@@ -555,29 +568,36 @@ void cXControll::MapJoystick(int32_t joystick, double frameTime) {
   profile->connected = 1;
   m_active = profile;
 
+  const sControllerDevice* device = FindJoystickDevice(joystick);
+  if (device == nullptr) return;
+
+  profile->deviceKind = CONTROLLER_JOYSTICK;
+  MapJoystickButtons(joystick, *device, profile);
+  MapJoystickAxes(joystick, *device, profile);
+  SendJoystickVibration(joystick, frameTime, profile);
+}
+
+const sControllerDevice* cXControll::FindJoystickDevice(int32_t joystick) const {
   std::string name = m_source->GetJoystickName(joystick);
   for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  const sControllerDevice* device = nullptr;
   for (const sControllerDevice& candidate : m_devices) {
     const bool named = std::any_of(candidate.names.begin(), candidate.names.end(),
                                    [&](const std::string& n) { return name.find(n) != std::string::npos; });
     const bool platform = std::find(candidate.platforms.begin(), candidate.platforms.end(), kControllerPlatform) !=
                           candidate.platforms.end();
-    if (named && platform) {
-      device = &candidate;
-      break;
-    }
+    if (named && platform) return &candidate;
   }
-  if (device == nullptr) return;
+  return nullptr;
+}
 
-  profile->deviceKind = CONTROLLER_JOYSTICK;
+void cXControll::MapJoystickButtons(int32_t joystick, const sControllerDevice& device, sControllerProfile* profile) {
   int32_t buttonCount = 0;
   const unsigned char* buttons = m_source->GetJoystickButtons(joystick, &buttonCount);
   // A control mapped to several buttons is down when any of them is, and
   // advances once.
   bool mapped[kInputControls] = {};
   bool down[kInputControls] = {};
-  for (const sControllerDevice::sDigital& mapping : device->digital) {
+  for (const sControllerDevice::sDigital& mapping : device.digital) {
     if (buttons == nullptr || mapping.button < 1 || mapping.button > buttonCount) continue;
     mapped[mapping.control] = true;
     down[mapping.control] = down[mapping.control] || buttons[mapping.button - 1] != 0;
@@ -590,9 +610,12 @@ void cXControll::MapJoystick(int32_t joystick, double frameTime) {
       SetButtonInput(control, down[control]);
     }
   }
+}
+
+void cXControll::MapJoystickAxes(int32_t joystick, const sControllerDevice& device, sControllerProfile* profile) {
   int32_t axisCount = 0;
   const float* axes = m_source->GetJoystickAxes(joystick, &axisCount);
-  for (const sControllerDevice::sAnalog& mapping : device->analog) {
+  for (const sControllerDevice::sAnalog& mapping : device.analog) {
     if (axes == nullptr || mapping.axisX == 0 || mapping.axisY == 0) continue;
     if (std::abs(mapping.axisX) > axisCount || std::abs(mapping.axisY) > axisCount) continue;
     float x = axes[std::abs(mapping.axisX) - 1];
@@ -606,8 +629,10 @@ void cXControll::MapJoystick(int32_t joystick, double frameTime) {
     }
     profile->raw[mapping.control - GAMEPAD_LEFT_PAD] = {x, y};
   }
+}
 
-  // Vibration goes out at most once per 1/60 s, the requests in between averaged.
+// Vibration goes out at most once per 1/60 s, the requests in between averaged.
+void cXControll::SendJoystickVibration(int32_t joystick, double frameTime, sControllerProfile* profile) {
   profile->vibrationTime += static_cast<float>(frameTime);
   if (profile->vibrationChanged != 0) {
     profile->vibrationSumLeft += profile->vibrationLeft;

@@ -382,10 +382,22 @@ class cXControll {
   void ResetState();
   void DrainTouchQueues();
   void LatchKeyEvents();
+  // Update's steps, under the lock: the queued input taken, the touches
+  // published, the button and key states advanced, the connected list.
+  void TakeQueuedInput();
+  void PublishTouches();
+  void AdvanceButtonStates();
+  void ListConnected();
   void ProcessProfile(sControllerProfile* profile);
   // The VR controllers into profile 16 (under the lock).
   void FeedVRControllers();
   void MapJoystick(int32_t joystick, double frameTime);
+  // MapJoystick's steps: the device description its name matches, its
+  // buttons and axes, the averaged vibration.
+  const sControllerDevice* FindJoystickDevice(int32_t joystick) const;
+  void MapJoystickButtons(int32_t joystick, const sControllerDevice& device, sControllerProfile* profile);
+  void MapJoystickAxes(int32_t joystick, const sControllerDevice& device, sControllerProfile* profile);
+  void SendJoystickVibration(int32_t joystick, double frameTime, sControllerProfile* profile);
   void PollStore();
   void AnimateLevel();
   sInputPair Transform(sInputPair position, float degrees, int32_t aspectMode, bool vector);

@@ -168,44 +168,57 @@ void CSteamLeaderboardsDownload::OnScoresDownloaded(LeaderboardScoresDownloaded_
       std::snprintf(percent, sizeof(percent), "(%d#)", ClampToInt32(static_cast<int64_t>(share)));
       scoreText += percent;
     }
-    const std::string rankText = FormatInt(entry.globalRank, 0, '0') + ".";
-    const std::string playerName = store::Friends()->GetFriendPersonaName(entry.userId);
-
-    cDialogBase* stat = FindStat(RowControl("_player_stat_", row));
-    cDialogBase* nameText = FindDialogText(RowControl("_player_name_", row).c_str());
-    cDialogBase* point = FindDialogText(RowControl("_player_point_", row).c_str());
-    SetText(stat, rankText);
-    SetText(nameText, playerName);
-    SetText(point, scoreText);
-    Show(stat, true);
-    Show(nameText, true);
-    Show(point, true);
-    sDialogColor colour = entry.userId == local ? kOwnRow : kWhite;
-    if (entry.detailCount >= 1 && (details[0] & 1) != 0) colour = kSuspicious;
-    if (entry.detailCount >= 2 && details[1] != ScoreCheckValue(entry.score)) colour = kSuspicious;
-    if (stat != nullptr && stat->GetType() == DIALOG_TYPE_TEXT) Colour(stat, colour);
-    Colour(nameText, colour);
-    Colour(point, colour);
-    Show(FindDialogButton(RowControl("_player_replay_", row).c_str()), entry.ugc != store::k_UGCHandleInvalid);
+    ShowEntryRow(row, entry, details, local, scoreText);
   }
-  for (int32_t row = held + 1; row <= kRows; ++row) {
-    cDialogBase* stat = FindStat(RowControl("_player_stat_", row));
-    cDialogBase* nameText = FindDialogText(RowControl("_player_name_", row).c_str());
-    cDialogBase* point = FindDialogText(RowControl("_player_point_", row).c_str());
-    for (cDialogBase* control : {stat, nameText, point}) {
-      SetText(control, "-");
-      Show(control, true);
-      if (control != nullptr && control->GetType() == DIALOG_TYPE_TEXT) Colour(control, kWhite);
-    }
-    Show(FindDialogButton(RowControl("_player_replay_", row).c_str()), false);
-  }
+  for (int32_t row = held + 1; row <= kRows; ++row) ShowEmptyRow(row);
   heldEntries = static_cast<int32_t>(entries.size());
 
   cDialogBase* total = FindDialogText(Control("_player_total").c_str());
   SetText(total, FormatInt(totalEntries, 0, '0'));
   Show(total, true);
   Show(FindDialogText(Control("_info").c_str()), false);
+  EnablePageButtons(radio);
 
+  // A page beyond either end: one page back towards 0 per answer.
+  if (heldEntries == 0 && page != 0) StepBackFromEmptyPage();
+}
+
+void CSteamLeaderboardsDownload::ShowEntryRow(int32_t row, const LeaderboardEntry_t& entry, const int32_t* details,
+                                              const store::CSteamID& local, const std::string& scoreText) {
+  const std::string rankText = FormatInt(entry.globalRank, 0, '0') + ".";
+  const std::string playerName = store::Friends()->GetFriendPersonaName(entry.userId);
+
+  cDialogBase* stat = FindStat(RowControl("_player_stat_", row));
+  cDialogBase* nameText = FindDialogText(RowControl("_player_name_", row).c_str());
+  cDialogBase* point = FindDialogText(RowControl("_player_point_", row).c_str());
+  SetText(stat, rankText);
+  SetText(nameText, playerName);
+  SetText(point, scoreText);
+  Show(stat, true);
+  Show(nameText, true);
+  Show(point, true);
+  sDialogColor colour = entry.userId == local ? kOwnRow : kWhite;
+  if (entry.detailCount >= 1 && (details[0] & 1) != 0) colour = kSuspicious;
+  if (entry.detailCount >= 2 && details[1] != ScoreCheckValue(entry.score)) colour = kSuspicious;
+  if (stat != nullptr && stat->GetType() == DIALOG_TYPE_TEXT) Colour(stat, colour);
+  Colour(nameText, colour);
+  Colour(point, colour);
+  Show(FindDialogButton(RowControl("_player_replay_", row).c_str()), entry.ugc != store::k_UGCHandleInvalid);
+}
+
+void CSteamLeaderboardsDownload::ShowEmptyRow(int32_t row) {
+  cDialogBase* stat = FindStat(RowControl("_player_stat_", row));
+  cDialogBase* nameText = FindDialogText(RowControl("_player_name_", row).c_str());
+  cDialogBase* point = FindDialogText(RowControl("_player_point_", row).c_str());
+  for (cDialogBase* control : {stat, nameText, point}) {
+    SetText(control, "-");
+    Show(control, true);
+    if (control != nullptr && control->GetType() == DIALOG_TYPE_TEXT) Colour(control, kWhite);
+  }
+  Show(FindDialogButton(RowControl("_player_replay_", row).c_str()), false);
+}
+
+void CSteamLeaderboardsDownload::EnablePageButtons(int32_t radio) {
   auto button = [this](const char* suffix) { return FindDialogButton(Control(suffix).c_str()); };
   auto enable = [](cDialogBase* control, bool white) {
     if (control == nullptr) return;
@@ -219,19 +232,18 @@ void CSteamLeaderboardsDownload::OnScoresDownloaded(LeaderboardScoresDownloaded_
     enable(button("_player_plus10"), true);
   }
   enable(button("_player_last"), true);
+}
 
-  // A page beyond either end: one page back towards 0 per answer.
-  if (heldEntries == 0 && page != 0) {
-    ShowDownloading();
-    for (int32_t row = 1; row <= kRows; ++row) {
-      Show(FindDialogButton(RowControl("_player_replay_", row).c_str()), false);
-    }
-    cVariable* pageVariable = Variable("LEADERBOARD_PAGE");
-    const int64_t stored = pageVariable != nullptr ? pageVariable->GetInt() : page;
-    page = ClampToInt32(page > 0 ? stored - 1 : stored + 1);
-    if (pageVariable != nullptr) pageVariable->SetInt(page);
-    RequestPage();
+void CSteamLeaderboardsDownload::StepBackFromEmptyPage() {
+  ShowDownloading();
+  for (int32_t row = 1; row <= kRows; ++row) {
+    Show(FindDialogButton(RowControl("_player_replay_", row).c_str()), false);
   }
+  cVariable* pageVariable = Variable("LEADERBOARD_PAGE");
+  const int64_t stored = pageVariable != nullptr ? pageVariable->GetInt() : page;
+  page = ClampToInt32(page > 0 ? stored - 1 : stored + 1);
+  if (pageVariable != nullptr) pageVariable->SetInt(page);
+  RequestPage();
 }
 
 }  // namespace zqv

@@ -36,6 +36,13 @@ class CSteamLeaderboardsDownload : public CSteamLeaderboards {
   void RequestPage();
   std::string Control(const char* suffix) const { return prefix + suffix; }
   std::string RowControl(const char* suffix, int32_t row) const;
+  // OnScoresDownloaded's steps: a row with its entry, a row without one,
+  // the paging buttons, and the walk back from a page beyond the end.
+  void ShowEntryRow(int32_t row, const LeaderboardEntry_t& entry, const int32_t* details,
+                    const platform::store::CSteamID& local, const std::string& scoreText);
+  void ShowEmptyRow(int32_t row);
+  void EnablePageButtons(int32_t radio);
+  void StepBackFromEmptyPage();
 };
 
 }  // namespace zqv

@@ -496,103 +496,8 @@ bool CSteamNetwork::HandleMessage(CSteamID sender, DataStream& message, bool via
   const CSteamID local = Local();
   const CSteamID owner = GetLobbyOwner();
   const bool fromOwner = owner.IsValid() && sender == owner;
-  if (sender != local) {
-    switch (type) {
-      case 0: {
-        std::string text;
-        message.readString(text);
-        const Member* member = MemberOf(sender);
-        if (member != nullptr && !member->muted) AddChatText(sender, text);
-        return true;
-      }
-      case 4: {
-        uint64_t target = 0;
-        message.readInt64(target);
-        if (target == local.id) {
-          DataStream refresh;
-          refresh.writeInt32(2);
-          SendToLobby(refresh);
-        }
-        return true;
-      }
-      case 7: {
-        for (Peer& peer : peers) {
-          if (peer.id == sender) peer.reached = true;
-        }
-        const auto reached = std::count_if(peers.begin(), peers.end(), [](const Peer& p) { return p.reached; });
-        if (static_cast<size_t>(reached) == peers.size()) {
-          DataStream all;
-          all.writeInt32(8);
-          SendToPeers(all);
-        }
-        return true;
-      }
-      case 8: {
-        if (IsLobbyOwner()) {
-          for (Peer& peer : peers) {
-            if (peer.id == sender) peer.allReached = true;
-          }
-          if (std::all_of(peers.begin(), peers.end(), [](const Peer& p) { return p.allReached; })) {
-            DataStream start;
-            start.writeInt32(9);
-            SendToPeers(start);
-          }
-        }
-        return true;
-      }
-      default: break;
-    }
-    if (fromOwner && type == 1) {
-      uint64_t target = 0;
-      message.readInt64(target);
-      if (target == local.id && target != 0) {
-        kickedFrom.push_back(currentLobby);
-        Show("network_kick", true);
-        Show("network_lobby", false);
-        LeaveLobby();
-        SearchLobbies();
-      }
-      return true;
-    }
-    if (fromOwner && type == 3) {
-      std::string text;
-      message.readString(text);
-      AddChatLine(text);
-      return true;
-    }
-  }
-  if (fromOwner) {
-    if (type == 5) {
-      for (Member& member : members) member.ready = false;
-      XLog(LOG_INFO, kTag, "RequestLobbyData");
-      if (!m_services.matchmaking->RequestLobbyData(currentLobby)) {
-        Show("network_lobby", false);
-        Show("network_lobbysearch", true);
-        LeaveLobby();
-      }
-      return true;
-    }
-    if (type == 6) {
-      StartHandshake();
-      return true;
-    }
-    if (type == 9) {
-      state = 3;
-      for (Peer& peer : peers) peer.reached = peer.allReached = false;
-      for (Member& member : members) member.ready = false;
-      UpdateLobbyScreen(true);
-      Show("network_lobbysync", false);
-      Show("network_menu", false);
-      const int32_t index = FindTable(GetLobbyString(currentLobby, kKeyMap, true));
-      const LobbyCatalogueHooks hooks = Hooks();
-      cXEventControl* screens = GetKernel()->m_eventControl;
-      if (index >= 0 && hooks.loadKey && screens != nullptr) {
-        screens->SendMessage("menu", "networkStart");
-        screens->SendMessage("menu", hooks.loadKey(index).c_str());
-      }
-      return true;
-    }
-  }
+  if (sender != local && HandleRemoteMessage(sender, local, type, message, fromOwner)) return true;
+  if (fromOwner && HandleOwnerMessage(type)) return true;
   if (type == 2) {
     if (fromOwner) UpdateLobbyScreen(true);
     return true;
@@ -612,6 +517,113 @@ bool CSteamNetwork::HandleMessage(CSteamID sender, DataStream& message, bool via
     if (handler && handler(sender, message, viaPeerToPeer)) return true;
   }
   return false;
+}
+
+bool CSteamNetwork::HandleRemoteMessage(CSteamID sender, CSteamID local, int32_t type, DataStream& message,
+                                        bool fromOwner) {
+  switch (type) {
+    case 0: {
+      std::string text;
+      message.readString(text);
+      const Member* member = MemberOf(sender);
+      if (member != nullptr && !member->muted) AddChatText(sender, text);
+      return true;
+    }
+    case 4: {
+      uint64_t target = 0;
+      message.readInt64(target);
+      if (target == local.id) {
+        DataStream refresh;
+        refresh.writeInt32(2);
+        SendToLobby(refresh);
+      }
+      return true;
+    }
+    case 7: OnPeerReached(sender); return true;
+    case 8: OnPeerAllReached(sender); return true;
+    default: break;
+  }
+  if (fromOwner && type == 1) {
+    uint64_t target = 0;
+    message.readInt64(target);
+    if (target == local.id && target != 0) {
+      kickedFrom.push_back(currentLobby);
+      Show("network_kick", true);
+      Show("network_lobby", false);
+      LeaveLobby();
+      SearchLobbies();
+    }
+    return true;
+  }
+  if (fromOwner && type == 3) {
+    std::string text;
+    message.readString(text);
+    AddChatLine(text);
+    return true;
+  }
+  return false;
+}
+
+void CSteamNetwork::OnPeerReached(CSteamID sender) {
+  for (Peer& peer : peers) {
+    if (peer.id == sender) peer.reached = true;
+  }
+  const auto reached = std::count_if(peers.begin(), peers.end(), [](const Peer& p) { return p.reached; });
+  if (static_cast<size_t>(reached) == peers.size()) {
+    DataStream all;
+    all.writeInt32(8);
+    SendToPeers(all);
+  }
+}
+
+void CSteamNetwork::OnPeerAllReached(CSteamID sender) {
+  if (!IsLobbyOwner()) return;
+  for (Peer& peer : peers) {
+    if (peer.id == sender) peer.allReached = true;
+  }
+  if (std::all_of(peers.begin(), peers.end(), [](const Peer& p) { return p.allReached; })) {
+    DataStream start;
+    start.writeInt32(9);
+    SendToPeers(start);
+  }
+}
+
+bool CSteamNetwork::HandleOwnerMessage(int32_t type) {
+  if (type == 5) {
+    for (Member& member : members) member.ready = false;
+    XLog(LOG_INFO, kTag, "RequestLobbyData");
+    if (!m_services.matchmaking->RequestLobbyData(currentLobby)) {
+      Show("network_lobby", false);
+      Show("network_lobbysearch", true);
+      LeaveLobby();
+    }
+    return true;
+  }
+  if (type == 6) {
+    StartHandshake();
+    return true;
+  }
+  if (type == 9) {
+    StartNetworkGame();
+    return true;
+  }
+  return false;
+}
+
+void CSteamNetwork::StartNetworkGame() {
+  state = 3;
+  for (Peer& peer : peers) peer.reached = peer.allReached = false;
+  for (Member& member : members) member.ready = false;
+  UpdateLobbyScreen(true);
+  Show("network_lobbysync", false);
+  Show("network_menu", false);
+  const int32_t index = FindTable(GetLobbyString(currentLobby, kKeyMap, true));
+  const LobbyCatalogueHooks hooks = Hooks();
+  cXEventControl* screens = GetKernel()->m_eventControl;
+  if (index >= 0 && hooks.loadKey && screens != nullptr) {
+    screens->SendMessage("menu", "networkStart");
+    screens->SendMessage("menu", hooks.loadKey(index).c_str());
+  }
 }
 
 void CSteamNetwork::OnLobbyControl(int32_t action, uint32_t position) {

@@ -217,6 +217,13 @@ class CSteamNetwork {
   platform::store::CCallback<CSteamNetwork, platform::store::LobbyChatUpdate_t> m_chatUpdate;
   platform::store::CCallback<CSteamNetwork, platform::store::P2PSessionRequest_t> m_sessionRequest;
   void StartHandshake();
+  // HandleMessage's steps (true when the type was theirs): from another
+  // member, from the lobby's owner; a peer's handshake replies; the start.
+  bool HandleRemoteMessage(CSteamID sender, CSteamID local, int32_t type, DataStream& message, bool fromOwner);
+  bool HandleOwnerMessage(int32_t type);
+  void OnPeerReached(CSteamID sender);
+  void OnPeerAllReached(CSteamID sender);
+  void StartNetworkGame();
   // The lobby is gone or has no owner: leave it for the search screen.
   void BackToSearch();
 };

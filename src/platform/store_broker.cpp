@@ -353,6 +353,48 @@ bool StoreBroker::Friends(uint64_t a, uint64_t b) const {
   return m_friends.count({std::min(a, b), std::max(a, b)}) != 0;
 }
 
+// One request being handled: its client, its fields and the reply so far.
+struct StoreBroker::Request {
+  Client& client;
+  Reader& in;
+  Writer& reply;
+  const uint64_t self;
+  const Kind kind;
+};
+
+StoreBroker::RequestHandler StoreBroker::HandlerOf(Kind kind) {
+  struct sEntry {
+    Kind kind;
+    RequestHandler handler;
+  };
+  static constexpr sEntry kHandlers[] = {
+      {Kind::Hello, &StoreBroker::OnHello},
+      {Kind::CreateLobby, &StoreBroker::OnCreateLobby},
+      {Kind::ListLobbies, &StoreBroker::OnListLobbies},
+      {Kind::JoinLobby, &StoreBroker::OnJoinLobby},
+      {Kind::LeaveLobby, &StoreBroker::OnLeaveLobby},
+      {Kind::NumMembers, &StoreBroker::OnNumMembers},
+      {Kind::MemberByIndex, &StoreBroker::OnMemberByIndex},
+      {Kind::Owner, &StoreBroker::OnOwner},
+      {Kind::SetOwner, &StoreBroker::OnSetLobby},
+      {Kind::SetJoinable, &StoreBroker::OnSetLobby},
+      {Kind::SetType, &StoreBroker::OnSetLobby},
+      {Kind::GetData, &StoreBroker::OnGetData},
+      {Kind::SetData, &StoreBroker::OnSetLobby},
+      {Kind::RequestData, &StoreBroker::OnRequestData},
+      {Kind::SendChat, &StoreBroker::OnSendChat},
+      {Kind::SendPacket, &StoreBroker::OnSendPacket},
+      {Kind::PersonaName, &StoreBroker::OnPersonaName},
+      {Kind::Friends, &StoreBroker::OnFriends},
+      {Kind::GamePlayed, &StoreBroker::OnGamePlayed},
+      {Kind::Avatar, &StoreBroker::OnAvatar},
+  };
+  for (const sEntry& entry : kHandlers) {
+    if (entry.kind == kind) return entry.handler;
+  }
+  return nullptr;
+}
+
 bool StoreBroker::Handle(Client& client, const std::vector<uint8_t>& frame) {
   Reader in(frame.data() + 1, frame.size() - 1);
   const Kind kind = static_cast<Kind>(frame[0]);
@@ -362,237 +404,260 @@ bool StoreBroker::Handle(Client& client, const std::vector<uint8_t>& frame) {
   const uint64_t self = client.user;
   if (kind != Kind::Hello && self == 0) return false;
 
-  switch (kind) {
-    case Kind::Hello: {
-      const uint64_t user = in.U64();
-      const std::string name = in.Text();
-      const uint32_t appId = in.U32();
-      if (!in.Done() || self != 0) return false;
-      // One connection per user: a second one is turned away.
-      const bool accepted = user != 0 && ByUser(user) == nullptr;
-      if (accepted) {
-        client.user = user;
-        client.appId = appId;
-        client.in.SetLimit(wire::kMaxFrameBytes);
-        if (!name.empty()) m_names[user] = name;
-      }
-      reply.U8(accepted ? 1 : 0);
-      break;
-    }
-    case Kind::CreateLobby: {
-      const uint32_t type = in.U32();
-      const uint32_t maxMembers = in.U32();
-      if (!in.Done()) return false;
-      uint64_t id = 0;
-      if (maxMembers >= 1 && type <= k_ELobbyTypePublic) {
-        auto lobby = std::make_unique<Lobby>();
-        id = kLobbyIdBase + m_nextLobby++;
-        lobby->id = id;
-        lobby->owner = self;
-        lobby->type = static_cast<int32_t>(type);
-        lobby->maxMembers = maxMembers;
-        lobby->members.push_back(self);
-        m_lobbies[id] = std::move(lobby);
-      }
-      reply.U64(id);
-      break;
-    }
-    case Kind::ListLobbies: {
-      const uint32_t count = in.U32();
-      if (!in.ok() || count > wire::kMaxFilters) return false;
-      std::vector<std::pair<std::string, std::string>> filters;
-      for (uint32_t i = 0; i < count; ++i) {
-        std::string key = in.Text();
-        std::string value = in.Text();
-        filters.emplace_back(std::move(key), std::move(value));
-      }
-      if (!in.Done()) return false;
-      std::vector<uint64_t> found;
-      for (const auto& entry : m_lobbies) {
-        const Lobby& lobby = *entry.second;
-        if (lobby.type != k_ELobbyTypePublic || !lobby.joinable || lobby.members.size() >= lobby.maxMembers) continue;
-        const bool matches = std::all_of(filters.begin(), filters.end(),
-                                         [&](const auto& filter) { return lobby.Get(filter.first) == filter.second; });
-        if (matches && found.size() < wire::kMaxListedLobbies) found.push_back(entry.first);
-      }
-      reply.U32(static_cast<uint32_t>(found.size()));
-      for (uint64_t id : found) reply.U64(id);
-      break;
-    }
-    case Kind::JoinLobby: {
-      const uint64_t id = in.U64();
-      if (!in.Done()) return false;
-      Lobby* lobby = Find(id);
-      uint64_t joined = 0;
-      if (lobby != nullptr && lobby->Has(self)) {
-        joined = id;
-      } else if (lobby != nullptr && lobby->joinable && lobby->members.size() < lobby->maxMembers) {
-        lobby->members.push_back(self);
-        joined = id;
-        Broadcast(*lobby, Writer(Kind::ChatUpdate).U64(id).U64(self).U64(self).U32(kEntered).Finish(), self);
-      }
-      reply.U64(joined);
-      break;
-    }
-    case Kind::LeaveLobby: {
-      const uint64_t id = in.U64();
-      if (!in.Done()) return false;
-      RemoveMember(id, self, kLeft);
-      break;
-    }
-    case Kind::NumMembers: {
-      const uint64_t id = in.U64();
-      if (!in.Done()) return false;
-      const Lobby* lobby = Find(id);
-      reply.U32(lobby != nullptr ? static_cast<uint32_t>(lobby->members.size()) : 0);
-      break;
-    }
-    case Kind::MemberByIndex: {
-      const uint64_t id = in.U64();
-      const uint32_t index = in.U32();
-      if (!in.Done()) return false;
-      const Lobby* lobby = Find(id);
-      reply.U64(lobby != nullptr && index < lobby->members.size() ? lobby->members[index] : 0);
-      break;
-    }
-    case Kind::Owner: {
-      const uint64_t id = in.U64();
-      if (!in.Done()) return false;
-      const Lobby* lobby = Find(id);
-      reply.U64(lobby != nullptr ? lobby->owner : 0);
-      break;
-    }
-    case Kind::SetOwner:
-    case Kind::SetJoinable:
-    case Kind::SetType:
-    case Kind::SetData: {
-      const uint64_t id = in.U64();
-      uint64_t user = 0;
-      uint32_t value = 0;
-      std::string key;
-      std::string text;
-      if (kind == Kind::SetOwner) user = in.U64();
-      if (kind == Kind::SetJoinable) value = in.U8();
-      if (kind == Kind::SetType) value = in.U32();
-      if (kind == Kind::SetData) {
-        key = in.Text();
-        text = in.Text();
-      }
-      if (!in.Done()) return false;
-      Lobby* lobby = Find(id);
-      // Only the owner changes a lobby.
-      bool done = lobby != nullptr && lobby->owner == self;
-      if (done && kind == Kind::SetOwner) {
-        done = lobby->Has(user);
-        if (done) lobby->owner = user;
-      } else if (done && kind == Kind::SetJoinable) {
-        lobby->joinable = value != 0;
-      } else if (done && kind == Kind::SetType) {
-        done = value <= k_ELobbyTypePublic;
-        if (done) lobby->type = static_cast<int32_t>(value);
-      } else if (done && kind == Kind::SetData) {
-        auto it = std::find_if(lobby->data.begin(), lobby->data.end(), [&](const auto& kv) { return kv.first == key; });
-        if (it != lobby->data.end()) {
-          it->second = text;
-        } else if (!key.empty() && lobby->data.size() < wire::kMaxLobbyDataKeys) {
-          lobby->data.emplace_back(key, text);
-        } else {
-          done = false;
-        }
-      }
-      if (done && (kind == Kind::SetOwner || kind == Kind::SetData)) {
-        Broadcast(*lobby, Writer(Kind::DataUpdate).U64(id).U64(id).U8(1).Finish());
-      }
-      reply.U8(done ? 1 : 0);
-      break;
-    }
-    case Kind::GetData: {
-      const uint64_t id = in.U64();
-      const std::string key = in.Text();
-      if (!in.Done()) return false;
-      const Lobby* lobby = Find(id);
-      reply.Text(lobby != nullptr ? lobby->Get(key) : std::string());
-      break;
-    }
-    case Kind::RequestData: {
-      const uint64_t id = in.U64();
-      if (!in.Done()) return false;
-      const bool exists = Find(id) != nullptr;
-      reply.U8(exists ? 1 : 0);
-      Queue(client, reply.Finish());
-      if (exists) Queue(client, Writer(Kind::DataUpdate).U64(id).U64(id).U8(1).Finish());
-      return true;
-    }
-    case Kind::SendChat: {
-      const uint64_t id = in.U64();
-      const std::vector<uint8_t> bytes = in.Bytes(wire::kMaxChatBytes);
-      if (!in.Done()) return false;
-      Lobby* lobby = Find(id);
-      const bool member = lobby != nullptr && lobby->Has(self) && !bytes.empty();
-      reply.U8(member ? 1 : 0);
-      Queue(client, reply.Finish());
-      // To every member in one order, the sender too.
-      if (member) {
-        Broadcast(*lobby, Writer(Kind::ChatMessage)
-                              .U64(id)
-                              .U64(self)
-                              .U32(lobby->nextChat++)
-                              .Bytes(bytes.data(), bytes.size())
-                              .Finish());
-      }
-      return true;
-    }
-    case Kind::SendPacket: {
-      const uint64_t to = in.U64();
-      const uint32_t channel = in.U32();
-      const std::vector<uint8_t> bytes = in.Bytes(wire::kMaxPacketBytes);
-      if (!in.Done()) return false;
-      Client* receiver = ByUser(to);
-      std::vector<uint8_t> packet =
-          Writer(Kind::Packet).U64(self).U32(channel).Bytes(bytes.data(), bytes.size()).Finish();
-      // A receiver that is not reading refuses the packet instead of being closed.
-      const bool sent = receiver != nullptr && receiver->queued + packet.size() <= wire::kMaxQueuedBytes;
-      if (sent) Queue(*receiver, std::move(packet));
-      reply.U8(sent ? 1 : 0);
-      break;
-    }
-    case Kind::PersonaName: {
-      const uint64_t user = in.U64();
-      if (!in.Done()) return false;
-      reply.Text(NameOf(user));
-      break;
-    }
-    case Kind::Friends: {
-      if (!in.Done()) return false;
-      std::vector<uint64_t> friends;
-      for (const auto& [a, b] : m_friends) {
-        if (a == self || b == self) friends.push_back(a == self ? b : a);
-      }
-      reply.U32(static_cast<uint32_t>(friends.size()));
-      for (uint64_t user : friends) reply.U64(user);
-      break;
-    }
-    case Kind::GamePlayed: {
-      const uint64_t user = in.U64();
-      if (!in.Done()) return false;
-      const Client* other = ByUser(user);
-      uint64_t lobbyId = 0;
-      for (const auto& [id, lobby] : m_lobbies) {
-        if (other != nullptr && lobby->Has(user)) lobbyId = id;
-      }
-      reply.U8(other != nullptr ? 1 : 0).U32(other != nullptr ? other->appId : 0).U64(lobbyId);
-      break;
-    }
-    case Kind::Avatar: {
-      const uint64_t user = in.U64();
-      if (!in.Done()) return false;
-      reply.U8(ByUser(user) != nullptr || m_names.count(user) != 0 ? 1 : 0);
-      break;
-    }
-    default: return false;
-  }
-  Queue(client, reply.Finish());
+  const RequestHandler handler = HandlerOf(kind);
+  if (handler == nullptr) return false;
+  Request request{client, in, reply, self, kind};
+  const Outcome outcome = (this->*handler)(request);
+  if (outcome == Outcome::Close) return false;
+  if (outcome == Outcome::Reply) Queue(client, reply.Finish());
   return true;
+}
+
+StoreBroker::Outcome StoreBroker::OnHello(Request& r) {
+  const uint64_t user = r.in.U64();
+  const std::string name = r.in.Text();
+  const uint32_t appId = r.in.U32();
+  if (!r.in.Done() || r.self != 0) return Outcome::Close;
+  // One connection per user: a second one is turned away.
+  const bool accepted = user != 0 && ByUser(user) == nullptr;
+  if (accepted) {
+    r.client.user = user;
+    r.client.appId = appId;
+    r.client.in.SetLimit(wire::kMaxFrameBytes);
+    if (!name.empty()) m_names[user] = name;
+  }
+  r.reply.U8(accepted ? 1 : 0);
+  return Outcome::Reply;
+}
+
+StoreBroker::Outcome StoreBroker::OnCreateLobby(Request& r) {
+  const uint32_t type = r.in.U32();
+  const uint32_t maxMembers = r.in.U32();
+  if (!r.in.Done()) return Outcome::Close;
+  uint64_t id = 0;
+  if (maxMembers >= 1 && type <= k_ELobbyTypePublic) {
+    auto lobby = std::make_unique<Lobby>();
+    id = kLobbyIdBase + m_nextLobby++;
+    lobby->id = id;
+    lobby->owner = r.self;
+    lobby->type = static_cast<int32_t>(type);
+    lobby->maxMembers = maxMembers;
+    lobby->members.push_back(r.self);
+    m_lobbies[id] = std::move(lobby);
+  }
+  r.reply.U64(id);
+  return Outcome::Reply;
+}
+
+StoreBroker::Outcome StoreBroker::OnListLobbies(Request& r) {
+  const uint32_t count = r.in.U32();
+  if (!r.in.ok() || count > wire::kMaxFilters) return Outcome::Close;
+  std::vector<std::pair<std::string, std::string>> filters;
+  for (uint32_t i = 0; i < count; ++i) {
+    std::string key = r.in.Text();
+    std::string value = r.in.Text();
+    filters.emplace_back(std::move(key), std::move(value));
+  }
+  if (!r.in.Done()) return Outcome::Close;
+  std::vector<uint64_t> found;
+  for (const auto& entry : m_lobbies) {
+    const Lobby& lobby = *entry.second;
+    if (lobby.type != k_ELobbyTypePublic || !lobby.joinable || lobby.members.size() >= lobby.maxMembers) continue;
+    const bool matches = std::all_of(filters.begin(), filters.end(),
+                                     [&](const auto& filter) { return lobby.Get(filter.first) == filter.second; });
+    if (matches && found.size() < wire::kMaxListedLobbies) found.push_back(entry.first);
+  }
+  r.reply.U32(static_cast<uint32_t>(found.size()));
+  for (uint64_t id : found) r.reply.U64(id);
+  return Outcome::Reply;
+}
+
+StoreBroker::Outcome StoreBroker::OnJoinLobby(Request& r) {
+  const uint64_t id = r.in.U64();
+  if (!r.in.Done()) return Outcome::Close;
+  Lobby* lobby = Find(id);
+  uint64_t joined = 0;
+  if (lobby != nullptr && lobby->Has(r.self)) {
+    joined = id;
+  } else if (lobby != nullptr && lobby->joinable && lobby->members.size() < lobby->maxMembers) {
+    lobby->members.push_back(r.self);
+    joined = id;
+    Broadcast(*lobby, Writer(Kind::ChatUpdate).U64(id).U64(r.self).U64(r.self).U32(kEntered).Finish(), r.self);
+  }
+  r.reply.U64(joined);
+  return Outcome::Reply;
+}
+
+StoreBroker::Outcome StoreBroker::OnLeaveLobby(Request& r) {
+  const uint64_t id = r.in.U64();
+  if (!r.in.Done()) return Outcome::Close;
+  RemoveMember(id, r.self, kLeft);
+  return Outcome::Reply;
+}
+
+StoreBroker::Outcome StoreBroker::OnNumMembers(Request& r) {
+  const uint64_t id = r.in.U64();
+  if (!r.in.Done()) return Outcome::Close;
+  const Lobby* lobby = Find(id);
+  r.reply.U32(lobby != nullptr ? static_cast<uint32_t>(lobby->members.size()) : 0);
+  return Outcome::Reply;
+}
+
+StoreBroker::Outcome StoreBroker::OnMemberByIndex(Request& r) {
+  const uint64_t id = r.in.U64();
+  const uint32_t index = r.in.U32();
+  if (!r.in.Done()) return Outcome::Close;
+  const Lobby* lobby = Find(id);
+  r.reply.U64(lobby != nullptr && index < lobby->members.size() ? lobby->members[index] : 0);
+  return Outcome::Reply;
+}
+
+StoreBroker::Outcome StoreBroker::OnOwner(Request& r) {
+  const uint64_t id = r.in.U64();
+  if (!r.in.Done()) return Outcome::Close;
+  const Lobby* lobby = Find(id);
+  r.reply.U64(lobby != nullptr ? lobby->owner : 0);
+  return Outcome::Reply;
+}
+
+// SetOwner, SetJoinable, SetType and SetData: one lobby field, by its owner.
+StoreBroker::Outcome StoreBroker::OnSetLobby(Request& r) {
+  const Kind kind = r.kind;
+  const uint64_t id = r.in.U64();
+  uint64_t user = 0;
+  uint32_t value = 0;
+  std::string key;
+  std::string text;
+  if (kind == Kind::SetOwner) user = r.in.U64();
+  if (kind == Kind::SetJoinable) value = r.in.U8();
+  if (kind == Kind::SetType) value = r.in.U32();
+  if (kind == Kind::SetData) {
+    key = r.in.Text();
+    text = r.in.Text();
+  }
+  if (!r.in.Done()) return Outcome::Close;
+  Lobby* lobby = Find(id);
+  // Only the owner changes a lobby.
+  bool done = lobby != nullptr && lobby->owner == r.self;
+  if (done && kind == Kind::SetOwner) {
+    done = lobby->Has(user);
+    if (done) lobby->owner = user;
+  } else if (done && kind == Kind::SetJoinable) {
+    lobby->joinable = value != 0;
+  } else if (done && kind == Kind::SetType) {
+    done = value <= k_ELobbyTypePublic;
+    if (done) lobby->type = static_cast<int32_t>(value);
+  } else if (done && kind == Kind::SetData) {
+    done = SetLobbyData(*lobby, key, text);
+  }
+  if (done && (kind == Kind::SetOwner || kind == Kind::SetData)) {
+    Broadcast(*lobby, Writer(Kind::DataUpdate).U64(id).U64(id).U8(1).Finish());
+  }
+  r.reply.U8(done ? 1 : 0);
+  return Outcome::Reply;
+}
+
+bool StoreBroker::SetLobbyData(Lobby& lobby, const std::string& key, const std::string& text) {
+  auto it = std::find_if(lobby.data.begin(), lobby.data.end(), [&](const auto& kv) { return kv.first == key; });
+  if (it != lobby.data.end()) {
+    it->second = text;
+  } else if (!key.empty() && lobby.data.size() < wire::kMaxLobbyDataKeys) {
+    lobby.data.emplace_back(key, text);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+StoreBroker::Outcome StoreBroker::OnGetData(Request& r) {
+  const uint64_t id = r.in.U64();
+  const std::string key = r.in.Text();
+  if (!r.in.Done()) return Outcome::Close;
+  const Lobby* lobby = Find(id);
+  r.reply.Text(lobby != nullptr ? lobby->Get(key) : std::string());
+  return Outcome::Reply;
+}
+
+StoreBroker::Outcome StoreBroker::OnRequestData(Request& r) {
+  const uint64_t id = r.in.U64();
+  if (!r.in.Done()) return Outcome::Close;
+  const bool exists = Find(id) != nullptr;
+  r.reply.U8(exists ? 1 : 0);
+  Queue(r.client, r.reply.Finish());
+  if (exists) Queue(r.client, Writer(Kind::DataUpdate).U64(id).U64(id).U8(1).Finish());
+  return Outcome::Replied;
+}
+
+StoreBroker::Outcome StoreBroker::OnSendChat(Request& r) {
+  const uint64_t id = r.in.U64();
+  const std::vector<uint8_t> bytes = r.in.Bytes(wire::kMaxChatBytes);
+  if (!r.in.Done()) return Outcome::Close;
+  Lobby* lobby = Find(id);
+  const bool member = lobby != nullptr && lobby->Has(r.self) && !bytes.empty();
+  r.reply.U8(member ? 1 : 0);
+  Queue(r.client, r.reply.Finish());
+  // To every member in one order, the sender too.
+  if (member) {
+    Broadcast(*lobby, Writer(Kind::ChatMessage)
+                          .U64(id)
+                          .U64(r.self)
+                          .U32(lobby->nextChat++)
+                          .Bytes(bytes.data(), bytes.size())
+                          .Finish());
+  }
+  return Outcome::Replied;
+}
+
+StoreBroker::Outcome StoreBroker::OnSendPacket(Request& r) {
+  const uint64_t to = r.in.U64();
+  const uint32_t channel = r.in.U32();
+  const std::vector<uint8_t> bytes = r.in.Bytes(wire::kMaxPacketBytes);
+  if (!r.in.Done()) return Outcome::Close;
+  Client* receiver = ByUser(to);
+  std::vector<uint8_t> packet =
+      Writer(Kind::Packet).U64(r.self).U32(channel).Bytes(bytes.data(), bytes.size()).Finish();
+  // A receiver that is not reading refuses the packet instead of being closed.
+  const bool sent = receiver != nullptr && receiver->queued + packet.size() <= wire::kMaxQueuedBytes;
+  if (sent) Queue(*receiver, std::move(packet));
+  r.reply.U8(sent ? 1 : 0);
+  return Outcome::Reply;
+}
+
+StoreBroker::Outcome StoreBroker::OnPersonaName(Request& r) {
+  const uint64_t user = r.in.U64();
+  if (!r.in.Done()) return Outcome::Close;
+  r.reply.Text(NameOf(user));
+  return Outcome::Reply;
+}
+
+StoreBroker::Outcome StoreBroker::OnFriends(Request& r) {
+  if (!r.in.Done()) return Outcome::Close;
+  std::vector<uint64_t> friends;
+  for (const auto& [a, b] : m_friends) {
+    if (a == r.self || b == r.self) friends.push_back(a == r.self ? b : a);
+  }
+  r.reply.U32(static_cast<uint32_t>(friends.size()));
+  for (uint64_t user : friends) r.reply.U64(user);
+  return Outcome::Reply;
+}
+
+StoreBroker::Outcome StoreBroker::OnGamePlayed(Request& r) {
+  const uint64_t user = r.in.U64();
+  if (!r.in.Done()) return Outcome::Close;
+  const Client* other = ByUser(user);
+  uint64_t lobbyId = 0;
+  for (const auto& [id, lobby] : m_lobbies) {
+    if (other != nullptr && lobby->Has(user)) lobbyId = id;
+  }
+  r.reply.U8(other != nullptr ? 1 : 0).U32(other != nullptr ? other->appId : 0).U64(lobbyId);
+  return Outcome::Reply;
+}
+
+StoreBroker::Outcome StoreBroker::OnAvatar(Request& r) {
+  const uint64_t user = r.in.U64();
+  if (!r.in.Done()) return Outcome::Close;
+  r.reply.U8(ByUser(user) != nullptr || m_names.count(user) != 0 ? 1 : 0);
+  return Outcome::Reply;
 }
 
 int32_t StoreBroker::AddDetachedClient() {

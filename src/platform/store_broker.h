@@ -25,6 +25,10 @@
 
 namespace zqv::platform::store {
 
+namespace wire {
+enum class Kind : uint8_t;
+}  // namespace wire
+
 class StoreBroker {
  public:
   static constexpr size_t kMaxClients = 48;
@@ -70,6 +74,32 @@ class StoreBroker {
   void CloseMarked();
   // A frame from the client; false closes it.
   bool Handle(Client& client, const std::vector<uint8_t>& frame);
+  // What a request's handler leaves to Handle: close the client, queue the
+  // reply, or nothing (the handler queued it).
+  enum class Outcome { Close, Reply, Replied };
+  struct Request;
+  using RequestHandler = Outcome (StoreBroker::*)(Request& request);
+  // The handler of a request kind; null for a kind no client sends.
+  static RequestHandler HandlerOf(wire::Kind kind);
+  Outcome OnHello(Request& r);
+  Outcome OnCreateLobby(Request& r);
+  Outcome OnListLobbies(Request& r);
+  Outcome OnJoinLobby(Request& r);
+  Outcome OnLeaveLobby(Request& r);
+  Outcome OnNumMembers(Request& r);
+  Outcome OnMemberByIndex(Request& r);
+  Outcome OnOwner(Request& r);
+  Outcome OnSetLobby(Request& r);
+  Outcome OnGetData(Request& r);
+  Outcome OnRequestData(Request& r);
+  Outcome OnSendChat(Request& r);
+  Outcome OnSendPacket(Request& r);
+  Outcome OnPersonaName(Request& r);
+  Outcome OnFriends(Request& r);
+  Outcome OnGamePlayed(Request& r);
+  Outcome OnAvatar(Request& r);
+  // Sets or adds a data key; false when the lobby holds its most keys.
+  static bool SetLobbyData(Lobby& lobby, const std::string& key, const std::string& text);
   // Queues a frame; a client that lets too much wait is closed afterwards.
   void Queue(Client& client, std::vector<uint8_t> frame);
   void QueueToUser(uint64_t user, const std::vector<uint8_t>& frame);

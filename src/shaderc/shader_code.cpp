@@ -50,6 +50,63 @@ bool At(const std::string& code, int32_t pos, const char* word) {
          code.compare(static_cast<size_t>(pos), std::char_traits<char>::length(word), word) == 0;
 }
 
+// The normalized code so far and what the scan knows at its end.
+struct sNormalizer {
+  std::string out;
+  char prev = '\n';
+  int32_t depth = 0;
+  eLiteral literal = eLiteral::kNone;
+  size_t literalLength = 0;
+  bool afterExponentSign = false;
+};
+
+// Blanks fold into one; a line break starts the next line indented by the
+// brace depth.
+void WriteBlank(sNormalizer& n, char c) {
+  n.literal = eLiteral::kNone;
+  n.afterExponentSign = false;
+  if (c == n.prev) return;
+  if (c == '\r' || c == '\n') {
+    n.out += c;
+    n.prev = c;
+    if (c == '\n') {
+      for (int32_t d = 0; d < n.depth; ++d) n.out += '\t';
+      n.prev = '\t';
+    }
+  } else if (!cComplexXMLShader::IsDelimiter(n.prev)) {
+    n.prev = ' ';  // pending: written before the next word that needs it
+  }
+}
+
+// Follows the literal the character belongs to.
+void TrackLiteral(sNormalizer& n, char c, bool exponentSign) {
+  const char prev = n.prev;
+  const bool boundaryBefore = prev == ' ' || !IsIdentifierChar(prev);
+  if (exponentSign) {
+    // stays decimal
+  } else if (IsDigit(c)) {
+    if (n.literal == eLiteral::kNone && boundaryBefore) {
+      n.literal = eLiteral::kDecimal;
+      n.literalLength = 0;
+    }
+  } else if (c == '.') {
+    if (n.literal != eLiteral::kDecimal) n.literal = eLiteral::kNone;
+  } else if (IsLetter(c) || c == '_') {
+    if (n.literal == eLiteral::kDecimal) {
+      if ((c == 'x' || c == 'X') && n.literalLength == 1 && prev == '0') {
+        n.literal = eLiteral::kHex;
+      } else if (c != 'e' && c != 'E' && c != 'u' && c != 'U') {
+        n.literal = eLiteral::kNone;
+      }
+    } else if (n.literal == eLiteral::kHex && !IsHexDigit(c) && c != 'u' && c != 'U') {
+      n.literal = eLiteral::kNone;
+    }
+  } else {
+    n.literal = eLiteral::kNone;
+  }
+  if (n.literal != eLiteral::kNone) ++n.literalLength;
+}
+
 }  // namespace shader_code
 
 void cComplexXMLShader::ReplaceSpans(std::string& text, const std::string& open, const std::string& close,
@@ -74,86 +131,44 @@ void cComplexXMLShader::NormalizeCode(std::string& code) {
   ReplaceSpans(code, "//", "\n", "\n");
   ReplaceSpans(code, "/*", "*/", "");
 
-  std::string out;
-  out.reserve(code.size() + code.size() / 4);
-  char prev = '\n';
-  int32_t depth = 0;
-  eLiteral literal = eLiteral::kNone;
-  size_t literalLength = 0;
-  bool afterExponentSign = false;
+  sNormalizer n;
+  n.out.reserve(code.size() + code.size() / 4);
   for (size_t i = 0; i < code.size(); ++i) {
     const char c = code[i];
     if (c == '{') {
-      ++depth;
+      ++n.depth;
     } else if (c == '}') {
-      if (prev == '\t' && !out.empty()) out.pop_back();
-      --depth;
+      if (n.prev == '\t' && !n.out.empty()) n.out.pop_back();
+      --n.depth;
     }
 
     if (IsBlank(c)) {
-      literal = eLiteral::kNone;
-      afterExponentSign = false;
-      if (c == prev) continue;
-      if (c == '\r' || c == '\n') {
-        out += c;
-        prev = c;
-        if (c == '\n') {
-          for (int32_t d = 0; d < depth; ++d) out += '\t';
-          prev = '\t';
-        }
-      } else if (!IsDelimiter(prev)) {
-        prev = ' ';  // pending: written before the next word that needs it
-      }
+      WriteBlank(n, c);
       continue;
     }
 
     // A float suffix goes, but only at the end of a decimal literal: "v2f"
     // and "0x1f" keep their "f".
-    if (c == 'f' && IsDigit(prev) && literal == eLiteral::kDecimal) continue;
+    if (c == 'f' && IsDigit(n.prev) && n.literal == eLiteral::kDecimal) continue;
 
     // The sign of an exponent ("1e-5") is part of the number, not an operator.
-    const bool exponentSign = (c == '-' || c == '+') && literal == eLiteral::kDecimal && (prev == 'e' || prev == 'E') &&
-                              i + 1 < code.size() && IsDigit(code[i + 1]);
-    if (!exponentSign && !afterExponentSign) {
-      if (prev == ' ') {
-        if (!IsDelimiter(c)) out += ' ';
-      } else if (prev == ',') {
-        out += ' ';
+    const bool exponentSign = (c == '-' || c == '+') && n.literal == eLiteral::kDecimal &&
+                              (n.prev == 'e' || n.prev == 'E') && i + 1 < code.size() && IsDigit(code[i + 1]);
+    if (!exponentSign && !n.afterExponentSign) {
+      if (n.prev == ' ') {
+        if (!IsDelimiter(c)) n.out += ' ';
+      } else if (n.prev == ',') {
+        n.out += ' ';
       }
-      if (IsOperator(prev) != IsOperator(c)) out += ' ';
+      if (IsOperator(n.prev) != IsOperator(c)) n.out += ' ';
     }
-    afterExponentSign = exponentSign;
+    n.afterExponentSign = exponentSign;
+    TrackLiteral(n, c, exponentSign);
 
-    // Follow the literal the character belongs to.
-    const bool boundaryBefore = prev == ' ' || !IsIdentifierChar(prev);
-    if (exponentSign) {
-      // stays decimal
-    } else if (IsDigit(c)) {
-      if (literal == eLiteral::kNone && boundaryBefore) {
-        literal = eLiteral::kDecimal;
-        literalLength = 0;
-      }
-    } else if (c == '.') {
-      if (literal != eLiteral::kDecimal) literal = eLiteral::kNone;
-    } else if (IsLetter(c) || c == '_') {
-      if (literal == eLiteral::kDecimal) {
-        if ((c == 'x' || c == 'X') && literalLength == 1 && prev == '0') {
-          literal = eLiteral::kHex;
-        } else if (c != 'e' && c != 'E' && c != 'u' && c != 'U') {
-          literal = eLiteral::kNone;
-        }
-      } else if (literal == eLiteral::kHex && !IsHexDigit(c) && c != 'u' && c != 'U') {
-        literal = eLiteral::kNone;
-      }
-    } else {
-      literal = eLiteral::kNone;
-    }
-    if (literal != eLiteral::kNone) ++literalLength;
-
-    out += c;
-    prev = c;
+    n.out += c;
+    n.prev = c;
   }
-  code = std::move(out);
+  code = std::move(n.out);
 }
 
 void cComplexXMLShader::SkipToMatching(const std::string& code, int32_t& cursor, char open, char close) {

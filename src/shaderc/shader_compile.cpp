@@ -164,6 +164,70 @@ void SelectStageUsage(int32_t type, int32_t stage, const std::string& vertexMain
   }
 }
 
+// The vertex stage places each instance by the dynamic arrays: the model
+// matrix and opacity are read from them, not from uniforms.
+void AddDynamicMatrix(int32_t type, std::list<sCXSHFunction>& functions, std::string& vertexMain,
+                      CXSHReplacementMap& replacements) {
+  const std::string lookup =
+      "int DynamicID = int( floor(get_tangent.x * 255.0) );\n"
+      "vec4 DynamicTmp = getDynamicArray_PositionOpacityVector(DynamicID);\n"
+      "vec3 DynamicTmp2 = getDynamicArray_ScaleVector(DynamicID);\n";
+  if (type == Shader::SHADER_COMPILE_METAL) {
+    // Metal splits matrix varyings into columns, so the matrix is reached
+    // through two functions.
+    sCXSHFunction getter;
+    getter.declaration.name = "getDynamicMatrix";
+    getter.declaration.type = Shader::TYPE_MAT4;
+    getter.declaration.size = 0;
+    getter.body =
+        "mat4 DynamicMatrix4;\nDynamicMatrix4[0] = DynamicMatrix[0];\nDynamicMatrix4[1] = DynamicMatrix[1];\n"
+        "DynamicMatrix4[2] = DynamicMatrix[2];\nDynamicMatrix4[3] = DynamicMatrix[3];\nreturn DynamicMatrix4;\n";
+    functions.push_front(getter);
+    sCXSHFunction setter;
+    setter.declaration.name = "setDynamicMatrix";
+    setter.declaration.type = Shader::TYPE_VOID;
+    setter.declaration.size = 0;
+    setter.parameter = "mat4 DynamicMatrix4";
+    setter.body =
+        "DynamicMatrix[0] = DynamicMatrix4[0];\nDynamicMatrix[1] = DynamicMatrix4[1];\n"
+        "DynamicMatrix[2] = DynamicMatrix4[2];\nDynamicMatrix[3] = DynamicMatrix4[3];\n";
+    functions.push_front(setter);
+    vertexMain = lookup +
+                 "setDynamicMatrix(QuatToMat4(getDynamicArray_QuaterionVector(DynamicID), DynamicTmp.xyz, "
+                 "DynamicTmp2));\nDynamicOpacity = DynamicTmp.w;\n" +
+                 vertexMain;
+    replacements["ModelViewProjectionMatrix"] = "mul(ViewProjectionMatrix, getDynamicMatrix())";
+    replacements["ModelMatrix"] = "getDynamicMatrix()";
+  } else {
+    vertexMain = lookup +
+                 "DynamicMatrix = QuatToMat4(getDynamicArray_QuaterionVector(DynamicID), DynamicTmp.xyz, "
+                 "DynamicTmp2);\nDynamicOpacity = DynamicTmp.w;\n" +
+                 vertexMain;
+    replacements["ModelViewProjectionMatrix"] = "mul(ViewProjectionMatrix, DynamicMatrix)";
+    replacements["ModelMatrix"] = "DynamicMatrix";
+  }
+  replacements["Opacity"] = "DynamicOpacity";
+}
+
+// Metal has no matrix varyings: each becomes its columns, name_0 and on.
+void SplitMatrixVaryings(std::vector<sCXSHVariable>& varyings, CXSHReplacementMap& replacements) {
+  for (sCXSHVariable& varying : varyings) {
+    if (varying.type == Shader::TYPE_MAT4) {
+      varying.type = Shader::TYPE_VEC4;
+      varying.size = 4;
+    } else if (varying.type == Shader::TYPE_MAT3) {
+      varying.type = Shader::TYPE_VEC3;
+      varying.size = 3;
+    } else if (varying.type == Shader::TYPE_MAT2) {
+      varying.type = Shader::TYPE_VEC2;
+      varying.size = 2;
+    }
+    for (int32_t i = 0; i < varying.size; ++i) {
+      replacements[varying.name + "[" + std::to_string(i) + "]"] = varying.name + "_" + std::to_string(i);
+    }
+  }
+}
+
 }  // namespace shader_compile
 
 int32_t cComplexXMLShader::CountWord(std::string text, const std::string& word, BoundaryTest isBoundary) {
@@ -252,67 +316,11 @@ std::string cComplexXMLShader::Compile(int32_t type, int32_t stage, std::vector<
     replacements["Texture0"] = "sampler2D(allTheSamplers[WhichBindlessSampler])";
   }
 
-  if (flags & CXSH_OPTION_DYNAMIC_MATRIX) {
-    const std::string lookup =
-        "int DynamicID = int( floor(get_tangent.x * 255.0) );\n"
-        "vec4 DynamicTmp = getDynamicArray_PositionOpacityVector(DynamicID);\n"
-        "vec3 DynamicTmp2 = getDynamicArray_ScaleVector(DynamicID);\n";
-    if (type == SHADER_COMPILE_METAL) {
-      // Metal splits matrix varyings into columns, so the matrix is reached
-      // through two functions.
-      sCXSHFunction getter;
-      getter.declaration.name = "getDynamicMatrix";
-      getter.declaration.type = TYPE_MAT4;
-      getter.declaration.size = 0;
-      getter.body =
-          "mat4 DynamicMatrix4;\nDynamicMatrix4[0] = DynamicMatrix[0];\nDynamicMatrix4[1] = DynamicMatrix[1];\n"
-          "DynamicMatrix4[2] = DynamicMatrix[2];\nDynamicMatrix4[3] = DynamicMatrix[3];\nreturn DynamicMatrix4;\n";
-      workFunctions.push_front(getter);
-      sCXSHFunction setter;
-      setter.declaration.name = "setDynamicMatrix";
-      setter.declaration.type = TYPE_VOID;
-      setter.declaration.size = 0;
-      setter.parameter = "mat4 DynamicMatrix4";
-      setter.body =
-          "DynamicMatrix[0] = DynamicMatrix4[0];\nDynamicMatrix[1] = DynamicMatrix4[1];\n"
-          "DynamicMatrix[2] = DynamicMatrix4[2];\nDynamicMatrix[3] = DynamicMatrix4[3];\n";
-      workFunctions.push_front(setter);
-      vertexMain = lookup +
-                   "setDynamicMatrix(QuatToMat4(getDynamicArray_QuaterionVector(DynamicID), DynamicTmp.xyz, "
-                   "DynamicTmp2));\nDynamicOpacity = DynamicTmp.w;\n" +
-                   vertexMain;
-      replacements["ModelViewProjectionMatrix"] = "mul(ViewProjectionMatrix, getDynamicMatrix())";
-      replacements["ModelMatrix"] = "getDynamicMatrix()";
-    } else {
-      vertexMain = lookup +
-                   "DynamicMatrix = QuatToMat4(getDynamicArray_QuaterionVector(DynamicID), DynamicTmp.xyz, "
-                   "DynamicTmp2);\nDynamicOpacity = DynamicTmp.w;\n" +
-                   vertexMain;
-      replacements["ModelViewProjectionMatrix"] = "mul(ViewProjectionMatrix, DynamicMatrix)";
-      replacements["ModelMatrix"] = "DynamicMatrix";
-    }
-    replacements["Opacity"] = "DynamicOpacity";
-  }
+  if (flags & CXSH_OPTION_DYNAMIC_MATRIX) AddDynamicMatrix(type, workFunctions, vertexMain, replacements);
 
   RewriteIdentifiers(type, replacements, suffixReplacements);
 
-  if (type == SHADER_COMPILE_METAL) {
-    for (sCXSHVariable& varying : workVaryings) {
-      if (varying.type == TYPE_MAT4) {
-        varying.type = TYPE_VEC4;
-        varying.size = 4;
-      } else if (varying.type == TYPE_MAT3) {
-        varying.type = TYPE_VEC3;
-        varying.size = 3;
-      } else if (varying.type == TYPE_MAT2) {
-        varying.type = TYPE_VEC2;
-        varying.size = 2;
-      }
-      for (int32_t i = 0; i < varying.size; ++i) {
-        replacements[varying.name + "[" + std::to_string(i) + "]"] = varying.name + "_" + std::to_string(i);
-      }
-    }
-  }
+  if (type == SHADER_COMPILE_METAL) SplitMatrixVaryings(workVaryings, replacements);
 
   // Consts are compiled in as numbers; each value combination is its own
   // variant.

@@ -163,6 +163,28 @@ void AddConversionList(cHelperList& list) {
   list.Add("mod", Shader::TYPE_VEC2, "vec2 x, vec2 y", modBody);
 }
 
+// Array access that cannot leave the array. GLSL ES 2 only allows
+// constant-bounded loops to index uniform arrays, so it searches.
+void AddArrayGetters(cHelperList& list, int32_t type, const std::vector<sCXSHVariable>& uniforms) {
+  const bool es = type == Shader::SHADER_COMPILE_GLSL_ES2 || type == Shader::SHADER_COMPILE_GLSL_ES3;
+  for (const sCXSHVariable& uniform : uniforms) {
+    if (uniform.size <= 1) continue;
+    const std::string length = std::to_string(uniform.size);
+    const std::string& name = uniform.name;
+    std::string body;
+    if (es) {
+      body = "for (int k = 0; k <= i && k < " + length + "; ++k)\n\tif (i == k)\n\t\treturn " + name + "[k];\nreturn " +
+             name + "[0];\n";
+    } else if (type == Shader::SHADER_COMPILE_GLSL_120) {
+      // GLSL 1.20 has no integer clamp; the float one is exact in this range.
+      body = "i = int(clamp(float(i), 0.0, float(" + length + " - 1)));\nreturn " + name + "[i];\n";
+    } else {
+      body = "i = clamp(i, 0," + length + " - 1);\nreturn " + name + "[i];\n";
+    }
+    list.Add("getDynamicArray_" + name, uniform.type, "int i", body);
+  }
+}
+
 }  // namespace shader_helpers
 
 void cComplexXMLShader::HelperLibrary(int32_t type, std::list<sCXSHFunction>& functionList) const {
@@ -191,25 +213,7 @@ void cComplexXMLShader::HelperLibrary(int32_t type, std::list<sCXSHFunction>& fu
                "min(abs(delta.x - AtlasDimension.z), abs(delta.y - AtlasDimension.w)))) < 0.00001)\n"
                "\treturn vec4(0.0, 0.0, 0.0, 0.0);\nreturn texture2D(tex, delta);\n");
 
-  // Array access that cannot leave the array. GLSL ES 2 only allows
-  // constant-bounded loops to index uniform arrays, so it searches.
-  const bool es = type == SHADER_COMPILE_GLSL_ES2 || type == SHADER_COMPILE_GLSL_ES3;
-  for (const sCXSHVariable& uniform : uniforms) {
-    if (uniform.size <= 1) continue;
-    const std::string length = std::to_string(uniform.size);
-    const std::string& name = uniform.name;
-    std::string body;
-    if (es) {
-      body = "for (int k = 0; k <= i && k < " + length + "; ++k)\n\tif (i == k)\n\t\treturn " + name + "[k];\nreturn " +
-             name + "[0];\n";
-    } else if (type == SHADER_COMPILE_GLSL_120) {
-      // GLSL 1.20 has no integer clamp; the float one is exact in this range.
-      body = "i = int(clamp(float(i), 0.0, float(" + length + " - 1)));\nreturn " + name + "[i];\n";
-    } else {
-      body = "i = clamp(i, 0," + length + " - 1);\nreturn " + name + "[i];\n";
-    }
-    list.Add("getDynamicArray_" + name, uniform.type, "int i", body);
-  }
+  AddArrayGetters(list, type, uniforms);
 
   const char* const length2Body = "return dot(n,n); ";
   list.Add("length2", TYPE_FLOAT, "vec4 n", length2Body);

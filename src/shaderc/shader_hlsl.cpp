@@ -165,14 +165,8 @@ void PassStageData(std::string& code, const ChangedFunctionList& changed, const 
   }
 }
 
-void GenerateHLSL11Family(const Shader& shader, const sHLSL11Style& style, int32_t stage,
-                          std::vector<sCXSHVariable>& uniforms, std::vector<sCXSHVariable>& varyings,
-                          std::list<sCXSHFunction>& functions, VERTEX_FORMAT vertexFormat,
-                          CXSHFunctionUsage& functionUsage, std::string& pixelMain, std::string& vertexMain,
-                          std::string& output) {
-  const bool vertex = stage == Shader::CXSH_STAGE_VERTEX;
+void WriteHLSL11Header(const sHLSL11Style& style, const std::vector<sCXSHVariable>& uniforms, std::string& output) {
   auto typeName = [&](int32_t type) { return TypeName(style.family, type); };
-
   output += "//DEFINE\n";
   output += style.targetDefines;
   output += style.loopMacro;
@@ -195,7 +189,10 @@ void GenerateHLSL11Family(const Shader& shader, const sHLSL11Style& style, int32
     output += "\t" + typeName(uniform.type) + " " + uniform.name + ArraySuffix(uniform.size) + ";\n";
   }
   output += "};\n\n";
+}
 
+void WriteHLSL11Varyings(const sHLSL11Style& style, bool vertex, const std::vector<sCXSHVariable>& varyings,
+                         std::string& output) {
   output += "//VARYING\n";
   output += vertex ? "struct VS_OUTPUT\n" : "struct PS_INPUT\n";
   output += "{\n";
@@ -203,14 +200,20 @@ void GenerateHLSL11Family(const Shader& shader, const sHLSL11Style& style, int32
   int32_t slot = 0;
   for (const sCXSHVariable& varying : varyings) {
     if (varying.type == Shader::TYPE_NONE) continue;
-    output += "\t" + typeName(varying.type) + " " + varying.name + ArraySuffix(varying.size) + " : TEXCOORD" +
-              std::to_string(slot) + ";\n";
+    output += "\t" + TypeName(style.family, varying.type) + " " + varying.name + ArraySuffix(varying.size) +
+              " : TEXCOORD" + std::to_string(slot) + ";\n";
     slot += RowCount(varying.type) * varying.size;
   }
   output += "};\n\n";
+}
 
-  // Functions that read varyings take the stage data as their first
-  // parameter, and their callers pass it on.
+// Functions that read varyings take the stage data as their first
+// parameter, and their callers pass it on.
+ChangedFunctionList WriteHLSL11Functions(const sHLSL11Style& style, int32_t stage,
+                                         const std::vector<sCXSHVariable>& varyings,
+                                         std::list<sCXSHFunction>& functions, CXSHFunctionUsage& functionUsage,
+                                         std::string& output) {
+  const bool vertex = stage == Shader::CXSH_STAGE_VERTEX;
   const std::string stageParameter = vertex ? "inout VS_OUTPUT vsout" : "inout PS_INPUT In";
   const std::string prefix = vertex ? "vsout." : "In.";
   const std::string argument = vertex ? "vsout" : "In";
@@ -234,27 +237,18 @@ void GenerateHLSL11Family(const Shader& shader, const sHLSL11Style& style, int32
     if (!StageHas(functionUsage, function.declaration.name, stage)) continue;
     std::string body = function.body;
     PassStageData(body, changed, argument, ", ");
-    output += typeName(function.declaration.type) + " " + function.declaration.name + "(" + function.parameter +
-              ")\n{\n" + body + "}\n\n";
+    output += TypeName(style.family, function.declaration.type) + " " + function.declaration.name + "(" +
+              function.parameter + ")\n{\n" + body + "}\n\n";
   }
+  return changed;
+}
 
-  output += "//MAIN\n";
-  if (vertex) {
-    PrefixVaryings(vertexMain, varyings, prefix);
-    PassStageData(vertexMain, changed, argument, ",");
-    Shader::ReplaceWord(vertexMain, "return;", "return vsout;", Shader::IsWordBreak);
-    AppendVertexEntry(output, vertexFormat, "\t", style.tangentDefault);
-    output += style.vertexOutput;
-    output += vertexMain;
-    output += "\treturn vsout;\n}\n";
-    return;
-  }
-  if (stage != Shader::CXSH_STAGE_PIXEL) return;
-
+void WriteHLSL11PixelMain(const Shader& shader, const sHLSL11Style& style, const std::vector<sCXSHVariable>& varyings,
+                          const ChangedFunctionList& changed, std::string& pixelMain, std::string& output) {
   const int32_t kind = shader.output;
-  PrefixVaryings(pixelMain, varyings, prefix);
+  PrefixVaryings(pixelMain, varyings, "In.");
   if (!style.pixelReturnKept) Shader::ReplaceWord(pixelMain, "return;", "", Shader::IsNotAlphanumeric);
-  PassStageData(pixelMain, changed, argument, ", ");
+  PassStageData(pixelMain, changed, "In", ", ");
   if (style.pixelReturnKept) {
     if (kind == Shader::CXSH_OUTPUT_COLOR) {
       Shader::ReplaceWord(pixelMain, "return;", "return gl_FragColor;", Shader::IsWordBreak);
@@ -273,6 +267,31 @@ void GenerateHLSL11Family(const Shader& shader, const sHLSL11Style& style, int32
     output += "}\n";
   }
   if (style.pixelTrailingLine) output += "\n";
+}
+
+void GenerateHLSL11Family(const Shader& shader, const sHLSL11Style& style, int32_t stage,
+                          std::vector<sCXSHVariable>& uniforms, std::vector<sCXSHVariable>& varyings,
+                          std::list<sCXSHFunction>& functions, VERTEX_FORMAT vertexFormat,
+                          CXSHFunctionUsage& functionUsage, std::string& pixelMain, std::string& vertexMain,
+                          std::string& output) {
+  const bool vertex = stage == Shader::CXSH_STAGE_VERTEX;
+  WriteHLSL11Header(style, uniforms, output);
+  WriteHLSL11Varyings(style, vertex, varyings, output);
+  const ChangedFunctionList changed = WriteHLSL11Functions(style, stage, varyings, functions, functionUsage, output);
+
+  output += "//MAIN\n";
+  if (vertex) {
+    PrefixVaryings(vertexMain, varyings, "vsout.");
+    PassStageData(vertexMain, changed, "vsout", ",");
+    Shader::ReplaceWord(vertexMain, "return;", "return vsout;", Shader::IsWordBreak);
+    AppendVertexEntry(output, vertexFormat, "\t", style.tangentDefault);
+    output += style.vertexOutput;
+    output += vertexMain;
+    output += "\treturn vsout;\n}\n";
+    return;
+  }
+  if (stage != Shader::CXSH_STAGE_PIXEL) return;
+  WriteHLSL11PixelMain(shader, style, varyings, changed, pixelMain, output);
 }
 
 }  // namespace

@@ -45,6 +45,91 @@ bool HasUnifiedTexture(int32_t type) {
          type == Shader::SHADER_COMPILE_GLSL_ES3;
 }
 
+void RenameTextureCalls(int32_t type, CXSHReplacementMap& replacements) {
+  if (type == Shader::SHADER_COMPILE_HLSL_9) {
+    replacements["texture"] = "tex2D";
+    replacements["texture2D"] = "tex2D";
+    replacements["textureCube"] = "texCUBE";
+  } else if (HasSeparateSamplers(type)) {
+    replacements["texture"] = "_texture";
+    replacements["texture2D"] = "_texture";
+    replacements["textureCube"] = "_textureCube";
+    replacements["textureLod"] = "_textureLOD";
+    replacements["textureLoad"] = "_textureLoad";
+  } else if (HasUnifiedTexture(type)) {
+    replacements["texture2D"] = "texture";
+    replacements["textureCube"] = "texture";
+  }
+}
+
+// The built-in functions under the target's names.
+void RenameBuiltins(int32_t type, CXSHReplacementMap& replacements) {
+  const bool glsl = IsGLSL(type);
+  const bool es = IsGLSLES(type);
+  const bool metal = type == Shader::SHADER_COMPILE_METAL;
+  const bool hlsl = IsHLSLFamily(type);
+  if (hlsl) {
+    replacements["fract"] = "frac";
+    replacements["dFdx"] = "ddx";
+    replacements["dFdy"] = "ddy";
+    replacements["mix"] = "lerp";
+  } else if (metal) {
+    replacements["fract"] = "fract";
+    replacements["dFdx"] = "dfdx";
+    replacements["dFdy"] = "dfdy";
+    replacements["discard"] = "discard_fragment()";
+  }
+  if (hlsl || metal) replacements["inversesqrt"] = "rsqrt";
+  if (metal || glsl || es) replacements["lerp"] = "mix";
+  if (glsl || es) {
+    replacements["ddx"] = "dFdx";
+    replacements["ddy"] = "dFdy";
+  }
+
+  if (metal) {
+    replacements["normalize"] = "normalize";
+    replacements["length"] = "length";
+  } else if (type != Shader::SHADER_COMPILE_HLSL_9) {
+    replacements["normalize"] = "_normalize";
+    replacements["length"] = "_length";
+  }
+}
+
+void RenameQualifiersAndOutputs(int32_t type, CXSHReplacementMap& replacements) {
+  const bool glsl = IsGLSL(type);
+  const bool es = IsGLSLES(type);
+  // Precision qualifiers mean something only to GLSL ES.
+  if (!es) {
+    replacements["lowp"] = "";
+    replacements["mediump"] = "";
+    replacements["highp"] = "";
+  }
+
+  // A texture passes its sampler state along with it.
+  if (HasSeparateSamplers(type)) {
+    for (int unit = 0; unit < 8; ++unit) {
+      std::string texture = "Texture" + std::to_string(unit);
+      replacements[texture] = texture + ", " + texture + "_sampler";
+    }
+  }
+
+  if ((glsl && type != Shader::SHADER_COMPILE_GLSL_120) || type == Shader::SHADER_COMPILE_GLSL_ES3) {
+    replacements["gl_FragColor"] = "_glext_FragColor";
+  }
+}
+
+// Matrix elements "._rc" become double indexing; Metal indexes column first.
+void MatrixElementSuffixes(bool metal, CXSHReplacementMap& suffixReplacements) {
+  for (int row = 1; row <= 4; ++row) {
+    for (int column = 1; column <= 4; ++column) {
+      std::string suffix = "._" + std::to_string(row) + std::to_string(column);
+      int first = metal ? column - 1 : row - 1;
+      int second = metal ? row - 1 : column - 1;
+      suffixReplacements[suffix] = "[" + std::to_string(first) + "][" + std::to_string(second) + "]";
+    }
+  }
+}
+
 }  // namespace shader_rewrite
 
 void cComplexXMLShader::ReplaceWord(std::string& text, const std::string& word, const std::string& replacement,
@@ -87,83 +172,11 @@ void cComplexXMLShader::RewriteIdentifiers(int32_t type, CXSHReplacementMap& rep
   }
   if (type < SHADER_COMPILE_HLSL_9 || type > SHADER_COMPILE_METAL) return;
 
-  const bool glsl = IsGLSL(type);
-  const bool es = IsGLSLES(type);
-  const bool metal = type == SHADER_COMPILE_METAL;
-  const bool hlsl = IsHLSLFamily(type);
-  const bool separateSamplers = HasSeparateSamplers(type);
-
   if (type == SHADER_COMPILE_HLSL_11) replacements["for"] = "[loop] for";
-
-  if (type == SHADER_COMPILE_HLSL_9) {
-    replacements["texture"] = "tex2D";
-    replacements["texture2D"] = "tex2D";
-    replacements["textureCube"] = "texCUBE";
-  } else if (separateSamplers) {
-    replacements["texture"] = "_texture";
-    replacements["texture2D"] = "_texture";
-    replacements["textureCube"] = "_textureCube";
-    replacements["textureLod"] = "_textureLOD";
-    replacements["textureLoad"] = "_textureLoad";
-  } else if (HasUnifiedTexture(type)) {
-    replacements["texture2D"] = "texture";
-    replacements["textureCube"] = "texture";
-  }
-
-  if (hlsl) {
-    replacements["fract"] = "frac";
-    replacements["dFdx"] = "ddx";
-    replacements["dFdy"] = "ddy";
-    replacements["mix"] = "lerp";
-  } else if (metal) {
-    replacements["fract"] = "fract";
-    replacements["dFdx"] = "dfdx";
-    replacements["dFdy"] = "dfdy";
-    replacements["discard"] = "discard_fragment()";
-  }
-  if (hlsl || metal) replacements["inversesqrt"] = "rsqrt";
-  if (metal || glsl || es) replacements["lerp"] = "mix";
-  if (glsl || es) {
-    replacements["ddx"] = "dFdx";
-    replacements["ddy"] = "dFdy";
-  }
-
-  if (metal) {
-    replacements["normalize"] = "normalize";
-    replacements["length"] = "length";
-  } else if (type != SHADER_COMPILE_HLSL_9) {
-    replacements["normalize"] = "_normalize";
-    replacements["length"] = "_length";
-  }
-
-  // Precision qualifiers mean something only to GLSL ES.
-  if (!es) {
-    replacements["lowp"] = "";
-    replacements["mediump"] = "";
-    replacements["highp"] = "";
-  }
-
-  // A texture passes its sampler state along with it.
-  if (separateSamplers) {
-    for (int unit = 0; unit < 8; ++unit) {
-      std::string texture = "Texture" + std::to_string(unit);
-      replacements[texture] = texture + ", " + texture + "_sampler";
-    }
-  }
-
-  if ((glsl && type != SHADER_COMPILE_GLSL_120) || type == SHADER_COMPILE_GLSL_ES3) {
-    replacements["gl_FragColor"] = "_glext_FragColor";
-  }
-
-  // Matrix elements "._rc" become double indexing; Metal indexes column first.
-  for (int row = 1; row <= 4; ++row) {
-    for (int column = 1; column <= 4; ++column) {
-      std::string suffix = "._" + std::to_string(row) + std::to_string(column);
-      int first = metal ? column - 1 : row - 1;
-      int second = metal ? row - 1 : column - 1;
-      suffixReplacements[suffix] = "[" + std::to_string(first) + "][" + std::to_string(second) + "]";
-    }
-  }
+  RenameTextureCalls(type, replacements);
+  RenameBuiltins(type, replacements);
+  RenameQualifiersAndOutputs(type, replacements);
+  MatrixElementSuffixes(type == SHADER_COMPILE_METAL, suffixReplacements);
 }
 
 }  // namespace zqv

@@ -58,43 +58,54 @@ void cEditor2::onPanelItem(const std::string& control) {
   } else if (editMode == "editArtwork" || editMode == "editArttext" || editMode == "editArtpattern" ||
              editMode == "editPoly") {
     if (currentGroup == nullptr) return;
-    currentLayer = maxPolyLayer() + 1;
-    sArtworkPoly poly = NewArtworkPoly();
-    poly.name = first + n;
-    poly.position = {sArtworkPoly::kParkedX, 0, 0};
-    poly.layer = currentLayer;
-    if (editMode == "editArtwork") {
-      poly.kind = 1;
-      poly.color = 0xFFFFFFFFu;
-    } else {
-      poly.kind = editMode == "editArttext" ? 2 : editMode == "editArtpattern" ? 3 : 0;
-      poly.color = 0xFFFFFF00u;
-    }
-    currentGroup->push_back(poly);
-    selectLastPoly();
-    selectPoly(selectedPoly, true, true);
+    addItemPoly(first + n);
   } else if (editMode == "editRainbow") {
     if (currentGroup == nullptr) return;
-    currentLayer = 0;
-    qvector<sArtworkPoly> kept;
-    for (const sArtworkPoly& poly : *currentGroup) {
-      if (poly.kind != sArtworkPoly::kRainbow) kept.push_back(poly);
-    }
-    currentGroup->swap(kept);
-    sArtworkPoly rainbow = NewArtworkPoly();
-    rainbow.name = first + n;
-    rainbow.layer = 0;
-    rainbow.color = 0xFFFFFFFFu;
-    rainbow.kind = sArtworkPoly::kRainbow;
-    currentGroup->push_back(rainbow);
-    selectLastPoly();
-    selectPoly(selectedPoly, true, true);
-    renderRainbowTextures();
-    closeSelectMenu();
-    tool = "select_poly";
-    XLog(LOG_INFO, "cEditor2", "Rainbow %d lies under the artwork.", rainbow.name);
+    replaceRainbow(first + n);
   }
+  applyPaletteItem(n);
+}
 
+void cEditor2::addItemPoly(int32_t name) {
+  currentLayer = maxPolyLayer() + 1;
+  sArtworkPoly poly = NewArtworkPoly();
+  poly.name = name;
+  poly.position = {sArtworkPoly::kParkedX, 0, 0};
+  poly.layer = currentLayer;
+  if (editMode == "editArtwork") {
+    poly.kind = 1;
+    poly.color = 0xFFFFFFFFu;
+  } else {
+    poly.kind = editMode == "editArttext" ? 2 : editMode == "editArtpattern" ? 3 : 0;
+    poly.color = 0xFFFFFF00u;
+  }
+  currentGroup->push_back(poly);
+  selectLastPoly();
+  selectPoly(selectedPoly, true, true);
+}
+
+void cEditor2::replaceRainbow(int32_t name) {
+  currentLayer = 0;
+  qvector<sArtworkPoly> kept;
+  for (const sArtworkPoly& poly : *currentGroup) {
+    if (poly.kind != sArtworkPoly::kRainbow) kept.push_back(poly);
+  }
+  currentGroup->swap(kept);
+  sArtworkPoly rainbow = NewArtworkPoly();
+  rainbow.name = name;
+  rainbow.layer = 0;
+  rainbow.color = 0xFFFFFFFFu;
+  rainbow.kind = sArtworkPoly::kRainbow;
+  currentGroup->push_back(rainbow);
+  selectLastPoly();
+  selectPoly(selectedPoly, true, true);
+  renderRainbowTextures();
+  closeSelectMenu();
+  tool = "select_poly";
+  XLog(LOG_INFO, "cEditor2", "Rainbow %d lies under the artwork.", rainbow.name);
+}
+
+void cEditor2::applyPaletteItem(int32_t n) {
   if (editMode == "color_poly") {
     if (lampBorderMode == 0) {
       const int32_t index = findPoly(selectedPoly);
@@ -283,21 +294,18 @@ void cArtworkEditorHost::OnPanelMessage(std::string message) {
     editor.renderMaskPass(1);
   }
   if (editor.tool != "none" && editor.tool != "color_poly") editor.previousTool = editor.tool;
+  if (OnModeMessage(message)) return;
+  if (OnToolMessage(message)) return;
+  OnPolyEditMessage(message);
+}
 
-  const int32_t current = editor.findPoly(editor.selectedPoly);
-  const bool selected = editor.selectedPoly != kNoPoly && current != kNoPoly;
-  auto each = [&](auto&& change) {
-    for (int32_t id : editor.selectedPolys) {
-      const int32_t index = editor.findPoly(id);
-      if (index != kNoPoly) change((*editor.currentGroup)[index]);
-    }
-  };
+bool cArtworkEditorHost::OnModeMessage(const std::string& message) {
+  cEditor2& editor = *m_editor;
   auto mode = [&](const char* editMode, const char* tool) {
     if (tool != nullptr) editor.tool = tool;
     editor.editMode = editMode;
     editor.resetEditTool();
   };
-
   if (message == "MSG_panel_GroupSelect") {
     editor.editMode = "editReference";
     editor.referenceChosen = 0;
@@ -332,7 +340,17 @@ void cArtworkEditorHost::OnPanelMessage(std::string message) {
     mode("editColorBGRD", "none");
   } else if (message == "MSG_panel_ColorBorder_poly") {
     mode("editColorBorder", "none");
-  } else if (message == "MSG_panel_PlaceMoveNow") {
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool cArtworkEditorHost::OnToolMessage(const std::string& message) {
+  cEditor2& editor = *m_editor;
+  const int32_t current = editor.findPoly(editor.selectedPoly);
+  const bool selected = editor.selectedPoly != kNoPoly && current != kNoPoly;
+  if (message == "MSG_panel_PlaceMoveNow") {
     PlaceChosenItem();
   } else if (message == "MSG_panel_Select") {
     editor.tool = "select";
@@ -354,7 +372,23 @@ void cArtworkEditorHost::OnPanelMessage(std::string message) {
       editor.tool = "moveplace_poly";
       pressConsumed = 1;
     }
-  } else if (message == "MSG_panel_Delete_poly") {
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void cArtworkEditorHost::OnPolyEditMessage(const std::string& message) {
+  cEditor2& editor = *m_editor;
+  const int32_t current = editor.findPoly(editor.selectedPoly);
+  const bool selected = editor.selectedPoly != kNoPoly && current != kNoPoly;
+  auto each = [&](auto&& change) {
+    for (int32_t id : editor.selectedPolys) {
+      const int32_t index = editor.findPoly(id);
+      if (index != kNoPoly) change((*editor.currentGroup)[index]);
+    }
+  };
+  if (message == "MSG_panel_Delete_poly") {
     if (editor.selectedPoly != kNoPoly) editor.deleteSelectedPolys();
   } else if (message == "MSG_panel_LayerUp_poly" || message == "MSG_panel_LayerDown_poly") {
     std::vector<int32_t> ids(editor.selectedPolys.begin(), editor.selectedPolys.end());

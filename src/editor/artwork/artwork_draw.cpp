@@ -176,277 +176,379 @@ sBoundingBox cEditor2::meshBounds(cMesh* mesh) {
   return box;
 }
 
+// One drawGroup call's settings, and the scratch its polygons share.
+struct sGroupPass {
+  const char* plainShader = nullptr;
+  const char* texturedShader = nullptr;
+  const std::string* key = nullptr;
+  int32_t live = 0;
+  int32_t texturePass = 0;
+  int32_t rainbowOnly = 0;
+  bool playfieldGroup = false;
+  bool editingPlayfield = false;
+  bool pickPass = false;
+  bool flipped = false;
+  bool batchBorders = false;
+  int32_t depthFunction = 0;
+  VECTOR4 rect;
+  float baseHeight = 0.0f;
+  cObjectEntry* outline = nullptr;
+  cTexture* mask = nullptr;
+  cTexture* mask2 = nullptr;
+  qvector<sArtworkPoly>* polys = nullptr;
+  int32_t batchLayer = 0;
+  std::string batchShader;
+};
+
+// One polygon's shapes and how they are drawn.
+struct sPolyDraw {
+  std::string fillName;
+  std::string borderName;
+  bool textured = false;
+  bool drawIt = true;
+  bool linkedFirst = false;
+  int32_t autoMapping = 0;
+  VECTOR3 size{10, 10, 10};
+  std::string shader;
+  cObjectEntry* fill = nullptr;
+  cObjectEntry* border = nullptr;
+  cMesh* fillMesh = nullptr;
+  MATRIX4 m;
+  uint32_t pick = 0;
+};
+
 void cEditor2::drawGroup(int32_t live, const char* plainShader, const char* texturedShader, const std::string& key,
                          int32_t texturePass, int32_t rainbowOnly) {
-  const bool playfieldGroup = key == "0";
-  const bool editingPlayfield = currentGroupKey == "0";
-  const bool pickPass = plainShader != nullptr && Contains(plainShader, "ed_color_indx");
+  sGroupPass pass;
+  pass.live = live;
+  pass.plainShader = plainShader;
+  pass.texturedShader = texturedShader;
+  pass.key = &key;
+  pass.texturePass = texturePass;
+  pass.rainbowOnly = rainbowOnly;
+  pass.playfieldGroup = key == "0";
+  pass.editingPlayfield = currentGroupKey == "0";
+  pass.pickPass = plainShader != nullptr && Contains(plainShader, "ed_color_indx");
   auto found = polyGroups.find(key);
   if (found == polyGroups.end()) return;
-  qvector<sArtworkPoly>& polys = found->second.polys;
-  std::stable_sort(polys.begin(), polys.end(),
+  pass.polys = &found->second.polys;
+  std::stable_sort(pass.polys->begin(), pass.polys->end(),
                    [](const sArtworkPoly& a, const sArtworkPoly& b) { return a.layer < b.layer; });
+  prepareGroupPass(pass);
+  for (sArtworkPoly& poly : *pass.polys) drawGroupPoly(pass, poly);
+  flushGroupBorders(pass);
+  if (pass.playfieldGroup) {
+    if (!pass.pickPass) drawDecal(texturedShader);
+  } else if (pass.outline != nullptr && pass.outline->GetFirstMesh() != nullptr) {
+    drawGroupOutline(pass);
+  }
+  if (m_manShader != nullptr) m_manShader->SetOverride(nullptr);
+}
 
-  const VECTOR4 rect = playfieldRect("0");
-  cMesh* cover = coverMesh(key);
-  float baseHeight = meshBounds(cover).Max.y;
-  cObjectEntry* outline = nullptr;
-  if (!playfieldGroup) {
+void cEditor2::prepareGroupPass(sGroupPass& pass) {
+  pass.rect = playfieldRect("0");
+  cMesh* cover = coverMesh(*pass.key);
+  pass.baseHeight = meshBounds(cover).Max.y;
+  if (!pass.playfieldGroup) {
     std::string outlineName;
     buildCoverStroke(outlineName, cover);
-    if (!outlineName.empty()) outline = findObject(outlineName);
+    if (!outlineName.empty()) pass.outline = findObject(outlineName);
     // A cover without rims (a flat one) has an empty outline: its height
     // stands.
-    cMesh* rim = outline != nullptr ? outline->GetFirstMesh() : nullptr;
+    cMesh* rim = pass.outline != nullptr ? pass.outline->GetFirstMesh() : nullptr;
     if (rim != nullptr && rim->GetVertexBuffer() != nullptr && rim->GetVertexBuffer()->GetElementCount() > 0) {
-      baseHeight = meshBounds(rim).Max.y;
+      pass.baseHeight = meshBounds(rim).Max.y;
     }
   }
 
-  cTexture* mask = m_manTexture != nullptr ? m_manTexture->Lookup("rtg_mask_tx") : nullptr;
-  cTexture* mask2 = m_manTexture != nullptr ? m_manTexture->Lookup("rtg_mask2_tx") : nullptr;
-  const int32_t depthFunction = contourMode != 0 ? cEditor2::kDepthAlways : cEditor2::kDepthLessEqual;
-  const bool flipped = m_d3d != nullptr && m_d3d->GetRenderTarget() != nullptr && m_d3d->GetRenderTarget()->IsFlipped();
-  auto override = [this](const std::string& name) {
-    if (m_manShader != nullptr) m_manShader->SetOverride(m_manShader->Lookup(name));
-  };
+  pass.mask = m_manTexture != nullptr ? m_manTexture->Lookup("rtg_mask_tx") : nullptr;
+  pass.mask2 = m_manTexture != nullptr ? m_manTexture->Lookup("rtg_mask2_tx") : nullptr;
+  pass.depthFunction = contourMode != 0 ? cEditor2::kDepthAlways : cEditor2::kDepthLessEqual;
+  pass.flipped = m_d3d != nullptr && m_d3d->GetRenderTarget() != nullptr && m_d3d->GetRenderTarget()->IsFlipped();
 
   // The live pass draws each layer's borders as one draw: they share their
   // shader values, and borders of one layer all go below its fills anyway.
-  const bool batchBorders = batchLiveBorders != 0 && live == 1 && texturePass == 0 && !pickPass;
+  pass.batchBorders = batchLiveBorders != 0 && pass.live == 1 && pass.texturePass == 0 && !pass.pickPass;
   borderBatch.clear();
-  int32_t batchLayer = 0;
-  std::string batchShader;
-  auto flush = [&] {
-    if (!borderBatch.empty()) flushBorderBatch(key, batchLayer, batchShader, depthFunction, rect);
-    borderBatch.clear();
-  };
+}
 
-  for (sArtworkPoly& poly : polys) {
-    std::string fillName;
-    std::string borderName;
-    bool textured = false;
-    bool drawIt = true;
-    bool linkedFirst = false;
-    int32_t autoMapping = 0;
-    VECTOR3 size{10, 10, 10};
-    const int32_t kind = poly.kind;
-    if (texturePass == 0 && kind == sArtworkPoly::kRainbow) continue;
-    if (rainbowOnly != 0 && kind != sArtworkPoly::kRainbow) continue;
+void cEditor2::overrideShader(const std::string& name) {
+  if (m_manShader != nullptr) m_manShader->SetOverride(m_manShader->Lookup(name));
+}
 
-    switch (kind) {
-      case 0:
-      case kKindWood: {
-        const bool wood = kind == kKindWood;
-        if (wood) autoMapping = 1;
-        if (poly.linkGroup == 0) {
-          textured = buildShape(static_cast<uint32_t>(poly.name), fillName, borderName, poly.color, poly.scale, wood);
-        } else if (keepLinkMeshes == 0) {
-          buildLinkGroup(poly, drawIt, linkedFirst, fillName, borderName, wood, polys, false);
-          if (m_manObject != nullptr) {
-            if (!fillName.empty()) m_manObject->ClearUpByName(fillName);
-            if (!borderName.empty()) m_manObject->ClearUpByName(borderName);
-          }
-          textured = buildLinkGroup(poly, drawIt, linkedFirst, fillName, borderName, wood, polys, true);
-        } else {
-          textured = buildLinkGroup(poly, drawIt, linkedFirst, fillName, borderName, wood, polys, false);
-        }
-        break;
-      }
-      case kKindPicture:
-        poly.hasBorder = 0;
-        textured = buildArtwork(static_cast<uint32_t>(poly.name), fillName, size);
-        size = {13, 13, 13};
-        break;
-      case kKindText:
-        textured = buildText(static_cast<uint32_t>(poly.name), fillName, borderName, poly.color, size);
-        break;
-      case kKindPattern:
-        poly.hasBorder = 0;
-        textured = buildPattern(static_cast<uint32_t>(poly.name), fillName, poly.color, size, false);
-        break;
-      case sArtworkPoly::kRainbow:
-        poly.hasBorder = 0;
-        textured = buildRainbow(static_cast<uint32_t>(poly.name), fillName);
-        size.x *= 35.0f;
-        size.z *= 70.0f;
-        break;
-      default: break;
+void cEditor2::flushGroupBorders(sGroupPass& pass) {
+  if (!borderBatch.empty())
+    flushBorderBatch(*pass.key, pass.batchLayer, pass.batchShader, pass.depthFunction, pass.rect);
+  borderBatch.clear();
+}
+
+void cEditor2::drawGroupPoly(sGroupPass& pass, sArtworkPoly& poly) {
+  sPolyDraw draw;
+  const int32_t kind = poly.kind;
+  if (pass.texturePass == 0 && kind == sArtworkPoly::kRainbow) return;
+  if (pass.rainbowOnly != 0 && kind != sArtworkPoly::kRainbow) return;
+  buildPolyShapes(pass, poly, draw);
+  if (!findPolyObjects(pass, draw)) return;
+  placePolyFill(poly, draw);
+  setPolyFillUniforms(pass, poly, draw);
+  renderPolyFill(pass, poly, draw);
+  const std::string borderShader = polyBorderShader(pass, draw);
+  drawPolyBorder(pass, poly, draw, borderShader);
+
+  const bool selected = poly.polyID == selectedPoly ||
+                        std::find(selectedPolys.begin(), selectedPolys.end(), poly.polyID) != selectedPolys.end();
+  if (pass.texturePass == 0 && pass.live == 1 && selected) {
+    contourList.push_back({draw.fill, (poly.hasBorder & 1) != 0 ? draw.border : nullptr, draw.m});
+  }
+}
+
+void cEditor2::buildPolyShapes(sGroupPass& pass, sArtworkPoly& poly, sPolyDraw& draw) {
+  const int32_t kind = poly.kind;
+  switch (kind) {
+    case 0:
+    case kKindWood: buildPolyOutlineShapes(pass, poly, draw); break;
+    case kKindPicture:
+      poly.hasBorder = 0;
+      draw.textured = buildArtwork(static_cast<uint32_t>(poly.name), draw.fillName, draw.size);
+      draw.size = {13, 13, 13};
+      break;
+    case kKindText:
+      draw.textured =
+          buildText(static_cast<uint32_t>(poly.name), draw.fillName, draw.borderName, poly.color, draw.size);
+      break;
+    case kKindPattern:
+      poly.hasBorder = 0;
+      draw.textured = buildPattern(static_cast<uint32_t>(poly.name), draw.fillName, poly.color, draw.size, false);
+      break;
+    case sArtworkPoly::kRainbow:
+      poly.hasBorder = 0;
+      draw.textured = buildRainbow(static_cast<uint32_t>(poly.name), draw.fillName);
+      draw.size.x *= 35.0f;
+      draw.size.z *= 70.0f;
+      break;
+    default: break;
+  }
+}
+
+void cEditor2::buildPolyOutlineShapes(sGroupPass& pass, sArtworkPoly& poly, sPolyDraw& draw) {
+  const bool wood = poly.kind == kKindWood;
+  if (wood) draw.autoMapping = 1;
+  const qvector<sArtworkPoly>& polys = *pass.polys;
+  if (poly.linkGroup == 0) {
+    draw.textured =
+        buildShape(static_cast<uint32_t>(poly.name), draw.fillName, draw.borderName, poly.color, poly.scale, wood);
+  } else if (keepLinkMeshes == 0) {
+    buildLinkGroup(poly, draw.drawIt, draw.linkedFirst, draw.fillName, draw.borderName, wood, polys, false);
+    if (m_manObject != nullptr) {
+      if (!draw.fillName.empty()) m_manObject->ClearUpByName(draw.fillName);
+      if (!draw.borderName.empty()) m_manObject->ClearUpByName(draw.borderName);
     }
+    draw.textured =
+        buildLinkGroup(poly, draw.drawIt, draw.linkedFirst, draw.fillName, draw.borderName, wood, polys, true);
+  } else {
+    draw.textured =
+        buildLinkGroup(poly, draw.drawIt, draw.linkedFirst, draw.fillName, draw.borderName, wood, polys, false);
+  }
+}
 
-    std::string shader = textured ? (texturedShader != nullptr ? texturedShader : "linetx")
-                                  : (plainShader != nullptr ? plainShader : "linecol");
-    cObjectEntry* fill = fillName.empty() ? nullptr : findObject(fillName);
-    cObjectEntry* border = borderName.empty() ? nullptr : findObject(borderName);
-    if (fill == nullptr || fill->GetFirstMesh() == nullptr) continue;
-    if (!borderName.empty()) meshStamps[borderName] = meshGeneration;
-    if (linkedFirst) meshStamps[fillName] = meshGeneration;
-    cMesh* fillMesh = fill->GetFirstMesh();
-    WriteWord(fillMesh, &sMeshRenderState::Culling, 0);
-    WriteWord(fillMesh, &sMeshRenderState::DepthTest, 0);
+bool cEditor2::findPolyObjects(const sGroupPass& pass, sPolyDraw& draw) {
+  draw.shader = draw.textured ? (pass.texturedShader != nullptr ? pass.texturedShader : "linetx")
+                              : (pass.plainShader != nullptr ? pass.plainShader : "linecol");
+  draw.fill = draw.fillName.empty() ? nullptr : findObject(draw.fillName);
+  draw.border = draw.borderName.empty() ? nullptr : findObject(draw.borderName);
+  if (draw.fill == nullptr || draw.fill->GetFirstMesh() == nullptr) return false;
+  if (!draw.borderName.empty()) meshStamps[draw.borderName] = meshGeneration;
+  if (draw.linkedFirst) meshStamps[draw.fillName] = meshGeneration;
+  draw.fillMesh = draw.fill->GetFirstMesh();
+  return true;
+}
 
-    size = size.Scale(0.1f);
-    MATRIX4 m = PolyMatrix(poly, size, linkedFirst);
-    for (int32_t column : {0, 2}) {
-      if (((column == 0 ? poly.mirroredX : poly.mirroredY) & 1) == 0) continue;
-      for (int32_t row = 0; row < 3; ++row) m.m[4 * row + column] = -m.m[4 * row + column];
-      WriteWord(fillMesh, &sMeshRenderState::Culling, 0);
-    }
-    ObjectVertexBounds(fill, &m, poly.bounds);
+void cEditor2::placePolyFill(sArtworkPoly& poly, sPolyDraw& draw) {
+  WriteWord(draw.fillMesh, &sMeshRenderState::Culling, 0);
+  WriteWord(draw.fillMesh, &sMeshRenderState::DepthTest, 0);
 
-    if (plainShader == nullptr && autoMapping == 1) shader = "linetx";
-    const float maskValue = (playfieldGroup || editingPlayfield) ? 0.0f : 0.3f;
-    if (Contains(shader, "line")) {
-      if (playfieldGroup) shader = Contains(shader, "linetx") ? "linetx3d" : "linecol3d";
-      const char* name = shader.c_str();
-      setDrawUniformFloat4(drawOrder, name, "lineColor5", ColorToFloats(poly.color));
-      setDrawUniformFloat4(drawOrder, name, "playfieldbboxminmax", rect);
-      setDrawUniformInt(drawOrder, name, "autoMapping", autoMapping);
-      setDrawUniformFloat(drawOrder, name, "maskvalue", maskValue);
-      setDrawUniformInt(drawOrder, name, "isFlip", flipped ? 1 : 0);
-    }
-    override(shader);
-    if (Contains(shader, "ed_playfield")) {
-      setDrawUniformFloat4(drawOrder, shader.c_str(), "lineColor5", ColorToFloats(poly.color));
-      setDrawUniformFloat4(drawOrder, shader.c_str(), "playfieldbboxminmax", rect);
-      setDrawUniformInt(drawOrder, "ed_playfield_tx", "autoMapping", autoMapping);
-    }
-    const uint32_t pick = PolyPickColor(poly.polyID);
-    currentPickId = pick;
-    if (pickPass) {
-      setDrawUniformFloat4(drawOrder, "ed_color_indx", "colorUniform", ColorToFloats(pick));
-      setDrawUniformFloat4(drawOrder, "ed_color_indx_tx", "colorUniform", ColorToFloats(pick));
-    }
+  draw.size = draw.size.Scale(0.1f);
+  draw.m = PolyMatrix(poly, draw.size, draw.linkedFirst);
+  for (int32_t column : {0, 2}) {
+    if (((column == 0 ? poly.mirroredX : poly.mirroredY) & 1) == 0) continue;
+    for (int32_t row = 0; row < 3; ++row) draw.m.m[4 * row + column] = -draw.m.m[4 * row + column];
+    WriteWord(draw.fillMesh, &sMeshRenderState::Culling, 0);
+  }
+  ObjectVertexBounds(draw.fill, &draw.m, poly.bounds);
+}
 
-    m.m[13] = baseHeight + 0.04f;
-    WriteWord(fillMesh, &sMeshRenderState::DepthFunc, depthFunction);
-    WriteWord(fillMesh, &sMeshRenderState::ZOrder, poly.layer * 2 + 1);
-    if (texturePass == 0) {
-      fillMesh->SetTexture(2, mask2);
-      fillMesh->SetTexture(1, mask);
-      if (!textured) fillMesh->SetTexture(0, mask);
-    }
-    fill->SetMatrix(m);
-    WriteWord(fillMesh, &sMeshRenderState::Alpha, pickPass && !textured ? 0 : 1);
-    WriteWord(fillMesh, &sMeshRenderState::Textured, 1);
-    WriteWord(fillMesh, &sMeshRenderState::MeshIndex, drawOrder);
-    if (drawIt) fill->Render();
-    fillMesh->SetTexture(2, nullptr);
-    fillMesh->SetTexture(1, nullptr);
-    ++drawOrder;
+void cEditor2::setPolyFillUniforms(const sGroupPass& pass, const sArtworkPoly& poly, sPolyDraw& draw) {
+  std::string& shader = draw.shader;
+  if (pass.plainShader == nullptr && draw.autoMapping == 1) shader = "linetx";
+  const float maskValue = (pass.playfieldGroup || pass.editingPlayfield) ? 0.0f : 0.3f;
+  if (Contains(shader, "line")) {
+    if (pass.playfieldGroup) shader = Contains(shader, "linetx") ? "linetx3d" : "linecol3d";
+    const char* name = shader.c_str();
+    setDrawUniformFloat4(drawOrder, name, "lineColor5", ColorToFloats(poly.color));
+    setDrawUniformFloat4(drawOrder, name, "playfieldbboxminmax", pass.rect);
+    setDrawUniformInt(drawOrder, name, "autoMapping", draw.autoMapping);
+    setDrawUniformFloat(drawOrder, name, "maskvalue", maskValue);
+    setDrawUniformInt(drawOrder, name, "isFlip", pass.flipped ? 1 : 0);
+  }
+  overrideShader(shader);
+  if (Contains(shader, "ed_playfield")) {
+    setDrawUniformFloat4(drawOrder, shader.c_str(), "lineColor5", ColorToFloats(poly.color));
+    setDrawUniformFloat4(drawOrder, shader.c_str(), "playfieldbboxminmax", pass.rect);
+    setDrawUniformInt(drawOrder, "ed_playfield_tx", "autoMapping", draw.autoMapping);
+  }
+  draw.pick = PolyPickColor(poly.polyID);
+  currentPickId = draw.pick;
+  if (pass.pickPass) {
+    setDrawUniformFloat4(drawOrder, "ed_color_indx", "colorUniform", ColorToFloats(draw.pick));
+    setDrawUniformFloat4(drawOrder, "ed_color_indx_tx", "colorUniform", ColorToFloats(draw.pick));
+  }
+}
 
-    // The border's shader.
-    std::string borderShader = shader;
-    if (texturePass != 0) {
-      borderShader = plainShader != nullptr ? plainShader : shader;
+void cEditor2::renderPolyFill(const sGroupPass& pass, const sArtworkPoly& poly, sPolyDraw& draw) {
+  cMesh* fillMesh = draw.fillMesh;
+  draw.m.m[13] = pass.baseHeight + 0.04f;
+  WriteWord(fillMesh, &sMeshRenderState::DepthFunc, pass.depthFunction);
+  WriteWord(fillMesh, &sMeshRenderState::ZOrder, poly.layer * 2 + 1);
+  if (pass.texturePass == 0) {
+    fillMesh->SetTexture(2, pass.mask2);
+    fillMesh->SetTexture(1, pass.mask);
+    if (!draw.textured) fillMesh->SetTexture(0, pass.mask);
+  }
+  draw.fill->SetMatrix(draw.m);
+  WriteWord(fillMesh, &sMeshRenderState::Alpha, pass.pickPass && !draw.textured ? 0 : 1);
+  WriteWord(fillMesh, &sMeshRenderState::Textured, 1);
+  WriteWord(fillMesh, &sMeshRenderState::MeshIndex, drawOrder);
+  if (draw.drawIt) draw.fill->Render();
+  fillMesh->SetTexture(2, nullptr);
+  fillMesh->SetTexture(1, nullptr);
+  ++drawOrder;
+}
+
+std::string cEditor2::polyBorderShader(const sGroupPass& pass, const sPolyDraw& draw) {
+  const std::string& shader = draw.shader;
+  const char* plainShader = pass.plainShader;
+  std::string borderShader = shader;
+  if (pass.texturePass != 0) {
+    borderShader = plainShader != nullptr ? plainShader : shader;
+  } else {
+    if (draw.autoMapping == 0) {
+      borderShader = pass.playfieldGroup ? "linecol3d" : "linecol";
     } else {
-      if (autoMapping == 0) {
-        borderShader = playfieldGroup ? "linecol3d" : "linecol";
-      } else {
-        borderShader = plainShader != nullptr ? plainShader : "linecol";
-        if (playfieldGroup) borderShader = Contains(borderShader, "linetx") ? "linetx3d" : "linecol3d";
-      }
-      if (plainShader != nullptr && !Contains(plainShader, "line")) borderShader = shader;
-      if (borderShader != shader) override(borderShader);
+      borderShader = plainShader != nullptr ? plainShader : "linecol";
+      if (pass.playfieldGroup) borderShader = Contains(borderShader, "linetx") ? "linetx3d" : "linecol3d";
     }
-
-    cMesh* borderMesh = border != nullptr ? border->GetFirstMesh() : nullptr;
-    const bool batched = batchBorders && borderMesh != nullptr && borderMesh->RenderState != nullptr &&
-                         borderMesh->Next == nullptr && borderMesh->GetVertexBuffer() != nullptr &&
-                         borderMesh->GetIndexBuffer() != nullptr &&
-                         borderMesh->GetVertexBuffer()->GetActiveCount() < kBorderBatchLimit &&
-                         borderMesh->GetIndexBuffer()->GetActiveCount() < kBorderBatchLimit &&
-                         sMeshRenderState::Read(borderMesh->RenderState->TransformMode) <= 1;
-    if ((poly.hasBorder & 1) != 0 && batched) {
-      if (!borderBatch.empty() && (poly.layer != batchLayer || borderShader != batchShader)) flush();
-      batchLayer = poly.layer;
-      batchShader = borderShader;
-      // As a draw composes them: the local matrix (transform mode 1), the
-      // mesh's own, then the object's.
-      MATRIX4 place = borderMesh->RenderState->ModelMatrix * m;
-      if (sMeshRenderState::Read(borderMesh->RenderState->TransformMode) == 1) place = borderMesh->LocalMatrix * place;
-      borderBatch.push_back({borderMesh, place});
-      border->SetMatrix(m);
-    } else if ((poly.hasBorder & 1) != 0 && borderMesh != nullptr) {
-      if (!pickPass) {
-        const char* name = borderShader.c_str();
-        setDrawUniformFloat4(drawOrder, name, "lineColor5", kBlack);
-        setDrawUniformFloat4(drawOrder, name, "playfieldbboxminmax", rect);
-        setDrawUniformFloat(drawOrder, name, "maskvalue", 0.0f);
-        setDrawUniformInt(drawOrder, name, "autoMapping", 0);
-        setDrawUniformInt(drawOrder, "ed_playfield_tx", "autoMapping", 0);
-        setDrawUniformFloat4(drawOrder, "ed_playfield_tx", "lineColor5", kBlack);
-        setDrawUniformFloat4(drawOrder, "ed_playfield", "lineColor5", kBlack);
-      } else {
-        setDrawUniformFloat4(drawOrder, "ed_color_indx", "colorUniform", ColorToFloats(pick));
-        setDrawUniformFloat4(drawOrder, "ed_color_indx_tx", "colorUniform", ColorToFloats(pick));
-      }
-      WriteWord(borderMesh, &sMeshRenderState::DepthFunc, depthFunction);
-      WriteWord(borderMesh, &sMeshRenderState::ZOrder, poly.layer * 2);
-      borderMesh->SetTexture(2, mask2);
-      borderMesh->SetTexture(1, mask);
-      borderMesh->SetTexture(0, mask);
-      border->SetMatrix(m);
-      WriteWord(borderMesh, &sMeshRenderState::Alpha, pickPass ? 0 : 1);
-      WriteWord(borderMesh, &sMeshRenderState::Textured, 1);
-      WriteWord(borderMesh, &sMeshRenderState::MeshIndex, drawOrder);
-      border->Render();
-      borderMesh->SetTexture(1, nullptr);
-      borderMesh->SetTexture(2, nullptr);
-      ++drawOrder;
-    }
-
-    const bool selected = poly.polyID == selectedPoly ||
-                          std::find(selectedPolys.begin(), selectedPolys.end(), poly.polyID) != selectedPolys.end();
-    if (texturePass == 0 && live == 1 && selected) {
-      contourList.push_back({fill, (poly.hasBorder & 1) != 0 ? border : nullptr, m});
-    }
+    if (plainShader != nullptr && !Contains(plainShader, "line")) borderShader = shader;
+    if (borderShader != shader) overrideShader(borderShader);
   }
-  flush();
+  return borderShader;
+}
 
-  if (playfieldGroup) {
-    if (!pickPass) drawDecal(texturedShader);
-  } else if (outline != nullptr && outline->GetFirstMesh() != nullptr) {
-    const std::string shader = plainShader != nullptr ? plainShader : "linecol";
-    override(shader);
-    if (Contains(shader, "ed_playfield")) {
-      setDrawUniformFloat4(drawOrder, shader.c_str(), "lineColor5", VECTOR4{0.0f, 0.0f, 0.0f, 0.421875f});
-      setDrawUniformFloat4(drawOrder, shader.c_str(), "playfieldbboxminmax", rect);
-      setDrawUniformFloat(drawOrder, shader.c_str(), "maskvalue", 1.0f);
-      setDrawUniformInt(drawOrder, "ed_playfield_tx", "autoMapping", 0);
-    }
-    if (Contains(shader, "line")) {
-      setDrawUniformFloat4(drawOrder, shader.c_str(), "lineColor5", kBlack);
-      setDrawUniformFloat4(drawOrder, shader.c_str(), "playfieldbboxminmax", rect);
-      setDrawUniformInt(drawOrder, shader.c_str(), "autoMapping", 0);
-      setDrawUniformFloat(drawOrder, shader.c_str(), "maskvalue", 1.0f);
-    }
-    MATRIX4 m;
-    MatrixIdentity(&m);
-    m.m[13] = 0.04f;
-    outline->SetMatrix(m);
-    cMesh* outlineMesh = outline->GetFirstMesh();
-    if (texturePass == 0) {
-      outlineMesh->SetTexture(2, mask2);
-      outlineMesh->SetTexture(1, mask);
-    }
-    WriteWord(outlineMesh, &sMeshRenderState::ZOrder, 1000);
-    WriteWord(outlineMesh, &sMeshRenderState::Alpha, pickPass ? 0 : 1);
-    WriteWord(outlineMesh, &sMeshRenderState::Textured, 0);
-    WriteWord(outlineMesh, &sMeshRenderState::MeshIndex, drawOrder);
-    outline->Render();
-    outlineMesh->SetTexture(2, nullptr);
-    outlineMesh->SetTexture(1, nullptr);
-    ++drawOrder;
+bool cEditor2::borderBatchable(const sGroupPass& pass, const cMesh* borderMesh) const {
+  return pass.batchBorders && borderMesh != nullptr && borderMesh->RenderState != nullptr &&
+         borderMesh->Next == nullptr && borderMesh->GetVertexBuffer() != nullptr &&
+         borderMesh->GetIndexBuffer() != nullptr &&
+         borderMesh->GetVertexBuffer()->GetActiveCount() < kBorderBatchLimit &&
+         borderMesh->GetIndexBuffer()->GetActiveCount() < kBorderBatchLimit &&
+         sMeshRenderState::Read(borderMesh->RenderState->TransformMode) <= 1;
+}
+
+void cEditor2::drawPolyBorder(sGroupPass& pass, const sArtworkPoly& poly, const sPolyDraw& draw,
+                              const std::string& borderShader) {
+  cMesh* borderMesh = draw.border != nullptr ? draw.border->GetFirstMesh() : nullptr;
+  const bool batched = borderBatchable(pass, borderMesh);
+  if ((poly.hasBorder & 1) != 0 && batched) {
+    queueBatchedBorder(pass, poly, draw, borderShader);
+  } else if ((poly.hasBorder & 1) != 0 && borderMesh != nullptr) {
+    renderPolyBorder(pass, poly, draw, borderShader);
   }
-  if (m_manShader != nullptr) m_manShader->SetOverride(nullptr);
+}
+
+void cEditor2::queueBatchedBorder(sGroupPass& pass, const sArtworkPoly& poly, const sPolyDraw& draw,
+                                  const std::string& borderShader) {
+  cMesh* borderMesh = draw.border->GetFirstMesh();
+  if (!borderBatch.empty() && (poly.layer != pass.batchLayer || borderShader != pass.batchShader)) {
+    flushGroupBorders(pass);
+  }
+  pass.batchLayer = poly.layer;
+  pass.batchShader = borderShader;
+  // As a draw composes them: the local matrix (transform mode 1), the
+  // mesh's own, then the object's.
+  MATRIX4 place = borderMesh->RenderState->ModelMatrix * draw.m;
+  if (sMeshRenderState::Read(borderMesh->RenderState->TransformMode) == 1) place = borderMesh->LocalMatrix * place;
+  borderBatch.push_back({borderMesh, place});
+  draw.border->SetMatrix(draw.m);
+}
+
+void cEditor2::renderPolyBorder(const sGroupPass& pass, const sArtworkPoly& poly, const sPolyDraw& draw,
+                                const std::string& borderShader) {
+  cMesh* borderMesh = draw.border->GetFirstMesh();
+  if (!pass.pickPass) {
+    const char* name = borderShader.c_str();
+    setDrawUniformFloat4(drawOrder, name, "lineColor5", kBlack);
+    setDrawUniformFloat4(drawOrder, name, "playfieldbboxminmax", pass.rect);
+    setDrawUniformFloat(drawOrder, name, "maskvalue", 0.0f);
+    setDrawUniformInt(drawOrder, name, "autoMapping", 0);
+    setDrawUniformInt(drawOrder, "ed_playfield_tx", "autoMapping", 0);
+    setDrawUniformFloat4(drawOrder, "ed_playfield_tx", "lineColor5", kBlack);
+    setDrawUniformFloat4(drawOrder, "ed_playfield", "lineColor5", kBlack);
+  } else {
+    setDrawUniformFloat4(drawOrder, "ed_color_indx", "colorUniform", ColorToFloats(draw.pick));
+    setDrawUniformFloat4(drawOrder, "ed_color_indx_tx", "colorUniform", ColorToFloats(draw.pick));
+  }
+  WriteWord(borderMesh, &sMeshRenderState::DepthFunc, pass.depthFunction);
+  WriteWord(borderMesh, &sMeshRenderState::ZOrder, poly.layer * 2);
+  borderMesh->SetTexture(2, pass.mask2);
+  borderMesh->SetTexture(1, pass.mask);
+  borderMesh->SetTexture(0, pass.mask);
+  draw.border->SetMatrix(draw.m);
+  WriteWord(borderMesh, &sMeshRenderState::Alpha, pass.pickPass ? 0 : 1);
+  WriteWord(borderMesh, &sMeshRenderState::Textured, 1);
+  WriteWord(borderMesh, &sMeshRenderState::MeshIndex, drawOrder);
+  draw.border->Render();
+  borderMesh->SetTexture(1, nullptr);
+  borderMesh->SetTexture(2, nullptr);
+  ++drawOrder;
+}
+
+void cEditor2::drawGroupOutline(const sGroupPass& pass) {
+  cObjectEntry* outline = pass.outline;
+  const std::string shader = pass.plainShader != nullptr ? pass.plainShader : "linecol";
+  overrideShader(shader);
+  if (Contains(shader, "ed_playfield")) {
+    setDrawUniformFloat4(drawOrder, shader.c_str(), "lineColor5", VECTOR4{0.0f, 0.0f, 0.0f, 0.421875f});
+    setDrawUniformFloat4(drawOrder, shader.c_str(), "playfieldbboxminmax", pass.rect);
+    setDrawUniformFloat(drawOrder, shader.c_str(), "maskvalue", 1.0f);
+    setDrawUniformInt(drawOrder, "ed_playfield_tx", "autoMapping", 0);
+  }
+  if (Contains(shader, "line")) {
+    setDrawUniformFloat4(drawOrder, shader.c_str(), "lineColor5", kBlack);
+    setDrawUniformFloat4(drawOrder, shader.c_str(), "playfieldbboxminmax", pass.rect);
+    setDrawUniformInt(drawOrder, shader.c_str(), "autoMapping", 0);
+    setDrawUniformFloat(drawOrder, shader.c_str(), "maskvalue", 1.0f);
+  }
+  MATRIX4 m;
+  MatrixIdentity(&m);
+  m.m[13] = 0.04f;
+  outline->SetMatrix(m);
+  cMesh* outlineMesh = outline->GetFirstMesh();
+  if (pass.texturePass == 0) {
+    outlineMesh->SetTexture(2, pass.mask2);
+    outlineMesh->SetTexture(1, pass.mask);
+  }
+  WriteWord(outlineMesh, &sMeshRenderState::ZOrder, 1000);
+  WriteWord(outlineMesh, &sMeshRenderState::Alpha, pass.pickPass ? 0 : 1);
+  WriteWord(outlineMesh, &sMeshRenderState::Textured, 0);
+  WriteWord(outlineMesh, &sMeshRenderState::MeshIndex, drawOrder);
+  outline->Render();
+  outlineMesh->SetTexture(2, nullptr);
+  outlineMesh->SetTexture(1, nullptr);
+  ++drawOrder;
 }
 
 void cEditor2::flushBorderBatch(const std::string& group, int32_t layer, const std::string& shader,
                                 int32_t depthFunction, const VECTOR4& rect) {
   cTexture* mask = m_manTexture != nullptr ? m_manTexture->Lookup("rtg_mask_tx") : nullptr;
   cTexture* mask2 = m_manTexture != nullptr ? m_manTexture->Lookup("rtg_mask2_tx") : nullptr;
-  const char* shaderName = shader.c_str();
   if (!borderShapes) borderShapes = std::make_shared<sBorderShapes>();
   sBorderShapes& shapes = *borderShapes;
   shapes.Sweep();
@@ -472,105 +574,115 @@ void cEditor2::flushBorderBatch(const std::string& group, int32_t layer, const s
     cObjectEntry* batch = findObject(name);
     cMesh* batchMesh = batch != nullptr ? batch->GetFirstMesh() : nullptr;
     if (batchMesh == nullptr || batchMesh->GetVertexBuffer() == nullptr || batchMesh->GetIndexBuffer() == nullptr ||
-        !batchMesh->GetVertexBuffer()->Resize(vertexCount) || !batchMesh->GetIndexBuffer()->Resize(indexCount)) {
+        !batchMesh->GetVertexBuffer()->Resize(vertexCount) || !batchMesh->GetIndexBuffer()->Resize(indexCount) ||
+        !fillBorderChunk(shapes, shapes.fills[name], batchMesh, made, first, last)) {
       first = last;
       continue;
     }
-    sBatchFill& filled = shapes.fills[name];
-    bool same = !made && filled.mesh == batchMesh && filled.revisions.size() == last - first;
-    for (size_t k = first; same && k < last; ++k) {
-      same = filled.revisions[k - first] == shapes.items[k]->revision &&
-             std::memcmp(&filled.places[k - first], &borderBatch[k].place, sizeof(MATRIX4)) == 0;
-    }
-    if (!same) {
-      filled.mesh = nullptr;
-      cLockedElements<GFXVertexBuffer> toVertices(batchMesh->GetVertexBuffer(), BUFFER_LOCK_WRITE);
-      cLockedElements<uint32_t> toIndices(batchMesh->GetIndexBuffer(), BUFFER_LOCK_WRITE);
-      if (!toVertices || !toIndices) {
-        first = last;
-        continue;
-      }
-      int32_t baseVertex = 0;
-      int32_t baseIndex = 0;
-      VECTOR3 low{1e16f, 1e16f, 1e16f};
-      VECTOR3 high{-1e16f, -1e16f, -1e16f};
-      for (size_t k = first; k < last; ++k) {
-        const sBorderShape& shape = *shapes.items[k];
-        const auto v = static_cast<int32_t>(shape.vertices.size());
-        const auto i = static_cast<int32_t>(shape.indices.size());
-        // Placed where the border's own draw would have put them.
-        const MATRIX4& p = borderBatch[k].place;
-        for (int32_t j = 0; j < v; ++j) {
-          GFXVertexBuffer& out = toVertices[static_cast<size_t>(baseVertex + j)];
-          out = shape.vertices[static_cast<size_t>(j)];
-          const float x = out.x, y = out.y, z = out.z;
-          out.x = x * p.m[0] + y * p.m[4] + z * p.m[8] + p.m[12];
-          out.y = x * p.m[1] + y * p.m[5] + z * p.m[9] + p.m[13];
-          out.z = x * p.m[2] + y * p.m[6] + z * p.m[10] + p.m[14];
-          low = {std::min(low.x, out.x), std::min(low.y, out.y), std::min(low.z, out.z)};
-          high = {std::max(high.x, out.x), std::max(high.y, out.y), std::max(high.z, out.z)};
-        }
-        for (int32_t j = 0; j < i; ++j) {
-          toIndices[static_cast<size_t>(baseIndex + j)] =
-              static_cast<uint32_t>(baseVertex) + shape.indices[static_cast<size_t>(j)];
-        }
-        baseVertex += v;
-        baseIndex += i;
-      }
-      // The box of every vertex written: the same pass, no second walk.
-      sBoundingBox box;
-      if (low.x <= high.x) {
-        box.Set(low, high);
-      } else {
-        box.Set({0, 0, 0}, {0, 0, 0});
-      }
-      batchMesh->SetLocalBoundingBox(box);
-      filled.mesh = batchMesh;
-      filled.revisions.clear();
-      filled.places.clear();
-      for (size_t k = first; k < last; ++k) {
-        filled.revisions.push_back(shapes.items[k]->revision);
-        filled.places.push_back(borderBatch[k].place);
-      }
-    }
-
-    // The first border's states, then what the border draws set.
-    sMeshRenderState& state = *batchMesh->RenderState;
-    state.Copy(*borderBatch[first].mesh->RenderState);
-    MatrixIdentity(&state.ModelMatrix);
-    sMeshRenderState::Write(state.DepthFunc, depthFunction);
-    sMeshRenderState::Write(state.ZOrder, layer * 2);
-    sMeshRenderState::Write(state.Alpha, 1);
-    sMeshRenderState::Write(state.Textured, 1);
-    sMeshRenderState::Write(state.MeshIndex, drawOrder);
-    batchMesh->SetTexture(2, mask2);
-    batchMesh->SetTexture(1, mask);
-    batchMesh->SetTexture(0, mask);
-    // The borders keep the states their own draws left, for the outlines.
-    for (size_t k = first; k < last; ++k) {
-      cMesh* mesh = borderBatch[k].mesh;
-      WriteWord(mesh, &sMeshRenderState::DepthFunc, depthFunction);
-      WriteWord(mesh, &sMeshRenderState::ZOrder, layer * 2);
-      WriteWord(mesh, &sMeshRenderState::Alpha, 1);
-      WriteWord(mesh, &sMeshRenderState::Textured, 1);
-      WriteWord(mesh, &sMeshRenderState::MeshIndex, drawOrder);
-      mesh->SetTexture(0, mask);
-    }
-
-    setDrawUniformFloat4(drawOrder, shaderName, "lineColor5", kBlack);
-    setDrawUniformFloat4(drawOrder, shaderName, "playfieldbboxminmax", rect);
-    setDrawUniformFloat(drawOrder, shaderName, "maskvalue", 0.0f);
-    setDrawUniformInt(drawOrder, shaderName, "autoMapping", 0);
-    if (m_manShader != nullptr) m_manShader->SetOverride(m_manShader->Lookup(shader));
-    MATRIX4 identity;
-    MatrixIdentity(&identity);
-    batch->SetMatrix(identity);
-    batch->Render();
-    batchMesh->SetTexture(1, nullptr);
-    batchMesh->SetTexture(2, nullptr);
-    ++drawOrder;
+    setBorderChunkStates(batchMesh, first, last, layer, depthFunction, mask, mask2);
+    renderBorderChunk(batch, batchMesh, shader, rect);
     first = last;
   }
+}
+
+bool cEditor2::fillBorderChunk(sBorderShapes& shapes, sBatchFill& filled, cMesh* batchMesh, bool made, size_t first,
+                               size_t last) {
+  bool same = !made && filled.mesh == batchMesh && filled.revisions.size() == last - first;
+  for (size_t k = first; same && k < last; ++k) {
+    same = filled.revisions[k - first] == shapes.items[k]->revision &&
+           std::memcmp(&filled.places[k - first], &borderBatch[k].place, sizeof(MATRIX4)) == 0;
+  }
+  if (same) return true;
+  filled.mesh = nullptr;
+  cLockedElements<GFXVertexBuffer> toVertices(batchMesh->GetVertexBuffer(), BUFFER_LOCK_WRITE);
+  cLockedElements<uint32_t> toIndices(batchMesh->GetIndexBuffer(), BUFFER_LOCK_WRITE);
+  if (!toVertices || !toIndices) return false;
+  int32_t baseVertex = 0;
+  int32_t baseIndex = 0;
+  VECTOR3 low{1e16f, 1e16f, 1e16f};
+  VECTOR3 high{-1e16f, -1e16f, -1e16f};
+  for (size_t k = first; k < last; ++k) {
+    const sBorderShape& shape = *shapes.items[k];
+    const auto v = static_cast<int32_t>(shape.vertices.size());
+    const auto i = static_cast<int32_t>(shape.indices.size());
+    // Placed where the border's own draw would have put them.
+    const MATRIX4& p = borderBatch[k].place;
+    for (int32_t j = 0; j < v; ++j) {
+      GFXVertexBuffer& out = toVertices[static_cast<size_t>(baseVertex + j)];
+      out = shape.vertices[static_cast<size_t>(j)];
+      const float x = out.x, y = out.y, z = out.z;
+      out.x = x * p.m[0] + y * p.m[4] + z * p.m[8] + p.m[12];
+      out.y = x * p.m[1] + y * p.m[5] + z * p.m[9] + p.m[13];
+      out.z = x * p.m[2] + y * p.m[6] + z * p.m[10] + p.m[14];
+      low = {std::min(low.x, out.x), std::min(low.y, out.y), std::min(low.z, out.z)};
+      high = {std::max(high.x, out.x), std::max(high.y, out.y), std::max(high.z, out.z)};
+    }
+    for (int32_t j = 0; j < i; ++j) {
+      toIndices[static_cast<size_t>(baseIndex + j)] =
+          static_cast<uint32_t>(baseVertex) + shape.indices[static_cast<size_t>(j)];
+    }
+    baseVertex += v;
+    baseIndex += i;
+  }
+  // The box of every vertex written: the same pass, no second walk.
+  sBoundingBox box;
+  if (low.x <= high.x) {
+    box.Set(low, high);
+  } else {
+    box.Set({0, 0, 0}, {0, 0, 0});
+  }
+  batchMesh->SetLocalBoundingBox(box);
+  filled.mesh = batchMesh;
+  filled.revisions.clear();
+  filled.places.clear();
+  for (size_t k = first; k < last; ++k) {
+    filled.revisions.push_back(shapes.items[k]->revision);
+    filled.places.push_back(borderBatch[k].place);
+  }
+  return true;
+}
+
+void cEditor2::setBorderChunkStates(cMesh* batchMesh, size_t first, size_t last, int32_t layer, int32_t depthFunction,
+                                    cTexture* mask, cTexture* mask2) {
+  // The first border's states, then what the border draws set.
+  sMeshRenderState& state = *batchMesh->RenderState;
+  state.Copy(*borderBatch[first].mesh->RenderState);
+  MatrixIdentity(&state.ModelMatrix);
+  sMeshRenderState::Write(state.DepthFunc, depthFunction);
+  sMeshRenderState::Write(state.ZOrder, layer * 2);
+  sMeshRenderState::Write(state.Alpha, 1);
+  sMeshRenderState::Write(state.Textured, 1);
+  sMeshRenderState::Write(state.MeshIndex, drawOrder);
+  batchMesh->SetTexture(2, mask2);
+  batchMesh->SetTexture(1, mask);
+  batchMesh->SetTexture(0, mask);
+  // The borders keep the states their own draws left, for the outlines.
+  for (size_t k = first; k < last; ++k) {
+    cMesh* mesh = borderBatch[k].mesh;
+    WriteWord(mesh, &sMeshRenderState::DepthFunc, depthFunction);
+    WriteWord(mesh, &sMeshRenderState::ZOrder, layer * 2);
+    WriteWord(mesh, &sMeshRenderState::Alpha, 1);
+    WriteWord(mesh, &sMeshRenderState::Textured, 1);
+    WriteWord(mesh, &sMeshRenderState::MeshIndex, drawOrder);
+    mesh->SetTexture(0, mask);
+  }
+}
+
+void cEditor2::renderBorderChunk(cObjectEntry* batch, cMesh* batchMesh, const std::string& shader,
+                                 const VECTOR4& rect) {
+  const char* shaderName = shader.c_str();
+  setDrawUniformFloat4(drawOrder, shaderName, "lineColor5", kBlack);
+  setDrawUniformFloat4(drawOrder, shaderName, "playfieldbboxminmax", rect);
+  setDrawUniformFloat(drawOrder, shaderName, "maskvalue", 0.0f);
+  setDrawUniformInt(drawOrder, shaderName, "autoMapping", 0);
+  if (m_manShader != nullptr) m_manShader->SetOverride(m_manShader->Lookup(shader));
+  MATRIX4 identity;
+  MatrixIdentity(&identity);
+  batch->SetMatrix(identity);
+  batch->Render();
+  batchMesh->SetTexture(1, nullptr);
+  batchMesh->SetTexture(2, nullptr);
+  ++drawOrder;
 }
 
 }  // namespace zqv

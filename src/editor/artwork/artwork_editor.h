@@ -110,6 +110,12 @@ struct sBorderBatchItem {
 };
 // The batched borders' meshes over their distinct vertices (artwork_draw.cpp).
 struct sBorderShapes;
+struct sBatchFill;
+// One drawGroup call's settings and one polygon's draw (artwork_draw.cpp).
+struct sGroupPass;
+struct sPolyDraw;
+// One grid icon being drawn (artwork_panels.cpp).
+struct sGridIcon;
 
 // An editor colour word (0xAARRGGBB) as shader floats, each byte / 256.
 VECTOR4 ColorToFloats(uint32_t color);
@@ -277,6 +283,27 @@ class cEditor2 : public editorBaseTools, public iXShaderCallback {
   void drawGroup(int32_t live, const char* plainShader, const char* texturedShader, const std::string& key,
                  int32_t texturePass, int32_t rainbowOnly);
   static sBoundingBox meshBounds(cMesh* mesh);
+  // drawGroup's steps: the pass's cover height, outline and masks; one
+  // polygon's shapes, fill and border; the cover's outline last.
+  void prepareGroupPass(sGroupPass& pass);
+  void drawGroupPoly(sGroupPass& pass, sArtworkPoly& poly);
+  void buildPolyShapes(sGroupPass& pass, sArtworkPoly& poly, sPolyDraw& draw);
+  void buildPolyOutlineShapes(sGroupPass& pass, sArtworkPoly& poly, sPolyDraw& draw);
+  bool findPolyObjects(const sGroupPass& pass, sPolyDraw& draw);
+  void placePolyFill(sArtworkPoly& poly, sPolyDraw& draw);
+  void setPolyFillUniforms(const sGroupPass& pass, const sArtworkPoly& poly, sPolyDraw& draw);
+  void renderPolyFill(const sGroupPass& pass, const sArtworkPoly& poly, sPolyDraw& draw);
+  std::string polyBorderShader(const sGroupPass& pass, const sPolyDraw& draw);
+  bool borderBatchable(const sGroupPass& pass, const cMesh* borderMesh) const;
+  void drawPolyBorder(sGroupPass& pass, const sArtworkPoly& poly, const sPolyDraw& draw,
+                      const std::string& borderShader);
+  void queueBatchedBorder(sGroupPass& pass, const sArtworkPoly& poly, const sPolyDraw& draw,
+                          const std::string& borderShader);
+  void renderPolyBorder(const sGroupPass& pass, const sArtworkPoly& poly, const sPolyDraw& draw,
+                        const std::string& borderShader);
+  void flushGroupBorders(sGroupPass& pass);
+  void drawGroupOutline(const sGroupPass& pass);
+  void overrideShader(const std::string& name);
   // The table model's mesh of the cover with that index; null for a cover
   // whose name starts with '.'.
   cMesh* coverMesh(const std::string& text);
@@ -320,6 +347,14 @@ class cEditor2 : public editorBaseTools, public iXShaderCallback {
   // limit) under the next draw key, named by group, layer and shader.
   void flushBorderBatch(const std::string& group, int32_t layer, const std::string& shader, int32_t depthFunction,
                         const VECTOR4& rect);
+  // flushBorderBatch's steps for the borders first..last of one buffer:
+  // their placed vertices (false when the buffer cannot be written), the
+  // draw's states and the borders' own, the draw.
+  bool fillBorderChunk(sBorderShapes& shapes, sBatchFill& filled, cMesh* batchMesh, bool made, size_t first,
+                       size_t last);
+  void setBorderChunkStates(cMesh* batchMesh, size_t first, size_t last, int32_t layer, int32_t depthFunction,
+                            cTexture* mask, cTexture* mask2);
+  void renderBorderChunk(cObjectEntry* batch, cMesh* batchMesh, const std::string& shader, const VECTOR4& rect);
   // The draw keys and their shader values start again.
   void resetDrawRecords();
   // Every shader still calling back into this editor forgets it.
@@ -378,6 +413,11 @@ class cEditor2 : public editorBaseTools, public iXShaderCallback {
   void weldSelection();
   // Applies the grid cell's item in the current edit mode.
   void onPanelItem(const std::string& control);
+  // onPanelItem's steps: a new polygon of the item, the one rainbow
+  // replaced, the palette's colour n where the mode takes it.
+  void addItemPoly(int32_t name);
+  void replaceRainbow(int32_t name);
+  void applyPaletteItem(int32_t n);
   void closeSelectMenu();
   // 72 items of the current mode (and the selected polygon's), shown.
   void buildPanelItems();
@@ -391,6 +431,14 @@ class cEditor2 : public editorBaseTools, public iXShaderCallback {
   // Draws at most limit pending icons of the grid; the camera's pop result
   // (0 at once without icons).
   int32_t renderGridIcons(int32_t limit, float seconds);
+  // renderGridIcons' steps: one request's icon (false when it has no model),
+  // its meshes by the edit mode, one mesh drawn, the cell shown.
+  bool renderGridIcon(const sArtworkPanelItem& request, const VECTOR4& rect, int32_t& cellsShown);
+  void buildGridIcon(int32_t item, bool preview, sGridIcon& icon);
+  void buildIconShape(int32_t kind, int32_t number, int32_t linkGroup, const sArtworkPoly* poly, sGridIcon& icon);
+  void drawIconMesh(const sGridIcon& icon, cObjectEntry* object, const VECTOR4& lineColour, int32_t texturedWord,
+                    const VECTOR4& rect);
+  void showGridCell(const sArtworkPanelItem& request, int32_t item, int32_t slot, int32_t& cellsShown);
   void updatePolyPivot();
   std::string& editMeshName(std::string& out, int32_t n) const;
   // The coins an item costs: the same every time for one name.
@@ -507,15 +555,13 @@ class cEditor2 : public editorBaseTools, public iXShaderCallback {
 
 // ---- the lamp measure, over any texel source -----------------------------------
 
-template <class Alpha>
-sLampSize MeasureLampQuad(const sLampQuad& quad, Alpha&& alphaAt) {
-  sLampSize result;
-  if (quad.indexCount < 6 || quad.indices == nullptr) return result;
-  const uint32_t* i = quad.indices;
-  for (int k = 0; k < 6; ++k) {
-    if (i[k] >= quad.vertexCount) return result;
-  }
-  // a: the corner of the first triangle the second does not use.
+// The quad's corners: a the one of the first triangle the second does not
+// use, b and c its other two, d the second's corner the first lacks.
+struct sLampCorners {
+  uint32_t a = 0, b = 0, c = 0, d = 0;
+};
+
+inline sLampCorners LampQuadCorners(const uint32_t* i) {
   auto inSecond = [&](uint32_t v) { return v == i[3] || v == i[4] || v == i[5]; };
   uint32_t a = i[0], b = i[1], c = i[2];
   if (!inSecond(i[1])) {
@@ -527,6 +573,63 @@ sLampSize MeasureLampQuad(const sLampQuad& quad, Alpha&& alphaAt) {
   uint32_t d = i[3];
   if (!inFirst(i[4])) d = i[4];
   if (!inFirst(i[5])) d = i[5];
+  return {a, b, c, d};
+}
+
+// The widest opaque span over the n rows (rows true) or columns; opaque(s, t)
+// tells one sample.
+template <class Opaque>
+void WidestLampSpan(int32_t n, bool rows, Opaque&& opaqueAt, float& extent, float& offset) {
+  const float fn = static_cast<float>(n);
+  for (int32_t j = 0; j < n; ++j) {
+    auto opaque = [&](int32_t k) {
+      const float fj = static_cast<float>(j) / fn;
+      const float fk = static_cast<float>(k) / fn;
+      return rows ? opaqueAt(fk, fj) : opaqueAt(fj, fk);
+    };
+    int32_t f = n;
+    for (int32_t k = 0; k < n; ++k) {
+      if (opaque(k)) {
+        f = k + 1;
+        break;
+      }
+    }
+    int32_t l = -1;
+    for (int32_t k = n - 1; k >= 0; --k) {
+      if (opaque(k)) {
+        l = k - 1;
+        break;
+      }
+    }
+    if (f<l&& static_cast<float>(l - f) / fn> extent) {
+      extent = static_cast<float>(l - f) / fn;
+      offset = static_cast<float>((n - l) - f) * 0.5f;
+    }
+  }
+}
+
+// The unit direction of e and its length (a tiny one kept, its squared
+// length as the length).
+inline VECTOR3 LampDirection(VECTOR3 e, float& length) {
+  const float squared = e.x * e.x + e.y * e.y + e.z * e.z;
+  if (squared > 1e-30f) {
+    length = std::sqrt(squared);
+    return VECTOR3{e.x / length, e.y / length, e.z / length};
+  }
+  length = squared;
+  return e;
+}
+
+template <class Alpha>
+sLampSize MeasureLampQuad(const sLampQuad& quad, Alpha&& alphaAt) {
+  sLampSize result;
+  if (quad.indexCount < 6 || quad.indices == nullptr) return result;
+  const uint32_t* i = quad.indices;
+  for (int k = 0; k < 6; ++k) {
+    if (i[k] >= quad.vertexCount) return result;
+  }
+  const sLampCorners corners = LampQuadCorners(i);
+  const uint32_t a = corners.a, b = corners.b, c = corners.c, d = corners.d;
 
   auto uv = [&](uint32_t v, int axis) { return quad.uvs[v][axis]; };
   const float spans[4] = {std::fabs(uv(b, 0) - uv(a, 0)), std::fabs(uv(d, 0) - uv(b, 0)),
@@ -548,52 +651,15 @@ sLampSize MeasureLampQuad(const sLampQuad& quad, Alpha&& alphaAt) {
     }
     return alphaAt(p[0], p[1]) >= 0x78;
   };
-  // The widest opaque span over the rows (rows true) or the columns.
-  auto widestSpan = [&](bool rows, float& extent, float& offset) {
-    for (int32_t j = 0; j < n; ++j) {
-      auto opaque = [&](int32_t k) {
-        const float fj = static_cast<float>(j) / fn;
-        const float fk = static_cast<float>(k) / fn;
-        return rows ? sample(fk, fj) : sample(fj, fk);
-      };
-      int32_t f = n;
-      for (int32_t k = 0; k < n; ++k) {
-        if (opaque(k)) {
-          f = k + 1;
-          break;
-        }
-      }
-      int32_t l = -1;
-      for (int32_t k = n - 1; k >= 0; --k) {
-        if (opaque(k)) {
-          l = k - 1;
-          break;
-        }
-      }
-      if (f<l&& static_cast<float>(l - f) / fn> extent) {
-        extent = static_cast<float>(l - f) / fn;
-        offset = static_cast<float>((n - l) - f) * 0.5f;
-      }
-    }
-  };
-  widestSpan(true, result.x, result.z);
-  widestSpan(false, result.y, result.w);
+  WidestLampSpan(n, true, sample, result.x, result.z);
+  WidestLampSpan(n, false, sample, result.y, result.w);
 
-  auto direction = [](VECTOR3 e, float& length) {
-    const float squared = e.x * e.x + e.y * e.y + e.z * e.z;
-    if (squared > 1e-30f) {
-      length = std::sqrt(squared);
-      return VECTOR3{e.x / length, e.y / length, e.z / length};
-    }
-    length = squared;
-    return e;
-  };
   const VECTOR3& pa = quad.positions[a];
   const VECTOR3& pb = quad.positions[b];
   const VECTOR3& pd = quad.positions[d];
   float l1 = 0, l2 = 0;
-  const VECTOR3 dirA = direction({pb.x - pa.x, pb.y - pa.y, pb.z - pa.z}, l1);
-  const VECTOR3 dirB = direction({pd.x - pb.x, pd.y - pb.y, pd.z - pb.z}, l2);
+  const VECTOR3 dirA = LampDirection({pb.x - pa.x, pb.y - pa.y, pb.z - pa.z}, l1);
+  const VECTOR3 dirB = LampDirection({pd.x - pb.x, pd.y - pb.y, pd.z - pb.z}, l2);
   result.x *= l1;
   result.y *= l2;
   const float o1 = (l1 / fn) * result.z;

@@ -166,6 +166,11 @@ class cArtworkEditorHost : public ArtworkEditorHolder {
  private:
   void OnDialogControl(const std::string& control);
   void OnPanelMessage(std::string message);
+  // OnPanelMessage's steps, by the messages each takes (true when it took
+  // it): edit modes, tools, polygon edits.
+  bool OnModeMessage(const std::string& message);
+  bool OnToolMessage(const std::string& message);
+  void OnPolyEditMessage(const std::string& message);
   void ChooseGridItem(const std::string& control);
   // The controller's confirm went down (gamepad, store action or VR trigger).
   void ConfirmByController();

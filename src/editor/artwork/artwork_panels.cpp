@@ -47,6 +47,20 @@ constexpr int32_t kKindPanels[6][6] = {{1, 1, 1, 1, 1, 1}, {1, 0, 1, 0, 0, 0}, {
 
 }  // namespace
 
+// One grid icon's meshes, colour and size.
+struct sGridIcon {
+  uint32_t colour = 0xFFFFFF00u;
+  std::string fill;
+  std::string border;
+  bool textured = false;
+  VECTOR3 size{10, 10, 10};
+  // How its meshes are drawn.
+  const char* shader = nullptr;
+  MATRIX4 matrix;
+  cTexture* mask = nullptr;
+  cTexture* mask2 = nullptr;
+};
+
 int32_t cEditor2::renderGridIcons(int32_t limit, float seconds) {
   (void)seconds;
   if (panelItems.empty() || m_manCamera == nullptr) return 0;
@@ -65,149 +79,8 @@ int32_t cEditor2::renderGridIcons(int32_t limit, float seconds) {
   while (limit > 0 && !panelItems.empty()) {
     const sArtworkPanelItem request = panelItems.back();
     panelItems.pop_back();
-    const int32_t item = request.words[0];
-    const int32_t slot = request.words[1];
-    const bool switched = beginIconTarget(slot);
-    m_manCamera->SetEyeInput({0, 0, -130});
-    m_manCamera->SetTargetInput({0, 0, 0});
-    m_manCamera->SetFov(70.0f);
-    m_manCamera->UpdatePerspective();
-    m_manCamera->Update(0.01f);
-    m_manCamera->Snap();
-
-    const bool colourMode = editMode == "editColorBGRD" || editMode == "editColorsideline" ||
-                            editMode == "editColorBorder" || editMode == "editSideBoxcolor";
-    uint32_t colour = 0xFFFFFF00u;
-    if (tool == "color_poly" || colourMode) colour = palette[item];
-    std::string fill, border;
-    bool textured = false;
-    VECTOR3 size{10, 10, 10};
-    auto build = [&](int32_t kind, int32_t number, int32_t linkGroup, const sArtworkPoly* poly) {
-      switch (kind) {
-        case 1:
-          colour = 0xFFFFFFFFu;
-          textured = buildArtwork(static_cast<uint32_t>(number), fill, size);
-          break;
-        case 2:
-          textured = buildText(static_cast<uint32_t>(number), fill, border, colour, size);
-          size = size.Scale(1.8f);
-          break;
-        case 3:
-          textured = buildPattern(static_cast<uint32_t>(number), fill, colour, size, false);
-          size = size.Scale(3.0f);
-          break;
-        case 4: {
-          colour = 0xFFFFFFFFu;
-          textured = buildRainbow(static_cast<uint32_t>(number), fill);
-          const float z = size.z * (poly != nullptr ? 1.3f : 6.5f);
-          size = {z, z, z};
-          break;
-        }
-        default: {
-          const bool wood = kind == 5;
-          if (poly != nullptr && linkGroup != 0 && keepLinkMeshes != 0) {
-            bool built = false, first = false;
-            textured = buildLinkGroup(*poly, built, first, fill, border, wood, *currentGroup, false);
-          } else {
-            textured = buildShape(static_cast<uint32_t>(number), fill, border, colour, 1.0f, wood);
-          }
-          break;
-        }
-      }
-    };
-    if (editMode == "editPoly") {
-      build(0, item, 0, nullptr);
-      size = {15, 15, 15};
-    } else if (editMode == "editArtwork") {
-      build(1, item, 0, nullptr);
-    } else if (editMode == "editArttext") {
-      build(2, item, 0, nullptr);
-    } else if (editMode == "editArtpattern") {
-      build(3, item, 0, nullptr);
-    } else if (editMode == "editRainbow") {
-      build(4, item, 0, nullptr);
-    } else if (colourMode) {
-      textured = buildShape(8, fill, border, colour, 1.0f, false);
-    }
-    const bool preview = slot == selectedPolyItem;
-    if ((preview || tool == "color_poly") && selectedPoly != kNoPoly) {
-      border.clear();
-      const int32_t index = findPoly(selectedPoly);
-      if (index != kNoPoly) {
-        const sArtworkPoly& poly = (*currentGroup)[index];
-        if (preview) colour = poly.color;
-        fill.clear();
-        build(poly.kind, poly.name, poly.linkGroup, &poly);
-      }
-    }
-    if (lampBorderMode != 0 && tool == "color_poly") {
-      fill = "circleMesh24";
-      border = "ringMesh24";
-      size = size.Scale(4.0f);
-      textured = false;
-    }
-
-    cObjectEntry* model = fill.empty() ? nullptr : findObject(fill);
-    if (m_manShader != nullptr) m_manShader->SetOverride(m_manShader->Lookup(textured ? "linetx" : "linecol"));
-    const char* shader = textured ? "linetx" : "linecol";
-    if (model == nullptr) {
-      // A request without its model costs nothing of the frame's share.
-      if (m_manShader != nullptr) m_manShader->SetOverride(nullptr);
-      if (switched && m_d3d != nullptr) m_d3d->RestoreOriginalRenderTarget();
-      continue;
-    }
-    MATRIX4 scale{{size.x, 0, 0, 0, 0, size.y, 0, 0, 0, 0, size.z, 0, 0, 0, 0, 1}};
-    const MATRIX4 turn{{1, 0, 0, 0, 0, 0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1}};  // -90 degrees about x
-    const MATRIX4 matrix = scale * turn;
-    cTexture* mask = m_manTexture != nullptr ? m_manTexture->Lookup("rtg_mask_tx") : nullptr;
-    cTexture* mask2 = m_manTexture != nullptr ? m_manTexture->Lookup("rtg_mask2_tx") : nullptr;
-    auto draw = [&](cObjectEntry* object, const VECTOR4& lineColour, int32_t texturedWord) {
-      cMesh* mesh = object->GetFirstMesh();
-      if (mesh == nullptr || mesh->RenderState == nullptr) return;
-      setDrawUniformFloat(drawOrder, shader, "maskvalue", 1.0f);
-      setDrawUniformFloat4(drawOrder, shader, "lineColor5", lineColour);
-      setDrawUniformFloat4(drawOrder, shader, "playfieldbboxminmax", rect);
-      mesh->SetTexture(1, mask);
-      mesh->SetTexture(2, mask2);
-      sMeshRenderState::Write(mesh->RenderState->Textured, texturedWord);
-      sMeshRenderState::Write(mesh->RenderState->MeshIndex, drawOrder);
-      object->SetMatrix(matrix);
-      object->Render();
-      mesh->SetTexture(1, nullptr);
-      mesh->SetTexture(2, nullptr);
-      ++drawOrder;
-    };
-    draw(model, ColorToFloats(colour), textured ? 1 : 0);
-    if (cObjectEntry* outline = border.empty() ? nullptr : findObject(border)) {
-      draw(outline, VECTOR4{0.0f, 0.0f, 0.0f, 0.99609375f}, 0);
-    }
-
-    if (!preview && slot < 73) {
-      const std::string cell = std::to_string(slot);
-      if (cDialogBase* button = FindDialogButton(("gridButton" + cell).c_str())) {
-        auto* gridButton = static_cast<cDialogButton*>(button);
-        gridButton->SetTexture(("rtg_icon" + cell + "_tx").c_str());
-        gridButton->SetSecondaryTexture(("rtg_icon" + cell + "_tx").c_str());
-      }
-      if (cDialogBase* dialog = FindDialog("gridDialog" + cell)) dialog->SetVisible(true, true);
-      ++cellsShown;
-      if (!request.label.empty()) {
-        if (cDialogBase* text = FindDialogText(("bord_text_" + cell).c_str())) text->SetTextUtf8(request.label);
-      }
-      std::string name;
-      editMeshName(name, item);
-      const int32_t price = ownedItems[name] != 0 ? 0 : itemPrice(name);
-      if (price > 0) {
-        char text[32];
-        std::snprintf(text, sizeof(text), "%d", price);
-        if (cDialogBase* label = FindDialogText(("bord_textb_" + cell).c_str())) label->SetTextUtf8(text);
-      }
-    }
-    if (m_manSprite != nullptr) m_manSprite->Render(true, false);
-    if (switched && m_d3d != nullptr) m_d3d->RestoreOriginalRenderTarget();
-    if (switched && m_d3d != nullptr && savedCustomViewport != 0) m_d3d->SetRenderState(CXD3D_RS_CUSTOMVIEWPORT, 1);
-    if (m_manShader != nullptr) m_manShader->SetOverride(nullptr);
-    --limit;
+    // A request without its model costs nothing of the frame's share.
+    if (renderGridIcon(request, rect, cellsShown)) --limit;
   }
 
   // Every cell of the page has its picture from the next frame on.
@@ -220,6 +93,160 @@ int32_t cEditor2::renderGridIcons(int32_t limit, float seconds) {
   m_manCamera->SetState(restored);
   m_manCamera->Snap();
   return m_manCamera->Pop();
+}
+
+bool cEditor2::renderGridIcon(const sArtworkPanelItem& request, const VECTOR4& rect, int32_t& cellsShown) {
+  const int32_t item = request.words[0];
+  const int32_t slot = request.words[1];
+  const bool switched = beginIconTarget(slot);
+  m_manCamera->SetEyeInput({0, 0, -130});
+  m_manCamera->SetTargetInput({0, 0, 0});
+  m_manCamera->SetFov(70.0f);
+  m_manCamera->UpdatePerspective();
+  m_manCamera->Update(0.01f);
+  m_manCamera->Snap();
+
+  const bool preview = slot == selectedPolyItem;
+  sGridIcon icon;
+  buildGridIcon(item, preview, icon);
+
+  cObjectEntry* model = icon.fill.empty() ? nullptr : findObject(icon.fill);
+  if (m_manShader != nullptr) m_manShader->SetOverride(m_manShader->Lookup(icon.textured ? "linetx" : "linecol"));
+  icon.shader = icon.textured ? "linetx" : "linecol";
+  if (model == nullptr) {
+    if (m_manShader != nullptr) m_manShader->SetOverride(nullptr);
+    if (switched && m_d3d != nullptr) m_d3d->RestoreOriginalRenderTarget();
+    return false;
+  }
+  const VECTOR3& size = icon.size;
+  MATRIX4 scale{{size.x, 0, 0, 0, 0, size.y, 0, 0, 0, 0, size.z, 0, 0, 0, 0, 1}};
+  const MATRIX4 turn{{1, 0, 0, 0, 0, 0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1}};  // -90 degrees about x
+  icon.matrix = scale * turn;
+  icon.mask = m_manTexture != nullptr ? m_manTexture->Lookup("rtg_mask_tx") : nullptr;
+  icon.mask2 = m_manTexture != nullptr ? m_manTexture->Lookup("rtg_mask2_tx") : nullptr;
+  drawIconMesh(icon, model, ColorToFloats(icon.colour), icon.textured ? 1 : 0, rect);
+  if (cObjectEntry* outline = icon.border.empty() ? nullptr : findObject(icon.border)) {
+    drawIconMesh(icon, outline, VECTOR4{0.0f, 0.0f, 0.0f, 0.99609375f}, 0, rect);
+  }
+
+  if (!preview && slot < 73) showGridCell(request, item, slot, cellsShown);
+  if (m_manSprite != nullptr) m_manSprite->Render(true, false);
+  if (switched && m_d3d != nullptr) m_d3d->RestoreOriginalRenderTarget();
+  if (switched && m_d3d != nullptr && savedCustomViewport != 0) m_d3d->SetRenderState(CXD3D_RS_CUSTOMVIEWPORT, 1);
+  if (m_manShader != nullptr) m_manShader->SetOverride(nullptr);
+  return true;
+}
+
+void cEditor2::buildGridIcon(int32_t item, bool preview, sGridIcon& icon) {
+  const bool colourMode = editMode == "editColorBGRD" || editMode == "editColorsideline" ||
+                          editMode == "editColorBorder" || editMode == "editSideBoxcolor";
+  if (tool == "color_poly" || colourMode) icon.colour = palette[item];
+  if (editMode == "editPoly") {
+    buildIconShape(0, item, 0, nullptr, icon);
+    icon.size = {15, 15, 15};
+  } else if (editMode == "editArtwork") {
+    buildIconShape(1, item, 0, nullptr, icon);
+  } else if (editMode == "editArttext") {
+    buildIconShape(2, item, 0, nullptr, icon);
+  } else if (editMode == "editArtpattern") {
+    buildIconShape(3, item, 0, nullptr, icon);
+  } else if (editMode == "editRainbow") {
+    buildIconShape(4, item, 0, nullptr, icon);
+  } else if (colourMode) {
+    icon.textured = buildShape(8, icon.fill, icon.border, icon.colour, 1.0f, false);
+  }
+  if ((preview || tool == "color_poly") && selectedPoly != kNoPoly) {
+    icon.border.clear();
+    const int32_t index = findPoly(selectedPoly);
+    if (index != kNoPoly) {
+      const sArtworkPoly& poly = (*currentGroup)[index];
+      if (preview) icon.colour = poly.color;
+      icon.fill.clear();
+      buildIconShape(poly.kind, poly.name, poly.linkGroup, &poly, icon);
+    }
+  }
+  if (lampBorderMode != 0 && tool == "color_poly") {
+    icon.fill = "circleMesh24";
+    icon.border = "ringMesh24";
+    icon.size = icon.size.Scale(4.0f);
+    icon.textured = false;
+  }
+}
+
+void cEditor2::buildIconShape(int32_t kind, int32_t number, int32_t linkGroup, const sArtworkPoly* poly,
+                              sGridIcon& icon) {
+  switch (kind) {
+    case 1:
+      icon.colour = 0xFFFFFFFFu;
+      icon.textured = buildArtwork(static_cast<uint32_t>(number), icon.fill, icon.size);
+      break;
+    case 2:
+      icon.textured = buildText(static_cast<uint32_t>(number), icon.fill, icon.border, icon.colour, icon.size);
+      icon.size = icon.size.Scale(1.8f);
+      break;
+    case 3:
+      icon.textured = buildPattern(static_cast<uint32_t>(number), icon.fill, icon.colour, icon.size, false);
+      icon.size = icon.size.Scale(3.0f);
+      break;
+    case 4: {
+      icon.colour = 0xFFFFFFFFu;
+      icon.textured = buildRainbow(static_cast<uint32_t>(number), icon.fill);
+      const float z = icon.size.z * (poly != nullptr ? 1.3f : 6.5f);
+      icon.size = {z, z, z};
+      break;
+    }
+    default: {
+      const bool wood = kind == 5;
+      if (poly != nullptr && linkGroup != 0 && keepLinkMeshes != 0) {
+        bool built = false, first = false;
+        icon.textured = buildLinkGroup(*poly, built, first, icon.fill, icon.border, wood, *currentGroup, false);
+      } else {
+        icon.textured = buildShape(static_cast<uint32_t>(number), icon.fill, icon.border, icon.colour, 1.0f, wood);
+      }
+      break;
+    }
+  }
+}
+
+void cEditor2::drawIconMesh(const sGridIcon& icon, cObjectEntry* object, const VECTOR4& lineColour,
+                            int32_t texturedWord, const VECTOR4& rect) {
+  cMesh* mesh = object->GetFirstMesh();
+  if (mesh == nullptr || mesh->RenderState == nullptr) return;
+  const char* shader = icon.shader;
+  setDrawUniformFloat(drawOrder, shader, "maskvalue", 1.0f);
+  setDrawUniformFloat4(drawOrder, shader, "lineColor5", lineColour);
+  setDrawUniformFloat4(drawOrder, shader, "playfieldbboxminmax", rect);
+  mesh->SetTexture(1, icon.mask);
+  mesh->SetTexture(2, icon.mask2);
+  sMeshRenderState::Write(mesh->RenderState->Textured, texturedWord);
+  sMeshRenderState::Write(mesh->RenderState->MeshIndex, drawOrder);
+  object->SetMatrix(icon.matrix);
+  object->Render();
+  mesh->SetTexture(1, nullptr);
+  mesh->SetTexture(2, nullptr);
+  ++drawOrder;
+}
+
+void cEditor2::showGridCell(const sArtworkPanelItem& request, int32_t item, int32_t slot, int32_t& cellsShown) {
+  const std::string cell = std::to_string(slot);
+  if (cDialogBase* button = FindDialogButton(("gridButton" + cell).c_str())) {
+    auto* gridButton = static_cast<cDialogButton*>(button);
+    gridButton->SetTexture(("rtg_icon" + cell + "_tx").c_str());
+    gridButton->SetSecondaryTexture(("rtg_icon" + cell + "_tx").c_str());
+  }
+  if (cDialogBase* dialog = FindDialog("gridDialog" + cell)) dialog->SetVisible(true, true);
+  ++cellsShown;
+  if (!request.label.empty()) {
+    if (cDialogBase* text = FindDialogText(("bord_text_" + cell).c_str())) text->SetTextUtf8(request.label);
+  }
+  std::string name;
+  editMeshName(name, item);
+  const int32_t price = ownedItems[name] != 0 ? 0 : itemPrice(name);
+  if (price > 0) {
+    char text[32];
+    std::snprintf(text, sizeof(text), "%d", price);
+    if (cDialogBase* label = FindDialogText(("bord_textb_" + cell).c_str())) label->SetTextUtf8(text);
+  }
 }
 
 cEditor2* cEditor2::updatePanels(float seconds) {

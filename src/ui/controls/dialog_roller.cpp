@@ -184,22 +184,7 @@ void cDialogRollingScrollPanel::HandleInput(float frameTime, float middle, const
     PlayClickSound();
   }
 
-  if (flinging) {
-    if (std::fabs(flingSpeed) > kFlingFloor) {
-      if (rowHeight <= std::fabs(rollOffset)) {
-        rollOffset = 0.0f;
-        dragStartIndex = centred;
-        SetIndex(centred);
-      }
-      rollOffset -= flingSpeed * frameTime * 25.0f;
-      flingSpeed *= kFlingDecay;
-    } else {
-      flinging = false;
-      flingSpeed = 0.0f;
-      snapMode = centred == dragStartIndex ? 0.0f : 1.0f;
-      snapTarget = centred;
-    }
-  }
+  if (flinging) Fling(frameTime, centred);
 
   const int32_t state = DialogPointerState(0);
   if (pressed && (state & DIALOG_POINTER_HELD) != 0) {
@@ -212,31 +197,54 @@ void cDialogRollingScrollPanel::HandleInput(float frameTime, float middle, const
     }
   }
 
-  if (pressed && (state & DIALOG_POINTER_WENT_UP) != 0) {
-    if (std::fabs(frameDelta) < kDragThreshold) {
-      snapMode = centred == dragStartIndex ? 0.0f : 1.0f;
-      snapTarget = centred;
-    } else if (dragged) {
-      flinging = true;
-      flingSpeed = frameDelta;
-    } else if (!flinging) {
-      // A tap steps back above the middle, forward below it.
-      if (middle > pressY) {
-        snapTarget = currentIndex - 1 < 0 ? count - 1 : currentIndex - 1;
-        snapMode = 2.0f;
-      } else {
-        snapTarget = (currentIndex + 1) % count;
-        snapMode = 3.0f;
-      }
-    }
-    pressed = false;
-    pointerY = 0.0f;
-    previousY = 0.0f;
-    pressY = 0.0f;
-  }
+  if (pressed && (state & DIALOG_POINTER_WENT_UP) != 0) Release(middle, centred, count);
 
   if (snapTarget != -1) Snap(frameTime);
 
+  PressInside(area);
+}
+
+void cDialogRollingScrollPanel::Fling(float frameTime, int32_t centred) {
+  if (std::fabs(flingSpeed) > kFlingFloor) {
+    if (rowHeight <= std::fabs(rollOffset)) {
+      rollOffset = 0.0f;
+      dragStartIndex = centred;
+      SetIndex(centred);
+    }
+    rollOffset -= flingSpeed * frameTime * 25.0f;
+    flingSpeed *= kFlingDecay;
+  } else {
+    flinging = false;
+    flingSpeed = 0.0f;
+    snapMode = centred == dragStartIndex ? 0.0f : 1.0f;
+    snapTarget = centred;
+  }
+}
+
+void cDialogRollingScrollPanel::Release(float middle, int32_t centred, int32_t count) {
+  if (std::fabs(frameDelta) < kDragThreshold) {
+    snapMode = centred == dragStartIndex ? 0.0f : 1.0f;
+    snapTarget = centred;
+  } else if (dragged) {
+    flinging = true;
+    flingSpeed = frameDelta;
+  } else if (!flinging) {
+    // A tap steps back above the middle, forward below it.
+    if (middle > pressY) {
+      snapTarget = currentIndex - 1 < 0 ? count - 1 : currentIndex - 1;
+      snapMode = 2.0f;
+    } else {
+      snapTarget = (currentIndex + 1) % count;
+      snapMode = 3.0f;
+    }
+  }
+  pressed = false;
+  pointerY = 0.0f;
+  previousY = 0.0f;
+  pressY = 0.0f;
+}
+
+void cDialogRollingScrollPanel::PressInside(const sDialogRect& area) {
   cXControll* input = DialogInput();
   const int32_t touch = input != nullptr ? input->FindTouchInRect(area.left, area.top, area.right, area.bottom) : 0;
   if (touch != 0 && (DialogPointerState(touch - 1) & DIALOG_POINTER_WENT_DOWN) != 0 && snapTarget == -1 &&

@@ -84,6 +84,11 @@ class cDialogRollingScrollPanel : public cDialogProxy<cDialogRollingScrollPanel,
   // The rows around the base index; false without a font.
   bool Draw(cFont* font, float middle, sDialogRect* area);
   void HandleInput(float frameTime, float middle, const sDialogRect& area);
+  // HandleInput's steps: the fling slowing down, a release (snap, fling or
+  // tap step), a new press inside the area.
+  void Fling(float frameTime, int32_t centred);
+  void Release(float middle, int32_t centred, int32_t count);
+  void PressInside(const sDialogRect& area);
   int32_t CentredRow(float middle) const;
   void Snap(float frameTime);
 };

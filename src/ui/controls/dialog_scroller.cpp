@@ -142,92 +142,104 @@ int32_t cDialogScroller::Update(float frameTime) {
     const int32_t id = GetPointerPressedAt(this, &at);
     if (id != 0) {
       if (!IsMultiTouchInTree() && id - 1 != GetActivePointer()) return 0;
-      capturedId = id;
-      // The id minus one: the items below look for 1-based ids, so the same
-      // pointer can still press them.
-      CaptureDialogPointer(id - 1);
-      pointerFocus = true;
-      lastPointer = at;
-      dragTotal = 0.0f;
-      velocity = 0.0f;
-      fling = 0.0f;
-      gliding = true;
+      BeginDrag(id, at);
       handled = true;
     }
   }
   if (!handled && pointerFocus) {
     handled = true;
-    const int32_t state = DialogPointerState(capturedId - 1);
-    if ((state & 4) != 0) {
-      if (snapToGrid && std::fabs(dragTotal) < kTap) {
-        // A tap: the item under the pointer glides into place.
-        const float s = ScrollOffset();
-        float best = kNoBest;
-        for (int32_t i = 0; i < GetItemCount(); ++i) {
-          const float offset = ItemPosition(i) - s;
-          if (std::fabs(offset) >= std::fabs(best)) break;
-          best = offset;
-        }
-        for (int32_t i = 0; i < GetItemCount(); ++i) {
-          if (GetPointerDownOn(GetContent()->GetChild(i)) != 0) {
-            fling = (ItemPosition(i) - s - best) * 0.1f;
-            break;
-          }
-        }
-        gliding = true;
-      }
-      LetGo();
-      velocity = fling;
-      needsLayout = true;
-    } else if ((state & 1) != 0) {
-      sDialogPoint at = lastPointer;
-      TouchPosition(capturedId - 1, &at);
-      float d = 0.0f;
-      if (IsVertical()) {
-        d = lastPointer.y - at.y;
-      } else {
-        d = lastPointer.x - at.x;
-      }
-      lastPointer = at;
-      MoveContent(-d);
-      fling = d;
-      dragTotal += d;
-      needsLayout = true;
-    }
+    FollowPointer();
   }
-  if (!handled && gliding) {
-    velocity *= 1.0f - kFriction;
-    if (snapToGrid && std::fabs(velocity) < kCreep && GetItemCount() > 0) {
-      const float s = ScrollOffset();
-      float best = kNoBest;
-      for (int32_t i = 0; i < GetItemCount(); ++i) {
-        const float p = ItemPosition(i);
-        const float distance = std::fabs(p - s);
-        if (distance < kCreep) {
-          SelectIndex(i, false);
-          gliding = false;
-          velocity = 0.0f;
-          break;
-        }
-        if (distance >= best) break;
-        best = distance;
-        velocity = p > s ? kCreep : -kCreep;
-      }
-    }
-    if (std::fabs(velocity) < kStop) {
-      gliding = false;
-      velocity = 0.0f;
-    } else {
-      MoveContent(-velocity);
-    }
-    needsLayout = true;
-  }
+  if (!handled && gliding) Glide();
   if (needsLayout) {
     ApplyContent();
     MarkDirty();
     needsLayout = false;
   }
   return 0;
+}
+
+void cDialogScroller::BeginDrag(int32_t id, const sDialogPoint& at) {
+  capturedId = id;
+  // The id minus one: the items below look for 1-based ids, so the same
+  // pointer can still press them.
+  CaptureDialogPointer(id - 1);
+  pointerFocus = true;
+  lastPointer = at;
+  dragTotal = 0.0f;
+  velocity = 0.0f;
+  fling = 0.0f;
+  gliding = true;
+}
+
+void cDialogScroller::FollowPointer() {
+  const int32_t state = DialogPointerState(capturedId - 1);
+  if ((state & 4) != 0) {
+    if (snapToGrid && std::fabs(dragTotal) < kTap) TapIntoPlace();
+    LetGo();
+    velocity = fling;
+    needsLayout = true;
+  } else if ((state & 1) != 0) {
+    sDialogPoint at = lastPointer;
+    TouchPosition(capturedId - 1, &at);
+    float d = 0.0f;
+    if (IsVertical()) {
+      d = lastPointer.y - at.y;
+    } else {
+      d = lastPointer.x - at.x;
+    }
+    lastPointer = at;
+    MoveContent(-d);
+    fling = d;
+    dragTotal += d;
+    needsLayout = true;
+  }
+}
+
+// A tap: the item under the pointer glides into place.
+void cDialogScroller::TapIntoPlace() {
+  const float s = ScrollOffset();
+  float best = kNoBest;
+  for (int32_t i = 0; i < GetItemCount(); ++i) {
+    const float offset = ItemPosition(i) - s;
+    if (std::fabs(offset) >= std::fabs(best)) break;
+    best = offset;
+  }
+  for (int32_t i = 0; i < GetItemCount(); ++i) {
+    if (GetPointerDownOn(GetContent()->GetChild(i)) != 0) {
+      fling = (ItemPosition(i) - s - best) * 0.1f;
+      break;
+    }
+  }
+  gliding = true;
+}
+
+void cDialogScroller::Glide() {
+  velocity *= 1.0f - kFriction;
+  if (snapToGrid && std::fabs(velocity) < kCreep && GetItemCount() > 0) {
+    const float s = ScrollOffset();
+    float best = kNoBest;
+    for (int32_t i = 0; i < GetItemCount(); ++i) {
+      const float p = ItemPosition(i);
+      const float distance = std::fabs(p - s);
+      if (distance < kCreep) {
+        SelectIndex(i, false);
+        gliding = false;
+        velocity = 0.0f;
+        break;
+      }
+      if (distance >= best) break;
+      best = distance;
+      velocity = p > s ? kCreep : -kCreep;
+    }
+  }
+  if (std::fabs(velocity) < kStop) {
+    gliding = false;
+    velocity = 0.0f;
+  } else {
+    MoveContent(-velocity);
+  }
+  needsLayout = true;
 }
 
 }  // namespace zqv

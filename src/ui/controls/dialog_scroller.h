@@ -57,6 +57,12 @@ class cDialogScroller : public cDialogProxy<cDialogScroller, DIALOG_TYPE_SCROLLE
   bool IsVertical() const { return home.bottom > home.right; }
   // The content moves by d along its axis.
   void MoveContent(float d);
+  // Update's steps: a press captured, the held pointer followed (a tap
+  // gliding its item into place), the glide after a release.
+  void BeginDrag(int32_t id, const sDialogPoint& at);
+  void FollowPointer();
+  void TapIntoPlace();
+  void Glide();
   // The index jumped to an end: reported, and its script run at once.
   void ReportEnd(int32_t newIndex);
   void LetGo();

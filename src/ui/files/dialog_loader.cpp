@@ -313,16 +313,29 @@ void cDialogLoader::ReadSiblings(const XMLElement* first, cDialogBase* parent, i
 
 void cDialogLoader::ReadCommonAttributes(const XMLElement* element, cDialogBase* control, cDialogBase* parent) {
   const bool hasTemplate = Has(element, "template");
-  if (!control->AreAttributesRead()) {
-    control->SetAttributesRead(true);
-    cDialogBase* holder = hasTemplate ? FindTemplate(element->Attribute("template")) : nullptr;
-    if (holder != nullptr && holder->GetFirstChild() != nullptr) {
-      const std::string name = ControlNameOf(control);
-      std::string prefix = QueryBool(element, "templatePrefix", false) ? name + "#" : std::string();
-      std::string postfix = QueryBool(element, "templatePostfix", false) ? name : std::string();
-      ApplyTemplate(control, holder->GetFirstChild(), prefix, postfix);
-    }
+  ReadTemplateAttributes(element, control, hasTemplate);
+  ReadSelectAttributes(element, control);
+  ReadPlacementAttributes(element, control);
+  ReadVisibilityAttributes(element, control, parent, hasTemplate);
+  ReadStateAttributes(element, control, parent);
+  ReadSoundAttributes(element, control);
+}
+
+// The template's children, once per control.
+void cDialogLoader::ReadTemplateAttributes(const XMLElement* element, cDialogBase* control, bool hasTemplate) {
+  if (control->AreAttributesRead()) return;
+  control->SetAttributesRead(true);
+  cDialogBase* holder = hasTemplate ? FindTemplate(element->Attribute("template")) : nullptr;
+  if (holder != nullptr && holder->GetFirstChild() != nullptr) {
+    const std::string name = ControlNameOf(control);
+    std::string prefix = QueryBool(element, "templatePrefix", false) ? name + "#" : std::string();
+    std::string postfix = QueryBool(element, "templatePostfix", false) ? name : std::string();
+    ApplyTemplate(control, holder->GetFirstChild(), prefix, postfix);
   }
+}
+
+// Clicking and the selection's look.
+void cDialogLoader::ReadSelectAttributes(const XMLElement* element, cDialogBase* control) {
   if (Has(element, "clickable")) control->clickable = QueryBool(element, "clickable", false);
   if (const char* shader = element->Attribute("shader")) control->SetShaderName(shader);
   if (const char* picture = element->Attribute("selectImage")) {
@@ -341,6 +354,10 @@ void cDialogLoader::ReadCommonAttributes(const XMLElement* element, cDialogBase*
   if (Has(element, "selectPulseOnlyText"))
     control->selectPulseOnlyText = QueryBool(element, "selectPulseOnlyText", false);
   if (Has(element, "selectSpeed")) control->selectSpeed = QueryFloat(element, "selectSpeed");
+}
+
+// Anchors, dimension, clip and margin.
+void cDialogLoader::ReadPlacementAttributes(const XMLElement* element, cDialogBase* control) {
   if (Has(element, "anchorName") && Has(element, "anchorPosition")) {
     sDialogRect at = ReadRect(element, "anchorPosition");
     control->SetAnchor(element->Attribute("anchorName"), at.left, at.top);
@@ -364,6 +381,11 @@ void cDialogLoader::ReadCommonAttributes(const XMLElement* element, cDialogBase*
     control->SetColor(c);
   }
   if (Has(element, "margin")) control->SetMargin(ReadRect(element, "margin"));
+}
+
+// Visibility, target, scale, alpha and alignment.
+void cDialogLoader::ReadVisibilityAttributes(const XMLElement* element, cDialogBase* control, cDialogBase* parent,
+                                             bool hasTemplate) {
   if (Has(element, "visible")) control->SetVisible(QueryBool(element, "visible", false), true);
   if (const char* platform = element->Attribute("platform")) {
     // Hidden, then shown for each word that names the running device.
@@ -385,6 +407,10 @@ void cDialogLoader::ReadCommonAttributes(const XMLElement* element, cDialogBase*
       control->SetAlign(parent->GetAlign());
     }
   }
+}
+
+// Font, tag, enabling, touch and layers.
+void cDialogLoader::ReadStateAttributes(const XMLElement* element, cDialogBase* control, cDialogBase* parent) {
   if (const char* font = element->Attribute("defaultFontName")) control->SetDefaultFontName(font);
   if (const char* tag = element->Attribute("tag")) control->SetTag(tag);
   if (Has(element, "enable")) control->SetEnable(QueryBool(element, "enable", false));
@@ -399,6 +425,9 @@ void cDialogLoader::ReadCommonAttributes(const XMLElement* element, cDialogBase*
   if (Has(element, "selectedSpriteLayer") && control->highlight != nullptr) {
     control->highlight->SetSpriteLayer(QueryInt(element, "selectedSpriteLayer"));
   }
+}
+
+void cDialogLoader::ReadSoundAttributes(const XMLElement* element, cDialogBase* control) {
   if (const char* sound = element->Attribute("sound")) {
     control->SetSoundEnable(true);
     control->SetSound(sound);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -59,11 +60,25 @@ class cDialogLoader {
 
   // The common attributes of every control element, in their order.
   void ReadCommonAttributes(const tinyxml2::XMLElement* element, cDialogBase* control, cDialogBase* parent);
+  // ReadCommonAttributes' steps, in the order the attributes apply.
+  void ReadTemplateAttributes(const tinyxml2::XMLElement* element, cDialogBase* control, bool hasTemplate);
+  void ReadSelectAttributes(const tinyxml2::XMLElement* element, cDialogBase* control);
+  void ReadPlacementAttributes(const tinyxml2::XMLElement* element, cDialogBase* control);
+  void ReadVisibilityAttributes(const tinyxml2::XMLElement* element, cDialogBase* control, cDialogBase* parent,
+                                bool hasTemplate);
+  void ReadStateAttributes(const tinyxml2::XMLElement* element, cDialogBase* control, cDialogBase* parent);
+  void ReadSoundAttributes(const tinyxml2::XMLElement* element, cDialogBase* control);
   // Copies a template's prototype into the control when both are of one
   // kind: the common settings, the kind's own and its inner controls, and
   // for plain dialogs and grids clones of the prototype's children named
   // prefix + name + postfix.
   void ApplyTemplate(cDialogBase* control, cDialogBase* source, const std::string& prefix, const std::string& postfix);
+  void ApplyInnerTemplates(cDialogBase* control, cDialogBase* source, std::initializer_list<const char*> names,
+                           const std::string& prefix, const std::string& postfix);
+  // A dialog's or grid's children: each prototype child onto the control's
+  // child of the same name, made when missing.
+  void ApplyTemplateChildren(cDialogBase* control, cDialogBase* source, const std::string& prefix,
+                             const std::string& postfix);
 
   // The document lives until the end of the load; its file name goes into
   // the log lines of the scripts read from it.

@@ -78,13 +78,8 @@ void cDialogLoader::ApplyTemplate(cDialogBase* control, cDialogBase* source, con
   if (control->GetType() != source->GetType()) return;
   CopyCommonSettings(control, source);
 
-  // The inner controls of the same name, each through its own kind's copy.
   auto copyInner = [&](std::initializer_list<const char*> names) {
-    for (const char* name : names) {
-      cDialogBase* to = control->FindChild(name);
-      cDialogBase* from = source->FindChild(name);
-      if (to != nullptr && from != nullptr) ApplyTemplate(to, from, prefix, postfix);
-    }
+    ApplyInnerTemplates(control, source, names, prefix, postfix);
   };
 
   switch (control->GetType()) {
@@ -136,25 +131,38 @@ void cDialogLoader::ApplyTemplate(cDialogBase* control, cDialogBase* source, con
       break;
     }
     case DIALOG_TYPE_DIALOG:
-    case DIALOG_TYPE_GRID: {
-      // A copy of the list: clones may land in the prototype's own tree
-      // only if the two share a subtree, which templates never do.
-      const std::vector<cDialogBase*> prototypes = source->GetChildren();
-      for (cDialogBase* child : prototypes) {
-        // The prototype's highlight is copied with the settings above.
-        if (child == source->highlight) continue;
-        const std::string name = prefix + (child->GetName() != nullptr ? child->GetName() : "") + postfix;
-        cDialogBase* clone = control->FindChild(name.c_str());
-        if (clone == nullptr || clone->GetType() != child->GetType()) {
-          clone = MakeClone(child, name);
-          if (clone == nullptr) continue;
-          control->AddChild(clone, true);
-        }
-        ApplyTemplate(clone, child, prefix, postfix);
-      }
-      break;
-    }
+    case DIALOG_TYPE_GRID: ApplyTemplateChildren(control, source, prefix, postfix); break;
     default: break;
+  }
+}
+
+// The inner controls of the same name, each through its own kind's copy.
+void cDialogLoader::ApplyInnerTemplates(cDialogBase* control, cDialogBase* source,
+                                        std::initializer_list<const char*> names, const std::string& prefix,
+                                        const std::string& postfix) {
+  for (const char* name : names) {
+    cDialogBase* to = control->FindChild(name);
+    cDialogBase* from = source->FindChild(name);
+    if (to != nullptr && from != nullptr) ApplyTemplate(to, from, prefix, postfix);
+  }
+}
+
+void cDialogLoader::ApplyTemplateChildren(cDialogBase* control, cDialogBase* source, const std::string& prefix,
+                                          const std::string& postfix) {
+  // A copy of the list: clones may land in the prototype's own tree
+  // only if the two share a subtree, which templates never do.
+  const std::vector<cDialogBase*> prototypes = source->GetChildren();
+  for (cDialogBase* child : prototypes) {
+    // The prototype's highlight is copied with the settings above.
+    if (child == source->highlight) continue;
+    const std::string name = prefix + (child->GetName() != nullptr ? child->GetName() : "") + postfix;
+    cDialogBase* clone = control->FindChild(name.c_str());
+    if (clone == nullptr || clone->GetType() != child->GetType()) {
+      clone = MakeClone(child, name);
+      if (clone == nullptr) continue;
+      control->AddChild(clone, true);
+    }
+    ApplyTemplate(clone, child, prefix, postfix);
   }
 }
 
