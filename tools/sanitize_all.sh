@@ -13,6 +13,10 @@
 #
 #   bash tools/sanitize_all.sh [asan|tsan]...    (both when none is named)
 #
+# The game's own roads (tests/app) run the game built with the sanitizer: a
+# report, a leak at exit included, ends it with a non-zero code, which fails
+# the road, and the road prints the report.
+#
 # Prints a summary per build: tests run, tests failed, and the sanitizer
 # reports found in the failed tests' output; the logs stay in each build
 # folder (sanitize.log).
@@ -24,6 +28,8 @@ kinds=("$@")
 [ ${#kinds[@]} -eq 0 ] && kinds=(asan tsan)
 export ALSOFT_DRIVERS=null LIBGL_ALWAYS_SOFTWARE=1
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
+# As tools/build.sh: a checkout in another folder hits what this one compiled.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}" CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 mesa="$(ls /usr/lib/*/dri/swrast_dri.so 2>/dev/null | head -n 1)"
 supp="$root/tools/sanitizers"
 

@@ -64,4 +64,9 @@ echo "exit code $rc"
 [ "$rc" -ne 0 ] || { echo "a game without its content ended as if all went well"; exit 1; }
 grep -qF "Cannot start:" "$work/game.log" || { echo "the output does not say why"; exit 1; }
 grep -qE "Content/|engine_config.xml" "$work/game.log" || { echo "the reason names no file"; exit 1; }
+# A sanitizer's exit code would pass for the expected failure: its report must not.
+if grep -qE "^==[0-9]+==(ERROR|WARNING): [A-Za-z]+Sanitizer|runtime error:" "$work/game.log"; then
+  echo "a sanitizer report"
+  exit 1
+fi
 exit 0

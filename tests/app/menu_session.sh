@@ -244,11 +244,20 @@ session_drag() {
 # session_release_hold: lets a game started with ZQV_HOLD_PAGE go on.
 session_release_hold() { : >"$watch_dir/release"; }
 
-# Waits for the game to end by itself and leaves its exit code in rc.
+# Waits for the game to end by itself and leaves its exit code in rc. A game
+# built with a sanitizer ends with a non-zero code after its report (a leak
+# at exit included): the report goes to the test's output.
 menu_session_wait_end() {
   await_end_of "$pid" || menu_session_fail "$1"
   wait "$pid"
   rc=$?
+  [ "$rc" -eq 0 ] || session_sanitizer_report "$game_log"
+}
+
+# session_sanitizer_report <log>: a sanitizer's report in a game's log, from
+# its first line on.
+session_sanitizer_report() {
+  sed -n -E '/^==[0-9]+==(ERROR|WARNING): [A-Za-z]+Sanitizer|runtime error:/,$p' "$1" | grep -v "cXD3D\]GL_"
 }
 
 # Closes the window as a window manager would and waits for the exit code.

@@ -154,6 +154,7 @@ TEST_F(DemoLoad, TheLoadCompletesWithItsContentAndTheCoinIsHeard) {
     ~sDetach() { run(); }
   } detach{[this] {
     ReleaseModels();
+    EXPECT_EQ(HeldShaders(*kernel->m_manShader), std::vector<std::string>{});
     kernel->m_manAtlasMap = nullptr;
     kernel->m_manShader = nullptr;
   }};

@@ -75,6 +75,7 @@ class DrawFixture : public TableFixture {
   ~DrawFixture() override {
     kernel->m_manObject->SetDrawQueryList(nullptr);
     ReleaseModels();
+    EXPECT_EQ(HeldShaders(*kernel->m_manShader), std::vector<std::string>{});
     delete kernel->m_manShader;
     kernel->m_manShader = nullptr;
   }

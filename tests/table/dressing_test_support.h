@@ -39,6 +39,7 @@ class DressingFixture : public TableFixture {
   DressingFixture() { kernel->m_manShader = new cManShader(); }
   ~DressingFixture() override {
     ReleaseModels();
+    EXPECT_EQ(HeldShaders(*kernel->m_manShader), std::vector<std::string>{});
     delete kernel->m_manShader;
     kernel->m_manShader = nullptr;
   }

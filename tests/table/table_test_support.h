@@ -15,6 +15,7 @@
 
 #include "fs/mem_file.h"
 #include "gfx/render_target_manager.h"
+#include "gfx/shader_manager.h"
 #include "gfx/texture_manager.h"
 #include "kernel/clock.h"
 #include "kernel/kernel.h"
@@ -205,6 +206,18 @@ class TableFixture : public testing::Test {
     table.reset();
     delete kernel->m_manObject;
     kernel->m_manObject = nullptr;
+  }
+
+  // The shaders something still references, as "<name> <count>". None may
+  // be left once the table and the models are gone: the manager frees only
+  // unreferenced ones, so a held shader would outlive it.
+  static std::vector<std::string> HeldShaders(cManShader& shaders) {
+    std::vector<std::string> held;
+    shaders.ForEach([&held](cShader* shader) {
+      if (shader->GetRefCount() > 0) held.push_back(shader->GetName() + " " + std::to_string(shader->GetRefCount()));
+      return true;
+    });
+    return held;
   }
 
   static void AddFile(const std::string& name, const std::string& text) { cFileMan_MemData::RegisterCopy(name, text); }
