@@ -128,9 +128,8 @@ def functions(path):
         elif c == ";":
             head_start, head_line = i + 1, None
         elif not c.isspace() and head_line is None and not in_body:
-            if text[head_start:i].strip() == "":
-                head_line = line
-            # Access labels ("public:") end a head too.
+            head_line = line  # the head's first character
+        # Access labels ("public:") end a head too.
         if c == ":" and not in_body and re.search(r"\b(?:public|private|protected)\s*:$", text[head_start:i + 1]):
             head_start, head_line = i + 1, None
     return found
