@@ -17,6 +17,7 @@
 #include "figures_test_support.h"
 #include "fs/file_man.h"
 #include "fs/mem_file.h"
+#include "kernel/random.h"
 #include "model/bounding_box.h"
 #include "model/mesh.h"
 #include "model/object_entry.h"
@@ -202,6 +203,9 @@ TEST_F(Creation, TheFirstRoutePlanBuildsAndSavesTheGridOrLoadsIt) {
 }
 
 TEST_F(Creation, RoutesLeadToALitLampNoOtherFigureTook) {
+  // Start cells are random: the sequence a fresh process starts from,
+  // whatever an earlier test drew.
+  SetRandomSeed(0);
   manager->targetLamps = {"lamp1", "lamp2"};
   table.lamps[2] = 1;
   const int32_t index = manager->CreateFigure(100, false);
