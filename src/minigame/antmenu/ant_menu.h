@@ -38,6 +38,8 @@ class CardGroundPort;
 struct FrontEndRunValues;
 class Kocsi3D;
 struct MinigameState;
+class Scene;
+struct airplane1;
 
 // The settings of the selected minigame mode. They outlive the front end
 // (the kernel keeps them), so a type name that matches no mode keeps the
@@ -588,6 +590,71 @@ class antMenu : public iXShaderCallback {
   std::function<void()> carRebuildHook;  // replaces the factory rebuild (tests)
   int32_t terrainExtensionCopied = 0;
   int32_t lastShadowQuality = -1;
+
+ private:
+  // --- the steps of updateInGame (frontend/in_game_step.cpp) ---
+  void countDownRestart(Scene& scene, float dt);
+  // The restart delay ran out: back to the first level with a new game.
+  void restartFromFirstLevel(Scene& scene);
+  // Once the set-up has both stages: the pending start dialog's new game.
+  void startPendingNewGame();
+  // A renderer ready for its level prepares it.
+  void prepareReadyLevel();
+  // True on the frame the go countdown reaches zero (the level starts).
+  bool countDownGoFrames(Scene& scene);
+  // Into or out of the game: the soldier scores hidden; out, every effect
+  // source stopped.
+  void switchInGame(int32_t inGame);
+  void prepareGarageView(Scene& scene);
+  void stepAirplane(const Scene& scene, airplane1& plane, float dt);
+  // The airplane, the card timers, wheels back on the ground, loose bodies.
+  void stepVehiclesInGame(Scene& scene, ecs::Entity* player, float dt);
+  void refreshOnFirstFrame();
+  void toggleRenderStateKey();
+  // World, counters, actions, camera, trees, car condition and HUD.
+  void updateRunningFrame(ecs::Entity* player, float dt);
+  // The 3-2-1 prompt after a press; at its end the run starts.
+  void countDownToStart(Scene& scene);
+  void pulseLevelButtons();
+  void playNitroFrame();
+  void logTouchState(bool inRunningGame);
+  // The touch-to-start states by this frame's touches; true while touched.
+  bool trackTouchToStart(bool pausedOrOver);
+  void advanceStartPrompt();
+  void updateStartClock(const Scene& scene, bool pausedOrOver);
+  // The chosen car, the save, a quality change, the garage shadow.
+  void updateGarage(Scene& scene, bool touching, float dt);
+
+  // --- the steps of resetgame (frontend/run_reset.cpp); each takes a null
+  // scene ---
+  // The scene's mode-5, 6 and 7 values, the trailer, boost and speed.
+  void resetModeScene(Scene* scene);
+  void resetRunSteps(Scene* scene);
+  // The run's time, the random seed of the level, the empty cells.
+  void resetTimeLimit(Scene* scene);
+  void resetPlayerSoldier(Scene* scene, ecs::Entity* player);
+  // The upkeep's frames, the enemy spacing, the collected counts.
+  void resetWorldUpkeep(Scene* scene);
+  void resetCardsAndPowerUps(Scene* scene, ecs::Entity* player);
+  void resetShootButtons(Scene* scene);
+  // The end-of-run windows and values, the gift box distance.
+  void resetRunDialogs(Scene* scene);
+  // The player's deck, the enemies, the tyre loop.
+  void startRunActors();
+  // The countdown, the start prompt, the renderer's run, mode 7's costs.
+  void finishRunReset(Scene* scene);
+
+  // --- the steps of setUp (frontend/front_end_setup.cpp) ---
+  // Delayed calls, sound sources, random streams, counters and card data.
+  void resetFrontEndState();
+  // The first tier and level, the quality, the card counters.
+  void resetLevelChoice();
+  // The mode's car as the only one, its textures and part list.
+  void setUpModeCar();
+  // The saved car, when the player still owns it.
+  void restoreSavedCar();
+  // The shared shader values and the set-up shaders.
+  void loadSetUpShaders();
 };
 
 }  // namespace zqv
