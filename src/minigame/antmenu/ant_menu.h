@@ -39,6 +39,7 @@ struct FrontEndRunValues;
 class Kocsi3D;
 struct MinigameState;
 class Scene;
+struct SoldierSpawnPoint;
 struct airplane1;
 
 // The settings of the selected minigame mode. They outlive the front end
@@ -655,6 +656,29 @@ class antMenu : public iXShaderCallback {
   void restoreSavedCar();
   // The shared shader values and the set-up shaders.
   void loadSetUpShaders();
+
+  // --- the steps of initSoldiers (actors/soldier_setup.cpp) ---
+  // The enemy groups along the track, the spawning tightened for the next
+  // set-up, each point's spread, the closing crowd (not in mode 4).
+  void placeSpawnPoints(Scene& scene);
+  // Groups of enemyCountMin plus a random part, spaced by enemySpacingMin
+  // plus a random part, up to 60 before the track's end (mode 4 from tier
+  // 6 on: 60 % of each).
+  void placeEnemyGroups(std::vector<SoldierSpawnPoint>& points, bool cutCounts);
+  void tightenSpawning(int32_t tier);
+  // The rider, the planes, the ground enemies in their runs, the extra
+  // rider and the special three.
+  void buildSoldierRecords(const Scene* scene);
+  // tier + 1 special points spread evenly along the track.
+  void placeSpecialSpawnPoints(Scene& scene);
+
+  // --- the steps of updateWorld (actors/world_upkeep.cpp) ---
+  // Actions, power-up timers, mode 5's planes, mode 6's step, the actor
+  // clock.
+  void runWorldTimers(Scene& scene, float dt);
+  void countDownPowerUps(float dt);
+  // No energy, or no fuel where it is used up: the wreck sequence.
+  void wreckWithoutEnergy(const Scene& scene);
 };
 
 }  // namespace zqv
