@@ -56,109 +56,117 @@ void antMenu::initSoldiers(int32_t rebuildRecords) {
   std::printf("%s / %s / %d\n", kSoldierSourceFile, "antMenu::initSoldiers", 956);
   soldierDepthCounter = -300.0f;
   worldUpkeepFrames = 5;
-  const MinigameModeSettings& settings = modeSettings();
-  const int32_t mode = settings.mode;
   Scene* scene = currentScene();
   if (rebuildRecords != 0) {
     computeTrackLength();
     if (scene != nullptr) scene->spawnPoints.clear();
   }
-
-  const int32_t tier = currentTier();
-  float x = mode == 4 ? 90.0f : 70.0f;
-  if (sectionStart > 50.0f) x += 35.0f;
   enemyTotal = 0;
+  const bool alongTrack = modeSettings().soldiersAlongTrack != 0 && scene != nullptr;
+  if (alongTrack) placeSpawnPoints(*scene);
+  if (rebuildRecords != 0) buildSoldierRecords(scene);
+  if (alongTrack) placeSpecialSpawnPoints(*scene);
+}
 
-  if (settings.soldiersAlongTrack != 0 && scene != nullptr) {
-    std::vector<SoldierSpawnPoint>& points = scene->spawnPoints;
-    const bool cutCounts = mode == 4 && tier >= 6;
-    while (x < static_cast<float>(trackLength) - 60.0f) {
-      const int32_t r1 = streamRandom(1);
-      int32_t count = static_cast<int32_t>(enemyCountMin + static_cast<float>(randomBelow(r1, enemyCountRange)));
-      if (cutCounts) count = count * 60 / 100;
-      points.push_back({sectionStart + x, 0.0f, count, 0});
-      enemyTotal += count;
-      const int32_t r3 = streamRandom(3);
-      // At least 1: a front end the run reset has not prepared has a
-      // spacing of 0, which would never leave the loop.
-      x += std::max(1.0f, enemySpacingMin + static_cast<float>(randomBelow(r3, enemySpacingRange)));
-    }
-    enemyLastX = x;
-
-    if (!cutCounts) {
-      const int32_t k = tierIndex(tier);
-      enemySpacingRange = std::max(10.0f, enemySpacingRange - kSpacingRangeDrop[k]);
-      enemySpacingMin = std::max(10.0f, enemySpacingMin - kSpacingMinDrop[k]);
-      enemyCountMin += kCountMinRise[k];
-      enemyCountRange += kCountRangeRise[k];
-    }
-
-    for (SoldierSpawnPoint& point : points) {
-      const float width = static_cast<float>(5 + streamRandom(5) % 5);
-      point.spread = mode == 4 ? width / 1.5f : randomFraction() * width + 2.0f;
-    }
-    if (mode != 4) {
-      points.push_back({sectionStart + static_cast<float>(trackLength) - 70.0f, 10.0f, 10 * tier + 15, 0});
-    }
+void antMenu::placeSpawnPoints(Scene& scene) {
+  const int32_t mode = modeSettings().mode;
+  const int32_t tier = currentTier();
+  std::vector<SoldierSpawnPoint>& points = scene.spawnPoints;
+  const bool cutCounts = mode == 4 && tier >= 6;
+  placeEnemyGroups(points, cutCounts);
+  if (!cutCounts) tightenSpawning(tier);
+  for (SoldierSpawnPoint& point : points) {
+    const float width = static_cast<float>(5 + streamRandom(5) % 5);
+    point.spread = mode == 4 ? width / 1.5f : randomFraction() * width + 2.0f;
   }
+  if (mode != 4) {
+    points.push_back({sectionStart + static_cast<float>(trackLength) - 70.0f, 10.0f, 10 * tier + 15, 0});
+  }
+}
 
-  if (rebuildRecords != 0) {
-    soldiers.clear();
-    SoldierRecord working;
-    int32_t index = 0;
-    auto append = [&] {
-      working.index = index++;
-      soldiers.push_back(working);
-    };
-    const bool rider = settings.tankVehicle != 0 && mode != 5;
-    if (rider) {
-      working.kind = 1;
-      working.variant = 2;
-      working.anchorChoice = 0;
-      append();
-    }
-    working.anchorChoice = 1;
-    const int32_t planes = mode == 5 ? 6 : 2;
-    for (int32_t i = 0; i < planes; ++i) {
-      working.kind = 2;
-      working.variant = 2;
-      append();
-    }
-    if (settings.soldiersAlongTrack != 0) {
-      static constexpr int32_t kRuns[8][2] = {{6, 0}, {6, 1}, {28, 2}, {6, 0}, {6, 1}, {6, 3}, {28, 2}, {6, 4}};
-      for (const auto& run : kRuns) {
-        for (int32_t i = 0; i < run[0]; ++i) {
-          working.kind = 3;
-          working.variant = run[1];
-          working.startOffset = static_cast<float>(NextRandom() % 30 - 200);
-          working.laneOffset = 0;
-          append();
-        }
+void antMenu::placeEnemyGroups(std::vector<SoldierSpawnPoint>& points, bool cutCounts) {
+  float x = modeSettings().mode == 4 ? 90.0f : 70.0f;
+  if (sectionStart > 50.0f) x += 35.0f;
+  while (x < static_cast<float>(trackLength) - 60.0f) {
+    const int32_t r1 = streamRandom(1);
+    int32_t count = static_cast<int32_t>(enemyCountMin + static_cast<float>(randomBelow(r1, enemyCountRange)));
+    if (cutCounts) count = count * 60 / 100;
+    points.push_back({sectionStart + x, 0.0f, count, 0});
+    enemyTotal += count;
+    const int32_t r3 = streamRandom(3);
+    // At least 1: a front end the run reset has not prepared has a
+    // spacing of 0, which would never leave the loop.
+    x += std::max(1.0f, enemySpacingMin + static_cast<float>(randomBelow(r3, enemySpacingRange)));
+  }
+  enemyLastX = x;
+}
+
+void antMenu::tightenSpawning(int32_t tier) {
+  const int32_t k = tierIndex(tier);
+  enemySpacingRange = std::max(10.0f, enemySpacingRange - kSpacingRangeDrop[k]);
+  enemySpacingMin = std::max(10.0f, enemySpacingMin - kSpacingMinDrop[k]);
+  enemyCountMin += kCountMinRise[k];
+  enemyCountRange += kCountRangeRise[k];
+}
+
+void antMenu::buildSoldierRecords(const Scene* scene) {
+  const MinigameModeSettings& settings = modeSettings();
+  const int32_t mode = settings.mode;
+  soldiers.clear();
+  SoldierRecord working;
+  int32_t index = 0;
+  auto append = [&] {
+    working.index = index++;
+    soldiers.push_back(working);
+  };
+  const bool rider = settings.tankVehicle != 0 && mode != 5;
+  if (rider) {
+    working.kind = 1;
+    working.variant = 2;
+    working.anchorChoice = 0;
+    append();
+  }
+  working.anchorChoice = 1;
+  const int32_t planes = mode == 5 ? 6 : 2;
+  for (int32_t i = 0; i < planes; ++i) {
+    working.kind = 2;
+    working.variant = 2;
+    append();
+  }
+  if (settings.soldiersAlongTrack != 0) {
+    static constexpr int32_t kRuns[8][2] = {{6, 0}, {6, 1}, {28, 2}, {6, 0}, {6, 1}, {6, 3}, {28, 2}, {6, 4}};
+    for (const auto& run : kRuns) {
+      for (int32_t i = 0; i < run[0]; ++i) {
+        working.kind = 3;
+        working.variant = run[1];
+        working.startOffset = static_cast<float>(NextRandom() % 30 - 200);
+        working.laneOffset = 0;
+        append();
       }
     }
-    if (rider && scene != nullptr && scene->extraRider != 0) {
-      working.kind = 1;
-      working.variant = 2;
-      working.startOffset = 0;
-      append();
-    }
-    for (int32_t i = 0; i < 3; ++i) {
-      working.kind = 3;
-      working.variant = 2;
-      working.spawnGroup = 1;
-      working.startOffset = static_cast<float>(NextRandom() % 30 - 200);
-      append();
-    }
   }
+  if (rider && scene != nullptr && scene->extraRider != 0) {
+    working.kind = 1;
+    working.variant = 2;
+    working.startOffset = 0;
+    append();
+  }
+  for (int32_t i = 0; i < 3; ++i) {
+    working.kind = 3;
+    working.variant = 2;
+    working.spawnGroup = 1;
+    working.startOffset = static_cast<float>(NextRandom() % 30 - 200);
+    append();
+  }
+}
 
-  if (settings.soldiersAlongTrack != 0 && scene != nullptr) {
-    const int32_t n = tier + 1;
-    const int32_t length = trackLength - 60;
-    const int32_t step = length / (n + 1);
-    int32_t placed = 0;
-    for (int32_t p = step; p < length && placed < n; p += step, ++placed) {
-      scene->spawnPoints.push_back({sectionStart + static_cast<float>(p), 2.0f, 1, 1});
-    }
+void antMenu::placeSpecialSpawnPoints(Scene& scene) {
+  const int32_t n = currentTier() + 1;
+  const int32_t length = trackLength - 60;
+  const int32_t step = length / (n + 1);
+  int32_t placed = 0;
+  for (int32_t p = step; p < length && placed < n; p += step, ++placed) {
+    scene.spawnPoints.push_back({sectionStart + static_cast<float>(p), 2.0f, 1, 1});
   }
 }
 

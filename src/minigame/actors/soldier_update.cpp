@@ -212,182 +212,247 @@ void flyPlane(const Scene& scene, SoldierRecord& record, bool restart, float dt)
   }
 }
 
+// What one update of a record works with.
+struct SoldierFrameContext {
+  Scene& scene;
+  antMenu& menu;
+  bool zombies;
+  bool first;  // the state's first update
+  float dt;
+};
+
+// The record's body on its first start: parked below the ground, on the
+// enemy side, without gravity.
+void makeSoldierBody(Scene& scene, SoldierRecord& record) {
+  record.anchor = boundVehicle(scene, record.anchorChoice);
+  record.x = record.startOffset + (record.anchorChoice == 1 ? 70.0f : 1.0f);
+  EntityFactory factory(&scene, scene.world);
+  factory.createSoldierBody(record.actors.first, scene.worldOf(scene.player), scene.getGroundOf(scene.player),
+                            VECTOR2{record.x, kParkedY}, 0.6f, 1.8f, 0.0f, 0, record.variant, 0);
+  if (b2Body* body = actorMainBody(record.actors.first.get())) body->SetGravityScale(0);
+  if (ecs::Entity* entity = record.actors.first.get()) {
+    entity->getComponent<extraTrackInfo>()->side = 1;
+    entity->getComponent<extraTrackInfo>()->value = static_cast<int32_t>(NextRandom() % 5);
+  }
+}
+
+// A ground enemy's type: a zombie or one of four soldiers, with its
+// animation rate, burst, damage and size.
+void pickEnemyType(SoldierRecord& record, bool zombies) {
+  if (zombies) {
+    const int32_t pick = static_cast<int32_t>(NextRandom() % 5);
+    record.enemyType = kZombieTypes[pick];
+    record.frameRate = 25;
+    record.scale = 0.9f + static_cast<float>(record.enemyType) * 0.025f;
+  } else {
+    record.enemyType = static_cast<int32_t>(NextRandom() % 4) + 1;
+    record.frameRate = kSoldierFrameRates[record.enemyType - 1];
+    record.burstCount = kSoldierBursts[record.enemyType - 1];
+    record.damage = kSoldierDamage[record.enemyType - 1];
+    record.scale = 0.5f;
+  }
+  if (record.spawnGroup == 1) record.scale = 2.0f;
+  record.halfHeight = record.scale * 2.5f * (modeSettings().mode == 4 ? 2.0f : 1.0f);
+  record.yOffset = (record.scale * 2.5f - 2.5f) * 0.5f;
+}
+
+bool soldierStart(SoldierRecord& record, const SoldierFrameContext& frame) {
+  if (record.actors.first.get() == nullptr) makeSoldierBody(frame.scene, record);
+  record.phaseA = unitRandom() * 8.0f;
+  record.phaseB = unitRandom() * 8.0f;
+  record.phaseC = unitRandom() * 8.0f;
+  record.depthKey = frame.menu.soldierDepthCounter;
+  frame.menu.soldierDepthCounter += 2.0f;
+  record.scale = 1.0f;
+  if (record.kind == 3) {
+    pickEnemyType(record, frame.zombies);
+  } else if (record.kind == 1) {
+    record.halfHeight = 0.5f;
+    record.bodyAnimation = "general_idle";
+  }
+  extraSoldier* soldier = soldierOf(record.actors.first);
+  // Ground enemies wait for a spawn point; planes fly at once, above
+  // everything the player's car could touch.
+  if (record.kind != 1 && soldier != nullptr) soldier->collidable = 0;
+  if (record.kind == 3) record.active = 0;
+  if (record.kind == 2 && modeSettings().mode == 5) {
+    record.trailA.setCapacity(20);
+    record.trailB.setCapacity(20);
+  }
+  record.header.next = record.kind == 1 ? "ride" : record.kind == 2 ? "fly" : "parked";
+  record.header.value2 = 1;
+  return false;
+}
+
+// A walking ground enemy near its vehicle, touching the player, or left far
+// behind (back to the parking place for the next release).
+void watchPlayer(const Scene& scene, antMenu& menu, SoldierRecord& record, extraSoldier& soldier) {
+  if (const b2Body* bound = actorMainBody(record.anchor.get())) {
+    const float ahead = record.x - bound->GetPosition().x;
+    if (record.kind == 3 && ahead < 30.0f && ahead > -1.0f) menu.soldierRun.zombieNear = 1;
+  }
+  if (const b2Body* player = actorMainBody(scene.player.get())) {
+    const float dx = record.x - player->GetPosition().x;
+    const float dy = record.y - player->GetPosition().y;
+    if (dx * dx + dy * dy < 4.0f) menu.soldierRun.enemyContact = 1;
+    if (dx < -40.0f) {
+      record.active = 0;
+      soldier.collidable = 0;
+      placeBody(record.actors.first.get(), record.x, kParkedY);
+    }
+  }
+}
+
+bool soldierWalk(SoldierRecord& record, const SoldierFrameContext& frame) {
+  Scene& scene = frame.scene;
+  extraSoldier* soldier = soldierOf(record.actors.first);
+  if (frame.first) {
+    record.bodyAnimation =
+        frame.zombies ? zombieAnimation(record.enemyType, "") : soldierAnimation(record.enemyType, "walk");
+    record.gunAnimation = frame.zombies ? "" : soldierAnimation(record.enemyType, "Gun_Walk");
+    record.animMode = 0;
+    record.animTime = unitRandom();
+    if (record.anchor.get() == nullptr) record.anchor = boundVehicle(scene, record.anchorChoice);
+  }
+  if (struckDown(frame.menu, record, soldier)) return false;
+  record.animTime += frame.dt * record.animSpeed;
+  // Variant 0 stands and waits; the others walk, some faster.
+  if (record.variant != 0) record.x -= record.walkSpeed * (record.variant == 3 ? 1.5f : 1.0f) * frame.dt;
+  record.y = scene.groundHeightAt(scene.player, record.x) + 0.9f;
+  placeBody(record.actors.first.get(), record.x, record.y);
+  soldier->value8 = record.x;
+  watchPlayer(scene, frame.menu, record, *soldier);
+  // Soldiers stop to shoot at a player ahead of them; zombies only walk.
+  if (!frame.zombies && record.kind == 3 && record.active != 0 && !(record.weaponState.timer > 0) &&
+      playerInReach(scene, record.x)) {
+    record.header.next = "shoot";
+    record.header.value2 = 1;
+  }
+  return false;
+}
+
+bool soldierShoot(SoldierRecord& record, const SoldierFrameContext& frame) {
+  Scene& scene = frame.scene;
+  extraSoldier* soldier = soldierOf(record.actors.first);
+  if (frame.first) {
+    record.bodyAnimation = soldierAnimation(record.enemyType, "shoot");
+    record.gunAnimation = soldierAnimation(record.enemyType, "Gun_Shoot");
+    record.animMode = 0;
+    record.animTime = 0;
+    record.aimTimer = 0;
+    record.stateWords[0] = 0;
+  }
+  if (struckDown(frame.menu, record, soldier)) return false;
+  record.animTime += frame.dt * record.animSpeed;
+  record.y = scene.groundHeightAt(scene.player, record.x) + 0.9f;
+  placeBody(record.actors.first.get(), record.x, record.y);
+  soldier->value8 = record.x;
+  if (fireBurst(scene, record, *soldier, frame.dt)) {
+    record.header.next = "walk";
+    record.header.value2 = 1;
+  }
+  return false;
+}
+
+bool soldierFly(SoldierRecord& record, const SoldierFrameContext& frame) {
+  Scene& scene = frame.scene;
+  if (record.anchor.get() == nullptr) record.anchor = boundVehicle(scene, record.anchorChoice);
+  record.animTime += frame.dt;
+  flyPlane(scene, record, frame.first, frame.dt);
+  placeBody(record.actors.first.get(), record.x, record.y);
+  if (extraSoldier* soldier = soldierOf(record.actors.first)) {
+    soldier->value8 = record.x;
+    const bool midBurst = record.stateWords[0] > 0;
+    if (midBurst || (!(record.weaponState.timer > 0) && playerInReach(scene, record.x))) {
+      fireBurst(scene, record, *soldier, frame.dt);
+    }
+  }
+  return false;
+}
+
+// The first dying update: the death or burst animation, the kill counted,
+// the reward shown; a tank whose enemy died stops.
+void startDying(antMenu& menu, SoldierRecord& record, extraSoldier* soldier, bool zombies) {
+  record.animTime = 0;
+  record.pieceOffsets.clear();
+  record.pieceVelocities.clear();
+  if (zombies) {
+    record.bodyAnimation = zombieAnimation(NextRandom() % 2 == 0 ? 2 : 3, "_explosion");
+    record.gunAnimation.clear();
+    record.animMode = 2;
+  } else {
+    record.bodyAnimation = soldierAnimation(record.enemyType, "death");
+    record.gunAnimation = soldierAnimation(record.enemyType, "Gun_Death");
+    record.animMode = 0;
+  }
+  // The flying game counts its soldiers as kills too (and scores them).
+  menu.onZombieKilled();
+  if (soldier != nullptr) {
+    soldier->collidable = 0;
+    soldier->rewardPoints = 10;
+    soldier->rewardLength = 1.0f + unitRandom() * 2.0f;
+    soldier->rewardTime = soldier->rewardLength;
+  }
+  if (ecs::Entity* tank = record.anchor.get()) {
+    if (auto* control = tank->getComponent<AITankControl>()) control->header.queue.push_back("brake");
+  }
+}
+
+// True once the burst is over and the record parked.
+bool soldierDying(SoldierRecord& record, const SoldierFrameContext& frame) {
+  extraSoldier* soldier = soldierOf(record.actors.first);
+  if (frame.first) startDying(frame.menu, record, soldier, frame.zombies);
+  record.animTime += frame.dt;
+  if (!frame.zombies && record.frameCount > 0 &&
+      record.animTime * static_cast<float>(record.frameRate) >= static_cast<float>(record.frameCount)) {
+    record.animMode = 3;
+  }
+  if (record.animTime >= kBurstSeconds) {
+    record.active = 0;
+    if (soldier != nullptr) {
+      soldier->flagC = 0;
+      soldier->collidable = 0;
+    }
+    placeBody(record.actors.first.get(), record.x, kParkedY);
+    return true;
+  }
+  return false;
+}
+
+bool soldierRide(SoldierRecord& record, const SoldierFrameContext& frame) {
+  if (record.anchor.get() == nullptr) record.anchor = boundVehicle(frame.scene, record.anchorChoice);
+  record.animTime += frame.dt;
+  if (extraSoldier* soldier = soldierOf(record.actors.first)) mirrorVehicle(frame.menu, record.anchor, *soldier);
+  return false;
+}
+
+// The record's named states; a step returns true when the record is done
+// (parked next).
+struct SoldierStateEntry {
+  const char* name;
+  bool (*step)(SoldierRecord&, const SoldierFrameContext&);
+};
+
+constexpr SoldierStateEntry kSoldierStates[] = {{"start", soldierStart}, {"walk", soldierWalk},
+                                                {"shoot", soldierShoot}, {"fly", soldierFly},
+                                                {"dying", soldierDying}, {"ride", soldierRide}};
+
 }  // namespace
 
 void SoldierRecord::update(float dt) {
   Scene* scene = currentScene();
   antMenu* menu = currentFrontEnd();
   if (scene == nullptr || menu == nullptr) return;
-  const MinigameModeSettings& settings = modeSettings();
-  const bool zombies = settings.zombies != 0;
-  const bool first = header.value2 != 0;
+  const SoldierFrameContext frame{*scene, *menu, modeSettings().zombies != 0, header.value2 != 0, dt};
   header.value2 = 0;
   bool done = false;
   const std::string state = header.next;
   if (weaponState.timer > 0) weaponState.timer -= dt;
-
-  if (state == "start") {
-    if (actors.first.get() == nullptr) {
-      anchor = boundVehicle(*scene, anchorChoice);
-      x = startOffset + (anchorChoice == 1 ? 70.0f : 1.0f);
-      EntityFactory factory(scene, scene->world);
-      factory.createSoldierBody(actors.first, scene->worldOf(scene->player), scene->getGroundOf(scene->player),
-                                VECTOR2{x, kParkedY}, 0.6f, 1.8f, 0.0f, 0, variant, 0);
-      if (b2Body* body = actorMainBody(actors.first.get())) body->SetGravityScale(0);
-      if (ecs::Entity* entity = actors.first.get()) {
-        entity->getComponent<extraTrackInfo>()->side = 1;
-        entity->getComponent<extraTrackInfo>()->value = static_cast<int32_t>(NextRandom() % 5);
-      }
+  for (const SoldierStateEntry& entry : kSoldierStates) {
+    if (state == entry.name) {
+      done = entry.step(*this, frame);
+      break;
     }
-    phaseA = unitRandom() * 8.0f;
-    phaseB = unitRandom() * 8.0f;
-    phaseC = unitRandom() * 8.0f;
-    depthKey = menu->soldierDepthCounter;
-    menu->soldierDepthCounter += 2.0f;
-    scale = 1.0f;
-    if (kind == 3) {
-      if (zombies) {
-        const int32_t pick = static_cast<int32_t>(NextRandom() % 5);
-        enemyType = kZombieTypes[pick];
-        frameRate = 25;
-        scale = 0.9f + static_cast<float>(enemyType) * 0.025f;
-      } else {
-        enemyType = static_cast<int32_t>(NextRandom() % 4) + 1;
-        frameRate = kSoldierFrameRates[enemyType - 1];
-        burstCount = kSoldierBursts[enemyType - 1];
-        damage = kSoldierDamage[enemyType - 1];
-        scale = 0.5f;
-      }
-      if (spawnGroup == 1) scale = 2.0f;
-      halfHeight = scale * 2.5f * (settings.mode == 4 ? 2.0f : 1.0f);
-      yOffset = (scale * 2.5f - 2.5f) * 0.5f;
-    } else if (kind == 1) {
-      halfHeight = 0.5f;
-      bodyAnimation = "general_idle";
-    }
-    extraSoldier* soldier = soldierOf(actors.first);
-    // Ground enemies wait for a spawn point; planes fly at once, above
-    // everything the player's car could touch.
-    if (kind != 1 && soldier != nullptr) soldier->collidable = 0;
-    if (kind == 3) active = 0;
-    if (kind == 2 && settings.mode == 5) {
-      trailA.setCapacity(20);
-      trailB.setCapacity(20);
-    }
-    header.next = kind == 1 ? "ride" : kind == 2 ? "fly" : "parked";
-    header.value2 = 1;
-  } else if (state == "walk") {
-    extraSoldier* soldier = soldierOf(actors.first);
-    if (first) {
-      bodyAnimation = zombies ? zombieAnimation(enemyType, "") : soldierAnimation(enemyType, "walk");
-      gunAnimation = zombies ? "" : soldierAnimation(enemyType, "Gun_Walk");
-      animMode = 0;
-      animTime = unitRandom();
-      if (anchor.get() == nullptr) anchor = boundVehicle(*scene, anchorChoice);
-    }
-    if (!struckDown(*menu, *this, soldier)) {
-      animTime += dt * animSpeed;
-      // Variant 0 stands and waits; the others walk, some faster.
-      if (variant != 0) x -= walkSpeed * (variant == 3 ? 1.5f : 1.0f) * dt;
-      y = scene->groundHeightAt(scene->player, x) + 0.9f;
-      placeBody(actors.first.get(), x, y);
-      soldier->value8 = x;
-      if (const b2Body* bound = actorMainBody(anchor.get())) {
-        const float ahead = x - bound->GetPosition().x;
-        if (kind == 3 && ahead < 30.0f && ahead > -1.0f) menu->soldierRun.zombieNear = 1;
-      }
-      if (const b2Body* player = actorMainBody(scene->player.get())) {
-        const float dx = x - player->GetPosition().x;
-        const float dy = y - player->GetPosition().y;
-        if (dx * dx + dy * dy < 4.0f) menu->soldierRun.enemyContact = 1;
-        // Left far behind: back to the parking place for the next release.
-        if (dx < -40.0f) {
-          active = 0;
-          soldier->collidable = 0;
-          placeBody(actors.first.get(), x, kParkedY);
-        }
-      }
-      // Soldiers stop to shoot at a player ahead of them; zombies only walk.
-      if (!zombies && kind == 3 && active != 0 && !(weaponState.timer > 0) && playerInReach(*scene, x)) {
-        header.next = "shoot";
-        header.value2 = 1;
-      }
-    }
-  } else if (state == "shoot") {
-    extraSoldier* soldier = soldierOf(actors.first);
-    if (first) {
-      bodyAnimation = soldierAnimation(enemyType, "shoot");
-      gunAnimation = soldierAnimation(enemyType, "Gun_Shoot");
-      animMode = 0;
-      animTime = 0;
-      aimTimer = 0;
-      stateWords[0] = 0;
-    }
-    if (!struckDown(*menu, *this, soldier)) {
-      animTime += dt * animSpeed;
-      y = scene->groundHeightAt(scene->player, x) + 0.9f;
-      placeBody(actors.first.get(), x, y);
-      soldier->value8 = x;
-      if (fireBurst(*scene, *this, *soldier, dt)) {
-        header.next = "walk";
-        header.value2 = 1;
-      }
-    }
-  } else if (state == "fly") {
-    if (anchor.get() == nullptr) anchor = boundVehicle(*scene, anchorChoice);
-    animTime += dt;
-    flyPlane(*scene, *this, first, dt);
-    placeBody(actors.first.get(), x, y);
-    if (extraSoldier* soldier = soldierOf(actors.first)) {
-      soldier->value8 = x;
-      const bool midBurst = stateWords[0] > 0;
-      if (midBurst || (!(weaponState.timer > 0) && playerInReach(*scene, x))) fireBurst(*scene, *this, *soldier, dt);
-    }
-  } else if (state == "dying") {
-    extraSoldier* soldier = soldierOf(actors.first);
-    if (first) {
-      animTime = 0;
-      pieceOffsets.clear();
-      pieceVelocities.clear();
-      if (zombies) {
-        bodyAnimation = zombieAnimation(NextRandom() % 2 == 0 ? 2 : 3, "_explosion");
-        gunAnimation.clear();
-        animMode = 2;
-      } else {
-        bodyAnimation = soldierAnimation(enemyType, "death");
-        gunAnimation = soldierAnimation(enemyType, "Gun_Death");
-        animMode = 0;
-      }
-      // The flying game counts its soldiers as kills too (and scores them).
-      menu->onZombieKilled();
-      if (soldier != nullptr) {
-        soldier->collidable = 0;
-        soldier->rewardPoints = 10;
-        soldier->rewardLength = 1.0f + unitRandom() * 2.0f;
-        soldier->rewardTime = soldier->rewardLength;
-      }
-      // A tank whose enemy died stops.
-      if (ecs::Entity* tank = anchor.get()) {
-        if (auto* control = tank->getComponent<AITankControl>()) control->header.queue.push_back("brake");
-      }
-    }
-    animTime += dt;
-    if (!zombies && frameCount > 0 && animTime * static_cast<float>(frameRate) >= static_cast<float>(frameCount)) {
-      animMode = 3;
-    }
-    if (animTime >= kBurstSeconds) {
-      active = 0;
-      if (soldier != nullptr) {
-        soldier->flagC = 0;
-        soldier->collidable = 0;
-      }
-      placeBody(actors.first.get(), x, kParkedY);
-      done = true;
-    }
-  } else if (state == "ride") {
-    if (anchor.get() == nullptr) anchor = boundVehicle(*scene, anchorChoice);
-    animTime += dt;
-    if (extraSoldier* soldier = soldierOf(actors.first)) mirrorVehicle(*menu, anchor, *soldier);
   }
   if (done) header.next = "parked";
   if (extraSoldier* soldier = soldierOf(actors.first)) {

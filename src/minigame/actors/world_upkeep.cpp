@@ -45,6 +45,48 @@ ecs::ComponentRange ownersOf(Scene& scene) {
   return ecs::ComponentRange(scene.world != nullptr ? scene.world->entities : nullptr, ecs::componentTypeId<T>());
 }
 
+// Guns more than 150 away from the player go.
+void dropFarGuns(Scene& scene, float px, float py) {
+  for (ecs::Entity* entity : ownersOf<extraGun>(scene)) {
+    const Position* position = entity->getComponent<Position>();
+    if (position == nullptr) continue;
+    if (position->x < px - 150.0f || position->x > px + 150.0f || position->y < py - 150.0f ||
+        position->y > py + 150.0f) {
+      entity->destroy();
+    }
+  }
+}
+
+// Moving shooting targets within 70 ahead come at the player at their
+// speed.
+void driveShootingTargets(Scene& scene, float px) {
+  for (ecs::Entity* entity : ownersOf<extraShootable>(scene)) {
+    const extraShootable* target = entity->getComponent<extraShootable>();
+    const Position* position = entity->getComponent<Position>();
+    b2Body* targetBody = actorMainBody(entity);
+    if (target->value1 != 1 || position == nullptr || targetBody == nullptr || !(position->x < px + 70.0f)) continue;
+    const float speed = static_cast<float>(target->value2) * 8.0f / 10.0f + 4.0f;
+    const b2Vec2 velocity = targetBody->GetLinearVelocity();
+    // Box2D wakes a sleeping body for any velocity that is not zero.
+    if (speed > std::fabs(velocity.x)) targetBody->SetLinearVelocity(b2Vec2(-speed - 1.0f, velocity.y));
+  }
+}
+
+// The floating collectables bob 4 above the current ground by the pulse
+// clock.
+void bobCollectables(Scene& scene, float pulseClock) {
+  const ecs::Entity* ground = scene.getGround(scene.currentGround).get();
+  const HeightMap2d* heights = ground != nullptr ? ground->getComponent<HeightMap2d>() : nullptr;
+  if (heights == nullptr) return;
+  const float bob = 4.0f * std::sin(pulseClock * 6.2831855f * 0.2f);
+  for (ecs::Entity* entity : ownersOf<extraCollectable>(scene)) {
+    b2Body* item = actorMainBody(entity);
+    if (item == nullptr) continue;
+    const float x = item->GetPosition().x;
+    item->SetTransform(b2Vec2(x, heights->getHeight(x) + 4.0f + bob), 0.0f);
+  }
+}
+
 }  // namespace
 
 void antMenu::pullNearbyBodies() {
@@ -127,84 +169,62 @@ void antMenu::updateWorld(float dt) {
   if (worldUpkeepFrames > 0) --worldUpkeepFrames;
   if (scene->isPaused() && worldUpkeepFrames <= 0) return;
   if (dt < 0.0001f || dt > 1.0f) dt = 0.0001f;
-  const MinigameModeSettings& settings = modeSettings();
-  const int32_t mode = settings.mode;
+  const int32_t mode = modeSettings().mode;
+  if (scene->run.running || worldUpkeepFrames > 0 || wreckTimer > 0) runWorldTimers(*scene, dt);
+  wreckWithoutEnergy(*scene);
+  applyHits();
+  if (mode == 5 || mode == 7) updateSleepWindow(dt);
+  const b2Body* body = playerBody();
+  if (body == nullptr) return;
+  const b2Vec2 player = body->GetPosition();
+  dropFarGuns(*scene, player.x, player.y);
+  driveShootingTargets(*scene, player.x);
+  bobCollectables(*scene, pulseClock);
+}
 
-  if (scene->run.running || worldUpkeepFrames > 0 || wreckTimer > 0) {
-    updateActions(dt);
-    if (settings.pickupBoxes != 0) {
-      for (int32_t i = 0; i < kPowerUpTypes; ++i) {
-        PowerUpSlot& slot = powerUpSlots[i];
-        slot.type = i;
-        if (slot.duration > 0) {
-          slot.duration -= dt;
-          // Also at exactly 0: a slot ending there would never finish.
-          if (slot.duration <= 0) {
-            slot.duration = 0;
-            finishPowerUp(i);
-          }
-        }
-        if (slot.barTime > 0) {
-          slot.barTime -= dt;
-          if (slot.barTime <= 0) {
-            slot.barTime = 0;
-            showDialog("ingame_powerapp_bar", false);
-          }
-        }
+void antMenu::runWorldTimers(Scene& scene, float dt) {
+  const int32_t mode = modeSettings().mode;
+  updateActions(dt);
+  if (modeSettings().pickupBoxes != 0) countDownPowerUps(dt);
+  if (mode == 5) pacePlaneLaunches(dt);
+  if (mode == 6) scene.stepMode6(dt);
+  actorClock -= dt;
+}
+
+void antMenu::countDownPowerUps(float dt) {
+  for (int32_t i = 0; i < kPowerUpTypes; ++i) {
+    PowerUpSlot& slot = powerUpSlots[i];
+    slot.type = i;
+    if (slot.duration > 0) {
+      slot.duration -= dt;
+      // Also at exactly 0: a slot ending there would never finish.
+      if (slot.duration <= 0) {
+        slot.duration = 0;
+        finishPowerUp(i);
       }
     }
-    if (mode == 5) pacePlaneLaunches(dt);
-    if (mode == 6) scene->stepMode6(dt);
-    actorClock -= dt;
+    if (slot.barTime > 0) {
+      slot.barTime -= dt;
+      if (slot.barTime <= 0) {
+        slot.barTime = 0;
+        showDialog("ingame_powerapp_bar", false);
+      }
+    }
   }
+}
 
-  ecs::Entity* player = scene->player.get();
+void antMenu::wreckWithoutEnergy(const Scene& scene) {
+  ecs::Entity* player = scene.player.get();
   extraSoldier* energy = player != nullptr ? player->getComponent<extraSoldier>() : nullptr;
   if (energy != nullptr && energy->health <= 0) {
     if (jzvrender* renderer = actorRenderer(*this)) renderer->startWreckSequence(0);
   }
-  if (settings.fuelConsumption != 0 && energy != nullptr) {
+  if (modeSettings().fuelConsumption != 0 && energy != nullptr) {
     const Fuel* fuel = player->getComponent<Fuel>();
     if (fuel != nullptr && fuel->amount <= 0) {
       energy->applyDamage(-1000.0f);
       if (jzvrender* renderer = actorRenderer(*this)) renderer->startWreckSequence(0);
     }
-  }
-
-  applyHits();
-  if (mode == 5 || mode == 7) updateSleepWindow(dt);
-
-  const b2Body* body = playerBody();
-  if (body == nullptr) return;
-  const float px = body->GetPosition().x;
-  const float py = body->GetPosition().y;
-  for (ecs::Entity* entity : ownersOf<extraGun>(*scene)) {
-    const Position* position = entity->getComponent<Position>();
-    if (position == nullptr) continue;
-    if (position->x < px - 150.0f || position->x > px + 150.0f || position->y < py - 150.0f ||
-        position->y > py + 150.0f) {
-      entity->destroy();
-    }
-  }
-  for (ecs::Entity* entity : ownersOf<extraShootable>(*scene)) {
-    const extraShootable* target = entity->getComponent<extraShootable>();
-    const Position* position = entity->getComponent<Position>();
-    b2Body* targetBody = actorMainBody(entity);
-    if (target->value1 != 1 || position == nullptr || targetBody == nullptr || !(position->x < px + 70.0f)) continue;
-    const float speed = static_cast<float>(target->value2) * 8.0f / 10.0f + 4.0f;
-    const b2Vec2 velocity = targetBody->GetLinearVelocity();
-    // Box2D wakes a sleeping body for any velocity that is not zero.
-    if (speed > std::fabs(velocity.x)) targetBody->SetLinearVelocity(b2Vec2(-speed - 1.0f, velocity.y));
-  }
-  const ecs::Entity* ground = scene->getGround(scene->currentGround).get();
-  const HeightMap2d* heights = ground != nullptr ? ground->getComponent<HeightMap2d>() : nullptr;
-  if (heights == nullptr) return;
-  const float bob = 4.0f * std::sin(pulseClock * 6.2831855f * 0.2f);
-  for (ecs::Entity* entity : ownersOf<extraCollectable>(*scene)) {
-    b2Body* item = actorMainBody(entity);
-    if (item == nullptr) continue;
-    const float x = item->GetPosition().x;
-    item->SetTransform(b2Vec2(x, heights->getHeight(x) + 4.0f + bob), 0.0f);
   }
 }
 

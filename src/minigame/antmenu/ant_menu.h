@@ -38,6 +38,9 @@ class CardGroundPort;
 struct FrontEndRunValues;
 class Kocsi3D;
 struct MinigameState;
+class Scene;
+struct SoldierSpawnPoint;
+struct airplane1;
 
 // The settings of the selected minigame mode. They outlive the front end
 // (the kernel keeps them), so a type name that matches no mode keeps the
@@ -588,6 +591,94 @@ class antMenu : public iXShaderCallback {
   std::function<void()> carRebuildHook;  // replaces the factory rebuild (tests)
   int32_t terrainExtensionCopied = 0;
   int32_t lastShadowQuality = -1;
+
+ private:
+  // --- the steps of updateInGame (frontend/in_game_step.cpp) ---
+  void countDownRestart(Scene& scene, float dt);
+  // The restart delay ran out: back to the first level with a new game.
+  void restartFromFirstLevel(Scene& scene);
+  // Once the set-up has both stages: the pending start dialog's new game.
+  void startPendingNewGame();
+  // A renderer ready for its level prepares it.
+  void prepareReadyLevel();
+  // True on the frame the go countdown reaches zero (the level starts).
+  bool countDownGoFrames(Scene& scene);
+  // Into or out of the game: the soldier scores hidden; out, every effect
+  // source stopped.
+  void switchInGame(int32_t inGame);
+  void prepareGarageView(Scene& scene);
+  void stepAirplane(const Scene& scene, airplane1& plane, float dt);
+  // The airplane, the card timers, wheels back on the ground, loose bodies.
+  void stepVehiclesInGame(Scene& scene, ecs::Entity* player, float dt);
+  void refreshOnFirstFrame();
+  void toggleRenderStateKey();
+  // World, counters, actions, camera, trees, car condition and HUD.
+  void updateRunningFrame(ecs::Entity* player, float dt);
+  // The 3-2-1 prompt after a press; at its end the run starts.
+  void countDownToStart(Scene& scene);
+  void pulseLevelButtons();
+  void playNitroFrame();
+  void logTouchState(bool inRunningGame);
+  // The touch-to-start states by this frame's touches; true while touched.
+  bool trackTouchToStart(bool pausedOrOver);
+  void advanceStartPrompt();
+  void updateStartClock(const Scene& scene, bool pausedOrOver);
+  // The chosen car, the save, a quality change, the garage shadow.
+  void updateGarage(Scene& scene, bool touching, float dt);
+
+  // --- the steps of resetgame (frontend/run_reset.cpp); each takes a null
+  // scene ---
+  // The scene's mode-5, 6 and 7 values, the trailer, boost and speed.
+  void resetModeScene(Scene* scene);
+  void resetRunSteps(Scene* scene);
+  // The run's time, the random seed of the level, the empty cells.
+  void resetTimeLimit(Scene* scene);
+  void resetPlayerSoldier(Scene* scene, ecs::Entity* player);
+  // The upkeep's frames, the enemy spacing, the collected counts.
+  void resetWorldUpkeep(Scene* scene);
+  void resetCardsAndPowerUps(Scene* scene, ecs::Entity* player);
+  void resetShootButtons(Scene* scene);
+  // The end-of-run windows and values, the gift box distance.
+  void resetRunDialogs(Scene* scene);
+  // The player's deck, the enemies, the tyre loop.
+  void startRunActors();
+  // The countdown, the start prompt, the renderer's run, mode 7's costs.
+  void finishRunReset(Scene* scene);
+
+  // --- the steps of setUp (frontend/front_end_setup.cpp) ---
+  // Delayed calls, sound sources, random streams, counters and card data.
+  void resetFrontEndState();
+  // The first tier and level, the quality, the card counters.
+  void resetLevelChoice();
+  // The mode's car as the only one, its textures and part list.
+  void setUpModeCar();
+  // The saved car, when the player still owns it.
+  void restoreSavedCar();
+  // The shared shader values and the set-up shaders.
+  void loadSetUpShaders();
+
+  // --- the steps of initSoldiers (actors/soldier_setup.cpp) ---
+  // The enemy groups along the track, the spawning tightened for the next
+  // set-up, each point's spread, the closing crowd (not in mode 4).
+  void placeSpawnPoints(Scene& scene);
+  // Groups of enemyCountMin plus a random part, spaced by enemySpacingMin
+  // plus a random part, up to 60 before the track's end (mode 4 from tier
+  // 6 on: 60 % of each).
+  void placeEnemyGroups(std::vector<SoldierSpawnPoint>& points, bool cutCounts);
+  void tightenSpawning(int32_t tier);
+  // The rider, the planes, the ground enemies in their runs, the extra
+  // rider and the special three.
+  void buildSoldierRecords(const Scene* scene);
+  // tier + 1 special points spread evenly along the track.
+  void placeSpecialSpawnPoints(Scene& scene);
+
+  // --- the steps of updateWorld (actors/world_upkeep.cpp) ---
+  // Actions, power-up timers, mode 5's planes, mode 6's step, the actor
+  // clock.
+  void runWorldTimers(Scene& scene, float dt);
+  void countDownPowerUps(float dt);
+  // No energy, or no fuel where it is used up: the wreck sequence.
+  void wreckWithoutEnergy(const Scene& scene);
 };
 
 }  // namespace zqv

@@ -49,10 +49,18 @@ void setSharedFloat(const char* name, float value) {
 
 void antMenu::setUp() {
   if (firstSetup != 1) return;
-  FrontEndRunValues& run = runValues();
-  const int32_t mode = modeSettings().mode;
   firstSetup = 0;
   buildPredefinedRoutes(routes());
+  resetFrontEndState();
+  resetLevelChoice();
+  setUpModeCar();
+  restoreSavedCar();
+  loadSetUpShaders();
+  loadTerrainExt();
+  loadCar(carName, 0);
+}
+
+void antMenu::resetFrontEndState() {
   delayedCalls.clearAll();
   restartDelay = 0;
   selectedCar = 0;
@@ -67,13 +75,16 @@ void antMenu::setUp() {
   score = 0;
   stepRunValue = 0;
   isnewlevel = 1;
-  for (float& factor : run.stepFactors) factor = 1.0f;
+  for (float& factor : runValues().stepFactors) factor = 1.0f;
   for (int32_t i = 0; i < 7; ++i) {
     cardData[i].enable = 1;
     cardData[i].limit = 50;
   }
   SetRandomSeed(55);
+}
 
+void antMenu::resetLevelChoice() {
+  FrontEndRunValues& run = runValues();
   levelActive = 0;
   run.goFrameCountdown = 0;
   gfxQuality = 3;
@@ -93,8 +104,11 @@ void antMenu::setUp() {
     for (int32_t i = 0; i < 64; ++i) counters[i] = 0;
   }
   SetRandomSeed(55);
+}
 
-  // The mode's car.
+void antMenu::setUpModeCar() {
+  FrontEndRunValues& run = runValues();
+  const int32_t mode = modeSettings().mode;
   const ModeCar& car = kModeCars[mode >= 1 && mode <= 7 ? mode - 1 : 0];
   carNames.clear();
   carFolders.clear();
@@ -122,8 +136,10 @@ void antMenu::setUp() {
   for (int32_t& index : run.opponentIndex) index = 0;
   carNameSlots[0] = carList[0];
   carNameSlots[1] = carList[static_cast<size_t>(run.opponentIndex[2])];
+}
 
-  // The saved car, when the player still owns it.
+void antMenu::restoreSavedCar() {
+  FrontEndRunValues& run = runValues();
   run.lastselmesh = 0;
   loadGame();
   selectedCar = run.lastselmesh;
@@ -134,18 +150,18 @@ void antMenu::setUp() {
   switchCarMesh();
   run.carOwned[carNames[0]] = 1;
   if (gfxQuality == 3) gfxQuality = 1;
+}
 
+void antMenu::loadSetUpShaders() {
   setSharedFloat("dcolor", 1.2f);
   setSharedFloat("ambient", 0.1f);
   setSharedFloat("specular", 1.0f);
   setSharedFloat("refmap", 0.4f);
   for (const char* shader : kSetupShaders) loadShader(shader);
-  run.setupStages |= 2;
+  runValues().setupStages |= 2;
   // The shadow map comes with its own part; until then both entries stay
   // empty, as on a device without shadows.
   shadowMaps[0] = shadowMaps[1] = nullptr;
-  loadTerrainExt();
-  loadCar(carName, 0);
 }
 
 }  // namespace zqv

@@ -111,185 +111,241 @@ void antMenu::updateInGame(int32_t inGame, float dt) {
   Scene* scene = currentScene();
   if (scene == nullptr) return;
   FrontEndRunValues& run = runValues();
-  const int32_t mode = modeSettings().mode;
-  cXKernel* kernel = GetKernel();
-  jzvrender* renderer = owner != nullptr ? owner->renderer : nullptr;
-
   if (!scene->isPaused() && run.runClock > 0) run.runClock += dt;
-  if (restartDelay > 0) {
-    restartDelay -= dt;
-    if (restartDelay < 0) {
-      restartDelay = 0;
-      if (owner != nullptr) owner->stopAllSounds();
-      showStartDialogPending = 1;
-      sellevel2 = 1;
-      stageIndex = 0;
-      extratime = baseTime;
-      score = 0;
-      scene->run.raceTime = 0;
-      scene->run.bonusTime = 0;
-      scene->levelClockB = 0;
-      levelRebuildPending = 1;
-    }
-  }
-  if (showStartDialogPending == 1 && run.setupStages == 3) {
-    resetPickupUpgrades();
-    showStartDialogPending = 0;
-    startNewGame(0, "startgamenew", 1);
-    run.inGameLastFrame = 0;
-    startNewGame(0, "", 0);
-  }
-  if (renderer != nullptr && renderer->readiness == 1) {
-    renderer->readiness = 5;
-    renderer->prepareLevel();
-  }
+  countDownRestart(*scene, dt);
+  startPendingNewGame();
+  prepareReadyLevel();
   pollArcadeInput();
-  const ArcadeInput& input = run.input;
-
-  if (run.goFrameCountdown > 0) {
-    --run.goFrameCountdown;
-    if (run.goFrameCountdown == 0) {
-      scene->levelGroup = levelGroupName;
-      char group[92];
-      char button[92];
-      std::snprintf(group, sizeof group, "__level_select%d", tierPage);
-      std::snprintf(button, sizeof button, "button%d_%03d", tierPage, sellevel2 - 1);
-      outGameMenu(group, button);
-      inGame = 1;
-      state().levelStarted = 1;
-      std::printf("gooooooooo\n");
-    }
-  }
+  if (countDownGoFrames(*scene)) inGame = 1;
   if (state().levelStarted == 0) return;
 
   scene->updatePauseCountdown(dt);
-  if (inGame != run.inGameLastFrame) {
-    for (int32_t i = 0; i <= 30; ++i) {
-      char name[32];
-      std::snprintf(name, sizeof name, "soldierScore%d", i);
-      if (cDialogBase* label = FindDialogText(name)) label->SetVisible(false, false);
-    }
-    if (inGame == 0) {
-      if (cManSound* sound = kernel->m_manSound) {
-        for (int32_t i = 0; i < sound->GetEffectSourceCount(); ++i) sound->StopSource(i);
-      }
-    }
-    run.inGameLastFrame = inGame;
-  }
+  if (inGame != run.inGameLastFrame) switchInGame(inGame);
   scene->oneFrameFlag = 0;
-
   ecs::Entity* player = scene->player.get();
   if (inGame == 0) {
-    scene->garageView[0] = 0.5f;
-    scene->garageView[1] = 0.5f;
-    scene->garageView[2] = 0.0f;
-    scene->garageView[3] = 0.1f;
-    copyTerrainExtension();
+    prepareGarageView(*scene);
   } else {
-    if (airplane1* plane = mode == 4 && player != nullptr ? player->getComponent<airplane1>() : nullptr) {
-      const std::vector<TrackRecord>* tracks = nullptr;
-      if (owner != nullptr) {
-        const auto found = owner->trackTable.find(scene->stagedir);
-        if (found != owner->trackTable.end()) tracks = &found->second;
-      }
-      const TrackRecord none;
-      const bool known =
-          tracks != nullptr && scene->trackIndex >= 0 && static_cast<size_t>(scene->trackIndex) < tracks->size();
-      airplaneStep(*plane, dt, known ? (*tracks)[static_cast<size_t>(scene->trackIndex)] : none);
-    }
-    updateCardTimers();
-    const ecs::Entity* ground = scene->getGround(scene->currentGround).get();
-    if (const HeightMap2d* map = ground != nullptr ? ground->getComponent<HeightMap2d>() : nullptr) {
-      extraSoldier* soldier = mode == 5 && player != nullptr ? player->getComponent<extraSoldier>() : nullptr;
-      rescueWheels(player, *map, soldier);
-      rescueWheels(scene->secondActor.get(), *map, nullptr);
-    }
-    if (!scene->isPaused() && scene->run.running) pullNearbyBodies();
+    stepVehiclesInGame(*scene, player, dt);
   }
-  if (!firstFrameDone) {
-    firstFrameDone = 1;
-    refreshUpgradeShop();
-    refreshStatusTexts();
-  }
-
+  refreshOnFirstFrame();
   if (inGame == 0) {
-    cXControll* controls = kernel->m_controll;
-    if (controls != nullptr && controls->GetKeyState(66) == 3 && kernel->m_d3d != nullptr) {
-      if (kernel->m_d3d->GetRenderState(25) == 0) {
-        kernel->m_d3d->SetRenderState(25, 1);
-      } else {
-        kernel->m_d3d->UnsetRenderState(25, 0);
-      }
-    }
+    toggleRenderStateKey();
   } else {
-    updateWorld(dt);
-    updateCounters(dt);
-    if (scene->run.running && launchScreenShown(renderer) == 0) fireActions(input);
-    if (kernel->m_manCamera != nullptr) kernel->m_manCamera->SetUp(VECTOR3{0, 1, 0});
-    setShaderFloat("tree_lomb", "treeampscale", 0.5f);
-    setShaderFloat("tree_torzs", "treeampscale", 0.5f);
-    updateCarCondition(player);
-    updateHudTexts(player);
+    updateRunningFrame(player, dt);
   }
 
   const bool pausedOrOver = scene->isPaused() || gameOverShown != 0;
-  if (run.startPromptState == 5) {
-    const int32_t step = static_cast<int32_t>(run.runClock * 1.2f);
-    bool ended = false;
-    if (mode == 5) {
-      if (step == 1) {
-        showOnly(nullptr);
-        ended = true;
-      }
-    } else if (step >= 1 && step <= 4) {
-      static constexpr const char* kDigits[4] = {"pressstart_3", "pressstart_2", "pressstart_1", "pressstart_0"};
-      showOnly(kDigits[step - 1]);
-      ended = step == 4;
-    } else {
-      showOnly(nullptr);
-    }
-    if (ended) {
-      run.startPromptState = 0;
-      startStep = 2;
-      if (modeSettings().startWithMaxUpgrades != 0) maxPickupUpgrades();
-      scene->startFlag = 1;
-      scene->run.running = true;
-      scene->secondRunning = 1;
-      menuTime = 0;
-    }
-  }
+  if (run.startPromptState == 5) countDownToStart(*scene);
   updateShadowExtent(inGame);
-  if (run.inGameLastFrame == 0) {
-    const float scale = (std::sin(pulseClock * kPulsePi) * 0.04f + 0.96f) * 0.4f;
-    if (!lastplayedlevel.empty()) {
-      if (cDialogBase* button = FindDialogButton(lastplayedlevel.c_str())) button->SetScale(scale);
-    }
-    if (tierPage != -1 && !tierButtonNames[tierPage].empty()) {
-      if (cDialogBase* button = FindDialogButton(tierButtonNames[tierPage].c_str())) button->SetScale(scale);
-    }
-  }
+  if (run.inGameLastFrame == 0) pulseLevelButtons();
   // Every frame, in game too: the floating collectables bob by it.
   pulseClock += dt;
-  if (inGame != 0 && nitroSoundFrames > 0) {
-    if (owner != nullptr && !nitroSoundOn) owner->playSound("nitro", -1, 1, 0, 1.0f);
-    nitroSoundOn = 1;
-    if (--nitroSoundFrames == 0) {
-      if (owner != nullptr) owner->stopSound("nitro");
-      nitroSoundOn = 0;
+  if (inGame != 0 && nitroSoundFrames > 0) playNitroFrame();
+  logTouchState(inGame != 0 && !pausedOrOver);
+  const bool touching = trackTouchToStart(pausedOrOver);
+  advanceStartPrompt();
+  updateStartClock(*scene, pausedOrOver);
+  if (inGame != 0) return;
+  updateGarage(*scene, touching, dt);
+}
+
+void antMenu::countDownRestart(Scene& scene, float dt) {
+  if (restartDelay > 0) {
+    restartDelay -= dt;
+    if (restartDelay < 0) restartFromFirstLevel(scene);
+  }
+}
+
+void antMenu::restartFromFirstLevel(Scene& scene) {
+  restartDelay = 0;
+  if (owner != nullptr) owner->stopAllSounds();
+  showStartDialogPending = 1;
+  sellevel2 = 1;
+  stageIndex = 0;
+  extratime = baseTime;
+  score = 0;
+  scene.run.raceTime = 0;
+  scene.run.bonusTime = 0;
+  scene.levelClockB = 0;
+  levelRebuildPending = 1;
+}
+
+void antMenu::startPendingNewGame() {
+  FrontEndRunValues& run = runValues();
+  if (showStartDialogPending != 1 || run.setupStages != 3) return;
+  resetPickupUpgrades();
+  showStartDialogPending = 0;
+  startNewGame(0, "startgamenew", 1);
+  run.inGameLastFrame = 0;
+  startNewGame(0, "", 0);
+}
+
+void antMenu::prepareReadyLevel() {
+  jzvrender* renderer = owner != nullptr ? owner->renderer : nullptr;
+  if (renderer == nullptr || renderer->readiness != 1) return;
+  renderer->readiness = 5;
+  renderer->prepareLevel();
+}
+
+bool antMenu::countDownGoFrames(Scene& scene) {
+  FrontEndRunValues& run = runValues();
+  if (run.goFrameCountdown <= 0) return false;
+  --run.goFrameCountdown;
+  if (run.goFrameCountdown != 0) return false;
+  scene.levelGroup = levelGroupName;
+  char group[92];
+  char button[92];
+  std::snprintf(group, sizeof group, "__level_select%d", tierPage);
+  std::snprintf(button, sizeof button, "button%d_%03d", tierPage, sellevel2 - 1);
+  outGameMenu(group, button);
+  state().levelStarted = 1;
+  std::printf("gooooooooo\n");
+  return true;
+}
+
+void antMenu::switchInGame(int32_t inGame) {
+  for (int32_t i = 0; i <= 30; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "soldierScore%d", i);
+    if (cDialogBase* label = FindDialogText(name)) label->SetVisible(false, false);
+  }
+  if (inGame == 0) {
+    if (cManSound* sound = GetKernel()->m_manSound) {
+      for (int32_t i = 0; i < sound->GetEffectSourceCount(); ++i) sound->StopSource(i);
     }
   }
-  if (inGame != 0 && !pausedOrOver) {
+  runValues().inGameLastFrame = inGame;
+}
+
+void antMenu::prepareGarageView(Scene& scene) {
+  scene.garageView[0] = 0.5f;
+  scene.garageView[1] = 0.5f;
+  scene.garageView[2] = 0.0f;
+  scene.garageView[3] = 0.1f;
+  copyTerrainExtension();
+}
+
+void antMenu::stepAirplane(const Scene& scene, airplane1& plane, float dt) {
+  const std::vector<TrackRecord>* tracks = nullptr;
+  if (owner != nullptr) {
+    const auto found = owner->trackTable.find(scene.stagedir);
+    if (found != owner->trackTable.end()) tracks = &found->second;
+  }
+  const TrackRecord none;
+  const bool known =
+      tracks != nullptr && scene.trackIndex >= 0 && static_cast<size_t>(scene.trackIndex) < tracks->size();
+  airplaneStep(plane, dt, known ? (*tracks)[static_cast<size_t>(scene.trackIndex)] : none);
+}
+
+void antMenu::stepVehiclesInGame(Scene& scene, ecs::Entity* player, float dt) {
+  const int32_t mode = modeSettings().mode;
+  if (airplane1* plane = mode == 4 && player != nullptr ? player->getComponent<airplane1>() : nullptr) {
+    stepAirplane(scene, *plane, dt);
+  }
+  updateCardTimers();
+  const ecs::Entity* ground = scene.getGround(scene.currentGround).get();
+  if (const HeightMap2d* map = ground != nullptr ? ground->getComponent<HeightMap2d>() : nullptr) {
+    extraSoldier* soldier = mode == 5 && player != nullptr ? player->getComponent<extraSoldier>() : nullptr;
+    rescueWheels(player, *map, soldier);
+    rescueWheels(scene.secondActor.get(), *map, nullptr);
+  }
+  if (!scene.isPaused() && scene.run.running) pullNearbyBodies();
+}
+
+void antMenu::refreshOnFirstFrame() {
+  if (firstFrameDone) return;
+  firstFrameDone = 1;
+  refreshUpgradeShop();
+  refreshStatusTexts();
+}
+
+void antMenu::toggleRenderStateKey() {
+  cXKernel* kernel = GetKernel();
+  cXControll* controls = kernel->m_controll;
+  if (controls != nullptr && controls->GetKeyState(66) == 3 && kernel->m_d3d != nullptr) {
+    if (kernel->m_d3d->GetRenderState(25) == 0) {
+      kernel->m_d3d->SetRenderState(25, 1);
+    } else {
+      kernel->m_d3d->UnsetRenderState(25, 0);
+    }
+  }
+}
+
+void antMenu::updateRunningFrame(ecs::Entity* player, float dt) {
+  const jzvrender* renderer = owner != nullptr ? owner->renderer : nullptr;
+  cXKernel* kernel = GetKernel();
+  updateWorld(dt);
+  updateCounters(dt);
+  if (currentScene()->run.running && launchScreenShown(renderer) == 0) fireActions(runValues().input);
+  if (kernel->m_manCamera != nullptr) kernel->m_manCamera->SetUp(VECTOR3{0, 1, 0});
+  setShaderFloat("tree_lomb", "treeampscale", 0.5f);
+  setShaderFloat("tree_torzs", "treeampscale", 0.5f);
+  updateCarCondition(player);
+  updateHudTexts(player);
+}
+
+void antMenu::countDownToStart(Scene& scene) {
+  FrontEndRunValues& run = runValues();
+  const int32_t step = static_cast<int32_t>(run.runClock * 1.2f);
+  bool ended = false;
+  if (modeSettings().mode == 5) {
+    if (step == 1) {
+      showOnly(nullptr);
+      ended = true;
+    }
+  } else if (step >= 1 && step <= 4) {
+    static constexpr const char* kDigits[4] = {"pressstart_3", "pressstart_2", "pressstart_1", "pressstart_0"};
+    showOnly(kDigits[step - 1]);
+    ended = step == 4;
+  } else {
+    showOnly(nullptr);
+  }
+  if (!ended) return;
+  run.startPromptState = 0;
+  startStep = 2;
+  if (modeSettings().startWithMaxUpgrades != 0) maxPickupUpgrades();
+  scene.startFlag = 1;
+  scene.run.running = true;
+  scene.secondRunning = 1;
+  menuTime = 0;
+}
+
+void antMenu::pulseLevelButtons() {
+  const float scale = (std::sin(pulseClock * kPulsePi) * 0.04f + 0.96f) * 0.4f;
+  if (!lastplayedlevel.empty()) {
+    if (cDialogBase* button = FindDialogButton(lastplayedlevel.c_str())) button->SetScale(scale);
+  }
+  if (tierPage != -1 && !tierButtonNames[tierPage].empty()) {
+    if (cDialogBase* button = FindDialogButton(tierButtonNames[tierPage].c_str())) button->SetScale(scale);
+  }
+}
+
+void antMenu::playNitroFrame() {
+  if (owner != nullptr && !nitroSoundOn) owner->playSound("nitro", -1, 1, 0, 1.0f);
+  nitroSoundOn = 1;
+  if (--nitroSoundFrames == 0) {
+    if (owner != nullptr) owner->stopSound("nitro");
+    nitroSoundOn = 0;
+  }
+}
+
+void antMenu::logTouchState(bool inRunningGame) {
+  const FrontEndRunValues& run = runValues();
+  if (inRunningGame) {
     if (run.touchStartState != loggedTouchState) std::printf("touchtostart: %d \n", run.touchStartState);
     loggedTouchState = run.touchStartState;
   } else {
     loggedTouchState = -1;
   }
+}
 
-  // Touch to start.
+bool antMenu::trackTouchToStart(bool pausedOrOver) {
+  FrontEndRunValues& run = runValues();
   bool captured = false;
   bool touching = false;
   touchInCentre = 0;
-  if (cXControll* controls = kernel->m_controll) {
+  if (cXControll* controls = GetKernel()->m_controll) {
     for (int32_t i = 0; i < 25; ++i) {
       if (IsDialogPointerCaptured(i, true)) captured = true;
       float x = 0;
@@ -308,17 +364,27 @@ void antMenu::updateInGame(int32_t inGame, float dt) {
       run.touchStartState = 0;
     }
   }
+  return touching;
+}
+
+void antMenu::advanceStartPrompt() {
+  FrontEndRunValues& run = runValues();
+  const jzvrender* renderer = owner != nullptr ? owner->renderer : nullptr;
   if (run.startPromptState == 1 && launchScreenShown(renderer) == 0) {
     run.startPromptState = 2;
   } else if (run.startPromptState == 2) {
     run.startPromptState = 3;
     showOnly("pressstart_4");
     if (cDialogBase* prompt = FindDialog("pressstart_4")) DialogEffects().AddPulse(prompt, 3.0f, 3.05f, false);
-  } else if (run.startPromptState == 3 && anyInput(input)) {
+  } else if (run.startPromptState == 3 && anyInput(run.input)) {
     run.startPromptState = 5;
     run.runClock = 0;
   }
-  cXClock* clock = kernel->m_clock;
+}
+
+void antMenu::updateStartClock(const Scene& scene, bool pausedOrOver) {
+  FrontEndRunValues& run = runValues();
+  cXClock* clock = GetKernel()->m_clock;
   if (!pausedOrOver && run.touchStartState == 0) {
     touchStarted = 1;
     if (clock != nullptr) clock->SetCountdownState(11, 3);
@@ -326,18 +392,18 @@ void antMenu::updateInGame(int32_t inGame, float dt) {
   } else if (clock != nullptr) {
     clock->SetCountdownState(11, 2);
   }
-  if (scene->isPaused() && clock != nullptr) clock->SetCountdownState(11, 2);
-  if (inGame != 0) return;
+  if (scene.isPaused() && clock != nullptr) clock->SetCountdownState(11, 2);
+}
 
-  // The garage.
+void antMenu::updateGarage(Scene& scene, bool touching, float dt) {
   if (carChangePending != 0) {
     if (chosenCar != selectedCar && chosenCar >= 0 && chosenCar < static_cast<int32_t>(carNames.size())) {
       selectedCar = chosenCar;
       carName = carNames[static_cast<size_t>(chosenCar)];
-      run.lastselmesh = chosenCar;
+      runValues().lastselmesh = chosenCar;
       saveGame();
       onCarChanged();
-      scene->currentCar = chosenCar;
+      scene.currentCar = chosenCar;
     }
     carChangePending = 0;
   }

@@ -24,11 +24,8 @@ std::vector<VECTOR3> repeated(Points first, Points loop, int times, Points last)
   return points;
 }
 
-}  // namespace
-
-void buildPredefinedRoutes(std::vector<cSplinePath>& routes) {
-  if (!routes.empty()) return;
-  routes.reserve(19);
+// Routes 0-6: in, once to three times round a circuit, out the way they came.
+void addCircuitRoutes(std::vector<cSplinePath>& routes) {
   const Points loopA = {{19, 7, -6}, {25, 7, 0}, {19, 7, 6}, {13, 7, 0}};
   const Points loopB = {{1, 7, -6}, {-5, 7, 0}, {1, 7, 6}, {7, 7, 0}};
   const Points loopC = {{9, 7, 0}, {15, 7, 6}, {21, 7, 0}, {15, 7, -6}};
@@ -39,6 +36,10 @@ void buildPredefinedRoutes(std::vector<cSplinePath>& routes) {
   addRoute(routes, repeated({{-10, 9, 0}, {13, 7, 0}}, loopA, 3, {{-10, 9, 0}}), 0);
   addRoute(routes, repeated({{40, 9, 0}, {7, 7, 0}}, loopB, 2, {{40, 9, 0}}), 0);
   addRoute(routes, repeated({{15, 9, -20}, {15, 7, -6}}, loopC, 2, {{15, 9, -20}}), 0);
+}
+
+// Routes 7-10: in, down and round in weaves, out the way they came.
+void addWeaveRoutes(std::vector<cSplinePath>& routes) {
   addRoute(routes, {{-10, 9, 0}, {13, 7, 0}, {19, 7, -6}, {25, 4.5f, 0}, {19, 2, 6}, {13, 7, 0}, {-10, 9, 0}}, 0);
   addRoute(routes, {{40, 9, 0}, {15, 7, 0}, {5, 4, -10}, {-5, 7, 0}, {5, 4, 10}, {15, 7, 0}, {40, 9, 0}}, 0);
   addRoute(routes,
@@ -65,6 +66,10 @@ void buildPredefinedRoutes(std::vector<cSplinePath>& routes) {
             {12, 2, -10},
             {12, 9, -20}},
            0);
+}
+
+// Routes 11-12: in low along the track, round, out to the side.
+void addExitRoutes(std::vector<cSplinePath>& routes) {
   addRoute(routes,
            {{40, 9, 0},
             {25, 4, 0},
@@ -90,10 +95,18 @@ void buildPredefinedRoutes(std::vector<cSplinePath>& routes) {
             {-1, 6, -8},
             {-9, 3, -20}},
            0);
+}
+
+// Routes 13-16: straight passes from one side to the other.
+void addPassRoutes(std::vector<cSplinePath>& routes) {
   addRoute(routes, {{40, 3, -20}, {14, 7, 0}, {-15, 3, 20}}, 0);
   addRoute(routes, {{-15, 3, 20}, {12, 7, 0}, {40, 3, -20}}, 0);
   addRoute(routes, {{-15, 20, 10}, {14, 4, 0}, {40, 25, -10}}, 0);
   addRoute(routes, {{40, 20, 10}, {14, 4, 0}, {-15, 25, -10}}, 0);
+}
+
+// Routes 17-18 (flag 1): in, one or two loops, out to the other side.
+void addLoopRoutes(std::vector<cSplinePath>& routes) {
   addRoute(routes, {{40, 20, 5}, {14, 4, 0}, {8, 8, 0}, {14, 12, 0}, {20, 8, 0}, {14, 4, 0}, {-15, 11, -5}}, 1);
   addRoute(routes,
            {{40, 20, 5},
@@ -108,6 +121,18 @@ void buildPredefinedRoutes(std::vector<cSplinePath>& routes) {
             {10, 4, 0},
             {-15, 11, -5}},
            1);
+}
+
+}  // namespace
+
+void buildPredefinedRoutes(std::vector<cSplinePath>& routes) {
+  if (!routes.empty()) return;
+  routes.reserve(19);
+  addCircuitRoutes(routes);
+  addWeaveRoutes(routes);
+  addExitRoutes(routes);
+  addPassRoutes(routes);
+  addLoopRoutes(routes);
 }
 
 }  // namespace zqv

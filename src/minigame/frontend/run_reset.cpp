@@ -27,18 +27,28 @@ constexpr const char* kSourceFile = "src/minigame/frontend/run_reset.cpp";
 
 void antMenu::resetgame(int32_t startArg) {
   std::printf("%s / %s / %d\n", kSourceFile, "antMenu::resetgame", __LINE__);
-  FrontEndRunValues& run = runValues();
-  const MinigameModeSettings& settings = modeSettings();
-  const int32_t mode = settings.mode;
   Scene* scene = currentScene();
-  jzvrender* renderer = owner != nullptr ? owner->renderer : nullptr;
   ecs::Entity* player = scene != nullptr ? scene->player.get() : nullptr;
-
   if (scene != nullptr) scene->runStartArg = startArg;
   // A new run repeats its powerups.
   if (owner != nullptr && owner->editorControl) owner->editorControl->powerupStream = kPowerupStreamStart;
-  run.arcadeSource.shootLabelState = -1;
-  for (float& value : run.weaponValueCache) value = -1.0f;
+  runValues().arcadeSource.shootLabelState = -1;
+  for (float& value : runValues().weaponValueCache) value = -1.0f;
+  resetModeScene(scene);
+  resetRunSteps(scene);
+  resetTimeLimit(scene);
+  resetPlayerSoldier(scene, player);
+  resetWorldUpkeep(scene);
+  resetCardsAndPowerUps(scene, player);
+  resetShootButtons(scene);
+  resetRunDialogs(scene);
+  startRunActors();
+  finishRunReset(scene);
+}
+
+void antMenu::resetModeScene(Scene* scene) {
+  const MinigameModeSettings& settings = modeSettings();
+  const int32_t mode = settings.mode;
   if (scene != nullptr) scene->objectSpeedFactor = 1.0f;
   if (mode == 5) {
     showDialog("ingame_warning_window", false);
@@ -62,7 +72,10 @@ void antMenu::resetgame(int32_t startArg) {
     scene->boostValue = 1.0f;
     scene->speedFactor = 1.0f;
   }
-  run.mode7Relaunch = 0;
+}
+
+void antMenu::resetRunSteps(Scene* scene) {
+  runValues().mode7Relaunch = 0;
   stepHundred = 100;
   renderResetValue = 0;
   renderResetFlag = 1;
@@ -72,18 +85,24 @@ void antMenu::resetgame(int32_t startArg) {
   }
   upkeepValue = 0;
   for (int32_t(&record)[2] : stepRecords) record[0] = record[1] = -1;
+}
 
+void antMenu::resetTimeLimit(Scene* scene) {
+  const int32_t mode = modeSettings().mode;
   baseTime = mode == 2 ? 45.0f : mode == 5 ? 0.0f : 150.0f;
   extratime = baseTime;
-  if (settings.timeLimitRule == 0) {
+  if (modeSettings().timeLimitRule == 0) {
     extratime = 0;
     renderResetValue = 0;
   }
-  run.touchStartState = 1;
+  runValues().touchStartState = 1;
   SetRandomSeed(static_cast<uint32_t>(sellevel2) * 23457u);
   if (scene != nullptr) {
     for (std::vector<Scene::EntityHandle>& cell : scene->cellEntities) cell.clear();
   }
+}
+
+void antMenu::resetPlayerSoldier(Scene* scene, ecs::Entity* player) {
   if (extraSoldier* soldier = player != nullptr ? player->getComponent<extraSoldier>() : nullptr) {
     soldier->maxHealth = weaponValue(1);
     soldier->health = soldier->maxHealth;
@@ -94,8 +113,11 @@ void antMenu::resetgame(int32_t startArg) {
     soldier->factor = 1.0f;
   }
   if (scene != nullptr) scene->runFlag = 1;
-  run.placementRandomState = 0x34164472;
+  runValues().placementRandomState = 0x34164472;
+}
 
+void antMenu::resetWorldUpkeep(Scene* scene) {
+  const int32_t mode = modeSettings().mode;
   worldUpkeepFrames = 5;
   // The last run's end timer would keep the upkeep going before this run
   // starts.
@@ -113,8 +135,11 @@ void antMenu::resetgame(int32_t startArg) {
     scene->runCounter = 0;
     scene->runList.clear();
   }
-  run.hundredMetreTimer = 0;
+  runValues().hundredMetreTimer = 0;
+}
 
+void antMenu::resetCardsAndPowerUps(Scene* scene, ecs::Entity* player) {
+  const MinigameModeSettings& settings = modeSettings();
   initCards();
   initCardSlots();
   for (int32_t i = 0; i < 8; ++i) cardTimers[i] = 0;
@@ -128,8 +153,10 @@ void antMenu::resetgame(int32_t startArg) {
     powerUpSlots[i].barTime = 0;
     powerUpSlots[i].doubled = 0;
   }
+}
 
-  // The shoot buttons.
+void antMenu::resetShootButtons(Scene* scene) {
+  const int32_t mode = modeSettings().mode;
   if (scene != nullptr) {
     for (int32_t i = 0; i < 8; ++i) scene->shootCooldown[i] = 0;
     for (int32_t& ready : scene->shootReady) ready = 0;
@@ -150,7 +177,10 @@ void antMenu::resetgame(int32_t startArg) {
       setAlphaCut(name, 1.0f, true);
     }
   }
+}
 
+void antMenu::resetRunDialogs(Scene* scene) {
+  jzvrender* renderer = owner != nullptr ? owner->renderer : nullptr;
   showDialog("100meter_window", false);
   showDialog("ingame_powerapp_bar", false);
   showDialog("gameover_window", false);
@@ -172,10 +202,19 @@ void antMenu::resetgame(int32_t startArg) {
     giftboxdist = giftBoxDistance(n_giftbox);
     giftbox_reached = 0;
   }
+}
+
+void antMenu::startRunActors() {
+  const MinigameModeSettings& settings = modeSettings();
   if (settings.cardsEnabled != 0) initPlayerDeck();
   if (settings.soldiersEnabled != 0) initSoldiers(1);
   if (owner != nullptr) owner->playSound("tyre", -1, 1, 1, 0.0f);
+}
 
+void antMenu::finishRunReset(Scene* scene) {
+  FrontEndRunValues& run = runValues();
+  const MinigameModeSettings& settings = modeSettings();
+  jzvrender* renderer = owner != nullptr ? owner->renderer : nullptr;
   stepRunByte = 0;
   touchStarted = 0;
   NextRandom();
@@ -192,10 +231,10 @@ void antMenu::resetgame(int32_t startArg) {
   spareNamePair[0] = spareNamePair[1] = "--";
   run.touchStartState = 0;
   run.startPromptState = 1;
-  if (mode == 3) mode3TrackLength();
+  if (settings.mode == 3) mode3TrackLength();
   if (renderer != nullptr) renderer->resetRun();
   if (settings.startWithMaxUpgrades != 0) maxPickupUpgrades();
-  if (mode == 7) {
+  if (settings.mode == 7) {
     run.cardCost[0] = 2;
     run.cardCost[3] = 3;
     run.cardCost[5] = 4;

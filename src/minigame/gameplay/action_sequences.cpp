@@ -110,139 +110,179 @@ bool actionSteps(const std::string& name, std::deque<std::string>& steps) {
 
 float sequenceRandom01() { return static_cast<float>(NextRandom() % 10000) / 10000.0f; }
 
+// What one frame of a sequence's front step works with.
+struct SequenceFrame {
+  bool first;  // the step's first frame
+  float dt;
+};
+
+// The waits: the first frame sets the timer, later frames count it down.
+bool waitStep(ActorStateBlock& block, const SequenceFrame& frame, float seconds) {
+  ActorStateHeader& h = block.header;
+  if (frame.first) {
+    h.value1 = seconds;
+    h.value2 = 0;
+    return false;
+  }
+  h.value1 -= frame.dt;
+  return h.value1 < 0;
+}
+
+// A firing step acts on its first frame only and is done at once.
+bool volleyStep(ActorStateBlock& block, const SequenceFrame& frame, std::initializer_list<const char*> kinds) {
+  if (!frame.first) return true;
+  block.header.value2 = 0;
+  block.group.lifetime = 3.0f;
+  util::HandlePair<ecs::Entity> pair = block.actors;
+  const ecs::Entity* actor = pair.first.get();
+  const extraTrackInfo* track = actor != nullptr ? actor->getComponent<extraTrackInfo>() : nullptr;
+  const int32_t actorSide = track != nullptr ? track->side : block.side;
+  block.group.findTarget(pair.second, actorSide ^ 1, pair, false);
+  if (actor == nullptr) return true;
+  for (const char* kind : kinds) {
+    FireRequest request;
+    request.kind = kind;
+    request.score = block.variant;
+    request.shooterAndTarget = &pair;
+    block.group.fire(request);
+  }
+  return true;
+}
+
+// The last fired projectile's behaviour (its flight profile keeps its
+// kind), with the launcher's effect timer when setValue.
+bool markLastFired(ActorStateBlock& block, const char* kind, float value, bool setValue) {
+  ecs::Entity* last = block.group.lastFired.get();
+  if (extraRocket* rocket = last != nullptr ? last->getComponent<extraRocket>() : nullptr; rocket != nullptr) {
+    rocket->label2 = kind;
+  }
+  if (setValue) block.group.effectTimer = value;
+  return true;
+}
+
+// The projectiles' lifetime from the first frame; done once none is left.
+bool aimStep(ActorStateBlock& block, const SequenceFrame& frame, float seconds) {
+  if (frame.first) {
+    block.group.lifetime = seconds;
+    block.header.value2 = 0;
+  }
+  return block.group.projectiles.empty();
+}
+
+bool tickRocket(ActorStateBlock& block, const SequenceFrame&) {
+  block.header.value2 = 0;
+  if (currentScene() != nullptr) currentScene()->emit<EventRocketTick>();
+  return true;
+}
+
+// A tank driving on stops to shoot.
+bool stopTankToShoot(ActorStateBlock& block, const SequenceFrame&) {
+  block.header.value2 = 0;
+  ecs::Entity* actor = block.actors.first.get();
+  if (AITankControl* tank = actor != nullptr ? actor->getComponent<AITankControl>() : nullptr; tank != nullptr) {
+    if (tank->header.next == "forward" || tank->header.next == "backward") tank->header.queue.push_back("shoot_stop");
+  }
+  return true;
+}
+
+extraSoldier* blockSoldier(const ActorStateBlock& block) {
+  ecs::Entity* actor = block.actors.first.get();
+  return actor != nullptr ? actor->getComponent<extraSoldier>() : nullptr;
+}
+
+bool setArmor(ActorStateBlock& block, uint8_t on) {
+  if (extraSoldier* soldier = blockSoldier(block)) soldier->flagB = on;
+  return true;
+}
+
+bool setAirBlow(ActorStateBlock& block, uint8_t on) {
+  if (extraSoldier* soldier = blockSoldier(block)) soldier->flagA = on;
+  return true;
+}
+
+bool startSmoke(ActorStateBlock& block, const SequenceFrame&) {
+  if (extraSoldier* soldier = blockSoldier(block)) soldier->flagB = 1;
+  if (currentScene() != nullptr) currentScene()->emit<EventStartSmokeing>(block.actors.first.get());
+  return true;
+}
+
+bool stopSmoke(ActorStateBlock& block, const SequenceFrame&) {
+  if (extraSoldier* soldier = blockSoldier(block)) soldier->flagB = 0;
+  if (currentScene() != nullptr) currentScene()->emit<EventStopSmokeing>(block.actors.first.get());
+  return true;
+}
+
+// One more bomber run for the actors, with its flying loop.
+bool requestBomber(ActorStateBlock& block, const SequenceFrame& frame) {
+  if (frame.first) {
+    block.header.value2 = 0;
+    if (antMenu* menu = currentFrontEnd(); menu != nullptr) {
+      ++menu->actorRun.bomberRequests;
+      if (currentGame() != nullptr) {
+        menu->actorRun.playingSounds["bomber"] = currentGame()->playSound("bomber_flying", -1, 1, 0, 1.0f);
+      }
+    }
+  }
+  return true;
+}
+
+// The named steps; a handler returns true when its step is done.
+struct SequenceStep {
+  uint64_t name;
+  bool (*run)(ActorStateBlock&, const SequenceFrame&);
+};
+
+constexpr SequenceStep kSequenceSteps[] = {
+    {hashStr("wait"), [](ActorStateBlock& b, const SequenceFrame& f) { return waitStep(b, f, 1.0f); }},
+    {hashStr("wait_short"), [](ActorStateBlock& b, const SequenceFrame& f) { return waitStep(b, f, 0.5f); }},
+    {hashStr("wait_short2"), [](ActorStateBlock& b, const SequenceFrame& f) { return waitStep(b, f, 0.2f); }},
+    {hashStr("wait_short3"), [](ActorStateBlock& b, const SequenceFrame& f) { return waitStep(b, f, 0.7f); }},
+    {0x7268B315D19ED63EULL,
+     [](ActorStateBlock& b, const SequenceFrame& f) { return waitStep(b, f, 2.0f + 2.0f * sequenceRandom01()); }},
+    {hashStr("rocket_tick"), tickRocket},
+    {hashStr("tank_stop"), stopTankToShoot},
+    {hashStr("rocket_start"), [](ActorStateBlock& b, const SequenceFrame& f) { return volleyStep(b, f, {"rocket"}); }},
+    {hashStr("bullet_start"), [](ActorStateBlock& b, const SequenceFrame& f) { return volleyStep(b, f, {"bullet"}); }},
+    {hashStr("doublebullet1_start"),
+     [](ActorStateBlock& b, const SequenceFrame& f) { return volleyStep(b, f, {"bulletB"}); }},
+    {hashStr("doublebullet2_start"),
+     [](ActorStateBlock& b, const SequenceFrame& f) {
+       return volleyStep(b, f, {"bulletA", "bulletB"});
+     }},
+    {hashStr("bomb_start"), [](ActorStateBlock& b, const SequenceFrame& f) { return volleyStep(b, f, {"bomb"}); }},
+    {hashStr("mine_start"), [](ActorStateBlock& b, const SequenceFrame& f) { return volleyStep(b, f, {"mine"}); }},
+    {hashStr("prop_airpress"),
+     [](ActorStateBlock& b, const SequenceFrame&) { return markLastFired(b, "airpress", 0, false); }},
+    {hashStr("prop_groundwalker"),
+     [](ActorStateBlock& b, const SequenceFrame&) { return markLastFired(b, "groundwalker", 1.0f, true); }},
+    {hashStr("prop_magnetbullet"),
+     [](ActorStateBlock& b, const SequenceFrame&) { return markLastFired(b, "magnetbullet", 1.0f, true); }},
+    {hashStr("prop_pattakna"),
+     [](ActorStateBlock& b, const SequenceFrame&) { return markLastFired(b, "pattakna", 3.0f, true); }},
+    {hashStr("rocket_aim"), [](ActorStateBlock& b, const SequenceFrame& f) { return aimStep(b, f, 3.0f); }},
+    {hashStr("bomb_aim"), [](ActorStateBlock& b, const SequenceFrame& f) { return aimStep(b, f, 6.0f); }},
+    {hashStr("armor_on"), [](ActorStateBlock& b, const SequenceFrame&) { return setArmor(b, 1); }},
+    {hashStr("armor_off"), [](ActorStateBlock& b, const SequenceFrame&) { return setArmor(b, 0); }},
+    {hashStr("smoke_on"), startSmoke},
+    {hashStr("smoke_off"), stopSmoke},
+    {hashStr("airblow_on"), [](ActorStateBlock& b, const SequenceFrame&) { return setAirBlow(b, 1); }},
+    {hashStr("airblow_off"), [](ActorStateBlock& b, const SequenceFrame&) { return setAirBlow(b, 0); }},
+    {hashStr("launch_plane"), requestBomber},
+};
+
+// The front step by name; false (not done) for a name that does nothing.
+bool runSequenceStep(ActorStateBlock& block, const SequenceFrame& frame) {
+  const uint64_t name = hashStr(block.header.queue.front());
+  for (const SequenceStep& step : kSequenceSteps) {
+    if (step.name == name) return step.run(block, frame);
+  }
+  return false;
+}
+
 }  // namespace
 
 void ActorStateBlock::update(float dt) {
-  if (!header.queue.empty()) {
-    ActorStateHeader& h = header;
-    const bool first = h.value2 != 0;
-    bool done = false;
-    // The waits: the first frame sets the timer, later frames count it down.
-    auto wait = [&](float seconds) {
-      if (first) {
-        h.value1 = seconds;
-        h.value2 = 0;
-        return false;
-      }
-      h.value1 -= dt;
-      return h.value1 < 0;
-    };
-    // A firing step acts on its first frame only and is done at once.
-    auto fire = [&](std::initializer_list<const char*> kinds) {
-      if (!first) return true;
-      h.value2 = 0;
-      group.lifetime = 3.0f;
-      util::HandlePair<ecs::Entity> pair = actors;
-      const ecs::Entity* actor = pair.first.get();
-      const extraTrackInfo* track = actor != nullptr ? actor->getComponent<extraTrackInfo>() : nullptr;
-      const int32_t actorSide = track != nullptr ? track->side : side;
-      group.findTarget(pair.second, actorSide ^ 1, pair, false);
-      if (actor == nullptr) return true;
-      for (const char* kind : kinds) {
-        FireRequest request;
-        request.kind = kind;
-        request.score = variant;
-        request.shooterAndTarget = &pair;
-        group.fire(request);
-      }
-      return true;
-    };
-    extraSoldier* soldier = actors.first.get() != nullptr ? actors.first.get()->getComponent<extraSoldier>() : nullptr;
-    auto setLastKind = [&](const char* kind, float value, bool setValue) {
-      ecs::Entity* last = group.lastFired.get();
-      if (extraRocket* rocket = last != nullptr ? last->getComponent<extraRocket>() : nullptr; rocket != nullptr) {
-        rocket->label2 = kind;  // the behaviour; the flight profile keeps its kind
-      }
-      if (setValue) group.effectTimer = value;
-    };
-    auto aim = [&](float seconds) {
-      if (first) {
-        group.lifetime = seconds;
-        h.value2 = 0;
-      }
-      return group.projectiles.empty();
-    };
-    switch (hashStr(h.queue.front())) {
-      case hashStr("wait"): done = wait(1.0f); break;
-      case hashStr("wait_short"): done = wait(0.5f); break;
-      case hashStr("wait_short2"): done = wait(0.2f); break;
-      case hashStr("wait_short3"): done = wait(0.7f); break;
-      case 0x7268B315D19ED63EULL: done = wait(2.0f + 2.0f * sequenceRandom01()); break;
-      case hashStr("rocket_tick"):
-        h.value2 = 0;
-        if (currentScene() != nullptr) currentScene()->emit<EventRocketTick>();
-        done = true;
-        break;
-      case hashStr("tank_stop"): {
-        h.value2 = 0;
-        ecs::Entity* actor = actors.first.get();
-        if (AITankControl* tank = actor != nullptr ? actor->getComponent<AITankControl>() : nullptr; tank != nullptr) {
-          if (tank->header.next == "forward" || tank->header.next == "backward")
-            tank->header.queue.push_back("shoot_stop");
-        }
-        done = true;
-        break;
-      }
-      case hashStr("rocket_start"): done = fire({"rocket"}); break;
-      case hashStr("bullet_start"): done = fire({"bullet"}); break;
-      case hashStr("doublebullet1_start"): done = fire({"bulletB"}); break;
-      case hashStr("doublebullet2_start"): done = fire({"bulletA", "bulletB"}); break;
-      case hashStr("bomb_start"): done = fire({"bomb"}); break;
-      case hashStr("mine_start"): done = fire({"mine"}); break;
-      case hashStr("prop_airpress"):
-        setLastKind("airpress", 0, false);
-        done = true;
-        break;
-      case hashStr("prop_groundwalker"):
-        setLastKind("groundwalker", 1.0f, true);
-        done = true;
-        break;
-      case hashStr("prop_magnetbullet"):
-        setLastKind("magnetbullet", 1.0f, true);
-        done = true;
-        break;
-      case hashStr("prop_pattakna"):
-        setLastKind("pattakna", 3.0f, true);
-        done = true;
-        break;
-      case hashStr("rocket_aim"): done = aim(3.0f); break;
-      case hashStr("bomb_aim"): done = aim(6.0f); break;
-      case hashStr("armor_on"):
-      case hashStr("armor_off"):
-        if (soldier != nullptr) soldier->flagB = h.queue.front() == "armor_on" ? 1 : 0;
-        done = true;
-        break;
-      case hashStr("smoke_on"):
-        if (soldier != nullptr) soldier->flagB = 1;
-        if (currentScene() != nullptr) currentScene()->emit<EventStartSmokeing>(actors.first.get());
-        done = true;
-        break;
-      case hashStr("smoke_off"):
-        if (soldier != nullptr) soldier->flagB = 0;
-        if (currentScene() != nullptr) currentScene()->emit<EventStopSmokeing>(actors.first.get());
-        done = true;
-        break;
-      case hashStr("airblow_on"):
-      case hashStr("airblow_off"):
-        if (soldier != nullptr) soldier->flagA = h.queue.front() == "airblow_on" ? 1 : 0;
-        done = true;
-        break;
-      case hashStr("launch_plane"):
-        if (first) {
-          h.value2 = 0;
-          if (antMenu* menu = currentFrontEnd(); menu != nullptr) {
-            ++menu->actorRun.bomberRequests;
-            if (currentGame() != nullptr) {
-              menu->actorRun.playingSounds["bomber"] = currentGame()->playSound("bomber_flying", -1, 1, 0, 1.0f);
-            }
-          }
-        }
-        done = true;
-        break;
-      default: break;
-    }
-    h.advance(done);
-  }
+  if (!header.queue.empty()) header.advance(runSequenceStep(*this, SequenceFrame{header.value2 != 0, dt}));
   group.update(dt);
 }
 

@@ -57,6 +57,19 @@ std::string numbered(const char* prefix, int32_t number, const char* suffix) {
   return text;
 }
 
+// The waits: a first run sets the timer, later runs count it down. The
+// time is base plus a random part up to randomSpan, drawn on every run.
+struct TimedWait {
+  uint64_t command;
+  float base;
+  float randomSpan;
+};
+
+constexpr TimedWait kTimedWaits[] = {
+    {hashStr("wait"), 1.0f, 0.0f},      {hashStr("wait_rnd"), 0.3f, 0.7f},   {hashStr("wait_rnd4"), 0.7f, 0.0f},
+    {hashStr("wait_long"), 1.0f, 1.0f}, {hashStr("wait_brief"), 0.0f, 0.1f}, {hashStr("wait_longer"), 1.0f, 2.0f},
+};
+
 }  // namespace
 
 int32_t ActorRecord::currentSide() const {
@@ -68,161 +81,196 @@ int32_t ActorRecord::currentSide() const {
 void ActorRecord::advanceCommand(bool done) { advanceQueue(done, commands, previousCommand, command, commandStarted); }
 
 void ActorRecord::update(float dt) {
-  const int32_t s = currentSide();
-  const bool first = commandStarted == 1;
+  const CommandFrame frame{currentSide(), commandStarted == 1, dt};
   commandStarted = 0;
-  bool done = false;
-  auto fireAt = [&](const char* kind, int32_t targetSide, bool aimAtCar, int32_t heavy) {
-    util::HandlePair<ecs::Entity> pair{entity, {}};
-    launcher.findTarget(pair.second, targetSide, pair, aimAtCar);
-    FireRequest request;
-    request.kind = kind;
-    request.shooterAndTarget = &pair;
-    request.heavy = heavy;
-    request.turretShot = 1;
-    if (entity.get() != nullptr) launcher.fire(request);
-  };
-  // The waits: a first run sets the timer, later runs count it down.
-  auto wait = [&](float seconds) {
-    if (first) {
-      waitTimer = seconds;
-    } else {
-      waitTimer -= dt;
-      done = waitTimer < 0;
-    }
-  };
-  switch (hashStr(command)) {
-    case hashStr("start"):
-      if (first) {
-        spawnBody("none");
-        if (kind == 3) {
-          if (extraSoldier* soldier = soldierOf(entity); soldier != nullptr) soldier->collidable = 0;
-        } else if (kind == 2) {
-          commands.insert(commands.end(), {"takeoff", "fly"});
-        } else if (kind == 1) {
-          commands.insert(commands.end(), {"stop", "wait_rnd", "walk"});
-        }
-      }
-      done = true;
-      break;
-    case hashStr("takeoff"):
-      if (first) {
-        if (extraSoldier* soldier = soldierOf(entity); soldier != nullptr) soldier->flagC = 0;
-      }
-      done = true;
-      break;
-    case hashStr("fly"): done = true; break;
-    case hashStr("stop"):
-      if (first) setAnimation(hashStr("stop"), 0);
-      done = true;
-      break;
-    case hashStr("walk"):
-      if (first) {
-        setAnimation(hashStr("walk"), 0);
-        if (speed == 0) speed = s == 1 ? -kWalkSpeed : kWalkSpeed;
-      } else {
-        done = scriptDone != 0;
-      }
-      break;
-    case hashStr("wait"): wait(1.0f); break;
-    case hashStr("wait_rnd"): wait(0.3f + randomUpTo(0.7f)); break;
-    case hashStr("wait_rnd4"): wait(0.7f); break;
-    case hashStr("wait_long"): wait(1.0f + randomUpTo(1.0f)); break;
-    case hashStr("wait_brief"): wait(randomUpTo(0.1f)); break;
-    case hashStr("wait_longer"): wait(1.0f + randomUpTo(2.0f)); break;
-    case hashStr("skip"): done = true; break;
-    case hashStr("fire"):
-      if (first) {
-        if (entity.get() != nullptr) {
-          setAnimation(hashStr("fire"), s);
-          burstStage = 0;
-        }
-      } else if (scriptDone != 0) {
-        done = true;
-      } else {
-        fireWeapon(s);
-      }
-      break;
-    case hashStr("rocket_start"):
-      if (first) {
-        const extraSoldier* soldier = soldierOf(entity);
-        if (soldier != nullptr && soldier->health > 0) {
-          setAnimation(hashStr("rocket_start"), 1);
-          util::HandlePair<ecs::Entity> pair{entity, {}};
-          launcher.findTarget(pair.second, s ^ 1, pair, targetsCar != 0);
-          launcher.lifetime = 3.0f;
-          if (modeSettings().mode != 4 && pair.second.get() != nullptr) {
-            if (s == 0) {
-              launcher.lifetime = 5.0f;
-              FireRequest request;
-              request.kind = "bullet";
-              request.shooterAndTarget = &pair;
-              request.heavy = kind == 2 ? 1 : 0;
-              launcher.fire(request);
-            } else if (targetsCar != 0) {
-              const bool guarded = currentFrontEnd() != nullptr && (currentFrontEnd()->actorRun.carGuards[0] != 0 ||
-                                                                    currentFrontEnd()->actorRun.carGuards[1] != 0);
-              extraSoldier* car = soldierOf(pair.second);
-              if (car != nullptr && !guarded) applyActorDamage(*car, -25.0f);
-            } else if (extraSoldier* hit = soldierOf(pair.second); hit != nullptr) {
-              applyActorDamage(*hit, -50.0f);
-            }
-          }
-        }
-      }
-      done = true;
-      break;
-    case hashStr("bomb_start"):
-      if (first) {
-        launcher.lifetime = 3.0f;
-        fireAt("bomb", s ^ 1, targetsCar != 0, kind == 2 ? 1 : 0);
-      }
-      done = true;
-      break;
-    case hashStr("bomb2_start"):
-      if (first) {
-        launcher.lifetime = 10.0f;
-        if (currentFrontEnd() != nullptr) currentFrontEnd()->actorRun.bomberSpeed = flightValue;
-        fireAt("bomb2", s ^ 1, false, 0);
-      }
-      done = true;
-      break;
-    case hashStr("dead"):
-      if (first) {
-        bodyHistory.clear();
-        weaponHistory.clear();
-        setAnimation(hashStr("dead"), 0);
-      } else if (scriptDone != 0) {
-        extraSoldier* soldier = soldierOf(entity);
-        // The body lies until its fall timer has run out.
-        if (soldier != nullptr && soldier->value3 > 0) break;
-        if (s == 0) {
-          if (soldier != nullptr) soldier->flagC = 0;
-          x = static_cast<float>(deathSlot * 4 - 201);
-        } else if (s == 1) {
-          active = 0;
-          if (soldier != nullptr) {
-            soldier->flagC = 0;
-            soldier->collidable = 0;
-          }
-          x = deathX;
-          y = -100.0f;
-        } else if (s == 2) {
-          commands.clear();
-          commands.push_back("fly");
-        }
-        if (soldier != nullptr) {
-          soldier->value8 = x;
-          placeBody(*entity.get());
-        }
-      }
-      break;
-    default: break;
-  }
-  advanceCommand(done);
+  advanceCommand(runCommand(frame));
   const extraSoldier* soldier = soldierOf(entity);
   if (active != 0 && soldier != nullptr && soldier->flagC != 0) launcher.update(dt);
   step(dt);
+}
+
+bool ActorRecord::runCommand(const CommandFrame& frame) {
+  struct Handler {
+    uint64_t command;
+    bool (ActorRecord::*run)(const CommandFrame&);
+  };
+  static constexpr Handler kHandlers[] = {
+      {hashStr("start"), &ActorRecord::startCommand},
+      {hashStr("takeoff"), &ActorRecord::takeoffCommand},
+      {hashStr("fly"), &ActorRecord::doneAtOnce},
+      {hashStr("stop"), &ActorRecord::stopCommand},
+      {hashStr("walk"), &ActorRecord::walkCommand},
+      {hashStr("skip"), &ActorRecord::doneAtOnce},
+      {hashStr("fire"), &ActorRecord::fireCommand},
+      {hashStr("rocket_start"), &ActorRecord::rocketStartCommand},
+      {hashStr("bomb_start"), &ActorRecord::bombStartCommand},
+      {hashStr("bomb2_start"), &ActorRecord::bomb2StartCommand},
+      {hashStr("dead"), &ActorRecord::deadCommand},
+  };
+  const uint64_t key = hashStr(command);
+  for (const TimedWait& wait : kTimedWaits) {
+    if (wait.command == key) {
+      return waitCommand(wait.randomSpan > 0 ? wait.base + randomUpTo(wait.randomSpan) : wait.base, frame);
+    }
+  }
+  for (const Handler& handler : kHandlers) {
+    if (handler.command == key) return (this->*handler.run)(frame);
+  }
+  return false;
+}
+
+bool ActorRecord::waitCommand(float seconds, const CommandFrame& frame) {
+  if (frame.first) {
+    waitTimer = seconds;
+    return false;
+  }
+  waitTimer -= frame.dt;
+  return waitTimer < 0;
+}
+
+bool ActorRecord::doneAtOnce(const CommandFrame&) { return true; }
+
+bool ActorRecord::startCommand(const CommandFrame& frame) {
+  if (frame.first) {
+    spawnBody("none");
+    if (kind == 3) {
+      if (extraSoldier* soldier = soldierOf(entity); soldier != nullptr) soldier->collidable = 0;
+    } else if (kind == 2) {
+      commands.insert(commands.end(), {"takeoff", "fly"});
+    } else if (kind == 1) {
+      commands.insert(commands.end(), {"stop", "wait_rnd", "walk"});
+    }
+  }
+  return true;
+}
+
+bool ActorRecord::takeoffCommand(const CommandFrame& frame) {
+  if (frame.first) {
+    if (extraSoldier* soldier = soldierOf(entity); soldier != nullptr) soldier->flagC = 0;
+  }
+  return true;
+}
+
+bool ActorRecord::stopCommand(const CommandFrame& frame) {
+  if (frame.first) setAnimation(hashStr("stop"), 0);
+  return true;
+}
+
+bool ActorRecord::walkCommand(const CommandFrame& frame) {
+  if (frame.first) {
+    setAnimation(hashStr("walk"), 0);
+    if (speed == 0) speed = frame.side == 1 ? -kWalkSpeed : kWalkSpeed;
+    return false;
+  }
+  return scriptDone != 0;
+}
+
+bool ActorRecord::fireCommand(const CommandFrame& frame) {
+  if (frame.first) {
+    if (entity.get() != nullptr) {
+      setAnimation(hashStr("fire"), frame.side);
+      burstStage = 0;
+    }
+    return false;
+  }
+  if (scriptDone != 0) return true;
+  fireWeapon(frame.side);
+  return false;
+}
+
+bool ActorRecord::rocketStartCommand(const CommandFrame& frame) {
+  if (frame.first) {
+    const extraSoldier* soldier = soldierOf(entity);
+    if (soldier != nullptr && soldier->health > 0) launchRocket(frame.side);
+  }
+  return true;
+}
+
+void ActorRecord::launchRocket(int32_t s) {
+  setAnimation(hashStr("rocket_start"), 1);
+  util::HandlePair<ecs::Entity> pair{entity, {}};
+  launcher.findTarget(pair.second, s ^ 1, pair, targetsCar != 0);
+  launcher.lifetime = 3.0f;
+  if (modeSettings().mode == 4 || pair.second.get() == nullptr) return;
+  if (s == 0) {
+    launcher.lifetime = 5.0f;
+    FireRequest request;
+    request.kind = "bullet";
+    request.shooterAndTarget = &pair;
+    request.heavy = kind == 2 ? 1 : 0;
+    launcher.fire(request);
+  } else if (targetsCar != 0) {
+    const bool guarded = currentFrontEnd() != nullptr && (currentFrontEnd()->actorRun.carGuards[0] != 0 ||
+                                                          currentFrontEnd()->actorRun.carGuards[1] != 0);
+    extraSoldier* car = soldierOf(pair.second);
+    if (car != nullptr && !guarded) applyActorDamage(*car, -25.0f);
+  } else if (extraSoldier* hit = soldierOf(pair.second); hit != nullptr) {
+    applyActorDamage(*hit, -50.0f);
+  }
+}
+
+void ActorRecord::fireAt(const char* kindName, int32_t targetSide, bool aimAtCar, int32_t heavy) {
+  util::HandlePair<ecs::Entity> pair{entity, {}};
+  launcher.findTarget(pair.second, targetSide, pair, aimAtCar);
+  FireRequest request;
+  request.kind = kindName;
+  request.shooterAndTarget = &pair;
+  request.heavy = heavy;
+  request.turretShot = 1;
+  if (entity.get() != nullptr) launcher.fire(request);
+}
+
+bool ActorRecord::bombStartCommand(const CommandFrame& frame) {
+  if (frame.first) {
+    launcher.lifetime = 3.0f;
+    fireAt("bomb", frame.side ^ 1, targetsCar != 0, kind == 2 ? 1 : 0);
+  }
+  return true;
+}
+
+bool ActorRecord::bomb2StartCommand(const CommandFrame& frame) {
+  if (frame.first) {
+    launcher.lifetime = 10.0f;
+    if (currentFrontEnd() != nullptr) currentFrontEnd()->actorRun.bomberSpeed = flightValue;
+    fireAt("bomb2", frame.side ^ 1, false, 0);
+  }
+  return true;
+}
+
+bool ActorRecord::deadCommand(const CommandFrame& frame) {
+  if (frame.first) {
+    bodyHistory.clear();
+    weaponHistory.clear();
+    setAnimation(hashStr("dead"), 0);
+  } else if (scriptDone != 0) {
+    putAwayBody(frame.side);
+  }
+  return false;
+}
+
+void ActorRecord::putAwayBody(int32_t s) {
+  extraSoldier* soldier = soldierOf(entity);
+  // The body lies until its fall timer has run out.
+  if (soldier != nullptr && soldier->value3 > 0) return;
+  if (s == 0) {
+    if (soldier != nullptr) soldier->flagC = 0;
+    x = static_cast<float>(deathSlot * 4 - 201);
+  } else if (s == 1) {
+    active = 0;
+    if (soldier != nullptr) {
+      soldier->flagC = 0;
+      soldier->collidable = 0;
+    }
+    x = deathX;
+    y = -100.0f;
+  } else if (s == 2) {
+    commands.clear();
+    commands.push_back("fly");
+  }
+  if (soldier != nullptr) {
+    soldier->value8 = x;
+    placeBody(*entity.get());
+  }
 }
 
 int32_t ActorRecord::fireWeapon(int32_t shotSide) {

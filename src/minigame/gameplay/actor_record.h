@@ -97,6 +97,41 @@ struct ActorRecord {
   ProjectileLauncher launcher;
 
  private:
+  // One update of the current command: its side, whether it is the
+  // command's first run, the frame time.
+  struct CommandFrame {
+    int32_t side;
+    bool first;
+    float dt;
+  };
+  // The current command's handler by name; true when the command is done
+  // (a name without one is never done).
+  bool runCommand(const CommandFrame& frame);
+  // A first run sets the timer, later runs count it down.
+  bool waitCommand(float seconds, const CommandFrame& frame);
+  bool doneAtOnce(const CommandFrame& frame);
+  // The body; a figure is not collidable, a bomber takes off, a soldier
+  // stops, waits and walks.
+  bool startCommand(const CommandFrame& frame);
+  bool takeoffCommand(const CommandFrame& frame);
+  bool stopCommand(const CommandFrame& frame);
+  // Done when the walk's script is.
+  bool walkCommand(const CommandFrame& frame);
+  // The burst's shots until the script is done.
+  bool fireCommand(const CommandFrame& frame);
+  bool rocketStartCommand(const CommandFrame& frame);
+  // A living actor's rocket: a shot from side 0, else the damage at once
+  // (none in mode 4 or without a target).
+  void launchRocket(int32_t s);
+  // A turret shot of the kind at the nearest target of the side.
+  void fireAt(const char* kindName, int32_t targetSide, bool aimAtCar, int32_t heavy);
+  bool bombStartCommand(const CommandFrame& frame);
+  bool bomb2StartCommand(const CommandFrame& frame);
+  // Never done: the body falls, then is put away.
+  bool deadCommand(const CommandFrame& frame);
+  // After its fall: by side into the row of the dead, parked below the
+  // ground, or flying on.
+  void putAwayBody(int32_t s);
   // The flag cleared and the "bomber_flying" loop stopped.
   void stopBomber(extraSoldier& soldier);
   // Along the route (mode 5) or past the car, then the drop once the

@@ -13,7 +13,14 @@
 #include "minigame/framework/ecs/entity.h"
 #include "util/handle.h"
 
+class b2Body;
+struct b2Vec2;
+
 namespace zqv {
+
+class Scene;
+struct extraRocket;
+struct extraSoldier;
 
 struct FireRequest {
   std::string kind;  // "rocket", "bullet", "bulletA", "bulletB", "bomb", "bomb2", "mine"
@@ -92,6 +99,35 @@ class ProjectileLauncher {
   int32_t xpCounter = 0;
   std::vector<util::Handle<ecs::Entity>> projectiles;
   util::Handle<ecs::Entity> lastFired;
+
+ private:
+  using EntityHandle = util::Handle<ecs::Entity>;
+  // The first pass of update for one projectile: its age, a shootable it
+  // shot down, its collection by the target or anything else, its
+  // explosion. True while a magnet bullet holds on to its target.
+  bool resolveTouches(Scene& scene, const EntityHandle& handle, float dt);
+  // A magnet bullet moves with its target until the effect timer runs
+  // out; true then (it explodes).
+  bool holdMagnetOnTarget(Scene& scene, const EntityHandle& handle, const ecs::Entity& target, float dt);
+  // The target took it: the reward; a mine throws the target up.
+  void hitTarget(Scene& scene, const EntityHandle& handle, const extraRocket& flight, ecs::Entity& target);
+  // The second pass for one projectile: the aim point, a rocket's profile,
+  // landing, then homing.
+  void steerProjectile(Scene& scene, const EntityHandle& handle);
+  // Towards the target (else ahead of the shooter), lifting over a target
+  // blown into the air.
+  void homeOnTarget(Scene& scene, const EntityHandle& handle, const extraRocket& flight, b2Body& body);
+  // Armour near the aim, a bulletA far above its shooter or an air blast
+  // at its target ends the projectile; true then.
+  bool endsAtAim(const EntityHandle& handle, const extraRocket& flight, b2Vec2 position, b2Body* targetBody,
+                 const extraSoldier* targetSoldier, float distance);
+  // The homing push and the behaviours' own motion (ground walker,
+  // pattakna).
+  void pushTowardAim(Scene& scene, const EntityHandle& handle, const extraRocket& flight, b2Body& body, b2Vec2 d,
+                     float distance);
+  void destroyExpired();
+  // The projectiles in flight into the lists the enemies' step reads.
+  void listLiveProjectiles() const;
 };
 
 }  // namespace zqv
