@@ -26,15 +26,6 @@ namespace zqv {
 
 namespace {
 
-// x, y and z halved and moved by 0.5; y is not flipped.
-MATRIX4 biasMatrix() {
-  MATRIX4 bias;
-  MatrixIdentity(&bias);
-  bias.m[0] = bias.m[5] = bias.m[10] = 0.5f;
-  bias.m[12] = bias.m[13] = bias.m[14] = 0.5f;
-  return bias;
-}
-
 // Linear filters, clamped to a white border; a depth texture also compares.
 void setUpTexture(cTexture* texture, bool depth) {
   if (texture == nullptr || texture->GetTextureGL() == nullptr) return;
@@ -828,7 +819,7 @@ float* cShadowMap::computeMatrix(float* result) {
   if (mode == 6) shadowSetupCameraTrapezoid(result, *this);
   MATRIX4 lightMatrix;
   std::memcpy(lightMatrix.m, result, sizeof(lightMatrix.m));
-  textureMatrix = lightMatrix * biasMatrix();
+  textureMatrix = lightMatrix * shadowTextureBias();
   return result;
 }
 
