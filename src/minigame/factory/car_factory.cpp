@@ -324,75 +324,110 @@ void EntityFactory::createCar(EntityHandle& out, EntityHandle physicalWorld, Ent
   buildCar(physicalWorld, out, x, y, &info->tuning);
 }
 
-void EntityFactory::buildCar(EntityHandle physicalWorld, EntityHandle car, float x, float y,
-                             const CarTuning* parameters) {
-  b2World* physics = physicsOf(physicalWorld);
-  ecs::Entity* entity = car.get();
-  if (physics == nullptr || entity == nullptr || scene == nullptr) return;
-  // 1: the run state and the parameters.
+namespace {
+
+// The run state starts again; the parameters are the given ones, else the
+// car's own.
+CarTuning resetCarParameters(ecs::Entity& entity, const CarTuning* parameters) {
   CarTuning values;
-  if (CarInfo* info = entity->getComponent<CarInfo>()) {
+  if (CarInfo* info = entity.getComponent<CarInfo>()) {
     info->resetRunState();
     values = parameters != nullptr ? *parameters : info->tuning;
   } else {
-    entity->addComponent<CarInfo>();
+    entity.addComponent<CarInfo>();
     if (parameters != nullptr) values = *parameters;
   }
-  const CarInfo* info = entity->getComponent<CarInfo>();
+  return values;
+}
+
+// The car's row of the car table; an empty row past its end.
+const CarDefinition& carRow(const Scene& scene, const CarInfo& info) {
   static const CarDefinition kNoRow;
-  const size_t rowIndex = static_cast<size_t>(std::max(info->carIndex, 0));
-  const CarDefinition& row = rowIndex < scene->carDefinitions.size() ? scene->carDefinitions[rowIndex] : kNoRow;
-  // 2, 3: tracking and the mode's components.
-  if (!entity->hasComponent<extraTrackInfo>()) entity->addComponent<extraTrackInfo>(0, 2);
-  if (!entity->hasComponent<extraCollider>()) entity->addComponent<extraCollider>();
+  const size_t rowIndex = static_cast<size_t>(std::max(info.carIndex, 0));
+  return rowIndex < scene.carDefinitions.size() ? scene.carDefinitions[rowIndex] : kNoRow;
+}
+
+// Tracking, and the soldier (or plane) the mode puts in the car.
+void addModeComponents(ecs::Entity& entity) {
+  if (!entity.hasComponent<extraTrackInfo>()) entity.addComponent<extraTrackInfo>(0, 2);
+  if (!entity.hasComponent<extraCollider>()) entity.addComponent<extraCollider>();
   const int32_t mode = modeSettings().mode;
   if (tankMode()) {
-    setSoldier(*entity, "tank", 100.0f, 1);
+    setSoldier(entity, "tank", 100.0f, 1);
   } else if (mode == 4) {
-    if (!entity->hasComponent<airplane1>()) entity->addComponent<airplane1>();
-    setSoldier(*entity, "repcsi", 300.0f, 0);
+    if (!entity.hasComponent<airplane1>()) entity.addComponent<airplane1>();
+    setSoldier(entity, "repcsi", 300.0f, 0);
   } else if (mode == 6 || mode == 7) {
-    setSoldier(*entity, "car", 100.0f, 0);
+    setSoldier(entity, "car", 100.0f, 0);
   }
-  // 4: a rebuild starts clean; the old bodies go with their components.
+}
+
+// A rebuild starts clean; the old bodies go with their components.
+void removeBuiltComponents(ecs::Entity& entity) {
   for (int32_t type :
        {ecs::componentTypeId<EngineSound>(), ecs::componentTypeId<DualWheels>(), ecs::componentTypeId<ControlState>(),
         ecs::componentTypeId<Position>(), ecs::componentTypeId<Rotation>(), ecs::componentTypeId<RigidBody>(),
         ecs::componentTypeId<Fuel>(), ecs::componentTypeId<Nitro>(), ecs::componentTypeId<CollisionCache>()}) {
-    entity->removeComponent(type);
+    entity.removeComponent(type);
   }
-  // 5-7: engine sound, fuel, nitro.
-  EngineSound* sound = entity->addComponent<EngineSound>();
-  const size_t current = static_cast<size_t>(std::max(scene->currentCar, 0));
-  const std::string carName = current < scene->carDefinitions.size() ? scene->carDefinitions[current].name : "";
-  sound->names[0] = scene->aircraftMode != 0 ? "rep1_high" : (carName + "_high").substr(0, 91);
-  sound->names[1] = scene->aircraftMode != 0 ? "rep1_idle" : (carName + "_idle").substr(0, 91);
-  Fuel* fuel = entity->addComponent<Fuel>();
+}
+
+// The engine sound of the current car (or the aircraft's), a full tank and
+// the run's nitro.
+void addEngineFuelNitro(ecs::Entity& entity, const Scene& scene, const CarTuning& values) {
+  EngineSound* sound = entity.addComponent<EngineSound>();
+  const size_t current = static_cast<size_t>(std::max(scene.currentCar, 0));
+  const std::string carName = current < scene.carDefinitions.size() ? scene.carDefinitions[current].name : "";
+  sound->names[0] = scene.aircraftMode != 0 ? "rep1_high" : (carName + "_high").substr(0, 91);
+  sound->names[1] = scene.aircraftMode != 0 ? "rep1_idle" : (carName + "_idle").substr(0, 91);
+  Fuel* fuel = entity.addComponent<Fuel>();
   fuel->capacity = fuel->amount = values.fuelCapacity;
-  Nitro* nitro = entity->addComponent<Nitro>();
+  Nitro* nitro = entity.addComponent<Nitro>();
   nitro->capacity = nitro->amount = 0;
-  reloadNitro(*nitro, values, scene->nitroCount);
+  reloadNitro(*nitro, values, scene.nitroCount);
   std::printf("refill %d \n", nitro->charges);
-  // 8, 9: the AI's state and the contact bookkeeping.
-  if (AIControl* ai = entity->getComponent<AIControl>()) {
+}
+
+// The AI's state and the contact bookkeeping.
+void resetDrivingState(ecs::Entity& entity) {
+  if (AIControl* ai = entity.getComponent<AIControl>()) {
     ai->status = behave::Running;
     ai->timeStep = 1.0 / 60.0;
     ai->finishTime = 0;
     ai->atExit = 0;
   }
-  factory_detail::clearCollisionState(*entity);
-  entity->addComponent<CollisionCache>();
-  entity->addComponent<ControlState>();
-  // 10: the wheel sets.
-  DualWheels* wheels = entity->addComponent<DualWheels>();
+  factory_detail::clearCollisionState(entity);
+  entity.addComponent<CollisionCache>();
+  entity.addComponent<ControlState>();
+}
+
+// Two wheel sets of two (a tank's of four) with their motors.
+void addWheelSets(ecs::Entity& entity, const Scene& scene, const CarTuning& values, const CarDefinition& row) {
+  DualWheels* wheels = entity.addComponent<DualWheels>();
   const int32_t perSet = tankMode() ? 4 : 2;
   wheels->wheelsPerSet = perSet;
   for (WheelSet& set : wheels->sets) {
     set.count = perSet;
-    set.drive = scene->driveValue;
+    set.drive = scene.driveValue;
   }
   setMotors(*wheels, values, row);
-  // 11-13: the bodies.
+}
+
+}  // namespace
+
+void EntityFactory::buildCar(EntityHandle physicalWorld, EntityHandle car, float x, float y,
+                             const CarTuning* parameters) {
+  b2World* physics = physicsOf(physicalWorld);
+  ecs::Entity* entity = car.get();
+  if (physics == nullptr || entity == nullptr || scene == nullptr) return;
+  CarTuning values = resetCarParameters(*entity, parameters);
+  const CarDefinition& row = carRow(*scene, *entity->getComponent<CarInfo>());
+  addModeComponents(*entity);
+  removeBuiltComponents(*entity);
+  addEngineFuelNitro(*entity, *scene, values);
+  resetDrivingState(*entity);
+  addWheelSets(*entity, *scene, values, row);
+  // The bodies: the chassis, the wheels and their joints.
   b2Body* chassis = buildCarChassis(car, physics, scene->collisionFilter(2, 0), VECTOR2{x, y}, row.outline,
                                     row.mountPoint, row.mountMass, row.extraMass, &values);
   chassis->SetLinearDamping(0.1f);
@@ -402,13 +437,12 @@ void EntityFactory::buildCar(EntityHandle physicalWorld, EntityHandle car, float
   const b2Transform& pose = chassis->GetTransform();
   entity->addComponent<Position>(pose.p.x, pose.p.y);
   entity->addComponent<Rotation>(pose.q.s, pose.q.c);
-  // 14: the turret's mount, its soldier pointing back at the car.
+  // The turret's mount, its soldier pointing back at the car.
   if (tankMode()) {
     EntityHandle mounted;
     buildTurretMount(mounted, physicalWorld, car, chassis);
     if (extraSoldier* soldier = entity->getComponent<extraSoldier>()) soldier->link = mounted;
   }
-  // 15, 16.
   entity->addComponent<DepthInfo>(row.value4, 2.0f, 0.0f);
   if (!entity->hasComponent<extraXP>()) entity->addComponent<extraXP>();
   if (!entity->hasComponent<extraCarInfo>()) entity->addComponent<extraCarInfo>();

@@ -14,6 +14,7 @@
 #include "gfx/vertex_buffer.h"
 #include "kernel/debug.h"
 #include "kernel/kernel.h"
+#include "minigame/render/shadow_geometry.h"
 #include "model/buffer_lock.h"
 #include "model/mesh.h"
 #include "model/object_manager.h"
@@ -254,69 +255,62 @@ void cRayShadow::prepare() {
     createTargetSet(kShadowSet, kTargetSize, kTargetSize, 0);
 }
 
-void cRayShadow::bakeSegment(int32_t n) {
-  cXKernel* kernel = GetKernel();
-  cXD3D* device = kernel->m_d3d;
-  cManShader* shaders = kernel->m_manShader;
-  if (n < 0 || n >= segmentCount() || device == nullptr || shaders == nullptr || kernel->m_manRenderTarget == nullptr)
-    return;
-  const size_t segment = static_cast<size_t>(n);
-  const int32_t offset = segmentStart(n);
-  if (lazyTargets == 1 && segmentTargets[segment] == nullptr) createSegmentTarget(n);
-  // Both passes end on the target that was current before the bake (the
-  // device's "previous" would be the light-view target by then).
-  iRenderTarget* before = device->GetRenderTarget();
+namespace {
 
-  // The light view: a fixed direction over the segment's first columns.
-  const float baseX = static_cast<float>(offset) * 0.5f + originX + 7.5f;
+// Segment meshes are drawn under the model's placement.
+void drawPlaced(cManCamera* camera, cMesh* mesh, const MATRIX4& parent) {
+  if (camera != nullptr) {
+    camera->Push(2, 1);
+    camera->SetMatrix(cManCamera::MATRIX_WORLD, parent.m);
+  }
+  sMeshRenderState::Write(mesh->RenderState->Culling, 0);
+  mesh->Render();
+  if (camera != nullptr) camera->Pop();
+}
+
+}  // namespace
+
+MATRIX4 cRayShadow::lightViewOver(float baseX) const {
   const float h = heightAt(baseX, 0.0f, 15.0f, nullptr);
   MATRIX4 view, projection;
   XMatrixLookAt(&view, VECTOR3{baseX + 10.0f, h + 20.0f, 45.0f}, VECTOR3{baseX, h, 15.0f}, VECTOR3{0, 1, 0});
   XMatrixOrtho(&projection, 50.0f, 50.0f, 0.3f, 112.5f);
-  const MATRIX4 lightViewProjection = view * projection;
-  MATRIX4 bias;
-  MatrixIdentity(&bias);
-  bias.m[0] = bias.m[5] = bias.m[10] = 0.5f;
-  bias.m[12] = bias.m[13] = bias.m[14] = 0.5f;
-  const MATRIX4 textureMatrix = lightViewProjection * bias;
+  return view * projection;
+}
 
-  // The segment meshes are drawn under the model's placement.
+void cRayShadow::drawLightDepth(int32_t n, float baseX, const MATRIX4& lightViewProjection, const MATRIX4& placement) {
+  cXKernel* kernel = GetKernel();
+  cXD3D* device = kernel->m_d3d;
+  cManShader* shaders = kernel->m_manShader;
   cManCamera* camera = kernel->m_manCamera;
-  const auto drawPlaced = [&](cMesh* mesh, const MATRIX4& parent) {
-    if (camera != nullptr) {
-      camera->Push(2, 1);
-      camera->SetMatrix(cManCamera::MATRIX_WORLD, parent.m);
-    }
-    sMeshRenderState::Write(mesh->RenderState->Culling, 0);
-    mesh->Render();
-    if (camera != nullptr) camera->Pop();
-  };
-  MATRIX4 placement, identity;
-  MatrixIdentity(&identity);
-  object->GetMatrix(&placement);
-
-  // 1. The light-view depth of the segment, its neighbours and the casters near it.
+  const size_t segment = static_cast<size_t>(n);
   cRenderTarget* shadowSet = kernel->m_manRenderTarget->Lookup(kShadowSet);
   cShader* depthShader = shaders->Lookup("shrender");
   cShaderVariable* lightMatrix = variableOf(depthShader, "shrender", "qmatrix");
-  if (shadowSet != nullptr && lightMatrix != nullptr) {
-    device->SetRenderTarget(shadowSet);
-    device->Clear(3, 1.0f, 1.0f, 1.0f, 1.0f);
-    shaders->SetOverride(depthShader);
-    lightMatrix->setMatrix(&lightViewProjection, 1);
-    drawPlaced(segmentMeshes[segment], placement);
-    if (n > 0) drawPlaced(segmentMeshes[segment - 1], placement);
-    if (n + 1 < segmentCount()) drawPlaced(segmentMeshes[segment + 1], placement);
-    for (const auto& caster : casters) {
-      const double x = caster->matrix.m[12];
-      if (x < static_cast<double>(baseX) - 62.0 || x > static_cast<double>(baseX) + 62.0) continue;
-      caster->mesh->SetMatrix(caster->matrix);
-      drawPlaced(caster->mesh, identity);
-    }
-    shaders->SetOverride(nullptr);
+  if (shadowSet == nullptr || lightMatrix == nullptr) return;
+  MATRIX4 identity;
+  MatrixIdentity(&identity);
+  device->SetRenderTarget(shadowSet);
+  device->Clear(3, 1.0f, 1.0f, 1.0f, 1.0f);
+  shaders->SetOverride(depthShader);
+  lightMatrix->setMatrix(&lightViewProjection, 1);
+  drawPlaced(camera, segmentMeshes[segment], placement);
+  if (n > 0) drawPlaced(camera, segmentMeshes[segment - 1], placement);
+  if (n + 1 < segmentCount()) drawPlaced(camera, segmentMeshes[segment + 1], placement);
+  for (const auto& caster : casters) {
+    const double x = caster->matrix.m[12];
+    if (x < static_cast<double>(baseX) - 62.0 || x > static_cast<double>(baseX) + 62.0) continue;
+    caster->mesh->SetMatrix(caster->matrix);
+    drawPlaced(camera, caster->mesh, identity);
   }
+  shaders->SetOverride(nullptr);
+}
 
-  // 2. The segment into its own texture, lit where the light view sees it.
+void cRayShadow::drawSegmentLit(int32_t n, int32_t offset, const MATRIX4& textureMatrix, const MATRIX4& placement) {
+  cXKernel* kernel = GetKernel();
+  cXD3D* device = kernel->m_d3d;
+  cManShader* shaders = kernel->m_manShader;
+  const size_t segment = static_cast<size_t>(n);
   cTexture* shadowTexture =
       kernel->m_manTexture != nullptr ? kernel->m_manTexture->Lookup("rtg_shadowmap_tx") : nullptr;
   cRenderTarget* target =
@@ -324,21 +318,41 @@ void cRayShadow::bakeSegment(int32_t n) {
   cShader* bakeShader = shaders->Lookup("shrender2");
   cShaderVariable* bakeMatrix = variableOf(bakeShader, "shrender2", "qmatrix");
   cShaderVariable* basePosition = variableOf(bakeShader, "shrender2", "baseposx");
-  if (target != nullptr && bakeMatrix != nullptr && basePosition != nullptr) {
-    device->SetRenderTarget(target);
-    device->Clear(3, 0.5f, 0.5f, 0.5f, 1.0f);
-    shaders->SetOverride(bakeShader);
-    bakeMatrix->setMatrix(&textureMatrix, 1);
-    basePosition->setFloat(static_cast<float>(offset));
-    cMesh* mesh = segmentMeshes[segment];
-    sMeshRenderState::Write(mesh->RenderState->DepthTest, 0);
-    cTexture* borrowed = mesh->GetTexture(3);
-    mesh->SetTexture(3, shadowTexture);
-    drawPlaced(mesh, placement);
-    mesh->SetTexture(3, borrowed);
-    sMeshRenderState::Write(mesh->RenderState->DepthTest, 1);
-    shaders->SetOverride(nullptr);
-  }
+  if (target == nullptr || bakeMatrix == nullptr || basePosition == nullptr) return;
+  device->SetRenderTarget(target);
+  device->Clear(3, 0.5f, 0.5f, 0.5f, 1.0f);
+  shaders->SetOverride(bakeShader);
+  bakeMatrix->setMatrix(&textureMatrix, 1);
+  basePosition->setFloat(static_cast<float>(offset));
+  cMesh* mesh = segmentMeshes[segment];
+  sMeshRenderState::Write(mesh->RenderState->DepthTest, 0);
+  cTexture* borrowed = mesh->GetTexture(3);
+  mesh->SetTexture(3, shadowTexture);
+  drawPlaced(kernel->m_manCamera, mesh, placement);
+  mesh->SetTexture(3, borrowed);
+  sMeshRenderState::Write(mesh->RenderState->DepthTest, 1);
+  shaders->SetOverride(nullptr);
+}
+
+void cRayShadow::bakeSegment(int32_t n) {
+  cXKernel* kernel = GetKernel();
+  cXD3D* device = kernel->m_d3d;
+  if (n < 0 || n >= segmentCount() || device == nullptr || kernel->m_manShader == nullptr ||
+      kernel->m_manRenderTarget == nullptr)
+    return;
+  const size_t segment = static_cast<size_t>(n);
+  const int32_t offset = segmentStart(n);
+  if (lazyTargets == 1 && segmentTargets[segment] == nullptr) createSegmentTarget(n);
+  // Both passes end on the target that was current before the bake (the
+  // device's "previous" would be the light-view target by then).
+  iRenderTarget* before = device->GetRenderTarget();
+  // The light view: a fixed direction over the segment's first columns.
+  const float baseX = static_cast<float>(offset) * 0.5f + originX + 7.5f;
+  const MATRIX4 lightViewProjection = lightViewOver(baseX);
+  MATRIX4 placement;
+  object->GetMatrix(&placement);
+  drawLightDepth(n, baseX, lightViewProjection, placement);
+  drawSegmentLit(n, offset, lightViewProjection * shadowTextureBias(), placement);
   device->SetRenderTarget(before);
   if (columnFlags.size() < segment + 1) columnFlags.resize(segment + 1, 0);
   columnFlags[segment] = 1;

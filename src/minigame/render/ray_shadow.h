@@ -92,6 +92,14 @@ class cRayShadow {
 
  private:
   std::string segmentTextureName(int32_t s) const;
+  // The light's fixed view over the segment starting at baseX.
+  MATRIX4 lightViewOver(float baseX) const;
+  // The bake's first pass: the light-view depth of segment n, its
+  // neighbours and the casters near baseX.
+  void drawLightDepth(int32_t n, float baseX, const MATRIX4& lightViewProjection, const MATRIX4& placement);
+  // The second: segment n into its own texture, lit where the depth pass
+  // sees it.
+  void drawSegmentLit(int32_t n, int32_t offset, const MATRIX4& textureMatrix, const MATRIX4& placement);
 };
 
 }  // namespace zqv

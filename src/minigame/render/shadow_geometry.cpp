@@ -366,4 +366,12 @@ void shadowConvexHull2D(std::vector<VECTOR3>& hull, const VECTOR3* points, size_
   }
 }
 
+MATRIX4 shadowTextureBias() {
+  MATRIX4 bias;
+  MatrixIdentity(&bias);
+  bias.m[0] = bias.m[5] = bias.m[10] = 0.5f;
+  bias.m[12] = bias.m[13] = bias.m[14] = 0.5f;
+  return bias;
+}
+
 }  // namespace zqv

@@ -40,6 +40,9 @@ void shadowTransformPoints(void* destination, size_t destinationStride, const vo
 VECTOR3 shadowTransformPointW(const VECTOR3& p, const MATRIX4& m, float w);
 // A zero vector gives (0, 0, 0).
 VECTOR3 shadowNormalize(const VECTOR3& v);
+// Clip space into texture space: x, y and z halved and moved by 0.5; y is
+// not flipped.
+MATRIX4 shadowTextureBias();
 // Zero or subnormal.
 inline bool shadowZeroExponent(float v) { return std::fpclassify(v) == FP_ZERO || std::fpclassify(v) == FP_SUBNORMAL; }
 

@@ -26,15 +26,6 @@ namespace zqv {
 
 namespace {
 
-// x, y and z halved and moved by 0.5; y is not flipped.
-MATRIX4 biasMatrix() {
-  MATRIX4 bias;
-  MatrixIdentity(&bias);
-  bias.m[0] = bias.m[5] = bias.m[10] = 0.5f;
-  bias.m[12] = bias.m[13] = bias.m[14] = 0.5f;
-  return bias;
-}
-
 // Linear filters, clamped to a white border; a depth texture also compares.
 void setUpTexture(cTexture* texture, bool depth) {
   if (texture == nullptr || texture->GetTextureGL() == nullptr) return;
@@ -157,6 +148,47 @@ float* finiteInto(float* result, const MATRIX4& product) {
   return result;
 }
 
+// The unit vector from one point towards another.
+VECTOR3 unitFrom(const VECTOR3& from, const VECTOR3& to) {
+  return shadowNormalize(VECTOR3{to.x - from.x, to.y - from.y, to.z - from.z});
+}
+
+// A direction under the upper 3 x 3 of m.
+VECTOR3 rotated(const VECTOR3& d, const MATRIX4& m) {
+  const float* v = m.m;
+  return {d.x * v[0] + d.y * v[4] + d.z * v[8], d.x * v[1] + d.y * v[5] + d.z * v[9],
+          d.x * v[2] + d.y * v[6] + d.z * v[10]};
+}
+
+// Widens [zn, zf] to the boxes' depths.
+void mergeDepths(const std::vector<sShadowBox>& boxes, float& zn, float& zf) {
+  for (const sShadowBox& box : boxes) {
+    zn = std::min(zn, box.min[2]);
+    zf = std::max(zf, box.max[2]);
+  }
+}
+
+VECTOR3 boxCentre(const sShadowBox& box) {
+  return {(box.min[0] + box.max[0]) * 0.5f, (box.min[1] + box.max[1]) * 0.5f, (box.min[2] + box.max[2]) * 0.5f};
+}
+
+// The frame around a view-space light direction: left in the xy plane, up
+// across both.
+void lightFrame(const VECTOR3& lv, VECTOR3& left, VECTOR3& up) {
+  left = shadowNormalize(VECTOR3{-lv.y, lv.x, 0.0f});
+  up = {lv.y * left.z - lv.z * left.y, lv.z * left.x - lv.x * left.z, lv.x * left.y - lv.y * left.x};
+}
+
+// The matrix whose upper 3 x 3 has the columns a, b and c.
+MATRIX4 columnsMatrix(const VECTOR3& a, const VECTOR3& b, const VECTOR3& c) {
+  MATRIX4 m;
+  MatrixIdentity(&m);
+  const float rows[3][3] = {{a.x, b.x, c.x}, {a.y, b.y, c.y}, {a.z, b.z, c.z}};
+  for (int r = 0; r < 3; ++r)
+    for (int k = 0; k < 3; ++k) m.m[r * 4 + k] = rows[r][k];
+  return m;
+}
+
 }  // namespace
 
 float* shadowSetupFittedOrtho(float* result, const cShadowMap& map) {
@@ -164,18 +196,12 @@ float* shadowSetupFittedOrtho(float* result, const cShadowMap& map) {
   if (boxes.empty()) return identityInto(result);
   const MATRIX4 view = cameraMatrix(cManCamera::MATRIX_VIEW);
   // 1. Towards the light, in view space (the upper 3 x 3 of V).
-  const VECTOR3 toLight =
-      shadowNormalize(VECTOR3{map.lightPosition.x - map.lightTarget.x, map.lightPosition.y - map.lightTarget.y,
-                              map.lightPosition.z - map.lightTarget.z});
-  const float* v = view.m;
-  const VECTOR3 dv{toLight.x * v[0] + toLight.y * v[4] + toLight.z * v[8],
-                   toLight.x * v[1] + toLight.y * v[5] + toLight.z * v[9],
-                   toLight.x * v[2] + toLight.y * v[6] + toLight.z * v[10]};
+  const VECTOR3 dv = rotated(unitFrom(map.lightTarget, map.lightPosition), view);
   // 2.-4. From twice the distance at which the light ray leaves the bound.
   sShadowBox a, b;
   sShadowBox::fromBoxes(a, boxes);
   b = a;
-  const VECTOR3 c{(a.min[0] + a.max[0]) * 0.5f, (a.min[1] + a.max[1]) * 0.5f, (a.min[2] + a.max[2]) * 0.5f};
+  const VECTOR3 c = boxCentre(a);
   float t = 0.0f;
   sShadowBox::rayExit(b, &t, c, dv);
   const VECTOR3 eye{c.x + 2 * t * dv.x, c.y + 2 * t * dv.y, c.z + 2 * t * dv.z};
@@ -204,15 +230,10 @@ float* shadowSetupPerspective(float* result, const cShadowMap& map) {
   const std::vector<sShadowBox> boxes = map.getBounds();
   if (boxes.empty()) return identityInto(result);
   const MATRIX4 view = cameraMatrix(cManCamera::MATRIX_VIEW);
-  const VECTOR3 light =
-      shadowNormalize(VECTOR3{map.lightTarget.x - map.lightPosition.x, map.lightTarget.y - map.lightPosition.y,
-                              map.lightTarget.z - map.lightPosition.z});
+  const VECTOR3 light = unitFrom(map.lightPosition, map.lightTarget);
   // 1.-2. The depth range, the camera slid back while it is too deep.
   float zn = 1e32f, zf = 0.0f;
-  for (const sShadowBox& box : boxes) {
-    zn = std::min(zn, box.min[2]);
-    zf = std::max(zf, box.max[2]);
-  }
+  mergeDepths(boxes, zn, zf);
   zf = std::min(zf, 300.0f);
   zn = std::max(zn, 1.0f);
   const float slide = shadowSlideBack(zn, zf);
@@ -225,13 +246,10 @@ float* shadowSetupPerspective(float* result, const cShadowMap& map) {
                          2 * zn * std::tan(cone.verticalHalfAngle), zn, zf);
   const MATRIX4 viewProjection = view * slid * camera;
   const MATRIX4 toClip = slid * camera;
-  const float* v = view.m;
-  const float lv[3] = {light.x * v[0] + light.y * v[4] + light.z * v[8],
-                       light.x * v[1] + light.y * v[5] + light.z * v[9],
-                       light.x * v[2] + light.y * v[6] + light.z * v[10]};
+  const VECTOR3 lv = rotated(light, view);
   const float* p = camera.m;
   float l4[4];
-  for (int k = 0; k < 4; ++k) l4[k] = lv[0] * p[k] + lv[1] * p[4 + k] + lv[2] * p[8 + k];
+  for (int k = 0; k < 4; ++k) l4[k] = lv.x * p[k] + lv.y * p[4 + k] + lv.z * p[8 + k];
   MATRIX4 lightView, lightProjection;
   if (std::fabs(static_cast<double>(l4[3])) <= 0.001) {
     // 6. A direction there: an orthographic view of the unit cube.
@@ -266,28 +284,16 @@ float* shadowSetupPerspective(float* result, const cShadowMap& map) {
       lightProjection.m[14] = -lightProjection.m[14];
     }
   }
-  const MATRIX4 product = viewProjection * lightView * lightProjection;
-  for (float e : product.m)
-    if (!std::isfinite(e)) return identityInto(result);
-  std::memcpy(result, product.m, sizeof(product.m));
-  return result;
+  return finiteInto(result, viewProjection * lightView * lightProjection);
 }
 
-float* shadowSetupPerspective60(float* result, const cShadowMap& map) {
-  const std::vector<sShadowBox> boxes = map.getBounds();
-  if (boxes.empty() || !(map.height > 0.0f)) return identityInto(result);
-  const MATRIX4 view = cameraMatrix(cManCamera::MATRIX_VIEW);
-  const VECTOR3 light =
-      shadowNormalize(VECTOR3{map.lightTarget.x - map.lightPosition.x, map.lightTarget.y - map.lightPosition.y,
-                              map.lightTarget.z - map.lightPosition.z});
-  const float aspect = map.width / map.height;
-  // 2. The boxes back in the world: their bound and the corners they span.
-  MATRIX4 inverse;
-  if (!MatrixInverse(&inverse, view)) return identityInto(result);
-  sShadowBox world;
+namespace {
+
+// The boxes back in the world: their bound and the eight corners each spans.
+void worldCorners(const std::vector<sShadowBox>& boxes, const MATRIX4& inverse, sShadowBox& world,
+                  std::vector<VECTOR3>& points) {
   for (float& v : world.min) v = 1e16f;
   for (float& v : world.max) v = -1e16f;
-  std::vector<VECTOR3> points;
   for (const sShadowBox& box : boxes) {
     const VECTOR3 a = shadowTransformPoint({box.min[0], box.min[1], box.min[2]}, inverse);
     const VECTOR3 b = shadowTransformPoint({box.max[0], box.max[1], box.max[2]}, inverse);
@@ -296,7 +302,10 @@ float* shadowSetupPerspective60(float* result, const cShadowMap& map) {
     for (int32_t i = 0; i < 8; ++i)
       points.push_back({(i & 1) != 0 ? b.x : a.x, (i & 2) != 0 ? b.y : a.y, (i & 4) != 0 ? b.z : a.z});
   }
-  // 3.-4. A 60-degree camera slid back over their depths.
+}
+
+// The view under a 60-degree camera slid back over the points' depths.
+MATRIX4 slidCamera60(const std::vector<VECTOR3>& points, const MATRIX4& view, float aspect) {
   float zmin = 1e32f, zmax = 0.0f;
   for (const VECTOR3& p : points) {
     const float z = shadowTransformPoint(p, view).z;
@@ -307,37 +316,23 @@ float* shadowSetupPerspective60(float* result, const cShadowMap& map) {
   MATRIX4 slid, camera;
   MatrixTranslation(&slid, 0.0f, 0.0f, slide);
   XMatrixPerspective(&camera, 1.0471976f, aspect, zmin + slide, zmax + slide);
-  MATRIX4 m2 = view * slid * camera;
-  // 5. The light in that space; ahead of the camera x is mirrored.
-  const auto lightIn = [&](const MATRIX4& m, float* w) {
-    float l4[4];
-    for (int k = 0; k < 4; ++k) l4[k] = light.x * m.m[k] + light.y * m.m[4 + k] + light.z * m.m[8 + k];
-    *w = l4[3];
-    return VECTOR3{l4[0] / l4[3], l4[1] / l4[3], l4[2] / l4[3]};
-  };
-  float w = 0.0f;
-  VECTOR3 lp = lightIn(m2, &w);
-  const bool ahead = w > 0.0f;
-  if (ahead) {
-    m2.m[0] = -m2.m[0];
-    m2.m[4] = -m2.m[4];
-    m2.m[8] = -m2.m[8];
-    lp = lightIn(m2, &w);
-  }
-  // 6. From the light's point at the bound's centre.
-  const VECTOR3 cp = shadowTransformPoint({(world.min[0] + world.max[0]) * 0.5f, (world.min[1] + world.max[1]) * 0.5f,
-                                           (world.min[2] + world.max[2]) * 0.5f},
-                                          m2);
-  const VECTOR3 dir = shadowNormalize(VECTOR3{cp.x - lp.x, cp.y - lp.y, cp.z - lp.z});
-  const VECTOR3 up = std::fabs(static_cast<double>(dir.z)) > 0.99 ? VECTOR3{0, 1, 0} : VECTOR3{0, 0, 1};
-  if (!lightHasBasis(lp, cp, up)) return identityInto(result);
-  MATRIX4 lightView;
-  XMatrixLookAt(&lightView, lp, cp, up);
-  const MATRIX4 m3 = m2 * lightView;
-  // 7.-8. A perspective around the points.
+  return view * slid * camera;
+}
+
+// The light direction through m, divided by the w it gets.
+VECTOR3 lightIn(const VECTOR3& light, const MATRIX4& m, float* w) {
+  float l4[4];
+  for (int k = 0; k < 4; ++k) l4[k] = light.x * m.m[k] + light.y * m.m[4 + k] + light.z * m.m[8 + k];
+  *w = l4[3];
+  return VECTOR3{l4[0] / l4[3], l4[1] / l4[3], l4[2] / l4[3]};
+}
+
+// A perspective around the points seen through m; ahead of the camera its
+// near and far planes swap.
+MATRIX4 perspectiveAround(const std::vector<VECTOR3>& points, const MATRIX4& m, bool ahead) {
   float maxX = 0.0f, maxY = 0.0f, nearZ = 1e32f, farZ = 0.0f;
   for (const VECTOR3& p : points) {
-    const VECTOR3 q = shadowTransformPoint(p, m3);
+    const VECTOR3 q = shadowTransformPoint(p, m);
     maxX = std::max(maxX, std::fabs(q.x / q.z));
     maxY = std::max(maxY, std::fabs(q.y / q.z));
     nearZ = std::min(nearZ, q.z);
@@ -346,17 +341,48 @@ float* shadowSetupPerspective60(float* result, const cShadowMap& map) {
   const float fovX = 2.0f * std::atan(maxX), fovY = 2.0f * std::atan(maxY);
   farZ *= 1.2f;
   nearZ /= 1.2f;
-  MATRIX4 lightProjection;
+  MATRIX4 projection;
   if (ahead) {
-    XMatrixPerspective(&lightProjection, fovY, fovX / fovY, farZ, nearZ);
+    XMatrixPerspective(&projection, fovY, fovX / fovY, farZ, nearZ);
   } else {
-    XMatrixPerspective(&lightProjection, fovY, fovX / fovY, std::max(nearZ, 0.001f), farZ);
+    XMatrixPerspective(&projection, fovY, fovX / fovY, std::max(nearZ, 0.001f), farZ);
   }
-  const MATRIX4 product = m2 * lightView * lightProjection;
-  for (float e : product.m)
-    if (!std::isfinite(e)) return identityInto(result);
-  std::memcpy(result, product.m, sizeof(product.m));
-  return result;
+  return projection;
+}
+
+}  // namespace
+
+float* shadowSetupPerspective60(float* result, const cShadowMap& map) {
+  const std::vector<sShadowBox> boxes = map.getBounds();
+  if (boxes.empty() || !(map.height > 0.0f)) return identityInto(result);
+  const MATRIX4 view = cameraMatrix(cManCamera::MATRIX_VIEW);
+  const VECTOR3 light = unitFrom(map.lightPosition, map.lightTarget);
+  const float aspect = map.width / map.height;
+  MATRIX4 inverse;
+  if (!MatrixInverse(&inverse, view)) return identityInto(result);
+  sShadowBox world;
+  std::vector<VECTOR3> points;
+  worldCorners(boxes, inverse, world, points);
+  MATRIX4 m2 = slidCamera60(points, view, aspect);
+  // The light in that space; ahead of the camera x is mirrored.
+  float w = 0.0f;
+  VECTOR3 lp = lightIn(light, m2, &w);
+  const bool ahead = w > 0.0f;
+  if (ahead) {
+    m2.m[0] = -m2.m[0];
+    m2.m[4] = -m2.m[4];
+    m2.m[8] = -m2.m[8];
+    lp = lightIn(light, m2, &w);
+  }
+  // From the light's point at the bound's centre.
+  const VECTOR3 cp = shadowTransformPoint(boxCentre(world), m2);
+  const VECTOR3 dir = unitFrom(lp, cp);
+  const VECTOR3 up = std::fabs(static_cast<double>(dir.z)) > 0.99 ? VECTOR3{0, 1, 0} : VECTOR3{0, 0, 1};
+  if (!lightHasBasis(lp, cp, up)) return identityInto(result);
+  MATRIX4 lightView;
+  XMatrixLookAt(&lightView, lp, cp, up);
+  const MATRIX4 lightProjection = perspectiveAround(points, m2 * lightView, ahead);
+  return finiteInto(result, m2 * lightView * lightProjection);
 }
 
 float* shadowSetupLightSpace(float* result, const cShadowMap& map) {
@@ -364,20 +390,13 @@ float* shadowSetupLightSpace(float* result, const cShadowMap& map) {
   if (boxes.empty()) return identityInto(result);
   const MATRIX4 view = cameraMatrix(cManCamera::MATRIX_VIEW);
   const MATRIX4 projection = cameraMatrix(cManCamera::MATRIX_PROJECTION);
-  const VECTOR3 light =
-      shadowNormalize(VECTOR3{map.lightTarget.x - map.lightPosition.x, map.lightTarget.y - map.lightPosition.y,
-                              map.lightTarget.z - map.lightPosition.z});
+  const VECTOR3 light = unitFrom(map.lightPosition, map.lightTarget);
   // 1.-2.
   float zn = 1e32f, zf = 0.0f;
-  for (const sShadowBox& box : boxes) {
-    zn = std::min(zn, box.min[2]);
-    zf = std::max(zf, box.max[2]);
-  }
+  mergeDepths(boxes, zn, zf);
   zn = std::max(zn, 1.0f);
   zf = std::min(zf, 300.0f);
-  const float* v = view.m;
-  const VECTOR3 lv{light.x * v[0] + light.y * v[4] + light.z * v[8], light.x * v[1] + light.y * v[5] + light.z * v[9],
-                   light.x * v[2] + light.y * v[6] + light.z * v[10]};
+  const VECTOR3 lv = rotated(light, view);
   const float cosG = lv.z;
   if (std::fabs(cosG) >= 0.999f) return shadowSetupFittedOrtho(result, map);
   // 3.-5. The view frustum and the boxes in light space.
@@ -386,13 +405,9 @@ float* shadowSetupLightSpace(float* result, const cShadowMap& map) {
   points.assign(std::begin(frustum.corners), std::end(frustum.corners));
   for (const sShadowBox& box : boxes)
     for (int32_t i = 0; i < 8; ++i) points.push_back(box.corner(i));
-  const VECTOR3 left = shadowNormalize(VECTOR3{-lv.y, lv.x, 0.0f});
-  const VECTOR3 up{lv.y * left.z - lv.z * left.y, lv.z * left.x - lv.x * left.z, lv.x * left.y - lv.y * left.x};
-  MATRIX4 lightSpace;
-  MatrixIdentity(&lightSpace);
-  const float rows[3][3] = {{left.x, lv.x, up.x}, {left.y, lv.y, up.y}, {left.z, lv.z, up.z}};
-  for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 3; ++c) lightSpace.m[r * 4 + c] = rows[r][c];
+  VECTOR3 left, up;
+  lightFrame(lv, left, up);
+  const MATRIX4 lightSpace = columnsMatrix(left, lv, up);
   sShadowBox bound;
   for (VECTOR3& p : points) {
     p = shadowTransformPoint(p, lightSpace);
@@ -428,11 +443,7 @@ float* shadowSetupLightSpace(float* result, const cShadowMap& map) {
   MATRIX4 m = lightSpace * centre * warp * swap * ortho;
   // 11.
   refitToBoxes(m, boxes);
-  const MATRIX4 product = view * m;
-  for (float e : product.m)
-    if (!std::isfinite(e)) return identityInto(result);
-  std::memcpy(result, product.m, sizeof(product.m));
-  return result;
+  return finiteInto(result, view * m);
 }
 
 float shadowTrapezoidFocus(float lambda) {
@@ -450,58 +461,61 @@ float shadowTrapezoidDepthShift(float& zmin, float& zmax) {
   return shift;
 }
 
-float* shadowSetupTrapezoid(float* result, const cShadowMap& map) {
-  const std::vector<sShadowBox> boxes = map.getBounds();
-  const MATRIX4 view = cameraMatrix(cManCamera::MATRIX_VIEW);
-  const MATRIX4 projection = cameraMatrix(cManCamera::MATRIX_PROJECTION);
-  // 1.-2. Towards the light; along the view the warp has nothing to gain.
-  const VECTOR3 light =
-      shadowNormalize(VECTOR3{map.lightPosition.x - map.lightTarget.x, map.lightPosition.y - map.lightTarget.y,
-                              map.lightPosition.z - map.lightTarget.z});
-  const float* v = view.m;
-  const VECTOR3 lv{light.x * v[0] + light.y * v[4] + light.z * v[8], light.x * v[1] + light.y * v[5] + light.z * v[9],
-                   light.x * v[2] + light.y * v[6] + light.z * v[10]};
-  if (std::fabs(lv.z) >= 0.999f) return shadowSetupFittedOrtho(result, map);
-  // 3. Near corners first, then far ones.
-  const sShadowFrustum frustum(projection);
+namespace {
+
+// The view frustum's corners, near ones first, as the trapezoid warp takes
+// them through light space, and the depth range it fits.
+struct TrapezoidCorners {
   VECTOR3 j[8];
+  sShadowBox fb;  // their bound in light space
+  MATRIX4 lightSpace;
+  float zmin = 0.0f;
+  float zmax = 0.0f;
+};
+
+void frustumNearThenFar(VECTOR3 (&j)[8], const MATRIX4& projection) {
+  const sShadowFrustum frustum(projection);
   for (int32_t i = 0; i < 4; ++i) {
     j[i] = frustum.corners[2 * i];
     j[4 + i] = frustum.corners[2 * i + 1];
   }
-  // 4. Light space, z along the light.
-  const VECTOR3 left = shadowNormalize(VECTOR3{-lv.y, lv.x, 0.0f});
-  const VECTOR3 up{lv.y * left.z - lv.z * left.y, lv.z * left.x - lv.x * left.z, lv.x * left.y - lv.y * left.x};
-  MATRIX4 lightSpace;
-  MatrixIdentity(&lightSpace);
-  const float rows[3][3] = {{left.x, up.x, -lv.x}, {left.y, up.y, -lv.y}, {left.z, up.z, -lv.z}};
-  for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 3; ++c) lightSpace.m[r * 4 + c] = rows[r][c];
-  // 5.-6. The depth range, moved in front of the light when needed.
-  sShadowBox fb, cb;
-  for (VECTOR3& p : j) {
-    p = shadowTransformPoint(p, lightSpace);
-    fb.merge(p);
+}
+
+// Light space, z along the light.
+MATRIX4 trapezoidLightSpace(const VECTOR3& lv) {
+  VECTOR3 left, up;
+  lightFrame(lv, left, up);
+  return columnsMatrix(left, up, VECTOR3{-lv.x, -lv.y, -lv.z});
+}
+
+// The corners into light space and the depth range over them and the
+// boxes, moved in front of the light when needed.
+void fitTrapezoidDepth(TrapezoidCorners& t, const std::vector<sShadowBox>& boxes) {
+  sShadowBox cb;
+  for (VECTOR3& p : t.j) {
+    p = shadowTransformPoint(p, t.lightSpace);
+    t.fb.merge(p);
   }
   for (const sShadowBox& box : boxes)
-    for (int32_t i = 0; i < 8; ++i) cb.merge(shadowTransformPoint(box.corner(i), lightSpace));
-  float zmin = std::min(fb.min[2], cb.min[2]), zmax = std::max(fb.max[2], cb.max[2]);
-  const float shift = shadowTrapezoidDepthShift(zmin, zmax);
-  if (shift != 0.0f) {
-    MATRIX4 forward;
-    MatrixTranslation(&forward, 0.0f, 0.0f, shift);
-    lightSpace = lightSpace * forward;
-    fb = sShadowBox();
-    for (VECTOR3& p : j) {
-      p = shadowTransformPoint(p, forward);
-      fb.merge(p);
-    }
+    for (int32_t i = 0; i < 8; ++i) cb.merge(shadowTransformPoint(box.corner(i), t.lightSpace));
+  t.zmin = std::min(t.fb.min[2], cb.min[2]);
+  t.zmax = std::max(t.fb.max[2], cb.max[2]);
+  const float shift = shadowTrapezoidDepthShift(t.zmin, t.zmax);
+  if (shift == 0.0f) return;
+  MATRIX4 forward;
+  MatrixTranslation(&forward, 0.0f, 0.0f, shift);
+  t.lightSpace = t.lightSpace * forward;
+  t.fb = sShadowBox();
+  for (VECTOR3& p : t.j) {
+    p = shadowTransformPoint(p, forward);
+    t.fb.merge(p);
   }
-  // 7.
-  MATRIX4 ortho;
-  XMatrixOrthoOffCenter(&ortho, fb.min[0], fb.max[0], fb.min[1], fb.max[1], zmin, zmax);
-  for (VECTOR3& p : j) p = shadowTransformPoint(p, ortho);
-  // 8. The trapezoid's axis, from its centre towards the near edge, onto +x.
+}
+
+// The trapezoid's axis, from its centre towards the near edge, onto +x: m
+// takes the turn and k the turned corners' bound. False when the near and
+// far centres coincide.
+bool turnAxisOntoX(VECTOR3 (&j)[8], MATRIX4& m, sShadowBox& k) {
   float nc[2] = {0, 0}, fc[2] = {0, 0};
   for (int32_t i = 0; i < 4; ++i) {
     nc[0] += j[i].x * 0.25f;
@@ -512,20 +526,23 @@ float* shadowSetupTrapezoid(float* result, const cShadowMap& map) {
   const float c[2] = {(nc[0] + fc[0]) * 0.5f, (nc[1] + fc[1]) * 0.5f};
   const float ux = nc[0] - c[0], uy = nc[1] - c[1];
   const float axisLength = std::sqrt(ux * ux + uy * uy);
-  if (!(axisLength > 0.0f)) return identityInto(result);  // near and far centres coincide
+  if (!(axisLength > 0.0f)) return false;
   const VECTOR3 u{ux / axisLength, uy / axisLength, 0.0f};
   MATRIX4 centre, turn;
   MatrixTranslation(&centre, -c[0], -c[1], 0.0f);
   turn = MATRIX4{{u.x, -u.y, 0, 0, u.y, u.x, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
-  MATRIX4 m = centre * turn;
-  sShadowBox k;
+  m = centre * turn;
   for (VECTOR3& p : j) {
     p = shadowTransformPoint(p, m);
     k.merge(p);
   }
-  // 9.
-  const float sx = 1.0f / std::max(std::fabs(k.min[0]), std::fabs(k.max[0]));
-  const float sy = 1.0f / std::max(std::fabs(k.min[1]), std::fabs(k.max[1]));
+  return true;
+}
+
+// Scales the bound's x and y half-extents to 1; sx and sy are the factors.
+void scaleToUnit(MATRIX4& m, sShadowBox& k, float& sx, float& sy) {
+  sx = 1.0f / std::max(std::fabs(k.min[0]), std::fabs(k.max[0]));
+  sy = 1.0f / std::max(std::fabs(k.min[1]), std::fabs(k.max[1]));
   MATRIX4 scale;
   MatrixScaling(&scale, sx, sy, 1.0f);
   m = m * scale;
@@ -533,12 +550,12 @@ float* shadowSetupTrapezoid(float* result, const cShadowMap& map) {
   k.max[0] *= sx;
   k.min[1] *= sy;
   k.max[1] *= sy;
-  // 10. The focus sets the projection centre beyond the near edge.
-  const float lambda = k.max[0] - k.min[0];
-  const float eta = shadowTrapezoidFocus(lambda);
-  const float xc = eta + k.max[0];
-  // 11. The slopes of the points seen from that centre.
-  float smallest = 1e32f, largest = -1e32f;
+}
+
+// The smallest and largest slopes of the scaled corners seen from (xc, 0).
+void slopesFrom(const VECTOR3 (&j)[8], float sx, float sy, float xc, float& smallest, float& largest) {
+  smallest = 1e32f;
+  largest = -1e32f;
   for (const VECTOR3& p : j) {
     const float num = sy * p.y, den = sx * p.x - xc;
     if (shadowZeroExponent(num) || shadowZeroExponent(den)) continue;
@@ -546,14 +563,18 @@ float* shadowSetupTrapezoid(float* result, const cShadowMap& map) {
     smallest = std::min(smallest, slope);
     largest = std::max(largest, slope);
   }
-  // 12. Distance from the centre along x, y sheared symmetric.
+}
+
+// Distance from the centre xc along x with y sheared symmetric, then the
+// projection along x over [eta, eta + lambda] and x from 0..1 to -1..1.
+void projectFromFocus(MATRIX4& m, float xc, float smallest, float largest, float eta, float lambda,
+                      const sShadowBox& fb, const sShadowBox& k) {
   MATRIX4 flip{{-1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, xc, 0, 0, 1}};
   MATRIX4 shear;
   MatrixIdentity(&shear);
   shear.m[1] = (std::fabs(smallest) + largest) * 0.5f - largest;
   const float half = shear.m[1] + largest;
   m = m * flip * shear;
-  // 13.-14. Project along x, then x from 0..1 to -1..1.
   const float n = eta, f = eta + lambda;
   const float range = (eta + lambda) - eta;
   MATRIX4 project{};
@@ -564,9 +585,38 @@ float* shadowSetupTrapezoid(float* result, const cShadowMap& map) {
   project.m[10] = 1.0f / (((fb.max[2] - fb.min[2]) / (k.max[1] - k.min[1])) * half);
   const MATRIX4 widen{{2, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -1, 0, 0, 1}};
   m = m * project * widen;
+}
+
+}  // namespace
+
+float* shadowSetupTrapezoid(float* result, const cShadowMap& map) {
+  const std::vector<sShadowBox> boxes = map.getBounds();
+  const MATRIX4 view = cameraMatrix(cManCamera::MATRIX_VIEW);
+  const MATRIX4 projection = cameraMatrix(cManCamera::MATRIX_PROJECTION);
+  // Towards the light; along the view the warp has nothing to gain.
+  const VECTOR3 lv = rotated(unitFrom(map.lightTarget, map.lightPosition), view);
+  if (std::fabs(lv.z) >= 0.999f) return shadowSetupFittedOrtho(result, map);
+  TrapezoidCorners t;
+  frustumNearThenFar(t.j, projection);
+  t.lightSpace = trapezoidLightSpace(lv);
+  fitTrapezoidDepth(t, boxes);
+  MATRIX4 ortho;
+  XMatrixOrthoOffCenter(&ortho, t.fb.min[0], t.fb.max[0], t.fb.min[1], t.fb.max[1], t.zmin, t.zmax);
+  for (VECTOR3& p : t.j) p = shadowTransformPoint(p, ortho);
+  MATRIX4 m;
+  sShadowBox k;
+  if (!turnAxisOntoX(t.j, m, k)) return identityInto(result);
+  float sx = 0.0f, sy = 0.0f;
+  scaleToUnit(m, k, sx, sy);
+  // The focus sets the projection centre beyond the near edge.
+  const float lambda = k.max[0] - k.min[0];
+  const float eta = shadowTrapezoidFocus(lambda);
+  const float xc = eta + k.max[0];
+  float smallest = 0.0f, largest = 0.0f;
+  slopesFrom(t.j, sx, sy, xc, smallest, largest);
+  projectFromFocus(m, xc, smallest, largest, eta, lambda, t.fb, k);
   m = ortho * m;
-  m = lightSpace * m;
-  // 15.-16.
+  m = t.lightSpace * m;
   refitToBoxes(m, boxes);
   return finiteInto(result, view * m);
 }
@@ -631,12 +681,101 @@ void shadowTrapezoidFarEdge(VECTOR3* hMin, VECTOR3* hMax, const VECTOR3& edge, c
   }
 }
 
+namespace {
+
+// The camera's view in the light's view plane: its eight points, the eye,
+// the view direction (unit unless it vanishes) and the direction across.
+struct PlaneView {
+  VECTOR3 points[8];
+  VECTOR3 eye;
+  VECTOR3 dir;
+  VECTOR3 perp;
+};
+
+PlaneView viewInLightPlane(const VECTOR3& eye, const VECTOR3 frame[3], float zmin, float zmax, float aspect,
+                           const MATRIX4& lightView) {
+  PlaneView v;
+  shadowCameraTrapezoidPoints(v.points, eye, frame[0], frame[1], frame[2], zmin, zmax, aspect);
+  for (VECTOR3& p : v.points) p = flat(p, lightView);
+  v.eye = flat(eye, lightView);
+  v.dir = rotated(frame[0], lightView);
+  v.dir.z = 0.0f;
+  if (v.dir.x * v.dir.x + v.dir.y * v.dir.y > 1e-30f) {
+    const float length = std::sqrt(v.dir.x * v.dir.x + v.dir.y * v.dir.y);
+    v.dir = {v.dir.x / length, v.dir.y / length, 0.0f};
+  }
+  v.perp = {v.dir.y, -v.dir.x, 0.0f};
+  return v;
+}
+
+// The trapezoid around that view: the apex q behind it, the far edge's
+// ends seen from q and the near edge's through them.
+struct PlaneTrapezoid {
+  VECTOR3 q;
+  VECTOR3 hMin, hMax;
+  VECTOR3 nMin{0, 0, 0}, nMax{0, 0, 0};
+};
+
+// behind: how far the apex lies behind the view's nearest point.
+PlaneTrapezoid trapezoidAround(const PlaneView& v, double behind) {
+  PlaneTrapezoid t;
+  float smin = 1e32f, smax = -1e32f;
+  for (const VECTOR3& p : v.points) {
+    const float s = (p.x - v.eye.x) * v.dir.x + (p.y - v.eye.y) * v.dir.y;
+    smin = std::min(smin, s);
+    smax = std::max(smax, s);
+  }
+  const VECTOR3 bMin{v.eye.x + smin * v.dir.x, v.eye.y + smin * v.dir.y, 0.0f};
+  const VECTOR3 bMax{v.eye.x + smax * v.dir.x, v.eye.y + smax * v.dir.y, 0.0f};
+  const auto back = static_cast<float>(static_cast<double>(smin) - behind);
+  t.q = {v.eye.x + back * v.dir.x, v.eye.y + back * v.dir.y, 0.0f};
+  shadowTrapezoidFarEdge(&t.hMin, &t.hMax, bMax, v.perp, t.q, v.points);
+  const VECTOR3 nearAlong{bMin.x + 3 * v.perp.x, bMin.y + 3 * v.perp.y, 0.0f};
+  VECTOR3 hit;
+  if (shadowRayLine2D(&hit, bMin, nearAlong, t.q, t.hMin)) t.nMin = hit;
+  if (shadowRayLine2D(&hit, bMin, nearAlong, t.q, t.hMax)) t.nMax = hit;
+  return t;
+}
+
+// The trapezoid onto the square, with the ortho's depth terms; false when
+// it has no near edge.
+bool trapezoidOntoSquare(MATRIX4& res, const PlaneTrapezoid& t, const MATRIX4& ortho) {
+  const VECTOR3 mid{(t.nMin.x + t.nMax.x) * 0.5f, (t.nMin.y + t.nMax.y) * 0.5f, (t.nMin.z + t.nMax.z) * 0.5f};
+  MATRIX4 step;
+  MatrixTranslation(&res, -mid.x, -mid.y, 0.0f);
+  const VECTOR3 edge{t.nMax.x - t.nMin.x, t.nMax.y - t.nMin.y, t.nMax.z - t.nMin.z};
+  const float edgeLength = std::sqrt(edge.x * edge.x + edge.y * edge.y + edge.z * edge.z);
+  if (!(edgeLength > 0.0f)) return false;
+  const VECTOR3 ue{edge.x / edgeLength, edge.y / edgeLength, edge.z / edgeLength};
+  res = res * MATRIX4{{ue.x, ue.y, 0, 0, ue.y, -ue.x, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
+  VECTOR3 p;
+  TransformPoint(&p, t.q, res);
+  res = res * *MatrixTranslation(&step, -p.x, -p.y, 0.0f);
+  TransformPoint(&p, mid, res);
+  MatrixIdentity(&step);
+  step.m[4] = -p.x / p.y;
+  res = res * step;
+  TransformPoint(&p, t.nMax, res);
+  res = res * *MatrixScaling(&step, static_cast<float>(1.0 / p.x), static_cast<float>(1.0 / p.y), 1.0f);
+  res = res * MATRIX4{{1, 0, 0, 0, 0, 1, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0}};
+  const VECTOR4 b = transform4(t.nMax, res);
+  VECTOR4 h = transform4(t.hMin, res);
+  res = res * *MatrixTranslation(&step, 0.0f, -(b.y / b.w + h.y / h.w) * 0.5f, 0.0f);
+  h = transform4(t.hMin, res);
+  res = res * *MatrixScaling(&step, -h.w / h.x, -h.w / h.y, 1.0f);
+  for (int32_t i : {2, 6, 8, 9, 11, 14}) res.m[i] = ortho.m[i];
+  res.m[10] = ortho.m[10] / res.m[15];
+  return true;
+}
+
+}  // namespace
+
 float* shadowSetupCameraTrapezoid(float* result, const cShadowMap& map) {
   const std::vector<sShadowBox> boxes = map.getBounds();
   cManCamera* camera = GetKernel()->m_manCamera;
   if (boxes.empty() || camera == nullptr || !(map.height > 0.0f)) return identityInto(result);
   if (!lightHasBasis(map.lightPosition, map.lightTarget, VECTOR3{0, 1, 0})) return identityInto(result);
-  // 1.-2. The camera's own frame.
+  // The camera's own frame: forward, right and up.
   const VECTOR3 eye = camera->GetEye(), target = camera->GetTarget();
   const VECTOR3 light =
       unitOrSame(VECTOR3{map.lightTarget.x - map.lightPosition.x, map.lightTarget.y - map.lightPosition.y,
@@ -645,75 +784,18 @@ float* shadowSetupCameraTrapezoid(float* result, const cShadowMap& map) {
   const VECTOR3 d = unitOrSame(VECTOR3{target.x - eye.x, target.y - eye.y, target.z - eye.z});
   const VECTOR3 r = unitOrSame(VECTOR3{-d.z, 0.0f, d.x});
   const VECTOR3 u = unitOrSame(VECTOR3{r.y * d.z - r.z * d.y, r.z * d.x - r.x * d.z, r.x * d.y - r.y * d.x});
-  // 3.-4.
+  const VECTOR3 frame[3] = {d, r, u};
   float zmin = 1e16f, zmax = -1e16f;
-  for (const sShadowBox& box : boxes) {
-    zmin = std::min(zmin, box.min[2]);
-    zmax = std::max(zmax, box.max[2]);
-  }
+  mergeDepths(boxes, zmin, zmax);
   MATRIX4 lightView, ortho;
   XMatrixLookAt(&lightView, map.lightPosition, map.lightTarget, VECTOR3{0, 1, 0});
   XMatrixOrtho(&ortho, 10.0f, 10.0f, zmin, zmax);
   const float depth = zmax - zmin;
-  // 5.-6. The camera's view in the light's view plane.
-  VECTOR3 points[8];
-  shadowCameraTrapezoidPoints(points, eye, d, r, u, zmin, zmax, aspect);
-  for (VECTOR3& p : points) p = flat(p, lightView);
-  const VECTOR3 e = flat(eye, lightView);
-  const float* lv = lightView.m;
-  VECTOR3 dir{d.x * lv[0] + d.y * lv[4] + d.z * lv[8], d.x * lv[1] + d.y * lv[5] + d.z * lv[9], 0.0f};
-  if (dir.x * dir.x + dir.y * dir.y > 1e-30f) {
-    const float length = std::sqrt(dir.x * dir.x + dir.y * dir.y);
-    dir = {dir.x / length, dir.y / length, 0.0f};
-  }
-  const VECTOR3 perp{dir.y, -dir.x, 0.0f};
-  // 7. The extent along the view and the apex behind it.
-  float smin = 1e32f, smax = -1e32f;
-  for (const VECTOR3& p : points) {
-    const float s = (p.x - e.x) * dir.x + (p.y - e.y) * dir.y;
-    smin = std::min(smin, s);
-    smax = std::max(smax, s);
-  }
-  const VECTOR3 bMin{e.x + smin * dir.x, e.y + smin * dir.y, 0.0f};
-  const VECTOR3 bMax{e.x + smax * dir.x, e.y + smax * dir.y, 0.0f};
+  const PlaneView view = viewInLightPlane(eye, frame, zmin, zmax, aspect, lightView);
   const double facing = std::fabs(d.x * light.x + d.y * light.y + d.z * light.z);
-  const auto back = static_cast<float>(static_cast<double>(smin) - (facing * depth + 2.0));
-  const VECTOR3 q{e.x + back * dir.x, e.y + back * dir.y, 0.0f};
-  // 8.-9. The far edge's ends, and the near edge's through them.
-  VECTOR3 hMin, hMax;
-  shadowTrapezoidFarEdge(&hMin, &hMax, bMax, perp, q, points);
-  VECTOR3 nMin{0, 0, 0}, nMax{0, 0, 0};
-  const VECTOR3 nearAlong{bMin.x + 3 * perp.x, bMin.y + 3 * perp.y, 0.0f};
-  VECTOR3 hit;
-  if (shadowRayLine2D(&hit, bMin, nearAlong, q, hMin)) nMin = hit;
-  if (shadowRayLine2D(&hit, bMin, nearAlong, q, hMax)) nMax = hit;
-  // 10. The trapezoid onto the square.
-  const VECTOR3 mid{(nMin.x + nMax.x) * 0.5f, (nMin.y + nMax.y) * 0.5f, (nMin.z + nMax.z) * 0.5f};
-  MATRIX4 res, step;
-  MatrixTranslation(&res, -mid.x, -mid.y, 0.0f);
-  const VECTOR3 edge{nMax.x - nMin.x, nMax.y - nMin.y, nMax.z - nMin.z};
-  const float edgeLength = std::sqrt(edge.x * edge.x + edge.y * edge.y + edge.z * edge.z);
-  if (!(edgeLength > 0.0f)) return identityInto(result);  // no near edge
-  const VECTOR3 ue{edge.x / edgeLength, edge.y / edgeLength, edge.z / edgeLength};
-  res = res * MATRIX4{{ue.x, ue.y, 0, 0, ue.y, -ue.x, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
-  VECTOR3 p;
-  TransformPoint(&p, q, res);
-  res = res * *MatrixTranslation(&step, -p.x, -p.y, 0.0f);
-  TransformPoint(&p, mid, res);
-  MatrixIdentity(&step);
-  step.m[4] = -p.x / p.y;
-  res = res * step;
-  TransformPoint(&p, nMax, res);
-  res = res * *MatrixScaling(&step, static_cast<float>(1.0 / p.x), static_cast<float>(1.0 / p.y), 1.0f);
-  res = res * MATRIX4{{1, 0, 0, 0, 0, 1, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0}};
-  const VECTOR4 b = transform4(nMax, res);
-  VECTOR4 h = transform4(hMin, res);
-  res = res * *MatrixTranslation(&step, 0.0f, -(b.y / b.w + h.y / h.w) * 0.5f, 0.0f);
-  h = transform4(hMin, res);
-  res = res * *MatrixScaling(&step, -h.w / h.x, -h.w / h.y, 1.0f);
-  for (int32_t i : {2, 6, 8, 9, 11, 14}) res.m[i] = ortho.m[i];
-  res.m[10] = ortho.m[10] / res.m[15];
-  // 11.
+  const PlaneTrapezoid trapezoid = trapezoidAround(view, facing * depth + 2.0);
+  MATRIX4 res;
+  if (!trapezoidOntoSquare(res, trapezoid, ortho)) return identityInto(result);
   return finiteInto(result, lightView * res);
 }
 
@@ -737,7 +819,7 @@ float* cShadowMap::computeMatrix(float* result) {
   if (mode == 6) shadowSetupCameraTrapezoid(result, *this);
   MATRIX4 lightMatrix;
   std::memcpy(lightMatrix.m, result, sizeof(lightMatrix.m));
-  textureMatrix = lightMatrix * biasMatrix();
+  textureMatrix = lightMatrix * shadowTextureBias();
   return result;
 }
 

@@ -124,86 +124,119 @@ void jzvrender::cameraShot(VECTOR3& eye, VECTOR3& target, const VECTOR3& e1, con
   target = {target.x + worldOffset.x, target.y + worldOffset.y, target.z + worldOffset.z};
 }
 
+namespace {
+
+// Mode 3's free orbit camera, turned by dragging.
+void orbitCamera(jzvrender& r) {
+  VehicleValues& v = r.values.vehicle;
+  if (r.input != nullptr && r.input->IsMouseButtonDown(0)) {
+    const sInputPair pointer = r.input->GetPointerPosition();
+    v.orbitPitch -= pointer.y * 0.2f * 1000.0f;
+    v.orbitYaw -= pointer.x * 0.2f * 1000.0f;
+  }
+  if (v.orbitEyeSet == 0) {
+    v.orbitEye = {r.worldOffset.x + 235.0f, r.worldOffset.y + 48.0f, r.worldOffset.z - 50.0f};
+    v.orbitEyeSet = 1;
+  }
+  r.camera->SetPitch(v.orbitPitch);
+  r.camera->SetYaw(v.orbitYaw);
+  r.camera->SetEye(v.orbitEye);
+}
+
+// Once the current shot has run its time: shot 0 near the start, 4 near
+// the end, 3 between, each for a random 3 to 5 seconds.
+void pickShot(VehicleValues& v, float x, float length) {
+  if (!(v.shotTimer > v.shotDuration)) return;
+  int32_t shot = 3;
+  if (x < 15.0f) shot = 0;
+  if (x > length - 80.0f) shot = 4;
+  if (shot == v.currentShot) return;
+  v.shotTimer = 0;
+  v.previousShot = v.currentShot;
+  v.currentShot = shot;
+  v.shotDuration = static_cast<float>(NextRandom() % 1000) * 2.0f / 1000.0f + 3.0f;
+}
+
+// The eye and target blended from the previous shot into the current one.
+void blendShots(jzvrender& r, float blend, VECTOR3& eye, VECTOR3& target) {
+  const VehicleValues& v = r.values.vehicle;
+  VECTOR3 eyes[2] = {{0, 0, 0}, {0, 0, 0}}, targets[2] = {{0, 0, 0}, {0, 0, 0}};
+  const int32_t shots[2] = {v.currentShot, v.previousShot};
+  for (int32_t i = 0; i < 2; ++i) {
+    if (i == 1 && shots[1] == shots[0]) {
+      eyes[1] = eyes[0];
+      targets[1] = targets[0];
+      continue;
+    }
+    if (const ShotKeys* keys = shotKeys(shots[i])) {
+      r.cameraShot(eyes[i], targets[i], keys->eye[0], keys->target[0], keys->eye[1], keys->target[1], keys->eye[2],
+                   keys->target[2], blend);
+    }
+  }
+  const float f = v.shotDuration > 0 ? std::min(1.0f, v.shotTimer / v.shotDuration) : 1.0f;
+  eye = lerp(eyes[1], eyes[0], f);
+  target = lerp(targets[1], targets[0], f);
+}
+
+// Wider screens pull the view back; a trailer moves it aside.
+void fitToScreen(const jzvrender& r, float aspect, VECTOR3& eye, VECTOR3& target) {
+  target.y -= 1.0f;
+  eye.z -= (aspect - 1.5f) * 12.0f;
+  target.z -= (aspect - 1.5f) * 12.0f;
+  if (r.values.cameraSide == 1) {
+    eye.x -= 3.0f;
+    target.x -= 3.0f;
+    eye.z -= 2.0f;
+  }
+}
+
+// Mode 5's view leads the rolling ball the slower it rolls.
+void leadRoll(jzvrender& r, VECTOR3& eye, VECTOR3& target) {
+  VehicleValues& v = r.values.vehicle;
+  float speed = 0;
+  if (r.scene() != nullptr) {
+    if (b2Body* body = pose::mainBody(r.scene()->player.get())) speed = body->GetLinearVelocity().x;
+    speed = std::max(r.scene()->minRollSpeed, speed);
+  }
+  const float goal = (5.0f - speed) * 0.8f + 0.2f;
+  v.sideOffset += (goal - v.sideOffset) * r.frameTime * 2.0f;
+  eye.x += v.sideOffset;
+  target.x += v.sideOffset;
+}
+
+// The blended fixed shots along the player's vehicle, into the camera's
+// inputs.
+void followShots(jzvrender& r, antMenu* front, float width, float height) {
+  VehicleValues& v = r.values.vehicle;
+  const WorldObjectDesc& player = r.vehicles[0];
+  const float blend = std::clamp(player.speedFactor * 0.5f, 0.0f, 1.0f);
+  pickShot(v, player.position[0], groundLength(r.scene()));
+  VECTOR3 eye, target;
+  blendShots(r, blend, eye, target);
+  fitToScreen(r, height > 0 ? width / height : 1.0f, eye, target);
+  if (jzvrender::minigameMode() == 5) leadRoll(r, eye, target);
+  if (front != nullptr && front->renderResetPending != 0) {
+    v.shotTimer = 0;
+    v.currentShot = v.previousShot = 3;
+  }
+  if (r.camera != nullptr) {
+    r.camera->SetEyeInput(eye);
+    r.camera->SetTargetInput(target);
+  }
+  v.shotTimer += r.frameTime;
+}
+
+}  // namespace
+
 void jzvrender::updateCamera() {
-  VehicleValues& v = values.vehicle;
   antMenu* front = this->frontEnd();
   float width = 0, height = 0;
   screenSize(width, height);
   if (camera != nullptr && camera->GetMode() == 2) camera->SetMode(0);
   if (camera != nullptr && camera->GetMode() == 3) {
-    if (input != nullptr && input->IsMouseButtonDown(0)) {
-      const sInputPair pointer = input->GetPointerPosition();
-      v.orbitPitch -= pointer.y * 0.2f * 1000.0f;
-      v.orbitYaw -= pointer.x * 0.2f * 1000.0f;
-    }
-    if (v.orbitEyeSet == 0) {
-      v.orbitEye = {worldOffset.x + 235.0f, worldOffset.y + 48.0f, worldOffset.z - 50.0f};
-      v.orbitEyeSet = 1;
-    }
-    camera->SetPitch(v.orbitPitch);
-    camera->SetYaw(v.orbitYaw);
-    camera->SetEye(v.orbitEye);
+    orbitCamera(*this);
   } else if (!vehicles.empty()) {
-    const WorldObjectDesc& player = vehicles[0];
-    const float blend = std::clamp(player.speedFactor * 0.5f, 0.0f, 1.0f);
-    const float x = player.position[0];
-    const float length = groundLength(scene());
-    if (v.shotTimer > v.shotDuration) {
-      int32_t shot = 3;
-      if (x < 15.0f) shot = 0;
-      if (x > length - 80.0f) shot = 4;
-      if (shot != v.currentShot) {
-        v.shotTimer = 0;
-        v.previousShot = v.currentShot;
-        v.currentShot = shot;
-        v.shotDuration = static_cast<float>(NextRandom() % 1000) * 2.0f / 1000.0f + 3.0f;
-      }
-    }
-    VECTOR3 eyes[2] = {{0, 0, 0}, {0, 0, 0}}, targets[2] = {{0, 0, 0}, {0, 0, 0}};
-    const int32_t shots[2] = {v.currentShot, v.previousShot};
-    for (int32_t i = 0; i < 2; ++i) {
-      if (i == 1 && shots[1] == shots[0]) {
-        eyes[1] = eyes[0];
-        targets[1] = targets[0];
-        continue;
-      }
-      if (const ShotKeys* keys = shotKeys(shots[i])) {
-        cameraShot(eyes[i], targets[i], keys->eye[0], keys->target[0], keys->eye[1], keys->target[1], keys->eye[2],
-                   keys->target[2], blend);
-      }
-    }
-    const float f = v.shotDuration > 0 ? std::min(1.0f, v.shotTimer / v.shotDuration) : 1.0f;
-    VECTOR3 eye = lerp(eyes[1], eyes[0], f);
-    VECTOR3 target = lerp(targets[1], targets[0], f);
-    target.y -= 1.0f;
-    const float aspect = height > 0 ? width / height : 1.0f;
-    eye.z -= (aspect - 1.5f) * 12.0f;
-    target.z -= (aspect - 1.5f) * 12.0f;
-    if (values.cameraSide == 1) {
-      eye.x -= 3.0f;
-      target.x -= 3.0f;
-      eye.z -= 2.0f;
-    }
-    if (minigameMode() == 5) {
-      float speed = 0;
-      if (scene() != nullptr) {
-        if (b2Body* body = pose::mainBody(scene()->player.get())) speed = body->GetLinearVelocity().x;
-        speed = std::max(scene()->minRollSpeed, speed);
-      }
-      const float goal = (5.0f - speed) * 0.8f + 0.2f;
-      v.sideOffset += (goal - v.sideOffset) * frameTime * 2.0f;
-      eye.x += v.sideOffset;
-      target.x += v.sideOffset;
-    }
-    if (front != nullptr && front->renderResetPending != 0) {
-      v.shotTimer = 0;
-      v.currentShot = v.previousShot = 3;
-    }
-    if (camera != nullptr) {
-      camera->SetEyeInput(eye);
-      camera->SetTargetInput(target);
-    }
-    v.shotTimer += frameTime;
+    followShots(*this, front, width, height);
   } else {
     return;
   }

@@ -91,128 +91,162 @@ void onMain(const std::function<void()>& step) { XThreadTask::RunOnMainThreadAnd
 
 }  // namespace
 
-void jzvrender::loadLevelAssets() {
-  cXScopedLock lock(buildLock);
-  Kocsi3D* game = this->game();
-  antMenu* front = game != nullptr ? game->frontEnd : nullptr;
-  const MinigameModeSettings& mode = modeSettings();
+namespace {
 
-  const int32_t environment = front != nullptr ? front->environmentForLevel(front->sellevel2) : 0;
-
+void nameStageItems(jzvrender& r, const MinigameModeSettings& mode) {
   for (int32_t k = 0; k < 6; ++k) {
     char text[92];
     std::snprintf(text, sizeof(text), "items_medium_ios%d", k + 1);
-    stageItemNames[static_cast<size_t>(k)] = text;
+    r.stageItemNames[static_cast<size_t>(k)] = text;
   }
-  if (mode.mode == 3) stageItemNames[0] = "items_medium_ios_g3";
+  if (mode.mode == 3) r.stageItemNames[0] = "items_medium_ios_g3";
+}
 
-  const bool low = worldQuality() < 50;
+void loadRoadTextures(jzvrender& r) {
+  const bool low = jzvrender::worldQuality() < 50;
   for (int32_t k = 0; k < 6; ++k) {
     std::string name = "ut01" + std::to_string(k + 1) + (low ? "low" : "");
     onMain([&] {
-      if (textures != nullptr) textures->Get(kRoadFolders[k], name, 0, 1, false);
+      if (r.textures != nullptr) r.textures->Get(kRoadFolders[k], name, 0, 1, false);
     });
   }
+}
 
+// The families each stage item list names.
+void loadStageFamilies(jzvrender& r) {
   for (int32_t k = 0; k < 6; ++k) {
     char path[92] = {};
-    std::snprintf(path, sizeof(path), "%s%s", kStageFolder, stageItemNames[static_cast<size_t>(k)].c_str());
+    std::snprintf(path, sizeof(path), "%s%s", kStageFolder, r.stageItemNames[static_cast<size_t>(k)].c_str());
     std::unique_ptr<tinyxml2::XMLDocument> doc(loadXMLDoc(path, ".xml", false));
     if (doc == nullptr) continue;
     for (const StageObjectEntry& entry : readStageObjects(*doc)) {
-      onMain([&] { loadObjectFamily(entry.folder.c_str(), entry.name.c_str(), entry.count, 1); });
+      onMain([&] { r.loadObjectFamily(entry.folder.c_str(), entry.name.c_str(), entry.count, 1); });
     }
   }
+}
 
-  if (mode.soldiersEnabled != 0) onMain([&] { loadSoldierModels(); });
-
-  auto loadScaled = [&](const char* folder, const char* name, float scale) {
-    onMain([&] {
-      loadObjectFamily(folder, name, 0, 1);
-      if (scale == 1.0f || objects == nullptr) return;
-      if (cObjectEntry* model = objects->Lookup(name)) model->Scale(scale);
-    });
-  };
-
+// One family, scaled unless the scale is 1.
+void loadScaled(jzvrender& r, const char* folder, const char* name, float scale) {
   onMain([&] {
-    if (objects == nullptr || objects->Lookup("plane") != nullptr) return;
-    loadObjectFamily("object/minigame/car/plane/", "plane", 0, 1);
-    if (cObjectEntry* plane = objects->Lookup("plane")) {
+    r.loadObjectFamily(folder, name, 0, 1);
+    if (scale == 1.0f || r.objects == nullptr) return;
+    if (cObjectEntry* model = r.objects->Lookup(name)) model->Scale(scale);
+  });
+}
+
+void loadPlaneModel(jzvrender& r, const Kocsi3D* game) {
+  onMain([&] {
+    if (r.objects == nullptr || r.objects->Lookup("plane") != nullptr) return;
+    r.loadObjectFamily("object/minigame/car/plane/", "plane", 0, 1);
+    if (cObjectEntry* plane = r.objects->Lookup("plane")) {
       plane->Scale(static_cast<float>(kPickupScale * 1.5));
       if (game != nullptr) setModelTextureByName("plane", 3, "minigame_cubes", "minigame_cubes");
     }
   });
+}
 
-  loadScaled(kModesFolder, "akna", 1.0f);
-  if (mode.mode == 5) loadScaled("object/minigame/env/award/", "award", 1.0f);
-  loadScaled(kItemsFolder, "finish", 1.0f);
-  if (mode.mode == 3) loadScaled(kItemsFolder, "watch", 1.6f);
+// Mines, the finish, flags, coins, stars and what the mode adds to them.
+void loadPickupModels(jzvrender& r, const MinigameModeSettings& mode) {
+  loadScaled(r, kModesFolder, "akna", 1.0f);
+  if (mode.mode == 5) loadScaled(r, "object/minigame/env/award/", "award", 1.0f);
+  loadScaled(r, kItemsFolder, "finish", 1.0f);
+  if (mode.mode == 3) loadScaled(r, kItemsFolder, "watch", 1.6f);
   if (mode.mode == 7) {
-    loadScaled("object/minigame/env/golfball/", "golfball", 1.0f);
-    loadScaled("object/minigame/env/faronk2/", "faronk2", 1.0f);
+    loadScaled(r, "object/minigame/env/golfball/", "golfball", 1.0f);
+    loadScaled(r, "object/minigame/env/faronk2/", "faronk2", 1.0f);
     for (int32_t k = 1; k <= 8; ++k) {
       const std::string name = "kisko0" + std::to_string(k);
-      loadScaled("object/minigame/env/kiskovek/", name.c_str(), 1.0f);
+      loadScaled(r, "object/minigame/env/kiskovek/", name.c_str(), 1.0f);
     }
   }
-  if (mode.fuelStations != 0) loadScaled("object/minigame/env/station/", "fuel", 1.0f);
-  for (const char* name : {"flag01", "flag02", "flag03"}) loadScaled("object/minigame/env/flag/", name, 1.0f);
-  if (mode.mode == 5) loadScaled("object/minigame/env/rock/", "rock10", 1.0f);
-  loadScaled(kItemsFolder, "coin", 1.0f);
-  loadScaled(kItemsFolder, "star", 1.0f);
-  const std::string rule = scene() != nullptr && scene()->gameRule != nullptr ? scene()->gameRule->name() : "";
-  loadScaled(kModesFolder, "butts", 1.0f);
-  loadScaled("object/minigame/env/chest/", "chest", 1.0f);
-  if (rule == "gentlepush") loadScaled(kModesFolder, "golfcar", 0.016363636f);
-  values.cameraSide = 0;
+  if (mode.fuelStations != 0) loadScaled(r, "object/minigame/env/station/", "fuel", 1.0f);
+  for (const char* name : {"flag01", "flag02", "flag03"}) loadScaled(r, "object/minigame/env/flag/", name, 1.0f);
+  if (mode.mode == 5) loadScaled(r, "object/minigame/env/rock/", "rock10", 1.0f);
+  loadScaled(r, kItemsFolder, "coin", 1.0f);
+  loadScaled(r, kItemsFolder, "star", 1.0f);
+}
+
+// The rule's and the mode's props, cargo and projectiles; the trailer's
+// cargo puts the camera to the side.
+void loadRuleModels(jzvrender& r, const MinigameModeSettings& mode) {
+  const std::string rule = r.scene() != nullptr && r.scene()->gameRule != nullptr ? r.scene()->gameRule->name() : "";
+  loadScaled(r, kModesFolder, "butts", 1.0f);
+  loadScaled(r, "object/minigame/env/chest/", "chest", 1.0f);
+  if (rule == "gentlepush") loadScaled(r, kModesFolder, "golfcar", 0.016363636f);
+  r.values.cameraSide = 0;
   if (mode.trailerCargo != 0) {
-    loadScaled(kModesFolder, "utanfuto", 1.0f);
-    loadScaled(kModesFolder, "dobozok", 1.0f);
-    values.cameraSide = 1;
+    loadScaled(r, kModesFolder, "utanfuto", 1.0f);
+    loadScaled(r, kModesFolder, "dobozok", 1.0f);
+    r.values.cameraSide = 1;
   }
-  for (const char* name : {"lavako", "bullet", "rocket", "rocket1", "rocket2"}) loadScaled(kModesFolder, name, 1.0f);
-  if (mode.mode == 5) loadScaled(kModesFolder, "ballmini", 1.0f);
-  if (rule == "collect") loadScaled("object/minigame/env/lufi/", "lufi", 1.0f);
-  if (rule == "rocket") loadScaled(kModesFolder, "rocket", 1.0f);
+  for (const char* name : {"lavako", "bullet", "rocket", "rocket1", "rocket2"}) loadScaled(r, kModesFolder, name, 1.0f);
+  if (mode.mode == 5) loadScaled(r, kModesFolder, "ballmini", 1.0f);
+  if (rule == "collect") loadScaled(r, "object/minigame/env/lufi/", "lufi", 1.0f);
+  if (rule == "rocket") loadScaled(r, kModesFolder, "rocket", 1.0f);
+}
+
+void loadEnvironmentModels(jzvrender& r) {
   for (int32_t k = 1; k <= 6; ++k) {
     const std::string name = "env" + std::to_string(k);
     const std::string folder = "object/minigame/env2/" + name + "/";
-    loadScaled(folder.c_str(), name.c_str(), 0.04f);
+    loadScaled(r, folder.c_str(), name.c_str(), 0.04f);
   }
+}
 
-  onMain([&] { setEnvironment(environment); });
-
-  const bool explosionsHeld = objects != nullptr && objects->Lookup("exp") != nullptr;
-  if (mode.weaponEffects != 0 && !explosionsHeld) {
-    loadScaled(kExplosionFolder, "torkolat", static_cast<float>(kPickupScale));
-    loadScaled(kExplosionFolder, "exp", static_cast<float>(kPickupScale));
-    for (const EffectRow& row : kEffectRows) {
-      effectAtlasTable[static_cast<size_t>(row.list)].push_back({row.atlas, row.frames});
-    }
-    cManAtlasMap* atlases = game != nullptr ? game->services.atlas : nullptr;
-    if (atlases != nullptr) {
-      for (int32_t list = 0; list < 6; ++list) {
-        for (const EffectAtlasRecord& record : effectAtlasTable[static_cast<size_t>(list)]) {
-          onMain([&] { atlases->Load(kExplosionFolder, record.atlasName, 0); });
-          loadedAtlases.push_back(record.atlasName);
-        }
+// The explosion models and atlases, once per process's model manager.
+void loadExplosionEffects(jzvrender& r, const Kocsi3D* game, const MinigameModeSettings& mode) {
+  const bool explosionsHeld = r.objects != nullptr && r.objects->Lookup("exp") != nullptr;
+  if (mode.weaponEffects == 0 || explosionsHeld) return;
+  loadScaled(r, kExplosionFolder, "torkolat", static_cast<float>(kPickupScale));
+  loadScaled(r, kExplosionFolder, "exp", static_cast<float>(kPickupScale));
+  for (const EffectRow& row : kEffectRows) {
+    r.effectAtlasTable[static_cast<size_t>(row.list)].push_back({row.atlas, row.frames});
+  }
+  cManAtlasMap* atlases = game != nullptr ? game->services.atlas : nullptr;
+  if (atlases != nullptr) {
+    for (int32_t list = 0; list < 6; ++list) {
+      for (const EffectAtlasRecord& record : r.effectAtlasTable[static_cast<size_t>(list)]) {
+        onMain([&] { atlases->Load(kExplosionFolder, record.atlasName, 0); });
+        r.loadedAtlases.push_back(record.atlasName);
       }
     }
-    loadScaled(kExplosionFolder, "shield", 0.14285715f);
   }
+  loadScaled(r, kExplosionFolder, "shield", 0.14285715f);
+}
 
-  flyObjectModels.assign(std::begin(kFlyObjects), std::end(kFlyObjects));
+void loadFlyObjects(jzvrender& r) {
+  r.flyObjectModels.assign(std::begin(kFlyObjects), std::end(kFlyObjects));
   std::printf("OPEN flyobjects\n");
-  for (const std::string& name : flyObjectModels) {
+  for (const std::string& name : r.flyObjectModels) {
     onMain([&] {
-      if (objects == nullptr) return;
-      cObjectEntry* model = objects->Load(kFlyFolder, name, name, 0, 0);
+      if (r.objects == nullptr) return;
+      cObjectEntry* model = r.objects->Load(kFlyFolder, name, name, 0, 0);
       if (model == nullptr) return;
       LoadObjectXML(kFlyFolder, name, model, nullptr);
       model->Scale(name == "balloon" ? 0.005f : 0.02f);
     });
   }
+}
 
+}  // namespace
+
+void jzvrender::loadLevelAssets() {
+  cXScopedLock lock(buildLock);
+  Kocsi3D* game = this->game();
+  antMenu* front = game != nullptr ? game->frontEnd : nullptr;
+  const MinigameModeSettings& mode = modeSettings();
+  const int32_t environment = front != nullptr ? front->environmentForLevel(front->sellevel2) : 0;
+  nameStageItems(*this, mode);
+  loadRoadTextures(*this);
+  loadStageFamilies(*this);
+  if (mode.soldiersEnabled != 0) onMain([&] { loadSoldierModels(); });
+  loadPlaneModel(*this, game);
+  loadPickupModels(*this, mode);
+  loadRuleModels(*this, mode);
+  loadEnvironmentModels(*this);
+  onMain([&] { setEnvironment(environment); });
+  loadExplosionEffects(*this, game, mode);
+  loadFlyObjects(*this);
   readiness.fetch_or(1);
   loadsPending.fetch_sub(1);
 }

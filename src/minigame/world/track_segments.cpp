@@ -153,6 +153,196 @@ float jzvrender::segmentSpan() const {
   return exit - entry;
 }
 
+namespace {
+
+// What one pass of the segment update reads of the frame.
+struct SegmentFrame {
+  antMenu* front;
+  float x;
+  float y;
+  int32_t mode;
+  bool racing;
+};
+
+// Progress into the distance score.
+void scoreProgress(jzvrender& r, const SegmentFrame& f) {
+  float progress = 0;
+  if (f.mode == 1) {
+    progress = f.x - r.values.lastProgressX;
+    if (progress > 0) growSoldier(r, progress * 0.5f);
+    r.values.lastProgressX = f.x;
+  } else if (f.mode == 7) {
+    if (f.racing && f.y > r.values.highestY) {
+      progress = f.y - r.values.highestY;
+      r.values.highestY = f.y;
+    }
+  } else if (f.mode >= 2 && f.mode <= 6) {
+    progress = f.x - r.values.lastProgressX;
+    r.values.lastProgressX = f.x;
+  }
+  if (f.racing && progress > 0 && f.mode >= 1 && f.mode <= 7 && f.front != nullptr) f.front->score += progress;
+}
+
+// The next segment once the player nears the newest one's end.
+void growTrack(jzvrender& r, const SegmentFrame& f) {
+  const int32_t n = r.newestSegment;
+  TrackSegment& newest = r.segments[n];
+  if (!(f.x > newest.triggerX - leadQuarter(r) - 10.0f && newest.nextAdded == 0)) return;
+  newest.nextAdded = 1;
+  antMenu* front = f.front;
+  if (front != nullptr) front->advanceSegmentLevel();
+  int32_t u = 0;
+  if (r.extendGround) {
+    u = r.extendGround();
+  } else if (r.game() != nullptr) {
+    u = r.game()->prepareTrack();
+  }
+  const int32_t samples = playableSamples(r, 2);
+  const int32_t level = front != nullptr ? front->segmentLevel : 0;
+  const float trigger = static_cast<float>(u) * 0.5f;
+  const float worldStart = u > 0 ? static_cast<float>(u - r.segmentLead) * 0.5f : static_cast<float>(u) * 0.5f;
+  r.segments.push_back(TrackSegment(trigger, 0, front != nullptr ? front->trackLength : 0,
+                                    front != nullptr ? front->trackValue : 0, worldStart,
+                                    static_cast<float>(samples - 1) * 0.5f, level,
+                                    front != nullptr ? front->environmentForLevel(level) : 0, 0, u, samples));
+  if (n == 0) {
+    r.segments[0].entryX = f.x;
+    r.segments[0].exitX = trigger - leadQuarter(r);
+    if (f.mode == 5 && front != nullptr) front->levelTimeLimit(0, 0);
+  }
+  ++r.newestSegment;
+}
+
+// The segment the player is in, walking back from the newest; -1 for none.
+int32_t segmentAt(const jzvrender& r, float x) {
+  const int32_t count = static_cast<int32_t>(r.segments.size());
+  for (int32_t i = r.newestSegment; i >= 0; --i) {
+    if (x >= r.segments[i].triggerX - leadQuarter(r) && (i + 1 >= count || x < r.segments[i + 1].triggerX)) return i;
+  }
+  return -1;
+}
+
+// The effect screen, the segment number and the bounds of segment k > 0.
+void announceSegment(jzvrender& r, const SegmentFrame& f, int32_t k) {
+  const int32_t count = static_cast<int32_t>(r.segments.size());
+  TrackSegment& s = r.segments[k];
+  showDialog("minigame_effectscreen", true);
+  if (f.front != nullptr) {
+    makeEffectScreenHideJob (&f.front->delayedCalls)();
+    f.front->segmentNumber = k;
+  }
+  if (f.mode == 6) r.scene()->stageValue = std::min(k + 1, 3);
+  s.entryX = s.triggerX - leadQuarter(r);
+  s.exitX = k + 1 < count ? r.segments[k + 1].triggerX - leadQuarter(r) : 1.0f - leadQuarter(r);
+  r.scene()->segmentEndX = s.exitX;
+  r.scene()->segmentEndFlag = 1;
+}
+
+// The mode's reward for reaching a segment, given the time left of the level.
+void grantEntryBonus(jzvrender& r, antMenu* front, int32_t mode, double timeLeft) {
+  const int32_t number = front->segmentNumber;
+  switch (mode) {
+    case 1:
+      growSoldier(r, 150.0f);
+      front->extratime = static_cast<float>(timeLeft + 240);
+      break;
+    case 2: front->extratime = static_cast<float>(number * 10 + timeLeft + 15 - (number < 6 ? 5 : 0)); break;
+    case 3:
+      front->baseTime = static_cast<float>(number * 10 + 15);
+      front->extratime = static_cast<float>(front->baseTime + timeLeft);
+      front->bonusCounter = 0;
+      break;
+    case 4:
+      front->extratime = 10;
+      r.scene()->timeLimit = 10;
+      break;
+    case 5: {
+      const int32_t factor = std::min(number, 10);
+      front->score += static_cast<float>(factor * timeLeft * 10 + factor * 1000);
+      front->extratime += 20;
+      break;
+    }
+    case 6: front->score += static_cast<float>(r.scene()->bonusFactor * timeLeft * 100); break;
+    default: break;
+  }
+  if (mode == 1 || mode == 2 || mode == 3 || mode == 5) front->levelTimeLimit(0, 0);
+}
+
+// The first entry of segment k in a run: the clock and the entry bonus.
+void enterSegmentInRun(jzvrender& r, const SegmentFrame& f, int32_t k) {
+  r.segments[k].entered = 1;
+  // The time left of the level: its limit less the run's race clock.
+  const double timeLeft = r.scene()->timeLimit - r.scene()->run.raceTime;
+  if (f.front != nullptr && f.front->perSegmentClock != 0) {
+    r.scene()->run.raceTime = 0;
+    r.scene()->run.bonusTime = 0;
+    r.scene()->levelClockB = 0;
+  }
+  if (f.front != nullptr) grantEntryBonus(r, f.front, f.mode, timeLeft);
+  r.lastEnteredSegment = k;
+}
+
+// Segment k became the one the player is in.
+void processSegment(jzvrender& r, const SegmentFrame& f, int32_t k) {
+  TrackSegment& s = r.segments[k];
+  if (k > 0) announceSegment(r, f, k);
+  if (f.racing && s.entered == 0) enterSegmentInRun(r, f, k);
+  r.values.lastProcessedSegment = k;
+  r.setEnvironment(s.environment);
+  r.values.trackValue = s.trackValue;  // the front end's copy, read by the road band
+  if (f.mode == 3 && k > 0) carryDeformation(r, r.segments[k - 1], s);
+}
+
+// While no build runs: the segment next to build (k first, then a
+// neighbour without a world), the population around k, and the slot the
+// build takes (one holding none of k's neighbourhood).
+void planBuild(jzvrender& r, int32_t k) {
+  const int32_t count = static_cast<int32_t>(r.segments.size());
+  const TrackSegment& s = r.segments[k];
+  auto withoutWorld = [&](int32_t i) { return i >= 0 && i < count && r.segments[i].hasWorld == 0; };
+  if (s.hasWorld == 0) {
+    r.values.pendingBuild = k;
+  } else if (r.values.pendingBuild == -1) {
+    if (withoutWorld(k - 1)) {
+      r.values.pendingBuild = k - 1;
+    } else if (withoutWorld(k + 1)) {
+      r.values.pendingBuild = k + 1;
+    }
+  }
+  r.populateAround(k);
+  if (r.values.pendingBuild != -1) {
+    for (int32_t slot = 0; slot < jzvrender::kSlots; ++slot) {
+      const int32_t held = r.values.slotSegments[slot];
+      if (held != k && held != k - 1 && held != k + 1) r.currentSlot = slot;
+    }
+  }
+}
+
+// Moves the pending segment into the current slot and starts its world build.
+void startPendingBuild(jzvrender& r, antMenu* front) {
+  const int32_t count = static_cast<int32_t>(r.segments.size());
+  const int32_t p = r.values.pendingBuild;
+  r.values.pendingBuild = -1;
+  const int32_t slot = r.currentSlot;
+  const int32_t held = r.values.slotSegments[slot];
+  if (held >= 0 && held < count) r.segments[held].hasWorld = 0;
+  r.values.slotSegments[slot] = p;
+  TrackSegment& target = r.segments[p];
+  target.hasWorld = 1;
+  target.slot = slot;
+  r.values.buildRangeStart = target.worldStartX;
+  r.values.buildRangeEnd = target.worldEndX;
+  if (front != nullptr) {
+    front->sellevel2 = target.levelNumber;
+    front->trackLength = target.trackLength;
+    front->trackValue = target.trackValue;
+  }
+  r.scene()->levelValue = target.levelNumber;
+  r.startWorldBuild();
+}
+
+}  // namespace
+
 void jzvrender::updateSegments() {
   antMenu* front = segmentFrontEnd(*this);
   if (front != nullptr) front->delayedCalls.tick(frameTime);
@@ -160,173 +350,20 @@ void jzvrender::updateSegments() {
   ecs::Entity* player = scene()->player.get();
   const Position* position = player != nullptr ? player->getComponent<Position>() : nullptr;
   if (position == nullptr) return;
-  const float x = std::floor(position->x);
-  const float y = std::floor(position->y);
-  const int32_t mode = minigameMode();
-  const bool racing = scene()->run.running;
-
-  // Progress into the distance score.
-  float progress = 0;
-  if (mode == 1) {
-    progress = x - values.lastProgressX;
-    if (progress > 0) growSoldier(*this, progress * 0.5f);
-    values.lastProgressX = x;
-  } else if (mode == 7) {
-    if (racing && y > values.highestY) {
-      progress = y - values.highestY;
-      values.highestY = y;
-    }
-  } else if (mode >= 2 && mode <= 6) {
-    progress = x - values.lastProgressX;
-    values.lastProgressX = x;
-  }
-  if (racing && progress > 0 && mode >= 1 && mode <= 7 && front != nullptr) front->score += progress;
-
-  // Growth: the next segment once the player nears the newest one's end.
-  {
-    const int32_t n = newestSegment;
-    TrackSegment& newest = segments[n];
-    if (x > newest.triggerX - leadQuarter(*this) - 10.0f && newest.nextAdded == 0) {
-      newest.nextAdded = 1;
-      if (front != nullptr) front->advanceSegmentLevel();
-      int32_t u = 0;
-      if (extendGround) {
-        u = extendGround();
-      } else if (game() != nullptr) {
-        u = game()->prepareTrack();
-      }
-      const int32_t samples = playableSamples(*this, 2);
-      const int32_t level = front != nullptr ? front->segmentLevel : 0;
-      const float trigger = static_cast<float>(u) * 0.5f;
-      const float worldStart = u > 0 ? static_cast<float>(u - segmentLead) * 0.5f : static_cast<float>(u) * 0.5f;
-      segments.push_back(TrackSegment(trigger, 0, front != nullptr ? front->trackLength : 0,
-                                      front != nullptr ? front->trackValue : 0, worldStart,
-                                      static_cast<float>(samples - 1) * 0.5f, level,
-                                      front != nullptr ? front->environmentForLevel(level) : 0, 0, u, samples));
-      if (n == 0) {
-        segments[0].entryX = x;
-        segments[0].exitX = trigger - leadQuarter(*this);
-        if (mode == 5 && front != nullptr) front->levelTimeLimit(0, 0);
-      }
-      ++newestSegment;
-    }
-  }
-
-  // Detection: the segment the player is in, walking back from the newest.
-  const int32_t count = static_cast<int32_t>(segments.size());
-  int32_t k = -1;
-  for (int32_t i = newestSegment; i >= 0; --i) {
-    if (x >= segments[i].triggerX - leadQuarter(*this) && (i + 1 >= count || x < segments[i + 1].triggerX)) {
-      k = i;
-      break;
-    }
-  }
+  const SegmentFrame f{front, std::floor(position->x), std::floor(position->y), minigameMode(), scene()->run.running};
+  scoreProgress(*this, f);
+  growTrack(*this, f);
+  const int32_t k = segmentAt(*this, f.x);
   if (k >= 0) {
-    TrackSegment& s = segments[k];
-    if (k != values.lastProcessedSegment) {
-      if (k > 0) {
-        showDialog("minigame_effectscreen", true);
-        if (front != nullptr) {
-          makeEffectScreenHideJob (&front->delayedCalls)();
-          front->segmentNumber = k;
-        }
-        if (mode == 6) scene()->stageValue = std::min(k + 1, 3);
-        s.entryX = s.triggerX - leadQuarter(*this);
-        s.exitX = k + 1 < count ? segments[k + 1].triggerX - leadQuarter(*this) : 1.0f - leadQuarter(*this);
-        scene()->segmentEndX = s.exitX;
-        scene()->segmentEndFlag = 1;
-      }
-      if (racing && s.entered == 0) {
-        s.entered = 1;
-        // The time left of the level: its limit less the run's race clock.
-        const double r = scene()->timeLimit - scene()->run.raceTime;
-        if (front != nullptr && front->perSegmentClock != 0) {
-          scene()->run.raceTime = 0;
-          scene()->run.bonusTime = 0;
-          scene()->levelClockB = 0;
-        }
-        if (front != nullptr) {
-          const int32_t number = front->segmentNumber;
-          switch (mode) {
-            case 1:
-              growSoldier(*this, 150.0f);
-              front->extratime = static_cast<float>(r + 240);
-              break;
-            case 2: front->extratime = static_cast<float>(number * 10 + r + 15 - (number < 6 ? 5 : 0)); break;
-            case 3:
-              front->baseTime = static_cast<float>(number * 10 + 15);
-              front->extratime = static_cast<float>(front->baseTime + r);
-              front->bonusCounter = 0;
-              break;
-            case 4:
-              front->extratime = 10;
-              scene()->timeLimit = 10;
-              break;
-            case 5: {
-              const int32_t factor = std::min(number, 10);
-              front->score += static_cast<float>(factor * r * 10 + factor * 1000);
-              front->extratime += 20;
-              break;
-            }
-            case 6: front->score += static_cast<float>(scene()->bonusFactor * r * 100); break;
-            default: break;
-          }
-          if (mode == 1 || mode == 2 || mode == 3 || mode == 5) front->levelTimeLimit(0, 0);
-        }
-        lastEnteredSegment = k;
-      }
-      values.lastProcessedSegment = k;
-      setEnvironment(s.environment);
-      values.trackValue = s.trackValue;  // the front end's copy, read by the road band
-      if (mode == 3 && k > 0) carryDeformation(*this, segments[k - 1], s);
-    }
+    if (k != values.lastProcessedSegment) processSegment(*this, f, k);
+    const TrackSegment& s = segments[k];
     if (k != values.currentSegment && s.hasWorld == 1) {
       values.currentSegment = k;
       values.shownSlot = s.slot;
     }
-    if (buildStage.load() == BUILD_IDLE) {
-      auto withoutWorld = [&](int32_t i) { return i >= 0 && i < count && segments[i].hasWorld == 0; };
-      if (s.hasWorld == 0) {
-        values.pendingBuild = k;
-      } else if (values.pendingBuild == -1) {
-        if (withoutWorld(k - 1)) {
-          values.pendingBuild = k - 1;
-        } else if (withoutWorld(k + 1)) {
-          values.pendingBuild = k + 1;
-        }
-      }
-      populateAround(k);
-      if (values.pendingBuild != -1) {
-        for (int32_t slot = 0; slot < kSlots; ++slot) {
-          const int32_t held = values.slotSegments[slot];
-          if (held != k && held != k - 1 && held != k + 1) currentSlot = slot;
-        }
-      }
-    }
+    if (buildStage.load() == BUILD_IDLE) planBuild(*this, k);
   }
-
-  // Build start.
-  if (values.pendingBuild != -1) {
-    const int32_t p = values.pendingBuild;
-    values.pendingBuild = -1;
-    const int32_t slot = currentSlot;
-    const int32_t held = values.slotSegments[slot];
-    if (held >= 0 && held < count) segments[held].hasWorld = 0;
-    values.slotSegments[slot] = p;
-    TrackSegment& target = segments[p];
-    target.hasWorld = 1;
-    target.slot = slot;
-    values.buildRangeStart = target.worldStartX;
-    values.buildRangeEnd = target.worldEndX;
-    if (front != nullptr) {
-      front->sellevel2 = target.levelNumber;
-      front->trackLength = target.trackLength;
-      front->trackValue = target.trackValue;
-    }
-    scene()->levelValue = target.levelNumber;
-    startWorldBuild();
-  }
-
+  if (values.pendingBuild != -1) startPendingBuild(*this, front);
   // What the front end's time limit reads.
   segmentEntryExit(&segmentStart, &segmentEnd);
 }

@@ -296,6 +296,98 @@ constexpr const char* kEightWheels[8] = {"RightWheel01", "RightWheel02", "RightW
 
 }  // namespace
 
+namespace {
+
+// Nose up in degrees, from the heights of the two wheel sets.
+float wheelPitch(const DualWheels* wheels) {
+  if (wheels == nullptr) return 0;
+  const int32_t parts = wheels->wheelsPerSet;
+  const float h0 = setCentre(wheels->sets[0], parts).y;
+  const float h1 = setCentre(wheels->sets[1], parts).y;
+  return -std::atan2(h1 - h0, 1.4f) / kDegrees;
+}
+
+// The body's sway: towards a random target while the scene runs, kept
+// within 5 degrees.
+void swayWobble(const jzvrender& r, WorldObjectDesc& record) {
+  if (r.scene() == nullptr || !r.scene()->isPaused()) {
+    const float target = (static_cast<float>(NextRandom() % 20000) / 10000.0f - 1.0f) * 5.0f;
+    record.wobble += (target - record.wobble) * r.frameTime * 2.0f;
+  }
+  record.wobble = std::fmin(5.0f, std::fmax(-5.0f, record.wobble));
+}
+
+VehicleMatrixInput matrixInputOf(const jzvrender& r, const WorldObjectDesc& record, ecs::Entity* entity, int32_t index,
+                                 bool golfCar, float pitch) {
+  const VehicleValues& v = r.values.vehicle;
+  b2Body* chassis = pose::mainBody(entity);
+  VehicleMatrixInput in;
+  in.golfCar = golfCar;
+  in.tankMode = tankMode();
+  in.index = index;
+  in.chassisAngle = chassis != nullptr ? chassis->GetAngle() : 0.0f;
+  in.wobble = record.wobble;
+  in.pitch = pitch;
+  in.rollAngle = v.viewRotationOn != 0 ? v.viewRotationAngle : 0.0f;
+  in.wreckRunning = r.values.wreckStage != 0;
+  in.wreckAngle = v.wreckAngles[40];
+  std::memcpy(in.position, record.position, sizeof in.position);
+  return in;
+}
+
+// The tank flickers through the shine shader while it is damaged.
+void setTankOpacity(const jzvrender& r, bool damaged) {
+  const float opacity = damaged ? 0.85f - std::fabs(0.7f * std::sin(r.gameTime * 3.14159265f * 2.0f / 1.5f)) : 1.0f;
+  if (cShader* shader = r.shaders != nullptr ? r.shaders->Lookup("light_texshine") : nullptr) {
+    if (cShaderVariable* variable = shader->findVariable("tankopacity")) variable->setFloat(opacity);
+  }
+}
+
+// Wheel w's brake, and its spring (front) or arm (rear) up to the chassis
+// mount: the mean of this part in both sets.
+void poseSuspension(jzvrender& r, cObjectEntry* model, const DualWheels& wheels, int32_t w, int32_t part,
+                    const VECTOR3& position, float compression, const MATRIX4& matrix, float springFactor) {
+  const VECTOR3 chassisPos{matrix.m[12], matrix.m[13], matrix.m[14]};
+  r.poseWheelMeshes(model, kBrakePatterns[w], position, 0, false, compression, chassisPos, 1);
+  b2Body* front = wheels.sets[0].bodies[part];
+  b2Body* rear = wheels.sets[1].bodies[part];
+  if (front == nullptr || rear == nullptr) return;
+  const VECTOR3 mount{(front->GetPosition().x + rear->GetPosition().x) * 0.5f,
+                      (front->GetPosition().y + rear->GetPosition().y) * 0.5f, position.z};
+  if (w < 2) {
+    r.poseSpringMeshes(model, w == 0 ? "felfugg_elso01*" : "felfugg_hatso01*", position, mount, matrix);
+  } else {
+    r.poseArmMeshes(model, w == 2 ? "felfugg_elso02*" : "felfugg_hatso02*", position, mount, matrix, w, springFactor);
+  }
+}
+
+// Four wheels, or the eight of a tank's chain; a plain car's wheels also
+// pose their suspension.
+void poseWheels(jzvrender& r, cObjectEntry* model, const DualWheels& wheels, const WorldObjectDesc& record,
+                const MATRIX4& matrix, const std::string& name, bool tank) {
+  const bool golfCar = name == "golfcar";
+  const bool eight = wheels.wheelsPerSet == 4;
+  const float springFactor = name == "buggy02" ? 1.2f : 1.0f;
+  const VECTOR3 chassisPos{matrix.m[12], matrix.m[13], matrix.m[14]};
+  const int32_t count = eight ? 8 : 4;
+  for (int32_t w = 0; w < count; ++w) {
+    const int32_t set = eight ? ((w / 4) ^ 1) : ((w / 2) ^ 1);
+    const int32_t part = eight ? ((~w) & 3) : ((~w) & 1);
+    const WheelSet& wheelSet = wheels.sets[set];
+    b2Body* body = wheelSet.bodies[part];
+    if (body == nullptr) continue;
+    const VECTOR3 position{body->GetPosition().x, body->GetPosition().y, record.position[2] + 0.6f};
+    const float compression = wheelSet.factors[part];
+    const int32_t side = golfCar ? (w < 2 ? 2 : 0) : 1;
+    const char* pattern = eight ? kEightWheels[w] : kWheelPatterns[w];
+    r.poseWheelMeshes(model, pattern, position, body->GetAngle(), true, compression, chassisPos, side);
+    if (eight || golfCar || tank) continue;
+    poseSuspension(r, model, wheels, w, part, position, compression, matrix, springFactor);
+  }
+}
+
+}  // namespace
+
 void jzvrender::updateVehicleModel(int32_t index, const std::string& name) {
   if (minigameMode() == 4) {
     updatePlaneModel(index, name);
@@ -305,93 +397,29 @@ void jzvrender::updateVehicleModel(int32_t index, const std::string& name) {
   ecs::Entity* entity = record.entity.get();
   if (entity == nullptr) return;
   cObjectEntry* model = findModel(objects, name);
-  const bool golfCar = name == "golfcar";
   DualWheels* wheels = entity->getComponent<DualWheels>();
-  VehicleValues& v = values.vehicle;
-
-  float pitch = 0;
-  if (wheels != nullptr) {
-    const int32_t parts = wheels->wheelsPerSet;
-    const float h0 = setCentre(wheels->sets[0], parts).y;
-    const float h1 = setCentre(wheels->sets[1], parts).y;
-    pitch = -std::atan2(h1 - h0, 1.4f) / kDegrees;
-  }
-  if (scene() == nullptr || !scene()->isPaused()) {
-    const float target = (static_cast<float>(NextRandom() % 20000) / 10000.0f - 1.0f) * 5.0f;
-    record.wobble += (target - record.wobble) * frameTime * 2.0f;
-  }
-  record.wobble = std::fmin(5.0f, std::fmax(-5.0f, record.wobble));
-
-  b2Body* chassis = mainBody(entity);
-  VehicleMatrixInput in;
-  in.golfCar = golfCar;
-  in.tankMode = tankMode();
-  in.index = index;
-  in.chassisAngle = chassis != nullptr ? chassis->GetAngle() : 0.0f;
-  in.wobble = record.wobble;
-  in.pitch = pitch;
-  in.rollAngle = v.viewRotationOn != 0 ? v.viewRotationAngle : 0.0f;
-  in.wreckRunning = values.wreckStage != 0;
-  in.wreckAngle = v.wreckAngles[40];
-  std::memcpy(in.position, record.position, sizeof in.position);
+  const float pitch = wheelPitch(wheels);
+  swayWobble(*this, record);
+  const VehicleMatrixInput in = matrixInputOf(*this, record, entity, index, name == "golfcar", pitch);
   if (model != nullptr) model->SetMatrix(identity());
   const MATRIX4 matrix = vehicleModelMatrix(in);
-
   if (index == 0) {
     std::memcpy(playerAxes, matrix.m, sizeof playerAxes);
     std::memcpy(playerPosition, matrix.m + 12, sizeof playerPosition);
   }
   const bool damaged = frontEnd() != nullptr && frontEnd()->tankDamage > 0;
-  if (in.tankMode) {
-    const float opacity = damaged ? 0.85f - std::fabs(0.7f * std::sin(gameTime * 3.14159265f * 2.0f / 1.5f)) : 1.0f;
-    if (cShader* shader = shaders != nullptr ? shaders->Lookup("light_texshine") : nullptr) {
-      if (cShaderVariable* variable = shader->findVariable("tankopacity")) variable->setFloat(opacity);
-    }
-  }
+  if (in.tankMode) setTankOpacity(*this, damaged);
   if (model == nullptr) return;
   for (cMesh* mesh = model->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
     mesh->SetMatrix(matrix);
     if (in.tankMode) sMeshRenderState::Write(mesh->RenderState->Blend, damaged ? 1 : 0);
   }
-
-  const bool eight = wheels != nullptr && wheels->wheelsPerSet == 4;
-  const float springFactor = name == "buggy02" ? 1.2f : 1.0f;
   if (wreckMode()) {
     cXClock* clock = kernel != nullptr ? kernel->m_clock : nullptr;
     updateWreckSequence(clock != nullptr ? clock->GetElapsedTime() : 0.0f);
   }
   if (in.tankMode) poseTankTurret(model, matrix);
-
-  if (wheels != nullptr) {
-    const VECTOR3 chassisPos{matrix.m[12], matrix.m[13], matrix.m[14]};
-    const int32_t count = eight ? 8 : 4;
-    for (int32_t w = 0; w < count; ++w) {
-      const int32_t set = eight ? ((w / 4) ^ 1) : ((w / 2) ^ 1);
-      const int32_t part = eight ? ((~w) & 3) : ((~w) & 1);
-      const WheelSet& wheelSet = wheels->sets[set];
-      b2Body* body = wheelSet.bodies[part];
-      if (body == nullptr) continue;
-      const VECTOR3 position{body->GetPosition().x, body->GetPosition().y, record.position[2] + 0.6f};
-      const float compression = wheelSet.factors[part];
-      const int32_t side = golfCar ? (w < 2 ? 2 : 0) : 1;
-      const char* pattern = eight ? kEightWheels[w] : kWheelPatterns[w];
-      poseWheelMeshes(model, pattern, position, body->GetAngle(), true, compression, chassisPos, side);
-      if (eight || golfCar || in.tankMode) continue;
-      poseWheelMeshes(model, kBrakePatterns[w], position, 0, false, compression, chassisPos, 1);
-      // The chassis mount: the mean of this part in both sets.
-      b2Body* front = wheels->sets[0].bodies[part];
-      b2Body* rear = wheels->sets[1].bodies[part];
-      if (front == nullptr || rear == nullptr) continue;
-      const VECTOR3 mount{(front->GetPosition().x + rear->GetPosition().x) * 0.5f,
-                          (front->GetPosition().y + rear->GetPosition().y) * 0.5f, position.z};
-      if (w < 2) {
-        poseSpringMeshes(model, w == 0 ? "felfugg_elso01*" : "felfugg_hatso01*", position, mount, matrix);
-      } else {
-        poseArmMeshes(model, w == 2 ? "felfugg_elso02*" : "felfugg_hatso02*", position, mount, matrix, w, springFactor);
-      }
-    }
-  }
-
+  if (wheels != nullptr) poseWheels(*this, model, *wheels, record, matrix, name, in.tankMode);
   refillPartMatrices(record, model);
 }
 
