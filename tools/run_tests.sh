@@ -19,13 +19,16 @@
 # Before the build: the format check and the check that every mutable static
 # of src/ and app/ stands on the allow-list (tools/check_statics.py,
 # tools/statics_allowlist.txt), and the sources check (tools/check_sources.py:
-# all code in namespace zqv, no vector helpers outside src/math/).
+# all code in namespace zqv, no vector helpers outside src/math/), and the
+# codes check (tools/check_codes.py: no literal table action, table info, UI
+# refresh or store network message code at a call site).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$root/tools/install_deps.sh"
 bash "$root/tools/check_format.sh"
 python3 "$root/tools/check_statics.py"
 python3 "$root/tools/check_sources.py"
+python3 "$root/tools/check_codes.py"
 bash "$root/tools/build.sh"
 build="${BUILD_DIR:-$root/build}"
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}" CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}"

@@ -22,6 +22,7 @@
 #include "kernel/kernel.h"
 #include "kernel/text_util.h"
 #include "kernel/variable.h"
+#include "table/table_codes.h"
 
 namespace zqv {
 
@@ -115,7 +116,7 @@ bool cSoldierManager::ProjectHudPoint(const VECTOR3& point, const MATRIX4& matri
   const float f = std::clamp(cz / cw, 0.1f, 1.0f);
   const float h = (1.0f - f) * 30.0f;
   *size = std::min(30.0f, std::max(h, 7.0f)) * 2.0f * (static_cast<float>(canvas.GetBackBufferHeight()) / 1080.0f);
-  if (table != nullptr && table->GetInfo(55) != 0) {
+  if (table != nullptr && table->GetInfo(TABLE_INFO_CABINET_MODE) != 0) {
     *size *= 0.5f;
     if (canvas.GetDeviceId() == 8) *size *= 0.75f;
   }
@@ -225,7 +226,9 @@ void DrawTowerAmmo(cSoldierManager& manager, const TowerRecord& tower, float sho
 
 void cSoldierManager::DrawHudOn(iFiguresHudCanvas& canvas) {
   cXScopedLock guard(lock);
-  if (table == nullptr || table->GetInfo(9) == 0 || table->GetInfo(50) == 1 || !canvas.HasFont()) return;
+  if (table == nullptr || table->GetInfo(TABLE_INFO_GAME_STARTED) == 0 || table->GetInfo(TABLE_INFO_RUN_STATE) == 1 ||
+      !canvas.HasFont())
+    return;
   const MATRIX4 hud = HudMatrix(canvas);
   for (std::unique_ptr<cSoldier>& entry : figures) {
     if (entry->used != 0) DrawFigureHealth(*this, *entry, hud, canvas);

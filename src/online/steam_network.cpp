@@ -14,6 +14,7 @@
 #include "kernel/kernel.h"
 #include "kernel/variable.h"
 #include "kernel/variable_table.h"
+#include "online/lobby_message_types.h"
 #include "platform/store_broker_client.h"
 #include "platform/store_client.h"
 #include "ui/controls/dialog_button.h"
@@ -470,7 +471,7 @@ void CSteamNetwork::StartHandshake() {
   Show("network_lobby", false);
   Show("network_lobbysync", true);
   DataStream hello;
-  hello.writeInt32(7);
+  hello.writeInt32(LOBBY_MESSAGE_HELLO);
   const int32_t length = hello.compress();
   const CSteamID local = Local();
   // A handshake starts afresh: entries of an abandoned one go.
@@ -498,11 +499,11 @@ bool CSteamNetwork::HandleMessage(CSteamID sender, DataStream& message, bool via
   const bool fromOwner = owner.IsValid() && sender == owner;
   if (sender != local && HandleRemoteMessage(sender, local, type, message, fromOwner)) return true;
   if (fromOwner && HandleOwnerMessage(type)) return true;
-  if (type == 2) {
+  if (type == LOBBY_MESSAGE_REFRESH) {
     if (fromOwner) UpdateLobbyScreen(true);
     return true;
   }
-  if (type == 10) {
+  if (type == LOBBY_MESSAGE_READY) {
     if (Member* member = MemberOf(sender); member != nullptr && !member->ready) {
       member->ready = true;
       AddChatLine(GetPersonaName(sender) + " ready");
@@ -522,28 +523,28 @@ bool CSteamNetwork::HandleMessage(CSteamID sender, DataStream& message, bool via
 bool CSteamNetwork::HandleRemoteMessage(CSteamID sender, CSteamID local, int32_t type, DataStream& message,
                                         bool fromOwner) {
   switch (type) {
-    case 0: {
+    case LOBBY_MESSAGE_CHAT: {
       std::string text;
       message.readString(text);
       const Member* member = MemberOf(sender);
       if (member != nullptr && !member->muted) AddChatText(sender, text);
       return true;
     }
-    case 4: {
+    case LOBBY_MESSAGE_NEW_OWNER: {
       uint64_t target = 0;
       message.readInt64(target);
       if (target == local.id) {
         DataStream refresh;
-        refresh.writeInt32(2);
+        refresh.writeInt32(LOBBY_MESSAGE_REFRESH);
         SendToLobby(refresh);
       }
       return true;
     }
-    case 7: OnPeerReached(sender); return true;
-    case 8: OnPeerAllReached(sender); return true;
+    case LOBBY_MESSAGE_HELLO: OnPeerReached(sender); return true;
+    case LOBBY_MESSAGE_ALL_REACHED: OnPeerAllReached(sender); return true;
     default: break;
   }
-  if (fromOwner && type == 1) {
+  if (fromOwner && type == LOBBY_MESSAGE_KICK) {
     uint64_t target = 0;
     message.readInt64(target);
     if (target == local.id && target != 0) {
@@ -555,7 +556,7 @@ bool CSteamNetwork::HandleRemoteMessage(CSteamID sender, CSteamID local, int32_t
     }
     return true;
   }
-  if (fromOwner && type == 3) {
+  if (fromOwner && type == LOBBY_MESSAGE_SYSTEM_TEXT) {
     std::string text;
     message.readString(text);
     AddChatLine(text);
@@ -571,7 +572,7 @@ void CSteamNetwork::OnPeerReached(CSteamID sender) {
   const auto reached = std::count_if(peers.begin(), peers.end(), [](const Peer& p) { return p.reached; });
   if (static_cast<size_t>(reached) == peers.size()) {
     DataStream all;
-    all.writeInt32(8);
+    all.writeInt32(LOBBY_MESSAGE_ALL_REACHED);
     SendToPeers(all);
   }
 }
@@ -583,13 +584,13 @@ void CSteamNetwork::OnPeerAllReached(CSteamID sender) {
   }
   if (std::all_of(peers.begin(), peers.end(), [](const Peer& p) { return p.allReached; })) {
     DataStream start;
-    start.writeInt32(9);
+    start.writeInt32(LOBBY_MESSAGE_GAME_START);
     SendToPeers(start);
   }
 }
 
 bool CSteamNetwork::HandleOwnerMessage(int32_t type) {
-  if (type == 5) {
+  if (type == LOBBY_MESSAGE_SETTINGS_CHANGED) {
     for (Member& member : members) member.ready = false;
     XLog(LOG_INFO, kTag, "RequestLobbyData");
     if (!m_services.matchmaking->RequestLobbyData(currentLobby)) {
@@ -599,11 +600,11 @@ bool CSteamNetwork::HandleOwnerMessage(int32_t type) {
     }
     return true;
   }
-  if (type == 6) {
+  if (type == LOBBY_MESSAGE_START) {
     StartHandshake();
     return true;
   }
-  if (type == 9) {
+  if (type == LOBBY_MESSAGE_GAME_START) {
     StartNetworkGame();
     return true;
   }
@@ -635,7 +636,7 @@ void CSteamNetwork::OnLobbyControl(int32_t action, uint32_t position) {
     case 0:
       if (IsLobbyOwner()) {
         DataStream kick;
-        kick.writeInt32(1).writeInt64(member.id);
+        kick.writeInt32(LOBBY_MESSAGE_KICK).writeInt64(member.id);
         SendToLobby(kick);
         kickedMembers.push_back(member);
         SendSystemText("^1" + name + " kicked");
@@ -652,7 +653,7 @@ void CSteamNetwork::OnLobbyControl(int32_t action, uint32_t position) {
       if (IsLobbyOwner()) {
         m_services.matchmaking->SetLobbyOwner(currentLobby, member);
         DataStream promoted;
-        promoted.writeInt32(4).writeInt64(member.id);
+        promoted.writeInt32(LOBBY_MESSAGE_NEW_OWNER).writeInt64(member.id);
         SendToLobby(promoted);
       }
       break;
@@ -663,13 +664,13 @@ void CSteamNetwork::OnLobbyControl(int32_t action, uint32_t position) {
         Show("network_lobbysync", true);
         state = 2;
         DataStream start;
-        start.writeInt32(6);
+        start.writeInt32(LOBBY_MESSAGE_START);
         SendToLobby(start);
       }
       break;
     case 4: {
       DataStream ready;
-      ready.writeInt32(10);
+      ready.writeInt32(LOBBY_MESSAGE_READY);
       SendToLobby(ready);
       break;
     }
@@ -682,7 +683,7 @@ void CSteamNetwork::SendSystemText(const std::string& text) {
   if (!currentLobby.IsValid() || !IsLobbyOwner()) return;
   const std::string line = "^2" + text + "^0";
   DataStream message;
-  message.writeInt32(3).writeString(line);
+  message.writeInt32(LOBBY_MESSAGE_SYSTEM_TEXT).writeString(line);
   SendToLobby(message);
   AddChatLine(line);
 }
@@ -691,7 +692,7 @@ void CSteamNetwork::SendChatText(const std::string& text) {
   cXScopedLock guard(lock);
   if (!currentLobby.IsValid()) return;
   DataStream message;
-  message.writeInt32(0).writeString(text);
+  message.writeInt32(LOBBY_MESSAGE_CHAT).writeString(text);
   SendToLobby(message);
   AddChatText(Local(), text);
 }
@@ -875,7 +876,7 @@ void CSteamNetwork::OnLobbyChatUpdate(store::LobbyChatUpdate_t* update) {
     case 1: {
       if (IsLobbyOwner() && std::find(kickedMembers.begin(), kickedMembers.end(), user) != kickedMembers.end()) {
         DataStream kick;
-        kick.writeInt32(1).writeInt64(user.id);
+        kick.writeInt32(LOBBY_MESSAGE_KICK).writeInt64(user.id);
         SendToLobby(kick);
       }
       members.push_back(Member{user, false, false});
@@ -890,7 +891,7 @@ void CSteamNetwork::OnLobbyChatUpdate(store::LobbyChatUpdate_t* update) {
       std::erase_if(members, [&](const Member& member) { return member.id == user; });
       AddChatLine("^3" + name + (update->stateChange == 2 ? " left" : " disconnected"));
       DataStream left;
-      left.writeInt32(11);
+      left.writeInt32(LOBBY_MESSAGE_MEMBER_LEFT);
       HandleMessage(user, left, false);
       break;
     }
@@ -1061,14 +1062,14 @@ void CSteamNetwork::ApplyNetworkOptions() {
   LobbyRecord* record = RecordOf(currentLobby);
   if (record == nullptr || !record->changed) return;
   cVariable* typeVariable = NetVariable("network_type");
-  const int32_t type = typeVariable != nullptr ? typeVariable->GetInt() : -1;
-  if (type == 0) m_services.matchmaking->SetLobbyType(currentLobby, store::k_ELobbyTypePublic);
-  if (type == 1) m_services.matchmaking->SetLobbyType(currentLobby, store::k_ELobbyTypeFriendsOnly);
-  if (type == 2) m_services.matchmaking->SetLobbyType(currentLobby, store::k_ELobbyTypePrivate);
+  const int32_t lobbyType = typeVariable != nullptr ? typeVariable->GetInt() : -1;
+  if (lobbyType == 0) m_services.matchmaking->SetLobbyType(currentLobby, store::k_ELobbyTypePublic);
+  if (lobbyType == 1) m_services.matchmaking->SetLobbyType(currentLobby, store::k_ELobbyTypeFriendsOnly);
+  if (lobbyType == 2) m_services.matchmaking->SetLobbyType(currentLobby, store::k_ELobbyTypePrivate);
   record->changed = false;
   SendSystemText("Settings changed");
   DataStream changed;
-  changed.writeInt32(5);
+  changed.writeInt32(LOBBY_MESSAGE_SETTINGS_CHANGED);
   SendToLobby(changed);
 }
 

@@ -171,32 +171,57 @@ void c_pinballtable::RenderBackglass() {
 
   cDMD* display = GetTableDmd();
   if (overlay && display != nullptr && width > 0.0f && height > 0.0f) {
-    cShader* shader = display->GetDisplayMode() == DMD_MODE_LCD ? display->GetDMDLCDShader() : display->GetDMDShader();
-    cTexture* dots = display->GetDotTexture();
-    cTexture* picture = display->GetDisplayTexture();
-    if (variant == "remake" || variant == "zombie") {
-      cTexture* border = textures != nullptr ? textures->Search("dmd_remake_border") : nullptr;
-      sprites->AddTextureQuad(0.5f, 0.85f, kCentred, kOverlayScale, kWhite, border, 0, nullptr);
-      if (cSprite* sprite = sprites->AddTextureQuad(0.5f, 0.85f, kCentred, kOverlayScale, kWhite, dots, 0, shader)) {
-        sprite->SetTexture(1, picture);
-      }
-    } else if (deluxe) {
-      const sScreenRect rect = sprites->CalcTextureRect(0.5f, 0.775f, kCentred, kOverlayScale, dots);
-      // The picture keeps its height and its top lies on a multiple of 64
-      // pixels, as the border's opening does.
-      const float top = std::floor(height * rect.top + 0.5f);
-      const float top64 = top - std::fmod(top, 64.0f);
-      const float left = std::floor(width * rect.left + 0.5f) / width;
-      const float right = std::ceil(width * rect.right + 0.5f) / width;
-      const float bottom = (std::ceil(height * rect.bottom + 0.5f) - top + top64) / height;
-      cTexture* border = textures != nullptr ? textures->Search("lcd_deluxe_border") : nullptr;
-      sprites->AddTextureQuad(0.5f, DeluxeBorderY(height), kCentred, kOverlayScale, kWhite, border, 0, nullptr);
-      if (cSprite* sprite = sprites->AddQuad(left, top64 / height, right, bottom, kWhite, dots, 0, shader)) {
-        sprite->SetTexture(1, picture);
-      }
+    AddDisplayOverlay(*display, variant, width, height);
+  }
+  const MATRIX4 world = AimBackglassCamera(view);
+
+  const int32_t cabinetScale = table != nullptr ? table->getInfo(TABLE_INFO_CABINET_PERSPECTIVE) : 0;
+  if (table != nullptr) table->onAction(TABLE_ACTION_CABINET_PERSPECTIVE, 0);
+  if (glass != nullptr) {
+    DrawBackglassCabinetObjects(world);
+    DrawBackglassDmdObject(world);
+    DrawBackglassBox(world);
+  } else {
+    DrawBackglassBox(world);
+    DrawBackglassDmdObject(world);
+  }
+  sprites->Render(true, false);
+  if (table != nullptr) table->onAction(TABLE_ACTION_CABINET_PERSPECTIVE, cabinetScale);
+  camera->Pop();
+  sprites->LowerLayer();
+  DrawSelectHighlight(fade);
+}
+
+// The display's picture over the backglass in its variant's border.
+void c_pinballtable::AddDisplayOverlay(cDMD& display, const std::string& variant, float width, float height) {
+  cShader* shader = display.GetDisplayMode() == DMD_MODE_LCD ? display.GetDMDLCDShader() : display.GetDMDShader();
+  cTexture* dots = display.GetDotTexture();
+  cTexture* picture = display.GetDisplayTexture();
+  if (variant == "remake" || variant == "zombie") {
+    cTexture* border = textures != nullptr ? textures->Search("dmd_remake_border") : nullptr;
+    sprites->AddTextureQuad(0.5f, 0.85f, kCentred, kOverlayScale, kWhite, border, 0, nullptr);
+    if (cSprite* sprite = sprites->AddTextureQuad(0.5f, 0.85f, kCentred, kOverlayScale, kWhite, dots, 0, shader)) {
+      sprite->SetTexture(1, picture);
+    }
+  } else if (variant == "deluxe") {
+    const sScreenRect rect = sprites->CalcTextureRect(0.5f, 0.775f, kCentred, kOverlayScale, dots);
+    // The picture keeps its height and its top lies on a multiple of 64
+    // pixels, as the border's opening does.
+    const float top = std::floor(height * rect.top + 0.5f);
+    const float top64 = top - std::fmod(top, 64.0f);
+    const float left = std::floor(width * rect.left + 0.5f) / width;
+    const float right = std::ceil(width * rect.right + 0.5f) / width;
+    const float bottom = (std::ceil(height * rect.bottom + 0.5f) - top + top64) / height;
+    cTexture* border = textures != nullptr ? textures->Search("lcd_deluxe_border") : nullptr;
+    sprites->AddTextureQuad(0.5f, DeluxeBorderY(height), kCentred, kOverlayScale, kWhite, border, 0, nullptr);
+    if (cSprite* sprite = sprites->AddQuad(left, top64 / height, right, bottom, kWhite, dots, 0, shader)) {
+      sprite->SetTexture(1, picture);
     }
   }
+}
 
+// The backglass view's camera; the world matrix is the identity.
+MATRIX4 c_pinballtable::AimBackglassCamera(const sBackglassView& view) {
   MATRIX4 lookAt;
   XMatrixLookAt(&lookAt, view.eye, view.target, VECTOR3{0.0f, 1.0f, 0.0f});
   camera->SetMatrix(cManCamera::MATRIX_VIEW, lookAt.m);
@@ -207,22 +232,7 @@ void c_pinballtable::RenderBackglass() {
   MATRIX4 world;
   MatrixIdentity(&world);
   camera->SetMatrix(cManCamera::MATRIX_WORLD, world.m);
-
-  const int32_t cabinetScale = table != nullptr ? table->getInfo(56) : 0;
-  if (table != nullptr) table->onAction(56, 0);
-  if (glass != nullptr) {
-    DrawBackglassCabinetObjects(world);
-    DrawBackglassDmdObject(world);
-    DrawBackglassBox(world);
-  } else {
-    DrawBackglassBox(world);
-    DrawBackglassDmdObject(world);
-  }
-  sprites->Render(true, false);
-  if (table != nullptr) table->onAction(56, cabinetScale);
-  camera->Pop();
-  sprites->LowerLayer();
-  DrawSelectHighlight(fade);
+  return world;
 }
 
 void c_pinballtable::DrawBackglassBox(const MATRIX4& world) {

@@ -192,7 +192,7 @@ c_pinballtable::sHudFrame c_pinballtable::ReadHudFrame() const {
   sHudFrame f;
   f.dt = clock->GetElapsedTime();
   f.display = GetTableDmd();
-  f.started = table != nullptr && table->getInfo(9) != 0;
+  f.started = table != nullptr && table->getInfo(TABLE_INFO_GAME_STARTED) != 0;
   f.lists = hudLists != nullptr ? hudLists : &GetTableCatalogueLists();
   f.gtbTable = ListHas(f.lists->gtbTables, tableId);
   f.sep = variables->Get("options_dmd_separator")->GetString();
@@ -293,7 +293,7 @@ void c_pinballtable::ShowExtraBallInfo() {
     if (sound->GetMusic() != nullptr) sound->GetMusic()->Pause();
   }
   clock->SetCountdownState(0, 2);
-  if (table != nullptr) table->onAction(50, 1);
+  if (table != nullptr) table->onAction(TABLE_ACTION_RUN_STATE, 1);
   variables->Get("show_gtbinfo_session")->SetInt(1);
 }
 
@@ -453,7 +453,7 @@ void c_pinballtable::UpdateHudCameraLabel() {
     ShowControl("real_lcd", false);
     HudText("icon_cam_label", Printf("%d", HudInt("options_minigamecam") + 1));
   } else {
-    HudText("icon_cam_label", CameraLabel(table != nullptr ? table->getInfo(6) : 0));
+    HudText("icon_cam_label", CameraLabel(table != nullptr ? table->getInfo(TABLE_INFO_CAMERA) : 0));
   }
 }
 
@@ -547,8 +547,8 @@ void c_pinballtable::UpdateHudCountdown() {
 }
 
 void c_pinballtable::UpdateReplayPanel() {
-  const float position = table != nullptr ? table->getInfo(68) / 30.0f : 0.0f;
-  const float length = table != nullptr ? table->getInfo(67) / 30.0f : 0.0f;
+  const float position = table != nullptr ? table->getInfo(TABLE_INFO_REPLAY_POSITION) / 30.0f : 0.0f;
+  const float length = table != nullptr ? table->getInfo(TABLE_INFO_REPLAY_LENGTH) / 30.0f : 0.0f;
   auto clockText = [](float t) {
     return FormatInt(static_cast<int32_t>(std::floor(t / 60.0f)), 0, '0') + ":" +
            FormatInt(static_cast<int32_t>(std::floor(std::fmod(t, 60.0f))), 2, '0');

@@ -105,8 +105,8 @@ c_pinballtable::c_pinballtable(const char* name) : iBaseEventEntry(name) {
   }
 
   table = std::make_unique<cRivovidTable>(kernel);
-  table->onAction(12, 0);  // the camera follows its path target
-  table->onAction(55, 0);  // cabinet mode off
+  table->onAction(TABLE_ACTION_FOLLOW_PATH_TARGET, 0);  // the camera follows its path target
+  table->onAction(TABLE_ACTION_CABINET_MODE, 0);        // cabinet mode off
 
   if (textures != nullptr) {
     textures->Get("texture/cube/", "cubes");
@@ -236,7 +236,7 @@ int c_pinballtable::Leave() {
   if (sound != nullptr) {
     for (int32_t source = 0; source < sound->GetEffectSourceCount(); ++source) sound->StopSource(source);
   }
-  if (table != nullptr) table->onAction(54, 0);
+  if (table != nullptr) table->onAction(TABLE_ACTION_MISSION, 0);
   for (const char* name : {"menu_ingame_panel", "menu_ingame_panel_alt"}) {
     if (auto* image = static_cast<cDialogImage*>(FindControl(name, DIALOG_TYPE_IMAGE))) image->SetTexture(nullptr);
   }

@@ -19,6 +19,7 @@
 #include "kernel/event_control.h"
 #include "kernel/locks.h"
 #include "math/matrix.h"
+#include "table/table_codes.h"
 
 namespace zqv {
 
@@ -48,6 +49,7 @@ class cMesh;
 class cObjectEntry;
 class cLineBatch;
 struct sVRController;
+class cXBaseVR;
 class cDialogBase;
 class iOptionTarget;
 class cSemaphore;
@@ -229,6 +231,7 @@ class c_pinballtable : public iBaseEventEntry {
   void DropDisplayPictures();
   // The cabinet head into the current window and target.
   void RenderBackglass();
+  void AddDisplayOverlay(cDMD& display, const std::string& variant, float width, float height);
   void DrawBackglassBox(const MATRIX4& world);
   void DrawBackglassGlass(const MATRIX4& world);
   void DrawBackglassDmdObject(const MATRIX4& world);
@@ -282,6 +285,8 @@ class c_pinballtable : public iBaseEventEntry {
   // The deluxe border's centre row, snapped down to a multiple of 64
   // pixels, as a screen unit.
   static float DeluxeBorderY(float viewHeight);
+  // RenderBackglass's camera: view and projection of the backglass view.
+  MATRIX4 AimBackglassCamera(const sBackglassView& view);
 
   // The minigame hand-over, on the main thread (the caller waits): makes
   // the minigame, tells it its type and starts it.
@@ -542,6 +547,14 @@ class c_pinballtable : public iBaseEventEntry {
   // controller that holds it (pointer input where it meets an opaque texel
   // of the dialogs) and the menu button.
   void UpdateVRMenuPanel();
+  // Its steps: the panel object (told once when it is missing), the laser
+  // batch emptied, the hand that holds the panel, the controllers' buttons
+  // and lasers, the panel placed.
+  cObjectEntry* FindVRPanel();
+  void PrepareVRLaser();
+  void ChooseVRPanelHolder(const std::vector<sVRController*>& devices);
+  void StepVRControllers(cXBaseVR& headset, const std::vector<sVRController*>& devices, cObjectEntry* panel);
+  void PlaceVRPanel(cObjectEntry* panel, cMesh* panelMesh);
   // One controller's beam into the table's world (the trigger went down).
   void CastLaser(const sVRController& controller, cObjectEntry* panel, bool trigger);
   // The dialog target's texel at (u, v) in 0..1, 0xAABBGGRR.
@@ -698,6 +711,9 @@ class c_pinballtable : public iBaseEventEntry {
   void StepTable(float frameTime);
   void StepAttractCamera();
   void StepModePage();
+  void SlideTableBesideMenu(float frameTime, bool vr);
+  void ShowAchievementProgress(bool mainPage);
+  void ShowBoardStandings();
   // The open leaderboard page: its names every 5 s, "OFFLINE_SCORE".
   void StepLeaderboardPage(float frameTime);
   void StepIdleHiding(bool mainPage, bool freecamPage, bool vr);
@@ -716,6 +732,11 @@ class c_pinballtable : public iBaseEventEntry {
 
   // The message handler proper, on the thread it must run on.
   int HandleMessage(const char* text);
+  // HandleMessage's groups; each true when the message is its own.
+  bool HandleScoreOrDeviceMessage(const char* text);
+  bool HandleArtworkLifetimeMessage(const char* text);
+  void PassOnEventMessage(const char* text);
+  bool HandleGameFlowMessage(const char* text);
   // True when a message on this thread runs at once: the main thread, the
   // loading thread's "load_" and "changeNextTableT", and whatever the
   // table load sends on its own thread.
@@ -743,13 +764,29 @@ class c_pinballtable : public iBaseEventEntry {
   void PrepareMissionEnd();
   void ChangeNextTable();
   void StartNetworkGame();
+  // OnGameKindMessage's steps: the kind's "...Start" messages and the
+  // games' "start...Game" messages; each false for a message not its own.
+  bool EnterGameKind(const char* text);
+  void EnterNetworkGame();
+  bool StartGameOfKind(const char* text);
+  void StartTournamentGame();
+  void StartMinigameGame();
   // End of game.
   void CheckStat();
   int EndGame();
   void InstantEndGame();
+  void OpenResultWindow();
+  void ShowResultButtons(int32_t mode);
+  void ShowCampaignResult(int32_t mode);
+  void StopGameRecord();
+  void ResetAfterResults(bool newBest);
   void CloseInGameMenus();
   bool FillModeResults(int32_t mode, int32_t last);  // true: a new best
   bool FillPlayerResults(int32_t last);              // true: a new best
+  std::vector<sResultPlayer> CollectPlayerResults(int32_t last, const std::string& separator, int64_t localBest,
+                                                  int64_t globalBest);
+  void ShowPlayerRanking(const std::vector<sResultPlayer>& records, int32_t local);
+  bool SubmitPlayerBest(const sResultPlayer& selected, int64_t localBest);
   float PlayerDistance(int32_t player) const;
   float PlayerPlayTime(int32_t player) const;
   // Campaign.
@@ -758,7 +795,11 @@ class c_pinballtable : public iBaseEventEntry {
   void OnTuningShopControl(const std::string& control);
   std::array<sAnalogNudgeTracker, 16> m_nudgeTrackers{};
 
-  // The in-game UI refresher's codes.
+  // The in-game UI refresher's codes. RefreshUI's handlers by code
+  // (eUIRefresh); a code without one goes to the option codes.
+  using UIRefresher = void (*)(c_pinballtable& screen, int32_t code);
+  using UIRefreshers = std::array<UIRefresher, UI_REFRESH_COUNT>;
+  static constexpr UIRefreshers makeUIRefreshers();
   void StartNewGame();
   // Codes 40-43 and 46-48: the in-game leaderboard page's board, list,
   // page, reset and request.

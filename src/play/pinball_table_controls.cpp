@@ -39,172 +39,184 @@ struct sCodesRow {
 
 // Menu pages: controls whose whole action is a list of codes.
 const sCodesRow kPageCodes[] = {
-    {"ingame_button_settings", {14}},
-    {"ingame_options_screen", {14, 90, 86}},
-    {"ingame_options_graphics", {14, 90, 86}},
-    {"ingame_options_light", {14, 90, 86}},
-    {"button_gamesettings", {14, 90, 86}},
-    {"button_physics", {14, 90, 86}},
-    {"button_controller", {14, 90, 86}},
-    {"button_volumes", {14, 90, 86}},
-    {"menu_ingame_options", {25}},
-    {"ingame_minigame_options", {25}},
-    {"ingame_button_resume", {26}},
-    {"ingame_button_callhelp", {26, 27}},
-    {"menu_ingame_suboptions_back", {0}},
-    {"freecam_button_back", {0}},
-    {"artwork_button_back", {0}},
-    {"main_button_freecam", {7}},
-    {"menu_ingame_env_fly", {7}},
+    {"ingame_button_settings", {UI_REFRESH_SETTINGS_PAGE}},
+    {"ingame_options_screen", {UI_REFRESH_SETTINGS_PAGE, UI_REFRESH_BALL_COLOUR, UI_REFRESH_FLIPPER_COLOUR}},
+    {"ingame_options_graphics", {UI_REFRESH_SETTINGS_PAGE, UI_REFRESH_BALL_COLOUR, UI_REFRESH_FLIPPER_COLOUR}},
+    {"ingame_options_light", {UI_REFRESH_SETTINGS_PAGE, UI_REFRESH_BALL_COLOUR, UI_REFRESH_FLIPPER_COLOUR}},
+    {"button_gamesettings", {UI_REFRESH_SETTINGS_PAGE, UI_REFRESH_BALL_COLOUR, UI_REFRESH_FLIPPER_COLOUR}},
+    {"button_physics", {UI_REFRESH_SETTINGS_PAGE, UI_REFRESH_BALL_COLOUR, UI_REFRESH_FLIPPER_COLOUR}},
+    {"button_controller", {UI_REFRESH_SETTINGS_PAGE, UI_REFRESH_BALL_COLOUR, UI_REFRESH_FLIPPER_COLOUR}},
+    {"button_volumes", {UI_REFRESH_SETTINGS_PAGE, UI_REFRESH_BALL_COLOUR, UI_REFRESH_FLIPPER_COLOUR}},
+    {"menu_ingame_options", {UI_REFRESH_OPEN_MENU}},
+    {"ingame_minigame_options", {UI_REFRESH_OPEN_MENU}},
+    {"ingame_button_resume", {UI_REFRESH_CLOSE_MENU}},
+    {"ingame_button_callhelp", {UI_REFRESH_CLOSE_MENU, UI_REFRESH_CALL_HELP}},
+    {"menu_ingame_suboptions_back", {UI_REFRESH_PAGE_BACK}},
+    {"freecam_button_back", {UI_REFRESH_PAGE_BACK}},
+    {"artwork_button_back", {UI_REFRESH_PAGE_BACK}},
+    {"main_button_freecam", {UI_REFRESH_FREE_CAMERA}},
+    {"menu_ingame_env_fly", {UI_REFRESH_FREE_CAMERA}},
     {"leaderboards_button_back", {}},
 };
 
 // Graphics, display and room options: the control keeps its new value, the
 // codes make the refresher apply it.
 const sCodesRow kOptionCodes[] = {
-    {"switch_ANISOTROPY", {81}},
-    {"switch_texture_qua_rate", {114}},
-    {"switch_cabinetmode", {135}},
-    {"switch_cabinet_perspective", {135}},
-    {"switch_cabinet_perspectiverotate", {135}},
-    {"switch_vr_x", {136}},
-    {"switch_vr_z", {136}},
-    {"switch_vr_seatheight", {136}},
-    {"switch_vr_roomscale", {136}},
-    {"switch_vr_eye", {136}},
-    {"controller_default_vr", {136}},
-    {"controller_recenter_vr", {54}},
-    {"switch_raytrace", {107, 108}},
-    {"switch_lightmap_qua_rate", {109}},
-    {"switch_lightmap_refresh_rate", {108}},
-    {"slider_lightmap", {106}},
-    {"slider_light", {106, 113}},
-    {"slider_flashing", {104}},
-    {"slider_afterglow", {105}},
-    {"slider_coloring_r", {111}},
-    {"slider_coloring_g", {111}},
-    {"slider_coloring_b", {111}},
-    {"slider_coloring_hue", {111}},
-    {"slider_coloring_saturation", {111}},
-    {"slider_lightmap_force", {112}},
-    {"slider_ledmod", {110}},
-    {"slider_led_coloring_r", {110}},
-    {"slider_led_coloring_g", {110}},
-    {"slider_led_coloring_b", {110}},
-    {"slider_led_coloring_hue", {110}},
-    {"slider_led_coloring_saturation", {110}},
-    {"switch_dynamiclight", {92}},
-    {"switch_glowsmall", {100}},
-    {"switch_glowsmallballs", {101}},
-    {"switch_glow_opa", {96}},
-    {"switch_mblur", {96}},
-    {"switch_noise", {96}},
-    {"switch_chroma", {96}},
-    {"switch_dof", {96}},
-    {"switch_rain", {95}},
-    {"switch_usedtable", {94}},
-    {"switch_playfield_dirt", {94}},
-    {"switch_background", {83}},
-    {"switch_metalshader", {83}},
-    {"switch_particle", {83}},
-    {"switch_reflection", {83}},
-    {"switch_background_reflection", {84}},
-    {"switch_dynamicreflection", {93}},
-    {"switch_reflection_opa", {97}},
-    {"switch_reflection_quality", {98}},
-    {"switch_sidewall_reflection", {102}},
-    {"switch_glass", {99, 89}},
-    {"switch_glass_type", {99, 89}},
-    {"switch_glass_intensity", {99, 89}},
-    {"switch_glass_quality", {99, 89}},
-    {"switch_backglass_reflection", {99, 89}},
-    {"switch_backglass_intensity", {99, 89}},
-    {"switch_room", {83, 85}},
-    {"background_type", {103}},
-    {"envoptions_decoration_type", {141}},
-    {"envoptions_floor_type", {142}},
-    {"envoptions_walls_type", {143}},
-    {"envoptions_couches_type", {144}},
-    {"envoptions_pillows_type", {145}},
-    {"envoptions_pictures_type", {146}},
-    {"envoptions_carpet_type", {147}},
-    {"envoptions_comode_type", {148}},
-    {"room_floor_type", {139}},
-    {"room_wall_type", {139}},
-    {"quick_background_object_left", {140}},
-    {"quick_background_object_right", {140}},
-    {"balltype_skin", {91}},
-    {"ball_color", {90}},
-    {"ball_ref", {90}},
-    {"ball_light", {90}},
-    {"ball_cont", {90}},
-    {"flipper_color", {86}},
-    {"flipper_saturation", {86}},
-    {"dmd_color", {87}},
-    {"dmd_saturation", {87}},
-    {"rubber_color", {88}},
-    {"rubber_saturation", {88}},
+    {"switch_ANISOTROPY", {UI_REFRESH_ANISOTROPY}},
+    {"switch_texture_qua_rate", {UI_REFRESH_TEXTURE_QUALITY}},
+    {"switch_cabinetmode", {UI_REFRESH_CABINET}},
+    {"switch_cabinet_perspective", {UI_REFRESH_CABINET}},
+    {"switch_cabinet_perspectiverotate", {UI_REFRESH_CABINET}},
+    {"switch_vr_x", {UI_REFRESH_VR_VIEW}},
+    {"switch_vr_z", {UI_REFRESH_VR_VIEW}},
+    {"switch_vr_seatheight", {UI_REFRESH_VR_VIEW}},
+    {"switch_vr_roomscale", {UI_REFRESH_VR_VIEW}},
+    {"switch_vr_eye", {UI_REFRESH_VR_VIEW}},
+    {"controller_default_vr", {UI_REFRESH_VR_VIEW}},
+    {"controller_recenter_vr", {UI_REFRESH_RECENTRE_VR}},
+    {"switch_raytrace", {UI_REFRESH_RAYTRACE, UI_REFRESH_LIGHTMAP_REFRESH_RATE}},
+    {"switch_lightmap_qua_rate", {UI_REFRESH_LIGHTMAP_QUALITY}},
+    {"switch_lightmap_refresh_rate", {UI_REFRESH_LIGHTMAP_REFRESH_RATE}},
+    {"slider_lightmap", {UI_REFRESH_LIGHTMAP}},
+    {"slider_light", {UI_REFRESH_LIGHTMAP, UI_REFRESH_LIGHT}},
+    {"slider_flashing", {UI_REFRESH_FLASHING}},
+    {"slider_afterglow", {UI_REFRESH_AFTERGLOW}},
+    {"slider_coloring_r", {UI_REFRESH_LIGHT_COLOURING}},
+    {"slider_coloring_g", {UI_REFRESH_LIGHT_COLOURING}},
+    {"slider_coloring_b", {UI_REFRESH_LIGHT_COLOURING}},
+    {"slider_coloring_hue", {UI_REFRESH_LIGHT_COLOURING}},
+    {"slider_coloring_saturation", {UI_REFRESH_LIGHT_COLOURING}},
+    {"slider_lightmap_force", {UI_REFRESH_LIGHTMAP_FORCE}},
+    {"slider_ledmod", {UI_REFRESH_LED}},
+    {"slider_led_coloring_r", {UI_REFRESH_LED}},
+    {"slider_led_coloring_g", {UI_REFRESH_LED}},
+    {"slider_led_coloring_b", {UI_REFRESH_LED}},
+    {"slider_led_coloring_hue", {UI_REFRESH_LED}},
+    {"slider_led_coloring_saturation", {UI_REFRESH_LED}},
+    {"switch_dynamiclight", {UI_REFRESH_DYNAMIC_LIGHT}},
+    {"switch_glowsmall", {UI_REFRESH_GLOW_SMALL}},
+    {"switch_glowsmallballs", {UI_REFRESH_GLOW_SMALL_BALLS}},
+    {"switch_glow_opa", {UI_REFRESH_POST_EFFECTS}},
+    {"switch_mblur", {UI_REFRESH_POST_EFFECTS}},
+    {"switch_noise", {UI_REFRESH_POST_EFFECTS}},
+    {"switch_chroma", {UI_REFRESH_POST_EFFECTS}},
+    {"switch_dof", {UI_REFRESH_POST_EFFECTS}},
+    {"switch_rain", {UI_REFRESH_RAIN}},
+    {"switch_usedtable", {UI_REFRESH_USED_TABLE}},
+    {"switch_playfield_dirt", {UI_REFRESH_USED_TABLE}},
+    {"switch_background", {UI_REFRESH_REFLECTION}},
+    {"switch_metalshader", {UI_REFRESH_REFLECTION}},
+    {"switch_particle", {UI_REFRESH_REFLECTION}},
+    {"switch_reflection", {UI_REFRESH_REFLECTION}},
+    {"switch_background_reflection", {UI_REFRESH_BACKGROUND_REFLECTION}},
+    {"switch_dynamicreflection", {UI_REFRESH_DYNAMIC_REFLECTION}},
+    {"switch_reflection_opa", {UI_REFRESH_REFLECTION_OPACITY}},
+    {"switch_reflection_quality", {UI_REFRESH_REFLECTION_QUALITY}},
+    {"switch_sidewall_reflection", {UI_REFRESH_SIDEWALL_REFLECTION}},
+    {"switch_glass", {UI_REFRESH_GLASS_LOOK, UI_REFRESH_GLASS}},
+    {"switch_glass_type", {UI_REFRESH_GLASS_LOOK, UI_REFRESH_GLASS}},
+    {"switch_glass_intensity", {UI_REFRESH_GLASS_LOOK, UI_REFRESH_GLASS}},
+    {"switch_glass_quality", {UI_REFRESH_GLASS_LOOK, UI_REFRESH_GLASS}},
+    {"switch_backglass_reflection", {UI_REFRESH_GLASS_LOOK, UI_REFRESH_GLASS}},
+    {"switch_backglass_intensity", {UI_REFRESH_GLASS_LOOK, UI_REFRESH_GLASS}},
+    {"switch_room", {UI_REFRESH_REFLECTION, UI_REFRESH_ROOM}},
+    {"background_type", {UI_REFRESH_BACKGROUND_TYPE}},
+    {"envoptions_decoration_type", {UI_REFRESH_ENV_DECORATION}},
+    {"envoptions_floor_type", {UI_REFRESH_ENV_FLOOR}},
+    {"envoptions_walls_type", {UI_REFRESH_ENV_WALLS}},
+    {"envoptions_couches_type", {UI_REFRESH_ENV_COUCHES}},
+    {"envoptions_pillows_type", {UI_REFRESH_ENV_PILLOWS}},
+    {"envoptions_pictures_type", {UI_REFRESH_ENV_PICTURES}},
+    {"envoptions_carpet_type", {UI_REFRESH_ENV_CARPET}},
+    {"envoptions_comode_type", {UI_REFRESH_ENV_COMODE}},
+    {"room_floor_type", {UI_REFRESH_ROOM_TYPE}},
+    {"room_wall_type", {UI_REFRESH_ROOM_TYPE}},
+    {"quick_background_object_left", {UI_REFRESH_QUICK_BACKGROUND}},
+    {"quick_background_object_right", {UI_REFRESH_QUICK_BACKGROUND}},
+    {"balltype_skin", {UI_REFRESH_BALL_TYPE}},
+    {"ball_color", {UI_REFRESH_BALL_COLOUR}},
+    {"ball_ref", {UI_REFRESH_BALL_COLOUR}},
+    {"ball_light", {UI_REFRESH_BALL_COLOUR}},
+    {"ball_cont", {UI_REFRESH_BALL_COLOUR}},
+    {"flipper_color", {UI_REFRESH_FLIPPER_COLOUR}},
+    {"flipper_saturation", {UI_REFRESH_FLIPPER_COLOUR}},
+    {"dmd_color", {UI_REFRESH_DMD_COLOUR}},
+    {"dmd_saturation", {UI_REFRESH_DMD_COLOUR}},
+    {"rubber_color", {UI_REFRESH_RUBBER_COLOUR}},
+    {"rubber_saturation", {UI_REFRESH_RUBBER_COLOUR}},
 };
 
 // Game, physics and sound options.
 const sCodesRow kGameCodes[] = {
-    {"balls_bar_radio", {39, 45}},
-    {"switch_ball", {39, 45}},
-    {"game_mode_bar_radio", {115, 116, 117, 118, 119, 120, 122, 121, 123, 124, 125, 126, 133, 39, 45}},
-    {"switch_simulation", {115, 116, 117, 118, 119, 120, 122, 121, 123, 124, 125, 126, 133, 39, 45}},
-    {"slider_degree", {115}},
-    {"slider_flipperforce", {116}},
-    {"slider_gummy", {117}},
-    {"slider_friction", {118}},
-    {"slider_ballspeed", {119}},
-    {"slider_bumper", {121}},
-    {"slider_lowerbumper", {122}},
-    {"switch_gap", {123}},
-    {"slider_slingshotsensitivity", {124}},
-    {"slider_tiltsensitivity", {125}},
-    {"slider_nudgeforce", {126}},
-    {"slider_flippertappass", {133}},
-    {"info_touchtappass", {133}},
-    {"tilt_type", {128}},
-    {"tilt_inv_type", {128}},
-    {"rumble_mode", {127}},
-    {"volume_system", {134}},
-    {"volume_padaudio", {134}},
-    {"volume_master", {134}},
-    {"volume_music", {134}},
-    {"volume_background", {134}},
-    {"volume_sfx", {134}},
-    {"volume_voice", {134}},
-    {"volume_flipper", {134}},
-    {"volume_nudge", {134}},
-    {"volume_tilt", {134}},
-    {"volume_ball", {134}},
+    {"balls_bar_radio", {UI_REFRESH_BALLS, UI_REFRESH_GAME_RESULT}},
+    {"switch_ball", {UI_REFRESH_BALLS, UI_REFRESH_GAME_RESULT}},
+    {"game_mode_bar_radio",
+     {UI_REFRESH_DEGREE, UI_REFRESH_FLIPPER_FORCE, UI_REFRESH_GUMMY, UI_REFRESH_FRICTION, UI_REFRESH_BALL_SPEED,
+      UI_REFRESH_SIMULATION_120, UI_REFRESH_LOWER_BUMPER, UI_REFRESH_BUMPER, UI_REFRESH_GAP, UI_REFRESH_SLINGSHOT,
+      UI_REFRESH_TILT_SENSITIVITY, UI_REFRESH_NUDGE_FORCE, UI_REFRESH_FLIPPER_TAP_PASS, UI_REFRESH_BALLS,
+      UI_REFRESH_GAME_RESULT}},
+    {"switch_simulation",
+     {UI_REFRESH_DEGREE, UI_REFRESH_FLIPPER_FORCE, UI_REFRESH_GUMMY, UI_REFRESH_FRICTION, UI_REFRESH_BALL_SPEED,
+      UI_REFRESH_SIMULATION_120, UI_REFRESH_LOWER_BUMPER, UI_REFRESH_BUMPER, UI_REFRESH_GAP, UI_REFRESH_SLINGSHOT,
+      UI_REFRESH_TILT_SENSITIVITY, UI_REFRESH_NUDGE_FORCE, UI_REFRESH_FLIPPER_TAP_PASS, UI_REFRESH_BALLS,
+      UI_REFRESH_GAME_RESULT}},
+    {"slider_degree", {UI_REFRESH_DEGREE}},
+    {"slider_flipperforce", {UI_REFRESH_FLIPPER_FORCE}},
+    {"slider_gummy", {UI_REFRESH_GUMMY}},
+    {"slider_friction", {UI_REFRESH_FRICTION}},
+    {"slider_ballspeed", {UI_REFRESH_BALL_SPEED}},
+    {"slider_bumper", {UI_REFRESH_BUMPER}},
+    {"slider_lowerbumper", {UI_REFRESH_LOWER_BUMPER}},
+    {"switch_gap", {UI_REFRESH_GAP}},
+    {"slider_slingshotsensitivity", {UI_REFRESH_SLINGSHOT}},
+    {"slider_tiltsensitivity", {UI_REFRESH_TILT_SENSITIVITY}},
+    {"slider_nudgeforce", {UI_REFRESH_NUDGE_FORCE}},
+    {"slider_flippertappass", {UI_REFRESH_FLIPPER_TAP_PASS}},
+    {"info_touchtappass", {UI_REFRESH_FLIPPER_TAP_PASS}},
+    {"tilt_type", {UI_REFRESH_TILT}},
+    {"tilt_inv_type", {UI_REFRESH_TILT}},
+    {"rumble_mode", {UI_REFRESH_RUMBLE}},
+    {"volume_system", {UI_REFRESH_VOLUMES}},
+    {"volume_padaudio", {UI_REFRESH_VOLUMES}},
+    {"volume_master", {UI_REFRESH_VOLUMES}},
+    {"volume_music", {UI_REFRESH_VOLUMES}},
+    {"volume_background", {UI_REFRESH_VOLUMES}},
+    {"volume_sfx", {UI_REFRESH_VOLUMES}},
+    {"volume_voice", {UI_REFRESH_VOLUMES}},
+    {"volume_flipper", {UI_REFRESH_VOLUMES}},
+    {"volume_nudge", {UI_REFRESH_VOLUMES}},
+    {"volume_tilt", {UI_REFRESH_VOLUMES}},
+    {"volume_ball", {UI_REFRESH_VOLUMES}},
 };
 
 // Camera page, leaderboard and achievement pages, the results window.
 const sCodesRow kPageCodesTwo[] = {
-    {"menu_ingame_cam", {52}},
-    {"slider_multiballCam", {132}},
-    {"ingame_button_leaderboards", {48, 39, 43, 44}},
-    {"ingame_button_leaderboards_2", {48, 39, 43, 44}},
-    {"leaderboards_type_l", {48, 41, 43}},
-    {"leaderboards_type_g", {48, 42, 43}},
-    {"leaderboards_player_min10", {46, 43}},
-    {"leaderboards_player_plus10", {47, 43}},
-    {"ingame_button_achievements", {36, 31}},
-    {"ingame_button_achievements_2", {36, 31}},
-    {"list_achievements_min10", {33, 31}},
-    {"list_achievements_plus10", {34, 31}},
-    {"achievements_min10", {37, 35}},
-    {"achievements_plus10", {38, 35}},
-    {"ingame_result_continue", {39, 45}},
+    {"menu_ingame_cam", {UI_REFRESH_CAMERA_MENU}},
+    {"slider_multiballCam", {UI_REFRESH_MULTI_CAMERA}},
+    {"ingame_button_leaderboards",
+     {UI_REFRESH_LEADERBOARD_RESET, UI_REFRESH_BALLS, UI_REFRESH_LEADERBOARD_FIND, UI_REFRESH_LEADERBOARD_OPENED}},
+    {"ingame_button_leaderboards_2",
+     {UI_REFRESH_LEADERBOARD_RESET, UI_REFRESH_BALLS, UI_REFRESH_LEADERBOARD_FIND, UI_REFRESH_LEADERBOARD_OPENED}},
+    {"leaderboards_type_l",
+     {UI_REFRESH_LEADERBOARD_RESET, UI_REFRESH_LEADERBOARD_AROUND_ME, UI_REFRESH_LEADERBOARD_FIND}},
+    {"leaderboards_type_g", {UI_REFRESH_LEADERBOARD_RESET, UI_REFRESH_LEADERBOARD_GLOBAL, UI_REFRESH_LEADERBOARD_FIND}},
+    {"leaderboards_player_min10", {UI_REFRESH_LEADERBOARD_PREVIOUS, UI_REFRESH_LEADERBOARD_FIND}},
+    {"leaderboards_player_plus10", {UI_REFRESH_LEADERBOARD_NEXT, UI_REFRESH_LEADERBOARD_FIND}},
+    {"ingame_button_achievements", {UI_REFRESH_ACHIEVEMENTS_OPENED, UI_REFRESH_ACHIEVEMENT_LIST}},
+    {"ingame_button_achievements_2", {UI_REFRESH_ACHIEVEMENTS_OPENED, UI_REFRESH_ACHIEVEMENT_LIST}},
+    {"list_achievements_min10", {UI_REFRESH_ACHIEVEMENT_LIST_BACK, UI_REFRESH_ACHIEVEMENT_LIST}},
+    {"list_achievements_plus10", {UI_REFRESH_ACHIEVEMENT_LIST_ON, UI_REFRESH_ACHIEVEMENT_LIST}},
+    {"achievements_min10", {UI_REFRESH_ACHIEVEMENTS_BACK, UI_REFRESH_ACHIEVEMENTS}},
+    {"achievements_plus10", {UI_REFRESH_ACHIEVEMENTS_ON, UI_REFRESH_ACHIEVEMENTS}},
+    {"ingame_result_continue", {UI_REFRESH_BALLS, UI_REFRESH_GAME_RESULT}},
 };
 
 // Radio panels that act only while they show (their pages send them when
 // they are set up too).
 const sCodesRow kShownRadioCodes[] = {
-    {"leaderboards_type_radio", {48, 40, 43}},
-    {"leaderboards_radio", {48, 43}},
+    {"leaderboards_type_radio",
+     {UI_REFRESH_LEADERBOARD_RESET, UI_REFRESH_LEADERBOARD_TYPE, UI_REFRESH_LEADERBOARD_FIND}},
+    {"leaderboards_radio", {UI_REFRESH_LEADERBOARD_RESET, UI_REFRESH_LEADERBOARD_FIND}},
 };
 
 // The camera windows: the controls, the two windows that make them live,
@@ -435,24 +447,24 @@ void c_pinballtable::OnPlayFromMenu() {
     SendToSelf(start);
   } else {
     if (sound != nullptr && sound->GetMusic() != nullptr) sound->GetMusic()->Stop();
-    QueueUIRefresh(9);
+    QueueUIRefresh(UI_REFRESH_NEW_GAME);
   }
-  QueueUIRefresh(82);
+  QueueUIRefresh(UI_REFRESH_BACKGROUND_OPTIONS);
 }
 
 void c_pinballtable::CloseGameTimeInfo() {
   vrPanelIndex = -1;
-  QueueUIRefresh(23);
+  QueueUIRefresh(UI_REFRESH_GAME_TIME_INFO_CLOSED);
   vrPanelItem = 0;
   vrPanelState = 0;
-  if (table != nullptr) table->onAction(50, 2);
+  if (table != nullptr) table->onAction(TABLE_ACTION_RUN_STATE, 2);
   ShowControl("countdown", false);
-  if (table != nullptr) table->onAction(50, 0);
+  if (table != nullptr) table->onAction(TABLE_ACTION_RUN_STATE, 0);
   if (sound != nullptr) {
     for (int32_t i = 0; i < sound->GetEffectSourceCount(); ++i) sound->ResumeSource(i);
     if (sound->GetMusic() != nullptr) sound->GetMusic()->Resume();
   }
-  QueueUIRefresh(82);
+  QueueUIRefresh(UI_REFRESH_BACKGROUND_OPTIONS);
 }
 
 bool c_pinballtable::DispatchControlGroupOne(const cDialogMessage& message) {
@@ -480,7 +492,7 @@ bool c_pinballtable::DispatchControlGroupOne(const cDialogMessage& message) {
     return true;
   }
   if (Is(name, "button_camera")) {
-    if (message.extra == 1) QueueUIRefresh(29);
+    if (message.extra == 1) QueueUIRefresh(UI_REFRESH_CAMERA_PAGE);
     return true;
   }
   if (Is(name, "steamapi_enable")) {
@@ -504,22 +516,22 @@ bool c_pinballtable::DispatchControlGroupTwo(const cDialogMessage& message) {
   // tests go on.
   bool taken = false;
   if (Is(name, "balltype_button")) {
-    TableAction(table.get(), 70, 1);
+    TableAction(table.get(), TABLE_ACTION_OPTIONS_PAGE, 1);
     taken = true;
   }
   if (Is(name, "balltype_popup_icon_button")) {
-    TableAction(table.get(), 70, 0);
+    TableAction(table.get(), TABLE_ACTION_OPTIONS_PAGE, 0);
     taken = true;
   }
   if (Is(name, "tableoptions_extra_button")) {
-    TableAction(table.get(), 70, 1);
+    TableAction(table.get(), TABLE_ACTION_OPTIONS_PAGE, 1);
     return true;
   }
   for (const char* back : kOptionBacks) {
     if (!Is(name, back)) continue;
-    TableAction(table.get(), 70, 0);
+    TableAction(table.get(), TABLE_ACTION_OPTIONS_PAGE, 0);
     menuOpen = 0;
-    QueueUIRefresh(0);
+    QueueUIRefresh(UI_REFRESH_PAGE_BACK);
     // The pages close: what the player changed there is kept for the next start.
     if (cDialogSettings* store = GetDialogFrameworkSettings().store) store->Save();
     return true;
@@ -529,9 +541,9 @@ bool c_pinballtable::DispatchControlGroupTwo(const cDialogMessage& message) {
     return true;
   }
   if (Is(name, "menu_ingame_suboptions_camera")) {
-    TableAction(table.get(), 70, 2);
-    QueueUIRefresh(29);
-    QueueUIRefresh(11);
+    TableAction(table.get(), TABLE_ACTION_OPTIONS_PAGE, 2);
+    QueueUIRefresh(UI_REFRESH_CAMERA_PAGE);
+    QueueUIRefresh(UI_REFRESH_CAMERA_PREVIEW);
     return true;
   }
   if (const sCodesRow* row = FindRow(kPageCodesTwo, name)) {
@@ -555,17 +567,17 @@ bool c_pinballtable::OnCameraWindowControl(const std::string& name) {
     for (const char* control : row.controls) named = named || (control != nullptr && Is(name, control));
     if (!named) continue;
     if (!IsControlShown(row.windows[0]) && !IsControlShown(row.windows[1])) return true;
-    if (row.preview >= 0) TableAction(table.get(), 70, row.preview);
+    if (row.preview >= 0) TableAction(table.get(), TABLE_ACTION_OPTIONS_PAGE, row.preview);
     eyePositionEdited = row.eyePosition;
-    QueueUIRefresh(29);
-    QueueUIRefresh(10);
+    QueueUIRefresh(UI_REFRESH_CAMERA_PAGE);
+    QueueUIRefresh(UI_REFRESH_CAMERA_WINDOW);
     return true;
   }
   for (const char* back : kCameraWindowBacks) {
     if (!Is(name, back)) continue;
     cameraPreviewActive = 0;
-    TableAction(table.get(), 70, 0);
-    QueueUIRefresh(0);
+    TableAction(table.get(), TABLE_ACTION_OPTIONS_PAGE, 0);
+    QueueUIRefresh(UI_REFRESH_PAGE_BACK);
     return true;
   }
   return false;
@@ -579,7 +591,7 @@ bool c_pinballtable::DispatchControlGroupThree(const cDialogMessage& message) {
     return true;
   }
   if (Is(name, "options_replay_bar_radio")) {
-    QueueUIRefresh(138);
+    QueueUIRefresh(UI_REFRESH_REPLAY_SPEED);
     return true;
   }
   return false;
@@ -608,7 +620,7 @@ void c_pinballtable::ApplyChosenTableView() {
   // through other entries on the way): only a loaded table takes it here.
   if (table == nullptr || tableLoaded != 0) return;
   auto* selector = static_cast<cDialogRadioPanel*>(FindControl("slider_camnum", DIALOG_TYPE_RADIOPANEL));
-  if (selector != nullptr) table->onAction(6, selector->GetIndex());
+  if (selector != nullptr) table->onAction(TABLE_ACTION_CAMERA, selector->GetIndex());
 }
 
 void c_pinballtable::ApplyNotificationCorner() {

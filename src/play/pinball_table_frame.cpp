@@ -95,7 +95,7 @@ int c_pinballtable::Update() {
       cPhaseTimer phase(clock, "c_pinballtable[editTX]");
       artworkEditor->Update(dt);
       if (artworkEditor->pendingChange) {
-        QueueUIRefresh(82);
+        QueueUIRefresh(UI_REFRESH_BACKGROUND_OPTIONS);
         artworkEditor->pendingChange = false;
       }
     }
@@ -115,7 +115,7 @@ int c_pinballtable::Update() {
   StartFromCommandLine(dt);
   StepSecondaryDisplay();
   if (refreshAfterFrame == 1) {
-    RefreshUI(137);
+    RefreshUI(UI_REFRESH_AFTER_FRAME);
     refreshAfterFrame = 0;
   }
   return 1;
@@ -128,8 +128,8 @@ const char* c_pinballtable::ChooseActionSet(const std::string& backButton, bool 
 }
 
 void c_pinballtable::SelectActionSets() {
-  const bool running = table != nullptr && table->getInfo(9) != 0;
-  const bool paused = table != nullptr && table->getInfo(50) != 0;
+  const bool running = table != nullptr && table->getInfo(TABLE_INFO_GAME_STARTED) != 0;
+  const bool paused = table != nullptr && table->getInfo(TABLE_INFO_RUN_STATE) != 0;
   const char* set = ChooseActionSet(TextVariable(variables, "MENU_BACK_BUTTON"), running, paused);
   for (int32_t controller : input->GetControllerIndices()) input->ApplyActionSet(controller, set);
 }
@@ -250,7 +250,7 @@ void c_pinballtable::BackOutOfMenus() {
 
 void c_pinballtable::PlaceListener() {
   if (sound == nullptr) return;
-  if (table != nullptr && table->getInfo(55) != 0) {
+  if (table != nullptr && table->getInfo(TABLE_INFO_CABINET_MODE) != 0) {
     const float h = table->playfieldHeight;
     sound->SetListener(VECTOR3{0.0f, h + 5.0f, 0.0f}, VECTOR3{0.0f, h + 5.0f, 1.0f});
     return;

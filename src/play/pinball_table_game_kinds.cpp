@@ -121,7 +121,7 @@ const std::vector<int32_t>* c_pinballtable::MissionList(int32_t mode) const {
 }
 
 void c_pinballtable::LoadMissionInfo(const std::string& id, int32_t mission) {
-  if (table != nullptr) table->onAction(54, mission);
+  if (table != nullptr) table->onAction(TABLE_ACTION_MISSION, mission);
   if (variables != nullptr) variables->Get("eNewGameDalay")->SetInt(0);
   if (cDialogBase* text = FindControl("mission_info", DIALOG_TYPE_TEXT)) {
     static_cast<cDialogText*>(text)->SetTextID(MissionInfoKey(id, mission));
@@ -129,14 +129,14 @@ void c_pinballtable::LoadMissionInfo(const std::string& id, int32_t mission) {
   if (variables != nullptr) variables->Get("nextTableName")->SetString(id);
   if (table != nullptr && id == table->getTableId()) {
     if (variables == nullptr || variables->Get("options_gamemod_2")->GetInt() != 7) {
-      table->onAction(9, 3);
-      table->onAction(50, 0);
+      table->onAction(TABLE_ACTION_NEW_GAME, 3);
+      table->onAction(TABLE_ACTION_RUN_STATE, 0);
     }
   } else {
     // The loading screen switches to itself and sends "changeNextTableT" back.
     SendTo("loading", "fromStory");
   }
-  QueueUIRefresh(127);
+  QueueUIRefresh(UI_REFRESH_RUMBLE);
 }
 
 std::string c_pinballtable::StoryTableId(int32_t position) {
@@ -169,10 +169,10 @@ void c_pinballtable::EndMission() {
     var("missionPoint")->Add(var("iDMDTimer")->GetInt());
     var("eBallNew")->SetInt(var("eBall")->GetInt() + 1);
     if (var("missionSuccess")->GetInt() < 41) {
-      QueueUIRefresh(55);
+      QueueUIRefresh(UI_REFRESH_STORY_MISSION);
     } else {
       SendToSelf("end_game");
-      QueueUIRefresh(127);
+      QueueUIRefresh(UI_REFRESH_RUMBLE);
     }
     return;
   }
@@ -236,7 +236,7 @@ void c_pinballtable::PrepareMissionEnd() {
   fade.SetTo(0.0f, 0.0f, 0.0f, 1.0f);
   fade.Reset();
   fade.Start();
-  if (table != nullptr) table->onAction(53, 0);  // no vibration until code 127
+  if (table != nullptr) table->onAction(TABLE_ACTION_RUMBLE, 0);  // no vibration until the rumble refresh
 }
 
 void c_pinballtable::ChangeNextTable() {
@@ -247,8 +247,8 @@ void c_pinballtable::ChangeNextTable() {
   tableId = variables->Get("nextTableName")->GetString();
   LoadTable(std::string(tableId));
   if (table != nullptr) {
-    table->onAction(9, 3);
-    table->onAction(50, 0);
+    table->onAction(TABLE_ACTION_NEW_GAME, 3);
+    table->onAction(TABLE_ACTION_RUN_STATE, 0);
   }
   variables->Get("missionSuccess")->SetInt(saved[2]);
   variables->Get("missionPoint")->SetInt(saved[3]);
@@ -275,8 +275,8 @@ void c_pinballtable::StartNetworkGame() {
     kept.Var("options_ball")->SetInt(lobbyBalls == "3 BALLS" ? 0 : 1);
     kept.Var("options_simulation")->SetInt(lobbyPhysics == "SIMULATION" ? 1 : 0);
   }
-  RefreshUI(9);
-  if (table != nullptr) table->onAction(ownsLobby ? 65 : 63, 0);
+  RefreshUI(UI_REFRESH_NEW_GAME);
+  if (table != nullptr) table->onAction(ownsLobby ? TABLE_ACTION_REPLAY_RECORD : TABLE_ACTION_REPLAY_PLAY, 0);
   kept.Restore();
   ShowControl("ingame_button_play", false);
   ShowControl("ingame_button_resume", true);
@@ -284,6 +284,19 @@ void c_pinballtable::StartNetworkGame() {
 
 int c_pinballtable::OnGameKindMessage(const char* text) {
   if (text == nullptr) return 0;
+  if (EnterGameKind(text) || StartGameOfKind(text)) return 0;
+  if (IsMessage(text, "mission_end_prepare")) {
+    PrepareMissionEnd();
+  } else if (IsMessage(text, "mission_end")) {
+    EndMission();
+  } else if (IsMessage(text, "changeNextTableT")) {
+    ChangeNextTable();
+  }
+  // "mission_new_start" does nothing.
+  return 0;
+}
+
+bool c_pinballtable::EnterGameKind(const char* text) {
   if (IsMessage(text, "replayStart")) {
     ShowControl("ingame_menu", false);
     ShowControl("ingame", true);
@@ -291,23 +304,7 @@ int c_pinballtable::OnGameKindMessage(const char* text) {
     if (variables != nullptr) variables->Get("disableAchievements")->SetInt(1);
     PressPlay();
   } else if (IsMessage(text, "networkStart")) {
-    ShowControl("ingame_menu", false);
-    ShowControl("ingame", true);
-    ShowControl("ingame_network", true);
-    networkMode = 1;
-    networkTurn->networkStartDelay = 1.0f;
-    if (variables != nullptr) variables->Get("disableAchievements")->SetInt(1);
-    if (network != nullptr) {
-      cXScopedLock guard(network->GetLock());
-      const size_t count = std::min(network->members.size(), playerName.size());
-      for (size_t i = 0; i < count; ++i) {
-        playerBallScore[i] = 0;
-        playerName[i] = network->GetPersonaName(network->members[i].id);
-      }
-    }
-    PressPlay();
-    ShowControl("ingame_button_play", false);
-    ShowControl("ingame_button_resume", true);
+    EnterNetworkGame();
   } else if (IsMessage(text, "tournamentStart")) {
     ShowControl("ingame_menu", false);
     ShowControl("ingame", true);
@@ -335,42 +332,51 @@ int c_pinballtable::OnGameKindMessage(const char* text) {
     ShowControl("ingame_menu", false);
     ShowControl("ingame", true);
     PressPlay();
-  } else if (IsMessage(text, "startNetworkGame")) {
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void c_pinballtable::EnterNetworkGame() {
+  ShowControl("ingame_menu", false);
+  ShowControl("ingame", true);
+  ShowControl("ingame_network", true);
+  networkMode = 1;
+  networkTurn->networkStartDelay = 1.0f;
+  if (variables != nullptr) variables->Get("disableAchievements")->SetInt(1);
+  if (network != nullptr) {
+    cXScopedLock guard(network->GetLock());
+    const size_t count = std::min(network->members.size(), playerName.size());
+    for (size_t i = 0; i < count; ++i) {
+      playerBallScore[i] = 0;
+      playerName[i] = network->GetPersonaName(network->members[i].id);
+    }
+  }
+  PressPlay();
+  ShowControl("ingame_button_play", false);
+  ShowControl("ingame_button_resume", true);
+}
+
+bool c_pinballtable::StartGameOfKind(const char* text) {
+  if (IsMessage(text, "startNetworkGame")) {
     StartNetworkGame();
   } else if (IsMessage(text, "startTournementGame")) {
-    cKeptSettings kept(variables, true);
-    if (variables != nullptr) {
-      kept.Var("options_gamemod")->SetInt(0);
-      kept.Var("options_simulation")->SetInt(1);
-      kept.Var("players_bar_radio")->SetInt(0);
-      kept.Var("options_ball")->SetInt(0);
-    }
-    RefreshUI(9);
-    if (table != nullptr) table->onAction(replayMode == 1 ? 63 : 65, 0);
-    kept.Restore();
+    StartTournamentGame();
   } else if (IsMessage(text, "startStoryGame")) {
     cKeptSettings kept(variables, false);
     if (variables != nullptr) kept.Var("options_gamemod")->SetInt(7);
-    RefreshUI(9);
+    RefreshUI(UI_REFRESH_NEW_GAME);
     StartStoryMission(0);
     kept.Restore();
   } else if (IsMessage(text, "startCampaignGame")) {
     OnMessage("CampaignGameID");
     cKeptSettings kept(variables, false);
     if (variables != nullptr) kept.Var("options_gamemod")->SetInt(10);
-    RefreshUI(9);
+    RefreshUI(UI_REFRESH_NEW_GAME);
     kept.Restore();
   } else if (IsMessage(text, "startMiniGameGame")) {
-    if (minigame == nullptr) XThreadTask::RunOnMainThreadAndWait([this] { startMinigame(); });
-    ShowControl("ingame", true);
-    ShowControl("ingame_button_play", false);
-    ShowControl("ingame_button_resume", true);
-    const std::string board = GetLeaderboardDisplayName(GetLeaderboardType());
-    if (cDialogBase* best = FindControl("ingame_top_score_level_text", DIALOG_TYPE_TEXT)) {
-      const int64_t score = GetLocalLeaderboards()->GetBestScore(board);
-      best->SetTextUtf8("YOUR BEST SCORE\n" + std::to_string(static_cast<int32_t>(score)));
-    }
-    if (leaderboardTop100 != nullptr) leaderboardTop100->Find(board);
+    StartMinigameGame();
   } else if (IsMessage(text, "startZombieGame")) {
     cKeptSettings kept(variables, true);
     if (variables != nullptr) {
@@ -378,17 +384,38 @@ int c_pinballtable::OnGameKindMessage(const char* text) {
         kept.Var(name)->SetInt(0);
       }
     }
-    RefreshUI(9);
+    RefreshUI(UI_REFRESH_NEW_GAME);
     kept.Restore();
-  } else if (IsMessage(text, "mission_end_prepare")) {
-    PrepareMissionEnd();
-  } else if (IsMessage(text, "mission_end")) {
-    EndMission();
-  } else if (IsMessage(text, "changeNextTableT")) {
-    ChangeNextTable();
+  } else {
+    return false;
   }
-  // "mission_new_start" does nothing.
-  return 0;
+  return true;
+}
+
+void c_pinballtable::StartTournamentGame() {
+  cKeptSettings kept(variables, true);
+  if (variables != nullptr) {
+    kept.Var("options_gamemod")->SetInt(0);
+    kept.Var("options_simulation")->SetInt(1);
+    kept.Var("players_bar_radio")->SetInt(0);
+    kept.Var("options_ball")->SetInt(0);
+  }
+  RefreshUI(UI_REFRESH_NEW_GAME);
+  if (table != nullptr) table->onAction(replayMode == 1 ? TABLE_ACTION_REPLAY_PLAY : TABLE_ACTION_REPLAY_RECORD, 0);
+  kept.Restore();
+}
+
+void c_pinballtable::StartMinigameGame() {
+  if (minigame == nullptr) XThreadTask::RunOnMainThreadAndWait([this] { startMinigame(); });
+  ShowControl("ingame", true);
+  ShowControl("ingame_button_play", false);
+  ShowControl("ingame_button_resume", true);
+  const std::string board = GetLeaderboardDisplayName(GetLeaderboardType());
+  if (cDialogBase* best = FindControl("ingame_top_score_level_text", DIALOG_TYPE_TEXT)) {
+    const int64_t score = GetLocalLeaderboards()->GetBestScore(board);
+    best->SetTextUtf8("YOUR BEST SCORE\n" + std::to_string(static_cast<int32_t>(score)));
+  }
+  if (leaderboardTop100 != nullptr) leaderboardTop100->Find(board);
 }
 
 int64_t c_pinballtable::GetLocalBestScore() {

@@ -75,11 +75,12 @@ void c_pinballtable::startMinigame() {
 }
 
 void c_pinballtable::OnFlipperCallback() {
-  if (table == nullptr || table->getInfo(9) == 0 || table->getInfo(50) != 0) return;
+  if (table == nullptr || table->getInfo(TABLE_INFO_GAME_STARTED) == 0 || table->getInfo(TABLE_INFO_RUN_STATE) != 0)
+    return;
   if (flipperCallCount != 0) {
     // A second pass of the keys in one frame: read the input again first.
     if (input != nullptr) input->Update(1.0 / 360.0);
-    RefreshUI(17);
+    RefreshUI(UI_REFRESH_ANALOG_NUDGE);
   }
   ++flipperCallCount;
   if (replayMode != 0) return;
@@ -90,7 +91,7 @@ void c_pinballtable::OnFlipperCallback() {
     cDialogBase* hud = FindControl("ingame");
     if (localPlayer < 0 || localPlayer != current || hud == nullptr || !hud->IsVisibleInTree()) return;
   }
-  RefreshUI(15);
+  RefreshUI(UI_REFRESH_PLAYER_INPUT);
 }
 
 }  // namespace zqv

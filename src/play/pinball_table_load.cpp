@@ -87,11 +87,11 @@ void c_pinballtable::SortAchievements(const std::vector<std::string>& names, con
 }
 
 int32_t c_pinballtable::GetLoadModeCode() {
-  if (minigameMode != 0) return 2;
+  if (minigameMode != 0) return UI_REFRESH_MINIGAME;
   const bool kind = campaignMode != 0 || zombieMode != 0 || storyMode != 0 || replayMode != 0 || tournamentMode != 0 ||
                     networkMode != 0;
-  const bool mission = table != nullptr && table->getInfo(54) != 0;
-  return kind || mission ? 1 : 5;
+  const bool mission = table != nullptr && table->getInfo(TABLE_INFO_MISSION) != 0;
+  return kind || mission ? UI_REFRESH_LOAD_SPECIAL_GAME : UI_REFRESH_LOAD_STANDARD;
 }
 
 void c_pinballtable::RunLoaderJob(const std::function<void(cSemaphore*)>& job) {
@@ -178,12 +178,13 @@ void c_pinballtable::CycleCameraSelector() {
     const int32_t chosen = selector->GetIndex();
     for (int32_t index : {3, 4, chosen}) selector->SetIndex(index, false, true);
   }
-  if (table != nullptr && variables != nullptr) table->onAction(6, variables->Get("camera")->GetInt());
+  if (table != nullptr && variables != nullptr)
+    table->onAction(TABLE_ACTION_CAMERA, variables->Get("camera")->GetInt());
 }
 
 void c_pinballtable::StartAttractMode() {
   if (table == nullptr || table->script == nullptr) return;
-  RefreshUI(134);
+  RefreshUI(UI_REFRESH_VOLUMES);
   if (sound != nullptr) sound->Update();  // the sound tasks the load queued
   table->script->setRoot("demo");
   table->script->callEvent("demo", nullptr, nullptr);
@@ -220,23 +221,27 @@ void c_pinballtable::LoadTable(const std::string& id) {
   if (cDialogBase* hud = FindControl("ingame")) hud->ReloadResources();
 
   ClearUIRefreshQueue();
-  for (int32_t code = 81; code <= 148; ++code) QueueUIRefresh(code);
-  QueueUIRefresh(139);
-  QueueUIRefresh(140);
+  for (int32_t code = UI_REFRESH_OPTIONS_FIRST; code <= UI_REFRESH_OPTIONS_LAST; ++code) QueueUIRefresh(code);
+  QueueUIRefresh(UI_REFRESH_ROOM_TYPE);
+  QueueUIRefresh(UI_REFRESH_QUICK_BACKGROUND);
   SendToSelf("restore_light");
-  QueueUIRefresh(5);
+  QueueUIRefresh(UI_REFRESH_LOAD_STANDARD);
   QueueUIRefresh(GetLoadModeCode());
-  for (int32_t code : {29, 49, 50, 39, 45, 35, 36}) QueueUIRefresh(code);
+  for (int32_t code :
+       {UI_REFRESH_CAMERA_PAGE, UI_REFRESH_DEFAULT_GAMEPAD, UI_REFRESH_DEFAULT_KEYBOARD, UI_REFRESH_BALLS,
+        UI_REFRESH_GAME_RESULT, UI_REFRESH_ACHIEVEMENTS, UI_REFRESH_ACHIEVEMENTS_OPENED}) {
+    QueueUIRefresh(code);
+  }
 
   PadCameraZones();
   CycleCameraSelector();
   StartAttractMode();
-  RefreshUI(56);
+  RefreshUI(UI_REFRESH_TABLE_STARTED);
   if (storyMode != 0 && variables != nullptr) {
     cVariable* mode = variables->Get("options_gamemod");
     const int32_t saved = mode->GetInt();
     mode->SetInt(7);
-    RefreshUI(9);
+    RefreshUI(UI_REFRESH_NEW_GAME);
     mode->SetInt(saved);
   }
   SendStartMessages();
@@ -249,8 +254,8 @@ void c_pinballtable::LoadTable(const std::string& id) {
   }
   SetButtonVisible("main_button_artwork", id == "artwork");
   if (table != nullptr && table->soldierManager != nullptr) table->soldierManager->LoadConfig();
-  QueueUIRefresh(57);
-  QueueUIRefresh(82);
+  QueueUIRefresh(UI_REFRESH_TABLE_LOADED);
+  QueueUIRefresh(UI_REFRESH_BACKGROUND_OPTIONS);
 
   m_loaderThread = before;
 }

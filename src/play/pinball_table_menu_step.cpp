@@ -106,7 +106,6 @@ void c_pinballtable::UpdateInGameMenu(float frameTime) {
 }
 
 void c_pinballtable::StepMenu(float frameTime) {
-  sMenuStepState& state = menuStep;
   const std::string page = Text(variables, "MENU_BACK_BUTTON");
   const bool mainPage = page == "ingame_button_exit";
   const bool modePage = page == "menu_ingame_play_back";
@@ -114,7 +113,34 @@ void c_pinballtable::StepMenu(float frameTime) {
   const bool freecamPage = page == "freecam_button_back";
   const bool vr = device->GetRenderState(kRenderStateVR) != 0;
 
-  // 1. The table view beside the open panel.
+  SlideTableBesideMenu(frameTime, vr);
+  ShowAchievementProgress(mainPage);
+  if (modePage) StepModePage();
+  // The leaderboard page's player names (every 5 s) and the board's local best.
+  if (boardPage) StepLeaderboardPage(frameTime);
+  if (mainPage || boardPage || modePage) ShowBoardStandings();
+  // Idle hiding of the panels, never in a network game.
+  if (networkMode == 0) StepIdleHiding(mainPage, freecamPage, vr);
+
+  QueueUIRefresh(UI_REFRESH_BACK_KEY);
+  // Binding capture and rules scrolling.
+  StepBindingPages(frameTime);
+  for (int32_t code : {UI_REFRESH_FRAME_6, UI_REFRESH_DUST, UI_REFRESH_HUD, UI_REFRESH_FRAME_8, UI_REFRESH_FRAME_53}) {
+    QueueUIRefresh(code);
+  }
+  DrainUIRefreshQueue();
+  StepRecenterKeys();
+
+  const bool running =
+      table != nullptr && table->getInfo(TABLE_INFO_GAME_STARTED) != 0 && table->getInfo(TABLE_INFO_RUN_STATE) == 0;
+  if (running) RefreshUI(UI_REFRESH_ANALOG_NUDGE);
+  if (minigameMode == 1 && IsControlShown("ingame")) RefreshUI(UI_REFRESH_MINIGAME_PLAY);
+}
+
+// The table view beside the open panel: it glides there while the menu is
+// open and follows at once otherwise.
+void c_pinballtable::SlideTableBesideMenu(float frameTime, bool vr) {
+  sMenuStepState& state = menuStep;
   float target[2] = {0.0f, 0.0f};
   if (!vr) {
     for (const char* name : kSidePanels) {
@@ -147,60 +173,36 @@ void c_pinballtable::StepMenu(float frameTime) {
     menuOffset[0] = target[0];
     menuOffset[1] = target[1];
   }
+}
 
-  // 2. The achievement button and the "Achievements" board's best.
-  if (cManAchievement* achievements = GetKernel()->m_achievements) {
-    const int32_t points = achievements->GetPoints();
-    if (mainPage) {
-      std::string percent;
-      FloatToStringPadded(percent, achievements->GetAverageProgress() * 100.0f, 0, ' ', 2);
-      SetBothLabels("ingame_button_achievements",
-                    GetCurrentLanguage()->getText("ingame.button.achievements") + "\n(" + percent + "#)");
-    }
-    GetLocalLeaderboards()->SetBestScore("Achievements", points);
+// The achievement button and the "Achievements" board's best.
+void c_pinballtable::ShowAchievementProgress(bool mainPage) {
+  cManAchievement* achievements = GetKernel()->m_achievements;
+  if (achievements == nullptr) return;
+  const int32_t points = achievements->GetPoints();
+  if (mainPage) {
+    std::string percent;
+    FloatToStringPadded(percent, achievements->GetAverageProgress() * 100.0f, 0, ' ', 2);
+    SetBothLabels("ingame_button_achievements",
+                  GetCurrentLanguage()->getText("ingame.button.achievements") + "\n(" + percent + "#)");
   }
+  GetLocalLeaderboards()->SetBestScore("Achievements", points);
+}
 
-  // 3. The game-mode page's shoulder buttons and START.
-  if (modePage) StepModePage();
-
-  // 4. The leaderboard page's player names (every 5 s) and the board's local
-  // best.
-  if (boardPage) StepLeaderboardPage(frameTime);
-
-  // 5. The board buttons: each board's standing from the local store's last
-  // check; "--%" without one.
-  if (mainPage || boardPage || modePage) {
-    const int32_t saved = variables->Get("LEADERBOARD_TYPE_ID_SAVE")->GetInt();
-    for (int32_t board = 0; board <= 15; ++board) {
-      const std::string name = StringReplaceAll(GetLeaderboardNameKey(board), "-", "\n");
-      const sLeaderboardEntry record = GetLocalLeaderboards()->GetEntry(GetLeaderboardDisplayName(board));
-      const std::string standing = BoardStanding(record.rank, record.total);
-      if (board == saved) SetBothLabels("ingame_button_leaderboards", "LEADERBOARDS\n(TOP " + standing + "%)");
-      char control[40];
-      std::snprintf(control, sizeof(control), "leaderboards_type_show_%02d", board);
-      auto* box = static_cast<cDialogCheckbox*>(FindControl(control, DIALOG_TYPE_CHECKBOX));
-      if (box != nullptr && box->GetLabel() != nullptr)
-        box->GetLabel()->SetTextUtf8(name + "\n(TOP " + standing + "%)");
-    }
+// The board buttons: each board's standing from the local store's last
+// check; "--%" without one.
+void c_pinballtable::ShowBoardStandings() {
+  const int32_t saved = variables->Get("LEADERBOARD_TYPE_ID_SAVE")->GetInt();
+  for (int32_t board = 0; board <= 15; ++board) {
+    const std::string name = StringReplaceAll(GetLeaderboardNameKey(board), "-", "\n");
+    const sLeaderboardEntry record = GetLocalLeaderboards()->GetEntry(GetLeaderboardDisplayName(board));
+    const std::string standing = BoardStanding(record.rank, record.total);
+    if (board == saved) SetBothLabels("ingame_button_leaderboards", "LEADERBOARDS\n(TOP " + standing + "%)");
+    char control[40];
+    std::snprintf(control, sizeof(control), "leaderboards_type_show_%02d", board);
+    auto* box = static_cast<cDialogCheckbox*>(FindControl(control, DIALOG_TYPE_CHECKBOX));
+    if (box != nullptr && box->GetLabel() != nullptr) box->GetLabel()->SetTextUtf8(name + "\n(TOP " + standing + "%)");
   }
-
-  // 6. Idle hiding of the panels, never in a network game.
-  if (networkMode == 0) StepIdleHiding(mainPage, freecamPage, vr);
-
-  QueueUIRefresh(24);
-
-  // 8.-11. Binding capture and rules scrolling.
-  StepBindingPages(frameTime);
-
-  for (int32_t code : {6, 3, 4, 8, 53}) QueueUIRefresh(code);
-  DrainUIRefreshQueue();
-
-  // 13. The VR recentre keys.
-  StepRecenterKeys();
-
-  const bool running = table != nullptr && table->getInfo(9) != 0 && table->getInfo(50) == 0;
-  if (running) RefreshUI(17);
-  if (minigameMode == 1 && IsControlShown("ingame")) RefreshUI(16);
 }
 
 void c_pinballtable::StepTable(float frameTime) {
@@ -217,12 +219,12 @@ void c_pinballtable::StepTable(float frameTime) {
   if (variables == nullptr || clock == nullptr) return;
 
   // 20. The play clock.
-  if (table->getInfo(9) != 0 && table->getInfo(50) == 0) {
+  if (table->getInfo(TABLE_INFO_GAME_STARTED) != 0 && table->getInfo(TABLE_INFO_RUN_STATE) == 0) {
     cVariable* time = variables->Get("current_time");
     time->SetFloat(time->GetFloat() + frameTime);
   } else if (clock->GetCountdownState(0) == 3) {
-    RefreshUI(18);
-    RefreshUI(17);
+    RefreshUI(UI_REFRESH_ATTRACT_COUNTDOWN);
+    RefreshUI(UI_REFRESH_ANALOG_NUDGE);
   }
 
   // 21. The orbiting preview of the camera page.
@@ -236,8 +238,8 @@ void c_pinballtable::StepTable(float frameTime) {
     // A smaller table than the orbit's keeps the preview ball on its playfield.
     const VECTOR3 at = FitPreviewOrbit(b, a, table->playfieldBoxMin, table->playfieldBoxMax);
     table->updateCamera(1.0f, at);
-    table->onAction(71, static_cast<int32_t>(at.x * 100.0f));
-    table->onAction(72, static_cast<int32_t>(at.z * 100.0f));
+    table->onAction(TABLE_ACTION_PREVIEW_BALL_X, static_cast<int32_t>(at.x * 100.0f));
+    table->onAction(TABLE_ACTION_PREVIEW_BALL_Z, static_cast<int32_t>(at.z * 100.0f));
   } else {
     state.orbitAngle = 0.0f;
     StepAttractCamera();
@@ -253,8 +255,10 @@ void c_pinballtable::StepAttractCamera() {
   // camera from it.
   // A minigame game keeps the camera on the cabinet's screen.
   if (table == nullptr || table->camera == nullptr || minigameMode == 1) return;
-  if (table->getInfo(9) != 0) roomViewShown = 0;
-  if (table->getInfo(9) != 0 || table->getInfo(55) != 0 || roomViewShown != 0) return;
+  if (table->getInfo(TABLE_INFO_GAME_STARTED) != 0) roomViewShown = 0;
+  if (table->getInfo(TABLE_INFO_GAME_STARTED) != 0 || table->getInfo(TABLE_INFO_CABINET_MODE) != 0 ||
+      roomViewShown != 0)
+    return;
   const VECTOR3 middle = table->playfieldBoxMin.Add(table->playfieldBoxMax).Scale(0.5f);
   table->updateCamera(1.0f, middle);
 }

@@ -39,17 +39,22 @@ struct sCodeName {
 };
 
 constexpr sCodeName kSliderLooks[] = {
-    {"CHANGE_SLIDERS_SMALL", 74},       {"CHANGE_SLIDERS_FULL", 76}, {"CHANGE_SLIDERS_SMALL_MOBILE", 75},
-    {"CHANGE_SLIDERS_FULL_MOBILE", 77}, {"CHANGE_SLIDERS_CONT", 78},
+    {"CHANGE_SLIDERS_SMALL", UI_REFRESH_SLIDER_LOOK_FIRST},
+    {"CHANGE_SLIDERS_FULL", UI_REFRESH_SLIDER_LOOK_FIRST + 2},
+    {"CHANGE_SLIDERS_SMALL_MOBILE", UI_REFRESH_SLIDER_LOOK_FIRST + 1},
+    {"CHANGE_SLIDERS_FULL_MOBILE", UI_REFRESH_SLIDER_LOOK_FIRST + 3},
+    {"CHANGE_SLIDERS_CONT", UI_REFRESH_SLIDER_LOOK_LAST},
 };
 
 constexpr sCodeName kRoomViews[] = {
-    {"EVENT_BG_DECORATION", 58},   {"EVENT_BG_FLOOR", 59},      {"EVENT_BG_WALL", 60},
-    {"EVENT_BG_COUCHE", 61},       {"EVENT_BG_PILLOW", 62},     {"EVENT_BG_PICTURES", 63},
-    {"EVENT_BG_CARPET", 64},       {"EVENT_BG_COMODE", 65},     {"EVENT_BG_BALLTYPE", 66},
-    {"EVENT_BG_AMBIENCETYPE", 67}, {"EVENT_BG_ENVHUE", 68},     {"EVENT_BG_AMBIENTSOUND", 69},
-    {"EVENT_BG_LIGHTS", 70},       {"EVENT_BG_POSTEFFECT", 71}, {"EVENT_BG_GRAPHICS", 72},
-    {"EVENT_BG_TABLESKIN", 73},
+    {"EVENT_BG_DECORATION", UI_REFRESH_ROOM_VIEW_FIRST},    {"EVENT_BG_FLOOR", UI_REFRESH_ROOM_VIEW_FIRST + 1},
+    {"EVENT_BG_WALL", UI_REFRESH_ROOM_VIEW_FIRST + 2},      {"EVENT_BG_COUCHE", UI_REFRESH_ROOM_VIEW_FIRST + 3},
+    {"EVENT_BG_PILLOW", UI_REFRESH_ROOM_VIEW_FIRST + 4},    {"EVENT_BG_PICTURES", UI_REFRESH_ROOM_VIEW_FIRST + 5},
+    {"EVENT_BG_CARPET", UI_REFRESH_ROOM_VIEW_FIRST + 6},    {"EVENT_BG_COMODE", UI_REFRESH_ROOM_VIEW_FIRST + 7},
+    {"EVENT_BG_BALLTYPE", UI_REFRESH_ROOM_VIEW_FIRST + 8},  {"EVENT_BG_AMBIENCETYPE", UI_REFRESH_ROOM_VIEW_FIRST + 9},
+    {"EVENT_BG_ENVHUE", UI_REFRESH_ROOM_VIEW_FIRST + 10},   {"EVENT_BG_AMBIENTSOUND", UI_REFRESH_ROOM_VIEW_FIRST + 11},
+    {"EVENT_BG_LIGHTS", UI_REFRESH_ROOM_VIEW_FIRST + 12},   {"EVENT_BG_POSTEFFECT", UI_REFRESH_ROOM_VIEW_FIRST + 13},
+    {"EVENT_BG_GRAPHICS", UI_REFRESH_ROOM_VIEW_FIRST + 14}, {"EVENT_BG_TABLESKIN", UI_REFRESH_ROOM_VIEW_FIRST + 15},
 };
 
 // The game kinds' messages, which return 0 (their starts: "Kinds of game").
@@ -104,23 +109,46 @@ int c_pinballtable::OnMessage(const char* text) {
 
 int c_pinballtable::HandleMessage(const char* text) {
   if (text == nullptr) return 1;
-  if (HandleScoreBoardReply(this, text)) return 1;
+  if (HandleScoreOrDeviceMessage(text)) return 1;
+  OnCampaignMessage(text);
+  if (HandleArtworkLifetimeMessage(text)) return 1;
+  PassOnEventMessage(text);
+  if (HandleGameFlowMessage(text)) return 0;
+  if (Contains(text, "DIALOG")) return OnControlMessage(text);
+  if (Contains(text, "load_")) {
+    char word[256] = {};
+    if (std::sscanf(text, "load_%255s", word) != 1) return 1;  // no id: nothing to load
+    tableId = word;
+    if (table != nullptr) table->onAction(TABLE_ACTION_MISSION, 0);
+    LoadTable(std::string(tableId));
+    return 1;
+  }
+  return OnEndOfGameMessage(text);
+}
+
+// The score board's replies, a minigame's score and the menu hand.
+bool c_pinballtable::HandleScoreOrDeviceMessage(const char* text) {
+  if (HandleScoreBoardReply(this, text)) return true;
   if (Contains(text, "minigame_score_")) {
     MinigameScore(text + std::strlen("minigame_score_"));
-    return 1;
+    return true;
   }
   if (IsMessage(text, "menuDevicePrefer")) {
     if (variables != nullptr) variables->Get("menuDevicePrefer")->SetInt(menuDevicePrefer == 1 ? 1 : 0);
-    return 1;
+    return true;
   }
   if (IsMessage(text, "setMenuDevicePrefer")) {
     menuDevicePrefer = variables != nullptr && variables->Get("menuDevicePrefer")->GetInt() != 0 ? 1 : 0;
-    return 1;
+    return true;
   }
-  OnCampaignMessage(text);
+  return false;
+}
+
+// The artwork editor made or released.
+bool c_pinballtable::HandleArtworkLifetimeMessage(const char* text) {
   if (IsMessage(text, "init_artwork")) {
     InitArtwork();
-    return 1;
+    return true;
   }
   if (IsMessage(text, "destroy_artwork")) {
     if (artworkEditor != nullptr) {
@@ -130,59 +158,59 @@ int c_pinballtable::HandleMessage(const char* text) {
       delete artworkEditor;
       artworkEditor = nullptr;
     }
-    return 1;
+    return true;
   }
+  return false;
+}
+
+// Messages that act and let the text go on: the artwork editor's, the
+// table's events, the binding defaults, the slider looks and room views.
+void c_pinballtable::PassOnEventMessage(const char* text) {
   if (IsMessage(text, "save_securecoin")) SaveEditorCoins();
   if (artworkEditor != nullptr) artworkEditor->HandleMessage(text);
   if (Contains(text, "main_button_artwork")) EnterArtworkEditor();
   if (Contains(text, "artwork_button_back")) LeaveArtworkEditor();
-  if (IsMessage(text, "EVENT_FIREBALL_ON") && table != nullptr) table->onAction(77, 1);
-  if (IsMessage(text, "EVENT_FIREBALL_OFF") && table != nullptr) table->onAction(77, 0);
-  if (IsMessage(text, "EVENT_SHAKECAM") && table != nullptr) table->onAction(81, 0);
+  if (IsMessage(text, "EVENT_FIREBALL_ON") && table != nullptr) table->onAction(TABLE_ACTION_FIRE_BALL, 1);
+  if (IsMessage(text, "EVENT_FIREBALL_OFF") && table != nullptr) table->onAction(TABLE_ACTION_FIRE_BALL, 0);
+  if (IsMessage(text, "EVENT_SHAKECAM") && table != nullptr) table->onAction(TABLE_ACTION_SHAKE_CAMERA, 0);
   if (IsMessage(text, "EVENT_BACK_TO_MENU")) BackToMenu();
-  if (IsMessage(text, "EVENT_DEFAULT_CONTROLLER")) QueueUIRefresh(49);
-  if (IsMessage(text, "EVENT_DEFAULT_KEYBOARD")) QueueUIRefresh(50);
+  if (IsMessage(text, "EVENT_DEFAULT_CONTROLLER")) QueueUIRefresh(UI_REFRESH_DEFAULT_GAMEPAD);
+  if (IsMessage(text, "EVENT_DEFAULT_KEYBOARD")) QueueUIRefresh(UI_REFRESH_DEFAULT_KEYBOARD);
   QueueCodeOf(*this, text, kSliderLooks);
   QueueCodeOf(*this, text, kRoomViews);
   if (IsMessage(text, "GET_TABLE_NAME")) PublishTableName();
+}
 
+// The kinds of game and their starts, the minigame id, the light settings
+// and the pauses the system asks for (all answered 0).
+bool c_pinballtable::HandleGameFlowMessage(const char* text) {
   if (IsOneOf(text, kGameKindNames)) {
     OnGameKindMessage(text);
-    return 0;
+    return true;
   }
   if (Contains(text, "miniGameID_")) {
     const std::string whole = text;
     minigameId = whole.size() > 11 ? whole.substr(11) : std::string();  // from the twelfth character
-    return 0;
+    return true;
   }
   if (IsMessage(text, "restore_light")) {
     RestoreLight();
-    return 0;
+    return true;
   }
   if (IsMessage(text, "save_light")) {
     SaveLight();
-    return 0;
+    return true;
   }
   if (IsMessage(text, "STEAM_GameOverlayActivated") || IsMessage(text, "applicationDidEnterBackground") ||
       IsMessage(text, "controllerDisconnected")) {
-    QueueUIRefresh(79);  // pause into the in-game options
-    return 0;
+    QueueUIRefresh(UI_REFRESH_OPTIONS_FROM_GAME);  // pause into the in-game options
+    return true;
   }
   if (IsOneOf(text, kGameStartNames)) {
     OnGameKindMessage(text);
-    return 0;
+    return true;
   }
-
-  if (Contains(text, "DIALOG")) return OnControlMessage(text);
-  if (Contains(text, "load_")) {
-    char word[256] = {};
-    if (std::sscanf(text, "load_%255s", word) != 1) return 1;  // no id: nothing to load
-    tableId = word;
-    if (table != nullptr) table->onAction(54, 0);
-    LoadTable(std::string(tableId));
-    return 1;
-  }
-  return OnEndOfGameMessage(text);
+  return false;
 }
 
 void c_pinballtable::MinigameScore(const char* digits) {
@@ -226,7 +254,7 @@ void c_pinballtable::InitArtwork() {
   artworkEditor->ResetState();
   artworkEditor->ResetView();
   artworkEditor->Close();
-  QueueUIRefresh(89);
+  QueueUIRefresh(UI_REFRESH_GLASS);
 }
 
 void c_pinballtable::OnArtworkLayersHook(int32_t, int32_t) {
@@ -246,8 +274,9 @@ void c_pinballtable::EnterArtworkEditor() {
   artworkEditor->RefreshCoinLabels();
   artworkEditor->CleanPendingLayers();
   artworkEditor->Update(kEditorStep);
-  if (table != nullptr) table->onAction(74, 0);  // materials again, with the playfield's lightmap
-  QueueUIRefresh(89);
+  if (table != nullptr)
+    table->onAction(TABLE_ACTION_MATERIALS_CHANGED, 0);  // materials again, with the playfield's lightmap
+  QueueUIRefresh(UI_REFRESH_GLASS);
   XLog(LOG_INFO, "c_pinballtable", "Artwork editor opened.");
 }
 
@@ -255,9 +284,9 @@ void c_pinballtable::LeaveArtworkEditor() {
   if (artworkEditor == nullptr) return;
   artworkEditor->Close();
   artworkEditor->ResetView();
-  QueueUIRefresh(82);
+  QueueUIRefresh(UI_REFRESH_BACKGROUND_OPTIONS);
   artworkEditor->ResetState();
-  QueueUIRefresh(89);
+  QueueUIRefresh(UI_REFRESH_GLASS);
   XLog(LOG_INFO, "c_pinballtable", "Artwork editor closed.");
 }
 

@@ -12,6 +12,7 @@
 #include "kernel/number_util.h"
 #include "kernel/variable.h"
 #include "kernel/variable_table.h"
+#include "online/lobby_message_types.h"
 #include "online/steam_network.h"
 #include "play/pinball_table.h"
 #include "play/play_controls.h"
@@ -30,7 +31,6 @@ namespace {
 constexpr const char* kTag = "c_pinballtable";
 
 enum : int32_t {
-  kMemberLeft = 11,
   kRecordChunk = 100,
   kReady = 101,
   kGameStarts = 102,
@@ -124,14 +124,14 @@ void c_pinballtable::NextPlayer() {
     if (p != turn.networkLastPlayer) {
       if (local == turn.networkLastPlayer) EndLocalNetworkTurn();
       if (local == p) turn.networkWaitForAcks = true;
-      if (table != nullptr) table->onAction(63, 0);
+      if (table != nullptr) table->onAction(TABLE_ACTION_REPLAY_PLAY, 0);
       turn.networkChunksSent = 0;
       turn.networkTurnChanged = true;
       turn.networkLastPlayer = p;
     }
     if (turn.networkWaitForAcks && turn.networkAckCount == static_cast<int32_t>(members.size())) {
       turn.networkWaitForAcks = false;
-      if (table != nullptr) table->onAction(65, 0);
+      if (table != nullptr) table->onAction(TABLE_ACTION_REPLAY_RECORD, 0);
       SendNetworkMessage(kTurnStarts);
     }
     if (table != nullptr && table->networkPlay != 0) {
@@ -194,11 +194,11 @@ void c_pinballtable::OnNetworkMessage(uint64_t senderId, DataStream& message, bo
   const bool fromLocal = sender == network->GetLocalUser();
   int32_t type = -1;
   message.readInt32(type);
-  if (type == kMemberLeft) {
+  if (type == LOBBY_MESSAGE_MEMBER_LEFT) {
     // Made by this machine's component for a member that has just gone;
     // a member still in the lobby cannot end the game this way.
     if (viaPeerToPeer || network->IsMember(sender)) return;
-    if (table != nullptr && table->getInfo(9) != 0) {
+    if (table != nullptr && table->getInfo(TABLE_INFO_GAME_STARTED) != 0) {
       XMLEventBase* script = table->script;
       cScriptRecord* record = script != nullptr ? script->getScriptRecord() : nullptr;
       if (record != nullptr) {

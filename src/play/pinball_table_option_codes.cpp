@@ -3,6 +3,7 @@
 #include "play/pinball_table_option_codes.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "play/pinball_table.h"
 #include "play/segment_display.h"
 #include "table/table.h"
+#include "table/table_codes.h"
 #include "tablephy/xphysics_world.h"
 #include "ui/dialog_registry.h"
 
@@ -41,20 +43,24 @@ struct sPlainOptionAction {
   const char* option;
 };
 constexpr sPlainOptionAction kPlainOptionActions[] = {
-    {90, 82, "options_ball_color"},           {93, 59, "options_dynamicreflection"},
-    {98, 38, "options_reflection_quality"},   {101, 47, "options_glowsmallballs"},
-    {102, 48, "options_sidewall_reflection"}, {104, 14, "options_flashing"},
-    {105, 15, "options_afterglow"},           {107, 52, "options_raytrace"},
-    {132, 41, "options_multicamnum"},
+    {UI_REFRESH_BALL_COLOUR, TABLE_ACTION_BALL_SKIN, "options_ball_color"},
+    {UI_REFRESH_DYNAMIC_REFLECTION, TABLE_ACTION_DYNAMIC_REFLECTION, "options_dynamicreflection"},
+    {UI_REFRESH_REFLECTION_QUALITY, TABLE_ACTION_REFLECTION_QUALITY, "options_reflection_quality"},
+    {UI_REFRESH_GLOW_SMALL_BALLS, TABLE_ACTION_GLOW_SMALL_BALLS, "options_glowsmallballs"},
+    {UI_REFRESH_SIDEWALL_REFLECTION, TABLE_ACTION_SIDEWALL_REFLECTION, "options_sidewall_reflection"},
+    {UI_REFRESH_FLASHING, TABLE_ACTION_FLICKER_CHANCE, "options_flashing"},
+    {UI_REFRESH_AFTERGLOW, TABLE_ACTION_AFTERGLOW, "options_afterglow"},
+    {UI_REFRESH_RAYTRACE, TABLE_ACTION_RAYTRACE, "options_raytrace"},
+    {UI_REFRESH_MULTI_CAMERA, TABLE_ACTION_MULTI_CAMERA_COUNT, "options_multicamnum"},
 };
 
-// The room views of codes 58 to 73, in code order.
+// The room views of their codes, in code order.
 constexpr const char* kRoomViewNames[] = {
     "decor",     "floor",   "wall",      "couch",    "pillow", "pictures",   "carpet",   "comode",
     "tableskin", "weather", "roomlight", "panorama", "lights", "posteffect", "graphics", "tableskin",
 };
 
-// The slider looks of codes 74 to 78, in code order.
+// The slider looks of their codes, in code order.
 constexpr const char* kSliderLookAtlases[] = {
     "qx_ui_elements_sliders_small",  "qx_ui_elements_sliders_small_mobile", "qx_ui_elements_sliders",
     "qx_ui_elements_sliders_mobile", "qx_ui_elements_sliders_cont",
@@ -62,7 +68,12 @@ constexpr const char* kSliderLookAtlases[] = {
 
 // Codes the option pages queue that change nothing by themselves: their
 // values are read where they are used.
-constexpr int32_t kQuietOptionCodes[] = {7, 10, 14, 29, 81, 86, 88, 99, 103, 106, 111, 113, 133};
+constexpr int32_t kQuietOptionCodes[] = {
+    UI_REFRESH_FREE_CAMERA,      UI_REFRESH_CAMERA_WINDOW,  UI_REFRESH_SETTINGS_PAGE,   UI_REFRESH_CAMERA_PAGE,
+    UI_REFRESH_ANISOTROPY,       UI_REFRESH_FLIPPER_COLOUR, UI_REFRESH_RUBBER_COLOUR,   UI_REFRESH_GLASS_LOOK,
+    UI_REFRESH_BACKGROUND_TYPE,  UI_REFRESH_LIGHTMAP,       UI_REFRESH_LIGHT_COLOURING, UI_REFRESH_LIGHT,
+    UI_REFRESH_FLIPPER_TAP_PASS,
+};
 
 constexpr int32_t kLightmapSizesByQuality[] = {64, 128, 256, 512, 1024};
 
@@ -82,109 +93,139 @@ void HueSaturationToRgb(float hue, float saturation, int32_t rgb[3]) {
   for (int i = 0; i < 3; ++i) rgb[i] = static_cast<int32_t>(std::lround(table[index][i] * 255.0f));
 }
 
+namespace {
+
+// One option code's calls, from its variables.
+using OptionApplier = void (*)(cVariableTable& variables, iOptionTarget& target);
+using OptionAppliers = std::array<OptionApplier, UI_REFRESH_COUNT>;
+
+// The room, the reflections, the glass, the balls and the display.
+constexpr void AddLookOptions(OptionAppliers& on) {
+  on[UI_REFRESH_REFLECTION] = [](cVariableTable& variables, iOptionTarget& target) {
+    const bool cabinet = OptionInt(variables, "cabinet_mode") != 0;
+    target.Action(TABLE_ACTION_BACKGROUND, cabinet ? 0 : OptionInt(variables, "options_background"));
+    target.Action(TABLE_ACTION_REFLECTION_MODE, OptionInt(variables, "options_reflection") != 0 ? 3 : 0);
+  };
+  on[UI_REFRESH_BACKGROUND_REFLECTION] = [](cVariableTable& variables, iOptionTarget& target) {
+    target.Action(TABLE_ACTION_BACKGROUND_REFLECTION, OptionInt(variables, "options_background_reflection"));
+    target.Action(TABLE_ACTION_BACKGROUND_REFLECTION_OPACITY,
+                  OptionScaled(variables, "options_background_reflection_opa", 100.0f));
+    target.ApplyPlayfieldReflection();
+  };
+  on[UI_REFRESH_ROOM] = [](cVariableTable& variables, iOptionTarget& target) {
+    // Room entry 0 is the bright room.
+    target.ReloadRoomCubes(OptionInt(variables, "options_room") == 0 ? "cubes" : "cubes2");
+  };
+  on[UI_REFRESH_DMD_COLOUR] = [](cVariableTable& variables, iOptionTarget& target) {
+    target.SetDisplayHue(360.0f - variables.Get("options_dmd_color")->GetFloat(),
+                         variables.Get("options_dmd_saturation")->GetFloat());
+  };
+  on[UI_REFRESH_GLASS] = [](cVariableTable& variables, iOptionTarget& target) {
+    target.Action(TABLE_ACTION_MIRROR, OptionInt(variables, "options_glass_quality"));
+    target.Action(TABLE_ACTION_MATERIALS_CHANGED, 1);
+  };
+  on[UI_REFRESH_BALL_TYPE] = [](cVariableTable& variables, iOptionTarget& target) {
+    // One special ball at most: the others are switched off, so that a
+    // new choice never leaves the previous one on.
+    const int32_t kind = OptionInt(variables, "options_balltype");
+    for (int32_t entry = 1; entry <= 3; ++entry) target.Action(TABLE_ACTION_FIRE_BALL + entry, kind == entry ? 1 : 0);
+  };
+  on[UI_REFRESH_USED_TABLE] = [](cVariableTable& variables, iOptionTarget& target) {
+    target.Action(TABLE_ACTION_USED_TABLE, OptionScaled(variables, "options_usedtable", 255.0f));
+    target.ApplyUsedMaterial();
+    target.Action(TABLE_ACTION_PLAYFIELD_DIRT, OptionScaled(variables, "options_playfield_dirt", 100.0f));
+  };
+  on[UI_REFRESH_RAIN] = [](cVariableTable& variables, iOptionTarget& target) {
+    target.Action(TABLE_ACTION_RAIN_MODE, OptionInt(variables, "rain_enabled"));
+    target.Action(TABLE_ACTION_RAIN_LEVEL, OptionInt(variables, "options_switch_rain"));
+  };
+  on[UI_REFRESH_REFLECTION_OPACITY] = [](cVariableTable& variables, iOptionTarget& target) {
+    target.Action(TABLE_ACTION_REFLECTION_OPACITY, OptionScaled(variables, "options_reflection_opa", 100.0f));
+  };
+  on[UI_REFRESH_TEXTURE_QUALITY] = [](cVariableTable& variables, iOptionTarget& target) {
+    target.SetTextureQuality(2 - std::clamp(OptionInt(variables, "options_texture_qua_rate"), 0, 3));
+  };
+}
+
+// The lights: dynamic light, glow, lightmaps and LEDs.
+constexpr void AddLightOptions(OptionAppliers& on) {
+  on[UI_REFRESH_DYNAMIC_LIGHT] = [](cVariableTable& variables, iOptionTarget& target) {
+    target.Action(TABLE_ACTION_DYNAMIC_LIGHT, OptionInt(variables, "options_dynamiclight"));
+    target.ApplyDynamicShaders();
+  };
+  on[UI_REFRESH_GLOW_SMALL] = [](cVariableTable& variables, iOptionTarget& target) {
+    target.Action(TABLE_ACTION_GLOW_SMALL, OptionInt(variables, "options_glowsmall"));
+    target.ApplyGlowLampVisibility();
+  };
+  on[UI_REFRESH_LIGHTMAP_REFRESH_RATE] = [](cVariableTable& variables, iOptionTarget& target) {
+    // Ray tracing draws every frame; otherwise every (rate + 1)th.
+    const bool raytrace = OptionInt(variables, "options_raytrace") != 0;
+    target.Action(TABLE_ACTION_LIGHTMAP_REFRESH_RATE,
+                  raytrace ? 1 : OptionInt(variables, "options_lightmap_refresh_rate") + 1);
+  };
+  on[UI_REFRESH_LIGHTMAP_QUALITY] = [](cVariableTable& variables, iOptionTarget& target) {
+    const int32_t quality = OptionInt(variables, "options_lightmap_qua_rate");
+    if (quality >= 0 && quality <= 4) target.RefreshLightmaps(kLightmapSizesByQuality[quality]);
+  };
+  on[UI_REFRESH_LED] = [](cVariableTable& variables, iOptionTarget& target) {
+    target.Action(TABLE_ACTION_LED_MODE, OptionInt(variables, "options_ledmod"));
+    int32_t rgb[3];
+    HueSaturationToRgb(variables.Get("options_led_coloring_hue")->GetFloat(),
+                       variables.Get("options_led_coloring_saturation")->GetFloat(), rgb);
+    for (int32_t i = 0; i < 3; ++i) target.Action(TABLE_ACTION_LED_RED + i, rgb[i]);
+  };
+  on[UI_REFRESH_LIGHTMAP_FORCE] = [](cVariableTable& variables, iOptionTarget& target) {
+    target.Action(TABLE_ACTION_LIGHT_FORCE, OptionScaled(variables, "options_lightmap_force", 100.0f));
+  };
+}
+
+// The physics, the tilt, the cabinet and the replay.
+constexpr void AddGameOptions(OptionAppliers& on) {
+  for (int32_t code = UI_REFRESH_SIMULATION_FIRST; code <= UI_REFRESH_SIMULATION_LAST; ++code) {
+    on[code] = [](cVariableTable& variables, iOptionTarget& target) {
+      const int32_t simulation = OptionInt(variables, "options_simulation_2");
+      target.Action(TABLE_ACTION_MATERIAL_VARIANT, simulation);
+      target.SetPhysicsTimeScale(simulation == 1 ? 1.248 : 1.2);
+    };
+  }
+  on[UI_REFRESH_TILT] = [](cVariableTable& variables, iOptionTarget& target) {
+    const int32_t tilt = OptionInt(variables, "options_tilt_type");
+    for (int32_t bit = 0; bit < 3; ++bit) target.Action(TABLE_ACTION_TILT_INPUT_0 + bit, (tilt >> bit) & 1);
+    target.Action(TABLE_ACTION_INVERT_NUDGE, OptionInt(variables, "options_tilt_inv_type"));
+  };
+  on[UI_REFRESH_CABINET] = [](cVariableTable& variables, iOptionTarget& target) {
+    target.Action(TABLE_ACTION_CABINET_MODE, OptionInt(variables, "cabinet_mode"));
+    target.Action(TABLE_ACTION_CABINET_PERSPECTIVE, OptionInt(variables, "cabinet_perspective"));
+    target.Action(TABLE_ACTION_CABINET_PERSPECTIVE_ROTATE, OptionInt(variables, "cabinet_perspective_rotate"));
+  };
+  on[UI_REFRESH_REPLAY_SPEED] = [](cVariableTable& variables, iOptionTarget& target) {
+    // The radio's entries 0, 1, 2 play at 1x, 2x and 4x.
+    const int32_t entry = std::clamp(OptionInt(variables, "options_replay_bar_radio"), 0, 2);
+    target.Action(TABLE_ACTION_REPLAY_SPEED, 1 << entry);
+  };
+}
+
+constexpr OptionAppliers MakeOptionAppliers() {
+  OptionAppliers appliers{};
+  AddLookOptions(appliers);
+  AddLightOptions(appliers);
+  AddGameOptions(appliers);
+  return appliers;
+}
+
+constexpr OptionAppliers kOptionAppliers = MakeOptionAppliers();
+
+}  // namespace
+
 bool ApplyOptionCode(int32_t code, cVariableTable& variables, iOptionTarget& target) {
   for (const sPlainOptionAction& plain : kPlainOptionActions) {
     if (plain.code != code) continue;
     target.Action(plain.action, OptionInt(variables, plain.option));
     return true;
   }
-  if (code >= 115 && code <= 126) {
-    const int32_t simulation = OptionInt(variables, "options_simulation_2");
-    target.Action(13, simulation);
-    target.SetPhysicsTimeScale(simulation == 1 ? 1.248 : 1.2);
-    return true;
-  }
-  switch (code) {
-    case 83: {
-      const bool cabinet = OptionInt(variables, "cabinet_mode") != 0;
-      target.Action(75, cabinet ? 0 : OptionInt(variables, "options_background"));
-      target.Action(34, OptionInt(variables, "options_reflection") != 0 ? 3 : 0);
-      return true;
-    }
-    case 84:
-      target.Action(36, OptionInt(variables, "options_background_reflection"));
-      target.Action(37, OptionScaled(variables, "options_background_reflection_opa", 100.0f));
-      target.ApplyPlayfieldReflection();
-      return true;
-    case 85:
-      // Room entry 0 is the bright room.
-      target.ReloadRoomCubes(OptionInt(variables, "options_room") == 0 ? "cubes" : "cubes2");
-      return true;
-    case 87:
-      target.SetDisplayHue(360.0f - variables.Get("options_dmd_color")->GetFloat(),
-                           variables.Get("options_dmd_saturation")->GetFloat());
-      return true;
-    case 89:
-      target.Action(26, OptionInt(variables, "options_glass_quality"));
-      target.Action(74, 1);
-      return true;
-    case 91: {
-      // One special ball at most: the others are switched off, so that a
-      // new choice never leaves the previous one on.
-      const int32_t kind = OptionInt(variables, "options_balltype");
-      for (int32_t entry = 1; entry <= 3; ++entry) target.Action(77 + entry, kind == entry ? 1 : 0);
-      return true;
-    }
-    case 92:
-      target.Action(49, OptionInt(variables, "options_dynamiclight"));
-      target.ApplyDynamicShaders();
-      return true;
-    case 94:
-      target.Action(22, OptionScaled(variables, "options_usedtable", 255.0f));
-      target.ApplyUsedMaterial();
-      target.Action(23, OptionScaled(variables, "options_playfield_dirt", 100.0f));
-      return true;
-    case 95:
-      target.Action(60, OptionInt(variables, "rain_enabled"));
-      target.Action(61, OptionInt(variables, "options_switch_rain"));
-      return true;
-    case 97: target.Action(35, OptionScaled(variables, "options_reflection_opa", 100.0f)); return true;
-    case 100:
-      target.Action(46, OptionInt(variables, "options_glowsmall"));
-      target.ApplyGlowLampVisibility();
-      return true;
-    case 108: {
-      // Ray tracing draws every frame; otherwise every (rate + 1)th.
-      const bool raytrace = OptionInt(variables, "options_raytrace") != 0;
-      target.Action(51, raytrace ? 1 : OptionInt(variables, "options_lightmap_refresh_rate") + 1);
-      return true;
-    }
-    case 109: {
-      const int32_t quality = OptionInt(variables, "options_lightmap_qua_rate");
-      if (quality >= 0 && quality <= 4) target.RefreshLightmaps(kLightmapSizesByQuality[quality]);
-      return true;
-    }
-    case 110: {
-      target.Action(42, OptionInt(variables, "options_ledmod"));
-      int32_t rgb[3];
-      HueSaturationToRgb(variables.Get("options_led_coloring_hue")->GetFloat(),
-                         variables.Get("options_led_coloring_saturation")->GetFloat(), rgb);
-      for (int32_t i = 0; i < 3; ++i) target.Action(43 + i, rgb[i]);
-      return true;
-    }
-    case 112: target.Action(27, OptionScaled(variables, "options_lightmap_force", 100.0f)); return true;
-    case 114:
-      target.SetTextureQuality(2 - std::clamp(OptionInt(variables, "options_texture_qua_rate"), 0, 3));
-      return true;
-    case 128: {
-      const int32_t tilt = OptionInt(variables, "options_tilt_type");
-      for (int32_t bit = 0; bit < 3; ++bit) target.Action(30 + bit, (tilt >> bit) & 1);
-      target.Action(33, OptionInt(variables, "options_tilt_inv_type"));
-      return true;
-    }
-    case 135:
-      target.Action(55, OptionInt(variables, "cabinet_mode"));
-      target.Action(56, OptionInt(variables, "cabinet_perspective"));
-      target.Action(57, OptionInt(variables, "cabinet_perspective_rotate"));
-      return true;
-    case 138: {
-      // The radio's entries 0, 1, 2 play at 1x, 2x and 4x.
-      const int32_t entry = std::clamp(OptionInt(variables, "options_replay_bar_radio"), 0, 2);
-      target.Action(69, 1 << entry);
-      return true;
-    }
-    default: return false;
-  }
+  if (code < 0 || code >= UI_REFRESH_COUNT || kOptionAppliers[code] == nullptr) return false;
+  kOptionAppliers[code](variables, target);
+  return true;
 }
 
 // --- the play screen's target ---
@@ -227,23 +268,23 @@ void cTableOptionTarget::ReloadRoomCubes(const char* image) { ReloadTextureImage
 // --- the screen's side ---
 
 bool c_pinballtable::RefreshOptionCode(int32_t code) {
-  if (code == 11) {
+  if (code == UI_REFRESH_CAMERA_PREVIEW) {
     cameraPreviewActive = 1;
     roomViewShown = 0;
     return true;
   }
-  if (code >= 58 && code <= 73) {
-    ShowRoomView(kRoomViewNames[code - 58]);
+  if (code >= UI_REFRESH_ROOM_VIEW_FIRST && code <= UI_REFRESH_ROOM_VIEW_LAST) {
+    ShowRoomView(kRoomViewNames[code - UI_REFRESH_ROOM_VIEW_FIRST]);
     return true;
   }
-  if (code >= 74 && code <= 78) {
-    ChangeSliderLook(code - 74);
+  if (code >= UI_REFRESH_SLIDER_LOOK_FIRST && code <= UI_REFRESH_SLIDER_LOOK_LAST) {
+    ChangeSliderLook(code - UI_REFRESH_SLIDER_LOOK_FIRST);
     return true;
   }
   for (int32_t quiet : kQuietOptionCodes) {
     if (quiet == code) return true;
   }
-  if (code >= 139 && code <= 148) return true;
+  if (code >= UI_REFRESH_ROOM_TYPE && code <= UI_REFRESH_OPTIONS_LAST) return true;
   if (variables == nullptr) return false;
   if (optionTarget != nullptr) return ApplyOptionCode(code, *variables, *optionTarget);
   cTexture* cubes = textures != nullptr ? textures->Search("cubes") : nullptr;

@@ -44,9 +44,9 @@ struct sHeldAction {
   int32_t tableAction;
 };
 constexpr sHeldAction kHeldActions[] = {
-    {"left_flipper", "ingame_left_flipper", 1},
-    {"right_flipper", "ingame_right_flipper", 2},
-    {"plunger", "ingame_plunge", 0},
+    {"left_flipper", "ingame_left_flipper", TABLE_ACTION_LEFT_FLIPPER},
+    {"right_flipper", "ingame_right_flipper", TABLE_ACTION_RIGHT_FLIPPER},
+    {"plunger", "ingame_plunge", TABLE_ACTION_PLUNGER},
 };
 
 // A nudge acts once, on the frame its binding goes down.
@@ -54,7 +54,9 @@ struct sNudgeAction {
   const char* binding;
   int32_t tableAction;
 };
-constexpr sNudgeAction kNudgeActions[] = {{"nudge_left", 18}, {"nudge_right", 19}, {"nudge_up", 16}};
+constexpr sNudgeAction kNudgeActions[] = {{"nudge_left", TABLE_ACTION_NUDGE_LEFT},
+                                          {"nudge_right", TABLE_ACTION_NUDGE_RIGHT},
+                                          {"nudge_up", TABLE_ACTION_NUDGE_UP}};
 
 // An option the player never set reads as the given value; a variable read
 // through Get would come into being as 0.
@@ -120,45 +122,50 @@ const std::vector<c_pinballtable::sBindingDefault>& c_pinballtable::BindingDefau
   return defaults;
 }
 
+constexpr c_pinballtable::UIRefreshers c_pinballtable::makeUIRefreshers() {
+  UIRefreshers on{};
+  // The load's mode codes: the load is over for the network turns and the
+  // light options.
+  for (int32_t code : {UI_REFRESH_LOAD_SPECIAL_GAME, UI_REFRESH_MINIGAME, UI_REFRESH_LOAD_STANDARD}) {
+    on[code] = [](c_pinballtable& s, int32_t) { s.tableLoaded = 0; };
+  }
+  on[UI_REFRESH_DUST] = [](c_pinballtable& s, int32_t) { s.UpdateDustParticles(); };
+  on[UI_REFRESH_HUD] = [](c_pinballtable& s, int32_t) { s.UpdateHud(); };
+  on[UI_REFRESH_NEW_GAME] = [](c_pinballtable& s, int32_t) { s.StartNewGame(); };
+  on[UI_REFRESH_PLAYER_INPUT] = [](c_pinballtable& s, int32_t) { s.SendPlayerInput(); };
+  on[UI_REFRESH_MINIGAME_PLAY] = [](c_pinballtable& s, int32_t) { s.StepMinigamePlay(); };
+  on[UI_REFRESH_ANALOG_NUDGE] = [](c_pinballtable& s, int32_t) { s.ApplyAnalogNudges(); };
+  on[UI_REFRESH_BACK_KEY] = [](c_pinballtable& s, int32_t) { s.StepBackAction(); };
+  on[UI_REFRESH_OPEN_MENU] = [](c_pinballtable& s, int32_t) { s.OpenInGameMenu(); };
+  on[UI_REFRESH_CLOSE_MENU] = [](c_pinballtable& s, int32_t) { s.CloseInGameMenu(); };
+  for (int32_t code : {UI_REFRESH_LEADERBOARD_TYPE, UI_REFRESH_LEADERBOARD_AROUND_ME, UI_REFRESH_LEADERBOARD_GLOBAL,
+                       UI_REFRESH_LEADERBOARD_FIND, UI_REFRESH_LEADERBOARD_PREVIOUS, UI_REFRESH_LEADERBOARD_NEXT,
+                       UI_REFRESH_LEADERBOARD_RESET}) {
+    on[code] = [](c_pinballtable& s, int32_t page) { s.RefreshLeaderboardPage(page); };
+  }
+  on[UI_REFRESH_DEFAULT_GAMEPAD] = [](c_pinballtable& s, int32_t) { s.ApplyDefaultBindings(true); };
+  on[UI_REFRESH_DEFAULT_KEYBOARD] = [](c_pinballtable& s, int32_t) { s.ApplyDefaultBindings(false); };
+  on[UI_REFRESH_RECENTRE_VR] = [](c_pinballtable& s, int32_t) { s.RecentreVR(); };
+  on[UI_REFRESH_STORY_MISSION] = [](c_pinballtable& s, int32_t) {
+    if (s.variables != nullptr) s.StartStoryMission(s.variables->Get("missionSuccess")->GetInt());
+  };
+  on[UI_REFRESH_OPTIONS_FROM_GAME] = [](c_pinballtable& s, int32_t) { s.OpenOptionsFromGame(); };
+  on[UI_REFRESH_BACKGROUND_OPTIONS] = [](c_pinballtable& s, int32_t) { s.RefreshBackgroundOptions(); };
+  on[UI_REFRESH_POST_EFFECTS] = [](c_pinballtable& s, int32_t) { s.RefreshPostEffects(); };
+  on[UI_REFRESH_RUMBLE] = [](c_pinballtable& s, int32_t) { s.RefreshRumble(); };
+  on[UI_REFRESH_VOLUMES] = [](c_pinballtable& s, int32_t) { s.RefreshVolumes(); };
+  on[UI_REFRESH_VR_VIEW] = [](c_pinballtable& s, int32_t) { s.ApplyVRViewOptions(); };
+  return on;
+}
+
 void c_pinballtable::RefreshUI(int32_t code) {
-  switch (code) {
-    case 1:
-    case 2:
-    case 5:
-      // The load's mode codes: the load is over for the network turns and
-      // the light options.
-      tableLoaded = 0;
-      break;
-    case 3: UpdateDustParticles(); break;
-    case 4: UpdateHud(); break;
-    case 9: StartNewGame(); break;
-    case 15: SendPlayerInput(); break;
-    case 16: StepMinigamePlay(); break;
-    case 17: ApplyAnalogNudges(); break;
-    case 24: StepBackAction(); break;
-    case 25: OpenInGameMenu(); break;
-    case 26: CloseInGameMenu(); break;
-    case 40:
-    case 41:
-    case 42:
-    case 43:
-    case 46:
-    case 47:
-    case 48: RefreshLeaderboardPage(code); break;
-    case 49: ApplyDefaultBindings(true); break;
-    case 50: ApplyDefaultBindings(false); break;
-    case 54: RecentreVR(); break;
-    case 55:
-      if (variables != nullptr) StartStoryMission(variables->Get("missionSuccess")->GetInt());
-      break;
-    case 79: OpenOptionsFromGame(); break;
-    case 82: RefreshBackgroundOptions(); break;
-    case 96: RefreshPostEffects(); break;
-    case 127: RefreshRumble(); break;
-    case 134: RefreshVolumes(); break;
-    case 136: ApplyVRViewOptions(); break;
+  static constexpr UIRefreshers kRefreshers = makeUIRefreshers();
+  const UIRefresher refresher = code >= 0 && code < UI_REFRESH_COUNT ? kRefreshers[code] : nullptr;
+  if (refresher != nullptr) {
+    refresher(*this, code);
+  } else {
     // The option pages' codes; any other code does nothing.
-    default: RefreshOptionCode(code); break;
+    RefreshOptionCode(code);
   }
 }
 
@@ -166,20 +173,20 @@ void c_pinballtable::RefreshLeaderboardPage(int32_t code) {
   if (variables == nullptr) return;
   cVariable* page = variables->Get("LEADERBOARD_PAGE");
   switch (code) {
-    case 40:
+    case UI_REFRESH_LEADERBOARD_TYPE:
       if (auto* radio =
               static_cast<cDialogRadioPanel*>(FindControl("leaderboards_type_radio", DIALOG_TYPE_RADIOPANEL))) {
         variables->Get("LEADERBOARD_TYPE_ID")->SetInt(radio->GetIndex());
       }
       break;
-    case 41: variables->Get("leaderboards_radio")->SetInt(1); break;  // around the player
-    case 42: variables->Get("leaderboards_radio")->SetInt(0); break;  // global
-    case 46: page->SetInt(page->GetInt() - 1); break;
-    case 47: page->SetInt(page->GetInt() + 1); break;
-    case 48:
+    case UI_REFRESH_LEADERBOARD_AROUND_ME: variables->Get("leaderboards_radio")->SetInt(1); break;  // around the player
+    case UI_REFRESH_LEADERBOARD_GLOBAL: variables->Get("leaderboards_radio")->SetInt(0); break;     // global
+    case UI_REFRESH_LEADERBOARD_PREVIOUS: page->SetInt(page->GetInt() - 1); break;
+    case UI_REFRESH_LEADERBOARD_NEXT: page->SetInt(page->GetInt() + 1); break;
+    case UI_REFRESH_LEADERBOARD_RESET:
       if (leaderboardDownload != nullptr) leaderboardDownload->ResetView();
       break;
-    case 43:
+    case UI_REFRESH_LEADERBOARD_FIND:
       if (leaderboardDownload == nullptr) break;
       leaderboardDownload->setPage(page->GetInt());
       leaderboardDownload->Find(GetLeaderboardDisplayName(variables->Get("LEADERBOARD_TYPE_ID")->GetInt()));
@@ -208,7 +215,7 @@ void c_pinballtable::StartNewGame() {
   }
   if (table == nullptr) return;
   table->resetBalls();
-  table->onAction(9, 1);
+  table->onAction(TABLE_ACTION_NEW_GAME, 1);
   const int32_t mode = variables != nullptr ? variables->Get("options_gamemod_2")->GetInt() : 0;
   const bool missionMode = (mode >= 1 && mode <= 5) || mode == 10;
   const int32_t mission = missionMode ? FirstMissionOfMode() : -1;
@@ -217,13 +224,13 @@ void c_pinballtable::StartNewGame() {
     XThreadTask::RunOnMainThreadAndWait([this, mission] { LoadMissionInfo(table->getTableId(), mission); });
     return;
   }
-  table->onAction(9, 0);
-  table->onAction(50, 0);
+  table->onAction(TABLE_ACTION_NEW_GAME, 0);
+  table->onAction(TABLE_ACTION_RUN_STATE, 0);
 }
 
 void c_pinballtable::SendPlayerInput() {
   if (table == nullptr || input == nullptr || variables == nullptr) return;
-  bool sent[84] = {};
+  bool sent[TABLE_ACTION_COUNT] = {};
   auto send = [&](int32_t action) {
     if (sent[action]) return;
     sent[action] = true;
@@ -262,7 +269,8 @@ void c_pinballtable::StepBackAction() {
   });
   if (!down) return;
 
-  const bool running = table != nullptr && table->getInfo(9) != 0 && table->getInfo(50) == 0;
+  const bool running =
+      table != nullptr && table->getInfo(TABLE_INFO_GAME_STARTED) != 0 && table->getInfo(TABLE_INFO_RUN_STATE) == 0;
   if (running && IsControlShown("ingame") && !IsControlShown("result_menu")) {
     OpenOptionsFromGame();
     return;
@@ -285,19 +293,21 @@ void c_pinballtable::OpenInGameMenu() {
     clock->SetCountdownUserData(kMenuCountdown, 0);
     clock->SetCountdownState(kMenuCountdown, 3);
   }
-  if (networkMode == 0 && minigameMode == 0 && table != nullptr && table->getInfo(9) != 0) {
-    table->onAction(50, 1);
+  if (networkMode == 0 && minigameMode == 0 && table != nullptr && table->getInfo(TABLE_INFO_GAME_STARTED) != 0) {
+    table->onAction(TABLE_ACTION_RUN_STATE, 1);
     if (sound != nullptr) {
       for (int32_t source = 0; source < sound->GetEffectSourceCount(); ++source) sound->PauseSource(source);
       if (cSoundMusic* music = sound->GetMusic()) music->Pause();
     }
   }
-  for (int32_t next : {30, 35, 82}) QueueUIRefresh(next);
+  for (int32_t next : {UI_REFRESH_MENU_OPENED, UI_REFRESH_ACHIEVEMENTS, UI_REFRESH_BACKGROUND_OPTIONS}) {
+    QueueUIRefresh(next);
+  }
 }
 
 void c_pinballtable::CloseInGameMenu() {
   menuOpen = 0;
-  if (table != nullptr) table->onAction(50, 0);
+  if (table != nullptr) table->onAction(TABLE_ACTION_RUN_STATE, 0);
   if (sound != nullptr) {
     for (int32_t source = 0; source < sound->GetEffectSourceCount(); ++source) sound->ResumeSource(source);
     if (cSoundMusic* music = sound->GetMusic()) music->Resume();
@@ -308,10 +318,10 @@ void c_pinballtable::CloseInGameMenu() {
 }
 
 void c_pinballtable::OpenOptionsFromGame() {
-  if (table == nullptr || table->getInfo(9) == 0) return;
+  if (table == nullptr || table->getInfo(TABLE_INFO_GAME_STARTED) == 0) return;
   if (!IsControlShown("ingame") || IsControlShown("result_menu")) return;
   if (cDialogBase* options = FindControl("menu_ingame_options")) options->RunEvent("onClickUp");
-  RefreshUI(25);
+  RefreshUI(UI_REFRESH_OPEN_MENU);
 }
 
 void c_pinballtable::ApplyDefaultBindings(bool gamepad) {
@@ -362,9 +372,9 @@ void c_pinballtable::ApplyDefaultBindings(bool gamepad) {
 void c_pinballtable::RefreshBackgroundOptions() {
   if (table == nullptr || variables == nullptr) return;
   const bool cabinet = variables->Get("cabinet_mode")->GetInt() != 0;
-  table->onAction(75, cabinet ? 0 : variables->Get("options_background")->GetInt());
-  table->onAction(60, variables->Get("rain_enabled")->GetInt());
-  table->onAction(61, variables->Get("options_switch_rain")->GetInt());
+  table->onAction(TABLE_ACTION_BACKGROUND, cabinet ? 0 : variables->Get("options_background")->GetInt());
+  table->onAction(TABLE_ACTION_RAIN_MODE, variables->Get("rain_enabled")->GetInt());
+  table->onAction(TABLE_ACTION_RAIN_LEVEL, variables->Get("options_switch_rain")->GetInt());
 }
 
 void c_pinballtable::RefreshPostEffects() {
@@ -395,7 +405,7 @@ void c_pinballtable::RefreshRumble() {
   if (table == nullptr || variables == nullptr) return;
   const int32_t pad = variables->Get("options_rumble_mode")->GetInt() != 0 ? 1 : 0;
   const int32_t store = variables->Get("options_steamapi_rumble_mode")->GetInt() != 0 ? 2 : 0;
-  table->onAction(53, pad | store);
+  table->onAction(TABLE_ACTION_RUMBLE, pad | store);
 }
 
 void c_pinballtable::RefreshVolumes() {

@@ -141,7 +141,7 @@ void c_pinballtable::BuildGlowChain() {
   glowEffects->AddEffect("menuBlur", menuBlur);
   cEffectBase* blend = glowEffects->AddEffect("menuBlurBlend", new cEffectBlend());
   blend->m_inputs["color"] = anchor;
-  RefreshUI(96);
+  RefreshUI(UI_REFRESH_POST_EFFECTS);
 }
 
 void c_pinballtable::RenderScreen(float frameTime) {
@@ -183,7 +183,7 @@ void c_pinballtable::RenderScreen(float frameTime) {
       device->SetRenderTarget(remembered);
       if (vr) device->QueueRenderState(kRenderStateVR, 1);
     }
-    RefreshUI(2);
+    RefreshUI(UI_REFRESH_MINIGAME);
     camera->Snap();
     vrPanelIndex = -1;
     vrPanelItem = 0;
@@ -205,7 +205,7 @@ void c_pinballtable::RenderScreen(float frameTime) {
 
   cPlayPhaseTimer full(clock, "render[full]");
   // 2. The projection, moved beside the open menu outside the cabinet.
-  const bool cabinet = table != nullptr && table->getInfo(55) != 0;
+  const bool cabinet = table != nullptr && table->getInfo(TABLE_INFO_CABINET_MODE) != 0;
   if (cabinet) {
     camera->SetNearFar(1500.0f, 2500.0f);
   } else {

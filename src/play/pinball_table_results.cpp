@@ -201,6 +201,26 @@ void c_pinballtable::CloseInGameMenus() {
 }
 
 void c_pinballtable::InstantEndGame() {
+  OpenResultWindow();
+  const int32_t mode = variables != nullptr ? variables->Get("options_gamemod_2")->GetInt() : 0;
+  ShowResultButtons(mode);
+  StopGameRecord();
+  const int32_t last = variables != nullptr ? variables->Get("playerNumber")->GetInt() : 0;
+  vrPanelIndex = -2;
+  vrPanelItem = 0;
+  vrPanelState = 1;
+  SetText("result_table_name", GetTableTitle());
+  std::string modeName = GetLeaderboardNameKey(GetLeaderboardType());
+  std::replace(modeName.begin(), modeName.end(), '\n', ' ');
+  SetText("result_table_mode", modeName);
+  if (variables != nullptr) variables->Get("ingame")->SetInt(0);
+
+  const bool newBest = mode == 0 || mode == 6 ? FillPlayerResults(last) : FillModeResults(mode, last);
+  ResetAfterResults(newBest);
+}
+
+// The result window over the faded game, its buttons all hidden.
+void c_pinballtable::OpenResultWindow() {
   if (networkMode != 0) {
     CloseInGameMenus();
   } else {
@@ -219,29 +239,12 @@ void c_pinballtable::InstantEndGame() {
   FadeControl("ingame_exlusive", false);
   FadeControl("ingame", false);
   FadeControl("result_menu", true);
+}
 
-  const int32_t mode = variables != nullptr ? variables->Get("options_gamemod_2")->GetInt() : 0;
+// The buttons of the game's kind, the focus on its way out.
+void c_pinballtable::ShowResultButtons(int32_t mode) {
   if (campaignMode != 0) {
-    ShowControl("campaign_lose", false);
-    ShowControl("campaign_win", false);
-    const std::vector<int32_t>* list = MissionList(mode);
-    const int32_t missions = list != nullptr ? static_cast<int32_t>(list->size()) : 0;
-    const bool won = variables != nullptr && variables->Get("missionSuccess")->GetInt() == missions;
-    XMLEventBase* script = table != nullptr ? table->script : nullptr;
-    if (won) {
-      if (script != nullptr) script->callEvent("mission_sound_end", nullptr, nullptr);
-      ShowControl("campaign_win", true);
-      SendToSelf("CampaignGameComplete");
-    } else {
-      if (script != nullptr) script->callEvent("mission_lost_sound", nullptr, nullptr);
-      ShowControl("ingame_result_replay", true);
-      ShowControl("campaign_lose", true);
-    }
-    ShowControl("ingame_result_exit_campaign", true);
-    ShowControl("ingame_result_campaign_window", true);
-    ShowControl("ingame_result_window", false);
-    ShowControl("ingame_result_window_head", false);
-    Focus("ingame_result_exit_campaign");
+    ShowCampaignResult(mode);
   } else if (networkMode != 0) {
     ShowControl("ingame_result_exit_mp", true);
     Focus("ingame_result_exit_mp");
@@ -256,29 +259,49 @@ void c_pinballtable::InstantEndGame() {
   }
   ShowControl("result_buttons", true);
   ShowControl("result_label", false);
+}
 
-  if (table != nullptr) {
-    if (tournamentMode != 0) table->onAction(64, 0);
-    if (replayMode != 0) table->onAction(66, 0);
-    if (networkMode != 0) table->onAction(66, 0);
+// A campaign's own window: won when every mission of the mode succeeded.
+void c_pinballtable::ShowCampaignResult(int32_t mode) {
+  ShowControl("campaign_lose", false);
+  ShowControl("campaign_win", false);
+  const std::vector<int32_t>* list = MissionList(mode);
+  const int32_t missions = list != nullptr ? static_cast<int32_t>(list->size()) : 0;
+  const bool won = variables != nullptr && variables->Get("missionSuccess")->GetInt() == missions;
+  XMLEventBase* script = table != nullptr ? table->script : nullptr;
+  if (won) {
+    if (script != nullptr) script->callEvent("mission_sound_end", nullptr, nullptr);
+    ShowControl("campaign_win", true);
+    SendToSelf("CampaignGameComplete");
+  } else {
+    if (script != nullptr) script->callEvent("mission_lost_sound", nullptr, nullptr);
+    ShowControl("ingame_result_replay", true);
+    ShowControl("campaign_lose", true);
   }
-  // The final turn's last chunks and its end go to the others.
+  ShowControl("ingame_result_exit_campaign", true);
+  ShowControl("ingame_result_campaign_window", true);
+  ShowControl("ingame_result_window", false);
+  ShowControl("ingame_result_window_head", false);
+  Focus("ingame_result_exit_campaign");
+}
+
+// The physics record stops; the final network turn's last chunks and its
+// end go to the others.
+void c_pinballtable::StopGameRecord() {
+  if (table != nullptr) {
+    if (tournamentMode != 0) table->onAction(TABLE_ACTION_REPLAY_STOP, 0);
+    if (replayMode != 0) table->onAction(TABLE_ACTION_REPLAY_LIVE, 0);
+    if (networkMode != 0) table->onAction(TABLE_ACTION_REPLAY_LIVE, 0);
+  }
   if (networkMode != 0 && variables != nullptr && GetLocalPlayerIndex() >= 0 &&
       variables->Get("currentPlayer")->GetInt() == GetLocalPlayerIndex()) {
     EndLocalNetworkTurn();
   }
-  const int32_t last = variables != nullptr ? variables->Get("playerNumber")->GetInt() : 0;
-  vrPanelIndex = -2;
-  vrPanelItem = 0;
-  vrPanelState = 1;
-  SetText("result_table_name", GetTableTitle());
-  std::string modeName = GetLeaderboardNameKey(GetLeaderboardType());
-  std::replace(modeName.begin(), modeName.end(), '\n', ' ');
-  SetText("result_table_mode", modeName);
-  if (variables != nullptr) variables->Get("ingame")->SetInt(0);
+}
 
-  const bool newBest = mode == 0 || mode == 6 ? FillPlayerResults(last) : FillModeResults(mode, last);
-
+// The back button of the result window (none while a new best waits for
+// its name), the game's variables and the balls reset.
+void c_pinballtable::ResetAfterResults(bool newBest) {
   const char* backButton = campaignMode != 0                        ? "ingame_result_exit_campaign"
                            : networkMode != 0                       ? "ingame_result_exit_mp"
                            : tournamentMode != 0 || replayMode != 0 ? "ingame_result_exit"
@@ -293,7 +316,7 @@ void c_pinballtable::InstantEndGame() {
     variables->Get("missionPoint")->SetInt(0);
   }
   if (table != nullptr) table->resetBalls();
-  QueueUIRefresh(0);
+  QueueUIRefresh(UI_REFRESH_PAGE_BACK);
 }
 
 bool c_pinballtable::FillModeResults(int32_t mode, int32_t last) {
@@ -332,15 +355,35 @@ bool c_pinballtable::FillModeResults(int32_t mode, int32_t last) {
     ShowControl("result_label", true);
     newBest = true;
   }
-  if (table != nullptr) table->onAction(54, 0);
+  if (table != nullptr) table->onAction(TABLE_ACTION_MISSION, 0);
   return newBest;
 }
 
 bool c_pinballtable::FillPlayerResults(int32_t last) {
   const std::string separator = variables != nullptr ? variables->Get("options_dmd_separator")->GetString() : "";
-  auto number = [&separator](int64_t value) { return FormatNumberGrouped(value, 0, separator); };
   const int64_t localBest = GetLocalBestScore();
   const int64_t globalBest = GetGlobalBestScore();
+  std::vector<sResultPlayer> records = CollectPlayerResults(last, separator, localBest, globalBest);
+  std::sort(records.begin(), records.end(), CompareTotals);
+
+  const int32_t local = GetLocalPlayerIndex();
+  ShowPlayerRanking(records, local);
+  ShowPlayerColumns(last, last != 0);
+
+  const sResultPlayer* selected = records.empty() ? nullptr : &records.front();
+  if (networkMode != 0) {
+    for (const sResultPlayer& record : records) {
+      if (record.player == local) selected = &record;
+    }
+  }
+  if (selected == nullptr || replayMode != 0) return false;
+  return SubmitPlayerBest(*selected, localBest);
+}
+
+// Each player's rows, from that player's slot of the script record.
+std::vector<sResultPlayer> c_pinballtable::CollectPlayerResults(int32_t last, const std::string& separator,
+                                                                int64_t localBest, int64_t globalBest) {
+  auto number = [&separator](int64_t value) { return FormatNumberGrouped(value, 0, separator); };
   const bool zombie = table != nullptr && table->getTableVariant() == "zombie";
   const bool gameTimeBonus = HasGameTimeBonus();
   cScriptRecord* ring = table != nullptr && table->script != nullptr ? table->script->getScriptRecord() : nullptr;
@@ -376,9 +419,12 @@ bool c_pinballtable::FillPlayerResults(int32_t last) {
     AddRow(record, "GLOBAL BEST SCORE", number(globalBest), "#ee6383");
     records.push_back(std::move(record));
   }
-  std::sort(records.begin(), records.end(), CompareTotals);
+  return records;
+}
 
-  const int32_t local = GetLocalPlayerIndex();
+// The columns in rank order, each headed by its rank and player name (the
+// local player's marked).
+void c_pinballtable::ShowPlayerRanking(const std::vector<sResultPlayer>& records, int32_t local) {
   for (size_t rank = 0; rank < records.size(); ++rank) {
     const sResultPlayer& record = records[rank];
     const int32_t column = static_cast<int32_t>(rank) + 1;
@@ -392,23 +438,19 @@ bool c_pinballtable::FillPlayerResults(int32_t last) {
          playerName[static_cast<size_t>(record.player)].c_str(), static_cast<long long>(record.total));
     WriteColumn(record, column);
   }
-  ShowPlayerColumns(last, last != 0);
+}
 
-  const sResultPlayer* selected = records.empty() ? nullptr : &records.front();
-  if (networkMode != 0) {
-    for (const sResultPlayer& record : records) {
-      if (record.player == local) selected = &record;
-    }
-  }
-  if (selected == nullptr || replayMode != 0) return false;
+// A total over the local best is submitted (a tournament's is uploaded);
+// the artwork editor's coins grow by it. True: a new best waits for its name.
+bool c_pinballtable::SubmitPlayerBest(const sResultPlayer& selected, int64_t localBest) {
   bool newBest = false;
-  if (localBest < selected->total) {
+  if (localBest < selected.total) {
     if (tournamentMode != 0) {
       // Not a personal best: the upload's answer brings the buttons back.
-      StartTournamentUpload(selected->total);
+      StartTournamentUpload(selected.total);
     } else {
       const std::string board = variables != nullptr ? variables->Get("LEADERBOARD_TYPE_UPLOAD")->GetString() : "";
-      if (SubmitLocalScore(board, selected->total)) {
+      if (SubmitLocalScore(board, selected.total)) {
         ShowControl("result_buttons", false);
         ShowControl("result_label", true);
         newBest = true;
@@ -417,7 +459,7 @@ bool c_pinballtable::FillPlayerResults(int32_t last) {
   }
   if (artworkEditor != nullptr && variables != nullptr) {
     cVariable* coins = variables->Get("editorCoinValue");
-    coins->SetFloat(coins->GetFloat() + static_cast<float>(selected->total));
+    coins->SetFloat(coins->GetFloat() + static_cast<float>(selected.total));
     SaveEditorCoins();
     artworkEditor->RefreshCoinLabels();
   }

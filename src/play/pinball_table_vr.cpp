@@ -88,16 +88,36 @@ uint32_t c_pinballtable::ReadDialogTexel(float u, float v) {
 }
 
 void c_pinballtable::UpdateVRMenuPanel() {
-  // 1.
   if (device == nullptr || device->GetRenderState(kRenderStateVR) == 0) return;
   cXBaseVR* headset = Headset(device);
-
-  // 2. The dialog target stays in use while the panel shows it.
+  // The dialog target stays in use while the panel shows it.
   if (sprites != nullptr && dialogTarget != nullptr) {
     sprites->AddQuad(0.0f, 0.0f, 0.0f, 0.0f, 0xff000000u, dialogTarget->GetColorTexture(), 0, nullptr);
   }
+  cObjectEntry* panel = FindVRPanel();
+  PrepareVRLaser();
+  // The panel's body lives in the table's world, which a table load makes anew.
+  cMesh* panelMesh = panel != nullptr ? panel->GetFirstMesh() : nullptr;
+  if (panelMesh != nullptr && panelMesh->GetPhysics() == nullptr && table != nullptr && table->world != nullptr) {
+    panelMesh->RecreatePhysics(table->world);
+  }
+  if (headset != nullptr) {
+    // A holder that went away is replaced.
+    if (vrPanelIndex != -1 && headset->FindDevice(vrPanelIndex, 0) == nullptr) {
+      vrPanelItem = 0;
+      vrPanelIndex = -2;
+    }
+    const std::vector<sVRController*>& devices = headset->GetDevices(true);
+    ChooseVRPanelHolder(devices);
+    if (vrPanelState != 0) vrPanelState = 3;
+    StepVRControllers(*headset, devices, panel);
+  }
+  PlaceVRPanel(panel, panelMesh);
+  vrLaserBatch->Draw(false);
+  if (panel != nullptr) panel->Render();
+}
 
-  // 3.
+cObjectEntry* c_pinballtable::FindVRPanel() {
   cObjectEntry* panel = objects != nullptr ? objects->Search(kPanelName) : nullptr;
   if (panel == nullptr) {
     if (!vrPanelMissingTold) {
@@ -105,6 +125,10 @@ void c_pinballtable::UpdateVRMenuPanel() {
     }
     vrPanelMissingTold = true;
   }
+  return panel;
+}
+
+void c_pinballtable::PrepareVRLaser() {
   if (vrLaserBatch == nullptr) vrLaserBatch = std::make_unique<cLineBatch>(GetKernel());
   if (shaders != nullptr) {
     cShader* colour = shaders->Search("color");
@@ -113,85 +137,72 @@ void c_pinballtable::UpdateVRMenuPanel() {
   }
   vrLaserBatch->Clear();
   vrLaserBatch->SetLineWidth(4.0f);
+}
 
-  // The panel's body lives in the table's world, which a table load makes anew.
-  cMesh* panelMesh = panel != nullptr ? panel->GetFirstMesh() : nullptr;
-  if (panelMesh != nullptr && panelMesh->GetPhysics() == nullptr && table != nullptr && table->world != nullptr) {
-    panelMesh->RecreatePhysics(table->world);
-  }
-
-  if (headset != nullptr) {
-    // 4. A holder that went away is replaced.
-    if (vrPanelIndex != -1 && headset->FindDevice(vrPanelIndex, 0) == nullptr) {
-      vrPanelItem = 0;
-      vrPanelIndex = -2;
-    }
-    const std::vector<sVRController*>& devices = headset->GetDevices(true);
-    // 5. The preferred hand first, then any hand.
-    if (vrPanelIndex == -2) {
-      for (sVRController* controller : devices) {
-        if (!controller->connected || controller->kind != 'C') continue;
-        if ((menuDevicePrefer == 1 && controller->hand == 1) || (menuDevicePrefer == 0 && controller->hand == 2))
-          continue;
-        vrPanelItem = 2;
-        vrPanelIndex = controller->deviceIndex;
-        break;
-      }
-    }
-    if (vrPanelIndex == -2) {
-      for (sVRController* controller : devices) {
-        if (!controller->connected || controller->kind != 'C') continue;
-        vrPanelItem = 2;
-        vrPanelIndex = controller->deviceIndex;
-        menuDevicePrefer = controller->hand != 1 ? 1 : 0;
-        break;
-      }
-    }
-    // 6.
-    if (vrPanelState != 0) vrPanelState = 3;
-    // 7.
+// The preferred hand first, then any hand.
+void c_pinballtable::ChooseVRPanelHolder(const std::vector<sVRController*>& devices) {
+  if (vrPanelIndex == -2) {
     for (sVRController* controller : devices) {
       if (!controller->connected || controller->kind != 'C') continue;
-      const bool trigger = WentDown(*controller, kVRButtonTrigger);
-      if (trigger && vrPanelState == 3) {
-        vrPanelIndex = controller->deviceIndex;
-        menuDevicePrefer = controller->hand != 1 ? 1 : 0;
-      }
-      if (WentDown(*controller, kVRButtonMenu) && vrPanelState == 0) {
-        if (cDialogBase* options = FindControl("menu_ingame_options");
-            options != nullptr && options->IsVisibleInTree()) {
-          options->RunEvent("onClickUp");
-        }
-        RefreshUI(25);
-        vrPanelItem = 2;
-        vrPanelState = 3;
-        vrPanelIndex = controller->deviceIndex;
-        menuDevicePrefer = controller->hand != 1 ? 1 : 0;
-      }
-      headset->DrawDevice(controller);
-      if (vrPanelIndex == controller->deviceIndex && vrPanelItem == 2 && vrPanelState == 3) {
-        CastLaser(*controller, panel, trigger);
-      }
+      if ((menuDevicePrefer == 1 && controller->hand == 1) || (menuDevicePrefer == 0 && controller->hand == 2))
+        continue;
+      vrPanelItem = 2;
+      vrPanelIndex = controller->deviceIndex;
+      break;
     }
   }
-
-  // 8. The panel stands still in front of the table.
-  if (panelMesh != nullptr && panelMesh->GetPhysics() != nullptr) {
-    MATRIX4 place;
-    MatrixIdentity(&place);
-    if (minigameMode == 1) {
-      MatrixTranslation(&place, 102.5f, 125.0f, -25.0f);
-    } else {
-      MatrixTranslation(&place, 0.0f, 135.0f, -100.0f);
+  if (vrPanelIndex == -2) {
+    for (sVRController* controller : devices) {
+      if (!controller->connected || controller->kind != 'C') continue;
+      vrPanelItem = 2;
+      vrPanelIndex = controller->deviceIndex;
+      menuDevicePrefer = controller->hand != 1 ? 1 : 0;
+      break;
     }
-    panelMesh->GetPhysics()->setMatrix(place);
-    panelMesh->GetPhysics()->storeTransform();
-    panel->SyncWithPhysics(false);
   }
+}
 
-  // 9.
-  vrLaserBatch->Draw(false);
-  if (panel != nullptr) panel->Render();
+// The trigger takes the panel, the menu button opens the menu; each hand is
+// drawn, and the holder's laser cast.
+void c_pinballtable::StepVRControllers(cXBaseVR& headset, const std::vector<sVRController*>& devices,
+                                       cObjectEntry* panel) {
+  for (sVRController* controller : devices) {
+    if (!controller->connected || controller->kind != 'C') continue;
+    const bool trigger = WentDown(*controller, kVRButtonTrigger);
+    if (trigger && vrPanelState == 3) {
+      vrPanelIndex = controller->deviceIndex;
+      menuDevicePrefer = controller->hand != 1 ? 1 : 0;
+    }
+    if (WentDown(*controller, kVRButtonMenu) && vrPanelState == 0) {
+      if (cDialogBase* options = FindControl("menu_ingame_options"); options != nullptr && options->IsVisibleInTree()) {
+        options->RunEvent("onClickUp");
+      }
+      RefreshUI(UI_REFRESH_OPEN_MENU);
+      vrPanelItem = 2;
+      vrPanelState = 3;
+      vrPanelIndex = controller->deviceIndex;
+      menuDevicePrefer = controller->hand != 1 ? 1 : 0;
+    }
+    headset.DrawDevice(controller);
+    if (vrPanelIndex == controller->deviceIndex && vrPanelItem == 2 && vrPanelState == 3) {
+      CastLaser(*controller, panel, trigger);
+    }
+  }
+}
+
+// The panel stands still in front of the table.
+void c_pinballtable::PlaceVRPanel(cObjectEntry* panel, cMesh* panelMesh) {
+  if (panelMesh == nullptr || panelMesh->GetPhysics() == nullptr) return;
+  MATRIX4 place;
+  MatrixIdentity(&place);
+  if (minigameMode == 1) {
+    MatrixTranslation(&place, 102.5f, 125.0f, -25.0f);
+  } else {
+    MatrixTranslation(&place, 0.0f, 135.0f, -100.0f);
+  }
+  panelMesh->GetPhysics()->setMatrix(place);
+  panelMesh->GetPhysics()->storeTransform();
+  panel->SyncWithPhysics(false);
 }
 
 void c_pinballtable::CastLaser(const sVRController& controller, cObjectEntry* panel, bool trigger) {

@@ -294,7 +294,7 @@ void cRivovidTable::resetBalls() {
     inputEventLog.clear();
   }
 
-  onAction(77, 0);
+  onAction(TABLE_ACTION_FIRE_BALL, 0);
   if (soldierManager != nullptr) soldierManager->Stop();
 }
 

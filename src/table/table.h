@@ -26,6 +26,7 @@
 #include "math/matrix.h"
 #include "math/vector.h"
 #include "table/locked_value.h"
+#include "table/table_codes.h"
 #include "table/table_parts.h"
 #include "tablephy/physics_registry.h"
 #include "tablephy/physics_rewind.h"
@@ -91,7 +92,7 @@ struct sTableRotation {
 
 class cRivovidTable : public iXShaderCallback {
  public:
-  static constexpr int32_t kActionCount = 84;
+  static constexpr int32_t kActionCount = TABLE_ACTION_COUNT;
   static constexpr int32_t kEffectChains = 11;
   static constexpr int32_t kBatchers = 7;
   static constexpr int32_t kLampLightmaps = 3;  // "table", "env", "blackGlass"
@@ -637,14 +638,32 @@ class cRivovidTable : public iXShaderCallback {
   // The slot's state, read under its lock.
   int32_t slotState(int32_t code) const;
   void pressFlipper(int32_t side, int32_t value);
-  // onAction's groups of codes; each answers false for a code not its own.
-  bool applyPlayAction(int32_t code, int32_t value, bool fresh);
-  bool applyViewAction(int32_t code, int32_t value, bool fresh);
-  bool applyRenderSetting(int32_t code, int32_t value);
-  bool applyReflectionSetting(int32_t code, int32_t value);
+  // onAction's handlers by code (eTableAction); a code without one only
+  // marks its slot. Each group fills the codes of its own theme.
+  using ActionHandler = void (*)(cRivovidTable& table, int32_t value, bool fresh);
+  using ActionHandlers = std::array<ActionHandler, kActionCount>;
+  static constexpr ActionHandlers makeActionHandlers();
+  static constexpr void addPlayActions(ActionHandlers& handlers);
+  static constexpr void addViewActions(ActionHandlers& handlers);
+  static constexpr void addRenderSettings(ActionHandlers& handlers);
+  static constexpr void addReflectionSettings(ActionHandlers& handlers);
+  // getInfo's readers by id (eTableInfo); an id without one reads -1.
+  using InfoReader = int32_t (*)(cRivovidTable& table);
+  using InfoReaders = std::array<InfoReader, TABLE_INFO_COUNT>;
+  static constexpr InfoReaders makeInfoReaders();
   void openLostBallWindow();
   void newGame(int32_t value);
   void setCamera(int32_t value, bool fresh);
+  // The mission number; the "mission" switch wins over the value.
+  void setMission(int32_t value);
+  void setFlickerChance(int32_t value);
+  // Dirt and light force of the lamp lightmap renderers, value / 100.
+  void setLightmapDirt(int32_t value);
+  void setLightForce(int32_t value);
+  // getInfo's counted values: the lost-ball window's seconds left (-1 when
+  // it is closed) and the balls whose "ball_usage" is 0.
+  int32_t lostBallCountdown() const;
+  int32_t freeBallCount() const;
   void skipBonus();
   void shakeCamera();
   void setReplayState(int32_t code);

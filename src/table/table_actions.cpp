@@ -73,164 +73,200 @@ void cRivovidTable::appendInput(uint8_t event) {
   inputEventLog.push_back(event);
 }
 
-void cRivovidTable::onAction(int32_t code, int32_t value) {
-  if (code < 0 || code >= kActionCount) return;
-  const bool fresh = slotState(code) == 0;
-  // 0 (the plunger key) and the codes that only mark their slot fall through all four.
-  if (!applyPlayAction(code, value, fresh) && !applyViewAction(code, value, fresh) &&
-      !applyRenderSetting(code, value)) {
-    applyReflectionSetting(code, value);
-  }
-  actionSlots[code].set(2);
-}
-
 // The flippers, nudges, balls, tilt, game and replay controls.
-bool cRivovidTable::applyPlayAction(int32_t code, int32_t value, bool fresh) {
-  switch (code) {
-    case 1:
-    case 2: pressFlipper(code - 1, value); break;
-    case 5: Toggle(physicsEnabled, value, fresh); break;
-    case 9: newGame(value); break;
-    case 16: nudge({0, 0, 1}); break;
-    case 17: nudge({0, 0, -1}); break;
-    case 18: nudge({-1, 0, 0}); break;
-    case 19: nudge({1, 0, 0}); break;
-    case 20: fireEvent("LAUNCH_NEW_BALL"); break;
-    case 21: openLostBallWindow(); break;
-    case 28: skipBonus(); break;
-    case 30:
-    case 31:
-    case 32: tiltInput[code - 30] = value != 0 ? 1 : 0; break;
-    case 33: invertNudge = value != 0 ? 1 : 0; break;
-    case 39: tiltSensitivityFlag = value != 0 ? 1 : 0; break;
-    case 50: runState = value; break;
-    case 53: rumbleMode = value; break;
-    case 54:
-      missionNumber = value;
-      if (kernel != nullptr && kernel->HasSwitch("mission")) {
-        missionNumber = std::atoi(kernel->GetSwitchValue("mission").c_str());
-      }
-      break;
-    case 62: timeScale = std::clamp(static_cast<float>(value) / 1000.0f, 0.01f, 1.0f); break;
-    case 63:
-    case 64:
-    case 65:
-    case 66: setReplayState(code); break;
-    case 69: replaySpeed = static_cast<float>(value); break;
-    case 77:
-    case 78:
-    case 79:
-    case 80: ballKind[code - 77] = value; break;
-    case 82: ballSkinChoice = value; break;
-    case 83: rightFlipperTap = 1; break;
-    default: return false;
-  }
-  return true;
+constexpr void cRivovidTable::addPlayActions(ActionHandlers& on) {
+  on[TABLE_ACTION_LEFT_FLIPPER] = [](cRivovidTable& t, int32_t v, bool) { t.pressFlipper(0, v); };
+  on[TABLE_ACTION_RIGHT_FLIPPER] = [](cRivovidTable& t, int32_t v, bool) { t.pressFlipper(1, v); };
+  on[TABLE_ACTION_PHYSICS_ENABLED] = [](cRivovidTable& t, int32_t v, bool fresh) {
+    Toggle(t.physicsEnabled, v, fresh);
+  };
+  on[TABLE_ACTION_NEW_GAME] = [](cRivovidTable& t, int32_t v, bool) { t.newGame(v); };
+  on[TABLE_ACTION_NUDGE_UP] = [](cRivovidTable& t, int32_t, bool) { t.nudge({0, 0, 1}); };
+  on[TABLE_ACTION_NUDGE_DOWN] = [](cRivovidTable& t, int32_t, bool) { t.nudge({0, 0, -1}); };
+  on[TABLE_ACTION_NUDGE_LEFT] = [](cRivovidTable& t, int32_t, bool) { t.nudge({-1, 0, 0}); };
+  on[TABLE_ACTION_NUDGE_RIGHT] = [](cRivovidTable& t, int32_t, bool) { t.nudge({1, 0, 0}); };
+  on[TABLE_ACTION_LAUNCH_BALL] = [](cRivovidTable& t, int32_t, bool) { t.fireEvent("LAUNCH_NEW_BALL"); };
+  on[TABLE_ACTION_LOST_BALL_WINDOW] = [](cRivovidTable& t, int32_t, bool) { t.openLostBallWindow(); };
+  on[TABLE_ACTION_SKIP_BONUS] = [](cRivovidTable& t, int32_t, bool) { t.skipBonus(); };
+  on[TABLE_ACTION_TILT_INPUT_0] = [](cRivovidTable& t, int32_t v, bool) { t.tiltInput[0] = v != 0 ? 1 : 0; };
+  on[TABLE_ACTION_TILT_INPUT_1] = [](cRivovidTable& t, int32_t v, bool) { t.tiltInput[1] = v != 0 ? 1 : 0; };
+  on[TABLE_ACTION_TILT_INPUT_2] = [](cRivovidTable& t, int32_t v, bool) { t.tiltInput[2] = v != 0 ? 1 : 0; };
+  on[TABLE_ACTION_INVERT_NUDGE] = [](cRivovidTable& t, int32_t v, bool) { t.invertNudge = v != 0 ? 1 : 0; };
+  on[TABLE_ACTION_TILT_SENSITIVITY] = [](cRivovidTable& t, int32_t v, bool) { t.tiltSensitivityFlag = v != 0 ? 1 : 0; };
+  on[TABLE_ACTION_RUN_STATE] = [](cRivovidTable& t, int32_t v, bool) { t.runState = v; };
+  on[TABLE_ACTION_RUMBLE] = [](cRivovidTable& t, int32_t v, bool) { t.rumbleMode = v; };
+  on[TABLE_ACTION_MISSION] = [](cRivovidTable& t, int32_t v, bool) { t.setMission(v); };
+  on[TABLE_ACTION_TIME_SCALE] = [](cRivovidTable& t, int32_t v, bool) {
+    t.timeScale = std::clamp(static_cast<float>(v) / 1000.0f, 0.01f, 1.0f);
+  };
+  on[TABLE_ACTION_REPLAY_PLAY] = [](cRivovidTable& t, int32_t, bool) { t.setReplayState(TABLE_ACTION_REPLAY_PLAY); };
+  on[TABLE_ACTION_REPLAY_STOP] = [](cRivovidTable& t, int32_t, bool) { t.setReplayState(TABLE_ACTION_REPLAY_STOP); };
+  on[TABLE_ACTION_REPLAY_RECORD] = [](cRivovidTable& t, int32_t, bool) {
+    t.setReplayState(TABLE_ACTION_REPLAY_RECORD);
+  };
+  on[TABLE_ACTION_REPLAY_LIVE] = [](cRivovidTable& t, int32_t, bool) { t.setReplayState(TABLE_ACTION_REPLAY_LIVE); };
+  on[TABLE_ACTION_REPLAY_SPEED] = [](cRivovidTable& t, int32_t v, bool) { t.replaySpeed = static_cast<float>(v); };
+  on[TABLE_ACTION_FIRE_BALL] = [](cRivovidTable& t, int32_t v, bool) { t.ballKind[0] = v; };
+  on[TABLE_ACTION_DISCO_BALL] = [](cRivovidTable& t, int32_t v, bool) { t.ballKind[1] = v; };
+  on[TABLE_ACTION_CRYSTAL_BALL] = [](cRivovidTable& t, int32_t v, bool) { t.ballKind[2] = v; };
+  on[TABLE_ACTION_LED_BALL] = [](cRivovidTable& t, int32_t v, bool) { t.ballKind[3] = v; };
+  on[TABLE_ACTION_BALL_SKIN] = [](cRivovidTable& t, int32_t v, bool) { t.ballSkinChoice = v; };
+  on[TABLE_ACTION_RIGHT_FLIPPER_TAP] = [](cRivovidTable& t, int32_t, bool) { t.rightFlipperTap = 1; };
 }
 
 // The debug views, the camera, the cabinet, the LEDs and the options page.
-bool cRivovidTable::applyViewAction(int32_t code, int32_t value, bool fresh) {
-  switch (code) {
-    case 3: debugViewA = value != 0 ? 1 : 0; break;
-    case 4: debugViewMode = value; break;
-    case 6: setCamera(value, fresh); break;
-    case 7: Toggle(cameraFlagA, value, true); break;
-    case 8:
-      if (camera != nullptr) camera->Reload();
-      break;
-    case 10: Toggle(cabinetViewFlag, value, fresh); break;
-    case 12: cameraFlagB = 1; break;
-    case 41: multiCameraCount = value; break;
-    case 42: ledMode = value; break;
-    case 43:
-    case 44:
-    case 45: ledColor[code - 43] = value; break;
-    case 55: {
-      const uint8_t on = value != 0 ? 1 : 0;
-      if (on != cabinetMode) cabinetModeChanged = 1;
-      cabinetMode = on;
-      break;
-    }
-    case 56: cabinetPerspective = static_cast<float>(value) / 255.0f; break;
-    case 57: cabinetPerspectiveRotate = static_cast<float>(value) / 255.0f; break;
-    case 70: ingameOptionsPage = value; break;
-    case 71: previewBallPosition.x = static_cast<float>(value) / 100.0f; break;
-    case 72: previewBallPosition.z = static_cast<float>(value) / 100.0f; break;
-    case 76: debugViewB = value != 0 ? 1 : 0; break;
-    case 81: shakeCamera(); break;
-    default: return false;
-  }
-  return true;
+constexpr void cRivovidTable::addViewActions(ActionHandlers& on) {
+  on[TABLE_ACTION_PHYSICS_DEBUG_VIEW] = [](cRivovidTable& t, int32_t v, bool) { t.debugViewA = v != 0 ? 1 : 0; };
+  on[TABLE_ACTION_DEBUG_VIEW_MODE] = [](cRivovidTable& t, int32_t v, bool) { t.debugViewMode = v; };
+  on[TABLE_ACTION_CAMERA] = [](cRivovidTable& t, int32_t v, bool fresh) { t.setCamera(v, fresh); };
+  on[TABLE_ACTION_KEEP_FOLLOW_SPEED] = [](cRivovidTable& t, int32_t v, bool) { Toggle(t.cameraFlagA, v, true); };
+  on[TABLE_ACTION_RELOAD_CAMERA] = [](cRivovidTable& t, int32_t, bool) {
+    if (t.camera != nullptr) t.camera->Reload();
+  };
+  on[TABLE_ACTION_CABINET_VIEW] = [](cRivovidTable& t, int32_t v, bool fresh) { Toggle(t.cabinetViewFlag, v, fresh); };
+  on[TABLE_ACTION_FOLLOW_PATH_TARGET] = [](cRivovidTable& t, int32_t, bool) { t.cameraFlagB = 1; };
+  on[TABLE_ACTION_MULTI_CAMERA_COUNT] = [](cRivovidTable& t, int32_t v, bool) { t.multiCameraCount = v; };
+  on[TABLE_ACTION_LED_MODE] = [](cRivovidTable& t, int32_t v, bool) { t.ledMode = v; };
+  on[TABLE_ACTION_LED_RED] = [](cRivovidTable& t, int32_t v, bool) { t.ledColor[0] = v; };
+  on[TABLE_ACTION_LED_GREEN] = [](cRivovidTable& t, int32_t v, bool) { t.ledColor[1] = v; };
+  on[TABLE_ACTION_LED_BLUE] = [](cRivovidTable& t, int32_t v, bool) { t.ledColor[2] = v; };
+  on[TABLE_ACTION_CABINET_MODE] = [](cRivovidTable& t, int32_t v, bool) {
+    const uint8_t cabinet = v != 0 ? 1 : 0;
+    if (cabinet != t.cabinetMode) t.cabinetModeChanged = 1;
+    t.cabinetMode = cabinet;
+  };
+  on[TABLE_ACTION_CABINET_PERSPECTIVE] = [](cRivovidTable& t, int32_t v, bool) {
+    t.cabinetPerspective = static_cast<float>(v) / 255.0f;
+  };
+  on[TABLE_ACTION_CABINET_PERSPECTIVE_ROTATE] = [](cRivovidTable& t, int32_t v, bool) {
+    t.cabinetPerspectiveRotate = static_cast<float>(v) / 255.0f;
+  };
+  on[TABLE_ACTION_OPTIONS_PAGE] = [](cRivovidTable& t, int32_t v, bool) { t.ingameOptionsPage = v; };
+  on[TABLE_ACTION_PREVIEW_BALL_X] = [](cRivovidTable& t, int32_t v, bool) {
+    t.previewBallPosition.x = static_cast<float>(v) / 100.0f;
+  };
+  on[TABLE_ACTION_PREVIEW_BALL_Z] = [](cRivovidTable& t, int32_t v, bool) {
+    t.previewBallPosition.z = static_cast<float>(v) / 100.0f;
+  };
+  on[TABLE_ACTION_WIREFRAME] = [](cRivovidTable& t, int32_t v, bool) { t.debugViewB = v != 0 ? 1 : 0; };
+  on[TABLE_ACTION_SHAKE_CAMERA] = [](cRivovidTable& t, int32_t, bool) { t.shakeCamera(); };
 }
 
 // The materials, lamps, lightmaps, lights, rain and background.
-bool cRivovidTable::applyRenderSetting(int32_t code, int32_t value) {
-  switch (code) {
-    case 11: lightmapRequest = value != 0 ? 1 : 0; break;
-    case 13: SetWithRefresh(materialVariant, value, materialDirty); break;
-    case 14:
-      // "options_flashing": the lamp table is the script's, under its lock.
-      if (script != nullptr && script->getLamps() != nullptr) {
-        cXScopedLock guard(script->getLock());
-        script->getLamps()->setFlickerChance(value);
-      }
-      break;
-    case 22: SetWithRefresh(usedTableLevel, value, usedTableDirty); break;
-    case 23:
-      for (iTableLampLightmap* lightmap : lampLightmaps) {
-        if (lightmap != nullptr) lightmap->SetDirt(static_cast<float>(value) / 100.0f);
-      }
-      break;
-    case 27:
-      for (int32_t i = 0; i < kLampLightmaps; ++i) {
-        if (lampLightmaps[i] == nullptr) continue;
-        const float force = static_cast<float>(value) / 100.0f;
-        lampLightmaps[i]->SetLightForce(i == 0 ? force * lightmapForce : force * 2.0f);
-      }
-      break;
-    case 46: SetWithRefresh(glowSmall, value, glowDirty); break;
-    case 47: glowSmallBalls = value; break;
-    case 49: SetWithRefresh(dynamicLight, value, dynamicShaderDirty); break;
-    case 51: lightmapRefreshRate = value; break;
-    case 52:
-      raytraceMode = value;
-      dynamicShaderDirty = 1;
-      break;
-    case 60: SetWithRefresh(rainMode, value, rainModeDirty); break;
-    case 61: SetWithRefresh(rainLevel, value, rainLevelDirty); break;
-    case 73: SetWithRefresh(materialTuning, value, materialDirty); break;
-    case 74: materialsChanged = 1; break;
-    case 75: SetWithRefresh(backgroundMode, value, backgroundDirty); break;
-    default: return false;
-  }
-  return true;
+constexpr void cRivovidTable::addRenderSettings(ActionHandlers& on) {
+  on[TABLE_ACTION_LIGHTMAP_REQUEST] = [](cRivovidTable& t, int32_t v, bool) { t.lightmapRequest = v != 0 ? 1 : 0; };
+  on[TABLE_ACTION_MATERIAL_VARIANT] = [](cRivovidTable& t, int32_t v, bool) {
+    SetWithRefresh(t.materialVariant, v, t.materialDirty);
+  };
+  on[TABLE_ACTION_FLICKER_CHANCE] = [](cRivovidTable& t, int32_t v, bool) { t.setFlickerChance(v); };
+  on[TABLE_ACTION_USED_TABLE] = [](cRivovidTable& t, int32_t v, bool) {
+    SetWithRefresh(t.usedTableLevel, v, t.usedTableDirty);
+  };
+  on[TABLE_ACTION_PLAYFIELD_DIRT] = [](cRivovidTable& t, int32_t v, bool) { t.setLightmapDirt(v); };
+  on[TABLE_ACTION_LIGHT_FORCE] = [](cRivovidTable& t, int32_t v, bool) { t.setLightForce(v); };
+  on[TABLE_ACTION_GLOW_SMALL] = [](cRivovidTable& t, int32_t v, bool) { SetWithRefresh(t.glowSmall, v, t.glowDirty); };
+  on[TABLE_ACTION_GLOW_SMALL_BALLS] = [](cRivovidTable& t, int32_t v, bool) { t.glowSmallBalls = v; };
+  on[TABLE_ACTION_DYNAMIC_LIGHT] = [](cRivovidTable& t, int32_t v, bool) {
+    SetWithRefresh(t.dynamicLight, v, t.dynamicShaderDirty);
+  };
+  on[TABLE_ACTION_LIGHTMAP_REFRESH_RATE] = [](cRivovidTable& t, int32_t v, bool) { t.lightmapRefreshRate = v; };
+  on[TABLE_ACTION_RAYTRACE] = [](cRivovidTable& t, int32_t v, bool) {
+    t.raytraceMode = v;
+    t.dynamicShaderDirty = 1;
+  };
+  on[TABLE_ACTION_RAIN_MODE] = [](cRivovidTable& t, int32_t v, bool) {
+    SetWithRefresh(t.rainMode, v, t.rainModeDirty);
+  };
+  on[TABLE_ACTION_RAIN_LEVEL] = [](cRivovidTable& t, int32_t v, bool) {
+    SetWithRefresh(t.rainLevel, v, t.rainLevelDirty);
+  };
+  on[TABLE_ACTION_MATERIAL_TUNING] = [](cRivovidTable& t, int32_t v, bool) {
+    SetWithRefresh(t.materialTuning, v, t.materialDirty);
+  };
+  on[TABLE_ACTION_MATERIALS_CHANGED] = [](cRivovidTable& t, int32_t, bool) { t.materialsChanged = 1; };
+  on[TABLE_ACTION_BACKGROUND] = [](cRivovidTable& t, int32_t v, bool) {
+    SetWithRefresh(t.backgroundMode, v, t.backgroundDirty);
+  };
 }
 
 // The backglass, the mirror and the reflections.
-bool cRivovidTable::applyReflectionSetting(int32_t code, int32_t value) {
-  switch (code) {
-    case 24: SetWithRefresh(backglassSetting, value, backglassDirty); break;
-    case 26: SetWithRefresh(mirrorSetting, value, mirrorDirty); break;
-    case 34: SetWithRefresh(reflectionMode, value, reflectionDirty); break;
-    case 35: SetWithRefresh(reflectionOpacity, static_cast<float>(value) / 100.0f, reflectionDirty); break;
-    case 36: SetWithRefresh(backgroundReflection, value, backgroundReflectionDirty); break;
-    case 37:
-      SetWithRefresh(backgroundReflectionOpacity, static_cast<float>(value) / 100.0f, backgroundReflectionDirty);
-      break;
-    case 38: SetWithRefresh(reflectionQuality, value, reflectionDirty); break;
-    case 48: {
-      int32_t changed = 0;
-      SetWithRefresh(sidewallReflection, value, changed);
-      if (changed != 0) sidewallReflectionChanged = 1;
-      break;
-    }
-    case 59:
-      dynamicReflection = value;
-      dynamicShaderDirty = 1;
-      break;
-    default: return false;
+constexpr void cRivovidTable::addReflectionSettings(ActionHandlers& on) {
+  on[TABLE_ACTION_BACKGLASS] = [](cRivovidTable& t, int32_t v, bool) {
+    SetWithRefresh(t.backglassSetting, v, t.backglassDirty);
+  };
+  on[TABLE_ACTION_MIRROR] = [](cRivovidTable& t, int32_t v, bool) {
+    SetWithRefresh(t.mirrorSetting, v, t.mirrorDirty);
+  };
+  on[TABLE_ACTION_REFLECTION_MODE] = [](cRivovidTable& t, int32_t v, bool) {
+    SetWithRefresh(t.reflectionMode, v, t.reflectionDirty);
+  };
+  on[TABLE_ACTION_REFLECTION_OPACITY] = [](cRivovidTable& t, int32_t v, bool) {
+    SetWithRefresh(t.reflectionOpacity, static_cast<float>(v) / 100.0f, t.reflectionDirty);
+  };
+  on[TABLE_ACTION_BACKGROUND_REFLECTION] = [](cRivovidTable& t, int32_t v, bool) {
+    SetWithRefresh(t.backgroundReflection, v, t.backgroundReflectionDirty);
+  };
+  on[TABLE_ACTION_BACKGROUND_REFLECTION_OPACITY] = [](cRivovidTable& t, int32_t v, bool) {
+    SetWithRefresh(t.backgroundReflectionOpacity, static_cast<float>(v) / 100.0f, t.backgroundReflectionDirty);
+  };
+  on[TABLE_ACTION_REFLECTION_QUALITY] = [](cRivovidTable& t, int32_t v, bool) {
+    SetWithRefresh(t.reflectionQuality, v, t.reflectionDirty);
+  };
+  on[TABLE_ACTION_SIDEWALL_REFLECTION] = [](cRivovidTable& t, int32_t v, bool) {
+    int32_t changed = 0;
+    SetWithRefresh(t.sidewallReflection, v, changed);
+    if (changed != 0) t.sidewallReflectionChanged = 1;
+  };
+  on[TABLE_ACTION_DYNAMIC_REFLECTION] = [](cRivovidTable& t, int32_t v, bool) {
+    t.dynamicReflection = v;
+    t.dynamicShaderDirty = 1;
+  };
+}
+
+constexpr cRivovidTable::ActionHandlers cRivovidTable::makeActionHandlers() {
+  ActionHandlers handlers{};
+  addPlayActions(handlers);
+  addViewActions(handlers);
+  addRenderSettings(handlers);
+  addReflectionSettings(handlers);
+  return handlers;
+}
+
+void cRivovidTable::onAction(int32_t code, int32_t value) {
+  if (code < 0 || code >= kActionCount) return;
+  static constexpr ActionHandlers kHandlers = makeActionHandlers();
+  const bool fresh = slotState(code) == 0;
+  if (kHandlers[code] != nullptr) kHandlers[code](*this, value, fresh);
+  actionSlots[code].set(2);
+}
+
+void cRivovidTable::setMission(int32_t value) {
+  missionNumber = value;
+  if (kernel != nullptr && kernel->HasSwitch("mission")) {
+    missionNumber = std::atoi(kernel->GetSwitchValue("mission").c_str());
   }
-  return true;
+}
+
+// "options_flashing": the lamp table is the script's, under its lock.
+void cRivovidTable::setFlickerChance(int32_t value) {
+  if (script != nullptr && script->getLamps() != nullptr) {
+    cXScopedLock guard(script->getLock());
+    script->getLamps()->setFlickerChance(value);
+  }
+}
+
+void cRivovidTable::setLightmapDirt(int32_t value) {
+  for (iTableLampLightmap* lightmap : lampLightmaps) {
+    if (lightmap != nullptr) lightmap->SetDirt(static_cast<float>(value) / 100.0f);
+  }
+}
+
+void cRivovidTable::setLightForce(int32_t value) {
+  for (int32_t i = 0; i < kLampLightmaps; ++i) {
+    if (lampLightmaps[i] == nullptr) continue;
+    const float force = static_cast<float>(value) / 100.0f;
+    lampLightmaps[i]->SetLightForce(i == 0 ? force * lightmapForce : force * 2.0f);
+  }
 }
 
 // The manual ball-out window: the lost-ball counters cleared, the clock's
@@ -254,7 +290,7 @@ void cRivovidTable::openLostBallWindow() {
 
 void cRivovidTable::pressFlipper(int32_t side, int32_t value) {
   (void)value;
-  const int32_t code = side + 1;
+  const int32_t code = side == 0 ? TABLE_ACTION_LEFT_FLIPPER : TABLE_ACTION_RIGHT_FLIPPER;
   const bool fresh = slotState(code) == 0;
   cObjectEntry* hand = side == 0 ? leftHandModel : rightHandModel;
   if (fresh && hand != nullptr && hand->GetMeshBone() != nullptr) {
@@ -350,9 +386,9 @@ void cRivovidTable::setReplayState(int32_t code) {
   WaitForPhysicsStep(physicsStatus);
   replayCurrent = nullptr;
   replayNext = nullptr;
-  if (code != 64) stepPhase = 0;
+  if (code != TABLE_ACTION_REPLAY_STOP) stepPhase = 0;
   switch (code) {
-    case 63:
+    case TABLE_ACTION_REPLAY_PLAY:
       replayState = TABLE_REPLAY_PLAY;
       if (replayRing != nullptr) {
         replayRing->clear();
@@ -360,7 +396,7 @@ void cRivovidTable::setReplayState(int32_t code) {
         replayRing->loadFromFile("replay");
       }
       break;
-    case 65:
+    case TABLE_ACTION_REPLAY_RECORD:
       replayState = TABLE_REPLAY_RECORD;
       if (replayRing != nullptr) {
         replayRing->clear();
@@ -368,70 +404,91 @@ void cRivovidTable::setReplayState(int32_t code) {
         replayRing->setFrame(0);
       }
       break;
-    default:  // 64 and 66: live play without recording
+    default:  // stop, and live play without recording
       replayState = TABLE_REPLAY_NONE;
       if (replayRing != nullptr) replayRing->setMode(REWIND_IDLE);
       break;
   }
 }
 
-int32_t cRivovidTable::getInfo(int32_t id) {
-  switch (id) {
-    case 3: return debugViewA;
-    case 4: return debugViewMode;
-    case 5: return physicsEnabled;
-    case 6: return cameraIndex;
-    case 9: return gameStarted;
-    case 10: return cabinetViewFlag;
-    case 21: {
-      cXClock* clock = kernel != nullptr ? kernel->m_clock : nullptr;
-      if (clock == nullptr || clock->GetCountdownState(kLostBallSlot) != 3) return -1;
-      return static_cast<int32_t>(clock->GetCountdownValue(kLostBallSlot));
-    }
-    case 26: return mirrorSetting;
-    case 29: {
-      int32_t inPlay = 0;
-      for (int32_t slot = 0; slot < ballCount; ++slot) {
-        if (IntVariable(kernel, StringFormat("ball_usage[%d]", slot)) == 0) ++inPlay;
-      }
-      return inPlay;
-    }
-    case 30:
-    case 31:
-    case 32: return tiltInput[id - 30];
-    case 33: return invertNudge;
-    case 34: return reflectionMode;
-    case 35: return static_cast<int32_t>(reflectionOpacity * 100.0f);
-    case 36: return backgroundReflection;
-    case 37: return static_cast<int32_t>(backgroundReflectionOpacity * 100.0f);
-    case 38: return reflectionQuality;
-    case 41: return multiCameraCount;
-    case 49: return dynamicLight;
-    case 50: return runState;
-    case 51: return lightmapRefreshRate;
-    case 53: return rumbleMode;
-    case 54: return missionNumber;
-    case 55: return cabinetMode;
-    case 56: return static_cast<int32_t>(cabinetPerspective * 255.0f);
-    case 57: return static_cast<int32_t>(cabinetPerspectiveRotate * 255.0f);
-    case 59: return dynamicReflection;
-    case 62: return static_cast<int32_t>(timeScale * 1000.0f);
-    case 67: return replayRing != nullptr ? std::min(replayRing->getFrameCount(), replayRing->highestFrame) : 0;
-    case 68: return replayRing != nullptr ? replayRing->currentFrame : 0;
-    case 75: return backgroundMode;
-    case 76: return debugViewB;
-    case 77:
-    case 78:
-    case 79:
-    case 80: return ballKind[id - 77];
-    case 82: return ballSkinChoice;
-    default: return -1;
+int32_t cRivovidTable::lostBallCountdown() const {
+  cXClock* clock = kernel != nullptr ? kernel->m_clock : nullptr;
+  if (clock == nullptr || clock->GetCountdownState(kLostBallSlot) != 3) return -1;
+  return static_cast<int32_t>(clock->GetCountdownValue(kLostBallSlot));
+}
+
+int32_t cRivovidTable::freeBallCount() const {
+  int32_t inPlay = 0;
+  for (int32_t slot = 0; slot < ballCount; ++slot) {
+    if (IntVariable(kernel, StringFormat("ball_usage[%d]", slot)) == 0) ++inPlay;
   }
+  return inPlay;
+}
+
+constexpr cRivovidTable::InfoReaders cRivovidTable::makeInfoReaders() {
+  InfoReaders read{};
+  read[TABLE_INFO_PHYSICS_DEBUG_VIEW] = [](cRivovidTable& t) -> int32_t { return t.debugViewA; };
+  read[TABLE_INFO_DEBUG_VIEW_MODE] = [](cRivovidTable& t) -> int32_t { return t.debugViewMode; };
+  read[TABLE_INFO_PHYSICS_ENABLED] = [](cRivovidTable& t) -> int32_t { return t.physicsEnabled; };
+  read[TABLE_INFO_CAMERA] = [](cRivovidTable& t) -> int32_t { return t.cameraIndex; };
+  read[TABLE_INFO_GAME_STARTED] = [](cRivovidTable& t) -> int32_t { return t.gameStarted; };
+  read[TABLE_INFO_CABINET_VIEW] = [](cRivovidTable& t) -> int32_t { return t.cabinetViewFlag; };
+  read[TABLE_INFO_LOST_BALL_COUNTDOWN] = [](cRivovidTable& t) { return t.lostBallCountdown(); };
+  read[TABLE_INFO_MIRROR] = [](cRivovidTable& t) -> int32_t { return t.mirrorSetting; };
+  read[TABLE_INFO_FREE_BALLS] = [](cRivovidTable& t) { return t.freeBallCount(); };
+  read[TABLE_INFO_TILT_INPUT_0] = [](cRivovidTable& t) -> int32_t { return t.tiltInput[0]; };
+  read[TABLE_INFO_TILT_INPUT_1] = [](cRivovidTable& t) -> int32_t { return t.tiltInput[1]; };
+  read[TABLE_INFO_TILT_INPUT_2] = [](cRivovidTable& t) -> int32_t { return t.tiltInput[2]; };
+  read[TABLE_INFO_INVERT_NUDGE] = [](cRivovidTable& t) -> int32_t { return t.invertNudge; };
+  read[TABLE_INFO_REFLECTION_MODE] = [](cRivovidTable& t) -> int32_t { return t.reflectionMode; };
+  read[TABLE_INFO_REFLECTION_OPACITY] = [](cRivovidTable& t) {
+    return static_cast<int32_t>(t.reflectionOpacity * 100.0f);
+  };
+  read[TABLE_INFO_BACKGROUND_REFLECTION] = [](cRivovidTable& t) -> int32_t { return t.backgroundReflection; };
+  read[TABLE_INFO_BACKGROUND_REFLECTION_OPACITY] = [](cRivovidTable& t) {
+    return static_cast<int32_t>(t.backgroundReflectionOpacity * 100.0f);
+  };
+  read[TABLE_INFO_REFLECTION_QUALITY] = [](cRivovidTable& t) -> int32_t { return t.reflectionQuality; };
+  read[TABLE_INFO_MULTI_CAMERA_COUNT] = [](cRivovidTable& t) -> int32_t { return t.multiCameraCount; };
+  read[TABLE_INFO_DYNAMIC_LIGHT] = [](cRivovidTable& t) -> int32_t { return t.dynamicLight; };
+  read[TABLE_INFO_RUN_STATE] = [](cRivovidTable& t) -> int32_t { return t.runState; };
+  read[TABLE_INFO_LIGHTMAP_REFRESH_RATE] = [](cRivovidTable& t) -> int32_t { return t.lightmapRefreshRate; };
+  read[TABLE_INFO_RUMBLE] = [](cRivovidTable& t) -> int32_t { return t.rumbleMode; };
+  read[TABLE_INFO_MISSION] = [](cRivovidTable& t) -> int32_t { return t.missionNumber; };
+  read[TABLE_INFO_CABINET_MODE] = [](cRivovidTable& t) -> int32_t { return t.cabinetMode; };
+  read[TABLE_INFO_CABINET_PERSPECTIVE] = [](cRivovidTable& t) {
+    return static_cast<int32_t>(t.cabinetPerspective * 255.0f);
+  };
+  read[TABLE_INFO_CABINET_PERSPECTIVE_ROTATE] = [](cRivovidTable& t) {
+    return static_cast<int32_t>(t.cabinetPerspectiveRotate * 255.0f);
+  };
+  read[TABLE_INFO_DYNAMIC_REFLECTION] = [](cRivovidTable& t) -> int32_t { return t.dynamicReflection; };
+  read[TABLE_INFO_TIME_SCALE] = [](cRivovidTable& t) { return static_cast<int32_t>(t.timeScale * 1000.0f); };
+  read[TABLE_INFO_REPLAY_LENGTH] = [](cRivovidTable& t) -> int32_t {
+    return t.replayRing != nullptr ? std::min(t.replayRing->getFrameCount(), t.replayRing->highestFrame) : 0;
+  };
+  read[TABLE_INFO_REPLAY_POSITION] = [](cRivovidTable& t) -> int32_t {
+    return t.replayRing != nullptr ? t.replayRing->currentFrame : 0;
+  };
+  read[TABLE_INFO_BACKGROUND] = [](cRivovidTable& t) -> int32_t { return t.backgroundMode; };
+  read[TABLE_INFO_WIREFRAME] = [](cRivovidTable& t) -> int32_t { return t.debugViewB; };
+  read[TABLE_INFO_FIRE_BALL] = [](cRivovidTable& t) -> int32_t { return t.ballKind[0]; };
+  read[TABLE_INFO_DISCO_BALL] = [](cRivovidTable& t) -> int32_t { return t.ballKind[1]; };
+  read[TABLE_INFO_CRYSTAL_BALL] = [](cRivovidTable& t) -> int32_t { return t.ballKind[2]; };
+  read[TABLE_INFO_LED_BALL] = [](cRivovidTable& t) -> int32_t { return t.ballKind[3]; };
+  read[TABLE_INFO_BALL_SKIN] = [](cRivovidTable& t) -> int32_t { return t.ballSkinChoice; };
+  return read;
+}
+
+int32_t cRivovidTable::getInfo(int32_t id) {
+  if (id < 0 || id >= TABLE_INFO_COUNT) return -1;
+  static constexpr InfoReaders kReaders = makeInfoReaders();
+  return kReaders[id] != nullptr ? kReaders[id](*this) : -1;
 }
 
 void cRivovidTable::onFlipperKey() {
   {
-    const bool both = slotState(1) != 0 && slotState(2) != 0;
+    const bool both = slotState(TABLE_ACTION_LEFT_FLIPPER) != 0 && slotState(TABLE_ACTION_RIGHT_FLIPPER) != 0;
     if (both) {
       if (doubleFlipperLatch == 0 && script != nullptr) {
         fireEvent("common_double_flipper");
@@ -442,18 +499,18 @@ void cRivovidTable::onFlipperKey() {
       doubleFlipperLatch = 0;
     }
   }
-  if (slotState(0) == 1 && script != nullptr) {
+  if (slotState(TABLE_ACTION_PLUNGER) == 1 && script != nullptr) {
     fireEvent("kilovo_elore");
     appendInput(TABLE_INPUT_PLUNGER);
   }
-  if (slotState(1) == 1 && leftFlipperDown != 0) {
+  if (slotState(TABLE_ACTION_LEFT_FLIPPER) == 1 && leftFlipperDown != 0) {
     leftFlipperDown = 0;
     if (script != nullptr) {
       fireEvent("common_left_flipper_up");
       appendInput(TABLE_INPUT_LEFT_UP);
     }
   }
-  if (slotState(2) == 1 && rightFlipperDown != 0) {
+  if (slotState(TABLE_ACTION_RIGHT_FLIPPER) == 1 && rightFlipperDown != 0) {
     rightFlipperDown = 0;
     if (script != nullptr) {
       fireEvent("common_right_flipper_up");
@@ -463,7 +520,7 @@ void cRivovidTable::onFlipperKey() {
   // Held keys let go, then fresh presses become held.
   for (int32_t pass = 0; pass < 2; ++pass) {
     const int32_t from = pass == 0 ? 1 : 2;
-    for (int32_t code = 0; code < 3; ++code) {
+    for (int32_t code = TABLE_ACTION_PLUNGER; code <= TABLE_ACTION_RIGHT_FLIPPER; ++code) {
       cXScopedLock lock(actionSlots[code].getLock());
       if (actionSlots[code].value() == from) actionSlots[code].value() = from - 1;
     }

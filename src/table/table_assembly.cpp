@@ -454,11 +454,14 @@ void cTableLoader::resetStartState() {
   }
 
   // 19. The starting actions.
-  table.onAction(73, 100);
-  for (int32_t code : {13, 22, 24, 60, 61}) table.onAction(code, 0);
-  table.onAction(11, 1);
+  table.onAction(TABLE_ACTION_MATERIAL_TUNING, 100);
+  for (int32_t code : {TABLE_ACTION_MATERIAL_VARIANT, TABLE_ACTION_USED_TABLE, TABLE_ACTION_BACKGLASS,
+                       TABLE_ACTION_RAIN_MODE, TABLE_ACTION_RAIN_LEVEL}) {
+    table.onAction(code, 0);
+  }
+  table.onAction(TABLE_ACTION_LIGHTMAP_REQUEST, 1);
   table.dynamicShaderDirty = 1;
-  table.onAction(49, 1);
+  table.onAction(TABLE_ACTION_DYNAMIC_LIGHT, 1);
 
   // 20.
   table.backgroundDirty = 1;

@@ -212,7 +212,7 @@ void cRivovidTable::applyPlayfieldVariant() {
     }
   }
   materialDirty = 0;
-  onAction(74, 0);
+  onAction(TABLE_ACTION_MATERIALS_CHANGED, 0);
 }
 
 void cRivovidTable::applyGlassTextureSet() {
@@ -244,7 +244,7 @@ void cRivovidTable::applyGlowLampVisibility() {
     }
   }
   glowDirty = 0;
-  onAction(74, 0);
+  onAction(TABLE_ACTION_MATERIALS_CHANGED, 0);
 }
 
 void cRivovidTable::applyDynamicShaders() {
@@ -286,7 +286,7 @@ void cRivovidTable::applyDynamicShaders() {
     }
   }
   setShaderByBaseName("kar", dynamicLight == 1 ? "kar_dynamics" : "kar");
-  onAction(74, 0);
+  onAction(TABLE_ACTION_MATERIALS_CHANGED, 0);
   dynamicShaderDirty = 0;
 }
 
@@ -337,7 +337,7 @@ int32_t cRivovidTable::refreshLightmaps(int32_t size) {
   lampLightmaps[1]->CreateTargets(size);
   lampLightmaps[2]->CreateTargets(128);
   lightmapRequest = 1;  // the next dynamic light pass redraws them in full
-  onAction(74, 0);
+  onAction(TABLE_ACTION_MATERIALS_CHANGED, 0);
   return 1;
 }
 

@@ -270,7 +270,7 @@ void cRivovidTable::animateRoom(float frameTime) {
 
 // Slots 0 to 2 (plunger and flippers) belong to the flipper-key pass.
 void cRivovidTable::countDownActionSlots() {
-  for (int32_t code = 3; code < kActionCount; ++code) {
+  for (int32_t code = TABLE_ACTION_RIGHT_FLIPPER + 1; code < kActionCount; ++code) {
     if (actionSlots[code].get() <= 0) continue;
     cXScopedLock lock(actionSlots[code].getLock());
     if (actionSlots[code].value() > 0) --actionSlots[code].value();
