@@ -146,6 +146,7 @@ void antMenu::setUp() {
   shadowMaps[0] = shadowMaps[1] = nullptr;
   loadTerrainExt();
   loadCar(carName, 0);
+  fillFrontEndCars();
 }
 
 }  // namespace zqv
