@@ -52,8 +52,8 @@ void addRandomBumps(HeightMap2d& map);
 
 // Makes one placed object of the kind at x, h being the ground's height
 // there.
-using PlacedObjectMaker =
-    std::function<void(EntityFactory&, const util::Handle<ecs::Entity>& physicalWorld, const char* kind, float x, float h)>;
+using PlacedObjectMaker = std::function<void(EntityFactory&, const util::Handle<ecs::Entity>& physicalWorld,
+                                             const char* kind, float x, float h)>;
 
 class EditorControlSystem : public SystemStub {
  public:
