@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -368,6 +369,73 @@ TEST(PlacementTools, ObstacleStacksAndGroups) {
   EXPECT_EQ(levelgen::entitiesWith<Obstackle>(e.world.get()).size(), 15u);
   e.editor->placeObstaclesAtMiddle(e.world.get(), e.current(), 1, 2, 600);
   EXPECT_EQ(levelgen::entitiesWith<Obstackle>(e.world.get()).size(), 23u);
+}
+
+// Each placement tool's objects stand in the ground's physical world with
+// bodies of their own: the swing and the gate hang on a joint.
+TEST(PlacementTools, EveryToolsObjectsHaveTheirBodiesInTheGroundsWorld) {
+  struct Case {
+    const char* tool;
+    std::function<void(Editor&)> place;
+    std::vector<std::string> kinds;
+    bool jointed;
+  };
+  const Case cases[] = {
+      {"obstacles at random",
+       [](Editor& e) { e.editor->placeObstaclesRandomly(e.world.get(), e.current(), 2.0f, 3); },
+       {"obstacle"},
+       false},
+      {"an obstacle stack",
+       [](Editor& e) { e.editor->placeObstacleStack(e.world.get(), e.current(), 3, 0, 1, 30.0f, 540, true); },
+       {"obstacle"},
+       false},
+      {"obstacles at the middle",
+       [](Editor& e) { e.editor->placeObstaclesAtMiddle(e.world.get(), e.current(), 1, 1, 600); },
+       {"obstacle"},
+       false},
+      {"fallen trees",
+       [](Editor& e) { e.editor->placeFallenTrees(e.world.get(), e.current(), 1, 3, 600); },
+       {"kidoltfa"},
+       false},
+      {"swings", [](Editor& e) { e.editor->placeSwings(e.world.get(), e.current(), 1, 3, 600); }, {"hinta"}, true},
+      {"gates", [](Editor& e) { e.editor->placeGates(e.world.get(), e.current(), 1, 3, 600); }, {"kapu"}, true},
+      {"large rocks",
+       [](Editor& e) { e.editor->placeLargeRocks(e.world.get(), e.current(), 1, 3, 600); },
+       {"object_nagyrock01", "object_nagyrock02"},
+       false},
+      {"logs and rubber",
+       [](Editor& e) { e.editor->placeLogsAndRubber(e.world.get(), e.current(), 1, 4, 600); },
+       {"object_faronkb01", "object_faronkb02", "object_faronkb03", "object_gumikb01", "object_gumikb02",
+        "object_gumikb03"},
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tool);
+    Editor e;
+    e.map(e.current()).heights.assign(1300, 0.0f);
+    SetRandomSeed(3);
+    c.place(e);
+    const b2World* groundWorld =
+        levelgen::physicalWorldOf(*e.scene, e.current()).get()->getComponent<PhysicalWorld>()->world;
+    size_t placed = 0;
+    for (EntityHandle& entity : levelgen::entitiesWith<EntityInfo>(e.world.get())) {
+      const std::string& kind = entity.get()->getComponent<EntityInfo>()->name;
+      if (std::find(c.kinds.begin(), c.kinds.end(), kind) == c.kinds.end()) continue;
+      ++placed;
+      const RigidBody* rigid = entity.get()->getComponent<RigidBody>();
+      ASSERT_NE(rigid, nullptr) << kind;
+      ASSERT_FALSE(rigid->bodies.empty()) << kind;
+      const b2Body* body = rigid->bodies.front();
+      EXPECT_EQ(body->GetWorld(), groundWorld) << kind;
+      EXPECT_NE(body->GetFixtureList(), nullptr) << kind;
+      EXPECT_EQ(entity.get()->getComponent<GroundInfo>()->ground.get(), e.current().get()) << kind;
+      EXPECT_EQ(body->GetJointList() != nullptr, c.jointed) << kind;
+      const Position* at = entity.get()->getComponent<Position>();
+      ASSERT_NE(at, nullptr);
+      EXPECT_FLOAT_EQ(at->x, body->GetPosition().x) << kind;
+    }
+    EXPECT_GT(placed, 0u);
+  }
 }
 
 TEST(ChunkPopulation, ARunResetRepeatsThePowerups) {

@@ -321,6 +321,43 @@ TEST_F(CollisionPasses, TheExitFinishesThePlayerAndGatesAnOpponent) {
   modeSettings().tankVehicle = savedGate;
 }
 
+// A hit whose Bonus takes the running player's condition to 0 or below
+// ends the run as a hit: 1 for a pickup such as a mine, 2 for a projectile.
+TEST_F(CollisionPasses, AHitThatUsesUpThePlayersConditionEndsTheRun) {
+  struct Case {
+    const char* what;
+    float damage;
+    bool projectile;
+    bool player;
+    bool running;
+    int32_t reason;  // 0: the run goes on
+  };
+  const Case cases[] = {
+      {"a mine", -1.1f, false, true, true, 1},
+      {"a projectile", -1.1f, true, true, true, 2},
+      {"a scratch", -0.1f, true, true, true, 0},
+      {"a mine before the start", -1.1f, false, true, false, 0},
+      {"a mine under an opponent", -1.1f, false, false, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    scene->run.exitReached = scene->run.hitFinish = false;
+    scene->run.finishReason = 0;
+    scene->run.running = c.running;
+    physical(0)->contacts.clear();
+    const EntityHandle car = this->car();
+    scene->player = c.player ? car : this->car();
+    const EntityHandle hitter = pickup(1, 0, nullptr);
+    hitter.get()->addComponent<Bonus>()->condition = c.damage;
+    if (c.projectile) hitter.get()->addComponent<extraRocket>();
+    touch(car, hitter);
+    frame();
+    EXPECT_EQ(scene->run.finishReason, c.reason);
+    EXPECT_EQ(scene->run.hitFinish, c.reason != 0);
+    EXPECT_EQ(scene->run.exitReached, c.reason != 0) << "the rules end a run at its exit flag";
+  }
+}
+
 // The whole road: the stepper finds the car over a star in a stepped world
 // and the collision system takes it.
 TEST_F(CollisionPasses, ACarInASteppedWorldTakesTheStarItTouches) {

@@ -1,9 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "factory_support.h"
+#include "fs/file_man.h"
+#include "kernel/event_control.h"
+#include "kernel/kernel.h"
+#include "kernel/thread_task.h"
 #include "minigame/antmenu/ant_menu.h"
 #include "minigame/components/ai_components.h"
 #include "minigame/components/physics_components.h"
@@ -20,6 +29,10 @@
 #include "minigame/scene/scene.h"
 #include "minigame/systems/minigame_systems.h"
 #include "model/atlas_item.h"
+#include "platform/platform.h"
+#include "support/recording_screen.h"
+#include "ui/settings/dialog_settings.h"
+#include "ui/settings/dialog_settings_store.h"
 
 using namespace zqv;
 
@@ -115,6 +128,58 @@ TEST(GameObject, MessagesStoreTheTypeAndRewardTheRating) {
   EXPECT_EQ(game.frontEnd->n_coin, 20);
   EXPECT_EQ(game.state.runValues.game_rated, 1);
   EXPECT_EQ(game.frontEnd->saves, 2);
+}
+
+// Both ad buttons ask the video-ad stand-in for a video: each request ends
+// in its reward message to the screens.
+TEST(GameObject, TheAdButtonsAskTheVideoAdComponentForAVideo) {
+  cXKernel* kernel = GetKernel();
+  cXEventControl* previous = kernel->m_eventControl;
+  std::vector<std::string> log;
+  kernel->m_eventControl = new cXEventControl(kernel);
+  kernel->m_eventControl->AddEntry(new RecordingScreen("menu", &log));
+  platform::SetMessageBoxAnswer(platform::MessageBoxResult::Ok);
+  testing::internal::CaptureStderr();
+  size_t rewards = 0;
+  {
+    Kocsi3D game("minigame");
+    game.OnMessage("DIALOG 4 minigame_main icon_ads_coin_button 2");
+    game.OnMessage("DIALOG 4 minigame_main icon_ads_star_button 2");
+    game.OnMessage("DIALOG 4 minigame_main some_other_button 2");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (rewards < 2 && std::chrono::steady_clock::now() < deadline) {
+      XThreadTask::RunQueued(true);
+      rewards = static_cast<size_t>(std::count(log.begin(), log.end(), "menu.msg:VIDEO REWARD"));
+      if (rewards < 2) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+  testing::internal::GetCapturedStderr();
+  platform::ClearMessageBoxAnswer();
+  delete kernel->m_eventControl;
+  kernel->m_eventControl = previous;
+  EXPECT_EQ(rewards, 2u) << "one video per ad button";
+}
+
+// Going to the background saves the player's UI settings when there is a
+// store, besides the progress and the front end's file.
+TEST(GameObject, GoingToTheBackgroundSavesTheSettingsStore) {
+  cDialogSettings store("settings");
+  store.AddStringExtension("minigame_background_check", "kept", true);
+  sDialogFrameworkSettings& framework = GetDialogFrameworkSettings();
+  cDialogSettings* previous = framework.store;
+  {
+    Kocsi3D game("minigame");
+    framework.store = nullptr;
+    game.OnMessage("iphone_applicationDidEnterBackground");
+    EXPECT_FALSE(std::filesystem::exists(GetSaveFolder() + "settings.xml")) << "no store, no file";
+    EXPECT_EQ(game.frontEnd->saves, 1);
+    framework.store = &store;
+    game.OnMessage("iphone_applicationDidEnterBackground");
+    EXPECT_EQ(game.frontEnd->saves, 2);
+  }
+  framework.store = previous;
+  EXPECT_TRUE(std::filesystem::exists(GetSaveFolder() + "settings.xml"));
+  EXPECT_NE(store.GetLastText().find("minigame_background_check"), std::string::npos);
 }
 
 TEST(GameObject, ARestartSwallowsTheNextGameOverOnly) {

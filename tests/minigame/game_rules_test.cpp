@@ -236,6 +236,29 @@ TEST(GameRules, CarStillOnItsRoofEndsTheNormalRunAsBroken) {
   }
 }
 
+// A hit that breaks the car raises the exit flag with hitFinish: both rules
+// end the run there as "car broken", in time or not, and never as won.
+TEST(GameRules, AHitFinishEndsTheRunAsBroken) {
+  for (const bool timed : {false, true}) {
+    for (const int32_t reason : {1, 2}) {
+      SCOPED_TRACE(std::string(timed ? "time24 " : "normal ") + std::to_string(reason));
+      RuleRun run;
+      GameRule* rule = timed ? static_cast<GameRule*>(run.install<GameRuleTime24>()) : run.install<GameRuleNormal>();
+      run.level(0).timeLimit = 60;
+      run.scene->run.running = true;
+      run.exitAt(12);
+      run.scene->run.hitFinish = true;
+      run.scene->run.finishReason = reason;
+      EXPECT_FALSE(rule->isWon());
+      run.scene->advanceLevelTimer(0.01);
+      EXPECT_TRUE(run.scene->run.finished);
+      EXPECT_EQ(run.outcome(), 2);
+      EXPECT_EQ(run.scene->reward, 0);
+      EXPECT_LT(run.level(0).recordTime, 0.0f) << "no record from a broken car";
+    }
+  }
+}
+
 TEST(GameRules, DeadSoldierEndsTheRunUnlessTheModeSparesIt) {
   {
     RuleRun run("minigame_TankvsZombie");

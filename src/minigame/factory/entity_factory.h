@@ -107,6 +107,27 @@ class EntityFactory {
   void createRocklit(EntityHandle& out, EntityHandle physicalWorld, EntityHandle ground, const VECTOR2& position,
                      float radius, int32_t track, bool asleep);
 
+  // --- the editor's placed objects (placed_objects.cpp) ---
+  // "obstacle": a small box of 0.22 x 0.5 at scale 0.1; a value above 0 is
+  // its density.
+  void createObstacle(EntityHandle& out, EntityHandle physicalWorld, EntityHandle ground, const VECTOR2& position,
+                      float scale, float value);
+  // "kidoltfa": a trunk 9 x size tall standing on the ground below its
+  // centre, free to fall.
+  void createKidoltfa(EntityHandle& out, EntityHandle physicalWorld, EntityHandle ground, const VECTOR2& position,
+                      float size, int32_t seed);
+  // "hinta": a seat of thickness size hanging 2.5 below a fixed pivot.
+  void createHinta(EntityHandle& out, EntityHandle physicalWorld, EntityHandle ground, const VECTOR2& position,
+                   float size, int32_t seed);
+  // "kapu": a flap of thickness size hinged at its top edge, a quarter turn
+  // either way.
+  void createKapu(EntityHandle& out, EntityHandle physicalWorld, EntityHandle ground, const VECTOR2& position,
+                  float size, int32_t seed);
+  // "object_<model>": a fixed block standing on (x, y), drawn by the model's
+  // name.
+  void createLevelObject(EntityHandle& out, EntityHandle physicalWorld, EntityHandle ground, const std::string& model,
+                         float x, float y);
+
   // --- vehicles ---
   // "car" with the player's keys (and tyre friction in modes 2, 3, 4 and
   // 7) or "aicar" with an AIControl; the definition's index picks the car
@@ -176,6 +197,9 @@ class EntityFactory {
   ecs::Entity* beginEntity(EntityHandle& out, const EntityHandle& physicalWorld, const char* kind, b2World*& physics);
   void createCar(EntityHandle& out, EntityHandle physicalWorld, EntityHandle ground, float x, float y,
                  const CarDefinition* definition, bool player);
+  ecs::Entity* createHangingBoard(EntityHandle& out, EntityHandle physicalWorld, EntityHandle ground, const char* kind,
+                                  const VECTOR2& position, const VECTOR2& board, float density, float rope,
+                                  float swingLimit);
   void createRollingObject(EntityHandle& out, EntityHandle physicalWorld, EntityHandle ground, const VECTOR2& position,
                            float radius, int32_t track, bool asleep, const char* kind, bool variant);
   // The ground's heights replaced by `heights` (spacing 0.5) and its body

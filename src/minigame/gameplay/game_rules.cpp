@@ -55,6 +55,9 @@ double rulePlayerFuel(const Scene& scene) {
   return fuel != nullptr ? fuel->amount : 1.0;
 }
 
+// The car drove into an exit; a hit that broke it raises the exit flag too.
+bool ruleAtExit(const RunRecord& run) { return run.exitReached && !run.hitFinish; }
+
 bool ruleTimeLimitPassed(const Scene& scene) {
   return modeSettings().timeLimitRule == 1 && scene.run.raceTime > scene.timeLimit;
 }
@@ -402,10 +405,10 @@ void GameRuleTime24::update() {
 
 bool GameRuleTime24::isWon() const {
   const RunRecord& run = scene->run;
-  if (modeSettings().trailerCargo == 0) return run.exitReached;
+  if (modeSettings().trailerCargo == 0) return ruleAtExit(run);
   const ecs::Entity* trailer = scene->trailer.get();
   const Cargo* cargo = trailer != nullptr ? trailer->getComponent<Cargo>() : nullptr;
-  return run.exitReached && scene->timeLimit >= run.raceTime && cargo != nullptr && !cargo->items.empty();
+  return ruleAtExit(run) && scene->timeLimit >= run.raceTime && cargo != nullptr && !cargo->items.empty();
 }
 
 void GameRuleTime24::finish() {
@@ -414,7 +417,7 @@ void GameRuleTime24::finish() {
   if (soldiersLost()) return;
   int32_t outcome = 1;
   if (!ruleTimeLimitPassed(s)) {
-    if (s.run.exitReached) {
+    if (ruleAtExit(s.run)) {
       LevelRecord fallback;
       LevelRecord* level = ruleCurrentLevel(s);
       if (level == nullptr) level = &fallback;

@@ -51,6 +51,8 @@
 #include "ui/dialog.h"
 #include "ui/dialog_message.h"
 #include "ui/files/dialog_loader.h"
+#include "ui/settings/dialog_settings.h"
+#include "ui/settings/dialog_settings_store.h"
 
 namespace zqv {
 
@@ -257,13 +259,15 @@ int Kocsi3D::OnMessage(const char* text) {
   }
   if (std::strstr(text, "DIALOG") != nullptr) {
     const cDialogMessage message(text);
-    // The ad buttons would ask the video-ad component for an ad.
+    const std::string& control = message.GetControlName();
+    if ((control == "icon_ads_coin_button" || control == "icon_ads_star_button") && videoAds) videoAds->ShowVideo();
     frontEnd->onDialog(message.parentName, message.GetControlName(), message.value);
     MenuState::ingameMenu(message.parentName, message.GetControlName());
   } else {
     frontEnd->onMessage(text);
   }
   if (std::strcmp(text, "iphone_applicationDidEnterBackground") == 0) {
+    if (cDialogSettings* store = GetDialogFrameworkSettings().store) store->Save();
     SaveMinigameProgress(false);
     frontEnd->saveGame();
   }

@@ -54,13 +54,6 @@ void prepareGroundFromTables(EntityFactory& factory, const EntityHandle& physica
 void shapeGroundEnd(EntityFactory& factory, const EntityHandle& physicalWorld, const EntityHandle& ground,
                     const b2Filter& filter, uint32_t seed, bool isEnd, float a, int32_t b);
 
-// A level object without a body yet: its kind name, ground and position
-// (and an Obstackle for "obstacle"). Stands in for the creators of the
-// projectiles, small obstacles and scenery objects until the factory has
-// them.
-void createPlainObject(EntityFactory& factory, EntityHandle& out, const EntityHandle& ground, const char* kind, float x,
-                       float y);
-
 // The first live entity with the component, in query order.
 template <class T>
 EntityHandle firstEntityWith(ecs::World* world) {

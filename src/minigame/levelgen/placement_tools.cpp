@@ -19,22 +19,6 @@
 
 namespace zqv {
 
-namespace levelgen {
-
-void createPlainObject(EntityFactory& factory, EntityHandle& out, const EntityHandle& ground, const char* kind, float x,
-                       float y) {
-  if (factory.world == nullptr || factory.world->entities == nullptr) return;
-  out = factory.world->entities->createEntity();
-  ecs::Entity* entity = out.get();
-  if (entity == nullptr) return;
-  factory.setEntityName(out, kind);
-  entity->addComponent<GroundInfo>(ground);
-  entity->addComponent<Position>(x, y);
-  if (std::string(kind) == "obstacle") entity->addComponent<Obstackle>(uint8_t{0});
-}
-
-}  // namespace levelgen
-
 void addRandomBumps(HeightMap2d& map) {
   std::fill(map.deformation.begin(), map.deformation.end(), 0.0f);
   const auto n = static_cast<int32_t>(map.deformation.size());
@@ -144,14 +128,13 @@ void EditorControlSystem::placeObstaclesRandomly(ecs::World* entityWorld, const 
   }
   length -= 60.0f;
   EntityFactory factory(scene.get(), entityWorld);
+  const EntityHandle physicalWorld = levelgen::physicalWorldOf(*scene, ground);
   for (int32_t i = 0; i < count; ++i) {
     const float x = std::max(static_cast<float>(NextRandom()) * length / 32767.0f + 30.0f, 0.0f);
     const float scale = static_cast<float>(NextRandom() % 100) / 100.0f * 0.05f + 0.095f;
     EntityHandle obstacle;
-    levelgen::createPlainObject(factory, obstacle, ground, "obstacle", x, levelgen::heightAt(*map, x) + 0.5f);
-    // The obstacle's value waits for the factory's obstacle creator.
-    (void)value;
-    if (obstacle.isAlive()) obstacle.get()->addComponent<Size>(scale, scale);
+    factory.createObstacle(obstacle, physicalWorld, ground, VECTOR2{x, levelgen::heightAt(*map, x) + 0.5f}, scale,
+                           value);
   }
 }
 
@@ -205,16 +188,16 @@ bool EditorControlSystem::placeObstacleStack(ecs::World* entityWorld, const Enti
   float x = 0.0f;
   if (!pickRandomPosition(end, spacing, level, x)) return false;
   EntityFactory factory(scene.get(), entityWorld);
+  const EntityHandle physicalWorld = levelgen::physicalWorldOf(*scene, ground);
   const float base = levelgen::heightAt(*map, x);
   int32_t placed = 0;
   for (int32_t row = 0; row < rows && placed < count; ++row) {
     for (int32_t i = 0; i < rows - row && placed < count; ++i, ++placed) {
       const float scale = 0.1f - static_cast<float>(NextRandom() % 100) / 100.0f * 0.02f;
+      const VECTOR2 at{x + 0.22f * static_cast<float>(i) + 0.11f * static_cast<float>(row),
+                       base + 0.5f * static_cast<float>(row) + 0.5f};
       EntityHandle obstacle;
-      levelgen::createPlainObject(factory, obstacle, ground, "obstacle",
-                                  x + 0.22f * static_cast<float>(i) + 0.11f * static_cast<float>(row),
-                                  base + 0.5f * static_cast<float>(row) + 0.5f);
-      if (obstacle.isAlive()) obstacle.get()->addComponent<Size>(scale, scale);
+      factory.createObstacle(obstacle, physicalWorld, ground, at, scale, 0.0f);
     }
   }
   return true;
@@ -234,13 +217,14 @@ void EditorControlSystem::placeObstaclesAtMiddle(ecs::World* entityWorld, const 
   }
   const float middle = static_cast<float>(lowest + highest) / 2.0f;
   EntityFactory factory(scene.get(), entityWorld);
+  const EntityHandle physicalWorld = levelgen::physicalWorldOf(*scene, ground);
   for (int32_t group = 0; group < count; ++group) {
     for (const float offset : {0.0f, 0.22f, 1.5f, 1.72f}) {
       const float x = middle + offset;
       const float scale = static_cast<float>(NextRandom() % 100) / 100.0f * 0.05f + 0.095f;
       EntityHandle obstacle;
-      levelgen::createPlainObject(factory, obstacle, ground, "obstacle", x, levelgen::heightAt(*map, x) + 0.5f);
-      if (obstacle.isAlive()) obstacle.get()->addComponent<Size>(scale, scale);
+      factory.createObstacle(obstacle, physicalWorld, ground, VECTOR2{x, levelgen::heightAt(*map, x) + 0.5f}, scale,
+                             0.0f);
     }
   }
 }
@@ -268,23 +252,32 @@ void EditorControlSystem::placeLogsInValley(ecs::World* entityWorld, const Entit
 
 void EditorControlSystem::placeRuledObjects(ecs::World* entityWorld, const EntityHandle& ground, int32_t count,
                                             int32_t trackEnd, const std::function<const char*()>& name,
-                                            const std::function<bool(const HeightMap2d&, float)>& accept, float lift) {
+                                            const std::function<bool(const HeightMap2d&, float)>& accept,
+                                            const PlacedObjectMaker& place) {
   if (!scene || !levelgen::isCurrentPlayable(*scene, ground)) return;
   const HeightMap2d* map = toolHeightMap(ground);
   if (map == nullptr) return;
   EntityFactory factory(scene.get(), entityWorld);
+  const EntityHandle physicalWorld = levelgen::physicalWorldOf(*scene, ground);
   for (int32_t i = 0; i < count; ++i) {
     const char* kind = name();
     float x = 0.0f;
     if (!pickRandomPosition(
             trackEnd, 15.0f, [&](float at) { return accept(*map, at); }, x))
       continue;
-    EntityHandle object;
-    levelgen::createPlainObject(factory, object, ground, kind, x, levelgen::heightAt(*map, x) + lift);
+    place(factory, physicalWorld, kind, x, levelgen::heightAt(*map, x));
   }
 }
 
 namespace {
+
+// The named level object of the scene's table, standing on the ground.
+PlacedObjectMaker levelObjectMaker(const EntityHandle& ground) {
+  return [ground](EntityFactory& factory, const EntityHandle& physicalWorld, const char* kind, float x, float h) {
+    EntityHandle object;
+    factory.createLevelObject(object, physicalWorld, ground, kind, x, h);
+  };
+}
 
 // h(x + 2) - h(x) within lo .. hi.
 bool riseAheadWithin(const HeightMap2d& map, float x, float lo, float hi) {
@@ -294,25 +287,37 @@ bool riseAheadWithin(const HeightMap2d& map, float x, float lo, float hi) {
 
 }  // namespace
 
-void EditorControlSystem::placeFallenTrees(ecs::World* entityWorld, const EntityHandle& ground, uint32_t, int32_t count,
-                                           int32_t trackEnd) {
+void EditorControlSystem::placeFallenTrees(ecs::World* entityWorld, const EntityHandle& ground, uint32_t seed,
+                                           int32_t count, int32_t trackEnd) {
   placeRuledObjects(
       entityWorld, ground, count, trackEnd, [] { return "kidoltfa"; },
-      [](const HeightMap2d& map, float x) { return riseAheadWithin(map, x, -1.0f, 1.0f); }, 4.5f);
+      [](const HeightMap2d& map, float x) { return riseAheadWithin(map, x, -1.0f, 1.0f); },
+      [&](EntityFactory& factory, const EntityHandle& physicalWorld, const char*, float x, float h) {
+        EntityHandle tree;
+        factory.createKidoltfa(tree, physicalWorld, ground, VECTOR2{x, h + 4.5f}, 1.0f, static_cast<int32_t>(seed));
+      });
 }
 
-void EditorControlSystem::placeSwings(ecs::World* entityWorld, const EntityHandle& ground, uint32_t, int32_t count,
+void EditorControlSystem::placeSwings(ecs::World* entityWorld, const EntityHandle& ground, uint32_t seed, int32_t count,
                                       int32_t trackEnd) {
   placeRuledObjects(
       entityWorld, ground, count, trackEnd, [] { return "hinta"; },
-      [](const HeightMap2d& map, float x) { return riseAheadWithin(map, x, -1.0f, 1.0f); }, 1.5f);
+      [](const HeightMap2d& map, float x) { return riseAheadWithin(map, x, -1.0f, 1.0f); },
+      [&](EntityFactory& factory, const EntityHandle& physicalWorld, const char*, float x, float h) {
+        EntityHandle swing;
+        factory.createHinta(swing, physicalWorld, ground, VECTOR2{x, h + 1.5f}, 0.35f, static_cast<int32_t>(seed));
+      });
 }
 
-void EditorControlSystem::placeGates(ecs::World* entityWorld, const EntityHandle& ground, uint32_t, int32_t count,
+void EditorControlSystem::placeGates(ecs::World* entityWorld, const EntityHandle& ground, uint32_t seed, int32_t count,
                                      int32_t trackEnd) {
   placeRuledObjects(
       entityWorld, ground, count, trackEnd, [] { return "kapu"; },
-      [](const HeightMap2d& map, float x) { return riseAheadWithin(map, x, 0.0f, 1.0f); }, 1.5f);
+      [](const HeightMap2d& map, float x) { return riseAheadWithin(map, x, 0.0f, 1.0f); },
+      [&](EntityFactory& factory, const EntityHandle& physicalWorld, const char*, float x, float h) {
+        EntityHandle gate;
+        factory.createKapu(gate, physicalWorld, ground, VECTOR2{x, h + 1.5f}, 0.35f, static_cast<int32_t>(seed));
+      });
 }
 
 void EditorControlSystem::placeLargeRocks(ecs::World* entityWorld, const EntityHandle& ground, uint32_t, int32_t count,
@@ -323,7 +328,7 @@ void EditorControlSystem::placeLargeRocks(ecs::World* entityWorld, const EntityH
         return levelgen::heightAt(map, x) - levelgen::heightAt(map, x - 2.0f) <= 0.0f &&
                levelgen::heightAt(map, x + 2.0f) - levelgen::heightAt(map, x) <= 0.0f;
       },
-      0.0f);
+      levelObjectMaker(ground));
 }
 
 void EditorControlSystem::placeLogsAndRubber(ecs::World* entityWorld, const EntityHandle& ground, uint32_t,
@@ -334,7 +339,7 @@ void EditorControlSystem::placeLogsAndRubber(ecs::World* entityWorld, const Enti
         return std::fabs(levelgen::heightAt(map, x) - levelgen::heightAt(map, x - 2.0f)) <= 0.2f &&
                std::fabs(levelgen::heightAt(map, x + 2.0f) - levelgen::heightAt(map, x)) <= 0.2f;
       },
-      0.0f);
+      levelObjectMaker(ground));
 }
 
 }  // namespace zqv

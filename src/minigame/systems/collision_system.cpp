@@ -158,21 +158,7 @@ void CollisionSystem::handleCarContact(ecs::Entity* car, ecs::Entity* other, dou
 
   const Bonus* bonus = other->getComponent<Bonus>();
   if (pickup->collected == 0 && bonus != nullptr && !scene->run.finished && info != nullptr) {
-    info->condition += bonus->condition;
-    info->stars += bonus->stars;
-    info->coins += bonus->coins;
-    if (isPlayer) {
-      // The race clock is the level clock, the bonus clock the run's.
-      RunRecord& run = scene->run;
-      if (run.running) {
-        run.raceTime -= bonus->time;
-        run.bonusTime -= bonus->time;
-      }
-      if (run.raceTime < 0) {
-        run.bonusTime += -run.raceTime;
-        run.raceTime = 0;
-      }
-    }
+    applyBonus(*info, *bonus, *other, isPlayer);
   }
 
   const Sound* sound = other->getComponent<Sound>();
@@ -207,6 +193,30 @@ void CollisionSystem::handleCarContact(ecs::Entity* car, ecs::Entity* other, dou
   pickup->collected = 1;
   other->collector = car;
   if (pickup->removeWhenCollected != 0 && pickup->fade <= 0) other->destroy();
+}
+
+void CollisionSystem::applyBonus(CarInfo& info, const Bonus& bonus, const ecs::Entity& from, bool isPlayer) {
+  info.condition += bonus.condition;
+  info.stars += bonus.stars;
+  info.coins += bonus.coins;
+  if (!isPlayer) return;
+  // The race clock is the level clock, the bonus clock the run's.
+  RunRecord& run = scene->run;
+  if (run.running) {
+    run.raceTime -= bonus.time;
+    run.bonusTime -= bonus.time;
+  }
+  if (run.raceTime < 0) {
+    run.bonusTime += -run.raceTime;
+    run.raceTime = 0;
+  }
+  // A hit that uses up the car ends the run at once, through the exit flag
+  // the rules watch: 2 for a projectile, 1 for anything else (a mine).
+  if (bonus.condition < 0 && info.condition <= 0 && run.running && !run.exitReached) {
+    run.exitReached = true;
+    run.hitFinish = true;
+    run.finishReason = from.hasComponent<extraRocket>() ? 2 : 1;
+  }
 }
 
 bool CollisionSystem::pairTouching(const ecs::Entity* a, const ecs::Entity* b) const {

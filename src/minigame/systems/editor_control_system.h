@@ -28,6 +28,7 @@ class Entity;
 class World;
 }  // namespace ecs
 class antMenu;
+class EntityFactory;
 struct HeightMap2d;
 class TerrainShaper;
 
@@ -48,6 +49,11 @@ float raisedCosine(float a, float b, float t);
 // (15 to 29 samples wide, 0.1 to 0.2 high) as there are extra samples to
 // both sample lists.
 void addRandomBumps(HeightMap2d& map);
+
+// Makes one placed object of the kind at x, h being the ground's height
+// there.
+using PlacedObjectMaker = std::function<void(EntityFactory&, const util::Handle<ecs::Entity>& physicalWorld,
+                                             const char* kind, float x, float h)>;
 
 class EditorControlSystem : public SystemStub {
  public:
@@ -160,10 +166,10 @@ class EditorControlSystem : public SystemStub {
   void toggleCamera();
   bool pressed(int32_t key) const;
   // count objects by the random-position rule: each names itself, must
-  // pass `accept` and stands `lift` above the ground.
+  // pass `accept` and is made by `place`.
   void placeRuledObjects(ecs::World* world, const EntityHandle& ground, int32_t count, int32_t trackEnd,
                          const std::function<const char*()>& name,
-                         const std::function<bool(const HeightMap2d&, float)>& accept, float lift);
+                         const std::function<bool(const HeightMap2d&, float)>& accept, const PlacedObjectMaker& place);
 };
 
 }  // namespace zqv

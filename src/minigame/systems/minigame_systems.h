@@ -20,6 +20,8 @@ namespace zqv {
 namespace ecs {
 class Entity;
 }
+struct Bonus;
+struct CarInfo;
 
 // Advances every stepping Box2D world of the scene in fixed sub-steps (one
 // carried fraction shared by all worlds), copies the bodies' poses to their
@@ -65,6 +67,9 @@ class CollisionSystem : public SystemStub {
  private:
   void handlePair(ecs::Entity* a, ecs::Entity* b, bool active, double dt);
   void handleCarContact(ecs::Entity* car, ecs::Entity* other, double dt);
+  // A pick-up's Bonus on the car that takes it; for the player also the time
+  // credit and the end of the run when a hit uses the car up.
+  void applyBonus(CarInfo& info, const Bonus& bonus, const ecs::Entity& from, bool isPlayer);
   void collisionStatePass(ecs::World* world, double dt);
   void wheelTimerPass(ecs::World* world, double dt);
   void lifetimePass(ecs::World* world, double dt);
