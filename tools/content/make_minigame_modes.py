@@ -90,12 +90,12 @@ def hud(cards):
         '    <progressbar name="ingame_energy_level" texture="background" dimension="0.7,0.14,0.28,0.04"'
         ' align="LEFT|TOP"',
         '                 stretch="true" maxValue="1"/>',
-        label("ingame_energy_level_text", "", "0.7,0.19", 90),
+        label("ingame_energy_level_text", "", "0.62,0.19", 90),
         label("ingame_energy_level_text2", "", "0.88,0.19", 90),
         label("ingame_time_level_text", "", "0.02,0.02", 99),
         label("ingame_score_level_text", "", "0.25,0.02", 99),
-        label("ingame_coin_level_text", "", "0.5,0.02", 99),
-        label("ingame_pbox_level_text", "", "0.02,0.6", 90),
+        label("ingame_coin_level_text", "", "0.52,0.02", 99),
+        label("ingame_pbox_level_text", "", "0.02,0.14", 90),
         label("chkpnt_txt", "", "0.02,0.76", 99),
         '    <progressbar name="ingame_powerapp_bar" texture="background" dimension="0.66,0.12,0.26,0.03"'
         ' align="LEFT|TOP"',
