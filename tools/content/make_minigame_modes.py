@@ -43,7 +43,8 @@ import make_tank_content as parts  # noqa: E402
 # actions 1 to 4, whose labels the arcade controls write in modes 2, 5, 7).
 MODES = {
     3: ("TUNING MASTERS", "TUNING", "tuning",
-        [("card01", "shoot1", "NITRO"), ("card02", "shoot2", "JUMP"), ("card06", "shoot6", "ROAD")]),
+        [("card01", "shoot1", "NITRO"), ("card04", "shoot4", "GRIP"), ("card02", "shoot2", "JUMP"),
+         ("card06", "shoot6", "ROAD")]),
     4: ("FLY RACER", "FLY", "fly", [("card01", "shoot1", "BOMB")]),
     5: ("MOON PATROL", "MOON", "moon", [("card01", "shoot1", "GUN"), ("card02", "shoot2", "JUMP")]),
     6: ("CAR TRAILER", "TRAILER", "trailer",
