@@ -23,6 +23,13 @@ declare -A button_x=([3]=0.2 [4]=0.5 [5]=0.8 [6]=0.3 [7]=0.7)
 declare -A button_y=([3]=0.755 [4]=0.755 [5]=0.755 [6]=0.81 [7]=0.81)
 declare -A drive_key=([3]=Right [4]=Right [5]=Right [6]=Right [7]=Right)
 declare -A count_label=([3]=pressstart_3 [4]=pressstart_3 [5]=- [6]=pressstart_3 [7]=pressstart_3)
+# The action keys tapped between drives: the moon game's gun (1) and jump (2)
+# clear its rocks.
+declare -A action_keys=([3]="" [4]="" [5]="1 2" [6]="" [7]="")
+# How the run is brought to its end: "drive" on to the finish (or a crash),
+# or "wait" standing until the time runs out (each stage reached gives
+# time).
+declare -A run_end=([3]=wait [4]=drive [5]=drive [6]=wait [7]=drive)
 [ -n "${button_x[$mode]:-}" ] || { echo "no mode $mode"; exit 1; }
 
 export ZQV_WATCH_NAMES=pressstart_4,pressstart_3,pressstart_2,pressstart_1,pressstart_0
@@ -71,14 +78,15 @@ changed="$(tv_change prompt driving)"
 echo "mode $mode: TV pixels changed by the drive: $changed"
 [ "$changed" -ge 300 ] || menu_session_fail "the cabinet's TV did not change while driving"
 
-# The run ends (out of time, fuel or energy at the latest; the moon game
-# only by its energy): driving on until it does, then its score reaches the
-# table.
+# The run ends (out of time, at the finish or by a crash): its score
+# reaches the table.
 run_deadline=$((SECONDS + 900))
-until grep -qF "gameover type:" "$game_log"; do
+until [ "${run_end[$mode]}" = wait ] || grep -qF "gameover type:" "$game_log"; do
   [ "$SECONDS" -lt "$run_deadline" ] || menu_session_fail "the run did not end"
   session_key "${drive_key[$mode]}" 120
+  for action in ${action_keys[$mode]}; do session_key "$action"; done
 done
+wait_log "gameover type:" 900
 wait_log "Minigame score"
 grep -F "Minigame score" "$game_log" | tail -n 1
 cabinet_shot over

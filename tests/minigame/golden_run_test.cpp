@@ -59,7 +59,7 @@ constexpr ModeGolden kModeGoldens[] = {
     {"minigame_FlyRacer", 4, "repcsi6", "minigame4", 0x6ee4bd1eb6ee3bee},
     {"minigame_MoonPatrol", 5, "tank01", "minigame", 0x3574100688947ee6},
     {"minigame_carTrailer", 6, "buggy", "minigame3", 0x1b695a85685e7169},
-    {"minigame_uphillTractor", 7, "tracktor", "minigame7", 0x56fc1c02034dd0b1},
+    {"minigame_uphillTractor", 7, "tracktor", "minigame7", 0x81244d8df384b5ad},
 };
 
 // The mode's own content from the content folder, as the game reads it:

@@ -81,7 +81,7 @@ def button(name, text, where):
             '            dimension="%s" align="LEFT|TOP" stretch="true"/>' % where]
 
 
-def hud(cards):
+def hud(cards, second_bar):
     """The run's HUD: the energy or fuel bar with its texts, the counters,
     the stage line, the card windows on the bottom edge, the pause button,
     the enemies' score labels and the prompt with the count. Sizes as the
@@ -93,6 +93,12 @@ def hud(cards):
         '                 stretch="true" maxValue="1"/>',
         label("ingame_energy_level_text", "", "0.62,0.19", 90),
         label("ingame_energy_level_text2", "", "0.88,0.19", 90),
+        # The second bar: the driver's energy beside the fuel (mode 6).
+        '    <progressbar name="ingame_energy_level2" texture="background" dimension="0.7,0.25,0.28,0.04"'
+        ' align="LEFT|TOP"',
+        '                 stretch="true" maxValue="1"%s/>' % ("" if second_bar else ' visible="false"'),
+        label("ingame_energy_level2_text", "", "0.62,0.3", 90),
+        label("ingame_energy_level2_text2", "", "0.88,0.3", 90),
         label("ingame_time_level_text", "", "0.02,0.02", 99),
         label("ingame_score_level_text", "", "0.25,0.02", 99),
         label("ingame_coin_level_text", "", "0.52,0.02", 99),
@@ -148,7 +154,7 @@ def dialog_set(mode):
         '  </menu>',
         '  <menu name="minigame_soldiers"/>',
     ]
-    lines += hud(cards)
+    lines += hud(cards, mode == 6)
     lines += ['  <menu name="__level_select0" defaultFontName="dmd_big" visible="false">',
               centred("ingame_status2_text", "", "0.5,0.25", hidden=False)]
     lines += button("button1", "LEVEL 1", "0.4,0.4,0.2,0.1")
@@ -182,8 +188,8 @@ SETTINGS = {
     5: (parts.TANK_MIN, parts.TANK_MAX),
     6: ([260, 14, 12, 800, 0.45, 4.0, 0.7, 0.9, 14, 10, 5, 1, 0, 0, 0, 1, 0],
         [260, 14, 20, 1300, 0.45, 5.0, 0.8, 1.0, 24, 20, 10, 2, 0, 0, 1, 3, 4]),
-    7: ([400, 25, 9, 1400, 0.6, 4.0, 0.8, 1.0, 16, 10, 5, 1, 1, 0, 0, 1, 0],
-        [400, 25, 14, 2200, 0.6, 5.0, 0.9, 1.0, 26, 20, 10, 2, 1, 0, 1, 3, 4]),
+    7: ([400, 25, 9, 2400, 0.6, 4.0, 0.8, 1.0, 16, 10, 5, 1, 1, 0, 0, 1, 0],
+        [400, 25, 14, 3200, 0.6, 5.0, 0.9, 1.0, 26, 20, 10, 2, 1, 0, 1, 3, 4]),
 }
 
 # Per mode the base terrain: (waves (scale, height) over x, climb a sample,
@@ -193,7 +199,7 @@ TERRAINS = {
     4: ([(0.4, 2.0), (1.3, 0.6)], 0.0, 2000),
     5: ([(1.1, 0.5), (3.1, 0.25)], 0.0, 2000),
     6: ([(0.8, 1.0), (2.1, 0.4)], 0.002, 2000),
-    7: ([(0.5, 1.2), (1.7, 0.4)], 0.012, 2000),
+    7: ([(0.5, 1.2), (1.7, 0.4)], 0.005, 2000),
 }
 
 
