@@ -10,6 +10,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,8 @@ constexpr ModeGolden kModeGoldens[] = {
     {"minigame_carTrailer", 6, "buggy", "minigame3", 0x1b695a85685e7169},
     {"minigame_uphillTractor", 7, "tracktor", "minigame7", 0x81244d8df384b5ad},
 };
+
+void PrintTo(const ModeGolden& golden, std::ostream* out) { *out << golden.typeName; }
 
 // The mode's own content from the content folder, as the game reads it:
 // its car's body file and its level folder's settings and base terrain.
