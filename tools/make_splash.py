@@ -128,21 +128,24 @@ def letters(put, text, scale, x0, y0, top, bottom):
                         put(x0 + (n * 6 + gx) * scale + x, y0 + gy * scale + y, mix(top, bottom, y / scale))
 
 
-def draw_button(text, top=(255, 170, 40), bottom=(230, 110, 20)):
-    """A plate (orange by default) with a dark rim and the text in dark letters."""
-    img = [[mix(top, bottom, y / (BUTTON_H - 1))] * BUTTON_W for y in range(BUTTON_H)]
+def draw_button(text, top=(255, 170, 40), bottom=(230, 110, 20), width=None, height=None):
+    """A plate (orange by default) with a dark rim and the text in dark
+    letters; the menu's size unless another is given."""
+    bw, bh = width or BUTTON_W, height or BUTTON_H
+    img = [[mix(top, bottom, y / (bh - 1))] * bw for y in range(bh)]
 
     def put(x, y, c):
-        if 0 <= x < BUTTON_W and 0 <= y < BUTTON_H:
+        if 0 <= x < bw and 0 <= y < bh:
             img[y][x] = c
 
-    for y in range(BUTTON_H):
-        for x in range(BUTTON_W):
-            if x < 6 or y < 6 or x >= BUTTON_W - 6 or y >= BUTTON_H - 6:
+    rim = 6 if bh >= 80 else 4
+    for y in range(bh):
+        for x in range(bw):
+            if x < rim or y < rim or x >= bw - rim or y >= bh - rim:
                 img[y][x] = (90, 30, 10)
-    scale = min(8, (BUTTON_W - 24) // (len(text) * 6))
-    width = len(text) * 6 * scale - scale
-    letters(put, text, scale, (BUTTON_W - width) // 2, (BUTTON_H - 7 * scale) // 2, (60, 20, 10), (20, 10, 5))
+    scale = min(8, (bw - 24) // (len(text) * 6), (bh - 2 * rim - 8) // 7)
+    text_width = len(text) * 6 * scale - scale
+    letters(put, text, scale, (bw - text_width) // 2, (bh - 7 * scale) // 2, (60, 20, 10), (20, 10, 5))
     return img
 
 

@@ -51,10 +51,18 @@ const char* const kLoadPrefix = "load_";
 const char* const kGameKindStarts[] = {"replayStart", "networkStart",  "tournamentStart", "storyStart",
                                        "zombieStart", "miniGameStart", "campaignStart"};
 const char* const kMinigameIdPrefix = "miniGameID_";
-const char* const kMinigameDemoButton = "minigame_demo";
-const char* const kDemoMinigame = "minigame_HillClimb6";
-const char* const kTankMinigameButton = "minigame_tank";
-const char* const kTankMinigame = "minigame_TankvsZombie";
+
+// The minigame buttons: each starts the demo table with its minigame.
+struct sMinigameButton {
+  const char* button;
+  const char* minigame;
+};
+constexpr sMinigameButton kMinigameButtons[] = {
+    {"minigame_demo", "minigame_HillClimb6"},       {"minigame_tank", "minigame_TankvsZombie"},
+    {"minigame_tuning", "minigame_TuningMasters"},  {"minigame_fly", "minigame_FlyRacer"},
+    {"minigame_moon", "minigame_MoonPatrol"},       {"minigame_trailer", "minigame_carTrailer"},
+    {"minigame_tractor", "minigame_uphillTractor"},
+};
 
 // The light controls whose values "lights_copy" gives every table; the room
 // switch is a radio panel, the others sliders.
@@ -254,11 +262,11 @@ void c_menu::OnControlMessage(const char* text) {
     CloseMainWindow();
     return;
   }
-  if (name == kMinigameDemoButton || name == kTankMinigameButton) {
+  for (const sMinigameButton& entry : kMinigameButtons) {
+    if (name != entry.button) continue;
     // The demo table in minigame mode: the id and the start reach "game"
     // before the table loads.
-    const char* minigame = name == kTankMinigameButton ? kTankMinigame : kDemoMinigame;
-    SendTo("game", (std::string(kMinigameIdPrefix) + minigame).c_str());
+    SendTo("game", (std::string(kMinigameIdPrefix) + entry.minigame).c_str());
     SendTo("game", "miniGameStart");
     StartTable("load_demo");
     return;

@@ -3,7 +3,8 @@
 # executable: the demo table's figures twin and the artwork table each
 # from their own button, each table page titled with its own catalogue
 # title (screenshots kept in the folder given); back to the menu by the
-# back key, and out through EXIT below the minigame buttons.
+# back key, and out through EXIT below the minigame buttons (the middle
+# column: ARTWORK, FLY, EXIT).
 # Usage: menu_tables_road_test.sh <verbose game> <send_close> <key> <shots folder>
 set -u
 source "$(dirname "$0")/road.sh"
@@ -29,8 +30,7 @@ road_focus Escape table_demo
 
 road_focus Down table_demofig
 road_focus Down table_artwork
-road_focus Down minigame_demo
-road_focus Right minigame_tank
+road_focus Down minigame_fly
 road_focus Down main_button_exit
 session_key Return
 menu_session_wait_end "EXIT did not end the game"

@@ -52,6 +52,8 @@ using Log = std::vector<std::string>;
 const char* const kFrontEndDialogs =
     "<dialogs><menu name=\"main_menu\">"
     "<button name=\"table_demo\"/><button name=\"main_button_exit\"/><button name=\"minigame_tank\"/>"
+    "<button name=\"minigame_demo\"/><button name=\"minigame_tuning\"/><button name=\"minigame_fly\"/>"
+    "<button name=\"minigame_moon\"/><button name=\"minigame_trailer\"/><button name=\"minigame_tractor\"/>"
     "<button name=\"back_shown\"/><button name=\"back_hidden\" visible=\"false\"/>"
     "<radiopanel name=\"switch_room\"><checkbox name=\"r0\"/><checkbox name=\"r1\"/><checkbox "
     "name=\"r2\"/></radiopanel>"
@@ -167,14 +169,23 @@ TEST(FrontEnd, TableButtonStartsAPlainGameThroughTheLoadingThread) {
       << "a plain game: no kind message, the key on the loading thread";
 }
 
-TEST(FrontEnd, TankButtonStartsTheDemoTableWithTheTankGame) {
-  FrontEnd front;
-  front.game->received.clear();
-  front.Click("minigame_tank");
-  EXPECT_EQ(front.loading->GetLoadKey(), "load_demo");
-  EXPECT_EQ(front.game->Received(), (std::vector<std::pair<std::string, bool>>{
-                                        {"miniGameID_minigame_TankvsZombie", true}, {"miniGameStart", true}}))
-      << "the tank game's id and the start reach the game before the table loads";
+TEST(FrontEnd, EachMinigameButtonStartsTheDemoTableWithItsMinigame) {
+  const std::pair<const char*, const char*> kButtons[] = {
+      {"minigame_demo", "minigame_HillClimb6"},       {"minigame_tank", "minigame_TankvsZombie"},
+      {"minigame_tuning", "minigame_TuningMasters"},  {"minigame_fly", "minigame_FlyRacer"},
+      {"minigame_moon", "minigame_MoonPatrol"},       {"minigame_trailer", "minigame_carTrailer"},
+      {"minigame_tractor", "minigame_uphillTractor"},
+  };
+  for (const auto& [button, minigame] : kButtons) {
+    SCOPED_TRACE(button);
+    FrontEnd front;
+    front.game->received.clear();
+    front.Click(button);
+    EXPECT_EQ(front.loading->GetLoadKey(), "load_demo");
+    EXPECT_EQ(front.game->Received(), (std::vector<std::pair<std::string, bool>>{
+                                          {std::string("miniGameID_") + minigame, true}, {"miniGameStart", true}}))
+        << "the minigame's id and the start reach the game before the table loads";
+  }
 }
 
 TEST(FrontEnd, RotateSwitchTurnsTheCameraAndTheMenuUsesSquare2D) {

@@ -1,4 +1,5 @@
-// A hill-climb level of the game object played by a fixed key script: the
+// A minigame level of the game object (the hill climb unless another type
+// name is given) played by a fixed key script: the
 // game object without kernel services (nothing is loaded or drawn), the
 // program's random generator seeded after the set-up, and each frame the
 // game object's logic step with a fixed frame time. A run keeps its own
@@ -38,11 +39,11 @@ inline constexpr HeldKeys kKeyScript[] = {
     {480, 700, true, false, false, true}, {720, 760, false, false, true, false}, {780, 890, true, false, false, false},
 };
 
-class HillClimbRun {
+class MinigameRun {
  public:
   // shift: frames the key script starts late (the run lasts as many frames
   // longer).
-  explicit HillClimbRun(int32_t shift = 0) : shift(shift) {
+  explicit MinigameRun(const char* typeName, int32_t shift = 0) : mode(typeName), shift(shift) {
     game->Init();
     const CurrentMinigame current(&game->state);
     SetRandomSeed(kRunSeed);
@@ -54,8 +55,8 @@ class HillClimbRun {
     scene.run.running = true;
     seed = GetRandomSeed();
   }
-  HillClimbRun(const HillClimbRun&) = delete;
-  HillClimbRun& operator=(const HillClimbRun&) = delete;
+  MinigameRun(const MinigameRun&) = delete;
+  MinigameRun& operator=(const MinigameRun&) = delete;
 
   Scene& scene() const { return *game->state.scene; }
   bool done() const { return frameCount >= kRunFrames + shift; }
@@ -119,13 +120,17 @@ class HillClimbRun {
     return body != nullptr && !body->bodies.empty() ? body->bodies[0]->GetPosition().x : 0.0f;
   }
 
-  factory_support::ModeScope mode{"minigame_HillClimb6"};
+  factory_support::ModeScope mode;
   std::unique_ptr<Kocsi3D> game = std::make_unique<Kocsi3D>("minigame");
   int32_t frameCount = 0;
 
  private:
   int32_t shift;
   uint32_t seed = 0;
+};
+
+struct HillClimbRun : MinigameRun {
+  explicit HillClimbRun(int32_t shift = 0) : MinigameRun("minigame_HillClimb6", shift) {}
 };
 
 }  // namespace zqv::minigametest

@@ -47,28 +47,42 @@ WHEEL_COLOUR = (40, 40, 44)
 WHEEL_NAMES = ["kerek_balelso01", "kerek_balhatso01", "kerek_jobbelso01", "kerek_jobbhatso01"]
 
 
-def car_model():
+def car_model(name="car04", outline=OUTLINE, wheels=WHEELS, width=BODY_WIDTH):
     """The chassis: the outline's side profile raised across the width. The
     game turns car models by -90 degrees about y and the model file's z runs
     the other way, so the model's z is the body's x and the model's x its
-    depth. Wheels spin about the model's x."""
+    depth. Wheels spin about the model's x. A wheel mesh takes the radius of
+    its circle: the front one (larger x) for "elso", the rear for "hatso".
+    Without arguments, the hill climb's buggy."""
     k = MODEL_UNITS
-    profile = [(x * k, (y + MODEL_LIFT) * k) for x, y in OUTLINE]
-    body = gm.extrusion("car04_body", profile, BODY_WIDTH * k)
+    profile = [(x * k, (y + MODEL_LIFT) * k) for x, y in outline]
+    body = gm.extrusion(name + "_body", profile, width * k)
     # (a, h, b) of the extrusion to (h - width / 2, b, a): a turn that keeps
     # the winding.
-    across = [0.0, 0.0, 1.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, -BODY_WIDTH * k / 2.0, 0.0, 0.0, 1.0]
-    meshes = [parts.merged("car04_body", [parts.transformed(body, across)], "car04_body")]
-    radius = WHEELS[0][0] * k
-    for name in WHEEL_NAMES:
-        wheel = gm.cylinder("part", radius, WHEEL_WIDTH * k, 16)
-        meshes.append(parts.merged(name, [parts.transformed(wheel, gm.rotation_z(90.0))], "car04_wheel"))
-    # The pipe along the length, out of the rear (body x -1.45) low on the
-    # near side.
+    across = [0.0, 0.0, 1.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, -width * k / 2.0, 0.0, 0.0, 1.0]
+    meshes = [parts.merged(name + "_body", [parts.transformed(body, across)], name + "_body")]
+    front = max(wheels, key=lambda w: w[1])[0] * k
+    rear = min(wheels, key=lambda w: w[1])[0] * k
+    for wheel_name in WHEEL_NAMES:
+        radius = rear if "hatso" in wheel_name else front
+        wheel = gm.cylinder("part", radius, (WHEEL_WIDTH + width - BODY_WIDTH) * k, 16)
+        meshes.append(parts.merged(wheel_name, [parts.transformed(wheel, gm.rotation_z(90.0))], name + "_wheel"))
+    # The pipe along the length, out of the rear low on the near side.
+    back = min(x for x, _ in outline)
     pipe = gm.cylinder("part", 0.06 * k, 0.5 * k, 8)
-    place = gm.mat_mul(gm.rotation_x(90.0), gm.translation(0.4 * k, (0.1 + MODEL_LIFT) * k, -1.55 * k))
-    meshes.append(parts.merged("kipuf01", [parts.transformed(pipe, place)], "car04_wheel"))
-    return meshes, [("car04_body", "car04_body.tga"), ("car04_wheel", "car04_wheel.tga")]
+    place = gm.mat_mul(gm.rotation_x(90.0), gm.translation(0.4 * k, (0.1 + MODEL_LIFT) * k, (back + 0.2) * k))
+    meshes.append(parts.merged("kipuf01", [parts.transformed(pipe, place)], name + "_wheel"))
+    return meshes, [(name + "_body", name + "_body.tga"), (name + "_wheel", name + "_wheel.tga")]
+
+
+def write_car(content, folder, name, outline, wheels, colours, width=BODY_WIDTH):
+    """A car's model, its two textures and its body file in
+    "object/<folder>/car/<name>/"."""
+    base = "object/%s/car/%s/" % (folder, name)
+    gm.write_model(content, base + name, 3, *car_model(name, outline, wheels, width), {})
+    gm.write(content, base + name + "_body.tga", gm.tga_bytes(32, 32, parts.skin(colours[0])))
+    gm.write(content, base + name + "_wheel.tga", gm.tga_bytes(32, 32, parts.skin(colours[1])))
+    write(os.path.join(content, base, name + "_collusion.xml"), body_file(name, outline, wheels))
 
 
 def write(path, text):
@@ -77,10 +91,10 @@ def write(path, text):
         out.write(text)
 
 
-def body_file():
-    lines = ["<collusion>", '  <body name="car04_body" size="1.0" dX="0" dY="0">']
-    lines += ['    <point x="%g" y="%g"/>' % p for p in OUTLINE]
-    lines += ['    <circle radius="%g" x="%g" y="%g"/>' % w for w in WHEELS]
+def body_file(name="car04", outline=OUTLINE, wheels=WHEELS):
+    lines = ["<collusion>", '  <body name="%s_body" size="1.0" dX="0" dY="0">' % name]
+    lines += ['    <point x="%g" y="%g"/>' % p for p in outline]
+    lines += ['    <circle radius="%g" x="%g" y="%g"/>' % w for w in wheels]
     lines += ["  </body>", "</collusion>", ""]
     return "\n".join(lines)
 
@@ -102,11 +116,7 @@ def start_file():
 def main():
     root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
     content = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "content")
-    write(os.path.join(content, "object", "minigame2", "car", "car04", "car04_collusion.xml"), body_file())
-    folder = "object/minigame2/car/car04/"
-    gm.write_model(content, folder + "car04", 3, *car_model(), {})
-    gm.write(content, folder + "car04_body.tga", gm.tga_bytes(32, 32, parts.skin(BODY_COLOUR)))
-    gm.write(content, folder + "car04_wheel.tga", gm.tga_bytes(32, 32, parts.skin(WHEEL_COLOUR)))
+    write_car(content, "minigame2", "car04", OUTLINE, WHEELS, (BODY_COLOUR, WHEEL_COLOUR))
     level = os.path.join(content, "script", "minigame2", "level2")
     write(os.path.join(level, "carsettings_min_1.xml"), settings_file(MIN))
     write(os.path.join(level, "carsettings_max_1.xml"), settings_file(MAX))

@@ -3,7 +3,8 @@
 game object loads ("loading", "launch", "background_map", "timer_gradient",
 "background"), the cabinet's artwork of the hill-climb minigame
 ("hm_gamelogo", "cabinetDiffuse_hillmaster") and the tank game's logo
-("gamelogo"), lettered plates for the plate under the TV; the atlas "minigame_hud" the
+("gamelogo"), the logos and cabinets of modes 4 to 7 ("fr_", "mp_", "ct_",
+"uht_gamelogo" and their "cabinetDiffuse_" pictures), lettered plates for the plate under the TV; the atlas "minigame_hud" the
 hill climb's dialog set loads, whose item "background" the game object
 insets, and the line batches' soft dots ("dust2", "dust2b": white, clear
 towards the rim), the dust particles' "particle_dust" and the set-up's cube maps
@@ -110,6 +111,16 @@ def main():
         "hm_gamelogo": (256, 64, logo("HILL CLIMB")),
         "gamelogo": (256, 64, logo("ZOMBIE TANK", top=(170, 220, 120), bottom=(70, 130, 60))),
         "cabinetDiffuse_hillmaster": (64, 64, gradient(64, 64, (60, 70, 90), (20, 25, 35))),
+        # The flying mode's, the moon game's, the trailer's and the
+        # tractor's logos and cabinets.
+        "fr_gamelogo": (256, 64, logo("FLY RACER", top=(150, 200, 250), bottom=(60, 110, 190))),
+        "cabinetDiffuse_flyracer": (64, 64, gradient(64, 64, (70, 90, 130), (20, 30, 50))),
+        "mp_gamelogo": (256, 64, logo("MOON PATROL", top=(220, 220, 230), bottom=(120, 120, 140))),
+        "cabinetDiffuse_tankpat": (64, 64, gradient(64, 64, (60, 60, 70), (15, 15, 20))),
+        "ct_gamelogo": (256, 64, logo("CAR TRAILER", top=(120, 200, 240), bottom=(40, 120, 180))),
+        "cabinetDiffuse_cartrailer": (64, 64, gradient(64, 64, (80, 70, 60), (25, 20, 15))),
+        "uht_gamelogo": (256, 64, logo("TRACTOR", top=(150, 220, 110), bottom=(60, 140, 50))),
+        "cabinetDiffuse_tractor": (64, 64, gradient(64, 64, (70, 90, 60), (20, 30, 15))),
         "dust2": (32, 32, soft_dot(32, (255, 255, 255))),
         "dust2b": (32, 32, soft_dot(32, (230, 210, 170))),
         # The dust particles' dot.
