@@ -49,9 +49,10 @@ for kind in "${kinds[@]}"; do
     *) echo "unknown sanitizer: $kind" >&2; exit 2 ;;
   esac
   cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZQV_BENCH=OFF "$option" >/dev/null
+  # A target that does not build is named in the summary; the tests of every
+  # other one still run (ctest counts the missing executables as failed).
   if ! cmake --build "$dir" -j "$jobs" -- -k 0 > "$dir/build.log" 2>&1; then
     summary+=("$kind: the build failed, see $dir/build.log")
-    continue
   fi
   (
     cd "$dir"
@@ -59,15 +60,15 @@ for kind in "${kinds[@]}"; do
       export ASAN_OPTIONS="detect_leaks=1:verify_asan_link_order=0"
       export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
       export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-      [ -n "$mesa" ] && export LD_PRELOAD="$mesa"
     else
       export TSAN_OPTIONS="suppressions=$supp/tsan.supp:second_deadlock_stack=1:print_suppressions=0"
     fi
+    [ -n "$mesa" ] && export LD_PRELOAD="$mesa"
     run_ctest > sanitize.log 2>&1
   )
   log="$dir/sanitize.log"
   total="$(grep -Eo '[0-9]+% tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1)"
-  reports="$(grep -Eo 'ERROR: (AddressSanitizer|LeakSanitizer): [a-z-]+|WARNING: ThreadSanitizer: [a-z -]+|runtime error' "$log" |
+  reports="$(grep -Eo 'ERROR: (AddressSanitizer|LeakSanitizer): [a-z-]+|WARNING: ThreadSanitizer: [a-z -]+|[A-Za-z]+Sanitizer: CHECK failed|runtime error' "$log" |
     sort | uniq -c | sed 's/^ */    /')"
   summary+=("$kind: ${total:-no test summary} ($log)")
   [ -n "$reports" ] && summary+=("$reports")
