@@ -27,12 +27,11 @@ const char* AttributeOrEmpty(const tinyxml2::XMLElement* element, const char* na
   return value != nullptr ? value : "";
 }
 
-// The file layer's start-up failure, kept with the folders it settled.
-struct sStartFailure : iKernelApplicationPart {
-  std::string reason;
-};
-
-std::string& StartFailure() { return GetKernel()->GetApplicationPart<sStartFailure>().reason; }
+std::string& StartFailure() {
+  // process-wide, as the folders: the file layer's one start-up.
+  static std::string failure;
+  return failure;
+}
 
 // The first reason is kept; every one is logged where the default log
 // shows it.
